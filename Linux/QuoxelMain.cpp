@@ -1,6 +1,3 @@
-#include "Files/Base/Console.h"
+#include "Linux/QuoxelM.h"
 
-int main() {
-    g_RunnerConsole->Output("Quoxel runner: start-up not built yet\n");
-    return 1;
-}
+int main(int argc, char** argv) { return Quoxel_Main(argc, argv); }

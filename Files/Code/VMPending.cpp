@@ -1,0 +1,14 @@
+// No scripts run yet, so no exception can be raised and nothing is collected.
+#include "Files/Code/VMPending.h"
+#include "Files/Base/Console.h"
+#include <cstdlib>
+
+void VM_ReportUnhandledException(const ZZQXNException&) {
+    g_RunnerConsole->Output("Unhandled script exception\n");
+    exit(1);
+}
+
+void Code_Shutdown() {}
+void GC_ReleaseAll() {}
+void GC_Collect() {}
+void GC_DisposeAndReset() {}

@@ -1,0 +1,39 @@
+#pragma once
+// Temporary stand-ins for the debugger, profiler and debug overlay services
+// the start-up and the consoles use; the debugger subsystem replaces them.
+#include <cstdint>
+
+// True while a remote debugger client is connected; every console line is
+// then also sent to it.
+extern bool DebuggerConnected;
+void DebuggerLog_Send(const char* text);
+
+// Installed by the debug overlay: receives every formatted console line.
+extern void (*LogCallback)(const char* text);
+
+// The overlay's flag word and shown state (-debug, -audiodebug).
+extern int DebugFlags;
+extern int DebugOverlayShown;
+
+// Set when the start-up has started the debug server, cleared on connection.
+extern bool DebuggerWaiting;
+
+class DebugServer {
+public:
+    DebugServer();
+};
+// The server of this pass; null when none was started.
+extern DebugServer* g_DebugServer;
+bool DbgServer(DebugServer* server);
+void DebuggerCreateIPSocket();
+
+void Debug_InitRemoteInterface();
+void VMDebug_ResetBreakpoints();
+void VMDebug_Shutdown();
+
+class Profiler {
+public:
+    void DumpOnExit();
+};
+extern Profiler* g_Profiler;
+void Profiler_Free();

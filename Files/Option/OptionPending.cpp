@@ -1,0 +1,3 @@
+#include "Files/Option/OptionPending.h"
+
+bool Option_ShowErrorDialog = true;

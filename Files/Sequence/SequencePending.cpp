@@ -1,0 +1,4 @@
+// No sequences exist yet.
+#include "Files/Sequence/SequencePending.h"
+
+void Sequence_FreeAll() {}

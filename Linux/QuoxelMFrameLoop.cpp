@@ -1,0 +1,13 @@
+#include "Files/Graphics/GraphicsPending.h"
+#include "Files/Run/RunPending.h"
+#include "Linux/QuoxelM.h"
+#include "Linux/WindowPending.h"
+
+void RunFrameLoop() {
+    while (GameRunning) {
+        Window_HandlePendingEvents();
+        Window_UpdateDialog();
+        Run_Frame();
+        if (PresentFlag) Window_SwapBuffers();
+    }
+}

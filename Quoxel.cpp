@@ -1,0 +1,158 @@
+// The start-up of one pass: early initialisation, the runner initialisation
+// that brings every subsystem up in a fixed order, and the game load.
+#include "Quoxel.h"
+#include "Files/Base/Console.h"
+#include "Files/Code/ValuesPending.h"
+#include "Files/Code/VMPending.h"
+#include "Files/Debug/DebugPending.h"
+#include "Files/Extension/ExtensionPending.h"
+#include "Files/Graphics/GraphicsPending.h"
+#include "Files/IO/IOPending.h"
+#include "Files/IO/Linux/LoadSavePending.h"
+#include "Files/Particle/ParticlePending.h"
+#include "Files/Run/RunPending.h"
+#include "Files/Runner/GameFilePending.h"
+#include "Files/Sound/SoundPending.h"
+#include "Files/Sprite/SpritePending.h"
+#include "Files/Support/Linux/Timing.h"
+#include "Files/Support/SupportPending.h"
+#include "Files/Variable/VariablePending.h"
+#include "Linux/WindowPending.h"
+#include "Platform/JobManagerPending.h"
+#include "Platform/MemoryManagerPending.h"
+#include "QuoxelCommandLine.h"
+#include <clocale>
+#include <cstdlib>
+#include <ctime>
+
+char* g_CommandLine = nullptr;
+bool g_RestartRequested = false;
+char* g_NextGameFile = nullptr;
+char* g_ReturnGameFile = nullptr;
+bool g_SplashActive = false;
+bool g_FatalAbort = false;
+bool g_GameLoadFailed = false;
+bool g_RestartRefused = false;
+uint8_t g_ReleaseMode = 0;
+
+bool Runner_EarlyInit() {
+    try {
+        EmbeddedImages_Init(EmbeddedImageArchive);
+        Timing_Init();
+        CRC32_BuildTable();
+        File_CreateTempDirectory();
+        Draw_InitCircleTable();
+        Errors_Init();
+        setlocale(LC_CTYPE, ".UTF8");
+        setlocale(LC_NUMERIC, "C");
+        setlocale(LC_TIME, "");
+        View_ResetAll();
+        ParticleType_FreeAll();
+        Run_InitFrameGlobals();
+        Variable_BuiltIn_Init();
+        Path_ClearTable();
+        Highscore_Reset();
+        Run_ClearDeferredLists();
+        Camera_RegisterBuiltins();
+        ProcessMessages();
+    } catch (const ZZQXNException& exception) {
+        VM_ReportUnhandledException(exception);
+    }
+    return true;
+}
+
+static void StartDebugServer() {
+    if (DebuggingDisabled || g_DebugServer) return;
+    g_RunnerConsole->Output("Start debug server2\n");
+    g_DebugServer = new DebugServer();
+    if (g_DebugServer && DbgServer(g_DebugServer)) {
+        DebuggerConnected = false;
+        DebuggerCreateIPSocket();
+        DebuggerWaiting = true;
+    } else {
+        g_RunnerConsole->Output("[DbgServer]Failed\n");
+        delete g_DebugServer;
+        g_DebugServer = nullptr;
+    }
+}
+
+// The managers of an earlier pass are released before their successors are
+// made, so that a restart does not leave them behind.
+static void CreatePassManagers() {
+    delete g_JobManager;
+    g_JobManager = new JobManager();
+    if (g_JobManager) {
+        g_JobManager->Init();
+        g_JobManager->Start();
+    }
+    delete g_TextureLoadManager;
+    g_TextureLoadManager = new TextureLoadManager();
+    if (g_TextureLoadManager) g_TextureLoadManager->Init();
+    MemoryManager_EnablePools();
+}
+
+void InitRunner() {
+    try {
+        MarkMainThread();
+        g_TraceConsole->Output("Create Error Form\n");
+        ErrorForm_Create();
+        CreatePassManagers();
+        g_TraceConsole->Output("\n***************************************\n*     Ziziworks Runner v%d.%d(%d)[r%d]    *\n***************************************\t \n",
+                               1, 0, 999, 32908);
+        MemoryManagerMutex_Init();
+        RunnerLoadGame();
+        g_TraceConsole->Output("Get Resolution\n");
+        GameFile_Prepass(GameImage, GameImageSize);
+        g_TraceConsole->Output("Create Window\n");
+        CreateDesktopWindow(GameHeaderWindowWidth, GameHeaderWindowHeight);
+        g_TraceConsole->Output("Init Graphics\n");
+        if (!Runner_InitGraphics()) {
+            g_GameLoadFailed = true;
+            return;
+        }
+        g_TraceConsole->Output("IO Init\n");
+        IO_Init();
+        g_TraceConsole->Output("Process Messages\n");
+        ProcessMessages();
+        g_TraceConsole->Output("Splash!\n");
+        StartSplash();
+        g_TraceConsole->Output("Start Frame\n");
+        GR_BeginScene();
+        g_TraceConsole->Output("Part Create Textures\n");
+        Particle_CreateShapeTextures();
+        g_TraceConsole->Output("Debug Init Remote Interface\n");
+        Debug_InitRemoteInterface();
+        g_TraceConsole->Output("VM Init\n");
+        VMDebug_ResetBreakpoints();
+        if (g_Wallpaper) {
+            g_TraceConsole->Output("Wallpaper Network\n");
+            Wallpaper_Connect();
+        }
+        StartDebugServer();
+        g_TraceConsole->Output("Create Load Form\n");
+        g_TraceConsole->Output("Do The Work\n");
+        if (!LoadGame()) g_GameLoadFailed = true;
+    } catch (const ZZQXNException& exception) {
+        VM_ReportUnhandledException(exception);
+    }
+}
+
+bool LoadGame() {
+    srand(static_cast<unsigned>(time(nullptr)));
+    CRC32_BuildTable();
+    if (!LoadGameData()) {
+        g_RunnerConsole->Output("Failed to load the game\n");
+        return false;
+    }
+    g_RunnerConsole->Output("Variable_Global_Init()\n");
+    Variable_Global_Init();
+    g_RunnerConsole->Output("PrepareGame()\n");
+    if (!PrepareGame()) return false;
+    g_RunnerConsole->Output("Run_Start\n");
+    Run_Start();
+    Audio_PostSystemStatus();
+    return true;
+}
+
+// Linux has no platform start-up splash, so this never draws.
+void StartSplash() {}

@@ -1,0 +1,32 @@
+#pragma once
+// The start-up sequence of one pass of the restart loop, its shutdown, the
+// built-in registration driver and the main-thread marker.
+#include <cstdint>
+
+// Process-wide start-up state.
+extern char* g_CommandLine;        // the command-line text of the current pass
+extern bool g_RestartRequested;    // another pass follows the current one
+extern char* g_NextGameFile;       // the game file the next pass runs
+extern char* g_ReturnGameFile;     // the game to come back to after it
+extern bool g_SplashActive;        // the splash frames are being shown
+extern bool g_FatalAbort;          // a fatal error ended the game
+extern bool g_GameLoadFailed;      // this pass could not start its game
+extern bool g_RestartRefused;      // a restart command line did not fit
+extern uint8_t g_ReleaseMode;
+
+bool Runner_EarlyInit();
+void InitRunner();
+bool LoadGame();
+void StartSplash();
+void DrawSplash(int frame);
+void Runner_EndIOAndDebugger();
+void Runner_Shutdown();
+// Moves the -exit game into the next-game slot (the hand-over after shutdown).
+void Runner_HandOverExitGame();
+void Runner_PrepareRestart();
+void InitQXNFunctions();
+void SetReleaseMode(uint8_t mode);
+
+void MarkMainThread();
+bool IsMainThread();
+void CheckMainThread(const char* where);

@@ -1,0 +1,72 @@
+// The registration of every built-in function, group by group, and the
+// release-mode switch that re-registers the mode-dependent ones.
+#include "Quoxel.h"
+#include "Files/Base/Console.h"
+#include "Files/Buffer/BufferPending.h"
+#include "Files/Extension/ExtensionPending.h"
+#include "Files/Function/CoreLibraryPending.h"
+#include "Files/Graphics/GraphicsPending.h"
+#include "Files/IO/IOPending.h"
+#include "Files/Networking/NetworkingPending.h"
+#include "Files/Particle/ParticlePending.h"
+#include "Files/Physics/PhysicsPending.h"
+#include "Files/Room/RoomPending.h"
+#include "Files/Run/RunPending.h"
+#include "Files/Sound/SoundPending.h"
+#include "Files/Sprite/SpritePending.h"
+#include "multiplayer/RollbackPending.h"
+
+void InitQXNFunctions() {
+    g_TraceConsole->Output("HighScore..");
+    Highscore_Load();
+    g_TraceConsole->Output("Game..");
+    Function_Game_Register();
+    g_TraceConsole->Output("Math..");
+    InitMathFunctions();
+    g_TraceConsole->Output("Graphic..");
+    Graphics_RegisterBuiltins();
+    g_TraceConsole->Output("File..");
+    InitFileFunctions();
+    g_TraceConsole->Output("Resource..");
+    Resource_RegisterBuiltins();
+    g_TraceConsole->Output("Interaction..");
+    InputQuery_Builtins();
+    g_TraceConsole->Output("3D..");
+    Matrix_RegisterBuiltins();
+    g_TraceConsole->Output("Particle..");
+    Particle_RegisterBuiltins();
+    g_TraceConsole->Output("Misc..");
+    InitMiscFunctions();
+    g_TraceConsole->Output("Time..");
+    TimeSource_RegisterBuiltins();
+    g_TraceConsole->Output("DS..");
+    InitDataStructureFunctions();
+    g_TraceConsole->Output("Sound..");
+    Audio_RegisterBuiltins();
+    g_TraceConsole->Output("Physics..");
+    Physics_RegisterBuiltins();
+    g_TraceConsole->Output("Gamepad..");
+    Gamepad_RegisterBuiltins();
+    g_TraceConsole->Output("Buffers..");
+    InitBufferFunctions();
+    VertexBuffer_RegisterFunctions();
+    g_TraceConsole->Output("Networking..");
+    Network_RegisterBuiltins();
+    g_TraceConsole->Output("Shaders..");
+    Shader_RegisterBuiltins();
+    VertexFormat_RegisterBuiltins();
+    g_TraceConsole->Output("Zizi..");
+    OSServices_RegisterBuiltins();
+    PlatformExtras_RegisterBuiltins();
+    Layer_RegisterFunctions();
+    g_TraceConsole->Output("Multiplayer..");
+    Rollback_RegisterBuiltins();
+    Wallpaper_RegisterBuiltins();
+    g_TraceConsole->Output("Fini\n");
+}
+
+void SetReleaseMode(uint8_t mode) {
+    g_ReleaseMode = mode;
+    DS_SetGridBoundsChecking(mode);
+    VertexBuffer_RegisterWriters(mode);
+}

@@ -1,0 +1,80 @@
+// The shutdown steps of a pass, in the order the subsystems depend on.
+#include "Quoxel.h"
+#include "Files/Buffer/BufferPending.h"
+#include "Files/Code/ValuesPending.h"
+#include "Files/Code/VMPending.h"
+#include "Files/Debug/DebugPending.h"
+#include "Files/Extension/ExtensionPending.h"
+#include "Files/Graphics/GraphicsPending.h"
+#include "Files/IO/IOPending.h"
+#include "Files/IO/Linux/LoadSavePending.h"
+#include "Files/Networking/NetworkingPending.h"
+#include "Files/Particle/ParticlePending.h"
+#include "Files/Room/RoomPending.h"
+#include "Files/Run/RunPending.h"
+#include "Files/Runner/GameFilePending.h"
+#include "Files/Script/ScriptPending.h"
+#include "Files/Sequence/SequencePending.h"
+#include "Files/Sound/SoundPending.h"
+#include "Files/Sprite/SpritePending.h"
+#include "Files/Variable/VariablePending.h"
+#include "Linux/WindowPending.h"
+
+void Runner_EndIOAndDebugger() {
+    try {
+        IO_Shutdown();
+        if (g_Profiler) g_Profiler->DumpOnExit();
+    } catch (const ZZQXNException& exception) {
+        VM_ReportUnhandledException(exception);
+    }
+}
+
+void Runner_Shutdown() {
+    try {
+        Gesture_FreeAll();
+        OSServices_Shutdown();
+        Network_FreeAllSockets();
+        Sequence_FreeAll();
+        Highscore_Save();
+        Errors_Shutdown();
+        Builtin_FreeTable();
+        Code_Shutdown();
+        Variable_Shutdown();
+        MotionGrid_FreeAll();
+        Room_FreeAll();
+        Instance_DeleteAll();
+        Run_FreeDeferredLists();
+        Object_FreeEventLists();
+        Object_FreeAll();
+        Object_Shutdown();
+        Particle_FreeAll();
+        Sprite_Shutdown();
+        Sprite_Free();
+        File_RemoveTempDirectory();
+        VertexFormat_FreeAll();
+        Graphics_ReleaseDevice();
+        Background_Free();
+        Texture_FreeAll();
+        Script_FreeAll();
+        Variable_BuiltIn_Free();
+        Font_Free();
+        Text_ResetFonts();
+        FileText_CloseAll();
+        TimeLine_FreeTable();
+        FreeGameData();
+        Profiler_Free();
+        Audio_Shutdown();
+        RenderState_Shutdown();
+        // Linux has no device-release hook; only the record is forgotten.
+        GraphicsDeviceRecord = nullptr;
+        Http_Shutdown();
+        VMDebug_Shutdown();
+        Buffer_FreeAll();
+        GC_ReleaseAll();
+        DS_FreeAll();
+        GC_Collect();
+        GC_DisposeAndReset();
+    } catch (const ZZQXNException& exception) {
+        VM_ReportUnhandledException(exception);
+    }
+}
