@@ -1,0 +1,117 @@
+// The builder on its own: layout, labels, string references and source
+// errors. What the runner makes of its output is tested by the round trips.
+#include "tools/gamebuild/SectionRegistry.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+using gamebuild::Game;
+
+uint32_t U32At(const std::vector<uint8_t>& bytes, size_t at) {
+    uint32_t v;
+    (void)bytes.at(at + 3);
+    std::memcpy(&v, &bytes[at], 4);
+    return v;
+}
+
+std::vector<uint8_t> Build(const std::string& source) {
+    Game game;
+    gamebuild::CompileSource(source, "test.game", game);
+    game.Finish();
+    return game.GameFileBytes();
+}
+
+// Offset of the first chunk with this tag, or 0.
+size_t FindChunk(const std::vector<uint8_t>& file, const char* tag) {
+    for (size_t at = 8; at + 8 <= file.size(); at += 8 + U32At(file, at + 4)) {
+        if (std::memcmp(&file[at], tag, 4) == 0) return at;
+    }
+    return 0;
+}
+
+std::string TextAt(const std::vector<uint8_t>& file, uint32_t offset) {
+    return std::string(reinterpret_cast<const char*>(&file.at(offset)));
+}
+
+TEST(GameBuilder, ContainerSizeAndDefaultHeaderComeFirst) {
+    std::vector<uint8_t> file = Build("");
+    ASSERT_GE(file.size(), 16u);
+    EXPECT_EQ(0, std::memcmp(file.data(), "FORM", 4));
+    EXPECT_EQ(file.size() - 8, U32At(file, 4));
+    EXPECT_EQ(0, std::memcmp(&file[8], "GEN8", 4));
+    EXPECT_EQ(1, file[16]) << "debugging is disabled by default";
+    EXPECT_NE(0u, FindChunk(file, "STRG"));
+}
+
+TEST(GameBuilder, StringReferencesPointAtTheTextAfterTheLengthWord) {
+    std::vector<uint8_t> file = Build(
+        "[strings]\n\"zero\" \"one\"\n"
+        "[chunk ABCD]\nstring \"one\"\nstring \"two\"\nstring \"zero\"\n");
+    size_t abcd = FindChunk(file, "ABCD");
+    size_t strg = FindChunk(file, "STRG");
+    ASSERT_NE(0u, abcd);
+    ASSERT_NE(0u, strg);
+    EXPECT_EQ("one", TextAt(file, U32At(file, abcd + 8)));
+    EXPECT_EQ("two", TextAt(file, U32At(file, abcd + 12)));
+    EXPECT_EQ("zero", TextAt(file, U32At(file, abcd + 16)));
+    // [strings] fixes the first indices; equal texts share one entry.
+    uint32_t entry0 = U32At(file, strg + 12);
+    EXPECT_EQ(4u, U32At(file, entry0));
+    EXPECT_EQ("zero", TextAt(file, entry0 + 4));
+    EXPECT_EQ(U32At(file, abcd + 16), entry0 + 4);
+}
+
+TEST(GameBuilder, LabelsResolveAcrossChunksAndForwards) {
+    std::vector<uint8_t> file = Build(
+        "[chunk AAAA]\noffset there\ndistance there here\nlabel here\noffset 0\n"
+        "[chunk BBBB]\nu32 7\nlabel there\nu32 9\n");
+    size_t a = FindChunk(file, "AAAA");
+    size_t b = FindChunk(file, "BBBB");
+    EXPECT_EQ(b + 8 + 4, U32At(file, a + 8));
+    EXPECT_EQ(9u, U32At(file, U32At(file, a + 8)));
+    EXPECT_EQ(uint32_t((b + 12) - (a + 16)), U32At(file, a + 12));
+    EXPECT_EQ(0u, U32At(file, a + 16));
+}
+
+TEST(GameBuilder, PlacementKeepsTheRunnersOrder) {
+    std::vector<uint8_t> file = Build(
+        "[chunk ZZZZ]\n[chunk TXTR]\n[chunk FUNC]\n[chunk TPAG]\n[chunk SCPT]\n[chunk YYYY after GEN8]\n");
+    std::vector<std::string> order;
+    for (size_t at = 8; at < file.size(); at += 8 + U32At(file, at + 4)) {
+        order.emplace_back(reinterpret_cast<const char*>(&file[at]), 4);
+    }
+    std::vector<std::string> expected = {"GEN8", "YYYY", "SCPT", "TPAG", "FUNC", "STRG", "TXTR", "ZZZZ"};
+    EXPECT_EQ(expected, order);
+}
+
+TEST(GameBuilder, MistakesNameTheLine) {
+    struct Case {
+        const char* source;
+        const char* message;
+    } cases[] = {
+        {"[header]\nwindow_width = -1\n", "test.game:2: number -1 is out of range"},
+        {"[header]\ncolour = 3\n", "test.game:2: unknown header field \"colour\""},
+        {"[nosuch]\n", "test.game:1: [nosuch] unknown section"},
+        {"[chunk AB]\n", "needs a four-character tag"},
+        {"[chunk ABCD]\noffset nowhere\n", "label \"nowhere\" is never defined"},
+        {"[chunk ABCD]\nlabel x\nlabel x\n", "test.game:3: label x is defined twice"},
+        {"[chunk ABCD]\ncstring \"open\n", "test.game:2: unterminated text"},
+        {"[language]\nentries = \"a\"\nlanguage \"en\" \"GB\" = \"x\" \"y\"\n", "has 2 texts for 1 entries"},
+        {"stray line\n", "test.game:1: expected a section header"},
+    };
+    for (const Case& c : cases) {
+        try {
+            Build(c.source);
+            ADD_FAILURE() << "no error for: " << c.source;
+        } catch (const gamebuild::Error& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos)
+                << "source: " << c.source << "\nerror: " << e.what();
+        }
+    }
+}
+
+} // namespace

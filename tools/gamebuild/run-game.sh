@@ -1,0 +1,89 @@
+#!/bin/bash
+# Stages a game file for a run and runs the runner on it:
+#   <stage>/Quoxel               a copy of the runner (it changes to its own
+#                                directory, so a symlink would not do)
+#   <stage>/assets/game.unx      the game (plus any --file)
+#   HOME, XDG_CACHE_HOME         fresh directories inside <stage>
+# The runner's output goes to standard output; the result can be checked.
+#
+# usage: run-game.sh [options] GAME_FILE [-- RUNNER_ARGUMENTS...]
+#   --runner PATH     the runner (default: build/Quoxel of the repository)
+#   --file PATH       also put PATH into assets/ (repeatable: options.ini, .zzdebug, ...)
+#   --expect TEXT     the output must contain TEXT (repeatable)
+#   --reject TEXT     the output must not contain TEXT (repeatable)
+#   --status N        the exit status must be N (default: not checked)
+#   --until TEXT      stop the runner once TEXT appears in its output; the
+#                     status is then not checked
+#   --timeout SEC     stop the runner after SEC seconds (default 60); a
+#                     timeout fails unless --until matched
+#   --keep            keep the stage directory (its path is printed)
+# Without DISPLAY the runner runs under xvfb-run. Exit status: 0 when every
+# check holds, 1 otherwise.
+set -uo pipefail
+
+repo="$(cd "$(dirname "$0")/../.." && pwd)"
+runner="$repo/build/Quoxel"
+files=() expects=() rejects=() status="" until="" timeout=60 keep=0 game=""
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --runner) runner="$2"; shift 2 ;;
+    --file) files+=("$2"); shift 2 ;;
+    --expect) expects+=("$2"); shift 2 ;;
+    --reject) rejects+=("$2"); shift 2 ;;
+    --status) status="$2"; shift 2 ;;
+    --until) until="$2"; shift 2 ;;
+    --timeout) timeout="$2"; shift 2 ;;
+    --keep) keep=1; shift ;;
+    --) shift; break ;;
+    -*) echo "run-game.sh: unknown option $1" >&2; exit 2 ;;
+    *) if [ -n "$game" ]; then echo "run-game.sh: one game file only" >&2; exit 2; fi
+       game="$1"; shift ;;
+  esac
+done
+if [ -z "$game" ] || [ ! -f "$game" ] || [ ! -x "$runner" ]; then
+  echo "run-game.sh: need an existing GAME_FILE and runner ($runner)" >&2
+  exit 2
+fi
+
+stage="$(mktemp -d /tmp/quoxel-run.XXXXXX)"
+cleanup() { if [ "$keep" = 1 ]; then echo "stage kept: $stage"; else rm -rf "$stage"; fi; }
+trap cleanup EXIT
+mkdir -p "$stage/assets" "$stage/home" "$stage/cache"
+cp "$runner" "$stage/Quoxel"
+cp "$game" "$stage/assets/game.unx"
+for f in "${files[@]}"; do cp "$f" "$stage/assets/"; done
+export HOME="$stage/home" XDG_CACHE_HOME="$stage/cache"
+log="$stage/output.log"
+
+launch=("$stage/Quoxel" "$@")
+if [ -z "${DISPLAY:-}" ]; then launch=(xvfb-run -a "${launch[@]}"); fi
+# A session of its own, so that stopping it reaches xvfb-run's children too.
+setsid "${launch[@]}" >"$log" 2>&1 &
+pid=$!
+stopped="" rc=0
+deadline=$((SECONDS + timeout))
+while kill -0 "$pid" 2>/dev/null; do
+  if [ -n "$until" ] && grep -qF -- "$until" "$log"; then stopped="until"; break; fi
+  if [ "$SECONDS" -ge "$deadline" ]; then stopped="timeout"; break; fi
+  sleep 0.1
+done
+if [ -n "$stopped" ]; then
+  kill -TERM -- "-$pid" 2>/dev/null
+  for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  kill -KILL -- "-$pid" 2>/dev/null
+fi
+wait "$pid"; rc=$?
+cat "$log"
+
+ok=1
+fail() { echo "run-game.sh: $*" >&2; ok=0; }
+if [ "$stopped" = timeout ]; then fail "the runner was stopped after ${timeout}s"; fi
+if [ -n "$until" ] && [ "$stopped" != until ] && ! grep -qF -- "$until" "$log"; then
+  fail "the output never showed: $until"
+fi
+if [ -n "$status" ] && [ "$stopped" != until ] && [ "$rc" != "$status" ]; then
+  fail "exit status $rc, expected $status"
+fi
+for text in "${expects[@]}"; do grep -qF -- "$text" "$log" || fail "missing in the output: $text"; done
+for text in "${rejects[@]}"; do ! grep -qF -- "$text" "$log" || fail "unexpected in the output: $text"; done
+[ "$ok" = 1 ]
