@@ -1,0 +1,101 @@
+#include "Files/IO/Linux/LoadSave.h"
+#include "Files/IO/Linux/LoadSaveDirectories.h"
+#include "Platform/MemoryManager.h"
+#include <cstdio>
+#include <sys/stat.h>
+
+namespace {
+
+constexpr size_t kStreamBufferSize = 32 * 1024;
+
+bool IsRegularFile(const char* realPath) {
+    struct stat info;
+    return stat(realPath, &info) == 0 && S_ISREG(info.st_mode);
+}
+
+}  // namespace
+
+uint8_t* LoadSave_ReadFile(const char* realPath, uint32_t* outSize) {
+    if (realPath == nullptr) return nullptr;
+    FILE* file = std::fopen(realPath, "rb");
+    if (file == nullptr) return nullptr;
+    struct stat info;
+    if (fstat(fileno(file), &info) != 0 || S_ISDIR(info.st_mode)) {
+        std::fclose(file);
+        return nullptr;
+    }
+    std::setvbuf(file, nullptr, _IOFBF, kStreamBufferSize);
+    std::fseek(file, 0, SEEK_END);
+    const long end = std::ftell(file);
+    std::fseek(file, 0, SEEK_SET);
+    if (end < 0 || static_cast<unsigned long>(end) >= UINT32_MAX) {
+        std::fclose(file);
+        return nullptr;
+    }
+    const uint32_t size = static_cast<uint32_t>(end);
+    auto* block = static_cast<uint8_t*>(MemoryManager::Alloc(uint64_t{size} + 1, __FILE__, __LINE__, false));
+    if (block == nullptr) {
+        std::fclose(file);
+        return nullptr;
+    }
+    uint32_t got = 0;
+    while (got < size) {
+        const size_t n = std::fread(block + got, 1, size - got, file);
+        if (n < size - got) std::fputs("read underflow detected", stdout);
+        if (n == 0) break;
+        got += static_cast<uint32_t>(n);
+    }
+    block[got] = 0;
+    std::fclose(file);
+    // A file that shrank while it was read gives what was really read.
+    if (outSize != nullptr) *outSize = got;
+    return block;
+}
+
+uint8_t* LoadSave_ReadSaveFile(const char* path, uint32_t* outSize) {
+    char mapped[LOADSAVE_PATH_SIZE];
+    if (LoadSave_GetSavePath(mapped, path) != 0) return nullptr;
+    return LoadSave_ReadFile(mapped, outSize);
+}
+
+uint8_t* LoadSave_ReadBundleFile(const char* path, uint32_t* outSize) {
+    char mapped[LOADSAVE_PATH_SIZE];
+    if (LoadSave_GetBundlePath(mapped, path) != 0) return nullptr;
+    return LoadSave_ReadFile(mapped, outSize);
+}
+
+bool LoadSave_WriteFile(const char* path, const void* data, size_t length) {
+    char mapped[LOADSAVE_PATH_SIZE];
+    if (LoadSave_GetSavePath(mapped, path) != 0) return false;
+    File_CreateParentDirectory(mapped);
+    FILE* file = std::fopen(mapped, "wb");
+    if (file == nullptr) return false;
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    size_t done = 0;
+    while (done < length && bytes != nullptr) {
+        const size_t n = std::fwrite(bytes + done, 1, length - done, file);
+        if (n == 0) break;
+        done += n;
+    }
+    // A short write or a failed flush (a full disk) is a failed write.
+    const bool closed = std::fclose(file) == 0;
+    return closed && done == length;
+}
+
+bool LoadSave_BundleFileExists(const char* path) {
+    char mapped[LOADSAVE_PATH_SIZE];
+    return LoadSave_GetBundlePath(mapped, path) == 0 && IsRegularFile(mapped);
+}
+
+bool LoadSave_SaveFileExists(const char* path) {
+    char mapped[LOADSAVE_PATH_SIZE];
+    return LoadSave_GetSavePath(mapped, path) == 0 && IsRegularFile(mapped);
+}
+
+bool File_Exists(const char* path) { return LoadSave_SaveFileExists(path) || LoadSave_BundleFileExists(path); }
+
+int File_GetAttributes(const char* realPath) {
+    struct stat info;
+    if (realPath == nullptr || stat(realPath, &info) != 0) return 0;
+    return static_cast<int>(info.st_mode & S_IFMT) | (S_ISDIR(info.st_mode) ? 1 : 0);
+}

@@ -1,0 +1,155 @@
+// Ini text read and written byte for byte.
+#include "FilesTestEnv.h"
+#include "Files/IO/Linux/LoadSave.h"
+#include "Files/Support/Support_IniFile.h"
+#include "Platform/MemoryManager.h"
+#include <string>
+
+namespace {
+
+std::string Value(const IniFile& ini, const char* section, const char* key) {
+    const IniKey* found = ini.FindKey(section, key);
+    return found != nullptr ? found->value : "<absent>";
+}
+
+std::string FlushText(IniFile& ini) {
+    char* text = ini.Flush();
+    std::string copy = text != nullptr ? text : "<null>";
+    MemoryManager::Free(text);
+    return copy;
+}
+
+struct ParseCase {
+    const char* text;
+    const char* section;
+    const char* key;
+    const char* value;
+};
+
+}  // namespace
+
+TEST(IniFile, ParsesValuesCommentsAndQuotes) {
+    const ParseCase cases[] = {
+        {"[a]\r\nk=1\r\nk=2\r\n", "a", "k", "1"},
+        {"[a]\n; note\n[b]\nx=1\n", "b", "x", "1"},
+        {"[a]\n; note\n[b]\nx=1\n", "a", "x", "<absent>"},
+        {"[s]\nk = 'hello world' ; tail\n", "s", "k", "hello world"},
+        {"[s]\nk = plain value   \t# comment\n", "s", "k", "plain value"},
+        {"[s]\nk = \"quoted # not a comment\"\n", "s", "k", "quoted # not a comment"},
+        {"[s]\nk = \"unterminated\nnext=2\n", "s", "k", "unterminated"},
+        {"[s]\nk = \"unterminated\nnext=2\n", "s", "next", "2"},
+        {"[s]\nk=\nnext=2\n", "s", "k", "<absent>"},
+        {"[s]\nk=", "s", "k", "<absent>"},
+        {"[s]\nk=   # only a comment\n", "s", "k", "<absent>"},
+        {"[s]\nkey ;=v\n", "s", "key", "v"},
+        {"[s]\nkey ; odd=v\n", "s", "key ; odd", "v"},
+        {"[s]\n  spaced key\t=v\n", "s", "spaced key", "v"},
+        {"\xEF\xBB\xBF[bom]\nk=v\n", "bom", "k", "v"},
+        {"junk before\nk=0\n[s]\nk=v\n", "s", "k", "v"},
+        {"[ Padded Name ]\nk=v\n", " Padded Name ", "k", "v"},
+        {"[s]\nlost line\nk=v\n", "s", "lost line\nk", "v"},
+        {"[s]\nk=v\n[s]\nk=w\nother=1\n", "s", "other", "<absent>"},
+        {"[s]\nk=v\n[t\nk=w\n", "s", "k", "v"},
+        {"[s]\nk=v\n[t\nk=w\n", "t", "k", "<absent>"},
+        {"[s]\r\na=1\r\nb=2", "s", "b", "2"},
+    };
+    for (const ParseCase& c : cases) {
+        IniFile ini;
+        ASSERT_TRUE(ini.FromText(c.text));
+        EXPECT_EQ(Value(ini, c.section, c.key), c.value) << c.text;
+        EXPECT_FALSE(ini.IsDirty());
+    }
+}
+
+TEST(IniFile, MalformedTextNeverFails) {
+    const char* texts[] = {"", "[", "]", "=", "[]", "[]=", "[s]=", "[s]\n=\n", "[s]\n'\n", "[s]\nk='", ";[s]", "\xEF\xBB", "[s]\n\r\r\r=x"};
+    for (const char* text : texts) {
+        IniFile ini;
+        EXPECT_TRUE(ini.FromText(text)) << text;
+        MemoryManager::Free(ini.Flush());
+    }
+    IniFile empty;
+    EXPECT_EQ(Value(empty, "s", "k"), "<absent>");
+    EXPECT_EQ(empty.ReadInt("s", "k", 7), 7);
+}
+
+TEST(IniFile, WritesExactBytesInCreationOrder) {
+    IniFile ini;
+    EXPECT_TRUE(ini.WriteString("s", "k", "v"));
+    EXPECT_TRUE(ini.IsDirty());
+    EXPECT_EQ(FlushText(ini), "[s]\r\nk=\"v\"\r\n");
+    EXPECT_FALSE(ini.IsDirty());
+
+    IniFile ordered;
+    ordered.FromText("[zeta]\nb=2\na=1\n[alpha]\nz=26\n");
+    ordered.WriteString("middle", "m", "13");
+    ordered.WriteString("zeta", "a", "one");
+    ordered.WriteString("alpha", "c", "");
+    EXPECT_EQ(FlushText(ordered), "[zeta]\r\nb=\"2\"\r\na=\"one\"\r\n[alpha]\r\nz=\"26\"\r\nc=\"\"\r\n[middle]\r\nm=\"13\"\r\n");
+    // The map itself is in name order.
+    ASSERT_EQ(ordered.GetSectionCount(), 3);
+    EXPECT_STREQ(ordered.GetSection(0)->name, "alpha");
+    EXPECT_STREQ(ordered.GetSection(2)->name, "zeta");
+    EXPECT_STREQ(IniFile::GetKey(ordered.GetSection(2), 0)->key, "a");
+}
+
+TEST(IniFile, FlushedTextReadsBackToTheSamePairs) {
+    IniFile first;
+    first.FromText("[one]\nplain = some text ; c\nquoted=\"a ; b\"\n[two]\nn=-42\n");
+    first.WriteString("two", "added", "x y");
+    char* text = first.Flush();
+    IniFile second;
+    second.FromText(text);
+    char* again = second.Flush();
+    EXPECT_STREQ(text, again);
+    MemoryManager::Free(text);
+    MemoryManager::Free(again);
+    EXPECT_EQ(Value(second, "one", "plain"), "some text");
+    EXPECT_EQ(Value(second, "one", "quoted"), "a ; b");
+    EXPECT_EQ(second.ReadInt("two", "n", 0), -42);
+    EXPECT_EQ(Value(second, "two", "added"), "x y");
+}
+
+TEST(IniFile, DeletesKeysAndSections) {
+    IniFile ini;
+    ini.FromText("[a]\nx=1\ny=2\n[b]\nz=3\n");
+    EXPECT_TRUE(ini.DeleteKey("a", "x"));
+    EXPECT_FALSE(ini.DeleteKey("a", "x"));
+    EXPECT_FALSE(ini.DeleteKey("none", "x"));
+    EXPECT_TRUE(ini.DeleteSection("b"));
+    EXPECT_FALSE(ini.DeleteSection("b"));
+    EXPECT_FALSE(ini.WriteString(nullptr, "k", "v"));
+    EXPECT_FALSE(ini.WriteString("a", nullptr, "v"));
+    EXPECT_EQ(FlushText(ini), "[a]\r\ny=\"2\"\r\n");
+}
+
+TEST_F(FilesTest, IniFileReadsSaveAreaFirstAndFlushesThere) {
+    WriteRootFile("work/assets/config.ini", "[s]\nfrom=bundle\n");
+    {
+        IniFile ini("config.ini", true);
+        EXPECT_TRUE(ini.Loaded());
+        EXPECT_EQ(Value(ini, "s", "from"), "bundle");
+        ini.WriteString("s", "from", "save");
+        MemoryManager::Free(ini.Flush());
+    }
+    EXPECT_EQ(ReadWholeFile(savePrefix + "config.ini"), "[s]\r\nfrom=\"save\"\r\n");
+    IniFile reread("config.ini", true);
+    EXPECT_EQ(Value(reread, "s", "from"), "save");
+
+    IniFile missing("nothing.ini", true);
+    EXPECT_FALSE(missing.Loaded());
+    EXPECT_STREQ(missing.GetFileName(), "nothing.ini");
+    missing.WriteString("n", "k", "1");
+    EXPECT_TRUE(missing.WriteString("SYSTEM_COMMAND", "INI_FILE_FLUSH", "NOW"));
+    EXPECT_EQ(missing.FindSection("SYSTEM_COMMAND"), nullptr);
+    EXPECT_FALSE(missing.IsDirty());
+    EXPECT_EQ(ReadWholeFile(savePrefix + "nothing.ini"), "[n]\r\nk=\"1\"\r\n");
+}
+
+TEST_F(FilesTest, IniFileStaysDirtyWhenItsWriteFails) {
+    LoadSave_SetSandboxEnabled(false);
+    IniFile ini("/dev/full", true);
+    ini.WriteString("s", "k", std::string(70000, 'v').c_str());
+    MemoryManager::Free(ini.Flush());
+    EXPECT_TRUE(ini.IsDirty());
+}
