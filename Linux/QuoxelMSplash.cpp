@@ -1,7 +1,7 @@
 // The splash picture "splash.png" of the bundle, shown before the first
 // frame of every pass.
 #include "Files/Graphics/GraphicsPending.h"
-#include "Files/IO/Linux/LoadSavePending.h"
+#include "Files/IO/Linux/LoadSave.h"
 #include "Linux/QuoxelM.h"
 #include "Linux/WindowPending.h"
 #include "Platform/MemoryManager.h"

@@ -3,7 +3,7 @@
 // game" for a game file that exists.
 #include "Files/Runner/GameFilePending.h"
 #include "Files/Base/Console.h"
-#include "Files/IO/Linux/LoadSavePending.h"
+#include "Files/IO/Linux/LoadSave.h"
 #include "Linux/WindowPending.h"
 #include "Platform/MemoryManager.h"
 #include "Quoxel.h"

@@ -6,7 +6,3 @@ extern const unsigned char EmbeddedImageArchive[];
 void EmbeddedImages_Init(const void* archive);
 
 void CRC32_BuildTable();
-
-// The part of path before its last '/' or '\\' (that separator included when
-// asked), as a new memory-manager text; the empty text when there is none.
-char* File_GetPath(const char* path, bool withSeparator);

@@ -25,6 +25,10 @@ bool IsSet(const char* text) { return text != nullptr && text[0] != '\0'; }
 }  // namespace
 
 bool File_CreateTempDirectory() {
+    // A process that exits part-way through a pass (no game file found)
+    // still removes its directory.
+    static const bool removalRegistered = std::atexit(File_RemoveTempDirectory) == 0;
+    (void)removalRegistered;
     const char* name = LoadSave_GetProjectName();
     if (!LoadSave_IsUsableDirectoryName(name)) name = "Quoxel";
     s_tempCreated = false;
