@@ -2,6 +2,7 @@
 # Runs the runner on the bundled demo game, under Xvfb when there is no display.
 set -euo pipefail
 build="${1:-build}"
+[ $# -gt 0 ] && shift
 cd "$(dirname "$0")/.."
 stage="$(mktemp -d /tmp/quoxel-demo.XXXXXX)"
 trap 'rm -rf "$stage"' EXIT

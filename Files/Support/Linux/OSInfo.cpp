@@ -1,0 +1,76 @@
+#include "Files/Support/Linux/OSInfo.h"
+#include "Platform/MemoryManager.h"
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
+
+static char* CopyText(const char* text) {
+    size_t size = strlen(text) + 1;
+    char* copy = static_cast<char*>(MemoryManager::Alloc(size, __FILE__, __LINE__, false));
+    if (copy) memcpy(copy, text, size);
+    return copy;
+}
+
+double OS_GetVersion() {
+    FILE* pipe = popen("lsb_release -r", "r");
+    if (!pipe) return -1;
+    char line[256];
+    char last[256] = "";
+    bool read = false;
+    while (fgets(line, sizeof line, pipe)) {
+        memcpy(last, line, sizeof last);
+        read = true;
+    }
+    pclose(pipe);
+    if (!read) return -1;
+    // Skip the release label and its colon, whose characters lie above '9'.
+    const char* number = last;
+    while (*number > '9') ++number;
+    return atof(number);
+}
+
+void OS_GetDeviceId(char** out) {
+    FILE* file = fopen("/etc/machine-id", "rb");
+    if (!file) file = fopen("/var/lib/dbus/machine-id", "rb");
+    if (!file) {
+        *out = CopyText("NOT YET SUPPORTED");
+        return;
+    }
+    char machineId[257];
+    size_t length = fread(machineId, 1, 256, file);
+    fclose(file);
+    // The machine id must stay confidential, so scripts get an id derived
+    // from it for this runner alone: stable per machine, but not the id.
+    static const char kApplicationKey[] = "Quoxel runner device id v1";
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int digestLength = 0;
+    HMAC(EVP_sha256(), machineId, static_cast<int>(length), reinterpret_cast<const unsigned char*>(kApplicationKey),
+         sizeof kApplicationKey - 1, digest, &digestLength);
+    char text[33];
+    for (int i = 0; i < 16; ++i) snprintf(text + 2 * i, 3, "%02x", digest[i]);
+    *out = CopyText(text);
+}
+
+const char* OS_GetLanguage() {
+    static char language[3];
+    strcpy(language, "en");
+    if (const char* name = setlocale(LC_TIME, nullptr)) {
+        language[0] = name[0];
+        if (name[0]) language[1] = name[1];
+    }
+    return language;
+}
+
+const char* OS_GetRegion() { return "us"; }
+
+char* OS_GetEnvironmentVariable(const char* name) {
+    const char* value = name ? getenv(name) : nullptr;
+    return value ? CopyText(value) : nullptr;
+}
+
+bool OS_IsNetworkConnected() { return true; }
+
+int OS_GetDeviceKind() { return -1; }

@@ -1,0 +1,89 @@
+#!/bin/bash
+# End-to-end checks of the runner's start-up without a game file.
+set -uo pipefail
+runner="$1"
+work="$(mktemp -d /tmp/quoxel-e2e-startup.XXXXXX)"
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/bin" "$work/home" "$work/cache" "$work/elsewhere"
+# A copy, not a link: the runner changes to the directory of its own file.
+cp "$runner" "$work/bin/Quoxel"
+export HOME="$work/home" XDG_CACHE_HOME="$work/cache"
+unset DISPLAY
+
+passed=0
+failed=0
+check() {  # name, condition already evaluated as $?
+  if [ "$2" -eq 0 ]; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAILED: $1"; fi
+}
+
+# run <args...>: runs the runner from $work/elsewhere; sets out, err, status.
+run() {
+  (cd "$work/elsewhere" && "$work/bin/Quoxel" "$@" >"$work/out" 2>"$work/err")
+  status=$?
+  out="$(cat "$work/out")"
+  err="$(cat "$work/err")"
+}
+
+banner=$'\n***************************************\n*     Ziziworks Linux Runner V1.3    *\n***************************************\t '
+
+# No arguments: the banner, the command line, and the missing game.
+run
+expected="$banner
+CommandLine: -game game.unx
+ExeName= $work/bin/Quoxel
+MemoryManager allocated: N
+FAILED to load File game.unx
+ShowMessage: Unable to find game!!: game.unx"
+actual="$(printf '%s' "$out" | sed -E 's/^(MemoryManager allocated: )-?[0-9]+$/\1N/')"
+[ "$actual" = "$expected" ] && [ "$status" -eq 1 ]
+check "no game: exact output and status 1" $?
+if [ "$actual" != "$expected" ]; then diff <(echo "$expected") <(echo "$actual"); fi
+
+# A game file in the working directory is not the one looked for: the
+# runner changes to its own directory first.
+printf 'FORM' >"$work/elsewhere/game.unx"
+run
+grep -qx 'ShowMessage: Unable to find game!!: game.unx' <<<"$out" && [ "$status" -eq 1 ]
+check "looks in its own directory, not the working one" $?
+rm "$work/elsewhere/game.unx"
+
+# Arguments are joined with blanks quoted, and a user's -game is overridden.
+run "two words" -game mine.unx 'say"hi"' $'tab\there'
+grep -qxF "CommandLine: \"two words\" -game mine.unx say\"hi\" \"tab	here\" -game game.unx" <<<"$out"
+check "joined command line" $?
+grep -qx 'ShowMessage: Unable to find game!!: game.unx' <<<"$out" && [ "$status" -eq 1 ]
+check "the appended -game game.unx wins" $?
+
+# -debugoutput switches the start-up trace on and copies every line to a file.
+run -debugoutput "$work/trace.log"
+grep -qx 'RunnerLoadGame: game.unx' <<<"$out" && grep -q 'Ziziworks Runner v1.0(999)\[r32908\]' <<<"$out" \
+  && grep -qx 'Create Error Form' <<<"$out" && [ "$status" -eq 1 ]
+check "trace lines with -debugoutput" $?
+grep -qx 'RunnerLoadGame: game.unx' "$work/trace.log" && grep -qx 'FAILED to load File game.unx' "$work/trace.log"
+check "debug output file receives the lines" $?
+run
+! grep -q 'RunnerLoadGame' <<<"$out"
+check "no trace lines without -debugoutput" $?
+
+# -headless and unknown options change nothing here.
+run -headless -nosuchoption 12
+grep -qx 'ShowMessage: Unable to find game!!: game.unx' <<<"$out" && [ "$status" -eq 1 ]
+check "headless and unknown options" $?
+
+# A command line longer than its 8,192-byte block is refused cleanly.
+run "$(head -c 9000 /dev/zero | tr '\0' 'a')"
+[ "$status" -eq 1 ] && grep -q 'longer than 8191 bytes' <<<"$err" && ! grep -q 'CommandLine:' <<<"$out"
+check "over-long command line" $?
+
+# An unbalanced quote swallows the appended -game: no game is named.
+run '"unbalanced'
+grep -qF 'CommandLine: "unbalanced -game game.unx' <<<"$out" && [ "$status" -eq 1 ] && ! grep -q 'Unable to find game' <<<"$out"
+check "unbalanced quote ends with status 1" $?
+
+# A token longer than 4,095 bytes is cut, with a message.
+run "$(head -c 5000 /dev/zero | tr '\0' 'b')"
+grep -q 'token longer than 4095 bytes was cut' <<<"$out" && [ "$status" -eq 1 ]
+check "long token cut" $?
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
