@@ -1,0 +1,13 @@
+#pragma once
+// Growth of an array's element storage to exactly a new length.
+#include <cstdint>
+
+struct RValueArray;
+
+// Longest array the runtime makes; an index at or beyond it fails like a
+// negative one instead of asking for gigabytes.
+constexpr int32_t ARRAY_MAX_LENGTH = 1 << 26;
+
+// Grows the storage to length elements (new ones the number 0); false when
+// the length is too large or the memory is not there.
+bool Array_GrowTo(RValueArray* record, int32_t length);

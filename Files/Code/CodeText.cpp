@@ -1,0 +1,51 @@
+#include "Files/Code/CodeText.h"
+
+#include <cstring>
+
+#include "Platform/MemoryManager.h"
+
+char* Code_StrDup(const char* text) {
+    if (!text) return nullptr;
+    size_t n = std::strlen(text) + 1;
+    char* copy = static_cast<char*>(MemoryManager::Alloc(n, __FILE__, __LINE__, false));
+    if (copy) std::memcpy(copy, text, n);
+    return copy;
+}
+
+char* Str_Concat(const char* first, const char* second) {
+    if (!first) return Code_StrDup(second);
+    if (!second) return Code_StrDup(first);
+    size_t a = std::strlen(first);
+    size_t b = std::strlen(second);
+    char* joined = static_cast<char*>(MemoryManager::Alloc(a + b + 1, __FILE__, __LINE__, false));
+    if (!joined) return nullptr;
+    std::memcpy(joined, first, a);
+    std::memcpy(joined + a, second, b + 1);
+    return joined;
+}
+
+size_t BoundedStrLen(const char* bytes, size_t limit) {
+    const void* zero = std::memchr(bytes, 0, limit);
+    return zero ? static_cast<size_t>(static_cast<const char*>(zero) - bytes) : limit;
+}
+
+void* Code_MemAlloc(size_t size) { return MemoryManager::Alloc(size, __FILE__, __LINE__, false); }
+void* Code_MemRealloc(void* block, size_t size) { return MemoryManager::ReAlloc(block, size, __FILE__, __LINE__); }
+void Code_MemFree(void* block) { MemoryManager::Free(block); }
+void VM_MemFree(void* block) { MemoryManager::Free(block); }
+
+char* Code_IntToText(int64_t value, char* buffer, int base) {
+    if (base < 2 || base > 36) base = 10;
+    char digits[66];
+    int n = 0;
+    uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+    do {
+        digits[n++] = "0123456789abcdefghijklmnopqrstuvwxyz"[magnitude % base];
+        magnitude /= base;
+    } while (magnitude);
+    char* out = buffer;
+    if (value < 0) *out++ = '-';
+    while (n) *out++ = digits[--n];
+    *out = 0;
+    return buffer;
+}

@@ -1,0 +1,96 @@
+#include "Files/Code/DeferredFreeList.h"
+
+#include "Files/Code/RValue.h"
+#include "Files/Code/RValueArray.h"
+#include "Files/Code/SharedString.h"
+#include "Files/Base/Console.h"
+#include "Files/Instance/RValueCell.h"
+#include "Platform/MemoryManager.h"
+
+template <typename T>
+static bool GrowArray(T*& items, int32_t count, int32_t& capacity) {
+    if (count < capacity) return true;
+    int32_t grown = capacity ? capacity * 2 : 1;
+    T* block = static_cast<T*>(MemoryManager::ReAlloc(items, sizeof(T) * grown, __FILE__, __LINE__));
+    if (!block) return false;
+    items = block;
+    capacity = grown;
+    return true;
+}
+
+void DeferredFreeList::QueueCell(RValue* value, uint8_t byte) {
+    int32_t capacity = valueCapacity;
+    if (!GrowArray(values, valueCount, capacity)) return;
+    int32_t byteCapacity = valueCapacity;
+    if (!GrowArray(valueBytes, valueCount, byteCapacity)) return;
+    valueCapacity = capacity;
+    values[valueCount] = value;
+    valueBytes[valueCount] = byte;
+    ++valueCount;
+}
+
+void DeferredFreeList::QueueSlotArray(RValue* slots, uint32_t length) {
+    int32_t capacity = slotArrayCapacity;
+    if (!GrowArray(slotArrays, slotArrayCount, capacity)) return;
+    int32_t lengthCapacity = slotArrayCapacity;
+    if (!GrowArray(slotArrayLengths, slotArrayCount, lengthCapacity)) return;
+    slotArrayCapacity = capacity;
+    slotArrays[slotArrayCount] = slots;
+    slotArrayLengths[slotArrayCount] = length;
+    ++slotArrayCount;
+}
+
+void DeferredFreeList::QueueHolder(GCArrayThing* holder) {
+    if (!GrowArray(holders, holderCount, holderCapacity)) return;
+    holders[holderCount++] = holder;
+}
+
+void DeferredFreeList::PushFreeCell(RValue* cell) {
+    cell->ptr = nullptr;
+    if (cellTail)
+        cellTail->ptr = cell;
+    else
+        cellHead = cell;
+    cellTail = cell;
+    ++cellCount;
+}
+
+// A queued value is a string or an array: anything else is a fault of the queueing side.
+static void ReleaseDeferredValue(RValue* v) {
+    switch (RValue_Kind(v)) {
+    case KIND_STRING:
+    case KIND_ARRAY:
+        RValue_Release(v);
+        break;
+    default:
+        g_RunnerConsole->Output("Invalid rval found in decref list\n");
+        break;
+    }
+}
+
+void DeferredFreeList::Flush() {
+    for (int32_t i = valueCount - 1; i >= 0; --i) {
+        RValue* v = values[i];
+        ReleaseDeferredValue(v);
+        RValue_InitUnset(v);
+        if (valueBytes[i]) PushFreeCell(v);
+    }
+    valueCount = 0;
+    for (int32_t i = slotArrayCount - 1; i >= 0; --i) {
+        for (uint32_t s = 0; s < slotArrayLengths[i]; ++s) RValue_Free(&slotArrays[i][s]);
+        MemoryManager::Free(slotArrays[i]);
+    }
+    slotArrayCount = 0;
+    RValueCell_SpliceFreeChain(cellHead, cellTail, cellCount);
+    cellHead = cellTail = nullptr;
+    cellCount = 0;
+}
+
+void DeferredFreeList::Destroy() {
+    MemoryManager::Free(values);
+    MemoryManager::Free(valueBytes);
+    MemoryManager::Free(slotArrays);
+    MemoryManager::Free(slotArrayLengths);
+    MemoryManager::Free(holders);
+    *this = DeferredFreeList();
+}

@@ -1,0 +1,31 @@
+#pragma once
+// What the error composer needs to know about where an error happened: the
+// running VM frames and the current event. The VM and the event dispatch
+// answer these; the composer turns them into the error text.
+
+// One counted frame of the call stack, innermost first.
+struct ErrorFrameInfo {
+    bool isContext;          // a VM entry (else a nested script frame inside one)
+    bool hasDebugInfo;       // line and source text known
+    const char* scriptName;  // from the debug information, or null
+    const char* codeName;    // the code unit's name
+    int line;
+    const char* sourceLine;  // the text of that source line, or null
+};
+
+// Fills up to max frames, innermost first, the first one being the innermost
+// running context at its current position; returns how many there are.
+int VM_CollectErrorFrames(ErrorFrameInfo* out, int max);
+
+struct ErrorEventContext {
+    int eventType;       // 100000 timeline moment, -2 room creation code
+    int eventNumber;     // the time step for a timeline moment
+    int eventObject;     // object index, or the timeline index for a moment
+    int actionNumber;
+    const char* eventName;     // display name of the event (type and number)
+    const char* objectName;    // name of the event object
+    const char* timelineName;  // name of the timeline of a moment
+    const char* roomName;      // name of the current room
+};
+
+void Event_GetErrorContext(ErrorEventContext* out);

@@ -1,0 +1,86 @@
+#include "Files/Code/GCGeneration.h"
+
+#include <cstring>
+
+#include "Files/Code/CodeText.h"
+#include "Files/Instance/ZZObjectBase.h"
+#include "Platform/MemoryManager.h"
+
+template <typename T>
+static bool GrowDoubling(T*& items, int32_t count, int32_t& capacity) {
+    if (count < capacity) return true;
+    int32_t grown = capacity ? capacity * 2 : 1;
+    T* block = static_cast<T*>(MemoryManager::ReAlloc(items, sizeof(T) * grown, __FILE__, __LINE__));
+    if (!block) return false;
+    items = block;
+    capacity = grown;
+    return true;
+}
+
+void GCGeneration::Init(int32_t generationNumber) {
+    Destroy();
+    remembered = new GCRememberedSet(16);
+    number = generationNumber;
+    lowestSlot = INT_MAX;
+    highestSlot = -1;
+    lastStep = -1;
+    markedSample = firstFreed = markedCount = freedCount = 0;
+    ratio = 4096.0f;
+    timeMicros = 0;
+}
+
+void GCGeneration::Reset() {
+    if (remembered) remembered->Reset();
+    objectCount = 0;
+    lowestSlot = INT_MAX;
+    highestSlot = -1;
+    lastStep = -1;
+    markedSample = firstFreed = markedCount = freedCount = 0;
+    ratio = 4096.0f;
+    timeMicros = 0;
+}
+
+void GCGeneration::Destroy() {
+    delete remembered;
+    remembered = nullptr;
+    MemoryManager::Free(objects);
+    objects = nullptr;
+    objectCount = objectCapacity = 0;
+    ClearClassCounts();
+    MemoryManager::Free(classes);
+    classes = nullptr;
+    classCapacity = 0;
+}
+
+void GCGeneration::AddObject(ZZObjectBase* object, bool force) {
+    if (!force && object->generation != number) return;
+    if (!GrowDoubling(objects, objectCount, objectCapacity)) return;
+    objects[objectCount++] = object;
+}
+
+void GCGeneration::ExtendSlotRange(int32_t slot) {
+    if (slot < lowestSlot) lowestSlot = slot;
+    if (slot > highestSlot) highestSlot = slot;
+}
+
+void GCGeneration::CountClass(const char* name) {
+    for (int32_t i = 0; i < classCount; ++i) {
+        bool same = name ? (classes[i].name && std::strcmp(classes[i].name, name) == 0) : classes[i].name == nullptr;
+        if (same) {
+            ++classes[i].count;
+            return;
+        }
+    }
+    if (!GrowDoubling(classes, classCount, classCapacity)) return;
+    classes[classCount++] = GCClassCount{Code_StrDup(name), 1};
+}
+
+void GCGeneration::ClearClassCounts() {
+    for (int32_t i = 0; i < classCount; ++i) MemoryManager::Free(classes[i].name);
+    classCount = 0;
+}
+
+void GC_RememberObject(GCRememberedSet* set, ZZObjectBase* object) {
+    object->flags |= OBJFLAG_REMEMBERED;
+    set->Insert(object, object);
+}

@@ -1,0 +1,60 @@
+#pragma once
+// The collector services that objects, arrays and value copies rely on: the
+// object table, the temporary-root stack, generations, the epoch and the state
+// of a collection in progress. GCMinimal.cpp provides the collector side that
+// never collects; the generational collector replaces that file and keeps
+// these declarations.
+#include <cstdint>
+
+class ZZObjectBase;
+struct GCGeneration;
+
+constexpr int32_t GC_GENERATION_COUNT = 5;
+// Generation of everything made while the game file loads: never collected before game end.
+constexpr int32_t GC_LOAD_GENERATION = 4;
+
+// Gives a new object a slot in the object table; returns the slot.
+int32_t GC_AllocObjectSlot(ZZObjectBase* object);
+// Gives a slot back: entry null, the slot free again, the live count lowered.
+void GC_FreeObjectSlot(int32_t slot);
+// The object in a table slot, or null.
+ZZObjectBase* GC_ObjectAt(int32_t slot);
+int32_t GC_LiveObjectCount();
+
+int32_t GC_CurrentGeneration();
+// The loader sets GC_LOAD_GENERATION while the game file's chunks are read, 0 afterwards.
+void GC_SetCurrentGeneration(int32_t generation);
+uint32_t GC_CurrentEpoch();
+GCGeneration* GC_Generation(int32_t index);
+
+// The temporary-root stack: its top is the container that value copies pass
+// to the write barrier. It is not a root set.
+void GCTempRoots_Push(ZZObjectBase* object);
+void GCTempRoots_Pop();
+ZZObjectBase* GCTempRoots_Top();
+
+// State of a collection in progress, read by the write barrier.
+bool GC_CollectionInProgress();
+// Slot range [low, high) being collected.
+int32_t GC_CollectSlotLow();
+int32_t GC_CollectSlotHigh();
+// Highest generation the markers follow (5 when none is being collected).
+int32_t GC_HighestFollowedGeneration();
+// The collector's force byte, consumed by ZZObjectBase::Mark.
+bool GC_TakeForceByte();
+// Counts one object marked in this collection.
+void GC_CountMarked();
+
+// Cached slot id of "@@Dispose@@" (-1 until resolved) and whether the game runs.
+int32_t GC_DisposeSlotId();
+bool GC_GameRunning();
+void GC_SetGameRunning(bool running);
+
+// Scope guard for a temporary root around a store into an object.
+class GCTempRoot {
+public:
+    explicit GCTempRoot(ZZObjectBase* object) { GCTempRoots_Push(object); }
+    ~GCTempRoot() { GCTempRoots_Pop(); }
+    GCTempRoot(const GCTempRoot&) = delete;
+    GCTempRoot& operator=(const GCTempRoot&) = delete;
+};

@@ -1,0 +1,11 @@
+#pragma once
+// Scratch memory for the current frame: texts and values built-ins hand out
+// live here until the frame loop resets it. Blocks are never freed by users.
+#include <cstddef>
+
+void* Nursery_Alloc(size_t length);
+// Gives the block back when it is the most recent allocation; else nothing.
+void Nursery_FreeLast(void* block);
+// Frees the frame's overflow blocks and grows the main block to the frame's
+// high-water mark; called once per frame.
+void Nursery_Reset();

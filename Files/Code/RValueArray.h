@@ -1,0 +1,62 @@
+#pragma once
+// Script arrays: growable vectors of values shared by reference. Copy on
+// write by owner makes them behave as values: code running for one self
+// writes its arrays in place, a write by other code first copies the array.
+#include <cstdint>
+
+#include "Files/Code/RValue.h"
+class GCArrayThing;
+
+// The index that means the whole variable rather than one element.
+constexpr int32_t NO_INDEX = static_cast<int32_t>(0x80000000u);
+// Array_CopyRange count meaning "every element".
+constexpr int32_t ARRAY_COPY_ALL = 2147483647;
+
+constexpr uint32_t RVARRAY_IMMUTABLE = 1u;
+
+struct RValueArray {
+    GCArrayThing* thing;  // the collector-visible holder of this record
+    RValue* items;        // length values, null while empty
+    int64_t owner;        // CurrentArrayOwner allowed to write in place; 0 = none yet
+    int32_t refCount;     // array values referring to the record (copy-on-write only)
+    uint32_t flags;       // RVARRAY_IMMUTABLE
+    int32_t length;
+
+    int32_t Length() const { return length; }
+    RValue* ElementAt(int32_t index) { return &items[index]; }
+};
+
+// On at start; set from the game's options when the game file is read.
+extern bool g_ArrayCopyOnWrite;
+// The code context (the running self) owning the arrays it makes.
+extern int64_t CurrentArrayOwner;
+// The object whose variable is being accessed (write-barrier container).
+extern ZZObjectBase* CurrentVariableOwner;
+// Holder of the array whose element the last write access handed out.
+extern GCArrayThing* LastElementHolder;
+
+struct ArrayIndexErrorRecord {
+    bool set;
+    int32_t index;
+    int32_t length;
+};
+// The last failed index; stays set until the VM clears it after reporting.
+extern ArrayIndexErrorRecord ArrayIndexError;
+
+// A new empty array with its holder (count 1, no owner).
+RValueArray* Array_Create();
+// A new array holding copies of count elements from start (ARRAY_COPY_ALL = all).
+RValueArray* Array_CopyRange(RValueArray* source, int64_t owner, int32_t start, int32_t count);
+// Reads an element, or hands out a pointer to one (as KIND_PTR) for writing.
+bool Array_AccessElement(RValue* out, RValue* arrayValue, CInstance* self, int32_t index, bool forWrite, bool grow);
+// Assignment to an element, or with NO_INDEX to the whole variable.
+void Array_SetElement(RValue* variable, const RValue* source, CInstance* self, int32_t index);
+// Stores into an element of an array value that holds a record, growing it.
+void Array_WriteSlot(RValue* arrayValue, const RValue* source, CInstance* self, int32_t index);
+// Pointer to an element, or null.
+RValue* Array_ElementPtr(RValue* value, int32_t index);
+// The value (treated as empty) holds the record as KIND_ARRAY with flags 0,
+// taking over the reference the record was created with (no count change).
+void RValue_InitArray(RValue* v, RValueArray* record);
+// The value (treated as empty) holds a new empty array.
+void RValue_NewArray(RValue* v);

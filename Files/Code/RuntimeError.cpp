@@ -1,0 +1,100 @@
+// The one reporting path of runtime errors: format, compose, then raise or
+// show. Showing records error_last and error_occurred and, for a fatal
+// error, ends the game at the end of the frame through the pending room.
+#include "Files/Code/RuntimeError.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+
+#include "Files/Base/Console.h"
+#include "Files/Code/ErrorServicesPending.h"
+#include "Files/Code/MemoryManagerMutex.h"
+#include "Files/Code/SharedString.h"
+
+bool SuppressErrors = false;
+bool ErrorRaised = false;
+bool FatalAbort = false;
+
+namespace {
+constexpr size_t MESSAGE_BYTES = 1024;
+constexpr int32_t PENDING_ROOM_ABORT = -400;
+
+SharedString* g_errorLast = nullptr;
+bool g_errorOccurred = false;
+}  // namespace
+
+void RuntimeError_Report(const char* format, ...) {
+    if (SuppressErrors) {
+        ErrorRaised = true;
+        return;
+    }
+    char message[MESSAGE_BYTES];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(message, sizeof message, format, args);
+    va_end(args);
+    if (SuppressErrors) return;
+    Error_ComposeAndShow(message, true, false);
+}
+
+void RuntimeError_ReportText(const char* text) { RuntimeError_Report("%s", text ? text : ""); }
+
+void VM_Error(VMExecFrame* context, const char* format, ...) {
+    ErrorRaised = true;
+    if (SuppressErrors) {
+        VM_StopRunningCode(context);
+        return;
+    }
+    char message[MESSAGE_BYTES];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(message, sizeof message, format, args);
+    va_end(args);
+    Error_ComposeAndShow(message, true, false);
+    std::exit(-1);
+}
+
+void Error_Show(const char* text, bool fatal) {
+    if (FatalAbort) return;
+    if (Option_AbortOnEveryError()) fatal = true;
+    if (!Option_Headless() && Option_ErrorDialogEnabled()) {
+        if (fatal)
+            ErrorDialog_Show(text, false);
+        else if (ErrorDialog_Show(text, true))
+            fatal = true;
+    }
+    IO_Clear();
+    Error_SetLastText(text);
+    if (!SuppressErrors) g_RunnerConsole->Output("ERROR!!! :: %s\n", text);
+    g_errorOccurred = true;
+    if (fatal) {
+        FatalAbort = true;
+        Command_SetPendingRoom(PENDING_ROOM_ABORT);
+        Platform_FatalAbort();
+    }
+}
+
+SharedString* Error_LastText() { return g_errorLast; }
+
+void Error_SetLastText(const char* text) {
+    MemoryManagerMutex_Lock();
+    if (g_errorLast) SharedString_Release(g_errorLast);
+    g_errorLast = text ? SharedString_Create(text) : nullptr;
+    MemoryManagerMutex_Unlock();
+}
+
+bool Error_Occurred() { return g_errorOccurred; }
+void Error_SetOccurred(bool occurred) { g_errorOccurred = occurred; }
+
+void Console_Printf(const char* format, ...) {
+    char text[1024];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    g_RunnerConsole->Output("%s", text);
+}
+
+void Errors_Init() {}
+void Errors_Shutdown() {}

@@ -1,0 +1,71 @@
+#pragma once
+// Runtime error reporting: every error of the runtime goes through
+// RuntimeError_Report, which formats the message, composes where it happened
+// and shows it (a fatal error ends the game at the end of the frame) or, once
+// script exceptions exist, raises it as one.
+#include <cstdint>
+
+struct SharedString;
+struct VMExecFrame;
+
+// While set, a report only sets ErrorRaised.
+extern bool SuppressErrors;
+// A report happened since the flag was last cleared.
+extern bool ErrorRaised;
+// A fatal error has ended the game; later errors are not shown until the next game pass.
+extern bool FatalAbort;
+
+void RuntimeError_Report(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Reports a ready text (not a format).
+void RuntimeError_ReportText(const char* text);
+// The VM's fatal error: stops the running code when errors are suppressed,
+// else reports and ends the process.
+void VM_Error(VMExecFrame* context, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// Once the game's code is loaded, errors are raised as script exceptions
+// instead of being shown; the loader switches this after its main pass.
+void Error_SetCodeLoaded(bool loaded);
+bool Error_CodeLoaded();
+// Composes the full error text (header, place, call stack) and raises or shows it.
+void Error_ComposeAndShow(const char* message, bool fatal, bool showOnly);
+// Shows and records an error; a fatal one sets the pending room to -400.
+void Error_Show(const char* text, bool fatal);
+// Lays the text out and shows the error dialog; true when the user chose to end the game.
+bool ErrorDialog_Show(const char* text, bool canContinue);
+// The dialog's layout of a text (rule line, CR LF line ends, tabs as seven
+// spaces); a memory-manager text the caller frees.
+char* ErrorDialog_LayoutText(const char* text);
+
+// The text of the last shown error (built-in variable error_last), or null.
+SharedString* Error_LastText();
+void Error_SetLastText(const char* text);
+// Whether an error has been shown (built-in variable error_occurred).
+bool Error_Occurred();
+void Error_SetOccurred(bool occurred);
+
+// Formats into 1024 bytes and writes to the runner console.
+void Console_Printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+void Errors_Init();
+void Errors_Shutdown();
+
+// Probes a value silently: suppresses reports for its lifetime and restores
+// both SuppressErrors and ErrorRaised afterwards; Raised() tells whether a
+// report happened inside.
+class ErrorProbe {
+public:
+    ErrorProbe() : m_suppress(SuppressErrors), m_raised(ErrorRaised) {
+        SuppressErrors = true;
+        ErrorRaised = false;
+    }
+    ~ErrorProbe() {
+        SuppressErrors = m_suppress;
+        ErrorRaised = m_raised;
+    }
+    ErrorProbe(const ErrorProbe&) = delete;
+    ErrorProbe& operator=(const ErrorProbe&) = delete;
+    bool Raised() const { return ErrorRaised; }
+
+private:
+    bool m_suppress;
+    bool m_raised;
+};

@@ -1,0 +1,178 @@
+// Allocation and release of script objects. Structs, accessors and
+// "Property" objects are recycled through per-kind pools so that short-lived
+// objects reuse their storage.
+#include "Files/Code/DeferredFreeList.h"
+#include "Files/Code/GCGeneration.h"
+#include "Files/Code/GCHooks.h"
+#include "Files/Code/ObjectModelPending.h"
+#include "Files/Instance/ObjectMemberMap.h"
+#include "Files/Instance/ObjectPools.h"
+#include "Files/Instance/RValueCell.h"
+#include "Files/Instance/ZZObjectBase.h"
+#include "Platform/MemoryManager.h"
+
+namespace {
+ZZObjectBase* g_pools[OBJKIND_COUNT];
+ObjectPoolChain g_threadChains[OBJKIND_COUNT];
+
+bool IsPooledKind(int32_t kind) { return kind == OBJKIND_STRUCT || kind == OBJKIND_ACCESSOR || kind == OBJKIND_PROPERTY; }
+
+void PushFront(ZZObjectBase*& head, ZZObjectBase* object) {
+    object->next = head;
+    object->prev = nullptr;
+    if (head) head->prev = object;
+    head = object;
+}
+
+void SetSlotKinds(ZZObjectBase* object, uint32_t count, int32_t kind) {
+    if (!object->slots || kind == KIND_UNDEFINED) return;
+    for (uint32_t i = 0; i < count; ++i) object->slots[i].kind = static_cast<uint32_t>(kind);
+}
+
+void TakeCollectorSlot(ZZObjectBase* object) {
+    object->gcSlot = GC_AllocObjectSlot(object);
+    object->generation = GC_CurrentGeneration();
+    object->createEpoch = GC_CurrentEpoch();
+    object->flags = OBJFLAG_EXTENSIBLE;
+    if (GCGeneration* g = GC_Generation(object->generation)) g->ExtendSlotRange(object->gcSlot);
+}
+}  // namespace
+
+ZZObjectBase* ZZObjectBase::Alloc(uint32_t count, int32_t defaultKind, int32_t objectKind, bool allocateSlots) {
+    ZZObjectBase* object = nullptr;
+    if (objectKind >= 0 && objectKind < OBJKIND_COUNT && g_pools[objectKind]) {
+        object = g_pools[objectKind];
+        g_pools[objectKind] = object->next;
+        if (g_pools[objectKind]) g_pools[objectKind]->prev = nullptr;
+        if (object->slotCapacity < count) {
+            if (allocateSlots) {
+                auto* grown = static_cast<RValue*>(
+                    MemoryManager::ReAlloc(object->slots, sizeof(RValue) * count, __FILE__, __LINE__));
+                if (grown) object->slots = grown;
+            }
+            object->slotCapacity = count;
+        }
+        object->slotCount = count;
+        object->defaultSlotKind = defaultKind;
+        object->objectKind = objectKind;
+        object->next = object->prev = object->prototype = nullptr;
+        SetSlotKinds(object, count, defaultKind);
+    } else {
+        object = new ZZObjectBase(count, defaultKind);
+        object->objectKind = objectKind;
+    }
+    if (allocateSlots && !object->slots && count > 0) {
+        object->slots = static_cast<RValue*>(MemoryManager::Alloc(sizeof(RValue) * count, __FILE__, __LINE__, true));
+        object->slotCapacity = count;
+        SetSlotKinds(object, count, defaultKind);
+    }
+    TakeCollectorSlot(object);
+    return object;
+}
+
+void ZZObjectBase::Release(ZZObjectBase* object) {
+    if (object->objectKind == OBJKIND_METHOD) {
+        GC_FreeObjectSlot(object->gcSlot);
+        object->ClearWeakRefs();
+        delete object;
+        return;
+    }
+    if (object->gcSlot >= 0) {
+        GC_FreeObjectSlot(object->gcSlot);
+        object->gcSlot = -1;
+        object->generation = 0;
+    }
+    if (object->objectKind == OBJKIND_STRUCT && !object->slots) {
+        RValue dispose;
+        JS_GetProperty(object, &dispose, "dispose");
+        if (dispose.kind == KIND_OBJECT && dispose.obj && dispose.obj->objectKind == OBJKIND_METHOD) {
+            RValue result;
+            RValue_InitUndefined(&result);
+            Method_Call(object, &result, &dispose, 0, nullptr);
+            RValue_Free(&result);
+        }
+    }
+    object->prototype = nullptr;
+    object->className = nullptr;
+    object->flags = OBJFLAG_EXTENSIBLE;
+    int32_t kind = object->objectKind;
+    object->Free();
+    if (IsPooledKind(kind)) PushFront(g_pools[kind], object);
+}
+
+void ZZObjectBase::ReleaseDeferred(ZZObjectBase* object, DeferredFreeList* list) {
+    int32_t kind = object->objectKind;
+    object->FreeDeferred(list);
+    if (!IsPooledKind(kind)) return;
+    ObjectPoolChain& chain = g_threadChains[kind];
+    PushFront(chain.head, object);
+    if (!chain.tail) chain.tail = object;
+}
+
+void ZZObjectBase::Free() {
+    ClearWeakRefs();
+    FreeContents(this, nullptr);
+    if (!IsPooledKind(objectKind)) delete this;
+}
+
+void ZZObjectBase::FreeDeferred(DeferredFreeList* list) {
+    FreeContents(this, list);
+    if (!IsPooledKind(objectKind)) delete this;
+}
+
+void ZZObjectBase::FreeContents(ZZObjectBase* object, DeferredFreeList* list) {
+    if (object->slots) {
+        if (list) {
+            // A slot's string or array may be shared with live values, whose
+            // counts only the main thread may change: the whole slot array
+            // goes to the main thread.
+            list->QueueSlotArray(object->slots, object->slotCount);
+        } else {
+            for (uint32_t i = 0; i < object->slotCount; ++i) RValue_Free(&object->slots[i]);
+            MemoryManager::Free(object->slots);
+        }
+        object->slots = nullptr;
+    }
+    object->slotCount = 0;
+    object->slotCapacity = 0;
+    if (ObjectMemberMap* map = object->members) {
+        for (uint32_t i = 0; i < map->Capacity(); ++i) {
+            const ObjectMemberMap::Entry& e = map->EntryAt(i);
+            if (e.hash == 0) continue;
+            uint32_t kind = e.value->kind & KIND_MASK;
+            if (list && (kind == KIND_STRING || kind == KIND_ARRAY)) {
+                list->QueueCell(e.value, 1);
+                continue;
+            }
+            RValue_Free(e.value);
+            RValueCell_Free(e.value, list);
+        }
+        delete map;
+        object->members = nullptr;
+    }
+    object->prototype = nullptr;
+}
+
+void ZZObjectBase::PurgeFreeLists() {
+    for (int32_t kind = 0; kind < OBJKIND_COUNT; ++kind) {
+        while (ZZObjectBase* object = g_pools[kind]) {
+            g_pools[kind] = object->next;
+            delete object;
+        }
+    }
+}
+
+void ObjectPools_SpliceThreadChains() {
+    for (int32_t kind = 0; kind < OBJKIND_COUNT; ++kind) {
+        ObjectPoolChain& chain = g_threadChains[kind];
+        if (!chain.head) continue;
+        chain.tail->next = g_pools[kind];
+        if (g_pools[kind]) g_pools[kind]->prev = chain.tail;
+        g_pools[kind] = chain.head;
+        chain.head = chain.tail = nullptr;
+    }
+}
+
+ZZObjectBase* ObjectPools_Head(int32_t objectKind) {
+    return (objectKind >= 0 && objectKind < OBJKIND_COUNT) ? g_pools[objectKind] : nullptr;
+}

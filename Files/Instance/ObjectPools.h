@@ -1,0 +1,16 @@
+#pragma once
+// The per-OBJECT_KIND pools of released objects (kinds 0, 2 and 4).
+#include <cstdint>
+
+class ZZObjectBase;
+
+struct ObjectPoolChain {
+    ZZObjectBase* head = nullptr;
+    ZZObjectBase* tail = nullptr;
+};
+
+// Main thread, with the collector's thread idle: puts the objects that thread
+// released in front of the pools.
+void ObjectPools_SpliceThreadChains();
+// The first pooled object of a kind, or null.
+ZZObjectBase* ObjectPools_Head(int32_t objectKind);

@@ -1,0 +1,141 @@
+// Construction, member lookup and weak-reference registration of the script
+// object base.
+#include "Files/Instance/ZZObjectBase.h"
+
+#include "Files/Code/GCHooks.h"
+#include "Files/Code/Nursery.h"
+#include "Files/Code/RValueArray.h"
+#include "Files/Code/VariableSlotsPending.h"
+#include "Files/Instance/CWeakRef.h"
+#include "Files/Instance/GCWriteBarrier.h"
+#include "Files/Instance/ObjectMemberMap.h"
+#include "Files/Instance/RValueCell.h"
+#include "Platform/MemoryManager.h"
+
+ZZObjectBase::ZZObjectBase(uint32_t count, int32_t defaultKind)
+    : slotCount(count), slotCapacity(count), createEpoch(GC_CurrentEpoch()), defaultSlotKind(defaultKind) {}
+
+ZZObjectBase::~ZZObjectBase() {
+    if (members) {
+        for (uint32_t i = 0; i < members->Capacity(); ++i) {
+            const ObjectMemberMap::Entry& e = members->EntryAt(i);
+            if (e.hash == 0) continue;
+            RValue_Free(e.value);
+            RValueCell_Free(e.value, nullptr);
+        }
+        delete members;
+        members = nullptr;
+    }
+    if (slots) {
+        for (uint32_t i = 0; i < slotCount; ++i) RValue_Free(&slots[i]);
+        MemoryManager::Free(slots);
+        slots = nullptr;
+    }
+    MemoryManager::Free(weakRefs);
+    weakRefs = nullptr;
+    weakRefCount = 0;
+    prototype = nullptr;
+    slotCount = 0;
+}
+
+void ZZObjectBase::CreateMemberMap() {
+    delete members;
+    members = new ObjectMemberMap(8);
+}
+
+RValue* ZZObjectBase::FindOwnSlot(const ZZObjectBase* object, int32_t id) {
+    return object->members ? object->members->Find(id) : nullptr;
+}
+
+RValue* ZZObjectBase::FindOrAddOwnSlot(int32_t id) {
+    if (!members) CreateMemberMap();
+    RValue* cell = members->Find(id);
+    if (cell) return cell;
+    cell = RValueCell_Alloc();
+    if (!cell) return nullptr;
+    cell->v64 = 0;
+    cell->flags = 0;
+    cell->kind = static_cast<uint32_t>(defaultSlotKind);
+    members->Insert(id, cell);
+    return cell;
+}
+
+RValue* ZZObjectBase::GetOwnVarRef(int32_t id) { return FindOrAddOwnSlot(id); }
+
+static bool HoldsPropertyObject(const RValue* v) {
+    return v->kind == KIND_OBJECT && v->obj && v->obj->objectKind == OBJKIND_PROPERTY;
+}
+
+RValue* ZZObjectBase::GetVarRef(int32_t id) {
+    if (!members) CreateMemberMap();
+    RValue* cell = members->Find(id);
+    for (ZZObjectBase* p = prototype; !cell && p; p = p->prototype)
+        if (p->members) cell = p->members->Find(id);
+    if (!cell) return FindOrAddOwnSlot(id);
+    if (HoldsPropertyObject(cell)) {
+        auto* scratch = static_cast<RValue*>(Nursery_Alloc(sizeof(RValue)));
+        if (!scratch) return cell;
+        RValue_InitUndefined(scratch);
+        RValue_ReadOrGetProperty(scratch, cell, AsInstance(this), NO_INDEX);
+        return scratch;
+    }
+    return cell;
+}
+
+bool ZZObjectBase::HasMember(const char* name) {
+    if (!members) return false;
+    int32_t id = Variable_FindSlotId(name);
+    if (id < 0) return false;
+    RValue* cell = members->Find(id);
+    return cell && (cell->kind & KIND_MASK) != KIND_UNSET;
+}
+
+RValue* ZZObjectBase::FindMember(const char* name) {
+    int32_t id = Variable_FindSlotId(name);
+    if (id < 0) return nullptr;
+    if (slots) return static_cast<uint32_t>(id) < slotCount ? &slots[id] : nullptr;
+    return FindOwnSlot(this, id);
+}
+
+RValue* ZZObjectBase::GetOrAddMember(const char* name) {
+    int32_t id = Variable_FindOrAddSlotId(name);
+    if (id < 0) return nullptr;
+    if (slots) return static_cast<uint32_t>(id) < slotCount ? &slots[id] : nullptr;
+    return FindOrAddOwnSlot(id);
+}
+
+void ZZObjectBase::AddWeakRef(ZZObjectBase* object, CWeakRef* weakRef) {
+    auto** grown = static_cast<CWeakRef**>(
+        MemoryManager::ReAlloc(object->weakRefs, sizeof(CWeakRef*) * (object->weakRefCount + 1), __FILE__, __LINE__));
+    if (!grown) return;
+    object->weakRefs = grown;
+    object->weakRefs[object->weakRefCount++] = weakRef;
+    GC_WriteBarrier(object, weakRef);
+}
+
+void ZZObjectBase::RemoveWeakRef(ZZObjectBase* object, CWeakRef* weakRef) {
+    for (uint32_t i = 0; i < object->weakRefCount; ++i) {
+        if (object->weakRefs[i] != weakRef) continue;
+        object->weakRefs[i] = object->weakRefs[--object->weakRefCount];
+        return;
+    }
+}
+
+void ZZObjectBase::ClearWeakRefs() {
+    for (uint32_t i = 0; i < weakRefCount; ++i)
+        if (weakRefs[i]) weakRefs[i]->ClearTarget();
+    MemoryManager::Free(weakRefs);
+    weakRefs = nullptr;
+    weakRefCount = 0;
+}
+
+RValue* ZZObjectBase::FindDisposeHandler() {
+    int32_t id = GC_DisposeSlotId();
+    if (!GC_GameRunning() || id < 0) return nullptr;
+    RValue* cell;
+    if (slots)
+        cell = static_cast<uint32_t>(id) < slotCount ? &slots[id] : nullptr;
+    else
+        cell = FindOwnSlot(this, id);
+    return (cell && (cell->kind & KIND_MASK) == KIND_OBJECT) ? cell : nullptr;
+}

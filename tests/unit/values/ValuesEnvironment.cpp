@@ -1,0 +1,14 @@
+// Runs every values test on a thread marked as the main thread, as the
+// runner's start-up does.
+#include <gtest/gtest.h>
+
+#include "Files/Code/ThreadCheckPending.h"
+
+namespace {
+class ValuesEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override { MarkMainThread(); }
+};
+
+const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new ValuesEnvironment);
+}  // namespace
