@@ -9,7 +9,7 @@
 #include "Files/Code/ErrorServicesPending.h"
 #include "Files/Code/MemoryManagerMutex.h"
 #include "Files/Code/RuntimeError.h"
-#include "Files/Code/TErrStreamConsole.h"
+#include "Files/Base/Console.h"
 
 namespace {
 constexpr int MAX_FRAMES = 256;
@@ -97,8 +97,8 @@ void Error_ComposeAndShow(const char* message, bool fatal, bool showOnly) {
     bool raised = false;
     if (g_codeLoaded && !showOnly) {
         const char* scriptName = x ? (x->scriptName ? x->scriptName : (x->codeName ? x->codeName : "unknown")) : "unknown";
-        raised = Error_RaiseScriptException(message, longMessage.Text(), scriptName, x ? x->line : 0, lines.items,
+        raised = Error_RaiseScriptException(message, longMessage.GetText(), scriptName, x ? x->line : 0, lines.items,
                                             lines.count);
     }
-    if (!raised) Error_Show(longMessage.Text(), fatal);
+    if (!raised) Error_Show(longMessage.GetText(), fatal);
 }

@@ -1,20 +1,14 @@
 #pragma once
 // Least of the neighbouring services that error reporting calls, until their
-// owners land them: options, input reset, the pending room, the platform's
-// fatal-abort hook and error dialog, the debugger, and the raising of a
-// script exception.
+// owners land them: the abort-on-every-error option, input reset, the
+// platform's error dialog, the debugger, stopping running code, and the
+// raising of a script exception.
 #include <cstdint>
 
 struct ErrorFrameInfo;
 
-bool Option_ErrorDialogEnabled();
 bool Option_AbortOnEveryError();
-bool Option_Headless();
 void IO_Clear();
-// The pending-room value the end of the frame acts on (-400 aborts the game).
-void Command_SetPendingRoom(int32_t room);
-int32_t Command_PendingRoom();
-void Platform_FatalAbort();
 // True to abort.
 bool Platform_ShowErrorDialog(const char* text, bool allowIgnore);
 bool Debug_IsClientConnected();

@@ -11,6 +11,10 @@
 #include "Files/Code/ErrorServicesPending.h"
 #include "Files/Code/MemoryManagerMutex.h"
 #include "Files/Code/SharedString.h"
+#include "Files/Option/OptionPending.h"
+#include "Files/Run/RunPending.h"
+#include "Files/Support/Linux/PlatformBackends.h"
+#include "QuoxelCommandLine.h"
 
 bool SuppressErrors = false;
 bool ErrorRaised = false;
@@ -58,7 +62,7 @@ void VM_Error(VMExecFrame* context, const char* format, ...) {
 void Error_Show(const char* text, bool fatal) {
     if (FatalAbort) return;
     if (Option_AbortOnEveryError()) fatal = true;
-    if (!Option_Headless() && Option_ErrorDialogEnabled()) {
+    if (!g_Headless && Option_ShowErrorDialog) {
         if (fatal)
             ErrorDialog_Show(text, false);
         else if (ErrorDialog_Show(text, true))
@@ -70,7 +74,7 @@ void Error_Show(const char* text, bool fatal) {
     g_errorOccurred = true;
     if (fatal) {
         FatalAbort = true;
-        Command_SetPendingRoom(PENDING_ROOM_ABORT);
+        PendingRoom = PENDING_ROOM_ABORT;
         Platform_FatalAbort();
     }
 }

@@ -6,7 +6,7 @@
 #include "Files/Code/GCGeneration.h"
 #include "Files/Code/GCHooks.h"
 #include "Files/Code/RValueArray.h"
-#include "Files/Code/ThreadCheckPending.h"
+#include "Quoxel.h"
 #include "Files/Instance/GCArrayThing.h"
 #include "Files/Instance/ZZObjectBase.h"
 #include "Platform/MemoryManager.h"

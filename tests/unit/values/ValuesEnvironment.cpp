@@ -2,7 +2,7 @@
 // runner's start-up does.
 #include <gtest/gtest.h>
 
-#include "Files/Code/ThreadCheckPending.h"
+#include "Quoxel.h"
 
 namespace {
 class ValuesEnvironment : public ::testing::Environment {
