@@ -2,6 +2,7 @@
 # End-to-end checks of the runner's start-up without a game file.
 set -uo pipefail
 runner="$1"
+demo_game="${2:-}"
 work="$(mktemp -d /tmp/quoxel-e2e-startup.XXXXXX)"
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/bin" "$work/home" "$work/cache" "$work/elsewhere"
@@ -18,7 +19,9 @@ check() {  # name, condition already evaluated as $?
 
 # run <args...>: runs the runner from $work/elsewhere; sets out, err, status.
 run() {
-  (cd "$work/elsewhere" && "$work/bin/Quoxel" "$@" >"$work/out" 2>"$work/err")
+  local limit=()
+  [ -n "${run_limited:-}" ] && limit=(timeout 30)
+  (cd "$work/elsewhere" && "${limit[@]}" "$work/bin/Quoxel" "$@" >"$work/out" 2>"$work/err")
   status=$?
   out="$(cat "$work/out")"
   err="$(cat "$work/err")"
@@ -84,6 +87,22 @@ check "unbalanced quote ends with status 1" $?
 run "$(head -c 5000 /dev/zero | tr '\0' 'b')"
 grep -q 'token longer than 4095 bytes was cut' <<<"$out" && [ "$status" -eq 1 ]
 check "long token cut" $?
+
+# With a game file the start-up goes on; a game that cannot be loaded must
+# not end with status 0.
+if [ -n "$demo_game" ] && [ -f "$demo_game" ]; then
+  mkdir -p "$work/bin/assets"
+  cp "$demo_game" "$work/bin/assets/game.unx"
+  # A game that runs is stopped after a while; only how a start-up ends is checked.
+  run_limited=1 run -headless
+  [ "$status" -eq 0 ] || [ "$status" -eq 1 ] || [ "$status" -eq 124 ]
+  check "runs with the demo game without crashing (status $status)" $?
+  if grep -qx 'Failed to load the game' <<<"$out"; then
+    [ "$status" -eq 1 ]
+    check "a failed load ends with status 1" $?
+  fi
+  rm -rf "$work/bin/assets"
+fi
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]
