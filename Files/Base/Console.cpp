@@ -2,11 +2,13 @@
 #include "Files/Debug/DebugPending.h"
 #include "Platform/MemoryManager.h"
 #include <cstdarg>
+#include <cstdio>
 #include <cstring>
 
 constinit char* g_DebugOutputFile = nullptr;
 
-void Console_WriteCollapsed(const char* text, FILE* stream) {
+// Copies text to a stream, turning each "\r\n" and "\n\r" pair into "\n".
+static void WriteCollapsed(const char* text, FILE* stream) {
     const char* run = text;
     const char* p = text;
     while (*p) {
@@ -40,7 +42,7 @@ void TConsole::Output(const char* format, ...) {
             fclose(file);
         }
     }
-    Console_WriteCollapsed(text, stdout);
+    WriteCollapsed(text, stdout);
 }
 
 // One formatting buffer for every error-text console: error texts are

@@ -1,7 +1,6 @@
 #pragma once
 // Log sinks: every log line goes through a console's Output.
 #include <cstdint>
-#include <cstdio>
 
 class tagIConsole {
 public:
@@ -55,5 +54,3 @@ extern tagIConsole* g_TraceConsole;
 extern char* g_DebugOutputFile;
 void Console_EnableTrace(bool enable);
 
-// Copies text to a stream, turning each "\r\n" and "\n\r" pair into "\n".
-void Console_WriteCollapsed(const char* text, FILE* stream);
