@@ -17,6 +17,7 @@
 #include "Files/Sprite/SpritePending.h"
 #include "Files/Support/Linux/Timing.h"
 #include "Files/Support/SupportPending.h"
+#include "Files/Support/Support_CRC32.h"
 #include "Files/Variable/VariablePending.h"
 #include "Linux/WindowPending.h"
 #include "Platform/JobManagerPending.h"

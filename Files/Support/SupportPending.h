@@ -5,4 +5,3 @@
 extern const unsigned char EmbeddedImageArchive[];
 void EmbeddedImages_Init(const void* archive);
 
-void CRC32_BuildTable();
