@@ -1,5 +1,5 @@
 // Hash keys of values for hash tables and native extensions.
-#include "Files/Code/Crc32Pending.h"
+#include "Files/Support/Support_CRC32.h"
 #include "Files/Code/DoubleTrunc.h"
 #include "Files/Code/RValue.h"
 #include "Files/Code/RValueArray.h"

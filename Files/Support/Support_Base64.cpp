@@ -1,5 +1,5 @@
 #include "Files/Support/Support_Base64.h"
-#include "Files/Support/RuntimeErrorPending.h"
+#include "Files/Code/RuntimeError.h"
 #include "Platform/MemoryManager.h"
 #include <cstdint>
 #include <cstring>
