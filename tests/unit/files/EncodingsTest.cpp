@@ -1,4 +1,5 @@
 // UTF-8 stepping and comparison, base64 and URL encoding.
+#include "Files/Code/RuntimeError.h"
 #include "Files/Support/Support_Base64.h"
 #include "Files/Support/Support_UTF8.h"
 #include "Platform/MemoryManager.h"
@@ -94,7 +95,9 @@ TEST(Base64, EncoderRefusesAShortBuffer) {
     char out[9];
     EXPECT_EQ(Base64_Encode("foobar", 6, out, 9), 8);  // 8 characters and the NUL
     std::memset(out, 'Z', sizeof out);
+    ErrorRaised = false;
     EXPECT_EQ(Base64_Encode("foobar", 6, out, 8), -1);
+    EXPECT_TRUE(ErrorRaised) << "the short buffer is reported";
     EXPECT_STREQ(out, "");
     EXPECT_EQ(out[1], 'Z') << "nothing is written past the refused output";
 }
