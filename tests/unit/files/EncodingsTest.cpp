@@ -95,9 +95,11 @@ TEST(Base64, EncoderRefusesAShortBuffer) {
     char out[9];
     EXPECT_EQ(Base64_Encode("foobar", 6, out, 9), 8);  // 8 characters and the NUL
     std::memset(out, 'Z', sizeof out);
+    SuppressErrors = true;
     ErrorRaised = false;
     EXPECT_EQ(Base64_Encode("foobar", 6, out, 8), -1);
     EXPECT_TRUE(ErrorRaised) << "the short buffer is reported";
+    SuppressErrors = false;
     EXPECT_STREQ(out, "");
     EXPECT_EQ(out[1], 'Z') << "nothing is written past the refused output";
 }
