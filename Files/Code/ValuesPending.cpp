@@ -1,5 +1,4 @@
-// The built-in registry and the error-dialog record do not exist yet.
+// The error-dialog record does not exist yet.
 #include "Files/Code/ValuesPending.h"
 
-void Builtin_FreeTable() {}
 void ErrorForm_Create() {}

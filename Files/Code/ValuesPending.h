@@ -1,11 +1,11 @@
 #pragma once
-// Temporary stand-ins for the script-value services (strings, the built-in
-// registry, runtime errors, the object base) that the start-up uses.
+// Temporary stand-in for the error-dialog record the start-up creates; the
+// value services it also uses come from their own headers.
 
+#include "Files/Code/Builtin.h"
 #include "Files/Code/CodeText.h"
 #include "Files/Code/MemoryManagerMutex.h"
 #include "Files/Code/RuntimeError.h"
 
-void Builtin_FreeTable();
 // Creates the record through which error reports reach the error dialog.
 void ErrorForm_Create();

@@ -1,0 +1,34 @@
+#pragma once
+// Typed access to built-in arguments. Each getter converts what it can and
+// reports what it cannot ("%s argument %d incorrect type (%s) expecting a
+// Number (ZZWR)" and its sisters, starting with the running built-in's name),
+// then returns its default; with errors suppressed the default comes silently.
+#include <cstdint>
+
+#include "Files/Code/RValue.h"
+
+struct RValueArray;
+
+double Arg_GetReal(RValue* args, int index);
+float Arg_GetFloat(RValue* args, int index);
+int32_t Arg_GetInt32(RValue* args, int index);
+uint32_t Arg_GetUint32(RValue* args, int index);
+int64_t Arg_GetInt64(RValue* args, int index);
+bool Arg_GetBool(RValue* args, int index);
+// Valid until the end of the frame (non-string arguments give their text form).
+const char* Arg_GetString(RValue* args, int index);
+void* Arg_GetPtr(RValue* args, int index);
+int64_t Arg_GetPtrOrInt(RValue* args, int index);
+RValueArray* Arg_GetArray(RValue* args, int index, bool forWrite);
+ZZObjectBase* Arg_GetStruct(RValue* args, int index);
+// A method value: the argument itself, or one made for a function id (valid until the end of the frame).
+RValue* Arg_GetCallable(RValue* args, int index, CInstance* self, CInstance* other);
+// The index of a typed handle of the expected kind; a plain number is taken as the index.
+int32_t Arg_GetRefTyped(RValue* args, int index, uint32_t expectedKind, bool quiet);
+int32_t Arg_GetRefBounded(RValue* args, int index, uint32_t expectedKind, int32_t bound, void* const* table,
+                          bool skipCheck, bool quiet);
+using RefValidator = bool (*)(int32_t index);
+int32_t Arg_GetRefValidated(RValue* args, int index, uint32_t expectedKind, RefValidator validator, bool skipCheck,
+                            bool quiet);
+// Reports when self is not an instance; the built-in goes on either way.
+void Arg_RequireInstanceSelf(CInstance* self);

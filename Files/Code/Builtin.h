@@ -1,0 +1,59 @@
+#pragma once
+// The registry of built-in functions: every subsystem registers its built-ins
+// by name at start-up; the VM finds them by name when code is prepared and
+// calls them through one signature.
+#include <cstdint>
+
+#include "Files/Code/RValue.h"
+
+// The arguments are a contiguous array the routine reads but does not release;
+// the result arrives holding undefined.
+using BuiltinRoutine = void (*)(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+
+struct BuiltinFunctionEntry {
+    const char* name;  // constant, not owned
+    BuiltinRoutine routine;
+    int32_t argCount;  // -1 = any number
+};
+
+// Function ids: built-ins by table index, scripts from 100000 (499999 names
+// the script given as the call's first argument), extension functions from 500000.
+constexpr int32_t FUNCTION_ID_SCRIPT_BASE = 100000;
+constexpr int32_t FUNCTION_ID_INDIRECT_SCRIPT = 499999;
+constexpr int32_t FUNCTION_ID_EXTENSION_BASE = 500000;
+constexpr int32_t BUILTIN_ARGS_ANY = -1;
+constexpr int32_t FUNCTION_ARGCOUNT_UNKNOWN = -100;
+
+// The entry of the built-in being executed, or null; argument messages start with its name.
+extern BuiltinFunctionEntry* CurrentBuiltin;
+
+// Appends an entry; the table grows by 500 entries when full. Duplicate names
+// are not refused (lookups find the first).
+void Builtin_Register(const char* name, BuiltinRoutine routine, int32_t argCount, int unused = 0);
+// The first entry with that name gets the new routine.
+void Builtin_ReplaceRoutine(const char* name, BuiltinRoutine routine);
+// Copies the entry's fields when 0 <= id < count; otherwise leaves the outputs alone.
+void Builtin_GetEntry(int32_t id, const char** name, BuiltinRoutine* routine, int32_t* argCount);
+// The entry of a built-in id, or null.
+BuiltinFunctionEntry* Builtin_Entry(int32_t id);
+int32_t Builtin_Count();
+int32_t Builtin_Capacity();
+const char* Builtin_GetName(const BuiltinFunctionEntry* entry);
+void Builtin_FreeTable();
+
+// Scripts first, then extension functions, then built-ins; id -1 and false when none has the name.
+bool Code_FindFunctionId(const char* name, int32_t* id);
+// The declared argument count of a function id; -1 for scripts, -100 for an unknown id.
+int32_t Code_GetFunctionArgCount(int32_t id);
+
+// Sets CurrentBuiltin for a direct call of a routine and restores it afterwards.
+class CurrentBuiltinScope {
+public:
+    explicit CurrentBuiltinScope(BuiltinFunctionEntry* entry) : m_saved(CurrentBuiltin) { CurrentBuiltin = entry; }
+    ~CurrentBuiltinScope() { CurrentBuiltin = m_saved; }
+    CurrentBuiltinScope(const CurrentBuiltinScope&) = delete;
+    CurrentBuiltinScope& operator=(const CurrentBuiltinScope&) = delete;
+
+private:
+    BuiltinFunctionEntry* m_saved;
+};
