@@ -1,0 +1,3 @@
+#include "Files/Room/RoomWindowPending.h"
+
+RoomWindowRect g_RoomWindowRect;

@@ -1,0 +1,59 @@
+#pragma once
+// The game window: X11 display, GLX context, event pump and the window
+// operations the graphics subsystem calls. X11 types stay out of this header.
+
+// Opens the display and creates the game window of that size; ends the
+// process with status 1 when the display, a GLX visual, the input method or
+// the input context cannot be had.
+void CreateDesktopWindow(int width, int height);
+int CreateGLWindow(const char* title, int width, int height);
+void Window_SetVSync(unsigned char interval);
+void Window_Release();
+
+// Frame-loop services: take every pending X event to its handler; let a shown
+// dialog blink and redraw; present the frame (only with a double-buffered visual).
+void Window_HandleEvents();
+void Window_UpdateDialog();
+bool Window_IsDoubleBuffered();
+void Window_SwapBuffers();
+bool Window_Exists();
+
+// Nothing to do on Linux: X events are drained by the frame loop and the modal pump.
+void ProcessMessages();
+
+void Window_SetFullscreen(unsigned char on);
+unsigned char Window_GetFullscreen();
+void Window_SetCaption(const char* text, unsigned char force);
+void Window_Centre();
+void Window_ApplyAfterReset();
+void Window_SetPosition(int x, int y);
+void Window_SetSize(int w, int h);
+int Window_GetX();
+int Window_GetY();
+void Window_SetMousePosition(int x, int y);
+void Window_SetMouseLocked(unsigned char locked);
+unsigned char Window_GetMouseLocked();
+int Window_GetMouseDeltaX();
+int Window_GetMouseDeltaY();
+void Window_SetCursor(int id);
+int Window_GetCursor();
+void Window_CreateBlankCursor();
+void Window_FreeCursors();
+int Window_GetClientWidth();
+int Window_GetClientHeight();
+int Window_GetVisibleRects();
+bool Window_GetShowBorder();
+bool Window_GetBorderlessFullscreen();
+bool Window_HasFocus();
+
+void Display_Query();
+int Display_GetWidth();
+int Display_GetHeight();
+float Display_GetDpiX();
+float Display_GetDpiY();
+
+// The platform handles that other units pass on (the X display and window).
+void* Window_GetDisplayHandle();
+unsigned long Window_GetWindowHandle();
+// The graphics device record: the game window, once CreateDesktopWindow ran.
+unsigned long Window_GetDeviceRecord();

@@ -1,0 +1,77 @@
+// Test driver of the window layer: opens the game window, pumps its events and
+// prints what reaches the pending input tables, or shows one dialog and
+// prints its answer.
+#include "Files/IO/InputStatePending.h"
+#include "Files/Run/FrameLoopPending.h"
+#include "Linux/Dialog.h"
+#include "Linux/LinuxWindow.h"
+#include "Linux/PendingInput.h"
+#include "Platform/MemoryManager.h"
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+namespace {
+
+void PrintInputEdges() {
+    Platform_MergePendingInput();
+    InputState& in = g_InputState;
+    for (int k = 0; k < 256; ++k) {
+        if (in.keyPressed[k]) std::printf("key pressed %d\n", k);
+        if (in.keyReleased[k]) std::printf("key released %d\n", k);
+    }
+    for (int b = 0; b < INPUT_BUTTON_COUNT; ++b) {
+        if (in.devices[0].pressed[b]) std::printf("button pressed %d at %d,%d\n", b + 1, in.windowMouseX, in.windowMouseY);
+        if (in.devices[0].released[b]) std::printf("button released %d\n", b + 1);
+    }
+    if (in.wheelUp) std::printf("wheel up %.1f\n", in.wheelAmount);
+    if (in.wheelDown) std::printf("wheel down %.1f\n", in.wheelAmount);
+    static int32_t shownText[INPUT_TEXT_LENGTH];
+    if (std::memcmp(shownText, in.typedText, sizeof shownText) != 0) {
+        std::memcpy(shownText, in.typedText, sizeof shownText);
+        std::printf("typed \"");
+        for (int i = 0; in.typedText[i] != 0 && i < INPUT_TEXT_LENGTH; ++i) std::printf("%c", static_cast<char>(in.typedText[i]));
+        std::printf("\"\n");
+    }
+    std::memset(in.keyPressed, 0, sizeof in.keyPressed);
+    std::memset(in.keyReleased, 0, sizeof in.keyReleased);
+    std::memset(in.devices[0].pressed, 0, sizeof in.devices[0].pressed);
+    std::memset(in.devices[0].released, 0, sizeof in.devices[0].released);
+    std::fflush(stdout);
+}
+
+void RunFrames() {
+    while (Run_IsGameRunning()) {
+        Window_HandleEvents();
+        Window_UpdateDialog();
+        PrintInputEdges();
+        Window_SwapBuffers();
+        usleep(5000);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const char* mode = argc > 1 ? argv[1] : "window";
+    const int width = argc > 2 ? std::atoi(argv[2]) : 640;
+    const int height = argc > 3 ? std::atoi(argv[3]) : 480;
+    CreateDesktopWindow(width, height);
+    Run_SetGameRunning(true);
+    std::printf("window ready\n");
+    std::fflush(stdout);
+    if (std::strcmp(mode, "question") == 0) {
+        std::printf("answer %d\n", ShowQuestionDialog("Question", "Continue the game?"));
+    } else if (std::strcmp(mode, "input") == 0) {
+        char* text = nullptr;
+        const bool ok = ShowInputDialog("Input", "Your name:", "Q", &text);
+        std::printf("input %d \"%s\"\n", ok ? 1 : 0, text ? text : "");
+        MemoryManager::Free(text);
+    } else {
+        RunFrames();
+    }
+    Window_Release();
+    std::printf("released\n");
+    return 0;
+}
