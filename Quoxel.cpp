@@ -19,7 +19,7 @@
 #include "Files/Support/SupportPending.h"
 #include "Files/Support/Support_CRC32.h"
 #include "Files/Variable/VariablePending.h"
-#include "Linux/WindowPending.h"
+#include "Linux/LinuxWindow.h"
 #include "Platform/JobManagerPending.h"
 #include "Platform/MemoryManagerPending.h"
 #include "QuoxelCommandLine.h"

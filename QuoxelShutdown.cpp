@@ -19,7 +19,7 @@
 #include "Files/Sound/SoundPending.h"
 #include "Files/Sprite/SpritePending.h"
 #include "Files/Variable/VariablePending.h"
-#include "Linux/WindowPending.h"
+#include "Linux/LinuxWindow.h"
 
 void Runner_EndIOAndDebugger() {
     try {

@@ -1,12 +1,12 @@
 // The modal pump: the main thread stays here while a modal dialog is open.
 #include "Files/Base/Console.h"
-#include "Files/Run/FrameLoopPending.h"
+#include "Files/Run/RunPending.h"
 #include "Linux/Dialog.h"
 #include "Linux/LinuxWindow.h"
 #include "Linux/PendingInput.h"
-#include "Linux/RunnerStatePending.h"
 #include "Linux/X11Dialog.h"
 #include "Linux/X11WindowRecord.h"
+#include "Quoxel.h"
 #include <poll.h>
 
 namespace {
@@ -19,7 +19,7 @@ void HandleGameWindowEvent(XEvent& event) {
     X11WindowRecord& w = g_X11Window;
     if (event.type == ClientMessage && static_cast<Atom>(event.xclient.data.l[0]) == w.deleteWindow) {
         g_RunnerConsole->Output("Window closed\n");
-        Run_SetGameRunning(false);
+        GameRunning = false;
     } else if (event.type == Expose && event.xexpose.count == 0) {
         Window root = 0;
         Window child = 0;
@@ -48,7 +48,7 @@ void Dialog_RunModal() {
     if (w.display == nullptr) return;
     bool foundHidden = false;
     for (;;) {
-        if ((!Run_IsGameRunning() && !Runner_IsSplashActive()) || foundHidden || Runner_IsFatalAbort()) return;
+        if ((!GameRunning && !g_SplashActive) || foundHidden || g_FatalAbort) return;
         while (w.display != nullptr && XPending(w.display)) {
             XEvent event;
             XNextEvent(w.display, &event);

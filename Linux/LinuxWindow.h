@@ -1,6 +1,11 @@
 #pragma once
 // The game window: X11 display, GLX context, event pump and the window
 // operations the graphics subsystem calls. X11 types stay out of this header.
+#include "Linux/Dialog.h"
+
+// The graphics device record handed to the graphics start-up: the game
+// window, once CreateDesktopWindow has run; null without a window.
+extern void* GraphicsDeviceRecord;
 
 // Opens the display and creates the game window of that size; ends the
 // process with status 1 when the display, a GLX visual, the input method or
@@ -12,7 +17,7 @@ void Window_Release();
 
 // Frame-loop services: take every pending X event to its handler; let a shown
 // dialog blink and redraw; present the frame (only with a double-buffered visual).
-void Window_HandleEvents();
+void Window_HandlePendingEvents();
 void Window_UpdateDialog();
 bool Window_IsDoubleBuffered();
 void Window_SwapBuffers();
@@ -55,5 +60,3 @@ float Display_GetDpiY();
 // The platform handles that other units pass on (the X display and window).
 void* Window_GetDisplayHandle();
 unsigned long Window_GetWindowHandle();
-// The graphics device record: the game window, once CreateDesktopWindow ran.
-unsigned long Window_GetDeviceRecord();

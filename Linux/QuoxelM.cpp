@@ -5,7 +5,7 @@
 #include "Files/Sound/SoundPending.h"
 #include "Files/Support/SupportPending.h"
 #include "Files/Support/Support_Path.h"
-#include "Linux/WindowPending.h"
+#include "Linux/LinuxWindow.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/MemoryManagerPending.h"
 #include "Quoxel.h"

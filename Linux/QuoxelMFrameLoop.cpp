@@ -1,7 +1,7 @@
 #include "Files/Graphics/GraphicsPending.h"
 #include "Files/Run/RunPending.h"
 #include "Linux/QuoxelM.h"
-#include "Linux/WindowPending.h"
+#include "Linux/LinuxWindow.h"
 
 void RunFrameLoop() {
     while (GameRunning) {

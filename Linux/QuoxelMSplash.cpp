@@ -3,7 +3,7 @@
 #include "Files/Graphics/GraphicsPending.h"
 #include "Files/IO/Linux/LoadSave.h"
 #include "Linux/QuoxelM.h"
-#include "Linux/WindowPending.h"
+#include "Linux/LinuxWindow.h"
 #include "Platform/MemoryManager.h"
 #include "Quoxel.h"
 #include <cstdio>

@@ -1,7 +1,9 @@
 // The event pump of the frame loop and the handlers of the game window's events.
 #include "Files/Base/Console.h"
 #include "Files/Graphics/GraphicsWindowPending.h"
-#include "Files/Run/FrameLoopPending.h"
+#include "Files/Extension/PauseFocusPending.h"
+#include "Files/Graphics/GraphicsPending.h"
+#include "Files/Run/RunPending.h"
 #include "Files/Runner/GameFileWindowPending.h"
 #include "Linux/LinuxWindow.h"
 #include "Linux/PendingInput.h"
@@ -80,7 +82,7 @@ void HandleFocusOut() {
     Window focus = 0;
     int revert = 0;
     XGetInputFocus(g_X11Window.display, &focus, &revert);
-    if (focus != g_X11Window.window) g_FocusLost = true;
+    if (focus != g_X11Window.window) FocusLost = true;
 }
 
 void HandleExpose() {
@@ -110,6 +112,7 @@ void HandleConfigure(XConfigureEvent& configure) {
     g_DeviceSize = {configure.width, configure.height};
     g_ClientSize = {configure.width, configure.height};
     g_RealDeviceSize = {configure.width, configure.height};
+    WindowSize = {configure.width, configure.height};
     g_RunnerConsole->Output("Window Size w=%d h=%d\n", configure.width, configure.height);
     g_X11WindowState.fullscreenChangePending = false;
 }
@@ -117,7 +120,7 @@ void HandleConfigure(XConfigureEvent& configure) {
 void HandleClientMessage(XClientMessageEvent& message) {
     if (static_cast<Atom>(message.data.l[0]) != g_X11Window.deleteWindow) return;
     g_RunnerConsole->Output("Window closed\n");
-    Run_SetGameRunning(false);
+    GameRunning = false;
 }
 
 }  // namespace
@@ -140,7 +143,7 @@ void X11_HandleEvent(XEvent& event) {
     }
 }
 
-void Window_HandleEvents() {
+void Window_HandlePendingEvents() {
     X11WindowRecord& w = g_X11Window;
     while (w.display != nullptr && XPending(w.display)) {
         XEvent event;

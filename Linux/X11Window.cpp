@@ -2,7 +2,7 @@
 // window and input method.
 #include "Files/Base/Console.h"
 #include "Files/Graphics/GraphicsWindowPending.h"
-#include "Files/IO/Linux/BundleReadPending.h"
+#include "Files/IO/Linux/LoadSavePending.h"
 #include "Files/Platform/PNGDecodePending.h"
 #include "Files/Room/RoomWindowPending.h"
 #include "Files/Runner/GameFileWindowPending.h"
@@ -17,6 +17,7 @@
 #include <cstring>
 
 X11WindowRecord g_X11Window;
+void* GraphicsDeviceRecord = nullptr;
 X11WindowState g_X11WindowState;
 
 namespace {
@@ -51,12 +52,12 @@ XVisualInfo* ChooseVisual(Display* display, int screen) {
 // icon too large for one X request is left out rather than refused by the server.
 long* LoadIcon(Display* display, long* count) {
     *count = 0;
-    int fileSize = 0;
+    uint32_t fileSize = 0;
     void* file = LoadSave_ReadBundleFile("icon.png", &fileSize);
     if (file == nullptr) return nullptr;
     int w = 0;
     int h = 0;
-    unsigned char* pixels = DecodePNG(file, fileSize, &w, &h, false);
+    unsigned char* pixels = DecodePNG(file, static_cast<int>(fileSize), &w, &h, false);
     long* icon = nullptr;
     if (pixels == nullptr) {
         g_RunnerConsole->Output("Icon: cannot decode icon.png\n");
@@ -120,11 +121,15 @@ void CreateDesktopWindow(int width, int height) {
     s.dpiX = mmWidth > 0 ? static_cast<float>(pixelWidth / (mmWidth * 0.03937008)) : 96.0f;
     s.dpiY = mmHeight > 0 ? static_cast<float>(pixelHeight / (mmHeight * 0.03937008)) : 96.0f;
 
-    const int clampedWidth = width < pixelWidth ? width : pixelWidth;
-    const int clampedHeight = height < pixelHeight ? height : pixelHeight;
+    // X refuses windows without area: a header size of 0 gets one pixel.
+    int clampedWidth = width < pixelWidth ? width : pixelWidth;
+    int clampedHeight = height < pixelHeight ? height : pixelHeight;
+    if (clampedWidth < 1) clampedWidth = 1;
+    if (clampedHeight < 1) clampedHeight = 1;
     g_ClientSize = {clampedWidth, clampedHeight};
     g_RealDeviceSize = {clampedWidth, clampedHeight};
     g_WindowedSize = {clampedWidth, clampedHeight};
+    WindowSize = {clampedWidth, clampedHeight};
     g_GameSize = {width, height};
     g_RoomWindowRect = {0, 0, clampedWidth, clampedHeight};
     g_RunnerConsole->Output("CreateDesktopWindow %d,%d\n", clampedWidth, clampedHeight);
@@ -139,7 +144,7 @@ void CreateDesktopWindow(int width, int height) {
                                w.window, nullptr);
     if (w.inputContext == nullptr) FailWindow("Cannot create X Input Context\n");
     XSetICFocus(w.inputContext);
-    w.deviceRecord = w.window;
+    GraphicsDeviceRecord = reinterpret_cast<void*>(w.window);
 }
 
 int CreateGLWindow(const char* title, int width, int height) {
@@ -305,5 +310,3 @@ void ProcessMessages() {}
 void* Window_GetDisplayHandle() { return g_X11Window.display; }
 
 unsigned long Window_GetWindowHandle() { return g_X11Window.window; }
-
-unsigned long Window_GetDeviceRecord() { return g_X11Window.deviceRecord; }

@@ -23,7 +23,6 @@ struct X11WindowRecord {
     X11Dialog* dialog;
     XIM inputMethod;
     XIC inputContext;
-    Window deviceRecord;
 };
 
 struct X11WindowState {

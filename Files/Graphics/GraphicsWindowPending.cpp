@@ -9,7 +9,6 @@ WindowSizePair g_WindowedSize;
 WindowSizePair g_GameSize;
 WindowSizePair g_RequestedSize;
 bool g_GraphicsResetPending;
-bool g_PresentFlag = true;
 
 static char s_caption[1024];
 

@@ -1,11 +1,7 @@
 #pragma once
 // Stand-in for the window values of the graphics subsystem until it lands:
 // the size pairs the window code writes, the caption and the reset request.
-
-struct WindowSizePair {
-    int width;
-    int height;
-};
+#include "Files/Graphics/GraphicsPending.h"
 
 extern WindowSizePair g_DeviceSize;
 extern WindowSizePair g_ClientSize;
@@ -16,9 +12,6 @@ extern WindowSizePair g_GameSize;
 // The requested size and reset flag that Window_SetSize hands over.
 extern WindowSizePair g_RequestedSize;
 extern bool g_GraphicsResetPending;
-
-// Set after drawing: false while a switch to another room is pending.
-extern bool g_PresentFlag;
 
 // The caption setter of window_set_caption: stores the text and applies it.
 void GR_Window_SetCaption(const char* text, bool force);

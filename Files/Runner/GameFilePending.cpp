@@ -4,7 +4,7 @@
 #include "Files/Runner/GameFilePending.h"
 #include "Files/Base/Console.h"
 #include "Files/IO/Linux/LoadSave.h"
-#include "Linux/WindowPending.h"
+#include "Linux/LinuxWindow.h"
 #include "Platform/MemoryManager.h"
 #include "Quoxel.h"
 #include "QuoxelCommandLine.h"

@@ -1,18 +1,40 @@
 // Test driver of the window layer: opens the game window, pumps its events and
 // prints what reaches the pending input tables, or shows one dialog and
 // prints its answer.
+#include "Files/Base/Console.h"
 #include "Files/IO/InputStatePending.h"
-#include "Files/Run/FrameLoopPending.h"
+#include "Files/Run/RunPending.h"
 #include "Linux/Dialog.h"
 #include "Linux/LinuxWindow.h"
 #include "Linux/PendingInput.h"
 #include "Platform/MemoryManager.h"
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>
 
 namespace {
+
+// Prints every log line and notes the window-close message: the frame the
+// expose handler runs may end the game on its own, so that only the message
+// tells a close from the end of a game.
+class RecordingConsole : public tagIConsole {
+public:
+    void Output(const char* format, ...) override __attribute__((format(printf, 2, 3))) {
+        char text[4096];
+        va_list args;
+        va_start(args, format);
+        vsnprintf(text, sizeof text, format, args);
+        va_end(args);
+        if (std::strcmp(text, "Window closed\n") == 0) closed = true;
+        std::fputs(text, stdout);
+        std::fflush(stdout);
+    }
+    bool closed = false;
+};
+
+RecordingConsole s_console;
 
 void PrintInputEdges() {
     Platform_MergePendingInput();
@@ -42,8 +64,9 @@ void PrintInputEdges() {
 }
 
 void RunFrames() {
-    while (Run_IsGameRunning()) {
-        Window_HandleEvents();
+    while (!s_console.closed) {
+        GameRunning = true;
+        Window_HandlePendingEvents();
         Window_UpdateDialog();
         PrintInputEdges();
         Window_SwapBuffers();
@@ -57,8 +80,9 @@ int main(int argc, char** argv) {
     const char* mode = argc > 1 ? argv[1] : "window";
     const int width = argc > 2 ? std::atoi(argv[2]) : 640;
     const int height = argc > 3 ? std::atoi(argv[3]) : 480;
+    g_RunnerConsole = &s_console;
     CreateDesktopWindow(width, height);
-    Run_SetGameRunning(true);
+    GameRunning = true;
     std::printf("window ready\n");
     std::fflush(stdout);
     if (std::strcmp(mode, "question") == 0) {

@@ -1,0 +1,3 @@
+#include "Files/Extension/PauseFocusPending.h"
+
+bool FocusLost = false;

@@ -1,0 +1,21 @@
+# Sourced by the window tests: starts a private Xvfb on a display number the
+# server picks itself (no race with other tests) and stops it on exit.
+#   xvfb_start [extra Xvfb arguments...]   sets DISPLAY
+xvfb_pids=()
+xvfb_stop_all() {
+  local pid
+  for pid in "${xvfb_pids[@]}"; do kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; done
+  xvfb_pids=()
+}
+xvfb_start() {
+  local fifo number
+  fifo="$(mktemp -u /tmp/quoxel-xvfb.XXXXXX)"
+  mkfifo "$fifo"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp "$@" 3>"$fifo" 2>/dev/null &
+  xvfb_pids+=($!)
+  read -r -t 20 number <"$fifo" || number=""
+  rm -f "$fifo"
+  if [ -z "$number" ]; then echo "Xvfb did not start" >&2; return 1; fi
+  export DISPLAY=":$number"
+}
+trap xvfb_stop_all EXIT
