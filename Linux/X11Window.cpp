@@ -2,7 +2,7 @@
 // window and input method.
 #include "Files/Base/Console.h"
 #include "Files/Graphics/GraphicsWindowPending.h"
-#include "Files/IO/Linux/LoadSavePending.h"
+#include "Files/IO/Linux/LoadSave.h"
 #include "Files/Platform/PNGDecodePending.h"
 #include "Files/Room/RoomWindowPending.h"
 #include "Files/Runner/GameFileWindowPending.h"

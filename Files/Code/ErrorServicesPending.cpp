@@ -2,7 +2,6 @@
 
 bool Option_AbortOnEveryError() { return false; }
 void IO_Clear() {}
-bool Platform_ShowErrorDialog(const char*, bool allowIgnore) { return !allowIgnore; }
 bool Debug_IsClientConnected() { return false; }
 void Debug_SetErrorText(const char*) {}
 void Debug_SetSteppingState(int) {}
