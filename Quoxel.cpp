@@ -12,7 +12,7 @@
 #include "Files/IO/Linux/LoadSaveDirectories.h"
 #include "Files/Particle/ParticlePending.h"
 #include "Files/Run/RunPending.h"
-#include "Files/Runner/GameFilePending.h"
+#include "Files/Runner/GameFile.h"
 #include "Files/Sound/SoundPending.h"
 #include "Files/Sprite/SpritePending.h"
 #include "Files/Support/Linux/Timing.h"

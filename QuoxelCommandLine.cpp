@@ -2,7 +2,7 @@
 #include "Files/Base/Console.h"
 #include "Files/Code/ValuesPending.h"
 #include "Files/Debug/DebugPending.h"
-#include "Files/Option/OptionPending.h"
+#include "Files/Option/Options.h"
 #include "Files/Physics/PhysicsPending.h"
 #include "Files/Run/RunPending.h"
 #include "Platform/MemoryManager.h"

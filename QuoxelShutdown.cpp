@@ -13,7 +13,7 @@
 #include "Files/Particle/ParticlePending.h"
 #include "Files/Room/RoomPending.h"
 #include "Files/Run/RunPending.h"
-#include "Files/Runner/GameFilePending.h"
+#include "Files/Runner/GameFile.h"
 #include "Files/Script/ScriptPending.h"
 #include "Files/Sequence/SequencePending.h"
 #include "Files/Sound/SoundPending.h"

@@ -2,7 +2,8 @@
 #include "Files/Base/Console.h"
 #include "Files/Graphics/GraphicsWindowPending.h"
 #include "Files/IO/InputStatePending.h"
-#include "Files/Runner/GameFileWindowPending.h"
+#include "Files/Option/Options.h"
+#include "Files/Runner/GameFile.h"
 #include "Linux/LinuxWindow.h"
 #include "Linux/X11WindowRecord.h"
 #include <X11/cursorfont.h>

@@ -1,6 +1,5 @@
 #include "Files/Code/ErrorServicesPending.h"
 
-bool Option_AbortOnEveryError() { return false; }
 void IO_Clear() {}
 bool Debug_IsClientConnected() { return false; }
 void Debug_SetErrorText(const char*) {}

@@ -1,13 +1,11 @@
 #pragma once
 // Least of the neighbouring services that error reporting calls, until their
-// owners land them: the abort-on-every-error option, input reset, the
-// platform's error dialog, the debugger, stopping running code, and the
-// raising of a script exception.
+// owners land them: input reset, the platform's error dialog, the debugger,
+// stopping running code, and the raising of a script exception.
 #include <cstdint>
 
 struct ErrorFrameInfo;
 
-bool Option_AbortOnEveryError();
 void IO_Clear();
 // True to abort.
 bool Platform_ShowErrorDialog(const char* text, bool allowIgnore);

@@ -1,6 +1,6 @@
 #include "Files/Base/Console.h"
 #include "Files/Debug/DebugPending.h"
-#include "Files/Option/OptionPending.h"
+#include "Files/Option/Options.h"
 #include "Files/Run/RunPending.h"
 #include "Platform/MemoryManager.h"
 #include "QuoxelCommandLine.h"

@@ -1,3 +1,0 @@
-#include "Files/Option/OptionPending.h"
-
-bool Option_ShowErrorDialog = true;

@@ -1,0 +1,52 @@
+#pragma once
+// The game's options: the OPTN chunk of the game file (switches, values and
+// named constants) and the options file "options.ini" beside the game.
+#include <cstdint>
+
+class IniFile;
+
+// ---- Options of the OPTN chunk (reset by Option_SetDefaults) ----
+
+extern bool Option_ShowErrorDialog;        // runtime errors shown in the error dialog
+extern bool Option_Fullscreen;             // kept; off under -inawindow
+extern bool Option_ShowCursor;             // off: the game shows no mouse cursor
+extern bool Option_AbortOnError;           // every runtime error is fatal
+extern bool Option_WholePixelCollisions;   // bounding boxes snapped to whole pixels
+extern bool Option_SandboxOff;             // file names used unchanged
+extern bool Option_ArrayCopyOnWrite;       // arrays written through a foreign reference are copied
+extern uint32_t Option_WindowColour;       // top byte forced to 0xFF; not reset by the defaults
+// Every switch, named by its bit in the chunk's new layout (kept ones too).
+extern uint64_t Option_Switches;
+extern int32_t Option_Values[4];           // values 1 to 4 (kept)
+extern const char* Option_Text;            // the text reference (kept), or null
+
+// Constants other than the ones the runner interprets, copied.
+extern int Option_ConstantCount;
+extern char** Option_ConstantNames;
+extern char** Option_ConstantValues;
+// The game's version from its "@@Version..." constants.
+extern int Option_VersionMajor;
+extern int Option_VersionMinor;
+extern int Option_VersionBuild;
+extern int Option_VersionRevision;
+
+// ---- Values of "options.ini" (section "Linux") ----
+
+extern char* Options_DisplayName;          // "DisplayName", or null
+// Allowed orientations: landscape, portrait, landscape flipped, portrait flipped.
+extern bool Options_Orientations[4];
+extern char* Options_DebugIP;              // "debugIP" host, or null
+extern int Options_DebugPort;              // its port (0 until one is given)
+
+// Every option to its default; empties the constant table; turns the error
+// dialog on. Run before the main pass reads any chunk.
+void Option_SetDefaults();
+// The OPTN reader. False for a new-layout chunk whose layout version is not 2.
+bool Option_Load(uint8_t* data, uint32_t size, uint8_t* image);
+// Applies "options.ini" (null: there is none). Libraries named by its
+// pre-graphics keys are loaded only when the file came from the bundle.
+void ReadOptionsIni(IniFile* ini, bool fromBundle);
+
+const char* Options_GetDisplayName();
+bool Option_AbortOnEveryError();
+bool Options_GetShowCursor();

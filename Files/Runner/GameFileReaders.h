@@ -1,0 +1,22 @@
+#pragma once
+// The chunk readers of the game-file units themselves, as the chunk table
+// installs them.
+#include <cstdint>
+
+bool GameFile_ReadHeaderPrepass(uint8_t* data, uint32_t size, uint8_t* image);
+bool GameFile_ReadHeaderMain(uint8_t* data, uint32_t size, uint8_t* image);
+bool GameFile_ReadCodeTable(uint8_t* data, uint32_t size, uint8_t* image);
+bool GameFile_ReadStringTable(uint8_t* data, uint32_t size, uint8_t* image);
+bool GameFile_ReadGlobalScripts(uint8_t* data, uint32_t size, uint8_t* image);
+bool GameFile_ReadGameEndScripts(uint8_t* data, uint32_t size, uint8_t* image);
+bool GameFile_ReadFeatures(uint8_t* data, uint32_t size, uint8_t* image);
+bool GameFile_ReadTexturePages(uint8_t* data, uint32_t size, uint8_t* image);
+bool GameFile_ReadTextures(uint8_t* data, uint32_t size, uint8_t* image);
+bool GameFile_ReadNineSlice(uint8_t* data, uint32_t size, uint8_t* image);
+bool GameFile_ReadOptions(uint8_t* data, uint32_t size, uint8_t* image);
+bool GameFile_ReadLanguages(uint8_t* data, uint32_t size, uint8_t* image);
+// A known tag whose subsystem has not installed its reader yet.
+bool GameFile_PlaceholderReader(uint8_t* data, uint32_t size, uint8_t* image);
+
+// Releases what the list readers allocated (feature names, texture map).
+void GameFile_FreeLists();
