@@ -16,7 +16,7 @@
 #include "Files/Sound/SoundPending.h"
 #include "Files/Sprite/SpritePending.h"
 #include "Files/Support/Linux/Timing.h"
-#include "Files/Support/SupportPending.h"
+#include "Files/Support/Support_EmbeddedImages.h"
 #include "Files/Support/Support_CRC32.h"
 #include "Files/Variable/VariablePending.h"
 #include "Linux/LinuxWindow.h"
@@ -39,7 +39,7 @@ uint8_t g_ReleaseMode = 0;
 
 bool Runner_EarlyInit() {
     try {
-        EmbeddedImages_Init(EmbeddedImageArchive);
+        EmbeddedImages_Init(EmbeddedImages_Archive());
         Timing_Init();
         CRC32_BuildTable();
         File_CreateTempDirectory();

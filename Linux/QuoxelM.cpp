@@ -3,7 +3,6 @@
 #include "Files/IO/Linux/LoadSave.h"
 #include "Files/Run/RunPending.h"
 #include "Files/Sound/SoundPending.h"
-#include "Files/Support/SupportPending.h"
 #include "Files/Support/Support_Path.h"
 #include "Linux/LinuxWindow.h"
 #include "Platform/MemoryManager.h"
