@@ -4,6 +4,7 @@
 #include "Files/IO/Linux/LoadSaveDirectories.h"
 #include "Files/IO/Linux/LoadSaveFileNames.h"
 #include "Files/IO/Linux/LoadSavePathList.h"
+#include "Files/Support/Support_Path.h"
 #include "Platform/MemoryManager.h"
 #include <cstdlib>
 #include <string>
@@ -178,6 +179,27 @@ TEST_F(FilesTest, FileNameHelpers) {
         EXPECT_EQ(TakeText(File_GetExtension(c.path)), c.extension) << c.path;
         EXPECT_EQ(TakeText(File_GetDrive(c.path)), c.path);
     }
+}
+
+TEST(PathHelpers, GetPathCutsAtTheLastSeparator) {
+    struct Case {
+        const char* path;
+        const char* withSeparator;
+        const char* withoutSeparator;
+    } cases[] = {
+        {"a/b/c.txt", "a/b/", "a/b"},
+        {"a\\b/c\\d.txt", "a\\b/c\\", "a\\b/c"},
+        {"name.txt", "", ""},
+        {"/name", "/", ""},
+        {"dir/", "dir/", "dir"},
+        {"", "", ""},
+        {"\xC3\xA9t\xC3\xA9/x", "\xC3\xA9t\xC3\xA9/", "\xC3\xA9t\xC3\xA9"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(TakeText(File_GetPath(c.path, true)), c.withSeparator) << c.path;
+        EXPECT_EQ(TakeText(File_GetPath(c.path, false)), c.withoutSeparator) << c.path;
+    }
+    EXPECT_EQ(TakeText(File_GetPath(nullptr, true)), "");
 }
 
 TEST_F(FilesTest, FindMatchesListsBundleThenSaveArea) {
