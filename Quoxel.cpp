@@ -20,7 +20,7 @@
 #include "Files/Support/Support_CRC32.h"
 #include "Files/Variable/VariablePending.h"
 #include "Linux/LinuxWindow.h"
-#include "Platform/JobManagerPending.h"
+#include "Platform/JobManager.h"
 #include "Platform/MemoryManagerPending.h"
 #include "QuoxelCommandLine.h"
 #include <clocale>
