@@ -1,21 +1,56 @@
 #pragma once
-// The allocator behind every allocation of the runner.
+// The allocator behind every allocation of the runner: requests of up to 512
+// bytes and of exactly 16384 bytes come from fixed-size cell pools, every other
+// request is a guarded block of the system allocator. Allocation never throws;
+// a failure prints the memory report and gives null. Usable before main: until
+// Init runs every request is a large block.
 #include <cstddef>
 #include <cstdint>
 
+class CBucketBase;
+
+// Receives each non-zero figure of the memory report ("totalUsed", "free",
+// "peakUsage").
+typedef void (*MemoryReportCallback)(void* context, const char* key, int64_t value);
+
 class MemoryManager {
 public:
+    // Tagged entry points; file and line name the caller and are not stored.
     static void* Alloc(uint64_t size, const char* file, int line, bool clear);
     static void* AllocAligned(uint64_t size, int alignment, const char* file, int line);
     static void* ReAlloc(void* block, uint64_t size, const char* file, int line);
     static void* ReAllocInPlace(void** slot, uint64_t size, const char* file, int line);
     static void Free(void* block, bool skipLock = false);
+    // True for large blocks and moved aligned blocks; false for pool cells,
+    // null and memory the manager does not own.
     static bool IsAllocated(void* p);
     static void Init();
+
+    // Pool cell or large block without the failure report.
+    static void* AllocRaw(uint64_t size, bool clear);
+    // Null for sizes no pool serves and while the pools are off.
+    static void* AllocFromPool(uint64_t size, bool clear);
+    // False when the registry cannot grow; the page must then not be used.
+    static bool RegisterPage(void* start, void* last);
+    static CBucketBase* FindPageOwner(const void* address);
+    static uint32_t GetPoolCellSize(const void* address);
+    static bool FreeToPool(void* cell);
+    static void DumpMemory(MemoryReportCallback callback, void* context, bool quiet);
+    // The memory report and the failure message for a request of size bytes.
+    static void ReportAllocationFailure(uint64_t size);
 };
 
+// Malloc-style entry points for libraries that take an allocator.
 void* MemoryManager_Malloc(size_t size);
 void* MemoryManager_Calloc(size_t count, size_t size);
 void* MemoryManager_Realloc(void* p, size_t size);
 char* MemoryManager_StrDup(const char* text);
 void MemoryManager_FreeCallback(void* p);
+
+// Bytes on the free lists of the eight pools and the VM stack pool.
+int64_t MemoryManager_GetPoolFreeBytes();
+// Verifies every pool's free list; a damaged one stops the process.
+void MemoryManager_CheckAllFreeLists(const char* tag);
+void MemoryManager_FlagCorruption(int pageBytes, int cellSize);
+void MemoryManager_MainLoopHook();
+void MemoryManager_FrameHook();
