@@ -12,6 +12,7 @@
 #include "QuoxelCommandLine.h"
 
 #include <cmath>
+#include <cstring>
 
 uint8_t* GameHeader = nullptr;
 bool DebuggingDisabled = false;
@@ -49,7 +50,7 @@ uint64_t GameSpeedOffset(uint32_t roomCount) { return kRoomOrderOffset + 4ull * 
 
 bool CheckText(const uint8_t* data, uint32_t at, const char* field, const char** out) {
     if (GameImage_Text(ReadU32LE(data + at), out)) return true;
-    GameFile_ReportDamage("header %s reference %u lies outside the file", field, ReadU32LE(data + at));
+    GameFile_ReportDamage("header %s reference %u does not name a text inside the file", field, ReadU32LE(data + at));
     return false;
 }
 
@@ -163,6 +164,29 @@ bool GEN8_Load(uint8_t* data, uint32_t size) {
         FrameTimer_SetFPS(GameSpeed);
     }
     return true;
+}
+
+void GameFile_ResetHeader() {
+    GameHeader = nullptr;
+    DebuggingDisabled = false;
+    BytecodeVersion = 0;
+    NewBytecodeFormat = false;
+    ReplaceCopy(&GameConfigName, "Default");
+    ReplaceCopy(&GameProjectName, "");
+    MemoryManager::Free(GameDisplayName);
+    GameDisplayName = nullptr;
+    GameId = GameLastInstanceId = GameLastTileId = 0;
+    std::memset(GameHeaderGuid, 0, sizeof GameHeaderGuid);
+    GameHeaderField48 = 0;
+    std::memset(GameHeaderField4C, 0, sizeof GameHeaderField4C);
+    GameHeaderField5C = 0;
+    GameHeaderWindowWidth = 800;
+    GameHeaderWindowHeight = 480;
+    GameHeaderFlags = kInfoFlagVsync;
+    GameFunctionMask = ~0ull;
+    DebuggerPort = 6502;
+    GameSpeed = 0.0;
+    HeaderExtensionFlag = false;
 }
 
 bool GameFile_ReadHeaderMain(uint8_t* data, uint32_t size, uint8_t*) { return GEN8_Load(data, size); }

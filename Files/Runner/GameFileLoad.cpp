@@ -123,7 +123,7 @@ int RunnerLoadGame() {
     if (!image) {
         g_RunnerConsole->Output("FAILED to load File %s\n", path);
         char message[1024];
-        std::snprintf(message, sizeof message, "Unable to find game!!: %s", path[0] ? path : name);
+        std::snprintf(message, sizeof message, "Unable to find game!!: %.1000s", path[0] ? path : name);
         ShowMessage(message);
         std::exit(1);
     }

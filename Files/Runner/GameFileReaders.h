@@ -20,3 +20,5 @@ bool GameFile_PlaceholderReader(uint8_t* data, uint32_t size, uint8_t* image);
 
 // Releases what the list readers allocated (feature names, texture map).
 void GameFile_FreeLists();
+// Puts every header-derived value back to its default.
+void GameFile_ResetHeader();

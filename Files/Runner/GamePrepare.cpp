@@ -54,14 +54,15 @@ bool PrepareGame() {
     return true;
 }
 
-// Everything that points into the image is forgotten with it.
+// Everything that points into the image is forgotten with it, and the
+// header values go back to their defaults for the next game.
 void FreeGameData() {
     Path_FreeAll();
     TimeLine_FreeAll();
     Language_Free();
     Option_Text = nullptr;
     GameFile_FreeLists();
-    GameHeader = nullptr;
+    GameFile_ResetHeader();
     MemoryManager::Free(GameImage);
     GameImage = GameImageEnd = nullptr;
     GameImageSize = 0;

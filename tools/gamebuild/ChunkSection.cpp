@@ -1,7 +1,8 @@
 // [chunk TAG] and [debug TAG]: a chunk of the game file or of the
 // debug-information file written line by line with the data lines of
 // DataDirectives.h. After the tag: "first", "last", "before TAG" or
-// "after TAG" moves the chunk from its default place.
+// "after TAG" moves the chunk from its default place, and "exact" keeps its
+// size as written (no padding to a multiple of 4).
 #include "tools/gamebuild/DataDirectives.h"
 #include "tools/gamebuild/SectionRegistry.h"
 
@@ -15,14 +16,19 @@ std::string TagArgument(const Section& section) {
 }
 
 void Place(const Section& section, Chunk& chunk) {
-    const auto& args = section.args;
+    std::vector<Token> args = section.args;
+    if (args.size() > 1 && args.back().IsWord("exact")) {
+        chunk.KeepExactSize();
+        args.pop_back();
+    }
     if (args.size() == 1) return;
     if (args.size() == 2 && args[1].IsWord("first")) return chunk.PlaceFirst();
     if (args.size() == 2 && args[1].IsWord("last")) return chunk.PlaceLast();
     if (args.size() == 3 && (args[1].IsWord("before") || args[1].IsWord("after")) && args[2].text.size() == 4) {
         return chunk.PlaceNextTo(args[2].text, args[1].IsWord("after"));
     }
-    section.Fail("expected [" + section.name + " TAG], optionally followed by first, last, before TAG or after TAG");
+    section.Fail("expected [" + section.name +
+                 " TAG], optionally followed by first, last, before TAG or after TAG, and by exact");
 }
 
 void ChunkSectionHandler(const Section& section, Game& game) {

@@ -260,6 +260,9 @@ uint32_t Game::Resolve(LabelId label, int container) const {
 
 void Game::Layout(int container) {
     std::vector<Chunk*> chunks = Ordered(container);
+    for (Chunk* chunk : chunks) {
+        if (!chunk->m_exactSize) chunk->Align(4);
+    }
     m_chunkStart[container].assign(m_containers[container].size(), 0);
     uint64_t offset = 8;
     for (Chunk* chunk : chunks) {

@@ -64,7 +64,12 @@ public:
     // Binds an existing label to the current position.
     void Bind(LabelId label);
 
-    // Placement in the file (see Game::Chunks for the default order).
+    // Chunk data is padded with NUL bytes to a multiple of 4 when the file is
+    // laid out, so that every chunk starts aligned; this keeps the size as
+    // written instead.
+    void KeepExactSize() { m_exactSize = true; }
+
+    // Placement in the file (see Game::DefaultRank for the default order).
     void PlaceFirst() { m_rank = -1; }
     void PlaceLast() { m_rank = 1 << 20; }
     void PlaceNextTo(const std::string& tag, bool after);
@@ -88,6 +93,7 @@ private:
     int m_rank;
     std::string m_nextTo;
     bool m_after = false;
+    bool m_exactSize = false;
     std::vector<uint8_t> m_data;
     std::vector<Fixup> m_fixups;
 };

@@ -1,0 +1,172 @@
+#include "GameFileTestEnv.h"
+
+#include "Files/Base/Console.h"
+#include "Files/Code/Builtin.h"
+#include "Files/Code/RuntimeError.h"
+#include "Files/IO/Linux/LoadSave.h"
+#include "Files/Option/Options.h"
+#include "Files/Run/RunPending.h"
+#include "Files/Runner/GameFile.h"
+#include "Platform/MemoryManager.h"
+#include "QuoxelCommandLine.h"
+#include "tools/gamebuild/SectionRegistry.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+namespace {
+
+class CaptureConsole : public tagIConsole {
+public:
+    explicit CaptureConsole(std::string* sink) : m_sink(sink) {}
+    void Output(const char* format, ...) override __attribute__((format(printf, 2, 3))) {
+        char text[4096];
+        va_list args;
+        va_start(args, format);
+        std::vsnprintf(text, sizeof text, format, args);
+        va_end(args);
+        if (m_sink) *m_sink += text;
+    }
+
+private:
+    std::string* m_sink;
+};
+
+CaptureConsole* s_runner = nullptr;
+CaptureConsole* s_trace = nullptr;
+tagIConsole* s_oldRunner = nullptr;
+tagIConsole* s_oldTrace = nullptr;
+
+void CaptureOutput(std::string* sink, bool tracing) {
+    s_runner = new CaptureConsole(sink);
+    s_trace = new CaptureConsole(tracing ? sink : nullptr);
+    s_oldRunner = g_RunnerConsole;
+    s_oldTrace = g_TraceConsole;
+    g_RunnerConsole = s_runner;
+    g_TraceConsole = s_trace;
+}
+
+void RestoreOutput() {
+    g_RunnerConsole = s_oldRunner;
+    g_TraceConsole = s_oldTrace;
+    delete s_runner;
+    delete s_trace;
+    s_runner = s_trace = nullptr;
+}
+
+} // namespace
+
+std::vector<uint8_t> BuildGame(const std::string& source) {
+    gamebuild::Game game;
+    gamebuild::CompileSource(source, "test.game", game);
+    game.Finish();
+    return game.GameFileBytes();
+}
+
+uint32_t FileU32(const std::vector<uint8_t>& file, size_t at) {
+    uint32_t v = 0;
+    if (at + 4 <= file.size()) std::memcpy(&v, &file[at], 4);
+    else ADD_FAILURE() << "read past the file at " << at;
+    return v;
+}
+
+void SetFileU32(std::vector<uint8_t>& file, size_t at, uint32_t value) {
+    if (at + 4 <= file.size()) std::memcpy(&file[at], &value, 4);
+    else ADD_FAILURE() << "write past the file at " << at;
+}
+
+size_t ChunkAt(const std::vector<uint8_t>& file, const char* tag) {
+    for (size_t at = 8; at + 8 <= file.size(); at += 8 + size_t{FileU32(file, at + 4)}) {
+        if (std::memcmp(&file[at], tag, 4) == 0) return at;
+    }
+    ADD_FAILURE() << "no chunk " << tag;
+    return 0;
+}
+
+namespace {
+
+// Errors are printed, never shown in a dialog, and a fatal one from an
+// earlier test does not silence the next.
+void ResetRunnerState() {
+    g_Headless = true;
+    g_InAWindow = false;
+    g_Wallpaper = false;
+    g_PlatformStore = false;
+    FatalAbort = false;
+    PendingRoom = -1;
+}
+
+} // namespace
+
+void GameFileTest::SetUp() { ResetRunnerState(); }
+
+void GameFileTest::TearDown() {
+    FreeGameData();
+    Builtin_FreeTable();
+    Option_SetDefaults();
+    ResetRunnerState();
+    g_Headless = false;
+}
+
+bool GameFileTest::Load(const std::vector<uint8_t>& file) {
+    FreeGameData();
+    Builtin_FreeTable();
+    auto* image = static_cast<uint8_t*>(MemoryManager::Alloc(file.size() + 1, __FILE__, __LINE__, true));
+    if (!file.empty()) std::memcpy(image, file.data(), file.size());
+    output.clear();
+    CaptureOutput(&output, m_tracing);
+    GameFile_Prepass(image, static_cast<uint32_t>(file.size()));
+    const bool loaded = GameFile_ProcessChunks(image, static_cast<uint32_t>(file.size()));
+    RestoreOutput();
+    return loaded;
+}
+
+void GameDirectoryTest::SetUp() {
+    GameFileTest::SetUp();
+    char pattern[] = "/tmp/quoxel-gamefile-test.XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    root = pattern;
+    m_oldDirectory = std::filesystem::current_path().string();
+    std::filesystem::create_directories(root + "/assets");
+    std::filesystem::create_directories(root + "/home");
+    ASSERT_EQ(0, chdir(root.c_str()));
+    setenv("HOME", (root + "/home").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (root + "/cache").c_str(), 1);
+    LoadSave_SetProjectName(nullptr);
+    LoadSave_ForgetCachedPaths();
+}
+
+void GameDirectoryTest::TearDown() {
+    GameFileTest::TearDown();
+    EXPECT_EQ(0, chdir(m_oldDirectory.c_str()));
+    std::filesystem::remove_all(root);
+    LoadSave_SetProjectName(nullptr);
+    LoadSave_ForgetCachedPaths();
+    MemoryManager::Free(g_GameName);
+    g_GameName = nullptr;
+}
+
+void GameDirectoryTest::WriteFile(const std::string& relative, const std::vector<uint8_t>& bytes) {
+    std::filesystem::path path = root + "/" + relative;
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+void GameDirectoryTest::WriteFile(const std::string& relative, const std::string& text) {
+    WriteFile(relative, std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+void GameDirectoryTest::LoadNamed(const char* gameName) {
+    MemoryManager::Free(g_GameName);
+    g_GameName = MemoryManager_StrDup(gameName);
+    output.clear();
+    CaptureOutput(&output, true);
+    RunnerLoadGame();
+    RestoreOutput();
+}
