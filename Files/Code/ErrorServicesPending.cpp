@@ -7,4 +7,3 @@ void Debug_SetSteppingState(int) {}
 void Debug_WaitWhilePaused() {}
 void VM_StopRunningCode(VMExecFrame*) {}
 
-bool Error_RaiseScriptException(const char*, const char*, const char*, int, const char* const*, int) { return false; }

@@ -1,6 +1,7 @@
 #include "Files/Code/PropertyObject.h"
 
-#include "Files/Code/ObjectModelPending.h"
+#include "Files/Code/JSConvert.h"
+#include "Files/Code/JSObject.h"
 
 ZZObjectBase* Property_Create(ZZObjectBase* boundSelf, PropertyRoutine getter, PropertyRoutine setter) {
     ZZObjectBase* property = ZZObjectBase::Alloc(3, KIND_UNDEFINED, OBJKIND_PROPERTY, false);

@@ -7,7 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "Files/Code/ObjectModelPending.h"
+#include "Files/Code/JSConvert.h"
+#include "Files/Code/JSObject.h"
 #include "Files/Code/RValue.h"
 #include "Files/Code/RValueArray.h"
 #include "Files/Code/RecursionGuard.h"

@@ -3,11 +3,6 @@
 #include "Files/Base/Console.h"
 #include <cstdlib>
 
-void VM_ReportUnhandledException(const ZZQXNException&) {
-    g_RunnerConsole->Output("Unhandled script exception\n");
-    exit(1);
-}
-
 void Code_Shutdown() {}
 void GC_ReleaseAll() {}
 void GC_Collect() {}

@@ -38,4 +38,9 @@ int32_t Variable_FindOrAddSlotId(const char* name) {
     return FIRST_SLOT_ID + g_nameCount++;
 }
 
+const char* Variable_GetName(int32_t, int32_t id) {
+    int32_t i = id - FIRST_SLOT_ID;
+    return (i >= 0 && i < g_nameCount) ? g_names[i] : "<unknown variable>";
+}
+
 int32_t Variable_BuiltIn_Find(const char*) { return -1; }

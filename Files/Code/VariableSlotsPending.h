@@ -15,5 +15,7 @@ void Variable_SetInstanceSlotCount(uint32_t count);
 int32_t Variable_FindSlotId(const char* name);
 // Slot id of a name, made from 100000 upward in order of first resolution.
 int32_t Variable_FindOrAddSlotId(const char* name);
+// The name of a slot id for messages ("<unknown variable>" when none).
+const char* Variable_GetName(int32_t instanceType, int32_t id);
 // Index of a built-in variable, -1 when the name is none.
 int32_t Variable_BuiltIn_Find(const char* name);

@@ -1,0 +1,247 @@
+// Internal built-ins of the object model and their registration.
+#include "Files/Code/JSBuiltins.h"
+
+#include "Files/Base/Console.h"
+#include "Files/Code/ArgGetters.h"
+#include "Files/Code/Builtin.h"
+#include "Files/Code/CScriptRef.h"
+#include "Files/Code/GCHooks.h"
+#include "Files/Code/JSError.h"
+#include "Files/Code/JSObject.h"
+#include "Files/Code/JSThrow.h"
+#include "Files/Code/RValueArray.h"
+#include "Files/Code/RValueConvert.h"
+#include "Files/Code/RuntimeError.h"
+#include "Files/Code/SharedString.h"
+#include "Files/Code/VariableSlotsPending.h"
+#include "Files/Instance/CInstancePending.h"
+#include "Files/Instance/GCWriteBarrier.h"
+#include "Files/Code/ObjModelPending.h"
+
+namespace {
+constexpr int32_t SCOPE_SELF = -1;
+constexpr int32_t SCOPE_OTHER = -2;
+constexpr int32_t SCOPE_ALL = -3;
+constexpr int32_t SCOPE_GLOBAL = -5;
+constexpr int32_t FIRST_INSTANCE_ID = 100000;
+
+bool IsObjectValue(const RValue* v) { return (v->kind & KIND_MASK) == KIND_OBJECT; }
+bool IsUnset(const RValue* v) { return (v->kind & KIND_MASK) == KIND_UNSET; }
+
+void SetObject(RValue& result, ZZObjectBase* object) {
+    RValue_Free(&result);
+    result.obj = object;
+    result.flags = 0;
+    result.kind = KIND_OBJECT;
+}
+
+void F_NewQXNArray(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
+    RValue_Free(&result);
+    RValue_NewArray(&result);
+    int64_t savedOwner = CurrentArrayOwner;
+    CurrentArrayOwner = 0;
+    GCTempRoot root(ObjectOf(self));
+    for (int i = argc - 1; i >= 0; --i) Array_WriteSlot(&result, &args[i], self, i);
+    CurrentArrayOwner = savedOwner;
+}
+
+void F_This(RValue& result, CInstance* self, CInstance*, int, RValue*) { SetObject(result, ObjectOf(self)); }
+void F_Other(RValue& result, CInstance*, CInstance* other, int, RValue*) { SetObject(result, ObjectOf(other)); }
+void F_Global(RValue& result, CInstance*, CInstance*, int, RValue*) { SetObject(result, GlobalObject); }
+void F_Null(RValue& result, CInstance*, CInstance*, int, RValue*) {
+    RValue_Free(&result);
+    RValue_InitNull(&result);
+}
+void F_NullObject(RValue& result, CInstance*, CInstance*, int, RValue*) { SetObject(result, nullptr); }
+
+void F_GetInstance(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
+    RValue undefined;
+    RValue_InitUndefined(&undefined);
+    SetObject(result, JS_GetInstanceById(self, other, argc > 0 ? &args[0] : &undefined));
+}
+
+void F_Print(RValue&, CInstance*, CInstance*, int, RValue* args) { g_RunnerConsole->Output("%s", Arg_GetString(args, 0)); }
+
+void F_Fail(RValue&, CInstance*, CInstance*, int, RValue* args) { RuntimeError_ReportText(Arg_GetString(args, 0)); }
+
+void F_TypeOf(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    RValue undefined;
+    RValue_InitUndefined(&undefined);
+    RValue_AssignString(&result, JS_TypeOf(argc > 0 ? &args[0] : &undefined));
+}
+
+void F_Delete(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    if (argc > 0) RValue_Free(&args[0]);
+    RValue_Free(&result);
+}
+
+void F_InstanceOf(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    if (argc < 2 || IsUnset(&args[1])) {
+        JS_ThrowReferenceError("lhs of instanceof does not exist");
+        return;
+    }
+    if (IsUnset(&args[0])) {
+        JS_ThrowReferenceError("rhs of instanceof does not exist");
+        return;
+    }
+    RValue_Free(&result);
+    RValue_InitBool(&result, false);
+    if (!IsObjectValue(&args[0])) {
+        RuntimeError_Report("Trying to look for instances of something which isn't an object");
+        return;
+    }
+    ZZObjectBase* function = args[0].obj;
+    if (!function) return;
+    if (!IsMethodObject(function)) {
+        RuntimeError_Report("Trying to find instances of something which isn't a function (2)");
+        return;
+    }
+    HasInstanceRoutine test = AsMethod(function)->hasInstance;
+    if (!test) {
+        RuntimeError_Report("Trying to find instances of something which isn't a function (1)");
+        return;
+    }
+    int answer = test(function, &args[1]);
+    if (answer == 2) {
+        RuntimeError_Report("Left-hand side of instanceof is not an object");
+        return;
+    }
+    result.real = answer == 1 ? 1.0 : 0.0;
+}
+
+void F_NewObject(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    RValue_Free(&result);
+    JS_NewObject(&result);
+    ZZObjectBase* object = result.obj;
+    GCTempRoot root(object);
+    for (int i = 0; i + 1 < argc; i += 2) {
+        RValue* cell = object->FindOrAddOwnSlot(Variable_FindOrAddSlotId(Arg_GetString(args, i)));
+        if (!cell) continue;
+        RValue copy;
+        RValue_CopyInto(&copy, &args[i + 1]);
+        RValue_Free(cell);
+        *cell = copy;
+        cell->flags = RVFLAG_MEMBER_DEFAULT;
+    }
+}
+
+void F_NewProperty(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    RValue_Free(&result);
+    ZZObjectBase* accessor = ZZObjectBase::Alloc(2, KIND_UNSET, OBJKIND_ACCESSOR, false);
+    SetObject(result, accessor);
+    auto store = [&](int32_t member, int argument) {
+        if (argument >= argc || !IsObjectValue(&args[argument]) || !args[argument].obj) return;
+        RValue* cell = accessor->FindOrAddOwnSlot(member);
+        if (!cell) return;
+        cell->obj = args[argument].obj;
+        cell->flags = 0;
+        cell->kind = KIND_ACCESSOR;
+        GC_WriteBarrier(accessor, args[argument].obj);
+    };
+    store(0, 1);
+    store(1, 0);
+}
+
+void F_New(RValue& result, CInstance*, CInstance* other, int argc, RValue* args) {
+    if (argc > 0 && IsObjectValue(&args[0]) && args[0].obj) {
+        ZZObjectBase* function = args[0].obj;
+        if (!IsMethodObject(function)) {
+            RuntimeError_Report("Trying to construct something that isn't a function");
+            return;
+        }
+        BuiltinRoutine construct = AsMethod(function)->construct;
+        if (!construct) {
+            RuntimeError_Report("Trying to construct something that does not have a constructor");
+            return;
+        }
+        GCTempRoot root(function);
+        construct(result, AsInstance(function), other, argc - 1, args + 1);
+        return;
+    }
+    if (argc < 1 || IsUnset(&args[0])) {
+        JS_ThrowReferenceError("Trying to find a constructor which does not exist");
+        return;
+    }
+    if (IsObjectValue(&args[0])) {
+        RuntimeError_Report("Trying to construct something that isn't a function");
+        return;
+    }
+    RuntimeError_Report("Trying to construct something which isn't an object");
+}
+}  // namespace
+
+const char* JS_TypeOf(const RValue* value) {
+    switch (value->kind & KIND_MASK) {
+    case KIND_NUMBER:
+    case KIND_INT32:
+    case KIND_INT64:
+    case KIND_REF: return "number";
+    case KIND_STRING: return "string";
+    case KIND_UNDEFINED:
+    case KIND_UNSET: return "undefined";
+    case KIND_OBJECT: return IsMethodObject(value->obj) ? "function" : "object";
+    case KIND_NULL: return "object";
+    case KIND_BOOL: return "boolean";
+    default: return "[[unknown]]";
+    }
+}
+
+ZZObjectBase* JS_GetInstanceById(CInstance* self, CInstance* other, const RValue* target) {
+    if (IsObjectValue(target)) return target->obj;
+    ErrorProbe probe;
+    int32_t id = RValue_ToInt32(target);
+    if (probe.Raised()) return nullptr;
+    switch (id) {
+    case SCOPE_SELF: return ObjectOf(self);
+    case SCOPE_OTHER: return ObjectOf(other);
+    case SCOPE_GLOBAL: return GlobalObject;
+    case SCOPE_ALL:
+        for (CInstance* i = Room_InstanceListHead(); i; i = i->roomNext)
+            if (Instance_FlagsActive(i->instFlags)) return i;
+        return nullptr;
+    default: break;
+    }
+    if (id >= FIRST_INSTANCE_ID) {
+        CInstance* instance = InstanceIdMap_Find(id);
+        return instance && Instance_FlagsActive(instance->instFlags) ? instance : nullptr;
+    }
+    if (id < 0) return nullptr;
+    CObject* object = ObjectMap_Find(id);
+    if (!object) return nullptr;
+    for (CObjectInstanceNode* n = object->instances; n; n = n->next)
+        if (Instance_FlagsActive(n->instance->instFlags)) return n->instance;
+    return nullptr;
+}
+
+void F_NewQXNObject(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_CopyStatic(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+
+void JSRuntime_RegisterBuiltins() {
+    Builtin_Register("@@NewQXNObject@@", F_NewQXNObject, 0);
+    Builtin_Register("@@NewQXNArray@@", F_NewQXNArray, 0);
+    Builtin_Register("@@This@@", F_This, 0);
+    Builtin_Register("@@Global@@", F_Global, 0);
+    Builtin_Register("@@try_hook@@", F_TryHook, 2);
+    Builtin_Register("@@try_unhook@@", F_TryUnhook, 0);
+    Builtin_Register("@@throw@@", F_Throw, 1);
+    Builtin_Register("@@finish_catch@@", F_FinishCatch, 0);
+    Builtin_Register("@@finish_finally@@", F_FinishFinally, 0);
+    Builtin_Register("$PRINT", F_Print, 1);
+    Builtin_Register("$FAIL", F_Fail, 1);
+    Builtin_Register("$ERROR", F_Fail, 1);
+    Builtin_Register("ERROR", F_Fail, 1);
+    Builtin_Register("testFailed", F_Fail, 1);
+    Builtin_Register("@@typeof@@", F_TypeOf, 1);
+    Builtin_Register("@@new@@", F_New, 1);
+    Builtin_Register("@@delete@@", F_Delete, 1);
+    Builtin_Register("exception_unhandled_handler", F_ExceptionUnhandledHandler, 1);
+    Builtin_Register("@@instanceof@@", F_InstanceOf, 2);
+    Builtin_Register("@@Null@@", F_Null, 0);
+    Builtin_Register("@@NullObject@@", F_NullObject, 0);
+    Builtin_Register("@@Other@@", F_Other, 0);
+    Builtin_Register("@@GetInstance@@", F_GetInstance, 1);
+    Builtin_Register("@@GlobalScope@@", F_Global, 0);
+    Builtin_Register("@@NewObject@@", F_NewObject, 0);
+    Builtin_Register("@@NewProperty@@", F_NewProperty, 0);
+    Builtin_Register("@@CopyStatic@@", F_CopyStatic, 1);
+}

@@ -1,0 +1,80 @@
+// `new` of a constructor function, and the linking of static variables.
+#include <cstring>
+
+#include "Files/Code/ArgGetters.h"
+#include "Files/Code/Builtin.h"
+#include "Files/Code/CScriptRef.h"
+#include "Files/Code/GCHooks.h"
+#include "Files/Code/JSError.h"
+#include "Files/Code/JSObject.h"
+#include "Files/Code/ObjModelPending.h"
+#include "Files/Code/RuntimeError.h"
+#include "Files/Code/VariableSlotsPending.h"
+#include "Files/Instance/GCWriteBarrier.h"
+
+namespace {
+// Characters of the prefix that script names carry before the function's name.
+constexpr size_t SCRIPT_NAME_PREFIX = 11;
+
+// The constructor value for a function id: a script's function as the global
+// variable of its name (made and stored on first use), else the argument.
+void ConstructorForId(const RValue* argument, RValue* out) {
+    *out = *argument;
+    int32_t id = Arg_GetInt32(const_cast<RValue*>(argument), 0);
+    if (id < FUNCTION_ID_SCRIPT_BASE) return;
+    const char* scriptName = Script_NameOf(id);
+    if (!scriptName || !GlobalObject) return;
+    const char* name = std::strlen(scriptName) > SCRIPT_NAME_PREFIX ? scriptName + SCRIPT_NAME_PREFIX : "";
+    if (RValue* member = GlobalObject->FindMember(name); member && JS_IsSet(member)) {
+        *out = *member;
+        return;
+    }
+    RValue method;
+    if (!Method_FromFunctionId(&method, id)) return;
+    GlobalObject->AddValue(name, &method, 0);
+    *out = method;
+}
+}  // namespace
+
+void F_NewQXNObject(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
+    RValue_Free(&result);
+    JS_NewObject(&result);
+    ZZObjectBase* object = result.obj;
+    RValue constructor;
+    if (argc > 0 && (args[0].kind & KIND_MASK) == KIND_OBJECT) {
+        constructor = args[0];
+    } else if (argc < 1 || (args[0].kind & KIND_MASK) == KIND_UNSET) {
+        JS_ThrowReferenceError("Trying to find a constructor which does not exist");
+        return;
+    } else {
+        ConstructorForId(&args[0], &constructor);
+    }
+    if ((constructor.kind & KIND_MASK) != KIND_OBJECT || !IsMethodObject(constructor.obj)) {
+        RuntimeError_Report("Trying to construct something that isn't a function");
+        return;
+    }
+    CScriptRef* method = AsMethod(constructor.obj);
+    if (!(method->flags & OBJFLAG_CONSTRUCTIBLE)) RuntimeError_Report("target function for 'new' must be a constructor");
+    object->prototype = method->constructPrototype;
+    if (object->prototype) GC_WriteBarrier(object, object->prototype);
+    GCTempRoot root(object);
+    RValue_Free(&method->boundSelf);
+    method->boundSelf.obj = object;
+    method->boundSelf.flags = 0;
+    method->boundSelf.kind = KIND_OBJECT;
+    GC_WriteBarrier(method, object);
+    if (const char* name = method->script ? CScript_GetName(method->script) : nullptr) {
+        object->className = name;
+        if (object->prototype) object->prototype->className = name;
+    }
+    RValue scratch;
+    RValue_InitUndefined(&scratch);
+    Method_Invoke(AsInstance(object), self, &scratch, method, argc - 1, args + 1);
+    RValue_Free(&scratch);
+}
+
+void F_CopyStatic(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+    if (argc < 1) return;
+    int32_t id = Arg_GetInt32(args, 0);
+    Code_LinkStatics(id >= FUNCTION_ID_SCRIPT_BASE ? id - FUNCTION_ID_SCRIPT_BASE : id);
+}

@@ -1,0 +1,86 @@
+// Calling method objects from native code: the bound self, script code with
+// its locals and arguments extended to the declared "length", native
+// routines, and accessor getters and setters.
+#include "Files/Code/CScriptRef.h"
+#include "Files/Code/GCHooks.h"
+#include "Files/Code/JSObject.h"
+#include "Files/Code/JSThrow.h"
+#include "Files/Code/MethodScriptPending.h"
+#include "Platform/MemoryManager.h"
+
+namespace {
+// Steps shared by calls and accessors once self is decided.
+int InvokeResolved(CInstance* self, CInstance* other, RValue* result, CScriptRef* method, int argc, RValue* args,
+                   bool extendToLength) {
+    if (method->script) {
+        Method_RunScript(method, self, other, result, argc, args, extendToLength);
+    } else if (method->routine) {
+        GCTempRoot root(ObjectOf(self));
+        RValue* callArgs = args;
+        RValue empty;
+        if (!callArgs) {
+            RValue_InitUndefined(&empty);
+            callArgs = &empty;
+        }
+        method->routine(*result, self, other, argc, callArgs);
+    } else if (method->pointerRoutine) {
+        GCTempRoot root(ObjectOf(self));
+        RValue* none = nullptr;
+        RValue** pointers = argc > 0 ? static_cast<RValue**>(
+                                           MemoryManager::Alloc(sizeof(RValue*) * argc, __FILE__, __LINE__, false))
+                                     : &none;
+        if (!pointers) return JS_ThrowPending() ? JS_EXCEPTION : JS_OK;
+        for (int i = 0; i < argc; ++i) pointers[i] = &args[i];
+        method->pointerRoutine(self, other, result, argc, pointers);
+        if (argc > 0) MemoryManager::Free(pointers);
+    }
+    return JS_ThrowPending() ? JS_EXCEPTION : JS_OK;
+}
+
+ZZObjectBase* AccessorPart(const RValue* accessor, int32_t member) {
+    if (!JS_IsAccessorValue(accessor)) return nullptr;
+    RValue* cell = ZZObjectBase::FindOwnSlot(accessor->obj, member);
+    if (!cell || (cell->kind & KIND_MASK) != KIND_ACCESSOR) return nullptr;
+    return IsMethodObject(cell->obj) ? cell->obj : nullptr;
+}
+}  // namespace
+
+int Method_Invoke(CInstance* self, CInstance* other, RValue* result, ZZObjectBase* object, int argc, RValue* args) {
+    if (!IsMethodObject(object)) return JS_ThrowPending() ? JS_EXCEPTION : JS_OK;
+    CScriptRef* method = AsMethod(object);
+    if ((method->boundSelf.kind & KIND_MASK) == KIND_OBJECT && method->boundSelf.obj) self = AsInstance(method->boundSelf.obj);
+    return InvokeResolved(self, other, result, method, argc, args, true);
+}
+
+int Method_CallWithSelfOther(CInstance* self, CInstance* other, RValue* result, const RValue* value, int argc,
+                             RValue* args) {
+    if ((value->kind & KIND_MASK) != KIND_OBJECT || !IsMethodObject(value->obj)) return JS_NOT_CONVERTIBLE;
+    return Method_Invoke(self, other, result, value->obj, argc, args);
+}
+
+int Method_Call(ZZObjectBase* object, RValue* result, const RValue* method, int argc, RValue* args) {
+    return Method_CallWithSelfOther(AsInstance(object), AsInstance(object), result, method, argc, args);
+}
+
+int JS_Accessor_CallGetter(ZZObjectBase* object, RValue* result, const RValue* accessor) {
+    ZZObjectBase* getter = AccessorPart(accessor, 0);
+    if (!getter) {
+        RValue_InitUndefined(result);
+        return JS_OK;
+    }
+    RValue_InitUndefined(result);
+    return InvokeResolved(AsInstance(object), AsInstance(object), result, AsMethod(getter), 0, nullptr, false);
+}
+
+int JS_Accessor_CallSetter(ZZObjectBase* object, RValue* value, const RValue* accessor) {
+    ZZObjectBase* setter = AccessorPart(accessor, 1);
+    if (!setter) return JS_OK;
+    RValue argument;
+    RValue_CopyInto(&argument, value);
+    RValue ignored;
+    RValue_InitUndefined(&ignored);
+    int code = InvokeResolved(AsInstance(object), AsInstance(object), &ignored, AsMethod(setter), 1, &argument, false);
+    RValue_Free(&ignored);
+    RValue_Free(&argument);
+    return code;
+}
