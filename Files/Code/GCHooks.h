@@ -1,9 +1,8 @@
 #pragma once
 // The collector services that objects, arrays and value copies rely on: the
 // object table, the temporary-root stack, generations, the epoch and the state
-// of a collection in progress. GCMinimal.cpp provides the collector side that
-// never collects; the generational collector replaces that file and keeps
-// these declarations.
+// of a collection in progress. The collector's own interface (steps, full
+// collections, the thread, roots, tuning) is in GCCollector.h.
 #include <cstdint>
 
 class ZZObjectBase;
@@ -13,7 +12,8 @@ constexpr int32_t GC_GENERATION_COUNT = 5;
 // Generation of everything made while the game file loads: never collected before game end.
 constexpr int32_t GC_LOAD_GENERATION = 4;
 
-// Gives a new object a slot in the object table; returns the slot.
+// Gives a new object a slot in the object table; returns the slot (-1 when
+// the table cannot grow).
 int32_t GC_AllocObjectSlot(ZZObjectBase* object);
 // Gives a slot back: entry null, the slot free again, the live count lowered.
 void GC_FreeObjectSlot(int32_t slot);
@@ -30,7 +30,8 @@ GCGeneration* GC_Generation(int32_t index);
 // The temporary-root stack: its top is the container that value copies pass
 // to the write barrier. It is not a root set.
 void GCTempRoots_Push(ZZObjectBase* object);
-void GCTempRoots_Pop();
+// Pops count entries (never below empty).
+void GCTempRoots_Pop(int32_t count = 1);
 ZZObjectBase* GCTempRoots_Top();
 
 // State of a collection in progress, read by the write barrier.
@@ -48,7 +49,6 @@ void GC_CountMarked();
 // Cached slot id of "@@Dispose@@" (-1 until resolved) and whether the game runs.
 int32_t GC_DisposeSlotId();
 bool GC_GameRunning();
-void GC_SetGameRunning(bool running);
 
 // Scope guard for a temporary root around a store into an object.
 class GCTempRoot {

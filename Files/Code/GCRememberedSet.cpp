@@ -13,7 +13,8 @@ GCRememberedSet::~GCRememberedSet() { MemoryManager::Free(m_entries); }
 
 uint32_t GCRememberedSet::HashOf(const ZZObjectBase* p) {
     uint32_t low = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p) >> 6);
-    return (low * 7u + 1u) & 0x7FFFFFFFu;
+    uint32_t hash = (low * 7u + 1u) & 0x7FFFFFFFu;
+    return hash == 0 ? 1u : hash;  // a zero hash word marks an empty entry
 }
 
 int32_t GCRememberedSet::FindIndex(const ZZObjectBase* key) const {
@@ -54,7 +55,6 @@ void GCRememberedSet::InsertNoGrow(ZZObjectBase* key, ZZObjectBase* value, uint3
 
 void GCRememberedSet::Insert(ZZObjectBase* key, ZZObjectBase* value) {
     uint32_t h = HashOf(key);
-    if (h == 0) h = 1;  // a zero hash word would read as an empty entry
     if (m_count > m_threshold) Rebuild(m_capacity * 2);
     if (m_capacity == 0) return;
     InsertNoGrow(key, value, h);

@@ -2,14 +2,48 @@
 
 #include "Files/Code/GCGeneration.h"
 #include "Files/Code/GCHooks.h"
+#include "Files/Code/ObjectModelPending.h"
+#include "Files/Code/RValueArray.h"
+#include "Files/Code/RuntimeError.h"
 #include "Platform/MemoryManager.h"
+
+namespace {
+// The "ref" getter: the target as an object value, undefined once it is gone.
+void RefGetter(CInstance* self, CInstance*, RValue* result, int argc, RValue** args) {
+    if (argc > 0 && args[0]->v64 != NO_INDEX) {
+        RuntimeError_Report("trying to index a property which is not an array");
+        return;
+    }
+    ZZObjectBase* target = static_cast<CWeakRef*>(ObjectOf(self))->target;
+    if (!target) {
+        RValue_InitUndefined(result);
+        return;
+    }
+    result->obj = target;
+    result->flags = 0;
+    result->kind = KIND_OBJECT;
+}
+}  // namespace
 
 CWeakRef::CWeakRef() : ZZObjectBase(0, KIND_UNSET) {
     objectKind = OBJKIND_WEAKREF;
-    className = "WeakRef";
     gcSlot = GC_AllocObjectSlot(this);
     generation = GC_CurrentGeneration();
     if (GCGeneration* g = GC_Generation(generation)) g->ExtendSlotRange(gcSlot);
+    className = "WeakRef";
+    getOwnProperty = JS_Object_GetOwnProperty;
+    deleteProperty = JS_Object_Delete;
+    defineOwnProperty = JS_Object_DefineOwnProperty;
+    AddNativeProperty(this, "ref", false, RefGetter, nullptr, 0);
+}
+
+CWeakRef* CWeakRef_Create(ZZObjectBase* target) {
+    auto* weakRef = new CWeakRef();
+    if (target) {
+        weakRef->SetTarget(target);
+        ZZObjectBase::AddWeakRef(target, weakRef);
+    }
+    return weakRef;
 }
 
 void CWeakRef::SetTarget(ZZObjectBase* newTarget) {

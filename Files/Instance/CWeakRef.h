@@ -1,5 +1,7 @@
 #pragma once
-// A weak reference: its target field is nulled when the target is freed.
+// A weak reference: a "WeakRef" struct whose "ref" property yields its target
+// while the target lives and undefined after; the target field is nulled
+// when the collector frees the target.
 #include "Files/Instance/ZZObjectBase.h"
 
 class CWeakRef : public ZZObjectBase {
@@ -16,3 +18,7 @@ public:
     void FreeDeferred(DeferredFreeList* list) override;
     void ClearWeakRefs() override;
 };
+
+// A new weak reference to the target, registered with it (null target: a
+// weak reference that reads undefined).
+CWeakRef* CWeakRef_Create(ZZObjectBase* target);

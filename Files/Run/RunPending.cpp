@@ -2,6 +2,7 @@
 // nothing to run and ends at its first frame.
 #include "Files/Run/RunPending.h"
 #include "Files/Base/Console.h"
+#include "Files/Code/GCCollector.h"
 #include "Files/Code/VMPending.h"
 #include "QuoxelCommandLine.h"
 
@@ -20,8 +21,19 @@ void Run_Start() {
     g_RunnerConsole->Output("Entering main loop.\n");
 }
 
-void Run_Frame() { GameRunning = false; }
-void Run_EndGame() { GameRunning = false; }
+void Run_GarbageCollect() {
+    if (PendingRoom == -1) GC_Step(-1);
+}
+
+void Run_Frame() {
+    Run_GarbageCollect();
+    GameRunning = false;
+}
+
+void Run_EndGame() {
+    GC_Step(4);
+    GameRunning = false;
+}
 void Run_FreeDeferredLists() {}
 
 void Run_FreeFrameGlobals() {

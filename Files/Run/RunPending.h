@@ -13,6 +13,8 @@ void Run_InitFrameGlobals();
 void Run_ClearDeferredLists();
 void Run_Start();
 void Run_Frame();
+// One incremental collector step, when no room change is pending.
+void Run_GarbageCollect();
 void Run_EndGame();
 void Run_FreeDeferredLists();
 void Run_FreeFrameGlobals();

@@ -1,0 +1,123 @@
+#pragma once
+// State shared by the collector's units (main thread unless noted).
+#include <atomic>
+#include <cstdint>
+
+#include "Files/Code/DeferredFreeList.h"
+
+class ZZObjectBase;
+
+struct GCFreeRange {
+    int32_t first;
+    int32_t last;
+};
+
+// The object table: one entry per collector slot, and the ranges of free slots.
+struct GCObjectTable {
+    ZZObjectBase** entries = nullptr;
+    int32_t capacity = 0;
+    int32_t live = 0;
+    int32_t searchStart = 0;
+    GCFreeRange* ranges = nullptr;
+    int32_t rangeCount = 0;
+    int32_t rangeCapacity = 0;
+};
+extern GCObjectTable g_GCTable;
+// Makes the initial table (128 entries, one free range) when there is none.
+bool GCTable_Ensure();
+// Pushes {first, last} on the free-range stack.
+void GCTable_PushRange(int32_t first, int32_t last);
+
+constexpr int32_t GC_STATE_IDLE = 0;
+constexpr int32_t GC_STATE_IN_PROGRESS = 1;
+constexpr int32_t GC_STATE_DISPOSED = 2;
+constexpr int32_t GC_ALL_GENERATIONS = 5;
+
+struct GCState {
+    int32_t state = GC_STATE_IDLE;
+    int32_t index = 0;
+    int32_t low = 0;  // slot range [low, high) of the collection
+    int32_t high = 0;
+    int32_t followed = GC_ALL_GENERATIONS;
+    bool forceByte = false;
+    int32_t marked = 0;
+    float workEstimate = 0.0f;
+    int32_t previousLive = -1;
+    int32_t lastCompleted = -1;
+    int32_t target = 0;
+    int32_t stepCounter = 0;
+    bool collectedThisStep = false;
+    bool forced = false;
+    bool enabled = true;
+    bool multithreaded = true;
+    bool requestedMultithreaded = true;
+    bool collecting = false;  // GC_Collect is running
+    int32_t disposeSlotId = -1;
+    uint32_t epoch = 1;
+    int64_t budget = 100;  // microseconds per step
+    int64_t deadline = 0;
+    int64_t stepStart = 0;
+    int32_t currentGeneration = 0;
+};
+extern GCState g_GC;
+
+// Grey stack: objects queued for marking; entries before the cursor are traced.
+struct GCGreyEntry {
+    ZZObjectBase* object;
+    bool forced;
+};
+struct GCGreyStack {
+    GCGreyEntry* entries = nullptr;
+    int32_t count = 0;
+    int32_t capacity = 0;
+    int32_t cursor = 0;
+};
+extern GCGreyStack g_GCGrey;
+// Unqueues every entry not yet traced and empties the stack.
+void GCGrey_Reset();
+// Traces from the cursor; false when a budgeted step ran out of time.
+bool GCGrey_Trace(bool budgeted);
+
+// Mark bits, one per table slot.
+struct GCMarkBits {
+    uint32_t* words = nullptr;
+    int32_t wordCount = 0;
+};
+extern GCMarkBits g_GCMarkBits;
+// Sizes the bit set to the table; clears every word, or only new ones.
+// False when the set cannot grow (nothing can be marked then).
+bool GCMarkBits_Prepare(bool clearAll);
+inline bool GCMarkBits_Test(int32_t slot) {
+    return (g_GCMarkBits.words[slot >> 5] >> (slot & 31)) & 1u;
+}
+
+// Hand-over to the collector thread. The main thread fills `objects` and then
+// raises `requested`; the thread frees the batch and raises `completed`. The
+// counters are atomics so that each side sees the other's writes.
+struct GCHandOver {
+    ZZObjectBase** objects = nullptr;
+    int32_t count = 0;
+    int32_t capacity = 0;
+    int32_t batchSize = 0;
+    std::atomic<uint32_t> requested{0};
+    std::atomic<uint32_t> completed{0};
+    std::atomic<int64_t> workTime{0};
+    DeferredFreeList deferred;
+};
+extern GCHandOver g_GCHandOver;
+// Whether freeing goes to the collector thread (the flag is on and the thread runs).
+bool GCThread_InUse();
+bool GCThread_Idle();
+// Waits until the thread has completed every batch, then flushes.
+void GCThread_WaitAndFlush();
+// Appends an object to the hand-over list.
+void GCHandOver_Append(ZZObjectBase* object);
+// Hands the list over as one batch.
+void GCHandOver_Submit();
+// Deletes the array holders the thread has not deleted yet (main thread, thread idle).
+void GCHandOver_DeleteHolders();
+
+// Runs the registered root enumerators into the generation's root list.
+void GCRoots_Enumerate(int32_t generation);
+// Microseconds on the runner's clock.
+int64_t GC_Clock();

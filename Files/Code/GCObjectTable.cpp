@@ -1,0 +1,116 @@
+// The collector's object table: every script object has a slot in it. Slots
+// inside a running collection's range are never handed out, so objects made
+// while a collection is in progress are never swept by it.
+#include "Files/Code/GCHooks.h"
+#include "Files/Code/GCInternal.h"
+#include "Platform/MemoryManager.h"
+#include "Quoxel.h"
+
+GCObjectTable g_GCTable;
+
+namespace {
+constexpr int32_t INITIAL_CAPACITY = 128;
+
+bool GrowTable(int32_t capacity) {
+    GCObjectTable& t = g_GCTable;
+    auto* grown = static_cast<ZZObjectBase**>(
+        MemoryManager::ReAlloc(t.entries, sizeof(ZZObjectBase*) * uint64_t(capacity), __FILE__, __LINE__));
+    if (!grown) return false;
+    for (int32_t i = t.capacity; i < capacity; ++i) grown[i] = nullptr;
+    t.entries = grown;
+    t.capacity = capacity;
+    return true;
+}
+
+bool Available(int32_t slot) {
+    return (slot < g_GC.low || slot >= g_GC.high) && g_GCTable.entries[slot] == nullptr;
+}
+
+int32_t TakeFromRanges() {
+    GCObjectTable& t = g_GCTable;
+    while (t.rangeCount > 0) {
+        GCFreeRange& top = t.ranges[t.rangeCount - 1];
+        int32_t candidate = top.first++;
+        if (top.first > top.last) --t.rangeCount;
+        if (candidate >= 0 && candidate < t.capacity && Available(candidate)) return candidate;
+    }
+    return -1;
+}
+
+int32_t ScanForFreeSlot() {
+    GCObjectTable& t = g_GCTable;
+    const int32_t low = g_GC.low, high = g_GC.high;
+    const int32_t end = low < t.capacity ? low : t.capacity;
+    for (int32_t s = t.searchStart; s < end; ++s)
+        if (Available(s)) return s;
+    const int32_t from = t.searchStart > high ? t.searchStart : high;
+    const int32_t count = low + t.capacity - from;
+    for (int32_t n = 0, s = from; n < count; ++n, ++s) {
+        if (s >= t.capacity) s = 0;
+        if (Available(s)) return s;
+    }
+    const int32_t last = t.searchStart < t.capacity ? t.searchStart : t.capacity;
+    for (int32_t s = high; s < last; ++s)
+        if (Available(s)) return s;
+    return -1;
+}
+}  // namespace
+
+void GCTable_PushRange(int32_t first, int32_t last) {
+    GCObjectTable& t = g_GCTable;
+    if (t.rangeCount == t.rangeCapacity) {
+        int32_t grown = t.rangeCapacity ? t.rangeCapacity * 2 : 16;
+        auto* block = static_cast<GCFreeRange*>(
+            MemoryManager::ReAlloc(t.ranges, sizeof(GCFreeRange) * uint64_t(grown), __FILE__, __LINE__));
+        if (!block) return;
+        t.ranges = block;
+        t.rangeCapacity = grown;
+    }
+    t.ranges[t.rangeCount++] = GCFreeRange{first, last};
+}
+
+bool GCTable_Ensure() {
+    if (g_GCTable.entries) return true;
+    if (!GrowTable(INITIAL_CAPACITY)) return false;
+    GCTable_PushRange(0, INITIAL_CAPACITY - 1);
+    return true;
+}
+
+int32_t GC_AllocObjectSlot(ZZObjectBase* object) {
+    CheckMainThread(
+        "You are allocating a struct/array on a thread - this can also be caused by putting an object\\array into a "
+        "data structure (i.e. a ds_map) on a thread");
+    if (!GCTable_Ensure()) return -1;
+    GCObjectTable& t = g_GCTable;
+    int32_t reserved = g_GC.high - g_GC.low;
+    if (reserved < 0) reserved = 0;
+    if (t.live >= t.capacity - reserved) {
+        int32_t old = t.capacity;
+        int64_t wanted = (int64_t(old) + reserved) * 3 / 2;
+        if (wanted > INT32_MAX) wanted = INT32_MAX;
+        if (!GrowTable(static_cast<int32_t>(wanted))) return -1;
+        GCTable_PushRange(old, t.capacity - 1);
+    }
+    int32_t slot = TakeFromRanges();
+    if (slot < 0) slot = ScanForFreeSlot();
+    if (slot < 0) return -1;
+    t.entries[slot] = object;
+    t.searchStart = slot;
+    ++t.live;
+    return slot;
+}
+
+void GC_FreeObjectSlot(int32_t slot) {
+    GCObjectTable& t = g_GCTable;
+    if (slot < 0 || slot >= t.capacity || !t.entries[slot]) return;
+    t.entries[slot] = nullptr;
+    GCTable_PushRange(slot, slot);
+    if (slot < t.searchStart) t.searchStart = slot;
+    --t.live;
+}
+
+ZZObjectBase* GC_ObjectAt(int32_t slot) {
+    return (slot >= 0 && slot < g_GCTable.capacity) ? g_GCTable.entries[slot] : nullptr;
+}
+
+int32_t GC_LiveObjectCount() { return g_GCTable.live; }

@@ -1,0 +1,139 @@
+// The "GC Thread": frees, in batches, the objects the main thread's sweep
+// found dead, leaving string and array releases (whose counts only the main
+// thread changes) and freed member cells in a deferred list that the main
+// thread takes back before its next sweep.
+#include <sched.h>
+
+#include "Files/Base/Console.h"
+#include "Files/Code/GCCollector.h"
+#include "Files/Code/GCInternal.h"
+#include "Files/Code/GCThreadPending.h"
+#include "Files/Instance/GCArrayThing.h"
+#include "Files/Instance/ObjectPools.h"
+#include "Files/Instance/ZZObjectBase.h"
+#include "Files/Support/Linux/Timing.h"
+#include "Platform/MemoryManager.h"
+#include "Platform/Mutex.h"
+
+GCHandOver g_GCHandOver;
+
+namespace {
+constexpr int64_t PERIOD_CAP_MICROS = 40000;
+constexpr double SLEEP_DROP = 0.7;
+constexpr double SLEEP_SMOOTHING = 0.02;
+
+std::atomic<bool> g_threadRunning{false};
+Mutex* g_termMutex = nullptr;
+bool g_stopRequested = false;  // guarded by g_termMutex
+
+bool StopRequested() {
+    g_termMutex->Lock();
+    bool stop = g_stopRequested;
+    g_termMutex->Unlock();
+    return stop;
+}
+
+// Thread side: deletes the holders queued by the previous batch (the main
+// thread has released their elements since), then frees this batch.
+void FreeBatch() {
+    GCHandOver& h = g_GCHandOver;
+    DeferredFreeList& list = h.deferred;
+    for (int32_t i = list.holderCount - 1; i >= 0; --i) {
+        GCArrayThing* holder = list.holders[i];
+        if (!holder) {
+            g_RunnerConsole->Output("NULL array found in free list\n");
+            continue;
+        }
+        if (!holder->array) g_RunnerConsole->Output("Array in free list is malformed\n");
+        delete holder;
+    }
+    list.holderCount = 0;
+    for (int32_t i = 0; i < h.batchSize; ++i) ZZObjectBase::ReleaseDeferred(h.objects[i], &list);
+}
+
+void ThreadMain(void*) {
+    GCHandOver& h = g_GCHandOver;
+    double sleepMicros = 0.0;
+    int64_t previous = Timing_Time();
+    while (!StopRequested()) {
+        const int64_t now = Timing_Time();
+        double fps = GCPendingFrameTimer_GetFPS();
+        if (fps < 1.0) fps = 1.0;
+        int64_t period = static_cast<int64_t>(1000000.0 / fps);
+        const bool pending = h.requested.load(std::memory_order_acquire) != h.completed.load(std::memory_order_relaxed);
+        if (pending && now - previous < period) period = now - previous;
+        if (period > PERIOD_CAP_MICROS) period = PERIOD_CAP_MICROS;
+        const int64_t deadline = now + period;
+        previous = now;
+        if (pending) {
+            FreeBatch();
+            h.completed.fetch_add(1, std::memory_order_release);
+        }
+        const int64_t after = Timing_Time();
+        h.workTime.store(after - now, std::memory_order_relaxed);
+        const double left = double(deadline - after);
+        if (sleepMicros > SLEEP_DROP * left)
+            sleepMicros = SLEEP_DROP * left;
+        else
+            sleepMicros += SLEEP_SMOOTHING * (left - sleepMicros);
+        if (sleepMicros < 0.0) sleepMicros = 0.0;
+        Timing_Sleep(static_cast<int64_t>(sleepMicros), false);
+    }
+    g_threadRunning.store(false, std::memory_order_release);
+}
+}  // namespace
+
+bool GCThread_InUse() { return g_GC.multithreaded && g_threadRunning.load(std::memory_order_acquire); }
+
+bool GCThread_Idle() {
+    return g_GCHandOver.completed.load(std::memory_order_acquire) ==
+           g_GCHandOver.requested.load(std::memory_order_relaxed);
+}
+
+void GCThread_WaitAndFlush() {
+    if (!g_threadRunning.load(std::memory_order_acquire) && GCThread_Idle()) return;
+    while (!GCThread_Idle()) sched_yield();
+    GC_FlushDeferredLists();
+}
+
+void GCHandOver_Append(ZZObjectBase* object) {
+    GCHandOver& h = g_GCHandOver;
+    if (h.count == h.capacity) {
+        int32_t grown = h.capacity ? h.capacity * 2 : 1;
+        auto** block = static_cast<ZZObjectBase**>(
+            MemoryManager::ReAlloc(h.objects, sizeof(ZZObjectBase*) * uint64_t(grown), __FILE__, __LINE__));
+        if (!block) {
+            // No room to hand it over: free it here, as the single-threaded sweep does.
+            ZZObjectBase::ReleaseDeferred(object, &h.deferred);
+            return;
+        }
+        h.objects = block;
+        h.capacity = grown;
+    }
+    h.objects[h.count++] = object;
+}
+
+void GCHandOver_Submit() {
+    g_GCHandOver.batchSize = g_GCHandOver.count;
+    g_GCHandOver.requested.fetch_add(1, std::memory_order_release);
+}
+
+void GCHandOver_DeleteHolders() {
+    DeferredFreeList& list = g_GCHandOver.deferred;
+    for (int32_t i = list.holderCount - 1; i >= 0; --i) delete list.holders[i];
+    list.holderCount = 0;
+}
+
+void GC_FlushDeferredLists() {
+    ObjectPools_SpliceThreadChains();
+    g_GCHandOver.deferred.Flush();
+    g_GCHandOver.count = 0;
+    g_GCHandOver.batchSize = 0;
+}
+
+void GC_StartThread() {
+    if (g_threadRunning.load(std::memory_order_acquire)) return;
+    if (!g_termMutex) g_termMutex = new Mutex("TermMutex");
+    g_threadRunning.store(true, std::memory_order_release);
+    if (!GCPendingThread_Start(ThreadMain, nullptr, "GC Thread")) g_threadRunning.store(false, std::memory_order_release);
+}

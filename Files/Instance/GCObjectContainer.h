@@ -1,0 +1,35 @@
+#pragma once
+// The root container: a process-wide object that keeps every object
+// registered in it alive. Subsystems that hold script objects from native
+// structures (instances, prototypes, callbacks, proxies) register them here.
+#include "Files/Instance/ZZObjectBase.h"
+
+class GCRememberedSet;
+
+class GCObjectContainer : public ZZObjectBase {
+public:
+    GCRememberedSet* registered;  // pointer set of the registered objects
+
+    GCObjectContainer();
+    ~GCObjectContainer() override;
+
+    bool Mark(uint32_t* bits, int32_t bitCount) override;
+    void Free() override;
+    void FreeDeferred(DeferredFreeList* list) override;
+
+    void Insert(ZZObjectBase* object);
+    void Remove(ZZObjectBase* object);
+    bool Contains(const ZZObjectBase* object) const;
+    uint32_t Count() const;
+};
+
+// Creates the root container when there is none (the loader does, so it
+// belongs to the load generation); returns it.
+GCObjectContainer* GCRootContainer_Create();
+// The root container, or null.
+GCObjectContainer* GCRootContainer_Get();
+// Forgets the root container (shutdown; the collector frees it).
+void GCRootContainer_Forget();
+// Registers an object: it stays alive until removed.
+void GCRootContainer_Add(ZZObjectBase* object);
+void GCRootContainer_Remove(ZZObjectBase* object);

@@ -1,0 +1,112 @@
+#include "GCTestSupport.h"
+
+#include <algorithm>
+
+#include "Files/Code/GCInternal.h"
+#include "Files/Code/RValueArray.h"
+#include "Files/Instance/GCArrayThing.h"
+#include "Files/Run/RunPending.h"
+#include "Quoxel.h"
+
+namespace {
+class GCEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override { MarkMainThread(); }
+};
+const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new GCEnvironment);
+}  // namespace
+
+void GCTest::SetUp() {
+    GC_SetCurrentGeneration(0);
+    GC_Enable(true);
+    GC_SetTargetFrameTime(100);
+    GC_SetMultithreaded(false);
+    CollectFully(4);
+    // Every test starts from fresh generation records and statistics.
+    ASSERT_EQ(GC_LiveObjectCount(), 0) << "a previous test left live objects";
+    GC_DisposeAndReset();
+    GC_RegisterRootEnumerator(EnumerateRoots, this);
+    m_baseline = GC_LiveObjectCount();
+}
+
+void GCTest::TearDown() {
+    m_roots.clear();
+    GameRunning = false;
+    CollectFully(4);
+    EXPECT_EQ(GC_LiveObjectCount(), m_baseline) << "objects outlived their last reference";
+    GC_UnregisterRootEnumerator(EnumerateRoots, this);
+    GC_SetCurrentGeneration(0);
+}
+
+void GCTest::EnumerateRoots(void* context) {
+    for (ZZObjectBase* object : static_cast<GCTest*>(context)->m_roots) GC_AddRoot(object);
+}
+
+ZZObjectBase* GCTest::NewStruct() {
+    RValue v;
+    RValue_NewStruct(&v);
+    return v.obj;
+}
+
+void GCTest::Link(ZZObjectBase* from, const char* name, ZZObjectBase* value) { from->AddObject(name, value); }
+
+void GCTest::Unlink(ZZObjectBase* from, const char* name) { from->AddNull(name); }
+
+void GCTest::NewArrayOf(RValue* out, const std::vector<ZZObjectBase*>& elements) {
+    RValue_NewArray(out);
+    GCTempRoot root(out->arr->thing);
+    for (size_t i = 0; i < elements.size(); ++i) {
+        RValue element;
+        element.obj = elements[i];
+        element.flags = 0;
+        element.kind = KIND_OBJECT;
+        Array_WriteSlot(out, &element, nullptr, static_cast<int32_t>(i));
+    }
+}
+
+void GCTest::LinkArray(ZZObjectBase* from, const char* name, RValue* arrayValue) {
+    from->AddValue(name, arrayValue);
+    RValue_Free(arrayValue);
+}
+
+CWeakRef* GCTest::Watch(ZZObjectBase* target) {
+    CWeakRef* observer = CWeakRef_Create(target);
+    Root(observer);
+    return observer;
+}
+
+void GCTest::Unroot(ZZObjectBase* object) {
+    m_roots.erase(std::remove(m_roots.begin(), m_roots.end(), object), m_roots.end());
+}
+
+void GCTest::CollectFully(int32_t index) {
+    GCStats stats;
+    for (int i = 0; i < 8; ++i) {
+        GC_Step(index);
+        GC_GetStats(&stats);
+        if (stats.collectedThisStep) break;
+    }
+    // Let the collector thread free its batch and take its lists back.
+    GCThread_WaitAndFlush();
+}
+
+int32_t GCTest::StepUntilCollected(int32_t limit) {
+    GCStats stats;
+    for (int32_t steps = 1; steps <= limit; ++steps) {
+        GC_Step(-1);
+        GC_GetStats(&stats);
+        if (stats.collectedThisStep) return steps;
+    }
+    return -1;
+}
+
+void GCModeTest::SetUp() {
+    GCTest::SetUp();
+    if (GetParam()) GC_StartThread();
+    GC_SetMultithreaded(GetParam());
+}
+
+void GCModeTest::TearDown() {
+    GCTest::TearDown();
+    GC_SetMultithreaded(false);
+}
