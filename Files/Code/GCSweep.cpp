@@ -6,7 +6,7 @@
 #include "Files/Code/GCGeneration.h"
 #include "Files/Code/GCHooks.h"
 #include "Files/Code/GCInternal.h"
-#include "Files/Code/ObjectModelPending.h"
+#include "Files/Code/JSObject.h"
 #include "Files/Code/VariableSlotsPending.h"
 #include "Files/Instance/ZZObjectBase.h"
 

@@ -4,6 +4,7 @@
 #include "Files/Code/GCHooks.h"
 #include "Files/Code/JSObject.h"
 #include "Files/Code/ObjModelPending.h"
+#include "Files/Instance/GCObjectContainer.h"
 #include "Files/Code/VariableSlotsPending.h"
 #include "Files/Instance/GCWriteBarrier.h"
 

@@ -12,6 +12,7 @@
 #include "Files/Code/JSObject.h"
 #include "Files/Code/JSThrow.h"
 #include "Files/Code/ObjModelPending.h"
+#include "Files/Instance/GCObjectContainer.h"
 #include "Files/Code/RValueArray.h"
 #include "Files/Code/RValueConvert.h"
 #include "Files/Code/RuntimeError.h"

@@ -1,10 +1,7 @@
-// No shared method prototype exists yet and nothing is collected while the
-// minimal collector runs, so the root container has nothing to keep.
+// No shared method prototype and no scripts exist yet.
 #include "Files/Code/ObjModelPending.h"
 
 ZZObjectBase* Method_GetPrototype() { return nullptr; }
-void GCRootContainer_Add(ZZObjectBase*) {}
-void GCRootContainer_Remove(ZZObjectBase*) {}
 
 #include "Files/Code/Builtin.h"
 #include "Files/Code/CScriptRef.h"

@@ -1,14 +1,11 @@
 #pragma once
 // Least of the neighbouring services the object model calls until their
-// owners land them: the shared "[[Method]]" prototype of the core library
-// and the collector's root container.
+// owners land them: the shared "[[Method]]" prototype and the `method`
+// built-in of the core library, and the script table.
 class ZZObjectBase;
 
 // The prototype of every method object, null until the core library makes it.
 ZZObjectBase* Method_GetPrototype();
-// Whatever is registered in the root container stays alive.
-void GCRootContainer_Add(ZZObjectBase* object);
-void GCRootContainer_Remove(ZZObjectBase* object);
 #include <cstdint>
 struct RValue;
 // The method value of a function id (the core library's `method` built-in

@@ -2,7 +2,7 @@
 
 #include "Files/Code/GCGeneration.h"
 #include "Files/Code/GCHooks.h"
-#include "Files/Code/ObjectModelPending.h"
+#include "Files/Code/JSObject.h"
 #include "Files/Code/RValueArray.h"
 #include "Files/Code/RuntimeError.h"
 #include "Platform/MemoryManager.h"
