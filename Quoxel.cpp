@@ -21,7 +21,7 @@
 #include "Files/Variable/VariablePending.h"
 #include "Linux/LinuxWindow.h"
 #include "Platform/JobManager.h"
-#include "Platform/MemoryManagerPending.h"
+#include "Platform/MemoryManager.h"
 #include "QuoxelCommandLine.h"
 #include <clocale>
 #include <cstdlib>

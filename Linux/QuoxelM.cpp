@@ -6,7 +6,7 @@
 #include "Files/Support/Support_Path.h"
 #include "Linux/LinuxWindow.h"
 #include "Platform/MemoryManager.h"
-#include "Platform/MemoryManagerPending.h"
+#include "Platform/MemoryStats.h"
 #include "Quoxel.h"
 #include "QuoxelCommandLine.h"
 #include <cerrno>

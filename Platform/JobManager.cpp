@@ -5,7 +5,7 @@
 #include "Files/Support/Linux/Timing.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Mutex.h"
-#include "Platform/ThreadPending.h"
+#include "Platform/Thread.h"
 #include <cstdlib>
 #include <cstring>
 

@@ -5,7 +5,7 @@
 #include "Platform/JobManager.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Mutex.h"
-#include "Platform/ThreadPending.h"
+#include "Platform/Thread.h"
 #include <cstring>
 #include <thread>
 

@@ -102,6 +102,8 @@ int64_t KnownBlockSize(void* p) {
 
 void MemoryManager::Init() { g_MemoryPoolsEnabled.store(true); }
 
+void MemoryManager_EnablePools() { g_MemoryPoolsEnabled.store(true); }
+
 void* MemoryManager::AllocRaw(uint64_t size, bool clear) {
     if (void* cell = AllocFromPool(size, clear)) return cell;
     return AllocLargeBlock(size, clear);
@@ -198,6 +200,8 @@ MemoryStats MemoryManager_GetStats() {
     RWLock_Unlock(&g_MemoryBlockLock);
     return stats;
 }
+
+int64_t MemoryManager_GetTotalUsed() { return MemoryManager_GetStats().totalUsed; }
 
 void MemoryManager_RaisePeak(int64_t used) {
     RWLock_WriteLock(&g_MemoryBlockLock);

@@ -52,5 +52,7 @@ int64_t MemoryManager_GetPoolFreeBytes();
 // Verifies every pool's free list; a damaged one stops the process.
 void MemoryManager_CheckAllFreeLists(const char* tag);
 void MemoryManager_FlagCorruption(int pageBytes, int cellSize);
+// Switches the pools on once more while the runner initialises (as Init does).
+void MemoryManager_EnablePools();
 void MemoryManager_MainLoopHook();
 void MemoryManager_FrameHook();

@@ -12,6 +12,8 @@ struct MemoryStats {
 
 // A consistent copy, taken under the block lock.
 MemoryStats MemoryManager_GetStats();
+// Bytes in use in large blocks (totalUsed).
+int64_t MemoryManager_GetTotalUsed();
 // Raises peakUsage to used when used is higher (the debugger's own figure).
 void MemoryManager_RaisePeak(int64_t used);
 
