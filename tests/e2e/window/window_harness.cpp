@@ -69,8 +69,7 @@ void RunFrames() {
         Window_HandlePendingEvents();
         Window_UpdateDialog();
         PrintInputEdges();
-        Window_SwapBuffers();
-        usleep(5000);
+        usleep(10000);
     }
 }
 

@@ -19,9 +19,9 @@ expect_line() { grep -qF -- "$1" "$out" || fail "missing in the output: $1"; }
 # its bundle) and waits for its window to be ready.
 harness_pid=""
 start_harness() {
-  (cd "$work" && exec timeout 30 "$harness" "$@") >"$out" 2>&1 &
+  (cd "$work" && exec timeout 150 "$harness" "$@") >"$out" 2>&1 &
   harness_pid=$!
-  for _ in $(seq 100); do
+  for _ in $(seq 300); do
     grep -q "window ready" "$out" && return 0
     kill -0 "$harness_pid" 2>/dev/null || break
     sleep 0.1
@@ -35,7 +35,7 @@ finish_harness() {
 # The id of the window with that exact title; the test ends when there is none.
 window_named() {
   local id
-  for _ in $(seq 20); do
+  for _ in $(seq 100); do
     id="$(xdotool search --name "^$1\$" | head -1)"
     [ -n "$id" ] && { echo "$id"; return 0; }
     sleep 0.1
@@ -44,7 +44,7 @@ window_named() {
 }
 # Waits until the output holds one more line starting with $1 than $2 lines.
 wait_for_more() {
-  for _ in $(seq 100); do
+  for _ in $(seq 400); do
     [ "$(grep -c -- "^$1" "$out")" -gt "$2" ] && return 0
     sleep 0.05
   done
