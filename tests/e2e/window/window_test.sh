@@ -198,6 +198,22 @@ failures)
   [ "$status" = 1 ] || fail "no GLX: exit status $status"
   grep -q "Cannot find a GLX visual" "$work/err" || fail "no GLX: message missing"
   ;;
+runner)
+  # The runner opens its window at the size and with the title of the game
+  # file's header, with the bundle's icon; full screen follows the header too.
+  runner="$3"; run_game="$4"
+  xvfb_start || exit 1
+  cp "$here/icon16.png" "$work/icon.png"
+  "$run_game" --runner "$runner" "$build/tests/e2e/window/windowed.unx" --file "$work/icon.png" \
+    --timeout 120 --status 0 \
+    --expect "CreateDesktopWindow 400,300" --expect "Creating window of width 400, height 300" \
+    --expect "Icon: w=16 h=16" --expect "Got Doublebuffered Visual!" --expect "DOUBLE BUFFERED" \
+    --expect "Entering main loop." --reject "Set Fullscreen" >"$out" 2>&1 || fail "windowed game run"
+  "$run_game" --runner "$runner" "$build/tests/e2e/window/fullscreen.unx" --timeout 120 --status 0 \
+    --expect "CreateDesktopWindow 400,300" --expect "Setting dimensions to 1280 by 1024" \
+    --expect "sync = 0" --expect "Set Fullscreen 1" --expect "DeviceWidth/h 1280 by 1024" \
+    --expect "WindowWidth/h 400 by 300" --expect "Entering main loop." >>"$out" 2>&1 || fail "full-screen game run"
+  ;;
 *)
   echo "unknown case $case_name" >&2; exit 2 ;;
 esac
