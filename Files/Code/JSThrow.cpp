@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "Files/Code/GCCollector.h"
 #include "Files/Code/JSConvert.h"
 #include "Files/Code/JSObject.h"
 #include "Files/Code/RValueText.h"
@@ -53,7 +54,18 @@ bool JS_IsExceptionStruct(const RValue* value) {
            std::strcmp(value->obj->className, "ZZQXNException") == 0;
 }
 
+namespace {
+// The thrown value is reachable from the throw state alone while it travels
+// between frames: it is a root of every collection.
+void ThrowStateRoots(void*) { GC_AddRootValue(&g_JSThrow.thrown); }
+}  // namespace
+
 void JS_SetThrownValue(const RValue* value) {
+    static bool rootRegistered = false;
+    if (!rootRegistered) {
+        GC_RegisterRootEnumerator(ThrowStateRoots, nullptr);
+        rootRegistered = true;
+    }
     RValue copy;
     RValue_CopyInto(&copy, value);
     RValue_Free(&g_JSThrow.thrown);

@@ -1,0 +1,153 @@
+// Built-in instance variables of the sprite, animation and drawing state.
+#include "Files/Code/ArgGetters.h"
+#include "Files/Code/RefKind.h"
+#include "Files/Variable/Variable_BuiltIn.h"
+#include "Files/Variable/Variable_BuiltInSupport.h"
+#include "Files/Variable/Variable_InstanceGroups.h"
+#include "Files/Variable/Variable_ServicesPending.h"
+
+using namespace builtin_var;
+
+namespace {
+bool GV_SpriteIndex(CInstance* self, int32_t, RValue* out) {
+    CInstance* i = InstanceOf(self);
+    return i ? Ref(out, REFKIND_SPRITE, i->spriteIndex) : Undefined(out);
+}
+bool SV_SpriteIndex(CInstance* self, int32_t, RValue* value) {
+    int32_t index = Arg_GetRefTyped(value, 0, REFKIND_SPRITE, false);
+    if (CInstance* i = InstanceOf(self)) i->SetSpriteIndex(index);
+    return true;
+}
+
+bool GV_ImageIndex(CInstance* self, int32_t, RValue* out) {
+    CInstance* i = InstanceOf(self);
+    return i ? Real(out, i->GetImageIndex()) : Undefined(out);
+}
+bool SV_ImageIndex(CInstance* self, int32_t, RValue* value) {
+    if (CInstance* i = InstanceOf(self)) {
+        i->imageIndex = Float(value);
+        i->wrappedFrames = 0;
+    }
+    return true;
+}
+
+bool GV_ImageSingle(CInstance* self, int32_t, RValue* out) {
+    CInstance* i = InstanceOf(self);
+    if (!i) return Undefined(out);
+    return Real(out, i->imageSpeed == 0 ? i->GetImageIndex() : -1.0);
+}
+bool SV_ImageSingle(CInstance* self, int32_t, RValue* value) {
+    CInstance* i = InstanceOf(self);
+    if (!i) return true;
+    double n = Number(value);
+    if (n < 0) {
+        i->imageSpeed = 1;
+        return true;
+    }
+    i->imageIndex = static_cast<float>(n);
+    i->wrappedFrames = 0;
+    i->imageSpeed = 0;
+    return true;
+}
+
+bool GV_ImageNumber(CInstance* self, int32_t, RValue* out) {
+    CInstance* i = InstanceOf(self);
+    return i ? Real(out, i->GetImageNumber()) : Undefined(out);
+}
+
+// Sprite metrics scaled by the instance's scale; 0 without a sprite.
+enum class Metric { Width, Height, XOffset, YOffset };
+bool SpriteMetric(CInstance* self, RValue* out, Metric which) {
+    CInstance* i = InstanceOf(self);
+    if (!i) return Undefined(out);
+    float w, h, xo, yo;
+    if (!Sprite_GetMetrics(i->spriteIndex, &w, &h, &xo, &yo)) return Real(out, 0);
+    switch (which) {
+    case Metric::Width: return Real(out, w * i->imageXScale);
+    case Metric::Height: return Real(out, h * i->imageYScale);
+    case Metric::XOffset: return Real(out, xo * i->imageXScale);
+    case Metric::YOffset: return Real(out, yo * i->imageYScale);
+    }
+    return Real(out, 0);
+}
+bool GV_SpriteWidth(CInstance* self, int32_t, RValue* out) { return SpriteMetric(self, out, Metric::Width); }
+bool GV_SpriteHeight(CInstance* self, int32_t, RValue* out) { return SpriteMetric(self, out, Metric::Height); }
+bool GV_SpriteXoffset(CInstance* self, int32_t, RValue* out) { return SpriteMetric(self, out, Metric::XOffset); }
+bool GV_SpriteYoffset(CInstance* self, int32_t, RValue* out) { return SpriteMetric(self, out, Metric::YOffset); }
+
+#define SCALE_VARIABLE(Name, field, setter)                             \
+    bool GV_##Name(CInstance* self, int32_t, RValue* out) {             \
+        CInstance* i = InstanceOf(self);                                \
+        return i ? Real(out, i->field) : Undefined(out);                \
+    }                                                                   \
+    bool SV_##Name(CInstance* self, int32_t, RValue* value) {           \
+        if (CInstance* i = InstanceOf(self)) i->setter(Float(value));   \
+        return true;                                                    \
+    }
+SCALE_VARIABLE(ImageXscale, imageXScale, SetImageXScale)
+SCALE_VARIABLE(ImageYscale, imageYScale, SetImageYScale)
+SCALE_VARIABLE(ImageAngle, imageAngle, SetImageAngle)
+#undef SCALE_VARIABLE
+
+bool GV_ImageAlpha(CInstance* self, int32_t, RValue* out) {
+    CInstance* i = InstanceOf(self);
+    return i ? Real(out, i->imageAlpha) : Undefined(out);
+}
+bool SV_ImageAlpha(CInstance* self, int32_t, RValue* value) {
+    if (CInstance* i = InstanceOf(self)) {
+        i->imageAlpha = Float(value);
+        i->UpdateUntransformedFlag();
+    }
+    return true;
+}
+
+bool GV_ImageBlend(CInstance* self, int32_t, RValue* out) {
+    CInstance* i = InstanceOf(self);
+    return i ? Real(out, i->imageBlend) : Undefined(out);
+}
+bool SV_ImageBlend(CInstance* self, int32_t, RValue* value) {
+    uint32_t blend = Arg_GetUint32(value, 0);
+    if (CInstance* i = InstanceOf(self)) {
+        i->imageBlend = blend;
+        i->UpdateUntransformedFlag();
+    }
+    return true;
+}
+
+bool GV_ImageSpeed(CInstance* self, int32_t, RValue* out) {
+    CInstance* i = InstanceOf(self);
+    return i ? Real(out, i->imageSpeed) : Undefined(out);
+}
+bool SV_ImageSpeed(CInstance* self, int32_t, RValue* value) {
+    if (CInstance* i = InstanceOf(self)) i->imageSpeed = Float(value);
+    return true;
+}
+
+bool GV_MaskIndex(CInstance* self, int32_t, RValue* out) {
+    CInstance* i = InstanceOf(self);
+    return i ? Ref(out, REFKIND_SPRITE, i->maskIndex) : Undefined(out);
+}
+bool SV_MaskIndex(CInstance* self, int32_t, RValue* value) {
+    int32_t index = Arg_GetRefTyped(value, 0, REFKIND_SPRITE, false);
+    if (CInstance* i = InstanceOf(self)) i->SetMaskIndex(index);
+    return true;
+}
+}  // namespace
+
+void Variable_RegisterInstanceImage() {
+    Variable_BuiltIn_Register("sprite_index", GV_SpriteIndex, SV_SpriteIndex);
+    Variable_BuiltIn_Register("image_index", GV_ImageIndex, SV_ImageIndex);
+    Variable_BuiltIn_Register("image_single", GV_ImageSingle, SV_ImageSingle);
+    Variable_BuiltIn_Register("image_number", GV_ImageNumber, nullptr);
+    Variable_BuiltIn_Register("sprite_width", GV_SpriteWidth, nullptr);
+    Variable_BuiltIn_Register("sprite_height", GV_SpriteHeight, nullptr);
+    Variable_BuiltIn_Register("sprite_xoffset", GV_SpriteXoffset, nullptr);
+    Variable_BuiltIn_Register("sprite_yoffset", GV_SpriteYoffset, nullptr);
+    Variable_BuiltIn_Register("image_xscale", GV_ImageXscale, SV_ImageXscale);
+    Variable_BuiltIn_Register("image_yscale", GV_ImageYscale, SV_ImageYscale);
+    Variable_BuiltIn_Register("image_angle", GV_ImageAngle, SV_ImageAngle);
+    Variable_BuiltIn_Register("image_alpha", GV_ImageAlpha, SV_ImageAlpha);
+    Variable_BuiltIn_Register("image_blend", GV_ImageBlend, SV_ImageBlend);
+    Variable_BuiltIn_Register("image_speed", GV_ImageSpeed, SV_ImageSpeed);
+    Variable_BuiltIn_Register("mask_index", GV_MaskIndex, SV_MaskIndex);
+}
