@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Files/Base/IntToString.h"
 #include "Platform/MemoryManager.h"
 
 char* Code_StrDup(const char* text) {
@@ -34,18 +35,4 @@ void* Code_MemRealloc(void* block, size_t size) { return MemoryManager::ReAlloc(
 void Code_MemFree(void* block) { MemoryManager::Free(block); }
 void VM_MemFree(void* block) { MemoryManager::Free(block); }
 
-char* Code_IntToText(int64_t value, char* buffer, int base) {
-    if (base < 2 || base > 36) base = 10;
-    char digits[66];
-    int n = 0;
-    uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
-    do {
-        digits[n++] = "0123456789abcdefghijklmnopqrstuvwxyz"[magnitude % base];
-        magnitude /= base;
-    } while (magnitude);
-    char* out = buffer;
-    if (value < 0) *out++ = '-';
-    while (n) *out++ = digits[--n];
-    *out = 0;
-    return buffer;
-}
+char* Code_IntToText(int value, char* buffer, int base) { return IntToStringRadix(value, buffer, base); }

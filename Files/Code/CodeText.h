@@ -14,5 +14,6 @@ void* Code_MemAlloc(size_t size);
 void* Code_MemRealloc(void* block, size_t size);
 void Code_MemFree(void* block);
 void VM_MemFree(void* block);
-// The integer written in the base (2 to 36) into the buffer (at least 66 bytes); returns the buffer.
-char* Code_IntToText(int64_t value, char* buffer, int base);
+// The integer written in the base (2 to 36) into the buffer (34 bytes cover
+// every integer); returns the buffer.
+char* Code_IntToText(int value, char* buffer, int base);
