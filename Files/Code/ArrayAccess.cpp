@@ -42,7 +42,7 @@ void CopyForWriter(RValue* arrayValue, ZZObjectBase* container) {
 }
 }  // namespace
 
-bool Array_GrowTo(RValueArray* record, int32_t length) {
+bool Array_GrowTo(RValueArray* record, int64_t length) {
     if (length <= record->length) return true;
     if (length > ARRAY_MAX_LENGTH) return false;
     auto* items = static_cast<RValue*>(
@@ -50,7 +50,7 @@ bool Array_GrowTo(RValueArray* record, int32_t length) {
     if (!items) return false;
     std::memset(items + record->length, 0, sizeof(RValue) * uint64_t(length - record->length));
     record->items = items;
-    record->length = length;
+    record->length = static_cast<int32_t>(length);
     return true;
 }
 
@@ -85,7 +85,7 @@ bool Array_AccessElement(RValue* out, RValue* arrayValue, CInstance* self, int32
             CopyForWriter(arrayValue, VariableContainer());
             record = arrayValue->arr;
         }
-        if (index >= record->length && !Array_GrowTo(record, index + 1)) return FailIndex(out, record, index);
+        if (index >= record->length && !Array_GrowTo(record, int64_t(index) + 1)) return FailIndex(out, record, index);
     }
     if (index >= record->length) return FailIndex(out, record, index);
     RValue* element = &record->items[index];
@@ -147,7 +147,7 @@ void Array_WriteSlot(RValue* arrayValue, const RValue* source, CInstance* self, 
     if (index >= record->length) {
         RValue* oldItems = record->items;
         int32_t oldLength = record->length;
-        if (!Array_GrowTo(record, index + 1)) {
+        if (!Array_GrowTo(record, int64_t(index) + 1)) {
             ArrayIndexError = ArrayIndexErrorRecord{true, index, record->length};
             return;
         }

@@ -10,4 +10,4 @@ constexpr int32_t ARRAY_MAX_LENGTH = 1 << 26;
 
 // Grows the storage to length elements (new ones the number 0); false when
 // the length is too large or the memory is not there.
-bool Array_GrowTo(RValueArray* record, int32_t length);
+bool Array_GrowTo(RValueArray* record, int64_t length);

@@ -22,15 +22,6 @@ bool g_codeLoaded = false;
 const char* OrEmpty(const char* text) { return text ? text : ""; }
 const char* NameOf(const ErrorFrameInfo& f) { return f.scriptName ? f.scriptName : OrEmpty(f.codeName); }
 
-// An object event script carries its action number as trailing digits.
-int ActionFromScriptName(const char* name, int current) {
-    if (!name || std::strncmp(name, "qxn_Object", 10) != 0) return current;
-    size_t end = std::strlen(name);
-    size_t start = end;
-    while (start > 0 && name[start - 1] >= '0' && name[start - 1] <= '9') --start;
-    return start == end ? 0 : std::atoi(name + start);
-}
-
 // The call-stack lines, freed even when the error leaves as an exception.
 struct FrameLines {
     char* items[MAX_FRAMES];
@@ -52,6 +43,26 @@ char* FrameLine(const ErrorFrameInfo& f) {
 }
 }  // namespace
 
+int Error_ActionFromScriptName(const char* name, int current) {
+    if (!name || std::strncmp(name, "qxn_Object", 10) != 0) return current;
+    size_t end = std::strlen(name);
+    size_t start = end;
+    while (start > 0 && name[start - 1] >= '0' && name[start - 1] <= '9') --start;
+    return start == end ? 0 : std::atoi(name + start);
+}
+
+void Error_FormatHeader(char* out, size_t size, const ErrorEventContext& event, int action, const char* message) {
+    if (event.eventType == EVENT_TIMELINE_MOMENT)
+        std::snprintf(out, size, "%sERROR in action number %d\nat time step%d of time line %s:\n%s", "", action,
+                      event.eventNumber, OrEmpty(event.timelineName), message);
+    else if (event.eventType == EVENT_ROOM_CREATION)
+        std::snprintf(out, size, "%sFATAL ERROR in Room Creation Code for room %s\n\n\n%s\n", "",
+                      OrEmpty(event.roomName), message);
+    else
+        std::snprintf(out, size, "%sERROR in action number %d\nof %s for object %s:\n%s", "", action,
+                      OrEmpty(event.eventName), OrEmpty(event.objectName), message);
+}
+
 void Error_SetCodeLoaded(bool loaded) { g_codeLoaded = loaded; }
 bool Error_CodeLoaded() { return g_codeLoaded; }
 
@@ -68,20 +79,12 @@ void Error_ComposeAndShow(const char* message, bool fatal, bool showOnly) {
     int action = event.actionNumber + 1;
     FrameLines lines;
     for (int i = 0; i < count; ++i) {
-        action = ActionFromScriptName(frames[i].scriptName, action);
+        action = Error_ActionFromScriptName(frames[i].scriptName, action);
         lines.items[lines.count++] = FrameLine(frames[i]);
     }
 
     static char header[HEADER_BYTES];
-    if (event.eventType == EVENT_TIMELINE_MOMENT)
-        std::snprintf(header, sizeof header, "%sERROR in action number %d\nat time step%d of time line %s:\n%s", "",
-                      action, event.eventNumber, OrEmpty(event.timelineName), message);
-    else if (event.eventType == EVENT_ROOM_CREATION)
-        std::snprintf(header, sizeof header, "%sFATAL ERROR in Room Creation Code for room %s\n\n\n%s\n", "",
-                      OrEmpty(event.roomName), message);
-    else
-        std::snprintf(header, sizeof header, "%sERROR in action number %d\nof %s for object %s:\n%s", "", action,
-                      OrEmpty(event.eventName), OrEmpty(event.objectName), message);
+    Error_FormatHeader(header, sizeof header, event, action, message);
 
     TErrStreamConsole longMessage;
     longMessage.Output("%s\n", header);

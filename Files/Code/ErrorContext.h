@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 // What the error composer needs to know about where an error happened: the
 // running VM frames and the current event. The VM and the event dispatch
 // answer these; the composer turns them into the error text.
@@ -29,3 +30,9 @@ struct ErrorEventContext {
 };
 
 void Event_GetErrorContext(ErrorEventContext* out);
+
+// The action number an object event script carries as trailing digits of its
+// name ("qxn_Object..."); other names leave the current number.
+int Error_ActionFromScriptName(const char* name, int current);
+// The header naming the event, object (or timeline, or room) and action.
+void Error_FormatHeader(char* out, size_t size, const ErrorEventContext& event, int action, const char* message);

@@ -35,7 +35,8 @@ bool WriteValue(const RValue* v, IValueItemBuffer* b) {
 bool ReadValue(RValue* out, IValueItemBuffer* b, int depth);
 
 bool ReadArray(RValue* out, IValueItemBuffer* b, int depth) {
-    RValue_NewArray(out);
+    out->arr = Array_Create();
+    out->kind = KIND_ARRAY;
     int32_t count = 0;
     if (!b->ReadS32(&count)) return false;
     if (count <= 0 || !out->arr) return true;

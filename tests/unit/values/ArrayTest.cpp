@@ -2,6 +2,7 @@
 // indices of script arrays.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "Files/Code/ArrayGrow.h"
@@ -28,7 +29,8 @@ protected:
     }
     // Remembers every record the test makes so that it is freed at the end.
     void Track(const RValue& v) {
-        if (RValue_Kind(&v) == KIND_ARRAY && v.arr) made.push_back(v.arr);
+        if (RValue_Kind(&v) == KIND_ARRAY && v.arr && std::find(made.begin(), made.end(), v.arr) == made.end())
+            made.push_back(v.arr);
     }
     void Set(RValue* variable, int32_t index, double value) {
         RValue v = Real(value);
@@ -215,12 +217,12 @@ TEST_F(ArrayTest, CopyRangeCopiesAllAndDropsTheCallersReference) {
     Set(&a, 1, 2);
     RValue_CopyInto(&a, &a);  // the caller holds a second reference
     RValueArray* copy = Array_CopyRange(a.arr, OWNER_B, 0, ARRAY_COPY_ALL);
-    made.push_back(copy);
+    Track(RValue{.arr = copy, .flags = 0, .kind = KIND_ARRAY});
     EXPECT_EQ(copy->length, 2);
     EXPECT_EQ(copy->owner, OWNER_B);
     EXPECT_EQ(a.arr->refCount, 1);
     RValueArray* part = Array_CopyRange(copy, OWNER_B, 1, 1);
-    made.push_back(part);
+    Track(RValue{.arr = part, .flags = 0, .kind = KIND_ARRAY});
     EXPECT_EQ(part->length, 1);
     EXPECT_EQ(part->items[0].real, 2.0);
     EXPECT_EQ(Array_CopyRange(nullptr, OWNER_B, 0, 1), nullptr);

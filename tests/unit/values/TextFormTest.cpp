@@ -77,8 +77,8 @@ TEST(TextForm, StringsAreQuotedOnlyInsideContainers) {
     RValue_NewArray(&empty);
     EXPECT_EQ(TextOf(empty), "[  ]");
     ZZObjectBase::Release(empty.arr->thing);
+    ZZObjectBase::Release(a.arr->thing);  // containers before the arrays they hold
     ZZObjectBase::Release(inner.arr->thing);
-    ZZObjectBase::Release(a.arr->thing);
     RValue_Free(&s);
 }
 

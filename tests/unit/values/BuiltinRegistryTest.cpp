@@ -1,0 +1,125 @@
+// The built-in table, function ids, and a built-in registered here that
+// reads its arguments through the typed getters.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Files/Code/ArgGetters.h"
+#include "Files/Code/Builtin.h"
+#include "ValuesTestSupport.h"
+
+namespace {
+struct Seen {
+    double real;
+    int32_t integer;
+    std::string text;
+    bool flag;
+};
+Seen g_seen;
+
+void TestDescribe(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    if (argc != 4) return;
+    g_seen = Seen{Arg_GetReal(args, 0), Arg_GetInt32(args, 1), Arg_GetString(args, 2), Arg_GetBool(args, 3)};
+    RValue_AssignString(&result, "done");
+}
+
+void OtherRoutine(RValue& result, CInstance*, CInstance*, int, RValue*) { RValue_InitReal(&result, 2); }
+
+// Calls a registered built-in the way the VM does: CurrentBuiltin set for the call.
+RValue Call(const char* name, RValue* args, int argc) {
+    int32_t id;
+    EXPECT_TRUE(Code_FindFunctionId(name, &id)) << name;
+    BuiltinFunctionEntry* entry = Builtin_Entry(id);
+    RValue result = Undefined();
+    CurrentBuiltinScope scope(entry);
+    entry->routine(result, nullptr, nullptr, argc, args);
+    return result;
+}
+
+// Each test starts with an empty table and leaves one.
+class BuiltinRegistryTest : public ::testing::Test {
+protected:
+    void SetUp() override { Builtin_FreeTable(); }
+    void TearDown() override { Builtin_FreeTable(); }
+    ErrorCapture errors;
+};
+}  // namespace
+
+TEST_F(BuiltinRegistryTest, ABuiltinReadsItsArgumentsThroughTheGetters) {
+    Builtin_Register("test_describe", TestDescribe, 4, 0);
+    RValue args[4] = {Real(1.5), Str("42"), Real(0.5), Bool(true)};
+    RValue result = Call("test_describe", args, 4);
+    EXPECT_EQ(g_seen.real, 1.5);
+    EXPECT_EQ(g_seen.integer, 42);  // digit-led strings go through the number conversion
+    EXPECT_EQ(g_seen.text, "0.50");
+    EXPECT_TRUE(g_seen.flag);
+    EXPECT_STREQ(SharedString_Text(result.str), "done");
+    EXPECT_FALSE(errors.Reported());
+    EXPECT_EQ(CurrentBuiltin, nullptr);
+    RValue_Free(&result);
+    RValue_Free(&args[1]);
+
+    RValue wrong[4] = {Str("abc"), Undefined(), Unset(), Str("yes")};
+    result = Call("test_describe", wrong, 4);
+    EXPECT_EQ(errors.Take(), "test_describe argument 1 incorrect type (string) expecting a Number (ZZWR)");
+    EXPECT_EQ(g_seen.real, 0.0);
+    RValue_Free(&result);
+    SuppressErrors = true;  // with errors suppressed the defaults come silently
+    result = Call("test_describe", wrong, 4);
+    EXPECT_EQ(g_seen.integer, 0);
+    EXPECT_EQ(g_seen.text, "");
+    EXPECT_FALSE(g_seen.flag);
+    EXPECT_TRUE(ErrorRaised);
+    EXPECT_FALSE(errors.Reported());
+    RValue_Free(&result);
+    RValue_Free(&wrong[0]);
+    RValue_Free(&wrong[3]);
+}
+
+TEST_F(BuiltinRegistryTest, IdsCountsAndReplacement) {
+    Builtin_Register("first", OtherRoutine, 2);
+    Builtin_Register("any", OtherRoutine, BUILTIN_ARGS_ANY);
+    Builtin_Register("first", TestDescribe, 9);  // duplicates are kept; lookups find the first
+    int32_t id = 77;
+    EXPECT_TRUE(Code_FindFunctionId("first", &id));
+    EXPECT_EQ(id, 0);
+    EXPECT_TRUE(Code_FindFunctionId("any", &id));
+    EXPECT_EQ(id, 1);
+    EXPECT_FALSE(Code_FindFunctionId("missing", &id));
+    EXPECT_EQ(id, -1);
+    EXPECT_FALSE(Code_FindFunctionId("", &id));
+    EXPECT_FALSE(Code_FindFunctionId(nullptr, &id));
+
+    EXPECT_EQ(Code_GetFunctionArgCount(0), 2);
+    EXPECT_EQ(Code_GetFunctionArgCount(1), -1);
+    EXPECT_EQ(Code_GetFunctionArgCount(3), FUNCTION_ARGCOUNT_UNKNOWN);
+    EXPECT_EQ(Code_GetFunctionArgCount(-1), FUNCTION_ARGCOUNT_UNKNOWN);
+    EXPECT_EQ(Code_GetFunctionArgCount(FUNCTION_ID_SCRIPT_BASE + 3), -1);
+
+    Builtin_ReplaceRoutine("first", TestDescribe);
+    Builtin_ReplaceRoutine("nobody", TestDescribe);
+    const char* name = "untouched";
+    BuiltinRoutine routine = nullptr;
+    int32_t argc = -5;
+    Builtin_GetEntry(0, &name, &routine, &argc);
+    EXPECT_STREQ(name, "first");
+    EXPECT_EQ(routine, TestDescribe);
+    EXPECT_EQ(argc, 2);
+    Builtin_GetEntry(3, &name, &routine, &argc);  // out of range: outputs untouched
+    EXPECT_STREQ(name, "first");
+    EXPECT_EQ(Builtin_Entry(2)->routine, TestDescribe);
+    EXPECT_STREQ(Builtin_GetName(nullptr), "Unknown Function");
+}
+
+TEST_F(BuiltinRegistryTest, TheTableGrowsBy500Entries) {
+    for (int i = 0; i < 500; ++i) Builtin_Register("filler", OtherRoutine, 0);
+    EXPECT_EQ(Builtin_Capacity(), 500);
+    Builtin_Register("five_hundred_and_first", OtherRoutine, 0);
+    EXPECT_EQ(Builtin_Capacity(), 1000);
+    int32_t id;
+    EXPECT_TRUE(Code_FindFunctionId("five_hundred_and_first", &id));
+    EXPECT_EQ(id, 500);
+    Builtin_FreeTable();
+    EXPECT_EQ(Builtin_Count(), 0);
+    EXPECT_EQ(Builtin_Capacity(), 0);
+}
