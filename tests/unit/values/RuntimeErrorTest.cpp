@@ -6,6 +6,8 @@
 
 #include "Files/Code/ErrorContext.h"
 #include "Files/Code/RuntimeError.h"
+#include "Files/Code/ZZQXNException.h"
+#include "Files/Instance/ZZObjectBase.h"
 #include "Platform/MemoryManager.h"
 #include "ValuesTestSupport.h"
 
@@ -45,13 +47,23 @@ TEST(RuntimeError, BeforeTheCodeLoadsAReportIsShownAndFatal) {
     EXPECT_STREQ(SharedString_Text(Error_LastText()), "kept");
 }
 
-TEST(RuntimeError, OnceCodeIsLoadedErrorsWithoutExceptionsAreStillShown) {
+TEST(RuntimeError, OnceCodeIsLoadedErrorsAreRaisedAsScriptExceptions) {
     ErrorCapture errors;
     Error_SetCodeLoaded(true);
-    RuntimeError_ReportText("100% sure");  // a ready text, not a format
+    std::string message, longMessage;
+    try {
+        RuntimeError_ReportText("100% sure");  // a ready text, not a format
+        ADD_FAILURE() << "no exception";
+    } catch (const ZZQXNException& e) {
+        ASSERT_EQ(e.value.kind, static_cast<uint32_t>(KIND_OBJECT));
+        message = SharedString_Text(e.value.obj->FindMember("message")->str);
+        longMessage = SharedString_Text(e.value.obj->FindMember("longMessage")->str);
+    }
     Error_SetCodeLoaded(false);
-    EXPECT_EQ(errors.Message(), "100% sure");
-    EXPECT_EQ(PendingRoom, -400);
+    EXPECT_EQ(message, "100% sure");
+    EXPECT_EQ(longMessage.rfind("ERROR in action number 1\nof ", 0), 0u) << longMessage;
+    EXPECT_FALSE(errors.Reported());  // raised, not shown
+    EXPECT_EQ(PendingRoom, -1);
 }
 
 TEST(RuntimeError, LongMessagesAreCutAt1023Characters) {

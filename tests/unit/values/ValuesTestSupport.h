@@ -19,6 +19,7 @@ public:
         SuppressErrors = false;
         ErrorRaised = false;
         PendingRoom = -1;
+        Error_SetCodeLoaded(false);
         Error_SetLastText(nullptr);
         Error_SetOccurred(false);
     }
