@@ -1,0 +1,186 @@
+#pragma once
+// Open-addressing hash map with Robin Hood probing: a power-of-two capacity,
+// growth before an insertion once the count passes 0.6 of the capacity, early
+// stop of failed searches, and backward-shift removal (no tombstones). Keys and
+// values are plain words (integers, pointers, texts owned by the caller). The
+// map does not lock: its owner guards it when threads share it.
+#include "Platform/HashFunctions.h"
+#include "Platform/MemoryManager.h"
+#include <type_traits>
+#include <utility>
+
+template <typename K>
+struct OpenHashTraits;
+
+template <>
+struct OpenHashTraits<int32_t> {
+    static uint32_t Hash(int32_t key) { return Hash_Int(key); }
+    static bool Equal(int32_t a, int32_t b) { return Equal_Int(a, b); }
+};
+
+template <>
+struct OpenHashTraits<int64_t> {
+    static uint32_t Hash(int64_t key) { return Hash_Int64(key); }
+    static bool Equal(int64_t a, int64_t b) { return Equal_Int(a, b); }
+};
+
+template <typename T>
+struct OpenHashTraits<T*> {
+    static uint32_t Hash(const T* key) { return Hash_Pointer(key); }
+    static bool Equal(const T* a, const T* b) { return Equal_Pointer(a, b); }
+};
+
+template <>
+struct OpenHashTraits<const char*> {
+    static uint32_t Hash(const char* key) { return CStringHash(key); }
+    static bool Equal(const char* a, const char* b) { return CStringEqual(a, b); }
+};
+
+// Member maps of script objects, keyed by variable slot id.
+struct SlotIdHashTraits {
+    static uint32_t Hash(int32_t key) { return static_cast<uint32_t>(key) + 1u; }
+    static bool Equal(int32_t a, int32_t b) { return a == b; }
+};
+
+template <typename K, typename V, typename Traits = OpenHashTraits<K>>
+class OpenHashMap {
+public:
+    struct Entry {
+        V value;
+        K key;
+        uint32_t hash;  // 0: empty
+    };
+    static_assert(std::is_trivially_copyable_v<Entry>, "entries are moved as plain bytes");
+
+    // Called for an entry that is removed or overwritten.
+    using RemoveCallback = void (*)(K* key, V* value);
+
+    // The capacity is rounded up to a power of two.
+    explicit OpenHashMap(int32_t initialCapacity = 8) {
+        int32_t size = 1;
+        while (size < initialCapacity && size < (1 << 30)) size <<= 1;
+        entries = NewEntries(size);
+        if (entries != nullptr) SetCapacity(size);
+    }
+
+    ~OpenHashMap() { MemoryManager::Free(entries); }
+
+    OpenHashMap(const OpenHashMap&) = delete;
+    OpenHashMap& operator=(const OpenHashMap&) = delete;
+
+    // Inserts the key or replaces its value.
+    void Insert(K key, V value) {
+        if (count > threshold) Grow();
+        if (entries == nullptr) return;
+        ++count;
+        if (Place(key, value, HashOf(key))) --count;
+    }
+
+    // The index of the key's entry, or -1.
+    int32_t Find(K key) const {
+        if (entries == nullptr) return -1;
+        uint32_t h = HashOf(key);
+        int32_t i = static_cast<int32_t>(h) & mask;
+        for (int32_t d = 0; entries[i].hash != 0; ++d) {
+            if (entries[i].hash == h && Traits::Equal(entries[i].key, key)) return i;
+            if (d > DistanceAt(i)) return -1;
+            i = (i + 1) & mask;
+        }
+        return -1;
+    }
+
+    bool Remove(K key) {
+        int32_t i = Find(key);
+        if (i < 0) return false;
+        if (onRemove != nullptr) onRemove(&entries[i].key, &entries[i].value);
+        // Pull the following displaced entries one step back towards home.
+        for (int32_t next = (i + 1) & mask; entries[next].hash != 0 && DistanceAt(next) != 0; next = (i + 1) & mask) {
+            entries[i] = entries[next];
+            i = next;
+        }
+        entries[i].hash = 0;
+        --count;
+        return true;
+    }
+
+    void Grow() { Rebuild(capacity * 2); }
+
+    // Rebuilds the map at the smallest power of two that keeps the load at
+    // 0.6, never above the present capacity.
+    void Shrink() {
+        int32_t needed = static_cast<int32_t>(static_cast<float>(count) * 1.6666666f);
+        if (needed < 8) needed = 8;
+        int32_t target = 1;
+        while (target < needed) target <<= 1;
+        if (target <= capacity) Rebuild(target);
+    }
+
+    int32_t capacity = 0;
+    int32_t count = 0;
+    int32_t mask = 0;
+    int32_t threshold = 0;
+    Entry* entries = nullptr;
+    RemoveCallback onRemove = nullptr;
+
+private:
+    // A masked hash of 0 would read as an empty entry; such keys take 1.
+    static uint32_t HashOf(K key) {
+        uint32_t h = Traits::Hash(key) & 0x7FFFFFFFu;
+        return h != 0 ? h : 1u;
+    }
+
+    static Entry* NewEntries(int32_t size) {
+        return static_cast<Entry*>(MemoryManager::Alloc(uint64_t(size) * sizeof(Entry), __FILE__, __LINE__, true));
+    }
+
+    void SetCapacity(int32_t size) {
+        capacity = size;
+        mask = size - 1;
+        threshold = static_cast<int32_t>(static_cast<float>(size) * 0.6f);
+    }
+
+    int32_t DistanceAt(int32_t i) const {
+        return (capacity + i - static_cast<int32_t>(entries[i].hash & static_cast<uint32_t>(mask))) & mask;
+    }
+
+    // Robin Hood insertion; true when an existing key had its value replaced.
+    bool Place(K key, V value, uint32_t h) {
+        Entry carried{value, key, h};
+        int32_t i = static_cast<int32_t>(h) & mask;
+        for (int32_t d = 0;; ++d) {
+            Entry& resident = entries[i];
+            if (resident.hash == 0) {
+                resident = carried;
+                return false;
+            }
+            int32_t residentDistance = DistanceAt(i);
+            if (residentDistance < d) {
+                std::swap(carried, resident);
+                d = residentDistance;
+            } else if (resident.hash == carried.hash && residentDistance == d && Traits::Equal(resident.key, carried.key)) {
+                if (onRemove != nullptr) onRemove(&resident.key, &resident.value);
+                resident = carried;
+                return true;
+            }
+            i = (i + 1) & mask;
+        }
+    }
+
+    // On a failed allocation the map keeps its present entries.
+    void Rebuild(int32_t size) {
+        Entry* fresh = NewEntries(size);
+        if (fresh == nullptr) return;
+        Entry* old = entries;
+        int32_t oldCapacity = capacity;
+        entries = fresh;
+        SetCapacity(size);
+        count = 0;
+        for (int32_t i = 0; i < oldCapacity; ++i) {
+            if (old[i].hash != 0) {
+                Place(old[i].key, old[i].value, old[i].hash);
+                ++count;
+            }
+        }
+        MemoryManager::Free(old);
+    }
+};
