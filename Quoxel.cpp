@@ -4,6 +4,7 @@
 #include "Files/Base/Console.h"
 #include "Files/Code/ValuesPending.h"
 #include "Files/Code/VMPending.h"
+#include "Files/Code/VMDebugInfo.h"
 #include "Files/Debug/DebugPending.h"
 #include "Files/Extension/ExtensionPending.h"
 #include "Files/Graphics/GraphicsPending.h"

@@ -15,7 +15,6 @@ bool DbgServer(DebugServer*) { return false; }
 void DebuggerCreateIPSocket() {}
 
 void Debug_InitRemoteInterface() {}
-void VMDebug_ResetBreakpoints() {}
 void VMDebug_Shutdown() {}
 
 void Profiler::DumpOnExit() {}

@@ -28,7 +28,6 @@ bool DbgServer(DebugServer* server);
 void DebuggerCreateIPSocket();
 
 void Debug_InitRemoteInterface();
-void VMDebug_ResetBreakpoints();
 void VMDebug_Shutdown();
 
 class Profiler {

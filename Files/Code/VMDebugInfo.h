@@ -1,0 +1,46 @@
+#pragma once
+// Source lines of code positions (for error reports, call stacks and the
+// debugger) and the breakpoint table that the debugging loop patches into code.
+#include <cstdint>
+
+// One line-table entry: the code byte position where a statement begins and
+// its source position in code points.
+struct DebugLineEntry {
+    int32_t codePos;
+    int32_t sourcePos;
+};
+
+// The entry of the last statement starting at or before the position; null
+// when the table is absent, empty, or starts after the position.
+const DebugLineEntry* DebugInfo_FindEntry(const DebugLineEntry* table, int32_t entryCount, int32_t codePos);
+// The line number of the entry's position in the source text, or -1; name
+// (when given) receives a memory-manager copy of the "#line" section name, or null.
+int32_t DebugInfo_GetLine(const DebugLineEntry* entry, const char* source, char** name);
+// The text of the source line holding the entry's position (a buffer of the
+// process, valid until the next call); "<unknown source line>" without an entry.
+const char* DebugInfo_GetSourceLine(const DebugLineEntry* entry, const char* source);
+// Forgets the line indexes built so far (source texts are going away).
+void DebugInfo_FreeLineIndexes();
+
+constexpr uint32_t VMDEBUG_BREAKPOINT_WORD = 0xFFFF0000u;
+constexpr uint32_t VMDEBUG_STOP_WORD = 0xFF0F0000u;
+constexpr int32_t VMDEBUG_BREAKPOINT_SLOTS = 256;
+
+struct BreakpointSlot {
+    uint32_t savedWord;
+    uint32_t* address;  // all ones when the slot is free
+    void* debuggerData;
+};
+
+struct BreakpointTable {
+    BreakpointSlot slots[VMDEBUG_BREAKPOINT_SLOTS];
+    bool suspended;
+};
+extern BreakpointTable g_BreakpointTable;
+
+// Frees every slot.
+void VMDebug_ResetBreakpoints();
+// Unless suspended, writes the breakpoint word over every used slot's code word.
+void VMDebug_PatchBreakpoints();
+// Writes every used slot's saved word back.
+void VMDebug_UnpatchBreakpoints();
