@@ -2,6 +2,11 @@
 
 ByteRange GameImage_Range() { return ByteRange{GameImage, GameImage ? GameImage + GameImageSize : nullptr}; }
 
+bool GameData_ContainsPointer(const void* pointer) {
+    const auto* p = static_cast<const uint8_t*>(pointer);
+    return GameImage && p >= GameImage && p < GameImageEnd;
+}
+
 bool GameImage_Pointer(uint32_t offset, uint64_t length, uint8_t** out) {
     *out = nullptr;
     if (offset == 0) return true;

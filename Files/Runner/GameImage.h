@@ -46,6 +46,9 @@ struct ByteRange {
 };
 
 ByteRange GameImage_Range();
+// True when the pointer lies inside the game image (memory that is never
+// freed on its own).
+bool GameData_ContainsPointer(const void* pointer);
 
 // A file offset turned into a pointer into the image: null for 0; false when
 // `length` bytes at the offset do not lie inside the image.
