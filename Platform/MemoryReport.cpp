@@ -1,5 +1,7 @@
 // The memory report and the allocation failure report.
 #include "Files/Base/Console.h"
+#include "Files/Code/RuntimeError.h"
+#include "Quoxel.h"
 #include "Platform/DebugMemoryFiguresPending.h"
 #include "Platform/MemoryManager.h"
 #include <cstdio>
@@ -31,11 +33,25 @@ void MemoryManager::DumpMemory(MemoryReportCallback callback, void* context, boo
     if (peak != 0) PrintFigure("Peak memory used = %lld (0x%08llx) bytes %.2fMB\n", peak);
 }
 
+// The failure text goes to the runtime error report, which belongs to the main
+// thread; other threads, and a failure inside that report, print it on the
+// runner console. Allocation never throws: a report that would raise a script
+// exception is printed on the console instead.
 void MemoryManager::ReportAllocationFailure(uint64_t size) {
+    static thread_local bool reporting = false;
     DumpMemory(nullptr, nullptr, false);
     char text[1024];
     std::snprintf(text, sizeof text, "Memory allocation failed: Attempting to allocate %llu bytes\n",
                   static_cast<unsigned long long>(size));
-    // Goes to the runner console until the runtime error report takes it.
-    g_RunnerConsole->Output("%s", text);
+    if (reporting || !IsMainThread()) {
+        g_RunnerConsole->Output("%s", text);
+        return;
+    }
+    reporting = true;
+    try {
+        RuntimeError_ReportText(text);
+    } catch (...) {
+        g_RunnerConsole->Output("%s", text);
+    }
+    reporting = false;
 }

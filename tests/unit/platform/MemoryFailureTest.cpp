@@ -1,4 +1,7 @@
 #include "MemoryTestSupport.h"
+#include "Files/Code/RuntimeError.h"
+#include "Quoxel.h"
+#include "QuoxelCommandLine.h"
 #include <gmock/gmock.h>
 #include <cstring>
 #include <new>
@@ -23,6 +26,35 @@ TEST_F(FailureTest, FailedAllocationPrintsTheReportAndGivesNull) {
     EXPECT_THAT(output, HasSubstr("Total memory used = "));
     EXPECT_THAT(output, HasSubstr("Peak memory used = "));
     EXPECT_THAT(output, HasSubstr("Memory allocation failed: Attempting to allocate 1099511627776 bytes\n"));
+}
+
+// On the main thread the failure text goes through the runtime error report
+// (run in a child process: the report ends the game).
+TEST_F(FailureTest, MainThreadFailureGoesToTheRuntimeErrorReport) {
+    EXPECT_EXIT(
+        {
+            StdoutToStderr();
+            g_Headless = true;
+            MarkMainThread();
+            void* p = MemoryManager::Alloc(kTooLarge, __FILE__, __LINE__, false);
+            std::exit(p == nullptr && Error_Occurred() ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "ERROR!!! :: .*Memory allocation failed: Attempting to allocate 1099511627776 bytes");
+}
+
+// Once errors become script exceptions the report would raise one; the
+// allocation still returns null and the text is printed instead.
+TEST_F(FailureTest, FailureReportNeverThrowsOutOfTheManager) {
+    EXPECT_EXIT(
+        {
+            StdoutToStderr();
+            g_Headless = true;
+            MarkMainThread();
+            Error_SetCodeLoaded(true);
+            void* p = MemoryManager_Malloc(kTooLarge);
+            std::exit(p == nullptr ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "Memory allocation failed: Attempting to allocate 1099511627776 bytes");
 }
 
 TEST_F(FailureTest, EveryReportingEntryPointGivesNull) {
