@@ -13,8 +13,9 @@ cmake --build "$build" -j "$jobs" --target fuzz_gamefile fuzz_gamefile_corpus
 
 # New inputs go to a working corpus, never into the seeds.
 work="$build/fuzz-work/gamefile"
-mkdir -p "$work"
+artifacts="$build/fuzz-artifacts/gamefile"
+mkdir -p "$work" "$artifacts"
 cp -n "$build"/fuzz-corpus/gamefile/*.unx "$work"/ 2>/dev/null || true
 timeout --kill-after=30 $((seconds + 120)) \
   "$build/fuzz_gamefile" -max_total_time="$seconds" -max_len=65536 -timeout=10 -rss_limit_mb=2048 \
-  -print_final_stats=1 "$work"
+  -print_final_stats=1 -artifact_prefix="$artifacts/" "$work"

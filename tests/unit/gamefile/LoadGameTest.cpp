@@ -68,6 +68,15 @@ TEST_F(LoadGame, FallsBackToTheSaveArea) {
     EXPECT_EQ(nullptr, OptionsFilePath) << "a path without a directory has no options file";
 }
 
+TEST_F(LoadGame, APathWithoutADotHasNoDebugFile) {
+    WriteFile("sub/game", BuildGame(""));
+    WriteFile("assets/sub/game.zzdebug", BuildDebugFile("[debug INST]\nu32 0\n"));
+    WriteFile("sub/game.zzdebug", BuildDebugFile("[debug INST]\nu32 0\n"));
+    LoadNamed("sub/game");
+    EXPECT_NE(nullptr, GameImage);
+    EXPECT_EQ(nullptr, DebugImage);
+}
+
 TEST_F(LoadGame, OptionsFileBesideTheGame) {
     WriteFile("assets/game.unx", BuildGame(""));
     WriteFile("assets/options.ini",
