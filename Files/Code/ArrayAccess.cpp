@@ -132,7 +132,7 @@ void Array_SetElement(RValue* variable, const RValue* source, CInstance* self, i
     if (!variable->arr) {
         RValue_NewArray(variable);
         if (!variable->arr) return;
-        GC_WriteBarrier(container, variable->arr->thing);
+        GC_WriteBarrier(GCTempRoots_Top(), variable->arr->thing);
     }
     TakeOwnerIfNone(variable->arr);
     Array_WriteSlot(variable, source, self, index);

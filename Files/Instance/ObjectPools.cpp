@@ -1,6 +1,8 @@
 // Allocation and release of script objects. Structs, accessors and
 // "Property" objects are recycled through per-kind pools so that short-lived
 // objects reuse their storage.
+#include <cstring>
+
 #include "Files/Code/DeferredFreeList.h"
 #include "Files/Code/GCGeneration.h"
 #include "Files/Code/GCHooks.h"
@@ -49,7 +51,11 @@ ZZObjectBase* ZZObjectBase::Alloc(uint32_t count, int32_t defaultKind, int32_t o
             if (allocateSlots) {
                 auto* grown = static_cast<RValue*>(
                     MemoryManager::ReAlloc(object->slots, sizeof(RValue) * count, __FILE__, __LINE__));
-                if (grown) object->slots = grown;
+                if (grown) {
+                    // Slots beyond the old capacity hold no value yet: never leave them as garbage.
+                    std::memset(grown + object->slotCapacity, 0, sizeof(RValue) * (count - object->slotCapacity));
+                    object->slots = grown;
+                }
             }
             object->slotCapacity = count;
         }
