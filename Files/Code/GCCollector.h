@@ -42,8 +42,11 @@ struct GCStats {
     bool collectedThisStep;      // the last step completed a collection
     int32_t state;               // 0 idle, 1 collection in progress, 2 dispose handlers ran
     int32_t nextTarget;          // generation the next automatic step collects
+    float workEstimate;          // least number of objects a budgeted step traces
 };
 void GC_GetStats(GCStats* out);
+// Whether the last step completed a collection (cheap; GC_GetStats counts objects).
+bool GC_CollectedThisStep();
 
 // Removes an object from the remembered sets of generations 0 to its own.
 void GC_ForgetObject(ZZObjectBase* object);

@@ -114,6 +114,9 @@ void GCThread_WaitAndFlush();
 void GCHandOver_Append(ZZObjectBase* object);
 // Hands the list over as one batch.
 void GCHandOver_Submit();
+// Frees the list on the main thread as the collector thread would, then
+// flushes and deletes the array holders (thread idle).
+void GCHandOver_FreeHere();
 // Deletes the array holders the thread has not deleted yet (main thread, thread idle).
 void GCHandOver_DeleteHolders();
 

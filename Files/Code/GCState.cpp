@@ -59,6 +59,8 @@ int64_t GC_GetTargetFrameTime() { return g_GC.budget; }
 void GC_SetMultithreaded(bool multithreaded) { g_GC.requestedMultithreaded = multithreaded; }
 bool GC_IsMultithreaded() { return g_GC.multithreaded; }
 
+bool GC_CollectedThisStep() { return g_GC.collectedThisStep; }
+
 void GC_GetStats(GCStats* out) {
     *out = GCStats{};
     if (g_GC.lastCompleted >= 0) {
@@ -80,6 +82,7 @@ void GC_GetStats(GCStats* out) {
     out->collectedThisStep = g_GC.collectedThisStep;
     out->state = g_GC.state;
     out->nextTarget = g_GC.target;
+    out->workEstimate = g_GC.workEstimate;
 }
 
 void GC_ForgetObject(ZZObjectBase* object) {

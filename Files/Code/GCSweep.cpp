@@ -53,16 +53,17 @@ GCSweepResult GCSweep_Sweep(int32_t index) {
             object->gcSlot = s;
         }
         if (object->flags & OBJFLAG_REMEMBERED) RemoveFromRememberedSets(object, index);
-        if (threaded) {
-            object->ClearWeakRefs();
-            GC_FreeObjectSlot(s);
-            object->gcSlot = -1;
-            GCHandOver_Append(object);
-        } else {
-            ZZObjectBase::Release(object);
-        }
+        object->ClearWeakRefs();
+        GC_FreeObjectSlot(s);
+        object->gcSlot = -1;
+        GCHandOver_Append(object);
         ++result.freed;
     }
+    // Without the collector thread the batch is freed here, in the same two
+    // phases: every dead object's contents first, then the array records.
+    // Freeing object by object would let a dead array release an element
+    // whose record an earlier free of this sweep already gave back.
+    if (!threaded) GCHandOver_FreeHere();
     return result;
 }
 

@@ -7,13 +7,14 @@
 #include "Files/Base/Console.h"
 #include "Files/Code/GCCollector.h"
 #include "Files/Code/GCInternal.h"
-#include "Files/Code/GCThreadPending.h"
+#include "Files/Code/GCFrameTimerPending.h"
 #include "Files/Instance/GCArrayThing.h"
 #include "Files/Instance/ObjectPools.h"
 #include "Files/Instance/ZZObjectBase.h"
 #include "Files/Support/Linux/Timing.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Mutex.h"
+#include "Platform/ThreadPending.h"
 
 GCHandOver g_GCHandOver;
 
@@ -23,13 +24,12 @@ constexpr double SLEEP_DROP = 0.7;
 constexpr double SLEEP_SMOOTHING = 0.02;
 
 std::atomic<bool> g_threadRunning{false};
-Mutex* g_termMutex = nullptr;
-bool g_stopRequested = false;  // guarded by g_termMutex
+Thread* g_thread = nullptr;
 
-bool StopRequested() {
-    g_termMutex->Lock();
-    bool stop = g_stopRequested;
-    g_termMutex->Unlock();
+bool StopRequested(Thread* thread) {
+    thread->termMutex->Lock();
+    bool stop = thread->stopFlag;
+    thread->termMutex->Unlock();
     return stop;
 }
 
@@ -51,13 +51,14 @@ void FreeBatch() {
     for (int32_t i = 0; i < h.batchSize; ++i) ZZObjectBase::ReleaseDeferred(h.objects[i], &list);
 }
 
-void ThreadMain(void*) {
+int ThreadMain(void* self) {
+    auto* thread = static_cast<Thread*>(self);
     GCHandOver& h = g_GCHandOver;
     double sleepMicros = 0.0;
     int64_t previous = Timing_Time();
-    while (!StopRequested()) {
+    while (!StopRequested(thread)) {
         const int64_t now = Timing_Time();
-        double fps = GCPendingFrameTimer_GetFPS();
+        double fps = FrameTimer_GetFPSPending();
         if (fps < 1.0) fps = 1.0;
         int64_t period = static_cast<int64_t>(1000000.0 / fps);
         const bool pending = h.requested.load(std::memory_order_acquire) != h.completed.load(std::memory_order_relaxed);
@@ -80,6 +81,7 @@ void ThreadMain(void*) {
         Timing_Sleep(static_cast<int64_t>(sleepMicros), false);
     }
     g_threadRunning.store(false, std::memory_order_release);
+    return 0;
 }
 }  // namespace
 
@@ -103,7 +105,7 @@ void GCHandOver_Append(ZZObjectBase* object) {
         auto** block = static_cast<ZZObjectBase**>(
             MemoryManager::ReAlloc(h.objects, sizeof(ZZObjectBase*) * uint64_t(grown), __FILE__, __LINE__));
         if (!block) {
-            // No room to hand it over: free it here, as the single-threaded sweep does.
+            // No room to hand it over: its contents go to the deferred list now.
             ZZObjectBase::ReleaseDeferred(object, &h.deferred);
             return;
         }
@@ -116,6 +118,13 @@ void GCHandOver_Append(ZZObjectBase* object) {
 void GCHandOver_Submit() {
     g_GCHandOver.batchSize = g_GCHandOver.count;
     g_GCHandOver.requested.fetch_add(1, std::memory_order_release);
+}
+
+void GCHandOver_FreeHere() {
+    GCHandOver& h = g_GCHandOver;
+    for (int32_t i = 0; i < h.count; ++i) ZZObjectBase::ReleaseDeferred(h.objects[i], &h.deferred);
+    GC_FlushDeferredLists();
+    GCHandOver_DeleteHolders();
 }
 
 void GCHandOver_DeleteHolders() {
@@ -132,8 +141,13 @@ void GC_FlushDeferredLists() {
 }
 
 void GC_StartThread() {
-    if (g_threadRunning.load(std::memory_order_acquire)) return;
-    if (!g_termMutex) g_termMutex = new Mutex("TermMutex");
+    if (g_thread) return;
+    g_thread = new Thread();
+    g_thread->termMutex = new Mutex("TermMutex");
     g_threadRunning.store(true, std::memory_order_release);
-    if (!GCPendingThread_Start(ThreadMain, nullptr, "GC Thread")) g_threadRunning.store(false, std::memory_order_release);
+    if (g_thread->Start(ThreadMain, nullptr, "GC Thread")) return;
+    g_threadRunning.store(false, std::memory_order_release);
+    delete g_thread->termMutex;
+    delete g_thread;
+    g_thread = nullptr;
 }

@@ -32,7 +32,10 @@ bool GCArrayThing::Mark(uint32_t* bits, int32_t bitCount) {
     return true;
 }
 
+// Weak references to it are cleared first, as for every other object freed
+// on the main thread, so that none is left pointing at freed memory.
 void GCArrayThing::Free() {
+    ClearWeakRefs();
     FreeContents(this, nullptr);
     delete this;
 }

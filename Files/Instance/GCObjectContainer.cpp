@@ -33,7 +33,10 @@ bool GCObjectContainer::Mark(uint32_t* bits, int32_t bitCount) {
     return true;
 }
 
+// Weak references to it are cleared first, as for every other object freed
+// on the main thread, so that none is left pointing at freed memory.
 void GCObjectContainer::Free() {
+    ClearWeakRefs();
     FreeContents(this, nullptr);
     delete this;
 }

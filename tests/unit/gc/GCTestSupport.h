@@ -18,7 +18,7 @@ protected:
     void TearDown() override;
 
     // A new plain struct (generation = the current one).
-    ZZObjectBase* NewStruct();
+    static ZZObjectBase* NewStruct();
     // Stores value into from.name through the write barrier (as scripts do).
     static void Link(ZZObjectBase* from, const char* name, ZZObjectBase* value);
     static void Unlink(ZZObjectBase* from, const char* name);

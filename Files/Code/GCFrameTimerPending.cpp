@@ -1,0 +1,3 @@
+#include "Files/Code/GCFrameTimerPending.h"
+
+double FrameTimer_GetFPSPending() { return 30.0; }

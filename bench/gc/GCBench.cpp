@@ -1,0 +1,135 @@
+// Collector benchmark (not a test): a graph of 1,000,000 live structs with a
+// steady churn of short-lived structs and replaced leaves, one automatic
+// collector step per frame. Prints the worst and median step time, the live
+// object counts and the resident memory over the measured frames.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "Files/Code/GCCollector.h"
+#include "Files/Code/GCHooks.h"
+#include "Files/Code/RValue.h"
+#include "Files/Instance/ZZObjectBase.h"
+#include "Files/Support/Linux/Timing.h"
+#include "Platform/MemoryManager.h"
+#include "Quoxel.h"
+
+namespace {
+struct Options {
+    int liveCount = 1000000;
+    int frames = 1000;
+    int warmupFrames = 0;
+    int garbagePerFrame = 2000;
+    int leavesPerFrame = 200;
+};
+
+ZZObjectBase* g_root = nullptr;
+void EnumerateRoots(void*) { GC_AddRoot(g_root); }
+
+ZZObjectBase* NewNode(int label) {
+    RValue v;
+    RValue_NewStruct(&v);
+    v.obj->AddInt("label", label);
+    return v.obj;
+}
+
+long ResidentKilobytes() {
+    FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f) return -1;
+    char line[256];
+    long kb = -1;
+    while (std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, "VmRSS:", 6) == 0) kb = std::atol(line + 6);
+    std::fclose(f);
+    return kb;
+}
+
+uint32_t g_random = 12345;
+uint32_t NextRandom() {
+    g_random = g_random * 1664525u + 1013904223u;
+    return g_random >> 8;
+}
+
+Options ParseOptions(int argc, char** argv) {
+    Options o;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        int value = std::atoi(argv[i + 1]);
+        if (!std::strcmp(argv[i], "--live")) o.liveCount = value;
+        else if (!std::strcmp(argv[i], "--frames")) o.frames = value;
+        else if (!std::strcmp(argv[i], "--warmup")) o.warmupFrames = value;
+        else if (!std::strcmp(argv[i], "--garbage")) o.garbagePerFrame = value;
+        else if (!std::strcmp(argv[i], "--leaves")) o.leavesPerFrame = value;
+    }
+    return o;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    const Options o = ParseOptions(argc, argv);
+    MemoryManager::Init();
+    MarkMainThread();
+    Timing_Init();
+    GC_StartThread();
+    GC_RegisterRootEnumerator(EnumerateRoots, nullptr);
+
+    // A binary tree: node i refers to nodes 2i + 1 and 2i + 2.
+    std::vector<ZZObjectBase*> nodes(static_cast<size_t>(o.liveCount));
+    for (int i = 0; i < o.liveCount; ++i) nodes[size_t(i)] = NewNode(i);
+    for (int i = 0; 2 * i + 1 < o.liveCount; ++i) {
+        nodes[size_t(i)]->AddObject("a", nodes[size_t(2 * i + 1)]);
+        if (2 * i + 2 < o.liveCount) nodes[size_t(i)]->AddObject("b", nodes[size_t(2 * i + 2)]);
+    }
+    g_root = nodes[0];
+    std::printf("graph built at %.1f s\n", double(Timing_Time()) / 1e6);
+    const int firstLeaf = o.liveCount / 2;
+
+    std::vector<double> steps;
+    long startKb = 0, peakKb = 0, endKb = 0;
+    int32_t startLive = 0, peakLive = 0;
+    int collections = 0;
+    for (int frame = 0; frame < o.warmupFrames + o.frames; ++frame) {
+        const bool measured = frame >= o.warmupFrames;
+        if (frame == o.warmupFrames) {
+            startKb = peakKb = ResidentKilobytes();
+            startLive = peakLive = GC_LiveObjectCount();
+        }
+        // The frame's script work: short-lived structs and replaced leaves.
+        for (int i = 0; i < o.garbagePerFrame; ++i) NewNode(-i);
+        for (int i = 0; i < o.leavesPerFrame; ++i) {
+            int leaf = firstLeaf + int(NextRandom() % uint32_t(o.liveCount - firstLeaf));
+            int parent = (leaf - 1) / 2;
+            ZZObjectBase* replacement = NewNode(leaf);
+            nodes[size_t(parent)]->AddObject(leaf % 2 ? "a" : "b", replacement);
+            nodes[size_t(leaf)] = replacement;
+        }
+        const int64_t before = Timing_Time();
+        GC_Step(-1);
+        const int64_t spent = Timing_Time() - before;
+        if (!measured) continue;
+        collections += GC_CollectedThisStep();
+        if (spent > 20000)
+            std::printf("frame %d: step %.1f ms, collected %d\n", frame, double(spent) / 1000.0, GC_CollectedThisStep());
+        steps.push_back(double(spent) / 1000.0);
+        peakKb = std::max(peakKb, ResidentKilobytes());
+        peakLive = std::max(peakLive, GC_LiveObjectCount());
+    }
+    endKb = ResidentKilobytes();
+    const int32_t endLive = GC_LiveObjectCount();
+
+    std::vector<double> sorted = steps;
+    std::sort(sorted.begin(), sorted.end());
+    std::printf("gc bench: %d live structs, %d short-lived and %d replaced leaves per frame\n", o.liveCount,
+                o.garbagePerFrame, o.leavesPerFrame);
+    std::printf("frames measured: %d (after %d warm-up frames), collections completed: %d\n", o.frames,
+                o.warmupFrames, collections);
+    if (!sorted.empty()) {
+        std::printf("step time: median %.3f ms, worst %.3f ms, 99th percentile %.3f ms\n", sorted[sorted.size() / 2],
+                    sorted.back(), sorted[sorted.size() * 99 / 100]);
+    }
+    std::printf("live objects: start %d, peak %d, end %d\n", startLive, peakLive, endLive);
+    std::printf("resident memory: start %.1f MB, peak %.1f MB, end %.1f MB\n", startKb / 1024.0, peakKb / 1024.0,
+                endKb / 1024.0);
+    return 0;
+}

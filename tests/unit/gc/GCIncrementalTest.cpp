@@ -1,0 +1,129 @@
+// Incremental collection: a budgeted step stops after a bounded amount of
+// marking, objects made meanwhile are safe, and the write barrier keeps what
+// scripts move into already-marked objects.
+#include "Files/Code/GCGeneration.h"
+#include "GCTestSupport.h"
+
+namespace {
+// A chain of count structs below the holder; returns its last link.
+ZZObjectBase* BuildChain(ZZObjectBase* holder, int count) {
+    ZZObjectBase* link = holder;
+    for (int i = 0; i < count; ++i) {
+        RValue made;
+        RValue_NewStruct(&made);
+        ZZObjectBase* next = made.obj;
+        link->AddObject("next", next);
+        link = next;
+    }
+    return link;
+}
+
+int32_t RoundUpToClockCheck(float estimate) {
+    int32_t least = static_cast<int32_t>(estimate + 0.999f);
+    if (least < 1) least = 1;
+    return (least + 31) / 32 * 32;
+}
+}  // namespace
+
+class GCIncrementalTest : public GCTest {
+protected:
+    static ZZObjectBase* Chain(ZZObjectBase* holder, int count) { return BuildChain(holder, count); }
+};
+
+TEST_F(GCIncrementalTest, BudgetedStepsMarkABoundedNumberOfObjects) {
+    constexpr int liveCount = 20000;
+    ZZObjectBase* holder = NewStruct();
+    Root(holder);
+    Chain(holder, liveCount);
+    ZZObjectBase* garbage = NewStruct();
+    Chain(garbage, 5000);
+    CollectFully(0);  // settles the allocation-rate estimate on this heap
+    const int32_t live = GC_LiveObjectCount();
+
+    GC_SetTargetFrameTime(-1);
+    EXPECT_EQ(GC_GetTargetFrameTime(), 0);
+    GCStats stats;
+    int32_t steps = 0, markedBefore = 0;
+    for (bool done = false; !done; ++steps) {
+        ASSERT_LT(steps, 100000);
+        GC_Step(-1);
+        GC_GetStats(&stats);
+        done = stats.collectedThisStep;
+        const int32_t marked = done ? stats.objectsTouched : stats.markedSoFar;
+        EXPECT_LE(marked - markedBefore, RoundUpToClockCheck(stats.workEstimate)) << "step " << steps;
+        markedBefore = marked;
+    }
+    EXPECT_GT(steps, 1);
+    EXPECT_EQ(stats.objectsTouched, liveCount + 1);
+    EXPECT_EQ(GC_LiveObjectCount(), live);
+
+    // Unlimited time: the same marking fits in one step.
+    GC_SetTargetFrameTime(1000000000);
+    EXPECT_EQ(StepUntilCollected(), 1);
+}
+
+TEST_F(GCIncrementalTest, ObjectMadeDuringACollectionSurvivesItAndDiesInTheNext) {
+    ZZObjectBase* holder = NewStruct();
+    Root(holder);
+    Chain(holder, 3000);
+    CollectFully(0);
+    GC_SetTargetFrameTime(0);
+    GC_Step(-1);
+    GCStats stats;
+    GC_GetStats(&stats);
+    ASSERT_EQ(stats.state, 1) << "the collection should still be marking";
+
+    ZZObjectBase* newcomer = NewStruct();
+    EXPECT_TRUE(newcomer->gcSlot < GC_CollectSlotLow() || newcomer->gcSlot >= GC_CollectSlotHigh());
+    CWeakRef* seen = Watch(newcomer);
+    ASSERT_GT(StepUntilCollected(), 0);
+    EXPECT_TRUE(Alive(seen));
+    GC_SetTargetFrameTime(1000000000);
+    ASSERT_GT(StepUntilCollected(), 0);
+    EXPECT_FALSE(Alive(seen));
+}
+
+TEST_F(GCIncrementalTest, ObjectMovedIntoAMarkedObjectDuringMarkingSurvives) {
+    enum class Into { MarkedStruct, ObjectMadeDuringTheCollection, MarkedStructByValueCopy };
+    for (Into into : {Into::MarkedStruct, Into::ObjectMadeDuringTheCollection, Into::MarkedStructByValueCopy}) {
+        SCOPED_TRACE(static_cast<int>(into));
+        ZZObjectBase* holder = NewStruct();
+        Root(holder);
+        ZZObjectBase* early = NewStruct();
+        Link(holder, "early", early);
+        ZZObjectBase* last = Chain(holder, 3000);
+        ZZObjectBase* moved = NewStruct();
+        Link(last, "hidden", moved);
+        CWeakRef* seen = Watch(moved);
+        CollectFully(0);
+
+        GC_SetTargetFrameTime(0);
+        GC_Step(-1);
+        ASSERT_EQ(early->markEpoch, GC_CurrentEpoch()) << "the early struct should be marked by the first step";
+        ASSERT_NE(moved->markEpoch, GC_CurrentEpoch());
+        switch (into) {
+        case Into::MarkedStruct: Link(early, "moved", moved); break;
+        case Into::ObjectMadeDuringTheCollection: {
+            ZZObjectBase* newcomer = NewStruct();
+            Link(holder, "newcomer", newcomer);
+            Link(newcomer, "moved", moved);
+            break;
+        }
+        case Into::MarkedStructByValueCopy: {
+            RValue value;
+            value.obj = moved;
+            value.flags = 0;
+            value.kind = KIND_OBJECT;
+            early->AddValue("moved", &value);
+            break;
+        }
+        }
+        Unlink(last, "hidden");
+        ASSERT_GT(StepUntilCollected(), 0);
+        EXPECT_TRUE(Alive(seen));
+        UnrootAll();
+        GC_SetTargetFrameTime(100);
+        CollectFully(0);
+        EXPECT_EQ(GC_LiveObjectCount(), m_baseline);
+    }
+}

@@ -1,0 +1,106 @@
+// The root container, the loader's root set-up and method values as graph edges.
+#include "Files/Code/CScriptRef.h"
+#include "Files/Code/GCGeneration.h"
+#include "Files/Code/VariableSlotsPending.h"
+#include "Files/Instance/GCObjectContainer.h"
+#include "Files/Instance/GCWriteBarrier.h"
+#include "GCTestSupport.h"
+
+class GCRootContainerTest : public GCTest {
+protected:
+    void SetUp() override {
+        GCTest::SetUp();
+        GC_SetCurrentGeneration(GC_LOAD_GENERATION);
+        RValue global;
+        RValue_NewStruct(&global);
+        GlobalObject = global.obj;
+        GC_SetupRoots(GlobalObject);
+        GC_SetCurrentGeneration(0);
+    }
+    void TearDown() override {
+        GC_ReleaseAll();
+        GCTest::TearDown();
+    }
+};
+
+TEST_F(GCRootContainerTest, LoaderSetUpRootsTheContainerThroughTheGlobalObject) {
+    GCObjectContainer* container = GCRootContainer_Get();
+    ASSERT_NE(container, nullptr);
+    EXPECT_EQ(container->generation, GC_LOAD_GENERATION);
+    RValue* member = GlobalObject->FindMember("@@ObjectContainer@@");
+    ASSERT_NE(member, nullptr);
+    EXPECT_EQ(member->obj, container);
+    EXPECT_TRUE(GC_Generation(GC_LOAD_GENERATION)->remembered->Contains(GlobalObject));
+    CWeakRef* seen = Watch(container);
+    CollectFully(4);
+    EXPECT_TRUE(Alive(seen)) << "the global object keeps the container at game end";
+}
+
+TEST_F(GCRootContainerTest, RegisteredObjectLivesUntilItsOneEntryIsRemoved) {
+    ZZObjectBase* registered = NewStruct();
+    ZZObjectBase* child = NewStruct();
+    Link(registered, "child", child);
+    CWeakRef* seen = Watch(registered);
+    CWeakRef* seenChild = Watch(child);
+    GCRootContainer_Add(registered);
+    GCRootContainer_Add(registered);
+    EXPECT_EQ(GCRootContainer_Get()->Count(), 1u);
+
+    for (int32_t index = 0; index <= 4; ++index) CollectFully(index);
+    EXPECT_TRUE(Alive(seen));
+    EXPECT_TRUE(Alive(seenChild));
+
+    GCRootContainer_Remove(registered);
+    EXPECT_EQ(GCRootContainer_Get()->Count(), 0u);
+    CollectFully(4);
+    EXPECT_FALSE(Alive(seen));
+    EXPECT_FALSE(Alive(seenChild));
+}
+
+TEST_F(GCRootContainerTest, WeakReferenceToARemovedObjectLivesExactlyAsLongAsItsTarget) {
+    ZZObjectBase* target = NewStruct();
+    GCRootContainer_Add(target);
+    CWeakRef* weak = CWeakRef_Create(target);  // unreferenced: only its target keeps it
+    CWeakRef* seenWeak = Watch(weak);
+    CollectFully(3);
+    EXPECT_TRUE(Alive(seenWeak));
+    EXPECT_EQ(weak->target, target);
+
+    GCRootContainer_Remove(target);
+    CollectFully(4);
+    EXPECT_FALSE(Alive(seenWeak));
+}
+
+TEST_F(GCTest, MethodValuesKeepTheirBoundSelfAndCapturedValue) {
+    ZZObjectBase* holder = NewStruct();
+    Root(holder);
+    RValue method;
+    RValue_NewMethodObject(&method);
+    CScriptRef* ref = AsMethod(method.obj);
+    ZZObjectBase* self = NewStruct();
+    ZZObjectBase* captured = NewStruct();
+    {
+        GCTempRoot root(ref);
+        RValue value{};
+        value.kind = KIND_OBJECT;
+        value.obj = self;
+        RValue_CopyInto(&ref->boundSelf, &value);
+        value.obj = captured;
+        RValue_CopyInto(&ref->captured, &value);
+    }
+    holder->AddValue("method", &method);
+    CWeakRef* seenMethod = Watch(ref);
+    CWeakRef* seenSelf = Watch(self);
+    CWeakRef* seenCaptured = Watch(captured);
+
+    CollectFully(0);
+    EXPECT_TRUE(Alive(seenMethod));
+    EXPECT_TRUE(Alive(seenSelf));
+    EXPECT_TRUE(Alive(seenCaptured));
+
+    Unlink(holder, "method");
+    CollectFully(0);
+    EXPECT_FALSE(Alive(seenMethod));
+    EXPECT_FALSE(Alive(seenSelf));
+    EXPECT_FALSE(Alive(seenCaptured));
+}
