@@ -14,7 +14,7 @@
 #include "Files/Support/Linux/Timing.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Mutex.h"
-#include "Platform/ThreadPending.h"
+#include "Platform/Thread.h"
 
 GCHandOver g_GCHandOver;
 
