@@ -163,19 +163,9 @@ Chunk& Game::NewDebugChunk(const std::string& tag) { return AddChunk(1, tag); }
 
 Chunk* Game::FindChunk(const std::string& tag) {
     for (auto& chunk : m_containers[0]) {
-        if (chunk && chunk->Tag() == tag) return chunk.get();
+        if (chunk->Tag() == tag) return chunk.get();
     }
     return nullptr;
-}
-
-bool Game::RemoveChunk(const std::string& tag) {
-    for (auto& chunk : m_containers[0]) {
-        if (chunk && chunk->Tag() == tag) {
-            chunk.reset();
-            return true;
-        }
-    }
-    return false;
 }
 
 LabelId Game::NewLabel() {
@@ -225,10 +215,7 @@ void Game::WriteStringTable() {
 std::vector<Chunk*> Game::Ordered(int container) {
     std::vector<Chunk*> placed;
     std::vector<Chunk*> anchored;
-    for (auto& chunk : m_containers[container]) {
-        if (!chunk) continue;
-        (chunk->m_nextTo.empty() ? placed : anchored).push_back(chunk.get());
-    }
+    for (auto& chunk : m_containers[container]) (chunk->m_nextTo.empty() ? placed : anchored).push_back(chunk.get());
     std::stable_sort(placed.begin(), placed.end(),
                      [](const Chunk* a, const Chunk* b) { return a->m_rank < b->m_rank; });
     for (Chunk* chunk : anchored) {

@@ -132,7 +132,6 @@ public:
     // Always a new chunk, even when one with the tag exists.
     Chunk& NewChunk(const std::string& tag);
     Chunk* FindChunk(const std::string& tag);
-    bool RemoveChunk(const std::string& tag);
     // Chunks of the debug-information file (written beside the game file
     // with the extension ".zzdebug"); their labels count from that file.
     Chunk& NewDebugChunk(const std::string& tag);
