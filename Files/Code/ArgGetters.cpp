@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "Files/Code/Builtin.h"
-#include "Files/Code/CallPending.h"
+#include "Files/Code/Code_Method.h"
 #include "Files/Code/DoubleTrunc.h"
 #include "Files/Code/Nursery.h"
 #include "Files/Code/JSConvert.h"

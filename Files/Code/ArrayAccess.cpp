@@ -9,7 +9,7 @@
 #include "Files/Code/RValue.h"
 #include "Files/Code/RValueArray.h"
 #include "Files/Code/RuntimeError.h"
-#include "Files/Code/VariableSlotsPending.h"
+#include "Files/Variable/Variable_Global.h"
 #include "Files/Instance/GCArrayThing.h"
 #include "Files/Instance/GCWriteBarrier.h"
 #include "Platform/MemoryManager.h"

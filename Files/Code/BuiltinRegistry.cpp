@@ -2,6 +2,7 @@
 
 #include "Files/Code/Builtin.h"
 #include "Files/Code/FunctionIdsPending.h"
+#include "Files/Script/Script_Main.h"
 #include "Platform/MemoryManager.h"
 
 BuiltinFunctionEntry* CurrentBuiltin = nullptr;

@@ -2,8 +2,12 @@
 
 #include "Files/Code/GCGeneration.h"
 #include "Files/Code/GCHooks.h"
-#include "Files/Code/ObjModelPending.h"
-#include "Files/Code/VariableSlotsPending.h"
+#include "Files/Code/Code_Method.h"
+#include "Files/Code/Code_Unit.h"
+#include "Files/Script/Script_Main.h"
+#include "Files/Code/Code_Variable.h"
+#include "Files/Variable/Variable_BuiltIn.h"
+#include "Files/Variable/Variable_Global.h"
 #include "Files/Instance/GCWriteBarrier.h"
 
 CScriptRef::CScriptRef(uint32_t slotCount, int32_t defaultSlotKind) : ZZObjectBase(slotCount, defaultSlotKind) {

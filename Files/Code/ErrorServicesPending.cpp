@@ -5,5 +5,4 @@ bool Debug_IsClientConnected() { return false; }
 void Debug_SetErrorText(const char*) {}
 void Debug_SetSteppingState(int) {}
 void Debug_WaitWhilePaused() {}
-void VM_StopRunningCode(VMExecFrame*) {}
 

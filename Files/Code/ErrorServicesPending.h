@@ -1,7 +1,7 @@
 #pragma once
 // Least of the neighbouring services that error reporting calls, until their
-// owners land them: input reset, the platform's error dialog, the debugger,
-// stopping running code, and the raising of a script exception.
+// owners land them: input reset, the platform's error dialog, the debugger and the
+// raising of a script exception.
 #include <cstdint>
 
 struct ErrorFrameInfo;
@@ -13,9 +13,6 @@ bool Debug_IsClientConnected();
 void Debug_SetErrorText(const char* text);
 void Debug_SetSteppingState(int state);
 void Debug_WaitWhilePaused();
-// Stops the running code of a VM context (errors suppressed in VM_Error).
-struct VMExecFrame;
-void VM_StopRunningCode(VMExecFrame* context);
 
 // Raises the error as a script exception; false while script exceptions do
 // not exist yet, in which case the error is shown as before the code loaded.

@@ -1,9 +1,7 @@
 #pragma once
-// Script and extension-function lookups by name, until those tables land.
+// Extension-function lookups by name, until the extension table lands.
 #include <cstdint>
 
-// Index of the script with that name, -1 when none.
-int32_t Script_FindIndex(const char* name);
 // Index of the extension function with that name, -1 when none.
 int32_t Extension_FindFunctionId(const char* name);
 // Declared argument count of an extension function by index.

@@ -7,7 +7,9 @@
 #include "Files/Code/GCHooks.h"
 #include "Files/Code/GCInternal.h"
 #include "Files/Code/JSObject.h"
-#include "Files/Code/VariableSlotsPending.h"
+#include "Files/Code/Code_Variable.h"
+#include "Files/Variable/Variable_BuiltIn.h"
+#include "Files/Variable/Variable_Global.h"
 #include "Files/Instance/ZZObjectBase.h"
 
 namespace {

@@ -13,10 +13,14 @@
 #include "Files/Code/RValueConvert.h"
 #include "Files/Code/RuntimeError.h"
 #include "Files/Code/SharedString.h"
-#include "Files/Code/VariableSlotsPending.h"
+#include "Files/Code/Code_Variable.h"
+#include "Files/Variable/Variable_BuiltIn.h"
+#include "Files/Variable/Variable_Global.h"
 #include "Files/Instance/CInstancePending.h"
 #include "Files/Instance/GCWriteBarrier.h"
-#include "Files/Code/ObjModelPending.h"
+#include "Files/Code/Code_Method.h"
+#include "Files/Code/Code_Unit.h"
+#include "Files/Script/Script_Main.h"
 
 namespace {
 constexpr int32_t SCOPE_SELF = -1;

@@ -7,9 +7,13 @@
 #include "Files/Code/GCHooks.h"
 #include "Files/Code/JSError.h"
 #include "Files/Code/JSObject.h"
-#include "Files/Code/ObjModelPending.h"
+#include "Files/Code/Code_Method.h"
+#include "Files/Code/Code_Unit.h"
+#include "Files/Script/Script_Main.h"
 #include "Files/Code/RuntimeError.h"
-#include "Files/Code/VariableSlotsPending.h"
+#include "Files/Code/Code_Variable.h"
+#include "Files/Variable/Variable_BuiltIn.h"
+#include "Files/Variable/Variable_Global.h"
 #include "Files/Instance/GCWriteBarrier.h"
 
 namespace {

@@ -1,13 +1,15 @@
 #include "Files/Code/JSError.h"
 
 #include "Files/Code/ArgGetters.h"
-#include "Files/Code/CallstackPending.h"
+#include "Files/Code/Code_CallStack.h"
 #include "Files/Code/GCHooks.h"
 #include "Files/Code/JSObject.h"
 #include "Files/Code/JSThrow.h"
 #include "Files/Code/RuntimeError.h"
 #include "Files/Code/SharedString.h"
-#include "Files/Code/VariableSlotsPending.h"
+#include "Files/Code/Code_Variable.h"
+#include "Files/Variable/Variable_BuiltIn.h"
+#include "Files/Variable/Variable_Global.h"
 #include "Files/Instance/GCWriteBarrier.h"
 #include "Platform/MemoryManager.h"
 

@@ -5,7 +5,7 @@
 #include "Files/Code/GCHooks.h"
 #include "Files/Code/JSObject.h"
 #include "Files/Code/JSThrow.h"
-#include "Files/Code/MethodScriptPending.h"
+#include "Files/Code/Code_Method.h"
 #include "Platform/MemoryManager.h"
 
 namespace {

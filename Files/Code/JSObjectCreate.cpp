@@ -3,9 +3,13 @@
 #include "Files/Code/CScriptRef.h"
 #include "Files/Code/GCHooks.h"
 #include "Files/Code/JSObject.h"
-#include "Files/Code/ObjModelPending.h"
+#include "Files/Code/Code_Method.h"
+#include "Files/Code/Code_Unit.h"
+#include "Files/Script/Script_Main.h"
 #include "Files/Instance/GCObjectContainer.h"
-#include "Files/Code/VariableSlotsPending.h"
+#include "Files/Code/Code_Variable.h"
+#include "Files/Variable/Variable_BuiltIn.h"
+#include "Files/Variable/Variable_Global.h"
 #include "Files/Instance/GCWriteBarrier.h"
 
 ZZObjectBase* g_JSFunctionPrototype = nullptr;

@@ -8,7 +8,9 @@
 #include "Files/Code/RValueText.h"
 #include "Files/Code/RecursionGuard.h"
 #include "Files/Code/SharedString.h"
-#include "Files/Code/VariableSlotsPending.h"
+#include "Files/Code/Code_Variable.h"
+#include "Files/Variable/Variable_BuiltIn.h"
+#include "Files/Variable/Variable_Global.h"
 #include "Files/Instance/ObjectMemberMap.h"
 #include "Platform/MemoryManager.h"
 

@@ -6,7 +6,9 @@
 #include "Files/Code/JSObject.h"
 #include "Files/Code/RuntimeError.h"
 #include "Files/Code/SharedString.h"
-#include "Files/Code/VariableSlotsPending.h"
+#include "Files/Code/Code_Variable.h"
+#include "Files/Variable/Variable_BuiltIn.h"
+#include "Files/Variable/Variable_Global.h"
 
 namespace {
 

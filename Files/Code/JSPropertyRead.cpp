@@ -1,7 +1,9 @@
 // Reading properties: the own-property hook of the object model and the
 // readers that walk prototype chains asking the first hook found.
 #include "Files/Code/JSObject.h"
-#include "Files/Code/VariableSlotsPending.h"
+#include "Files/Code/Code_Variable.h"
+#include "Files/Variable/Variable_BuiltIn.h"
+#include "Files/Variable/Variable_Global.h"
 
 void JS_Object_GetOwnProperty(ZZObjectBase* object, RValue* out, const char* name) {
     RValue_InitUnset(out);

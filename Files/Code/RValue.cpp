@@ -5,7 +5,7 @@
 #include "Files/Code/GCHooks.h"
 #include "Files/Code/RValueArray.h"
 #include "Files/Code/SharedString.h"
-#include "Files/Code/VariableSlotsPending.h"
+#include "Files/Code/Code_Variable.h"
 #include "Files/Instance/GCArrayThing.h"
 #include "Files/Instance/GCWriteBarrier.h"
 #include "Files/Instance/ZZObjectBase.h"

@@ -15,7 +15,7 @@
 #include "Files/Code/RefKind.h"
 #include "Files/Code/RuntimeError.h"
 #include "Files/Code/SharedString.h"
-#include "Files/Code/VariableSlotsPending.h"
+#include "Files/Code/Code_Variable.h"
 #include "Files/Instance/ZZObjectBase.h"
 #include "Platform/MemoryManager.h"
 

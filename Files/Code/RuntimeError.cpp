@@ -11,6 +11,7 @@
 #include "Files/Code/ErrorServicesPending.h"
 #include "Files/Code/MemoryManagerMutex.h"
 #include "Files/Code/SharedString.h"
+#include "Files/Code/VM.h"
 #include "Files/Option/Options.h"
 #include "Files/Run/RunPending.h"
 #include "Files/Support/Linux/PlatformBackends.h"

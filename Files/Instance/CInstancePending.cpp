@@ -10,7 +10,9 @@
 #include "Files/Code/GCGeneration.h"
 #include "Files/Code/GCHooks.h"
 #include "Files/Code/RuntimeError.h"
-#include "Files/Code/VariableSlotsPending.h"
+#include "Files/Code/Code_Variable.h"
+#include "Files/Variable/Variable_BuiltIn.h"
+#include "Files/Variable/Variable_Global.h"
 #include "Platform/MemoryManager.h"
 
 namespace {

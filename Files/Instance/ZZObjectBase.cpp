@@ -5,7 +5,7 @@
 #include "Files/Code/GCHooks.h"
 #include "Files/Code/Nursery.h"
 #include "Files/Code/RValueArray.h"
-#include "Files/Code/VariableSlotsPending.h"
+#include "Files/Code/Code_Variable.h"
 #include "Files/Instance/CWeakRef.h"
 #include "Files/Instance/GCWriteBarrier.h"
 #include "Files/Instance/ObjectMemberMap.h"

@@ -3,7 +3,9 @@
 #include "Files/Run/RunPending.h"
 #include "Files/Base/Console.h"
 #include "Files/Code/GCCollector.h"
-#include "Files/Code/VMPending.h"
+#include "Files/Code/Code_Unit.h"
+#include "Files/Code/GCCollector.h"
+#include "Files/Code/ZZQXNException.h"
 #include "QuoxelCommandLine.h"
 
 bool GameRunning = false;

@@ -9,6 +9,8 @@
 #include "Files/Runner/GameFileChunks.h"
 #include "Files/Runner/GameFileContainer.h"
 #include "Files/Runner/GameLoadServicesPending.h"
+#include "Files/Script/Script_Main.h"
+#include "Files/Variable/Variable_Global.h"
 
 uint8_t* GameImage = nullptr;
 uint8_t* GameImageEnd = nullptr;

@@ -6,14 +6,12 @@
 void Sprite_Init() {}
 void Background_Init() {}
 void Path_Init() {}
-void Script_Init() {}
 void Font_Init() {}
 void TimeLine_Init() {}
 void Object_Init() {}
 void Room_Init() {}
 void CameraManager_Reset() {}
 void Room_CreateDefaultCamera() {}
-void GlobalObject_Create() {}
 void EmbeddedImages_FindFallback() {}
 void Font_InitSDFShaders() {}
 
@@ -40,7 +38,6 @@ void Sprite_InitTextures() {}
 void Audio_Init() {}
 void LinuxGamepad_Init() {}
 void Game_Prepare() {}
-bool Script_Prepare() { return true; }
 bool TimeLine_Prepare() { return true; }
 bool Object_Prepare() { return true; }
 bool Room_Prepare() { return true; }

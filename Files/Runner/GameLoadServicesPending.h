@@ -10,7 +10,6 @@ class IniFile;
 void Sprite_Init();
 void Background_Init();
 void Path_Init();
-void Script_Init();
 void Font_Init();
 void TimeLine_Init();
 void Object_Init();
@@ -18,9 +17,6 @@ void Room_Init();
 // CCameraManager::Reset on the camera manager.
 void CameraManager_Reset();
 void Room_CreateDefaultCamera();
-// The root "Object" prototype, the global object with its root container,
-// its place in the load generation's remembered set, and the collector thread.
-void GlobalObject_Create();
 void EmbeddedImages_FindFallback();
 void Font_InitSDFShaders();
 
@@ -50,7 +46,6 @@ void Sprite_InitTextures();
 void Audio_Init();
 void LinuxGamepad_Init();
 void Game_Prepare();
-bool Script_Prepare();
 bool TimeLine_Prepare();
 bool Object_Prepare();
 bool Room_Prepare();

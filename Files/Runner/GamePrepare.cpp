@@ -8,6 +8,7 @@
 #include "Files/Runner/GameFileChunks.h"
 #include "Files/Runner/GameFileReaders.h"
 #include "Files/Runner/GameLoadServicesPending.h"
+#include "Files/Script/Script_Main.h"
 #include "Files/Support/Support_IniFile.h"
 #include "Linux/Dialog.h"
 #include "Linux/LinuxWindow.h"

@@ -3,7 +3,9 @@
 
 #include "Files/Code/CScriptRef.h"
 #include "Files/Code/JSObject.h"
-#include "Files/Code/VariableSlotsPending.h"
+#include "Files/Code/Code_Variable.h"
+#include "Files/Variable/Variable_BuiltIn.h"
+#include "Files/Variable/Variable_Global.h"
 #include "ObjModelTestSupport.h"
 
 using namespace objmodel_test;

@@ -1,0 +1,124 @@
+#include "Files/Code/Code_CallStack.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "Files/Code/ArgGetters.h"
+#include "Files/Code/ArrayGrow.h"
+#include "Files/Code/Code_Unit.h"
+#include "Files/Code/ErrorContext.h"
+#include "Files/Code/RValueArray.h"
+#include "Files/Code/SharedString.h"
+#include "Files/Code/TextBuffer.h"
+#include "Files/Code/VM.h"
+#include "Platform/MemoryManager.h"
+
+namespace {
+
+// One frame of the call stack: a running context's own code, or a caller
+// recorded in a marker.
+struct StackFrame {
+    bool isContext;
+    const char* codeName;
+    VMBuffer* lineTable;
+    const char* source;
+    int32_t position;
+};
+
+// The source line of a byte position: the line table holds (code position,
+// source character position) pairs; the line is counted in the source text.
+int32_t LineOf(const StackFrame& frame) {
+    if (frame.lineTable == nullptr || frame.lineTable->words == nullptr) return -1;
+    int32_t pairs = frame.lineTable->size / 8;
+    const uint32_t* words = frame.lineTable->words;
+    int32_t character = -1;
+    for (int32_t i = 0; i < pairs; ++i) {
+        if (static_cast<int32_t>(words[2 * i]) > frame.position) break;
+        character = static_cast<int32_t>(words[2 * i + 1]);
+    }
+    if (character < 0 || frame.source == nullptr) return character < 0 ? -1 : 0;
+    int32_t line = 0;
+    for (int32_t i = 0; i < character && frame.source[i] != '\0'; ++i) {
+        if (frame.source[i] == '\n') ++line;
+    }
+    return line;
+}
+
+// Visits every frame, innermost first; stops when the visitor answers false.
+template <class Visit>
+void ForEachFrame(Visit visit) {
+    for (VMExecFrame* context = g_VMCurrentFrame; context != nullptr; context = context->caller) {
+        if (!visit(StackFrame{true, context->codeName, context->lineTable, context->source, context->execPos})) return;
+        const VMFrameMarker* marker = context->marker;
+        uint8_t* top = context->block + context->blockSize;
+        for (int32_t depth = 0; depth < context->callDepth && marker != nullptr; ++depth) {
+            if (!visit(StackFrame{false, marker->callerName, marker->callerLineTable, marker->callerSource,
+                                  marker->callerPos})) {
+                return;
+            }
+            marker = marker->callerMarkerDist < 0 ? nullptr
+                                                  : reinterpret_cast<const VMFrameMarker*>(top - marker->callerMarkerDist);
+        }
+    }
+}
+
+} // namespace
+
+int VM_CollectErrorFrames(ErrorFrameInfo* out, int max) {
+    int count = 0;
+    ForEachFrame([&](const StackFrame& frame) {
+        if (count < max) {
+            int32_t line = LineOf(frame);
+            out[count] = ErrorFrameInfo{frame.isContext, frame.lineTable != nullptr, nullptr, frame.codeName,
+                                        line < 0 ? 0 : line, nullptr};
+        }
+        ++count;
+        return true;
+    });
+    return count;
+}
+
+char* VM_GetCallstackText() {
+    TextBuffer text;
+    if (g_VMCurrentFrame == nullptr) {
+        text.Append("allocated_outside_vm:-1");
+    } else {
+        ForEachFrame([&](const StackFrame& frame) {
+            text.Append(frame.codeName != nullptr ? frame.codeName : "");
+            text.Append(":");
+            text.AppendInt(LineOf(frame));
+            text.Append("\n");
+            return true;
+        });
+    }
+    size_t length = std::strlen(text.Text());
+    auto* copy = static_cast<char*>(MemoryManager::Alloc(length + 1, __FILE__, __LINE__, false));
+    if (copy != nullptr) std::memcpy(copy, text.Text(), length + 1);
+    return copy;
+}
+
+void F_DebugGetCallstack(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    int32_t limit = argc >= 1 ? Arg_GetInt32(args, 0) : 100;
+    int32_t total = 0;
+    ForEachFrame([&](const StackFrame&) {
+        ++total;
+        return true;
+    });
+    int32_t shown = limit < 1 ? 0 : (total < limit ? total : limit);
+    RValueArray* array = Array_Create();
+    RValue_Free(&result);
+    RValue_InitArray(&result, array);
+    if (array == nullptr || !Array_GrowTo(array, shown + 1)) return;
+    int32_t i = 0;
+    ForEachFrame([&](const StackFrame& frame) {
+        if (i >= shown) return false;
+        char text[1024];
+        int32_t line = LineOf(frame);
+        const char* name = frame.codeName != nullptr ? frame.codeName : "";
+        if (frame.lineTable != nullptr) std::snprintf(text, sizeof text, "%s:%d", name, line);
+        else std::snprintf(text, sizeof text, "%s", name);
+        RValue_InitString(&array->items[i], text);
+        ++i;
+        return true;
+    });
+}

@@ -1,0 +1,205 @@
+#include "Files/Code/Code_Method.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "Files/Code/Builtin.h"
+#include "Files/Code/CScriptRef.h"
+#include "Files/Code/Code_Unit.h"
+#include "Files/Code/Code_Variable.h"
+#include "Files/Code/JSObject.h"
+#include "Files/Code/RValueConvert.h"
+#include "Files/Code/RefKind.h"
+#include "Files/Code/RuntimeError.h"
+#include "Files/Code/SharedString.h"
+#include "Files/Code/VM.h"
+#include "Files/Code/VM_KeyMap.h"
+#include "Files/Instance/GCObjectContainer.h"
+#include "Files/Instance/GCWriteBarrier.h"
+#include "Files/Script/Script_Main.h"
+#include "Platform/MemoryManager.h"
+
+namespace {
+
+VMKeyMap* s_methods = nullptr;
+ZZObjectBase* s_prototype = nullptr;
+
+bool Bind(CScriptRef* method, int32_t id) {
+    if (id >= FUNCTION_ID_SCRIPT_BASE) {
+        method->script = Script_Get(id - FUNCTION_ID_SCRIPT_BASE);
+        return method->script != nullptr;
+    }
+    BuiltinFunctionEntry* entry = Builtin_Entry(id);
+    if (entry == nullptr) return false;
+    method->routine = entry->routine;
+    return true;
+}
+
+// The method object a callee value names (made for a valid function id);
+// null after the reports when it names none.
+CScriptRef* ResolveCallee(const RValue* callee) {
+    uint32_t kind = callee->kind & KIND_MASK;
+    if (kind == KIND_OBJECT) {
+        if (IsMethodObject(callee->obj)) return AsMethod(callee->obj);
+    } else if (kind == KIND_NUMBER || kind == KIND_INT32 || kind == KIND_INT64 || kind == KIND_BOOL ||
+               (kind == KIND_REF && RValue_RefKindOf(callee) == REFKIND_SCRIPT)) {
+        int32_t id = RValue_ToInt32(callee);
+        if (Method_IsValidFunctionId(id)) return Method_ForFunctionId(id);
+        RuntimeError_Report("attempting to call invalid function with script index %d", id);
+    }
+    RuntimeError_Report("argument is not a method, unable to call");
+    return nullptr;
+}
+
+} // namespace
+
+bool Method_IsValidFunctionId(int32_t id) {
+    if (id < 0) return false;
+    if (id < Builtin_Count()) return true;
+    return id >= FUNCTION_ID_SCRIPT_BASE && Script_Get(id - FUNCTION_ID_SCRIPT_BASE) != nullptr;
+}
+
+CScriptRef* Method_ForFunctionId(int32_t id) {
+    if (s_methods == nullptr) s_methods = new VMKeyMap(16);
+    void* found = nullptr;
+    auto key = static_cast<uint64_t>(static_cast<uint32_t>(id));
+    if (s_methods->Find(key, &found)) return static_cast<CScriptRef*>(found);
+    RValue value;
+    RValue_NewMethodObject(&value);
+    CScriptRef* method = AsMethod(value.obj);
+    if (!Bind(method, id)) return nullptr;
+    GCRootContainer_Add(method);
+    s_methods->Insert(key, method);
+    return method;
+}
+
+void RValue_NewMethodObject(RValue* value, int32_t functionId) {
+    RValue_NewMethodObject(value);
+    value->flags = 0;
+    Bind(AsMethod(value->obj), functionId);
+}
+
+void Method_ToString(RValue& result, CInstance* self, CInstance*, int, RValue*) {
+    ZZObjectBase* object = ObjectOf(self);
+    const char* name = nullptr;
+    if (IsMethodObject(object)) {
+        CScriptRef* method = AsMethod(object);
+        if (method->script != nullptr && method->script->name != nullptr) {
+            name = method->script->name;
+            if (std::strncmp(name, "qxn_Script_", 11) == 0) name += 11;
+        }
+    }
+    char text[1024];
+    if (name != nullptr && *name != '\0') std::snprintf(text, sizeof text, "function %s", name);
+    else std::snprintf(text, sizeof text, "function");
+    RValue_AssignString(&result, text);
+}
+
+bool RValue_IsCallable(const RValue* value) {
+    if (value->kind == KIND_OBJECT) return IsMethodObject(value->obj);
+    switch (value->kind & KIND_MASK) {
+    case KIND_REF:
+        if (RValue_RefKindOf(value) != REFKIND_SCRIPT) return false;
+        [[fallthrough]];
+    case KIND_NUMBER:
+    case KIND_INT32:
+    case KIND_INT64:
+    case KIND_BOOL: {
+        ErrorProbe probe;
+        return Method_IsValidFunctionId(RValue_ToInt32(value));
+    }
+    default: return false;
+    }
+}
+
+RValue* Method_CallValue(CInstance* self, CInstance* other, RValue* result, int argc, const RValue* callee,
+                         RValue** args) {
+    CScriptRef* method = ResolveCallee(callee);
+    if (method == nullptr) return result;
+    RValue_Free(result);
+    if (method->pointerRoutine != nullptr) {
+        CInstance* target = (method->boundSelf.kind & KIND_MASK) == KIND_OBJECT && method->boundSelf.obj != nullptr
+                                ? AsInstance(method->boundSelf.obj)
+                                : self;
+        method->pointerRoutine(target, other, result, argc, args);
+        return result;
+    }
+    RValue* copies = nullptr;
+    if (argc > 0) {
+        copies = static_cast<RValue*>(MemoryManager::Alloc(sizeof(RValue) * argc, __FILE__, __LINE__, false));
+        if (copies == nullptr) return result;
+        for (int i = 0; i < argc; ++i) RValue_CopyInto(&copies[i], args[i]);
+    }
+    Method_Invoke(self, other, result, method, argc, copies);
+    for (int i = 0; i < argc; ++i) RValue_Free(&copies[i]);
+    MemoryManager::Free(copies);
+    return result;
+}
+
+double Method_Length(CScriptRef* method) {
+    static int32_t lengthId = -2;
+    if (lengthId == -2) lengthId = Variable_FindSlotId("length");
+    if (lengthId < 0) return 0.0;
+    RValue* length = method->slots != nullptr && static_cast<uint32_t>(lengthId) < method->slotCapacity
+                         ? &method->slots[lengthId]
+                         : method->FindOrAddOwnSlot(lengthId);
+    return length != nullptr ? length->real : 0.0;
+}
+
+void Method_RunScript(CScriptRef* method, CInstance* self, CInstance* other, RValue* result, int argc, RValue* args,
+                      bool extendToLength) {
+    CCode* code = method->script != nullptr ? method->script->code : nullptr;
+    if (code == nullptr) return;
+    ZZObjectBase* locals = Locals_Create(static_cast<int32_t>(Variable_LocalSlotCount()));
+    if (locals != nullptr && (method->captured.kind & KIND_MASK) == KIND_OBJECT) locals->prev = method->captured.obj;
+    RValue* extended = nullptr;
+    double length = extendToLength ? Method_Length(method) : 0.0;
+    if (length > argc && length < 65536.0) {
+        int32_t count = static_cast<int32_t>(length);
+        extended = static_cast<RValue*>(MemoryManager::Alloc(sizeof(RValue) * count, __FILE__, __LINE__, true));
+        if (extended != nullptr) {
+            if (argc > 0) std::memcpy(extended, args, sizeof(RValue) * static_cast<uint32_t>(argc));
+            for (int32_t i = argc; i < count; ++i) RValue_InitUndefined(&extended[i]);
+            VM_ExecuteCode(code, self, other, result, locals, count, extended);
+            // The caller keeps its own arguments; the callee's copies of them go back.
+            if (argc > 0) std::memcpy(args, extended, sizeof(RValue) * static_cast<uint32_t>(argc));
+            for (int32_t i = argc; i < count; ++i) RValue_Free(&extended[i]);
+            MemoryManager::Free(extended);
+        }
+    } else {
+        VM_ExecuteCode(code, self, other, result, locals, argc, args);
+    }
+    if (locals != nullptr && (code->codeFlags & CODEFLAG_KEEPS_LOCALS) == 0) Locals_Free(locals);
+}
+
+bool Method_FromFunctionId(RValue* out, int32_t id) {
+    CScriptRef* method = Method_IsValidFunctionId(id) ? Method_ForFunctionId(id) : nullptr;
+    if (method == nullptr) return false;
+    out->obj = method;
+    out->flags = 0;
+    out->kind = KIND_OBJECT;
+    return true;
+}
+
+ZZObjectBase* Method_GetPrototype() {
+    if (s_prototype == nullptr) {
+        s_prototype = ZZObjectBase::Alloc(0, KIND_UNSET, OBJKIND_PROTOTYPE, false);
+        s_prototype->className = "[[Method]]";
+        s_prototype->getOwnProperty = JS_Object_GetOwnProperty;
+        GCRootContainer_Add(s_prototype);
+        ZZObjectBase* toString = JS_CreateNativeFunction(Method_ToString, 0, false);
+        if (RValue* cell = s_prototype->GetOrAddMember("toString")) {
+            cell->obj = toString;
+            cell->flags = 6;
+            cell->kind = KIND_OBJECT;
+            GC_WriteBarrier(s_prototype, toString);
+        }
+    }
+    return s_prototype;
+}
+
+void Method_ResetCaches() {
+    delete s_methods;
+    s_methods = nullptr;
+    s_prototype = nullptr;
+}

@@ -1,0 +1,39 @@
+#pragma once
+// Method values: the method of a function id, their text, whether a value can
+// be called, calling one from native code, and running a script method.
+#include <cstdint>
+
+struct RValue;
+class CInstance;
+class CScriptRef;
+class ZZObjectBase;
+
+// Whether a function id names a built-in or an existing script.
+bool Method_IsValidFunctionId(int32_t id);
+// The method object of a valid function id bound to nothing: the same
+// object for the same id. Null for an id that names nothing.
+CScriptRef* Method_ForFunctionId(int32_t id);
+// The method value of a function id (what `method` gives for an undefined
+// target); false when the id names no function.
+bool Method_FromFunctionId(RValue* out, int32_t id);
+// The shared prototype of every method object ("[[Method]]", with its
+// "toString"), made on first use.
+ZZObjectBase* Method_GetPrototype();
+// Forgets the method objects made for function ids and the prototype (the
+// game's scripts and objects are gone).
+void Method_ResetCaches();
+// The value becomes a new method object that calls the function id.
+void RValue_NewMethodObject(RValue* value, int32_t functionId);
+// The text of a method value: "function", then " " and its name when it has one.
+void Method_ToString(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+bool RValue_IsCallable(const RValue* value);
+// Calls a callable value from native code; the result is returned.
+RValue* Method_CallValue(CInstance* self, CInstance* other, RValue* result, int argc, const RValue* callee,
+                         RValue** args);
+// Runs a script method's code with a new locals object (linked to the
+// method's captured object) and the arguments, extended to the method's
+// "length" when asked.
+void Method_RunScript(CScriptRef* method, CInstance* self, CInstance* other, RValue* result, int argc, RValue* args,
+                      bool extendToLength);
+// The method's "length" member read as a number (0 when it has none).
+double Method_Length(CScriptRef* method);

@@ -1,0 +1,37 @@
+#pragma once
+// Variable names and slot ids. Every variable reference in compiled code
+// carries a slot id, resolved from its name when the game file loads:
+// built-in variables take their index in the built-in variable table, every
+// other name an id from 100000 upward in order of first resolution. Members
+// of every script object are keyed by slot id.
+#include <cstdint>
+
+// Empties the variable name table (room for `nameCapacity` names) and the
+// slot-name map; called by the variable chunk reader before it resolves.
+void Variable_InitTables(int32_t firstSize, int32_t nameCapacity);
+// The id of a variable chunk record (bytecode 15 and later); never fails.
+int32_t Variable_Instance_Find(const char* name);
+// The id of a variable chunk record of older bytecode; never fails.
+int32_t Variable_Global_FindOrAdd(const char* name);
+// The slot id of a script variable name, -1 when it has none.
+int32_t Variable_FindSlotId(const char* name);
+// The slot id of a name, added when unknown (a built-in name gives its index).
+int32_t Variable_FindOrAddSlotId(const char* name);
+// Enters a name with an id into the slot-name map.
+void Variable_AddSlotName(const char* name, int32_t id);
+// The debugger's lookup: a built-in index, or for kinds 0, 1, 2 and 4 a slot id; else -1.
+int32_t Variable_FindForDebugger(const char* name, int32_t kind);
+// The name of an id for messages ("<unknown variable>" when no table knows it).
+const char* Variable_GetName(int32_t instanceType, int32_t id);
+// Names in the variable name table.
+int32_t Variable_NameCount();
+void Variable_Shutdown();
+
+// The counts of the variable chunk's head.
+uint32_t Variable_GlobalCount();
+uint32_t Variable_InstanceSlotCount();
+uint32_t Variable_LocalSlotCount();
+void Variable_SetCounts(uint32_t globalCount, uint32_t instanceCount, uint32_t localCount);
+void Variable_SetInstanceSlotCount(uint32_t count);
+// Whether the names come from a variable chunk of bytecode 15 and later.
+void Variable_SetNewFormat(bool newFormat);

@@ -1,0 +1,102 @@
+#pragma once
+// The bytecode VM: one VMExecFrame per entry from native code, a VM stack
+// block per entry, and a VMFrameMarker on that stack for every script call
+// made from bytecode. Positions inside a block are kept as distances from
+// its top so that a block can be replaced by a larger copy.
+#include <cstdint>
+
+#include "Files/Code/VMBuffer.h"
+
+struct RValue;
+class CInstance;
+class ZZObjectBase;
+class CCode;
+struct VMTryRecord;
+
+inline constexpr uint32_t VM_MARKER_SENTINEL = 0xAABBCCDDu;
+inline constexpr int32_t VM_BLOCK_SIZE = 16384;
+// The stack is grown before an instruction runs with less than this left.
+inline constexpr int32_t VM_STACK_RESERVE = 1024;
+
+// Written on the VM stack directly below each called function's arguments.
+struct VMFrameMarker {
+    uint32_t sentinel;
+    int32_t callerPos;            // byte position to resume at
+    int32_t callerArgCount;
+    int32_t callerMarkerDist;     // from the block top; -1 when none
+    int32_t callerLocalsSupplied;
+    int32_t callerArgsDist;       // from the block top (first marker: entry arguments from the block start)
+    CInstance* callerSelf;
+    CInstance* callerOther;
+    CCode* callerCode;
+    VMBuffer* callerBuffer;
+    VMBuffer* callerLineTable;
+    const char* callerSource;
+    const char* callerName;
+    VMTryRecord* tryRecords;      // active try records of this function
+    ZZObjectBase* callerLocals;
+    ZZObjectBase* savedPrototype; // self's prototype while a function with statics runs
+};
+
+// One entry into the VM, on the native stack of VM_ExecuteCode.
+struct VMExecFrame {
+    VMExecFrame* deeper;   // frame of a deeper entry while one runs
+    VMExecFrame* caller;   // frame of the calling entry
+    uint8_t* block;        // VM stack block (lowest address)
+    int32_t localsSupplied;
+    ZZObjectBase* locals;
+    CInstance* self;
+    CInstance* other;
+    CCode* code;
+    RValue* args;
+    int32_t argCount;
+    uint32_t* words;
+    VMFrameMarker* marker; // marker of the innermost running function
+    VMBuffer* buffer;
+    const char* codeName;
+    VMBuffer* lineTable;   // debug pair: line table and source text
+    const char* source;
+    int32_t blockSize;
+    int32_t pos;           // byte position of the next instruction
+    int32_t next;          // number of the next instruction
+    int32_t callDepth;     // script calls running inside this frame
+    int32_t codeSize;
+    int32_t execPos;       // byte position of the instruction being executed
+    VMHandler* handlers;
+    int32_t* offsetMap;
+    uint8_t* stackLimit;   // block + VM_STACK_RESERVE
+    int32_t entryArgCount; // argument slots of the entry (below the block's last 16 bytes)
+    int32_t resultType;    // type of the value `ret` left at depth 0; -1 none
+    bool stopped;          // running code stopped by an error
+    bool blockFromPool;
+};
+
+// Process-wide VM state (main thread only).
+extern VMExecFrame* g_VMCurrentFrame;
+extern RValue* g_VMArgs;
+extern int32_t g_VMArgCount;
+extern uint64_t g_VMEntryCount;
+extern uint64_t g_VMReturnCount;
+// "script = %s" and "script call = %s" tracing (-trace).
+extern bool g_VMTraceScripts;
+
+// Runs a code unit's bytecode; `result` (or null) receives the function's
+// result. `args` are moved into the VM and handed back as the callee left them.
+void VM_ExecuteCode(CCode* code, CInstance* self, CInstance* other, RValue* result, ZZObjectBase* locals,
+                    int32_t argCount, RValue* args);
+// Returns from the innermost script call of a frame; the new stack top.
+uint8_t* VM_LeaveFrame(VMExecFrame* frame);
+// Grows the frame's stack when less than VM_STACK_RESERVE bytes are left
+// below `sp`; the (possibly moved) stack top.
+uint8_t* VM_GrowStack(uint8_t* sp, VMExecFrame* frame);
+// As VM_GrowStack, making room for `bytes` more bytes below `sp` plus the reserve.
+uint8_t* VM_EnsureStack(uint8_t* sp, VMExecFrame* frame, int32_t bytes);
+// Stops the frame's running code: position at the end, no nested calls.
+void VM_StopRunningCode(VMExecFrame* frame);
+// Moves the frame to a new byte position (a branch target); false, with the
+// code stopped after a VM error, when the target is not an instruction of the code.
+bool VM_JumpTo(VMExecFrame* frame, int64_t target, const char* handlerName);
+
+// Handlers of `ret` and `exit`.
+uint8_t* DoRet(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame);
+uint8_t* DoExit(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame);

@@ -1,0 +1,106 @@
+#include "Files/Code/VMBuffer.h"
+
+#include "Files/Code/VM_Handlers.h"
+#include "Files/Code/VM_KeyMap.h"
+#include "Files/Code/VM_Opcodes.h"
+#include "Platform/MemoryManager.h"
+
+namespace {
+
+// The prepared form of one block of code words, shared by every buffer over
+// those words and freed with the last of them.
+struct PreparedCode {
+    VMHandler* handlers;
+    int32_t* offsetMap;
+    int32_t instructionCount;
+    int32_t size;
+    int32_t users;
+};
+
+// Code words -> their prepared form.
+VMKeyMap* s_prepared = nullptr;
+
+VMKeyMap& PreparedMap() {
+    if (s_prepared == nullptr) s_prepared = new VMKeyMap(64);
+    return *s_prepared;
+}
+
+uint64_t KeyOf(const uint32_t* words) { return reinterpret_cast<uint64_t>(words); }
+
+} // namespace
+
+VMBuffer::VMBuffer(uint32_t* codeWords, int32_t codeSize, int32_t locals, int32_t args, bool ownsWords)
+    : size(codeSize), localCount(locals), argField(args), words(codeWords), m_ownsWords(ownsWords) {}
+
+VMBuffer::~VMBuffer() {
+    ReleasePrepared();
+    if (m_ownsWords) MemoryManager::Free(words);
+}
+
+int32_t VM_ExtraArgSize(int32_t type) { return vm::kExtraArgSize[type & 15]; }
+
+void VMBuffer::Prepare() {
+    if (handlers != nullptr) return;
+    void* found = nullptr;
+    if (PreparedMap().Find(KeyOf(words), &found)) {
+        auto* shared = static_cast<PreparedCode*>(found);
+        // Only a block prepared over the same length can be shared.
+        if (shared->size == size) {
+            ++shared->users;
+            m_prepared = shared;
+            handlers = shared->handlers;
+            offsetMap = shared->offsetMap;
+            instructionCount = shared->instructionCount;
+            return;
+        }
+    }
+
+    int32_t count = 0;
+    for (int64_t pos = 0; pos < size; pos += vm::InstructionLength(words[pos / 4])) ++count;
+    handlers = static_cast<VMHandler*>(
+        MemoryManager::Alloc(sizeof(VMHandler) * (static_cast<uint64_t>(count) + 1), "Files/Code/VMBuffer.cpp", 158, true));
+    int32_t wordCount = size > 0 ? size / 4 : 0;
+    offsetMap = static_cast<int32_t*>(
+        MemoryManager::Alloc(sizeof(int32_t) * (static_cast<uint64_t>(wordCount) + 1), "Files/Code/VMBuffer.cpp", 159, true));
+    for (int32_t i = 0; i < wordCount; ++i) offsetMap[i] = -1;
+    instructionCount = count;
+
+    int32_t number = 0;
+    for (int64_t pos = 0; pos < size; ++number) {
+        const uint32_t* instruction = words + pos / 4;
+        uint32_t length = vm::InstructionLength(*instruction);
+        // A final instruction whose word or extra data runs past the code.
+        bool truncated = pos + length > static_cast<int64_t>(wordCount) * 4;
+        if (pos / 4 < wordCount) offsetMap[pos / 4] = number;
+        handlers[number] = VM_ChooseHandler(instruction, truncated);
+        pos += length;
+    }
+
+    auto* prepared = static_cast<PreparedCode*>(MemoryManager::Alloc(sizeof(PreparedCode), __FILE__, __LINE__, false));
+    if (prepared == nullptr) return;
+    *prepared = PreparedCode{handlers, offsetMap, instructionCount, size, 1};
+    m_prepared = prepared;
+    if (found == nullptr) PreparedMap().Insert(KeyOf(words), prepared);
+}
+
+void VMBuffer::ReleasePrepared() {
+    if (handlers == nullptr) return;
+    auto* prepared = static_cast<PreparedCode*>(m_prepared);
+    if (prepared != nullptr && --prepared->users == 0) {
+        void* found = nullptr;
+        if (s_prepared != nullptr && s_prepared->Find(KeyOf(words), &found) && found == prepared) {
+            s_prepared->Remove(KeyOf(words));
+        }
+        MemoryManager::Free(prepared->handlers);
+        MemoryManager::Free(prepared->offsetMap);
+        MemoryManager::Free(prepared);
+    }
+    handlers = nullptr;
+    offsetMap = nullptr;
+    m_prepared = nullptr;
+}
+
+void VMBuffer_FreePreparedMap() {
+    delete s_prepared;
+    s_prepared = nullptr;
+}

@@ -1,0 +1,46 @@
+#pragma once
+// A block of bytecode and its prepared form: one handler per instruction and
+// a map from code word to instruction number. Buffers whose words are the
+// same block (several functions compiled into one script) share one prepared
+// form.
+#include <cstdint>
+
+struct VMExecFrame;
+
+// Every instruction handler: (instruction word, stack top, first extra word,
+// running frame) -> new stack top. The VM stack grows downward.
+using VMHandler = uint8_t* (*)(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame);
+
+class VMBuffer {
+public:
+    // `words` holds `size` bytes of code (rounded up to whole words); the
+    // buffer frees them at destruction only when it owns them.
+    VMBuffer(uint32_t* words, int32_t size, int32_t localCount, int32_t argField, bool ownsWords);
+    virtual ~VMBuffer();
+    VMBuffer(const VMBuffer&) = delete;
+    VMBuffer& operator=(const VMBuffer&) = delete;
+
+    // Builds the handler array and the offset map once (shared through the
+    // prepared-code map); a prepared buffer is left alone.
+    void Prepare();
+    // Lets go of the prepared form; the last buffer using it frees it.
+    void ReleasePrepared();
+
+    int32_t size;           // bytes of code
+    int32_t localCount;
+    int32_t argField;       // argument count (low 13 bits) and code flags (top 3)
+    uint32_t* words;
+    VMHandler* handlers = nullptr;  // one per instruction, then a null entry
+    int32_t* offsetMap = nullptr;   // instruction number per code word, -1 inside extra data
+    int32_t instructionCount = 0;
+
+private:
+    bool m_ownsWords;
+    void* m_prepared = nullptr;  // the shared prepared form this buffer uses
+};
+
+// Extra data bytes of a type code (indexed by type AND 15).
+int32_t VM_ExtraArgSize(int32_t type);
+
+// Frees the prepared-code map's storage (process exit).
+void VMBuffer_FreePreparedMap();

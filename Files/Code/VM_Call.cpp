@@ -1,0 +1,379 @@
+// "call": built-ins and extension functions run inside the handler; scripts
+// and script methods continue in the same loop behind a frame marker.
+#include <cstring>
+
+#include "Files/Base/Console.h"
+#include "Files/Code/ArgGetters.h"
+#include "Files/Code/Builtin.h"
+#include "Files/Code/CScriptRef.h"
+#include "Files/Code/Code_Method.h"
+#include "Files/Code/Code_Unit.h"
+#include "Files/Code/Code_Variable.h"
+#include "Files/Code/GCHooks.h"
+#include "Files/Code/RValueArray.h"
+#include "Files/Code/RValueConvert.h"
+#include "Files/Code/RefKind.h"
+#include "Files/Code/RuntimeError.h"
+#include "Files/Code/VM_Call.h"
+#include "Files/Code/VM_ExtensionCallPending.h"
+#include "Files/Code/JSError.h"
+#include "Files/Code/VM_StackItems.h"
+#include "Files/Code/VM_Variables.h"
+#include "Files/Script/Script_Main.h"
+#include "Files/Variable/Variable_Global.h"
+
+namespace {
+
+
+int32_t DistanceFromTop(const VMExecFrame* frame, const void* p) {
+    return static_cast<int32_t>(frame->block + frame->blockSize - static_cast<const uint8_t*>(p));
+}
+
+// Releases the arguments a finished call consumed and puts its result in
+// their place; `end` is just above the last item the call took.
+uint8_t* FinishNativeCall(uint8_t* end, RValue* args, int32_t argc, RValue* result) {
+    for (int32_t i = 0; i < argc; ++i) RValue_Free(&args[i]);
+    uint8_t* top = end - sizeof(RValue);
+    std::memcpy(top, result, sizeof *result);
+    return top;
+}
+
+uint8_t* CallBuiltin(int32_t id, int32_t argc, uint8_t* sp, VMExecFrame* frame) {
+    BuiltinFunctionEntry* entry = Builtin_Entry(id);
+    if (entry == nullptr || entry->routine == nullptr) {
+        VM_Error(frame, "DoCall :: built-in function %d does not exist", id);
+        return sp;
+    }
+    auto* args = reinterpret_cast<RValue*>(sp);
+    RValue result;
+    RValue_InitUndefined(&result);
+    BuiltinFunctionEntry* saved = CurrentBuiltin;
+    CurrentBuiltin = entry;
+    GCTempRoots_Push(nullptr);
+    entry->routine(result, frame->self, frame->other, argc, args);
+    GCTempRoots_Pop();
+    CurrentBuiltin = saved;
+    g_VMCurrentFrame = frame;
+    if (frame->stopped) return sp;
+    return FinishNativeCall(sp + 16 * static_cast<int64_t>(argc), args, argc, &result);
+}
+
+uint8_t* CallExtension(int32_t index, int32_t argc, uint8_t* sp, VMExecFrame* frame) {
+    auto* args = reinterpret_cast<RValue*>(sp);
+    RValue result;
+    RValue_InitUndefined(&result);
+    Extension_CallFunction(frame->self, frame->other, index, argc, args, &result);
+    g_VMCurrentFrame = frame;
+    return FinishNativeCall(sp + 16 * static_cast<int64_t>(argc), args, argc, &result);
+}
+
+// The method a callee value names, or null when it is not callable.
+CScriptRef* ResolveCallee(const RValue* callee) {
+    uint32_t kind = callee->kind & KIND_MASK;
+    if (kind == KIND_OBJECT) {
+        return IsMethodObject(callee->obj) ? AsMethod(callee->obj) : nullptr;
+    }
+    bool isId = kind == KIND_NUMBER || kind == KIND_INT32 || kind == KIND_INT64 || kind == KIND_BOOL ||
+                (kind == KIND_REF && RValue_RefKindOf(callee) == REFKIND_SCRIPT);
+    if (!isId) return nullptr;
+    int32_t id = RValue_ToInt32(callee);
+    if (Method_IsValidFunctionId(id)) return Method_ForFunctionId(id);
+    RuntimeError_Report("attempting to call invalid function with script index %d", id);
+    return nullptr;
+}
+
+// A call.v that cannot call: the callee, the self value and the arguments
+// give way to an undefined result, so that the code goes on with the stack
+// it expects.
+uint8_t* AbandonValueCall(uint8_t* sp, int32_t argc) {
+    uint8_t* end = sp + 32 + 16 * static_cast<int64_t>(argc);
+    for (uint8_t* p = sp + 16; p < end; p += 16) RValue_Free(VM_Value(p));
+    uint8_t* top = end - sizeof(RValue);
+    RValue_InitUndefined(VM_Value(top));
+    return top;
+}
+
+// The object holding a bound method's leading arguments (its members 0 to
+// slot count - 1), or null when the method has none.
+ZZObjectBase* BoundArguments(CScriptRef* method) {
+    RValue* boundArgs = method->FindMember("[[BoundArgs]]");
+    if (boundArgs == nullptr || (boundArgs->kind & KIND_MASK) != KIND_OBJECT || boundArgs->obj == nullptr) return nullptr;
+    ZZObjectBase* b = boundArgs->obj;
+    RValue* held = b->slots != nullptr && b->slotCapacity > 1 ? &b->slots[1] : b->FindOrAddOwnSlot(1);
+    if (held == nullptr || (held->kind & KIND_MASK) != KIND_OBJECT) return nullptr;
+    return held->obj;
+}
+
+// For a method bound to an object: the callee's self, and its bound
+// arguments placed before argument 0 (over the self value and the callee,
+// then new items). `sp` may move with the stack; the arguments' new start.
+RValue* BindCall(CScriptRef* method, uint8_t** sp, int32_t* argc, VMExecFrame* frame) {
+    ZZObjectBase* a = BoundArguments(method);
+    int32_t count = a != nullptr ? static_cast<int32_t>(a->slotCount) : 0;
+    if (count > 0) *sp = VM_EnsureStack(*sp, frame, 16 * count);
+    auto* args = reinterpret_cast<RValue*>(*sp + 32);
+    RValue_Free(&args[-1]);
+    RValue_Free(&args[-2]);
+    for (int32_t i = count - 1; i >= 0; --i) {
+        RValue* member = a->slots != nullptr && static_cast<uint32_t>(i) < a->slotCapacity ? &a->slots[i]
+                                                                                          : a->FindOrAddOwnSlot(i);
+        --args;
+        if (member != nullptr) RValue_CopyInto(args, member);
+        else RValue_InitUndefined(args);
+        ++*argc;
+    }
+    return args;
+}
+
+CInstance* CalleeSelf(VMExecFrame* frame, const RValue* selfValue, bool native) {
+    switch (selfValue->kind & KIND_MASK) {
+    case KIND_PTR:
+    case KIND_OBJECT: return reinterpret_cast<CInstance*>(selfValue->ptr);
+    case KIND_REF: {
+        int32_t id = RValue_ToInt32(selfValue);
+        ZZObjectBase* object = VM_InstanceById(frame, id);
+        if (object != nullptr) return AsInstance(object);
+        if (native) {
+            RuntimeError_Report("Unable to get object for index %d\n", id);
+            return nullptr;
+        }
+        return frame->self;
+    }
+    case KIND_NUMBER:
+    case KIND_INT32:
+    case KIND_INT64: return frame->self;
+    default: return native ? frame->self : nullptr;
+    }
+}
+
+uint8_t* CallScriptMethod(CScriptRef* method, uint8_t* sp, int32_t argc, VMExecFrame* frame) {
+    CCode* code = method->script->code;
+    ZZObjectBase* locals = nullptr;
+    if (code != nullptr && (code->codeFlags & CODEFLAG_NO_LOCALS) == 0) {
+        locals = Locals_Create(code->locals);
+        if (locals != nullptr && (method->captured.kind & KIND_MASK) == KIND_OBJECT) {
+            locals->prev = method->captured.obj;
+        }
+    }
+    RValue* args;
+    CInstance* calleeSelf;
+    if (method->boundSelf.kind == KIND_OBJECT && method->boundSelf.obj != nullptr) {
+        calleeSelf = AsInstance(method->boundSelf.obj);
+        args = BindCall(method, &sp, &argc, frame);
+    } else {
+        args = reinterpret_cast<RValue*>(sp + 32);
+        calleeSelf = CalleeSelf(frame, &args[-1], false);
+        RValue_Free(&args[-1]);
+        RValue_Free(&args[-2]);
+    }
+    double wanted = Method_Length(method);
+    if (wanted > argc && wanted < 65536.0) {
+        int32_t count = static_cast<int32_t>(wanted);
+        int32_t extra = count - argc;
+        uint8_t* start = VM_EnsureStack(reinterpret_cast<uint8_t*>(args), frame, 16 * extra);
+        args = reinterpret_cast<RValue*>(start);
+        if (argc > 0) std::memmove(args - extra, args, sizeof(RValue) * static_cast<uint32_t>(argc));
+        args -= extra;
+        for (int32_t i = argc; i < count; ++i) RValue_InitUndefined(&args[i]);
+        argc = count;
+    }
+    int32_t depthBefore = frame->callDepth;
+    uint8_t* top = VM_CallScriptDirect(method->script, argc, args, reinterpret_cast<uint8_t*>(args), frame, locals);
+    if (frame->callDepth == depthBefore) {
+        // Nothing was entered: the locals made for it are not needed.
+        if (locals != nullptr) Locals_Free(locals);
+        return top;
+    }
+    if (locals != nullptr && (code->codeFlags & CODEFLAG_KEEPS_LOCALS) == 0) frame->localsSupplied = 0;
+    frame->self = calleeSelf;
+    CurrentArrayOwner = reinterpret_cast<int64_t>(calleeSelf);
+    return top;
+}
+
+uint8_t* CallNativeMethod(CScriptRef* method, uint8_t* sp, int32_t argc, VMExecFrame* frame) {
+    RValue* args;
+    CInstance* self;
+    int64_t endOffset = 32 + 16 * static_cast<int64_t>(argc);
+    if (method->boundSelf.kind == KIND_OBJECT && method->boundSelf.obj != nullptr) {
+        self = AsInstance(method->boundSelf.obj);
+        args = BindCall(method, &sp, &argc, frame);
+    } else {
+        args = reinterpret_cast<RValue*>(sp + 32);
+        self = CalleeSelf(frame, &args[-1], true);
+        RValue_Free(&args[-1]);
+        RValue_Free(&args[-2]);
+    }
+    uint8_t* end = sp + endOffset;
+    RValue result;
+    RValue_InitUndefined(&result);
+    GCTempRoots_Push(nullptr);
+    method->routine(result, self, frame->other, argc, args);
+    GCTempRoots_Pop();
+    g_VMCurrentFrame = frame;
+    if (frame->stopped) return sp;
+    return FinishNativeCall(end, args, argc, &result);
+}
+
+uint8_t* CallValue(uint32_t word, uint8_t* sp, VMExecFrame* frame) {
+    int32_t argc = static_cast<int32_t>(word & 0xFFFFu);
+    if (!VM_HasItems(frame, sp, 32 + 16 * argc)) {
+        VM_StackUnderflow(frame, "DoCall");
+        return sp;
+    }
+    RValue* callee = VM_Value(sp);
+    CScriptRef* method = ResolveCallee(callee);
+    if (method == nullptr) {
+        if ((callee->kind & KIND_MASK) == KIND_UNSET) JS_ThrowReferenceError("Invalid callv target");
+        else if (!IgnoreBadReferences) JS_ReportError("Invalid callv target #2");
+        return AbandonValueCall(sp, argc);
+    }
+    if (method->script != nullptr) return CallScriptMethod(method, sp, argc, frame);
+    if (method->routine != nullptr) return CallNativeMethod(method, sp, argc, frame);
+    JS_ReportError("Invalid callv target #1");
+    return AbandonValueCall(sp, argc);
+}
+
+} // namespace
+
+uint8_t* VM_CallScriptDirect(CScript* script, int32_t argc, RValue* args, uint8_t* sp, VMExecFrame* frame,
+                             ZZObjectBase* locals) {
+    if (script == nullptr) {
+        VM_Error(frame, "call to non-existent script\n");
+        return sp;
+    }
+    CCode* code = script->code;
+    if (code == nullptr || code->codeBuffer == nullptr) {
+        for (int32_t i = 0; i < argc; ++i) RValue_Free(&args[i]);
+        uint8_t* top = reinterpret_cast<uint8_t*>(args + argc) - sizeof(RValue);
+        RValue_InitUndefined(VM_Value(top));
+        return top;
+    }
+    if (g_VMTraceScripts) g_RunnerConsole->Output("script call = %s\n", script->name ? script->name : "");
+    int32_t declared = code->arguments;
+    int32_t missing = declared > argc ? declared - argc : 0;
+    uint8_t* moved = VM_EnsureStack(reinterpret_cast<uint8_t*>(args), frame,
+                                    static_cast<int32_t>(sizeof(VMFrameMarker)) + 16 * missing);
+    args = reinterpret_cast<RValue*>(moved);
+    if (missing > 0) {
+        if (argc > 0) std::memmove(args - missing, args, sizeof(RValue) * static_cast<uint32_t>(argc));
+        args -= missing;
+        for (int32_t i = argc; i < declared; ++i) RValue_InitUndefined(&args[i]);
+        argc = declared;
+    }
+    auto* marker = reinterpret_cast<VMFrameMarker*>(reinterpret_cast<uint8_t*>(args) - sizeof(VMFrameMarker));
+    marker->sentinel = VM_MARKER_SENTINEL;
+    marker->callerPos = frame->pos;
+    marker->callerArgCount = g_VMArgCount;
+    marker->callerMarkerDist = frame->marker != nullptr ? DistanceFromTop(frame, frame->marker) : -1;
+    marker->callerLocalsSupplied = frame->localsSupplied;
+    marker->callerArgsDist = DistanceFromTop(frame, frame->args);
+    marker->callerSelf = frame->self;
+    marker->callerOther = frame->other;
+    marker->callerCode = frame->code;
+    marker->callerBuffer = frame->buffer;
+    marker->callerLineTable = frame->lineTable;
+    marker->callerSource = frame->source;
+    marker->callerName = frame->codeName;
+    marker->tryRecords = nullptr;
+    marker->callerLocals = frame->locals;
+    ZZObjectBase* selfObject = ObjectOf(frame->self);
+    marker->savedPrototype = selfObject != nullptr ? selfObject->prototype : nullptr;
+
+    frame->code = code;
+    frame->lineTable = code->lineBuffer;
+    frame->source = code->source;
+    frame->codeName = code->name;
+    frame->marker = marker;
+    frame->args = args;
+    frame->argCount = argc;
+    if (selfObject != nullptr && selfObject != GlobalObject && (code->codeFlags & CODEFLAG_STATICS) != 0) {
+        ZZObjectBase* statics = code->GetStatics();
+        if (statics != nullptr) {
+            statics->className = code->name;
+            selfObject->prototype = statics;
+        }
+    }
+    VMBuffer* buffer = code->codeBuffer;
+    buffer->Prepare();
+    frame->buffer = buffer;
+    frame->words = buffer->words;
+    frame->codeSize = buffer->size;
+    frame->handlers = buffer->handlers;
+    frame->offsetMap = buffer->offsetMap;
+    int32_t start = code->start;
+    int32_t number = (start >= 0 && start < buffer->size && (start & 3) == 0) ? buffer->offsetMap[start >> 2] : -1;
+    if (number < 0) {
+        frame->pos = buffer->size;
+        frame->next = buffer->instructionCount;
+    } else {
+        frame->pos = start;
+        frame->next = number;
+    }
+    g_VMArgCount = argc;
+    g_VMArgs = args;
+    CurrentArrayOwner = reinterpret_cast<int64_t>(frame->self);
+    if ((code->codeFlags & CODEFLAG_NO_LOCALS) != 0) {
+        frame->locals = nullptr;
+        frame->localsSupplied = 1;
+    } else if (locals != nullptr) {
+        frame->locals = locals;
+        frame->localsSupplied = 1;
+    } else {
+        frame->locals = Locals_Create(code->locals);
+        frame->localsSupplied = 0;
+    }
+    ++frame->callDepth;
+    return reinterpret_cast<uint8_t*>(marker);
+}
+
+uint8_t* DoCallBuiltin(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
+    int32_t argc = static_cast<int32_t>(word & 0xFFFFu);
+    if (!VM_HasItems(frame, sp, 16 * argc)) {
+        VM_StackUnderflow(frame, "DoCall");
+        return sp;
+    }
+    return CallBuiltin(static_cast<int32_t>(extra[0]), argc, sp, frame);
+}
+
+uint8_t* DoCallScript(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
+    int32_t argc = static_cast<int32_t>(word & 0xFFFFu);
+    if (!VM_HasItems(frame, sp, 16 * argc)) {
+        VM_StackUnderflow(frame, "DoCall");
+        return sp;
+    }
+    CScript* script = Script_Get(static_cast<int32_t>(extra[0]) - FUNCTION_ID_SCRIPT_BASE);
+    return VM_CallScriptDirect(script, argc, reinterpret_cast<RValue*>(sp), sp, frame, nullptr);
+}
+
+uint8_t* DoCall(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
+    uint32_t type = vm::Type1Of(word);
+    if (type == vm::TYPE_VARIABLE) return CallValue(word, sp, frame);
+    if (type != vm::TYPE_INT32 || (word & vm::WORD_EXTRA_FLAG) == 0) {
+        VM_Error(frame, "DoCall :: Execution Engine type error");
+        return sp;
+    }
+    int32_t id = static_cast<int32_t>(extra[0]);
+    int32_t argc = static_cast<int32_t>(word & 0xFFFFu);
+    if (!VM_HasItems(frame, sp, 16 * argc)) {
+        VM_StackUnderflow(frame, "DoCall");
+        return sp;
+    }
+    if (id < FUNCTION_ID_SCRIPT_BASE) return CallBuiltin(id, argc, sp, frame);
+    if (id > FUNCTION_ID_EXTENSION_BASE) return CallExtension(id - FUNCTION_ID_EXTENSION_BASE, argc, sp, frame);
+    auto* args = reinterpret_cast<RValue*>(sp);
+    if (id == FUNCTION_ID_INDIRECT_SCRIPT) {
+        if (argc < 1) {
+            VM_Error(frame, "call to non-existent script\n");
+            return sp;
+        }
+        int32_t target = Arg_GetInt32(args, 0);
+        CScript* script = Script_Get(target - FUNCTION_ID_SCRIPT_BASE);
+        if (script == nullptr) {
+            VM_Error(frame, "call to non-existent script\n");
+            return sp;
+        }
+        RValue_Free(&args[0]);
+        return VM_CallScriptDirect(script, argc - 1, args + 1, sp, frame, nullptr);
+    }
+    return VM_CallScriptDirect(Script_Get(id - FUNCTION_ID_SCRIPT_BASE), argc, args, sp, frame, nullptr);
+}

@@ -1,0 +1,19 @@
+#pragma once
+// Handlers of "call" and the entry of a script from bytecode.
+#include <cstdint>
+
+struct RValue;
+struct VMExecFrame;
+class CScript;
+class ZZObjectBase;
+
+// Enters a script from the VM: writes a frame marker next to argument 0 and
+// switches the frame to the callee; the new stack top. `sp` is returned
+// unchanged when the script does not exist.
+uint8_t* VM_CallScriptDirect(CScript* script, int32_t argc, RValue* args, uint8_t* sp, VMExecFrame* frame,
+                             ZZObjectBase* locals);
+
+uint8_t* DoCall(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame);
+// The direct forms chosen when the code is prepared.
+uint8_t* DoCallBuiltin(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame);
+uint8_t* DoCallScript(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame);

@@ -1,0 +1,345 @@
+// The entry into the VM, the dispatch loop, returning from script calls and
+// the growth of the VM stack.
+#include "Files/Code/VM.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "Files/Base/Console.h"
+#include "Files/Code/Code_Unit.h"
+#include "Files/Code/RValueArray.h"
+#include "Files/Code/RuntimeError.h"
+#include "Files/Code/VM_StackItems.h"
+#include "Files/Code/VM_StackPool.h"
+#include "Files/Instance/ZZObjectBase.h"
+#include "Platform/MemoryManager.h"
+
+VMExecFrame* g_VMCurrentFrame = nullptr;
+RValue* g_VMArgs = nullptr;
+int32_t g_VMArgCount = 0;
+uint64_t g_VMEntryCount = 0;
+uint64_t g_VMReturnCount = 0;
+bool g_VMTraceScripts = false;
+
+namespace {
+
+uint8_t* BlockTop(const VMExecFrame* frame) { return frame->block + frame->blockSize; }
+
+
+// Makes the frame run the buffer from the given byte position.
+void EnterBuffer(VMExecFrame* frame, VMBuffer* buffer, int32_t pos) {
+    buffer->Prepare();
+    frame->buffer = buffer;
+    frame->words = buffer->words;
+    frame->codeSize = buffer->size;
+    frame->handlers = buffer->handlers;
+    frame->offsetMap = buffer->offsetMap;
+    frame->pos = pos;
+    int32_t number = -1;
+    if (pos >= 0 && pos < buffer->size && (pos & 3) == 0) number = buffer->offsetMap[pos >> 2];
+    if (number < 0) {
+        // A start that is no instruction of the code runs nothing.
+        frame->pos = buffer->size;
+        number = buffer->instructionCount;
+    }
+    frame->next = number;
+}
+
+// Copies the value a `ret` left (of the word's type) into a 16-byte value.
+void ReturnedValue(uint32_t type, const uint8_t* from, RValue* out) {
+    switch (type) {
+    case vm::TYPE_VARIABLE: std::memcpy(out, from, sizeof(RValue)); break;
+    case vm::TYPE_DOUBLE: RValue_InitReal(out, VM_Load<double>(from)); break;
+    case vm::TYPE_FLOAT: RValue_InitReal(out, VM_Load<float>(from)); break;
+    case vm::TYPE_INT32: RValue_InitReal(out, VM_Load<int32_t>(from)); break;
+    case vm::TYPE_INT64: RValue_InitInt64(out, VM_Load<int64_t>(from)); break;
+    case vm::TYPE_BOOL: RValue_InitBool(out, VM_Load<int32_t>(from) != 0); break;
+    case vm::TYPE_STRING:
+        out->str = VM_Load<SharedString*>(from);
+        out->flags = 0;
+        out->kind = KIND_STRING;
+        break;
+    default: RValue_InitUndefined(out); break;
+    }
+}
+
+// Bytes a `ret` of this type takes off the stack.
+int32_t ReturnedBytes(uint32_t type) {
+    switch (type) {
+    case vm::TYPE_DOUBLE:
+    case vm::TYPE_INT64:
+    case vm::TYPE_STRING: return 8;
+    case vm::TYPE_FLOAT:
+    case vm::TYPE_INT32:
+    case vm::TYPE_BOOL: return 4;
+    case vm::TYPE_VARIABLE: return 16;
+    default: return 0;
+    }
+}
+
+void FreeOwnedLocals(VMExecFrame* frame) {
+    if (frame->locals != nullptr && frame->localsSupplied == 0) Locals_Free(frame->locals);
+    frame->locals = nullptr;
+}
+
+// The dispatch loop: one handler per instruction, taken by the number of the
+// next instruction; handlers that move control set both the position and
+// the number.
+uint8_t* RunLoop(VMExecFrame* frame, uint8_t* sp) {
+    ++g_VMEntryCount;
+    g_VMCurrentFrame = frame;
+    for (;;) {
+        int32_t pos = frame->pos;
+        if (pos >= frame->codeSize) {
+            if (frame->callDepth <= 0) break;
+            // The running function ended without `ret`: it returns the number 0.
+            sp = VM_LeaveFrame(frame) - sizeof(RValue);
+            RValue_InitReal(VM_Value(sp), 0.0);
+            continue;
+        }
+        if (sp < frame->stackLimit) sp = VM_GrowStack(sp, frame);
+        const uint32_t* ip = frame->words + (pos >> 2);
+        uint32_t word = *ip;
+        frame->execPos = pos;
+        frame->pos = pos + static_cast<int32_t>(vm::InstructionLength(word));
+        VMHandler handler = frame->handlers[frame->next++];
+        sp = handler(word, sp, ip + 1, frame);
+    }
+    return sp;
+}
+
+} // namespace
+
+void VM_StackUnderflow(VMExecFrame* frame, const char* handlerName) {
+    VM_Error(frame, "%s :: Execution Error - VM stack underflow", handlerName);
+    VM_StopRunningCode(frame);
+}
+
+void VM_StopRunningCode(VMExecFrame* frame) {
+    frame->pos = frame->codeSize;
+    frame->next = frame->buffer ? frame->buffer->instructionCount : 0;
+    frame->callDepth = 0;
+    frame->stopped = true;
+}
+
+bool VM_JumpTo(VMExecFrame* frame, int64_t target, const char* handlerName) {
+    if (target >= 0 && target <= frame->codeSize && (target & 3) == 0) {
+        if (target == frame->codeSize) {
+            frame->pos = frame->codeSize;
+            frame->next = frame->buffer->instructionCount;
+            return true;
+        }
+        int32_t number = frame->offsetMap[target >> 2];
+        if (number >= 0) {
+            frame->pos = static_cast<int32_t>(target);
+            frame->next = number;
+            return true;
+        }
+    }
+    VM_Error(frame, "%s :: Execution Error - branch target %lld is outside the code", handlerName,
+             static_cast<long long>(target));
+    VM_StopRunningCode(frame);
+    return false;
+}
+
+uint8_t* VM_EnsureStack(uint8_t* sp, VMExecFrame* frame, int32_t bytes) {
+    int64_t needed = static_cast<int64_t>(bytes) + VM_STACK_RESERVE;
+    if (sp - frame->block >= needed) return sp;
+    int64_t grow = VM_BLOCK_SIZE;
+    while (sp - frame->block + grow < needed) grow += VM_BLOCK_SIZE;
+    int32_t oldSize = frame->blockSize;
+    int32_t newSize = oldSize + static_cast<int32_t>(grow);
+    auto* block = static_cast<uint8_t*>(MemoryManager::Alloc(newSize, "Files/Code/VM_Exec.cpp", 3583, true));
+    if (block == nullptr) return sp;
+    std::memcpy(block + (newSize - oldSize), frame->block, oldSize);
+    ptrdiff_t shift = (block + newSize) - (frame->block + oldSize);
+    frame->marker = reinterpret_cast<VMFrameMarker*>(reinterpret_cast<uint8_t*>(frame->marker) + shift);
+    auto* current = reinterpret_cast<uint8_t*>(g_VMArgs);
+    if (current >= frame->block && current < frame->block + oldSize) g_VMArgs = reinterpret_cast<RValue*>(current + shift);
+    frame->args = reinterpret_cast<RValue*>(reinterpret_cast<uint8_t*>(frame->args) + shift);
+    if (frame->blockFromPool) VM_StackPool_Return(frame->block);
+    else MemoryManager::Free(frame->block);
+    frame->block = block;
+    frame->blockSize = newSize;
+    frame->blockFromPool = false;
+    frame->stackLimit = block + VM_STACK_RESERVE;
+    return sp + shift;
+}
+
+uint8_t* VM_GrowStack(uint8_t* sp, VMExecFrame* frame) { return VM_EnsureStack(sp, frame, 0); }
+
+uint8_t* VM_LeaveFrame(VMExecFrame* frame) {
+    ++g_VMReturnCount;
+    VMFrameMarker* marker = frame->marker;
+    if (marker->sentinel != VM_MARKER_SENTINEL) {
+        g_RunnerConsole->Output("VM_LeaveFrame :: corrupt call marker, the VM cannot continue\n");
+        std::exit(1);
+    }
+    --frame->callDepth;
+    CCode* leaving = frame->code;
+    if (leaving != nullptr && (leaving->codeFlags & CODEFLAG_STATICS) != 0 && frame->self != nullptr &&
+        marker->savedPrototype != nullptr) {
+        ObjectOf(frame->self)->prototype = marker->savedPrototype;
+    }
+    RValue* calleeArgs = frame->args;
+    int32_t calleeArgCount = frame->argCount;
+
+    frame->self = marker->callerSelf;
+    frame->other = marker->callerOther;
+    frame->code = marker->callerCode;
+    frame->lineTable = marker->callerLineTable;
+    frame->source = marker->callerSource;
+    frame->codeName = marker->callerName;
+    FreeOwnedLocals(frame);
+    frame->locals = marker->callerLocals;
+    frame->localsSupplied = marker->callerLocalsSupplied;
+    frame->args = reinterpret_cast<RValue*>(BlockTop(frame) - marker->callerArgsDist);
+    frame->argCount = marker->callerArgCount;
+    int32_t resume = marker->callerPos;
+    frame->marker = marker->callerMarkerDist < 0
+                        ? nullptr
+                        : reinterpret_cast<VMFrameMarker*>(BlockTop(frame) - marker->callerMarkerDist);
+    EnterBuffer(frame, marker->callerBuffer, resume);
+
+    for (int32_t i = 0; i < calleeArgCount; ++i) RValue_Free(&calleeArgs[i]);
+    g_VMArgs = frame->args;
+    g_VMArgCount = frame->argCount;
+    CurrentArrayOwner = reinterpret_cast<int64_t>(frame->self);
+    return reinterpret_cast<uint8_t*>(calleeArgs + calleeArgCount);
+}
+
+uint8_t* DoRet(uint32_t word, uint8_t* sp, const uint32_t*, VMExecFrame* frame) {
+    uint32_t type = (word >> 16) & 0xFFu;
+    if (frame->callDepth <= 0) {
+        ++g_VMReturnCount;
+        int32_t bytes = type == vm::TYPE_INT16 ? 0 : ReturnedBytes(type);
+        if (!VM_HasItems(frame, sp, bytes)) {
+            VM_StackUnderflow(frame, "DoRet");
+            return sp;
+        }
+        frame->resultType = static_cast<int32_t>(type);
+        frame->pos = frame->codeSize;
+        frame->next = frame->buffer->instructionCount;
+        return sp;
+    }
+    RValue value;
+    if (type == vm::TYPE_INT16) {
+        RValue_InitUndefined(&value);
+    } else {
+        int32_t bytes = ReturnedBytes(type);
+        if (!VM_HasItems(frame, sp, bytes)) {
+            VM_StackUnderflow(frame, "DoRet");
+            return sp;
+        }
+        ReturnedValue(type, sp, &value);
+    }
+    uint8_t* top = VM_LeaveFrame(frame) - sizeof(RValue);
+    std::memcpy(top, &value, sizeof value);
+    return top;
+}
+
+uint8_t* DoExit(uint32_t, uint8_t* sp, const uint32_t*, VMExecFrame* frame) {
+    if (frame->callDepth <= 0) {
+        ++g_VMReturnCount;
+        frame->pos = frame->codeSize;
+        frame->next = frame->buffer->instructionCount;
+        return sp;
+    }
+    uint8_t* top = VM_LeaveFrame(frame) - sizeof(RValue);
+    RValue_InitUndefined(VM_Value(top));
+    return top;
+}
+
+void VM_ExecuteCode(CCode* code, CInstance* self, CInstance* other, RValue* result, ZZObjectBase* locals,
+                    int32_t argCount, RValue* args) {
+    if (code == nullptr || code->codeBuffer == nullptr) return;
+    if (g_VMTraceScripts) g_RunnerConsole->Output("script = %s\n", code->name ? code->name : "");
+    if (argCount < 0) argCount = 0;
+    int32_t n = argCount > code->arguments ? argCount : code->arguments;
+
+    VMExecFrame frame{};
+    // The arguments, the first marker and the reserve must fit in the block.
+    int64_t needed = 16 + 16ll * n + static_cast<int64_t>(sizeof(VMFrameMarker)) + 2 * VM_STACK_RESERVE;
+    if (needed <= VM_BLOCK_SIZE) {
+        frame.block = VM_StackPool_Take(false);
+        frame.blockSize = VM_BLOCK_SIZE;
+        frame.blockFromPool = true;
+    }
+    if (frame.block == nullptr) {
+        int64_t size = VM_BLOCK_SIZE;
+        while (size < needed) size += VM_BLOCK_SIZE;
+        frame.block = static_cast<uint8_t*>(MemoryManager::Alloc(size, "Files/Code/VM_Exec.cpp", 3583, true));
+        if (frame.block == nullptr) return;
+        frame.blockSize = static_cast<int32_t>(size);
+        frame.blockFromPool = false;
+    }
+    frame.stackLimit = frame.block + VM_STACK_RESERVE;
+    frame.entryArgCount = n;
+    frame.resultType = -1;
+
+    auto* entryArgs = reinterpret_cast<RValue*>(BlockTop(&frame) - 16 - 16 * static_cast<int64_t>(n));
+    if (argCount > 0) std::memcpy(entryArgs, args, sizeof(RValue) * argCount);
+    for (int32_t i = argCount; i < n; ++i) RValue_InitUndefined(&entryArgs[i]);
+
+    RValue* savedArgs = g_VMArgs;
+    int32_t savedArgCount = g_VMArgCount;
+    g_VMArgs = entryArgs;
+    g_VMArgCount = n;
+    CurrentArrayOwner = reinterpret_cast<int64_t>(self);
+
+    auto* marker = reinterpret_cast<VMFrameMarker*>(reinterpret_cast<uint8_t*>(entryArgs) - sizeof(VMFrameMarker));
+    std::memset(marker, 0, sizeof *marker);
+    marker->sentinel = VM_MARKER_SENTINEL;
+    marker->callerArgCount = n;
+    marker->callerMarkerDist = -1;
+    marker->callerArgsDist = static_cast<int32_t>(reinterpret_cast<uint8_t*>(entryArgs) - frame.block);
+
+    frame.self = self;
+    frame.other = other;
+    frame.code = code;
+    frame.args = entryArgs;
+    frame.argCount = n;
+    frame.marker = marker;
+    frame.codeName = code->name;
+    frame.lineTable = code->lineBuffer;
+    frame.source = code->source;
+    frame.caller = g_VMCurrentFrame;
+    if (frame.caller != nullptr) frame.caller->deeper = &frame;
+    g_VMCurrentFrame = &frame;
+    EnterBuffer(&frame, code->codeBuffer, code->start);
+
+    if (locals != nullptr) {
+        frame.locals = locals;
+        frame.localsSupplied = 1;
+    } else {
+        frame.locals = Locals_Create(code->locals);
+        frame.localsSupplied = 0;
+    }
+
+    auto finish = [&](bool copyResult, uint8_t* sp) {
+        if (copyResult && result != nullptr && frame.resultType >= 0 && !frame.stopped) {
+            RValue value;
+            ReturnedValue(static_cast<uint32_t>(frame.resultType), sp, &value);
+            std::memcpy(result, &value, sizeof value);
+        }
+        g_VMCurrentFrame = frame.caller;
+        if (frame.caller != nullptr) frame.caller->deeper = nullptr;
+        // The caller keeps its arguments, as the callee left them.
+        auto* finalArgs = reinterpret_cast<RValue*>(BlockTop(&frame) - 16 - 16 * static_cast<int64_t>(n));
+        if (argCount > 0) std::memcpy(args, finalArgs, sizeof(RValue) * argCount);
+        g_VMArgs = savedArgs;
+        g_VMArgCount = savedArgCount;
+        FreeOwnedLocals(&frame);
+        if (frame.blockFromPool) VM_StackPool_Return(frame.block);
+        else MemoryManager::Free(frame.block);
+    };
+
+    uint8_t* sp = reinterpret_cast<uint8_t*>(marker);
+    try {
+        sp = RunLoop(&frame, sp);
+    } catch (...) {
+        finish(false, sp);
+        throw;
+    }
+    finish(true, sp);
+}

@@ -1,0 +1,54 @@
+#include "Files/Code/VM_Handlers.h"
+
+#include "Files/Code/RuntimeError.h"
+#include "Files/Code/VM.h"
+#include "Files/Code/VM_Arith.h"
+#include "Files/Code/VM_Call.h"
+#include "Files/Code/VM_Compare.h"
+#include "Files/Code/VM_Opcodes.h"
+#include "Files/Code/VM_StackOps.h"
+#include "Files/Code/VM_Variables.h"
+#include "Files/Code/VM_WithPending.h"
+
+namespace {
+
+uint8_t* DoTruncated(uint32_t word, uint8_t* sp, const uint32_t*, VMExecFrame* frame) {
+    VM_Error(frame, "Execution Error - instruction %08x runs past the end of the code", word);
+    VM_StopRunningCode(frame);
+    return sp;
+}
+
+} // namespace
+
+const VMHandler g_VMHandlerTable[32] = {
+    DoPush,       DoPushLocal,   DoPushGlobal, DoPushBuiltin, DoPushImmediate, DoPop,    DoDup,     DoConv,
+    DoMul,        DoDiv,         DoRem,        DoMod,         DoAdd,           DoSub,    DoAnd,     DoOr,
+    DoXor,        DoNeg,         DoNot,        DoShl,         DoShr,           DoSet,    DoBranch,  DoBranchTrue,
+    DoBranchFalse, DoCall,       DoPushEnv,    DoPopEnv,      DoRet,           DoExit,   DoPopNull, DoPopNull,
+};
+
+VMHandler VM_ChooseHandler(const uint32_t* instruction, bool truncated) {
+    if (truncated) return DoTruncated;
+    uint32_t word = *instruction;
+    uint32_t slot = vm::SlotOf(word);
+    bool extra = (word & vm::WORD_EXTRA_FLAG) != 0;
+    switch (slot) {
+    case vm::SLOT_POP:
+        if ((word & 0xFFFFFFu) == 0x55FFF9u && extra) return DoPopLocal;
+        break;
+    case vm::SLOT_CALL:
+        if (vm::Type1Of(word) == vm::TYPE_INT32 && extra) {
+            int32_t id = static_cast<int32_t>(instruction[1]);
+            if (id >= vm::SCRIPT_ID_BASE && id <= vm::EXTENSION_ID_BASE && id != vm::SCRIPT_ID_BY_ARGUMENT) {
+                return DoCallScript;
+            }
+            if (id >= 0 && id < vm::SCRIPT_ID_BASE) return DoCallBuiltin;
+        }
+        return DoCall;
+    case vm::SLOT_CONV:
+        if ((word & 0xFF0F00u) == 0x520000u) return DoConvIntToVar;
+        break;
+    default: break;
+    }
+    return g_VMHandlerTable[slot];
+}

@@ -1,0 +1,12 @@
+#pragma once
+// The handler table (one entry per slot) and the choice of a handler for an
+// instruction when code is prepared.
+#include <cstdint>
+
+#include "Files/Code/VMBuffer.h"
+
+extern const VMHandler g_VMHandlerTable[32];
+
+// The handler of an instruction: the slot's, or a fast form for common
+// cases; `truncated` marks an instruction that runs past the end of its code.
+VMHandler VM_ChooseHandler(const uint32_t* instruction, bool truncated);

@@ -1,0 +1,39 @@
+#pragma once
+// Access to the items of the VM stack for the instruction handlers. Items of
+// 4, 8 and 16 bytes lie back to back, so a value is only 4-byte aligned:
+// scalars are read and written through memcpy, values in place.
+#include <cstdint>
+#include <cstring>
+
+#include "Files/Code/RValue.h"
+#include "Files/Code/VM.h"
+#include "Files/Code/VM_Opcodes.h"
+
+template <class T>
+inline T VM_Load(const uint8_t* p) {
+    T value;
+    std::memcpy(&value, p, sizeof value);
+    return value;
+}
+
+template <class T>
+inline void VM_Store(uint8_t* p, T value) {
+    std::memcpy(p, &value, sizeof value);
+}
+
+inline RValue* VM_Value(uint8_t* p) { return reinterpret_cast<RValue*>(p); }
+
+// True when `bytes` more bytes can be taken off the stack of the running
+// function (they lie below its marker).
+inline bool VM_HasItems(const VMExecFrame* frame, const uint8_t* sp, int32_t bytes) {
+    return sp + bytes <= reinterpret_cast<const uint8_t*>(frame->marker);
+}
+
+// Reports taking items off an empty stack and stops the running code.
+void VM_StackUnderflow(VMExecFrame* frame, const char* handlerName);
+
+// Bytes one stack item of a type takes (0 when the type has no stack form).
+inline int32_t VM_ItemSize(uint32_t type) { return vm::kStackItemSize[type & 0xFu]; }
+
+// Releases a typed stack item (strings and values own references).
+void VM_ReleaseItem(uint8_t* p, uint32_t type);

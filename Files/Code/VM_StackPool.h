@@ -1,0 +1,12 @@
+#pragma once
+// The pool of VM stack blocks: 32768-byte cells carved from 1 MiB pages; the
+// VM uses the first VM_BLOCK_SIZE bytes of a cell. Blocks that grew beyond a
+// cell are ordinary allocations.
+#include <cstdint>
+
+// A cell from the pool (its contents cleared when asked).
+uint8_t* VM_StackPool_Take(bool clear);
+// Gives a block back: to the pool when it lies in one of its pages, else freed.
+void VM_StackPool_Return(uint8_t* block);
+// Frees every page (process exit).
+void VM_StackPool_Free();

@@ -1,0 +1,48 @@
+#pragma once
+// Handlers of the instructions that move values between the VM stack and
+// variables, and the pieces of a variable access they share.
+#include <cstdint>
+
+#include "Files/Code/VM_Opcodes.h"
+
+struct RValue;
+struct VMExecFrame;
+class ZZObjectBase;
+
+// Bad references (undefined containers) are ignored while set ("VMBadRefsIgnore").
+extern bool IgnoreBadReferences;
+
+// A decoded variable reference word.
+struct VMVariableRef {
+    int32_t id;
+    bool access;   // bit 28: for-write access
+    bool scopeInWord;
+    bool plus;     // scope + 100000
+    bool noIndex;
+};
+
+inline VMVariableRef VM_DecodeVariableRef(uint32_t ref) {
+    return VMVariableRef{static_cast<int32_t>(ref & vm::VARREF_ID_MASK), (ref & vm::VARREF_ACCESS) != 0,
+                         (ref & vm::VARREF_SCOPE_IN_WORD) != 0, (ref & vm::VARREF_SCOPE_PLUS) != 0,
+                         (ref & vm::VARREF_NO_INDEX) != 0};
+}
+
+// The text of an array-style access key (the object model's text of the
+// value): 0 converted, 1 not convertible, 2 a script exception is pending.
+int VM_KeyText(const RValue* key, char* out, unsigned size);
+// The instance or struct a number-like id names, or null.
+ZZObjectBase* VM_InstanceById(VMExecFrame* frame, int32_t id);
+// Argument number a -15 scope id names with an index (-1: no argument id).
+int32_t VM_ArgumentNumber(int32_t id, int32_t arrayIndex, bool* wholeArgument);
+// The statics object of the running code, made when missing; null without code.
+ZZObjectBase* VM_RunningStatics(VMExecFrame* frame);
+// The member a captured-slot id (-13) names at depth 1 and more, or null.
+RValue* VM_CapturedSlot(VMExecFrame* frame, int32_t id);
+
+uint8_t* DoPush(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame);
+uint8_t* DoPushLocal(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame);
+uint8_t* DoPushGlobal(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame);
+uint8_t* DoPushBuiltin(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame);
+uint8_t* DoPushImmediate(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame);
+uint8_t* DoPop(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame);
+uint8_t* DoPopLocal(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame);

@@ -1,0 +1,10 @@
+#pragma once
+// Debug messages from scripts: show_debug_message prints a line on the
+// runner console.
+struct RValue;
+class CInstance;
+
+// Prints a value's text (a string as itself) on the runner console, in
+// pieces of 1023 characters when it is long, ending with a line end.
+void Debug_PrintMessageValue(const RValue* value);
+void F_ShowDebugMessage(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);

@@ -1,4 +1,0 @@
-// No scripts are loaded yet: nothing to free.
-#include "Files/Script/ScriptPending.h"
-
-void Script_FreeAll() {}

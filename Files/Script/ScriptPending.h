@@ -1,4 +1,0 @@
-#pragma once
-// Temporary stand-in for the script table release the shutdown calls.
-
-void Script_FreeAll();

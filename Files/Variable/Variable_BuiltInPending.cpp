@@ -1,0 +1,142 @@
+// The registrations of the built-in variables, until the instance and global
+// variables land in full: every instance variable by name (so that the
+// indices of the table are those of the finished runner), with a getter
+// that finds no instance state yet, and the global variables of the script
+// runtime itself (the arguments of the running call and the constants).
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <utility>
+
+#include "Files/Code/Code_Unit.h"
+#include "Files/Code/RValue.h"
+#include "Files/Code/RValueArray.h"
+#include "Files/Code/RuntimeError.h"
+#include "Files/Code/VM.h"
+#include "Files/Runner/GameFile.h"
+#include "Files/Variable/Variable_BuiltIn.h"
+
+namespace {
+
+const char* const kInstanceVariables[] = {
+    "x", "y", "xprevious", "yprevious", "xstart", "ystart", "hspeed", "vspeed", "direction", "speed",
+    "friction", "gravity", "gravity_direction", "in_collision_tree", "object_index", "id", "alarm", "solid",
+    "visible", "managed", "persistent", "depth", "bbox_left", "bbox_right", "bbox_top", "bbox_bottom",
+    "sprite_index", "image_index", "image_single", "image_number", "sprite_width", "sprite_height",
+    "sprite_xoffset", "sprite_yoffset", "image_xscale", "image_yscale", "image_angle", "image_alpha",
+    "image_blend", "image_speed", "mask_index", "path_index", "path_position", "path_positionprevious",
+    "path_speed", "path_scale", "path_orientation", "path_endaction", "timeline_index", "timeline_position",
+    "timeline_speed", "timeline_running", "timeline_loop", "async_load", "event_data", "iap_data",
+    "phy_rotation", "phy_position_x", "phy_position_y", "phy_angular_velocity", "phy_linear_velocity_x",
+    "phy_linear_velocity_y", "phy_speed_x", "phy_speed_y", "phy_angular_damping", "phy_linear_damping",
+    "phy_bullet", "phy_fixed_rotation", "phy_active", "phy_mass", "phy_inertia", "phy_com_x", "phy_com_y",
+    "phy_speed", "phy_dynamic", "phy_kinematic", "phy_sleeping", "phy_position_xprevious",
+    "phy_position_yprevious", "phy_collision_points", "phy_collision_x", "phy_collision_y",
+    "phy_col_normal_x", "phy_col_normal_y", "display_aa", "delta_time", "webgl_enabled", "layer",
+    "in_sequence", "sequence_instance", "drawn_by_sequence",
+};
+
+bool GV_NoInstanceState(CInstance*, int32_t, RValue* out) {
+    RValue_InitUndefined(out);
+    return true;
+}
+
+bool GV_ArgumentRelative(CInstance*, int32_t, RValue* out) {
+    RValue_InitReal(out, Code_GetArgumentRelative() ? 1.0 : 0.0);
+    return true;
+}
+
+bool GV_Argument(CInstance*, int32_t index, RValue* out) {
+    if (index < 0 || index >= g_VMArgCount) {
+        RuntimeError_Report("illegal access of argument, argument is not provided to script");
+        return false;
+    }
+    RValue_CopyInto(out, &g_VMArgs[index]);
+    return true;
+}
+
+bool SV_Argument(CInstance*, int32_t index, RValue* value) {
+    int32_t number = index >= 0 && index <= 15 ? index : 0;
+    if (number >= g_VMArgCount) return false;
+    Array_SetElement(&g_VMArgs[number], value, nullptr, NO_INDEX);
+    return true;
+}
+
+template <int N>
+bool GV_ArgumentN(CInstance*, int32_t index, RValue* out) {
+    if (g_VMArgCount <= N) {
+        RValue_InitUndefined(out);
+        return true;
+    }
+    return Array_AccessElement(out, &g_VMArgs[N], nullptr, index, false, false);
+}
+
+template <int N>
+bool SV_ArgumentN(CInstance*, int32_t index, RValue* value) {
+    if (g_VMArgCount <= N) return false;
+    Array_SetElement(&g_VMArgs[N], value, nullptr, index);
+    return true;
+}
+
+template <int... N>
+void RegisterArguments(std::integer_sequence<int, N...>) {
+    static const char* const kNames[] = {"argument0",  "argument1",  "argument2",  "argument3",
+                                         "argument4",  "argument5",  "argument6",  "argument7",
+                                         "argument8",  "argument9",  "argument10", "argument11",
+                                         "argument12", "argument13", "argument14", "argument15"};
+    (Variable_BuiltIn_Register(kNames[N], GV_ArgumentN<N>, SV_ArgumentN<N>), ...);
+}
+
+bool GV_ArgumentCount(CInstance*, int32_t, RValue* out) {
+    RValue_InitReal(out, g_VMArgCount);
+    return true;
+}
+
+bool GV_DebugMode(CInstance*, int32_t, RValue* out) {
+    RValue_InitReal(out, GameHeader != nullptr && (GameHeader[0] & 1) == 0 ? 1.0 : 0.0);
+    return true;
+}
+
+bool GV_PointerInvalid(CInstance*, int32_t, RValue* out) {
+    RValue_InitPtr(out, reinterpret_cast<void*>(~uintptr_t{0}));
+    return true;
+}
+
+bool GV_PointerNull(CInstance*, int32_t, RValue* out) {
+    RValue_InitPtr(out, nullptr);
+    return true;
+}
+
+bool GV_Undefined(CInstance*, int32_t, RValue* out) {
+    RValue_InitUndefined(out);
+    return true;
+}
+
+bool GV_NaN(CInstance*, int32_t, RValue* out) {
+    RValue_InitReal(out, std::numeric_limits<double>::quiet_NaN());
+    return true;
+}
+
+bool GV_Infinity(CInstance*, int32_t, RValue* out) {
+    RValue_InitReal(out, std::numeric_limits<double>::infinity());
+    return true;
+}
+
+} // namespace
+
+void Variable_RegisterInstanceBuiltins() {
+    for (const char* name : kInstanceVariables) Variable_BuiltIn_Register(name, GV_NoInstanceState, nullptr);
+}
+
+void Variable_RegisterGlobalBuiltins() {
+    Variable_BuiltIn_Register("argument_relative", GV_ArgumentRelative, nullptr);
+    Variable_BuiltIn_Register("argument", GV_Argument, SV_Argument);
+    RegisterArguments(std::make_integer_sequence<int, 16>{});
+    Variable_BuiltIn_Register("argument_count", GV_ArgumentCount, nullptr);
+    Variable_BuiltIn_Register("debug_mode", GV_DebugMode, nullptr);
+    Variable_BuiltIn_Register("pointer_invalid", GV_PointerInvalid, nullptr);
+    Variable_BuiltIn_Register("pointer_null", GV_PointerNull, nullptr);
+    Variable_BuiltIn_Register("undefined", GV_Undefined, nullptr);
+    Variable_BuiltIn_Register("NaN", GV_NaN, nullptr);
+    Variable_BuiltIn_Register("infinity", GV_Infinity, nullptr);
+}
