@@ -1,8 +1,6 @@
-// The registrations of the built-in variables, until the instance and global
-// variables land in full: every instance variable by name (so that the
-// indices of the table are those of the finished runner), with a getter
-// that finds no instance state yet, and the global variables of the script
-// runtime itself (the arguments of the running call and the constants).
+// The registration of the global built-in variables, until they land in
+// full: those of the script runtime itself (the arguments of the running
+// call and the constants), in the table's order.
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -17,29 +15,6 @@
 #include "Files/Variable/Variable_BuiltIn.h"
 
 namespace {
-
-const char* const kInstanceVariables[] = {
-    "x", "y", "xprevious", "yprevious", "xstart", "ystart", "hspeed", "vspeed", "direction", "speed",
-    "friction", "gravity", "gravity_direction", "in_collision_tree", "object_index", "id", "alarm", "solid",
-    "visible", "managed", "persistent", "depth", "bbox_left", "bbox_right", "bbox_top", "bbox_bottom",
-    "sprite_index", "image_index", "image_single", "image_number", "sprite_width", "sprite_height",
-    "sprite_xoffset", "sprite_yoffset", "image_xscale", "image_yscale", "image_angle", "image_alpha",
-    "image_blend", "image_speed", "mask_index", "path_index", "path_position", "path_positionprevious",
-    "path_speed", "path_scale", "path_orientation", "path_endaction", "timeline_index", "timeline_position",
-    "timeline_speed", "timeline_running", "timeline_loop", "async_load", "event_data", "iap_data",
-    "phy_rotation", "phy_position_x", "phy_position_y", "phy_angular_velocity", "phy_linear_velocity_x",
-    "phy_linear_velocity_y", "phy_speed_x", "phy_speed_y", "phy_angular_damping", "phy_linear_damping",
-    "phy_bullet", "phy_fixed_rotation", "phy_active", "phy_mass", "phy_inertia", "phy_com_x", "phy_com_y",
-    "phy_speed", "phy_dynamic", "phy_kinematic", "phy_sleeping", "phy_position_xprevious",
-    "phy_position_yprevious", "phy_collision_points", "phy_collision_x", "phy_collision_y",
-    "phy_col_normal_x", "phy_col_normal_y", "display_aa", "delta_time", "webgl_enabled", "layer",
-    "in_sequence", "sequence_instance", "drawn_by_sequence",
-};
-
-bool GV_NoInstanceState(CInstance*, int32_t, RValue* out) {
-    RValue_InitUndefined(out);
-    return true;
-}
 
 bool GV_ArgumentRelative(CInstance*, int32_t, RValue* out) {
     RValue_InitReal(out, Code_GetArgumentRelative() ? 1.0 : 0.0);
@@ -123,10 +98,6 @@ bool GV_Infinity(CInstance*, int32_t, RValue* out) {
 }
 
 } // namespace
-
-void Variable_RegisterInstanceBuiltins() {
-    for (const char* name : kInstanceVariables) Variable_BuiltIn_Register(name, GV_NoInstanceState, nullptr);
-}
 
 void Variable_RegisterGlobalBuiltins() {
     Variable_BuiltIn_Register("argument_relative", GV_ArgumentRelative, nullptr);
