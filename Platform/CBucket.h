@@ -2,12 +2,11 @@
 // A pool of equal cells carved from large pages. Registered pools belong to the
 // memory manager: their pages are large blocks entered in the page registry, so
 // any release finds its pool by address. Standalone pools (registered = false)
-// take their pages from operator new and check on release that a cell is theirs.
+// take zero-filled pages from the manager, unregistered, and check on release that a cell is theirs.
 #include "Platform/MemoryManager.h"
 #include "Platform/MemorySanitizer.h"
 #include "Platform/RWLock.h"
 #include <cstring>
-#include <new>
 
 class CBucketBase {
 public:
@@ -46,6 +45,8 @@ public:
         RWLock_WriteLock(&lock);
         if (freeList == nullptr && !AddPage()) {
             RWLock_Unlock(&lock);
+            // Reported without the lock: the report reads every pool's count.
+            MemoryManager::ReportAllocationFailure(kPageBlockBytes);
             return nullptr;
         }
         void* cell = freeList;
@@ -103,19 +104,16 @@ public:
     }
 
 private:
-    // Makes one page and puts all its cells on the free list; the pool lock is held.
+    // Makes one page and puts all its cells on the free list; the pool lock is
+    // held. A registered pool's page is a large block entered in the registry;
+    // a standalone pool's page is zero-filled like one from operator new.
     bool AddPage() {
-        uint8_t* block = static_cast<uint8_t*>(registered ? MemoryManager::AllocRaw(kPageBlockBytes, false)
-                                                          : ::operator new(kPageBlockBytes, std::nothrow));
-        if (block == nullptr) {
-            if (registered) MemoryManager::ReportAllocationFailure(kPageBlockBytes);
-            return false;
-        }
+        uint8_t* block = static_cast<uint8_t*>(MemoryManager::AllocRaw(kPageBlockBytes, !registered));
+        if (block == nullptr) return false;
         CBucketPage* page = reinterpret_cast<CBucketPage*>(block);
         page->owner = this;
         if (registered && !MemoryManager::RegisterPage(block, block + kPageBlockBytes - 1)) {
             MemoryManager::Free(block, true);
-            MemoryManager::ReportAllocationFailure(kPageBlockBytes);
             return false;
         }
         std::memset(block + kBucketPageHeaderBytes, 0x78, kPageBlockBytes - kBucketPageHeaderBytes);

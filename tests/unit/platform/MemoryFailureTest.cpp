@@ -1,5 +1,6 @@
 #include "MemoryTestSupport.h"
 #include "Files/Code/RuntimeError.h"
+#include "Platform/CBucket.h"
 #include "Quoxel.h"
 #include "QuoxelCommandLine.h"
 #include <gmock/gmock.h>
@@ -87,6 +88,17 @@ TEST_F(FailureTest, FailedResizeLeavesTheBlockUnchanged) {
     EXPECT_TRUE(MemoryManager::IsAllocated(p));
     for (int i = 0; i < 3000; ++i) ASSERT_EQ(p[i], 'k') << i;
     MemoryManager::Free(p);
+}
+
+TEST_F(FailureTest, PoolWhosePageCannotBeMadeGivesNullAndStaysUsable) {
+    // A page of 2 GiB is more than a large block can record.
+    static CBucket<1024u, 0x80000000u, false> pool;
+    CaptureStdout();
+    EXPECT_EQ(pool.Alloc(false), nullptr);
+    EXPECT_THAT(GetCapturedStdout(), HasSubstr("Memory allocation failed: Attempting to allocate 2147484688 bytes"));
+    EXPECT_EQ(pool.GetInUse(), 0);
+    EXPECT_EQ(pool.GetFreeBytes(), 0);
+    pool.CheckFreeList();
 }
 
 TEST_F(FailureTest, ZeroByteRequests) {
