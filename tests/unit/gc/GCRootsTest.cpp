@@ -1,7 +1,9 @@
 // The root container, the loader's root set-up and method values as graph edges.
 #include "Files/Code/CScriptRef.h"
 #include "Files/Code/GCGeneration.h"
-#include "Files/Code/VariableSlotsPending.h"
+#include "Files/Code/Code_Variable.h"
+#include "Files/Variable/Variable_BuiltIn.h"
+#include "Files/Variable/Variable_Global.h"
 #include "Files/Instance/GCObjectContainer.h"
 #include "Files/Instance/GCWriteBarrier.h"
 #include "GCTestSupport.h"
