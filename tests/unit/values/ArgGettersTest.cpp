@@ -155,6 +155,15 @@ TEST_F(ArgGettersTest, StringGetterGivesTextFormsUntilTheFrameEnds) {
     RValue_Free(&text);
 }
 
+TEST_F(ArgGettersTest, InvalidUtf8ArgumentsAreReadWithoutHarm) {
+    RValue args[] = {Str("12\xff"), Str("\xc3"), Str("7\xe2\x82")};
+    EXPECT_TRUE(std::isnan(Arg_GetReal(args, 0)));  // a digit-led text must be a number as a whole
+    EXPECT_STREQ(Arg_GetString(args, 1), "\xc3");
+    EXPECT_EQ(Arg_GetInt32(args, 2), 0);
+    EXPECT_FALSE(errors.Reported());
+    for (RValue& a : args) RValue_Free(&a);
+}
+
 TEST_F(ArgGettersTest, PointerGetters) {
     int target = 0;
     RValue args[] = {Ptr(&target), Bool(true)};

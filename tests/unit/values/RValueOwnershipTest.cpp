@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <thread>
+#include <vector>
 
 #include "Files/Code/RValue.h"
 #include "Files/Code/RValueArray.h"
@@ -121,6 +123,26 @@ TEST(StringOwnership, RepeatIntoReplacesTheCountValue) {
     EXPECT_STREQ(SharedString_Text(count.str), "");
     RValue_Free(&count);
     RValue_Free(&text);
+}
+
+TEST(StringOwnership, CountsStayExactWhenAnotherThreadReleases) {
+    RValue original = Str("shared across threads");
+    constexpr int kCopies = 200000;
+    std::vector<RValue> copies(kCopies);
+    for (RValue& c : copies) RValue_CopyInto(&c, &original);
+    // The collector's thread releases half while the main thread copies and releases.
+    std::thread releaser([&] {
+        for (int i = 0; i < kCopies / 2; ++i) RValue_Free(&copies[i]);
+    });
+    for (int i = 0; i < kCopies; ++i) {
+        RValue extra;
+        RValue_CopyInto(&extra, &original);
+        RValue_Free(&extra);
+    }
+    releaser.join();
+    for (int i = kCopies / 2; i < kCopies; ++i) RValue_Free(&copies[i]);
+    EXPECT_EQ(SharedString_RefCount(original.str), 1);
+    RValue_Free(&original);
 }
 
 TEST(PointerOwnership, OwningPointerIsDestroyedOnReleaseOthersAreNot) {
