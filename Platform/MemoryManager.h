@@ -47,7 +47,7 @@ void* MemoryManager_Realloc(void* p, size_t size);
 char* MemoryManager_StrDup(const char* text);
 void MemoryManager_FreeCallback(void* p);
 
-// Bytes on the free lists of the eight pools and the VM stack pool.
+// Bytes on the free lists of the eight pools.
 int64_t MemoryManager_GetPoolFreeBytes();
 // Verifies every pool's free list; a damaged one stops the process.
 void MemoryManager_CheckAllFreeLists(const char* tag);

@@ -2,7 +2,6 @@
 #include "Platform/CBucket.h"
 #include "Platform/MemoryInternals.h"
 #include "Platform/MemoryManager.h"
-#include "Platform/VMStackPool.h"
 
 namespace {
 
@@ -29,8 +28,6 @@ void* TakeCell(CBucket<cellSize, pageBytes, true>& pool, uint64_t size, bool cle
 
 }  // namespace
 
-constinit VMStackPool g_VMStackPool;
-
 void* MemoryManager::AllocFromPool(uint64_t size, bool clear) {
     if (!MemoryManager_EnsurePageRegistry()) return nullptr;
     if (size <= 8) return TakeCell(s_pool8, size, clear);
@@ -47,7 +44,7 @@ void* MemoryManager::AllocFromPool(uint64_t size, bool clear) {
 int64_t MemoryManager_GetPoolFreeBytes() {
     return s_pool8.GetFreeBytes() + s_pool16.GetFreeBytes() + s_pool32.GetFreeBytes() + s_pool64.GetFreeBytes() +
            s_pool128.GetFreeBytes() + s_pool256.GetFreeBytes() + s_pool512.GetFreeBytes() +
-           s_pool16384.GetFreeBytes() + g_VMStackPool.GetFreeBytes();
+           s_pool16384.GetFreeBytes();
 }
 
 void MemoryManager_CheckAllFreeLists(const char* tag) {
