@@ -1,7 +1,7 @@
 #pragma once
-// Least of the neighbouring services that error reporting calls, until their
-// owners land them: input reset, the platform's error dialog, the debugger and the
-// raising of a script exception.
+// Neighbouring services that error reporting calls: input reset, the
+// platform's error dialog and the debugger (stand-ins until their owners land
+// them), and the raising of a script exception (the object model's).
 #include <cstdint>
 
 struct ErrorFrameInfo;
@@ -14,7 +14,7 @@ void Debug_SetErrorText(const char* text);
 void Debug_SetSteppingState(int state);
 void Debug_WaitWhilePaused();
 
-// Raises the error as a script exception; false while script exceptions do
-// not exist yet, in which case the error is shown as before the code loaded.
+// Raises the error as a script exception (the composer calls it once the code
+// is loaded); false when it was not raised, and the error is then shown.
 bool Error_RaiseScriptException(const char* message, const char* longMessage, const char* scriptName, int line,
                                 const char* const* stackLines, int stackCount);
