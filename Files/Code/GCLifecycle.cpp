@@ -7,6 +7,7 @@
 #include "Files/Code/Code_Variable.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Files/Variable/Variable_Global.h"
+#include "Files/Code/JSObject.h"
 #include "Files/Instance/GCObjectContainer.h"
 #include "Files/Instance/ZZObjectBase.h"
 
@@ -22,6 +23,8 @@ void GC_ReleaseAll() {
     if (GlobalObject) GC_ForgetObject(GlobalObject);
     GlobalObject = nullptr;
     GCRootContainer_Forget();
+    JS_ResetObjectPrototype();
+    g_JSFunctionPrototype = nullptr;
     g_GC.disposeSlotId = -1;
 }
 

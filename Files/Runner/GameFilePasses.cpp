@@ -1,6 +1,7 @@
 // The two walks over the game image: the prepass before the window exists,
 // and the main pass that hands every chunk to its reader.
 #include "Files/Base/Console.h"
+#include "Files/Code/GCCollector.h"
 #include "Files/Code/GCGeneration.h"
 #include "Files/Code/GCHooks.h"
 #include "Files/Code/RuntimeError.h"
@@ -112,6 +113,7 @@ bool GameFile_ProcessChunks(uint8_t* image, uint32_t size) {
     for (int32_t i = 0; i < GC_GENERATION_COUNT; ++i) GC_Generation(i)->number = i;
     GC_SetCurrentGeneration(GC_LOAD_GENERATION);
     GlobalObject_Create();
+    GC_SetupRoots(GlobalObject);
     bool result = false;
     if (image) {
         HoldImage(image, size);
