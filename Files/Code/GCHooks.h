@@ -33,6 +33,7 @@ void GCTempRoots_Push(ZZObjectBase* object);
 // Pops count entries (never below empty).
 void GCTempRoots_Pop(int32_t count = 1);
 ZZObjectBase* GCTempRoots_Top();
+int32_t GCTempRoots_Depth();
 
 // State of a collection in progress, read by the write barrier.
 bool GC_CollectionInProgress();

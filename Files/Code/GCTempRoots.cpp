@@ -28,6 +28,8 @@ void GCTempRoots_Pop(int32_t count) {
     g_count = count >= g_count ? 0 : g_count - count;
 }
 
+int32_t GCTempRoots_Depth() { return g_count; }
+
 ZZObjectBase* GCTempRoots_Top() {
     if (g_count == 0 || g_count > g_capacity) return nullptr;
     return g_items[g_count - 1];

@@ -9,6 +9,8 @@
 #include "Files/Code/Code_Unit.h"
 #include "Files/Code/RValueArray.h"
 #include "Files/Code/RuntimeError.h"
+#include "Files/Code/VMTry.h"
+#include "Files/Code/ZZQXNException.h"
 #include "Files/Code/VM_StackItems.h"
 #include "Files/Code/VM_StackPool.h"
 #include "Files/Instance/ZZObjectBase.h"
@@ -103,7 +105,15 @@ uint8_t* RunLoop(VMExecFrame* frame, uint8_t* sp) {
         frame->execPos = pos;
         frame->pos = pos + static_cast<int32_t>(vm::InstructionLength(word));
         VMHandler handler = frame->handlers[frame->next++];
-        sp = handler(word, sp, ip + 1, frame);
+        bool stop = false;
+        try {
+            sp = handler(word, sp, ip + 1, frame);
+            sp = VMTry_AfterInstruction(frame, sp, &stop);
+        } catch (const ZZQXNException& exception) {
+            uint8_t* resumed = VMTry_CatchNative(frame, exception, &stop);
+            if (resumed != nullptr) sp = resumed;
+        }
+        if (stop) break;
     }
     return sp;
 }
@@ -195,6 +205,7 @@ uint8_t* VM_LeaveFrame(VMExecFrame* frame) {
     frame->localsSupplied = marker->callerLocalsSupplied;
     frame->args = reinterpret_cast<RValue*>(BlockTop(frame) - marker->callerArgsDist);
     frame->argCount = marker->callerArgCount;
+    VMTry_FreeRecords(marker);
     int32_t resume = marker->callerPos;
     frame->marker = marker->callerMarkerDist < 0
                         ? nullptr
@@ -322,6 +333,7 @@ void VM_ExecuteCode(CCode* code, CInstance* self, CInstance* other, RValue* resu
             ReturnedValue(static_cast<uint32_t>(frame.resultType), sp, &value);
             std::memcpy(result, &value, sizeof value);
         }
+        VMTry_FreeFrameRecords(&frame);
         g_VMCurrentFrame = frame.caller;
         if (frame.caller != nullptr) frame.caller->deeper = nullptr;
         // The caller keeps its arguments, as the callee left them.
