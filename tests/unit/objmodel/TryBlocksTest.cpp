@@ -179,6 +179,25 @@ TEST(TryBlocks, FinallyPassesTheThrowOutward) {
     EXPECT_EQ(RunCode(a.Build()), (Trace{1, 9, 5, 8}));
 }
 
+// A throw inside a finally block replaces the value in flight.
+TEST(TryBlocks, ThrowDuringFinallyReplacesTheValue) {
+    Asm a;
+    a.Hook("outerCatch", "");
+    a.Hook("", "finally");
+    a.Throw(5);
+    a.Label("finally");
+    a.Popz();
+    a.CallDrop("@@try_unhook@@", 0);
+    a.Throw(6);
+    a.CallDrop("@@finish_finally@@", 0);
+    a.Label("outerCatch");
+    a.CallDrop("test_record", 1);
+    a.CallDrop("@@finish_catch@@", 0);
+    a.CallDrop("@@try_unhook@@", 0);
+    EXPECT_EQ(RunCode(a.Build()), (Trace{6}));
+    EXPECT_FALSE(g_JSThrow.inFlight);
+}
+
 // A finally without a throw in flight falls through.
 TEST(TryBlocks, FinallyWithoutThrowFallsThrough) {
     Asm a;
