@@ -8,7 +8,7 @@
 #include "Files/Code/VM_Opcodes.h"
 #include "Files/Code/VM_StackOps.h"
 #include "Files/Code/VM_Variables.h"
-#include "Files/Code/VM_WithPending.h"
+#include "Files/Code/VM_With.h"
 
 namespace {
 

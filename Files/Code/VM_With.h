@@ -1,6 +1,7 @@
 #pragma once
-// The with-block instructions, until the with-blocks land in full: structs,
-// self and other are iterated; instance targets find no instance yet.
+// The with-block instructions: `pushenv` picks the instances (or the struct)
+// a block runs for and keeps its iteration state on the VM stack; `popenv`
+// moves to the next one or ends the block.
 #include <cstdint>
 
 struct VMExecFrame;
