@@ -2,20 +2,14 @@
 // with a recording built-in that shows the order in which the code ran.
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <string>
 #include <vector>
 
-#include "Files/Code/Builtin.h"
-#include "Files/Code/Code_Unit.h"
 #include "Files/Code/JSThrow.h"
 #include "Files/Code/RValueConvert.h"
 #include "Files/Code/VM.h"
-#include "Files/Code/VMBuffer.h"
-#include "Files/Code/VM_Opcodes.h"
 #include "Files/Code/ZZQXNException.h"
-#include "Platform/MemoryManager.h"
 #include "tests/unit/objmodel/ObjModelTestSupport.h"
+#include "tests/unit/objmodel/VMAsm.h"
 
 namespace {
 
@@ -39,91 +33,18 @@ void F_NativeThrow(RValue&, CInstance*, CInstance*, int, RValue*) {
     throw ZZQXNException(&value);
 }
 
-int32_t Id(const char* name) {
-    for (int32_t i = 0; i < Builtin_Count(); ++i) {
-        BuiltinFunctionEntry* e = Builtin_Entry(i);
-        if (e && std::strcmp(e->name, name) == 0) return i;
-    }
-    BuiltinRoutine routine = F_NativeThrow;
-    if (std::strcmp(name, "test_record") == 0) routine = F_Record;
-    if (std::strcmp(name, "test_run_inner") == 0) routine = F_RunInner;
-    Builtin_Register(name, routine, -1);
-    return Builtin_Count() - 1;
+using objmodel_test::Asm;
+using objmodel_test::BuiltinId;
+
+void RegisterTestBuiltins() {
+    BuiltinId("test_record", F_Record);
+    BuiltinId("test_run_inner", F_RunInner);
+    BuiltinId("test_native_throw", F_NativeThrow);
 }
 
-// A tiny assembler: instructions, labels resolved at the end.
-class Asm {
-public:
-    void PushInt(int32_t v) {
-        words.push_back((uint32_t(vm::OP_PUSH) << 24) | (uint32_t(vm::TYPE_INT32) << 16));
-        words.push_back(uint32_t(v));
-        words.push_back((uint32_t(vm::OP_CONV) << 24) | (uint32_t(vm::TYPE_VARIABLE) << 20) |
-                        (uint32_t(vm::TYPE_INT32) << 16));
-    }
-    // Pushes a label's byte position (resolved later) as a value.
-    void PushLabel(const std::string& label) {
-        words.push_back((uint32_t(vm::OP_PUSH) << 24) | (uint32_t(vm::TYPE_INT32) << 16));
-        fixups.push_back({words.size(), label});
-        words.push_back(0);
-        words.push_back((uint32_t(vm::OP_CONV) << 24) | (uint32_t(vm::TYPE_VARIABLE) << 20) |
-                        (uint32_t(vm::TYPE_INT32) << 16));
-    }
-    void Call(const char* name, int argc) {
-        words.push_back((uint32_t(vm::OP_CALL) << 24) | (uint32_t(vm::TYPE_INT32) << 16) | uint32_t(argc));
-        words.push_back(uint32_t(Id(name)));
-    }
-    void Popz() { words.push_back((uint32_t(vm::OP_POPZ) << 24) | (uint32_t(vm::TYPE_VARIABLE) << 16)); }
-    void CallDrop(const char* name, int argc) {
-        Call(name, argc);
-        Popz();
-    }
-    void Record(int32_t v) {
-        PushInt(v);
-        CallDrop("test_record", 1);
-    }
-    void Hook(const std::string& catchLabel, const std::string& finallyLabel) {
-        if (finallyLabel.empty()) PushInt(-1);
-        else PushLabel(finallyLabel);
-        if (catchLabel.empty()) PushInt(-1);
-        else PushLabel(catchLabel);
-        CallDrop("@@try_hook@@", 2);
-    }
-    void Throw(int32_t v) {
-        PushInt(v);
-        CallDrop("@@throw@@", 1);
-    }
-    void Branch(const std::string& label) {
-        branches.push_back({words.size(), label});
-        words.push_back(uint32_t(vm::OP_B) << 24);
-    }
-    void Label(const std::string& name) { labels.push_back({name, words.size()}); }
-    void Exit() { words.push_back((uint32_t(vm::OP_EXIT) << 24) | (uint32_t(vm::TYPE_INT16) << 16)); }
-
-    // A code unit owning a copy of the finished words.
-    CCode* Build() {
-        Exit();
-        for (auto& f : fixups) words[f.first] = uint32_t(At(f.second) * 4);
-        for (auto& b : branches)
-            words[b.first] |= uint32_t(int32_t(At(b.second)) - int32_t(b.first)) & vm::BRANCH_OFFSET_MASK;
-        auto* copy = static_cast<uint32_t*>(MemoryManager::Alloc(words.size() * 4, __FILE__, __LINE__, false));
-        std::memcpy(copy, words.data(), words.size() * 4);
-        auto* code = new CCode(0x7FFFFFF, 0);
-        code->codeBuffer = new VMBuffer(copy, int32_t(words.size() * 4), 1, 0, true);
-        code->name = "test_code";
-        code->locals = 1;
-        return code;
-    }
-
-private:
-    size_t At(const std::string& name) {
-        for (auto& l : labels)
-            if (l.first == name) return l.second;
-        ADD_FAILURE() << "no label " << name;
-        return 0;
-    }
-    std::vector<uint32_t> words;
-    std::vector<std::pair<size_t, std::string>> fixups, branches;
-    std::vector<std::pair<std::string, size_t>> labels;
+class TryBlocks : public ::testing::Test {
+protected:
+    void SetUp() override { RegisterTestBuiltins(); }
 };
 
 std::vector<double> RunCode(CCode* code) {
@@ -137,7 +58,7 @@ std::vector<double> RunCode(CCode* code) {
 using Trace = std::vector<double>;
 
 // try { record 1; throw 42; record 2 } catch (e) { record e } record 7
-TEST(TryBlocks, CatchInTheSameFunction) {
+TEST_F(TryBlocks, CatchInTheSameFunction) {
     Asm a;
     a.Hook("catch", "");
     a.Record(1);
@@ -156,7 +77,7 @@ TEST(TryBlocks, CatchInTheSameFunction) {
 }
 
 // try { try { record 1; throw 5 } finally { record 9 } } catch (e) { record e }
-TEST(TryBlocks, FinallyPassesTheThrowOutward) {
+TEST_F(TryBlocks, FinallyPassesTheThrowOutward) {
     Asm a;
     a.Hook("outerCatch", "");
     a.Hook("", "finally");
@@ -180,7 +101,7 @@ TEST(TryBlocks, FinallyPassesTheThrowOutward) {
 }
 
 // A throw inside a finally block replaces the value in flight.
-TEST(TryBlocks, ThrowDuringFinallyReplacesTheValue) {
+TEST_F(TryBlocks, ThrowDuringFinallyReplacesTheValue) {
     Asm a;
     a.Hook("outerCatch", "");
     a.Hook("", "finally");
@@ -199,7 +120,7 @@ TEST(TryBlocks, ThrowDuringFinallyReplacesTheValue) {
 }
 
 // A finally without a throw in flight falls through.
-TEST(TryBlocks, FinallyWithoutThrowFallsThrough) {
+TEST_F(TryBlocks, FinallyWithoutThrowFallsThrough) {
     Asm a;
     a.Hook("", "finally");
     a.Record(1);
@@ -212,7 +133,7 @@ TEST(TryBlocks, FinallyWithoutThrowFallsThrough) {
 
 // The throw happens in code that a built-in runs (a nested VM entry): the
 // built-in finishes its own work before the catch block runs.
-TEST(TryBlocks, ThrowCrossesABuiltinCall) {
+TEST_F(TryBlocks, ThrowCrossesABuiltinCall) {
     Asm inner;
     inner.Record(1);
     inner.Throw(33);
@@ -235,7 +156,7 @@ TEST(TryBlocks, ThrowCrossesABuiltinCall) {
 }
 
 // A native exception raised by a built-in is caught by the VM loop.
-TEST(TryBlocks, NativeExceptionIsCaught) {
+TEST_F(TryBlocks, NativeExceptionIsCaught) {
     Asm a;
     a.Hook("catch", "");
     a.CallDrop("test_native_throw", 0);
@@ -249,7 +170,7 @@ TEST(TryBlocks, NativeExceptionIsCaught) {
 
 // Without a try block the native exception leaves the VM with its value,
 // and the try records of the code are freed on the way (ASan sees leaks).
-TEST(TryBlocks, UncaughtNativeExceptionLeavesTheVM) {
+TEST_F(TryBlocks, UncaughtNativeExceptionLeavesTheVM) {
     Asm a;
     a.Hook("", "");  // a record with neither catch nor finally takes nothing
     a.CallDrop("test_native_throw", 0);
@@ -267,7 +188,7 @@ TEST(TryBlocks, UncaughtNativeExceptionLeavesTheVM) {
 
 // A try block left open when its code ends is freed with the frame; the
 // hook outside any VM code does nothing.
-TEST(TryBlocks, OpenRecordsAndHookOutsideCode) {
+TEST_F(TryBlocks, OpenRecordsAndHookOutsideCode) {
     Asm a;
     a.Hook("catch", "");
     a.Record(1);
