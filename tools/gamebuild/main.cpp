@@ -1,6 +1,8 @@
 // gamebuild SOURCE -o FILE: writes a game data file (and, when the source has
 // [debug] chunks, its ".zzdebug" file beside it).
+// gamebuild --disasm FILE: prints the code of a game file as assembler text.
 #include "tools/gamebuild/SectionRegistry.h"
+#include "tools/gamebuild/asm/Disassembler.h"
 
 #include <cstdio>
 #include <cstring>
@@ -9,13 +11,22 @@
 namespace {
 
 int Usage() {
-    std::fprintf(stderr, "usage: gamebuild SOURCE -o FILE\n");
+    std::fprintf(stderr, "usage: gamebuild SOURCE -o FILE\n       gamebuild --disasm FILE\n");
     return 2;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--disasm") == 0) {
+        try {
+            std::fputs(gamebuild::asm_::Disassemble(gamebuild::ReadBinaryFile(argv[2])).c_str(), stdout);
+        } catch (const gamebuild::Error& e) {
+            std::fprintf(stderr, "gamebuild: %s\n", e.what());
+            return 1;
+        }
+        return 0;
+    }
     std::string source, output;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "-o") == 0 && i + 1 < argc) output = argv[++i];

@@ -1,0 +1,59 @@
+#!/bin/bash
+# Runs one VM test case end to end: builds each game of the case file with
+# gamebuild, runs the runner on it and compares what the game's code printed
+# (the runner's output between "Script_Prepare() " and "TimeLine_Prepare() ")
+# and the runner's exit status with the expected file.
+#
+# A case file is a game source; lines "#=== NAME" split it into several
+# games that share the text before the first such line. The expected file
+# holds, per game, "=== NAME", the printed lines and "exit status N".
+#
+# usage: run_case.sh GAMEBUILD RUNNER CASE.game CASE.expected
+set -uo pipefail
+gamebuild="$1" runner="$2" case_file="$3" expected="$4"
+
+work="$(mktemp -d /tmp/quoxel-vm-case.XXXXXX)"
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/stage/assets" "$work/stage/home" "$work/stage/cache"
+cp "$runner" "$work/stage/Quoxel"
+export HOME="$work/stage/home" XDG_CACHE_HOME="$work/stage/cache"
+
+# Split the case file into its games.
+awk -v dir="$work" '
+  /^#=== / { name = substr($0, 6); names[++n] = name; next }
+  n == 0 { prelude = prelude $0 "\n"; next }
+  { body[n] = body[n] $0 "\n" }
+  END {
+    if (n == 0) { names[1] = ""; n = 1 }
+    for (i = 1; i <= n; i++) {
+      file = sprintf("%s/game%03d.game", dir, i)
+      printf "%s%s", prelude, body[i] > file
+      close(file)
+      print names[i] > (dir "/names")
+    }
+  }' "$case_file"
+
+actual="$work/actual"
+: > "$actual"
+i=0
+while IFS= read -r name; do
+  i=$((i + 1))
+  game="$(printf '%s/game%03d.game' "$work" "$i")"
+  if [ -n "$name" ]; then echo "=== $name" >> "$actual"; fi
+  if ! "$gamebuild" "$game" -o "$work/stage/assets/game.unx" 2> "$work/build.err"; then
+    echo "gamebuild failed:" >> "$actual"
+    sed "s|$work/||" "$work/build.err" >> "$actual"
+    continue
+  fi
+  launch=("$work/stage/Quoxel" -headless)
+  if [ -z "${DISPLAY:-}" ]; then launch=(xvfb-run -a "${launch[@]}"); fi
+  timeout 120 "${launch[@]}" > "$work/output" 2>&1 < /dev/null
+  status=$?
+  awk '/^TimeLine_Prepare\(\) $/ { exit } started { print } /^Script_Prepare\(\) $/ { started = 1 }' "$work/output" >> "$actual"
+  echo "exit status $status" >> "$actual"
+done < "$work/names"
+
+if ! diff -u "$expected" "$actual"; then
+  echo "run_case.sh: the output of $case_file differs from $expected" >&2
+  exit 1
+fi
