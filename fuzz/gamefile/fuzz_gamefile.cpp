@@ -1,17 +1,24 @@
 // libFuzzer target: the whole load of a game file from memory (prepass, main
-// pass, every query of what was loaded, release), and the same bytes read as
-// a debug-information file.
+// pass, every query of what was loaded, release, as one pass of the restart
+// loop does them), and the same bytes read as a debug-information file.
 #include "Files/Base/Console.h"
 #include "Files/Code/Builtin.h"
+#include "Files/Code/Code_Unit.h"
+#include "Files/Code/Code_Variable.h"
+#include "Files/Code/GCCollector.h"
 #include "Files/Code/RuntimeError.h"
 #include "Files/Language/Language_Manager.h"
 #include "Files/Option/Options.h"
 #include "Files/Run/RunPending.h"
 #include "Files/Runner/DebugInfo.h"
 #include "Files/Runner/GameFile.h"
+#include "Files/Runner/GameFileChunks.h"
+#include "Files/Script/Script_Main.h"
+#include "Files/Variable/Variable_BuiltIn.h"
 #include "Platform/MemoryManager.h"
 #include "QuoxelCommandLine.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -19,6 +26,44 @@
 namespace {
 
 DummyConsole s_silent;
+ChunkReader s_functionReader = nullptr;
+
+// A function name that resolves to nothing ends the runner's process by
+// design; such a chunk is passed over here so that the fuzzer goes on.
+bool FunctionNamesResolve(const uint8_t* data, uint32_t size) {
+    uint64_t at = 0;
+    uint64_t end = size;
+    if (NewBytecodeFormat) {
+        if (size < 4) return true;
+        at = 4;
+        end = std::min<uint64_t>(size, 4 + 12ull * ReadU32LE(data));
+    }
+    for (; at + 12 <= end; at += 12) {
+        const char* name = nullptr;
+        int32_t id;
+        if (!GameImage_Text(ReadU32LE(data + at), &name) || !name) return true;
+        if (!Code_FindFunctionId(name, &id)) return false;
+    }
+    return true;
+}
+
+bool GuardedFunctionReader(uint8_t* data, uint32_t size, uint8_t* image) {
+    return FunctionNamesResolve(data, size) ? s_functionReader(data, size, image) : true;
+}
+
+// What the restart loop releases at the end of a pass, as far as a load made it.
+void ReleasePass() {
+    Builtin_FreeTable();
+    Code_Shutdown();
+    Variable_Shutdown();
+    Script_FreeAll();
+    Variable_BuiltIn_Free();
+    FreeGameData();
+    GC_ReleaseAll();
+    GC_Collect();
+    GC_DisposeAndReset();
+    Option_SetDefaults();
+}
 
 uint8_t* Copy(const uint8_t* data, size_t size) {
     // As the runner reads files: a NUL after the last byte.
@@ -65,6 +110,12 @@ size_t WalkDebugInfo() {
 
 } // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    s_functionReader = GameFile_GetChunkReader("FUNC", ChunkPass::Main);
+    GameFile_SetChunkReader("FUNC", ChunkPass::Main, GuardedFunctionReader);
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 0xFFFFFFF0u) return 0;
     g_RunnerConsole = &s_silent;
@@ -72,6 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     g_Headless = true;
     FatalAbort = false;
     PendingRoom = -1;
+    Variable_BuiltIn_Init();
 
     uint8_t* image = Copy(data, size);
     GameFile_Prepass(image, static_cast<uint32_t>(size));
@@ -83,8 +135,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     volatile size_t sink = WalkDebugInfo();
     (void)sink;
 
-    FreeGameData();
-    Builtin_FreeTable();
-    Option_SetDefaults();
+    ReleasePass();
     return 0;
 }
