@@ -87,6 +87,7 @@ TEST_F(WithBlocks, PendingListsAddInstancesOnce) {
     PendingInstanceList_Add(PendingObjectChanges(), moved);
     PendingInstanceList_Add(PendingActivationChanges(), a);  // met again: moves to the end
     EXPECT_EQ(RunWith(1), (Seen{100001, 200000, 100003, 200000, 100002, 200000, 200000, 200001}));
+    moved->object = ObjectMap_Find(2);  // back where its list nodes are, for the teardown
 }
 
 TEST_F(WithBlocks, SingleTargets) {
