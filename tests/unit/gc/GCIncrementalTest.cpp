@@ -54,7 +54,7 @@ TEST_F(GCIncrementalTest, BudgetedStepsMarkABoundedNumberOfObjects) {
         markedBefore = marked;
     }
     EXPECT_GT(steps, 1);
-    EXPECT_EQ(stats.objectsTouched, liveCount + 1);
+    EXPECT_EQ(stats.objectsTouched, liveCount + 2);  // the chain, its holder and the root container
     EXPECT_EQ(GC_LiveObjectCount(), live);
 
     // Unlimited time: the same marking fits in one step.

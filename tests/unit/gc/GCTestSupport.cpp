@@ -2,16 +2,33 @@
 
 #include <algorithm>
 
+#include "Files/Code/Code_Method.h"
 #include "Files/Code/GCInternal.h"
+#include "Files/Code/JSObject.h"
 #include "Files/Code/RValueArray.h"
 #include "Files/Instance/GCArrayThing.h"
+#include "Files/Instance/GCObjectContainer.h"
 #include "Files/Run/RunPending.h"
 #include "Quoxel.h"
 
 namespace {
+// As in the runner, the root container and the shared prototypes are made
+// while the game loads and stay for the whole run; the container is held by
+// a root here in place of the global object.
 class GCEnvironment : public ::testing::Environment {
 public:
-    void SetUp() override { MarkMainThread(); }
+    void SetUp() override {
+        MarkMainThread();
+        GC_SetCurrentGeneration(GC_LOAD_GENERATION);
+        GCRootContainer_Create();
+        JS_InitObjectPrototype();
+        Method_GetPrototype();
+        GC_SetCurrentGeneration(0);
+        GC_RegisterRootEnumerator(HoldContainer, nullptr);
+    }
+
+private:
+    static void HoldContainer(void*) { GC_AddRoot(GCRootContainer_Get()); }
 };
 const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new GCEnvironment);
 }  // namespace
@@ -22,8 +39,8 @@ void GCTest::SetUp() {
     GC_SetTargetFrameTime(100);
     GC_SetMultithreaded(false);
     CollectFully(4);
-    // Every test starts from fresh generation records and statistics.
-    ASSERT_EQ(GC_LiveObjectCount(), 0) << "a previous test left live objects";
+    // Every test starts from fresh generation records and statistics; what
+    // lives now is the run's permanent objects.
     GC_DisposeAndReset();
     GC_RegisterRootEnumerator(EnumerateRoots, this);
     m_baseline = GC_LiveObjectCount();
