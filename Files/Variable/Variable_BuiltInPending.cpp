@@ -1,6 +1,6 @@
-// The registration of the global built-in variables, until they land in
-// full: those of the script runtime itself (the arguments of the running
-// call and the constants), in the table's order.
+// The registration of the global built-in variables in the table's order:
+// those of the script runtime itself (the arguments of the running call and
+// the constants), then the groups of the game, the room, input and the clock.
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -13,6 +13,7 @@
 #include "Files/Code/VM.h"
 #include "Files/Runner/GameFile.h"
 #include "Files/Variable/Variable_BuiltIn.h"
+#include "Files/Variable/Variable_GlobalGroups.h"
 
 namespace {
 
@@ -110,4 +111,8 @@ void Variable_RegisterGlobalBuiltins() {
     Variable_BuiltIn_Register("undefined", GV_Undefined, nullptr);
     Variable_BuiltIn_Register("NaN", GV_NaN, nullptr);
     Variable_BuiltIn_Register("infinity", GV_Infinity, nullptr);
+    Variable_RegisterGameGlobals();
+    Variable_RegisterRoomGlobals();
+    Variable_RegisterInputGlobals();
+    Variable_RegisterClockGlobals();
 }
