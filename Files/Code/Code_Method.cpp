@@ -198,6 +198,11 @@ ZZObjectBase* Method_GetPrototype() {
     return s_prototype;
 }
 
+void Method_ResetPrototype() {
+    if (s_prototype != nullptr) GCRootContainer_Remove(s_prototype);
+    s_prototype = nullptr;
+}
+
 void Method_ResetCaches() {
     delete s_methods;
     s_methods = nullptr;

@@ -19,6 +19,8 @@ bool Method_FromFunctionId(RValue* out, int32_t id);
 // The shared prototype of every method object ("[[Method]]", with its
 // "toString"), made on first use.
 ZZObjectBase* Method_GetPrototype();
+// Forgets the prototype when the collector frees every object at a restart.
+void Method_ResetPrototype();
 // Forgets the method objects made for function ids and the prototype (the
 // game's scripts and objects are gone).
 void Method_ResetCaches();

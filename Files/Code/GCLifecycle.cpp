@@ -8,6 +8,7 @@
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Files/Variable/Variable_Global.h"
 #include "Files/Code/JSObject.h"
+#include "Files/Code/Code_Method.h"
 #include "Files/Instance/GCObjectContainer.h"
 #include "Files/Instance/ZZObjectBase.h"
 
@@ -24,6 +25,7 @@ void GC_ReleaseAll() {
     GlobalObject = nullptr;
     GCRootContainer_Forget();
     JS_ResetObjectPrototype();
+    Method_ResetPrototype();
     g_JSFunctionPrototype = nullptr;
     g_GC.disposeSlotId = -1;
 }
