@@ -10,6 +10,7 @@
 #include "Files/Code/RValue.h"
 #include "Files/Code/RValueConvert.h"
 #include "Files/Code/VM.h"
+#include "Files/Code/VM_With.h"
 #include "Files/Code/ZZQXNException.h"
 #include "Platform/MemoryManager.h"
 
@@ -91,6 +92,7 @@ void VMTry_FreeRecords(VMFrameMarker* marker) {
 }
 
 void VMTry_FreeFrameRecords(VMExecFrame* frame) {
+    VMWith_ReleaseDeeperThan(frame, -1);
     for (VMFrameMarker* marker = frame->marker; marker != nullptr && marker->sentinel == VM_MARKER_SENTINEL;
          marker = CallerMarker(frame, marker))
         VMTry_FreeRecords(marker);
@@ -105,6 +107,7 @@ uint8_t* VMTry_AfterInstruction(VMExecFrame* frame, uint8_t* sp, bool* stop) {
         return sp;
     }
     g_JSThrow.resume = false;
+    VMWith_ReleaseDeeperThan(frame, g_resume.stackOffset);
     uint8_t* top = BlockTop(frame);
     sp = top - g_resume.stackOffset - sizeof(RValue);
     RValue_CopyInto(reinterpret_cast<RValue*>(sp), &g_JSThrow.thrown);

@@ -34,7 +34,8 @@ bool VMTry_HasHandler();
 void VMTry_ClearTarget();
 // Frees every try record still hooked on a marker (its function returns).
 void VMTry_FreeRecords(VMFrameMarker* marker);
-// Frees the try records of every marker of a frame (its entry ends).
+// Frees the try records of every marker of a frame and the arrays of its
+// running with-blocks (its entry ends).
 void VMTry_FreeFrameRecords(VMExecFrame* frame);
 
 // After each instruction of a VM loop: with a throw armed, the target frame

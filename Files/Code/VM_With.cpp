@@ -74,6 +74,42 @@ void CollectPending(const PendingInstanceList& list, const CObject* target) {
     }
 }
 
+// The arrays of with-blocks still running, with the frame and the stack
+// distance (from the block top) of their with-state, so that a throw that
+// skips a block's end, or a frame that ends, still frees them.
+struct RunningArray {
+    VMExecFrame* frame;
+    int32_t distance;
+    CInstance** array;
+};
+RunningArray* g_running = nullptr;
+int32_t g_runningCount = 0;
+int32_t g_runningCapacity = 0;
+
+bool Track(VMExecFrame* frame, uint8_t* state, CInstance** array) {
+    if (g_runningCount == g_runningCapacity) {
+        int32_t grown = g_runningCapacity ? g_runningCapacity * 2 : 8;
+        auto* block = static_cast<RunningArray*>(
+            MemoryManager::ReAlloc(g_running, sizeof(RunningArray) * grown, __FILE__, __LINE__));
+        if (block == nullptr) return false;
+        g_running = block;
+        g_runningCapacity = grown;
+    }
+    int32_t distance = static_cast<int32_t>(frame->block + frame->blockSize - state);
+    g_running[g_runningCount++] = RunningArray{frame, distance, array};
+    return true;
+}
+
+// False when the array is none that a with-block made (a damaged with-state).
+bool Untrack(CInstance** array) {
+    for (int32_t i = g_runningCount - 1; i >= 0; --i) {
+        if (g_running[i].array != array) continue;
+        g_running[i] = g_running[--g_runningCount];
+        return true;
+    }
+    return false;
+}
+
 // Runs the body over the collected instances: one and two in collection
 // order, three and more from the last collected back to the first. The
 // collection list is empty afterwards.
@@ -109,6 +145,10 @@ uint8_t* IterateCollected(uint32_t word, uint8_t* sp, VMExecFrame* frame) {
     CInstance* first = array[0];
     array[0] = nullptr;
     uint8_t* top = sp - 40;
+    if (!Track(frame, top, array)) {
+        MemoryManager::Free(array);
+        return Nothing(word, sp, frame);
+    }
     VM_Store<int64_t>(top, -1);
     VM_Store<CInstance**>(top + 8, array + n);
     VM_Store<CInstance**>(top + 16, array);
@@ -236,7 +276,7 @@ uint8_t* DoPopEnv(uint32_t word, uint8_t* sp, const uint32_t*, VMExecFrame* fram
                 return Branch(word, sp, frame, "DoPopEnv");
             }
         }
-        MemoryManager::Free(start);
+        if (Untrack(start)) MemoryManager::Free(start);
         base = sp + 24;
         frame->other = VM_Load<CInstance*>(base);
         frame->self = VM_Load<CInstance*>(base + 8);
@@ -249,4 +289,17 @@ uint8_t* DoPopEnv(uint32_t word, uint8_t* sp, const uint32_t*, VMExecFrame* fram
     frame->other = VM_Load<CInstance*>(base + 8);
     frame->self = VM_Load<CInstance*>(base + 16);
     return base + 24;
+}
+
+void VMWith_ReleaseDeeperThan(VMExecFrame* frame, int32_t distance) {
+    for (int32_t i = g_runningCount - 1; i >= 0; --i) {
+        if (g_running[i].frame != frame || g_running[i].distance <= distance) continue;
+        MemoryManager::Free(g_running[i].array);
+        g_running[i] = g_running[--g_runningCount];
+    }
+    if (g_runningCount == 0) {
+        MemoryManager::Free(g_running);
+        g_running = nullptr;
+        g_runningCapacity = 0;
+    }
 }

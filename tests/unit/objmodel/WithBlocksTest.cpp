@@ -116,4 +116,29 @@ TEST_F(WithBlocks, BreakOutRestoresSelfAndOther) {
     EXPECT_EQ(RunWith(1, true), (Seen{100003, 200000, 200000, 200001}));
 }
 
+// A throw out of a with-block over three instances, caught outside it,
+// frees the block's array (ASan shows a leak otherwise) and restores self
+// and other from the try block.
+TEST_F(WithBlocks, ThrowOutOfTheBodyFreesTheArray) {
+    for (int32_t id : {100001, 100002, 100003}) Instance_CreatePending(id, 1);
+    objmodel_test::Asm a;
+    a.Hook("catch", "");
+    a.PushEnv(1, "pop");
+    a.Label("body");
+    a.CallDrop("test_record_self", 0);
+    a.Throw(1);
+    a.Label("pop");
+    a.PopEnv("body");
+    a.Label("catch");
+    a.Popz();
+    a.CallDrop("@@finish_catch@@", 0);
+    a.CallDrop("@@try_unhook@@", 0);
+    a.CallDrop("test_record_self", 0);
+    CCode* code = a.Build();
+    g_seen.clear();
+    VM_ExecuteCode(code, runner, caller, nullptr, nullptr, 0, nullptr);
+    delete code;
+    EXPECT_EQ(g_seen, (Seen{100003, 200000, 200000, 200001}));
+}
+
 }  // namespace
