@@ -9,8 +9,10 @@
 #include "Files/Code/Code_Unit.h"
 #include "Files/Code/RValueArray.h"
 #include "Files/Code/RuntimeError.h"
+#include "Files/Code/VMDebugLoop.h"
 #include "Files/Code/VMTry.h"
 #include "Files/Code/ZZQXNException.h"
+#include "Files/Debug/DebugStepPending.h"
 #include "Files/Code/VM_StackItems.h"
 #include "Files/Code/VM_StackPool.h"
 #include "Files/Instance/ZZObjectBase.h"
@@ -348,7 +350,7 @@ void VM_ExecuteCode(CCode* code, CInstance* self, CInstance* other, RValue* resu
 
     uint8_t* sp = reinterpret_cast<uint8_t*>(marker);
     try {
-        sp = RunLoop(&frame, sp);
+        sp = Debug_LoopActive() ? VM_RunLoopDebug(&frame, sp) : RunLoop(&frame, sp);
     } catch (...) {
         finish(false, sp);
         throw;

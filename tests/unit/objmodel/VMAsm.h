@@ -86,11 +86,18 @@ public:
     }
     // The break-out form: its type byte overlaps the offset field, so it has none.
     void PopEnvBreakOut() { words.push_back((uint32_t(vm::OP_POPENV) << 24) | 0xF00000u); }
+    // A line-table entry: the statement starting here begins at this
+    // code-point position of the source text.
+    void Statement(int32_t sourcePos) {
+        lines.push_back(int32_t(words.size() * 4));
+        lines.push_back(sourcePos);
+    }
     void Label(const std::string& name) { labels.push_back({name, words.size()}); }
     void Exit() { words.push_back((uint32_t(vm::OP_EXIT) << 24) | (uint32_t(vm::TYPE_INT16) << 16)); }
 
-    // A code unit owning a copy of the finished words.
-    CCode* Build() {
+    // A code unit owning a copy of the finished words (and of the line
+    // table, with the source text, when statements were marked).
+    CCode* Build(const char* source = nullptr) {
         Exit();
         for (auto& f : fixups) words[f.first] = uint32_t(At(f.second) * 4);
         for (auto& b : branches)
@@ -101,6 +108,12 @@ public:
         code->codeBuffer = new VMBuffer(copy, int32_t(words.size() * 4), 1, 0, true);
         code->name = "test_code";
         code->locals = 1;
+        if (source != nullptr) {
+            auto* table = static_cast<uint32_t*>(MemoryManager::Alloc(lines.size() * 4 + 4, __FILE__, __LINE__, false));
+            std::memcpy(table, lines.data(), lines.size() * 4);
+            code->lineBuffer = new VMBuffer(table, int32_t(lines.size() * 4), 0, 0, true);
+            code->source = source;
+        }
         return code;
     }
 
@@ -112,6 +125,7 @@ private:
         return 0;
     }
     std::vector<uint32_t> words;
+    std::vector<int32_t> lines;
     std::vector<std::pair<size_t, std::string>> fixups, branches;
     std::vector<std::pair<std::string, size_t>> labels;
 };

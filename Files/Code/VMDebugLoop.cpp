@@ -1,0 +1,123 @@
+// The debugging loop: decodes every instruction word from the code itself,
+// hands breakpoint words and step stops to the debugger, and otherwise runs
+// instructions and throws exactly as the prepared loop does.
+#include "Files/Code/VMDebugLoop.h"
+
+#include "Files/Code/RValue.h"
+#include "Files/Code/RuntimeError.h"
+#include "Files/Code/VM.h"
+#include "Files/Code/VMDebugInfo.h"
+#include "Files/Code/VMTry.h"
+#include "Files/Code/VM_Handlers.h"
+#include "Files/Code/VM_Opcodes.h"
+#include "Files/Code/VM_StackItems.h"
+#include "Files/Code/ZZQXNException.h"
+#include "Files/Debug/DebugStepPending.h"
+
+namespace {
+
+int32_t LineOf(const VMExecFrame* frame, int32_t pos) {
+    if (frame->lineTable == nullptr || frame->source == nullptr) return -1;
+    const auto* table = reinterpret_cast<const DebugLineEntry*>(frame->lineTable->words);
+    const DebugLineEntry* entry =
+        DebugInfo_FindEntry(table, frame->lineTable->size / static_cast<int32_t>(sizeof(DebugLineEntry)), pos);
+    return entry != nullptr ? DebugInfo_GetLine(entry, frame->source, nullptr) : -1;
+}
+
+// Script calls running in every active frame, each entry counted too.
+int32_t SummedDepth() {
+    int32_t sum = 0;
+    for (VMExecFrame* f = g_VMCurrentFrame; f != nullptr; f = f->caller) sum += f->callDepth + 1;
+    return sum;
+}
+
+// Whether a single step ends at this position; records the stop when it does.
+bool StepStops(const VMExecFrame* frame, int32_t pos) {
+    DebugStepState& step = g_DebugStepState;
+    if (step.mode < 0 || frame->source == nullptr) return false;
+    int32_t line = LineOf(frame, pos);
+    bool otherSource = frame->source != step.lastSource;
+    if (!otherSource && line == step.lastLine) return false;
+    int32_t depth = SummedDepth();
+    bool stop = step.mode == 0 ? true : step.mode == 2 ? otherSource && depth <= step.depth : depth <= step.depth;
+    if (stop) {
+        step.lastSource = frame->source;
+        step.lastLine = line;
+        step.depth = depth;
+    }
+    return stop;
+}
+
+// The word a breakpoint replaced at this code address (the breakpoint word
+// itself when no slot holds the address).
+uint32_t SavedWord(const uint32_t* address) {
+    for (const BreakpointSlot& slot : g_BreakpointTable.slots)
+        if (slot.address == address) return slot.savedWord;
+    return vm::BREAKPOINT_WORD;
+}
+
+void StopInDebugger(VMExecFrame* frame, uint32_t word) {
+    g_VMCurrentFrame = frame;
+    if (g_DebuggerStopHandler != nullptr) g_DebuggerStopHandler(frame, word);
+}
+
+uint8_t* RunInstruction(VMExecFrame* frame, uint8_t* sp, int32_t pos) {
+    const uint32_t* ip = frame->words + (pos >> 2);
+    uint32_t word = *ip;
+    frame->execPos = pos;
+    bool stepStop = StepStops(frame, pos);
+    if (stepStop || g_DebugStepState.stopRequest) {
+        g_DebugStepState.stopRequest = false;
+        g_DebugStepState.mode = -1;
+        StopInDebugger(frame, vm::STEP_STOP_WORD);
+    }
+    if (word == vm::BREAKPOINT_WORD) {
+        StopInDebugger(frame, word);
+        // The debugger has seen the breakpoint: the instruction under it runs.
+        word = SavedWord(ip);
+        if (word == vm::BREAKPOINT_WORD) {
+            VM_Error(frame, "DoBreak :: Unhandled break instruction %08x", word);
+            VM_StopRunningCode(frame);
+            return sp;
+        }
+    }
+    int32_t length = static_cast<int32_t>(vm::InstructionLength(word));
+    if (pos + length > frame->codeSize) {
+        VM_Error(frame, "VM :: Execution Error - instruction at %d runs past the end of the code", pos);
+        VM_StopRunningCode(frame);
+        return sp;
+    }
+    frame->pos = pos + length;
+    int32_t number = frame->offsetMap[pos >> 2];
+    frame->next = number + 1;
+    g_VMCurrentFrame = frame;
+    return g_VMHandlerTable[vm::SlotOf(word)](word, sp, ip + 1, frame);
+}
+
+} // namespace
+
+uint8_t* VM_RunLoopDebug(VMExecFrame* frame, uint8_t* sp) {
+    ++g_VMEntryCount;
+    g_VMCurrentFrame = frame;
+    for (;;) {
+        int32_t pos = frame->pos;
+        if (pos >= frame->codeSize) {
+            if (frame->callDepth <= 0) break;
+            sp = VM_LeaveFrame(frame) - sizeof(RValue);
+            RValue_InitReal(VM_Value(sp), 0.0);
+            continue;
+        }
+        if (sp < frame->stackLimit) sp = VM_GrowStack(sp, frame);
+        bool stop = false;
+        try {
+            sp = RunInstruction(frame, sp, pos);
+            g_VMCurrentFrame = frame;
+            sp = VMTry_AfterInstruction(frame, sp, &stop);
+        } catch (const ZZQXNException& exception) {
+            uint8_t* resumed = VMTry_CatchNative(frame, exception, &stop);
+            if (resumed != nullptr) sp = resumed;
+        }
+        if (stop) break;
+    }
+    return sp;
+}

@@ -1,0 +1,142 @@
+// The debugging loop driven by a test in place of the debugger: breakpoint
+// words patched into code, and single steps into and over calls.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Files/Code/RValueConvert.h"
+#include "Files/Code/VM.h"
+#include "Files/Code/VMDebugInfo.h"
+#include "Files/Code/VM_Opcodes.h"
+#include "Files/Debug/DebugPending.h"
+#include "Files/Debug/DebugStepPending.h"
+#include "tests/unit/objmodel/ObjModelTestSupport.h"
+#include "tests/unit/objmodel/VMAsm.h"
+
+namespace {
+
+std::vector<double> g_trace;  // what the code recorded and where the debugger stopped
+CCode* g_nested = nullptr;
+int32_t g_rearm = -1;  // step mode the test debugger sets again after a stop
+
+void F_Mark(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+    if (argc > 0) g_trace.push_back(RValue_ToReal(&args[0]));
+}
+
+void Mark(objmodel_test::Asm& a, int32_t v) {
+    a.PushInt(v);
+    a.CallDrop("test_mark", 1);
+}
+
+void F_RunNested(RValue&, CInstance* self, CInstance* other, int, RValue*) {
+    VM_ExecuteCode(g_nested, self, other, nullptr, nullptr, 0, nullptr);
+}
+
+// Stops are recorded as 1000 + line (steps) or -1 (breakpoints).
+int32_t LineAt(VMExecFrame* frame) {
+    const auto* table = reinterpret_cast<const DebugLineEntry*>(frame->lineTable->words);
+    const DebugLineEntry* entry = DebugInfo_FindEntry(table, frame->lineTable->size / 8, frame->execPos);
+    return DebugInfo_GetLine(entry, frame->source, nullptr);
+}
+
+void TestDebugger(VMExecFrame* frame, uint32_t word) {
+    if (word == vm::BREAKPOINT_WORD) {
+        g_trace.push_back(-1);
+        return;
+    }
+    g_trace.push_back(1000 + LineAt(frame));
+    g_DebugStepState.mode = g_rearm;
+}
+
+class DebugLoop : public ::testing::Test {
+protected:
+    void SetUp() override {
+        objmodel_test::BuiltinId("test_mark", F_Mark);
+        objmodel_test::BuiltinId("test_run_nested", F_RunNested);
+        g_DebugServer = &server;
+        g_DebuggerStopHandler = TestDebugger;
+        g_DebugStepState = DebugStepState{};
+        g_trace.clear();
+    }
+    void TearDown() override {
+        g_DebugServer = nullptr;
+        g_DebuggerStopHandler = nullptr;
+        g_DebugStepState = DebugStepState{};
+        VMDebug_ResetBreakpoints();
+    }
+    DebugServer server;
+};
+
+const char* const kOuter = "one\ntwo\nthree\n";
+const char* const kInner = "inner\n";
+
+// Outer code of three lines; line 2 runs nested code of one line.
+CCode* OuterWithNested() {
+    objmodel_test::Asm inner;
+    inner.Statement(0);
+    Mark(inner, 20);
+    g_nested = inner.Build(kInner);
+    objmodel_test::Asm a;
+    a.Statement(0);
+    Mark(a, 1);
+    a.Statement(4);
+    a.CallDrop("test_run_nested", 0);
+    a.Statement(8);
+    Mark(a, 3);
+    return a.Build(kOuter);
+}
+
+TEST_F(DebugLoop, BreakpointStopsBeforeTheFirstInstruction) {
+    objmodel_test::Asm a;
+    Mark(a, 1);
+    Mark(a, 2);
+    CCode* code = a.Build();
+    uint32_t* first = code->codeBuffer->words;
+    uint32_t original = *first;
+    g_BreakpointTable.slots[0].savedWord = original;
+    g_BreakpointTable.slots[0].address = first;
+    VMDebug_PatchBreakpoints();
+    EXPECT_EQ(*first, vm::BREAKPOINT_WORD);
+    VM_ExecuteCode(code, nullptr, nullptr, nullptr, nullptr, 0, nullptr);
+    VMDebug_UnpatchBreakpoints();
+    EXPECT_EQ(*first, original);
+    EXPECT_EQ(g_trace, (std::vector<double>{-1, 1, 2}));
+    delete code;
+}
+
+TEST_F(DebugLoop, StepIntoStopsOnEveryLineAlsoInCalledCode) {
+    CCode* code = OuterWithNested();
+    g_rearm = 0;
+    g_DebugStepState.mode = 0;
+    VM_ExecuteCode(code, nullptr, nullptr, nullptr, nullptr, 0, nullptr);
+    // Back from the call, the rest of line 2 is in another text than the
+    // last stop (the called code's), so it stops there once more.
+    EXPECT_EQ(g_trace, (std::vector<double>{1001, 1, 1002, 1001, 20, 1002, 1003, 3}));
+    delete code;
+    delete g_nested;
+}
+
+TEST_F(DebugLoop, StepOverDoesNotStopInsideACall) {
+    CCode* code = OuterWithNested();
+    g_rearm = 1;
+    g_DebugStepState.mode = 1;
+    g_DebugStepState.depth = 1;
+    VM_ExecuteCode(code, nullptr, nullptr, nullptr, nullptr, 0, nullptr);
+    EXPECT_EQ(g_trace, (std::vector<double>{1001, 1, 1002, 20, 1003, 3}));
+    delete code;
+    delete g_nested;
+}
+
+TEST_F(DebugLoop, StopRequestPausesAtTheNextInstruction) {
+    objmodel_test::Asm a;
+    a.Statement(0);
+    Mark(a, 1);
+    CCode* code = a.Build(kOuter);
+    g_DebugStepState.stopRequest = true;
+    VM_ExecuteCode(code, nullptr, nullptr, nullptr, nullptr, 0, nullptr);
+    EXPECT_EQ(g_trace, (std::vector<double>{1001, 1}));
+    EXPECT_FALSE(g_DebugStepState.stopRequest);
+    delete code;
+}
+
+}  // namespace
