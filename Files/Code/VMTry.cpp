@@ -9,6 +9,7 @@
 #include "Files/Code/JSThrow.h"
 #include "Files/Code/RValue.h"
 #include "Files/Code/RValueConvert.h"
+#include "Files/Code/RuntimeError.h"
 #include "Files/Code/VM.h"
 #include "Files/Code/VM_With.h"
 #include "Files/Code/ZZQXNException.h"
@@ -109,6 +110,13 @@ uint8_t* VMTry_AfterInstruction(VMExecFrame* frame, uint8_t* sp, bool* stop) {
     g_JSThrow.resume = false;
     VMWith_ReleaseDeeperThan(frame, g_resume.stackOffset);
     uint8_t* top = BlockTop(frame);
+    if (g_resume.stackOffset + static_cast<int32_t>(sizeof(RValue)) > frame->blockSize - VM_STACK_RESERVE ||
+        g_resume.argOffset < 0 || g_resume.argOffset > frame->blockSize) {
+        VM_Error(frame, "JS_Throw :: Execution Error - the try block's stack position is outside the VM stack");
+        VM_StopRunningCode(frame);
+        *stop = true;
+        return sp;
+    }
     sp = top - g_resume.stackOffset - sizeof(RValue);
     RValue_CopyInto(reinterpret_cast<RValue*>(sp), &g_JSThrow.thrown);
     frame->args = reinterpret_cast<RValue*>(top - g_resume.argOffset);
@@ -131,6 +139,10 @@ uint8_t* VMTry_CatchNative(VMExecFrame* frame, const ZZQXNException& exception, 
 void F_TryHook(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     VMExecFrame* frame = g_VMCurrentFrame;
     if (frame == nullptr || frame->marker == nullptr || argc < 2) return;
+    // Only a hook called from code has its arguments on the frame's stack,
+    // the place a throw resumes at.
+    auto* at = reinterpret_cast<uint8_t*>(args);
+    if (at < frame->block || at + 32 > BlockTop(frame)) return;
     auto* record = static_cast<VMTryRecord*>(MemoryManager::Alloc(sizeof(VMTryRecord), __FILE__, __LINE__, true));
     if (record == nullptr) return;
     uint8_t* top = BlockTop(frame);
