@@ -60,7 +60,12 @@ void ReleasePass() {
     Variable_BuiltIn_Free();
     FreeGameData();
     GC_ReleaseAll();
+    // The full collection does nothing under -headless, which the target
+    // otherwise runs in (no error dialogs); without it every pass would keep
+    // the objects made while its chunks were read.
+    g_Headless = false;
     GC_Collect();
+    g_Headless = true;
     GC_DisposeAndReset();
     Option_SetDefaults();
 }
