@@ -3,12 +3,15 @@
 // error, ends the game at the end of the frame through the pending room.
 #include "Files/Code/RuntimeError.h"
 
+#include "Files/Code/JSThrow.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 
 #include "Files/Base/Console.h"
 #include "Files/Code/ErrorServicesPending.h"
+#include "Files/Code/JSThrow.h"
 #include "Files/Code/MemoryManagerMutex.h"
 #include "Files/Code/SharedString.h"
 #include "Files/Code/VM.h"
@@ -57,6 +60,9 @@ void VM_Error(VMExecFrame* context, const char* format, ...) {
     std::vsnprintf(message, sizeof message, format, args);
     va_end(args);
     Error_ComposeAndShow(message, true, false);
+    // Raised as a script exception that a try block took: the running code
+    // resumes at its catch or finally instead of the process ending.
+    if (JS_ThrowPending()) return;
     std::exit(-1);
 }
 
