@@ -85,6 +85,10 @@ bool WalkChain(const char* what, const char* name, ChainRule rule, uint32_t firs
                                   static_cast<unsigned long long>(site));
             return false;
         }
+        if (sites->count > (code.end - code.begin) / 4) {  // more sites than code words: a chain loops
+            GameFile_ReportDamage("%s chains run into each other or loop", what);
+            return false;
+        }
         if (!sites->Add(static_cast<uint32_t>(site))) return false;
         int64_t next = static_cast<int64_t>(site) + DistanceOf(rule, ReadU32LE(GameImage + patched));
         if (next < 0) next = static_cast<int64_t>(GameImageSize) + 1;
