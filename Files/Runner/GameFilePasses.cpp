@@ -79,6 +79,9 @@ bool DispatchChunks(uint8_t* image, uint32_t size) {
 
 void GameFile_Prepass(uint8_t* image, uint32_t size) {
     GameFile_ClearDamage();
+    // A new load: until its main pass has read the code, errors are shown,
+    // also after an earlier game of this process had its code loaded.
+    Error_SetCodeLoaded(false);
     HoldImage(image, size);
     if (!image) return;
     if (!Container_SizeMatches(image, size)) {
