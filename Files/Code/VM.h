@@ -36,6 +36,7 @@ struct VMFrameMarker {
     VMTryRecord* tryRecords;      // active try records of this function
     ZZObjectBase* callerLocals;
     ZZObjectBase* savedPrototype; // self's prototype while a function with statics runs
+    uint64_t callerLocalsSerial;
 };
 
 // One entry into the VM, on the native stack of VM_ExecuteCode.
@@ -61,9 +62,12 @@ struct VMExecFrame {
     int32_t next;          // number of the next instruction
     int32_t callDepth;     // script calls running inside this frame
     int32_t codeSize;
-    int32_t execPos;       // byte position of the instruction being executed
+    int32_t instructionCount;
+    int32_t* positions;    // byte position of each instruction of the current buffer
     VMHandler* handlers;
     int32_t* offsetMap;
+    VMInstructionCache* caches;   // per instruction of the current buffer
+    uint64_t localsSerial;        // names the locals object of the running function's activation
     uint8_t* stackLimit;   // block + VM_STACK_RESERVE
     int32_t entryArgCount; // argument slots of the entry (below the block's last 16 bytes)
     int32_t resultType;    // type of the value `ret` left at depth 0; -1 none
@@ -77,6 +81,8 @@ extern RValue* g_VMArgs;
 extern int32_t g_VMArgCount;
 extern uint64_t g_VMEntryCount;
 extern uint64_t g_VMReturnCount;
+// Hands out the serials of activations (never 0, never reused).
+extern uint64_t g_VMLocalsSerial;
 // "script = %s" and "script call = %s" tracing (-trace).
 extern bool g_VMTraceScripts;
 
@@ -96,6 +102,11 @@ void VM_StopRunningCode(VMExecFrame* frame);
 // Moves the frame to a new byte position (a branch target); false, with the
 // code stopped after a VM error, when the target is not an instruction of the code.
 bool VM_JumpTo(VMExecFrame* frame, int64_t target, const char* handlerName);
+
+// Byte position of the instruction being executed.
+inline int32_t VM_ExecPos(const VMExecFrame* frame) {
+    return frame->next > 0 && frame->positions != nullptr ? frame->positions[frame->next - 1] : 0;
+}
 
 // Handlers of `ret` and `exit`.
 uint8_t* DoRet(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame);

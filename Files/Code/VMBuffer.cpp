@@ -12,6 +12,8 @@ namespace {
 struct PreparedCode {
     VMHandler* handlers;
     int32_t* offsetMap;
+    VMInstructionCache* caches;
+    int32_t* positions;
     int32_t instructionCount;
     int32_t size;
     int32_t users;
@@ -50,6 +52,8 @@ void VMBuffer::Prepare() {
             m_prepared = shared;
             handlers = shared->handlers;
             offsetMap = shared->offsetMap;
+            caches = shared->caches;
+            positions = shared->positions;
             instructionCount = shared->instructionCount;
             return;
         }
@@ -63,6 +67,10 @@ void VMBuffer::Prepare() {
     offsetMap = static_cast<int32_t*>(
         MemoryManager::Alloc(sizeof(int32_t) * (static_cast<uint64_t>(wordCount) + 1), "Files/Code/VMBuffer.cpp", 159, true));
     for (int32_t i = 0; i < wordCount; ++i) offsetMap[i] = -1;
+    positions = static_cast<int32_t*>(
+        MemoryManager::Alloc(sizeof(int32_t) * (static_cast<uint64_t>(count) + 1), __FILE__, __LINE__, true));
+    caches = static_cast<VMInstructionCache*>(
+        MemoryManager::Alloc(sizeof(VMInstructionCache) * (static_cast<uint64_t>(count) + 1), __FILE__, __LINE__, true));
     instructionCount = count;
 
     int32_t number = 0;
@@ -72,13 +80,15 @@ void VMBuffer::Prepare() {
         // A final instruction whose word or extra data runs past the code.
         bool truncated = pos + length > static_cast<int64_t>(wordCount) * 4;
         if (pos / 4 < wordCount) offsetMap[pos / 4] = number;
+        positions[number] = static_cast<int32_t>(pos);
         handlers[number] = VM_ChooseHandler(instruction, truncated);
         pos += length;
     }
+    positions[count] = size > 0 ? size : 0;
 
     auto* prepared = static_cast<PreparedCode*>(MemoryManager::Alloc(sizeof(PreparedCode), __FILE__, __LINE__, false));
     if (prepared == nullptr) return;
-    *prepared = PreparedCode{handlers, offsetMap, instructionCount, size, 1};
+    *prepared = PreparedCode{handlers, offsetMap, caches, positions, instructionCount, size, 1};
     m_prepared = prepared;
     if (found == nullptr) PreparedMap().Insert(KeyOf(words), prepared);
 }
@@ -93,10 +103,14 @@ void VMBuffer::ReleasePrepared() {
         }
         MemoryManager::Free(prepared->handlers);
         MemoryManager::Free(prepared->offsetMap);
+        MemoryManager::Free(prepared->caches);
+        MemoryManager::Free(prepared->positions);
         MemoryManager::Free(prepared);
     }
     handlers = nullptr;
     offsetMap = nullptr;
+    caches = nullptr;
+    positions = nullptr;
     m_prepared = nullptr;
 }
 

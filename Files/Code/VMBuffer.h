@@ -6,6 +6,15 @@
 #include <cstdint>
 
 struct VMExecFrame;
+struct RValue;
+
+// A per-instruction cache: the member cell an instruction reached, valid
+// while the key it was filled under holds.
+struct VMInstructionCache {
+    uint64_t key;
+    RValue* cell;
+    int64_t id;
+};
 
 // Every instruction handler: (instruction word, stack top, first extra word,
 // running frame) -> new stack top. The VM stack grows downward.
@@ -32,6 +41,8 @@ public:
     uint32_t* words;
     VMHandler* handlers = nullptr;  // one per instruction, then a null entry
     int32_t* offsetMap = nullptr;   // instruction number per code word, -1 inside extra data
+    VMInstructionCache* caches = nullptr;  // one per instruction
+    int32_t* positions = nullptr;   // byte position of each instruction, then of the end
     int32_t instructionCount = 0;
 
 private:

@@ -278,6 +278,7 @@ uint8_t* VM_CallScriptDirect(CScript* script, int32_t argc, RValue* args, uint8_
     marker->callerLocals = frame->locals;
     ZZObjectBase* selfObject = ObjectOf(frame->self);
     marker->savedPrototype = selfObject != nullptr ? selfObject->prototype : nullptr;
+    marker->callerLocalsSerial = frame->localsSerial;
 
     frame->code = code;
     frame->lineTable = code->lineBuffer;
@@ -300,6 +301,9 @@ uint8_t* VM_CallScriptDirect(CScript* script, int32_t argc, RValue* args, uint8_
     frame->codeSize = buffer->size;
     frame->handlers = buffer->handlers;
     frame->offsetMap = buffer->offsetMap;
+    frame->caches = buffer->caches;
+    frame->positions = buffer->positions;
+    frame->instructionCount = buffer->instructionCount;
     int32_t start = code->start;
     int32_t number = (start >= 0 && start < buffer->size && (start & 3) == 0) ? buffer->offsetMap[start >> 2] : -1;
     if (number < 0) {
@@ -322,6 +326,7 @@ uint8_t* VM_CallScriptDirect(CScript* script, int32_t argc, RValue* args, uint8_
         frame->locals = Locals_Create(code->locals);
         frame->localsSupplied = 0;
     }
+    frame->localsSerial = ++g_VMLocalsSerial;
     ++frame->callDepth;
     return reinterpret_cast<uint8_t*>(marker);
 }

@@ -9,6 +9,7 @@
 #include "Files/Code/Code_Unit.h"
 #include "Files/Code/RValueArray.h"
 #include "Files/Code/RuntimeError.h"
+#include "Files/Code/JSThrow.h"
 #include "Files/Code/VMDebugLoop.h"
 #include "Files/Code/VMTry.h"
 #include "Files/Code/ZZQXNException.h"
@@ -23,6 +24,7 @@ RValue* g_VMArgs = nullptr;
 int32_t g_VMArgCount = 0;
 uint64_t g_VMEntryCount = 0;
 uint64_t g_VMReturnCount = 0;
+uint64_t g_VMLocalsSerial = 0;
 bool g_VMTraceScripts = false;
 
 namespace {
@@ -38,6 +40,9 @@ void EnterBuffer(VMExecFrame* frame, VMBuffer* buffer, int32_t pos) {
     frame->codeSize = buffer->size;
     frame->handlers = buffer->handlers;
     frame->offsetMap = buffer->offsetMap;
+    frame->caches = buffer->caches;
+    frame->positions = buffer->positions;
+    frame->instructionCount = buffer->instructionCount;
     frame->pos = pos;
     int32_t number = -1;
     if (pos >= 0 && pos < buffer->size && (pos & 3) == 0) number = buffer->offsetMap[pos >> 2];
@@ -86,38 +91,48 @@ void FreeOwnedLocals(VMExecFrame* frame) {
     frame->locals = nullptr;
 }
 
-// The dispatch loop: one handler per instruction, taken by the number of the
-// next instruction; handlers that move control set both the position and
-// the number.
-uint8_t* RunLoop(VMExecFrame* frame, uint8_t* sp) {
-    ++g_VMEntryCount;
-    g_VMCurrentFrame = frame;
+// Runs instructions until the code ends, or until a throw resumes in an
+// outer frame (stop). One handler per instruction, taken by the number of
+// the next instruction; handlers that move control set both the position
+// and the number, which always agree, so the loop goes by the number.
+uint8_t* RunInstructions(VMExecFrame* frame, uint8_t* sp, bool* stop) {
     for (;;) {
-        int32_t pos = frame->pos;
-        if (pos >= frame->codeSize) {
-            if (frame->callDepth <= 0) break;
+        int32_t number = frame->next;
+        if (__builtin_expect(number >= frame->instructionCount, 0)) {
+            if (frame->callDepth <= 0) return sp;
             // The running function ended without `ret`: it returns the number 0.
             sp = VM_LeaveFrame(frame) - sizeof(RValue);
             RValue_InitReal(VM_Value(sp), 0.0);
             continue;
         }
-        if (sp < frame->stackLimit) sp = VM_GrowStack(sp, frame);
-        const uint32_t* ip = frame->words + (pos >> 2);
-        uint32_t word = *ip;
-        frame->execPos = pos;
-        frame->pos = pos + static_cast<int32_t>(vm::InstructionLength(word));
-        VMHandler handler = frame->handlers[frame->next++];
+        if (__builtin_expect(sp < frame->stackLimit, 0)) sp = VM_GrowStack(sp, frame);
+        const int32_t* positions = frame->positions;
+        const uint32_t* ip = frame->words + (positions[number] >> 2);
+        frame->pos = positions[number + 1];
+        frame->next = number + 1;
+        sp = frame->handlers[number](*ip, sp, ip + 1, frame);
+        if (__builtin_expect(g_JSThrow.resume, 0)) {
+            sp = VMTry_AfterInstruction(frame, sp, stop);
+            if (*stop) return sp;
+        }
+    }
+}
+
+// The dispatch loop; a native exception raised by a handler is taken by a
+// try block of the running frames, or leaves the loop.
+uint8_t* RunLoop(VMExecFrame* frame, uint8_t* sp) {
+    ++g_VMEntryCount;
+    g_VMCurrentFrame = frame;
+    for (;;) {
         bool stop = false;
         try {
-            sp = handler(word, sp, ip + 1, frame);
-            sp = VMTry_AfterInstruction(frame, sp, &stop);
+            return RunInstructions(frame, sp, &stop);
         } catch (const ZZQXNException& exception) {
             uint8_t* resumed = VMTry_CatchNative(frame, exception, &stop);
+            if (stop) return sp;
             if (resumed != nullptr) sp = resumed;
         }
-        if (stop) break;
     }
-    return sp;
 }
 
 } // namespace
@@ -129,7 +144,7 @@ void VM_StackUnderflow(VMExecFrame* frame, const char* handlerName) {
 
 void VM_StopRunningCode(VMExecFrame* frame) {
     frame->pos = frame->codeSize;
-    frame->next = frame->buffer ? frame->buffer->instructionCount : 0;
+    frame->next = frame->instructionCount;
     frame->callDepth = 0;
     frame->stopped = true;
 }
@@ -138,7 +153,7 @@ bool VM_JumpTo(VMExecFrame* frame, int64_t target, const char* handlerName) {
     if (target >= 0 && target <= frame->codeSize && (target & 3) == 0) {
         if (target == frame->codeSize) {
             frame->pos = frame->codeSize;
-            frame->next = frame->buffer->instructionCount;
+            frame->next = frame->instructionCount;
             return true;
         }
         int32_t number = frame->offsetMap[target >> 2];
@@ -205,6 +220,7 @@ uint8_t* VM_LeaveFrame(VMExecFrame* frame) {
     FreeOwnedLocals(frame);
     frame->locals = marker->callerLocals;
     frame->localsSupplied = marker->callerLocalsSupplied;
+    frame->localsSerial = marker->callerLocalsSerial;
     frame->args = reinterpret_cast<RValue*>(BlockTop(frame) - marker->callerArgsDist);
     frame->argCount = marker->callerArgCount;
     VMTry_FreeRecords(marker);
@@ -232,7 +248,7 @@ uint8_t* DoRet(uint32_t word, uint8_t* sp, const uint32_t*, VMExecFrame* frame) 
         }
         frame->resultType = static_cast<int32_t>(type);
         frame->pos = frame->codeSize;
-        frame->next = frame->buffer->instructionCount;
+        frame->next = frame->instructionCount;
         return sp;
     }
     RValue value;
@@ -255,7 +271,7 @@ uint8_t* DoExit(uint32_t, uint8_t* sp, const uint32_t*, VMExecFrame* frame) {
     if (frame->callDepth <= 0) {
         ++g_VMReturnCount;
         frame->pos = frame->codeSize;
-        frame->next = frame->buffer->instructionCount;
+        frame->next = frame->instructionCount;
         return sp;
     }
     uint8_t* top = VM_LeaveFrame(frame) - sizeof(RValue);
@@ -328,6 +344,7 @@ void VM_ExecuteCode(CCode* code, CInstance* self, CInstance* other, RValue* resu
         frame.locals = Locals_Create(code->locals);
         frame.localsSupplied = 0;
     }
+    frame.localsSerial = ++g_VMLocalsSerial;
 
     auto finish = [&](bool copyResult, uint8_t* sp) {
         if (copyResult && result != nullptr && frame.resultType >= 0 && !frame.stopped) {

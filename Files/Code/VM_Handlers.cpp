@@ -5,6 +5,7 @@
 #include "Files/Code/VM_Arith.h"
 #include "Files/Code/VM_Call.h"
 #include "Files/Code/VM_Compare.h"
+#include "Files/Code/VM_FastHandlers.h"
 #include "Files/Code/VM_Opcodes.h"
 #include "Files/Code/VM_StackOps.h"
 #include "Files/Code/VM_Variables.h"
@@ -50,5 +51,6 @@ VMHandler VM_ChooseHandler(const uint32_t* instruction, bool truncated) {
         break;
     default: break;
     }
+    if (VMHandler fast = VM_FastHandler(instruction)) return fast;
     return g_VMHandlerTable[slot];
 }

@@ -53,11 +53,7 @@ void StoreInto(RValue* member, RValue* value, ZZObjectBase* container, int32_t i
 
 void StoreLocal(VMExecFrame* frame, int32_t id, int32_t index, RValue* value) {
     ZZObjectBase* locals = frame->locals;
-    if (locals == nullptr || locals->slotCount == 0) {
-        RValue_Free(value);
-        return;
-    }
-    RValue* member = locals->FindOrAddOwnSlot(id);
+    RValue* member = locals != nullptr && locals->slotCount != 0 ? VM_LocalCell(frame, id, true) : nullptr;
     if (member == nullptr) {
         RValue_Free(value);
         return;
@@ -367,8 +363,21 @@ uint8_t* DoPop(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* f
     return end;
 }
 
-uint8_t* DoPopLocal(uint32_t, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
+uint8_t* DoPopLocal(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
     uint32_t ref = extra[0];
+    // The common store: a whole local, the scope in the word, a plain value.
+    if ((ref & (vm::VARREF_NO_INDEX | vm::VARREF_SCOPE_IN_WORD)) == (vm::VARREF_NO_INDEX | vm::VARREF_SCOPE_IN_WORD) &&
+        VM_HasItems(frame, sp, 16) && frame->locals != nullptr && frame->locals->slotCount != 0) {
+        RValue* value = VM_Value(sp);
+        RValue* member = VM_LocalCell(frame, static_cast<int32_t>(ref & vm::VARREF_ID_MASK), true);
+        uint32_t memberKind = member != nullptr ? member->kind & KIND_MASK : KIND_OBJECT;
+        if (memberKind != KIND_OBJECT && memberKind != KIND_ARRAY && IsMovable(value->kind & KIND_MASK)) {
+            if (RValue_KindNeedsWork(member->kind)) RValue_Release(member);
+            std::memcpy(member, value, sizeof *value);
+            return sp + 16;
+        }
+    }
+    (void)word;
     uint8_t* p = sp;
     int32_t needed = 16 + ((ref & vm::VARREF_NO_INDEX) ? 0 : 4) + ((ref & vm::VARREF_SCOPE_IN_WORD) ? 0 : 4);
     if (!VM_HasItems(frame, sp, needed)) {

@@ -380,18 +380,27 @@ uint8_t* DoPush(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* 
     return sp;
 }
 
+RValue* VM_LocalCellSlow(VMExecFrame* frame, int32_t id, bool create, VMInstructionCache* cache) {
+    ZZObjectBase* locals = frame->locals;
+    if (locals == nullptr) return nullptr;
+    RValue* cell = create ? locals->FindOrAddOwnSlot(id) : ZZObjectBase::FindOwnSlot(locals, id);
+    if (cell != nullptr) *cache = VMInstructionCache{frame->localsSerial, cell, id};
+    return cell;
+}
+
 uint8_t* DoPushLocal(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
     if ((word & vm::WORD_EXTRA_FLAG) == 0) return DoPush(word, sp, extra, frame);
     int32_t id = static_cast<int32_t>(extra[0] & vm::VARREF_ID_MASK);
-    ZZObjectBase* locals = frame->locals;
-    RValue* member = locals != nullptr ? ZZObjectBase::FindOwnSlot(locals, id) : nullptr;
+    RValue* member = VM_LocalCell(frame, id, false);
     uint8_t* top = sp - sizeof(RValue);
+    RValue* out = VM_Value(top);
     if (member == nullptr || (member->kind & KIND_MASK) == KIND_UNSET) {
-        RValue_InitUnset(VM_Value(top));
+        RValue_InitUnset(out);
         VM_Error(frame, "local variable %s(%d) not set before reading it.", Variable_GetName(vm::SCOPE_LOCAL, id), id);
         return top;
     }
-    RValue_CopyInto(VM_Value(top), member);
+    if (RValue_KindNeedsWork(member->kind)) RValue_CopyInto(out, member);
+    else std::memcpy(out, member, sizeof(RValue));
     return top;
 }
 

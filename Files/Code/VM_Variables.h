@@ -3,6 +3,7 @@
 // variables, and the pieces of a variable access they share.
 #include <cstdint>
 
+#include "Files/Code/VM.h"
 #include "Files/Code/VM_Opcodes.h"
 
 struct RValue;
@@ -38,6 +39,16 @@ int32_t VM_ArgumentNumber(int32_t id, int32_t arrayIndex, bool* wholeArgument);
 ZZObjectBase* VM_RunningStatics(VMExecFrame* frame);
 // The member a captured-slot id (-13) names at depth 1 and more, or null.
 RValue* VM_CapturedSlot(VMExecFrame* frame, int32_t id);
+
+// The member cell of a local variable of the running function (created
+// when asked); null when there is none. The cell is kept in the
+// instruction's cache for as long as the function's activation lasts.
+RValue* VM_LocalCellSlow(VMExecFrame* frame, int32_t id, bool create, VMInstructionCache* cache);
+inline RValue* VM_LocalCell(VMExecFrame* frame, int32_t id, bool create) {
+    VMInstructionCache* cache = &frame->caches[frame->next - 1];
+    if (cache->key == frame->localsSerial && cache->id == id) return cache->cell;
+    return VM_LocalCellSlow(frame, id, create, cache);
+}
 
 uint8_t* DoPush(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame);
 uint8_t* DoPushLocal(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame);

@@ -1,0 +1,277 @@
+// Handlers chosen when code is prepared for the commonest forms of an
+// instruction. Each does exactly what the general handler of its slot does;
+// it decides the common case inline (plain numbers, constants, arguments,
+// members of structs) and hands every other case to the general handler.
+#include <cstring>
+
+#include "Files/Code/Code_Variable.h"
+#include "Files/Code/RValueArray.h"
+#include "Files/Code/RuntimeError.h"
+#include "Files/Code/VM_Arith.h"
+#include "Files/Code/VM_Compare.h"
+#include "Files/Code/VM_FastHandlers.h"
+#include "Files/Code/VM_Operands.h"
+#include "Files/Code/VM_StackOps.h"
+#include "Files/Code/VM_Variables.h"
+#include "Files/Instance/ZZObjectBase.h"
+#include "Files/Variable/Variable_BuiltIn.h"
+
+namespace {
+
+constexpr int kSizeOf[16] = {8, 4, 4, 8, 4, 16, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+
+// A plain number (kind word KIND_NUMBER with no flag bits in the high byte).
+inline bool IsNumber(const RValue* v) { return v->kind == KIND_NUMBER; }
+
+// Reads an operand of a declared type as a double when it is a plain number
+// (a typed double or int32, or a variable holding KIND_NUMBER).
+template <int Type>
+inline bool NumberAt(const uint8_t* p, double* out) {
+    if constexpr (Type == vm::TYPE_VARIABLE) {
+        const auto* v = reinterpret_cast<const RValue*>(p);
+        if (!IsNumber(v)) return false;
+        *out = v->real;
+        return true;
+    } else if constexpr (Type == vm::TYPE_INT32) {
+        *out = VM_Load<int32_t>(p);
+        return true;
+    } else {
+        *out = VM_Load<double>(p);
+        return true;
+    }
+}
+
+template <int Op>
+inline double Apply(double a, double b) {
+    if constexpr (Op == VM_OP_ADD) return a + b;
+    else if constexpr (Op == VM_OP_SUB) return a - b;
+    else if constexpr (Op == VM_OP_MUL) return a * b;
+    else return a / b;
+}
+
+// add, sub, mul and div of two plain numbers; at least one operand is a
+// number, so the result is one (the pairs of Part-free integer arithmetic
+// are left to the general handler).
+template <int Op, int Type1, int Type2>
+uint8_t* DoArithNumber(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
+    constexpr int size1 = kSizeOf[Type1], size2 = kSizeOf[Type2];
+    double b, a;
+    if (!VM_HasItems(frame, sp, size1 + size2) || !NumberAt<Type1>(sp, &b) || !NumberAt<Type2>(sp + size1, &a)) {
+        return VM_BinaryOp(Op, word, sp, frame);
+    }
+    (void)extra;
+    double result = Apply<Op>(a, b);
+    uint8_t* end = sp + size1 + size2;
+    if constexpr (Type1 == vm::TYPE_VARIABLE || Type2 == vm::TYPE_VARIABLE) {
+        uint8_t* top = end - sizeof(RValue);
+        RValue_InitReal(VM_Value(top), result);
+        return top;
+    } else {
+        VM_Store<double>(end - 8, result);
+        return end - 8;
+    }
+}
+
+inline bool Judge(uint32_t word, double d) {
+    double eps = g_MathEpsilon;
+    switch ((word >> 8) & 0xFu) {
+    case vm::CMP_LT: return d < -eps;
+    case vm::CMP_LE: return d <= eps;
+    case vm::CMP_EQ: return d >= -eps && d <= eps;
+    case vm::CMP_NE: return d < -eps || d > eps;
+    case vm::CMP_GE: return d >= -eps;
+    case vm::CMP_GT: return d > eps;
+    default: return false;
+    }
+}
+
+// set of two plain numbers whose difference is not NaN.
+template <int Type1, int Type2>
+uint8_t* DoSetNumber(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
+    constexpr int size1 = kSizeOf[Type1], size2 = kSizeOf[Type2];
+    double b, a;
+    if (!VM_HasItems(frame, sp, size1 + size2) || !NumberAt<Type1>(sp, &b) || !NumberAt<Type2>(sp + size1, &a)) {
+        return DoSet(word, sp, extra, frame);
+    }
+    double d = a - b;
+    if (d != d) return DoSet(word, sp, extra, frame);
+    uint8_t* top = sp + size1 + size2 - 4;
+    VM_Store<int32_t>(top, Judge(word, d) ? 1 : 0);
+    return top;
+}
+
+// conv of a plain number variable to int32 or bool.
+template <int Target>
+uint8_t* DoConvNumber(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
+    if (!VM_HasItems(frame, sp, 16) || !IsNumber(VM_Value(sp))) return DoConv(word, sp, extra, frame);
+    double d = VM_Value(sp)->real;
+    uint8_t* top = sp + 16 - 4;
+    if constexpr (Target == vm::TYPE_INT32) VM_Store<int32_t>(top, Double_TruncToInt32(d));
+    else VM_Store<int32_t>(top, d > 0.5 ? 1 : 0);
+    return top;
+}
+
+uint8_t* DoPushInt16(uint32_t word, uint8_t* sp, const uint32_t*, VMExecFrame*) {
+    VM_Store<int32_t>(sp - 4, vm::Low16Of(word));
+    return sp - 4;
+}
+
+uint8_t* DoPushWord(uint32_t, uint8_t* sp, const uint32_t* extra, VMExecFrame*) {
+    std::memcpy(sp - 4, extra, 4);
+    return sp - 4;
+}
+
+uint8_t* DoPushDoubleWord(uint32_t, uint8_t* sp, const uint32_t* extra, VMExecFrame*) {
+    std::memcpy(sp - 8, extra, 8);
+    return sp - 8;
+}
+
+// A value that a read copies as it stands: no reference to take, no array
+// owner to set and no "Property" object to call.
+inline bool IsPlainValue(const RValue* v) {
+    uint32_t kind = v->kind & KIND_MASK;
+    return kind != KIND_ARRAY && kind != KIND_OBJECT && kind != KIND_UNSET;
+}
+
+inline void CopyPlain(RValue* out, const RValue* in) {
+    if (RValue_KindNeedsWork(in->kind)) RValue_CopyInto(out, in);
+    else std::memcpy(out, in, sizeof(RValue));
+}
+
+// push of argument0 .. argumentN as a whole (scope -15 in the word, no index).
+uint8_t* DoPushArgument(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
+    int32_t id = static_cast<int32_t>(extra[0] & vm::VARREF_ID_MASK);
+    int32_t number = id - g_BuiltinInstanceVariableCount - 2;
+    if (number < 0) return DoPush(word, sp, extra, frame);
+    uint8_t* top = sp - sizeof(RValue);
+    if (number >= frame->argCount) {
+        RValue_InitUndefined(VM_Value(top));
+        return top;
+    }
+    const RValue* argument = &frame->args[number];
+    if (!IsPlainValue(argument)) return DoPush(word, sp, extra, frame);
+    CopyPlain(VM_Value(top), argument);
+    return top;
+}
+
+// A plain struct (not an instance, no slot array) given as a container.
+inline ZZObjectBase* PlainStruct(const RValue* container) {
+    if ((container->kind & KIND_MASK) != KIND_OBJECT) return nullptr;
+    ZZObjectBase* object = container->obj;
+    if (object == nullptr || object->objectKind != OBJKIND_STRUCT || object->slots != nullptr) return nullptr;
+    return object;
+}
+
+// push of a member of the struct on the stack (scope -9 in the word, no index).
+uint8_t* DoPushMember(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
+    if (!VM_HasItems(frame, sp, 16)) return DoPush(word, sp, extra, frame);
+    ZZObjectBase* object = PlainStruct(VM_Value(sp));
+    int32_t id = static_cast<int32_t>(extra[0] & vm::VARREF_ID_MASK);
+    RValue* cell = object != nullptr ? ZZObjectBase::FindOwnSlot(object, id) : nullptr;
+    if (cell == nullptr || !IsPlainValue(cell)) return DoPush(word, sp, extra, frame);
+    CopyPlain(VM_Value(sp), cell);
+    return sp;
+}
+
+// pop of a value into a member of the struct on the stack (variable into
+// variable, scope -9 in the word, no index).
+uint8_t* DoPopMember(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
+    if (!VM_HasItems(frame, sp, 32) || g_RollbackSessionRunning) return DoPop(word, sp, extra, frame);
+    ZZObjectBase* object = PlainStruct(VM_Value(sp));
+    int32_t id = static_cast<int32_t>(extra[0] & vm::VARREF_ID_MASK);
+    RValue* cell = object != nullptr ? ZZObjectBase::FindOwnSlot(object, id) : nullptr;
+    RValue* value = VM_Value(sp + 16);
+    if (cell == nullptr || !IsPlainValue(cell) || !IsPlainValue(value) || (value->kind & KIND_MASK) == KIND_PTR) {
+        return DoPop(word, sp, extra, frame);
+    }
+    RValue_Free(cell);
+    std::memcpy(cell, value, sizeof(RValue));
+    return sp + 32;
+}
+
+// bt and bf: the branch is taken or not without leaving the handler.
+template <bool WhenTrue>
+uint8_t* DoBranchIf(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
+    if (!VM_HasItems(frame, sp, 4)) {
+        return WhenTrue ? DoBranchTrue(word, sp, extra, frame) : DoBranchFalse(word, sp, extra, frame);
+    }
+    bool taken = (VM_Load<int32_t>(sp) != 0) == WhenTrue;
+    if (taken) {
+        int64_t target = static_cast<int64_t>(frame->pos) + 4ll * vm::BranchOffsetOf(word) - 4;
+        int32_t number = target >= 0 && target < frame->codeSize ? frame->offsetMap[target >> 2] : -1;
+        if (number >= 0) {
+            frame->pos = static_cast<int32_t>(target);
+            frame->next = number;
+        } else {
+            VM_JumpTo(frame, target, WhenTrue ? "DoBranchTrue" : "DoBranchFalse");
+        }
+    }
+    return sp + 4;
+}
+
+template <int Op>
+VMHandler ArithFor(uint32_t type1, uint32_t type2) {
+    using vm::TYPE_DOUBLE, vm::TYPE_INT32, vm::TYPE_VARIABLE;
+    if (type1 == TYPE_VARIABLE && type2 == TYPE_VARIABLE) return DoArithNumber<Op, TYPE_VARIABLE, TYPE_VARIABLE>;
+    if (type1 == TYPE_INT32 && type2 == TYPE_VARIABLE) return DoArithNumber<Op, TYPE_INT32, TYPE_VARIABLE>;
+    if (type1 == TYPE_VARIABLE && type2 == TYPE_INT32) return DoArithNumber<Op, TYPE_VARIABLE, TYPE_INT32>;
+    if (type1 == TYPE_DOUBLE && type2 == TYPE_VARIABLE) return DoArithNumber<Op, TYPE_DOUBLE, TYPE_VARIABLE>;
+    if (type1 == TYPE_VARIABLE && type2 == TYPE_DOUBLE) return DoArithNumber<Op, TYPE_VARIABLE, TYPE_DOUBLE>;
+    if (type1 == TYPE_DOUBLE && type2 == TYPE_DOUBLE) return DoArithNumber<Op, TYPE_DOUBLE, TYPE_DOUBLE>;
+    return nullptr;
+}
+
+VMHandler SetFor(uint32_t type1, uint32_t type2) {
+    using vm::TYPE_DOUBLE, vm::TYPE_INT32, vm::TYPE_VARIABLE;
+    if (type1 == TYPE_VARIABLE && type2 == TYPE_VARIABLE) return DoSetNumber<TYPE_VARIABLE, TYPE_VARIABLE>;
+    if (type1 == TYPE_INT32 && type2 == TYPE_VARIABLE) return DoSetNumber<TYPE_INT32, TYPE_VARIABLE>;
+    if (type1 == TYPE_VARIABLE && type2 == TYPE_INT32) return DoSetNumber<TYPE_VARIABLE, TYPE_INT32>;
+    if (type1 == TYPE_DOUBLE && type2 == TYPE_VARIABLE) return DoSetNumber<TYPE_DOUBLE, TYPE_VARIABLE>;
+    if (type1 == TYPE_VARIABLE && type2 == TYPE_DOUBLE) return DoSetNumber<TYPE_VARIABLE, TYPE_DOUBLE>;
+    return nullptr;
+}
+
+} // namespace
+
+VMHandler VM_FastHandler(const uint32_t* instruction) {
+    uint32_t word = *instruction;
+    uint32_t type1 = vm::Type1Of(word), type2 = vm::Type2Of(word);
+    bool extra = (word & vm::WORD_EXTRA_FLAG) != 0;
+    switch (vm::OpcodeOf(word)) {
+    case vm::OP_ADD: return ArithFor<VM_OP_ADD>(type1, type2);
+    case vm::OP_SUB: return ArithFor<VM_OP_SUB>(type1, type2);
+    case vm::OP_MUL: return ArithFor<VM_OP_MUL>(type1, type2);
+    case vm::OP_DIV: return ArithFor<VM_OP_DIV>(type1, type2);
+    case vm::OP_SET: return SetFor(type1, type2);
+    case vm::OP_CONV:
+        if (type1 == vm::TYPE_VARIABLE && type2 == vm::TYPE_INT32) return DoConvNumber<vm::TYPE_INT32>;
+        if (type1 == vm::TYPE_VARIABLE && type2 == vm::TYPE_BOOL) return DoConvNumber<vm::TYPE_BOOL>;
+        return nullptr;
+    case vm::OP_PUSHI: return DoPushInt16;
+    case vm::OP_PUSH: {
+        if (type1 == vm::TYPE_INT16) return DoPushInt16;
+        if (!extra) return nullptr;
+        if (type1 == vm::TYPE_INT32 || type1 == vm::TYPE_FLOAT || type1 == vm::TYPE_BOOL) return DoPushWord;
+        if (type1 == vm::TYPE_DOUBLE || type1 == vm::TYPE_INT64) return DoPushDoubleWord;
+        if (type1 != vm::TYPE_VARIABLE) return nullptr;
+        uint32_t ref = instruction[1];
+        uint32_t form = ref & (vm::VARREF_ACCESS | vm::VARREF_SCOPE_IN_WORD | vm::VARREF_SCOPE_PLUS | vm::VARREF_NO_INDEX);
+        if (form != (vm::VARREF_SCOPE_IN_WORD | vm::VARREF_NO_INDEX)) return nullptr;
+        if (vm::Low16Of(word) == vm::SCOPE_ARGUMENT) return DoPushArgument;
+        if (vm::Low16Of(word) == vm::SCOPE_STACKTOP) return DoPushMember;
+        return nullptr;
+    }
+    case vm::OP_POP: {
+        if (!extra || type1 != vm::TYPE_VARIABLE || type2 != vm::TYPE_VARIABLE) return nullptr;
+        uint32_t ref = instruction[1];
+        uint32_t form = ref & (vm::VARREF_SCOPE_IN_WORD | vm::VARREF_SCOPE_PLUS | vm::VARREF_NO_INDEX);
+        if (form == (vm::VARREF_SCOPE_IN_WORD | vm::VARREF_NO_INDEX) && vm::Low16Of(word) == vm::SCOPE_STACKTOP) {
+            return DoPopMember;
+        }
+        return nullptr;
+    }
+    case vm::OP_BT: return DoBranchIf<true>;
+    case vm::OP_BF: return DoBranchIf<false>;
+    default: return nullptr;
+    }
+}
