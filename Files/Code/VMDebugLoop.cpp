@@ -64,6 +64,8 @@ void StopInDebugger(VMExecFrame* frame, uint32_t word) {
 uint8_t* RunInstruction(VMExecFrame* frame, uint8_t* sp, int32_t pos) {
     const uint32_t* ip = frame->words + (pos >> 2);
     uint32_t word = *ip;
+    // The executing position (VM_ExecPos) follows the instruction number.
+    frame->next = frame->offsetMap[pos >> 2] + 1;
     bool stepStop = StepStops(frame, pos);
     if (stepStop || g_DebugStepState.stopRequest) {
         g_DebugStepState.stopRequest = false;
