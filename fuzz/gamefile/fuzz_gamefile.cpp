@@ -16,6 +16,7 @@
 #include "Files/Script/Script_Main.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Platform/MemoryManager.h"
+#include "Quoxel.h"
 #include "QuoxelCommandLine.h"
 
 #include <algorithm>
@@ -116,6 +117,7 @@ size_t WalkDebugInfo() {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    MarkMainThread();
     s_functionReader = GameFile_GetChunkReader("FUNC", ChunkPass::Main);
     GameFile_SetChunkReader("FUNC", ChunkPass::Main, GuardedFunctionReader);
     return 0;

@@ -8,6 +8,7 @@
 #include "Files/Run/RunPending.h"
 #include "Files/Runner/GameFile.h"
 #include "Platform/MemoryManager.h"
+#include "Quoxel.h"
 #include "QuoxelCommandLine.h"
 #include "tools/gamebuild/SectionRegistry.h"
 
@@ -103,7 +104,10 @@ void ResetRunnerState() {
 
 } // namespace
 
-void GameFileTest::SetUp() { ResetRunnerState(); }
+void GameFileTest::SetUp() {
+    MarkMainThread();
+    ResetRunnerState();
+}
 
 void GameFileTest::TearDown() {
     FreeGameData();
