@@ -1,0 +1,98 @@
+// Code preparation: one handler per instruction, the offset map, sharing
+// between buffers over the same words, and the handlers chosen for calls.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "Files/Code/VMBuffer.h"
+#include "Files/Code/VM_Call.h"
+#include "Files/Code/VM_Handlers.h"
+#include "Files/Code/VM_Opcodes.h"
+#include "Platform/MemoryManager.h"
+
+namespace {
+
+// A buffer owning a copy of the words.
+VMBuffer* MakeBuffer(const std::vector<uint32_t>& words, int32_t size = -1) {
+    auto* copy = static_cast<uint32_t*>(MemoryManager::Alloc(4 * words.size() + 4, __FILE__, __LINE__, true));
+    if (!words.empty()) std::memcpy(copy, words.data(), 4 * words.size());
+    return new VMBuffer(copy, size < 0 ? static_cast<int32_t>(4 * words.size()) : size, 0, 0, true);
+}
+
+TEST(Prepare, AnEmptyBufferHasOneNullHandlerAndOneOffsetEntry) {
+    VMBuffer* buffer = MakeBuffer({});
+    buffer->Prepare();
+    EXPECT_EQ(buffer->instructionCount, 0);
+    EXPECT_EQ(buffer->handlers[0], nullptr);
+    EXPECT_EQ(buffer->offsetMap[0], 0);
+    delete buffer;
+}
+
+TEST(Prepare, OffsetMapNumbersInstructionsAndMarksExtraData) {
+    // break.i pushref 1 2 (8 bytes), chkindex (4 bytes), b *-1 (4 bytes), push.d 1 (12 bytes)
+    VMBuffer* buffer = MakeBuffer({0xFF02FFF5u, 0x01000002u, 0xFF0FFFFFu, 0xB67FFFFFu, 0xC0000000u, 0, 0x3FF00000u});
+    buffer->Prepare();
+    ASSERT_EQ(buffer->instructionCount, 4);
+    const int32_t expected[] = {0, -1, 1, 2, 3, -1, -1};
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(buffer->offsetMap[i], expected[i]) << "word " << i;
+    EXPECT_EQ(buffer->offsetMap[7], 0);
+    EXPECT_EQ(buffer->handlers[4], nullptr);
+    delete buffer;
+}
+
+TEST(Prepare, BuffersOverTheSameWordsShareOnePreparedForm) {
+    std::vector<uint32_t> words = {0x84000001u, 0x9E020000u};
+    auto* copy = static_cast<uint32_t*>(MemoryManager::Alloc(8, __FILE__, __LINE__, true));
+    std::memcpy(copy, words.data(), 8);
+    auto* first = new VMBuffer(copy, 8, 0, 0, true);
+    auto* second = new VMBuffer(copy, 8, 0, 0, false);
+    first->Prepare();
+    second->Prepare();
+    EXPECT_EQ(first->handlers, second->handlers);
+    EXPECT_EQ(first->offsetMap, second->offsetMap);
+    // The form outlives the buffer that made it while another uses it.
+    delete first;
+    EXPECT_NE(second->handlers[0], nullptr);
+    EXPECT_EQ(second->handlers[2], nullptr);
+    delete second;
+}
+
+TEST(Prepare, CallsByIdGetTheirDirectHandlers) {
+    struct Case {
+        uint32_t id;
+        VMHandler handler;
+    };
+    const Case cases[] = {
+        {5, DoCallBuiltin},        {99999, DoCallBuiltin},   {100000, DoCallScript}, {100007, DoCallScript},
+        {499999, DoCall},          {500000, DoCallScript},   {500001, DoCall},       {0xFFFFFFFFu, DoCall},
+    };
+    for (const Case& c : cases) {
+        uint32_t words[] = {0xD9020001u, c.id};
+        EXPECT_EQ(VM_ChooseHandler(words, false), c.handler) << c.id;
+    }
+    uint32_t byValue[] = {0x99050000u};
+    EXPECT_EQ(VM_ChooseHandler(byValue, false), DoCall);
+}
+
+TEST(Prepare, AnInstructionRunningPastTheCodeGetsTheErrorHandler) {
+    // push.d with only 8 of its 12 bytes inside the code.
+    VMBuffer* buffer = MakeBuffer({0x84000001u, 0xC0000000u, 0}, 8);
+    buffer->Prepare();
+    ASSERT_EQ(buffer->instructionCount, 2);
+    uint32_t whole[] = {0xC0000000u, 0, 0};
+    EXPECT_NE(buffer->handlers[1], VM_ChooseHandler(whole, false));
+    EXPECT_EQ(buffer->handlers[1], VM_ChooseHandler(whole, true));
+    delete buffer;
+}
+
+TEST(Prepare, InstructionLengthFollowsTheExtraFlagAndTypeOne) {
+    EXPECT_EQ(vm::InstructionLength(0xFF02FFF5u), 8u);   // break with int32 data
+    EXPECT_EQ(vm::InstructionLength(0xFF0FFFFFu), 4u);   // break with type 15
+    EXPECT_EQ(vm::InstructionLength(0xC0000000u), 12u);  // push.d
+    EXPECT_EQ(vm::InstructionLength(0x80050000u), 4u);   // pushv has no extra data
+    EXPECT_EQ(vm::BranchOffsetOf(0xB67FFFFFu), -1);
+    EXPECT_EQ(vm::BranchOffsetOf(0xB6000003u), 3);
+}
+
+} // namespace

@@ -1,0 +1,114 @@
+// The script table (Part 2.129): lookups by name and id, empty slots, and
+// calling by function id from native code.
+#include <vector>
+
+#include "Files/Code/Builtin.h"
+#include "Files/Code/RValue.h"
+#include "Files/Code/SharedString.h"
+#include "Files/Script/Script_Main.h"
+#include "Files/Variable/Variable_Global.h"
+#include "VMTestEnv.h"
+
+namespace {
+
+using Scripts = VMTest;
+
+// Slots: 0 twice (a plain name), 1 empty, 2 twice again, 3 qxn_Script_foo,
+// 4 bar (plain), 5 keep (takes one argument and returns 7).
+const char* const kTable = R"(
+[code body_a]
+    push.i.e 1
+    conv.i.v
+    ret.v
+
+[code body_b]
+    push.i.e 2
+    conv.i.v
+    ret.v
+
+[code body_keep args=1]
+    push.i.e 7
+    conv.i.v
+    ret.v
+
+[code qxn_Script_foo]
+    push.i.e 3
+    conv.i.v
+    ret.v
+
+[scripts]
+twice = body_a
+none
+twice = body_b
+qxn_Script_foo = qxn_Script_foo
+bar = body_a
+keep = body_keep
+
+[init]
+    push.i.e 0
+    popz.i
+)";
+
+TEST_F(Scripts, TheHigherIndexWinsForTheSameName) {
+    ASSERT_TRUE(Load(kTable));
+    EXPECT_EQ(Script_Count(), 6);
+    EXPECT_EQ(Script_FindIndex("twice"), 2);
+    EXPECT_EQ(Script_FindIdByName("twice"), 100002);
+    RValue result = Run("twice");
+    EXPECT_EQ(result.real, 2.0);
+}
+
+TEST_F(Scripts, NamesWithAndWithoutThePrefix) {
+    ASSERT_TRUE(Load(kTable));
+    EXPECT_EQ(Script_FindIdByName("foo"), 100003);
+    EXPECT_EQ(Script_FindIdByName("qxn_Script_foo"), 100003);
+    EXPECT_EQ(Script_FindIdByName("bar"), 100004);
+    EXPECT_EQ(Script_FindIndex("foo"), -1);
+    EXPECT_EQ(Script_FindIdByName("missing"), -1);
+    EXPECT_STREQ(Script_GetDisplayName(100003), "foo");
+    EXPECT_STREQ(Script_GetDisplayName(3), "foo");
+    EXPECT_STREQ(Script_GetDisplayName(100004), "bar");
+    EXPECT_STREQ(Script_GetDisplayName(100001), "<undefined>");
+    EXPECT_STREQ(Script_GetDisplayName(100006), "<undefined>");
+}
+
+TEST_F(Scripts, AnEmptySlotIsSkippedButListed) {
+    ASSERT_TRUE(Load(kTable));
+    EXPECT_EQ(Script_Get(1), nullptr);
+    EXPECT_FALSE(Script_IsValid(100001));
+    EXPECT_TRUE(Script_IsValid(100002));
+    EXPECT_FALSE(Script_IsValid(100006));
+    std::vector<int32_t> ids;
+    Script_ListIds(ids);
+    EXPECT_EQ(ids, (std::vector<int32_t>{100000, 100001, 100002, 100003, 100004, 100005}));
+    EXPECT_FALSE(Script_Exists(100001));
+    EXPECT_EQ(Script_NameOf(100001), nullptr);
+}
+
+TEST_F(Scripts, TheCodeIndexLookupFindsTheFirstScript) {
+    ASSERT_TRUE(Load(kTable));
+    // body_a is code 0, used by slots 0 and 4.
+    EXPECT_EQ(Script_FindByCodeIndex(0), Script_Get(0));
+    EXPECT_EQ(Script_FindByCodeIndex(1), Script_Get(2));
+    EXPECT_EQ(Script_FindByCodeIndex(99), nullptr);
+    EXPECT_EQ(Script_FindByCodeIndex(99), nullptr);   // the cached miss
+}
+
+TEST_F(Scripts, RunByIdFailsForNothingAndConsumesArguments) {
+    ASSERT_TRUE(Load(kTable));
+    auto* global = reinterpret_cast<CInstance*>(GlobalObject);
+    RValue result;
+    RValue_InitReal(&result, -1);
+    EXPECT_FALSE(Script_Run(99999, global, global, 0, &result, nullptr));
+    EXPECT_FALSE(Script_Run(100006, global, global, 0, &result, nullptr));
+    EXPECT_FALSE(Script_Run(100001, global, global, 0, &result, nullptr));
+    EXPECT_EQ(result.real, -1.0);
+
+    RValue args[1];
+    RValue_InitString(&args[0], "consumed");
+    EXPECT_TRUE(Script_Run(100005, global, global, 1, &result, args));
+    EXPECT_EQ(result.real, 7.0);
+    EXPECT_EQ(RValue_Kind(&args[0]), KIND_UNDEFINED);
+}
+
+} // namespace

@@ -1,0 +1,117 @@
+#include "VMTestEnv.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "Files/Base/Console.h"
+#include "Files/Code/Builtin.h"
+#include "Files/Code/RuntimeError.h"
+#include "Files/Run/RunPending.h"
+#include "Files/Runner/GameFile.h"
+#include "Files/Script/Script_Main.h"
+#include "Files/Variable/Variable_BuiltIn.h"
+#include "Files/Variable/Variable_Global.h"
+#include "Platform/MemoryManager.h"
+#include "Quoxel.h"
+#include "QuoxelCommandLine.h"
+#include "tools/gamebuild/SectionRegistry.h"
+
+namespace {
+
+class CaptureConsole : public tagIConsole {
+public:
+    explicit CaptureConsole(std::string* sink) : m_sink(sink) {}
+    void Output(const char* format, ...) override __attribute__((format(printf, 2, 3))) {
+        char text[4096];
+        va_list args;
+        va_start(args, format);
+        std::vsnprintf(text, sizeof text, format, args);
+        va_end(args);
+        *m_sink += text;
+    }
+
+private:
+    std::string* m_sink;
+};
+
+CaptureConsole* s_console = nullptr;
+DummyConsole s_quiet;
+
+class VMEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        MarkMainThread();
+        g_Headless = true;
+        g_RunnerConsole = &s_quiet;
+        g_TraceConsole = &s_quiet;
+        Variable_BuiltIn_Init();
+    }
+};
+
+const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new VMEnvironment);
+
+} // namespace
+
+std::vector<uint8_t> BuildGame(const std::string& source) {
+    gamebuild::Game game;
+    gamebuild::CompileSource(source, "test.game", game);
+    game.Finish();
+    return game.GameFileBytes();
+}
+
+uint32_t FileU32(const std::vector<uint8_t>& file, size_t at) {
+    uint32_t value = 0;
+    if (at + 4 <= file.size()) std::memcpy(&value, &file[at], 4);
+    else ADD_FAILURE() << "read past the file at " << at;
+    return value;
+}
+
+void SetFileU32(std::vector<uint8_t>& file, size_t at, uint32_t value) {
+    if (at + 4 <= file.size()) std::memcpy(&file[at], &value, 4);
+    else ADD_FAILURE() << "write past the file at " << at;
+}
+
+size_t ChunkData(const std::vector<uint8_t>& file, const char* tag) {
+    for (size_t at = 8; at + 8 <= file.size(); at += 8 + size_t{FileU32(file, at + 4)}) {
+        if (std::memcmp(&file[at], tag, 4) == 0) return at + 8;
+    }
+    ADD_FAILURE() << "no chunk " << tag;
+    return 0;
+}
+
+bool VMTest::Load(const std::vector<uint8_t>& file) {
+    FreeGameData();
+    Builtin_FreeTable();
+    for (const auto& [name, routine] : builtins) Builtin_Register(name, routine, -1);
+    FatalAbort = false;
+    PendingRoom = -1;
+    output.clear();
+    delete s_console;
+    s_console = new CaptureConsole(&output);
+    g_RunnerConsole = s_console;
+    auto* image = static_cast<uint8_t*>(MemoryManager::Alloc(file.size() + 1, __FILE__, __LINE__, true));
+    std::memcpy(image, file.data(), file.size());
+    GameFile_Prepass(image, static_cast<uint32_t>(file.size()));
+    bool loaded = GameFile_ProcessChunks(image, static_cast<uint32_t>(file.size()));
+    if (loaded) {
+        Variable_Global_Init();
+        loaded = Script_Prepare();
+    }
+    return loaded;
+}
+
+RValue VMTest::Run(const char* script) {
+    RValue result;
+    RValue_InitUndefined(&result);
+    auto* global = reinterpret_cast<CInstance*>(GlobalObject);
+    EXPECT_TRUE(Script_Run(Script_FindIdByName(script), global, global, 0, &result, nullptr)) << script;
+    return result;
+}
+
+void VMTest::TearDown() {
+    Script_Free();
+    FreeGameData();
+    Builtin_FreeTable();
+    g_RunnerConsole = &s_quiet;
+}

@@ -1,0 +1,33 @@
+#pragma once
+// Builds games from assembler text with the game-file builder and loads them
+// as the runner does (prepass, main pass, globals), capturing what the runner
+// prints. Every test starts from a freshly loaded game.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Files/Code/Builtin.h"
+#include "Files/Code/RValue.h"
+
+std::vector<uint8_t> BuildGame(const std::string& source);
+uint32_t FileU32(const std::vector<uint8_t>& file, size_t at);
+void SetFileU32(std::vector<uint8_t>& file, size_t at, uint32_t value);
+// Offset of the data of the first chunk with this tag.
+size_t ChunkData(const std::vector<uint8_t>& file, const char* tag);
+
+class VMTest : public ::testing::Test {
+protected:
+    void TearDown() override;
+    // Loads the game (prepass and main pass); false when the load failed.
+    bool Load(const std::vector<uint8_t>& file);
+    bool Load(const std::string& source) { return Load(BuildGame(source)); }
+    // Runs a script by name with self and other the global object; the result is returned.
+    RValue Run(const char* script);
+    // Built-in functions the game may call, registered afresh by every Load.
+    std::vector<std::pair<const char*, BuiltinRoutine>> builtins;
+    // Text printed on the runner console since the last Load.
+    std::string output;
+};
