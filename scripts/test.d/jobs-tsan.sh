@@ -1,7 +1,5 @@
 #!/bin/bash
-# The job system's tests once more under ThreadSanitizer. Run by hand
-# (scripts/extra/jobs-tsan.sh): it builds the whole runtime a fourth time,
-# which the CI run cannot afford on two cores.
+# The job system's tests once more under ThreadSanitizer.
 set -euo pipefail
 jobs="${2:-$(nproc)}"
 cd "$(dirname "$0")/../.."
