@@ -22,6 +22,7 @@ inline constexpr int32_t VM_STACK_RESERVE = 1024;
 struct VMFrameMarker {
     uint32_t sentinel;
     int32_t callerPos;            // byte position to resume at
+    int32_t callerNext;           // number of the instruction at callerPos
     int32_t callerArgCount;
     int32_t callerMarkerDist;     // from the block top; -1 when none
     int32_t callerLocalsSupplied;
@@ -58,7 +59,7 @@ struct VMExecFrame {
     VMBuffer* lineTable;   // debug pair: line table and source text
     const char* source;
     int32_t blockSize;
-    int32_t pos;           // byte position of the next instruction
+    int32_t pos;           // byte position set by control transfers (the debugging loop runs by it)
     int32_t next;          // number of the next instruction
     int32_t callDepth;     // script calls running inside this frame
     int32_t codeSize;
@@ -90,6 +91,32 @@ extern bool g_VMTraceScripts;
 // result. `args` are moved into the VM and handed back as the callee left them.
 void VM_ExecuteCode(CCode* code, CInstance* self, CInstance* other, RValue* result, ZZObjectBase* locals,
                     int32_t argCount, RValue* args);
+// Makes the frame run `buffer` (prepared here when it is not yet) from the
+// instruction `number` at byte position `pos`.
+inline void VM_SwitchBuffer(VMExecFrame* frame, VMBuffer* buffer, int32_t pos, int32_t number) {
+    if (frame->buffer != buffer || buffer->handlers == nullptr) {
+        if (buffer->handlers == nullptr) buffer->Prepare();
+        frame->buffer = buffer;
+        frame->words = buffer->words;
+        frame->codeSize = buffer->size;
+        frame->handlers = buffer->handlers;
+        frame->offsetMap = buffer->offsetMap;
+        frame->caches = buffer->caches;
+        frame->positions = buffer->positions;
+        frame->instructionCount = buffer->instructionCount;
+    }
+    frame->pos = pos;
+    frame->next = number;
+}
+// Makes the frame run `buffer` from the byte position `pos`; a start that is
+// no instruction of the code runs nothing.
+inline void VM_EnterBuffer(VMExecFrame* frame, VMBuffer* buffer, int32_t pos) {
+    if (buffer->handlers == nullptr) buffer->Prepare();
+    int32_t number = -1;
+    if (pos >= 0 && pos < buffer->size && (pos & 3) == 0) number = buffer->offsetMap[pos >> 2];
+    if (number < 0) VM_SwitchBuffer(frame, buffer, buffer->size, buffer->instructionCount);
+    else VM_SwitchBuffer(frame, buffer, pos, number);
+}
 // Returns from the innermost script call of a frame; the new stack top.
 uint8_t* VM_LeaveFrame(VMExecFrame* frame);
 // Grows the frame's stack when less than VM_STACK_RESERVE bytes are left
@@ -102,6 +129,10 @@ void VM_StopRunningCode(VMExecFrame* frame);
 // Moves the frame to a new byte position (a branch target); false, with the
 // code stopped after a VM error, when the target is not an instruction of the code.
 bool VM_JumpTo(VMExecFrame* frame, int64_t target, const char* handlerName);
+
+// Byte position of the instruction after the one being executed (where a
+// branch offset counts from).
+inline int32_t VM_NextPos(const VMExecFrame* frame) { return frame->positions[frame->next]; }
 
 // Byte position of the instruction being executed.
 inline int32_t VM_ExecPos(const VMExecFrame* frame) {

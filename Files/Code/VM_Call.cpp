@@ -262,7 +262,8 @@ uint8_t* VM_CallScriptDirect(CScript* script, int32_t argc, RValue* args, uint8_
     }
     auto* marker = reinterpret_cast<VMFrameMarker*>(reinterpret_cast<uint8_t*>(args) - sizeof(VMFrameMarker));
     marker->sentinel = VM_MARKER_SENTINEL;
-    marker->callerPos = frame->pos;
+    marker->callerPos = VM_NextPos(frame);
+    marker->callerNext = frame->next;
     marker->callerArgCount = g_VMArgCount;
     marker->callerMarkerDist = frame->marker != nullptr ? DistanceFromTop(frame, frame->marker) : -1;
     marker->callerLocalsSupplied = frame->localsSupplied;
@@ -294,25 +295,7 @@ uint8_t* VM_CallScriptDirect(CScript* script, int32_t argc, RValue* args, uint8_
             selfObject->prototype = statics;
         }
     }
-    VMBuffer* buffer = code->codeBuffer;
-    buffer->Prepare();
-    frame->buffer = buffer;
-    frame->words = buffer->words;
-    frame->codeSize = buffer->size;
-    frame->handlers = buffer->handlers;
-    frame->offsetMap = buffer->offsetMap;
-    frame->caches = buffer->caches;
-    frame->positions = buffer->positions;
-    frame->instructionCount = buffer->instructionCount;
-    int32_t start = code->start;
-    int32_t number = (start >= 0 && start < buffer->size && (start & 3) == 0) ? buffer->offsetMap[start >> 2] : -1;
-    if (number < 0) {
-        frame->pos = buffer->size;
-        frame->next = buffer->instructionCount;
-    } else {
-        frame->pos = start;
-        frame->next = number;
-    }
+    VM_EnterBuffer(frame, code->codeBuffer, code->start);
     g_VMArgCount = argc;
     g_VMArgs = args;
     CurrentArrayOwner = reinterpret_cast<int64_t>(frame->self);

@@ -32,28 +32,6 @@ namespace {
 uint8_t* BlockTop(const VMExecFrame* frame) { return frame->block + frame->blockSize; }
 
 
-// Makes the frame run the buffer from the given byte position.
-void EnterBuffer(VMExecFrame* frame, VMBuffer* buffer, int32_t pos) {
-    buffer->Prepare();
-    frame->buffer = buffer;
-    frame->words = buffer->words;
-    frame->codeSize = buffer->size;
-    frame->handlers = buffer->handlers;
-    frame->offsetMap = buffer->offsetMap;
-    frame->caches = buffer->caches;
-    frame->positions = buffer->positions;
-    frame->instructionCount = buffer->instructionCount;
-    frame->pos = pos;
-    int32_t number = -1;
-    if (pos >= 0 && pos < buffer->size && (pos & 3) == 0) number = buffer->offsetMap[pos >> 2];
-    if (number < 0) {
-        // A start that is no instruction of the code runs nothing.
-        frame->pos = buffer->size;
-        number = buffer->instructionCount;
-    }
-    frame->next = number;
-}
-
 // Copies the value a `ret` left (of the word's type) into a 16-byte value.
 void ReturnedValue(uint32_t type, const uint8_t* from, RValue* out) {
     switch (type) {
@@ -108,7 +86,6 @@ uint8_t* RunInstructions(VMExecFrame* frame, uint8_t* sp, bool* stop) {
         if (__builtin_expect(sp < frame->stackLimit, 0)) sp = VM_GrowStack(sp, frame);
         const int32_t* positions = frame->positions;
         const uint32_t* ip = frame->words + (positions[number] >> 2);
-        frame->pos = positions[number + 1];
         frame->next = number + 1;
         sp = frame->handlers[number](*ip, sp, ip + 1, frame);
         if (__builtin_expect(g_JSThrow.resume, 0)) {
@@ -224,11 +201,10 @@ uint8_t* VM_LeaveFrame(VMExecFrame* frame) {
     frame->args = reinterpret_cast<RValue*>(BlockTop(frame) - marker->callerArgsDist);
     frame->argCount = marker->callerArgCount;
     VMTry_FreeRecords(marker);
-    int32_t resume = marker->callerPos;
     frame->marker = marker->callerMarkerDist < 0
                         ? nullptr
                         : reinterpret_cast<VMFrameMarker*>(BlockTop(frame) - marker->callerMarkerDist);
-    EnterBuffer(frame, marker->callerBuffer, resume);
+    VM_SwitchBuffer(frame, marker->callerBuffer, marker->callerPos, marker->callerNext);
 
     for (int32_t i = 0; i < calleeArgCount; ++i) RValue_Free(&calleeArgs[i]);
     g_VMArgs = frame->args;
@@ -335,7 +311,7 @@ void VM_ExecuteCode(CCode* code, CInstance* self, CInstance* other, RValue* resu
     frame.caller = g_VMCurrentFrame;
     if (frame.caller != nullptr) frame.caller->deeper = &frame;
     g_VMCurrentFrame = &frame;
-    EnterBuffer(&frame, code->codeBuffer, code->start);
+    VM_EnterBuffer(&frame, code->codeBuffer, code->start);
 
     if (locals != nullptr) {
         frame.locals = locals;

@@ -93,7 +93,7 @@ uint8_t* DoDup(uint32_t word, uint8_t* sp, const uint32_t*, VMExecFrame* frame) 
 }
 
 uint8_t* DoBranch(uint32_t word, uint8_t* sp, const uint32_t*, VMExecFrame* frame) {
-    VM_JumpTo(frame, static_cast<int64_t>(frame->pos) + 4ll * vm::BranchOffsetOf(word) - 4, "DoBranch");
+    VM_JumpTo(frame, static_cast<int64_t>(VM_NextPos(frame)) + 4ll * vm::BranchOffsetOf(word) - 4, "DoBranch");
     return sp;
 }
 
@@ -103,7 +103,7 @@ uint8_t* DoBranchTrue(uint32_t word, uint8_t* sp, const uint32_t*, VMExecFrame* 
         return sp;
     }
     if (VM_Load<int32_t>(sp) != 0) {
-        VM_JumpTo(frame, static_cast<int64_t>(frame->pos) + 4ll * vm::BranchOffsetOf(word) - 4, "DoBranchTrue");
+        VM_JumpTo(frame, static_cast<int64_t>(VM_NextPos(frame)) + 4ll * vm::BranchOffsetOf(word) - 4, "DoBranchTrue");
     }
     return sp + 4;
 }
@@ -114,7 +114,7 @@ uint8_t* DoBranchFalse(uint32_t word, uint8_t* sp, const uint32_t*, VMExecFrame*
         return sp;
     }
     if (VM_Load<int32_t>(sp) == 0) {
-        VM_JumpTo(frame, static_cast<int64_t>(frame->pos) + 4ll * vm::BranchOffsetOf(word) - 4, "DoBranchFalse");
+        VM_JumpTo(frame, static_cast<int64_t>(VM_NextPos(frame)) + 4ll * vm::BranchOffsetOf(word) - 4, "DoBranchFalse");
     }
     return sp + 4;
 }

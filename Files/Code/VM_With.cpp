@@ -24,7 +24,7 @@ uint8_t* PushEnded(uint8_t* sp, CInstance* savedSelf, CInstance* savedOther) {
 }
 
 uint8_t* Branch(uint32_t word, uint8_t* sp, VMExecFrame* frame, const char* name) {
-    VM_JumpTo(frame, static_cast<int64_t>(frame->pos) + 4ll * vm::BranchOffsetOf(word) - 4, name);
+    VM_JumpTo(frame, static_cast<int64_t>(VM_NextPos(frame)) + 4ll * vm::BranchOffsetOf(word) - 4, name);
     return sp;
 }
 
