@@ -65,7 +65,7 @@ struct VMExecFrame {
     int32_t codeSize;
     int32_t instructionCount;
     int32_t* positions;    // byte position of each instruction of the current buffer
-    VMHandler* handlers;
+    VMOp* ops;
     int32_t* offsetMap;
     VMInstructionCache* caches;   // per instruction of the current buffer
     uint64_t localsSerial;        // names the locals object of the running function's activation
@@ -94,12 +94,12 @@ void VM_ExecuteCode(CCode* code, CInstance* self, CInstance* other, RValue* resu
 // Makes the frame run `buffer` (prepared here when it is not yet) from the
 // instruction `number` at byte position `pos`.
 inline void VM_SwitchBuffer(VMExecFrame* frame, VMBuffer* buffer, int32_t pos, int32_t number) {
-    if (frame->buffer != buffer || buffer->handlers == nullptr) {
-        if (buffer->handlers == nullptr) buffer->Prepare();
+    if (frame->buffer != buffer || buffer->ops == nullptr) {
+        if (buffer->ops == nullptr) buffer->Prepare();
         frame->buffer = buffer;
         frame->words = buffer->words;
         frame->codeSize = buffer->size;
-        frame->handlers = buffer->handlers;
+        frame->ops = buffer->ops;
         frame->offsetMap = buffer->offsetMap;
         frame->caches = buffer->caches;
         frame->positions = buffer->positions;
@@ -111,7 +111,7 @@ inline void VM_SwitchBuffer(VMExecFrame* frame, VMBuffer* buffer, int32_t pos, i
 // Makes the frame run `buffer` from the byte position `pos`; a start that is
 // no instruction of the code runs nothing.
 inline void VM_EnterBuffer(VMExecFrame* frame, VMBuffer* buffer, int32_t pos) {
-    if (buffer->handlers == nullptr) buffer->Prepare();
+    if (buffer->ops == nullptr) buffer->Prepare();
     int32_t number = -1;
     if (pos >= 0 && pos < buffer->size && (pos & 3) == 0) number = buffer->offsetMap[pos >> 2];
     if (number < 0) VM_SwitchBuffer(frame, buffer, buffer->size, buffer->instructionCount);

@@ -10,7 +10,7 @@ namespace {
 // The prepared form of one block of code words, shared by every buffer over
 // those words and freed with the last of them.
 struct PreparedCode {
-    VMHandler* handlers;
+    VMOp* ops;
     int32_t* offsetMap;
     VMInstructionCache* caches;
     int32_t* positions;
@@ -42,7 +42,7 @@ VMBuffer::~VMBuffer() {
 int32_t VM_ExtraArgSize(int32_t type) { return vm::kExtraArgSize[type & 15]; }
 
 void VMBuffer::Prepare() {
-    if (handlers != nullptr) return;
+    if (ops != nullptr) return;
     void* found = nullptr;
     if (PreparedMap().Find(KeyOf(words), &found)) {
         auto* shared = static_cast<PreparedCode*>(found);
@@ -50,7 +50,7 @@ void VMBuffer::Prepare() {
         if (shared->size == size) {
             ++shared->users;
             m_prepared = shared;
-            handlers = shared->handlers;
+            ops = shared->ops;
             offsetMap = shared->offsetMap;
             caches = shared->caches;
             positions = shared->positions;
@@ -61,8 +61,8 @@ void VMBuffer::Prepare() {
 
     int32_t count = 0;
     for (int64_t pos = 0; pos < size; pos += vm::InstructionLength(words[pos / 4])) ++count;
-    handlers = static_cast<VMHandler*>(
-        MemoryManager::Alloc(sizeof(VMHandler) * (static_cast<uint64_t>(count) + 1), "Files/Code/VMBuffer.cpp", 158, true));
+    ops = static_cast<VMOp*>(
+        MemoryManager::Alloc(sizeof(VMOp) * (static_cast<uint64_t>(count) + 1), "Files/Code/VMBuffer.cpp", 158, true));
     int32_t wordCount = size > 0 ? size / 4 : 0;
     offsetMap = static_cast<int32_t*>(
         MemoryManager::Alloc(sizeof(int32_t) * (static_cast<uint64_t>(wordCount) + 1), "Files/Code/VMBuffer.cpp", 159, true));
@@ -81,33 +81,34 @@ void VMBuffer::Prepare() {
         bool truncated = pos + length > static_cast<int64_t>(wordCount) * 4;
         if (pos / 4 < wordCount) offsetMap[pos / 4] = number;
         positions[number] = static_cast<int32_t>(pos);
-        handlers[number] = VM_ChooseHandler(instruction, truncated);
+        ops[number] = VMOp{VM_ChooseHandler(instruction, truncated), *instruction, static_cast<int32_t>(pos / 4 + 1)};
         pos += length;
     }
     positions[count] = size > 0 ? size : 0;
+    ops[count] = VMOp{nullptr, 0, wordCount};
 
     auto* prepared = static_cast<PreparedCode*>(MemoryManager::Alloc(sizeof(PreparedCode), __FILE__, __LINE__, false));
     if (prepared == nullptr) return;
-    *prepared = PreparedCode{handlers, offsetMap, caches, positions, instructionCount, size, 1};
+    *prepared = PreparedCode{ops, offsetMap, caches, positions, instructionCount, size, 1};
     m_prepared = prepared;
     if (found == nullptr) PreparedMap().Insert(KeyOf(words), prepared);
 }
 
 void VMBuffer::ReleasePrepared() {
-    if (handlers == nullptr) return;
+    if (ops == nullptr) return;
     auto* prepared = static_cast<PreparedCode*>(m_prepared);
     if (prepared != nullptr && --prepared->users == 0) {
         void* found = nullptr;
         if (s_prepared != nullptr && s_prepared->Find(KeyOf(words), &found) && found == prepared) {
             s_prepared->Remove(KeyOf(words));
         }
-        MemoryManager::Free(prepared->handlers);
+        MemoryManager::Free(prepared->ops);
         MemoryManager::Free(prepared->offsetMap);
         MemoryManager::Free(prepared->caches);
         MemoryManager::Free(prepared->positions);
         MemoryManager::Free(prepared);
     }
-    handlers = nullptr;
+    ops = nullptr;
     offsetMap = nullptr;
     caches = nullptr;
     positions = nullptr;

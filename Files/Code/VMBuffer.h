@@ -20,6 +20,14 @@ struct VMInstructionCache {
 // running frame) -> new stack top. The VM stack grows downward.
 using VMHandler = uint8_t* (*)(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame);
 
+// One prepared instruction: its handler, its word, and where its extra data
+// starts (a word index into the code).
+struct VMOp {
+    VMHandler handler;
+    uint32_t word;
+    int32_t extra;
+};
+
 class VMBuffer {
 public:
     // `words` holds `size` bytes of code (rounded up to whole words); the
@@ -39,7 +47,7 @@ public:
     int32_t localCount;
     int32_t argField;       // argument count (low 13 bits) and code flags (top 3)
     uint32_t* words;
-    VMHandler* handlers = nullptr;  // one per instruction, then a null entry
+    VMOp* ops = nullptr;            // one per instruction, then one with a null handler
     int32_t* offsetMap = nullptr;   // instruction number per code word, -1 inside extra data
     VMInstructionCache* caches = nullptr;  // one per instruction
     int32_t* positions = nullptr;   // byte position of each instruction, then of the end

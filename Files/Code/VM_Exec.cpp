@@ -84,10 +84,9 @@ uint8_t* RunInstructions(VMExecFrame* frame, uint8_t* sp, bool* stop) {
             continue;
         }
         if (__builtin_expect(sp < frame->stackLimit, 0)) sp = VM_GrowStack(sp, frame);
-        const int32_t* positions = frame->positions;
-        const uint32_t* ip = frame->words + (positions[number] >> 2);
+        const VMOp& op = frame->ops[number];
         frame->next = number + 1;
-        sp = frame->handlers[number](*ip, sp, ip + 1, frame);
+        sp = op.handler(op.word, sp, frame->words + op.extra, frame);
         if (__builtin_expect(g_JSThrow.resume, 0)) {
             sp = VMTry_AfterInstruction(frame, sp, stop);
             if (*stop) return sp;

@@ -24,7 +24,7 @@ TEST(Prepare, AnEmptyBufferHasOneNullHandlerAndOneOffsetEntry) {
     VMBuffer* buffer = MakeBuffer({});
     buffer->Prepare();
     EXPECT_EQ(buffer->instructionCount, 0);
-    EXPECT_EQ(buffer->handlers[0], nullptr);
+    EXPECT_EQ(buffer->ops[0].handler, nullptr);
     EXPECT_EQ(buffer->offsetMap[0], 0);
     delete buffer;
 }
@@ -37,7 +37,7 @@ TEST(Prepare, OffsetMapNumbersInstructionsAndMarksExtraData) {
     const int32_t expected[] = {0, -1, 1, 2, 3, -1, -1};
     for (int i = 0; i < 7; ++i) EXPECT_EQ(buffer->offsetMap[i], expected[i]) << "word " << i;
     EXPECT_EQ(buffer->offsetMap[7], 0);
-    EXPECT_EQ(buffer->handlers[4], nullptr);
+    EXPECT_EQ(buffer->ops[4].handler, nullptr);
     delete buffer;
 }
 
@@ -49,12 +49,12 @@ TEST(Prepare, BuffersOverTheSameWordsShareOnePreparedForm) {
     auto* second = new VMBuffer(copy, 8, 0, 0, false);
     first->Prepare();
     second->Prepare();
-    EXPECT_EQ(first->handlers, second->handlers);
+    EXPECT_EQ(first->ops, second->ops);
     EXPECT_EQ(first->offsetMap, second->offsetMap);
     // The form outlives the buffer that made it while another uses it.
     delete first;
-    EXPECT_NE(second->handlers[0], nullptr);
-    EXPECT_EQ(second->handlers[2], nullptr);
+    EXPECT_NE(second->ops[0].handler, nullptr);
+    EXPECT_EQ(second->ops[2].handler, nullptr);
     delete second;
 }
 
@@ -81,8 +81,8 @@ TEST(Prepare, AnInstructionRunningPastTheCodeGetsTheErrorHandler) {
     buffer->Prepare();
     ASSERT_EQ(buffer->instructionCount, 2);
     uint32_t whole[] = {0xC0000000u, 0, 0};
-    EXPECT_NE(buffer->handlers[1], VM_ChooseHandler(whole, false));
-    EXPECT_EQ(buffer->handlers[1], VM_ChooseHandler(whole, true));
+    EXPECT_NE(buffer->ops[1].handler, VM_ChooseHandler(whole, false));
+    EXPECT_EQ(buffer->ops[1].handler, VM_ChooseHandler(whole, true));
     delete buffer;
 }
 
