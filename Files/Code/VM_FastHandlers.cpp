@@ -13,6 +13,7 @@
 #include "Files/Code/VM_Operands.h"
 #include "Files/Code/VM_StackOps.h"
 #include "Files/Code/VM_Variables.h"
+#include "Files/Instance/ObjectMemberMap.h"
 #include "Files/Instance/ZZObjectBase.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 
@@ -162,12 +163,25 @@ inline ZZObjectBase* PlainStruct(const RValue* container) {
     return object;
 }
 
+// The member cell of a struct: the entry the id hashes to when it holds the
+// id (no collision), else the member map's search.
+inline RValue* MemberCell(const ZZObjectBase* object, int32_t id) {
+    const ObjectMemberMap* map = object->members;
+    if (map == nullptr) return nullptr;
+    uint32_t capacity = map->Capacity();
+    if (capacity == 0) return nullptr;
+    uint32_t hash = ObjectMemberMap::HashOf(id);
+    const ObjectMemberMap::Entry& entry = map->EntryAt(hash & (capacity - 1));
+    if (entry.hash == hash) return entry.value;
+    return map->Find(id);
+}
+
 // push of a member of the struct on the stack (scope -9 in the word, no index).
 uint8_t* DoPushMember(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
     if (!VM_HasItems(frame, sp, 16)) return DoPush(word, sp, extra, frame);
     ZZObjectBase* object = PlainStruct(VM_Value(sp));
     int32_t id = static_cast<int32_t>(extra[0] & vm::VARREF_ID_MASK);
-    RValue* cell = object != nullptr ? ZZObjectBase::FindOwnSlot(object, id) : nullptr;
+    RValue* cell = object != nullptr ? MemberCell(object, id) : nullptr;
     if (cell == nullptr || !IsPlainValue(cell)) return DoPush(word, sp, extra, frame);
     CopyPlain(VM_Value(sp), cell);
     return sp;
@@ -179,7 +193,7 @@ uint8_t* DoPopMember(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFr
     if (!VM_HasItems(frame, sp, 32) || g_RollbackSessionRunning) return DoPop(word, sp, extra, frame);
     ZZObjectBase* object = PlainStruct(VM_Value(sp));
     int32_t id = static_cast<int32_t>(extra[0] & vm::VARREF_ID_MASK);
-    RValue* cell = object != nullptr ? ZZObjectBase::FindOwnSlot(object, id) : nullptr;
+    RValue* cell = object != nullptr ? MemberCell(object, id) : nullptr;
     RValue* value = VM_Value(sp + 16);
     if (cell == nullptr || !IsPlainValue(cell) || !IsPlainValue(value) || (value->kind & KIND_MASK) == KIND_PTR) {
         return DoPop(word, sp, extra, frame);
