@@ -81,6 +81,9 @@ size_t ChunkData(const std::vector<uint8_t>& file, const char* tag) {
 }
 
 bool VMTest::Load(const std::vector<uint8_t>& file) {
+    // A test may load a second game: free the first one's scripts as the
+    // runner does between passes.
+    Script_Free();
     FreeGameData();
     Builtin_FreeTable();
     for (const auto& [name, routine] : builtins) Builtin_Register(name, routine, -1);
