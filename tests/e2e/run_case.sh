@@ -1,5 +1,5 @@
 #!/bin/bash
-# Runs one VM test case end to end: builds each game of the case file with
+# Runs one test case end to end: builds each game of the case file with
 # gamebuild, runs the runner on it and compares what the game's code printed
 # (the runner's output between "Script_Prepare() " and "TimeLine_Prepare() ")
 # and the runner's exit status with the expected file.
@@ -12,7 +12,7 @@
 set -uo pipefail
 gamebuild="$1" runner="$2" case_file="$3" expected="$4"
 
-work="$(mktemp -d /tmp/quoxel-vm-case.XXXXXX)"
+work="$(mktemp -d /tmp/quoxel-case.XXXXXX)"
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/stage/assets" "$work/stage/home" "$work/stage/cache"
 cp "$runner" "$work/stage/Quoxel"
