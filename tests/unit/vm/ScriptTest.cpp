@@ -1,4 +1,4 @@
-// The script table (Part 2.129): lookups by name and id, empty slots, and
+// The script table: lookups by name and id, empty slots, and
 // calling by function id from native code.
 #include <vector>
 
