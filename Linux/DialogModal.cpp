@@ -21,16 +21,7 @@ void HandleGameWindowEvent(XEvent& event) {
         g_RunnerConsole->Output("Window closed\n");
         GameRunning = false;
     } else if (event.type == Expose && event.xexpose.count == 0) {
-        Window root = 0;
-        Window child = 0;
-        int rootX = 0;
-        int rootY = 0;
-        int x = 0;
-        int y = 0;
-        unsigned int mask = 0;
-        if (XQueryPointer(w.display, w.window, &root, &child, &rootX, &rootY, &x, &y, &mask)) {
-            Platform_SetMousePosition(x, y);
-        }
+        X11_UpdateMouseFromPointer();
         Window_SwapBuffers();
     }
 }

@@ -87,17 +87,7 @@ void HandleFocusOut() {
 }
 
 void HandleExpose() {
-    X11WindowRecord& w = g_X11Window;
-    Window root = 0;
-    Window child = 0;
-    int rootX = 0;
-    int rootY = 0;
-    int x = 0;
-    int y = 0;
-    unsigned int mask = 0;
-    if (XQueryPointer(w.display, w.window, &root, &child, &rootX, &rootY, &x, &y, &mask)) {
-        Platform_SetMousePosition(x, y);
-    }
+    X11_UpdateMouseFromPointer();
     Run_Frame();
     Window_SwapBuffers();
 }
@@ -125,6 +115,20 @@ void HandleClientMessage(XClientMessageEvent& message) {
 }
 
 }  // namespace
+
+void X11_UpdateMouseFromPointer() {
+    X11WindowRecord& w = g_X11Window;
+    Window root = 0;
+    Window child = 0;
+    int rootX = 0;
+    int rootY = 0;
+    int x = 0;
+    int y = 0;
+    unsigned int mask = 0;
+    if (XQueryPointer(w.display, w.window, &root, &child, &rootX, &rootY, &x, &y, &mask)) {
+        Platform_SetMousePosition(x, y);
+    }
+}
 
 void X11_HandleEvent(XEvent& event) {
     switch (event.type) {

@@ -51,6 +51,8 @@ constexpr unsigned int INFO_F11_FULLSCREEN = 1u << 7;
 
 // Handles one event of the game window (the dialog's go to the dialog).
 void X11_HandleEvent(XEvent& event);
+// Reads where the pointer is over the game window into the mouse position.
+void X11_UpdateMouseFromPointer();
 // Fixes the window's size (minimum = maximum) through its normal hints.
 void X11_FixWindowSize(int w, int h);
 // Position that centres a window of the windowed size on the first CRTC.

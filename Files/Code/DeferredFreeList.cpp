@@ -5,24 +5,14 @@
 #include "Files/Code/SharedString.h"
 #include "Files/Base/Console.h"
 #include "Files/Instance/RValueCell.h"
+#include "Platform/GrowDoubling.h"
 #include "Platform/MemoryManager.h"
-
-template <typename T>
-static bool GrowArray(T*& items, int32_t count, int32_t& capacity) {
-    if (count < capacity) return true;
-    int32_t grown = capacity ? capacity * 2 : 1;
-    T* block = static_cast<T*>(MemoryManager::ReAlloc(items, sizeof(T) * grown, __FILE__, __LINE__));
-    if (!block) return false;
-    items = block;
-    capacity = grown;
-    return true;
-}
 
 void DeferredFreeList::QueueCell(RValue* value, uint8_t byte) {
     int32_t capacity = valueCapacity;
-    if (!GrowArray(values, valueCount, capacity)) return;
+    if (!GrowDoubling(values, valueCount, capacity)) return;
     int32_t byteCapacity = valueCapacity;
-    if (!GrowArray(valueBytes, valueCount, byteCapacity)) return;
+    if (!GrowDoubling(valueBytes, valueCount, byteCapacity)) return;
     valueCapacity = capacity;
     values[valueCount] = value;
     valueBytes[valueCount] = byte;
@@ -31,9 +21,9 @@ void DeferredFreeList::QueueCell(RValue* value, uint8_t byte) {
 
 void DeferredFreeList::QueueSlotArray(RValue* slots, uint32_t length) {
     int32_t capacity = slotArrayCapacity;
-    if (!GrowArray(slotArrays, slotArrayCount, capacity)) return;
+    if (!GrowDoubling(slotArrays, slotArrayCount, capacity)) return;
     int32_t lengthCapacity = slotArrayCapacity;
-    if (!GrowArray(slotArrayLengths, slotArrayCount, lengthCapacity)) return;
+    if (!GrowDoubling(slotArrayLengths, slotArrayCount, lengthCapacity)) return;
     slotArrayCapacity = capacity;
     slotArrays[slotArrayCount] = slots;
     slotArrayLengths[slotArrayCount] = length;
@@ -41,7 +31,7 @@ void DeferredFreeList::QueueSlotArray(RValue* slots, uint32_t length) {
 }
 
 void DeferredFreeList::QueueHolder(GCArrayThing* holder) {
-    if (!GrowArray(holders, holderCount, holderCapacity)) return;
+    if (!GrowDoubling(holders, holderCount, holderCapacity)) return;
     holders[holderCount++] = holder;
 }
 

@@ -4,18 +4,8 @@
 
 #include "Files/Code/CodeText.h"
 #include "Files/Instance/ZZObjectBase.h"
+#include "Platform/GrowDoubling.h"
 #include "Platform/MemoryManager.h"
-
-template <typename T>
-static bool GrowDoubling(T*& items, int32_t count, int32_t& capacity) {
-    if (count < capacity) return true;
-    int32_t grown = capacity ? capacity * 2 : 1;
-    T* block = static_cast<T*>(MemoryManager::ReAlloc(items, sizeof(T) * grown, __FILE__, __LINE__));
-    if (!block) return false;
-    items = block;
-    capacity = grown;
-    return true;
-}
 
 void GCGeneration::Init(int32_t generationNumber) {
     Destroy();

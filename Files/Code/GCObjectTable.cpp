@@ -3,6 +3,7 @@
 // while a collection is in progress are never swept by it.
 #include "Files/Code/GCHooks.h"
 #include "Files/Code/GCInternal.h"
+#include "Platform/GrowDoubling.h"
 #include "Platform/MemoryManager.h"
 #include "Quoxel.h"
 
@@ -58,14 +59,7 @@ int32_t ScanForFreeSlot() {
 
 void GCTable_PushRange(int32_t first, int32_t last) {
     GCObjectTable& t = g_GCTable;
-    if (t.rangeCount == t.rangeCapacity) {
-        int32_t grown = t.rangeCapacity ? t.rangeCapacity * 2 : 16;
-        auto* block = static_cast<GCFreeRange*>(
-            MemoryManager::ReAlloc(t.ranges, sizeof(GCFreeRange) * uint64_t(grown), __FILE__, __LINE__));
-        if (!block) return;
-        t.ranges = block;
-        t.rangeCapacity = grown;
-    }
+    if (!GrowDoubling(t.ranges, t.rangeCount, t.rangeCapacity, 16)) return;
     t.ranges[t.rangeCount++] = GCFreeRange{first, last};
 }
 
