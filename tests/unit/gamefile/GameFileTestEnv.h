@@ -7,12 +7,7 @@
 #include <string>
 #include <vector>
 
-std::vector<uint8_t> BuildGame(const std::string& source);
-
-uint32_t FileU32(const std::vector<uint8_t>& file, size_t at);
-void SetFileU32(std::vector<uint8_t>& file, size_t at, uint32_t value);
-// Offset of the header of the first chunk with this tag; fails the test when absent.
-size_t ChunkAt(const std::vector<uint8_t>& file, const char* tag);
+#include "tests/support/GameFileBytes.h"
 
 class GameFileTest : public ::testing::Test {
 protected:

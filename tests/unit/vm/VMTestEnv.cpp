@@ -53,33 +53,6 @@ const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new VMEnvi
 
 } // namespace
 
-std::vector<uint8_t> BuildGame(const std::string& source) {
-    gamebuild::Game game;
-    gamebuild::CompileSource(source, "test.game", game);
-    game.Finish();
-    return game.GameFileBytes();
-}
-
-uint32_t FileU32(const std::vector<uint8_t>& file, size_t at) {
-    uint32_t value = 0;
-    if (at + 4 <= file.size()) std::memcpy(&value, &file[at], 4);
-    else ADD_FAILURE() << "read past the file at " << at;
-    return value;
-}
-
-void SetFileU32(std::vector<uint8_t>& file, size_t at, uint32_t value) {
-    if (at + 4 <= file.size()) std::memcpy(&file[at], &value, 4);
-    else ADD_FAILURE() << "write past the file at " << at;
-}
-
-size_t ChunkData(const std::vector<uint8_t>& file, const char* tag) {
-    for (size_t at = 8; at + 8 <= file.size(); at += 8 + size_t{FileU32(file, at + 4)}) {
-        if (std::memcmp(&file[at], tag, 4) == 0) return at + 8;
-    }
-    ADD_FAILURE() << "no chunk " << tag;
-    return 0;
-}
-
 bool VMTest::Load(const std::vector<uint8_t>& file) {
     // A test may load a second game: free the first one's scripts as the
     // runner does between passes.

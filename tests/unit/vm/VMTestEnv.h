@@ -12,11 +12,7 @@
 #include "Files/Code/Builtin.h"
 #include "Files/Code/RValue.h"
 
-std::vector<uint8_t> BuildGame(const std::string& source);
-uint32_t FileU32(const std::vector<uint8_t>& file, size_t at);
-void SetFileU32(std::vector<uint8_t>& file, size_t at, uint32_t value);
-// Offset of the data of the first chunk with this tag.
-size_t ChunkData(const std::vector<uint8_t>& file, const char* tag);
+#include "tests/support/GameFileBytes.h"
 
 class VMTest : public ::testing::Test {
 protected:
