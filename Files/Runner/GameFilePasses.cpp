@@ -111,9 +111,6 @@ bool LoadGameData() {
 bool GameFile_ProcessChunks(uint8_t* image, uint32_t size) {
     g_TraceConsole->Output("initialise everything! %p, %u\n", static_cast<void*>(image), size);
     ResetResourceTables();
-    // Errors are shown (and end the game) until the code has been read; from
-    // then on they are raised as script exceptions that a try block can catch.
-    Error_SetCodeLoaded(false);
     // Everything made while the chunks are read lives in the generation that
     // is never collected before the game ends.
     for (int32_t i = 0; i < GC_GENERATION_COUNT; ++i) GC_Generation(i)->number = i;
@@ -129,6 +126,8 @@ bool GameFile_ProcessChunks(uint8_t* image, uint32_t size) {
     Font_InitSDFShaders();
     GC_SetCurrentGeneration(0);
     result = result && !GameFile_IsDamaged();
+    // From here on errors are raised as script exceptions that a try block
+    // can catch (the prepass cleared this for the load).
     Error_SetCodeLoaded(result);
     return result;
 }
