@@ -26,8 +26,10 @@ ZZObjectBase* s_prototype = nullptr;
 
 bool Bind(CScriptRef* method, int32_t id) {
     if (id >= FUNCTION_ID_SCRIPT_BASE) {
-        method->script = Script_Get(id - FUNCTION_ID_SCRIPT_BASE);
-        return method->script != nullptr;
+        CScript* script = Script_Get(id - FUNCTION_ID_SCRIPT_BASE);
+        if (script == nullptr) return false;
+        Method_BindScript(method, script);
+        return true;
     }
     BuiltinFunctionEntry* entry = Builtin_Entry(id);
     if (entry == nullptr) return false;
@@ -52,6 +54,27 @@ CScriptRef* ResolveCallee(const RValue* callee) {
 }
 
 } // namespace
+
+void Method_BindScript(CScriptRef* method, CScript* script) {
+    method->script = script;
+    method->className = "method";
+    // The script, its code and every method of it share one statics object:
+    // it holds the function's static variables and is the prototype of the
+    // objects the function constructs.
+    ZZObjectBase* statics = script->statics;
+    if (statics == nullptr && script->code != nullptr) statics = script->code->statics;
+    if (statics == nullptr) {
+        statics = Code_CreateStaticsObject();
+        statics->className = script->name;
+    }
+    script->statics = statics;
+    if (script->code != nullptr) script->code->statics = statics;
+    method->constructPrototype = statics;
+    GC_WriteBarrier(method, statics);
+    // A script flagged for static variables is a constructor.
+    if (script->codeIndex < 0) method->flags |= OBJFLAG_CONSTRUCTIBLE;
+    else method->flags &= ~OBJFLAG_CONSTRUCTIBLE;
+}
 
 bool Method_IsValidFunctionId(int32_t id) {
     if (id < 0) return false;

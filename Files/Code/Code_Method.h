@@ -5,6 +5,7 @@
 
 struct RValue;
 class CInstance;
+class CScript;
 class CScriptRef;
 class ZZObjectBase;
 
@@ -24,6 +25,11 @@ void Method_ResetPrototype();
 // Forgets the method objects made for function ids and the prototype (the
 // game's scripts and objects are gone).
 void Method_ResetCaches();
+// Makes the method run the script: class "method", the script's statics
+// object (made and shared with the script and its code when missing) as the
+// prototype of the objects it constructs, and constructible when the script
+// is flagged for static variables.
+void Method_BindScript(CScriptRef* method, CScript* script);
 // The value becomes a new method object that calls the function id.
 void RValue_NewMethodObject(RValue* value, int32_t functionId);
 // The text of a method value: "function", then " " and its name when it has one.

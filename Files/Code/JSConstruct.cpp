@@ -38,6 +38,29 @@ void ConstructorForId(const RValue* argument, RValue* out) {
     GlobalObject->AddValue(name, &method, 0);
     *out = method;
 }
+// Binds a method to an object and puts the earlier binding back on the way
+// out, also when a script exception leaves as a native exception.
+class BoundSelfScope {
+public:
+    BoundSelfScope(CScriptRef* method, ZZObjectBase* object) : m_method(method), m_saved(method->boundSelf) {
+        RValue bound;
+        bound.obj = object;
+        bound.flags = 0;
+        bound.kind = KIND_OBJECT;
+        Set(bound);
+    }
+    ~BoundSelfScope() { Set(m_saved); }
+    BoundSelfScope(const BoundSelfScope&) = delete;
+    BoundSelfScope& operator=(const BoundSelfScope&) = delete;
+
+private:
+    void Set(const RValue& value) {
+        m_method->boundSelf = value;
+        if ((value.kind & KIND_MASK) == KIND_OBJECT && value.obj) GC_WriteBarrier(m_method, value.obj);
+    }
+    CScriptRef* m_method;
+    RValue m_saved;
+};
 }  // namespace
 
 void F_NewQXNObject(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
@@ -62,11 +85,11 @@ void F_NewQXNObject(RValue& result, CInstance* self, CInstance*, int argc, RValu
     object->prototype = method->constructPrototype;
     if (object->prototype) GC_WriteBarrier(object, object->prototype);
     GCTempRoot root(object);
-    RValue_Free(&method->boundSelf);
-    method->boundSelf.obj = object;
-    method->boundSelf.flags = 0;
-    method->boundSelf.kind = KIND_OBJECT;
-    GC_WriteBarrier(method, object);
+    // The method is bound to the new object only for the constructor's run:
+    // the method object is shared (the same one for every `new` of a
+    // function), so a binding left behind would keep the last object alive
+    // and become the self of later plain calls of the function.
+    BoundSelfScope binding(method, object);
     if (const char* name = method->script ? CScript_GetName(method->script) : nullptr) {
         object->className = name;
         if (object->prototype) object->prototype->className = name;

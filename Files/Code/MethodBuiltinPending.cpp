@@ -26,7 +26,7 @@ void F_Method(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     RValue_NewMethodObject(&result);
     result.flags = 0;
     CScriptRef* method = AsMethod(result.obj);
-    method->script = source->script;
+    if (source->script != nullptr) Method_BindScript(method, source->script);
     method->routine = source->routine;
     method->pointerRoutine = source->pointerRoutine;
     method->boundSelf.obj = target->obj;
