@@ -66,7 +66,9 @@ TEST(StructToJson, StructThatContainsItselfWritesNullForTheCycle) {
     ZZObjectBase* o = object.v.obj;
     o->AddObject("self", o);
     o->AddReal("n", 1);
-    EXPECT_EQ(MemberText(JSON_FromRValue(nullptr, &object.v), "self"), "null");
+    json_object* tree = JSON_FromRValue(nullptr, &object.v);
+    EXPECT_EQ(MemberText(tree, "self"), "null");
+    json_object_put(tree);
     // The guard is left empty: the same struct converts again.
     json_object* again = JSON_FromRValue(nullptr, &object.v);
     EXPECT_EQ(MemberText(again, "n"), "1.0");
