@@ -19,10 +19,11 @@ inline constexpr int32_t VM_BLOCK_SIZE = 16384;
 inline constexpr int32_t VM_STACK_RESERVE = 1024;
 
 // Written on the VM stack directly below each called function's arguments.
+// The caller's buffer, debug pair, name and resume position are those of
+// its code unit at callerNext, so they are not stored.
 struct VMFrameMarker {
     uint32_t sentinel;
-    int32_t callerPos;            // byte position to resume at
-    int32_t callerNext;           // number of the instruction at callerPos
+    int32_t callerNext;           // number of the instruction to resume at
     int32_t callerArgCount;
     int32_t callerMarkerDist;     // from the block top; -1 when none
     int32_t callerLocalsSupplied;
@@ -30,10 +31,6 @@ struct VMFrameMarker {
     CInstance* callerSelf;
     CInstance* callerOther;
     CCode* callerCode;
-    VMBuffer* callerBuffer;
-    VMBuffer* callerLineTable;
-    const char* callerSource;
-    const char* callerName;
     VMTryRecord* tryRecords;      // active try records of this function
     ZZObjectBase* callerLocals;
     ZZObjectBase* savedPrototype; // self's prototype while a function with statics runs

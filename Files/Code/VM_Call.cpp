@@ -25,10 +25,6 @@
 namespace {
 
 
-int32_t DistanceFromTop(const VMExecFrame* frame, const void* p) {
-    return static_cast<int32_t>(frame->block + frame->blockSize - static_cast<const uint8_t*>(p));
-}
-
 // Releases the arguments a finished call consumed and puts its result in
 // their place; `end` is just above the last item the call took.
 uint8_t* FinishNativeCall(uint8_t* end, RValue* args, int32_t argc, RValue* result) {
@@ -235,6 +231,81 @@ uint8_t* CallValue(uint32_t word, uint8_t* sp, VMExecFrame* frame) {
 
 } // namespace
 
+namespace {
+
+// A function with static variables sees them through self's prototype while
+// it runs; the marker keeps the prototype that the return puts back.
+[[gnu::noinline]] void InstallStatics(CCode* code, VMFrameMarker* marker, VMExecFrame* frame) {
+    ZZObjectBase* selfObject = ObjectOf(frame->self);
+    if (selfObject == nullptr) return;
+    marker->savedPrototype = selfObject->prototype;
+    if (selfObject == GlobalObject) return;
+    ZZObjectBase* statics = code->GetStatics();
+    if (statics != nullptr) {
+        statics->className = code->name;
+        selfObject->prototype = statics;
+    }
+}
+
+[[gnu::noinline]] ZZObjectBase* NewLocals(const CCode* code) { return Locals_Create(code->locals); }
+
+// Writes the marker of a call below `args` and switches the frame to the
+// callee's code, running from the instruction `number` at byte position
+// `start` of its (prepared) buffer. The new stack top.
+[[gnu::always_inline]] inline uint8_t* EnterCallee(CCode* code, int32_t start, int32_t number, int32_t argc, RValue* args,
+                            VMExecFrame* frame, ZZObjectBase* locals) {
+    auto* marker = reinterpret_cast<VMFrameMarker*>(reinterpret_cast<uint8_t*>(args) - sizeof(VMFrameMarker));
+    uint8_t* top = frame->block + frame->blockSize;
+    marker->sentinel = VM_MARKER_SENTINEL;
+    marker->callerNext = frame->next;
+    marker->callerArgCount = g_VMArgCount;
+    marker->callerMarkerDist = frame->marker != nullptr ? static_cast<int32_t>(top - reinterpret_cast<uint8_t*>(frame->marker)) : -1;
+    marker->callerLocalsSupplied = frame->localsSupplied;
+    marker->callerArgsDist = static_cast<int32_t>(top - reinterpret_cast<uint8_t*>(frame->args));
+    marker->callerSelf = frame->self;
+    marker->callerOther = frame->other;
+    marker->callerCode = frame->code;
+    marker->tryRecords = nullptr;
+    marker->callerLocals = frame->locals;
+    marker->savedPrototype = nullptr;
+    marker->callerLocalsSerial = frame->localsSerial;
+
+    frame->code = code;
+    frame->lineTable = code->lineBuffer;
+    frame->source = code->source;
+    frame->codeName = code->name;
+    frame->marker = marker;
+    frame->args = args;
+    frame->argCount = argc;
+    if (__builtin_expect((code->codeFlags & CODEFLAG_STATICS) != 0, 0)) InstallStatics(code, marker, frame);
+    VM_SwitchBuffer(frame, code->codeBuffer, start, number);
+    g_VMArgCount = argc;
+    g_VMArgs = args;
+    CurrentArrayOwner = reinterpret_cast<int64_t>(frame->self);
+    if ((code->codeFlags & CODEFLAG_NO_LOCALS) != 0) {
+        frame->locals = nullptr;
+        frame->localsSupplied = 1;
+    } else if (locals != nullptr) {
+        frame->locals = locals;
+        frame->localsSupplied = 1;
+    } else {
+        frame->locals = code->locals > 0 ? NewLocals(code) : nullptr;
+        frame->localsSupplied = 0;
+    }
+    frame->localsSerial = ++g_VMLocalsSerial;
+    ++frame->callDepth;
+    return reinterpret_cast<uint8_t*>(marker);
+}
+
+// The number of the instruction at a code unit's start, or -1 when the start
+// is no instruction of its (prepared) buffer.
+inline int32_t StartNumber(const VMBuffer* buffer, int32_t start) {
+    if (start < 0 || start >= buffer->size || (start & 3) != 0) return -1;
+    return buffer->offsetMap[start >> 2];
+}
+
+} // namespace
+
 uint8_t* VM_CallScriptDirect(CScript* script, int32_t argc, RValue* args, uint8_t* sp, VMExecFrame* frame,
                              ZZObjectBase* locals) {
     if (script == nullptr) {
@@ -260,58 +331,11 @@ uint8_t* VM_CallScriptDirect(CScript* script, int32_t argc, RValue* args, uint8_
         for (int32_t i = argc; i < declared; ++i) RValue_InitUndefined(&args[i]);
         argc = declared;
     }
-    auto* marker = reinterpret_cast<VMFrameMarker*>(reinterpret_cast<uint8_t*>(args) - sizeof(VMFrameMarker));
-    marker->sentinel = VM_MARKER_SENTINEL;
-    marker->callerPos = VM_NextPos(frame);
-    marker->callerNext = frame->next;
-    marker->callerArgCount = g_VMArgCount;
-    marker->callerMarkerDist = frame->marker != nullptr ? DistanceFromTop(frame, frame->marker) : -1;
-    marker->callerLocalsSupplied = frame->localsSupplied;
-    marker->callerArgsDist = DistanceFromTop(frame, frame->args);
-    marker->callerSelf = frame->self;
-    marker->callerOther = frame->other;
-    marker->callerCode = frame->code;
-    marker->callerBuffer = frame->buffer;
-    marker->callerLineTable = frame->lineTable;
-    marker->callerSource = frame->source;
-    marker->callerName = frame->codeName;
-    marker->tryRecords = nullptr;
-    marker->callerLocals = frame->locals;
-    ZZObjectBase* selfObject = ObjectOf(frame->self);
-    marker->savedPrototype = selfObject != nullptr ? selfObject->prototype : nullptr;
-    marker->callerLocalsSerial = frame->localsSerial;
-
-    frame->code = code;
-    frame->lineTable = code->lineBuffer;
-    frame->source = code->source;
-    frame->codeName = code->name;
-    frame->marker = marker;
-    frame->args = args;
-    frame->argCount = argc;
-    if (selfObject != nullptr && selfObject != GlobalObject && (code->codeFlags & CODEFLAG_STATICS) != 0) {
-        ZZObjectBase* statics = code->GetStatics();
-        if (statics != nullptr) {
-            statics->className = code->name;
-            selfObject->prototype = statics;
-        }
-    }
-    VM_EnterBuffer(frame, code->codeBuffer, code->start);
-    g_VMArgCount = argc;
-    g_VMArgs = args;
-    CurrentArrayOwner = reinterpret_cast<int64_t>(frame->self);
-    if ((code->codeFlags & CODEFLAG_NO_LOCALS) != 0) {
-        frame->locals = nullptr;
-        frame->localsSupplied = 1;
-    } else if (locals != nullptr) {
-        frame->locals = locals;
-        frame->localsSupplied = 1;
-    } else {
-        frame->locals = Locals_Create(code->locals);
-        frame->localsSupplied = 0;
-    }
-    frame->localsSerial = ++g_VMLocalsSerial;
-    ++frame->callDepth;
-    return reinterpret_cast<uint8_t*>(marker);
+    VMBuffer* buffer = code->codeBuffer;
+    if (buffer->ops == nullptr) buffer->Prepare();
+    int32_t number = StartNumber(buffer, code->start);
+    if (number < 0) return EnterCallee(code, buffer->size, buffer->instructionCount, argc, args, frame, locals);
+    return EnterCallee(code, code->start, number, argc, args, frame, locals);
 }
 
 uint8_t* DoCallBuiltin(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
@@ -330,6 +354,20 @@ uint8_t* DoCallScript(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecF
         return sp;
     }
     CScript* script = Script_Get(static_cast<int32_t>(extra[0]) - FUNCTION_ID_SCRIPT_BASE);
+    // The common call: a prepared script taking no more arguments than are
+    // passed, with room for the marker in the block.
+    if (__builtin_expect(script != nullptr, 1)) {
+        CCode* code = script->code;
+        VMBuffer* buffer = code != nullptr ? code->codeBuffer : nullptr;
+        if (__builtin_expect(buffer != nullptr && buffer->ops != nullptr && code->arguments <= argc && !g_VMTraceScripts &&
+                                 sp - frame->block >= static_cast<int64_t>(sizeof(VMFrameMarker)) + VM_STACK_RESERVE,
+                             1)) {
+            int32_t number = StartNumber(buffer, code->start);
+            if (__builtin_expect(number >= 0, 1)) {
+                return EnterCallee(code, code->start, number, argc, reinterpret_cast<RValue*>(sp), frame, nullptr);
+            }
+        }
+    }
     return VM_CallScriptDirect(script, argc, reinterpret_cast<RValue*>(sp), sp, frame, nullptr);
 }
 

@@ -171,49 +171,84 @@ uint8_t* VM_EnsureStack(uint8_t* sp, VMExecFrame* frame, int32_t bytes) {
 
 uint8_t* VM_GrowStack(uint8_t* sp, VMExecFrame* frame) { return VM_EnsureStack(sp, frame, 0); }
 
-uint8_t* VM_LeaveFrame(VMExecFrame* frame) {
+namespace {
+
+[[noreturn, gnu::noinline, gnu::cold]] void CorruptMarker() {
+    g_RunnerConsole->Output("VM_LeaveFrame :: corrupt call marker, the VM cannot continue\n");
+    std::exit(1);
+}
+
+[[gnu::noinline]] void ReleaseArguments(RValue* args, int32_t count) {
+    for (int32_t i = 0; i < count; ++i) RValue_Free(&args[i]);
+}
+
+// Returns from the innermost script call: the caller's state comes back from
+// the marker (its code unit gives the buffer, debug pair and name), the
+// callee's locals object and arguments are released. The address just above
+// the callee's arguments.
+[[gnu::always_inline]] inline uint8_t* LeaveCall(VMExecFrame* frame) {
     ++g_VMReturnCount;
     VMFrameMarker* marker = frame->marker;
-    if (marker->sentinel != VM_MARKER_SENTINEL) {
-        g_RunnerConsole->Output("VM_LeaveFrame :: corrupt call marker, the VM cannot continue\n");
-        std::exit(1);
-    }
+    if (__builtin_expect(marker->sentinel != VM_MARKER_SENTINEL, 0)) CorruptMarker();
     --frame->callDepth;
     CCode* leaving = frame->code;
-    if (leaving != nullptr && (leaving->codeFlags & CODEFLAG_STATICS) != 0 && frame->self != nullptr &&
+    if (__builtin_expect((leaving->codeFlags & CODEFLAG_STATICS) != 0, 0) && frame->self != nullptr &&
         marker->savedPrototype != nullptr) {
         ObjectOf(frame->self)->prototype = marker->savedPrototype;
     }
     RValue* calleeArgs = frame->args;
     int32_t calleeArgCount = frame->argCount;
+    if (frame->locals != nullptr && frame->localsSupplied == 0) Locals_Free(frame->locals);
+    if (__builtin_expect(marker->tryRecords != nullptr, 0)) VMTry_FreeRecords(marker);
 
+    CCode* code = marker->callerCode;
+    uint8_t* top = BlockTop(frame);
     frame->self = marker->callerSelf;
     frame->other = marker->callerOther;
-    frame->code = marker->callerCode;
-    frame->lineTable = marker->callerLineTable;
-    frame->source = marker->callerSource;
-    frame->codeName = marker->callerName;
-    FreeOwnedLocals(frame);
+    frame->code = code;
+    frame->lineTable = code->lineBuffer;
+    frame->source = code->source;
+    frame->codeName = code->name;
     frame->locals = marker->callerLocals;
     frame->localsSupplied = marker->callerLocalsSupplied;
     frame->localsSerial = marker->callerLocalsSerial;
-    frame->args = reinterpret_cast<RValue*>(BlockTop(frame) - marker->callerArgsDist);
+    RValue* callerArgs = reinterpret_cast<RValue*>(top - marker->callerArgsDist);
+    frame->args = callerArgs;
     frame->argCount = marker->callerArgCount;
-    VMTry_FreeRecords(marker);
-    frame->marker = marker->callerMarkerDist < 0
-                        ? nullptr
-                        : reinterpret_cast<VMFrameMarker*>(BlockTop(frame) - marker->callerMarkerDist);
-    VM_SwitchBuffer(frame, marker->callerBuffer, marker->callerPos, marker->callerNext);
+    frame->marker = marker->callerMarkerDist < 0 ? nullptr : reinterpret_cast<VMFrameMarker*>(top - marker->callerMarkerDist);
+    VMBuffer* buffer = code->codeBuffer;
+    int32_t next = marker->callerNext;
+    if (__builtin_expect(frame->buffer != buffer || buffer->ops == nullptr, 0)) VM_SwitchBuffer(frame, buffer, 0, next);
+    frame->next = next;
+    frame->pos = frame->positions[next];
 
-    for (int32_t i = 0; i < calleeArgCount; ++i) RValue_Free(&calleeArgs[i]);
-    g_VMArgs = frame->args;
+    for (int32_t i = 0; i < calleeArgCount; ++i) {
+        const RValue* arg = &calleeArgs[i];
+        if (__builtin_expect(RValue_KindNeedsWork(arg->kind) || (arg->kind & KIND_MASK) == KIND_PTR, 0)) {
+            ReleaseArguments(calleeArgs + i, calleeArgCount - i);
+            break;
+        }
+    }
+    g_VMArgs = callerArgs;
     g_VMArgCount = frame->argCount;
     CurrentArrayOwner = reinterpret_cast<int64_t>(frame->self);
     return reinterpret_cast<uint8_t*>(calleeArgs + calleeArgCount);
 }
 
+} // namespace
+
+uint8_t* VM_LeaveFrame(VMExecFrame* frame) { return LeaveCall(frame); }
+
 uint8_t* DoRet(uint32_t word, uint8_t* sp, const uint32_t*, VMExecFrame* frame) {
     uint32_t type = (word >> 16) & 0xFFu;
+    if (__builtin_expect(type == vm::TYPE_VARIABLE && frame->callDepth > 0, 1) &&
+        VM_HasItems(frame, sp, static_cast<int32_t>(sizeof(RValue)))) {
+        RValue value;
+        std::memcpy(&value, sp, sizeof value);
+        uint8_t* top = LeaveCall(frame) - sizeof(RValue);
+        std::memcpy(top, &value, sizeof value);
+        return top;
+    }
     if (frame->callDepth <= 0) {
         ++g_VMReturnCount;
         int32_t bytes = type == vm::TYPE_INT16 ? 0 : ReturnedBytes(type);
@@ -237,7 +272,7 @@ uint8_t* DoRet(uint32_t word, uint8_t* sp, const uint32_t*, VMExecFrame* frame) 
         }
         ReturnedValue(type, sp, &value);
     }
-    uint8_t* top = VM_LeaveFrame(frame) - sizeof(RValue);
+    uint8_t* top = LeaveCall(frame) - sizeof(RValue);
     std::memcpy(top, &value, sizeof value);
     return top;
 }
