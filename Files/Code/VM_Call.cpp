@@ -270,10 +270,12 @@ namespace {
     marker->savedPrototype = nullptr;
     marker->callerLocalsSerial = frame->localsSerial;
 
-    frame->code = code;
-    frame->lineTable = code->lineBuffer;
-    frame->source = code->source;
-    frame->codeName = code->name;
+    if (frame->code != code) {
+        frame->code = code;
+        frame->lineTable = code->lineBuffer;
+        frame->source = code->source;
+        frame->codeName = code->name;
+    }
     frame->marker = marker;
     frame->args = args;
     frame->argCount = argc;

@@ -205,10 +205,12 @@ namespace {
     uint8_t* top = BlockTop(frame);
     frame->self = marker->callerSelf;
     frame->other = marker->callerOther;
-    frame->code = code;
-    frame->lineTable = code->lineBuffer;
-    frame->source = code->source;
-    frame->codeName = code->name;
+    if (frame->code != code) {
+        frame->code = code;
+        frame->lineTable = code->lineBuffer;
+        frame->source = code->source;
+        frame->codeName = code->name;
+    }
     frame->locals = marker->callerLocals;
     frame->localsSupplied = marker->callerLocalsSupplied;
     frame->localsSerial = marker->callerLocalsSerial;

@@ -1,0 +1,192 @@
+// What a script call from bytecode sets up for the callee and gives back to
+// the caller: self's prototype around a function with statics, the locals
+// object of each activation, and the frame's state after the return.
+#include <string>
+#include <vector>
+
+#include "Files/Code/Code_Unit.h"
+#include "Files/Code/RValue.h"
+#include "Files/Code/VM.h"
+#include "Files/Instance/ZZObjectBase.h"
+#include "Files/Script/Script_Main.h"
+#include "VMTestEnv.h"
+
+namespace {
+
+using CallFrames = VMTest;
+
+struct Seen {
+    ZZObjectBase* prototype;
+    ZZObjectBase* locals;
+    int32_t callDepth;
+    int32_t argCount;
+};
+std::vector<Seen> s_seen;
+
+// Records what the running function sees of its frame.
+void Probe(RValue& result, CInstance*, CInstance*, int, RValue*) {
+    VMExecFrame* frame = g_VMCurrentFrame;
+    ZZObjectBase* self = ObjectOf(frame->self);
+    s_seen.push_back(Seen{self != nullptr ? self->prototype : nullptr, frame->locals, frame->callDepth, frame->argCount});
+    RValue_InitReal(&result, 0);
+}
+
+CCode* CodeOf(const char* name) {
+    int32_t index = Script_FindIndex(name);
+    CScript* script = index >= 0 ? Script_Get(index) : nullptr;
+    return script != nullptr ? script->code : nullptr;
+}
+
+} // namespace
+
+TEST_F(CallFrames, StaticsReplaceSelfsPrototypeWhileTheFunctionRuns) {
+    const std::string source = R"(
+# stat(n): probes, calls stat(n - 1) while n > 0, probes again.
+[script stat args=1]
+    call.i probe 0
+    popz.v
+    push.v arg.argument0
+    push.i.e 0
+    set.i.v gt
+    bf done
+    push.v arg.argument0
+    push.i.e 1
+    sub.i.v
+    call.i stat 1
+    popz.v
+    call.i probe 0
+    popz.v
+done:
+    exit.i
+
+[script start locals=1]
+    call.i @@NewObject@@ 0
+    pop.v.v local.s
+    push.l.v local.s
+    push.i.e -9
+    pushenv pop
+body:
+    call.i probe 0
+    popz.v
+    push.i.e 1
+    conv.i.v
+    call.i stat 1
+    popz.v
+    call.i probe 0
+    popz.v
+pop:
+    popenv body
+    push.i.e 0
+    conv.i.v
+    ret.v
+
+[init]
+    push.i.e 0
+    popz.i
+)";
+    builtins.emplace_back("probe", Probe);
+    ASSERT_TRUE(Load(source));
+    CCode* stat = CodeOf("stat");
+    ASSERT_NE(stat, nullptr);
+    stat->codeFlags |= CODEFLAG_STATICS;
+    s_seen.clear();
+    RValue result = Run("start");
+    RValue_Free(&result);
+
+    ASSERT_EQ(s_seen.size(), 5u) << output;
+    ZZObjectBase* statics = stat->statics;
+    ASSERT_NE(statics, nullptr);
+    EXPECT_STREQ(statics->className, stat->name);
+    ZZObjectBase* original = s_seen[0].prototype;
+    EXPECT_NE(original, statics);
+    // In stat(1), in stat(0), back in stat(1) after the nested return.
+    for (size_t i = 1; i <= 3; ++i) EXPECT_EQ(s_seen[i].prototype, statics) << "probe " << i;
+    EXPECT_EQ(s_seen[4].prototype, original);
+    EXPECT_EQ(s_seen[4].callDepth, s_seen[0].callDepth);
+}
+
+TEST_F(CallFrames, EachActivationHasItsOwnLocalsAndTheCallerGetsItsBack) {
+    const std::string source = R"(
+# down(n): keeps n in a local, probes, recurses while n > 0, probes again
+# and gives back its own local.
+[script down args=1 locals=1]
+    push.v arg.argument0
+    pop.v.v local.mine
+    call.i probe 0
+    popz.v
+    push.v arg.argument0
+    push.i.e 0
+    set.i.v gt
+    bf done
+    push.v arg.argument0
+    push.i.e 1
+    sub.i.v
+    call.i down 1
+    popz.v
+    call.i probe 0
+    popz.v
+done:
+    push.l.v local.mine
+    ret.v
+
+# No locals of its own: the caller's locals come back after it returns.
+[script plain args=2]
+    call.i probe 0
+    popz.v
+    push.v arg.argument1
+    ret.v
+
+[script start locals=1]
+    push.i.e 7
+    conv.i.v
+    pop.v.v local.kept
+    call.i probe 0
+    popz.v
+    push.i.e 2
+    conv.i.v
+    call.i down 1
+    popz.v
+    push.s "b"
+    conv.s.v
+    push.s "a"
+    conv.s.v
+    call.i plain 2
+    popz.v
+    call.i probe 0
+    popz.v
+    push.l.v local.kept
+    ret.v
+
+[init]
+    push.i.e 0
+    popz.i
+)";
+    builtins.emplace_back("probe", Probe);
+    ASSERT_TRUE(Load(source));
+    s_seen.clear();
+    RValue result = Run("start");
+    ASSERT_EQ(RValue_Kind(&result), KIND_NUMBER) << output;
+    EXPECT_EQ(result.real, 7.0);
+    RValue_Free(&result);
+
+    // start, down(2), down(1), down(0), down(1) again, down(2) again, plain, start again.
+    ASSERT_EQ(s_seen.size(), 8u) << output;
+    const Seen& start = s_seen[0];
+    ASSERT_NE(start.locals, nullptr);
+    EXPECT_EQ(s_seen[1].callDepth, start.callDepth + 1);
+    EXPECT_EQ(s_seen[3].callDepth, start.callDepth + 3);
+    for (size_t i = 1; i <= 3; ++i) {
+        EXPECT_NE(s_seen[i].locals, nullptr);
+        EXPECT_NE(s_seen[i].locals, start.locals);
+        EXPECT_EQ(s_seen[i].argCount, 1);
+    }
+    EXPECT_NE(s_seen[1].locals, s_seen[2].locals);
+    EXPECT_NE(s_seen[2].locals, s_seen[3].locals);
+    // After the nested returns each level has its own locals object again.
+    EXPECT_EQ(s_seen[4].locals, s_seen[2].locals);
+    EXPECT_EQ(s_seen[5].locals, s_seen[1].locals);
+    EXPECT_EQ(s_seen[6].locals, nullptr);
+    EXPECT_EQ(s_seen[6].argCount, 2);
+    EXPECT_EQ(s_seen[7].locals, start.locals);
+    EXPECT_EQ(s_seen[7].callDepth, start.callDepth);
+}
