@@ -1,5 +1,6 @@
 #include "Files/Code/VMBuffer.h"
 
+#include "Files/Code/VM_Fused.h"
 #include "Files/Code/VM_Handlers.h"
 #include "Files/Code/VM_KeyMap.h"
 #include "Files/Code/VM_Opcodes.h"
@@ -81,7 +82,9 @@ void VMBuffer::Prepare() {
         bool truncated = pos + length > static_cast<int64_t>(wordCount) * 4;
         if (pos / 4 < wordCount) offsetMap[pos / 4] = number;
         positions[number] = static_cast<int32_t>(pos);
-        ops[number] = VMOp{VM_ChooseHandler(instruction, truncated), *instruction, static_cast<int32_t>(pos / 4 + 1)};
+        VMHandler handler = truncated ? nullptr : VM_FusedHandler(instruction, wordCount - pos / 4);
+        if (handler == nullptr) handler = VM_ChooseHandler(instruction, truncated);
+        ops[number] = VMOp{handler, *instruction, static_cast<int32_t>(pos / 4 + 1)};
         pos += length;
     }
     positions[count] = size > 0 ? size : 0;

@@ -10,19 +10,15 @@
 #include "Files/Code/VM_Arith.h"
 #include "Files/Code/VM_Compare.h"
 #include "Files/Code/VM_FastHandlers.h"
+#include "Files/Code/VM_FusedOperands.h"
 #include "Files/Code/VM_Operands.h"
 #include "Files/Code/VM_StackOps.h"
 #include "Files/Code/VM_Variables.h"
-#include "Files/Instance/ObjectMemberMap.h"
-#include "Files/Instance/ZZObjectBase.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 
 namespace {
 
 constexpr int kSizeOf[16] = {8, 4, 4, 8, 4, 16, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-
-// A plain number (kind word KIND_NUMBER with no flag bits in the high byte).
-inline bool IsNumber(const RValue* v) { return v->kind == KIND_NUMBER; }
 
 // Reads an operand of a declared type as a double when it is a plain number
 // (a typed double or int32, or a variable holding KIND_NUMBER).
@@ -30,7 +26,7 @@ template <int Type>
 inline bool NumberAt(const uint8_t* p, double* out) {
     if constexpr (Type == vm::TYPE_VARIABLE) {
         const auto* v = reinterpret_cast<const RValue*>(p);
-        if (!IsNumber(v)) return false;
+        if (!VM_IsPlainNumber(v)) return false;
         *out = v->real;
         return true;
     } else if constexpr (Type == vm::TYPE_INT32) {
@@ -73,19 +69,6 @@ uint8_t* DoArithNumber(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExec
     }
 }
 
-inline bool Judge(uint32_t word, double d) {
-    double eps = g_MathEpsilon;
-    switch ((word >> 8) & 0xFu) {
-    case vm::CMP_LT: return d < -eps;
-    case vm::CMP_LE: return d <= eps;
-    case vm::CMP_EQ: return d >= -eps && d <= eps;
-    case vm::CMP_NE: return d < -eps || d > eps;
-    case vm::CMP_GE: return d >= -eps;
-    case vm::CMP_GT: return d > eps;
-    default: return false;
-    }
-}
-
 // set of two plain numbers whose difference is not NaN.
 template <int Type1, int Type2>
 uint8_t* DoSetNumber(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
@@ -97,14 +80,14 @@ uint8_t* DoSetNumber(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFr
     double d = a - b;
     if (d != d) return DoSet(word, sp, extra, frame);
     uint8_t* top = sp + size1 + size2 - 4;
-    VM_Store<int32_t>(top, Judge(word, d) ? 1 : 0);
+    VM_Store<int32_t>(top, VM_JudgeDifference(word, d) ? 1 : 0);
     return top;
 }
 
 // conv of a plain number variable to int32 or bool.
 template <int Target>
 uint8_t* DoConvNumber(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
-    if (!VM_HasItems(frame, sp, 16) || !IsNumber(VM_Value(sp))) return DoConv(word, sp, extra, frame);
+    if (!VM_HasItems(frame, sp, 16) || !VM_IsPlainNumber(VM_Value(sp))) return DoConv(word, sp, extra, frame);
     double d = VM_Value(sp)->real;
     uint8_t* top = sp + 16 - 4;
     if constexpr (Target == vm::TYPE_INT32) VM_Store<int32_t>(top, Double_TruncToInt32(d));
@@ -127,13 +110,6 @@ uint8_t* DoPushDoubleWord(uint32_t, uint8_t* sp, const uint32_t* extra, VMExecFr
     return sp - 8;
 }
 
-// A value that a read copies as it stands: no reference to take, no array
-// owner to set and no "Property" object to call.
-inline bool IsPlainValue(const RValue* v) {
-    uint32_t kind = v->kind & KIND_MASK;
-    return kind != KIND_ARRAY && kind != KIND_OBJECT && kind != KIND_UNSET;
-}
-
 inline void CopyPlain(RValue* out, const RValue* in) {
     if (RValue_KindNeedsWork(in->kind)) RValue_CopyInto(out, in);
     else std::memcpy(out, in, sizeof(RValue));
@@ -150,39 +126,18 @@ uint8_t* DoPushArgument(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExe
         return top;
     }
     const RValue* argument = &frame->args[number];
-    if (!IsPlainValue(argument)) return DoPush(word, sp, extra, frame);
+    if (!VM_IsPlainValue(argument)) return DoPush(word, sp, extra, frame);
     CopyPlain(VM_Value(top), argument);
     return top;
-}
-
-// A plain struct (not an instance, no slot array) given as a container.
-inline ZZObjectBase* PlainStruct(const RValue* container) {
-    if ((container->kind & KIND_MASK) != KIND_OBJECT) return nullptr;
-    ZZObjectBase* object = container->obj;
-    if (object == nullptr || object->objectKind != OBJKIND_STRUCT || object->slots != nullptr) return nullptr;
-    return object;
-}
-
-// The member cell of a struct: the entry the id hashes to when it holds the
-// id (no collision), else the member map's search.
-inline RValue* MemberCell(const ZZObjectBase* object, int32_t id) {
-    const ObjectMemberMap* map = object->members;
-    if (map == nullptr) return nullptr;
-    uint32_t capacity = map->Capacity();
-    if (capacity == 0) return nullptr;
-    uint32_t hash = ObjectMemberMap::HashOf(id);
-    const ObjectMemberMap::Entry& entry = map->EntryAt(hash & (capacity - 1));
-    if (entry.hash == hash) return entry.value;
-    return map->Find(id);
 }
 
 // push of a member of the struct on the stack (scope -9 in the word, no index).
 uint8_t* DoPushMember(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
     if (!VM_HasItems(frame, sp, 16)) return DoPush(word, sp, extra, frame);
-    ZZObjectBase* object = PlainStruct(VM_Value(sp));
+    ZZObjectBase* object = VM_PlainStruct(VM_Value(sp));
     int32_t id = static_cast<int32_t>(extra[0] & vm::VARREF_ID_MASK);
-    RValue* cell = object != nullptr ? MemberCell(object, id) : nullptr;
-    if (cell == nullptr || !IsPlainValue(cell)) return DoPush(word, sp, extra, frame);
+    RValue* cell = object != nullptr ? VM_MemberCell(object, id) : nullptr;
+    if (cell == nullptr || !VM_IsPlainValue(cell)) return DoPush(word, sp, extra, frame);
     CopyPlain(VM_Value(sp), cell);
     return sp;
 }
@@ -191,11 +146,11 @@ uint8_t* DoPushMember(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecF
 // variable, scope -9 in the word, no index).
 uint8_t* DoPopMember(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
     if (!VM_HasItems(frame, sp, 32) || g_RollbackSessionRunning) return DoPop(word, sp, extra, frame);
-    ZZObjectBase* object = PlainStruct(VM_Value(sp));
+    ZZObjectBase* object = VM_PlainStruct(VM_Value(sp));
     int32_t id = static_cast<int32_t>(extra[0] & vm::VARREF_ID_MASK);
-    RValue* cell = object != nullptr ? MemberCell(object, id) : nullptr;
+    RValue* cell = object != nullptr ? VM_MemberCell(object, id) : nullptr;
     RValue* value = VM_Value(sp + 16);
-    if (cell == nullptr || !IsPlainValue(cell) || !IsPlainValue(value) || (value->kind & KIND_MASK) == KIND_PTR) {
+    if (cell == nullptr || !VM_IsPlainValue(cell) || !VM_IsPlainValue(value) || (value->kind & KIND_MASK) == KIND_PTR) {
         return DoPop(word, sp, extra, frame);
     }
     RValue_Free(cell);

@@ -1,0 +1,68 @@
+#pragma once
+// The pieces a fused sequence is made of, shared by the matcher (which reads
+// them off the code at preparation) and the fused handlers.
+#include <cstdint>
+
+#include "Files/Code/VMBuffer.h"
+#include "Files/Code/VM_Opcodes.h"
+
+namespace vmfused {
+
+// Where an operand comes from.
+enum class Src : uint8_t {
+    Stack,        // a variable already on the stack (no instruction)
+    Local,        // push.l.v local
+    Arg,          // push.v arg.argumentN
+    ConstE,       // push.i.e (the word's low 16 bits)
+    ConstI,       // push.i with an int32 extra word
+    ConstD,       // push.d with a double extra
+    LocalMember,  // push.l.v local; push.v stacktop.member
+};
+
+// What happens to the result.
+enum class Sink : uint8_t {
+    Push,         // left on the stack
+    PopLocal,     // pop.v.v local
+    PopMember,    // push.l.v local; pop.v.v stacktop.member
+    BranchTrue,   // bt (after set)
+    BranchFalse,  // bf (after set)
+};
+
+// The operation: add, sub, mul, div or set.
+enum Op : uint8_t { OP_ADD, OP_SUB, OP_MUL, OP_DIV, OP_SET };
+
+constexpr int WordsOf(Src s) {
+    switch (s) {
+    case Src::Stack: return 0;
+    case Src::ConstE: return 1;
+    case Src::ConstD: return 3;
+    case Src::LocalMember: return 4;
+    default: return 2;
+    }
+}
+constexpr int InstructionsOf(Src s) { return s == Src::Stack ? 0 : s == Src::LocalMember ? 2 : 1; }
+// The declared type of the operand as the operation names it.
+constexpr uint32_t TypeOf(Src s) {
+    return s == Src::ConstE || s == Src::ConstI ? vm::TYPE_INT32 : s == Src::ConstD ? vm::TYPE_DOUBLE : vm::TYPE_VARIABLE;
+}
+constexpr int WordsOf(Sink k) {
+    switch (k) {
+    case Sink::Push: return 0;
+    case Sink::PopLocal: return 2;
+    case Sink::PopMember: return 4;
+    default: return 1;
+    }
+}
+constexpr int InstructionsOf(Sink k) { return k == Sink::Push ? 0 : k == Sink::PopMember ? 2 : 1; }
+
+// The fused handler of operands a and b, the operation and the sink; null
+// for a combination that has none. A chaining handler runs the handler of
+// the instruction after its sequence itself, which must be a fused sequence
+// that does not chain (branch sinks never chain).
+VMHandler Select(Src a, Src b, Op op, Sink sink, bool chain);
+// push.l.v local; push.v stacktop.member
+uint8_t* DoPushMemberOfLocal(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame);
+// push.l.v local; pop.v.v stacktop.member (the value already on the stack)
+uint8_t* DoPopMemberOfLocal(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame);
+
+} // namespace vmfused

@@ -1,0 +1,264 @@
+// The fused handlers. Each first checks everything its sequence needs
+// (plain-number operands, the cells it reads and writes, a valid branch
+// target, code words that are still the prepared instructions) and only then
+// changes anything; when a check fails it runs the first instruction alone.
+#include <cstring>
+
+#include "Files/Code/VM_FusedForms.h"
+#include "Files/Code/VM_FusedOperands.h"
+#include "Files/Code/VM_Handlers.h"
+#include "Files/Code/VM_StackItems.h"
+#include "Files/Code/VM_Variables.h"
+#include "Files/Variable/Variable_BuiltIn.h"
+
+namespace vmfused {
+namespace {
+
+// Runs only the first instruction of the sequence, with the handler it has
+// when no sequence starts there (only its word and first extra word decide it).
+[[gnu::noinline]] uint8_t* RunFirstOnly(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
+    const uint32_t instruction[2] = {word, extra[0]};
+    return VM_ChooseHandler(instruction, false)(word, sp, extra, frame);
+}
+
+// The cell of a local through the cache of instruction `number` (not created).
+inline RValue* LocalCellAt(VMExecFrame* frame, int32_t number, uint32_t ref) {
+    int32_t id = static_cast<int32_t>(ref & vm::VARREF_ID_MASK);
+    VMInstructionCache* cache = &frame->caches[number];
+    if (cache->key == frame->localsSerial && cache->id == id) return cache->cell;
+    return VM_LocalCellSlow(frame, id, false, cache);
+}
+
+// The member cell of the plain struct a local holds, or null.
+inline RValue* MemberOfLocal(VMExecFrame* frame, int32_t number, const uint32_t* ip) {
+    RValue* holder = LocalCellAt(frame, number, ip[1]);
+    if (holder == nullptr) return nullptr;
+    ZZObjectBase* object = VM_PlainStruct(holder);
+    return object != nullptr ? VM_MemberCell(object, static_cast<int32_t>(ip[3] & vm::VARREF_ID_MASK)) : nullptr;
+}
+
+// A breakpoint or stop word (opcode 0xFF) written over one of the covered
+// instructions sends the sequence down the one-by-one path.
+inline bool Patched(uint32_t word) { return (word >> 24) == vm::OP_BREAK; }
+
+template <Src S>
+inline bool SourcePatched(const uint32_t* ip) {
+    if constexpr (S == Src::Stack) return false;
+    else if constexpr (S == Src::LocalMember) return Patched(ip[0]) || Patched(ip[2]);
+    else return Patched(ip[0]);
+}
+
+template <Sink K>
+inline bool SinkPatched(const uint32_t* ip) {
+    if constexpr (K == Sink::Push) return false;
+    else if constexpr (K == Sink::PopMember) return Patched(ip[0]) || Patched(ip[2]);
+    else return Patched(ip[0]);
+}
+
+// An operand as a double when it is a plain number.
+template <Src S>
+inline bool ReadOperand(const uint32_t* ip, int32_t number, const uint8_t* item, VMExecFrame* frame, double* out) {
+    if constexpr (S == Src::Stack) {
+        const auto* value = reinterpret_cast<const RValue*>(item);
+        if (!VM_IsPlainNumber(value)) return false;
+        *out = value->real;
+    } else if constexpr (S == Src::Local) {
+        const RValue* cell = LocalCellAt(frame, number, ip[1]);
+        if (cell == nullptr || !VM_IsPlainNumber(cell)) return false;
+        *out = cell->real;
+    } else if constexpr (S == Src::Arg) {
+        int32_t argument = static_cast<int32_t>(ip[1] & vm::VARREF_ID_MASK) - g_BuiltinInstanceVariableCount - 2;
+        if (argument < 0 || argument >= frame->argCount) return false;
+        const RValue* value = &frame->args[argument];
+        if (!VM_IsPlainNumber(value)) return false;
+        *out = value->real;
+    } else if constexpr (S == Src::ConstE) {
+        *out = vm::Low16Of(ip[0]);
+    } else if constexpr (S == Src::ConstI) {
+        int32_t value;
+        std::memcpy(&value, ip + 1, sizeof value);
+        *out = value;
+    } else if constexpr (S == Src::ConstD) {
+        std::memcpy(out, ip + 1, sizeof *out);
+    } else {
+        const RValue* cell = MemberOfLocal(frame, number, ip);
+        if (cell == nullptr || !VM_IsPlainNumber(cell)) return false;
+        *out = cell->real;
+    }
+    return true;
+}
+
+template <Op O>
+inline double Apply(double a, double b) {
+    if constexpr (O == OP_ADD) return a + b;
+    else if constexpr (O == OP_SUB) return a - b;
+    else if constexpr (O == OP_MUL) return a * b;
+    else return a / b;
+}
+
+// A cell that a plain number may simply overwrite: no object or array to
+// hand over, no reference to release.
+inline bool Overwritable(const RValue* cell) {
+    uint32_t kind = cell->kind & KIND_MASK;
+    return kind != KIND_OBJECT && kind != KIND_ARRAY && !RValue_KindNeedsWork(cell->kind);
+}
+
+template <Src A, Src B, Op O, Sink K, bool Chain>
+uint8_t* DoFused(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
+    constexpr int wordsB = WordsOf(A), wordsOp = wordsB + WordsOf(B), wordsSink = wordsOp + 1;
+    constexpr int firstB = InstructionsOf(A), firstOp = firstB + InstructionsOf(B), firstSink = firstOp + 1;
+    constexpr int count = firstSink + InstructionsOf(K);
+    constexpr int stackBytes = (A == Src::Stack ? 16 : 0) + (B == Src::Stack ? 16 : 0);
+    const uint32_t* ip = extra - 1;
+    const int32_t first = frame->next - 1;
+    double a, b;
+    uint8_t* top = sp + stackBytes;  // the stack once the stack operands are taken
+    if (SourcePatched<A>(ip) || SourcePatched<B>(ip + wordsB) || Patched(ip[wordsOp]) ||
+        SinkPatched<K>(ip + wordsSink)) {
+        return RunFirstOnly(word, sp, extra, frame);
+    }
+    if constexpr (stackBytes > 0) {
+        if (!VM_HasItems(frame, sp, stackBytes)) return RunFirstOnly(word, sp, extra, frame);
+    }
+    if (!ReadOperand<A>(ip, first, B == Src::Stack ? sp + 16 : sp, frame, &a) ||
+        !ReadOperand<B>(ip + wordsB, first + firstB, sp, frame, &b)) {
+        return RunFirstOnly(word, sp, extra, frame);
+    }
+    if constexpr (O == OP_SET) {
+        double d = a - b;
+        if (d != d) return RunFirstOnly(word, sp, extra, frame);
+        bool result = VM_JudgeDifference(ip[wordsOp], d);
+        if constexpr (K == Sink::Push) {
+            top -= 4;
+            VM_Store<int32_t>(top, result ? 1 : 0);
+        } else if (result == (K == Sink::BranchTrue)) {
+            int32_t branch = first + firstSink;
+            int64_t target = static_cast<int64_t>(frame->positions[branch]) + 4ll * vm::BranchOffsetOf(ip[wordsSink]);
+            int32_t number = target >= 0 && target < frame->codeSize ? frame->offsetMap[target >> 2] : -1;
+            if (number < 0) return RunFirstOnly(word, sp, extra, frame);
+            frame->pos = static_cast<int32_t>(target);
+            frame->next = number;
+            return top;
+        }
+    } else {
+        double result = Apply<O>(a, b);
+        if constexpr (K == Sink::Push) {
+            top -= sizeof(RValue);
+            RValue_InitReal(VM_Value(top), result);
+        } else if constexpr (K == Sink::PopLocal) {
+            const ZZObjectBase* locals = frame->locals;
+            if (locals == nullptr || locals->slotCount == 0) return RunFirstOnly(word, sp, extra, frame);
+            RValue* cell = LocalCellAt(frame, first + firstSink, ip[wordsSink + 1]);
+            if (cell == nullptr || !Overwritable(cell)) return RunFirstOnly(word, sp, extra, frame);
+            RValue_InitReal(cell, result);
+        } else {
+            if (g_RollbackSessionRunning) return RunFirstOnly(word, sp, extra, frame);
+            RValue* cell = MemberOfLocal(frame, first + firstSink, ip + wordsSink);
+            if (cell == nullptr || !Overwritable(cell)) return RunFirstOnly(word, sp, extra, frame);
+            RValue_InitReal(cell, result);
+        }
+    }
+    if constexpr (Chain) {
+        // The next instruction starts a sequence of its own: run it at once.
+        const VMOp& op = frame->ops[first + count];
+        frame->next = first + count + 1;
+        return op.handler(op.word, top, frame->words + op.extra, frame);
+    }
+    frame->next = first + count;
+    return top;
+}
+
+template <Src A, Src B, Op O, Sink K>
+VMHandler WithChain(bool chain) {
+    if (chain) return DoFused<A, B, O, K, true>;
+    return DoFused<A, B, O, K, false>;
+}
+
+template <Src A, Src B, Op O>
+VMHandler WithSink(Sink sink, bool chain) {
+    if constexpr (O == OP_SET) {
+        switch (sink) {
+        case Sink::Push: return WithChain<A, B, O, Sink::Push>(chain);
+        case Sink::BranchTrue: return DoFused<A, B, O, Sink::BranchTrue, false>;
+        case Sink::BranchFalse: return DoFused<A, B, O, Sink::BranchFalse, false>;
+        default: return nullptr;
+        }
+    } else {
+        switch (sink) {
+        case Sink::Push: return WithChain<A, B, O, Sink::Push>(chain);
+        case Sink::PopLocal: return WithChain<A, B, O, Sink::PopLocal>(chain);
+        case Sink::PopMember: return WithChain<A, B, O, Sink::PopMember>(chain);
+        default: return nullptr;
+        }
+    }
+}
+
+template <Src A, Src B>
+VMHandler WithOp(Op op, Sink sink, bool chain) {
+    switch (op) {
+    case OP_ADD: return WithSink<A, B, OP_ADD>(sink, chain);
+    case OP_SUB: return WithSink<A, B, OP_SUB>(sink, chain);
+    case OP_MUL: return WithSink<A, B, OP_MUL>(sink, chain);
+    case OP_DIV: return WithSink<A, B, OP_DIV>(sink, chain);
+    case OP_SET: return WithSink<A, B, OP_SET>(sink, chain);
+    }
+    return nullptr;
+}
+
+template <Src A>
+VMHandler WithB(Src b, Op op, Sink sink, bool chain) {
+    switch (b) {
+    case Src::Stack:
+        // Both operands on the stack: worth fusing only with a store or a branch.
+        if constexpr (A == Src::Stack) return sink == Sink::Push ? nullptr : WithOp<A, Src::Stack>(op, sink, chain);
+        else return nullptr;
+    case Src::Local: return WithOp<A, Src::Local>(op, sink, chain);
+    case Src::Arg: return WithOp<A, Src::Arg>(op, sink, chain);
+    case Src::ConstE: return WithOp<A, Src::ConstE>(op, sink, chain);
+    case Src::ConstI: return WithOp<A, Src::ConstI>(op, sink, chain);
+    case Src::ConstD: return WithOp<A, Src::ConstD>(op, sink, chain);
+    case Src::LocalMember: return WithOp<A, Src::LocalMember>(op, sink, chain);
+    }
+    return nullptr;
+}
+
+} // namespace
+
+VMHandler Select(Src a, Src b, Op op, Sink sink, bool chain) {
+    switch (a) {
+    case Src::Stack: return WithB<Src::Stack>(b, op, sink, chain);
+    case Src::Local: return WithB<Src::Local>(b, op, sink, chain);
+    case Src::Arg: return WithB<Src::Arg>(b, op, sink, chain);
+    case Src::LocalMember: return WithB<Src::LocalMember>(b, op, sink, chain);
+    default: return nullptr;  // a constant is never the left operand of a fused sequence
+    }
+}
+
+uint8_t* DoPushMemberOfLocal(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
+    const uint32_t* ip = extra - 1;
+    const RValue* cell = SourcePatched<Src::LocalMember>(ip) ? nullptr : MemberOfLocal(frame, frame->next - 1, ip);
+    if (cell == nullptr || !VM_IsPlainValue(cell)) return RunFirstOnly(word, sp, extra, frame);
+    uint8_t* top = sp - sizeof(RValue);
+    if (RValue_KindNeedsWork(cell->kind)) RValue_CopyInto(VM_Value(top), cell);
+    else std::memcpy(top, cell, sizeof(RValue));
+    frame->next += 1;
+    return top;
+}
+
+uint8_t* DoPopMemberOfLocal(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
+    const uint32_t* ip = extra - 1;
+    if (SinkPatched<Sink::PopMember>(ip) || g_RollbackSessionRunning || !VM_HasItems(frame, sp, 16)) {
+        return RunFirstOnly(word, sp, extra, frame);
+    }
+    RValue* cell = MemberOfLocal(frame, frame->next - 1, ip);
+    RValue* value = VM_Value(sp);
+    if (cell == nullptr || !VM_IsPlainValue(cell) || !VM_IsPlainValue(value) || (value->kind & KIND_MASK) == KIND_PTR) {
+        return RunFirstOnly(word, sp, extra, frame);
+    }
+    RValue_Free(cell);
+    std::memcpy(cell, value, sizeof(RValue));
+    frame->next += 1;
+    return sp + 16;
+}
+
+} // namespace vmfused

@@ -1,0 +1,162 @@
+// Recognises, at preparation, the sequences that a fused handler runs in one
+// go. A sequence is matched only in the exact forms whose handlers the fused
+// code reproduces: the operation's declared types must be those the pushes
+// leave, every instruction must lie wholly inside the code, and each store
+// must be the form the prepared code would store with.
+#include "Files/Code/VM_Fused.h"
+
+#include "Files/Code/VM_FusedForms.h"
+
+using vmfused::Op;
+using vmfused::Sink;
+using vmfused::Src;
+
+namespace {
+
+// The code from one instruction on, with the words left up to the end.
+struct Code {
+    const uint32_t* ip;
+    int64_t left;
+
+    bool Has(int64_t words) const { return left >= words; }
+    Code After(int words) const { return Code{ip + words, left - words}; }
+};
+
+constexpr uint32_t kRefForm =
+    vm::VARREF_ACCESS | vm::VARREF_SCOPE_IN_WORD | vm::VARREF_SCOPE_PLUS | vm::VARREF_NO_INDEX;
+// A whole variable, scope in the word.
+constexpr uint32_t kPlainRef = vm::VARREF_SCOPE_IN_WORD | vm::VARREF_NO_INDEX;
+
+bool IsLocalPush(Code c) {
+    return c.Has(2) && vm::OpcodeOf(c.ip[0]) == vm::OP_PUSHLOC && vm::Type1Of(c.ip[0]) == vm::TYPE_VARIABLE;
+}
+
+// push.v of a whole variable with the scope in the word.
+bool IsScopedPush(Code c, int32_t scope) {
+    return c.Has(2) && vm::OpcodeOf(c.ip[0]) == vm::OP_PUSH && vm::Type1Of(c.ip[0]) == vm::TYPE_VARIABLE &&
+           vm::Low16Of(c.ip[0]) == scope && (c.ip[1] & kRefForm) == kPlainRef;
+}
+
+// pop.v.v of a whole variable with the scope in the word.
+bool IsScopedPop(Code c, int32_t scope) {
+    return c.Has(2) && vm::OpcodeOf(c.ip[0]) == vm::OP_POP && vm::Type1Of(c.ip[0]) == vm::TYPE_VARIABLE &&
+           vm::Type2Of(c.ip[0]) == vm::TYPE_VARIABLE && vm::Low16Of(c.ip[0]) == scope &&
+           (c.ip[1] & (vm::VARREF_SCOPE_IN_WORD | vm::VARREF_SCOPE_PLUS | vm::VARREF_NO_INDEX)) == kPlainRef;
+}
+
+bool IsMemberOfLocal(Code c) { return IsLocalPush(c) && IsScopedPush(c.After(2), vm::SCOPE_STACKTOP); }
+
+// The operand an instruction pushes; Stack when it pushes none we fuse.
+Src SourceAt(Code c) {
+    if (!c.Has(1)) return Src::Stack;
+    uint32_t word = c.ip[0];
+    uint8_t opcode = vm::OpcodeOf(word);
+    uint32_t type = vm::Type1Of(word);
+    if (IsMemberOfLocal(c)) return Src::LocalMember;
+    if (IsLocalPush(c)) return Src::Local;
+    if (IsScopedPush(c, vm::SCOPE_ARGUMENT)) return Src::Arg;
+    if (vm::InstructionLength(word) == 4 && (opcode == vm::OP_PUSHI || (opcode == vm::OP_PUSH && type == vm::TYPE_INT16)))
+        return Src::ConstE;
+    if (opcode == vm::OP_PUSH && type == vm::TYPE_INT32 && c.Has(2)) return Src::ConstI;
+    if (opcode == vm::OP_PUSH && type == vm::TYPE_DOUBLE && c.Has(3)) return Src::ConstD;
+    return Src::Stack;
+}
+
+// The operation of a word when it combines operands of these kinds.
+bool OpAt(Code c, Src a, Src b, Op* op) {
+    if (!c.Has(1)) return false;
+    uint32_t word = c.ip[0];
+    if (vm::Type1Of(word) != vmfused::TypeOf(b) || vm::Type2Of(word) != vmfused::TypeOf(a)) return false;
+    switch (vm::OpcodeOf(word)) {
+    case vm::OP_ADD: *op = vmfused::OP_ADD; return true;
+    case vm::OP_SUB: *op = vmfused::OP_SUB; return true;
+    case vm::OP_MUL: *op = vmfused::OP_MUL; return true;
+    case vm::OP_DIV: *op = vmfused::OP_DIV; return true;
+    case vm::OP_SET: {
+        uint32_t kind = vm::CompareKindOf(word);
+        *op = vmfused::OP_SET;
+        return kind >= vm::CMP_LT && kind <= vm::CMP_GT;
+    }
+    default: return false;
+    }
+}
+
+// What follows the operation.
+Sink SinkAt(Code c, Op op) {
+    if (!c.Has(1)) return Sink::Push;
+    if (op == vmfused::OP_SET) {
+        if (vm::OpcodeOf(c.ip[0]) == vm::OP_BT) return Sink::BranchTrue;
+        if (vm::OpcodeOf(c.ip[0]) == vm::OP_BF) return Sink::BranchFalse;
+        return Sink::Push;
+    }
+    // The local store the prepared code gives its fast local pop.
+    if (c.Has(2) && vm::OpcodeOf(c.ip[0]) == vm::OP_POP && (c.ip[0] & 0xFFFFFFu) == 0x55FFF9u &&
+        (c.ip[1] & kPlainRef) == kPlainRef) {
+        return Sink::PopLocal;
+    }
+    if (IsLocalPush(c) && IsScopedPop(c.After(2), vm::SCOPE_STACKTOP)) return Sink::PopMember;
+    return Sink::Push;
+}
+
+// A matched sequence.
+struct Match {
+    Src a = Src::Stack, b = Src::Stack;
+    Op op = vmfused::OP_ADD;
+    Sink sink = Sink::Push;
+    bool found = false;
+
+    int Words() const {
+        return vmfused::WordsOf(a) + vmfused::WordsOf(b) + 1 + vmfused::WordsOf(sink);
+    }
+};
+
+// Operands a and b, then an operation and what follows it, from `c` on.
+Match Sequence(Code c, Src a, Src b) {
+    Match m;
+    Code at = c.After(vmfused::WordsOf(a) + vmfused::WordsOf(b));
+    if (!OpAt(at, a, b, &m.op)) return m;
+    m.a = a;
+    m.b = b;
+    m.sink = SinkAt(at.After(1), m.op);
+    // Both operands on the stack: worth fusing only with a store or a branch.
+    m.found = a != Src::Stack || b != Src::Stack || m.sink != Sink::Push;
+    return m;
+}
+
+Match MatchAt(Code c) {
+    Src first = SourceAt(c);
+    if (first == Src::Local || first == Src::Arg || first == Src::LocalMember) {
+        Src second = SourceAt(c.After(vmfused::WordsOf(first)));
+        if (second != Src::Stack) {
+            Match m = Sequence(c, first, second);
+            if (m.found) return m;
+        }
+    }
+    // The left operand is already on the stack.
+    return Sequence(c, Src::Stack, first);
+}
+
+bool IsBranch(Sink sink) { return sink == Sink::BranchTrue || sink == Sink::BranchFalse; }
+
+// Whether a sequence runs the one after it directly. Chains stay short: a
+// store or branch ends every chain, and a branch never chains.
+bool Chains(const Match& m, const Match& next) {
+    if (!next.found || IsBranch(m.sink)) return false;
+    if (m.sink == Sink::Push) return next.a == Src::Stack && next.sink != Sink::Push;
+    return IsBranch(next.sink);
+}
+
+} // namespace
+
+VMHandler VM_FusedHandler(const uint32_t* instruction, int64_t wordsLeft) {
+    Code c{instruction, wordsLeft};
+    Match m = MatchAt(c);
+    if (m.found) {
+        Code after = c.After(m.Words());
+        return vmfused::Select(m.a, m.b, m.op, m.sink, Chains(m, after.Has(1) ? MatchAt(after) : Match{}));
+    }
+    Src first = SourceAt(c);
+    if (first == Src::LocalMember) return vmfused::DoPushMemberOfLocal;
+    if (first == Src::Local && IsScopedPop(c.After(2), vm::SCOPE_STACKTOP)) return vmfused::DoPopMemberOfLocal;
+    return nullptr;
+}

@@ -1,0 +1,56 @@
+#pragma once
+// Small value tests shared by the fast and the fused instruction handlers:
+// what counts as a plain number, a plain struct and its member cells, and
+// how "set" judges a difference.
+#include <cstdint>
+
+#include "Files/Code/RValue.h"
+#include "Files/Code/VM_Compare.h"
+#include "Files/Code/VM_Opcodes.h"
+#include "Files/Instance/ObjectMemberMap.h"
+#include "Files/Instance/ZZObjectBase.h"
+
+// A plain number (kind word KIND_NUMBER with no flag bits in the high byte).
+inline bool VM_IsPlainNumber(const RValue* v) { return v->kind == KIND_NUMBER; }
+
+// A value that a read copies as it stands: no reference to take, no array
+// owner to set and no "Property" object to call.
+inline bool VM_IsPlainValue(const RValue* v) {
+    uint32_t kind = v->kind & KIND_MASK;
+    return kind != KIND_ARRAY && kind != KIND_OBJECT && kind != KIND_UNSET;
+}
+
+// A plain struct (not an instance, no slot array) given as a container.
+inline ZZObjectBase* VM_PlainStruct(const RValue* container) {
+    if ((container->kind & KIND_MASK) != KIND_OBJECT) return nullptr;
+    ZZObjectBase* object = container->obj;
+    if (object == nullptr || object->objectKind != OBJKIND_STRUCT || object->slots != nullptr) return nullptr;
+    return object;
+}
+
+// The member cell of a struct: the entry the id hashes to when it holds the
+// id (no collision), else the member map's search.
+inline RValue* VM_MemberCell(const ZZObjectBase* object, int32_t id) {
+    const ObjectMemberMap* map = object->members;
+    if (map == nullptr) return nullptr;
+    uint32_t capacity = map->Capacity();
+    if (capacity == 0) return nullptr;
+    uint32_t hash = ObjectMemberMap::HashOf(id);
+    const ObjectMemberMap::Entry& entry = map->EntryAt(hash & (capacity - 1));
+    if (entry.hash == hash) return entry.value;
+    return map->Find(id);
+}
+
+// The outcome of "set" for a difference (left minus right) that is not NaN.
+inline bool VM_JudgeDifference(uint32_t word, double d) {
+    double eps = g_MathEpsilon;
+    switch ((word >> 8) & 0xFu) {
+    case vm::CMP_LT: return d < -eps;
+    case vm::CMP_LE: return d <= eps;
+    case vm::CMP_EQ: return d >= -eps && d <= eps;
+    case vm::CMP_NE: return d < -eps || d > eps;
+    case vm::CMP_GE: return d >= -eps;
+    case vm::CMP_GT: return d > eps;
+    default: return false;
+    }
+}
