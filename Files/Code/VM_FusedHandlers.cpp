@@ -21,21 +21,41 @@ namespace {
     return VM_ChooseHandler(instruction, false)(word, sp, extra, frame);
 }
 
-// The cell of a local through the cache of instruction `number` (not created).
-inline RValue* LocalCellAt(VMExecFrame* frame, int32_t number, uint32_t ref) {
-    int32_t id = static_cast<int32_t>(ref & vm::VARREF_ID_MASK);
-    VMInstructionCache* cache = &frame->caches[number];
-    if (cache->key == frame->localsSerial && cache->id == id) return cache->cell;
-    return VM_LocalCellSlow(frame, id, false, cache);
+// The cell of a local that the cache of instruction `number` holds for the
+// running activation, or null.
+inline RValue* CachedLocal(const VMExecFrame* frame, int32_t number, uint32_t ref) {
+    const VMInstructionCache& cache = frame->caches[number];
+    bool hit = cache.key == frame->localsSerial && cache.id == static_cast<int64_t>(ref & vm::VARREF_ID_MASK);
+    return hit ? cache.cell : nullptr;
 }
 
-// The member cell of the plain struct a local holds, or null.
-inline RValue* MemberOfLocal(VMExecFrame* frame, int32_t number, const uint32_t* ip) {
-    RValue* holder = LocalCellAt(frame, number, ip[1]);
-    if (holder == nullptr) return nullptr;
-    ZZObjectBase* object = VM_PlainStruct(holder);
-    return object != nullptr ? VM_MemberCell(object, static_cast<int32_t>(ip[3] & vm::VARREF_ID_MASK)) : nullptr;
+// Looks a local up for the cache of instruction `number`, then runs the
+// handler of the running sequence again; without the local, only the first
+// instruction runs.
+[[gnu::noinline]] uint8_t* LookUpAndRetry(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame,
+                                          int32_t number, uint32_t ref) {
+    int32_t id = static_cast<int32_t>(ref & vm::VARREF_ID_MASK);
+    if (VM_LocalCellSlow(frame, id, false, &frame->caches[number]) == nullptr) {
+        return RunFirstOnly(word, sp, extra, frame);
+    }
+    const VMOp& op = frame->ops[frame->next - 1];
+    return op.handler(word, sp, extra, frame);
 }
+
+// The member cell of the plain struct held in a local's cell, or null (also
+// when the member is not where its id hashes to).
+inline RValue* MemberIn(const RValue* holder, uint32_t ref) {
+    ZZObjectBase* object = VM_PlainStruct(holder);
+    if (object == nullptr) return nullptr;
+    const ObjectMemberMap* map = object->members;
+    if (map == nullptr || map->Capacity() == 0) return nullptr;
+    uint32_t hash = ObjectMemberMap::HashOf(static_cast<int32_t>(ref & vm::VARREF_ID_MASK));
+    const ObjectMemberMap::Entry& entry = map->EntryAt(hash & (map->Capacity() - 1));
+    return entry.hash == hash ? entry.value : nullptr;
+}
+
+constexpr bool NeedsLocal(Src s) { return s == Src::Local || s == Src::LocalMember; }
+constexpr bool NeedsLocal(Sink k) { return k == Sink::PopLocal || k == Sink::PopMember; }
 
 // A breakpoint or stop word (opcode 0xFF) written over one of the covered
 // instructions sends the sequence down the one-by-one path.
@@ -55,16 +75,16 @@ inline bool SinkPatched(const uint32_t* ip) {
     else return Patched(ip[0]);
 }
 
-// An operand as a double when it is a plain number.
+// An operand as a double when it is a plain number (`cell`: the local's
+// cell for the operands that read a local).
 template <Src S>
-inline bool ReadOperand(const uint32_t* ip, int32_t number, const uint8_t* item, VMExecFrame* frame, double* out) {
+inline bool ReadOperand(const uint32_t* ip, const RValue* cell, const uint8_t* item, VMExecFrame* frame, double* out) {
     if constexpr (S == Src::Stack) {
         const auto* value = reinterpret_cast<const RValue*>(item);
         if (!VM_IsPlainNumber(value)) return false;
         *out = value->real;
     } else if constexpr (S == Src::Local) {
-        const RValue* cell = LocalCellAt(frame, number, ip[1]);
-        if (cell == nullptr || !VM_IsPlainNumber(cell)) return false;
+        if (!VM_IsPlainNumber(cell)) return false;
         *out = cell->real;
     } else if constexpr (S == Src::Arg) {
         int32_t argument = static_cast<int32_t>(ip[1] & vm::VARREF_ID_MASK) - g_BuiltinInstanceVariableCount - 2;
@@ -81,9 +101,9 @@ inline bool ReadOperand(const uint32_t* ip, int32_t number, const uint8_t* item,
     } else if constexpr (S == Src::ConstD) {
         std::memcpy(out, ip + 1, sizeof *out);
     } else {
-        const RValue* cell = MemberOfLocal(frame, number, ip);
-        if (cell == nullptr || !VM_IsPlainNumber(cell)) return false;
-        *out = cell->real;
+        const RValue* member = MemberIn(cell, ip[3]);
+        if (member == nullptr || !VM_IsPlainNumber(member)) return false;
+        *out = member->real;
     }
     return true;
 }
@@ -111,7 +131,6 @@ uint8_t* DoFused(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame*
     constexpr int stackBytes = (A == Src::Stack ? 16 : 0) + (B == Src::Stack ? 16 : 0);
     const uint32_t* ip = extra - 1;
     const int32_t first = frame->next - 1;
-    double a, b;
     uint8_t* top = sp + stackBytes;  // the stack once the stack operands are taken
     if (SourcePatched<A>(ip) || SourcePatched<B>(ip + wordsB) || Patched(ip[wordsOp]) ||
         SinkPatched<K>(ip + wordsSink)) {
@@ -120,8 +139,25 @@ uint8_t* DoFused(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame*
     if constexpr (stackBytes > 0) {
         if (!VM_HasItems(frame, sp, stackBytes)) return RunFirstOnly(word, sp, extra, frame);
     }
-    if (!ReadOperand<A>(ip, first, B == Src::Stack ? sp + 16 : sp, frame, &a) ||
-        !ReadOperand<B>(ip + wordsB, first + firstB, sp, frame, &b)) {
+    // The cells of the locals the sequence reads and writes, from the caches.
+    RValue* cellA = nullptr;
+    RValue* cellB = nullptr;
+    RValue* cellK = nullptr;
+    if constexpr (NeedsLocal(A)) {
+        cellA = CachedLocal(frame, first, ip[1]);
+        if (cellA == nullptr) return LookUpAndRetry(word, sp, extra, frame, first, ip[1]);
+    }
+    if constexpr (NeedsLocal(B)) {
+        cellB = CachedLocal(frame, first + firstB, ip[wordsB + 1]);
+        if (cellB == nullptr) return LookUpAndRetry(word, sp, extra, frame, first + firstB, ip[wordsB + 1]);
+    }
+    if constexpr (NeedsLocal(K)) {
+        cellK = CachedLocal(frame, first + firstSink, ip[wordsSink + 1]);
+        if (cellK == nullptr) return LookUpAndRetry(word, sp, extra, frame, first + firstSink, ip[wordsSink + 1]);
+    }
+    double a, b;
+    if (!ReadOperand<A>(ip, cellA, B == Src::Stack ? sp + 16 : sp, frame, &a) ||
+        !ReadOperand<B>(ip + wordsB, cellB, sp, frame, &b)) {
         return RunFirstOnly(word, sp, extra, frame);
     }
     if constexpr (O == OP_SET) {
@@ -147,15 +183,14 @@ uint8_t* DoFused(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame*
             RValue_InitReal(VM_Value(top), result);
         } else if constexpr (K == Sink::PopLocal) {
             const ZZObjectBase* locals = frame->locals;
-            if (locals == nullptr || locals->slotCount == 0) return RunFirstOnly(word, sp, extra, frame);
-            RValue* cell = LocalCellAt(frame, first + firstSink, ip[wordsSink + 1]);
-            if (cell == nullptr || !Overwritable(cell)) return RunFirstOnly(word, sp, extra, frame);
-            RValue_InitReal(cell, result);
+            if (locals == nullptr || locals->slotCount == 0 || !Overwritable(cellK)) {
+                return RunFirstOnly(word, sp, extra, frame);
+            }
+            RValue_InitReal(cellK, result);
         } else {
-            if (g_RollbackSessionRunning) return RunFirstOnly(word, sp, extra, frame);
-            RValue* cell = MemberOfLocal(frame, first + firstSink, ip + wordsSink);
-            if (cell == nullptr || !Overwritable(cell)) return RunFirstOnly(word, sp, extra, frame);
-            RValue_InitReal(cell, result);
+            RValue* member = g_RollbackSessionRunning ? nullptr : MemberIn(cellK, ip[wordsSink + 3]);
+            if (member == nullptr || !Overwritable(member)) return RunFirstOnly(word, sp, extra, frame);
+            RValue_InitReal(member, result);
         }
     }
     if constexpr (Chain) {
@@ -236,28 +271,35 @@ VMHandler Select(Src a, Src b, Op op, Sink sink, bool chain) {
 
 uint8_t* DoPushMemberOfLocal(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
     const uint32_t* ip = extra - 1;
-    const RValue* cell = SourcePatched<Src::LocalMember>(ip) ? nullptr : MemberOfLocal(frame, frame->next - 1, ip);
+    int32_t first = frame->next - 1;
+    if (SourcePatched<Src::LocalMember>(ip)) return RunFirstOnly(word, sp, extra, frame);
+    const RValue* holder = CachedLocal(frame, first, ip[1]);
+    if (holder == nullptr) return LookUpAndRetry(word, sp, extra, frame, first, ip[1]);
+    const RValue* cell = MemberIn(holder, ip[3]);
     if (cell == nullptr || !VM_IsPlainValue(cell)) return RunFirstOnly(word, sp, extra, frame);
     uint8_t* top = sp - sizeof(RValue);
     if (RValue_KindNeedsWork(cell->kind)) RValue_CopyInto(VM_Value(top), cell);
     else std::memcpy(top, cell, sizeof(RValue));
-    frame->next += 1;
+    frame->next = first + 2;
     return top;
 }
 
 uint8_t* DoPopMemberOfLocal(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
     const uint32_t* ip = extra - 1;
+    int32_t first = frame->next - 1;
     if (SinkPatched<Sink::PopMember>(ip) || g_RollbackSessionRunning || !VM_HasItems(frame, sp, 16)) {
         return RunFirstOnly(word, sp, extra, frame);
     }
-    RValue* cell = MemberOfLocal(frame, frame->next - 1, ip);
+    const RValue* holder = CachedLocal(frame, first, ip[1]);
+    if (holder == nullptr) return LookUpAndRetry(word, sp, extra, frame, first, ip[1]);
+    RValue* cell = MemberIn(holder, ip[3]);
     RValue* value = VM_Value(sp);
     if (cell == nullptr || !VM_IsPlainValue(cell) || !VM_IsPlainValue(value) || (value->kind & KIND_MASK) == KIND_PTR) {
         return RunFirstOnly(word, sp, extra, frame);
     }
     RValue_Free(cell);
     std::memcpy(cell, value, sizeof(RValue));
-    frame->next += 1;
+    frame->next = first + 2;
     return sp + 16;
 }
 
