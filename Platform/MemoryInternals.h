@@ -6,7 +6,9 @@
 #include <atomic>
 #include <cstdint>
 
-// The 32 bytes in front of every large block's user pointer.
+// The 32 bytes in front of every large block's user pointer. A block that a
+// resize has grown keeps spare room behind its size, so that the next growths
+// need no move; capacity counts the bytes the block really holds.
 struct LargeBlockHeader {
     uint64_t reserved0;
     uint32_t size;
@@ -14,7 +16,7 @@ struct LargeBlockHeader {
     uint32_t guard2;
     uint32_t reserved1;
     uint32_t reserved2;
-    uint32_t unused;
+    uint32_t capacity;
 };
 static_assert(sizeof(LargeBlockHeader) == 32);
 
@@ -46,6 +48,13 @@ inline bool Memory_HasLargeBlockGuards(const void* p) {
 inline uint32_t Memory_LargeBlockSize(const void* p) {
     return Memory_ReadWord(static_cast<const uint8_t*>(p) - 24);
 }
+
+inline uint32_t Memory_LargeBlockCapacity(const void* p) {
+    return Memory_ReadWord(static_cast<const uint8_t*>(p) - 4);
+}
+
+// True when a request of size bytes is served by a pool cell.
+bool MemoryManager_PoolServes(uint64_t size);
 
 // The user pointer of the large block behind a moved aligned block, or null
 // when q carries no marker. The guards of that block are not checked here.

@@ -20,6 +20,9 @@ public:
     static void* AllocAligned(uint64_t size, int alignment, const char* file, int line);
     static void* ReAlloc(void* block, uint64_t size, const char* file, int line);
     static void* ReAllocInPlace(void** slot, uint64_t size, const char* file, int line);
+    // Null is ignored; a pointer the manager does not own goes to the system
+    // allocator. A release takes no lock of its own, so skipLock (set by
+    // resizes) changes nothing.
     static void Free(void* block, bool skipLock = false);
     // True for large blocks and moved aligned blocks; false for pool cells,
     // null and memory the manager does not own.

@@ -1,101 +1,125 @@
-// The sorted table of pool pages: a bisection tells whether an address is a
-// pool cell and which pool owns it, without touching the block itself. It
-// lives in system memory so that growing it never re-enters the pools.
+// The table of pool pages: which pool, if any, owns an address. Every release
+// asks it, from any thread, so a lookup takes no lock: the table is indexed by
+// the address itself, and an entry, once published, never changes.
+//
+// The address space is cut into granules of 64 KB. A pool page is larger than
+// two granules, so a granule meets at most two pages: one that began before
+// the granule and covers its first byte, and one that begins inside it. Each
+// granule keeps a pointer to the record of each. The granules are grouped in
+// leaves of 4 GB of address space, made on first use; the table of leaves is
+// static. Pages are never given back, so records and leaves live for ever.
+// Everything here is in system memory, so that growing the table never
+// re-enters the pools.
 #include "Platform/CBucket.h"
 #include "Platform/MemoryInternals.h"
 #include <cstdlib>
-#include <cstring>
 
 namespace {
 
-struct PageRange {
-    uint8_t* start;
-    uint8_t* last;
+constexpr int kGranuleBits = 16;
+constexpr int kLeafBits = 16;
+constexpr int kAddressBits = 48;
+constexpr int kTopBits = kAddressBits - kLeafBits - kGranuleBits;
+constexpr uintptr_t kLeafMask = (uintptr_t(1) << kLeafBits) - 1;
+static_assert(CBucket<8u, 131072u, true>::kPageBlockBytes > 2 * (size_t(1) << kGranuleBits),
+              "a granule must not meet more than two pool pages");
+
+// One registered page; immutable once published.
+struct PageRecord {
+    const uint8_t* start;
+    const uint8_t* last;
+    CBucketBase* owner;
 };
 
-struct PageRegistry {
-    PageRange* entries;
-    int32_t count;
-    int32_t capacity;
+struct Granule {
+    std::atomic<const PageRecord*> covering;  // began before this granule
+    std::atomic<const PageRecord*> starting;  // begins inside this granule
 };
 
-constexpr int32_t kInitialCapacity = 16;
+struct Leaf {
+    Granule granules[size_t(1) << kLeafBits];
+};
 
+std::atomic<Leaf*> s_leaves[size_t(1) << kTopBits];
+// Serialises the writers; readers never take it.
 RWLock s_registryLock = QX_RWLOCK_INITIALIZER;
-std::atomic<PageRegistry*> s_registry{nullptr};
 
-// The pool whose page holds address, or null; the registry lock is held.
-CBucketBase* LookUp(const PageRegistry* registry, const void* address) {
-    // The entries read as one sorted row start, last, start, last, ...; the
-    // first element not below the address is a "last" exactly when the
-    // address lies after a page's start and not after its last byte.
-    const uint8_t* target = static_cast<const uint8_t*>(address);
-    auto row = [registry](int32_t i) { return (i & 1) ? registry->entries[i / 2].last : registry->entries[i / 2].start; };
-    int32_t low = 0, high = registry->count * 2;
-    while (low < high) {
-        int32_t middle = low + (high - low) / 2;
-        if (row(middle) < target) low = middle + 1;
-        else high = middle;
+// The granule of an address, or null when the address lies beyond the table
+// or in a leaf that was never made. A writer passes create to make the leaf.
+Granule* GranuleOf(const void* address, bool create) {
+    uintptr_t number = reinterpret_cast<uintptr_t>(address) >> kGranuleBits;
+    uintptr_t top = number >> kLeafBits;
+    if (top >= (uintptr_t(1) << kTopBits)) return nullptr;
+    Leaf* leaf = s_leaves[top].load(std::memory_order_acquire);
+    if (leaf == nullptr && create) {
+        leaf = static_cast<Leaf*>(std::calloc(1, sizeof(Leaf)));
+        if (leaf == nullptr) return nullptr;
+        s_leaves[top].store(leaf, std::memory_order_release);
     }
-    if ((low & 1) == 0) return nullptr;
-    return reinterpret_cast<const CBucketPage*>(registry->entries[low / 2].start)->owner;
+    return leaf != nullptr ? &leaf->granules[number & kLeafMask] : nullptr;
 }
 
 }  // namespace
 
-bool MemoryManager_EnsurePageRegistry() {
-    if (s_registry.load(std::memory_order_acquire) != nullptr) return true;
-    if (!g_MemoryPoolsEnabled.load()) return false;
-    RWLock_WriteLock(&s_registryLock);
-    if (s_registry.load() == nullptr) {
-        PageRegistry* registry = static_cast<PageRegistry*>(std::malloc(sizeof(PageRegistry)));
-        PageRange* entries = static_cast<PageRange*>(std::malloc(kInitialCapacity * sizeof(PageRange)));
-        if (registry != nullptr && entries != nullptr) {
-            *registry = {entries, 0, kInitialCapacity};
-            s_registry.store(registry, std::memory_order_release);
-        } else {
-            std::free(registry);
-            std::free(entries);
+bool MemoryManager_EnsurePageRegistry() { return g_MemoryPoolsEnabled.load(std::memory_order_relaxed); }
+
+namespace {
+
+// True when [first, last] may be entered: it overlaps no page, and each
+// granule it meets still has room for it.
+bool IsVacant(const uint8_t* first, const uint8_t* last) {
+    uintptr_t firstGranule = reinterpret_cast<uintptr_t>(first) >> kGranuleBits;
+    uintptr_t lastGranule = reinterpret_cast<uintptr_t>(last) >> kGranuleBits;
+    for (uintptr_t g = firstGranule; g <= lastGranule; ++g) {
+        Granule* granule = GranuleOf(reinterpret_cast<const void*>(g << kGranuleBits), true);
+        if (granule == nullptr) return false;
+        const PageRecord* covering = granule->covering.load(std::memory_order_relaxed);
+        const PageRecord* starting = granule->starting.load(std::memory_order_relaxed);
+        if (g == firstGranule) {
+            if (starting != nullptr || (covering != nullptr && covering->last >= first)) return false;
+        } else if (covering != nullptr || (starting != nullptr && starting->start <= last)) {
+            return false;
         }
     }
-    RWLock_Unlock(&s_registryLock);
-    return s_registry.load() != nullptr;
+    return true;
 }
 
+}  // namespace
+
+// A page that overlaps another or would share a granule slot with one is
+// refused; pool pages never do (they are larger than two granules and never
+// overlap).
 bool MemoryManager::RegisterPage(void* start, void* last) {
-    PageRegistry* registry = s_registry.load(std::memory_order_acquire);
-    if (registry == nullptr) return false;
+    const uint8_t* first = static_cast<const uint8_t*>(start);
+    const uint8_t* end = static_cast<const uint8_t*>(last);
+    if (end < first) return false;
     RWLock_WriteLock(&s_registryLock);
-    bool registered = true;
-    if (registry->count + 1 >= registry->capacity) {
-        int32_t capacity = registry->capacity * 3 / 2;
-        void* grown = std::realloc(registry->entries, size_t(capacity) * sizeof(PageRange));
-        if (grown != nullptr) {
-            registry->entries = static_cast<PageRange*>(grown);
-            registry->capacity = capacity;
-        } else {
-            registered = false;
+    bool registered = false;
+    auto* record = IsVacant(first, end) ? static_cast<PageRecord*>(std::malloc(sizeof(PageRecord))) : nullptr;
+    if (record != nullptr) {
+        *record = {first, end, reinterpret_cast<const CBucketPage*>(first)->owner};
+        uintptr_t firstGranule = reinterpret_cast<uintptr_t>(first) >> kGranuleBits;
+        uintptr_t lastGranule = reinterpret_cast<uintptr_t>(end) >> kGranuleBits;
+        for (uintptr_t g = firstGranule; g <= lastGranule; ++g) {
+            Granule* granule = GranuleOf(reinterpret_cast<const void*>(g << kGranuleBits), false);
+            (g == firstGranule ? granule->starting : granule->covering).store(record, std::memory_order_release);
         }
-    }
-    if (registered) {
-        uint8_t* pageStart = static_cast<uint8_t*>(start);
-        int32_t at = 0;
-        while (at < registry->count && registry->entries[at].start != nullptr && registry->entries[at].start <= pageStart) ++at;
-        std::memmove(&registry->entries[at + 1], &registry->entries[at], size_t(registry->count - at) * sizeof(PageRange));
-        registry->entries[at] = {pageStart, static_cast<uint8_t*>(last)};
-        ++registry->count;
+        registered = true;
     }
     RWLock_Unlock(&s_registryLock);
     return registered;
 }
 
+// The page start itself is never pool memory: cells lie behind the header.
 CBucketBase* MemoryManager::FindPageOwner(const void* address) {
-    PageRegistry* registry = s_registry.load(std::memory_order_acquire);
-    if (registry == nullptr) return nullptr;
-    RWLock_WriteLock(&s_registryLock);
-    CBucketBase* owner = LookUp(registry, address);
-    RWLock_Unlock(&s_registryLock);
-    return owner;
+    const Granule* granule = GranuleOf(address, false);
+    if (granule == nullptr) return nullptr;
+    const uint8_t* target = static_cast<const uint8_t*>(address);
+    if (const PageRecord* page = granule->starting.load(std::memory_order_acquire); page != nullptr && target >= page->start)
+        return target > page->start && target <= page->last ? page->owner : nullptr;
+    if (const PageRecord* page = granule->covering.load(std::memory_order_acquire); page != nullptr && target <= page->last)
+        return page->owner;
+    return nullptr;
 }
 
 uint32_t MemoryManager::GetPoolCellSize(const void* address) {

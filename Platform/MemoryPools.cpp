@@ -41,6 +41,10 @@ void* MemoryManager::AllocFromPool(uint64_t size, bool clear) {
     return nullptr;
 }
 
+bool MemoryManager_PoolServes(uint64_t size) {
+    return (size <= 512 || size == 16384) && MemoryManager_EnsurePageRegistry();
+}
+
 int64_t MemoryManager_GetPoolFreeBytes() {
     return s_pool8.GetFreeBytes() + s_pool16.GetFreeBytes() + s_pool32.GetFreeBytes() + s_pool64.GetFreeBytes() +
            s_pool128.GetFreeBytes() + s_pool256.GetFreeBytes() + s_pool512.GetFreeBytes() +

@@ -42,3 +42,6 @@ typedef uint32_t Memory_UnalignedWord __attribute__((aligned(1)));
 QX_NO_ASAN inline uint32_t Memory_ReadWord(const void* address) {
     return *static_cast<const Memory_UnalignedWord*>(address);
 }
+QX_NO_ASAN inline void Memory_WriteWord(void* address, uint32_t value) {
+    *static_cast<Memory_UnalignedWord*>(address) = value;
+}

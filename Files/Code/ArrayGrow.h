@@ -1,5 +1,8 @@
 #pragma once
-// Growth of an array's element storage to exactly a new length.
+// Growth of an array's element storage to exactly a new length. The storage
+// is resized through the memory manager, which keeps spare room behind a block
+// that grows, so filling an array one element at a time costs amortised
+// constant time per element.
 #include <cstdint>
 
 struct RValueArray;

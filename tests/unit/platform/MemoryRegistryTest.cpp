@@ -1,0 +1,117 @@
+// The owner table of pool pages: exact page bounds, neighbouring pages, and
+// lookups and releases from many threads while other threads make pages.
+#include "MemoryTestSupport.h"
+#include "Platform/CBucket.h"
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using MemoryRegistryTest = MemoryTest;
+
+// Stands for a pool in the header of a fake page.
+class FakePool : public CBucketBase {
+public:
+    void CheckFreeList() override {}
+    uint32_t GetCellSize() override { return 4242; }
+    bool Free(void*) override { return false; }
+};
+
+// Three pages of 200,000 bytes back to back in system memory: the borders
+// between them fall inside the table's granules, so both pages meeting in a
+// granule must be told apart, to the byte. The region is never released, as
+// pages never are.
+TEST_F(MemoryRegistryTest, PagesAreFoundToTheByteAlsoBesideEachOther) {
+    static FakePool pools[3];
+    constexpr size_t kPage = 200000;
+    uint8_t* region = static_cast<uint8_t*>(std::malloc(3 * kPage + 64));
+    ASSERT_NE(region, nullptr);
+    uint8_t* first = region + 16;
+    for (int i = 0; i < 3; ++i) {
+        uint8_t* start = first + i * kPage;
+        CBucketPage header{nullptr, &pools[i]};
+        std::memcpy(start, &header, sizeof header);
+        ASSERT_TRUE(MemoryManager::RegisterPage(start, start + kPage - 1)) << i;
+    }
+    for (int i = 0; i < 3; ++i) {
+        uint8_t* start = first + i * kPage;
+        EXPECT_EQ(MemoryManager::FindPageOwner(start), nullptr) << "the start of page " << i << " holds no cell";
+        EXPECT_EQ(MemoryManager::FindPageOwner(start + 1), &pools[i]) << i;
+        EXPECT_EQ(MemoryManager::FindPageOwner(start + kPage / 2), &pools[i]) << i;
+        EXPECT_EQ(MemoryManager::FindPageOwner(start + kPage - 1), &pools[i]) << i;
+        EXPECT_EQ(MemoryManager::GetPoolCellSize(start + 100), 4242u) << i;
+    }
+    EXPECT_EQ(MemoryManager::FindPageOwner(first - 1), nullptr);
+    EXPECT_EQ(MemoryManager::FindPageOwner(first + 3 * kPage), nullptr);
+    // Overlapping an existing page is refused and changes nothing.
+    EXPECT_FALSE(MemoryManager::RegisterPage(first + kPage / 2, first + kPage / 2 + kPage - 1));
+    EXPECT_FALSE(MemoryManager::RegisterPage(first + kPage / 2, first + kPage / 2 + 10));
+    EXPECT_FALSE(MemoryManager::RegisterPage(first - 100, first + 10));
+    EXPECT_EQ(MemoryManager::FindPageOwner(first + kPage / 2), &pools[0]);
+    EXPECT_EQ(MemoryManager::FindPageOwner(first + kPage + 10), &pools[1]);
+    // Foreign and far-away addresses belong to no pool.
+    int onStack = 0;
+    EXPECT_EQ(MemoryManager::FindPageOwner(&onStack), nullptr);
+    EXPECT_EQ(MemoryManager::FindPageOwner(reinterpret_cast<void*>(uintptr_t(1) << 62)), nullptr);
+    EXPECT_EQ(MemoryManager::FindPageOwner(nullptr), nullptr);
+}
+
+// Threads make enough cells to force new pages in every pool while the others
+// look up and release their own cells and resize blocks; every lookup must
+// name the right pool and no cell may be handed out twice.
+TEST_F(MemoryRegistryTest, LookupsAndReleasesRaceWithNewPages) {
+    constexpr int kThreads = 6;
+    constexpr int kCellsPerThread = 12000;
+    const uint64_t sizes[] = {8, 16, 24, 40, 100, 200, 400, 16384};
+    const uint32_t cells[] = {8, 16, 32, 64, 128, 256, 512, 16384};
+    std::atomic<int> faults{0};
+    std::atomic<bool> go{false};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            while (!go.load()) std::this_thread::yield();
+            std::vector<uint8_t*> mine;
+            mine.reserve(kCellsPerThread);
+            for (int i = 0; i < kCellsPerThread; ++i) {
+                int kind = (i + t) % 8;
+                // 16384-byte cells are big: make fewer of them.
+                if (kind == 7 && i % 64 != 0) kind = i % 7;
+                auto* p = static_cast<uint8_t*>(MemoryManager::Alloc(sizes[kind], __FILE__, __LINE__, false));
+                if (p == nullptr || MemoryManager::GetPoolCellSize(p) != cells[kind]) ++faults;
+                if (p != nullptr) {
+                    std::memset(p, t + 1, 8);
+                    mine.push_back(p);
+                }
+                if (i % 3 == 0 && !mine.empty()) {
+                    uint8_t* old = mine[mine.size() / 2];
+                    if (old[0] != t + 1 || old[7] != t + 1) ++faults;
+                    MemoryManager::Free(old);
+                    mine[mine.size() / 2] = mine.back();
+                    mine.pop_back();
+                }
+            }
+            // A block growing beside the others.
+            uint8_t* grown = nullptr;
+            for (uint64_t size = 16; size <= 40000; size += 16) {
+                grown = static_cast<uint8_t*>(MemoryManager::ReAlloc(grown, size, __FILE__, __LINE__));
+                grown[size - 1] = uint8_t(t);
+            }
+            for (uint64_t size = 16; size <= 40000; size += 16)
+                if (grown[size - 1] != uint8_t(t)) ++faults;
+            MemoryManager::Free(grown);
+            for (uint8_t* p : mine) {
+                if (p[0] != t + 1 || p[7] != t + 1) ++faults;
+                MemoryManager::Free(p);
+            }
+        });
+    }
+    go.store(true);
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(faults.load(), 0);
+    MemoryManager_CheckAllFreeLists("after the race");
+}
+
+}  // namespace
