@@ -30,6 +30,40 @@ VMKeyMap& PreparedMap() {
 
 uint64_t KeyOf(const uint32_t* words) { return reinterpret_cast<uint64_t>(words); }
 
+// Gives the first instruction of every fused sequence its fused handler.
+// Going backwards, each sequence knows whether the one after it has a fused
+// handler and how long a chain that one runs, so chains stay within the limit.
+void FuseSequences(const uint32_t* words, int32_t wordCount, const int32_t* positions, VMOp* ops, int32_t count) {
+    if (count <= 0) return;
+    auto* sequences = static_cast<VMFusedSequence*>(
+        MemoryManager::Alloc(sizeof(VMFusedSequence) * static_cast<uint64_t>(count), __FILE__, __LINE__, true));
+    // Per instruction: the length of the chain its fused handler runs; -1 without one.
+    auto* chain = static_cast<int32_t*>(MemoryManager::Alloc(sizeof(int32_t) * static_cast<uint64_t>(count), __FILE__, __LINE__, false));
+    if (sequences == nullptr || chain == nullptr) {
+        MemoryManager::Free(sequences);
+        MemoryManager::Free(chain);
+        return;
+    }
+    for (int32_t number = 0; number < count; ++number) {
+        int32_t word = positions[number] / 4;
+        sequences[number] = VM_FusedMatch(words + word, wordCount - word);
+    }
+    for (int32_t number = count - 1; number >= 0; --number) {
+        chain[number] = -1;
+        const VMFusedSequence& sequence = sequences[number];
+        if (sequence.instructions == 0) continue;
+        int32_t next = number + sequence.instructions;
+        bool chains = VM_FusedMayChain(sequence) && next < count && chain[next] >= 0 &&
+                      chain[next] + 1 < VM_FUSED_CHAIN_LIMIT;
+        VMHandler handler = VM_FusedSelect(sequence, chains);
+        if (handler == nullptr) continue;
+        ops[number].handler = handler;
+        chain[number] = chains ? chain[next] + 1 : 0;
+    }
+    MemoryManager::Free(sequences);
+    MemoryManager::Free(chain);
+}
+
 } // namespace
 
 VMBuffer::VMBuffer(uint32_t* codeWords, int32_t codeSize, int32_t locals, int32_t args, bool ownsWords)
@@ -82,13 +116,12 @@ void VMBuffer::Prepare() {
         bool truncated = pos + length > static_cast<int64_t>(wordCount) * 4;
         if (pos / 4 < wordCount) offsetMap[pos / 4] = number;
         positions[number] = static_cast<int32_t>(pos);
-        VMHandler handler = truncated ? nullptr : VM_FusedHandler(instruction, wordCount - pos / 4);
-        if (handler == nullptr) handler = VM_ChooseHandler(instruction, truncated);
-        ops[number] = VMOp{handler, *instruction, static_cast<int32_t>(pos / 4 + 1)};
+        ops[number] = VMOp{VM_ChooseHandler(instruction, truncated), *instruction, static_cast<int32_t>(pos / 4 + 1)};
         pos += length;
     }
     positions[count] = size > 0 ? size : 0;
     ops[count] = VMOp{nullptr, 0, wordCount};
+    FuseSequences(words, wordCount, positions, ops, count);
 
     auto* prepared = static_cast<PreparedCode*>(MemoryManager::Alloc(sizeof(PreparedCode), __FILE__, __LINE__, false));
     if (prepared == nullptr) return;

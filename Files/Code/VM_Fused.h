@@ -12,6 +12,21 @@
 
 #include "Files/Code/VMBuffer.h"
 
-// The fused handler of the sequence that starts at `instruction` (`wordsLeft`
-// code words from there to the end of the code), or null.
-VMHandler VM_FusedHandler(const uint32_t* instruction, int64_t wordsLeft);
+// A sequence found at preparation (its parts are the forms of
+// VM_FusedForms.h); no sequence starts where `instructions` is 0.
+struct VMFusedSequence {
+    uint8_t a = 0, b = 0, op = 0, sink = 0;
+    int32_t instructions = 0;
+    bool onlyInChains = false;  // worth a handler only when it runs the next sequence itself
+};
+
+// The sequence that starts at `instruction` (`wordsLeft` code words from
+// there to the end of the code).
+VMFusedSequence VM_FusedMatch(const uint32_t* instruction, int64_t wordsLeft);
+// Whether a sequence may run the sequence after it itself (a branch ends
+// every chain).
+bool VM_FusedMayChain(const VMFusedSequence& sequence);
+// The handler of a sequence, chaining or not; null when it has none.
+VMHandler VM_FusedSelect(const VMFusedSequence& sequence, bool chain);
+// Longest chain of sequences that one fused handler runs.
+inline constexpr int32_t VM_FUSED_CHAIN_LIMIT = 8;

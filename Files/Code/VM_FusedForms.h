@@ -28,8 +28,9 @@ enum class Sink : uint8_t {
     BranchFalse,  // bf (after set)
 };
 
-// The operation: add, sub, mul, div or set.
-enum Op : uint8_t { OP_ADD, OP_SUB, OP_MUL, OP_DIV, OP_SET };
+// The operation: add, sub, mul, div or set; none for a sequence that only
+// moves a value (a local, argument or member pushed, or a member stored).
+enum Op : uint8_t { OP_ADD, OP_SUB, OP_MUL, OP_DIV, OP_SET, OP_NONE };
 
 constexpr int WordsOf(Src s) {
     switch (s) {
@@ -57,12 +58,8 @@ constexpr int InstructionsOf(Sink k) { return k == Sink::Push ? 0 : k == Sink::P
 
 // The fused handler of operands a and b, the operation and the sink; null
 // for a combination that has none. A chaining handler runs the handler of
-// the instruction after its sequence itself, which must be a fused sequence
-// that does not chain (branch sinks never chain).
+// the instruction after its sequence itself (preparation makes sure that is
+// a fused handler and that chains stay short).
 VMHandler Select(Src a, Src b, Op op, Sink sink, bool chain);
-// push.l.v local; push.v stacktop.member
-uint8_t* DoPushMemberOfLocal(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame);
-// push.l.v local; pop.v.v stacktop.member (the value already on the stack)
-uint8_t* DoPopMemberOfLocal(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame);
 
 } // namespace vmfused

@@ -123,6 +123,20 @@ inline bool Overwritable(const RValue* cell) {
     return kind != KIND_OBJECT && kind != KIND_ARRAY && !RValue_KindNeedsWork(cell->kind);
 }
 
+// The end of a sequence that ran whole: the loop goes on after it, or, for a
+// chaining sequence, the next sequence runs at once.
+template <bool Chain>
+inline uint8_t* Finish(VMExecFrame* frame, int32_t next, uint8_t* top) {
+    if constexpr (Chain) {
+        const VMOp& op = frame->ops[next];
+        frame->next = next + 1;
+        return op.handler(op.word, top, frame->words + op.extra, frame);
+    } else {
+        frame->next = next;
+        return top;
+    }
+}
+
 template <Src A, Src B, Op O, Sink K, bool Chain>
 uint8_t* DoFused(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
     constexpr int wordsB = WordsOf(A), wordsOp = wordsB + WordsOf(B), wordsSink = wordsOp + 1;
@@ -193,14 +207,48 @@ uint8_t* DoFused(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame*
             RValue_InitReal(member, result);
         }
     }
-    if constexpr (Chain) {
-        // The next instruction starts a sequence of its own: run it at once.
-        const VMOp& op = frame->ops[first + count];
-        frame->next = first + count + 1;
-        return op.handler(op.word, top, frame->words + op.extra, frame);
+    return Finish<Chain>(frame, first + count, top);
+}
+
+// Sequences that only move a value: a local, argument or member pushed
+// (sink Push), or the value on the stack stored into a member of the struct
+// a local holds (A Stack, sink PopMember).
+template <Src A, Sink K, bool Chain>
+uint8_t* DoMove(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
+    constexpr int count = InstructionsOf(A) + InstructionsOf(K);
+    const uint32_t* ip = extra - 1;
+    const int32_t first = frame->next - 1;
+    if (SourcePatched<A>(ip) || SinkPatched<K>(ip)) return RunFirstOnly(word, sp, extra, frame);
+    if constexpr (K == Sink::PopMember) {
+        if (g_RollbackSessionRunning || !VM_HasItems(frame, sp, 16)) return RunFirstOnly(word, sp, extra, frame);
+        const RValue* holder = CachedLocal(frame, first, ip[1]);
+        if (holder == nullptr) return LookUpAndRetry(word, sp, extra, frame, first, ip[1]);
+        RValue* cell = MemberIn(holder, ip[3]);
+        RValue* value = VM_Value(sp);
+        if (cell == nullptr || !VM_IsPlainValue(cell) || !VM_IsPlainValue(value) ||
+            (value->kind & KIND_MASK) == KIND_PTR) {
+            return RunFirstOnly(word, sp, extra, frame);
+        }
+        RValue_Free(cell);
+        std::memcpy(cell, value, sizeof(RValue));
+        return Finish<Chain>(frame, first + count, sp + 16);
+    } else {
+        const RValue* value;
+        if constexpr (A == Src::Arg) {
+            int32_t argument = static_cast<int32_t>(ip[1] & vm::VARREF_ID_MASK) - g_BuiltinInstanceVariableCount - 2;
+            if (argument < 0 || argument >= frame->argCount) return RunFirstOnly(word, sp, extra, frame);
+            value = &frame->args[argument];
+        } else {
+            const RValue* holder = CachedLocal(frame, first, ip[1]);
+            if (holder == nullptr) return LookUpAndRetry(word, sp, extra, frame, first, ip[1]);
+            value = A == Src::Local ? holder : MemberIn(holder, ip[3]);
+        }
+        if (value == nullptr || !VM_IsPlainValue(value)) return RunFirstOnly(word, sp, extra, frame);
+        uint8_t* top = sp - sizeof(RValue);
+        if (RValue_KindNeedsWork(value->kind)) RValue_CopyInto(VM_Value(top), value);
+        else std::memcpy(top, value, sizeof(RValue));
+        return Finish<Chain>(frame, first + count, top);
     }
-    frame->next = first + count;
-    return top;
 }
 
 template <Src A, Src B, Op O, Sink K>
@@ -236,6 +284,7 @@ VMHandler WithOp(Op op, Sink sink, bool chain) {
     case OP_MUL: return WithSink<A, B, OP_MUL>(sink, chain);
     case OP_DIV: return WithSink<A, B, OP_DIV>(sink, chain);
     case OP_SET: return WithSink<A, B, OP_SET>(sink, chain);
+    case OP_NONE: return nullptr;
     }
     return nullptr;
 }
@@ -260,6 +309,20 @@ VMHandler WithB(Src b, Op op, Sink sink, bool chain) {
 } // namespace
 
 VMHandler Select(Src a, Src b, Op op, Sink sink, bool chain) {
+    if (op == OP_NONE) {
+        if (b != Src::Stack) return nullptr;
+        if (a == Src::Stack && sink == Sink::PopMember) {
+            return chain ? DoMove<Src::Stack, Sink::PopMember, true> : DoMove<Src::Stack, Sink::PopMember, false>;
+        }
+        if (sink != Sink::Push) return nullptr;
+        switch (a) {
+        case Src::Local: return chain ? DoMove<Src::Local, Sink::Push, true> : DoMove<Src::Local, Sink::Push, false>;
+        case Src::Arg: return chain ? DoMove<Src::Arg, Sink::Push, true> : DoMove<Src::Arg, Sink::Push, false>;
+        case Src::LocalMember:
+            return chain ? DoMove<Src::LocalMember, Sink::Push, true> : DoMove<Src::LocalMember, Sink::Push, false>;
+        default: return nullptr;
+        }
+    }
     switch (a) {
     case Src::Stack: return WithB<Src::Stack>(b, op, sink, chain);
     case Src::Local: return WithB<Src::Local>(b, op, sink, chain);
@@ -267,40 +330,6 @@ VMHandler Select(Src a, Src b, Op op, Sink sink, bool chain) {
     case Src::LocalMember: return WithB<Src::LocalMember>(b, op, sink, chain);
     default: return nullptr;  // a constant is never the left operand of a fused sequence
     }
-}
-
-uint8_t* DoPushMemberOfLocal(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
-    const uint32_t* ip = extra - 1;
-    int32_t first = frame->next - 1;
-    if (SourcePatched<Src::LocalMember>(ip)) return RunFirstOnly(word, sp, extra, frame);
-    const RValue* holder = CachedLocal(frame, first, ip[1]);
-    if (holder == nullptr) return LookUpAndRetry(word, sp, extra, frame, first, ip[1]);
-    const RValue* cell = MemberIn(holder, ip[3]);
-    if (cell == nullptr || !VM_IsPlainValue(cell)) return RunFirstOnly(word, sp, extra, frame);
-    uint8_t* top = sp - sizeof(RValue);
-    if (RValue_KindNeedsWork(cell->kind)) RValue_CopyInto(VM_Value(top), cell);
-    else std::memcpy(top, cell, sizeof(RValue));
-    frame->next = first + 2;
-    return top;
-}
-
-uint8_t* DoPopMemberOfLocal(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
-    const uint32_t* ip = extra - 1;
-    int32_t first = frame->next - 1;
-    if (SinkPatched<Sink::PopMember>(ip) || g_RollbackSessionRunning || !VM_HasItems(frame, sp, 16)) {
-        return RunFirstOnly(word, sp, extra, frame);
-    }
-    const RValue* holder = CachedLocal(frame, first, ip[1]);
-    if (holder == nullptr) return LookUpAndRetry(word, sp, extra, frame, first, ip[1]);
-    RValue* cell = MemberIn(holder, ip[3]);
-    RValue* value = VM_Value(sp);
-    if (cell == nullptr || !VM_IsPlainValue(cell) || !VM_IsPlainValue(value) || (value->kind & KIND_MASK) == KIND_PTR) {
-        return RunFirstOnly(word, sp, extra, frame);
-    }
-    RValue_Free(cell);
-    std::memcpy(cell, value, sizeof(RValue));
-    frame->next = first + 2;
-    return sp + 16;
 }
 
 } // namespace vmfused

@@ -98,65 +98,64 @@ Sink SinkAt(Code c, Op op) {
     return Sink::Push;
 }
 
-// A matched sequence.
-struct Match {
-    Src a = Src::Stack, b = Src::Stack;
-    Op op = vmfused::OP_ADD;
-    Sink sink = Sink::Push;
-    bool found = false;
-
-    int Words() const {
-        return vmfused::WordsOf(a) + vmfused::WordsOf(b) + 1 + vmfused::WordsOf(sink);
-    }
-};
-
 // Operands a and b, then an operation and what follows it, from `c` on.
-Match Sequence(Code c, Src a, Src b) {
-    Match m;
+VMFusedSequence Sequence(Code c, Src a, Src b) {
+    VMFusedSequence m;
     Code at = c.After(vmfused::WordsOf(a) + vmfused::WordsOf(b));
-    if (!OpAt(at, a, b, &m.op)) return m;
-    m.a = a;
-    m.b = b;
-    m.sink = SinkAt(at.After(1), m.op);
+    Op op;
+    if (!OpAt(at, a, b, &op)) return m;
+    Sink sink = SinkAt(at.After(1), op);
     // Both operands on the stack: worth fusing only with a store or a branch.
-    m.found = a != Src::Stack || b != Src::Stack || m.sink != Sink::Push;
+    if (a == Src::Stack && b == Src::Stack && sink == Sink::Push) return m;
+    m.a = static_cast<uint8_t>(a);
+    m.b = static_cast<uint8_t>(b);
+    m.op = op;
+    m.sink = static_cast<uint8_t>(sink);
+    m.instructions = vmfused::InstructionsOf(a) + vmfused::InstructionsOf(b) + 1 + vmfused::InstructionsOf(sink);
     return m;
 }
 
-Match MatchAt(Code c) {
-    Src first = SourceAt(c);
-    if (first == Src::Local || first == Src::Arg || first == Src::LocalMember) {
-        Src second = SourceAt(c.After(vmfused::WordsOf(first)));
-        if (second != Src::Stack) {
-            Match m = Sequence(c, first, second);
-            if (m.found) return m;
-        }
-    }
-    // The left operand is already on the stack.
-    return Sequence(c, Src::Stack, first);
-}
-
-bool IsBranch(Sink sink) { return sink == Sink::BranchTrue || sink == Sink::BranchFalse; }
-
-// Whether a sequence runs the one after it directly. Chains stay short: a
-// store or branch ends every chain, and a branch never chains.
-bool Chains(const Match& m, const Match& next) {
-    if (!next.found || IsBranch(m.sink)) return false;
-    if (m.sink == Sink::Push) return next.a == Src::Stack && next.sink != Sink::Push;
-    return IsBranch(next.sink);
+// A sequence that only moves a value.
+VMFusedSequence Move(Src a, Sink sink, bool onlyInChains) {
+    VMFusedSequence m;
+    m.a = static_cast<uint8_t>(a);
+    m.b = static_cast<uint8_t>(Src::Stack);
+    m.op = vmfused::OP_NONE;
+    m.sink = static_cast<uint8_t>(sink);
+    m.instructions = vmfused::InstructionsOf(a) + vmfused::InstructionsOf(sink);
+    m.onlyInChains = onlyInChains;
+    return m;
 }
 
 } // namespace
 
-VMHandler VM_FusedHandler(const uint32_t* instruction, int64_t wordsLeft) {
+VMFusedSequence VM_FusedMatch(const uint32_t* instruction, int64_t wordsLeft) {
     Code c{instruction, wordsLeft};
-    Match m = MatchAt(c);
-    if (m.found) {
-        Code after = c.After(m.Words());
-        return vmfused::Select(m.a, m.b, m.op, m.sink, Chains(m, after.Has(1) ? MatchAt(after) : Match{}));
-    }
     Src first = SourceAt(c);
-    if (first == Src::LocalMember) return vmfused::DoPushMemberOfLocal;
-    if (first == Src::Local && IsScopedPop(c.After(2), vm::SCOPE_STACKTOP)) return vmfused::DoPopMemberOfLocal;
-    return nullptr;
+    if (first == Src::Local || first == Src::Arg || first == Src::LocalMember) {
+        Src second = SourceAt(c.After(vmfused::WordsOf(first)));
+        if (second != Src::Stack) {
+            VMFusedSequence m = Sequence(c, first, second);
+            if (m.instructions > 0) return m;
+        }
+    }
+    // The left operand is already on the stack.
+    VMFusedSequence m = Sequence(c, Src::Stack, first);
+    if (m.instructions > 0) return m;
+    if (first == Src::LocalMember) return Move(first, Sink::Push, false);
+    if (first == Src::Local && IsScopedPop(c.After(2), vm::SCOPE_STACKTOP)) return Move(Src::Stack, Sink::PopMember, false);
+    // A plain push saves a pass of the loop only inside a chain.
+    if (first == Src::Local || first == Src::Arg) return Move(first, Sink::Push, true);
+    return m;
+}
+
+bool VM_FusedMayChain(const VMFusedSequence& sequence) {
+    Sink sink = static_cast<Sink>(sequence.sink);
+    return sequence.instructions > 0 && sink != Sink::BranchTrue && sink != Sink::BranchFalse;
+}
+
+VMHandler VM_FusedSelect(const VMFusedSequence& sequence, bool chain) {
+    if (sequence.instructions == 0 || (sequence.onlyInChains && !chain)) return nullptr;
+    return vmfused::Select(static_cast<Src>(sequence.a), static_cast<Src>(sequence.b), static_cast<Op>(sequence.op),
+                           static_cast<Sink>(sequence.sink), chain);
 }

@@ -1,7 +1,8 @@
 // Which instruction sequences preparation gives a fused handler: only the
 // first instruction of a matched sequence changes handler (a later one may
 // start a shorter sequence of its own, for a branch that lands there with
-// the left operand on the stack), and sequences
+// the left operand on the stack; a plain local push gets one only when it
+// runs the sequence after it), and sequences
 // whose declared types, operations or extent do not fit keep the handlers
 // they have one by one. (What fused code computes is checked end to end by
 // the VM case "fused".)
@@ -48,7 +49,7 @@ TEST(FusedPrepare, OnlyTheFirstInstructionOfAMatchedSequenceChangesHandler) {
         {"argument + constant left on the stack", {kPushArg, 0xA00186A0u, kPushE1, kAddIV}, {0, 1}},
         {"local * double, then a stack add stored", {kPushLocal, kRefX, kPushLocal, kRefY, kPushD, 0, 0x3FE00000u, kMulDV,
                                                      kAddVV, kPopLocal, kRefX},
-         {1, 2, 4}},
+         {0, 1, 2, 4}},
         {"member + constant into a member",
          {kPushLocal, kRefX, kPushMember, kRefY, kPushE1, kAddIV, kPushLocal, kRefX, kPopMember, kRefY},
          {0, 2, 4}},
