@@ -1,7 +1,8 @@
 // One collection of generations 0 to i, spread over steps: marking from the
-// remembered set and the root list under the step's time budget, then (once
-// marking is done and the collector thread is idle) dispose handlers, sweep,
-// promotion and compaction in a single step.
+// remembered set and the root list, then (once marking is done and the
+// collector thread is idle) dispose handlers, sweep, promotion and
+// compaction, each phase going on from where the previous step left it,
+// under the step's time budget.
 #include <climits>
 
 #include "Files/Code/GCCollector.h"
@@ -12,6 +13,17 @@
 #include "Files/Instance/ZZObjectBase.h"
 
 namespace {
+// A budgeted step of the phases after marking does at least this many work
+// units per object of the marking's work estimate (as it was when marking
+// ended), so that sweeping and compaction keep pace with allocation as
+// marking does.
+constexpr float UNITS_PER_ESTIMATED_OBJECT = 32.0f;
+// However much work a budgeted step still owes, it stops after this long, so
+// that no frame spends more than about a millisecond in the collector.
+constexpr int64_t STEP_CEILING_MICROS = 700;
+// Clock reads of a budgeted phase, in work units.
+constexpr int64_t CLOCK_CHECK_UNITS = 32;
+
 void BeginCollection(int32_t index) {
     g_GC.index = index;
     ++g_GC.epoch;
@@ -28,14 +40,19 @@ void BeginCollection(int32_t index) {
         g_GC.low = low;
         g_GC.high = highest + 1;
     }
+    g_GC.reserveLow = g_GC.low;
+    g_GC.reserveHigh = g_GC.high;
     GCGrey_Reset();
     g_GC.state = GC_STATE_IN_PROGRESS;
+    g_GC.phase = GC_PHASE_MARK;
     g_GC.marked = 0;
     g_GC.followed = index;
+    // Nothing is grey or marked in the new epoch yet: the members go on the
+    // queue as they are, and are first looked at when traced, under the budget.
     const GCRememberedSet* remembered = GC_Generation(index)->remembered;
     for (uint32_t e = 0; e < remembered->Capacity(); ++e) {
         const GCRememberedSet::Entry& entry = remembered->EntryAt(e);
-        if (entry.hash != 0) ZZObjectBase::QueueMark(entry.key, nullptr, true);
+        if (entry.hash != 0) GCGrey_QueueUnlooked(entry.key);
     }
 }
 
@@ -58,30 +75,29 @@ void UpdateWorkEstimate() {
 }
 
 void AddStepTime(int32_t index) { GC_Generation(index)->timeMicros += GC_Clock() - g_GC.stepStart; }
-}  // namespace
 
-void GC_CollectGenerations(int32_t index, int32_t step, bool noBudget) {
-    if (index < 0 || index >= GC_GENERATION_COUNT) return;
-    if (!GCTable_Ensure()) return;
-    const bool continuing = g_GC.state != GC_STATE_IDLE;
-    if (!GCMarkBits_Prepare(!continuing)) return;
-    g_GC.stepStart = GC_Clock();
-    g_GC.deadline = g_GC.stepStart + g_GC.budget;
-    if (!continuing) BeginCollection(index);
-    index = g_GC.index;
+void EndCollection() {
+    GCGrey_Reset();
+    GCGrey_Trim();
+    g_GC.state = GC_STATE_IDLE;
+    g_GC.phase = GC_PHASE_MARK;
+    g_GC.followed = GC_ALL_GENERATIONS;
+    g_GC.low = g_GC.high = 0;
+    g_GC.reserveLow = g_GC.reserveHigh = 0;
+}
 
+// Until the sweep begins, every step takes the roots again and traces what
+// they and the write barrier queued. False when the budget ran out.
+bool MarkStep(int32_t index, bool noBudget) {
     QueueRootList(index);
-    UpdateWorkEstimate();
-    if (!GCGrey_Trace(!noBudget)) {
-        AddStepTime(index);
-        return;
-    }
+    return GCGrey_Trace(!noBudget);
+}
 
+// Marking is complete: the thread must have freed its last batch before the
+// sweep hands it the next. False when a budgeted step has to wait for it.
+bool EndMarking(bool noBudget) {
     if (!GCThread_Idle()) {
-        if (!noBudget) {
-            AddStepTime(index);
-            return;
-        }
+        if (!noBudget) return false;
         GCThread_WaitAndFlush();
     } else if (g_GC.multithreaded) {
         GC_FlushDeferredLists();
@@ -90,25 +106,104 @@ void GC_CollectGenerations(int32_t index, int32_t step, bool noBudget) {
         g_GC.multithreaded = g_GC.requestedMultithreaded;
         if (!g_GC.multithreaded) GCHandOver_DeleteHolders();
     }
-    g_GC.followed = GC_ALL_GENERATIONS;
+    g_GC.freeingPace = g_GC.workEstimate;
+    g_GC.phase = GC_PHASE_DISPOSE;
+    g_GC.cursor = g_GC.low;
+    g_GC.disposeRan = false;
+    return true;
+}
 
-    if (GCSweep_RunDisposeHandlers(index)) {
-        g_GC.state = GC_STATE_DISPOSED;
-        g_GC.low = g_GC.high = 0;
+void EndSweep(int32_t index) {
+    if (g_GC.sweepThreaded && g_GCHandOver.count > 0)
+        GCHandOver_Submit();
+    else if (g_GC.sweepThreaded)
+        g_GCHandOver.workTime.store(0, std::memory_order_relaxed);
+    GCSweep_PromoteRememberedSets(index);
+    const bool sparse =
+        g_GC.survivors > 0 && double(g_GC.high - g_GC.low) / double(g_GC.survivors) > 2.0;
+    if (index > 1 || sparse) GCSweep_BeginCompaction(index);
+}
+}  // namespace
+
+bool GC_StepOver(int64_t done, int64_t minimum) {
+    const int64_t now = GC_Clock();
+    return now >= g_GC.ceiling || (done >= minimum && now >= g_GC.deadline);
+}
+
+bool GCBudget::Spend(int32_t units) {
+    done += units;
+    if (!limited || done - checked < CLOCK_CHECK_UNITS) return false;
+    checked = done;
+    return GC_StepOver(done, minimum);
+}
+
+void GC_CollectGenerations(int32_t index, int32_t step, bool noBudget) {
+    if (index < 0 || index >= GC_GENERATION_COUNT) return;
+    if (!GCTable_Ensure()) return;
+    if (g_GC.state == GC_STATE_DISPOSED) g_GC.state = GC_STATE_IDLE;
+    const bool continuing = g_GC.state == GC_STATE_IN_PROGRESS;
+    if (!GCMarkBits_Prepare(!continuing)) return;
+    // The thread's last batch is taken back as soon as it is done, so that
+    // its objects and cells can be reused before the next sweep.
+    if (g_GC.phase != GC_PHASE_SWEEP && g_GCHandOver.batchSize > 0 && GCThread_Idle()) GC_FlushDeferredLists();
+    g_GC.stepStart = GC_Clock();
+    g_GC.deadline = g_GC.stepStart + g_GC.budget;
+    g_GC.ceiling = g_GC.stepStart + (g_GC.budget > STEP_CEILING_MICROS ? g_GC.budget : STEP_CEILING_MICROS);
+    if (!continuing) BeginCollection(index);
+    index = g_GC.index;
+    UpdateWorkEstimate();
+    const float pace = g_GC.workEstimate > g_GC.freeingPace ? g_GC.workEstimate : g_GC.freeingPace;
+    GCBudget budget{!noBudget, static_cast<int64_t>(pace * UNITS_PER_ESTIMATED_OBJECT)};
+
+    if (g_GC.phase == GC_PHASE_MARK || g_GC.phase == GC_PHASE_DISPOSE) {
+        if (!MarkStep(index, noBudget)) {
+            AddStepTime(index);
+            return;
+        }
+    }
+    if (g_GC.phase == GC_PHASE_MARK && !EndMarking(noBudget)) {
         AddStepTime(index);
         return;
     }
-    GCSweepResult result = GCSweep_Sweep(index);
-    if (g_GCHandOver.count > 0)
-        GCHandOver_Submit();
-    else
-        g_GCHandOver.workTime.store(0, std::memory_order_relaxed);
-    GCSweep_PromoteRememberedSets(index);
-    if (index > 1 ||
-        (result.survivors > 0 && double(g_GC.high - g_GC.low) / double(result.survivors) > 2.0))
-        GCSweep_CompactAndPromote(index);
-    GCSweep_RecordStatistics(index, step, result.freed);
-    g_GC.state = GC_STATE_IDLE;
-    g_GC.low = g_GC.high = 0;
+    if (g_GC.phase == GC_PHASE_DISPOSE) {
+        if (!GCSweep_DisposeSlice(index, budget)) {
+            AddStepTime(index);
+            return;
+        }
+        if (g_GC.disposeRan) {
+            // The next step starts over, so that objects a handler made
+            // reachable again survive.
+            EndCollection();
+            g_GC.state = GC_STATE_DISPOSED;
+            AddStepTime(index);
+            return;
+        }
+        GCSweep_BeginSweep();
+    }
+    if (g_GC.phase == GC_PHASE_SWEEP) {
+        // Nothing should turn grey once marking is done; should anything
+        // have been queued, it is kept alive rather than freed.
+        GCGrey_Trace(false);
+        if (!GCSweep_SweepSlice(index, budget)) {
+            AddStepTime(index);
+            return;
+        }
+        EndSweep(index);
+    }
+    if (g_GC.phase == GC_PHASE_COMPACT && !GCSweep_CompactSlice(index, budget)) {
+        AddStepTime(index);
+        return;
+    }
+    GCSweep_RecordStatistics(index, step, g_GC.freed);
+    EndCollection();
     g_GC.collectedThisStep = true;
+}
+
+void GC_FinishCollection() {
+    if (g_GC.state != GC_STATE_IN_PROGRESS) return;
+    if (g_GC.phase == GC_PHASE_SWEEP || g_GC.phase == GC_PHASE_COMPACT) {
+        GC_CollectGenerations(g_GC.index, g_GC.stepCounter, true);
+        return;
+    }
+    EndCollection();
 }

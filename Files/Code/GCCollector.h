@@ -16,6 +16,9 @@ void GC_Step(int32_t generation);
 void GC_Collect();
 // The collection proper; indices above 4 do nothing.
 void GC_CollectGenerations(int32_t index, int32_t step, bool noBudget);
+// Ends the collection in progress: one still marking or running dispose
+// handlers is abandoned, one that has begun freeing is finished unbudgeted.
+void GC_FinishCollection();
 
 // gc_collect: the next step runs an unbudgeted collection of generations 0 to 3.
 void GC_RequestCollect();
@@ -41,6 +44,7 @@ struct GCStats {
     int32_t markedSoFar;         // objects marked by the collection in progress
     bool collectedThisStep;      // the last step completed a collection
     int32_t state;               // 0 idle, 1 collection in progress, 2 dispose handlers ran
+    int32_t phase;               // in progress: 0 marking, 1 dispose handlers, 2 sweep, 3 compaction
     int32_t nextTarget;          // generation the next automatic step collects
     float workEstimate;          // least number of objects a budgeted step traces
 };

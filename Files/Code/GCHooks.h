@@ -35,8 +35,12 @@ void GCTempRoots_Pop(int32_t count = 1);
 ZZObjectBase* GCTempRoots_Top();
 int32_t GCTempRoots_Depth();
 
-// State of a collection in progress, read by the write barrier.
+// Whether a collection is marking (or running dispose handlers, which may
+// mark more), as the write barrier needs to know.
 bool GC_CollectionInProgress();
+// Whether the collection in progress found the object unreachable and has
+// not freed it yet: weak references no longer hand it out.
+bool GC_AwaitingSweep(const ZZObjectBase* object);
 // Slot range [low, high) being collected.
 int32_t GC_CollectSlotLow();
 int32_t GC_CollectSlotHigh();

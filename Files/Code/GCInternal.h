@@ -33,11 +33,33 @@ constexpr int32_t GC_STATE_IN_PROGRESS = 1;
 constexpr int32_t GC_STATE_DISPOSED = 2;
 constexpr int32_t GC_ALL_GENERATIONS = 5;
 
+// The phases of a collection in progress, each spread over as many steps as
+// its work needs under the step's budget.
+enum GCPhase : int32_t {
+    GC_PHASE_MARK,     // tracing; ends once nothing is left grey and the thread is idle
+    GC_PHASE_DISPOSE,  // running the dispose handlers of unmarked objects
+    GC_PHASE_SWEEP,    // freeing the unmarked objects, slot by slot
+    GC_PHASE_COMPACT,  // sliding the survivors down and promoting them
+};
+
 struct GCState {
     int32_t state = GC_STATE_IDLE;
+    int32_t phase = GC_PHASE_MARK;
     int32_t index = 0;
     int32_t low = 0;  // slot range [low, high) of the collection
     int32_t high = 0;
+    // Slots not handed to new objects: the part of the range a later step
+    // of this collection still has to visit.
+    int32_t reserveLow = 0;
+    int32_t reserveHigh = 0;
+    int32_t cursor = 0;  // next slot the dispose, sweep or compaction phase visits
+    int32_t survivors = 0;
+    int32_t freed = 0;
+    bool disposeRan = false;
+    bool sweepThreaded = false;  // this sweep hands its dead objects to the thread
+    int32_t compactLast = -1;    // last slot the compaction visits
+    int32_t compactNext = 0;     // lowest slot the next survivor may move to
+    int32_t compactLastUsed = -1;
     int32_t followed = GC_ALL_GENERATIONS;
     bool forceByte = false;
     int32_t marked = 0;
@@ -56,27 +78,38 @@ struct GCState {
     uint32_t epoch = 1;
     int64_t budget = 100;  // microseconds per step
     int64_t deadline = 0;
+    int64_t ceiling = 0;  // a budgeted step stops here even short of its least work
     int64_t stepStart = 0;
+    float freeingPace = 0.0f;  // the work estimate when marking ended
     int32_t currentGeneration = 0;
 };
 extern GCState g_GC;
 
-// Grey stack: objects queued for marking; entries before the cursor are traced.
-struct GCGreyEntry {
-    ZZObjectBase* object;
-    bool forced;
+// The work allowance of one step: unlimited, or until the deadline once at
+// least `minimum` units are done, and never past the ceiling (the clock is
+// read every 32 units).
+struct GCBudget {
+    bool limited;
+    int64_t minimum;
+    int64_t done = 0;
+    int64_t checked = 0;
+    // Counts units of work done.
+    void Add(int32_t units) { done += units; }
+    // Counts units of work about to be done; true when the step should stop instead.
+    bool Spend(int32_t units);
 };
-struct GCGreyStack {
-    GCGreyEntry* entries = nullptr;
-    int32_t count = 0;
-    int32_t capacity = 0;
-    int32_t cursor = 0;
-};
-extern GCGreyStack g_GCGrey;
-// Unqueues every entry not yet traced and empties the stack.
+
+// The grey queue: objects queued for marking and not traced yet, traced in
+// the order they were queued.
+// Unqueues every entry and empties the queue.
 void GCGrey_Reset();
-// Traces from the cursor; false when a budgeted step ran out of time.
+// Queues an object with force at the start of a collection, without reading
+// it (nothing can be grey or marked in a new epoch).
+void GCGrey_QueueUnlooked(ZZObjectBase* object);
+// Traces until the queue is empty; false when a budgeted step ran out of time.
 bool GCGrey_Trace(bool budgeted);
+// Gives back the queue's spare storage beyond a few blocks.
+void GCGrey_Trim();
 
 // Mark bits, one per table slot.
 struct GCMarkBits {
@@ -91,13 +124,15 @@ inline bool GCMarkBits_Test(int32_t slot) {
     return (g_GCMarkBits.words[slot >> 5] >> (slot & 31)) & 1u;
 }
 
-// Hand-over to the collector thread. The main thread fills `objects` and then
-// raises `requested`; the thread frees the batch and raises `completed`. The
-// counters are atomics so that each side sees the other's writes.
+// Hand-over to the collector thread. The main thread chains the dead objects
+// and then raises `requested`; the thread frees the batch and raises
+// `completed`. The counters are atomics so that each side sees the other's
+// writes. The chain runs through the objects' pool link, which is free while
+// they are in no pool, so handing over any number of them allocates nothing.
 struct GCHandOver {
-    ZZObjectBase** objects = nullptr;
+    ZZObjectBase* head = nullptr;
+    ZZObjectBase* tail = nullptr;
     int32_t count = 0;
-    int32_t capacity = 0;
     int32_t batchSize = 0;
     std::atomic<uint32_t> requested{0};
     std::atomic<uint32_t> completed{0};
@@ -110,12 +145,12 @@ bool GCThread_InUse();
 bool GCThread_Idle();
 // Waits until the thread has completed every batch, then flushes.
 void GCThread_WaitAndFlush();
-// Appends an object to the hand-over list.
+// Appends an object to the hand-over chain.
 void GCHandOver_Append(ZZObjectBase* object);
 // Hands the list over as one batch.
 void GCHandOver_Submit();
-// Frees the list on the main thread as the collector thread would, then
-// flushes and deletes the array holders (thread idle).
+// Frees the list on the main thread as the collector thread would and
+// flushes, leaving the array holders (thread idle).
 void GCHandOver_FreeHere();
 // Deletes the array holders the thread has not deleted yet (main thread, thread idle).
 void GCHandOver_DeleteHolders();
@@ -124,3 +159,6 @@ void GCHandOver_DeleteHolders();
 void GCRoots_Enumerate(int32_t generation);
 // Microseconds on the runner's clock.
 int64_t GC_Clock();
+// Whether a budgeted step that has done `done` of its least work `minimum`
+// should stop now (reads the clock).
+bool GC_StepOver(int64_t done, int64_t minimum);

@@ -13,6 +13,7 @@
 #include "Files/Instance/ZZObjectBase.h"
 
 void GC_DisposeAndReset() {
+    GC_FinishCollection();
     GCThread_WaitAndFlush();
     g_GC.target = 0;
     g_GC.stepCounter = 0;
@@ -20,6 +21,7 @@ void GC_DisposeAndReset() {
 }
 
 void GC_ReleaseAll() {
+    GC_FinishCollection();
     GCThread_WaitAndFlush();
     if (GlobalObject) GC_ForgetObject(GlobalObject);
     GlobalObject = nullptr;

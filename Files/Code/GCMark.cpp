@@ -1,62 +1,165 @@
-// Marking: the grey stack of objects queued for tracing, the mark bits and
+// Marking: the grey queue of objects queued for tracing, the mark bits and
 // the budgeted trace loop.
 #include <cstring>
 
 #include "Files/Code/GCGeneration.h"
 #include "Files/Code/GCHooks.h"
 #include "Files/Code/GCInternal.h"
+#include "Files/Instance/ObjectMemberMap.h"
 #include "Files/Instance/ZZObjectBase.h"
 #include "Platform/MemoryManager.h"
 
-GCGreyStack g_GCGrey;
 GCMarkBits g_GCMarkBits;
 
 namespace {
 // How often a budgeted trace reads the clock, in traced objects.
 constexpr int32_t CLOCK_CHECK_INTERVAL = 32;
+// The queue is a chain of fixed blocks, so that a wide graph never makes it
+// copy itself into a larger block in the middle of a step; emptied blocks
+// are kept for reuse, a few of them beyond the end of a collection.
+constexpr int32_t BLOCK_ENTRIES = 4096;
+constexpr int32_t SPARE_BLOCKS_KEPT = 4;
+
+struct GreyEntry {
+    ZZObjectBase* object;
+    bool forced;
+};
+
+struct GreyBlock {
+    GreyBlock* next;
+    int32_t count;
+    GreyEntry entries[BLOCK_ENTRIES];
+};
+
+// Entries are taken from the head block at the cursor and added to the tail block.
+struct GreyQueue {
+    GreyBlock* head = nullptr;
+    GreyBlock* tail = nullptr;
+    int32_t cursor = 0;
+    GreyBlock* spare = nullptr;
+    int32_t spareCount = 0;
+};
+GreyQueue g_grey;
+
+GreyBlock* TakeBlock() {
+    GreyBlock* block = g_grey.spare;
+    if (block) {
+        g_grey.spare = block->next;
+        --g_grey.spareCount;
+    } else {
+        block = static_cast<GreyBlock*>(MemoryManager::Alloc(sizeof(GreyBlock), __FILE__, __LINE__, false));
+        if (!block) return nullptr;
+    }
+    block->next = nullptr;
+    block->count = 0;
+    return block;
+}
+
+void RetireBlock(GreyBlock* block) {
+    block->next = g_grey.spare;
+    g_grey.spare = block;
+    ++g_grey.spareCount;
+}
+
+bool Push(ZZObjectBase* object, bool forced) {
+    GreyQueue& q = g_grey;
+    if (!q.tail || q.tail->count == BLOCK_ENTRIES) {
+        GreyBlock* block = TakeBlock();
+        if (!block) return false;
+        if (q.tail)
+            q.tail->next = block;
+        else
+            q.head = block;
+        q.tail = block;
+    }
+    q.tail->entries[q.tail->count++] = GreyEntry{object, forced};
+    return true;
+}
+
+// Tracing an object waits on a chain of reads (the object, its member map,
+// the map's entries); starting those reads for the objects queued a little
+// further on lets them overlap with the tracing of this one.
+constexpr int32_t PREFETCH_OBJECT_AHEAD = 12;
+constexpr int32_t PREFETCH_MAP_AHEAD = 6;
+constexpr int32_t PREFETCH_ENTRIES_AHEAD = 3;
+
+void PrefetchAhead() {
+    const GreyQueue& q = g_grey;
+    const int32_t left = q.head->count - q.cursor;
+    const GreyEntry* at = q.head->entries + q.cursor;
+    if (left > PREFETCH_OBJECT_AHEAD) {
+        const char* object = reinterpret_cast<const char*>(at[PREFETCH_OBJECT_AHEAD].object);
+        __builtin_prefetch(object);
+        __builtin_prefetch(object + 64);
+    }
+    if (left > PREFETCH_MAP_AHEAD) {
+        if (const ObjectMemberMap* map = at[PREFETCH_MAP_AHEAD].object->members) __builtin_prefetch(map);
+    }
+    if (left > PREFETCH_ENTRIES_AHEAD) {
+        const ObjectMemberMap* map = at[PREFETCH_ENTRIES_AHEAD].object->members;
+        if (map && map->Capacity() > 0) {
+            const char* entries = reinterpret_cast<const char*>(&map->EntryAt(0));
+            __builtin_prefetch(entries);
+            __builtin_prefetch(entries + 64);
+        }
+    }
+}
+
+bool Pop(GreyEntry& out) {
+    GreyQueue& q = g_grey;
+    while (q.head) {
+        if (q.cursor < q.head->count) {
+            out = q.head->entries[q.cursor++];
+            PrefetchAhead();
+            return true;
+        }
+        q.cursor = 0;
+        if (q.head == q.tail) {
+            q.head->count = 0;
+            return false;
+        }
+        GreyBlock* done = q.head;
+        q.head = done->next;
+        RetireBlock(done);
+    }
+    return false;
+}
 }  // namespace
 
 void ZZObjectBase::QueueMark(ZZObjectBase* object, ZZObjectBase*, bool force) {
     if (!object || (object->flags & OBJFLAG_GREY) || object->markEpoch == g_GC.epoch) return;
     if (!force && object->generation > g_GC.followed) return;
-    GCGreyStack& g = g_GCGrey;
-    if (g.count == g.capacity) {
-        int32_t grown = g.capacity ? g.capacity * 2 : 1;
-        auto* block = static_cast<GCGreyEntry*>(
-            MemoryManager::ReAlloc(g.entries, sizeof(GCGreyEntry) * uint64_t(grown), __FILE__, __LINE__));
-        if (!block) return;
-        g.entries = block;
-        g.capacity = grown;
-    }
-    g.entries[g.count++] = GCGreyEntry{object, force};
-    object->flags |= OBJFLAG_GREY;
+    if (Push(object, force)) object->flags |= OBJFLAG_GREY;
 }
 
+void GCGrey_QueueUnlooked(ZZObjectBase* object) { Push(object, true); }
+
 void GCGrey_Reset() {
-    GCGreyStack& g = g_GCGrey;
-    for (int32_t i = g.cursor; i < g.count; ++i) g.entries[i].object->flags &= ~OBJFLAG_GREY;
-    g.count = 0;
-    g.cursor = 0;
+    GreyEntry entry;
+    while (Pop(entry)) entry.object->flags &= ~OBJFLAG_GREY;
+}
+
+void GCGrey_Trim() {
+    while (g_grey.spareCount > SPARE_BLOCKS_KEPT) {
+        GreyBlock* block = g_grey.spare;
+        g_grey.spare = block->next;
+        --g_grey.spareCount;
+        MemoryManager::Free(block);
+    }
 }
 
 bool GCGrey_Trace(bool budgeted) {
-    GCGreyStack& g = g_GCGrey;
     const int32_t bitCount = g_GCTable.capacity;
     int32_t traced = 0;
-    while (g.cursor < g.count) {
-        GCGreyEntry entry = g.entries[g.cursor++];
+    GreyEntry entry;
+    while (Pop(entry)) {
         if (entry.forced) g_GC.forceByte = true;
         entry.object->Mark(g_GCMarkBits.words, bitCount);
         g_GC.forceByte = false;
         entry.object->flags &= ~OBJFLAG_GREY;
         ++traced;
-        if (g.cursor == g.count) {
-            // Everything queued so far is traced: reuse the stack from its start.
-            g.cursor = 0;
-            g.count = 0;
-        }
-        if (budgeted && traced >= g_GC.workEstimate && traced % CLOCK_CHECK_INTERVAL == 0 &&
-            GC_Clock() >= g_GC.deadline)
+        if (budgeted && traced % CLOCK_CHECK_INTERVAL == 0 &&
+            GC_StepOver(traced, static_cast<int64_t>(g_GC.workEstimate)))
             return false;
     }
     return true;

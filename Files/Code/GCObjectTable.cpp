@@ -1,6 +1,7 @@
 // The collector's object table: every script object has a slot in it. Slots
-// inside a running collection's range are never handed out, so objects made
-// while a collection is in progress are never swept by it.
+// of a running collection's range that it has not swept (or compacted) yet
+// are never handed out, so objects made while a collection is in progress
+// are never swept by it.
 #include "Files/Code/GCHooks.h"
 #include "Files/Code/GCInternal.h"
 #include "Platform/GrowDoubling.h"
@@ -24,7 +25,7 @@ bool GrowTable(int32_t capacity) {
 }
 
 bool Available(int32_t slot) {
-    return (slot < g_GC.low || slot >= g_GC.high) && g_GCTable.entries[slot] == nullptr;
+    return (slot < g_GC.reserveLow || slot >= g_GC.reserveHigh) && g_GCTable.entries[slot] == nullptr;
 }
 
 int32_t TakeFromRanges() {
@@ -40,7 +41,7 @@ int32_t TakeFromRanges() {
 
 int32_t ScanForFreeSlot() {
     GCObjectTable& t = g_GCTable;
-    const int32_t low = g_GC.low, high = g_GC.high;
+    const int32_t low = g_GC.reserveLow, high = g_GC.reserveHigh;
     const int32_t end = low < t.capacity ? low : t.capacity;
     for (int32_t s = t.searchStart; s < end; ++s)
         if (Available(s)) return s;
@@ -59,6 +60,11 @@ int32_t ScanForFreeSlot() {
 
 void GCTable_PushRange(int32_t first, int32_t last) {
     GCObjectTable& t = g_GCTable;
+    // Slots freed one after another (as a sweep frees them) join one range.
+    if (t.rangeCount > 0 && t.ranges[t.rangeCount - 1].last + 1 == first) {
+        t.ranges[t.rangeCount - 1].last = last;
+        return;
+    }
     if (!GrowDoubling(t.ranges, t.rangeCount, t.rangeCapacity, 16)) return;
     t.ranges[t.rangeCount++] = GCFreeRange{first, last};
 }
@@ -76,7 +82,7 @@ int32_t GC_AllocObjectSlot(ZZObjectBase* object) {
         "data structure (i.e. a ds_map) on a thread");
     if (!GCTable_Ensure()) return -1;
     GCObjectTable& t = g_GCTable;
-    int32_t reserved = g_GC.high - g_GC.low;
+    int32_t reserved = g_GC.reserveHigh - g_GC.reserveLow;
     if (reserved < 0) reserved = 0;
     if (t.live >= t.capacity - reserved) {
         int32_t old = t.capacity;

@@ -31,7 +31,13 @@ GCGeneration* GC_Generation(int32_t index) {
     return &g_generations[index];
 }
 
-bool GC_CollectionInProgress() { return g_GC.state == GC_STATE_IN_PROGRESS; }
+bool GC_CollectionInProgress() { return g_GC.state == GC_STATE_IN_PROGRESS && g_GC.phase <= GC_PHASE_DISPOSE; }
+
+bool GC_AwaitingSweep(const ZZObjectBase* object) {
+    if (g_GC.state != GC_STATE_IN_PROGRESS || g_GC.phase != GC_PHASE_SWEEP) return false;
+    const int32_t s = object->gcSlot;
+    return s >= g_GC.cursor && s < g_GC.high && object->generation <= g_GC.index && !GCMarkBits_Test(s);
+}
 int32_t GC_CollectSlotLow() { return g_GC.low; }
 int32_t GC_CollectSlotHigh() { return g_GC.high; }
 int32_t GC_HighestFollowedGeneration() { return g_GC.followed; }
@@ -81,6 +87,7 @@ void GC_GetStats(GCStats* out) {
     out->markedSoFar = g_GC.marked;
     out->collectedThisStep = g_GC.collectedThisStep;
     out->state = g_GC.state;
+    out->phase = g_GC.phase;
     out->nextTarget = g_GC.target;
     out->workEstimate = g_GC.workEstimate;
 }

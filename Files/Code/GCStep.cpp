@@ -74,10 +74,9 @@ void GC_Step(int32_t generation) {
             GC_CollectGenerations(t, g_GC.stepCounter, false);
         }
     } else {
-        // An explicit or forced step abandons the collection in progress.
-        g_GC.state = GC_STATE_IDLE;
-        g_GC.low = g_GC.high = 0;
-        g_GC.followed = GC_ALL_GENERATIONS;
+        // An explicit or forced step abandons the collection in progress;
+        // one that has begun freeing finishes first.
+        GC_FinishCollection();
         t = g_GC.forced ? g_GC.target : generation;
         g_GC.forced = false;
         if (t < 0 || t >= GC_GENERATION_COUNT) return;

@@ -1,6 +1,7 @@
 #include "Files/Code/GCSweep.h"
 
 #include <climits>
+#include <utility>
 
 #include "Files/Base/Console.h"
 #include "Files/Code/GCGeneration.h"
@@ -13,17 +14,36 @@
 #include "Files/Instance/ZZObjectBase.h"
 
 namespace {
+// Work units of the budget: visiting a slot is one; freeing an object or
+// moving one during compaction costs about as much as visiting this many.
+constexpr int32_t FREE_UNITS = 16;
+constexpr int32_t MOVE_UNITS = 16;
+
 void RemoveFromRememberedSets(ZZObjectBase* object, int32_t index) {
     for (int32_t g = 0; g <= index; ++g) GC_Generation(g)->remembered->Remove(object);
 }
+
+int32_t RangeEnd() { return g_GC.high < g_GCTable.capacity ? g_GC.high : g_GCTable.capacity; }
+
+// The walks below read objects in slot order, which is seldom their order in
+// memory: the reads of the objects a little ahead are started early so that
+// they overlap.
+constexpr int32_t PREFETCH_AHEAD = 16;
+
+// The collector's fields of an object lie in its second cache line.
+void PrefetchObject(const ZZObjectBase* object) {
+    __builtin_prefetch(reinterpret_cast<const char*>(object) + 64, 1);
+    __builtin_prefetch(object, 1);
+}
 }  // namespace
 
-bool GCSweep_RunDisposeHandlers(int32_t index) {
+bool GCSweep_DisposeSlice(int32_t index, GCBudget& budget) {
     if (g_GC.disposeSlotId < 0) g_GC.disposeSlotId = Variable_FindSlotId("@@Dispose@@");
-    if (g_GC.disposeSlotId < 0) return false;
-    bool ran = false;
+    if (g_GC.disposeSlotId < 0) return true;
     // Handlers run script code, which may grow the table: re-read it each time.
-    for (int32_t s = g_GC.low; s < g_GC.high && s < g_GCTable.capacity; ++s) {
+    for (; g_GC.cursor < RangeEnd(); ++g_GC.cursor) {
+        if (budget.Spend(1)) return false;
+        const int32_t s = g_GC.cursor;
         ZZObjectBase* object = g_GCTable.entries[s];
         if (!object || GCMarkBits_Test(s) || object->generation > index || (object->flags & OBJFLAG_DISPOSED)) continue;
         RValue* handler = object->FindDisposeHandler();
@@ -33,20 +53,31 @@ bool GCSweep_RunDisposeHandlers(int32_t index) {
         Method_Call(object, &result, handler, 0, nullptr);
         RValue_Free(&result);
         object->flags |= OBJFLAG_DISPOSED;
-        ran = true;
+        g_GC.disposeRan = true;
+        budget.Add(FREE_UNITS);
     }
-    return ran;
+    return true;
 }
 
-GCSweepResult GCSweep_Sweep(int32_t index) {
-    GCSweepResult result{0, 0};
-    const bool threaded = GCThread_InUse();
-    const int32_t end = g_GC.high < g_GCTable.capacity ? g_GC.high : g_GCTable.capacity;
-    for (int32_t s = g_GC.low; s < end; ++s) {
+void GCSweep_BeginSweep() {
+    g_GC.phase = GC_PHASE_SWEEP;
+    g_GC.cursor = g_GC.low;
+    g_GC.survivors = 0;
+    g_GC.freed = 0;
+    g_GC.sweepThreaded = GCThread_InUse();
+}
+
+bool GCSweep_SweepSlice(int32_t index, GCBudget& budget) {
+    const int32_t end = RangeEnd();
+    int32_t s = g_GC.cursor;
+    for (; s < end; ++s) {
+        if (budget.Spend(1)) break;
+        if (s + PREFETCH_AHEAD < end && !GCMarkBits_Test(s + PREFETCH_AHEAD))
+            if (const ZZObjectBase* ahead = g_GCTable.entries[s + PREFETCH_AHEAD]) PrefetchObject(ahead);
         ZZObjectBase* object = g_GCTable.entries[s];
         if (!object) continue;
         if (GCMarkBits_Test(s)) {
-            ++result.survivors;
+            ++g_GC.survivors;
             continue;
         }
         if (object->generation > index) continue;
@@ -59,29 +90,42 @@ GCSweepResult GCSweep_Sweep(int32_t index) {
         GC_FreeObjectSlot(s);
         object->gcSlot = -1;
         GCHandOver_Append(object);
-        ++result.freed;
+        ++g_GC.freed;
+        budget.Add(FREE_UNITS);
     }
-    // Without the collector thread the batch is freed here, in the same two
-    // phases: every dead object's contents first, then the array records.
-    // Freeing object by object would let a dead array release an element
-    // whose record an earlier free of this sweep already gave back.
-    if (!threaded) GCHandOver_FreeHere();
-    return result;
+    g_GC.cursor = s;
+    // What is swept may take new objects; the rest stays reserved.
+    g_GC.reserveLow = s;
+    const bool done = s >= end;
+    if (g_GC.sweepThreaded) return done;
+    // Without the collector thread each slice's dead objects are freed here,
+    // their contents first and then the values they held. The array records
+    // go last, once the whole sweep is done: a dead object of a later slice
+    // may still hold an array whose holder died in an earlier one.
+    GCHandOver_FreeHere();
+    if (done) GCHandOver_DeleteHolders();
+    return done;
 }
 
 void GCSweep_PromoteRememberedSets(int32_t index) {
-    for (int32_t g = index - 2; g >= 0; --g) {
-        GCRememberedSet* from = GC_Generation(g)->remembered;
-        GCRememberedSet* to = GC_Generation(g + 1)->remembered;
-        for (uint32_t e = 0; e < from->Capacity(); ++e) {
-            const GCRememberedSet::Entry& entry = from->EntryAt(e);
-            if (entry.hash != 0) GC_RememberObject(to, entry.key);
-        }
-        from->Reset();
+    if (index < 2) return;
+    // Each of the sets 0 .. index - 2 moves one generation up, the highest
+    // joining the set of index - 1. Only that join copies entries, and it
+    // copies the smaller set into the larger; the others move whole.
+    GCGeneration* top = GC_Generation(index - 1);
+    GCGeneration* below = GC_Generation(index - 2);
+    if (below->remembered->Count() > top->remembered->Count()) std::swap(top->remembered, below->remembered);
+    GCRememberedSet* from = below->remembered;
+    for (uint32_t e = 0; e < from->Capacity(); ++e) {
+        const GCRememberedSet::Entry& entry = from->EntryAt(e);
+        if (entry.hash != 0) GC_RememberObject(top->remembered, entry.key);
     }
+    from->Reset();
+    for (int32_t g = index - 2; g > 0; --g) GC_Generation(g)->remembered = GC_Generation(g - 1)->remembered;
+    GC_Generation(0)->remembered = from;
 }
 
-void GCSweep_CompactAndPromote(int32_t index) {
+void GCSweep_BeginCompaction(int32_t index) {
     int32_t first = INT_MAX, last = -1;
     for (int32_t g = 0; g <= index; ++g) {
         GCGeneration* generation = GC_Generation(g);
@@ -90,30 +134,52 @@ void GCSweep_CompactAndPromote(int32_t index) {
         generation->lowestSlot = INT_MAX;
         generation->highestSlot = -1;
     }
+    if (last >= g_GCTable.capacity) last = g_GCTable.capacity - 1;
+    if (last < 0) first = 0;
+    g_GC.phase = GC_PHASE_COMPACT;
+    g_GC.cursor = first;
+    g_GC.compactLast = last;
+    g_GC.compactNext = first;
+    g_GC.compactLastUsed = -1;
+    // Objects not yet moved are in no generation's range: no new object may
+    // take a slot they could move to or come from.
+    g_GC.reserveLow = first;
+    g_GC.reserveHigh = last + 1;
+}
+
+bool GCSweep_CompactSlice(int32_t index, GCBudget& budget) {
     GCObjectTable& t = g_GCTable;
-    int32_t lastUsed = -1;
-    if (last >= 0) {
-        if (last >= t.capacity) last = t.capacity - 1;
-        int32_t next = first;
-        for (int32_t s = first; s <= last; ++s) {
-            ZZObjectBase* object = t.entries[s];
-            if (!object) continue;
-            if (object->generation < index - 1) ++object->generation;
-            int32_t slot = s;
-            if (next < s) {
-                t.entries[next] = object;
-                t.entries[s] = nullptr;
-                object->gcSlot = next;
-                slot = next;
-            }
-            GC_Generation(object->generation)->ExtendSlotRange(slot);
-            next = slot + 1;
-            lastUsed = slot;
+    int32_t s = g_GC.cursor;
+    int32_t next = g_GC.compactNext;
+    for (; s <= g_GC.compactLast; ++s) {
+        if (budget.Spend(1)) break;
+        if (s + PREFETCH_AHEAD <= g_GC.compactLast)
+            if (const ZZObjectBase* ahead = t.entries[s + PREFETCH_AHEAD]) PrefetchObject(ahead);
+        ZZObjectBase* object = t.entries[s];
+        if (!object) continue;
+        if (object->generation < index - 1) ++object->generation;
+        int32_t slot = s;
+        if (next < s) {
+            t.entries[next] = object;
+            t.entries[s] = nullptr;
+            object->gcSlot = next;
+            slot = next;
         }
+        GC_Generation(object->generation)->ExtendSlotRange(slot);
+        next = slot + 1;
+        g_GC.compactLastUsed = slot;
+        budget.Add(MOVE_UNITS);
     }
+    g_GC.cursor = s;
+    g_GC.compactNext = next;
+    g_GC.reserveLow = next;
+    if (s <= g_GC.compactLast) return false;
+    int32_t lastUsed = g_GC.compactLastUsed;
     t.rangeCount = 0;
     if (lastUsed < 0) lastUsed = 0;
     if (t.capacity > lastUsed) GCTable_PushRange(lastUsed, t.capacity - 1);
+    g_GC.reserveLow = g_GC.reserveHigh = 0;
+    return true;
 }
 
 void GCSweep_RecordStatistics(int32_t index, int32_t step, int32_t freed) {

@@ -1,21 +1,22 @@
 #pragma once
-// The parts of a collection that run once marking is complete.
+// The parts of a collection that run once marking is complete. Each slice
+// goes on from the collection's cursor and returns false when the step's
+// budget ran out before its phase was done.
 #include <cstdint>
 
-struct GCSweepResult {
-    int32_t survivors;
-    int32_t freed;
-};
+struct GCBudget;
 
 // Runs the "@@Dispose@@" handlers of the unmarked objects of the range that
-// were not disposed yet; true when any ran (the collection then starts over).
-bool GCSweep_RunDisposeHandlers(int32_t index);
-// Frees (or hands to the collector thread) every unmarked object of
-// generation <= index in the collection's slot range.
-GCSweepResult GCSweep_Sweep(int32_t index);
+// were not disposed yet (g_GC.disposeRan records whether any ran).
+bool GCSweep_DisposeSlice(int32_t index, GCBudget& budget);
+// Frees (or hands to the collector thread) the unmarked objects of
+// generation <= index, counting survivors and freed objects.
+void GCSweep_BeginSweep();
+bool GCSweep_SweepSlice(int32_t index, GCBudget& budget);
 // Moves the remembered sets of generations index - 2 .. 0 one generation up.
 void GCSweep_PromoteRememberedSets(int32_t index);
 // Slides the objects of generations 0..index to the low end of their slot
 // range, raising those below index - 1 by one generation.
-void GCSweep_CompactAndPromote(int32_t index);
+void GCSweep_BeginCompaction(int32_t index);
+bool GCSweep_CompactSlice(int32_t index, GCBudget& budget);
 void GCSweep_RecordStatistics(int32_t index, int32_t step, int32_t freed);

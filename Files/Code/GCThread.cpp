@@ -26,6 +26,12 @@ constexpr double SLEEP_SMOOTHING = 0.02;
 std::atomic<bool> g_threadRunning{false};
 Thread* g_thread = nullptr;
 
+void ClearHandOver() {
+    g_GCHandOver.head = g_GCHandOver.tail = nullptr;
+    g_GCHandOver.count = 0;
+    g_GCHandOver.batchSize = 0;
+}
+
 bool StopRequested(Thread* thread) {
     thread->termMutex->Lock();
     bool stop = thread->stopFlag;
@@ -48,7 +54,12 @@ void FreeBatch() {
         delete holder;
     }
     list.holderCount = 0;
-    for (int32_t i = 0; i < h.batchSize; ++i) ZZObjectBase::ReleaseDeferred(h.objects[i], &list);
+    ZZObjectBase* object = h.head;
+    for (int32_t i = 0; i < h.batchSize && object; ++i) {
+        ZZObjectBase* next = object->next;
+        ZZObjectBase::ReleaseDeferred(object, &list);
+        object = next;
+    }
 }
 
 int ThreadMain(void* self) {
@@ -100,20 +111,15 @@ void GCThread_WaitAndFlush() {
 
 void GCHandOver_Append(ZZObjectBase* object) {
     GCHandOver& h = g_GCHandOver;
-    if (h.count == h.capacity) {
-        int32_t grown = h.capacity ? h.capacity * 2 : 1;
-        auto** block = static_cast<ZZObjectBase**>(
-            MemoryManager::ReAlloc(h.objects, sizeof(ZZObjectBase*) * uint64_t(grown), __FILE__, __LINE__));
-        if (!block) {
-            // No room to hand it over: its contents go to the deferred list now.
-            ZZObjectBase::ReleaseDeferred(object, &h.deferred);
-            return;
-        }
-        h.objects = block;
-        h.capacity = grown;
-    }
-    h.objects[h.count++] = object;
+    object->next = nullptr;
+    if (h.tail)
+        h.tail->next = object;
+    else
+        h.head = object;
+    h.tail = object;
+    ++h.count;
 }
+
 
 void GCHandOver_Submit() {
     g_GCHandOver.batchSize = g_GCHandOver.count;
@@ -122,9 +128,13 @@ void GCHandOver_Submit() {
 
 void GCHandOver_FreeHere() {
     GCHandOver& h = g_GCHandOver;
-    for (int32_t i = 0; i < h.count; ++i) ZZObjectBase::ReleaseDeferred(h.objects[i], &h.deferred);
+    for (ZZObjectBase* object = h.head; object;) {
+        ZZObjectBase* next = object->next;
+        ZZObjectBase::ReleaseDeferred(object, &h.deferred);
+        object = next;
+    }
+    ClearHandOver();
     GC_FlushDeferredLists();
-    GCHandOver_DeleteHolders();
 }
 
 void GCHandOver_DeleteHolders() {
@@ -136,8 +146,9 @@ void GCHandOver_DeleteHolders() {
 void GC_FlushDeferredLists() {
     ObjectPools_SpliceThreadChains();
     g_GCHandOver.deferred.Flush();
-    g_GCHandOver.count = 0;
-    g_GCHandOver.batchSize = 0;
+    // The completed batch is done with; a list still being filled by a sweep
+    // in progress stays.
+    if (g_GCHandOver.batchSize > 0) ClearHandOver();
 }
 
 void GC_StartThread() {

@@ -14,7 +14,7 @@ void RefGetter(CInstance* self, CInstance*, RValue* result, int argc, RValue** a
         RuntimeError_Report("trying to index a property which is not an array");
         return;
     }
-    ZZObjectBase* target = static_cast<CWeakRef*>(ObjectOf(self))->target;
+    ZZObjectBase* target = static_cast<CWeakRef*>(ObjectOf(self))->LiveTarget();
     if (!target) {
         RValue_InitUndefined(result);
         return;
@@ -44,6 +44,12 @@ CWeakRef* CWeakRef_Create(ZZObjectBase* target) {
         ZZObjectBase::AddWeakRef(target, weakRef);
     }
     return weakRef;
+}
+
+ZZObjectBase* CWeakRef::LiveTarget() const {
+    // A target the collection in progress found dead is freed by a later
+    // slice of its sweep; handing it out now would let a script keep it.
+    return target && !GC_AwaitingSweep(target) ? target : nullptr;
 }
 
 void CWeakRef::SetTarget(ZZObjectBase* newTarget) {

@@ -10,6 +10,9 @@ public:
 
     CWeakRef();
     void ClearTarget() { target = nullptr; }
+    // The target while it lives: null once it is collected, and already
+    // while the collector has found it dead but not freed it yet.
+    ZZObjectBase* LiveTarget() const;
     // Unregisters from the old target when the target changes; registering
     // with the new one is the caller's step (ZZObjectBase::AddWeakRef).
     void SetTarget(ZZObjectBase* newTarget);

@@ -1,7 +1,13 @@
 // Collector benchmark (not a test): a graph of 1,000,000 live structs with a
 // steady churn of short-lived structs and replaced leaves, one automatic
-// collector step per frame. Prints the worst and median step time, the live
-// object counts and the resident memory over the measured frames.
+// collector step per frame. After the warm-up frames (the churn reaching its
+// steady state), prints the worst and median step time (wall clock, and the
+// main thread's CPU time, which a busy machine does not inflate), the live
+// object counts and the resident memory over the measured frames, and their
+// highest values in the first and the last half of them: equal figures mean
+// no growth.
+#include <time.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -20,7 +26,7 @@ namespace {
 struct Options {
     int liveCount = 1000000;
     int frames = 1000;
-    int warmupFrames = 0;
+    int warmupFrames = 1000;
     int garbagePerFrame = 2000;
     int leavesPerFrame = 200;
 };
@@ -44,6 +50,26 @@ long ResidentKilobytes() {
         if (std::strncmp(line, "VmRSS:", 6) == 0) kb = std::atol(line + 6);
     std::fclose(f);
     return kb;
+}
+
+int64_t ThreadCpuMicros() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return int64_t(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
+double Worst(const std::vector<double>& values) {
+    return values.empty() ? 0.0 : *std::max_element(values.begin(), values.end());
+}
+
+double Percentile99(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : values[values.size() * 99 / 100];
 }
 
 uint32_t g_random = 12345;
@@ -85,9 +111,11 @@ int main(int argc, char** argv) {
     std::printf("graph built at %.1f s\n", double(Timing_Time()) / 1e6);
     const int firstLeaf = o.liveCount / 2;
 
-    std::vector<double> steps;
+    std::vector<double> steps, cpuSteps;
     long startKb = 0, peakKb = 0, endKb = 0;
     int32_t startLive = 0, peakLive = 0;
+    long halfPeakKb[2] = {0, 0};
+    int32_t halfPeakLive[2] = {0, 0};
     int collections = 0;
     for (int frame = 0; frame < o.warmupFrames + o.frames; ++frame) {
         const bool measured = frame >= o.warmupFrames;
@@ -104,32 +132,38 @@ int main(int argc, char** argv) {
             nodes[size_t(parent)]->AddObject(leaf % 2 ? "a" : "b", replacement);
             nodes[size_t(leaf)] = replacement;
         }
+        const int64_t cpuBefore = ThreadCpuMicros();
         const int64_t before = Timing_Time();
         GC_Step(-1);
         const int64_t spent = Timing_Time() - before;
+        const int64_t cpuSpent = ThreadCpuMicros() - cpuBefore;
         if (!measured) continue;
         collections += GC_CollectedThisStep();
-        if (spent > 20000)
-            std::printf("frame %d: step %.1f ms, collected %d\n", frame, double(spent) / 1000.0, GC_CollectedThisStep());
         steps.push_back(double(spent) / 1000.0);
-        peakKb = std::max(peakKb, ResidentKilobytes());
-        peakLive = std::max(peakLive, GC_LiveObjectCount());
+        cpuSteps.push_back(double(cpuSpent) / 1000.0);
+        const long kb = ResidentKilobytes();
+        const int32_t live = GC_LiveObjectCount();
+        const int half = (frame - o.warmupFrames) * 2 >= o.frames ? 1 : 0;
+        peakKb = std::max(peakKb, kb);
+        peakLive = std::max(peakLive, live);
+        halfPeakKb[half] = std::max(halfPeakKb[half], kb);
+        halfPeakLive[half] = std::max(halfPeakLive[half], live);
     }
     endKb = ResidentKilobytes();
     const int32_t endLive = GC_LiveObjectCount();
 
-    std::vector<double> sorted = steps;
-    std::sort(sorted.begin(), sorted.end());
     std::printf("gc bench: %d live structs, %d short-lived and %d replaced leaves per frame\n", o.liveCount,
                 o.garbagePerFrame, o.leavesPerFrame);
     std::printf("frames measured: %d (after %d warm-up frames), collections completed: %d\n", o.frames,
                 o.warmupFrames, collections);
-    if (!sorted.empty()) {
-        std::printf("step time: median %.3f ms, worst %.3f ms, 99th percentile %.3f ms\n", sorted[sorted.size() / 2],
-                    sorted.back(), sorted[sorted.size() * 99 / 100]);
-    }
-    std::printf("live objects: start %d, peak %d, end %d\n", startLive, peakLive, endLive);
-    std::printf("resident memory: start %.1f MB, peak %.1f MB, end %.1f MB\n", startKb / 1024.0, peakKb / 1024.0,
-                endKb / 1024.0);
+    std::printf("step time: median %.3f ms, worst %.3f ms, 99th percentile %.3f ms\n", Median(steps), Worst(steps),
+                Percentile99(steps));
+    std::printf("step CPU time: median %.3f ms, worst %.3f ms, 99th percentile %.3f ms\n", Median(cpuSteps),
+                Worst(cpuSteps), Percentile99(cpuSteps));
+    std::printf("live objects: start %d, peak %d, end %d; peak in first half %d, in last half %d\n", startLive,
+                peakLive, endLive, halfPeakLive[0], halfPeakLive[1]);
+    std::printf("resident memory: start %.1f MB, peak %.1f MB, end %.1f MB; peak in first half %.1f MB, in last half "
+                "%.1f MB\n",
+                startKb / 1024.0, peakKb / 1024.0, endKb / 1024.0, halfPeakKb[0] / 1024.0, halfPeakKb[1] / 1024.0);
     return 0;
 }

@@ -1,0 +1,220 @@
+// A budgeted collection frees and compacts over many steps, with scripts
+// running in between: what they make reachable or allocate meanwhile
+// survives, weak references stop handing out dead objects before these are
+// freed, a full collection can cut in, and the counts come out exact.
+#include <string>
+
+#include "Files/Code/GCInternal.h"
+#include "Files/Code/RValueArray.h"
+#include "GCTestSupport.h"
+
+namespace {
+bool ReadsUndefined(CWeakRef* weak) {
+    RValue read;
+    RValue_InitUndefined(&read);
+    RValue_ReadOrGetProperty(&read, weak->FindMember("ref"), nullptr, NO_INDEX);
+    return RValue_Kind(&read) == KIND_UNDEFINED;
+}
+}  // namespace
+
+class GCSweepSliceTest : public GCModeTest {
+protected:
+    static constexpr int LIVE = 6000;
+    static constexpr int DEAD = 18000;
+
+    // A rooted chain of LIVE structs with DEAD unreachable structs between
+    // them in slot order; the next budgeted collection takes them all.
+    void Build() {
+        m_holder = NewStruct();
+        Root(m_holder);
+        ZZObjectBase* link = m_holder;
+        for (int i = 0; i < LIVE + DEAD; ++i) {
+            ZZObjectBase* made = NewStruct();
+            if (i % 4 == 0) {
+                Link(link, "next", made);
+                link = made;
+                m_live.push_back(made);
+            } else {
+                m_dead.push_back(made);
+            }
+        }
+        // No time and no allocation rate to keep pace with: each step does
+        // the least work a step does, whatever earlier tests allocated.
+        GC_SetTargetFrameTime(0);
+        g_GC.workEstimate = 0.0f;
+        g_GC.previousLive = GC_LiveObjectCount();
+    }
+
+    // Steps (budgeted) until the collection is in the phase with part of
+    // that phase still to do; false when the collection completed first.
+    static bool StepInto(int32_t phase) {
+        for (int i = 0; i < 100000; ++i) {
+            GC_Step(-1);
+            if (GC_CollectedThisStep()) return false;
+            if (g_GC.state == GC_STATE_IN_PROGRESS && g_GC.phase == phase) return true;
+        }
+        return false;
+    }
+
+    // Steps on in the sweep until the cursor has passed at least one live
+    // struct and left at least one unswept.
+    static bool StepIntoMidSweep(const std::vector<ZZObjectBase*>& live) {
+        if (!StepInto(GC_PHASE_SWEEP)) return false;
+        while (g_GC.phase == GC_PHASE_SWEEP && live.front()->gcSlot >= g_GC.cursor) {
+            GC_Step(-1);
+            if (GC_CollectedThisStep()) return false;
+        }
+        return g_GC.phase == GC_PHASE_SWEEP && live.back()->gcSlot >= g_GC.cursor;
+    }
+
+    static bool Swept(const ZZObjectBase* object) { return object->gcSlot < g_GC.cursor; }
+
+    ZZObjectBase* FirstLive(bool swept) const {
+        for (ZZObjectBase* object : m_live)
+            if (Swept(object) == swept) return object;
+        return nullptr;
+    }
+
+    // Live objects of the fixture: the holder and the chain.
+    int32_t Expected(int32_t extra) const { return m_baseline + 1 + LIVE + extra; }
+
+    ZZObjectBase* m_holder = nullptr;
+    std::vector<ZZObjectBase*> m_live;
+    std::vector<ZZObjectBase*> m_dead;
+};
+
+TEST_P(GCSweepSliceTest, ObjectsMadeOrMadeReachableDuringTheSweepSurvive) {
+    Build();
+    ZZObjectBase* moved = NewStruct();  // reachable only through the holder until it moves
+    Link(m_holder, "moved", moved);
+    ASSERT_TRUE(StepIntoMidSweep(m_live));
+
+    ZZObjectBase* swept = FirstLive(true);
+    ZZObjectBase* unswept = FirstLive(false);
+    ASSERT_NE(swept, nullptr);
+    ASSERT_NE(unswept, nullptr);
+    ZZObjectBase* intoSwept = NewStruct();
+    ZZObjectBase* intoUnswept = NewStruct();
+    ZZObjectBase* unreferenced = NewStruct();
+    Link(swept, "made", intoSwept);
+    Link(unswept, "made", intoUnswept);
+    Link(unswept, "moved", moved);
+    Unlink(m_holder, "moved");
+    CWeakRef* seenSwept = Watch(intoSwept);
+    CWeakRef* seenUnswept = Watch(intoUnswept);
+    CWeakRef* seenMoved = Watch(moved);
+    CWeakRef* seenUnreferenced = Watch(unreferenced);
+
+    ASSERT_GT(StepUntilCollected(), 0);
+    GCThread_WaitAndFlush();
+    EXPECT_TRUE(Alive(seenSwept));
+    EXPECT_TRUE(Alive(seenUnswept));
+    EXPECT_TRUE(Alive(seenMoved));
+    EXPECT_TRUE(Alive(seenUnreferenced)) << "made during the collection: not swept by it";
+    EXPECT_EQ(GC_LiveObjectCount(), Expected(4 + 4 * WEAKREF_OBJECTS));
+
+    GC_SetTargetFrameTime(1000000000);
+    CollectFully(0);
+    EXPECT_TRUE(Alive(seenSwept));
+    EXPECT_TRUE(Alive(seenUnswept));
+    EXPECT_TRUE(Alive(seenMoved));
+    EXPECT_FALSE(Alive(seenUnreferenced));
+    EXPECT_EQ(GC_LiveObjectCount(), Expected(3 + 4 * WEAKREF_OBJECTS));
+}
+
+TEST_P(GCSweepSliceTest, WeakReferencesToObjectsOfALaterSliceReadUndefinedAlready) {
+    Build();
+    std::vector<CWeakRef*> deadSeen, liveSeen;
+    for (size_t i = 0; i < m_dead.size(); i += 97) deadSeen.push_back(Watch(m_dead[i]));
+    for (size_t i = 0; i < m_live.size(); i += 97) liveSeen.push_back(Watch(m_live[i]));
+    const int32_t observers = static_cast<int32_t>(deadSeen.size() + liveSeen.size()) * WEAKREF_OBJECTS;
+    ASSERT_TRUE(StepIntoMidSweep(m_live));
+
+    int pending = 0;
+    for (CWeakRef* weak : deadSeen) {
+        EXPECT_TRUE(ReadsUndefined(weak));
+        if (weak->target) {
+            ++pending;
+            EXPECT_FALSE(Swept(weak->target)) << "a swept target is cleared";
+        }
+    }
+    EXPECT_GT(pending, 0) << "some dead targets should still wait for a later slice";
+    for (CWeakRef* weak : liveSeen) EXPECT_FALSE(ReadsUndefined(weak));
+
+    ASSERT_GT(StepUntilCollected(), 0);
+    GCThread_WaitAndFlush();
+    for (CWeakRef* weak : deadSeen) EXPECT_EQ(weak->target, nullptr);
+    for (CWeakRef* weak : liveSeen) EXPECT_TRUE(Alive(weak));
+    EXPECT_EQ(GC_LiveObjectCount(), Expected(observers));
+}
+
+TEST_P(GCSweepSliceTest, FullCollectionAskedForDuringTheSweepFinishesIt) {
+    enum class Ask { Collect, RequestThenStep };
+    for (Ask ask : {Ask::Collect, Ask::RequestThenStep}) {
+        SCOPED_TRACE(static_cast<int>(ask));
+        m_live.clear();
+        m_dead.clear();
+        Build();
+        CWeakRef* lastDead = Watch(m_dead.back());
+        CWeakRef* lastLive = Watch(m_live.back());
+        ASSERT_TRUE(StepIntoMidSweep(m_live));
+        CWeakRef* madeMeanwhile = Watch(NewStruct());
+
+        if (ask == Ask::Collect) {
+            GC_Collect();
+        } else {
+            GC_RequestCollect();
+            GC_Step(-1);
+            EXPECT_TRUE(GC_CollectedThisStep());
+            GCThread_WaitAndFlush();
+        }
+        EXPECT_EQ(g_GC.state, GC_STATE_IDLE);
+        EXPECT_FALSE(Alive(lastDead));
+        EXPECT_FALSE(Alive(madeMeanwhile));
+        EXPECT_TRUE(Alive(lastLive));
+        EXPECT_EQ(GC_LiveObjectCount(), Expected(3 * WEAKREF_OBJECTS));
+        for (ZZObjectBase* object : m_live) ASSERT_EQ(GC_ObjectAt(object->gcSlot), object);
+
+        UnrootAll();
+        GC_SetTargetFrameTime(1000000000);
+        CollectFully(4);  // the full collection promoted the survivors
+        EXPECT_EQ(GC_LiveObjectCount(), m_baseline);
+    }
+}
+
+TEST_P(GCSweepSliceTest, CompactionSpreadOverStepsKeepsEveryObjectInItsSlot) {
+    Build();
+    ASSERT_TRUE(StepInto(GC_PHASE_COMPACT)) << "a sparse young range is compacted";
+    ZZObjectBase* moved = nullptr;
+    ZZObjectBase* waiting = nullptr;
+    for (ZZObjectBase* object : m_live) {
+        if (object->gcSlot < g_GC.cursor && !moved) moved = object;
+        if (object->gcSlot >= g_GC.cursor) waiting = object;
+    }
+    ASSERT_NE(waiting, nullptr) << "the compaction should still have objects to move";
+    std::vector<ZZObjectBase*> made;
+    for (int i = 0; i < 50; ++i) {
+        made.push_back(NewStruct());
+        Link(i % 2 || !moved ? waiting : moved, ("made" + std::to_string(i)).c_str(), made.back());
+        EXPECT_TRUE(made.back()->gcSlot < g_GC.reserveLow || made.back()->gcSlot >= g_GC.reserveHigh);
+    }
+
+    ASSERT_GT(StepUntilCollected(), 0);
+    GCThread_WaitAndFlush();
+    for (ZZObjectBase* object : m_live) ASSERT_EQ(GC_ObjectAt(object->gcSlot), object);
+    for (ZZObjectBase* object : made) ASSERT_EQ(GC_ObjectAt(object->gcSlot), object);
+    int32_t holes = 0;
+    for (int32_t s = m_live.front()->gcSlot; s <= m_live.back()->gcSlot; ++s) holes += GC_ObjectAt(s) == nullptr;
+    EXPECT_EQ(holes, 0) << "the survivors are packed";
+    EXPECT_EQ(GC_LiveObjectCount(), Expected(50));
+
+    GC_SetTargetFrameTime(1000000000);
+    CollectFully(0);
+    EXPECT_EQ(GC_LiveObjectCount(), Expected(50));
+    for (ZZObjectBase* object : made) ASSERT_EQ(GC_ObjectAt(object->gcSlot), object);
+}
+
+INSTANTIATE_TEST_SUITE_P(Slices, GCSweepSliceTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? std::string("CollectorThread") : std::string("MainThread");
+                         });
