@@ -26,6 +26,10 @@ enum class Sink : uint8_t {
     PopMember,    // push.l.v local; pop.v.v stacktop.member
     BranchTrue,   // bt (after set)
     BranchFalse,  // bf (after set)
+    // pop.v.v local; push.l.v the same local; push of a constant; set; bt or
+    // bf: a loop's step and test (after add or sub of a local and a constant)
+    StepBranchTrue,
+    StepBranchFalse,
 };
 
 // The operation: add, sub, mul, div or set; none for a sequence that only
@@ -61,5 +65,8 @@ constexpr int InstructionsOf(Sink k) { return k == Sink::Push ? 0 : k == Sink::P
 // the instruction after its sequence itself (preparation makes sure that is
 // a fused handler and that chains stay short).
 VMHandler Select(Src a, Src b, Op op, Sink sink, bool chain);
+// The handler of a loop's step and test: local = local op b, then the
+// comparison of the local with the constant c decides the branch.
+VMHandler SelectStep(Src b, Op op, Src c, Sink sink);
 
 } // namespace vmfused

@@ -251,6 +251,70 @@ uint8_t* DoMove(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* 
     }
 }
 
+template <Src B, Op O, Src C, bool WhenTrue>
+uint8_t* DoStep(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
+    // Words and instructions: push.l.v, B, op, pop.v.v, push.l.v, C, set, branch.
+    constexpr int wordsB = 2, wordsOp = wordsB + WordsOf(B), wordsPop = wordsOp + 1, wordsPush = wordsPop + 2;
+    constexpr int wordsC = wordsPush + 2, wordsSet = wordsC + WordsOf(C), wordsBranch = wordsSet + 1;
+    constexpr int branchNumber = 7;
+    const uint32_t* ip = extra - 1;
+    const int32_t first = frame->next - 1;
+    if (Patched(ip[0]) || Patched(ip[wordsB]) || Patched(ip[wordsOp]) || Patched(ip[wordsPop]) ||
+        Patched(ip[wordsPush]) || Patched(ip[wordsC]) || Patched(ip[wordsSet]) || Patched(ip[wordsBranch])) {
+        return RunFirstOnly(word, sp, extra, frame);
+    }
+    // One local throughout: its cell from the cache of the first push.
+    RValue* cell = CachedLocal(frame, first, ip[1]);
+    if (cell == nullptr) return LookUpAndRetry(word, sp, extra, frame, first, ip[1]);
+    const ZZObjectBase* locals = frame->locals;
+    double x, b, c;
+    if (locals == nullptr || locals->slotCount == 0 || !ReadOperand<Src::Local>(ip, cell, sp, frame, &x)) {
+        return RunFirstOnly(word, sp, extra, frame);
+    }
+    ReadOperand<B>(ip + wordsB, nullptr, sp, frame, &b);
+    ReadOperand<C>(ip + wordsC, nullptr, sp, frame, &c);
+    double stepped = Apply<O>(x, b);
+    double d = stepped - c;
+    if (d != d) return RunFirstOnly(word, sp, extra, frame);
+    if (VM_JudgeDifference(ip[wordsSet], d) == WhenTrue) {
+        int64_t target = static_cast<int64_t>(frame->positions[first + branchNumber]) +
+                         4ll * vm::BranchOffsetOf(ip[wordsBranch]);
+        int32_t number = target >= 0 && target < frame->codeSize ? frame->offsetMap[target >> 2] : -1;
+        if (number < 0) return RunFirstOnly(word, sp, extra, frame);
+        RValue_InitReal(cell, stepped);
+        frame->pos = static_cast<int32_t>(target);
+        frame->next = number;
+        return sp;
+    }
+    RValue_InitReal(cell, stepped);
+    frame->next = first + branchNumber + 1;
+    return sp;
+}
+
+template <Src B, Op O, Src C>
+VMHandler StepWithSink(Sink sink) {
+    if (sink == Sink::StepBranchTrue) return DoStep<B, O, C, true>;
+    if (sink == Sink::StepBranchFalse) return DoStep<B, O, C, false>;
+    return nullptr;
+}
+
+template <Src B, Op O>
+VMHandler StepWithC(Src c, Sink sink) {
+    switch (c) {
+    case Src::ConstE: return StepWithSink<B, O, Src::ConstE>(sink);
+    case Src::ConstI: return StepWithSink<B, O, Src::ConstI>(sink);
+    case Src::ConstD: return StepWithSink<B, O, Src::ConstD>(sink);
+    default: return nullptr;
+    }
+}
+
+template <Src B>
+VMHandler StepWithOp(Op op, Src c, Sink sink) {
+    if (op == OP_ADD) return StepWithC<B, OP_ADD>(c, sink);
+    if (op == OP_SUB) return StepWithC<B, OP_SUB>(c, sink);
+    return nullptr;
+}
+
 template <Src A, Src B, Op O, Sink K>
 VMHandler WithChain(bool chain) {
     if (chain) return DoFused<A, B, O, K, true>;
@@ -307,6 +371,15 @@ VMHandler WithB(Src b, Op op, Sink sink, bool chain) {
 }
 
 } // namespace
+
+VMHandler SelectStep(Src b, Op op, Src c, Sink sink) {
+    switch (b) {
+    case Src::ConstE: return StepWithOp<Src::ConstE>(op, c, sink);
+    case Src::ConstI: return StepWithOp<Src::ConstI>(op, c, sink);
+    case Src::ConstD: return StepWithOp<Src::ConstD>(op, c, sink);
+    default: return nullptr;
+    }
+}
 
 VMHandler Select(Src a, Src b, Op op, Sink sink, bool chain) {
     if (op == OP_NONE) {

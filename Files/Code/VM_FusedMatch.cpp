@@ -115,6 +115,32 @@ VMFusedSequence Sequence(Code c, Src a, Src b) {
     return m;
 }
 
+// A store of local = local + or - constant followed by a comparison of that
+// local with a constant and a branch becomes one step-and-test sequence.
+VMFusedSequence WithLoopTest(Code c, VMFusedSequence m) {
+    Src b = static_cast<Src>(m.b);
+    if (static_cast<Src>(m.a) != Src::Local || static_cast<Sink>(m.sink) != Sink::PopLocal ||
+        (m.op != vmfused::OP_ADD && m.op != vmfused::OP_SUB) || (b != Src::ConstE && b != Src::ConstI && b != Src::ConstD)) {
+        return m;
+    }
+    uint32_t id = c.ip[1] & vm::VARREF_ID_MASK;
+    Code pop = c.After(2 + vmfused::WordsOf(b) + 1);
+    Code push = pop.After(2);
+    if ((pop.ip[1] & vm::VARREF_ID_MASK) != id || !IsLocalPush(push) || (push.ip[1] & vm::VARREF_ID_MASK) != id) return m;
+    Code constant = push.After(2);
+    Src limit = SourceAt(constant);
+    if (limit != Src::ConstE && limit != Src::ConstI && limit != Src::ConstD) return m;
+    Code set = constant.After(vmfused::WordsOf(limit));
+    Op op;
+    if (!OpAt(set, Src::Local, limit, &op) || op != vmfused::OP_SET || !set.Has(2)) return m;
+    uint8_t branch = vm::OpcodeOf(set.ip[1]);
+    if (branch != vm::OP_BT && branch != vm::OP_BF) return m;
+    m.sink = static_cast<uint8_t>(branch == vm::OP_BT ? Sink::StepBranchTrue : Sink::StepBranchFalse);
+    m.c = static_cast<uint8_t>(limit);
+    m.instructions = 8;
+    return m;
+}
+
 // A sequence that only moves a value.
 VMFusedSequence Move(Src a, Sink sink, bool onlyInChains) {
     VMFusedSequence m;
@@ -136,7 +162,7 @@ VMFusedSequence VM_FusedMatch(const uint32_t* instruction, int64_t wordsLeft) {
         Src second = SourceAt(c.After(vmfused::WordsOf(first)));
         if (second != Src::Stack) {
             VMFusedSequence m = Sequence(c, first, second);
-            if (m.instructions > 0) return m;
+            if (m.instructions > 0) return WithLoopTest(c, m);
         }
     }
     // The left operand is already on the stack.
@@ -151,11 +177,17 @@ VMFusedSequence VM_FusedMatch(const uint32_t* instruction, int64_t wordsLeft) {
 
 bool VM_FusedMayChain(const VMFusedSequence& sequence) {
     Sink sink = static_cast<Sink>(sequence.sink);
-    return sequence.instructions > 0 && sink != Sink::BranchTrue && sink != Sink::BranchFalse;
+    return sequence.instructions > 0 && sink != Sink::BranchTrue && sink != Sink::BranchFalse &&
+           sink != Sink::StepBranchTrue && sink != Sink::StepBranchFalse;
 }
 
 VMHandler VM_FusedSelect(const VMFusedSequence& sequence, bool chain) {
     if (sequence.instructions == 0 || (sequence.onlyInChains && !chain)) return nullptr;
+    Sink sink = static_cast<Sink>(sequence.sink);
+    if (sink == Sink::StepBranchTrue || sink == Sink::StepBranchFalse) {
+        return vmfused::SelectStep(static_cast<Src>(sequence.b), static_cast<Op>(sequence.op),
+                                   static_cast<Src>(sequence.c), sink);
+    }
     return vmfused::Select(static_cast<Src>(sequence.a), static_cast<Src>(sequence.b), static_cast<Op>(sequence.op),
                            static_cast<Sink>(sequence.sink), chain);
 }

@@ -46,6 +46,9 @@ TEST(FusedPrepare, OnlyTheFirstInstructionOfAMatchedSequenceChangesHandler) {
     const Case cases[] = {
         {"local + constant into a local", {kPushLocal, kRefX, kPushE1, kAddIV, kPopLocal, kRefY}, {0, 1}},
         {"local < int32 constant, branch", {kPushLocal, kRefX, kPushI, 30000000, kSetIVLt, kBt}, {0, 1}},
+        {"a loop's step and test",
+         {kPushLocal, kRefX, kPushE1, kAddIV, kPopLocal, kRefX, kPushLocal, kRefX, kPushI, 10, kSetIVLt, kBt},
+         {0, 1, 4, 5}},
         {"argument + constant left on the stack", {kPushArg, 0xA00186A0u, kPushE1, kAddIV}, {0, 1}},
         {"local * double, then a stack add stored", {kPushLocal, kRefX, kPushLocal, kRefY, kPushD, 0, 0x3FE00000u, kMulDV,
                                                      kAddVV, kPopLocal, kRefX},
