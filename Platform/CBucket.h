@@ -59,6 +59,43 @@ public:
         return cell;
     }
 
+    // Detaches up to wanted cells from the head of the free list, in free-list
+    // order, as a chain ending in null, for a thread's cell cache; a page is
+    // made only when the list is empty. Gives the count, 0 when no page could
+    // be made. The cells stay poisoned and count as in use from here on.
+    int32_t TakeCells(void** chain, int32_t wanted) {
+        RWLock_WriteLock(&lock);
+        if (freeList == nullptr && !AddPage()) {
+            RWLock_Unlock(&lock);
+            MemoryManager::ReportAllocationFailure(kPageBlockBytes);
+            return 0;
+        }
+        void* last = freeList;
+        int32_t count = 1;
+        for (void* next = Memory_ReadLink(last); count < wanted && next != nullptr; next = Memory_ReadLink(last)) {
+            last = next;
+            ++count;
+        }
+        *chain = freeList;
+        freeList = Memory_ReadLink(last);
+        Memory_WriteLink(last, nullptr);
+        freeCount -= count;
+        inUse += count;
+        RWLock_Unlock(&lock);
+        return count;
+    }
+
+    // Puts back a chain of count poisoned cells, first to last, from a
+    // thread's cell cache.
+    void ReturnCells(void* first, void* last, int32_t count) {
+        RWLock_WriteLock(&lock);
+        Memory_WriteLink(last, freeList);
+        freeList = first;
+        freeCount += count;
+        inUse -= count;
+        RWLock_Unlock(&lock);
+    }
+
     void CheckFreeList() override {
         RWLock_WriteLock(&lock);
         if (freeList != nullptr && pages == nullptr) MemoryManager_StopOnCorruption(pageBytes, cellSize);

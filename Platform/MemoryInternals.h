@@ -32,9 +32,8 @@ extern RWLock g_MemoryBlockLock;  // guards the large blocks and g_MemoryStats
 extern MemoryStats g_MemoryStats;
 extern std::atomic<bool> g_MemoryPoolsEnabled;
 
-// Creates the page registry on the first pool request after Init; false while
-// the pools are off.
-bool MemoryManager_EnsurePageRegistry();
+// Until Init switches the pools on, every request is a large block.
+inline bool MemoryManager_PoolsEnabled() { return g_MemoryPoolsEnabled.load(std::memory_order_relaxed); }
 
 // Record what the free-list check is looking at.
 void MemoryManager_BeginFreeListCheck(const char* tag);
@@ -55,6 +54,11 @@ inline uint32_t Memory_LargeBlockCapacity(const void* p) {
 
 // True when a request of size bytes is served by a pool cell.
 bool MemoryManager_PoolServes(uint64_t size);
+
+class CBucketBase;
+// Releases a cell of the pool that owns it (through the calling thread's cell
+// cache for the manager's own pools); false when the pool refuses it.
+bool MemoryManager_ReleaseCell(CBucketBase* owner, void* cell);
 
 // The user pointer of the large block behind a moved aligned block, or null
 // when q carries no marker. The guards of that block are not checked here.

@@ -229,12 +229,13 @@ void* MemoryManager::ReAllocInPlace(void** slot, uint64_t size, const char* file
     return *slot;
 }
 
-// Owner lookup takes no lock, a pool serialises its own free list and the
-// block lock covers the statistics, so a release needs no lock of its own.
+// Owner lookup takes no lock, a cell goes to the thread's cache or its pool,
+// which serialises its own free list, and the block lock covers the
+// statistics, so a release needs no lock of its own.
 void MemoryManager::Free(void* p, bool) {
     if (p == nullptr) return;
     CBucketBase* pool = FindPageOwner(p);
-    if (pool == nullptr || !pool->Free(p)) ReleaseNonPoolBlock(p);
+    if (pool == nullptr || !MemoryManager_ReleaseCell(pool, p)) ReleaseNonPoolBlock(p);
 }
 
 bool MemoryManager::IsAllocated(void* p) {

@@ -44,34 +44,39 @@ std::atomic<Leaf*> s_leaves[size_t(1) << kTopBits];
 // Serialises the writers; readers never take it.
 RWLock s_registryLock = QX_RWLOCK_INITIALIZER;
 
+uintptr_t GranuleNumber(const void* address) { return reinterpret_cast<uintptr_t>(address) >> kGranuleBits; }
+
 // The granule of an address, or null when the address lies beyond the table
-// or in a leaf that was never made. A writer passes create to make the leaf.
-Granule* GranuleOf(const void* address, bool create) {
-    uintptr_t number = reinterpret_cast<uintptr_t>(address) >> kGranuleBits;
+// or in a leaf that was never made.
+inline const Granule* FindGranule(const void* address) {
+    uintptr_t number = GranuleNumber(address);
+    uintptr_t top = number >> kLeafBits;
+    if (top >= (uintptr_t(1) << kTopBits)) return nullptr;
+    const Leaf* leaf = s_leaves[top].load(std::memory_order_acquire);
+    return leaf != nullptr ? &leaf->granules[number & kLeafMask] : nullptr;
+}
+
+// The same for a writer, which makes the leaf when it is missing; null when
+// the address lies beyond the table or no leaf can be made.
+Granule* MakeGranule(uintptr_t number) {
     uintptr_t top = number >> kLeafBits;
     if (top >= (uintptr_t(1) << kTopBits)) return nullptr;
     Leaf* leaf = s_leaves[top].load(std::memory_order_acquire);
-    if (leaf == nullptr && create) {
+    if (leaf == nullptr) {
         leaf = static_cast<Leaf*>(std::calloc(1, sizeof(Leaf)));
         if (leaf == nullptr) return nullptr;
         s_leaves[top].store(leaf, std::memory_order_release);
     }
-    return leaf != nullptr ? &leaf->granules[number & kLeafMask] : nullptr;
+    return &leaf->granules[number & kLeafMask];
 }
-
-}  // namespace
-
-bool MemoryManager_EnsurePageRegistry() { return g_MemoryPoolsEnabled.load(std::memory_order_relaxed); }
-
-namespace {
 
 // True when [first, last] may be entered: it overlaps no page, and each
 // granule it meets still has room for it.
 bool IsVacant(const uint8_t* first, const uint8_t* last) {
-    uintptr_t firstGranule = reinterpret_cast<uintptr_t>(first) >> kGranuleBits;
-    uintptr_t lastGranule = reinterpret_cast<uintptr_t>(last) >> kGranuleBits;
+    uintptr_t firstGranule = GranuleNumber(first);
+    uintptr_t lastGranule = GranuleNumber(last);
     for (uintptr_t g = firstGranule; g <= lastGranule; ++g) {
-        Granule* granule = GranuleOf(reinterpret_cast<const void*>(g << kGranuleBits), true);
+        Granule* granule = MakeGranule(g);
         if (granule == nullptr) return false;
         const PageRecord* covering = granule->covering.load(std::memory_order_relaxed);
         const PageRecord* starting = granule->starting.load(std::memory_order_relaxed);
@@ -98,10 +103,10 @@ bool MemoryManager::RegisterPage(void* start, void* last) {
     auto* record = IsVacant(first, end) ? static_cast<PageRecord*>(std::malloc(sizeof(PageRecord))) : nullptr;
     if (record != nullptr) {
         *record = {first, end, reinterpret_cast<const CBucketPage*>(first)->owner};
-        uintptr_t firstGranule = reinterpret_cast<uintptr_t>(first) >> kGranuleBits;
-        uintptr_t lastGranule = reinterpret_cast<uintptr_t>(end) >> kGranuleBits;
+        uintptr_t firstGranule = GranuleNumber(first);
+        uintptr_t lastGranule = GranuleNumber(end);
         for (uintptr_t g = firstGranule; g <= lastGranule; ++g) {
-            Granule* granule = GranuleOf(reinterpret_cast<const void*>(g << kGranuleBits), false);
+            Granule* granule = MakeGranule(g);
             (g == firstGranule ? granule->starting : granule->covering).store(record, std::memory_order_release);
         }
         registered = true;
@@ -112,7 +117,7 @@ bool MemoryManager::RegisterPage(void* start, void* last) {
 
 // The page start itself is never pool memory: cells lie behind the header.
 CBucketBase* MemoryManager::FindPageOwner(const void* address) {
-    const Granule* granule = GranuleOf(address, false);
+    const Granule* granule = FindGranule(address);
     if (granule == nullptr) return nullptr;
     const uint8_t* target = static_cast<const uint8_t*>(address);
     if (const PageRecord* page = granule->starting.load(std::memory_order_acquire); page != nullptr && target >= page->start)
@@ -129,5 +134,5 @@ uint32_t MemoryManager::GetPoolCellSize(const void* address) {
 
 bool MemoryManager::FreeToPool(void* cell) {
     CBucketBase* owner = FindPageOwner(cell);
-    return owner != nullptr && owner->Free(cell);
+    return owner != nullptr && MemoryManager_ReleaseCell(owner, cell);
 }

@@ -1,7 +1,10 @@
-// The eight cell pools of the manager and the choice of pool by request size.
+// The eight cell pools of the manager, the choice of pool by request size,
+// and the threads' cell caches in front of the pools.
 #include "Platform/CBucket.h"
+#include "Platform/MemoryCellCache.h"
 #include "Platform/MemoryInternals.h"
 #include "Platform/MemoryManager.h"
+#include <cstring>
 
 namespace {
 
@@ -14,41 +17,143 @@ constinit CBucket<256u, 1048576u, true> s_pool256;
 constinit CBucket<512u, 2097152u, true> s_pool512;
 constinit CBucket<16384u, 262144u, true> s_pool16384;
 
+// Plain data with a constant initialiser: reached without a guard.
+thread_local ThreadCellCaches t_caches;
+
+// The calling thread's caches, or null once the thread has begun to end.
+inline ThreadCellCaches* ThreadCaches() {
+    if (t_caches.listed) [[likely]]
+        return t_caches.retired ? nullptr : &t_caches;
+    return MemoryManager_ListThreadCaches(&t_caches);
+}
+
+constexpr uint32_t kCellSizes[kCachedPoolCount] = {8, 16, 32, 64, 128, 256, 512, 16384};
+
+// Cells a thread keeps per pool: up to 64 KB, at least 4, at most 128. An
+// empty cache takes half of that from its pool at once, and a full one gives
+// half back.
+constexpr int32_t CacheLimit(uint32_t cellSize) {
+    int32_t cells = int32_t(65536 / cellSize);
+    return cells < 4 ? 4 : cells > 128 ? 128 : cells;
+}
+
 template <uint32_t cellSize, uint32_t pageBytes>
-void* TakeCell(CBucket<cellSize, pageBytes, true>& pool, uint64_t size, bool clear) {
-    uint8_t* cell = static_cast<uint8_t*>(pool.Alloc(clear));
+void* TakeCell(CBucket<cellSize, pageBytes, true>& pool, int index, uint64_t size, bool clear) {
+    uint8_t* cell;
+    ThreadCellCaches* caches = ThreadCaches();
+    if (caches == nullptr) {
+        cell = static_cast<uint8_t*>(pool.Alloc(clear));
+        if (cell == nullptr) return nullptr;
+    } else {
+        CellCache& cache = caches->caches[index];
+        int32_t count = cache.count.load(std::memory_order_relaxed);
+        if (cache.head == nullptr) {
+            count = pool.TakeCells(&cache.head, CacheLimit(cellSize) / 2);
+            if (count == 0) return nullptr;
+        }
+        cell = static_cast<uint8_t*>(cache.head);
+        cache.head = Memory_ReadLink(cell);
+        cache.count.store(count - 1, std::memory_order_relaxed);
+        Memory_Unpoison(cell, cellSize);
+        if (clear) std::memset(cell, 0, cellSize);
+    }
     // Only the requested bytes are open to the caller; the rest of the cell
     // stays poisoned until a resize hands it over.
-    if (cell != nullptr && size < cellSize) {
+    if (size < cellSize) {
         uint64_t open = size == 0 ? 1 : size;
         Memory_Poison(cell + open, cellSize - open);
     }
     return cell;
 }
 
+template <uint32_t cellSize, uint32_t pageBytes>
+void ReleaseCell(CBucket<cellSize, pageBytes, true>& pool, int index, void* cell) {
+    ThreadCellCaches* caches = ThreadCaches();
+    if (caches == nullptr) {
+        pool.Free(cell);
+        return;
+    }
+    Memory_TouchLiveCell(cell);
+    Memory_Poison(cell, cellSize);
+    CellCache& cache = caches->caches[index];
+    Memory_WriteLink(cell, cache.head);
+    cache.head = cell;
+    int32_t count = cache.count.load(std::memory_order_relaxed) + 1;
+    constexpr int32_t kKept = CacheLimit(cellSize) / 2;
+    if (count > CacheLimit(cellSize)) {
+        // The newest cells stay; the older ones go back to the pool.
+        void* lastKept = cell;
+        for (int32_t i = 1; i < kKept; ++i) lastKept = Memory_ReadLink(lastKept);
+        void* first = Memory_ReadLink(lastKept);
+        void* last = first;
+        for (void* next = Memory_ReadLink(last); next != nullptr; next = Memory_ReadLink(last)) last = next;
+        Memory_WriteLink(lastKept, nullptr);
+        pool.ReturnCells(first, last, count - kKept);
+        count = kKept;
+    }
+    cache.count.store(count, std::memory_order_relaxed);
+}
+
+template <uint32_t cellSize, uint32_t pageBytes>
+void ReturnCache(CBucket<cellSize, pageBytes, true>& pool, CellCache& cache) {
+    if (cache.head == nullptr) return;
+    void* last = cache.head;
+    for (void* next = Memory_ReadLink(last); next != nullptr; next = Memory_ReadLink(last)) last = next;
+    pool.ReturnCells(cache.head, last, cache.count.load(std::memory_order_relaxed));
+    cache.head = nullptr;
+    cache.count.store(0, std::memory_order_relaxed);
+}
+
 }  // namespace
 
 void* MemoryManager::AllocFromPool(uint64_t size, bool clear) {
-    if (!MemoryManager_EnsurePageRegistry()) return nullptr;
-    if (size <= 8) return TakeCell(s_pool8, size, clear);
-    if (size <= 16) return TakeCell(s_pool16, size, clear);
-    if (size <= 32) return TakeCell(s_pool32, size, clear);
-    if (size <= 64) return TakeCell(s_pool64, size, clear);
-    if (size <= 128) return TakeCell(s_pool128, size, clear);
-    if (size <= 256) return TakeCell(s_pool256, size, clear);
-    if (size <= 512) return TakeCell(s_pool512, size, clear);
-    if (size == 16384) return TakeCell(s_pool16384, size, clear);
+    if (!MemoryManager_PoolsEnabled()) return nullptr;
+    if (size <= 8) return TakeCell(s_pool8, 0, size, clear);
+    if (size <= 16) return TakeCell(s_pool16, 1, size, clear);
+    if (size <= 32) return TakeCell(s_pool32, 2, size, clear);
+    if (size <= 64) return TakeCell(s_pool64, 3, size, clear);
+    if (size <= 128) return TakeCell(s_pool128, 4, size, clear);
+    if (size <= 256) return TakeCell(s_pool256, 5, size, clear);
+    if (size <= 512) return TakeCell(s_pool512, 6, size, clear);
+    if (size == 16384) return TakeCell(s_pool16384, 7, size, clear);
     return nullptr;
 }
 
-bool MemoryManager_PoolServes(uint64_t size) {
-    return (size <= 512 || size == 16384) && MemoryManager_EnsurePageRegistry();
+// A cell of one of the eight pools goes to the calling thread's cache; any
+// other pool releases it itself.
+bool MemoryManager_ReleaseCell(CBucketBase* owner, void* cell) {
+    if (owner == &s_pool8) ReleaseCell(s_pool8, 0, cell);
+    else if (owner == &s_pool16) ReleaseCell(s_pool16, 1, cell);
+    else if (owner == &s_pool32) ReleaseCell(s_pool32, 2, cell);
+    else if (owner == &s_pool64) ReleaseCell(s_pool64, 3, cell);
+    else if (owner == &s_pool128) ReleaseCell(s_pool128, 4, cell);
+    else if (owner == &s_pool256) ReleaseCell(s_pool256, 5, cell);
+    else if (owner == &s_pool512) ReleaseCell(s_pool512, 6, cell);
+    else if (owner == &s_pool16384) ReleaseCell(s_pool16384, 7, cell);
+    else return owner->Free(cell);
+    return true;
 }
 
+void MemoryManager_ReturnCachedCells(ThreadCellCaches* caches) {
+    ReturnCache(s_pool8, caches->caches[0]);
+    ReturnCache(s_pool16, caches->caches[1]);
+    ReturnCache(s_pool32, caches->caches[2]);
+    ReturnCache(s_pool64, caches->caches[3]);
+    ReturnCache(s_pool128, caches->caches[4]);
+    ReturnCache(s_pool256, caches->caches[5]);
+    ReturnCache(s_pool512, caches->caches[6]);
+    ReturnCache(s_pool16384, caches->caches[7]);
+}
+
+bool MemoryManager_PoolServes(uint64_t size) {
+    return (size <= 512 || size == 16384) && MemoryManager_PoolsEnabled();
+}
+
+// Free cells of the pools' free lists and of every thread's cache.
 int64_t MemoryManager_GetPoolFreeBytes() {
     return s_pool8.GetFreeBytes() + s_pool16.GetFreeBytes() + s_pool32.GetFreeBytes() + s_pool64.GetFreeBytes() +
            s_pool128.GetFreeBytes() + s_pool256.GetFreeBytes() + s_pool512.GetFreeBytes() +
-           s_pool16384.GetFreeBytes();
+           s_pool16384.GetFreeBytes() + MemoryManager_CachedFreeBytes(kCellSizes);
 }
 
 void MemoryManager_CheckAllFreeLists(const char* tag) {

@@ -1,8 +1,11 @@
 // The owner table of pool pages: exact page bounds, neighbouring pages, and
-// lookups and releases from many threads while other threads make pages.
+// lookups and releases from many threads while other threads make pages; the
+// threads' caches of free cells.
 #include "MemoryTestSupport.h"
 #include "Platform/CBucket.h"
+#include "Platform/MemoryStats.h"
 #include <atomic>
+#include <pthread.h>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -112,6 +115,67 @@ TEST_F(MemoryRegistryTest, LookupsAndReleasesRaceWithNewPages) {
     for (std::thread& thread : threads) thread.join();
     EXPECT_EQ(faults.load(), 0);
     MemoryManager_CheckAllFreeLists("after the race");
+}
+
+}  // namespace
+
+namespace {
+
+using MemoryCellCacheTest = MemoryTest;
+
+// Cells a thread releases wait in that thread's cache: the memory report
+// still counts them as free, and they go back to their pool's free list when
+// the thread ends.
+TEST_F(MemoryCellCacheTest, CachedCellsCountAsFreeAndReturnWhenTheThreadEnds) {
+    constexpr int kCells = 100;
+    // Enough free cells in the 256-byte pool that the thread makes no page.
+    std::vector<void*> warm;
+    for (int i = 0; i < 3 * kCells; ++i) warm.push_back(MemoryManager::Alloc(200, __FILE__, __LINE__, false));
+    for (void* p : warm) MemoryManager::Free(p);
+    auto verifiedFreeCells = [] {
+        MemoryManager_CheckAllFreeLists("cache test");
+        return MemoryManager_GetInspection().freeCellsVerified;
+    };
+    const int64_t freeBefore = MemoryManager_GetPoolFreeBytes();
+    const int32_t listedBefore = verifiedFreeCells();
+
+    // A bare POSIX thread: std::thread would put its own record in the pools.
+    struct Shared {
+        std::atomic<int> stage{0};
+    } shared;
+    auto waitFor = [&shared](int stage) {
+        while (shared.stage.load() != stage) std::this_thread::yield();
+    };
+    pthread_t thread;
+    ASSERT_EQ(pthread_create(
+                  &thread, nullptr,
+                  [](void* context) -> void* {
+                      auto* shared = static_cast<Shared*>(context);
+                      void* cells[kCells];
+                      for (void*& p : cells) p = MemoryManager::Alloc(200, __FILE__, __LINE__, false);
+                      shared->stage.store(1);
+                      while (shared->stage.load() != 2) std::this_thread::yield();
+                      for (void* p : cells) MemoryManager::Free(p);
+                      shared->stage.store(3);
+                      while (shared->stage.load() != 4) std::this_thread::yield();
+                      return nullptr;
+                  },
+                  &shared),
+              0);
+    waitFor(1);
+    const int64_t freeWhileHeld = MemoryManager_GetPoolFreeBytes();
+    shared.stage.store(2);
+    waitFor(3);
+    const int64_t freeWhileCached = MemoryManager_GetPoolFreeBytes();
+    const int32_t listedWhileCached = verifiedFreeCells();
+    shared.stage.store(4);
+    pthread_join(thread, nullptr);
+
+    EXPECT_EQ(freeBefore - freeWhileHeld, int64_t(kCells) * 256);
+    EXPECT_EQ(freeWhileCached, freeBefore);
+    EXPECT_LT(listedWhileCached, listedBefore) << "some cells wait in the thread's cache";
+    EXPECT_EQ(verifiedFreeCells(), listedBefore) << "the ended thread gave every cell back";
+    EXPECT_EQ(MemoryManager_GetPoolFreeBytes(), freeBefore);
 }
 
 }  // namespace
