@@ -1,0 +1,74 @@
+// An error inside a fused sequence is reported at the instruction that
+// raised it, as when the instructions run one by one: the code unit gets a
+// line table with one line per instruction of the sequence, and the caught
+// error's call stack names the line of the failing add.
+#include <cstring>
+#include <string>
+
+#include "Files/Code/Code_Unit.h"
+#include "Files/Code/VMBuffer.h"
+#include "Files/Script/Script_Class.h"
+#include "Files/Script/Script_Main.h"
+#include "VMTestEnv.h"
+
+namespace {
+
+using FusedErrors = VMTest;
+
+// The catch code sits at byte 4, right after the first branch.
+constexpr const char* kGame = R"(
+[script bad locals=2]
+    b main
+    call.i show_debug_message 1
+    popz.v
+    call.i @@finish_catch@@ 0
+    popz.v
+    call.i @@try_unhook@@ 0
+    popz.v
+    exit.i
+main:
+    push.i.e -1
+    conv.i.v
+    push.i.e 4
+    conv.i.v
+    call.i @@try_hook@@ 2
+    popz.v
+    push.s "text"
+    conv.s.v
+    pop.v.v local.x
+    push.l.v local.x
+    push.i.e 1
+    add.i.v
+    pop.v.v local.y
+    exit.i
+)";
+
+TEST_F(FusedErrors, AnErrorInsideASequenceNamesTheFailingInstruction) {
+    ASSERT_TRUE(Load(kGame)) << output;
+    int32_t id = Script_FindIdByName("bad");
+    ASSERT_GE(id, 100000);
+    CCode* code = Script_Get(id - 100000)->GetCode();
+    ASSERT_NE(code, nullptr);
+    const VMBuffer* buffer = code->codeBuffer;
+    int32_t add = -1;
+    for (int32_t pos = 0; pos + 4 <= buffer->size; pos += 4) {
+        if (buffer->words[pos / 4] == 0x0C520000u) add = pos;  // add.i.v
+    }
+    ASSERT_GT(add, 12);
+    // Lines 0 to 4: the code before the sequence, push.l.v, push.i.e, add, pop.
+    uint32_t pairs[] = {0, 0, static_cast<uint32_t>(add - 12), 3, static_cast<uint32_t>(add - 4), 6,
+                        static_cast<uint32_t>(add), 9, static_cast<uint32_t>(add + 4), 12};
+    VMBuffer lines(pairs, sizeof pairs, 0, 0, false);
+    const char* source = "L0\nL1\nL2\nL3\nL4\n";
+    VMBuffer* savedLines = code->lineBuffer;
+    const char* savedSource = code->source;
+    code->lineBuffer = &lines;
+    code->source = source;
+    Run("bad");
+    code->lineBuffer = savedLines;
+    code->source = savedSource;
+    EXPECT_NE(output.find("DoAdd :: Execution Error"), std::string::npos) << output;
+    EXPECT_NE(output.find("(line 3)"), std::string::npos) << output;
+}
+
+} // namespace
