@@ -1,6 +1,7 @@
 // Times small-cell allocation and release through the memory manager and
-// through the system allocator with the same request pattern, and prints the
-// time per operation and the ratio (manager / system; below 1 is faster).
+// through the system allocator with the same request pattern, and the growth
+// of one block 16 bytes at a time, and prints the time per operation and the
+// ratio (manager / system; below 1 is faster).
 #include "Platform/MemoryManager.h"
 #include <chrono>
 #include <cstdio>
@@ -47,6 +48,24 @@ double Run(const Allocator& allocator, int threads) {
     return ns / (double(kLive) * kRounds * threads);
 }
 
+// Grows one block from 16 bytes to kGrowBytes, 16 bytes a step, as an array
+// filled from its first element does; returns nanoseconds per step.
+constexpr uint64_t kGrowBytes = 16 << 20;
+
+double Grow(void* (*resize)(void*, size_t), void (*release)(void*)) {
+    auto start = std::chrono::steady_clock::now();
+    void* p = nullptr;
+    for (uint64_t size = 16; size <= kGrowBytes; size += 16) {
+        p = resize(p, size);
+        static_cast<uint8_t*>(p)[size - 1] = 1;
+    }
+    release(p);
+    double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+    return ns / double(kGrowBytes / 16);
+}
+
+void* ManagerResize(void* p, size_t size) { return MemoryManager::ReAlloc(p, size, __FILE__, __LINE__); }
+
 }  // namespace
 
 int main() {
@@ -62,5 +81,9 @@ int main() {
         double systemNs = Run(system, threads);
         std::printf("%-8d %14.1f %14.1f %8.2f\n", threads, managerNs, systemNs, managerNs / systemNs);
     }
+    double managerGrow = Grow(ManagerResize, ManagerFree);
+    double systemGrow = Grow(std::realloc, std::free);
+    std::printf("\none block grown 16 bytes at a time to %llu MB\n", static_cast<unsigned long long>(kGrowBytes >> 20));
+    std::printf("%-8s %14.1f %14.1f %8.2f\n", "ns/step", managerGrow, systemGrow, managerGrow / systemGrow);
     return 0;
 }
