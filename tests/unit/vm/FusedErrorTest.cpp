@@ -1,7 +1,8 @@
 // An error inside a fused sequence is reported at the instruction that
 // raised it, as when the instructions run one by one: the code unit gets a
 // line table with one line per instruction of the sequence, and the caught
-// error's call stack names the line of the failing add.
+// error's call stack names the line of the failing add (its left operand,
+// the argument the script was not given, is undefined).
 #include <cstring>
 #include <string>
 
@@ -17,7 +18,7 @@ using FusedErrors = VMTest;
 
 // The catch code sits at byte 4, right after the first branch.
 constexpr const char* kGame = R"(
-[script bad locals=2]
+[script bad args=1 locals=2]
     b main
     call.i show_debug_message 1
     popz.v
@@ -33,8 +34,7 @@ main:
     conv.i.v
     call.i @@try_hook@@ 2
     popz.v
-    push.s "text"
-    conv.s.v
+    push.v arg.argument0
     pop.v.v local.x
     push.l.v local.x
     push.i.e 1
@@ -67,7 +67,7 @@ TEST_F(FusedErrors, AnErrorInsideASequenceNamesTheFailingInstruction) {
     Run("bad");
     code->lineBuffer = savedLines;
     code->source = savedSource;
-    EXPECT_NE(output.find("DoAdd :: Execution Error"), std::string::npos) << output;
+    EXPECT_NE(output.find("DoAdd :2: undefined value"), std::string::npos) << output;
     EXPECT_NE(output.find("(line 3)"), std::string::npos) << output;
 }
 
