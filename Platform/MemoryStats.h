@@ -1,5 +1,6 @@
 #pragma once
-// Figures of the large blocks (pool pages included, single pool cells not).
+// Figures of the large blocks (pool pages included, single pool cells not). A
+// block that a resize has grown counts with its spare room.
 #include <cstdint>
 
 struct MemoryStats {
