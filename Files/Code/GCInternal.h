@@ -111,7 +111,7 @@ bool GCGrey_Trace(bool budgeted);
 // Gives back the queue's spare storage beyond a few blocks.
 void GCGrey_Trim();
 
-// Mark bits, one per table slot.
+// Mark bits, one per table slot (at least).
 struct GCMarkBits {
     uint32_t* words = nullptr;
     int32_t wordCount = 0;

@@ -168,7 +168,10 @@ bool GCGrey_Trace(bool budgeted) {
 bool GCMarkBits_Prepare(bool clearAll) {
     GCMarkBits& b = g_GCMarkBits;
     int32_t words = (g_GCTable.capacity + 31) / 32;
-    if (words != b.wordCount) {
+    if (words > b.wordCount) {
+        // The set grows ahead of the table, so that a table growing in steps
+        // seldom makes a collector step copy it.
+        if (b.wordCount > 0 && words < b.wordCount * 2) words = b.wordCount * 2;
         auto* block = static_cast<uint32_t*>(
             MemoryManager::ReAlloc(b.words, sizeof(uint32_t) * uint64_t(words), __FILE__, __LINE__));
         if (!block) return false;

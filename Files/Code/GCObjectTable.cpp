@@ -21,6 +21,9 @@ bool GrowTable(int32_t capacity) {
     for (int32_t i = t.capacity; i < capacity; ++i) grown[i] = nullptr;
     t.entries = grown;
     t.capacity = capacity;
+    // The mark bits follow the table now rather than in the next collector
+    // step, which should not spend its time on fresh memory.
+    GCMarkBits_Prepare(false);
     return true;
 }
 
@@ -104,7 +107,11 @@ void GC_FreeObjectSlot(int32_t slot) {
     GCObjectTable& t = g_GCTable;
     if (slot < 0 || slot >= t.capacity || !t.entries[slot]) return;
     t.entries[slot] = nullptr;
-    GCTable_PushRange(slot, slot);
+    // A sweep frees slots by the hundred thousand: the free-range stack is
+    // not grown for them. A slot that finds no room there is found by the
+    // scan from the search start, which is lowered to it.
+    if (t.rangeCount < t.rangeCapacity || (t.rangeCount > 0 && t.ranges[t.rangeCount - 1].last + 1 == slot))
+        GCTable_PushRange(slot, slot);
     if (slot < t.searchStart) t.searchStart = slot;
     --t.live;
 }
