@@ -16,7 +16,8 @@
 // VM_FusedForms.h); no sequence starts where `instructions` is 0.
 struct VMFusedSequence {
     uint8_t a = 0, b = 0, op = 0, sink = 0;
-    uint8_t c = 0;  // the constant a loop's test compares with
+    uint8_t c = 0;  // the third operand of a nested operation, or the constant a loop's test compares with
+    bool nested = false;  // a op2 (b op1 c)
     int32_t instructions = 0;
     bool onlyInChains = false;  // worth a handler only when it runs the next sequence itself
 };

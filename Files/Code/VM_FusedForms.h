@@ -65,6 +65,9 @@ constexpr int InstructionsOf(Sink k) { return k == Sink::Push ? 0 : k == Sink::P
 // the instruction after its sequence itself (preparation makes sure that is
 // a fused handler and that chains stay short).
 VMHandler Select(Src a, Src b, Op op, Sink sink, bool chain);
+// The handler of a op2 (b op1 c), the two operations read from the code:
+// a and b are locals or arguments, c a constant, local or argument.
+VMHandler SelectNested(Src a, Src b, Src c, Sink sink, bool chain);
 // The handler of a loop's step and test: local = local op b, then the
 // comparison of the local with the constant c decides the branch.
 VMHandler SelectStep(Src b, Op op, Src c, Sink sink);

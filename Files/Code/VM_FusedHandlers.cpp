@@ -251,6 +251,96 @@ uint8_t* DoMove(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* 
     }
 }
 
+// add, sub, mul or div as an operation word names it.
+inline double ApplyWord(uint32_t word, double a, double b) {
+    switch (vm::OpcodeOf(word)) {
+    case vm::OP_ADD: return a + b;
+    case vm::OP_SUB: return a - b;
+    case vm::OP_MUL: return a * b;
+    default: return a / b;
+    }
+}
+
+// a op2 (b op1 c): push a, push b, push c, op1, op2, then the sink.
+template <Src A, Src B, Src C, Sink K, bool Chain>
+uint8_t* DoNested(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
+    constexpr int wordsB = WordsOf(A), wordsC = wordsB + WordsOf(B), wordsOp1 = wordsC + WordsOf(C);
+    constexpr int wordsOp2 = wordsOp1 + 1, wordsSink = wordsOp2 + 1;
+    constexpr int sinkNumber = 5, count = sinkNumber + InstructionsOf(K);
+    const uint32_t* ip = extra - 1;
+    const int32_t first = frame->next - 1;
+    if (Patched(ip[0]) || Patched(ip[wordsB]) || Patched(ip[wordsC]) || Patched(ip[wordsOp1]) ||
+        Patched(ip[wordsOp2]) || SinkPatched<K>(ip + wordsSink)) {
+        return RunFirstOnly(word, sp, extra, frame);
+    }
+    RValue* cellA = nullptr;
+    RValue* cellB = nullptr;
+    RValue* cellC = nullptr;
+    RValue* cellK = nullptr;
+    if constexpr (NeedsLocal(A)) {
+        cellA = CachedLocal(frame, first, ip[1]);
+        if (cellA == nullptr) return LookUpAndRetry(word, sp, extra, frame, first, ip[1]);
+    }
+    if constexpr (NeedsLocal(B)) {
+        cellB = CachedLocal(frame, first + 1, ip[wordsB + 1]);
+        if (cellB == nullptr) return LookUpAndRetry(word, sp, extra, frame, first + 1, ip[wordsB + 1]);
+    }
+    if constexpr (NeedsLocal(C)) {
+        cellC = CachedLocal(frame, first + 2, ip[wordsC + 1]);
+        if (cellC == nullptr) return LookUpAndRetry(word, sp, extra, frame, first + 2, ip[wordsC + 1]);
+    }
+    if constexpr (NeedsLocal(K)) {
+        cellK = CachedLocal(frame, first + sinkNumber, ip[wordsSink + 1]);
+        if (cellK == nullptr) return LookUpAndRetry(word, sp, extra, frame, first + sinkNumber, ip[wordsSink + 1]);
+    }
+    double a, b, c;
+    if (!ReadOperand<A>(ip, cellA, sp, frame, &a) || !ReadOperand<B>(ip + wordsB, cellB, sp, frame, &b) ||
+        !ReadOperand<C>(ip + wordsC, cellC, sp, frame, &c)) {
+        return RunFirstOnly(word, sp, extra, frame);
+    }
+    double result = ApplyWord(ip[wordsOp2], a, ApplyWord(ip[wordsOp1], b, c));
+    uint8_t* top = sp;
+    if constexpr (K == Sink::Push) {
+        top -= sizeof(RValue);
+        RValue_InitReal(VM_Value(top), result);
+    } else {
+        const ZZObjectBase* locals = frame->locals;
+        if (locals == nullptr || locals->slotCount == 0 || !Overwritable(cellK)) {
+            return RunFirstOnly(word, sp, extra, frame);
+        }
+        RValue_InitReal(cellK, result);
+    }
+    return Finish<Chain>(frame, first + count, top);
+}
+
+template <Src A, Src B, Src C>
+VMHandler NestedWithSink(Sink sink, bool chain) {
+    if (sink == Sink::Push) return chain ? DoNested<A, B, C, Sink::Push, true> : DoNested<A, B, C, Sink::Push, false>;
+    if (sink == Sink::PopLocal) {
+        return chain ? DoNested<A, B, C, Sink::PopLocal, true> : DoNested<A, B, C, Sink::PopLocal, false>;
+    }
+    return nullptr;
+}
+
+template <Src A, Src B>
+VMHandler NestedWithC(Src c, Sink sink, bool chain) {
+    switch (c) {
+    case Src::ConstE: return NestedWithSink<A, B, Src::ConstE>(sink, chain);
+    case Src::ConstI: return NestedWithSink<A, B, Src::ConstI>(sink, chain);
+    case Src::ConstD: return NestedWithSink<A, B, Src::ConstD>(sink, chain);
+    case Src::Local: return NestedWithSink<A, B, Src::Local>(sink, chain);
+    case Src::Arg: return NestedWithSink<A, B, Src::Arg>(sink, chain);
+    default: return nullptr;
+    }
+}
+
+template <Src A>
+VMHandler NestedWithB(Src b, Src c, Sink sink, bool chain) {
+    if (b == Src::Local) return NestedWithC<A, Src::Local>(c, sink, chain);
+    if (b == Src::Arg) return NestedWithC<A, Src::Arg>(c, sink, chain);
+    return nullptr;
+}
+
 template <Src B, Op O, Src C, bool WhenTrue>
 uint8_t* DoStep(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
     // Words and instructions: push.l.v, B, op, pop.v.v, push.l.v, C, set, branch.
@@ -371,6 +461,12 @@ VMHandler WithB(Src b, Op op, Sink sink, bool chain) {
 }
 
 } // namespace
+
+VMHandler SelectNested(Src a, Src b, Src c, Sink sink, bool chain) {
+    if (a == Src::Local) return NestedWithB<Src::Local>(b, c, sink, chain);
+    if (a == Src::Arg) return NestedWithB<Src::Arg>(b, c, sink, chain);
+    return nullptr;
+}
 
 VMHandler SelectStep(Src b, Op op, Src c, Sink sink) {
     switch (b) {

@@ -141,6 +141,34 @@ VMFusedSequence WithLoopTest(Code c, VMFusedSequence m) {
     return m;
 }
 
+// a op2 (b op1 c): a and b locals or arguments, c a constant, local or
+// argument, two number operations, the result left or stored in a local.
+VMFusedSequence Nested(Code c, Src a) {
+    VMFusedSequence m;
+    if (a != Src::Local && a != Src::Arg) return m;
+    Code at = c.After(vmfused::WordsOf(a));
+    Src b = SourceAt(at);
+    if (b != Src::Local && b != Src::Arg) return m;
+    at = at.After(vmfused::WordsOf(b));
+    Src third = SourceAt(at);
+    if (third == Src::Stack || third == Src::LocalMember) return m;
+    at = at.After(vmfused::WordsOf(third));
+    Op inner, outer;
+    if (!OpAt(at, b, third, &inner) || inner == vmfused::OP_SET) return m;
+    at = at.After(1);
+    if (!OpAt(at, Src::Stack, Src::Stack, &outer) || outer == vmfused::OP_SET) return m;
+    Sink sink = SinkAt(at.After(1), outer);
+    if (sink != Sink::Push && sink != Sink::PopLocal) return m;
+    m.a = static_cast<uint8_t>(a);
+    m.b = static_cast<uint8_t>(b);
+    m.c = static_cast<uint8_t>(third);
+    m.op = inner;
+    m.sink = static_cast<uint8_t>(sink);
+    m.nested = true;
+    m.instructions = 5 + vmfused::InstructionsOf(sink);
+    return m;
+}
+
 // A sequence that only moves a value.
 VMFusedSequence Move(Src a, Sink sink, bool onlyInChains) {
     VMFusedSequence m;
@@ -158,6 +186,8 @@ VMFusedSequence Move(Src a, Sink sink, bool onlyInChains) {
 VMFusedSequence VM_FusedMatch(const uint32_t* instruction, int64_t wordsLeft) {
     Code c{instruction, wordsLeft};
     Src first = SourceAt(c);
+    VMFusedSequence nested = Nested(c, first);
+    if (nested.instructions > 0) return nested;
     if (first == Src::Local || first == Src::Arg || first == Src::LocalMember) {
         Src second = SourceAt(c.After(vmfused::WordsOf(first)));
         if (second != Src::Stack) {
@@ -184,6 +214,10 @@ bool VM_FusedMayChain(const VMFusedSequence& sequence) {
 VMHandler VM_FusedSelect(const VMFusedSequence& sequence, bool chain) {
     if (sequence.instructions == 0 || (sequence.onlyInChains && !chain)) return nullptr;
     Sink sink = static_cast<Sink>(sequence.sink);
+    if (sequence.nested) {
+        return vmfused::SelectNested(static_cast<Src>(sequence.a), static_cast<Src>(sequence.b),
+                                     static_cast<Src>(sequence.c), sink, chain);
+    }
     if (sink == Sink::StepBranchTrue || sink == Sink::StepBranchFalse) {
         return vmfused::SelectStep(static_cast<Src>(sequence.b), static_cast<Op>(sequence.op),
                                    static_cast<Src>(sequence.c), sink);
