@@ -23,7 +23,7 @@ namespace {
 
 // The cell of a local that the cache of instruction `number` holds for the
 // running activation, or null.
-inline RValue* CachedLocal(const VMExecFrame* frame, int32_t number, uint32_t ref) {
+[[gnu::always_inline]] inline RValue* CachedLocal(const VMExecFrame* frame, int32_t number, uint32_t ref) {
     const VMInstructionCache& cache = frame->caches[number];
     bool hit = cache.key == frame->localsSerial && cache.id == static_cast<int64_t>(ref & vm::VARREF_ID_MASK);
     return hit ? cache.cell : nullptr;
@@ -44,7 +44,7 @@ inline RValue* CachedLocal(const VMExecFrame* frame, int32_t number, uint32_t re
 
 // The member cell of the plain struct held in a local's cell, or null (also
 // when the member is not where its id hashes to).
-inline RValue* MemberIn(const RValue* holder, uint32_t ref) {
+[[gnu::always_inline]] inline RValue* MemberIn(const RValue* holder, uint32_t ref) {
     ZZObjectBase* object = VM_PlainStruct(holder);
     if (object == nullptr) return nullptr;
     const ObjectMemberMap* map = object->members;
@@ -59,17 +59,17 @@ constexpr bool NeedsLocal(Sink k) { return k == Sink::PopLocal || k == Sink::Pop
 
 // A breakpoint or stop word (opcode 0xFF) written over one of the covered
 // instructions sends the sequence down the one-by-one path.
-inline bool Patched(uint32_t word) { return (word >> 24) == vm::OP_BREAK; }
+[[gnu::always_inline]] inline bool Patched(uint32_t word) { return (word >> 24) == vm::OP_BREAK; }
 
 template <Src S>
-inline bool SourcePatched(const uint32_t* ip) {
+[[gnu::always_inline]] inline bool SourcePatched(const uint32_t* ip) {
     if constexpr (S == Src::Stack) return false;
     else if constexpr (S == Src::LocalMember) return Patched(ip[0]) || Patched(ip[2]);
     else return Patched(ip[0]);
 }
 
 template <Sink K>
-inline bool SinkPatched(const uint32_t* ip) {
+[[gnu::always_inline]] inline bool SinkPatched(const uint32_t* ip) {
     if constexpr (K == Sink::Push) return false;
     else if constexpr (K == Sink::PopMember) return Patched(ip[0]) || Patched(ip[2]);
     else return Patched(ip[0]);
@@ -78,7 +78,7 @@ inline bool SinkPatched(const uint32_t* ip) {
 // An operand as a double when it is a plain number (`cell`: the local's
 // cell for the operands that read a local).
 template <Src S>
-inline bool ReadOperand(const uint32_t* ip, const RValue* cell, const uint8_t* item, VMExecFrame* frame, double* out) {
+[[gnu::always_inline]] inline bool ReadOperand(const uint32_t* ip, const RValue* cell, const uint8_t* item, VMExecFrame* frame, double* out) {
     if constexpr (S == Src::Stack) {
         const auto* value = reinterpret_cast<const RValue*>(item);
         if (!VM_IsPlainNumber(value)) return false;
@@ -109,7 +109,7 @@ inline bool ReadOperand(const uint32_t* ip, const RValue* cell, const uint8_t* i
 }
 
 template <Op O>
-inline double Apply(double a, double b) {
+[[gnu::always_inline]] inline double Apply(double a, double b) {
     if constexpr (O == OP_ADD) return a + b;
     else if constexpr (O == OP_SUB) return a - b;
     else if constexpr (O == OP_MUL) return a * b;
@@ -118,7 +118,7 @@ inline double Apply(double a, double b) {
 
 // A cell that a plain number may simply overwrite: no object or array to
 // hand over, no reference to release.
-inline bool Overwritable(const RValue* cell) {
+[[gnu::always_inline]] inline bool Overwritable(const RValue* cell) {
     uint32_t kind = cell->kind & KIND_MASK;
     return kind != KIND_OBJECT && kind != KIND_ARRAY && !RValue_KindNeedsWork(cell->kind);
 }
@@ -126,7 +126,7 @@ inline bool Overwritable(const RValue* cell) {
 // The end of a sequence that ran whole: the loop goes on after it, or, for a
 // chaining sequence, the next sequence runs at once.
 template <bool Chain>
-inline uint8_t* Finish(VMExecFrame* frame, int32_t next, uint8_t* top) {
+[[gnu::always_inline]] inline uint8_t* Finish(VMExecFrame* frame, int32_t next, uint8_t* top) {
     if constexpr (Chain) {
         const VMOp& op = frame->ops[next];
         frame->next = next + 1;
@@ -252,7 +252,7 @@ uint8_t* DoMove(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* 
 }
 
 // add, sub, mul or div as an operation word names it.
-inline double ApplyWord(uint32_t word, double a, double b) {
+[[gnu::always_inline]] inline double ApplyWord(uint32_t word, double a, double b) {
     switch (vm::OpcodeOf(word)) {
     case vm::OP_ADD: return a + b;
     case vm::OP_SUB: return a - b;
