@@ -42,6 +42,7 @@ void BeginCollection(int32_t index) {
     }
     g_GC.reserveLow = g_GC.low;
     g_GC.reserveHigh = g_GC.high;
+    GCMarkBits_ClearRange(g_GC.low, g_GC.high);
     GCGrey_Reset();
     g_GC.state = GC_STATE_IN_PROGRESS;
     g_GC.phase = GC_PHASE_MARK;
@@ -142,7 +143,7 @@ void GC_CollectGenerations(int32_t index, int32_t step, bool noBudget) {
     if (!GCTable_Ensure()) return;
     if (g_GC.state == GC_STATE_DISPOSED) g_GC.state = GC_STATE_IDLE;
     const bool continuing = g_GC.state == GC_STATE_IN_PROGRESS;
-    if (!GCMarkBits_Prepare(!continuing)) return;
+    if (!GCMarkBits_Prepare()) return;
     // The thread's last batch is taken back as soon as it is done, so that
     // its objects and cells can be reused before the next sweep.
     if (g_GC.phase != GC_PHASE_SWEEP && g_GCHandOver.batchSize > 0 && GCThread_Idle()) GC_FlushDeferredLists();

@@ -117,9 +117,11 @@ struct GCMarkBits {
     int32_t wordCount = 0;
 };
 extern GCMarkBits g_GCMarkBits;
-// Sizes the bit set to the table; clears every word, or only new ones.
-// False when the set cannot grow (nothing can be marked then).
-bool GCMarkBits_Prepare(bool clearAll);
+// Sizes the bit set to the table, new words cleared. False when the set
+// cannot grow (nothing can be marked then).
+bool GCMarkBits_Prepare();
+// Clears the bits of the slots [low, high): a collection reads no others.
+void GCMarkBits_ClearRange(int32_t low, int32_t high);
 inline bool GCMarkBits_Test(int32_t slot) {
     return (g_GCMarkBits.words[slot >> 5] >> (slot & 31)) & 1u;
 }

@@ -16,9 +16,10 @@ namespace {
 constexpr int32_t CLOCK_CHECK_INTERVAL = 32;
 // The queue is a chain of fixed blocks, so that a wide graph never makes it
 // copy itself into a larger block in the middle of a step; emptied blocks
-// are kept for reuse, a few of them beyond the end of a collection.
+// are kept for reuse (up to 8 MB of them beyond the end of a collection, so
+// that the next one does not spend its steps on fresh memory).
 constexpr int32_t BLOCK_ENTRIES = 4096;
-constexpr int32_t SPARE_BLOCKS_KEPT = 4;
+constexpr int32_t SPARE_BLOCKS_KEPT = 128;
 
 struct GreyEntry {
     ZZObjectBase* object;
@@ -165,21 +166,26 @@ bool GCGrey_Trace(bool budgeted) {
     return true;
 }
 
-bool GCMarkBits_Prepare(bool clearAll) {
+bool GCMarkBits_Prepare() {
     GCMarkBits& b = g_GCMarkBits;
     int32_t words = (g_GCTable.capacity + 31) / 32;
-    if (words > b.wordCount) {
-        // The set grows ahead of the table, so that a table growing in steps
-        // seldom makes a collector step copy it.
-        if (b.wordCount > 0 && words < b.wordCount * 2) words = b.wordCount * 2;
-        auto* block = static_cast<uint32_t*>(
-            MemoryManager::ReAlloc(b.words, sizeof(uint32_t) * uint64_t(words), __FILE__, __LINE__));
-        if (!block) return false;
-        if (!clearAll && words > b.wordCount)
-            std::memset(block + b.wordCount, 0, sizeof(uint32_t) * uint64_t(words - b.wordCount));
-        b.words = block;
-        b.wordCount = words;
-    }
-    if (clearAll) std::memset(b.words, 0, sizeof(uint32_t) * uint64_t(b.wordCount));
+    if (words <= b.wordCount) return true;
+    // The set grows ahead of the table, so that a table growing in steps
+    // seldom makes it copy itself.
+    if (b.wordCount > 0 && words < b.wordCount * 2) words = b.wordCount * 2;
+    auto* block = static_cast<uint32_t*>(
+        MemoryManager::ReAlloc(b.words, sizeof(uint32_t) * uint64_t(words), __FILE__, __LINE__));
+    if (!block) return false;
+    std::memset(block + b.wordCount, 0, sizeof(uint32_t) * uint64_t(words - b.wordCount));
+    b.words = block;
+    b.wordCount = words;
     return true;
+}
+
+void GCMarkBits_ClearRange(int32_t low, int32_t high) {
+    if (high <= low) return;
+    const int32_t first = low >> 5;
+    int32_t last = (high - 1) >> 5;
+    if (last >= g_GCMarkBits.wordCount) last = g_GCMarkBits.wordCount - 1;
+    if (last >= first) std::memset(g_GCMarkBits.words + first, 0, sizeof(uint32_t) * uint64_t(last - first + 1));
 }

@@ -23,7 +23,7 @@ bool GrowTable(int32_t capacity) {
     t.capacity = capacity;
     // The mark bits follow the table now rather than in the next collector
     // step, which should not spend its time on fresh memory.
-    GCMarkBits_Prepare(false);
+    GCMarkBits_Prepare();
     return true;
 }
 
