@@ -17,6 +17,7 @@ enum class Src : uint8_t {
     ConstI,       // push.i with an int32 extra word
     ConstD,       // push.d with a double extra
     LocalMember,  // push.l.v local; push.v stacktop.member
+    LocalElement, // push.l.v index local; conv.v.i; push.v local.array[]
 };
 
 // What happens to the result.
@@ -42,10 +43,13 @@ constexpr int WordsOf(Src s) {
     case Src::ConstE: return 1;
     case Src::ConstD: return 3;
     case Src::LocalMember: return 4;
+    case Src::LocalElement: return 5;
     default: return 2;
     }
 }
-constexpr int InstructionsOf(Src s) { return s == Src::Stack ? 0 : s == Src::LocalMember ? 2 : 1; }
+constexpr int InstructionsOf(Src s) {
+    return s == Src::Stack ? 0 : s == Src::LocalMember ? 2 : s == Src::LocalElement ? 3 : 1;
+}
 // The declared type of the operand as the operation names it.
 constexpr uint32_t TypeOf(Src s) {
     return s == Src::ConstE || s == Src::ConstI ? vm::TYPE_INT32 : s == Src::ConstD ? vm::TYPE_DOUBLE : vm::TYPE_VARIABLE;

@@ -4,6 +4,8 @@
 // changes anything; when a check fails it runs the first instruction alone.
 #include <cstring>
 
+#include "Files/Code/DoubleTrunc.h"
+#include "Files/Code/RValueArray.h"
 #include "Files/Code/VM_FusedForms.h"
 #include "Files/Code/VM_FusedOperands.h"
 #include "Files/Code/VM_Handlers.h"
@@ -54,7 +56,29 @@ namespace {
     return entry.hash == hash ? entry.value : nullptr;
 }
 
-constexpr bool NeedsLocal(Src s) { return s == Src::Local || s == Src::LocalMember; }
+constexpr bool NeedsLocal(Src s) { return s == Src::Local || s == Src::LocalMember || s == Src::LocalElement; }
+
+// What reading an array element leaves behind: no element holder, no
+// variable owner.
+[[gnu::always_inline]] inline void ElementRead() {
+    LastElementHolder = nullptr;
+    CurrentVariableOwner = nullptr;
+}
+
+// Element `index` (the number in the index local, truncated) of the array in
+// a local, when it is a plain number that a read takes as it stands: the
+// array has its owner already and the element lies inside it.
+[[gnu::always_inline]] inline const RValue* ElementIn(const VMExecFrame* frame, const RValue* indexCell,
+                                                      const RValue* arrayCell) {
+    const ZZObjectBase* locals = frame->locals;
+    if (locals == nullptr || locals->slotCount == 0 || !VM_IsPlainNumber(indexCell)) return nullptr;
+    if ((arrayCell->kind & KIND_MASK) != KIND_ARRAY || arrayCell->arr == nullptr) return nullptr;
+    const RValueArray* record = arrayCell->arr;
+    int32_t index = Double_TruncToInt32(indexCell->real);
+    if (record->owner == 0 || index < 0 || index >= record->length) return nullptr;
+    const RValue* element = &record->items[index];
+    return VM_IsPlainNumber(element) ? element : nullptr;
+}
 constexpr bool NeedsLocal(Sink k) { return k == Sink::PopLocal || k == Sink::PopMember; }
 
 // A breakpoint or stop word (opcode 0xFF) written over one of the covered
@@ -100,10 +124,16 @@ template <Src S>
         *out = value;
     } else if constexpr (S == Src::ConstD) {
         std::memcpy(out, ip + 1, sizeof *out);
-    } else {
+    } else if constexpr (S == Src::LocalMember) {
         const RValue* member = MemberIn(cell, ip[3]);
         if (member == nullptr || !VM_IsPlainNumber(member)) return false;
         *out = member->real;
+    } else {
+        // `cell` is the index local's; the array local's is cached by the
+        // instruction after it (a lookup of it is made by the caller first).
+        (void)cell;
+        (void)frame;
+        return false;
     }
     return true;
 }
@@ -170,8 +200,15 @@ uint8_t* DoFused(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame*
         if (cellK == nullptr) return LookUpAndRetry(word, sp, extra, frame, first + firstSink, ip[wordsSink + 1]);
     }
     double a, b;
-    if (!ReadOperand<A>(ip, cellA, B == Src::Stack ? sp + 16 : sp, frame, &a) ||
-        !ReadOperand<B>(ip + wordsB, cellB, sp, frame, &b)) {
+    if (!ReadOperand<A>(ip, cellA, B == Src::Stack ? sp + 16 : sp, frame, &a)) return RunFirstOnly(word, sp, extra, frame);
+    if constexpr (B == Src::LocalElement) {
+        // The array local is the one the element push names, two instructions on.
+        const RValue* arrayCell = CachedLocal(frame, first + firstB + 2, ip[wordsB + 4]);
+        if (arrayCell == nullptr) return LookUpAndRetry(word, sp, extra, frame, first + firstB + 2, ip[wordsB + 4]);
+        const RValue* element = ElementIn(frame, cellB, arrayCell);
+        if (element == nullptr) return RunFirstOnly(word, sp, extra, frame);
+        b = element->real;
+    } else if (!ReadOperand<B>(ip + wordsB, cellB, sp, frame, &b)) {
         return RunFirstOnly(word, sp, extra, frame);
     }
     if constexpr (O == OP_SET) {
@@ -186,6 +223,7 @@ uint8_t* DoFused(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame*
             int64_t target = static_cast<int64_t>(frame->positions[branch]) + 4ll * vm::BranchOffsetOf(ip[wordsSink]);
             int32_t number = target >= 0 && target < frame->codeSize ? frame->offsetMap[target >> 2] : -1;
             if (number < 0) return RunFirstOnly(word, sp, extra, frame);
+            if constexpr (B == Src::LocalElement) ElementRead();
             frame->pos = static_cast<int32_t>(target);
             frame->next = number;
             return top;
@@ -207,6 +245,7 @@ uint8_t* DoFused(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame*
             RValue_InitReal(member, result);
         }
     }
+    if constexpr (B == Src::LocalElement) ElementRead();
     return Finish<Chain>(frame, first + count, top);
 }
 
@@ -456,6 +495,7 @@ VMHandler WithB(Src b, Op op, Sink sink, bool chain) {
     case Src::ConstI: return WithOp<A, Src::ConstI>(op, sink, chain);
     case Src::ConstD: return WithOp<A, Src::ConstD>(op, sink, chain);
     case Src::LocalMember: return WithOp<A, Src::LocalMember>(op, sink, chain);
+    case Src::LocalElement: return WithOp<A, Src::LocalElement>(op, sink, chain);
     }
     return nullptr;
 }

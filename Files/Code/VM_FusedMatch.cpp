@@ -46,6 +46,16 @@ bool IsScopedPop(Code c, int32_t scope) {
 
 bool IsMemberOfLocal(Code c) { return IsLocalPush(c) && IsScopedPush(c.After(2), vm::SCOPE_STACKTOP); }
 
+// push.l.v index; conv.v.i; push.v local.array[] (the index from the stack).
+bool IsElementOfLocal(Code c) {
+    if (!IsLocalPush(c) || !c.Has(5)) return false;
+    uint32_t conv = c.ip[2], push = c.ip[3];
+    return vm::OpcodeOf(conv) == vm::OP_CONV && vm::Type1Of(conv) == vm::TYPE_VARIABLE &&
+           vm::Type2Of(conv) == vm::TYPE_INT32 && vm::OpcodeOf(push) == vm::OP_PUSH &&
+           vm::Type1Of(push) == vm::TYPE_VARIABLE && vm::Low16Of(push) == vm::SCOPE_LOCAL &&
+           (c.ip[4] & kRefForm) == vm::VARREF_SCOPE_IN_WORD;
+}
+
 // The operand an instruction pushes; Stack when it pushes none we fuse.
 Src SourceAt(Code c) {
     if (!c.Has(1)) return Src::Stack;
@@ -53,6 +63,7 @@ Src SourceAt(Code c) {
     uint8_t opcode = vm::OpcodeOf(word);
     uint32_t type = vm::Type1Of(word);
     if (IsMemberOfLocal(c)) return Src::LocalMember;
+    if (IsElementOfLocal(c)) return Src::LocalElement;
     if (IsLocalPush(c)) return Src::Local;
     if (IsScopedPush(c, vm::SCOPE_ARGUMENT)) return Src::Arg;
     if (vm::InstructionLength(word) == 4 && (opcode == vm::OP_PUSHI || (opcode == vm::OP_PUSH && type == vm::TYPE_INT16)))
@@ -151,7 +162,7 @@ VMFusedSequence Nested(Code c, Src a) {
     if (b != Src::Local && b != Src::Arg) return m;
     at = at.After(vmfused::WordsOf(b));
     Src third = SourceAt(at);
-    if (third == Src::Stack || third == Src::LocalMember) return m;
+    if (third == Src::Stack || third == Src::LocalMember || third == Src::LocalElement) return m;
     at = at.After(vmfused::WordsOf(third));
     Op inner, outer;
     if (!OpAt(at, b, third, &inner) || inner == vmfused::OP_SET) return m;
