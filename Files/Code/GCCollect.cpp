@@ -120,6 +120,10 @@ void EndSweep(int32_t index) {
     else if (g_GC.sweepThreaded)
         g_GCHandOver.workTime.store(0, std::memory_order_relaxed);
     GCSweep_PromoteRememberedSets(index);
+}
+
+// Compaction follows once the remembered sets have moved up.
+void BeginCompactionIfDue(int32_t index) {
     const bool sparse =
         g_GC.survivors > 0 && double(g_GC.high - g_GC.low) / double(g_GC.survivors) > 2.0;
     if (index > 1 || sparse) GCSweep_BeginCompaction(index);
@@ -190,6 +194,14 @@ void GC_CollectGenerations(int32_t index, int32_t step, bool noBudget) {
             return;
         }
         EndSweep(index);
+        if (g_GC.phase != GC_PHASE_JOIN) BeginCompactionIfDue(index);
+    }
+    if (g_GC.phase == GC_PHASE_JOIN) {
+        if (!GCSweep_JoinSlice(budget)) {
+            AddStepTime(index);
+            return;
+        }
+        BeginCompactionIfDue(index);
     }
     if (g_GC.phase == GC_PHASE_COMPACT && !GCSweep_CompactSlice(index, budget)) {
         AddStepTime(index);
@@ -202,7 +214,7 @@ void GC_CollectGenerations(int32_t index, int32_t step, bool noBudget) {
 
 void GC_FinishCollection() {
     if (g_GC.state != GC_STATE_IN_PROGRESS) return;
-    if (g_GC.phase == GC_PHASE_SWEEP || g_GC.phase == GC_PHASE_COMPACT) {
+    if (g_GC.phase >= GC_PHASE_SWEEP) {
         GC_CollectGenerations(g_GC.index, g_GC.stepCounter, true);
         return;
     }

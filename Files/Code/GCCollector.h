@@ -44,7 +44,8 @@ struct GCStats {
     int32_t markedSoFar;         // objects marked by the collection in progress
     bool collectedThisStep;      // the last step completed a collection
     int32_t state;               // 0 idle, 1 collection in progress, 2 dispose handlers ran
-    int32_t phase;               // in progress: 0 marking, 1 dispose handlers, 2 sweep, 3 compaction
+    int32_t phase;               // in progress: 0 marking, 1 dispose handlers, 2 sweep, 3 remembered sets
+                                 // joining, 4 compaction
     int32_t nextTarget;          // generation the next automatic step collects
     float workEstimate;          // least number of objects a budgeted step traces
 };

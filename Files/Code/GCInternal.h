@@ -39,6 +39,7 @@ enum GCPhase : int32_t {
     GC_PHASE_MARK,     // tracing; ends once nothing is left grey and the thread is idle
     GC_PHASE_DISPOSE,  // running the dispose handlers of unmarked objects
     GC_PHASE_SWEEP,    // freeing the unmarked objects, slot by slot
+    GC_PHASE_JOIN,     // moving a promoted remembered set into the next one
     GC_PHASE_COMPACT,  // sliding the survivors down and promoting them
 };
 
@@ -60,6 +61,11 @@ struct GCState {
     int32_t compactLast = -1;    // last slot the compaction visits
     int32_t compactNext = 0;     // lowest slot the next survivor may move to
     int32_t compactLastUsed = -1;
+    // A promoted remembered set whose members still have to join the set of
+    // the generation above, and the next entry to move.
+    class GCRememberedSet* joining = nullptr;
+    int32_t joinTarget = 0;
+    uint32_t joinCursor = 0;
     int32_t followed = GC_ALL_GENERATIONS;
     bool forceByte = false;
     int32_t marked = 0;

@@ -4,6 +4,7 @@
 #include "Files/Code/GCGeneration.h"
 #include "Files/Code/GCHooks.h"
 #include "Files/Code/GCInternal.h"
+#include "Files/Code/GCSweep.h"
 #include "Files/Run/RunPending.h"
 #include "Files/Support/Linux/Timing.h"
 #include "Files/Instance/ZZObjectBase.h"
@@ -94,6 +95,9 @@ void GC_GetStats(GCStats* out) {
 
 void GC_ForgetObject(ZZObjectBase* object) {
     if (!object) return;
-    for (int32_t g = 0; g <= object->generation && g < GC_GENERATION_COUNT; ++g)
+    if (g_GC.joining && g_GC.joining->Contains(object)) GCSweep_FinishJoin();
+    // While a collection promotes, an object's remembered set may already
+    // have moved up a generation before the object itself has.
+    for (int32_t g = 0; g <= object->generation + 1 && g < GC_GENERATION_COUNT; ++g)
         GC_Generation(g)->remembered->Remove(object);
 }

@@ -3,6 +3,8 @@
 #include <climits>
 #include <utility>
 
+#include "Files/Code/GCRememberedSet.h"
+
 #include "Files/Base/Console.h"
 #include "Files/Code/GCGeneration.h"
 #include "Files/Code/GCHooks.h"
@@ -18,6 +20,7 @@ namespace {
 // moving one during compaction costs about as much as visiting this many.
 constexpr int32_t FREE_UNITS = 16;
 constexpr int32_t MOVE_UNITS = 16;
+constexpr int32_t JOIN_UNITS = 8;
 
 void RemoveFromRememberedSets(ZZObjectBase* object, int32_t index) {
     for (int32_t g = 0; g <= index; ++g) GC_Generation(g)->remembered->Remove(object);
@@ -111,18 +114,44 @@ void GCSweep_PromoteRememberedSets(int32_t index) {
     if (index < 2) return;
     // Each of the sets 0 .. index - 2 moves one generation up, the highest
     // joining the set of index - 1. Only that join copies entries, and it
-    // copies the smaller set into the larger; the others move whole.
+    // copies the smaller set into the larger, over as many steps as it
+    // takes; the others move whole.
     GCGeneration* top = GC_Generation(index - 1);
     GCGeneration* below = GC_Generation(index - 2);
     if (below->remembered->Count() > top->remembered->Count()) std::swap(top->remembered, below->remembered);
     GCRememberedSet* from = below->remembered;
-    for (uint32_t e = 0; e < from->Capacity(); ++e) {
-        const GCRememberedSet::Entry& entry = from->EntryAt(e);
-        if (entry.hash != 0) GC_RememberObject(top->remembered, entry.key);
+    GCRememberedSet* emptied = from;
+    if (from->Count() > 0) {
+        emptied = new GCRememberedSet(16);
+        g_GC.joining = from;
+        g_GC.joinTarget = index - 1;
+        g_GC.joinCursor = 0;
+        g_GC.phase = GC_PHASE_JOIN;
     }
-    from->Reset();
     for (int32_t g = index - 2; g > 0; --g) GC_Generation(g)->remembered = GC_Generation(g - 1)->remembered;
-    GC_Generation(0)->remembered = from;
+    GC_Generation(0)->remembered = emptied;
+}
+
+bool GCSweep_JoinSlice(GCBudget& budget) {
+    GCRememberedSet* from = g_GC.joining;
+    if (!from) return true;
+    GCRememberedSet* to = GC_Generation(g_GC.joinTarget)->remembered;
+    for (; g_GC.joinCursor < from->Capacity(); ++g_GC.joinCursor) {
+        if (budget.Spend(1)) return false;
+        const GCRememberedSet::Entry& entry = from->EntryAt(g_GC.joinCursor);
+        if (entry.hash == 0) continue;
+        // Members of a remembered set carry the remembered flag already.
+        to->Insert(entry.key, entry.key);
+        budget.Add(JOIN_UNITS);
+    }
+    delete from;
+    g_GC.joining = nullptr;
+    return true;
+}
+
+void GCSweep_FinishJoin() {
+    GCBudget unlimited{false, 0};
+    GCSweep_JoinSlice(unlimited);
 }
 
 void GCSweep_BeginCompaction(int32_t index) {

@@ -13,8 +13,12 @@ bool GCSweep_DisposeSlice(int32_t index, GCBudget& budget);
 // generation <= index, counting survivors and freed objects.
 void GCSweep_BeginSweep();
 bool GCSweep_SweepSlice(int32_t index, GCBudget& budget);
-// Moves the remembered sets of generations index - 2 .. 0 one generation up.
+// Moves the remembered sets of generations index - 2 .. 0 one generation up;
+// the members of the highest of them join the set of index - 1 in slices.
 void GCSweep_PromoteRememberedSets(int32_t index);
+bool GCSweep_JoinSlice(GCBudget& budget);
+// Completes the join at once (main thread).
+void GCSweep_FinishJoin();
 // Slides the objects of generations 0..index to the low end of their slot
 // range, raising those below index - 1 by one generation.
 void GCSweep_BeginCompaction(int32_t index);

@@ -4,6 +4,7 @@
 // freed, a full collection can cut in, and the counts come out exact.
 #include <string>
 
+#include "Files/Code/GCGeneration.h"
 #include "Files/Code/GCInternal.h"
 #include "Files/Code/RValueArray.h"
 #include "GCTestSupport.h"
@@ -218,3 +219,60 @@ INSTANTIATE_TEST_SUITE_P(Slices, GCSweepSliceTest, ::testing::Values(false, true
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? std::string("CollectorThread") : std::string("MainThread");
                          });
+
+// A collection of generation 2 moves the young remembered set up a
+// generation over several steps; the objects in it stay remembered, and an
+// object forgotten meanwhile is in no set afterwards.
+TEST_P(GCSweepSliceTest, RememberedSetJoiningOverStepsKeepsEveryMember) {
+    GC_SetCurrentGeneration(GC_LOAD_GENERATION);
+    ZZObjectBase* old = NewStruct();
+    GC_SetCurrentGeneration(1);
+    // A larger set of generation 1, so that the young set is the one that joins it.
+    std::vector<ZZObjectBase*> older;
+    for (int i = 0; i < 4000; ++i) {
+        older.push_back(NewStruct());
+        Link(old, ("o" + std::to_string(i)).c_str(), older.back());
+    }
+    GC_SetCurrentGeneration(0);
+    Root(old);
+    std::vector<ZZObjectBase*> young;
+    for (int i = 0; i < 3000; ++i) {
+        young.push_back(NewStruct());
+        Link(old, ("y" + std::to_string(i)).c_str(), young.back());
+    }
+    ASSERT_EQ(GC_Generation(0)->remembered->Count(), young.size());
+    GC_SetTargetFrameTime(0);
+    g_GC.workEstimate = 0.0f;
+    g_GC.previousLive = GC_LiveObjectCount();
+    g_GC.target = 2;
+    ASSERT_TRUE(StepInto(GC_PHASE_JOIN));
+
+    // One that has not joined yet.
+    ZZObjectBase* forgotten = nullptr;
+    for (uint32_t e = g_GC.joinCursor; e < g_GC.joining->Capacity() && !forgotten; ++e)
+        if (g_GC.joining->EntryAt(e).hash != 0) forgotten = g_GC.joining->EntryAt(e).key;
+    ASSERT_NE(forgotten, nullptr);
+    GC_ForgetObject(forgotten);
+    ZZObjectBase* late = NewStruct();
+    Link(old, "late", late);
+
+    ASSERT_GT(StepUntilCollected(), 0);
+    GCThread_WaitAndFlush();
+    EXPECT_EQ(g_GC.joining, nullptr);
+    for (int32_t g = 0; g < GC_GENERATION_COUNT; ++g)
+        EXPECT_FALSE(GC_Generation(g)->remembered->Contains(forgotten)) << g;
+    for (ZZObjectBase* object : young) {
+        if (object == forgotten) continue;
+        ASSERT_TRUE(GC_Generation(1)->remembered->Contains(object));
+        ASSERT_EQ(object->generation, 1);
+    }
+
+    // The old object's members live through the next collections.
+    GC_SetTargetFrameTime(1000000000);
+    CollectFully(1);
+    for (ZZObjectBase* object : young) ASSERT_EQ(GC_ObjectAt(object->gcSlot), object);
+    ASSERT_EQ(GC_ObjectAt(late->gcSlot), late);
+    EXPECT_EQ(GC_LiveObjectCount(), m_baseline + 2 + static_cast<int32_t>(young.size() + older.size()));
+    UnrootAll();
+    CollectFully(4);
+}
