@@ -114,7 +114,7 @@ void GCGrey_Reset();
 void GCGrey_QueueUnlooked(ZZObjectBase* object);
 // Traces until the queue is empty; false when a budgeted step ran out of time.
 bool GCGrey_Trace(bool budgeted);
-// Gives back the queue's spare storage beyond a few blocks.
+// Gives back the queue's spare blocks beyond those kept between collections.
 void GCGrey_Trim();
 
 // Mark bits, one per table slot (at least).
