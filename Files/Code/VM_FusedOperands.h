@@ -41,16 +41,13 @@ inline RValue* VM_MemberCell(const ZZObjectBase* object, int32_t id) {
     return map->Find(id);
 }
 
-// The outcome of "set" for a difference (left minus right) that is not NaN.
+// The outcome of "set" for a difference (left minus right) that is not NaN,
+// without branching on the comparison kind: the difference is below -eps,
+// above eps or within eps, and each kind is true in some of those states.
 inline bool VM_JudgeDifference(uint32_t word, double d) {
+    // Per kind, bit 0: within eps, bit 1: above, bit 2: below.
+    static constexpr uint8_t kTrueWhen[16] = {0, 0b100, 0b101, 0b001, 0b110, 0b011, 0b010, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     double eps = g_MathEpsilon;
-    switch ((word >> 8) & 0xFu) {
-    case vm::CMP_LT: return d < -eps;
-    case vm::CMP_LE: return d <= eps;
-    case vm::CMP_EQ: return d >= -eps && d <= eps;
-    case vm::CMP_NE: return d < -eps || d > eps;
-    case vm::CMP_GE: return d >= -eps;
-    case vm::CMP_GT: return d > eps;
-    default: return false;
-    }
+    unsigned state = d < -eps ? 2u : d > eps ? 1u : 0u;
+    return ((kTrueWhen[(word >> 8) & 0xFu] >> state) & 1u) != 0;
 }
