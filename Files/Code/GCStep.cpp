@@ -57,6 +57,12 @@ void ChooseNextTarget(int32_t t) {
             Escalate(t);
         else
             g_GC.target = 0;
+    } else if (t >= 3) {
+        // A full collection that shows no growth goes back to the young
+        // generations; staying at 3 would make every later collection a
+        // full one, and on a large heap the churn of a whole full cycle
+        // would pile up between them.
+        g_GC.target = 0;
     }
 }
 }  // namespace

@@ -98,8 +98,24 @@ TEST_F(GCTest, NextGenerationFollowsTheStatistics) {
         GC_GetStats(&stats);
         EXPECT_EQ(stats.nextTarget, expected);
     }
+    // A full collection without growth goes back to the youngest generation.
     ASSERT_GT(StepUntilCollected(), 0);
     GC_GetStats(&stats);
     EXPECT_EQ(stats.generationCollected, 3);
+    EXPECT_EQ(stats.nextTarget, 0);
+    ASSERT_GT(StepUntilCollected(), 0);
+    GC_GetStats(&stats);
+    EXPECT_EQ(stats.generationCollected, 0);
+
+    // Survivors growing well beyond the last full collection's sample widen
+    // the collections again, and a full collection that still shows the
+    // growth stays full.
+    for (int i = 0; i < 1500; ++i) Link(holder, ("g" + std::to_string(i)).c_str(), NewStruct());
+    int collections = 0;
+    do {
+        ASSERT_GT(StepUntilCollected(), 0);
+        GC_GetStats(&stats);
+    } while (stats.generationCollected != 3 && ++collections < 8);
+    ASSERT_EQ(stats.generationCollected, 3);
     EXPECT_EQ(stats.nextTarget, 3);
 }
