@@ -21,8 +21,10 @@ constexpr float UNITS_PER_ESTIMATED_OBJECT = 32.0f;
 // However much work a budgeted step still owes, it stops after this long, so
 // that no frame spends more than about a millisecond in the collector.
 constexpr int64_t STEP_CEILING_MICROS = 700;
-// Clock reads of a budgeted phase, in work units.
-constexpr int64_t CLOCK_CHECK_UNITS = 32;
+// Clock reads of a budgeted phase, in work units: about every 30 freed or
+// moved objects. A clock read costs as much as freeing a few objects, so
+// reading it more often would slow sweeping noticeably.
+constexpr int64_t CLOCK_CHECK_UNITS = 512;
 
 void BeginCollection(int32_t index) {
     g_GC.index = index;
