@@ -78,13 +78,20 @@ bool Push(ZZObjectBase* object, bool forced) {
 }
 
 // Tracing an object waits on a chain of reads (the object, its member map,
-// the map's entries); starting those reads for the objects queued a little
-// further on lets them overlap with the tracing of this one.
-constexpr int32_t PREFETCH_OBJECT_AHEAD = 12;
-constexpr int32_t PREFETCH_MAP_AHEAD = 6;
-constexpr int32_t PREFETCH_ENTRIES_AHEAD = 3;
+// the map's entries, the member cells they point to); starting those reads
+// for the objects queued a little further on lets them overlap with the
+// tracing of this one.
+constexpr int32_t PREFETCH_OBJECT_AHEAD = 16;
+constexpr int32_t PREFETCH_MAP_AHEAD = 10;
+constexpr int32_t PREFETCH_ENTRIES_AHEAD = 6;
+constexpr int32_t PREFETCH_CELLS_AHEAD = 2;
+// Larger maps are walked for their cells only when traced.
+constexpr uint32_t PREFETCH_CELLS_CAPACITY = 16;
 
-void PrefetchAhead() {
+// Always inlined: as a function of its own it only reads memory and
+// prefetches, so the compiler takes it for one without effect and drops
+// every call to it.
+[[gnu::always_inline]] inline void PrefetchAhead() {
     const GreyQueue& q = g_grey;
     const int32_t left = q.head->count - q.cursor;
     const GreyEntry* at = q.head->entries + q.cursor;
@@ -103,6 +110,12 @@ void PrefetchAhead() {
             __builtin_prefetch(entries);
             __builtin_prefetch(entries + 64);
         }
+    }
+    if (left > PREFETCH_CELLS_AHEAD) {
+        const ObjectMemberMap* map = at[PREFETCH_CELLS_AHEAD].object->members;
+        if (map && map->Capacity() <= PREFETCH_CELLS_CAPACITY)
+            for (uint32_t i = 0; i < map->Capacity(); ++i)
+                if (map->EntryAt(i).hash != 0) __builtin_prefetch(map->EntryAt(i).value);
     }
 }
 
@@ -125,12 +138,56 @@ bool Pop(GreyEntry& out) {
     }
     return false;
 }
+
+void QueueNow(ZZObjectBase* object, bool force) {
+    if ((object->flags & OBJFLAG_GREY) || object->markEpoch == g_GC.epoch) return;
+    if (!force && object->generation > g_GC.followed) return;
+    if (Push(object, force)) object->flags |= OBJFLAG_GREY;
+}
+
+// While tracing, the children an object queues are mostly not in the cache:
+// testing each one at once would wait for its header. Instead its header is
+// prefetched and the test runs a few children later, when the read has
+// arrived. The trace empties this window before it returns, so nothing
+// outside it ever sees a child waiting here.
+constexpr uint32_t WINDOW_ENTRIES = 16;
+
+struct ChildWindow {
+    GreyEntry entries[WINDOW_ENTRIES];
+    uint32_t first = 0;
+    uint32_t count = 0;
+    bool open = false;
+};
+ChildWindow g_window;
+
+void DrainWindow() {
+    ChildWindow& w = g_window;
+    while (w.count > 0) {
+        const GreyEntry& entry = w.entries[w.first];
+        w.first = (w.first + 1) % WINDOW_ENTRIES;
+        --w.count;
+        QueueNow(entry.object, entry.forced);
+    }
+}
 }  // namespace
 
 void ZZObjectBase::QueueMark(ZZObjectBase* object, ZZObjectBase*, bool force) {
-    if (!object || (object->flags & OBJFLAG_GREY) || object->markEpoch == g_GC.epoch) return;
-    if (!force && object->generation > g_GC.followed) return;
-    if (Push(object, force)) object->flags |= OBJFLAG_GREY;
+    if (!object) return;
+    ChildWindow& w = g_window;
+    if (!w.open) {
+        QueueNow(object, force);
+        return;
+    }
+    __builtin_prefetch(object);
+    if (w.count == WINDOW_ENTRIES) {
+        const GreyEntry oldest = w.entries[w.first];
+        w.entries[w.first] = GreyEntry{object, force};
+        w.first = (w.first + 1) % WINDOW_ENTRIES;
+        QueueNow(oldest.object, oldest.forced);
+        return;
+    }
+    w.entries[(w.first + w.count) % WINDOW_ENTRIES] = GreyEntry{object, force};
+    ++w.count;
 }
 
 void GCGrey_QueueUnlooked(ZZObjectBase* object) { Push(object, true); }
@@ -153,16 +210,25 @@ bool GCGrey_Trace(bool budgeted) {
     const int32_t bitCount = g_GCTable.capacity;
     int32_t traced = 0;
     GreyEntry entry;
-    while (Pop(entry)) {
-        if (entry.forced) g_GC.forceByte = true;
-        entry.object->Mark(g_GCMarkBits.words, bitCount);
-        g_GC.forceByte = false;
-        entry.object->flags &= ~OBJFLAG_GREY;
-        ++traced;
-        if (budgeted && traced % CLOCK_CHECK_INTERVAL == 0 &&
-            GC_StepOver(traced, static_cast<int64_t>(g_GC.workEstimate)))
-            return false;
+    g_window.open = true;
+    for (;;) {
+        while (Pop(entry)) {
+            if (entry.forced) g_GC.forceByte = true;
+            entry.object->Mark(g_GCMarkBits.words, bitCount);
+            g_GC.forceByte = false;
+            entry.object->flags &= ~OBJFLAG_GREY;
+            ++traced;
+            if (budgeted && traced % CLOCK_CHECK_INTERVAL == 0 &&
+                GC_StepOver(traced, static_cast<int64_t>(g_GC.workEstimate))) {
+                g_window.open = false;
+                DrainWindow();
+                return false;
+            }
+        }
+        if (g_window.count == 0) break;
+        DrainWindow();
     }
+    g_window.open = false;
     return true;
 }
 

@@ -1,5 +1,6 @@
 // The collector's marking hooks of the object base.
 #include "Files/Code/GCHooks.h"
+#include "Files/Code/GCInternal.h"
 #include "Files/Instance/CWeakRef.h"
 #include "Files/Instance/GCWriteBarrier.h"
 #include "Files/Instance/ObjectMemberMap.h"
@@ -9,18 +10,26 @@ static void SetBit(uint32_t* bits, int32_t bitCount, int32_t slot) {
     if (slot >= 0 && slot < bitCount) bits[slot >> 5] |= 1u << (slot & 31);
 }
 
+// Called once per traced object: reads the collection state directly
+// rather than through the collector's out-of-line accessors.
 bool ZZObjectBase::Mark(uint32_t* bits, int32_t bitCount) {
-    bool forced = GC_TakeForceByte();
-    if (!forced && generation > GC_HighestFollowedGeneration()) return false;
-    if (markEpoch == GC_CurrentEpoch()) return false;
-    markEpoch = GC_CurrentEpoch();
-    GC_CountMarked();
+    GCState& gc = g_GC;
+    const bool forced = gc.forceByte;
+    gc.forceByte = false;
+    if (!forced && generation > gc.followed) return false;
+    if (markEpoch == gc.epoch) return false;
+    markEpoch = gc.epoch;
+    ++gc.marked;
     flags &= ~OBJFLAG_DISPOSED;
     SetBit(bits, bitCount, gcSlot);
     if (prototype) QueueMark(prototype, this, false);
-    if (members)
-        for (uint32_t i = 0; i < members->Capacity(); ++i)
-            if (members->EntryAt(i).hash != 0) GC_MarkValue(members->EntryAt(i).value, this);
+    if (members) {
+        const uint32_t capacity = members->Capacity();
+        for (uint32_t i = 0; i < capacity; ++i) {
+            const auto& entry = members->EntryAt(i);
+            if (entry.hash != 0) GC_MarkValue(entry.value, this);
+        }
+    }
     if (slots)
         for (uint32_t i = 0; i < slotCount; ++i) GC_MarkValue(&slots[i], this);
     for (uint32_t i = 0; i < weakRefCount; ++i) QueueMark(weakRefs[i], this, false);

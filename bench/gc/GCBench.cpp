@@ -1,6 +1,7 @@
 // Collector benchmark (not a test): a graph of 1,000,000 live structs with a
 // steady churn of short-lived structs and replaced leaves, one automatic
-// collector step per frame. After the warm-up frames (the churn reaching its
+// collector step per frame. First prints the time of one unbudgeted full
+// collection of the graph per marked object; after the warm-up frames (the churn reaching its
 // steady state), prints the worst and median step time (wall clock, and the
 // main thread's CPU time, which a busy machine does not inflate), the live
 // object counts and the resident memory over the measured frames, and their
@@ -109,6 +110,17 @@ int main(int argc, char** argv) {
     }
     g_root = nodes[0];
     std::printf("graph built at %.1f s\n", double(Timing_Time()) / 1e6);
+    {
+        // One unbudgeted collection of the whole graph gives the collector's
+        // throughput per object, which the step figures below hide.
+        const int64_t cpuBefore = ThreadCpuMicros();
+        GC_Step(4);
+        GCStats stats;
+        GC_GetStats(&stats);
+        const double ms = double(ThreadCpuMicros() - cpuBefore) / 1000.0;
+        std::printf("full collection: %.1f ms CPU for %d marked objects (%.0f ns per object)\n", ms,
+                    stats.objectsTouched, stats.objectsTouched > 0 ? ms * 1e6 / stats.objectsTouched : 0.0);
+    }
     const int firstLeaf = o.liveCount / 2;
 
     std::vector<double> steps, cpuSteps;
