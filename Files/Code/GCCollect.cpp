@@ -21,10 +21,6 @@ constexpr float UNITS_PER_ESTIMATED_OBJECT = 32.0f;
 // However much work a budgeted step still owes, it stops after this long, so
 // that no frame spends more than about a millisecond in the collector.
 constexpr int64_t STEP_CEILING_MICROS = 700;
-// Clock reads of a budgeted phase, in work units: about every 30 freed or
-// moved objects. A clock read costs as much as freeing a few objects, so
-// reading it more often would slow sweeping noticeably.
-constexpr int64_t CLOCK_CHECK_UNITS = 512;
 
 void BeginCollection(int32_t index) {
     g_GC.index = index;
@@ -137,9 +133,7 @@ bool GC_StepOver(int64_t done, int64_t minimum) {
     return now >= g_GC.ceiling || (done >= minimum && now >= g_GC.deadline);
 }
 
-bool GCBudget::Spend(int32_t units) {
-    done += units;
-    if (!limited || done - checked < CLOCK_CHECK_UNITS) return false;
+bool GCBudget::CheckClock() {
     checked = done;
     return GC_StepOver(done, minimum);
 }

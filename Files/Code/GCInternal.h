@@ -102,7 +102,19 @@ struct GCBudget {
     // Counts units of work done.
     void Add(int32_t units) { done += units; }
     // Counts units of work about to be done; true when the step should stop instead.
-    bool Spend(int32_t units);
+    bool Spend(int32_t units) {
+        done += units;
+        if (!limited || done - checked < CLOCK_CHECK_UNITS) return false;
+        return CheckClock();
+    }
+
+    // Clock reads of a budgeted phase, in work units: about every 30 freed or
+    // moved objects. A clock read costs as much as freeing a few objects, so
+    // reading it more often would slow sweeping noticeably.
+    static constexpr int64_t CLOCK_CHECK_UNITS = 512;
+
+private:
+    bool CheckClock();
 };
 
 // The grey queue: objects queued for marking and not traced yet, traced in

@@ -33,10 +33,21 @@ int32_t RangeEnd() { return g_GC.high < g_GCTable.capacity ? g_GC.high : g_GCTab
 // they overlap.
 constexpr int32_t PREFETCH_AHEAD = 16;
 
-// The collector's fields of an object lie in its second cache line.
-void PrefetchObject(const ZZObjectBase* object) {
+// A dead object is read whole when it is freed (its weak references are
+// cleared through its virtual table).
+[[gnu::always_inline]] inline void PrefetchObject(const ZZObjectBase* object) {
     __builtin_prefetch(reinterpret_cast<const char*>(object) + 64, 1);
     __builtin_prefetch(object, 1);
+}
+
+// Compaction reads and writes only the collector's fields of an object (its
+// member map pointer through its slot number), which share one cache line in
+// an aligned object: fetching the rest would double the reads that the walk
+// waits on. The first and the last field are fetched, so that an object
+// placed across two lines is covered too.
+[[gnu::always_inline]] inline void PrefetchCollectorFields(const ZZObjectBase* object) {
+    __builtin_prefetch(&object->members, 1);
+    __builtin_prefetch(&object->gcSlot, 1);
 }
 }  // namespace
 
@@ -183,7 +194,7 @@ bool GCSweep_CompactSlice(int32_t index, GCBudget& budget) {
     for (; s <= g_GC.compactLast; ++s) {
         if (budget.Spend(1)) break;
         if (s + PREFETCH_AHEAD <= g_GC.compactLast)
-            if (const ZZObjectBase* ahead = t.entries[s + PREFETCH_AHEAD]) PrefetchObject(ahead);
+            if (const ZZObjectBase* ahead = t.entries[s + PREFETCH_AHEAD]) PrefetchCollectorFields(ahead);
         ZZObjectBase* object = t.entries[s];
         if (!object) continue;
         if (object->generation < index - 1) ++object->generation;
