@@ -64,6 +64,12 @@ struct GCState {
     // A promoted remembered set whose members still have to join the set of
     // the generation above, and the next entry to move.
     class GCRememberedSet* joining = nullptr;
+    // When the join goes into a new set large enough for both: the new set
+    // while its entries are cleared (over steps: fresh memory is slow), then
+    // the target's own former set, joined after the first.
+    class GCRememberedSet* joinInto = nullptr;
+    uint32_t joinClearCursor = 0;
+    class GCRememberedSet* joiningNext = nullptr;
     int32_t joinTarget = 0;
     uint32_t joinCursor = 0;
     int32_t followed = GC_ALL_GENERATIONS;

@@ -9,6 +9,22 @@ static uint32_t ThresholdOf(uint32_t capacity) { return static_cast<uint32_t>(st
 
 GCRememberedSet::GCRememberedSet(uint32_t capacity) { Rebuild(capacity); }
 
+GCRememberedSet::GCRememberedSet(uint32_t capacity, Uncleared) {
+    m_entries = static_cast<Entry*>(MemoryManager::Alloc(sizeof(Entry) * capacity, __FILE__, __LINE__, false));
+    if (!m_entries) return;
+    m_capacity = capacity;
+    m_mask = capacity - 1;
+    m_threshold = ThresholdOf(capacity);
+}
+
+bool GCRememberedSet::ClearSlice(uint32_t& cursor, uint32_t count) {
+    if (cursor >= m_capacity) return true;
+    if (count > m_capacity - cursor) count = m_capacity - cursor;
+    std::memset(m_entries + cursor, 0, sizeof(Entry) * count);
+    cursor += count;
+    return cursor >= m_capacity;
+}
+
 GCRememberedSet::~GCRememberedSet() { MemoryManager::Free(m_entries); }
 
 uint32_t GCRememberedSet::HashOf(const ZZObjectBase* p) {
@@ -30,6 +46,14 @@ int32_t GCRememberedSet::FindIndex(const ZZObjectBase* key) const {
 }
 
 bool GCRememberedSet::Contains(const ZZObjectBase* key) const { return FindIndex(key) >= 0; }
+
+bool GCRememberedSet::Holds(uint32_t count) const { return m_capacity > 0 && count <= m_threshold; }
+
+uint32_t GCRememberedSet::CapacityFor(uint32_t count) {
+    uint32_t capacity = 16;
+    while (ThresholdOf(capacity) < count) capacity <<= 1;
+    return capacity;
+}
 
 void GCRememberedSet::InsertNoGrow(ZZObjectBase* key, ZZObjectBase* value, uint32_t hash) {
     Entry carried{value, key, hash};

@@ -16,6 +16,12 @@ public:
     using RemoveCallback = void (*)(ZZObjectBase* key, ZZObjectBase* value);
 
     explicit GCRememberedSet(uint32_t capacity = 16);
+    // A set whose entries are not cleared yet: it may be used only once
+    // ClearSlice has covered all of them.
+    struct Uncleared {};
+    GCRememberedSet(uint32_t capacity, Uncleared);
+    // Clears up to count entries from the cursor on; true once all are clear.
+    bool ClearSlice(uint32_t& cursor, uint32_t count);
     ~GCRememberedSet();
     GCRememberedSet(const GCRememberedSet&) = delete;
     GCRememberedSet& operator=(const GCRememberedSet&) = delete;
@@ -29,6 +35,11 @@ public:
     void Reset();
     // Rebuilds at the smallest power of two holding max(minimum, count x 5/3).
     void ShrinkTo(uint32_t minimum);
+
+    // Whether the set takes this many entries without growing.
+    bool Holds(uint32_t count) const;
+    // The capacity at which a set takes this many entries without growing.
+    static uint32_t CapacityFor(uint32_t count);
 
     uint32_t Count() const { return m_count; }
     uint32_t Capacity() const { return m_capacity; }

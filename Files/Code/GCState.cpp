@@ -95,7 +95,9 @@ void GC_GetStats(GCStats* out) {
 
 void GC_ForgetObject(ZZObjectBase* object) {
     if (!object) return;
-    if (g_GC.joining && g_GC.joining->Contains(object)) GCSweep_FinishJoin();
+    if ((g_GC.joining && g_GC.joining->Contains(object)) ||
+        (g_GC.joiningNext && g_GC.joiningNext->Contains(object)))
+        GCSweep_FinishJoin();
     // While a collection promotes, an object's remembered set may already
     // have moved up a generation before the object itself has.
     for (int32_t g = 0; g <= object->generation + 1 && g < GC_GENERATION_COUNT; ++g)

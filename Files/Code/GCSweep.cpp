@@ -21,6 +21,10 @@ namespace {
 constexpr int32_t FREE_UNITS = 16;
 constexpr int32_t MOVE_UNITS = 16;
 constexpr int32_t JOIN_UNITS = 8;
+// Clearing a new remembered set: entries per slice and its work units (the
+// memory is fresh, and its first touch is what costs).
+constexpr uint32_t CLEAR_ENTRIES = 512;
+constexpr int32_t CLEAR_UNITS = 64;
 
 void RemoveFromRememberedSets(ZZObjectBase* object, int32_t index) {
     for (int32_t g = 0; g <= index; ++g) GC_Generation(g)->remembered->Remove(object);
@@ -134,6 +138,14 @@ void GCSweep_PromoteRememberedSets(int32_t index) {
     GCRememberedSet* emptied = from;
     if (from->Count() > 0) {
         emptied = new GCRememberedSet(16);
+        // When the larger set would have to grow to take the smaller one, it
+        // would rebuild itself at once, in one step: instead both join a new
+        // set that is large enough, one slice at a time.
+        const uint32_t total = top->remembered->Count() + from->Count();
+        if (!top->remembered->Holds(total)) {
+            g_GC.joinInto = new GCRememberedSet(GCRememberedSet::CapacityFor(total), GCRememberedSet::Uncleared{});
+            g_GC.joinClearCursor = 0;
+        }
         g_GC.joining = from;
         g_GC.joinTarget = index - 1;
         g_GC.joinCursor = 0;
@@ -144,19 +156,29 @@ void GCSweep_PromoteRememberedSets(int32_t index) {
 }
 
 bool GCSweep_JoinSlice(GCBudget& budget) {
-    GCRememberedSet* from = g_GC.joining;
-    if (!from) return true;
-    GCRememberedSet* to = GC_Generation(g_GC.joinTarget)->remembered;
-    for (; g_GC.joinCursor < from->Capacity(); ++g_GC.joinCursor) {
-        if (budget.Spend(1)) return false;
-        const GCRememberedSet::Entry& entry = from->EntryAt(g_GC.joinCursor);
-        if (entry.hash == 0) continue;
-        // Members of a remembered set carry the remembered flag already.
-        to->Insert(entry.key, entry.key);
-        budget.Add(JOIN_UNITS);
+    if (GCRememberedSet* into = g_GC.joinInto) {
+        while (!into->ClearSlice(g_GC.joinClearCursor, CLEAR_ENTRIES))
+            if (budget.Spend(CLEAR_UNITS)) return false;
+        GCRememberedSet*& target = GC_Generation(g_GC.joinTarget)->remembered;
+        g_GC.joiningNext = target;
+        target = into;
+        g_GC.joinInto = nullptr;
     }
-    delete from;
-    g_GC.joining = nullptr;
+    while (GCRememberedSet* from = g_GC.joining) {
+        GCRememberedSet* to = GC_Generation(g_GC.joinTarget)->remembered;
+        for (; g_GC.joinCursor < from->Capacity(); ++g_GC.joinCursor) {
+            if (budget.Spend(1)) return false;
+            const GCRememberedSet::Entry& entry = from->EntryAt(g_GC.joinCursor);
+            if (entry.hash == 0) continue;
+            // Members of a remembered set carry the remembered flag already.
+            to->Insert(entry.key, entry.key);
+            budget.Add(JOIN_UNITS);
+        }
+        delete from;
+        g_GC.joining = g_GC.joiningNext;
+        g_GC.joiningNext = nullptr;
+        g_GC.joinCursor = 0;
+    }
     return true;
 }
 

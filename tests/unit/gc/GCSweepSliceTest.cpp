@@ -6,6 +6,7 @@
 
 #include "Files/Code/GCGeneration.h"
 #include "Files/Code/GCInternal.h"
+#include "Files/Code/GCRememberedSet.h"
 #include "Files/Code/RValueArray.h"
 #include "GCTestSupport.h"
 
@@ -69,6 +70,8 @@ protected:
     }
 
     static bool Swept(const ZZObjectBase* object) { return object->gcSlot < g_GC.cursor; }
+
+    void JoinKeepsEveryMember(bool forgetFromTargetSet);
 
     ZZObjectBase* FirstLive(bool swept) const {
         for (ZZObjectBase* object : m_live)
@@ -221,9 +224,12 @@ INSTANTIATE_TEST_SUITE_P(Slices, GCSweepSliceTest, ::testing::Values(false, true
                          });
 
 // A collection of generation 2 moves the young remembered set up a
-// generation over several steps; the objects in it stay remembered, and an
-// object forgotten meanwhile is in no set afterwards.
-TEST_P(GCSweepSliceTest, RememberedSetJoiningOverStepsKeepsEveryMember) {
+// generation over several steps. The set of generation 1 is too small to take
+// it, so both join a new, larger set, cleared over steps first; the objects in
+// them stay remembered, and an object forgotten meanwhile (from the young set
+// while the new one is cleared, or from the replaced set while it joins) is
+// in no set afterwards.
+void GCSweepSliceTest::JoinKeepsEveryMember(bool forgetFromTargetSet) {
     GC_SetCurrentGeneration(GC_LOAD_GENERATION);
     ZZObjectBase* old = NewStruct();
     GC_SetCurrentGeneration(1);
@@ -246,11 +252,23 @@ TEST_P(GCSweepSliceTest, RememberedSetJoiningOverStepsKeepsEveryMember) {
     g_GC.previousLive = GC_LiveObjectCount();
     g_GC.target = 2;
     ASSERT_TRUE(StepInto(GC_PHASE_JOIN));
+    if (forgetFromTargetSet) {
+        // Once the new set is clear it takes the target's place.
+        while (g_GC.joinInto) {
+            GC_Step(-1);
+            ASSERT_EQ(g_GC.phase, GC_PHASE_JOIN);
+        }
+        ASSERT_NE(g_GC.joiningNext, nullptr);
+    } else {
+        // Still clearing the new set: nothing has joined yet.
+        ASSERT_NE(g_GC.joinInto, nullptr);
+    }
 
     // One that has not joined yet.
+    const GCRememberedSet* source = forgetFromTargetSet ? g_GC.joiningNext : g_GC.joining;
     ZZObjectBase* forgotten = nullptr;
-    for (uint32_t e = g_GC.joinCursor; e < g_GC.joining->Capacity() && !forgotten; ++e)
-        if (g_GC.joining->EntryAt(e).hash != 0) forgotten = g_GC.joining->EntryAt(e).key;
+    for (uint32_t e = forgetFromTargetSet ? 0 : g_GC.joinCursor; e < source->Capacity() && !forgotten; ++e)
+        if (source->EntryAt(e).hash != 0) forgotten = source->EntryAt(e).key;
     ASSERT_NE(forgotten, nullptr);
     GC_ForgetObject(forgotten);
     ZZObjectBase* late = NewStruct();
@@ -259,12 +277,18 @@ TEST_P(GCSweepSliceTest, RememberedSetJoiningOverStepsKeepsEveryMember) {
     ASSERT_GT(StepUntilCollected(), 0);
     GCThread_WaitAndFlush();
     EXPECT_EQ(g_GC.joining, nullptr);
+    EXPECT_EQ(g_GC.joiningNext, nullptr);
+    EXPECT_EQ(g_GC.joinInto, nullptr);
     for (int32_t g = 0; g < GC_GENERATION_COUNT; ++g)
         EXPECT_FALSE(GC_Generation(g)->remembered->Contains(forgotten)) << g;
     for (ZZObjectBase* object : young) {
         if (object == forgotten) continue;
         ASSERT_TRUE(GC_Generation(1)->remembered->Contains(object));
         ASSERT_EQ(object->generation, 1);
+    }
+    for (ZZObjectBase* object : older) {
+        if (object == forgotten) continue;
+        ASSERT_TRUE(GC_Generation(1)->remembered->Contains(object));
     }
 
     // The old object's members live through the next collections.
@@ -276,3 +300,7 @@ TEST_P(GCSweepSliceTest, RememberedSetJoiningOverStepsKeepsEveryMember) {
     UnrootAll();
     CollectFully(4);
 }
+
+TEST_P(GCSweepSliceTest, RememberedSetJoiningOverStepsKeepsEveryMember) { JoinKeepsEveryMember(false); }
+
+TEST_P(GCSweepSliceTest, JoiningKeepsTheMembersOfTheSetItReplaces) { JoinKeepsEveryMember(true); }
