@@ -13,7 +13,10 @@ set -uo pipefail
 gamebuild="$1" runner="$2" case_file="$3" expected="$4"
 
 work="$(mktemp -d /tmp/quoxel-case.XXXXXX)"
-trap 'rm -rf "$work"' EXIT
+# Without a display, one private X server serves every game of the case.
+. "$(dirname "$0")/xvfb.sh"
+trap 'xvfb_stop_all; rm -rf "$work"' EXIT
+if [ -z "${DISPLAY:-}" ]; then xvfb_start || exit 1; fi
 mkdir -p "$work/stage/assets" "$work/stage/home" "$work/stage/cache"
 cp "$runner" "$work/stage/Quoxel"
 export HOME="$work/stage/home" XDG_CACHE_HOME="$work/stage/cache"
@@ -45,9 +48,7 @@ while IFS= read -r name; do
     sed "s|$work/||" "$work/build.err" >> "$actual"
     continue
   fi
-  launch=("$work/stage/Quoxel" -headless)
-  if [ -z "${DISPLAY:-}" ]; then launch=(xvfb-run -a "${launch[@]}"); fi
-  timeout 120 "${launch[@]}" > "$work/output" 2>&1 < /dev/null
+  timeout 120 "$work/stage/Quoxel" -headless > "$work/output" 2>&1 < /dev/null
   status=$?
   awk '/^TimeLine_Prepare\(\) $/ { exit } started { print } /^Script_Prepare\(\) $/ { started = 1 }' "$work/output" >> "$actual"
   echo "exit status $status" >> "$actual"
