@@ -14,7 +14,7 @@ gamebuild="$1" runner="$2" case_file="$3" expected="$4"
 
 work="$(mktemp -d /tmp/quoxel-case.XXXXXX)"
 # Without a display, one private X server serves every game of the case.
-. "$(dirname "$0")/xvfb.sh"
+. "$(dirname "$0")/../../scripts/xvfb.sh"
 trap 'xvfb_stop_all; rm -rf "$work"' EXIT
 if [ -z "${DISPLAY:-}" ]; then xvfb_start || exit 1; fi
 mkdir -p "$work/stage/assets" "$work/stage/home" "$work/stage/cache"

@@ -17,7 +17,7 @@
 #   --timeout SEC     stop the runner after SEC seconds (default 60); a
 #                     timeout fails unless --until matched
 #   --keep            keep the stage directory (its path is printed)
-# Without DISPLAY the runner runs under xvfb-run. Exit status: 0 when every
+# Without DISPLAY the runner runs on a private Xvfb. Exit status: 0 when every
 # check holds, 1 otherwise.
 set -uo pipefail
 
@@ -46,8 +46,13 @@ if [ -z "$game" ] || [ ! -f "$game" ] || [ ! -x "$runner" ]; then
 fi
 
 stage="$(mktemp -d /tmp/quoxel-run.XXXXXX)"
-cleanup() { if [ "$keep" = 1 ]; then echo "stage kept: $stage"; else rm -rf "$stage"; fi; }
+. "$repo/scripts/xvfb.sh"
+cleanup() {
+  xvfb_stop_all
+  if [ "$keep" = 1 ]; then echo "stage kept: $stage"; else rm -rf "$stage"; fi
+}
 trap cleanup EXIT
+if [ -z "${DISPLAY:-}" ]; then xvfb_start || exit 1; fi
 mkdir -p "$stage/assets" "$stage/home" "$stage/cache"
 cp "$runner" "$stage/Quoxel"
 cp "$game" "$stage/assets/game.unx"
@@ -55,10 +60,8 @@ for f in "${files[@]}"; do cp "$f" "$stage/assets/"; done
 export HOME="$stage/home" XDG_CACHE_HOME="$stage/cache"
 log="$stage/output.log"
 
-launch=("$stage/Quoxel" "$@")
-if [ -z "${DISPLAY:-}" ]; then launch=(xvfb-run -a "${launch[@]}"); fi
-# A session of its own, so that stopping it reaches xvfb-run's children too.
-setsid "${launch[@]}" >"$log" 2>&1 &
+# A session of its own, so that stopping it reaches the runner's children too.
+setsid "$stage/Quoxel" "$@" >"$log" 2>&1 &
 pid=$!
 stopped="" rc=0
 deadline=$((SECONDS + timeout))

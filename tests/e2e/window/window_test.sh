@@ -6,7 +6,7 @@ build="$1"; case_name="$2"
 here="$(cd "$(dirname "$0")" && pwd)"
 harness="$build/tests/e2e/window/window_harness"
 close_window="$build/tests/e2e/window/close_window"
-. "$here/../xvfb.sh"
+. "$here/../../../scripts/xvfb.sh"
 
 work="$(mktemp -d /tmp/quoxel-window.XXXXXX)"
 trap 'xvfb_stop_all; rm -rf "$work"' EXIT

@@ -1,4 +1,4 @@
-# Sourced by the end-to-end tests: starts a private Xvfb on a display number the
+# Sourced by the test scripts and tools/gamebuild/run-game.sh: starts a private Xvfb on a display number the
 # server picks itself (no race with other tests) and stops it on exit.
 #   xvfb_start [extra Xvfb arguments...]   sets DISPLAY
 xvfb_pids=()
