@@ -10,9 +10,9 @@
 #include "Platform/MemoryManager.h"
 #include "Quoxel.h"
 #include "QuoxelCommandLine.h"
+#include "tests/support/CaptureConsole.h"
 #include "tools/gamebuild/SectionRegistry.h"
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,22 +21,6 @@
 #include <unistd.h>
 
 namespace {
-
-class CaptureConsole : public tagIConsole {
-public:
-    explicit CaptureConsole(std::string* sink) : m_sink(sink) {}
-    void Output(const char* format, ...) override __attribute__((format(printf, 2, 3))) {
-        char text[4096];
-        va_list args;
-        va_start(args, format);
-        std::vsnprintf(text, sizeof text, format, args);
-        va_end(args);
-        if (m_sink) *m_sink += text;
-    }
-
-private:
-    std::string* m_sink;
-};
 
 CaptureConsole* s_runner = nullptr;
 CaptureConsole* s_trace = nullptr;

@@ -1,6 +1,5 @@
 #include "VMTestEnv.h"
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
@@ -15,25 +14,10 @@
 #include "Platform/MemoryManager.h"
 #include "Quoxel.h"
 #include "QuoxelCommandLine.h"
+#include "tests/support/CaptureConsole.h"
 #include "tools/gamebuild/SectionRegistry.h"
 
 namespace {
-
-class CaptureConsole : public tagIConsole {
-public:
-    explicit CaptureConsole(std::string* sink) : m_sink(sink) {}
-    void Output(const char* format, ...) override __attribute__((format(printf, 2, 3))) {
-        char text[4096];
-        va_list args;
-        va_start(args, format);
-        std::vsnprintf(text, sizeof text, format, args);
-        va_end(args);
-        *m_sink += text;
-    }
-
-private:
-    std::string* m_sink;
-};
 
 CaptureConsole* s_console = nullptr;
 DummyConsole s_quiet;
