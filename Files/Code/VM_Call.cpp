@@ -16,6 +16,7 @@
 #include "Files/Code/RuntimeError.h"
 #include "Files/Code/VM_Call.h"
 #include "Files/Code/VM_ExtensionCallPending.h"
+#include "Files/Code/VM_FrameCode.h"
 #include "Files/Code/JSError.h"
 #include "Files/Code/VM_StackItems.h"
 #include "Files/Code/VM_Variables.h"
@@ -270,12 +271,7 @@ namespace {
     marker->savedPrototype = nullptr;
     marker->callerLocalsSerial = frame->localsSerial;
 
-    if (frame->code != code) {
-        frame->code = code;
-        frame->lineTable = code->lineBuffer;
-        frame->source = code->source;
-        frame->codeName = code->name;
-    }
+    VM_SetFrameCode(frame, code);
     frame->marker = marker;
     frame->args = args;
     frame->argCount = argc;

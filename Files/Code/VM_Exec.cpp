@@ -16,6 +16,7 @@
 #include "Files/Debug/DebugStepPending.h"
 #include "Files/Code/VM_StackItems.h"
 #include "Files/Code/VM_StackPool.h"
+#include "Files/Code/VM_FrameCode.h"
 #include "Files/Instance/ZZObjectBase.h"
 #include "Platform/MemoryManager.h"
 
@@ -205,12 +206,7 @@ namespace {
     uint8_t* top = BlockTop(frame);
     frame->self = marker->callerSelf;
     frame->other = marker->callerOther;
-    if (frame->code != code) {
-        frame->code = code;
-        frame->lineTable = code->lineBuffer;
-        frame->source = code->source;
-        frame->codeName = code->name;
-    }
+    VM_SetFrameCode(frame, code);
     frame->locals = marker->callerLocals;
     frame->localsSupplied = marker->callerLocalsSupplied;
     frame->localsSerial = marker->callerLocalsSerial;
@@ -337,13 +333,10 @@ void VM_ExecuteCode(CCode* code, CInstance* self, CInstance* other, RValue* resu
 
     frame.self = self;
     frame.other = other;
-    frame.code = code;
+    VM_SetFrameCode(&frame, code);
     frame.args = entryArgs;
     frame.argCount = n;
     frame.marker = marker;
-    frame.codeName = code->name;
-    frame.lineTable = code->lineBuffer;
-    frame.source = code->source;
     frame.caller = g_VMCurrentFrame;
     if (frame.caller != nullptr) frame.caller->deeper = &frame;
     g_VMCurrentFrame = &frame;
