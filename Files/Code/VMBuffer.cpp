@@ -12,6 +12,7 @@ namespace {
 // those words and freed with the last of them.
 struct PreparedCode {
     VMOp* ops;
+    VMHandler* unfused;
     int32_t* offsetMap;
     VMInstructionCache* caches;
     int32_t* positions;
@@ -86,6 +87,7 @@ void VMBuffer::Prepare() {
             ++shared->users;
             m_prepared = shared;
             ops = shared->ops;
+            unfused = shared->unfused;
             offsetMap = shared->offsetMap;
             caches = shared->caches;
             positions = shared->positions;
@@ -98,6 +100,8 @@ void VMBuffer::Prepare() {
     for (int64_t pos = 0; pos < size; pos += vm::InstructionLength(words[pos / 4])) ++count;
     ops = static_cast<VMOp*>(
         MemoryManager::Alloc(sizeof(VMOp) * (static_cast<uint64_t>(count) + 1), "Files/Code/VMBuffer.cpp", 158, true));
+    unfused = static_cast<VMHandler*>(
+        MemoryManager::Alloc(sizeof(VMHandler) * (static_cast<uint64_t>(count) + 1), __FILE__, __LINE__, true));
     int32_t wordCount = size > 0 ? size / 4 : 0;
     offsetMap = static_cast<int32_t*>(
         MemoryManager::Alloc(sizeof(int32_t) * (static_cast<uint64_t>(wordCount) + 1), "Files/Code/VMBuffer.cpp", 159, true));
@@ -116,7 +120,8 @@ void VMBuffer::Prepare() {
         bool truncated = pos + length > static_cast<int64_t>(wordCount) * 4;
         if (pos / 4 < wordCount) offsetMap[pos / 4] = number;
         positions[number] = static_cast<int32_t>(pos);
-        ops[number] = VMOp{VM_ChooseHandler(instruction, truncated), *instruction, static_cast<int32_t>(pos / 4 + 1)};
+        unfused[number] = VM_ChooseHandler(instruction, truncated);
+        ops[number] = VMOp{unfused[number], *instruction, static_cast<int32_t>(pos / 4 + 1)};
         pos += length;
     }
     positions[count] = size > 0 ? size : 0;
@@ -125,7 +130,7 @@ void VMBuffer::Prepare() {
 
     auto* prepared = static_cast<PreparedCode*>(MemoryManager::Alloc(sizeof(PreparedCode), __FILE__, __LINE__, false));
     if (prepared == nullptr) return;
-    *prepared = PreparedCode{ops, offsetMap, caches, positions, instructionCount, size, 1};
+    *prepared = PreparedCode{ops, unfused, offsetMap, caches, positions, instructionCount, size, 1};
     m_prepared = prepared;
     if (found == nullptr) PreparedMap().Insert(KeyOf(words), prepared);
 }
@@ -139,12 +144,14 @@ void VMBuffer::ReleasePrepared() {
             s_prepared->Remove(KeyOf(words));
         }
         MemoryManager::Free(prepared->ops);
+        MemoryManager::Free(prepared->unfused);
         MemoryManager::Free(prepared->offsetMap);
         MemoryManager::Free(prepared->caches);
         MemoryManager::Free(prepared->positions);
         MemoryManager::Free(prepared);
     }
     ops = nullptr;
+    unfused = nullptr;
     offsetMap = nullptr;
     caches = nullptr;
     positions = nullptr;

@@ -48,6 +48,7 @@ public:
     int32_t argField;       // argument count (low 13 bits) and code flags (top 3)
     uint32_t* words;
     VMOp* ops = nullptr;            // one per instruction, then one with a null handler
+    VMHandler* unfused = nullptr;   // per instruction, its handler outside any fused sequence
     int32_t* offsetMap = nullptr;   // instruction number per code word, -1 inside extra data
     VMInstructionCache* caches = nullptr;  // one per instruction
     int32_t* positions = nullptr;   // byte position of each instruction, then of the end

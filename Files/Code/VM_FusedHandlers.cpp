@@ -8,7 +8,6 @@
 #include "Files/Code/RValueArray.h"
 #include "Files/Code/VM_FusedForms.h"
 #include "Files/Code/VM_FusedOperands.h"
-#include "Files/Code/VM_Handlers.h"
 #include "Files/Code/VM_StackItems.h"
 #include "Files/Code/VM_Variables.h"
 #include "Files/Variable/Variable_BuiltIn.h"
@@ -16,11 +15,10 @@
 namespace vmfused {
 namespace {
 
-// Runs only the first instruction of the sequence, with the handler it has
-// when no sequence starts there (only its word and first extra word decide it).
+// Runs only the first instruction of the sequence, with the handler
+// preparation chose for it before fusing.
 [[gnu::noinline]] uint8_t* RunFirstOnly(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
-    const uint32_t instruction[2] = {word, extra[0]};
-    return VM_ChooseHandler(instruction, false)(word, sp, extra, frame);
+    return frame->buffer->unfused[frame->next - 1](word, sp, extra, frame);
 }
 
 // The cell of a local that the cache of instruction `number` holds for the
