@@ -62,6 +62,7 @@ struct VMExecFrame {
     int32_t codeSize;
     int32_t instructionCount;
     int32_t* positions;    // byte position of each instruction of the current buffer
+    int32_t* targets;      // branch targets of the current buffer's instructions
     VMOp* ops;
     int32_t* offsetMap;
     VMInstructionCache* caches;   // per instruction of the current buffer
@@ -100,6 +101,7 @@ inline void VM_SwitchBuffer(VMExecFrame* frame, VMBuffer* buffer, int32_t pos, i
         frame->offsetMap = buffer->offsetMap;
         frame->caches = buffer->caches;
         frame->positions = buffer->positions;
+        frame->targets = buffer->targets;
         frame->instructionCount = buffer->instructionCount;
     }
     frame->pos = pos;
@@ -136,6 +138,10 @@ inline int32_t VM_ExecPos(const VMExecFrame* frame) {
     return frame->next > 0 && frame->positions != nullptr ? frame->positions[frame->next - 1] : 0;
 }
 
+// The handler after the last instruction of every code: the running
+// function ends there without `ret` and returns the number 0; at call depth
+// 0 the stack stays as it is and the loop ends (the handler returns null).
+uint8_t* VM_EndOfCode(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame);
 // Handlers of `ret` and `exit`.
 uint8_t* DoRet(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame);
 uint8_t* DoExit(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame);

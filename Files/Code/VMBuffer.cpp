@@ -1,5 +1,6 @@
 #include "Files/Code/VMBuffer.h"
 
+#include "Files/Code/VM.h"
 #include "Files/Code/VM_Fused.h"
 #include "Files/Code/VM_Handlers.h"
 #include "Files/Code/VM_KeyMap.h"
@@ -16,6 +17,7 @@ struct PreparedCode {
     int32_t* offsetMap;
     VMInstructionCache* caches;
     int32_t* positions;
+    int32_t* targets;
     int32_t instructionCount;
     int32_t size;
     int32_t users;
@@ -65,6 +67,22 @@ void FuseSequences(const uint32_t* words, int32_t wordCount, const int32_t* posi
     MemoryManager::Free(chain);
 }
 
+// Where each b, bt and bf lands (the branch's own position plus 4 x its
+// offset), as an instruction number.
+void FindBranchTargets(const VMOp* ops, const int32_t* positions, const int32_t* offsetMap, int32_t size,
+                       int32_t count, int32_t* targets) {
+    int64_t wordBytes = size > 0 ? static_cast<int64_t>(size / 4) * 4 : 0;
+    for (int32_t number = 0; number < count; ++number) {
+        targets[number] = -1;
+        uint8_t opcode = vm::OpcodeOf(ops[number].word);
+        if (opcode != vm::OP_B && opcode != vm::OP_BT && opcode != vm::OP_BF) continue;
+        int64_t target = positions[number] + 4ll * vm::BranchOffsetOf(ops[number].word);
+        if (target == size) targets[number] = count;
+        else if (target >= 0 && target < wordBytes) targets[number] = offsetMap[target >> 2];
+    }
+    targets[count] = -1;
+}
+
 } // namespace
 
 VMBuffer::VMBuffer(uint32_t* codeWords, int32_t codeSize, int32_t locals, int32_t args, bool ownsWords)
@@ -91,6 +109,7 @@ void VMBuffer::Prepare() {
             offsetMap = shared->offsetMap;
             caches = shared->caches;
             positions = shared->positions;
+            targets = shared->targets;
             instructionCount = shared->instructionCount;
             return;
         }
@@ -125,12 +144,17 @@ void VMBuffer::Prepare() {
         pos += length;
     }
     positions[count] = size > 0 ? size : 0;
-    ops[count] = VMOp{nullptr, 0, wordCount};
+    // Running past the last instruction runs this entry: the loop needs no
+    // test of the instruction number.
+    ops[count] = VMOp{VM_EndOfCode, 0, wordCount};
+    targets = static_cast<int32_t*>(
+        MemoryManager::Alloc(sizeof(int32_t) * (static_cast<uint64_t>(count) + 1), __FILE__, __LINE__, false));
+    FindBranchTargets(ops, positions, offsetMap, size, count, targets);
     FuseSequences(words, wordCount, positions, ops, count);
 
     auto* prepared = static_cast<PreparedCode*>(MemoryManager::Alloc(sizeof(PreparedCode), __FILE__, __LINE__, false));
     if (prepared == nullptr) return;
-    *prepared = PreparedCode{ops, unfused, offsetMap, caches, positions, instructionCount, size, 1};
+    *prepared = PreparedCode{ops, unfused, offsetMap, caches, positions, targets, instructionCount, size, 1};
     m_prepared = prepared;
     if (found == nullptr) PreparedMap().Insert(KeyOf(words), prepared);
 }
@@ -148,6 +172,7 @@ void VMBuffer::ReleasePrepared() {
         MemoryManager::Free(prepared->offsetMap);
         MemoryManager::Free(prepared->caches);
         MemoryManager::Free(prepared->positions);
+        MemoryManager::Free(prepared->targets);
         MemoryManager::Free(prepared);
     }
     ops = nullptr;
@@ -155,6 +180,7 @@ void VMBuffer::ReleasePrepared() {
     offsetMap = nullptr;
     caches = nullptr;
     positions = nullptr;
+    targets = nullptr;
     m_prepared = nullptr;
 }
 

@@ -47,11 +47,15 @@ public:
     int32_t localCount;
     int32_t argField;       // argument count (low 13 bits) and code flags (top 3)
     uint32_t* words;
-    VMOp* ops = nullptr;            // one per instruction, then one with a null handler
+    VMOp* ops = nullptr;            // one per instruction, then the end-of-code handler
     VMHandler* unfused = nullptr;   // per instruction, its handler outside any fused sequence
     int32_t* offsetMap = nullptr;   // instruction number per code word, -1 inside extra data
     VMInstructionCache* caches = nullptr;  // one per instruction
     int32_t* positions = nullptr;   // byte position of each instruction, then of the end
+    // Per instruction: the instruction a b, bt or bf lands on (instructionCount
+    // for the end of the code); -1 for other instructions and for targets
+    // that are no instruction of the code.
+    int32_t* targets = nullptr;
     int32_t instructionCount = 0;
 
 private:

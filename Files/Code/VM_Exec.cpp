@@ -73,21 +73,18 @@ void FreeOwnedLocals(VMExecFrame* frame) {
 // Runs instructions until the code ends, or until a throw resumes in an
 // outer frame (stop). One handler per instruction, taken by the number of
 // the next instruction; handlers that move control set both the position
-// and the number, which always agree, so the loop goes by the number.
+// and the number, which always agree, so the loop goes by the number. The
+// entry after the last instruction is the end-of-code handler, which
+// returns null when the code of the entry itself ends.
 uint8_t* RunInstructions(VMExecFrame* frame, uint8_t* sp, bool* stop) {
     for (;;) {
-        int32_t number = frame->next;
-        if (__builtin_expect(number >= frame->instructionCount, 0)) {
-            if (frame->callDepth <= 0) return sp;
-            // The running function ended without `ret`: it returns the number 0.
-            sp = VM_LeaveFrame(frame) - sizeof(RValue);
-            RValue_InitReal(VM_Value(sp), 0.0);
-            continue;
-        }
         if (__builtin_expect(sp < frame->stackLimit, 0)) sp = VM_GrowStack(sp, frame);
+        int32_t number = frame->next;
         const VMOp& op = frame->ops[number];
         frame->next = number + 1;
-        sp = op.handler(op.word, sp, frame->words + op.extra, frame);
+        uint8_t* top = op.handler(op.word, sp, frame->words + op.extra, frame);
+        if (__builtin_expect(top == nullptr, 0)) return sp;
+        sp = top;
         if (__builtin_expect(g_JSThrow.resume, 0)) {
             sp = VMTry_AfterInstruction(frame, sp, stop);
             if (*stop) return sp;
@@ -236,6 +233,16 @@ namespace {
 } // namespace
 
 uint8_t* VM_LeaveFrame(VMExecFrame* frame) { return LeaveCall(frame); }
+
+uint8_t* VM_EndOfCode(uint32_t, uint8_t*, const uint32_t*, VMExecFrame* frame) {
+    if (frame->callDepth <= 0) {
+        frame->next = frame->instructionCount;
+        return nullptr;
+    }
+    uint8_t* top = LeaveCall(frame) - sizeof(RValue);
+    RValue_InitReal(VM_Value(top), 0.0);
+    return top;
+}
 
 uint8_t* DoRet(uint32_t word, uint8_t* sp, const uint32_t*, VMExecFrame* frame) {
     uint32_t type = (word >> 16) & 0xFFu;

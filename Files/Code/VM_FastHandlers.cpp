@@ -166,12 +166,14 @@ uint8_t* DoBranchIf(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFra
     }
     bool taken = (VM_Load<int32_t>(sp) != 0) == WhenTrue;
     if (taken) {
-        int64_t target = static_cast<int64_t>(VM_NextPos(frame)) + 4ll * vm::BranchOffsetOf(word) - 4;
-        int32_t number = target >= 0 && target < frame->codeSize ? frame->offsetMap[target >> 2] : -1;
+        // The target preparation found; only a branch out of the code takes
+        // the long way, to its error.
+        int32_t number = frame->targets[frame->next - 1];
         if (number >= 0) {
-            frame->pos = static_cast<int32_t>(target);
+            frame->pos = frame->positions[number];
             frame->next = number;
         } else {
+            int64_t target = static_cast<int64_t>(VM_NextPos(frame)) + 4ll * vm::BranchOffsetOf(word) - 4;
             VM_JumpTo(frame, target, WhenTrue ? "DoBranchTrue" : "DoBranchFalse");
         }
     }

@@ -1,7 +1,9 @@
 // The fused handlers. Each first checks everything its sequence needs
 // (plain-number operands, the cells it reads and writes, a valid branch
-// target, code words that are still the prepared instructions) and only then
-// changes anything; when a check fails it runs the first instruction alone.
+// target) and only then changes anything; when a check fails it runs the
+// first instruction alone. Like the loop, they go by the instruction words
+// preparation took: a word the debugger writes over the code later does not
+// change what the prepared instructions do.
 #include <cstring>
 
 #include "Files/Code/DoubleTrunc.h"
@@ -22,11 +24,11 @@ namespace {
 }
 
 // The cell of a local that the cache of instruction `number` holds for the
-// running activation, or null.
-[[gnu::always_inline]] inline RValue* CachedLocal(const VMExecFrame* frame, int32_t number, uint32_t ref) {
+// running activation, or null. An instruction's cache is only ever filled
+// for the local its own reference word names, so the activation is the key.
+[[gnu::always_inline]] inline RValue* CachedLocal(const VMExecFrame* frame, int32_t number) {
     const VMInstructionCache& cache = frame->caches[number];
-    bool hit = cache.key == frame->localsSerial && cache.id == static_cast<int64_t>(ref & vm::VARREF_ID_MASK);
-    return hit ? cache.cell : nullptr;
+    return cache.key == frame->localsSerial ? cache.cell : nullptr;
 }
 
 // Looks a local up for the cache of instruction `number`, then runs the
@@ -79,22 +81,16 @@ constexpr bool NeedsLocal(Src s) { return s == Src::Local || s == Src::LocalMemb
 }
 constexpr bool NeedsLocal(Sink k) { return k == Sink::PopLocal || k == Sink::PopMember; }
 
-// A breakpoint or stop word (opcode 0xFF) written over one of the covered
-// instructions sends the sequence down the one-by-one path.
-[[gnu::always_inline]] inline bool Patched(uint32_t word) { return (word >> 24) == vm::OP_BREAK; }
-
-template <Src S>
-[[gnu::always_inline]] inline bool SourcePatched(const uint32_t* ip) {
-    if constexpr (S == Src::Stack) return false;
-    else if constexpr (S == Src::LocalMember) return Patched(ip[0]) || Patched(ip[2]);
-    else return Patched(ip[0]);
+// The word preparation took for instruction `number` (the loop hands every
+// handler that word too, whatever the code holds now).
+[[gnu::always_inline]] inline uint32_t PreparedWord(const VMExecFrame* frame, int32_t number) {
+    return frame->ops[number].word;
 }
 
-template <Sink K>
-[[gnu::always_inline]] inline bool SinkPatched(const uint32_t* ip) {
-    if constexpr (K == Sink::Push) return false;
-    else if constexpr (K == Sink::PopMember) return Patched(ip[0]) || Patched(ip[2]);
-    else return Patched(ip[0]);
+// Moves the frame to instruction `number` (a branch target).
+[[gnu::always_inline]] inline void JumpToInstruction(VMExecFrame* frame, int32_t number) {
+    frame->pos = frame->positions[number];
+    frame->next = number;
 }
 
 // An operand as a double when it is a plain number (`cell`: the local's
@@ -174,10 +170,6 @@ uint8_t* DoFused(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame*
     const uint32_t* ip = extra - 1;
     const int32_t first = frame->next - 1;
     uint8_t* top = sp + stackBytes;  // the stack once the stack operands are taken
-    if (SourcePatched<A>(ip) || SourcePatched<B>(ip + wordsB) || Patched(ip[wordsOp]) ||
-        SinkPatched<K>(ip + wordsSink)) {
-        return RunFirstOnly(word, sp, extra, frame);
-    }
     if constexpr (stackBytes > 0) {
         if (!VM_HasItems(frame, sp, stackBytes)) return RunFirstOnly(word, sp, extra, frame);
     }
@@ -186,22 +178,22 @@ uint8_t* DoFused(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame*
     RValue* cellB = nullptr;
     RValue* cellK = nullptr;
     if constexpr (NeedsLocal(A)) {
-        cellA = CachedLocal(frame, first, ip[1]);
+        cellA = CachedLocal(frame, first);
         if (cellA == nullptr) return LookUpAndRetry(word, sp, extra, frame, first, ip[1]);
     }
     if constexpr (NeedsLocal(B)) {
-        cellB = CachedLocal(frame, first + firstB, ip[wordsB + 1]);
+        cellB = CachedLocal(frame, first + firstB);
         if (cellB == nullptr) return LookUpAndRetry(word, sp, extra, frame, first + firstB, ip[wordsB + 1]);
     }
     if constexpr (NeedsLocal(K)) {
-        cellK = CachedLocal(frame, first + firstSink, ip[wordsSink + 1]);
+        cellK = CachedLocal(frame, first + firstSink);
         if (cellK == nullptr) return LookUpAndRetry(word, sp, extra, frame, first + firstSink, ip[wordsSink + 1]);
     }
     double a, b;
     if (!ReadOperand<A>(ip, cellA, B == Src::Stack ? sp + 16 : sp, frame, &a)) return RunFirstOnly(word, sp, extra, frame);
     if constexpr (B == Src::LocalElement) {
         // The array local is the one the element push names, two instructions on.
-        const RValue* arrayCell = CachedLocal(frame, first + firstB + 2, ip[wordsB + 4]);
+        const RValue* arrayCell = CachedLocal(frame, first + firstB + 2);
         if (arrayCell == nullptr) return LookUpAndRetry(word, sp, extra, frame, first + firstB + 2, ip[wordsB + 4]);
         const RValue* element = ElementIn(frame, cellB, arrayCell);
         if (element == nullptr) return RunFirstOnly(word, sp, extra, frame);
@@ -212,18 +204,15 @@ uint8_t* DoFused(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame*
     if constexpr (O == OP_SET) {
         double d = a - b;
         if (d != d) return RunFirstOnly(word, sp, extra, frame);
-        bool result = VM_JudgeDifference(ip[wordsOp], d);
+        bool result = VM_JudgeDifference(PreparedWord(frame, first + firstOp), d);
         if constexpr (K == Sink::Push) {
             top -= 4;
             VM_Store<int32_t>(top, result ? 1 : 0);
         } else if (result == (K == Sink::BranchTrue)) {
-            int32_t branch = first + firstSink;
-            int64_t target = static_cast<int64_t>(frame->positions[branch]) + 4ll * vm::BranchOffsetOf(ip[wordsSink]);
-            int32_t number = target >= 0 && target < frame->codeSize ? frame->offsetMap[target >> 2] : -1;
+            int32_t number = frame->targets[first + firstSink];
             if (number < 0) return RunFirstOnly(word, sp, extra, frame);
             if constexpr (B == Src::LocalElement) ElementRead();
-            frame->pos = static_cast<int32_t>(target);
-            frame->next = number;
+            JumpToInstruction(frame, number);
             return top;
         }
     } else {
@@ -255,10 +244,9 @@ uint8_t* DoMove(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* 
     constexpr int count = InstructionsOf(A) + InstructionsOf(K);
     const uint32_t* ip = extra - 1;
     const int32_t first = frame->next - 1;
-    if (SourcePatched<A>(ip) || SinkPatched<K>(ip)) return RunFirstOnly(word, sp, extra, frame);
     if constexpr (K == Sink::PopMember) {
         if (g_RollbackSessionRunning || !VM_HasItems(frame, sp, 16)) return RunFirstOnly(word, sp, extra, frame);
-        const RValue* holder = CachedLocal(frame, first, ip[1]);
+        const RValue* holder = CachedLocal(frame, first);
         if (holder == nullptr) return LookUpAndRetry(word, sp, extra, frame, first, ip[1]);
         RValue* cell = MemberIn(holder, ip[3]);
         RValue* value = VM_Value(sp);
@@ -276,7 +264,7 @@ uint8_t* DoMove(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* 
             if (argument < 0 || argument >= frame->argCount) return RunFirstOnly(word, sp, extra, frame);
             value = &frame->args[argument];
         } else {
-            const RValue* holder = CachedLocal(frame, first, ip[1]);
+            const RValue* holder = CachedLocal(frame, first);
             if (holder == nullptr) return LookUpAndRetry(word, sp, extra, frame, first, ip[1]);
             value = A == Src::Local ? holder : MemberIn(holder, ip[3]);
         }
@@ -306,28 +294,24 @@ uint8_t* DoNested(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame
     constexpr int sinkNumber = 5, count = sinkNumber + InstructionsOf(K);
     const uint32_t* ip = extra - 1;
     const int32_t first = frame->next - 1;
-    if (Patched(ip[0]) || Patched(ip[wordsB]) || Patched(ip[wordsC]) || Patched(ip[wordsOp1]) ||
-        Patched(ip[wordsOp2]) || SinkPatched<K>(ip + wordsSink)) {
-        return RunFirstOnly(word, sp, extra, frame);
-    }
     RValue* cellA = nullptr;
     RValue* cellB = nullptr;
     RValue* cellC = nullptr;
     RValue* cellK = nullptr;
     if constexpr (NeedsLocal(A)) {
-        cellA = CachedLocal(frame, first, ip[1]);
+        cellA = CachedLocal(frame, first);
         if (cellA == nullptr) return LookUpAndRetry(word, sp, extra, frame, first, ip[1]);
     }
     if constexpr (NeedsLocal(B)) {
-        cellB = CachedLocal(frame, first + 1, ip[wordsB + 1]);
+        cellB = CachedLocal(frame, first + 1);
         if (cellB == nullptr) return LookUpAndRetry(word, sp, extra, frame, first + 1, ip[wordsB + 1]);
     }
     if constexpr (NeedsLocal(C)) {
-        cellC = CachedLocal(frame, first + 2, ip[wordsC + 1]);
+        cellC = CachedLocal(frame, first + 2);
         if (cellC == nullptr) return LookUpAndRetry(word, sp, extra, frame, first + 2, ip[wordsC + 1]);
     }
     if constexpr (NeedsLocal(K)) {
-        cellK = CachedLocal(frame, first + sinkNumber, ip[wordsSink + 1]);
+        cellK = CachedLocal(frame, first + sinkNumber);
         if (cellK == nullptr) return LookUpAndRetry(word, sp, extra, frame, first + sinkNumber, ip[wordsSink + 1]);
     }
     double a, b, c;
@@ -335,7 +319,7 @@ uint8_t* DoNested(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame
         !ReadOperand<C>(ip + wordsC, cellC, sp, frame, &c)) {
         return RunFirstOnly(word, sp, extra, frame);
     }
-    double result = ApplyWord(ip[wordsOp2], a, ApplyWord(ip[wordsOp1], b, c));
+    double result = ApplyWord(PreparedWord(frame, first + 4), a, ApplyWord(PreparedWord(frame, first + 3), b, c));
     uint8_t* top = sp;
     if constexpr (K == Sink::Push) {
         top -= sizeof(RValue);
@@ -382,16 +366,12 @@ template <Src B, Op O, Src C, bool WhenTrue>
 uint8_t* DoStep(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
     // Words and instructions: push.l.v, B, op, pop.v.v, push.l.v, C, set, branch.
     constexpr int wordsB = 2, wordsOp = wordsB + WordsOf(B), wordsPop = wordsOp + 1, wordsPush = wordsPop + 2;
-    constexpr int wordsC = wordsPush + 2, wordsSet = wordsC + WordsOf(C), wordsBranch = wordsSet + 1;
-    constexpr int branchNumber = 7;
+    constexpr int wordsC = wordsPush + 2;
+    constexpr int setNumber = 6, branchNumber = 7;
     const uint32_t* ip = extra - 1;
     const int32_t first = frame->next - 1;
-    if (Patched(ip[0]) || Patched(ip[wordsB]) || Patched(ip[wordsOp]) || Patched(ip[wordsPop]) ||
-        Patched(ip[wordsPush]) || Patched(ip[wordsC]) || Patched(ip[wordsSet]) || Patched(ip[wordsBranch])) {
-        return RunFirstOnly(word, sp, extra, frame);
-    }
     // One local throughout: its cell from the cache of the first push.
-    RValue* cell = CachedLocal(frame, first, ip[1]);
+    RValue* cell = CachedLocal(frame, first);
     if (cell == nullptr) return LookUpAndRetry(word, sp, extra, frame, first, ip[1]);
     const ZZObjectBase* locals = frame->locals;
     double x, b, c;
@@ -403,14 +383,11 @@ uint8_t* DoStep(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* 
     double stepped = Apply<O>(x, b);
     double d = stepped - c;
     if (d != d) return RunFirstOnly(word, sp, extra, frame);
-    if (VM_JudgeDifference(ip[wordsSet], d) == WhenTrue) {
-        int64_t target = static_cast<int64_t>(frame->positions[first + branchNumber]) +
-                         4ll * vm::BranchOffsetOf(ip[wordsBranch]);
-        int32_t number = target >= 0 && target < frame->codeSize ? frame->offsetMap[target >> 2] : -1;
+    if (VM_JudgeDifference(PreparedWord(frame, first + setNumber), d) == WhenTrue) {
+        int32_t number = frame->targets[first + branchNumber];
         if (number < 0) return RunFirstOnly(word, sp, extra, frame);
         RValue_InitReal(cell, stepped);
-        frame->pos = static_cast<int32_t>(target);
-        frame->next = number;
+        JumpToInstruction(frame, number);
         return sp;
     }
     RValue_InitReal(cell, stepped);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Files/Code/VM.h"
 #include "Files/Code/VMBuffer.h"
 #include "Files/Code/VM_Call.h"
 #include "Files/Code/VM_Handlers.h"
@@ -20,11 +21,11 @@ VMBuffer* MakeBuffer(const std::vector<uint32_t>& words, int32_t size = -1) {
     return new VMBuffer(copy, size < 0 ? static_cast<int32_t>(4 * words.size()) : size, 0, 0, true);
 }
 
-TEST(Prepare, AnEmptyBufferHasOneNullHandlerAndOneOffsetEntry) {
+TEST(Prepare, AnEmptyBufferHasOnlyTheEndHandlerAndOneOffsetEntry) {
     VMBuffer* buffer = MakeBuffer({});
     buffer->Prepare();
     EXPECT_EQ(buffer->instructionCount, 0);
-    EXPECT_EQ(buffer->ops[0].handler, nullptr);
+    EXPECT_EQ(buffer->ops[0].handler, VM_EndOfCode);
     EXPECT_EQ(buffer->offsetMap[0], 0);
     delete buffer;
 }
@@ -37,7 +38,7 @@ TEST(Prepare, OffsetMapNumbersInstructionsAndMarksExtraData) {
     const int32_t expected[] = {0, -1, 1, 2, 3, -1, -1};
     for (int i = 0; i < 7; ++i) EXPECT_EQ(buffer->offsetMap[i], expected[i]) << "word " << i;
     EXPECT_EQ(buffer->offsetMap[7], 0);
-    EXPECT_EQ(buffer->ops[4].handler, nullptr);
+    EXPECT_EQ(buffer->ops[4].handler, VM_EndOfCode);
     delete buffer;
 }
 
@@ -54,7 +55,7 @@ TEST(Prepare, BuffersOverTheSameWordsShareOnePreparedForm) {
     // The form outlives the buffer that made it while another uses it.
     delete first;
     EXPECT_NE(second->ops[0].handler, nullptr);
-    EXPECT_EQ(second->ops[2].handler, nullptr);
+    EXPECT_EQ(second->ops[2].handler, VM_EndOfCode);
     delete second;
 }
 
