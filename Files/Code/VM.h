@@ -72,6 +72,7 @@ struct VMExecFrame {
     int32_t resultType;    // type of the value `ret` left at depth 0; -1 none
     bool stopped;          // running code stopped by an error
     bool blockFromPool;
+    int32_t loopRounds;    // rounds a fused loop may still run without the dispatch loop
 };
 
 // Process-wide VM state (main thread only).

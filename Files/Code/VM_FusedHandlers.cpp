@@ -44,16 +44,27 @@ namespace {
     return op.handler(word, sp, extra, frame);
 }
 
-// The member cell of the plain struct held in a local's cell, or null (also
-// when the member is not where its id hashes to).
-[[gnu::always_inline]] inline RValue* MemberIn(const RValue* holder, uint32_t ref) {
-    ZZObjectBase* object = VM_PlainStruct(holder);
+// The plain struct held in a local's cell when it has members, or null.
+[[gnu::always_inline]] inline const ZZObjectBase* StructIn(const RValue* holder) {
+    const ZZObjectBase* object = VM_PlainStruct(holder);
     if (object == nullptr) return nullptr;
     const ObjectMemberMap* map = object->members;
-    if (map == nullptr || map->Capacity() == 0) return nullptr;
+    return map != nullptr && map->Capacity() != 0 ? object : nullptr;
+}
+
+// The member cell of such a struct (or null without one), or null when the
+// member is not where its id hashes to.
+[[gnu::always_inline]] inline RValue* MemberOf(const ZZObjectBase* object, uint32_t ref) {
+    if (object == nullptr) return nullptr;
+    const ObjectMemberMap* map = object->members;
     uint32_t hash = ObjectMemberMap::HashOf(static_cast<int32_t>(ref & vm::VARREF_ID_MASK));
     const ObjectMemberMap::Entry& entry = map->EntryAt(hash & (map->Capacity() - 1));
     return entry.hash == hash ? entry.value : nullptr;
+}
+
+// The member cell of the plain struct held in a local's cell, or null.
+[[gnu::always_inline]] inline RValue* MemberIn(const RValue* holder, uint32_t ref) {
+    return MemberOf(StructIn(holder), ref);
 }
 
 constexpr bool NeedsLocal(Src s) { return s == Src::Local || s == Src::LocalMember || s == Src::LocalElement; }
@@ -93,6 +104,25 @@ constexpr bool NeedsLocal(Sink k) { return k == Sink::PopLocal || k == Sink::Pop
     frame->next = number;
 }
 
+// Rounds a loop of fused handlers runs without returning to the dispatch
+// loop (the native stack grows by a round where calls are not tail calls).
+constexpr int32_t kLoopRounds = 64;
+
+// A taken branch from instruction `from` to instruction `number`: a branch
+// back to the start of a loop runs the handler there at once, as the
+// dispatch loop would (the stack has its reserve, no throw can be pending
+// after a fused sequence), for a bounded number of rounds in a row.
+[[gnu::always_inline]] inline uint8_t* Branch(VMExecFrame* frame, int32_t from, int32_t number, uint8_t* sp) {
+    JumpToInstruction(frame, number);
+    if (number > from || sp < frame->stackLimit || --frame->loopRounds <= 0) {
+        if (frame->loopRounds <= 0) frame->loopRounds = kLoopRounds;
+        return sp;
+    }
+    const VMOp& op = frame->ops[number];
+    frame->next = number + 1;
+    return op.handler(op.word, sp, frame->words + op.extra, frame);
+}
+
 // An operand as a double when it is a plain number (`cell`: the local's
 // cell for the operands that read a local).
 template <Src S>
@@ -119,9 +149,9 @@ template <Src S>
     } else if constexpr (S == Src::ConstD) {
         std::memcpy(out, ip + 1, sizeof *out);
     } else if constexpr (S == Src::LocalMember) {
-        const RValue* member = MemberIn(cell, ip[3]);
-        if (member == nullptr || !VM_IsPlainNumber(member)) return false;
-        *out = member->real;
+        // `cell` is the member's cell here (or null without one).
+        if (cell == nullptr || !VM_IsPlainNumber(cell)) return false;
+        *out = cell->real;
     } else {
         // `cell` is the index local's; the array local's is cached by the
         // instruction after it (a lookup of it is made by the caller first).
@@ -189,8 +219,22 @@ uint8_t* DoFused(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame*
         cellK = CachedLocal(frame, first + firstSink);
         if (cellK == nullptr) return LookUpAndRetry(word, sp, extra, frame, first + firstSink, ip[wordsSink + 1]);
     }
+    // The structs of member operands and of a member store; a struct that
+    // another of them holds already (the same local) is checked once.
+    const ZZObjectBase* structA = nullptr;
+    const ZZObjectBase* structB = nullptr;
+    RValue* memberA = cellA;
+    RValue* memberB = cellB;
+    if constexpr (A == Src::LocalMember) {
+        structA = StructIn(cellA);
+        memberA = MemberOf(structA, ip[3]);
+    }
+    if constexpr (B == Src::LocalMember) {
+        structB = A == Src::LocalMember && cellB == cellA ? structA : StructIn(cellB);
+        memberB = MemberOf(structB, ip[wordsB + 3]);
+    }
     double a, b;
-    if (!ReadOperand<A>(ip, cellA, B == Src::Stack ? sp + 16 : sp, frame, &a)) return RunFirstOnly(word, sp, extra, frame);
+    if (!ReadOperand<A>(ip, memberA, B == Src::Stack ? sp + 16 : sp, frame, &a)) return RunFirstOnly(word, sp, extra, frame);
     if constexpr (B == Src::LocalElement) {
         // The array local is the one the element push names, two instructions on.
         const RValue* arrayCell = CachedLocal(frame, first + firstB + 2);
@@ -198,7 +242,7 @@ uint8_t* DoFused(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame*
         const RValue* element = ElementIn(frame, cellB, arrayCell);
         if (element == nullptr) return RunFirstOnly(word, sp, extra, frame);
         b = element->real;
-    } else if (!ReadOperand<B>(ip + wordsB, cellB, sp, frame, &b)) {
+    } else if (!ReadOperand<B>(ip + wordsB, memberB, sp, frame, &b)) {
         return RunFirstOnly(word, sp, extra, frame);
     }
     if constexpr (O == OP_SET) {
@@ -212,8 +256,7 @@ uint8_t* DoFused(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame*
             int32_t number = frame->targets[first + firstSink];
             if (number < 0) return RunFirstOnly(word, sp, extra, frame);
             if constexpr (B == Src::LocalElement) ElementRead();
-            JumpToInstruction(frame, number);
-            return top;
+            return Branch(frame, first, number, top);
         }
     } else {
         double result = Apply<O>(a, b);
@@ -227,7 +270,10 @@ uint8_t* DoFused(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame*
             }
             RValue_InitReal(cellK, result);
         } else {
-            RValue* member = g_RollbackSessionRunning ? nullptr : MemberIn(cellK, ip[wordsSink + 3]);
+            const ZZObjectBase* structK = A == Src::LocalMember && cellK == cellA   ? structA
+                                          : B == Src::LocalMember && cellK == cellB ? structB
+                                                                                    : StructIn(cellK);
+            RValue* member = g_RollbackSessionRunning ? nullptr : MemberOf(structK, ip[wordsSink + 3]);
             if (member == nullptr || !Overwritable(member)) return RunFirstOnly(word, sp, extra, frame);
             RValue_InitReal(member, result);
         }
@@ -387,8 +433,7 @@ uint8_t* DoStep(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* 
         int32_t number = frame->targets[first + branchNumber];
         if (number < 0) return RunFirstOnly(word, sp, extra, frame);
         RValue_InitReal(cell, stepped);
-        JumpToInstruction(frame, number);
-        return sp;
+        return Branch(frame, first, number, sp);
     }
     RValue_InitReal(cell, stepped);
     frame->next = first + branchNumber + 1;
