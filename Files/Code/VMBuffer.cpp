@@ -1,6 +1,7 @@
 #include "Files/Code/VMBuffer.h"
 
 #include "Files/Code/VM.h"
+#include "Files/Code/VM_Call.h"
 #include "Files/Code/VM_Fused.h"
 #include "Files/Code/VM_Handlers.h"
 #include "Files/Code/VM_KeyMap.h"
@@ -52,7 +53,7 @@ void FuseSequences(const uint32_t* words, int32_t wordCount, const int32_t* posi
         sequences[number] = VM_FusedMatch(words + word, wordCount - word);
     }
     for (int32_t number = count - 1; number >= 0; --number) {
-        chain[number] = -1;
+        chain[number] = VM_RunsAtChainEnd(ops[number].handler) ? 0 : -1;
         const VMFusedSequence& sequence = sequences[number];
         if (sequence.instructions == 0) continue;
         int32_t next = number + sequence.instructions;

@@ -252,9 +252,11 @@ namespace {
 
 // Writes the marker of a call below `args` and switches the frame to the
 // callee's code, running from the instruction `number` at byte position
-// `start` of its (prepared) buffer. The new stack top.
+// `start` of its (prepared) buffer. A `recursive` call runs the frame's own
+// code and makes no locals object and no statics. The new stack top.
+template <bool recursive>
 [[gnu::always_inline]] inline uint8_t* EnterCallee(CCode* code, int32_t start, int32_t number, int32_t argc, RValue* args,
-                            VMExecFrame* frame, ZZObjectBase* locals) {
+                                                   VMExecFrame* frame, ZZObjectBase* locals) {
     auto* marker = reinterpret_cast<VMFrameMarker*>(reinterpret_cast<uint8_t*>(args) - sizeof(VMFrameMarker));
     uint8_t* top = frame->block + frame->blockSize;
     marker->sentinel = VM_MARKER_SENTINEL;
@@ -271,15 +273,24 @@ namespace {
     marker->savedPrototype = nullptr;
     marker->callerLocalsSerial = frame->localsSerial;
 
-    VM_SetFrameCode(frame, code);
     frame->marker = marker;
     frame->args = args;
     frame->argCount = argc;
-    if (__builtin_expect((code->codeFlags & CODEFLAG_STATICS) != 0, 0)) InstallStatics(code, marker, frame);
-    VM_SwitchBuffer(frame, code->codeBuffer, start, number);
     g_VMArgCount = argc;
     g_VMArgs = args;
     CurrentArrayOwner = reinterpret_cast<int64_t>(frame->self);
+    if constexpr (recursive) {
+        frame->pos = start;
+        frame->next = number;
+        frame->locals = nullptr;
+        frame->localsSupplied = (code->codeFlags & CODEFLAG_NO_LOCALS) != 0 ? 1 : 0;
+        frame->localsSerial = ++g_VMLocalsSerial;
+        ++frame->callDepth;
+        return reinterpret_cast<uint8_t*>(marker);
+    }
+    VM_SetFrameCode(frame, code);
+    if (__builtin_expect((code->codeFlags & CODEFLAG_STATICS) != 0, 0)) InstallStatics(code, marker, frame);
+    VM_SwitchBuffer(frame, code->codeBuffer, start, number);
     if ((code->codeFlags & CODEFLAG_NO_LOCALS) != 0) {
         frame->locals = nullptr;
         frame->localsSupplied = 1;
@@ -332,8 +343,8 @@ uint8_t* VM_CallScriptDirect(CScript* script, int32_t argc, RValue* args, uint8_
     VMBuffer* buffer = code->codeBuffer;
     if (buffer->ops == nullptr) buffer->Prepare();
     int32_t number = StartNumber(buffer, code->start);
-    if (number < 0) return EnterCallee(code, buffer->size, buffer->instructionCount, argc, args, frame, locals);
-    return EnterCallee(code, code->start, number, argc, args, frame, locals);
+    if (number < 0) return EnterCallee<false>(code, buffer->size, buffer->instructionCount, argc, args, frame, locals);
+    return EnterCallee<false>(code, code->start, number, argc, args, frame, locals);
 }
 
 uint8_t* DoCallBuiltin(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
@@ -345,28 +356,47 @@ uint8_t* DoCallBuiltin(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExec
     return CallBuiltin(static_cast<int32_t>(extra[0]), argc, sp, frame);
 }
 
+namespace {
+
+[[gnu::noinline]] uint8_t* CallScriptGeneral(CScript* script, int32_t argc, uint8_t* sp, VMExecFrame* frame) {
+    if (__builtin_expect(script != nullptr, 1)) {
+        CCode* code = script->code;
+        VMBuffer* buffer = code != nullptr ? code->codeBuffer : nullptr;
+        if (buffer != nullptr && buffer->ops != nullptr && code->arguments <= argc && !g_VMTraceScripts &&
+            sp - frame->block >= static_cast<int64_t>(sizeof(VMFrameMarker)) + VM_STACK_RESERVE) {
+            int32_t number = StartNumber(buffer, code->start);
+            if (number >= 0) return EnterCallee<false>(code, code->start, number, argc, reinterpret_cast<RValue*>(sp), frame, nullptr);
+        }
+    }
+    return VM_CallScriptDirect(script, argc, reinterpret_cast<RValue*>(sp), sp, frame, nullptr);
+}
+
+} // namespace
+
+// The common call, of a script that calls itself with no fewer arguments
+// than it declares and no locals or statics, finds the prepared code in the
+// frame already; every other call takes the general path.
 uint8_t* DoCallScript(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
     int32_t argc = static_cast<int32_t>(word & 0xFFFFu);
+    CScript* script = Script_Get(static_cast<int32_t>(extra[0]) - FUNCTION_ID_SCRIPT_BASE);
     if (!VM_HasItems(frame, sp, 16 * argc)) {
         VM_StackUnderflow(frame, "DoCall");
         return sp;
     }
-    CScript* script = Script_Get(static_cast<int32_t>(extra[0]) - FUNCTION_ID_SCRIPT_BASE);
-    // The common call: a prepared script taking no more arguments than are
-    // passed, with room for the marker in the block.
-    if (__builtin_expect(script != nullptr, 1)) {
-        CCode* code = script->code;
-        VMBuffer* buffer = code != nullptr ? code->codeBuffer : nullptr;
-        if (__builtin_expect(buffer != nullptr && buffer->ops != nullptr && code->arguments <= argc && !g_VMTraceScripts &&
-                                 sp - frame->block >= static_cast<int64_t>(sizeof(VMFrameMarker)) + VM_STACK_RESERVE,
-                             1)) {
-            int32_t number = StartNumber(buffer, code->start);
+    CCode* code = script != nullptr ? script->code : nullptr;
+    if (__builtin_expect(code != nullptr && code == frame->code, 1)) {
+        int32_t start = code->start;
+        bool plain = code->arguments <= argc && code->locals <= 0 && (code->codeFlags & CODEFLAG_STATICS) == 0 &&
+                     !g_VMTraceScripts && sp - frame->block >= static_cast<int64_t>(sizeof(VMFrameMarker)) + VM_STACK_RESERVE &&
+                     start >= 0 && start < frame->codeSize && (start & 3) == 0;
+        if (__builtin_expect(plain, 1)) {
+            int32_t number = frame->offsetMap[start >> 2];
             if (__builtin_expect(number >= 0, 1)) {
-                return EnterCallee(code, code->start, number, argc, reinterpret_cast<RValue*>(sp), frame, nullptr);
+                return EnterCallee<true>(code, start, number, argc, reinterpret_cast<RValue*>(sp), frame, nullptr);
             }
         }
     }
-    return VM_CallScriptDirect(script, argc, reinterpret_cast<RValue*>(sp), sp, frame, nullptr);
+    return CallScriptGeneral(script, argc, sp, frame);
 }
 
 uint8_t* DoCall(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
@@ -401,3 +431,5 @@ uint8_t* DoCall(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* 
     }
     return VM_CallScriptDirect(Script_Get(id - FUNCTION_ID_SCRIPT_BASE), argc, args, sp, frame, nullptr);
 }
+
+bool VM_RunsAtChainEnd(VMHandler handler) { return handler == DoCallScript || handler == DoRet; }

@@ -2,6 +2,8 @@
 // Handlers of "call" and the entry of a script from bytecode.
 #include <cstdint>
 
+#include "Files/Code/VMBuffer.h"
+
 struct RValue;
 struct VMExecFrame;
 class CScript;
@@ -17,3 +19,8 @@ uint8_t* DoCall(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* 
 // The direct forms chosen when the code is prepared.
 uint8_t* DoCallBuiltin(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame);
 uint8_t* DoCallScript(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame);
+
+// Whether a fused sequence may run this handler itself, as the last step of
+// its chain: the script call and the return need nothing of what the loop
+// does between instructions (the call makes its own room on the stack).
+bool VM_RunsAtChainEnd(VMHandler handler);

@@ -180,25 +180,13 @@ namespace {
     for (int32_t i = 0; i < count; ++i) RValue_Free(&args[i]);
 }
 
-// Returns from the innermost script call: the caller's state comes back from
-// the marker (its code unit gives the buffer, debug pair and name), the
-// callee's locals object and arguments are released. The address just above
-// the callee's arguments.
-[[gnu::always_inline]] inline uint8_t* LeaveCall(VMExecFrame* frame) {
-    ++g_VMReturnCount;
-    VMFrameMarker* marker = frame->marker;
-    if (__builtin_expect(marker->sentinel != VM_MARKER_SENTINEL, 0)) CorruptMarker();
-    --frame->callDepth;
-    CCode* leaving = frame->code;
-    if (__builtin_expect((leaving->codeFlags & CODEFLAG_STATICS) != 0, 0) && frame->self != nullptr &&
-        marker->savedPrototype != nullptr) {
-        ObjectOf(frame->self)->prototype = marker->savedPrototype;
-    }
+// Puts the caller's state back from the marker (its code unit gives the
+// buffer, debug pair and name); `sameBuffer` when the caller runs in the
+// frame's prepared buffer. The address just above the callee's arguments.
+template <bool sameBuffer>
+[[gnu::always_inline]] inline uint8_t* RestoreCaller(VMExecFrame* frame, const VMFrameMarker* marker) {
     RValue* calleeArgs = frame->args;
     int32_t calleeArgCount = frame->argCount;
-    if (frame->locals != nullptr && frame->localsSupplied == 0) Locals_Free(frame->locals);
-    if (__builtin_expect(marker->tryRecords != nullptr, 0)) VMTry_FreeRecords(marker);
-
     CCode* code = marker->callerCode;
     uint8_t* top = BlockTop(frame);
     frame->self = marker->callerSelf;
@@ -207,27 +195,55 @@ namespace {
     frame->locals = marker->callerLocals;
     frame->localsSupplied = marker->callerLocalsSupplied;
     frame->localsSerial = marker->callerLocalsSerial;
-    RValue* callerArgs = reinterpret_cast<RValue*>(top - marker->callerArgsDist);
+    auto* callerArgs = reinterpret_cast<RValue*>(top - marker->callerArgsDist);
     frame->args = callerArgs;
     frame->argCount = marker->callerArgCount;
     frame->marker = marker->callerMarkerDist < 0 ? nullptr : reinterpret_cast<VMFrameMarker*>(top - marker->callerMarkerDist);
-    VMBuffer* buffer = code->codeBuffer;
+    [[maybe_unused]] VMBuffer* buffer = code->codeBuffer;
     int32_t next = marker->callerNext;
-    if (__builtin_expect(frame->buffer != buffer || buffer->ops == nullptr, 0)) VM_SwitchBuffer(frame, buffer, 0, next);
+    if (!sameBuffer && (frame->buffer != buffer || buffer->ops == nullptr)) VM_SwitchBuffer(frame, buffer, 0, next);
     frame->next = next;
     frame->pos = frame->positions[next];
-
-    for (int32_t i = 0; i < calleeArgCount; ++i) {
-        const RValue* arg = &calleeArgs[i];
-        if (__builtin_expect(RValue_KindNeedsWork(arg->kind) || (arg->kind & KIND_MASK) == KIND_PTR, 0)) {
-            ReleaseArguments(calleeArgs + i, calleeArgCount - i);
-            break;
-        }
-    }
     g_VMArgs = callerArgs;
     g_VMArgCount = frame->argCount;
     CurrentArrayOwner = reinterpret_cast<int64_t>(frame->self);
     return reinterpret_cast<uint8_t*>(calleeArgs + calleeArgCount);
+}
+
+// Whether the innermost call ends with nothing to undo but the frame switch:
+// a sound marker, no statics to put back, no locals object or try record to
+// free, arguments that own nothing, and a caller in the same prepared code.
+[[gnu::always_inline]] inline bool IsPlainReturn(const VMExecFrame* frame, const VMFrameMarker* marker) {
+    if (marker->sentinel != VM_MARKER_SENTINEL || (frame->code->codeFlags & CODEFLAG_STATICS) != 0 ||
+        (frame->locals != nullptr && frame->localsSupplied == 0) || marker->tryRecords != nullptr ||
+        marker->callerCode->codeBuffer != frame->buffer || frame->buffer->ops == nullptr) {
+        return false;
+    }
+    for (int32_t i = 0; i < frame->argCount; ++i) {
+        uint32_t kind = frame->args[i].kind;
+        if (RValue_KindNeedsWork(kind) || (kind & KIND_MASK) == KIND_PTR) return false;
+    }
+    return true;
+}
+
+// Returns from the innermost script call: the callee's locals object, try
+// records and arguments are released and the caller's state comes back.
+uint8_t* LeaveCall(VMExecFrame* frame) {
+    ++g_VMReturnCount;
+    VMFrameMarker* marker = frame->marker;
+    if (__builtin_expect(marker->sentinel != VM_MARKER_SENTINEL, 0)) CorruptMarker();
+    --frame->callDepth;
+    if (__builtin_expect((frame->code->codeFlags & CODEFLAG_STATICS) != 0, 0) && frame->self != nullptr &&
+        marker->savedPrototype != nullptr) {
+        ObjectOf(frame->self)->prototype = marker->savedPrototype;
+    }
+    RValue* calleeArgs = frame->args;
+    int32_t calleeArgCount = frame->argCount;
+    if (frame->locals != nullptr && frame->localsSupplied == 0) Locals_Free(frame->locals);
+    if (__builtin_expect(marker->tryRecords != nullptr, 0)) VMTry_FreeRecords(marker);
+    uint8_t* end = RestoreCaller<false>(frame, marker);
+    ReleaseArguments(calleeArgs, calleeArgCount);
+    return end;
 }
 
 } // namespace
@@ -244,16 +260,11 @@ uint8_t* VM_EndOfCode(uint32_t, uint8_t*, const uint32_t*, VMExecFrame* frame) {
     return top;
 }
 
-uint8_t* DoRet(uint32_t word, uint8_t* sp, const uint32_t*, VMExecFrame* frame) {
-    uint32_t type = (word >> 16) & 0xFFu;
-    if (__builtin_expect(type == vm::TYPE_VARIABLE && frame->callDepth > 0, 1) &&
-        VM_HasItems(frame, sp, static_cast<int32_t>(sizeof(RValue)))) {
-        RValue value;
-        std::memcpy(&value, sp, sizeof value);
-        uint8_t* top = LeaveCall(frame) - sizeof(RValue);
-        std::memcpy(top, &value, sizeof value);
-        return top;
-    }
+namespace {
+
+// `ret` at depth 0, of another type than a value, or leaving a call with
+// something to release.
+[[gnu::noinline]] uint8_t* ReturnGeneral(uint32_t type, uint8_t* sp, VMExecFrame* frame) {
     if (frame->callDepth <= 0) {
         ++g_VMReturnCount;
         int32_t bytes = type == vm::TYPE_INT16 ? 0 : ReturnedBytes(type);
@@ -280,6 +291,27 @@ uint8_t* DoRet(uint32_t word, uint8_t* sp, const uint32_t*, VMExecFrame* frame) 
     uint8_t* top = LeaveCall(frame) - sizeof(RValue);
     std::memcpy(top, &value, sizeof value);
     return top;
+}
+
+} // namespace
+
+// The common return, a value from a call with nothing to release, touches
+// only the frame and the marker.
+uint8_t* DoRet(uint32_t word, uint8_t* sp, const uint32_t*, VMExecFrame* frame) {
+    uint32_t type = (word >> 16) & 0xFFu;
+    VMFrameMarker* marker = frame->marker;
+    if (__builtin_expect(type == vm::TYPE_VARIABLE && frame->callDepth > 0 && sp + sizeof(RValue) <= reinterpret_cast<uint8_t*>(marker) &&
+                             IsPlainReturn(frame, marker),
+                         1)) {
+        ++g_VMReturnCount;
+        --frame->callDepth;
+        RValue value;
+        std::memcpy(&value, sp, sizeof value);
+        uint8_t* top = RestoreCaller<true>(frame, marker) - sizeof(RValue);
+        std::memcpy(top, &value, sizeof value);
+        return top;
+    }
+    return ReturnGeneral(type, sp, frame);
 }
 
 uint8_t* DoExit(uint32_t, uint8_t* sp, const uint32_t*, VMExecFrame* frame) {
