@@ -8,6 +8,7 @@
 #include "Files/Code/GCHooks.h"
 #include "Files/Code/JSConvert.h"
 #include "Files/Code/JSObject.h"
+#include "Files/Instance/DisposeMember.h"
 #include "Files/Instance/ObjectMemberMap.h"
 #include "Files/Instance/ObjectPools.h"
 #include "Files/Instance/RValueCell.h"
@@ -91,7 +92,7 @@ void ZZObjectBase::Release(ZZObjectBase* object) {
     }
     if (object->objectKind == OBJKIND_STRUCT && !object->slots) {
         RValue dispose;
-        JS_GetProperty(object, &dispose, "dispose");
+        DisposeMember_Find(object, &dispose);
         if (dispose.kind == KIND_OBJECT && dispose.obj && dispose.obj->objectKind == OBJKIND_METHOD) {
             RValue result;
             RValue_InitUndefined(&result);

@@ -1,0 +1,93 @@
+// Call benchmark (not a test): recursive fib(27) through script calls, once
+// with the argument read directly and once through a local variable, so
+// that the cost of a call's locals object shows. Each line gives the best of
+// five runs, the time per call, and the ratio to the plain call.
+//
+// usage: bench_calls [DIRECTORY]   (the directory of calls.game)
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Files/Code/RValue.h"
+#include "Files/Runner/GameFile.h"
+#include "Files/Script/Script_Main.h"
+#include "Files/Variable/Variable_BuiltIn.h"
+#include "Files/Variable/Variable_Global.h"
+#include "Platform/MemoryManager.h"
+#include "Quoxel.h"
+#include "QuoxelCommandLine.h"
+#include "tools/gamebuild/SectionRegistry.h"
+
+namespace {
+
+constexpr int kRuns = 5;
+constexpr double kCalls = 635621;  // calls of fib made by fib(27)
+
+bool LoadGame(const std::string& source) {
+    gamebuild::Game game;
+    try {
+        gamebuild::CompileFile(source, game);
+        game.Finish();
+    } catch (const gamebuild::Error& e) {
+        std::fprintf(stderr, "bench_calls: %s\n", e.what());
+        return false;
+    }
+    const std::vector<uint8_t>& bytes = game.GameFileBytes();
+    auto* image = static_cast<uint8_t*>(MemoryManager::Alloc(bytes.size() + 1, __FILE__, __LINE__, true));
+    std::memcpy(image, bytes.data(), bytes.size());
+    GameFile_Prepass(image, static_cast<uint32_t>(bytes.size()));
+    if (!GameFile_ProcessChunks(image, static_cast<uint32_t>(bytes.size()))) return false;
+    Variable_Global_Init();
+    return Script_Prepare();
+}
+
+// Best time of the runs of one script, or a negative time when it fails or
+// gives a wrong result.
+double BestOf(const char* script) {
+    int32_t id = Script_FindIdByName(script);
+    auto* global = reinterpret_cast<CInstance*>(GlobalObject);
+    double best = -1;
+    for (int run = 0; run < kRuns; ++run) {
+        RValue result;
+        RValue_InitUndefined(&result);
+        auto start = std::chrono::steady_clock::now();
+        bool ran = Script_Run(id, global, global, 0, &result, nullptr);
+        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        bool right = ran && (result.kind & KIND_MASK) == KIND_NUMBER && result.real == 196418.0;
+        RValue_Free(&result);
+        if (!right) return -1;
+        if (best < 0 || seconds < best) best = seconds;
+    }
+    return best;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::string directory = argc > 1 ? argv[1] : QX_BENCH_DIR;
+    MarkMainThread();
+    g_Headless = true;
+    Variable_BuiltIn_Init();
+    if (!LoadGame(directory + "/calls.game")) {
+        std::fprintf(stderr, "bench_calls: cannot load %s/calls.game\n", directory.c_str());
+        return 1;
+    }
+    const struct {
+        const char* script;
+        const char* what;
+    } programs[] = {{"bench_plain", "fib(27), argument read directly"}, {"bench_locals", "fib(27), argument kept in a local"}};
+    std::printf("%-40s %10s %12s %8s\n", "program", "best (s)", "ns per call", "ratio");
+    double plain = 0;
+    for (const auto& program : programs) {
+        double seconds = BestOf(program.script);
+        if (seconds < 0) {
+            std::printf("%-40s %10s\n", program.what, "(failed)");
+            continue;
+        }
+        if (plain == 0) plain = seconds;
+        std::printf("%-40s %10.4f %12.1f %8.2f\n", program.what, seconds, seconds / kCalls * 1e9, seconds / plain);
+    }
+    return 0;
+}
