@@ -11,6 +11,9 @@
 #include "Files/Code/RValueConvert.h"
 #include "Files/Code/RuntimeError.h"
 #include "Files/Code/VM.h"
+#include "Files/Code/VMStackRelease.h"
+#include "Files/Code/VMStackShape.h"
+#include "Files/Code/Code_Unit.h"
 #include "Files/Code/VM_With.h"
 #include "Files/Code/ZZQXNException.h"
 #include "Platform/MemoryManager.h"
@@ -55,10 +58,94 @@ VMExecFrame* HandlerFrame() {
     return nullptr;
 }
 
-// Leaves the script calls of a frame above its innermost try block.
-void Unwind(VMExecFrame* frame) {
-    while (frame->callDepth > 0 && frame->marker != nullptr && frame->marker->tryRecords == nullptr)
-        VM_LeaveFrame(frame);
+// Where a throw left a frame's innermost running function: the instruction
+// whose handler raised it (or called the native code that did), and the
+// part of the stack whose items are released once that handler returns.
+struct ThrowPoint {
+    VMExecFrame* frame;
+    const uint32_t* words;
+    int32_t size;
+    int32_t start;
+    int32_t pos;
+    int32_t baseDist;   // the function's stack begins here (its marker), from the block top
+    int32_t limitDist;  // items deeper than this are kept (a try block resumes there)
+};
+ThrowPoint* g_throwPoints = nullptr;
+int32_t g_throwPointCount = 0;
+int32_t g_throwPointCapacity = 0;
+
+ThrowPoint* FindThrowPoint(const VMExecFrame* frame) {
+    for (int32_t i = 0; i < g_throwPointCount; ++i)
+        if (g_throwPoints[i].frame == frame) return &g_throwPoints[i];
+    return nullptr;
+}
+
+void ForgetThrowPoint(const VMExecFrame* frame) {
+    ThrowPoint* point = FindThrowPoint(frame);
+    if (point != nullptr) *point = g_throwPoints[--g_throwPointCount];
+    if (g_throwPointCount == 0) {
+        MemoryManager::Free(g_throwPoints);
+        g_throwPoints = nullptr;
+        g_throwPointCapacity = 0;
+    }
+}
+
+void NoteThrowPoint(VMExecFrame* frame, int32_t limitDist) {
+    if (frame->marker == nullptr || frame->buffer == nullptr || frame->code == nullptr) return;
+    ThrowPoint* point = FindThrowPoint(frame);
+    if (point == nullptr) {
+        if (g_throwPointCount == g_throwPointCapacity) {
+            int32_t grown = g_throwPointCapacity ? g_throwPointCapacity * 2 : 4;
+            auto* points = static_cast<ThrowPoint*>(
+                MemoryManager::ReAlloc(g_throwPoints, sizeof(ThrowPoint) * static_cast<uint64_t>(grown), __FILE__, __LINE__));
+            if (points == nullptr) return;
+            g_throwPoints = points;
+            g_throwPointCapacity = grown;
+        }
+        point = &g_throwPoints[g_throwPointCount++];
+    }
+    int32_t baseDist = static_cast<int32_t>(BlockTop(frame) - reinterpret_cast<uint8_t*>(frame->marker));
+    *point = ThrowPoint{frame, frame->buffer->words, frame->codeSize, frame->code->start, VM_ExecPos(frame), baseDist,
+                        limitDist < 0 ? baseDist : limitDist};
+}
+
+// Releases what the instruction a throw came from left on the stack, now
+// that its handler has returned `sp` (null: it ended in a native exception).
+void ReleaseThrowPoint(VMExecFrame* frame, uint8_t* sp) {
+    ThrowPoint* point = FindThrowPoint(frame);
+    if (point == nullptr) return;
+    ThrowPoint at = *point;
+    ForgetThrowPoint(frame);
+    VMShapeStep step;
+    if (!VMStackShape_At(at.words, at.size, at.start, at.pos, &step)) return;
+    uint8_t* top = BlockTop(frame);
+    VMStack_ReleaseAtThrow(step, at.words[at.pos / 4], sp, top - at.baseDist, top - at.limitDist);
+}
+
+// Releases the items a function had on the stack beneath the call it is
+// returning from (its call is left for a throw): they lie from `top`, just
+// above the callee's arguments, to its marker, down to `limit`.
+void ReleaseCallerItems(VMExecFrame* frame, uint8_t* top, uint8_t* limit) {
+    if (frame->marker == nullptr || frame->code == nullptr) return;
+    VMShapeStep step;
+    if (!VMStackShape_At(frame->buffer->words, frame->codeSize, frame->code->start, VM_ExecPos(frame), &step)) return;
+    VMShape waiting;
+    if (!waiting.AssignPrefix(step.before, step.before.count - step.pops)) return;
+    VMStack_ReleaseItems(top, reinterpret_cast<uint8_t*>(frame->marker), limit, waiting);
+}
+
+// Leaves the script calls of a frame, releasing the items each caller had
+// waiting beneath its call: up to the function holding `record` (whose
+// items from its try block's resume position on are kept), or all of them.
+void Unwind(VMExecFrame* frame, const VMTryRecord* record) {
+    while (frame->callDepth > 0 && frame->marker != nullptr &&
+           (record == nullptr || frame->marker->tryRecords == nullptr)) {
+        uint8_t* top = VM_LeaveFrame(frame);
+        uint8_t* limit = reinterpret_cast<uint8_t*>(frame->marker);
+        if (record != nullptr && frame->marker != nullptr && frame->marker->tryRecords == record)
+            limit = BlockTop(frame) - record->resumeOffset;
+        ReleaseCallerItems(frame, top, limit);
+    }
 }
 
 } // namespace
@@ -68,9 +155,15 @@ bool VMTry_HasHandler() { return HandlerFrame() != nullptr; }
 bool VMTry_ArmNearestHandler() {
     VMExecFrame* target = HandlerFrame();
     if (target == nullptr) return false;
-    for (VMExecFrame* frame = g_VMCurrentFrame; frame != target; frame = frame->caller) Unwind(frame);
-    Unwind(target);
     VMTryRecord* record = FrameHandler(target);
+    // Frames between end with the throw: every call in them is left.
+    for (VMExecFrame* frame = g_VMCurrentFrame; frame != target; frame = frame->caller) {
+        NoteThrowPoint(frame, -1);
+        Unwind(frame, nullptr);
+    }
+    bool sameFunction = target->marker != nullptr && target->marker->tryRecords == record;
+    NoteThrowPoint(target, sameFunction ? record->resumeOffset : -1);
+    Unwind(target, record);
     int32_t pos = record->catchPos >= 0 ? record->catchPos : record->finallyPos;
     if (!VM_JumpTo(target, pos, "JS_Throw")) return false;
     g_JSThrow.resume = true;
@@ -93,6 +186,7 @@ void VMTry_FreeRecords(VMFrameMarker* marker) {
 }
 
 void VMTry_FreeFrameRecords(VMExecFrame* frame) {
+    ForgetThrowPoint(frame);
     VMWith_ReleaseDeeperThan(frame, -1);
     for (VMFrameMarker* marker = frame->marker; marker != nullptr && marker->sentinel == VM_MARKER_SENTINEL;
          marker = CallerMarker(frame, marker))
@@ -102,6 +196,7 @@ void VMTry_FreeFrameRecords(VMExecFrame* frame) {
 uint8_t* VMTry_AfterInstruction(VMExecFrame* frame, uint8_t* sp, bool* stop) {
     *stop = false;
     if (!g_JSThrow.resume) return sp;
+    ReleaseThrowPoint(frame, sp);
     if (g_resume.target != frame) {
         // The throw resumes in an outer frame once the native code between returns.
         *stop = true;

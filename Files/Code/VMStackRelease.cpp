@@ -1,0 +1,130 @@
+#include "Files/Code/VMStackRelease.h"
+
+#include <cstring>
+
+#include "Files/Code/RValue.h"
+#include "Files/Code/SharedString.h"
+#include "Files/Code/VM_Opcodes.h"
+
+namespace {
+
+// Bytes of a with-block state, read from its first word (the newest): 0
+// ends the block (saved other and self beneath), -1 iterates an array
+// (cursor, start, other, self), anything else is the second of two
+// instances (then 0, other, self).
+int32_t WithStateSize(const uint8_t* at) {
+    int64_t first;
+    std::memcpy(&first, at, sizeof first);
+    return first == 0 ? 24 : first == -1 ? 40 : 32;
+}
+
+// What releasing a layout would do, to compare layouts.
+struct Plan {
+    bool fits = false;
+    uint64_t signature = 1469598103934665603ull;
+    int32_t releases = 0;
+    uint8_t* carefulEnd = nullptr;  // end of the `careful` newest items
+};
+
+// Walks the items from the newest at `top` toward `base`. With `release`,
+// frees the owning items below `limit`; items starting below `carefulEnd`
+// are freed only when they are values holding an array or object.
+Plan Walk(uint8_t* top, uint8_t* base, uint8_t* limit, const VMShape& types, int32_t careful, uint8_t* carefulEnd,
+          bool release) {
+    Plan plan;
+    plan.carefulEnd = top;
+    bool limitMet = limit == top;
+    uint8_t* at = top;
+    for (int32_t i = types.count - 1; i >= 0; --i) {
+        uint8_t type = types.types[i];
+        if (at >= base) return plan;
+        int32_t size = type == VMITEM_WITH ? (base - at >= 8 ? WithStateSize(at) : 0) : VMStackShape_ItemSize(type);
+        if (size == 0 || base - at < size) return plan;
+        bool owning = type == vm::TYPE_VARIABLE || type == vm::TYPE_STRING;
+        if (at + size <= limit && owning) {
+            ++plan.releases;
+            plan.signature = (plan.signature ^ ((static_cast<uint64_t>(at - top) << 8) | type)) * 1099511628211ull;
+            if (release && type == vm::TYPE_STRING && at >= carefulEnd) {
+                SharedString* s;
+                std::memcpy(&s, at, sizeof s);
+                if (s != nullptr) SharedString_Release(s);
+                std::memset(at, 0, sizeof s);
+            } else if (release && type == vm::TYPE_VARIABLE) {
+                auto* v = reinterpret_cast<RValue*>(at);
+                uint32_t kind = v->kind & KIND_MASK;
+                if (at >= carefulEnd || kind == KIND_ARRAY || kind == KIND_OBJECT) RValue_Free(v);
+            }
+        }
+        at += size;
+        if (types.count - i == careful) plan.carefulEnd = at;
+        if (at == limit) limitMet = true;
+    }
+    plan.fits = at == base && limitMet;
+    return plan;
+}
+
+// Handlers that read their operands as values and may, on the way to an
+// error, let go of a string operand without taking it off the stack.
+bool LeavesStaleStrings(uint32_t word) {
+    uint8_t slot = vm::SlotOf(word);
+    return slot == vm::SLOT_CONV || (slot >= vm::SLOT_MUL && slot <= vm::SLOT_SHR);
+}
+
+} // namespace
+
+bool VMStack_ReleaseItems(uint8_t* top, uint8_t* base, uint8_t* limit, const VMShape& types) {
+    if (!Walk(top, base, limit, types, 0, top, false).fits) return false;
+    Walk(top, base, limit, types, 0, top, true);
+    return true;
+}
+
+namespace {
+
+// Layout j of an instruction: -1 its result after its operands (it
+// completed), else its operands with the last j of them taken off.
+bool Layout(const VMShapeStep& step, int32_t j, VMShape* out) {
+    if (j < 0) return out->AssignPrefix(step.after, step.after.count);
+    return out->AssignPrefix(step.before, step.before.count - j);
+}
+
+} // namespace
+
+bool VMStack_ReleaseAtThrow(const VMShapeStep& step, uint32_t word, uint8_t* top, uint8_t* base, uint8_t* limit) {
+    bool careful = LeavesStaleStrings(word);
+    if (top == nullptr) {
+        // A native exception left the handler: its operands are where they
+        // were, and the stack top is where they begin.
+        int64_t bytes = 0;
+        for (int32_t i = 0; i < step.before.count; ++i) {
+            int32_t size = VMStackShape_ItemSize(step.before.types[i]);
+            if (size == 0) return false;
+            bytes += size;
+        }
+        top = base - bytes;
+        Plan plan = Walk(top, base, limit, step.before, careful ? step.pops : 0, top, false);
+        if (!plan.fits) return false;
+        Walk(top, base, limit, step.before, 0, plan.carefulEnd, true);
+        return true;
+    }
+    VMShape layout;
+    int32_t chosen = -2;
+    Plan chosenPlan;
+    for (int32_t j = -1; j <= step.pops; ++j) {
+        if (!Layout(step, j, &layout)) return false;
+        int32_t carefulCount = careful && j >= 0 ? step.pops - j : 0;
+        Plan plan = Walk(top, base, limit, layout, carefulCount, top, false);
+        if (!plan.fits) continue;
+        if (chosen == -2) {
+            chosen = j;
+            chosenPlan = plan;
+            continue;
+        }
+        // Layouts that fit alike release the same items; the more careful
+        // reading of them wins.
+        if (plan.signature != chosenPlan.signature || plan.releases != chosenPlan.releases) return false;
+        if (plan.carefulEnd > chosenPlan.carefulEnd) chosenPlan.carefulEnd = plan.carefulEnd;
+    }
+    if (chosen == -2 || !Layout(step, chosen, &layout)) return false;
+    Walk(top, base, limit, layout, 0, chosenPlan.carefulEnd, true);
+    return true;
+}

@@ -1,0 +1,608 @@
+// Works out the stack shape of a function by following its control flow from
+// its start (and from the catch and finally positions its try blocks name)
+// with each instruction's pops and pushes. Shapes are kept as a tree of
+// items (each shape is its top item and the shape beneath it), so a push is
+// one new node. Analyses are kept per block of code and checked against the
+// code's words before each use, so a block freed and replaced by other code
+// at the same address is analysed afresh.
+#include "Files/Code/VMStackShape.h"
+
+#include <cstring>
+
+#include "Files/Code/Builtin.h"
+#include "Files/Code/JSThrow.h"
+#include "Files/Code/VM_Opcodes.h"
+#include "Platform/MemoryManager.h"
+
+namespace {
+
+constexpr int32_t EMPTY = -1;      // no items
+constexpr int32_t UNREACHED = -2;  // no path found to the instruction yet
+constexpr int32_t UNKNOWN = -3;    // paths disagree, or an instruction's effect is unknown
+
+struct Node {
+    int32_t parent;
+    uint8_t type;
+    bool known;     // the item is a number the code wrote as a constant
+    int64_t value;
+};
+
+struct Analysis {
+    const uint32_t* words;
+    int32_t size;
+    int32_t start;
+    uint64_t hash;
+    int32_t wordCount;
+    int32_t* state;     // per code word: the shape before the instruction starting there
+    uint8_t* isStart;   // per code word: an instruction starts there
+    Node* nodes;
+    int32_t nodeCount;
+    int32_t nodeCapacity;
+    int32_t* work;      // positions waiting to be followed
+    int32_t workCount;
+    int32_t workCapacity;
+};
+
+uint8_t ItemTypeOf(uint8_t type) { return type == vm::TYPE_INT16 ? static_cast<uint8_t>(vm::TYPE_INT32) : type; }
+
+// 1 for values, 2 for strings, 0 for items that own nothing.
+int OwnershipOf(uint8_t type) { return type == vm::TYPE_VARIABLE ? 1 : type == vm::TYPE_STRING ? 2 : 0; }
+
+uint64_t HashWords(const uint32_t* words, int32_t wordCount) {
+    uint64_t hash = 1469598103934665603ull;
+    for (int32_t i = 0; i < wordCount; ++i) hash = (hash ^ words[i]) * 1099511628211ull;
+    return hash;
+}
+
+int32_t NewNode(Analysis& a, int32_t parent, uint8_t type, bool known, int64_t value) {
+    if (parent == UNKNOWN) return UNKNOWN;
+    if (a.nodeCount == a.nodeCapacity) {
+        int32_t grown = a.nodeCapacity ? a.nodeCapacity * 2 : 256;
+        auto* nodes = static_cast<Node*>(MemoryManager::ReAlloc(a.nodes, sizeof(Node) * static_cast<uint64_t>(grown), __FILE__, __LINE__));
+        if (nodes == nullptr) return UNKNOWN;
+        a.nodes = nodes;
+        a.nodeCapacity = grown;
+    }
+    a.nodes[a.nodeCount] = Node{parent, type, known, value};
+    return a.nodeCount++;
+}
+
+bool SameShape(const Analysis& a, int32_t x, int32_t y) {
+    while (x != y) {
+        if (x < 0 || y < 0 || a.nodes[x].type != a.nodes[y].type) return false;
+        x = a.nodes[x].parent;
+        y = a.nodes[y].parent;
+    }
+    return true;
+}
+
+// An instruction's effect, applied to one shape.
+struct Cursor {
+    Analysis& a;
+    int32_t top;
+    int32_t pops = 0;
+    bool ok = true;
+
+    // Takes the top item (a copy: pushes move the node storage); `declared`
+    // is the type the instruction reads it as (0xFF: any item).
+    Node Pop(uint8_t declared) {
+        Node none{UNKNOWN, VMITEM_SCALAR, false, 0};
+        if (!ok || top < 0) {
+            ok = false;
+            return none;
+        }
+        Node node = a.nodes[top];
+        if (declared != 0xFF && !Fits(node.type, ItemTypeOf(declared))) {
+            ok = false;
+            return none;
+        }
+        top = node.parent;
+        ++pops;
+        return node;
+    }
+    void Push(uint8_t type, bool known = false, int64_t value = 0) {
+        if (!ok) return;
+        top = NewNode(a, top, ItemTypeOf(type), known, value);
+        if (top == UNKNOWN) ok = false;
+    }
+    static bool Fits(uint8_t item, uint8_t declared) {
+        if (item == VMITEM_WITH || declared == VMITEM_WITH) return item == declared;
+        if (item == VMITEM_SCALAR) return declared != vm::TYPE_VARIABLE;
+        return VMStackShape_ItemSize(item) == VMStackShape_ItemSize(declared) &&
+               OwnershipOf(item) == OwnershipOf(declared);
+    }
+};
+
+// Where control goes after an instruction, with the shape each place gets.
+struct Successors {
+    int32_t pos[4];
+    int32_t shape[4];
+    int32_t count = 0;
+    void Add(int32_t p, int32_t s) {
+        if (count < 4) {
+            pos[count] = p;
+            shape[count] = s;
+            ++count;
+        }
+    }
+};
+
+void PushConstant(Cursor& c, uint32_t word, const uint32_t* extra, bool hasExtra) {
+    uint8_t type = vm::Type1Of(word);
+    switch (type) {
+    case vm::TYPE_DOUBLE: {
+        if (!hasExtra) break;
+        double d;
+        std::memcpy(&d, extra, sizeof d);
+        bool whole = d >= -2147483648.0 && d <= 2147483647.0 && static_cast<double>(static_cast<int64_t>(d)) == d;
+        c.Push(type, whole, whole ? static_cast<int64_t>(d) : 0);
+        return;
+    }
+    case vm::TYPE_INT64: {
+        if (!hasExtra) break;
+        int64_t l;
+        std::memcpy(&l, extra, sizeof l);
+        c.Push(type, true, l);
+        return;
+    }
+    case vm::TYPE_FLOAT:
+        if (hasExtra) c.Push(type);
+        return;
+    case vm::TYPE_INT32:
+    case vm::TYPE_BOOL:
+        if (hasExtra) c.Push(type, true, static_cast<int32_t>(extra[0]));
+        return;
+    case vm::TYPE_INT16: c.Push(type, true, vm::Low16Of(word)); return;
+    case vm::TYPE_STRING:
+        // A string the game file does not have pushes nothing (after its error).
+        if (hasExtra) c.Push(type);
+        return;
+    case vm::TYPE_DEBUGSTRING: c.Push(type); return;
+    default: break;
+    }
+}
+
+// The scope of a variable access: from the word, or the constant the code
+// pushed for it. A scope computed at run time is taken to name no container.
+int64_t ScopeOf(uint32_t word, const Node* fromStack, bool plus) {
+    int64_t scope = fromStack == nullptr ? vm::Low16Of(word) : fromStack->known ? fromStack->value : 0;
+    return plus ? scope + 100000 : scope;
+}
+
+void PopContainers(Cursor& c, int64_t scope) {
+    if (scope == vm::SCOPE_STACKTOP) c.Pop(vm::TYPE_VARIABLE);
+    if (scope == vm::SCOPE_MEMBER) {
+        c.Pop(vm::TYPE_VARIABLE);
+        c.Pop(vm::TYPE_VARIABLE);
+    }
+}
+
+void PushVariable(Cursor& c, uint32_t word, uint32_t ref) {
+    bool takesIndex = (ref & vm::VARREF_NO_INDEX) == 0 || (ref & vm::VARREF_ACCESS) != 0;
+    if (takesIndex) c.Pop(vm::TYPE_INT32);
+    bool inWord = (ref & vm::VARREF_SCOPE_IN_WORD) != 0;
+    Node scope = inWord ? Node{} : c.Pop(vm::TYPE_INT32);
+    PopContainers(c, ScopeOf(word, inWord ? nullptr : &scope, (ref & vm::VARREF_SCOPE_PLUS) != 0));
+    c.Push(vm::TYPE_VARIABLE);
+}
+
+// "pop" and "popv": a store, the delete form, or the exchange form. False
+// when the instruction only reports an error.
+bool Store(Cursor& c, uint32_t word, const uint32_t* extra) {
+    uint8_t type1 = vm::Type1Of(word), type2 = vm::Type2Of(word);
+    if (type1 == vm::TYPE_INT16) {
+        int32_t size = type2 <= vm::TYPE_STRING ? VMStackShape_ItemSize(type2) : 0;
+        int32_t distance = 4 * static_cast<int8_t>(word & 0xFFu);
+        int32_t move = 4 * static_cast<int8_t>((word >> 8) & 0xFFu);
+        if (size > 0 && distance == size) {
+            Node first = c.Pop(type2);
+            Node second = c.Pop(type2);
+            if (!c.ok) return true;
+            c.Push(first.type, first.known, first.value);
+            c.Push(second.type, second.known, second.value);
+            c.pops -= 2;
+        }
+        for (; move > 0 && c.ok;) {
+            Node n = c.Pop(0xFF);
+            int32_t bytes = c.ok ? VMStackShape_ItemSize(n.type) : 0;
+            if (bytes == 0 || bytes > move) c.ok = false;
+            move -= bytes;
+        }
+        for (; move < 0; move += 4) c.Push(vm::TYPE_INT32, true, 0);
+        return true;
+    }
+    if ((type1 != vm::TYPE_INT32 && type1 != vm::TYPE_VARIABLE) || (word & vm::WORD_EXTRA_FLAG) == 0) return false;
+    bool variableFirst = type1 == vm::TYPE_VARIABLE;
+    bool hasValue;
+    switch (type2) {
+    case vm::TYPE_DOUBLE:
+    case vm::TYPE_INT32:
+    case vm::TYPE_INT64:
+    case vm::TYPE_BOOL:
+    case vm::TYPE_VARIABLE:
+    case vm::TYPE_STRING: hasValue = true; break;
+    case vm::TYPE_DELETE:
+    case vm::TYPE_UNSET:
+        if (!variableFirst) return false;
+        hasValue = false;
+        break;
+    default: return false;
+    }
+    uint32_t ref = extra[0];
+    if (!variableFirst) c.Pop(type2);
+    if ((ref & vm::VARREF_NO_INDEX) == 0) c.Pop(vm::TYPE_INT32);
+    bool inWord = (ref & vm::VARREF_SCOPE_IN_WORD) != 0;
+    Node scope = inWord ? Node{} : c.Pop(vm::TYPE_INT32);
+    PopContainers(c, ScopeOf(word, inWord ? nullptr : &scope, (ref & vm::VARREF_SCOPE_PLUS) != 0));
+    if (variableFirst && hasValue) c.Pop(type2);
+    if (type2 == vm::TYPE_DELETE) c.Push(vm::TYPE_VARIABLE);
+    return true;
+}
+
+// "dup": copies of the top items, or the exchange of two blocks of them.
+void Duplicate(Cursor& c, uint32_t word) {
+    uint32_t type = (word >> 16) & 0xFFu;
+    if (type > vm::TYPE_STRING) return;
+    int32_t itemSize = VMStackShape_ItemSize(static_cast<uint8_t>(type));
+    bool exchange = (word & 0x8000u) != 0;
+    if (exchange && type != vm::TYPE_INT32 && type != vm::TYPE_VARIABLE) return;
+    int32_t firstBytes = exchange ? static_cast<int32_t>(word & 0x7FFu) * itemSize
+                                  : (static_cast<int32_t>(word & 0x7FFFu) + 1) * itemSize;
+    int32_t secondBytes = exchange ? static_cast<int32_t>((word >> 11) & 0xFu) * itemSize : 0;
+    // The items of the two blocks, top first.
+    Node taken[64];
+    int32_t count = 0, firstCount = 0;
+    for (int32_t bytes = 0; bytes < firstBytes + secondBytes && c.ok;) {
+        Node n = c.Pop(0xFF);
+        if (!c.ok || count == 64) {
+            c.ok = false;
+            return;
+        }
+        int32_t size = VMStackShape_ItemSize(n.type);
+        if (size == 0) {
+            c.ok = false;
+            return;
+        }
+        taken[count++] = n;
+        bytes += size;
+        if (bytes == firstBytes) firstCount = count;
+        if (bytes > firstBytes && firstCount == 0) {
+            c.ok = false;
+            return;
+        }
+    }
+    if (!c.ok) return;
+    if (exchange) {
+        // Beneath: the top block, then the block that was beneath it on top.
+        for (int32_t i = firstCount - 1; i >= 0; --i) c.Push(taken[i].type, taken[i].known, taken[i].value);
+        for (int32_t i = count - 1; i >= firstCount; --i) c.Push(taken[i].type, taken[i].known, taken[i].value);
+        c.pops -= count;
+        return;
+    }
+    for (int32_t i = count - 1; i >= 0; --i) c.Push(taken[i].type, taken[i].known, taken[i].value);
+    c.pops -= count;
+    // Values and strings are copied with their own references; other
+    // types copy the bytes, which own nothing even when they hold a value.
+    for (int32_t i = count - 1; i >= 0; --i) {
+        if (type == vm::TYPE_VARIABLE || type == vm::TYPE_STRING) {
+            if (taken[i].type != type) {
+                c.ok = false;
+                return;
+            }
+            c.Push(taken[i].type);
+        } else if (OwnershipOf(taken[i].type) == 0) {
+            c.Push(taken[i].type, taken[i].known, taken[i].value);
+        } else {
+            for (int32_t b = 0; b < VMStackShape_ItemSize(taken[i].type); b += 4) c.Push(vm::TYPE_INT32);
+        }
+    }
+}
+
+void Break(Cursor& c, uint32_t word) {
+    switch (word & 0xFFFFu) {
+    case vm::BREAK_PUSHREF:
+        if (vm::InstructionLength(word) >= 8) c.Push(vm::TYPE_VARIABLE);
+        return;
+    case vm::BREAK_ISNULLISH:
+    case vm::BREAK_ISSTATICOK: c.Push(vm::TYPE_BOOL); return;
+    case vm::BREAK_SETOWNER:
+    case vm::BREAK_PUSHAC:
+    case vm::BREAK_PUSHAF: c.Pop(vm::TYPE_INT32); return;
+    case vm::BREAK_POPAF:
+        c.Pop(vm::TYPE_INT32);
+        c.Pop(vm::TYPE_VARIABLE);
+        c.Pop(vm::TYPE_VARIABLE);
+        return;
+    default: return;
+    }
+}
+
+bool IsTryHook(int32_t id) {
+    if (id < 0 || id >= FUNCTION_ID_SCRIPT_BASE) return false;
+    BuiltinFunctionEntry* entry = Builtin_Entry(id);
+    return entry != nullptr && entry->routine == F_TryHook;
+}
+
+// The effect of the instruction at `pos` on the shape `in`: the shape after
+// it completes (in `c`) and the places control goes next.
+void Step(Analysis& a, int32_t pos, Cursor& c, Successors& next) {
+    const uint32_t* ip = a.words + pos / 4;
+    uint32_t word = *ip;
+    int32_t length = static_cast<int32_t>(vm::InstructionLength(word));
+    if (pos + length > a.wordCount * 4) return;
+    const uint32_t* extra = ip + 1;
+    bool hasExtra = (word & vm::WORD_EXTRA_FLAG) != 0;
+    uint8_t type1 = vm::Type1Of(word), type2 = vm::Type2Of(word);
+    int32_t after = pos + length;
+    int32_t target = pos + 4 * vm::BranchOffsetOf(word);
+    bool falls = true;
+    bool branches = false;
+    switch (vm::SlotOf(word)) {
+    case vm::SLOT_PUSH:
+        if (type1 == vm::TYPE_VARIABLE) {
+            if (!hasExtra) return;
+            PushVariable(c, word, extra[0]);
+        } else {
+            PushConstant(c, word, extra, hasExtra);
+        }
+        break;
+    case vm::SLOT_PUSHLOC:
+    case vm::SLOT_PUSHGLB:
+    case vm::SLOT_PUSHBLTN:
+        if (hasExtra) c.Push(vm::TYPE_VARIABLE);
+        else if (type1 == vm::TYPE_VARIABLE) return;
+        else PushConstant(c, word, extra, hasExtra);
+        break;
+    case vm::SLOT_PUSHI: c.Push(vm::TYPE_INT32, true, vm::Low16Of(word)); break;
+    case vm::SLOT_POP:
+        if (!Store(c, word, extra)) return;
+        break;
+    case vm::SLOT_DUP: Duplicate(c, word); break;
+    case vm::SLOT_CONV: {
+        Node from = c.Pop(type1);
+        if (VMStackShape_ItemSize(type2) == 0) return;
+        bool known = c.ok && from.known;
+        c.Push(type2, known, known ? from.value : 0);
+        break;
+    }
+    case vm::SLOT_MUL:
+    case vm::SLOT_DIV:
+    case vm::SLOT_REM:
+    case vm::SLOT_MOD:
+    case vm::SLOT_ADD:
+    case vm::SLOT_SUB:
+    case vm::SLOT_AND:
+    case vm::SLOT_OR:
+    case vm::SLOT_XOR:
+    case vm::SLOT_SHL:
+    case vm::SLOT_SHR:
+        // A typed result's size follows the operands' values; its consumer names it.
+        c.Pop(type1);
+        c.Pop(type2);
+        c.Push(type1 == vm::TYPE_VARIABLE || type2 == vm::TYPE_VARIABLE ? static_cast<uint8_t>(vm::TYPE_VARIABLE) : VMITEM_SCALAR);
+        break;
+    case vm::SLOT_NEG:
+    case vm::SLOT_NOT:
+        c.Pop(type1);
+        c.Push(type1 == vm::TYPE_VARIABLE ? static_cast<uint8_t>(vm::TYPE_VARIABLE) : VMITEM_SCALAR);
+        break;
+    case vm::SLOT_SET:
+        if (type1 > vm::TYPE_STRING || type2 > vm::TYPE_STRING) return;
+        c.Pop(type1);
+        c.Pop(type2);
+        c.Push(vm::TYPE_BOOL);
+        break;
+    case vm::SLOT_B:
+        falls = false;
+        branches = true;
+        break;
+    case vm::SLOT_BT:
+    case vm::SLOT_BF:
+        c.Pop(vm::TYPE_INT32);
+        branches = true;
+        break;
+    case vm::SLOT_CALL: {
+        int32_t argc = static_cast<int32_t>(word & 0xFFFFu);
+        if (type1 == vm::TYPE_VARIABLE) {
+            for (int32_t i = 0; i < argc + 2; ++i) c.Pop(vm::TYPE_VARIABLE);
+        } else if (type1 == vm::TYPE_INT32 && hasExtra) {
+            Node catchPos = argc >= 1 ? c.Pop(vm::TYPE_VARIABLE) : Node{};
+            Node finallyPos = argc >= 2 ? c.Pop(vm::TYPE_VARIABLE) : Node{};
+            if (c.ok && argc >= 2 && IsTryHook(static_cast<int32_t>(extra[0]))) {
+                // The catch and finally code start with the thrown value
+                // over the stack the hook's arguments were pushed on.
+                int32_t resumed = NewNode(a, c.top, vm::TYPE_VARIABLE, false, 0);
+                if (catchPos.known && catchPos.value >= 0) next.Add(static_cast<int32_t>(catchPos.value), resumed);
+                if (finallyPos.known && finallyPos.value >= 0) next.Add(static_cast<int32_t>(finallyPos.value), resumed);
+            }
+            for (int32_t i = 2; i < argc; ++i) c.Pop(vm::TYPE_VARIABLE);
+        } else {
+            return;
+        }
+        c.Push(vm::TYPE_VARIABLE);
+        break;
+    }
+    case vm::SLOT_PUSHENV:
+        if (word & vm::WORD_DIRECT_ENV) {
+            c.Pop(vm::TYPE_VARIABLE);
+        } else {
+            Node scope = c.Pop(vm::TYPE_INT32);
+            if (c.ok && scope.known && scope.value == vm::SCOPE_STACKTOP) c.Pop(vm::TYPE_VARIABLE);
+        }
+        c.Push(VMITEM_WITH);
+        branches = true;
+        break;
+    case vm::SLOT_POPENV: {
+        bool breakOut = ((word >> 16) & 0xFFu) == 0xF0u;
+        if (c.top < 0 || a.nodes[c.top].type != VMITEM_WITH) {
+            c.ok = false;
+            break;
+        }
+        // Another iteration goes back with the state still on the stack.
+        if (!breakOut) next.Add(target, c.top);
+        c.Pop(VMITEM_WITH);
+        break;
+    }
+    case vm::SLOT_RET:
+    case vm::SLOT_EXIT: return;
+    default:
+        if (vm::OpcodeOf(word) == vm::OP_BREAK) {
+            Break(c, word);
+        } else if (type1 <= vm::TYPE_STRING) {
+            c.Pop(type1);
+        }
+        break;
+    }
+    int32_t shape = c.ok ? c.top : UNKNOWN;
+    if (falls) next.Add(after, shape);
+    if (branches) next.Add(target, shape);
+}
+
+void Reach(Analysis& a, int32_t pos, int32_t shape) {
+    if (pos < 0 || pos >= a.wordCount * 4 || (pos & 3) != 0 || !a.isStart[pos / 4]) return;
+    int32_t& state = a.state[pos / 4];
+    if (state == UNKNOWN) return;
+    if (state == UNREACHED) {
+        state = shape;
+    } else if (shape == UNKNOWN || !SameShape(a, state, shape)) {
+        state = UNKNOWN;
+    } else {
+        return;
+    }
+    if (a.workCount == a.workCapacity) {
+        int32_t grown = a.workCapacity ? a.workCapacity * 2 : 64;
+        auto* work = static_cast<int32_t*>(MemoryManager::ReAlloc(a.work, sizeof(int32_t) * static_cast<uint64_t>(grown), __FILE__, __LINE__));
+        if (work == nullptr) {
+            state = UNKNOWN;
+            return;
+        }
+        a.work = work;
+        a.workCapacity = grown;
+    }
+    a.work[a.workCount++] = pos;
+}
+
+void Follow(Analysis& a) {
+    while (a.workCount > 0) {
+        int32_t pos = a.work[--a.workCount];
+        int32_t shape = a.state[pos / 4];
+        Cursor c{a, shape};
+        if (shape == UNKNOWN) c.ok = false;
+        Successors next;
+        Step(a, pos, c, next);
+        for (int32_t i = 0; i < next.count; ++i) Reach(a, next.pos[i], shape == UNKNOWN ? UNKNOWN : next.shape[i]);
+    }
+}
+
+void FreeAnalysis(Analysis* a) {
+    if (a == nullptr) return;
+    MemoryManager::Free(a->state);
+    MemoryManager::Free(a->isStart);
+    MemoryManager::Free(a->nodes);
+    MemoryManager::Free(a->work);
+    MemoryManager::Free(a);
+}
+
+Analysis* Analyse(const uint32_t* words, int32_t size, int32_t start, uint64_t hash) {
+    auto* a = static_cast<Analysis*>(MemoryManager::Alloc(sizeof(Analysis), __FILE__, __LINE__, true));
+    if (a == nullptr) return nullptr;
+    a->words = words;
+    a->size = size;
+    a->start = start;
+    a->hash = hash;
+    a->wordCount = size > 0 ? size / 4 : 0;
+    uint64_t cells = static_cast<uint64_t>(a->wordCount) + 1;
+    a->state = static_cast<int32_t*>(MemoryManager::Alloc(sizeof(int32_t) * cells, __FILE__, __LINE__, false));
+    a->isStart = static_cast<uint8_t*>(MemoryManager::Alloc(cells, __FILE__, __LINE__, true));
+    if (a->state == nullptr || a->isStart == nullptr) {
+        FreeAnalysis(a);
+        return nullptr;
+    }
+    for (int32_t i = 0; i < a->wordCount; ++i) a->state[i] = UNREACHED;
+    for (int64_t pos = 0; pos < a->wordCount * 4ll; pos += vm::InstructionLength(words[pos / 4])) a->isStart[pos / 4] = 1;
+    Reach(*a, start, EMPTY);
+    Follow(*a);
+    return a;
+}
+
+// The analyses kept, newest replacing the oldest when full.
+constexpr int32_t kKept = 32;
+Analysis* g_kept[kKept] = {};
+int32_t g_nextSlot = 0;
+
+Analysis* AnalysisFor(const uint32_t* words, int32_t size, int32_t start) {
+    uint64_t hash = HashWords(words, size > 0 ? size / 4 : 0);
+    for (Analysis* a : g_kept) {
+        if (a != nullptr && a->words == words && a->size == size && a->start == start && a->hash == hash) return a;
+    }
+    Analysis* a = Analyse(words, size, start, hash);
+    if (a == nullptr) return nullptr;
+    FreeAnalysis(g_kept[g_nextSlot]);
+    g_kept[g_nextSlot] = a;
+    g_nextSlot = (g_nextSlot + 1) % kKept;
+    return a;
+}
+
+// Writes the shape ending at node `top` into `out`, oldest first.
+bool Unfold(const Analysis& a, int32_t top, VMShape* out) {
+    out->Clear();
+    int32_t depth = 0;
+    for (int32_t n = top; n >= 0; n = a.nodes[n].parent) ++depth;
+    for (int32_t i = 0; i < depth; ++i)
+        if (!out->Push(0)) return false;
+    for (int32_t n = top, i = depth - 1; n >= 0; n = a.nodes[n].parent, --i) out->types[i] = a.nodes[n].type;
+    return true;
+}
+
+} // namespace
+
+VMShape::~VMShape() { MemoryManager::Free(types); }
+
+bool VMShape::Push(uint8_t type) {
+    if (count == m_capacity) {
+        int32_t grown = m_capacity ? m_capacity * 2 : 32;
+        auto* block = static_cast<uint8_t*>(MemoryManager::ReAlloc(types, static_cast<uint64_t>(grown), __FILE__, __LINE__));
+        if (block == nullptr) return false;
+        types = block;
+        m_capacity = grown;
+    }
+    types[count++] = type;
+    return true;
+}
+
+bool VMShape::AssignPrefix(const VMShape& other, int32_t n) {
+    Clear();
+    for (int32_t i = 0; i < n && i < other.count; ++i)
+        if (!Push(other.types[i])) return false;
+    return true;
+}
+
+int32_t VMStackShape_ItemSize(uint8_t type) {
+    if (type == VMITEM_WITH || type == VMITEM_SCALAR) return 0;
+    return vm::kStackItemSize[type & 0xFu];
+}
+
+bool VMStackShape_At(const uint32_t* words, int32_t size, int32_t start, int32_t pos, VMShapeStep* out) {
+    if (words == nullptr || size <= 0 || pos < 0 || pos >= size || (pos & 3) != 0) return false;
+    Analysis* a = AnalysisFor(words, size, start);
+    if (a == nullptr || !a->isStart[pos / 4]) return false;
+    int32_t shape = a->state[pos / 4];
+    if (shape == UNREACHED || shape == UNKNOWN) return false;
+    if (!Unfold(*a, shape, &out->before)) return false;
+    Cursor c{*a, shape};
+    Successors next;
+    Step(*a, pos, c, next);
+    // An instruction that only reports an error, or that ends the function,
+    // completes with its operands gone: the shape before it minus what it read.
+    out->pops = c.pops;
+    if (!c.ok) return false;
+    return Unfold(*a, c.top, &out->after);
+}
+
+void VMStackShape_ForgetAll() {
+    for (Analysis*& a : g_kept) {
+        FreeAnalysis(a);
+        a = nullptr;
+    }
+    g_nextSlot = 0;
+}

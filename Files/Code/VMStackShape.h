@@ -1,0 +1,56 @@
+#pragma once
+// The shape of the VM stack at each instruction of a function: the types of
+// the items lying on it before the instruction runs, oldest first. It
+// follows from the bytecode alone (each instruction pops and pushes items of
+// the types its opcode and type bits name; calls pop their arguments and
+// push one value; paths that meet carry equal shapes). It is worked out only
+// when a thrown value is caught and items left behind must be released, and
+// kept per block of code.
+#include <cstdint>
+
+// Item types: the type codes of the instruction word (an int16 immediate is
+// an int32 item), plus the state of a running with-block and a number of a
+// size only its consumer names.
+inline constexpr uint8_t VMITEM_WITH = 10;
+inline constexpr uint8_t VMITEM_SCALAR = 11;
+
+// A list of item types, oldest first (MemoryManager storage).
+class VMShape {
+public:
+    VMShape() = default;
+    ~VMShape();
+    VMShape(const VMShape&) = delete;
+    VMShape& operator=(const VMShape&) = delete;
+
+    bool Push(uint8_t type);
+    void Clear() { count = 0; }
+    // The first `n` items of another shape.
+    bool AssignPrefix(const VMShape& other, int32_t n);
+
+    uint8_t* types = nullptr;
+    int32_t count = 0;
+
+private:
+    int32_t m_capacity = 0;
+};
+
+// One instruction as the analysis sees it: the shape before it, the number of
+// items it takes off when it completes, and the shape after it completes.
+struct VMShapeStep {
+    VMShape before;
+    VMShape after;
+    int32_t pops = 0;
+};
+
+// The step of the instruction at byte position `pos` of the function that
+// starts at `start` in `words` (`size` bytes). False when the shape there is
+// not known (the code is not reached from the start or from a try block's
+// catch or finally, or paths that meet there disagree).
+bool VMStackShape_At(const uint32_t* words, int32_t size, int32_t start, int32_t pos, VMShapeStep* out);
+
+// Bytes an item of a type occupies; 0 when it has no fixed size (with-block
+// states and numbers of unknown size).
+int32_t VMStackShape_ItemSize(uint8_t type);
+
+// Forgets every analysis kept (process end, tests).
+void VMStackShape_ForgetAll();

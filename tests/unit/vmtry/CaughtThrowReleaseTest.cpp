@@ -1,0 +1,339 @@
+// A throw caught by a try block releases what the interrupted code had on
+// the VM stack: operands of an expression, arguments of a call being built,
+// the items of script calls left on the way, items inside a with block, and
+// the operands of the instruction or built-in that raised it. Each case
+// keeps a string and an array of its own, hands copies of them to the code,
+// and checks after the catch that every copy was released exactly once.
+#include <string>
+
+#include "Files/Code/JSThrow.h"
+#include "Files/Code/RValueArray.h"
+#include "Files/Code/RuntimeError.h"
+#include "Files/Code/SharedString.h"
+#include "Files/Code/VM.h"
+#include "Files/Code/ZZQXNException.h"
+#include "Files/Script/Script_Class.h"
+#include "Files/Script/Script_Main.h"
+#include "tests/unit/vm/VMTestEnv.h"
+
+namespace {
+
+RValue s_string;
+RValue s_array;
+
+void HeldString(RValue& result, CInstance*, CInstance*, int, RValue*) { RValue_CopyInto(&result, &s_string); }
+void HeldArray(RValue& result, CInstance*, CInstance*, int, RValue*) { RValue_CopyInto(&result, &s_array); }
+void FailBuiltin(RValue&, CInstance*, CInstance*, int, RValue*) { RuntimeError_Report("test_fail :: it fails"); }
+void NativeThrow(RValue&, CInstance*, CInstance*, int, RValue*) {
+    RValue value;
+    RValue_InitReal(&value, 77);
+    throw ZZQXNException(&value);
+}
+// Runs the script "nested" as a nested VM entry (as a built-in that calls
+// back into scripts does).
+void RunNested(RValue&, CInstance* self, CInstance* other, int, RValue*) {
+    CScript* script = Script_Get(Script_FindIndex("nested"));
+    if (script != nullptr) VM_ExecuteCode(script->GetCode(), self, other, nullptr, nullptr, 0, nullptr);
+}
+
+class CaughtThrow : public VMTest {
+protected:
+    void SetUp() override {
+        builtins = {{"held_string", HeldString}, {"held_array", HeldArray}, {"test_fail", FailBuiltin},
+                    {"native_throw", NativeThrow}, {"run_nested", RunNested}};
+        RValue_InitString(&s_string, "held text");
+        RValue_InitArray(&s_array, Array_Create());
+        m_arrayBase = s_array.arr->refCount;
+    }
+    void TearDown() override {
+        RValue_Free(&s_string);
+        RValue_Free(&s_array);
+        VMTest::TearDown();
+    }
+    int32_t StringRefs() const { return SharedString_RefCount(s_string.str); }
+    int32_t ArrayRefs() const { return s_array.arr->refCount - m_arrayBase + 1; }
+
+private:
+    int32_t m_arrayBase = 0;
+};
+
+// A script whose try block runs `body`; its catch (at byte 4, right after the
+// first branch) drops the thrown value, says "caught" and returns.
+std::string TryScript(const char* name, const std::string& body) {
+    return std::string("[script ") + name + R"( args=0]
+    b main
+    popz.v
+    push.s "caught"
+    conv.s.v
+    call.i show_debug_message 1
+    popz.v
+    call.i @@finish_catch@@ 0
+    popz.v
+    call.i @@try_unhook@@ 0
+    popz.v
+    exit.i
+main:
+    push.i.e -1
+    conv.i.v
+    push.i.e 4
+    conv.i.v
+    call.i @@try_hook@@ 2
+    popz.v
+)" + body + R"(
+    call.i @@try_unhook@@ 0
+    popz.v
+    exit.i
+)";
+}
+
+struct Case {
+    const char* what;
+    std::string game;
+};
+
+TEST_F(CaughtThrow, EveryCopyOnTheStackIsReleasedOnce) {
+    const Case cases[] = {
+        {"operands of an expression of every item type", TryScript("run", R"(
+    call.i held_string 0
+    call.i held_string 0
+    conv.v.s
+    call.i held_array 0
+    push.i.e 3
+    push.d 2.5
+    push.s "typed"
+    push.l 5
+    call.i held_string 0
+    call.i @@throw@@ 1
+    popz.v
+    popz.l
+    popz.s
+    popz.d
+    popz.i
+    popz.v
+    popz.s
+    popz.v)")},
+        {"arguments of a call being built", TryScript("run", R"(
+    call.i held_array 0
+    call.i held_string 0
+    call.i held_string 0
+    call.i @@throw@@ 1
+    call.i show_debug_message 3
+    popz.v)")},
+        {"items of the script calls left on the way", R"(
+[script inner args=1]
+    call.i held_array 0
+    call.i held_string 0
+    conv.v.s
+    push.v arg.argument0
+    call.i @@throw@@ 1
+    popz.v
+    popz.s
+    popz.v
+    exit.i
+[script middle args=1]
+    call.i held_string 0
+    push.v arg.argument0
+    call.i inner 1
+    popz.v
+    popz.v
+    exit.i
+)" + TryScript("run", R"(
+    call.i held_string 0
+    call.i held_array 0
+    call.i middle 1
+    popz.v
+    popz.v)")},
+        {"items inside a with block", TryScript("run", R"(
+    call.i held_string 0
+    push.i.e -1
+    pushenv wend
+wbody:
+    call.i held_array 0
+    call.i held_string 0
+    call.i @@throw@@ 1
+    popz.v
+    popz.v
+wend:
+    popenv wbody
+    popz.v)")},
+        {"a runtime error reported by a built-in", TryScript("run", R"(
+    call.i held_array 0
+    call.i held_string 0
+    call.i held_string 0
+    call.i test_fail 1
+    popz.v
+    popz.v
+    popz.v)")},
+        {"an error raised by an instruction with its operands in place", TryScript("run", R"(
+    call.i held_string 0
+    call.i held_array 0
+    push.i.e 1
+    sub.i.v
+    popz.v
+    popz.v)")},
+        {"a native exception out of a built-in", TryScript("run", R"(
+    call.i held_string 0
+    call.i held_array 0
+    call.i held_string 0
+    call.i native_throw 1
+    popz.v
+    popz.v
+    popz.v)")},
+        {"a throw in a script that a built-in ran", R"(
+[script nested args=0]
+    call.i held_array 0
+    call.i held_string 0
+    call.i held_string 0
+    call.i @@throw@@ 1
+    popz.v
+    popz.v
+    popz.v
+    exit.i
+)" + TryScript("run", R"(
+    call.i held_string 0
+    call.i held_array 0
+    call.i run_nested 1
+    popz.v
+    popz.v)")},
+        {"a finally block passing the throw on", R"(
+[script passes args=0]
+    b main
+    popz.v
+    call.i @@try_unhook@@ 0
+    popz.v
+    call.i @@finish_finally@@ 0
+    popz.v
+    exit.i
+main:
+    push.i.e 4
+    conv.i.v
+    push.i.e -1
+    conv.i.v
+    call.i @@try_hook@@ 2
+    popz.v
+    call.i held_array 0
+    call.i held_string 0
+    call.i @@throw@@ 1
+    popz.v
+    popz.v
+    exit.i
+)" + TryScript("run", R"(
+    call.i held_string 0
+    call.i passes 0
+    popz.v
+    popz.v)")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(Load(c.game)) << output;
+        int32_t strings = StringRefs(), arrays = ArrayRefs();
+        RValue result = Run("run");
+        RValue_Free(&result);
+        JS_ResetThrowState();
+        EXPECT_NE(output.find("caught"), std::string::npos) << output;
+        EXPECT_EQ(StringRefs(), strings);
+        EXPECT_EQ(ArrayRefs(), arrays);
+    }
+}
+
+// Items beneath the try block's resume position belong to code that goes
+// on after the catch: a with block around the try block still runs its end,
+// and a value pushed before it is still there to be used.
+TEST_F(CaughtThrow, ItemsBeneathTheTryBlockAreKept) {
+    const std::string game = R"(
+[script run args=0]
+    b main
+    popz.v
+    call.i @@finish_catch@@ 0
+    popz.v
+    call.i @@try_unhook@@ 0
+    popz.v
+    b wend
+main:
+    call.i held_string 0
+    push.i.e -1
+    pushenv wend
+wbody:
+    push.i.e -1
+    conv.i.v
+    push.i.e 4
+    conv.i.v
+    call.i @@try_hook@@ 2
+    popz.v
+    call.i held_array 0
+    call.i held_string 0
+    call.i @@throw@@ 1
+    popz.v
+    popz.v
+    call.i @@try_unhook@@ 0
+    popz.v
+wend:
+    popenv wbody
+    call.i show_debug_message 1
+    popz.v
+    exit.i
+)";
+    ASSERT_TRUE(Load(game)) << output;
+    RValue result = Run("run");
+    RValue_Free(&result);
+    JS_ResetThrowState();
+    EXPECT_NE(output.find("held text"), std::string::npos) << output;
+    EXPECT_EQ(StringRefs(), 1);
+    EXPECT_EQ(ArrayRefs(), 1);
+}
+
+// Catching many throws keeps nothing: the copies released per throw do not
+// add up, and the kept analyses are reused.
+TEST_F(CaughtThrow, RepeatedCatchesInALoopKeepNothing) {
+    const std::string game = R"(
+[script thrower args=0]
+    call.i held_string 0
+    call.i held_array 0
+    call.i @@throw@@ 1
+    popz.v
+    popz.v
+    exit.i
+[script run args=0 locals=1]
+    b main
+    popz.v
+    call.i @@finish_catch@@ 0
+    popz.v
+    call.i @@try_unhook@@ 0
+    popz.v
+    b next
+main:
+    push.i.e 50
+    pop.v.i local.n
+again:
+    push.i.e -1
+    conv.i.v
+    push.i.e 4
+    conv.i.v
+    call.i @@try_hook@@ 2
+    popz.v
+    call.i held_array 0
+    call.i thrower 0
+    popz.v
+    popz.v
+    call.i @@try_unhook@@ 0
+    popz.v
+next:
+    push.v local.n
+    push.i.e 1
+    sub.i.v
+    pop.v.v local.n
+    push.v local.n
+    push.i.e 0
+    set.i.v gt
+    bt again
+    exit.i
+)";
+    ASSERT_TRUE(Load(game)) << output;
+    RValue result = Run("run");
+    RValue_Free(&result);
+    JS_ResetThrowState();
+    EXPECT_EQ(StringRefs(), 1);
+    EXPECT_EQ(ArrayRefs(), 1);
+}
+
+} // namespace
