@@ -50,6 +50,13 @@ protected:
         RValue_Free(&s_array);
         VMTest::TearDown();
     }
+    // Runs script "run" of the loaded game and forgets the thrown value
+    // (the throw state keeps a copy of the last one).
+    void RunToEnd() {
+        RValue result = Run("run");
+        RValue_Free(&result);
+        JS_ResetThrowState();
+    }
     int32_t StringRefs() const { return SharedString_RefCount(s_string.str); }
     int32_t ArrayRefs() const { return s_array.arr->refCount - m_arrayBase + 1; }
 
@@ -171,6 +178,13 @@ wend:
     sub.i.v
     popz.v
     popz.v)")},
+        {"a call of a script that does not exist, its arguments still in place", TryScript("run", R"(
+    call.i held_string 0
+    call.i held_array 0
+    call.i held_string 0
+    call.i 100077 2
+    popz.v
+    popz.v)")},
         {"a native exception out of a built-in", TryScript("run", R"(
     call.i held_string 0
     call.i held_array 0
@@ -227,9 +241,7 @@ main:
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(Load(c.game)) << output;
         int32_t strings = StringRefs(), arrays = ArrayRefs();
-        RValue result = Run("run");
-        RValue_Free(&result);
-        JS_ResetThrowState();
+        RunToEnd();
         EXPECT_NE(output.find("caught"), std::string::npos) << output;
         EXPECT_EQ(StringRefs(), strings);
         EXPECT_EQ(ArrayRefs(), arrays);
@@ -274,9 +286,7 @@ wend:
     exit.i
 )";
     ASSERT_TRUE(Load(game)) << output;
-    RValue result = Run("run");
-    RValue_Free(&result);
-    JS_ResetThrowState();
+    RunToEnd();
     EXPECT_NE(output.find("held text"), std::string::npos) << output;
     EXPECT_EQ(StringRefs(), 1);
     EXPECT_EQ(ArrayRefs(), 1);
@@ -329,9 +339,7 @@ next:
     exit.i
 )";
     ASSERT_TRUE(Load(game)) << output;
-    RValue result = Run("run");
-    RValue_Free(&result);
-    JS_ResetThrowState();
+    RunToEnd();
     EXPECT_EQ(StringRefs(), 1);
     EXPECT_EQ(ArrayRefs(), 1);
 }
