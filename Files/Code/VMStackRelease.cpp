@@ -50,9 +50,14 @@ Plan Walk(uint8_t* top, uint8_t* base, uint8_t* limit, const VMShape& types, int
                 if (s != nullptr) SharedString_Release(s);
                 std::memset(at, 0, sizeof s);
             } else if (release && type == vm::TYPE_VARIABLE) {
-                auto* v = reinterpret_cast<RValue*>(at);
-                uint32_t kind = v->kind & KIND_MASK;
-                if (at >= carefulEnd || kind == KIND_ARRAY || kind == KIND_OBJECT) RValue_Free(v);
+                // Values on the stack are only 4-byte aligned: freed in a copy.
+                RValue v;
+                std::memcpy(&v, at, sizeof v);
+                uint32_t kind = v.kind & KIND_MASK;
+                if (at >= carefulEnd || kind == KIND_ARRAY || kind == KIND_OBJECT) {
+                    RValue_Free(&v);
+                    std::memcpy(at, &v, sizeof v);
+                }
             }
         }
         at += size;

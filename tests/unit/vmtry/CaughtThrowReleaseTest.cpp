@@ -106,6 +106,7 @@ TEST_F(CaughtThrow, EveryCopyOnTheStackIsReleasedOnce) {
     conv.v.s
     call.i held_array 0
     push.i.e 3
+    push.i.e 4
     push.d 2.5
     push.s "typed"
     push.l 5
@@ -115,6 +116,7 @@ TEST_F(CaughtThrow, EveryCopyOnTheStackIsReleasedOnce) {
     popz.l
     popz.s
     popz.d
+    popz.i
     popz.i
     popz.v
     popz.s
