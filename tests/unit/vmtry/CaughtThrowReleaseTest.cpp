@@ -295,8 +295,8 @@ wend:
 }
 
 // Catching many throws keeps nothing: the copies released per throw do not
-// add up, and the kept analyses are reused.
-TEST_F(CaughtThrow, RepeatedCatchesInALoopKeepNothing) {
+// add up, and the kept analysis of the code is used again.
+TEST_F(CaughtThrow, RepeatedCatchesKeepNothing) {
     const std::string game = R"(
 [script thrower args=0]
     call.i held_string 0
@@ -305,43 +305,13 @@ TEST_F(CaughtThrow, RepeatedCatchesInALoopKeepNothing) {
     popz.v
     popz.v
     exit.i
-[script run args=0 locals=1]
-    b main
-    popz.v
-    call.i @@finish_catch@@ 0
-    popz.v
-    call.i @@try_unhook@@ 0
-    popz.v
-    b next
-main:
-    push.i.e 50
-    pop.v.i local.n
-again:
-    push.i.e -1
-    conv.i.v
-    push.i.e 4
-    conv.i.v
-    call.i @@try_hook@@ 2
-    popz.v
+)" + TryScript("run", R"(
     call.i held_array 0
     call.i thrower 0
     popz.v
-    popz.v
-    call.i @@try_unhook@@ 0
-    popz.v
-next:
-    push.v local.n
-    push.i.e 1
-    sub.i.v
-    pop.v.v local.n
-    push.v local.n
-    push.i.e 0
-    set.i.v gt
-    bt again
-    exit.i
-)";
+    popz.v)");
     ASSERT_TRUE(Load(game)) << output;
-    RunToEnd();
+    for (int i = 0; i < 50; ++i) RunToEnd();
     EXPECT_EQ(StringRefs(), 1);
     EXPECT_EQ(ArrayRefs(), 1);
 }
