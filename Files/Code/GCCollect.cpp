@@ -21,6 +21,11 @@ constexpr float UNITS_PER_ESTIMATED_OBJECT = 32.0f;
 // However much work a budgeted step still owes, it stops after this long, so
 // that no frame spends more than about a millisecond in the collector.
 constexpr int64_t STEP_CEILING_MICROS = 700;
+// Table entries of the remembered set walked between two traces of the
+// queue: small enough that a step overshoots its deadline by little.
+constexpr uint32_t WALK_SLICE_ENTRIES = 1024;
+// Walking this many entries costs about as much as tracing one object.
+constexpr uint32_t WALK_ENTRIES_PER_OBJECT = 16;
 
 void BeginCollection(int32_t index) {
     g_GC.index = index;
@@ -46,13 +51,12 @@ void BeginCollection(int32_t index) {
     g_GC.phase = GC_PHASE_MARK;
     g_GC.marked = 0;
     g_GC.followed = index;
-    // Nothing is grey or marked in the new epoch yet: the members go on the
-    // queue as they are, and are first looked at when traced, under the budget.
-    const GCRememberedSet* remembered = GC_Generation(index)->remembered;
-    for (uint32_t e = 0; e < remembered->Capacity(); ++e) {
-        const GCRememberedSet::Entry& entry = remembered->EntryAt(e);
-        if (entry.hash != 0) GCGrey_QueueUnlooked(entry.key);
-    }
+    // The remembered set can hold hundreds of thousands of members: they go
+    // on the queue a slice at a time as marking proceeds (GCRememberedSet's
+    // walk keeps track of members that move while scripts run in between).
+    // They go as they are, and are first looked at when traced, under the budget.
+    g_GC.walking = GC_Generation(index)->remembered;
+    g_GC.walking->BeginWalk(GCGrey_QueueUnlooked);
 }
 
 void QueueRootList(int32_t index) {
@@ -75,7 +79,13 @@ void UpdateWorkEstimate() {
 
 void AddStepTime(int32_t index) { GC_Generation(index)->timeMicros += GC_Clock() - g_GC.stepStart; }
 
+void EndWalk() {
+    if (g_GC.walking) g_GC.walking->EndWalk();
+    g_GC.walking = nullptr;
+}
+
 void EndCollection() {
+    EndWalk();
     GCGrey_Reset();
     GCGrey_Trim();
     g_GC.state = GC_STATE_IDLE;
@@ -86,10 +96,19 @@ void EndCollection() {
 }
 
 // Until the sweep begins, every step takes the roots again and traces what
-// they and the write barrier queued. False when the budget ran out.
+// they, the remembered set and the write barrier queued. Marking is complete
+// only once the whole remembered set has been walked and traced. False when
+// the budget ran out.
 bool MarkStep(int32_t index, bool noBudget) {
     QueueRootList(index);
-    return GCGrey_Trace(!noBudget);
+    for (;;) {
+        if (!GCGrey_Trace(!noBudget)) return false;
+        if (!g_GC.walking) return true;
+        if (g_GC.walking->WalkSlice(WALK_SLICE_ENTRIES)) g_GC.walking = nullptr;
+        // A sparse set queues little per slice: walking it counts too.
+        g_GC.tracedThisStep += WALK_SLICE_ENTRIES / WALK_ENTRIES_PER_OBJECT;
+        if (!noBudget && GC_MarkingStepOver()) return false;
+    }
 }
 
 // Marking is complete: the thread must have freed its last batch before the
@@ -133,6 +152,8 @@ bool GC_StepOver(int64_t done, int64_t minimum) {
     return now >= g_GC.ceiling || (done >= minimum && now >= g_GC.deadline);
 }
 
+bool GC_MarkingStepOver() { return GC_StepOver(g_GC.tracedThisStep, static_cast<int64_t>(g_GC.workEstimate)); }
+
 bool GCBudget::CheckClock() {
     checked = done;
     return GC_StepOver(done, minimum);
@@ -148,6 +169,7 @@ void GC_CollectGenerations(int32_t index, int32_t step, bool noBudget) {
     // its objects and cells can be reused before the next sweep.
     if (g_GC.phase != GC_PHASE_SWEEP && g_GCHandOver.batchSize > 0 && GCThread_Idle()) GC_FlushDeferredLists();
     g_GC.stepStart = GC_Clock();
+    g_GC.tracedThisStep = 0;
     g_GC.deadline = g_GC.stepStart + g_GC.budget;
     g_GC.ceiling = g_GC.stepStart + (g_GC.budget > STEP_CEILING_MICROS ? g_GC.budget : STEP_CEILING_MICROS);
     if (!continuing) BeginCollection(index);

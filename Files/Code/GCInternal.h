@@ -12,9 +12,16 @@ struct GCFreeRange {
     int32_t last;
 };
 
-// The object table: one entry per collector slot, and the ranges of free slots.
+// The object table: one entry per collector slot, and the ranges of free
+// slots. The entries are kept in chunks, made when a slot of theirs first
+// takes an object, so that growing the table never copies it (a table of
+// millions of objects would take milliseconds to copy in one allocation).
+constexpr int32_t GC_TABLE_CHUNK_BITS = 12;
+constexpr int32_t GC_TABLE_CHUNK_ENTRIES = 1 << GC_TABLE_CHUNK_BITS;
+
 struct GCObjectTable {
-    ZZObjectBase** entries = nullptr;
+    ZZObjectBase*** chunks = nullptr;  // null: no slot of the chunk has held an object yet
+    int32_t chunkCount = 0;
     int32_t capacity = 0;
     int32_t live = 0;
     int32_t searchStart = 0;
@@ -23,6 +30,13 @@ struct GCObjectTable {
     int32_t rangeCapacity = 0;
 };
 extern GCObjectTable g_GCTable;
+// The object in a slot below the capacity, or null.
+inline ZZObjectBase* GCTable_Get(int32_t slot) {
+    ZZObjectBase** chunk = g_GCTable.chunks[slot >> GC_TABLE_CHUNK_BITS];
+    return chunk ? chunk[slot & (GC_TABLE_CHUNK_ENTRIES - 1)] : nullptr;
+}
+// Stores into a slot below the capacity; false when its chunk cannot be made.
+bool GCTable_Set(int32_t slot, ZZObjectBase* object);
 // Makes the initial table (128 entries, one free range) when there is none.
 bool GCTable_Ensure();
 // Pushes {first, last} on the free-range stack.
@@ -72,6 +86,8 @@ struct GCState {
     class GCRememberedSet* joiningNext = nullptr;
     int32_t joinTarget = 0;
     uint32_t joinCursor = 0;
+    // The remembered set whose members marking still has to queue.
+    class GCRememberedSet* walking = nullptr;
     int32_t followed = GC_ALL_GENERATIONS;
     bool forceByte = false;
     int32_t marked = 0;
@@ -92,6 +108,7 @@ struct GCState {
     int64_t deadline = 0;
     int64_t ceiling = 0;  // a budgeted step stops here even short of its least work
     int64_t stepStart = 0;
+    int64_t tracedThisStep = 0;  // objects traced (or walked over) in this step
     float freeingPace = 0.0f;  // the work estimate when marking ended
     int32_t currentGeneration = 0;
 };
@@ -188,3 +205,5 @@ int64_t GC_Clock();
 // Whether a budgeted step that has done `done` of its least work `minimum`
 // should stop now (reads the clock).
 bool GC_StepOver(int64_t done, int64_t minimum);
+// The same for marking, whose least work is the work estimate in traced objects.
+bool GC_MarkingStepOver();

@@ -208,7 +208,7 @@ void GCGrey_Trim() {
 
 bool GCGrey_Trace(bool budgeted) {
     const int32_t bitCount = g_GCTable.capacity;
-    int32_t traced = 0;
+    int64_t& traced = g_GC.tracedThisStep;
     GreyEntry entry;
     g_window.open = true;
     for (;;) {
@@ -219,7 +219,7 @@ bool GCGrey_Trace(bool budgeted) {
             entry.object->flags &= ~OBJFLAG_GREY;
             ++traced;
             if (budgeted && traced % CLOCK_CHECK_INTERVAL == 0 &&
-                GC_StepOver(traced, static_cast<int64_t>(g_GC.workEstimate))) {
+                GC_MarkingStepOver()) {
                 g_window.open = false;
                 DrainWindow();
                 return false;

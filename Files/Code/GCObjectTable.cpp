@@ -13,13 +13,18 @@ GCObjectTable g_GCTable;
 namespace {
 constexpr int32_t INITIAL_CAPACITY = 128;
 
+// Only the chunk directory grows (a pointer per 4096 slots).
 bool GrowTable(int32_t capacity) {
     GCObjectTable& t = g_GCTable;
-    auto* grown = static_cast<ZZObjectBase**>(
-        MemoryManager::ReAlloc(t.entries, sizeof(ZZObjectBase*) * uint64_t(capacity), __FILE__, __LINE__));
-    if (!grown) return false;
-    for (int32_t i = t.capacity; i < capacity; ++i) grown[i] = nullptr;
-    t.entries = grown;
+    const int32_t chunkCount = static_cast<int32_t>((int64_t(capacity) + GC_TABLE_CHUNK_ENTRIES - 1) >> GC_TABLE_CHUNK_BITS);
+    if (chunkCount > t.chunkCount) {
+        auto* grown = static_cast<ZZObjectBase***>(
+            MemoryManager::ReAlloc(t.chunks, sizeof(ZZObjectBase**) * uint64_t(chunkCount), __FILE__, __LINE__));
+        if (!grown) return false;
+        for (int32_t i = t.chunkCount; i < chunkCount; ++i) grown[i] = nullptr;
+        t.chunks = grown;
+        t.chunkCount = chunkCount;
+    }
     t.capacity = capacity;
     // The mark bits follow the table now rather than in the next collector
     // step, which should not spend its time on fresh memory.
@@ -28,7 +33,7 @@ bool GrowTable(int32_t capacity) {
 }
 
 bool Available(int32_t slot) {
-    return (slot < g_GC.reserveLow || slot >= g_GC.reserveHigh) && g_GCTable.entries[slot] == nullptr;
+    return (slot < g_GC.reserveLow || slot >= g_GC.reserveHigh) && GCTable_Get(slot) == nullptr;
 }
 
 int32_t TakeFromRanges() {
@@ -61,6 +66,18 @@ int32_t ScanForFreeSlot() {
 }
 }  // namespace
 
+bool GCTable_Set(int32_t slot, ZZObjectBase* object) {
+    ZZObjectBase**& chunk = g_GCTable.chunks[slot >> GC_TABLE_CHUNK_BITS];
+    if (!chunk) {
+        if (!object) return true;
+        chunk = static_cast<ZZObjectBase**>(
+            MemoryManager::Alloc(sizeof(ZZObjectBase*) * GC_TABLE_CHUNK_ENTRIES, __FILE__, __LINE__, true));
+        if (!chunk) return false;
+    }
+    chunk[slot & (GC_TABLE_CHUNK_ENTRIES - 1)] = object;
+    return true;
+}
+
 void GCTable_PushRange(int32_t first, int32_t last) {
     GCObjectTable& t = g_GCTable;
     // Slots freed one after another (as a sweep frees them) join one range.
@@ -73,7 +90,7 @@ void GCTable_PushRange(int32_t first, int32_t last) {
 }
 
 bool GCTable_Ensure() {
-    if (g_GCTable.entries) return true;
+    if (g_GCTable.chunks) return true;
     if (!GrowTable(INITIAL_CAPACITY)) return false;
     GCTable_PushRange(0, INITIAL_CAPACITY - 1);
     return true;
@@ -96,8 +113,7 @@ int32_t GC_AllocObjectSlot(ZZObjectBase* object) {
     }
     int32_t slot = TakeFromRanges();
     if (slot < 0) slot = ScanForFreeSlot();
-    if (slot < 0) return -1;
-    t.entries[slot] = object;
+    if (slot < 0 || !GCTable_Set(slot, object)) return -1;
     t.searchStart = slot;
     ++t.live;
     return slot;
@@ -105,8 +121,8 @@ int32_t GC_AllocObjectSlot(ZZObjectBase* object) {
 
 void GC_FreeObjectSlot(int32_t slot) {
     GCObjectTable& t = g_GCTable;
-    if (slot < 0 || slot >= t.capacity || !t.entries[slot]) return;
-    t.entries[slot] = nullptr;
+    if (slot < 0 || slot >= t.capacity || !GCTable_Get(slot)) return;
+    GCTable_Set(slot, nullptr);
     // A sweep frees slots by the hundred thousand: the free-range stack is
     // not grown for them. A slot that finds no room there is found by the
     // scan from the search start, which is lowered to it.
@@ -117,7 +133,7 @@ void GC_FreeObjectSlot(int32_t slot) {
 }
 
 ZZObjectBase* GC_ObjectAt(int32_t slot) {
-    return (slot >= 0 && slot < g_GCTable.capacity) ? g_GCTable.entries[slot] : nullptr;
+    return (slot >= 0 && slot < g_GCTable.capacity) ? GCTable_Get(slot) : nullptr;
 }
 
 int32_t GC_LiveObjectCount() { return g_GCTable.live; }

@@ -81,7 +81,7 @@ void GC_GetStats(GCStats* out) {
     out->generationCollected = g_GC.lastCompleted;
     out->generationCount = GC_GENERATION_COUNT;
     for (int32_t i = 0; i < g_GCTable.capacity; ++i) {
-        const ZZObjectBase* object = g_GCTable.entries[i];
+        const ZZObjectBase* object = GCTable_Get(i);
         if (object && object->generation >= 0 && object->generation < GC_GENERATION_COUNT)
             ++out->liveObjects[object->generation];
     }

@@ -17,11 +17,17 @@ constexpr double RATIO_QUOTIENT = 0.5;
 constexpr float RATIO_GROWTH = 1.1f;
 constexpr double TIME_RATIO = 2.0;
 
+// A shrink only starts here: the set moves to its smaller table over later
+// operations, and a little at every step.
 void ShrinkRememberedSets(int32_t target) {
     for (int32_t g = 0; g < target && g < GC_GENERATION_COUNT; ++g) {
         GCRememberedSet* set = GC_Generation(g)->remembered;
         if (set->Capacity() > 16 && set->Capacity() > 16 * set->Count()) set->ShrinkTo(16);
     }
+}
+
+void AdvanceRememberedSets() {
+    for (int32_t g = 0; g < GC_GENERATION_COUNT; ++g) GC_Generation(g)->remembered->Advance();
 }
 
 void Escalate(int32_t t) {
@@ -70,6 +76,7 @@ void ChooseNextTarget(int32_t t) {
 void GC_Step(int32_t generation) {
     g_GC.collectedThisStep = false;
     if (!GC_IsEnabled() && !g_GC.forced) return;
+    AdvanceRememberedSets();
     int32_t t;
     if (generation == -1 && !g_GC.forced) {
         t = g_GC.target;

@@ -21,10 +21,11 @@ namespace {
 constexpr int32_t FREE_UNITS = 16;
 constexpr int32_t MOVE_UNITS = 16;
 constexpr int32_t JOIN_UNITS = 8;
-// Clearing a new remembered set: entries per slice and its work units (the
-// memory is fresh, and its first touch is what costs).
-constexpr uint32_t CLEAR_ENTRIES = 512;
-constexpr int32_t CLEAR_UNITS = 64;
+// Clearing a new remembered set: one page of entries per slice, and the
+// clock is read after each. The memory is fresh: the first touch of each page
+// is what costs, and it can cost tens of microseconds.
+constexpr uint32_t CLEAR_ENTRIES = 4096 / sizeof(GCRememberedSet::Entry);
+constexpr int32_t CLEAR_UNITS = GCBudget::CLOCK_CHECK_UNITS;
 
 void RemoveFromRememberedSets(ZZObjectBase* object, int32_t index) {
     for (int32_t g = 0; g <= index; ++g) GC_Generation(g)->remembered->Remove(object);
@@ -62,7 +63,7 @@ bool GCSweep_DisposeSlice(int32_t index, GCBudget& budget) {
     for (; g_GC.cursor < RangeEnd(); ++g_GC.cursor) {
         if (budget.Spend(1)) return false;
         const int32_t s = g_GC.cursor;
-        ZZObjectBase* object = g_GCTable.entries[s];
+        ZZObjectBase* object = GCTable_Get(s);
         if (!object || GCMarkBits_Test(s) || object->generation > index || (object->flags & OBJFLAG_DISPOSED)) continue;
         RValue* handler = object->FindDisposeHandler();
         if (!handler) continue;
@@ -91,8 +92,8 @@ bool GCSweep_SweepSlice(int32_t index, GCBudget& budget) {
     for (; s < end; ++s) {
         if (budget.Spend(1)) break;
         if (s + PREFETCH_AHEAD < end && !GCMarkBits_Test(s + PREFETCH_AHEAD))
-            if (const ZZObjectBase* ahead = g_GCTable.entries[s + PREFETCH_AHEAD]) PrefetchObject(ahead);
-        ZZObjectBase* object = g_GCTable.entries[s];
+            if (const ZZObjectBase* ahead = GCTable_Get(s + PREFETCH_AHEAD)) PrefetchObject(ahead);
+        ZZObjectBase* object = GCTable_Get(s);
         if (!object) continue;
         if (GCMarkBits_Test(s)) {
             ++g_GC.survivors;
@@ -166,12 +167,12 @@ bool GCSweep_JoinSlice(GCBudget& budget) {
     }
     while (GCRememberedSet* from = g_GC.joining) {
         GCRememberedSet* to = GC_Generation(g_GC.joinTarget)->remembered;
-        for (; g_GC.joinCursor < from->Capacity(); ++g_GC.joinCursor) {
+        for (; g_GC.joinCursor < from->IterationEnd(); ++g_GC.joinCursor) {
             if (budget.Spend(1)) return false;
-            const GCRememberedSet::Entry& entry = from->EntryAt(g_GC.joinCursor);
-            if (entry.hash == 0) continue;
+            ZZObjectBase* member = from->MemberAt(g_GC.joinCursor);
+            if (!member) continue;
             // Members of a remembered set carry the remembered flag already.
-            to->Insert(entry.key, entry.key);
+            to->Insert(member, member);
             budget.Add(JOIN_UNITS);
         }
         delete from;
@@ -216,14 +217,14 @@ bool GCSweep_CompactSlice(int32_t index, GCBudget& budget) {
     for (; s <= g_GC.compactLast; ++s) {
         if (budget.Spend(1)) break;
         if (s + PREFETCH_AHEAD <= g_GC.compactLast)
-            if (const ZZObjectBase* ahead = t.entries[s + PREFETCH_AHEAD]) PrefetchCollectorFields(ahead);
-        ZZObjectBase* object = t.entries[s];
+            if (const ZZObjectBase* ahead = GCTable_Get(s + PREFETCH_AHEAD)) PrefetchCollectorFields(ahead);
+        ZZObjectBase* object = GCTable_Get(s);
         if (!object) continue;
         if (object->generation < index - 1) ++object->generation;
         int32_t slot = s;
-        if (next < s) {
-            t.entries[next] = object;
-            t.entries[s] = nullptr;
+        // (An object whose new slot's chunk cannot be made stays where it is.)
+        if (next < s && GCTable_Set(next, object)) {
+            GCTable_Set(s, nullptr);
             object->gcSlot = next;
             slot = next;
         }

@@ -28,10 +28,8 @@ GCObjectContainer::~GCObjectContainer() {
 
 bool GCObjectContainer::Mark(uint32_t* bits, int32_t bitCount) {
     if (!ZZObjectBase::Mark(bits, bitCount)) return false;
-    for (uint32_t i = 0; i < registered->Capacity(); ++i) {
-        const GCRememberedSet::Entry& e = registered->EntryAt(i);
-        if (e.hash != 0) QueueMark(e.key, this, false);
-    }
+    for (uint32_t i = 0; i < registered->IterationEnd(); ++i)
+        if (ZZObjectBase* member = registered->MemberAt(i)) QueueMark(member, this, false);
     return true;
 }
 

@@ -267,8 +267,8 @@ void GCSweepSliceTest::JoinKeepsEveryMember(bool forgetFromTargetSet) {
     // One that has not joined yet.
     const GCRememberedSet* source = forgetFromTargetSet ? g_GC.joiningNext : g_GC.joining;
     ZZObjectBase* forgotten = nullptr;
-    for (uint32_t e = forgetFromTargetSet ? 0 : g_GC.joinCursor; e < source->Capacity() && !forgotten; ++e)
-        if (source->EntryAt(e).hash != 0) forgotten = source->EntryAt(e).key;
+    for (uint32_t e = forgetFromTargetSet ? 0 : g_GC.joinCursor; e < source->IterationEnd() && !forgotten; ++e)
+        forgotten = source->MemberAt(e);
     ASSERT_NE(forgotten, nullptr);
     GC_ForgetObject(forgotten);
     ZZObjectBase* late = NewStruct();
