@@ -214,6 +214,14 @@ bool GCSweep_CompactSlice(int32_t index, GCBudget& budget) {
     GCObjectTable& t = g_GCTable;
     int32_t s = g_GC.cursor;
     int32_t next = g_GC.compactNext;
+    // The slot ranges the slice extends, given to the generations once it
+    // ends rather than object by object (slots only rise as it goes).
+    int32_t lowest[GC_GENERATION_COUNT];
+    int32_t highest[GC_GENERATION_COUNT];
+    for (int32_t g = 0; g < GC_GENERATION_COUNT; ++g) {
+        lowest[g] = INT_MAX;
+        highest[g] = -1;
+    }
     for (; s <= g_GC.compactLast; ++s) {
         if (budget.Spend(1)) break;
         if (s + PREFETCH_AHEAD <= g_GC.compactLast)
@@ -228,10 +236,19 @@ bool GCSweep_CompactSlice(int32_t index, GCBudget& budget) {
             object->gcSlot = next;
             slot = next;
         }
-        GC_Generation(object->generation)->ExtendSlotRange(slot);
+        const int32_t g = object->generation;
+        if (g >= 0 && g < GC_GENERATION_COUNT) {
+            if (lowest[g] == INT_MAX) lowest[g] = slot;
+            highest[g] = slot;
+        }
         next = slot + 1;
         g_GC.compactLastUsed = slot;
         budget.Add(MOVE_UNITS);
+    }
+    for (int32_t g = 0; g < GC_GENERATION_COUNT; ++g) {
+        if (highest[g] < 0) continue;
+        GC_Generation(g)->ExtendSlotRange(lowest[g]);
+        GC_Generation(g)->ExtendSlotRange(highest[g]);
     }
     g_GC.cursor = s;
     g_GC.compactNext = next;
