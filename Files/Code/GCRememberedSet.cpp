@@ -60,29 +60,29 @@ uint32_t GCRememberedSet::HashOf(const ZZObjectBase* p) {
     return hash == 0 ? 1u : hash;  // a zero hash word marks an empty entry
 }
 
-int32_t GCRememberedSet::FindIndex(const ZZObjectBase* key) const {
-    if (m_capacity == 0) return -1;
-    uint32_t h = HashOf(key);
-    uint32_t i = h & m_mask;
-    for (uint32_t d = 0;; ++d, i = (i + 1) & m_mask) {
-        const Entry& e = m_entries[i];
+namespace {
+// The index of the key's entry in a table (Robin Hood order), or -1.
+int32_t FindIn(const GCRememberedSet::Entry* entries, uint32_t mask, const ZZObjectBase* key) {
+    const uint32_t h = GCRememberedSet::HashOf(key);
+    uint32_t i = h & mask;
+    for (uint32_t d = 0;; ++d, i = (i + 1) & mask) {
+        const GCRememberedSet::Entry& e = entries[i];
         if (e.hash == 0) return -1;
-        if (d > ((i - (e.hash & m_mask)) & m_mask)) return -1;
+        if (d > ((i - (e.hash & mask)) & mask)) return -1;
         if (e.hash == h && e.key == key) return static_cast<int32_t>(i);
     }
+}
+}  // namespace
+
+int32_t GCRememberedSet::FindIndex(const ZZObjectBase* key) const {
+    return m_capacity == 0 ? -1 : FindIn(m_entries, m_mask, key);
 }
 
 int32_t GCRememberedSet::FindOldIndex(const ZZObjectBase* key) const {
     if (!m_old) return -1;
-    uint32_t h = HashOf(key);
-    uint32_t i = h & m_oldMask;
-    for (uint32_t d = 0;; ++d, i = (i + 1) & m_oldMask) {
-        const Entry& e = m_old[i];
-        if (e.hash == 0) return -1;
-        if (d > ((i - (e.hash & m_oldMask)) & m_oldMask)) return -1;
-        // An entry below m_oldNext has moved: the current table has it, if anyone.
-        if (e.hash == h && e.key == key) return i >= m_oldNext ? static_cast<int32_t>(i) : -1;
-    }
+    // An entry below m_oldNext has moved: the current table has it, if anyone.
+    const int32_t i = FindIn(m_old, m_oldMask, key);
+    return i >= 0 && static_cast<uint32_t>(i) >= m_oldNext ? i : -1;
 }
 
 bool GCRememberedSet::Contains(const ZZObjectBase* key) const { return FindIndex(key) >= 0 || FindOldIndex(key) >= 0; }
