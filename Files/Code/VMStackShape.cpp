@@ -32,6 +32,7 @@ struct Analysis {
     int32_t size;
     int32_t start;
     uint64_t hash;
+    uint64_t checkedIn;  // the throw during which the words were last found unchanged
     int32_t wordCount;
     int32_t* state;     // per code word: the shape before the instruction starting there
     uint8_t* isStart;   // per code word: an instruction starts there
@@ -529,14 +530,25 @@ Analysis* Analyse(const uint32_t* words, int32_t size, int32_t start, uint64_t h
 constexpr int32_t kKept = 32;
 Analysis* g_kept[kKept] = {};
 int32_t g_nextSlot = 0;
+// Counts throws; code is not freed while one throw is being handled, so a
+// block's words are compared once per throw (a deep recursion asks about
+// the same code at every level).
+uint64_t g_throw = 1;
 
 Analysis* AnalysisFor(const uint32_t* words, int32_t size, int32_t start) {
+    for (Analysis* a : g_kept) {
+        if (a != nullptr && a->words == words && a->size == size && a->start == start && a->checkedIn == g_throw) return a;
+    }
     uint64_t hash = HashWords(words, size > 0 ? size / 4 : 0);
     for (Analysis* a : g_kept) {
-        if (a != nullptr && a->words == words && a->size == size && a->start == start && a->hash == hash) return a;
+        if (a != nullptr && a->words == words && a->size == size && a->start == start && a->hash == hash) {
+            a->checkedIn = g_throw;
+            return a;
+        }
     }
     Analysis* a = Analyse(words, size, start, hash);
     if (a == nullptr) return nullptr;
+    a->checkedIn = g_throw;
     FreeAnalysis(g_kept[g_nextSlot]);
     g_kept[g_nextSlot] = a;
     g_nextSlot = (g_nextSlot + 1) % kKept;
@@ -589,20 +601,17 @@ bool VMStackShape_At(const uint32_t* words, int32_t size, int32_t start, int32_t
     int32_t shape = a->state[pos / 4];
     if (shape == UNREACHED || shape == UNKNOWN) return false;
     if (!Unfold(*a, shape, &out->before)) return false;
+    // The nodes of the shape after it are only needed here.
+    int32_t kept = a->nodeCount;
     Cursor c{*a, shape};
     Successors next;
     Step(*a, pos, c, next);
-    // An instruction that only reports an error, or that ends the function,
-    // completes with its operands gone: the shape before it minus what it read.
+    // An instruction that ends the function, or that only reports an error,
+    // is taken to complete with what it read taken off.
     out->pops = c.pops;
-    if (!c.ok) return false;
-    return Unfold(*a, c.top, &out->after);
+    bool known = c.ok && Unfold(*a, c.top, &out->after);
+    a->nodeCount = kept;
+    return known;
 }
 
-void VMStackShape_ForgetAll() {
-    for (Analysis*& a : g_kept) {
-        FreeAnalysis(a);
-        a = nullptr;
-    }
-    g_nextSlot = 0;
-}
+void VMStackShape_NextThrow() { ++g_throw; }

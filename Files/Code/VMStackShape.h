@@ -52,5 +52,7 @@ bool VMStackShape_At(const uint32_t* words, int32_t size, int32_t start, int32_t
 // states and numbers of unknown size).
 int32_t VMStackShape_ItemSize(uint8_t type);
 
-// Forgets every analysis kept (process end, tests).
-void VMStackShape_ForgetAll();
+// Marks the start of handling another throw: code may have been freed and
+// replaced since the last one, so kept analyses are checked against their
+// code's words again (once per throw).
+void VMStackShape_NextThrow();

@@ -116,6 +116,8 @@ void ReleaseThrowPoint(VMExecFrame* frame, uint8_t* sp) {
     if (point == nullptr) return;
     ThrowPoint at = *point;
     ForgetThrowPoint(frame);
+    // Native code may have run since the throw.
+    VMStackShape_NextThrow();
     VMShapeStep step;
     if (!VMStackShape_At(at.words, at.size, at.start, at.pos, &step)) return;
     uint8_t* top = BlockTop(frame);
@@ -155,6 +157,7 @@ bool VMTry_HasHandler() { return HandlerFrame() != nullptr; }
 bool VMTry_ArmNearestHandler() {
     VMExecFrame* target = HandlerFrame();
     if (target == nullptr) return false;
+    VMStackShape_NextThrow();
     VMTryRecord* record = FrameHandler(target);
     // Frames between end with the throw: every call in them is left.
     for (VMExecFrame* frame = g_VMCurrentFrame; frame != target; frame = frame->caller) {

@@ -14,6 +14,7 @@
 #include "Files/Code/ZZQXNException.h"
 #include "Files/Script/Script_Class.h"
 #include "Files/Script/Script_Main.h"
+#include "Platform/MemoryManager.h"
 #include "tests/unit/vm/VMTestEnv.h"
 
 namespace {
@@ -34,6 +35,17 @@ void NativeThrow(RValue&, CInstance*, CInstance*, int, RValue*) {
 void RunNested(RValue&, CInstance* self, CInstance* other, int, RValue*) {
     CScript* script = Script_Get(Script_FindIndex("nested"));
     if (script != nullptr) VM_ExecuteCode(script->GetCode(), self, other, nullptr, nullptr, 0, nullptr);
+}
+
+// Bytes the memory manager has handed out and not yet taken back.
+int64_t TotalUsed() {
+    int64_t used = 0;
+    MemoryManager::DumpMemory(
+        [](void* context, const char* key, int64_t value) {
+            if (std::string(key) == "totalUsed") *static_cast<int64_t*>(context) = value;
+        },
+        &used, true);
+    return used;
 }
 
 class CaughtThrow : public VMTest {
@@ -65,15 +77,17 @@ private:
 };
 
 // A script whose try block runs `body`; its catch (at byte 4, right after the
-// first branch) drops the thrown value, says "caught" and returns.
-std::string TryScript(const char* name, const std::string& body) {
-    return std::string("[script ") + name + R"( args=0]
-    b main
-    popz.v
+// first branch) drops the thrown value, says "caught" unless `quiet`, and
+// returns.
+std::string TryScript(const char* name, const std::string& body, bool quiet = false) {
+    std::string say = quiet ? "" : R"(
     push.s "caught"
     conv.s.v
     call.i show_debug_message 1
-    popz.v
+    popz.v)";
+    return std::string("[script ") + name + R"( args=0]
+    b main
+    popz.v)" + say + R"(
     call.i @@finish_catch@@ 0
     popz.v
     call.i @@try_unhook@@ 0
@@ -295,7 +309,7 @@ wend:
 }
 
 // Catching many throws keeps nothing: the copies released per throw do not
-// add up, and the kept analysis of the code is used again.
+// add up, and the kept analysis of the code is used again without growing.
 TEST_F(CaughtThrow, RepeatedCatchesKeepNothing) {
     const std::string game = R"(
 [script thrower args=0]
@@ -309,9 +323,12 @@ TEST_F(CaughtThrow, RepeatedCatchesKeepNothing) {
     call.i held_array 0
     call.i thrower 0
     popz.v
-    popz.v)");
+    popz.v)", true);
     ASSERT_TRUE(Load(game)) << output;
-    for (int i = 0; i < 50; ++i) RunToEnd();
+    for (int i = 0; i < 5; ++i) RunToEnd();
+    int64_t used = TotalUsed();
+    for (int i = 0; i < 1000; ++i) RunToEnd();
+    EXPECT_EQ(TotalUsed(), used);
     EXPECT_EQ(StringRefs(), 1);
     EXPECT_EQ(ArrayRefs(), 1);
 }

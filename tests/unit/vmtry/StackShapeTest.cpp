@@ -33,6 +33,8 @@ std::string ShapeAtProbe() {
     const uint32_t probe = 0xFF000000u | (uint32_t(vm::TYPE_INT16) << 16) | vm::BREAK_SAVEAREF;
     for (int32_t pos = code->start; pos < buffer->size; pos += int32_t(vm::InstructionLength(buffer->words[pos / 4]))) {
         if (buffer->words[pos / 4] != probe) continue;
+        // Each case loads a new game, whose code may lie where the last one's did.
+        VMStackShape_NextThrow();
         VMShapeStep step;
         if (!VMStackShape_At(buffer->words, buffer->size, code->start, pos, &step)) return "?";
         return Letters(step.before);
