@@ -158,7 +158,9 @@ ZZObjectBase* Locals_Create(int32_t slotCount) {
 
 void Locals_Free(ZZObjectBase* locals) {
     if (locals == nullptr) return;
-    GC_ForgetObject(locals);
+    // Only an object the write barrier ever remembered can be in a
+    // remembered set (the flag stays until the object is released).
+    if ((locals->flags & OBJFLAG_REMEMBERED) != 0) GC_ForgetObject(locals);
     ZZObjectBase::Release(locals);
 }
 

@@ -90,20 +90,24 @@ extern bool g_VMTraceScripts;
 // result. `args` are moved into the VM and handed back as the callee left them.
 void VM_ExecuteCode(CCode* code, CInstance* self, CInstance* other, RValue* result, ZZObjectBase* locals,
                     int32_t argCount, RValue* args);
+// Gives the frame the arrays of a prepared buffer.
+inline void VM_TakePrepared(VMExecFrame* frame, VMBuffer* buffer) {
+    frame->buffer = buffer;
+    frame->words = buffer->words;
+    frame->codeSize = buffer->size;
+    frame->ops = buffer->ops;
+    frame->offsetMap = buffer->offsetMap;
+    frame->caches = buffer->caches;
+    frame->positions = buffer->positions;
+    frame->targets = buffer->targets;
+    frame->instructionCount = buffer->instructionCount;
+}
 // Makes the frame run `buffer` (prepared here when it is not yet) from the
 // instruction `number` at byte position `pos`.
 inline void VM_SwitchBuffer(VMExecFrame* frame, VMBuffer* buffer, int32_t pos, int32_t number) {
     if (frame->buffer != buffer || buffer->ops == nullptr) {
         if (buffer->ops == nullptr) buffer->Prepare();
-        frame->buffer = buffer;
-        frame->words = buffer->words;
-        frame->codeSize = buffer->size;
-        frame->ops = buffer->ops;
-        frame->offsetMap = buffer->offsetMap;
-        frame->caches = buffer->caches;
-        frame->positions = buffer->positions;
-        frame->targets = buffer->targets;
-        frame->instructionCount = buffer->instructionCount;
+        VM_TakePrepared(frame, buffer);
     }
     frame->pos = pos;
     frame->next = number;

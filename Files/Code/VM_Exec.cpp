@@ -181,9 +181,9 @@ namespace {
 }
 
 // Puts the caller's state back from the marker (its code unit gives the
-// buffer, debug pair and name); `sameBuffer` when the caller runs in the
-// frame's prepared buffer. The address just above the callee's arguments.
-template <bool sameBuffer>
+// buffer, debug pair and name); `prepared` when the caller's buffer is known
+// to be prepared. The address just above the callee's arguments.
+template <bool prepared>
 [[gnu::always_inline]] inline uint8_t* RestoreCaller(VMExecFrame* frame, const VMFrameMarker* marker) {
     RValue* calleeArgs = frame->args;
     int32_t calleeArgCount = frame->argCount;
@@ -199,9 +199,12 @@ template <bool sameBuffer>
     frame->args = callerArgs;
     frame->argCount = marker->callerArgCount;
     frame->marker = marker->callerMarkerDist < 0 ? nullptr : reinterpret_cast<VMFrameMarker*>(top - marker->callerMarkerDist);
-    [[maybe_unused]] VMBuffer* buffer = code->codeBuffer;
+    VMBuffer* buffer = code->codeBuffer;
     int32_t next = marker->callerNext;
-    if (!sameBuffer && (frame->buffer != buffer || buffer->ops == nullptr)) VM_SwitchBuffer(frame, buffer, 0, next);
+    if (frame->buffer != buffer || (!prepared && buffer->ops == nullptr)) {
+        if (prepared) VM_TakePrepared(frame, buffer);
+        else VM_SwitchBuffer(frame, buffer, 0, next);
+    }
     frame->next = next;
     frame->pos = frame->positions[next];
     g_VMArgs = callerArgs;
@@ -212,11 +215,11 @@ template <bool sameBuffer>
 
 // Whether the innermost call ends with nothing to undo but the frame switch:
 // a sound marker, no statics to put back, no locals object or try record to
-// free, arguments that own nothing, and a caller in the same prepared code.
+// free, arguments that own nothing, and a caller whose code is prepared.
 [[gnu::always_inline]] inline bool IsPlainReturn(const VMExecFrame* frame, const VMFrameMarker* marker) {
     if (marker->sentinel != VM_MARKER_SENTINEL || (frame->code->codeFlags & CODEFLAG_STATICS) != 0 ||
         (frame->locals != nullptr && frame->localsSupplied == 0) || marker->tryRecords != nullptr ||
-        marker->callerCode->codeBuffer != frame->buffer || frame->buffer->ops == nullptr) {
+        marker->callerCode->codeBuffer->ops == nullptr) {
         return false;
     }
     for (int32_t i = 0; i < frame->argCount; ++i) {

@@ -1,7 +1,8 @@
 // Call benchmark (not a test): recursive fib(27) through script calls, once
 // with the argument read directly and once through a local variable, so
-// that the cost of a call's locals object shows. Each line gives the best of
-// five runs, the time per call, and the ratio to the plain call.
+// that the cost of a call's locals object shows, and as many calls of a
+// small script from a loop in another one. Each line gives the best of five
+// runs, the time per call, and the ratio to the plain recursive call.
 //
 // usage: bench_calls [DIRECTORY]   (the directory of calls.game)
 #include <chrono>
@@ -23,7 +24,7 @@
 namespace {
 
 constexpr int kRuns = 5;
-constexpr double kCalls = 635621;  // calls of fib made by fib(27)
+constexpr double kCalls = 635621;  // calls of fib made by fib(27), and of the loop's script
 
 bool LoadGame(const std::string& source) {
     gamebuild::Game game;
@@ -44,8 +45,8 @@ bool LoadGame(const std::string& source) {
 }
 
 // Best time of the runs of one script, or a negative time when it fails or
-// gives a wrong result.
-double BestOf(const char* script) {
+// does not give `expected`.
+double BestOf(const char* script, double expected) {
     int32_t id = Script_FindIdByName(script);
     auto* global = reinterpret_cast<CInstance*>(GlobalObject);
     double best = -1;
@@ -55,7 +56,7 @@ double BestOf(const char* script) {
         auto start = std::chrono::steady_clock::now();
         bool ran = Script_Run(id, global, global, 0, &result, nullptr);
         double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        bool right = ran && (result.kind & KIND_MASK) == KIND_NUMBER && result.real == 196418.0;
+        bool right = ran && (result.kind & KIND_MASK) == KIND_NUMBER && result.real == expected;
         RValue_Free(&result);
         if (!right) return -1;
         if (best < 0 || seconds < best) best = seconds;
@@ -77,11 +78,14 @@ int main(int argc, char** argv) {
     const struct {
         const char* script;
         const char* what;
-    } programs[] = {{"bench_plain", "fib(27), argument read directly"}, {"bench_locals", "fib(27), argument kept in a local"}};
+        double expected;
+    } programs[] = {{"bench_plain", "fib(27), argument read directly", 196418.0},
+                    {"bench_locals", "fib(27), argument kept in a local", 196418.0},
+                    {"bench_helper", "a loop calling a script of its own", 635620.0 * 635621.0}};
     std::printf("%-40s %10s %12s %8s\n", "program", "best (s)", "ns per call", "ratio");
     double plain = 0;
     for (const auto& program : programs) {
-        double seconds = BestOf(program.script);
+        double seconds = BestOf(program.script, program.expected);
         if (seconds < 0) {
             std::printf("%-40s %10s\n", program.what, "(failed)");
             continue;
