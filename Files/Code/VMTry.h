@@ -25,8 +25,9 @@ struct VMTryRecord {
 };
 
 // Searches the active frames for a try block; when one exists, leaves the
-// script calls up to it and arms the resume (true). Nothing changes when
-// there is none (false).
+// script calls up to it (every call of the frames between), releasing the
+// items their callers had waiting on the VM stack, and arms the resume
+// (true). Nothing changes when there is none (false).
 bool VMTry_ArmNearestHandler();
 // Whether some active frame has a try block that would take a throw.
 bool VMTry_HasHandler();
@@ -38,10 +39,11 @@ void VMTry_FreeRecords(VMFrameMarker* marker);
 // running with-blocks (its entry ends).
 void VMTry_FreeFrameRecords(VMExecFrame* frame);
 
-// After each instruction of a VM loop: with a throw armed, the target frame
-// moves to its resume position with the thrown value pushed, and any other
-// frame stops its loop. Returns the stack top to continue with; `stop` tells
-// the loop to end.
+// After each instruction of a VM loop: with a throw armed, what the throw
+// left on the frame's stack above the try block (or all of it, in a frame
+// the throw ends) is released; then the target frame moves to its resume
+// position with the thrown value pushed, and any other frame stops its
+// loop. Returns the stack top to continue with; `stop` tells the loop to end.
 uint8_t* VMTry_AfterInstruction(VMExecFrame* frame, uint8_t* sp, bool* stop);
 // A native exception caught by a VM loop: rethrown into a try block of the
 // running frames (then as VMTry_AfterInstruction), or raised again out of
