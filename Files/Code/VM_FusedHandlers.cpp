@@ -126,7 +126,8 @@ constexpr int32_t kLoopRounds = 64;
 // An operand as a double when it is a plain number (`cell`: the local's
 // cell for the operands that read a local).
 template <Src S>
-[[gnu::always_inline]] inline bool ReadOperand(const uint32_t* ip, const RValue* cell, const uint8_t* item, VMExecFrame* frame, double* out) {
+[[gnu::always_inline]] inline bool ReadOperand(const uint32_t* ip, int32_t number, const RValue* cell, const uint8_t* item,
+                                               VMExecFrame* frame, double* out) {
     if constexpr (S == Src::Stack) {
         const auto* value = reinterpret_cast<const RValue*>(item);
         if (!VM_IsPlainNumber(value)) return false;
@@ -141,7 +142,7 @@ template <Src S>
         if (!VM_IsPlainNumber(value)) return false;
         *out = value->real;
     } else if constexpr (S == Src::ConstE) {
-        *out = vm::Low16Of(ip[0]);
+        *out = vm::Low16Of(PreparedWord(frame, number));
     } else if constexpr (S == Src::ConstI) {
         int32_t value;
         std::memcpy(&value, ip + 1, sizeof value);
@@ -234,7 +235,7 @@ uint8_t* DoFused(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame*
         memberB = MemberOf(structB, ip[wordsB + 3]);
     }
     double a, b;
-    if (!ReadOperand<A>(ip, memberA, B == Src::Stack ? sp + 16 : sp, frame, &a)) return RunFirstOnly(word, sp, extra, frame);
+    if (!ReadOperand<A>(ip, first, memberA, B == Src::Stack ? sp + 16 : sp, frame, &a)) return RunFirstOnly(word, sp, extra, frame);
     if constexpr (B == Src::LocalElement) {
         // The array local is the one the element push names, two instructions on.
         const RValue* arrayCell = CachedLocal(frame, first + firstB + 2);
@@ -242,7 +243,7 @@ uint8_t* DoFused(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame*
         const RValue* element = ElementIn(frame, cellB, arrayCell);
         if (element == nullptr) return RunFirstOnly(word, sp, extra, frame);
         b = element->real;
-    } else if (!ReadOperand<B>(ip + wordsB, memberB, sp, frame, &b)) {
+    } else if (!ReadOperand<B>(ip + wordsB, first + firstB, memberB, sp, frame, &b)) {
         return RunFirstOnly(word, sp, extra, frame);
     }
     if constexpr (O == OP_SET) {
@@ -361,8 +362,8 @@ uint8_t* DoNested(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame
         if (cellK == nullptr) return LookUpAndRetry(word, sp, extra, frame, first + sinkNumber, ip[wordsSink + 1]);
     }
     double a, b, c;
-    if (!ReadOperand<A>(ip, cellA, sp, frame, &a) || !ReadOperand<B>(ip + wordsB, cellB, sp, frame, &b) ||
-        !ReadOperand<C>(ip + wordsC, cellC, sp, frame, &c)) {
+    if (!ReadOperand<A>(ip, first, cellA, sp, frame, &a) || !ReadOperand<B>(ip + wordsB, first + 1, cellB, sp, frame, &b) ||
+        !ReadOperand<C>(ip + wordsC, first + 2, cellC, sp, frame, &c)) {
         return RunFirstOnly(word, sp, extra, frame);
     }
     double result = ApplyWord(PreparedWord(frame, first + 4), a, ApplyWord(PreparedWord(frame, first + 3), b, c));
@@ -421,11 +422,11 @@ uint8_t* DoStep(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* 
     if (cell == nullptr) return LookUpAndRetry(word, sp, extra, frame, first, ip[1]);
     const ZZObjectBase* locals = frame->locals;
     double x, b, c;
-    if (locals == nullptr || locals->slotCount == 0 || !ReadOperand<Src::Local>(ip, cell, sp, frame, &x)) {
+    if (locals == nullptr || locals->slotCount == 0 || !ReadOperand<Src::Local>(ip, first, cell, sp, frame, &x)) {
         return RunFirstOnly(word, sp, extra, frame);
     }
-    ReadOperand<B>(ip + wordsB, nullptr, sp, frame, &b);
-    ReadOperand<C>(ip + wordsC, nullptr, sp, frame, &c);
+    ReadOperand<B>(ip + wordsB, first + 1, nullptr, sp, frame, &b);
+    ReadOperand<C>(ip + wordsC, first + 5, nullptr, sp, frame, &c);
     double stepped = Apply<O>(x, b);
     double d = stepped - c;
     if (d != d) return RunFirstOnly(word, sp, extra, frame);
