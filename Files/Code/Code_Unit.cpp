@@ -6,6 +6,7 @@
 #include "Files/Code/JSObject.h"
 #include "Files/Code/RuntimeError.h"
 #include "Files/Code/VM.h"
+#include "Files/Code/VM_Call.h"
 #include "Files/Instance/GCObjectContainer.h"
 #include "Files/Instance/GCWriteBarrier.h"
 #include "Files/Instance/ZZObjectBase.h"
@@ -55,6 +56,7 @@ CCode::CCode(int32_t codeIndex, int32_t kindArgument) {
 }
 
 CCode::~CCode() {
+    ++g_VMCodeUnitsFreed;
     if (!notListed) {
         for (CCode** link = &s_listHead; *link != nullptr; link = &(*link)->next) {
             if (*link == this) {

@@ -356,12 +356,41 @@ uint8_t* DoCallBuiltin(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExec
     return CallBuiltin(static_cast<int32_t>(extra[0]), argc, sp, frame);
 }
 
+uint64_t g_VMCodeUnitsFreed = 0;
+
 namespace {
 
-[[gnu::noinline]] uint8_t* CallScriptGeneral(CScript* script, int32_t argc, uint8_t* sp, VMExecFrame* frame) {
-    if (__builtin_expect(script != nullptr, 1)) {
-        CCode* code = script->code;
-        VMBuffer* buffer = code != nullptr ? code->codeBuffer : nullptr;
+// Whether a call of `code` with `argc` arguments at the stack top `sp` of a
+// frame already running it needs nothing but the marker and the frame
+// switch: enough arguments, no locals object, no statics, no tracing, and
+// room for the marker. The number of the instruction to start at, or -1.
+[[gnu::always_inline]] inline int32_t RecursiveStart(const CCode* code, int32_t argc, const uint8_t* sp, const VMExecFrame* frame) {
+    int32_t start = code->start;
+    bool plain = code->arguments <= argc && code->locals <= 0 && (code->codeFlags & CODEFLAG_STATICS) == 0 &&
+                 !g_VMTraceScripts && sp - frame->block >= static_cast<int64_t>(sizeof(VMFrameMarker)) + VM_STACK_RESERVE &&
+                 start >= 0 && start < frame->codeSize && (start & 3) == 0;
+    return plain ? frame->offsetMap[start >> 2] : -1;
+}
+
+// A call site seen for the first time, or one calling another script: the
+// script is looked up by its id. A site whose script is the running code
+// remembers that, until any code unit is freed (only then can the script
+// of an id become another code unit at the same address).
+[[gnu::noinline]] uint8_t* CallScriptLookedUp(int32_t argc, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
+    if (!VM_HasItems(frame, sp, 16 * argc)) {
+        VM_StackUnderflow(frame, "DoCall");
+        return sp;
+    }
+    CScript* script = Script_Get(static_cast<int32_t>(extra[0]) - FUNCTION_ID_SCRIPT_BASE);
+    CCode* code = script != nullptr ? script->code : nullptr;
+    if (code != nullptr && code == frame->code) {
+        frame->caches[frame->next - 1] = VMInstructionCache{reinterpret_cast<uint64_t>(code), nullptr,
+                                                            static_cast<int64_t>(g_VMCodeUnitsFreed)};
+        int32_t number = RecursiveStart(code, argc, sp, frame);
+        if (number >= 0) return EnterCallee<true>(code, code->start, number, argc, reinterpret_cast<RValue*>(sp), frame, nullptr);
+    }
+    if (code != nullptr) {
+        VMBuffer* buffer = code->codeBuffer;
         if (buffer != nullptr && buffer->ops != nullptr && code->arguments <= argc && !g_VMTraceScripts &&
             sp - frame->block >= static_cast<int64_t>(sizeof(VMFrameMarker)) + VM_STACK_RESERVE) {
             int32_t number = StartNumber(buffer, code->start);
@@ -374,29 +403,22 @@ namespace {
 } // namespace
 
 // The common call, of a script that calls itself with no fewer arguments
-// than it declares and no locals or statics, finds the prepared code in the
-// frame already; every other call takes the general path.
+// than it declares and no locals or statics, finds its callee remembered by
+// the call site and the prepared code in the frame already; every other
+// call looks its script up.
 uint8_t* DoCallScript(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
     int32_t argc = static_cast<int32_t>(word & 0xFFFFu);
-    CScript* script = Script_Get(static_cast<int32_t>(extra[0]) - FUNCTION_ID_SCRIPT_BASE);
-    if (!VM_HasItems(frame, sp, 16 * argc)) {
-        VM_StackUnderflow(frame, "DoCall");
-        return sp;
-    }
-    CCode* code = script != nullptr ? script->code : nullptr;
-    if (__builtin_expect(code != nullptr && code == frame->code, 1)) {
-        int32_t start = code->start;
-        bool plain = code->arguments <= argc && code->locals <= 0 && (code->codeFlags & CODEFLAG_STATICS) == 0 &&
-                     !g_VMTraceScripts && sp - frame->block >= static_cast<int64_t>(sizeof(VMFrameMarker)) + VM_STACK_RESERVE &&
-                     start >= 0 && start < frame->codeSize && (start & 3) == 0;
-        if (__builtin_expect(plain, 1)) {
-            int32_t number = frame->offsetMap[start >> 2];
-            if (__builtin_expect(number >= 0, 1)) {
-                return EnterCallee<true>(code, start, number, argc, reinterpret_cast<RValue*>(sp), frame, nullptr);
-            }
+    CCode* code = frame->code;
+    const VMInstructionCache& site = frame->caches[frame->next - 1];
+    if (__builtin_expect(site.key == reinterpret_cast<uint64_t>(code) &&
+                             site.id == static_cast<int64_t>(g_VMCodeUnitsFreed) && VM_HasItems(frame, sp, 16 * argc),
+                         1)) {
+        int32_t number = RecursiveStart(code, argc, sp, frame);
+        if (__builtin_expect(number >= 0, 1)) {
+            return EnterCallee<true>(code, code->start, number, argc, reinterpret_cast<RValue*>(sp), frame, nullptr);
         }
     }
-    return CallScriptGeneral(script, argc, sp, frame);
+    return CallScriptLookedUp(argc, sp, extra, frame);
 }
 
 uint8_t* DoCall(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {

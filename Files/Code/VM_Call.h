@@ -15,6 +15,10 @@ class ZZObjectBase;
 uint8_t* VM_CallScriptDirect(CScript* script, int32_t argc, RValue* args, uint8_t* sp, VMExecFrame* frame,
                              ZZObjectBase* locals);
 
+// Counts the code units freed so far: a call site that remembers its
+// script's code unit trusts that memory only while this stays unchanged.
+extern uint64_t g_VMCodeUnitsFreed;
+
 uint8_t* DoCall(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame);
 // The direct forms chosen when the code is prepared.
 uint8_t* DoCallBuiltin(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame);
