@@ -93,6 +93,10 @@ void ForgetThrowPoint(const VMExecFrame* frame) {
 void NoteThrowPoint(VMExecFrame* frame, int32_t limitDist) {
     if (frame->marker == nullptr || frame->buffer == nullptr || frame->code == nullptr) return;
     ThrowPoint* point = FindThrowPoint(frame);
+    // A handler that reports a second error before it returns throws again
+    // while the first throw waits to resume: the frame has moved on to the
+    // catch position since, and its throw point is still the first one.
+    if (point != nullptr && g_JSThrow.resume) return;
     if (point == nullptr) {
         if (g_throwPointCount == g_throwPointCapacity) {
             int32_t grown = g_throwPointCapacity ? g_throwPointCapacity * 2 : 4;

@@ -264,6 +264,67 @@ main:
     }
 }
 
+// The instruction that raises may have taken some of its operands off, or
+// let go of them, before it reports: each kind leaves its operands as its
+// handler does, and they are released exactly once (a string operand that
+// an arithmetic handler let go of in place is not released again).
+TEST_F(CaughtThrow, TheRaisingInstructionsOwnOperands) {
+    const Case cases[] = {
+        {"an ordering comparison of an array with a string", TryScript("run", R"(
+    call.i held_array 0
+    call.i held_string 0
+    set.v.v lt
+    popz.b)")},
+        {"an array converted to a number", TryScript("run", R"(
+    call.i held_string 0
+    call.i held_array 0
+    conv.v.d
+    popz.d
+    popz.v)")},
+        {"an array negated", TryScript("run", R"(
+    call.i held_array 0
+    neg.v.v
+    popz.v)")},
+        {"a text that does not read as a number, subtracted from", TryScript("run", R"(
+    call.i held_array 0
+    call.i held_string 0
+    push.i.e 1
+    sub.i.v
+    popz.v
+    popz.v)")},
+        {"a with block over a string", TryScript("run", R"(
+    call.i held_array 0
+    call.i held_string 0
+    pushenv wend direct
+wbody:
+wend:
+    popenv wbody
+    popz.v)")},
+        {"a nested array store into a string", TryScript("run", R"(
+    call.i held_array 0
+    call.i held_string 0
+    push.i.e 0
+    pushac
+    popz.v
+    popz.v)")},
+        {"a negative array index", TryScript("run", R"(
+    call.i held_string 0
+    push.i.e -1
+    chkindex
+    popz.i
+    popz.v)")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(Load(c.game)) << output;
+        int32_t strings = StringRefs(), arrays = ArrayRefs();
+        RunToEnd();
+        EXPECT_NE(output.find("caught"), std::string::npos) << output;
+        EXPECT_EQ(StringRefs(), strings);
+        EXPECT_EQ(ArrayRefs(), arrays);
+    }
+}
+
 // Items beneath the try block's resume position belong to code that goes
 // on after the catch: a with block around the try block still runs its end,
 // and a value pushed before it is still there to be used.
