@@ -52,6 +52,15 @@ void MemoryManager_FreeCallback(void* p);
 
 // Bytes on the free lists of the eight pools.
 int64_t MemoryManager_GetPoolFreeBytes();
+// The cells of one of the eight pools: handed out (those in threads' caches
+// included) and free.
+struct MemoryPoolFigures {
+    uint32_t cellSize;
+    int64_t cellsInUse;
+    int64_t cellsFree;
+};
+constexpr int kMemoryPoolCount = 8;
+void MemoryManager_GetPoolFigures(MemoryPoolFigures (&out)[kMemoryPoolCount]);
 // Verifies every pool's free list; a damaged one stops the process.
 void MemoryManager_CheckAllFreeLists(const char* tag);
 void MemoryManager_FlagCorruption(int pageBytes, int cellSize);

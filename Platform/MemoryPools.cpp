@@ -156,6 +156,26 @@ int64_t MemoryManager_GetPoolFreeBytes() {
            s_pool16384.GetFreeBytes() + MemoryManager_CachedFreeBytes(kCellSizes);
 }
 
+namespace {
+template <uint32_t cellSize, uint32_t pageBytes>
+MemoryPoolFigures FiguresOf(CBucket<cellSize, pageBytes, true>& pool) {
+    const int64_t inUse = pool.GetInUse();
+    const int64_t freeCells = pool.GetFreeBytes() / cellSize;
+    return MemoryPoolFigures{cellSize, inUse, freeCells};
+}
+}  // namespace
+
+void MemoryManager_GetPoolFigures(MemoryPoolFigures (&out)[kMemoryPoolCount]) {
+    out[0] = FiguresOf(s_pool8);
+    out[1] = FiguresOf(s_pool16);
+    out[2] = FiguresOf(s_pool32);
+    out[3] = FiguresOf(s_pool64);
+    out[4] = FiguresOf(s_pool128);
+    out[5] = FiguresOf(s_pool256);
+    out[6] = FiguresOf(s_pool512);
+    out[7] = FiguresOf(s_pool16384);
+}
+
 void MemoryManager_CheckAllFreeLists(const char* tag) {
     MemoryManager_BeginFreeListCheck(tag);
     CBucketBase* pools[] = {&s_pool8, &s_pool16, &s_pool32, &s_pool64, &s_pool128, &s_pool256, &s_pool512, &s_pool16384};

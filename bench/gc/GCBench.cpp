@@ -6,7 +6,8 @@
 // main thread's CPU time, which a busy machine does not inflate), the live
 // object counts and the resident memory over the measured frames, and their
 // highest values in the first and the last half of them: equal figures mean
-// no growth.
+// no growth. Every --report frames (100 by default, 0 for none) a line of the
+// level report shows the peaks of that interval (see LevelReport.h).
 #include <time.h>
 
 #include <algorithm>
@@ -20,6 +21,7 @@
 #include "Files/Code/RValue.h"
 #include "Files/Instance/ZZObjectBase.h"
 #include "Files/Support/Linux/Timing.h"
+#include "LevelReport.h"
 #include "Platform/MemoryManager.h"
 #include "Quoxel.h"
 
@@ -30,6 +32,7 @@ struct Options {
     int warmupFrames = 1000;
     int garbagePerFrame = 2000;
     int leavesPerFrame = 200;
+    int reportEvery = 100;  // frames per line of the level report (0: none)
 };
 
 ZZObjectBase* g_root = nullptr;
@@ -88,6 +91,7 @@ Options ParseOptions(int argc, char** argv) {
         else if (!std::strcmp(argv[i], "--warmup")) o.warmupFrames = value;
         else if (!std::strcmp(argv[i], "--garbage")) o.garbagePerFrame = value;
         else if (!std::strcmp(argv[i], "--leaves")) o.leavesPerFrame = value;
+        else if (!std::strcmp(argv[i], "--report")) o.reportEvery = value;
     }
     return o;
 }
@@ -129,6 +133,7 @@ int main(int argc, char** argv) {
     long halfPeakKb[2] = {0, 0};
     int32_t halfPeakLive[2] = {0, 0};
     int collections = 0;
+    LevelReport levels(o.reportEvery);
     for (int frame = 0; frame < o.warmupFrames + o.frames; ++frame) {
         const bool measured = frame >= o.warmupFrames;
         if (frame == o.warmupFrames) {
@@ -160,6 +165,7 @@ int main(int argc, char** argv) {
         peakLive = std::max(peakLive, live);
         halfPeakKb[half] = std::max(halfPeakKb[half], kb);
         halfPeakLive[half] = std::max(halfPeakLive[half], live);
+        levels.Frame(frame - o.warmupFrames, GC_CollectedThisStep(), live, kb);
     }
     endKb = ResidentKilobytes();
     const int32_t endLive = GC_LiveObjectCount();
@@ -177,5 +183,6 @@ int main(int argc, char** argv) {
     std::printf("resident memory: start %.1f MB, peak %.1f MB, end %.1f MB; peak in first half %.1f MB, in last half "
                 "%.1f MB\n",
                 startKb / 1024.0, peakKb / 1024.0, endKb / 1024.0, halfPeakKb[0] / 1024.0, halfPeakKb[1] / 1024.0);
+    LevelReport::PrintPools(endLive);
     return 0;
 }
