@@ -102,17 +102,21 @@ int32_t GC_AllocObjectSlot(ZZObjectBase* object) {
         "data structure (i.e. a ds_map) on a thread");
     if (!GCTable_Ensure()) return -1;
     GCObjectTable& t = g_GCTable;
-    int32_t reserved = g_GC.reserveHigh - g_GC.reserveLow;
-    if (reserved < 0) reserved = 0;
-    if (t.live >= t.capacity - reserved) {
-        int32_t old = t.capacity;
-        int64_t wanted = (int64_t(old) + reserved) * 3 / 2;
-        if (wanted > INT32_MAX) wanted = INT32_MAX;
-        if (!GrowTable(static_cast<int32_t>(wanted))) return -1;
-        GCTable_PushRange(old, t.capacity - 1);
-    }
     int32_t slot = TakeFromRanges();
     if (slot < 0) slot = ScanForFreeSlot();
+    if (slot < 0) {
+        // The table grows only once no slot outside a running collection's
+        // reservation is free. Growing by the reservation as well (it holds
+        // the survivors too) let the table, and with it the slot span of the
+        // young objects and so of every later collection, grow without end
+        // under steady churn.
+        const int32_t old = t.capacity;
+        int64_t wanted = int64_t(old) * 3 / 2;
+        if (wanted > INT32_MAX) wanted = INT32_MAX;
+        if (wanted <= old || !GrowTable(static_cast<int32_t>(wanted))) return -1;
+        GCTable_PushRange(old, t.capacity - 1);
+        slot = TakeFromRanges();
+    }
     if (slot < 0 || !GCTable_Set(slot, object)) return -1;
     t.searchStart = slot;
     ++t.live;
