@@ -44,6 +44,11 @@ bool GC_AwaitingSweep(const ZZObjectBase* object);
 // Slot range [low, high) being collected.
 int32_t GC_CollectSlotLow();
 int32_t GC_CollectSlotHigh();
+// While a collection is in progress: the oldest generation whose objects it
+// will raise by one when it compacts; -1 otherwise. The write barrier
+// remembers a container of such a generation as the generation it may get,
+// since the object stored into it, made during the collection, stays young.
+int32_t GC_PromotingThrough();
 // Highest generation the markers follow (5 when none is being collected).
 int32_t GC_HighestFollowedGeneration();
 // The collector's force byte, consumed by ZZObjectBase::Mark.

@@ -42,6 +42,7 @@ bool GC_AwaitingSweep(const ZZObjectBase* object) {
 int32_t GC_CollectSlotLow() { return g_GC.low; }
 int32_t GC_CollectSlotHigh() { return g_GC.high; }
 int32_t GC_HighestFollowedGeneration() { return g_GC.followed; }
+int32_t GC_PromotingThrough() { return g_GC.state == GC_STATE_IN_PROGRESS ? g_GC.index - 2 : -1; }
 
 bool GC_TakeForceByte() {
     bool forced = g_GC.forceByte;

@@ -27,6 +27,17 @@ constexpr int32_t JOIN_UNITS = 8;
 constexpr uint32_t CLEAR_ENTRIES = 4096 / sizeof(GCRememberedSet::Entry);
 constexpr int32_t CLEAR_UNITS = GCBudget::CLOCK_CHECK_UNITS;
 
+// Objects made while the collection ran were not examined by it: they stay
+// young, so that the short-lived ones among them die in a young collection
+// instead of piling up in an older generation (a long collection makes
+// hundreds of thousands). Those in a remembered set move up with the set,
+// though: an object that may be promoted (the write barrier counts every
+// object of a promoted generation as one) puts whatever is stored into it
+// in a set, so that all it refers to is promoted with it.
+bool Promotable(const ZZObjectBase* object) {
+    return object->createEpoch != g_GC.epoch || (object->flags & OBJFLAG_REMEMBERED);
+}
+
 void RemoveFromRememberedSets(ZZObjectBase* object, int32_t index) {
     for (int32_t g = 0; g <= index; ++g) GC_Generation(g)->remembered->Remove(object);
 }
@@ -228,7 +239,7 @@ bool GCSweep_CompactSlice(int32_t index, GCBudget& budget) {
             if (const ZZObjectBase* ahead = GCTable_Get(s + PREFETCH_AHEAD)) PrefetchCollectorFields(ahead);
         ZZObjectBase* object = GCTable_Get(s);
         if (!object) continue;
-        if (object->generation < index - 1) ++object->generation;
+        if (object->generation < index - 1 && Promotable(object)) ++object->generation;
         int32_t slot = s;
         // (An object whose new slot's chunk cannot be made stays where it is.)
         if (next < s && GCTable_Set(next, object)) {

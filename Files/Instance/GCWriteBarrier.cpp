@@ -33,11 +33,16 @@ void GC_WriteBarrier(ZZObjectBase* container, ZZObjectBase* value) {
         ZZObjectBase::QueueMark(value, container, true);
         queued = true;
     }
-    if (container->generation <= value->generation) return;
+    // The container may still be promoted by the collection in progress
+    // (before or after the remembered sets move up): it is remembered as
+    // the generation it may get.
+    int32_t containerGeneration = container->generation;
+    if (containerGeneration <= GC_PromotingThrough()) ++containerGeneration;
+    if (containerGeneration <= value->generation) return;
     GCGeneration* younger = GC_Generation(value->generation);
     if (younger) GC_RememberObject(younger->remembered, value);
     if (collecting && !queued && CollectableAndWhite(value)) ZZObjectBase::QueueMark(value, container, true);
-    for (int32_t g = value->generation + 1; g < container->generation; ++g)
+    for (int32_t g = value->generation + 1; g < containerGeneration; ++g)
         if (GCGeneration* between = GC_Generation(g)) GC_RememberObject(between->remembered, container);
 }
 
