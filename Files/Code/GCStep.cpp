@@ -3,20 +3,12 @@
 // of the last completed collection.
 #include "Files/Code/GCCollector.h"
 #include "Files/Code/GCGeneration.h"
+#include "Files/Code/GCGenerationPolicy.h"
 #include "Files/Code/GCHooks.h"
 #include "Files/Code/GCInternal.h"
 #include "QuoxelCommandLine.h"
 
 namespace {
-// Escalation thresholds of the automatic generation choice.
-constexpr int32_t CHEAP_MARKED_COUNT = 200;
-constexpr int64_t CHEAP_COLLECTION_MICROS = 500;
-constexpr double SURVIVOR_GROWTH = 2.0;
-constexpr double FREED_PER_MARKED = 4.0;
-constexpr double RATIO_QUOTIENT = 0.5;
-constexpr float RATIO_GROWTH = 1.1f;
-constexpr double TIME_RATIO = 2.0;
-
 // A shrink only starts here: the set moves to its smaller table over later
 // operations, and a little at every step.
 void ShrinkRememberedSets(int32_t target) {
@@ -28,48 +20,6 @@ void ShrinkRememberedSets(int32_t target) {
 
 void AdvanceRememberedSets() {
     for (int32_t g = 0; g < GC_GENERATION_COUNT; ++g) GC_Generation(g)->remembered->Advance();
-}
-
-void Escalate(int32_t t) {
-    int32_t next = t + 1;
-    if (next >= 4) {
-        next = 3;
-        GCGeneration* oldest = GC_Generation(3);
-        oldest->markedSample = oldest->markedCount;
-    }
-    g_GC.target = next;
-}
-
-void ChooseNextTarget(int32_t t) {
-    GCGeneration* record = GC_Generation(t);
-    const double marked = record->markedCount;
-    const double freed = record->freedCount;
-    const double sampleSurvivors = double(record->markedSample) - double(record->firstFreed);
-    if (record->markedCount <= CHEAP_MARKED_COUNT && record->timeMicros <= CHEAP_COLLECTION_MICROS) {
-        g_GC.target = 0;
-    } else if (sampleSurvivors > 0 && (marked - freed) / sampleSurvivors > SURVIVOR_GROWTH) {
-        Escalate(t);
-    } else if (t <= 2 && record->markedCount > 0) {
-        const float ratio = record->ratio;
-        if (ratio == 0.0f) {
-            Escalate(t);
-        } else if (ratio > 0.0f) {
-            const double freedPerMarked = freed / marked;
-            if (freedPerMarked < FREED_PER_MARKED && freedPerMarked / ratio < RATIO_QUOTIENT) Escalate(t);
-            record->ratio = ratio * RATIO_GROWTH;
-        }
-    } else if ((t == 1 || t == 2) && GC_Generation(t - 1)->timeMicros > 0) {
-        if (double(record->timeMicros) / double(GC_Generation(t - 1)->timeMicros) > TIME_RATIO)
-            Escalate(t);
-        else
-            g_GC.target = 0;
-    } else if (t >= 3) {
-        // A full collection that shows no growth goes back to the young
-        // generations; staying at 3 would make every later collection a
-        // full one, and on a large heap the churn of a whole full cycle
-        // would pile up between them.
-        g_GC.target = 0;
-    }
 }
 }  // namespace
 
@@ -107,7 +57,7 @@ void GC_Step(int32_t generation) {
     default: break;
     }
     g_GC.lastCompleted = t;
-    ChooseNextTarget(t);
+    GC_ChooseNextTarget(t);
     ++g_GC.stepCounter;
 }
 
