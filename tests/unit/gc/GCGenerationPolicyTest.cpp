@@ -30,26 +30,7 @@ void MakeGarbage(int count) {
 }
 }  // namespace
 
-class GCGenerationPolicyTest : public GCTest {
-protected:
-    // Budgeted steps of the smallest size, so that a collection spans many.
-    static void StepSlowly() {
-        GC_SetTargetFrameTime(0);
-        g_GC.workEstimate = 0.0f;
-        g_GC.previousLive = GC_LiveObjectCount();
-    }
-
-    // Steps a collection of the target until it is in the phase (false when
-    // it completed first).
-    static bool StepInto(int32_t phase) {
-        for (int i = 0; i < 100000; ++i) {
-            GC_Step(-1);
-            if (GC_CollectedThisStep()) return false;
-            if (g_GC.state == GC_STATE_IN_PROGRESS && g_GC.phase == phase) return true;
-        }
-        return false;
-    }
-};
+using GCGenerationPolicyTest = GCTest;
 
 TEST_F(GCGenerationPolicyTest, YoungCollectionsRunUntilTheirSurvivorsAreMany) {
     GC_SetTargetFrameTime(1000000000);

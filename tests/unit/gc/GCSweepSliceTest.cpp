@@ -40,22 +40,7 @@ protected:
                 m_dead.push_back(made);
             }
         }
-        // No time and no allocation rate to keep pace with: each step does
-        // the least work a step does, whatever earlier tests allocated.
-        GC_SetTargetFrameTime(0);
-        g_GC.workEstimate = 0.0f;
-        g_GC.previousLive = GC_LiveObjectCount();
-    }
-
-    // Steps (budgeted) until the collection is in the phase with part of
-    // that phase still to do; false when the collection completed first.
-    static bool StepInto(int32_t phase) {
-        for (int i = 0; i < 100000; ++i) {
-            GC_Step(-1);
-            if (GC_CollectedThisStep()) return false;
-            if (g_GC.state == GC_STATE_IN_PROGRESS && g_GC.phase == phase) return true;
-        }
-        return false;
+        StepSlowly();
     }
 
     // Steps on in the sweep until the cursor has passed at least one live
@@ -247,9 +232,7 @@ void GCSweepSliceTest::JoinKeepsEveryMember(bool forgetFromTargetSet) {
         Link(old, ("y" + std::to_string(i)).c_str(), young.back());
     }
     ASSERT_EQ(GC_Generation(0)->remembered->Count(), young.size());
-    GC_SetTargetFrameTime(0);
-    g_GC.workEstimate = 0.0f;
-    g_GC.previousLive = GC_LiveObjectCount();
+    StepSlowly();
     g_GC.target = 2;
     ASSERT_TRUE(StepInto(GC_PHASE_JOIN));
     if (forgetFromTargetSet) {

@@ -127,3 +127,18 @@ void GCModeTest::TearDown() {
     GCTest::TearDown();
     GC_SetMultithreaded(false);
 }
+
+void GCTest::StepSlowly() {
+    GC_SetTargetFrameTime(0);
+    g_GC.workEstimate = 0.0f;
+    g_GC.previousLive = GC_LiveObjectCount();
+}
+
+bool GCTest::StepInto(int32_t phase) {
+    for (int i = 0; i < 100000; ++i) {
+        GC_Step(-1);
+        if (GC_CollectedThisStep()) return false;
+        if (g_GC.state == GC_STATE_IN_PROGRESS && g_GC.phase == phase) return true;
+    }
+    return false;
+}

@@ -41,6 +41,12 @@ protected:
     static void CollectFully(int32_t index);
     // Steps with -1 until a collection completes; returns the steps taken.
     static int32_t StepUntilCollected(int32_t limit = 1000000);
+    // No time and no allocation rate to keep pace with: each budgeted step
+    // does the least work a step does, whatever earlier tests allocated.
+    static void StepSlowly();
+    // Steps (budgeted) until the collection is in the phase with part of
+    // that phase still to do; false when the collection completed first.
+    static bool StepInto(int32_t phase);
 
     int32_t m_baseline = 0;
 
