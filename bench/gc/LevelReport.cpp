@@ -14,6 +14,13 @@
 namespace {
 constexpr double MB = 1048576.0;
 
+// Bytes of the object table's chunks that have held an object.
+double TableBytes() {
+    int32_t chunks = 0;
+    for (int32_t c = 0; c < g_GCTable.chunkCount; ++c) chunks += g_GCTable.chunks[c] != nullptr;
+    return double(chunks) * GC_TABLE_CHUNK_ENTRIES * sizeof(ZZObjectBase*);
+}
+
 uint32_t RememberedEntries() {
     uint32_t entries = 0;
     for (int32_t g = 0; g < GC_GENERATION_COUNT; ++g) entries += GC_Generation(g)->remembered->Count();
@@ -37,10 +44,10 @@ void LevelReport::PrintLine(int lastFrame) {
     GCStats stats;
     GC_GetStats(&stats);
     std::printf("frames %5d-%5d: collections %d/%d/%d/%d; live peak %7d, by generation %d/%d/%d/%d/%d; resident peak "
-                "%.1f MB; table %d slots, %u remembered; manager %.1f MB in blocks, %.1f MB of it free cells\n",
+                "%.1f MB; table %d slots (%.1f MB), %u remembered; manager %.1f MB in blocks, %.1f MB of it free cells\n",
                 firstFrame_ + 1, lastFrame + 1, collections_[0], collections_[1], collections_[2], collections_[3],
                 peakLive_, stats.liveObjects[0], stats.liveObjects[1], stats.liveObjects[2], stats.liveObjects[3],
-                stats.liveObjects[4], peakKb_ / 1024.0, g_GCTable.capacity, RememberedEntries(),
+                stats.liveObjects[4], peakKb_ / 1024.0, g_GCTable.capacity, TableBytes() / MB, RememberedEntries(),
                 double(MemoryManager_GetTotalUsed()) / MB, double(MemoryManager_GetPoolFreeBytes()) / MB);
     std::fflush(stdout);
     firstFrame_ = lastFrame + 1;
@@ -56,6 +63,6 @@ void LevelReport::PrintPools(int32_t live) {
     for (const MemoryPoolFigures& pool : pools)
         if (live > 0 && double(pool.cellsInUse) * pool.cellSize / live >= 0.1)
             std::printf(" %u-byte %.1f", pool.cellSize, double(pool.cellsInUse) * pool.cellSize / live);
-    std::printf("; object table %.1f, mark bits %.2f\n", double(g_GCTable.capacity) * sizeof(void*) / live,
+    std::printf("; object table %.1f, mark bits %.2f\n", TableBytes() / live,
                 double(g_GCMarkBits.wordCount) * sizeof(uint32_t) / live);
 }
