@@ -23,7 +23,7 @@ constexpr float UNITS_PER_ESTIMATED_OBJECT = 32.0f;
 constexpr int64_t STEP_CEILING_MICROS = 700;
 // Table entries of the remembered set walked between two traces of the
 // queue: small enough that a step overshoots its deadline by little.
-constexpr uint32_t WALK_SLICE_ENTRIES = 1024;
+constexpr uint32_t WALK_SLICE_ENTRIES = 4096;
 // Walking this many entries costs about as much as tracing one object.
 constexpr uint32_t WALK_ENTRIES_PER_OBJECT = 16;
 
@@ -107,7 +107,7 @@ bool MarkStep(int32_t index, bool noBudget) {
         if (g_GC.walking->WalkSlice(WALK_SLICE_ENTRIES)) g_GC.walking = nullptr;
         // A sparse set queues little per slice: walking it counts too.
         g_GC.tracedThisStep += WALK_SLICE_ENTRIES / WALK_ENTRIES_PER_OBJECT;
-        if (!noBudget && GC_MarkingStepOver()) return false;
+        if (!noBudget && GC_StepOver(g_GC.tracedThisStep, static_cast<int64_t>(g_GC.workEstimate))) return false;
     }
 }
 
@@ -151,8 +151,6 @@ bool GC_StepOver(int64_t done, int64_t minimum) {
     const int64_t now = GC_Clock();
     return now >= g_GC.ceiling || (done >= minimum && now >= g_GC.deadline);
 }
-
-bool GC_MarkingStepOver() { return GC_StepOver(g_GC.tracedThisStep, static_cast<int64_t>(g_GC.workEstimate)); }
 
 bool GCBudget::CheckClock() {
     checked = done;

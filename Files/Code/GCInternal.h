@@ -36,7 +36,13 @@ inline ZZObjectBase* GCTable_Get(int32_t slot) {
     return chunk ? chunk[slot & (GC_TABLE_CHUNK_ENTRIES - 1)] : nullptr;
 }
 // Stores into a slot below the capacity; false when its chunk cannot be made.
-bool GCTable_Set(int32_t slot, ZZObjectBase* object);
+bool GCTable_SetInNewChunk(int32_t slot, ZZObjectBase* object);
+inline bool GCTable_Set(int32_t slot, ZZObjectBase* object) {
+    ZZObjectBase** chunk = g_GCTable.chunks[slot >> GC_TABLE_CHUNK_BITS];
+    if (!chunk) return GCTable_SetInNewChunk(slot, object);
+    chunk[slot & (GC_TABLE_CHUNK_ENTRIES - 1)] = object;
+    return true;
+}
 // Makes the initial table (128 entries, one free range) when there is none.
 bool GCTable_Ensure();
 // Pushes {first, last} on the free-range stack.
@@ -205,5 +211,3 @@ int64_t GC_Clock();
 // Whether a budgeted step that has done `done` of its least work `minimum`
 // should stop now (reads the clock).
 bool GC_StepOver(int64_t done, int64_t minimum);
-// The same for marking, whose least work is the work estimate in traced objects.
-bool GC_MarkingStepOver();

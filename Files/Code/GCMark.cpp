@@ -208,7 +208,9 @@ void GCGrey_Trim() {
 
 bool GCGrey_Trace(bool budgeted) {
     const int32_t bitCount = g_GCTable.capacity;
-    int64_t& traced = g_GC.tracedThisStep;
+    // Counted in a local (the marking calls could change the global, so the
+    // compiler would store it on every object) and handed back on return.
+    int64_t traced = g_GC.tracedThisStep;
     GreyEntry entry;
     g_window.open = true;
     for (;;) {
@@ -219,7 +221,8 @@ bool GCGrey_Trace(bool budgeted) {
             entry.object->flags &= ~OBJFLAG_GREY;
             ++traced;
             if (budgeted && traced % CLOCK_CHECK_INTERVAL == 0 &&
-                GC_MarkingStepOver()) {
+                GC_StepOver(traced, static_cast<int64_t>(g_GC.workEstimate))) {
+                g_GC.tracedThisStep = traced;
                 g_window.open = false;
                 DrainWindow();
                 return false;
@@ -228,6 +231,7 @@ bool GCGrey_Trace(bool budgeted) {
         if (g_window.count == 0) break;
         DrainWindow();
     }
+    g_GC.tracedThisStep = traced;
     g_window.open = false;
     return true;
 }

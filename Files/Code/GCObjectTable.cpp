@@ -66,14 +66,12 @@ int32_t ScanForFreeSlot() {
 }
 }  // namespace
 
-bool GCTable_Set(int32_t slot, ZZObjectBase* object) {
+bool GCTable_SetInNewChunk(int32_t slot, ZZObjectBase* object) {
+    if (!object) return true;
     ZZObjectBase**& chunk = g_GCTable.chunks[slot >> GC_TABLE_CHUNK_BITS];
-    if (!chunk) {
-        if (!object) return true;
-        chunk = static_cast<ZZObjectBase**>(
-            MemoryManager::Alloc(sizeof(ZZObjectBase*) * GC_TABLE_CHUNK_ENTRIES, __FILE__, __LINE__, true));
-        if (!chunk) return false;
-    }
+    chunk = static_cast<ZZObjectBase**>(
+        MemoryManager::Alloc(sizeof(ZZObjectBase*) * GC_TABLE_CHUNK_ENTRIES, __FILE__, __LINE__, true));
+    if (!chunk) return false;
     chunk[slot & (GC_TABLE_CHUNK_ENTRIES - 1)] = object;
     return true;
 }

@@ -87,7 +87,8 @@ int32_t GCRememberedSet::FindOldIndex(const ZZObjectBase* key) const {
 
 bool GCRememberedSet::Contains(const ZZObjectBase* key) const { return FindIndex(key) >= 0 || FindOldIndex(key) >= 0; }
 
-bool GCRememberedSet::Holds(uint32_t count) const { return !Resizing() && m_capacity > 0 && count <= m_threshold; }
+// While the old table's entries move over, the current table is the one to fill.
+bool GCRememberedSet::Holds(uint32_t count) const { return !m_fresh && m_capacity > 0 && count <= m_threshold; }
 
 uint32_t GCRememberedSet::CapacityFor(uint32_t count) {
     uint32_t capacity = 16;

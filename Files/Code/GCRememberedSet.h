@@ -48,7 +48,8 @@ public:
     void Advance();
     bool Resizing() const { return m_fresh != nullptr || m_old != nullptr; }
 
-    // Whether the set takes this many entries without starting a resize.
+    // Whether the set takes this many members without starting a resize
+    // (or, while a new table is being cleared, without making it hurry).
     bool Holds(uint32_t count) const;
     // The capacity at which a set takes this many entries without growing.
     static uint32_t CapacityFor(uint32_t count);

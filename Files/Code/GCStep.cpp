@@ -18,8 +18,19 @@ void ShrinkRememberedSets(int32_t target) {
     }
 }
 
+// One share of one resize per step (a share may touch a fresh page, which
+// is slow), taking the generations in turn: enough for sets that see no
+// insertions to finish theirs.
 void AdvanceRememberedSets() {
-    for (int32_t g = 0; g < GC_GENERATION_COUNT; ++g) GC_Generation(g)->remembered->Advance();
+    static int32_t next = 0;
+    for (int32_t k = 0; k < GC_GENERATION_COUNT; ++k) {
+        const int32_t g = (next + k) % GC_GENERATION_COUNT;
+        GCRememberedSet* set = GC_Generation(g)->remembered;
+        if (!set->Resizing()) continue;
+        set->Advance();
+        next = g + 1;
+        return;
+    }
 }
 }  // namespace
 

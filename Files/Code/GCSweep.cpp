@@ -183,8 +183,11 @@ bool GCSweep_JoinSlice(GCBudget& budget) {
             ZZObjectBase* member = from->MemberAt(g_GC.joinCursor);
             if (!member) continue;
             // Members of a remembered set carry the remembered flag already.
+            // A target that resizes (scripts filled it meanwhile) does a share
+            // of that with each insertion, which may touch a fresh page.
+            const bool resizing = to->Resizing();
             to->Insert(member, member);
-            budget.Add(JOIN_UNITS);
+            budget.Add(resizing ? CLEAR_UNITS : JOIN_UNITS);
         }
         delete from;
         g_GC.joining = g_GC.joiningNext;

@@ -78,6 +78,55 @@ TEST_P(GCRememberedWalkTest, MembersOfASetChangingMidMarkingAllSurvive) {
     UnrootAll();
 }
 
+// A collection of generation 2 moves the young set into generation 1's,
+// which is still moving the entries of its old table into a larger one:
+// the members join it there, and both kinds stay remembered and alive.
+TEST_P(GCRememberedWalkTest, SetsJoinASetStillMovingToItsLargerTable) {
+    GC_SetCurrentGeneration(GC_LOAD_GENERATION);
+    ZZObjectBase* old = NewStruct();
+    GC_SetCurrentGeneration(1);
+    GCRememberedSet* target = GC_Generation(1)->remembered;
+    std::vector<ZZObjectBase*> older;
+    auto addOlder = [&] {
+        older.push_back(NewStruct());
+        Link(old, ("o" + std::to_string(older.size())).c_str(), older.back());
+    };
+    // Until its new table is clear and the old one's entries are moving.
+    while (older.size() < 3000 || !target->Resizing()) addOlder();
+    while (!target->Holds(target->Count() + 1)) addOlder();
+    ASSERT_TRUE(target->Resizing());
+    GC_SetCurrentGeneration(0);
+    std::vector<ZZObjectBase*> young;
+    for (int i = 0; i < 500; ++i) {
+        young.push_back(NewStruct());
+        Link(old, ("y" + std::to_string(i)).c_str(), young.back());
+        NewStruct();  // garbage
+    }
+    ASSERT_EQ(GC_Generation(0)->remembered->Count(), young.size());
+    GC_SetTargetFrameTime(0);
+    g_GC.workEstimate = 0.0f;
+    g_GC.previousLive = GC_LiveObjectCount();
+    GC_RequestCollect();
+    g_GC.target = 2;
+    GC_Step(-1);
+    ASSERT_TRUE(GC_CollectedThisStep());
+    GCThread_WaitAndFlush();
+
+    target = GC_Generation(1)->remembered;
+    // The old object too: it refers to younger objects across generation 1.
+    EXPECT_TRUE(target->Contains(old));
+    EXPECT_EQ(target->Count(), 1 + older.size() + young.size());
+    for (ZZObjectBase* object : older) ASSERT_TRUE(target->Contains(object));
+    for (ZZObjectBase* object : young) {
+        ASSERT_TRUE(target->Contains(object));
+        ASSERT_EQ(object->generation, 1);
+    }
+    // Generation 1's collections keep them through the set.
+    CollectFully(1);
+    for (ZZObjectBase* object : young) ASSERT_EQ(GC_ObjectAt(object->gcSlot), object);
+    EXPECT_EQ(GC_LiveObjectCount(), m_baseline + 1 + static_cast<int32_t>(older.size() + young.size()));
+}
+
 INSTANTIATE_TEST_SUITE_P(Walk, GCRememberedWalkTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? std::string("CollectorThread") : std::string("MainThread");
