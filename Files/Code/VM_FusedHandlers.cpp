@@ -98,29 +98,31 @@ constexpr bool NeedsLocal(Sink k) { return k == Sink::PopLocal || k == Sink::Pop
     return frame->ops[number].word;
 }
 
-// Moves the frame to instruction `number` (a branch target).
-[[gnu::always_inline]] inline void JumpToInstruction(VMExecFrame* frame, int32_t number) {
-    frame->pos = frame->positions[number];
-    frame->next = number;
-}
-
-// Rounds a loop of fused handlers runs without returning to the dispatch
-// loop (the native stack grows by a round where calls are not tail calls).
+// Times in a row a fused sequence that branches may run the instruction
+// after it without returning to the dispatch loop (the native stack grows
+// by each where calls are not tail calls).
 constexpr int32_t kLoopRounds = 64;
 
-// A taken branch from instruction `from` to instruction `number`: a branch
-// back to the start of a loop runs the handler there at once, as the
-// dispatch loop would (the stack has its reserve, no throw can be pending
-// after a fused sequence), for a bounded number of rounds in a row.
-[[gnu::always_inline]] inline uint8_t* Branch(VMExecFrame* frame, int32_t from, int32_t number, uint8_t* sp) {
-    JumpToInstruction(frame, number);
-    if (number > from || sp < frame->stackLimit || --frame->loopRounds <= 0) {
+// After a fused sequence that branches, taken or not: the handler of the
+// instruction `number` runs at once, as the dispatch loop would run it (the
+// stack has its reserve, no throw can be pending after a fused sequence),
+// a bounded number of times in a row. The end of the code is left to the
+// loop.
+[[gnu::always_inline]] inline uint8_t* RunNext(VMExecFrame* frame, int32_t number, uint8_t* sp) {
+    if (number >= frame->instructionCount || sp < frame->stackLimit || --frame->loopRounds <= 0) {
         if (frame->loopRounds <= 0) frame->loopRounds = kLoopRounds;
+        frame->next = number;
         return sp;
     }
     const VMOp& op = frame->ops[number];
     frame->next = number + 1;
     return op.handler(op.word, sp, frame->words + op.extra, frame);
+}
+
+// A taken branch to instruction `number`.
+[[gnu::always_inline]] inline uint8_t* Branch(VMExecFrame* frame, int32_t number, uint8_t* sp) {
+    frame->pos = frame->positions[number];
+    return RunNext(frame, number, sp);
 }
 
 // An operand as a double when it is a plain number (`cell`: the local's
@@ -257,7 +259,10 @@ uint8_t* DoFused(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame*
             int32_t number = frame->targets[first + firstSink];
             if (number < 0) return RunFirstOnly(word, sp, extra, frame);
             if constexpr (B == Src::LocalElement) ElementRead();
-            return Branch(frame, first, number, top);
+            return Branch(frame, number, top);
+        } else {
+            if constexpr (B == Src::LocalElement) ElementRead();
+            return RunNext(frame, first + count, top);
         }
     } else {
         double result = Apply<O>(a, b);
@@ -434,11 +439,10 @@ uint8_t* DoStep(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* 
         int32_t number = frame->targets[first + branchNumber];
         if (number < 0) return RunFirstOnly(word, sp, extra, frame);
         RValue_InitReal(cell, stepped);
-        return Branch(frame, first, number, sp);
+        return Branch(frame, number, sp);
     }
     RValue_InitReal(cell, stepped);
-    frame->next = first + branchNumber + 1;
-    return sp;
+    return RunNext(frame, first + branchNumber + 1, sp);
 }
 
 template <Src B, Op O, Src C>
