@@ -124,8 +124,10 @@ bool GCSweep_SweepSlice(int32_t index, GCBudget& budget) {
         budget.Add(FREE_UNITS);
     }
     g_GC.cursor = s;
-    // What is swept may take new objects; the rest stays reserved.
-    g_GC.reserveLow = s;
+    // The swept slots stay reserved until the collection ends: new objects
+    // placed in the holes among the survivors would spread the young
+    // generation over the whole range, and every young collection after
+    // would sweep and compact all of it.
     const bool done = s >= end;
     if (g_GC.sweepThreaded) return done;
     // Without the collector thread each slice's dead objects are freed here,
