@@ -191,7 +191,6 @@ template <bool prepared>
     uint8_t* top = BlockTop(frame);
     frame->self = marker->callerSelf;
     frame->other = marker->callerOther;
-    VM_SetFrameCode(frame, code);
     frame->locals = marker->callerLocals;
     frame->localsSupplied = marker->callerLocalsSupplied;
     frame->localsSerial = marker->callerLocalsSerial;
@@ -199,11 +198,16 @@ template <bool prepared>
     frame->args = callerArgs;
     frame->argCount = marker->callerArgCount;
     frame->marker = marker->callerMarkerDist < 0 ? nullptr : reinterpret_cast<VMFrameMarker*>(top - marker->callerMarkerDist);
-    VMBuffer* buffer = code->codeBuffer;
     int32_t next = marker->callerNext;
-    if (frame->buffer != buffer || (!prepared && buffer->ops == nullptr)) {
-        if (prepared) VM_TakePrepared(frame, buffer);
-        else VM_SwitchBuffer(frame, buffer, 0, next);
+    // A return within one code unit (recursion) finds the caller's code and
+    // its prepared buffer in place.
+    if (code != frame->code) {
+        VM_SetFrameCode(frame, code);
+        VMBuffer* buffer = code->codeBuffer;
+        if (frame->buffer != buffer || (!prepared && buffer->ops == nullptr)) {
+            if (prepared) VM_TakePrepared(frame, buffer);
+            else VM_SwitchBuffer(frame, buffer, 0, next);
+        }
     }
     frame->next = next;
     frame->pos = frame->positions[next];
@@ -219,7 +223,7 @@ template <bool prepared>
 [[gnu::always_inline]] inline bool IsPlainReturn(const VMExecFrame* frame, const VMFrameMarker* marker) {
     if (marker->sentinel != VM_MARKER_SENTINEL || (frame->code->codeFlags & CODEFLAG_STATICS) != 0 ||
         (frame->locals != nullptr && frame->localsSupplied == 0) || marker->tryRecords != nullptr ||
-        marker->callerCode->codeBuffer->ops == nullptr) {
+        (marker->callerCode != frame->code && marker->callerCode->codeBuffer->ops == nullptr)) {
         return false;
     }
     for (int32_t i = 0; i < frame->argCount; ++i) {

@@ -4,7 +4,8 @@
 // small script from a loop in another one. Each line gives the best of five
 // runs, the time per call, and the ratio to the plain recursive call.
 //
-// usage: bench_calls [DIRECTORY]   (the directory of calls.game)
+// usage: bench_calls [DIRECTORY [PROGRAM]]   (the directory of calls.game;
+// PROGRAM runs only the script of that name)
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -68,6 +69,8 @@ double BestOf(const char* script, double expected) {
 
 int main(int argc, char** argv) {
     std::string directory = argc > 1 ? argv[1] : QX_BENCH_DIR;
+    // As the runner does: the memory manager's cell pools serve small blocks.
+    MemoryManager::Init();
     MarkMainThread();
     g_Headless = true;
     Variable_BuiltIn_Init();
@@ -85,12 +88,13 @@ int main(int argc, char** argv) {
     std::printf("%-40s %10s %12s %8s\n", "program", "best (s)", "ns per call", "ratio");
     double plain = 0;
     for (const auto& program : programs) {
+        if (argc > 2 && std::strcmp(argv[2], program.script) != 0) continue;
         double seconds = BestOf(program.script, program.expected);
         if (seconds < 0) {
             std::printf("%-40s %10s\n", program.what, "(failed)");
             continue;
         }
-        if (plain == 0) plain = seconds;
+        if (plain == 0) plain = seconds;  // the first program run is the reference
         std::printf("%-40s %10.4f %12.1f %8.2f\n", program.what, seconds, seconds / kCalls * 1e9, seconds / plain);
     }
     return 0;
