@@ -203,6 +203,9 @@ void GCHandOver_Submit();
 void GCHandOver_FreeHere();
 // Deletes the array holders the thread has not deleted yet (main thread, thread idle).
 void GCHandOver_DeleteHolders();
+// Frees a memory-manager block of at least a pointer's size on the collector
+// thread while it runs (soon, not with a batch), else at once.
+void GC_RetireBlock(void* memory);
 
 // Runs the registered root enumerators into the generation's root list.
 void GCRoots_Enumerate(int32_t generation);

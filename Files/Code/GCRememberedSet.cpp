@@ -3,6 +3,7 @@
 #include <cstring>
 #include <utility>
 
+#include "Files/Code/GCInternal.h"
 #include "Platform/MemoryManager.h"
 
 namespace {
@@ -48,10 +49,11 @@ bool GCRememberedSet::ClearSlice(uint32_t& cursor, uint32_t count) {
     return cursor >= m_capacity;
 }
 
+// Tables are given back by the collector thread (see GC_RetireBlock).
 GCRememberedSet::~GCRememberedSet() {
-    MemoryManager::Free(m_entries);
-    MemoryManager::Free(m_fresh);
-    MemoryManager::Free(m_old);
+    GC_RetireBlock(m_entries);
+    GC_RetireBlock(m_fresh);
+    GC_RetireBlock(m_old);
 }
 
 uint32_t GCRememberedSet::HashOf(const ZZObjectBase* p) {
@@ -189,9 +191,9 @@ void GCRememberedSet::Reset() {
             if (m_old[i].hash != 0 && m_old[i].key) m_onRemove(m_old[i].key, m_old[i].value);
     }
     if (m_entries) std::memset(m_entries, 0, sizeof(Entry) * m_capacity);
-    MemoryManager::Free(m_fresh);
+    GC_RetireBlock(m_fresh);
     m_fresh = nullptr;
-    MemoryManager::Free(m_old);
+    GC_RetireBlock(m_old);
     m_old = nullptr;
     m_oldLive = 0;
     m_count = 0;
@@ -233,7 +235,7 @@ void GCRememberedSet::ClearFreshSlice() {
 void GCRememberedSet::SwitchToFresh() {
     // A shrink outrun by insertions meanwhile is given up.
     if (m_count > ThresholdOf(m_freshCapacity)) {
-        MemoryManager::Free(m_fresh);
+        GC_RetireBlock(m_fresh);
         m_fresh = nullptr;
         return;
     }
@@ -262,7 +264,7 @@ void GCRememberedSet::MigrateSlice(uint32_t slots) {
         --m_oldLive;
     }
     if (m_oldNext < m_oldCapacity) return;
-    MemoryManager::Free(m_old);
+    GC_RetireBlock(m_old);
     m_old = nullptr;
     m_oldLive = 0;
 }

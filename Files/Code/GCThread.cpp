@@ -26,6 +26,24 @@ constexpr double SLEEP_SMOOTHING = 0.02;
 std::atomic<bool> g_threadRunning{false};
 Thread* g_thread = nullptr;
 
+// Large blocks the collector is done with, chained through their first
+// word, for the thread to free: giving back megabytes takes the main thread
+// hundreds of microseconds (the pages are unmapped, and the memory manager's
+// lock is busy with the thread's own batch meanwhile).
+struct RetiredBlock {
+    RetiredBlock* next;
+};
+std::atomic<RetiredBlock*> g_retired{nullptr};
+
+void FreeRetiredBlocks() {
+    RetiredBlock* block = g_retired.exchange(nullptr, std::memory_order_acquire);
+    while (block) {
+        RetiredBlock* next = block->next;
+        MemoryManager::Free(block);
+        block = next;
+    }
+}
+
 void ClearHandOver() {
     g_GCHandOver.head = g_GCHandOver.tail = nullptr;
     g_GCHandOver.count = 0;
@@ -81,6 +99,7 @@ int ThreadMain(void* self) {
             FreeBatch();
             h.completed.fetch_add(1, std::memory_order_release);
         }
+        FreeRetiredBlocks();
         const int64_t after = Timing_Time();
         h.workTime.store(after - now, std::memory_order_relaxed);
         const double left = double(deadline - after);
@@ -95,6 +114,19 @@ int ThreadMain(void* self) {
     return 0;
 }
 }  // namespace
+
+void GC_RetireBlock(void* memory) {
+    if (!memory) return;
+    if (!g_threadRunning.load(std::memory_order_acquire)) {
+        MemoryManager::Free(memory);
+        return;
+    }
+    auto* block = static_cast<RetiredBlock*>(memory);
+    RetiredBlock* head = g_retired.load(std::memory_order_relaxed);
+    do {
+        block->next = head;
+    } while (!g_retired.compare_exchange_weak(head, block, std::memory_order_release, std::memory_order_relaxed));
+}
 
 bool GCThread_InUse() { return g_GC.multithreaded && g_threadRunning.load(std::memory_order_acquire); }
 
