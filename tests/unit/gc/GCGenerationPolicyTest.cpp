@@ -1,7 +1,8 @@
 // Generation policy under churn: young collections run until their survivors
 // are many, objects made while a collection runs stay young (and die in the
-// next young collection) unless something it promotes refers to them, and
-// the object table grows only when it has no free slot left.
+// next young collection) unless something it promotes refers to them, they
+// take no slot among the survivors, and the object table grows only when it
+// has no free slot left.
 #include "Files/Code/GCGeneration.h"
 #include "Files/Code/GCInternal.h"
 #include "GCTestSupport.h"
@@ -128,4 +129,34 @@ TEST_F(GCGenerationPolicyTest, TableGrowsOnlyWhenNoSlotOutsideTheCollectionIsFre
     EXPECT_EQ(g_GCTable.capacity, static_cast<int32_t>(int64_t(capacity) * 3 / 2));
     ASSERT_GT(StepUntilCollected(), 0);
     GCThread_WaitAndFlush();
+}
+
+TEST_F(GCGenerationPolicyTest, ObjectsMadeDuringTheSweepEndUpTogetherAfterTheSurvivors) {
+    ZZObjectBase* holder = NewStruct();
+    Root(holder);
+    constexpr int KEPT = 3000, MADE = 200;
+    for (int i = 0; i < KEPT; ++i) {
+        LinkNew(holder, ("k" + std::to_string(i) + "_").c_str(), 1);
+        MakeGarbage(3);  // holes among the survivors once swept
+    }
+    StepSlowly();
+    g_GC.target = 3;
+    ASSERT_TRUE(StepInto(GC_PHASE_SWEEP));
+    ASSERT_GT(g_GC.cursor, g_GC.low) << "part of the range is swept";
+    std::vector<ZZObjectBase*> made;
+    for (int i = 0; i < MADE; ++i) {
+        made.push_back(NewStruct());
+        Root(made.back());
+        EXPECT_GE(made.back()->gcSlot, g_GC.high) << "not in a hole the sweep left";
+    }
+    ASSERT_GT(StepUntilCollected(), 0);
+    GCThread_WaitAndFlush();
+
+    // Survivors went up a generation; what was made stays young, packed in
+    // one run of slots, so a young collection visits only those.
+    const GCGeneration* young = GC_Generation(0);
+    EXPECT_EQ(young->highestSlot - young->lowestSlot + 1, MADE);
+    for (ZZObjectBase* object : made) EXPECT_EQ(object->generation, 0);
+    EXPECT_EQ(GC_LiveObjectCount(), m_baseline + 1 + KEPT + MADE);
+    UnrootAll();
 }
