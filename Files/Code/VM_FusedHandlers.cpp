@@ -511,8 +511,8 @@ template <Src A>
 VMHandler WithB(Src b, Op op, Sink sink, bool chain) {
     switch (b) {
     case Src::Stack:
-        // Both operands on the stack: worth fusing only with a store or a branch.
-        if constexpr (A == Src::Stack) return sink == Sink::Push ? nullptr : WithOp<A, Src::Stack>(op, sink, chain);
+        // Both operands on the stack with the result left there only in a chain.
+        if constexpr (A == Src::Stack) return sink == Sink::Push && !chain ? nullptr : WithOp<A, Src::Stack>(op, sink, chain);
         else return nullptr;
     case Src::Local: return WithOp<A, Src::Local>(op, sink, chain);
     case Src::Arg: return WithOp<A, Src::Arg>(op, sink, chain);

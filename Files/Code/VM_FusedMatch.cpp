@@ -116,13 +116,14 @@ VMFusedSequence Sequence(Code c, Src a, Src b) {
     Op op;
     if (!OpAt(at, a, b, &op)) return m;
     Sink sink = SinkAt(at.After(1), op);
-    // Both operands on the stack: worth fusing only with a store or a branch.
-    if (a == Src::Stack && b == Src::Stack && sink == Sink::Push) return m;
     m.a = static_cast<uint8_t>(a);
     m.b = static_cast<uint8_t>(b);
     m.op = op;
     m.sink = static_cast<uint8_t>(sink);
     m.instructions = vmfused::InstructionsOf(a) + vmfused::InstructionsOf(b) + 1 + vmfused::InstructionsOf(sink);
+    // Both operands on the stack and the result left there: worth a handler
+    // only when it runs what comes next itself.
+    m.onlyInChains = a == Src::Stack && b == Src::Stack && sink == Sink::Push;
     return m;
 }
 

@@ -11,6 +11,7 @@
 
 #include "Files/Code/Code_Unit.h"
 #include "Files/Code/RValue.h"
+#include "Files/Code/SharedString.h"
 #include "Files/Code/VMBuffer.h"
 #include "Files/Code/VM_Opcodes.h"
 #include "Files/Script/Script_Class.h"
@@ -73,6 +74,34 @@ TEST_F(Dispatch, CodeThatEndsWithoutRetLeavesTheEntrysResultAlone) {
 )")) << output;
     RValue result = Run("ends");
     EXPECT_EQ(result.kind & KIND_MASK, static_cast<uint32_t>(KIND_UNDEFINED));
+}
+
+TEST_F(Dispatch, AnOperationOfTwoStackValuesBeforeRetGivesWhatItWouldOneByOne) {
+    // add.v.v runs the ret after it itself when both values are numbers,
+    // and hands strings to the general add.
+    ASSERT_TRUE(Load(R"(
+[script numbers]
+    push.i.e 2
+    conv.i.v
+    push.i.e 3
+    conv.i.v
+    add.v.v
+    ret.v
+
+[script strings]
+    push.s "ab"
+    conv.s.v
+    push.s "cd"
+    conv.s.v
+    add.v.v
+    ret.v
+)")) << output;
+    RValue number = Run("numbers");
+    EXPECT_EQ(NumberOf(number), 5.0) << output;
+    RValue text = Run("strings");
+    ASSERT_EQ(text.kind & KIND_MASK, static_cast<uint32_t>(KIND_STRING)) << output;
+    EXPECT_STREQ(SharedString_Text(text.str), "abcd");
+    RValue_Free(&text);
 }
 
 // Each round pushes local x and leaves it on the stack; the step and test

@@ -1,8 +1,9 @@
 // Which instruction sequences preparation gives a fused handler: only the
 // first instruction of a matched sequence changes handler (a later one may
 // start a shorter sequence of its own, for a branch that lands there with
-// the left operand on the stack; a plain local push gets one only when it
-// runs the sequence after it), and sequences
+// the left operand on the stack; a plain local push, and an operation of
+// two stack values left on the stack, get one only when they run what
+// comes after them), and sequences
 // whose declared types, operations or extent do not fit keep the handlers
 // they have one by one. (What fused code computes is checked end to end by
 // the VM case "fused".)
@@ -33,6 +34,7 @@ constexpr uint32_t kModIV = 0x0B520000u;          // mod.i.v
 constexpr uint32_t kSetIVLt = 0x15520100u;        // set.i.v lt
 constexpr uint32_t kSetIVNone = 0x15520000u;      // set.i.v with no comparison kind
 constexpr uint32_t kBt = 0xB77FFFF9u;             // bt back 7 words
+constexpr uint32_t kRetV = 0x9C050000u;           // ret.v
 constexpr uint32_t kRefX = 0xA00186A1u;           // whole variable 100001, scope in the word
 constexpr uint32_t kRefY = 0xA00186A2u;
 
@@ -63,6 +65,9 @@ TEST(FusedPrepare, OnlyTheFirstInstructionOfAMatchedSequenceChangesHandler) {
         {"a comparison without a kind", {kPushLocal, kRefX, kPushE1, kSetIVNone, kBt}, {}},
         {"a sequence cut by the end of the code", {kPushLocal, kRefX, kPushE1}, {}},
         {"both operands on the stack, result left there", {kAddVV}, {}},
+        {"both operands on the stack, result left for the ret after it", {kAddVV, kRetV}, {0}},
+        {"both operands on the stack, result left for the sequence after it",
+         {kAddVV, kPushLocal, kRefX, kPushE1, kAddIV, kPopLocal, kRefY}, {0, 1, 2}},
     };
     for (const Case& c : cases) {
         std::vector<uint32_t> words = c.words;
