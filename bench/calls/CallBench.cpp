@@ -10,40 +10,16 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <vector>
 
+#include "bench/support/BenchGame.h"
 #include "Files/Code/RValue.h"
-#include "Files/Runner/GameFile.h"
 #include "Files/Script/Script_Main.h"
-#include "Files/Variable/Variable_BuiltIn.h"
 #include "Files/Variable/Variable_Global.h"
-#include "Platform/MemoryManager.h"
-#include "Quoxel.h"
-#include "QuoxelCommandLine.h"
-#include "tools/gamebuild/SectionRegistry.h"
 
 namespace {
 
 constexpr int kRuns = 5;
 constexpr double kCalls = 635621;  // calls of fib made by fib(27), and of the loop's script
-
-bool LoadGame(const std::string& source) {
-    gamebuild::Game game;
-    try {
-        gamebuild::CompileFile(source, game);
-        game.Finish();
-    } catch (const gamebuild::Error& e) {
-        std::fprintf(stderr, "bench_calls: %s\n", e.what());
-        return false;
-    }
-    const std::vector<uint8_t>& bytes = game.GameFileBytes();
-    auto* image = static_cast<uint8_t*>(MemoryManager::Alloc(bytes.size() + 1, __FILE__, __LINE__, true));
-    std::memcpy(image, bytes.data(), bytes.size());
-    GameFile_Prepass(image, static_cast<uint32_t>(bytes.size()));
-    if (!GameFile_ProcessChunks(image, static_cast<uint32_t>(bytes.size()))) return false;
-    Variable_Global_Init();
-    return Script_Prepare();
-}
 
 // Best time of the runs of one script, or a negative time when it fails or
 // does not give `expected`.
@@ -69,12 +45,8 @@ double BestOf(const char* script, double expected) {
 
 int main(int argc, char** argv) {
     std::string directory = argc > 1 ? argv[1] : QX_BENCH_DIR;
-    // As the runner does: the memory manager's cell pools serve small blocks.
-    MemoryManager::Init();
-    MarkMainThread();
-    g_Headless = true;
-    Variable_BuiltIn_Init();
-    if (!LoadGame(directory + "/calls.game")) {
+    BenchGame_Start();
+    if (!BenchGame_Load("bench_calls", directory + "/calls.game")) {
         std::fprintf(stderr, "bench_calls: cannot load %s/calls.game\n", directory.c_str());
         return 1;
     }

@@ -10,20 +10,14 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <vector>
 
+#include "bench/support/BenchGame.h"
 #include "Files/Code/RValue.h"
 #include "Files/Code/RValueArray.h"
 #include "Files/Code/RuntimeError.h"
 #include "Files/Code/SharedString.h"
-#include "Files/Runner/GameFile.h"
 #include "Files/Script/Script_Main.h"
-#include "Files/Variable/Variable_BuiltIn.h"
 #include "Files/Variable/Variable_Global.h"
-#include "Platform/MemoryManager.h"
-#include "Quoxel.h"
-#include "QuoxelCommandLine.h"
-#include "tools/gamebuild/SectionRegistry.h"
 
 namespace {
 
@@ -40,24 +34,6 @@ const Program kPrograms[] = {
     {"bench_array", "array.lua", "fill and sum a 3,000,000-item array"},
     {"bench_struct", "struct.lua", "5,000,000 rounds of struct field reads and writes"},
 };
-
-bool LoadGame(const std::string& source) {
-    gamebuild::Game game;
-    try {
-        gamebuild::CompileFile(source, game);
-        game.Finish();
-    } catch (const gamebuild::Error& e) {
-        std::fprintf(stderr, "bench_vm: %s\n", e.what());
-        return false;
-    }
-    const std::vector<uint8_t>& bytes = game.GameFileBytes();
-    auto* image = static_cast<uint8_t*>(MemoryManager::Alloc(bytes.size() + 1, __FILE__, __LINE__, true));
-    std::memcpy(image, bytes.data(), bytes.size());
-    GameFile_Prepass(image, static_cast<uint32_t>(bytes.size()));
-    if (!GameFile_ProcessChunks(image, static_cast<uint32_t>(bytes.size()))) return false;
-    Variable_Global_Init();
-    return Script_Prepare();
-}
 
 std::string Describe(const RValue& value) {
     char text[64];
@@ -90,10 +66,8 @@ bool RunLua(const std::string& path, double* seconds, std::string* result) {
 
 int main(int argc, char** argv) {
     std::string directory = argc > 1 ? argv[1] : QX_BENCH_DIR;
-    MarkMainThread();
-    g_Headless = true;
-    Variable_BuiltIn_Init();
-    if (!LoadGame(directory + "/bench.game")) {
+    BenchGame_Start();
+    if (!BenchGame_Load("bench_vm", directory + "/bench.game")) {
         std::fprintf(stderr, "bench_vm: cannot load %s/bench.game\n", directory.c_str());
         return 1;
     }
