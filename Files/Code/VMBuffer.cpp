@@ -72,14 +72,13 @@ void FuseSequences(const uint32_t* words, int32_t wordCount, const int32_t* posi
 // offset), as an instruction number.
 void FindBranchTargets(const VMOp* ops, const int32_t* positions, const int32_t* offsetMap, int32_t size,
                        int32_t count, int32_t* targets) {
-    int64_t wordBytes = size > 0 ? static_cast<int64_t>(size / 4) * 4 : 0;
     for (int32_t number = 0; number < count; ++number) {
         targets[number] = -1;
         uint8_t opcode = vm::OpcodeOf(ops[number].word);
         if (opcode != vm::OP_B && opcode != vm::OP_BT && opcode != vm::OP_BF) continue;
         int64_t target = positions[number] + 4ll * vm::BranchOffsetOf(ops[number].word);
         if (target == size) targets[number] = count;
-        else if (target >= 0 && target < wordBytes) targets[number] = offsetMap[target >> 2];
+        else if (target >= 0 && target < size) targets[number] = offsetMap[target >> 2];
     }
     targets[count] = -1;
 }
@@ -125,7 +124,11 @@ void VMBuffer::Prepare() {
     int32_t wordCount = size > 0 ? size / 4 : 0;
     offsetMap = static_cast<int32_t*>(
         MemoryManager::Alloc(sizeof(int32_t) * (static_cast<uint64_t>(wordCount) + 1), "Files/Code/VMBuffer.cpp", 159, true));
+    // The entry after the whole words stays 0 unless the code ends in a
+    // partial word: a branch there must find the truncated instruction that
+    // starts in it, or nothing, never instruction 0.
     for (int32_t i = 0; i < wordCount; ++i) offsetMap[i] = -1;
+    if (size > 0 && size % 4 != 0) offsetMap[wordCount] = -1;
     positions = static_cast<int32_t*>(
         MemoryManager::Alloc(sizeof(int32_t) * (static_cast<uint64_t>(count) + 1), __FILE__, __LINE__, true));
     caches = static_cast<VMInstructionCache*>(
@@ -138,7 +141,7 @@ void VMBuffer::Prepare() {
         uint32_t length = vm::InstructionLength(*instruction);
         // A final instruction whose word or extra data runs past the code.
         bool truncated = pos + length > static_cast<int64_t>(wordCount) * 4;
-        if (pos / 4 < wordCount) offsetMap[pos / 4] = number;
+        offsetMap[pos / 4] = number;
         positions[number] = static_cast<int32_t>(pos);
         unfused[number] = VM_ChooseHandler(instruction, truncated);
         ops[number] = VMOp{unfused[number], *instruction, static_cast<int32_t>(pos / 4 + 1)};

@@ -249,4 +249,33 @@ TEST(DispatchTargets, PreparationFindsWhereEachBranchLands) {
     delete buffer;
 }
 
+// Code whose size is not a whole number of words: a branch to its last,
+// partial word lands on the truncated instruction there (whose handler
+// reports it) or is outside the code, never on instruction 0, which would
+// loop for ever.
+TEST(DispatchTargets, BranchIntoAPartialLastWordFindsTheTruncatedInstruction) {
+    struct Case {
+        std::vector<uint32_t> words;
+        int32_t size;
+        int32_t count;
+        int32_t landsOn;  // instruction number starting in the partial word, or -1
+    };
+    const Case cases[] = {
+        // b +2 words; b +1; b +1 in the partial word (bytes 8-9)
+        {{0xB6000002u, 0xB6000001u, 0xB6000001u}, 10, 3, 2},
+        // b +3 words; push.d whose extra data covers the partial word (bytes 12-13)
+        {{0xB6000003u, 0xC0000000u, 0, 0}, 14, 2, -1},
+    };
+    for (const Case& c : cases) {
+        auto* copy = static_cast<uint32_t*>(MemoryManager::Alloc(4 * c.words.size(), __FILE__, __LINE__, true));
+        std::memcpy(copy, c.words.data(), 4 * c.words.size());
+        auto* buffer = new VMBuffer(copy, c.size, 0, 0, true);
+        buffer->Prepare();
+        ASSERT_EQ(buffer->instructionCount, c.count) << "size " << c.size;
+        EXPECT_EQ(buffer->offsetMap[c.size / 4], c.landsOn) << "size " << c.size;
+        EXPECT_EQ(buffer->targets[0], c.landsOn) << "size " << c.size;
+        delete buffer;
+    }
+}
+
 } // namespace
