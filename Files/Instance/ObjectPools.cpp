@@ -64,6 +64,12 @@ ZZObjectBase* ZZObjectBase::Alloc(uint32_t count, int32_t defaultKind, int32_t o
         object->defaultSlotKind = defaultKind;
         object->objectKind = objectKind;
         object->next = object->prev = object->prototype = nullptr;
+        // A reused object is as a new one: its last life's class and
+        // property hooks (arguments, error or statics objects) go.
+        object->className = nullptr;
+        object->getOwnProperty = nullptr;
+        object->deleteProperty = nullptr;
+        object->defineOwnProperty = nullptr;
         SetSlotKinds(object, count, defaultKind);
     } else {
         object = new ZZObjectBase(count, defaultKind);

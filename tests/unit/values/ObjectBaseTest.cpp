@@ -6,6 +6,7 @@
 #include "Files/Code/DeferredFreeList.h"
 #include "Files/Code/GCGeneration.h"
 #include "Files/Code/GCHooks.h"
+#include "Files/Code/JSObject.h"
 #include "Files/Code/PropertyObject.h"
 #include "Files/Code/RValueArray.h"
 #include "Files/Code/RValueConvert.h"
@@ -186,6 +187,11 @@ TEST(ObjectPools, ReleasedStructsAreReusedClean) {
     object->className = "Thing";
     object->prototype = proto;
     object->flags = OBJFLAG_EXTENSIBLE | OBJFLAG_GREY;
+    // Hooks of a special object (an arguments object, an error) must not
+    // follow the cell into its next life as a plain struct.
+    object->getOwnProperty = JS_Object_GetOwnProperty;
+    object->deleteProperty = JS_Object_Delete;
+    object->defineOwnProperty = JS_Object_DefineOwnProperty;
     int32_t oldSlot = object->gcSlot;
     ZZObjectBase::Release(object);
     EXPECT_EQ(ObjectPools_Head(OBJKIND_STRUCT), object);
@@ -198,6 +204,9 @@ TEST(ObjectPools, ReleasedStructsAreReusedClean) {
     EXPECT_EQ(reused->prototype, nullptr);
     EXPECT_EQ(reused->className, nullptr);
     EXPECT_EQ(reused->members, nullptr);
+    EXPECT_EQ(reused->getOwnProperty, nullptr);
+    EXPECT_EQ(reused->deleteProperty, nullptr);
+    EXPECT_EQ(reused->defineOwnProperty, nullptr);
     EXPECT_GE(reused->gcSlot, 0);
     EXPECT_EQ(GC_ObjectAt(reused->gcSlot), reused);
     ZZObjectBase::Release(reused);
