@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "Files/Code/DeferredFreeList.h"
+#include "Files/Code/GCHooks.h"
 
 class ZZObjectBase;
 
@@ -79,8 +80,16 @@ struct GCState {
     bool disposeRan = false;
     bool sweepThreaded = false;  // this sweep hands its dead objects to the thread
     int32_t compactLast = -1;    // last slot the compaction visits
+    int32_t compactRangeLast = -1;  // last slot of the range it began with
     int32_t compactNext = 0;     // lowest slot the next survivor may move to
     int32_t compactLastUsed = -1;
+    int32_t compactRounds = 0;     // times the compaction went on over objects made during it
+    int32_t compactRoundSpan = 0;  // slots the last of them (or the range itself) spanned
+    // Where the compaction put the objects of generations 0..index, and the
+    // slots of objects made during it that it will not visit (below the
+    // slot it moves to next): the generations' ranges once it ends.
+    int32_t compactLowest[GC_GENERATION_COUNT] = {};
+    int32_t compactHighest[GC_GENERATION_COUNT] = {};
     // A promoted remembered set whose members still have to join the set of
     // the generation above, and the next entry to move.
     class GCRememberedSet* joining = nullptr;

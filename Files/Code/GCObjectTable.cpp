@@ -4,6 +4,7 @@
 // are never swept by it.
 #include "Files/Code/GCHooks.h"
 #include "Files/Code/GCInternal.h"
+#include "Files/Code/GCSweep.h"
 #include "Platform/GrowDoubling.h"
 #include "Platform/MemoryManager.h"
 #include "Quoxel.h"
@@ -118,6 +119,7 @@ int32_t GC_AllocObjectSlot(ZZObjectBase* object) {
     if (slot < 0 || !GCTable_Set(slot, object)) return -1;
     t.searchStart = slot;
     ++t.live;
+    GCSweep_NoteNewObject(GC_CurrentGeneration(), slot);
     return slot;
 }
 

@@ -23,4 +23,7 @@ void GCSweep_FinishJoin();
 // range, raising those below index - 1 by one generation.
 void GCSweep_BeginCompaction(int32_t index);
 bool GCSweep_CompactSlice(int32_t index, GCBudget& budget);
+// Records a new object's slot when a compaction in progress has already
+// passed it, so that its generation's range still holds it afterwards.
+void GCSweep_NoteNewObject(int32_t generation, int32_t slot);
 void GCSweep_RecordStatistics(int32_t index, int32_t step, int32_t freed);

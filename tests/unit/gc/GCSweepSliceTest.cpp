@@ -203,6 +203,74 @@ TEST_P(GCSweepSliceTest, CompactionSpreadOverStepsKeepsEveryObjectInItsSlot) {
     for (ZZObjectBase* object : made) ASSERT_EQ(GC_ObjectAt(object->gcSlot), object);
 }
 
+// Objects made while the compaction runs first take slots above it; it goes
+// on over them, so that they end up right after the survivors and the young
+// range holds no gap for later collections to reserve and sweep. Objects
+// made before every one of its steps, faster than it moves them, may stay
+// above it, but in the young range, so that a later collection takes them.
+TEST_P(GCSweepSliceTest, ObjectsMadeDuringTheCompactionArePackedAfterTheSurvivors) {
+    struct Case {
+        int steps;         // compaction steps that objects are made before
+        int perStep;       // objects made before each of them
+        int referencedOf;  // one in this many is linked to a live struct
+        bool packed;       // the compaction ends before they stop coming
+    };
+    for (const Case c : {Case{1, 40, 2, true}, Case{4, 25, 3, true}, Case{10, 10, 1, true},
+                         Case{1000000, 3, 2, true}, Case{1000000, 400, 2, false}}) {
+        SCOPED_TRACE(c.steps);
+        m_live.clear();
+        m_dead.clear();
+        UnrootAll();
+        GC_SetTargetFrameTime(1000000000);
+        CollectFully(0);
+        const int32_t baseline = GC_LiveObjectCount();
+        Build();
+        ASSERT_TRUE(StepInto(GC_PHASE_COMPACT));
+        std::vector<ZZObjectBase*> referenced, unreferenced;
+        for (int step = 0; step < c.steps && g_GC.phase == GC_PHASE_COMPACT; ++step) {
+            for (int i = 0; i < c.perStep; ++i) {
+                ZZObjectBase* made = NewStruct();
+                if ((i % c.referencedOf) == 0) {
+                    Link(m_live[size_t(i) % m_live.size()], ("made" + std::to_string(referenced.size())).c_str(), made);
+                    referenced.push_back(made);
+                } else {
+                    unreferenced.push_back(made);
+                }
+            }
+            GC_Step(-1);
+            if (GC_CollectedThisStep()) break;
+        }
+        if (!GC_CollectedThisStep()) {
+            ASSERT_GT(StepUntilCollected(1000), 0);
+        }
+        GCThread_WaitAndFlush();
+
+        const int32_t made = static_cast<int32_t>(referenced.size() + unreferenced.size());
+        const GCGeneration* young = GC_Generation(0);
+        int32_t holes = 0;
+        for (int32_t s = young->lowestSlot; s <= young->highestSlot; ++s) holes += GC_ObjectAt(s) == nullptr;
+        if (c.packed) {
+            EXPECT_EQ(holes, 0) << "no gap between the survivors and what was made meanwhile";
+            EXPECT_EQ(young->highestSlot - young->lowestSlot + 1, 1 + LIVE + made);
+        }
+        for (const auto* objects : {&referenced, &unreferenced, &m_live}) {
+            for (ZZObjectBase* object : *objects) {
+                ASSERT_EQ(GC_ObjectAt(object->gcSlot), object);
+                ASSERT_GE(object->gcSlot, young->lowestSlot);
+                ASSERT_LE(object->gcSlot, young->highestSlot);
+            }
+        }
+        EXPECT_EQ(GC_LiveObjectCount(), baseline + 1 + LIVE + made) << "made during the collection: not swept by it";
+
+        // The next collection takes exactly the unreferenced ones.
+        GC_SetTargetFrameTime(1000000000);
+        CollectFully(0);
+        for (ZZObjectBase* object : referenced) ASSERT_EQ(GC_ObjectAt(object->gcSlot), object);
+        for (ZZObjectBase* object : m_live) ASSERT_EQ(GC_ObjectAt(object->gcSlot), object);
+        EXPECT_EQ(GC_LiveObjectCount(), baseline + 1 + LIVE + static_cast<int32_t>(referenced.size()));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Slices, GCSweepSliceTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? std::string("CollectorThread") : std::string("MainThread");
