@@ -8,7 +8,6 @@
 #include "Files/Code/GCHooks.h"
 #include "Files/Code/JSConvert.h"
 #include "Files/Code/JSObject.h"
-#include "Files/Instance/DisposeMember.h"
 #include "Files/Instance/ObjectMemberMap.h"
 #include "Files/Instance/ObjectPools.h"
 #include "Files/Instance/RValueCell.h"
@@ -98,7 +97,7 @@ void ZZObjectBase::Release(ZZObjectBase* object) {
     }
     if (object->objectKind == OBJKIND_STRUCT && !object->slots) {
         RValue dispose;
-        DisposeMember_Find(object, &dispose);
+        JS_GetProperty(object, &dispose, "dispose");
         if (dispose.kind == KIND_OBJECT && dispose.obj && dispose.obj->objectKind == OBJKIND_METHOD) {
             RValue result;
             RValue_InitUndefined(&result);
