@@ -119,7 +119,8 @@ int32_t GC_AllocObjectSlot(ZZObjectBase* object) {
     if (slot < 0 || !GCTable_Set(slot, object)) return -1;
     t.searchStart = slot;
     ++t.live;
-    GCSweep_NoteNewObject(GC_CurrentGeneration(), slot);
+    // Every allocation passes here: only a running compaction needs to know.
+    if (g_GC.phase == GC_PHASE_COMPACT) GCSweep_NoteNewObject(GC_CurrentGeneration(), slot);
     return slot;
 }
 
