@@ -12,6 +12,7 @@
 #include "Files/Code/Builtin.h"
 #include "Files/Code/JSThrow.h"
 #include "Files/Code/VM_Opcodes.h"
+#include "Platform/GrowDoubling.h"
 #include "Platform/MemoryManager.h"
 
 namespace {
@@ -57,13 +58,7 @@ uint64_t HashWords(const uint32_t* words, int32_t wordCount) {
 
 int32_t NewNode(Analysis& a, int32_t parent, uint8_t type, bool known, int64_t value) {
     if (parent == UNKNOWN) return UNKNOWN;
-    if (a.nodeCount == a.nodeCapacity) {
-        int32_t grown = a.nodeCapacity ? a.nodeCapacity * 2 : 256;
-        auto* nodes = static_cast<Node*>(MemoryManager::ReAlloc(a.nodes, sizeof(Node) * static_cast<uint64_t>(grown), __FILE__, __LINE__));
-        if (nodes == nullptr) return UNKNOWN;
-        a.nodes = nodes;
-        a.nodeCapacity = grown;
-    }
+    if (!GrowDoubling(a.nodes, a.nodeCount, a.nodeCapacity, 256)) return UNKNOWN;
     a.nodes[a.nodeCount] = Node{parent, type, known, value};
     return a.nodeCount++;
 }
@@ -470,15 +465,9 @@ void Reach(Analysis& a, int32_t pos, int32_t shape) {
     } else {
         return;
     }
-    if (a.workCount == a.workCapacity) {
-        int32_t grown = a.workCapacity ? a.workCapacity * 2 : 64;
-        auto* work = static_cast<int32_t*>(MemoryManager::ReAlloc(a.work, sizeof(int32_t) * static_cast<uint64_t>(grown), __FILE__, __LINE__));
-        if (work == nullptr) {
-            state = UNKNOWN;
-            return;
-        }
-        a.work = work;
-        a.workCapacity = grown;
+    if (!GrowDoubling(a.work, a.workCount, a.workCapacity, 64)) {
+        state = UNKNOWN;
+        return;
     }
     a.work[a.workCount++] = pos;
 }

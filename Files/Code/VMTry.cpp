@@ -16,6 +16,7 @@
 #include "Files/Code/Code_Unit.h"
 #include "Files/Code/VM_With.h"
 #include "Files/Code/ZZQXNException.h"
+#include "Platform/GrowDoubling.h"
 #include "Platform/MemoryManager.h"
 
 namespace {
@@ -98,14 +99,7 @@ void NoteThrowPoint(VMExecFrame* frame, int32_t limitDist) {
     // catch position since, and its throw point is still the first one.
     if (point != nullptr && g_JSThrow.resume) return;
     if (point == nullptr) {
-        if (g_throwPointCount == g_throwPointCapacity) {
-            int32_t grown = g_throwPointCapacity ? g_throwPointCapacity * 2 : 4;
-            auto* points = static_cast<ThrowPoint*>(
-                MemoryManager::ReAlloc(g_throwPoints, sizeof(ThrowPoint) * static_cast<uint64_t>(grown), __FILE__, __LINE__));
-            if (points == nullptr) return;
-            g_throwPoints = points;
-            g_throwPointCapacity = grown;
-        }
+        if (!GrowDoubling(g_throwPoints, g_throwPointCount, g_throwPointCapacity, 4)) return;
         point = &g_throwPoints[g_throwPointCount++];
     }
     int32_t baseDist = static_cast<int32_t>(BlockTop(frame) - reinterpret_cast<uint8_t*>(frame->marker));
