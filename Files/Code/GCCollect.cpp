@@ -21,6 +21,14 @@ constexpr float UNITS_PER_ESTIMATED_OBJECT = 32.0f;
 // However much work a budgeted step still owes, it stops after this long, so
 // that no frame spends more than about a millisecond in the collector.
 constexpr int64_t STEP_CEILING_MICROS = 700;
+// A collection visits every slot of its range and traces what survives in
+// it: at the allocation's pace alone, a collection of a large heap takes
+// hundreds of frames, during which the young garbage of every frame piles up
+// (no other collection can run meanwhile). A step therefore also does its
+// share of finishing the collection in about this many steps, so that the
+// garbage made during a collection stays a fraction of the heap. Either pace
+// is held to the step ceiling.
+constexpr float COLLECTION_STEPS = 60.0f;
 // Table entries of the remembered set walked between two traces of the
 // queue: small enough that a step overshoots its deadline by little.
 constexpr uint32_t WALK_SLICE_ENTRIES = 4096;
@@ -45,6 +53,7 @@ void BeginCollection(int32_t index) {
     }
     g_GC.reserveLow = g_GC.low;
     g_GC.reserveHigh = g_GC.high;
+    g_GC.rangePace = static_cast<float>(g_GC.high - g_GC.low) / COLLECTION_STEPS;
     GCMarkBits_ClearRange(g_GC.low, g_GC.high);
     GCGrey_Reset();
     g_GC.state = GC_STATE_IN_PROGRESS;
@@ -107,7 +116,7 @@ bool MarkStep(int32_t index, bool noBudget) {
         if (g_GC.walking->WalkSlice(WALK_SLICE_ENTRIES)) g_GC.walking = nullptr;
         // A sparse set queues little per slice: walking it counts too.
         g_GC.tracedThisStep += WALK_SLICE_ENTRIES / WALK_ENTRIES_PER_OBJECT;
-        if (!noBudget && GC_StepOver(g_GC.tracedThisStep, static_cast<int64_t>(g_GC.workEstimate))) return false;
+        if (!noBudget && GC_StepOver(g_GC.tracedThisStep, static_cast<int64_t>(g_GC.stepMinimum))) return false;
     }
 }
 
@@ -124,7 +133,9 @@ bool EndMarking(bool noBudget) {
         g_GC.multithreaded = g_GC.requestedMultithreaded;
         if (!g_GC.multithreaded) GCHandOver_DeleteHolders();
     }
-    g_GC.freeingPace = g_GC.workEstimate;
+    g_GC.freeingPace = g_GC.stepMinimum;
+    // The range now holds what marking admitted: nothing new may land in it.
+    g_GC.reserveHigh = g_GC.high;
     g_GC.phase = GC_PHASE_DISPOSE;
     g_GC.cursor = g_GC.low;
     g_GC.disposeRan = false;
@@ -173,7 +184,8 @@ void GC_CollectGenerations(int32_t index, int32_t step, bool noBudget) {
     if (!continuing) BeginCollection(index);
     index = g_GC.index;
     UpdateWorkEstimate();
-    const float pace = g_GC.workEstimate > g_GC.freeingPace ? g_GC.workEstimate : g_GC.freeingPace;
+    g_GC.stepMinimum = g_GC.workEstimate > g_GC.rangePace ? g_GC.workEstimate : g_GC.rangePace;
+    const float pace = g_GC.stepMinimum > g_GC.freeingPace ? g_GC.stepMinimum : g_GC.freeingPace;
     GCBudget budget{!noBudget, static_cast<int64_t>(pace * UNITS_PER_ESTIMATED_OBJECT)};
 
     if (g_GC.phase == GC_PHASE_MARK || g_GC.phase == GC_PHASE_DISPOSE) {

@@ -124,7 +124,9 @@ struct GCState {
     int64_t ceiling = 0;  // a budgeted step stops here even short of its least work
     int64_t stepStart = 0;
     int64_t tracedThisStep = 0;  // objects traced (or walked over) in this step
-    float freeingPace = 0.0f;  // the work estimate when marking ended
+    float rangePace = 0.0f;     // objects per step that finish the collection's range in time
+    float stepMinimum = 0.0f;   // least objects a budgeted step traces: the larger pace
+    float freeingPace = 0.0f;  // the step minimum when marking ended
     int32_t currentGeneration = 0;
 };
 extern GCState g_GC;
@@ -178,6 +180,9 @@ extern GCMarkBits g_GCMarkBits;
 bool GCMarkBits_Prepare();
 // Clears the bits of the slots [low, high): a collection reads no others.
 void GCMarkBits_ClearRange(int32_t low, int32_t high);
+// Takes an object made while marking runs into the collection when its slot
+// lies above the range (the reserved range itself is never handed out).
+void GCMark_AdmitNewObject(int32_t slot);
 inline bool GCMarkBits_Test(int32_t slot) {
     return (g_GCMarkBits.words[slot >> 5] >> (slot & 31)) & 1u;
 }

@@ -221,7 +221,7 @@ bool GCGrey_Trace(bool budgeted) {
             entry.object->flags &= ~OBJFLAG_GREY;
             ++traced;
             if (budgeted && traced % CLOCK_CHECK_INTERVAL == 0 &&
-                GC_StepOver(traced, static_cast<int64_t>(g_GC.workEstimate))) {
+                GC_StepOver(traced, static_cast<int64_t>(g_GC.stepMinimum))) {
                 g_GC.tracedThisStep = traced;
                 g_window.open = false;
                 DrainWindow();
@@ -258,4 +258,19 @@ void GCMarkBits_ClearRange(int32_t low, int32_t high) {
     int32_t last = (high - 1) >> 5;
     if (last >= g_GCMarkBits.wordCount) last = g_GCMarkBits.wordCount - 1;
     if (last >= first) std::memset(g_GCMarkBits.words + first, 0, sizeof(uint32_t) * uint64_t(last - first + 1));
+}
+
+// A long collection of a large heap runs over a hundred frames or more, and
+// no other collection can run meanwhile: had the objects made during its
+// marking been left out of it, every frame's short-lived garbage would pile
+// up until the next collection after it. Those made above the range join
+// it instead, white: the write barrier queues one stored into a marked
+// object or into one outside the range, and the roots are taken again at
+// every step, so the collection keeps what is reachable and frees the rest.
+// Once marking ends, the range as it then stands is reserved, so that
+// nothing made during the sweep lands in it unmarked.
+void GCMark_AdmitNewObject(int32_t slot) {
+    if (slot < g_GC.reserveHigh) return;
+    if ((slot >> 5) < g_GCMarkBits.wordCount) g_GCMarkBits.words[slot >> 5] &= ~(1u << (slot & 31));
+    if (slot >= g_GC.high) g_GC.high = slot + 1;
 }

@@ -91,7 +91,7 @@ void GC_GetStats(GCStats* out) {
     out->state = g_GC.state;
     out->phase = g_GC.phase;
     out->nextTarget = g_GC.target;
-    out->workEstimate = g_GC.workEstimate;
+    out->workEstimate = g_GC.stepMinimum;
 }
 
 void GC_ForgetObject(ZZObjectBase* object) {

@@ -1,8 +1,9 @@
 // Generation policy under churn: young collections run until their survivors
-// are many, objects made while a collection runs stay young (and die in the
-// next young collection) unless something it promotes refers to them, they
-// take no slot among the survivors, and the object table grows only when it
-// has no free slot left.
+// are many; objects made while a collection marks are collected with the
+// rest, those made later stay young (and die in the next young collection);
+// either kind is promoted when something the collection promotes refers to
+// it; they take no slot among the survivors, and the object table grows only
+// when it has no free slot left.
 #include "Files/Code/GCGeneration.h"
 #include "Files/Code/GCInternal.h"
 #include "GCTestSupport.h"
@@ -66,7 +67,7 @@ TEST_F(GCGenerationPolicyTest, YoungCollectionsRunUntilTheirSurvivorsAreMany) {
     }
 }
 
-TEST_F(GCGenerationPolicyTest, ObjectsMadeDuringACollectionStayYoungUnlessAPromotedObjectRefersToThem) {
+TEST_F(GCGenerationPolicyTest, ObjectsMadeDuringACollectionArePromotedOnlyWhenAPromotedObjectRefersToThem) {
     ZZObjectBase* holder = NewStruct();
     Root(holder);
     ZZObjectBase* container = NewStruct();
@@ -96,17 +97,16 @@ TEST_F(GCGenerationPolicyTest, ObjectsMadeDuringACollectionStayYoungUnlessAPromo
 
     EXPECT_EQ(container->generation, 1);
     EXPECT_EQ(stored->generation, 1);
-    EXPECT_EQ(loose->generation, 0) << "made during the collection and not referred to: not promoted";
+    EXPECT_FALSE(Alive(seenLoose)) << "made during marking and not referred to: freed by the same collection";
     EXPECT_EQ(late->generation, 0) << "made during compaction, outside the compacted range";
     const int32_t observers = 3 * WEAKREF_OBJECTS;
-    EXPECT_EQ(GC_LiveObjectCount(), live + 3 + observers);
+    EXPECT_EQ(GC_LiveObjectCount(), live + 2 + observers);
 
     GC_SetTargetFrameTime(1000000000);
     for (int32_t index = 0; index <= 3; ++index) {
         CollectFully(index);
         EXPECT_TRUE(Alive(seenStored)) << "collection of generations 0.." << index;
         EXPECT_TRUE(Alive(seenLate)) << "collection of generations 0.." << index;
-        EXPECT_FALSE(Alive(seenLoose)) << "the first young collection frees it";
         EXPECT_EQ(GC_LiveObjectCount(), live + 2 + observers);
     }
 }

@@ -2,6 +2,7 @@
 // marking, objects made meanwhile are safe, and the write barrier keeps what
 // scripts move into already-marked objects.
 #include "Files/Code/GCGeneration.h"
+#include "Files/Code/GCInternal.h"
 #include "GCTestSupport.h"
 
 namespace {
@@ -62,25 +63,45 @@ TEST_F(GCIncrementalTest, BudgetedStepsMarkABoundedNumberOfObjects) {
     EXPECT_EQ(StepUntilCollected(), 1);
 }
 
-TEST_F(GCIncrementalTest, ObjectMadeDuringACollectionSurvivesItAndDiesInTheNext) {
-    ZZObjectBase* holder = NewStruct();
-    Root(holder);
-    Chain(holder, 3000);
-    CollectFully(0);
-    GC_SetTargetFrameTime(0);
-    GC_Step(-1);
-    GCStats stats;
-    GC_GetStats(&stats);
-    ASSERT_EQ(stats.state, 1) << "the collection should still be marking";
-
-    ZZObjectBase* newcomer = NewStruct();
-    EXPECT_TRUE(newcomer->gcSlot < GC_CollectSlotLow() || newcomer->gcSlot >= GC_CollectSlotHigh());
-    CWeakRef* seen = Watch(newcomer);
-    ASSERT_GT(StepUntilCollected(), 0);
-    EXPECT_TRUE(Alive(seen));
-    GC_SetTargetFrameTime(1000000000);
-    ASSERT_GT(StepUntilCollected(), 0);
-    EXPECT_FALSE(Alive(seen));
+// Objects made while a collection marks are part of it: a garbage one is
+// freed by it, one stored into a marked object survives it. Objects made
+// once marking is over are outside it, even when they take a slot the
+// collection's range was extended over.
+TEST_F(GCIncrementalTest, ObjectsMadeDuringACollectionAreFreedByItOnlyWhileItMarks) {
+    enum class Made { WhileMarkingDropped, WhileMarkingStoredIntoMarked, AfterMarkingDropped };
+    for (Made made : {Made::WhileMarkingDropped, Made::WhileMarkingStoredIntoMarked, Made::AfterMarkingDropped}) {
+        SCOPED_TRACE(static_cast<int>(made));
+        ZZObjectBase* holder = NewStruct();
+        Root(holder);
+        Chain(holder, 3000);
+        CollectFully(0);
+        StepSlowly();
+        ASSERT_TRUE(StepInto(GC_PHASE_MARK));
+        ZZObjectBase* early = nullptr;
+        if (made == Made::AfterMarkingDropped) {
+            // Garbage above the range stretches it while marking runs.
+            for (int i = 0; i < 100; ++i) NewStruct();
+            ASSERT_TRUE(StepInto(GC_PHASE_SWEEP));
+        }
+        ZZObjectBase* newcomer = NewStruct();
+        CWeakRef* seen = Watch(newcomer);
+        const bool inRange = newcomer->gcSlot >= GC_CollectSlotLow() && newcomer->gcSlot < GC_CollectSlotHigh();
+        EXPECT_EQ(inRange, made != Made::AfterMarkingDropped);
+        if (made == Made::WhileMarkingStoredIntoMarked) {
+            early = holder;
+            ASSERT_EQ(early->markEpoch, GC_CurrentEpoch());
+            Link(early, "newcomer", newcomer);
+        }
+        ASSERT_GT(StepUntilCollected(), 0);
+        GCThread_WaitAndFlush();
+        EXPECT_EQ(Alive(seen), made != Made::WhileMarkingDropped);
+        GC_SetTargetFrameTime(1000000000);
+        CollectFully(0);
+        EXPECT_EQ(Alive(seen), made == Made::WhileMarkingStoredIntoMarked);
+        UnrootAll();
+        CollectFully(3);
+        GC_SetTargetFrameTime(100);
+    }
 }
 
 TEST_F(GCIncrementalTest, ObjectMovedIntoAMarkedObjectDuringMarkingSurvives) {
