@@ -72,5 +72,5 @@ void GCGeneration::ClearClassCounts() {
 
 void GC_RememberObject(GCRememberedSet* set, ZZObjectBase* object) {
     object->flags |= OBJFLAG_REMEMBERED;
-    set->Insert(object, object);
+    set->Insert(object);
 }

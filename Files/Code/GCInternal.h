@@ -93,9 +93,13 @@ struct GCState {
     // A promoted remembered set whose members still have to join the set of
     // the generation above, and the next entry to move.
     class GCRememberedSet* joining = nullptr;
-    // When the join goes into a new set large enough for both: the new set
-    // while its entries are cleared (over steps: fresh memory is slow), then
-    // the target's own former set, joined after the first.
+    // When the join goes into a new set large enough for both: its capacity,
+    // whether its table is still being made by the collector thread, the new
+    // set while its entries are cleared (over steps, when the thread does not
+    // run: fresh memory is slow), then the target's own former set, joined
+    // after the first.
+    uint32_t joinCapacity = 0;
+    bool joinAwaitingTable = false;
     class GCRememberedSet* joinInto = nullptr;
     uint32_t joinClearCursor = 0;
     class GCRememberedSet* joiningNext = nullptr;
@@ -220,6 +224,14 @@ void GCHandOver_DeleteHolders();
 // Frees a memory-manager block of at least a pointer's size on the collector
 // thread while it runs (soon, not with a batch), else at once.
 void GC_RetireBlock(void* memory);
+// Asks the collector thread for a zero-filled block, one at a time: the
+// first touch of fresh pages costs tens of microseconds each on some
+// systems, which a table of megabytes would spread over many steps. False
+// when the thread does not run or a request is pending.
+bool GCThread_RequestClearedBlock(uint64_t bytes);
+// Whether the requested block is made (waiting for it when asked to); the
+// block is then the caller's (null when none could be made or none was asked).
+bool GCThread_TakeClearedBlock(void** block, bool wait);
 
 // Runs the registered root enumerators into the generation's root list.
 void GCRoots_Enumerate(int32_t generation);

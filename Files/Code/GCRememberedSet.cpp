@@ -33,8 +33,10 @@ GCRememberedSet::GCRememberedSet(uint32_t capacity) {
     m_threshold = ThresholdOf(capacity);
 }
 
-GCRememberedSet::GCRememberedSet(uint32_t capacity, Uncleared) {
-    m_entries = AllocEntries(capacity, false);
+GCRememberedSet::GCRememberedSet(uint32_t capacity, Uncleared) : GCRememberedSet(capacity, AllocEntries(capacity, false)) {}
+
+GCRememberedSet::GCRememberedSet(uint32_t capacity, Entry* cleared) {
+    m_entries = cleared;
     if (!m_entries) return;
     m_capacity = capacity;
     m_mask = capacity - 1;
@@ -119,10 +121,7 @@ bool GCRememberedSet::PlaceEntry(Entry carried, bool fromOld, uint32_t from, boo
             if (!carriedIsNew) HandIfPassed(carriedFromOld, carriedFrom, i, carried.key);
             return true;
         }
-        if (checkDuplicate && carriedIsNew && e.hash == carried.hash && e.key == carried.key) {
-            e.value = carried.value;
-            return false;
-        }
+        if (checkDuplicate && carriedIsNew && e.hash == carried.hash && e.key == carried.key) return false;
         uint32_t resident = (i - (e.hash & m_mask)) & m_mask;
         if (resident < d) {
             std::swap(e, carried);
@@ -135,15 +134,11 @@ bool GCRememberedSet::PlaceEntry(Entry carried, bool fromOld, uint32_t from, boo
     }
 }
 
-void GCRememberedSet::Insert(ZZObjectBase* key, ZZObjectBase* value) {
+void GCRememberedSet::Insert(ZZObjectBase* key) {
     if (m_capacity == 0) return;
     Advance();
     const uint32_t h = HashOf(key);
-    const int32_t old = FindOldIndex(key);
-    if (old >= 0) {
-        m_old[old].value = value;
-        return;
-    }
+    if (FindOldIndex(key) >= 0) return;
     if (m_count > m_threshold) {
         if (m_fresh) {
             if (Overfull(m_count + 1, m_capacity)) FinishResize();
@@ -154,7 +149,7 @@ void GCRememberedSet::Insert(ZZObjectBase* key, ZZObjectBase* value) {
         // Without memory for a larger table the set takes no more than it can.
         if (!m_fresh && Overfull(m_count + 1, m_capacity)) return;
     }
-    if (PlaceEntry(Entry{value, key, h}, false, 0, true)) ++m_count;
+    if (PlaceEntry(Entry{key, h}, false, 0, true)) ++m_count;
 }
 
 bool GCRememberedSet::Remove(const ZZObjectBase* key) {
@@ -162,34 +157,24 @@ bool GCRememberedSet::Remove(const ZZObjectBase* key) {
     if (found < 0) {
         const int32_t old = FindOldIndex(key);
         if (old < 0) return false;
-        Entry& e = m_old[old];
-        if (m_onRemove) m_onRemove(e.key, e.value);
-        e.key = nullptr;
-        e.value = nullptr;
+        m_old[old].key = nullptr;
         --m_oldLive;
         --m_count;
         return true;
     }
     uint32_t i = static_cast<uint32_t>(found);
-    if (m_onRemove) m_onRemove(m_entries[i].key, m_entries[i].value);
     for (uint32_t next = (i + 1) & m_mask;
          m_entries[next].hash != 0 && ((next - (m_entries[next].hash & m_mask)) & m_mask) != 0;
          i = next, next = (next + 1) & m_mask) {
         m_entries[i] = m_entries[next];
         HandIfPassed(false, next, i, m_entries[i].key);
     }
-    m_entries[i] = Entry{nullptr, nullptr, 0};
+    m_entries[i] = Entry{nullptr, 0};
     --m_count;
     return true;
 }
 
 void GCRememberedSet::Reset() {
-    if (m_onRemove) {
-        for (uint32_t i = 0; i < m_capacity; ++i)
-            if (m_entries[i].hash != 0) m_onRemove(m_entries[i].key, m_entries[i].value);
-        for (uint32_t i = m_oldNext; m_old && i < m_oldCapacity; ++i)
-            if (m_old[i].hash != 0 && m_old[i].key) m_onRemove(m_old[i].key, m_old[i].value);
-    }
     if (m_entries) std::memset(m_entries, 0, sizeof(Entry) * m_capacity);
     GC_RetireBlock(m_fresh);
     m_fresh = nullptr;

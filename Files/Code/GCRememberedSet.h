@@ -15,11 +15,9 @@ class ZZObjectBase;
 class GCRememberedSet {
 public:
     struct Entry {
-        ZZObjectBase* value;
         ZZObjectBase* key;  // null in a tombstone of the old table
         uint32_t hash;      // 0 = empty
     };
-    using RemoveCallback = void (*)(ZZObjectBase* key, ZZObjectBase* value);
     using WalkSink = void (*)(ZZObjectBase* key);
 
     explicit GCRememberedSet(uint32_t capacity = 16);
@@ -27,6 +25,8 @@ public:
     // ClearSlice has covered all of them.
     struct Uncleared {};
     GCRememberedSet(uint32_t capacity, Uncleared);
+    // A set over a table of `capacity` entries already cleared, which it takes over.
+    GCRememberedSet(uint32_t capacity, Entry* cleared);
     // Clears up to count entries from the cursor on; true once all are clear.
     bool ClearSlice(uint32_t& cursor, uint32_t count);
     ~GCRememberedSet();
@@ -34,12 +34,15 @@ public:
     GCRememberedSet& operator=(const GCRememberedSet&) = delete;
 
     static uint32_t HashOf(const ZZObjectBase* p);
-    void Insert(ZZObjectBase* key, ZZObjectBase* value);
+    void Insert(ZZObjectBase* key);
+    // Starts reading the entry where an insertion of the key would begin.
+    void Prefetch(const ZZObjectBase* key) const {
+        if (m_capacity > 0) __builtin_prefetch(m_entries + (HashOf(key) & m_mask), 1);
+    }
     bool Contains(const ZZObjectBase* key) const;
-    // Removal (backward shift, or a tombstone in the old table); the callback
-    // runs on the entry first.
+    // Removal (backward shift, or a tombstone in the old table).
     bool Remove(const ZZObjectBase* key);
-    // Runs the callback on every entry, then empties the set keeping its capacity.
+    // Empties the set keeping its capacity.
     void Reset();
     // Starts moving to the smallest power of two holding max(minimum,
     // count x 5/3) when that is smaller (nothing while a resize runs).
@@ -74,7 +77,6 @@ public:
     // positions 0 to IterationEnd() - 1, each a member or null.
     uint32_t IterationEnd() const { return m_capacity + (m_old ? m_oldCapacity : 0); }
     ZZObjectBase* MemberAt(uint32_t position) const;
-    void SetRemoveCallback(RemoveCallback callback) { m_onRemove = callback; }
 
 private:
     int32_t FindIndex(const ZZObjectBase* key) const;
@@ -99,7 +101,6 @@ private:
     uint32_t m_mask = 0;
     uint32_t m_threshold = 0;
     uint32_t m_count = 0;  // members in both tables
-    RemoveCallback m_onRemove = nullptr;
 
     // The next table while it is being cleared.
     Entry* m_fresh = nullptr;

@@ -21,19 +21,34 @@ namespace {
 constexpr int32_t FREE_UNITS = 16;
 constexpr int32_t MOVE_UNITS = 16;
 constexpr int32_t JOIN_UNITS = 8;
+constexpr uint32_t JOIN_PREFETCH_AHEAD = 8;
 // Clearing a new remembered set: one page of entries per slice, and the
 // clock is read after each. The memory is fresh: the first touch of each page
 // is what costs, and it can cost tens of microseconds.
 constexpr uint32_t CLEAR_ENTRIES = 4096 / sizeof(GCRememberedSet::Entry);
 constexpr int32_t CLEAR_UNITS = GCBudget::CLOCK_CHECK_UNITS;
 
-// Objects made while the collection ran were not examined by it: they stay
-// young, so that the short-lived ones among them die in a young collection
-// instead of piling up in an older generation (a long collection makes
-// hundreds of thousands). Those in a remembered set move up with the set,
-// though: an object that may be promoted (the write barrier counts every
-// object of a promoted generation as one) puts whatever is stored into it
-// in a set, so that all it refers to is promoted with it.
+// The new set a join fills: over a table the collector thread cleared, or
+// else over one the join clears itself. Without memory for either, the
+// members join the target set as it is, which grows as it must.
+void UseJoinTable(GCRememberedSet::Entry* cleared) {
+    auto* into = cleared ? new GCRememberedSet(g_GC.joinCapacity, cleared)
+                         : new GCRememberedSet(g_GC.joinCapacity, GCRememberedSet::Uncleared{});
+    if (into->Capacity() == 0) {
+        delete into;
+        return;
+    }
+    g_GC.joinInto = into;
+    g_GC.joinClearCursor = cleared ? g_GC.joinCapacity : 0;
+}
+
+// Objects made while the collection ran stay young, so that the short-lived
+// ones among them die in a young collection instead of piling up in an older
+// generation (a long collection makes hundreds of thousands). Those in a
+// remembered set move up with the set, though: an object that may be
+// promoted (the write barrier counts every object of a promoted generation
+// as one) puts whatever is stored into it in a set, so that all it refers to
+// is promoted with it.
 bool Promotable(const ZZObjectBase* object) {
     return object->createEpoch != g_GC.epoch || (object->flags & OBJFLAG_REMEMBERED);
 }
@@ -211,8 +226,10 @@ void GCSweep_PromoteRememberedSets(int32_t index) {
         // set that is large enough, one slice at a time.
         const uint32_t total = top->remembered->Count() + from->Count();
         if (!top->remembered->Holds(total)) {
-            g_GC.joinInto = new GCRememberedSet(GCRememberedSet::CapacityFor(total), GCRememberedSet::Uncleared{});
-            g_GC.joinClearCursor = 0;
+            g_GC.joinCapacity = GCRememberedSet::CapacityFor(total);
+            g_GC.joinAwaitingTable =
+                GCThread_RequestClearedBlock(sizeof(GCRememberedSet::Entry) * uint64_t(g_GC.joinCapacity));
+            if (!g_GC.joinAwaitingTable) UseJoinTable(nullptr);
         }
         g_GC.joining = from;
         g_GC.joinTarget = index - 1;
@@ -224,6 +241,12 @@ void GCSweep_PromoteRememberedSets(int32_t index) {
 }
 
 bool GCSweep_JoinSlice(GCBudget& budget) {
+    if (g_GC.joinAwaitingTable) {
+        void* table = nullptr;
+        if (!GCThread_TakeClearedBlock(&table, !budget.limited)) return false;
+        g_GC.joinAwaitingTable = false;
+        UseJoinTable(static_cast<GCRememberedSet::Entry*>(table));
+    }
     if (GCRememberedSet* into = g_GC.joinInto) {
         while (!into->ClearSlice(g_GC.joinClearCursor, CLEAR_ENTRIES))
             if (budget.Spend(CLEAR_UNITS)) return false;
@@ -234,15 +257,21 @@ bool GCSweep_JoinSlice(GCBudget& budget) {
     }
     while (GCRememberedSet* from = g_GC.joining) {
         GCRememberedSet* to = GC_Generation(g_GC.joinTarget)->remembered;
-        for (; g_GC.joinCursor < from->IterationEnd(); ++g_GC.joinCursor) {
+        const uint32_t end = from->IterationEnd();
+        for (; g_GC.joinCursor < end; ++g_GC.joinCursor) {
             if (budget.Spend(1)) return false;
+            // Each insertion starts at a random entry of the target: those
+            // of the members a little ahead are read early, to overlap.
+            if (g_GC.joinCursor + JOIN_PREFETCH_AHEAD < end)
+                if (const ZZObjectBase* ahead = from->MemberAt(g_GC.joinCursor + JOIN_PREFETCH_AHEAD))
+                    to->Prefetch(ahead);
             ZZObjectBase* member = from->MemberAt(g_GC.joinCursor);
             if (!member) continue;
             // Members of a remembered set carry the remembered flag already.
             // A target that resizes (scripts filled it meanwhile) does a share
             // of that with each insertion, which may touch a fresh page.
             const bool resizing = to->Resizing();
-            to->Insert(member, member);
+            to->Insert(member);
             budget.Add(resizing ? CLEAR_UNITS : JOIN_UNITS);
         }
         delete from;

@@ -4,6 +4,8 @@
 // thread takes back before its next sweep.
 #include <sched.h>
 
+#include <cstring>
+
 #include "Files/Base/Console.h"
 #include "Files/Code/GCCollector.h"
 #include "Files/Code/GCInternal.h"
@@ -42,6 +44,24 @@ void FreeRetiredBlocks() {
         MemoryManager::Free(block);
         block = next;
     }
+}
+
+// The one zero-filled block requested of the thread (see
+// GCThread_RequestClearedBlock): its size is written before the request is
+// raised, the block before it is marked done.
+enum : int { CLEARED_NONE, CLEARED_REQUESTED, CLEARED_DONE };
+std::atomic<int> g_clearedState{CLEARED_NONE};
+uint64_t g_clearedBytes = 0;
+void* g_clearedBlock = nullptr;
+
+void MakeClearedBlock() {
+    if (g_clearedState.load(std::memory_order_acquire) != CLEARED_REQUESTED) return;
+    void* block = MemoryManager::Alloc(g_clearedBytes, __FILE__, __LINE__, false);
+    // Written here rather than left to a zero-filling allocation, which may
+    // hand out untouched pages: touching them is the work to take over.
+    if (block) std::memset(block, 0, g_clearedBytes);
+    g_clearedBlock = block;
+    g_clearedState.store(CLEARED_DONE, std::memory_order_release);
 }
 
 void ClearHandOver() {
@@ -91,7 +111,8 @@ int ThreadMain(void* self) {
         if (fps < 1.0) fps = 1.0;
         int64_t period = static_cast<int64_t>(1000000.0 / fps);
         const bool pending = h.requested.load(std::memory_order_acquire) != h.completed.load(std::memory_order_relaxed);
-        if (pending && now - previous < period) period = now - previous;
+        const bool busy = pending || g_clearedState.load(std::memory_order_relaxed) == CLEARED_REQUESTED;
+        if (busy && now - previous < period) period = now - previous;
         if (period > PERIOD_CAP_MICROS) period = PERIOD_CAP_MICROS;
         const int64_t deadline = now + period;
         previous = now;
@@ -100,6 +121,7 @@ int ThreadMain(void* self) {
             h.completed.fetch_add(1, std::memory_order_release);
         }
         FreeRetiredBlocks();
+        MakeClearedBlock();
         const int64_t after = Timing_Time();
         h.workTime.store(after - now, std::memory_order_relaxed);
         const double left = double(deadline - after);
@@ -126,6 +148,35 @@ void GC_RetireBlock(void* memory) {
     do {
         block->next = head;
     } while (!g_retired.compare_exchange_weak(head, block, std::memory_order_release, std::memory_order_relaxed));
+}
+
+bool GCThread_RequestClearedBlock(uint64_t bytes) {
+    if (!g_threadRunning.load(std::memory_order_acquire) ||
+        g_clearedState.load(std::memory_order_acquire) != CLEARED_NONE)
+        return false;
+    g_clearedBytes = bytes;
+    g_clearedBlock = nullptr;
+    g_clearedState.store(CLEARED_REQUESTED, std::memory_order_release);
+    return true;
+}
+
+bool GCThread_TakeClearedBlock(void** block, bool wait) {
+    for (;;) {
+        const int state = g_clearedState.load(std::memory_order_acquire);
+        if (state == CLEARED_REQUESTED && !g_threadRunning.load(std::memory_order_acquire)) {
+            // The thread ended before it got to the request: made here.
+            MakeClearedBlock();
+            continue;
+        }
+        if (state != CLEARED_REQUESTED) {
+            *block = g_clearedBlock;
+            g_clearedBlock = nullptr;
+            g_clearedState.store(CLEARED_NONE, std::memory_order_release);
+            return true;
+        }
+        if (!wait) return false;
+        sched_yield();
+    }
 }
 
 bool GCThread_InUse() { return g_GC.multithreaded && g_threadRunning.load(std::memory_order_acquire); }

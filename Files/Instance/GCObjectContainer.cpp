@@ -47,7 +47,7 @@ void GCObjectContainer::FreeDeferred(DeferredFreeList* list) {
 }
 
 void GCObjectContainer::Insert(ZZObjectBase* object) {
-    registered->Insert(object, object);
+    registered->Insert(object);
     GC_WriteBarrier(this, object);
 }
 

@@ -7,7 +7,10 @@
 // object counts and the resident memory over the measured frames, and their
 // highest values in the first and the last half of them: equal figures mean
 // no growth. Every --report frames (100 by default, 0 for none) a line of the
-// level report shows the peaks of that interval (see LevelReport.h).
+// level report shows the peaks of that interval (see LevelReport.h). Frames
+// last 1/--fps second (30 by default, the rate the collector thread paces
+// itself by; 0 runs them back to back), as the frame loop waits for the
+// next frame: the thread frees what a sweep found dead between frames.
 #include <time.h>
 
 #include <algorithm>
@@ -33,6 +36,7 @@ struct Options {
     int garbagePerFrame = 2000;
     int leavesPerFrame = 200;
     int reportEvery = 100;  // frames per line of the level report (0: none)
+    int framesPerSecond = 30;
 };
 
 ZZObjectBase* g_root = nullptr;
@@ -76,6 +80,19 @@ double Percentile99(std::vector<double> values) {
     return values.empty() ? 0.0 : values[values.size() * 99 / 100];
 }
 
+// Once the graph has been churned, its objects lie scattered in memory:
+// the same collection reads them more slowly than in the new graph.
+void TimeFullCollection(const char* what) {
+    GC_FinishCollection();
+    const int64_t cpuBefore = ThreadCpuMicros();
+    GC_Step(4);
+    GCStats stats;
+    GC_GetStats(&stats);
+    const double ms = double(ThreadCpuMicros() - cpuBefore) / 1000.0;
+    std::printf("%s: %.1f ms CPU for %d marked objects (%.0f ns per object)\n", what, ms, stats.objectsTouched,
+                stats.objectsTouched > 0 ? ms * 1e6 / stats.objectsTouched : 0.0);
+}
+
 uint32_t g_random = 12345;
 uint32_t NextRandom() {
     g_random = g_random * 1664525u + 1013904223u;
@@ -92,6 +109,7 @@ Options ParseOptions(int argc, char** argv) {
         else if (!std::strcmp(argv[i], "--garbage")) o.garbagePerFrame = value;
         else if (!std::strcmp(argv[i], "--leaves")) o.leavesPerFrame = value;
         else if (!std::strcmp(argv[i], "--report")) o.reportEvery = value;
+        else if (!std::strcmp(argv[i], "--fps")) o.framesPerSecond = value;
     }
     return o;
 }
@@ -114,17 +132,9 @@ int main(int argc, char** argv) {
     }
     g_root = nodes[0];
     std::printf("graph built at %.1f s\n", double(Timing_Time()) / 1e6);
-    {
-        // One unbudgeted collection of the whole graph gives the collector's
-        // throughput per object, which the step figures below hide.
-        const int64_t cpuBefore = ThreadCpuMicros();
-        GC_Step(4);
-        GCStats stats;
-        GC_GetStats(&stats);
-        const double ms = double(ThreadCpuMicros() - cpuBefore) / 1000.0;
-        std::printf("full collection: %.1f ms CPU for %d marked objects (%.0f ns per object)\n", ms,
-                    stats.objectsTouched, stats.objectsTouched > 0 ? ms * 1e6 / stats.objectsTouched : 0.0);
-    }
+    // One unbudgeted collection of the whole graph gives the collector's
+    // throughput per object, which the step figures below hide.
+    TimeFullCollection("full collection of the new graph");
     const int firstLeaf = o.liveCount / 2;
 
     std::vector<double> steps, cpuSteps;
@@ -134,7 +144,12 @@ int main(int argc, char** argv) {
     int32_t halfPeakLive[2] = {0, 0};
     int collections = 0;
     LevelReport levels(o.reportEvery);
+    const int64_t frameMicros = o.framesPerSecond > 0 ? 1000000 / o.framesPerSecond : 0;
+    int64_t frameEnd = Timing_Time();
     for (int frame = 0; frame < o.warmupFrames + o.frames; ++frame) {
+        frameEnd += frameMicros;
+        const int64_t wait = frameEnd - Timing_Time();
+        if (wait > 0) Timing_Sleep(wait, false);
         const bool measured = frame >= o.warmupFrames;
         if (frame == o.warmupFrames) {
             startKb = peakKb = ResidentKilobytes();
@@ -184,5 +199,6 @@ int main(int argc, char** argv) {
                 "%.1f MB\n",
                 startKb / 1024.0, peakKb / 1024.0, endKb / 1024.0, halfPeakKb[0] / 1024.0, halfPeakKb[1] / 1024.0);
     LevelReport::PrintPools(endLive);
+    TimeFullCollection("full collection after the churn");
     return 0;
 }

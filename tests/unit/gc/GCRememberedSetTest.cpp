@@ -30,7 +30,7 @@ struct Driver {
 
     ZZObjectBase* InsertNew() {
         ZZObjectBase* key = Key(nextKey++);
-        set.Insert(key, key);
+        set.Insert(key);
         model.insert(key);
         members.push_back(key);
         return key;
@@ -87,8 +87,8 @@ TEST(GCRememberedSetMoveTest, MembersMovedIntoTheWalkedPartAreHandedOver) {
             // Both homed at 10: the second sits at 11, one past the walk.
             ZZObjectBase* first = KeyHomedAt(10, CAPACITY, next);
             moved = KeyHomedAt(10, CAPACITY, next);
-            set.Insert(first, first);
-            set.Insert(moved, moved);
+            set.Insert(first);
+            set.Insert(moved);
             set.BeginWalk(Hand);
             WalkEntries(set, 11);
             ASSERT_TRUE(set.Remove(first));
@@ -98,15 +98,15 @@ TEST(GCRememberedSetMoveTest, MembersMovedIntoTheWalkedPartAreHandedOver) {
             ZZObjectBase* a = KeyHomedAt(CAPACITY - 2, CAPACITY, next);
             moved = KeyHomedAt(CAPACITY - 1, CAPACITY, next);
             ZZObjectBase* pusher = KeyHomedAt(CAPACITY - 2, CAPACITY, next);
-            set.Insert(a, a);
-            set.Insert(moved, moved);
+            set.Insert(a);
+            set.Insert(moved);
             if (move == INSERTION_DISPLACING) {
                 ZZObjectBase* atZero = KeyHomedAt(0, CAPACITY, next);
-                set.Insert(atZero, atZero);
+                set.Insert(atZero);
             }
             set.BeginWalk(Hand);
             WalkEntries(set, 5);
-            set.Insert(pusher, pusher);
+            set.Insert(pusher);
         }
         EXPECT_TRUE(handed.count(moved));
         while (!set.WalkSlice(CAPACITY)) {
@@ -151,7 +151,7 @@ TEST_P(GCRememberedSetResizeTest, LookupsAndIterationStayExactThroughResizes) {
             if (ZZObjectBase* gone = d.RemoveAny()) {
                 ASSERT_FALSE(d.set.Contains(gone));
                 ASSERT_FALSE(d.set.Remove(gone));
-                d.set.Insert(gone, gone);
+                d.set.Insert(gone);
                 d.model.insert(gone);
                 d.members.push_back(gone);
             }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 #include "Files/Code/GCCollector.h"
@@ -23,4 +24,28 @@ TEST(GCRetireTest, RetiredBlocksAreFreedByTheCollectorThread) {
     for (int waited = 0; MemoryManager_GetTotalUsed() > before && waited < 10000; ++waited)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_LE(MemoryManager_GetTotalUsed(), before);
+}
+
+// A zero-filled block made by the thread, one request at a time; taking it
+// without waiting tells whether it is made yet.
+TEST(GCRetireTest, ClearedBlocksAreMadeByTheCollectorThreadOneAtATime) {
+    GC_StartThread();
+    constexpr uint64_t SIZE = 4u << 20;
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(GCThread_RequestClearedBlock(SIZE));
+        EXPECT_FALSE(GCThread_RequestClearedBlock(SIZE)) << "a second request while one is pending";
+        void* block = nullptr;
+        while (!GCThread_TakeClearedBlock(&block, false)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_NE(block, nullptr);
+        const auto* bytes = static_cast<const unsigned char*>(block);
+        uint64_t nonZero = 0;
+        for (uint64_t i = 0; i < SIZE; ++i) nonZero += bytes[i] != 0;
+        EXPECT_EQ(nonZero, 0u);
+        // Dirty memory that the next round's block may reuse.
+        std::memset(block, 0xAB, SIZE);
+        MemoryManager::Free(block);
+        void* none = &round;
+        EXPECT_TRUE(GCThread_TakeClearedBlock(&none, false));
+        EXPECT_EQ(none, nullptr) << "nothing was requested";
+    }
 }

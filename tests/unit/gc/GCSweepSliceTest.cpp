@@ -278,7 +278,8 @@ INSTANTIATE_TEST_SUITE_P(Slices, GCSweepSliceTest, ::testing::Values(false, true
 
 // A collection of generation 2 moves the young remembered set up a
 // generation over several steps. The set of generation 1 is too small to take
-// it, so both join a new, larger set, cleared over steps first; the objects in
+// it, so both join a new, larger set, cleared first (by the collector thread
+// while it runs, else over steps); the objects in
 // them stay remembered, and an object forgotten meanwhile (from the young set
 // while the new one is cleared, or from the replaced set while it joins) is
 // in no set afterwards.
@@ -305,14 +306,15 @@ void GCSweepSliceTest::JoinKeepsEveryMember(bool forgetFromTargetSet) {
     ASSERT_TRUE(StepInto(GC_PHASE_JOIN));
     if (forgetFromTargetSet) {
         // Once the new set is clear it takes the target's place.
-        while (g_GC.joinInto) {
+        while (g_GC.joinAwaitingTable || g_GC.joinInto) {
             GC_Step(-1);
             ASSERT_EQ(g_GC.phase, GC_PHASE_JOIN);
         }
         ASSERT_NE(g_GC.joiningNext, nullptr);
     } else {
-        // Still clearing the new set: nothing has joined yet.
-        ASSERT_NE(g_GC.joinInto, nullptr);
+        // The new set's table is still being made or cleared: nothing has joined yet.
+        ASSERT_TRUE(g_GC.joinAwaitingTable || g_GC.joinInto);
+        ASSERT_EQ(g_GC.joinCursor, 0u);
     }
 
     // One that has not joined yet.
