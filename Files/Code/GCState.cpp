@@ -96,9 +96,16 @@ void GC_GetStats(GCStats* out) {
 
 void GC_ForgetObject(ZZObjectBase* object) {
     if (!object) return;
-    if ((g_GC.joining && g_GC.joining->Contains(object)) ||
-        (g_GC.joiningNext && g_GC.joiningNext->Contains(object)))
-        GCSweep_FinishJoin();
+    // A set still to join loses the object like any other, except the one
+    // the join walks: a removal shifts entries, and one shifted behind the
+    // walk would be missed, so that join is finished first.
+    if (g_GC.joining && g_GC.joining->Contains(object)) {
+        if (g_GC.joinCursor > 0)
+            GCSweep_FinishJoin();
+        else
+            g_GC.joining->Remove(object);
+    }
+    if (g_GC.joiningNext) g_GC.joiningNext->Remove(object);
     // While a collection promotes, an object's remembered set may already
     // have moved up a generation before the object itself has.
     for (int32_t g = 0; g <= object->generation + 1 && g < GC_GENERATION_COUNT; ++g)

@@ -1,16 +1,20 @@
 // Collector benchmark (not a test): a graph of 1,000,000 live structs with a
 // steady churn of short-lived structs and replaced leaves, one automatic
 // collector step per frame. First prints the time of one unbudgeted full
-// collection of the graph per marked object; after the warm-up frames (the churn reaching its
-// steady state), prints the worst and median step time (wall clock, and the
-// main thread's CPU time, which a busy machine does not inflate), the live
-// object counts and the resident memory over the measured frames, and their
-// highest values in the first and the last half of them: equal figures mean
-// no growth. Every --report frames (100 by default, 0 for none) a line of the
-// level report shows the peaks of that interval (see LevelReport.h). Frames
-// last 1/--fps second (30 by default, the rate the collector thread paces
-// itself by; 0 runs them back to back), as the frame loop waits for the
-// next frame: the thread frees what a sweep found dead between frames.
+// collection of the new graph per marked object. Leaves are replaced in
+// turn; the warm-up lasts until each has been replaced once, and 500 frames
+// more, by when the graph lies as scattered in memory as it stays (--warmup
+// sets another length). Then prints the worst and median step time (wall
+// clock, and the main thread's CPU time, which a busy machine does not
+// inflate), the live object counts and the resident memory over the
+// measured frames, their highest values in the warm-up and in the first and
+// the last half of the measured frames: equal figures mean no growth; and
+// again the time of a full collection, now of the churned graph. Every
+// --report frames (100 by default, 0 for none) a line of the level report
+// shows the peaks of that interval (see LevelReport.h). Frames last 1/--fps
+// second (30 by default, the rate the collector thread paces itself by; 0
+// runs them back to back), as the frame loop waits for the next frame: the
+// thread frees what a sweep found dead between frames.
 #include <time.h>
 
 #include <algorithm>
@@ -32,7 +36,7 @@ namespace {
 struct Options {
     int liveCount = 1000000;
     int frames = 1000;
-    int warmupFrames = 1000;
+    int warmupFrames = -1;  // one turn of the leaves and 500 frames
     int garbagePerFrame = 2000;
     int leavesPerFrame = 200;
     int reportEvery = 100;  // frames per line of the level report (0: none)
@@ -93,12 +97,6 @@ void TimeFullCollection(const char* what) {
                 stats.objectsTouched > 0 ? ms * 1e6 / stats.objectsTouched : 0.0);
 }
 
-uint32_t g_random = 12345;
-uint32_t NextRandom() {
-    g_random = g_random * 1664525u + 1013904223u;
-    return g_random >> 8;
-}
-
 Options ParseOptions(int argc, char** argv) {
     Options o;
     for (int i = 1; i + 1 < argc; i += 2) {
@@ -111,6 +109,8 @@ Options ParseOptions(int argc, char** argv) {
         else if (!std::strcmp(argv[i], "--report")) o.reportEvery = value;
         else if (!std::strcmp(argv[i], "--fps")) o.framesPerSecond = value;
     }
+    const int leaves = o.liveCount - o.liveCount / 2;
+    if (o.warmupFrames < 0) o.warmupFrames = (o.leavesPerFrame > 0 ? leaves / o.leavesPerFrame : 0) + 500;
     return o;
 }
 }  // namespace
@@ -136,12 +136,13 @@ int main(int argc, char** argv) {
     // throughput per object, which the step figures below hide.
     TimeFullCollection("full collection of the new graph");
     const int firstLeaf = o.liveCount / 2;
+    int nextLeaf = firstLeaf;
 
     std::vector<double> steps, cpuSteps;
     long startKb = 0, peakKb = 0, endKb = 0;
     int32_t startLive = 0, peakLive = 0;
-    long halfPeakKb[2] = {0, 0};
-    int32_t halfPeakLive[2] = {0, 0};
+    long halfPeakKb[2] = {0, 0}, warmupPeakKb = 0;
+    int32_t halfPeakLive[2] = {0, 0}, warmupPeakLive = 0;
     int collections = 0;
     LevelReport levels(o.reportEvery);
     const int64_t frameMicros = o.framesPerSecond > 0 ? 1000000 / o.framesPerSecond : 0;
@@ -158,8 +159,9 @@ int main(int argc, char** argv) {
         // The frame's script work: short-lived structs and replaced leaves.
         for (int i = 0; i < o.garbagePerFrame; ++i) NewNode(-i);
         for (int i = 0; i < o.leavesPerFrame; ++i) {
-            int leaf = firstLeaf + int(NextRandom() % uint32_t(o.liveCount - firstLeaf));
-            int parent = (leaf - 1) / 2;
+            const int leaf = nextLeaf;
+            nextLeaf = nextLeaf + 1 < o.liveCount ? nextLeaf + 1 : firstLeaf;
+            const int parent = (leaf - 1) / 2;
             ZZObjectBase* replacement = NewNode(leaf);
             nodes[size_t(parent)]->AddObject(leaf % 2 ? "a" : "b", replacement);
             nodes[size_t(leaf)] = replacement;
@@ -169,12 +171,16 @@ int main(int argc, char** argv) {
         GC_Step(-1);
         const int64_t spent = Timing_Time() - before;
         const int64_t cpuSpent = ThreadCpuMicros() - cpuBefore;
-        if (!measured) continue;
+        const long kb = ResidentKilobytes();
+        const int32_t live = GC_LiveObjectCount();
+        if (!measured) {
+            warmupPeakKb = std::max(warmupPeakKb, kb);
+            warmupPeakLive = std::max(warmupPeakLive, live);
+            continue;
+        }
         collections += GC_CollectedThisStep();
         steps.push_back(double(spent) / 1000.0);
         cpuSteps.push_back(double(cpuSpent) / 1000.0);
-        const long kb = ResidentKilobytes();
-        const int32_t live = GC_LiveObjectCount();
         const int half = (frame - o.warmupFrames) * 2 >= o.frames ? 1 : 0;
         peakKb = std::max(peakKb, kb);
         peakLive = std::max(peakLive, live);
@@ -193,11 +199,12 @@ int main(int argc, char** argv) {
                 Percentile99(steps));
     std::printf("step CPU time: median %.3f ms, worst %.3f ms, 99th percentile %.3f ms\n", Median(cpuSteps),
                 Worst(cpuSteps), Percentile99(cpuSteps));
-    std::printf("live objects: start %d, peak %d, end %d; peak in first half %d, in last half %d\n", startLive,
-                peakLive, endLive, halfPeakLive[0], halfPeakLive[1]);
-    std::printf("resident memory: start %.1f MB, peak %.1f MB, end %.1f MB; peak in first half %.1f MB, in last half "
-                "%.1f MB\n",
-                startKb / 1024.0, peakKb / 1024.0, endKb / 1024.0, halfPeakKb[0] / 1024.0, halfPeakKb[1] / 1024.0);
+    std::printf("live objects: start %d, peak %d, end %d; peak in the warm-up %d, in first half %d, in last half %d\n",
+                startLive, peakLive, endLive, warmupPeakLive, halfPeakLive[0], halfPeakLive[1]);
+    std::printf("resident memory: start %.1f MB, peak %.1f MB, end %.1f MB; peak in the warm-up %.1f MB, in first half "
+                "%.1f MB, in last half %.1f MB\n",
+                startKb / 1024.0, peakKb / 1024.0, endKb / 1024.0, warmupPeakKb / 1024.0, halfPeakKb[0] / 1024.0,
+                halfPeakKb[1] / 1024.0);
     LevelReport::PrintPools(endLive);
     TimeFullCollection("full collection after the churn");
     return 0;

@@ -56,7 +56,9 @@ protected:
 
     static bool Swept(const ZZObjectBase* object) { return object->gcSlot < g_GC.cursor; }
 
-    void JoinKeepsEveryMember(bool forgetFromTargetSet);
+    // Where the object forgotten during the join sits.
+    enum class Forget { FromSetNotWalkedYet, FromSetBeingWalked, FromReplacedSet };
+    void JoinKeepsEveryMember(Forget forget);
 
     ZZObjectBase* FirstLive(bool swept) const {
         for (ZZObjectBase* object : m_live)
@@ -279,11 +281,11 @@ INSTANTIATE_TEST_SUITE_P(Slices, GCSweepSliceTest, ::testing::Values(false, true
 // A collection of generation 2 moves the young remembered set up a
 // generation over several steps. The set of generation 1 is too small to take
 // it, so both join a new, larger set, cleared first (by the collector thread
-// while it runs, else over steps); the objects in
-// them stay remembered, and an object forgotten meanwhile (from the young set
-// while the new one is cleared, or from the replaced set while it joins) is
-// in no set afterwards.
-void GCSweepSliceTest::JoinKeepsEveryMember(bool forgetFromTargetSet) {
+// while it runs, else over steps); the objects in them stay remembered, and
+// an object forgotten meanwhile (from the young set before or while it
+// joins, or from the replaced set while the young one joins) is in no set
+// afterwards.
+void GCSweepSliceTest::JoinKeepsEveryMember(Forget forget) {
     GC_SetCurrentGeneration(GC_LOAD_GENERATION);
     ZZObjectBase* old = NewStruct();
     GC_SetCurrentGeneration(1);
@@ -304,23 +306,24 @@ void GCSweepSliceTest::JoinKeepsEveryMember(bool forgetFromTargetSet) {
     StepSlowly();
     g_GC.target = 2;
     ASSERT_TRUE(StepInto(GC_PHASE_JOIN));
-    if (forgetFromTargetSet) {
-        // Once the new set is clear it takes the target's place.
-        while (g_GC.joinAwaitingTable || g_GC.joinInto) {
+    if (forget == Forget::FromSetNotWalkedYet) {
+        // The new set's table is still being made or cleared: nothing has joined yet.
+        ASSERT_TRUE(g_GC.joinAwaitingTable || g_GC.joinInto);
+        ASSERT_EQ(g_GC.joinCursor, 0u);
+    } else {
+        // Once the new set is clear it takes the target's place, and the
+        // young set starts joining it.
+        while (g_GC.joinAwaitingTable || g_GC.joinInto || g_GC.joinCursor == 0) {
             GC_Step(-1);
             ASSERT_EQ(g_GC.phase, GC_PHASE_JOIN);
         }
         ASSERT_NE(g_GC.joiningNext, nullptr);
-    } else {
-        // The new set's table is still being made or cleared: nothing has joined yet.
-        ASSERT_TRUE(g_GC.joinAwaitingTable || g_GC.joinInto);
-        ASSERT_EQ(g_GC.joinCursor, 0u);
     }
 
     // One that has not joined yet.
-    const GCRememberedSet* source = forgetFromTargetSet ? g_GC.joiningNext : g_GC.joining;
+    const GCRememberedSet* source = forget == Forget::FromReplacedSet ? g_GC.joiningNext : g_GC.joining;
     ZZObjectBase* forgotten = nullptr;
-    for (uint32_t e = forgetFromTargetSet ? 0 : g_GC.joinCursor; e < source->IterationEnd() && !forgotten; ++e)
+    for (uint32_t e = source == g_GC.joining ? g_GC.joinCursor : 0; e < source->IterationEnd() && !forgotten; ++e)
         forgotten = source->MemberAt(e);
     ASSERT_NE(forgotten, nullptr);
     GC_ForgetObject(forgotten);
@@ -354,6 +357,12 @@ void GCSweepSliceTest::JoinKeepsEveryMember(bool forgetFromTargetSet) {
     CollectFully(4);
 }
 
-TEST_P(GCSweepSliceTest, RememberedSetJoiningOverStepsKeepsEveryMember) { JoinKeepsEveryMember(false); }
+TEST_P(GCSweepSliceTest, RememberedSetJoiningOverStepsKeepsEveryMember) {
+    JoinKeepsEveryMember(Forget::FromSetNotWalkedYet);
+}
 
-TEST_P(GCSweepSliceTest, JoiningKeepsTheMembersOfTheSetItReplaces) { JoinKeepsEveryMember(true); }
+TEST_P(GCSweepSliceTest, ForgettingAMemberOfTheSetBeingJoinedKeepsEveryOther) {
+    JoinKeepsEveryMember(Forget::FromSetBeingWalked);
+}
+
+TEST_P(GCSweepSliceTest, JoiningKeepsTheMembersOfTheSetItReplaces) { JoinKeepsEveryMember(Forget::FromReplacedSet); }
