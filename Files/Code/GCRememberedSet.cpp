@@ -33,7 +33,8 @@ GCRememberedSet::GCRememberedSet(uint32_t capacity) {
     m_threshold = ThresholdOf(capacity);
 }
 
-GCRememberedSet::GCRememberedSet(uint32_t capacity, Uncleared) : GCRememberedSet(capacity, AllocEntries(capacity, false)) {}
+GCRememberedSet::GCRememberedSet(uint32_t capacity, Uncleared)
+    : GCRememberedSet(capacity, AllocEntries(capacity, false)) {}
 
 GCRememberedSet::GCRememberedSet(uint32_t capacity, Entry* cleared) {
     m_entries = cleared;
