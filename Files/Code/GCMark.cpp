@@ -202,7 +202,9 @@ void GCGrey_Trim() {
         GreyBlock* block = g_grey.spare;
         g_grey.spare = block->next;
         --g_grey.spareCount;
-        MemoryManager::Free(block);
+        // Given back by the collector thread: a collection's last step
+        // should not wait for the memory manager to return pages.
+        GC_RetireBlock(block);
     }
 }
 
