@@ -2,6 +2,7 @@
 
 #include "Files/Code/GCGeneration.h"
 #include "Files/Code/GCHooks.h"
+#include "Files/Code/GCInternal.h"
 #include "Files/Code/GCRememberedSet.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Variable/Variable_BuiltIn.h"
@@ -11,6 +12,17 @@
 namespace {
 GCObjectContainer* g_rootContainer = nullptr;
 constexpr uint32_t INITIAL_MEMBERS = 8;
+// Entries of the member table walked each time the container is traced:
+// a container of tens of thousands of members is marked over many traces,
+// each as short as tracing an object, so that a step's budget holds.
+constexpr uint32_t MEMBERS_PER_TRACE = 128;
+
+// Members reach the markers as the walk passes them, or as a change of the
+// set moves them past it. A walk a collection left unfinished queues nothing
+// once that collection is over.
+void QueueMember(ZZObjectBase* member) {
+    if (GC_CollectionInProgress()) ZZObjectBase::QueueMark(member, nullptr, false);
+}
 }  // namespace
 
 GCObjectContainer::GCObjectContainer()
@@ -26,11 +38,17 @@ GCObjectContainer::~GCObjectContainer() {
     registered = nullptr;
 }
 
+// The first trace in a collection marks the container and starts walking
+// its members; while the walk lasts, the container goes back on the queue
+// after each slice (members added meanwhile pass the write barrier).
 bool GCObjectContainer::Mark(uint32_t* bits, int32_t bitCount) {
-    if (!ZZObjectBase::Mark(bits, bitCount)) return false;
-    for (uint32_t i = 0; i < registered->IterationEnd(); ++i)
-        if (ZZObjectBase* member = registered->MemberAt(i)) QueueMark(member, this, false);
-    return true;
+    const bool first = ZZObjectBase::Mark(bits, bitCount);
+    if (first)
+        registered->BeginWalk(QueueMember);
+    else if (!registered->Walking())
+        return false;
+    if (!registered->WalkSlice(MEMBERS_PER_TRACE)) GCGrey_QueueUnlooked(this);
+    return first;
 }
 
 // Weak references to it are cleared first, as for every other object freed

@@ -1,12 +1,16 @@
 // The root container, the loader's root set-up and method values as graph edges.
 #include "Files/Code/CScriptRef.h"
 #include "Files/Code/GCGeneration.h"
+#include "Files/Code/GCInternal.h"
+#include "Files/Code/GCRememberedSet.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Files/Variable/Variable_Global.h"
 #include "Files/Instance/GCObjectContainer.h"
 #include "Files/Instance/GCWriteBarrier.h"
 #include "GCTestSupport.h"
+
+#include <vector>
 
 class GCRootContainerTest : public GCTest {
 protected:
@@ -74,6 +78,56 @@ TEST_F(GCRootContainerTest, WeakReferenceToARemovedObjectLivesExactlyAsLongAsIts
     GCRootContainer_Remove(target);
     CollectFully(4);
     EXPECT_FALSE(Alive(seenWeak));
+}
+
+// A container of many members is marked a slice at a time, the container
+// going back on the grey queue between slices; members removed or added
+// while the walk runs (removals shift entries, and shrink the table) cost no
+// other member its life.
+TEST_F(GCRootContainerTest, ContainerOfManyMembersIsMarkedASliceAtATimeKeepingEveryMember) {
+    GCObjectContainer* container = GCRootContainer_Get();
+    constexpr int MEMBERS = 20000, ADDED = 500;
+    std::vector<ZZObjectBase*> members;
+    for (int i = 0; i < MEMBERS; ++i) {
+        members.push_back(NewStruct());
+        GCRootContainer_Add(members.back());
+    }
+    GC_SetTargetFrameTime(1000000000);
+    CollectFully(3);  // the members move up: only the container reaches them now
+    const int32_t live = GC_LiveObjectCount();
+
+    StepSlowly();
+    g_GC.target = 3;
+    int steps = 0;
+    while (container->markEpoch != GC_CurrentEpoch() || g_GC.state != GC_STATE_IN_PROGRESS) {
+        ASSERT_LT(++steps, 100000);
+        GC_Step(-1);
+        ASSERT_FALSE(GC_CollectedThisStep()) << "the collection ended before it traced the container";
+    }
+    ASSERT_EQ(g_GC.phase, GC_PHASE_MARK);
+    ASSERT_TRUE(container->registered->Walking()) << "the members are walked over several traces";
+
+    std::vector<ZZObjectBase*> kept, added;
+    for (int i = 0; i < MEMBERS; ++i) {
+        if (i % 2)
+            GCRootContainer_Remove(members[i]);
+        else
+            kept.push_back(members[i]);
+    }
+    for (int i = 0; i < ADDED; ++i) {
+        added.push_back(NewStruct());
+        GCRootContainer_Add(added.back());
+    }
+    ASSERT_GT(StepUntilCollected(), 0);
+    GCThread_WaitAndFlush();
+    for (const auto* group : {&kept, &added})
+        for (ZZObjectBase* member : *group) ASSERT_EQ(GC_ObjectAt(member->gcSlot), member);
+
+    GC_SetTargetFrameTime(1000000000);
+    CollectFully(3);
+    EXPECT_EQ(GC_LiveObjectCount(), live - MEMBERS / 2 + ADDED);
+    for (ZZObjectBase* member : kept) GCRootContainer_Remove(member);
+    for (ZZObjectBase* member : added) GCRootContainer_Remove(member);
 }
 
 TEST_F(GCTest, MethodValuesKeepTheirBoundSelfAndCapturedValue) {
