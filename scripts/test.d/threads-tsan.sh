@@ -1,6 +1,7 @@
 #!/bin/bash
 # The tests of code shared between threads (job system, memory manager,
-# locks and threads) once more under ThreadSanitizer.
+# locks and threads, the collector and its thread) once more under
+# ThreadSanitizer.
 set -euo pipefail
 jobs="${2:-$(nproc)}"
 cd "$(dirname "$0")/../.."
@@ -8,7 +9,7 @@ build=build-tsan
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_CXX_FLAGS="-fsanitize=thread -O1" -DCMAKE_C_FLAGS="-fsanitize=thread -O1" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" >/dev/null
-cmake --build "$build" -j "$jobs" --target test_jobs test_platform
-for suite in test_jobs test_platform; do
+cmake --build "$build" -j "$jobs" --target test_jobs test_platform test_gc
+for suite in test_jobs test_platform test_gc; do
   TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" "$build/$suite"
 done
