@@ -58,22 +58,26 @@ static void ReleaseDeferredValue(RValue* v) {
     }
 }
 
-void DeferredFreeList::Flush() {
-    for (int32_t i = valueCount - 1; i >= 0; --i) {
+bool DeferredFreeList::FlushPart(int32_t limit) {
+    for (; valueCount > 0 && limit > 0; --limit) {
+        const int32_t i = --valueCount;
         RValue* v = values[i];
         ReleaseDeferredValue(v);
         RValue_InitUnset(v);
         if (valueBytes[i]) PushFreeCell(v);
     }
-    valueCount = 0;
-    for (int32_t i = slotArrayCount - 1; i >= 0; --i) {
-        for (uint32_t s = 0; s < slotArrayLengths[i]; ++s) RValue_Free(&slotArrays[i][s]);
+    for (; slotArrayCount > 0 && limit > 0; --slotArrayCount) {
+        const int32_t i = slotArrayCount - 1;
+        const uint32_t length = slotArrayLengths[i];
+        limit -= length > uint32_t(limit) ? limit : int32_t(length);
+        for (uint32_t s = 0; s < length; ++s) RValue_Free(&slotArrays[i][s]);
         MemoryManager::Free(slotArrays[i]);
     }
-    slotArrayCount = 0;
+    if (valueCount > 0 || slotArrayCount > 0) return false;
     RValueCell_SpliceFreeChain(cellHead, cellTail, cellCount);
     cellHead = cellTail = nullptr;
     cellCount = 0;
+    return true;
 }
 
 void DeferredFreeList::Destroy() {

@@ -3,6 +3,7 @@
 // objects: freed member cells, values whose release must happen on the main
 // thread (strings and arrays), slot arrays holding such values, and array
 // holders to delete.
+#include <climits>
 #include <cstdint>
 
 struct RValue;
@@ -35,7 +36,10 @@ struct DeferredFreeList {
     void PushFreeCell(RValue* cell);
     // Main thread: releases the queued values and slot arrays, gives the
     // cells back to the global free list and empties the lists (holders stay).
-    void Flush();
+    void Flush() { FlushPart(INT32_MAX); }
+    // The same, releasing at most `limit` values or slot-array values, the
+    // last queued first; true once the lists are empty.
+    bool FlushPart(int32_t limit);
     // Frees the list's own storage.
     void Destroy();
 };

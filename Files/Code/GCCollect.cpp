@@ -120,14 +120,15 @@ bool MarkStep(int32_t index, bool noBudget) {
     }
 }
 
-// Marking is complete: the thread must have freed its last batch before the
-// sweep hands it the next. False when a budgeted step has to wait for it.
-bool EndMarking(bool noBudget) {
+// Marking is complete: the thread must have freed its last batch, and the
+// main thread taken back what it left, before the sweep hands it the next.
+// False when a budgeted step has to wait for it.
+bool EndMarking(bool noBudget, GCBudget& budget) {
     if (!GCThread_Idle()) {
         if (!noBudget) return false;
         GCThread_WaitAndFlush();
-    } else if (g_GC.multithreaded) {
-        GC_FlushDeferredLists();
+    } else if (g_GC.multithreaded && !GCHandOver_FlushSlice(budget)) {
+        return false;
     }
     if (g_GC.requestedMultithreaded != g_GC.multithreaded) {
         g_GC.multithreaded = g_GC.requestedMultithreaded;
@@ -174,9 +175,6 @@ void GC_CollectGenerations(int32_t index, int32_t step, bool noBudget) {
     if (g_GC.state == GC_STATE_DISPOSED) g_GC.state = GC_STATE_IDLE;
     const bool continuing = g_GC.state == GC_STATE_IN_PROGRESS;
     if (!GCMarkBits_Prepare()) return;
-    // The thread's last batch is taken back as soon as it is done, so that
-    // its objects and cells can be reused before the next sweep.
-    if (g_GC.phase != GC_PHASE_SWEEP && g_GCHandOver.batchSize > 0 && GCThread_Idle()) GC_FlushDeferredLists();
     g_GC.stepStart = GC_Clock();
     g_GC.tracedThisStep = 0;
     g_GC.deadline = g_GC.stepStart + g_GC.budget;
@@ -187,6 +185,13 @@ void GC_CollectGenerations(int32_t index, int32_t step, bool noBudget) {
     g_GC.stepMinimum = g_GC.workEstimate > g_GC.rangePace ? g_GC.workEstimate : g_GC.rangePace;
     const float pace = g_GC.stepMinimum > g_GC.freeingPace ? g_GC.stepMinimum : g_GC.freeingPace;
     GCBudget budget{!noBudget, static_cast<int64_t>(pace * UNITS_PER_ESTIMATED_OBJECT)};
+    // The thread's last batch is taken back as soon as it is done, so that
+    // its objects and cells can be reused before the next sweep.
+    if (g_GC.phase != GC_PHASE_SWEEP && g_GCHandOver.batchSize > 0 && GCThread_Idle() &&
+        !GCHandOver_FlushSlice(budget)) {
+        AddStepTime(index);
+        return;
+    }
 
     if (g_GC.phase == GC_PHASE_MARK || g_GC.phase == GC_PHASE_DISPOSE) {
         if (!MarkStep(index, noBudget)) {
@@ -194,7 +199,7 @@ void GC_CollectGenerations(int32_t index, int32_t step, bool noBudget) {
             return;
         }
     }
-    if (g_GC.phase == GC_PHASE_MARK && !EndMarking(noBudget)) {
+    if (g_GC.phase == GC_PHASE_MARK && !EndMarking(noBudget, budget)) {
         AddStepTime(index);
         return;
     }

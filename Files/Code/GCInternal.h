@@ -219,6 +219,10 @@ void GCHandOver_Submit();
 // Frees the list on the main thread as the collector thread would and
 // flushes, leaving the array holders (thread idle).
 void GCHandOver_FreeHere();
+// Takes back what the thread's completed batch left to the main thread, as
+// GC_FlushDeferredLists does, within the budget; false when it ran out first
+// (the rest is taken back by later calls; thread idle).
+bool GCHandOver_FlushSlice(GCBudget& budget);
 // Deletes the array holders the thread has not deleted yet (main thread, thread idle).
 void GCHandOver_DeleteHolders();
 // Frees a memory-manager block of at least a pointer's size on the collector

@@ -22,6 +22,11 @@ GCHandOver g_GCHandOver;
 
 namespace {
 constexpr int64_t PERIOD_CAP_MICROS = 40000;
+// A batch of a hundred thousand dead objects may leave as many strings and
+// arrays to release: the main thread takes them back this many at a time,
+// each costing about as much as freeing an object.
+constexpr int32_t FLUSH_PART = 32;
+constexpr int32_t FLUSH_UNITS = 16;
 constexpr double SLEEP_DROP = 0.7;
 constexpr double SLEEP_SMOOTHING = 0.02;
 
@@ -227,11 +232,18 @@ void GCHandOver_DeleteHolders() {
 }
 
 void GC_FlushDeferredLists() {
+    GCBudget unlimited{false, 0};
+    GCHandOver_FlushSlice(unlimited);
+}
+
+bool GCHandOver_FlushSlice(GCBudget& budget) {
     ObjectPools_SpliceThreadChains();
-    g_GCHandOver.deferred.Flush();
+    while (!g_GCHandOver.deferred.FlushPart(FLUSH_PART))
+        if (budget.Spend(FLUSH_PART * FLUSH_UNITS)) return false;
     // The completed batch is done with; a list still being filled by a sweep
     // in progress stays.
     if (g_GCHandOver.batchSize > 0) ClearHandOver();
+    return true;
 }
 
 void GC_StartThread() {

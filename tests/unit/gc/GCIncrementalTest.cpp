@@ -3,7 +3,11 @@
 // scripts move into already-marked objects.
 #include "Files/Code/GCGeneration.h"
 #include "Files/Code/GCInternal.h"
+#include "Files/Code/SharedString.h"
 #include "GCTestSupport.h"
+
+#include <chrono>
+#include <thread>
 
 namespace {
 // A chain of count structs below the holder; returns its last link.
@@ -147,4 +151,36 @@ TEST_F(GCIncrementalTest, ObjectMovedIntoAMarkedObjectDuringMarkingSurvives) {
         CollectFully(0);
         EXPECT_EQ(GC_LiveObjectCount(), m_baseline);
     }
+}
+
+// The strings of a batch of dead structs, which the collector thread leaves
+// to the main thread, are taken back over budgeted steps rather than all in
+// the first one.
+TEST_F(GCIncrementalTest, StringsLeftByTheThreadAreReleasedOverSteps) {
+    constexpr int DEAD = 20000;
+    GC_StartThread();
+    GC_SetMultithreaded(true);
+    CollectFully(0);  // the thread takes over from the next sweep on
+    ZZObjectBase* keeper = NewStruct();
+    Root(keeper);
+    keeper->AddString("text", "shared by every dead struct");
+    const RValue* text = keeper->FindMember("text");
+    for (int i = 0; i < DEAD; ++i) NewStruct()->AddValue("text", text);
+    ASSERT_EQ(SharedString_RefCount(text->str), DEAD + 1);
+
+    StepSlowly();
+    ASSERT_GT(StepUntilCollected(), 0);
+    while (!GCThread_Idle()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(g_GCHandOver.deferred.valueCount, DEAD) << "the thread leaves the strings to the main thread";
+    GC_Step(-1);
+    EXPECT_GT(g_GCHandOver.deferred.valueCount, 0) << "one step took back every string";
+    EXPECT_LT(g_GCHandOver.deferred.valueCount, DEAD);
+    for (int steps = 0; g_GCHandOver.deferred.valueCount > 0; ++steps) {
+        ASSERT_LT(steps, 100000);
+        GC_Step(-1);
+    }
+    EXPECT_EQ(SharedString_RefCount(text->str), 1);
+    GCThread_WaitAndFlush();
+    GC_SetMultithreaded(false);
+    CollectFully(0);
 }
