@@ -272,6 +272,37 @@ TEST(DeferredRelease, TheCollectorThreadLeavesStringsAndArraysToTheMainThread) {
     RValue_Free(&s);
 }
 
+// Taken back in parts: values first (last queued first), then whole slot
+// arrays, the cells given back only with the last part.
+TEST(DeferredRelease, ThePartsOfAFlushReleaseAtMostTheirLimit) {
+    RValue s = Str("counted");
+    DeferredFreeList list;
+    for (int i = 0; i < 3; ++i) {
+        ZZObjectBase* withMember = NewStruct();
+        withMember->AddValue("member", &s);
+        ZZObjectBase::ReleaseDeferred(withMember, &list);
+    }
+    ZZObjectBase* withSlots = ZZObjectBase::Alloc(4, KIND_UNDEFINED, OBJKIND_STRUCT, true);
+    for (int32_t slot = 0; slot < 4; ++slot) withSlots->AddValueAt(slot, &s);
+    ZZObjectBase::ReleaseDeferred(withSlots, &list);
+    ASSERT_EQ(SharedString_RefCount(s.str), 8);
+    const uint32_t freeBefore = RValueCell_FreeCount();
+
+    EXPECT_FALSE(list.FlushPart(2));
+    EXPECT_EQ(SharedString_RefCount(s.str), 6);
+    EXPECT_EQ(RValueCell_FreeCount(), freeBefore) << "cells go back with the last part";
+    EXPECT_FALSE(list.FlushPart(1));
+    EXPECT_EQ(SharedString_RefCount(s.str), 5);
+    EXPECT_TRUE(list.FlushPart(1)) << "a slot array is released whole";
+    EXPECT_EQ(SharedString_RefCount(s.str), 1);
+    EXPECT_EQ(RValueCell_FreeCount(), freeBefore + 3);
+    EXPECT_TRUE(list.FlushPart(1));
+    ObjectPools_SpliceThreadChains();
+    list.Destroy();
+    ZZObjectBase::PurgeFreeLists();
+    RValue_Free(&s);
+}
+
 TEST(DeferredRelease, ArrayHoldersQueueTheirStringElements) {
     RValue a = Undefined();
     RValue s = Str("element");
