@@ -207,23 +207,10 @@ bool Store(Cursor& c, uint32_t word, const uint32_t* extra) {
         for (; move < 0; move += 4) c.Push(vm::TYPE_INT32, true, 0);
         return true;
     }
-    if ((type1 != vm::TYPE_INT32 && type1 != vm::TYPE_VARIABLE) || (word & vm::WORD_EXTRA_FLAG) == 0) return false;
-    bool variableFirst = type1 == vm::TYPE_VARIABLE;
-    bool hasValue;
-    switch (type2) {
-    case vm::TYPE_DOUBLE:
-    case vm::TYPE_INT32:
-    case vm::TYPE_INT64:
-    case vm::TYPE_BOOL:
-    case vm::TYPE_VARIABLE:
-    case vm::TYPE_STRING: hasValue = true; break;
-    case vm::TYPE_DELETE:
-    case vm::TYPE_UNSET:
-        if (!variableFirst) return false;
-        hasValue = false;
-        break;
-    default: return false;
-    }
+    const int32_t valueSize = vm::PopValueSize(word);
+    if (valueSize < 0) return false;
+    const bool variableFirst = type1 == vm::TYPE_VARIABLE;
+    const bool hasValue = valueSize > 0;
     uint32_t ref = extra[0];
     if (!variableFirst) c.Pop(type2);
     if ((ref & vm::VARREF_NO_INDEX) == 0) c.Pop(vm::TYPE_INT32);

@@ -124,6 +124,27 @@ inline constexpr uint32_t InstructionLength(uint32_t word) {
     return (word & WORD_EXTRA_FLAG) ? 4u + kExtraArgSize[Type1Of(word)] : 4u;
 }
 
+// A "pop" into a variable (type 1 a variable reference or int32 with its
+// extra data): the bytes of the value it stores, 0 for the delete and unset
+// forms (variable first only), or one of these when the word is no such pop.
+inline constexpr int32_t POP_MALFORMED = -1;  // type 1 or the extra data wrong
+inline constexpr int32_t POP_BAD_TYPE = -2;   // type 2 no value a pop stores
+inline constexpr int32_t PopValueSize(uint32_t word) {
+    const uint8_t type1 = Type1Of(word), type2 = Type2Of(word);
+    if ((type1 != TYPE_INT32 && type1 != TYPE_VARIABLE) || (word & WORD_EXTRA_FLAG) == 0) return POP_MALFORMED;
+    switch (type2) {
+    case TYPE_DOUBLE:
+    case TYPE_INT32:
+    case TYPE_INT64:
+    case TYPE_BOOL:
+    case TYPE_VARIABLE:
+    case TYPE_STRING: return kStackItemSize[type2];
+    case TYPE_DELETE:
+    case TYPE_UNSET: return type1 == TYPE_VARIABLE ? 0 : POP_BAD_TYPE;
+    default: return POP_BAD_TYPE;
+    }
+}
+
 // Comparison kinds of `set`.
 enum CompareKind : uint8_t { CMP_LT = 1, CMP_LE = 2, CMP_EQ = 3, CMP_NE = 4, CMP_GE = 5, CMP_GT = 6 };
 

@@ -267,29 +267,17 @@ uint8_t* Delete(VMExecFrame* frame, uint8_t* at, int32_t scope, int32_t id, RVal
 uint8_t* DoPop(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
     uint32_t type1 = vm::Type1Of(word), type2 = vm::Type2Of(word);
     if (type1 == vm::TYPE_INT16) return Exchange(word, sp, frame);
-    if ((type1 != vm::TYPE_INT32 && type1 != vm::TYPE_VARIABLE) || (word & vm::WORD_EXTRA_FLAG) == 0) {
+    const int32_t valueSize = vm::PopValueSize(word);
+    if (valueSize == vm::POP_MALFORMED) {
         VM_Error(frame, "Pop :: Execution Error - Instruction malformed");
+        return sp;
+    }
+    if (valueSize == vm::POP_BAD_TYPE) {
+        VM_Error(frame, "Pop :: Execution Engine");
         return sp;
     }
     bool variableFirst = type1 == vm::TYPE_VARIABLE;
     bool deleteForm = variableFirst && type2 == vm::TYPE_DELETE;
-    int32_t valueSize;
-    switch (type2) {
-    case vm::TYPE_DOUBLE:
-    case vm::TYPE_INT32:
-    case vm::TYPE_INT64:
-    case vm::TYPE_BOOL:
-    case vm::TYPE_VARIABLE:
-    case vm::TYPE_STRING: valueSize = vm::kStackItemSize[type2]; break;
-    case vm::TYPE_DELETE:
-    case vm::TYPE_UNSET:
-        if (variableFirst) {
-            valueSize = 0;
-            break;
-        }
-        [[fallthrough]];
-    default: VM_Error(frame, "Pop :: Execution Engine"); return sp;
-    }
     VMVariableRef ref = VM_DecodeVariableRef(extra[0]);
     int32_t referenceBytes = (ref.noIndex ? 0 : 4) + (ref.scopeInWord ? 0 : 4);
     if (!VM_HasItems(frame, sp, referenceBytes + valueSize)) {
