@@ -41,12 +41,8 @@ void GC_Step(int32_t generation) {
     int32_t t;
     if (generation == -1 && !g_GC.forced) {
         t = g_GC.target;
-        if (g_GC.state != GC_STATE_IDLE) {
-            GC_CollectGenerations(t, g_GC.stepCounter, false);
-        } else {
-            ShrinkRememberedSets(t);
-            GC_CollectGenerations(t, g_GC.stepCounter, false);
-        }
+        if (g_GC.state == GC_STATE_IDLE) ShrinkRememberedSets(t);
+        GC_CollectGenerations(t, g_GC.stepCounter, false);
     } else {
         // An explicit or forced step abandons the collection in progress;
         // one that has begun freeing finishes first.
