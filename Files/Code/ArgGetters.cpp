@@ -27,6 +27,12 @@ void ReportType(const RValue* arg, int index, const char* expecting) {
                         expecting);
 }
 
+RValue g_missingArgument = [] {
+    RValue v;
+    RValue_InitUndefined(&v);
+    return v;
+}();
+
 bool IsDigitLedString(const RValue* v) {
     return v->str && v->str->text && v->str->text[0] >= '0' && v->str->text[0] <= '9';
 }
@@ -253,4 +259,16 @@ RValue* Arg_GetCallable(RValue* args, int index, CInstance* self, CInstance* oth
 void Arg_RequireInstanceSelf(CInstance* self) {
     if (!self || ObjectOf(self)->objectKind != OBJKIND_INSTANCE)
         RuntimeError_Report("%s() must be called in an instance context", BuiltinName());
+}
+
+bool Arg_CheckCount(int argc, int min, int max, const char* message) {
+    if (argc >= min && (max < 0 || argc <= max)) return true;
+    RuntimeError_Report(message, BuiltinName());
+    return false;
+}
+
+RValue* Arg_Optional(int argc, RValue* args, int index) {
+    if (index >= 0 && index < argc) return &args[index];
+    RValue_InitUndefined(&g_missingArgument);  // a caller may have written into it
+    return &g_missingArgument;
 }

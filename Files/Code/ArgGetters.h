@@ -9,6 +9,17 @@
 
 struct RValueArray;
 
+// The usual message of a built-in called with a count it does not take.
+constexpr const char* ARG_COUNT_MESSAGE = "%s() - wrong number of parameters";
+// True when min <= argc <= max (max -1: no upper bound). Otherwise reports
+// `message` with the running built-in's name for %s and answers false; the
+// built-in then returns without reading its arguments.
+bool Arg_CheckCount(int argc, int min, int max, const char* message = ARG_COUNT_MESSAGE);
+inline bool Arg_CheckCount(int argc, int count) { return Arg_CheckCount(argc, count, count); }
+// Argument `index` when the call has it, else a shared undefined value: an
+// optional argument is never read past argc.
+RValue* Arg_Optional(int argc, RValue* args, int index);
+
 double Arg_GetReal(RValue* args, int index);
 float Arg_GetFloat(RValue* args, int index);
 int32_t Arg_GetInt32(RValue* args, int index);

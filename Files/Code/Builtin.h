@@ -2,6 +2,7 @@
 // The registry of built-in functions: every subsystem registers its built-ins
 // by name at start-up; the VM finds them by name when code is prepared and
 // calls them through one signature.
+#include <cstddef>
 #include <cstdint>
 
 #include "Files/Code/RValue.h"
@@ -9,6 +10,13 @@
 // The arguments are a contiguous array the routine reads but does not release;
 // the result arrives holding undefined.
 using BuiltinRoutine = void (*)(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+
+// One row of an area's table of built-ins (see Builtin_RegisterTable).
+struct BuiltinTableEntry {
+    const char* name;
+    BuiltinRoutine routine;
+    int32_t argCount;  // -1 = any number
+};
 
 struct BuiltinFunctionEntry {
     const char* name;  // constant, not owned
@@ -30,6 +38,12 @@ extern BuiltinFunctionEntry* CurrentBuiltin;
 // Appends an entry; the table grows by 500 entries when full. Duplicate names
 // are not refused (lookups find the first).
 void Builtin_Register(const char* name, BuiltinRoutine routine, int32_t argCount, int unused = 0);
+// Registers every row of an area's table in order, so ids follow the rows.
+void Builtin_RegisterTable(const BuiltinTableEntry* rows, size_t count);
+template <size_t N>
+void Builtin_RegisterTable(const BuiltinTableEntry (&rows)[N]) {
+    Builtin_RegisterTable(rows, N);
+}
 // The first entry with that name gets the new routine.
 void Builtin_ReplaceRoutine(const char* name, BuiltinRoutine routine);
 // Copies the entry's fields when 0 <= id < count; otherwise leaves the outputs alone.

@@ -25,6 +25,10 @@ void Builtin_Register(const char* name, BuiltinRoutine routine, int32_t argCount
     g_table[g_count++] = BuiltinFunctionEntry{name, routine, argCount};
 }
 
+void Builtin_RegisterTable(const BuiltinTableEntry* rows, size_t count) {
+    for (size_t i = 0; i < count; ++i) Builtin_Register(rows[i].name, rows[i].routine, rows[i].argCount);
+}
+
 void Builtin_ReplaceRoutine(const char* name, BuiltinRoutine routine) {
     if (!name) return;
     for (int32_t i = 0; i < g_count; ++i) {
