@@ -27,6 +27,9 @@ void ReportType(const RValue* arg, int index, const char* expecting) {
                         expecting);
 }
 
+// The built-in that turns a function id into a method value.
+BuiltinByName g_methodBuiltin("method");
+
 RValue g_missingArgument = [] {
     RValue v;
     RValue_InitUndefined(&v);
@@ -242,9 +245,7 @@ RValue* Arg_GetCallable(RValue* args, int index, CInstance* self, CInstance* oth
     bool namesFunction = word == KIND_NUMBER || word == KIND_INT32 || word == KIND_INT64 || word == KIND_BOOL ||
                          (word == KIND_REF && RValue_RefKindOf(arg) == REFKIND_SCRIPT);
     if (!namesFunction) return arg;
-    int32_t methodId;
-    if (!Code_FindFunctionId("method", &methodId)) return nullptr;
-    BuiltinFunctionEntry* method = Builtin_Entry(methodId);
+    BuiltinFunctionEntry* method = g_methodBuiltin.Entry();
     auto* block = static_cast<RValue*>(Nursery_Alloc(sizeof(RValue)));
     if (!method || !block) return nullptr;
     RValue_InitUndefined(block);

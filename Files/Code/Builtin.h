@@ -36,7 +36,7 @@ constexpr int32_t FUNCTION_ARGCOUNT_UNKNOWN = -100;
 extern BuiltinFunctionEntry* CurrentBuiltin;
 
 // Appends an entry; the table grows by 500 entries when full. Duplicate names
-// are not refused (lookups find the first).
+// are not refused (lookups by name, hashed, find the first).
 void Builtin_Register(const char* name, BuiltinRoutine routine, int32_t argCount, int unused = 0);
 // Registers every row of an area's table in order, so ids follow the rows.
 void Builtin_RegisterTable(const BuiltinTableEntry* rows, size_t count);
@@ -46,6 +46,9 @@ void Builtin_RegisterTable(const BuiltinTableEntry (&rows)[N]) {
 }
 // The first entry with that name gets the new routine.
 void Builtin_ReplaceRoutine(const char* name, BuiltinRoutine routine);
+// The id of the first entry with that name (exact comparison), -1 when none.
+// Only the built-in table is searched: scripts do not hide its entries here.
+int32_t Builtin_FindId(const char* name);
 // Copies the entry's fields when 0 <= id < count; otherwise leaves the outputs alone.
 void Builtin_GetEntry(int32_t id, const char** name, BuiltinRoutine* routine, int32_t* argCount);
 // The entry of a built-in id, or null.
@@ -59,6 +62,21 @@ void Builtin_FreeTable();
 bool Code_FindFunctionId(const char* name, int32_t* id);
 // The declared argument count of a function id; -1 for scripts, -100 for an unknown id.
 int32_t Code_GetFunctionArgCount(int32_t id);
+
+// A built-in the runtime itself calls by name: its id is looked up on the
+// first use after registration and kept until the table is freed (a restart
+// registers again). Ids stay valid meanwhile because entries are only appended.
+class BuiltinByName {
+public:
+    explicit constexpr BuiltinByName(const char* name) : m_name(name) {}
+    // The entry, or null while no built-in has the name.
+    BuiltinFunctionEntry* Entry();
+
+private:
+    const char* m_name;
+    int32_t m_id = -1;
+    uint32_t m_tableSerial = 0;
+};
 
 // Sets CurrentBuiltin for a direct call of a routine and restores it afterwards.
 class CurrentBuiltinScope {

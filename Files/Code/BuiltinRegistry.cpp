@@ -1,9 +1,8 @@
-#include <cstring>
-
 #include "Files/Code/Builtin.h"
 #include "Files/Code/FunctionIdsPending.h"
 #include "Files/Script/Script_Main.h"
 #include "Platform/MemoryManager.h"
+#include "Platform/OpenHashMap.h"
 
 BuiltinFunctionEntry* CurrentBuiltin = nullptr;
 
@@ -12,6 +11,18 @@ constexpr int32_t TABLE_GROWTH = 500;
 BuiltinFunctionEntry* g_table = nullptr;
 int32_t g_count = 0;
 int32_t g_capacity = 0;
+// Name to the id of the first entry registered under it; the names are the
+// entries' own constant texts. Filled as entries are appended, so it never
+// needs rebuilding: entries are only ever added until the table is freed.
+OpenHashMap<const char*, int32_t>* g_byName = nullptr;
+// Changes whenever the table is freed, so that remembered ids are looked up again.
+uint32_t g_tableSerial = 1;
+
+void IndexName(const char* name, int32_t id) {
+    if (name == nullptr) return;
+    if (g_byName == nullptr) g_byName = new OpenHashMap<const char*, int32_t>(256);
+    if (g_byName->Find(name) < 0) g_byName->Insert(name, id);
+}
 }  // namespace
 
 void Builtin_Register(const char* name, BuiltinRoutine routine, int32_t argCount, int) {
@@ -22,21 +33,24 @@ void Builtin_Register(const char* name, BuiltinRoutine routine, int32_t argCount
         g_table = grown;
         g_capacity += TABLE_GROWTH;
     }
-    g_table[g_count++] = BuiltinFunctionEntry{name, routine, argCount};
+    g_table[g_count] = BuiltinFunctionEntry{name, routine, argCount};
+    IndexName(name, g_count);
+    ++g_count;
 }
 
 void Builtin_RegisterTable(const BuiltinTableEntry* rows, size_t count) {
     for (size_t i = 0; i < count; ++i) Builtin_Register(rows[i].name, rows[i].routine, rows[i].argCount);
 }
 
+int32_t Builtin_FindId(const char* name) {
+    if (name == nullptr || g_byName == nullptr) return -1;
+    int32_t at = g_byName->Find(name);
+    return at >= 0 ? g_byName->entries[at].value : -1;
+}
+
 void Builtin_ReplaceRoutine(const char* name, BuiltinRoutine routine) {
-    if (!name) return;
-    for (int32_t i = 0; i < g_count; ++i) {
-        if (std::strcmp(g_table[i].name, name) == 0) {
-            g_table[i].routine = routine;
-            return;
-        }
-    }
+    int32_t id = Builtin_FindId(name);
+    if (id >= 0) g_table[id].routine = routine;
 }
 
 void Builtin_GetEntry(int32_t id, const char** name, BuiltinRoutine* routine, int32_t* argCount) {
@@ -52,7 +66,18 @@ int32_t Builtin_Capacity() { return g_capacity; }
 
 const char* Builtin_GetName(const BuiltinFunctionEntry* entry) { return entry ? entry->name : "Unknown Function"; }
 
+BuiltinFunctionEntry* BuiltinByName::Entry() {
+    if (m_id < 0 || m_tableSerial != g_tableSerial) {
+        m_id = Builtin_FindId(m_name);
+        m_tableSerial = g_tableSerial;
+    }
+    return Builtin_Entry(m_id);
+}
+
 void Builtin_FreeTable() {
+    delete g_byName;
+    g_byName = nullptr;
+    ++g_tableSerial;
     MemoryManager::Free(g_table);
     g_table = nullptr;
     g_count = 0;
@@ -72,13 +97,8 @@ bool Code_FindFunctionId(const char* name, int32_t* id) {
         *id = index + FUNCTION_ID_EXTENSION_BASE;
         return true;
     }
-    for (int32_t i = 0; i < g_count; ++i) {
-        if (std::strcmp(g_table[i].name, name) == 0) {
-            *id = i;
-            return true;
-        }
-    }
-    return false;
+    *id = Builtin_FindId(name);
+    return *id >= 0;
 }
 
 int32_t Code_GetFunctionArgCount(int32_t id) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "Files/Code/ArgGetters.h"
 #include "Files/Code/Builtin.h"
@@ -122,4 +123,78 @@ TEST_F(BuiltinRegistryTest, TheTableGrowsBy500Entries) {
     Builtin_FreeTable();
     EXPECT_EQ(Builtin_Count(), 0);
     EXPECT_EQ(Builtin_Capacity(), 0);
+}
+
+TEST_F(BuiltinRegistryTest, ATableRegistersItsRowsInOrderAndTheFirstOfANameWins) {
+    static constexpr BuiltinTableEntry rows[] = {
+        {"alpha", OtherRoutine, 1},
+        {"beta", TestDescribe, BUILTIN_ARGS_ANY},
+        {"alpha", TestDescribe, 3},  // a later duplicate keeps its own id but is never found by name
+        {"gamma", OtherRoutine, 0},
+    };
+    Builtin_Register("before", OtherRoutine, 0);
+    Builtin_RegisterTable(rows);
+    ASSERT_EQ(Builtin_Count(), 5);
+
+    struct Expected {
+        const char* name;
+        int32_t id;
+        int32_t argCount;
+    };
+    const Expected expected[] = {{"before", 0, 0}, {"alpha", 1, 1}, {"beta", 2, -1}, {"gamma", 4, 0}};
+    for (const Expected& e : expected) {
+        int32_t id = -7;
+        EXPECT_TRUE(Code_FindFunctionId(e.name, &id)) << e.name;
+        EXPECT_EQ(id, e.id) << e.name;
+        EXPECT_EQ(Builtin_FindId(e.name), e.id) << e.name;
+        EXPECT_EQ(Code_GetFunctionArgCount(id), e.argCount) << e.name;
+    }
+    EXPECT_EQ(Builtin_Entry(3)->argCount, 3);
+    EXPECT_EQ(Builtin_FindId("alph"), -1);
+    EXPECT_EQ(Builtin_FindId(nullptr), -1);
+
+    Builtin_ReplaceRoutine("alpha", TestDescribe);
+    EXPECT_EQ(Builtin_Entry(1)->routine, TestDescribe);
+    Builtin_ReplaceRoutine("gamma", TestDescribe);
+    EXPECT_EQ(Builtin_Entry(4)->routine, TestDescribe);
+    EXPECT_EQ(Builtin_Entry(0)->routine, OtherRoutine);
+}
+
+TEST_F(BuiltinRegistryTest, NamesAreFoundAcrossGrowthAndNotAfterTheTableIsFreed) {
+    static std::vector<std::string> names;  // entries keep the callers' texts
+    names.clear();
+    for (int i = 0; i < 1300; ++i) names.push_back("builtin_" + std::to_string(i));
+    for (const std::string& name : names) Builtin_Register(name.c_str(), OtherRoutine, 0);
+    for (int i = 0; i < 1300; i += 97) EXPECT_EQ(Builtin_FindId(names[i].c_str()), i) << names[i];
+    EXPECT_EQ(Builtin_FindId("builtin_1300"), -1);
+
+    Builtin_FreeTable();
+    int32_t id = 5;
+    EXPECT_FALSE(Code_FindFunctionId("builtin_0", &id));
+    EXPECT_EQ(id, -1);
+
+    // Registered again in another order (a restart): the new ids, nothing remembered.
+    Builtin_Register("builtin_7", TestDescribe, 2);
+    Builtin_Register("builtin_0", OtherRoutine, 0);
+    EXPECT_EQ(Builtin_FindId("builtin_7"), 0);
+    EXPECT_EQ(Builtin_FindId("builtin_0"), 1);
+    EXPECT_EQ(Builtin_FindId("builtin_1"), -1);
+}
+
+TEST_F(BuiltinRegistryTest, ABuiltinTheRuntimeCallsByNameIsResolvedPerTable) {
+    BuiltinByName wanted("wanted");
+    EXPECT_EQ(wanted.Entry(), nullptr);  // asked before registration: found later all the same
+    Builtin_Register("filler", OtherRoutine, 0);
+    Builtin_Register("wanted", OtherRoutine, 2);
+    ASSERT_EQ(wanted.Entry(), Builtin_Entry(1));
+    Builtin_Register("wanted", TestDescribe, 1);
+    for (int i = 0; i < 600; ++i) Builtin_Register("filler", OtherRoutine, 0);  // the table moves
+    EXPECT_EQ(wanted.Entry(), Builtin_Entry(1));
+    EXPECT_EQ(wanted.Entry()->routine, OtherRoutine);
+
+    Builtin_FreeTable();
+    EXPECT_EQ(wanted.Entry(), nullptr);
+    Builtin_Register("wanted", TestDescribe, 1);
+    ASSERT_EQ(wanted.Entry(), Builtin_Entry(0));
+    EXPECT_EQ(wanted.Entry()->routine, TestDescribe);
 }
