@@ -17,6 +17,7 @@
 #include "Files/Runner/GameImage.h"
 #include "Files/Variable/Variable_Global.h"
 #include "Platform/MemoryManager.h"
+#include "Platform/OpenHashMap.h"
 
 namespace {
 
@@ -34,8 +35,31 @@ int32_t s_globalCount = 0;
 VMKeyMap* s_byCodeIndex = nullptr;
 VMKeyMap* s_byRoutine = nullptr;
 VMKeyMap* s_statics = nullptr;
+// Name to the highest index holding a script of that name; made on the first
+// lookup by name and dropped whenever a slot of the table changes. The keys
+// are the scripts' own names, which live as long as their scripts.
+OpenHashMap<const char*, int32_t>* s_byName = nullptr;
+
+void DropNameIndex() {
+    delete s_byName;
+    s_byName = nullptr;
+}
+
+// The highest index holding a script of that exact name, -1 when none.
+int32_t IndexOfName(const char* name) {
+    if (s_byName == nullptr) {
+        s_byName = new OpenHashMap<const char*, int32_t>(s_count * 2 + 8);
+        // Ascending order: a later slot of the same name replaces an earlier one.
+        for (int32_t i = 0; i < s_count; ++i) {
+            if (s_scripts[i] != nullptr && s_scripts[i]->name != nullptr) s_byName->Insert(s_scripts[i]->name, i);
+        }
+    }
+    int32_t at = s_byName->Find(name);
+    return at >= 0 ? s_byName->entries[at].value : -1;
+}
 
 void FreeTable() {
+    DropNameIndex();
     for (int32_t i = 0; i < s_count; ++i) {
         delete s_scripts[i];
         MemoryManager::Free(s_names[i]);
@@ -53,10 +77,6 @@ void FreeTable() {
 }
 
 int32_t ScriptIndexOf(int32_t id) { return id >= kScriptIdBase ? id - kScriptIdBase : id; }
-
-bool NameIs(int32_t i, const char* name) {
-    return s_scripts[i] != nullptr && s_scripts[i]->name != nullptr && std::strcmp(s_scripts[i]->name, name) == 0;
-}
 
 } // namespace
 
@@ -91,6 +111,7 @@ bool Script_LoadChunk(uint8_t* data, uint32_t size, uint8_t*) {
         s_scripts[i] = script;
         MemoryManager::Free(s_names[i]);
         s_names[i] = Code_StrDup(script->name);
+        DropNameIndex();
     }
     return true;
 }
@@ -135,13 +156,7 @@ void Script_Free() {
 
 void Script_FreeAll() { Script_Free(); }
 
-int32_t Script_FindIndex(const char* name) {
-    if (name == nullptr) return -1;
-    for (int32_t i = s_count - 1; i >= 0; --i) {
-        if (NameIs(i, name)) return i;
-    }
-    return -1;
-}
+int32_t Script_FindIndex(const char* name) { return name != nullptr ? IndexOfName(name) : -1; }
 
 CScript* Script_Get(int32_t index) {
     if (index < 0 || index >= s_count) return nullptr;
@@ -166,10 +181,10 @@ int32_t Script_FindIdByName(const char* name) {
     if (name == nullptr) return -1;
     char prefixed[1024];
     std::snprintf(prefixed, sizeof prefixed, "qxn_Script_%s", name);
-    for (int32_t i = s_count - 1; i >= 0; --i) {
-        if (NameIs(i, prefixed) || NameIs(i, name)) return i + kScriptIdBase;
-    }
-    return -1;
+    int32_t prefixedIndex = IndexOfName(prefixed);
+    int32_t plainIndex = IndexOfName(name);
+    int32_t index = prefixedIndex > plainIndex ? prefixedIndex : plainIndex;
+    return index >= 0 ? index + kScriptIdBase : -1;
 }
 
 void Script_ListIds(std::vector<int32_t>& ids) {

@@ -111,4 +111,51 @@ TEST_F(Scripts, RunByIdFailsForNothingAndConsumesArguments) {
     EXPECT_EQ(RValue_Kind(&args[0]), KIND_UNDEFINED);
 }
 
+void Nothing(RValue&, CInstance*, CInstance*, int, RValue*) {}
+
+TEST_F(Scripts, AScriptHidesABuiltinOfItsName) {
+    builtins = {{"before", Nothing}, {"twice", Nothing}, {"keep", Nothing}, {"builtin_only", Nothing}};
+    ASSERT_TRUE(Load(kTable));
+    struct Case {
+        const char* name;
+        int32_t id;
+    };
+    const Case cases[] = {
+        {"twice", 100002}, {"keep", 100005}, {"builtin_only", 3}, {"before", 0}, {"none", -1}, {"foo", -1},
+    };
+    for (const Case& c : cases) {
+        int32_t id = 77;
+        EXPECT_EQ(Code_FindFunctionId(c.name, &id), c.id >= 0) << c.name;
+        EXPECT_EQ(id, c.id) << c.name;
+    }
+    EXPECT_EQ(Builtin_FindId("twice"), 1);  // the built-in itself is still there
+}
+
+TEST_F(Scripts, AnotherGameFindsItsOwnNames) {
+    ASSERT_TRUE(Load(kTable));
+    EXPECT_EQ(Script_FindIndex("keep"), 5);
+    ASSERT_TRUE(Load(R"(
+[code body_x]
+    push.i.e 4
+    conv.i.v
+    ret.v
+
+[scripts]
+keep = body_x
+x = body_x
+qxn_Script_x = body_x
+
+[init]
+    push.i.e 0
+    popz.i
+)"));
+    EXPECT_EQ(Script_FindIndex("keep"), 0);
+    EXPECT_EQ(Script_FindIndex("twice"), -1);
+    // The plain name lies below the prefixed one: the higher index wins.
+    EXPECT_EQ(Script_FindIdByName("x"), 100002);
+    int32_t id = -1;
+    EXPECT_TRUE(Code_FindFunctionId("keep", &id));
+    EXPECT_EQ(id, 100000);
+}
+
 } // namespace
