@@ -60,19 +60,21 @@ void F_Null(RValue& result, CInstance*, CInstance*, int, RValue*) {
 void F_NullObject(RValue& result, CInstance*, CInstance*, int, RValue*) { SetObject(result, nullptr); }
 
 void F_GetInstance(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
-    RValue undefined;
-    RValue_InitUndefined(&undefined);
-    SetObject(result, JS_GetInstanceById(self, other, argc > 0 ? &args[0] : &undefined));
+    SetObject(result, JS_GetInstanceById(self, other, Arg_Optional(argc, args, 0)));
 }
 
-void F_Print(RValue&, CInstance*, CInstance*, int, RValue* args) { g_RunnerConsole->Output("%s", Arg_GetString(args, 0)); }
+void F_Print(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+    if (!Arg_CheckCount(argc, 1)) return;
+    g_RunnerConsole->Output("%s", Arg_GetString(args, 0));
+}
 
-void F_Fail(RValue&, CInstance*, CInstance*, int, RValue* args) { RuntimeError_ReportText(Arg_GetString(args, 0)); }
+void F_Fail(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+    if (!Arg_CheckCount(argc, 1)) return;
+    RuntimeError_ReportText(Arg_GetString(args, 0));
+}
 
 void F_TypeOf(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    RValue undefined;
-    RValue_InitUndefined(&undefined);
-    RValue_AssignString(&result, JS_TypeOf(argc > 0 ? &args[0] : &undefined));
+    RValue_AssignString(&result, JS_TypeOf(Arg_Optional(argc, args, 0)));
 }
 
 void F_Delete(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
@@ -221,34 +223,41 @@ ZZObjectBase* JS_GetInstanceById(CInstance* self, CInstance* other, const RValue
 void F_NewQXNObject(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 void F_CopyStatic(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 
+namespace {
+// In the order compiled code expects: the ids follow the rows.
+constexpr BuiltinTableEntry JS_RUNTIME_BUILTINS[] = {
+    {"@@NewQXNObject@@", F_NewQXNObject, 0},
+    {"@@NewQXNArray@@", F_NewQXNArray, 0},
+    {"@@This@@", F_This, 0},
+    {"@@Global@@", F_Global, 0},
+    {"@@try_hook@@", F_TryHook, 2},
+    {"@@try_unhook@@", F_TryUnhook, 0},
+    {"@@throw@@", F_Throw, 1},
+    {"@@finish_catch@@", F_FinishCatch, 0},
+    {"@@finish_finally@@", F_FinishFinally, 0},
+    {"$PRINT", F_Print, 1},
+    {"$FAIL", F_Fail, 1},
+    {"$ERROR", F_Fail, 1},
+    {"ERROR", F_Fail, 1},
+    {"testFailed", F_Fail, 1},
+    {"@@typeof@@", F_TypeOf, 1},
+    {"@@new@@", F_New, 1},
+    {"@@delete@@", F_Delete, 1},
+    {"exception_unhandled_handler", F_ExceptionUnhandledHandler, 1},
+    {"@@instanceof@@", F_InstanceOf, 2},
+    {"@@Null@@", F_Null, 0},
+    {"@@NullObject@@", F_NullObject, 0},
+    {"@@Other@@", F_Other, 0},
+    {"@@GetInstance@@", F_GetInstance, 1},
+    {"@@GlobalScope@@", F_Global, 0},
+    {"@@NewObject@@", F_NewObject, 0},
+    {"@@NewProperty@@", F_NewProperty, 0},
+    {"@@CopyStatic@@", F_CopyStatic, 1},
+};
+}  // namespace
+
 void JSRuntime_RegisterBuiltins() {
-    Builtin_Register("@@NewQXNObject@@", F_NewQXNObject, 0);
-    Builtin_Register("@@NewQXNArray@@", F_NewQXNArray, 0);
-    Builtin_Register("@@This@@", F_This, 0);
-    Builtin_Register("@@Global@@", F_Global, 0);
-    Builtin_Register("@@try_hook@@", F_TryHook, 2);
-    Builtin_Register("@@try_unhook@@", F_TryUnhook, 0);
-    Builtin_Register("@@throw@@", F_Throw, 1);
-    Builtin_Register("@@finish_catch@@", F_FinishCatch, 0);
-    Builtin_Register("@@finish_finally@@", F_FinishFinally, 0);
-    Builtin_Register("$PRINT", F_Print, 1);
-    Builtin_Register("$FAIL", F_Fail, 1);
-    Builtin_Register("$ERROR", F_Fail, 1);
-    Builtin_Register("ERROR", F_Fail, 1);
-    Builtin_Register("testFailed", F_Fail, 1);
-    Builtin_Register("@@typeof@@", F_TypeOf, 1);
-    Builtin_Register("@@new@@", F_New, 1);
-    Builtin_Register("@@delete@@", F_Delete, 1);
-    Builtin_Register("exception_unhandled_handler", F_ExceptionUnhandledHandler, 1);
-    Builtin_Register("@@instanceof@@", F_InstanceOf, 2);
-    Builtin_Register("@@Null@@", F_Null, 0);
-    Builtin_Register("@@NullObject@@", F_NullObject, 0);
-    Builtin_Register("@@Other@@", F_Other, 0);
-    Builtin_Register("@@GetInstance@@", F_GetInstance, 1);
-    Builtin_Register("@@GlobalScope@@", F_Global, 0);
-    Builtin_Register("@@NewObject@@", F_NewObject, 0);
-    Builtin_Register("@@NewProperty@@", F_NewProperty, 0);
-    Builtin_Register("@@CopyStatic@@", F_CopyStatic, 1);
+    Builtin_RegisterTable(JS_RUNTIME_BUILTINS);
     // The class tests that compiled code calls for constructors, until the
     // core library registers its own.
     TypeTests_RegisterPending();

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "Files/Code/ArgGetters.h"
 #include "Files/Code/GCCollector.h"
 #include "Files/Code/JSConvert.h"
 #include "Files/Code/JSObject.h"
@@ -97,11 +98,7 @@ void JS_ThrowValue(const RValue* value) {
     JS_Throw();
 }
 
-void F_Throw(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
-    RValue undefined;
-    RValue_InitUndefined(&undefined);
-    JS_ThrowValue(argc > 0 ? &args[0] : &undefined);
-}
+void F_Throw(RValue&, CInstance*, CInstance*, int argc, RValue* args) { JS_ThrowValue(Arg_Optional(argc, args, 0)); }
 
 void F_FinishCatch(RValue&, CInstance*, CInstance*, int, RValue*) {
     g_JSThrow.inFlight = false;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "Files/Base/Console.h"
+#include "Files/Code/ArgGetters.h"
 #include "Files/Code/Builtin.h"
 #include "Files/Code/CScriptRef.h"
 #include "Files/Code/ErrorServicesPending.h"
@@ -100,9 +101,7 @@ ZZObjectBase* ExceptionPrototype() {
 const RValue* JS_UnhandledHandler() { return &g_handler; }
 
 void F_ExceptionUnhandledHandler(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    RValue undefined;
-    RValue_InitUndefined(&undefined);
-    const RValue* argument = argc > 0 ? &args[0] : &undefined;
+    const RValue* argument = Arg_Optional(argc, args, 0);
     RValue handler;
     HandlerFor(argument, &handler);
     if ((g_handler.kind & KIND_MASK) == KIND_OBJECT && g_handler.obj) GCRootContainer_Remove(g_handler.obj);

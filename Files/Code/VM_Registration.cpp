@@ -5,8 +5,12 @@
 #include "Files/Code/MethodBuiltinPending.h"
 #include "Files/Debug/Debug_Message.h"
 
-void VM_RegisterBuiltins() {
-    Builtin_Register("method", F_Method, 2);
-    Builtin_Register("debug_get_callstack", F_DebugGetCallstack, -1);
-    Builtin_Register("show_debug_message", F_ShowDebugMessage, -1);
-}
+namespace {
+constexpr BuiltinTableEntry VM_BUILTINS[] = {
+    {"method", F_Method, 2},
+    {"debug_get_callstack", F_DebugGetCallstack, -1},
+    {"show_debug_message", F_ShowDebugMessage, -1},
+};
+}  // namespace
+
+void VM_RegisterBuiltins() { Builtin_RegisterTable(VM_BUILTINS); }

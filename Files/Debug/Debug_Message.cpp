@@ -60,12 +60,12 @@ void Debug_PrintMessageValue(const RValue* value) {
 }
 
 void F_ShowDebugMessage(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
-    if (argc < 1) return;
     if (argc >= 2 && (args[0].kind & KIND_MASK) == KIND_STRING) {
         TextBuffer text;
         Substitute(text, SharedString_Text(args[0].str), argc, args);
         PrintText(text.Text());
         return;
     }
-    Debug_PrintMessageValue(&args[0]);
+    // Called with nothing, it shows the missing argument: undefined.
+    Debug_PrintMessageValue(Arg_Optional(argc, args, 0));
 }

@@ -44,10 +44,7 @@ const char* ConstructorName(RValue* args) {
 }
 
 void F_InstanceOf(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    if (argc != 1) {
-        RuntimeError_Report("too many arguments to instanceof");
-        return;
-    }
+    if (!Arg_CheckCount(argc, 1, 1, "too many arguments to instanceof")) return;
     if (!IsObjectWithObject(&args[0])) return;
     ZZObjectBase* object = args[0].obj;
     const char* word = nullptr;
@@ -100,9 +97,11 @@ void F_IsInstanceOf(RValue& result, CInstance*, CInstance*, int argc, RValue* ar
     }
     if (word != nullptr && std::strcmp(word, name) == 0) result.real = 1.0;
 }
+
+constexpr BuiltinTableEntry TYPE_TEST_BUILTINS[] = {
+    {"instanceof", F_InstanceOf, 1},
+    {"is_instanceof", F_IsInstanceOf, 2},
+};
 }  // namespace
 
-void TypeTests_RegisterPending() {
-    Builtin_Register("instanceof", F_InstanceOf, 1);
-    Builtin_Register("is_instanceof", F_IsInstanceOf, 2);
-}
+void TypeTests_RegisterPending() { Builtin_RegisterTable(TYPE_TEST_BUILTINS); }

@@ -264,3 +264,46 @@ TEST_F(ArgGettersTest, InstanceSelf) {
     Arg_RequireInstanceSelf(nullptr);
     EXPECT_EQ(errors.Take(), "probe() must be called in an instance context");
 }
+
+TEST_F(ArgGettersTest, CountCheckAcceptsTheRangeAndReportsTheRest) {
+    struct Case {
+        int argc, min, max;
+        const char* message;  // null: the usual wording
+        bool accepted;
+        const char* reported;
+    };
+    const Case cases[] = {
+        {2, 2, 2, nullptr, true, ""},
+        {1, 2, 2, nullptr, false, "probe() - wrong number of parameters"},
+        {3, 2, 2, nullptr, false, "probe() - wrong number of parameters"},
+        {0, 0, 1, nullptr, true, ""},
+        {2, 0, 1, nullptr, false, "probe() - wrong number of parameters"},
+        {40, 1, -1, nullptr, true, ""},  // no upper bound
+        {0, 1, -1, nullptr, false, "probe() - wrong number of parameters"},
+        {4, 1, 3, "%s() - wrong number of arguments", false, "probe() - wrong number of arguments"},
+        {2, 1, 1, "too many arguments to instanceof", false, "too many arguments to instanceof"},
+    };
+    for (const Case& c : cases) {
+        bool accepted = c.message ? Arg_CheckCount(c.argc, c.min, c.max, c.message) : Arg_CheckCount(c.argc, c.min, c.max);
+        EXPECT_EQ(accepted, c.accepted) << c.argc << " in " << c.min << ".." << c.max;
+        EXPECT_EQ(errors.Take(), c.reported) << c.argc << " in " << c.min << ".." << c.max;
+    }
+    EXPECT_TRUE(Arg_CheckCount(1, 1));
+    EXPECT_FALSE(Arg_CheckCount(0, 1));
+    EXPECT_EQ(errors.Take(), "probe() - wrong number of parameters");
+}
+
+TEST_F(ArgGettersTest, AnOptionalArgumentPastTheCountReadsAsUndefined) {
+    RValue args[3] = {Real(1.0), Real(2.0), Real(3.0)};  // only the first two are passed
+    EXPECT_EQ(Arg_Optional(2, args, 0), &args[0]);
+    EXPECT_EQ(Arg_Optional(2, args, 1), &args[1]);
+    for (int index : {2, 5, -1}) {
+        RValue* missing = Arg_Optional(2, args, index);
+        EXPECT_NE(missing, &args[2]) << index;
+        EXPECT_EQ(missing->kind & KIND_MASK, static_cast<uint32_t>(KIND_UNDEFINED)) << index;
+    }
+    // A routine that wrote into the stand-in does not leak it into the next read.
+    RValue_InitReal(Arg_Optional(0, args, 0), 9.0);
+    EXPECT_EQ(Arg_Optional(0, args, 0)->kind & KIND_MASK, static_cast<uint32_t>(KIND_UNDEFINED));
+    EXPECT_FALSE(errors.Reported());
+}
