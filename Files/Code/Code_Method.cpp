@@ -9,7 +9,6 @@
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/JSObject.h"
 #include "Files/Code/RValueConvert.h"
-#include "Files/Code/RefKind.h"
 #include "Files/Code/RuntimeError.h"
 #include "Files/Code/SharedString.h"
 #include "Files/Code/VM.h"
@@ -141,7 +140,7 @@ RValue* Method_CallValue(CInstance* self, CInstance* other, RValue* result, int 
     if (method == nullptr) return result;
     RValue_Free(result);
     if (method->pointerRoutine != nullptr) {
-        CInstance* target = (method->boundSelf.kind & KIND_MASK) == KIND_OBJECT && method->boundSelf.obj != nullptr
+        CInstance* target = RValue_IsObject(&method->boundSelf) && method->boundSelf.obj != nullptr
                                 ? AsInstance(method->boundSelf.obj)
                                 : self;
         method->pointerRoutine(target, other, result, argc, args);
@@ -174,7 +173,7 @@ void Method_RunScript(CScriptRef* method, CInstance* self, CInstance* other, RVa
     CCode* code = method->script != nullptr ? method->script->code : nullptr;
     if (code == nullptr) return;
     ZZObjectBase* locals = Locals_Create(static_cast<int32_t>(Variable_LocalSlotCount()));
-    if (locals != nullptr && (method->captured.kind & KIND_MASK) == KIND_OBJECT) locals->prev = method->captured.obj;
+    if (locals != nullptr && RValue_IsObject(&method->captured)) locals->prev = method->captured.obj;
     RValue* extended = nullptr;
     double length = extendToLength ? Method_Length(method) : 0.0;
     if (length > argc && length < 65536.0) {

@@ -30,8 +30,8 @@ constexpr int32_t SCOPE_ALL = -3;
 constexpr int32_t SCOPE_GLOBAL = -5;
 constexpr int32_t FIRST_INSTANCE_ID = 100000;
 
-bool IsObjectValue(const RValue* v) { return (v->kind & KIND_MASK) == KIND_OBJECT; }
-bool IsUnset(const RValue* v) { return (v->kind & KIND_MASK) == KIND_UNSET; }
+bool IsObjectValue(const RValue* v) { return RValue_IsObject(v); }
+bool IsUnset(const RValue* v) { return RValue_IsUnset(v); }
 
 void SetObject(RValue& result, ZZObjectBase* object) {
     RValue_Free(&result);
@@ -176,7 +176,7 @@ void F_New(RValue& result, CInstance*, CInstance* other, int argc, RValue* args)
 }  // namespace
 
 const char* JS_TypeOf(const RValue* value) {
-    switch (value->kind & KIND_MASK) {
+    switch (RValue_Kind(value)) {
     case KIND_NUMBER:
     case KIND_INT32:
     case KIND_INT64:

@@ -42,18 +42,18 @@ struct Text {
         first = false;
         Append(name);
         Append(" : ");
-        if ((value->kind & KIND_MASK) == KIND_UNDEFINED) {
+        if (RValue_IsUndefined(value)) {
             Append("undefined");
             return;
         }
-        if ((value->kind & KIND_MASK) == KIND_OBJECT && value->obj && RecursionGuard_Contains(value->obj)) {
+        if (RValue_IsObject(value) && value->obj && RecursionGuard_Contains(value->obj)) {
             Append("\"Warning: recursive struct found\"");
             return;
         }
         RValue whole;
         RValue_InitUndefined(&whole);
         RValue_ReadOrGetProperty(&whole, value, AsInstance(self), NO_INDEX);
-        if ((whole.kind & KIND_MASK) == KIND_STRING) {
+        if (RValue_IsString(&whole)) {
             // Strings inside a struct's text are quoted, like inside any container.
             Append("\"");
             Append(SharedString_Text(whole.str));

@@ -53,7 +53,7 @@ Plan Walk(uint8_t* top, uint8_t* base, uint8_t* limit, const VMShape& types, int
                 // Values on the stack are only 4-byte aligned: freed in a copy.
                 RValue v;
                 std::memcpy(&v, at, sizeof v);
-                uint32_t kind = v.kind & KIND_MASK;
+                uint32_t kind = RValue_Kind(&v);
                 if (at >= carefulEnd || kind == KIND_ARRAY || kind == KIND_OBJECT) {
                     RValue_Free(&v);
                     std::memcpy(at, &v, sizeof v);

@@ -5,6 +5,7 @@
 #include "Files/Code/Code_Unit.h"
 #include "Files/Code/GCHooks.h"
 #include "Files/Code/RValueArray.h"
+#include "Files/Code/RefKind.h"
 #include "Files/Code/RuntimeError.h"
 #include "Files/Code/VM_StackItems.h"
 #include "Files/Code/VM_StackOps.h"
@@ -22,7 +23,7 @@ constexpr int32_t kIndexLimit = 32000;
 
 // The value an array item on the stack stands for: a pointer is followed.
 RValue* Target(RValue* v) {
-    if ((v->kind & KIND_MASK) == KIND_PTR && v->ptr != nullptr) return static_cast<RValue*>(v->ptr);
+    if (RValue_IsPtr(v) && v->ptr != nullptr) return static_cast<RValue*>(v->ptr);
     return v;
 }
 
@@ -34,7 +35,7 @@ uint8_t* PushAc(uint8_t* sp, VMExecFrame* frame) {
     int32_t index = VM_Load<int32_t>(sp);
     RValue* slot = VM_Value(sp + 4);
     RValue* a = Target(slot);
-    if ((a->kind & KIND_MASK) != KIND_ARRAY || a->arr == nullptr) {
+    if (!RValue_IsArray(a) || a->arr == nullptr) {
         RuntimeError_Report("variable is not an array");
         return sp + 4;
     }
@@ -49,7 +50,7 @@ uint8_t* PushAc(uint8_t* sp, VMExecFrame* frame) {
         return sp + 4;
     }
     RValue* element = &record->items[index];
-    if ((element->kind & KIND_MASK) != KIND_ARRAY) {
+    if (!RValue_IsArray(element)) {
         RValue_Free(element);
         RValue_InitArray(element, Array_Create());
         if (element->arr) GC_WriteBarrier(record->thing, element->arr->thing);
@@ -67,7 +68,7 @@ uint8_t* PopAf(uint8_t* sp, VMExecFrame* frame) {
     int32_t index = VM_Load<int32_t>(sp);
     RValue* target = VM_Value(sp + 4);
     RValue* value = VM_Value(sp + 20);
-    if ((target->kind & KIND_MASK) != KIND_PTR || target->ptr == nullptr) {
+    if (!RValue_IsPtr(target) || target->ptr == nullptr) {
         RuntimeError_Report("Array setup incorrect");
     } else {
         ArrayIndexError.set = false;
@@ -123,7 +124,7 @@ uint8_t* DoBreak(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame*
             return sp;
         }
         const RValue* v = VM_Value(sp);
-        uint32_t kind = v->kind & KIND_MASK;
+        uint32_t kind = RValue_Kind(v);
         bool nullish = kind == KIND_UNDEFINED || (kind == KIND_PTR && v->ptr == nullptr);
         VM_Store<int32_t>(sp - 4, nullish ? 1 : 0);
         return sp - 4;

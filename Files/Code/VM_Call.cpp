@@ -12,7 +12,6 @@
 #include "Files/Code/GCHooks.h"
 #include "Files/Code/RValueArray.h"
 #include "Files/Code/RValueConvert.h"
-#include "Files/Code/RefKind.h"
 #include "Files/Code/RuntimeError.h"
 #include "Files/Code/VM_Call.h"
 #include "Files/Code/VM_ExtensionCallPending.h"
@@ -94,10 +93,10 @@ uint8_t* AbandonValueCall(uint8_t* sp, int32_t argc) {
 // slot count - 1), or null when the method has none.
 ZZObjectBase* BoundArguments(CScriptRef* method) {
     RValue* boundArgs = method->FindMember("[[BoundArgs]]");
-    if (boundArgs == nullptr || (boundArgs->kind & KIND_MASK) != KIND_OBJECT || boundArgs->obj == nullptr) return nullptr;
+    if (boundArgs == nullptr || !RValue_IsObject(boundArgs) || boundArgs->obj == nullptr) return nullptr;
     ZZObjectBase* b = boundArgs->obj;
     RValue* held = b->slots != nullptr && b->slotCapacity > 1 ? &b->slots[1] : b->FindOrAddOwnSlot(1);
-    if (held == nullptr || (held->kind & KIND_MASK) != KIND_OBJECT) return nullptr;
+    if (held == nullptr || !RValue_IsObject(held)) return nullptr;
     return held->obj;
 }
 
@@ -123,7 +122,7 @@ RValue* BindCall(CScriptRef* method, uint8_t** sp, int32_t* argc, VMExecFrame* f
 }
 
 CInstance* CalleeSelf(VMExecFrame* frame, const RValue* selfValue, bool native) {
-    switch (selfValue->kind & KIND_MASK) {
+    switch (RValue_Kind(selfValue)) {
     case KIND_PTR:
     case KIND_OBJECT: return reinterpret_cast<CInstance*>(selfValue->ptr);
     case KIND_REF: {
@@ -148,7 +147,7 @@ uint8_t* CallScriptMethod(CScriptRef* method, uint8_t* sp, int32_t argc, VMExecF
     ZZObjectBase* locals = nullptr;
     if (code != nullptr && (code->codeFlags & CODEFLAG_NO_LOCALS) == 0) {
         locals = Locals_Create(code->locals);
-        if (locals != nullptr && (method->captured.kind & KIND_MASK) == KIND_OBJECT) {
+        if (locals != nullptr && RValue_IsObject(&method->captured)) {
             locals->prev = method->captured.obj;
         }
     }
@@ -220,7 +219,7 @@ uint8_t* CallValue(uint32_t word, uint8_t* sp, VMExecFrame* frame) {
     RValue* callee = VM_Value(sp);
     CScriptRef* method = ResolveCallee(callee);
     if (method == nullptr) {
-        if ((callee->kind & KIND_MASK) == KIND_UNSET) JS_ThrowReferenceError("Invalid callv target");
+        if (RValue_IsUnset(callee)) JS_ThrowReferenceError("Invalid callv target");
         else if (!IgnoreBadReferences) JS_ReportError("Invalid callv target #2");
         return AbandonValueCall(sp, argc);
     }

@@ -83,7 +83,7 @@ constexpr bool NeedsLocal(Src s) { return s == Src::Local || s == Src::LocalMemb
                                                       const RValue* arrayCell) {
     const ZZObjectBase* locals = frame->locals;
     if (locals == nullptr || locals->slotCount == 0 || !VM_IsPlainNumber(indexCell)) return nullptr;
-    if ((arrayCell->kind & KIND_MASK) != KIND_ARRAY || arrayCell->arr == nullptr) return nullptr;
+    if (!RValue_IsArray(arrayCell) || arrayCell->arr == nullptr) return nullptr;
     const RValueArray* record = arrayCell->arr;
     int32_t index = Double_TruncToInt32(indexCell->real);
     if (record->owner == 0 || index < 0 || index >= record->length) return nullptr;
@@ -176,7 +176,7 @@ template <Op O>
 // A cell that a plain number may simply overwrite: no object or array to
 // hand over, no reference to release.
 [[gnu::always_inline]] inline bool Overwritable(const RValue* cell) {
-    uint32_t kind = cell->kind & KIND_MASK;
+    uint32_t kind = RValue_Kind(cell);
     return kind != KIND_OBJECT && kind != KIND_ARRAY && !RValue_KindNeedsWork(cell->kind);
 }
 
@@ -303,7 +303,7 @@ uint8_t* DoMove(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* 
         RValue* cell = MemberIn(holder, ip[3]);
         RValue* value = VM_Value(sp);
         if (cell == nullptr || !VM_IsPlainValue(cell) || !VM_IsPlainValue(value) ||
-            (value->kind & KIND_MASK) == KIND_PTR) {
+            RValue_IsPtr(value)) {
             return RunFirstOnly(word, sp, extra, frame);
         }
         RValue_Free(cell);

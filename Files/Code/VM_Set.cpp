@@ -35,7 +35,7 @@ bool ClassOperand(const uint8_t* p, uint32_t type, SetOperand* op) {
     default: break;
     }
     const auto* v = reinterpret_cast<const RValue*>(p);
-    switch (v->kind & KIND_MASK) {
+    switch (RValue_Kind(v)) {
     case KIND_NUMBER:
     case KIND_BOOL: op->cls = SC_NUMBER; op->d = v->real; return true;
     case KIND_STRING: op->cls = SC_STRING; op->s = v->str; return true;
@@ -47,7 +47,7 @@ bool ClassOperand(const uint8_t* p, uint32_t type, SetOperand* op) {
     case KIND_OBJECT:
         op->cls = SC_REFERENCE;
         op->l = v->v64;
-        op->isArray = (v->kind & KIND_MASK) == KIND_ARRAY;
+        op->isArray = RValue_IsArray(v);
         return true;
     case KIND_UNDEFINED: op->cls = SC_UNDEFINED; op->l = static_cast<int32_t>(v->v64); return true;
     default: return false;

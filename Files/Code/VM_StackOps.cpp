@@ -35,7 +35,7 @@ uint8_t* DoPopNull(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFram
         VM_StackUnderflow(frame, "DoPopNull");
         return sp;
     }
-    if (type == vm::TYPE_VARIABLE && (VM_Value(sp)->kind & KIND_MASK) == KIND_UNSET) {
+    if (type == vm::TYPE_VARIABLE && RValue_IsUnset(VM_Value(sp))) {
         JS_ThrowReferenceError("DoPopNull : Could not find variable");
     }
     VM_ReleaseItem(sp, type);

@@ -202,7 +202,7 @@ uint8_t* DoPushEnv(uint32_t word, uint8_t* sp, const uint32_t*, VMExecFrame* fra
             return sp;
         }
         RValue* value = VM_Value(sp);
-        if ((value->kind & KIND_MASK) != KIND_OBJECT || value->obj == nullptr) {
+        if (!RValue_IsObject(value) || value->obj == nullptr) {
             VM_Error(frame, "FOo");
             return sp;
         }
@@ -223,7 +223,7 @@ uint8_t* DoPushEnv(uint32_t word, uint8_t* sp, const uint32_t*, VMExecFrame* fra
         RValue value;
         std::memcpy(&value, sp, sizeof value);
         sp += 16;
-        uint32_t kind = value.kind & KIND_MASK;
+        uint32_t kind = RValue_Kind(&value);
         if (kind == KIND_OBJECT) {
             uint8_t* top = ObjectValue(word, sp, frame, value.obj);
             RValue_Free(&value);

@@ -77,7 +77,7 @@ void Variable_Global_Set(int32_t id, int32_t arrayIndex, RValue* value) {
     RValue* cell = GlobalObject->FindOrAddOwnSlot(id);
     if (cell == nullptr) return;
     uint32_t flags = cell->flags;
-    bool wasUnset = (cell->kind & KIND_MASK) == KIND_UNSET;
+    bool wasUnset = RValue_IsUnset(cell);
     Array_SetElement(cell, value, reinterpret_cast<CInstance*>(GlobalObject), arrayIndex);
     cell->flags = wasUnset ? 7u : flags;
 }
@@ -86,7 +86,7 @@ bool Variable_Global_Get(int32_t id, int32_t arrayIndex, RValue* out, bool forWr
     if (!UsableGlobal()) return false;
     RValue* cell = GlobalObject->FindOrAddOwnSlot(id);
     if (cell == nullptr) return false;
-    if (forWrite && (cell->kind & KIND_MASK) != KIND_ARRAY) {
+    if (forWrite && !RValue_IsArray(cell)) {
         RValue_Free(cell);
         RValue_InitArray(cell, Array_Create());
         if (cell->arr != nullptr) GC_WriteBarrier(GlobalObject, cell->arr->thing);
@@ -94,7 +94,7 @@ bool Variable_Global_Get(int32_t id, int32_t arrayIndex, RValue* out, bool forWr
     CurrentVariableOwner = GlobalObject;
     bool ok = Array_AccessElement(out, cell, reinterpret_cast<CInstance*>(GlobalObject), arrayIndex, forWrite, grow);
     CurrentVariableOwner = nullptr;
-    if ((out->kind & KIND_MASK) == KIND_UNSET) {
+    if (RValue_IsUnset(out)) {
         int32_t function = -1;
         if (Code_FindFunctionId(Variable_GetName(-5, id), &function)) {
             RValue_NewMethodObject(out, function);
@@ -118,7 +118,7 @@ bool Variable_Global_DeleteInScope(int32_t id, int32_t arrayIndex) {
         element = Array_ElementPtr(cell, arrayIndex);
         if (element == nullptr) return true;
     }
-    if ((element->kind & KIND_MASK) == KIND_UNSET) return true;
+    if (RValue_IsUnset(element)) return true;
     if ((element->flags & 2u) == 0) return false;
     RValue_Free(element);
     RValue_InitUnset(element);
@@ -126,7 +126,7 @@ bool Variable_Global_DeleteInScope(int32_t id, int32_t arrayIndex) {
 }
 
 void RValue_DebugPrint(tagIConsole* console, const RValue* value) {
-    switch (value->kind & KIND_MASK) {
+    switch (RValue_Kind(value)) {
     case KIND_NUMBER: {
         double rounded = std::nearbyint(value->real);
         if (rounded == value->real) console->Output("%d", static_cast<int>(rounded));
