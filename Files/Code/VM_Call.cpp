@@ -63,21 +63,6 @@ uint8_t* CallExtension(int32_t index, int32_t argc, uint8_t* sp, VMExecFrame* fr
     return FinishNativeCall(sp + 16 * static_cast<int64_t>(argc), args, argc, &result);
 }
 
-// The method a callee value names, or null when it is not callable.
-CScriptRef* ResolveCallee(const RValue* callee) {
-    uint32_t kind = callee->kind & KIND_MASK;
-    if (kind == KIND_OBJECT) {
-        return IsMethodObject(callee->obj) ? AsMethod(callee->obj) : nullptr;
-    }
-    bool isId = kind == KIND_NUMBER || kind == KIND_INT32 || kind == KIND_INT64 || kind == KIND_BOOL ||
-                (kind == KIND_REF && RValue_RefKindOf(callee) == REFKIND_SCRIPT);
-    if (!isId) return nullptr;
-    int32_t id = RValue_ToInt32(callee);
-    if (Method_IsValidFunctionId(id)) return Method_ForFunctionId(id);
-    RuntimeError_Report("attempting to call invalid function with script index %d", id);
-    return nullptr;
-}
-
 // A call.v that cannot call: the callee, the self value and the arguments
 // give way to an undefined result, so that the code goes on with the stack
 // it expects.
@@ -217,7 +202,7 @@ uint8_t* CallValue(uint32_t word, uint8_t* sp, VMExecFrame* frame) {
         return sp;
     }
     RValue* callee = VM_Value(sp);
-    CScriptRef* method = ResolveCallee(callee);
+    CScriptRef* method = Method_ResolveCallee(callee);
     if (method == nullptr) {
         if (RValue_IsUnset(callee)) JS_ThrowReferenceError("Invalid callv target");
         else if (!IgnoreBadReferences) JS_ReportError("Invalid callv target #2");
