@@ -9,13 +9,13 @@
 #include "Files/Code/RecursionGuard.h"
 #include "Files/Code/SharedString.h"
 #include "Files/Code/Code_Variable.h"
+#include "Files/Code/VM_Opcodes.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Files/Variable/Variable_Global.h"
 #include "Files/Instance/ObjectMemberMap.h"
 #include "Platform/MemoryManager.h"
 
 namespace {
-constexpr int32_t STATIC_INIT_SLOT = 99999;
 
 struct Text {
     char* start;
@@ -66,7 +66,7 @@ struct Text {
 };
 
 bool Hidden(int32_t id, const char* name) {
-    return id == STATIC_INIT_SLOT || !name || std::strncmp(name, "@@", 2) == 0;
+    return id == vm::STATIC_INIT_SLOT || !name || std::strncmp(name, "@@", 2) == 0;
 }
 }  // namespace
 

@@ -162,7 +162,7 @@ void PushConstant(Cursor& c, uint32_t word, const uint32_t* extra, bool hasExtra
 // pushed for it. A scope computed at run time is taken to name no container.
 int64_t ScopeOf(uint32_t word, const Node* fromStack, bool plus) {
     int64_t scope = fromStack == nullptr ? vm::Low16Of(word) : fromStack->known ? fromStack->value : 0;
-    return plus ? scope + 100000 : scope;
+    return plus ? scope + vm::FIRST_INSTANCE_ID : scope;
 }
 
 void PopContainers(Cursor& c, int64_t scope) {

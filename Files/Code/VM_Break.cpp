@@ -17,8 +17,6 @@ GCArrayThing* SavedElementHolder = nullptr;
 
 namespace {
 
-constexpr uint32_t kRefInstance = 0x4000001u;
-constexpr uint32_t kRefAssetBase = 0x1000000u;
 constexpr int32_t kIndexLimit = 32000;
 
 // The value an array item on the stack stands for: a pointer is followed.
@@ -113,7 +111,7 @@ uint8_t* DoBreak(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame*
         }
         uint32_t asset = extra[0];
         uint32_t kind = asset >> 24;
-        uint32_t refKind = kind == 14 ? kRefInstance : kRefAssetBase + kind;
+        uint32_t refKind = kind == 14 ? REFKIND_INSTANCE : REFKIND_ASSET_BASE + kind;
         uint8_t* top = sp - sizeof(RValue);
         RValue_InitRef(VM_Value(top), refKind, static_cast<int32_t>(asset & 0xFFFFFFu));
         return top;

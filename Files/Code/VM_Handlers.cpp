@@ -1,5 +1,6 @@
 #include "Files/Code/VM_Handlers.h"
 
+#include "Files/Code/Builtin.h"
 #include "Files/Code/RuntimeError.h"
 #include "Files/Code/VM.h"
 #include "Files/Code/VM_Arith.h"
@@ -40,10 +41,10 @@ VMHandler VM_ChooseHandler(const uint32_t* instruction, bool truncated) {
     case vm::SLOT_CALL:
         if (vm::Type1Of(word) == vm::TYPE_INT32 && extra) {
             int32_t id = static_cast<int32_t>(instruction[1]);
-            if (id >= vm::SCRIPT_ID_BASE && id <= vm::EXTENSION_ID_BASE && id != vm::SCRIPT_ID_BY_ARGUMENT) {
+            if (id >= FUNCTION_ID_SCRIPT_BASE && id <= FUNCTION_ID_EXTENSION_BASE && id != FUNCTION_ID_INDIRECT_SCRIPT) {
                 return DoCallScript;
             }
-            if (id >= 0 && id < vm::SCRIPT_ID_BASE) return DoCallBuiltin;
+            if (id >= 0 && id < FUNCTION_ID_SCRIPT_BASE) return DoCallBuiltin;
         }
         return DoCall;
     case vm::SLOT_CONV:

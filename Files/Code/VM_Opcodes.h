@@ -188,13 +188,15 @@ inline constexpr uint32_t VARREF_ID_MASK = 0x07FFFFFFu;    // bits 0-26
 inline constexpr uint32_t VARREF_KEPT = 0x08000000u;       // bit 27
 inline constexpr uint32_t VARREF_ACCESS = 0x10000000u;     // bit 28
 inline constexpr uint32_t VARREF_SCOPE_IN_WORD = 0x20000000u; // bit 29
-inline constexpr uint32_t VARREF_SCOPE_PLUS = 0x40000000u; // bit 30: scope + 100000
+inline constexpr uint32_t VARREF_SCOPE_PLUS = 0x40000000u; // bit 30: scope + FIRST_INSTANCE_ID
 inline constexpr uint32_t VARREF_NO_INDEX = 0x80000000u;   // bit 31
 
-inline constexpr int32_t SCRIPT_ID_BASE = 100000;
-inline constexpr int32_t SCRIPT_ID_BY_ARGUMENT = 499999;
-inline constexpr int32_t EXTENSION_ID_BASE = 500000;
+// Instance ids start here: a scope or target this large names an instance by
+// its id, anything from 0 below it an object index.
+inline constexpr int32_t FIRST_INSTANCE_ID = 100000;
+// Variable slot ids of names other than the built-in variables start here.
 inline constexpr int32_t VARIABLE_ID_BASE = 100000;
+// The member by which a statics object records that it has been initialised.
 inline constexpr int32_t STATIC_INIT_SLOT = 99999;
 
 // Bytecode versions above this use the new chunk layouts.

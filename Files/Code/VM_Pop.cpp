@@ -298,7 +298,7 @@ uint8_t* DoPop(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* f
         scope = VM_Load<int32_t>(p);
         p += 4;
     }
-    if (ref.plus) scope += 100000;
+    if (ref.plus) scope += vm::FIRST_INSTANCE_ID;
     RValue container, key;
     RValue_InitUndefined(&container);
     RValue_InitUndefined(&key);

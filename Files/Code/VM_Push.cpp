@@ -265,7 +265,7 @@ uint8_t* PushVariable(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecF
         scope = VM_Load<int32_t>(sp);
         sp += 4;
     }
-    if (ref.plus) scope += 100000;
+    if (ref.plus) scope += vm::FIRST_INSTANCE_ID;
 
     RValue container, key;
     RValue_InitUndefined(&container);

@@ -246,7 +246,7 @@ uint8_t* DoPushEnv(uint32_t word, uint8_t* sp, const uint32_t*, VMExecFrame* fra
     case vm::SCOPE_LOCAL: VM_Error(frame, "Cannot use local in with statement"); return sp;
     case vm::SCOPE_ALL: return AllInstances(word, sp, frame);
     default:
-        if (scope >= vm::SCRIPT_ID_BASE) return InstanceById(word, sp, frame, scope);
+        if (scope >= vm::FIRST_INSTANCE_ID) return InstanceById(word, sp, frame, scope);
         if (scope >= 0) return ObjectInstances(word, sp, frame, scope);
         return Nothing(word, sp, frame);
     }

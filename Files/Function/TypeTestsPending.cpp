@@ -26,7 +26,7 @@ const char* NameOfFunctionId(int32_t id) {
         BuiltinFunctionEntry* entry = Builtin_Entry(low);
         return entry != nullptr ? entry->name : nullptr;
     }
-    if ((id & 0x1000000) != 0) return nullptr;
+    if ((id & REFKIND_ASSET_BASE) != 0) return nullptr;
     CScript* script = low >= FUNCTION_ID_SCRIPT_BASE ? Script_Get(low - FUNCTION_ID_SCRIPT_BASE)
                                                      : Script_FindByCodeIndex(low);
     return script != nullptr ? script->name : nullptr;

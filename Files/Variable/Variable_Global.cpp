@@ -11,6 +11,7 @@
 #include "Files/Code/GCHooks.h"
 #include "Files/Code/RValueArray.h"
 #include "Files/Code/SharedString.h"
+#include "Files/Code/VM_Opcodes.h"
 #include "Files/Instance/GCArrayThing.h"
 #include "Files/Instance/GCWriteBarrier.h"
 #include "Files/Instance/ZZObjectBase.h"
@@ -43,13 +44,13 @@ void Variable_Global_Init() {
 }
 
 bool Variable_Global_IsDefined(int32_t id) {
-    int32_t k = id - 100000;
-    return id >= 100000 && k < s_definedSize && s_defined[k] != 0;
+    int32_t k = id - vm::VARIABLE_ID_BASE;
+    return id >= vm::VARIABLE_ID_BASE && k < s_definedSize && s_defined[k] != 0;
 }
 
 void Variable_Global_MarkDefined(int32_t id) {
-    if (id < 100000) return;
-    int32_t k = id - 100000;
+    if (id < vm::VARIABLE_ID_BASE) return;
+    int32_t k = id - vm::VARIABLE_ID_BASE;
     if (k >= s_definedSize) {
         int32_t size = s_definedSize;
         while (size <= k) size += kDefinedStep;
