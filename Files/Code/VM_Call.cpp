@@ -51,7 +51,7 @@ uint8_t* CallBuiltin(int32_t id, int32_t argc, uint8_t* sp, VMExecFrame* frame) 
     CurrentBuiltin = saved;
     g_VMCurrentFrame = frame;
     if (frame->stopped) return sp;
-    return FinishNativeCall(sp + 16 * static_cast<int64_t>(argc), args, argc, &result);
+    return FinishNativeCall(sp + vm::VALUE_SIZE * static_cast<int64_t>(argc), args, argc, &result);
 }
 
 uint8_t* CallExtension(int32_t index, int32_t argc, uint8_t* sp, VMExecFrame* frame) {
@@ -60,15 +60,15 @@ uint8_t* CallExtension(int32_t index, int32_t argc, uint8_t* sp, VMExecFrame* fr
     RValue_InitUndefined(&result);
     Extension_CallFunction(frame->self, frame->other, index, argc, args, &result);
     g_VMCurrentFrame = frame;
-    return FinishNativeCall(sp + 16 * static_cast<int64_t>(argc), args, argc, &result);
+    return FinishNativeCall(sp + vm::VALUE_SIZE * static_cast<int64_t>(argc), args, argc, &result);
 }
 
 // A call.v that cannot call: the callee, the self value and the arguments
 // give way to an undefined result, so that the code goes on with the stack
 // it expects.
 uint8_t* AbandonValueCall(uint8_t* sp, int32_t argc) {
-    uint8_t* end = sp + 32 + 16 * static_cast<int64_t>(argc);
-    for (uint8_t* p = sp + 16; p < end; p += 16) RValue_Free(VM_Value(p));
+    uint8_t* end = sp + vm::VALUE_SIZE * (2 + static_cast<int64_t>(argc));
+    for (uint8_t* p = sp + vm::VALUE_SIZE; p < end; p += vm::VALUE_SIZE) RValue_Free(VM_Value(p));
     uint8_t* top = end - sizeof(RValue);
     RValue_InitUndefined(VM_Value(top));
     return top;
@@ -91,8 +91,8 @@ ZZObjectBase* BoundArguments(CScriptRef* method) {
 RValue* BindCall(CScriptRef* method, uint8_t** sp, int32_t* argc, VMExecFrame* frame) {
     ZZObjectBase* a = BoundArguments(method);
     int32_t count = a != nullptr ? static_cast<int32_t>(a->slotCount) : 0;
-    if (count > 0) *sp = VM_EnsureStack(*sp, frame, 16 * count);
-    auto* args = reinterpret_cast<RValue*>(*sp + 32);
+    if (count > 0) *sp = VM_EnsureStack(*sp, frame, vm::VALUE_SIZE * count);
+    auto* args = reinterpret_cast<RValue*>(*sp + 2 * vm::VALUE_SIZE);
     RValue_Free(&args[-1]);
     RValue_Free(&args[-2]);
     for (int32_t i = count - 1; i >= 0; --i) {
@@ -142,7 +142,7 @@ uint8_t* CallScriptMethod(CScriptRef* method, uint8_t* sp, int32_t argc, VMExecF
         calleeSelf = AsInstance(method->boundSelf.obj);
         args = BindCall(method, &sp, &argc, frame);
     } else {
-        args = reinterpret_cast<RValue*>(sp + 32);
+        args = reinterpret_cast<RValue*>(sp + 2 * vm::VALUE_SIZE);
         calleeSelf = CalleeSelf(frame, &args[-1], false);
         RValue_Free(&args[-1]);
         RValue_Free(&args[-2]);
@@ -151,7 +151,7 @@ uint8_t* CallScriptMethod(CScriptRef* method, uint8_t* sp, int32_t argc, VMExecF
     if (wanted > argc && wanted < 65536.0) {
         int32_t count = static_cast<int32_t>(wanted);
         int32_t extra = count - argc;
-        uint8_t* start = VM_EnsureStack(reinterpret_cast<uint8_t*>(args), frame, 16 * extra);
+        uint8_t* start = VM_EnsureStack(reinterpret_cast<uint8_t*>(args), frame, vm::VALUE_SIZE * extra);
         args = reinterpret_cast<RValue*>(start);
         if (argc > 0) std::memmove(args - extra, args, sizeof(RValue) * static_cast<uint32_t>(argc));
         args -= extra;
@@ -174,12 +174,12 @@ uint8_t* CallScriptMethod(CScriptRef* method, uint8_t* sp, int32_t argc, VMExecF
 uint8_t* CallNativeMethod(CScriptRef* method, uint8_t* sp, int32_t argc, VMExecFrame* frame) {
     RValue* args;
     CInstance* self;
-    int64_t endOffset = 32 + 16 * static_cast<int64_t>(argc);
+    int64_t endOffset = vm::VALUE_SIZE * (2 + static_cast<int64_t>(argc));
     if (method->boundSelf.kind == KIND_OBJECT && method->boundSelf.obj != nullptr) {
         self = AsInstance(method->boundSelf.obj);
         args = BindCall(method, &sp, &argc, frame);
     } else {
-        args = reinterpret_cast<RValue*>(sp + 32);
+        args = reinterpret_cast<RValue*>(sp + 2 * vm::VALUE_SIZE);
         self = CalleeSelf(frame, &args[-1], true);
         RValue_Free(&args[-1]);
         RValue_Free(&args[-2]);
@@ -196,8 +196,8 @@ uint8_t* CallNativeMethod(CScriptRef* method, uint8_t* sp, int32_t argc, VMExecF
 }
 
 uint8_t* CallValue(uint32_t word, uint8_t* sp, VMExecFrame* frame) {
-    int32_t argc = static_cast<int32_t>(word & 0xFFFFu);
-    if (!VM_HasItems(frame, sp, 32 + 16 * argc)) {
+    int32_t argc = vm::CallArgCountOf(word);
+    if (!VM_HasItems(frame, sp, vm::VALUE_SIZE * (2 + argc))) {
         VM_StackUnderflow(frame, "DoCall");
         return sp;
     }
@@ -316,7 +316,7 @@ uint8_t* VM_CallScriptDirect(CScript* script, int32_t argc, RValue* args, uint8_
     int32_t declared = code->arguments;
     int32_t missing = declared > argc ? declared - argc : 0;
     uint8_t* moved = VM_EnsureStack(reinterpret_cast<uint8_t*>(args), frame,
-                                    static_cast<int32_t>(sizeof(VMFrameMarker)) + 16 * missing);
+                                    static_cast<int32_t>(sizeof(VMFrameMarker)) + vm::VALUE_SIZE * missing);
     args = reinterpret_cast<RValue*>(moved);
     if (missing > 0) {
         if (argc > 0) std::memmove(args - missing, args, sizeof(RValue) * static_cast<uint32_t>(argc));
@@ -332,8 +332,8 @@ uint8_t* VM_CallScriptDirect(CScript* script, int32_t argc, RValue* args, uint8_
 }
 
 uint8_t* DoCallBuiltin(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
-    int32_t argc = static_cast<int32_t>(word & 0xFFFFu);
-    if (!VM_HasItems(frame, sp, 16 * argc)) {
+    int32_t argc = vm::CallArgCountOf(word);
+    if (!VM_HasItems(frame, sp, vm::VALUE_SIZE * argc)) {
         VM_StackUnderflow(frame, "DoCall");
         return sp;
     }
@@ -361,7 +361,7 @@ namespace {
 // remembers that, until any code unit is freed (only then can the script
 // of an id become another code unit at the same address).
 [[gnu::noinline]] uint8_t* CallScriptLookedUp(int32_t argc, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
-    if (!VM_HasItems(frame, sp, 16 * argc)) {
+    if (!VM_HasItems(frame, sp, vm::VALUE_SIZE * argc)) {
         VM_StackUnderflow(frame, "DoCall");
         return sp;
     }
@@ -391,11 +391,11 @@ namespace {
 // the call site and the prepared code in the frame already; every other
 // call looks its script up.
 uint8_t* DoCallScript(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
-    int32_t argc = static_cast<int32_t>(word & 0xFFFFu);
+    int32_t argc = vm::CallArgCountOf(word);
     CCode* code = frame->code;
     const VMInstructionCache& site = frame->caches[frame->next - 1];
     if (__builtin_expect(site.key == reinterpret_cast<uint64_t>(code) &&
-                             site.id == static_cast<int64_t>(g_VMCodeUnitsFreed) && VM_HasItems(frame, sp, 16 * argc),
+                             site.id == static_cast<int64_t>(g_VMCodeUnitsFreed) && VM_HasItems(frame, sp, vm::VALUE_SIZE * argc),
                          1)) {
         int32_t number = RecursiveStart(code, argc, sp, frame);
         if (__builtin_expect(number >= 0, 1)) {
@@ -413,8 +413,8 @@ uint8_t* DoCall(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* 
         return sp;
     }
     int32_t id = static_cast<int32_t>(extra[0]);
-    int32_t argc = static_cast<int32_t>(word & 0xFFFFu);
-    if (!VM_HasItems(frame, sp, 16 * argc)) {
+    int32_t argc = vm::CallArgCountOf(word);
+    if (!VM_HasItems(frame, sp, vm::VALUE_SIZE * argc)) {
         VM_StackUnderflow(frame, "DoCall");
         return sp;
     }

@@ -36,7 +36,7 @@ VMHandler VM_ChooseHandler(const uint32_t* instruction, bool truncated) {
     bool extra = (word & vm::WORD_EXTRA_FLAG) != 0;
     switch (slot) {
     case vm::SLOT_POP:
-        if ((word & 0xFFFFFFu) == 0x55FFF9u && extra) return DoPopLocal;
+        if (vm::IsPopLocalWord(word) && extra) return DoPopLocal;
         break;
     case vm::SLOT_CALL:
         if (vm::Type1Of(word) == vm::TYPE_INT32 && extra) {
@@ -48,7 +48,7 @@ VMHandler VM_ChooseHandler(const uint32_t* instruction, bool truncated) {
         }
         return DoCall;
     case vm::SLOT_CONV:
-        if ((word & 0xFF0F00u) == 0x520000u) return DoConvIntToVar;
+        if (vm::IsConvInt32ToValueWord(word)) return DoConvIntToVar;
         break;
     default: break;
     }

@@ -218,9 +218,9 @@ void ReportFailedStore(VMExecFrame* frame, int32_t scope, int32_t id, int32_t in
 
 uint8_t* Exchange(uint32_t word, uint8_t* sp, VMExecFrame* frame) {
     uint32_t type2 = vm::Type2Of(word);
-    int32_t size = type2 <= vm::TYPE_STRING ? vm::kStackItemSize[type2] : 0;
-    int32_t distance = 4 * static_cast<int8_t>(word & 0xFFu);
-    int32_t move = 4 * static_cast<int8_t>((word >> 8) & 0xFFu);
+    int32_t size = vm::OperandItemSize(type2);
+    int32_t distance = vm::PopSwapDistanceOf(word);
+    int32_t move = vm::PopSwapMoveOf(word);
     if (size > 0 && distance == size) {
         if (!VM_HasItems(frame, sp, 2 * size)) {
             VM_StackUnderflow(frame, "DoPop");

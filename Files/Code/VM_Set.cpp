@@ -201,7 +201,7 @@ uint8_t* DoSet(uint32_t word, uint8_t* sp, const uint32_t*, VMExecFrame* frame) 
         VM_Error(frame, "DoSet :: Execution Error");
         return sp;
     }
-    int32_t size1 = vm::kStackItemSize[type1], size2 = vm::kStackItemSize[type2];
+    int32_t size1 = vm::OperandItemSize(type1), size2 = vm::OperandItemSize(type2);
     if (!VM_HasItems(frame, sp, size1 + size2)) {
         VM_StackUnderflow(frame, "DoSet");
         return sp;
@@ -228,7 +228,7 @@ uint8_t* DoSet(uint32_t word, uint8_t* sp, const uint32_t*, VMExecFrame* frame) 
     bool result = Compare(kind, left, right);
     ReleaseCompared(sp, type1);
     ReleaseCompared(sp + size1, type2);
-    uint8_t* top = sp + size1 + size2 - 4;
+    uint8_t* top = sp + size1 + size2 - vm::COMPARE_RESULT_SIZE;
     VM_Store<int32_t>(top, result ? 1 : 0);
     return top;
 }

@@ -28,7 +28,7 @@ double InvertDouble(double d) { return static_cast<double>(~Double_TruncToInt64(
 
 uint8_t* DoNeg(uint32_t word, uint8_t* sp, const uint32_t*, VMExecFrame* frame) {
     uint32_t type = vm::Type1Of(word);
-    int32_t size = type <= vm::TYPE_STRING ? vm::kStackItemSize[type] : 0;
+    int32_t size = vm::OperandItemSize(type);
     if (size == 0) {
         VM_Error(frame, "DoNeg :: Execution Error");
         return sp;
@@ -82,7 +82,7 @@ uint8_t* DoNeg(uint32_t word, uint8_t* sp, const uint32_t*, VMExecFrame* frame) 
 
 uint8_t* DoNot(uint32_t word, uint8_t* sp, const uint32_t*, VMExecFrame* frame) {
     uint32_t type = vm::Type1Of(word);
-    int32_t size = type <= vm::TYPE_STRING ? vm::kStackItemSize[type] : 0;
+    int32_t size = vm::OperandItemSize(type);
     if (size == 0) {
         VM_Error(frame, "DoNot :: Execution Error");
         return sp;

@@ -97,7 +97,7 @@ bool Variable_Global_Get(int32_t id, int32_t arrayIndex, RValue* out, bool forWr
     CurrentVariableOwner = nullptr;
     if (RValue_IsUnset(out)) {
         int32_t function = -1;
-        if (Code_FindFunctionId(Variable_GetName(-5, id), &function)) {
+        if (Code_FindFunctionId(Variable_GetName(vm::SCOPE_GLOBAL, id), &function)) {
             RValue_NewMethodObject(out, function);
             return true;
         }
