@@ -16,8 +16,7 @@
 
 namespace {
 void ReleaseIfNeeded(RValue* v) {
-    if (RValue_KindNeedsWork(v->kind) || ((v->kind & KIND_MASK) == KIND_PTR && (v->flags & RVFLAG_OWNS_OBJECT)))
-        RValue_Release(v);
+    if (RValue_NeedsRelease(v)) RValue_Release(v);
 }
 
 void TakeOwnerIfNone(RValueArray* record) {

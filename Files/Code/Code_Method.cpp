@@ -9,7 +9,6 @@
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/JSObject.h"
 #include "Files/Code/RValueConvert.h"
-#include "Files/Code/RefKind.h"
 #include "Files/Code/RuntimeError.h"
 #include "Files/Code/SharedString.h"
 #include "Files/Code/VM.h"
@@ -37,22 +36,6 @@ bool Bind(CScriptRef* method, int32_t id) {
     return true;
 }
 
-// The method object a callee value names (made for a valid function id);
-// null after the reports when it names none.
-CScriptRef* ResolveCallee(const RValue* callee) {
-    uint32_t kind = callee->kind & KIND_MASK;
-    if (kind == KIND_OBJECT) {
-        if (IsMethodObject(callee->obj)) return AsMethod(callee->obj);
-    } else if (kind == KIND_NUMBER || kind == KIND_INT32 || kind == KIND_INT64 || kind == KIND_BOOL ||
-               (kind == KIND_REF && RValue_RefKindOf(callee) == REFKIND_SCRIPT)) {
-        int32_t id = RValue_ToInt32(callee);
-        if (Method_IsValidFunctionId(id)) return Method_ForFunctionId(id);
-        RuntimeError_Report("attempting to call invalid function with script index %d", id);
-    }
-    RuntimeError_Report("argument is not a method, unable to call");
-    return nullptr;
-}
-
 } // namespace
 
 void Method_BindScript(CScriptRef* method, CScript* script) {
@@ -74,6 +57,15 @@ void Method_BindScript(CScriptRef* method, CScript* script) {
     // A script flagged for static variables is a constructor.
     if (script->codeIndex < 0) method->flags |= OBJFLAG_CONSTRUCTIBLE;
     else method->flags &= ~OBJFLAG_CONSTRUCTIBLE;
+}
+
+CScriptRef* Method_ResolveCallee(const RValue* callee) {
+    if (RValue_IsObject(callee)) return IsMethodObject(callee->obj) ? AsMethod(callee->obj) : nullptr;
+    if (!RValue_NamesFunctionId(callee)) return nullptr;
+    int32_t id = RValue_ToInt32(callee);
+    if (Method_IsValidFunctionId(id)) return Method_ForFunctionId(id);
+    RuntimeError_Report("attempting to call invalid function with script index %d", id);
+    return nullptr;
 }
 
 bool Method_IsValidFunctionId(int32_t id) {
@@ -120,28 +112,21 @@ void Method_ToString(RValue& result, CInstance* self, CInstance*, int, RValue*) 
 
 bool RValue_IsCallable(const RValue* value) {
     if (value->kind == KIND_OBJECT) return IsMethodObject(value->obj);
-    switch (value->kind & KIND_MASK) {
-    case KIND_REF:
-        if (RValue_RefKindOf(value) != REFKIND_SCRIPT) return false;
-        [[fallthrough]];
-    case KIND_NUMBER:
-    case KIND_INT32:
-    case KIND_INT64:
-    case KIND_BOOL: {
-        ErrorProbe probe;
-        return Method_IsValidFunctionId(RValue_ToInt32(value));
-    }
-    default: return false;
-    }
+    if (!RValue_NamesFunctionId(value)) return false;
+    ErrorProbe probe;
+    return Method_IsValidFunctionId(RValue_ToInt32(value));
 }
 
 RValue* Method_CallValue(CInstance* self, CInstance* other, RValue* result, int argc, const RValue* callee,
                          RValue** args) {
-    CScriptRef* method = ResolveCallee(callee);
-    if (method == nullptr) return result;
+    CScriptRef* method = Method_ResolveCallee(callee);
+    if (method == nullptr) {
+        RuntimeError_Report("argument is not a method, unable to call");
+        return result;
+    }
     RValue_Free(result);
     if (method->pointerRoutine != nullptr) {
-        CInstance* target = (method->boundSelf.kind & KIND_MASK) == KIND_OBJECT && method->boundSelf.obj != nullptr
+        CInstance* target = RValue_IsObject(&method->boundSelf) && method->boundSelf.obj != nullptr
                                 ? AsInstance(method->boundSelf.obj)
                                 : self;
         method->pointerRoutine(target, other, result, argc, args);
@@ -174,7 +159,7 @@ void Method_RunScript(CScriptRef* method, CInstance* self, CInstance* other, RVa
     CCode* code = method->script != nullptr ? method->script->code : nullptr;
     if (code == nullptr) return;
     ZZObjectBase* locals = Locals_Create(static_cast<int32_t>(Variable_LocalSlotCount()));
-    if (locals != nullptr && (method->captured.kind & KIND_MASK) == KIND_OBJECT) locals->prev = method->captured.obj;
+    if (locals != nullptr && RValue_IsObject(&method->captured)) locals->prev = method->captured.obj;
     RValue* extended = nullptr;
     double length = extendToLength ? Method_Length(method) : 0.0;
     if (length > argc && length < 65536.0) {

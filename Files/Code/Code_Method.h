@@ -9,6 +9,10 @@ class CScript;
 class CScriptRef;
 class ZZObjectBase;
 
+// The method object a callee value calls: a method object itself, or the
+// method of the function id a value that names one gives (reported when the
+// id names no function). Null when the value calls nothing.
+CScriptRef* Method_ResolveCallee(const RValue* callee);
 // Whether a function id names a built-in or an existing script.
 bool Method_IsValidFunctionId(int32_t id);
 // The method object of a valid function id bound to nothing: the same

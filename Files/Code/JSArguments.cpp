@@ -18,7 +18,7 @@ long long DigitIndex(const char* name) {
 
 ZZObjectBase* Backing(ZZObjectBase* object) {
     RValue* member = ZZObjectBase::FindOwnSlot(object, 1);
-    return member && (member->kind & KIND_MASK) == KIND_OBJECT ? member->obj : nullptr;
+    return member && RValue_IsObject(member) ? member->obj : nullptr;
 }
 
 RValue* ElementCell(ZZObjectBase* backing, long long index) {
@@ -43,7 +43,7 @@ void JS_Arguments_Create(RValue* out, ZZObjectBase* function, int argc, RValue* 
     RValue length;
     JS_GetProperty(function, &length, "length");
     int32_t declared = 0;
-    if ((length.kind & KIND_MASK) == KIND_NUMBER && length.real > 0) declared = static_cast<int32_t>(length.real);
+    if (RValue_IsNumber(&length) && length.real > 0) declared = static_cast<int32_t>(length.real);
     int32_t count = declared > argc ? declared : argc;
     ZZObjectBase* backing = ZZObjectBase::Alloc(static_cast<uint32_t>(count), KIND_UNDEFINED, OBJKIND_STRUCT, false);
     object->AddObjectAt(1, backing, 0);

@@ -14,6 +14,7 @@
 #include "Files/Code/RuntimeError.h"
 #include "Files/Code/SharedString.h"
 #include "Files/Code/Code_Variable.h"
+#include "Files/Code/VM_Opcodes.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Files/Variable/Variable_Global.h"
 #include "Files/Instance/CInstancePending.h"
@@ -24,14 +25,9 @@
 #include "Files/Function/TypeTestsPending.h"
 
 namespace {
-constexpr int32_t SCOPE_SELF = -1;
-constexpr int32_t SCOPE_OTHER = -2;
-constexpr int32_t SCOPE_ALL = -3;
-constexpr int32_t SCOPE_GLOBAL = -5;
-constexpr int32_t FIRST_INSTANCE_ID = 100000;
 
-bool IsObjectValue(const RValue* v) { return (v->kind & KIND_MASK) == KIND_OBJECT; }
-bool IsUnset(const RValue* v) { return (v->kind & KIND_MASK) == KIND_UNSET; }
+bool IsObjectValue(const RValue* v) { return RValue_IsObject(v); }
+bool IsUnset(const RValue* v) { return RValue_IsUnset(v); }
 
 void SetObject(RValue& result, ZZObjectBase* object) {
     RValue_Free(&result);
@@ -178,7 +174,7 @@ void F_New(RValue& result, CInstance*, CInstance* other, int argc, RValue* args)
 }  // namespace
 
 const char* JS_TypeOf(const RValue* value) {
-    switch (value->kind & KIND_MASK) {
+    switch (RValue_Kind(value)) {
     case KIND_NUMBER:
     case KIND_INT32:
     case KIND_INT64:
@@ -199,16 +195,16 @@ ZZObjectBase* JS_GetInstanceById(CInstance* self, CInstance* other, const RValue
     int32_t id = RValue_ToInt32(target);
     if (probe.Raised()) return nullptr;
     switch (id) {
-    case SCOPE_SELF: return ObjectOf(self);
-    case SCOPE_OTHER: return ObjectOf(other);
-    case SCOPE_GLOBAL: return GlobalObject;
-    case SCOPE_ALL:
+    case vm::SCOPE_SELF: return ObjectOf(self);
+    case vm::SCOPE_OTHER: return ObjectOf(other);
+    case vm::SCOPE_GLOBAL: return GlobalObject;
+    case vm::SCOPE_ALL:
         for (CInstance* i = Room_InstanceListHead(); i; i = i->roomNext)
             if (Instance_FlagsActive(i->instFlags)) return i;
         return nullptr;
     default: break;
     }
-    if (id >= FIRST_INSTANCE_ID) {
+    if (id >= vm::FIRST_INSTANCE_ID) {
         CInstance* instance = InstanceIdMap_Find(id);
         return instance && Instance_FlagsActive(instance->instFlags) ? instance : nullptr;
     }

@@ -56,7 +56,7 @@ public:
 private:
     void Set(const RValue& value) {
         m_method->boundSelf = value;
-        if ((value.kind & KIND_MASK) == KIND_OBJECT && value.obj) GC_WriteBarrier(m_method, value.obj);
+        if (RValue_IsObject(&value) && value.obj) GC_WriteBarrier(m_method, value.obj);
     }
     CScriptRef* m_method;
     RValue m_saved;
@@ -68,15 +68,15 @@ void F_NewQXNObject(RValue& result, CInstance* self, CInstance*, int argc, RValu
     JS_NewObject(&result);
     ZZObjectBase* object = result.obj;
     RValue constructor;
-    if (argc > 0 && (args[0].kind & KIND_MASK) == KIND_OBJECT) {
+    if (argc > 0 && RValue_IsObject(&args[0])) {
         constructor = args[0];
-    } else if (argc < 1 || (args[0].kind & KIND_MASK) == KIND_UNSET) {
+    } else if (argc < 1 || RValue_IsUnset(&args[0])) {
         JS_ThrowReferenceError("Trying to find a constructor which does not exist");
         return;
     } else {
         ConstructorForId(&args[0], &constructor);
     }
-    if ((constructor.kind & KIND_MASK) != KIND_OBJECT || !IsMethodObject(constructor.obj)) {
+    if (!RValue_IsObject(&constructor) || !IsMethodObject(constructor.obj)) {
         RuntimeError_Report("Trying to construct something that isn't a function");
         return;
     }

@@ -13,7 +13,7 @@ namespace {
 constexpr uint64_t NO_VALUE_OF_NAN_BITS = 0x7FF8000000000000ull;
 
 bool IsPrimitive(const RValue* v) {
-    switch (v->kind & KIND_MASK) {
+    switch (RValue_Kind(v)) {
     case KIND_NUMBER:
     case KIND_STRING:
     case KIND_UNDEFINED:
@@ -54,7 +54,7 @@ int TryPrimitiveMethod(ZZObjectBase* object, const char* name, RValue* out) {
 }
 
 double IntegerAsDouble(const RValue* value) {
-    switch (value->kind & KIND_MASK) {
+    switch (RValue_Kind(value)) {
     case KIND_INT32: return value->v32;
     case KIND_INT64: return static_cast<double>(value->v64);
     case KIND_REF: return RValue_RefIndexOf(value);
@@ -70,7 +70,7 @@ bool Double_IsNonFinite(double d) {
 }
 
 int JS_ToNumber(RValue* out, const RValue* value, bool preferInt64) {
-    switch (value->kind & KIND_MASK) {
+    switch (RValue_Kind(value)) {
     case KIND_NUMBER:
     case KIND_BOOL: RValue_InitReal(out, value->real); return JS_OK;
     case KIND_INT32:
@@ -128,7 +128,7 @@ int JS_Object_DefaultValue(ZZObjectBase* object, RValue* out, uint32_t hint) {
 int JS_ToString(RValue* out, const RValue* value) {
     RValue_InitUnset(out);
     char text[256];
-    switch (value->kind & KIND_MASK) {
+    switch (RValue_Kind(value)) {
     case KIND_NUMBER:
     case KIND_INT32:
     case KIND_INT64:
@@ -156,7 +156,7 @@ int JS_ToString(RValue* out, const RValue* value) {
 }
 
 bool JS_IsCallable(const RValue* value) {
-    uint32_t kind = value->kind & KIND_MASK;
+    uint32_t kind = RValue_Kind(value);
     switch (kind) {
     case KIND_NUMBER:
     case KIND_STRING:

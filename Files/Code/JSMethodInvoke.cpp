@@ -40,7 +40,7 @@ int InvokeResolved(CInstance* self, CInstance* other, RValue* result, CScriptRef
 ZZObjectBase* AccessorPart(const RValue* accessor, int32_t member) {
     if (!JS_IsAccessorValue(accessor)) return nullptr;
     RValue* cell = ZZObjectBase::FindOwnSlot(accessor->obj, member);
-    if (!cell || (cell->kind & KIND_MASK) != KIND_ACCESSOR) return nullptr;
+    if (!cell || RValue_Kind(cell) != KIND_ACCESSOR) return nullptr;
     return IsMethodObject(cell->obj) ? cell->obj : nullptr;
 }
 }  // namespace
@@ -48,13 +48,13 @@ ZZObjectBase* AccessorPart(const RValue* accessor, int32_t member) {
 int Method_Invoke(CInstance* self, CInstance* other, RValue* result, ZZObjectBase* object, int argc, RValue* args) {
     if (!IsMethodObject(object)) return JS_ThrowPending() ? JS_EXCEPTION : JS_OK;
     CScriptRef* method = AsMethod(object);
-    if ((method->boundSelf.kind & KIND_MASK) == KIND_OBJECT && method->boundSelf.obj) self = AsInstance(method->boundSelf.obj);
+    if (RValue_IsObject(&method->boundSelf) && method->boundSelf.obj) self = AsInstance(method->boundSelf.obj);
     return InvokeResolved(self, other, result, method, argc, args, true);
 }
 
 int Method_CallWithSelfOther(CInstance* self, CInstance* other, RValue* result, const RValue* value, int argc,
                              RValue* args) {
-    if ((value->kind & KIND_MASK) != KIND_OBJECT || !IsMethodObject(value->obj)) return JS_NOT_CONVERTIBLE;
+    if (!RValue_IsObject(value) || !IsMethodObject(value->obj)) return JS_NOT_CONVERTIBLE;
     return Method_Invoke(self, other, result, value->obj, argc, args);
 }
 

@@ -42,9 +42,9 @@ void JS_Object_Put(ZZObjectBase* object, RValue* value, const char* name, bool t
 
 // Whether a value is an accessor property (an object value holding an accessor).
 inline bool JS_IsAccessorValue(const RValue* v) {
-    return (v->kind & KIND_MASK) == KIND_OBJECT && v->obj && v->obj->objectKind == OBJKIND_ACCESSOR;
+    return RValue_IsObject(v) && v->obj && v->obj->objectKind == OBJKIND_ACCESSOR;
 }
-inline bool JS_IsSet(const RValue* v) { return (v->kind & KIND_MASK) != KIND_UNSET; }
+inline bool JS_IsSet(const RValue* v) { return !RValue_IsUnset(v); }
 
 // Objects.
 // The root "Object" prototype, created on first use.

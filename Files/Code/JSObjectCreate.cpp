@@ -84,10 +84,10 @@ ZZObjectBase* JS_CreateNativeFunction(BuiltinRoutine routine, int32_t length, bo
 }
 
 int JS_Function_HasInstance(ZZObjectBase* function, const RValue* value) {
-    if ((value->kind & KIND_MASK) != KIND_OBJECT || !value->obj) return 0;
+    if (!RValue_IsObject(value) || !value->obj) return 0;
     RValue* prototypeMember = function->slots && function->slotCount > 0 ? &function->slots[0]
                                                                          : ZZObjectBase::FindOwnSlot(function, 0);
-    if (!prototypeMember || (prototypeMember->kind & KIND_MASK) != KIND_OBJECT) return 2;
+    if (!prototypeMember || !RValue_IsObject(prototypeMember)) return 2;
     for (ZZObjectBase* p = value->obj->prototype; p; p = p->prototype)
         if (p == prototypeMember->obj) return 1;
     return 0;

@@ -9,13 +9,13 @@
 #include "Files/Code/RecursionGuard.h"
 #include "Files/Code/SharedString.h"
 #include "Files/Code/Code_Variable.h"
+#include "Files/Code/VM_Opcodes.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Files/Variable/Variable_Global.h"
 #include "Files/Instance/ObjectMemberMap.h"
 #include "Platform/MemoryManager.h"
 
 namespace {
-constexpr int32_t STATIC_INIT_SLOT = 99999;
 
 struct Text {
     char* start;
@@ -42,18 +42,18 @@ struct Text {
         first = false;
         Append(name);
         Append(" : ");
-        if ((value->kind & KIND_MASK) == KIND_UNDEFINED) {
+        if (RValue_IsUndefined(value)) {
             Append("undefined");
             return;
         }
-        if ((value->kind & KIND_MASK) == KIND_OBJECT && value->obj && RecursionGuard_Contains(value->obj)) {
+        if (RValue_IsObject(value) && value->obj && RecursionGuard_Contains(value->obj)) {
             Append("\"Warning: recursive struct found\"");
             return;
         }
         RValue whole;
         RValue_InitUndefined(&whole);
         RValue_ReadOrGetProperty(&whole, value, AsInstance(self), NO_INDEX);
-        if ((whole.kind & KIND_MASK) == KIND_STRING) {
+        if (RValue_IsString(&whole)) {
             // Strings inside a struct's text are quoted, like inside any container.
             Append("\"");
             Append(SharedString_Text(whole.str));
@@ -66,7 +66,7 @@ struct Text {
 };
 
 bool Hidden(int32_t id, const char* name) {
-    return id == STATIC_INIT_SLOT || !name || std::strncmp(name, "@@", 2) == 0;
+    return id == vm::STATIC_INIT_SLOT || !name || std::strncmp(name, "@@", 2) == 0;
 }
 }  // namespace
 

@@ -13,7 +13,7 @@
 namespace {
 
 double NumberOf(const RValue* v) {
-    switch (v->kind & KIND_MASK) {
+    switch (RValue_Kind(v)) {
     case KIND_INT32: return v->v32;
     case KIND_INT64: return static_cast<double>(v->v64);
     case KIND_REF: return static_cast<double>(v->v64);
@@ -26,7 +26,7 @@ bool IsNumberLike(uint32_t kind) { return kind == KIND_NUMBER || kind == KIND_IN
 // Same content: numbers equal as doubles, texts equal, the same object;
 // undefined and null always; every other kind never.
 bool SameContent(const RValue* a, const RValue* b) {
-    uint32_t kind = a->kind & KIND_MASK;
+    uint32_t kind = RValue_Kind(a);
     if (IsNumberLike(kind)) return NumberOf(a) == NumberOf(b);
     switch (kind) {
     case KIND_STRING: return std::string_view(SharedString_Text(a->str)) == SharedString_Text(b->str);
@@ -71,8 +71,8 @@ int JS_Object_DefineOwnProperty(ZZObjectBase* object, const char* name, RValue* 
     const int reject = throwOnReject ? 2 : 0;
     RValue current;
     JS_GetPropertyFirstHook(object, &current, name);
-    uint32_t currentKind = current.kind & KIND_MASK;
-    uint32_t valueKind = value->kind & KIND_MASK;
+    uint32_t currentKind = RValue_Kind(&current);
+    uint32_t valueKind = RValue_Kind(value);
 
     if (currentKind == KIND_UNSET || currentKind == KIND_UNDEFINED) {
         if (!object->IsExtensible()) return reject;

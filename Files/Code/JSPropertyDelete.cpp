@@ -19,7 +19,7 @@ bool AllDigits(const char* name) {
 
 bool DeleteArgumentsElement(ZZObjectBase* object, const char* name) {
     RValue* backingValue = ZZObjectBase::FindOwnSlot(object, 1);
-    if (!backingValue || (backingValue->kind & KIND_MASK) != KIND_OBJECT || !backingValue->obj) return false;
+    if (!backingValue || !RValue_IsObject(backingValue) || !backingValue->obj) return false;
     ZZObjectBase* backing = backingValue->obj;
     long long index = std::strtoll(name, nullptr, 10);
     if (index < 0 || index >= static_cast<long long>(backing->slotCount)) return false;

@@ -13,7 +13,7 @@ bool IsArgumentsObject(const ZZObjectBase* object) {
 bool SetterPresent(const RValue* accessor) {
     const RValue* setter = accessor->obj->slots ? nullptr : ZZObjectBase::FindOwnSlot(accessor->obj, 1);
     if (!setter) return false;
-    uint32_t kind = setter->kind & KIND_MASK;
+    uint32_t kind = RValue_Kind(setter);
     return kind != KIND_UNSET && kind != KIND_UNDEFINED;
 }
 
@@ -35,7 +35,7 @@ int Define(ZZObjectBase* object, const char* name, RValue* value, bool throwOnRe
 bool JS_Object_CanPut(ZZObjectBase* object, const char* name) {
     RValue own;
     JS_GetPropertyFirstHook(object, &own, name);
-    uint32_t kind = own.kind & KIND_MASK;
+    uint32_t kind = RValue_Kind(&own);
     if (kind != KIND_UNSET && kind != KIND_UNDEFINED) {
         if (JS_IsAccessorValue(&own)) return SetterPresent(&own);
         return (own.flags & RVFLAG_WRITABLE) != 0;
@@ -43,7 +43,7 @@ bool JS_Object_CanPut(ZZObjectBase* object, const char* name) {
     if (!object->prototype) return object->IsExtensible();
     RValue inherited;
     FirstSetAnswerFrom(object, &inherited, name);
-    uint32_t inheritedKind = inherited.kind & KIND_MASK;
+    uint32_t inheritedKind = RValue_Kind(&inherited);
     if (inheritedKind == KIND_UNSET || inheritedKind == KIND_UNDEFINED || JS_IsAccessorValue(&inherited))
         return object->IsExtensible();
     return (inherited.flags & RVFLAG_WRITABLE) != 0;

@@ -6,16 +6,16 @@
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/RValue.h"
 #include "Files/Code/RValueArray.h"
+#include "Files/Code/VM_Opcodes.h"
 #include "Files/Function/JSON_FromRValue.h"
 #include "Files/Instance/ObjectMemberMap.h"
 #include "Files/Instance/ZZObjectBase.h"
 
 namespace {
-constexpr int32_t STATIC_INIT_SLOT = 99999;
 
 bool Skipped(int32_t id, const RValue* value) {
-    if (id == STATIC_INIT_SLOT || (value->kind & KIND_MASK) == KIND_UNSET) return true;
-    return (value->kind & KIND_MASK) == KIND_OBJECT && IsMethodObject(value->obj);
+    if (id == vm::STATIC_INIT_SLOT || RValue_IsUnset(value)) return true;
+    return RValue_IsObject(value) && IsMethodObject(value->obj);
 }
 
 void AddMembers(json_object* out, ZZObjectBase* holder, ZZObjectBase* object) {

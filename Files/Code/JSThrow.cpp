@@ -33,7 +33,7 @@ struct ScopedValue {
 bool ReportText(const RValue* value, ScopedValue& text) {
     int code = JS_ToString(&text.v, value);
     if (code == JS_EXCEPTION) return false;
-    if (code == JS_OK && (text.v.kind & KIND_MASK) == KIND_STRING) return true;
+    if (code == JS_OK && RValue_IsString(&text.v)) return true;
     RValue_Free(&text.v);
     char* plain = RValue_ToText(value);
     RValue_AssignString(&text.v, plain ? plain : "");
@@ -42,16 +42,16 @@ bool ReportText(const RValue* value, ScopedValue& text) {
 }
 
 const char* CallstackMember(const RValue* value) {
-    if ((value->kind & KIND_MASK) != KIND_OBJECT || !value->obj) return nullptr;
+    if (!RValue_IsObject(value) || !value->obj) return nullptr;
     RValue member;
     JS_GetProperty(value->obj, &member, "callstack");
-    if ((member.kind & KIND_MASK) != KIND_STRING) return nullptr;
+    if (!RValue_IsString(&member)) return nullptr;
     return SharedString_Text(member.str);
 }
 }  // namespace
 
 bool JS_IsExceptionStruct(const RValue* value) {
-    return (value->kind & KIND_MASK) == KIND_OBJECT && value->obj && value->obj->className &&
+    return RValue_IsObject(value) && value->obj && value->obj->className &&
            std::strcmp(value->obj->className, "ZZQXNException") == 0;
 }
 

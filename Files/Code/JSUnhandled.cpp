@@ -43,7 +43,7 @@ bool ValidFunctionId(int32_t id) {
 // The handler to store for an argument (a method value for a function id).
 void HandlerFor(const RValue* argument, RValue* out) {
     RValue_CopyInto(out, argument);
-    uint32_t kind = argument->kind & KIND_MASK;
+    uint32_t kind = RValue_Kind(argument);
     if (kind == KIND_UNDEFINED) return;
     if (kind == KIND_OBJECT && IsMethodObject(argument->obj)) return;
     if (IsNumberLike(kind)) {
@@ -67,7 +67,7 @@ void HandlerFor(const RValue* argument, RValue* out) {
 void AppendException(TErrStreamConsole& text, const RValue* value) {
     if (!JS_IsExceptionStruct(value)) {
         RValue s;
-        if (JS_ToString(&s, value) == JS_OK && (s.kind & KIND_MASK) == KIND_STRING)
+        if (JS_ToString(&s, value) == JS_OK && RValue_IsString(&s))
             text.Output("%s\n", SharedString_Text(s.str));
         RValue_Free(&s);
         return;
@@ -76,13 +76,13 @@ void AppendException(TErrStreamConsole& text, const RValue* value) {
     RValue member;
     text.Output("%s\n", rule);
     JS_GetProperty(value->obj, &member, "longMessage");
-    text.Output("%s", (member.kind & KIND_MASK) == KIND_STRING ? SharedString_Text(member.str) : "");
+    text.Output("%s", RValue_IsString(&member) ? SharedString_Text(member.str) : "");
     text.Output("%s\n", rule);
     JS_GetProperty(value->obj, &member, "stacktrace");
-    if ((member.kind & KIND_MASK) != KIND_ARRAY || !member.arr) return;
+    if (!RValue_IsArray(&member) || !member.arr) return;
     for (int32_t i = 0; i < member.arr->length; ++i) {
         const RValue* line = &member.arr->items[i];
-        if ((line->kind & KIND_MASK) == KIND_STRING) text.Output("%s\n", SharedString_Text(line->str));
+        if (RValue_IsString(line)) text.Output("%s\n", SharedString_Text(line->str));
     }
 }
 
@@ -104,20 +104,20 @@ void F_ExceptionUnhandledHandler(RValue& result, CInstance*, CInstance*, int arg
     const RValue* argument = Arg_Optional(argc, args, 0);
     RValue handler;
     HandlerFor(argument, &handler);
-    if ((g_handler.kind & KIND_MASK) == KIND_OBJECT && g_handler.obj) GCRootContainer_Remove(g_handler.obj);
-    if ((handler.kind & KIND_MASK) == KIND_OBJECT && handler.obj) GCRootContainer_Add(handler.obj);
+    if (RValue_IsObject(&g_handler) && g_handler.obj) GCRootContainer_Remove(g_handler.obj);
+    if (RValue_IsObject(&handler) && handler.obj) GCRootContainer_Add(handler.obj);
     RValue_Free(&result);
     result = g_handler;
     g_handler = handler;
 }
 
 void JS_ResetUnhandledHandler() {
-    if ((g_handler.kind & KIND_MASK) == KIND_OBJECT && g_handler.obj) GCRootContainer_Remove(g_handler.obj);
+    if (RValue_IsObject(&g_handler) && g_handler.obj) GCRootContainer_Remove(g_handler.obj);
     RValue_Free(&g_handler);
 }
 
 void VM_ReportUnhandledException(const RValue* value) {
-    if ((g_handler.kind & KIND_MASK) == KIND_OBJECT && IsMethodObject(g_handler.obj)) {
+    if (RValue_IsObject(&g_handler) && IsMethodObject(g_handler.obj)) {
         RValue result;
         RValue_InitReal(&result, 1.0);
         RValue argument;

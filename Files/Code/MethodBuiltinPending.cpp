@@ -9,7 +9,7 @@ void F_Method(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     const RValue* target = &args[0];
     const RValue* function = &args[1];
     CScriptRef* source = nullptr;
-    if ((function->kind & KIND_MASK) == KIND_OBJECT && IsMethodObject(function->obj)) {
+    if (RValue_IsObject(function) && IsMethodObject(function->obj)) {
         source = AsMethod(function->obj);
     } else {
         int32_t id = RValue_ToInt32(function);
@@ -17,7 +17,7 @@ void F_Method(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     }
     if (source == nullptr) return;
     RValue_Free(&result);
-    if ((target->kind & KIND_MASK) != KIND_OBJECT || target->obj == nullptr) {
+    if (!RValue_IsObject(target) || target->obj == nullptr) {
         result.obj = source;
         result.flags = 0;
         result.kind = KIND_OBJECT;

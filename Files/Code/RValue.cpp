@@ -11,7 +11,7 @@
 #include "Files/Instance/ZZObjectBase.h"
 
 void RValue_Release(RValue* v) {
-    switch (v->kind & KIND_MASK) {
+    switch (RValue_Kind(v)) {
     case KIND_STRING:
         if (v->str) SharedString_Release(v->str);
         v->str = nullptr;
@@ -31,7 +31,7 @@ void RValue_Release(RValue* v) {
 }
 
 void RValue_CopyRefPayload(RValue* dst, const RValue* src) {
-    switch (src->kind & KIND_MASK) {
+    switch (RValue_Kind(src)) {
     case KIND_STRING:
         dst->str = src->str;
         if (dst->str) SharedString_AddRef(dst->str);
@@ -67,15 +67,14 @@ void RValue_CopyInto(RValue* dst, const RValue* src) {
 
 void RValue_Assign(RValue* dst, const RValue* src) {
     if (dst == src) return;
-    if (RValue_KindNeedsWork(dst->kind) || ((dst->kind & KIND_MASK) == KIND_PTR && (dst->flags & RVFLAG_OWNS_OBJECT)))
-        RValue_Release(dst);
+    if (RValue_NeedsRelease(dst)) RValue_Release(dst);
     RValue_CopyInto(dst, src);
 }
 
 void RValue_CopyDuplicatingArrays(RValue* dst, const RValue* src) {
     dst->kind = src->kind;
     dst->flags = src->flags;
-    switch (src->kind & KIND_MASK) {
+    switch (RValue_Kind(src)) {
     case KIND_ARRAY: {
         RValueArray* copy = nullptr;
         if (src->arr) {
@@ -99,7 +98,7 @@ void RValue_CopyDuplicatingArrays(RValue* dst, const RValue* src) {
 }
 
 const char* RValue_KindName(const RValue* v) {
-    switch (v->kind & KIND_MASK) {
+    switch (RValue_Kind(v)) {
     case KIND_NUMBER: return "number";
     case KIND_STRING: return "string";
     case KIND_ARRAY: return "array";

@@ -5,6 +5,8 @@
 // the layout below is fixed: 8-byte payload, 32-bit flags, 32-bit kind word.
 #include <cstdint>
 
+#include "Files/Code/RefKind.h"
+
 struct SharedString;
 struct RValueArray;
 class ZZObjectBase;
@@ -34,7 +36,7 @@ enum RValueKind : uint32_t {
 constexpr uint32_t KIND_MASK = 0x00FFFFFFu;
 // Kinds whose payload is counted or collected (string, array, object):
 // tested as one bit of the low 5 bits of the kind word.
-constexpr uint32_t KIND_WORK_MASK = 0x46u;
+constexpr uint32_t KIND_WORK_MASK = (1u << KIND_STRING) | (1u << KIND_ARRAY) | (1u << KIND_OBJECT);
 
 // Flags word: a struct member's property attributes, and on a KIND_PTR value
 // whether the value owns the object it points to.
@@ -86,14 +88,41 @@ inline void RValue_InitRef(RValue* v, uint32_t refKind, int32_t index) {
 inline uint32_t RValue_RefKindOf(const RValue* v) { return static_cast<uint32_t>(static_cast<uint64_t>(v->v64) >> 32); }
 inline int32_t RValue_RefIndexOf(const RValue* v) { return static_cast<int32_t>(static_cast<uint32_t>(v->v64)); }
 
+// Tests of a value's kind (the low 24 bits of its kind word; the bits above
+// never change what a value is).
+inline bool RValue_IsNumber(const RValue* v) { return RValue_Kind(v) == KIND_NUMBER; }
+inline bool RValue_IsString(const RValue* v) { return RValue_Kind(v) == KIND_STRING; }
+inline bool RValue_IsArray(const RValue* v) { return RValue_Kind(v) == KIND_ARRAY; }
+inline bool RValue_IsPtr(const RValue* v) { return RValue_Kind(v) == KIND_PTR; }
+inline bool RValue_IsUndefined(const RValue* v) { return RValue_Kind(v) == KIND_UNDEFINED; }
+inline bool RValue_IsObject(const RValue* v) { return RValue_Kind(v) == KIND_OBJECT; }
+inline bool RValue_IsRef(const RValue* v) { return RValue_Kind(v) == KIND_REF; }
+inline bool RValue_IsUnset(const RValue* v) { return RValue_Kind(v) == KIND_UNSET; }
+// A KIND_PTR value that destroys the object it points to when released.
+inline bool RValue_OwnsObject(const RValue* v) { return RValue_IsPtr(v) && (v->flags & RVFLAG_OWNS_OBJECT) != 0; }
+// Whether dropping the value has anything to release (a counted or collected
+// payload, or an owned pointed object).
+inline bool RValue_NeedsRelease(const RValue* v) { return RValue_KindNeedsWork(v->kind) || RValue_OwnsObject(v); }
+// Whether the value is read as a function id when called: a number, int32,
+// int64 or bool, or a handle of a script.
+inline bool RValue_NamesFunctionId(const RValue* v) {
+    switch (RValue_Kind(v)) {
+    case KIND_NUMBER:
+    case KIND_INT32:
+    case KIND_INT64:
+    case KIND_BOOL: return true;
+    case KIND_REF: return RValue_RefKindOf(v) == REFKIND_SCRIPT;
+    default: return false;
+    }
+}
+
 // Drops what the value refers to; kind and flags stay as they were.
 void RValue_Release(RValue* v);
 
 // Release when the kind needs it (or the value owns a pointed object), then
 // clear to undefined.
 inline void RValue_Free(RValue* v) {
-    if (RValue_KindNeedsWork(v->kind) || ((v->kind & KIND_MASK) == KIND_PTR && (v->flags & RVFLAG_OWNS_OBJECT)))
-        RValue_Release(v);
+    if (RValue_NeedsRelease(v)) RValue_Release(v);
     RValue_InitUndefined(v);
 }
 

@@ -29,7 +29,7 @@ T ViaObject(const RValue* v, F convert) {
 }  // namespace
 
 double RValue_ToReal(const RValue* v) {
-    switch (v->kind & KIND_MASK) {
+    switch (RValue_Kind(v)) {
     case KIND_NUMBER:
     case KIND_BOOL: return v->real;
     case KIND_INT32:
@@ -50,7 +50,7 @@ double RValue_ToReal(const RValue* v) {
 }
 
 int32_t RValue_ToInt32(const RValue* v) {
-    switch (v->kind & KIND_MASK) {
+    switch (RValue_Kind(v)) {
     case KIND_NUMBER:
     case KIND_BOOL: return Double_TruncToInt32(v->real);
     case KIND_STRING: {
@@ -69,12 +69,12 @@ int32_t RValue_ToInt32(const RValue* v) {
     case KIND_UNDEFINED: RuntimeError_Report("I32 argument is undefined"); return 0;
     case KIND_OBJECT: return ViaObject<int32_t>(v, RValue_ToInt32);
     case KIND_UNSET: RuntimeError_Report("I32 argument is unset"); return 0;
-    default: RuntimeError_Report("I32 argument incorrect type %d", static_cast<int>(v->kind & KIND_MASK)); return 0;
+    default: RuntimeError_Report("I32 argument incorrect type %d", static_cast<int>(RValue_Kind(v))); return 0;
     }
 }
 
 int64_t RValue_ToInt64(const RValue* v) {
-    switch (v->kind & KIND_MASK) {
+    switch (RValue_Kind(v)) {
     case KIND_NUMBER:
     case KIND_BOOL:
         if (std::isnan(v->real)) return 0;
@@ -96,12 +96,12 @@ int64_t RValue_ToInt64(const RValue* v) {
     case KIND_UNDEFINED: RuntimeError_Report("I64 argument is undefined"); return 0;
     case KIND_OBJECT: return ViaObject<int64_t>(v, RValue_ToInt64);
     case KIND_UNSET: RuntimeError_Report("I64 argument is unset"); return 0;
-    default: RuntimeError_Report("I64 argument incorrect type %d", static_cast<int>(v->kind & KIND_MASK)); return 0;
+    default: RuntimeError_Report("I64 argument incorrect type %d", static_cast<int>(RValue_Kind(v))); return 0;
     }
 }
 
 bool RValue_ToBool(const RValue* v) {
-    switch (v->kind & KIND_MASK) {
+    switch (RValue_Kind(v)) {
     case KIND_NUMBER:
     case KIND_BOOL: return v->real > 0.5;
     case KIND_STRING: {
@@ -120,12 +120,12 @@ bool RValue_ToBool(const RValue* v) {
     case KIND_REF: return v->v32 > 0;
     case KIND_INT64: return v->v64 > 0;
     case KIND_UNSET: RuntimeError_Report("bool argument is unset"); return false;
-    default: RuntimeError_Report("bool argument incorrect type %d", static_cast<int>(v->kind & KIND_MASK)); return false;
+    default: RuntimeError_Report("bool argument incorrect type %d", static_cast<int>(RValue_Kind(v))); return false;
     }
 }
 
 intptr_t RValue_ToPtr(const RValue* v) {
-    switch (v->kind & KIND_MASK) {
+    switch (RValue_Kind(v)) {
     case KIND_NUMBER:
     case KIND_BOOL: return static_cast<intptr_t>(Double_TruncToInt64(v->real));
     case KIND_STRING: {
@@ -140,6 +140,6 @@ intptr_t RValue_ToPtr(const RValue* v) {
     case KIND_REF: return v->v32;
     case KIND_UNDEFINED: RuntimeError_Report("PTR argument is undefined"); return 0;
     case KIND_UNSET: RuntimeError_Report("PTR argument is unset"); return 0;
-    default: RuntimeError_Report("PTR argument incorrect type %d", static_cast<int>(v->kind & KIND_MASK)); return 0;
+    default: RuntimeError_Report("PTR argument incorrect type %d", static_cast<int>(RValue_Kind(v))); return 0;
     }
 }

@@ -8,7 +8,7 @@
 #include "Files/Code/SharedString.h"
 
 uint64_t RValue_ToHashKey(const RValue* v) {
-    switch (v->kind & KIND_MASK) {
+    switch (RValue_Kind(v)) {
     case KIND_STRING: return v->str ? CRC32_StringOrNull(v->str->text) : 0;
     case KIND_UNDEFINED: return 1;
     case KIND_INT32: return static_cast<uint64_t>(static_cast<int64_t>(v->v32));
@@ -18,7 +18,7 @@ uint64_t RValue_ToHashKey(const RValue* v) {
 }
 
 uint32_t RValue_Hash32(const RValue* v) {
-    switch (v->kind & KIND_MASK) {
+    switch (RValue_Kind(v)) {
     case KIND_NUMBER: return static_cast<uint32_t>(Double_TruncToInt32(v->real));
     case KIND_STRING: return v->str ? CRC32_StringOrNull(v->str->text) : 0;
     case KIND_ARRAY: return v->arr ? static_cast<uint32_t>(reinterpret_cast<uintptr_t>(v->arr->items)) : 0;

@@ -22,8 +22,7 @@ CInstance* PropertyTarget(ZZObjectBase* property, CInstance* self) {
 }
 
 void CopyOver(RValue* dst, const RValue* src) {
-    if (RValue_KindNeedsWork(dst->kind) || ((dst->kind & KIND_MASK) == KIND_PTR && (dst->flags & RVFLAG_OWNS_OBJECT)))
-        RValue_Release(dst);
+    if (RValue_NeedsRelease(dst)) RValue_Release(dst);
     RValue_CopyInto(dst, src);
 }
 }  // namespace
@@ -74,7 +73,7 @@ void RValue_ReadOrGetProperty(RValue* dst, const RValue* src, CInstance* self, i
     if (dst != src) RValue_Free(dst);
     getter(target, target, dst, 1, args);
     if (ObjectOf(target)->objectKind == OBJKIND_PROTOTYPE) return;
-    switch (dst->kind & KIND_MASK) {
+    switch (RValue_Kind(dst)) {
     case KIND_ARRAY:
         if (dst->arr) GC_WriteBarrier(GCTempRoots_Top(), dst->arr->thing);
         break;

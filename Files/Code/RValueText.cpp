@@ -133,7 +133,7 @@ void AppendObject(Growable& out, const RValue* v) {
 void AppendValue(Growable& out, const RValue* v) {
     ++g_textNesting;
     char text[64];
-    switch (v->kind & KIND_MASK) {
+    switch (RValue_Kind(v)) {
     case KIND_NUMBER: AppendNumber(out, v->real); break;
     case KIND_BOOL: out.Append(v->real != 0.0 ? "1" : "0"); break;
     case KIND_INT32:

@@ -5,17 +5,15 @@
 #include "Files/Code/RValue.h"
 #include "Files/Code/SharedString.h"
 #include "Files/Code/VM_Opcodes.h"
+#include "Files/Code/VM_With.h"
 
 namespace {
 
-// Bytes of a with-block state, read from its first word (the newest): 0
-// ends the block (saved other and self beneath), -1 iterates an array
-// (cursor, start, other, self), anything else is the second of two
-// instances (then 0, other, self).
+// Bytes of a with-block state, read from its first word (the newest).
 int32_t WithStateSize(const uint8_t* at) {
     int64_t first;
     std::memcpy(&first, at, sizeof first);
-    return first == 0 ? 24 : first == -1 ? 40 : 32;
+    return VMWith_StateBytes(first);
 }
 
 // What releasing a layout would do, to compare layouts.
@@ -53,7 +51,7 @@ Plan Walk(uint8_t* top, uint8_t* base, uint8_t* limit, const VMShape& types, int
                 // Values on the stack are only 4-byte aligned: freed in a copy.
                 RValue v;
                 std::memcpy(&v, at, sizeof v);
-                uint32_t kind = v.kind & KIND_MASK;
+                uint32_t kind = RValue_Kind(&v);
                 if (at >= carefulEnd || kind == KIND_ARRAY || kind == KIND_OBJECT) {
                     RValue_Free(&v);
                     std::memcpy(at, &v, sizeof v);

@@ -162,7 +162,7 @@ void PushConstant(Cursor& c, uint32_t word, const uint32_t* extra, bool hasExtra
 // pushed for it. A scope computed at run time is taken to name no container.
 int64_t ScopeOf(uint32_t word, const Node* fromStack, bool plus) {
     int64_t scope = fromStack == nullptr ? vm::Low16Of(word) : fromStack->known ? fromStack->value : 0;
-    return plus ? scope + 100000 : scope;
+    return plus ? scope + vm::FIRST_INSTANCE_ID : scope;
 }
 
 void PopContainers(Cursor& c, int64_t scope) {
@@ -175,9 +175,9 @@ void PopContainers(Cursor& c, int64_t scope) {
 
 void PushVariable(Cursor& c, uint32_t word, uint32_t ref) {
     bool takesIndex = (ref & vm::VARREF_NO_INDEX) == 0 || (ref & vm::VARREF_ACCESS) != 0;
-    if (takesIndex) c.Pop(vm::TYPE_INT32);
+    if (takesIndex) c.Pop(vm::INDEX_TYPE);
     bool inWord = (ref & vm::VARREF_SCOPE_IN_WORD) != 0;
-    Node scope = inWord ? Node{} : c.Pop(vm::TYPE_INT32);
+    Node scope = inWord ? Node{} : c.Pop(vm::INDEX_TYPE);
     PopContainers(c, ScopeOf(word, inWord ? nullptr : &scope, (ref & vm::VARREF_SCOPE_PLUS) != 0));
     c.Push(vm::TYPE_VARIABLE);
 }
@@ -187,9 +187,9 @@ void PushVariable(Cursor& c, uint32_t word, uint32_t ref) {
 bool Store(Cursor& c, uint32_t word, const uint32_t* extra) {
     uint8_t type1 = vm::Type1Of(word), type2 = vm::Type2Of(word);
     if (type1 == vm::TYPE_INT16) {
-        int32_t size = type2 <= vm::TYPE_STRING ? VMStackShape_ItemSize(type2) : 0;
-        int32_t distance = 4 * static_cast<int8_t>(word & 0xFFu);
-        int32_t move = 4 * static_cast<int8_t>((word >> 8) & 0xFFu);
+        int32_t size = vm::OperandItemSize(type2);
+        int32_t distance = vm::PopSwapDistanceOf(word);
+        int32_t move = vm::PopSwapMoveOf(word);
         if (size > 0 && distance == size) {
             Node first = c.Pop(type2);
             Node second = c.Pop(type2);
@@ -213,9 +213,9 @@ bool Store(Cursor& c, uint32_t word, const uint32_t* extra) {
     const bool hasValue = valueSize > 0;
     uint32_t ref = extra[0];
     if (!variableFirst) c.Pop(type2);
-    if ((ref & vm::VARREF_NO_INDEX) == 0) c.Pop(vm::TYPE_INT32);
+    if ((ref & vm::VARREF_NO_INDEX) == 0) c.Pop(vm::INDEX_TYPE);
     bool inWord = (ref & vm::VARREF_SCOPE_IN_WORD) != 0;
-    Node scope = inWord ? Node{} : c.Pop(vm::TYPE_INT32);
+    Node scope = inWord ? Node{} : c.Pop(vm::INDEX_TYPE);
     PopContainers(c, ScopeOf(word, inWord ? nullptr : &scope, (ref & vm::VARREF_SCOPE_PLUS) != 0));
     if (variableFirst && hasValue) c.Pop(type2);
     if (type2 == vm::TYPE_DELETE) c.Push(vm::TYPE_VARIABLE);
@@ -224,14 +224,13 @@ bool Store(Cursor& c, uint32_t word, const uint32_t* extra) {
 
 // "dup": copies of the top items, or the exchange of two blocks of them.
 void Duplicate(Cursor& c, uint32_t word) {
-    uint32_t type = (word >> 16) & 0xFFu;
-    if (type > vm::TYPE_STRING) return;
-    int32_t itemSize = VMStackShape_ItemSize(static_cast<uint8_t>(type));
-    bool exchange = (word & 0x8000u) != 0;
+    uint32_t type = vm::TypeByteOf(word);
+    int32_t itemSize = vm::OperandItemSize(type);
+    if (itemSize == 0) return;
+    bool exchange = (word & vm::DUP_EXCHANGE) != 0;
     if (exchange && type != vm::TYPE_INT32 && type != vm::TYPE_VARIABLE) return;
-    int32_t firstBytes = exchange ? static_cast<int32_t>(word & 0x7FFu) * itemSize
-                                  : (static_cast<int32_t>(word & 0x7FFFu) + 1) * itemSize;
-    int32_t secondBytes = exchange ? static_cast<int32_t>((word >> 11) & 0xFu) * itemSize : 0;
+    int32_t firstBytes = (exchange ? vm::DupTopBlockOf(word) : vm::DupCopyCountOf(word)) * itemSize;
+    int32_t secondBytes = exchange ? vm::DupBelowBlockOf(word) * itemSize : 0;
     // The items of the two blocks, top first.
     Node taken[64];
     int32_t count = 0, firstCount = 0;
@@ -290,9 +289,9 @@ void Break(Cursor& c, uint32_t word) {
     case vm::BREAK_ISSTATICOK: c.Push(vm::TYPE_BOOL); return;
     case vm::BREAK_SETOWNER:
     case vm::BREAK_PUSHAC:
-    case vm::BREAK_PUSHAF: c.Pop(vm::TYPE_INT32); return;
+    case vm::BREAK_PUSHAF: c.Pop(vm::INDEX_TYPE); return;
     case vm::BREAK_POPAF:
-        c.Pop(vm::TYPE_INT32);
+        c.Pop(vm::INDEX_TYPE);
         c.Pop(vm::TYPE_VARIABLE);
         c.Pop(vm::TYPE_VARIABLE);
         return;
@@ -373,7 +372,7 @@ void Step(Analysis& a, int32_t pos, Cursor& c, Successors& next) {
         if (type1 > vm::TYPE_STRING || type2 > vm::TYPE_STRING) return;
         c.Pop(type1);
         c.Pop(type2);
-        c.Push(vm::TYPE_BOOL);
+        c.Push(vm::COMPARE_RESULT_TYPE);
         break;
     case vm::SLOT_B:
         falls = false;
@@ -381,11 +380,11 @@ void Step(Analysis& a, int32_t pos, Cursor& c, Successors& next) {
         break;
     case vm::SLOT_BT:
     case vm::SLOT_BF:
-        c.Pop(vm::TYPE_INT32);
+        c.Pop(vm::CONDITION_TYPE);
         branches = true;
         break;
     case vm::SLOT_CALL: {
-        int32_t argc = static_cast<int32_t>(word & 0xFFFFu);
+        int32_t argc = vm::CallArgCountOf(word);
         if (type1 == vm::TYPE_VARIABLE) {
             for (int32_t i = 0; i < argc + 2; ++i) c.Pop(vm::TYPE_VARIABLE);
         } else if (type1 == vm::TYPE_INT32 && hasExtra) {
@@ -402,21 +401,21 @@ void Step(Analysis& a, int32_t pos, Cursor& c, Successors& next) {
         } else {
             return;
         }
-        c.Push(vm::TYPE_VARIABLE);
+        c.Push(vm::CALL_RESULT_TYPE);
         break;
     }
     case vm::SLOT_PUSHENV:
         if (word & vm::WORD_DIRECT_ENV) {
             c.Pop(vm::TYPE_VARIABLE);
         } else {
-            Node scope = c.Pop(vm::TYPE_INT32);
+            Node scope = c.Pop(vm::INDEX_TYPE);
             if (c.ok && scope.known && scope.value == vm::SCOPE_STACKTOP) c.Pop(vm::TYPE_VARIABLE);
         }
         c.Push(VMITEM_WITH);
         branches = true;
         break;
     case vm::SLOT_POPENV: {
-        bool breakOut = ((word >> 16) & 0xFFu) == 0xF0u;
+        bool breakOut = vm::TypeByteOf(word) == vm::POPENV_BREAK_OUT;
         if (c.top < 0 || a.nodes[c.top].type != VMITEM_WITH) {
             c.ok = false;
             break;

@@ -61,9 +61,6 @@ const char* BinaryVariableError(VMClassError error) {
     return error == VCE_REF ? "Malformed variable" : VM_ClassErrorText(error);
 }
 
-// Stack bytes of an operand of a declared type (types without a stack form take none).
-int32_t OperandSize(uint32_t type) { return type <= vm::TYPE_STRING ? vm::kStackItemSize[type] : 0; }
-
 // The pair of classes as one number for the switches below.
 constexpr int Pair(int left, int right) { return left * 8 + right; }
 
@@ -335,7 +332,7 @@ bool Shift(int op, uint32_t word, const VMOperand& a, const VMOperand& b, VMOper
 uint8_t* VM_BinaryOp(int op, uint32_t word, uint8_t* sp, VMExecFrame* frame) {
     const BinaryTexts& texts = kTexts[op];
     uint32_t type1 = vm::Type1Of(word), type2 = vm::Type2Of(word);
-    int32_t size1 = OperandSize(type1), size2 = OperandSize(type2);
+    int32_t size1 = vm::OperandItemSize(type1), size2 = vm::OperandItemSize(type2);
     if (!VM_HasItems(frame, sp, size1 + size2)) {
         VM_StackUnderflow(frame, VM_BinaryOpName(op));
         return sp;

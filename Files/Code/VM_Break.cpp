@@ -5,6 +5,7 @@
 #include "Files/Code/Code_Unit.h"
 #include "Files/Code/GCHooks.h"
 #include "Files/Code/RValueArray.h"
+#include "Files/Code/RefKind.h"
 #include "Files/Code/RuntimeError.h"
 #include "Files/Code/VM_StackItems.h"
 #include "Files/Code/VM_StackOps.h"
@@ -16,13 +17,11 @@ GCArrayThing* SavedElementHolder = nullptr;
 
 namespace {
 
-constexpr uint32_t kRefInstance = 0x4000001u;
-constexpr uint32_t kRefAssetBase = 0x1000000u;
 constexpr int32_t kIndexLimit = 32000;
 
 // The value an array item on the stack stands for: a pointer is followed.
 RValue* Target(RValue* v) {
-    if ((v->kind & KIND_MASK) == KIND_PTR && v->ptr != nullptr) return static_cast<RValue*>(v->ptr);
+    if (RValue_IsPtr(v) && v->ptr != nullptr) return static_cast<RValue*>(v->ptr);
     return v;
 }
 
@@ -34,7 +33,7 @@ uint8_t* PushAc(uint8_t* sp, VMExecFrame* frame) {
     int32_t index = VM_Load<int32_t>(sp);
     RValue* slot = VM_Value(sp + 4);
     RValue* a = Target(slot);
-    if ((a->kind & KIND_MASK) != KIND_ARRAY || a->arr == nullptr) {
+    if (!RValue_IsArray(a) || a->arr == nullptr) {
         RuntimeError_Report("variable is not an array");
         return sp + 4;
     }
@@ -49,7 +48,7 @@ uint8_t* PushAc(uint8_t* sp, VMExecFrame* frame) {
         return sp + 4;
     }
     RValue* element = &record->items[index];
-    if ((element->kind & KIND_MASK) != KIND_ARRAY) {
+    if (!RValue_IsArray(element)) {
         RValue_Free(element);
         RValue_InitArray(element, Array_Create());
         if (element->arr) GC_WriteBarrier(record->thing, element->arr->thing);
@@ -67,7 +66,7 @@ uint8_t* PopAf(uint8_t* sp, VMExecFrame* frame) {
     int32_t index = VM_Load<int32_t>(sp);
     RValue* target = VM_Value(sp + 4);
     RValue* value = VM_Value(sp + 20);
-    if ((target->kind & KIND_MASK) != KIND_PTR || target->ptr == nullptr) {
+    if (!RValue_IsPtr(target) || target->ptr == nullptr) {
         RuntimeError_Report("Array setup incorrect");
     } else {
         ArrayIndexError.set = false;
@@ -112,7 +111,7 @@ uint8_t* DoBreak(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame*
         }
         uint32_t asset = extra[0];
         uint32_t kind = asset >> 24;
-        uint32_t refKind = kind == 14 ? kRefInstance : kRefAssetBase + kind;
+        uint32_t refKind = kind == 14 ? REFKIND_INSTANCE : REFKIND_ASSET_BASE + kind;
         uint8_t* top = sp - sizeof(RValue);
         RValue_InitRef(VM_Value(top), refKind, static_cast<int32_t>(asset & 0xFFFFFFu));
         return top;
@@ -123,7 +122,7 @@ uint8_t* DoBreak(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame*
             return sp;
         }
         const RValue* v = VM_Value(sp);
-        uint32_t kind = v->kind & KIND_MASK;
+        uint32_t kind = RValue_Kind(v);
         bool nullish = kind == KIND_UNDEFINED || (kind == KIND_PTR && v->ptr == nullptr);
         VM_Store<int32_t>(sp - 4, nullish ? 1 : 0);
         return sp - 4;

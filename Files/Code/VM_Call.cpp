@@ -12,7 +12,6 @@
 #include "Files/Code/GCHooks.h"
 #include "Files/Code/RValueArray.h"
 #include "Files/Code/RValueConvert.h"
-#include "Files/Code/RefKind.h"
 #include "Files/Code/RuntimeError.h"
 #include "Files/Code/VM_Call.h"
 #include "Files/Code/VM_ExtensionCallPending.h"
@@ -52,7 +51,7 @@ uint8_t* CallBuiltin(int32_t id, int32_t argc, uint8_t* sp, VMExecFrame* frame) 
     CurrentBuiltin = saved;
     g_VMCurrentFrame = frame;
     if (frame->stopped) return sp;
-    return FinishNativeCall(sp + 16 * static_cast<int64_t>(argc), args, argc, &result);
+    return FinishNativeCall(sp + vm::VALUE_SIZE * static_cast<int64_t>(argc), args, argc, &result);
 }
 
 uint8_t* CallExtension(int32_t index, int32_t argc, uint8_t* sp, VMExecFrame* frame) {
@@ -61,30 +60,15 @@ uint8_t* CallExtension(int32_t index, int32_t argc, uint8_t* sp, VMExecFrame* fr
     RValue_InitUndefined(&result);
     Extension_CallFunction(frame->self, frame->other, index, argc, args, &result);
     g_VMCurrentFrame = frame;
-    return FinishNativeCall(sp + 16 * static_cast<int64_t>(argc), args, argc, &result);
-}
-
-// The method a callee value names, or null when it is not callable.
-CScriptRef* ResolveCallee(const RValue* callee) {
-    uint32_t kind = callee->kind & KIND_MASK;
-    if (kind == KIND_OBJECT) {
-        return IsMethodObject(callee->obj) ? AsMethod(callee->obj) : nullptr;
-    }
-    bool isId = kind == KIND_NUMBER || kind == KIND_INT32 || kind == KIND_INT64 || kind == KIND_BOOL ||
-                (kind == KIND_REF && RValue_RefKindOf(callee) == REFKIND_SCRIPT);
-    if (!isId) return nullptr;
-    int32_t id = RValue_ToInt32(callee);
-    if (Method_IsValidFunctionId(id)) return Method_ForFunctionId(id);
-    RuntimeError_Report("attempting to call invalid function with script index %d", id);
-    return nullptr;
+    return FinishNativeCall(sp + vm::VALUE_SIZE * static_cast<int64_t>(argc), args, argc, &result);
 }
 
 // A call.v that cannot call: the callee, the self value and the arguments
 // give way to an undefined result, so that the code goes on with the stack
 // it expects.
 uint8_t* AbandonValueCall(uint8_t* sp, int32_t argc) {
-    uint8_t* end = sp + 32 + 16 * static_cast<int64_t>(argc);
-    for (uint8_t* p = sp + 16; p < end; p += 16) RValue_Free(VM_Value(p));
+    uint8_t* end = sp + vm::VALUE_SIZE * (2 + static_cast<int64_t>(argc));
+    for (uint8_t* p = sp + vm::VALUE_SIZE; p < end; p += vm::VALUE_SIZE) RValue_Free(VM_Value(p));
     uint8_t* top = end - sizeof(RValue);
     RValue_InitUndefined(VM_Value(top));
     return top;
@@ -94,10 +78,10 @@ uint8_t* AbandonValueCall(uint8_t* sp, int32_t argc) {
 // slot count - 1), or null when the method has none.
 ZZObjectBase* BoundArguments(CScriptRef* method) {
     RValue* boundArgs = method->FindMember("[[BoundArgs]]");
-    if (boundArgs == nullptr || (boundArgs->kind & KIND_MASK) != KIND_OBJECT || boundArgs->obj == nullptr) return nullptr;
+    if (boundArgs == nullptr || !RValue_IsObject(boundArgs) || boundArgs->obj == nullptr) return nullptr;
     ZZObjectBase* b = boundArgs->obj;
     RValue* held = b->slots != nullptr && b->slotCapacity > 1 ? &b->slots[1] : b->FindOrAddOwnSlot(1);
-    if (held == nullptr || (held->kind & KIND_MASK) != KIND_OBJECT) return nullptr;
+    if (held == nullptr || !RValue_IsObject(held)) return nullptr;
     return held->obj;
 }
 
@@ -107,8 +91,8 @@ ZZObjectBase* BoundArguments(CScriptRef* method) {
 RValue* BindCall(CScriptRef* method, uint8_t** sp, int32_t* argc, VMExecFrame* frame) {
     ZZObjectBase* a = BoundArguments(method);
     int32_t count = a != nullptr ? static_cast<int32_t>(a->slotCount) : 0;
-    if (count > 0) *sp = VM_EnsureStack(*sp, frame, 16 * count);
-    auto* args = reinterpret_cast<RValue*>(*sp + 32);
+    if (count > 0) *sp = VM_EnsureStack(*sp, frame, vm::VALUE_SIZE * count);
+    auto* args = reinterpret_cast<RValue*>(*sp + 2 * vm::VALUE_SIZE);
     RValue_Free(&args[-1]);
     RValue_Free(&args[-2]);
     for (int32_t i = count - 1; i >= 0; --i) {
@@ -123,7 +107,7 @@ RValue* BindCall(CScriptRef* method, uint8_t** sp, int32_t* argc, VMExecFrame* f
 }
 
 CInstance* CalleeSelf(VMExecFrame* frame, const RValue* selfValue, bool native) {
-    switch (selfValue->kind & KIND_MASK) {
+    switch (RValue_Kind(selfValue)) {
     case KIND_PTR:
     case KIND_OBJECT: return reinterpret_cast<CInstance*>(selfValue->ptr);
     case KIND_REF: {
@@ -148,7 +132,7 @@ uint8_t* CallScriptMethod(CScriptRef* method, uint8_t* sp, int32_t argc, VMExecF
     ZZObjectBase* locals = nullptr;
     if (code != nullptr && (code->codeFlags & CODEFLAG_NO_LOCALS) == 0) {
         locals = Locals_Create(code->locals);
-        if (locals != nullptr && (method->captured.kind & KIND_MASK) == KIND_OBJECT) {
+        if (locals != nullptr && RValue_IsObject(&method->captured)) {
             locals->prev = method->captured.obj;
         }
     }
@@ -158,7 +142,7 @@ uint8_t* CallScriptMethod(CScriptRef* method, uint8_t* sp, int32_t argc, VMExecF
         calleeSelf = AsInstance(method->boundSelf.obj);
         args = BindCall(method, &sp, &argc, frame);
     } else {
-        args = reinterpret_cast<RValue*>(sp + 32);
+        args = reinterpret_cast<RValue*>(sp + 2 * vm::VALUE_SIZE);
         calleeSelf = CalleeSelf(frame, &args[-1], false);
         RValue_Free(&args[-1]);
         RValue_Free(&args[-2]);
@@ -167,7 +151,7 @@ uint8_t* CallScriptMethod(CScriptRef* method, uint8_t* sp, int32_t argc, VMExecF
     if (wanted > argc && wanted < 65536.0) {
         int32_t count = static_cast<int32_t>(wanted);
         int32_t extra = count - argc;
-        uint8_t* start = VM_EnsureStack(reinterpret_cast<uint8_t*>(args), frame, 16 * extra);
+        uint8_t* start = VM_EnsureStack(reinterpret_cast<uint8_t*>(args), frame, vm::VALUE_SIZE * extra);
         args = reinterpret_cast<RValue*>(start);
         if (argc > 0) std::memmove(args - extra, args, sizeof(RValue) * static_cast<uint32_t>(argc));
         args -= extra;
@@ -190,12 +174,12 @@ uint8_t* CallScriptMethod(CScriptRef* method, uint8_t* sp, int32_t argc, VMExecF
 uint8_t* CallNativeMethod(CScriptRef* method, uint8_t* sp, int32_t argc, VMExecFrame* frame) {
     RValue* args;
     CInstance* self;
-    int64_t endOffset = 32 + 16 * static_cast<int64_t>(argc);
+    int64_t endOffset = vm::VALUE_SIZE * (2 + static_cast<int64_t>(argc));
     if (method->boundSelf.kind == KIND_OBJECT && method->boundSelf.obj != nullptr) {
         self = AsInstance(method->boundSelf.obj);
         args = BindCall(method, &sp, &argc, frame);
     } else {
-        args = reinterpret_cast<RValue*>(sp + 32);
+        args = reinterpret_cast<RValue*>(sp + 2 * vm::VALUE_SIZE);
         self = CalleeSelf(frame, &args[-1], true);
         RValue_Free(&args[-1]);
         RValue_Free(&args[-2]);
@@ -212,15 +196,15 @@ uint8_t* CallNativeMethod(CScriptRef* method, uint8_t* sp, int32_t argc, VMExecF
 }
 
 uint8_t* CallValue(uint32_t word, uint8_t* sp, VMExecFrame* frame) {
-    int32_t argc = static_cast<int32_t>(word & 0xFFFFu);
-    if (!VM_HasItems(frame, sp, 32 + 16 * argc)) {
+    int32_t argc = vm::CallArgCountOf(word);
+    if (!VM_HasItems(frame, sp, vm::VALUE_SIZE * (2 + argc))) {
         VM_StackUnderflow(frame, "DoCall");
         return sp;
     }
     RValue* callee = VM_Value(sp);
-    CScriptRef* method = ResolveCallee(callee);
+    CScriptRef* method = Method_ResolveCallee(callee);
     if (method == nullptr) {
-        if ((callee->kind & KIND_MASK) == KIND_UNSET) JS_ThrowReferenceError("Invalid callv target");
+        if (RValue_IsUnset(callee)) JS_ThrowReferenceError("Invalid callv target");
         else if (!IgnoreBadReferences) JS_ReportError("Invalid callv target #2");
         return AbandonValueCall(sp, argc);
     }
@@ -332,7 +316,7 @@ uint8_t* VM_CallScriptDirect(CScript* script, int32_t argc, RValue* args, uint8_
     int32_t declared = code->arguments;
     int32_t missing = declared > argc ? declared - argc : 0;
     uint8_t* moved = VM_EnsureStack(reinterpret_cast<uint8_t*>(args), frame,
-                                    static_cast<int32_t>(sizeof(VMFrameMarker)) + 16 * missing);
+                                    static_cast<int32_t>(sizeof(VMFrameMarker)) + vm::VALUE_SIZE * missing);
     args = reinterpret_cast<RValue*>(moved);
     if (missing > 0) {
         if (argc > 0) std::memmove(args - missing, args, sizeof(RValue) * static_cast<uint32_t>(argc));
@@ -348,8 +332,8 @@ uint8_t* VM_CallScriptDirect(CScript* script, int32_t argc, RValue* args, uint8_
 }
 
 uint8_t* DoCallBuiltin(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
-    int32_t argc = static_cast<int32_t>(word & 0xFFFFu);
-    if (!VM_HasItems(frame, sp, 16 * argc)) {
+    int32_t argc = vm::CallArgCountOf(word);
+    if (!VM_HasItems(frame, sp, vm::VALUE_SIZE * argc)) {
         VM_StackUnderflow(frame, "DoCall");
         return sp;
     }
@@ -377,7 +361,7 @@ namespace {
 // remembers that, until any code unit is freed (only then can the script
 // of an id become another code unit at the same address).
 [[gnu::noinline]] uint8_t* CallScriptLookedUp(int32_t argc, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
-    if (!VM_HasItems(frame, sp, 16 * argc)) {
+    if (!VM_HasItems(frame, sp, vm::VALUE_SIZE * argc)) {
         VM_StackUnderflow(frame, "DoCall");
         return sp;
     }
@@ -407,11 +391,11 @@ namespace {
 // the call site and the prepared code in the frame already; every other
 // call looks its script up.
 uint8_t* DoCallScript(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
-    int32_t argc = static_cast<int32_t>(word & 0xFFFFu);
+    int32_t argc = vm::CallArgCountOf(word);
     CCode* code = frame->code;
     const VMInstructionCache& site = frame->caches[frame->next - 1];
     if (__builtin_expect(site.key == reinterpret_cast<uint64_t>(code) &&
-                             site.id == static_cast<int64_t>(g_VMCodeUnitsFreed) && VM_HasItems(frame, sp, 16 * argc),
+                             site.id == static_cast<int64_t>(g_VMCodeUnitsFreed) && VM_HasItems(frame, sp, vm::VALUE_SIZE * argc),
                          1)) {
         int32_t number = RecursiveStart(code, argc, sp, frame);
         if (__builtin_expect(number >= 0, 1)) {
@@ -429,8 +413,8 @@ uint8_t* DoCall(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* 
         return sp;
     }
     int32_t id = static_cast<int32_t>(extra[0]);
-    int32_t argc = static_cast<int32_t>(word & 0xFFFFu);
-    if (!VM_HasItems(frame, sp, 16 * argc)) {
+    int32_t argc = vm::CallArgCountOf(word);
+    if (!VM_HasItems(frame, sp, vm::VALUE_SIZE * argc)) {
         VM_StackUnderflow(frame, "DoCall");
         return sp;
     }

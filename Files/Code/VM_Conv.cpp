@@ -20,7 +20,7 @@ bool ClassSource(const uint8_t* sp, uint32_t source, uint32_t target, VMOperand*
     }
     const auto* v = reinterpret_cast<const RValue*>(sp);
     op->variable = true;
-    switch (v->kind & KIND_MASK) {
+    switch (RValue_Kind(v)) {
     case KIND_NUMBER:
     case KIND_BOOL: op->cls = VC_NUMBER; op->d = v->real; return true;
     case KIND_STRING: op->cls = VC_STRING; op->s = v->str; return true;

@@ -51,20 +51,6 @@ void ReturnedValue(uint32_t type, const uint8_t* from, RValue* out) {
     }
 }
 
-// Bytes a `ret` of this type takes off the stack.
-int32_t ReturnedBytes(uint32_t type) {
-    switch (type) {
-    case vm::TYPE_DOUBLE:
-    case vm::TYPE_INT64:
-    case vm::TYPE_STRING: return 8;
-    case vm::TYPE_FLOAT:
-    case vm::TYPE_INT32:
-    case vm::TYPE_BOOL: return 4;
-    case vm::TYPE_VARIABLE: return 16;
-    default: return 0;
-    }
-}
-
 void FreeOwnedLocals(VMExecFrame* frame) {
     if (frame->locals != nullptr && frame->localsSupplied == 0) Locals_Free(frame->locals);
     frame->locals = nullptr;
@@ -227,8 +213,8 @@ template <bool prepared>
         return false;
     }
     for (int32_t i = 0; i < frame->argCount; ++i) {
-        uint32_t kind = frame->args[i].kind;
-        if (RValue_KindNeedsWork(kind) || (kind & KIND_MASK) == KIND_PTR) return false;
+        const RValue* argument = &frame->args[i];
+        if (RValue_KindNeedsWork(argument->kind) || RValue_IsPtr(argument)) return false;
     }
     return true;
 }
@@ -274,7 +260,7 @@ namespace {
 [[gnu::noinline]] uint8_t* ReturnGeneral(uint32_t type, uint8_t* sp, VMExecFrame* frame) {
     if (frame->callDepth <= 0) {
         ++g_VMReturnCount;
-        int32_t bytes = type == vm::TYPE_INT16 ? 0 : ReturnedBytes(type);
+        int32_t bytes = type == vm::TYPE_INT16 ? 0 : vm::OperandItemSize(type);
         if (!VM_HasItems(frame, sp, bytes)) {
             VM_StackUnderflow(frame, "DoRet");
             return sp;
@@ -288,7 +274,7 @@ namespace {
     if (type == vm::TYPE_INT16) {
         RValue_InitUndefined(&value);
     } else {
-        int32_t bytes = ReturnedBytes(type);
+        int32_t bytes = vm::OperandItemSize(type);
         if (!VM_HasItems(frame, sp, bytes)) {
             VM_StackUnderflow(frame, "DoRet");
             return sp;
@@ -305,7 +291,7 @@ namespace {
 // The common return, a value from a call with nothing to release, touches
 // only the frame and the marker.
 uint8_t* DoRet(uint32_t word, uint8_t* sp, const uint32_t*, VMExecFrame* frame) {
-    uint32_t type = (word >> 16) & 0xFFu;
+    uint32_t type = vm::TypeByteOf(word);
     VMFrameMarker* marker = frame->marker;
     if (__builtin_expect(type == vm::TYPE_VARIABLE && frame->callDepth > 0 && sp + sizeof(RValue) <= reinterpret_cast<uint8_t*>(marker) &&
                              IsPlainReturn(frame, marker),

@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr int kSizeOf[16] = {8, 4, 4, 8, 4, 16, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-
 // Reads an operand of a declared type as a double when it is a plain number
 // (a typed double or int32, or a variable holding KIND_NUMBER).
 template <int Type>
@@ -51,7 +49,7 @@ inline double Apply(double a, double b) {
 // are left to the general handler).
 template <int Op, int Type1, int Type2>
 uint8_t* DoArithNumber(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
-    constexpr int size1 = kSizeOf[Type1], size2 = kSizeOf[Type2];
+    constexpr int size1 = vm::OperandItemSize(Type1), size2 = vm::OperandItemSize(Type2);
     double b, a;
     if (!VM_HasItems(frame, sp, size1 + size2) || !NumberAt<Type1>(sp, &b) || !NumberAt<Type2>(sp + size1, &a)) {
         return VM_BinaryOp(Op, word, sp, frame);
@@ -72,14 +70,14 @@ uint8_t* DoArithNumber(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExec
 // set of two plain numbers whose difference is not NaN.
 template <int Type1, int Type2>
 uint8_t* DoSetNumber(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
-    constexpr int size1 = kSizeOf[Type1], size2 = kSizeOf[Type2];
+    constexpr int size1 = vm::OperandItemSize(Type1), size2 = vm::OperandItemSize(Type2);
     double b, a;
     if (!VM_HasItems(frame, sp, size1 + size2) || !NumberAt<Type1>(sp, &b) || !NumberAt<Type2>(sp + size1, &a)) {
         return DoSet(word, sp, extra, frame);
     }
     double d = a - b;
     if (d != d) return DoSet(word, sp, extra, frame);
-    uint8_t* top = sp + size1 + size2 - 4;
+    uint8_t* top = sp + size1 + size2 - vm::COMPARE_RESULT_SIZE;
     VM_Store<int32_t>(top, VM_JudgeDifference(word, d) ? 1 : 0);
     return top;
 }
@@ -87,9 +85,9 @@ uint8_t* DoSetNumber(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFr
 // conv of a plain number variable to int32 or bool.
 template <int Target>
 uint8_t* DoConvNumber(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
-    if (!VM_HasItems(frame, sp, 16) || !VM_IsPlainNumber(VM_Value(sp))) return DoConv(word, sp, extra, frame);
+    if (!VM_HasItems(frame, sp, vm::VALUE_SIZE) || !VM_IsPlainNumber(VM_Value(sp))) return DoConv(word, sp, extra, frame);
     double d = VM_Value(sp)->real;
-    uint8_t* top = sp + 16 - 4;
+    uint8_t* top = sp + vm::VALUE_SIZE - vm::OperandItemSize(Target);
     if constexpr (Target == vm::TYPE_INT32) VM_Store<int32_t>(top, Double_TruncToInt32(d));
     else VM_Store<int32_t>(top, d > 0.5 ? 1 : 0);
     return top;
@@ -133,7 +131,7 @@ uint8_t* DoPushArgument(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExe
 
 // push of a member of the struct on the stack (scope -9 in the word, no index).
 uint8_t* DoPushMember(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
-    if (!VM_HasItems(frame, sp, 16)) return DoPush(word, sp, extra, frame);
+    if (!VM_HasItems(frame, sp, vm::VALUE_SIZE)) return DoPush(word, sp, extra, frame);
     ZZObjectBase* object = VM_PlainStruct(VM_Value(sp));
     int32_t id = static_cast<int32_t>(extra[0] & vm::VARREF_ID_MASK);
     RValue* cell = object != nullptr ? VM_MemberCell(object, id) : nullptr;
@@ -145,23 +143,23 @@ uint8_t* DoPushMember(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecF
 // pop of a value into a member of the struct on the stack (variable into
 // variable, scope -9 in the word, no index).
 uint8_t* DoPopMember(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
-    if (!VM_HasItems(frame, sp, 32) || g_RollbackSessionRunning) return DoPop(word, sp, extra, frame);
+    if (!VM_HasItems(frame, sp, 2 * vm::VALUE_SIZE) || g_RollbackSessionRunning) return DoPop(word, sp, extra, frame);
     ZZObjectBase* object = VM_PlainStruct(VM_Value(sp));
     int32_t id = static_cast<int32_t>(extra[0] & vm::VARREF_ID_MASK);
     RValue* cell = object != nullptr ? VM_MemberCell(object, id) : nullptr;
-    RValue* value = VM_Value(sp + 16);
-    if (cell == nullptr || !VM_IsPlainValue(cell) || !VM_IsPlainValue(value) || (value->kind & KIND_MASK) == KIND_PTR) {
+    RValue* value = VM_Value(sp + vm::VALUE_SIZE);
+    if (cell == nullptr || !VM_IsPlainValue(cell) || !VM_IsPlainValue(value) || RValue_IsPtr(value)) {
         return DoPop(word, sp, extra, frame);
     }
     RValue_Free(cell);
     std::memcpy(cell, value, sizeof(RValue));
-    return sp + 32;
+    return sp + 2 * vm::VALUE_SIZE;
 }
 
 // bt and bf: the branch is taken or not without leaving the handler.
 template <bool WhenTrue>
 uint8_t* DoBranchIf(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
-    if (!VM_HasItems(frame, sp, 4)) {
+    if (!VM_HasItems(frame, sp, vm::CONDITION_SIZE)) {
         return WhenTrue ? DoBranchTrue(word, sp, extra, frame) : DoBranchFalse(word, sp, extra, frame);
     }
     bool taken = (VM_Load<int32_t>(sp) != 0) == WhenTrue;
@@ -177,7 +175,7 @@ uint8_t* DoBranchIf(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFra
             VM_JumpTo(frame, target, WhenTrue ? "DoBranchTrue" : "DoBranchFalse");
         }
     }
-    return sp + 4;
+    return sp + vm::CONDITION_SIZE;
 }
 
 template <int Op>

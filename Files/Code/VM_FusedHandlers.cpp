@@ -83,7 +83,7 @@ constexpr bool NeedsLocal(Src s) { return s == Src::Local || s == Src::LocalMemb
                                                       const RValue* arrayCell) {
     const ZZObjectBase* locals = frame->locals;
     if (locals == nullptr || locals->slotCount == 0 || !VM_IsPlainNumber(indexCell)) return nullptr;
-    if ((arrayCell->kind & KIND_MASK) != KIND_ARRAY || arrayCell->arr == nullptr) return nullptr;
+    if (!RValue_IsArray(arrayCell) || arrayCell->arr == nullptr) return nullptr;
     const RValueArray* record = arrayCell->arr;
     int32_t index = Double_TruncToInt32(indexCell->real);
     if (record->owner == 0 || index < 0 || index >= record->length) return nullptr;
@@ -176,7 +176,7 @@ template <Op O>
 // A cell that a plain number may simply overwrite: no object or array to
 // hand over, no reference to release.
 [[gnu::always_inline]] inline bool Overwritable(const RValue* cell) {
-    uint32_t kind = cell->kind & KIND_MASK;
+    uint32_t kind = RValue_Kind(cell);
     return kind != KIND_OBJECT && kind != KIND_ARRAY && !RValue_KindNeedsWork(cell->kind);
 }
 
@@ -199,7 +199,7 @@ uint8_t* DoFused(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame*
     constexpr int wordsB = WordsOf(A), wordsOp = wordsB + WordsOf(B), wordsSink = wordsOp + 1;
     constexpr int firstB = InstructionsOf(A), firstOp = firstB + InstructionsOf(B), firstSink = firstOp + 1;
     constexpr int count = firstSink + InstructionsOf(K);
-    constexpr int stackBytes = (A == Src::Stack ? 16 : 0) + (B == Src::Stack ? 16 : 0);
+    constexpr int stackBytes = (A == Src::Stack ? vm::VALUE_SIZE : 0) + (B == Src::Stack ? vm::VALUE_SIZE : 0);
     const uint32_t* ip = extra - 1;
     const int32_t first = frame->next - 1;
     uint8_t* top = sp + stackBytes;  // the stack once the stack operands are taken
@@ -237,7 +237,7 @@ uint8_t* DoFused(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame*
         memberB = MemberOf(structB, ip[wordsB + 3]);
     }
     double a, b;
-    if (!ReadOperand<A>(ip, first, memberA, B == Src::Stack ? sp + 16 : sp, frame, &a)) return RunFirstOnly(word, sp, extra, frame);
+    if (!ReadOperand<A>(ip, first, memberA, B == Src::Stack ? sp + vm::VALUE_SIZE : sp, frame, &a)) return RunFirstOnly(word, sp, extra, frame);
     if constexpr (B == Src::LocalElement) {
         // The array local is the one the element push names, two instructions on.
         const RValue* arrayCell = CachedLocal(frame, first + firstB + 2);
@@ -253,7 +253,7 @@ uint8_t* DoFused(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame*
         if (d != d) return RunFirstOnly(word, sp, extra, frame);
         bool result = VM_JudgeDifference(PreparedWord(frame, first + firstOp), d);
         if constexpr (K == Sink::Push) {
-            top -= 4;
+            top -= vm::COMPARE_RESULT_SIZE;
             VM_Store<int32_t>(top, result ? 1 : 0);
         } else if (result == (K == Sink::BranchTrue)) {
             int32_t number = frame->targets[first + firstSink];
@@ -297,18 +297,18 @@ uint8_t* DoMove(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* 
     const uint32_t* ip = extra - 1;
     const int32_t first = frame->next - 1;
     if constexpr (K == Sink::PopMember) {
-        if (g_RollbackSessionRunning || !VM_HasItems(frame, sp, 16)) return RunFirstOnly(word, sp, extra, frame);
+        if (g_RollbackSessionRunning || !VM_HasItems(frame, sp, vm::VALUE_SIZE)) return RunFirstOnly(word, sp, extra, frame);
         const RValue* holder = CachedLocal(frame, first);
         if (holder == nullptr) return LookUpAndRetry(word, sp, extra, frame, first, ip[1]);
         RValue* cell = MemberIn(holder, ip[3]);
         RValue* value = VM_Value(sp);
         if (cell == nullptr || !VM_IsPlainValue(cell) || !VM_IsPlainValue(value) ||
-            (value->kind & KIND_MASK) == KIND_PTR) {
+            RValue_IsPtr(value)) {
             return RunFirstOnly(word, sp, extra, frame);
         }
         RValue_Free(cell);
         std::memcpy(cell, value, sizeof(RValue));
-        return Finish<Chain>(frame, first + count, sp + 16);
+        return Finish<Chain>(frame, first + count, sp + vm::VALUE_SIZE);
     } else {
         const RValue* value;
         if constexpr (A == Src::Arg) {

@@ -101,7 +101,7 @@ Sink SinkAt(Code c, Op op) {
         return Sink::Push;
     }
     // The local store the prepared code gives its fast local pop.
-    if (c.Has(2) && vm::OpcodeOf(c.ip[0]) == vm::OP_POP && (c.ip[0] & 0xFFFFFFu) == 0x55FFF9u &&
+    if (c.Has(2) && vm::OpcodeOf(c.ip[0]) == vm::OP_POP && vm::IsPopLocalWord(c.ip[0]) &&
         (c.ip[1] & kPlainRef) == kPlainRef) {
         return Sink::PopLocal;
     }

@@ -16,13 +16,13 @@ inline bool VM_IsPlainNumber(const RValue* v) { return v->kind == KIND_NUMBER; }
 // A value that a read copies as it stands: no reference to take, no array
 // owner to set and no "Property" object to call.
 inline bool VM_IsPlainValue(const RValue* v) {
-    uint32_t kind = v->kind & KIND_MASK;
+    uint32_t kind = RValue_Kind(v);
     return kind != KIND_ARRAY && kind != KIND_OBJECT && kind != KIND_UNSET;
 }
 
 // A plain struct (not an instance, no slot array) given as a container.
 inline ZZObjectBase* VM_PlainStruct(const RValue* container) {
-    if ((container->kind & KIND_MASK) != KIND_OBJECT) return nullptr;
+    if (!RValue_IsObject(container)) return nullptr;
     ZZObjectBase* object = container->obj;
     if (object == nullptr || object->objectKind != OBJKIND_STRUCT || object->slots != nullptr) return nullptr;
     return object;

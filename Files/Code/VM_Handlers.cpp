@@ -1,5 +1,6 @@
 #include "Files/Code/VM_Handlers.h"
 
+#include "Files/Code/Builtin.h"
 #include "Files/Code/RuntimeError.h"
 #include "Files/Code/VM.h"
 #include "Files/Code/VM_Arith.h"
@@ -35,19 +36,19 @@ VMHandler VM_ChooseHandler(const uint32_t* instruction, bool truncated) {
     bool extra = (word & vm::WORD_EXTRA_FLAG) != 0;
     switch (slot) {
     case vm::SLOT_POP:
-        if ((word & 0xFFFFFFu) == 0x55FFF9u && extra) return DoPopLocal;
+        if (vm::IsPopLocalWord(word) && extra) return DoPopLocal;
         break;
     case vm::SLOT_CALL:
         if (vm::Type1Of(word) == vm::TYPE_INT32 && extra) {
             int32_t id = static_cast<int32_t>(instruction[1]);
-            if (id >= vm::SCRIPT_ID_BASE && id <= vm::EXTENSION_ID_BASE && id != vm::SCRIPT_ID_BY_ARGUMENT) {
+            if (id >= FUNCTION_ID_SCRIPT_BASE && id <= FUNCTION_ID_EXTENSION_BASE && id != FUNCTION_ID_INDIRECT_SCRIPT) {
                 return DoCallScript;
             }
-            if (id >= 0 && id < vm::SCRIPT_ID_BASE) return DoCallBuiltin;
+            if (id >= 0 && id < FUNCTION_ID_SCRIPT_BASE) return DoCallBuiltin;
         }
         return DoCall;
     case vm::SLOT_CONV:
-        if ((word & 0xFF0F00u) == 0x520000u) return DoConvIntToVar;
+        if (vm::IsConvInt32ToValueWord(word)) return DoConvIntToVar;
         break;
     default: break;
     }

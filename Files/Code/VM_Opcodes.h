@@ -102,6 +102,21 @@ enum Type : uint8_t {
 inline constexpr uint8_t kExtraArgSize[16] = {8, 4, 4, 8, 4, 4, 4, 4, 0, 0, 0, 0, 0, 0, 0, 0};
 // Bytes one stack item of a type occupies (0: the type has no stack form).
 inline constexpr uint8_t kStackItemSize[16] = {8, 4, 4, 8, 4, 16, 8, 8, 0, 0, 0, 0, 0, 0, 0, 4};
+// Bytes of an operand of a declared type (double to string: the types an
+// instruction takes off or leaves as a value); 0 for every other code, also
+// for codes read from a whole byte.
+inline constexpr int32_t OperandItemSize(uint32_t type) { return type <= TYPE_STRING ? kStackItemSize[type] : 0; }
+
+// Items whose type the instruction itself fixes: the condition bt and bf take
+// off, the result of set, the value a call leaves (and ret hands back), and
+// the index and scope items of a variable access.
+inline constexpr uint8_t CONDITION_TYPE = TYPE_INT32;
+inline constexpr uint8_t COMPARE_RESULT_TYPE = TYPE_BOOL;
+inline constexpr uint8_t CALL_RESULT_TYPE = TYPE_VARIABLE;
+inline constexpr uint8_t INDEX_TYPE = TYPE_INT32;
+inline constexpr int32_t CONDITION_SIZE = kStackItemSize[CONDITION_TYPE];
+inline constexpr int32_t COMPARE_RESULT_SIZE = kStackItemSize[COMPARE_RESULT_TYPE];
+inline constexpr int32_t VALUE_SIZE = kStackItemSize[TYPE_VARIABLE];
 
 // Instruction word fields.
 inline constexpr uint32_t WORD_EXTRA_FLAG = 0x40000000u;  // bit 30
@@ -113,6 +128,8 @@ inline constexpr uint8_t OpcodeOf(uint32_t word) { return static_cast<uint8_t>(w
 inline constexpr uint8_t SlotOf(uint32_t word) { return static_cast<uint8_t>((word >> 24) & 0x1Fu); }
 inline constexpr uint8_t Type1Of(uint32_t word) { return static_cast<uint8_t>((word >> 16) & 0xFu); }
 inline constexpr uint8_t Type2Of(uint32_t word) { return static_cast<uint8_t>((word >> 20) & 0xFu); }
+// Bits 16-23 as one code: dup, ret and popenv read their type this way.
+inline constexpr uint8_t TypeByteOf(uint32_t word) { return static_cast<uint8_t>((word >> 16) & 0xFFu); }
 inline constexpr uint8_t CompareKindOf(uint32_t word) { return static_cast<uint8_t>((word >> 8) & 0xFu); }
 inline constexpr int32_t Low16Of(uint32_t word) { return static_cast<int16_t>(word & 0xFFFFu); }
 // Signed 23-bit branch offset in words.
@@ -144,6 +161,25 @@ inline constexpr int32_t PopValueSize(uint32_t word) {
     default: return POP_BAD_TYPE;
     }
 }
+
+// Arguments a call takes off (under them a call.v has the callee and self).
+inline constexpr int32_t CallArgCountOf(uint32_t word) { return static_cast<int32_t>(word & 0xFFFFu); }
+
+// dup: copies of (count + 1) items of its type, or with the exchange bit the
+// exchange of the top block of items with the block beneath it.
+inline constexpr uint32_t DUP_EXCHANGE = 0x8000u;
+inline constexpr int32_t DupCopyCountOf(uint32_t word) { return static_cast<int32_t>(word & 0x7FFFu) + 1; }
+inline constexpr int32_t DupTopBlockOf(uint32_t word) { return static_cast<int32_t>(word & 0x7FFu); }
+inline constexpr int32_t DupBelowBlockOf(uint32_t word) { return static_cast<int32_t>((word >> 11) & 0xFu); }
+
+// The exchange form of pop (type 1 int16): two items of type 2 trade places
+// when the distance is their size, then the top moves by `move` bytes (a
+// negative move pushes zero bytes).
+inline constexpr int32_t PopSwapDistanceOf(uint32_t word) { return 4 * static_cast<int8_t>(word & 0xFFu); }
+inline constexpr int32_t PopSwapMoveOf(uint32_t word) { return 4 * static_cast<int8_t>((word >> 8) & 0xFFu); }
+
+// The type code of a popenv that leaves a with-block early.
+inline constexpr uint8_t POPENV_BREAK_OUT = 0xF0;
 
 // Comparison kinds of `set`.
 enum CompareKind : uint8_t { CMP_LT = 1, CMP_LE = 2, CMP_EQ = 3, CMP_NE = 4, CMP_GE = 5, CMP_GT = 6 };
@@ -183,18 +219,31 @@ enum Scope : int32_t {
     SCOPE_STATIC = -16,
 };
 
+// The low 24 bits of the word of pop.v.v into a local with the scope in the
+// word, the store that gets a handler of its own.
+inline constexpr uint32_t WORD_OPERAND_BITS = 0x00FFFFFFu;
+inline constexpr uint32_t POP_LOCAL_FORM =
+    (uint32_t{TYPE_VARIABLE} << 20) | (uint32_t{TYPE_VARIABLE} << 16) | static_cast<uint16_t>(SCOPE_LOCAL);
+inline constexpr bool IsPopLocalWord(uint32_t word) { return (word & WORD_OPERAND_BITS) == POP_LOCAL_FORM; }
+// conv of an int32 to a value (bits 8-11 clear), which has a handler of its own.
+inline constexpr bool IsConvInt32ToValueWord(uint32_t word) {
+    return (word & 0x00FF0F00u) == ((uint32_t{TYPE_VARIABLE} << 20) | (uint32_t{TYPE_INT32} << 16));
+}
+
 // Variable reference word (the extra word of a push or pop of a variable).
 inline constexpr uint32_t VARREF_ID_MASK = 0x07FFFFFFu;    // bits 0-26
 inline constexpr uint32_t VARREF_KEPT = 0x08000000u;       // bit 27
 inline constexpr uint32_t VARREF_ACCESS = 0x10000000u;     // bit 28
 inline constexpr uint32_t VARREF_SCOPE_IN_WORD = 0x20000000u; // bit 29
-inline constexpr uint32_t VARREF_SCOPE_PLUS = 0x40000000u; // bit 30: scope + 100000
+inline constexpr uint32_t VARREF_SCOPE_PLUS = 0x40000000u; // bit 30: scope + FIRST_INSTANCE_ID
 inline constexpr uint32_t VARREF_NO_INDEX = 0x80000000u;   // bit 31
 
-inline constexpr int32_t SCRIPT_ID_BASE = 100000;
-inline constexpr int32_t SCRIPT_ID_BY_ARGUMENT = 499999;
-inline constexpr int32_t EXTENSION_ID_BASE = 500000;
+// Instance ids start here: a scope or target this large names an instance by
+// its id, anything from 0 below it an object index.
+inline constexpr int32_t FIRST_INSTANCE_ID = 100000;
+// Variable slot ids of names other than the built-in variables start here.
 inline constexpr int32_t VARIABLE_ID_BASE = 100000;
+// The member by which a statics object records that it has been initialised.
 inline constexpr int32_t STATIC_INIT_SLOT = 99999;
 
 // Bytecode versions above this use the new chunk layouts.

@@ -39,7 +39,7 @@ inline VMClassError VM_ReadOperand(const uint8_t* p, uint32_t type, VMOperand* o
     case vm::TYPE_VARIABLE: {
         op->variable = true;
         const auto* v = reinterpret_cast<const RValue*>(p);
-        switch (v->kind & KIND_MASK) {
+        switch (RValue_Kind(v)) {
         case KIND_NUMBER:
         case KIND_BOOL: op->cls = VC_NUMBER; op->d = v->real; return VCE_NONE;
         case KIND_STRING: op->cls = VC_STRING; op->s = v->str; return VCE_NONE;

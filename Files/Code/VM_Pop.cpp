@@ -24,7 +24,7 @@ namespace {
 
 
 int32_t KeyIndex(const RValue* key) {
-    switch (key->kind & KIND_MASK) {
+    switch (RValue_Kind(key)) {
     case KIND_INT32: return key->v32;
     case KIND_INT64: return static_cast<int32_t>(key->v64);
     default: return Double_TruncToInt32(key->real);
@@ -38,9 +38,9 @@ bool IsMovable(uint32_t kind) {
 
 // Stores into a member cell; the value is consumed (moved or released).
 void StoreInto(RValue* member, RValue* value, ZZObjectBase* container, int32_t index) {
-    uint32_t memberKind = member->kind & KIND_MASK;
+    uint32_t memberKind = RValue_Kind(member);
     bool plainMember = memberKind != KIND_OBJECT && memberKind != KIND_ARRAY;
-    if (index == NO_INDEX && plainMember && IsMovable(value->kind & KIND_MASK)) {
+    if (index == NO_INDEX && plainMember && IsMovable(RValue_Kind(value))) {
         RValue_Free(member);
         std::memcpy(member, value, sizeof *value);
         RValue_InitUndefined(value);
@@ -84,7 +84,7 @@ void ReportUnresolved(VMExecFrame* frame, const char* format, int32_t scope, int
 
 bool StoreIntoContainer(VMExecFrame* frame, RValue* container, int32_t scope, int32_t id, int32_t index,
                         RValue* value) {
-    uint32_t kind = container->kind & KIND_MASK;
+    uint32_t kind = RValue_Kind(container);
     if (IsNumberLikeContainer(kind)) return Variable_SetValue(RValue_ToInt32(container), id, index, value);
     if (kind == KIND_PTR || kind == KIND_OBJECT) {
         if (container->ptr == nullptr) return true;
@@ -96,7 +96,7 @@ bool StoreIntoContainer(VMExecFrame* frame, RValue* container, int32_t scope, in
 
 bool StoreMember(VMExecFrame* frame, RValue* container, RValue* key, int32_t scope, int32_t id, int32_t index,
                  RValue* value) {
-    uint32_t kind = container->kind & KIND_MASK;
+    uint32_t kind = RValue_Kind(container);
     if (kind == KIND_OBJECT && container->obj != nullptr) {
         ZZObjectBase* object = container->obj;
         char name[1024];
@@ -106,7 +106,7 @@ bool StoreMember(VMExecFrame* frame, RValue* container, RValue* key, int32_t sco
         }
         int32_t slot = Variable_FindSlotId(name);
         RValue* member = slot >= 0 ? ZZObjectBase::FindOwnSlot(object, slot) : nullptr;
-        if (member != nullptr && (member->kind & KIND_MASK) == KIND_OBJECT && member->obj != nullptr &&
+        if (member != nullptr && RValue_IsObject(member) && member->obj != nullptr &&
             member->obj->objectKind == OBJKIND_ACCESSOR) {
             JS_Accessor_CallSetter(object, value, member);
         } else {
@@ -218,9 +218,9 @@ void ReportFailedStore(VMExecFrame* frame, int32_t scope, int32_t id, int32_t in
 
 uint8_t* Exchange(uint32_t word, uint8_t* sp, VMExecFrame* frame) {
     uint32_t type2 = vm::Type2Of(word);
-    int32_t size = type2 <= vm::TYPE_STRING ? vm::kStackItemSize[type2] : 0;
-    int32_t distance = 4 * static_cast<int8_t>(word & 0xFFu);
-    int32_t move = 4 * static_cast<int8_t>((word >> 8) & 0xFFu);
+    int32_t size = vm::OperandItemSize(type2);
+    int32_t distance = vm::PopSwapDistanceOf(word);
+    int32_t move = vm::PopSwapMoveOf(word);
     if (size > 0 && distance == size) {
         if (!VM_HasItems(frame, sp, 2 * size)) {
             VM_StackUnderflow(frame, "DoPop");
@@ -243,7 +243,7 @@ uint8_t* Exchange(uint32_t word, uint8_t* sp, VMExecFrame* frame) {
 uint8_t* Delete(VMExecFrame* frame, uint8_t* at, int32_t scope, int32_t id, RValue* container, RValue* key) {
     RValue answer;
     RValue_InitBool(&answer, false);
-    uint32_t containerKind = container->kind & KIND_MASK;
+    uint32_t containerKind = RValue_Kind(container);
     if ((scope == vm::SCOPE_STACKTOP || scope == vm::SCOPE_MEMBER) && containerKind == KIND_UNSET) {
         JS_ThrowReferenceError("Cannot find variable to delete");
     } else if (scope == vm::SCOPE_MEMBER && containerKind == KIND_OBJECT && container->obj != nullptr) {
@@ -255,7 +255,7 @@ uint8_t* Delete(VMExecFrame* frame, uint8_t* at, int32_t scope, int32_t id, RVal
         }
     } else if (scope == vm::SCOPE_LOCAL && frame->locals != nullptr) {
         RValue* member = ZZObjectBase::FindOwnSlot(frame->locals, id);
-        RValue_InitBool(&answer, member != nullptr && (member->kind & KIND_MASK) == KIND_UNDEFINED);
+        RValue_InitBool(&answer, member != nullptr && RValue_IsUndefined(member));
     }
     uint8_t* top = at - sizeof(RValue);
     std::memcpy(top, &answer, sizeof answer);
@@ -298,7 +298,7 @@ uint8_t* DoPop(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* f
         scope = VM_Load<int32_t>(p);
         p += 4;
     }
-    if (ref.plus) scope += 100000;
+    if (ref.plus) scope += vm::FIRST_INSTANCE_ID;
     RValue container, key;
     RValue_InitUndefined(&container);
     RValue_InitUndefined(&key);
@@ -358,8 +358,8 @@ uint8_t* DoPopLocal(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFra
         VM_HasItems(frame, sp, 16) && frame->locals != nullptr && frame->locals->slotCount != 0) {
         RValue* value = VM_Value(sp);
         RValue* member = VM_LocalCell(frame, static_cast<int32_t>(ref & vm::VARREF_ID_MASK), true);
-        uint32_t memberKind = member != nullptr ? member->kind & KIND_MASK : KIND_OBJECT;
-        if (memberKind != KIND_OBJECT && memberKind != KIND_ARRAY && IsMovable(value->kind & KIND_MASK)) {
+        uint32_t memberKind = member != nullptr ? RValue_Kind(member) : KIND_OBJECT;
+        if (memberKind != KIND_OBJECT && memberKind != KIND_ARRAY && IsMovable(RValue_Kind(value))) {
             if (RValue_KindNeedsWork(member->kind)) RValue_Release(member);
             std::memcpy(member, value, sizeof *value);
             return sp + 16;

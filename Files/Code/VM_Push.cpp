@@ -43,7 +43,7 @@ bool ReadLocal(VMExecFrame* frame, int32_t id, int32_t index, RValue* out, bool 
     if (locals == nullptr || locals->slotCount == 0) return false;
     RValue* member = locals->FindOrAddOwnSlot(id);
     if (member == nullptr) return false;
-    if (forWrite && (member->kind & KIND_MASK) != KIND_ARRAY) MakeArray(member, locals);
+    if (forWrite && !RValue_IsArray(member)) MakeArray(member, locals);
     CurrentVariableOwner = locals;
     bool ok = Array_AccessElement(out, member, AsInstance(locals), index, forWrite, grow);
     CurrentVariableOwner = nullptr;
@@ -113,7 +113,7 @@ enum class Read { Done, Failed, Ended };
 // scope -9: the instance or struct given by the container value.
 Read ReadFromContainer(VMExecFrame* frame, RValue* container, int32_t scope, int32_t id, int32_t index, RValue* out,
                        bool forWrite, bool grow) {
-    uint32_t kind = container->kind & KIND_MASK;
+    uint32_t kind = RValue_Kind(container);
     if (kind == KIND_PTR || kind == KIND_OBJECT) {
         return Variable_Read(static_cast<ZZObjectBase*>(container->ptr), id, index, out, forWrite, grow) ? Read::Done
                                                                                                         : Read::Failed;
@@ -137,7 +137,7 @@ Read ReadFromContainer(VMExecFrame* frame, RValue* container, int32_t scope, int
 }
 
 int32_t KeyIndex(const RValue* key) {
-    switch (key->kind & KIND_MASK) {
+    switch (RValue_Kind(key)) {
     case KIND_INT32: return key->v32;
     case KIND_INT64: return static_cast<int32_t>(key->v64);
     default: return Double_TruncToInt32(key->real);
@@ -147,7 +147,7 @@ int32_t KeyIndex(const RValue* key) {
 // scope -10: a member or element of the container addressed by the key.
 Read ReadMember(VMExecFrame* frame, RValue* container, RValue* key, int32_t scope, int32_t id, int32_t index,
                 RValue* out) {
-    uint32_t kind = container->kind & KIND_MASK;
+    uint32_t kind = RValue_Kind(container);
     if (kind == KIND_ARRAY) {
         return Array_AccessElement(out, container, nullptr, KeyIndex(key), false, false) ? Read::Done : Read::Failed;
     }
@@ -229,7 +229,7 @@ Read ReadVariable(VMExecFrame* frame, int32_t scope, const VMVariableRef& ref, i
 
 void ReportFailedRead(VMExecFrame* frame, int32_t scope, int32_t id, int32_t index, RValue* out) {
     const char* name = Variable_GetName(scope, id);
-    if ((out->kind & KIND_MASK) == KIND_UNSET) {
+    if (RValue_IsUnset(out)) {
         VM_Error(frame, "Variable %s.%s(%d, %d) not set before reading it.",
                  Variable_GetTargetName(frame->self, frame->other, scope), name, id, index);
     } else if (ArrayIndexError.set) {
@@ -265,7 +265,7 @@ uint8_t* PushVariable(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecF
         scope = VM_Load<int32_t>(sp);
         sp += 4;
     }
-    if (ref.plus) scope += 100000;
+    if (ref.plus) scope += vm::FIRST_INSTANCE_ID;
 
     RValue container, key;
     RValue_InitUndefined(&container);
@@ -287,7 +287,7 @@ uint8_t* PushVariable(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecF
     Read outcome = ReadVariable(frame, scope, ref, index, &result, &container, &key);
     RValue_Free(&container);
     RValue_Free(&key);
-    if (outcome == Read::Failed || (outcome == Read::Done && (result.kind & KIND_MASK) == KIND_UNSET)) {
+    if (outcome == Read::Failed || (outcome == Read::Done && RValue_IsUnset(&result))) {
         ReportFailedRead(frame, scope, ref.id, index, &result);
     }
     std::memcpy(resultAt, &result, sizeof result);
@@ -331,7 +331,7 @@ RValue* VM_CapturedSlot(VMExecFrame* frame, int32_t id) {
     for (int32_t i = 0; i < depth && object != nullptr; ++i) object = object->prev;
     for (int32_t member = 0; member < 2 && object != nullptr; ++member) {
         RValue* held = object->FindOrAddOwnSlot(member);
-        object = held != nullptr && (held->kind & KIND_MASK) == KIND_OBJECT ? held->obj : nullptr;
+        object = held != nullptr && RValue_IsObject(held) ? held->obj : nullptr;
     }
     return object != nullptr ? object->FindOrAddOwnSlot(slot) : nullptr;
 }
@@ -394,7 +394,7 @@ uint8_t* DoPushLocal(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFr
     RValue* member = VM_LocalCell(frame, id, false);
     uint8_t* top = sp - sizeof(RValue);
     RValue* out = VM_Value(top);
-    if (member == nullptr || (member->kind & KIND_MASK) == KIND_UNSET) {
+    if (member == nullptr || RValue_IsUnset(member)) {
         RValue_InitUnset(out);
         VM_Error(frame, "local variable %s(%d) not set before reading it.", Variable_GetName(vm::SCOPE_LOCAL, id), id);
         return top;
@@ -409,7 +409,7 @@ uint8_t* DoPushGlobal(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecF
     int32_t id = static_cast<int32_t>(extra[0] & vm::VARREF_ID_MASK);
     RValue* member = GlobalObject != nullptr ? ZZObjectBase::FindOwnSlot(GlobalObject, id) : nullptr;
     uint8_t* top = sp - sizeof(RValue);
-    if (member == nullptr || (member->kind & KIND_MASK) == KIND_UNSET) {
+    if (member == nullptr || RValue_IsUnset(member)) {
         RValue_InitUnset(VM_Value(top));
         VM_Error(frame, "global variable name '%s' index (%d) not set before reading it.",
                  Variable_GetName(vm::SCOPE_GLOBAL, id), id);

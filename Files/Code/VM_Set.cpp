@@ -35,7 +35,7 @@ bool ClassOperand(const uint8_t* p, uint32_t type, SetOperand* op) {
     default: break;
     }
     const auto* v = reinterpret_cast<const RValue*>(p);
-    switch (v->kind & KIND_MASK) {
+    switch (RValue_Kind(v)) {
     case KIND_NUMBER:
     case KIND_BOOL: op->cls = SC_NUMBER; op->d = v->real; return true;
     case KIND_STRING: op->cls = SC_STRING; op->s = v->str; return true;
@@ -47,7 +47,7 @@ bool ClassOperand(const uint8_t* p, uint32_t type, SetOperand* op) {
     case KIND_OBJECT:
         op->cls = SC_REFERENCE;
         op->l = v->v64;
-        op->isArray = (v->kind & KIND_MASK) == KIND_ARRAY;
+        op->isArray = RValue_IsArray(v);
         return true;
     case KIND_UNDEFINED: op->cls = SC_UNDEFINED; op->l = static_cast<int32_t>(v->v64); return true;
     default: return false;
@@ -201,7 +201,7 @@ uint8_t* DoSet(uint32_t word, uint8_t* sp, const uint32_t*, VMExecFrame* frame) 
         VM_Error(frame, "DoSet :: Execution Error");
         return sp;
     }
-    int32_t size1 = vm::kStackItemSize[type1], size2 = vm::kStackItemSize[type2];
+    int32_t size1 = vm::OperandItemSize(type1), size2 = vm::OperandItemSize(type2);
     if (!VM_HasItems(frame, sp, size1 + size2)) {
         VM_StackUnderflow(frame, "DoSet");
         return sp;
@@ -228,7 +228,7 @@ uint8_t* DoSet(uint32_t word, uint8_t* sp, const uint32_t*, VMExecFrame* frame) 
     bool result = Compare(kind, left, right);
     ReleaseCompared(sp, type1);
     ReleaseCompared(sp + size1, type2);
-    uint8_t* top = sp + size1 + size2 - 4;
+    uint8_t* top = sp + size1 + size2 - vm::COMPARE_RESULT_SIZE;
     VM_Store<int32_t>(top, result ? 1 : 0);
     return top;
 }

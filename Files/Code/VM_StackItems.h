@@ -22,6 +22,7 @@ inline void VM_Store(uint8_t* p, T value) {
 }
 
 inline RValue* VM_Value(uint8_t* p) { return reinterpret_cast<RValue*>(p); }
+static_assert(vm::VALUE_SIZE == sizeof(RValue), "a value item on the stack is one RValue");
 
 // True when `bytes` more bytes can be taken off the stack of the running
 // function (they lie below its marker).

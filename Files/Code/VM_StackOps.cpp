@@ -35,7 +35,7 @@ uint8_t* DoPopNull(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFram
         VM_StackUnderflow(frame, "DoPopNull");
         return sp;
     }
-    if (type == vm::TYPE_VARIABLE && (VM_Value(sp)->kind & KIND_MASK) == KIND_UNSET) {
+    if (type == vm::TYPE_VARIABLE && RValue_IsUnset(VM_Value(sp))) {
         JS_ThrowReferenceError("DoPopNull : Could not find variable");
     }
     VM_ReleaseItem(sp, type);
@@ -43,11 +43,11 @@ uint8_t* DoPopNull(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFram
 }
 
 uint8_t* DoDup(uint32_t word, uint8_t* sp, const uint32_t*, VMExecFrame* frame) {
-    uint32_t type = (word >> 16) & 0xFFu;
-    if (type > vm::TYPE_STRING) return sp;
-    int32_t itemSize = vm::kStackItemSize[type];
-    if ((word & 0x8000u) == 0) {
-        int32_t count = static_cast<int32_t>(word & 0x7FFFu) + 1;
+    uint32_t type = vm::TypeByteOf(word);
+    int32_t itemSize = vm::OperandItemSize(type);
+    if (itemSize == 0) return sp;
+    if ((word & vm::DUP_EXCHANGE) == 0) {
+        int32_t count = vm::DupCopyCountOf(word);
         int32_t bytes = count * itemSize;
         if (!VM_HasItems(frame, sp, bytes)) {
             VM_StackUnderflow(frame, "DoDup");
@@ -75,8 +75,8 @@ uint8_t* DoDup(uint32_t word, uint8_t* sp, const uint32_t*, VMExecFrame* frame) 
         RuntimeError_Report("Argument type %d currently unhandled by DoDup swap mode", static_cast<int>(type));
         return sp;
     }
-    int32_t topBytes = static_cast<int32_t>(word & 0x7FFu) * itemSize;
-    int32_t belowBytes = static_cast<int32_t>((word >> 11) & 0xFu) * itemSize;
+    int32_t topBytes = vm::DupTopBlockOf(word) * itemSize;
+    int32_t belowBytes = vm::DupBelowBlockOf(word) * itemSize;
     if (!VM_HasItems(frame, sp, topBytes + belowBytes)) {
         VM_StackUnderflow(frame, "DoDup");
         return sp;
@@ -98,23 +98,23 @@ uint8_t* DoBranch(uint32_t word, uint8_t* sp, const uint32_t*, VMExecFrame* fram
 }
 
 uint8_t* DoBranchTrue(uint32_t word, uint8_t* sp, const uint32_t*, VMExecFrame* frame) {
-    if (!VM_HasItems(frame, sp, 4)) {
+    if (!VM_HasItems(frame, sp, vm::CONDITION_SIZE)) {
         VM_StackUnderflow(frame, "DoBranchTrue");
         return sp;
     }
     if (VM_Load<int32_t>(sp) != 0) {
         VM_JumpTo(frame, static_cast<int64_t>(VM_NextPos(frame)) + 4ll * vm::BranchOffsetOf(word) - 4, "DoBranchTrue");
     }
-    return sp + 4;
+    return sp + vm::CONDITION_SIZE;
 }
 
 uint8_t* DoBranchFalse(uint32_t word, uint8_t* sp, const uint32_t*, VMExecFrame* frame) {
-    if (!VM_HasItems(frame, sp, 4)) {
+    if (!VM_HasItems(frame, sp, vm::CONDITION_SIZE)) {
         VM_StackUnderflow(frame, "DoBranchFalse");
         return sp;
     }
     if (VM_Load<int32_t>(sp) == 0) {
         VM_JumpTo(frame, static_cast<int64_t>(VM_NextPos(frame)) + 4ll * vm::BranchOffsetOf(word) - 4, "DoBranchFalse");
     }
-    return sp + 4;
+    return sp + vm::CONDITION_SIZE;
 }

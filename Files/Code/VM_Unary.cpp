@@ -28,7 +28,7 @@ double InvertDouble(double d) { return static_cast<double>(~Double_TruncToInt64(
 
 uint8_t* DoNeg(uint32_t word, uint8_t* sp, const uint32_t*, VMExecFrame* frame) {
     uint32_t type = vm::Type1Of(word);
-    int32_t size = type <= vm::TYPE_STRING ? vm::kStackItemSize[type] : 0;
+    int32_t size = vm::OperandItemSize(type);
     if (size == 0) {
         VM_Error(frame, "DoNeg :: Execution Error");
         return sp;
@@ -54,7 +54,7 @@ uint8_t* DoNeg(uint32_t word, uint8_t* sp, const uint32_t*, VMExecFrame* frame) 
     }
     default: {
         RValue* v = VM_Value(sp);
-        switch (v->kind & KIND_MASK) {
+        switch (RValue_Kind(v)) {
         case KIND_NUMBER:
         case KIND_BOOL: v->real = -v->real; break;
         case KIND_INT32: v->v32 = static_cast<int32_t>(0u - static_cast<uint32_t>(v->v32)); break;
@@ -82,7 +82,7 @@ uint8_t* DoNeg(uint32_t word, uint8_t* sp, const uint32_t*, VMExecFrame* frame) 
 
 uint8_t* DoNot(uint32_t word, uint8_t* sp, const uint32_t*, VMExecFrame* frame) {
     uint32_t type = vm::Type1Of(word);
-    int32_t size = type <= vm::TYPE_STRING ? vm::kStackItemSize[type] : 0;
+    int32_t size = vm::OperandItemSize(type);
     if (size == 0) {
         VM_Error(frame, "DoNot :: Execution Error");
         return sp;
@@ -110,7 +110,7 @@ uint8_t* DoNot(uint32_t word, uint8_t* sp, const uint32_t*, VMExecFrame* frame) 
     }
     default: {
         RValue* v = VM_Value(sp);
-        switch (v->kind & KIND_MASK) {
+        switch (RValue_Kind(v)) {
         case KIND_NUMBER:
         case KIND_BOOL: v->real = InvertDouble(v->real); break;
         case KIND_INT32: v->v32 = ~v->v32; break;

@@ -16,7 +16,7 @@ namespace {
 
 // Pushes the ended with-state: a 0 word over the saved other and self.
 uint8_t* PushEnded(uint8_t* sp, CInstance* savedSelf, CInstance* savedOther) {
-    uint8_t* top = sp - 24;
+    uint8_t* top = sp - VMWITH_ENDED_BYTES;
     VM_Store<uint64_t>(top, 0);
     VM_Store<CInstance*>(top + 8, savedOther);
     VM_Store<CInstance*>(top + 16, savedSelf);
@@ -144,7 +144,7 @@ uint8_t* IterateCollected(uint32_t word, uint8_t* sp, VMExecFrame* frame) {
     // The array's first entry is null; the last collected runs first.
     CInstance* first = array[0];
     array[0] = nullptr;
-    uint8_t* top = sp - 40;
+    uint8_t* top = sp - VMWITH_ARRAY_BYTES;
     if (!Track(frame, top, array)) {
         MemoryManager::Free(array);
         return Nothing(word, sp, frame);
@@ -202,7 +202,7 @@ uint8_t* DoPushEnv(uint32_t word, uint8_t* sp, const uint32_t*, VMExecFrame* fra
             return sp;
         }
         RValue* value = VM_Value(sp);
-        if ((value->kind & KIND_MASK) != KIND_OBJECT || value->obj == nullptr) {
+        if (!RValue_IsObject(value) || value->obj == nullptr) {
             VM_Error(frame, "FOo");
             return sp;
         }
@@ -223,7 +223,7 @@ uint8_t* DoPushEnv(uint32_t word, uint8_t* sp, const uint32_t*, VMExecFrame* fra
         RValue value;
         std::memcpy(&value, sp, sizeof value);
         sp += 16;
-        uint32_t kind = value.kind & KIND_MASK;
+        uint32_t kind = RValue_Kind(&value);
         if (kind == KIND_OBJECT) {
             uint8_t* top = ObjectValue(word, sp, frame, value.obj);
             RValue_Free(&value);
@@ -246,25 +246,25 @@ uint8_t* DoPushEnv(uint32_t word, uint8_t* sp, const uint32_t*, VMExecFrame* fra
     case vm::SCOPE_LOCAL: VM_Error(frame, "Cannot use local in with statement"); return sp;
     case vm::SCOPE_ALL: return AllInstances(word, sp, frame);
     default:
-        if (scope >= vm::SCRIPT_ID_BASE) return InstanceById(word, sp, frame, scope);
+        if (scope >= vm::FIRST_INSTANCE_ID) return InstanceById(word, sp, frame, scope);
         if (scope >= 0) return ObjectInstances(word, sp, frame, scope);
         return Nothing(word, sp, frame);
     }
 }
 
 uint8_t* DoPopEnv(uint32_t word, uint8_t* sp, const uint32_t*, VMExecFrame* frame) {
-    bool breakOut = ((word >> 16) & 0xFFu) == 0xF0u;
+    bool breakOut = vm::TypeByteOf(word) == vm::POPENV_BREAK_OUT;
     if (!VM_HasItems(frame, sp, 8)) {
         VM_StackUnderflow(frame, "DoPopEnv");
         return sp;
     }
     int64_t top = VM_Load<int64_t>(sp);
-    int32_t words = top == 0 ? 3 : top == -1 ? 5 : 4;
-    if (!VM_HasItems(frame, sp, 8 * words)) {
+    int32_t bytes = VMWith_StateBytes(top);
+    if (!VM_HasItems(frame, sp, bytes)) {
         VM_StackUnderflow(frame, "DoPopEnv");
         return sp;
     }
-    uint8_t* base = sp + 8 * (words - 3);  // the 0 word (pair) or cursor (array) lies above it
+    uint8_t* base = sp + bytes - VMWITH_ENDED_BYTES;  // the 0 word (pair) or cursor (array) lies above it
     if (top == -1) {
         auto* cursor = VM_Load<CInstance**>(sp + 8);
         auto* start = VM_Load<CInstance**>(sp + 16);

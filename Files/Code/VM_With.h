@@ -6,6 +6,17 @@
 
 struct VMExecFrame;
 
+// Bytes of a with-block's state on the VM stack, told by its newest 8-byte
+// word: 0 ends the block (the saved other and self beneath), -1 iterates an
+// array (cursor, start, other, self), anything else is the second of two
+// instances (over the ended state).
+inline constexpr int32_t VMWITH_ENDED_BYTES = 24;
+inline constexpr int32_t VMWITH_PAIR_BYTES = VMWITH_ENDED_BYTES + 8;
+inline constexpr int32_t VMWITH_ARRAY_BYTES = 40;
+inline constexpr int32_t VMWith_StateBytes(int64_t newest) {
+    return newest == 0 ? VMWITH_ENDED_BYTES : newest == -1 ? VMWITH_ARRAY_BYTES : VMWITH_PAIR_BYTES;
+}
+
 uint8_t* DoPushEnv(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame);
 uint8_t* DoPopEnv(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame);
 // Frees the instance arrays of the frame's with-blocks whose state lies

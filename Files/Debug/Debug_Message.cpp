@@ -50,7 +50,7 @@ void Substitute(TextBuffer& out, const char* format, int argc, RValue* args) {
 } // namespace
 
 void Debug_PrintMessageValue(const RValue* value) {
-    if ((value->kind & KIND_MASK) == KIND_STRING) {
+    if (RValue_IsString(value)) {
         PrintText(SharedString_Text(value->str));
         return;
     }
@@ -60,7 +60,7 @@ void Debug_PrintMessageValue(const RValue* value) {
 }
 
 void F_ShowDebugMessage(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
-    if (argc >= 2 && (args[0].kind & KIND_MASK) == KIND_STRING) {
+    if (argc >= 2 && RValue_IsString(&args[0])) {
         TextBuffer text;
         Substitute(text, SharedString_Text(args[0].str), argc, args);
         PrintText(text.Text());

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "Files/Code/Builtin.h"
 #include "Files/Code/JSStructToJson.h"
 #include "Files/Code/RValue.h"
 #include "Files/Code/RValueArray.h"
@@ -47,7 +48,7 @@ json_object* FromRef(const RValue* value) {
     std::string text = std::string("@ref ") + RefKind_GetName(code);
     switch (code >> 24) {
     case 0x01: {
-        const char* name = code == REFKIND_SCRIPT ? Script_NameOf(index + 100000) : nullptr;
+        const char* name = code == REFKIND_SCRIPT ? Script_NameOf(index + FUNCTION_ID_SCRIPT_BASE) : nullptr;
         text += "(";
         text += name != nullptr ? name : "";
         text += ")";

@@ -15,7 +15,7 @@ namespace {
 constexpr const char* SCRIPT_PREFIX = "qxn_Script_";
 constexpr size_t SCRIPT_PREFIX_LENGTH = 11;
 
-bool IsObjectWithObject(const RValue* v) { return (v->kind & KIND_MASK) == KIND_OBJECT && v->obj != nullptr; }
+bool IsObjectWithObject(const RValue* v) { return RValue_IsObject(v) && v->obj != nullptr; }
 
 // The name a function id stands for: a built-in's registered name, or the
 // script's name (by script index from 100000, else by code index).
@@ -26,7 +26,7 @@ const char* NameOfFunctionId(int32_t id) {
         BuiltinFunctionEntry* entry = Builtin_Entry(low);
         return entry != nullptr ? entry->name : nullptr;
     }
-    if ((id & 0x1000000) != 0) return nullptr;
+    if ((id & REFKIND_ASSET_BASE) != 0) return nullptr;
     CScript* script = low >= FUNCTION_ID_SCRIPT_BASE ? Script_Get(low - FUNCTION_ID_SCRIPT_BASE)
                                                      : Script_FindByCodeIndex(low);
     return script != nullptr ? script->name : nullptr;
@@ -35,7 +35,7 @@ const char* NameOfFunctionId(int32_t id) {
 // The name of the constructor argument; null when it names no script or
 // built-in (a method wrapping a built-in has none).
 const char* ConstructorName(RValue* args) {
-    if ((args[1].kind & KIND_MASK) == KIND_OBJECT) {
+    if (RValue_IsObject(&args[1])) {
         if (!IsMethodObject(args[1].obj)) return nullptr;
         CScript* script = AsMethod(args[1].obj)->script;
         return script != nullptr ? script->name : nullptr;

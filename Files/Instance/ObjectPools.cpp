@@ -152,7 +152,7 @@ void ZZObjectBase::FreeContents(ZZObjectBase* object, DeferredFreeList* list) {
         for (uint32_t i = 0; i < map->Capacity(); ++i) {
             const ObjectMemberMap::Entry& e = map->EntryAt(i);
             if (e.hash == 0) continue;
-            uint32_t kind = e.value->kind & KIND_MASK;
+            uint32_t kind = RValue_Kind(e.value);
             if (list && (kind == KIND_STRING || kind == KIND_ARRAY)) {
                 list->QueueCell(e.value, 1);
                 continue;

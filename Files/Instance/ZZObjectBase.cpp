@@ -87,7 +87,7 @@ bool ZZObjectBase::HasMember(const char* name) {
     int32_t id = Variable_FindSlotId(name);
     if (id < 0) return false;
     RValue* cell = members->Find(id);
-    return cell && (cell->kind & KIND_MASK) != KIND_UNSET;
+    return cell && !RValue_IsUnset(cell);
 }
 
 RValue* ZZObjectBase::FindMember(const char* name) {
@@ -137,5 +137,5 @@ RValue* ZZObjectBase::FindDisposeHandler() {
         cell = static_cast<uint32_t>(id) < slotCount ? &slots[id] : nullptr;
     else
         cell = FindOwnSlot(this, id);
-    return (cell && (cell->kind & KIND_MASK) == KIND_OBJECT) ? cell : nullptr;
+    return (cell && RValue_IsObject(cell)) ? cell : nullptr;
 }

@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr int32_t kScriptIdBase = 100000;
 constexpr int kPendingGameEnd = -100;
 
 CScript** s_scripts = nullptr;
@@ -76,7 +75,7 @@ void FreeTable() {
     s_byCodeIndex = s_byRoutine = s_statics = nullptr;
 }
 
-int32_t ScriptIndexOf(int32_t id) { return id >= kScriptIdBase ? id - kScriptIdBase : id; }
+int32_t ScriptIndexOf(int32_t id) { return id >= FUNCTION_ID_SCRIPT_BASE ? id - FUNCTION_ID_SCRIPT_BASE : id; }
 
 } // namespace
 
@@ -184,11 +183,11 @@ int32_t Script_FindIdByName(const char* name) {
     int32_t prefixedIndex = IndexOfName(prefixed);
     int32_t plainIndex = IndexOfName(name);
     int32_t index = prefixedIndex > plainIndex ? prefixedIndex : plainIndex;
-    return index >= 0 ? index + kScriptIdBase : -1;
+    return index >= 0 ? index + FUNCTION_ID_SCRIPT_BASE : -1;
 }
 
 void Script_ListIds(std::vector<int32_t>& ids) {
-    for (int32_t i = 0; i < s_count; ++i) ids.push_back(kScriptIdBase + i);
+    for (int32_t i = 0; i < s_count; ++i) ids.push_back(FUNCTION_ID_SCRIPT_BASE + i);
 }
 
 CScript* Script_FindByCodeIndex(int32_t codeIndex) {
@@ -223,14 +222,14 @@ bool Script_Run(int32_t id, CInstance* self, CInstance* other, int32_t argc, RVa
     g_VMArgs = args;
     g_VMArgCount = argc;
     bool called = false;
-    if (id < kScriptIdBase) {
+    if (id < FUNCTION_ID_SCRIPT_BASE) {
         if (BuiltinFunctionEntry* entry = Builtin_Entry(id)) {
             CurrentBuiltinScope scope(entry);
             entry->routine(*result, self, other, argc, args);
             called = true;
         }
     } else {
-        CScript* script = Script_Get(id - kScriptIdBase);
+        CScript* script = Script_Get(id - FUNCTION_ID_SCRIPT_BASE);
         if (script != nullptr && script->code != nullptr) {
             CCode* code = script->code;
             if (code->codeBuffer != nullptr && code->codeBuffer->size != 0) {
@@ -246,8 +245,8 @@ bool Script_Run(int32_t id, CInstance* self, CInstance* other, int32_t argc, RVa
 }
 
 ZZObjectBase* Script_GetStaticsObject(int32_t id) {
-    if (id < kScriptIdBase) return nullptr;
-    int32_t index = id - kScriptIdBase;
+    if (id < FUNCTION_ID_SCRIPT_BASE) return nullptr;
+    int32_t index = id - FUNCTION_ID_SCRIPT_BASE;
     if (s_statics == nullptr) s_statics = new VMKeyMap(8);
     void* found = nullptr;
     if (s_statics->Find(static_cast<uint32_t>(index), &found)) return static_cast<ZZObjectBase*>(found);
@@ -267,11 +266,11 @@ ZZObjectBase* Script_GetStaticsObject(int32_t id) {
 }
 
 bool Script_Exists(int32_t functionId) {
-    return functionId >= kScriptIdBase && Script_Get(functionId - kScriptIdBase) != nullptr;
+    return functionId >= FUNCTION_ID_SCRIPT_BASE && Script_Get(functionId - FUNCTION_ID_SCRIPT_BASE) != nullptr;
 }
 
 const char* Script_NameOf(int32_t functionId) {
-    CScript* script = functionId >= kScriptIdBase ? Script_Get(functionId - kScriptIdBase) : nullptr;
+    CScript* script = functionId >= FUNCTION_ID_SCRIPT_BASE ? Script_Get(functionId - FUNCTION_ID_SCRIPT_BASE) : nullptr;
     return script != nullptr ? script->name : nullptr;
 }
 

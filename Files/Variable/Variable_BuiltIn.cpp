@@ -163,7 +163,7 @@ bool Variable_Write(ZZObjectBase* object, int32_t id, int32_t arrayIndex, RValue
                                     Variable_GetName(-1, id), objectName, g_RollbackReadOnlyReason);
                 return true;
             }
-            if ((value->kind & KIND_MASK) == KIND_REF && RValue_RefIndexOf(value) >= 0) {
+            if (RValue_IsRef(value) && RValue_RefIndexOf(value) >= 0) {
                 CInstance* target = InstanceIdMap_Find(RValue_RefIndexOf(value));
                 if (target != nullptr && (target->instFlags & INSTFLAG_MANAGED) == 0) {
                     const char* targetName = target->object != nullptr && target->object->name ? target->object->name : "";
@@ -187,7 +187,7 @@ bool Variable_Write(ZZObjectBase* object, int32_t id, int32_t arrayIndex, RValue
                        : ZZObjectBase::FindOwnSlot(object, id);
     if (cell == nullptr && object->prototype != nullptr) {
         RValue* inherited = ZZObjectBase::FindOwnSlot(object->prototype, id);
-        if (inherited != nullptr && (inherited->kind & KIND_MASK) == KIND_OBJECT && inherited->obj != nullptr &&
+        if (inherited != nullptr && RValue_IsObject(inherited) && inherited->obj != nullptr &&
             inherited->obj->objectKind == OBJKIND_PROPERTY) {
             cell = inherited;
         }

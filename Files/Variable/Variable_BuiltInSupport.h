@@ -18,7 +18,7 @@ inline CInstance* InstanceOf(CInstance* self) {
 // A setter's value as a number: numbers as they are, others converted (and
 // reported when they cannot be).
 inline double Number(const RValue* value) {
-    return (value->kind & KIND_MASK) == KIND_NUMBER ? value->real : RValue_ToReal(value);
+    return RValue_IsNumber(value) ? value->real : RValue_ToReal(value);
 }
 inline float Float(const RValue* value) { return static_cast<float>(Number(value)); }
 // Rounded to the nearest integer, halves to even.

@@ -11,6 +11,7 @@
 #include "Files/Code/GCHooks.h"
 #include "Files/Code/RValueArray.h"
 #include "Files/Code/SharedString.h"
+#include "Files/Code/VM_Opcodes.h"
 #include "Files/Instance/GCArrayThing.h"
 #include "Files/Instance/GCWriteBarrier.h"
 #include "Files/Instance/ZZObjectBase.h"
@@ -43,13 +44,13 @@ void Variable_Global_Init() {
 }
 
 bool Variable_Global_IsDefined(int32_t id) {
-    int32_t k = id - 100000;
-    return id >= 100000 && k < s_definedSize && s_defined[k] != 0;
+    int32_t k = id - vm::VARIABLE_ID_BASE;
+    return id >= vm::VARIABLE_ID_BASE && k < s_definedSize && s_defined[k] != 0;
 }
 
 void Variable_Global_MarkDefined(int32_t id) {
-    if (id < 100000) return;
-    int32_t k = id - 100000;
+    if (id < vm::VARIABLE_ID_BASE) return;
+    int32_t k = id - vm::VARIABLE_ID_BASE;
     if (k >= s_definedSize) {
         int32_t size = s_definedSize;
         while (size <= k) size += kDefinedStep;
@@ -77,7 +78,7 @@ void Variable_Global_Set(int32_t id, int32_t arrayIndex, RValue* value) {
     RValue* cell = GlobalObject->FindOrAddOwnSlot(id);
     if (cell == nullptr) return;
     uint32_t flags = cell->flags;
-    bool wasUnset = (cell->kind & KIND_MASK) == KIND_UNSET;
+    bool wasUnset = RValue_IsUnset(cell);
     Array_SetElement(cell, value, reinterpret_cast<CInstance*>(GlobalObject), arrayIndex);
     cell->flags = wasUnset ? 7u : flags;
 }
@@ -86,7 +87,7 @@ bool Variable_Global_Get(int32_t id, int32_t arrayIndex, RValue* out, bool forWr
     if (!UsableGlobal()) return false;
     RValue* cell = GlobalObject->FindOrAddOwnSlot(id);
     if (cell == nullptr) return false;
-    if (forWrite && (cell->kind & KIND_MASK) != KIND_ARRAY) {
+    if (forWrite && !RValue_IsArray(cell)) {
         RValue_Free(cell);
         RValue_InitArray(cell, Array_Create());
         if (cell->arr != nullptr) GC_WriteBarrier(GlobalObject, cell->arr->thing);
@@ -94,9 +95,9 @@ bool Variable_Global_Get(int32_t id, int32_t arrayIndex, RValue* out, bool forWr
     CurrentVariableOwner = GlobalObject;
     bool ok = Array_AccessElement(out, cell, reinterpret_cast<CInstance*>(GlobalObject), arrayIndex, forWrite, grow);
     CurrentVariableOwner = nullptr;
-    if ((out->kind & KIND_MASK) == KIND_UNSET) {
+    if (RValue_IsUnset(out)) {
         int32_t function = -1;
-        if (Code_FindFunctionId(Variable_GetName(-5, id), &function)) {
+        if (Code_FindFunctionId(Variable_GetName(vm::SCOPE_GLOBAL, id), &function)) {
             RValue_NewMethodObject(out, function);
             return true;
         }
@@ -118,7 +119,7 @@ bool Variable_Global_DeleteInScope(int32_t id, int32_t arrayIndex) {
         element = Array_ElementPtr(cell, arrayIndex);
         if (element == nullptr) return true;
     }
-    if ((element->kind & KIND_MASK) == KIND_UNSET) return true;
+    if (RValue_IsUnset(element)) return true;
     if ((element->flags & 2u) == 0) return false;
     RValue_Free(element);
     RValue_InitUnset(element);
@@ -126,7 +127,7 @@ bool Variable_Global_DeleteInScope(int32_t id, int32_t arrayIndex) {
 }
 
 void RValue_DebugPrint(tagIConsole* console, const RValue* value) {
-    switch (value->kind & KIND_MASK) {
+    switch (RValue_Kind(value)) {
     case KIND_NUMBER: {
         double rounded = std::nearbyint(value->real);
         if (rounded == value->real) console->Output("%d", static_cast<int>(rounded));

@@ -50,7 +50,7 @@ bool SV_ErrorOccurred(CInstance*, int32_t, RValue* value) {
 }
 bool GV_ErrorLast(CInstance*, int32_t, RValue* out) { return Text(out, SharedString_Text(Error_LastText())); }
 bool SV_ErrorLast(CInstance*, int32_t, RValue* value) {
-    if ((value->kind & KIND_MASK) == KIND_STRING) Error_SetLastText(SharedString_Text(value->str));
+    if (RValue_IsString(value)) Error_SetLastText(SharedString_Text(value->str));
     return true;
 }
 

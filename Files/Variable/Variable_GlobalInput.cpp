@@ -46,13 +46,13 @@ bool GV_KeyboardLastChar(CInstance*, int32_t, RValue* out) {
     return Text(out, text);
 }
 bool SV_KeyboardLastChar(CInstance*, int32_t, RValue* value) {
-    if ((value->kind & KIND_MASK) == KIND_STRING && SharedString_Length(value->str) > 0)
+    if (RValue_IsString(value) && SharedString_Length(value->str) > 0)
         S().keyboardLastChar = SharedString_Text(value->str)[0];
     return true;
 }
 bool GV_KeyboardString(CInstance*, int32_t, RValue* out) { return Text(out, S().keyboardString); }
 bool SV_KeyboardString(CInstance*, int32_t, RValue* value) {
-    if ((value->kind & KIND_MASK) != KIND_STRING) return true;
+    if (!RValue_IsString(value)) return true;
     // At most 1024 characters of UTF-8 text.
     const char* text = SharedString_Text(value->str);
     size_t n = 0;
@@ -95,7 +95,7 @@ bool GV_Caption(CInstance*, int32_t, RValue* out) {
 }
 template <SharedString* GlobalRuntimeState::*Caption>
 bool SV_Caption(CInstance*, int32_t, RValue* value) {
-    if ((value->kind & KIND_MASK) != KIND_STRING) return true;
+    if (!RValue_IsString(value)) return true;
     if (value->str != nullptr) SharedString_AddRef(value->str);
     if (S().*Caption != nullptr) SharedString_Release(S().*Caption);
     S().*Caption = value->str;

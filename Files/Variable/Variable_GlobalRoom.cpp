@@ -5,6 +5,7 @@
 
 #include "Files/Code/RefKind.h"
 #include "Files/Code/RuntimeError.h"
+#include "Files/Code/VM_Opcodes.h"
 #include "Files/Instance/CInstancePending.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Files/Variable/Variable_BuiltInSupport.h"
@@ -30,7 +31,7 @@ bool GV_InstanceId(CInstance*, int32_t index, RValue* out) {
         if (!Instance_FlagsActive(i->instFlags)) continue;
         if (n++ == index) return Real(out, i->id);
     }
-    return Real(out, -4);
+    return Real(out, vm::SCOPE_NOONE);
 }
 
 bool NoRoom(CInstance*, int32_t, RValue* out) { return Real(out, -1); }

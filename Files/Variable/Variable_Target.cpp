@@ -53,7 +53,7 @@ bool Variable_ForEachTarget(int32_t target, bool includePending, InstanceVisitor
         }
         return found;
     }
-    if (target >= 100000) {
+    if (target >= vm::FIRST_INSTANCE_ID) {
         CInstance* instance = InstanceIdMap_Find(target);
         if (instance == nullptr) return false;
         if (EligibleById(instance)) call(instance);
@@ -76,7 +76,7 @@ bool Variable_ForEachTarget(int32_t target, bool includePending, InstanceVisitor
 }
 
 const char* Variable_ObjectName(int32_t objectIndex) {
-    CObject* object = objectIndex >= 0 && objectIndex < 100000 ? ObjectMap_Find(objectIndex) : nullptr;
+    CObject* object = objectIndex >= 0 && objectIndex < vm::FIRST_INSTANCE_ID ? ObjectMap_Find(objectIndex) : nullptr;
     return object != nullptr ? object->name : nullptr;
 }
 
@@ -130,7 +130,7 @@ bool Variable_SetValue(int32_t target, int32_t id, int32_t arrayIndex, RValue* v
         if (!write.written) RuntimeError_Report("Unable to find any instance for object index '%d'", target);
         return write.written && write.result;
     }
-    if (target >= 100000) {
+    if (target >= vm::FIRST_INSTANCE_ID) {
         if (!found) RuntimeError_Report("Unable to find any instance for object index '%d'", target);
         return write.written && write.result;
     }

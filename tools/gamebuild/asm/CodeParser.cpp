@@ -59,8 +59,8 @@ void VariableOperand(const Token& token, const Line& line, Instruction& in) {
         char* end = nullptr;
         scope = std::strtoll(scopeText.c_str(), &end, 0);
         if (end == scopeText.c_str() || *end != '\0') line.Fail("unknown scope '" + scopeText + "'");
-        if (scope >= 100000) {
-            scope -= 100000;
+        if (scope >= vm::FIRST_INSTANCE_ID) {
+            scope -= vm::FIRST_INSTANCE_ID;
             flags |= vm::VARREF_SCOPE_PLUS;
         }
         if (scope < -32768 || scope > 32767) line.Fail("scope " + scopeText + " does not fit the instruction");

@@ -319,7 +319,7 @@ private:
         } else {
             if (!inWord) letters += "s";
             if (plus && scope >= 0) {
-                text = std::to_string(scope + 100000);
+                text = std::to_string(scope + vm::FIRST_INSTANCE_ID);
             } else {
                 if (plus) letters += "p";
                 const char* named = ScopeName(scope);
