@@ -146,7 +146,8 @@ bool EndMarking(bool noBudget, GCBudget& budget) {
     return true;
 }
 
-// The sweep's last dead objects go to the thread as one more batch.
+// The sweep's last dead objects go to the thread as one more batch; when a
+// threaded sweep found none, the thread did no work for this collection.
 void HandOverLastBatch() {
     if (g_GC.sweepThreaded && g_GCHandOver.count > 0)
         GCHandOver_Submit();
@@ -223,8 +224,8 @@ PhaseResult CompactPhase(const PhaseStep& step) {
 }
 
 // Indexed by GCPhase.
-constexpr PhaseResult (*PHASES[])(const PhaseStep&) = {MarkPhase, DisposePhase, SweepPhase, JoinPhase,
-                                                       CompactPhase};
+using PhaseFunction = PhaseResult (*)(const PhaseStep&);
+constexpr PhaseFunction PHASES[] = {MarkPhase, DisposePhase, SweepPhase, JoinPhase, CompactPhase};
 static_assert(sizeof(PHASES) / sizeof(PHASES[0]) == GC_PHASE_FINISHED);
 
 // The thread's last batch is taken back as soon as it is done, so that

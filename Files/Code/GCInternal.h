@@ -7,6 +7,7 @@
 #include "Files/Code/GCCompaction.h"
 #include "Files/Code/GCHooks.h"
 #include "Files/Code/GCRememberedJoin.h"
+#include "Files/Code/GCSweep.h"
 
 class ZZObjectBase;
 
@@ -72,7 +73,7 @@ enum GCPhase : int32_t {
 // The collection's state: what every phase reads, and the state each later
 // phase keeps between its steps (the bases, so that their fields read as the
 // collection's own).
-struct GCState : GCJoinState, GCCompactionState {
+struct GCState : GCSweepState, GCJoinState, GCCompactionState {
     int32_t state = GC_STATE_IDLE;
     int32_t phase = GC_PHASE_MARK;
     int32_t index = 0;
@@ -83,10 +84,6 @@ struct GCState : GCJoinState, GCCompactionState {
     int32_t reserveLow = 0;
     int32_t reserveHigh = 0;
     int32_t cursor = 0;  // next slot the dispose, sweep or compaction phase visits
-    int32_t survivors = 0;
-    int32_t freed = 0;
-    bool disposeRan = false;
-    bool sweepThreaded = false;  // this sweep hands its dead objects to the thread
     // The remembered set whose members marking still has to queue.
     class GCRememberedSet* walking = nullptr;
     int32_t followed = GC_ALL_GENERATIONS;

@@ -6,6 +6,15 @@
 
 struct GCBudget;
 
+// What the dispose handlers and the sweep keep between their steps (besides
+// the collection's cursor).
+struct GCSweepState {
+    int32_t survivors = 0;
+    int32_t freed = 0;
+    bool disposeRan = false;
+    bool sweepThreaded = false;  // this sweep hands its dead objects to the thread
+};
+
 // Runs the "@@Dispose@@" handlers of the unmarked objects of the range that
 // were not disposed yet (g_GC.disposeRan records whether any ran).
 bool GCSweep_DisposeSlice(int32_t index, GCBudget& budget);
