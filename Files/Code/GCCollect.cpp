@@ -2,13 +2,16 @@
 // remembered set and the root list, then (once marking is done and the
 // collector thread is idle) dispose handlers, sweep, promotion and
 // compaction, each phase going on from where the previous step left it,
-// under the step's time budget.
+// under the step's time budget. A step runs the phases in turn until one
+// runs out of budget or the collection ends.
 #include <climits>
 
 #include "Files/Code/GCCollector.h"
+#include "Files/Code/GCCompaction.h"
 #include "Files/Code/GCGeneration.h"
 #include "Files/Code/GCHooks.h"
 #include "Files/Code/GCInternal.h"
+#include "Files/Code/GCRememberedJoin.h"
 #include "Files/Code/GCSweep.h"
 #include "Files/Instance/ZZObjectBase.h"
 
@@ -143,19 +146,95 @@ bool EndMarking(bool noBudget, GCBudget& budget) {
     return true;
 }
 
-void EndSweep(int32_t index) {
+// The sweep's last dead objects go to the thread as one more batch; when a
+// threaded sweep found none, the thread did no work for this collection.
+void HandOverLastBatch() {
     if (g_GC.sweepThreaded && g_GCHandOver.count > 0)
         GCHandOver_Submit();
     else if (g_GC.sweepThreaded)
         g_GCHandOver.workTime.store(0, std::memory_order_relaxed);
-    GCSweep_PromoteRememberedSets(index);
 }
 
-// Compaction follows once the remembered sets have moved up.
-void BeginCompactionIfDue(int32_t index) {
+// Compaction follows once the remembered sets have moved up, when the
+// collection promotes or its range is sparse; else the work is done.
+void BeginCompactionOrFinish(int32_t index) {
     const bool sparse =
         g_GC.survivors > 0 && double(g_GC.high - g_GC.low) / double(g_GC.survivors) > 2.0;
-    if (index > 1 || sparse) GCSweep_BeginCompaction(index);
+    if (index > 1 || sparse)
+        GCCompaction_Begin(index);
+    else
+        g_GC.phase = GC_PHASE_FINISHED;
+}
+
+// What one phase's share of a step reports.
+enum class PhaseResult {
+    Done,         // the phase is over: g_GC.phase (or g_GC.state) says what follows
+    OutOfBudget,  // the budget ran out: the next step goes on where this one stopped
+};
+
+struct PhaseStep {
+    int32_t index;
+    bool noBudget;
+    // The phase goes on from an earlier step: scripts have run since.
+    bool resuming;
+    GCBudget& budget;
+};
+
+PhaseResult MarkPhase(const PhaseStep& step) {
+    if (!MarkStep(step.index, step.noBudget)) return PhaseResult::OutOfBudget;
+    return EndMarking(step.noBudget, step.budget) ? PhaseResult::Done : PhaseResult::OutOfBudget;
+}
+
+PhaseResult DisposePhase(const PhaseStep& step) {
+    // Handlers that ran in an earlier step, and scripts since, may have made
+    // objects reachable: marking catches up before any more handlers run.
+    if (step.resuming && !MarkStep(step.index, step.noBudget)) return PhaseResult::OutOfBudget;
+    if (!GCSweep_DisposeSlice(step.index, step.budget)) return PhaseResult::OutOfBudget;
+    if (g_GC.disposeRan) {
+        // The next step starts over, so that objects a handler made
+        // reachable again survive.
+        EndCollection();
+        g_GC.state = GC_STATE_DISPOSED;
+        return PhaseResult::Done;
+    }
+    GCSweep_BeginSweep();
+    return PhaseResult::Done;
+}
+
+PhaseResult SweepPhase(const PhaseStep& step) {
+    // Nothing should turn grey once marking is done; should anything
+    // have been queued, it is kept alive rather than freed.
+    GCGrey_Trace(false);
+    if (!GCSweep_SweepSlice(step.index, step.budget)) return PhaseResult::OutOfBudget;
+    HandOverLastBatch();
+    if (!GCJoin_PromoteRememberedSets(step.index)) BeginCompactionOrFinish(step.index);
+    return PhaseResult::Done;
+}
+
+PhaseResult JoinPhase(const PhaseStep& step) {
+    if (!GCJoin_Slice(step.budget)) return PhaseResult::OutOfBudget;
+    BeginCompactionOrFinish(step.index);
+    return PhaseResult::Done;
+}
+
+PhaseResult CompactPhase(const PhaseStep& step) {
+    if (!GCCompaction_Slice(step.index, step.budget)) return PhaseResult::OutOfBudget;
+    g_GC.phase = GC_PHASE_FINISHED;
+    return PhaseResult::Done;
+}
+
+// Indexed by GCPhase.
+using PhaseFunction = PhaseResult (*)(const PhaseStep&);
+constexpr PhaseFunction PHASES[] = {MarkPhase, DisposePhase, SweepPhase, JoinPhase, CompactPhase};
+static_assert(sizeof(PHASES) / sizeof(PHASES[0]) == GC_PHASE_FINISHED);
+
+// The thread's last batch is taken back as soon as it is done, so that
+// its objects and cells can be reused before the next sweep.
+PhaseResult TakeBackLastBatch(GCBudget& budget) {
+    if (g_GC.phase != GC_PHASE_SWEEP && g_GCHandOver.batchSize > 0 && GCThread_Idle() &&
+        !GCHandOver_FlushSlice(budget))
+        return PhaseResult::OutOfBudget;
+    return PhaseResult::Done;
 }
 }  // namespace
 
@@ -185,61 +264,15 @@ void GC_CollectGenerations(int32_t index, int32_t step, bool noBudget) {
     g_GC.stepMinimum = g_GC.workEstimate > g_GC.rangePace ? g_GC.workEstimate : g_GC.rangePace;
     const float pace = g_GC.stepMinimum > g_GC.freeingPace ? g_GC.stepMinimum : g_GC.freeingPace;
     GCBudget budget{!noBudget, static_cast<int64_t>(pace * UNITS_PER_ESTIMATED_OBJECT)};
-    // The thread's last batch is taken back as soon as it is done, so that
-    // its objects and cells can be reused before the next sweep.
-    if (g_GC.phase != GC_PHASE_SWEEP && g_GCHandOver.batchSize > 0 && GCThread_Idle() &&
-        !GCHandOver_FlushSlice(budget)) {
-        AddStepTime(index);
-        return;
+    PhaseResult result = TakeBackLastBatch(budget);
+    bool resuming = true;
+    while (result == PhaseResult::Done && g_GC.state == GC_STATE_IN_PROGRESS && g_GC.phase != GC_PHASE_FINISHED) {
+        result = PHASES[g_GC.phase](PhaseStep{index, noBudget, resuming, budget});
+        resuming = false;
     }
-
-    if (g_GC.phase == GC_PHASE_MARK || g_GC.phase == GC_PHASE_DISPOSE) {
-        if (!MarkStep(index, noBudget)) {
-            AddStepTime(index);
-            return;
-        }
-    }
-    if (g_GC.phase == GC_PHASE_MARK && !EndMarking(noBudget, budget)) {
-        AddStepTime(index);
-        return;
-    }
-    if (g_GC.phase == GC_PHASE_DISPOSE) {
-        if (!GCSweep_DisposeSlice(index, budget)) {
-            AddStepTime(index);
-            return;
-        }
-        if (g_GC.disposeRan) {
-            // The next step starts over, so that objects a handler made
-            // reachable again survive.
-            EndCollection();
-            g_GC.state = GC_STATE_DISPOSED;
-            AddStepTime(index);
-            return;
-        }
-        GCSweep_BeginSweep();
-    }
-    if (g_GC.phase == GC_PHASE_SWEEP) {
-        // Nothing should turn grey once marking is done; should anything
-        // have been queued, it is kept alive rather than freed.
-        GCGrey_Trace(false);
-        if (!GCSweep_SweepSlice(index, budget)) {
-            AddStepTime(index);
-            return;
-        }
-        EndSweep(index);
-        if (g_GC.phase != GC_PHASE_JOIN) BeginCompactionIfDue(index);
-    }
-    if (g_GC.phase == GC_PHASE_JOIN) {
-        if (!GCSweep_JoinSlice(budget)) {
-            AddStepTime(index);
-            return;
-        }
-        BeginCompactionIfDue(index);
-    }
-    if (g_GC.phase == GC_PHASE_COMPACT && !GCSweep_CompactSlice(index, budget)) {
-        AddStepTime(index);
-        return;
-    }
+    // The one place a step's time is counted, whichever phase ended it.
+    AddStepTime(index);
+    if (g_GC.state != GC_STATE_IN_PROGRESS || g_GC.phase != GC_PHASE_FINISHED) return;
     GCSweep_RecordStatistics(index, step, g_GC.freed);
     EndCollection();
     g_GC.collectedThisStep = true;

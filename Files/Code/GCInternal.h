@@ -4,7 +4,10 @@
 #include <cstdint>
 
 #include "Files/Code/DeferredFreeList.h"
+#include "Files/Code/GCCompaction.h"
 #include "Files/Code/GCHooks.h"
+#include "Files/Code/GCRememberedJoin.h"
+#include "Files/Code/GCSweep.h"
 
 class ZZObjectBase;
 
@@ -62,9 +65,15 @@ enum GCPhase : int32_t {
     GC_PHASE_SWEEP,    // freeing the unmarked objects, slot by slot
     GC_PHASE_JOIN,     // moving a promoted remembered set into the next one
     GC_PHASE_COMPACT,  // sliding the survivors down and promoting them
+    // The work is done: the step that got here records the statistics and
+    // ends the collection, so no later step finds it.
+    GC_PHASE_FINISHED,
 };
 
-struct GCState {
+// The collection's state: what every phase reads, and the state each later
+// phase keeps between its steps (the bases, so that their fields read as the
+// collection's own).
+struct GCState : GCSweepState, GCJoinState, GCCompactionState {
     int32_t state = GC_STATE_IDLE;
     int32_t phase = GC_PHASE_MARK;
     int32_t index = 0;
@@ -75,36 +84,6 @@ struct GCState {
     int32_t reserveLow = 0;
     int32_t reserveHigh = 0;
     int32_t cursor = 0;  // next slot the dispose, sweep or compaction phase visits
-    int32_t survivors = 0;
-    int32_t freed = 0;
-    bool disposeRan = false;
-    bool sweepThreaded = false;  // this sweep hands its dead objects to the thread
-    int32_t compactLast = -1;    // last slot the compaction visits
-    int32_t compactRangeLast = -1;  // last slot of the range it began with
-    int32_t compactNext = 0;     // lowest slot the next survivor may move to
-    int32_t compactLastUsed = -1;
-    int32_t compactRounds = 0;     // times the compaction went on over objects made during it
-    int32_t compactRoundSpan = 0;  // slots the last of them (or the range itself) spanned
-    // Where the compaction put the objects of generations 0..index, and the
-    // slots of objects made during it that it will not visit (below the
-    // slot it moves to next): the generations' ranges once it ends.
-    int32_t compactLowest[GC_GENERATION_COUNT] = {};
-    int32_t compactHighest[GC_GENERATION_COUNT] = {};
-    // A promoted remembered set whose members still have to join the set of
-    // the generation above, and the next entry to move.
-    class GCRememberedSet* joining = nullptr;
-    // When the join goes into a new set large enough for both: its capacity,
-    // whether its table is still being made by the collector thread, the new
-    // set while its entries are cleared (over steps, when the thread does not
-    // run: fresh memory is slow), then the target's own former set, joined
-    // after the first.
-    uint32_t joinCapacity = 0;
-    bool joinAwaitingTable = false;
-    class GCRememberedSet* joinInto = nullptr;
-    uint32_t joinClearCursor = 0;
-    class GCRememberedSet* joiningNext = nullptr;
-    int32_t joinTarget = 0;
-    uint32_t joinCursor = 0;
     // The remembered set whose members marking still has to queue.
     class GCRememberedSet* walking = nullptr;
     int32_t followed = GC_ALL_GENERATIONS;

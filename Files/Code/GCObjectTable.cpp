@@ -4,7 +4,7 @@
 // are never swept by it.
 #include "Files/Code/GCHooks.h"
 #include "Files/Code/GCInternal.h"
-#include "Files/Code/GCSweep.h"
+#include "Files/Code/GCCompaction.h"
 #include "Platform/GrowDoubling.h"
 #include "Platform/MemoryManager.h"
 #include "Quoxel.h"
@@ -122,7 +122,7 @@ int32_t GC_AllocObjectSlot(ZZObjectBase* object) {
     // Every allocation passes here: only a running marking or compaction
     // needs to know (the phase reads "mark" while no collection runs).
     if (g_GC.phase == GC_PHASE_COMPACT)
-        GCSweep_NoteNewObject(GC_CurrentGeneration(), slot);
+        GCCompaction_NoteNewObject(GC_CurrentGeneration(), slot);
     else if (g_GC.state == GC_STATE_IN_PROGRESS && g_GC.phase == GC_PHASE_MARK)
         GCMark_AdmitNewObject(slot);
     return slot;

@@ -4,7 +4,7 @@
 #include "Files/Code/GCGeneration.h"
 #include "Files/Code/GCHooks.h"
 #include "Files/Code/GCInternal.h"
-#include "Files/Code/GCSweep.h"
+#include "Files/Code/GCRememberedJoin.h"
 #include "Files/Run/RunPending.h"
 #include "Files/Support/Linux/Timing.h"
 #include "Files/Instance/ZZObjectBase.h"
@@ -101,7 +101,7 @@ void GC_ForgetObject(ZZObjectBase* object) {
     // walk would be missed, so that join is finished first.
     if (g_GC.joining && g_GC.joining->Contains(object)) {
         if (g_GC.joinCursor > 0)
-            GCSweep_FinishJoin();
+            GCJoin_Finish();
         else
             g_GC.joining->Remove(object);
     }
