@@ -16,6 +16,9 @@ work="$build/fuzz-work/gamefile"
 artifacts="$build/fuzz-artifacts/gamefile"
 mkdir -p "$work" "$artifacts"
 cp -n "$build"/fuzz-corpus/gamefile/*.unx "$work"/ 2>/dev/null || true
+# The build already makes every UBSan report fatal; the options keep it so
+# for a build made without that, and give each report its stack.
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
 timeout --kill-after=30 $((seconds + 120)) \
   "$build/fuzz_gamefile" -max_total_time="$seconds" -max_len=65536 -timeout=10 -rss_limit_mb=2048 \
   -print_final_stats=1 -artifact_prefix="$artifacts/" "$work"

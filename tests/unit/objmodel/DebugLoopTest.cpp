@@ -23,11 +23,6 @@ void F_Mark(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     if (argc > 0) g_trace.push_back(RValue_ToReal(&args[0]));
 }
 
-void Mark(objmodel_test::Asm& a, int32_t v) {
-    a.PushInt(v);
-    a.CallDrop("test_mark", 1);
-}
-
 void F_RunNested(RValue&, CInstance* self, CInstance* other, int, RValue*) {
     VM_ExecuteCode(g_nested, self, other, nullptr, nullptr, 0, nullptr);
 }
@@ -72,25 +67,38 @@ const char* const kInner = "inner\n";
 
 // Outer code of three lines; line 2 runs nested code of one line.
 CCode* OuterWithNested() {
-    objmodel_test::Asm inner;
-    inner.Statement(0);
-    Mark(inner, 20);
-    g_nested = inner.Build(kInner);
-    objmodel_test::Asm a;
-    a.Statement(0);
-    Mark(a, 1);
-    a.Statement(4);
-    a.CallDrop("test_run_nested", 0);
-    a.Statement(8);
-    Mark(a, 3);
-    return a.Build(kOuter);
+    g_nested = objmodel_test::BuildCode(R"(
+line1:
+    push.i 20
+    conv.i.v
+    call.i test_mark 1
+    popz.v)", kInner, {{"line1", 0}});
+    return objmodel_test::BuildCode(R"(
+line1:
+    push.i 1
+    conv.i.v
+    call.i test_mark 1
+    popz.v
+line2:
+    call.i test_run_nested 0
+    popz.v
+line3:
+    push.i 3
+    conv.i.v
+    call.i test_mark 1
+    popz.v)", kOuter, {{"line1", 0}, {"line2", 4}, {"line3", 8}});
 }
 
 TEST_F(DebugLoop, BreakpointStopsBeforeTheFirstInstruction) {
-    objmodel_test::Asm a;
-    Mark(a, 1);
-    Mark(a, 2);
-    CCode* code = a.Build();
+    CCode* code = objmodel_test::BuildCode(R"(
+    push.i 1
+    conv.i.v
+    call.i test_mark 1
+    popz.v
+    push.i 2
+    conv.i.v
+    call.i test_mark 1
+    popz.v)");
     uint32_t* first = code->codeBuffer->words;
     uint32_t original = *first;
     g_BreakpointTable.slots[0].savedWord = original;
@@ -128,10 +136,12 @@ TEST_F(DebugLoop, StepOverDoesNotStopInsideACall) {
 }
 
 TEST_F(DebugLoop, StopRequestPausesAtTheNextInstruction) {
-    objmodel_test::Asm a;
-    a.Statement(0);
-    Mark(a, 1);
-    CCode* code = a.Build(kOuter);
+    CCode* code = objmodel_test::BuildCode(R"(
+line1:
+    push.i 1
+    conv.i.v
+    call.i test_mark 1
+    popz.v)", kOuter, {{"line1", 0}});
     g_DebugStepState.stopRequest = true;
     VM_ExecuteCode(code, nullptr, nullptr, nullptr, nullptr, 0, nullptr);
     EXPECT_EQ(g_trace, (std::vector<double>{1001, 1}));

@@ -1,5 +1,5 @@
-// Try blocks run by the VM: hand-assembled code calling the try built-ins,
-// with a recording built-in that shows the order in which the code ran.
+// Try blocks run by the VM: code calling the try built-ins, with a recording
+// built-in that shows the order in which the code ran.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -33,7 +33,7 @@ void F_NativeThrow(RValue&, CInstance*, CInstance*, int, RValue*) {
     throw ZZQXNException(&value);
 }
 
-using objmodel_test::Asm;
+using objmodel_test::BuildCode;
 using objmodel_test::BuiltinId;
 
 void RegisterTestBuiltins() {
@@ -59,122 +59,250 @@ using Trace = std::vector<double>;
 
 // try { record 1; throw 42; record 2 } catch (e) { record e } record 7
 TEST_F(TryBlocks, CatchInTheSameFunction) {
-    Asm a;
-    a.Hook("catch", "");
-    a.Record(1);
-    a.Throw(42);
-    a.Record(2);
-    a.CallDrop("@@try_unhook@@", 0);
-    a.Branch("end");
-    a.Label("catch");
-    a.CallDrop("test_record", 1);  // the thrown value lies on the stack
-    a.CallDrop("@@finish_catch@@", 0);
-    a.CallDrop("@@try_unhook@@", 0);
-    a.Label("end");
-    a.Record(7);
-    EXPECT_EQ(RunCode(a.Build()), (Trace{1, 42, 7}));
+    CCode* code = BuildCode(R"(
+    push.i -1
+    conv.i.v
+    push.i at:catch
+    conv.i.v
+    call.i @@try_hook@@ 2
+    popz.v
+    push.i 1
+    conv.i.v
+    call.i test_record 1
+    popz.v
+    push.i 42
+    conv.i.v
+    call.i @@throw@@ 1
+    popz.v
+    push.i 2
+    conv.i.v
+    call.i test_record 1
+    popz.v
+    call.i @@try_unhook@@ 0
+    popz.v
+    b end
+catch:
+    call.i test_record 1   # the thrown value lies on the stack
+    popz.v
+    call.i @@finish_catch@@ 0
+    popz.v
+    call.i @@try_unhook@@ 0
+    popz.v
+end:
+    push.i 7
+    conv.i.v
+    call.i test_record 1
+    popz.v)");
+    EXPECT_EQ(RunCode(code), (Trace{1, 42, 7}));
     EXPECT_FALSE(g_JSThrow.inFlight);
 }
 
 // try { try { record 1; throw 5 } finally { record 9 } } catch (e) { record e }
 TEST_F(TryBlocks, FinallyPassesTheThrowOutward) {
-    Asm a;
-    a.Hook("outerCatch", "");
-    a.Hook("", "finally");
-    a.Record(1);
-    a.Throw(5);
-    a.Label("finally");
-    a.Popz();  // the thrown value pushed at the resume
-    a.CallDrop("@@try_unhook@@", 0);
-    a.Record(9);
-    a.CallDrop("@@finish_finally@@", 0);
-    a.Record(3);  // not reached: the throw goes on
-    a.CallDrop("@@try_unhook@@", 0);
-    a.Branch("end");
-    a.Label("outerCatch");
-    a.CallDrop("test_record", 1);
-    a.CallDrop("@@finish_catch@@", 0);
-    a.CallDrop("@@try_unhook@@", 0);
-    a.Label("end");
-    a.Record(8);
-    EXPECT_EQ(RunCode(a.Build()), (Trace{1, 9, 5, 8}));
+    CCode* code = BuildCode(R"(
+    push.i -1
+    conv.i.v
+    push.i at:outerCatch
+    conv.i.v
+    call.i @@try_hook@@ 2
+    popz.v
+    push.i at:finally
+    conv.i.v
+    push.i -1
+    conv.i.v
+    call.i @@try_hook@@ 2
+    popz.v
+    push.i 1
+    conv.i.v
+    call.i test_record 1
+    popz.v
+    push.i 5
+    conv.i.v
+    call.i @@throw@@ 1
+    popz.v
+finally:
+    popz.v                 # the thrown value pushed at the resume
+    call.i @@try_unhook@@ 0
+    popz.v
+    push.i 9
+    conv.i.v
+    call.i test_record 1
+    popz.v
+    call.i @@finish_finally@@ 0
+    popz.v
+    push.i 3               # not reached: the throw goes on
+    conv.i.v
+    call.i test_record 1
+    popz.v
+    call.i @@try_unhook@@ 0
+    popz.v
+    b end
+outerCatch:
+    call.i test_record 1
+    popz.v
+    call.i @@finish_catch@@ 0
+    popz.v
+    call.i @@try_unhook@@ 0
+    popz.v
+end:
+    push.i 8
+    conv.i.v
+    call.i test_record 1
+    popz.v)");
+    EXPECT_EQ(RunCode(code), (Trace{1, 9, 5, 8}));
 }
 
 // A throw inside a finally block replaces the value in flight.
 TEST_F(TryBlocks, ThrowDuringFinallyReplacesTheValue) {
-    Asm a;
-    a.Hook("outerCatch", "");
-    a.Hook("", "finally");
-    a.Throw(5);
-    a.Label("finally");
-    a.Popz();
-    a.CallDrop("@@try_unhook@@", 0);
-    a.Throw(6);
-    a.CallDrop("@@finish_finally@@", 0);
-    a.Label("outerCatch");
-    a.CallDrop("test_record", 1);
-    a.CallDrop("@@finish_catch@@", 0);
-    a.CallDrop("@@try_unhook@@", 0);
-    EXPECT_EQ(RunCode(a.Build()), (Trace{6}));
+    CCode* code = BuildCode(R"(
+    push.i -1
+    conv.i.v
+    push.i at:outerCatch
+    conv.i.v
+    call.i @@try_hook@@ 2
+    popz.v
+    push.i at:finally
+    conv.i.v
+    push.i -1
+    conv.i.v
+    call.i @@try_hook@@ 2
+    popz.v
+    push.i 5
+    conv.i.v
+    call.i @@throw@@ 1
+    popz.v
+finally:
+    popz.v
+    call.i @@try_unhook@@ 0
+    popz.v
+    push.i 6
+    conv.i.v
+    call.i @@throw@@ 1
+    popz.v
+    call.i @@finish_finally@@ 0
+    popz.v
+outerCatch:
+    call.i test_record 1
+    popz.v
+    call.i @@finish_catch@@ 0
+    popz.v
+    call.i @@try_unhook@@ 0
+    popz.v)");
+    EXPECT_EQ(RunCode(code), (Trace{6}));
     EXPECT_FALSE(g_JSThrow.inFlight);
 }
 
 // A finally without a throw in flight falls through.
 TEST_F(TryBlocks, FinallyWithoutThrowFallsThrough) {
-    Asm a;
-    a.Hook("", "finally");
-    a.Record(1);
-    a.CallDrop("@@try_unhook@@", 0);
-    a.Label("finally");
-    a.CallDrop("@@finish_finally@@", 0);
-    a.Record(2);
-    EXPECT_EQ(RunCode(a.Build()), (Trace{1, 2}));
+    CCode* code = BuildCode(R"(
+    push.i at:finally
+    conv.i.v
+    push.i -1
+    conv.i.v
+    call.i @@try_hook@@ 2
+    popz.v
+    push.i 1
+    conv.i.v
+    call.i test_record 1
+    popz.v
+    call.i @@try_unhook@@ 0
+    popz.v
+finally:
+    call.i @@finish_finally@@ 0
+    popz.v
+    push.i 2
+    conv.i.v
+    call.i test_record 1
+    popz.v)");
+    EXPECT_EQ(RunCode(code), (Trace{1, 2}));
 }
 
 // The throw happens in code that a built-in runs (a nested VM entry): the
 // built-in finishes its own work before the catch block runs.
 TEST_F(TryBlocks, ThrowCrossesABuiltinCall) {
-    Asm inner;
-    inner.Record(1);
-    inner.Throw(33);
-    inner.Record(2);
-    g_inner = inner.Build();
-    Asm a;
-    a.Hook("catch", "");
-    a.CallDrop("test_run_inner", 0);
-    a.Record(3);
-    a.CallDrop("@@try_unhook@@", 0);
-    a.Branch("end");
-    a.Label("catch");
-    a.CallDrop("test_record", 1);
-    a.CallDrop("@@finish_catch@@", 0);
-    a.CallDrop("@@try_unhook@@", 0);
-    a.Label("end");
-    a.Record(4);
-    EXPECT_EQ(RunCode(a.Build()), (Trace{1, 100, 33, 4}));
+    g_inner = BuildCode(R"(
+    push.i 1
+    conv.i.v
+    call.i test_record 1
+    popz.v
+    push.i 33
+    conv.i.v
+    call.i @@throw@@ 1
+    popz.v
+    push.i 2
+    conv.i.v
+    call.i test_record 1
+    popz.v)");
+    CCode* code = BuildCode(R"(
+    push.i -1
+    conv.i.v
+    push.i at:catch
+    conv.i.v
+    call.i @@try_hook@@ 2
+    popz.v
+    call.i test_run_inner 0
+    popz.v
+    push.i 3
+    conv.i.v
+    call.i test_record 1
+    popz.v
+    call.i @@try_unhook@@ 0
+    popz.v
+    b end
+catch:
+    call.i test_record 1
+    popz.v
+    call.i @@finish_catch@@ 0
+    popz.v
+    call.i @@try_unhook@@ 0
+    popz.v
+end:
+    push.i 4
+    conv.i.v
+    call.i test_record 1
+    popz.v)");
+    EXPECT_EQ(RunCode(code), (Trace{1, 100, 33, 4}));
     delete g_inner;
 }
 
 // A native exception raised by a built-in is caught by the VM loop.
 TEST_F(TryBlocks, NativeExceptionIsCaught) {
-    Asm a;
-    a.Hook("catch", "");
-    a.CallDrop("test_native_throw", 0);
-    a.Record(2);
-    a.Label("catch");
-    a.CallDrop("test_record", 1);
-    a.CallDrop("@@finish_catch@@", 0);
-    a.CallDrop("@@try_unhook@@", 0);
-    EXPECT_EQ(RunCode(a.Build()), (Trace{77}));
+    CCode* code = BuildCode(R"(
+    push.i -1
+    conv.i.v
+    push.i at:catch
+    conv.i.v
+    call.i @@try_hook@@ 2
+    popz.v
+    call.i test_native_throw 0
+    popz.v
+    push.i 2
+    conv.i.v
+    call.i test_record 1
+    popz.v
+catch:
+    call.i test_record 1
+    popz.v
+    call.i @@finish_catch@@ 0
+    popz.v
+    call.i @@try_unhook@@ 0
+    popz.v)");
+    EXPECT_EQ(RunCode(code), (Trace{77}));
 }
 
 // Without a try block the native exception leaves the VM with its value,
 // and the try records of the code are freed on the way (ASan sees leaks).
 TEST_F(TryBlocks, UncaughtNativeExceptionLeavesTheVM) {
-    Asm a;
-    a.Hook("", "");  // a record with neither catch nor finally takes nothing
-    a.CallDrop("test_native_throw", 0);
-    CCode* code = a.Build();
+    // A record with neither catch nor finally takes nothing.
+    CCode* code = BuildCode(R"(
+    push.i -1
+    conv.i.v
+    push.i -1
+    conv.i.v
+    call.i @@try_hook@@ 2
+    popz.v
+    call.i test_native_throw 0
+    popz.v)");
     g_record.clear();
     try {
         VM_ExecuteCode(code, nullptr, nullptr, nullptr, nullptr, 0, nullptr);
@@ -189,11 +317,19 @@ TEST_F(TryBlocks, UncaughtNativeExceptionLeavesTheVM) {
 // A try block left open when its code ends is freed with the frame; the
 // hook outside any VM code does nothing.
 TEST_F(TryBlocks, OpenRecordsAndHookOutsideCode) {
-    Asm a;
-    a.Hook("catch", "");
-    a.Record(1);
-    a.Label("catch");
-    EXPECT_EQ(RunCode(a.Build()), (Trace{1}));
+    CCode* code = BuildCode(R"(
+    push.i -1
+    conv.i.v
+    push.i at:catch
+    conv.i.v
+    call.i @@try_hook@@ 2
+    popz.v
+    push.i 1
+    conv.i.v
+    call.i test_record 1
+    popz.v
+catch:)");
+    EXPECT_EQ(RunCode(code), (Trace{1}));
     objmodel_test::Value r, args[2];
     RValue_InitReal(&args[0].v, 0);
     RValue_InitReal(&args[1].v, -1);

@@ -2,6 +2,7 @@
 // block visits, in which order, and that self and other come back after it.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "Files/Code/VM.h"
@@ -40,19 +41,21 @@ protected:
     // Runs `with (scope) record` (optionally breaking out after the first
     // iteration), then records self and other after the block.
     std::vector<int> RunWith(int32_t scope, bool breakOut = false) {
-        objmodel_test::Asm a;
-        a.PushEnv(scope, "pop");
-        a.Label("body");
-        a.CallDrop("test_record_self", 0);
-        if (breakOut) {
-            a.PopEnvBreakOut();
-            a.Branch("end");
-        }
-        a.Label("pop");
-        a.PopEnv("body");
-        a.Label("end");
-        a.CallDrop("test_record_self", 0);
-        CCode* code = a.Build();
+        // pushenv jumps to the matching popenv when nothing is iterated,
+        // popenv back to the body for the next one.
+        std::string text = "    push.i " + std::to_string(scope) + R"(
+    pushenv pop
+body:
+    call.i test_record_self 0
+    popz.v
+)";
+        if (breakOut) text += "    popenv exit\n    b end\n";
+        text += R"(pop:
+    popenv body
+end:
+    call.i test_record_self 0
+    popz.v)";
+        CCode* code = objmodel_test::BuildCode(text);
         g_seen.clear();
         VM_ExecuteCode(code, runner, caller, nullptr, nullptr, 0, nullptr);
         delete code;
@@ -121,20 +124,32 @@ TEST_F(WithBlocks, BreakOutRestoresSelfAndOther) {
 // and other from the try block.
 TEST_F(WithBlocks, ThrowOutOfTheBodyFreesTheArray) {
     for (int32_t id : {100001, 100002, 100003}) Instance_CreatePending(id, 1);
-    objmodel_test::Asm a;
-    a.Hook("catch", "");
-    a.PushEnv(1, "pop");
-    a.Label("body");
-    a.CallDrop("test_record_self", 0);
-    a.Throw(1);
-    a.Label("pop");
-    a.PopEnv("body");
-    a.Label("catch");
-    a.Popz();
-    a.CallDrop("@@finish_catch@@", 0);
-    a.CallDrop("@@try_unhook@@", 0);
-    a.CallDrop("test_record_self", 0);
-    CCode* code = a.Build();
+    CCode* code = objmodel_test::BuildCode(R"(
+    push.i -1
+    conv.i.v
+    push.i at:catch
+    conv.i.v
+    call.i @@try_hook@@ 2
+    popz.v
+    push.i 1
+    pushenv pop
+body:
+    call.i test_record_self 0
+    popz.v
+    push.i 1
+    conv.i.v
+    call.i @@throw@@ 1
+    popz.v
+pop:
+    popenv body
+catch:
+    popz.v
+    call.i @@finish_catch@@ 0
+    popz.v
+    call.i @@try_unhook@@ 0
+    popz.v
+    call.i test_record_self 0
+    popz.v)");
     g_seen.clear();
     VM_ExecuteCode(code, runner, caller, nullptr, nullptr, 0, nullptr);
     delete code;

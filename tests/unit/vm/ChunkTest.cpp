@@ -7,6 +7,7 @@
 #include "Files/Code/VM_Opcodes.h"
 #include "Files/Script/Script_Main.h"
 #include "VMTestEnv.h"
+#include "tests/support/AssembleCode.h"
 
 namespace {
 
@@ -184,7 +185,7 @@ bytecode_version = 14
 )")) << output;
     std::vector<Instruction> code = Decode("qxn_Script_f");
     ASSERT_EQ(code.size(), 7u);
-    EXPECT_EQ(code[4].word, 0x15550100u) << std::hex << code[4].word;
+    EXPECT_EQ(code[4].word, AssembleCode("set.v.v lt").words.at(0)) << std::hex << code[4].word;
     RValue result = Run("f");
     EXPECT_EQ(result.kind, static_cast<uint32_t>(KIND_BOOL));
     EXPECT_EQ(result.real, 1.0);

@@ -18,6 +18,7 @@
 #include "Files/Script/Script_Main.h"
 #include "Platform/MemoryManager.h"
 #include "VMTestEnv.h"
+#include "tests/support/AssembleCode.h"
 
 namespace {
 
@@ -230,16 +231,15 @@ VMBuffer* MakeBuffer(const std::vector<uint32_t>& words) {
 }
 
 TEST(DispatchTargets, PreparationFindsWhereEachBranchLands) {
-    const std::vector<uint32_t> words = {
-        0xB6000004u,        // 0 at word 0: b +4 words, to word 4
-        0xC0000000u, 0, 0,  // 1 at word 1: push.d (no branch)
-        0xB77FFFFDu,        // 2 at word 4: bt -3 words, to word 1
-        0xB8000004u,        // 3 at word 5: bf +4 words, to word 9: the end
-        0xB67FFFFCu,        // 4 at word 6: b -4 words, to word 2: extra data
-        0xB6000010u,        // 5 at word 7: b +16 words, past the end
-        0xB67FFFF7u,        // 6 at word 8: b -9 words, before the start
-    };
-    VMBuffer* buffer = MakeBuffer(words);
+    VMBuffer* buffer = MakeBuffer(AssembleCode(R"(
+    b *4        # 0 at word 0: to word 4
+    push.d 0    # 1 at word 1 (no branch)
+    bt *-3      # 2 at word 4: to word 1
+    bf *4       # 3 at word 5: to word 9, the end
+    b *-4       # 4 at word 6: to word 2, extra data
+    b *16       # 5 at word 7: past the end
+    b *-9       # 6 at word 8: before the start
+)").words);
     buffer->Prepare();
     ASSERT_EQ(buffer->instructionCount, 7);
     const int32_t expected[] = {2, -1, 1, 7, -1, -1, -1, -1};
@@ -255,20 +255,21 @@ TEST(DispatchTargets, PreparationFindsWhereEachBranchLands) {
 // loop for ever.
 TEST(DispatchTargets, BranchIntoAPartialLastWordFindsTheTruncatedInstruction) {
     struct Case {
-        std::vector<uint32_t> words;
+        const char* code;
         int32_t size;
         int32_t count;
         int32_t landsOn;  // instruction number starting in the partial word, or -1
     };
     const Case cases[] = {
-        // b +2 words; b +1; b +1 in the partial word (bytes 8-9)
-        {{0xB6000002u, 0xB6000001u, 0xB6000001u}, 10, 3, 2},
-        // b +3 words; push.d whose extra data covers the partial word (bytes 12-13)
-        {{0xB6000003u, 0xC0000000u, 0, 0}, 14, 2, -1},
+        // The third branch lies in the partial word (bytes 8-9).
+        {"b *2\nb *1\nb *1", 10, 3, 2},
+        // The extra data of push.d covers the partial word (bytes 12-13).
+        {"b *3\npush.d 0", 14, 2, -1},
     };
     for (const Case& c : cases) {
-        auto* copy = static_cast<uint32_t*>(MemoryManager::Alloc(4 * c.words.size(), __FILE__, __LINE__, true));
-        std::memcpy(copy, c.words.data(), 4 * c.words.size());
+        std::vector<uint32_t> words = AssembleCode(c.code).words;
+        auto* copy = static_cast<uint32_t*>(MemoryManager::Alloc(4 * words.size(), __FILE__, __LINE__, true));
+        std::memcpy(copy, words.data(), 4 * words.size());
         auto* buffer = new VMBuffer(copy, c.size, 0, 0, true);
         buffer->Prepare();
         ASSERT_EQ(buffer->instructionCount, c.count) << "size " << c.size;

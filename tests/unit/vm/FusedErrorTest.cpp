@@ -11,6 +11,7 @@
 #include "Files/Script/Script_Class.h"
 #include "Files/Script/Script_Main.h"
 #include "VMTestEnv.h"
+#include "tests/support/AssembleCode.h"
 
 namespace {
 
@@ -50,9 +51,10 @@ TEST_F(FusedErrors, AnErrorInsideASequenceNamesTheFailingInstruction) {
     CCode* code = Script_Get(id - 100000)->GetCode();
     ASSERT_NE(code, nullptr);
     const VMBuffer* buffer = code->codeBuffer;
+    const uint32_t addWord = AssembleCode("add.i.v").words.at(0);
     int32_t add = -1;
     for (int32_t pos = 0; pos + 4 <= buffer->size; pos += 4) {
-        if (buffer->words[pos / 4] == 0x0C520000u) add = pos;  // add.i.v
+        if (buffer->words[pos / 4] == addWord) add = pos;
     }
     ASSERT_GT(add, 12);
     // Lines 0 to 4: the code before the sequence, push.l.v, push.i.e, add, pop.

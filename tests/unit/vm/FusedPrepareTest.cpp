@@ -10,67 +10,57 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "Files/Code/VMBuffer.h"
 #include "Files/Code/VM_Handlers.h"
 #include "Files/Code/VM_Opcodes.h"
 #include "Platform/MemoryManager.h"
+#include "tests/support/AssembleCode.h"
 
 namespace {
 
-constexpr uint32_t kPushLocal = 0xC105FFF9u;      // push.l.v local (reference word follows)
-constexpr uint32_t kPopLocal = 0x4555FFF9u;       // pop.v.v local
-constexpr uint32_t kPushArg = 0xC005FFF1u;        // push.v arg
-constexpr uint32_t kPushMember = 0xC005FFF7u;     // push.v stacktop
-constexpr uint32_t kPopMember = 0x4555FFF7u;      // pop.v.v stacktop
-constexpr uint32_t kPushE1 = 0x840F0001u;         // push.i.e 1
-constexpr uint32_t kPushI = 0xC0020000u;          // push.i (int32 word follows)
-constexpr uint32_t kPushD = 0xC0000000u;          // push.d (two words follow)
-constexpr uint32_t kAddIV = 0x0C520000u;          // add.i.v
-constexpr uint32_t kAddVV = 0x0C550000u;          // add.v.v
-constexpr uint32_t kMulDV = 0x08500000u;          // mul.d.v
-constexpr uint32_t kModIV = 0x0B520000u;          // mod.i.v
-constexpr uint32_t kSetIVLt = 0x15520100u;        // set.i.v lt
-constexpr uint32_t kSetIVNone = 0x15520000u;      // set.i.v with no comparison kind
-constexpr uint32_t kBt = 0xB77FFFF9u;             // bt back 7 words
-constexpr uint32_t kRetV = 0x9C050000u;           // ret.v
-constexpr uint32_t kRefX = 0xA00186A1u;           // whole variable 100001, scope in the word
-constexpr uint32_t kRefY = 0xA00186A2u;
+// The ids the references of the cases get.
+uint32_t VariableId(const std::string& name) {
+    if (name == "argument0") return 100000;
+    if (name == "x") return 100001;
+    if (name == "y") return 100002;
+    ADD_FAILURE() << "no id for " << name;
+    return 0;
+}
 
 struct Case {
     const char* what;
-    std::vector<uint32_t> words;
+    std::string code;
     std::vector<int> fused;  // instructions that start a fused sequence
 };
 
 TEST(FusedPrepare, OnlyTheFirstInstructionOfAMatchedSequenceChangesHandler) {
     const Case cases[] = {
-        {"local + constant into a local", {kPushLocal, kRefX, kPushE1, kAddIV, kPopLocal, kRefY}, {0, 1}},
-        {"local < int32 constant, branch", {kPushLocal, kRefX, kPushI, 30000000, kSetIVLt, kBt}, {0, 1}},
+        {"local + constant into a local", "push.l.v local.x\npush.i.e 1\nadd.i.v\npop.v.v local.y", {0, 1}},
+        {"local < int32 constant, branch", "push.l.v local.x\npush.i 30000000\nset.i.v lt\nbt *-7", {0, 1}},
         {"a loop's step and test",
-         {kPushLocal, kRefX, kPushE1, kAddIV, kPopLocal, kRefX, kPushLocal, kRefX, kPushI, 10, kSetIVLt, kBt},
+         "push.l.v local.x\npush.i.e 1\nadd.i.v\npop.v.v local.x\npush.l.v local.x\npush.i 10\nset.i.v lt\nbt *-7",
          {0, 1, 4, 5}},
-        {"argument + constant left on the stack", {kPushArg, 0xA00186A0u, kPushE1, kAddIV}, {0, 1}},
-        {"local * double, then a stack add stored", {kPushLocal, kRefX, kPushLocal, kRefY, kPushD, 0, 0x3FE00000u, kMulDV,
-                                                     kAddVV, kPopLocal, kRefX},
-         {0, 1, 2, 4}},
+        {"argument + constant left on the stack", "push.v arg.argument0\npush.i.e 1\nadd.i.v", {0, 1}},
+        {"local * double, then a stack add stored",
+         "push.l.v local.x\npush.l.v local.y\npush.d 0.5\nmul.d.v\nadd.v.v\npop.v.v local.x", {0, 1, 2, 4}},
         {"member + constant into a member",
-         {kPushLocal, kRefX, kPushMember, kRefY, kPushE1, kAddIV, kPushLocal, kRefX, kPopMember, kRefY},
-         {0, 2, 4}},
-        {"member read alone", {kPushLocal, kRefX, kPushMember, kRefY}, {0}},
-        {"member store alone", {kPushLocal, kRefX, kPopMember, kRefY}, {0}},
-        {"declared types that are not what the pushes leave", {kPushLocal, kRefX, kPushE1, kAddVV}, {}},
-        {"an operation that is not fused", {kPushLocal, kRefX, kPushE1, kModIV}, {}},
-        {"a comparison without a kind", {kPushLocal, kRefX, kPushE1, kSetIVNone, kBt}, {}},
-        {"a sequence cut by the end of the code", {kPushLocal, kRefX, kPushE1}, {}},
-        {"both operands on the stack, result left there", {kAddVV}, {}},
-        {"both operands on the stack, result left for the ret after it", {kAddVV, kRetV}, {0}},
+         "push.l.v local.x\npush.v stacktop.y\npush.i.e 1\nadd.i.v\npush.l.v local.x\npop.v.v stacktop.y", {0, 2, 4}},
+        {"member read alone", "push.l.v local.x\npush.v stacktop.y", {0}},
+        {"member store alone", "push.l.v local.x\npop.v.v stacktop.y", {0}},
+        {"declared types that are not what the pushes leave", "push.l.v local.x\npush.i.e 1\nadd.v.v", {}},
+        {"an operation that is not fused", "push.l.v local.x\npush.i.e 1\nmod.i.v", {}},
+        {"a comparison without a kind", "push.l.v local.x\npush.i.e 1\nset.i.v\nbt *-7", {}},
+        {"a sequence cut by the end of the code", "push.l.v local.x\npush.i.e 1", {}},
+        {"both operands on the stack, result left there", "add.v.v", {}},
+        {"both operands on the stack, result left for the ret after it", "add.v.v\nret.v", {0}},
         {"both operands on the stack, result left for the sequence after it",
-         {kAddVV, kPushLocal, kRefX, kPushE1, kAddIV, kPopLocal, kRefY}, {0, 1, 2}},
+         "add.v.v\npush.l.v local.x\npush.i.e 1\nadd.i.v\npop.v.v local.y", {0, 1, 2}},
     };
     for (const Case& c : cases) {
-        std::vector<uint32_t> words = c.words;
+        std::vector<uint32_t> words = AssembleCode(c.code, VariableId).words;
         auto* copy = static_cast<uint32_t*>(MemoryManager::Alloc(4 * words.size() + 4, __FILE__, __LINE__, true));
         std::memcpy(copy, words.data(), 4 * words.size());
         VMBuffer buffer(copy, static_cast<int32_t>(4 * words.size()), 0, 0, true);

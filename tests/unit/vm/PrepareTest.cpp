@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "Files/Code/VM.h"
@@ -11,8 +12,12 @@
 #include "Files/Code/VM_Handlers.h"
 #include "Files/Code/VM_Opcodes.h"
 #include "Platform/MemoryManager.h"
+#include "tests/support/AssembleCode.h"
 
 namespace {
+
+// The first word of an assembled instruction.
+uint32_t Word(const char* instruction) { return AssembleCode(instruction).words.at(0); }
 
 // A buffer owning a copy of the words.
 VMBuffer* MakeBuffer(const std::vector<uint32_t>& words, int32_t size = -1) {
@@ -31,8 +36,11 @@ TEST(Prepare, AnEmptyBufferHasOnlyTheEndHandlerAndOneOffsetEntry) {
 }
 
 TEST(Prepare, OffsetMapNumbersInstructionsAndMarksExtraData) {
-    // break.i pushref 1 2 (8 bytes), chkindex (4 bytes), b *-1 (4 bytes), push.d 1 (12 bytes)
-    VMBuffer* buffer = MakeBuffer({0xFF02FFF5u, 0x01000002u, 0xFF0FFFFFu, 0xB67FFFFFu, 0xC0000000u, 0, 0x3FF00000u});
+    VMBuffer* buffer = MakeBuffer(AssembleCode(R"(
+    pushref 1 2
+    chkindex
+    b *-1
+    push.d 1)").words);
     buffer->Prepare();
     ASSERT_EQ(buffer->instructionCount, 4);
     const int32_t expected[] = {0, -1, 1, 2, 3, -1, -1};
@@ -43,7 +51,7 @@ TEST(Prepare, OffsetMapNumbersInstructionsAndMarksExtraData) {
 }
 
 TEST(Prepare, BuffersOverTheSameWordsShareOnePreparedForm) {
-    std::vector<uint32_t> words = {0x84000001u, 0x9E020000u};
+    std::vector<uint32_t> words = AssembleCode("push.i.d 1\npopz.i").words;
     auto* copy = static_cast<uint32_t*>(MemoryManager::Alloc(8, __FILE__, __LINE__, true));
     std::memcpy(copy, words.data(), 8);
     auto* first = new VMBuffer(copy, 8, 0, 0, true);
@@ -69,31 +77,30 @@ TEST(Prepare, CallsByIdGetTheirDirectHandlers) {
         {499999, DoCall},          {500000, DoCallScript},   {500001, DoCall},       {0xFFFFFFFFu, DoCall},
     };
     for (const Case& c : cases) {
-        uint32_t words[] = {0xD9020001u, c.id};
-        EXPECT_EQ(VM_ChooseHandler(words, false), c.handler) << c.id;
+        std::vector<uint32_t> words = AssembleCode("call.i " + std::to_string(c.id) + " 1").words;
+        EXPECT_EQ(VM_ChooseHandler(words.data(), false), c.handler) << c.id;
     }
-    uint32_t byValue[] = {0x99050000u};
-    EXPECT_EQ(VM_ChooseHandler(byValue, false), DoCall);
+    EXPECT_EQ(VM_ChooseHandler(AssembleCode("call.v 0").words.data(), false), DoCall);
 }
 
 TEST(Prepare, AnInstructionRunningPastTheCodeGetsTheErrorHandler) {
-    // push.d with only 8 of its 12 bytes inside the code.
-    VMBuffer* buffer = MakeBuffer({0x84000001u, 0xC0000000u, 0}, 8);
+    // push.d with only 4 of its 12 bytes inside the code.
+    VMBuffer* buffer = MakeBuffer(AssembleCode("push.i.d 1\npush.d 0").words, 8);
     buffer->Prepare();
     ASSERT_EQ(buffer->instructionCount, 2);
-    uint32_t whole[] = {0xC0000000u, 0, 0};
-    EXPECT_NE(buffer->ops[1].handler, VM_ChooseHandler(whole, false));
-    EXPECT_EQ(buffer->ops[1].handler, VM_ChooseHandler(whole, true));
+    std::vector<uint32_t> whole = AssembleCode("push.d 0").words;
+    EXPECT_NE(buffer->ops[1].handler, VM_ChooseHandler(whole.data(), false));
+    EXPECT_EQ(buffer->ops[1].handler, VM_ChooseHandler(whole.data(), true));
     delete buffer;
 }
 
 TEST(Prepare, InstructionLengthFollowsTheExtraFlagAndTypeOne) {
-    EXPECT_EQ(vm::InstructionLength(0xFF02FFF5u), 8u);   // break with int32 data
-    EXPECT_EQ(vm::InstructionLength(0xFF0FFFFFu), 4u);   // break with type 15
-    EXPECT_EQ(vm::InstructionLength(0xC0000000u), 12u);  // push.d
-    EXPECT_EQ(vm::InstructionLength(0x80050000u), 4u);   // pushv has no extra data
-    EXPECT_EQ(vm::BranchOffsetOf(0xB67FFFFFu), -1);
-    EXPECT_EQ(vm::BranchOffsetOf(0xB6000003u), 3);
+    EXPECT_EQ(vm::InstructionLength(Word("pushref 1 2")), 8u);  // break with int32 data
+    EXPECT_EQ(vm::InstructionLength(Word("chkindex")), 4u);     // break with type 15
+    EXPECT_EQ(vm::InstructionLength(Word("push.d 0")), 12u);
+    EXPECT_EQ(vm::InstructionLength(Word("pushv.v")), 4u);      // no extra data
+    EXPECT_EQ(vm::BranchOffsetOf(Word("b *-1")), -1);
+    EXPECT_EQ(vm::BranchOffsetOf(Word("b *3")), 3);
 }
 
 } // namespace

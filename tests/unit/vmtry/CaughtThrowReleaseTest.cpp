@@ -4,6 +4,7 @@
 // the operands of the instruction or built-in that raised it. Each case
 // keeps a string and an array of its own, hands copies of them to the code,
 // and checks after the catch that every copy was released exactly once.
+#include <span>
 #include <string>
 
 #include "Files/Code/JSThrow.h"
@@ -48,6 +49,11 @@ int64_t TotalUsed() {
     return used;
 }
 
+struct Case {
+    const char* what;
+    std::string game;
+};
+
 class CaughtThrow : public VMTest {
 protected:
     void SetUp() override {
@@ -68,6 +74,19 @@ protected:
         RValue result = Run("run");
         RValue_Free(&result);
         JS_ResetThrowState();
+    }
+    // Loads and runs each case's game: its throw is caught, and every copy
+    // of the held string and array that the code made is released again.
+    void ExpectEachCatchReleasesItsCopies(std::span<const Case> cases) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            ASSERT_TRUE(Load(c.game)) << output;
+            int32_t strings = StringRefs(), arrays = ArrayRefs();
+            RunToEnd();
+            EXPECT_NE(output.find("caught"), std::string::npos) << output;
+            EXPECT_EQ(StringRefs(), strings);
+            EXPECT_EQ(ArrayRefs(), arrays);
+        }
     }
     int32_t StringRefs() const { return SharedString_RefCount(s_string.str); }
     int32_t ArrayRefs() const { return s_array.arr->refCount - m_arrayBase + 1; }
@@ -106,11 +125,6 @@ main:
     exit.i
 )";
 }
-
-struct Case {
-    const char* what;
-    std::string game;
-};
 
 TEST_F(CaughtThrow, EveryCopyOnTheStackIsReleasedOnce) {
     const Case cases[] = {
@@ -253,15 +267,7 @@ main:
     popz.v
     popz.v)")},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        ASSERT_TRUE(Load(c.game)) << output;
-        int32_t strings = StringRefs(), arrays = ArrayRefs();
-        RunToEnd();
-        EXPECT_NE(output.find("caught"), std::string::npos) << output;
-        EXPECT_EQ(StringRefs(), strings);
-        EXPECT_EQ(ArrayRefs(), arrays);
-    }
+    ExpectEachCatchReleasesItsCopies(cases);
 }
 
 // The instruction that raises may have taken some of its operands off, or
@@ -314,15 +320,7 @@ wend:
     popz.i
     popz.v)")},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        ASSERT_TRUE(Load(c.game)) << output;
-        int32_t strings = StringRefs(), arrays = ArrayRefs();
-        RunToEnd();
-        EXPECT_NE(output.find("caught"), std::string::npos) << output;
-        EXPECT_EQ(StringRefs(), strings);
-        EXPECT_EQ(ArrayRefs(), arrays);
-    }
+    ExpectEachCatchReleasesItsCopies(cases);
 }
 
 // Items beneath the try block's resume position belong to code that goes

@@ -11,6 +11,7 @@
 #include "Files/Code/VM_Opcodes.h"
 #include "Files/Script/Script_Class.h"
 #include "Files/Script/Script_Main.h"
+#include "tests/support/AssembleCode.h"
 #include "tests/unit/vm/VMTestEnv.h"
 
 namespace {
@@ -30,7 +31,7 @@ std::string ShapeAtProbe() {
     if (script == nullptr || script->GetCode() == nullptr) return "no script";
     CCode* code = script->GetCode();
     const VMBuffer* buffer = code->codeBuffer;
-    const uint32_t probe = 0xFF000000u | (uint32_t(vm::TYPE_INT16) << 16) | vm::BREAK_SAVEAREF;
+    const uint32_t probe = AssembleCode("savearef").words.at(0);
     for (int32_t pos = code->start; pos < buffer->size; pos += int32_t(vm::InstructionLength(buffer->words[pos / 4]))) {
         if (buffer->words[pos / 4] != probe) continue;
         // Each case loads a new game, whose code may lie where the last one's did.
