@@ -90,19 +90,21 @@ inline int32_t RValue_RefIndexOf(const RValue* v) { return static_cast<int32_t>(
 
 // Tests of a value's kind (the low 24 bits of its kind word; the bits above
 // never change what a value is).
-inline bool RValue_IsNumber(const RValue* v) { return RValue_Kind(v) == KIND_NUMBER; }
-inline bool RValue_IsString(const RValue* v) { return RValue_Kind(v) == KIND_STRING; }
-inline bool RValue_IsArray(const RValue* v) { return RValue_Kind(v) == KIND_ARRAY; }
-inline bool RValue_IsPtr(const RValue* v) { return RValue_Kind(v) == KIND_PTR; }
-inline bool RValue_IsUndefined(const RValue* v) { return RValue_Kind(v) == KIND_UNDEFINED; }
-inline bool RValue_IsObject(const RValue* v) { return RValue_Kind(v) == KIND_OBJECT; }
-inline bool RValue_IsRef(const RValue* v) { return RValue_Kind(v) == KIND_REF; }
-inline bool RValue_IsUnset(const RValue* v) { return RValue_Kind(v) == KIND_UNSET; }
+inline bool RValue_IsNumber(const RValue* v) { return (v->kind & KIND_MASK) == KIND_NUMBER; }
+inline bool RValue_IsString(const RValue* v) { return (v->kind & KIND_MASK) == KIND_STRING; }
+inline bool RValue_IsArray(const RValue* v) { return (v->kind & KIND_MASK) == KIND_ARRAY; }
+inline bool RValue_IsPtr(const RValue* v) { return (v->kind & KIND_MASK) == KIND_PTR; }
+inline bool RValue_IsUndefined(const RValue* v) { return (v->kind & KIND_MASK) == KIND_UNDEFINED; }
+inline bool RValue_IsObject(const RValue* v) { return (v->kind & KIND_MASK) == KIND_OBJECT; }
+inline bool RValue_IsRef(const RValue* v) { return (v->kind & KIND_MASK) == KIND_REF; }
+inline bool RValue_IsUnset(const RValue* v) { return (v->kind & KIND_MASK) == KIND_UNSET; }
 // A KIND_PTR value that destroys the object it points to when released.
-inline bool RValue_OwnsObject(const RValue* v) { return RValue_IsPtr(v) && (v->flags & RVFLAG_OWNS_OBJECT) != 0; }
+inline bool RValue_OwnsObject(const RValue* v) { return (v->kind & KIND_MASK) == KIND_PTR && (v->flags & RVFLAG_OWNS_OBJECT); }
 // Whether dropping the value has anything to release (a counted or collected
 // payload, or an owned pointed object).
-inline bool RValue_NeedsRelease(const RValue* v) { return RValue_KindNeedsWork(v->kind) || RValue_OwnsObject(v); }
+inline bool RValue_NeedsRelease(const RValue* v) {
+    return RValue_KindNeedsWork(v->kind) || ((v->kind & KIND_MASK) == KIND_PTR && (v->flags & RVFLAG_OWNS_OBJECT));
+}
 // Whether the value is read as a function id when called: a number, int32,
 // int64 or bool, or a handle of a script.
 inline bool RValue_NamesFunctionId(const RValue* v) {
