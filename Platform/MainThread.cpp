@@ -1,5 +1,8 @@
+#include "Platform/MainThread.h"
+
 #include "Files/Base/Console.h"
-#include "Quoxel.h"
+
+#include <cstdint>
 
 static constexpr uint32_t kMainThreadMarker = 0x1337C0DE;
 static thread_local uint32_t t_threadMarker = 0;

@@ -1,6 +1,6 @@
 // The system allocator's heap figures with the pools' free cells moved from
 // "used" to "free". The member-cell pool of script objects is not counted yet.
-#include "Platform/DebugMemoryFiguresPending.h"
+#include "Platform/MemoryFigures.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/MemoryStats.h"
 #include <malloc.h>
