@@ -3,8 +3,6 @@
 #include "Files/Debug/DebugPending.h"
 
 bool DebuggerConnected = false;
-void DebuggerLog_Send(const char*) {}
-void (*LogCallback)(const char* text) = nullptr;
 int DebugFlags = 0;
 int DebugOverlayShown = 0;
 bool DebuggerWaiting = false;

@@ -3,13 +3,9 @@
 // the start-up and the consoles use; the debugger subsystem replaces them.
 #include <cstdint>
 
-// True while a remote debugger client is connected; every console line is
-// then also sent to it.
+// True while a remote debugger client is connected; the debugger then sets
+// the console's DebuggerLogSink so that every console line is sent to it.
 extern bool DebuggerConnected;
-void DebuggerLog_Send(const char* text);
-
-// Installed by the debug overlay: receives every formatted console line.
-extern void (*LogCallback)(const char* text);
 
 // The overlay's flag word and shown state (-debug, -audiodebug).
 extern int DebugFlags;

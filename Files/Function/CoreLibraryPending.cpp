@@ -3,6 +3,5 @@
 #include "Files/Function/CoreLibraryPending.h"
 #include "Files/Code/VM_Registration.h"
 
-int64_t RandomizeSeedSource = 0;
 void InitMathFunctions() {}
 void InitMiscFunctions() { VM_RegisterBuiltins(); }

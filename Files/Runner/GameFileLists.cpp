@@ -206,7 +206,12 @@ bool GameFile_ReadNineSlice(uint8_t*, uint32_t, uint8_t*) {
     return true;
 }
 
-bool GameFile_ReadOptions(uint8_t* data, uint32_t size, uint8_t* image) { return Option_Load(data, size, image); }
+bool GameFile_ReadOptions(uint8_t* data, uint32_t size, uint8_t* image) {
+    const bool read = Option_Load(data, size, image);
+    // A draw colour the game names becomes both the current and the default one.
+    if (Option_DrawColourGiven) Draw_Colour = Draw_DefaultColour = Option_DrawColour;
+    return read;
+}
 
 bool GameFile_ReadLanguages(uint8_t* data, uint32_t size, uint8_t* image) { return Language_Load(data, size, image); }
 

@@ -1,8 +1,10 @@
 // Locating and reading the game file, with the options file and the
 // debug-information file that lie beside it.
 #include "Files/Base/Console.h"
+#include "Files/Debug/DebugPending.h"
 #include "Files/IO/Linux/LoadSave.h"
 #include "Files/Option/Options.h"
+#include "Files/Physics/PhysicsPending.h"
 #include "Files/Runner/DebugInfo.h"
 #include "Files/Runner/GameFile.h"
 #include "Files/Runner/GameFileChunks.h"
@@ -23,6 +25,9 @@ bool GameFileFromBundle = false;
 IniFile* OptionsIni = nullptr;
 
 namespace {
+
+// The overlay flags that the options file's "Debug" key turns on.
+constexpr int kDebugOverlayFlags = 0x40000002;
 
 void ReplaceText(char** slot, const char* text) {
     MemoryManager::Free(*slot);
@@ -71,7 +76,12 @@ void ReadOptionsFile(const char* path) {
     ReplaceText(&OptionsFilePath, optionsPath);
     MemoryManager::Free(optionsPath);
     Options_ReadTouchKeys(OptionsIni);
-    ReadOptionsIni(OptionsIni, fromBundle);
+    ReadOptionsIni(OptionsIni, fromBundle, Extension_RunPreGraphicsInit);
+    if (Options_Debug) {
+        DebugFlags = kDebugOverlayFlags;
+        Physics_EnableAssertReporting();
+    }
+    if (Options_Trace) g_ScriptCallTrace = true;
 }
 
 // "<path up to its last '.'>.zzdebug", read from the bundle when it is there.
