@@ -1,7 +1,7 @@
 #include <cstring>
 
 #include "Files/Code/Builtin.h"
-#include "Files/Code/FunctionIdsPending.h"
+#include "Files/Extension/Extension.h"
 #include "Files/Script/Script_Main.h"
 #include "Platform/MemoryManager.h"
 

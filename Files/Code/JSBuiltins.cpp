@@ -21,7 +21,6 @@
 #include "Files/Code/Code_Method.h"
 #include "Files/Code/Code_Unit.h"
 #include "Files/Script/Script_Main.h"
-#include "Files/Function/TypeTestsPending.h"
 
 namespace {
 constexpr int32_t SCOPE_SELF = -1;
@@ -249,7 +248,4 @@ void JSRuntime_RegisterBuiltins() {
     Builtin_Register("@@NewObject@@", F_NewObject, 0);
     Builtin_Register("@@NewProperty@@", F_NewProperty, 0);
     Builtin_Register("@@CopyStatic@@", F_CopyStatic, 1);
-    // The class tests that compiled code calls for constructors, until the
-    // core library registers its own.
-    TypeTests_RegisterPending();
 }

@@ -11,7 +11,7 @@
 
 #include "Files/Base/Console.h"
 #include "Files/Base/ErrorHook.h"
-#include "Files/Code/ErrorServicesPending.h"
+#include "Files/IO/IO.h"
 #include "Files/Code/JSThrow.h"
 #include "Files/Code/MemoryManagerMutex.h"
 #include "Files/Code/SharedString.h"

@@ -7,7 +7,8 @@
 #include "Files/Runner/GameFile.h"
 #include "Files/Runner/GameFileChunks.h"
 #include "Files/Runner/GameFileReaders.h"
-#include "Files/Runner/GameLoadServicesPending.h"
+#include "Files/Graphics/Graphics.h"
+#include "Files/Sprite/Sprite.h"
 #include "Platform/MemoryManager.h"
 
 bool CodePresent = false;

@@ -1,14 +1,15 @@
 // Locating and reading the game file, with the options file and the
 // debug-information file that lie beside it.
 #include "Files/Base/Console.h"
-#include "Files/Debug/DebugPending.h"
+#include "Files/Debug/Debug.h"
 #include "Files/IO/Linux/LoadSave.h"
 #include "Files/Option/Options.h"
-#include "Files/Physics/PhysicsPending.h"
+#include "Files/Physics/Physics.h"
 #include "Files/Runner/DebugInfo.h"
 #include "Files/Runner/GameFile.h"
 #include "Files/Runner/GameFileChunks.h"
-#include "Files/Runner/GameLoadServicesPending.h"
+#include "Files/Extension/Extension.h"
+#include "Files/IO/IO.h"
 #include "Files/Support/Support_IniFile.h"
 #include "Linux/Dialog.h"
 #include "Platform/MemoryManager.h"
