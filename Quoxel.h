@@ -3,6 +3,8 @@
 // built-in registration driver and the main-thread marker.
 #include <cstdint>
 
+#include "Platform/MainThread.h"
+
 // Process-wide start-up state.
 extern char* g_CommandLine;        // the command-line text of the current pass
 extern bool g_RestartRequested;    // another pass follows the current one
@@ -26,7 +28,3 @@ void Runner_HandOverExitGame();
 void Runner_PrepareRestart();
 void InitQXNFunctions();
 void SetReleaseMode(uint8_t mode);
-
-void MarkMainThread();
-bool IsMainThread();
-void CheckMainThread(const char* where);

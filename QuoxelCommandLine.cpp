@@ -1,9 +1,9 @@
 #include "QuoxelCommandLine.h"
 #include "Files/Base/Console.h"
-#include "Files/Code/ValuesPending.h"
-#include "Files/Debug/DebugPending.h"
+#include "Files/Code/CodeText.h"
+#include "Files/Debug/Debug.h"
 #include "Files/Option/Options.h"
-#include "Files/Physics/PhysicsPending.h"
+#include "Files/Physics/Physics.h"
 #include "Files/Run/RunPending.h"
 #include "Platform/MemoryManager.h"
 #include <cstdlib>

@@ -2,19 +2,20 @@
 // release-mode switch that re-registers the mode-dependent ones.
 #include "Quoxel.h"
 #include "Files/Base/Console.h"
-#include "Files/Buffer/BufferPending.h"
-#include "Files/Extension/ExtensionPending.h"
-#include "Files/Function/CoreLibraryPending.h"
-#include "Files/Graphics/GraphicsPending.h"
-#include "Files/IO/IOPending.h"
-#include "Files/Networking/NetworkingPending.h"
-#include "Files/Particle/ParticlePending.h"
-#include "Files/Physics/PhysicsPending.h"
+#include "Files/Buffer/Buffer.h"
+#include "Files/Code/JSBuiltins.h"
+#include "Files/Extension/Extension.h"
+#include "Files/Function/CoreLibrary.h"
+#include "Files/Graphics/Graphics.h"
+#include "Files/IO/IO.h"
+#include "Files/Networking/Networking.h"
+#include "Files/Particle/Particle.h"
+#include "Files/Physics/Physics.h"
 #include "Files/Room/RoomPending.h"
 #include "Files/Run/RunPending.h"
-#include "Files/Sound/SoundPending.h"
-#include "Files/Sprite/SpritePending.h"
-#include "multiplayer/RollbackPending.h"
+#include "Files/Sound/Sound.h"
+#include "Files/Sprite/Sprite.h"
+#include "multiplayer/Rollback.h"
 
 void InitQXNFunctions() {
     g_TraceConsole->Output("HighScore..");
@@ -58,6 +59,10 @@ void InitQXNFunctions() {
     g_TraceConsole->Output("Zizi..");
     OSServices_RegisterBuiltins();
     PlatformExtras_RegisterBuiltins();
+    // The object model's internal built-ins, then the class tests that
+    // compiled constructors call, close this group.
+    JSRuntime_RegisterBuiltins();
+    TypeTests_RegisterBuiltins();
     Layer_RegisterFunctions();
     g_TraceConsole->Output("Multiplayer..");
     Rollback_RegisterBuiltins();

@@ -1,8 +1,8 @@
 // The dialog back ends of the message, question, input, login and error
 // dialogs, modal and asynchronous.
 #include "Files/Base/Console.h"
-#include "Files/Graphics/GraphicsWindowPending.h"
-#include "Files/IO/InputStatePending.h"
+#include "Files/Graphics/Graphics.h"
+#include "Files/IO/IO.h"
 #include "Linux/Dialog.h"
 #include "Linux/X11Dialog.h"
 #include "Linux/X11WindowRecord.h"

@@ -1,6 +1,6 @@
 #include "Linux/PendingInput.h"
-#include "Files/Debug/DebugOverlayPending.h"
-#include "Files/IO/InputStatePending.h"
+#include "Files/Debug/Debug.h"
+#include "Files/IO/IO.h"
 #include <cstring>
 
 PendingInputState g_PendingInput;

@@ -2,7 +2,7 @@
 #include "Files/Base/Console.h"
 #include "Files/IO/Linux/LoadSave.h"
 #include "Files/Run/RunPending.h"
-#include "Files/Sound/SoundPending.h"
+#include "Files/Sound/Sound.h"
 #include "Files/Support/Support_Path.h"
 #include "Linux/LinuxWindow.h"
 #include "Platform/MemoryManager.h"

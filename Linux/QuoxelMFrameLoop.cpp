@@ -1,4 +1,4 @@
-#include "Files/Graphics/GraphicsPending.h"
+#include "Files/Graphics/Graphics.h"
 #include "Files/Run/RunPending.h"
 #include "Linux/QuoxelM.h"
 #include "Linux/LinuxWindow.h"

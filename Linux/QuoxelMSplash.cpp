@@ -1,6 +1,6 @@
 // The splash picture "splash.png" of the bundle, shown before the first
 // frame of every pass.
-#include "Files/Graphics/GraphicsPending.h"
+#include "Files/Graphics/Graphics.h"
 #include "Files/IO/Linux/LoadSave.h"
 #include "Linux/QuoxelM.h"
 #include "Linux/LinuxWindow.h"

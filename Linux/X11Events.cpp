@@ -1,8 +1,7 @@
 // The event pump of the frame loop and the handlers of the game window's events.
 #include "Files/Base/Console.h"
-#include "Files/Graphics/GraphicsWindowPending.h"
-#include "Files/Extension/PauseFocusPending.h"
-#include "Files/Graphics/GraphicsPending.h"
+#include "Files/Extension/Extension.h"
+#include "Files/Graphics/Graphics.h"
 #include "Files/Run/RunPending.h"
 #include "Files/Option/Options.h"
 #include "Files/Runner/GameFile.h"

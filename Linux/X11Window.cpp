@@ -1,9 +1,9 @@
 // Creation and release of the game window, its GLX context, icon, dialog
 // window and input method.
 #include "Files/Base/Console.h"
-#include "Files/Graphics/GraphicsWindowPending.h"
+#include "Files/Graphics/Graphics.h"
 #include "Files/IO/Linux/LoadSave.h"
-#include "Files/Platform/PNGDecodePending.h"
+#include "Files/Platform/PNGDecode.h"
 #include "Files/Room/RoomWindowPending.h"
 #include "Files/Option/Options.h"
 #include "Files/Runner/GameFile.h"

@@ -1,7 +1,7 @@
 // Window operations behind the window and display built-ins.
 #include "Files/Base/Console.h"
-#include "Files/Graphics/GraphicsWindowPending.h"
-#include "Files/IO/InputStatePending.h"
+#include "Files/Graphics/Graphics.h"
+#include "Files/IO/IO.h"
 #include "Files/Option/Options.h"
 #include "Files/Runner/GameFile.h"
 #include "Linux/LinuxWindow.h"

@@ -1,7 +1,7 @@
 // The job manager: worker selection, the main-thread fallback queue run in
 // spare frame time, and reference-counted task tokens.
 #include "Platform/JobManager.h"
-#include "Files/Code/RuntimeError.h"
+#include "Files/Base/ErrorHook.h"
 #include "Files/Support/Linux/Timing.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Mutex.h"
@@ -140,7 +140,7 @@ void JobManager::AcquireTaskToken(int32_t token) {
     const int32_t slot = FindToken(token);
     if (slot >= 0) ++tokenCounts[slot];
     mutex->Unlock();
-    if (slot < 0) RuntimeError_Report("JobManager::AcquireTaskToken() - token %d doesn't exist\n", token);
+    if (slot < 0) ErrorHook_Report("JobManager::AcquireTaskToken() - token %d doesn't exist\n", token);
 }
 
 void JobManager::ReleaseTaskToken(int32_t token) {
@@ -157,9 +157,9 @@ void JobManager::ReleaseTaskToken(int32_t token) {
     }
     mutex->Unlock();
     if (slot < 0) {
-        RuntimeError_Report("JobManager::ReleaseTaskToken() - token %d doesn't exist\n", token);
+        ErrorHook_Report("JobManager::ReleaseTaskToken() - token %d doesn't exist\n", token);
     } else if (refs <= 0) {
-        RuntimeError_Report(
+        ErrorHook_Report(
             "JobManager::ReleaseTaskToken() - token %d has invalid refcount %d - have you missed an acquire?\n", token,
             refs - 1);
     }

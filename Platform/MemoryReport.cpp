@@ -1,8 +1,8 @@
 // The memory report and the allocation failure report.
 #include "Files/Base/Console.h"
-#include "Files/Code/RuntimeError.h"
-#include "Quoxel.h"
-#include "Platform/DebugMemoryFiguresPending.h"
+#include "Files/Base/ErrorHook.h"
+#include "Platform/MainThread.h"
+#include "Platform/MemoryFigures.h"
 #include "Platform/MemoryManager.h"
 #include <cstdio>
 
@@ -33,9 +33,9 @@ void MemoryManager::DumpMemory(MemoryReportCallback callback, void* context, boo
     if (peak != 0) PrintFigure("Peak memory used = %lld (0x%08llx) bytes %.2fMB\n", peak);
 }
 
-// The failure text goes to the runtime error report, which belongs to the main
-// thread; other threads, and a failure inside that report, print it on the
-// runner console. Allocation never throws: a report that would raise a script
+// The failure text goes to the error hook (the runtime error report once the
+// runtime has installed it), which belongs to the main thread; other threads,
+// and a failure inside that report, print it on the runner console. Allocation never throws: a report that would raise a script
 // exception is printed on the console instead.
 void MemoryManager::ReportAllocationFailure(uint64_t size) {
     static thread_local bool reporting = false;
@@ -49,7 +49,7 @@ void MemoryManager::ReportAllocationFailure(uint64_t size) {
     }
     reporting = true;
     try {
-        RuntimeError_ReportText(text);
+        ErrorHook_ReportText(text);
     } catch (...) {
         g_RunnerConsole->Output("%s", text);
     }

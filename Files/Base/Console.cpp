@@ -1,11 +1,12 @@
 #include "Files/Base/Console.h"
-#include "Files/Debug/DebugPending.h"
 #include "Platform/MemoryManager.h"
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
 constinit char* g_DebugOutputFile = nullptr;
+void (*DebuggerLogSink)(const char* text) = nullptr;
+void (*LogCallback)(const char* text) = nullptr;
 
 // Copies text to a stream, turning each "\r\n" and "\n\r" pair into "\n".
 static void WriteCollapsed(const char* text, FILE* stream) {
@@ -32,7 +33,7 @@ void TConsole::Output(const char* format, ...) {
     vsnprintf(text, sizeof text, format, args);
     va_end(args);
 
-    if (DebuggerConnected) DebuggerLog_Send(text);
+    if (DebuggerLogSink) DebuggerLogSink(text);
     if (LogCallback) LogCallback(text);
     // A console with the selector clear would write the -output file; none of
     // this runner's consoles has it clear, so that file is never written.

@@ -16,7 +16,7 @@ public:
     void Output(const char*, ...) override __attribute__((format(printf, 2, 3))) {}
 };
 
-// Formats a line into 4,096 bytes and hands it to the debugger, the log
+// Formats a line into 4,096 bytes and hands it to the debugger sink, the log
 // callback, the -debugoutput file (when the file selector is set) and stdout.
 class TConsole : public tagIConsole {
 public:
@@ -53,4 +53,10 @@ extern tagIConsole* g_TraceConsole;
 // whether the trace console prints.
 extern char* g_DebugOutputFile;
 void Console_EnableTrace(bool enable);
+
+// Receivers of every formatted console line, installed from above (null when
+// none): the remote debugger's sender while a client is connected, and the
+// debug overlay's log.
+extern void (*DebuggerLogSink)(const char* text);
+extern void (*LogCallback)(const char* text);
 

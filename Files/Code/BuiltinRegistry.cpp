@@ -1,5 +1,5 @@
 #include "Files/Code/Builtin.h"
-#include "Files/Code/FunctionIdsPending.h"
+#include "Files/Extension/Extension.h"
 #include "Files/Script/Script_Main.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/OpenHashMap.h"

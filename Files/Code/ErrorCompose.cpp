@@ -6,7 +6,6 @@
 
 #include "Files/Code/CodeText.h"
 #include "Files/Code/ErrorContext.h"
-#include "Files/Code/ErrorServicesPending.h"
 #include "Files/Code/MemoryManagerMutex.h"
 #include "Files/Code/RuntimeError.h"
 #include "Files/Base/Console.h"

@@ -2,7 +2,8 @@
 // shown by the platform's modal dialog or handed to an attached debugger.
 #include <cstring>
 
-#include "Files/Code/ErrorServicesPending.h"
+#include "Files/Debug/Debug.h"
+#include "Linux/Dialog.h"
 #include "Files/Code/RuntimeError.h"
 #include "Platform/MemoryManager.h"
 

@@ -22,7 +22,6 @@
 #include "Files/Code/Code_Method.h"
 #include "Files/Code/Code_Unit.h"
 #include "Files/Script/Script_Main.h"
-#include "Files/Function/TypeTestsPending.h"
 
 namespace {
 
@@ -252,9 +251,4 @@ constexpr BuiltinTableEntry JS_RUNTIME_BUILTINS[] = {
 };
 }  // namespace
 
-void JSRuntime_RegisterBuiltins() {
-    Builtin_RegisterTable(JS_RUNTIME_BUILTINS);
-    // The class tests that compiled code calls for constructors, until the
-    // core library registers its own.
-    TypeTests_RegisterPending();
-}
+void JSRuntime_RegisterBuiltins() { Builtin_RegisterTable(JS_RUNTIME_BUILTINS); }

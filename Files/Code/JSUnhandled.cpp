@@ -7,7 +7,6 @@
 #include "Files/Code/ArgGetters.h"
 #include "Files/Code/Builtin.h"
 #include "Files/Code/CScriptRef.h"
-#include "Files/Code/ErrorServicesPending.h"
 #include "Files/Code/GCHooks.h"
 #include "Files/Code/JSConvert.h"
 #include "Files/Code/JSObject.h"

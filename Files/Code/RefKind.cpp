@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "Files/Code/AssetLookupPending.h"
+#include "Files/Sprite/Sprite.h"
 #include "Files/Code/RValue.h"
 
 namespace {

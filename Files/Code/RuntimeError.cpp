@@ -10,7 +10,8 @@
 #include <cstdlib>
 
 #include "Files/Base/Console.h"
-#include "Files/Code/ErrorServicesPending.h"
+#include "Files/Base/ErrorHook.h"
+#include "Files/IO/IO.h"
 #include "Files/Code/JSThrow.h"
 #include "Files/Code/MemoryManagerMutex.h"
 #include "Files/Code/SharedString.h"
@@ -30,6 +31,10 @@ constexpr int32_t PENDING_ROOM_ABORT = -400;
 
 SharedString* g_errorLast = nullptr;
 bool g_errorOccurred = false;
+
+// The foundation's reports become runtime errors from the start of the
+// process: tests and tools that never run the start-up get them too.
+[[maybe_unused]] const bool g_foundationReportsInstalled = (ErrorHook_Install(RuntimeError_ReportText), true);
 }  // namespace
 
 void RuntimeError_Report(const char* format, ...) {

@@ -25,6 +25,10 @@ void VM_Error(VMExecFrame* context, const char* format, ...) __attribute__((form
 // instead of being shown; the loader switches this after its main pass.
 void Error_SetCodeLoaded(bool loaded);
 bool Error_CodeLoaded();
+// Raises the error as a script exception (the composer calls it once the code
+// is loaded); false when it was not raised, and the error is then shown.
+bool Error_RaiseScriptException(const char* message, const char* longMessage, const char* scriptName, int line,
+                                const char* const* stackLines, int stackCount);
 // Composes the full error text (header, place, call stack) and raises or shows it.
 void Error_ComposeAndShow(const char* message, bool fatal, bool showOnly);
 // Shows and records an error; a fatal one sets the pending room to -400.

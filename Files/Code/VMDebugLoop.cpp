@@ -12,7 +12,7 @@
 #include "Files/Code/VM_Opcodes.h"
 #include "Files/Code/VM_StackItems.h"
 #include "Files/Code/ZZQXNException.h"
-#include "Files/Debug/DebugStepPending.h"
+#include "Files/Debug/Debug.h"
 
 namespace {
 

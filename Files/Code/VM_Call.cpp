@@ -14,7 +14,7 @@
 #include "Files/Code/RValueConvert.h"
 #include "Files/Code/RuntimeError.h"
 #include "Files/Code/VM_Call.h"
-#include "Files/Code/VM_ExtensionCallPending.h"
+#include "Files/Extension/Extension.h"
 #include "Files/Code/VM_FrameCode.h"
 #include "Files/Code/JSError.h"
 #include "Files/Code/VM_StackItems.h"

@@ -13,7 +13,7 @@
 #include "Files/Code/VMDebugLoop.h"
 #include "Files/Code/VMTry.h"
 #include "Files/Code/ZZQXNException.h"
-#include "Files/Debug/DebugStepPending.h"
+#include "Files/Debug/Debug.h"
 #include "Files/Code/VM_StackItems.h"
 #include "Files/Code/VM_StackPool.h"
 #include "Files/Code/VM_FrameCode.h"

@@ -5,8 +5,6 @@
 #include "Files/IO/Linux/LoadSave.h"
 #include "Files/Runner/GameFile.h"
 #include "Files/Runner/GameFileChunks.h"
-#include "Files/Runner/GameLoadServicesPending.h"
-#include "Files/Run/RunPending.h"
 #include "Platform/MemoryManager.h"
 #include "QuoxelCommandLine.h"
 
@@ -31,6 +29,9 @@ int Option_VersionMajor = 0;
 int Option_VersionMinor = 0;
 int Option_VersionBuild = 0;
 int Option_VersionRevision = 0;
+uint32_t Option_DrawColour = 0xFFFFFFFFu;
+bool Option_DrawColourGiven = false;
+int SleepMargin = 10;
 
 namespace {
 
@@ -121,7 +122,8 @@ void ReadConstants(const uint8_t* list, uint32_t count) {
             SleepMargin = std::atoi(text(i, 1));
             --kept;
         } else if (std::strcmp(text(i, 0), "@@DrawColour") == 0) {
-            Draw_Colour = Draw_DefaultColour = static_cast<uint32_t>(std::strtoul(text(i, 1), nullptr, 0));
+            Option_DrawColour = static_cast<uint32_t>(std::strtoul(text(i, 1), nullptr, 0));
+            Option_DrawColourGiven = true;
             --kept;
         }
     }
@@ -161,6 +163,7 @@ void Option_SetDefaults() {
 }
 
 bool Option_Load(uint8_t* data, uint32_t size, uint8_t*) {
+    Option_DrawColourGiven = false;
     const ByteRange chunk{data, data + size};
     int32_t first;
     if (!chunk.I32(0, &first)) {

@@ -29,6 +29,14 @@ extern int Option_VersionMajor;
 extern int Option_VersionMinor;
 extern int Option_VersionBuild;
 extern int Option_VersionRevision;
+// "@@DrawColour": the colour drawing starts with. Given tells whether the
+// last chunk read named one; the loader hands it to the renderer then.
+extern uint32_t Option_DrawColour;
+extern bool Option_DrawColourGiven;
+
+// Milliseconds the frame wait leaves unslept: -sleepmargin, or the
+// "@@SleepMargin" constant. Not reset by the defaults.
+extern int SleepMargin;
 
 // ---- Values of "options.ini" (section "Linux") ----
 
@@ -37,15 +45,23 @@ extern char* Options_DisplayName;          // "DisplayName", or null
 extern bool Options_Orientations[4];
 extern char* Options_DebugIP;              // "debugIP" host, or null
 extern int Options_DebugPort;              // its port (0 until one is given)
+// "Debug" and "Trace" were set in the file last read; the loader turns the
+// overlay and script-call tracing on from them.
+extern bool Options_Debug;
+extern bool Options_Trace;
+
+// Loads the libraries of one pre-graphics key and calls the named function.
+using PreGraphicsInitRunner = void (*)(const char* libraryList, const char* function, const char* argument);
 
 // Every option to its default; empties the constant table; turns the error
 // dialog on. Run before the main pass reads any chunk.
 void Option_SetDefaults();
 // The OPTN reader. False for a new-layout chunk whose layout version is not 2.
 bool Option_Load(uint8_t* data, uint32_t size, uint8_t* image);
-// Applies "options.ini" (null: there is none). Libraries named by its
-// pre-graphics keys are loaded only when the file came from the bundle.
-void ReadOptionsIni(IniFile* ini, bool fromBundle);
+// Applies "options.ini" (null: there is none). The libraries named by its
+// pre-graphics keys are handed to runPreGraphicsInit, in section order, only
+// when the file came from the bundle.
+void ReadOptionsIni(IniFile* ini, bool fromBundle, PreGraphicsInitRunner runPreGraphicsInit);
 
 const char* Options_GetDisplayName();
 bool Option_AbortOnEveryError();

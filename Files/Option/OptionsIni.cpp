@@ -1,13 +1,9 @@
 // "options.ini" beside the game: the window title, pre-graphics libraries,
 // orientations and the debugging keys of section "Linux".
 #include "Files/Base/Console.h"
-#include "Files/Debug/DebugPending.h"
 #include "Files/Option/Options.h"
-#include "Files/Physics/PhysicsPending.h"
-#include "Files/Runner/GameLoadServicesPending.h"
 #include "Files/Support/Support_IniFile.h"
 #include "Platform/MemoryManager.h"
-#include "QuoxelCommandLine.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -17,11 +13,12 @@ char* Options_DisplayName = nullptr;
 bool Options_Orientations[4] = {};
 char* Options_DebugIP = nullptr;
 int Options_DebugPort = 0;
+bool Options_Debug = false;
+bool Options_Trace = false;
 
 namespace {
 
 const char kSection[] = "Linux";
-constexpr int kDebugOverlayFlags = 0x40000002;
 
 const char* Value(IniFile* ini, const char* section, const char* key) {
     const IniKey* found = ini->FindKey(section, key);
@@ -33,7 +30,7 @@ void ReplaceText(char** slot, const char* text) {
     *slot = text ? MemoryManager_StrDup(text) : nullptr;
 }
 
-void RunPreGraphicsInits(IniFile* ini, bool fromBundle) {
+void RunPreGraphicsInits(IniFile* ini, bool fromBundle, PreGraphicsInitRunner runPreGraphicsInit) {
     for (int i = 0; i < ini->GetSectionCount(); ++i) {
         const IniSection* section = ini->GetSection(i);
         const char* libraries = Value(ini, section->name, "PreGraphicsInitFile");
@@ -43,7 +40,7 @@ void RunPreGraphicsInits(IniFile* ini, bool fromBundle) {
             continue;
         }
         const char* argument = Value(ini, section->name, "PreGraphicsInitArg");
-        Extension_RunPreGraphicsInit(libraries, "PreGraphicsInitialisation", argument ? argument : "");
+        runPreGraphicsInit(libraries, "PreGraphicsInitialisation", argument ? argument : "");
     }
 }
 
@@ -80,22 +77,21 @@ void ReadDebugIP(const char* text) {
 
 } // namespace
 
-void ReadOptionsIni(IniFile* ini, bool fromBundle) {
+void ReadOptionsIni(IniFile* ini, bool fromBundle, PreGraphicsInitRunner runPreGraphicsInit) {
+    Options_Debug = false;
+    Options_Trace = false;
     if (!ini) return;
     if (const char* name = Value(ini, kSection, "DisplayName")) {
         ReplaceText(&Options_DisplayName, name);
         g_RunnerConsole->Output("INI DisplayName=%s\n", name);
     }
-    RunPreGraphicsInits(ini, fromBundle);
+    RunPreGraphicsInits(ini, fromBundle, runPreGraphicsInit);
     ReadOrientation(ini, "OrientLandscape", &Options_Orientations[0]);
     ReadOrientation(ini, "OrientPortrait", &Options_Orientations[1]);
     ReadOrientation(ini, "OrientLandscapeFlipped", &Options_Orientations[2]);
     ReadOrientation(ini, "OrientPortraitFlipped", &Options_Orientations[3]);
-    if (ini->ReadInt(kSection, "Debug", 0) != 0) {
-        DebugFlags = kDebugOverlayFlags;
-        Physics_EnableAssertReporting();
-    }
-    if (ini->ReadInt(kSection, "Trace", 0) != 0) g_ScriptCallTrace = true;
+    Options_Debug = ini->ReadInt(kSection, "Debug", 0) != 0;
+    Options_Trace = ini->ReadInt(kSection, "Trace", 0) != 0;
     if (const char* address = Value(ini, kSection, "debugIP")) ReadDebugIP(address);
 }
 

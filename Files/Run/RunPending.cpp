@@ -10,7 +10,6 @@
 
 bool GameRunning = false;
 int PendingRoom = -1;
-int SleepMargin = 10;
 
 void Run_InitFrameGlobals() {
     GameRunning = false;

@@ -6,8 +6,6 @@
 extern bool GameRunning;
 // -1 nothing pending; a room index; -100 end, -200 restart, -300 load, -400 abort.
 extern int PendingRoom;
-// Milliseconds the frame wait leaves unslept (-sleepmargin).
-extern int SleepMargin;
 
 void Run_InitFrameGlobals();
 void Run_ClearDeferredLists();

@@ -7,7 +7,8 @@
 #include "Files/Runner/GameFile.h"
 #include "Files/Runner/GameFileChunks.h"
 #include "Files/Runner/GameFileReaders.h"
-#include "Files/Runner/GameLoadServicesPending.h"
+#include "Files/Graphics/Graphics.h"
+#include "Files/Sprite/Sprite.h"
 #include "Platform/MemoryManager.h"
 
 bool CodePresent = false;
@@ -206,7 +207,12 @@ bool GameFile_ReadNineSlice(uint8_t*, uint32_t, uint8_t*) {
     return true;
 }
 
-bool GameFile_ReadOptions(uint8_t* data, uint32_t size, uint8_t* image) { return Option_Load(data, size, image); }
+bool GameFile_ReadOptions(uint8_t* data, uint32_t size, uint8_t* image) {
+    const bool read = Option_Load(data, size, image);
+    // A draw colour the game names becomes both the current and the default one.
+    if (Option_DrawColourGiven) Draw_Colour = Draw_DefaultColour = Option_DrawColour;
+    return read;
+}
 
 bool GameFile_ReadLanguages(uint8_t* data, uint32_t size, uint8_t* image) { return Language_Load(data, size, image); }
 

@@ -1,12 +1,15 @@
 // Locating and reading the game file, with the options file and the
 // debug-information file that lie beside it.
 #include "Files/Base/Console.h"
+#include "Files/Debug/Debug.h"
 #include "Files/IO/Linux/LoadSave.h"
 #include "Files/Option/Options.h"
+#include "Files/Physics/Physics.h"
 #include "Files/Runner/DebugInfo.h"
 #include "Files/Runner/GameFile.h"
 #include "Files/Runner/GameFileChunks.h"
-#include "Files/Runner/GameLoadServicesPending.h"
+#include "Files/Extension/Extension.h"
+#include "Files/IO/IO.h"
 #include "Files/Support/Support_IniFile.h"
 #include "Linux/Dialog.h"
 #include "Platform/MemoryManager.h"
@@ -23,6 +26,9 @@ bool GameFileFromBundle = false;
 IniFile* OptionsIni = nullptr;
 
 namespace {
+
+// The overlay flags that the options file's "Debug" key turns on.
+constexpr int kDebugOverlayFlags = 0x40000002;
 
 void ReplaceText(char** slot, const char* text) {
     MemoryManager::Free(*slot);
@@ -71,7 +77,12 @@ void ReadOptionsFile(const char* path) {
     ReplaceText(&OptionsFilePath, optionsPath);
     MemoryManager::Free(optionsPath);
     Options_ReadTouchKeys(OptionsIni);
-    ReadOptionsIni(OptionsIni, fromBundle);
+    ReadOptionsIni(OptionsIni, fromBundle, Extension_RunPreGraphicsInit);
+    if (Options_Debug) {
+        DebugFlags = kDebugOverlayFlags;
+        Physics_EnableAssertReporting();
+    }
+    if (Options_Trace) g_ScriptCallTrace = true;
 }
 
 // "<path up to its last '.'>.zzdebug", read from the bundle when it is there.

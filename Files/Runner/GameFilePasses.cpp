@@ -9,7 +9,10 @@
 #include "Files/Runner/GameFile.h"
 #include "Files/Runner/GameFileChunks.h"
 #include "Files/Runner/GameFileContainer.h"
+#include "Files/Graphics/Graphics.h"
+#include "Files/Particle/Particle.h"
 #include "Files/Runner/GameLoadServicesPending.h"
+#include "Files/Sprite/Sprite.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Variable/Variable_Global.h"
 

@@ -1,5 +1,5 @@
 #include "Files/Support/Support_Base64.h"
-#include "Files/Code/RuntimeError.h"
+#include "Files/Base/ErrorHook.h"
 #include "Platform/MemoryManager.h"
 #include <cstdint>
 #include <cstring>
@@ -28,7 +28,7 @@ int Base64_Encode(const void* source, int length, char* output, int outputSize) 
     if (length < 0 || (length > 0 && source == nullptr)) length = 0;
     const int64_t encoded = 4 * ((int64_t{length} + 2) / 3);
     if (output == nullptr || encoded + 1 > outputSize) {
-        RuntimeError_Report("base64_encode:: error too small a buffer passed in to base64_encode, encoded size %d, buffer size %d\n",
+        ErrorHook_Report("base64_encode:: error too small a buffer passed in to base64_encode, encoded size %d, buffer size %d\n",
                             static_cast<int>(encoded), outputSize);
         if (output != nullptr && outputSize > 0) output[0] = '\0';
         return -1;

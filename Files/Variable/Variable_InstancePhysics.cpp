@@ -3,6 +3,7 @@
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Files/Variable/Variable_BuiltInSupport.h"
 #include "Files/Variable/Variable_InstanceGroups.h"
+#include "Files/Physics/Physics.h"
 #include "Files/Variable/Variable_ServicesPending.h"
 
 using namespace builtin_var;

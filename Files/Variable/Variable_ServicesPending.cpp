@@ -1,9 +1,8 @@
-// No sprites, rooms, layers, collision index or async events exist yet.
+// No rooms, layers, collision index or async events exist yet.
 #include "Files/Variable/Variable_ServicesPending.h"
 
 #include "Files/Instance/CInstancePending.h"
 
-bool Sprite_GetMetrics(int32_t, float*, float*, float*, float*) { return false; }
 int32_t Run_AsyncLoadMap() { return -1; }
 int32_t Run_EventDataMap() { return -1; }
 int32_t Run_IAPDataMap() { return -1; }
@@ -17,7 +16,3 @@ bool Layer_IsDynamic(int32_t) { return false; }
 bool Room_HasLayer(CRoom*, int32_t) { return false; }
 void Layer_RemoveInstance(CRoom*, CInstance* instance) { instance->instFlags &= ~INSTFLAG_ON_LAYER; }
 void Layer_AddInstance(CRoom*, int32_t, CInstance* instance) { instance->instFlags |= INSTFLAG_ON_LAYER; }
-bool Physics_RoomHasWorld(CRoom*) { return false; }
-bool Physics_Read(void*, PhysicsQuantity, double*) { return false; }
-void Physics_Write(void*, PhysicsQuantity, double) {}
-bool Physics_ReadCollisionPoint(CInstance*, int32_t, int32_t, double*) { return false; }

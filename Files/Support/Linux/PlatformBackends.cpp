@@ -1,5 +1,5 @@
 #include "Files/Support/Linux/PlatformBackends.h"
-#include "Files/Sound/SoundPending.h"
+#include "Files/Sound/Sound.h"
 
 void Platform_GameChange(const char*, const char*) {}
 void Platform_FatalAbort() { Audio_Shutdown(); }

@@ -1,5 +1,4 @@
 #include "Files/Support/Linux/Timing.h"
-#include "Files/Function/CoreLibraryPending.h"
 #include <ctime>
 #include <unistd.h>
 
@@ -13,8 +12,9 @@ static int64_t MonotonicMicroseconds() {
 
 void Timing_Init() {
     s_startTime = MonotonicMicroseconds();
-    RandomizeSeedSource = s_startTime;
 }
+
+int64_t Timing_StartTime() { return s_startTime; }
 
 int64_t Timing_Time() { return MonotonicMicroseconds() - s_startTime; }
 

@@ -4,6 +4,9 @@
 
 // Starts the clock (every pass of the restart loop starts it again).
 void Timing_Init();
+// The monotonic clock in microseconds when Timing_Init ran (what randomize
+// seeds from).
+int64_t Timing_StartTime();
 // Microseconds since Timing_Init.
 int64_t Timing_Time();
 // Waits up to 3 seconds; precise waits sleep in 1 ms steps and spin the rest.

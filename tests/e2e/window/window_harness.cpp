@@ -2,7 +2,7 @@
 // prints what reaches the pending input tables, or shows one dialog and
 // prints its answer.
 #include "Files/Base/Console.h"
-#include "Files/IO/InputStatePending.h"
+#include "Files/IO/IO.h"
 #include "Files/Run/RunPending.h"
 #include "Linux/Dialog.h"
 #include "Linux/LinuxWindow.h"

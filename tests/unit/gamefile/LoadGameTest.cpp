@@ -3,7 +3,7 @@
 #include "GameFileTestEnv.h"
 
 #include "Files/Base/Console.h"
-#include "Files/Debug/DebugPending.h"
+#include "Files/Debug/Debug.h"
 #include "Files/Option/Options.h"
 #include "Files/Runner/DebugInfo.h"
 #include "Files/Runner/GameFile.h"

@@ -7,6 +7,7 @@
 #include "Files/Runner/GameFile.h"
 #include "Files/Runner/GameFileChunks.h"
 #include "Files/Runner/GameFileReaders.h"
+#include "Files/Graphics/Graphics.h"
 #include "Files/Runner/GameLoadServicesPending.h"
 #include "QuoxelCommandLine.h"
 

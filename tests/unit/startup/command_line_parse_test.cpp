@@ -1,5 +1,5 @@
 #include "Files/Base/Console.h"
-#include "Files/Debug/DebugPending.h"
+#include "Files/Debug/Debug.h"
 #include "Files/Option/Options.h"
 #include "Files/Run/RunPending.h"
 #include "Platform/MemoryManager.h"

@@ -1,6 +1,5 @@
 #include "Files/Base/Console.h"
 #include "Files/Base/IntToString.h"
-#include "Files/Debug/DebugPending.h"
 #include <climits>
 #include <cstdio>
 #include <fstream>

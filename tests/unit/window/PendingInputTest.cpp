@@ -1,4 +1,4 @@
-#include "Files/IO/InputStatePending.h"
+#include "Files/IO/IO.h"
 #include "Linux/PendingInput.h"
 #include <gtest/gtest.h>
 #include <cstring>

@@ -1,0 +1,60 @@
+#pragma once
+// The debugger, profiler and debug overlay services that the start-up, the
+// shutdown, the VM's debugging loop, the error report and the platform layer
+// call. Their stand-in bodies are in Debug_StandIns.cpp until the debugger
+// lands; the console's receivers for the debugger and the overlay are hooks
+// the console owns (Files/Base/Console.h).
+#include <cstdint>
+
+struct VMExecFrame;
+
+// ---- Remote debugger ----
+// True while a remote debugger client is connected; the debugger then sets
+// the console's DebuggerLogSink so that every console line is sent to it.
+extern bool DebuggerConnected;
+// Set when the start-up has started the debug server, cleared on connection.
+extern bool DebuggerWaiting;
+class DebugServer {
+public:
+    DebugServer();
+};
+// The server of this pass; null when none was started.
+extern DebugServer* g_DebugServer;
+bool DbgServer(DebugServer* server);
+void DebuggerCreateIPSocket();
+void Debug_InitRemoteInterface();
+void VMDebug_Shutdown();
+
+// ---- Stepping, as the VM's debugging loop and the error report see it ----
+struct DebugStepState {
+    int32_t mode = -1;                 // -1 none, 0 step into, 1 step over, 2 step out
+    const char* lastSource = nullptr;  // source text and line of the last stop
+    int32_t lastLine = -1;
+    int32_t depth = 0;                 // summed call depth at the last stop
+    bool stopRequest = false;          // the debugger asks the game to pause
+};
+extern DebugStepState g_DebugStepState;
+// Whether the debugging loop runs the VM (the debug server exists).
+bool Debug_LoopActive();
+// The debugger's handling of a stop word or a breakpoint word met at the
+// frame's executing position; none until a debugger is attached.
+extern void (*g_DebuggerStopHandler)(VMExecFrame* frame, uint32_t word);
+bool Debug_IsClientConnected();
+void Debug_SetErrorText(const char* text);
+void Debug_SetSteppingState(int state);
+void Debug_WaitWhilePaused();
+
+// ---- Profiler ----
+class Profiler {
+public:
+    void DumpOnExit();
+};
+extern Profiler* g_Profiler;
+void Profiler_Free();
+
+// ---- Debug overlay ----
+// The overlay's flag word and shown state (-debug, -audiodebug).
+extern int DebugFlags;
+extern int DebugOverlayShown;
+// A typed character while the overlay takes text input.
+void DebugOverlay_TypeText(int codePoint);

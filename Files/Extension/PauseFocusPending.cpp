@@ -1,3 +1,0 @@
-#include "Files/Extension/PauseFocusPending.h"
-
-bool FocusLost = false;

@@ -1,0 +1,67 @@
+// Stand-ins until the renderer lands: nothing is drawn, no frame is presented
+// and no texture can be made; the window values are plain storage and the
+// caption is applied to the window directly. Delete each line here as its
+// service becomes real.
+#include "Files/Graphics/Graphics.h"
+
+#include <cstring>
+
+#include "Linux/LinuxWindow.h"
+
+bool PresentFlag = false;
+bool GR_BeginScene() { return false; }
+void GR_EndScene(bool) {}
+void GR_Draw_Clear(uint32_t) {}
+void GR_SetViewport(int, int, int, int) {}
+void GR_SetView2D(float, float, float, float, float) {}
+uint32_t Draw_Colour = 0xFFFFFFFFu;
+uint32_t Draw_DefaultColour = 0xFFFFFFFFu;
+void Draw_InitCircleTable() {}
+
+WindowSizePair WindowSize = {0, 0};
+WindowSizePair g_DeviceSize;
+WindowSizePair g_ClientSize;
+WindowSizePair g_RealDeviceSize;
+WindowSizePair g_WindowedSize;
+WindowSizePair g_GameSize;
+WindowSizePair g_RequestedSize;
+bool g_GraphicsResetPending;
+
+static char s_caption[1024];
+
+void GR_Window_SetCaption(const char* text, bool force) {
+    std::strncpy(s_caption, text ? text : "", sizeof s_caption - 1);
+    Window_SetCaption(s_caption, force);
+}
+
+const char* GR_Window_GetCaption() { return s_caption; }
+
+void Window_SetRect(int, int, int w, int h) { g_WindowedSize = {w, h}; }
+bool GR_D3D_Init(void*, int, int, uint32_t) { return true; }
+void Graphics_ReleaseDevice() {}
+
+namespace Graphics {
+GraphicsTexture* CreateTextureFromImage(const void*, int, TextureSizeFormat*, int, int) { return nullptr; }
+void* AllocVerts(int, GraphicsTexture*, int, int) { return nullptr; }
+void Flush() {}
+}  // namespace Graphics
+
+// Texture ids are handed out in order, as a texture table would.
+int GR_Texture_CreateFromChunk(const void*, uint32_t, int, bool) {
+    static int s_nextId = 0;
+    return s_nextId++;
+}
+
+void RenderState_PushState() {}
+void RenderState_Shutdown() {}
+void CameraManager_Reset() {}
+void View_ResetAll() {}
+
+void Graphics_RegisterBuiltins() {}
+void Camera_RegisterBuiltins() {}
+void Matrix_RegisterBuiltins() {}
+void Shader_RegisterBuiltins() {}
+void VertexFormat_RegisterBuiltins() {}
+void VertexBuffer_RegisterFunctions() {}
+void VertexBuffer_RegisterWriters(unsigned char) {}
+void VertexFormat_FreeAll() {}

@@ -1,0 +1,7 @@
+#pragma once
+// The networking and HTTP services that the start-up and the shutdown call.
+// Their stand-in bodies are in Networking_StandIns.cpp until networking lands.
+
+void Network_RegisterBuiltins();
+void Network_FreeAllSockets();
+void Http_Shutdown();

@@ -1,0 +1,44 @@
+#pragma once
+// The texture, image, sprite, background and font services that the start-up,
+// the game-file loader, the script runtime and the built-in variables call.
+// Their stand-in bodies are in Sprite_StandIns.cpp until the texture and
+// sprite subsystem provides them.
+#include <cstdint>
+
+// ---- Texture pages and groups ----
+// Loads texture groups on request; one is created in every pass.
+class TextureLoadManager {
+public:
+    TextureLoadManager();
+    void Init();
+};
+extern TextureLoadManager* g_TextureLoadManager;
+// Records a TXTR record's place on the texture made from it.
+void Texture_SetChunkRecord(int textureId, int txtrIndex, int groupIndex, int mipCount, int width, int height);
+void TextureGroups_RemapTextures();
+void TextureGroups_LinkTextures();
+void Texture_FreeAll();
+// Remembers the embedded image named as the fallback texture (after the last chunk).
+void EmbeddedImages_FindFallback();
+
+// ---- Resource tables ----
+// Reset before the main pass reads any chunk.
+void Sprite_Init();
+void Background_Init();
+void Font_Init();
+// Once the graphics exist.
+void Sprite_InitTextures();
+void Tileset_InitTextures();
+void Font_InitSDFShaders();
+void Sprite_Free();
+void Sprite_Shutdown();
+void Background_Free();
+void Font_Free();
+void Text_ResetFonts();
+// Size and origin of a sprite; false when the index names no sprite.
+bool Sprite_GetMetrics(int32_t index, float* width, float* height, float* xorigin, float* yorigin);
+// The asset lookup by name: the index of the first asset with that name
+// (negative when none) and its AssetKind.
+int Asset_GetIndex(const char* name, int* assetKind);
+
+void Resource_RegisterBuiltins();

@@ -1,0 +1,32 @@
+// Stand-ins until textures, sprites and fonts land: no texture, sprite, font
+// or asset exists. Delete each line here as its service becomes real.
+#include "Files/Sprite/Sprite.h"
+
+TextureLoadManager::TextureLoadManager() = default;
+void TextureLoadManager::Init() {}
+TextureLoadManager* g_TextureLoadManager = nullptr;
+void Texture_SetChunkRecord(int, int, int, int, int, int) {}
+void TextureGroups_RemapTextures() {}
+void TextureGroups_LinkTextures() {}
+void Texture_FreeAll() {}
+void EmbeddedImages_FindFallback() {}
+
+void Sprite_Init() {}
+void Background_Init() {}
+void Font_Init() {}
+void Sprite_InitTextures() {}
+void Tileset_InitTextures() {}
+void Font_InitSDFShaders() {}
+void Sprite_Free() {}
+void Sprite_Shutdown() {}
+void Background_Free() {}
+void Font_Free() {}
+void Text_ResetFonts() {}
+bool Sprite_GetMetrics(int32_t, float*, float*, float*, float*) { return false; }
+
+int Asset_GetIndex(const char*, int* assetKind) {
+    *assetKind = 0;
+    return -1;
+}
+
+void Resource_RegisterBuiltins() {}

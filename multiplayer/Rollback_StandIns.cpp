@@ -1,0 +1,5 @@
+// Stand-ins until rollback multiplayer lands: no built-ins to add. Delete each
+// line here as its service becomes real.
+#include "multiplayer/Rollback.h"
+
+void Rollback_RegisterBuiltins() {}
