@@ -16,7 +16,8 @@
 #include "Files/Code/Code_Variable.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Files/Variable/Variable_Global.h"
-#include "Files/Instance/CInstancePending.h"
+#include "Files/Instance/CInstance.h"
+#include "Files/Instance/CInstanceIterator.h"
 #include "Files/Instance/GCWriteBarrier.h"
 #include "Files/Code/Code_Method.h"
 #include "Files/Code/Code_Unit.h"
@@ -200,21 +201,16 @@ ZZObjectBase* JS_GetInstanceById(CInstance* self, CInstance* other, const RValue
     case SCOPE_SELF: return ObjectOf(self);
     case SCOPE_OTHER: return ObjectOf(other);
     case SCOPE_GLOBAL: return GlobalObject;
-    case SCOPE_ALL:
-        for (CInstance* i = Room_InstanceListHead(); i; i = i->roomNext)
-            if (Instance_FlagsActive(i->instFlags)) return i;
-        return nullptr;
     default: break;
     }
-    if (id >= FIRST_INSTANCE_ID) {
-        CInstance* instance = InstanceIdMap_Find(id);
-        return instance && Instance_FlagsActive(instance->instFlags) ? instance : nullptr;
+    if (id < 0 && id != SCOPE_ALL) return nullptr;
+    // The first active instance the target names.
+    CInstanceIterator it;
+    it.Init(id, ObjectOf(self), ObjectOf(other), false);
+    while (ZZObjectBase* object = it.Current()) {
+        it.Next();
+        if (Instance_FlagsActive(AsCInstance(object)->m_Instflags)) return object;
     }
-    if (id < 0) return nullptr;
-    CObject* object = ObjectMap_Find(id);
-    if (!object) return nullptr;
-    for (CObjectInstanceNode* n = object->instances; n; n = n->next)
-        if (Instance_FlagsActive(n->instance->instFlags)) return n->instance;
     return nullptr;
 }
 

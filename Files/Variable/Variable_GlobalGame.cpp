@@ -8,6 +8,8 @@
 #include "Files/Code/SharedString.h"
 #include "Files/IO/Linux/LoadSave.h"
 #include "Files/IO/Linux/LoadSaveDirectories.h"
+#include "Files/Object/Event_Perform.h"
+#include "Files/Object/EventType.h"
 #include "Files/Runner/GameFile.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Files/Variable/Variable_BuiltInSupport.h"
@@ -24,11 +26,6 @@ bool builtin_var::Text(RValue* out, const char* text) {
 }
 
 namespace {
-
-// Event "other" subtypes sent when lives or health run out.
-constexpr int32_t EVENT_OTHER = 7;
-constexpr int32_t OTHER_NO_MORE_LIVES = 6;
-constexpr int32_t OTHER_NO_MORE_HEALTH = 9;
 
 // A directory text ends with a separator; an absent one reads as undefined.
 bool Directory(RValue* out, const char* dir) {
@@ -75,14 +72,14 @@ bool GV_Lives(CInstance*, int32_t, RValue* out) { return Real(out, g_GlobalRunti
 bool SV_Lives(CInstance*, int32_t, RValue* value) {
     int32_t before = g_GlobalRuntime.lives;
     g_GlobalRuntime.lives = RoundedInt(value);
-    if (before > 0 && g_GlobalRuntime.lives <= 0) Perform_Event_All(EVENT_OTHER, OTHER_NO_MORE_LIVES);
+    if (before > 0 && g_GlobalRuntime.lives <= 0) Perform_Event_All(EVENT_OTHER, EVENT_OTHER_NO_MORE_LIVES);
     return true;
 }
 bool GV_Health(CInstance*, int32_t, RValue* out) { return Real(out, g_GlobalRuntime.health); }
 bool SV_Health(CInstance*, int32_t, RValue* value) {
     double before = g_GlobalRuntime.health;
     g_GlobalRuntime.health = Number(value);
-    if (before > 0 && g_GlobalRuntime.health <= 0) Perform_Event_All(EVENT_OTHER, OTHER_NO_MORE_HEALTH);
+    if (before > 0 && g_GlobalRuntime.health <= 0) Perform_Event_All(EVENT_OTHER, EVENT_OTHER_NO_MORE_HEALTH);
     return true;
 }
 

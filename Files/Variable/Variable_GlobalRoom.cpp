@@ -5,7 +5,9 @@
 
 #include "Files/Code/RefKind.h"
 #include "Files/Code/RuntimeError.h"
-#include "Files/Instance/CInstancePending.h"
+#include "Files/Instance/CInstance.h"
+#include "Files/Room/Room.h"
+#include "Files/Run/Run.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Files/Variable/Variable_BuiltInSupport.h"
 #include "Files/Variable/Variable_GlobalGroups.h"
@@ -18,17 +20,17 @@ namespace {
 // The active instances of the room, oldest first.
 int32_t ActiveCount() {
     int32_t n = 0;
-    for (CInstance* i = Room_InstanceListHead(); i != nullptr; i = i->roomNext)
-        if (Instance_FlagsActive(i->instFlags)) ++n;
+    for (CInstance* i = (Run_Room != nullptr ? Run_Room->m_Active.m_pFirst : nullptr); i != nullptr; i = i->i_next)
+        if (Instance_FlagsActive(i->m_Instflags)) ++n;
     return n;
 }
 
 bool GV_InstanceCount(CInstance*, int32_t, RValue* out) { return Real(out, ActiveCount()); }
 bool GV_InstanceId(CInstance*, int32_t index, RValue* out) {
     int32_t n = 0;
-    for (CInstance* i = Room_InstanceListHead(); i != nullptr; i = i->roomNext) {
-        if (!Instance_FlagsActive(i->instFlags)) continue;
-        if (n++ == index) return Real(out, i->id);
+    for (CInstance* i = (Run_Room != nullptr ? Run_Room->m_Active.m_pFirst : nullptr); i != nullptr; i = i->i_next) {
+        if (!Instance_FlagsActive(i->m_Instflags)) continue;
+        if (n++ == index) return Real(out, i->i_id);
     }
     return Real(out, -4);
 }

@@ -22,8 +22,8 @@ bool GV_WebglEnabled(CInstance*, int32_t, RValue* out) { return Real(out, 1); }
 bool GV_Layer(CInstance* self, int32_t, RValue* out) {
     CInstance* i = InstanceOf(self);
     if (!i) return Undefined(out);
-    bool onLayer = (i->instFlags & INSTFLAG_ON_LAYER) && !Layer_IsDynamic(i->layerId);
-    return Ref(out, REFKIND_LAYER, onLayer ? i->layerId : -1);
+    bool onLayer = (i->m_Instflags & INSTFLAG_ON_LAYER) && !Layer_IsDynamic(i->i_layerid);
+    return Ref(out, REFKIND_LAYER, onLayer ? i->i_layerid : -1);
 }
 
 bool SV_Layer(CInstance* self, int32_t, RValue* value) {
@@ -32,20 +32,20 @@ bool SV_Layer(CInstance* self, int32_t, RValue* value) {
     if (!i) return true;
     CRoom* room = Room_Current();
     Layer_RemoveInstance(room, i);
-    i->layerId = id;
+    i->i_layerid = id;
     if (Room_HasLayer(room, id)) Layer_AddInstance(room, id, i);
     return true;
 }
 
 bool GV_InSequence(CInstance* self, int32_t, RValue* out) {
     CInstance* i = InstanceOf(self);
-    return i ? Flag(out, i->instFlags, INSTFLAG_IN_SEQUENCE) : Undefined(out);
+    return i ? Flag(out, i->m_Instflags, INSTFLAG_IN_SEQUENCE) : Undefined(out);
 }
 
 bool GV_SequenceInstance(CInstance* self, int32_t, RValue* out) {
     CInstance* i = InstanceOf(self);
-    if (!i || !i->sequenceInstance) return Undefined(out);
-    out->obj = i->sequenceInstance;
+    if (!i || !i->i_sequenceinstance) return Undefined(out);
+    out->obj = i->i_sequenceinstance;
     out->flags = 0;
     out->kind = KIND_OBJECT;
     return true;
@@ -53,11 +53,11 @@ bool GV_SequenceInstance(CInstance* self, int32_t, RValue* out) {
 
 bool GV_DrawnBySequence(CInstance* self, int32_t, RValue* out) {
     CInstance* i = InstanceOf(self);
-    return i ? Flag(out, i->instFlags, INSTFLAG_DRAWN_BY_SEQUENCE) : Undefined(out);
+    return i ? Flag(out, i->m_Instflags, INSTFLAG_DRAWN_BY_SEQUENCE) : Undefined(out);
 }
 bool SV_DrawnBySequence(CInstance* self, int32_t, RValue* value) {
     bool on = Arg_GetBool(value, 0);
-    if (CInstance* i = InstanceOf(self)) SetFlag(i->instFlags, INSTFLAG_DRAWN_BY_SEQUENCE, on);
+    if (CInstance* i = InstanceOf(self)) SetFlag(i->m_Instflags, INSTFLAG_DRAWN_BY_SEQUENCE, on);
     return true;
 }
 }  // namespace

@@ -23,7 +23,7 @@ bool NeedsRoom(PhysicsQuantity q) {
 bool Get(CInstance* self, RValue* out, PhysicsQuantity q) {
     CInstance* i = InstanceOf(self);
     double value;
-    if (!i || !i->physicsObject || !Physics_Read(i->physicsObject, q, &value)) return Undefined(out);
+    if (!i || !i->i_physicsobject || !Physics_Read(i->i_physicsobject, q, &value)) return Undefined(out);
     return Real(out, value);
 }
 
@@ -38,12 +38,12 @@ bool Set(CInstance* self, RValue* value, PhysicsQuantity q) {
             return false;
         }
     }
-    if (!i->physicsObject) {
+    if (!i->i_physicsobject) {
         RuntimeError_Report("Can not set the physics property for object \"%s\", as physics have not been enabled for this object.",
                             Object_GetDisplayName(i));
         return false;
     }
-    Physics_Write(i->physicsObject, q, Number(value));
+    Physics_Write(i->i_physicsobject, q, Number(value));
     return true;
 }
 

@@ -18,8 +18,6 @@ int64_t Run_DeltaTime();
 void Collision_MarkInstanceDirty(CInstance* instance);
 void Collision_RemoveInstance(CInstance* instance);
 bool Collision_KeepAll();
-// The frame's list of instances whose depth changed (each at most once).
-void DepthChangedList_Add(CInstance* instance);
 // Rooms and layers.
 CRoom* Room_Current();
 bool Layer_IsDynamic(int32_t layerId);
