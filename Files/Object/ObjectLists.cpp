@@ -22,12 +22,14 @@ struct ListRange {
     bool needsCode;
 };
 
-// Which subtypes each type lists; collision (4), 11 and clean-up (12) have none.
+// Which subtypes each type lists; collision (4), 11 and clean-up (12) have
+// none. The key events list every key code the keyboard pass walks (up to
+// 255), so that handlers of the keys above 128 fire too.
 constexpr ListRange kRanges[] = {
     {EVENT_CREATE, 0, true},        {EVENT_DESTROY, 0, true},     {EVENT_ALARM, 12, false},
-    {EVENT_STEP, 16, true},         {EVENT_KEYBOARD, 128, true},  {EVENT_MOUSE, 128, true},
-    {EVENT_OTHER, 128, true},       {EVENT_DRAW, 77, true},       {EVENT_KEYPRESS, 128, true},
-    {EVENT_KEYRELEASE, 128, true},  {EVENT_GESTURE, 128, true},   {EVENT_PRECREATE, 0, true},
+    {EVENT_STEP, 16, true},         {EVENT_KEYBOARD, 255, true},  {EVENT_MOUSE, 128, true},
+    {EVENT_OTHER, 128, true},       {EVENT_DRAW, 77, true},       {EVENT_KEYPRESS, 255, true},
+    {EVENT_KEYRELEASE, 255, true},  {EVENT_GESTURE, 128, true},   {EVENT_PRECREATE, 0, true},
 };
 
 void Append(EventObjectList& list, int32_t objectIndex) {
