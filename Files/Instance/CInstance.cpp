@@ -7,7 +7,6 @@
 #include "Files/Code/GCGeneration.h"
 #include "Files/Code/GCHooks.h"
 #include "Files/Instance/ObjectMemberMap.h"
-#include "Files/Instance/RValueCell.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Run/Run.h"
 #include "Files/Code/Code_Variable.h"
@@ -145,24 +144,8 @@ void CInstance::Assign(const CInstance* source, bool addToObjectLists) {
     i_object = source->i_object;
     if (addToObjectLists && i_object != nullptr) i_object->AddInstance(this);
     for (int32_t i = 0; i < 12; ++i) i_timer[i] = source->i_timer[i];
-    if (source->members != nullptr && source->members->Count() > 0) {
-        // A fresh member map with a value copy of every member.
-        if (members != nullptr) {
-            for (uint32_t i = 0; i < members->Capacity(); ++i) {
-                const ObjectMemberMap::Entry& old = members->EntryAt(i);
-                if (old.hash == 0) continue;
-                RValue_Free(old.value);
-                RValueCell_Free(old.value, nullptr);
-            }
-        }
-        CreateMemberMap();
-        for (uint32_t i = 0; i < source->members->Capacity(); ++i) {
-            const ObjectMemberMap::Entry& entry = source->members->EntryAt(i);
-            if (entry.hash == 0) continue;
-            RValue* cell = FindOrAddOwnSlot(entry.key);
-            if (cell != nullptr) RValue_CopyInto(cell, entry.value);
-        }
-    }
+    // A fresh member map with a value copy of every member.
+    if (source->members != nullptr && source->members->Count() > 0) CopyMembers(this, source);
     m_Instflags = source->m_Instflags;
     if (source->pPath != nullptr) {
         if (InstancePathTimeline* record = PathTimeline()) {
