@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Files/Base/Console.h"
+#include "Files/Code/Code_Unit.h"
 #include "Files/Instance/CInstance.h"
 #include "Platform/CHash.h"
 #include "Platform/MemoryManager.h"
@@ -89,8 +90,10 @@ void CObject::Clear() {
     m_InstancesRecursive.Clear();
     for (int32_t i = 0; i < m_Events.capacity; ++i) m_Events.entries[i].hash = 0;
     m_Events.count = 0;
+    // Each record made its code unit for itself alone, so the two go together.
     for (CEvent* event = m_pOwnEvents; event != nullptr;) {
         CEvent* next = event->nextOwned;
+        delete event->code;
         delete event;
         event = next;
     }

@@ -28,8 +28,8 @@ constexpr uint32_t OBJFLAG_MANAGED = 0x80u;
 constexpr int32_t OBJECT_MAX_PARENT_INDEX = 99999;
 
 // One handler. Inherited and spread handlers are the ancestor's record
-// itself, so the owner stays the object that defined it. The code unit is
-// not owned: code units live in the global code list.
+// itself, so the owner stays the object that defined it. The defining
+// object frees the record and its code unit together.
 class CEvent {
 public:
     CCode* code = nullptr;

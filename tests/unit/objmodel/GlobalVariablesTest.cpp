@@ -74,13 +74,12 @@ TEST_F(GlobalVariables, LivesAndHealthSendTheirEventOnce) {
     InstanceWorld world;
     CObject* object = world.AddObject(0, "watcher");
     BuiltinId("test_record_event_number", F_RecordEventNumber);
-    Asm a;
-    a.CallDrop("test_record_event_number", 0);
-    CCode* code = a.Build();
     for (int32_t subtype : {6, 9}) {
-        auto* handler = new CEvent();
+        Asm a;
+        a.CallDrop("test_record_event_number", 0);
+        auto* handler = new CEvent();  // the object frees it with its code
         handler->owner = 0;
-        handler->code = code;
+        handler->code = a.Build();
         handler->nextOwned = object->m_pOwnEvents;
         object->m_pOwnEvents = handler;
         object->m_Events.Insert(Event_Key(EVENT_OTHER, subtype), handler);
@@ -99,7 +98,6 @@ TEST_F(GlobalVariables, LivesAndHealthSendTheirEventOnce) {
     EXPECT_EQ(Read("health"), -2.5);
     Write("lives", 2.5);
     EXPECT_EQ(Read("lives"), 2) << "rounded, halves to even";
-    delete code;
 }
 
 TEST_F(GlobalVariables, SettersRefuseOrIgnoreBadValues) {
