@@ -87,7 +87,8 @@ void ObjectLists_Build() {
             int32_t target = static_cast<int32_t>(entry.key & 0xFFFFFFFF);
             if (CObject* t = ObjectMap_Find(target)) {
                 t->m_Flags |= OBJFLAG_COLLISION;
-                if (pairs && s_pairs->Find(PairKey(o->m_Index, target)) < 0) s_pairs->Insert(PairKey(o->m_Index, target), true);
+                int64_t key = PairKey(o->m_Index, target);
+                if (pairs && s_pairs->Find(key) < 0) s_pairs->Insert(key, true);
             }
         }
         if (any) {
@@ -95,7 +96,8 @@ void ObjectLists_Build() {
             ++withHandlers;
         }
     });
-    auto micros = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
+    auto elapsed = std::chrono::steady_clock::now() - start;
+    auto micros = std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count();
     int32_t pairCount = s_pairs != nullptr ? s_pairs->count : 0;
     g_RunnerConsole->Output(
         "CreateColPairs took %lfs %lld usecs for %d object types obj_col_numb=%d physobjcount=%d resizes %d final size %d\n",

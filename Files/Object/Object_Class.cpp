@@ -113,7 +113,8 @@ CEvent* CObject::FindOwnEvent(int32_t type, int32_t subtype) const {
 bool CObject::IsDescendantOf(int32_t index) const {
     // Bounded by the object count, so a damaged parent chain cannot loop.
     int32_t steps = Object_Count() + 1;
-    for (CObject* o = ObjectMap_Find(m_ParentIndex); o != nullptr && steps-- > 0; o = ObjectMap_Find(o->m_ParentIndex)) {
+    for (CObject* o = ObjectMap_Find(m_ParentIndex); o != nullptr && steps-- > 0;
+         o = ObjectMap_Find(o->m_ParentIndex)) {
         if (o->m_Index == index) return true;
     }
     return false;

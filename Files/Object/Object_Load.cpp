@@ -96,7 +96,8 @@ void MergeInheritedEvents(CObject* object) {
     for (CObject* ancestor = object->m_pParent; ancestor != nullptr; ancestor = ancestor->m_pParent) {
         for (int32_t i = 0; i < ancestor->m_Events.capacity; ++i) {
             const auto& entry = ancestor->m_Events.entries[i];
-            if (entry.hash != 0 && object->m_Events.Find(entry.key) < 0) object->m_Events.Insert(entry.key, entry.value);
+            if (entry.hash != 0 && object->m_Events.Find(entry.key) < 0)
+                object->m_Events.Insert(entry.key, entry.value);
         }
     }
 }

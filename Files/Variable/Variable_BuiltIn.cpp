@@ -167,7 +167,9 @@ bool Variable_Write(ZZObjectBase* object, int32_t id, int32_t arrayIndex, RValue
             if ((value->kind & KIND_MASK) == KIND_REF && RValue_RefIndexOf(value) >= 0) {
                 CInstance* target = InstanceIdMap_Find(RValue_RefIndexOf(value));
                 if (target != nullptr && (target->m_Instflags & INSTFLAG_MANAGED) == 0) {
-                    const char* targetName = target->i_object != nullptr && target->i_object->m_pName ? target->i_object->m_pName : "";
+                    const CObject* targetObject = target->i_object;
+                    const char* targetName =
+                        targetObject != nullptr && targetObject->m_pName ? targetObject->m_pName : "";
                     RuntimeError_Report(
                         "Writing reference to unmanaged object '%s' to variable '%s' in managed object '%s'.",
                         targetName, Variable_GetName(-1, id), objectName);

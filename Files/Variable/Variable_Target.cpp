@@ -50,7 +50,8 @@ bool Variable_ForEachTarget(int32_t target, bool includePending, InstanceVisitor
         return visit(instance, context);
     };
     if (target == vm::SCOPE_ALL) {
-        for (CInstance* instance = (Run_Room != nullptr ? Run_Room->m_Active.m_pFirst : nullptr); instance != nullptr; instance = instance->i_next) {
+        CInstance* first = Run_Room != nullptr ? Run_Room->m_Active.m_pFirst : nullptr;
+        for (CInstance* instance = first; instance != nullptr; instance = instance->i_next) {
             if (!EligibleInGroup(instance)) continue;
             found = true;
             if (!call(instance)) return true;
