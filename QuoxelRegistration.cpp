@@ -5,13 +5,16 @@
 #include "Files/Buffer/BufferPending.h"
 #include "Files/Extension/ExtensionPending.h"
 #include "Files/Function/CoreLibraryPending.h"
+#include "Files/Function/Function_Event.h"
+#include "Files/Function/Function_Instance.h"
+#include "Files/Function/Function_Game.h"
 #include "Files/Graphics/GraphicsPending.h"
 #include "Files/IO/IOPending.h"
 #include "Files/Networking/NetworkingPending.h"
 #include "Files/Particle/ParticlePending.h"
 #include "Files/Physics/PhysicsPending.h"
-#include "Files/Room/RoomPending.h"
-#include "Files/Run/RunPending.h"
+#include "Files/Room/Layer.h"
+#include "Files/Run/Highscore.h"
 #include "Files/Sound/SoundPending.h"
 #include "Files/Sprite/SpritePending.h"
 #include "multiplayer/RollbackPending.h"
@@ -21,6 +24,8 @@ void InitQXNFunctions() {
     Highscore_Load();
     g_TraceConsole->Output("Game..");
     Function_Game_Register();
+    Function_Event_Register();
+    Function_Instance_Register();
     g_TraceConsole->Output("Math..");
     InitMathFunctions();
     g_TraceConsole->Output("Graphic..");

@@ -3,7 +3,7 @@
 #include "Files/Graphics/GraphicsWindowPending.h"
 #include "Files/Extension/PauseFocusPending.h"
 #include "Files/Graphics/GraphicsPending.h"
-#include "Files/Run/RunPending.h"
+#include "Files/Run/Run.h"
 #include "Files/Option/Options.h"
 #include "Files/Runner/GameFile.h"
 #include "Linux/LinuxWindow.h"

@@ -6,7 +6,7 @@
 #include "Files/Runner/GameFile.h"
 #include "Files/Runner/GameFileChunks.h"
 #include "Files/Runner/GameLoadServicesPending.h"
-#include "Files/Run/RunPending.h"
+#include "Files/Run/Run.h"
 #include "Platform/MemoryManager.h"
 #include "QuoxelCommandLine.h"
 

@@ -9,6 +9,8 @@
 #include "Files/Runner/GameFile.h"
 #include "Files/Runner/GameFileChunks.h"
 #include "Files/Runner/GameFileContainer.h"
+#include "Files/Object/Object_Class.h"
+#include "Files/Room/Room.h"
 #include "Files/Runner/GameLoadServicesPending.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Variable/Variable_Global.h"
@@ -42,7 +44,7 @@ void ResetResourceTables() {
     Script_Init();
     Font_Init();
     TimeLine_Init();
-    Object_Init();
+    Object_InitMap();
     Room_Init();
     Option_SetDefaults();
     CameraManager_Reset();

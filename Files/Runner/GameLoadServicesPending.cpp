@@ -8,16 +8,11 @@ void Background_Init() {}
 void Path_Init() {}
 void Font_Init() {}
 void TimeLine_Init() {}
-void Object_Init() {}
-void Room_Init() {}
 void CameraManager_Reset() {}
 void Room_CreateDefaultCamera() {}
 void EmbeddedImages_FindFallback() {}
 void Font_InitSDFShaders() {}
 
-int InstanceIdCounter = 0;
-void RoomOrder_Load(const uint8_t*, int) {}
-void FrameTimer_SetFPS(double) {}
 
 uint32_t Draw_Colour = 0xFFFFFFFFu;
 uint32_t Draw_DefaultColour = 0xFFFFFFFFu;
@@ -37,10 +32,7 @@ void Sprite_InitTextures() {}
 
 void Audio_Init() {}
 void LinuxGamepad_Init() {}
-void Game_Prepare() {}
 bool TimeLine_Prepare() { return true; }
-bool Object_Prepare() { return true; }
-bool Room_Prepare() { return true; }
 bool Sequence_Prepare() { return true; }
 void RenderState_PushState() {}
 

@@ -12,19 +12,12 @@ void Background_Init();
 void Path_Init();
 void Font_Init();
 void TimeLine_Init();
-void Object_Init();
-void Room_Init();
 // CCameraManager::Reset on the camera manager.
 void CameraManager_Reset();
 void Room_CreateDefaultCamera();
 void EmbeddedImages_FindFallback();
 void Font_InitSDFShaders();
 
-// Header values handed on by GEN8_Load.
-extern int InstanceIdCounter;
-void RoomOrder_Load(const uint8_t* header, int bytecodeVersion);
-// FrameTimer::SetFPS on the frame timer.
-void FrameTimer_SetFPS(double fps);
 
 // The current and the default draw colour, both set by the options.
 extern uint32_t Draw_Colour;
@@ -45,10 +38,7 @@ void Sprite_InitTextures();
 // Game preparation.
 void Audio_Init();
 void LinuxGamepad_Init();
-void Game_Prepare();
 bool TimeLine_Prepare();
-bool Object_Prepare();
-bool Room_Prepare();
 bool Sequence_Prepare();
 // RenderStateManager::PushState.
 void RenderState_PushState();

@@ -6,10 +6,13 @@
 #include "Files/Code/ArgGetters.h"
 #include "Files/Code/RefKind.h"
 #include "Files/Code/SharedString.h"
+#include "Files/Function/Function_Game.h"
 #include "Files/IO/Linux/LoadSave.h"
 #include "Files/IO/Linux/LoadSaveDirectories.h"
 #include "Files/Object/Event_Perform.h"
 #include "Files/Object/EventType.h"
+#include "Files/Room/Room.h"
+#include "Files/Run/Run.h"
 #include "Files/Runner/GameFile.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Files/Variable/Variable_BuiltInSupport.h"
@@ -42,15 +45,15 @@ bool Directory(RValue* out, const char* dir) {
     return true;
 }
 
-// Rooms are not loaded yet: no current room, so the room reads -1 and the
-// room order is empty.
-bool GV_Room(CInstance*, int32_t, RValue* out) { return Ref(out, REFKIND_ROOM, -1); }
+// The room being played and the ends of the room order. Writing `room`
+// requests a room change, which happens at the end of the frame.
+bool GV_Room(CInstance*, int32_t, RValue* out) { return Ref(out, REFKIND_ROOM, Run_RoomIndex); }
 bool SV_Room(CInstance*, int32_t, RValue* value) {
-    Arg_GetInt32(value, 0);
+    Command_RoomGoto(Arg_GetInt32(value, 0));
     return true;
 }
-bool GV_RoomFirst(CInstance*, int32_t, RValue* out) { return Ref(out, REFKIND_ROOM, -1); }
-bool GV_RoomLast(CInstance*, int32_t, RValue* out) { return Ref(out, REFKIND_ROOM, -1); }
+bool GV_RoomFirst(CInstance*, int32_t, RValue* out) { return Ref(out, REFKIND_ROOM, Room_First()); }
+bool GV_RoomLast(CInstance*, int32_t, RValue* out) { return Ref(out, REFKIND_ROOM, Room_Last()); }
 
 bool GV_TransitionKind(CInstance*, int32_t, RValue* out) { return Real(out, g_GlobalRuntime.transitionKind); }
 bool SV_TransitionKind(CInstance*, int32_t, RValue* value) {
