@@ -8,6 +8,8 @@
 #include <map>
 #include <optional>
 
+#include "tools/gamebuild/ObjectSection.h"
+
 #include "tools/gamebuild/HeaderSection.h"
 #include "tools/gamebuild/SectionRegistry.h"
 #include "tools/gamebuild/asm/CodeLayout.h"
@@ -274,6 +276,13 @@ void WriteObjects(Game& game) {
             }
         }
     }
+}
+
+int32_t ObjectIndexByName(Game& game, const std::string& name, const Line& line) {
+    if (IsNumber(name)) return static_cast<int32_t>(std::strtol(name.c_str(), nullptr, 0));
+    ObjectDefinition* object = FindObject(game.State<ObjectModel>(), name);
+    if (object == nullptr) line.Fail("no object named '" + name + "'");
+    return object->index;
 }
 
 } // namespace gamebuild
