@@ -27,7 +27,7 @@ protected:
         it.Init(target, ObjectOf(self), ObjectOf(other), includeDeactivated);
         while (ZZObjectBase* object = it.Current()) {
             it.Next();
-            ids.push_back(object == GlobalObject ? -5 : AsCInstance(object)->i_id);
+            ids.push_back(AsCInstance(object)->i_id);
             if (ids.size() > 100) break;
         }
         return ids;
@@ -52,13 +52,18 @@ TEST_F(Iterator, TargetsYieldTheirInstances) {
         {TARGET_ALL, {100001, 100002, 100003, 100004}},
         {TARGET_SELF, {100001}},
         {TARGET_OTHER, {100002}},
-        {TARGET_GLOBAL, {-5}},
         {100004, {100004}},
         {100009, {}},  // no such id
         {99, {}},      // no such object
         {TARGET_NOONE, {}},
     };
     for (const Row& row : rows) EXPECT_EQ(Walk(row.target, false, a, b), row.expected) << row.target;
+
+    // The global object, whatever it is at the time.
+    ZZObjectBase* global = GlobalObject;
+    GlobalObject = ObjectOf(b);
+    EXPECT_EQ(Walk(TARGET_GLOBAL), (Ids{100002}));
+    GlobalObject = global;
 }
 
 TEST_F(Iterator, NoRoomMeansNoInstances) {
