@@ -43,7 +43,11 @@ bool ReadList(uint32_t offset, const char* what, int32_t roomIndex, uint32_t max
         return false;
     }
     uint32_t n = ReadU32LE(at);
-    if (n > maxCount || !GameImage_Pointer(offset + 4, 4ull * n, &at)) {
+    if (n > maxCount) {
+        GameFile_ReportDamage("room %d: %s list of %u entries holds more than %u", roomIndex, what, n, maxCount);
+        return false;
+    }
+    if (!GameImage_Pointer(offset + 4, 4ull * n, &at)) {
         GameFile_ReportDamage("room %d: %s list of %u entries at %u runs past the file", roomIndex, what, n, offset);
         return false;
     }

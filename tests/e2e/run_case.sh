@@ -59,8 +59,11 @@ while IFS= read -r name; do
   awk '
     /^TimeLine_Prepare\(\) $/ { globals = 0 }
     /^Script_Free called / { frames = 0 }
+    /^Damaged game file: / { print }
     globals { print }
-    frames && !/^\*+\.$/ && !/^Entering main loop\.$/ { print }
+    /^Done g_EffectsManager\.Init\(\)$/ { restart = 1 }
+    frames && !restart && !/^\*+\.$/ && !/^Entering main loop\.$/ { print }
+    /^About to startroom$/ { restart = 0 }
     /^Script_Prepare\(\) $/ { globals = 1 }
     /^About to startroom$/ { frames = 1 }' "$work/output" >> "$actual"
   echo "exit status $status" >> "$actual"
