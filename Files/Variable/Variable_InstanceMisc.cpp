@@ -2,6 +2,7 @@
 // frame timing, layers and sequences.
 #include "Files/Code/ArgGetters.h"
 #include "Files/Code/RefKind.h"
+#include "Files/Run/Run.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Files/Variable/Variable_BuiltInSupport.h"
 #include "Files/Variable/Variable_InstanceGroups.h"
@@ -16,7 +17,7 @@ bool GV_IapData(CInstance*, int32_t, RValue* out) { return Ref(out, REFKIND_DS_M
 
 // Nothing on this platform sets the display's anti-aliasing value.
 bool GV_DisplayAa(CInstance*, int32_t, RValue* out) { return Real(out, 0); }
-bool GV_DeltaTime(CInstance*, int32_t, RValue* out) { return Real(out, static_cast<double>(Run_DeltaTime())); }
+bool GV_DeltaTime(CInstance*, int32_t, RValue* out) { return Real(out, static_cast<double>(Run_DeltaTimeMicros)); }
 bool GV_WebglEnabled(CInstance*, int32_t, RValue* out) { return Real(out, 1); }
 
 bool GV_Layer(CInstance* self, int32_t, RValue* out) {

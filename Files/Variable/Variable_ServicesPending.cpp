@@ -7,7 +7,6 @@ bool Sprite_GetMetrics(int32_t, float*, float*, float*, float*) { return false; 
 int32_t Run_AsyncLoadMap() { return -1; }
 int32_t Run_EventDataMap() { return -1; }
 int32_t Run_IAPDataMap() { return -1; }
-int64_t Run_DeltaTime() { return 0; }
 void Collision_MarkInstanceDirty(CInstance*) {}
 void Collision_RemoveInstance(CInstance* instance) { instance->m_Instflags &= ~INSTFLAG_IN_COLLISION_TREE; }
 bool Collision_KeepAll() { return false; }

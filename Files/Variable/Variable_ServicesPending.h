@@ -9,11 +9,10 @@ class CRoom;
 // Size and origin of a sprite; false when the index names no sprite.
 bool Sprite_GetMetrics(int32_t index, float* width, float* height, float* xorigin, float* yorigin);
 // Frame-loop globals: map ids of the async event, event data and in-app
-// purchase data (-1 when none), and microseconds between the last two frames.
+// purchase data (-1 when none).
 int32_t Run_AsyncLoadMap();
 int32_t Run_EventDataMap();
 int32_t Run_IAPDataMap();
-int64_t Run_DeltaTime();
 // Collision index.
 void Collision_MarkInstanceDirty(CInstance* instance);
 void Collision_RemoveInstance(CInstance* instance);
