@@ -48,9 +48,11 @@ void Run_PerformAlarms() {
     }
 }
 
+// Only visible instances draw.
 void Run_PerformDrawEvents(int subtype) {
-    WalkEventList(Run_TakePassValue(), EVENT_DRAW, subtype, INSTFLAG_INACTIVE_MASK,
-                  [subtype](CInstance* instance) { Perform_Event(instance, instance, EVENT_DRAW, subtype); });
+    WalkEventList(Run_TakePassValue(), EVENT_DRAW, subtype, INSTFLAG_INACTIVE_MASK, [subtype](CInstance* instance) {
+        if ((instance->m_Instflags & INSTFLAG_VISIBLE) != 0) Perform_Event(instance, instance, EVENT_DRAW, subtype);
+    });
 }
 
 // Instances have no sprites yet, so every instance is judged by its
