@@ -31,7 +31,7 @@ bool SV_Layer(CInstance* self, int32_t, RValue* value) {
     int32_t id = Arg_GetRefTyped(value, 0, REFKIND_LAYER, false);
     CInstance* i = InstanceOf(self);
     if (!i) return true;
-    CRoom* room = Room_Current();
+    CRoom* room = Run_Room;
     Layer_RemoveInstance(room, i);
     i->i_layerid = id;
     if (Room_HasLayer(room, id)) Layer_AddInstance(room, id, i);

@@ -3,6 +3,7 @@
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Files/Variable/Variable_BuiltInSupport.h"
 #include "Files/Variable/Variable_InstanceGroups.h"
+#include "Files/Run/Run.h"
 #include "Files/Variable/Variable_ServicesPending.h"
 
 using namespace builtin_var;
@@ -31,7 +32,7 @@ bool Set(CInstance* self, RValue* value, PhysicsQuantity q) {
     CInstance* i = InstanceOf(self);
     if (!i) return true;
     if (NeedsRoom(q)) {
-        CRoom* room = Room_Current();
+        CRoom* room = Run_Room;
         if (!room) return true;
         if (!Physics_RoomHasWorld(room)) {
             RuntimeError_Report("Can not set any physics properties as physics has not been in this room.");
@@ -53,7 +54,7 @@ bool CollisionPoint(CInstance* self, int32_t index, RValue* out, int32_t part, c
         return false;
     }
     CInstance* i = InstanceOf(self);
-    if (!i || !Physics_RoomHasWorld(Room_Current())) return Undefined(out);
+    if (!i || !Physics_RoomHasWorld(Run_Room)) return Undefined(out);
     double value;
     if (Physics_ReadCollisionPoint(i, part, index, &value)) RValue_InitReal(out, value);
     return true;

@@ -10,7 +10,6 @@ int32_t Run_IAPDataMap() { return -1; }
 void Collision_MarkInstanceDirty(CInstance*) {}
 void Collision_RemoveInstance(CInstance* instance) { instance->m_Instflags &= ~INSTFLAG_IN_COLLISION_TREE; }
 bool Collision_KeepAll() { return false; }
-CRoom* Room_Current() { return nullptr; }
 bool Layer_IsDynamic(int32_t) { return false; }
 bool Room_HasLayer(CRoom*, int32_t) { return false; }
 void Layer_RemoveInstance(CRoom*, CInstance* instance) { instance->m_Instflags &= ~INSTFLAG_ON_LAYER; }

@@ -18,7 +18,6 @@ void Collision_MarkInstanceDirty(CInstance* instance);
 void Collision_RemoveInstance(CInstance* instance);
 bool Collision_KeepAll();
 // Rooms and layers.
-CRoom* Room_Current();
 bool Layer_IsDynamic(int32_t layerId);
 bool Room_HasLayer(CRoom* room, int32_t layerId);
 void Layer_RemoveInstance(CRoom* room, CInstance* instance);
