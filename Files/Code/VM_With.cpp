@@ -283,6 +283,8 @@ uint8_t* DoPopEnv(uint32_t word, uint8_t* sp, const uint32_t*, VMExecFrame* fram
 }
 
 void VMWith_ReleaseDeeperThan(VMExecFrame* frame, int32_t distance) {
+    // Every frame that ends asks; most never ran a with-block over three or more.
+    if (g_running == nullptr) return;
     for (int32_t i = g_runningCount - 1; i >= 0; --i) {
         if (g_running[i].frame != frame || g_running[i].distance <= distance) continue;
         MemoryManager::Free(g_running[i].array);
