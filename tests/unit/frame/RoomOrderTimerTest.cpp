@@ -18,7 +18,7 @@ std::vector<uint8_t> HeaderWithOrder(int version, uint32_t at, const std::vector
     header[1] = static_cast<uint8_t>(version);
     int32_t count = static_cast<int32_t>(order.size());
     std::memcpy(header.data() + at, &count, 4);
-    std::memcpy(header.data() + at + 4, order.data(), 4 * order.size());
+    if (!order.empty()) std::memcpy(header.data() + at + 4, order.data(), 4 * order.size());
     return header;
 }
 
