@@ -132,7 +132,9 @@ void RunRoomCreationCode(CRoom* room) {
     JS_NewObject(&self);
     {
         GCTempRoot root(self.obj);
-        RunCode(static_cast<CInstance*>(self.obj), room->m_pCreationCode);
+        // Code takes any script object as self; the struct is passed as the
+        // global scripts pass the global object.
+        RunCode(reinterpret_cast<CInstance*>(self.obj), room->m_pCreationCode);
     }
     RValue_Free(&self);
     Current_Event_Object = object;
