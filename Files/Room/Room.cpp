@@ -47,6 +47,8 @@ bool ResizeTable(CRoom**& table, int32_t& count, int32_t newCount) {
 
 }  // namespace
 
+RoomWindowRect g_RoomWindowRect;
+
 // ---- Instance lists ----
 
 void CRoomInstanceList::Append(CInstance* instance) {

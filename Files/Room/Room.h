@@ -133,6 +133,15 @@ void Room_SetLastInstanceId(int32_t id);
 // here so that RemoveMarkedInstances walks the lists only when needed.
 void Room_NoteMarked();
 
+// The window rectangle the room is shown in, set when the window is sized.
+struct RoomWindowRect {
+    int left;
+    int top;
+    int right;
+    int bottom;
+};
+extern RoomWindowRect g_RoomWindowRect;
+
 // ---- Live rooms ----
 // Indexed by room index; an entry is kept while its room is persistent.
 CRoom* Room_GetLive(int32_t index);
