@@ -15,7 +15,8 @@
 #include "Files/IO/Linux/LoadSave.h"
 #include "Files/IO/Linux/LoadSaveDirectories.h"
 #include "Files/Particle/Particle.h"
-#include "Files/Run/RunPending.h"
+#include "Files/Run/Highscore.h"
+#include "Files/Run/Run.h"
 #include "Files/Runner/GameFile.h"
 #include "Files/Sound/Sound.h"
 #include "Files/Sprite/Sprite.h"
@@ -59,7 +60,7 @@ bool Runner_EarlyInit() {
         Variable_BuiltIn_Init();
         Path_ClearTable();
         Highscore_Reset();
-        Run_ClearDeferredLists();
+        Run_ResetPendingLists();
         Camera_RegisterBuiltins();
         ProcessMessages();
     } catch (const ZZQXNException& exception) {

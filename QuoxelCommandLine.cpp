@@ -4,7 +4,7 @@
 #include "Files/Debug/Debug.h"
 #include "Files/Option/Options.h"
 #include "Files/Physics/Physics.h"
-#include "Files/Run/RunPending.h"
+#include "Files/Run/Run.h"
 #include "Platform/MemoryManager.h"
 #include <cstdlib>
 #include <cstring>

@@ -6,13 +6,17 @@
 #include "Files/Code/JSBuiltins.h"
 #include "Files/Extension/Extension.h"
 #include "Files/Function/CoreLibrary.h"
+#include "Files/Function/Function_Event.h"
+#include "Files/Function/Function_Game.h"
+#include "Files/Function/Function_Instance.h"
 #include "Files/Graphics/Graphics.h"
 #include "Files/IO/IO.h"
 #include "Files/Networking/Networking.h"
 #include "Files/Particle/Particle.h"
 #include "Files/Physics/Physics.h"
-#include "Files/Room/RoomPending.h"
-#include "Files/Run/RunPending.h"
+#include "Files/Room/Layer.h"
+#include "Files/Run/Highscore.h"
+#include "Files/Run/Run.h"
 #include "Files/Sound/Sound.h"
 #include "Files/Sprite/Sprite.h"
 #include "multiplayer/Rollback.h"
@@ -22,6 +26,8 @@ void InitQXNFunctions() {
     Highscore_Load();
     g_TraceConsole->Output("Game..");
     Function_Game_Register();
+    Function_Event_Register();
+    Function_Instance_Register();
     g_TraceConsole->Output("Math..");
     InitMathFunctions();
     g_TraceConsole->Output("Graphic..");

@@ -5,7 +5,6 @@
 #include "Files/Code/RuntimeError.h"
 #include "Files/IO/IO.h"
 #include "Files/Code/Code_Unit.h"
-#include "Files/Code/Code_Unit.h"
 #include "Files/Code/GCCollector.h"
 #include "Files/Code/ZZQXNException.h"
 #include "Files/Debug/Debug.h"
@@ -13,10 +12,13 @@
 #include "Files/Graphics/Graphics.h"
 #include "Files/IO/Linux/LoadSave.h"
 #include "Files/IO/Linux/LoadSaveDirectories.h"
+#include "Files/Instance/CInstance.h"
 #include "Files/Networking/Networking.h"
+#include "Files/Object/Object_Class.h"
 #include "Files/Particle/Particle.h"
-#include "Files/Room/RoomPending.h"
-#include "Files/Run/RunPending.h"
+#include "Files/Room/Room.h"
+#include "Files/Run/Highscore.h"
+#include "Files/Run/Run.h"
 #include "Files/Runner/GameFile.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Sequence/Sequence.h"
@@ -47,12 +49,12 @@ void Runner_Shutdown() {
         Code_Shutdown();
         Variable_Shutdown();
         MotionGrid_FreeAll();
-        Room_FreeAll();
+        Room_Free();
+        Run_FreePersistentLists();
         Instance_DeleteAll();
-        Run_FreeDeferredLists();
-        Object_FreeEventLists();
+        Run_FreePendingLists();
+        ObjectLists_Free();
         Object_FreeAll();
-        Object_Shutdown();
         Particle_FreeAll();
         Sprite_Shutdown();
         Sprite_Free();

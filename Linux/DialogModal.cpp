@@ -1,6 +1,6 @@
 // The modal pump: the main thread stays here while a modal dialog is open.
 #include "Files/Base/Console.h"
-#include "Files/Run/RunPending.h"
+#include "Files/Run/Run.h"
 #include "Linux/Dialog.h"
 #include "Linux/LinuxWindow.h"
 #include "Linux/PendingInput.h"

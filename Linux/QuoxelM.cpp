@@ -1,7 +1,7 @@
 #include "Linux/QuoxelM.h"
 #include "Files/Base/Console.h"
 #include "Files/IO/Linux/LoadSave.h"
-#include "Files/Run/RunPending.h"
+#include "Files/Run/Run.h"
 #include "Files/Sound/Sound.h"
 #include "Files/Support/Support_Path.h"
 #include "Linux/LinuxWindow.h"

@@ -1,5 +1,5 @@
 #include "Files/Graphics/Graphics.h"
-#include "Files/Run/RunPending.h"
+#include "Files/Run/Run.h"
 #include "Linux/QuoxelM.h"
 #include "Linux/LinuxWindow.h"
 

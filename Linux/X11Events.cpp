@@ -2,7 +2,7 @@
 #include "Files/Base/Console.h"
 #include "Files/Extension/Extension.h"
 #include "Files/Graphics/Graphics.h"
-#include "Files/Run/RunPending.h"
+#include "Files/Run/Run.h"
 #include "Files/Option/Options.h"
 #include "Files/Runner/GameFile.h"
 #include "Linux/LinuxWindow.h"

@@ -4,7 +4,7 @@
 #include "Files/Graphics/Graphics.h"
 #include "Files/IO/Linux/LoadSave.h"
 #include "Files/Platform/PNGDecode.h"
-#include "Files/Room/RoomWindowPending.h"
+#include "Files/Room/Room.h"
 #include "Files/Option/Options.h"
 #include "Files/Runner/GameFile.h"
 #include "Linux/LinuxWindow.h"

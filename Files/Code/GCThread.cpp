@@ -9,10 +9,10 @@
 #include "Files/Base/Console.h"
 #include "Files/Code/GCCollector.h"
 #include "Files/Code/GCInternal.h"
-#include "Files/Code/GCFrameTimerPending.h"
 #include "Files/Instance/GCArrayThing.h"
 #include "Files/Instance/ObjectPools.h"
 #include "Files/Instance/ZZObjectBase.h"
+#include "Files/Run/Run.h"
 #include "Files/Support/Linux/Timing.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Mutex.h"
@@ -112,7 +112,7 @@ int ThreadMain(void* self) {
     int64_t previous = Timing_Time();
     while (!StopRequested(thread)) {
         const int64_t now = Timing_Time();
-        double fps = FrameTimer_GetFPSPending();
+        double fps = FrameTimer::GetFPS();
         if (fps < 1.0) fps = 1.0;
         int64_t period = static_cast<int64_t>(1000000.0 / fps);
         const bool pending = h.requested.load(std::memory_order_acquire) != h.completed.load(std::memory_order_relaxed);

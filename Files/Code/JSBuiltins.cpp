@@ -17,7 +17,8 @@
 #include "Files/Code/VM_Opcodes.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Files/Variable/Variable_Global.h"
-#include "Files/Instance/CInstancePending.h"
+#include "Files/Instance/CInstance.h"
+#include "Files/Instance/CInstanceIterator.h"
 #include "Files/Instance/GCWriteBarrier.h"
 #include "Files/Code/Code_Method.h"
 #include "Files/Code/Code_Unit.h"
@@ -197,21 +198,16 @@ ZZObjectBase* JS_GetInstanceById(CInstance* self, CInstance* other, const RValue
     case vm::SCOPE_SELF: return ObjectOf(self);
     case vm::SCOPE_OTHER: return ObjectOf(other);
     case vm::SCOPE_GLOBAL: return GlobalObject;
-    case vm::SCOPE_ALL:
-        for (CInstance* i = Room_InstanceListHead(); i; i = i->roomNext)
-            if (Instance_FlagsActive(i->instFlags)) return i;
-        return nullptr;
     default: break;
     }
-    if (id >= vm::FIRST_INSTANCE_ID) {
-        CInstance* instance = InstanceIdMap_Find(id);
-        return instance && Instance_FlagsActive(instance->instFlags) ? instance : nullptr;
+    if (id < 0 && id != vm::SCOPE_ALL) return nullptr;
+    // The first active instance the target names.
+    CInstanceIterator it;
+    it.Init(id, ObjectOf(self), ObjectOf(other), false);
+    while (ZZObjectBase* object = it.Current()) {
+        it.Next();
+        if (Instance_FlagsActive(AsCInstance(object)->m_Instflags)) return object;
     }
-    if (id < 0) return nullptr;
-    CObject* object = ObjectMap_Find(id);
-    if (!object) return nullptr;
-    for (CObjectInstanceNode* n = object->instances; n; n = n->next)
-        if (Instance_FlagsActive(n->instance->instFlags)) return n->instance;
     return nullptr;
 }
 

@@ -7,7 +7,7 @@
 #include "Files/Code/JSObject.h"
 #include "Files/Code/RuntimeError.h"
 #include "Files/Code/SharedString.h"
-#include "Files/Instance/CInstancePending.h"
+#include "Files/Instance/CInstance.h"
 
 namespace {
 constexpr uint64_t NO_VALUE_OF_NAN_BITS = 0x7FF8000000000000ull;
@@ -86,7 +86,7 @@ int JS_ToNumber(RValue* out, const RValue* value, bool preferInt64) {
             return JS_OK;
         }
         if (object->objectKind == OBJKIND_INSTANCE) {
-            RValue_InitReal(out, AsCInstance(object)->id);
+            RValue_InitReal(out, AsCInstance(object)->i_id);
             return JS_OK;
         }
         RValue scratch;

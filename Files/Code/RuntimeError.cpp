@@ -17,7 +17,7 @@
 #include "Files/Code/SharedString.h"
 #include "Files/Code/VM.h"
 #include "Files/Option/Options.h"
-#include "Files/Run/RunPending.h"
+#include "Files/Run/Run.h"
 #include "Files/Support/Linux/PlatformBackends.h"
 #include "QuoxelCommandLine.h"
 
@@ -27,7 +27,6 @@ bool FatalAbort = false;
 
 namespace {
 constexpr size_t MESSAGE_BYTES = 1024;
-constexpr int32_t PENDING_ROOM_ABORT = -400;
 
 SharedString* g_errorLast = nullptr;
 bool g_errorOccurred = false;

@@ -9,7 +9,8 @@
 #include "Files/Code/RValueConvert.h"
 #include "Files/Code/RuntimeError.h"
 #include "Files/Code/VM_StackItems.h"
-#include "Files/Instance/CInstancePending.h"
+#include "Files/Instance/CInstance.h"
+#include "Files/Instance/CInstanceIterator.h"
 #include "Platform/MemoryManager.h"
 
 namespace {
@@ -47,7 +48,7 @@ int32_t g_collected = 0;
 ptrdiff_t g_nodeOffset = 0;
 
 void Collect(CInstance* instance) {
-    if (instance == nullptr || !Instance_FlagsActive(instance->instFlags)) return;
+    if (instance == nullptr || !Instance_FlagsActive(instance->m_Instflags)) return;
     WithListNode* node = &instance->withNode;
     g_nodeOffset = reinterpret_cast<uint8_t*>(node) - reinterpret_cast<uint8_t*>(instance);
     if (node->list == &g_collection) {
@@ -65,13 +66,6 @@ void Collect(CInstance* instance) {
 
 CInstance* OwnerOf(WithListNode* node) {
     return reinterpret_cast<CInstance*>(reinterpret_cast<uint8_t*>(node) - g_nodeOffset);
-}
-
-void CollectPending(const PendingInstanceList& list, const CObject* target) {
-    for (int32_t i = 0; i < list.count; ++i) {
-        CInstance* instance = list.items[i];
-        if (instance != nullptr && Object_IsDescendant(instance->object, target)) Collect(instance);
-    }
 }
 
 // The arrays of with-blocks still running, with the frame and the stack
@@ -159,31 +153,28 @@ uint8_t* IterateCollected(uint32_t word, uint8_t* sp, VMExecFrame* frame) {
     return top;
 }
 
-uint8_t* AllInstances(uint32_t word, uint8_t* sp, VMExecFrame* frame) {
-    for (CInstance* instance = Room_InstanceListHead(); instance != nullptr; instance = instance->roomNext)
-        Collect(instance);
-    return IterateCollected(word, sp, frame);
-}
-
-uint8_t* ObjectInstances(uint32_t word, uint8_t* sp, VMExecFrame* frame, int32_t index) {
-    CObject* target = ObjectMap_Find(index);
-    if (target == nullptr) return Nothing(word, sp, frame);
-    for (CObjectInstanceNode* node = target->instances; node != nullptr; node = node->next) Collect(node->instance);
-    CollectPending(PendingObjectChanges(), target);
-    CollectPending(PendingActivationChanges(), target);
+// All instances of the room (-3), or of an object and its descendants with
+// this frame's pending object changes and reactivations.
+uint8_t* IteratedInstances(uint32_t word, uint8_t* sp, VMExecFrame* frame, int32_t target) {
+    CInstanceIterator it;
+    it.Init(target, ObjectOf(frame->self), ObjectOf(frame->other), false);
+    while (ZZObjectBase* object = it.Current()) {
+        it.Next();
+        Collect(AsCInstance(object));
+    }
     return IterateCollected(word, sp, frame);
 }
 
 uint8_t* InstanceById(uint32_t word, uint8_t* sp, VMExecFrame* frame, int32_t id) {
     CInstance* instance = InstanceIdMap_Find(id);
-    if (instance == nullptr || !Instance_FlagsActive(instance->instFlags)) return Nothing(word, sp, frame);
+    if (instance == nullptr || !Instance_FlagsActive(instance->m_Instflags)) return Nothing(word, sp, frame);
     return Single(sp, frame, instance);
 }
 
 // A struct or instance value: an instance that is no longer active runs nothing.
 uint8_t* ObjectValue(uint32_t word, uint8_t* sp, VMExecFrame* frame, ZZObjectBase* object) {
     if (object == nullptr) return Nothing(word, sp, frame);
-    if (IsInstanceObject(object) && !Instance_FlagsActive(AsCInstance(object)->instFlags))
+    if (IsInstanceObject(object) && !Instance_FlagsActive(AsCInstance(object)->m_Instflags))
         return Nothing(word, sp, frame);
     return Single(sp, frame, reinterpret_cast<CInstance*>(object));
 }
@@ -244,10 +235,10 @@ uint8_t* DoPushEnv(uint32_t word, uint8_t* sp, const uint32_t*, VMExecFrame* fra
     case vm::SCOPE_OTHER: return Single(sp, frame, frame->other);
     case vm::SCOPE_GLOBAL: VM_Error(frame, "Cannot use global in with statement"); return sp;
     case vm::SCOPE_LOCAL: VM_Error(frame, "Cannot use local in with statement"); return sp;
-    case vm::SCOPE_ALL: return AllInstances(word, sp, frame);
+    case vm::SCOPE_ALL: return IteratedInstances(word, sp, frame, TARGET_ALL);
     default:
         if (scope >= vm::FIRST_INSTANCE_ID) return InstanceById(word, sp, frame, scope);
-        if (scope >= 0) return ObjectInstances(word, sp, frame, scope);
+        if (scope >= 0) return IteratedInstances(word, sp, frame, scope);
         return Nothing(word, sp, frame);
     }
 }
@@ -292,6 +283,8 @@ uint8_t* DoPopEnv(uint32_t word, uint8_t* sp, const uint32_t*, VMExecFrame* fram
 }
 
 void VMWith_ReleaseDeeperThan(VMExecFrame* frame, int32_t distance) {
+    // Every frame that ends asks; most never ran a with-block over three or more.
+    if (g_running == nullptr) return;
     for (int32_t i = g_runningCount - 1; i >= 0; --i) {
         if (g_running[i].frame != frame || g_running[i].distance <= distance) continue;
         MemoryManager::Free(g_running[i].array);

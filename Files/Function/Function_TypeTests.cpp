@@ -9,7 +9,8 @@
 #include "Files/Code/CScriptRef.h"
 #include "Files/Code/RuntimeError.h"
 #include "Files/Code/SharedString.h"
-#include "Files/Instance/CInstancePending.h"
+#include "Files/Instance/CInstance.h"
+#include "Files/Object/Object_Class.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Variable/Variable_Global.h"
 
@@ -88,8 +89,8 @@ void F_IsInstanceOf(RValue& result, CInstance*, CInstance*, int argc, RValue* ar
         }
         return;
     case OBJKIND_INSTANCE: {
-        CObject* definition = reinterpret_cast<CInstance*>(object)->object;
-        word = definition != nullptr ? definition->name : nullptr;
+        CObject* definition = reinterpret_cast<CInstance*>(object)->i_object;
+        word = definition != nullptr ? definition->m_pName : nullptr;
         break;
     }
     case OBJKIND_ACCESSOR: word = "accessor"; break;

@@ -189,3 +189,13 @@ void ObjectPools_SpliceThreadChains() {
 ZZObjectBase* ObjectPools_Head(int32_t objectKind) {
     return (objectKind >= 0 && objectKind < OBJKIND_COUNT) ? g_pools[objectKind] : nullptr;
 }
+
+ZZObjectBase* ObjectPools_PopHead(int32_t objectKind) {
+    if (objectKind < 0 || objectKind >= OBJKIND_COUNT) return nullptr;
+    ZZObjectBase* object = g_pools[objectKind];
+    if (object == nullptr) return nullptr;
+    g_pools[objectKind] = object->next;
+    if (object->next) object->next->prev = nullptr;
+    object->next = object->prev = nullptr;
+    return object;
+}

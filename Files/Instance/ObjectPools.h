@@ -14,3 +14,6 @@ struct ObjectPoolChain {
 void ObjectPools_SpliceThreadChains();
 // The first pooled object of a kind, or null.
 ZZObjectBase* ObjectPools_Head(int32_t objectKind);
+// Takes the first pooled object of a kind out of its pool (null when empty);
+// the frame loop deletes pooled objects in its idle time.
+ZZObjectBase* ObjectPools_PopHead(int32_t objectKind);

@@ -6,6 +6,8 @@
 #include "Files/Runner/GameFile.h"
 #include "Files/Runner/GameFileChunks.h"
 #include "Files/Runner/GameFileReaders.h"
+#include "Files/Room/Room.h"
+#include "Files/Run/Run.h"
 #include "Files/Runner/GameLoadServicesPending.h"
 #include "Platform/MemoryManager.h"
 #include "Quoxel.h"
@@ -152,7 +154,7 @@ bool GEN8_Load(uint8_t* data, uint32_t size) {
     GameId = ReadU32LE(data + 0x14);
     std::memcpy(GameHeaderGuid, data + 0x18, sizeof GameHeaderGuid);
     GameLastInstanceId = ReadU32LE(data + 0x0C);
-    InstanceIdCounter = static_cast<int>(GameLastInstanceId);
+    Room_SetLastInstanceId(static_cast<int32_t>(GameLastInstanceId));
     GameLastTileId = ReadU32LE(data + 0x10);
     if (BytecodeVersion >= 8) ReadWindowFields(data);
     GameHeaderField48 = ReadU32LE(data + 0x48);
@@ -161,7 +163,7 @@ bool GEN8_Load(uint8_t* data, uint32_t size) {
     RoomOrder_Load(data, BytecodeVersion);
     if (BytecodeVersion >= 14) {
         GameSpeed = ReadF32LE(data + GameSpeedOffset(ReadU32LE(data + kRoomCountOffset)));
-        FrameTimer_SetFPS(GameSpeed);
+        FrameTimer::SetFPS(GameSpeed);
     }
     return true;
 }

@@ -10,7 +10,9 @@
 #include "Files/Runner/GameFileChunks.h"
 #include "Files/Runner/GameFileContainer.h"
 #include "Files/Graphics/Graphics.h"
+#include "Files/Object/Object_Class.h"
 #include "Files/Particle/Particle.h"
+#include "Files/Room/Room.h"
 #include "Files/Runner/GameLoadServicesPending.h"
 #include "Files/Sprite/Sprite.h"
 #include "Files/Script/Script_Main.h"
@@ -45,7 +47,7 @@ void ResetResourceTables() {
     Script_Init();
     Font_Init();
     TimeLine_Init();
-    Object_Init();
+    Object_InitMap();
     Room_Init();
     Option_SetDefaults();
     CameraManager_Reset();

@@ -11,7 +11,7 @@
 #include "Files/Code/RuntimeError.h"
 #include "Files/Code/VM.h"
 #include "Files/Code/VM_KeyMap.h"
-#include "Files/Run/RunPending.h"
+#include "Files/Run/Run.h"
 #include "Files/Runner/GameFile.h"
 #include "Files/Runner/GameFileChunks.h"
 #include "Files/Runner/GameImage.h"

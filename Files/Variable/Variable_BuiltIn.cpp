@@ -15,7 +15,8 @@
 #include "Files/Code/VM.h"
 #include "Files/Instance/ZZObjectBase.h"
 #include "Files/Variable/Variable_Global.h"
-#include "Files/Instance/CInstancePending.h"
+#include "Files/Instance/CInstance.h"
+#include "Files/Object/Object_Class.h"
 #include "Linux/Dialog.h"
 #include "Platform/MemoryManager.h"
 
@@ -155,9 +156,9 @@ bool Variable_Write(ZZObjectBase* object, int32_t id, int32_t arrayIndex, RValue
     if (object == nullptr) return false;
     if (g_RollbackSessionRunning && IsInstance(object)) {
         CInstance* instance = AsCInstance(object);
-        CObject* definition = instance->object;
-        if (definition != nullptr && (definition->flags & OBJDEF_MANAGED) != 0) {
-            const char* objectName = definition->name != nullptr ? definition->name : "";
+        CObject* definition = instance->i_object;
+        if (definition != nullptr && (definition->m_Flags & OBJFLAG_MANAGED) != 0) {
+            const char* objectName = definition->m_pName != nullptr ? definition->m_pName : "";
             if (g_RollbackReadOnlyDepth > 0) {
                 RuntimeError_Report("Writing to variable '%s' in managed object '%s' which is read-only. %s",
                                     Variable_GetName(-1, id), objectName, g_RollbackReadOnlyReason);
@@ -165,8 +166,10 @@ bool Variable_Write(ZZObjectBase* object, int32_t id, int32_t arrayIndex, RValue
             }
             if (RValue_IsRef(value) && RValue_RefIndexOf(value) >= 0) {
                 CInstance* target = InstanceIdMap_Find(RValue_RefIndexOf(value));
-                if (target != nullptr && (target->instFlags & INSTFLAG_MANAGED) == 0) {
-                    const char* targetName = target->object != nullptr && target->object->name ? target->object->name : "";
+                if (target != nullptr && (target->m_Instflags & INSTFLAG_MANAGED) == 0) {
+                    const CObject* targetObject = target->i_object;
+                    const char* targetName =
+                        targetObject != nullptr && targetObject->m_pName ? targetObject->m_pName : "";
                     RuntimeError_Report(
                         "Writing reference to unmanaged object '%s' to variable '%s' in managed object '%s'.",
                         targetName, Variable_GetName(-1, id), objectName);

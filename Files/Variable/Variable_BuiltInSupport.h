@@ -5,7 +5,7 @@
 
 #include "Files/Code/RValue.h"
 #include "Files/Code/RValueConvert.h"
-#include "Files/Instance/CInstancePending.h"
+#include "Files/Instance/CInstance.h"
 
 namespace builtin_var {
 

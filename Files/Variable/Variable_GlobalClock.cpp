@@ -7,6 +7,7 @@
 #include "Files/Code/RefKind.h"
 #include "Files/Code/RuntimeError.h"
 #include "Files/Code/SharedString.h"
+#include "Files/Object/Event_Perform.h"
 #include "Files/Support/Linux/Timing.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Files/Variable/Variable_BuiltInSupport.h"
@@ -38,9 +39,9 @@ bool GV_Hour(CInstance*, int32_t, RValue* out) { return Real(out, Now().tm_hour)
 bool GV_Minute(CInstance*, int32_t, RValue* out) { return Real(out, Now().tm_min); }
 bool GV_Second(CInstance*, int32_t, RValue* out) { return Real(out, Now().tm_sec); }
 
-bool GV_EventType(CInstance*, int32_t, RValue* out) { return Real(out, S().eventType); }
-bool GV_EventNumber(CInstance*, int32_t, RValue* out) { return Real(out, S().eventNumber); }
-bool GV_EventObject(CInstance*, int32_t, RValue* out) { return Real(out, S().eventObject); }
+bool GV_EventType(CInstance*, int32_t, RValue* out) { return Real(out, Current_Event_Type); }
+bool GV_EventNumber(CInstance*, int32_t, RValue* out) { return Real(out, Current_Event_Number); }
+bool GV_EventObject(CInstance*, int32_t, RValue* out) { return Real(out, Current_Event_Object); }
 bool GV_EventAction(CInstance*, int32_t, RValue* out) { return Real(out, S().eventAction); }
 
 bool GV_ErrorOccurred(CInstance*, int32_t, RValue* out) { return Real(out, Error_Occurred() ? 1 : 0); }

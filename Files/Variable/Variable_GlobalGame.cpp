@@ -6,8 +6,13 @@
 #include "Files/Code/ArgGetters.h"
 #include "Files/Code/RefKind.h"
 #include "Files/Code/SharedString.h"
+#include "Files/Function/Function_Game.h"
 #include "Files/IO/Linux/LoadSave.h"
 #include "Files/IO/Linux/LoadSaveDirectories.h"
+#include "Files/Object/Event_Perform.h"
+#include "Files/Object/EventType.h"
+#include "Files/Room/Room.h"
+#include "Files/Run/Run.h"
 #include "Files/Runner/GameFile.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Files/Variable/Variable_BuiltInSupport.h"
@@ -25,11 +30,6 @@ bool builtin_var::Text(RValue* out, const char* text) {
 
 namespace {
 
-// Event "other" subtypes sent when lives or health run out.
-constexpr int32_t EVENT_OTHER = 7;
-constexpr int32_t OTHER_NO_MORE_LIVES = 6;
-constexpr int32_t OTHER_NO_MORE_HEALTH = 9;
-
 // A directory text ends with a separator; an absent one reads as undefined.
 bool Directory(RValue* out, const char* dir) {
     if (dir == nullptr) return Undefined(out);
@@ -45,15 +45,15 @@ bool Directory(RValue* out, const char* dir) {
     return true;
 }
 
-// Rooms are not loaded yet: no current room, so the room reads -1 and the
-// room order is empty.
-bool GV_Room(CInstance*, int32_t, RValue* out) { return Ref(out, REFKIND_ROOM, -1); }
+// The room being played and the ends of the room order. Writing `room`
+// requests a room change, which happens at the end of the frame.
+bool GV_Room(CInstance*, int32_t, RValue* out) { return Ref(out, REFKIND_ROOM, Run_RoomIndex); }
 bool SV_Room(CInstance*, int32_t, RValue* value) {
-    Arg_GetInt32(value, 0);
+    Command_RoomGoto(Arg_GetInt32(value, 0));
     return true;
 }
-bool GV_RoomFirst(CInstance*, int32_t, RValue* out) { return Ref(out, REFKIND_ROOM, -1); }
-bool GV_RoomLast(CInstance*, int32_t, RValue* out) { return Ref(out, REFKIND_ROOM, -1); }
+bool GV_RoomFirst(CInstance*, int32_t, RValue* out) { return Ref(out, REFKIND_ROOM, Room_First()); }
+bool GV_RoomLast(CInstance*, int32_t, RValue* out) { return Ref(out, REFKIND_ROOM, Room_Last()); }
 
 bool GV_TransitionKind(CInstance*, int32_t, RValue* out) { return Real(out, g_GlobalRuntime.transitionKind); }
 bool SV_TransitionKind(CInstance*, int32_t, RValue* value) {
@@ -75,14 +75,14 @@ bool GV_Lives(CInstance*, int32_t, RValue* out) { return Real(out, g_GlobalRunti
 bool SV_Lives(CInstance*, int32_t, RValue* value) {
     int32_t before = g_GlobalRuntime.lives;
     g_GlobalRuntime.lives = RoundedInt(value);
-    if (before > 0 && g_GlobalRuntime.lives <= 0) Perform_Event_All(EVENT_OTHER, OTHER_NO_MORE_LIVES);
+    if (before > 0 && g_GlobalRuntime.lives <= 0) Perform_Event_All(EVENT_OTHER, EVENT_OTHER_NO_MORE_LIVES);
     return true;
 }
 bool GV_Health(CInstance*, int32_t, RValue* out) { return Real(out, g_GlobalRuntime.health); }
 bool SV_Health(CInstance*, int32_t, RValue* value) {
     double before = g_GlobalRuntime.health;
     g_GlobalRuntime.health = Number(value);
-    if (before > 0 && g_GlobalRuntime.health <= 0) Perform_Event_All(EVENT_OTHER, OTHER_NO_MORE_HEALTH);
+    if (before > 0 && g_GlobalRuntime.health <= 0) Perform_Event_All(EVENT_OTHER, EVENT_OTHER_NO_MORE_HEALTH);
     return true;
 }
 

@@ -18,7 +18,7 @@ struct GlobalRuntimeState {
     int32_t cursorSprite = -1;
     int32_t transitionKind = 0;
     int32_t fontTexturePageSize = 1024;
-    int32_t eventType = 0, eventNumber = 0, eventObject = -1, eventAction = 0;
+    int32_t eventAction = 0;
     int32_t fps = 0;
     float fpsReal = 0;
     double roomSpeed = 60;
@@ -28,11 +28,5 @@ struct GlobalRuntimeState {
     int32_t keyboardKey = 0, keyboardLastKey = 0;
     char keyboardLastChar = 0;
     char keyboardString[4 * 1024 + 1] = {};
-    // Events sent to all instances (type, subtype), counted for checks.
-    int32_t eventsSentToAll = 0;
-    int32_t lastEventType = -1, lastEventSubtype = -1;
 };
 extern GlobalRuntimeState g_GlobalRuntime;
-
-// Sends an event to every instance (the instance subsystem's service).
-void Perform_Event_All(int32_t type, int32_t subtype);

@@ -2,6 +2,8 @@
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Files/Variable/Variable_BuiltInSupport.h"
 #include "Files/Variable/Variable_InstanceGroups.h"
+#include "Files/Run/Run.h"
+#include "Files/Object/Object_Class.h"
 #include "Files/Variable/Variable_ServicesPending.h"
 
 using namespace builtin_var;
@@ -10,10 +12,10 @@ namespace {
 #define FLAG_VARIABLE(Name, bit)                                                    \
     bool GV_##Name(CInstance* self, int32_t, RValue* out) {                         \
         CInstance* i = InstanceOf(self);                                            \
-        return i ? Flag(out, i->instFlags, bit) : Undefined(out);                   \
+        return i ? Flag(out, i->m_Instflags, bit) : Undefined(out);                   \
     }                                                                               \
     bool SV_##Name(CInstance* self, int32_t, RValue* value) {                       \
-        if (CInstance* i = InstanceOf(self)) SetFlag(i->instFlags, bit, FlagByFloat(value)); \
+        if (CInstance* i = InstanceOf(self)) SetFlag(i->m_Instflags, bit, FlagByFloat(value)); \
         return true;                                                                \
     }
 
@@ -23,65 +25,65 @@ FLAG_VARIABLE(Persistent, INSTFLAG_PERSISTENT)
 
 bool GV_Solid(CInstance* self, int32_t, RValue* out) {
     CInstance* i = InstanceOf(self);
-    return i ? Flag(out, i->instFlags, INSTFLAG_SOLID) : Undefined(out);
+    return i ? Flag(out, i->m_Instflags, INSTFLAG_SOLID) : Undefined(out);
 }
 
 bool SV_Solid(CInstance* self, int32_t, RValue* value) {
     CInstance* i = InstanceOf(self);
     if (!i) return true;
     if (FlagByFloat(value)) {
-        i->instFlags |= INSTFLAG_SOLID | INSTFLAG_BBOX_DIRTY;
+        i->m_Instflags |= INSTFLAG_SOLID | INSTFLAG_BBOX_DIRTY;
         Collision_MarkInstanceDirty(i);
         return true;
     }
-    i->instFlags &= ~INSTFLAG_SOLID;
-    bool objectCollides = i->object && (i->object->flags & (OBJDEF_COLLISION_A | OBJDEF_COLLISION_B));
+    i->m_Instflags &= ~INSTFLAG_SOLID;
+    bool objectCollides = i->i_object && (i->i_object->m_Flags & (OBJFLAG_COLLISION | OBJFLAG_COLLISION_CHILD));
     if (!Collision_KeepAll() && !objectCollides) Collision_RemoveInstance(i);
     return true;
 }
 
 bool GV_Managed(CInstance* self, int32_t, RValue* out) {
     CInstance* i = InstanceOf(self);
-    return i ? Flag(out, i->instFlags, INSTFLAG_MANAGED) : Undefined(out);
+    return i ? Flag(out, i->m_Instflags, INSTFLAG_MANAGED) : Undefined(out);
 }
 
 bool GV_Depth(CInstance* self, int32_t, RValue* out) {
     CInstance* i = InstanceOf(self);
-    return i ? Real(out, i->depth) : Undefined(out);
+    return i ? Real(out, i->i_depth) : Undefined(out);
 }
 
 bool SV_Depth(CInstance* self, int32_t, RValue* value) {
     CInstance* i = InstanceOf(self);
     if (!i) return true;
     float depth = Float(value);
-    if (depth != i->depth) {
-        i->depth = depth;
-        DepthChangedList_Add(i);
+    if (depth != i->i_depth) {
+        i->i_depth = depth;
+        Run_AddPendingDepthChange(i);
     }
     return true;
 }
 
 CInstance* WithBoundingBox(CInstance* self) {
     CInstance* i = InstanceOf(self);
-    if (i && (i->instFlags & INSTFLAG_BBOX_DIRTY)) i->ComputeBoundingBox();
+    if (i && (i->m_Instflags & INSTFLAG_BBOX_DIRTY)) i->ComputeBoundingBox();
     return i;
 }
 
 bool GV_BboxLeft(CInstance* self, int32_t, RValue* out) {
     CInstance* i = WithBoundingBox(self);
-    return i ? Real(out, i->bboxLeft) : Undefined(out);
+    return i ? Real(out, i->i_bbox[0]) : Undefined(out);
 }
 bool GV_BboxRight(CInstance* self, int32_t, RValue* out) {
     CInstance* i = WithBoundingBox(self);
-    return i ? Real(out, i->bboxRight) : Undefined(out);
+    return i ? Real(out, i->i_bbox[2]) : Undefined(out);
 }
 bool GV_BboxTop(CInstance* self, int32_t, RValue* out) {
     CInstance* i = WithBoundingBox(self);
-    return i ? Real(out, i->bboxTop) : Undefined(out);
+    return i ? Real(out, i->i_bbox[1]) : Undefined(out);
 }
 bool GV_BboxBottom(CInstance* self, int32_t, RValue* out) {
     CInstance* i = WithBoundingBox(self);
-    return i ? Real(out, i->bboxBottom) : Undefined(out);
+    return i ? Real(out, i->i_bbox[3]) : Undefined(out);
 }
 }  // namespace
 

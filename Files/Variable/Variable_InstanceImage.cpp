@@ -12,7 +12,7 @@ using namespace builtin_var;
 namespace {
 bool GV_SpriteIndex(CInstance* self, int32_t, RValue* out) {
     CInstance* i = InstanceOf(self);
-    return i ? Ref(out, REFKIND_SPRITE, i->spriteIndex) : Undefined(out);
+    return i ? Ref(out, REFKIND_SPRITE, i->i_spriteindex) : Undefined(out);
 }
 bool SV_SpriteIndex(CInstance* self, int32_t, RValue* value) {
     int32_t index = Arg_GetRefTyped(value, 0, REFKIND_SPRITE, false);
@@ -26,8 +26,8 @@ bool GV_ImageIndex(CInstance* self, int32_t, RValue* out) {
 }
 bool SV_ImageIndex(CInstance* self, int32_t, RValue* value) {
     if (CInstance* i = InstanceOf(self)) {
-        i->imageIndex = Float(value);
-        i->wrappedFrames = 0;
+        i->i_imageindex = Float(value);
+        i->i_framecarry = 0;
     }
     return true;
 }
@@ -35,19 +35,19 @@ bool SV_ImageIndex(CInstance* self, int32_t, RValue* value) {
 bool GV_ImageSingle(CInstance* self, int32_t, RValue* out) {
     CInstance* i = InstanceOf(self);
     if (!i) return Undefined(out);
-    return Real(out, i->imageSpeed == 0 ? i->GetImageIndex() : -1.0);
+    return Real(out, i->i_imagespeed == 0 ? i->GetImageIndex() : -1.0);
 }
 bool SV_ImageSingle(CInstance* self, int32_t, RValue* value) {
     CInstance* i = InstanceOf(self);
     if (!i) return true;
     double n = Number(value);
     if (n < 0) {
-        i->imageSpeed = 1;
+        i->i_imagespeed = 1;
         return true;
     }
-    i->imageIndex = static_cast<float>(n);
-    i->wrappedFrames = 0;
-    i->imageSpeed = 0;
+    i->i_imageindex = static_cast<float>(n);
+    i->i_framecarry = 0;
+    i->i_imagespeed = 0;
     return true;
 }
 
@@ -62,12 +62,12 @@ bool SpriteMetric(CInstance* self, RValue* out, Metric which) {
     CInstance* i = InstanceOf(self);
     if (!i) return Undefined(out);
     float w, h, xo, yo;
-    if (!Sprite_GetMetrics(i->spriteIndex, &w, &h, &xo, &yo)) return Real(out, 0);
+    if (!Sprite_GetMetrics(i->i_spriteindex, &w, &h, &xo, &yo)) return Real(out, 0);
     switch (which) {
-    case Metric::Width: return Real(out, w * i->imageXScale);
-    case Metric::Height: return Real(out, h * i->imageYScale);
-    case Metric::XOffset: return Real(out, xo * i->imageXScale);
-    case Metric::YOffset: return Real(out, yo * i->imageYScale);
+    case Metric::Width: return Real(out, w * i->i_imagescalex);
+    case Metric::Height: return Real(out, h * i->i_imagescaley);
+    case Metric::XOffset: return Real(out, xo * i->i_imagescalex);
+    case Metric::YOffset: return Real(out, yo * i->i_imagescaley);
     }
     return Real(out, 0);
 }
@@ -85,18 +85,18 @@ bool GV_SpriteYoffset(CInstance* self, int32_t, RValue* out) { return SpriteMetr
         if (CInstance* i = InstanceOf(self)) i->setter(Float(value));   \
         return true;                                                    \
     }
-SCALE_VARIABLE(ImageXscale, imageXScale, SetImageXScale)
-SCALE_VARIABLE(ImageYscale, imageYScale, SetImageYScale)
-SCALE_VARIABLE(ImageAngle, imageAngle, SetImageAngle)
+SCALE_VARIABLE(ImageXscale, i_imagescalex, SetImageXScale)
+SCALE_VARIABLE(ImageYscale, i_imagescaley, SetImageYScale)
+SCALE_VARIABLE(ImageAngle, i_imageangle, SetImageAngle)
 #undef SCALE_VARIABLE
 
 bool GV_ImageAlpha(CInstance* self, int32_t, RValue* out) {
     CInstance* i = InstanceOf(self);
-    return i ? Real(out, i->imageAlpha) : Undefined(out);
+    return i ? Real(out, i->i_imagealpha) : Undefined(out);
 }
 bool SV_ImageAlpha(CInstance* self, int32_t, RValue* value) {
     if (CInstance* i = InstanceOf(self)) {
-        i->imageAlpha = Float(value);
+        i->i_imagealpha = Float(value);
         i->UpdateUntransformedFlag();
     }
     return true;
@@ -104,12 +104,12 @@ bool SV_ImageAlpha(CInstance* self, int32_t, RValue* value) {
 
 bool GV_ImageBlend(CInstance* self, int32_t, RValue* out) {
     CInstance* i = InstanceOf(self);
-    return i ? Real(out, i->imageBlend) : Undefined(out);
+    return i ? Real(out, i->i_imageblend) : Undefined(out);
 }
 bool SV_ImageBlend(CInstance* self, int32_t, RValue* value) {
     uint32_t blend = Arg_GetUint32(value, 0);
     if (CInstance* i = InstanceOf(self)) {
-        i->imageBlend = blend;
+        i->i_imageblend = blend;
         i->UpdateUntransformedFlag();
     }
     return true;
@@ -117,16 +117,16 @@ bool SV_ImageBlend(CInstance* self, int32_t, RValue* value) {
 
 bool GV_ImageSpeed(CInstance* self, int32_t, RValue* out) {
     CInstance* i = InstanceOf(self);
-    return i ? Real(out, i->imageSpeed) : Undefined(out);
+    return i ? Real(out, i->i_imagespeed) : Undefined(out);
 }
 bool SV_ImageSpeed(CInstance* self, int32_t, RValue* value) {
-    if (CInstance* i = InstanceOf(self)) i->imageSpeed = Float(value);
+    if (CInstance* i = InstanceOf(self)) i->i_imagespeed = Float(value);
     return true;
 }
 
 bool GV_MaskIndex(CInstance* self, int32_t, RValue* out) {
     CInstance* i = InstanceOf(self);
-    return i ? Ref(out, REFKIND_SPRITE, i->maskIndex) : Undefined(out);
+    return i ? Ref(out, REFKIND_SPRITE, i->i_maskindex) : Undefined(out);
 }
 bool SV_MaskIndex(CInstance* self, int32_t, RValue* value) {
     int32_t index = Arg_GetRefTyped(value, 0, REFKIND_SPRITE, false);

@@ -2,6 +2,7 @@
 // frame timing, layers and sequences.
 #include "Files/Code/ArgGetters.h"
 #include "Files/Code/RefKind.h"
+#include "Files/Run/Run.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Files/Variable/Variable_BuiltInSupport.h"
 #include "Files/Variable/Variable_InstanceGroups.h"
@@ -16,36 +17,36 @@ bool GV_IapData(CInstance*, int32_t, RValue* out) { return Ref(out, REFKIND_DS_M
 
 // Nothing on this platform sets the display's anti-aliasing value.
 bool GV_DisplayAa(CInstance*, int32_t, RValue* out) { return Real(out, 0); }
-bool GV_DeltaTime(CInstance*, int32_t, RValue* out) { return Real(out, static_cast<double>(Run_DeltaTime())); }
+bool GV_DeltaTime(CInstance*, int32_t, RValue* out) { return Real(out, static_cast<double>(Run_DeltaTimeMicros)); }
 bool GV_WebglEnabled(CInstance*, int32_t, RValue* out) { return Real(out, 1); }
 
 bool GV_Layer(CInstance* self, int32_t, RValue* out) {
     CInstance* i = InstanceOf(self);
     if (!i) return Undefined(out);
-    bool onLayer = (i->instFlags & INSTFLAG_ON_LAYER) && !Layer_IsDynamic(i->layerId);
-    return Ref(out, REFKIND_LAYER, onLayer ? i->layerId : -1);
+    bool onLayer = (i->m_Instflags & INSTFLAG_ON_LAYER) && !Layer_IsDynamic(i->i_layerid);
+    return Ref(out, REFKIND_LAYER, onLayer ? i->i_layerid : -1);
 }
 
 bool SV_Layer(CInstance* self, int32_t, RValue* value) {
     int32_t id = Arg_GetRefTyped(value, 0, REFKIND_LAYER, false);
     CInstance* i = InstanceOf(self);
     if (!i) return true;
-    CRoom* room = Room_Current();
+    CRoom* room = Run_Room;
     Layer_RemoveInstance(room, i);
-    i->layerId = id;
+    i->i_layerid = id;
     if (Room_HasLayer(room, id)) Layer_AddInstance(room, id, i);
     return true;
 }
 
 bool GV_InSequence(CInstance* self, int32_t, RValue* out) {
     CInstance* i = InstanceOf(self);
-    return i ? Flag(out, i->instFlags, INSTFLAG_IN_SEQUENCE) : Undefined(out);
+    return i ? Flag(out, i->m_Instflags, INSTFLAG_IN_SEQUENCE) : Undefined(out);
 }
 
 bool GV_SequenceInstance(CInstance* self, int32_t, RValue* out) {
     CInstance* i = InstanceOf(self);
-    if (!i || !i->sequenceInstance) return Undefined(out);
-    out->obj = i->sequenceInstance;
+    if (!i || !i->i_sequenceinstance) return Undefined(out);
+    out->obj = i->i_sequenceinstance;
     out->flags = 0;
     out->kind = KIND_OBJECT;
     return true;
@@ -53,11 +54,11 @@ bool GV_SequenceInstance(CInstance* self, int32_t, RValue* out) {
 
 bool GV_DrawnBySequence(CInstance* self, int32_t, RValue* out) {
     CInstance* i = InstanceOf(self);
-    return i ? Flag(out, i->instFlags, INSTFLAG_DRAWN_BY_SEQUENCE) : Undefined(out);
+    return i ? Flag(out, i->m_Instflags, INSTFLAG_DRAWN_BY_SEQUENCE) : Undefined(out);
 }
 bool SV_DrawnBySequence(CInstance* self, int32_t, RValue* value) {
     bool on = Arg_GetBool(value, 0);
-    if (CInstance* i = InstanceOf(self)) SetFlag(i->instFlags, INSTFLAG_DRAWN_BY_SEQUENCE, on);
+    if (CInstance* i = InstanceOf(self)) SetFlag(i->m_Instflags, INSTFLAG_DRAWN_BY_SEQUENCE, on);
     return true;
 }
 }  // namespace

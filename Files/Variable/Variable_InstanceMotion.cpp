@@ -19,13 +19,13 @@ namespace {
         return true;                                                     \
     }
 
-FLOAT_VARIABLE(Xprevious, xprevious)
-FLOAT_VARIABLE(Yprevious, yprevious)
-FLOAT_VARIABLE(Xstart, xstart)
-FLOAT_VARIABLE(Ystart, ystart)
-FLOAT_VARIABLE(Friction, friction)
-FLOAT_VARIABLE(Gravity, gravity)
-FLOAT_VARIABLE(GravityDirection, gravityDirection)
+FLOAT_VARIABLE(Xprevious, i_xprevious)
+FLOAT_VARIABLE(Yprevious, i_yprevious)
+FLOAT_VARIABLE(Xstart, i_xstart)
+FLOAT_VARIABLE(Ystart, i_ystart)
+FLOAT_VARIABLE(Friction, i_friction)
+FLOAT_VARIABLE(Gravity, i_gravity)
+FLOAT_VARIABLE(GravityDirection, i_gravitydir)
 #undef FLOAT_VARIABLE
 
 #define MOTION_VARIABLE(Name, field, apply)                              \
@@ -38,26 +38,26 @@ FLOAT_VARIABLE(GravityDirection, gravityDirection)
         return true;                                                     \
     }
 
-MOTION_VARIABLE(X, x, i->SetPosition(Float(value), i->y))
-MOTION_VARIABLE(Y, y, i->SetPosition(i->x, Float(value)))
-MOTION_VARIABLE(Hspeed, hspeed, i->SetHSpeed(Float(value)))
-MOTION_VARIABLE(Vspeed, vspeed, i->SetVSpeed(Float(value)))
-MOTION_VARIABLE(Direction, direction, i->SetDirection(Float(value)))
-MOTION_VARIABLE(Speed, speed, i->SetSpeed(Float(value)))
+MOTION_VARIABLE(X, i_x, i->SetPosition(Float(value), i->i_y))
+MOTION_VARIABLE(Y, i_y, i->SetPosition(i->i_x, Float(value)))
+MOTION_VARIABLE(Hspeed, i_hspeed, i->SetHSpeed(Float(value)))
+MOTION_VARIABLE(Vspeed, i_vspeed, i->SetVSpeed(Float(value)))
+MOTION_VARIABLE(Direction, i_direction, i->SetDirection(Float(value)))
+MOTION_VARIABLE(Speed, i_speed, i->SetSpeed(Float(value)))
 #undef MOTION_VARIABLE
 
 bool GV_InCollisionTree(CInstance* self, int32_t, RValue* out) {
     CInstance* i = InstanceOf(self);
-    return i ? Flag(out, i->instFlags, INSTFLAG_IN_COLLISION_TREE) : Undefined(out);
+    return i ? Flag(out, i->m_Instflags, INSTFLAG_IN_COLLISION_TREE) : Undefined(out);
 }
 
 bool GV_ObjectIndex(CInstance* self, int32_t, RValue* out) {
     CInstance* i = InstanceOf(self);
-    return i ? Ref(out, REFKIND_OBJECT, i->objectIndex) : Undefined(out);
+    return i ? Ref(out, REFKIND_OBJECT, i->i_objectindex) : Undefined(out);
 }
 
 bool GV_Id(CInstance* self, int32_t, RValue* out) {
-    if (CInstance* i = InstanceOf(self)) return Ref(out, REFKIND_INSTANCE, i->id);
+    if (CInstance* i = InstanceOf(self)) return Ref(out, REFKIND_INSTANCE, i->i_id);
     ZZObjectBase* object = ObjectOf(self);
     if (object && object->className && std::strcmp(object->className, "Object") == 0) return Real(out, -1);
     return Undefined(out);

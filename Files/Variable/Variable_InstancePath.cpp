@@ -10,12 +10,12 @@ using namespace builtin_var;
 namespace {
 const InstancePathTimeline* Record(CInstance* self) {
     CInstance* i = InstanceOf(self);
-    return i ? i->pathTimeline : nullptr;
+    return i ? i->pPath : nullptr;
 }
 
 bool GV_PathIndex(CInstance* self, int32_t, RValue* out) {
     const InstancePathTimeline* r = Record(self);
-    return Ref(out, REFKIND_PATH, r ? r->pathIndex : -1);
+    return Ref(out, REFKIND_PATH, r ? r->i_pathindex : -1);
 }
 
 bool SV_PathPosition(CInstance* self, int32_t, RValue* value) {
@@ -46,22 +46,22 @@ bool SV_PathPositionprevious(CInstance* self, int32_t, RValue* value) {
         return true;                                                    \
     }
 
-RECORD_GETTER(PathPosition, pathPosition, 0)
-RECORD_GETTER(PathPositionprevious, pathPositionPrevious, 0)
-RECORD_GETTER(PathSpeed, pathSpeed, 0)
-RECORD_GETTER(PathScale, pathScale, 1)
-RECORD_GETTER(PathOrientation, pathOrientation, 0)
-RECORD_GETTER(PathEndaction, pathEndAction, 0)
-RECORD_GETTER(TimelineIndex, timelineIndex, -1)
-RECORD_GETTER(TimelinePosition, timelinePosition, -1)
-RECORD_GETTER(TimelineSpeed, timelineSpeed, -1)
-RECORD_FLOAT_SETTER(PathSpeed, pathSpeed)
-RECORD_FLOAT_SETTER(PathScale, pathScale)
-RECORD_FLOAT_SETTER(PathOrientation, pathOrientation)
-RECORD_ROUNDED_SETTER(PathEndaction, pathEndAction)
-RECORD_ROUNDED_SETTER(TimelineIndex, timelineIndex)
-RECORD_FLOAT_SETTER(TimelinePosition, timelinePosition)
-RECORD_FLOAT_SETTER(TimelineSpeed, timelineSpeed)
+RECORD_GETTER(PathPosition, i_pathposition, 0)
+RECORD_GETTER(PathPositionprevious, i_pathpositionprevious, 0)
+RECORD_GETTER(PathSpeed, i_pathspeed, 0)
+RECORD_GETTER(PathScale, i_pathscale, 1)
+RECORD_GETTER(PathOrientation, i_pathorientation, 0)
+RECORD_GETTER(PathEndaction, i_pathend, 0)
+RECORD_GETTER(TimelineIndex, i_timelineindex, -1)
+RECORD_GETTER(TimelinePosition, i_timelineposition, -1)
+RECORD_GETTER(TimelineSpeed, i_timelinespeed, -1)
+RECORD_FLOAT_SETTER(PathSpeed, i_pathspeed)
+RECORD_FLOAT_SETTER(PathScale, i_pathscale)
+RECORD_FLOAT_SETTER(PathOrientation, i_pathorientation)
+RECORD_ROUNDED_SETTER(PathEndaction, i_pathend)
+RECORD_ROUNDED_SETTER(TimelineIndex, i_timelineindex)
+RECORD_FLOAT_SETTER(TimelinePosition, i_timelineposition)
+RECORD_FLOAT_SETTER(TimelineSpeed, i_timelinespeed)
 #undef RECORD_GETTER
 #undef RECORD_FLOAT_SETTER
 #undef RECORD_ROUNDED_SETTER
@@ -69,10 +69,10 @@ RECORD_FLOAT_SETTER(TimelineSpeed, timelineSpeed)
 #define SIGN_FLAG_VARIABLE(Name, bit)                                              \
     bool GV_##Name(CInstance* self, int32_t, RValue* out) {                        \
         CInstance* i = InstanceOf(self);                                           \
-        return i ? Flag(out, i->instFlags, bit) : Undefined(out);                  \
+        return i ? Flag(out, i->m_Instflags, bit) : Undefined(out);                  \
     }                                                                              \
     bool SV_##Name(CInstance* self, int32_t, RValue* value) {                      \
-        if (CInstance* i = InstanceOf(self)) SetFlag(i->instFlags, bit, FlagBySign(value)); \
+        if (CInstance* i = InstanceOf(self)) SetFlag(i->m_Instflags, bit, FlagBySign(value)); \
         return true;                                                               \
     }
 SIGN_FLAG_VARIABLE(TimelineRunning, INSTFLAG_TIMELINE_RUNNING)

@@ -4,6 +4,7 @@
 #include "Files/Variable/Variable_BuiltInSupport.h"
 #include "Files/Variable/Variable_InstanceGroups.h"
 #include "Files/Physics/Physics.h"
+#include "Files/Run/Run.h"
 #include "Files/Variable/Variable_ServicesPending.h"
 
 using namespace builtin_var;
@@ -24,7 +25,7 @@ bool NeedsRoom(PhysicsQuantity q) {
 bool Get(CInstance* self, RValue* out, PhysicsQuantity q) {
     CInstance* i = InstanceOf(self);
     double value;
-    if (!i || !i->physicsObject || !Physics_Read(i->physicsObject, q, &value)) return Undefined(out);
+    if (!i || !i->i_physicsobject || !Physics_Read(i->i_physicsobject, q, &value)) return Undefined(out);
     return Real(out, value);
 }
 
@@ -32,19 +33,19 @@ bool Set(CInstance* self, RValue* value, PhysicsQuantity q) {
     CInstance* i = InstanceOf(self);
     if (!i) return true;
     if (NeedsRoom(q)) {
-        CRoom* room = Room_Current();
+        CRoom* room = Run_Room;
         if (!room) return true;
         if (!Physics_RoomHasWorld(room)) {
             RuntimeError_Report("Can not set any physics properties as physics has not been in this room.");
             return false;
         }
     }
-    if (!i->physicsObject) {
+    if (!i->i_physicsobject) {
         RuntimeError_Report("Can not set the physics property for object \"%s\", as physics have not been enabled for this object.",
                             Object_GetDisplayName(i));
         return false;
     }
-    Physics_Write(i->physicsObject, q, Number(value));
+    Physics_Write(i->i_physicsobject, q, Number(value));
     return true;
 }
 
@@ -54,7 +55,7 @@ bool CollisionPoint(CInstance* self, int32_t index, RValue* out, int32_t part, c
         return false;
     }
     CInstance* i = InstanceOf(self);
-    if (!i || !Physics_RoomHasWorld(Room_Current())) return Undefined(out);
+    if (!i || !Physics_RoomHasWorld(Run_Room)) return Undefined(out);
     double value;
     if (Physics_ReadCollisionPoint(i, part, index, &value)) RValue_InitReal(out, value);
     return true;

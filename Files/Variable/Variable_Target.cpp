@@ -5,8 +5,11 @@
 #include "Files/Code/RValue.h"
 #include "Files/Code/RuntimeError.h"
 #include "Files/Code/VM_Opcodes.h"
-#include "Files/Instance/CInstancePending.h"
+#include "Files/Instance/CInstance.h"
+#include "Files/Room/Room.h"
+#include "Files/Run/Run.h"
 #include "Files/Instance/ZZObjectBase.h"
+#include "Files/Object/Object_Class.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Files/Variable/Variable_Global.h"
 
@@ -18,18 +21,19 @@ constexpr uint32_t kNotAccessible = INSTFLAG_MARKED | INSTFLAG_DESTROY_PENDING;
 
 // Eligible through all instances or an object: not marked, deactivated or destroy pending.
 bool EligibleInGroup(const CInstance* instance) {
-    return (instance->instFlags & (kNotAccessible | INSTFLAG_DEACTIVATED)) == 0;
+    return (instance->m_Instflags & (kNotAccessible | INSTFLAG_DEACTIVATED)) == 0;
 }
 
 // Eligible by id: deactivated instances can be addressed.
-bool EligibleById(const CInstance* instance) { return (instance->instFlags & kNotAccessible) == 0; }
+bool EligibleById(const CInstance* instance) { return (instance->m_Instflags & kNotAccessible) == 0; }
 
 // Visits the pending instances whose object is the target or descends from it.
 template <class Visit>
-bool VisitPending(PendingInstanceList& list, const CObject* target, Visit visit, bool* found) {
+bool VisitPending(const PendingInstanceArray& list, const CObject* target, Visit visit, bool* found) {
     for (int32_t i = 0; i < list.count; ++i) {
         CInstance* instance = list.items[i];
-        if (instance == nullptr || instance->object == nullptr || !Object_IsDescendant(instance->object, target)) continue;
+        if (instance == nullptr || instance->i_object == nullptr) continue;
+        if (instance->i_object != target && !instance->i_object->IsDescendantOf(target->m_Index)) continue;
         *found = true;
         if (EligibleInGroup(instance) && !visit(instance)) return false;
     }
@@ -46,7 +50,8 @@ bool Variable_ForEachTarget(int32_t target, bool includePending, InstanceVisitor
         return visit(instance, context);
     };
     if (target == vm::SCOPE_ALL) {
-        for (CInstance* instance = Room_InstanceListHead(); instance != nullptr; instance = instance->roomNext) {
+        CInstance* first = Run_Room != nullptr ? Run_Room->m_Active.m_pFirst : nullptr;
+        for (CInstance* instance = first; instance != nullptr; instance = instance->i_next) {
             if (!EligibleInGroup(instance)) continue;
             found = true;
             if (!call(instance)) return true;
@@ -62,27 +67,27 @@ bool Variable_ForEachTarget(int32_t target, bool includePending, InstanceVisitor
     if (target < 0) return false;
     CObject* object = ObjectMap_Find(target);
     if (object == nullptr) return false;
-    for (CObjectInstanceNode* node = object->instances; node != nullptr; node = node->next) {
+    for (CObjectInstanceNode* node = object->m_InstancesRecursive.first; node != nullptr; node = node->next) {
         found = true;
         if (EligibleInGroup(node->instance) && !call(node->instance)) return true;
     }
     // Reads look at the frame's pending instances only when the object's own
     // list had none to offer; writes reach them all.
     if (includePending || !visited) {
-        if (!VisitPending(PendingObjectChanges(), object, call, &found)) return true;
-        VisitPending(PendingActivationChanges(), object, call, &found);
+        if (!VisitPending(Run_PendingObjectChangeList(), object, call, &found)) return true;
+        VisitPending(Run_PendingActivationList(), object, call, &found);
     }
     return found;
 }
 
 const char* Variable_ObjectName(int32_t objectIndex) {
     CObject* object = objectIndex >= 0 && objectIndex < vm::FIRST_INSTANCE_ID ? ObjectMap_Find(objectIndex) : nullptr;
-    return object != nullptr ? object->name : nullptr;
+    return object != nullptr ? object->m_pName : nullptr;
 }
 
 int32_t Variable_InstanceId(CInstance* instance) {
     ZZObjectBase* object = ObjectOf(instance);
-    return IsInstanceObject(object) ? AsCInstance(object)->id : -1;
+    return IsInstanceObject(object) ? AsCInstance(object)->i_id : -1;
 }
 
 bool Variable_GetValue(int32_t target, int32_t id, int32_t arrayIndex, RValue* out, bool forWrite, bool grow) {
@@ -166,8 +171,8 @@ const char* Variable_GetTargetName(CInstance* self, CInstance* other, int32_t ta
         case OBJKIND_METHOD: return "function";
         case OBJKIND_ACCESSOR: return "accessor";
         case OBJKIND_INSTANCE: {
-            CObject* definition = AsCInstance(object)->object;
-            if (definition != nullptr && definition->name != nullptr) return definition->name;
+            CObject* definition = AsCInstance(object)->i_object;
+            if (definition != nullptr && definition->m_pName != nullptr) return definition->m_pName;
             break;
         }
         default: {

@@ -9,7 +9,7 @@
 #include "Files/Code/RuntimeError.h"
 #include "Files/Language/Language_Manager.h"
 #include "Files/Option/Options.h"
-#include "Files/Run/RunPending.h"
+#include "Files/Run/Run.h"
 #include "Files/Runner/DebugInfo.h"
 #include "Files/Runner/GameFile.h"
 #include "Files/Runner/GameFileChunks.h"

@@ -1,8 +1,14 @@
 #!/bin/bash
 # Runs one test case end to end: builds each game of the case file with
 # gamebuild, runs the runner on it and compares what the game's code printed
-# (the runner's output between "Script_Prepare() " and "TimeLine_Prepare() ")
-# and the runner's exit status with the expected file.
+# and the runner's exit status with the expected file. What the game prints
+# is the runner's output between "Script_Prepare() " and "TimeLine_Prepare() "
+# (the global scripts), and from "About to startroom" to the shutdown's first
+# line "Script_Free called ..." (the events of every frame, and the room and
+# game end), without the runner's main-loop banner.
+#
+# A game must end itself (game_end); one that is still running after
+# QX_CASE_TIMEOUT seconds (default 20) is stopped and its status is 124.
 #
 # A case file is a game source; lines "#=== NAME" split it into several
 # games that share the text before the first such line. The expected file
@@ -48,9 +54,18 @@ while IFS= read -r name; do
     sed "s|$work/||" "$work/build.err" >> "$actual"
     continue
   fi
-  timeout 120 "$work/stage/Quoxel" -headless > "$work/output" 2>&1 < /dev/null
+  timeout -k 2 "${QX_CASE_TIMEOUT:-20}" "$work/stage/Quoxel" -headless > "$work/output" 2>&1 < /dev/null
   status=$?
-  awk '/^TimeLine_Prepare\(\) $/ { exit } started { print } /^Script_Prepare\(\) $/ { started = 1 }' "$work/output" >> "$actual"
+  awk '
+    /^TimeLine_Prepare\(\) $/ { globals = 0 }
+    /^Script_Free called / { frames = 0 }
+    /^Damaged game file: / { print }
+    globals { print }
+    /^Done g_EffectsManager\.Init\(\)$/ { restart = 1 }
+    frames && !restart && !/^\*+\.$/ && !/^Entering main loop\.$/ { print }
+    /^About to startroom$/ { restart = 0 }
+    /^Script_Prepare\(\) $/ { globals = 1 }
+    /^About to startroom$/ { frames = 1 }' "$work/output" >> "$actual"
   echo "exit status $status" >> "$actual"
 done < "$work/names"
 

@@ -3,7 +3,7 @@
 // prints its answer.
 #include "Files/Base/Console.h"
 #include "Files/IO/IO.h"
-#include "Files/Run/RunPending.h"
+#include "Files/Run/Run.h"
 #include "Linux/Dialog.h"
 #include "Linux/LinuxWindow.h"
 #include "Linux/PendingInput.h"

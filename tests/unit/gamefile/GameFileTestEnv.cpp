@@ -5,7 +5,7 @@
 #include "Files/Code/RuntimeError.h"
 #include "Files/IO/Linux/LoadSave.h"
 #include "Files/Option/Options.h"
-#include "Files/Run/RunPending.h"
+#include "Files/Run/Run.h"
 #include "Files/Runner/GameFile.h"
 #include "Platform/MemoryManager.h"
 #include "Quoxel.h"

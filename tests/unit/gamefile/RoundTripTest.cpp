@@ -3,7 +3,8 @@
 
 #include "Files/Language/Language_Manager.h"
 #include "Files/Option/Options.h"
-#include "Files/Run/RunPending.h"
+#include "Files/Room/Room.h"
+#include "Files/Run/Run.h"
 #include "Files/Runner/GameFile.h"
 #include "Files/Runner/GameFileChunks.h"
 #include "Files/Runner/GameFileReaders.h"
@@ -48,7 +49,7 @@ game_speed = 30
     EXPECT_STREQ("Round Trip", GameFile_GetDisplayName());
     EXPECT_EQ(42u, GameId);
     EXPECT_EQ(123456u, GameLastInstanceId);
-    EXPECT_EQ(123456, InstanceIdCounter);
+    EXPECT_EQ(123456, Room_GetLastInstanceId());
     EXPECT_EQ(7654321u, GameLastTileId);
     EXPECT_EQ(1, GameHeaderGuid[0]);
     EXPECT_EQ(16, GameHeaderGuid[15]);

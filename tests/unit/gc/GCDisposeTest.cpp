@@ -1,7 +1,7 @@
 // "@@Dispose@@" handlers run once before their object is freed; an object a
 // handler makes reachable again survives and can be disposed again later.
 #include "Files/Code/CScriptRef.h"
-#include "Files/Run/RunPending.h"
+#include "Files/Run/Run.h"
 #include "GCTestSupport.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "Files/Code/CScriptRef.h"
 #include "Files/Code/GCGeneration.h"
 #include "Files/Code/GCInternal.h"
-#include "Files/Run/RunPending.h"
+#include "Files/Run/Run.h"
 #include "Files/Support/Linux/Timing.h"
 #include "GCTestSupport.h"
 

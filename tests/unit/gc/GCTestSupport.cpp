@@ -8,7 +8,7 @@
 #include "Files/Code/RValueArray.h"
 #include "Files/Instance/GCArrayThing.h"
 #include "Files/Instance/GCObjectContainer.h"
-#include "Files/Run/RunPending.h"
+#include "Files/Run/Run.h"
 #include "Quoxel.h"
 
 namespace {

@@ -3,13 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "Files/Code/RValueArray.h"
 #include "Files/Code/SharedString.h"
-#include "Files/Instance/CInstancePending.h"
+#include "Files/Instance/CInstance.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Files/Variable/Variable_GlobalStatePending.h"
+#include "Files/Object/Event_Perform.h"
 #include "ObjModelTestSupport.h"
+#include "VMAsm.h"
+#include "tests/support/InstanceWorld.h"
 
 using namespace objmodel_test;
 
@@ -22,7 +26,6 @@ protected:
         ResetErrors();
     }
     void TearDown() override {
-        Instance_ResetAllPending();
         // Other tests register the instance variables alone.
         Variable_BuiltIn_Free();
     }
@@ -62,18 +65,36 @@ TEST_F(GlobalVariables, TablePositions) {
     EXPECT_EQ(g_BuiltinVariableCount, 192);
 }
 
+std::vector<int32_t> g_eventsSeen;
+
+void F_RecordEventNumber(RValue&, CInstance*, CInstance*, int, RValue*) { g_eventsSeen.push_back(Current_Event_Number); }
+
 TEST_F(GlobalVariables, LivesAndHealthSendTheirEventOnce) {
-    g_GlobalRuntime.eventsSentToAll = 0;
+    // One instance whose object handles No More Lives (7, 6) and No More Health (7, 9).
+    InstanceWorld world;
+    CObject* object = world.AddObject(0, "watcher");
+    BuiltinId("test_record_event_number", F_RecordEventNumber);
+    for (int32_t subtype : {6, 9}) {
+        auto* handler = new CEvent();  // the object frees it with its code
+        handler->owner = 0;
+        handler->code = objmodel_test::BuildCode(R"(
+    call.i test_record_event_number 0
+    popz.v)");
+        handler->nextOwned = object->m_pOwnEvents;
+        object->m_pOwnEvents = handler;
+        object->m_Events.Insert(Event_Key(EVENT_OTHER, subtype), handler);
+    }
+    world.AddInstance(100001, 0);
+    g_eventsSeen.clear();
+
     Write("lives", 1);
     Write("lives", 0);
-    EXPECT_EQ(g_GlobalRuntime.eventsSentToAll, 1);
-    EXPECT_EQ(g_GlobalRuntime.lastEventSubtype, 6);
+    EXPECT_EQ(g_eventsSeen, (std::vector<int32_t>{6}));
     Write("lives", -1);
-    EXPECT_EQ(g_GlobalRuntime.eventsSentToAll, 1) << "from 0 to -1 sends nothing";
+    EXPECT_EQ(g_eventsSeen, (std::vector<int32_t>{6})) << "from 0 to -1 sends nothing";
     Write("health", 0.5);
     Write("health", -2.5);
-    EXPECT_EQ(g_GlobalRuntime.eventsSentToAll, 2);
-    EXPECT_EQ(g_GlobalRuntime.lastEventSubtype, 9);
+    EXPECT_EQ(g_eventsSeen, (std::vector<int32_t>{6, 9}));
     EXPECT_EQ(Read("health"), -2.5);
     Write("lives", 2.5);
     EXPECT_EQ(Read("lives"), 2) << "rounded, halves to even";
@@ -94,10 +115,11 @@ TEST_F(GlobalVariables, SettersRefuseOrIgnoreBadValues) {
 }
 
 TEST_F(GlobalVariables, InstanceIdsAndTexts) {
+    InstanceWorld world;
     EXPECT_EQ(Read("instance_id", 0), -4);
-    Instance_CreatePending(100005, -1);
-    Instance_CreatePending(100006, -1)->instFlags |= INSTFLAG_DEACTIVATED;
-    Instance_CreatePending(100007, -1);
+    world.AddInstance(100005, -1);
+    world.AddInstance(100006, -1)->m_Instflags |= INSTFLAG_DEACTIVATED;
+    world.AddInstance(100007, -1);
     EXPECT_EQ(Read("instance_count"), 2);
     EXPECT_EQ(Read("instance_id", 1), 100007);
     EXPECT_EQ(Read("instance_id", 2), -4);

@@ -6,8 +6,9 @@
 
 #include "Files/Code/RValueArray.h"
 #include "Files/Code/RefKind.h"
-#include "Files/Instance/CInstancePending.h"
+#include "Files/Instance/CInstance.h"
 #include "Files/Variable/Variable_BuiltIn.h"
+#include "tests/support/InstanceWorld.h"
 #include "ObjModelTestSupport.h"
 
 using namespace objmodel_test;
@@ -23,9 +24,8 @@ class InstanceVariables : public ::testing::Test {
 protected:
     void SetUp() override {
         if (g_BuiltinVariableCount == 0) Variable_RegisterInstanceBuiltins();
-        instance = Instance_CreatePending(100001, -1);
+        instance = world.AddInstance(100001, -1);
     }
-    void TearDown() override { Instance_ResetAllPending(); }
 
     double Read(const char* name, int32_t index = NO_INDEX) {
         RValue out;
@@ -47,6 +47,7 @@ protected:
         return e.setter(instance, index, &v);
     }
 
+    InstanceWorld world;
     CInstance* instance = nullptr;
 };
 }  // namespace
@@ -71,7 +72,7 @@ TEST_F(InstanceVariables, MotionArithmetic) {
     EXPECT_EQ(Read("speed"), 5);
     Write("x", 12.5);
     EXPECT_EQ(Read("x"), 12.5);
-    EXPECT_TRUE(instance->instFlags & INSTFLAG_BBOX_DIRTY);
+    EXPECT_TRUE(instance->m_Instflags & INSTFLAG_BBOX_DIRTY);
 }
 
 TEST_F(InstanceVariables, AlarmIndicesWrapToZero) {
@@ -122,11 +123,13 @@ TEST_F(InstanceVariables, PathRecordIsMadeByTheFirstSetter) {
 }
 
 TEST_F(InstanceVariables, UntransformedFlagFollowsImageState) {
-    EXPECT_TRUE(instance->instFlags & INSTFLAG_UNTRANSFORMED);
-    Write("image_alpha", 0.5);
-    EXPECT_FALSE(instance->instFlags & INSTFLAG_UNTRANSFORMED);
+    EXPECT_FALSE(instance->m_Instflags & INSTFLAG_UNTRANSFORMED) << "only the setters work it out";
     Write("image_alpha", 1);
-    EXPECT_TRUE(instance->instFlags & INSTFLAG_UNTRANSFORMED);
+    EXPECT_TRUE(instance->m_Instflags & INSTFLAG_UNTRANSFORMED);
+    Write("image_alpha", 0.5);
+    EXPECT_FALSE(instance->m_Instflags & INSTFLAG_UNTRANSFORMED);
+    Write("image_alpha", 1);
+    EXPECT_TRUE(instance->m_Instflags & INSTFLAG_UNTRANSFORMED);
 }
 
 TEST_F(InstanceVariables, IdentityReadsAsRefs) {

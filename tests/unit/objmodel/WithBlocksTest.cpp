@@ -1,4 +1,4 @@
-// With-blocks run by the VM over the instance stand-ins: which instances a
+// With-blocks run by the VM over the instances of a room: which instances a
 // block visits, in which order, and that self and other come back after it.
 #include <gtest/gtest.h>
 
@@ -7,7 +7,8 @@
 
 #include "Files/Code/VM.h"
 #include "Files/Code/VM_Opcodes.h"
-#include "Files/Instance/CInstancePending.h"
+#include "Files/Instance/CInstance.h"
+#include "tests/support/InstanceWorld.h"
 #include "tests/unit/objmodel/ObjModelTestSupport.h"
 #include "tests/unit/objmodel/VMAsm.h"
 
@@ -15,7 +16,7 @@ namespace {
 
 std::vector<int> g_seen;
 
-int IdOf(CInstance* instance) { return instance ? instance->id : -1; }
+int IdOf(CInstance* instance) { return instance ? instance->i_id : -1; }
 
 // Records the id of self (the body's instance) and of other.
 void F_RecordSelf(RValue&, CInstance* self, CInstance* other, int, RValue*) {
@@ -27,16 +28,16 @@ class WithBlocks : public ::testing::Test {
 protected:
     void SetUp() override {
         objmodel_test::BuiltinId("test_record_self", F_RecordSelf);
-        ObjectMap_Add(0, nullptr, "parent");
-        ObjectMap_Add(1, ObjectMap_Find(0), "child");
-        ObjectMap_Add(2, nullptr, "empty");
-        runner = Instance_CreatePending(200000, 2);
+        world.AddObject(0, "parent");
+        world.AddObject(1, "child", 0);
+        world.AddObject(2, "empty");
+        world.Link();
+        runner = world.AddInstance(200000, 2);
         // Out of every list that the blocks walk: deactivated.
-        runner->instFlags |= INSTFLAG_DEACTIVATED;
-        caller = Instance_CreatePending(200001, 2);
-        caller->instFlags |= INSTFLAG_DEACTIVATED;
+        runner->m_Instflags |= INSTFLAG_DEACTIVATED;
+        caller = world.AddInstance(200001, 2);
+        caller->m_Instflags |= INSTFLAG_DEACTIVATED;
     }
-    void TearDown() override { Instance_ResetAllPending(); }
 
     // Runs `with (scope) record` (optionally breaking out after the first
     // iteration), then records self and other after the block.
@@ -62,6 +63,7 @@ end:
         return g_seen;
     }
 
+    InstanceWorld world;
     CInstance* runner = nullptr;
     CInstance* caller = nullptr;
 };
@@ -70,11 +72,11 @@ using Seen = std::vector<int>;
 
 TEST_F(WithBlocks, ObjectTargetsVisitInstancesInTheirOrder) {
     EXPECT_EQ(RunWith(0), (Seen{200000, 200001})) << "no instances: the body never runs";
-    Instance_CreatePending(100001, 1);
+    world.AddInstance(100001, 1);
     EXPECT_EQ(RunWith(0), (Seen{100001, 200000, 200000, 200001}));
-    Instance_CreatePending(100002, 0);
+    world.AddInstance(100002, 0);
     EXPECT_EQ(RunWith(0), (Seen{100001, 200000, 100002, 200000, 200000, 200001})) << "two: collection order";
-    Instance_CreatePending(100003, 1);
+    world.AddInstance(100003, 1);
     EXPECT_EQ(RunWith(0), (Seen{100003, 200000, 100002, 200000, 100001, 200000, 200000, 200001}))
         << "three: reverse collection order";
     EXPECT_EQ(RunWith(1), (Seen{100001, 200000, 100003, 200000, 200000, 200001})) << "a child object only";
@@ -83,39 +85,40 @@ TEST_F(WithBlocks, ObjectTargetsVisitInstancesInTheirOrder) {
 }
 
 TEST_F(WithBlocks, PendingListsAddInstancesOnce) {
-    CInstance* a = Instance_CreatePending(100001, 1);
-    Instance_CreatePending(100002, 1);
-    CInstance* moved = Instance_CreatePending(100003, 2);
-    moved->object = ObjectMap_Find(1);
-    PendingInstanceList_Add(PendingObjectChanges(), moved);
-    PendingInstanceList_Add(PendingActivationChanges(), a);  // met again: moves to the end
+    CInstance* a = world.AddInstance(100001, 1);
+    world.AddInstance(100002, 1);
+    CInstance* moved = world.AddInstance(100003, 2);
+    moved->ChangeObject(1);
+    // Reactivated in this frame while still in the room's deactivated list:
+    // met again, it moves to the end.
+    a->m_Instflags |= INSTFLAG_IN_DEACTIVE_LIST;
+    Run_AddPendingActivation(a);
     EXPECT_EQ(RunWith(1), (Seen{100001, 200000, 100003, 200000, 100002, 200000, 200000, 200001}));
-    moved->object = ObjectMap_Find(2);  // back where its list nodes are, for the teardown
 }
 
 TEST_F(WithBlocks, SingleTargets) {
-    CInstance* a = Instance_CreatePending(100001, 1);
+    CInstance* a = world.AddInstance(100001, 1);
     EXPECT_EQ(RunWith(vm::SCOPE_SELF), (Seen{200000, 200000, 200000, 200001}));
     EXPECT_EQ(RunWith(vm::SCOPE_OTHER), (Seen{200001, 200000, 200000, 200001}));
     EXPECT_EQ(RunWith(100001), (Seen{100001, 200000, 200000, 200001}));
     EXPECT_EQ(RunWith(123456), (Seen{200000, 200001})) << "no such instance";
     EXPECT_EQ(RunWith(vm::SCOPE_NOONE), (Seen{200000, 200001}));
-    a->instFlags |= INSTFLAG_DEACTIVATED;
+    a->m_Instflags |= INSTFLAG_DEACTIVATED;
     EXPECT_EQ(RunWith(100001), (Seen{200000, 200001})) << "a deactivated instance";
     EXPECT_EQ(RunWith(1), (Seen{200000, 200001}));
-    a->instFlags &= ~INSTFLAG_DEACTIVATED;
-    a->instFlags |= INSTFLAG_DESTROY_PENDING;
+    a->m_Instflags &= ~INSTFLAG_DEACTIVATED;
+    a->m_Instflags |= INSTFLAG_DESTROY_PENDING;
     EXPECT_EQ(RunWith(100001), (Seen{200000, 200001})) << "an instance being destroyed";
 }
 
 // Leaving early frees the array of three and more instances (ASan checks)
 // and restores self and other for every form.
 TEST_F(WithBlocks, BreakOutRestoresSelfAndOther) {
-    Instance_CreatePending(100001, 1);
+    world.AddInstance(100001, 1);
     EXPECT_EQ(RunWith(1, true), (Seen{100001, 200000, 200000, 200001}));
-    Instance_CreatePending(100002, 1);
+    world.AddInstance(100002, 1);
     EXPECT_EQ(RunWith(1, true), (Seen{100001, 200000, 200000, 200001}));
-    Instance_CreatePending(100003, 1);
+    world.AddInstance(100003, 1);
     EXPECT_EQ(RunWith(1, true), (Seen{100003, 200000, 200000, 200001}));
 }
 
@@ -123,7 +126,7 @@ TEST_F(WithBlocks, BreakOutRestoresSelfAndOther) {
 // frees the block's array (ASan shows a leak otherwise) and restores self
 // and other from the try block.
 TEST_F(WithBlocks, ThrowOutOfTheBodyFreesTheArray) {
-    for (int32_t id : {100001, 100002, 100003}) Instance_CreatePending(id, 1);
+    for (int32_t id : {100001, 100002, 100003}) world.AddInstance(id, 1);
     CCode* code = objmodel_test::BuildCode(R"(
     push.i -1
     conv.i.v

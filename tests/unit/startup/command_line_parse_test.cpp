@@ -1,7 +1,7 @@
 #include "Files/Base/Console.h"
 #include "Files/Debug/Debug.h"
 #include "Files/Option/Options.h"
-#include "Files/Run/RunPending.h"
+#include "Files/Run/Run.h"
 #include "Platform/MemoryManager.h"
 #include "QuoxelCommandLine.h"
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "Files/Code/RValue.h"
 #include "Files/Code/RuntimeError.h"
 #include "Files/Code/SharedString.h"
-#include "Files/Run/RunPending.h"
+#include "Files/Run/Run.h"
 
 // Resets the error state so that the next report is shown and recorded, and
 // reads back the message of the last one.

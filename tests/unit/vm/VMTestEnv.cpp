@@ -6,7 +6,7 @@
 #include "Files/Base/Console.h"
 #include "Files/Code/Builtin.h"
 #include "Files/Code/RuntimeError.h"
-#include "Files/Run/RunPending.h"
+#include "Files/Run/Run.h"
 #include "Files/Runner/GameFile.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Variable/Variable_BuiltIn.h"

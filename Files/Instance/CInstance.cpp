@@ -1,0 +1,275 @@
+// The instance's life: construction and binding to an object, ids and the id
+// map, copy, object change, activation and teardown.
+#include "Files/Instance/CInstance.h"
+
+#include <new>
+
+#include "Files/Code/GCGeneration.h"
+#include "Files/Code/GCHooks.h"
+#include "Files/Instance/ObjectMemberMap.h"
+#include "Files/Object/Object_Class.h"
+#include "Files/Run/Run.h"
+#include "Files/Code/Code_Variable.h"
+#include "Platform/CHash.h"
+#include "Platform/MemoryManager.h"
+
+bool g_InstanceActiveSnapshotStale = true;
+bool g_InstanceDeactiveSnapshotStale = true;
+
+namespace {
+
+// Instances are owned by the collector, not by the map: entries are freed
+// by hand and the map itself is never destroyed with values in it.
+CHash<int32_t, CInstance*>* s_idMap = nullptr;
+
+CHash<int32_t, CInstance*>& IdMap() {
+    if (s_idMap == nullptr) s_idMap = new CHash<int32_t, CInstance*>(512);
+    return *s_idMap;
+}
+
+// Solid handling shared by binding and object change.
+void ApplySolid(CInstance* instance, const CObject* object) {
+    if ((object->m_Flags & OBJFLAG_SOLID) != 0)
+        instance->m_Instflags |= INSTFLAG_SOLID | INSTFLAG_BBOX_DIRTY;
+    else
+        instance->m_Instflags &= ~INSTFLAG_SOLID;
+}
+
+void SetFlag(uint32_t& flags, uint32_t flag, bool on) { flags = on ? (flags | flag) : (flags & ~flag); }
+
+void MarkActivationChanged() {
+    g_InstanceActiveSnapshotStale = true;
+    g_InstanceDeactiveSnapshotStale = true;
+}
+
+} // namespace
+
+CInstance::CInstance(int32_t id, int32_t objectIndex, bool addToObjectLists, float x, float y)
+    : ZZObjectBase(Variable_InstanceSlotCount(), KIND_UNSET) {
+    objectKind = OBJKIND_INSTANCE;
+    className = "instance";
+    for (int32_t& alarm : i_timer) alarm = -1;
+    i_createcounter = g_PassCounter;
+    SetObjectIndex(objectIndex, addToObjectLists);
+    i_x = i_xstart = i_xprevious = x;
+    i_y = i_ystart = i_yprevious = y;
+    i_id = id;
+    gcSlot = GC_AllocObjectSlot(this);
+    generation = GC_CurrentGeneration();
+    if (GCGeneration* g = GC_Generation(generation)) g->ExtendSlotRange(gcSlot);
+}
+
+CInstance::~CInstance() {
+    // A room that removed the instance has unlinked it already; the
+    // collector may run this on its own thread then, so it touches the
+    // frame's lists only when that has not happened.
+    if (i_object != nullptr) Unlink();
+    MemoryManager::Free(pPath);
+    pPath = nullptr;
+    i_sequenceinstance = nullptr;
+    if (gcSlot >= 0) GC_FreeObjectSlot(gcSlot);
+    gcSlot = -1;
+}
+
+CInstance* Instance_Create(int32_t id, int32_t objectIndex, bool addToObjectLists, float x, float y) {
+    return new (std::nothrow) CInstance(id, objectIndex, addToObjectLists, x, y);
+}
+
+void CInstance::SetObjectIndex(int32_t n, bool addToObjectLists) {
+    i_objectindex = n;
+    if (i_object != nullptr) {
+        i_object->RemoveInstance(this);
+        i_object = nullptr;
+    }
+    if (i_objectindex == -1) i_objectindex = 0;
+    CObject* object = ObjectMap_Find(n);
+    if (object == nullptr) return;
+    i_object = object;
+    if (addToObjectLists) object->AddInstance(this);
+    i_maskindex = object->m_MaskIndex;
+    i_depth = static_cast<float>(object->m_Depth);
+    ApplySolid(this, object);
+    SetFlag(m_Instflags, INSTFLAG_VISIBLE, (object->m_Flags & OBJFLAG_VISIBLE) != 0);
+    SetFlag(m_Instflags, INSTFLAG_PERSISTENT, (object->m_Flags & OBJFLAG_PERSISTENT) != 0);
+    SetSpriteIndex(object->m_SpriteIndex);
+    SetFlag(m_Instflags, INSTFLAG_MANAGED, (object->m_Flags & OBJFLAG_MANAGED) != 0);
+    m_Instflags |= INSTFLAG_BBOX_DIRTY;
+}
+
+void CInstance::SetId(int32_t newId, bool rekey) {
+    if (!rekey) {
+        i_id = newId;
+        return;
+    }
+    InstanceIdMap_Remove(this);
+    i_id = newId;
+    InstanceIdMap_Insert(this);
+}
+
+void CInstance::Assign(const CInstance* source, bool addToObjectLists) {
+    if (i_object != nullptr) i_object->RemoveInstance(this);
+    i_object = nullptr;
+    i_lastImageNumber = -1.0f;
+    i_id = source->i_id;
+    i_spriteindex = source->i_spriteindex;
+    i_sequencePos = source->i_sequencePos;
+    i_lastSequencePos = source->i_lastSequencePos;
+    i_sequenceDir = source->i_sequenceDir;
+    i_imageindex = source->i_imageindex;
+    i_framecarry = source->i_framecarry;
+    i_imagespeed = source->i_imagespeed;
+    i_imagescalex = source->i_imagescalex;
+    i_imagescaley = source->i_imagescaley;
+    i_imageangle = source->i_imageangle;
+    i_imagealpha = source->i_imagealpha;
+    i_imageblend = source->i_imageblend;
+    i_maskindex = source->i_maskindex;
+    i_depth = source->i_depth;
+    i_x = source->i_x;
+    i_y = source->i_y;
+    i_xstart = source->i_xstart;
+    i_ystart = source->i_ystart;
+    i_xprevious = source->i_xprevious;
+    i_yprevious = source->i_yprevious;
+    i_direction = source->i_direction;
+    i_speed = source->i_speed;
+    i_friction = source->i_friction;
+    i_gravitydir = source->i_gravitydir;
+    i_gravity = source->i_gravity;
+    i_hspeed = source->i_hspeed;
+    i_vspeed = source->i_vspeed;
+    SetFlag(m_Instflags, INSTFLAG_BBOX_DIRTY, (source->m_Instflags & INSTFLAG_BBOX_DIRTY) != 0);
+    for (int32_t i = 0; i < 4; ++i) i_bbox[i] = source->i_bbox[i];
+    i_objectindex = source->i_objectindex;
+    i_object = source->i_object;
+    if (addToObjectLists && i_object != nullptr) i_object->AddInstance(this);
+    for (int32_t i = 0; i < 12; ++i) i_timer[i] = source->i_timer[i];
+    // A fresh member map with a value copy of every member.
+    if (source->members != nullptr && source->members->Count() > 0) CopyMembers(this, source);
+    m_Instflags = source->m_Instflags;
+    if (source->pPath != nullptr) {
+        if (InstancePathTimeline* record = PathTimeline()) {
+            *record = *source->pPath;
+            if (record->i_pathposition < 0) record->i_pathposition = 0;
+            if (record->i_pathposition > 1) record->i_pathposition = 1;
+        }
+    }
+    i_creationcode = source->i_creationcode;
+    i_precreatecode = source->i_precreatecode;
+    i_layerid = source->i_layerid;
+}
+
+void CInstance::ChangeObject(int32_t n) {
+    if ((m_Instflags & INSTFLAG_OBJECT_CHANGE_PENDING) == 0) Run_AddPendingObjectChange(this);
+    i_objectindex = n;
+    m_Instflags |= INSTFLAG_OBJECT_CHANGE_PENDING;
+    if (i_pendingobject == nullptr) i_pendingobject = i_object;
+    CObject* object = ObjectMap_Find(n);
+    i_object = object;
+    if (object == nullptr) return;
+    i_maskindex = object->m_MaskIndex;
+    ApplySolid(this, object);
+    SetFlag(m_Instflags, INSTFLAG_VISIBLE, (object->m_Flags & OBJFLAG_VISIBLE) != 0);
+    SetFlag(m_Instflags, INSTFLAG_PERSISTENT, (object->m_Flags & OBJFLAG_PERSISTENT) != 0);
+    SetSpriteIndex(object->m_SpriteIndex);
+    m_Instflags |= INSTFLAG_BBOX_DIRTY;
+}
+
+void CInstance::ApplyObjectChange() {
+    if (i_pendingobject != nullptr) i_pendingobject->RemoveInstance(this);
+    i_pendingobject = nullptr;
+    if (i_object != nullptr) i_object->AddInstance(this);
+}
+
+void CInstance::Activate() {
+    if ((m_Instflags & INSTFLAG_IN_DEACTIVE_LIST) != 0) Run_AddPendingActivation(this);
+    if ((m_Instflags & INSTFLAG_DEACTIVATED) == 0) return;
+    m_Instflags &= ~INSTFLAG_DEACTIVATED;
+    m_Instflags |= INSTFLAG_BBOX_DIRTY;
+    MarkActivationChanged();
+}
+
+void CInstance::Deactivate() {
+    if ((m_Instflags & INSTFLAG_IN_DEACTIVE_LIST) == 0) Run_AddPendingActivation(this);
+    if ((m_Instflags & INSTFLAG_DEACTIVATED) != 0) return;
+    m_Instflags |= INSTFLAG_DEACTIVATED;
+    MarkActivationChanged();
+}
+
+void CInstance::SetDeactivated(bool deactivated) {
+    bool was = (m_Instflags & INSTFLAG_DEACTIVATED) != 0;
+    if (was == deactivated) return;
+    SetFlag(m_Instflags, INSTFLAG_DEACTIVATED, deactivated);
+    if (!deactivated) m_Instflags |= INSTFLAG_BBOX_DIRTY;
+    MarkActivationChanged();
+}
+
+void CInstance::Unlink() {
+    Run_RemoveFromPendingLists(this);
+    if (i_pendingobject != nullptr) i_pendingobject->RemoveInstance(this);
+    i_pendingobject = nullptr;
+    if (i_object != nullptr) i_object->RemoveInstance(this);
+    i_object = nullptr;
+}
+
+void CInstance::Free() {
+    ClearWeakRefs();
+    FreeContents(this, nullptr);
+    delete this;
+}
+
+void CInstance::FreeDeferred(DeferredFreeList* list) {
+    FreeContents(this, list);
+    delete this;
+}
+
+void CInstance::ClearWeakRefs() {
+    Unlink();
+    ZZObjectBase::ClearWeakRefs();
+}
+
+void InstanceIdMap_Insert(CInstance* instance) {
+    if (instance != nullptr) IdMap().Insert(instance->i_id, instance);
+}
+
+void InstanceIdMap_Remove(CInstance* instance) {
+    if (instance == nullptr || s_idMap == nullptr) return;
+    // The first entry that holds this instance under its id.
+    for (auto* node = s_idMap->FindNode(instance->i_id); node != nullptr; node = node->next) {
+        if (node->key != instance->i_id || node->value != instance) continue;
+        auto& bucket = s_idMap->buckets[instance->i_id & s_idMap->mask];
+        if (node->previous != nullptr)
+            node->previous->next = node->next;
+        else
+            bucket.head = node->next;
+        if (node->next != nullptr)
+            node->next->previous = node->previous;
+        else
+            bucket.tail = node->previous;
+        MemoryManager::Free(node);
+        --s_idMap->count;
+        return;
+    }
+}
+
+CInstance* InstanceIdMap_Find(int32_t id) { return s_idMap != nullptr ? s_idMap->Find(id) : nullptr; }
+
+void Instance_DeleteAll() {
+    if (s_idMap == nullptr) return;
+    for (int32_t b = 0; b <= s_idMap->mask; ++b) {
+        auto& bucket = s_idMap->buckets[b];
+        while (auto* node = bucket.head) {
+            bucket.head = node->next;
+            if (bucket.head != nullptr) bucket.head->previous = nullptr;
+            CInstance* instance = node->value;
+            MemoryManager::Free(node);
+            --s_idMap->count;
+            delete instance;
+        }
+        bucket.tail = nullptr;
+    }
+}
+
+const char* Object_GetDisplayName(const CInstance* instance) {
+    return instance != nullptr ? Object_GetName(instance->i_objectindex) : "<undefined>";
+}

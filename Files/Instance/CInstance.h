@@ -1,0 +1,194 @@
+#pragma once
+// The game-object instance: one instance of an object definition placed in
+// the current room. It is also a script object (kind 1): its own variables
+// live in the base's member storage and the collector owns it. Here: the
+// record and its flag word, the binding to an object, ids and the id map,
+// copy, object change, activation and teardown.
+#include <cstdint>
+
+#include "Files/Instance/ZZObjectBase.h"
+
+class CCode;
+class CObject;
+
+// CInstanceFlags.
+constexpr uint32_t INSTFLAG_MARKED = 0x1u;
+constexpr uint32_t INSTFLAG_DEACTIVATED = 0x2u;
+constexpr uint32_t INSTFLAG_CREATED = 0x4u;
+constexpr uint32_t INSTFLAG_BBOX_DIRTY = 0x8u;
+constexpr uint32_t INSTFLAG_VISIBLE = 0x10u;
+constexpr uint32_t INSTFLAG_SOLID = 0x20u;
+constexpr uint32_t INSTFLAG_PERSISTENT = 0x40u;
+constexpr uint32_t INSTFLAG_CLEANED_UP = 0x80u;
+constexpr uint32_t INSTFLAG_SKIP_CREATE = 0x100u;
+constexpr uint32_t INSTFLAG_PRECISE = 0x200u;
+constexpr uint32_t INSTFLAG_ON_LAYER = 0x400u;
+constexpr uint32_t INSTFLAG_TIMELINE_RUNNING = 0x800u;
+constexpr uint32_t INSTFLAG_TIMELINE_LOOP = 0x1000u;
+constexpr uint32_t INSTFLAG_OUTSIDE_ROOM = 0x2000u;
+constexpr uint32_t INSTFLAG_UNTRANSFORMED = 0x4000u;
+constexpr uint32_t INSTFLAG_IN_COLLISION_TREE = 0x8000u;
+constexpr uint32_t INSTFLAG_FROM_SEQUENCE = 0x10000u;
+constexpr uint32_t INSTFLAG_IN_SEQUENCE = 0x20000u;
+constexpr uint32_t INSTFLAG_OBJECT_CHANGE_PENDING = 0x40000u;
+constexpr uint32_t INSTFLAG_IN_DEACTIVE_LIST = 0x80000u;
+constexpr uint32_t INSTFLAG_DESTROY_PENDING = 0x100000u;
+constexpr uint32_t INSTFLAG_MANAGED = 0x200000u;
+constexpr uint32_t INSTFLAG_DESTROY_EVENT_WANTED = 0x400000u;
+constexpr uint32_t INSTFLAG_SEQUENCE_CONTROLLED = 0x800000u;
+constexpr uint32_t INSTFLAG_DRAWN_BY_SEQUENCE = 0x1000000u;
+constexpr uint32_t INSTFLAG_GUI_TREE_1 = 0x2000000u;
+constexpr uint32_t INSTFLAG_GUI_TREE_2 = 0x4000000u;
+// Marked, deactivated or destroy pending: the instance takes part in no
+// pass, query or count.
+constexpr uint32_t INSTFLAG_INACTIVE_MASK = 0x100003u;
+// The same, or an object change pending.
+constexpr uint32_t INSTFLAG_INACTIVE_OR_CHANGING_MASK = 0x140003u;
+inline bool Instance_FlagsActive(uint32_t flags) { return (flags & INSTFLAG_INACTIVE_MASK) == 0; }
+
+// Path and timeline state, made the first time any of it is written.
+struct InstancePathTimeline {
+    int32_t i_pathindex = -1;
+    float i_pathposition = 0;
+    float i_pathpositionprevious = 0;
+    float i_pathspeed = 0;
+    float i_pathscale = 0;
+    float i_pathorientation = 0;
+    int32_t i_pathend = 0;
+    float i_pathxstart = 0;
+    float i_pathystart = 0;
+    int32_t i_timelineindex = -1;
+    float i_timelineprevposition = 0;
+    float i_timelineposition = 0;
+    float i_timelinespeed = 1.0f;
+};
+
+// Node of the process-wide with-collection list.
+struct WithListNode {
+    WithListNode* next = nullptr;
+    WithListNode* prev = nullptr;
+    void* list = nullptr;
+};
+
+class CInstance : public ZZObjectBase {
+public:
+    // Binds to the object (joining its instance lists when `addToObjectLists`)
+    // and places the instance at (x, y); every other field takes its default.
+    CInstance(int32_t id, int32_t objectIndex, bool addToObjectLists, float x, float y);
+    ~CInstance() override;
+
+    // Binds to object n: leaves the old object's lists, takes mask, depth,
+    // solid, visible, persistent, sprite and managed from the new one.
+    void SetObjectIndex(int32_t n, bool addToObjectLists);
+    // Without re-key only the id changes; with it the id map follows.
+    void SetId(int32_t newId, bool rekey);
+    // Copies another instance into this one (the id too: callers restore it).
+    void Assign(const CInstance* source, bool addToObjectLists);
+    // First half of an object change; the second half runs with the deferred changes.
+    void ChangeObject(int32_t n);
+    void ApplyObjectChange();
+    void Activate();
+    void Deactivate();
+    void SetDeactivated(bool deactivated);
+    // Leaves the pending lists and its object's lists without freeing anything.
+    void Unlink();
+
+    // Collector hooks.
+    void Free() override;
+    void FreeDeferred(DeferredFreeList* list) override;
+    void ClearWeakRefs() override;
+
+    void SetPosition(float newX, float newY);
+    void SetDirection(float d);
+    void SetSpeed(float s);
+    void SetHSpeed(float h);
+    void SetVSpeed(float v);
+    void SetImageXScale(float s);
+    void SetImageYScale(float s);
+    void SetImageAngle(float a);
+    void SetSpriteIndex(int32_t index);
+    void SetMaskIndex(int32_t index);
+    void SetPathPosition(float p);
+    void SetPathPositionPrevious(float p);
+    // -1 for an index outside 0..11; writes outside it are ignored.
+    int32_t GetAlarm(int32_t i) const;
+    void SetAlarm(int32_t i, int32_t n);
+    float GetImageIndex() const { return i_imageindex; }
+    int32_t GetImageNumber() const;
+    void ComputeBoundingBox();
+    // The path and timeline record, made when missing (null when memory ran out).
+    InstancePathTimeline* PathTimeline();
+    // Untransformed flag: scale 1, angle 0, alpha 1 and white blend.
+    void UpdateUntransformedFlag();
+
+    int64_t i_createcounter = 0;
+    CObject* i_object = nullptr;
+    void* i_physicsobject = nullptr;
+    ZZObjectBase* i_sequenceinstance = nullptr;
+    uint32_t m_Instflags = INSTFLAG_DRAWN_BY_SEQUENCE;
+    int32_t i_id = 0;
+    int32_t i_objectindex = 0;
+    int32_t i_spriteindex = -1;
+    float i_sequencePos = 0;
+    float i_lastSequencePos = 0;
+    float i_sequenceDir = 1.0f;
+    float i_imageindex = 0;
+    float i_framecarry = 0;
+    float i_imagespeed = 1.0f;
+    float i_imagescalex = 1.0f;
+    float i_imagescaley = 1.0f;
+    float i_imageangle = 0;
+    float i_imagealpha = 1.0f;
+    uint32_t i_imageblend = 0xFFFFFF;
+    float i_x = 0, i_y = 0;
+    float i_xstart = 0, i_ystart = 0;
+    float i_xprevious = 0, i_yprevious = 0;
+    float i_direction = 0;
+    float i_speed = 0;
+    float i_friction = 0;
+    float i_gravitydir = 270;
+    float i_gravity = 0;
+    float i_hspeed = 0, i_vspeed = 0;
+    float i_bbox[4] = {0, 0, 0, 0};  // left, top, right, bottom
+    int32_t i_timer[12];
+    int64_t i_destroyframe = -1;
+    InstancePathTimeline* pPath = nullptr;  // owned
+    CCode* i_creationcode = nullptr;        // not owned
+    CCode* i_precreatecode = nullptr;       // not owned
+    // While an object change waits: the object whose lists it must still leave.
+    CObject* i_pendingobject = nullptr;
+    int32_t i_layerid = -1;
+    int32_t i_maskindex = -1;
+    int16_t m_nMouseOver = 2;
+    // Links of the room's active or deactivated instance list.
+    CInstance* i_next = nullptr;
+    CInstance* i_prev = nullptr;
+    float i_depth = 0;
+    float i_lastImageNumber = -1.0f;
+    int32_t i_collisionpass = -1;
+    WithListNode withNode;
+};
+
+inline CInstance* AsCInstance(ZZObjectBase* object) { return static_cast<CInstance*>(object); }
+inline bool IsInstanceObject(const ZZObjectBase* object) { return object && object->objectKind == OBJKIND_INSTANCE; }
+
+// Allocates and constructs an instance (the constructor's arguments).
+CInstance* Instance_Create(int32_t id, int32_t objectIndex, bool addToObjectLists, float x, float y);
+
+// ---- The id map ----
+
+// Appends an entry at the tail of the id's bucket chain.
+void InstanceIdMap_Insert(CInstance* instance);
+// Removes the first entry for the instance's id.
+void InstanceIdMap_Remove(CInstance* instance);
+// The first instance with that id, or null.
+CInstance* InstanceIdMap_Find(int32_t id);
+// Destroys every instance in the id map (shutdown); the map ends empty.
+void Instance_DeleteAll();
+
+// The activation-changed flags: the instance built-ins rebuild their active
+// and deactivated snapshots only while their flag is set.
+extern bool g_InstanceActiveSnapshotStale;
+extern bool g_InstanceDeactiveSnapshotStale;
+
+const char* Object_GetDisplayName(const CInstance* instance);

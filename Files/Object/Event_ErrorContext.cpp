@@ -1,0 +1,20 @@
+// Where a runtime error happened, as the error report names it: the running
+// event with its display name, the object that defined the handler, and the
+// current room.
+#include "Files/Code/ErrorContext.h"
+
+#include "Files/Object/Event_Perform.h"
+#include "Files/Object/Object_Class.h"
+#include "Files/Room/Room.h"
+#include "Files/Run/Run.h"
+
+void Event_GetErrorContext(ErrorEventContext* out) {
+    *out = ErrorEventContext{Current_Event_Type,
+                             Current_Event_Number,
+                             Current_Event_Object,
+                             0,
+                             Event_GetDisplayName(Current_Event_Type, Current_Event_Number),
+                             Object_GetName(Current_Event_Object),
+                             "",
+                             Room_GetName(Run_RoomIndex)};
+}

@@ -1,0 +1,43 @@
+#pragma once
+// Event dispatch: running one object's handler for (type, subtype) on an
+// instance with the current-event state set, the entry points every event
+// source uses, and the display names of events.
+#include <cstdint>
+
+class CInstance;
+class ZZObjectBase;
+
+// Handlers nest at most this deep; a deeper dispatch reports and runs nothing.
+constexpr int32_t EVENT_MAX_NESTING = 32;
+
+// The running handler's owner object, type and subtype (`event_object`,
+// `event_type`, `event_number`); outside any handler the values the
+// outermost dispatch restored.
+extern int32_t Current_Event_Object;
+extern int32_t Current_Event_Type;
+extern int32_t Current_Event_Number;
+// 0 when no handler runs.
+extern int32_t Event_NestingDepth;
+
+// Runs the handler of object `objectIndex` for (type, subtype) on self:
+// no delivery rules, script exceptions pass through.
+void PerformEvent(CInstance* self, CInstance* other, int32_t objectIndex, int32_t type, int32_t subtype);
+// Self's own object's handler, after the delivery rules; a script exception
+// escaping the handler goes to the unhandled-exception report.
+void Perform_Event(CInstance* self, CInstance* other, int32_t type, int32_t subtype);
+// A given object's handler after the delivery rules; exceptions pass through.
+void Perform_Event_Object(CInstance* self, CInstance* other, int32_t objectIndex, int32_t type, int32_t subtype);
+// Every instance of the current room's active list, each its own other.
+void Perform_Event_All(int32_t type, int32_t subtype);
+
+// Whether (type) may be delivered to self while a room change is pending.
+bool Event_DeliverableWhilePending(const CInstance* self, int32_t type);
+
+// Texts for error reports, in shared buffers valid until the next call.
+const char* Event_GetDisplayName(int32_t type, int32_t subtype);
+const char* Event_GetKeyName(int32_t code);
+const char* Event_GetMouseName(int32_t subtype);
+const char* Event_GetOtherName(int32_t subtype);
+const char* Event_GetAsyncName(int32_t subtype);
+// "Begin", "End" or "" for step subtypes.
+const char* Event_GetStepName(int32_t subtype);

@@ -1,0 +1,151 @@
+#pragma once
+// Rooms: the definitions read from the game file (with their instance
+// records and creation code), the room order of the header, and the live
+// rooms that hold the instances of the room being played. A definition is
+// never played: the room start makes a live room from it.
+#include <cstdint>
+
+class CCode;
+class CInstance;
+
+// One instance record of a room definition as the file stores it (48 bytes).
+// After loading, the two code fields hold code-table slots.
+struct RoomInstanceRecord {
+    int32_t x;
+    int32_t y;
+    int32_t objectIndex;  // negative: the record places nothing
+    int32_t id;
+    int32_t creationCode;
+    float scaleX;
+    float scaleY;
+    float imageSpeed;
+    int32_t imageIndex;
+    uint32_t colour;  // low 24 bits blend, high 8 bits alpha x 255
+    float rotation;
+    int32_t preCreateCode;
+};
+
+// A room's intrusive instance list, linked through CInstance::i_next/i_prev.
+struct CRoomInstanceList {
+    CInstance* m_pFirst = nullptr;
+    CInstance* m_pLast = nullptr;
+    int32_t m_Count = 0;
+
+    void Append(CInstance* instance);
+    void Prepend(CInstance* instance);
+    void Unlink(CInstance* instance);
+    bool Contains(const CInstance* instance) const;
+};
+
+// One view slot; views stay settings until rendering exists.
+struct RoomView {
+    bool visible = false;
+    float viewX = 0, viewY = 0, viewW = 640, viewH = 480;
+    int32_t portX = 0, portY = 0, portW = 640, portH = 480;
+    float angle = 0;
+    int32_t borderH = 32, borderV = 32;
+    int32_t speedH = -1, speedV = -1;
+    int32_t objectFollowed = -1;
+    int32_t surfaceId = -1;
+    int32_t cameraId = -1;
+};
+
+constexpr int kRoomViewCount = 8;
+
+class CRoom {
+public:
+    CRoom();
+    ~CRoom();
+    CRoom(const CRoom&) = delete;
+    CRoom& operator=(const CRoom&) = delete;
+
+    // Settings and instances of a new live room from its definition; with
+    // `createInstances` the records become instances awaiting create.
+    void CreateFromDefinition(const CRoom* definition, bool createInstances);
+    // A new instance of the object at (x, y), with the next instance id.
+    CInstance* AddInstance(int32_t objectIndex, float x, float y);
+    CInstance* AddInstanceAtDepth(float depth, int32_t objectIndex, float x, float y);
+    // An instance that is already built (instance_copy, carried instances).
+    void AddExistingInstance(CInstance* instance);
+    void RemoveInstance(CInstance* instance, bool deleteIt, bool removeFromLayer, bool checkMembership);
+    // Out of the room without being deleted (persistent instances leaving).
+    void DetachInstance(CInstance* instance);
+    // Out of whichever list holds it; id map, layer and collision untouched.
+    void UnlinkInstance(CInstance* instance);
+    void RemoveMarkedInstances(bool force);
+    void UpdateActivation();
+    void UpdateLayers();
+    void PerformCleanUpPersistent();
+    // Tears the room down: clean-up events, then every instance goes.
+    void Free();
+
+    char* m_name = nullptr;
+    char* m_caption = nullptr;
+    int32_t m_speed = 30;
+    int32_t m_width = 640;
+    int32_t m_height = 480;
+    bool m_persistent = false;
+    uint32_t m_colour = 0xC0C0C0;
+    bool m_showColour = true;
+    bool m_viewsEnabled = false;
+    bool m_clearViewBackground = false;
+    bool m_clearDisplayBuffer = false;
+    RoomView m_views[kRoomViewCount];
+    CCode* m_pCreationCode = nullptr;  // shared by every copy of the definition
+    bool m_ownsCreationCode = false;   // set on the definition only
+    bool m_physicsWorld = false;
+    CRoomInstanceList m_Active;
+    CRoomInstanceList m_Deactive;
+    // Ids of the instances made from the records, whose create events are due.
+    int32_t* m_idsAwaitingCreate = nullptr;
+    int32_t m_idsAwaitingCreateCount = 0;
+    // The records in game-file memory (not owned).
+    RoomInstanceRecord** m_instanceRecords = nullptr;
+    int32_t m_instanceRecordCount = 0;
+};
+
+// ---- The definition table and the room order ----
+void Room_Init();
+bool Room_Prepare();
+// The ROOM chunk reader.
+bool Room_Load(uint8_t* data, uint32_t size, uint8_t* image);
+// Releases every live room, every definition and the order.
+void Room_Free();
+// The loader's access to the table: resize (new slots empty) and fill a slot.
+bool Room_SetDefinitionCount(int32_t count);
+void Room_SetDefinition(int32_t index, CRoom* room);
+int32_t Room_Count();
+bool Room_Exists(int32_t index);
+CRoom* Room_GetDefinition(int32_t index);
+// "<undefined>" when the room does not exist.
+const char* Room_GetName(int32_t index);
+int32_t Room_Find(const char* name);
+void RoomOrder_Load(const uint8_t* header, int formatVersion);
+// -1 for an empty order.
+int32_t Room_First();
+int32_t Room_Last();
+int32_t Room_Previous(int32_t room);
+int32_t Room_Next(int32_t room);
+int32_t Room_GetLastInstanceId();
+void Room_SetLastInstanceId(int32_t id);
+
+// Instances marked for deletion since the last removal; marking code counts
+// here so that RemoveMarkedInstances walks the lists only when needed.
+void Room_NoteMarked();
+
+// The window rectangle the room is shown in, set when the window is sized.
+struct RoomWindowRect {
+    int left;
+    int top;
+    int right;
+    int bottom;
+};
+extern RoomWindowRect g_RoomWindowRect;
+
+// ---- Live rooms ----
+// Indexed by room index; an entry is kept while its room is persistent.
+CRoom* Room_GetLive(int32_t index);
+void Room_SetLive(int32_t index, CRoom* room);
+int32_t Room_LiveCount();
+void Room_ResizeLive(int32_t count);
+void Room_FreeLive();

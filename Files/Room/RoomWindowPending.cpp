@@ -1,3 +1,0 @@
-#include "Files/Room/RoomWindowPending.h"
-
-RoomWindowRect g_RoomWindowRect;

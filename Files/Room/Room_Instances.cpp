@@ -1,0 +1,278 @@
+// Live rooms and their instances: a live room made from a definition, new
+// and existing instances joining it, instances leaving it (deleted or
+// carried on), marked instances removed, activation changes applied, and
+// the room torn down.
+#include <cstring>
+
+#include "Files/Base/Console.h"
+#include "Files/Code/Code_Unit.h"
+#include "Files/Instance/CInstance.h"
+#include "Files/Instance/GCObjectContainer.h"
+#include "Files/Object/Event_Perform.h"
+#include "Files/Object/EventType.h"
+#include "Files/Object/Object_Class.h"
+#include "Files/Room/Layer.h"
+#include "Files/Room/Room.h"
+#include "Files/Run/Run.h"
+#include "Platform/MemoryManager.h"
+
+namespace {
+
+int32_t s_markedCount = 0;
+
+char* CopyText(const char* text) {
+    if (text == nullptr) return nullptr;
+    size_t n = std::strlen(text);
+    auto* copy = static_cast<char*>(MemoryManager::Alloc(n + 1, __FILE__, __LINE__, false));
+    if (copy != nullptr) std::memcpy(copy, text, n + 1);
+    return copy;
+}
+
+CRoomInstanceList& ListOf(CRoom* room, const CInstance* instance) {
+    return (instance->m_Instflags & INSTFLAG_IN_DEACTIVE_LIST) != 0 ? room->m_Deactive : room->m_Active;
+}
+
+// An instance is in a list when it is linked behind another or heads it.
+bool IsLinkedIn(const CRoomInstanceList& list, const CInstance* instance) {
+    return instance->i_prev != nullptr || list.m_pFirst == instance;
+}
+
+// The collision code reads 0x20 on an object whose ancestor takes part in
+// collisions while the object itself does not.
+void ApplyObjectFlagRule(CInstance* instance) {
+    CObject* object = instance->i_object;
+    if (object == nullptr || (object->m_Flags & (OBJFLAG_COLLISION | OBJFLAG_COLLISION_CHILD)) != 0) return;
+    int32_t guard = 0;
+    for (CObject* up = object->m_pParent; up != nullptr && guard < 100000; up = up->m_pParent, ++guard) {
+        if ((up->m_Flags & (OBJFLAG_COLLISION | OBJFLAG_COLLISION_CHILD)) != 0) {
+            object->m_Flags |= OBJFLAG_COLLISION_CHILD;
+            return;
+        }
+    }
+}
+
+// Joins the room: kept alive by the root container, at the tail of the
+// active list, findable by id, on a layer.
+void JoinRoom(CRoom* room, CInstance* instance) {
+    GCRootContainer_Add(instance);
+    room->m_Active.Append(instance);
+    InstanceIdMap_Insert(instance);
+    Layer_PlaceInstance(room, instance);
+}
+
+// Every instance of a list leaves the room and is handed to the collector.
+void ClearList(CRoom* room, CRoomInstanceList& list) {
+    while (CInstance* instance = list.m_pFirst) {
+        Layer_RemoveInstance(room, instance);
+        InstanceIdMap_Remove(instance);
+        instance->Unlink();
+        list.Unlink(instance);
+        GCRootContainer_Remove(instance);
+    }
+}
+
+}  // namespace
+
+void Room_NoteMarked() { ++s_markedCount; }
+
+void CRoom::CreateFromDefinition(const CRoom* definition, bool createInstances) {
+    if (definition == nullptr) return;
+    MemoryManager::Free(m_name);
+    m_name = CopyText(definition->m_name);
+    MemoryManager::Free(m_caption);
+    m_caption = CopyText(definition->m_caption);
+    m_width = definition->m_width;
+    m_height = definition->m_height;
+    m_speed = definition->m_speed;
+    m_persistent = definition->m_persistent;
+    m_colour = definition->m_colour;
+    m_showColour = definition->m_showColour;
+    m_pCreationCode = definition->m_pCreationCode;
+    m_physicsWorld = definition->m_physicsWorld;
+    m_viewsEnabled = definition->m_viewsEnabled;
+    m_clearViewBackground = definition->m_clearViewBackground;
+    m_clearDisplayBuffer = definition->m_clearDisplayBuffer;
+    for (int i = 0; i < kRoomViewCount; ++i) m_views[i] = definition->m_views[i];
+    // The records stay in game-file memory; the live room reads them there.
+    m_instanceRecords = nullptr;
+    m_instanceRecordCount = 0;
+    if (!createInstances || definition->m_instanceRecordCount == 0) return;
+
+    MemoryManager::Free(m_idsAwaitingCreate);
+    m_idsAwaitingCreate = static_cast<int32_t*>(
+        MemoryManager::Alloc(sizeof(int32_t) * definition->m_instanceRecordCount, __FILE__, __LINE__, false));
+    m_idsAwaitingCreateCount = 0;
+    if (m_idsAwaitingCreate == nullptr) return;
+    for (int32_t r = 0; r < definition->m_instanceRecordCount; ++r) {
+        const RoomInstanceRecord* record = definition->m_instanceRecords[r];
+        if (record->objectIndex < 0 || Run_IsCarriedInstanceId(record->id)) continue;
+        if (!Object_Exists(record->objectIndex)) {
+            g_RunnerConsole->Output("Room %s: instance %d names object %d, which does not exist; it is left out\n",
+                                    m_name ? m_name : "", record->id, record->objectIndex);
+            continue;
+        }
+        CInstance* instance = Instance_Create(record->id, record->objectIndex, true, static_cast<float>(record->x),
+                                              static_cast<float>(record->y));
+        if (instance == nullptr) continue;
+        instance->i_creationcode = CodeTable_Get(record->creationCode);
+        instance->i_precreatecode = CodeTable_Get(record->preCreateCode);
+        instance->SetImageXScale(record->scaleX);
+        instance->SetImageYScale(record->scaleY);
+        instance->i_imagespeed = record->imageSpeed;
+        instance->i_imageindex = static_cast<float>(record->imageIndex);
+        instance->i_imageblend = record->colour & 0xFFFFFFu;
+        instance->i_imagealpha = static_cast<float>(record->colour >> 24) / 255.0f;
+        instance->SetImageAngle(record->rotation);
+        instance->UpdateUntransformedFlag();
+        GCRootContainer_Add(instance);
+        m_Active.Append(instance);
+        InstanceIdMap_Insert(instance);
+        Layer_PlaceInstance(this, instance);
+        m_idsAwaitingCreate[m_idsAwaitingCreateCount++] = instance->i_id;
+    }
+}
+
+CInstance* CRoom::AddInstance(int32_t objectIndex, float x, float y) {
+    int32_t id = Room_GetLastInstanceId() + 1;
+    Room_SetLastInstanceId(id);
+    CInstance* instance = Instance_Create(id, objectIndex, true, x, y);
+    if (instance == nullptr) return nullptr;
+    JoinRoom(this, instance);
+    ApplyObjectFlagRule(instance);
+    return instance;
+}
+
+CInstance* CRoom::AddInstanceAtDepth(float depth, int32_t objectIndex, float x, float y) {
+    int32_t id = Room_GetLastInstanceId() + 1;
+    Room_SetLastInstanceId(id);
+    CInstance* instance = Instance_Create(id, objectIndex, true, x, y);
+    if (instance == nullptr) return nullptr;
+    instance->i_depth = depth;
+    JoinRoom(this, instance);
+    ApplyObjectFlagRule(instance);
+    return instance;
+}
+
+void CRoom::AddExistingInstance(CInstance* instance) {
+    if (instance == nullptr) return;
+    JoinRoom(this, instance);
+    ApplyObjectFlagRule(instance);
+}
+
+void CRoom::RemoveInstance(CInstance* instance, bool deleteIt, bool removeFromLayer, bool checkMembership) {
+    if (instance == nullptr) return;
+    // An instance of another room (a carried one) is left alone entirely.
+    CRoomInstanceList& list = ListOf(this, instance);
+    if (checkMembership && !list.Contains(instance)) return;
+    if (deleteIt || removeFromLayer) Layer_RemoveInstance(this, instance);
+    InstanceIdMap_Remove(instance);
+    instance->Unlink();
+    if (deleteIt) GCRootContainer_Remove(instance);
+    if (IsLinkedIn(list, instance)) list.Unlink(instance);
+}
+
+void CRoom::DetachInstance(CInstance* instance) {
+    if (instance == nullptr) return;
+    // The instance travels on with its object; only the lists let go.
+    CObject* object = instance->i_object;
+    RemoveInstance(instance, false, true, true);
+    instance->i_object = object;
+}
+
+void CRoom::UnlinkInstance(CInstance* instance) {
+    if (instance == nullptr) return;
+    CRoomInstanceList& list = ListOf(this, instance);
+    if (!IsLinkedIn(list, instance)) return;
+    list.Unlink(instance);
+    GCRootContainer_Remove(instance);
+}
+
+void CRoom::RemoveMarkedInstances(bool) {
+    // Destroys held back for a rollback game do not exist without rollback,
+    // so only marked instances are removed.
+    if (s_markedCount <= 0) return;
+    for (CRoomInstanceList* list : {&m_Active, &m_Deactive}) {
+        for (CInstance* instance = list->m_pFirst; instance != nullptr;) {
+            CInstance* next = instance->i_next;
+            if ((instance->m_Instflags & INSTFLAG_MARKED) != 0) RemoveInstance(instance, true, true, false);
+            instance = next;
+        }
+    }
+    s_markedCount = 0;
+}
+
+void CRoom::UpdateActivation() {
+    for (CInstance* instance = m_Deactive.m_pFirst; instance != nullptr;) {
+        CInstance* next = instance->i_next;
+        if ((instance->m_Instflags & INSTFLAG_DEACTIVATED) == 0) {
+            m_Deactive.Unlink(instance);
+            m_Active.Append(instance);
+            instance->m_Instflags &= ~INSTFLAG_IN_DEACTIVE_LIST;
+            if (instance->i_object != nullptr) instance->i_object->AddInstance(instance);
+        }
+        instance = next;
+    }
+    for (CInstance* instance = m_Active.m_pFirst; instance != nullptr;) {
+        CInstance* next = instance->i_next;
+        if ((instance->m_Instflags & INSTFLAG_DEACTIVATED) != 0) {
+            m_Active.Unlink(instance);
+            m_Deactive.Append(instance);
+            instance->m_Instflags |= INSTFLAG_IN_DEACTIVE_LIST;
+            if (instance->i_object != nullptr) instance->i_object->RemoveInstance(instance);
+        }
+        instance = next;
+    }
+}
+
+// Layers are not built yet: nothing scrolls or animates.
+void CRoom::UpdateLayers() {}
+
+void CRoom::PerformCleanUpPersistent() {
+    for (CInstance* instance = m_Active.m_pFirst; instance != nullptr;) {
+        CInstance* next = instance->i_next;
+        if ((instance->m_Instflags & INSTFLAG_PERSISTENT) != 0) Perform_Event(instance, instance, EVENT_CLEANUP, 0);
+        instance = next;
+    }
+}
+
+void CRoom::Free() {
+    CRoom* previous = Run_Room;
+    Run_Room = this;
+    for (CInstance* instance = m_Active.m_pFirst; instance != nullptr;) {
+        CInstance* next = instance->i_next;
+        if ((instance->m_Instflags & (INSTFLAG_MARKED | INSTFLAG_DEACTIVATED | INSTFLAG_PERSISTENT)) == 0) {
+            instance->m_Instflags |= INSTFLAG_CLEANED_UP;
+            Perform_Event(instance, instance, EVENT_CLEANUP, 0);
+        }
+        instance = next;
+    }
+    for (CInstance* instance = m_Deactive.m_pFirst; instance != nullptr;) {
+        CInstance* next = instance->i_next;
+        if ((instance->m_Instflags & (INSTFLAG_MARKED | INSTFLAG_PERSISTENT)) == 0) {
+            instance->m_Instflags |= INSTFLAG_CLEANED_UP;
+            Perform_Event(instance, instance, EVENT_CLEANUP, 0);
+        }
+        instance = next;
+    }
+    for (int32_t i = 0; i < Run_CarriedCount(); ++i) {
+        CInstance* carried = Run_CarriedInstance(i);
+        if (carried == nullptr) continue;
+        CObject* object = carried->i_object;
+        RemoveInstance(carried, false, true, true);
+        carried->i_object = object;
+    }
+    ClearList(this, m_Active);
+    ClearList(this, m_Deactive);
+    MemoryManager::Free(m_caption);
+    m_caption = nullptr;
+    MemoryManager::Free(m_idsAwaitingCreate);
+    m_idsAwaitingCreate = nullptr;
+    m_idsAwaitingCreateCount = 0;
+    if (m_ownsCreationCode) delete m_pCreationCode;
+    m_pCreationCode = nullptr;
+    m_ownsCreationCode = false;
+    MemoryManager::Free(m_instanceRecords);
+    m_instanceRecords = nullptr;
+    m_instanceRecordCount = 0;
+    Run_Room = previous == this ? nullptr : previous;
+}

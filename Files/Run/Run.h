@@ -1,0 +1,109 @@
+#pragma once
+// The frame loop: pacing and frame timing, the update and draw passes with
+// the deferred changes applied after each pass, the event passes, and the
+// start and end of the game and of rooms that the end of a frame carries out.
+// Everything here runs on the main thread.
+#include <cstdint>
+
+class CInstance;
+class CRoom;
+
+// ---- The pending-room value ----
+// Scripts never change the room or end the game directly: they store a
+// request here and the end of the frame acts on it.
+constexpr int PENDING_ROOM_NONE = -1;
+constexpr int PENDING_ROOM_END_GAME = -100;
+constexpr int PENDING_ROOM_RESTART = -200;
+constexpr int PENDING_ROOM_LOAD = -300;
+constexpr int PENDING_ROOM_ABORT = -400;
+// -1 nothing pending; a room index; or one of the codes above.
+extern int PendingRoom;
+// The main loop runs while this is set; clearing it ends the game.
+extern bool GameRunning;
+
+// The current room (null between rooms) and its index (the variable `room`).
+extern CRoom* Run_Room;
+extern int32_t Run_RoomIndex;
+
+// ---- The pass counter ----
+// A pass takes the current value and advances it; instances stamped with a
+// larger value were created after the pass began and are skipped by it.
+extern int64_t g_PassCounter;
+inline int64_t Run_TakePassValue() { return g_PassCounter++; }
+
+// ---- Frame timing ----
+// The target frame rate everything reads; 0 or less means none.
+struct FrameTimer {
+    static void SetFPS(double fps);
+    static void Reset();
+    static void Step();
+    // The target when set; else the rate of the last frame; else 30.
+    static double GetFPS();
+    static int64_t LastFrameDuration();
+};
+// `fps`, `delta_time` (microseconds) and whether drawing is enabled.
+extern int32_t Run_FramesPerSecond;
+extern int64_t Run_DeltaTimeMicros;
+extern bool Run_DrawEnabled;
+// 0, 1 or 2 (`display_set_timing_method`); with 2 the loop never waits.
+extern int32_t Run_TimingMethod;
+// Frames whose body ran to the end.
+extern int64_t Run_CompletedFrames;
+
+// ---- The main loop's entry points ----
+void Run_InitFrameGlobals();
+void Run_FreeFrameGlobals();
+void Run_Start();
+// One main-loop iteration; the frame rate, or 60 when the game ended in it.
+int Run_Frame();
+void Run_FrameBody();
+
+// ---- Passes ----
+void Run_Update();
+void Run_Draw();
+void Run_PerformStep(int row);
+void Run_PerformAlarms();
+void Run_PerformBoundaryEvents();
+// The draw events of one subtype; the draw pass until rendering exists.
+void Run_PerformDrawEvents(int subtype);
+void Run_PerformAsync(int kind);
+void Run_ProcessAsync();
+void Run_StepTimelines();
+void Run_StepTimeSources();
+// The motion pass; true when the room has a physics world.
+bool Run_UpdateMotion(bool anyPath);
+
+// ---- Deferred changes ----
+// Work that must not happen while instance lists are walked; each list
+// holds an instance at most once and is applied after every pass.
+struct PendingInstanceArray {
+    CInstance** items;
+    int32_t count;
+};
+const PendingInstanceArray& Run_PendingObjectChangeList();
+const PendingInstanceArray& Run_PendingActivationList();
+void Run_AddPendingActivation(CInstance* instance);
+void Run_AddPendingObjectChange(CInstance* instance);
+void Run_AddPendingDepthChange(CInstance* instance);
+// Called when an instance is deleted: out of every pending list.
+void Run_RemoveFromPendingLists(CInstance* instance);
+void Run_ProcessDeferredChanges();
+void Run_ResetPendingLists();
+void Run_FreePendingLists();
+
+// ---- Game and room start and end ----
+// Acts on PendingRoom at the end of a frame; true when the game ended.
+bool Run_HandlePendingRoom();
+void Run_StartGame();
+void Run_EndGame();
+void Run_StartRoom(int32_t roomIndex, bool firstRoom);
+void Run_EndRoom(bool gameEnding);
+void Run_SwitchRoom(int32_t roomIndex);
+// The persistent instances carried from the room that ended into the next.
+int32_t Run_CarriedCount();
+CInstance* Run_CarriedInstance(int32_t i);
+bool Run_IsCarriedInstanceId(int32_t id);
+// Deletes the persistent instances still carried between rooms (shutdown).
+void Run_FreePersistentLists();
+// The game's speed from the header, the score values and the cursor.
+void Game_Prepare();

@@ -1,0 +1,96 @@
+// The event passes: each walks the objects that handle one event (the
+// per-event object lists) and, for each, the instances of exactly that
+// object, delivering only to instances that existed when the pass began.
+#include "Files/Instance/CInstance.h"
+#include "Files/Object/Event_Perform.h"
+#include "Files/Object/EventType.h"
+#include "Files/Object/Object_Class.h"
+#include "Files/Room/Room.h"
+#include "Files/Run/Run.h"
+
+namespace {
+
+// Calls `handle` for every eligible instance of the objects listed for
+// (type, subtype). The successor is taken before an instance is handled, so
+// a handler may destroy its own instance.
+template <typename Handle>
+void WalkEventList(int64_t v, int32_t type, int32_t subtype, uint32_t inactiveMask, Handle handle) {
+    const EventObjectList& list = EventObjectLists[type][subtype];
+    for (int32_t o = 0; o < list.count; ++o) {
+        CObject* object = ObjectMap_Find(list.objects[o]);
+        if (object == nullptr) continue;
+        for (CObjectInstanceNode* node = object->m_Instances.first; node != nullptr;) {
+            CObjectInstanceNode* next = node->next;
+            CInstance* instance = node->instance;
+            if ((instance->m_Instflags & inactiveMask) == 0 && instance->i_createcounter <= v) handle(instance);
+            node = next;
+        }
+    }
+}
+
+constexpr uint32_t kBoundaryMask = INSTFLAG_INACTIVE_MASK | INSTFLAG_GUI_TREE_1;
+
+}  // namespace
+
+void Run_PerformStep(int row) {
+    WalkEventList(Run_TakePassValue(), EVENT_STEP, row, INSTFLAG_INACTIVE_MASK,
+                  [row](CInstance* instance) { Perform_Event(instance, instance, EVENT_STEP, row); });
+}
+
+void Run_PerformAlarms() {
+    const int64_t v = Run_TakePassValue();
+    for (int32_t alarm = 0; alarm < EVENT_ALARM_COUNT; ++alarm) {
+        WalkEventList(v, EVENT_ALARM, alarm, INSTFLAG_INACTIVE_MASK, [alarm](CInstance* instance) {
+            const int32_t value = instance->GetAlarm(alarm);
+            if (value >= 0) instance->SetAlarm(alarm, value - 1);
+            if (instance->GetAlarm(alarm) == 0) Perform_Event(instance, instance, EVENT_ALARM, alarm);
+        });
+    }
+}
+
+// Only visible instances draw.
+void Run_PerformDrawEvents(int subtype) {
+    WalkEventList(Run_TakePassValue(), EVENT_DRAW, subtype, INSTFLAG_INACTIVE_MASK, [subtype](CInstance* instance) {
+        if ((instance->m_Instflags & INSTFLAG_VISIBLE) != 0) Perform_Event(instance, instance, EVENT_DRAW, subtype);
+    });
+}
+
+// Instances have no sprites yet, so every instance is judged by its
+// position; views wait for cameras, so only the room edges are tested.
+void Run_PerformBoundaryEvents() {
+    if (Run_Room == nullptr) return;
+    const float w = static_cast<float>(Run_Room->m_width);
+    const float h = static_cast<float>(Run_Room->m_height);
+    WalkEventList(Run_TakePassValue(), EVENT_OTHER, EVENT_OTHER_OUTSIDE_ROOM, INSTFLAG_INACTIVE_MASK, [w, h](CInstance* instance) {
+        const bool inside = instance->i_x >= 0 && instance->i_x <= w && instance->i_y >= 0 && instance->i_y <= h;
+        if (inside) {
+            instance->m_Instflags &= ~INSTFLAG_OUTSIDE_ROOM;
+            return;
+        }
+        if ((instance->m_Instflags & INSTFLAG_OUTSIDE_ROOM) == 0)
+            Perform_Event(instance, instance, EVENT_OTHER, EVENT_OTHER_OUTSIDE_ROOM);
+        instance->m_Instflags |= INSTFLAG_OUTSIDE_ROOM;
+    });
+    WalkEventList(Run_TakePassValue(), EVENT_OTHER, EVENT_OTHER_INTERSECT_BOUNDARY, kBoundaryMask, [w, h](CInstance* instance) {
+        if (instance->i_x < 0 || instance->i_x > w || instance->i_y < 0 || instance->i_y > h)
+            Perform_Event(instance, instance, EVENT_OTHER, EVENT_OTHER_INTERSECT_BOUNDARY);
+    });
+}
+
+void Run_PerformAsync(int kind) {
+    const bool delivered = (kind >= 60 && kind <= 64) || (kind >= 66 && kind <= 75) || kind == 80;
+    if (!delivered) return;
+    WalkEventList(Run_TakePassValue(), EVENT_OTHER, kind, INSTFLAG_INACTIVE_MASK, [kind](CInstance* instance) {
+        PerformEvent(instance, instance, instance->i_objectindex, EVENT_OTHER, kind);
+    });
+}
+
+// No asynchronous request producers exist yet (HTTP, file, dialogs), so
+// there is nothing queued to finish.
+void Run_ProcessAsync() {}
+
+// Timelines are not loaded yet, so a running timeline has no moments.
+void Run_StepTimelines() { Run_TakePassValue(); }
+
+// The time-source tree is not built yet.
+void Run_StepTimeSources() {}

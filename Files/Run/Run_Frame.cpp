@@ -1,0 +1,199 @@
+// One main-loop iteration: pacing to the target frame rate with the idle
+// time spent on deferred deletion, frame counting, and under the frame
+// mutex one frame body followed by the pending-room action. Also the frame
+// timer that everything reads the frame rate from.
+#include <atomic>
+
+#include "Files/Base/Console.h"
+#include "Files/Code/GCCollector.h"
+#include "Files/Code/Nursery.h"
+#include "Files/Code/ZZQXNException.h"
+#include "Files/Graphics/Graphics.h"
+#include "Files/Instance/ObjectPools.h"
+#include "Files/Instance/ZZObjectBase.h"
+#include "Files/Run/Run.h"
+#include "Files/Support/Linux/Timing.h"
+#include "Files/Support/Support_Sleep.h"
+#include "Files/Variable/Variable_GlobalStatePending.h"
+#include "Linux/LinuxWindow.h"
+#include "QuoxelCommandLine.h"
+
+bool GameRunning = false;
+int PendingRoom = PENDING_ROOM_NONE;
+int64_t g_PassCounter = 0;
+int32_t Run_FramesPerSecond = 0;
+int64_t Run_DeltaTimeMicros = 0;
+bool Run_DrawEnabled = true;
+int32_t Run_TimingMethod = 1;
+int64_t Run_CompletedFrames = 0;
+
+namespace {
+
+// FrameTimer: every field is exchanged atomically, as other threads read
+// the frame rate.
+std::atomic<int64_t> s_accumulated{0};
+std::atomic<int64_t> s_lastFrameTime{0};
+std::atomic<bool> s_timerPaused{false};
+std::atomic<double> s_targetFps{0};
+std::atomic<int64_t> s_lastDuration{0};
+
+int64_t s_frameStart = 0;
+int64_t s_previousClock = 0;
+int64_t s_secondStart = 0;
+int32_t s_framesThisSecond = 0;
+int64_t s_lastBodyTime = 0;
+bool s_paused = false;
+bool s_frameWaitEnabled = true;
+
+// Deletes released objects from the per-kind pools until the budget is
+// spent; the clock is read after every 8th deletion. Returns the time left.
+int64_t DeleteWithinBudget(int64_t budget) {
+    const int64_t start = Timing_Time();
+    int32_t deleted = 0;
+    for (int32_t kind = 0; kind < OBJKIND_COUNT; ++kind) {
+        while (ZZObjectBase* object = ObjectPools_PopHead(kind)) {
+            delete object;
+            if (++deleted % 8 == 0 && Timing_Time() - start > budget) return 0;
+        }
+    }
+    int64_t left = budget - (Timing_Time() - start);
+    return left > 0 ? left : 0;
+}
+
+// The wait before a frame: idle work, then the rest of the budget slept.
+void WaitForFrame(int64_t now) {
+    int64_t budget = 0;
+    if (s_targetFps.load() > 0) {
+        int rate = static_cast<int>(FrameTimer::GetFPS());
+        if (rate <= 0) rate = 1;
+        float b = 1000000.0f / static_cast<float>(rate) - static_cast<float>(now - s_frameStart);
+        if (b < 0) b = 0;
+        budget = static_cast<int64_t>(b);
+        if (budget > 1000000) budget = 1000000;
+    }
+    if (!s_frameWaitEnabled || Run_TimingMethod == 2 || budget <= 0) return;
+    int64_t left = DeleteWithinBudget(budget);
+    if (left > 0) Support_Sleep(static_cast<uint64_t>(left), true);
+}
+
+void CountFrame(int64_t now) {
+    if (now / 1000000 != s_secondStart / 1000000) {
+        Run_FramesPerSecond = s_framesThisSecond;
+        g_GlobalRuntime.fps = s_framesThisSecond;
+        s_framesThisSecond = 0;
+        s_secondStart = now;
+    }
+    ++s_framesThisSecond;
+}
+
+}  // namespace
+
+// ---- FrameTimer ----
+
+void FrameTimer::SetFPS(double fps) {
+    s_targetFps.store(fps);
+    Reset();
+}
+
+void FrameTimer::Reset() {
+    s_accumulated.store(0);
+    s_lastFrameTime.store(s_targetFps.load() > 0 ? Timing_Time() : 0);
+    s_lastDuration.store(0);
+    s_timerPaused.store(false);
+}
+
+void FrameTimer::Step() {
+    const double fps = s_targetFps.load();
+    const int64_t last = s_lastFrameTime.load();
+    // With a target the schedule advances by whole frame lengths, so it does
+    // not drift with the real clock.
+    const int64_t next = fps > 0 ? last + static_cast<int64_t>(1.0 / fps * 1000000.0) : Timing_Time();
+    const int64_t duration = next - last;
+    s_lastDuration.store(duration);
+    if (!s_timerPaused.load()) s_accumulated.fetch_add(duration);
+    s_lastFrameTime.store(next);
+}
+
+double FrameTimer::GetFPS() {
+    const double fps = s_targetFps.load();
+    if (fps > 0) return fps;
+    const int64_t duration = s_lastDuration.load();
+    if (duration > 0) return 1000000.0 / static_cast<double>(duration);
+    return 30.0;
+}
+
+int64_t FrameTimer::LastFrameDuration() { return s_lastDuration.load(); }
+
+// ---- Run-state globals ----
+
+void Run_InitFrameGlobals() {
+    GameRunning = false;
+    PendingRoom = PENDING_ROOM_NONE;
+    s_paused = false;
+    Run_DrawEnabled = true;
+    Run_Room = nullptr;
+    Run_RoomIndex = -1;
+    g_GlobalRuntime.transitionKind = 0;
+    g_GlobalRuntime.cursorSprite = -1;
+}
+
+void Run_FreeFrameGlobals() {
+    CommandLine_ReleaseGameName();
+    GC_Collect();
+    ZZObjectBase::PurgeFreeLists();
+}
+
+// ---- The loop ----
+
+void Run_Start() {
+    if (!GameRunning) {
+        GameRunning = true;
+        Run_StartGame();
+    }
+    s_paused = false;
+    const int64_t now = Timing_Time();
+    s_frameStart = s_secondStart = s_previousClock = now;
+    Run_FramesPerSecond = s_framesThisSecond = 0;
+    ProcessMessages();
+    g_RunnerConsole->Output("**********************************.\n");
+    g_RunnerConsole->Output("Entering main loop.\n");
+    g_RunnerConsole->Output("**********************************.\n");
+    s_lastBodyTime = Timing_Time();
+}
+
+int Run_Frame() {
+    int result = static_cast<int>(FrameTimer::GetFPS());
+    try {
+        Nursery_Reset();
+        int64_t now = Timing_Time();
+        s_previousClock = now;
+        if (now < s_frameStart) s_frameStart = now;
+        FrameTimer::Step();
+        WaitForFrame(now);
+        now = Timing_Time();
+        s_frameStart = now;
+        CountFrame(now);
+        if (s_paused) {
+            ++Run_CompletedFrames;
+            return result;
+        }
+        GR_BeginScene();
+        Run_FrameBody();
+        PresentFlag = PendingRoom < 0 && Run_DrawEnabled;
+        GR_EndScene(PresentFlag);
+        if (Run_HandlePendingRoom()) return 60;
+        ++Run_CompletedFrames;
+    } catch (const ZZQXNException& exception) {
+        VM_ReportUnhandledException(exception);
+    }
+    return static_cast<int>(FrameTimer::GetFPS());
+}
+
+void Run_FrameBody() {
+    const int64_t now = Timing_Time();
+    Run_DeltaTimeMicros = now - s_lastBodyTime;
+    s_lastBodyTime = now;
+    Run_Update();
+    Run_Draw();
+    if (PendingRoom == PENDING_ROOM_NONE) GC_Step(-1);
+}

@@ -1,0 +1,183 @@
+// The two halves of a frame body. The update half runs the event passes in
+// their fixed order, applies the deferred changes after each pass and stops
+// at once when a pass asked for a room change; the draw half removes marked
+// instances and runs the draw events. Also the pending lists behind the
+// deferred changes, and the motion pass.
+#include "Files/Instance/CInstance.h"
+#include "Files/Object/Event_Perform.h"
+#include "Files/Object/EventType.h"
+#include "Files/Object/Object_Class.h"
+#include "Files/Room/Room.h"
+#include "Files/Run/Run.h"
+#include "Platform/MemoryManager.h"
+
+namespace {
+
+// A growable array of instances, each held at most once.
+struct PendingList {
+    PendingInstanceArray items{nullptr, 0};
+    int32_t capacity = 0;
+
+    bool Holds(const CInstance* instance) const {
+        for (int32_t i = 0; i < items.count; ++i)
+            if (items.items[i] == instance) return true;
+        return false;
+    }
+    void Add(CInstance* instance) {
+        if (instance == nullptr || Holds(instance)) return;
+        if (items.count == capacity) {
+            int32_t grown = capacity == 0 ? 16 : capacity * 2;
+            auto* block = static_cast<CInstance**>(
+                MemoryManager::ReAlloc(items.items, sizeof(CInstance*) * grown, __FILE__, __LINE__));
+            if (block == nullptr) return;
+            items.items = block;
+            capacity = grown;
+        }
+        items.items[items.count++] = instance;
+    }
+    // Every occurrence goes; the others keep their order.
+    void Remove(const CInstance* instance) {
+        int32_t kept = 0;
+        for (int32_t i = 0; i < items.count; ++i)
+            if (items.items[i] != instance) items.items[kept++] = items.items[i];
+        items.count = kept;
+    }
+    void Free() {
+        MemoryManager::Free(items.items);
+        items = {nullptr, 0};
+        capacity = 0;
+    }
+};
+
+PendingList s_activation;
+PendingList s_objectChange;
+PendingList s_depthChange;
+
+// Applies the deferred changes, then tells whether the update half stops.
+bool StopAfterPass() {
+    Run_ProcessDeferredChanges();
+    return PendingRoom != PENDING_ROOM_NONE;
+}
+
+// Instances move to their previous position first, and the walk notes
+// whether any timeline runs and whether any instance follows a path.
+void PrepareInstances(bool* anyTimeline, bool* anyPath) {
+    *anyTimeline = false;
+    *anyPath = false;
+    for (CInstance* instance = Run_Room->m_Active.m_pFirst; instance != nullptr; instance = instance->i_next) {
+        instance->i_xprevious = instance->i_x;
+        instance->i_yprevious = instance->i_y;
+        if (instance->pPath != nullptr) {
+            instance->pPath->i_pathpositionprevious = instance->pPath->i_pathposition;
+            if (instance->pPath->i_pathindex >= 0) *anyPath = true;
+        }
+        if ((instance->m_Instflags & INSTFLAG_TIMELINE_RUNNING) != 0) *anyTimeline = true;
+    }
+}
+
+}  // namespace
+
+const PendingInstanceArray& Run_PendingObjectChangeList() { return s_objectChange.items; }
+const PendingInstanceArray& Run_PendingActivationList() { return s_activation.items; }
+void Run_AddPendingActivation(CInstance* instance) { s_activation.Add(instance); }
+void Run_AddPendingObjectChange(CInstance* instance) { s_objectChange.Add(instance); }
+void Run_AddPendingDepthChange(CInstance* instance) { s_depthChange.Add(instance); }
+
+void Run_RemoveFromPendingLists(CInstance* instance) {
+    s_activation.Remove(instance);
+    s_depthChange.Remove(instance);
+    s_objectChange.Remove(instance);
+}
+
+void Run_ResetPendingLists() {
+    s_activation.items.count = 0;
+    s_objectChange.items.count = 0;
+    s_depthChange.items.count = 0;
+}
+
+void Run_FreePendingLists() {
+    s_activation.Free();
+    s_objectChange.Free();
+    s_depthChange.Free();
+}
+
+void Run_ProcessDeferredChanges() {
+    if (s_activation.items.count > 0) {
+        if (Run_Room != nullptr) Run_Room->UpdateActivation();
+        s_activation.items.count = 0;
+    }
+    // An object change can queue further work; the list is read by index so
+    // that entries added meanwhile are applied too.
+    for (int32_t i = 0; i < s_objectChange.items.count; ++i) {
+        CInstance* instance = s_objectChange.items.items[i];
+        instance->ApplyObjectChange();
+        instance->m_Instflags &= ~INSTFLAG_OBJECT_CHANGE_PENDING;
+    }
+    s_objectChange.items.count = 0;
+    // Depth only orders layers, which are not built yet.
+    s_depthChange.items.count = 0;
+}
+
+void Run_Update() {
+    if (Run_Room == nullptr) return;
+    bool anyTimeline = false;
+    bool anyPath = false;
+    PrepareInstances(&anyTimeline, &anyPath);
+    Run_Room->UpdateLayers();
+    Run_PerformStep(EVENT_STEP_BEGIN);
+    if (StopAfterPass()) return;
+    // Networking is not built: its poll has nothing to do.
+    if (StopAfterPass()) return;
+    if (anyTimeline) {
+        Run_StepTimelines();
+        if (StopAfterPass()) return;
+    }
+    Run_StepTimeSources();
+    if (StopAfterPass()) return;
+    Run_PerformAlarms();
+    if (StopAfterPass()) return;
+    // Keyboard and mouse events wait for the input subsystem.
+    if (StopAfterPass()) return;
+    if (StopAfterPass()) return;
+    Run_PerformStep(EVENT_STEP_NORMAL);
+    if (StopAfterPass()) return;
+    bool physics = Run_UpdateMotion(anyPath);
+    if (StopAfterPass()) return;
+    Run_PerformBoundaryEvents();
+    if (StopAfterPass()) return;
+    Run_ProcessAsync();
+    if (StopAfterPass()) return;
+    if (!physics) {
+        // Collision events wait for the collision index.
+        if (StopAfterPass()) return;
+    }
+    Run_PerformStep(EVENT_STEP_END);
+    if (StopAfterPass()) return;
+}
+
+void Run_Draw() {
+    if (PendingRoom != PENDING_ROOM_NONE || Run_Room == nullptr) return;
+    Run_Room->RemoveMarkedInstances(false);
+    if (Run_DrawEnabled) {
+        // Until rendering exists the room is drawn as its draw events only.
+        for (int32_t subtype : {EVENT_DRAW_PRE, EVENT_DRAW_BEGIN, EVENT_DRAW_NORMAL, EVENT_DRAW_END, EVENT_DRAW_POST,
+                                EVENT_DRAW_GUI_BEGIN, EVENT_DRAW_GUI, EVENT_DRAW_GUI_END})
+            Run_PerformDrawEvents(subtype);
+        Run_ProcessDeferredChanges();
+    }
+    Run_ProcessDeferredChanges();
+}
+
+// Friction, gravity and paths come with the motion code; until then an
+// instance moves by its speed components only.
+bool Run_UpdateMotion(bool) {
+    if (Run_Room == nullptr) return false;
+    if (Run_Room->m_physicsWorld) return true;
+    Run_TakePassValue();
+    for (CInstance* instance = Run_Room->m_Active.m_pFirst; instance != nullptr;) {
+        CInstance* next = instance->i_next;
+        instance->SetPosition(instance->i_x + instance->i_hspeed, instance->i_y + instance->i_vspeed);
+        instance = next;
+    }
+    return false;
+}
