@@ -71,19 +71,24 @@ TEST_F(StackDepth, HandlersAndTheAnalysisAgreeOnEachInstructionsItems) {
     push.i.e 7
     conv.i.v
     conv.v.i)", 8 + 4},
+        // Each value is made on an 8-byte boundary: the handlers read values in place.
         {"comparisons leave a bool, typed and of plain numbers", R"(
     push.d 1.5
     push.i.e 2
     set.i.d lt
+    push.d 1.5
+    push.i.e 2
+    set.i.d gt
     push.i.e 1
     conv.i.v
     push.d 2.5
     conv.d.v
     set.v.v ge
+    push.i.e 0
     push.d 1.5
     push.i.e 1
     conv.i.v
-    set.v.d eq)", 4 + 4 + 4},
+    set.v.d eq)", 4 + 4 + 4 + 4 + 4},
         {"arithmetic on values leaves a value", R"(
     push.d 1.5
     conv.d.v
