@@ -1,5 +1,6 @@
 #include "Files/Code/VM_StackPool.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "Platform/MemoryManager.h"
@@ -27,6 +28,9 @@ Mutex& PoolLock() {
 
 Page* s_pages = nullptr;
 Cell* s_free = nullptr;
+// The cell given back last, held outside the free list: VM entries follow
+// one another, so most takes find it here and need no lock.
+std::atomic<Cell*> s_spare{nullptr};
 
 void AddPage() {
     auto* raw = static_cast<uint8_t*>(MemoryManager::Alloc(kPageBytes + kCellSize, __FILE__, __LINE__, false));
@@ -44,21 +48,17 @@ void AddPage() {
     }
 }
 
-bool InPoolPage(const uint8_t* block) {
-    for (Page* page = s_pages; page != nullptr; page = page->next) {
-        if (block >= page->firstCell && block < page->firstCell + kPageCells * kCellSize) return true;
-    }
-    return false;
-}
-
 } // namespace
 
 uint8_t* VM_StackPool_Take(bool clear) {
-    PoolLock().Lock();
-    if (s_free == nullptr) AddPage();
-    Cell* cell = s_free;
-    if (cell != nullptr) s_free = cell->next;
-    PoolLock().Unlock();
+    Cell* cell = s_spare.exchange(nullptr, std::memory_order_acquire);
+    if (cell == nullptr) {
+        PoolLock().Lock();
+        if (s_free == nullptr) AddPage();
+        cell = s_free;
+        if (cell != nullptr) s_free = cell->next;
+        PoolLock().Unlock();
+    }
     if (cell == nullptr) return nullptr;
     auto* block = reinterpret_cast<uint8_t*>(cell);
     if (clear) std::memset(block, 0, kCellSize);
@@ -67,15 +67,13 @@ uint8_t* VM_StackPool_Take(bool clear) {
 
 void VM_StackPool_Return(uint8_t* block) {
     if (block == nullptr) return;
+    auto* cell = reinterpret_cast<Cell*>(block);
+    Cell* empty = nullptr;
+    if (s_spare.compare_exchange_strong(empty, cell, std::memory_order_release, std::memory_order_relaxed)) return;
     PoolLock().Lock();
-    bool pooled = InPoolPage(block);
-    if (pooled) {
-        auto* cell = reinterpret_cast<Cell*>(block);
-        cell->next = s_free;
-        s_free = cell;
-    }
+    cell->next = s_free;
+    s_free = cell;
     PoolLock().Unlock();
-    if (!pooled) MemoryManager::Free(block);
 }
 
 void VM_StackPool_Free() {
@@ -86,5 +84,6 @@ void VM_StackPool_Free() {
         s_pages = next;
     }
     s_free = nullptr;
+    s_spare.store(nullptr, std::memory_order_relaxed);
     PoolLock().Unlock();
 }

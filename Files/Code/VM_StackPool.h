@@ -6,7 +6,8 @@
 
 // A cell from the pool (its contents cleared when asked).
 uint8_t* VM_StackPool_Take(bool clear);
-// Gives a block back: to the pool when it lies in one of its pages, else freed.
+// Gives back a cell that VM_StackPool_Take handed out (a block that grew
+// beyond its cell is the caller's to free).
 void VM_StackPool_Return(uint8_t* block);
 // Frees every page (process exit).
 void VM_StackPool_Free();

@@ -80,11 +80,10 @@ void CEvent::Execute(CInstance* self, CInstance* other) {
     Code_RunAndSucceed(self, other, code, &result, 0);
 }
 
-void PerformEvent(CInstance* self, CInstance* other, int32_t objectIndex, int32_t type, int32_t subtype) {
-    CObject* object = ObjectMap_Find(objectIndex);
-    if (object == nullptr) return;
-    CEvent* event = object->FindEvent(type, subtype);
-    if (event == nullptr) return;
+namespace {
+
+// Runs a handler found for (type, subtype) under the nesting limit.
+void RunHandler(CInstance* self, CInstance* other, CEvent* event, int32_t type, int32_t subtype) {
     bool tooDeep = Event_NestingDepth >= EVENT_MAX_NESTING;
     HandlerScope scope;
     if (tooDeep) {
@@ -97,10 +96,29 @@ void PerformEvent(CInstance* self, CInstance* other, int32_t objectIndex, int32_
     event->Execute(self, other);
 }
 
+} // namespace
+
+void PerformEvent(CInstance* self, CInstance* other, int32_t objectIndex, int32_t type, int32_t subtype) {
+    CObject* object = ObjectMap_Find(objectIndex);
+    if (object == nullptr) return;
+    CEvent* event = object->FindEvent(type, subtype);
+    if (event == nullptr) return;
+    RunHandler(self, other, event, type, subtype);
+}
+
 void Perform_Event(CInstance* self, CInstance* other, int32_t type, int32_t subtype) {
     if (!MayDeliver(self, type)) return;
     try {
         PerformEvent(self, other, self->i_objectindex, type, subtype);
+    } catch (const ZZQXNException& exception) {
+        VM_ReportUnhandledException(exception);
+    }
+}
+
+void Perform_Event_Found(CInstance* self, CEvent* event, int32_t type, int32_t subtype) {
+    if (!MayDeliver(self, type)) return;
+    try {
+        RunHandler(self, self, event, type, subtype);
     } catch (const ZZQXNException& exception) {
         VM_ReportUnhandledException(exception);
     }

@@ -4,6 +4,7 @@
 // source uses, and the display names of events.
 #include <cstdint>
 
+class CEvent;
 class CInstance;
 class ZZObjectBase;
 
@@ -25,6 +26,10 @@ void PerformEvent(CInstance* self, CInstance* other, int32_t objectIndex, int32_
 // Self's own object's handler, after the delivery rules; a script exception
 // escaping the handler goes to the unhandled-exception report.
 void Perform_Event(CInstance* self, CInstance* other, int32_t type, int32_t subtype);
+// As Perform_Event(self, self, type, subtype) with the handler already
+// found: `event` is what self's object holds for (type, subtype), so a pass
+// over one object's instances looks it up once for all of them.
+void Perform_Event_Found(CInstance* self, CEvent* event, int32_t type, int32_t subtype);
 // A given object's handler after the delivery rules; exceptions pass through.
 void Perform_Event_Object(CInstance* self, CInstance* other, int32_t objectIndex, int32_t type, int32_t subtype);
 // Every instance of the current room's active list, each its own other.

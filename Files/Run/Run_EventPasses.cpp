@@ -10,22 +10,34 @@
 
 namespace {
 
-// Calls `handle` for every eligible instance of the objects listed for
-// (type, subtype). The successor is taken before an instance is handled, so
-// a handler may destroy its own instance.
+// Calls `handle(instance, event)` for every eligible instance of the
+// objects listed for (type, subtype). The handler is looked up once per
+// object; `event` is null for an instance whose object a handler earlier in
+// the pass changed, whose handler is then looked up anew. The successor is
+// taken before an instance is handled, so a handler may destroy its own
+// instance.
 template <typename Handle>
 void WalkEventList(int64_t v, int32_t type, int32_t subtype, uint32_t inactiveMask, Handle handle) {
     const EventObjectList& list = EventObjectLists[type][subtype];
     for (int32_t o = 0; o < list.count; ++o) {
         CObject* object = ObjectMap_Find(list.objects[o]);
         if (object == nullptr) continue;
+        CEvent* event = object->FindEvent(type, subtype);
         for (CObjectInstanceNode* node = object->m_Instances.first; node != nullptr;) {
             CObjectInstanceNode* next = node->next;
             CInstance* instance = node->instance;
-            if ((instance->m_Instflags & inactiveMask) == 0 && instance->i_createcounter <= v) handle(instance);
+            if ((instance->m_Instflags & inactiveMask) == 0 && instance->i_createcounter <= v)
+                handle(instance, instance->i_objectindex == object->m_Index ? event : nullptr);
             node = next;
         }
     }
+}
+
+// Perform_Event(instance, instance, type, subtype), with the handler the
+// walk found when it has one.
+void Deliver(CInstance* instance, CEvent* event, int32_t type, int32_t subtype) {
+    if (event != nullptr) Perform_Event_Found(instance, event, type, subtype);
+    else Perform_Event(instance, instance, type, subtype);
 }
 
 constexpr uint32_t kBoundaryMask = INSTFLAG_INACTIVE_MASK | INSTFLAG_GUI_TREE_1;
@@ -34,24 +46,24 @@ constexpr uint32_t kBoundaryMask = INSTFLAG_INACTIVE_MASK | INSTFLAG_GUI_TREE_1;
 
 void Run_PerformStep(int row) {
     WalkEventList(Run_TakePassValue(), EVENT_STEP, row, INSTFLAG_INACTIVE_MASK,
-                  [row](CInstance* instance) { Perform_Event(instance, instance, EVENT_STEP, row); });
+                  [row](CInstance* instance, CEvent* event) { Deliver(instance, event, EVENT_STEP, row); });
 }
 
 void Run_PerformAlarms() {
     const int64_t v = Run_TakePassValue();
     for (int32_t alarm = 0; alarm < EVENT_ALARM_COUNT; ++alarm) {
-        WalkEventList(v, EVENT_ALARM, alarm, INSTFLAG_INACTIVE_MASK, [alarm](CInstance* instance) {
+        WalkEventList(v, EVENT_ALARM, alarm, INSTFLAG_INACTIVE_MASK, [alarm](CInstance* instance, CEvent* event) {
             const int32_t value = instance->GetAlarm(alarm);
             if (value >= 0) instance->SetAlarm(alarm, value - 1);
-            if (instance->GetAlarm(alarm) == 0) Perform_Event(instance, instance, EVENT_ALARM, alarm);
+            if (instance->GetAlarm(alarm) == 0) Deliver(instance, event, EVENT_ALARM, alarm);
         });
     }
 }
 
 // Only visible instances draw.
 void Run_PerformDrawEvents(int subtype) {
-    WalkEventList(Run_TakePassValue(), EVENT_DRAW, subtype, INSTFLAG_INACTIVE_MASK, [subtype](CInstance* instance) {
-        if ((instance->m_Instflags & INSTFLAG_VISIBLE) != 0) Perform_Event(instance, instance, EVENT_DRAW, subtype);
+    WalkEventList(Run_TakePassValue(), EVENT_DRAW, subtype, INSTFLAG_INACTIVE_MASK, [subtype](CInstance* instance, CEvent* event) {
+        if ((instance->m_Instflags & INSTFLAG_VISIBLE) != 0) Deliver(instance, event, EVENT_DRAW, subtype);
     });
 }
 
@@ -61,26 +73,26 @@ void Run_PerformBoundaryEvents() {
     if (Run_Room == nullptr) return;
     const float w = static_cast<float>(Run_Room->m_width);
     const float h = static_cast<float>(Run_Room->m_height);
-    WalkEventList(Run_TakePassValue(), EVENT_OTHER, EVENT_OTHER_OUTSIDE_ROOM, INSTFLAG_INACTIVE_MASK, [w, h](CInstance* instance) {
+    WalkEventList(Run_TakePassValue(), EVENT_OTHER, EVENT_OTHER_OUTSIDE_ROOM, INSTFLAG_INACTIVE_MASK, [w, h](CInstance* instance, CEvent* event) {
         const bool inside = instance->i_x >= 0 && instance->i_x <= w && instance->i_y >= 0 && instance->i_y <= h;
         if (inside) {
             instance->m_Instflags &= ~INSTFLAG_OUTSIDE_ROOM;
             return;
         }
         if ((instance->m_Instflags & INSTFLAG_OUTSIDE_ROOM) == 0)
-            Perform_Event(instance, instance, EVENT_OTHER, EVENT_OTHER_OUTSIDE_ROOM);
+            Deliver(instance, event, EVENT_OTHER, EVENT_OTHER_OUTSIDE_ROOM);
         instance->m_Instflags |= INSTFLAG_OUTSIDE_ROOM;
     });
-    WalkEventList(Run_TakePassValue(), EVENT_OTHER, EVENT_OTHER_INTERSECT_BOUNDARY, kBoundaryMask, [w, h](CInstance* instance) {
+    WalkEventList(Run_TakePassValue(), EVENT_OTHER, EVENT_OTHER_INTERSECT_BOUNDARY, kBoundaryMask, [w, h](CInstance* instance, CEvent* event) {
         if (instance->i_x < 0 || instance->i_x > w || instance->i_y < 0 || instance->i_y > h)
-            Perform_Event(instance, instance, EVENT_OTHER, EVENT_OTHER_INTERSECT_BOUNDARY);
+            Deliver(instance, event, EVENT_OTHER, EVENT_OTHER_INTERSECT_BOUNDARY);
     });
 }
 
 void Run_PerformAsync(int kind) {
     const bool delivered = (kind >= 60 && kind <= 64) || (kind >= 66 && kind <= 75) || kind == 80;
     if (!delivered) return;
-    WalkEventList(Run_TakePassValue(), EVENT_OTHER, kind, INSTFLAG_INACTIVE_MASK, [kind](CInstance* instance) {
+    WalkEventList(Run_TakePassValue(), EVENT_OTHER, kind, INSTFLAG_INACTIVE_MASK, [kind](CInstance* instance, CEvent*) {
         PerformEvent(instance, instance, instance->i_objectindex, EVENT_OTHER, kind);
     });
 }

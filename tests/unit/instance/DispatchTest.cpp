@@ -12,6 +12,7 @@
 #include "Files/Object/EventType.h"
 #include "Files/Object/Event_Perform.h"
 #include "Files/Object/Object_Class.h"
+#include "Files/Run/Run.h"
 #include "Files/Variable/Variable_Global.h"
 #include "InstanceTestEnv.h"
 #include "tests/support/InstanceWorld.h"
@@ -171,6 +172,25 @@ TEST_F(Dispatch, AllInstancesInListOrderSkippingInactiveOnes) {
     PendingRoom = 1;
     Perform_Event_All(EVENT_OTHER, EVENT_OTHER_ROOM_START);
     EXPECT_TRUE(g_TestLog.empty()) << "nothing while a change is pending at the start";
+}
+
+TEST_F(Dispatch, PassesRunTheHandlerOfTheObjectAnInstanceWasChangedTo) {
+    std::string source = "[object a]\n[object b]\n";
+    for (const char* object : {"a", "b"}) {
+        source += Logging(object, "step", object) + Logging(object, "alarm 0", object);
+    }
+    ASSERT_TRUE(Load(source)) << output;
+    InstanceWorld world(true);
+    CInstance* kept = world.AddInstance(100001, 0);
+    CInstance* changed = world.AddInstance(100002, 0);
+    for (CInstance* instance : {kept, changed}) instance->SetAlarm(0, 1);
+    changed->ChangeObject(1);  // still in a's lists until the deferred changes
+
+    Run_PerformStep(EVENT_STEP_NORMAL);
+    Run_PerformAlarms();
+    EXPECT_EQ(g_TestLog, (Log{"a 3 0 self=100001 a", "b 3 0 self=100002 b", "a 2 0 self=100001 a",
+                              "b 2 0 self=100002 b"}));
+    Run_ProcessDeferredChanges();
 }
 
 TEST(EventNames, DisplayNamesAsErrorReportsShowThem) {
