@@ -3,6 +3,7 @@
 #include "Files/IO/Linux/LoadSave.h"
 #include "Files/Run/Run.h"
 #include "Files/Sound/Sound.h"
+#include "Files/Support/Linux/PlatformBackends.h"
 #include "Files/Support/Support_Path.h"
 #include "Linux/LinuxWindow.h"
 #include "Platform/MemoryManager.h"
@@ -53,6 +54,7 @@ int Quoxel_Main(int argc, char** argv) {
         return 1;
     }
     g_RunnerConsole->Output("CommandLine: %s\n", g_CommandLine);
+    Platform_InstallFatalAbort(Audio_Shutdown);
     if (!ChangeToExecutableDirectory()) return 1;
     g_RestartRequested = true;
     while (g_RestartRequested) RunPass();

@@ -16,7 +16,6 @@
 #include "Files/Runner/GameFile.h"
 #include "Files/Support/Linux/Timing.h"
 #include "Files/Variable/Variable_Global.h"
-#include "Files/Variable/Variable_GlobalStatePending.h"
 
 namespace {
 
@@ -36,7 +35,7 @@ bool RefuseWhileExiting() {
 // The request for an existing room; an unknown one aborts the game.
 void RequestRoom(int32_t room) {
     PendingRoom = room;
-    g_GlobalRuntime.transitionKind = 0;
+    Room_TransitionKind = 0;
     if (!Room_Exists(room)) {
         // The abort is in place before the report, which may raise.
         PendingRoom = PENDING_ROOM_ABORT;

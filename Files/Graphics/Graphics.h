@@ -16,6 +16,10 @@ void GR_SetView2D(float x, float y, float w, float h, float angle);
 extern uint32_t Draw_Colour;
 extern uint32_t Draw_DefaultColour;
 void Draw_InitCircleTable();
+// `view_current`: the view being drawn. `application_surface`: the surface
+// the game draws into (-1: none).
+extern int32_t Graphics_ViewCurrent;
+extern int32_t Graphics_ApplicationSurface;
 
 // ---- Window and display ----
 struct WindowSizePair {

@@ -9,6 +9,8 @@
 #include "Linux/LinuxWindow.h"
 
 bool PresentFlag = false;
+int32_t Graphics_ViewCurrent = 0;
+int32_t Graphics_ApplicationSurface = -1;
 bool GR_BeginScene() { return false; }
 void GR_EndScene(bool) {}
 void GR_Draw_Clear(uint32_t) {}

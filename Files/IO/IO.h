@@ -41,6 +41,19 @@ struct InputState {
 
 extern InputState g_InputState;
 
+// The input values scripts read and write: `mouse_button`,
+// `mouse_lastbutton`, `keyboard_key`, `keyboard_lastkey`,
+// `keyboard_lastchar`, `keyboard_string` (at most 1024 characters of UTF-8)
+// and `cursor_sprite` (-1: the system cursor).
+extern int32_t IO_MouseButton;
+extern int32_t IO_MouseLastButton;
+extern int32_t IO_KeyboardKey;
+extern int32_t IO_KeyboardLastKey;
+extern char IO_KeyboardLastChar;
+constexpr int kKeyboardStringSize = 4 * 1024 + 1;
+extern char IO_KeyboardString[kKeyboardStringSize];
+extern int32_t IO_CursorSprite;
+
 // The game's key remapping (keyboard_set_map); codes above 255 pass through.
 int IO_KeyMapGet(int key);
 void IO_KeyMapSet(int key, int mapped);

@@ -8,6 +8,13 @@
 #include "Platform/MemoryManager.h"
 
 InputState g_InputState;
+int32_t IO_MouseButton = 0;
+int32_t IO_MouseLastButton = 0;
+int32_t IO_KeyboardKey = 0;
+int32_t IO_KeyboardLastKey = 0;
+char IO_KeyboardLastChar = 0;
+char IO_KeyboardString[kKeyboardStringSize] = {};
+int32_t IO_CursorSprite = -1;
 
 void IO_SkipNextMouseDelta() {}
 int IO_GetMouseDeltaX() { return 0; }

@@ -191,4 +191,12 @@ void Instance_DeleteAll();
 extern bool g_InstanceActiveSnapshotStale;
 extern bool g_InstanceDeactiveSnapshotStale;
 
+// ---- The collision index ----
+// The instance's bounding box changed: its index entry is out of date.
+void Collision_MarkInstanceDirty(CInstance* instance);
+// Takes the instance out of the index.
+void Collision_RemoveInstance(CInstance* instance);
+// Whether instances of objects without collision events stay in the index.
+bool Collision_KeepAll();
+
 const char* Object_GetDisplayName(const CInstance* instance);

@@ -17,6 +17,17 @@ extern bool Option_ArrayCopyOnWrite;       // arrays written through a foreign r
 extern uint32_t Option_WindowColour;       // top byte forced to 0xFF; not reset by the defaults
 // Every switch, named by its bit in the chunk's new layout (kept ones too).
 extern uint64_t Option_Switches;
+// The switch bits with an effect or a default of on.
+constexpr int kOptionFullscreen = 0;
+constexpr int kOptionShowCursor = 4;
+constexpr int kOptionAbortOnError = 21;
+constexpr int kOptionSwitch23 = 23;
+constexpr int kOptionSwitch24 = 24;
+constexpr int kOptionSwitch25 = 25;
+constexpr int kOptionWholePixel = 27;
+constexpr int kOptionSandboxOff = 28;
+constexpr int kOptionCopyOnWrite = 29;
+constexpr uint64_t OptionBit(int bit) { return 1ull << bit; }
 extern int32_t Option_Values[4];           // values 1 to 4 (kept)
 extern const char* Option_Text;            // the text reference (kept), or null
 
@@ -56,8 +67,11 @@ using PreGraphicsInitRunner = void (*)(const char* libraryList, const char* func
 // Every option to its default; empties the constant table; turns the error
 // dialog on. Run before the main pass reads any chunk.
 void Option_SetDefaults();
-// The OPTN reader. False for a new-layout chunk whose layout version is not 2.
-bool Option_Load(uint8_t* data, uint32_t size, uint8_t* image);
+// The OPTN reader's writes: one switch bit; the named options from the
+// switch word; the constant table emptied.
+void Option_SetSwitch(int bit, bool on);
+void Option_ApplySwitches();
+void Option_FreeConstants();
 // Applies "options.ini" (null: there is none). The libraries named by its
 // pre-graphics keys are handed to runPreGraphicsInit, in section order, only
 // when the file came from the bundle.

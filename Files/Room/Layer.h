@@ -10,5 +10,11 @@ class CRoom;
 void Layer_PlaceInstance(CRoom* room, CInstance* instance);
 // Takes an instance off its layer.
 void Layer_RemoveInstance(CRoom* room, CInstance* instance);
+// Puts an instance on the layer of that id (the room has it).
+void Layer_AddInstance(CRoom* room, int32_t layerId, CInstance* instance);
+// Whether the room has a layer of that id.
+bool Room_HasLayer(CRoom* room, int32_t layerId);
+// Whether the layer of that id was made by the game while running.
+bool Layer_IsDynamic(int32_t layerId);
 // Registers the layer and tilemap built-ins.
 void Layer_RegisterFunctions();

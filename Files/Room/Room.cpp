@@ -48,6 +48,7 @@ bool ResizeTable(CRoom**& table, int32_t& count, int32_t newCount) {
 }  // namespace
 
 RoomWindowRect g_RoomWindowRect;
+int32_t Room_TransitionKind = 0;
 
 // ---- Instance lists ----
 

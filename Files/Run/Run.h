@@ -49,6 +49,17 @@ extern bool Run_DrawEnabled;
 extern int32_t Run_TimingMethod;
 // Frames whose body ran to the end.
 extern int64_t Run_CompletedFrames;
+// `fps_real`: the rate the last frame could have run at.
+extern float Run_FramesPerSecondReal;
+
+// ---- Event state ----
+// `event_action`: the action of the running event.
+extern int32_t Run_EventAction;
+// Map ids of the async event's data, the event data and the in-app purchase
+// data (-1 when there is none).
+int32_t Run_AsyncLoadMap();
+int32_t Run_EventDataMap();
+int32_t Run_IAPDataMap();
 
 // ---- The main loop's entry points ----
 void Run_InitFrameGlobals();

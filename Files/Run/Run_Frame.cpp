@@ -9,12 +9,13 @@
 #include "Files/Code/Nursery.h"
 #include "Files/Code/ZZQXNException.h"
 #include "Files/Graphics/Graphics.h"
+#include "Files/IO/IO.h"
 #include "Files/Instance/ObjectPools.h"
 #include "Files/Instance/ZZObjectBase.h"
+#include "Files/Room/Room.h"
 #include "Files/Run/Run.h"
 #include "Files/Support/Linux/Timing.h"
 #include "Files/Support/Support_Sleep.h"
-#include "Files/Variable/Variable_GlobalStatePending.h"
 #include "Linux/LinuxWindow.h"
 #include "QuoxelCommandLine.h"
 
@@ -79,7 +80,6 @@ void WaitForFrame(int64_t now) {
 void CountFrame(int64_t now) {
     if (now / 1000000 != s_secondStart / 1000000) {
         Run_FramesPerSecond = s_framesThisSecond;
-        g_GlobalRuntime.fps = s_framesThisSecond;
         s_framesThisSecond = 0;
         s_secondStart = now;
     }
@@ -133,8 +133,8 @@ void Run_InitFrameGlobals() {
     Run_DrawEnabled = true;
     Run_Room = nullptr;
     Run_RoomIndex = -1;
-    g_GlobalRuntime.transitionKind = 0;
-    g_GlobalRuntime.cursorSprite = -1;
+    Room_TransitionKind = 0;
+    IO_CursorSprite = -1;
 }
 
 void Run_FreeFrameGlobals() {

@@ -22,7 +22,7 @@
 #include "Files/Room/Room.h"
 #include "Files/Runner/GameFile.h"
 #include "Files/Run/Run.h"
-#include "Files/Variable/Variable_GlobalStatePending.h"
+#include "Files/Variable/Variable_GameScore.h"
 #include "Platform/MemoryManager.h"
 
 CRoom* Run_Room = nullptr;
@@ -317,8 +317,8 @@ void Run_EndRoom(bool gameEnding) {
 
 void Game_Prepare() {
     FrameTimer::SetFPS(GameSpeed);
-    g_GlobalRuntime.score = 0;
-    g_GlobalRuntime.lives = -1;
-    g_GlobalRuntime.cursorSprite = -1;
-    g_GlobalRuntime.transitionKind = 0;
+    g_GameScore.score = 0;
+    g_GameScore.lives = -1;
+    IO_CursorSprite = -1;
+    Room_TransitionKind = 0;
 }

@@ -8,7 +8,6 @@
 #include "Files/Runner/GameFileReaders.h"
 #include "Files/Room/Room.h"
 #include "Files/Run/Run.h"
-#include "Files/Runner/GameLoadServicesPending.h"
 #include "Platform/MemoryManager.h"
 #include "Quoxel.h"
 #include "QuoxelCommandLine.h"

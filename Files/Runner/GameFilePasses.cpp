@@ -13,7 +13,6 @@
 #include "Files/Object/Object_Class.h"
 #include "Files/Particle/Particle.h"
 #include "Files/Room/Room.h"
-#include "Files/Runner/GameLoadServicesPending.h"
 #include "Files/Sprite/Sprite.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Variable/Variable_Global.h"

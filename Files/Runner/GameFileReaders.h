@@ -14,6 +14,8 @@ bool GameFile_ReadTexturePages(uint8_t* data, uint32_t size, uint8_t* image);
 bool GameFile_ReadTextures(uint8_t* data, uint32_t size, uint8_t* image);
 bool GameFile_ReadNineSlice(uint8_t* data, uint32_t size, uint8_t* image);
 bool GameFile_ReadOptions(uint8_t* data, uint32_t size, uint8_t* image);
+// The OPTN reader. False for a new-layout chunk whose layout version is not 2.
+bool Option_Load(uint8_t* data, uint32_t size, uint8_t* image);
 bool GameFile_ReadLanguages(uint8_t* data, uint32_t size, uint8_t* image);
 // A known tag whose subsystem has not installed its reader yet.
 bool GameFile_PlaceholderReader(uint8_t* data, uint32_t size, uint8_t* image);

@@ -13,7 +13,6 @@
 #include "Files/Particle/Particle.h"
 #include "Files/Room/Room.h"
 #include "Files/Run/Run.h"
-#include "Files/Runner/GameLoadServicesPending.h"
 #include "Files/Sequence/Sequence.h"
 #include "Files/Sound/Sound.h"
 #include "Files/Sprite/Sprite.h"

@@ -34,6 +34,8 @@ void Sprite_Free();
 void Sprite_Shutdown();
 void Background_Free();
 void Font_Free();
+// `font_texture_page_size`: the size of the pages fonts are drawn into.
+extern int32_t Font_TexturePageSize;
 void Text_ResetFonts();
 // Size and origin of a sprite; false when the index names no sprite.
 bool Sprite_GetMetrics(int32_t index, float* width, float* height, float* xorigin, float* yorigin);

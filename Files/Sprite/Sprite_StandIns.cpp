@@ -9,6 +9,7 @@ void Texture_SetChunkRecord(int, int, int, int, int, int) {}
 void TextureGroups_RemapTextures() {}
 void TextureGroups_LinkTextures() {}
 void Texture_FreeAll() {}
+int32_t Font_TexturePageSize = 1024;
 void EmbeddedImages_FindFallback() {}
 
 void Sprite_Init() {}

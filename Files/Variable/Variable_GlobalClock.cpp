@@ -7,21 +7,21 @@
 #include "Files/Code/RefKind.h"
 #include "Files/Code/RuntimeError.h"
 #include "Files/Code/SharedString.h"
+#include "Files/Graphics/Graphics.h"
 #include "Files/Object/Event_Perform.h"
+#include "Files/Run/Run.h"
+#include "Files/Sprite/Sprite.h"
 #include "Files/Support/Linux/Timing.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Files/Variable/Variable_BuiltInSupport.h"
 #include "Files/Variable/Variable_GlobalGroups.h"
-#include "Files/Variable/Variable_GlobalStatePending.h"
 
 using namespace builtin_var;
 
 namespace {
 
-GlobalRuntimeState& S() { return g_GlobalRuntime; }
-
-bool GV_Fps(CInstance*, int32_t, RValue* out) { return Real(out, S().fps); }
-bool GV_FpsReal(CInstance*, int32_t, RValue* out) { return Real(out, S().fpsReal); }
+bool GV_Fps(CInstance*, int32_t, RValue* out) { return Real(out, Run_FramesPerSecond); }
+bool GV_FpsReal(CInstance*, int32_t, RValue* out) { return Real(out, Run_FramesPerSecondReal); }
 bool GV_CurrentTime(CInstance*, int32_t, RValue* out) { return Real(out, static_cast<double>(Timing_Time() / 1000)); }
 
 // The local date and time now.
@@ -42,7 +42,7 @@ bool GV_Second(CInstance*, int32_t, RValue* out) { return Real(out, Now().tm_sec
 bool GV_EventType(CInstance*, int32_t, RValue* out) { return Real(out, Current_Event_Type); }
 bool GV_EventNumber(CInstance*, int32_t, RValue* out) { return Real(out, Current_Event_Number); }
 bool GV_EventObject(CInstance*, int32_t, RValue* out) { return Real(out, Current_Event_Object); }
-bool GV_EventAction(CInstance*, int32_t, RValue* out) { return Real(out, S().eventAction); }
+bool GV_EventAction(CInstance*, int32_t, RValue* out) { return Real(out, Run_EventAction); }
 
 bool GV_ErrorOccurred(CInstance*, int32_t, RValue* out) { return Real(out, Error_Occurred() ? 1 : 0); }
 bool SV_ErrorOccurred(CInstance*, int32_t, RValue* value) {
@@ -56,14 +56,14 @@ bool SV_ErrorLast(CInstance*, int32_t, RValue* value) {
 }
 
 bool GV_ApplicationSurface(CInstance*, int32_t, RValue* out) {
-    return Ref(out, REFKIND_SURFACE, S().applicationSurface);
+    return Ref(out, REFKIND_SURFACE, Graphics_ApplicationSurface);
 }
 bool GV_FontPageSize(CInstance*, int32_t, RValue* out) {
-    RValue_InitInt64(out, S().fontTexturePageSize);
+    RValue_InitInt64(out, Font_TexturePageSize);
     return true;
 }
 bool SV_FontPageSize(CInstance*, int32_t, RValue* value) {
-    S().fontTexturePageSize = Arg_GetInt32(value, 0);
+    Font_TexturePageSize = Arg_GetInt32(value, 0);
     return true;
 }
 // No audio system yet: there is no main bus object.

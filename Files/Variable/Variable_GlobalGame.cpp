@@ -16,9 +16,8 @@
 #include "Files/Runner/GameFile.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Files/Variable/Variable_BuiltInSupport.h"
+#include "Files/Variable/Variable_GameScore.h"
 #include "Files/Variable/Variable_GlobalGroups.h"
-#include "Files/Variable/Variable_GlobalStatePending.h"
-#include "Files/Variable/Variable_ServicesPending.h"
 #include "Platform/MemoryManager.h"
 
 using namespace builtin_var;
@@ -55,34 +54,34 @@ bool SV_Room(CInstance*, int32_t, RValue* value) {
 bool GV_RoomFirst(CInstance*, int32_t, RValue* out) { return Ref(out, REFKIND_ROOM, Room_First()); }
 bool GV_RoomLast(CInstance*, int32_t, RValue* out) { return Ref(out, REFKIND_ROOM, Room_Last()); }
 
-bool GV_TransitionKind(CInstance*, int32_t, RValue* out) { return Real(out, g_GlobalRuntime.transitionKind); }
+bool GV_TransitionKind(CInstance*, int32_t, RValue* out) { return Real(out, Room_TransitionKind); }
 bool SV_TransitionKind(CInstance*, int32_t, RValue* value) {
-    g_GlobalRuntime.transitionKind = RoundedInt(value);
+    Room_TransitionKind = RoundedInt(value);
     g_RunnerConsole->Output(
         "BUG: Room transitions don't function well - setting to 0 - look at Variable_BuiltIn SV_TransitionKind() .\n");
-    g_GlobalRuntime.transitionKind = 0;
+    Room_TransitionKind = 0;
     return true;
 }
 bool GV_TransitionSteps(CInstance*, int32_t, RValue* out) { return Real(out, 0); }
 bool SV_TransitionSteps(CInstance*, int32_t, RValue*) { return true; }
 
-bool GV_Score(CInstance*, int32_t, RValue* out) { return Real(out, g_GlobalRuntime.score); }
+bool GV_Score(CInstance*, int32_t, RValue* out) { return Real(out, g_GameScore.score); }
 bool SV_Score(CInstance*, int32_t, RValue* value) {
-    g_GlobalRuntime.score = RoundedInt(value);
+    g_GameScore.score = RoundedInt(value);
     return true;
 }
-bool GV_Lives(CInstance*, int32_t, RValue* out) { return Real(out, g_GlobalRuntime.lives); }
+bool GV_Lives(CInstance*, int32_t, RValue* out) { return Real(out, g_GameScore.lives); }
 bool SV_Lives(CInstance*, int32_t, RValue* value) {
-    int32_t before = g_GlobalRuntime.lives;
-    g_GlobalRuntime.lives = RoundedInt(value);
-    if (before > 0 && g_GlobalRuntime.lives <= 0) Perform_Event_All(EVENT_OTHER, EVENT_OTHER_NO_MORE_LIVES);
+    int32_t before = g_GameScore.lives;
+    g_GameScore.lives = RoundedInt(value);
+    if (before > 0 && g_GameScore.lives <= 0) Perform_Event_All(EVENT_OTHER, EVENT_OTHER_NO_MORE_LIVES);
     return true;
 }
-bool GV_Health(CInstance*, int32_t, RValue* out) { return Real(out, g_GlobalRuntime.health); }
+bool GV_Health(CInstance*, int32_t, RValue* out) { return Real(out, g_GameScore.health); }
 bool SV_Health(CInstance*, int32_t, RValue* value) {
-    double before = g_GlobalRuntime.health;
-    g_GlobalRuntime.health = Number(value);
-    if (before > 0 && g_GlobalRuntime.health <= 0) Perform_Event_All(EVENT_OTHER, EVENT_OTHER_NO_MORE_HEALTH);
+    double before = g_GameScore.health;
+    g_GameScore.health = Number(value);
+    if (before > 0 && g_GameScore.health <= 0) Perform_Event_All(EVENT_OTHER, EVENT_OTHER_NO_MORE_HEALTH);
     return true;
 }
 

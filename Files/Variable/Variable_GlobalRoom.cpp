@@ -8,13 +8,13 @@
 #include "Files/Code/RuntimeError.h"
 #include "Files/Code/SharedString.h"
 #include "Files/Code/VM_Opcodes.h"
+#include "Files/Graphics/Graphics.h"
 #include "Files/Instance/CInstance.h"
 #include "Files/Room/Room.h"
 #include "Files/Run/Run.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Files/Variable/Variable_BuiltInSupport.h"
 #include "Files/Variable/Variable_GlobalGroups.h"
-#include "Files/Variable/Variable_GlobalStatePending.h"
 #include "Platform/MemoryManager.h"
 
 using namespace builtin_var;
@@ -96,7 +96,7 @@ bool SV_ViewEnabled(CInstance*, int32_t, RValue* value) {
     if (Room()) Room()->m_viewsEnabled = FlagBySign(value);
     return true;
 }
-bool GV_ViewCurrent(CInstance*, int32_t, RValue* out) { return Real(out, g_GlobalRuntime.viewCurrent); }
+bool GV_ViewCurrent(CInstance*, int32_t, RValue* out) { return Real(out, Graphics_ViewCurrent); }
 
 // One view field: how it reads and how a value is stored.
 template <typename T, T RoomView::*Field>

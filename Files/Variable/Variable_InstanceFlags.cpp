@@ -1,10 +1,10 @@
 // Built-in instance variables of the instance flags, depth and bounding box.
+#include "Files/Instance/CInstance.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Files/Variable/Variable_BuiltInSupport.h"
 #include "Files/Variable/Variable_InstanceGroups.h"
 #include "Files/Run/Run.h"
 #include "Files/Object/Object_Class.h"
-#include "Files/Variable/Variable_ServicesPending.h"
 
 using namespace builtin_var;
 

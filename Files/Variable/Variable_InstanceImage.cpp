@@ -5,7 +5,6 @@
 #include "Files/Variable/Variable_BuiltInSupport.h"
 #include "Files/Variable/Variable_InstanceGroups.h"
 #include "Files/Sprite/Sprite.h"
-#include "Files/Variable/Variable_ServicesPending.h"
 
 using namespace builtin_var;
 

@@ -2,11 +2,12 @@
 // frame timing, layers and sequences.
 #include "Files/Code/ArgGetters.h"
 #include "Files/Code/RefKind.h"
+#include "Files/Instance/CInstance.h"
+#include "Files/Room/Layer.h"
 #include "Files/Run/Run.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Files/Variable/Variable_BuiltInSupport.h"
 #include "Files/Variable/Variable_InstanceGroups.h"
-#include "Files/Variable/Variable_ServicesPending.h"
 
 using namespace builtin_var;
 

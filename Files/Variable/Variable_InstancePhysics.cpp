@@ -5,7 +5,6 @@
 #include "Files/Variable/Variable_InstanceGroups.h"
 #include "Files/Physics/Physics.h"
 #include "Files/Run/Run.h"
-#include "Files/Variable/Variable_ServicesPending.h"
 
 using namespace builtin_var;
 

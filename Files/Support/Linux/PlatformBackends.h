@@ -3,7 +3,10 @@
 
 // game_change: another game cannot be started from a running one here.
 void Platform_GameChange(const char* directory, const char* parameters);
-// After a fatal error: the audio engine is shut down.
+// After a fatal error: runs the routine the runner installed at start-up
+// (it shuts the audio engine down); nothing when none is installed.
+using FatalAbortRoutine = void (*)();
+void Platform_InstallFatalAbort(FatalAbortRoutine routine);
 void Platform_FatalAbort();
 // There is no game chooser: the answer is always null.
 char* Platform_ChooseGameFile();

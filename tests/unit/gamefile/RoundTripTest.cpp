@@ -9,7 +9,6 @@
 #include "Files/Runner/GameFileChunks.h"
 #include "Files/Runner/GameFileReaders.h"
 #include "Files/Graphics/Graphics.h"
-#include "Files/Runner/GameLoadServicesPending.h"
 #include "QuoxelCommandLine.h"
 
 #include <cstring>

@@ -9,7 +9,6 @@
 #include "Files/Code/SharedString.h"
 #include "Files/Instance/CInstance.h"
 #include "Files/Variable/Variable_BuiltIn.h"
-#include "Files/Variable/Variable_GlobalStatePending.h"
 #include "Files/Object/Event_Perform.h"
 #include "ObjModelTestSupport.h"
 #include "VMAsm.h"

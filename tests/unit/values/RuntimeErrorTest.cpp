@@ -8,6 +8,7 @@
 #include "Files/Code/RuntimeError.h"
 #include "Files/Code/ZZQXNException.h"
 #include "Files/Instance/ZZObjectBase.h"
+#include "Files/Support/Linux/PlatformBackends.h"
 #include "Platform/MemoryManager.h"
 #include "ValuesTestSupport.h"
 
@@ -19,6 +20,9 @@ std::string Layout(const char* text) {
     return s;
 }
 const std::string kRule = "\r\n" + std::string(43, '_') + "\r\n";
+
+int g_abortRoutineRuns = 0;
+void CountAbortRoutine() { ++g_abortRoutineRuns; }
 }  // namespace
 
 TEST(RuntimeError, SuppressedReportsOnlyMarkTheError) {
@@ -79,6 +83,21 @@ TEST(RuntimeError, NonFatalShowKeepsTheGameRunning) {
     EXPECT_FALSE(FatalAbort);
     EXPECT_EQ(PendingRoom, -1);
     EXPECT_EQ(errors.Text(), "just a warning");
+}
+
+// The routine the driver installs (the audio shutdown) runs once, on the
+// fatal error only; the errors silenced after the abort do not run it again.
+TEST(RuntimeError, OnlyAFatalErrorRunsTheInstalledAbortRoutine) {
+    ErrorCapture errors;
+    g_abortRoutineRuns = 0;
+    Platform_InstallFatalAbort(CountAbortRoutine);
+    Error_Show("just a warning", false);
+    EXPECT_EQ(g_abortRoutineRuns, 0);
+    Error_Show("the end", true);
+    EXPECT_EQ(g_abortRoutineRuns, 1);
+    Error_Show("after the abort", true);
+    EXPECT_EQ(g_abortRoutineRuns, 1);
+    Platform_InstallFatalAbort(nullptr);
 }
 
 TEST(ErrorHeader, EventTimelineAndRoomForms) {

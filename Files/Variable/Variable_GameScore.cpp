@@ -1,0 +1,3 @@
+#include "Files/Variable/Variable_GameScore.h"
+
+GameScoreState g_GameScore;
