@@ -101,7 +101,7 @@ bool Option_Load(uint8_t* data, uint32_t size, uint8_t*) {
         if (!chunk.I32(4, &layoutVersion) || layoutVersion != kNewLayoutVersion) return false;
     }
     const int countOffset = newLayout ? kNewCountOffset : kOldCountOffset;
-    uint32_t count;
+    uint32_t count = 0;
     if (!chunk.U32(countOffset, &count) || !chunk.Holds(countOffset + 4, 8ull * count)) {
         GameFile_ReportDamage("OPTN chunk of %u bytes cannot hold its options and %u constants", size,
                               chunk.Holds(countOffset, 4) ? count : 0);
