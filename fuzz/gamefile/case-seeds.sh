@@ -8,6 +8,14 @@
 set -euo pipefail
 gamebuild="$1" case_file="$2" prefix="$3" stamp="$4"
 
+mkdir -p "$(dirname "$prefix")"
+# A file of one game is built where it lies, so that what it includes is found.
+if ! grep -q '^#=== ' "$case_file"; then
+  "$gamebuild" "$case_file" -o "${prefix}.unx"
+  touch "$stamp"
+  exit 0
+fi
+
 work="$(mktemp -d /tmp/quoxel-seeds.XXXXXX)"
 trap 'rm -rf "$work"' EXIT
 awk -v dir="$work" '
@@ -23,7 +31,6 @@ awk -v dir="$work" '
     }
   }' "$case_file"
 
-mkdir -p "$(dirname "$prefix")"
 for game in "$work"/game*.game; do
   number="$(basename "$game" .game)"
   "$gamebuild" "$game" -o "${prefix}_${number#game}.unx"
