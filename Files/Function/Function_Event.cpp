@@ -21,17 +21,20 @@ void F_EventInherited(RValue&, CInstance* self, CInstance* other, int, RValue*) 
     Perform_Event_Object(self, other, owner->m_ParentIndex, Current_Event_Type, Current_Event_Number);
 }
 
-void F_EventPerform(RValue&, CInstance* self, CInstance* other, int, RValue* args) {
+void F_EventPerform(RValue&, CInstance* self, CInstance* other, int argc, RValue* args) {
+    if (!Arg_CheckCount(argc, 2)) return;
     int32_t type = Arg_GetInt32(args, 0);
     int32_t subtype = Arg_GetInt32(args, 1);
     Perform_Event(self, other, type, subtype);
 }
 
-void F_EventUser(RValue&, CInstance* self, CInstance* other, int, RValue* args) {
+void F_EventUser(RValue&, CInstance* self, CInstance* other, int argc, RValue* args) {
+    if (!Arg_CheckCount(argc, 1)) return;
     Perform_Event(self, other, EVENT_OTHER, EVENT_OTHER_USER0 + Arg_GetInt32(args, 0));
 }
 
-void F_EventPerformObject(RValue&, CInstance* self, CInstance* other, int, RValue* args) {
+void F_EventPerformObject(RValue&, CInstance* self, CInstance* other, int argc, RValue* args) {
+    if (!Arg_CheckCount(argc, 3)) return;
     int32_t object = Arg_GetInt32(args, 0);
     int32_t type = Arg_GetInt32(args, 1);
     int32_t subtype = Arg_GetInt32(args, 2);

@@ -58,17 +58,21 @@ void RunGameEndScripts() {
 
 int32_t RoomArgument(RValue* args) { return Arg_GetRefBounded(args, 0, REFKIND_ROOM, Room_Count(), nullptr, false, false); }
 
-void F_RoomGoto(RValue&, CInstance*, CInstance*, int, RValue* args) { Command_RoomGoto(RoomArgument(args)); }
+void F_RoomGoto(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+    if (Arg_CheckCount(argc, 1)) Command_RoomGoto(RoomArgument(args));
+}
 void F_RoomGotoPrevious(RValue&, CInstance*, CInstance*, int, RValue*) { Command_RoomGotoPrevious(); }
 void F_RoomGotoNext(RValue&, CInstance*, CInstance*, int, RValue*) { Command_RoomGotoNext(); }
 void F_RoomRestart(RValue&, CInstance*, CInstance*, int, RValue*) { Command_RoomRestart(); }
 
-void F_RoomPrevious(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+void F_RoomPrevious(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    if (!Arg_CheckCount(argc, 1)) return;
     int32_t room = RoomArgument(args);
     RValue_InitReal(&result, !Room_Exists(room) || room == Room_First() ? -1 : Room_Previous(room));
 }
 
-void F_RoomNext(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+void F_RoomNext(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    if (!Arg_CheckCount(argc, 1)) return;
     int32_t room = RoomArgument(args);
     RValue_InitReal(&result, !Room_Exists(room) || room == Room_Last() ? -1 : Room_Next(room));
 }
@@ -85,12 +89,14 @@ void F_GameEnd(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
 void F_GameRestart(RValue&, CInstance*, CInstance*, int, RValue*) { Command_GameRestart(); }
 
 // Games cannot hand over to another game file on this platform.
-void F_GameChange(RValue&, CInstance*, CInstance*, int, RValue* args) {
+void F_GameChange(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+    if (!Arg_CheckCount(argc, 2)) return;
     Arg_GetString(args, 0);
     Arg_GetString(args, 1);
 }
 
-void F_Sleep(RValue&, CInstance*, CInstance*, int, RValue* args) {
+void F_Sleep(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+    if (!Arg_CheckCount(argc, 1)) return;
     int64_t ms = Arg_GetInt32(args, 0);
     if (ms <= 0) return;
     if (ms > 3000) ms = 3000;

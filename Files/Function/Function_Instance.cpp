@@ -70,7 +70,8 @@ void F_InstanceDestroy(RValue&, CInstance* self, CInstance* other, int argc, RVa
     }
 }
 
-void F_InstanceExists(RValue& result, CInstance* self, CInstance* other, int, RValue* args) {
+void F_InstanceExists(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
+    if (!Arg_CheckCount(argc, 1)) return;
     RValue_InitReal(&result, 0);
     uint32_t kind = args[0].kind & KIND_MASK;
     if (kind == KIND_REF) {
@@ -87,7 +88,8 @@ void F_InstanceExists(RValue& result, CInstance* self, CInstance* other, int, RV
     RValue_InitReal(&result, found ? 1 : 0);
 }
 
-void F_InstanceNumber(RValue& result, CInstance* self, CInstance* other, int, RValue* args) {
+void F_InstanceNumber(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
+    if (!Arg_CheckCount(argc, 1)) return;
     int32_t target = Arg_GetInt32(args, 0);
     int32_t count = 0;
     if (target == TARGET_SELF || target == TARGET_OTHER) {
