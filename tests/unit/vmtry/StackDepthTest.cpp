@@ -47,7 +47,8 @@ void ProbeDepth(RValue&, CInstance*, CInstance*, int, RValue* args) {
 struct Case {
     const char* what;
     const char* code;
-    int32_t bytes;  // what both must find under the probe's call
+    int32_t bytes;             // what both must find under the probe's call
+    const char* drop = "";     // pops what the case left, so that nothing it made is lost
 };
 
 TEST_F(StackDepth, HandlersAndTheAnalysisAgreeOnEachInstructionsItems) {
@@ -59,7 +60,14 @@ TEST_F(StackDepth, HandlersAndTheAnalysisAgreeOnEachInstructionsItems) {
     push.b true
     push.f 0.5
     push.s "text"
-    push.i 70000)", 4 + 8 + 8 + 4 + 4 + 8 + 4},
+    push.i 70000)", 4 + 8 + 8 + 4 + 4 + 8 + 4, R"(
+    popz.i
+    popz.s
+    popz.f
+    popz.b
+    popz.l
+    popz.d
+    popz.i)"},
         {"conversions through every item size", R"(
     push.i.e 1
     conv.i.v
@@ -70,8 +78,13 @@ TEST_F(StackDepth, HandlersAndTheAnalysisAgreeOnEachInstructionsItems) {
     conv.f.s
     push.i.e 7
     conv.i.v
-    conv.v.i)", 8 + 4},
-        // Each value is made on an 8-byte boundary: the handlers read values in place.
+    conv.v.i
+    push.i.e 0)", 8 + 4 + 4, R"(
+    popz.i
+    popz.i
+    popz.s)"},
+        // Each value is made on an 8-byte boundary, the probe's result too: the
+        // handlers read values in place.
         {"comparisons leave a bool, typed and of plain numbers", R"(
     push.d 1.5
     push.i.e 2
@@ -88,7 +101,8 @@ TEST_F(StackDepth, HandlersAndTheAnalysisAgreeOnEachInstructionsItems) {
     push.d 1.5
     push.i.e 1
     conv.i.v
-    set.v.d eq)", 4 + 4 + 4 + 4 + 4},
+    set.v.d eq
+    push.i.e 0)", 4 + 4 + 4 + 4 + 4 + 4},
         {"arithmetic on values leaves a value", R"(
     push.d 1.5
     conv.d.v
@@ -113,7 +127,11 @@ skip:
     push.b true
     bf never
 never:
-    push.i.e 9)", 8 + 4},
+    push.i.e 9
+    push.i.e 0)", 8 + 4 + 4, R"(
+    popz.i
+    popz.i
+    popz.s)"},
         {"local stores and reads, fused and not", R"(
     push.i.e 3
     conv.i.v
@@ -135,13 +153,22 @@ never:
     push.i.e 2
     push.i.e 3
     dup.i 1
-    dup.i 34817)", 16 + 16 + 8 + 8 + 4 + 4 + 4 + 4},
+    dup.i 34817)", 16 + 16 + 8 + 8 + 4 + 4 + 4 + 4, R"(
+    popz.i
+    popz.i
+    popz.i
+    popz.i
+    popz.s
+    popz.s
+    popz.v
+    popz.v)"},
         {"the exchange form of pop trades two items, then moves the top", R"(
     push.i.e 1
     push.i.e 2
     pop.e.i 1 0
     pop.e.i 0 -2
-    pop.e.i 0 1)", 4 + 4 + 4},
+    pop.e.i 0 1
+    push.i.e 0)", 4 + 4 + 4 + 4},
         {"a call leaves one value for its arguments, whatever type the callee returns", R"(
     push.i.e 1
     conv.i.v
@@ -149,7 +176,10 @@ never:
     conv.i.v
     call.i give_value 2
     call.i give_int 0
-    call.i give_string 0)", 16 + 16 + 16},
+    call.i give_string 0)", 16 + 16 + 16, R"(
+    popz.v
+    popz.v
+    popz.v)"},
     };
     const char* callees = R"(
 [script give_value args=2]
@@ -167,7 +197,7 @@ never:
         SCOPED_TRACE(c.what);
         builtins = {{"probe_depth", ProbeDepth}};
         ASSERT_TRUE(Load(std::string("[script probe args=0 locals=1]") + c.code +
-                         "\n    call.i probe_depth 0\n    exit.i\n" + callees))
+                         "\n    call.i probe_depth 0\n    popz.v" + c.drop + "\n    exit.i\n" + callees))
             << output;
         g_depths.clear();
         RValue result = Run("probe");
