@@ -73,11 +73,10 @@ void F_InstanceDestroy(RValue&, CInstance* self, CInstance* other, int argc, RVa
 void F_InstanceExists(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
     if (!Arg_CheckCount(argc, 1)) return;
     RValue_InitReal(&result, 0);
-    uint32_t kind = args[0].kind & KIND_MASK;
-    if (kind == KIND_REF) {
+    if (RValue_IsRef(&args[0])) {
         uint32_t refKind = RValue_RefKindOf(&args[0]);
         if (refKind != REFKIND_INSTANCE && refKind != REFKIND_OBJECT) return;
-    } else if (kind == KIND_ARRAY || kind == KIND_UNDEFINED) {
+    } else if (RValue_IsArray(&args[0]) || RValue_IsUndefined(&args[0])) {
         return;
     }
     bool found = false;
