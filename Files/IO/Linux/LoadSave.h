@@ -45,8 +45,9 @@ uint8_t* LoadSave_ReadFile(const char* realPath, uint32_t* outSize);
 uint8_t* LoadSave_ReadSaveFile(const char* path, uint32_t* outSize);
 uint8_t* LoadSave_ReadBundleFile(const char* path, uint32_t* outSize);
 // Writes the whole block to the save-area mapping of path, creating its
-// directories. False when the file cannot be opened or not all of it reached
-// the disk.
+// directories. The old file is replaced only once the new contents are on
+// the disk, so a crash leaves one or the other whole (LoadSaveReplace.h).
+// False when the file cannot be written or not all of it reached the disk.
 bool LoadSave_WriteFile(const char* path, const void* data, size_t length);
 
 bool LoadSave_BundleFileExists(const char* path);

@@ -1,5 +1,6 @@
 #include "Files/IO/Linux/LoadSave.h"
 #include "Files/IO/Linux/LoadSaveDirectories.h"
+#include "Files/IO/Linux/LoadSaveReplace.h"
 #include "Platform/MemoryManager.h"
 #include <cstdio>
 #include <sys/stat.h>
@@ -68,18 +69,8 @@ bool LoadSave_WriteFile(const char* path, const void* data, size_t length) {
     char mapped[LOADSAVE_PATH_SIZE];
     if (LoadSave_GetSavePath(mapped, path) != 0) return false;
     File_CreateParentDirectory(mapped);
-    FILE* file = std::fopen(mapped, "wb");
-    if (file == nullptr) return false;
-    const auto* bytes = static_cast<const uint8_t*>(data);
-    size_t done = 0;
-    while (done < length && bytes != nullptr) {
-        const size_t n = std::fwrite(bytes + done, 1, length - done, file);
-        if (n == 0) break;
-        done += n;
-    }
-    // A short write or a failed flush (a full disk) is a failed write.
-    const bool closed = std::fclose(file) == 0;
-    return closed && done == length;
+    // Never truncated in place: a crash mid-write must not cost the old save.
+    return File_ReplaceContents(mapped, data, length);
 }
 
 bool LoadSave_BundleFileExists(const char* path) {

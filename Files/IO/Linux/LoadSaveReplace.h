@@ -1,0 +1,13 @@
+#pragma once
+// Replacing a file's contents so that a crash at any moment leaves either the
+// old file or the new one: the bytes go to a new file beside it, reach the
+// disk, and only then take the old file's name in one rename.
+#include <cstddef>
+
+// Writes length bytes as the whole contents of the real path. A missing file
+// is created (mode 0666 less the umask); an existing regular file keeps its
+// permission bits; a path that names a link replaces the link's target. A
+// path that exists and is not a regular file (a device, a pipe) cannot be
+// renamed over and is written in place. False when any step fails; the old
+// file is then untouched and no temporary file is left behind.
+bool File_ReplaceContents(const char* realPath, const void* data, size_t length);
