@@ -4,4 +4,5 @@
 
 void Network_RegisterBuiltins();
 void Network_FreeAllSockets();
+// Drops the asynchronous requests still queued (HttpRequest.h).
 void Http_Shutdown();

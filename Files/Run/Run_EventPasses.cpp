@@ -97,10 +97,6 @@ void Run_PerformAsync(int kind) {
     });
 }
 
-// No asynchronous request producers exist yet (HTTP, file, dialogs), so
-// there is nothing queued to finish.
-void Run_ProcessAsync() {}
-
 // Timelines are not loaded yet, so a running timeline has no moments.
 void Run_StepTimelines() { Run_TakePassValue(); }
 

@@ -1,5 +1,5 @@
-// Stand-ins until the highscore table and the async events are built: there
-// is no table to reset, load or save, no async or in-app purchase data map,
+// Stand-ins until the highscore table and the remaining event data are built:
+// there is no table to reset, load or save, no event or in-app purchase data map,
 // no measured real frame rate and no running action. Delete each line here as
 // its service becomes real.
 #include "Files/Run/Highscore.h"
@@ -9,7 +9,6 @@ void Highscore_Reset() {}
 void Highscore_Load() {}
 void Highscore_Save() {}
 
-int32_t Run_AsyncLoadMap() { return -1; }
 int32_t Run_EventDataMap() { return -1; }
 int32_t Run_IAPDataMap() { return -1; }
 float Run_FramesPerSecondReal = 0;

@@ -14,6 +14,11 @@
 # games that share the text before the first such line. The expected file
 # holds, per game, "=== NAME", the printed lines and "exit status N".
 #
+# Files the games leave in the save area can be compared byte for byte: a
+# file CASE.saved beside the case lists "PATH BYTES" lines (PATH under the
+# save area's home, BYTES a file beside the case); after each game a line
+# "saved PATH: same" or "saved PATH: differs" (or "missing") is added.
+#
 # usage: run_case.sh GAMEBUILD RUNNER CASE.game CASE.expected
 set -uo pipefail
 gamebuild="$1" runner="$2" case_file="$3" expected="$4"
@@ -67,8 +72,23 @@ while IFS= read -r name; do
     /^Script_Prepare\(\) $/ { globals = 1 }
     /^About to startroom$/ { frames = 1 }' "$work/output" >> "$actual"
   echo "exit status $status" >> "$actual"
+  saved="${case_file%.game}.saved"
+  if [ -f "$saved" ]; then
+    while read -r path bytes; do
+      [ -n "$path" ] || continue
+      if [ ! -f "$work/stage/home/$path" ]; then
+        echo "saved $path: missing" >> "$actual"
+      elif cmp -s "$work/stage/home/$path" "$(dirname "$case_file")/$bytes"; then
+        echo "saved $path: same" >> "$actual"
+      else
+        echo "saved $path: differs" >> "$actual"
+      fi
+    done < "$saved"
+  fi
 done < "$work/names"
 
+# The case's temporary directory (in paths the runner logs) reads as <case>.
+sed -i "s|$work/|<case>/|g" "$actual"
 if ! diff -u "$expected" "$actual"; then
   echo "run_case.sh: the output of $case_file differs from $expected" >&2
   exit 1

@@ -1,0 +1,51 @@
+#pragma once
+// The asynchronous request list: records of work that finishes later (HTTP
+// transfers, buffer and file saves and loads, ...). Producers link records
+// in under "HttpMutex"; the frame's async pass (Run_ProcessAsync) runs each
+// record's pre-step, and once a record is done (state 7) its process
+// callback builds the async_load map and names the async event to deliver,
+// after which the record is deleted.
+#include <cstdint>
+
+class Mutex;
+class HTTP_REQ_CONTEXT;
+
+// (request, user data, place for the async_load map index) -> event kind.
+using HttpProcessCallback = int (*)(HTTP_REQ_CONTEXT* request, void* userData, int32_t* asyncMapIndex);
+using HttpCleanupCallback = void (*)(HTTP_REQ_CONTEXT* request);
+using HttpPreStepCallback = void (*)(HTTP_REQ_CONTEXT* request);
+
+constexpr int32_t HTTP_STATE_NEW = 1;
+constexpr int32_t HTTP_STATE_IN_PROGRESS = 3;
+constexpr int32_t HTTP_STATE_DONE = 7;
+
+class HTTP_REQ_CONTEXT {
+public:
+    // Takes the list mutex, gives the record the next id of the process-wide
+    // request counter, marks it new and active, and links it at the head of
+    // the list (at the tail when asked).
+    HTTP_REQ_CONTEXT(const char* url, int bufferLength, HttpProcessCallback process, HttpCleanupCallback cleanup,
+                     void* userData, bool appendAtTail);
+    virtual ~HTTP_REQ_CONTEXT();
+    HTTP_REQ_CONTEXT(const HTTP_REQ_CONTEXT&) = delete;
+    HTTP_REQ_CONTEXT& operator=(const HTTP_REQ_CONTEXT&) = delete;
+
+    HTTP_REQ_CONTEXT* m_pNext;
+    void* m_pUserData;
+    char* m_pURL;  // null for requests that are not transfers
+    uint8_t* m_pData;
+    int32_t m_DataLength;
+    HttpProcessCallback m_pProcess;
+    HttpCleanupCallback m_pCleanup;
+    HttpPreStepCallback m_pPreStep;
+    bool m_Active;
+    int32_t m_State;
+    int32_t m_Id;
+    int64_t m_BytesReceived;
+    int64_t m_ExpectedSize;
+};
+
+// "HttpMutex", created on first use and never destroyed.
+Mutex* Http_RequestMutex();
+// The head of the list; read and changed only under the mutex.
+HTTP_REQ_CONTEXT*& Http_RequestListHead();

@@ -1,0 +1,93 @@
+// The async pass: finished asynchronous requests become async events. Each
+// request's pre-step runs first (buffer saves and loads do all their file
+// work there); a request found done is unlinked, its process callback builds
+// the async_load map and names the event, the event is delivered, and the
+// map and the record are destroyed.
+#include "Files/Buffer/Buffer.h"
+#include "Files/Networking/HttpRequest.h"
+#include "Files/Run/Run.h"
+#include "Platform/Mutex.h"
+#include <memory>
+
+namespace {
+
+// The map of the async event being delivered; -1 outside one.
+int32_t g_AsyncMapIndex = -1;
+
+void DestroyAsyncMap() {
+    if (g_AsyncMapIndex >= 0) DS_MapDestroy(g_AsyncMapIndex);
+    g_AsyncMapIndex = -1;
+}
+
+struct MapGuard {
+    MapGuard() = default;
+    ~MapGuard() { DestroyAsyncMap(); }
+    MapGuard(const MapGuard&) = delete;
+    MapGuard& operator=(const MapGuard&) = delete;
+};
+
+// Holds "HttpMutex" and then the ds mutex, released on every way out (a
+// handler's script exception goes on to the frame).
+class AsyncPassLocks {
+public:
+    AsyncPassLocks() {
+        Http_RequestMutex()->Lock();
+        DS_Lock();
+    }
+    ~AsyncPassLocks() {
+        DS_Unlock();
+        Http_RequestMutex()->Unlock();
+    }
+    AsyncPassLocks(const AsyncPassLocks&) = delete;
+    AsyncPassLocks& operator=(const AsyncPassLocks&) = delete;
+};
+
+// Delivers a progress event (62) for a transfer still running.
+void DeliverProgress(HTTP_REQ_CONTEXT* request) {
+    g_AsyncMapIndex = DS_CreateMapWithPairs(5, "id", static_cast<double>(request->m_Id), nullptr, "status", 1.0, nullptr,
+                                            "url", 0.0, request->m_pURL != nullptr ? request->m_pURL : "",
+                                            "contentLength", static_cast<double>(request->m_ExpectedSize), nullptr,
+                                            "sizeDownloaded", static_cast<double>(request->m_BytesReceived), nullptr);
+    Run_PerformAsync(62);
+    DestroyAsyncMap();
+}
+
+}  // namespace
+
+int32_t Run_AsyncLoadMap() { return g_AsyncMapIndex; }
+
+void Run_ProcessAsync() {
+    AsyncPassLocks locks;
+    HTTP_REQ_CONTEXT*& head = Http_RequestListHead();
+    HTTP_REQ_CONTEXT* previous = nullptr;
+    for (HTTP_REQ_CONTEXT* request = head; request != nullptr;) {
+        if (!request->m_Active) {
+            previous = request;
+            request = request->m_pNext;
+            continue;
+        }
+        if (request->m_pPreStep != nullptr) request->m_pPreStep(request);
+        if (request->m_State == HTTP_STATE_DONE) {
+            (previous != nullptr ? previous->m_pNext : head) = request->m_pNext;
+            // Unlinked, the record is this pass's to delete, also when a
+            // handler's exception leaves the pass.
+            std::unique_ptr<HTTP_REQ_CONTEXT> done(request);
+            g_AsyncMapIndex = -1;
+            {
+                MapGuard map;
+                if (request->m_pProcess != nullptr) {
+                    const int kind = request->m_pProcess(request, request->m_pUserData, &g_AsyncMapIndex);
+                    if (kind >= 60) Run_PerformAsync(kind);
+                }
+            }
+            if (request->m_pCleanup != nullptr) request->m_pCleanup(request);
+            // A handler may have queued or finished other requests: start over.
+            previous = nullptr;
+            request = head;
+            continue;
+        }
+        if (request->m_State == HTTP_STATE_IN_PROGRESS && request->m_pProcess != nullptr) DeliverProgress(request);
+        previous = request;
+        request = request->m_pNext;
+    }
+}
