@@ -7,6 +7,7 @@
 #include "Files/Code/ArgGetters.h"
 #include "Files/Code/RuntimeError.h"
 #include "Files/IO/Linux/LoadSave.h"
+#include "Files/IO/Linux/LoadSaveDirectories.h"
 #include "Files/IO/Linux/LoadSavePathList.h"
 #include "Platform/MemoryManager.h"
 #include <algorithm>
@@ -113,6 +114,18 @@ struct GroupOptions {
     bool showDialog = false, ps5NoSpaceDialog = false, ps5RetryWhenNoSpace = false;
     int32_t savePadIndex = 0, saveSlotSize = 0, vitaOutOfSpace = 0, accountIndex = 0, psCreateBackup = 0;
 } g_Options;
+
+bool StartsWithDirectory(const char* path, const char* directory) {
+    if (directory == nullptr || directory[0] == '\0') return false;
+    size_t n = std::strlen(directory);
+    while (n > 0 && directory[n - 1] == '/') --n;
+    return std::strncmp(path, directory, n) == 0 && (path[n] == '\0' || path[n] == '/');
+}
+
+bool IsRunnerScratchDirectory(const char* path) {
+    if (path == nullptr || std::strstr(path, "..") != nullptr) return false;
+    return StartsWithDirectory(path, File_GetTempDirectory()) || StartsWithDirectory(path, File_GetCacheDirectory());
+}
 
 }  // namespace
 
@@ -243,7 +256,8 @@ void AsyncGroup_Begin(const char* name) {
         return;
     }
     if (name == nullptr) name = "";
-    if (std::strpbrk(name, " \t\r\n\\/") != nullptr) {
+    // "." and ".." would name the save area itself or its parent.
+    if (std::strpbrk(name, " \t\r\n\\/") != nullptr || std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) {
         RuntimeError_Report("Group name should not contain whitespace or slash characters.");
         return;
     }
@@ -292,9 +306,15 @@ int AsyncGroup_SetOption(const char* name, RValue* value) {
     }
     if (std::strcmp(name, "temprloc") == 0) {
         // Paths below it are then used as they are, outside the save area.
+        // Only the runner's own temporary and cache directories may be
+        // named: anything else would let a script open the whole disk.
         const char* directory = Arg_GetString(value, 0);
-        PathList_Add(&g_ReadAllowList, directory, true);
-        PathList_Add(&g_WriteAllowList, directory, true);
+        if (IsRunnerScratchDirectory(directory)) {
+            PathList_Add(&g_ReadAllowList, directory, true);
+            PathList_Add(&g_WriteAllowList, directory, true);
+        } else {
+            g_RunnerConsole->Output("temprloc %s refused: not below the temporary or cache directory\n", directory);
+        }
         return 0;
     }
     struct IntOption {

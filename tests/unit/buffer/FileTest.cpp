@@ -241,6 +241,7 @@ TEST_F(BufferFileTest, GroupMisuseIsReported) {
         {"two words", "Group name should not contain whitespace or slash characters."},
         {"a/b", "Group name should not contain whitespace or slash characters."},
         {"tab\there", "Group name should not contain whitespace or slash characters."},
+        {"..", "Group name should not contain whitespace or slash characters."},
     };
     for (const Case& c : names) {
         AsyncGroup_Begin(c.name);
@@ -270,6 +271,12 @@ TEST_F(BufferFileTest, GroupMisuseIsReported) {
         EXPECT_EQ(CallBuiltin("buffer_async_group_option", {S(o.option), value}).real, o.result) << o.option;
     }
     EXPECT_NE(log.find("unknown option made_up passed to F_BUFFER_Async_Group_Option\n"), std::string::npos);
+    // A script cannot open the disk outside the runner's scratch directories.
+    EXPECT_EQ(CallBuiltin("buffer_async_group_option", {S("temprloc"), S("/")}).real, 0);
+    EXPECT_NE(log.find("temprloc / refused"), std::string::npos);
+    char mapped[LOADSAVE_PATH_SIZE];
+    ASSERT_EQ(LoadSave_GetSavePath(mapped, "/etc/passwd_copy"), 0);
+    EXPECT_EQ(std::string(mapped).rfind(save, 0), 0u) << mapped;
 }
 
 TEST_F(BufferFileTest, AnAsyncLoadOfAMissingFileReportsStatusZero) {
