@@ -1,11 +1,8 @@
-// Stand-ins until data structures, buffers and files land: none exist. Delete
+// Stand-ins until buffers and files land: none exist. Delete
 // each line here as its service becomes real.
 #include "Files/Buffer/Buffer.h"
 
 void InitFileFunctions() {}
-void InitDataStructureFunctions() {}
 void InitBufferFunctions() {}
-void DS_SetGridBoundsChecking(unsigned char) {}
 void Buffer_FreeAll() {}
-void DS_FreeAll() {}
 void FileText_CloseAll() {}

@@ -4,12 +4,14 @@
 // its service becomes real.
 #include "Files/Run/Highscore.h"
 #include "Files/Run/Run.h"
+#include "Files/Support/Support_DSTables.h"
 
 void Highscore_Reset() {}
 void Highscore_Load() {}
 void Highscore_Save() {}
 
-int32_t Run_AsyncLoadMap() { return -1; }
+// The map of the async event being delivered: the ds side keeps its index.
+int32_t Run_AsyncLoadMap() { return g_DsAsyncLoadIndex; }
 int32_t Run_EventDataMap() { return -1; }
 int32_t Run_IAPDataMap() { return -1; }
 float Run_FramesPerSecondReal = 0;
