@@ -70,12 +70,22 @@ int CompareStrings(const RValue* a, const RValue* b) {
     return present[0] == '\0' ? 0 : 1;
 }
 
+// Neither strtod nor the "ref " form reads anything from a text that starts
+// with a letter other than those of "inf", "nan" and "ref": such a text is a
+// failed conversion without calling the converter (searches over lists of
+// words meet this on every entry).
+inline bool StartsWithNonNumericLetter(const char* text) {
+    const char c = static_cast<char>(text[0] | 0x20);
+    return c >= 'a' && c <= 'z' && c != 'i' && c != 'n' && c != 'r';
+}
+
 // A string against a number, the string staying on its side.
 int CompareStringNumber(const RValue* s, const RValue* n, bool stringFirst, bool report, double e) {
     const char* text = SharedString_Text(s->str);
     const uint32_t kind = RValue_Kind(n);
     bool failed = false;
     if (kind == KIND_NUMBER) {
+        if (!report && StartsWithNonNumericLetter(text)) return 1;
         const double f = String_ToFloat(text, report, &failed);
         if (failed) return 1;
         const double a = stringFirst ? f : n->real;

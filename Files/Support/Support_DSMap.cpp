@@ -14,6 +14,13 @@
 namespace {
 constexpr uint32_t kInitialIndexCapacity = 16;
 
+// The key hashes are CRC registers, linear in the key's bytes: keys that
+// differ only in a few characters share many low bits. The index spreads them
+// by a multiplicative mix before probing.
+inline uint32_t IndexHome(uint32_t hash, uint32_t mask) {
+    return static_cast<uint32_t>((uint64_t{hash} * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+}
+
 bool SetAcceptsKey(uint32_t kind) {
     switch (kind) {
     case KIND_NUMBER: case KIND_STRING: case KIND_ARRAY: case KIND_PTR: case KIND_UNDEFINED:
@@ -83,10 +90,10 @@ DsMapNode* CDS_Map::FindLast() const {
 CDS_Map::IndexSlot* CDS_Map::IndexFind(uint32_t hash) const {
     if (!m_index) return nullptr;
     const uint32_t mask = m_indexCapacity - 1;
-    for (uint32_t i = hash & mask;; i = (i + 1) & mask) {
+    for (uint32_t i = IndexHome(hash, mask);; i = (i + 1) & mask) {
         IndexSlot* slot = &m_index[i];
-        if (!slot->first) return nullptr;
-        if (slot->hash == hash) return slot;
+        if (!*slot) return nullptr;
+        if ((*slot)->hash == hash) return slot;
     }
 }
 
@@ -101,9 +108,9 @@ bool CDS_Map::IndexGrow() {
     m_indexCapacity = capacity;
     const uint32_t mask = capacity - 1;
     for (uint32_t i = 0; i < oldCapacity; ++i) {
-        if (!old[i].first) continue;
-        uint32_t j = old[i].hash & mask;
-        while (m_index[j].first) j = (j + 1) & mask;
+        if (!old[i]) continue;
+        uint32_t j = IndexHome(old[i]->hash, mask);
+        while (m_index[j]) j = (j + 1) & mask;
         m_index[j] = old[i];
     }
     MemoryManager::Free(old);
@@ -112,16 +119,16 @@ bool CDS_Map::IndexGrow() {
 
 void CDS_Map::IndexInsert(DsMapNode* node) {
     if (IndexSlot* slot = IndexFind(node->hash)) {
-        DsMapNode* last = slot->first;
+        DsMapNode* last = *slot;
         while (last->sameHashNext) last = last->sameHashNext;
         last->sameHashNext = node;
         return;
     }
     if (2 * (m_indexUsed + 1) > m_indexCapacity && !IndexGrow()) return;
     const uint32_t mask = m_indexCapacity - 1;
-    uint32_t i = node->hash & mask;
-    while (m_index[i].first) i = (i + 1) & mask;
-    m_index[i] = IndexSlot{node->hash, node};
+    uint32_t i = IndexHome(node->hash, mask);
+    while (m_index[i]) i = (i + 1) & mask;
+    m_index[i] = node;
     ++m_indexUsed;
 }
 
@@ -130,33 +137,33 @@ void CDS_Map::IndexInsert(DsMapNode* node) {
 void CDS_Map::IndexRemove(DsMapNode* node) {
     IndexSlot* slot = IndexFind(node->hash);
     if (!slot) return;
-    if (slot->first != node) {
-        DsMapNode* before = slot->first;
+    if (*slot != node) {
+        DsMapNode* before = *slot;
         while (before->sameHashNext && before->sameHashNext != node) before = before->sameHashNext;
         if (before->sameHashNext == node) before->sameHashNext = node->sameHashNext;
         return;
     }
     if (node->sameHashNext) {
-        slot->first = node->sameHashNext;
+        *slot = node->sameHashNext;
         return;
     }
     const uint32_t mask = m_indexCapacity - 1;
     uint32_t hole = static_cast<uint32_t>(slot - m_index);
-    for (uint32_t i = (hole + 1) & mask; m_index[i].first; i = (i + 1) & mask) {
-        const uint32_t home = m_index[i].hash & mask;
+    for (uint32_t i = (hole + 1) & mask; m_index[i]; i = (i + 1) & mask) {
+        const uint32_t home = IndexHome(m_index[i]->hash, mask);
         // The entry may move into the hole when its home is not inside (hole, i].
         if (((i - home) & mask) >= ((i - hole) & mask)) {
             m_index[hole] = m_index[i];
             hole = i;
         }
     }
-    m_index[hole] = IndexSlot{0, nullptr};
+    m_index[hole] = nullptr;
     --m_indexUsed;
 }
 
 DsMapNode* CDS_Map::FindHashed(const RValue* key, uint32_t hash) const {
     const IndexSlot* slot = IndexFind(hash);
-    for (DsMapNode* n = slot ? slot->first : nullptr; n; n = n->sameHashNext)
+    for (DsMapNode* n = slot ? *slot : nullptr; n; n = n->sameHashNext)
         if (RValue_Compare(&n->key, key, false, g_DsPrecision) == 0) return n;
     return nullptr;
 }

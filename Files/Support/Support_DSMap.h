@@ -75,10 +75,8 @@ private:
         DsMapNode* head;
         DsMapNode* tail;
     };
-    struct IndexSlot {
-        uint32_t hash;
-        DsMapNode* first;  // null: empty slot
-    };
+    // The first entry of one hash (its hash is the node's); null: empty slot.
+    using IndexSlot = DsMapNode*;
 
     DsMapNode* FirstFromBucket(int32_t bucket) const;
     DsMapNode* FindHashed(const RValue* key, uint32_t hash) const;
