@@ -356,6 +356,31 @@ TEST_F(ContainersTest, ClearingDestroysWhatMarksName) {
     stray.Clear();
 }
 
+TEST_F(ContainersTest, ProxyOnlyForCollectedValues) {
+    CDS_List list;
+    ScopedValue text(Str("t"));
+    const RValue n = Real(1);
+    list.Add(&n);
+    list.Add(text.p());
+    EXPECT_EQ(list.proxy, nullptr);
+    RValue array;
+    RValue_NewArray(&array);
+    list.Add(&array);
+    ASSERT_NE(list.proxy, nullptr);
+    DS_GCProxy* proxy = list.proxy;
+    EXPECT_EQ(proxy->dsKind, DSKIND_LIST);
+    EXPECT_EQ(proxy->objectKind, OBJKIND_GCPROXY);
+    list.Clear();
+    EXPECT_EQ(list.proxy, nullptr);
+    EXPECT_EQ(proxy->dsKind, DSKIND_DETACHED);
+
+    // A priority queue needs one for a collected priority as well.
+    CDS_Priority queue;
+    queue.Add(&n, &array);
+    EXPECT_NE(queue.proxy, nullptr);
+    RValue_Free(&array);
+}
+
 TEST_F(ContainersTest, CyclesOfMarksDestroyEachContainerOnce) {
     const int32_t a = DS_MapAllocIndex();
     g_DsMaps.items[a] = new CDS_Map();
