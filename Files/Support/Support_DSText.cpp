@@ -3,7 +3,7 @@
 namespace {
 // Small containers whose text was cut short still read (the missing values
 // as zeros); beyond this many, every value must have its 4-byte code present.
-constexpr int64_t kTruncatedCountAllowance = 65536;
+constexpr int64_t kTruncatedCountAllowance = 4096;
 }  // namespace
 
 char* DS_StreamToText(const CStream& stream) {
