@@ -166,5 +166,10 @@ int RValue_Compare(const RValue* a, const RValue* b, bool report, double epsilon
     const uint32_t kb = RValue_Kind(b);
     if (ka == KIND_NUMBER && kb == KIND_NUMBER) return CompareDoubles(a->real, b->real, epsilon);
     if (ka == KIND_STRING && kb == KIND_STRING) return CompareStrings(a, b);
+    // Searches for a number through lists of words: settled without the
+    // converter or the general dispatch.
+    if (!report && ((ka == KIND_STRING && kb == KIND_NUMBER && StartsWithNonNumericLetter(SharedString_Text(a->str))) ||
+                    (kb == KIND_STRING && ka == KIND_NUMBER && StartsWithNonNumericLetter(SharedString_Text(b->str)))))
+        return 1;
     return CompareGeneral(a, b, report, epsilon);
 }

@@ -160,7 +160,7 @@ int main(int argc, char** argv) {
         const double ourRate = ours.ops / ours.ms;
         const auto it = lua.find(c.name);
         if (it == lua.end() || it->second.ms <= 0) {
-            std::printf("%-52s %12.0f %12s\n", c.what, ourRate, "(lua5.4 failed)");
+            std::printf("%-52s %12.0f %12s\n", c.what, ourRate, only ? "(not run)" : "(lua5.4 failed)");
             continue;
         }
         const double luaRate = it->second.ops / it->second.ms;
