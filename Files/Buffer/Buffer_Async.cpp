@@ -4,6 +4,7 @@
 #include "Files/Buffer/Buffer_Copy.h"
 #include "Files/Buffer/Buffer_Table.h"
 #include "Files/Buffer/IBuffer.h"
+#include "Files/Support/Support_DSTables.h"
 #include "Files/Code/ArgGetters.h"
 #include "Files/Code/RuntimeError.h"
 #include "Files/IO/Linux/LoadSave.h"

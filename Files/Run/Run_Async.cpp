@@ -6,17 +6,15 @@
 #include "Files/Buffer/Buffer.h"
 #include "Files/Networking/HttpRequest.h"
 #include "Files/Run/Run.h"
+#include "Files/Support/Support_DSTables.h"
 #include "Platform/Mutex.h"
 #include <memory>
 
 namespace {
 
-// The map of the async event being delivered; -1 outside one.
-int32_t g_AsyncMapIndex = -1;
-
 void DestroyAsyncMap() {
-    if (g_AsyncMapIndex >= 0) DS_MapDestroy(g_AsyncMapIndex);
-    g_AsyncMapIndex = -1;
+    if (g_DsAsyncLoadIndex >= 0) DS_MapDestroy(g_DsAsyncLoadIndex);
+    g_DsAsyncLoadIndex = -1;
 }
 
 struct MapGuard {
@@ -44,7 +42,7 @@ public:
 
 // Delivers a progress event (62) for a transfer still running.
 void DeliverProgress(HTTP_REQ_CONTEXT* request) {
-    g_AsyncMapIndex = DS_CreateMapWithPairs(5, "id", static_cast<double>(request->m_Id), nullptr, "status", 1.0, nullptr,
+    g_DsAsyncLoadIndex = DS_CreateMapWithPairs(5, "id", static_cast<double>(request->m_Id), nullptr, "status", 1.0, nullptr,
                                             "url", 0.0, request->m_pURL != nullptr ? request->m_pURL : "",
                                             "contentLength", static_cast<double>(request->m_ExpectedSize), nullptr,
                                             "sizeDownloaded", static_cast<double>(request->m_BytesReceived), nullptr);
@@ -54,7 +52,7 @@ void DeliverProgress(HTTP_REQ_CONTEXT* request) {
 
 }  // namespace
 
-int32_t Run_AsyncLoadMap() { return g_AsyncMapIndex; }
+int32_t Run_AsyncLoadMap() { return g_DsAsyncLoadIndex; }
 
 void Run_ProcessAsync() {
     AsyncPassLocks locks;
@@ -72,11 +70,11 @@ void Run_ProcessAsync() {
             // Unlinked, the record is this pass's to delete, also when a
             // handler's exception leaves the pass.
             std::unique_ptr<HTTP_REQ_CONTEXT> done(request);
-            g_AsyncMapIndex = -1;
+            g_DsAsyncLoadIndex = -1;
             {
                 MapGuard map;
                 if (request->m_pProcess != nullptr) {
-                    const int kind = request->m_pProcess(request, request->m_pUserData, &g_AsyncMapIndex);
+                    const int kind = request->m_pProcess(request, request->m_pUserData, &g_DsAsyncLoadIndex);
                     if (kind >= 60) Run_PerformAsync(kind);
                 }
             }

@@ -4,6 +4,7 @@
 // quotes is one quote character. load_csv turns the cells into a ds_grid
 // through a sink.
 #include <cstddef>
+#include <cstdint>
 
 struct CSVSink {
     void* user;
@@ -20,3 +21,6 @@ bool CSV_Parse(const char* text, size_t length, const CSVSink& sink);
 // Reads name from the save area, else the bundle, and parses it. False when
 // the file is in neither place or holds no row.
 bool CSV_ReadFile(const char* name, const CSVSink& sink);
+// The index of a new ds_grid holding the file's cells as strings, or -1 when
+// the file is missing or holds no row.
+int32_t CSV_Load(const char* name);

@@ -131,7 +131,9 @@ char* CStream::ReadString() {
     if (length == 0) return nullptr;
     const int64_t available = m_size - m_position;
     const int64_t count = length < available ? int64_t{length} : available;
-    auto* text = static_cast<char*>(MemoryManager::Alloc(uint64_t{length} + 1, kTag, __LINE__, true));
+    // A stored length beyond the data (a damaged or crafted stream) is cut to
+    // what is there rather than allocated in full.
+    auto* text = static_cast<char*>(MemoryManager::Alloc(uint64_t(count > 0 ? count : 0) + 1, kTag, __LINE__, true));
     if (text == nullptr) return nullptr;
     if (count > 0) {
         std::memcpy(text, m_data + m_position, static_cast<size_t>(count));

@@ -1,7 +1,9 @@
 // CSV text into a grid of string cells.
 #include "FilesTestEnv.h"
 #include "Files/IO/Linux/LoadSave.h"
+#include "Files/Code/SharedString.h"
 #include "Files/Support/Support_CSV.h"
+#include "Files/Support/Support_DSTables.h"
 #include <map>
 #include <string>
 #include <utility>
@@ -86,4 +88,20 @@ TEST_F(FilesTest, CsvFilesComeFromTheSaveAreaThenTheBundle) {
     EXPECT_EQ(fromSave.At(0, 0), "saved");
     Grid missing;
     EXPECT_FALSE(CSV_ReadFile("missing.csv", missing.Sink()));
+}
+
+// load_csv's loader: the cells become the strings of a new grid; a row
+// shorter than the first leaves real 0 where it has no cell.
+TEST_F(FilesTest, CsvLoadFillsANewGrid) {
+    ASSERT_TRUE(LoadSave_WriteFile("load.csv", "a,b\n1\n", 6));
+    const int32_t index = CSV_Load("load.csv");
+    CDS_Grid* grid = g_DsGrids.Get(index);
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->width, 2);
+    EXPECT_EQ(grid->height, 2);
+    EXPECT_STREQ(SharedString_Text(grid->Cell(1, 0)->str), "b");
+    EXPECT_STREQ(SharedString_Text(grid->Cell(0, 1)->str), "1");
+    EXPECT_EQ(grid->Cell(1, 1)->kind, static_cast<uint32_t>(KIND_NUMBER));
+    EXPECT_EQ(CSV_Load("missing.csv"), -1);
+    DS_FreeAll();
 }
