@@ -314,6 +314,13 @@ void Layer_ChangeDepth(CRoom* room, CLayer* layer, int32_t depth, bool merge) {
     }
 }
 
+bool Layer_CheckSorted(CRoom* room) {
+    if (room == nullptr) return true;
+    for (CLayer* layer = room->m_pFirstLayer; layer != nullptr && layer->m_next != nullptr; layer = layer->m_next)
+        if (layer->m_depth > layer->m_next->m_depth) return false;
+    return true;
+}
+
 // ---- Elements ----
 
 void Layer_UnlinkElement(CLayer* layer, CLayerElement* element) {

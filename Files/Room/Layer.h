@@ -249,6 +249,8 @@ void Layer_FreeResources(CLayer* layer);
 // Every layer of the room goes; instances stay alive.
 void Layer_FreeAll(CRoom* room);
 void Layer_ChangeDepth(CRoom* room, CLayer* layer, int32_t depth, bool merge);
+// Consistency check: the list is sorted by depth from the head.
+bool Layer_CheckSorted(CRoom* room);
 
 // ---- Elements ----
 int32_t Layer_AddElement(CRoom* room, CLayer* layer, CLayerElement* element, bool activate);
