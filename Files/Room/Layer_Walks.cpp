@@ -34,10 +34,10 @@ void SetDepth(const CLayer* layer) {
 void PushPortSpace(CLayer* layer) {
     if (layer->m_kind != LAYER_KIND_GUI || Run_Room == nullptr) return;
     const RoomView& view = Run_Room->m_views[Run_Room->m_viewsEnabled ? Graphics_ViewCurrent : 0];
-    const int x = static_cast<int>(static_cast<float>(view.portX) * Room_PortScaleX);
-    const int y = static_cast<int>(static_cast<float>(view.portY) * Room_PortScaleY);
-    const int w = static_cast<int>(static_cast<float>(view.portW) * Room_PortScaleX);
-    const int h = static_cast<int>(static_cast<float>(view.portH) * Room_PortScaleY);
+    const int32_t x = Room_ScalePort(view.portX, Room_PortScaleX);
+    const int32_t y = Room_ScalePort(view.portY, Room_PortScaleY);
+    const int32_t w = Room_ScalePort(view.portW, Room_PortScaleX);
+    const int32_t h = Room_ScalePort(view.portH, Room_PortScaleY);
     layer->m_savedCull[0] = Room_VisibleArea.left;
     layer->m_savedCull[1] = Room_VisibleArea.top;
     layer->m_savedCull[2] = Room_VisibleArea.right;

@@ -32,6 +32,14 @@ extern DrawArea Room_View;
 void Room_SetViewport(int32_t x, int32_t y, int32_t w, int32_t h);
 void Room_SetView(const DrawArea& view);
 
+// A port coordinate times the port scale, truncated; a scale made by ports
+// without area (infinite or not a number) gives 0 instead of an undefined
+// conversion.
+inline int32_t Room_ScalePort(int32_t coordinate, float scale) {
+    const float v = static_cast<float>(coordinate) * scale;
+    return v > -2.0e9f && v < 2.0e9f ? static_cast<int32_t>(v) : 0;
+}
+
 // Drawing state the passes set and element drawing reads.
 extern DrawArea Room_VisibleArea;
 extern float Room_PortScaleX;

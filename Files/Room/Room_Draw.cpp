@@ -90,10 +90,8 @@ void Room_Draw() {
             const RoomView& view = room->m_views[i];
             if (!view.visible) continue;
             const float scaleX = Room_PortScaleX, scaleY = Room_PortScaleY;
-            Room_SetViewport(static_cast<int32_t>(static_cast<float>(view.portX) * scaleX),
-                             static_cast<int32_t>(static_cast<float>(view.portY) * scaleY),
-                             static_cast<int32_t>(static_cast<float>(view.portW) * scaleX),
-                             static_cast<int32_t>(static_cast<float>(view.portH) * scaleY));
+            Room_SetViewport(Room_ScalePort(view.portX, scaleX), Room_ScalePort(view.portY, scaleY),
+                             Room_ScalePort(view.portW, scaleX), Room_ScalePort(view.portH, scaleY));
             Room_SetView({view.viewX, view.viewY, view.viewX + view.viewW, view.viewY + view.viewH});
             DrawView(room, Room_VisibleArea);
             Room_PortScaleX = scaleX;
