@@ -16,6 +16,7 @@
 #include "Files/Networking/Networking.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Particle/Particle.h"
+#include "Files/Room/Layer.h"
 #include "Files/Room/Room.h"
 #include "Files/Run/Highscore.h"
 #include "Files/Run/Run.h"
@@ -50,6 +51,7 @@ void Runner_Shutdown() {
         Variable_Shutdown();
         MotionGrid_FreeAll();
         Room_Free();
+        Layer_FreePools();
         Run_FreePersistentLists();
         Instance_DeleteAll();
         Run_FreePendingLists();

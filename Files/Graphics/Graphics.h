@@ -39,6 +39,8 @@ extern bool g_GraphicsResetPending;
 // The caption setter of window_set_caption: stores the text and applies it.
 void GR_Window_SetCaption(const char* text, bool force);
 const char* GR_Window_GetCaption();
+// The colour the window is cleared to outside the room (red in the low byte).
+uint32_t GR_Window_GetColour();
 void Window_SetRect(int x, int y, int w, int h);
 bool GR_D3D_Init(void* window, int width, int height, uint32_t flags);
 void Graphics_ReleaseDevice();

@@ -37,6 +37,7 @@ void GR_Window_SetCaption(const char* text, bool force) {
 }
 
 const char* GR_Window_GetCaption() { return s_caption; }
+uint32_t GR_Window_GetColour() { return 0; }
 
 void Window_SetRect(int, int, int w, int h) { g_WindowedSize = {w, h}; }
 bool GR_D3D_Init(void*, int, int, uint32_t) { return true; }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Files/Instance/CInstance.h"
+#include "Files/Room/Layer.h"
 #include "Files/Runner/GameImage.h"
 #include "Platform/MemoryManager.h"
 
@@ -90,6 +91,7 @@ bool CRoomInstanceList::Contains(const CInstance* instance) const {
 CRoom::CRoom() = default;
 
 CRoom::~CRoom() {
+    Layer_FreeAll(this);
     MemoryManager::Free(m_name);
     MemoryManager::Free(m_caption);
     MemoryManager::Free(m_idsAwaitingCreate);

@@ -5,8 +5,12 @@
 // never played: the room start makes a live room from it.
 #include <cstdint>
 
+#include "Platform/OpenHashMap.h"
+
 class CCode;
 class CInstance;
+struct CLayer;
+struct CLayerElement;
 
 // One instance record of a room definition as the file stores it (48 bytes).
 // After loading, the two code fields hold code-table slots.
@@ -65,6 +69,8 @@ public:
     // A new instance of the object at (x, y), with the next instance id.
     CInstance* AddInstance(int32_t objectIndex, float x, float y);
     CInstance* AddInstanceAtDepth(float depth, int32_t objectIndex, float x, float y);
+    // On the given layer at its depth; null (and no id used) without a layer.
+    CInstance* AddInstanceOnLayer(CLayer* layer, int32_t objectIndex, float x, float y);
     // An instance that is already built (instance_copy, carried instances).
     void AddExistingInstance(CInstance* instance);
     void RemoveInstance(CInstance* instance, bool deleteIt, bool removeFromLayer, bool checkMembership);
@@ -74,7 +80,11 @@ public:
     void UnlinkInstance(CInstance* instance);
     void RemoveMarkedInstances(bool force);
     void UpdateActivation();
+    // Scrolls the layers and animates their elements, once per frame.
     void UpdateLayers();
+    // At room start: activates every element, puts every live instance on a
+    // layer and drops placeholders that found no instance.
+    void ActivateLayerElements();
     void PerformCleanUpPersistent();
     // Tears the room down: clean-up events, then every instance goes.
     void Free();
@@ -102,6 +112,15 @@ public:
     // The records in game-file memory (not owned).
     RoomInstanceRecord** m_instanceRecords = nullptr;
     int32_t m_instanceRecordCount = 0;
+    // The layers, lowest depth first, and the maps that find layers,
+    // elements and the instance element of an instance id.
+    CLayer* m_pFirstLayer = nullptr;
+    CLayer* m_pLastLayer = nullptr;
+    int32_t m_LayerCount = 0;
+    OpenHashMap<int32_t, CLayer*> m_LayerLookup{8};
+    OpenHashMap<int32_t, CLayerElement*> m_ElementLookup{8};
+    CLayerElement* m_pLastElementLookedUp = nullptr;
+    OpenHashMap<int32_t, CLayerElement*> m_InstanceElementLookup{8};
 };
 
 // ---- The definition table and the room order ----

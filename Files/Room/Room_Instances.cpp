@@ -93,6 +93,7 @@ void CRoom::CreateFromDefinition(const CRoom* definition, bool createInstances) 
     m_clearViewBackground = definition->m_clearViewBackground;
     m_clearDisplayBuffer = definition->m_clearDisplayBuffer;
     for (int i = 0; i < kRoomViewCount; ++i) m_views[i] = definition->m_views[i];
+    Layer_CopyRoomLayers(this, definition);
     // The records stay in game-file memory; the live room reads them there.
     m_instanceRecords = nullptr;
     m_instanceRecordCount = 0;
@@ -127,7 +128,9 @@ void CRoom::CreateFromDefinition(const CRoom* definition, bool createInstances) 
         GCRootContainer_Add(instance);
         m_Active.Append(instance);
         InstanceIdMap_Insert(instance);
-        Layer_PlaceInstance(this, instance);
+        // The instance takes the element the room editor gave it; one
+        // without is placed by depth when the room's elements go live.
+        Layer_AddInstance(this, Layer_FindById(this, Layer_GetInstanceLayerId(this, record->id)), instance);
         m_idsAwaitingCreate[m_idsAwaitingCreateCount++] = instance->i_id;
     }
 }
@@ -149,6 +152,21 @@ CInstance* CRoom::AddInstanceAtDepth(float depth, int32_t objectIndex, float x, 
     if (instance == nullptr) return nullptr;
     instance->i_depth = depth;
     JoinRoom(this, instance);
+    ApplyObjectFlagRule(instance);
+    return instance;
+}
+
+CInstance* CRoom::AddInstanceOnLayer(CLayer* layer, int32_t objectIndex, float x, float y) {
+    if (layer == nullptr) return nullptr;
+    int32_t id = Room_GetLastInstanceId() + 1;
+    Room_SetLastInstanceId(id);
+    CInstance* instance = Instance_Create(id, objectIndex, true, x, y);
+    if (instance == nullptr) return nullptr;
+    instance->i_depth = static_cast<float>(layer->m_depth);
+    GCRootContainer_Add(instance);
+    m_Active.Append(instance);
+    InstanceIdMap_Insert(instance);
+    Layer_AddInstance(this, layer, instance);
     ApplyObjectFlagRule(instance);
     return instance;
 }
@@ -209,6 +227,7 @@ void CRoom::UpdateActivation() {
             m_Active.Append(instance);
             instance->m_Instflags &= ~INSTFLAG_IN_DEACTIVE_LIST;
             if (instance->i_object != nullptr) instance->i_object->AddInstance(instance);
+            Layer_RepositionInstanceElement(this, instance);
         }
         instance = next;
     }
@@ -219,13 +238,11 @@ void CRoom::UpdateActivation() {
             m_Deactive.Append(instance);
             instance->m_Instflags |= INSTFLAG_IN_DEACTIVE_LIST;
             if (instance->i_object != nullptr) instance->i_object->RemoveInstance(instance);
+            Layer_RepositionInstanceElement(this, instance);
         }
         instance = next;
     }
 }
-
-// Layers are not built yet: nothing scrolls or animates.
-void CRoom::UpdateLayers() {}
 
 void CRoom::PerformCleanUpPersistent() {
     for (CInstance* instance = m_Active.m_pFirst; instance != nullptr;) {
@@ -263,6 +280,7 @@ void CRoom::Free() {
     }
     ClearList(this, m_Active);
     ClearList(this, m_Deactive);
+    Layer_FreeAll(this);
     MemoryManager::Free(m_caption);
     m_caption = nullptr;
     MemoryManager::Free(m_idsAwaitingCreate);

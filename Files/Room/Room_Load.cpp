@@ -6,7 +6,9 @@
 
 #include "Files/Code/Code_Unit.h"
 #include "Files/Code/RuntimeError.h"
+#include "Files/Base/Console.h"
 #include "Files/Object/Object_Class.h"
+#include "Files/Room/Layer.h"
 #include "Files/Room/Room.h"
 #include "Files/Runner/GameFile.h"
 #include "Files/Runner/GameFileChunks.h"
@@ -14,10 +16,12 @@
 
 namespace {
 
-// The record up to its physics fields; the layer and sequence lists that
-// newer records carry after them are not read.
+// The record up to its physics fields; records of level 2 and up add the
+// layers list, level 3 the sequences list.
 constexpr uint32_t kRoomRecordSizeOld = 56;
 constexpr uint32_t kRoomRecordSize = 88;
+constexpr uint32_t kRoomRecordSizeLayers = 92;
+constexpr uint32_t kRoomRecordSizeSequences = 96;
 constexpr uint32_t kViewRecordSize = 56;
 constexpr uint32_t kInstanceRecordSize = 48;
 static_assert(sizeof(RoomInstanceRecord) == kInstanceRecordSize);
@@ -96,6 +100,12 @@ bool LoadViews(CRoom* room, uint32_t listOffset, int32_t roomIndex) {
         view.speedH = ReadI32LE(v + 44);
         view.speedV = ReadI32LE(v + 48);
         view.objectFollowed = ReadI32LE(v + 52);
+        // A view without an area would divide the drawing by zero.
+        if (view.visible && (view.viewW <= 0 || view.viewH <= 0 || view.portW <= 0 || view.portH <= 0)) {
+            g_RunnerConsole->Output("Room %d: view %u has no size (view %gx%g, port %dx%d); it is hidden\n", roomIndex, i,
+                                    view.viewW, view.viewH, view.portW, view.portH);
+            view.visible = false;
+        }
     }
     return true;
 }
@@ -184,7 +194,16 @@ bool LoadFromChunk(CRoom* room, uint8_t* record, int32_t roomIndex) {
     if (!LoadInstances(room, record, roomIndex)) return false;
     if (!LegacyListEmpty(ReadU32LE(record + 52), "tiles", roomIndex, &empty)) return false;
     if (!empty) RuntimeError_Report("Room tiles found\n");
-    return true;
+    const int32_t level = flags >> 16;
+    if (level < 2) return true;
+    uint8_t* full = nullptr;
+    const uint32_t at = static_cast<uint32_t>(record - GameImage_Range().begin);
+    if (!GameImage_Pointer(at, level >= 3 ? kRoomRecordSizeSequences : kRoomRecordSizeLayers, &full)) {
+        GameFile_ReportDamage("room %d: its record of level %d runs past the file", roomIndex, level);
+        return false;
+    }
+    // Sequences are not built yet: the sequences list of level 3 adds nothing.
+    return Layer_BuildFromChunk(room, ReadU32LE(record + 88), roomIndex);
 }
 
 }  // namespace

@@ -75,8 +75,6 @@ void Run_Draw();
 void Run_PerformStep(int row);
 void Run_PerformAlarms();
 void Run_PerformBoundaryEvents();
-// The draw events of one subtype; the draw pass until rendering exists.
-void Run_PerformDrawEvents(int subtype);
 void Run_PerformAsync(int kind);
 void Run_ProcessAsync();
 void Run_StepTimelines();

@@ -60,13 +60,6 @@ void Run_PerformAlarms() {
     }
 }
 
-// Only visible instances draw.
-void Run_PerformDrawEvents(int subtype) {
-    WalkEventList(Run_TakePassValue(), EVENT_DRAW, subtype, INSTFLAG_INACTIVE_MASK, [subtype](CInstance* instance, CEvent* event) {
-        if ((instance->m_Instflags & INSTFLAG_VISIBLE) != 0) Deliver(instance, event, EVENT_DRAW, subtype);
-    });
-}
-
 // Instances have no sprites yet, so every instance is judged by its
 // position; views wait for cameras, so only the room edges are tested.
 void Run_PerformBoundaryEvents() {

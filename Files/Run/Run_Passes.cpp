@@ -7,7 +7,9 @@
 #include "Files/Object/Event_Perform.h"
 #include "Files/Object/EventType.h"
 #include "Files/Object/Object_Class.h"
+#include "Files/Room/Layer.h"
 #include "Files/Room/Room.h"
+#include "Files/Room/RoomDraw.h"
 #include "Files/Run/Run.h"
 #include "Platform/MemoryManager.h"
 
@@ -114,7 +116,9 @@ void Run_ProcessDeferredChanges() {
         instance->m_Instflags &= ~INSTFLAG_OBJECT_CHANGE_PENDING;
     }
     s_objectChange.items.count = 0;
-    // Depth only orders layers, which are not built yet.
+    // A new depth moves the instance to a layer of that depth.
+    for (int32_t i = 0; i < s_depthChange.items.count; ++i)
+        Layer_UpdateInstanceDepth(Run_Room, s_depthChange.items.items[i]);
     s_depthChange.items.count = 0;
 }
 
@@ -158,13 +162,7 @@ void Run_Update() {
 void Run_Draw() {
     if (PendingRoom != PENDING_ROOM_NONE || Run_Room == nullptr) return;
     Run_Room->RemoveMarkedInstances(false);
-    if (Run_DrawEnabled) {
-        // Until rendering exists the room is drawn as its draw events only.
-        for (int32_t subtype : {EVENT_DRAW_PRE, EVENT_DRAW_BEGIN, EVENT_DRAW_NORMAL, EVENT_DRAW_END, EVENT_DRAW_POST,
-                                EVENT_DRAW_GUI_BEGIN, EVENT_DRAW_GUI, EVENT_DRAW_GUI_END})
-            Run_PerformDrawEvents(subtype);
-        Run_ProcessDeferredChanges();
-    }
+    if (Run_DrawEnabled) Room_Draw();
     Run_ProcessDeferredChanges();
 }
 

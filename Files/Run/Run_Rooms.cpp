@@ -257,6 +257,7 @@ void Run_StartRoom(int32_t roomIndex, bool firstRoom) {
         s_carried[i] = nullptr;
     }
     ResetCarried(0);
+    room->ActivateLayerElements();
     if (fresh) RunCreateEvents(room);
     ApplyAndRemove(false);
     if (firstRoom) {

@@ -39,6 +39,20 @@ extern int32_t Font_TexturePageSize;
 void Text_ResetFonts();
 // Size and origin of a sprite; false when the index names no sprite.
 bool Sprite_GetMetrics(int32_t index, float* width, float* height, float* xorigin, float* yorigin);
+// How a sprite animates: its playback speed, the speed's type (0 frames per
+// second, 1 frames per game frame) and its frame count; false when the index
+// names no sprite.
+bool Sprite_GetPlayback(int32_t index, float* speed, int32_t* speedType, int32_t* frameCount);
+// The facts of a tileset that tilemaps read; false when the index names no
+// tileset.
+struct TilesetInfo {
+    int32_t tileWidth;
+    int32_t tileHeight;
+    int32_t tileCount;
+    int32_t frameCount;       // animation frames of each tile
+    int64_t frameTimeMicros;  // time one animation frame is shown
+};
+bool Tileset_GetInfo(int32_t index, TilesetInfo* info);
 // The asset lookup by name: the index of the first asset with that name
 // (negative when none) and its AssetKind.
 int Asset_GetIndex(const char* name, int* assetKind);

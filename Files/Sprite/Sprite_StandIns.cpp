@@ -24,6 +24,8 @@ void Background_Free() {}
 void Font_Free() {}
 void Text_ResetFonts() {}
 bool Sprite_GetMetrics(int32_t, float*, float*, float*, float*) { return false; }
+bool Sprite_GetPlayback(int32_t, float*, int32_t*, int32_t*) { return false; }
+bool Tileset_GetInfo(int32_t, TilesetInfo*) { return false; }
 
 int Asset_GetIndex(const char*, int* assetKind) {
     *assetKind = 0;

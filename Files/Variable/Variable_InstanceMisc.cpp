@@ -35,7 +35,7 @@ bool SV_Layer(CInstance* self, int32_t, RValue* value) {
     CRoom* room = Run_Room;
     Layer_RemoveInstance(room, i);
     i->i_layerid = id;
-    if (Room_HasLayer(room, id)) Layer_AddInstance(room, id, i);
+    Layer_AddInstance(room, Layer_FindById(room, id), i);
     return true;
 }
 

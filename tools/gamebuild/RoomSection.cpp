@@ -9,6 +9,7 @@
 
 #include "tools/gamebuild/HeaderSection.h"
 #include "tools/gamebuild/ObjectSection.h"
+#include "tools/gamebuild/RoomLayers.h"
 #include "tools/gamebuild/SectionRegistry.h"
 #include "tools/gamebuild/asm/CodeModel.h"
 
@@ -22,6 +23,7 @@ struct InstanceDefinition {
     int32_t y = 0;
     std::optional<int32_t> id;
     std::string code;  // creation code unit; empty: none
+    int32_t layer = -1;  // the instances layer it stands on; -1 none
     Line line;
 };
 
@@ -37,7 +39,12 @@ struct RoomDefinition {
     bool showColour = true;
     bool viewsEnabled = false;
     std::string code;  // creation code unit; empty: none
+    bool clearViewBackground = false;
+    bool clearDisplay = true;
+    std::optional<int32_t> level;  // record level; default 2 with layers, else 0
     std::vector<InstanceDefinition> instances;
+    std::vector<ViewDefinition> views;
+    std::vector<LayerDefinition> layers;
     Line line;
 };
 
@@ -109,6 +116,18 @@ void PlaceRooms(Game& game) {
         }
     }
     header.lastInstanceId = lastId;
+    // Layer ids are unique in the file; unnumbered layers come after the
+    // highest number given.
+    std::vector<LayerDefinition*> layers;
+    for (RoomDefinition* room : slots)
+        if (room != nullptr)
+            for (LayerDefinition& layer : room->layers) layers.push_back(&layer);
+    AssignLayerIds(layers);
+    for (RoomDefinition* room : slots) {
+        if (room == nullptr) continue;
+        for (const InstanceDefinition& instance : room->instances)
+            if (instance.layer >= 0) room->layers[instance.layer].members.push_back(*instance.id);
+    }
     if (header.roomOrder.empty())
         for (RoomDefinition* room : slots)
             if (room != nullptr) header.roomOrder.push_back(static_cast<uint32_t>(room->index));
@@ -134,6 +153,9 @@ void WriteRooms(Game& game) {
         if (room == nullptr) continue;
         LabelId empty = game.NewLabel();
         LabelId instances = game.NewLabel();
+        LabelId views = game.NewLabel();
+        LabelId layers = game.NewLabel();
+        const int32_t level = room->level.value_or(room->layers.empty() ? 0 : 2);
         chunk.Bind(records[i]);
         chunk.StringRef(room->name);
         chunk.StringRef(room->caption);
@@ -144,9 +166,10 @@ void WriteRooms(Game& game) {
         chunk.U32(room->colour);
         chunk.U32(room->showColour);
         chunk.I32(CodeIndexOf(game, room->code, room->line));
-        chunk.U32(room->viewsEnabled ? 1u : 0u);  // flags: record level 0, no layers
+        chunk.U32((room->viewsEnabled ? 1u : 0u) | (room->clearViewBackground ? 2u : 0u) |
+                  (room->clearDisplay ? 0u : 4u) | static_cast<uint32_t>(level) << 16);
         chunk.OffsetOf(empty);                   // legacy backgrounds
-        chunk.OffsetOf(empty);                   // views
+        chunk.OffsetOf(views);
         chunk.OffsetOf(instances);
         chunk.OffsetOf(empty);                   // legacy tiles
         chunk.U32(0);                            // physics world
@@ -154,10 +177,12 @@ void WriteRooms(Game& game) {
         chunk.F32(0);                            // gravity x
         chunk.F32(0);                            // gravity y
         chunk.F32(0.1f);                         // pixels to metres
-        chunk.U32(0);                            // layers
-        chunk.U32(0);                            // sequences
+        chunk.OffsetOf(layers);
+        chunk.OffsetOf(empty);                   // sequences
         chunk.Bind(empty);
         chunk.U32(0);
+        WriteViews(game, chunk, views, room->views);
+        WriteLayers(game, chunk, layers, room->layers);
         chunk.Bind(instances);
         chunk.U32(static_cast<uint32_t>(room->instances.size()));
         std::vector<LabelId> instanceLabels;
@@ -199,8 +224,12 @@ void ReadRoom(const Section& section, Game& game) {
         std::string key = line.Key();
         if (key == "instance") {
             room.instances.push_back(ReadInstance(line));
+            // An instance placed after an instances layer stands on it.
+            if (!room.layers.empty() && room.layers.back().type == 2)
+                room.instances.back().layer = static_cast<int32_t>(room.layers.size() - 1);
             continue;
         }
+        if (ReadRoomLayerLine(line, room.views, room.layers)) continue;
         const Token value = SingleValue(line);
         if (key == "index") room.index = static_cast<int32_t>(ToInt(value, line, 0, 1 << 20));
         else if (key == "caption") room.caption = value.text;
@@ -211,6 +240,9 @@ void ReadRoom(const Section& section, Game& game) {
         else if (key == "colour") room.colour = static_cast<uint32_t>(ToInt(value, line, 0, UINT32_MAX));
         else if (key == "show_colour") room.showColour = ToBool(value, line);
         else if (key == "views_enabled") room.viewsEnabled = ToBool(value, line);
+        else if (key == "clear_view_background") room.clearViewBackground = ToBool(value, line);
+        else if (key == "clear_display") room.clearDisplay = ToBool(value, line);
+        else if (key == "record_level") room.level = static_cast<int32_t>(ToInt(value, line, 0, 0x7FFF));
         else if (key == "code") room.code = value.IsWord("none") ? "" : value.text;
         else line.Fail("unknown room setting '" + key + "'");
     }

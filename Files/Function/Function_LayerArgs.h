@@ -1,0 +1,16 @@
+#pragma once
+// How the layer-family built-ins read a layer or a tilemap argument in the
+// room they act on.
+#include "Files/Code/RValue.h"
+
+class CRoom;
+struct CLayer;
+struct CLayerTilemapElement;
+
+// A string names a layer (ignoring case); anything else is a layer handle.
+CLayer* LayerArg(CRoom* room, RValue* args, int index);
+// The tilemap of that element id in the room; null when missing or another
+// kind, and with `onLayer` also when it stands on no layer.
+CLayerTilemapElement* TilemapArg(CRoom* room, RValue* args, int index, bool onLayer);
+// Registers the tilemap and tile word built-ins (with the layer ones).
+void Tilemap_RegisterBuiltins();

@@ -1,0 +1,98 @@
+// A live room's layers over its life: the elements go live when the room
+// starts, and every frame the layers scroll and their backgrounds, sprites
+// and tilemaps animate.
+#include <cmath>
+
+#include "Files/Instance/CInstance.h"
+#include "Files/Room/Layer.h"
+#include "Files/Room/Room.h"
+#include "Files/Run/Run.h"
+#include "Files/Sprite/Sprite.h"
+
+namespace {
+
+// An image index past either end of the frames comes back once.
+float WrapFrame(float index, int32_t frames) {
+    if (index >= static_cast<float>(frames)) index -= static_cast<float>(frames);
+    else if (index < 0) index += static_cast<float>(frames);
+    return index;
+}
+
+int32_t FrameCountOf(int32_t sprite) {
+    float speed = 0;
+    int32_t type = 0;
+    int32_t frames = 0;
+    return Sprite_GetPlayback(sprite, &speed, &type, &frames) ? frames : 0;
+}
+
+}  // namespace
+
+void CRoom::UpdateLayers() {
+    for (CLayer* layer = m_pFirstLayer; layer != nullptr; layer = layer->m_next) {
+        const float fps = static_cast<float>(FrameTimer::GetFPS());
+        layer->m_x += layer->m_hspeed;
+        layer->m_y += layer->m_vspeed;
+        for (CLayerElement* e = layer->m_firstElement; e != nullptr; e = e->m_next) {
+            if (e->m_type == LAYER_ELEMENT_INSTANCE) {
+                // Only deactivated instances' elements follow this one.
+                const CInstance* instance = static_cast<CLayerInstanceElement*>(e)->m_instance;
+                if (instance != nullptr && (instance->m_Instflags & INSTFLAG_DEACTIVATED) != 0) break;
+            } else if (e->m_type == LAYER_ELEMENT_BACKGROUND) {
+                BackgroundData* bg = static_cast<CLayerBackgroundElement*>(e)->m_data;
+                if (bg == nullptr) continue;
+                if (bg->speedType == 1) bg->imageIndex += bg->imageSpeed;
+                else if (fps != 0) bg->imageIndex += bg->imageSpeed / fps;
+                bg->imageIndex = WrapFrame(bg->imageIndex, FrameCountOf(bg->spriteIndex));
+            } else if (e->m_type == LAYER_ELEMENT_SPRITE) {
+                auto* sprite = static_cast<CLayerSpriteElement*>(e);
+                float speed = 0;
+                int32_t type = 0;
+                int32_t frames = 0;
+                if (Sprite_GetPlayback(sprite->m_spriteIndex, &speed, &type, &frames) && fps != 0) {
+                    const float factor = type == 0 ? fps : 1.0f;
+                    sprite->m_imageIndex += speed / factor * sprite->m_imageSpeed;
+                }
+                sprite->m_imageIndex = WrapFrame(sprite->m_imageIndex, frames);
+            } else if (e->m_type == LAYER_ELEMENT_TILEMAP) {
+                auto* map = static_cast<CLayerTilemapElement*>(e);
+                TilesetInfo info;
+                if (!Tileset_GetInfo(map->m_tilesetIndex, &info) || info.frameTimeMicros <= 0 || info.frameCount <= 0 ||
+                    fps == 0)
+                    continue;
+                map->m_frame = std::fmod(
+                    map->m_frame + 1000000.0f / static_cast<float>(info.frameTimeMicros) / fps,
+                    static_cast<float>(info.frameCount));
+            }
+        }
+    }
+}
+
+void CRoom::ActivateLayerElements() {
+    for (CLayer* layer = m_pFirstLayer; layer != nullptr; layer = layer->m_next)
+        for (CLayerElement* e = layer->m_firstElement; e != nullptr; e = e->m_next) Layer_ActivateElement(this, layer, e);
+    for (CInstance* instance = m_Active.m_pFirst; instance != nullptr; instance = instance->i_next)
+        if ((instance->m_Instflags & INSTFLAG_ON_LAYER) == 0) Layer_PlaceInstance(this, instance);
+    for (CInstance* instance = m_Deactive.m_pFirst; instance != nullptr; instance = instance->i_next)
+        if ((instance->m_Instflags & INSTFLAG_ON_LAYER) == 0) Layer_PlaceInstance(this, instance);
+    // Placeholders that found no instance go; a dynamic layer left empty
+    // goes with them.
+    for (CLayer* layer = m_pFirstLayer; layer != nullptr;) {
+        CLayer* next = layer->m_next;
+        bool destroyed = false;
+        for (CLayerElement* e = layer->m_firstElement; e != nullptr;) {
+            CLayerElement* following = e->m_next;
+            if (e->m_type == LAYER_ELEMENT_INSTANCE && static_cast<CLayerInstanceElement*>(e)->m_instance == nullptr) {
+                const bool last = layer->m_elementCount == 1;
+                Layer_RemoveElementRecord(this, layer, e, false);
+                if (last && layer->m_dynamic) {
+                    Layer_Destroy(this, layer->m_id);
+                    destroyed = true;
+                    break;
+                }
+            }
+            e = following;
+        }
+        if (!destroyed) Layer_MoveDeactivatedInstancesToEnd(layer);
+        layer = next;
+    }
+}
