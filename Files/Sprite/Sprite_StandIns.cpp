@@ -12,18 +12,15 @@ void Texture_FreeAll() {}
 int32_t Font_TexturePageSize = 1024;
 void EmbeddedImages_FindFallback() {}
 
-void Sprite_Init() {}
 void Background_Init() {}
 void Font_Init() {}
 void Sprite_InitTextures() {}
 void Tileset_InitTextures() {}
 void Font_InitSDFShaders() {}
-void Sprite_Free() {}
 void Sprite_Shutdown() {}
 void Background_Free() {}
 void Font_Free() {}
 void Text_ResetFonts() {}
-bool Sprite_GetMetrics(int32_t, float*, float*, float*, float*) { return false; }
 
 int Asset_GetIndex(const char*, int* assetKind) {
     *assetKind = 0;
