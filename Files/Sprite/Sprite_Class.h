@@ -59,6 +59,26 @@ public:
     // bottom are the far edges of the last pixel.
     SpriteRect GetScaledBBox(float xscale, float yscale) const;
 
+    // Pixel-exact tests of an instance showing this sprite (Sprite_Collision.cpp).
+    // box: the instance's bounding box in room coordinates; angles in degrees.
+    // The current tests sample pixel centres in floating point; the legacy
+    // ones work on whole pixels of positions the caller rounded (ties to even).
+    bool PreciseCollision(int frameA, const SpriteRect& boxA, const CSprite* spriteB, int frameB,
+                          const SpriteRect& boxB, float xA, float yA, float xscaleA, float yscaleA, float angleA,
+                          float xB, float yB, float xscaleB, float yscaleB, float angleB) const;
+    bool PreciseCollisionLegacy(int frameA, const SpriteRect& boxA, const CSprite* spriteB, int frameB,
+                                const SpriteRect& boxB, float xA, float yA, float xscaleA, float yscaleA,
+                                float angleA, float xB, float yB, float xscaleB, float yscaleB, float angleB) const;
+    // x and y truncated toward zero by the caller.
+    bool PointCollision(int frame, const SpriteRect& box, float x, float y, float xscale, float yscale, float angle,
+                        float px, float py) const;
+    bool PointCollisionLegacy(int frame, const SpriteRect& box, float x, float y, float px, float xscale,
+                              float yscale, float angle, float py) const;
+    bool RectangleCollision(int frame, const SpriteRect& box, const SpriteRect& rectangle, float x, float y,
+                            float xscale, float yscale, float angle) const;
+    bool RectangleCollisionLegacy(int frame, const SpriteRect& box, float x, float y, const SpriteRect& rectangle,
+                                  float xscale, float yscale, float angle) const;
+
     // The frame's page entry, null when the sprite has none.
     const TPE* GetFrameTPE(int frame) const;
 
