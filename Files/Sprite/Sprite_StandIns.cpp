@@ -10,7 +10,6 @@ void TextureGroups_RemapTextures() {}
 void TextureGroups_LinkTextures() {}
 void Texture_FreeAll() {}
 int32_t Font_TexturePageSize = 1024;
-void EmbeddedImages_FindFallback() {}
 
 void Background_Init() {}
 void Font_Init() {}

@@ -1,5 +1,6 @@
 #include "Files/Sprite/Sprite_Table.h"
 
+#include "Files/Sprite/EmbeddedImage.h"
 #include "Files/Sprite/Sprite.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Platform/MemoryManager.h"
@@ -117,7 +118,12 @@ void Sprite_SetSlot(int32_t index, CSprite* sprite, const char* name) {
     if (s_names[index] != nullptr) s_byName.Insert(s_names[index], index);
 }
 
-void Sprite_Init() { DeleteAll(); }
+// The embedded images point into the game file as the sprites do, so they go
+// with them before another file is read.
+void Sprite_Init() {
+    DeleteAll();
+    EmbeddedImages_Free();
+}
 
 void Sprite_Free() { DeleteAll(); }
 

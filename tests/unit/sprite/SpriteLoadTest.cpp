@@ -6,45 +6,13 @@
 #include "Files/Sprite/Sprite_Table.h"
 #include "Files/Sprite/Sprite.h"
 #include "Files/Sprite/TexturePageEntry.h"
+#include "GameImageBuilder.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
 #include <vector>
 
 namespace {
-
-// A game image under construction: words appended, offsets from its start.
-class Image {
-public:
-    uint32_t Here() const { return static_cast<uint32_t>(bytes.size()); }
-    uint32_t Word(uint32_t v) {
-        const uint32_t at = Here();
-        for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(v >> (8 * i)));
-        return at;
-    }
-    uint32_t Words(const std::vector<uint32_t>& words) {
-        const uint32_t at = Here();
-        for (uint32_t w : words) Word(w);
-        return at;
-    }
-    uint32_t Text(const char* text) {
-        const uint32_t at = Here();
-        bytes.insert(bytes.end(), text, text + std::strlen(text) + 1);
-        while (bytes.size() % 4) bytes.push_back(0);
-        return at;
-    }
-    // A page entry whose x is the given tag.
-    uint32_t Entry(uint16_t tag) {
-        const uint32_t at = Here();
-        TPE entry{};
-        entry.x = tag;
-        const auto* p = reinterpret_cast<const uint8_t*>(&entry);
-        bytes.insert(bytes.end(), p, p + sizeof entry);
-        bytes.push_back(0), bytes.push_back(0);
-        return at;
-    }
-    std::vector<uint8_t> bytes = std::vector<uint8_t>(4, 0);  // offset 0 means none
-};
 
 // The common head of a record: name, size 16 x 8, box stored as left 1,
 // right 6, bottom 3, top 2, flags, bbox mode 2, precise, origin (4, 5).
@@ -56,16 +24,13 @@ class SpriteLoad : public ::testing::Test {
 protected:
     void TearDown() override {
         Sprite_Init();
-        GameImage = GameImageEnd = nullptr;
-        GameImageSize = 0;
+        UninstallImage();
         GameFile_ClearDamage();
     }
 
     // Installs the image and reads the SPRT chunk that starts at `chunk`.
     bool Load(uint32_t chunk) {
-        GameImage = image.bytes.data();
-        GameImageSize = static_cast<uint32_t>(image.bytes.size());
-        GameImageEnd = GameImage + GameImageSize;
+        image.Install();
         return Sprite_Load(GameImage + chunk, GameImageSize - chunk, GameImage);
     }
 
