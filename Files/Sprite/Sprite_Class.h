@@ -79,6 +79,15 @@ public:
     bool RectangleCollisionLegacy(int frame, const SpriteRect& box, float x, float y, const SpriteRect& rectangle,
                                   float xscale, float yscale, float angle) const;
 
+    // x, y and the ellipse's rectangle rounded by the caller.
+    bool EllipseCollision(int frame, const SpriteRect& box, float x, float y, const SpriteRect& rectangle,
+                          float xscale, float yscale, float angle) const;
+    bool LineCollision(int frame, const SpriteRect& box, float x, float y, float xscale, float yscale, float angle,
+                       float x1, float y1, float x2, float y2) const;
+    // All positions rounded by the caller.
+    bool LineCollisionLegacy(int frame, const SpriteRect& box, float x, float y, float x1, float xscale,
+                             float yscale, float angle, float y1, float x2, float y2) const;
+
     // The frame's page entry, null when the sprite has none.
     const TPE* GetFrameTPE(int frame) const;
 

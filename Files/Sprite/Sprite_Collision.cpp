@@ -5,6 +5,8 @@
 #include "Files/Sprite/Sprite_Class.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -64,6 +66,14 @@ bool NearOne(float scale, double epsilon) { return std::fabs(scale - 1.0) <= eps
 // A whole-pixel lookup: inside the box and set (set when there is no mask).
 bool SolidAt(const CSprite& sprite, const uint8_t* mask, int x, int y) {
     return InBox(sprite, x, y) && sprite.MaskPixel(x, y, mask);
+}
+
+// A whole-pixel lookup of an offset from the instance's pixel corner taken
+// through the placement's rotation and scales, floored.
+bool MappedSolid(const CSprite& sprite, const uint8_t* mask, const Placement& p, float dx, float dy) {
+    float fx, fy;
+    p.MapOffset(dx, dy, &fx, &fy);
+    return SolidAt(sprite, mask, static_cast<int>(std::floor(fx)), static_cast<int>(std::floor(fy)));
 }
 
 }  // namespace
@@ -210,17 +220,93 @@ bool CSprite::RectangleCollisionLegacy(int frame, const SpriteRect& box, float x
         for (int px = x0; px <= x1; ++px) {
             const float dx = px - (x - 0.5f);
             const float dy = py - (y - 0.5f);
-            int mx, my;
-            if (whole) {
-                mx = static_cast<int>(dx + xOrigin);
-                my = static_cast<int>(dy + yOrigin);
-            } else {
-                float fx, fy;
-                p.MapOffset(dx, dy, &fx, &fy);
-                mx = static_cast<int>(std::floor(fx));
-                my = static_cast<int>(std::floor(fy));
-            }
-            if (SolidAt(*this, mask, mx, my)) return true;
+            const bool hit = whole ? SolidAt(*this, mask, static_cast<int>(dx + xOrigin), static_cast<int>(dy + yOrigin))
+                                   : MappedSolid(*this, mask, p, dx, dy);
+            if (hit) return true;
+        }
+    }
+    return false;
+}
+
+
+bool CSprite::EllipseCollision(int frame, const SpriteRect& box, float x, float y, const SpriteRect& rectangle,
+                               float xscale, float yscale, float angle) const {
+    const uint8_t* mask = GetMask(frame);
+    if (mask == nullptr) return true;
+    if (frameCount <= 0) return false;
+    const float cx = (rectangle.left + rectangle.right) / 2, cy = (rectangle.top + rectangle.bottom) / 2;
+    const float rx = (rectangle.right - rectangle.left) / 2, ry = (rectangle.bottom - rectangle.top) / 2;
+    const bool whole = xscale == 1 && yscale == 1 && std::fabs(angle) < kAngleLimit;
+    const Placement p(*this, 0, 0, xscale, yscale, angle, true);
+    const int x0 = static_cast<int>(std::fmax(box.left, rectangle.left));
+    const int x1 = static_cast<int>(std::fmin(box.right, rectangle.right));
+    const int y0 = static_cast<int>(std::fmax(box.top, rectangle.top));
+    const int y1 = static_cast<int>(std::fmin(box.bottom, rectangle.bottom));
+    for (int py = y0; py <= y1; ++py) {
+        for (int px = x0; px <= x1; ++px) {
+            const float ex = (px - cx) / rx, ey = (py - cy) / ry;
+            if (!(ex * ex + ey * ey <= 1)) continue;
+            // Unrotated and unscaled, the pixel is taken whole; otherwise its
+            // offset from the instance's pixel corner goes through the mapping.
+            const bool hit = whole ? SolidAt(*this, mask, static_cast<int>(px + xOrigin - x),
+                                             static_cast<int>(py + yOrigin - y))
+                                   : MappedSolid(*this, mask, p, px - (x - 0.5f), py - (y - 0.5f));
+            if (hit) return true;
+        }
+    }
+    return false;
+}
+
+bool CSprite::LineCollision(int frame, const SpriteRect& box, float x, float y, float xscale, float yscale,
+                            float angle, float x1, float y1, float x2, float y2) const {
+    const uint8_t* mask = GetMask(frame);
+    if (mask == nullptr) return true;
+    if (frameCount <= 0) return false;
+    if (x1 == x2 && y1 == y2) return PointCollision(frame, box, x, y, xscale, yscale, angle, x1, y1);
+    const Placement p(*this, x, y, xscale, yscale, angle, true);
+    auto hits = [&](float sx, float sy) {
+        float mx, my;
+        p.Map(sx, sy, &mx, &my);
+        return SolidAt(*this, mask, static_cast<int>(std::floor(mx)), static_cast<int>(std::floor(my)));
+    };
+    const int dxi = static_cast<int>(x2 - x1), dyi = static_cast<int>(y2 - y1);
+    if (std::abs(dxi) < std::abs(dyi)) {
+        if (y1 > y2) std::swap(x1, x2), std::swap(y1, y2);
+        for (float sy = std::fmax(box.top, y1); sy <= std::fmin(box.bottom, y2); sy += 1) {
+            if (hits(x1 + (x2 - x1) * (sy - y1) / (y2 - y1), sy)) return true;
+        }
+    } else {
+        if (x1 > x2) std::swap(x1, x2), std::swap(y1, y2);
+        for (float sx = std::fmax(box.left, x1); sx <= std::fmin(box.right, x2); sx += 1) {
+            if (hits(sx, y1 + (y2 - y1) * (sx - x1) / (x2 - x1))) return true;
+        }
+    }
+    return false;
+}
+
+bool CSprite::LineCollisionLegacy(int frame, const SpriteRect& box, float x, float y, float x1, float xscale,
+                                  float yscale, float angle, float y1, float x2, float y2) const {
+    const uint8_t* mask = GetMask(frame);
+    if (mask == nullptr) return true;
+    if (frameCount <= 0) return false;
+    if (x1 == x2 || y1 == y2) {
+        return RectangleCollisionLegacy(frame, box, x, y,
+                                        {std::fmin(x1, x2), std::fmin(y1, y2), std::fmax(x1, x2), std::fmax(y1, y2)},
+                                        xscale, yscale, angle);
+    }
+    const Placement p(*this, 0, 0, xscale, yscale, angle, true);
+    auto hits = [&](float sx, float sy) { return MappedSolid(*this, mask, p, sx - (x - 0.5f), sy - (y - 0.5f)); };
+    if (std::fabs(x2 - x1) >= std::fabs(y2 - y1)) {
+        if (x1 > x2) std::swap(x1, x2), std::swap(y1, y2);
+        const int from = static_cast<int>(std::fmax(box.left, x1)), to = static_cast<int>(std::fmin(box.right, x2));
+        for (int sx = from; sx <= to; ++sx) {
+            if (hits(static_cast<float>(sx), y1 + (y2 - y1) * (sx - x1) / (x2 - x1))) return true;
+        }
+    } else {
+        if (y1 > y2) std::swap(x1, x2), std::swap(y1, y2);
+        const int from = static_cast<int>(std::fmax(box.top, y1)), to = static_cast<int>(std::fmin(box.bottom, y2));
+        for (int sy = from; sy <= to; ++sy) {
+            if (hits(x1 + (x2 - x1) * (sy - y1) / (y2 - y1), static_cast<float>(sy))) return true;
         }
     }
     return false;

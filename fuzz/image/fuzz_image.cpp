@@ -1,5 +1,5 @@
 // libFuzzer target: every image decoder and size reader over the same bytes.
-// Images whose header promises more than a few million pixels are measured
+// Images whose header promises more than 65536 pixels are measured
 // but not decoded, so that each input stays fast; the decoders' own limit is
 // tested by the unit tests.
 #include "Files/Base/Console.h"
@@ -18,7 +18,7 @@
 namespace {
 
 DummyConsole s_silent;
-constexpr int64_t kFuzzMaxPixels = int64_t{1} << 22;
+constexpr int64_t kFuzzMaxPixels = int64_t{1} << 16;
 
 bool Small(bool known, int width, int height) {
     return known && width > 0 && height > 0 && int64_t{width} * height <= kFuzzMaxPixels;

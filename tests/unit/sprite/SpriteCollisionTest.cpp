@@ -140,6 +140,48 @@ TEST(RectangleCollision, RotatedInstanceIsFoundWhereItsRotatedMaskLies) {
     EXPECT_FALSE(s->RectangleCollision(0, rotatedBox, {0, -3, 1, -2}, 0, 0, 1, 1, 0));
 }
 
+TEST(EllipseCollision, TakesPixelsInsideTheEllipseOnly) {
+    // Solid only at its top-left pixel; the instance at (10, 10).
+    const auto s = Drawn({"#....", ".....", "....."});
+    const SpriteRect box = LegacyBoxAt(*s, 10, 10);
+    EXPECT_TRUE(s->EllipseCollision(0, box, 10, 10, {8, 8, 12, 12}, 1, 1, 0));
+    // (10, 10) is a corner of this ellipse's rectangle, outside the ellipse.
+    EXPECT_FALSE(s->EllipseCollision(0, box, 10, 10, {10, 10, 14, 14}, 1, 1, 0));
+    // Scaled by 2 the solid pixel covers room 10..11 by 10..11: the small
+    // ellipse around (11, 11) reaches it through the mapping, one further
+    // down and right does not.
+    EXPECT_TRUE(s->EllipseCollision(0, {10, 10, 19, 15}, 10, 10, {10, 10, 12, 12}, 2, 2, 0));
+    EXPECT_FALSE(s->EllipseCollision(0, {10, 10, 19, 15}, 10, 10, {14, 14, 16, 16}, 2, 2, 0));
+}
+
+TEST(LineCollision, WalksTheLineAcrossTheBox) {
+    const auto s = Drawn({".....", "...#.", "....."});
+    const SpriteRect box = BoxAt(*s, 0, 0);
+    EXPECT_TRUE(s->LineCollision(0, box, 0, 0, 1, 1, 0, -5, 1.5f, 10, 1.5f));
+    EXPECT_FALSE(s->LineCollision(0, box, 0, 0, 1, 1, 0, -5, 0.5f, 10, 0.5f));
+    // A steep line through (3, 1).
+    EXPECT_TRUE(s->LineCollision(0, box, 0, 0, 1, 1, 0, 3.5f, -4, 3.5f, 6));
+    // Equal endpoints are a point.
+    EXPECT_TRUE(s->LineCollision(0, box, 0, 0, 1, 1, 0, 3.5f, 1.5f, 3.5f, 1.5f));
+}
+
+TEST(LineCollision, LegacyLineFindsTheSamePixelsInEitherDirection) {
+    // Solid pixels on the line from (2, 1) to (10, 5) of an instance at (0, 0).
+    std::vector<std::string> rows(7, std::string(12, '.'));
+    rows[3][6] = '#';
+    const auto s = Drawn(rows);
+    const SpriteRect box = LegacyBoxAt(*s, 0, 0);
+    for (const auto& line : std::vector<std::vector<float>>{{2, 1, 10, 5}, {10, 5, 2, 1}}) {
+        EXPECT_TRUE(s->LineCollisionLegacy(0, box, 0, 0, line[0], 1, 1, 0, line[1], line[2], line[3]));
+    }
+    for (const auto& line : std::vector<std::vector<float>>{{2, 2, 10, 6}, {10, 6, 2, 2}}) {
+        EXPECT_FALSE(s->LineCollisionLegacy(0, box, 0, 0, line[0], 1, 1, 0, line[1], line[2], line[3]));
+    }
+    // A horizontal line is a rectangle test: (10, 3) to (2, 3) crosses (6, 3).
+    EXPECT_TRUE(s->LineCollisionLegacy(0, box, 0, 0, 10, 1, 1, 0, 3, 2, 3));
+    EXPECT_FALSE(s->LineCollisionLegacy(0, box, 0, 0, 10, 1, 1, 0, 4, 2, 4));
+}
+
 TEST(Collision, SpritesWithoutMasksAcceptTheirWholeBox) {
     CSprite plain;
     plain.frameCount = 1;
