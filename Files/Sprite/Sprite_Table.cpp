@@ -119,13 +119,16 @@ void Sprite_SetSlot(int32_t index, CSprite* sprite, const char* name) {
 }
 
 // The embedded images point into the game file as the sprites do, so they go
-// with them before another file is read.
+// with them before another file is read and at shutdown.
 void Sprite_Init() {
     DeleteAll();
     EmbeddedImages_Free();
 }
 
-void Sprite_Free() { DeleteAll(); }
+void Sprite_Free() {
+    DeleteAll();
+    EmbeddedImages_Free();
+}
 
 bool Sprite_GetMetrics(int32_t index, float* width, float* height, float* xorigin, float* yorigin) {
     const CSprite* sprite = Sprite_Get(index);
