@@ -63,6 +63,9 @@ GraphicsTexture* CreateTextureFromImage(const void* data, int size, TextureSizeF
 void* AllocVerts(int primitive, GraphicsTexture* texture, int stride, int count);
 void Flush();
 }  // namespace Graphics
+// `texture_global_scale`: 1 = full size; PNG decoding with scaling halves
+// texture pages once for 2 or 3, twice for 4 to 7, and so on.
+extern int32_t TextureGlobalScale;
 // Creates a texture from a TXTR chunk record and answers its id.
 int GR_Texture_CreateFromChunk(const void* data, uint32_t length, int kind, bool flag);
 

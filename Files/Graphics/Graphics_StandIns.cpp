@@ -49,6 +49,8 @@ void* AllocVerts(int, GraphicsTexture*, int, int) { return nullptr; }
 void Flush() {}
 }  // namespace Graphics
 
+int32_t TextureGlobalScale = 1;
+
 // Texture ids are handed out in order, as a texture table would.
 int GR_Texture_CreateFromChunk(const void*, uint32_t, int, bool) {
     static int s_nextId = 0;

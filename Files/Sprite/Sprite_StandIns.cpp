@@ -10,21 +10,16 @@ void TextureGroups_RemapTextures() {}
 void TextureGroups_LinkTextures() {}
 void Texture_FreeAll() {}
 int32_t Font_TexturePageSize = 1024;
-void EmbeddedImages_FindFallback() {}
 
-void Sprite_Init() {}
 void Background_Init() {}
 void Font_Init() {}
 void Sprite_InitTextures() {}
 void Tileset_InitTextures() {}
 void Font_InitSDFShaders() {}
-void Sprite_Free() {}
 void Sprite_Shutdown() {}
 void Background_Free() {}
 void Font_Free() {}
 void Text_ResetFonts() {}
-bool Sprite_GetMetrics(int32_t, float*, float*, float*, float*) { return false; }
-bool Sprite_GetPlayback(int32_t, float*, int32_t*, int32_t*) { return false; }
 bool Tileset_GetInfo(int32_t, TilesetInfo*) { return false; }
 
 int Asset_GetIndex(const char*, int* assetKind) {

@@ -1,4 +1,7 @@
 #include "Files/Support/Support_EmbeddedImages.h"
+
+#include "Files/Graphics/Graphics.h"
+
 #include <cstring>
 
 namespace {
@@ -29,4 +32,15 @@ const uint8_t* EmbeddedImages_GetImage(int n, uint32_t* size) {
     if (s_archive == nullptr || n < 0 || static_cast<uint32_t>(n) >= ReadU32(s_archive) || n >= EMBEDDED_IMAGE_COUNT) return nullptr;
     if (size != nullptr) *size = ReadU32(s_archive + 4 + 8 * n);
     return s_archive + ReadU32(s_archive + 8 + 8 * n);
+}
+
+// The back end's texture format of 8-bit RGBA.
+constexpr int kTextureFormatRGBA8 = 6;
+
+GraphicsTexture* EmbeddedImages_LoadTexture(int n) {
+    uint32_t size = 0;
+    const uint8_t* image = EmbeddedImages_GetImage(n, &size);
+    if (image == nullptr) return nullptr;
+    TextureSizeFormat info{};
+    return Graphics::CreateTextureFromImage(image, static_cast<int>(size), &info, kTextureFormatRGBA8, 0);
 }

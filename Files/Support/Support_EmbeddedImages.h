@@ -17,3 +17,7 @@ void EmbeddedImages_Init(const uint8_t* archive);
 bool EmbeddedImages_Contains(const void* address);
 // Image n's bytes and size, or null for an unknown n or before Init.
 const uint8_t* EmbeddedImages_GetImage(int n, uint32_t* size);
+// A texture of image n, made by the back end from the image's bytes (which
+// stay in the archive); null for an unknown n.
+struct GraphicsTexture;
+GraphicsTexture* EmbeddedImages_LoadTexture(int n);

@@ -1,0 +1,128 @@
+#pragma once
+// A sprite: an ordered set of frames of one size, with an origin, a bounding
+// box and collision masks. Sprites read from the game file point into it for
+// their page entries, masks and name; the game file stays in memory.
+//
+// Bounding box: left, top, right, bottom in frame pixels, inclusive. A mask
+// holds one bit per box pixel, rows of MaskStride() bytes, the leftmost pixel
+// in bit 7.
+#include <cstdint>
+
+struct TPE;
+
+enum SpriteKind : int32_t { SPRITE_BITMAP = 0, SPRITE_VECTOR = 1, SPRITE_SKELETON = 2 };
+enum SpriteCollisionKind : int32_t { COLLISION_BBOX = 0, COLLISION_PRECISE = 1, COLLISION_ROTATED_RECT = 2,
+                                     COLLISION_SKELETON = 3 };
+// The shapes a mask can be built in.
+enum MaskShape : int32_t { MASK_PRECISE = 0, MASK_RECTANGLE = 1, MASK_ELLIPSE = 2, MASK_DIAMOND = 3 };
+
+struct SpriteMask {
+    int32_t size;
+    uint8_t* bits;
+};
+
+struct SpriteRect {
+    float left, top, right, bottom;
+};
+
+class CSprite {
+public:
+    CSprite();
+    virtual ~CSprite();
+    CSprite(const CSprite&) = delete;
+    CSprite& operator=(const CSprite&) = delete;
+
+    // Back to the empty state (width and height 1, no frames, precise kind).
+    void Clear();
+
+    // Fills the sprite from a SPRT record in the game image; false (the sprite
+    // cleared) when the record's frames or masks leave the image. Bitmap
+    // sprites only: vector and skeleton records keep their kind, no frames.
+    bool LoadFromChunk(const uint8_t* record);
+
+    // Largest distance from the origin to a frame corner, rounded up.
+    int32_t GetMaxRadius();
+
+    // The mask a frame uses: one of the masks built here, else one of the
+    // game file's, else null.
+    const uint8_t* GetMask(int frame) const;
+    // Bytes per mask row for the current box.
+    int32_t MaskStride() const;
+    // True without a mask; false outside the box; else the bit.
+    bool MaskPixel(int x, int y, const uint8_t* mask) const;
+    // Fills one mask of the current box from 32-bit pixels (the alpha in the
+    // top byte, a row every `width` pixels) or in a shape; ORs `previous` in
+    // when given. `pixelCount` bounds the reads.
+    void BuildFrameMask(const uint8_t* previous, uint8_t* mask, const uint32_t* pixels, int64_t pixelCount,
+                        MaskShape shape, uint32_t tolerance) const;
+    // The box relative to the origin for an instance's scales; right and
+    // bottom are the far edges of the last pixel.
+    SpriteRect GetScaledBBox(float xscale, float yscale) const;
+
+    // Pixel-exact tests of an instance showing this sprite (Sprite_Collision.cpp).
+    // box: the instance's bounding box in room coordinates; angles in degrees.
+    // The current tests sample pixel centres in floating point; the legacy
+    // ones work on whole pixels of positions the caller rounded (ties to even).
+    bool PreciseCollision(int frameA, const SpriteRect& boxA, const CSprite* spriteB, int frameB,
+                          const SpriteRect& boxB, float xA, float yA, float xscaleA, float yscaleA, float angleA,
+                          float xB, float yB, float xscaleB, float yscaleB, float angleB) const;
+    bool PreciseCollisionLegacy(int frameA, const SpriteRect& boxA, const CSprite* spriteB, int frameB,
+                                const SpriteRect& boxB, float xA, float yA, float xscaleA, float yscaleA,
+                                float angleA, float xB, float yB, float xscaleB, float yscaleB, float angleB) const;
+    // x and y truncated toward zero by the caller.
+    bool PointCollision(int frame, const SpriteRect& box, float x, float y, float xscale, float yscale, float angle,
+                        float px, float py) const;
+    bool PointCollisionLegacy(int frame, const SpriteRect& box, float x, float y, float px, float xscale,
+                              float yscale, float angle, float py) const;
+    bool RectangleCollision(int frame, const SpriteRect& box, const SpriteRect& rectangle, float x, float y,
+                            float xscale, float yscale, float angle) const;
+    bool RectangleCollisionLegacy(int frame, const SpriteRect& box, float x, float y, const SpriteRect& rectangle,
+                                  float xscale, float yscale, float angle) const;
+
+    // x, y and the ellipse's rectangle rounded by the caller.
+    bool EllipseCollision(int frame, const SpriteRect& box, float x, float y, const SpriteRect& rectangle,
+                          float xscale, float yscale, float angle) const;
+    bool LineCollision(int frame, const SpriteRect& box, float x, float y, float xscale, float yscale, float angle,
+                       float x1, float y1, float x2, float y2) const;
+    // All positions rounded by the caller.
+    bool LineCollisionLegacy(int frame, const SpriteRect& box, float x, float y, float x1, float xscale,
+                             float yscale, float angle, float y1, float x2, float y2) const;
+
+    // The frame's page entry, null when the sprite has none.
+    const TPE* GetFrameTPE(int frame) const;
+
+    int32_t maskCount = 0;
+    SpriteMask* masks = nullptr;       // built at run time (masksBuiltHere)
+    TPE** pageEntries = nullptr;       // one per frame; the entries are the game file's unless ownsPageEntries
+    const uint8_t* maskBlock = nullptr;  // the game file's masks, blockCount of them
+    const char* name = nullptr;
+    int32_t bboxMode = 0;
+    SpriteRect bbox{0, 0, 0, 0};
+    int32_t frameCount = 0;
+    int32_t width = 1;
+    int32_t height = 1;
+    int32_t xOrigin = 0;
+    int32_t yOrigin = 0;
+    int32_t radius = 0;
+    int32_t index = 0;
+    int32_t blockCount = 0;
+    float playbackSpeed = 30.0f;
+    int32_t playbackSpeedType = 0;
+    int32_t kind = SPRITE_BITMAP;
+    bool fromGameFile = false;
+    int32_t collisionKind = COLLISION_PRECISE;
+    bool masksBuiltHere = false;
+    bool transparent = true;
+    bool smooth = false;
+    bool preload = true;
+    bool separateMasks = true;
+    bool ownsPageEntries = false;
+
+private:
+    void FreeMasks();
+};
+
+// A frame position wrapped into 0..n (unchanged when n <= 0 or already inside).
+float FloatWrap(float value, int n);
+// The floor of value, wrapped into 0..n-1.
+int FloorWrap(float value, int n);

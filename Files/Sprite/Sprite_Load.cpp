@@ -1,0 +1,146 @@
+// The SPRT chunk: every sprite of the game, read in place. A game file is
+// outside input, so every count and offset is checked against the image
+// before it is followed; a sprite that does not fit fails the load.
+#include "Files/Runner/GameFileChunks.h"
+#include "Files/Runner/GameImage.h"
+#include "Files/Sprite/Sprite_Class.h"
+#include "Files/Sprite/Sprite_Load.h"
+#include "Files/Sprite/Sprite_Table.h"
+#include "Files/Sprite/TexturePageEntry.h"
+#include "Platform/MemoryManager.h"
+
+namespace {
+
+constexpr uint32_t kLayoutMarker = 0x38;
+constexpr int32_t kVersionedLayout = -1;
+constexpr uint32_t kLegacyHeaderBytes = 0x3C;
+
+// Reads u32 words at offsets from the start of a record, within the image.
+struct RecordReader {
+    ByteRange image;
+    uint64_t start;
+    bool ok = true;
+
+    uint32_t U32(uint64_t at) {
+        uint32_t v = 0;
+        if (ok && !image.U32(start + at, &v)) ok = false;
+        return v;
+    }
+    int32_t I32(uint64_t at) { return static_cast<int32_t>(U32(at)); }
+    float F32(uint64_t at) { return ok && image.Holds(start + at, 4) ? ReadF32LE(image.begin + start + at) : 0; }
+};
+
+// The frame list at `at`: count entry offsets, each null or a whole,
+// 2-byte-aligned entry in the image.
+bool ReadFrames(CSprite* sprite, RecordReader* r, uint64_t at, int64_t count) {
+    if (count < 0 || !r->image.Holds(r->start + at, 4 * static_cast<uint64_t>(count))) return false;
+    sprite->frameCount = static_cast<int32_t>(count);
+    if (count == 0) return true;
+    sprite->pageEntries = static_cast<TPE**>(
+        MemoryManager::Alloc(sizeof(TPE*) * static_cast<uint64_t>(count), __FILE__, __LINE__, true));
+    if (sprite->pageEntries == nullptr) return false;
+    for (int64_t i = 0; i < count; ++i) {
+        const uint32_t offset = r->U32(at + 4 * static_cast<uint64_t>(i));
+        uint8_t* entry;
+        if (!GameImage_Pointer(offset, sizeof(TPE), &entry) || (offset & 1) != 0) return false;
+        sprite->pageEntries[i] = reinterpret_cast<TPE*>(entry);
+    }
+    return true;
+}
+
+// The mask count and the masks after the frame list: each one box-sized
+// mask, all inside the image.
+bool ReadMasks(CSprite* sprite, RecordReader* r, uint64_t at) {
+    const uint32_t count = r->U32(at);
+    if (!r->ok) return false;
+    sprite->blockCount = static_cast<int32_t>(count);
+    sprite->maskBlock = nullptr;
+    if (count == 0) return true;
+    const SpriteRect& box = sprite->bbox;
+    if (box.left < 0 || box.top < 0 || box.right < box.left || box.bottom < box.top) return false;
+    const uint64_t maskBytes =
+        static_cast<uint64_t>(sprite->MaskStride()) * static_cast<uint64_t>(box.bottom - box.top + 1);
+    if (count > INT32_MAX || !r->image.Holds(r->start + at + 4, maskBytes * count)) return false;
+    sprite->maskBlock = r->image.begin + r->start + at + 4;
+    sprite->separateMasks = static_cast<int32_t>(count) == sprite->frameCount;
+    return true;
+}
+
+}  // namespace
+
+bool CSprite::LoadFromChunk(const uint8_t* record) {
+    Clear();
+    const ByteRange image = GameImage_Range();
+    RecordReader r{image, static_cast<uint64_t>(record - image.begin)};
+    width = r.I32(0x04);
+    height = r.I32(0x08);
+    // Stored left, right, bottom, top.
+    bbox = {static_cast<float>(r.I32(0x0C)), static_cast<float>(r.I32(0x18)), static_cast<float>(r.I32(0x10)),
+            static_cast<float>(r.I32(0x14))};
+    transparent = r.U32(0x1C) != 0;
+    smooth = r.U32(0x20) != 0;
+    preload = r.U32(0x24) != 0;
+    bboxMode = r.I32(0x28);
+    collisionKind = r.I32(0x2C);
+    xOrigin = r.I32(0x30);
+    yOrigin = r.I32(0x34);
+    fromGameFile = true;
+    const int32_t marker = r.I32(kLayoutMarker);
+    if (!r.ok) return false;
+    bool read;
+    if (marker != kVersionedLayout) {
+        kind = SPRITE_BITMAP;
+        const uint64_t list = marker != 0 ? kLegacyHeaderBytes : kLegacyHeaderBytes + 4;
+        const int64_t frames = marker != 0 ? marker : r.I32(kLegacyHeaderBytes);
+        read = r.ok && ReadFrames(this, &r, list, frames) && ReadMasks(this, &r, list + 4 * static_cast<uint64_t>(frames));
+    } else {
+        const int32_t version = r.I32(0x3C);
+        kind = r.I32(0x40);
+        playbackSpeed = r.F32(0x44);
+        playbackSpeedType = r.I32(0x48);
+        const uint64_t payload = version <= 1 ? 0x4C : version == 2 ? 0x50 : 0x54;
+        if (!r.ok) return false;
+        read = true;
+        if (kind == SPRITE_BITMAP) {
+            const int64_t frames = r.I32(payload);
+            read = r.ok && ReadFrames(this, &r, payload + 4, frames) &&
+                   ReadMasks(this, &r, payload + 4 + 4 * static_cast<uint64_t>(frames));
+        }
+    }
+    if (!read) {
+        Clear();
+        return false;
+    }
+    if (kind == SPRITE_BITMAP) GetMaxRadius();
+    return true;
+}
+
+bool Sprite_Load(uint8_t* data, uint32_t size, uint8_t*) {
+    const ByteRange chunk{data, data + size};
+    uint32_t count;
+    if (!chunk.U32(0, &count) || count > INT32_MAX || !chunk.Holds(4, 4ull * count)) {
+        GameFile_ReportDamage("SPRT chunk of %u bytes cannot hold its list", size);
+        return false;
+    }
+    if (!Sprite_Resize(static_cast<int32_t>(count))) return false;
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t offset = ReadU32LE(data + 4 + 4ull * i);
+        if (offset == 0) continue;
+        uint8_t* record;
+        const char* name;
+        if (!GameImage_Pointer(offset, kLegacyHeaderBytes, &record) || !GameImage_Text(ReadU32LE(record), &name)) {
+            GameFile_ReportDamage("sprite %u: record outside the file", i);
+            return false;
+        }
+        auto* sprite = new CSprite();
+        if (!sprite->LoadFromChunk(record)) {
+            delete sprite;
+            GameFile_ReportDamage("sprite %u: frames or masks outside the file", i);
+            return false;
+        }
+        Sprite_SetSlot(static_cast<int32_t>(i), sprite, name ? name : "");
+    }
+    return true;
+}
+
+static ChunkReaderRegistration s_spriteChunk("SPRT", ChunkPass::Main, Sprite_Load);

@@ -1,0 +1,121 @@
+// Sprites, page entries, texture pages and embedded images written by the
+// builder's sections and read back by the runner's loader.
+#include "Files/Sprite/EmbeddedImage.h"
+#include "Files/Sprite/Sprite_Class.h"
+#include "Files/Sprite/Sprite_Table.h"
+#include "Files/Sprite/TexturePageEntry.h"
+#include "GameFileTestEnv.h"
+
+namespace {
+
+using SpriteChunks = GameFileTest;
+
+const char* const kGame = R"(
+[texture]
+external = 64 32
+[texture]
+external = 128 128
+group_page = 2
+
+[sprite spr_versioned]
+size = 16 8
+origin = 8 4
+bbox = 1 2 9 3
+bbox_mode = 2
+speed = 15 1
+frame = 1 0 0 16 8
+frame = none
+frame = 0 32 16 9 2 3 4
+mask = "#.......#" ".#......."
+mask = "........." "........#"
+
+[sprite spr_legacy]
+layout = legacy
+size = 4 4
+frame = 0 4 4 4 4
+
+[sprite spr_counted]
+layout = legacy_counted
+size = 2 2
+frame = 1 0 0 2 2
+frame = 1 2 0 2 2
+
+[embedded qx_fallbacktexture]
+frame = 0 0 0 8 8
+)";
+
+TEST_F(SpriteChunks, BuilderSpritesLoadWithTheirFramesAndMasks) {
+    ASSERT_TRUE(Load(std::string(kGame))) << output;
+    ASSERT_EQ(Sprite_Count(), 3);
+    const CSprite* s = Sprite_Get(Sprite_Find("spr_versioned"));
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->width, 16);
+    EXPECT_EQ(s->xOrigin, 8);
+    EXPECT_FLOAT_EQ(s->bbox.left, 1);
+    EXPECT_FLOAT_EQ(s->bbox.top, 2);
+    EXPECT_FLOAT_EQ(s->bbox.right, 9);
+    EXPECT_FLOAT_EQ(s->bbox.bottom, 3);
+    EXPECT_FLOAT_EQ(s->playbackSpeed, 15);
+    EXPECT_EQ(s->playbackSpeedType, 1);
+    ASSERT_EQ(s->frameCount, 3);
+    EXPECT_EQ(s->GetFrameTPE(1), nullptr);
+    const TPE* trimmed = s->GetFrameTPE(2);
+    ASSERT_NE(trimmed, nullptr);
+    EXPECT_EQ(trimmed->x, 32);
+    EXPECT_EQ(trimmed->width, 9);
+    EXPECT_EQ(trimmed->xOffset, 3);
+    EXPECT_EQ(trimmed->yOffset, 4);
+    EXPECT_EQ(trimmed->untrimmedWidth, 16);
+    // Two masks for three frames: one mask serves every frame.
+    EXPECT_FALSE(s->separateMasks);
+    EXPECT_TRUE(s->MaskPixel(1, 2, s->GetMask(2)));
+    EXPECT_TRUE(s->MaskPixel(9, 2, s->GetMask(2)));
+    EXPECT_FALSE(s->MaskPixel(9, 3, s->GetMask(2)));
+    EXPECT_TRUE(s->MaskPixel(2, 3, s->GetMask(0)));
+
+    const CSprite* legacy = Sprite_Get(Sprite_Find("spr_legacy"));
+    ASSERT_NE(legacy, nullptr);
+    EXPECT_EQ(legacy->frameCount, 1);
+    EXPECT_FLOAT_EQ(legacy->bbox.right, 3);
+    EXPECT_EQ(legacy->GetFrameTPE(0)->x, 4);
+    EXPECT_EQ(Sprite_Get(Sprite_Find("spr_counted"))->frameCount, 2);
+
+    const EmbeddedImage* fallback = EmbeddedImages_Fallback();
+    ASSERT_NE(fallback, nullptr);
+    EXPECT_EQ(fallback->entry->width, 8);
+}
+
+TEST_F(SpriteChunks, AFrameListReachingPastTheFileFailsTheLoad) {
+    std::vector<uint8_t> file = BuildGame("[sprite s]\nsize = 2 2\nlayout = legacy_counted\nframe = 0 0 0 2 2\n"
+                                          "[texture]\nexternal = 2 2\n");
+    // The frame count follows the marker 0 at 0x3C of the record.
+    const size_t chunk = ChunkData(file, "SPRT");
+    const uint32_t record = FileU32(file, chunk + 4);
+    SetFileU32(file, record + 0x3C, 0x10000000);
+    EXPECT_FALSE(Load(file));
+    EXPECT_NE(output.find("sprite 0: frames or masks outside the file"), std::string::npos) << output;
+}
+
+TEST_F(SpriteChunks, EmbeddedPagesCarryTheirBytesAndPNGSize) {
+    const std::string png = std::string(QX_SOURCE_DIR) + "/tests/unit/image/fixtures/rgba8.png";
+    const std::vector<uint8_t> file =
+        BuildGame("[texture]\nexternal = 64 32\ngroup_page = 3\n[texture]\nfile = \"" + png + "\"\n");
+    const size_t chunk = ChunkData(file, "TXTR");
+    ASSERT_EQ(FileU32(file, chunk), 2u);
+    const uint32_t external = FileU32(file, chunk + 4);
+    EXPECT_EQ(FileU32(file, external + 8), 0u);    // no data
+    EXPECT_EQ(FileU32(file, external + 12), 64u);
+    EXPECT_EQ(FileU32(file, external + 20), 3u);   // page in group
+    EXPECT_EQ(FileU32(file, external + 24), 0u);   // no data offset
+    const uint32_t embedded = FileU32(file, chunk + 8);
+    EXPECT_EQ(FileU32(file, embedded + 12), 7u);
+    EXPECT_EQ(FileU32(file, embedded + 16), 5u);
+    const uint32_t size = FileU32(file, embedded + 8);
+    const uint32_t data = FileU32(file, embedded + 24);
+    ASSERT_EQ(size, 365u);
+    EXPECT_EQ(file[data], 0x89);
+    EXPECT_EQ(file[data + 1], 'P');
+    EXPECT_TRUE(Load(file)) << output;
+}
+
+}  // namespace

@@ -1,0 +1,308 @@
+// [texture], [sprite NAME] and [embedded NAME]: texture pages (TXTR), the
+// page entries of sprite frames (TPAG), sprites (SPRT) and embedded images
+// (EMBI). Pages are numbered in order of their sections; frames name a page
+// by that number and a region on it.
+#include "tools/gamebuild/GameBuilder.h"
+#include "tools/gamebuild/SectionRegistry.h"
+
+#include <optional>
+
+namespace gamebuild {
+
+namespace {
+
+struct TexturePage {
+    uint32_t flags = 0;
+    int32_t mip = 0;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    int32_t groupPage = 0;
+    std::vector<uint8_t> data;  // empty: the page lives in an external file
+};
+
+// A page entry: region on a page, where it lies in the frame, frame size.
+struct PageEntry {
+    int32_t page = 0;
+    uint16_t x = 0, y = 0, width = 0, height = 0;
+    uint16_t xOffset = 0, yOffset = 0;
+    uint16_t untrimmedWidth = 0, untrimmedHeight = 0;
+    LabelId label = kNoLabel;
+};
+
+struct SpriteDefinition {
+    std::string name;
+    int32_t width = 1, height = 1;
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+    bool bboxGiven = false;
+    uint32_t transparent = 1, smooth = 0, preload = 1;
+    int32_t bboxMode = 0, collision = 1;
+    int32_t xOrigin = 0, yOrigin = 0;
+    int32_t layout = 3;  // 0: legacy, count after the marker; -1: legacy, count as the marker; else the version
+    float speed = 30.0f;
+    int32_t speedType = 0;
+    std::vector<std::optional<size_t>> frames;  // entries, none for a null frame
+    std::vector<std::vector<uint8_t>> masks;
+};
+
+struct EmbeddedDefinition {
+    std::string name;
+    size_t entry;
+};
+
+struct SpriteModel {
+    std::vector<TexturePage> pages;
+    std::vector<PageEntry> entries;
+    std::vector<SpriteDefinition> sprites;
+    std::vector<EmbeddedDefinition> embedded;
+};
+
+int32_t Int(const Token& token, const Line& line) { return static_cast<int32_t>(ToInt(token, line, INT32_MIN, INT32_MAX)); }
+
+std::vector<Token> Count(const Line& line, size_t n) {
+    std::vector<Token> values = line.Values();
+    if (values.size() != n) line.Fail("expected " + std::to_string(n) + " values");
+    return values;
+}
+
+uint32_t BigEndian32(const std::vector<uint8_t>& b, size_t at) {
+    return uint32_t{b[at]} << 24 | uint32_t{b[at + 1]} << 16 | uint32_t{b[at + 2]} << 8 | b[at + 3];
+}
+
+// The four chunks, once every section is read.
+void WriteAll(Game& g) {
+    SpriteModel& m = g.State<SpriteModel>();
+    // Entries first, so that sprites and embedded images can point at them.
+    Chunk& pages = g.ChunkFor("TPAG");
+    pages.U32(static_cast<uint32_t>(m.entries.size()));
+    for (PageEntry& entry : m.entries) {
+        entry.label = g.NewLabel();
+        pages.OffsetOf(entry.label);
+    }
+    for (const PageEntry& e : m.entries) {
+        pages.Bind(e.label);
+        for (uint16_t v : {e.x, e.y, e.width, e.height, e.xOffset, e.yOffset, e.width, e.height,
+                           e.untrimmedWidth, e.untrimmedHeight}) {
+            pages.U16(v);
+        }
+        pages.U16(static_cast<uint16_t>(e.page));
+        pages.Align(4);
+    }
+    Chunk& chunk = g.ChunkFor("SPRT");
+    chunk.U32(static_cast<uint32_t>(m.sprites.size()));
+    std::vector<LabelId> records;
+    for (size_t i = 0; i < m.sprites.size(); ++i) {
+        records.push_back(g.NewLabel());
+        chunk.OffsetOf(records.back());
+    }
+    for (size_t i = 0; i < m.sprites.size(); ++i) {
+        const SpriteDefinition& s = m.sprites[i];
+        chunk.Bind(records[i]);
+        chunk.StringRef(s.name);
+        for (int32_t v : {s.width, s.height, s.left, s.right, s.bottom, s.top}) chunk.I32(v);
+        for (uint32_t v : {s.transparent, s.smooth, s.preload}) chunk.U32(v);
+        for (int32_t v : {s.bboxMode, s.collision, s.xOrigin, s.yOrigin}) chunk.I32(v);
+        const auto frameCount = static_cast<uint32_t>(s.frames.size());
+        if (s.layout == -1) {
+            chunk.U32(frameCount);
+        } else if (s.layout == 0) {
+            chunk.U32(0);
+            chunk.U32(frameCount);
+        } else {
+            chunk.I32(-1);
+            chunk.I32(s.layout);
+            chunk.I32(0);  // bitmap
+            chunk.F32(s.speed);
+            chunk.I32(s.speedType);
+            if (s.layout >= 2) chunk.U32(0);  // no sequence
+            if (s.layout >= 3) chunk.U32(0);  // no nine-slice
+            chunk.U32(frameCount);
+        }
+        for (const std::optional<size_t>& frame : s.frames) chunk.OffsetOf(frame ? m.entries[*frame].label : kNoLabel);
+        chunk.U32(static_cast<uint32_t>(s.masks.size()));
+        for (const std::vector<uint8_t>& mask : s.masks) chunk.Bytes(mask.data(), mask.size());
+        chunk.Align(4);
+    }
+    if (!m.embedded.empty()) {
+        Chunk& embedded = g.ChunkFor("EMBI");
+        embedded.U32(1);
+        embedded.U32(static_cast<uint32_t>(m.embedded.size()));
+        for (const EmbeddedDefinition& e : m.embedded) {
+            embedded.StringRef(e.name);
+            embedded.OffsetOf(m.entries[e.entry].label);
+        }
+    }
+    Chunk& textures = g.ChunkFor("TXTR");
+    textures.U32(static_cast<uint32_t>(m.pages.size()));
+    std::vector<LabelId> pageRecords, pageData;
+    for (size_t i = 0; i < m.pages.size(); ++i) {
+        pageRecords.push_back(g.NewLabel());
+        pageData.push_back(m.pages[i].data.empty() ? kNoLabel : g.NewLabel());
+        textures.OffsetOf(pageRecords.back());
+    }
+    for (size_t i = 0; i < m.pages.size(); ++i) {
+        const TexturePage& p = m.pages[i];
+        textures.Bind(pageRecords[i]);
+        textures.U32(p.flags);
+        textures.I32(p.mip);
+        textures.U32(static_cast<uint32_t>(p.data.size()));
+        textures.U32(p.width);
+        textures.U32(p.height);
+        textures.I32(p.groupPage);
+        textures.OffsetOf(pageData[i]);
+    }
+    for (size_t i = 0; i < m.pages.size(); ++i) {
+        if (m.pages[i].data.empty()) continue;
+        textures.Align(4);
+        textures.Bind(pageData[i]);
+        textures.Bytes(m.pages[i].data.data(), m.pages[i].data.size());
+    }
+}
+
+void TextureSection(const Section& section, Game& game) {
+    TexturePage page;
+    bool placed = false;
+    for (const Line& line : section.lines) {
+        const std::string key = line.Key();
+        if (key == "file") {
+            const Token value = SingleValue(line);
+            if (value.kind != Token::Kind::Text) line.Fail("expected a quoted file name");
+            try {
+                page.data = ReadBinaryFile(JoinPath(section.directory, value.text));
+            } catch (const Error& e) {
+                line.Fail(e.what());
+            }
+            // A PNG's size is in its header; other data give their size with `size`.
+            if (page.data.size() >= 24 && page.data[0] == 0x89 && page.data[1] == 'P') {
+                page.width = BigEndian32(page.data, 16);
+                page.height = BigEndian32(page.data, 20);
+            }
+            placed = true;
+        } else if (key == "external" || key == "size") {
+            const std::vector<Token> v = Count(line, 2);
+            page.width = static_cast<uint32_t>(ToInt(v[0], line, 0, UINT32_MAX));
+            page.height = static_cast<uint32_t>(ToInt(v[1], line, 0, UINT32_MAX));
+            placed |= key == "external";
+        } else if (key == "group_page") {
+            page.groupPage = Int(SingleValue(line), line);
+        } else if (key == "mip") {
+            page.mip = Int(SingleValue(line), line);
+        } else if (key == "flags") {
+            page.flags = static_cast<uint32_t>(ToInt(SingleValue(line), line, 0, UINT32_MAX));
+        } else {
+            line.Fail("unknown texture line \"" + key + "\" (file external size group_page mip flags)");
+        }
+    }
+    if (!placed) section.Fail("a texture needs `file = \"...\"` or `external = WIDTH HEIGHT`");
+    game.State<SpriteModel>().pages.push_back(std::move(page));
+    game.AtFinish("sprites", 0, WriteAll);
+}
+
+// frame = PAGE X Y W H [XOFFSET YOFFSET] | none
+std::optional<size_t> FrameEntry(const Line& line, const SpriteDefinition& sprite, SpriteModel& model) {
+    const std::vector<Token> v = line.Values();
+    if (v.size() == 1 && v[0].IsWord("none")) return std::nullopt;
+    if (v.size() != 5 && v.size() != 7) line.Fail("expected PAGE X Y WIDTH HEIGHT [XOFFSET YOFFSET], or none");
+    PageEntry entry;
+    entry.page = static_cast<int32_t>(ToInt(v[0], line, 0, INT16_MAX));
+    uint16_t* fields[] = {&entry.x, &entry.y, &entry.width, &entry.height, &entry.xOffset, &entry.yOffset};
+    for (size_t i = 1; i < v.size(); ++i) *fields[i - 1] = static_cast<uint16_t>(ToInt(v[i], line, 0, UINT16_MAX));
+    entry.untrimmedWidth = static_cast<uint16_t>(sprite.width);
+    entry.untrimmedHeight = static_cast<uint16_t>(sprite.height);
+    model.entries.push_back(entry);
+    return model.entries.size() - 1;
+}
+
+// mask = "ROW" "ROW" ...: one mask, a text per box row, '#' for a solid pixel.
+std::vector<uint8_t> Mask(const Line& line, const SpriteDefinition& s) {
+    const std::vector<Token> rows = line.Values();
+    const int32_t boxWidth = s.right - s.left + 1;
+    const int32_t boxHeight = s.bottom - s.top + 1;
+    if (boxWidth <= 0 || boxHeight <= 0) line.Fail("a mask needs a box given before it");
+    if (static_cast<int32_t>(rows.size()) != boxHeight) line.Fail("a mask needs one text per box row");
+    const int32_t stride = (boxWidth + 7) / 8;
+    std::vector<uint8_t> bits(static_cast<size_t>(stride * boxHeight), 0);
+    for (int32_t y = 0; y < boxHeight; ++y) {
+        const std::string& row = rows[y].text;
+        if (rows[y].kind != Token::Kind::Text || static_cast<int32_t>(row.size()) != boxWidth) {
+            line.Fail("each mask row is a text as wide as the box");
+        }
+        for (int32_t x = 0; x < boxWidth; ++x) {
+            if (row[x] == '#') bits[y * stride + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+        }
+    }
+    return bits;
+}
+
+void ReadSpriteLine(const Line& line, SpriteDefinition& s, SpriteModel& model) {
+    const std::string key = line.Key();
+    if (key == "size") {
+        const std::vector<Token> v = Count(line, 2);
+        s.width = Int(v[0], line), s.height = Int(v[1], line);
+        if (!s.bboxGiven) s.right = s.width - 1, s.bottom = s.height - 1;
+    } else if (key == "origin") {
+        const std::vector<Token> v = Count(line, 2);
+        s.xOrigin = Int(v[0], line), s.yOrigin = Int(v[1], line);
+    } else if (key == "bbox") {
+        const std::vector<Token> v = Count(line, 4);
+        s.left = Int(v[0], line), s.top = Int(v[1], line), s.right = Int(v[2], line), s.bottom = Int(v[3], line);
+        s.bboxGiven = true;
+    } else if (key == "bbox_mode") {
+        s.bboxMode = Int(SingleValue(line), line);
+    } else if (key == "collision") {
+        s.collision = Int(SingleValue(line), line);
+    } else if (key == "transparent" || key == "smooth" || key == "preload") {
+        const uint32_t value = ToBool(SingleValue(line), line) ? 1 : 0;
+        (key == "transparent" ? s.transparent : key == "smooth" ? s.smooth : s.preload) = value;
+    } else if (key == "layout") {
+        const Token value = SingleValue(line);
+        if (value.IsWord("legacy")) s.layout = -1;
+        else if (value.IsWord("legacy_counted")) s.layout = 0;
+        else s.layout = static_cast<int32_t>(ToInt(value, line, 1, 3));
+    } else if (key == "speed") {
+        const std::vector<Token> v = line.Values();
+        if (v.empty() || v.size() > 2) line.Fail("expected SPEED [TYPE]");
+        s.speed = static_cast<float>(ToDouble(v[0], line));
+        if (v.size() == 2) s.speedType = Int(v[1], line);
+    } else if (key == "frame") {
+        s.frames.push_back(FrameEntry(line, s, model));
+    } else if (key == "mask") {
+        s.masks.push_back(Mask(line, s));
+    } else {
+        line.Fail("unknown sprite line \"" + key +
+                  "\" (size origin bbox bbox_mode collision transparent smooth preload layout speed frame mask)");
+    }
+}
+
+void SpriteSectionHandler(const Section& section, Game& game) {
+    if (section.args.size() != 1 || section.args[0].kind != Token::Kind::Word) section.Fail("expected [sprite NAME]");
+    SpriteModel& model = game.State<SpriteModel>();
+    SpriteDefinition sprite;
+    sprite.name = section.args[0].text;
+    for (const Line& line : section.lines) ReadSpriteLine(line, sprite, model);
+    if (sprite.layout == -1 && sprite.frames.empty()) section.Fail("layout legacy takes its frame count as the marker: it needs frames");
+    model.sprites.push_back(std::move(sprite));
+    game.AtFinish("sprites", 0, WriteAll);
+}
+
+// [embedded NAME] with `frame = PAGE X Y WIDTH HEIGHT`: an embedded image.
+void EmbeddedSection(const Section& section, Game& game) {
+    if (section.args.size() != 1) section.Fail("expected [embedded NAME]");
+    if (section.lines.size() != 1 || section.lines[0].Key() != "frame") section.Fail("expected one frame line");
+    SpriteModel& model = game.State<SpriteModel>();
+    const Line& line = section.lines[0];
+    SpriteDefinition size;
+    const std::vector<Token> v = line.Values();
+    if (v.size() != 5) line.Fail("expected PAGE X Y WIDTH HEIGHT");
+    size.width = static_cast<int32_t>(ToInt(v[3], line, 0, UINT16_MAX));
+    size.height = static_cast<int32_t>(ToInt(v[4], line, 0, UINT16_MAX));
+    model.embedded.push_back({section.args[0].text, *FrameEntry(line, size, model)});
+    game.AtFinish("sprites", 0, WriteAll);
+}
+
+SectionRegistration s_texture("texture", TextureSection);
+SectionRegistration s_embedded("embedded", EmbeddedSection);
+SectionRegistration s_sprite("sprite", SpriteSectionHandler);
+
+} // namespace
+
+} // namespace gamebuild
