@@ -11,3 +11,7 @@ void DS_SetGridBoundsChecking(unsigned char mode);
 void Buffer_FreeAll();
 void DS_FreeAll();
 void FileText_CloseAll();
+// The ds mutex "DsMutex" (recursive): held while containers are read or
+// built from outside their built-ins.
+void DS_Lock();
+void DS_Unlock();

@@ -9,3 +9,5 @@ void DS_SetGridBoundsChecking(unsigned char) {}
 void Buffer_FreeAll() {}
 void DS_FreeAll() {}
 void FileText_CloseAll() {}
+void DS_Lock() {}
+void DS_Unlock() {}

@@ -1,7 +1,9 @@
-// Stand-ins until networking lands: no sockets or HTTP requests exist. Delete
+// Stand-ins until networking lands: no sockets or HTTP requests exist, and
+// no async event is queued (nothing delivers them yet). Delete
 // each line here as its service becomes real.
 #include "Files/Networking/Networking.h"
 
 void Network_RegisterBuiltins() {}
 void Network_FreeAllSockets() {}
 void Http_Shutdown() {}
+void Async_PostEvent(int, int) {}
