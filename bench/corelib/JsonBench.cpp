@@ -4,6 +4,8 @@
 // (runner / Lua; the target is 1.5 or less).
 #include <lua5.4/lua.hpp>
 
+#include <json-c/json.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -42,17 +44,39 @@ RValue Call(const char* name, int argc, RValue* args) {
     return result;
 }
 
-double RunnerRoundTrip(const std::string& document, size_t* outLength) {
-    RValue text;
-    text.flags = 0;
-    RValue_InitString(&text, document.c_str());
+// The library alone: parse to a tree and write the tree, no script values.
+double LibraryRoundTrip(const std::string& document) {
     double best = 1e9;
     for (int run = 0; run < RUNS; ++run) {
         auto start = std::chrono::steady_clock::now();
+        json_object* tree = json_tokener_parse(document.c_str());
+        std::string text = json_object_to_json_string_ext(tree, JSON_C_TO_STRING_PLAIN);
+        json_object_put(tree);
+        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    return best;
+}
+
+struct RoundTrip {
+    double total = 1e9;
+    double parse = 1e9;
+    double write = 1e9;
+};
+
+RoundTrip RunnerRoundTrip(const std::string& document, size_t* outLength) {
+    RValue text;
+    text.flags = 0;
+    RValue_InitString(&text, document.c_str());
+    RoundTrip best;
+    for (int run = 0; run < RUNS; ++run) {
+        auto start = std::chrono::steady_clock::now();
         RValue value = Call("json_parse", 1, &text);
+        auto parsed = std::chrono::steady_clock::now();
         RValue written = Call("json_stringify", 1, &value);
-        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        best = std::min(best, seconds);
+        auto end = std::chrono::steady_clock::now();
+        best.total = std::min(best.total, std::chrono::duration<double>(end - start).count());
+        best.parse = std::min(best.parse, std::chrono::duration<double>(parsed - start).count());
+        best.write = std::min(best.write, std::chrono::duration<double>(end - parsed).count());
         *outLength = std::string(SharedString_Text(written.str)).size();
         RValue_Free(&written);
         RValue_Free(&value);
@@ -93,9 +117,13 @@ int main() {
     Json_RegisterBuiltins();
     std::string document = MakeDocument();
     size_t written = 0;
-    double runner = RunnerRoundTrip(document, &written);
+    RoundTrip runner = RunnerRoundTrip(document, &written);
     double lua = LuaRoundTrip(document);
+    double library = LibraryRoundTrip(document);
     std::printf("json round trip (%zu bytes in, %zu out): runner %.4f s, lua+cjson %.4f s, ratio %.2f (target <= 1.5)\n",
-                document.size(), written, runner, lua, lua > 0 ? runner / lua : 0.0);
+                document.size(), written, runner.total, lua, lua > 0 ? runner.total / lua : 0.0);
+    std::printf("  runner json_parse %.4f s, json_stringify %.4f s\n", runner.parse, runner.write);
+    std::printf("  json-c alone (tree only, no script values): %.4f s, ratio to lua+cjson %.2f\n", library,
+                lua > 0 ? library / lua : 0.0);
     return 0;
 }

@@ -24,8 +24,8 @@ std::set<std::string> ReadAllowList(const char* path) {
     std::ifstream in(path);
     std::string line;
     while (std::getline(in, line)) {
-        size_t end = line.find_first_of(" \t#");
-        std::string name = line.substr(0, end);
+        if (line.empty() || line[0] == '#') continue;
+        std::string name = line.substr(0, line.find_first_of(" \t"));
         if (!name.empty()) names.insert(name);
     }
     return names;
