@@ -114,7 +114,8 @@ json_object* FromArray(RValueArray* array) {
     for (int32_t i = 0; i < array->Length(); ++i) {
         OwnedValue item;
         RValue_CopyInto(&item.v, array->ElementAt(i));
-        std::string key = std::to_string(i);
+        // Only a replacer is told the key.
+        std::string key = g_JsonSettings.replacer != nullptr ? std::to_string(i) : std::string();
         json_object* element = JSON_FromRValue(key.c_str(), &item.v);
         if (JS_ThrowPending()) {
             json_object_put(element);

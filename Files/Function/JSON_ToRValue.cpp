@@ -96,7 +96,9 @@ void ToArray(RValue* result, json_object* tree) {
     auto count = static_cast<int32_t>(json_object_array_length(tree));
     for (int32_t i = count - 1; i >= 0; --i) {
         OwnedValue element;
-        JSON_ToRValue(&element.v, std::to_string(i).c_str(), json_object_array_get_idx(tree, static_cast<size_t>(i)));
+        // Only a reviver is told the key.
+        std::string key = g_JsonSettings.reviver != nullptr ? std::to_string(i) : std::string();
+        JSON_ToRValue(&element.v, key.c_str(), json_object_array_get_idx(tree, static_cast<size_t>(i)));
         if (JS_ThrowPending()) return;
         Array_WriteSlot(result, &element.v, nullptr, i);
     }

@@ -1,13 +1,17 @@
 // JSON round trip of a 1 MB document: json_parse then json_stringify through
 // the built-ins, against Lua 5.4 with lua-cjson decoding and encoding the
 // same text. Prints the seconds of the best of several runs and the ratio
-// (runner / Lua; the target is 1.5 or less).
+// (runner / Lua; the target is 1.5 or less). Both sides measure processor
+// time (Lua's os.clock is clock()), so time spent descheduled on a busy
+// machine counts for neither. The runner's structs and arrays are left to a
+// collector that never runs here, so each run works in fresh memory, while
+// Lua collects as it goes.
 #include <lua5.4/lua.hpp>
 
 #include <json-c/json.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <string>
 
@@ -20,6 +24,8 @@
 namespace {
 
 constexpr int RUNS = 7;
+
+double Seconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
 
 // About 1 MB of records: numbers, strings, an array and a nested object each.
 std::string MakeDocument() {
@@ -48,11 +54,11 @@ RValue Call(const char* name, int argc, RValue* args) {
 double LibraryRoundTrip(const std::string& document) {
     double best = 1e9;
     for (int run = 0; run < RUNS; ++run) {
-        auto start = std::chrono::steady_clock::now();
+        double start = Seconds();
         json_object* tree = json_tokener_parse(document.c_str());
         std::string text = json_object_to_json_string_ext(tree, JSON_C_TO_STRING_PLAIN);
         json_object_put(tree);
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        best = std::min(best, Seconds() - start);
     }
     return best;
 }
@@ -69,14 +75,14 @@ RoundTrip RunnerRoundTrip(const std::string& document, size_t* outLength) {
     RValue_InitString(&text, document.c_str());
     RoundTrip best;
     for (int run = 0; run < RUNS; ++run) {
-        auto start = std::chrono::steady_clock::now();
+        double start = Seconds();
         RValue value = Call("json_parse", 1, &text);
-        auto parsed = std::chrono::steady_clock::now();
+        double parsed = Seconds();
         RValue written = Call("json_stringify", 1, &value);
-        auto end = std::chrono::steady_clock::now();
-        best.total = std::min(best.total, std::chrono::duration<double>(end - start).count());
-        best.parse = std::min(best.parse, std::chrono::duration<double>(parsed - start).count());
-        best.write = std::min(best.write, std::chrono::duration<double>(end - parsed).count());
+        double end = Seconds();
+        best.total = std::min(best.total, end - start);
+        best.parse = std::min(best.parse, parsed - start);
+        best.write = std::min(best.write, end - parsed);
         *outLength = std::string(SharedString_Text(written.str)).size();
         RValue_Free(&written);
         RValue_Free(&value);
