@@ -25,3 +25,12 @@ bool Ref_IsValid(uint32_t refKind, int32_t index);
 // The calendar fields of the present moment under the dates' timezone
 // setting (local time or UTC).
 std::tm Date_GetCurrentTm();
+// The extension option lookups offered to native extensions, by package and
+// option name: the value as extension_get_option_value gives it, its text
+// and its number (real and bool options; 0 otherwise), and the package's
+// version text. Texts live in the per-frame scratch area until the next frame.
+struct RValue;
+void Extension_GetOptionValueByName(RValue* result, const char* extension, const char* option);
+const char* Extension_GetOptionTextByName(const char* extension, const char* option);
+double Extension_GetOptionRealByName(const char* extension, const char* option);
+const char* Extension_GetVersionTextByName(const char* extension);

@@ -2,8 +2,13 @@
 // each extension package declares in the game file.
 #include "Files/Function/MiscRegistration.h"
 
+#include <cstring>
+
 #include "Files/Code/ArgGetters.h"
 #include "Files/Code/Builtin.h"
+#include "Files/Code/Nursery.h"
+#include "Files/Code/SharedString.h"
+#include "Files/Function/CoreLibrary.h"
 #include "Files/Code/RuntimeError.h"
 #include "Files/Extension/Extension.h"
 #include "Files/Run/Run.h"
@@ -93,6 +98,70 @@ constexpr BuiltinTableEntry GAME_SPEED_BUILTINS[] = {
     {"extension_get_option_value", F_ExtensionGetOptionValue, 2},
 };
 
+// Names handed in by native code, held as string values for the lookups.
+struct NameValues {
+    RValue values[2];
+    NameValues(const char* extension, const char* option) {
+        values[0].flags = 0;
+        values[1].flags = 0;
+        RValue_InitString(&values[0], extension != nullptr ? extension : "");
+        RValue_InitString(&values[1], option != nullptr ? option : "");
+    }
+    ~NameValues() {
+        RValue_Free(&values[0]);
+        RValue_Free(&values[1]);
+    }
+    NameValues(const NameValues&) = delete;
+    NameValues& operator=(const NameValues&) = delete;
+};
+
+// A copy in the per-frame scratch area, valid until the next frame.
+const char* ScratchCopy(const char* text) {
+    size_t length = std::strlen(text) + 1;
+    auto* copy = static_cast<char*>(Nursery_Alloc(length));
+    if (copy == nullptr) return "";
+    std::memcpy(copy, text, length);
+    return copy;
+}
+
+const char* TextOf(RValue* value) {
+    const char* text = ScratchCopy(Arg_GetString(value, 0));
+    RValue_Free(value);
+    return text;
+}
+
 } // namespace
+
+void Extension_GetOptionValueByName(RValue* result, const char* extension, const char* option) {
+    NameValues names(extension, option);
+    int32_t package = Extension_FindPackage(Arg_GetString(names.values, 0));
+    if (package >= 0) Extension_GetOptionValue(package, Arg_GetString(names.values, 1), result);
+}
+
+const char* Extension_GetOptionTextByName(const char* extension, const char* option) {
+    RValue value;
+    RValue_InitUndefined(&value);
+    Extension_GetOptionValueByName(&value, extension, option);
+    return TextOf(&value);
+}
+
+// Real and bool options give their number; a string option, or none, gives 0.
+double Extension_GetOptionRealByName(const char* extension, const char* option) {
+    RValue value;
+    RValue_InitUndefined(&value);
+    Extension_GetOptionValueByName(&value, extension, option);
+    double number = RValue_IsNumber(&value) || RValue_Kind(&value) == KIND_BOOL ? value.real : 0.0;
+    RValue_Free(&value);
+    return number;
+}
+
+const char* Extension_GetVersionTextByName(const char* extension) {
+    NameValues names(extension, nullptr);
+    RValue value;
+    RValue_InitUndefined(&value);
+    int32_t package = Extension_FindPackage(Arg_GetString(names.values, 0));
+    if (package >= 0) Extension_GetVersion(package, &value);
+    return TextOf(&value);
+}
 
 void GameSpeed_RegisterBuiltins() { Builtin_RegisterTable(GAME_SPEED_BUILTINS); }

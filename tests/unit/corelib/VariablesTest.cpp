@@ -244,6 +244,12 @@ TEST_F(Variables, ExtensionOptionsCheckTheirCounts) {
     EXPECT_EQ(result.v.real, 0.0);
     Call("extension_get_option_value", &result.v, 2, two);
     EXPECT_TRUE(RValue_IsUndefined(&result.v));
+    // The lookups native extensions reach by name: nothing found is no error.
+    Value byName;
+    Extension_GetOptionValueByName(&byName.v, "NoSuchExtension", "option");
+    EXPECT_TRUE(RValue_IsUndefined(&byName.v));
+    EXPECT_EQ(Extension_GetOptionRealByName("NoSuchExtension", "option"), 0.0);
+    EXPECT_EQ(TakeError(), "");
 }
 
 TEST_F(Variables, ExternalDefineChecksItsArguments) {
