@@ -19,6 +19,9 @@
 namespace {
 
 constexpr int32_t CLONE_DEFAULT_DEPTH = 128;
+// Deeper than this the copy shares what it reaches (as at depth 0), so that
+// a huge depth on a deeply nested value cannot run the walk out of stack.
+constexpr int32_t CLONE_DEPTH_LIMIT = 1024;
 
 struct CloneState {
     CInstance* self;
@@ -204,6 +207,7 @@ void F_VariableClone(RValue& result, CInstance* self, CInstance*, int argc, RVal
     if (argc > 1) {
         depth = Arg_GetInt32(args, 1);
         if (depth < 1) depth = 0;
+        if (depth > CLONE_DEPTH_LIMIT) depth = CLONE_DEPTH_LIMIT;
     }
     CloneState state{self, {}, {}, {}};
     CloneValue(&result, &args[0], depth, state);

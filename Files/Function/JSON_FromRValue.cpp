@@ -24,6 +24,22 @@
 
 namespace {
 
+// Containers nested deeper than this are written as null, as a cycle is:
+// the reader takes no more than 128 levels anyway, and the walk must not run
+// out of stack on a value a script nested a million levels deep.
+constexpr int JSON_WRITE_DEPTH_LIMIT = 1024;
+int s_writeDepth = 0;
+
+// Counts one level of containers while it is converted.
+class DepthScope {
+public:
+    DepthScope() { ++s_writeDepth; }
+    ~DepthScope() { --s_writeDepth; }
+    DepthScope(const DepthScope&) = delete;
+    DepthScope& operator=(const DepthScope&) = delete;
+    static bool TooDeep() { return s_writeDepth >= JSON_WRITE_DEPTH_LIMIT; }
+};
+
 // Kind-word bits with which ds containers mark a nested map or list.
 constexpr uint32_t KIND_MARKED_MAP = 0x80000000u;
 constexpr uint32_t KIND_MARKED_LIST = 0x40000000u;
@@ -108,7 +124,8 @@ json_object* FromRef(const RValue* value) {
 // Each element is copied out before it is converted: a replacer may change
 // the array while it runs.
 json_object* FromArray(RValueArray* array) {
-    if (array == nullptr || RecursionGuard_Contains(array)) return nullptr;
+    if (array == nullptr || DepthScope::TooDeep() || RecursionGuard_Contains(array)) return nullptr;
+    DepthScope depth;
     GuardScope guard(array);
     TreeHolder out(json_object_new_array());
     for (int32_t i = 0; i < array->Length(); ++i) {
@@ -127,7 +144,8 @@ json_object* FromArray(RValueArray* array) {
 }
 
 json_object* FromObject(ZZObjectBase* object) {
-    if (object == nullptr || RecursionGuard_Contains(object)) return nullptr;
+    if (object == nullptr || DepthScope::TooDeep() || RecursionGuard_Contains(object)) return nullptr;
+    DepthScope depth;
     GuardScope guard(object);
     return Struct_ToJson(object);
 }

@@ -215,3 +215,20 @@ TEST_F(Json, ContainersThatContainThemselvesWriteNullWhereTheyRecur) {
     Array_WriteSlot(&array.v, &empty, nullptr, 0);
     Array_WriteSlot(&array.v, &empty, nullptr, 1);
 }
+
+TEST_F(Json, ValuesNestedDeeperThanTheWriterGoesEndInNull) {
+    // Each array holds the next one, far deeper than the writer goes.
+    Value root;
+    RValue_NewArray(&root.v);
+    RValue current = root.v;
+    for (int level = 0; level < 20000; ++level) {
+        Value next;
+        RValue_NewArray(&next.v);
+        Array_WriteSlot(&current, &next.v, nullptr, 0);
+        current = *Array_ElementPtr(&current, 0);
+    }
+    std::string text = Stringify(root.v);
+    EXPECT_EQ(text.substr(0, 3), "[[[");
+    EXPECT_NE(text.find("[null]"), std::string::npos);
+    EXPECT_EQ(text.size(), 1024 * 2 + 4);
+}
