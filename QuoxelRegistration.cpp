@@ -6,7 +6,6 @@
 #include "Files/Code/JSBuiltins.h"
 #include "Files/Extension/Extension.h"
 #include "Files/Function/CoreLibrary.h"
-#include "Files/Function/Function_Event.h"
 #include "Files/Function/Function_Game.h"
 #include "Files/Function/Function_Instance.h"
 #include "Files/Graphics/Graphics.h"
@@ -26,7 +25,6 @@ void InitQXNFunctions() {
     Highscore_Load();
     g_TraceConsole->Output("Game..");
     Function_Game_Register();
-    Function_Event_Register();
     Function_Instance_Register();
     g_TraceConsole->Output("Math..");
     InitMathFunctions();
@@ -34,6 +32,7 @@ void InitQXNFunctions() {
     Graphics_RegisterBuiltins();
     g_TraceConsole->Output("File..");
     InitFileFunctions();
+    Json_RegisterBuiltins();
     g_TraceConsole->Output("Resource..");
     Resource_RegisterBuiltins();
     g_TraceConsole->Output("Interaction..");
@@ -69,6 +68,7 @@ void InitQXNFunctions() {
     // compiled constructors call, close this group.
     JSRuntime_RegisterBuiltins();
     TypeTests_RegisterBuiltins();
+    WeakRef_RegisterBuiltins();
     Layer_RegisterFunctions();
     g_TraceConsole->Output("Multiplayer..");
     Rollback_RegisterBuiltins();

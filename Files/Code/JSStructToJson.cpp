@@ -2,8 +2,11 @@
 
 #include <json-c/json.h>
 
+#include <memory>
+
 #include "Files/Code/CScriptRef.h"
 #include "Files/Code/Code_Variable.h"
+#include "Files/Code/JSThrow.h"
 #include "Files/Code/RValue.h"
 #include "Files/Code/RValueArray.h"
 #include "Files/Code/VM_Opcodes.h"
@@ -18,26 +21,47 @@ bool Skipped(int32_t id, const RValue* value) {
     return RValue_IsObject(value) && IsMethodObject(value->obj);
 }
 
-void AddMembers(json_object* out, ZZObjectBase* holder, ZZObjectBase* object) {
+// A member value read out for its conversion; released also when a replacer
+// throws through the conversion.
+struct MemberValue {
+    RValue v;
+    MemberValue() { RValue_InitUndefined(&v); }
+    ~MemberValue() { RValue_Free(&v); }
+    MemberValue(const MemberValue&) = delete;
+    MemberValue& operator=(const MemberValue&) = delete;
+};
+
+struct TreeRelease {
+    void operator()(json_object* tree) const { json_object_put(tree); }
+};
+
+// False when a replacer threw: the conversion stops.
+bool AddMembers(json_object* out, ZZObjectBase* holder, ZZObjectBase* object) {
     ObjectMemberMap* map = holder->members;
-    if (map == nullptr) return;
+    if (map == nullptr) return true;
     for (uint32_t i = 0; i < map->Capacity(); ++i) {
         const ObjectMemberMap::Entry& entry = map->EntryAt(i);
         if (entry.hash == 0 || Skipped(entry.key, entry.value)) continue;
         const char* name = Variable_GetName(-1, entry.key);
         if (name == nullptr || json_object_object_get_ex(out, name, nullptr)) continue;
         // A "Property" member is read through its getter, on the object asked for.
-        RValue whole;
-        RValue_InitUndefined(&whole);
-        RValue_ReadOrGetProperty(&whole, entry.value, AsInstance(object), NO_INDEX);
-        json_object_object_add(out, name, JSON_FromRValue(name, &whole));
-        RValue_Free(&whole);
+        MemberValue whole;
+        RValue_ReadOrGetProperty(&whole.v, entry.value, AsInstance(object), NO_INDEX);
+        json_object* member = JSON_FromRValue(name, &whole.v);
+        if (JS_ThrowPending()) {
+            json_object_put(member);
+            return false;
+        }
+        json_object_object_add(out, name, member);
     }
+    return true;
 }
 }  // namespace
 
 json_object* Struct_ToJson(ZZObjectBase* object) {
-    json_object* out = json_object_new_object();
-    for (ZZObjectBase* holder = object; holder != nullptr; holder = holder->prototype) AddMembers(out, holder, object);
-    return out;
+    std::unique_ptr<json_object, TreeRelease> out(json_object_new_object());
+    for (ZZObjectBase* holder = object; holder != nullptr; holder = holder->prototype) {
+        if (!AddMembers(out.get(), holder, object)) return nullptr;
+    }
+    return out.release();
 }

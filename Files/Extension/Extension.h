@@ -18,6 +18,31 @@ int32_t Extension_GetFunctionArgCount(int32_t index);
 // Calls an extension function by index; the result is left as it was when none runs.
 void Extension_CallFunction(CInstance* self, CInstance* other, int32_t index, int32_t argc, RValue* args, RValue* result);
 
+// ---- Native functions bound by scripts (external_define) ----
+// Opens the library and binds the function; its index, or -1.
+int32_t Extension_DefineExternal(const char* library, const char* function, int32_t callingConvention,
+                                 int32_t argCount, const bool* argIsString, bool resultIsString);
+// Calls a bound function; the result is the real 0 when none is called.
+void Extension_CallDLLFunction(CInstance* self, CInstance* other, int32_t index, int32_t argc, RValue* args,
+                               RValue* result);
+// Closes the library and unbinds the functions that use it.
+void Extension_FreeLibrary(const char* library);
+
+// ---- Extension packages and their options ----
+// The index of the package with exactly that name, -1 when none.
+int32_t Extension_FindPackage(const char* name);
+// The package's version string; undefined for an unknown index.
+void Extension_GetVersion(int32_t package, RValue* result);
+// The option's value (bool, real or string by its kind); undefined when the
+// package or the option is not found.
+void Extension_GetOptionValue(int32_t package, const char* option, RValue* result);
+// A new struct of every option's value; undefined for an unknown index.
+void Extension_GetOptions(int32_t package, RValue* result);
+// The number of options as a real; undefined for an unknown index.
+void Extension_GetOptionCount(int32_t package, RValue* result);
+// A new array of the option names in order; undefined for an unknown index.
+void Extension_GetOptionNames(int32_t package, RValue* result);
+
 // ---- Platform services and the live-wallpaper link ----
 // Set when the keyboard focus moves from the game window to another window.
 extern bool FocusLost;

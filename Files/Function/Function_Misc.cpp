@@ -1,18 +1,30 @@
-// The miscellaneous built-ins' registration. Some of the routines belong to
-// other subsystems: the call stack to the VM, the debug message to the
-// debugger's output.
+// The miscellaneous built-ins' registration, in the order that fixes their
+// ids. Some of the routines belong to other subsystems: the debug message to
+// the debugger's output, the call stack to the VM.
 #include "Files/Code/Builtin.h"
 #include "Files/Code/Code_CallStack.h"
 #include "Files/Debug/Debug_Message.h"
 #include "Files/Function/CoreLibrary.h"
-#include "Files/Function/Function_Method.h"
+#include "Files/Function/Function_Event.h"
+#include "Files/Function/Function_External.h"
+#include "Files/Function/MiscRegistration.h"
 
 namespace {
-constexpr BuiltinTableEntry kMiscBuiltins[] = {
-    {"method", F_Method, 2},
-    {"debug_get_callstack", F_DebugGetCallstack, -1},
+constexpr BuiltinTableEntry kDebugBuiltins[] = {
     {"show_debug_message", F_ShowDebugMessage, -1},
+};
+constexpr BuiltinTableEntry kCallStackBuiltins[] = {
+    {"debug_get_callstack", F_DebugGetCallstack, 0},
 };
 }  // namespace
 
-void InitMiscFunctions() { Builtin_RegisterTable(kMiscBuiltins); }
+void InitMiscFunctions() {
+    Function_Event_Register();
+    External_RegisterBuiltins();
+    Builtin_RegisterTable(kDebugBuiltins);
+    Builtin_RegisterTable(kCallStackBuiltins);
+    Alarm_RegisterBuiltins();
+    Variable_RegisterBuiltins();
+    Date_RegisterBuiltins();
+    GameSpeed_RegisterBuiltins();
+}

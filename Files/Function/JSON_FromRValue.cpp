@@ -5,23 +5,73 @@
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "Files/Code/Builtin.h"
+#include "Files/Code/Code_Method.h"
 #include "Files/Code/JSStructToJson.h"
+#include "Files/Code/JSThrow.h"
 #include "Files/Code/RValue.h"
 #include "Files/Code/RValueArray.h"
 #include "Files/Code/RecursionGuard.h"
 #include "Files/Code/RefKind.h"
 #include "Files/Code/SharedString.h"
+#include "Files/Function/JSON_Settings.h"
 #include "Files/Instance/ZZObjectBase.h"
+#include "Files/Support/Support_DSTables.h"
 #include "Files/Script/Script_Main.h"
 
 namespace {
 
+// Containers nested deeper than this are written as null, as a cycle is:
+// the reader takes no more than 128 levels anyway, and the walk must not run
+// out of stack on a value a script nested a million levels deep.
+constexpr int JSON_WRITE_DEPTH_LIMIT = 1024;
+int s_writeDepth = 0;
+
+// Counts one level of containers while it is converted.
+class DepthScope {
+public:
+    DepthScope() { ++s_writeDepth; }
+    ~DepthScope() { --s_writeDepth; }
+    DepthScope(const DepthScope&) = delete;
+    DepthScope& operator=(const DepthScope&) = delete;
+    static bool TooDeep() { return s_writeDepth >= JSON_WRITE_DEPTH_LIMIT; }
+};
+
 // Kind-word bits with which ds containers mark a nested map or list.
 constexpr uint32_t KIND_MARKED_MAP = 0x80000000u;
 constexpr uint32_t KIND_MARKED_LIST = 0x40000000u;
+
+struct TreeRelease {
+    void operator()(json_object* tree) const { json_object_put(tree); }
+};
+// A tree under construction: released when a script exception unwinds
+// through the conversion.
+using TreeHolder = std::unique_ptr<json_object, TreeRelease>;
+
+// A container sits in the recursion guard while it is converted, and leaves
+// it on every way out.
+class GuardScope {
+public:
+    explicit GuardScope(const void* container) : m_container(container) { RecursionGuard_Push(container); }
+    ~GuardScope() { RecursionGuard_Pop(m_container); }
+    GuardScope(const GuardScope&) = delete;
+    GuardScope& operator=(const GuardScope&) = delete;
+
+private:
+    const void* m_container;
+};
+
+// A value owned for the length of one conversion step.
+struct OwnedValue {
+    RValue v;
+    OwnedValue() { RValue_InitUndefined(&v); }
+    ~OwnedValue() { RValue_Free(&v); }
+    OwnedValue(const OwnedValue&) = delete;
+    OwnedValue& operator=(const OwnedValue&) = delete;
+};
 
 json_object* FromReal(double value) {
     if (std::isnan(value)) return json_object_new_string("@@nan$$");
@@ -29,6 +79,7 @@ json_object* FromReal(double value) {
     return json_object_new_double(value);
 }
 
+// The two ends of the 32-bit range are not written as integers.
 json_object* FromInt64(int64_t value) {
     if (value >= -2147483647 && value <= 2147483646) return json_object_new_int(static_cast<int32_t>(value));
     double asDouble = static_cast<double>(value);
@@ -43,8 +94,8 @@ json_object* FromInt64(int64_t value) {
 
 // "@ref KIND(...)": the asset's name for asset kinds, the index for handles.
 json_object* FromRef(const RValue* value) {
-    auto code = static_cast<uint32_t>(static_cast<uint64_t>(value->v64) >> 32);
-    auto index = static_cast<int32_t>(static_cast<uint64_t>(value->v64) & 0xFFFFFFFFu);
+    uint32_t code = RValue_RefKindOf(value);
+    int32_t index = RValue_RefIndexOf(value);
     std::string text = std::string("@ref ") + RefKind_GetName(code);
     switch (code >> 24) {
     case 0x01: {
@@ -62,33 +113,38 @@ json_object* FromRef(const RValue* value) {
     return json_object_new_string(text.c_str());
 }
 
+// Each element is copied out before it is converted: a replacer may change
+// the array while it runs.
 json_object* FromArray(RValueArray* array) {
-    if (array == nullptr || RecursionGuard_Contains(array)) return nullptr;
-    RecursionGuard_Push(array);
-    json_object* out = json_object_new_array();
+    if (array == nullptr || DepthScope::TooDeep() || RecursionGuard_Contains(array)) return nullptr;
+    DepthScope depth;
+    GuardScope guard(array);
+    TreeHolder out(json_object_new_array());
     for (int32_t i = 0; i < array->Length(); ++i) {
-        std::string key = std::to_string(i);
-        json_object_array_add(out, JSON_FromRValue(key.c_str(), array->ElementAt(i)));
+        OwnedValue item;
+        RValue_CopyInto(&item.v, array->ElementAt(i));
+        // Only a replacer is told the key.
+        std::string key = g_JsonSettings.replacer != nullptr ? std::to_string(i) : std::string();
+        json_object* element = JSON_FromRValue(key.c_str(), &item.v);
+        if (JS_ThrowPending()) {
+            json_object_put(element);
+            return nullptr;
+        }
+        json_object_array_add(out.get(), element);
     }
-    RecursionGuard_Pop(array);
-    return out;
+    return out.release();
 }
 
 json_object* FromObject(ZZObjectBase* object) {
-    if (object == nullptr || RecursionGuard_Contains(object)) return nullptr;
-    RecursionGuard_Push(object);
-    json_object* out = Struct_ToJson(object);
-    RecursionGuard_Pop(object);
-    return out;
+    if (object == nullptr || DepthScope::TooDeep() || RecursionGuard_Contains(object)) return nullptr;
+    DepthScope depth;
+    GuardScope guard(object);
+    return Struct_ToJson(object);
 }
 
-}  // namespace
-
-// The key is what a replacer would be told; values are converted the same
-// whatever their key.
-json_object* JSON_FromRValue(const char*, const RValue* value) {
-    // ds containers marked as nested maps or lists have no tables to be read
-    // from here; like any other unknown kind word they become null.
+json_object* FromValue(const RValue* value) {
+    // ds containers marked as nested maps or lists are written by the map
+    // conversion; here, like any other unknown kind word, they become null.
     if ((value->kind & (KIND_MARKED_MAP | KIND_MARKED_LIST)) != 0) return nullptr;
     switch (value->kind) {
     case KIND_NUMBER: return FromReal(value->real);
@@ -107,4 +163,21 @@ json_object* JSON_FromRValue(const char*, const RValue* value) {
     case KIND_REF: return FromRef(value);
     default: return nullptr;
     }
+}
+
+}  // namespace
+
+// With a replacer set, it sees every value before its children (the root
+// with the empty key) and what it returns is converted in its place.
+json_object* JSON_FromRValue(const char* key, const RValue* value) {
+    const RValue* replacer = g_JsonSettings.replacer;
+    if (replacer != nullptr && RValue_IsCallable(replacer)) {
+        OwnedValue replaced;
+        JSON_CallConverter(replacer, key, value, &replaced.v);
+        if (JS_ThrowPending()) return nullptr;
+        DsLockScope lock;
+        return FromValue(&replaced.v);
+    }
+    DsLockScope lock;
+    return FromValue(value);
 }

@@ -6,3 +6,6 @@ void Network_RegisterBuiltins();
 void Network_FreeAllSockets();
 // Drops the asynchronous requests still queued (HttpRequest.h).
 void Http_Shutdown();
+// Queues an async event of that kind (an other-event subtype, 60 to 80)
+// whose async_load is the ds map; the map is destroyed once delivered.
+void Async_PostEvent(int mapIndex, int eventKind);

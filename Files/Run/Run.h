@@ -39,6 +39,8 @@ struct FrameTimer {
     static void Step();
     // The target when set; else the rate of the last frame; else 30.
     static double GetFPS();
+    // The target alone: 0 or less when none is set.
+    static double TargetFPS();
     static int64_t LastFrameDuration();
 };
 // `fps`, `delta_time` (microseconds) and whether drawing is enabled.

@@ -122,6 +122,8 @@ double FrameTimer::GetFPS() {
     return 30.0;
 }
 
+double FrameTimer::TargetFPS() { return s_targetFps.load(); }
+
 int64_t FrameTimer::LastFrameDuration() { return s_lastDuration.load(); }
 
 // ---- Run-state globals ----

@@ -7,6 +7,7 @@
 #include "Files/Code/RefKind.h"
 #include "Files/Code/RuntimeError.h"
 #include "Files/Code/SharedString.h"
+#include "Files/Function/CoreLibrary.h"
 #include "Files/Graphics/Graphics.h"
 #include "Files/Object/Event_Perform.h"
 #include "Files/Run/Run.h"
@@ -24,13 +25,8 @@ bool GV_Fps(CInstance*, int32_t, RValue* out) { return Real(out, Run_FramesPerSe
 bool GV_FpsReal(CInstance*, int32_t, RValue* out) { return Real(out, Run_FramesPerSecondReal); }
 bool GV_CurrentTime(CInstance*, int32_t, RValue* out) { return Real(out, static_cast<double>(Timing_Time() / 1000)); }
 
-// The local date and time now.
-std::tm Now() {
-    std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    return tm;
-}
+// The date and time now, local or UTC as the dates' timezone setting says.
+std::tm Now() { return Date_GetCurrentTm(); }
 bool GV_Year(CInstance*, int32_t, RValue* out) { return Real(out, Now().tm_year + 1900); }
 bool GV_Month(CInstance*, int32_t, RValue* out) { return Real(out, Now().tm_mon + 1); }
 bool GV_Day(CInstance*, int32_t, RValue* out) { return Real(out, Now().tm_mday); }

@@ -1,0 +1,12 @@
+#pragma once
+// The registration functions of the areas that InitMiscFunctions registers,
+// each adding its table of built-ins in its fixed order.
+
+// alarm_set, alarm_get.
+void Alarm_RegisterBuiltins();
+// variable_global_exists ... gc_get_target_frame_time.
+void Variable_RegisterBuiltins();
+// date_current_datetime ... date_get_timezone.
+void Date_RegisterBuiltins();
+// game_set_speed, game_get_speed and the extension option built-ins.
+void GameSpeed_RegisterBuiltins();
