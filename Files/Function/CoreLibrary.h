@@ -1,10 +1,47 @@
 #pragma once
 // The registration functions of the core script library that the start-up's
-// registration driver calls. InitMathFunctions is a stand-in (in
-// CoreLibrary_StandIns.cpp) until the math built-ins land.
+// registration driver calls, and the library's services other areas use.
+#include <cstdint>
+#include <string>
 
+struct RValue;
+struct RValueArray;
+
+// Every core built-in of types, methods, arrays, maths, random numbers,
+// strings and geometry, in the order that fixes their ids.
 void InitMathFunctions();
 // method, debug_get_callstack and show_debug_message, in that order.
 void InitMiscFunctions();
-// instanceof and is_instanceof; registered after the object model's own.
+// The type tests, methods, typeof, instanceof and is_instanceof: the first
+// block of InitMathFunctions.
 void TypeTests_RegisterBuiltins();
+// weak_ref_create, weak_ref_alive and weak_ref_any_alive: the last block of
+// InitMathFunctions.
+void WeakRefs_RegisterBuiltins();
+
+// Sets an array's length: items from the new length up are released, growth
+// is the number 0; a negative length counts as 0.
+void Array_Resize(RValueArray* record, int32_t length);
+
+// A walk over part of an array: `count` items from `start`, one `step`
+// (+1 or -1) apart.
+struct ArrayRange {
+    int32_t start;
+    int32_t count;
+    int32_t step;
+};
+// The offset-and-count rule of the array built-ins for an array of length n:
+// negative offsets count from the end, negative counts walk backward, and no
+// position at or beyond n is visited.
+ArrayRange Array_ResolveRange(int32_t n, double offset, double count);
+
+// -1, 0 or 1 (NaN gives -1, -0 gives 0).
+double Math_Sign(double x);
+double Math_DegToRad(double degrees);
+
+// The format with each "{i}" (i below argCount) replaced by argument text i;
+// other braces and text are copied as they are. A null format gives "".
+std::string String_SubstitutePlaceholders(const char* format, const char* const* argTexts, int32_t argCount);
+
+// Whether a handle of that ref kind and index names something that exists.
+bool Ref_IsValid(uint32_t refKind, int32_t index);

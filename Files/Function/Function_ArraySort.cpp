@@ -1,0 +1,113 @@
+// array_sort: in place, by the value comparison (ascending or descending) or
+// by a script comparator. The sort is a merge sort over a scratch block made
+// once per call, so no comparison allocates, any comparator (even one that
+// contradicts itself) keeps every access inside the array, and the array is
+// only rewritten once the order is complete: a comparison that throws leaves
+// it as it was.
+#include <cstring>
+#include <vector>
+
+#include "Files/Buffer/Buffer.h"
+#include "Files/Code/ArgGetters.h"
+#include "Files/Code/RValueConvert.h"
+#include "Files/Code/VM_Compare.h"
+#include "Files/Function/Function_Array.h"
+#include "Files/Function/Function_ArraySupport.h"
+#include "Files/Function/Function_CoreArgs.h"
+
+namespace {
+constexpr size_t INSERTION_RUN = 12;
+
+// Stable merge sort of items[0, n) using scratch[0, n); less(a, b) < 0 puts a first.
+template <typename T, typename Compare>
+void MergeSort(T* items, T* scratch, size_t n, Compare compare) {
+    for (size_t lo = 0; lo < n; lo += INSERTION_RUN) {
+        size_t hi = lo + INSERTION_RUN < n ? lo + INSERTION_RUN : n;
+        for (size_t i = lo + 1; i < hi; ++i) {
+            T moving = items[i];
+            size_t j = i;
+            while (j > lo && compare(moving, items[j - 1]) < 0) {
+                items[j] = items[j - 1];
+                --j;
+            }
+            items[j] = moving;
+        }
+    }
+    T* from = items;
+    T* to = scratch;
+    for (size_t width = INSERTION_RUN; width < n; width *= 2) {
+        for (size_t lo = 0; lo < n; lo += 2 * width) {
+            size_t mid = lo + width < n ? lo + width : n;
+            size_t hi = lo + 2 * width < n ? lo + 2 * width : n;
+            size_t i = lo, j = mid, k = lo;
+            while (i < mid && j < hi) to[k++] = compare(from[j], from[i]) < 0 ? from[j++] : from[i++];
+            while (i < mid) to[k++] = from[i++];
+            while (j < hi) to[k++] = from[j++];
+        }
+        T* swap = from;
+        from = to;
+        to = swap;
+    }
+    if (from != items) std::memcpy(items, from, sizeof(T) * n);
+}
+
+// Raw 16-byte items sorted in a copy and moved back: no script code runs, so
+// the array cannot change meanwhile.
+void SortByValue(RValueArray* record, bool ascending) {
+    size_t n = static_cast<size_t>(record->length);
+    if (n < 2) return;
+    std::vector<RValue> work(record->items, record->items + n);
+    std::vector<RValue> scratch(n);
+    double epsilon = g_MathEpsilon;
+    if (ascending)
+        MergeSort(work.data(), scratch.data(), n,
+                  [epsilon](const RValue& a, const RValue& b) { return RValue_Compare(&a, &b, false, epsilon); });
+    else
+        MergeSort(work.data(), scratch.data(), n,
+                  [epsilon](const RValue& a, const RValue& b) { return -RValue_Compare(&a, &b, false, epsilon); });
+    std::memcpy(record->items, work.data(), sizeof(RValue) * n);
+}
+
+// A script comparator may change the array it sorts: positions are sorted
+// instead of items, each comparison reads the items as they are then (a
+// position beyond the current length compares equal), and the order is
+// applied only when the length is still what it was.
+void SortByComparator(RValueArray* record, CInstance* self, CInstance* other, const RValue* comparator) {
+    int32_t n = record->length;
+    if (n < 2) return;
+    std::vector<int32_t> order(static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; ++i) order[static_cast<size_t>(i)] = i;
+    std::vector<int32_t> scratch(static_cast<size_t>(n));
+    bool thrown = false;
+    MergeSort(order.data(), scratch.data(), order.size(), [&](int32_t a, int32_t b) {
+        if (thrown || a >= record->length || b >= record->length) return 0;
+        const RValue* callArgs[2] = {&record->items[a], &record->items[b]};
+        RValue answer;
+        thrown = !Callback_Call(self, other, comparator, &answer, 2, callArgs);
+        int32_t sign = thrown ? 0 : RValue_ToInt32(&answer);
+        RValue_Free(&answer);
+        return sign < 0 ? -1 : (sign > 0 ? 1 : 0);
+    });
+    if (thrown || record->length != n) return;
+    std::vector<RValue> sorted(static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; ++i) sorted[static_cast<size_t>(i)] = record->items[order[static_cast<size_t>(i)]];
+    std::memcpy(record->items, sorted.data(), sizeof(RValue) * size_t(n));
+}
+}  // namespace
+
+void F_ArraySort(RValue&, CInstance* self, CInstance* other, int argc, RValue* args) {
+    RValue padded[2];
+    RValue* a = Args_PadTo(argc, args, padded);
+    RValueArray* record = Arg_GetArray(a, 0, true);
+    if (!record) return;
+    if (a[1].kind == KIND_BOOL) {
+        SortByValue(record, a[1].real != 0.0);
+        return;
+    }
+    RValue* comparator = Arg_GetCallable(a, 1, self, other);
+    if (!comparator) return;
+    RValue held;
+    RValue_CopyInto(&held, comparator);  // the comparator stays alive while it runs
+    SortByComparator(record, self, other, &held);
+    RValue_Free(&held);
+}
