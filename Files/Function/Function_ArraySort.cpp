@@ -4,12 +4,14 @@
 // contradicts itself) keeps every access inside the array, and the array is
 // only rewritten once the order is complete: a comparison that throws leaves
 // it as it was.
+#include <cmath>
 #include <cstring>
 #include <vector>
 
 #include "Files/Buffer/Buffer.h"
 #include "Files/Code/ArgGetters.h"
 #include "Files/Code/RValueConvert.h"
+#include "Files/Code/SharedString.h"
 #include "Files/Code/VM_Compare.h"
 #include "Files/Function/Function_Array.h"
 #include "Files/Function/Function_ArraySupport.h"
@@ -51,15 +53,68 @@ void MergeSort(T* items, T* scratch, size_t n, Compare compare) {
     if (from != items) std::memcpy(items, from, sizeof(T) * n);
 }
 
+// The value comparison of two strings: bytewise, the same text 0, a missing
+// text equal only to the empty one.
+int CompareTexts(const char* a, const char* b) {
+    if (a == b) return 0;
+    if (!a || !b) return (a ? a : b)[0] == 0 ? 0 : 1;
+    int c = std::strcmp(a, b);
+    return c == 0 ? 0 : (c < 0 ? -1 : 1);
+}
+
+// An array of strings only: the texts are looked up once and sorted with
+// their positions, so that a comparison reads the two texts and nothing else.
+bool SortStrings(RValueArray* record, bool ascending) {
+    struct Keyed {
+        const char* text;
+        int64_t position;
+    };
+    size_t n = static_cast<size_t>(record->length);
+    std::vector<Keyed> keys(n);
+    for (size_t i = 0; i < n; ++i) {
+        const RValue& item = record->items[i];
+        if (item.kind != KIND_STRING) return false;
+        keys[i] = Keyed{item.str ? item.str->text : nullptr, static_cast<int64_t>(i)};
+    }
+    std::vector<Keyed> scratch(n);
+    int direction = ascending ? 1 : -1;
+    MergeSort(keys.data(), scratch.data(), n,
+              [direction](const Keyed& a, const Keyed& b) { return direction * CompareTexts(a.text, b.text); });
+    std::vector<RValue> sorted(n);
+    for (size_t i = 0; i < n; ++i) sorted[i] = record->items[keys[i].position];
+    std::memcpy(record->items, sorted.data(), sizeof(RValue) * n);
+    return true;
+}
+
+// The value comparison of two numbers: equal within epsilon; a NaN
+// difference counts as 2 epsilon unless both are infinities.
+int CompareNumbers(double a, double b, double epsilon) {
+    double d = a - b;
+    if (d != d) d = (std::isinf(a) && std::isinf(b)) ? 0.0 : 2 * epsilon;
+    return std::fabs(d) <= epsilon ? 0 : (d < 0 ? -1 : 1);
+}
+
+bool AllNumbers(const RValueArray* record) {
+    for (int32_t i = 0; i < record->length; ++i)
+        if (record->items[i].kind != KIND_NUMBER) return false;
+    return true;
+}
+
 // Raw 16-byte items sorted in a copy and moved back: no script code runs, so
-// the array cannot change meanwhile.
+// the array cannot change meanwhile. Arrays of numbers only or of strings
+// only compare without the general dispatch.
 void SortByValue(RValueArray* record, bool ascending) {
     size_t n = static_cast<size_t>(record->length);
-    if (n < 2) return;
+    if (n < 2 || SortStrings(record, ascending)) return;
     std::vector<RValue> work(record->items, record->items + n);
     std::vector<RValue> scratch(n);
     double epsilon = g_MathEpsilon;
-    if (ascending)
+    if (AllNumbers(record)) {
+        int direction = ascending ? 1 : -1;
+        MergeSort(work.data(), scratch.data(), n, [epsilon, direction](const RValue& a, const RValue& b) {
+            return direction * CompareNumbers(a.real, b.real, epsilon);
+        });
+    } else if (ascending)
         MergeSort(work.data(), scratch.data(), n,
                   [epsilon](const RValue& a, const RValue& b) { return RValue_Compare(&a, &b, false, epsilon); });
     else

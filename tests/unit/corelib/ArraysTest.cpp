@@ -25,6 +25,16 @@ Val Nums(std::initializer_list<double> values) {
     return list;
 }
 
+Val Strs(std::initializer_list<const char*> texts) {
+    Val list = Nums({});
+    int32_t i = 0;
+    for (const char* t : texts) {
+        Val item = S(t);
+        Array_SetElement(&list.v, &item.v, nullptr, i++);
+    }
+    return list;
+}
+
 struct EditCase {
     const char* name;
     Val array;
@@ -51,6 +61,10 @@ TEST_F(ArraysTest, InPlaceEdits) {
         {"array_sort", Nums({3, 1, 2}), {Callback("test_descending")}, "[ 3,2,1 ]"},
         {"array_sort", Nums({3, 1, 2}), {Callback("test_always_nearly_one")}, "[ 3,1,2 ]"},
         {"array_sort", Nums({3, 1, 2}), {S("not callable")}, "[ 3,1,2 ]"},
+        {"array_sort", Nums({2, 1.000001, 1, -INFINITY}), {B(true)}, "[ -inf,1.00,1,2 ]"},
+        {"array_sort", Nums({2, 1.000001, 1, -INFINITY}), {B(false)}, "[ 2,1.00,1,-inf ]"},
+        {"array_sort", Strs({"b", "", "ab", "a"}), {B(true)}, R"([ "","a","ab","b" ])"},
+        {"array_sort", Strs({"b", "", "ab", "a"}), {B(false)}, R"([ "b","ab","a","" ])"},
         {"array_shuffle_ext", Nums({1, 2, 3}), {R(1), R(1)}, "[ 1,2,3 ]"},
     };
     for (EditCase& c : cases) {
