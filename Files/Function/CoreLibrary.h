@@ -17,7 +17,7 @@ void InitMiscFunctions();
 void TypeTests_RegisterBuiltins();
 // weak_ref_create, weak_ref_alive and weak_ref_any_alive: the last block of
 // InitMathFunctions.
-void WeakRefs_RegisterBuiltins();
+void WeakRef_RegisterBuiltins();
 
 // Sets an array's length: items from the new length up are released, growth
 // is the number 0; a negative length counts as 0.

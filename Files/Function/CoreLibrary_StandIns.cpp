@@ -5,7 +5,7 @@
 #include "Files/Code/RefKind.h"
 #include "Files/Function/CoreLibrary.h"
 
-void WeakRefs_RegisterBuiltins() {}
+void WeakRef_RegisterBuiltins() {}
 bool Ref_IsValid(uint32_t refKind, int32_t) {
     return refKind == REFKIND_PARTICLE_EMITTER || refKind == REFKIND_LAYER || refKind == REFKIND_FLEXPANEL;
 }

@@ -171,5 +171,5 @@ constexpr BuiltinTableEntry CORE_BUILTINS[] = {
 void InitMathFunctions() {
     TypeTests_RegisterBuiltins();
     Builtin_RegisterTable(CORE_BUILTINS);
-    WeakRefs_RegisterBuiltins();
+    WeakRef_RegisterBuiltins();
 }

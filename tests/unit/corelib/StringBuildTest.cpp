@@ -128,9 +128,10 @@ TEST_F(StringBuildTest, SubstitutionServiceCopiesWhatItCannotReplace) {
     EXPECT_EQ(String_SubstitutePlaceholders("{10}{1}{11}", many, 12), "ten1eleven");
 }
 
-// Text that is not a handle's text gives undefined without a report.
+// Text that is not a handle's text, or names no handle, gives undefined
+// without a report.
 TEST_F(StringBuildTest, HandleParseRefusesQuietly) {
-    const char* texts[] = {"sprite 3", "ref sprite", "ref nosuchkind 3", "ref buffer -1", "ref sprite 3", ""};
+    const char* texts[] = {"sprite 3", "ref sprite", "ref nosuchkind 3", "ref buffer -1", "ref layer", ""};
     for (const char* text : texts) {
         EXPECT_EQ(CallBuiltin("handle_parse", {S(text)}).Kind(), KIND_UNDEFINED) << text;
     }
