@@ -62,24 +62,44 @@ int CompareTexts(const char* a, const char* b) {
     return c == 0 ? 0 : (c < 0 ? -1 : 1);
 }
 
-// An array of strings only: the texts are looked up once and sorted with
-// their positions, so that a comparison reads the two texts and nothing else.
+// The first eight bytes of a text as a big-endian number (zero bytes after
+// its end), so that comparing two of them orders the texts as strcmp does
+// over those bytes.
+uint64_t LeadingBytes(const char* text) {
+    uint64_t key = 0;
+    int i = 0;
+    for (; i < 8 && text[i] != 0; ++i) key = (key << 8) | static_cast<unsigned char>(text[i]);
+    return key << (8 * (8 - i));
+}
+
+// An array of strings only: the texts and their leading bytes are looked up
+// once and sorted with their positions, so that most comparisons read two
+// numbers and nothing else.
 bool SortStrings(RValueArray* record, bool ascending) {
     struct Keyed {
+        uint64_t lead;
         const char* text;
-        int64_t position;
+        int32_t position;
     };
     size_t n = static_cast<size_t>(record->length);
     std::vector<Keyed> keys(n);
     for (size_t i = 0; i < n; ++i) {
         const RValue& item = record->items[i];
         if (item.kind != KIND_STRING) return false;
-        keys[i] = Keyed{item.str ? item.str->text : nullptr, static_cast<int64_t>(i)};
+        const char* text = item.str ? item.str->text : nullptr;
+        keys[i] = Keyed{text ? LeadingBytes(text) : 0, text, static_cast<int32_t>(i)};
     }
+    auto compare = [](const Keyed& a, const Keyed& b) {
+        if (!a.text || !b.text) return CompareTexts(a.text, b.text);
+        if (a.lead != b.lead) return a.lead < b.lead ? -1 : 1;
+        if ((a.lead & 0xFF) == 0) return 0;  // both ended within the leading bytes
+        return CompareTexts(a.text + 8, b.text + 8);
+    };
     std::vector<Keyed> scratch(n);
-    int direction = ascending ? 1 : -1;
-    MergeSort(keys.data(), scratch.data(), n,
-              [direction](const Keyed& a, const Keyed& b) { return direction * CompareTexts(a.text, b.text); });
+    if (ascending)
+        MergeSort(keys.data(), scratch.data(), n, compare);
+    else
+        MergeSort(keys.data(), scratch.data(), n, [&compare](const Keyed& a, const Keyed& b) { return -compare(a, b); });
     std::vector<RValue> sorted(n);
     for (size_t i = 0; i < n; ++i) sorted[i] = record->items[keys[i].position];
     std::memcpy(record->items, sorted.data(), sizeof(RValue) * n);

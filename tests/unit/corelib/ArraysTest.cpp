@@ -65,6 +65,8 @@ TEST_F(ArraysTest, InPlaceEdits) {
         {"array_sort", Nums({2, 1.000001, 1, -INFINITY}), {B(false)}, "[ 2,1.00,1,-inf ]"},
         {"array_sort", Strs({"b", "", "ab", "a"}), {B(true)}, R"([ "","a","ab","b" ])"},
         {"array_sort", Strs({"b", "", "ab", "a"}), {B(false)}, R"([ "b","ab","a","" ])"},
+        {"array_sort", Strs({"abcdefghB", "abcdefgh", "é", "abcdefghA", "abc", "abcdefgi", "z"}), {B(true)},
+         R"([ "abc","abcdefgh","abcdefghA","abcdefghB","abcdefgi","z","é" ])"},
         {"array_shuffle_ext", Nums({1, 2, 3}), {R(1), R(1)}, "[ 1,2,3 ]"},
     };
     for (EditCase& c : cases) {
