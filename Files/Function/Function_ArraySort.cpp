@@ -69,7 +69,7 @@ uint64_t LeadingBytes(const char* text) {
     uint64_t key = 0;
     int i = 0;
     for (; i < 8 && text[i] != 0; ++i) key = (key << 8) | static_cast<unsigned char>(text[i]);
-    return key << (8 * (8 - i));
+    return i == 0 ? 0 : key << (8 * (8 - i));
 }
 
 // An array of strings only: the texts and their leading bytes are looked up
