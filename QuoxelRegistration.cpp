@@ -64,11 +64,8 @@ void InitQXNFunctions() {
     g_TraceConsole->Output("Zizi..");
     OSServices_RegisterBuiltins();
     PlatformExtras_RegisterBuiltins();
-    // The object model's internal built-ins, then the class tests that
-    // compiled constructors call, close this group.
+    // The object model's internal built-ins close this group.
     JSRuntime_RegisterBuiltins();
-    TypeTests_RegisterBuiltins();
-    WeakRef_RegisterBuiltins();
     Layer_RegisterFunctions();
     g_TraceConsole->Output("Multiplayer..");
     Rollback_RegisterBuiltins();

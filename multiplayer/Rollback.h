@@ -3,3 +3,6 @@
 // Rollback_StandIns.cpp until rollback multiplayer lands.
 
 void Rollback_RegisterBuiltins();
+// True while a rollback session owns the random generator: scripts may not
+// reseed it then.
+extern bool g_RandomSeedReadOnly;

@@ -3,3 +3,4 @@
 #include "multiplayer/Rollback.h"
 
 void Rollback_RegisterBuiltins() {}
+bool g_RandomSeedReadOnly = false;

@@ -1,22 +1,50 @@
 #pragma once
+// The registration functions of the core script library that the start-up's
+// registration driver calls, and the library's services other areas use.
 #include <cstdint>
 #include <ctime>
+#include <string>
 
-// The registration functions of the core script library that the start-up's
-// registration driver calls, and the services of the library that other
-// areas use. InitMathFunctions and Ref_IsValid are stand-ins (in
-// CoreLibrary_StandIns.cpp) until the math and string built-ins land.
+struct RValue;
+struct RValueArray;
 
+// Every core built-in of types, methods, arrays, maths, random numbers,
+// strings and geometry, in the order that fixes their ids.
 void InitMathFunctions();
 // The events, alarms, variables and structs, dates, game speed and extension
 // options, with the debug and call-stack built-ins among them.
 void InitMiscFunctions();
-// The type tests, method built-ins, typeof, instanceof and is_instanceof: the
-// first group of the core built-ins' ids.
+// The type tests, methods, typeof, instanceof and is_instanceof: the first
+// block of InitMathFunctions.
 void TypeTests_RegisterBuiltins();
-// weak_ref_create, weak_ref_alive and weak_ref_any_alive: the last group of
-// the core built-ins' ids.
+// weak_ref_create, weak_ref_alive and weak_ref_any_alive: the last block of
+// InitMathFunctions.
 void WeakRef_RegisterBuiltins();
+
+// Sets an array's length: items from the new length up are released, growth
+// is the number 0; a negative length counts as 0.
+void Array_Resize(RValueArray* record, int32_t length);
+
+// A walk over part of an array: `count` items from `start`, one `step`
+// (+1 or -1) apart.
+struct ArrayRange {
+    int32_t start;
+    int32_t count;
+    int32_t step;
+};
+// The offset-and-count rule of the array built-ins for an array of length n:
+// negative offsets count from the end, negative counts walk backward, and no
+// position at or beyond n is visited.
+ArrayRange Array_ResolveRange(int32_t n, double offset, double count);
+
+// -1, 0 or 1 (NaN gives -1, -0 gives 0).
+double Math_Sign(double x);
+double Math_DegToRad(double degrees);
+
+// The format with each "{i}" (i below argCount) replaced by argument text i;
+// other braces and text are copied as they are. A null format gives "".
+std::string String_SubstitutePlaceholders(const char* format, const char* const* argTexts, int32_t argCount);
+
 // json_stringify, json_parse, json_encode and json_decode, registered among
 // the file built-ins.
 void Json_RegisterBuiltins();

@@ -1,0 +1,114 @@
+// Services shared by the array built-in files, and the two array services
+// other areas call: Array_Resize and Array_ResolveRange.
+#include "Files/Function/Function_ArraySupport.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "Files/Code/ArgGetters.h"
+#include "Files/Code/ArrayGrow.h"
+#include "Files/Code/Builtin.h"
+#include "Files/Code/JSObject.h"
+#include "Files/Code/JSThrow.h"
+#include "Files/Code/RValueConvert.h"
+#include "Files/Code/RuntimeError.h"
+#include "Platform/MemoryManager.h"
+
+namespace {
+// A double count or offset as an int32 the walk can use (values beyond the
+// int32 range are clamped; every array is shorter than that anyway).
+int32_t ClampToInt32(double d) {
+    if (d >= 2147483647.0) return 2147483647;
+    if (d <= -2147483648.0) return INT32_MIN;
+    return static_cast<int32_t>(d);
+}
+}  // namespace
+
+ArrayRange Array_ResolveRange(int32_t n, double offset, double count) {
+    double start = 0.0;
+    if (offset >= 0) start = offset < n ? offset : n;
+    else if (offset < 0) start = offset + n > 0 ? offset + n : 0.0;
+    int32_t first = ClampToInt32(std::trunc(start));
+    if (count >= 0) {
+        double available = static_cast<double>(n - first);
+        return ArrayRange{first, ClampToInt32(count < available ? count : available), 1};
+    }
+    double reach = static_cast<double>(first) + 1;
+    int32_t number = std::isnan(count) ? ClampToInt32(reach) : ClampToInt32(-count < reach ? -count : reach);
+    if (first >= n && number > 0) {  // the position at the end does not exist
+        first = n - 1;
+        --number;
+    }
+    return ArrayRange{first, number, -1};
+}
+
+ArrayRange ArrayRange_FromArgs(int argc, RValue* args, int offsetIndex, int32_t length) {
+    double offset = argc > offsetIndex ? Arg_GetReal(args, offsetIndex) : 0.0;
+    double count = argc > offsetIndex + 1 ? Arg_GetReal(args, offsetIndex + 1) : static_cast<double>(length);
+    return Array_ResolveRange(length, offset, count);
+}
+
+bool Array_GrowOrReport(RValueArray* record, int64_t length) {
+    if (Array_GrowTo(record, length)) return true;
+    RuntimeError_Report("%s :: cannot make an array of %lld items", Builtin_GetName(CurrentBuiltin),
+                        static_cast<long long>(length));
+    return false;
+}
+
+void Array_Resize(RValueArray* record, int32_t length) {
+    if (!record) return;
+    if (length < 0) length = 0;
+    if (length > record->length) {
+        Array_GrowOrReport(record, length);
+        return;
+    }
+    if (length == record->length) return;
+    for (int32_t i = length; i < record->length; ++i) {
+        if (RValue_NeedsRelease(&record->items[i])) RValue_Release(&record->items[i]);
+        RValue_InitUndefined(&record->items[i]);
+    }
+    if (length == 0) {
+        MemoryManager::Free(record->items);
+        record->items = nullptr;
+    } else {
+        auto* items = static_cast<RValue*>(
+            MemoryManager::ReAlloc(record->items, sizeof(RValue) * uint64_t(length), __FILE__, __LINE__));
+        if (items) record->items = items;
+    }
+    record->length = length;
+}
+
+RValueArray* ArrayResult_New(RValue& result) {
+    RValue_Free(&result);
+    RValue_NewArray(&result);
+    if (result.arr) result.arr->owner = CurrentArrayOwner;
+    return result.arr;
+}
+
+bool Callback_Call(CInstance* self, CInstance* other, const RValue* callable, RValue* result, int argc,
+                   const RValue* const* args) {
+    RValue copies[3];
+    for (int i = 0; i < argc; ++i) RValue_CopyInto(&copies[i], args[i]);
+    RValue_InitUndefined(result);
+    struct Release {
+        RValue* values;
+        int count;
+        ~Release() {
+            for (int i = 0; i < count; ++i) RValue_Free(&values[i]);
+        }
+    } release{copies, argc};
+    Method_CallWithSelfOther(self, other, result, callable, argc, copies);
+    return !JS_ThrowPending();
+}
+
+bool Callback_Test(CInstance* self, CInstance* other, const RValue* callable, const RValue* item, int32_t index,
+                   bool* ok) {
+    RValue position;
+    RValue_InitReal(&position, index);
+    const RValue* callArgs[2] = {item, &position};
+    RValue answer;
+    *ok = Callback_Call(self, other, callable, &answer, 2, callArgs);
+    bool truth = *ok && RValue_ToBool(&answer);
+    RValue_Free(&answer);
+    return truth;
+}

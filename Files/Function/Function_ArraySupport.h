@@ -1,0 +1,45 @@
+#pragma once
+// What the array built-in files share: result arrays, owner switching,
+// growth with a clear report, callbacks, and the walk of a resolved range.
+#include <cstdint>
+
+#include "Files/Code/RValue.h"
+#include "Files/Code/RValueArray.h"
+#include "Files/Function/CoreLibrary.h"
+
+// The result becomes a new empty array owned by the code now running.
+RValueArray* ArrayResult_New(RValue& result);
+
+// Grows the storage to at least length items (numbers 0); reports and
+// answers false when that many items cannot be held.
+bool Array_GrowOrReport(RValueArray* record, int64_t length);
+
+// Runs with CurrentArrayOwner set to an array's owner, so the writes of the
+// scope change that array in place; restored however the scope ends.
+class ArrayOwnerScope {
+public:
+    explicit ArrayOwnerScope(int64_t owner) : m_saved(CurrentArrayOwner) { CurrentArrayOwner = owner; }
+    ~ArrayOwnerScope() { CurrentArrayOwner = m_saved; }
+    ArrayOwnerScope(const ArrayOwnerScope&) = delete;
+    ArrayOwnerScope& operator=(const ArrayOwnerScope&) = delete;
+
+private:
+    int64_t m_saved;
+};
+
+// The array position of walk step k.
+inline int32_t ArrayRange_At(const ArrayRange& range, int32_t k) { return range.start + k * range.step; }
+
+// The range of the optional offset and count at argument positions
+// offsetIndex and offsetIndex + 1 (omitted: 0 and the whole length).
+ArrayRange ArrayRange_FromArgs(int argc, RValue* args, int offsetIndex, int32_t length);
+
+// Calls a script callback with copies of the arguments (the caller's values
+// are not consumed) and the calling built-in's self and other; the result
+// (treated as empty) receives its value. False once the call has thrown.
+bool Callback_Call(CInstance* self, CInstance* other, const RValue* callable, RValue* result, int argc,
+                   const RValue* const* args);
+// The callback's truth (numbers above 0.5) for (item, index); false with
+// *ok false once it has thrown.
+bool Callback_Test(CInstance* self, CInstance* other, const RValue* callable, const RValue* item, int32_t index,
+                   bool* ok);
