@@ -9,6 +9,7 @@
 #include "Files/Code/Nursery.h"
 #include "Files/Code/ZZQXNException.h"
 #include "Files/Graphics/Graphics.h"
+#include "Files/Graphics/RenderStateManager.h"
 #include "Files/IO/IO.h"
 #include "Files/Instance/ObjectPools.h"
 #include "Files/Instance/ZZObjectBase.h"
@@ -189,11 +190,28 @@ int Run_Frame() {
     return static_cast<int>(FrameTimer::GetFPS());
 }
 
+// The window shows the room's colour (or is emptied when the room asks for
+// it) until the room drawing pass clears each view itself.
+static void Run_ClearWindow() {
+    if (PendingRoom != PENDING_ROOM_NONE || Run_Room == nullptr || !Run_DrawEnabled) return;
+    int w = 0, h = 0;
+    GR_GetScreenSize(&w, &h);
+    GR_SetViewport(0, 0, w, h);
+    if (Run_Room->m_showColour) {
+        Graphics::Clear(0xFF000000u | Run_Room->m_colour, 0, 7, 1.0f);
+    } else if (Run_Room->m_clearDisplayBuffer) {
+        Graphics::Clear(0, 0, 6, 1.0f);
+    }
+}
+
 void Run_FrameBody() {
     const int64_t now = Timing_Time();
     Run_DeltaTimeMicros = now - s_lastBodyTime;
     s_lastBodyTime = now;
+    // Whatever touched GL outside the state cache last frame is overruled.
+    g_RenderStateManager.ForceFlushAll();
     Run_Update();
+    Run_ClearWindow();
     Run_Draw();
     if (PendingRoom == PENDING_ROOM_NONE) GC_Step(-1);
 }
