@@ -7,7 +7,8 @@
 //     large blocks the memory manager handed out during the timed frames
 //     (0: no allocation per quad);
 //   full frame: quads per millisecond with the draws really made (glFinish
-//     included), for scale.
+//     included), for scale; single texture only, as 100,000 real draws a
+//     frame take tens of seconds on a software rasteriser.
 // The single-texture case should draw once per batch-full of vertices.
 //
 // usage: bench_batch [FRAMES]   (needs an X display: scripts/xvfb.sh gives one)
@@ -95,10 +96,10 @@ int main(int argc, char** argv) {
     } cases[] = {{"1 texture", 1}, {"8 alternating", 8}};
     for (const Case& c : cases) {
         const Figures submit = Run(textures, c.textures, frames, false);
-        const Figures full = Run(textures, c.textures, frames, true);
-        std::printf("%-22s %14.0f %8.2f %14.1f %12lld %16.0f\n", c.name, submit.quadsPerMs,
-                    submit.quadsPerMs / kTargetQuadsPerMs, submit.drawsPerFrame,
-                    static_cast<long long>(submit.blocksAllocated), full.quadsPerMs);
+        std::printf("%-22s %14.0f %8.2f %14.1f %12lld", c.name, submit.quadsPerMs, submit.quadsPerMs / kTargetQuadsPerMs,
+                    submit.drawsPerFrame, static_cast<long long>(submit.blocksAllocated));
+        if (c.textures == 1) std::printf(" %16.0f\n", Run(textures, c.textures, 2, true).quadsPerMs);
+        else std::printf(" %16s\n", "-");
     }
     std::printf("largest batch: %d vertices\n", Graphics::BatchLargest());
     for (GraphicsTexture* t : textures) Graphics::DestroyTexture(t);

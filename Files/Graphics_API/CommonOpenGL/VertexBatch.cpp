@@ -38,6 +38,8 @@ GLint s_enabled[16];
 int s_enabledCount = 0;
 
 constexpr int kBatchStage = 0;
+// Vertices a batch keeps free beyond what is merged into it.
+constexpr int kHeadRoom = 3;
 constexpr int kMaskPosition = 1, kMaskColour = 2, kMaskTexCoord = 4, kMaskNormal = 8;
 
 int32_t StrideOf(int32_t layout) {
@@ -216,7 +218,7 @@ void* AllocVerts(int primitive, GLTexture* texture, int layout, int n) {
     const int32_t c = b.count;
     const bool compatible = primitive == b.primitive && texture == b.texture && layout == b.layout &&
                             primitive != PRIM_LINE_STRIP && primitive != PRIM_TRIANGLE_FAN &&
-                            static_cast<int64_t>(c) + n <= b.capacityVerts - 3 && g_RenderStateManager.AnyDirty() == 0 &&
+                            static_cast<int64_t>(c) + n <= b.capacityVerts - kHeadRoom && g_RenderStateManager.AnyDirty() == 0 &&
                             !g_ProgramChangePending;
     int64_t g = c;
     if (!compatible) {
@@ -226,7 +228,12 @@ void* AllocVerts(int primitive, GLTexture* texture, int layout, int n) {
         b.layout = layout;
         b.stride = StrideOf(layout);
         b.capacityVerts = b.capacityBytes / b.stride;
-        g = static_cast<int64_t>(c) + n > b.capacityVerts && static_cast<int64_t>(c) + n <= MaxBatchVertices() ? c : 0;
+        // A batch that ran out of room makes the next buffer large enough for
+        // it plus the new vertices. Room means the merge test's room: with the
+        // three head-room vertices left out, a buffer that fits old + new
+        // exactly would still flush at every reservation and never grow.
+        const int64_t wanted = static_cast<int64_t>(c) + n;
+        g = wanted > b.capacityVerts - kHeadRoom && wanted <= MaxBatchVertices() ? c : 0;
     }
     if (b.primitive == PRIM_TRIANGLE_STRIP) {
         FillStripJoin();
@@ -237,7 +244,7 @@ void* AllocVerts(int primitive, GLTexture* texture, int layout, int n) {
             g += fillers;
         }
     }
-    const uint64_t need = static_cast<uint64_t>(g + n) * static_cast<uint64_t>(b.stride);
+    const uint64_t need = static_cast<uint64_t>(g + n + kHeadRoom) * static_cast<uint64_t>(b.stride);
     if (need > static_cast<uint64_t>(b.capacityBytes)) {
         const uint64_t bytes = NextPow2(need);
         auto* grown = bytes <= 0x7FFFFFFFu ? static_cast<uint8_t*>(MemoryManager::ReAlloc(b.buffer, bytes, __FILE__, __LINE__))

@@ -114,21 +114,29 @@ TEST_F(BatchTest, ReturnedVerticesAreNotDrawn) {
     EXPECT_EQ(counter.lastCount(), 4);
 }
 
-TEST_F(BatchTest, TheBufferGrowsByPowersOfTwoAndKeepsThreeVerticesOfHeadRoom) {
+TEST_F(BatchTest, TheBufferGrowsByPowersOfTwoUntilRunsMerge) {
     Graphics::ReleaseBatch();  // the buffer only grows: start from none
     GraphicsTexture* texture = SolidTexture(0xFFFFFFFFu);
     DrawCounter counter;
-    Graphics::AllocVerts(PRIM_TRIANGLES, texture, 24, 168);  // 4032 bytes: 4096, 170 vertices
+    Graphics::AllocVerts(PRIM_TRIANGLES, texture, 24, 100);  // (100 + 3) x 24 bytes: 4096, 170 vertices
     EXPECT_EQ(Graphics::BatchCapacityBytes(), 4096);
-    Graphics::AllocVerts(PRIM_TRIANGLES, texture, 24, 2);  // 168 + 2 > 170 - 3: flush, no growth
+    Graphics::AllocVerts(PRIM_TRIANGLES, texture, 24, 60);  // 160 <= 170 - 3: merged
+    EXPECT_EQ(counter.draws(), 0);
+    Graphics::AllocVerts(PRIM_TRIANGLES, texture, 24, 8);  // 168 > 167: flush; the next buffer holds both
     EXPECT_EQ(counter.draws(), 1);
-    EXPECT_EQ(Graphics::BatchCapacityBytes(), 4096);
-    Graphics::ReturnVerts(2);
-    Graphics::AllocVerts(PRIM_TRIANGLES, texture, 24, 168);
-    Graphics::AllocVerts(PRIM_TRIANGLES, texture, 24, 5);  // (168 + 5) x 24 = 4152 bytes: 8192
-    EXPECT_EQ(Graphics::BatchCapacityBytes(), 8192);
-    Graphics::ReturnVerts(5);
+    EXPECT_EQ(Graphics::BatchCapacityBytes(), 8192);  // (160 + 8 + 3) x 24 = 4104 bytes
+    Graphics::ReturnVerts(8);
     Graphics::Flush();
+    // Quads in a row end up in batches beyond the carry-over limit, not six
+    // vertices at a time: once the buffer has grown, 120,000 vertices take
+    // fewer draws than the limit divides them into.
+    for (int i = 0; i < 20000; ++i) Quad(texture, 0, 0, 1);
+    Graphics::Flush();
+    DrawCounter quads;
+    for (int i = 0; i < 20000; ++i) Quad(texture, 0, 0, 1);
+    Graphics::Flush();
+    EXPECT_LE(quads.draws(), 20000 * 6 / Graphics::MaxBatchVertices() + 2);
+    EXPECT_GE(Graphics::BatchLargest(), Graphics::MaxBatchVertices());
     Graphics::DestroyTexture(texture);
 }
 
