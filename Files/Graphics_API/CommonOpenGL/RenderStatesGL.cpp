@@ -76,6 +76,7 @@ GLenum MipMinFilter(int mip, int min) {
 }  // namespace
 
 void ApplyRenderState(int id, uint32_t value) {
+    if (!g_Started) return;
     switch (id) {
         case rs::ZTESTENABLE: g_DepthTest = value != 0; Toggle(GL_DEPTH_TEST, value); break;
         case rs::ZWRITEENABLE: g_GL.DepthMask(value != 0 ? GL_TRUE : GL_FALSE); break;

@@ -270,6 +270,13 @@ void ReturnVerts(int n) {
 
 void Flush() {
     VertexBatch& b = s_batch;
+    if (!g_Started) {
+        // Nothing reaches GL before graphics start: what was batched is dropped.
+        b.primitive = -1;
+        b.count = 0;
+        b.joinIndex = 0;
+        return;
+    }
     if (b.primitive >= 0) {
         if (b.count > b.largest) b.largest = b.count;
         if (b.primitive == PRIM_TRIANGLE_STRIP) FillStripJoin();

@@ -243,6 +243,8 @@ TEST_F(GLTest, SamplerValuesAreSentOnlyWhenTheyMovedOn) {
     RenderStateManager& m = g_RenderStateManager;
     uint32_t pixels[4] = {};
     GraphicsTexture* texture = Graphics::CreateTextureFromPixels(pixels, sizeof pixels, 2, 2, nullptr, 6, 0);
+    m.SetSamplerState(0, rs::MINFILTER, 1);
+    Graphics::Flush();
     Graphics::SetTexture(0, texture);
     s_realParameteri = g_GL.TexParameteri;
     g_GL.TexParameteri = CountingParameteri;
