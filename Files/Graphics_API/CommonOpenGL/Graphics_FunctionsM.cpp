@@ -219,6 +219,11 @@ bool IsFormatSupported(int format) {
 bool Init(void*, int width, int height, uint32_t options) {
     if (!GLFunctions_Load()) return false;
     g_Started = true;
+    // A new context (a restart makes one) starts with GL's own defaults.
+    g_ActiveStage = 0;
+    g_CurrentFramebuffer = 0;
+    g_GLProgramInUse = 0;
+    for (int stage = 0; stage < 8; ++stage) g_StageTexture[stage] = nullptr, g_StageChanged[stage] = true;
     g_DrawToClear = g_IntelClear;
     g_GL.DepthRange(0.0, 1.0);
     g_GL.Enable(GL_SCISSOR_TEST);
@@ -440,6 +445,8 @@ void Shutdown() {
     Window_FreeCursors();
     ReleaseResources();
     FreePrograms();
+    MemoryManager::Free(g_GLCaps.glslVersion);
+    g_GLCaps.glslVersion = nullptr;
     g_Started = false;
     g_InScene = false;
 }
