@@ -40,9 +40,9 @@ void DrawSplash(int frame) {
     auto* vertices = static_cast<SplashVertex*>(Graphics::AllocVerts(triangleList, s_splashTexture, sizeof(SplashVertex), 6));
     if (!vertices) return;
     const SplashVertex quad[6] = {
-        {0, 0, 0, 0xFFFFFFFFu, 0, 0},          {width, 0, 0, 0xFFFFFFFFu, 1, 0},
-        {width, height, 0, 0xFFFFFFFFu, 1, 1}, {width, height, 0, 0xFFFFFFFFu, 1, 1},
-        {0, height, 0, 0xFFFFFFFFu, 0, 1},     {0, 0, 0, 0xFFFFFFFFu, 0, 0},
+        {0, 0, 0xFFFFFFFFu, 0, 0, 0},          {1, 0, 0xFFFFFFFFu, width, 0, 0},
+        {1, 1, 0xFFFFFFFFu, width, height, 0}, {1, 1, 0xFFFFFFFFu, width, height, 0},
+        {0, 1, 0xFFFFFFFFu, 0, height, 0},     {0, 0, 0xFFFFFFFFu, 0, 0, 0},
     };
     for (int i = 0; i < 6; ++i) vertices[i] = quad[i];
 }

@@ -1,17 +1,35 @@
 #pragma once
-// The rendering services that the start-up, the game-file loader, the splash
-// and the window code call. Their stand-in bodies are in Graphics_StandIns.cpp
-// until the renderer provides them.
+// The rendering services the rest of the runner calls: the GR layer (frame
+// bracket, viewport and 2D view, start-up), the OpenGL back end's entry
+// points (`Graphics::`), textures and the vertex batch. Services not built
+// yet keep stand-in bodies in Graphics_StandIns.cpp.
 #include <cstdint>
+
+#include "Files/Graphics_API/CommonOpenGL/GLTexture.h"
 
 // ---- Frames ----
 // Set by the back end after drawing a frame that is to be presented.
 extern bool PresentFlag;
 bool GR_BeginScene();
-void GR_EndScene(bool present);
+bool GR_EndScene(bool present);
+bool GR_RefreshScreen();
 void GR_Draw_Clear(uint32_t colour);
 void GR_SetViewport(int x, int y, int w, int h);
 void GR_SetView2D(float x, float y, float w, float h, float angle);
+void GR_SetVisibleArea(float x, float y, float w, float h, float angle);
+void GR_GetScreenSize(int* w, int* h);
+void GR_SetScreenSize(int w, int h);
+// The 2D view, viewport and visible area last set (left, top, right, bottom).
+struct GRDisplay {
+    int screenWidth = 640;
+    int screenHeight = 480;
+    int viewportX = -1, viewportY = -1, viewportW = -1, viewportH = -1;
+    float viewX = -1.0f, viewY = -1.0f, viewW = -1.0f, viewH = -1.0f, viewAngle = -1.0f;
+    float visibleLeft = 0, visibleTop = 0, visibleRight = 0, visibleBottom = 0;
+};
+extern GRDisplay g_GRDisplay;
+// Microseconds the last present took.
+extern int64_t GR_LastSwapTime;
 // The current and the default draw colour.
 extern uint32_t Draw_Colour;
 extern uint32_t Draw_DefaultColour;
@@ -36,6 +54,8 @@ extern WindowSizePair g_GameSize;
 // The requested size and reset flag that Window_SetSize hands over.
 extern WindowSizePair g_RequestedSize;
 extern bool g_GraphicsResetPending;
+// Options word bit 4 of the graphics start-up: letterbox the application surface.
+extern bool KeepAspectRatio;
 // The caption setter of window_set_caption: stores the text and applies it.
 void GR_Window_SetCaption(const char* text, bool force);
 const char* GR_Window_GetCaption();
@@ -43,25 +63,106 @@ const char* GR_Window_GetCaption();
 uint32_t GR_Window_GetColour();
 void Window_SetRect(int x, int y, int w, int h);
 bool GR_D3D_Init(void* window, int width, int height, uint32_t flags);
+void GR_D3D_Finish();
 void Graphics_ReleaseDevice();
+void GraphicsResetM();
 
 // ---- Textures and batches ----
-struct GraphicsTexture;
+// Width, height, bits per pixel, a zero word and the surface format.
 struct TextureSizeFormat {
     int width;
     int height;
+    int bitsPerPixel;
+    int reserved;
     int format;
 };
-// One vertex of the batch: position, colour and texture coordinates (24 bytes).
+// One vertex of the 24-byte layout: texture coordinates, colour (red in the
+// low byte), position.
 struct SplashVertex {
-    float x, y, z;
-    uint32_t colour;
     float u, v;
+    uint32_t colour;
+    float x, y, z;
 };
+// Primitive kinds of the batch.
+constexpr int PRIM_POINTS = 1;
+constexpr int PRIM_LINES = 2;
+constexpr int PRIM_LINE_STRIP = 3;
+constexpr int PRIM_TRIANGLES = 4;
+constexpr int PRIM_TRIANGLE_STRIP = 5;
+constexpr int PRIM_TRIANGLE_FAN = 6;
+
 namespace Graphics {
-GraphicsTexture* CreateTextureFromImage(const void* data, int size, TextureSizeFormat* info, int flags, int kind);
+// Device.
+bool Init(void* window, int width, int height, uint32_t options);
+void DetectCapabilities();
+bool CreateScreen(int width, int height);
+bool BeginScene();
+void EndScene();
+bool Present();
+void SetViewport(int x, int y, int w, int h);
+void SetScissor(int x, int y, int w, int h);
+// flags: 1 colour, 2 depth, 4 stencil; depth in -1..1.
+void Clear(uint32_t colour, int stencil, int flags, float depth);
+void InitTargetSize();
+void CheckGLError(const char* label);
+void SetVSync(bool on);
+bool ShadersAvailable();
+bool IsFormatSupported(int format);
+int GetFogKind();
+void Shutdown();
+void ReleaseResources();
+void FreePrograms();
+void RestoreResources();
+void DebugHookNoOp();
+// +1 while drawing to the window's back buffer, -1 into a texture target.
+int GetTargetOrientation();
+// True between a successful Init and Shutdown.
+bool IsStarted();
+// The interpolate-pixels option of the start-up's options word.
+bool InterpolatePixels();
+// The size of the screen texture (the back buffer), left unchanged without one.
+void GetScreenSize(int* w, int* h);
+
+// Textures.
+GraphicsTexture* AllocateTexture(int width, int height, int tag, int flags, int format);
+GraphicsTexture* CreateTextureFromImage(const void* data, int size, TextureSizeFormat* info, int format, int applyScale);
+GraphicsTexture* CreateTextureFromPixels(const void* pixels, int length, int width, int height, TextureSizeFormat* info,
+                                         int format, int flags);
+bool CopySurface(GraphicsTexture* texture, int unused, int width, int height, const void* source, int length, int format);
+void UploadTexture(GraphicsTexture* texture, bool rebindWhite, int mipMode, const void* pixels, int width, int height);
+void EnsureTextureUploaded(GraphicsTexture* texture);
+void UpdateTexturePixels(GraphicsTexture* texture, const void* pixels, int width, int height);
+bool UpdateTextureRegion(GraphicsTexture* texture, int x, int y, int w, int h);
+void SetTexture(int stage, GraphicsTexture* texture);
+void RebindAllStages();
+void Shader_SetStageTexture(int stage, GraphicsTexture* texture);
+void ReleaseTextureGL(GraphicsTexture* texture);
+void DestroyTexture(GraphicsTexture* texture);
+int GetMaxTextureSize();
+int ClampToMaxTextureSize(int n);
+int GetTextureBindCount();
+
+// States (the manager hands changed states here at its flush).
+void ApplyRenderState(int id, uint32_t value);
+void ApplySamplerState(int stage, int id, uint32_t value);
+void ResetStatesHook();
+
+// Batch.
 void* AllocVerts(int primitive, GraphicsTexture* texture, int stride, int count);
+void ReturnVerts(int count);
 void Flush();
+void DrawPrimitives(int primitive, int count, int first, const void* base, int layout);
+constexpr int MaxBatchVertices() { return 16384; }
+constexpr int MaxBatchBytes() { return 0x90000; }
+void DrawTexturedQuad(GraphicsTexture* texture, uint32_t colour, float left, float top, float right, float bottom,
+                      float texLeft, float texTop, float texRight, float texBottom);
+// The batch statistics: largest batch, vertices drawn this frame, flushes.
+int32_t BatchLargest();
+int32_t BatchFrameVertices();
+int32_t BatchFlushCount();
+int32_t BatchCapacityBytes();
+// Draws what is batched and frees the buffer (at shutdown).
+void ReleaseBatch();
 }  // namespace Graphics
 // `texture_global_scale`: 1 = full size; PNG decoding with scaling halves
 // texture pages once for 2 or 3, twice for 4 to 7, and so on.

@@ -1,21 +1,16 @@
-// Stand-ins until the renderer lands: nothing is drawn, no frame is presented
-// and no texture can be made; the window values are plain storage and the
-// caption is applied to the window directly. Delete each line here as its
-// service becomes real.
+// Stand-ins until the rest of the renderer lands: primitives, surfaces,
+// cameras and views draw nothing, and the texture table hands out ids
+// without textures; the window values are plain storage and the caption is
+// applied to the window directly. Delete each line here as its service
+// becomes real.
 #include "Files/Graphics/Graphics.h"
 
 #include <cstring>
 
 #include "Linux/LinuxWindow.h"
 
-bool PresentFlag = false;
 int32_t Graphics_ViewCurrent = 0;
 int32_t Graphics_ApplicationSurface = -1;
-bool GR_BeginScene() { return false; }
-void GR_EndScene(bool) {}
-void GR_Draw_Clear(uint32_t) {}
-void GR_SetViewport(int, int, int, int) {}
-void GR_SetView2D(float, float, float, float, float) {}
 uint32_t Draw_Colour = 0xFFFFFFFFu;
 uint32_t Draw_DefaultColour = 0xFFFFFFFFu;
 void Draw_InitCircleTable() {}
@@ -40,14 +35,6 @@ const char* GR_Window_GetCaption() { return s_caption; }
 uint32_t GR_Window_GetColour() { return 0; }
 
 void Window_SetRect(int, int, int w, int h) { g_WindowedSize = {w, h}; }
-bool GR_D3D_Init(void*, int, int, uint32_t) { return true; }
-void Graphics_ReleaseDevice() {}
-
-namespace Graphics {
-GraphicsTexture* CreateTextureFromImage(const void*, int, TextureSizeFormat*, int, int) { return nullptr; }
-void* AllocVerts(int, GraphicsTexture*, int, int) { return nullptr; }
-void Flush() {}
-}  // namespace Graphics
 
 int32_t TextureGlobalScale = 1;
 
@@ -57,8 +44,6 @@ int GR_Texture_CreateFromChunk(const void*, uint32_t, int, bool) {
     return s_nextId++;
 }
 
-void RenderState_PushState() {}
-void RenderState_Shutdown() {}
 void CameraManager_Reset() {}
 void View_ResetAll() {}
 
@@ -66,7 +51,5 @@ void Graphics_RegisterBuiltins() {}
 void Camera_RegisterBuiltins() {}
 void Matrix_RegisterBuiltins() {}
 void Shader_RegisterBuiltins() {}
-void VertexFormat_RegisterBuiltins() {}
 void VertexBuffer_RegisterFunctions() {}
 void VertexBuffer_RegisterWriters(unsigned char) {}
-void VertexFormat_FreeAll() {}

@@ -9,6 +9,7 @@
 #include "Files/Code/Nursery.h"
 #include "Files/Code/ZZQXNException.h"
 #include "Files/Graphics/Graphics.h"
+#include "Files/Graphics/RenderStateManager.h"
 #include "Files/IO/IO.h"
 #include "Files/Instance/ObjectPools.h"
 #include "Files/Instance/ZZObjectBase.h"
@@ -195,6 +196,8 @@ void Run_FrameBody() {
     const int64_t now = Timing_Time();
     Run_DeltaTimeMicros = now - s_lastBodyTime;
     s_lastBodyTime = now;
+    // Whatever touched GL outside the state cache last frame is overruled.
+    g_RenderStateManager.ForceFlushAll();
     Run_Update();
     Run_Draw();
     if (PendingRoom == PENDING_ROOM_NONE) GC_Step(-1);

@@ -1,0 +1,32 @@
+#pragma once
+// The back end's shader programs as the shader resources, the lighting and
+// the tests reach them: programs are named by their id in the program table
+// (-1 none).
+#include <cstdint>
+
+namespace Graphics {
+// Compiles and links; -1 on failure, with the driver's text handed to
+// `errorOut` (a copy the caller frees with MemoryManager::Free) and
+// `fragmentFailed` telling which stage failed.
+int32_t CreateProgram(const char* vertex, const char* fragment, char** errorOut, bool* fragmentFailed, int attributeCount,
+                      const char* const* attributeNames);
+void CompileBuiltinPrograms();
+// True when every built-in program compiled and linked.
+bool BuiltinProgramsLinked();
+// Makes the program the pending user program (-1: the built-ins); it becomes
+// current at the end of the next flush.
+void SetPendingProgram(int32_t id);
+void ApplyPendingProgram();
+// The uniform setters act on the pending user program; false for a bad handle.
+int32_t Shader_GetUniformOfProgram(int32_t programId, const char* name);
+int32_t Shader_GetSamplerIndexOfProgram(int32_t programId, const char* name);
+bool Shader_SetUniformI(int32_t handle, int count, const double* values);
+bool Shader_SetUniformF(int32_t handle, int count, const double* values);
+bool Shader_SetUniformMatrixArray(int32_t handle, int count, const float* matrices);
+void SetAmbientLight(uint32_t colour);
+void DefineDirectionalLight(int index, uint32_t colour, float dx, float dy, float dz);
+void DefinePointLight(int index, uint32_t colour, float x, float y, float z, float range);
+void EnableLight(int index, bool on);
+// The number the light table is indexed with: max(directional, point) enabled.
+int32_t GetLightTableIndex();
+}  // namespace Graphics

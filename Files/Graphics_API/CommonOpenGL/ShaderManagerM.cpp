@@ -1,0 +1,617 @@
+// The shader manager: compiles and links GLSL programs, finds their
+// attributes, samplers and uniforms, keeps them in a table addressed by id,
+// switches the current program lazily and uploads uniform values; and the
+// built-in program families that draw whenever no user shader is set.
+#include <cstdio>
+#include <cstring>
+#include <initializer_list>
+
+#include "Files/Base/Console.h"
+#include "Files/Graphics/Graphics.h"
+#include "Files/Graphics/GraphicsShaders.h"
+#include "Files/Graphics/Matrix44.h"
+#include "Files/Graphics_API/CommonOpenGL/BuiltinShaders.h"
+#include "Files/Graphics_API/CommonOpenGL/GLProgram.h"
+#include "Files/Graphics_API/CommonOpenGL/GraphicsGL.h"
+#include "Platform/MemoryManager.h"
+
+namespace Graphics {
+
+int32_t g_CurrentUserProgram = -1;
+int32_t g_PendingUserProgram = -1;
+bool g_ProgramChangePending = false;
+uint32_t g_GLProgramInUse = 0;
+
+namespace {
+
+GLProgram** s_programs = nullptr;
+int32_t s_programCount = 0;
+
+constexpr int kFamilyPC = 0, kFamilyPCT = 1, kFamilyPCTN = 2, kFamilyLit = 3;
+int32_t s_builtinIds[4][16];
+bool s_builtinIdsReset = false;
+
+struct Light {
+    int32_t type = 0;
+    float colour[4] = {0, 0, 0, 1};
+    float vector[4] = {0, 0, 0, 0};
+    float range = 0;
+};
+Light s_lights[8];
+uint32_t s_lightMask = 0;
+int32_t s_lightTableIndex = 0;
+float s_ambient[4] = {0, 0, 0, 1};
+
+const char* const kBuiltinUniformNames[BUILTIN_UNIFORM_COUNT] = {
+    "qx_Matrices", "qx_BaseTexture", "qx_LightingEnabled", "qx_VS_FogEnabled", "qx_FogStart", "qx_RcpFogRange",
+    "qx_PS_FogEnabled", "qx_FogColour", "qx_AlphaTestEnabled", "qx_AlphaRefValue", "u_LightEnv.ambientcol",
+    "u_LightEnv.m_dirLights_dir", "u_LightEnv.m_dirLights_diffusecol", "u_LightEnv.m_pointLights_posrange",
+    "u_LightEnv.m_pointLights_diffusecol"};
+
+char* CopyText(const char* text) {
+    if (text == nullptr) return nullptr;
+    const size_t n = std::strlen(text) + 1;
+    auto* copy = static_cast<char*>(MemoryManager::Alloc(n, __FILE__, __LINE__, false));
+    if (copy != nullptr) std::memcpy(copy, text, n);
+    return copy;
+}
+
+void HandOut(char** errorOut, const char* text) {
+    if (errorOut == nullptr) return;
+    g_RunnerConsole->Output("Copying error %s\n", text);
+    MemoryManager::Free(*errorOut);
+    *errorOut = CopyText(text);
+}
+
+// The info log of a shader or program; the caller frees it.
+char* InfoLog(GLuint object, bool isProgram) {
+    GLint length = 0;
+    isProgram ? g_GL.GetProgramiv(object, GL_INFO_LOG_LENGTH, &length) : g_GL.GetShaderiv(object, GL_INFO_LOG_LENGTH, &length);
+    if (length <= 1) length = 1024;
+    auto* log = static_cast<char*>(MemoryManager::Alloc(static_cast<uint64_t>(length) + 1, __FILE__, __LINE__, true));
+    if (log == nullptr) return nullptr;
+    isProgram ? g_GL.GetProgramInfoLog(object, length, nullptr, log) : g_GL.GetShaderInfoLog(object, length, nullptr, log);
+    return log;
+}
+
+void ShapeOf(GLenum type, int32_t* components, int32_t* rows) {
+    *rows = 1;
+    switch (type) {
+        case GL_FLOAT: case GL_INT: case GL_BOOL: *components = 1; break;
+        case GL_FLOAT_VEC2: case GL_INT_VEC2: case GL_BOOL_VEC2: *components = 2; break;
+        case GL_FLOAT_MAT2: *components = 2, *rows = 2; break;
+        case GL_FLOAT_VEC3: case GL_INT_VEC3: case GL_BOOL_VEC3: *components = 3; break;
+        case GL_FLOAT_MAT3: *components = 3, *rows = 3; break;
+        case GL_FLOAT_MAT4: *components = 4, *rows = 4; break;
+        default: *components = 4; break;
+    }
+}
+
+void BuildUniformTables(GLProgram* p) {
+    const GLuint program = p->program;
+    g_GL.UseProgram(program);
+    GLint active = 0;
+    g_GL.GetProgramiv(program, GL_ACTIVE_UNIFORMS, &active);
+    GLint maxName = 0;
+    g_GL.GetProgramiv(program, GL_ACTIVE_UNIFORM_MAX_LENGTH, &maxName);
+    if (maxName < 1) maxName = 256;
+    auto* name = static_cast<char*>(MemoryManager::Alloc(static_cast<uint64_t>(maxName) + 1, __FILE__, __LINE__, true));
+    int32_t samplerCount = 0, uniformCount = 0;
+    bool hasBase = false;
+    for (GLint i = 0; i < active; ++i) {
+        GLint size = 0;
+        GLenum type = 0;
+        g_GL.GetActiveUniform(program, i, maxName, nullptr, &size, &type, name);
+        if (type == GL_SAMPLER_2D) {
+            ++samplerCount;
+            if (std::strcmp(name, "qx_BaseTexture") == 0) hasBase = true;
+        } else if (type != GL_SAMPLER_CUBE) {
+            ++uniformCount;
+        }
+    }
+    p->samplers = samplerCount ? new GLSamplerEntry[samplerCount] : nullptr;
+    p->uniforms = uniformCount ? new GLUniformEntry[uniformCount] : nullptr;
+    int32_t nextStage = hasBase ? 1 : 0;
+    for (GLint i = 0; i < active; ++i) {
+        GLint size = 0;
+        GLenum type = 0;
+        g_GL.GetActiveUniform(program, i, maxName, nullptr, &size, &type, name);
+        if (type == GL_SAMPLER_CUBE) continue;
+        const GLint location = g_GL.GetUniformLocation(program, name);
+        if (type == GL_SAMPLER_2D) {
+            const int32_t stage = std::strcmp(name, "qx_BaseTexture") == 0 ? 0 : nextStage++;
+            if (stage >= samplerCount) continue;
+            GLSamplerEntry& s = p->samplers[stage];
+            s.name = CopyText(name);
+            s.location = location;
+            s.stage = stage;
+            g_GL.Uniform1i(location, stage);
+            continue;
+        }
+        GLUniformEntry& u = p->uniforms[p->uniformCount++];
+        u.name = CopyText(name);
+        u.location = location;
+        u.type = type;
+        ShapeOf(type, &u.components, &u.rows);
+        u.size = u.rows * u.components;
+        u.arrayLength = size;
+    }
+    p->samplerCount = samplerCount;
+    MemoryManager::Free(name);
+    g_GL.UseProgram(0);
+    g_GLProgramInUse = 0;
+}
+
+int32_t UsageOfName(const char* name) {
+    if (std::strcmp(name, "in_Position") == 0) return 1;
+    if (std::strcmp(name, "in_Normal") == 0) return 3;
+    for (const char* stem : {"in_Colour", "in_Color"}) {
+        const size_t n = std::strlen(stem);
+        if (std::strncmp(name, stem, n) != 0) continue;
+        const char* rest = name + n;
+        if (*rest == 0) return 2;
+        int value = 0, digits = 0;
+        while (rest[digits] >= '0' && rest[digits] <= '9' && digits < 3) value = value * 10 + (rest[digits++] - '0');
+        if (digits > 0 && rest[digits] == 0 && value <= 16) return 2;
+    }
+    return 4;
+}
+
+void BindUserAttributes(GLProgram* p, int n, const char* const* names) {
+    p->declared = new GLDeclaredAttribute[n];
+    p->declaredCount = n;
+    int32_t perUsage[16] = {};
+    for (int i = 0; i < n; ++i) {
+        GLDeclaredAttribute& a = p->declared[i];
+        a.location = names[i] != nullptr ? g_GL.GetAttribLocation(p->program, names[i]) : -1;
+        a.usage = names[i] != nullptr ? UsageOfName(names[i]) : 4;
+        a.usageIndex = perUsage[a.usage]++;
+    }
+}
+
+void DeleteShaderObjects(GLProgram* p) {
+    if (p->program != GL_NAME_NONE) g_GL.DeleteProgram(p->program);
+    if (p->vertexShader != GL_NAME_NONE) g_GL.DeleteShader(p->vertexShader);
+    if (p->fragmentShader != GL_NAME_NONE) g_GL.DeleteShader(p->fragmentShader);
+    p->program = p->vertexShader = p->fragmentShader = GL_NAME_NONE;
+}
+
+void FreeTables(GLProgram* p) {
+    for (int i = 0; i < p->samplerCount; ++i) MemoryManager::Free(p->samplers[i].name);
+    for (int i = 0; i < p->uniformCount; ++i) MemoryManager::Free(p->uniforms[i].name);
+    delete[] p->samplers;
+    delete[] p->uniforms;
+    delete[] p->declared;
+    p->samplers = nullptr, p->uniforms = nullptr, p->declared = nullptr;
+    p->samplerCount = p->uniformCount = p->declaredCount = 0;
+}
+
+void FreeRecord(GLProgram* p) {
+    if (p == nullptr) return;
+    FreeTables(p);
+    MemoryManager::Free(p->vertexSource);
+    MemoryManager::Free(p->fragmentSource);
+    delete p;
+}
+
+void ResetBuiltinIds() {
+    for (auto& family : s_builtinIds)
+        for (int32_t& id : family) id = -1;
+    s_builtinIdsReset = true;
+}
+
+// Assembles prefix, defines, common text and main text into one source.
+char* Assemble(const char* prefix, int variant, int lights, const char* common, const char* main) {
+    char defines[128] = "";
+    size_t at = 0;
+    if (variant & 1) at += std::snprintf(defines + at, sizeof defines - at, "#define USE_FOG\n");
+    if (variant & 2) at += std::snprintf(defines + at, sizeof defines - at, "#define USE_ALPHATEST\n");
+    if (lights > 0) std::snprintf(defines + at, sizeof defines - at, "%s%d\n", "#define MAX_VS_LIGHTS ", lights);
+    const size_t total = std::strlen(prefix) + std::strlen(defines) + std::strlen(common) + std::strlen(main) + 1;
+    auto* text = static_cast<char*>(MemoryManager::Alloc(total, __FILE__, __LINE__, false));
+    if (text == nullptr) return nullptr;
+    std::snprintf(text, total, "%s%s%s%s", prefix, defines, common, main);
+    return text;
+}
+
+}  // namespace
+
+GLuint CompileShader(GLenum kind, const char* text, char** errorOut) {
+    const GLuint shader = g_GL.CreateShader(kind);
+    if (shader == 0) {
+        HandOut(errorOut, "Could not create GL shader object\n");
+        if (errorOut == nullptr) g_RunnerConsole->Output("Copying error %s\n", "Could not create GL shader object\n");
+        return 0;
+    }
+    g_GL.ShaderSource(shader, 1, &text, nullptr);
+    g_GL.CompileShader(shader);
+    GLint ok = 0;
+    g_GL.GetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (ok) return shader;
+    char* log = InfoLog(shader, false);
+    g_RunnerConsole->Output("Error compiling shader:\n%s\n", log != nullptr ? log : "");
+    g_RunnerConsole->Output("\n%s\n", text);
+    HandOut(errorOut, log != nullptr ? log : "");
+    MemoryManager::Free(log);
+    g_GL.DeleteShader(shader);
+    return 0;
+}
+
+bool LinkProgram(GLProgram* p, char** errorOut, bool* fragmentFailed, int n, const char* const* names) {
+    if (fragmentFailed != nullptr) *fragmentFailed = false;
+    const GLuint vs = CompileShader(GL_VERTEX_SHADER, p->vertexSource, errorOut);
+    if (vs == 0) return false;
+    const GLuint fs = CompileShader(GL_FRAGMENT_SHADER, p->fragmentSource, errorOut);
+    if (fs == 0) {
+        g_GL.DeleteShader(vs);
+        if (fragmentFailed != nullptr) *fragmentFailed = true;
+        return false;
+    }
+    const GLuint program = g_GL.CreateProgram();
+    if (program == 0) {
+        g_RunnerConsole->Output("Copying error %s\n", "Could not create GL program object\n");
+        HandOut(errorOut, "Could not create GL program object\n");
+        g_GL.DeleteShader(vs);
+        g_GL.DeleteShader(fs);
+        return false;
+    }
+    g_GL.AttachShader(program, vs);
+    g_GL.AttachShader(program, fs);
+    g_GL.LinkProgram(program);
+    GLint ok = 0;
+    g_GL.GetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char* log = InfoLog(program, true);
+        g_RunnerConsole->Output("Error linking program:\n%s\n", log != nullptr ? log : "");
+        HandOut(errorOut, log != nullptr ? log : "");
+        MemoryManager::Free(log);
+        g_GL.DeleteProgram(program);
+        g_GL.DeleteShader(vs);
+        g_GL.DeleteShader(fs);
+        return false;
+    }
+    p->vertexShader = vs, p->fragmentShader = fs, p->program = program;
+    p->attribPosition = g_GL.GetAttribLocation(program, "in_Position");
+    p->attribNormal = g_GL.GetAttribLocation(program, "in_Normal");
+    p->attribTexCoord = g_GL.GetAttribLocation(program, "in_TextureCoord");
+    p->attribColour = g_GL.GetAttribLocation(program, "in_Colour");
+    for (int i = 0; i < BUILTIN_UNIFORM_COUNT; ++i)
+        p->uniformLocations[i] = g_GL.GetUniformLocation(program, kBuiltinUniformNames[i]);
+    FreeTables(p);
+    BuildUniformTables(p);
+    if (n > 0 && names != nullptr) BindUserAttributes(p, n, names);
+    p->matrixVersion = -1;
+    return true;
+}
+
+GLProgram* CreateProgramRecord(const char* vertex, const char* fragment, char** errorOut, bool* fragmentFailed, int n,
+                               const char* const* names) {
+    if (vertex == nullptr || fragment == nullptr || *vertex == 0 || *fragment == 0) return nullptr;
+    auto* p = new GLProgram;
+    for (int32_t& location : p->uniformLocations) location = -1;
+    p->vertexSource = CopyText(vertex);
+    p->fragmentSource = CopyText(fragment);
+    if (n > 0 && names != nullptr) {
+        // Kept so that the attributes can be bound again after a relink.
+        p->declaredNames = new char*[n];
+        for (int i = 0; i < n; ++i) p->declaredNames[i] = CopyText(names[i]);
+    }
+    if (!LinkProgram(p, errorOut, fragmentFailed, n, names)) {
+        if (p->declaredNames != nullptr) {
+            for (int i = 0; i < n; ++i) MemoryManager::Free(p->declaredNames[i]);
+            delete[] p->declaredNames;
+        }
+        FreeRecord(p);
+        return nullptr;
+    }
+    return p;
+}
+
+int32_t CreateProgram(const char* vertex, const char* fragment, char** errorOut, bool* fragmentFailed, int n,
+                      const char* const* names) {
+    GLProgram* p = CreateProgramRecord(vertex, fragment, errorOut, fragmentFailed, n, names);
+    if (p == nullptr) return -1;
+    auto** grown = static_cast<GLProgram**>(
+        MemoryManager::ReAlloc(s_programs, sizeof(GLProgram*) * (static_cast<uint64_t>(s_programCount) + 1), __FILE__, __LINE__));
+    if (grown == nullptr) {
+        DeleteShaderObjects(p);
+        FreeRecord(p);
+        return -1;
+    }
+    s_programs = grown;
+    s_programs[s_programCount] = p;
+    return s_programCount++;
+}
+
+GLProgram* GetProgram(int32_t id) { return id >= 0 && id < s_programCount ? s_programs[id] : nullptr; }
+
+GLProgram* CurrentUserProgram() {
+    GLProgram* p = GetProgram(g_CurrentUserProgram);
+    return p != nullptr && p->program != GL_NAME_NONE ? p : nullptr;
+}
+
+void UseGLProgram(uint32_t program) {
+    if (program == g_GLProgramInUse) return;
+    g_GL.UseProgram(program);
+    g_GLProgramInUse = program;
+}
+
+void SetPendingProgram(int32_t id) {
+    if (id == g_PendingUserProgram) return;
+    g_PendingUserProgram = id;
+    g_ProgramChangePending = g_PendingUserProgram != g_CurrentUserProgram;
+}
+
+void ApplyPendingProgram() {
+    if (!g_ProgramChangePending) return;
+    GLProgram* p = GetProgram(g_PendingUserProgram);
+    if (p != nullptr && p->program != GL_NAME_NONE) {
+        g_CurrentUserProgram = g_PendingUserProgram;
+        UseGLProgram(p->program);
+    } else {
+        g_CurrentUserProgram = -1;
+    }
+    g_ProgramChangePending = false;
+}
+
+void DeletePrograms() {
+    for (int i = 0; i < s_programCount; ++i) DeleteShaderObjects(s_programs[i]);
+    g_GLProgramInUse = 0;
+}
+
+void RelinkPrograms() {
+    for (int i = 0; i < s_programCount; ++i) {
+        GLProgram* p = s_programs[i];
+        if (p->program != GL_NAME_NONE) continue;
+        LinkProgram(p, nullptr, nullptr, p->declaredNames != nullptr ? p->declaredCount : 0,
+                    p->declaredNames);
+    }
+    GLProgram* current = GetProgram(g_CurrentUserProgram);
+    if (current != nullptr && current->program != GL_NAME_NONE) UseGLProgram(current->program);
+    else g_CurrentUserProgram = -1;
+    g_PendingUserProgram = g_CurrentUserProgram;
+    g_ProgramChangePending = false;
+}
+
+void FreeProgramTable() {
+    for (int i = 0; i < s_programCount; ++i) {
+        GLProgram* p = s_programs[i];
+        if (p->declaredNames != nullptr) {
+            for (int k = 0; k < p->declaredCount; ++k) MemoryManager::Free(p->declaredNames[k]);
+            delete[] p->declaredNames;
+        }
+        FreeRecord(p);
+    }
+    MemoryManager::Free(s_programs);
+    s_programs = nullptr;
+    s_programCount = 0;
+    ResetBuiltinIds();
+    g_CurrentUserProgram = g_PendingUserProgram = -1;
+    g_ProgramChangePending = false;
+}
+
+void CompileBuiltinPrograms() {
+    using namespace builtin_shaders;
+    if (!s_builtinIdsReset) ResetBuiltinIds();
+    struct Family {
+        int index;
+        int variants;
+        const char* vertexMain;
+        const char* fragmentMain;
+    };
+    const Family families[] = {{kFamilyPC, 4, kVertexPC, kFragmentPC},
+                               {kFamilyPCT, 4, kVertexPCT, kFragmentPCT},
+                               {kFamilyPCTN, 4, kVertexPCT, kFragmentPCT},
+                               {kFamilyLit, 16, kVertexLit, kFragmentPCT}};
+    for (const Family& f : families) {
+        if (s_builtinIds[f.index][0] != -1) continue;
+        for (int id = 0; id < f.variants; ++id) {
+            const int variant = id & 3;
+            const int lights = f.index == kFamilyLit ? 1 << (id >> 2) : 0;
+            char* vertex = Assemble(kVertexPrefix, variant, lights, kVertexCommon, f.vertexMain);
+            char* fragment = Assemble(kFragmentPrefix, variant, lights, kFragmentCommon, f.fragmentMain);
+            s_builtinIds[f.index][id] = CreateProgram(vertex, fragment, nullptr, nullptr, 0, nullptr);
+            MemoryManager::Free(vertex);
+            MemoryManager::Free(fragment);
+        }
+    }
+}
+
+bool BuiltinProgramsLinked() {
+    for (int family = 0; family < 4; ++family)
+        for (int id = 0; id < (family == kFamilyLit ? 16 : 4); ++id)
+            if (GetProgram(s_builtinIds[family][id]) == nullptr) return false;
+    return true;
+}
+
+GLProgram* ChooseBuiltinProgram(int mask, int* lightCount) {
+    static const int kLightsToUpload[9] = {1, 1, 2, 4, 4, 8, 8, 8, 8};
+    static const int kLightVariant[9] = {0, 0, 1, 2, 2, 3, 3, 3, 3};
+    *lightCount = 0;
+    const int v = (g_Fog ? 1 : 0) + (g_AlphaTest ? 2 : 0);
+    int32_t id = -1;
+    if (mask == 15 && g_Lighting) {
+        id = s_builtinIds[kFamilyLit][kLightVariant[s_lightTableIndex] * 4 + v];
+        *lightCount = kLightsToUpload[s_lightTableIndex];
+    } else if (mask == 15) {
+        id = s_builtinIds[kFamilyPCTN][v];
+    } else if (mask == 7) {
+        id = s_builtinIds[kFamilyPCT][v];
+    } else if (mask == 3) {
+        id = s_builtinIds[kFamilyPC][v];
+    }
+    return GetProgram(id);
+}
+
+void UploadMatrices(GLProgram* p) {
+    if (p->matrixVersion == g_MatrixVersion) return;
+    const int32_t location = p->uniformLocations[U_MATRICES];
+    if (location >= 0) {
+        float all[MATRIX_COUNT * 16];
+        for (int i = 0; i < MATRIX_COUNT; ++i) {
+            const Matrix44 m = GetMatrix(i);
+            std::memcpy(all + i * 16, m.m, sizeof m.m);
+        }
+        g_GL.UniformMatrix4fv(location, MATRIX_COUNT, GL_FALSE, all);
+    }
+    p->matrixVersion = g_MatrixVersion;
+}
+
+void UploadPerDrawUniforms(GLProgram* p, bool builtin, int lightCount) {
+    const int32_t* u = p->uniformLocations;
+    if (g_Fog) {
+        if (u[U_VS_FOG_ENABLED] >= 0) g_GL.Uniform1i(u[U_VS_FOG_ENABLED], 1);
+        if (u[U_PS_FOG_ENABLED] >= 0) g_GL.Uniform1i(u[U_PS_FOG_ENABLED], 1);
+        const float range = g_FogEnd - g_FogStart;
+        const float rcp = range > 0 ? 1.0f / range : 1.0f;
+        if (u[U_FOG_START] >= 0) g_GL.Uniform1fv(u[U_FOG_START], 1, &g_FogStart);
+        if (u[U_RCP_FOG_RANGE] >= 0) g_GL.Uniform1fv(u[U_RCP_FOG_RANGE], 1, &rcp);
+        if (u[U_FOG_COLOUR] >= 0) g_GL.Uniform4fv(u[U_FOG_COLOUR], 1, g_FogColour);
+    }
+    if (g_AlphaTest) {
+        const float ref = g_AlphaRef / 255.0f;
+        if (u[U_ALPHA_TEST_ENABLED] >= 0) g_GL.Uniform1i(u[U_ALPHA_TEST_ENABLED], 1);
+        if (u[U_ALPHA_REF_VALUE] >= 0) g_GL.Uniform1fv(u[U_ALPHA_REF_VALUE], 1, &ref);
+    }
+    if (builtin && lightCount > 0) UploadLights(p, lightCount);
+}
+
+void UploadLights(GLProgram* p, int count) {
+    if (count > 8) count = 8;
+    float dirVec[8][4], dirCol[8][4], pointVec[8][4], pointCol[8][4];
+    int dirs = 0, points = 0;
+    for (int i = 0; i < 8; ++i) {
+        if (!(s_lightMask & (1u << i))) continue;
+        const Light& l = s_lights[i];
+        float(*vec)[4] = l.type == 0 ? dirVec : pointVec;
+        float(*col)[4] = l.type == 0 ? dirCol : pointCol;
+        int& n = l.type == 0 ? dirs : points;
+        if (n >= count) continue;
+        vec[n][0] = l.vector[0], vec[n][1] = l.vector[1], vec[n][2] = l.vector[2], vec[n][3] = l.range;
+        std::memcpy(col[n], l.colour, sizeof l.colour);
+        ++n;
+    }
+    for (int n = dirs; n < count; ++n) {
+        dirVec[n][0] = 0, dirVec[n][1] = 1, dirVec[n][2] = 0, dirVec[n][3] = 1;
+        dirCol[n][0] = dirCol[n][1] = dirCol[n][2] = dirCol[n][3] = 0;
+    }
+    for (int n = points; n < count; ++n) {
+        pointVec[n][0] = 0, pointVec[n][1] = 1, pointVec[n][2] = 0, pointVec[n][3] = 1;
+        pointCol[n][0] = pointCol[n][1] = pointCol[n][2] = pointCol[n][3] = 0;
+    }
+    const int32_t* u = p->uniformLocations;
+    if (u[U_AMBIENT] >= 0) g_GL.Uniform4fv(u[U_AMBIENT], 1, s_ambient);
+    if (u[U_DIR_LIGHTS_DIR] >= 0) g_GL.Uniform4fv(u[U_DIR_LIGHTS_DIR], count, &dirVec[0][0]);
+    if (u[U_DIR_LIGHTS_COLOUR] >= 0) g_GL.Uniform4fv(u[U_DIR_LIGHTS_COLOUR], count, &dirCol[0][0]);
+    if (u[U_POINT_LIGHTS_POSRANGE] >= 0) g_GL.Uniform4fv(u[U_POINT_LIGHTS_POSRANGE], count, &pointVec[0][0]);
+    if (u[U_POINT_LIGHTS_COLOUR] >= 0) g_GL.Uniform4fv(u[U_POINT_LIGHTS_COLOUR], count, &pointCol[0][0]);
+}
+
+namespace {
+
+void ColourToFloats(uint32_t colour, float* out) {
+    out[0] = (colour & 0xFF) / 255.0f;
+    out[1] = ((colour >> 8) & 0xFF) / 255.0f;
+    out[2] = ((colour >> 16) & 0xFF) / 255.0f;
+    out[3] = 1.0f;
+}
+
+GLUniformEntry* UniformOf(int32_t handle) {
+    GLProgram* p = GetProgram(g_PendingUserProgram);
+    if (handle < 0 || p == nullptr || p->program == GL_NAME_NONE || handle >= p->uniformCount) return nullptr;
+    return &p->uniforms[handle];
+}
+
+}  // namespace
+
+void SetAmbientLight(uint32_t colour) { ColourToFloats(colour, s_ambient); }
+
+void DefineDirectionalLight(int index, uint32_t colour, float dx, float dy, float dz) {
+    Light& l = s_lights[index & 7];
+    ColourToFloats(colour, l.colour);
+    l.vector[0] = dx, l.vector[1] = dy, l.vector[2] = dz, l.vector[3] = 0;
+    l.range = 1000000.0f;
+    l.type = 0;
+}
+
+void DefinePointLight(int index, uint32_t colour, float x, float y, float z, float range) {
+    Light& l = s_lights[index & 7];
+    ColourToFloats(colour, l.colour);
+    l.vector[0] = x, l.vector[1] = y, l.vector[2] = z, l.vector[3] = 1;
+    l.range = range > 0 ? range : 0.001f;
+    l.type = 1;
+}
+
+void EnableLight(int index, bool on) {
+    const uint32_t bit = 1u << (index & 7);
+    s_lightMask = on ? (s_lightMask | bit) : (s_lightMask & ~bit);
+    int dirs = 0, points = 0;
+    for (int i = 0; i < 8; ++i) {
+        if (!(s_lightMask & (1u << i))) continue;
+        if (s_lights[i].type == 0) ++dirs;
+        else ++points;
+    }
+    s_lightTableIndex = dirs > points ? dirs : points;
+}
+
+int32_t GetLightTableIndex() { return s_lightTableIndex; }
+
+bool Shader_SetUniformI(int32_t handle, int count, const double* values) {
+    GLUniformEntry* u = UniformOf(handle);
+    if (u == nullptr) return false;
+    Flush();
+    const int k = count < u->components ? count : u->components;
+    GLint v[4] = {0, 0, 0, 0};
+    for (int i = 0; i < k && i < 4; ++i) v[i] = static_cast<GLint>(values[i]);
+    switch (k) {
+        case 1: g_GL.Uniform1iv(u->location, 1, v); break;
+        case 2: g_GL.Uniform2iv(u->location, 1, v); break;
+        case 3: g_GL.Uniform3iv(u->location, 1, v); break;
+        case 4: g_GL.Uniform4iv(u->location, 1, v); break;
+        default: break;
+    }
+    return true;
+}
+
+bool Shader_SetUniformF(int32_t handle, int count, const double* values) {
+    GLUniformEntry* u = UniformOf(handle);
+    if (u == nullptr) return false;
+    const int k = count < u->components ? count : u->components;
+    GLfloat v[4] = {0, 0, 0, 0};
+    for (int i = 0; i < k && i < 4; ++i) v[i] = static_cast<GLfloat>(values[i]);
+    switch (k) {
+        case 1: g_GL.Uniform1fv(u->location, 1, v); break;
+        case 2: g_GL.Uniform2fv(u->location, 1, v); break;
+        case 3: g_GL.Uniform3fv(u->location, 1, v); break;
+        case 4: g_GL.Uniform4fv(u->location, 1, v); break;
+        default: break;
+    }
+    return true;
+}
+
+bool Shader_SetUniformMatrixArray(int32_t handle, int count, const float* matrices) {
+    GLUniformEntry* u = UniformOf(handle);
+    if (u == nullptr || u->components != 4) return false;
+    Flush();
+    g_GL.UniformMatrix4fv(u->location, count, GL_FALSE, matrices);
+    return true;
+}
+
+int32_t Shader_GetUniformOfProgram(int32_t programId, const char* name) {
+    GLProgram* p = GetProgram(programId);
+    if (p == nullptr || p->program == GL_NAME_NONE || p->uniforms == nullptr || name == nullptr) return -1;
+    const GLint location = g_GL.GetUniformLocation(p->program, name);
+    for (int i = 0; i < p->uniformCount; ++i)
+        if (p->uniforms[i].location == location && location >= 0) return i;
+    return -1;
+}
+
+int32_t Shader_GetSamplerIndexOfProgram(int32_t programId, const char* name) {
+    GLProgram* p = GetProgram(programId);
+    if (p == nullptr || name == nullptr) return -1;
+    for (int i = 0; i < p->samplerCount; ++i)
+        if (p->samplers[i].name != nullptr && std::strcmp(p->samplers[i].name, name) == 0) return p->samplers[i].stage;
+    return -1;
+}
+
+}  // namespace Graphics

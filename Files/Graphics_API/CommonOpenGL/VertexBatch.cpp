@@ -1,0 +1,330 @@
+// The one CPU-side vertex batch every primitive goes through. Callers reserve
+// n vertices of a primitive kind, texture and layout, write them in place and
+// move on; the batch is drawn with one glDrawArrays when something
+// incompatible arrives or somebody flushes. Render states and matrices are
+// applied lazily: a change flushes first, so a batch is drawn with the states
+// current when its vertices were appended.
+#include <cstring>
+
+#include "Files/Base/Console.h"
+#include "Files/Graphics/GraphicsShaders.h"
+#include "Files/Graphics/RenderStateManager.h"
+#include "Files/Graphics/VertexFormat.h"
+#include "Files/Graphics_API/CommonOpenGL/GLProgram.h"
+#include "Files/Graphics_API/CommonOpenGL/GraphicsGL.h"
+#include "Platform/MemoryManager.h"
+
+namespace Graphics {
+
+namespace {
+
+struct VertexBatch {
+    int32_t primitive = -1;
+    GLTexture* texture = nullptr;
+    int32_t layout = 0;
+    int32_t stride = 1;
+    uint8_t* buffer = nullptr;
+    int32_t capacityBytes = 0;
+    int32_t capacityVerts = 0;
+    int32_t count = 0;
+    int32_t joinIndex = 0;
+    int32_t largest = 0;
+    int32_t frameVertices = 0;
+    int32_t flushes = 0;
+};
+
+VertexBatch s_batch;
+GLint s_enabled[16];
+int s_enabledCount = 0;
+
+constexpr int kBatchStage = 0;
+// Vertices a batch keeps free beyond what is merged into it.
+constexpr int kHeadRoom = 3;
+constexpr int kMaskPosition = 1, kMaskColour = 2, kMaskTexCoord = 4, kMaskNormal = 8;
+
+int32_t StrideOf(int32_t layout) {
+    if (!(layout & VERTEX_FORMAT_ID_BIT)) return layout;
+    const CVertexFormat* format = VertexFormat_Find(layout);
+    if (format != nullptr) return format->stride > 0 ? format->stride : 1;
+    g_RunnerConsole->Output("Invalid vertex format: 0x%x\n", static_cast<unsigned>(layout));
+    return 1;
+}
+
+uint32_t NextPow2(uint64_t n) {
+    uint64_t p = 1;
+    while (p < n) p <<= 1;
+    return static_cast<uint32_t>(p);
+}
+
+void CopyVertex(int32_t to, int32_t from) {
+    const size_t stride = static_cast<size_t>(s_batch.stride);
+    std::memcpy(s_batch.buffer + to * stride, s_batch.buffer + from * stride, stride);
+}
+
+void FillStripJoin() {
+    const int32_t j = s_batch.joinIndex;
+    if (j <= 0) return;
+    CopyVertex(j, j - 1);
+    if (j % 2 == 0) {
+        CopyVertex(j + 1, j + 2);
+    } else {
+        CopyVertex(j + 1, j + 3);
+        CopyVertex(j + 2, j + 3);
+    }
+    s_batch.joinIndex = 0;
+}
+
+GLenum ModeOf(int primitive) {
+    switch (primitive) {
+        case PRIM_POINTS: return GL_POINTS;
+        case PRIM_LINES: return GL_LINES;
+        case PRIM_LINE_STRIP: return GL_LINE_STRIP;
+        case PRIM_TRIANGLE_STRIP: return GL_TRIANGLE_STRIP;
+        case PRIM_TRIANGLE_FAN: return GL_TRIANGLE_FAN;
+        default: return GL_TRIANGLES;
+    }
+}
+
+int LayoutMask(int32_t layout) {
+    if (layout == 16) return kMaskPosition | kMaskColour;
+    if (layout == 24) return kMaskPosition | kMaskColour | kMaskTexCoord;
+    if (!(layout & VERTEX_FORMAT_ID_BIT)) return 15;
+    const CVertexFormat* format = VertexFormat_Find(layout);
+    if (format == nullptr) return 0;
+    int mask = 0;
+    for (int i = 0; i < format->elementCount; ++i) {
+        switch (format->elements[i].usage) {
+            case 1: mask |= kMaskPosition; break;
+            case 2: mask |= kMaskColour; break;
+            case 3: mask |= kMaskNormal; break;
+            case 4: mask |= kMaskTexCoord; break;
+            default: break;
+        }
+    }
+    return mask;
+}
+
+void Enable(GLint location) {
+    if (location < 0 || s_enabledCount >= 16) return;
+    g_GL.EnableVertexAttribArray(static_cast<GLuint>(location));
+    s_enabled[s_enabledCount++] = location;
+}
+
+void Pointer(GLint location, GLint size, GLenum type, bool normalised, int32_t stride, const uint8_t* at) {
+    if (location < 0) return;
+    g_GL.VertexAttribPointer(static_cast<GLuint>(location), size, type, normalised ? GL_TRUE : GL_FALSE, stride, at);
+}
+
+// The element of a format that feeds declared attribute `a`, or -1.
+int MatchingElement(const CVertexFormat* format, const GLDeclaredAttribute& a) {
+    for (int e = 0; e < format->elementCount; ++e)
+        if (format->elements[e].usage == a.usage && format->attributes[e].usageIndex == a.usageIndex) return e;
+    return -1;
+}
+
+bool HasDeclaredList(const GLProgram* p) { return p->declaredCount > 0 && p->declared != nullptr; }
+
+void SetPointers(GLProgram* p, int32_t layout, const uint8_t* base) {
+    if (!(layout & VERTEX_FORMAT_ID_BIT)) {
+        const int32_t stride = layout == 16 || layout == 24 ? layout : 36;
+        if (stride == 16) {
+            Pointer(p->attribPosition, 3, GL_FLOAT, false, 16, base);
+            Pointer(p->attribColour, 4, GL_UNSIGNED_BYTE, true, 16, base + 12);
+        } else if (stride == 24) {
+            Pointer(p->attribTexCoord, 2, GL_FLOAT, false, 24, base);
+            Pointer(p->attribColour, 4, GL_UNSIGNED_BYTE, true, 24, base + 8);
+            Pointer(p->attribPosition, 3, GL_FLOAT, false, 24, base + 12);
+        } else {
+            Pointer(p->attribPosition, 3, GL_FLOAT, false, 36, base);
+            Pointer(p->attribNormal, 3, GL_FLOAT, false, 36, base + 12);
+            Pointer(p->attribColour, 4, GL_UNSIGNED_BYTE, true, 36, base + 24);
+            Pointer(p->attribTexCoord, 2, GL_FLOAT, false, 36, base + 28);
+        }
+        return;
+    }
+    const CVertexFormat* format = VertexFormat_Find(layout);
+    if (format == nullptr || format->attributes == nullptr) return;
+    auto feed = [&](GLint location, int e) {
+        const VertexFormatGLAttribute& a = format->attributes[e];
+        Pointer(location, a.components, a.glType, a.normalised, format->stride, base + format->elements[e].offset);
+    };
+    if (!HasDeclaredList(p)) {
+        for (int e = format->elementCount - 1; e >= 0; --e) {
+            switch (format->elements[e].usage) {
+                case 1: feed(p->attribPosition, e); break;
+                case 2: feed(p->attribColour, e); break;
+                case 3: feed(p->attribNormal, e); break;
+                case 4: feed(p->attribTexCoord, e); break;
+                default: break;
+            }
+        }
+    } else {
+        for (int i = 0; i < p->declaredCount; ++i) {
+            const int e = MatchingElement(format, p->declared[i]);
+            if (e >= 0) feed(p->declared[i].location, e);
+        }
+    }
+}
+
+}  // namespace
+
+GLProgram* SelectProgram(int32_t layout) {
+    s_enabledCount = 0;
+    const int mask = LayoutMask(layout);
+    GLProgram* p = CurrentUserProgram();
+    const bool builtin = p == nullptr;
+    int lights = 0;
+    if (builtin) {
+        p = ChooseBuiltinProgram(mask, &lights);
+        if (p == nullptr) return nullptr;
+        UseGLProgram(p->program);
+    }
+    UploadMatrices(p);
+    UploadPerDrawUniforms(p, builtin, lights);
+    const CVertexFormat* format = (layout & VERTEX_FORMAT_ID_BIT) ? VertexFormat_Find(layout) : nullptr;
+    if (format != nullptr && HasDeclaredList(p)) {
+        for (int i = 0; i < p->declaredCount; ++i)
+            if (format->attributes != nullptr && MatchingElement(format, p->declared[i]) >= 0) Enable(p->declared[i].location);
+        return p;
+    }
+    if (mask & kMaskPosition) Enable(p->attribPosition);
+    if (mask & kMaskNormal) Enable(p->attribNormal);
+    if (mask & kMaskColour) Enable(p->attribColour);
+    if (mask & kMaskTexCoord) Enable(p->attribTexCoord);
+    return p;
+}
+
+void DrawPrimitives(int primitive, int count, int first, const void* base, int layout) {
+    const GLenum mode = ModeOf(primitive);
+    if (mode != GL_LINES && mode != GL_LINE_STRIP) s_batch.frameVertices += count;
+    GLProgram* p = SelectProgram(layout);
+    if (p == nullptr) return;
+    SetPointers(p, layout, static_cast<const uint8_t*>(base));
+    for (int stage = 0; stage < p->samplerCount && stage < 8; ++stage) {
+        if (!g_StageChanged[stage]) continue;
+        g_BindingInDraw = true;
+        SetTexture(stage, g_RenderStateManager.GetStageTexture(stage));
+        g_BindingInDraw = false;
+        g_StageChanged[stage] = false;
+    }
+    g_GL.DrawArrays(mode, first, count);
+    for (int i = 0; i < s_enabledCount; ++i) g_GL.DisableVertexAttribArray(static_cast<GLuint>(s_enabled[i]));
+    s_enabledCount = 0;
+}
+
+void* AllocVerts(int primitive, GLTexture* texture, int layout, int n) {
+    if (n < 0) return nullptr;
+    VertexBatch& b = s_batch;
+    const int32_t c = b.count;
+    const bool compatible = primitive == b.primitive && texture == b.texture && layout == b.layout &&
+                            primitive != PRIM_LINE_STRIP && primitive != PRIM_TRIANGLE_FAN &&
+                            static_cast<int64_t>(c) + n <= b.capacityVerts - kHeadRoom && g_RenderStateManager.AnyDirty() == 0 &&
+                            !g_ProgramChangePending;
+    int64_t g = c;
+    if (!compatible) {
+        Flush();
+        b.primitive = primitive;
+        b.texture = texture;
+        b.layout = layout;
+        b.stride = StrideOf(layout);
+        b.capacityVerts = b.capacityBytes / b.stride;
+        // A batch that ran out of room makes the next buffer large enough for
+        // it plus the new vertices. Room means the merge test's room: with the
+        // three head-room vertices left out, a buffer that fits old + new
+        // exactly would still flush at every reservation and never grow.
+        const int64_t wanted = static_cast<int64_t>(c) + n;
+        g = wanted > b.capacityVerts - kHeadRoom && wanted <= MaxBatchVertices() ? c : 0;
+    }
+    if (b.primitive == PRIM_TRIANGLE_STRIP) {
+        FillStripJoin();
+        if (b.count > 0) {
+            b.joinIndex = b.count;
+            const int fillers = b.count % 2 == 0 ? 2 : 3;
+            b.count += fillers;
+            g += fillers;
+        }
+    }
+    const uint64_t need = static_cast<uint64_t>(g + n + kHeadRoom) * static_cast<uint64_t>(b.stride);
+    if (need > static_cast<uint64_t>(b.capacityBytes)) {
+        const uint64_t bytes = NextPow2(need);
+        auto* grown = bytes <= 0x7FFFFFFFu ? static_cast<uint8_t*>(MemoryManager::ReAlloc(b.buffer, bytes, __FILE__, __LINE__))
+                                           : nullptr;
+        if (grown == nullptr) {
+            // Nothing can be reserved: the batch stays as it was, without this strip's fillers.
+            if (b.joinIndex > 0) b.count = b.joinIndex, b.joinIndex = 0;
+            return nullptr;
+        }
+        b.buffer = grown;
+        b.capacityBytes = static_cast<int32_t>(bytes);
+        b.capacityVerts = b.capacityBytes / b.stride;
+    }
+    uint8_t* at = b.buffer + static_cast<size_t>(b.count) * b.stride;
+    b.count += n;
+    return at;
+}
+
+void ReturnVerts(int n) {
+    if (n <= 0) return;
+    s_batch.count = n > s_batch.count ? 0 : s_batch.count - n;
+}
+
+void Flush() {
+    VertexBatch& b = s_batch;
+    if (!g_Started) {
+        // Nothing reaches GL before graphics start: what was batched is dropped.
+        b.primitive = -1;
+        b.count = 0;
+        b.joinIndex = 0;
+        return;
+    }
+    if (b.primitive >= 0) {
+        if (b.count > b.largest) b.largest = b.count;
+        if (b.primitive == PRIM_TRIANGLE_STRIP) FillStripJoin();
+        SetTexture(kBatchStage, b.texture);
+        if (b.count > 0) DrawPrimitives(b.primitive, b.count, 0, b.buffer, b.layout);
+        b.primitive = -1;
+        b.count = 0;
+        b.joinIndex = 0;
+        ++b.flushes;
+    }
+    g_RenderStateManager.Flush();
+    ApplyPendingProgram();
+}
+
+void ResetBatch() {
+    s_batch.primitive = -1;
+    s_batch.count = 0;
+    s_batch.joinIndex = 0;
+    s_batch.frameVertices = 0;
+}
+
+void ReleaseBatch() {
+    Flush();
+    MemoryManager::Free(s_batch.buffer);
+    s_batch.buffer = nullptr;
+    s_batch.capacityBytes = 0;
+    s_batch.capacityVerts = 0;
+}
+
+void ForgetBatchTexture(GLTexture* texture) {
+    if (s_batch.texture == texture) s_batch.texture = nullptr;
+}
+
+void DrawTexturedQuad(GLTexture* texture, uint32_t colour, float left, float top, float right, float bottom,
+                      float texLeft, float texTop, float texRight, float texBottom) {
+    auto* v = static_cast<SplashVertex*>(AllocVerts(PRIM_TRIANGLES, texture, sizeof(SplashVertex), 6));
+    if (v == nullptr) return;
+    v[0] = {texLeft, texTop, colour, left, top, 0};
+    v[1] = {texRight, texTop, colour, right, top, 0};
+    v[2] = {texRight, texBottom, colour, right, bottom, 0};
+    v[3] = v[2];
+    v[4] = {texLeft, texBottom, colour, left, bottom, 0};
+    v[5] = v[0];
+}
+
+int32_t BatchLargest() { return s_batch.largest; }
+int32_t BatchFrameVertices() { return s_batch.frameVertices; }
+int32_t BatchFlushCount() { return s_batch.flushes; }
+int32_t BatchCapacityBytes() { return s_batch.capacityBytes; }
+
+}  // namespace Graphics

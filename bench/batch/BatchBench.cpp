@@ -1,0 +1,109 @@
+// Batch benchmark (not a test). Opens a window through the window layer,
+// starts the back end on it, and submits 100,000 textured quads per frame:
+// once from one texture and once from 8 textures in turn. For each it prints
+//   submission: quads per millisecond of appending to the batch, with GL's
+//     draw call replaced by a counter (so rasterisation is not timed), the
+//     ratio against the target of 5,000 quads/ms, draws per frame and the
+//     large blocks the memory manager handed out during the timed frames
+//     (0: no allocation per quad);
+//   full frame: quads per millisecond with the draws really made (glFinish
+//     included), for scale; single texture only, as 100,000 real draws a
+//     frame take tens of seconds on a software rasteriser.
+// The single-texture case should draw once per batch-full of vertices.
+//
+// usage: bench_batch [FRAMES]   (needs an X display: scripts/xvfb.sh gives one)
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+#include "Files/Base/Console.h"
+#include "Files/Graphics/Graphics.h"
+#include "Files/Graphics_API/CommonOpenGL/GLFunctions.h"
+#include "Linux/LinuxWindow.h"
+#include "Platform/MemoryStats.h"
+#include "Quoxel.h"
+
+namespace {
+
+constexpr int kQuads = 100000;
+constexpr double kTargetQuadsPerMs = 5000.0;
+
+int s_draws = 0;
+void CountOnly(GLenum, GLint, GLsizei) { ++s_draws; }
+
+struct Figures {
+    double quadsPerMs;
+    double drawsPerFrame;
+    int64_t blocksAllocated;
+};
+
+void SubmitFrame(GraphicsTexture* const* textures, int textureCount) {
+    for (int i = 0; i < kQuads; ++i) {
+        const float x = static_cast<float>(i % 600), y = static_cast<float>((i / 600) % 400);
+        Graphics::DrawTexturedQuad(textures[i % textureCount], 0xFFFFFFFFu, x, y, x + 8, y + 8, 0, 0, 1, 1);
+    }
+    Graphics::Flush();
+}
+
+Figures Run(GraphicsTexture* const* textures, int textureCount, int frames, bool realDraws) {
+    const auto realDrawArrays = g_GL.DrawArrays;
+    if (!realDraws) g_GL.DrawArrays = CountOnly;
+    SubmitFrame(textures, textureCount);  // warm-up: the batch reaches its size
+    if (realDraws) g_GL.Finish();
+    s_draws = 0;
+    const int32_t flushesBefore = Graphics::BatchFlushCount();
+    const int64_t blocksBefore = MemoryManager_GetStats().blockCount;
+    const auto start = std::chrono::steady_clock::now();
+    for (int f = 0; f < frames; ++f) SubmitFrame(textures, textureCount);
+    if (realDraws) g_GL.Finish();
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    const int64_t blocksAfter = MemoryManager_GetStats().blockCount;
+    g_GL.DrawArrays = realDrawArrays;
+    const int draws = realDraws ? Graphics::BatchFlushCount() - flushesBefore : s_draws;
+    return {static_cast<double>(kQuads) * frames / ms, static_cast<double>(draws) / frames, blocksAfter - blocksBefore};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int frames = argc > 1 ? std::atoi(argv[1]) : 20;
+    if (std::getenv("DISPLAY") == nullptr) {
+        std::fprintf(stderr, "bench_batch needs an X display (run it under Xvfb)\n");
+        return 1;
+    }
+    MarkMainThread();
+    DummyConsole quiet;
+    g_RunnerConsole = &quiet;
+    CreateDesktopWindow(640, 480);
+    if (!GR_D3D_Init(GraphicsDeviceRecord, 640, 480, 0)) {
+        std::fprintf(stderr, "the graphics back end did not start\n");
+        return 1;
+    }
+    GraphicsTexture* textures[8];
+    for (int i = 0; i < 8; ++i) {
+        uint32_t pixels[16];
+        for (uint32_t& p : pixels) p = 0xFF000000u | (0x1F1F1Fu * static_cast<uint32_t>(i + 1));
+        textures[i] = Graphics::CreateTextureFromPixels(pixels, sizeof pixels, 4, 4, nullptr, 6, 0);
+    }
+    const int verticesPerDraw = Graphics::MaxBatchVertices();
+    std::printf("%d quads per frame, %d frames; batch limit %d vertices (%d quads)\n", kQuads, frames,
+                verticesPerDraw, verticesPerDraw / 6);
+    std::printf("%-22s %14s %8s %14s %12s %16s\n", "case", "submit q/ms", "ratio", "draws/frame", "new blocks",
+                "full frame q/ms");
+    struct Case {
+        const char* name;
+        int textures;
+    } cases[] = {{"1 texture", 1}, {"8 alternating", 8}};
+    for (const Case& c : cases) {
+        const Figures submit = Run(textures, c.textures, frames, false);
+        std::printf("%-22s %14.0f %8.2f %14.1f %12lld", c.name, submit.quadsPerMs, submit.quadsPerMs / kTargetQuadsPerMs,
+                    submit.drawsPerFrame, static_cast<long long>(submit.blocksAllocated));
+        if (c.textures == 1) std::printf(" %16.0f\n", Run(textures, c.textures, 2, true).quadsPerMs);
+        else std::printf(" %16s\n", "-");
+    }
+    std::printf("largest batch: %d vertices\n", Graphics::BatchLargest());
+    for (GraphicsTexture* t : textures) Graphics::DestroyTexture(t);
+    Graphics_ReleaseDevice();
+    Window_Release();
+    return 0;
+}

@@ -1,0 +1,63 @@
+#!/bin/bash
+# Runs the runner on frames.unx under a private Xvfb, waits until ten frames
+# are drawn, reads pixels of the window back and closes it. With a version
+# other than "default" the driver is made to report that GL version.
+# usage: gl_frames_test.sh RUNNER GAME READ_PIXEL CLOSE_WINDOW VERSION
+set -uo pipefail
+runner="$1" game="$2" read_pixel="$3" close_window="$4" version="$5"
+here="$(cd "$(dirname "$0")" && pwd)"
+. "$here/../../../scripts/xvfb.sh"
+work="$(mktemp -d /tmp/quoxel-gl.XXXXXX)"
+trap 'xvfb_stop_all; rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+
+xvfb_start || exit 1
+mkdir -p "$work/assets" "$work/home" "$work/cache"
+cp "$runner" "$work/Quoxel"
+cp "$game" "$work/assets/game.unx"
+export HOME="$work/home" XDG_CACHE_HOME="$work/cache"
+if [ "$version" != default ]; then export MESA_GL_VERSION_OVERRIDE="$version"; fi
+out="$work/output"
+timeout -k 2 120 "$work/Quoxel" >"$out" 2>&1 </dev/null &
+pid=$!
+for _ in $(seq 600); do
+  grep -q "ten frames drawn" "$out" && break
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+grep -q "ten frames drawn" "$out" || { cat "$out"; echo "FAIL: the game did not draw ten frames" >&2; exit 1; }
+wid="$(xdotool search --name "^GL Frames\$" | head -1)"
+[ -n "$wid" ] || { cat "$out"; echo "FAIL: no window titled GL Frames" >&2; kill "$pid"; exit 1; }
+# Room colour 0x3366CC is blue 0x33, green 0x66, red 0xCC.
+for point in "0 0" "159 119" "80 60"; do
+  # shellcheck disable=SC2086
+  pixel="$("$read_pixel" "$wid" $point)"
+  [ "$pixel" = "CC6633" ] || fail "pixel at $point is $pixel, not the room colour CC6633"
+done
+"$close_window" "$wid"
+wait "$pid"; status=$?
+[ "$status" = 0 ] || fail "the runner ended with status $status"
+
+expect() { grep -qF -- "$1" "$out" || fail "missing in the log: $1"; }
+reject() { ! grep -qF -- "$1" "$out" || fail "unexpected in the log: $1"; }
+expect "OpenGL: version string "
+expect "OpenGL: vendor string "
+expect "OpenGL GLSL: version string "
+expect "OpenGL: VBOs supported"
+expect "OpenGL: Non-power-of-two textures supported"
+expect "OpenGL: seperate 8bit stencil supported"
+reject "Error compiling shader"
+reject "Error linking program"
+reject "OpenGL: missing entry point"
+if [ "$version" = default ]; then
+  expect "OpenGL: 1 and 2 channel integer surface formats supported"
+else
+  expect "OpenGL version - detected $version"
+  reject "OpenGL: 1 and 2 channel integer surface formats supported"
+fi
+if [ "$failures" -gt 0 ]; then
+  echo "--- runner output"; cat "$out"
+  exit 1
+fi
+echo "gl frames test ($version) passed"
