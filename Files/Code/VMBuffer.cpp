@@ -1,6 +1,7 @@
 #include "Files/Code/VMBuffer.h"
 
 #include "Files/Code/VM.h"
+#include "Files/Code/VMStackShape.h"
 #include "Files/Code/VM_Call.h"
 #include "Files/Code/VM_Fused.h"
 #include "Files/Code/VM_Handlers.h"
@@ -20,6 +21,7 @@ struct PreparedCode {
     int32_t* positions;
     int32_t* targets;
     int32_t instructionCount;
+    int32_t refusedAt;
     int32_t size;
     int32_t users;
 };
@@ -111,6 +113,7 @@ void VMBuffer::Prepare() {
             positions = shared->positions;
             targets = shared->targets;
             instructionCount = shared->instructionCount;
+            refusedAt = shared->refusedAt;
             return;
         }
     }
@@ -155,10 +158,19 @@ void VMBuffer::Prepare() {
         MemoryManager::Alloc(sizeof(int32_t) * (static_cast<uint64_t>(count) + 1), __FILE__, __LINE__, false));
     FindBranchTargets(ops, positions, offsetMap, size, count, targets);
     FuseSequences(words, wordCount, positions, ops, count);
+    // Typed items taken off as another type would be released or read as
+    // what they are not; such code is checked once here, so no handler
+    // needs to test the types it takes off. Refused code is entered at its
+    // end, whose handler reports the fault: no instruction of it runs.
+    refusedAt = VMStackShape_FindMismatch(words, size);
+    if (refusedAt >= 0) {
+        for (int32_t i = 0; i < count; ++i) offsetMap[positions[i] / 4] = count;
+        ops[count].handler = VM_RefusedCode;
+    }
 
     auto* prepared = static_cast<PreparedCode*>(MemoryManager::Alloc(sizeof(PreparedCode), __FILE__, __LINE__, false));
     if (prepared == nullptr) return;
-    *prepared = PreparedCode{ops, unfused, offsetMap, caches, positions, targets, instructionCount, size, 1};
+    *prepared = PreparedCode{ops, unfused, offsetMap, caches, positions, targets, instructionCount, refusedAt, size, 1};
     m_prepared = prepared;
     if (found == nullptr) PreparedMap().Insert(KeyOf(words), prepared);
 }
@@ -185,6 +197,7 @@ void VMBuffer::ReleasePrepared() {
     caches = nullptr;
     positions = nullptr;
     targets = nullptr;
+    refusedAt = -1;
     m_prepared = nullptr;
 }
 

@@ -57,6 +57,10 @@ public:
     // that are no instruction of the code.
     int32_t* targets = nullptr;
     int32_t instructionCount = 0;
+    // Byte position of the instruction that takes an item off the stack as
+    // a type it was not pushed as; -1 for code that runs. Refused code runs
+    // no instruction: every start maps to the end, which reports the fault.
+    int32_t refusedAt = -1;
 
 private:
     bool m_ownsWords;

@@ -26,6 +26,9 @@ struct Node {
     uint8_t type;
     bool known;     // the item is a number the code wrote as a constant
     int64_t value;
+    // A result of typed operands none of which is a string: a number whose
+    // size follows the values, never a string.
+    bool number = false;
 };
 
 struct Analysis {
@@ -43,12 +46,15 @@ struct Analysis {
     int32_t* work;      // positions waiting to be followed
     int32_t workCount;
     int32_t workCapacity;
+    bool checking;      // ret takes its value off, so that its type is checked too
+    int32_t mismatchAt; // the first instruction found taking off an item of another kind; -1 none
 };
 
 uint8_t ItemTypeOf(uint8_t type) { return type == vm::TYPE_INT16 ? static_cast<uint8_t>(vm::TYPE_INT32) : type; }
 
 // 1 for values, 2 for strings, 0 for items that own nothing.
 int OwnershipOf(uint8_t type) { return type == vm::TYPE_VARIABLE ? 1 : type == vm::TYPE_STRING ? 2 : 0; }
+
 
 uint64_t HashWords(const uint32_t* words, int32_t wordCount) {
     uint64_t hash = 1469598103934665603ull;
@@ -78,6 +84,7 @@ struct Cursor {
     int32_t top;
     int32_t pops = 0;
     bool ok = true;
+    bool mismatch = false;  // an item was taken off as a type of another size or ownership
 
     // Takes the top item (a copy: pushes move the node storage); `declared`
     // is the type the instruction reads it as (0xFF: any item).
@@ -88,7 +95,8 @@ struct Cursor {
             return none;
         }
         Node node = a.nodes[top];
-        if (declared != 0xFF && !Fits(node.type, ItemTypeOf(declared))) {
+        if (declared != 0xFF && (!Fits(node.type, ItemTypeOf(declared)) || (node.number && declared == vm::TYPE_STRING))) {
+            mismatch = Mismatches(ItemTypeOf(declared));
             ok = false;
             return none;
         }
@@ -100,6 +108,29 @@ struct Cursor {
         if (!ok) return;
         top = NewNode(a, top, ItemTypeOf(type), known, value);
         if (top == UNKNOWN) ok = false;
+    }
+    void PushNumber() {
+        Push(VMITEM_SCALAR);
+        if (ok) a.nodes[top].number = true;
+    }
+    // Whether the items from the top, which do not fit `declared`, are
+    // surely taken off as another type. Declared codes that name no operand
+    // type, with-block states and numbers of unknown size are left to the
+    // handlers; so is a value laid out by hand from items that own nothing.
+    bool Mismatches(uint8_t declared) const {
+        if (declared > vm::TYPE_STRING) return false;
+        const Node& item = a.nodes[top];
+        if (item.type == VMITEM_WITH) return false;
+        if (declared != vm::TYPE_VARIABLE) return true;
+        int32_t bytes = 0;
+        for (int32_t n = top; bytes < vm::VALUE_SIZE; n = a.nodes[n].parent) {
+            if (n < 0) return false;
+            uint8_t type = a.nodes[n].type;
+            if (OwnershipOf(type) != 0) return true;
+            if (VMStackShape_ItemSize(type) == 0) return type == VMITEM_WITH;
+            bytes += VMStackShape_ItemSize(type);
+        }
+        return bytes != vm::VALUE_SIZE;
     }
     static bool Fits(uint8_t item, uint8_t declared) {
         if (item == VMITEM_WITH || declared == VMITEM_WITH) return item == declared;
@@ -361,12 +392,16 @@ void Step(Analysis& a, int32_t pos, Cursor& c, Successors& next) {
         // A typed result's size follows the operands' values; its consumer names it.
         c.Pop(type1);
         c.Pop(type2);
-        c.Push(type1 == vm::TYPE_VARIABLE || type2 == vm::TYPE_VARIABLE ? static_cast<uint8_t>(vm::TYPE_VARIABLE) : VMITEM_SCALAR);
+        if (type1 == vm::TYPE_VARIABLE || type2 == vm::TYPE_VARIABLE) c.Push(vm::TYPE_VARIABLE);
+        else if (type1 == vm::TYPE_STRING || type2 == vm::TYPE_STRING) c.Push(VMITEM_SCALAR);
+        else c.PushNumber();
         break;
     case vm::SLOT_NEG:
     case vm::SLOT_NOT:
         c.Pop(type1);
-        c.Push(type1 == vm::TYPE_VARIABLE ? static_cast<uint8_t>(vm::TYPE_VARIABLE) : VMITEM_SCALAR);
+        if (type1 == vm::TYPE_VARIABLE) c.Push(vm::TYPE_VARIABLE);
+        else if (type1 == vm::TYPE_STRING) c.Push(VMITEM_SCALAR);
+        else c.PushNumber();
         break;
     case vm::SLOT_SET:
         if (type1 > vm::TYPE_STRING || type2 > vm::TYPE_STRING) return;
@@ -426,6 +461,11 @@ void Step(Analysis& a, int32_t pos, Cursor& c, Successors& next) {
         break;
     }
     case vm::SLOT_RET:
+        if (a.checking) {
+            uint8_t type = vm::TypeByteOf(word);
+            if (type <= vm::TYPE_STRING) c.Pop(type);
+        }
+        return;
     case vm::SLOT_EXIT: return;
     default:
         if (vm::OpcodeOf(word) == vm::OP_BREAK) {
@@ -466,6 +506,7 @@ void Follow(Analysis& a) {
         if (shape == UNKNOWN) c.ok = false;
         Successors next;
         Step(a, pos, c, next);
+        if (c.mismatch && (a.mismatchAt < 0 || pos < a.mismatchAt)) a.mismatchAt = pos;
         for (int32_t i = 0; i < next.count; ++i) Reach(a, next.pos[i], shape == UNKNOWN ? UNKNOWN : next.shape[i]);
     }
 }
@@ -479,7 +520,8 @@ void FreeAnalysis(Analysis* a) {
     MemoryManager::Free(a);
 }
 
-Analysis* Analyse(const uint32_t* words, int32_t size, int32_t start, uint64_t hash) {
+// An analysis of the code with nothing reached yet.
+Analysis* NewAnalysis(const uint32_t* words, int32_t size, int32_t start, uint64_t hash) {
     auto* a = static_cast<Analysis*>(MemoryManager::Alloc(sizeof(Analysis), __FILE__, __LINE__, true));
     if (a == nullptr) return nullptr;
     a->words = words;
@@ -496,6 +538,13 @@ Analysis* Analyse(const uint32_t* words, int32_t size, int32_t start, uint64_t h
     }
     for (int32_t i = 0; i < a->wordCount; ++i) a->state[i] = UNREACHED;
     for (int64_t pos = 0; pos < a->wordCount * 4ll; pos += vm::InstructionLength(words[pos / 4])) a->isStart[pos / 4] = 1;
+    a->mismatchAt = -1;
+    return a;
+}
+
+Analysis* Analyse(const uint32_t* words, int32_t size, int32_t start, uint64_t hash) {
+    Analysis* a = NewAnalysis(words, size, start, hash);
+    if (a == nullptr) return nullptr;
     Reach(*a, start, EMPTY);
     Follow(*a);
     return a;
@@ -590,3 +639,21 @@ bool VMStackShape_At(const uint32_t* words, int32_t size, int32_t start, int32_t
 }
 
 void VMStackShape_NextThrow() { ++g_throw; }
+
+int32_t VMStackShape_FindMismatch(const uint32_t* words, int32_t size) {
+    if (words == nullptr || size <= 0) return -1;
+    Analysis* a = NewAnalysis(words, size, 0, 0);
+    if (a == nullptr) return -1;
+    a->checking = true;
+    // Code not reached from the start is a function of its own (or code no
+    // path runs), which starts on an empty stack: items it takes off beneath
+    // its own are unknown, never a mismatch.
+    for (int32_t word = 0; word < a->wordCount; ++word) {
+        if (!a->isStart[word] || a->state[word] != UNREACHED) continue;
+        Reach(*a, word * 4, EMPTY);
+        Follow(*a);
+    }
+    int32_t found = a->mismatchAt;
+    FreeAnalysis(a);
+    return found;
+}

@@ -52,6 +52,13 @@ bool VMStackShape_At(const uint32_t* words, int32_t size, int32_t start, int32_t
 // states and numbers of unknown size).
 int32_t VMStackShape_ItemSize(uint8_t type);
 
+// The byte position of the first instruction of the code that takes an item
+// off the stack as a type of another size or ownership than the item pushed
+// (a string released that is an integer, a value read from 4 bytes), on any
+// path through the code; -1 when there is none. Items whose type is not
+// known (paths that meet with other shapes) are not checked.
+int32_t VMStackShape_FindMismatch(const uint32_t* words, int32_t size);
+
 // Marks the start of handling another throw: code may have been freed and
 // replaced since the last one, so kept analyses are checked against their
 // code's words again (once per throw).

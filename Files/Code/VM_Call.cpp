@@ -34,33 +34,62 @@ uint8_t* FinishNativeCall(uint8_t* end, RValue* args, int32_t argc, RValue* resu
     return top;
 }
 
+// Native routines take their arguments as an array of values: a block lying
+// off the values' alignment is moved down onto it while the routine runs
+// (the reserve below the stack top has room), and back when the call ends
+// without a result, so that the items lie where the stack says.
+class NativeArgs {
+public:
+    NativeArgs(uint8_t* sp, int32_t argc)
+        : m_sp(sp), m_at(sp - (reinterpret_cast<uintptr_t>(sp) & (alignof(RValue) - 1))),
+          m_bytes(vm::VALUE_SIZE * static_cast<size_t>(argc)) {
+        if (m_at != m_sp) std::memmove(m_at, m_sp, m_bytes);
+    }
+    ~NativeArgs() {
+        if (m_at != m_sp && !m_consumed) std::memmove(m_sp, m_at, m_bytes);
+    }
+    NativeArgs(const NativeArgs&) = delete;
+    NativeArgs& operator=(const NativeArgs&) = delete;
+    RValue* Values() const { return reinterpret_cast<RValue*>(m_at); }
+    // The arguments are released and the result takes their place.
+    void Consumed() { m_consumed = true; }
+
+private:
+    uint8_t* m_sp;
+    uint8_t* m_at;
+    size_t m_bytes;
+    bool m_consumed = false;
+};
+
 uint8_t* CallBuiltin(int32_t id, int32_t argc, uint8_t* sp, VMExecFrame* frame) {
     BuiltinFunctionEntry* entry = Builtin_Entry(id);
     if (entry == nullptr || entry->routine == nullptr) {
         VM_Error(frame, "DoCall :: built-in function %d does not exist", id);
         return sp;
     }
-    auto* args = reinterpret_cast<RValue*>(sp);
+    NativeArgs args(sp, argc);
     RValue result;
     RValue_InitUndefined(&result);
     BuiltinFunctionEntry* saved = CurrentBuiltin;
     CurrentBuiltin = entry;
     GCTempRoots_Push(nullptr);
-    entry->routine(result, frame->self, frame->other, argc, args);
+    entry->routine(result, frame->self, frame->other, argc, args.Values());
     GCTempRoots_Pop();
     CurrentBuiltin = saved;
     g_VMCurrentFrame = frame;
     if (frame->stopped) return sp;
-    return FinishNativeCall(sp + vm::VALUE_SIZE * static_cast<int64_t>(argc), args, argc, &result);
+    args.Consumed();
+    return FinishNativeCall(sp + vm::VALUE_SIZE * static_cast<int64_t>(argc), args.Values(), argc, &result);
 }
 
 uint8_t* CallExtension(int32_t index, int32_t argc, uint8_t* sp, VMExecFrame* frame) {
-    auto* args = reinterpret_cast<RValue*>(sp);
+    NativeArgs args(sp, argc);
     RValue result;
     RValue_InitUndefined(&result);
-    Extension_CallFunction(frame->self, frame->other, index, argc, args, &result);
+    Extension_CallFunction(frame->self, frame->other, index, argc, args.Values(), &result);
     g_VMCurrentFrame = frame;
-    return FinishNativeCall(sp + vm::VALUE_SIZE * static_cast<int64_t>(argc), args, argc, &result);
+    args.Consumed();
+    return FinishNativeCall(sp + vm::VALUE_SIZE * static_cast<int64_t>(argc), args.Values(), argc, &result);
 }
 
 // A call.v that cannot call: the callee, the self value and the arguments

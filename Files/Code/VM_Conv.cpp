@@ -185,6 +185,6 @@ uint8_t* DoConvIntToVar(uint32_t, uint8_t* sp, const uint32_t*, VMExecFrame* fra
     }
     int32_t value = VM_Load<int32_t>(sp);
     uint8_t* top = sp + 4 - sizeof(RValue);
-    RValue_InitReal(VM_Value(top), value);
+    VM_StoreReal(top, value);
     return top;
 }

@@ -249,7 +249,7 @@ uint8_t* VM_EndOfCode(uint32_t, uint8_t*, const uint32_t*, VMExecFrame* frame) {
         return nullptr;
     }
     uint8_t* top = LeaveCall(frame) - sizeof(RValue);
-    RValue_InitReal(VM_Value(top), 0.0);
+    VM_StoreReal(top, 0.0);
     return top;
 }
 
@@ -315,7 +315,7 @@ uint8_t* DoExit(uint32_t, uint8_t* sp, const uint32_t*, VMExecFrame* frame) {
         return sp;
     }
     uint8_t* top = VM_LeaveFrame(frame) - sizeof(RValue);
-    RValue_InitUndefined(VM_Value(top));
+    VM_StoreUndefined(top);
     return top;
 }
 

@@ -59,7 +59,7 @@ uint8_t* DoArithNumber(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExec
     uint8_t* end = sp + size1 + size2;
     if constexpr (Type1 == vm::TYPE_VARIABLE || Type2 == vm::TYPE_VARIABLE) {
         uint8_t* top = end - sizeof(RValue);
-        RValue_InitReal(VM_Value(top), result);
+        VM_StoreReal(top, result);
         return top;
     } else {
         VM_Store<double>(end - 8, result);
@@ -85,8 +85,10 @@ uint8_t* DoSetNumber(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFr
 // conv of a plain number variable to int32 or bool.
 template <int Target>
 uint8_t* DoConvNumber(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
-    if (!VM_HasItems(frame, sp, vm::VALUE_SIZE) || !VM_IsPlainNumber(VM_Value(sp))) return DoConv(word, sp, extra, frame);
-    double d = VM_Value(sp)->real;
+    if (!VM_HasItems(frame, sp, vm::VALUE_SIZE)) return DoConv(word, sp, extra, frame);
+    RValue value = VM_LoadValue(sp);
+    if (!VM_IsPlainNumber(&value)) return DoConv(word, sp, extra, frame);
+    double d = value.real;
     uint8_t* top = sp + vm::VALUE_SIZE - vm::OperandItemSize(Target);
     if constexpr (Target == vm::TYPE_INT32) VM_Store<int32_t>(top, Double_TruncToInt32(d));
     else VM_Store<int32_t>(top, d > 0.5 ? 1 : 0);
@@ -120,12 +122,14 @@ uint8_t* DoPushArgument(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExe
     if (number < 0) return DoPush(word, sp, extra, frame);
     uint8_t* top = sp - sizeof(RValue);
     if (number >= frame->argCount) {
-        RValue_InitUndefined(VM_Value(top));
+        VM_StoreUndefined(top);
         return top;
     }
     const RValue* argument = &frame->args[number];
     if (!VM_IsPlainValue(argument)) return DoPush(word, sp, extra, frame);
-    CopyPlain(VM_Value(top), argument);
+    RValue copy;
+    CopyPlain(&copy, argument);
+    VM_StoreValue(top, copy);
     return top;
 }
 

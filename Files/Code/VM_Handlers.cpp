@@ -22,6 +22,16 @@ uint8_t* DoTruncated(uint32_t word, uint8_t* sp, const uint32_t*, VMExecFrame* f
 
 } // namespace
 
+uint8_t* VM_RefusedCode(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
+    // Stopping leaves the frame at the end of the code, which is here again.
+    if (frame->stopped) return VM_EndOfCode(word, sp, extra, frame);
+    int32_t at = frame->buffer->refusedAt;
+    VM_Error(frame, "Execution Error - instruction %08x at %d takes an item of another type off the stack",
+             frame->words[at / 4], at);
+    VM_StopRunningCode(frame);
+    return sp;
+}
+
 const VMHandler g_VMHandlerTable[32] = {
     DoPush,       DoPushLocal,   DoPushGlobal, DoPushBuiltin, DoPushImmediate, DoPop,    DoDup,     DoConv,
     DoMul,        DoDiv,         DoRem,        DoMod,         DoAdd,           DoSub,    DoAnd,     DoOr,

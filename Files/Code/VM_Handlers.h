@@ -10,3 +10,7 @@ extern const VMHandler g_VMHandlerTable[32];
 // The handler of an instruction: the slot's, or a fast form for common
 // cases; `truncated` marks an instruction that runs past the end of its code.
 VMHandler VM_ChooseHandler(const uint32_t* instruction, bool truncated);
+
+// The handler at the end of code refused at preparation, where every entry
+// into it lands: reports the instruction at fault and stops the running code.
+uint8_t* VM_RefusedCode(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame);

@@ -13,15 +13,16 @@ const char* VM_ClassErrorText(VMClassError error) {
 uint8_t* VM_PlaceResult(uint8_t* end, const VMOperand& result, bool asVariable) {
     if (asVariable) {
         uint8_t* top = end - sizeof(RValue);
-        RValue* v = VM_Value(top);
-        v->flags = 0;
+        RValue v;
+        v.flags = 0;
         switch (result.cls) {
-        case VC_INT32: v->v64 = 0; v->v32 = result.i; v->kind = KIND_INT32; break;
-        case VC_INT64: v->v64 = result.l; v->kind = KIND_INT64; break;
-        case VC_BOOL: v->real = result.i != 0 ? 1.0 : 0.0; v->kind = KIND_BOOL; break;
-        case VC_STRING: v->str = result.s; v->kind = KIND_STRING; break;
-        default: v->real = result.d; v->kind = KIND_NUMBER; break;
+        case VC_INT32: v.v64 = 0; v.v32 = result.i; v.kind = KIND_INT32; break;
+        case VC_INT64: v.v64 = result.l; v.kind = KIND_INT64; break;
+        case VC_BOOL: v.real = result.i != 0 ? 1.0 : 0.0; v.kind = KIND_BOOL; break;
+        case VC_STRING: v.str = result.s; v.kind = KIND_STRING; break;
+        default: v.real = result.d; v.kind = KIND_NUMBER; break;
         }
+        VM_StoreValue(top, v);
         return top;
     }
     switch (result.cls) {

@@ -393,14 +393,20 @@ uint8_t* DoPushLocal(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFr
     int32_t id = static_cast<int32_t>(extra[0] & vm::VARREF_ID_MASK);
     RValue* member = VM_LocalCell(frame, id, false);
     uint8_t* top = sp - sizeof(RValue);
-    RValue* out = VM_Value(top);
     if (member == nullptr || RValue_IsUnset(member)) {
-        RValue_InitUnset(out);
+        RValue unset;
+        RValue_InitUnset(&unset);
+        VM_StoreValue(top, unset);
         VM_Error(frame, "local variable %s(%d) not set before reading it.", Variable_GetName(vm::SCOPE_LOCAL, id), id);
         return top;
     }
-    if (RValue_KindNeedsWork(member->kind)) RValue_CopyInto(out, member);
-    else std::memcpy(out, member, sizeof(RValue));
+    if (RValue_KindNeedsWork(member->kind)) {
+        RValue copy;
+        RValue_CopyInto(&copy, member);
+        VM_StoreValue(top, copy);
+    } else {
+        std::memcpy(top, member, sizeof(RValue));
+    }
     return top;
 }
 
@@ -410,12 +416,16 @@ uint8_t* DoPushGlobal(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecF
     RValue* member = GlobalObject != nullptr ? ZZObjectBase::FindOwnSlot(GlobalObject, id) : nullptr;
     uint8_t* top = sp - sizeof(RValue);
     if (member == nullptr || RValue_IsUnset(member)) {
-        RValue_InitUnset(VM_Value(top));
+        RValue unset;
+        RValue_InitUnset(&unset);
+        VM_StoreValue(top, unset);
         VM_Error(frame, "global variable name '%s' index (%d) not set before reading it.",
                  Variable_GetName(vm::SCOPE_GLOBAL, id), id);
         return top;
     }
-    RValue_CopyInto(VM_Value(top), member);
+    RValue copy;
+    RValue_CopyInto(&copy, member);
+    VM_StoreValue(top, copy);
     return top;
 }
 
@@ -423,12 +433,15 @@ uint8_t* DoPushBuiltin(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExec
     if ((word & vm::WORD_EXTRA_FLAG) == 0) return DoPush(word, sp, extra, frame);
     int32_t id = static_cast<int32_t>(extra[0] & vm::VARREF_ID_MASK);
     uint8_t* top = sp - sizeof(RValue);
-    RValue_InitReal(VM_Value(top), 0.0);
+    RValue value;
+    RValue_InitReal(&value, 0.0);
     if (id >= g_BuiltinVariableCount) {
+        VM_StoreValue(top, value);
         VM_Error(frame, "DoPushBuiltin :: variable index is out of range %d max is %d", id, g_BuiltinVariableCount);
         return top;
     }
-    g_BuiltinVariables[id].getter(nullptr, NO_INDEX, VM_Value(top));
+    g_BuiltinVariables[id].getter(nullptr, NO_INDEX, &value);
+    VM_StoreValue(top, value);
     return top;
 }
 

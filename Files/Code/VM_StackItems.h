@@ -22,6 +22,27 @@ inline void VM_Store(uint8_t* p, T value) {
 }
 
 inline RValue* VM_Value(uint8_t* p) { return reinterpret_cast<RValue*>(p); }
+
+// A value item read and written whole through a copy, which compiles to
+// plain moves: an RValue pointer into the stack may be misaligned.
+inline RValue VM_LoadValue(const uint8_t* p) { return VM_Load<RValue>(p); }
+inline void VM_StoreValue(uint8_t* p, const RValue& value) { VM_Store<RValue>(p, value); }
+inline void VM_StoreReal(uint8_t* p, double d) {
+    RValue v;
+    RValue_InitReal(&v, d);
+    VM_StoreValue(p, v);
+}
+inline void VM_StoreUndefined(uint8_t* p) {
+    RValue v;
+    RValue_InitUndefined(&v);
+    VM_StoreValue(p, v);
+}
+// Releases the value item at `p` (left as the release leaves a value).
+inline void VM_FreeValue(uint8_t* p) {
+    RValue v = VM_LoadValue(p);
+    RValue_Free(&v);
+    VM_StoreValue(p, v);
+}
 static_assert(vm::VALUE_SIZE == sizeof(RValue), "a value item on the stack is one RValue");
 
 // True when `bytes` more bytes can be taken off the stack of the running

@@ -13,7 +13,7 @@ void VM_ReleaseItem(uint8_t* p, uint32_t type) {
         auto* s = VM_Load<SharedString*>(p);
         if (s != nullptr) SharedString_Release(s);
     } else if (type == vm::TYPE_VARIABLE) {
-        RValue_Free(VM_Value(p));
+        VM_FreeValue(p);
     }
 }
 
@@ -35,7 +35,8 @@ uint8_t* DoPopNull(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFram
         VM_StackUnderflow(frame, "DoPopNull");
         return sp;
     }
-    if (type == vm::TYPE_VARIABLE && RValue_IsUnset(VM_Value(sp))) {
+    RValue value = type == vm::TYPE_VARIABLE ? VM_LoadValue(sp) : RValue{};
+    if (type == vm::TYPE_VARIABLE && RValue_IsUnset(&value)) {
         JS_ThrowReferenceError("DoPopNull : Could not find variable");
     }
     VM_ReleaseItem(sp, type);

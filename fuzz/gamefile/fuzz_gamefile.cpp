@@ -18,6 +18,7 @@
 #include "Platform/MemoryManager.h"
 #include "Quoxel.h"
 #include "QuoxelCommandLine.h"
+#include "fuzz/support/FunctionNameGuard.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -27,31 +28,6 @@
 namespace {
 
 DummyConsole s_silent;
-ChunkReader s_functionReader = nullptr;
-
-// A function name that resolves to nothing ends the runner's process by
-// design; such a chunk is passed over here so that the fuzzer goes on.
-bool FunctionNamesResolve(const uint8_t* data, uint32_t size) {
-    uint64_t at = 0;
-    uint64_t end = size;
-    if (NewBytecodeFormat) {
-        if (size < 4) return true;
-        at = 4;
-        end = std::min<uint64_t>(size, 4 + 12ull * ReadU32LE(data));
-    }
-    for (; at + 12 <= end; at += 12) {
-        const char* name = nullptr;
-        int32_t id;
-        if (!GameImage_Text(ReadU32LE(data + at), &name) || !name) return true;
-        if (!Code_FindFunctionId(name, &id)) return false;
-    }
-    return true;
-}
-
-bool GuardedFunctionReader(uint8_t* data, uint32_t size, uint8_t* image) {
-    return FunctionNamesResolve(data, size) ? s_functionReader(data, size, image) : true;
-}
-
 // What the restart loop releases at the end of a pass, as far as a load made it.
 void ReleasePass() {
     Builtin_FreeTable();
@@ -118,8 +94,7 @@ size_t WalkDebugInfo() {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     MarkMainThread();
-    s_functionReader = GameFile_GetChunkReader("FUNC", ChunkPass::Main);
-    GameFile_SetChunkReader("FUNC", ChunkPass::Main, GuardedFunctionReader);
+    FuzzGuardFunctionNames();
     return 0;
 }
 

@@ -1,0 +1,22 @@
+#!/bin/bash
+# Builds the bytecode fuzz target with clang in build-fuzz/ and runs it for
+# about a minute from the end-to-end test games. Fails on any crash,
+# sanitizer report or leak.
+set -euo pipefail
+jobs="${2:-$(nproc)}"
+seconds="${FUZZ_SECONDS:-60}"
+cd "$(dirname "$0")/../.."
+build=build-fuzz
+
+CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DQX_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j "$jobs" --target fuzz_bytecode fuzz_gamefile_corpus
+
+# New inputs go to a working corpus, never into the seeds.
+work="$build/fuzz-work/bytecode"
+artifacts="$build/fuzz-artifacts/bytecode"
+mkdir -p "$work" "$artifacts"
+cp -n "$build"/fuzz-corpus/gamefile/tests_e2e_*.unx "$work"/ 2>/dev/null || true
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
+timeout --kill-after=30 $((seconds + 120)) \
+  "$build/fuzz_bytecode" -max_total_time="$seconds" -max_len=65536 -timeout=10 -rss_limit_mb=2048 \
+  -print_final_stats=1 -artifact_prefix="$artifacts/" "$work"

@@ -1,0 +1,119 @@
+// Code whose instructions take a typed item off the stack as a type of
+// another size or ownership (an integer released as a string, 4 bytes read
+// as a value) is refused when it is prepared: no instruction of it runs,
+// the first one entered reports the fault. Code that only looks odd, or
+// whose item types are not known, still runs.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Files/Code/RValue.h"
+#include "Files/Code/SharedString.h"
+#include "Files/Code/VMBuffer.h"
+#include "Files/Code/ZZQXNException.h"
+#include "Files/Instance/ZZObjectBase.h"
+#include "Platform/MemoryManager.h"
+#include "VMTestEnv.h"
+#include "tests/support/AssembleCode.h"
+
+namespace {
+
+// The byte position preparation refuses the code at; -1 when it runs.
+int32_t RefusedAt(const std::string& code) {
+    std::vector<uint32_t> words = AssembleCode(code).words;
+    auto* copy = static_cast<uint32_t*>(MemoryManager::Alloc(4 * words.size() + 4, __FILE__, __LINE__, true));
+    std::memcpy(copy, words.data(), 4 * words.size());
+    VMBuffer buffer(copy, static_cast<int32_t>(4 * words.size()), 0, 0, true);
+    buffer.Prepare();
+    return buffer.refusedAt;
+}
+
+TEST(RefusedCode, TypedPopsOfItemsPushedAsAnotherTypeAreFoundWhereTheyHappen) {
+    struct Case {
+        const char* what;
+        const char* code;
+        int32_t refusedAt;
+    };
+    const Case cases[] = {
+        {"an integer made a value, returned as a string", "push.i.e 5\nconv.i.v\nret.s", 8},
+        {"an integer made a value, dropped as a string", "push.i 5\nconv.i.v\npopz.s", 12},
+        {"an integer handed to a call as a value", "push.s \"a\"\nconv.s.v\npush.i 5\ncall.i 1 2\npopz.v", 20},
+        {"a sum of integers dropped as a string", "push.i.e 1\npush.i.e 2\nadd.i.i\npopz.s", 12},
+        {"a string dropped as an integer", "push.s \"a\"\npopz.i", 8},
+        {"a value converted as a double", "push.i 1\nconv.i.v\nconv.d.i\npopz.i", 12},
+        {"a fault in code no path from the start reaches", "b end\npush.i 5\npopz.s\nend:\nexit.i", 12},
+        {"a fault on one side of a branch", "push.b 1\nbf other\npush.i 1\npopz.i\nexit.i\nother:\npush.d 1\npopz.s", 40},
+    };
+    for (const Case& c : cases) EXPECT_EQ(RefusedAt(c.code), c.refusedAt) << c.what;
+}
+
+TEST(RefusedCode, CodeWhoseItemsMatchOrAreNotKnownIsNotRefused) {
+    const char* const runs[] = {
+        "push.i 5\npopz.i",
+        "push.i 5\npush.d 2.5\nconv.d.v\ncall.i 1 1\npopz.v\npopz.i",
+        "push.d 1\npopz.l",                      // same size, neither owns anything
+        "push.b 1\nconv.b.i\npopz.i",
+        "push.i.e 1\npush.i.e 2\nadd.i.i\npopz.i",
+        "push.s \"a\"\npush.s \"a\"\nadd.s.s\npopz.s",   // a string sum may be a string
+        "push.i.e 1\nadd.i.v",                   // an empty stack is the handler's to report
+        "push.l 0\npush.l 0\ncall.i 1 1\npopz.v",  // a value laid out by hand
+        "push.i.e 1\npush.i.e 1\nadd.t12.i",     // so is a type code that does not exist
+        // Paths that meet with other items: the types there are not known.
+        "push.b 1\nbf other\npush.i 1\npush.i 1\nb join\nother:\npush.i 1\njoin:\npopz.i",
+    };
+    for (const char* code : runs) EXPECT_EQ(RefusedAt(code), -1) << code;
+}
+
+// Script bad<N> prints before its fault.
+std::string BadScript(int n, const std::string& body) {
+    return "\n[script bad" + std::to_string(n) + R"(]
+    push.s "bad code ran"
+    conv.s.v
+    call.i show_debug_message 1
+    popz.v
+)" + body;
+}
+
+class RefusedRun : public VMTest {
+protected:
+    // The message of the error a script raised; empty when it raised none.
+    std::string ErrorMessageOf(const std::string& script) {
+        try {
+            Run(script.c_str());
+        } catch (const ZZQXNException& e) {
+            RValue* message = RValue_IsObject(&e.value) ? e.value.obj->FindMember("message") : nullptr;
+            if (message != nullptr && (message->kind & KIND_MASK) == KIND_STRING) return SharedString_Text(message->str);
+            return "(a thrown value without a message)";
+        }
+        return "";
+    }
+};
+
+TEST_F(RefusedRun, RefusedCodeRunsNothingAndReportsTheInstructionAtFault) {
+    struct Case {
+        const char* body;
+        const char* fault;
+        int32_t at;
+    };
+    const Case cases[] = {
+        {"    push.i.e 5\n    conv.i.v\n    ret.s\n", "ret.s", 32},
+        {"    push.i 5\n    conv.i.v\n    popz.s\n    exit.i\n", "popz.s", 36},
+    };
+    std::string game;
+    for (int i = 0; i < 2; ++i) game += BadScript(i, cases[i].body);
+    ASSERT_TRUE(Load(game)) << output;
+    for (int i = 0; i < 2; ++i) {
+        const Case& c = cases[i];
+        char expected[160];
+        std::snprintf(expected, sizeof expected,
+                      "Execution Error - instruction %08x at %d takes an item of another type off the stack",
+                      AssembleCode(c.fault).words.at(0), c.at);
+        EXPECT_EQ(ErrorMessageOf("bad" + std::to_string(i)), expected) << c.fault;
+        EXPECT_EQ(output.find("bad code ran"), std::string::npos) << c.fault << "\n" << output;
+    }
+}
+
+} // namespace
