@@ -5,6 +5,7 @@
 
 class CInstance;
 class CRoom;
+struct CLayer;
 
 // Puts an instance on the layer of its layer id, else on one at its depth.
 void Layer_PlaceInstance(CRoom* room, CInstance* instance);
@@ -16,5 +17,9 @@ void Layer_AddInstance(CRoom* room, int32_t layerId, CInstance* instance);
 bool Room_HasLayer(CRoom* room, int32_t layerId);
 // Whether the layer of that id was made by the game while running.
 bool Layer_IsDynamic(int32_t layerId);
+// The room's layer with that id, null when none (or no room).
+CLayer* Layer_FindById(CRoom* room, int32_t id);
+// The room's first layer whose name equals the text ignoring case.
+CLayer* Layer_FindByName(CRoom* room, const char* name);
 // Registers the layer and tilemap built-ins.
 void Layer_RegisterFunctions();

@@ -7,6 +7,7 @@
 
 class CCode;
 class CInstance;
+struct CLayer;
 
 // One instance record of a room definition as the file stores it (48 bytes).
 // After loading, the two code fields hold code-table slots.
@@ -65,6 +66,8 @@ public:
     // A new instance of the object at (x, y), with the next instance id.
     CInstance* AddInstance(int32_t objectIndex, float x, float y);
     CInstance* AddInstanceAtDepth(float depth, int32_t objectIndex, float x, float y);
+    // The same on a layer, at the layer's depth; a null layer gives null.
+    CInstance* AddInstanceOnLayer(CLayer* layer, int32_t objectIndex, float x, float y);
     // An instance that is already built (instance_copy, carried instances).
     void AddExistingInstance(CInstance* instance);
     void RemoveInstance(CInstance* instance, bool deleteIt, bool removeFromLayer, bool checkMembership);
