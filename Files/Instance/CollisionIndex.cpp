@@ -81,11 +81,23 @@ void FreeTrees() {
     }
 }
 
-void RemoveEntry(CollisionTree* tree, CInstance* instance, const float* box) {
-    if (tree->m_root == nullptr) return;
-    if (!tree->Remove(Collision_OrderedBox(box), instance, &tree->m_root)) return;
+// True when the tree held the instance.
+bool RemoveEntry(CollisionTree* tree, CInstance* instance, const float* box) {
+    if (tree == nullptr || tree->m_root == nullptr) return false;
+    if (!tree->Remove(Collision_OrderedBox(box), instance, &tree->m_root)) return true;
     // Not under that box: any leaf may hold it.
-    if (tree->m_root->count > 0) tree->Remove(CollisionTree::NodeCover(tree->m_root), instance, &tree->m_root);
+    return tree->m_root->count > 0 &&
+           !tree->Remove(CollisionTree::NodeCover(tree->m_root), instance, &tree->m_root);
+}
+
+// The instance's entry leaves whichever tree holds it: its layer may have
+// changed its tree class since it went in, and an entry left behind would
+// outlive the instance.
+void RemoveFromTrees(CInstance* instance, const float* box) {
+    const int32_t treeClass = Collision_InstanceTreeClass(instance);
+    if (RemoveEntry(s_trees[treeClass], instance, box)) return;
+    for (int32_t c = 0; c < kTreeCount; ++c)
+        if (c != treeClass && RemoveEntry(s_trees[c], instance, box)) return;
 }
 
 void AddPair(CInstance* a, CInstance* b) {
@@ -205,14 +217,14 @@ void Collision_UpdateInstance(CInstance* instance, const float* oldBox) {
     CollisionTree* tree = Collision_GetTree(Collision_InstanceTreeClass(instance));
     if (tree == nullptr || tree->m_querying) return;
     if (!Collision_BelongsInTree(instance)) return;
-    if (inTree) RemoveEntry(tree, instance, oldBox);
+    if (inTree) RemoveFromTrees(instance, oldBox);
     tree->Insert(Collision_OrderedBox(instance->i_bbox), instance, &tree->m_root, 0);
     instance->m_Instflags |= INSTFLAG_IN_COLLISION_TREE;
 }
 
 void Collision_RemoveInstance(CInstance* instance) {
     if ((instance->m_Instflags & INSTFLAG_IN_COLLISION_TREE) != 0) {
-        if (CollisionTree* tree = s_trees[Collision_InstanceTreeClass(instance)]) RemoveEntry(tree, instance, instance->i_bbox);
+        RemoveFromTrees(instance, instance->i_bbox);
         instance->m_Instflags &= ~INSTFLAG_IN_COLLISION_TREE;
     }
     Detach(&instance->i_dirtynode);

@@ -107,6 +107,17 @@ TEST_F(Collision, OtherTreeClassesNeverMeet) {
     EXPECT_TRUE(g_TestLog.empty());
 }
 
+TEST_F(Collision, AnEntryLeavesItsTreeAfterItsClassChanged) {
+    CInstance* a = Add("a", 0, 0);
+    ASSERT_TRUE(a->m_Instflags & INSTFLAG_IN_COLLISION_TREE);
+    a->m_Instflags |= INSTFLAG_GUI_TREE_1;  // its layer became a GUI layer
+    Collision_RemoveInstance(a);
+    int32_t count = 0;
+    CollisionTree* tree = Collision_GetTree(0);
+    tree->Search(tree->m_root, {-100, -100, 100, 100}, &count, nullptr, nullptr);
+    EXPECT_EQ(count, 0) << "an entry left behind would outlive the instance";
+}
+
 TEST_F(Collision, MarkedInstancesAreSkipped) {
     Add("a", 0, 0);
     CInstance* b = Add("b", 4, 0);
