@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Files/Code/Builtin.h"
+#include "Files/Code/CScriptRef.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/RValue.h"
 #include "Files/Code/RefKind.h"
@@ -100,6 +101,33 @@ TEST_F(InstanceBuiltins, CreateAppliesTheStructBeforeTheCreateEvent) {
     EXPECT_EQ(RValue_RefIndexOf(&missing), -1) << "a depth creation that failed gives the ref with id -1";
     EXPECT_EQ(RValue_RefIndexOf(&noLayer), -4) << "a layer creation that failed gives the ref with id -4";
     EXPECT_NE(output.find("Specified layer does not exist\n"), std::string::npos);
+}
+
+TEST_F(InstanceBuiltins, MethodsBoundToTheStructAreBoundToTheInstance) {
+    RValue variables;
+    variables.flags = 0;
+    RValue_NewStruct(&variables);
+    RValue method;
+    method.flags = 0;
+    RValue_NewMethodObject(&method);
+    CScriptRef* original = AsMethod(method.obj);
+    original->boundSelf = variables;
+    RValue unbound;
+    unbound.flags = 0;
+    RValue_NewMethodObject(&unbound);
+    variables.obj->FindOrAddOwnSlot(Variable_FindOrAddSlotId("f"))[0] = method;
+    variables.obj->FindOrAddOwnSlot(Variable_FindOrAddSlotId("g"))[0] = unbound;
+    CInstance* instance = Made(Call("instance_create_depth", nullptr, {Num(0), Num(0), Num(0), Num(thing), variables}));
+    ASSERT_NE(instance, nullptr);
+    RValue* f = ZZObjectBase::FindOwnSlot(instance, Variable_FindOrAddSlotId("f"));
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(RValue_IsObject(f) && IsMethodObject(f->obj));
+    EXPECT_NE(f->obj, original) << "the instance gets a method of its own";
+    EXPECT_EQ(AsMethod(f->obj)->boundSelf.obj, instance);
+    EXPECT_EQ(original->boundSelf.obj, instance) << "the struct's method is rebound as well";
+    RValue* g = ZZObjectBase::FindOwnSlot(instance, Variable_FindOrAddSlotId("g"));
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->obj, unbound.obj) << "a method bound to nothing is shared as it is";
 }
 
 TEST_F(InstanceBuiltins, DestroyRunsItsEventsOnce) {
