@@ -98,6 +98,24 @@ TEST_F(Collision, OneSidedHandlerStillPairsAndSolidsGoBack) {
     EXPECT_EQ(wall->i_x, 20);
 }
 
+TEST_F(Collision, WholePixelSolidsStepAgainAndGoBackOnlyWhenStillOverlapping) {
+    Option_WholePixelCollisions = true;
+    struct Case {
+        float hspeed, endX;
+    };
+    const Case cases[] = {{2, 2}, {8, 0}};
+    float y = 0;
+    for (const Case& c : cases) {
+        Add("wall", 20, y);
+        CInstance* mover = Add("c", 0, y);
+        mover->i_hspeed = c.hspeed;
+        mover->SetPosition(8, y);  // moved into the wall this frame
+        Collision_PerformEvents();
+        EXPECT_EQ(mover->i_x, c.endX) << "hspeed " << c.hspeed;
+        y += 100;
+    }
+}
+
 TEST_F(Collision, OtherTreeClassesNeverMeet) {
     CInstance* a = world->AddInstance(nextId++, ObjectIndex("a"));
     a->m_Instflags |= INSTFLAG_GUI_TREE_1;
