@@ -58,3 +58,50 @@ bool Tileset_GetInfo(int32_t index, TilesetInfo* info);
 int Asset_GetIndex(const char* name, int* assetKind);
 
 void Resource_RegisterBuiltins();
+
+// ---- Sprite records, as instances read them for their shapes ----
+class CInstance;
+// The collision kinds of a sprite.
+constexpr int32_t SPRITE_COLLISION_PRECISE = 1;
+constexpr int32_t SPRITE_COLLISION_ROTATED_RECT = 2;
+constexpr int32_t SPRITE_COLLISION_SKELETON = 3;
+constexpr int32_t SPRITE_KIND_SKELETON = 2;
+
+class CSprite {
+public:
+    int32_t m_numb = 0;  // frame count
+    int32_t m_width = 0;
+    int32_t m_height = 0;
+    int32_t m_xorigin = 0;
+    int32_t m_yorigin = 0;
+    // Left, top, right, bottom: inclusive pixel columns and rows.
+    float m_bbox[4] = {0, 0, 0, 0};
+    int32_t m_kind = 0;           // 0 bitmap, 1 vector, 2 skeleton
+    int32_t m_collisionKind = 0;  // 0 box, 1 precise, 2 rotated rectangle, 3 skeleton
+    float m_playbackSpeed = 30.0f;
+    int32_t m_playbackSpeedType = 0;  // 0 frames per second, 1 frames per game frame
+    bool m_nineSliceEnabled = false;
+
+    // Mask tests of one frame placed with an instance's box and transform:
+    // true when a set mask pixel meets the shape. Float forms; the integer
+    // forms take lrint-ed positions.
+    bool CollidePoint(int32_t frame, const float* bbox, float x, float y, float xscale, float yscale, float angle,
+                      float px, float py) const;
+    bool CollideRect(int32_t frame, const float* bbox, float x, float y, float xscale, float yscale, float angle,
+                     float x1, float y1, float x2, float y2) const;
+    bool CollideEllipse(int32_t frame, const float* bbox, int32_t x, int32_t y, float xscale, float yscale,
+                        float angle, float x1, float y1, float x2, float y2) const;
+    bool CollideLine(int32_t frame, const float* bbox, float x, float y, float xscale, float yscale, float angle,
+                     float x1, float y1, float x2, float y2) const;
+    bool CollideSprite(int32_t frame, const float* bbox, float x, float y, float xscale, float yscale, float angle,
+                       const CSprite* other, int32_t otherFrame, const float* otherBBox, float ox, float oy,
+                       float oxscale, float oyscale, float oangle) const;
+    // The box relative to the origin for an instance's scales (nine-slice).
+    void GetScaledBBox(float xscale, float yscale, float* out) const;
+};
+
+bool Sprite_Exists(int32_t index);
+// Null when the index names no sprite.
+CSprite* Sprite_Get(int32_t index);
+// Appends an empty sprite; returns its index.
+int32_t Sprite_New();
