@@ -10,7 +10,7 @@
 #include "Files/Object/Object_Class.h"
 #include "Files/Room/Room.h"
 #include "Files/Run/Run.h"
-#include "Files/Sprite/Sprite.h"
+#include "Files/Sprite/Sprite_Table.h"
 #include "Platform/MemoryManager.h"
 
 namespace {

@@ -6,14 +6,15 @@
 #include "Files/Object/EventType.h"
 #include "Files/Object/Event_Perform.h"
 #include "Files/Run/Run.h"
-#include "Files/Sprite/Sprite.h"
+#include "Files/Sprite/Sprite_Class.h"
+#include "Files/Sprite/Sprite_Table.h"
 
 void CInstance::StepAnimation() {
     if (const CSprite* sprite = Sprite_Get(i_spriteindex)) {
-        if (sprite->m_playbackSpeedType == 1)
-            i_imageindex += i_imagespeed * sprite->m_playbackSpeed;
+        if (sprite->playbackSpeedType == 1)
+            i_imageindex += i_imagespeed * sprite->playbackSpeed;
         else
-            i_imageindex += sprite->m_playbackSpeed / static_cast<float>(FrameTimer::GetFPS()) * i_imagespeed;
+            i_imageindex += sprite->playbackSpeed / static_cast<float>(FrameTimer::GetFPS()) * i_imagespeed;
     } else {
         i_imageindex += i_imagespeed;
     }

@@ -10,7 +10,7 @@
 #include "Files/Instance/CInstance.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Option/Options.h"
-#include "Files/Sprite/Sprite.h"
+#include "Files/Sprite/Sprite_Class.h"
 
 namespace {
 constexpr float PI_F = 3.1415927f;
@@ -19,17 +19,16 @@ float Whole(float v) { return static_cast<float>(std::lrint(v)); }
 
 // The shape's box relative to the origin, scaled, before rotation.
 void LocalBox(const CSprite* sprite, float xscale, float yscale, float* l, float* t, float* r, float* b) {
-    if (sprite->m_nineSliceEnabled) {
-        float box[4];
-        sprite->GetScaledBBox(xscale, yscale, box);
-        *l = box[0], *t = box[1], *r = box[2], *b = box[3];
+    if (sprite->nineSliceEnabled) {
+        const SpriteRect box = sprite->GetScaledBBox(xscale, yscale);
+        *l = box.left, *t = box.top, *r = box.right, *b = box.bottom;
         return;
     }
-    const float* s = sprite->m_bbox;
-    *l = (std::min(s[0], s[2]) - sprite->m_xorigin) * xscale;
-    *r = (std::max(s[0], s[2]) - sprite->m_xorigin + 1) * xscale;
-    *t = (std::min(s[1], s[3]) - sprite->m_yorigin) * yscale;
-    *b = (std::max(s[1], s[3]) - sprite->m_yorigin + 1) * yscale;
+    const SpriteRect& s = sprite->bbox;
+    *l = (std::min(s.left, s.right) - sprite->xOrigin) * xscale;
+    *r = (std::max(s.left, s.right) - sprite->xOrigin + 1) * xscale;
+    *t = (std::min(s.top, s.bottom) - sprite->yOrigin) * yscale;
+    *b = (std::max(s.top, s.bottom) - sprite->yOrigin + 1) * yscale;
 }
 
 void ReportInvalidBox(const CInstance* instance) {
@@ -62,18 +61,17 @@ void CInstance::ComputeBoundingBox(bool updateTree) {
     const bool whole = Option_WholePixelCollisions;
     float left, top, right, bottom;
     if (i_imageangle == 0) {
-        if (sprite->m_nineSliceEnabled) {
-            float box[4];
-            sprite->GetScaledBBox(i_imagescalex, i_imagescaley, box);
-            left = i_x + box[0], top = i_y + box[1], right = i_x + box[2], bottom = i_y + box[3];
+        if (sprite->nineSliceEnabled) {
+            const SpriteRect box = sprite->GetScaledBBox(i_imagescalex, i_imagescaley);
+            left = i_x + box.left, top = i_y + box.top, right = i_x + box.right, bottom = i_y + box.bottom;
         } else {
-            const float* s = sprite->m_bbox;
-            left = (s[0] - sprite->m_xorigin) * i_imagescalex + i_x;
-            right = left + (s[2] - s[0] + 1) * i_imagescalex;
+            const SpriteRect& s = sprite->bbox;
+            left = (s.left - sprite->xOrigin) * i_imagescalex + i_x;
+            right = left + (s.right - s.left + 1) * i_imagescalex;
             if (whole) left = Whole(left), right = Whole(right);
             if (left > right) std::swap(left, right);
-            top = (s[1] - sprite->m_yorigin) * i_imagescaley + i_y;
-            bottom = top + (s[3] - s[1] + 1) * i_imagescaley;
+            top = (s.top - sprite->yOrigin) * i_imagescaley + i_y;
+            bottom = top + (s.bottom - s.top + 1) * i_imagescaley;
             if (whole) top = Whole(top), bottom = Whole(bottom);
             if (top > bottom) std::swap(top, bottom);
             if (whole) right -= 1, bottom -= 1;
@@ -81,7 +79,7 @@ void CInstance::ComputeBoundingBox(bool updateTree) {
     } else {
         float l, t, r, b;
         LocalBox(sprite, i_imagescalex, i_imagescaley, &l, &t, &r, &b);
-        if (whole && sprite->m_nineSliceEnabled) r += 1, b += 1;
+        if (whole && sprite->nineSliceEnabled) r += 1, b += 1;
         const float c = cosf(i_imageangle * PI_F / 180.0f);
         const float s = sinf(PI_F * i_imageangle / 180.0f);
         left = i_x + std::min(l * c, r * c) + std::min(b * s, t * s);
@@ -91,7 +89,7 @@ void CInstance::ComputeBoundingBox(bool updateTree) {
         if (whole) left = Whole(left), right = Whole(right) - 1, top = Whole(top), bottom = Whole(bottom) - 1;
     }
     i_bbox[0] = left, i_bbox[1] = top, i_bbox[2] = right, i_bbox[3] = bottom;
-    if (sprite->m_collisionKind == SPRITE_COLLISION_PRECISE)
+    if (sprite->collisionKind == COLLISION_PRECISE)
         m_Instflags |= INSTFLAG_PRECISE;
     else
         m_Instflags &= ~INSTFLAG_PRECISE;

@@ -9,7 +9,7 @@
 
 #include "Files/Instance/CInstance.h"
 #include "Files/Option/Options.h"
-#include "Files/Sprite/Sprite.h"
+#include "Files/Sprite/Sprite_Class.h"
 
 namespace {
 
@@ -17,6 +17,8 @@ constexpr uint32_t kUntestable = INSTFLAG_MARKED | INSTFLAG_DESTROY_PENDING;
 
 float Whole(float v) { return static_cast<float>(std::lrint(v)); }
 int32_t Frame(const CInstance* instance) { return static_cast<int32_t>(instance->i_imageindex); }
+// The instance's box as the sprite's mask tests take it.
+SpriteRect Box(const float* bbox) { return {bbox[0], bbox[1], bbox[2], bbox[3]}; }
 
 // Separating-axis tests over oriented boxes given as four corners
 // (x0, y0, ..., x3, y3). Projections that merely touch overlap.
@@ -108,7 +110,7 @@ bool OBB_Ellipse(const float* box, float x1, float y1, float x2, float y2) {
 
 const CSprite* ShapeWithFrames(const CInstance* instance) {
     const CSprite* sprite = instance->ShapeSprite();
-    return sprite != nullptr && sprite->m_numb > 0 ? sprite : nullptr;
+    return sprite != nullptr && sprite->frameCount > 0 ? sprite : nullptr;
 }
 
 // The overlap [lo, hi] of two spans on one axis covers a pixel centre.
@@ -125,16 +127,18 @@ bool CInstance::CollisionPoint(bool precise, float px, float py) {
     if ((m_Instflags & kUntestable) != 0) return false;
     const CSprite* sprite = ShapeWithFrames(this);
     if (sprite == nullptr) return false;
-    if (sprite->m_collisionKind == SPRITE_COLLISION_ROTATED_RECT) {
+    if (sprite->collisionKind == COLLISION_ROTATED_RECT) {
         float corners[8];
         GetOrientedBox(corners);
         if (!OBB_Point(corners, px, py)) return false;
     }
-    if (!precise || sprite->m_collisionKind != SPRITE_COLLISION_PRECISE) return true;
+    if (!precise || sprite->collisionKind != COLLISION_PRECISE) return true;
     if (Option_WholePixelCollisions)
-        return sprite->CollidePoint(Frame(this), i_bbox, Whole(i_x), Whole(i_y), i_imagescalex, i_imagescaley,
-                                    i_imageangle, Whole(px), Whole(py));
-    return sprite->CollidePoint(Frame(this), i_bbox, i_x, i_y, i_imagescalex, i_imagescaley, i_imageangle, px, py);
+        return sprite->PointCollisionLegacy(Frame(this), Box(i_bbox), Whole(i_x), Whole(i_y), Whole(px),
+                                            i_imagescalex, i_imagescaley, i_imageangle, Whole(py));
+    // The current test takes the position truncated toward zero.
+    return sprite->PointCollision(Frame(this), Box(i_bbox), std::trunc(i_x), std::trunc(i_y), i_imagescalex,
+                                  i_imagescaley, i_imageangle, px, py);
 }
 
 bool CInstance::CollisionRectangle(bool precise, float x1, float y1, float x2, float y2) {
@@ -146,7 +150,7 @@ bool CInstance::CollisionRectangle(bool precise, float x1, float y1, float x2, f
     if ((m_Instflags & kUntestable) != 0) return false;
     const CSprite* sprite = ShapeWithFrames(this);
     if (sprite == nullptr) return false;
-    if (sprite->m_collisionKind == SPRITE_COLLISION_ROTATED_RECT) {
+    if (sprite->collisionKind == COLLISION_ROTATED_RECT) {
         float corners[8];
         GetOrientedBox(corners);
         if (!OBB_Rect(corners, x1, y1, x2, y2)) return false;
@@ -157,10 +161,11 @@ bool CInstance::CollisionRectangle(bool precise, float x1, float y1, float x2, f
                CoversCentre(std::max(miny, i_bbox[1]), std::min(maxy, i_bbox[3]), 0.5f);
     }
     if (whole)
-        return sprite->CollideRect(Frame(this), i_bbox, Whole(i_x), Whole(i_y), i_imagescalex, i_imagescaley,
-                                   i_imageangle, Whole(minx), Whole(miny), Whole(maxx), Whole(maxy));
-    return sprite->CollideRect(Frame(this), i_bbox, i_x, i_y, i_imagescalex, i_imagescaley, i_imageangle, minx, miny,
-                               maxx, maxy);
+        return sprite->RectangleCollisionLegacy(Frame(this), Box(i_bbox), Whole(i_x), Whole(i_y),
+                                                {Whole(minx), Whole(miny), Whole(maxx), Whole(maxy)}, i_imagescalex,
+                                                i_imagescaley, i_imageangle);
+    return sprite->RectangleCollision(Frame(this), Box(i_bbox), {minx, miny, maxx, maxy}, i_x, i_y, i_imagescalex,
+                                      i_imagescaley, i_imageangle);
 }
 
 bool CInstance::CollisionEllipse(bool precise, float x1, float y1, float x2, float y2) {
@@ -184,15 +189,14 @@ bool CInstance::CollisionEllipse(bool precise, float x1, float y1, float x2, flo
     }
     const CSprite* sprite = ShapeWithFrames(this);
     if (sprite == nullptr) return false;
-    if (sprite->m_collisionKind == SPRITE_COLLISION_ROTATED_RECT) {
+    if (sprite->collisionKind == COLLISION_ROTATED_RECT) {
         float corners[8];
         GetOrientedBox(corners);
         if (!OBB_Ellipse(corners, x1, y1, x2, y2)) return false;
     }
     if (!precise || (m_Instflags & INSTFLAG_PRECISE) == 0) return true;
-    return sprite->CollideEllipse(Frame(this), i_bbox, static_cast<int32_t>(std::lrint(i_x)),
-                                  static_cast<int32_t>(std::lrint(i_y)), i_imagescalex, i_imagescaley, i_imageangle,
-                                  t, v, a, c);
+    return sprite->EllipseCollision(Frame(this), Box(i_bbox), Whole(i_x), Whole(i_y), {t, v, a, c}, i_imagescalex,
+                                    i_imagescaley, i_imageangle);
 }
 
 bool CInstance::CollisionLine(bool precise, float x1, float y1, float x2, float y2) {
@@ -222,17 +226,17 @@ bool CInstance::CollisionLine(bool precise, float x1, float y1, float x2, float 
     if (whole ? (ya >= bottom + 1 && yb >= bottom + 1) : (ya > bottom && yb > bottom)) return false;
     const CSprite* sprite = ShapeWithFrames(this);
     if (sprite == nullptr) return false;
-    if (sprite->m_collisionKind == SPRITE_COLLISION_ROTATED_RECT) {
+    if (sprite->collisionKind == COLLISION_ROTATED_RECT) {
         float corners[8];
         GetOrientedBox(corners);
         if (!OBB_Line(corners, xa, ya, xb, yb)) return false;
     }
     if (!precise || (m_Instflags & INSTFLAG_PRECISE) == 0) return true;
     if (whole)
-        return sprite->CollideLine(Frame(this), i_bbox, Whole(i_x), Whole(i_y), i_imagescalex, i_imagescaley,
-                                   i_imageangle, Whole(xa), Whole(ya), Whole(xb), Whole(yb));
-    return sprite->CollideLine(Frame(this), i_bbox, i_x, i_y, i_imagescalex, i_imagescaley, i_imageangle, xa, ya, xb,
-                               yb);
+        return sprite->LineCollisionLegacy(Frame(this), Box(i_bbox), Whole(i_x), Whole(i_y), Whole(xa), i_imagescalex,
+                                           i_imagescaley, i_imageangle, Whole(ya), Whole(xb), Whole(yb));
+    return sprite->LineCollision(Frame(this), Box(i_bbox), i_x, i_y, i_imagescalex, i_imagescaley, i_imageangle, xa,
+                                 ya, xb, yb);
 }
 
 // Skeleton shapes do not exist yet, so no test hands over to them.
@@ -252,9 +256,9 @@ bool CInstance::CollisionInstance(CInstance* other, bool refresh) {
     const CSprite* theirs = ShapeWithFrames(other);
     if (mine == nullptr || theirs == nullptr) return false;
     const bool anyPrecise =
-        mine->m_collisionKind == SPRITE_COLLISION_PRECISE || theirs->m_collisionKind == SPRITE_COLLISION_PRECISE;
-    if (mine->m_collisionKind == SPRITE_COLLISION_ROTATED_RECT ||
-        theirs->m_collisionKind == SPRITE_COLLISION_ROTATED_RECT ||
+        mine->collisionKind == COLLISION_PRECISE || theirs->collisionKind == COLLISION_PRECISE;
+    if (mine->collisionKind == COLLISION_ROTATED_RECT ||
+        theirs->collisionKind == COLLISION_ROTATED_RECT ||
         (anyPrecise && (i_imageangle != 0 || other->i_imageangle != 0))) {
         float boxA[8], boxB[8];
         GetOrientedBox(boxA);
@@ -263,12 +267,13 @@ bool CInstance::CollisionInstance(CInstance* other, bool refresh) {
     }
     if (anyPrecise) {
         if (whole)
-            return mine->CollideSprite(Frame(this), a, Whole(i_x), Whole(i_y), i_imagescalex, i_imagescaley,
-                                       i_imageangle, theirs, Frame(other), b, Whole(other->i_x), Whole(other->i_y),
-                                       other->i_imagescalex, other->i_imagescaley, other->i_imageangle);
-        return mine->CollideSprite(Frame(this), a, i_x, i_y, i_imagescalex, i_imagescaley, i_imageangle, theirs,
-                                   Frame(other), b, other->i_x, other->i_y, other->i_imagescalex,
-                                   other->i_imagescaley, other->i_imageangle);
+            return mine->PreciseCollisionLegacy(Frame(this), Box(a), theirs, Frame(other), Box(b), Whole(i_x),
+                                                Whole(i_y), i_imagescalex, i_imagescaley, i_imageangle,
+                                                Whole(other->i_x), Whole(other->i_y), other->i_imagescalex,
+                                                other->i_imagescaley, other->i_imageangle);
+        return mine->PreciseCollision(Frame(this), Box(a), theirs, Frame(other), Box(b), i_x, i_y, i_imagescalex,
+                                      i_imagescaley, i_imageangle, other->i_x, other->i_y, other->i_imagescalex,
+                                      other->i_imagescaley, other->i_imageangle);
     }
     if (whole) return true;
     return CoversCentre(std::max(a[0], b[0]), std::min(a[2], b[2]), 0.49999f) &&

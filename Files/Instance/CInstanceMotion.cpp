@@ -8,7 +8,8 @@
 #include <new>
 
 #include "Files/Code/RuntimeError.h"
-#include "Files/Sprite/Sprite.h"
+#include "Files/Sprite/Sprite_Class.h"
+#include "Files/Sprite/Sprite_Table.h"
 #include "Platform/MemoryManager.h"
 
 namespace {
@@ -146,7 +147,7 @@ void CInstance::SetSpriteIndex(int32_t index) {
     i_lastImageNumber = -1.0f;
     i_spriteindex = index;
     const CSprite* sprite = Sprite_Get(index);
-    const int32_t frames = sprite != nullptr ? sprite->m_numb : 0;
+    const int32_t frames = sprite != nullptr ? sprite->frameCount : 0;
     if (static_cast<int32_t>(i_imageindex) >= frames) SetImageIndex(0);
     i_framecarry = 0;
     m_Instflags |= INSTFLAG_BBOX_DIRTY;
@@ -166,7 +167,7 @@ void CInstance::SetImageIndex(float v) { i_imageindex = v; }
 
 int32_t CInstance::GetImageNumber() const {
     const CSprite* sprite = Sprite_Get(i_spriteindex);
-    return sprite != nullptr ? sprite->m_numb : 0;
+    return sprite != nullptr ? sprite->frameCount : 0;
 }
 
 CSprite* CInstance::ShapeSprite() const { return Sprite_Get(i_maskindex >= 0 ? i_maskindex : i_spriteindex); }

@@ -13,7 +13,7 @@
 #include "Files/Option/Options.h"
 #include "Files/Room/Room.h"
 #include "Files/Run/Run.h"
-#include "Files/Sprite/Sprite.h"
+#include "Files/Sprite/Sprite_Class.h"
 #include "Platform/MemoryManager.h"
 
 namespace {
@@ -318,7 +318,7 @@ void Collision_PerformEvents() {
         CollisionListNode* next = node->next;
         Detach(node);
         const CSprite* shape = instance->ShapeSprite();
-        if ((instance->m_Instflags & INSTFLAG_PRECISE) != 0 && shape != nullptr && shape->m_numb > 1)
+        if ((instance->m_Instflags & INSTFLAG_PRECISE) != 0 && shape != nullptr && shape->frameCount > 1)
             PushBack(&keep, node);
         instance->i_collisionpass = s_passCounter;
         node = next;

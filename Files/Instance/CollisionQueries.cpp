@@ -12,7 +12,6 @@
 #include "Files/Object/Object_Class.h"
 #include "Files/Room/Room.h"
 #include "Files/Run/Run.h"
-#include "Files/Sprite/Sprite.h"
 
 namespace {
 

@@ -28,7 +28,8 @@
 #include "Files/Object/Object_Class.h"
 #include "Files/Room/Room.h"
 #include "Files/Run/Run.h"
-#include "Files/Sprite/Sprite.h"
+#include "Files/Sprite/Sprite_Class.h"
+#include "Files/Sprite/Sprite_Table.h"
 #include "bench/support/BenchGame.h"
 
 namespace {
@@ -195,9 +196,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     CSprite* sprite = Sprite_Get(Sprite_New());
-    sprite->m_width = sprite->m_height = 16;
-    sprite->m_bbox[2] = sprite->m_bbox[3] = kSize - 1;
-    sprite->m_numb = 1;
+    sprite->width = sprite->height = 16;
+    sprite->bbox = {0, 0, kSize - 1, kSize - 1};
+    sprite->frameCount = 1;
+    sprite->collisionKind = COLLISION_BBOX;
     std::printf("%d frames each, no pacing; times are means in microseconds\n", kFrames);
     std::printf("%-34s %7s %12s %12s %8s\n", "work", "count", "ours (us)", "Box2D (us)", "ratio");
     for (int count : {1000, 10000}) RunCount(count, red, blue);

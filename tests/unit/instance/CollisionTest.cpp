@@ -15,6 +15,8 @@
 #include "Files/Option/Options.h"
 #include "Files/Run/Run.h"
 #include "Files/Sprite/Sprite.h"
+#include "Files/Sprite/Sprite_Class.h"
+#include "Files/Sprite/Sprite_Table.h"
 #include "InstanceTestEnv.h"
 #include "tests/support/InstanceWorld.h"
 
@@ -38,9 +40,10 @@ protected:
         ASSERT_TRUE(Load(source)) << output;
         Sprite_Init();
         sprite = Sprite_Get(Sprite_New());
-        sprite->m_width = sprite->m_height = 16;
-        sprite->m_bbox[2] = sprite->m_bbox[3] = 15;
-        sprite->m_numb = 1;
+        sprite->width = sprite->height = 16;
+        sprite->bbox = {0, 0, 15, 15};
+        sprite->frameCount = 1;
+        sprite->collisionKind = COLLISION_BBOX;
         world = new InstanceWorld(true);
         Collision_Reset();
     }
@@ -183,13 +186,68 @@ TEST_F(Collision, EllipsesLinesAndRotatedRectangles) {
     EXPECT_FALSE(i->CollisionLine(false, 0, 30, 9, 0));
     EXPECT_TRUE(i->CollisionLine(false, 18, 0, 18, 40)) << "vertical through the box";
 
-    sprite->m_collisionKind = SPRITE_COLLISION_ROTATED_RECT;
-    sprite->m_xorigin = sprite->m_yorigin = 8;
+    sprite->collisionKind = COLLISION_ROTATED_RECT;
+    sprite->xOrigin = sprite->yOrigin = 8;
     i->SetPosition(100, 100);
     i->SetImageAngle(45);
     EXPECT_TRUE(i->CollisionPoint(false, 100, 100));
     EXPECT_FALSE(i->CollisionPoint(false, 89.5f, 89.5f)) << "inside the axis-aligned box, outside the rotated one";
     EXPECT_TRUE(i->CollisionPoint(false, 89.5f, 100));
+}
+
+// A precise shape whose mask has only its left half (columns 0..7) set:
+// each test must reach the mask with the position, the shape and the
+// rounding of its mode, so a hit in the box's clear half is a fault.
+TEST_F(Collision, PreciseTestsReadTheMaskInBothModes) {
+    static const uint8_t leftHalf[32] = {0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0,
+                                         0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0};
+    sprite->collisionKind = COLLISION_PRECISE;
+    sprite->maskBlock = leftHalf;
+    sprite->blockCount = 1;
+    enum Shape { Point, Rect, Ellipse, Line, Instance };
+    struct Case {
+        bool whole;
+        float x;  // the instance's x; its y is 40, its box 16 x 16
+        Shape shape;
+        float x1, y1, x2, y2;  // Instance: the other one's position
+        bool hit;
+    };
+    const Case cases[] = {
+        {false, 10, Point, 12, 45, 0, 0, true},
+        {false, 10, Point, 20, 45, 0, 0, false},
+        {true, 10, Point, 12, 45, 0, 0, true},
+        {true, 10, Point, 20, 45, 0, 0, false},
+        {false, 10.7f, Point, 18.2f, 45, 0, 0, false},  // x taken as 10: column 8
+        {true, 10.7f, Point, 18.2f, 45, 0, 0, true},    // 18 against 11, a pixel centre in column 7
+        {false, 10, Rect, 15, 42, 24, 50, true},
+        {false, 10, Rect, 18, 42, 24, 50, false},
+        {true, 10, Rect, 17, 42, 24, 50, true},
+        {true, 10, Rect, 18, 42, 24, 50, false},
+        {false, 10, Ellipse, 16, 42, 30, 50, true},     // its left end touches column 6
+        {false, 10, Ellipse, 18, 42, 30, 50, false},
+        {false, 10, Line, 17, 42, 30, 50, true},
+        {false, 10, Line, 18, 42, 30, 50, false},
+        {true, 10, Line, 17, 42, 30, 50, true},
+        {true, 10, Line, 18, 42, 30, 50, false},
+        {false, 10, Instance, 17, 40, 0, 0, true},      // our column 7 meets its column 0
+        {false, 10, Instance, 18, 40, 0, 0, false},
+        {true, 10, Instance, 17, 40, 0, 0, true},
+        {true, 10, Instance, 18, 40, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        Option_WholePixelCollisions = c.whole;
+        CInstance* i = Add("plain", c.x, 40);
+        bool hit = false;
+        switch (c.shape) {
+            case Point: hit = i->CollisionPoint(true, c.x1, c.y1); break;
+            case Rect: hit = i->CollisionRectangle(true, c.x1, c.y1, c.x2, c.y2); break;
+            case Ellipse: hit = i->CollisionEllipse(true, c.x1, c.y1, c.x2, c.y2); break;
+            case Line: hit = i->CollisionLine(true, c.x1, c.y1, c.x2, c.y2); break;
+            case Instance: hit = i->CollisionInstance(Add("plain", c.x1, c.y1), true); break;
+        }
+        EXPECT_TRUE(i->m_Instflags & INSTFLAG_PRECISE);
+        EXPECT_EQ(hit, c.hit) << "shape " << c.shape << " whole " << c.whole << " at " << c.x << " with " << c.x1;
+    }
 }
 
 TEST_F(Collision, QueriesOverTreesAndLists) {
@@ -225,9 +283,9 @@ TEST_F(Collision, QueriesOverTreesAndLists) {
 }
 
 TEST_F(Collision, AnimationWrapsOncePerFrameWithItsEvent) {
-    sprite->m_numb = 4;
-    sprite->m_playbackSpeedType = 1;
-    sprite->m_playbackSpeed = 1;
+    sprite->frameCount = 4;
+    sprite->playbackSpeedType = 1;
+    sprite->playbackSpeed = 1;
     CInstance* a = Add("a", 0, 0);
     struct Case {
         float index, speed;
@@ -250,8 +308,8 @@ TEST_F(Collision, AnimationWrapsOncePerFrameWithItsEvent) {
         EXPECT_FLOAT_EQ(a->i_framecarry, c.carry) << c.index << " " << c.speed;
         EXPECT_EQ(g_TestLog.size(), c.event ? 1u : 0u) << c.index << " " << c.speed;
     }
-    sprite->m_playbackSpeedType = 0;
-    sprite->m_playbackSpeed = 15;
+    sprite->playbackSpeedType = 0;
+    sprite->playbackSpeed = 15;
     FrameTimer::SetFPS(60);
     a->i_imageindex = 0;
     a->i_imagespeed = 1;

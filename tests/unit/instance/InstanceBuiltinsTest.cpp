@@ -17,6 +17,8 @@
 #include "Files/Instance/CollisionIndex.h"
 #include "Files/Run/Run.h"
 #include "Files/Sprite/Sprite.h"
+#include "Files/Sprite/Sprite_Class.h"
+#include "Files/Sprite/Sprite_Table.h"
 #include "InstanceTestEnv.h"
 #include "tests/support/InstanceWorld.h"
 
@@ -168,9 +170,10 @@ TEST_F(InstanceBuiltins, FindAndIdGet) {
 
 TEST_F(InstanceBuiltins, RegionsTouchingCountAsInside) {
     CSprite* sprite = Sprite_Get(Sprite_New());
-    sprite->m_width = sprite->m_height = 10;
-    sprite->m_bbox[2] = sprite->m_bbox[3] = 9;
-    sprite->m_numb = 1;
+    sprite->width = sprite->height = 10;
+    sprite->bbox = {0, 0, 9, 9};
+    sprite->frameCount = 1;
+    sprite->collisionKind = COLLISION_BBOX;
     CInstance* self = Made(Call("instance_create_depth", nullptr, {Num(50), Num(50), Num(0), Num(thing)}));
     CInstance* touching = Made(Call("instance_create_depth", nullptr, {Num(100), Num(0), Num(0), Num(thing)}));
     CInstance* outside = Made(Call("instance_create_depth", nullptr, {Num(101), Num(0), Num(0), Num(thing)}));

@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "Files/Code/RuntimeError.h"
 #include "Files/Instance/CollisionIndex.h"
 #include "Files/Option/Options.h"
 #include "Files/Sprite/Sprite.h"
+#include "Files/Sprite/Sprite_Class.h"
+#include "Files/Sprite/Sprite_Table.h"
 #include "tests/support/InstanceWorld.h"
 
 namespace {
@@ -142,15 +145,14 @@ TEST_F(Motion, NaNAngleIsReported) {
     EXPECT_TRUE(std::isnan(i->i_imageangle)) << "where the report returns the NaN is kept";
 }
 
-int32_t SixteenSquare(int32_t collisionKind = 0, int32_t frames = 1) {
+int32_t SixteenSquare(int32_t collisionKind = COLLISION_BBOX, int32_t frames = 1) {
     int32_t index = Sprite_New();
     CSprite* s = Sprite_Get(index);
-    s->m_width = s->m_height = 16;
-    s->m_xorigin = s->m_yorigin = 8;
-    s->m_bbox[0] = s->m_bbox[1] = 0;
-    s->m_bbox[2] = s->m_bbox[3] = 15;
-    s->m_numb = frames;
-    s->m_collisionKind = collisionKind;
+    s->width = s->height = 16;
+    s->xOrigin = s->yOrigin = 8;
+    s->bbox = {0, 0, 15, 15};
+    s->frameCount = frames;
+    s->collisionKind = collisionKind;
     return index;
 }
 
@@ -184,6 +186,32 @@ TEST_F(Motion, BoxesFollowScaleAngleAndWholePixels) {
     }
 }
 
+// Without slicing to do, the sprite's scaled box (right and bottom on the
+// far edges of the last pixel) must give the same instance box as the
+// sprite's own bounding box does.
+TEST_F(Motion, NineSliceBoxesMatchThePlainBoxUnsliced) {
+    const int32_t plain = SixteenSquare();
+    const int32_t sliced = SixteenSquare();
+    Sprite_Get(sliced)->nineSliceEnabled = true;
+    struct Case {
+        float xscale, yscale, angle;
+    };
+    const Case cases[] = {{1, 1, 0}, {-2, 0.5f, 0}, {1, -1, 90}, {2, 1, 30}};
+    i->SetPosition(100, 100);
+    for (const Case& c : cases) {
+        i->SetImageXScale(c.xscale);
+        i->SetImageYScale(c.yscale);
+        i->SetImageAngle(c.angle);
+        i->SetSpriteIndex(plain);
+        i->ComputeBoundingBox(false);
+        const std::vector<float> expected(i->i_bbox, i->i_bbox + 4);
+        i->SetSpriteIndex(sliced);
+        i->ComputeBoundingBox(false);
+        for (int k = 0; k < 4; ++k)
+            EXPECT_NEAR(i->i_bbox[k], expected[k], 1e-4) << c.xscale << " " << c.yscale << " " << c.angle << " " << k;
+    }
+}
+
 TEST_F(Motion, ShapeFlagsAndSpriteChanges) {
     i->SetPosition(5, 6);
     i->ComputeBoundingBox(false);
@@ -191,7 +219,7 @@ TEST_F(Motion, ShapeFlagsAndSpriteChanges) {
     EXPECT_EQ(i->i_bbox[3], 6) << "no sprite: the box is the position";
     EXPECT_FALSE(i->m_Instflags & INSTFLAG_PRECISE);
 
-    int32_t precise = SixteenSquare(SPRITE_COLLISION_PRECISE, 4);
+    int32_t precise = SixteenSquare(COLLISION_PRECISE, 4);
     i->i_imageindex = 6.5f;
     i->SetSpriteIndex(precise);
     EXPECT_EQ(i->i_imageindex, 0) << "past the new sprite's frames";
