@@ -1,8 +1,8 @@
-// The instance built-ins that create, destroy, find and count instances.
-// Rollback-managed destroys and variable structs are not handled here.
+// The instance built-ins that destroy, find and count instances, and the
+// registration table of every instance built-in (creation, copy and change
+// are in Function_InstanceCreate.cpp, activation in
+// Function_InstanceActivation.cpp).
 #include "Files/Function/Function_Instance.h"
-
-#include <string>
 
 #include "Files/Code/ArgGetters.h"
 #include "Files/Code/Builtin.h"
@@ -10,13 +10,17 @@
 #include "Files/Code/RuntimeError.h"
 #include "Files/Instance/CInstance.h"
 #include "Files/Instance/CInstanceIterator.h"
+#include "Files/Instance/CollisionQueries.h"
 #include "Files/Object/EventType.h"
 #include "Files/Object/Event_Perform.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Room/Room.h"
 #include "Files/Run/Run.h"
+#include "Files/Variable/Variable_BuiltIn.h"
 
 namespace {
+
+constexpr double NO_INSTANCE = -4;
 
 bool Live(const CInstance* instance) { return (instance->m_Instflags & INSTFLAG_INACTIVE_MASK) == 0; }
 
@@ -27,8 +31,8 @@ bool CurrentlyOf(const CInstance* instance, int32_t target) {
     return object != nullptr && (object->m_Index == target || object->IsDescendantOf(target));
 }
 
-// Live instances of a target, once each. An instance whose object change
-// waits counts under its new object only.
+// Live instances of a target, once each, until `visit` returns false. An
+// instance whose object change waits counts under its new object only.
 template <typename F>
 void ForEachLive(int32_t target, CInstance* self, CInstance* other, F visit) {
     CInstanceIterator it;
@@ -49,25 +53,10 @@ void ForEachLive(int32_t target, CInstance* self, CInstance* other, F visit) {
     }
 }
 
-void F_InstanceCreateDepth(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    if (!Arg_CheckCount(argc, 4, 5)) return;
-    float x = Arg_GetFloat(args, 0);
-    float y = Arg_GetFloat(args, 1);
-    float depth = Arg_GetFloat(args, 2);
-    int32_t object = Arg_GetInt32(args, 3);
-    CInstance* instance = Command_CreateInstanceDepth(object, depth, x, y);
-    RValue_InitRef(&result, REFKIND_INSTANCE, instance != nullptr ? instance->i_id : -1);
-}
-
 void F_InstanceDestroy(RValue&, CInstance* self, CInstance* other, int argc, RValue* args) {
     int32_t target = argc > 0 ? Arg_GetInt32(args, 0) : TARGET_SELF;
     bool withEvent = argc > 1 ? Arg_GetBool(args, 1) : true;
-    CInstanceIterator it;
-    it.Init(target, ObjectOf(self), ObjectOf(other), false);
-    while (ZZObjectBase* object = it.Current()) {
-        it.Next();
-        if (IsInstanceObject(object)) Instance_Destroy(AsCInstance(object), withEvent, false);
-    }
+    Instance_DestroyTarget(self, other, target, withEvent, false);
 }
 
 void F_InstanceExists(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
@@ -95,12 +84,41 @@ void F_InstanceNumber(RValue& result, CInstance* self, CInstance* other, int arg
         CInstance* one = target == TARGET_SELF ? self : other;
         count = IsInstanceObject(ObjectOf(one)) && Live(one) ? 1 : 0;
     } else {
-        ForEachLive(target, self, other, [&](CInstance*) {
-            ++count;
-            return true;
-        });
+        count = Command_InstanceNumber(target);
     }
     RValue_InitReal(&result, count);
+}
+
+void F_InstanceFind(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
+    if (!Arg_CheckCount(argc, 2)) return;
+    int32_t target = Arg_GetInt32(args, 0);
+    int32_t n = Arg_GetInt32(args, 1);
+    RValue_InitReal(&result, NO_INSTANCE);
+    if (n < 0) return;
+    int32_t seen = 0;
+    ForEachLive(target, self, other, [&](CInstance* instance) {
+        if (seen++ < n) return true;
+        RValue_InitRef(&result, REFKIND_INSTANCE, instance->i_id);
+        return false;
+    });
+}
+
+// Counts marked and deactivated entries too, and gives a plain number.
+void F_InstanceIdGet(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    if (!Arg_CheckCount(argc, 1)) return;
+    int32_t n = Arg_GetInt32(args, 0);
+    RValue_InitReal(&result, NO_INSTANCE);
+    if (n < 0 || Run_Room == nullptr || n >= Run_Room->m_Active.m_Count) return;
+    CInstance* instance = Run_Room->m_Active.m_pFirst;
+    for (int32_t i = 0; i < n && instance != nullptr; ++i) instance = instance->i_next;
+    if (instance != nullptr) RValue_InitReal(&result, instance->i_id);
+}
+
+void F_PositionDestroy(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+    if (!Arg_CheckCount(argc, 2)) return;
+    float x = Arg_GetFloat(args, 0);
+    float y = Arg_GetFloat(args, 1);
+    Command_PositionDestroy(x, y);
 }
 
 constexpr BuiltinTableEntry kInstanceBuiltins[] = {
@@ -108,22 +126,26 @@ constexpr BuiltinTableEntry kInstanceBuiltins[] = {
     {"instance_destroy", F_InstanceDestroy, -1},
     {"instance_exists", F_InstanceExists, 1},
     {"instance_number", F_InstanceNumber, 1},
+    {"instance_find", F_InstanceFind, 2},
+    {"instance_create_layer", F_InstanceCreateLayer, 4},
+    {"instance_copy", F_InstanceCopy, 1},
+    {"instance_change", F_InstanceChange, 2},
+    {"instance_id_get", F_InstanceIdGet, 1},
+    {"position_destroy", F_PositionDestroy, 2},
+    {"position_change", F_PositionChange, 4},
+    {"instance_deactivate_all", F_InstanceDeactivateAll, 1},
+    {"instance_deactivate_object", F_InstanceDeactivateObject, 1},
+    {"instance_deactivate_region", F_InstanceDeactivateRegion, 6},
+    {"instance_activate_all", F_InstanceActivateAll, 0},
+    {"instance_activate_object", F_InstanceActivateObject, 1},
+    {"instance_activate_region", F_InstanceActivateRegion, 5},
 };
 
 } // namespace
 
-CInstance* Command_CreateInstanceDepth(int32_t objectIndex, float depth, float x, float y) {
-    if (!Object_Exists(objectIndex)) {
-        RuntimeError_Report("Creating instance for non-existing object: %s", std::to_string(objectIndex).c_str());
-        return nullptr;
-    }
-    if (Run_Room == nullptr) return nullptr;
-    CInstance* instance = Run_Room->AddInstanceAtDepth(depth, objectIndex, x, y);
-    if (instance == nullptr) return nullptr;
-    Perform_Event(instance, instance, EVENT_PRECREATE, 0);
-    instance->m_Instflags |= INSTFLAG_CREATED;
-    Perform_Event(instance, instance, EVENT_CREATE, 0);
-    return instance;
+bool Instance_ManagedGuard(const CInstance* instance) {
+    return instance->i_object != nullptr && (instance->i_object->m_Flags & OBJFLAG_MANAGED) != 0 &&
+           g_RollbackReadOnlyDepth > 0;
 }
 
 void Command_Destroy(CInstance* instance) {
@@ -143,8 +165,15 @@ void Command_Destroy(CInstance* instance) {
         g_InstanceActiveSnapshotStale = true;
 }
 
+// A rollback game holds destroys back until their frame is confirmed; no
+// rollback session runs yet, so every destroy is carried out at once.
 void Instance_Destroy(CInstance* instance, bool withDestroyEvent, bool) {
     if (instance == nullptr) return;
+    if (Instance_ManagedGuard(instance)) {
+        RuntimeError_Report(
+            "Unable to destroy managed object during draw or destroy event and before the rollback start event.");
+        return;
+    }
     if ((instance->m_Instflags & (INSTFLAG_MARKED | INSTFLAG_DEACTIVATED)) != 0) return;
     if (withDestroyEvent) {
         Command_Destroy(instance);
@@ -153,6 +182,25 @@ void Instance_Destroy(CInstance* instance, bool withDestroyEvent, bool) {
     Perform_Event(instance, instance, EVENT_CLEANUP, 0);
     instance->m_Instflags |= INSTFLAG_MARKED;
     Room_NoteMarked();
+}
+
+// The global object or a struct as self is not an instance: skipped.
+void Instance_DestroyTarget(CInstance* self, CInstance* other, int32_t target, bool withDestroyEvent, bool force) {
+    CInstanceIterator it;
+    it.Init(target, ObjectOf(self), ObjectOf(other), false);
+    while (ZZObjectBase* object = it.Current()) {
+        it.Next();
+        if (IsInstanceObject(object)) Instance_Destroy(AsCInstance(object), withDestroyEvent, force);
+    }
+}
+
+void Command_PositionDestroy(float x, float y) {
+    if (Run_Room == nullptr) return;
+    for (CInstance* instance = Run_Room->m_Active.m_pFirst; instance != nullptr;) {
+        CInstance* next = instance->i_next;
+        if (instance->CollisionPoint(true, x, y)) Command_Destroy(instance);
+        instance = next;
+    }
 }
 
 void Function_Instance_Register() { Builtin_RegisterTable(kInstanceBuiltins); }

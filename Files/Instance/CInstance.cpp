@@ -48,6 +48,8 @@ CInstance::CInstance(int32_t id, int32_t objectIndex, bool addToObjectLists, flo
     : ZZObjectBase(Variable_InstanceSlotCount(), KIND_UNSET) {
     objectKind = OBJKIND_INSTANCE;
     className = "instance";
+    i_dirtynode.instance = this;
+    i_collisionnode.instance = this;
     for (int32_t& alarm : i_timer) alarm = -1;
     i_createcounter = g_PassCounter;
     SetObjectIndex(objectIndex, addToObjectLists);
@@ -206,6 +208,7 @@ void CInstance::SetDeactivated(bool deactivated) {
 
 void CInstance::Unlink() {
     Run_RemoveFromPendingLists(this);
+    Collision_RemoveInstance(this);
     if (i_pendingobject != nullptr) i_pendingobject->RemoveInstance(this);
     i_pendingobject = nullptr;
     if (i_object != nullptr) i_object->RemoveInstance(this);

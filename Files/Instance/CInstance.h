@@ -9,7 +9,9 @@
 #include "Files/Instance/ZZObjectBase.h"
 
 class CCode;
+class CInstance;
 class CObject;
+class CSprite;
 
 // CInstanceFlags.
 constexpr uint32_t INSTFLAG_MARKED = 0x1u;
@@ -63,6 +65,14 @@ struct InstancePathTimeline {
     float i_timelinespeed = 1.0f;
 };
 
+// A node of one of the collision index's circular lists (the dirty list and
+// the collision-event list); detached when both links are null.
+struct CollisionListNode {
+    CollisionListNode* next = nullptr;
+    CollisionListNode* prev = nullptr;
+    CInstance* instance = nullptr;
+};
+
 // Node of the process-wide with-collection list.
 struct WithListNode {
     WithListNode* next = nullptr;
@@ -98,16 +108,30 @@ public:
     void FreeDeferred(DeferredFreeList* list) override;
     void ClearWeakRefs() override;
 
+    // Every setter of position, motion and shape is a no-op for an
+    // unchanged value; otherwise it marks the box out of date (0x8) and
+    // queues the instance in the collision index.
     void SetPosition(float newX, float newY);
     void SetDirection(float d);
     void SetSpeed(float s);
     void SetHSpeed(float h);
     void SetVSpeed(float v);
+    // Direction and speed from hspeed and vspeed, and the reverse; both snap
+    // values within 0.0001 of a whole number to it.
+    void UpdateDirectionSpeed();
+    void UpdateHVSpeed();
+    // Adds a push of `speed` in `direction` (degrees) to the motion.
+    void AddMotion(float direction, float speed);
+    // One step of friction, then gravity.
+    void ApplyFrictionGravity();
     void SetImageXScale(float s);
     void SetImageYScale(float s);
     void SetImageAngle(float a);
     void SetSpriteIndex(int32_t index);
     void SetMaskIndex(int32_t index);
+    void SetImageIndex(float v);
+    // One frame of image animation; each wrap sends Animation End.
+    void StepAnimation();
     void SetPathPosition(float p);
     void SetPathPositionPrevious(float p);
     // -1 for an index outside 0..11; writes outside it are ignored.
@@ -115,7 +139,24 @@ public:
     void SetAlarm(int32_t i, int32_t n);
     float GetImageIndex() const { return i_imageindex; }
     int32_t GetImageNumber() const;
-    void ComputeBoundingBox();
+    // The sprite that gives the collision shape: the mask when one is set,
+    // else the sprite; null when that index names no sprite.
+    CSprite* ShapeSprite() const;
+    // Recomputes the box from position, scale, angle and shape; with
+    // `updateTree` the collision tree entry follows.
+    void ComputeBoundingBox(bool updateTree = true);
+    // Recomputes the box only when it is out of date.
+    void EnsureBoundingBox(bool updateTree);
+    // The rotated rectangle of the shape: corners (L,T), (R,T), (R,B), (L,B)
+    // as x, y pairs.
+    void GetOrientedBox(float* corners) const;
+
+    // Collision tests of this instance against a shape (true on collision).
+    bool CollisionPoint(bool precise, float px, float py);
+    bool CollisionRectangle(bool precise, float x1, float y1, float x2, float y2);
+    bool CollisionEllipse(bool precise, float x1, float y1, float x2, float y2);
+    bool CollisionLine(bool precise, float x1, float y1, float x2, float y2);
+    bool CollisionInstance(CInstance* other, bool refresh);
     // The path and timeline record, made when missing (null when memory ran out).
     InstancePathTimeline* PathTimeline();
     // Untransformed flag: scale 1, angle 0, alpha 1 and white blend.
@@ -166,6 +207,8 @@ public:
     float i_depth = 0;
     float i_lastImageNumber = -1.0f;
     int32_t i_collisionpass = -1;
+    CollisionListNode i_dirtynode;
+    CollisionListNode i_collisionnode;
     WithListNode withNode;
 };
 
@@ -191,12 +234,15 @@ void Instance_DeleteAll();
 extern bool g_InstanceActiveSnapshotStale;
 extern bool g_InstanceDeactiveSnapshotStale;
 
-// ---- The collision index ----
+// ---- The collision index (CollisionIndex.h has the rest) ----
 // The instance's bounding box changed: its index entry is out of date.
 void Collision_MarkInstanceDirty(CInstance* instance);
-// Takes the instance out of the index.
+// Takes the instance out of its tree and both lists.
 void Collision_RemoveInstance(CInstance* instance);
-// Whether instances of objects without collision events stay in the index.
+// Whether instances of objects without collision events stay in the index
+// (a query over all instances has put every instance in).
 bool Collision_KeepAll();
+// Moves the instance's tree entry from the old box to its current box.
+void Collision_UpdateInstance(CInstance* instance, const float* oldBox);
 
 const char* Object_GetDisplayName(const CInstance* instance);

@@ -1,26 +1,23 @@
 // Motion, image and path setters of the instance, with their motion
-// arithmetic. Collision, sprites and layers do not exist yet, so their side
-// effects are only the flags.
+// arithmetic. The trigonometry is single precision with pi rounded to a
+// float, and values within 0.0001 of a whole number snap to it: games see
+// exactly 0 for the horizontal speed of a straight-up move.
 #include "Files/Instance/CInstance.h"
 
 #include <cmath>
 #include <new>
 
 #include "Files/Code/RuntimeError.h"
+#include "Files/Sprite/Sprite_Class.h"
+#include "Files/Sprite/Sprite_Table.h"
 #include "Platform/MemoryManager.h"
 
 namespace {
-constexpr float DEG_TO_RAD = 3.14159265358979323846f / 180.0f;
+constexpr float PI_F = 3.1415927f;
 
-float SnapInteger(float v) {
-    float r = std::round(v);
-    return std::fabs(v - r) < 0.0001f ? r : v;
-}
-
-float Wrap360(float d) {
-    d = std::fmod(d, 360.0f);
-    if (d < 0) d += 360.0f;
-    return d;
+float Snap(float v) {
+    float whole = static_cast<float>(std::lrint(v));
+    return std::fabs(v - whole) < 0.0001f ? whole : v;
 }
 }  // namespace
 
@@ -29,41 +26,83 @@ void CInstance::SetPosition(float newX, float newY) {
     i_x = newX;
     i_y = newY;
     m_Instflags |= INSTFLAG_BBOX_DIRTY;
+    Collision_MarkInstanceDirty(this);
+}
+
+void CInstance::UpdateDirectionSpeed() {
+    const float h = i_hspeed, v = i_vspeed;
+    float direction = i_direction;
+    if (h == 0) {
+        if (v > 0) direction = 270;
+        else if (v < 0) direction = 90;
+    } else {
+        float a = atan2f(v, h) * 180.0f / PI_F;
+        direction = a <= 0 ? -a : 360.0f - a;
+    }
+    i_direction = static_cast<float>(std::fmod(static_cast<double>(Snap(direction)), 360.0));
+    i_speed = Snap(sqrtf(h * h + v * v));
+    m_Instflags |= INSTFLAG_BBOX_DIRTY;
+    Collision_MarkInstanceDirty(this);
+}
+
+void CInstance::UpdateHVSpeed() {
+    i_hspeed = Snap(cosf(i_direction * PI_F / 180.0f) * i_speed);
+    i_vspeed = Snap(-(sinf(PI_F * i_direction / 180.0f) * i_speed));
+    m_Instflags |= INSTFLAG_BBOX_DIRTY;
+    Collision_MarkInstanceDirty(this);
 }
 
 void CInstance::SetDirection(float d) {
-    i_direction = Wrap360(d);
-    i_hspeed = SnapInteger(std::cos(i_direction * DEG_TO_RAD) * i_speed);
-    i_vspeed = SnapInteger(-std::sin(i_direction * DEG_TO_RAD) * i_speed);
+    d = std::fmod(d, 360.0f);
+    if (d < 0) d += 360.0f;
+    i_direction = d;
+    UpdateHVSpeed();
 }
 
 void CInstance::SetSpeed(float s) {
     if (s == i_speed) return;
     i_speed = s;
-    i_hspeed = SnapInteger(std::cos(i_direction * DEG_TO_RAD) * i_speed);
-    i_vspeed = SnapInteger(-std::sin(i_direction * DEG_TO_RAD) * i_speed);
+    UpdateHVSpeed();
 }
-
-namespace {
-void MotionFromComponents(CInstance* i) {
-    float d = i->i_hspeed == 0 ? (i->i_vspeed > 0 ? 270.0f : (i->i_vspeed < 0 ? 90.0f : 0.0f))
-                               : std::atan2(-i->i_vspeed, i->i_hspeed) / DEG_TO_RAD;
-    i->i_direction = SnapInteger(Wrap360(d));
-    i->i_speed = SnapInteger(std::sqrt(i->i_hspeed * i->i_hspeed + i->i_vspeed * i->i_vspeed));
-    i->m_Instflags |= INSTFLAG_BBOX_DIRTY;
-}
-}  // namespace
 
 void CInstance::SetHSpeed(float h) {
     if (h == i_hspeed) return;
     i_hspeed = h;
-    MotionFromComponents(this);
+    UpdateDirectionSpeed();
 }
 
 void CInstance::SetVSpeed(float v) {
     if (v == i_vspeed) return;
     i_vspeed = v;
-    MotionFromComponents(this);
+    UpdateDirectionSpeed();
+}
+
+void CInstance::AddMotion(float direction, float speed) {
+    const float radians = direction * PI_F / 180.0f;
+    i_hspeed += cosf(radians) * speed;
+    i_vspeed -= sinf(radians) * speed;
+    UpdateDirectionSpeed();
+}
+
+// Friction only shrinks the speed towards 0 and never past it; a negative
+// friction therefore accelerates.
+void CInstance::ApplyFrictionGravity() {
+    const float f = i_friction, s = i_speed;
+    if (f != 0 && s != 0) {
+        const float n = s > 0 ? s - f : s + f;
+        if ((s > 0 && n < 0) || (s < 0 && n > 0)) {
+            i_speed = 0;
+            UpdateHVSpeed();
+        } else if (n != s) {
+            i_speed = n;
+            UpdateHVSpeed();
+        }
+    }
+    if (i_gravity != 0) {
+        i_hspeed += cosf(i_gravitydir * PI_F / 180.0f) * i_gravity;
+        i_vspeed -= sinf(i_gravitydir * PI_F / 180.0f) * i_gravity;
+        UpdateDirectionSpeed();
+    }
 }
 
 void CInstance::UpdateUntransformedFlag() {
@@ -75,38 +114,63 @@ void CInstance::UpdateUntransformedFlag() {
         m_Instflags &= ~INSTFLAG_UNTRANSFORMED;
 }
 
+namespace {
+void ShapeChanged(CInstance* instance) {
+    instance->UpdateUntransformedFlag();
+    instance->m_Instflags |= INSTFLAG_BBOX_DIRTY;
+    Collision_MarkInstanceDirty(instance);
+}
+}  // namespace
+
 void CInstance::SetImageXScale(float s) {
+    if (s == i_imagescalex) return;
     i_imagescalex = s;
-    UpdateUntransformedFlag();
-    m_Instflags |= INSTFLAG_BBOX_DIRTY;
+    ShapeChanged(this);
 }
 
 void CInstance::SetImageYScale(float s) {
+    if (s == i_imagescaley) return;
     i_imagescaley = s;
-    UpdateUntransformedFlag();
-    m_Instflags |= INSTFLAG_BBOX_DIRTY;
+    ShapeChanged(this);
 }
 
 void CInstance::SetImageAngle(float a) {
+    if (a == i_imageangle) return;
+    // Where the report returns (outside script code), the NaN is kept.
     if (std::isnan(a)) RuntimeError_Report("Attempting to set image angle to NaN");
     i_imageangle = a;
-    UpdateUntransformedFlag();
-    m_Instflags |= INSTFLAG_BBOX_DIRTY;
+    ShapeChanged(this);
 }
 
 void CInstance::SetSpriteIndex(int32_t index) {
     if (index == i_spriteindex) return;
+    i_lastImageNumber = -1.0f;
     i_spriteindex = index;
-    if (static_cast<int32_t>(i_imageindex) >= GetImageNumber()) i_imageindex = 0;
+    const CSprite* sprite = Sprite_Get(index);
+    const int32_t frames = sprite != nullptr ? sprite->frameCount : 0;
+    if (static_cast<int32_t>(i_imageindex) >= frames) SetImageIndex(0);
     i_framecarry = 0;
     m_Instflags |= INSTFLAG_BBOX_DIRTY;
+    Collision_MarkInstanceDirty(this);
 }
 
 void CInstance::SetMaskIndex(int32_t index) {
     if (index == i_maskindex) return;
     i_maskindex = index;
     m_Instflags |= INSTFLAG_BBOX_DIRTY;
+    Collision_MarkInstanceDirty(this);
 }
+
+// Sprites driven by a sequence do not exist yet, so the playhead never
+// follows the image index.
+void CInstance::SetImageIndex(float v) { i_imageindex = v; }
+
+int32_t CInstance::GetImageNumber() const {
+    const CSprite* sprite = Sprite_Get(i_spriteindex);
+    return sprite != nullptr ? sprite->frameCount : 0;
+}
+
+CSprite* CInstance::ShapeSprite() const { return Sprite_Get(i_maskindex >= 0 ? i_maskindex : i_spriteindex); }
 
 InstancePathTimeline* CInstance::PathTimeline() {
     if (!pPath) {
@@ -129,15 +193,3 @@ int32_t CInstance::GetAlarm(int32_t i) const { return (i >= 0 && i < 12) ? i_tim
 void CInstance::SetAlarm(int32_t i, int32_t n) {
     if (i >= 0 && i < 12) i_timer[i] = n;
 }
-
-// No sprites are loaded yet: every sprite has no frames.
-int32_t CInstance::GetImageNumber() const { return 0; }
-
-void CInstance::ComputeBoundingBox() {
-    i_bbox[0] = i_x;
-    i_bbox[1] = i_y;
-    i_bbox[2] = i_x;
-    i_bbox[3] = i_y;
-    m_Instflags &= ~INSTFLAG_BBOX_DIRTY;
-}
-

@@ -7,6 +7,7 @@
 #include "Files/Base/Console.h"
 #include "Files/Code/Code_Unit.h"
 #include "Files/Instance/CInstance.h"
+#include "Files/Instance/CollisionIndex.h"
 #include "Files/Instance/GCObjectContainer.h"
 #include "Files/Object/Event_Perform.h"
 #include "Files/Object/EventType.h"
@@ -58,6 +59,7 @@ void JoinRoom(CRoom* room, CInstance* instance) {
     room->m_Active.Append(instance);
     InstanceIdMap_Insert(instance);
     Layer_PlaceInstance(room, instance);
+    Collision_AddInstance(instance);
 }
 
 // Every instance of a list leaves the room and is handed to the collector.

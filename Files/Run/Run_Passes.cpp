@@ -4,6 +4,7 @@
 // instances and runs the draw events. Also the pending lists behind the
 // deferred changes, and the motion pass.
 #include "Files/Instance/CInstance.h"
+#include "Files/Instance/CollisionIndex.h"
 #include "Files/Object/Event_Perform.h"
 #include "Files/Object/EventType.h"
 #include "Files/Object/Object_Class.h"
@@ -61,8 +62,9 @@ bool StopAfterPass() {
     return PendingRoom != PENDING_ROOM_NONE;
 }
 
-// Instances move to their previous position first, and the walk notes
-// whether any timeline runs and whether any instance follows a path.
+// Instances remember their position as the previous one and animate, and
+// the walk notes whether any timeline runs and whether any instance follows
+// a path.
 void PrepareInstances(bool* anyTimeline, bool* anyPath) {
     *anyTimeline = false;
     *anyPath = false;
@@ -73,6 +75,7 @@ void PrepareInstances(bool* anyTimeline, bool* anyPath) {
             instance->pPath->i_pathpositionprevious = instance->pPath->i_pathposition;
             if (instance->pPath->i_pathindex >= 0) *anyPath = true;
         }
+        instance->StepAnimation();
         if ((instance->m_Instflags & INSTFLAG_TIMELINE_RUNNING) != 0) *anyTimeline = true;
     }
 }
@@ -152,7 +155,7 @@ void Run_Update() {
     Run_ProcessAsync();
     if (StopAfterPass()) return;
     if (!physics) {
-        // Collision events wait for the collision index.
+        Collision_PerformEvents();
         if (StopAfterPass()) return;
     }
     Run_PerformStep(EVENT_STEP_END);
@@ -166,14 +169,15 @@ void Run_Draw() {
     Run_ProcessDeferredChanges();
 }
 
-// Friction, gravity and paths come with the motion code; until then an
-// instance moves by its speed components only.
+// Paths are not followed yet, so an instance moves by friction, gravity
+// and its speed components.
 bool Run_UpdateMotion(bool) {
     if (Run_Room == nullptr) return false;
     if (Run_Room->m_physicsWorld) return true;
     Run_TakePassValue();
     for (CInstance* instance = Run_Room->m_Active.m_pFirst; instance != nullptr;) {
         CInstance* next = instance->i_next;
+        instance->ApplyFrictionGravity();
         instance->SetPosition(instance->i_x + instance->i_hspeed, instance->i_y + instance->i_vspeed);
         instance = next;
     }

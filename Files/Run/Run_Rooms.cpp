@@ -13,6 +13,7 @@
 #include "Files/Code/RValue.h"
 #include "Files/Code/ZZQXNException.h"
 #include "Files/Instance/CInstance.h"
+#include "Files/Instance/CollisionIndex.h"
 #include "Files/Instance/GCObjectContainer.h"
 #include "Files/IO/IO.h"
 #include "Files/Object/Event_Perform.h"
@@ -83,13 +84,18 @@ void PlaceCarried(CRoom* room, CInstance* carried) {
         same->m_Instflags &= ~(INSTFLAG_ON_LAYER | INSTFLAG_GUI_TREE_1 | INSTFLAG_GUI_TREE_2);
         same->m_Instflags |= INSTFLAG_SKIP_CREATE;
         Layer_PlaceInstance(room, same);
-        same->m_Instflags &= ~INSTFLAG_IN_COLLISION_TREE;
+        // The copied flags may say "in a tree" whatever the truth: the entry
+        // the rebuild made for this instance must go, or it would outlive it.
+        Collision_RemoveInstance(same);
+        same->m_Instflags |= INSTFLAG_BBOX_DIRTY;
+        Collision_MarkInstanceDirty(same);
         // The carried one is superseded by the room's copy.
         GCRootContainer_Remove(carried);
         return;
     }
     if (carried->i_object != nullptr) carried->i_object->AddInstance(carried);
     carried->m_Instflags |= INSTFLAG_BBOX_DIRTY;
+    Collision_MarkInstanceDirty(carried);
     room->m_Active.Prepend(carried);
     InstanceIdMap_Insert(carried);
     carried->m_Instflags &= ~(INSTFLAG_ON_LAYER | INSTFLAG_GUI_TREE_1 | INSTFLAG_GUI_TREE_2);
@@ -243,6 +249,7 @@ void Run_StartRoom(int32_t roomIndex, bool firstRoom) {
             if (instance->i_object != nullptr) instance->i_object->AddInstance(instance);
             InstanceIdMap_Insert(instance);
             instance->m_Instflags &= ~INSTFLAG_IN_COLLISION_TREE;
+            Collision_AddInstance(instance);
         }
         for (CInstance* instance = room->m_Deactive.m_pFirst; instance != nullptr; instance = instance->i_next)
             instance->m_Instflags &= ~INSTFLAG_IN_COLLISION_TREE;
@@ -252,6 +259,7 @@ void Run_StartRoom(int32_t roomIndex, bool firstRoom) {
         Run_Room = room;
         room->CreateFromDefinition(Room_GetDefinition(roomIndex), true);
     }
+    Collision_RebuildIndex(false);
     for (int32_t i = 0; i < s_carriedCount; ++i) {
         if (s_carried[i] != nullptr) PlaceCarried(room, s_carried[i]);
         s_carried[i] = nullptr;
@@ -314,6 +322,7 @@ void Run_EndRoom(bool gameEnding) {
     }
     Run_Room = nullptr;
     Run_ResetPendingLists();
+    Collision_Reset();
 }
 
 void Game_Prepare() {

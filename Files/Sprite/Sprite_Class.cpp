@@ -39,6 +39,7 @@ void CSprite::Clear() {
     name = nullptr;
     index = 0;
     kind = SPRITE_BITMAP;
+    nineSliceEnabled = false;
 }
 
 int32_t CSprite::GetMaxRadius() {

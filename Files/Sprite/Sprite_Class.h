@@ -117,6 +117,8 @@ public:
     bool preload = true;
     bool separateMasks = true;
     bool ownsPageEntries = false;
+    // Nine-slice drawing on: an instance then takes its box from GetScaledBBox.
+    bool nineSliceEnabled = false;
 
 private:
     void FreeMasks();

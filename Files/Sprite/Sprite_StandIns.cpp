@@ -2,6 +2,9 @@
 // or asset exists. Delete each line here as its service becomes real.
 #include "Files/Sprite/Sprite.h"
 
+#include <memory>
+#include <vector>
+
 TextureLoadManager::TextureLoadManager() = default;
 void TextureLoadManager::Init() {}
 TextureLoadManager* g_TextureLoadManager = nullptr;

@@ -1,0 +1,118 @@
+// The instance's bounding box: the axis-aligned cover of its collision
+// shape at its position, scale and angle. Setters only mark it out of date;
+// it is recomputed here when the collision index, a query or a bbox_*
+// variable needs it. In the whole-pixel mode boxes are whole pixels with
+// inclusive right and bottom edges.
+#include <algorithm>
+#include <cmath>
+
+#include "Files/Code/RuntimeError.h"
+#include "Files/Instance/CInstance.h"
+#include "Files/Object/Object_Class.h"
+#include "Files/Option/Options.h"
+#include "Files/Sprite/Sprite_Class.h"
+
+namespace {
+constexpr float PI_F = 3.1415927f;
+
+float Whole(float v) { return static_cast<float>(std::lrint(v)); }
+
+// The shape's box relative to the origin, scaled, before rotation.
+void LocalBox(const CSprite* sprite, float xscale, float yscale, float* l, float* t, float* r, float* b) {
+    if (sprite->nineSliceEnabled) {
+        const SpriteRect box = sprite->GetScaledBBox(xscale, yscale);
+        *l = box.left, *t = box.top, *r = box.right, *b = box.bottom;
+        return;
+    }
+    const SpriteRect& s = sprite->bbox;
+    *l = (std::min(s.left, s.right) - sprite->xOrigin) * xscale;
+    *r = (std::max(s.left, s.right) - sprite->xOrigin + 1) * xscale;
+    *t = (std::min(s.top, s.bottom) - sprite->yOrigin) * yscale;
+    *b = (std::max(s.top, s.bottom) - sprite->yOrigin + 1) * yscale;
+}
+
+void ReportInvalidBox(const CInstance* instance) {
+    const double top = instance->i_bbox[1], bottom = instance->i_bbox[3];
+    const double left = instance->i_bbox[0], right = instance->i_bbox[2];
+    if (instance->i_object != nullptr)
+        RuntimeError_Report(
+            "Attempting to set Instance id %d with Object Index %d (%s) with invalid bound top %f bottom %f left %f "
+            "right %f\n",
+            instance->i_id, instance->i_objectindex, Object_GetName(instance->i_objectindex), top, bottom, left,
+            right);
+    else
+        RuntimeError_Report(
+            "Attempting to set Instance id %d with Object Index %d with invalid bound top %f bottom %f left %f right "
+            "%f\n",
+            instance->i_id, instance->i_objectindex, top, bottom, left, right);
+}
+}  // namespace
+
+void CInstance::ComputeBoundingBox(bool updateTree) {
+    const float oldBox[4] = {i_bbox[0], i_bbox[1], i_bbox[2], i_bbox[3]};
+    const CSprite* sprite = ShapeSprite();
+    m_Instflags &= ~INSTFLAG_BBOX_DIRTY;
+    if (sprite == nullptr) {
+        i_bbox[0] = i_bbox[2] = i_x;
+        i_bbox[1] = i_bbox[3] = i_y;
+        m_Instflags &= ~INSTFLAG_PRECISE;
+        return;
+    }
+    const bool whole = Option_WholePixelCollisions;
+    float left, top, right, bottom;
+    if (i_imageangle == 0) {
+        if (sprite->nineSliceEnabled) {
+            const SpriteRect box = sprite->GetScaledBBox(i_imagescalex, i_imagescaley);
+            left = i_x + box.left, top = i_y + box.top, right = i_x + box.right, bottom = i_y + box.bottom;
+        } else {
+            const SpriteRect& s = sprite->bbox;
+            left = (s.left - sprite->xOrigin) * i_imagescalex + i_x;
+            right = left + (s.right - s.left + 1) * i_imagescalex;
+            if (whole) left = Whole(left), right = Whole(right);
+            if (left > right) std::swap(left, right);
+            top = (s.top - sprite->yOrigin) * i_imagescaley + i_y;
+            bottom = top + (s.bottom - s.top + 1) * i_imagescaley;
+            if (whole) top = Whole(top), bottom = Whole(bottom);
+            if (top > bottom) std::swap(top, bottom);
+            if (whole) right -= 1, bottom -= 1;
+        }
+    } else {
+        float l, t, r, b;
+        LocalBox(sprite, i_imagescalex, i_imagescaley, &l, &t, &r, &b);
+        if (whole && sprite->nineSliceEnabled) r += 1, b += 1;
+        const float c = cosf(i_imageangle * PI_F / 180.0f);
+        const float s = sinf(PI_F * i_imageangle / 180.0f);
+        left = i_x + std::min(l * c, r * c) + std::min(b * s, t * s);
+        right = i_x + std::max(l * c, r * c) + std::max(t * s, b * s);
+        top = i_y + std::min(t * c, b * c) - std::max(l * s, r * s);
+        bottom = i_y + std::max(t * c, b * c) - std::min(r * s, l * s);
+        if (whole) left = Whole(left), right = Whole(right) - 1, top = Whole(top), bottom = Whole(bottom) - 1;
+    }
+    i_bbox[0] = left, i_bbox[1] = top, i_bbox[2] = right, i_bbox[3] = bottom;
+    if (sprite->collisionKind == COLLISION_PRECISE)
+        m_Instflags |= INSTFLAG_PRECISE;
+    else
+        m_Instflags &= ~INSTFLAG_PRECISE;
+    if (!std::isfinite(left) || !std::isfinite(top) || !std::isfinite(right) || !std::isfinite(bottom)) {
+        ReportInvalidBox(this);
+        return;
+    }
+    if (updateTree) Collision_UpdateInstance(this, oldBox);
+}
+
+// Skeleton shapes do not exist yet, so only an out-of-date box is redone.
+void CInstance::EnsureBoundingBox(bool updateTree) {
+    if ((m_Instflags & INSTFLAG_BBOX_DIRTY) != 0) ComputeBoundingBox(updateTree);
+}
+
+void CInstance::GetOrientedBox(float* corners) const {
+    float l = 0, t = 0, r = 0, b = 0;
+    if (const CSprite* sprite = ShapeSprite()) LocalBox(sprite, i_imagescalex, i_imagescaley, &l, &t, &r, &b);
+    const float c = cosf(-PI_F * i_imageangle / 180.0f);
+    const float s = sinf(-PI_F * i_imageangle / 180.0f);
+    const float local[4][2] = {{l, t}, {r, t}, {r, b}, {l, b}};
+    for (int k = 0; k < 4; ++k) {
+        corners[2 * k] = i_x + local[k][0] * c - local[k][1] * s;
+        corners[2 * k + 1] = i_y + local[k][1] * c + local[k][0] * s;
+    }
+}

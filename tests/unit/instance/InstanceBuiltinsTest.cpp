@@ -1,0 +1,220 @@
+// The instance built-ins called as the VM calls them: creation with a
+// variables struct seen by the create event, destruction and its events,
+// finding and counting, ids by position in the room, and deactivation and
+// activation by region.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Files/Code/Builtin.h"
+#include "Files/Code/CScriptRef.h"
+#include "Files/Code/Code_Variable.h"
+#include "Files/Code/RValue.h"
+#include "Files/Code/RefKind.h"
+#include "Files/Code/RuntimeError.h"
+#include "Files/Instance/CInstanceIterator.h"
+#include "Files/Instance/CollisionIndex.h"
+#include "Files/Run/Run.h"
+#include "Files/Sprite/Sprite.h"
+#include "Files/Sprite/Sprite_Class.h"
+#include "Files/Sprite/Sprite_Table.h"
+#include "InstanceTestEnv.h"
+#include "tests/support/InstanceWorld.h"
+
+namespace {
+
+using Log = std::vector<std::string>;
+
+std::string Logging(const char* object, const char* event, const char* text) {
+    return std::string("[event ") + object + " " + event + "]\n    push.s \"" + text +
+           "\"\n    conv.s.v\n    call.i test_log 1\n    popz.v\n";
+}
+
+RValue Num(double d) {
+    RValue v;
+    RValue_InitReal(&v, d);
+    return v;
+}
+
+class InstanceBuiltins : public InstanceTest {
+protected:
+    void SetUp() override {
+        std::string source = "[object thing]\n[object other]\n";
+        // The create event logs whether the struct's `a` is already 1.
+        source +=
+            "[event thing create]\n"
+            "    push.v self.a\n    push.i.e 1\n    set.i.v eq\n    bf no_a\n"
+            "    push.s \"sees a\"\n    conv.s.v\n    call.i test_log 1\n    popz.v\n"
+            "no_a:\n";
+        source += Logging("thing", "precreate", "precreate") + Logging("thing", "destroy", "destroy") +
+                  Logging("thing", "cleanup", "cleanup");
+        ASSERT_TRUE(Load(source)) << output;
+        world = new InstanceWorld(true);
+        Collision_Reset();
+        thing = ObjectIndex("thing");
+        // Instances made without the struct fail to read `a` in their create event.
+        savedSuppress = SuppressErrors;
+        SuppressErrors = true;
+    }
+    void TearDown() override {
+        SuppressErrors = savedSuppress;
+        delete world;
+        Collision_Reset();
+        Sprite_Init();
+        InstanceTest::TearDown();
+    }
+    RValue Call(const char* name, CInstance* self, std::vector<RValue> args) {
+        BuiltinFunctionEntry* entry = Builtin_Entry(Builtin_FindId(name));
+        RValue result;
+        RValue_InitUndefined(&result);
+        EXPECT_NE(entry, nullptr) << name;
+        if (entry != nullptr) entry->routine(result, self, self, static_cast<int>(args.size()), args.data());
+        return result;
+    }
+    CInstance* Made(const RValue& ref) { return InstanceIdMap_Find(RValue_RefIndexOf(&ref)); }
+    InstanceWorld* world = nullptr;
+    int32_t thing = -1;
+    bool savedSuppress = false;
+};
+
+TEST_F(InstanceBuiltins, CreateAppliesTheStructBeforeTheCreateEvent) {
+    RValue variables;
+    variables.flags = 0;
+    RValue_NewStruct(&variables);
+    RValue one = Num(1);
+    variables.obj->FindOrAddOwnSlot(Variable_FindOrAddSlotId("a"))[0] = one;
+    RValue made = Call("instance_create_depth", nullptr, {Num(10), Num(20), Num(5), Num(thing), variables});
+    ASSERT_TRUE(RValue_IsRef(&made));
+    EXPECT_EQ(RValue_RefKindOf(&made), static_cast<uint32_t>(REFKIND_INSTANCE));
+    CInstance* instance = Made(made);
+    ASSERT_NE(instance, nullptr);
+    EXPECT_EQ(instance->i_x, 10);
+    EXPECT_EQ(instance->i_depth, 5);
+    EXPECT_TRUE(instance->m_Instflags & INSTFLAG_CREATED);
+    ASSERT_EQ(g_TestLog.size(), 2u);
+    EXPECT_NE(g_TestLog[0].find("precreate"), std::string::npos);
+    EXPECT_NE(g_TestLog[1].find("sees a"), std::string::npos);
+
+    ErrorRaised = false;
+    RValue missing = Call("instance_create_depth", nullptr, {Num(0), Num(0), Num(0), Num(999)});
+    RValue noLayer = Call("instance_create_layer", nullptr, {Num(0), Num(0), Num(12345), Num(thing)});
+    EXPECT_TRUE(ErrorRaised);
+    EXPECT_EQ(RValue_RefIndexOf(&missing), -1) << "a depth creation that failed gives the ref with id -1";
+    EXPECT_EQ(RValue_RefIndexOf(&noLayer), -4) << "a layer creation that failed gives the ref with id -4";
+    EXPECT_NE(output.find("Specified layer does not exist\n"), std::string::npos);
+}
+
+TEST_F(InstanceBuiltins, MethodsBoundToTheStructAreBoundToTheInstance) {
+    RValue variables;
+    variables.flags = 0;
+    RValue_NewStruct(&variables);
+    RValue method;
+    method.flags = 0;
+    RValue_NewMethodObject(&method);
+    CScriptRef* original = AsMethod(method.obj);
+    original->boundSelf = variables;
+    RValue unbound;
+    unbound.flags = 0;
+    RValue_NewMethodObject(&unbound);
+    variables.obj->FindOrAddOwnSlot(Variable_FindOrAddSlotId("f"))[0] = method;
+    variables.obj->FindOrAddOwnSlot(Variable_FindOrAddSlotId("g"))[0] = unbound;
+    CInstance* instance = Made(Call("instance_create_depth", nullptr, {Num(0), Num(0), Num(0), Num(thing), variables}));
+    ASSERT_NE(instance, nullptr);
+    RValue* f = ZZObjectBase::FindOwnSlot(instance, Variable_FindOrAddSlotId("f"));
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(RValue_IsObject(f) && IsMethodObject(f->obj));
+    EXPECT_NE(f->obj, original) << "the instance gets a method of its own";
+    EXPECT_EQ(AsMethod(f->obj)->boundSelf.obj, instance);
+    EXPECT_EQ(original->boundSelf.obj, instance) << "the struct's method is rebound as well";
+    RValue* g = ZZObjectBase::FindOwnSlot(instance, Variable_FindOrAddSlotId("g"));
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->obj, unbound.obj) << "a method bound to nothing is shared as it is";
+}
+
+TEST_F(InstanceBuiltins, DestroyRunsItsEventsOnce) {
+    CInstance* a = Made(Call("instance_create_depth", nullptr, {Num(0), Num(0), Num(0), Num(thing)}));
+    CInstance* b = Made(Call("instance_create_depth", nullptr, {Num(0), Num(0), Num(0), Num(thing)}));
+    g_TestLog.clear();
+    Call("instance_destroy", a, {});
+    Call("instance_destroy", a, {});
+    EXPECT_EQ(g_TestLog.size(), 2u) << "destroy and clean-up, once";
+    g_TestLog.clear();
+    Call("instance_destroy", nullptr, {Num(b->i_id), Num(0)});
+    ASSERT_EQ(g_TestLog.size(), 1u);
+    EXPECT_NE(g_TestLog[0].find("cleanup"), std::string::npos) << "without the destroy event only the clean-up runs";
+    EXPECT_TRUE(b->m_Instflags & INSTFLAG_MARKED);
+    RValue count = Call("instance_number", nullptr, {Num(thing)});
+    EXPECT_EQ(count.real, 0);
+}
+
+TEST_F(InstanceBuiltins, FindAndIdGet) {
+    CInstance* a = Made(Call("instance_create_depth", nullptr, {Num(0), Num(0), Num(0), Num(thing)}));
+    CInstance* b = Made(Call("instance_create_depth", nullptr, {Num(0), Num(0), Num(0), Num(thing)}));
+    CInstance* c = Made(Call("instance_create_depth", nullptr, {Num(0), Num(0), Num(0), Num(thing)}));
+    a->Deactivate();
+    b->m_Instflags |= INSTFLAG_MARKED;
+    RValue first = Call("instance_find", nullptr, {Num(thing), Num(0)});
+    EXPECT_EQ(RValue_RefIndexOf(&first), c->i_id) << "deactivated and marked instances are skipped";
+    RValue none = Call("instance_find", nullptr, {Num(thing), Num(1)});
+    EXPECT_TRUE(RValue_IsNumber(&none));
+    EXPECT_EQ(none.real, -4);
+    none = Call("instance_find", nullptr, {Num(thing), Num(-1)});
+    EXPECT_EQ(none.real, -4);
+
+    RValue id = Call("instance_id_get", nullptr, {Num(1)});
+    EXPECT_TRUE(RValue_IsNumber(&id)) << "a number, not a ref";
+    EXPECT_EQ(id.real, b->i_id) << "marked instances count";
+    EXPECT_EQ(Call("instance_id_get", nullptr, {Num(3)}).real, -4);
+}
+
+TEST_F(InstanceBuiltins, RegionsTouchingCountAsInside) {
+    CSprite* sprite = Sprite_Get(Sprite_New());
+    sprite->width = sprite->height = 10;
+    sprite->bbox = {0, 0, 9, 9};
+    sprite->frameCount = 1;
+    sprite->collisionKind = COLLISION_BBOX;
+    CInstance* self = Made(Call("instance_create_depth", nullptr, {Num(50), Num(50), Num(0), Num(thing)}));
+    CInstance* touching = Made(Call("instance_create_depth", nullptr, {Num(100), Num(0), Num(0), Num(thing)}));
+    CInstance* outside = Made(Call("instance_create_depth", nullptr, {Num(101), Num(0), Num(0), Num(thing)}));
+    CInstance* pointOnly = Made(Call("instance_create_depth", nullptr, {Num(300), Num(300), Num(0), Num(thing)}));
+    for (CInstance* i : {self, touching, outside}) i->SetSpriteIndex(0);
+    Call("instance_deactivate_region", self, {Num(0), Num(0), Num(100), Num(100), Num(1), Num(1)});
+    EXPECT_FALSE(self->m_Instflags & INSTFLAG_DEACTIVATED) << "not me";
+    EXPECT_TRUE(touching->m_Instflags & INSTFLAG_DEACTIVATED);
+    EXPECT_FALSE(outside->m_Instflags & INSTFLAG_DEACTIVATED);
+    EXPECT_FALSE(pointOnly->m_Instflags & INSTFLAG_DEACTIVATED);
+    Run_ProcessDeferredChanges();
+
+    Call("instance_deactivate_all", self, {Num(1)});
+    Run_ProcessDeferredChanges();
+    EXPECT_EQ(Call("instance_number", nullptr, {Num(thing)}).real, 1) << "only self stays";
+    // A point-only instance is tested by its position.
+    Call("instance_activate_region", self, {Num(299), Num(299), Num(2), Num(2), Num(1)});
+    EXPECT_FALSE(pointOnly->m_Instflags & INSTFLAG_DEACTIVATED);
+    EXPECT_TRUE(outside->m_Instflags & INSTFLAG_DEACTIVATED);
+    Call("instance_activate_object", self, {Num(outside->i_id)});
+    EXPECT_FALSE(outside->m_Instflags & INSTFLAG_DEACTIVATED);
+    EXPECT_EQ(Call("instance_number", nullptr, {Num(thing)}).real, 3) << "reactivations pending are counted";
+    Call("instance_activate_all", self, {});
+    Run_ProcessDeferredChanges();
+    EXPECT_EQ(Call("instance_number", nullptr, {Num(thing)}).real, 4);
+}
+
+TEST_F(InstanceBuiltins, ChangeAndCopy) {
+    CInstance* a = Made(Call("instance_create_depth", nullptr, {Num(7), Num(8), Num(0), Num(thing)}));
+    RValue copied = Call("instance_copy", a, {Num(0)});
+    CInstance* copy = Made(copied);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy->i_id, a->i_id);
+    EXPECT_EQ(copy->i_x, 7);
+    EXPECT_EQ(copy->i_objectindex, thing);
+    g_TestLog.clear();
+    Call("instance_change", a, {Num(thing), Num(1)});
+    EXPECT_TRUE(g_TestLog.empty()) << "changing into its own object does nothing";
+    Call("instance_change", a, {Num(ObjectIndex("other")), Num(1)});
+    EXPECT_EQ(g_TestLog.size(), 2u) << "the old object's destroy and clean-up; the new one has no handlers";
+    EXPECT_EQ(a->i_objectindex, ObjectIndex("other"));
+}
+
+}  // namespace
