@@ -1,7 +1,9 @@
 #!/bin/bash
 # Builds the bytecode fuzz target with clang in build-fuzz/ and runs it for
 # about a minute from the end-to-end test games. Fails on any crash,
-# sanitizer report or leak.
+# sanitizer report or leak. Run by hand for now: some VM handlers still read
+# stack values at 4-byte offsets, which UBSan reports at once; it joins
+# scripts/test.d once every stack access goes through the copying accessors.
 set -euo pipefail
 jobs="${2:-$(nproc)}"
 seconds="${FUZZ_SECONDS:-60}"
