@@ -202,8 +202,11 @@ char* CDS_Grid::WriteToString() const {
     stream.WriteInteger(DS_VERSION_GRID + 3);
     stream.WriteInteger(width);
     stream.WriteInteger(height);
-    for (int32_t x = 0; x < width; ++x)
-        for (int32_t y = 0; y < height; ++y) WriteValue(&stream, &cells[x + y * width]);
+    // A grid with no cells (one side 0) may keep a huge other side: walking
+    // it would only spin.
+    if (cells)
+        for (int32_t x = 0; x < width; ++x)
+            for (int32_t y = 0; y < height; ++y) WriteValue(&stream, &cells[x + y * width]);
     return DS_StreamToText(stream);
 }
 

@@ -248,6 +248,11 @@ TEST_F(TextFormTest, GridAndPriorityRoundTrip) {
     EXPECT_EQ(Show(*back.Cell(2, 1)), "\"cell\"");
     EXPECT_FALSE(back.ReadFromString("5B020000" "FFFFFF0F" "FFFFFF0F", false));
     EXPECT_EQ(back.width, 3);
+    // A huge width with no rows has no cells: writing it is only its header.
+    CDS_Grid flat(1, 1);
+    ASSERT_TRUE(flat.ReadFromString("5B020000" "00000070" "00000000", false));
+    EXPECT_EQ(flat.height, 0);
+    EXPECT_EQ(Take(flat.WriteToString()), "5B020000" "00000070" "00000000");
 
     CDS_Priority priority;
     const RValue a = Real(1), b = Real(2);
