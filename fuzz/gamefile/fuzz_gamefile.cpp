@@ -9,6 +9,7 @@
 #include "Files/Code/RuntimeError.h"
 #include "Files/Language/Language_Manager.h"
 #include "Files/Option/Options.h"
+#include "Files/Room/Room.h"
 #include "Files/Run/Run.h"
 #include "Files/Runner/DebugInfo.h"
 #include "Files/Runner/GameFile.h"
@@ -35,6 +36,9 @@ void ReleasePass() {
     Variable_Shutdown();
     Script_FreeAll();
     Variable_BuiltIn_Free();
+    // Rooms and their layers point into the image (names, tile data): they
+    // go first, as at the runner's shutdown.
+    Room_Free();
     FreeGameData();
     GC_ReleaseAll();
     // The full collection does nothing under -headless, which the target
