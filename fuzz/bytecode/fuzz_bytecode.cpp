@@ -25,14 +25,13 @@
 #include "Quoxel.h"
 #include "QuoxelCommandLine.h"
 #include "fuzz/support/FunctionNameGuard.h"
+#include "fuzz/support/GamePass.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 namespace {
-
-DummyConsole s_silent;
 
 // Built-ins a run may call: they only compute or print (to the silent console).
 const char* const kSafeBuiltins[] = {"show_debug_message", "string", "real", "is_string", "is_real", "typeof",
@@ -88,22 +87,6 @@ void RunCode() {
     }
 }
 
-void ReleasePass() {
-    Script_Free();
-    Builtin_FreeTable();
-    Code_Shutdown();
-    Variable_Shutdown();
-    Script_FreeAll();
-    Variable_BuiltIn_Free();
-    FreeGameData();
-    GC_ReleaseAll();
-    g_Headless = false;
-    GC_Collect();
-    g_Headless = true;
-    GC_DisposeAndReset();
-    Option_SetDefaults();
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -114,16 +97,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 0xFFFFFFF0u) return 0;
-    g_RunnerConsole = &s_silent;
-    g_TraceConsole = &s_silent;
-    g_Headless = true;
-    FatalAbort = false;
-    PendingRoom = -1;
-    Variable_BuiltIn_Init();
-
-    // As the runner reads files: a NUL after the last byte.
-    auto* image = static_cast<uint8_t*>(MemoryManager::Alloc(size + 1, __FILE__, __LINE__, true));
-    if (image != nullptr && size > 0) std::memcpy(image, data, size);
+    BeginPass();
+    uint8_t* image = CopyImage(data, size);
     GameFile_Prepass(image, static_cast<uint32_t>(size));
     if (GameFile_ProcessChunks(image, static_cast<uint32_t>(size))) {
         Variable_Global_Init();
@@ -131,6 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (Script_Prepare()) RunCode();
         SuppressErrors = false;
     }
+    Script_Free();
     ReleasePass();
     return 0;
 }

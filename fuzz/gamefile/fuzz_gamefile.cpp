@@ -20,6 +20,7 @@
 #include "Quoxel.h"
 #include "QuoxelCommandLine.h"
 #include "fuzz/support/FunctionNameGuard.h"
+#include "fuzz/support/GamePass.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -27,36 +28,6 @@
 #include <cstring>
 
 namespace {
-
-DummyConsole s_silent;
-// What the restart loop releases at the end of a pass, as far as a load made it.
-void ReleasePass() {
-    Builtin_FreeTable();
-    Code_Shutdown();
-    Variable_Shutdown();
-    Script_FreeAll();
-    Variable_BuiltIn_Free();
-    // Rooms and their layers point into the image (names, tile data): they
-    // go first, as at the runner's shutdown.
-    Room_Free();
-    FreeGameData();
-    GC_ReleaseAll();
-    // The full collection does nothing under -headless, which the target
-    // otherwise runs in (no error dialogs); without it every pass would keep
-    // the objects made while its chunks were read.
-    g_Headless = false;
-    GC_Collect();
-    g_Headless = true;
-    GC_DisposeAndReset();
-    Option_SetDefaults();
-}
-
-uint8_t* Copy(const uint8_t* data, size_t size) {
-    // As the runner reads files: a NUL after the last byte.
-    auto* image = static_cast<uint8_t*>(MemoryManager::Alloc(size + 1, __FILE__, __LINE__, true));
-    if (image && size) std::memcpy(image, data, size);
-    return image;
-}
 
 // Touches everything the loader keeps, so that a pointer it kept outside the
 // image shows up under the sanitizers.
@@ -104,20 +75,15 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 0xFFFFFFF0u) return 0;
-    g_RunnerConsole = &s_silent;
-    g_TraceConsole = &s_silent;
-    g_Headless = true;
-    FatalAbort = false;
-    PendingRoom = -1;
-    Variable_BuiltIn_Init();
+    BeginPass();
 
-    uint8_t* image = Copy(data, size);
+    uint8_t* image = CopyImage(data, size);
     GameFile_Prepass(image, static_cast<uint32_t>(size));
     if (GameFile_ProcessChunks(image, static_cast<uint32_t>(size))) {
         volatile size_t sink = WalkLoadedState();
         (void)sink;
     }
-    DebugInfo_Load(Copy(data, size), static_cast<uint32_t>(size));
+    DebugInfo_Load(CopyImage(data, size), static_cast<uint32_t>(size));
     volatile size_t sink = WalkDebugInfo();
     (void)sink;
 
