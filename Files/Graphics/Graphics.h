@@ -167,8 +167,9 @@ void ReleaseBatch();
 // `texture_global_scale`: 1 = full size; PNG decoding with scaling halves
 // texture pages once for 2 or 3, twice for 4 to 7, and so on.
 extern int32_t TextureGlobalScale;
-// Creates a texture from a TXTR chunk record and answers its id.
-int GR_Texture_CreateFromChunk(const void* data, uint32_t length, int kind, bool flag);
+
+// ---- The texture table and textured quads ----
+#include "Files/Graphics/GR_Texture.h"
 
 // ---- Render state, cameras and views ----
 // RenderStateManager::PushState.

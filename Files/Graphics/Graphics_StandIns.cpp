@@ -1,8 +1,7 @@
 // Stand-ins until the rest of the renderer lands: primitives, surfaces,
-// cameras and views draw nothing, and the texture table hands out ids
-// without textures; the window values are plain storage and the caption is
-// applied to the window directly. Delete each line here as its service
-// becomes real.
+// cameras and views draw nothing; the window values are plain storage and
+// the caption is applied to the window directly. Delete each line here as
+// its service becomes real.
 #include "Files/Graphics/Graphics.h"
 
 #include <cstring>
@@ -37,12 +36,6 @@ uint32_t GR_Window_GetColour() { return 0; }
 void Window_SetRect(int, int, int w, int h) { g_WindowedSize = {w, h}; }
 
 int32_t TextureGlobalScale = 1;
-
-// Texture ids are handed out in order, as a texture table would.
-int GR_Texture_CreateFromChunk(const void*, uint32_t, int, bool) {
-    static int s_nextId = 0;
-    return s_nextId++;
-}
 
 void CameraManager_Reset() {}
 void View_ResetAll() {}
