@@ -51,6 +51,9 @@ void BuildCircleTable(int n) {
     s_sin[n] = s_sin[0];
 }
 
+// The table of the starting precision is there before anything draws.
+[[maybe_unused]] const bool s_tableBuilt = (BuildCircleTable(24), true);
+
 void ThickLine(uint32_t c1, uint32_t c2, float x1, float y1, float x2, float y2, float w) {
     const float dx = x2 - x1, dy = y2 - y1;
     const float length = std::sqrt(dx * dx + dy * dy);

@@ -7,6 +7,7 @@
 
 #include "Files/Base/Console.h"
 #include "Files/Graphics/Matrix44.h"
+#include "Files/Graphics/RenderStateManager.h"
 #include "Files/Graphics_API/CommonOpenGL/GraphicsGL.h"
 #include "Files/Platform/PNGDecode.h"
 #include "Linux/LinuxWindow.h"
@@ -53,6 +54,14 @@ void EnsureReady() {
 }
 
 TargetEntry& Current() { return s_targets.entries[g_TargetStackDepth]; }
+
+// Texture targets are drawn upside down: the face that counts as front
+// turns with the orientation, so an active cull mode is sent again.
+void SetOrientation(int32_t orientation) {
+    if (g_TargetOrientation == orientation) return;
+    g_TargetOrientation = orientation;
+    if (g_CullMode != 0) ApplyRenderState(rs::CULLMODE, static_cast<uint32_t>(g_CullMode));
+}
 
 void ApplyDrawBuffers(const TargetEntry& e) {
     if (e.framebuffer == 0) {
@@ -159,7 +168,7 @@ bool SetRenderTarget(int slot, GLTexture* texture, GLTexture* depth) {
         e.format[0] = texture->format;
         g_TargetWidth = texture->width;
         g_TargetHeight = texture->height;
-        g_TargetOrientation = -1;
+        SetOrientation(-1);
         ApplyDrawBuffers(e);
         GLTexture* depthUsed = depth != nullptr ? depth : texture;
         AttachDepth((depthUsed->flags & TEXFLAG_DEPTH) ? depthUsed : nullptr);
@@ -190,7 +199,7 @@ bool ResetRenderTarget() {
         InitTargetSize();
         below.width = g_TargetWidth;
         below.height = g_TargetHeight;
-        g_TargetOrientation = 1;
+        SetOrientation(1);
     } else {
         g_TargetWidth = below.width;
         g_TargetHeight = below.height;

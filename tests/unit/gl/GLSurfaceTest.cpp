@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Files/Graphics/Graphics.h"
+#include "Files/Graphics/RenderStateManager.h"
 #include "Files/Graphics/Surface.h"
 #include "Files/Graphics_API/CommonOpenGL/GraphicsGL.h"
 #include "Platform/MemoryManager.h"
@@ -267,6 +268,33 @@ TEST_F(GLSurfaceTest, ApplicationSurfaceResizeWaitsForTheFrameStart) {
     EXPECT_EQ(Graphics_ApplicationSurface, SURFACE_NO_APPLICATION);
     EXPECT_EQ(g_ApplicationSurface.width, kWidth);
     g_ApplicationSurface = ApplicationSurfaceState{};
+}
+
+}  // namespace
+
+namespace {
+
+// The pixel at (x, y) of a surface.
+uint32_t SurfacePixel(int id, int x, int y) {
+    return TakePixels(Graphics::ReadTargetPixels(GR_Texture_GetHandle(GR_Surface_GetTexture(id)), x, y, 1, 1), 1)[0];
+}
+
+TEST_F(GLSurfaceTest, CullingKeepsTheSameTrianglesInASurfaceAsOnTheBackBuffer) {
+    const int s = Make(16, 16);
+    ASSERT_GE(s, 0);
+    for (uint32_t cull : {1u, 2u}) {
+        g_RenderStateManager.SetRenderState(rs::CULLMODE, cull);
+        GR_Draw_Clear(kBlack);
+        GR_SetDrawColour(kRed);
+        GR_Draw_Triangle(false, 1, 1, 12, 1, 1, 12);
+        const bool onBackBuffer = gltest::BackBufferPixel(3, 3) == kRed;
+        ASSERT_TRUE(GR_Surface_SetTarget(0, s, -1));
+        GR_Draw_Clear(kBlack);
+        GR_Draw_Triangle(false, 1, 1, 12, 1, 1, 12);
+        ASSERT_TRUE(GR_Surface_ResetTarget());
+        EXPECT_EQ(SurfacePixel(s, 3, 3) == kRed, onBackBuffer) << "cull mode " << cull;
+    }
+    g_RenderStateManager.SetRenderState(rs::CULLMODE, 0);
 }
 
 }  // namespace
