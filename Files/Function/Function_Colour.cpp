@@ -86,7 +86,7 @@ void F_DrawGetColour(RValue& result, CInstance*, CInstance*, int argc, Args) {
 
 void F_DrawGetAlpha(RValue& result, CInstance*, CInstance*, int argc, Args) {
     if (!Arg_CheckCount(argc, 0)) return;
-    RValue_InitReal(&result, GR_GetDrawAlphaFloat());
+    RValue_InitReal(&result, GR_GetDrawAlpha());
 }
 
 // The target pixel a room position of the view being drawn lands on.

@@ -213,7 +213,7 @@ void F_DrawSurfaceExt(RValue&, CInstance*, CInstance*, int argc, Args a) {
 void F_DrawSurfaceStretched(RValue&, CInstance*, CInstance*, int argc, Args a) {
     if (!Arg_CheckCount(argc, 5)) return;
     const int32_t id = ExistingSurface(a, 0);
-    if (id >= 0) GR_Surface_DrawStretchedExt(id, 0xFFFFFF, F(a, 1), F(a, 2), F(a, 3), F(a, 4), GR_GetDrawAlphaFloat());
+    if (id >= 0) GR_Surface_DrawStretchedExt(id, 0xFFFFFF, F(a, 1), F(a, 2), F(a, 3), F(a, 4), GR_GetDrawAlpha());
 }
 
 void F_DrawSurfaceStretchedExt(RValue&, CInstance*, CInstance*, int argc, Args a) {
@@ -225,7 +225,7 @@ void F_DrawSurfaceStretchedExt(RValue&, CInstance*, CInstance*, int argc, Args a
 void F_DrawSurfacePart(RValue&, CInstance*, CInstance*, int argc, Args a) {
     if (!Arg_CheckCount(argc, 7)) return;
     GR_Surface_DrawPart(SurfaceArg(a, 0), 0xFFFFFF, F(a, 1), F(a, 2), F(a, 3), F(a, 4), F(a, 5), F(a, 6), 1, 1,
-                        GR_GetDrawAlphaFloat());
+                        GR_GetDrawAlpha());
 }
 
 void F_DrawSurfacePartExt(RValue&, CInstance*, CInstance*, int argc, Args a) {
@@ -252,7 +252,7 @@ void DrawTiled(Args a, float xScale, float yScale, uint32_t colour, float alpha)
 
 void F_DrawSurfaceTiled(RValue&, CInstance*, CInstance*, int argc, Args a) {
     if (!Arg_CheckCount(argc, 3)) return;
-    DrawTiled(a, 1, 1, 0xFFFFFF, GR_GetDrawAlphaFloat());
+    DrawTiled(a, 1, 1, 0xFFFFFF, GR_GetDrawAlpha());
 }
 
 void F_DrawSurfaceTiledExt(RValue&, CInstance*, CInstance*, int argc, Args a) {

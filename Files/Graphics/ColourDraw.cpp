@@ -45,13 +45,9 @@ void GR_SetDrawAlpha(float alpha) { Draw_Colour = GR_ColourWithAlpha(Draw_Colour
 
 uint32_t GR_GetDrawColour() { return Draw_Colour; }
 
-int GR_GetDrawAlpha(float* alphaFloat) {
-    const int alpha = static_cast<int>(Draw_Colour >> 24);
-    if (alphaFloat != nullptr) *alphaFloat = static_cast<float>(alpha) / 255.0f;
-    return alpha;
-}
+int GR_GetDrawAlphaByte() { return static_cast<int>(Draw_Colour >> 24); }
 
-float GR_GetDrawAlphaFloat() { return static_cast<float>(Draw_Colour >> 24) / 255.0f; }
+float GR_GetDrawAlpha() { return static_cast<float>(Draw_Colour >> 24) / 255.0f; }
 
 uint32_t GR_MergeColour(uint32_t c1, uint32_t c2, float t) { return Colour_Merge(c1, c2, t); }
 

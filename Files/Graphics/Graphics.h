@@ -166,8 +166,24 @@ void ReleaseBatch();
 // `texture_global_scale`: 1 = full size; PNG decoding with scaling halves
 // texture pages once for 2 or 3, twice for 4 to 7, and so on.
 extern int32_t TextureGlobalScale;
-// Creates a texture from a TXTR chunk record and answers its id.
-int GR_Texture_CreateFromChunk(const void* data, uint32_t length, int kind, bool flag);
+
+// ---- Draw state the textured quads read ----
+// The draw alpha as 0..1.
+float GR_GetDrawAlpha();
+// Four corner colour words for one colour and alpha (valid until the next
+// call); with corner ids on, bit 0 of red and of blue carry the corner index.
+const uint32_t* GR_MakeQuadColours(uint32_t colour, float alpha);
+// `shader_enable_corner_id`.
+extern bool CornerIdFlag;
+// `gpu_set_sprite_cull`: sprites outside the view are not submitted.
+extern bool GR_SpriteCull;
+// The six planes (a, b, c, d) of the current view and projection.
+const float* GR_GetFrustumPlanes();
+// False when the active camera's view is rotated or not orthographic 2D.
+bool Camera_ActiveIsAxisAligned2D();
+
+// ---- The texture table and textured quads ----
+#include "Files/Graphics/GR_Texture.h"
 
 // ---- Render targets and pixel transfer ----
 // Pixel buffers come from the memory manager; the caller frees them. Rows
@@ -196,16 +212,11 @@ void CopySurfaceRegion(GLTexture* dest, int x, int y, GLTexture* source, int sx,
 void GR_SetDrawColour(uint32_t colour);
 void GR_SetDrawAlpha(float alpha);
 uint32_t GR_GetDrawColour();
-// The draw alpha 0..255; alphaFloat (optional) receives it / 255.
-int GR_GetDrawAlpha(float* alphaFloat = nullptr);
-float GR_GetDrawAlphaFloat();
+// The draw alpha 0..255 (GR_GetDrawAlpha gives it as 0..1).
+int GR_GetDrawAlphaByte();
 uint32_t Alpha_ToByte(float alpha);
 uint32_t GR_ColourWithAlpha(uint32_t colour, uint32_t alphaByte);
 uint32_t GR_MergeColour(uint32_t c1, uint32_t c2, float t);
-// Four corner colours for a quad of colour and alpha, valid until the next call.
-const uint32_t* GR_MakeQuadColours(uint32_t colour, float alpha);
-// `shader_enable_corner_id`: the quad colours carry the corner index.
-extern bool CornerIdFlag;
 
 void GR_Draw_Clear(uint32_t colour);
 void GR_Draw_ClearAlpha(uint32_t colour, float alpha);
@@ -262,24 +273,6 @@ uint32_t Colour_GetRed(uint32_t colour);
 uint32_t Colour_GetGreen(uint32_t colour);
 uint32_t Colour_GetBlue(uint32_t colour);
 uint32_t Colour_MakeRGB(int r, int g, int b);
-
-// ---- Textures the surfaces are made of ----
-// Render-target texture of the texture table (depth for format 8); negative on failure.
-int GR_Texture_CreateTarget(int width, int height, bool renderTarget, bool option, int format);
-void GR_Texture_Free(int id);
-GLTexture* GR_Texture_GetHandle(int id);
-bool GR_Texture_IsFormatSupported(int format);
-bool GR_Texture_DrawSimple(int id, float x, float y);
-bool GR_Texture_Draw(int id, uint32_t colour, float xOrigin, float yOrigin, float x, float y, float xScale,
-                     float yScale, float angle, float alpha);
-bool GR_Texture_DrawPart(int id, uint32_t colour, float left, float top, float width, float height, float x, float y,
-                         float xScale, float yScale, float angle, float alpha);
-bool GR_Texture_DrawGeneral(int id, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, float left, float top,
-                            float width, float height, float x, float y, float xScale, float yScale, float angle,
-                            float alpha);
-bool GR_Texture_DrawTiled(int id, bool tileH, bool tileV, uint32_t colour, float xOrigin, float yOrigin, float x,
-                          float y, float xScale, float yScale, float viewLeft, float viewTop, float viewWidth,
-                          float viewHeight, float alpha);
 
 // ---- Render state, cameras and views ----
 // RenderStateManager::PushState.

@@ -78,7 +78,7 @@ void GR_Primitive_Begin(int kind, int64_t texture) {
     s_primitive.textureId = -1;
     if (texture == -1) return;
     // Texture ids only: a number is never followed as an address.
-    if (texture >= 0 && texture <= 0x4000 && GR_Texture_GetHandle(static_cast<int>(texture)) != nullptr) {
+    if (texture >= 0 && texture <= 0x4000 && GR_Texture_EnsureLoaded(static_cast<int>(texture), false, false, false, true)) {
         s_primitive.textureId = static_cast<int>(texture);
         return;
     }
@@ -99,7 +99,9 @@ void GR_Primitive_VertexTextureColour(uint32_t colour, float x, float y, float u
 
 void GR_Primitive_End() {
     if (PrimitiveCount(s_primitive.kind, s_primitive.count) <= 0) return;
-    GLTexture* texture = s_primitive.textureId >= 0 ? GR_Texture_GetHandle(s_primitive.textureId) : nullptr;
+    const TexturePage* page =
+        s_primitive.textureId >= 0 ? GR_Texture_Get(s_primitive.textureId, false, false, false, true) : nullptr;
+    GLTexture* texture = page != nullptr ? page->texture : nullptr;
     auto* out = static_cast<SplashVertex*>(
         Graphics::AllocVerts(s_primitive.kind, texture, sizeof(SplashVertex), s_primitive.count));
     if (out == nullptr) return;

@@ -96,11 +96,11 @@ TEST_F(GLPrimitiveTest, OutlineRectangleLightsItsEdgesAndCornersOnly) {
 
 TEST_F(GLPrimitiveTest, DrawAlphaIsClampedAndBlendsTheShape) {
     GR_SetDrawAlpha(2);
-    EXPECT_EQ(GR_GetDrawAlpha(), 255);
+    EXPECT_EQ(GR_GetDrawAlphaByte(), 255);
     GR_SetDrawAlpha(-1);
-    EXPECT_EQ(GR_GetDrawAlphaFloat(), 0.0f);
+    EXPECT_EQ(GR_GetDrawAlpha(), 0.0f);
     GR_SetDrawAlpha(0.5f);
-    EXPECT_EQ(GR_GetDrawAlpha(), 127);
+    EXPECT_EQ(GR_GetDrawAlphaByte(), 127);
     GR_SetDrawColour(0x0000FF);
     EXPECT_EQ(GR_GetDrawColour(), 0x7F0000FFu);
     GR_Draw_Clear(0xFF000000u);
