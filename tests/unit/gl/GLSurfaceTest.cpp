@@ -298,3 +298,53 @@ TEST_F(GLSurfaceTest, CullingKeepsTheSameTrianglesInASurfaceAsOnTheBackBuffer) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GLSurfaceTest, WrittenBlockIsClippedToTheTextureAndReadsBack) {
+    const int s = Make(16, 16);
+    ASSERT_GE(s, 0);
+    ASSERT_TRUE(GR_Surface_SetTarget(0, s, -1));
+    GR_Draw_Clear(kBlack);
+    ASSERT_TRUE(GR_Surface_ResetTarget());
+    // A 10 x 10 block whose every pixel names its own column and row.
+    std::vector<uint32_t> block(100);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 10; ++x) block[static_cast<size_t>(y * 10 + x)] = 0xFF000000u | (y << 8) | x;
+    GLTexture* texture = GR_Texture_GetHandle(GR_Surface_GetTexture(s));
+    Graphics::WriteTexturePixels(block.data(), texture, -5, -5, 10, 10);
+    const std::vector<uint32_t> p = TakePixels(Graphics::ReadTexturePixels(texture, 0, 0, 6, 6), 36);
+    for (int y = 0; y < 6; ++y) {
+        for (int x = 0; x < 6; ++x) {
+            const uint32_t expected = (x < 5 && y < 5) ? 0xFF000000u | ((y + 5) << 8) | (x + 5) : kBlack;
+            ASSERT_EQ(p[static_cast<size_t>(y * 6 + x)], expected) << x << "," << y;
+        }
+    }
+}
+
+TEST_F(GLSurfaceTest, SecondColourSlotIsAttachedUntilTheReset) {
+    if (Graphics::GetUsableColourSlots() < 2) GTEST_SKIP() << "one draw buffer only";
+    const int first = Make(8, 8), second = Make(8, 8);
+    ASSERT_GE(second, 0);
+    ASSERT_TRUE(GR_Surface_SetTarget(0, first, -1));
+    ASSERT_TRUE(GR_Surface_SetTarget(1, second, -1));
+    GLint buffer = 0;
+    g_GL.GetIntegerv(GL_DRAW_BUFFER1, &buffer);
+    EXPECT_EQ(buffer, GL_COLOR_ATTACHMENT1);
+    EXPECT_TRUE(GR_Surface_IsInStack(second));
+    EXPECT_TRUE(Graphics::IsBoundAsTarget(GR_Texture_GetHandle(GR_Surface_GetTexture(second))));
+    // A clear reaches both colour targets.
+    GR_Draw_Clear(kGreen);
+    ASSERT_TRUE(GR_Surface_ResetTarget());
+    EXPECT_EQ(GR_Surface_GetTargetExt(1), -1);
+    EXPECT_FALSE(Graphics::IsBoundAsTarget(GR_Texture_GetHandle(GR_Surface_GetTexture(second))));
+    EXPECT_EQ(SurfacePixel(second, 4, 4), kGreen);
+    GLint attached = -1;
+    ASSERT_TRUE(GR_Surface_SetTarget(0, first, -1));
+    g_GL.GetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1,
+                                             GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &attached);
+    EXPECT_EQ(attached, GL_NONE);
+    ASSERT_TRUE(GR_Surface_ResetTarget());
+}
+
+}  // namespace
