@@ -170,16 +170,14 @@ extern int32_t TextureGlobalScale;
 // Creates a texture from a TXTR chunk record and answers its id.
 int GR_Texture_CreateFromChunk(const void* data, uint32_t length, int kind, bool flag);
 
-// ---- Render state, cameras and views ----
+// ---- Render state ----
 // RenderStateManager::PushState.
 void RenderState_PushState();
 void RenderState_Shutdown();
-// CCameraManager::Reset on the camera manager.
-void CameraManager_Reset();
-void View_ResetAll();
 
 // ---- Built-ins and release ----
 void Graphics_RegisterBuiltins();
+// The camera and view built-ins (Camera.h, View.h).
 void Camera_RegisterBuiltins();
 void Matrix_RegisterBuiltins();
 void Shader_RegisterBuiltins();

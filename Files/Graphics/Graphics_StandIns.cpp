@@ -9,7 +9,6 @@
 
 #include "Linux/LinuxWindow.h"
 
-int32_t Graphics_ViewCurrent = 0;
 int32_t Graphics_ApplicationSurface = -1;
 uint32_t Draw_Colour = 0xFFFFFFFFu;
 uint32_t Draw_DefaultColour = 0xFFFFFFFFu;
@@ -32,7 +31,6 @@ void GR_Window_SetCaption(const char* text, bool force) {
 }
 
 const char* GR_Window_GetCaption() { return s_caption; }
-uint32_t GR_Window_GetColour() { return 0; }
 
 void Window_SetRect(int, int, int w, int h) { g_WindowedSize = {w, h}; }
 
@@ -44,11 +42,7 @@ int GR_Texture_CreateFromChunk(const void*, uint32_t, int, bool) {
     return s_nextId++;
 }
 
-void CameraManager_Reset() {}
-void View_ResetAll() {}
-
 void Graphics_RegisterBuiltins() {}
-void Camera_RegisterBuiltins() {}
 void Matrix_RegisterBuiltins() {}
 void Shader_RegisterBuiltins() {}
 void VertexBuffer_RegisterFunctions() {}
