@@ -4,6 +4,7 @@
 
 #include "Files/Code/GCCollector.h"
 #include "Files/Graphics/Camera.h"
+#include "Files/Graphics/Graphics.h"
 #include "Files/Instance/CInstance.h"
 #include "Files/Instance/GCObjectContainer.h"
 #include "Files/Object/Object_Class.h"
@@ -199,4 +200,9 @@ void CCameraManager::Clear() {
     m_scriptInstance = nullptr;
     m_internalDefault = nullptr;
     m_lastHit = -1;
+}
+
+bool Camera_ActiveIsAxisAligned2D() {
+    const CCamera* camera = g_CameraManager.GetActiveCamera();
+    return camera == nullptr || camera->IsAxisAligned2D();
 }
