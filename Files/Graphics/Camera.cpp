@@ -244,9 +244,10 @@ void CCamera::Apply() {
     if (m_dirty) RebuildFromView();
     GR_SetViewFromMatrices(&m_view, &m_projection, &m_invView, &m_invViewProjection);
     Matrix44 projection = m_projection;
-    // The window's back buffer has y growing the other way after projection.
+    // The window's back buffer has y growing the other way after projection:
+    // the projection times diag(1, -1, 1, 1) negates its y column.
     if (Graphics::GetTargetOrientation() > 0)
-        for (int column = 0; column < 4; ++column) projection.m[4 + column] = -projection.m[4 + column];
+        for (int row = 0; row < 4; ++row) projection.m[4 * row + 1] = -projection.m[4 * row + 1];
     Graphics::SetMatrix(MATRIX_VIEW, &m_view);
     Graphics::SetMatrix(MATRIX_PROJECTION, &projection);
 }
