@@ -9,8 +9,12 @@
 #include "Files/Code/Builtin.h"
 #include "Files/Code/RefKind.h"
 #include "Files/Code/RuntimeError.h"
+#include "Files/Background/Background.h"
 #include "Files/Function/Function_LayerArgs.h"
+#include "Files/Graphics/Matrix44.h"
+#include "Files/Instance/CInstance.h"
 #include "Files/Room/Layer.h"
+#include "Files/Room/LayerDraw.h"
 #include "Files/Room/Room.h"
 #include "Files/Room/Tilemap.h"
 #include "Files/Run/Run.h"
@@ -282,24 +286,39 @@ void F_TilemapSetGlobalMask(RValue& result, CInstance*, CInstance*, int argc, RV
 
 void F_TilemapGetGlobalMask(RValue& result, CInstance*, CInstance*, int, RValue*) { Unsigned(result, Tile_Mask); }
 
-// Drawing a map or a tile waits for tileset drawing; the checks that report
-// run already.
+// The depth draw_tilemap and draw_tile draw at: the forced one, else the
+// caller's (an instance's own depth for draw_tile), kept within the range.
+float DrawDepth(const CInstance* self) {
+    if (Room_ForceDrawDepth) return GR_ClampDepth(Room_ForcedDrawDepth);
+    return GR_ClampDepth(self != nullptr ? self->i_depth : GR_Depth);
+}
+
 void F_DrawTilemap(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     RValue_InitReal(&result, -1);
     CLayerTilemapElement* map = Map(argc, 3, args, false, "draw_tilemap() - couldn't find specified tilemap\n");
-    if (map != nullptr && !Tilemap_ExpandCells(map)) RuntimeError_Report("draw_tilemap() - tilemap element corrupted");
+    if (map == nullptr) return;
+    if (!Tilemap_ExpandCells(map)) {
+        RuntimeError_Report("draw_tilemap() - tilemap element corrupted");
+        return;
+    }
+    Tilemap_Draw(Room_VisibleArea, nullptr, map, Arg_GetFloat(args, 1), Arg_GetFloat(args, 2), DrawDepth(nullptr));
 }
 
-void F_DrawTile(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+void F_DrawTile(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
     RValue_InitReal(&result, -1);
     if (!Arg_CheckCount(argc, 5, 5, kCountMessage)) return;
-    TilesetInfo info;
-    if (!Tileset_GetInfo(Arg_GetInt32(args, 0), &info)) {
+    CBackground* tileset = Background_Get(Arg_GetInt32(args, 0));
+    if (tileset == nullptr) {
         g_RunnerConsole->Output("draw_tile() - couldn't find specified tilemap\n");
         return;
     }
-    if (static_cast<int32_t>(static_cast<uint32_t>(Arg_GetInt32(args, 1)) & TILE_INDEX_MASK) >= info.tileCount)
+    const uint32_t word = static_cast<uint32_t>(Arg_GetInt32(args, 1));
+    if (static_cast<int32_t>(word & TILE_INDEX_MASK) >= tileset->tileCount) {
         g_RunnerConsole->Output("draw_tile() - tile index outside tile set count\n");
+        return;
+    }
+    Tileset_DrawTile(Room_VisibleArea, tileset, word, Arg_GetInt32(args, 2), Arg_GetFloat(args, 3),
+                     Arg_GetFloat(args, 4), DrawDepth(self));
 }
 
 // ---- Tile words ----

@@ -5,10 +5,12 @@
 #include <algorithm>
 
 #include "Files/Graphics/Graphics.h"
+#include "Files/Graphics/Matrix44.h"
 #include "Files/Instance/CInstance.h"
 #include "Files/Object/Event_Perform.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Room/Layer.h"
+#include "Files/Room/LayerDraw.h"
 #include "Files/Room/Room.h"
 #include "Files/Room/RoomDraw.h"
 #include "Files/Run/Run.h"
@@ -31,6 +33,7 @@ constexpr uint32_t kNotDrawn = INSTFLAG_MARKED | INSTFLAG_DEACTIVATED | INSTFLAG
 void SetDepth(const CLayer* layer) {
     const float depth = Room_ForceDrawDepth ? Room_ForcedDrawDepth : static_cast<float>(layer->m_depth);
     Room_DrawDepth = std::clamp(depth, -16000.0f, 16000.0f);
+    GR_SetDepth(Room_DrawDepth);
 }
 
 // A layer of the port-space kind draws in the pixels of the view's port.
@@ -100,6 +103,27 @@ void DrawInstance(CLayerInstanceElement* element) {
     }
 }
 
+// Particle systems, sequences, texts (until fonts draw) and old tile blocks
+// draw nothing here.
+void DrawElement(CLayer* layer, CLayerElement* e) {
+    switch (e->m_type) {
+        case LAYER_ELEMENT_BACKGROUND:
+            Layer_DrawBackground(Room_VisibleArea, layer, static_cast<CLayerBackgroundElement*>(e));
+            break;
+        case LAYER_ELEMENT_SPRITE:
+            Layer_DrawSprite(layer, static_cast<CLayerSpriteElement*>(e));
+            break;
+        case LAYER_ELEMENT_TILEMAP:
+            Tilemap_Draw(Room_VisibleArea, layer, static_cast<CLayerTilemapElement*>(e), 0, 0, 0);
+            break;
+        case LAYER_ELEMENT_TILE:
+            Layer_DrawTile(Room_VisibleArea, layer, static_cast<CLayerTileElement*>(e));
+            break;
+        default:
+            break;
+    }
+}
+
 }  // namespace
 
 void Room_DrawEventByLayer(const DrawArea& area, int32_t type, int32_t subtype, int32_t mask) {
@@ -153,10 +177,9 @@ void Room_DrawLayers(const DrawArea& area, int32_t mask) {
                     if (element->m_instance != nullptr && (element->m_instance->m_Instflags & INSTFLAG_DEACTIVATED) != 0)
                         break;
                     DrawInstance(element);
+                } else {
+                    DrawElement(layer, e);
                 }
-                // Backgrounds, sprites, tiles, tilemaps, particle systems,
-                // sequences and texts draw once sprite and texture drawing
-                // exist.
                 e = next;
             }
             PopPortSpace(layer);

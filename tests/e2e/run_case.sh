@@ -47,6 +47,9 @@ awk -v dir="$work" '
     }
   }' "$case_file"
 
+# Files the games name by relative path (texture pages) lie beside the case.
+find "$(dirname "$case_file")" -maxdepth 1 -name '*.png' -exec cp {} "$work/" \;
+
 actual="$work/actual"
 : > "$actual"
 i=0
