@@ -3,6 +3,7 @@
 // room's maps, activation and removal. Null rooms, layers and elements are
 // taken quietly; inconsistencies are logged, never reported as errors.
 #include "Files/Room/Layer.h"
+#include "Files/Room/LayerScripts.h"
 
 #include <strings.h>
 
@@ -237,6 +238,10 @@ void Layer_FreeResources(CLayer* layer) {
     RValue_Free(&layer->m_beginScript);
     RValue_Free(&layer->m_endScript);
     RValue_Free(&layer->m_effect);
+    if (layer->m_gcProxy != nullptr) {
+        layer->m_gcProxy->Detach();
+        layer->m_gcProxy = nullptr;
+    }
 }
 
 // Every element goes (instances destroyed with it when asked), then the layer.

@@ -21,6 +21,7 @@
 
 class CInstance;
 class CRoom;
+class Layer_GCProxy;
 struct CLayer;
 
 enum LayerElementKind : int32_t {
@@ -192,8 +193,14 @@ struct CLayer {
     int32_t m_elementCount = 0;
     CLayer* m_next = nullptr;
     CLayer* m_prev = nullptr;
+    // Made with the first object-valued script or effect; see LayerScripts.h.
+    Layer_GCProxy* m_gcProxy = nullptr;
 
     CLayer();
+    // Validated as script references (a bad one is reported as a runtime
+    // error and not stored).
+    void SetBeginScript(const RValue* value);
+    void SetEndScript(const RValue* value);
 };
 
 // The kind a layer's name gives it.

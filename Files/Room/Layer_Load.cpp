@@ -11,6 +11,7 @@
 
 #include "Files/Base/Console.h"
 #include "Files/Room/Layer.h"
+#include "Files/Room/LayerScripts.h"
 #include "Files/Room/Room.h"
 #include "Files/Runner/GameFile.h"
 #include "Files/Runner/GameFileChunks.h"
@@ -411,8 +412,10 @@ void Layer_CopyRoomLayers(CRoom* room, const CRoom* definition) {
         layer->m_effectEnabled = from->m_effectEnabled;
         layer->m_effectWasEnabled = from->m_effectWasEnabled;
         layer->m_shader = from->m_shader;
-        RValue_CopyInto(&layer->m_beginScript, &from->m_beginScript);
-        RValue_CopyInto(&layer->m_endScript, &from->m_endScript);
+        layer->SetBeginScript(&from->m_beginScript);
+        layer->SetEndScript(&from->m_endScript);
+        Layer_EnsureGCProxy(layer, &from->m_effect);
+        RValue_Free(&layer->m_effect);
         RValue_CopyInto(&layer->m_effect, &from->m_effect);
         if (const LayerEffectInfo* info = from->m_effectInfo) {
             auto* copy = new LayerEffectInfo();
