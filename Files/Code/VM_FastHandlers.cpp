@@ -23,9 +23,9 @@ namespace {
 template <int Type>
 inline bool NumberAt(const uint8_t* p, double* out) {
     if constexpr (Type == vm::TYPE_VARIABLE) {
-        const auto* v = reinterpret_cast<const RValue*>(p);
-        if (!VM_IsPlainNumber(v)) return false;
-        *out = v->real;
+        const RValue v = VM_LoadValue(p);
+        if (!VM_IsPlainNumber(&v)) return false;
+        *out = v.real;
         return true;
     } else if constexpr (Type == vm::TYPE_INT32) {
         *out = VM_Load<int32_t>(p);
@@ -136,11 +136,14 @@ uint8_t* DoPushArgument(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExe
 // push of a member of the struct on the stack (scope -9 in the word, no index).
 uint8_t* DoPushMember(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
     if (!VM_HasItems(frame, sp, vm::VALUE_SIZE)) return DoPush(word, sp, extra, frame);
-    ZZObjectBase* object = VM_PlainStruct(VM_Value(sp));
+    const RValue container = VM_LoadValue(sp);
+    ZZObjectBase* object = VM_PlainStruct(&container);
     int32_t id = static_cast<int32_t>(extra[0] & vm::VARREF_ID_MASK);
     RValue* cell = object != nullptr ? VM_MemberCell(object, id) : nullptr;
     if (cell == nullptr || !VM_IsPlainValue(cell)) return DoPush(word, sp, extra, frame);
-    CopyPlain(VM_Value(sp), cell);
+    RValue copy;
+    CopyPlain(&copy, cell);
+    VM_StoreValue(sp, copy);
     return sp;
 }
 
@@ -148,15 +151,16 @@ uint8_t* DoPushMember(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecF
 // variable, scope -9 in the word, no index).
 uint8_t* DoPopMember(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
     if (!VM_HasItems(frame, sp, 2 * vm::VALUE_SIZE) || g_RollbackSessionRunning) return DoPop(word, sp, extra, frame);
-    ZZObjectBase* object = VM_PlainStruct(VM_Value(sp));
+    const RValue container = VM_LoadValue(sp);
+    ZZObjectBase* object = VM_PlainStruct(&container);
     int32_t id = static_cast<int32_t>(extra[0] & vm::VARREF_ID_MASK);
     RValue* cell = object != nullptr ? VM_MemberCell(object, id) : nullptr;
-    RValue* value = VM_Value(sp + vm::VALUE_SIZE);
-    if (cell == nullptr || !VM_IsPlainValue(cell) || !VM_IsPlainValue(value) || RValue_IsPtr(value)) {
+    const RValue value = VM_LoadValue(sp + vm::VALUE_SIZE);
+    if (cell == nullptr || !VM_IsPlainValue(cell) || !VM_IsPlainValue(&value) || RValue_IsPtr(&value)) {
         return DoPop(word, sp, extra, frame);
     }
     RValue_Free(cell);
-    std::memcpy(cell, value, sizeof(RValue));
+    *cell = value;
     return sp + 2 * vm::VALUE_SIZE;
 }
 
