@@ -12,6 +12,7 @@
 #include "Files/Code/VM_FastHandlers.h"
 #include "Files/Code/VM_FusedOperands.h"
 #include "Files/Code/VM_Operands.h"
+#include "Files/Code/VM_ScopeHandlers.h"
 #include "Files/Code/VM_StackOps.h"
 #include "Files/Code/VM_Variables.h"
 #include "Files/Variable/Variable_BuiltIn.h"
@@ -236,7 +237,7 @@ VMHandler VM_FastHandler(const uint32_t* instruction) {
         if (form != (vm::VARREF_SCOPE_IN_WORD | vm::VARREF_NO_INDEX)) return nullptr;
         if (vm::Low16Of(word) == vm::SCOPE_ARGUMENT) return DoPushArgument;
         if (vm::Low16Of(word) == vm::SCOPE_STACKTOP) return DoPushMember;
-        return nullptr;
+        return VM_ScopeHandler(word, ref);
     }
     case vm::OP_POP: {
         if (!extra || type1 != vm::TYPE_VARIABLE || type2 != vm::TYPE_VARIABLE) return nullptr;
@@ -245,7 +246,7 @@ VMHandler VM_FastHandler(const uint32_t* instruction) {
         if (form == (vm::VARREF_SCOPE_IN_WORD | vm::VARREF_NO_INDEX) && vm::Low16Of(word) == vm::SCOPE_STACKTOP) {
             return DoPopMember;
         }
-        return nullptr;
+        return VM_ScopeHandler(word, ref);
     }
     case vm::OP_BT: return DoBranchIf<true>;
     case vm::OP_BF: return DoBranchIf<false>;
