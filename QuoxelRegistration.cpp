@@ -30,6 +30,7 @@ void InitQXNFunctions() {
     InitMathFunctions();
     g_TraceConsole->Output("Graphic..");
     Graphics_RegisterBuiltins();
+    SpriteDraw_RegisterBuiltins();
     g_TraceConsole->Output("File..");
     InitFileFunctions();
     Json_RegisterBuiltins();

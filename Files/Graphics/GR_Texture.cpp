@@ -246,15 +246,16 @@ namespace {
 
 // The texture id a script handle designates; -1 when it names nothing. A
 // TPE address inside the game data is recognised before the id test, so
-// that an address whose low bits look like a small id is not misread.
+// that an address whose low bits look like a small id is not misread; any
+// other number is not followed as an address, since a script can pass any
+// number here.
 int HandleTextureId(intptr_t handle) {
     if (handle == -1) return -1;
     const auto* address = reinterpret_cast<const TPE*>(handle);
-    if (GameData_ContainsPointer(address)) return address->textureId;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(address);
+    if (GameData_ContainsPointer(bytes) && bytes + sizeof(TPE) <= GameImageEnd) return address->textureId;
     const auto low = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uintptr_t>(handle)));
-    if (GR_Texture_GetEntry(low) != nullptr) return low;
-    if (static_cast<uintptr_t>(handle) < static_cast<uintptr_t>(g_TextureCapacity)) return -1;
-    return address->textureId;
+    return GR_Texture_GetEntry(low) != nullptr ? low : -1;
 }
 
 float UVSize(intptr_t handle, bool width) {

@@ -141,6 +141,10 @@ void ClipPartStart(const TPE* tpe, float& left, float& top, float& width, float&
 long TileStart(long start, long size, float viewStart) {
     start %= size;
     if (start > 0) start -= size;
+    // Whole tiles are skipped at once, so that a view far from the origin
+    // does not cost a step per tile.
+    const double behind = static_cast<double>(viewStart) - static_cast<double>(start + size);
+    if (behind > 0) start += static_cast<long>(std::floor(behind / static_cast<double>(size))) * size;
     while (viewStart > static_cast<float>(start + size)) start += size;
     return start;
 }

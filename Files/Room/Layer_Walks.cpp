@@ -12,6 +12,9 @@
 #include "Files/Room/Room.h"
 #include "Files/Room/RoomDraw.h"
 #include "Files/Run/Run.h"
+#include "Files/Sequence/Sequence.h"
+#include "Files/Sprite/Sprite_Class.h"
+#include "Files/Sprite/Sprite_Table.h"
 
 DrawArea Room_VisibleArea = {0, 0, 0, 0};
 float Room_DrawDepth = 0;
@@ -82,9 +85,19 @@ void DrawInstance(CLayerInstanceElement* element) {
         return;
     constexpr uint32_t kDrawnBySequence = INSTFLAG_SEQUENCE_CONTROLLED | INSTFLAG_DRAWN_BY_SEQUENCE;
     if ((instance->m_Instflags & kDrawnBySequence) == kDrawnBySequence) return;
-    if (instance->i_object != nullptr && instance->i_object->HasEvent(EVENT_DRAW, EVENT_DRAW_NORMAL))
+    if (instance->i_object != nullptr && instance->i_object->HasEvent(EVENT_DRAW, EVENT_DRAW_NORMAL)) {
+        CurrentDrawInstance = instance;
         Perform_Event(instance, instance, EVENT_DRAW, EVENT_DRAW_NORMAL);
-    // Drawing the sprite the default way waits for sprite drawing.
+        CurrentDrawInstance = nullptr;
+        return;
+    }
+    CSprite* sprite = Sprite_Get(instance->i_spriteindex);
+    if (sprite == nullptr) return;
+    if (instance->m_Instflags & INSTFLAG_UNTRANSFORMED) {
+        sprite->DrawInstanceSimple(instance);
+    } else {
+        sprite->DrawInstance(instance);
+    }
 }
 
 }  // namespace

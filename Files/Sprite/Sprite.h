@@ -52,3 +52,5 @@ bool Tileset_GetInfo(int32_t index, TilesetInfo* info);
 int Asset_GetIndex(const char* name, int* assetKind);
 
 void Resource_RegisterBuiltins();
+// draw_self and the draw_sprite family.
+void SpriteDraw_RegisterBuiltins();

@@ -40,6 +40,8 @@ void CSprite::Clear() {
     index = 0;
     kind = SPRITE_BITMAP;
     nineSliceEnabled = false;
+    nineSlice = nullptr;
+    hasSequence = false;
 }
 
 int32_t CSprite::GetMaxRadius() {

@@ -9,6 +9,8 @@
 #include <cstdint>
 
 struct TPE;
+class CInstance;
+class CNineSliceData;
 
 enum SpriteKind : int32_t { SPRITE_BITMAP = 0, SPRITE_VECTOR = 1, SPRITE_SKELETON = 2 };
 enum SpriteCollisionKind : int32_t { COLLISION_BBOX = 0, COLLISION_PRECISE = 1, COLLISION_ROTATED_RECT = 2,
@@ -23,6 +25,15 @@ struct SpriteMask {
 
 struct SpriteRect {
     float left, top, right, bottom;
+};
+
+// One tilemap cell as the tile collision tests see it: its corners in the
+// room (an axis-aligned rectangle) and the matching corners in the tileset's
+// collision sprite image, both top-left, top-right, bottom-right,
+// bottom-left. Mirrored, flipped and rotated tiles permute the source.
+struct TileQuad {
+    float roomX[4], roomY[4];
+    float sourceX[4], sourceY[4];
 };
 
 class CSprite {
@@ -88,8 +99,41 @@ public:
     bool LineCollisionLegacy(int frame, const SpriteRect& box, float x, float y, float x1, float xscale,
                              float yscale, float angle, float y1, float x2, float y2) const;
 
+    // Tile collision sampling (Sprite_TileCollision.cpp). The instance test
+    // runs on the instance's mask sprite with the tileset's collision sprite;
+    // the shape tests run on the collision sprite. Line endpoints come
+    // ordered by x.
+    bool TileCollisionInstance(int frame, const SpriteRect& box, float x, float y, float xscale, float yscale,
+                               float angle, const TileQuad& cell, const CSprite* collision) const;
+    bool TileCollisionRect(const TileQuad& cell, float x1, float y1, float x2, float y2) const;
+    bool TileCollisionEllipse(const TileQuad& cell, float x1, float y1, float x2, float y2) const;
+    bool TileCollisionLine(const TileQuad& cell, float x1, float y1, float x2, float y2) const;
+
     // The frame's page entry, null when the sprite has none.
     const TPE* GetFrameTPE(int frame) const;
+
+    // Drawing (Sprite_Draw.cpp). Image indices are floats, wrapped into the
+    // frames; angles in degrees. A frame that cannot be drawn is logged with
+    // the sprite's name, never raised as an error.
+    void Draw(uint32_t colour, float imageIndex, float x, float y, float xScale, float yScale, float angle,
+              float alpha);
+    void DrawSimple(float imageIndex, float x, float y);
+    void DrawInstance(CInstance* instance);
+    void DrawInstanceSimple(CInstance* instance);
+    void DrawStretched(uint32_t colour, float imageIndex, float x, float y, float w, float h, float alpha);
+    void DrawPart(uint32_t colour, float imageIndex, float left, float top, float w, float h, float x, float y,
+                  float xScale, float yScale, float alpha);
+    void DrawGeneral(uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, float imageIndex, float left, float top,
+                     float w, float h, float x, float y, float xScale, float yScale, float angle, float alpha);
+    void DrawPos(uint32_t colour, float imageIndex, float x1, float y1, float x2, float y2, float x3, float y3,
+                 float x4, float y4, float alpha);
+    void DrawTiled(bool tileX, bool tileY, uint32_t colour, float imageIndex, float x, float y, float xScale,
+                   float yScale, float areaLeft, float areaTop, float areaWidth, float areaHeight, float alpha);
+    void DrawVectorTiled(int frame, bool tileX, bool tileY, uint32_t colour, float x, float y, float xScale,
+                         float yScale, float areaLeft, float areaTop, float areaWidth, float areaHeight, float alpha);
+    // Vector sprites draw through their own renderer.
+    void DrawVector(int frame, uint32_t colour, float xOrigin, float yOrigin, float x, float y, float xScale,
+                    float yScale, float angle, float alpha);
 
     int32_t maskCount = 0;
     SpriteMask* masks = nullptr;       // built at run time (masksBuiltHere)
@@ -119,10 +163,17 @@ public:
     bool ownsPageEntries = false;
     // Nine-slice drawing on: an instance then takes its box from GetScaledBBox.
     bool nineSliceEnabled = false;
+    CNineSliceData* nineSlice = nullptr;  // not owned
+    // The frames come from a sequence: a negative image index draws nothing.
+    bool hasSequence = false;
 
 private:
     void FreeMasks();
 };
+
+// The tile tests for tiles whose collision sprite has no mask.
+bool TileCollisionEllipseBox(const TileQuad& cell, float x1, float y1, float x2, float y2);
+bool TileCollisionLineBox(const TileQuad& cell, float x1, float y1, float x2, float y2);
 
 // A frame position wrapped into 0..n (unchanged when n <= 0 or already inside).
 float FloatWrap(float value, int n);

@@ -3,6 +3,7 @@
 // in the frame's mask.
 #include "Files/Code/VM_Compare.h"
 #include "Files/Sprite/Sprite_Class.h"
+#include "Files/Sprite/SpritePlacement.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -10,40 +11,9 @@
 
 namespace {
 
-constexpr float kPi = 3.1415927f;
 // Point tests and the whole-pixel shortcuts treat smaller angles as none,
 // whatever the script's math epsilon.
 constexpr float kAngleLimit = 0.0001f;
-
-// An instance's placement: maps room positions into the sprite's mask space.
-struct Placement {
-    float x, y, xscale, yscale;
-    bool rotated;
-    float cosT, sinT;
-    float ox, oy;
-
-    Placement(const CSprite& sprite, float px, float py, float xs, float ys, float angle, bool rotate)
-        : x(px), y(py), xscale(xs), yscale(ys), rotated(rotate), cosT(1), sinT(0),
-          ox(static_cast<float>(sprite.xOrigin)), oy(static_cast<float>(sprite.yOrigin)) {
-        if (rotated) {
-            const float t = -angle * kPi / 180.0f;
-            cosT = std::cos(t);
-            sinT = std::sin(t);
-        }
-    }
-
-    // The mask position of an offset from the instance's position.
-    void MapOffset(float dx, float dy, float* mx, float* my) const {
-        if (rotated) {
-            const float rx = dx * cosT + dy * sinT;
-            dy = dy * cosT - dx * sinT;
-            dx = rx;
-        }
-        *mx = ox + dx / xscale;
-        *my = oy + dy / yscale;
-    }
-    void Map(float px, float py, float* mx, float* my) const { MapOffset(px - x, py - y, mx, my); }
-};
 
 bool InBox(const CSprite& sprite, int x, int y) {
     return x >= sprite.bbox.left && x <= sprite.bbox.right && y >= sprite.bbox.top && y <= sprite.bbox.bottom;

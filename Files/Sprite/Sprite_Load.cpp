@@ -99,6 +99,7 @@ bool CSprite::LoadFromChunk(const uint8_t* record) {
         playbackSpeed = r.F32(0x44);
         playbackSpeedType = r.I32(0x48);
         const uint64_t payload = version <= 1 ? 0x4C : version == 2 ? 0x50 : 0x54;
+        hasSequence = version >= 2 && r.U32(0x4C) != 0;
         if (!r.ok) return false;
         read = true;
         if (kind == SPRITE_BITMAP) {

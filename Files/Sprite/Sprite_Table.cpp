@@ -64,6 +64,8 @@ int32_t Sprite_Count() { return s_count; }
 
 bool Sprite_Exists(int32_t index) { return index >= 0 && index < s_count && s_sprites[index] != nullptr; }
 
+void* const* Sprite_Slots() { return reinterpret_cast<void* const*>(s_sprites); }
+
 CSprite* Sprite_Get(int32_t index) { return Sprite_Exists(index) ? s_sprites[index] : nullptr; }
 
 const char* Sprite_GetName(int32_t index) {

@@ -10,6 +10,8 @@ int32_t Sprite_Count();
 bool Sprite_Exists(int32_t index);
 // Null for an index out of range or an empty slot.
 CSprite* Sprite_Get(int32_t index);
+// The slots, for the argument readers' empty-slot test (Sprite_Count of them).
+void* const* Sprite_Slots();
 // "<undefined>" for an index out of range or an empty slot.
 const char* Sprite_GetName(int32_t index);
 // The index of the sprite with that name, -1 when none.

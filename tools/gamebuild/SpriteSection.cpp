@@ -1,7 +1,7 @@
-// [texture], [sprite NAME] and [embedded NAME]: texture pages (TXTR), the
-// page entries of sprite frames (TPAG), sprites (SPRT) and embedded images
-// (EMBI). Pages are numbered in order of their sections; frames name a page
-// by that number and a region on it.
+// [texture], [sprite NAME], [embedded NAME] and [background NAME]: texture
+// pages (TXTR), the page entries of frames (TPAG), sprites (SPRT), embedded
+// images (EMBI) and backgrounds (BGND). Pages are numbered in order of their
+// sections; frames name a page by that number and a region on it.
 #include "tools/gamebuild/GameBuilder.h"
 #include "tools/gamebuild/SectionRegistry.h"
 
@@ -49,11 +49,24 @@ struct EmbeddedDefinition {
     size_t entry;
 };
 
+// A background: an image on a page with the tileset's geometry and animation.
+struct BackgroundDefinition {
+    std::string name;
+    uint32_t transparent = 0, smooth = 0, preload = 0;
+    std::optional<size_t> entry;
+    uint32_t version = 2;
+    int32_t tileWidth = 0, tileHeight = 0, separatorH = 0, separatorV = 0, columns = 0;
+    int32_t framesPerTile = 0, tileCount = 0, word52 = 0;
+    int64_t frameLength = 0;
+    std::vector<int32_t> tiles;  // tileCount x framesPerTile
+};
+
 struct SpriteModel {
     std::vector<TexturePage> pages;
     std::vector<PageEntry> entries;
     std::vector<SpriteDefinition> sprites;
     std::vector<EmbeddedDefinition> embedded;
+    std::vector<BackgroundDefinition> backgrounds;
 };
 
 int32_t Int(const Token& token, const Line& line) { return static_cast<int32_t>(ToInt(token, line, INT32_MIN, INT32_MAX)); }
@@ -121,6 +134,30 @@ void WriteAll(Game& g) {
         chunk.U32(static_cast<uint32_t>(s.masks.size()));
         for (const std::vector<uint8_t>& mask : s.masks) chunk.Bytes(mask.data(), mask.size());
         chunk.Align(4);
+    }
+    if (!m.backgrounds.empty()) {
+        Chunk& chunk = g.ChunkFor("BGND");
+        chunk.U32(static_cast<uint32_t>(m.backgrounds.size()));
+        std::vector<LabelId> labels;
+        for (size_t i = 0; i < m.backgrounds.size(); ++i) {
+            labels.push_back(g.NewLabel());
+            chunk.OffsetOf(labels.back());
+        }
+        for (size_t i = 0; i < m.backgrounds.size(); ++i) {
+            const BackgroundDefinition& b = m.backgrounds[i];
+            chunk.Bind(labels[i]);
+            chunk.StringRef(b.name);
+            for (uint32_t v : {b.transparent, b.smooth, b.preload}) chunk.U32(v);
+            chunk.OffsetOf(b.entry ? m.entries[*b.entry].label : kNoLabel);
+            chunk.U32(b.version);
+            if (b.version <= 1) continue;
+            for (int32_t v : {b.tileWidth, b.tileHeight, b.separatorH, b.separatorV, b.columns, b.framesPerTile,
+                              b.tileCount, b.word52}) {
+                chunk.I32(v);
+            }
+            chunk.U64(static_cast<uint64_t>(b.frameLength));
+            for (int32_t tile : b.tiles) chunk.I32(tile);
+        }
     }
     if (!m.embedded.empty()) {
         Chunk& embedded = g.ChunkFor("EMBI");
@@ -299,7 +336,63 @@ void EmbeddedSection(const Section& section, Game& game) {
     game.AtFinish("sprites", 0, WriteAll);
 }
 
+void ReadBackgroundLine(const Line& line, BackgroundDefinition& b, SpriteModel& model) {
+    const std::string key = line.Key();
+    if (key == "frame") {
+        const std::vector<Token> v = line.Values();
+        SpriteDefinition size;
+        if (v.size() >= 5) {
+            size.width = static_cast<int32_t>(ToInt(v[3], line, 0, UINT16_MAX));
+            size.height = static_cast<int32_t>(ToInt(v[4], line, 0, UINT16_MAX));
+        }
+        b.entry = FrameEntry(line, size, model);
+    } else if (key == "transparent" || key == "smooth" || key == "preload") {
+        const uint32_t value = ToBool(SingleValue(line), line) ? 1 : 0;
+        (key == "transparent" ? b.transparent : key == "smooth" ? b.smooth : b.preload) = value;
+    } else if (key == "version") {
+        b.version = static_cast<uint32_t>(ToInt(SingleValue(line), line, 0, UINT32_MAX));
+    } else if (key == "tile") {
+        const std::vector<Token> v = Count(line, 2);
+        b.tileWidth = Int(v[0], line), b.tileHeight = Int(v[1], line);
+    } else if (key == "separators") {
+        const std::vector<Token> v = Count(line, 2);
+        b.separatorH = Int(v[0], line), b.separatorV = Int(v[1], line);
+    } else if (key == "columns") {
+        b.columns = Int(SingleValue(line), line);
+    } else if (key == "frames_per_tile") {
+        b.framesPerTile = Int(SingleValue(line), line);
+    } else if (key == "tile_count") {
+        b.tileCount = Int(SingleValue(line), line);
+    } else if (key == "word52") {
+        b.word52 = Int(SingleValue(line), line);
+    } else if (key == "frame_length") {
+        b.frameLength = ToInt(SingleValue(line), line, INT64_MIN, INT64_MAX);
+    } else if (key == "tiles") {
+        for (const Token& t : line.Values()) b.tiles.push_back(Int(t, line));
+    } else {
+        line.Fail("unknown background line \"" + key +
+                  "\" (frame transparent smooth preload version tile separators columns frames_per_tile tile_count "
+                  "word52 frame_length tiles)");
+    }
+}
+
+// [background NAME]: a background and its tileset.
+void BackgroundSection(const Section& section, Game& game) {
+    if (section.args.size() != 1) section.Fail("expected [background NAME]");
+    SpriteModel& model = game.State<SpriteModel>();
+    BackgroundDefinition background;
+    background.name = section.args[0].text;
+    for (const Line& line : section.lines) ReadBackgroundLine(line, background, model);
+    if (background.version > 1 &&
+        background.tiles.size() != static_cast<size_t>(background.tileCount) * static_cast<size_t>(background.framesPerTile)) {
+        section.Fail("tiles needs tile_count x frames_per_tile numbers");
+    }
+    model.backgrounds.push_back(std::move(background));
+    game.AtFinish("sprites", 0, WriteAll);
+}
+
 SectionRegistration s_texture("texture", TextureSection);
+SectionRegistration s_background("background", BackgroundSection);
 SectionRegistration s_embedded("embedded", EmbeddedSection);
 SectionRegistration s_sprite("sprite", SpriteSectionHandler);
 

@@ -8,6 +8,7 @@
 #include "Files/Graphics/TextureLoadManager.h"
 #include "Files/Sprite/TexturePageEntry.h"
 #include "tests/unit/gl/GLTestContext.h"
+#include "tests/unit/sprite/GameImageBuilder.h"
 
 using gltest::GLTest;
 
@@ -123,7 +124,12 @@ TEST_F(TextureTableTest, UVSizesFollowTheHandleRule) {
     // An image of 6 x 4 on a texture of 8 x 8.
     const int id = GR_Texture_CreateFromData(6, 4, png, sizeof png, 6, 0);
     ASSERT_GE(id, 0);
-    TPE region = {0, 0, 2, 2, 0, 0, 2, 2, 2, 2, static_cast<int16_t>(id)};
+    // A page entry of the game file on that page.
+    Image image;
+    const uint32_t entry = image.Entry(0);
+    image.bytes[entry + 20] = static_cast<uint8_t>(id);
+    image.Install();
+    TPE elsewhere = {0, 0, 2, 2, 0, 0, 2, 2, 2, 2, static_cast<int16_t>(id)};
     struct Case {
         const char* name;
         intptr_t handle;
@@ -132,12 +138,15 @@ TEST_F(TextureTableTest, UVSizesFollowTheHandleRule) {
         {"no texture", -1, 1.0f, 1.0f},
         {"a texture id", id, 0.75f, 0.5f},
         {"a small number naming no entry", id + 3, 1.0f, 1.0f},
-        {"the address of a region", reinterpret_cast<intptr_t>(&region), 0.75f, 0.5f},
+        {"the address of a region", reinterpret_cast<intptr_t>(image.bytes.data() + entry), 0.75f, 0.5f},
+        // A number that is neither an id nor inside the game data is not followed.
+        {"any other number", reinterpret_cast<intptr_t>(&elsewhere), 1.0f, 1.0f},
     };
     for (const Case& c : cases) {
         EXPECT_FLOAT_EQ(GR_Texture_GetUVWidth(c.handle), c.w) << c.name;
         EXPECT_FLOAT_EQ(GR_Texture_GetUVHeight(c.handle), c.h) << c.name;
     }
+    UninstallImage();
 }
 
 TEST_F(TextureTableTest, FlushingDropsGPUCopiesButKeepsPinnedOnes) {

@@ -1,0 +1,56 @@
+#!/bin/bash
+# Runs the runner on sprites.unx under a private Xvfb with the external page
+# files beside the game, waits until ten frames are drawn, reads the pixels
+# of each sprite back from the window and closes it.
+# usage: sprites_test.sh RUNNER GAME READ_PIXEL CLOSE_WINDOW
+set -uo pipefail
+runner="$1" game="$2" read_pixel="$3" close_window="$4"
+here="$(cd "$(dirname "$0")" && pwd)"
+. "$here/../../../scripts/xvfb.sh"
+work="$(mktemp -d /tmp/quoxel-sprites.XXXXXX)"
+trap 'xvfb_stop_all; rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+
+xvfb_start || exit 1
+mkdir -p "$work/assets" "$work/home" "$work/cache"
+cp "$runner" "$work/Quoxel"
+cp "$game" "$work/assets/game.unx"
+# Page 1 is an external page file; page 2 is page 0 of the dynamic group
+# "grp" whose files end in ".png"; page 3's file is missing.
+cp "$here/green.png" "$work/assets/texture_1.zztex"
+cp "$here/blue.png" "$work/assets/grp_0.png"
+export HOME="$work/home" XDG_CACHE_HOME="$work/cache"
+out="$work/output"
+timeout -k 2 120 "$work/Quoxel" >"$out" 2>&1 </dev/null &
+pid=$!
+for _ in $(seq 600); do
+  grep -q "ten frames drawn" "$out" && break
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+grep -q "ten frames drawn" "$out" || { cat "$out"; echo "FAIL: the game did not draw ten frames" >&2; exit 1; }
+wid="$(xdotool search --name "^Sprite Pages\$" | head -1)"
+[ -n "$wid" ] || { cat "$out"; echo "FAIL: no window titled Sprite Pages" >&2; kill "$pid"; exit 1; }
+check() {
+  local x="$1" y="$2" want="$3" what="$4" pixel
+  pixel="$("$read_pixel" "$wid" "$x" "$y")"
+  [ "$pixel" = "$want" ] || fail "$what: pixel at $x $y is $pixel, not $want"
+}
+check 3 3 FF0000 "sprite on the embedded page"
+check 19 3 00FF00 "sprite on the external page"
+check 35 3 0000FF "sprite on the group's page"
+check 51 3 000000 "sprite whose page file is missing"
+check 71 12 FF0000 "draw_sprite_ext scaled by 2"
+check 79 15 FF0000 "draw_sprite_ext scaled by 2, last pixel"
+check 80 16 000000 "draw_sprite_ext scaled by 2, beyond it"
+"$close_window" "$wid"
+wait "$pid"; status=$?
+[ "$status" = 0 ] || fail "the runner ended with status $status"
+grep -qF "Error attempting to draw sprite (9) spr_missing" "$out" ||
+  fail "the sprite whose page is missing was not reported"
+if [ "$failures" -gt 0 ]; then
+  echo "--- runner output"; cat "$out"
+  exit 1
+fi
+echo "sprite pages: all checks passed"
