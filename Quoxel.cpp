@@ -49,7 +49,7 @@ bool Runner_EarlyInit() {
         Timing_Init();
         CRC32_BuildTable();
         File_CreateTempDirectory();
-        Draw_InitCircleTable();
+        GR_InitCircleTable();
         Errors_Init();
         setlocale(LC_CTYPE, ".UTF8");
         setlocale(LC_NUMERIC, "C");

@@ -142,8 +142,3 @@ bool GR_RefreshScreen() {
     Graphics::Present();
     return true;
 }
-
-void GR_Draw_Clear(uint32_t colour) {
-    Graphics::Flush();
-    Graphics::Clear(colour, 0, 7, 1.0f);
-}

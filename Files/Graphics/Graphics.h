@@ -13,7 +13,6 @@ extern bool PresentFlag;
 bool GR_BeginScene();
 bool GR_EndScene(bool present);
 bool GR_RefreshScreen();
-void GR_Draw_Clear(uint32_t colour);
 void GR_SetViewport(int x, int y, int w, int h);
 void GR_SetView2D(float x, float y, float w, float h, float angle);
 void GR_SetVisibleArea(float x, float y, float w, float h, float angle);
@@ -30,12 +29,12 @@ struct GRDisplay {
 extern GRDisplay g_GRDisplay;
 // Microseconds the last present took.
 extern int64_t GR_LastSwapTime;
-// The current and the default draw colour.
+// The current draw colour word (colour in the low 24 bits, red lowest; the
+// draw alpha in the top byte) and the game's default one.
 extern uint32_t Draw_Colour;
 extern uint32_t Draw_DefaultColour;
-void Draw_InitCircleTable();
 // `view_current`: the view being drawn. `application_surface`: the surface
-// the game draws into (-1: none).
+// the game draws into (SURFACE_NO_APPLICATION, negative: none).
 extern int32_t Graphics_ViewCurrent;
 extern int32_t Graphics_ApplicationSurface;
 
@@ -186,6 +185,95 @@ bool Camera_ActiveIsAxisAligned2D();
 // ---- The texture table and textured quads ----
 #include "Files/Graphics/GR_Texture.h"
 
+// ---- Render targets and pixel transfer ----
+// Pixel buffers come from the memory manager; the caller frees them. Rows
+// are top first for the back buffer, in GL order for textures and targets.
+namespace Graphics {
+bool PushRenderTarget();
+// Binds texture as colour slot `slot` of the current entry (slot 0 also
+// takes its framebuffer, and depth or the texture's own depth); false when
+// the slot is unusable or the framebuffer is incomplete.
+bool SetRenderTarget(int slot, GLTexture* texture, GLTexture* depth);
+bool ResetRenderTarget();
+int GetRenderTargetDepth();
+uint32_t GetCurrentTarget();
+int GetCurrentTargetFormat();
+int GetUsableColourSlots();
+bool IsBoundAsTarget(const GLTexture* texture);
+uint8_t* ReadTexturePixels(GLTexture* texture, int x, int y, int w, int h);
+uint8_t* ReadTargetPixels(GLTexture* texture, int x, int y, int w, int h);
+// The current target's rectangle; *format receives the target's format.
+uint8_t* ReadBackBufferPixels(int x, int y, int w, int h, int* format);
+void WriteTexturePixels(const void* pixels, GLTexture* texture, int x, int y, int w, int h);
+void CopySurfaceRegion(GLTexture* dest, int x, int y, GLTexture* source, int sx, int sy, int w, int h);
+}  // namespace Graphics
+
+// ---- Draw colour and primitives ----
+void GR_SetDrawColour(uint32_t colour);
+void GR_SetDrawAlpha(float alpha);
+uint32_t GR_GetDrawColour();
+// The draw alpha 0..255 (GR_GetDrawAlpha gives it as 0..1).
+int GR_GetDrawAlphaByte();
+uint32_t Alpha_ToByte(float alpha);
+uint32_t GR_ColourWithAlpha(uint32_t colour, uint32_t alphaByte);
+uint32_t GR_MergeColour(uint32_t c1, uint32_t c2, float t);
+
+void GR_Draw_Clear(uint32_t colour);
+void GR_Draw_ClearAlpha(uint32_t colour, float alpha);
+void GR_Draw_ClearStencil(int value);
+void GR_Draw_ClearExt(bool hasColour, uint32_t colour, bool hasDepth, bool hasStencil, int stencil, float depth);
+void GR_Draw_Point(float x, float y);
+void GR_Draw_PointColour(uint32_t colour, float x, float y);
+void GR_Draw_Line(float x1, float y1, float x2, float y2);
+void GR_Draw_LineColour(uint32_t c1, uint32_t c2, float x1, float y1, float x2, float y2);
+void GR_Draw_LineWidth(float x1, float y1, float x2, float y2, float w);
+void GR_Draw_LineWidthColour(uint32_t c1, uint32_t c2, float x1, float y1, float x2, float y2, float w);
+void GR_Draw_Triangle(bool outline, float x1, float y1, float x2, float y2, float x3, float y3);
+void GR_Draw_TriangleColour(uint32_t c1, uint32_t c2, uint32_t c3, bool outline, float x1, float y1, float x2,
+                            float y2, float x3, float y3);
+void GR_Draw_Rectangle(bool outline, float x1, float y1, float x2, float y2);
+void GR_Draw_RectangleColour(uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, bool outline, float x1, float y1,
+                             float x2, float y2);
+void GR_Draw_RoundRect(bool outline, float x1, float y1, float x2, float y2, float rx, float ry);
+void GR_Draw_RoundRectColour(uint32_t centre, uint32_t edge, bool outline, float x1, float y1, float x2, float y2,
+                             float rx, float ry);
+void GR_Draw_RoundRectColourAlpha(uint32_t centre, uint32_t edge, bool outline, float x1, float y1, float x2,
+                                  float y2, float rx, float ry);
+void GR_Draw_Ellipse(bool outline, float x1, float y1, float x2, float y2);
+void GR_Draw_EllipseColour(uint32_t centre, uint32_t edge, bool outline, float x1, float y1, float x2, float y2);
+void GR_Draw_EllipseColourAlpha(uint32_t centre, uint32_t edge, bool outline, float x1, float y1, float x2, float y2);
+void GR_Draw_Circle(bool outline, float x, float y, float r);
+void GR_Draw_CircleColour(uint32_t centre, uint32_t edge, bool outline, float x, float y, float r);
+void GR_Draw_Arrow(float x1, float y1, float x2, float y2, float size);
+void GR_Draw_Button(bool up, float x1, float y1, float x2, float y2);
+void GR_Draw_Healthbar(uint32_t back, uint32_t min, uint32_t mid, uint32_t max, int direction, bool showBack,
+                       float x1, float y1, float x2, float y2, float amount, bool showBorder);
+// Circle precision: a multiple of 4 from 4 to 64, 24 at start.
+void GR_InitCircleTable();
+void GR_SetCirclePrecision(int n);
+int GR_GetCirclePrecision();
+// The user primitive (draw_primitive_begin ... draw_primitive_end).
+void GR_Primitive_Begin(int kind, int64_t texture);
+void GR_Primitive_Vertex(float x, float y);
+void GR_Primitive_VertexColour(uint32_t colour, float x, float y, float alpha);
+void GR_Primitive_VertexTexture(float x, float y, float u, float v);
+void GR_Primitive_VertexTextureColour(uint32_t colour, float x, float y, float u, float v, float alpha);
+void GR_Primitive_End();
+
+// ---- Colours and pixels ----
+struct RValue;
+// result becomes a new array of the values as numbers.
+void CreateRealArray(RValue* result, int n, const double* values);
+// One pixel of a surface format as a script value: 1 done, 0 no pixel, -1
+// a format it does not know (result stays the number 0).
+int PixelToValue(RValue* result, const void* pixel, int format);
+// The colour of one pixel of the current target; 0 and false when unreadable.
+bool GR_ReadPixel(int x, int y, RValue* value);
+uint32_t Colour_GetRed(uint32_t colour);
+uint32_t Colour_GetGreen(uint32_t colour);
+uint32_t Colour_GetBlue(uint32_t colour);
+uint32_t Colour_MakeRGB(int r, int g, int b);
+
 // ---- Render state, cameras and views ----
 // RenderStateManager::PushState.
 void RenderState_PushState();
@@ -195,7 +283,11 @@ void CameraManager_Reset();
 void View_ResetAll();
 
 // ---- Built-ins and release ----
+// The graphics registration: the draw, colour and surface built-ins.
 void Graphics_RegisterBuiltins();
+void Draw_RegisterBuiltins();
+void Colour_RegisterBuiltins();
+void Surface_RegisterBuiltins();
 void Camera_RegisterBuiltins();
 void Matrix_RegisterBuiltins();
 void Shader_RegisterBuiltins();

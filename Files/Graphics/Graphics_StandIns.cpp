@@ -1,7 +1,6 @@
-// Stand-ins until the rest of the renderer lands: primitives, surfaces,
-// cameras and views draw nothing; the window values are plain storage and
-// the caption is applied to the window directly. Delete each line here as
-// its service becomes real.
+// Stand-ins until the rest of the renderer lands: cameras and views draw
+// nothing; the window values are plain storage and the caption is applied
+// to the window directly. Delete each line here as its service becomes real.
 #include "Files/Graphics/Graphics.h"
 
 #include <cmath>
@@ -12,10 +11,6 @@
 #include "Linux/LinuxWindow.h"
 
 int32_t Graphics_ViewCurrent = 0;
-int32_t Graphics_ApplicationSurface = -1;
-uint32_t Draw_Colour = 0xFFFFFFFFu;
-uint32_t Draw_DefaultColour = 0xFFFFFFFFu;
-void Draw_InitCircleTable() {}
 
 WindowSizePair WindowSize = {0, 0};
 WindowSizePair g_DeviceSize;
@@ -40,25 +35,8 @@ void Window_SetRect(int, int, int w, int h) { g_WindowedSize = {w, h}; }
 
 int32_t TextureGlobalScale = 1;
 
-// The draw colour's alpha, quad colours, corner ids, sprite culling and the
-// frustum planes, until the primitives and cameras provide them.
-float GR_GetDrawAlpha() { return static_cast<float>(Draw_Colour >> 24) / 255.0f; }
-bool CornerIdFlag = false;
+// Sprite culling and the frustum planes, until the cameras provide them.
 bool GR_SpriteCull = true;
-
-const uint32_t* GR_MakeQuadColours(uint32_t colour, float alpha) {
-    static uint32_t s_words[4];
-    const double scaled = static_cast<double>(alpha) * 255.0;
-    const int a = scaled >= 2147483648.0 || scaled < -2147483648.0 || scaled != scaled ? -1 : static_cast<int>(scaled);
-    const uint32_t w = static_cast<uint32_t>(a > 255 ? 255 : (a < 0 ? 0 : a)) << 24 | (colour & 0xFFFFFFu);
-    if (CornerIdFlag) {
-        const uint32_t m = w & ~0x10001u;
-        s_words[0] = m, s_words[1] = m | 1, s_words[2] = m | 0x10000, s_words[3] = m | 0x10001;
-    } else {
-        s_words[0] = s_words[1] = s_words[2] = s_words[3] = w;
-    }
-    return s_words;
-}
 
 const float* GR_GetFrustumPlanes() {
     static float s_planes[24];
@@ -86,7 +64,6 @@ bool Camera_ActiveIsAxisAligned2D() { return true; }
 void CameraManager_Reset() {}
 void View_ResetAll() {}
 
-void Graphics_RegisterBuiltins() {}
 void Camera_RegisterBuiltins() {}
 void Matrix_RegisterBuiltins() {}
 void Shader_RegisterBuiltins() {}

@@ -209,8 +209,9 @@ bool GameFile_ReadNineSlice(uint8_t*, uint32_t, uint8_t*) {
 
 bool GameFile_ReadOptions(uint8_t* data, uint32_t size, uint8_t* image) {
     const bool read = Option_Load(data, size, image);
-    // A draw colour the game names becomes both the current and the default one.
-    if (Option_DrawColourGiven) Draw_Colour = Draw_DefaultColour = Option_DrawColour;
+    // A draw colour the game names becomes both the current and the default
+    // one, opaque: the draw alpha starts at 1 whatever the colour.
+    if (Option_DrawColourGiven) Draw_Colour = Draw_DefaultColour = Option_DrawColour | 0xFF000000u;
     return read;
 }
 

@@ -15,7 +15,7 @@
     X(ClearColor) X(ClearDepth) X(ClearStencil) X(ColorMask) X(CompileShader) X(CreateProgram)                \
     X(CreateShader) X(DeleteBuffers) X(DeleteFramebuffers) X(DeleteProgram) X(DeleteRenderbuffers)            \
     X(DeleteShader) X(DeleteTextures) X(DepthFunc) X(DepthMask) X(DepthRange) X(Disable)                      \
-    X(DisableVertexAttribArray) X(DrawArrays) X(Enable) X(EnableVertexAttribArray)                            \
+    X(DisableVertexAttribArray) X(DrawArrays) X(DrawBuffer) X(DrawBuffers) X(Enable) X(EnableVertexAttribArray)                            \
     X(FramebufferRenderbuffer) X(FramebufferTexture2D) X(Finish) X(FrontFace) X(GenBuffers) X(GenFramebuffers)          \
     X(GenRenderbuffers) X(GenTextures) X(GetActiveUniform) X(GetAttribLocation) X(GetBooleanv) X(GetError)    \
     X(GetFloatv) X(GetFramebufferAttachmentParameteriv) X(GetIntegerv) X(GetProgramInfoLog) X(GetProgramiv)   \

@@ -165,8 +165,8 @@ constant "lives" "3"
     EXPECT_NE(0u, Option_Switches & (1ull << 24));
     EXPECT_STREQ("options text", Option_Text);
     EXPECT_EQ(5, SleepMargin);
-    EXPECT_EQ(0xFF00FFu, Draw_Colour);
-    EXPECT_EQ(0xFF00FFu, Draw_DefaultColour);
+    EXPECT_EQ(0xFFFF00FFu, Draw_Colour);
+    EXPECT_EQ(0xFFFF00FFu, Draw_DefaultColour);
     EXPECT_EQ(2, Option_VersionMajor);
     EXPECT_EQ(3, Option_VersionMinor);
     EXPECT_EQ(4, Option_VersionBuild);
