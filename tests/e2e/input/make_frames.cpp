@@ -1,5 +1,6 @@
 // Writes a frame file for -playback from a text description, one line per
-// frame (blank lines are frames without input; "#" starts a comment):
+// frame (blank lines are frames without input; a line starting with "#"
+// is a comment, not a frame):
 //   [N*] [key=K]... [button=B]... [mouse=X,Y] [type=TEXT] [wheel=up|down]
 // key and button name what is held in that frame; presses and releases
 // follow from the frame before. type appends ASCII characters to the typed
@@ -24,7 +25,7 @@ struct Frame {
 };
 
 bool ParseLine(const std::string& line, Frame* frame, int* repeat) {
-    std::istringstream words(line.substr(0, line.find('#')));
+    std::istringstream words(line);
     std::string word;
     *repeat = 1;
     while (words >> word) {
@@ -113,6 +114,7 @@ int main(int argc, char** argv) {
     FrameWriter writer(out);
     std::string line;
     while (std::getline(description, line)) {
+        if (!line.empty() && line[0] == '#') continue;
         Frame frame;
         int repeat = 1;
         if (!ParseLine(line, &frame, &repeat)) return 1;
