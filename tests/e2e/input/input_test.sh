@@ -76,6 +76,8 @@ hold_button() { # xdotool-button name
   n="$(count "glob $2 released\$")"
   xdotool mouseup "$1"; wait_count "glob $2 released\$" $((n + 1))
 }
+# Escape held for a few frames, for games that do not log their keys.
+tap_escape() { xdotool keydown Escape; sleep 0.2; xdotool keyup Escape; }
 game_log() { grep '^@' "$out"; }
 # The game's log without frame numbers and with repeats folded: what must
 # hold however many frames each hold lasted.
@@ -156,7 +158,7 @@ clipboard)
   got="$(timeout 10 xclip -selection clipboard -o)"
   [ "$got" = "game text é" ] || fail "xclip read '$got' from the game"
   xdotool windowfocus --sync "$wid"
-  hold Escape 27
+  tap_escape
   finish_runner
   [ "$runner_status" = 0 ] || fail "exit status $runner_status"
   expect_file "$here/clipboard.expected" "$(game_log)"
@@ -167,7 +169,7 @@ clipboard)
   wid="$(game_window "Clipboard Test")" || exit 1
   wait_count "^@set" 1
   xdotool windowfocus --sync "$wid"
-  hold Escape 27
+  tap_escape
   finish_runner
   kill "$owner" 2>/dev/null
   [ "$runner_status" = 0 ] || fail "silent owner: exit status $runner_status"
