@@ -1,11 +1,12 @@
 // The interaction group of the built-in registration.
 #include "Files/Function/Function_Input.h"
-#include "Files/Graphics/Graphics.h"
 #include "Files/IO/DialogQueue.h"
 #include "Files/IO/IO.h"
+#include "Files/Runner/GameFile.h"
 
 void InputQuery_Builtins() {
-    InputQuery_SetCaption(GR_Window_GetCaption());
+    // Dialogs are captioned like the game's window until the game changes it.
+    InputQuery_SetCaption(GameFile_GetDisplayName());
     Function_Dialog_Register();
     Function_Input_Register();
     Function_InputPlatform_Register();

@@ -78,6 +78,21 @@ hold_button() { # xdotool-button name
 }
 # Escape held for a few frames, for games that do not log their keys.
 tap_escape() { xdotool keydown Escape; sleep 0.2; xdotool keyup Escape; }
+# The dialog window: titled like the game window, but 480 pixels wide.
+dialog_window() {
+  local id
+  for _ in $(seq 100); do
+    for id in $(xdotool search --name "^Dialog Test\$"); do
+      xwininfo -id "$id" | grep -q "Width: 480" && { echo "$id"; return 0; }
+    done
+    sleep 0.05
+  done
+  echo "FAIL: no dialog window" >&2; return 1
+}
+click_dialog() { # window x y
+  xdotool mousemove --window "$1" "$2" "$3"; sleep 0.15
+  xdotool mousedown 1; sleep 0.15; xdotool mouseup 1
+}
 game_log() { grep '^@' "$out"; }
 # The game's log without frame numbers and with repeats folded: what must
 # hold however many frames each hold lasted.
@@ -174,6 +189,26 @@ clipboard)
   kill "$owner" 2>/dev/null
   [ "$runner_status" = 0 ] || fail "silent owner: exit status $runner_status"
   grep -q '^@get "" has=0' "$out" || fail "silent owner: $(grep '^@get' "$out")"
+  ;;
+dialogs)
+  # Queued dialogs are shown one at a time, oldest first; each answer comes
+  # back as a Dialog async event with its id, in queue order. A message box
+  # closed by the window manager answers too, so the queue goes on.
+  build_game "$here/dialogs.game"
+  start_runner || exit 1
+  game_window "Dialog Test" > /dev/null || exit 1
+  dialog="$(dialog_window)" || exit 1
+  click_dialog "$dialog" 120 195; wait_count "^@dialog" 1          # question: YES
+  click_dialog "$dialog" 240 205; wait_count "^@dialog" 2          # first message: OK
+  sleep 0.3; "$build/tests/e2e/window/close_window" "$dialog"; wait_count "^@dialog" 3
+  sleep 0.3
+  xdotool windowfocus --sync "$dialog"
+  for _ in $(seq 8); do xdotool key --window "$dialog" BackSpace; done
+  xdotool type --window "$dialog" --delay 60 "7 apples"; sleep 0.3
+  click_dialog "$dialog" 120 195                                   # text input: OK
+  finish_runner
+  [ "$runner_status" = 0 ] || fail "exit status $runner_status"
+  expect_file "$here/dialogs.expected" "$(game_log)"
   ;;
 *)
   echo "unknown case $case_name" >&2; exit 2 ;;
