@@ -12,6 +12,7 @@
 #include "Files/Debug/Debug.h"
 #include "Files/Extension/Extension.h"
 #include "Files/Graphics/Graphics.h"
+#include "Files/Graphics/View.h"
 #include "Files/IO/Linux/LoadSave.h"
 #include "Files/IO/Linux/LoadSaveDirectories.h"
 #include "Files/Particle/Particle.h"
@@ -54,7 +55,7 @@ bool Runner_EarlyInit() {
         setlocale(LC_CTYPE, ".UTF8");
         setlocale(LC_NUMERIC, "C");
         setlocale(LC_TIME, "");
-        View_ResetAll();
+        GR_View_ResetAll();
         ParticleType_FreeAll();
         Run_InitFrameGlobals();
         Variable_BuiltIn_Init();

@@ -274,13 +274,10 @@ uint32_t Colour_GetGreen(uint32_t colour);
 uint32_t Colour_GetBlue(uint32_t colour);
 uint32_t Colour_MakeRGB(int r, int g, int b);
 
-// ---- Render state, cameras and views ----
+// ---- Render state ----
 // RenderStateManager::PushState.
 void RenderState_PushState();
 void RenderState_Shutdown();
-// CCameraManager::Reset on the camera manager.
-void CameraManager_Reset();
-void View_ResetAll();
 
 // ---- Built-ins and release ----
 // The graphics registration: the draw, colour and surface built-ins.
@@ -288,6 +285,7 @@ void Graphics_RegisterBuiltins();
 void Draw_RegisterBuiltins();
 void Colour_RegisterBuiltins();
 void Surface_RegisterBuiltins();
+// The camera and view built-ins (Camera.h, View.h).
 void Camera_RegisterBuiltins();
 void Matrix_RegisterBuiltins();
 void Shader_RegisterBuiltins();

@@ -1,6 +1,5 @@
-// Stand-ins until the rest of the renderer lands: cameras and views draw
-// nothing; the window values are plain storage and the caption is applied
-// to the window directly. Delete each line here as its service becomes real.
+// Stand-ins until the rest of the renderer lands: the window values are
+// plain storage and the caption is applied to the window directly. Delete each line here as its service becomes real.
 #include "Files/Graphics/Graphics.h"
 
 #include <cmath>
@@ -10,7 +9,6 @@
 
 #include "Linux/LinuxWindow.h"
 
-int32_t Graphics_ViewCurrent = 0;
 
 WindowSizePair WindowSize = {0, 0};
 WindowSizePair g_DeviceSize;
@@ -29,7 +27,6 @@ void GR_Window_SetCaption(const char* text, bool force) {
 }
 
 const char* GR_Window_GetCaption() { return s_caption; }
-uint32_t GR_Window_GetColour() { return 0; }
 
 void Window_SetRect(int, int, int w, int h) { g_WindowedSize = {w, h}; }
 
@@ -59,12 +56,6 @@ const float* GR_GetFrustumPlanes() {
     return s_planes;
 }
 
-bool Camera_ActiveIsAxisAligned2D() { return true; }
-
-void CameraManager_Reset() {}
-void View_ResetAll() {}
-
-void Camera_RegisterBuiltins() {}
 void Matrix_RegisterBuiltins() {}
 void Shader_RegisterBuiltins() {}
 void VertexBuffer_RegisterFunctions() {}

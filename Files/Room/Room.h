@@ -148,8 +148,6 @@ int32_t Room_Next(int32_t room);
 int32_t Room_GetLastInstanceId();
 void Room_SetLastInstanceId(int32_t id);
 
-// The camera views use until the game makes its own (the loader makes it).
-void Room_CreateDefaultCamera();
 // `transition_kind`: the transition the next room change shows (0 none).
 extern int32_t Room_TransitionKind;
 

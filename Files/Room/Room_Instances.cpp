@@ -6,6 +6,7 @@
 
 #include "Files/Base/Console.h"
 #include "Files/Code/Code_Unit.h"
+#include "Files/Graphics/Camera.h"
 #include "Files/Instance/CInstance.h"
 #include "Files/Instance/CollisionIndex.h"
 #include "Files/Instance/GCObjectContainer.h"
@@ -94,7 +95,12 @@ void CRoom::CreateFromDefinition(const CRoom* definition, bool createInstances) 
     m_viewsEnabled = definition->m_viewsEnabled;
     m_clearViewBackground = definition->m_clearViewBackground;
     m_clearDisplayBuffer = definition->m_clearDisplayBuffer;
-    for (int i = 0; i < kRoomViewCount; ++i) m_views[i] = definition->m_views[i];
+    for (int i = 0; i < kRoomViewCount; ++i) {
+        m_views[i] = definition->m_views[i];
+        // The live room moves its own copies of the definition's cameras.
+        const CCamera* camera = g_CameraManager.CloneCamera(definition->m_views[i].cameraId);
+        m_views[i].cameraId = camera != nullptr ? camera->GetId() : -1;
+    }
     Layer_CopyRoomLayers(this, definition);
     // The records stay in game-file memory; the live room reads them there.
     m_instanceRecords = nullptr;

@@ -7,6 +7,7 @@
 #include "Files/Code/Code_Unit.h"
 #include "Files/Code/RuntimeError.h"
 #include "Files/Base/Console.h"
+#include "Files/Graphics/Camera.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Room/Layer.h"
 #include "Files/Room/Room.h"
@@ -106,6 +107,8 @@ bool LoadViews(CRoom* room, uint32_t listOffset, int32_t roomIndex) {
                                     view.viewW, view.viewH, view.portW, view.portH);
             view.visible = false;
         }
+        const CCamera* camera = g_CameraManager.CreateFromRoomView(view);
+        view.cameraId = camera != nullptr ? camera->GetId() : -1;
     }
     return true;
 }

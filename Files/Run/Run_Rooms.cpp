@@ -12,6 +12,7 @@
 #include "Files/Code/JSObject.h"
 #include "Files/Code/RValue.h"
 #include "Files/Code/ZZQXNException.h"
+#include "Files/Graphics/Camera.h"
 #include "Files/Instance/CInstance.h"
 #include "Files/Instance/CollisionIndex.h"
 #include "Files/Instance/GCObjectContainer.h"
@@ -259,6 +260,7 @@ void Run_StartRoom(int32_t roomIndex, bool firstRoom) {
         Run_Room = room;
         room->CreateFromDefinition(Room_GetDefinition(roomIndex), true);
     }
+    g_CameraManager.RoomStart();
     Collision_RebuildIndex(false);
     for (int32_t i = 0; i < s_carriedCount; ++i) {
         if (s_carried[i] != nullptr) PlaceCarried(room, s_carried[i]);
@@ -308,6 +310,11 @@ void Run_EndRoom(bool gameEnding) {
     ApplyAndRemove(true);
     g_InstanceActiveSnapshotStale = true;
     g_InstanceDeactiveSnapshotStale = true;
+
+    // A persistent room keeps its view cameras for when it is entered again.
+    for (const RoomView& view : room->m_views)
+        if (CCamera* camera = g_CameraManager.GetCamera(view.cameraId)) camera->m_kept = room->m_persistent;
+    g_CameraManager.RoomEnd();
 
     if (room->m_persistent) {
         for (CInstance* instance = room->m_Active.m_pFirst; instance != nullptr; instance = instance->i_next) {

@@ -9,6 +9,7 @@
 #include "Files/Runner/GameFile.h"
 #include "Files/Runner/GameFileChunks.h"
 #include "Files/Runner/GameFileContainer.h"
+#include "Files/Graphics/Camera.h"
 #include "Files/Graphics/Graphics.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Particle/Particle.h"
@@ -49,8 +50,8 @@ void ResetResourceTables() {
     Object_InitMap();
     Room_Init();
     Option_SetDefaults();
-    CameraManager_Reset();
-    Room_CreateDefaultCamera();
+    g_CameraManager.Clear();
+    Room_InitDefaultCamera();
 }
 
 // Walks the chunks; false when a tag is not in the chunk table. Stops at the
