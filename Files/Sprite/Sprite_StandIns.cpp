@@ -15,14 +15,10 @@ void Texture_FreeAll() {}
 int32_t Font_TexturePageSize = 1024;
 
 void Background_Init() {}
-void Font_Init() {}
 void Sprite_InitTextures() {}
 void Tileset_InitTextures() {}
-void Font_InitSDFShaders() {}
 void Sprite_Shutdown() {}
 void Background_Free() {}
-void Font_Free() {}
-void Text_ResetFonts() {}
 bool Tileset_GetInfo(int32_t, TilesetInfo*) { return false; }
 
 int Asset_GetIndex(const char*, int* assetKind) {
