@@ -29,3 +29,6 @@ int32_t Font_AddBuilt(CFontQX* font);
 // The UTF-8 map of a sprite font whose characters run from `first`, one
 // per frame of the sprite.
 std::string FontSprite_ConsecutiveMap(int32_t sprite, int32_t first);
+
+// The font built-ins (Function_Font.cpp).
+void Font_RegisterBuiltins();

@@ -66,3 +66,6 @@ void GR_Text_DrawTransformedColour(float x, float y, const char* text, int separ
                                    float alpha);
 void GR_Text_DrawTextItem(float x, float y, float charSpacing, TStringList* list, const FontEffects* effects,
                           bool shift);
+
+// The text built-ins (Function_Text.cpp).
+void Text_RegisterBuiltins();
