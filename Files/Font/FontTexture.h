@@ -1,5 +1,5 @@
 #pragma once
-// The few texture-table services fonts use, in one place: the texture behind
+// The texture-table services fonts use, in one place: the texture behind
 // an id with the reciprocals of its size, and the creation of the textures
 // fonts own (the default font's page and the glyph caches). Without a
 // started graphics back end no texture is made (-1), so fonts can be loaded

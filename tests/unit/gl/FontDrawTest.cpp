@@ -8,6 +8,7 @@
 #include "Files/Font/FontTable.h"
 #include "Files/Font/FontTexture.h"
 #include "Files/Font/Text.h"
+#include "Files/Graphics/GR_Texture.h"
 #include "Files/Graphics/Graphics.h"
 #include "Files/Sprite/Sprite.h"
 #include "tests/unit/font/FontFiles.h"
@@ -38,9 +39,12 @@ protected:
         Draw_Colour = kWhite;
         Clear();
     }
+    // Leaves the texture table empty, as the texture tests expect it.
     void TearDown() override {
-        GR_Text_Reset();
+        Graphics::Flush();
+        GR_Text_Shutdown();
         Font_Free();
+        GR_Texture_FreeAll();
         GLTest::TearDown();
     }
     void Clear() {
