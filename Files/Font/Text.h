@@ -7,7 +7,9 @@ class CFontQX;
 struct FontEffects;
 
 // A list of lines over one owned UTF-32 buffer: line breaks are written as
-// 0s into the buffer, and each entry points at the start of its line.
+// 0s into the buffer, and each entry points at the start of its line. The
+// buffer and the entries keep their room between fills, so a list that is
+// reused allocates only when a text is longer than any before.
 struct TStringList {
     struct Line {
         uint32_t* text;
@@ -29,6 +31,7 @@ struct TStringList {
     void Add(uint32_t* text);
 
     uint32_t* buffer = nullptr;
+    int32_t bufferCapacity = 0;  // code points
     Line* lines = nullptr;
     int32_t count = 0;
     int32_t capacity = 0;

@@ -11,6 +11,10 @@
 
 namespace {
 
+// One line list for every draw: text drawing runs on the main thread only
+// and never re-enters itself.
+TStringList s_lines;
+
 float DrawAlpha() { return static_cast<float>(Draw_Colour >> 24) / 255.0f; }
 
 // Runs `drawLines(shadowPass)` once or, with a shadow, twice, each pass
@@ -37,7 +41,8 @@ int HorizontalOffset(CFontQX* font, const uint32_t* line) {
 
 void GR_Text_Draw(float x, float y, const char* text, int separation, int wrapWidth) {
     CFontQX* font = GR_Text_SelectFont();
-    TStringList list;
+    TStringList& list = s_lines;
+    list.Clear();
     GR_Text_SplitLines(text, wrapWidth, &list);
     const int lh = font->LineHeight();
     const int sep = separation < 0 ? lh : separation;
@@ -61,7 +66,8 @@ void GR_Text_Draw(float x, float y, const char* text, int separation, int wrapWi
 void GR_Text_DrawColour(float x, float y, const char* text, int separation, int wrapWidth, uint32_t c1, uint32_t c2,
                         uint32_t c3, uint32_t c4, float alpha) {
     CFontQX* font = GR_Text_SelectFont();
-    TStringList list;
+    TStringList& list = s_lines;
+    list.Clear();
     GR_Text_SplitLines(text, wrapWidth, &list);
     const int sep = separation < 0 ? font->LineHeight() : separation;
     const int n = list.count;
@@ -86,7 +92,8 @@ template <typename Run>
 void DrawTransformedLines(float x, float y, const char* text, int separation, int wrapWidth, float xscale,
                           float yscale, float angle, Run run) {
     CFontQX* font = GR_Text_SelectFont();
-    TStringList list;
+    TStringList& list = s_lines;
+    list.Clear();
     GR_Text_SplitLines(text, wrapWidth, &list);
     const float radians = angle * 3.1415927f / 180.0f;
     const float s = std::sin(radians), c = std::cos(radians);

@@ -19,20 +19,21 @@ int32_t s_vAlign = 0;
 }  // namespace
 
 TStringList::~TStringList() {
-    Clear();
+    MemoryManager::Free(buffer);
     MemoryManager::Free(lines);
 }
 
-void TStringList::Clear() {
-    MemoryManager::Free(buffer);
-    buffer = nullptr;
-    count = 0;
-}
+void TStringList::Clear() { count = 0; }
 
 int TStringList::Decode(const char* text) {
     Clear();
     const int n = UTF8_Length(text);
-    buffer = static_cast<uint32_t*>(MemoryManager::Alloc(4ull * (static_cast<uint64_t>(n) + 1), __FILE__, __LINE__, false));
+    if (n + 1 > bufferCapacity) {
+        MemoryManager::Free(buffer);
+        bufferCapacity = n + 1;
+        buffer = static_cast<uint32_t*>(
+            MemoryManager::Alloc(4ull * static_cast<uint64_t>(bufferCapacity), __FILE__, __LINE__, false));
+    }
     const char* p = text;
     int i = 0;
     // A sequence cut short by the terminator decodes as far as it goes; the
