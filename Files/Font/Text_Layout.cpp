@@ -175,8 +175,7 @@ void GR_Text_LayoutTextItem(const char* text, TStringList* list, float frameWidt
                     int we = p;
                     while (we < len && b[we] != ' ') ++we;
                     const float wordWidth = font->RangeWidth(b + p, we - p, charSpacing);
-                    const float gap = words > 0 ? space : 0;
-                    if (words > 0 && lineWidth + gap + wordWidth > frameWidth) {
+                    if (words > 0 && lineWidth + space + wordWidth > frameWidth) {
                         b[lastWordEnd] = 0;
                         list->Add(lineStart);
                         TStringList::Line& line = list->lines[list->count - 1];
@@ -211,7 +210,7 @@ void GR_Text_LayoutTextItem(const char* text, TStringList* list, float frameWidt
                         }
                         continue;
                     }
-                    lineWidth += gap + wordWidth;
+                    lineWidth += (words > 0 ? space : 0) + wordWidth;
                     ++words;
                     lastWordEnd = we;
                     // Several spaces after a word become one: the rest moves left.
