@@ -154,6 +154,7 @@ TEST_F(FontChunk, DamagedRecordsFailTheLoad) {
         GameImage = file.data();
         GameImageSize = static_cast<uint32_t>(file.size());
         GameImageEnd = GameImage + GameImageSize;
+        BytecodeVersion = 17;
         Font_Init();
         const size_t at = ChunkAt(file, "FONT");
         EXPECT_FALSE(Font_Load(file.data() + at + 8, FileU32(file, at + 4), file.data())) << c.name;
