@@ -150,7 +150,9 @@ bool CInstance::CollisionRectangle(bool precise, float x1, float y1, float x2, f
     const bool whole = Option_WholePixelCollisions;
     const float g = whole ? 1.0f : 0.0f;
     const float minx = std::min(x1, x2), maxx = std::max(x1, x2), miny = std::min(y1, y2), maxy = std::max(y1, y2);
-    if (i_bbox[2] + g <= minx || maxx < i_bbox[0] || i_bbox[3] + g <= miny || maxy < i_bbox[1]) return false;
+    // Box rejections are written as what must hold, so that a box that is
+    // not a number (an instance at a NaN position) meets nothing.
+    if (!(minx < i_bbox[2] + g && i_bbox[0] <= maxx && miny < i_bbox[3] + g && i_bbox[1] <= maxy)) return false;
     if ((m_Instflags & kUntestable) != 0) return false;
     const CSprite* sprite = ShapeWithFrames(this);
     if (sprite == nullptr) return false;
@@ -178,7 +180,7 @@ bool CInstance::CollisionEllipse(bool precise, float x1, float y1, float x2, flo
     const float d = Option_WholePixelCollisions ? 1.0f : -0.00001f;
     const float minx = std::min(x1, x2), maxx = std::max(x1, x2), miny = std::min(y1, y2), maxy = std::max(y1, y2);
     const float left = i_bbox[0], top = i_bbox[1], right = i_bbox[2], bottom = i_bbox[3];
-    if (minx >= right + d || left > maxx || miny >= bottom + d || top > maxy) return false;
+    if (!(minx < right + d && left <= maxx && miny < bottom + d && top <= maxy)) return false;
     if ((m_Instflags & kUntestable) != 0) return false;
     if (std::lrint(x1) == std::lrint(x2) || std::lrint(y1) == std::lrint(y2))
         return CollisionRectangle(precise, x1, y1, x2, y2);
@@ -212,11 +214,11 @@ bool CInstance::CollisionLine(bool precise, float x1, float y1, float x2, float 
     const float left = i_bbox[0], top = i_bbox[1], right = i_bbox[2], bottom = i_bbox[3];
     const float minx = std::min(x1, x2), maxx = std::max(x1, x2);
     if (whole) {
-        if (minx >= right + 1 || left > maxx || std::min(y1, y2) >= bottom + 1) return false;
-    } else if (right <= minx || left > maxx || bottom <= std::min(y1, y2)) {
+        if (!(minx < right + 1 && left <= maxx && std::min(y1, y2) < bottom + 1)) return false;
+    } else if (!(minx < right && left <= maxx && std::min(y1, y2) < bottom)) {
         return false;
     }
-    if (top > std::max(y1, y2) || (m_Instflags & kUntestable) != 0) return false;
+    if (!(top <= std::max(y1, y2)) || (m_Instflags & kUntestable) != 0) return false;
     float xa = x1, ya = y1, xb = x2, yb = y2;
     if (xb < xa) std::swap(xa, xb), std::swap(ya, yb);
     if (xa < left) {

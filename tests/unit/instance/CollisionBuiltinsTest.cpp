@@ -386,6 +386,48 @@ TEST_F(CollisionBuiltins, BadTargetsAndShapesFindNothing) {
     EXPECT_EQ(a->i_bbox[2], 16) << "the caller's box is whole again";
 }
 
+// Instances whose boxes have no area, are turned inside out, are not
+// numbers or run away at huge speeds: the collision pass and the queries
+// go on without harm, and such an instance meets nothing it should not.
+TEST_F(CollisionBuiltins, DegenerateAndRunawayInstancesStayHarmless) {
+    struct Case {
+        const char* what;
+        float xscale, x, hspeed;
+        int frames;
+        bool meetsWall;
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    const Case cases[] = {
+        {"no width", 0, 8, 0, 1, false},
+        {"mirrored", -1, 24, 0, 1, true},  // box 8..24, still over the wall
+        {"x not a number", 1, kNaN, 0, 1, false},
+        {"x infinite", 1, inf, 0, 1, false},
+        {"huge speed", 1, 0, 3e38f, 3, false},  // x overflows to infinity
+        {"speed not a number", 1, 0, kNaN, 2, false},
+    };
+    CInstance* wall = Add("wall", 0, 0);
+    for (const Case& c : cases) {
+        CInstance* mover = Add("a", 0, 0);
+        mover->SetImageXScale(c.xscale);
+        mover->SetPosition(c.x, 0);
+        mover->i_hspeed = c.hspeed;
+        for (int frame = 0; frame < c.frames; ++frame) {
+            mover->SetPosition(mover->i_x + mover->i_hspeed, mover->i_y);
+            Collision_PerformEvents();
+        }
+        EXPECT_EQ(CallText("instance_place", mover, {Num(mover->i_x), Num(0), Obj("wall")}),
+                  c.meetsWall ? Inst(wall) : "-4")
+            << c.what;
+        EXPECT_EQ(CallText("collision_rectangle", mover, {Num(-10), Num(-10), Num(40), Num(40), Obj("a"), Num(0),
+                                                          Num(0)}),
+                  c.meetsWall ? Inst(mover) : "-4")
+            << c.what;
+        EXPECT_EQ(CallText("place_free", mover, {Num(4), Num(0)}), c.xscale == 0 ? "1" : "0") << c.what;
+        Call("instance_destroy", mover, {});
+        Run_Room->RemoveMarkedInstances(true);
+    }
+}
+
 TEST_F(CollisionBuiltins, HandlesOfOtherKindsAreReportedThenTakenAsNumbers) {
     CInstance* a = Add("a", 0, 0);
     // A sprite handle whose index happens to be the object index of b.
