@@ -1,9 +1,9 @@
 // The collision and position built-ins: which instances or tilemaps lie at
 // a point, in a rectangle, circle or ellipse, or on a line; which instance
-// is nearest to or furthest from a point; whether a position is empty;
-// what the caller would meet placed elsewhere. The
-// single-answer forms give the first hit as a ref (-4 for none); the list
-// forms append every hit to a ds list and give their number.
+// is nearest to or furthest from a point; whether a position is empty; what
+// the caller would meet placed elsewhere. The single-answer forms give the
+// first hit as a ref (-4 for none); the list forms append every hit to a ds
+// list and give their number.
 #include <cstddef>
 
 #include "Files/Code/ArgGetters.h"

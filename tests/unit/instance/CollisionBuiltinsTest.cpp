@@ -21,6 +21,7 @@
 #include "Files/Instance/CInstanceIterator.h"
 #include "Files/Instance/CollisionIndex.h"
 #include "Files/Option/Options.h"
+#include "Files/Room/Layer.h"
 #include "Files/Run/Run.h"
 #include "Files/Sprite/Sprite.h"
 #include "Files/Sprite/Sprite_Class.h"
@@ -28,6 +29,7 @@
 #include "Files/Support/Support_DSList.h"
 #include "Files/Support/Support_DSTables.h"
 #include "InstanceTestEnv.h"
+#include "Platform/MemoryManager.h"
 #include "tests/support/InstanceWorld.h"
 
 namespace {
@@ -449,8 +451,9 @@ TEST_F(CollisionBuiltins, HandlesOfOtherKindsAreReportedThenTakenAsNumbers) {
     }
 }
 
-// Tilemaps in a target: a missing element meets nothing quietly; the
-// instance targets of the same array are still asked.
+// Tilemaps in a target: a missing element meets nothing quietly and the
+// instance targets of the same array are still asked; a map without its
+// tileset is an error.
 TEST_F(CollisionBuiltins, MissingTilemapsMeetNothing) {
     CInstance* a = Add("a", 0, 0);
     CInstance* b = Add("b", 40, 0);
@@ -461,6 +464,16 @@ TEST_F(CollisionBuiltins, MissingTilemapsMeetNothing) {
     EXPECT_EQ(CallText("place_meeting", a, {Num(40), Num(0), Array({map, Obj("b")})}), "1");
     EXPECT_EQ(CallText("position_meeting", a, {Num(45), Num(5), map}), "0");
     EXPECT_FALSE(ErrorRaised);
+
+    // A map whose tileset does not exist is reported by the test that met it.
+    CLayer* layer = Layer_Create(Run_Room, 0, "tiles");
+    CLayerTilemapElement* tiles = Layer_NewTilemapElement();
+    tiles->m_tilesetIndex = 77;
+    tiles->m_width = tiles->m_height = 2;
+    tiles->m_cells = static_cast<uint32_t*>(MemoryManager::Alloc(4 * sizeof(uint32_t), __FILE__, __LINE__, true));
+    const RValue real = Ref(REFKIND_TILEMAP, Layer_AddElement(Run_Room, layer, tiles, true));
+    EXPECT_EQ(CallText("collision_point", a, {Num(5), Num(5), Array({real, Obj("b")}), Num(1), Num(0)}), "-4");
+    EXPECT_TRUE(ErrorRaised);
 }
 
 }  // namespace
