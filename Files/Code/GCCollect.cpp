@@ -69,6 +69,9 @@ void BeginCollection(int32_t index) {
     // They go as they are, and are first looked at when traced, under the budget.
     g_GC.walking = GC_Generation(index)->remembered;
     g_GC.walking->BeginWalk(GCGrey_QueueUnlooked);
+    // Once per collection: what is stored into a container later goes
+    // through its proxy's write barrier.
+    GC_MarkDataStructures();
 }
 
 void QueueRootList(int32_t index) {

@@ -218,6 +218,9 @@ bool GCThread_TakeClearedBlock(void** block, bool wait);
 
 // Runs the registered root enumerators into the generation's root list.
 void GCRoots_Enumerate(int32_t generation);
+// Queues what the data-structure containers in their tables hold (under the
+// ds mutex); defined with the containers.
+void GC_MarkDataStructures();
 // Microseconds on the runner's clock.
 int64_t GC_Clock();
 // Whether a budgeted step that has done `done` of its least work `minimum`

@@ -11,6 +11,7 @@
 #include "Files/Code/Code_Method.h"
 #include "Files/Instance/GCObjectContainer.h"
 #include "Files/Instance/ZZObjectBase.h"
+#include "Files/Sequence/StructInit.h"
 
 void GC_DisposeAndReset() {
     GC_FinishCollection();
@@ -28,6 +29,7 @@ void GC_ReleaseAll() {
     GCRootContainer_Forget();
     JS_ResetObjectPrototype();
     Method_ResetPrototype();
+    Struct_ResetPrototype();
     g_JSFunctionPrototype = nullptr;
     g_GC.disposeSlotId = -1;
 }

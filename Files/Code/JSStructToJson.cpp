@@ -52,7 +52,9 @@ bool AddMembers(json_object* out, ZZObjectBase* holder, ZZObjectBase* object) {
             json_object_put(member);
             return false;
         }
-        json_object_object_add(out, name, member);
+        // The name was not in the object, and it stays in the name table for
+        // longer than the tree lives: the library neither searches nor copies it.
+        json_object_object_add_ex(out, name, member, JSON_C_OBJECT_ADD_KEY_IS_NEW | JSON_C_OBJECT_ADD_CONSTANT_KEY);
     }
     return true;
 }

@@ -50,6 +50,17 @@ std::string String_SubstitutePlaceholders(const char* format, const char* const*
 void Json_RegisterBuiltins();
 // Whether a handle of that ref kind and index names something that exists.
 bool Ref_IsValid(uint32_t refKind, int32_t index);
+// The name of an asset (kind: the low 24 bits of its ref kind), or null
+// when there is no such asset.
+const char* Asset_GetName(int32_t index, uint32_t assetKind);
+// Sizes of handle tables that Ref_IsValid reads (stand-ins until their
+// subsystems provide them).
+extern int32_t g_DebugRefCount;
+extern int32_t g_VertexBufferCount;
+extern int32_t g_NextSurfaceId;
+int32_t ParticleSystem_Count();
+int32_t ParticleType_Count();
+bool TimeSource_Exists(int32_t index);
 // The calendar fields of the present moment under the dates' timezone
 // setting (local time or UTC).
 std::tm Date_GetCurrentTm();

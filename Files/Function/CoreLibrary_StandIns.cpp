@@ -1,10 +1,11 @@
-// Stand-ins until the asset,
-// instance, data-structure, buffer, graphics, particle and time-source tables
-// can be asked whether an index exists: only the handle kinds that are always
-// valid are. Delete each line here as its service becomes real.
-#include "Files/Code/RefKind.h"
+// Stand-ins until the debugger, particle, vertex-buffer, surface and
+// time-source tables exist: none of their handles name anything. Delete each
+// line here as its service becomes real.
 #include "Files/Function/CoreLibrary.h"
 
-bool Ref_IsValid(uint32_t refKind, int32_t) {
-    return refKind == REFKIND_PARTICLE_EMITTER || refKind == REFKIND_LAYER || refKind == REFKIND_FLEXPANEL;
-}
+int32_t g_DebugRefCount = 0;
+int32_t g_VertexBufferCount = 0;
+int32_t g_NextSurfaceId = 0;
+int32_t ParticleSystem_Count() { return 0; }
+int32_t ParticleType_Count() { return 0; }
+bool TimeSource_Exists(int32_t) { return false; }

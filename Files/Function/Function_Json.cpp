@@ -1,4 +1,5 @@
-// The JSON built-ins: any script value to JSON text and back.
+// The JSON built-ins: any script value to JSON text and back, and ds maps
+// to JSON text and back.
 #include "Files/Function/CoreLibrary.h"
 
 #include <json-c/json.h>
@@ -8,11 +9,14 @@
 #include "Files/Code/ArgGetters.h"
 #include "Files/Code/Builtin.h"
 #include "Files/Code/JSThrow.h"
+#include "Files/Code/RefKind.h"
 #include "Files/Code/RuntimeError.h"
 #include "Files/Code/SharedString.h"
+#include "Files/Function/JSON_DSMap.h"
 #include "Files/Function/JSON_FromRValue.h"
 #include "Files/Function/JSON_Settings.h"
 #include "Files/Function/JSON_ToRValue.h"
+#include "Files/Support/Support_DSTables.h"
 
 namespace {
 
@@ -67,9 +71,52 @@ void F_JsonParse(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
     }
 }
 
+// An empty string unless the argument names a live map.
+void F_JsonEncode(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    RValue_AssignString(&result, "");
+    const int32_t index = Arg_GetInt32(args, 0);
+    const bool pretty = argc > 1 && Arg_GetBool(args, 1);
+    DsLockScope lock;
+    const CDS_Map* map = g_DsMaps.Get(index);
+    if (map == nullptr) return;
+    std::unique_ptr<json_object, TreeRelease> tree(JSON_FromDSMap(map));
+    if (!JS_ThrowPending()) SetTreeText(result, tree.get(), pretty);
+}
+
+// The tree json_decode makes a map of: a parsed object as it is; any other
+// parsed value, the text itself when it does not parse (or is the literal
+// null), or a number under the single member "default". Null when the
+// wrapper could not be built.
+json_object* DecodedTree(RValue* argument) {
+    json_object* wrapped = nullptr;
+    const char* text = RValue_IsString(argument) ? SharedString_Text(argument->str) : nullptr;
+    if (text != nullptr) {
+        int error = 0;
+        json_object* tree = JSON_ParseText(text, &error);
+        if (error == json_tokener_success && json_object_get_type(tree) == json_type_object) return tree;
+        wrapped = error == json_tokener_success && tree != nullptr ? tree : json_object_new_string(text);
+    } else {
+        wrapped = json_object_new_double(Arg_GetReal(argument, 0));
+    }
+    json_object* wrapper = json_object_new_object();
+    if (wrapper == nullptr || json_object_object_add(wrapper, "default", wrapped) != 0) {
+        json_object_put(wrapped);
+        json_object_put(wrapper);
+        return nullptr;
+    }
+    return wrapper;
+}
+
+void F_JsonDecode(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    std::unique_ptr<json_object, TreeRelease> tree(DecodedTree(&args[0]));
+    RValue_InitRef(&result, REFKIND_DS_MAP, tree ? DS_MapFromJSON(tree.get()) : -1);
+}
+
 constexpr BuiltinTableEntry JSON_BUILTINS[] = {
     {"json_stringify", F_JsonStringify, -1},
     {"json_parse", F_JsonParse, 1},
+    {"json_encode", F_JsonEncode, -1},
+    {"json_decode", F_JsonDecode, 1},
 };
 
 } // namespace

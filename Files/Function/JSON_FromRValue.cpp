@@ -14,13 +14,15 @@
 #include "Files/Code/JSThrow.h"
 #include "Files/Code/RValue.h"
 #include "Files/Code/RValueArray.h"
+#include "Files/Code/RValueConvert.h"
 #include "Files/Code/RecursionGuard.h"
 #include "Files/Code/RefKind.h"
 #include "Files/Code/SharedString.h"
+#include "Files/Function/CoreLibrary.h"
+#include "Files/Function/JSON_DSMap.h"
 #include "Files/Function/JSON_Settings.h"
 #include "Files/Instance/ZZObjectBase.h"
 #include "Files/Support/Support_DSTables.h"
-#include "Files/Script/Script_Main.h"
 
 namespace {
 
@@ -39,10 +41,6 @@ public:
     DepthScope& operator=(const DepthScope&) = delete;
     static bool TooDeep() { return s_writeDepth >= JSON_WRITE_DEPTH_LIMIT; }
 };
-
-// Kind-word bits with which ds containers mark a nested map or list.
-constexpr uint32_t KIND_MARKED_MAP = 0x80000000u;
-constexpr uint32_t KIND_MARKED_LIST = 0x40000000u;
 
 struct TreeRelease {
     void operator()(json_object* tree) const { json_object_put(tree); }
@@ -99,7 +97,7 @@ json_object* FromRef(const RValue* value) {
     std::string text = std::string("@ref ") + RefKind_GetName(code);
     switch (code >> 24) {
     case 0x01: {
-        const char* name = code == REFKIND_SCRIPT ? Script_NameOf(index + FUNCTION_ID_SCRIPT_BASE) : nullptr;
+        const char* name = Asset_GetName(index, code & 0xFFFFFFu);
         text += "(";
         text += name != nullptr ? name : "";
         text += ")";
@@ -142,10 +140,38 @@ json_object* FromObject(ZZObjectBase* object) {
     return Struct_ToJson(object);
 }
 
+// The table index a value marked as a nested container holds: a number,
+// or a handle of the table's kind; -1 for anything else.
+int32_t MarkedIndex(const RValue* value, uint32_t refKind) {
+    RValue plain = *value;
+    plain.kind &= KIND_MASK;
+    switch (plain.kind) {
+    case KIND_REF: return RValue_RefKindOf(&plain) == refKind ? RValue_RefIndexOf(&plain) : -1;
+    case KIND_NUMBER:
+    case KIND_INT32:
+    case KIND_INT64:
+    case KIND_BOOL: return RValue_ToInt32(&plain);
+    default: return -1;
+    }
+}
+
+// A nested map or list named by a mark; null when it names no live
+// container or one already being written further up.
+// Only marked values reach ds containers: the ds mutex is taken for them
+// alone, which keeps the lock out of the conversion of everything else.
+template <typename T, typename Convert>
+json_object* FromMarked(const DsTable<T>& table, const RValue* value, uint32_t refKind, Convert convert) {
+    DsLockScope lock;
+    const T* container = table.Get(MarkedIndex(value, refKind));
+    if (container == nullptr || DepthScope::TooDeep() || RecursionGuard_Contains(container)) return nullptr;
+    DepthScope depth;
+    GuardScope guard(container);
+    return convert(container);
+}
+
 json_object* FromValue(const RValue* value) {
-    // ds containers marked as nested maps or lists are written by the map
-    // conversion; here, like any other unknown kind word, they become null.
-    if ((value->kind & (KIND_MARKED_MAP | KIND_MARKED_LIST)) != 0) return nullptr;
+    if (value->kind & DS_MARK_MAP) return FromMarked(g_DsMaps, value, REFKIND_DS_MAP, JSON_FromDSMap);
+    if (value->kind & DS_MARK_LIST) return FromMarked(g_DsLists, value, REFKIND_DS_LIST, JSON_FromDSList);
     switch (value->kind) {
     case KIND_NUMBER: return FromReal(value->real);
     case KIND_STRING: return json_object_new_string(value->str ? SharedString_Text(value->str) : "");
@@ -175,9 +201,7 @@ json_object* JSON_FromRValue(const char* key, const RValue* value) {
         OwnedValue replaced;
         JSON_CallConverter(replacer, key, value, &replaced.v);
         if (JS_ThrowPending()) return nullptr;
-        DsLockScope lock;
         return FromValue(&replaced.v);
     }
-    DsLockScope lock;
     return FromValue(value);
 }

@@ -19,6 +19,7 @@
 #include "Files/Function/CoreLibrary.h"
 #include "Files/Function/JSON_Settings.h"
 #include "Files/Instance/ZZObjectBase.h"
+#include "Files/Sequence/StructInit.h"
 #include "Files/Sprite/Sprite.h"
 
 namespace {
@@ -78,7 +79,9 @@ bool DecodeInt64(RValue* result, const char* text) {
 }
 
 void ToStruct(RValue* result, json_object* tree) {
-    JS_NewObject(result);
+    RValue_NewStruct(result);
+    result->flags = 0;
+    Struct_InitObject(&result->obj);
     ZZObjectBase* object = result->obj;
     object->className = "___struct___";
     GCTempRoot root(object);

@@ -167,8 +167,24 @@ void ReleaseBatch();
 // `texture_global_scale`: 1 = full size; PNG decoding with scaling halves
 // texture pages once for 2 or 3, twice for 4 to 7, and so on.
 extern int32_t TextureGlobalScale;
-// Creates a texture from a TXTR chunk record and answers its id.
-int GR_Texture_CreateFromChunk(const void* data, uint32_t length, int kind, bool flag);
+
+// ---- Draw state the textured quads read ----
+// The draw alpha as 0..1.
+float GR_GetDrawAlpha();
+// Four corner colour words for one colour and alpha (valid until the next
+// call); with corner ids on, bit 0 of red and of blue carry the corner index.
+const uint32_t* GR_MakeQuadColours(uint32_t colour, float alpha);
+// `shader_enable_corner_id`.
+extern bool CornerIdFlag;
+// `gpu_set_sprite_cull`: sprites outside the view are not submitted.
+extern bool GR_SpriteCull;
+// The six planes (a, b, c, d) of the current view and projection.
+const float* GR_GetFrustumPlanes();
+// False when the active camera's view is rotated or not orthographic 2D.
+bool Camera_ActiveIsAxisAligned2D();
+
+// ---- The texture table and textured quads ----
+#include "Files/Graphics/GR_Texture.h"
 
 // ---- Render state, cameras and views ----
 // RenderStateManager::PushState.

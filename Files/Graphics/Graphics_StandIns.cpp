@@ -1,11 +1,13 @@
 // Stand-ins until the rest of the renderer lands: primitives, surfaces,
-// cameras and views draw nothing, and the texture table hands out ids
-// without textures; the window values are plain storage and the caption is
-// applied to the window directly. Delete each line here as its service
-// becomes real.
+// cameras and views draw nothing; the window values are plain storage and
+// the caption is applied to the window directly. Delete each line here as
+// its service becomes real.
 #include "Files/Graphics/Graphics.h"
 
+#include <cmath>
 #include <cstring>
+
+#include "Files/Graphics/Matrix44.h"
 
 #include "Linux/LinuxWindow.h"
 
@@ -38,11 +40,48 @@ void Window_SetRect(int, int, int w, int h) { g_WindowedSize = {w, h}; }
 
 int32_t TextureGlobalScale = 1;
 
-// Texture ids are handed out in order, as a texture table would.
-int GR_Texture_CreateFromChunk(const void*, uint32_t, int, bool) {
-    static int s_nextId = 0;
-    return s_nextId++;
+// The draw colour's alpha, quad colours, corner ids, sprite culling and the
+// frustum planes, until the primitives and cameras provide them.
+float GR_GetDrawAlpha() { return static_cast<float>(Draw_Colour >> 24) / 255.0f; }
+bool CornerIdFlag = false;
+bool GR_SpriteCull = true;
+
+const uint32_t* GR_MakeQuadColours(uint32_t colour, float alpha) {
+    static uint32_t s_words[4];
+    const double scaled = static_cast<double>(alpha) * 255.0;
+    const int a = scaled >= 2147483648.0 || scaled < -2147483648.0 || scaled != scaled ? -1 : static_cast<int>(scaled);
+    const uint32_t w = static_cast<uint32_t>(a > 255 ? 255 : (a < 0 ? 0 : a)) << 24 | (colour & 0xFFFFFFu);
+    if (CornerIdFlag) {
+        const uint32_t m = w & ~0x10001u;
+        s_words[0] = m, s_words[1] = m | 1, s_words[2] = m | 0x10000, s_words[3] = m | 0x10001;
+    } else {
+        s_words[0] = s_words[1] = s_words[2] = s_words[3] = w;
+    }
+    return s_words;
 }
+
+const float* GR_GetFrustumPlanes() {
+    static float s_planes[24];
+    Matrix44 view = Graphics::GetMatrix(MATRIX_VIEW), projection = Graphics::GetMatrix(MATRIX_PROJECTION), vp;
+    Matrix_Multiply(&vp, &view, &projection);
+    auto column = [&vp](int c, int r) { return vp.m[r * 4 + c]; };
+    for (int r = 0; r < 4; ++r) {
+        s_planes[0 + r] = column(3, r) + column(0, r);
+        s_planes[4 + r] = column(3, r) - column(0, r);
+        s_planes[8 + r] = column(3, r) - column(1, r);
+        s_planes[12 + r] = column(3, r) + column(1, r);
+        s_planes[16 + r] = column(2, r);
+        s_planes[20 + r] = column(3, r) - column(2, r);
+    }
+    for (int p = 0; p < 6; ++p) {
+        float* q = s_planes + p * 4;
+        const float length = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2]);
+        if (length > 0) q[0] /= length, q[1] /= length, q[2] /= length, q[3] /= length;
+    }
+    return s_planes;
+}
+
+bool Camera_ActiveIsAxisAligned2D() { return true; }
 
 void CameraManager_Reset() {}
 void View_ResetAll() {}

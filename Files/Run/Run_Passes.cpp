@@ -3,6 +3,7 @@
 // at once when a pass asked for a room change; the draw half removes marked
 // instances and runs the draw events. Also the pending lists behind the
 // deferred changes, and the motion pass.
+#include "Files/Graphics/TextureLoadManager.h"
 #include "Files/Instance/CInstance.h"
 #include "Files/Instance/CollisionIndex.h"
 #include "Files/Object/Event_Perform.h"
@@ -165,6 +166,8 @@ void Run_Update() {
 void Run_Draw() {
     if (PendingRoom != PENDING_ROOM_NONE || Run_Room == nullptr) return;
     Run_Room->RemoveMarkedInstances(false);
+    // Pages that finished loading become textures before anything draws.
+    if (g_TextureLoadManager != nullptr) g_TextureLoadManager->Update();
     if (Run_DrawEnabled) Room_Draw();
     Run_ProcessDeferredChanges();
 }

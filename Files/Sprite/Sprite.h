@@ -6,17 +6,11 @@
 #include <cstdint>
 
 // ---- Texture pages and groups ----
-// Loads texture groups on request; one is created in every pass.
-class TextureLoadManager {
-public:
-    TextureLoadManager();
-    void Init();
-};
-extern TextureLoadManager* g_TextureLoadManager;
-// Records a TXTR record's place on the texture made from it.
-void Texture_SetChunkRecord(int textureId, int txtrIndex, int groupIndex, int mipCount, int width, int height);
-void TextureGroups_RemapTextures();
-void TextureGroups_LinkTextures();
+// The load manager is created in every pass; the TXTR reader records each
+// page with Texture_SetChunkRecord and then remaps and links the groups.
+#include "Files/Graphics/GR_Texture.h"
+#include "Files/Graphics/TextureGroups.h"
+#include "Files/Graphics/TextureLoadManager.h"
 void Texture_FreeAll();
 // Remembers the embedded image named as the fallback texture (after the last chunk).
 void EmbeddedImages_FindFallback();

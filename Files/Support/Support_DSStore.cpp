@@ -24,22 +24,15 @@ DS_GCProxy::DS_GCProxy(int32_t kind, void* owner) : ZZObjectBase(0, KIND_UNSET),
     GCRootContainer_Add(this);
 }
 
-namespace {
-template <typename Container>
-void MarkAll(const void* container, ZZObjectBase* proxy) {
-    static_cast<const Container*>(container)->ForEachValue([proxy](const RValue* v) { GC_MarkValue(v, proxy); });
-}
-}  // namespace
-
 bool DS_GCProxy::Mark(uint32_t* bits, int32_t bitCount) {
     if (!ZZObjectBase::Mark(bits, bitCount)) return false;
     switch (dsKind) {
-    case DSKIND_MAP: MarkAll<CDS_Map>(container, this); break;
-    case DSKIND_LIST: MarkAll<CDS_List>(container, this); break;
-    case DSKIND_STACK: MarkAll<CDS_Stack>(container, this); break;
-    case DSKIND_QUEUE: MarkAll<CDS_Queue>(container, this); break;
-    case DSKIND_GRID: MarkAll<CDS_Grid>(container, this); break;
-    case DSKIND_PRIORITY: MarkAll<CDS_Priority>(container, this); break;
+    case DSKIND_MAP: DS_MarkValues(static_cast<const CDS_Map*>(container)); break;
+    case DSKIND_LIST: DS_MarkValues(static_cast<const CDS_List*>(container)); break;
+    case DSKIND_STACK: DS_MarkValues(static_cast<const CDS_Stack*>(container)); break;
+    case DSKIND_QUEUE: DS_MarkValues(static_cast<const CDS_Queue*>(container)); break;
+    case DSKIND_GRID: DS_MarkValues(static_cast<const CDS_Grid*>(container)); break;
+    case DSKIND_PRIORITY: DS_MarkValues(static_cast<const CDS_Priority*>(container)); break;
     default: break;
     }
     return true;

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "Files/Code/RValue.h"
+#include "Files/Instance/GCWriteBarrier.h"
 #include "Files/Instance/ZZObjectBase.h"
 
 // Container kind codes (also the type numbers scripts pass to ds_exists).
@@ -43,6 +44,14 @@ public:
 inline bool DS_IsCollected(const RValue* v) {
     const uint32_t k = v->kind & KIND_MASK;
     return k == KIND_ARRAY || k == KIND_OBJECT || k == KIND_ACCESSOR;
+}
+
+// Queues for marking every array, struct and accessor a container holds, in
+// the order its proxy marks them (container: CDS_List, CDS_Map, ...).
+template <typename Container>
+void DS_MarkValues(const Container* container) {
+    ZZObjectBase* proxy = container->proxy;
+    container->ForEachValue([proxy](const RValue* v) { GC_MarkValue(v, proxy); });
 }
 
 // Makes the container's proxy when one of the incoming values needs it.

@@ -2,11 +2,11 @@
 // iteration, stack pushes and grid region operations, run through the ds
 // built-ins' routines (as compiled code calls them, without the interpreter
 // around them), and the same work on Lua 5.4 tables (ds.lua, run by the
-// lua5.4 program). Prints operations per millisecond on both sides and our
-// speed relative to Lua's (above 1: slower than Lua).
-#include <chrono>
+// lua5.4 program). Prints operations per millisecond of processor time on
+// both sides and our speed relative to Lua's (above 1: slower than Lua).
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <map>
 #include <string>
@@ -46,9 +46,10 @@ RValue Text(const std::string& s) {
     return v;
 }
 
-double Ms(std::chrono::steady_clock::time_point started) {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-}
+// Processor time, as Lua's os.clock measures it: time spent descheduled on a
+// busy machine counts for neither side.
+std::clock_t Now() { return std::clock(); }
+double Ms(std::clock_t started) { return 1000.0 * static_cast<double>(std::clock() - started) / CLOCKS_PER_SEC; }
 
 struct Figure {
     double ops;
@@ -63,7 +64,7 @@ Figure ListFind() {
         add({list, v});
         RValue_Free(&v);
     }
-    auto started = std::chrono::steady_clock::now();
+    const std::clock_t started = Now();
     double compared = 0;
     for (int probe = 1; probe <= 20; ++probe) {
         RValue at = find({list, Real(100000 - probe)});
@@ -79,7 +80,7 @@ Figure MapWork(int n) {
         next("ds_map_find_next"), destroy("ds_map_destroy");
     std::vector<RValue> keys;
     for (int i = 1; i <= n; ++i) keys.push_back(Text("key" + std::to_string(i)));
-    auto started = std::chrono::steady_clock::now();
+    const std::clock_t started = Now();
     RValue map = create({});
     for (int i = 0; i < n; ++i) add({map, keys[i], Real(i)});
     double sum = 0;
@@ -99,7 +100,7 @@ Figure MapWork(int n) {
 Figure StackPush() {
     const Call create("ds_stack_create"), push("ds_stack_push"), destroy("ds_stack_destroy");
     RValue stack = create({});
-    auto started = std::chrono::steady_clock::now();
+    const std::clock_t started = Now();
     for (int i = 1; i <= 1000000; ++i) push({stack, Real(i)});
     const double ms = Ms(started);
     destroy({stack});
@@ -110,7 +111,7 @@ Figure GridRegion() {
     const Call create("ds_grid_create"), setRegion("ds_grid_set_region"), addRegion("ds_grid_add_region"),
         sum("ds_grid_get_sum"), max("ds_grid_get_max"), destroy("ds_grid_destroy");
     RValue grid = create({Real(1000), Real(1000)});
-    auto started = std::chrono::steady_clock::now();
+    const std::clock_t started = Now();
     setRegion({grid, Real(0), Real(0), Real(999), Real(999), Real(1)});
     addRegion({grid, Real(0), Real(0), Real(999), Real(999), Real(2)});
     RValue total = sum({grid, Real(0), Real(0), Real(999), Real(999)});

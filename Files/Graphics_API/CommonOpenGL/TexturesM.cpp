@@ -134,9 +134,12 @@ void CreateTexture(GLTexture* t, int w, int h) {
     SetViewport(g_ViewportX, g_ViewportY, g_ViewportW, g_ViewportH);
 }
 
+// The texture table hears of every GPU copy made or dropped, so that the
+// status of the page's texture group follows.
 void MarkResident(GLTexture* t) {
     if (t->flags & TEXFLAG_RESIDENT) return;
     t->flags |= TEXFLAG_RESIDENT;
+    GR_Texture_OnReleased(t->pageIndex);
 }
 
 bool DecodeInto(GLTexture* t, int mipMode, const char* failure) {
@@ -566,7 +569,9 @@ bool UpdateTextureRegion(GLTexture* t, int x, int y, int w, int h) {
 
 void ReleaseTextureGL(GLTexture* t) {
     if (t == nullptr) return;
+    const bool wasResident = (t->flags & TEXFLAG_RESIDENT) != 0;
     t->flags &= ~(TEXFLAG_RESIDENT | TEXFLAG_MIPS_PRESENT);
+    if (wasResident) GR_Texture_OnReleased(t->pageIndex);
     if (t->glName != GL_NAME_NONE) {
         GLuint name = t->glName;
         g_GL.DeleteTextures(1, &name);

@@ -140,6 +140,26 @@ TEST_F(TypeTests, InstanceofGivesTheClassName) {
     EXPECT_EQ(TakeError(), "too many arguments to instanceof");
 }
 
+// Parsed objects are plain structs: they share the "___struct___"
+// prototype, which gives them "toString".
+TEST_F(TypeTests, ParsedStructsAreInstancesOfStruct) {
+    Value text;
+    text.v = Str("{\"a\":{\"b\":1}}");
+    Value parsed;
+    Call("json_parse", &parsed.v, 1, &text.v);
+    ASSERT_TRUE(RValue_IsObject(&parsed.v));
+    RValue* inner = parsed.v.obj->FindMember("a");
+    ASSERT_NE(inner, nullptr);
+    ASSERT_TRUE(RValue_IsObject(inner));
+    Value result;
+    Call("instanceof", &result.v, 1, &parsed.v);
+    EXPECT_EQ(result.Text(), "struct");
+    Call("instanceof", &result.v, 1, inner);
+    EXPECT_EQ(result.Text(), "struct");
+    EXPECT_EQ(parsed.v.obj->prototype, inner->obj->prototype);
+    EXPECT_NE(parsed.v.obj->prototype->FindMember("toString"), nullptr);
+}
+
 TEST_F(TypeTests, MethodOfAnIdIsMadeOnceWhileBoundMethodsAreNew) {
     RValue args[2] = {Undefined(), Real(RecorderId())};
     Value first, second;
