@@ -43,8 +43,11 @@ void CompleteQuestion(int value) {
     InputQuery_SetResult(s_requestId, yes ? 1 : 0, MemoryManager_StrDup(yes ? "1" : ""));
 }
 
+// A box closed by the window manager answers too (status 0), so that the
+// dialogs queued after it are still shown.
 void CompleteMessage(int value) {
-    if (value == 1) InputQuery_SetResult(s_requestId, 1, MemoryManager_StrDup("OK"));
+    const bool confirmed = value == 1;
+    InputQuery_SetResult(s_requestId, confirmed ? 1 : 0, MemoryManager_StrDup(confirmed ? "OK" : ""));
 }
 
 // The password leaves the process-wide buffers once it has been handed on.

@@ -157,10 +157,10 @@ void AdoptFrameTables() {
     std::memcpy(p.buttonDown, mouse.down, sizeof p.buttonDown);
     std::memcpy(p.buttonPressed, mouse.pressed, sizeof p.buttonPressed);
     std::memcpy(p.buttonReleased, mouse.released, sizeof p.buttonReleased);
-    p.wheelUp = in.wheelUp;
-    p.wheelDown = in.wheelDown;
-    p.wheelAmount = in.wheelAmount;
-    p.secondAmount = in.wheelAmountSecond;
+    p.wheelUp = in.wheelUp[0];
+    p.wheelDown = in.wheelDown[0];
+    p.wheelAmount = in.wheelDeltaY[0];
+    p.secondAmount = in.wheelDeltaX[0];
     p.initialised = 1;
 }
 
@@ -215,10 +215,10 @@ void Platform_MergePendingInput() {
         mouse.pressed[b] |= p.buttonPressed[b];
         mouse.released[b] |= p.buttonReleased[b];
     }
-    in.wheelUp = p.wheelUp;
-    in.wheelDown = p.wheelDown;
-    in.wheelAmount = p.wheelAmount;
-    in.wheelAmountSecond = p.secondAmount;
+    in.wheelUp[0] = p.wheelUp;
+    in.wheelDown[0] = p.wheelDown;
+    in.wheelDeltaY[0] = p.wheelAmount;
+    in.wheelDeltaX[0] = p.secondAmount;
 
     std::memset(p.keyPressed, 0, sizeof p.keyPressed);
     std::memset(p.keyReleased, 0, sizeof p.keyReleased);

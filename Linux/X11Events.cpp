@@ -1,6 +1,7 @@
 // The event pump of the frame loop and the handlers of the game window's events.
 #include "Files/Base/Console.h"
 #include "Files/Extension/Extension.h"
+#include "Files/IO/Linux/ClipboardX11.h"
 #include "Files/Graphics/Graphics.h"
 #include "Files/Run/Run.h"
 #include "Files/Option/Options.h"
@@ -143,6 +144,8 @@ void X11_HandleEvent(XEvent& event) {
         break;
     case ConfigureNotify: HandleConfigure(event.xconfigure); break;
     case ClientMessage: HandleClientMessage(event.xclient); break;
+    case SelectionRequest:
+    case SelectionClear: Clipboard_HandleSelectionEvent(&event); break;
     default: break;
     }
 }

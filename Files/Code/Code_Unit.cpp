@@ -169,4 +169,7 @@ void Locals_Free(ZZObjectBase* locals) {
 bool Code_GetArgumentRelative() { return s_argumentRelative; }
 void Code_SetArgumentRelative(int32_t value) { s_argumentRelative = value == 1; }
 
-void Code_Shutdown() {}
+// The code units of the code table (the creation code of room instances)
+// point into the game image: they go with it, at shutdown and before a
+// restart loads the game again.
+void Code_Shutdown() { CodeTable_Free(); }

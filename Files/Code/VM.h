@@ -28,6 +28,9 @@ struct VMFrameMarker {
     int32_t callerMarkerDist;     // from the block top; -1 when none
     int32_t callerLocalsSupplied;
     int32_t callerArgsDist;       // from the block top (first marker: entry arguments from the block start)
+    // Bytes between the callee's last argument and the caller's items: 4
+    // when the arguments were moved down onto the values' alignment.
+    int32_t argsPad;
     CInstance* callerSelf;
     CInstance* callerOther;
     CCode* callerCode;

@@ -105,7 +105,7 @@ uint8_t* VM_RunLoopDebug(VMExecFrame* frame, uint8_t* sp) {
         if (pos >= frame->codeSize) {
             if (frame->callDepth <= 0) break;
             sp = VM_LeaveFrame(frame) - sizeof(RValue);
-            RValue_InitReal(VM_Value(sp), 0.0);
+            VM_StoreReal(sp, 0.0);
             continue;
         }
         if (sp < frame->stackLimit) sp = VM_GrowStack(sp, frame);

@@ -13,6 +13,7 @@
 #include "Files/Code/VM.h"
 #include "Files/Code/VMStackRelease.h"
 #include "Files/Code/VMStackShape.h"
+#include "Files/Code/VM_StackItems.h"
 #include "Files/Code/Code_Unit.h"
 #include "Files/Code/VM_With.h"
 #include "Files/Code/ZZQXNException.h"
@@ -214,7 +215,7 @@ uint8_t* VMTry_AfterInstruction(VMExecFrame* frame, uint8_t* sp, bool* stop) {
         return sp;
     }
     sp = top - g_resume.stackOffset - sizeof(RValue);
-    RValue_CopyInto(reinterpret_cast<RValue*>(sp), &g_JSThrow.thrown);
+    VM_StoreCopy(sp, &g_JSThrow.thrown);
     frame->args = reinterpret_cast<RValue*>(top - g_resume.argOffset);
     frame->argCount = g_resume.argCount;
     g_VMArgs = frame->args;

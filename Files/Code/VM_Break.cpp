@@ -31,7 +31,8 @@ uint8_t* PushAc(uint8_t* sp, VMExecFrame* frame) {
         return sp;
     }
     int32_t index = VM_Load<int32_t>(sp);
-    RValue* slot = VM_Value(sp + 4);
+    VMValueItem item(sp + 4);
+    RValue* slot = item.Get();
     RValue* a = Target(slot);
     if (!RValue_IsArray(a) || a->arr == nullptr) {
         RuntimeError_Report("variable is not an array");
@@ -64,19 +65,19 @@ uint8_t* PopAf(uint8_t* sp, VMExecFrame* frame) {
         return sp;
     }
     int32_t index = VM_Load<int32_t>(sp);
-    RValue* target = VM_Value(sp + 4);
-    RValue* value = VM_Value(sp + 20);
-    if (!RValue_IsPtr(target) || target->ptr == nullptr) {
+    const RValue target = VM_LoadValue(sp + 4);
+    RValue value = VM_LoadValue(sp + 20);
+    if (!RValue_IsPtr(&target) || target.ptr == nullptr) {
         RuntimeError_Report("Array setup incorrect");
     } else {
         ArrayIndexError.set = false;
         GCArrayThing* holder = LastElementHolder;
         if (holder != nullptr) GCTempRoots_Push(holder);
-        Array_SetElement(static_cast<RValue*>(target->ptr), value, nullptr, index);
+        Array_SetElement(static_cast<RValue*>(target.ptr), &value, nullptr, index);
         if (holder != nullptr) GCTempRoots_Pop();
         LastElementHolder = nullptr;
     }
-    RValue_Free(value);
+    RValue_Free(&value);
     if (ArrayIndexError.set) {
         RuntimeError_Report("Variable Index [%d] out of range [%d]", ArrayIndexError.index, ArrayIndexError.length);
     }
@@ -89,7 +90,8 @@ uint8_t* PushAf(uint8_t* sp, VMExecFrame* frame) {
         return sp;
     }
     int32_t index = VM_Load<int32_t>(sp);
-    RValue* slot = VM_Value(sp + 4);
+    VMValueItem item(sp + 4);
+    RValue* slot = item.Get();
     RValue array;
     std::memcpy(&array, Target(slot), sizeof array);
     ArrayIndexError.set = false;
@@ -113,7 +115,9 @@ uint8_t* DoBreak(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame*
         uint32_t kind = asset >> 24;
         uint32_t refKind = kind == 14 ? REFKIND_INSTANCE : REFKIND_ASSET_BASE + kind;
         uint8_t* top = sp - sizeof(RValue);
-        RValue_InitRef(VM_Value(top), refKind, static_cast<int32_t>(asset & 0xFFFFFFu));
+        RValue ref;
+        RValue_InitRef(&ref, refKind, static_cast<int32_t>(asset & 0xFFFFFFu));
+        VM_StoreValue(top, ref);
         return top;
     }
     case vm::BREAK_ISNULLISH: {
@@ -121,9 +125,9 @@ uint8_t* DoBreak(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame*
             VM_StackUnderflow(frame, "DoBreak");
             return sp;
         }
-        const RValue* v = VM_Value(sp);
-        uint32_t kind = RValue_Kind(v);
-        bool nullish = kind == KIND_UNDEFINED || (kind == KIND_PTR && v->ptr == nullptr);
+        const RValue v = VM_LoadValue(sp);
+        uint32_t kind = RValue_Kind(&v);
+        bool nullish = kind == KIND_UNDEFINED || (kind == KIND_PTR && v.ptr == nullptr);
         VM_Store<int32_t>(sp - 4, nullish ? 1 : 0);
         return sp - 4;
     }

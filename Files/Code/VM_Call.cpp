@@ -94,12 +94,12 @@ uint8_t* CallExtension(int32_t index, int32_t argc, uint8_t* sp, VMExecFrame* fr
 
 // A call.v that cannot call: the callee, the self value and the arguments
 // give way to an undefined result, so that the code goes on with the stack
-// it expects.
-uint8_t* AbandonValueCall(uint8_t* sp, int32_t argc) {
+// it expects (`pad` bytes lie between the items and the caller's).
+uint8_t* AbandonValueCall(uint8_t* sp, int32_t argc, int32_t pad) {
     uint8_t* end = sp + vm::VALUE_SIZE * (2 + static_cast<int64_t>(argc));
-    for (uint8_t* p = sp + vm::VALUE_SIZE; p < end; p += vm::VALUE_SIZE) RValue_Free(VM_Value(p));
-    uint8_t* top = end - sizeof(RValue);
-    RValue_InitUndefined(VM_Value(top));
+    for (uint8_t* p = sp + vm::VALUE_SIZE; p < end; p += vm::VALUE_SIZE) VM_FreeValue(p);
+    uint8_t* top = end + pad - sizeof(RValue);
+    VM_StoreUndefined(top);
     return top;
 }
 
@@ -156,7 +156,7 @@ CInstance* CalleeSelf(VMExecFrame* frame, const RValue* selfValue, bool native) 
     }
 }
 
-uint8_t* CallScriptMethod(CScriptRef* method, uint8_t* sp, int32_t argc, VMExecFrame* frame) {
+uint8_t* CallScriptMethod(CScriptRef* method, uint8_t* sp, int32_t argc, VMExecFrame* frame, int32_t pad) {
     CCode* code = method->script->code;
     ZZObjectBase* locals = nullptr;
     if (code != nullptr && (code->codeFlags & CODEFLAG_NO_LOCALS) == 0) {
@@ -188,7 +188,8 @@ uint8_t* CallScriptMethod(CScriptRef* method, uint8_t* sp, int32_t argc, VMExecF
         argc = count;
     }
     int32_t depthBefore = frame->callDepth;
-    uint8_t* top = VM_CallScriptDirect(method->script, argc, args, reinterpret_cast<uint8_t*>(args), frame, locals);
+    auto* start = reinterpret_cast<uint8_t*>(args);
+    uint8_t* top = VM_CallScriptDirect(method->script, argc, start, start, frame, locals, pad);
     if (frame->callDepth == depthBefore) {
         // Nothing was entered: the locals made for it are not needed.
         if (locals != nullptr) Locals_Free(locals);
@@ -200,10 +201,10 @@ uint8_t* CallScriptMethod(CScriptRef* method, uint8_t* sp, int32_t argc, VMExecF
     return top;
 }
 
-uint8_t* CallNativeMethod(CScriptRef* method, uint8_t* sp, int32_t argc, VMExecFrame* frame) {
+uint8_t* CallNativeMethod(CScriptRef* method, uint8_t* sp, int32_t argc, VMExecFrame* frame, int32_t pad) {
     RValue* args;
     CInstance* self;
-    int64_t endOffset = vm::VALUE_SIZE * (2 + static_cast<int64_t>(argc));
+    int64_t endOffset = vm::VALUE_SIZE * (2 + static_cast<int64_t>(argc)) + pad;
     if (method->boundSelf.kind == KIND_OBJECT && method->boundSelf.obj != nullptr) {
         self = AsInstance(method->boundSelf.obj);
         args = BindCall(method, &sp, &argc, frame);
@@ -230,17 +231,25 @@ uint8_t* CallValue(uint32_t word, uint8_t* sp, VMExecFrame* frame) {
         VM_StackUnderflow(frame, "DoCall");
         return sp;
     }
+    // The callee, the self value and the arguments are used as values in
+    // place: off the values' alignment, they are moved down onto it, and the
+    // result skips the bytes left between them and the caller's items.
+    auto pad = static_cast<int32_t>(reinterpret_cast<uintptr_t>(sp) & (alignof(RValue) - 1));
+    if (pad != 0) {
+        std::memmove(sp - pad, sp, vm::VALUE_SIZE * (2 + static_cast<size_t>(argc)));
+        sp -= pad;
+    }
     RValue* callee = VM_Value(sp);
     CScriptRef* method = Method_ResolveCallee(callee);
     if (method == nullptr) {
         if (RValue_IsUnset(callee)) JS_ThrowReferenceError("Invalid callv target");
         else if (!IgnoreBadReferences) JS_ReportError("Invalid callv target #2");
-        return AbandonValueCall(sp, argc);
+        return AbandonValueCall(sp, argc, pad);
     }
-    if (method->script != nullptr) return CallScriptMethod(method, sp, argc, frame);
-    if (method->routine != nullptr) return CallNativeMethod(method, sp, argc, frame);
+    if (method->script != nullptr) return CallScriptMethod(method, sp, argc, frame, pad);
+    if (method->routine != nullptr) return CallNativeMethod(method, sp, argc, frame, pad);
     JS_ReportError("Invalid callv target #1");
-    return AbandonValueCall(sp, argc);
+    return AbandonValueCall(sp, argc, pad);
 }
 
 } // namespace
@@ -269,7 +278,7 @@ namespace {
 // code and makes no locals object and no statics. The new stack top.
 template <bool recursive>
 [[gnu::always_inline]] inline uint8_t* EnterCallee(CCode* code, int32_t start, int32_t number, int32_t argc, RValue* args,
-                                                   VMExecFrame* frame, ZZObjectBase* locals) {
+                                                   VMExecFrame* frame, ZZObjectBase* locals, int32_t pad = 0) {
     auto* marker = reinterpret_cast<VMFrameMarker*>(reinterpret_cast<uint8_t*>(args) - sizeof(VMFrameMarker));
     uint8_t* top = frame->block + frame->blockSize;
     marker->sentinel = VM_MARKER_SENTINEL;
@@ -278,6 +287,7 @@ template <bool recursive>
     marker->callerMarkerDist = frame->marker != nullptr ? static_cast<int32_t>(top - reinterpret_cast<uint8_t*>(frame->marker)) : -1;
     marker->callerLocalsSupplied = frame->localsSupplied;
     marker->callerArgsDist = static_cast<int32_t>(top - reinterpret_cast<uint8_t*>(frame->args));
+    marker->argsPad = pad;
     marker->callerSelf = frame->self;
     marker->callerOther = frame->other;
     marker->callerCode = frame->code;
@@ -328,25 +338,33 @@ inline int32_t StartNumber(const VMBuffer* buffer, int32_t start) {
 
 } // namespace
 
-uint8_t* VM_CallScriptDirect(CScript* script, int32_t argc, RValue* args, uint8_t* sp, VMExecFrame* frame,
-                             ZZObjectBase* locals) {
+uint8_t* VM_CallScriptDirect(CScript* script, int32_t argc, uint8_t* argsAt, uint8_t* sp, VMExecFrame* frame,
+                             ZZObjectBase* locals, int32_t pad) {
     if (script == nullptr) {
         VM_Error(frame, "call to non-existent script\n");
         return sp;
     }
     CCode* code = script->code;
     if (code == nullptr || code->codeBuffer == nullptr) {
-        for (int32_t i = 0; i < argc; ++i) RValue_Free(&args[i]);
-        uint8_t* top = reinterpret_cast<uint8_t*>(args + argc) - sizeof(RValue);
-        RValue_InitUndefined(VM_Value(top));
+        for (int32_t i = 0; i < argc; ++i) VM_FreeValue(argsAt + vm::VALUE_SIZE * i);
+        uint8_t* top = argsAt + vm::VALUE_SIZE * static_cast<int64_t>(argc) + pad - sizeof(RValue);
+        VM_StoreUndefined(top);
         return top;
     }
     if (g_VMTraceScripts) g_RunnerConsole->Output("script call = %s\n", script->name ? script->name : "");
     int32_t declared = code->arguments;
     int32_t missing = declared > argc ? declared - argc : 0;
-    uint8_t* moved = VM_EnsureStack(reinterpret_cast<uint8_t*>(args), frame,
-                                    static_cast<int32_t>(sizeof(VMFrameMarker)) + vm::VALUE_SIZE * missing);
-    args = reinterpret_cast<RValue*>(moved);
+    uint8_t* moved = VM_EnsureStack(argsAt, frame,
+                                    static_cast<int32_t>(sizeof(VMFrameMarker) + alignof(RValue)) + vm::VALUE_SIZE * missing);
+    // The callee reads its arguments and the marker in place: they go down
+    // onto the values' alignment, and the result skips the bytes left over.
+    auto misaligned = static_cast<int32_t>(reinterpret_cast<uintptr_t>(moved) & (alignof(RValue) - 1));
+    if (misaligned != 0) {
+        std::memmove(moved - misaligned, moved, vm::VALUE_SIZE * static_cast<size_t>(argc));
+        moved -= misaligned;
+        pad += misaligned;
+    }
+    auto* args = reinterpret_cast<RValue*>(moved);
     if (missing > 0) {
         if (argc > 0) std::memmove(args - missing, args, sizeof(RValue) * static_cast<uint32_t>(argc));
         args -= missing;
@@ -356,8 +374,8 @@ uint8_t* VM_CallScriptDirect(CScript* script, int32_t argc, RValue* args, uint8_
     VMBuffer* buffer = code->codeBuffer;
     if (buffer->ops == nullptr) buffer->Prepare();
     int32_t number = StartNumber(buffer, code->start);
-    if (number < 0) return EnterCallee<false>(code, buffer->size, buffer->instructionCount, argc, args, frame, locals);
-    return EnterCallee<false>(code, code->start, number, argc, args, frame, locals);
+    if (number < 0) return EnterCallee<false>(code, buffer->size, buffer->instructionCount, argc, args, frame, locals, pad);
+    return EnterCallee<false>(code, code->start, number, argc, args, frame, locals, pad);
 }
 
 uint8_t* DoCallBuiltin(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
@@ -380,6 +398,7 @@ namespace {
 [[gnu::always_inline]] inline int32_t RecursiveStart(const CCode* code, int32_t argc, const uint8_t* sp, const VMExecFrame* frame) {
     int32_t start = code->start;
     bool plain = code->arguments <= argc && code->locals <= 0 && (code->codeFlags & CODEFLAG_STATICS) == 0 &&
+                 (reinterpret_cast<uintptr_t>(sp) & (alignof(RValue) - 1)) == 0 &&
                  !g_VMTraceScripts && sp - frame->block >= static_cast<int64_t>(sizeof(VMFrameMarker)) + VM_STACK_RESERVE &&
                  start >= 0 && start < frame->codeSize && (start & 3) == 0;
     return plain ? frame->offsetMap[start >> 2] : -1;
@@ -405,12 +424,13 @@ namespace {
     if (code != nullptr) {
         VMBuffer* buffer = code->codeBuffer;
         if (buffer != nullptr && buffer->ops != nullptr && code->arguments <= argc && !g_VMTraceScripts &&
+            (reinterpret_cast<uintptr_t>(sp) & (alignof(RValue) - 1)) == 0 &&
             sp - frame->block >= static_cast<int64_t>(sizeof(VMFrameMarker)) + VM_STACK_RESERVE) {
             int32_t number = StartNumber(buffer, code->start);
             if (number >= 0) return EnterCallee<false>(code, code->start, number, argc, reinterpret_cast<RValue*>(sp), frame, nullptr);
         }
     }
-    return VM_CallScriptDirect(script, argc, reinterpret_cast<RValue*>(sp), sp, frame, nullptr);
+    return VM_CallScriptDirect(script, argc, sp, sp, frame, nullptr, 0);
 }
 
 } // namespace
@@ -449,22 +469,22 @@ uint8_t* DoCall(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* 
     }
     if (id < FUNCTION_ID_SCRIPT_BASE) return CallBuiltin(id, argc, sp, frame);
     if (id > FUNCTION_ID_EXTENSION_BASE) return CallExtension(id - FUNCTION_ID_EXTENSION_BASE, argc, sp, frame);
-    auto* args = reinterpret_cast<RValue*>(sp);
     if (id == FUNCTION_ID_INDIRECT_SCRIPT) {
         if (argc < 1) {
             VM_Error(frame, "call to non-existent script\n");
             return sp;
         }
-        int32_t target = Arg_GetInt32(args, 0);
+        RValue first = VM_LoadValue(sp);
+        int32_t target = Arg_GetInt32(&first, 0);
         CScript* script = Script_Get(target - FUNCTION_ID_SCRIPT_BASE);
         if (script == nullptr) {
             VM_Error(frame, "call to non-existent script\n");
             return sp;
         }
-        RValue_Free(&args[0]);
-        return VM_CallScriptDirect(script, argc - 1, args + 1, sp, frame, nullptr);
+        VM_FreeValue(sp);
+        return VM_CallScriptDirect(script, argc - 1, sp + vm::VALUE_SIZE, sp, frame, nullptr, 0);
     }
-    return VM_CallScriptDirect(Script_Get(id - FUNCTION_ID_SCRIPT_BASE), argc, args, sp, frame, nullptr);
+    return VM_CallScriptDirect(Script_Get(id - FUNCTION_ID_SCRIPT_BASE), argc, sp, sp, frame, nullptr, 0);
 }
 
 bool VM_RunsAtChainEnd(VMHandler handler) { return handler == DoCallScript || handler == DoRet; }

@@ -18,22 +18,22 @@ bool ClassSource(const uint8_t* sp, uint32_t source, uint32_t target, VMOperand*
         VM_ReadOperand(sp, source, op);
         return true;
     }
-    const auto* v = reinterpret_cast<const RValue*>(sp);
+    const RValue v = VM_LoadValue(sp);
     op->variable = true;
-    switch (RValue_Kind(v)) {
+    switch (RValue_Kind(&v)) {
     case KIND_NUMBER:
-    case KIND_BOOL: op->cls = VC_NUMBER; op->d = v->real; return true;
-    case KIND_STRING: op->cls = VC_STRING; op->s = v->str; return true;
+    case KIND_BOOL: op->cls = VC_NUMBER; op->d = v.real; return true;
+    case KIND_STRING: op->cls = VC_STRING; op->s = v.str; return true;
     case KIND_INT32:
-    case KIND_REF: op->cls = VC_INT32; op->i = static_cast<int32_t>(v->v64); return true;
+    case KIND_REF: op->cls = VC_INT32; op->i = static_cast<int32_t>(v.v64); return true;
     case KIND_INT64:
     case KIND_PTR:
-    case KIND_OBJECT: op->cls = VC_INT64; op->l = v->v64; return true;
+    case KIND_OBJECT: op->cls = VC_INT64; op->l = v.v64; return true;
     case KIND_UNDEFINED:
     case KIND_NULL:
         if (target == vm::TYPE_BOOL) {
             op->cls = VC_BOOL;
-            op->i = static_cast<int32_t>(v->v64) != 0 ? 1 : 0;
+            op->i = static_cast<int32_t>(v.v64) != 0 ? 1 : 0;
             return true;
         }
         VM_Error(frame, "DoConv :1: illegal undefined/null use");

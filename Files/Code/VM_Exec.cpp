@@ -200,7 +200,7 @@ template <bool prepared>
     g_VMArgs = callerArgs;
     g_VMArgCount = frame->argCount;
     CurrentArrayOwner = reinterpret_cast<int64_t>(frame->self);
-    return reinterpret_cast<uint8_t*>(calleeArgs + calleeArgCount);
+    return reinterpret_cast<uint8_t*>(calleeArgs + calleeArgCount) + marker->argsPad;
 }
 
 // Whether the innermost call ends with nothing to undo but the frame switch:

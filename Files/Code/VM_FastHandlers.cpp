@@ -12,6 +12,7 @@
 #include "Files/Code/VM_FastHandlers.h"
 #include "Files/Code/VM_FusedOperands.h"
 #include "Files/Code/VM_Operands.h"
+#include "Files/Code/VM_ScopeHandlers.h"
 #include "Files/Code/VM_StackOps.h"
 #include "Files/Code/VM_Variables.h"
 #include "Files/Variable/Variable_BuiltIn.h"
@@ -23,9 +24,9 @@ namespace {
 template <int Type>
 inline bool NumberAt(const uint8_t* p, double* out) {
     if constexpr (Type == vm::TYPE_VARIABLE) {
-        const auto* v = reinterpret_cast<const RValue*>(p);
-        if (!VM_IsPlainNumber(v)) return false;
-        *out = v->real;
+        const RValue v = VM_LoadValue(p);
+        if (!VM_IsPlainNumber(&v)) return false;
+        *out = v.real;
         return true;
     } else if constexpr (Type == vm::TYPE_INT32) {
         *out = VM_Load<int32_t>(p);
@@ -136,11 +137,14 @@ uint8_t* DoPushArgument(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExe
 // push of a member of the struct on the stack (scope -9 in the word, no index).
 uint8_t* DoPushMember(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
     if (!VM_HasItems(frame, sp, vm::VALUE_SIZE)) return DoPush(word, sp, extra, frame);
-    ZZObjectBase* object = VM_PlainStruct(VM_Value(sp));
+    const RValue container = VM_LoadValue(sp);
+    ZZObjectBase* object = VM_PlainStruct(&container);
     int32_t id = static_cast<int32_t>(extra[0] & vm::VARREF_ID_MASK);
     RValue* cell = object != nullptr ? VM_MemberCell(object, id) : nullptr;
     if (cell == nullptr || !VM_IsPlainValue(cell)) return DoPush(word, sp, extra, frame);
-    CopyPlain(VM_Value(sp), cell);
+    RValue copy;
+    CopyPlain(&copy, cell);
+    VM_StoreValue(sp, copy);
     return sp;
 }
 
@@ -148,15 +152,16 @@ uint8_t* DoPushMember(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecF
 // variable, scope -9 in the word, no index).
 uint8_t* DoPopMember(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
     if (!VM_HasItems(frame, sp, 2 * vm::VALUE_SIZE) || g_RollbackSessionRunning) return DoPop(word, sp, extra, frame);
-    ZZObjectBase* object = VM_PlainStruct(VM_Value(sp));
+    const RValue container = VM_LoadValue(sp);
+    ZZObjectBase* object = VM_PlainStruct(&container);
     int32_t id = static_cast<int32_t>(extra[0] & vm::VARREF_ID_MASK);
     RValue* cell = object != nullptr ? VM_MemberCell(object, id) : nullptr;
-    RValue* value = VM_Value(sp + vm::VALUE_SIZE);
-    if (cell == nullptr || !VM_IsPlainValue(cell) || !VM_IsPlainValue(value) || RValue_IsPtr(value)) {
+    const RValue value = VM_LoadValue(sp + vm::VALUE_SIZE);
+    if (cell == nullptr || !VM_IsPlainValue(cell) || !VM_IsPlainValue(&value) || RValue_IsPtr(&value)) {
         return DoPop(word, sp, extra, frame);
     }
     RValue_Free(cell);
-    std::memcpy(cell, value, sizeof(RValue));
+    *cell = value;
     return sp + 2 * vm::VALUE_SIZE;
 }
 
@@ -180,6 +185,27 @@ uint8_t* DoBranchIf(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFra
         }
     }
     return sp + vm::CONDITION_SIZE;
+}
+
+// Times in a row a `b` may run the instruction it jumps to without
+// returning to the dispatch loop (the native stack grows by each).
+constexpr int32_t kJumpRounds = 64;
+
+// b: the target preparation found, whose handler runs at once, as the loop
+// would run it (nothing is pending after a jump), a bounded number of times
+// in a row. Only a branch out of the code takes the long way, to its error.
+uint8_t* DoJump(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
+    int32_t number = frame->targets[frame->next - 1];
+    if (number < 0) return DoBranch(word, sp, extra, frame);
+    frame->pos = frame->positions[number];
+    frame->next = number;
+    if (number >= frame->instructionCount || sp < frame->stackLimit || --frame->loopRounds <= 0) {
+        if (frame->loopRounds <= 0) frame->loopRounds = kJumpRounds;
+        return sp;
+    }
+    const VMOp& op = frame->ops[number];
+    frame->next = number + 1;
+    return op.handler(op.word, sp, frame->words + op.extra, frame);
 }
 
 template <int Op>
@@ -232,7 +258,7 @@ VMHandler VM_FastHandler(const uint32_t* instruction) {
         if (form != (vm::VARREF_SCOPE_IN_WORD | vm::VARREF_NO_INDEX)) return nullptr;
         if (vm::Low16Of(word) == vm::SCOPE_ARGUMENT) return DoPushArgument;
         if (vm::Low16Of(word) == vm::SCOPE_STACKTOP) return DoPushMember;
-        return nullptr;
+        return VM_ScopeHandler(word, ref);
     }
     case vm::OP_POP: {
         if (!extra || type1 != vm::TYPE_VARIABLE || type2 != vm::TYPE_VARIABLE) return nullptr;
@@ -241,8 +267,9 @@ VMHandler VM_FastHandler(const uint32_t* instruction) {
         if (form == (vm::VARREF_SCOPE_IN_WORD | vm::VARREF_NO_INDEX) && vm::Low16Of(word) == vm::SCOPE_STACKTOP) {
             return DoPopMember;
         }
-        return nullptr;
+        return VM_ScopeHandler(word, ref);
     }
+    case vm::OP_B: return DoJump;
     case vm::OP_BT: return DoBranchIf<true>;
     case vm::OP_BF: return DoBranchIf<false>;
     default: return nullptr;

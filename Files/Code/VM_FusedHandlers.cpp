@@ -131,9 +131,9 @@ template <Src S>
 [[gnu::always_inline]] inline bool ReadOperand(const uint32_t* ip, int32_t number, const RValue* cell, const uint8_t* item,
                                                VMExecFrame* frame, double* out) {
     if constexpr (S == Src::Stack) {
-        const auto* value = reinterpret_cast<const RValue*>(item);
-        if (!VM_IsPlainNumber(value)) return false;
-        *out = value->real;
+        const RValue value = VM_LoadValue(item);
+        if (!VM_IsPlainNumber(&value)) return false;
+        *out = value.real;
     } else if constexpr (S == Src::Local) {
         if (!VM_IsPlainNumber(cell)) return false;
         *out = cell->real;
@@ -268,7 +268,7 @@ uint8_t* DoFused(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame*
         double result = Apply<O>(a, b);
         if constexpr (K == Sink::Push) {
             top -= sizeof(RValue);
-            RValue_InitReal(VM_Value(top), result);
+            VM_StoreReal(top, result);
         } else if constexpr (K == Sink::PopLocal) {
             const ZZObjectBase* locals = frame->locals;
             if (locals == nullptr || locals->slotCount == 0 || !Overwritable(cellK)) {
@@ -301,13 +301,13 @@ uint8_t* DoMove(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* 
         const RValue* holder = CachedLocal(frame, first);
         if (holder == nullptr) return LookUpAndRetry(word, sp, extra, frame, first, ip[1]);
         RValue* cell = MemberIn(holder, ip[3]);
-        RValue* value = VM_Value(sp);
-        if (cell == nullptr || !VM_IsPlainValue(cell) || !VM_IsPlainValue(value) ||
-            RValue_IsPtr(value)) {
+        const RValue value = VM_LoadValue(sp);
+        if (cell == nullptr || !VM_IsPlainValue(cell) || !VM_IsPlainValue(&value) ||
+            RValue_IsPtr(&value)) {
             return RunFirstOnly(word, sp, extra, frame);
         }
         RValue_Free(cell);
-        std::memcpy(cell, value, sizeof(RValue));
+        *cell = value;
         return Finish<Chain>(frame, first + count, sp + vm::VALUE_SIZE);
     } else {
         const RValue* value;
@@ -322,7 +322,7 @@ uint8_t* DoMove(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* 
         }
         if (value == nullptr || !VM_IsPlainValue(value)) return RunFirstOnly(word, sp, extra, frame);
         uint8_t* top = sp - sizeof(RValue);
-        if (RValue_KindNeedsWork(value->kind)) RValue_CopyInto(VM_Value(top), value);
+        if (RValue_KindNeedsWork(value->kind)) VM_StoreCopy(top, value);
         else std::memcpy(top, value, sizeof(RValue));
         return Finish<Chain>(frame, first + count, top);
     }
@@ -375,7 +375,7 @@ uint8_t* DoNested(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame
     uint8_t* top = sp;
     if constexpr (K == Sink::Push) {
         top -= sizeof(RValue);
-        RValue_InitReal(VM_Value(top), result);
+        VM_StoreReal(top, result);
     } else {
         const ZZObjectBase* locals = frame->locals;
         if (locals == nullptr || locals->slotCount == 0 || !Overwritable(cellK)) {

@@ -27,14 +27,17 @@ constexpr uint32_t kRefForm =
 // A whole variable, scope in the word.
 constexpr uint32_t kPlainRef = vm::VARREF_SCOPE_IN_WORD | vm::VARREF_NO_INDEX;
 
-bool IsLocalPush(Code c) {
-    return c.Has(2) && vm::OpcodeOf(c.ip[0]) == vm::OP_PUSHLOC && vm::Type1Of(c.ip[0]) == vm::TYPE_VARIABLE;
-}
-
 // push.v of a whole variable with the scope in the word.
 bool IsScopedPush(Code c, int32_t scope) {
     return c.Has(2) && vm::OpcodeOf(c.ip[0]) == vm::OP_PUSH && vm::Type1Of(c.ip[0]) == vm::TYPE_VARIABLE &&
            vm::Low16Of(c.ip[0]) == scope && (c.ip[1] & kRefForm) == kPlainRef;
+}
+
+// push.l.v, or the generic push of a whole local, which reads a set local
+// the same way (anything else runs the instruction's own handler).
+bool IsLocalPush(Code c) {
+    return (c.Has(2) && vm::OpcodeOf(c.ip[0]) == vm::OP_PUSHLOC && vm::Type1Of(c.ip[0]) == vm::TYPE_VARIABLE) ||
+           IsScopedPush(c, vm::SCOPE_LOCAL);
 }
 
 // pop.v.v of a whole variable with the scope in the word.

@@ -38,13 +38,13 @@ inline VMClassError VM_ReadOperand(const uint8_t* p, uint32_t type, VMOperand* o
     case vm::TYPE_STRING: op->cls = VC_STRING; op->s = VM_Load<SharedString*>(p); return VCE_NONE;
     case vm::TYPE_VARIABLE: {
         op->variable = true;
-        const auto* v = reinterpret_cast<const RValue*>(p);
-        switch (RValue_Kind(v)) {
+        const RValue v = VM_LoadValue(p);
+        switch (RValue_Kind(&v)) {
         case KIND_NUMBER:
-        case KIND_BOOL: op->cls = VC_NUMBER; op->d = v->real; return VCE_NONE;
-        case KIND_STRING: op->cls = VC_STRING; op->s = v->str; return VCE_NONE;
-        case KIND_INT32: op->cls = VC_INT32; op->i = v->v32; return VCE_NONE;
-        case KIND_INT64: op->cls = VC_INT64; op->l = v->v64; return VCE_NONE;
+        case KIND_BOOL: op->cls = VC_NUMBER; op->d = v.real; return VCE_NONE;
+        case KIND_STRING: op->cls = VC_STRING; op->s = v.str; return VCE_NONE;
+        case KIND_INT32: op->cls = VC_INT32; op->i = v.v32; return VCE_NONE;
+        case KIND_INT64: op->cls = VC_INT64; op->l = v.v64; return VCE_NONE;
         case KIND_ARRAY: op->cls = VC_NONE; return VCE_ARRAY;
         case KIND_PTR: op->cls = VC_NONE; return VCE_PTR;
         case KIND_UNDEFINED: op->cls = VC_NONE; return VCE_UNDEFINED;

@@ -356,12 +356,12 @@ uint8_t* DoPopLocal(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFra
     // The common store: a whole local, the scope in the word, a plain value.
     if ((ref & (vm::VARREF_NO_INDEX | vm::VARREF_SCOPE_IN_WORD)) == (vm::VARREF_NO_INDEX | vm::VARREF_SCOPE_IN_WORD) &&
         VM_HasItems(frame, sp, 16) && frame->locals != nullptr && frame->locals->slotCount != 0) {
-        RValue* value = VM_Value(sp);
+        const RValue value = VM_LoadValue(sp);
         RValue* member = VM_LocalCell(frame, static_cast<int32_t>(ref & vm::VARREF_ID_MASK), true);
         uint32_t memberKind = member != nullptr ? RValue_Kind(member) : KIND_OBJECT;
-        if (memberKind != KIND_OBJECT && memberKind != KIND_ARRAY && IsMovable(RValue_Kind(value))) {
+        if (memberKind != KIND_OBJECT && memberKind != KIND_ARRAY && IsMovable(RValue_Kind(&value))) {
             if (RValue_KindNeedsWork(member->kind)) RValue_Release(member);
-            std::memcpy(member, value, sizeof *value);
+            *member = value;
             return sp + 16;
         }
     }
@@ -378,10 +378,10 @@ uint8_t* DoPopLocal(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFra
         p += 4;
     }
     if ((ref & vm::VARREF_SCOPE_IN_WORD) == 0) p += 4;
-    RValue* value = VM_Value(p);
+    RValue value = VM_LoadValue(p);
     int32_t id = static_cast<int32_t>(ref & vm::VARREF_ID_MASK);
     ArrayIndexError.set = false;
-    StoreLocal(frame, id, index, value);
+    StoreLocal(frame, id, index, &value);
     if (ArrayIndexError.set) {
         VM_Error(frame, "Pop :: Execution Error - Variable Index [%d] out of range [%d] - %d.%s(%d,%d)",
                  ArrayIndexError.index, ArrayIndexError.length, vm::SCOPE_LOCAL,

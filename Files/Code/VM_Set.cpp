@@ -34,22 +34,22 @@ bool ClassOperand(const uint8_t* p, uint32_t type, SetOperand* op) {
     case vm::TYPE_STRING: op->cls = SC_STRING; op->s = VM_Load<SharedString*>(p); return true;
     default: break;
     }
-    const auto* v = reinterpret_cast<const RValue*>(p);
-    switch (RValue_Kind(v)) {
+    const RValue v = VM_LoadValue(p);
+    switch (RValue_Kind(&v)) {
     case KIND_NUMBER:
-    case KIND_BOOL: op->cls = SC_NUMBER; op->d = v->real; return true;
-    case KIND_STRING: op->cls = SC_STRING; op->s = v->str; return true;
+    case KIND_BOOL: op->cls = SC_NUMBER; op->d = v.real; return true;
+    case KIND_STRING: op->cls = SC_STRING; op->s = v.str; return true;
     case KIND_INT32:
-    case KIND_REF: op->cls = SC_INT32; op->l = static_cast<int32_t>(v->v64); return true;
-    case KIND_INT64: op->cls = SC_INT64; op->l = v->v64; return true;
+    case KIND_REF: op->cls = SC_INT32; op->l = static_cast<int32_t>(v.v64); return true;
+    case KIND_INT64: op->cls = SC_INT64; op->l = v.v64; return true;
     case KIND_ARRAY:
     case KIND_PTR:
     case KIND_OBJECT:
         op->cls = SC_REFERENCE;
-        op->l = v->v64;
-        op->isArray = RValue_IsArray(v);
+        op->l = v.v64;
+        op->isArray = RValue_IsArray(&v);
         return true;
-    case KIND_UNDEFINED: op->cls = SC_UNDEFINED; op->l = static_cast<int32_t>(v->v64); return true;
+    case KIND_UNDEFINED: op->cls = SC_UNDEFINED; op->l = static_cast<int32_t>(v.v64); return true;
     default: return false;
     }
 }
@@ -190,7 +190,7 @@ bool Compare(int kind, const SetOperand& left, const SetOperand& right) {
 
 void ReleaseCompared(uint8_t* p, uint32_t type) {
     if (type == vm::TYPE_STRING) VM_ReleaseString(VM_Load<SharedString*>(p));
-    else if (type == vm::TYPE_VARIABLE) RValue_Free(VM_Value(p));
+    else if (type == vm::TYPE_VARIABLE) VM_FreeValue(p);
 }
 
 } // namespace

@@ -27,6 +27,13 @@ inline RValue* VM_Value(uint8_t* p) { return reinterpret_cast<RValue*>(p); }
 // plain moves: an RValue pointer into the stack may be misaligned.
 inline RValue VM_LoadValue(const uint8_t* p) { return VM_Load<RValue>(p); }
 inline void VM_StoreValue(uint8_t* p, const RValue& value) { VM_Store<RValue>(p, value); }
+// Stores a counted copy of `source` (a string or array gains its
+// reference) as the value item at `p`.
+inline void VM_StoreCopy(uint8_t* p, const RValue* source) {
+    RValue copy;
+    RValue_CopyInto(&copy, source);
+    VM_StoreValue(p, copy);
+}
 inline void VM_StoreReal(uint8_t* p, double d) {
     RValue v;
     RValue_InitReal(&v, d);
@@ -37,6 +44,20 @@ inline void VM_StoreUndefined(uint8_t* p) {
     RValue_InitUndefined(&v);
     VM_StoreValue(p, v);
 }
+// A value item worked on in an aligned copy, written back to the stack
+// when the scope ends.
+class VMValueItem {
+public:
+    explicit VMValueItem(uint8_t* p) : m_at(p), m_value(VM_LoadValue(p)) {}
+    ~VMValueItem() { VM_StoreValue(m_at, m_value); }
+    VMValueItem(const VMValueItem&) = delete;
+    VMValueItem& operator=(const VMValueItem&) = delete;
+    RValue* Get() { return &m_value; }
+
+private:
+    uint8_t* m_at;
+    RValue m_value;
+};
 // Releases the value item at `p` (left as the release leaves a value).
 inline void VM_FreeValue(uint8_t* p) {
     RValue v = VM_LoadValue(p);

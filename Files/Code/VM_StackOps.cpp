@@ -60,8 +60,8 @@ uint8_t* DoDup(uint32_t word, uint8_t* sp, const uint32_t*, VMExecFrame* frame) 
         std::memmove(top, sp, bytes);
         if (type == vm::TYPE_VARIABLE) {
             for (int32_t i = 0; i < count; ++i) {
-                RValue* v = VM_Value(top + 16 * i);
-                if (RValue_KindNeedsWork(v->kind)) RValue_CopyRefPayload(v, VM_Value(sp + 16 * i));
+                const RValue source = VM_LoadValue(sp + 16 * i);
+                if (RValue_KindNeedsWork(source.kind)) VM_StoreCopy(top + 16 * i, &source);
             }
         } else if (type == vm::TYPE_STRING) {
             for (int32_t i = 0; i < count; ++i) {

@@ -53,7 +53,8 @@ uint8_t* DoNeg(uint32_t word, uint8_t* sp, const uint32_t*, VMExecFrame* frame) 
         break;
     }
     default: {
-        RValue* v = VM_Value(sp);
+        VMValueItem item(sp);
+        RValue* v = item.Get();
         switch (RValue_Kind(v)) {
         case KIND_NUMBER:
         case KIND_BOOL: v->real = -v->real; break;
@@ -109,7 +110,8 @@ uint8_t* DoNot(uint32_t word, uint8_t* sp, const uint32_t*, VMExecFrame* frame) 
         break;
     }
     default: {
-        RValue* v = VM_Value(sp);
+        VMValueItem item(sp);
+        RValue* v = item.Get();
         switch (RValue_Kind(v)) {
         case KIND_NUMBER:
         case KIND_BOOL: v->real = InvertDouble(v->real); break;

@@ -192,12 +192,12 @@ uint8_t* DoPushEnv(uint32_t word, uint8_t* sp, const uint32_t*, VMExecFrame* fra
             VM_StackUnderflow(frame, "DoPushEnv");
             return sp;
         }
-        RValue* value = VM_Value(sp);
-        if (!RValue_IsObject(value) || value->obj == nullptr) {
+        const RValue value = VM_LoadValue(sp);
+        if (!RValue_IsObject(&value) || value.obj == nullptr) {
             VM_Error(frame, "FOo");
             return sp;
         }
-        auto* target = reinterpret_cast<CInstance*>(value->obj);
+        auto* target = reinterpret_cast<CInstance*>(value.obj);
         return Single(sp + 16, frame, target);
     }
     if (!VM_HasItems(frame, sp, 4)) {

@@ -3,6 +3,7 @@
 // are in Function_InstanceCreate.cpp, activation in
 // Function_InstanceActivation.cpp).
 #include "Files/Function/Function_Instance.h"
+#include "Files/Function/Function_Collision.h"
 
 #include "Files/Code/ArgGetters.h"
 #include "Files/Code/Builtin.h"
@@ -203,4 +204,8 @@ void Command_PositionDestroy(float x, float y) {
     }
 }
 
-void Function_Instance_Register() { Builtin_RegisterTable(kInstanceBuiltins); }
+void Function_Instance_Register() {
+    Builtin_RegisterTable(kInstanceBuiltins);
+    Function_Collision_Register();
+    Function_Place_Register();
+}

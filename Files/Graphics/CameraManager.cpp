@@ -17,9 +17,14 @@ int32_t DefaultCameraId = -1;
 
 CCameraManager::CCameraManager() { Grow(1); }
 
-// The one manager lives until the process ends; the game's end clears it
-// while the collector still runs, so nothing is left to do here.
-CCameraManager::~CCameraManager() = default;
+// Cameras still held at process exit are left to the exit: releasing their
+// script values would need the collector, which may be gone by then. An
+// emptied table is freed.
+CCameraManager::~CCameraManager() {
+    for (int32_t slot = 0; slot < m_capacity; ++slot)
+        if (m_cameras[slot] != nullptr) return;
+    MemoryManager::Free(m_cameras);
+}
 
 bool CCameraManager::Grow(int32_t capacity) {
     if (capacity <= m_capacity) return true;

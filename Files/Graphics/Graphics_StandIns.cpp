@@ -1,6 +1,5 @@
-// Stand-ins until the rest of the renderer lands: cameras and views draw
-// nothing; the window values are plain storage and the caption is applied
-// to the window directly. Delete each line here as its service becomes real.
+// Stand-ins until the rest of the renderer lands: the window values are
+// plain storage and the caption is applied to the window directly. Delete each line here as its service becomes real.
 #include "Files/Graphics/Graphics.h"
 
 #include <cmath>

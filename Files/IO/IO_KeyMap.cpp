@@ -15,3 +15,10 @@ void IO_KeyMapSet(int key, int mapped) {
     s_keyMapUsed[key] = key != mapped;
     s_keyMap[key] = mapped;
 }
+
+void IO_ResetKeyMap() {
+    for (int k = 0; k < 256; ++k) {
+        s_keyMap[k] = k;
+        s_keyMapUsed[k] = false;
+    }
+}

@@ -200,7 +200,8 @@ public:
     CObject* i_pendingobject = nullptr;
     int32_t i_layerid = -1;
     int32_t i_maskindex = -1;
-    int16_t m_nMouseOver = 2;
+    // 0 until the mouse pass first evaluates it (see InputDispatch.cpp).
+    int16_t m_nMouseOver = 0;
     // Links of the room's active or deactivated instance list.
     CInstance* i_next = nullptr;
     CInstance* i_prev = nullptr;

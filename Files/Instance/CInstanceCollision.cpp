@@ -113,6 +113,9 @@ const CSprite* ShapeWithFrames(const CInstance* instance) {
     return sprite != nullptr && sprite->frameCount > 0 ? sprite : nullptr;
 }
 
+// A shape given with a coordinate that is not a number meets nothing.
+bool AnyNaN(float a, float b, float c, float d) { return std::isnan(a) || std::isnan(b) || std::isnan(c) || std::isnan(d); }
+
 // The overlap [lo, hi] of two spans on one axis covers a pixel centre.
 bool CoversCentre(float lo, float hi, float loOffset) {
     return std::floor(lo + loOffset) != std::floor(hi + 0.5f);
@@ -143,10 +146,13 @@ bool CInstance::CollisionPoint(bool precise, float px, float py) {
 
 bool CInstance::CollisionRectangle(bool precise, float x1, float y1, float x2, float y2) {
     EnsureBoundingBox(true);
+    if (AnyNaN(x1, y1, x2, y2)) return false;
     const bool whole = Option_WholePixelCollisions;
     const float g = whole ? 1.0f : 0.0f;
     const float minx = std::min(x1, x2), maxx = std::max(x1, x2), miny = std::min(y1, y2), maxy = std::max(y1, y2);
-    if (i_bbox[2] + g <= minx || maxx < i_bbox[0] || i_bbox[3] + g <= miny || maxy < i_bbox[1]) return false;
+    // Box rejections are written as what must hold, so that a box that is
+    // not a number (an instance at a NaN position) meets nothing.
+    if (!(minx < i_bbox[2] + g && i_bbox[0] <= maxx && miny < i_bbox[3] + g && i_bbox[1] <= maxy)) return false;
     if ((m_Instflags & kUntestable) != 0) return false;
     const CSprite* sprite = ShapeWithFrames(this);
     if (sprite == nullptr) return false;
@@ -170,10 +176,11 @@ bool CInstance::CollisionRectangle(bool precise, float x1, float y1, float x2, f
 
 bool CInstance::CollisionEllipse(bool precise, float x1, float y1, float x2, float y2) {
     EnsureBoundingBox(true);
+    if (AnyNaN(x1, y1, x2, y2)) return false;
     const float d = Option_WholePixelCollisions ? 1.0f : -0.00001f;
     const float minx = std::min(x1, x2), maxx = std::max(x1, x2), miny = std::min(y1, y2), maxy = std::max(y1, y2);
     const float left = i_bbox[0], top = i_bbox[1], right = i_bbox[2], bottom = i_bbox[3];
-    if (minx >= right + d || left > maxx || miny >= bottom + d || top > maxy) return false;
+    if (!(minx < right + d && left <= maxx && miny < bottom + d && top <= maxy)) return false;
     if ((m_Instflags & kUntestable) != 0) return false;
     if (std::lrint(x1) == std::lrint(x2) || std::lrint(y1) == std::lrint(y2))
         return CollisionRectangle(precise, x1, y1, x2, y2);
@@ -201,16 +208,17 @@ bool CInstance::CollisionEllipse(bool precise, float x1, float y1, float x2, flo
 
 bool CInstance::CollisionLine(bool precise, float x1, float y1, float x2, float y2) {
     EnsureBoundingBox(true);
+    if (AnyNaN(x1, y1, x2, y2)) return false;
     const bool whole = Option_WholePixelCollisions;
     const float m = whole ? 1.0f : -0.00001f;
     const float left = i_bbox[0], top = i_bbox[1], right = i_bbox[2], bottom = i_bbox[3];
     const float minx = std::min(x1, x2), maxx = std::max(x1, x2);
     if (whole) {
-        if (minx >= right + 1 || left > maxx || std::min(y1, y2) >= bottom + 1) return false;
-    } else if (right <= minx || left > maxx || bottom <= std::min(y1, y2)) {
+        if (!(minx < right + 1 && left <= maxx && std::min(y1, y2) < bottom + 1)) return false;
+    } else if (!(minx < right && left <= maxx && std::min(y1, y2) < bottom)) {
         return false;
     }
-    if (top > std::max(y1, y2) || (m_Instflags & kUntestable) != 0) return false;
+    if (!(top <= std::max(y1, y2)) || (m_Instflags & kUntestable) != 0) return false;
     float xa = x1, ya = y1, xb = x2, yb = y2;
     if (xb < xa) std::swap(xa, xb), std::swap(ya, yb);
     if (xa < left) {
@@ -251,7 +259,8 @@ bool CInstance::CollisionInstance(CInstance* other, bool refresh) {
     const float d = whole ? 1.0f : 0.0f;
     const float* a = i_bbox;
     const float* b = other->i_bbox;
-    if (b[0] >= a[2] + d || a[0] >= b[2] + d || b[1] >= a[3] + d || a[1] >= b[3] + d) return false;
+    // Written so that a box that is not a number overlaps nothing.
+    if (!(b[0] < a[2] + d && a[0] < b[2] + d && b[1] < a[3] + d && a[1] < b[3] + d)) return false;
     const CSprite* mine = ShapeWithFrames(this);
     const CSprite* theirs = ShapeWithFrames(other);
     if (mine == nullptr || theirs == nullptr) return false;

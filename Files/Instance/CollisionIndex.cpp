@@ -5,6 +5,7 @@
 // front, so the most recently queued instance comes first.
 #include "Files/Instance/CollisionIndex.h"
 
+#include <cmath>
 #include <new>
 
 #include "Files/Object/EventType.h"
@@ -252,6 +253,9 @@ void Collision_InsertForQuery(CInstance* instance) {
     CollisionTree* tree = Collision_GetTree(Collision_InstanceTreeClass(instance));
     if (tree == nullptr) return;
     if ((instance->m_Instflags & INSTFLAG_BBOX_DIRTY) != 0) instance->ComputeBoundingBox(false);
+    // A box that is not a number stays out, as ComputeBoundingBox keeps it out.
+    const float* box = instance->i_bbox;
+    if (!std::isfinite(box[0]) || !std::isfinite(box[1]) || !std::isfinite(box[2]) || !std::isfinite(box[3])) return;
     tree->Insert(Collision_OrderedBox(instance->i_bbox), instance, &tree->m_root, 0);
     instance->m_Instflags |= INSTFLAG_IN_COLLISION_TREE;
 }

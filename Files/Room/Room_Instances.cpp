@@ -213,10 +213,28 @@ void CRoom::UnlinkInstance(CInstance* instance) {
     GCRootContainer_Remove(instance);
 }
 
+namespace {
+constexpr int32_t kTreeRebuildThreshold = 250;
+
+int32_t CountMarked(const CRoom& room) {
+    int32_t count = 0;
+    for (const CRoomInstanceList* list : {&room.m_Active, &room.m_Deactive})
+        for (const CInstance* instance = list->m_pFirst; instance != nullptr; instance = instance->i_next)
+            if ((instance->m_Instflags & INSTFLAG_MARKED) != 0) ++count;
+    return count;
+}
+}  // namespace
+
 void CRoom::RemoveMarkedInstances(bool) {
     // Destroys held back for a rollback game do not exist without rollback,
     // so only marked instances are removed.
     if (s_markedCount <= 0) return;
+    // Taking many entries out of the trees one by one costs more than
+    // building the trees again from the instances that stay.
+    if (s_markedCount > kTreeRebuildThreshold && CountMarked(*this) > kTreeRebuildThreshold) {
+        Collision_DestroyTrees();
+        Collision_RebuildIndex(false);
+    }
     for (CRoomInstanceList* list : {&m_Active, &m_Deactive}) {
         for (CInstance* instance = list->m_pFirst; instance != nullptr;) {
             CInstance* next = instance->i_next;

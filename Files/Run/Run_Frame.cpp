@@ -198,6 +198,7 @@ void Run_FrameBody() {
     s_lastBodyTime = now;
     // Whatever touched GL outside the state cache last frame is overruled.
     g_RenderStateManager.ForceFlushAll();
+    IO_Update();
     Run_Update();
     Run_Draw();
     if (PendingRoom == PENDING_ROOM_NONE) GC_Step(-1);

@@ -8,6 +8,7 @@
 #include "Files/Instance/CollisionIndex.h"
 #include "Files/Object/Event_Perform.h"
 #include "Files/Object/EventType.h"
+#include "Files/IO/InputDispatch.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Room/Layer.h"
 #include "Files/Room/Room.h"
@@ -144,8 +145,9 @@ void Run_Update() {
     if (StopAfterPass()) return;
     Run_PerformAlarms();
     if (StopAfterPass()) return;
-    // Keyboard and mouse events wait for the input subsystem.
+    IO_DispatchKeyboardEvents();
     if (StopAfterPass()) return;
+    IO_DispatchMouseEvents();
     if (StopAfterPass()) return;
     Run_PerformStep(EVENT_STEP_NORMAL);
     if (StopAfterPass()) return;

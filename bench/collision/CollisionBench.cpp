@@ -11,7 +11,8 @@
 // The ratio column is ours over Box2D's; the target is <= 1.5 for
 // the pass. Figures are means over the frames, in microseconds.
 //
-// usage: bench_collision [DIRECTORY]   (the directory of collision.game)
+// usage: bench_collision [--churn] [DIRECTORY]   (the directory of collision.game)
+// --churn runs only the create and destroy part (for profiling it alone).
 #include <box2d/b2_broad_phase.h>
 
 #include <chrono>
@@ -20,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "Files/Code/GCCollector.h"
+#include "QuoxelCommandLine.h"
 #include "Files/Function/Function_Instance.h"
 #include "Files/Instance/CInstance.h"
 #include "Files/Instance/CInstanceIterator.h"
@@ -168,7 +171,12 @@ void RunCount(int count, int32_t red, int32_t blue) {
 void RunChurn(int32_t red) {
     std::mt19937 random(3);
     std::uniform_real_distribution<float> position(0, 1000);
-    double total = 0;
+    // The frame loop's collector step gives the destroyed instances back;
+    // the benchmark runs headless, where the collector is off, so it is
+    // switched on for this part as a windowed game has it.
+    g_Headless = false;
+    GC_Enable(true);
+    double total = 0, collector = 0;
     for (int frame = 0; frame < kFrames; ++frame) {
         auto start = std::chrono::steady_clock::now();
         CInstance* made[1000];
@@ -177,14 +185,20 @@ void RunChurn(int32_t red) {
         for (CInstance* instance : made) Instance_Destroy(instance, true, false);
         Run_Room->RemoveMarkedInstances(true);
         total += Micros(start);
+        start = std::chrono::steady_clock::now();
+        GC_Step(-1);
+        collector += Micros(start);
     }
+    std::printf("    collector step per frame: %.1f us\n", collector / kFrames);
     Row("1,000 creates + destroys", 1000, total / kFrames, 0);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string directory = argc > 1 ? argv[1] : QX_BENCH_DIR;
+    const bool churnOnly = argc > 1 && std::string(argv[1]) == "--churn";
+    const int first = churnOnly ? 2 : 1;
+    std::string directory = argc > first ? argv[first] : QX_BENCH_DIR;
     BenchGame_Start();
     if (!BenchGame_Load("bench_collision", directory + "/collision.game")) return 1;
     GameRunning = true;
@@ -202,7 +216,8 @@ int main(int argc, char** argv) {
     sprite->collisionKind = COLLISION_BBOX;
     std::printf("%d frames each, no pacing; times are means in microseconds\n", kFrames);
     std::printf("%-34s %7s %12s %12s %8s\n", "work", "count", "ours (us)", "Box2D (us)", "ratio");
-    for (int count : {1000, 10000}) RunCount(count, red, blue);
+    if (!churnOnly)
+        for (int count : {1000, 10000}) RunCount(count, red, blue);
     RunChurn(red);
     return 0;
 }

@@ -1,11 +1,22 @@
-// VM benchmark (not a test): five programs written in the assembler
-// (bench.game) and in Lua 5.4 (*.lua), run one after the other. Each line
-// gives our time, Lua's time and the ratio ours / Lua; the last line the
-// geometric mean of the ratios.
+// VM benchmark (not a test): programs written in the assembler (bench.game)
+// and in Lua 5.4 (*.lua), run one after the other: the same kinds of work in
+// the shapes compiled code takes (loops tested at the top or the bottom,
+// locals through their own push or the generic one, struct fields through a
+// local or self, instance variables of self and other, globals, built-in
+// variables, arrays, script and method calls, string formatting). Each line
+// gives our time, Lua's time and the ratio ours / Lua; then the geometric
+// mean of the ratios, and the memory that 1,000,000 small structs hold
+// against as many Lua tables.
+//
+// Both sides are timed in processor time (Lua by os.clock), so that other
+// work on the machine counts less.
+//
+// Programs marked as instance code run with self and other two instances of
+// the game's object, as event code does.
 //
 // usage: bench_vm [DIRECTORY [PROGRAM]]   (the directory of bench.game and the
 // .lua files; PROGRAM runs only the script of that name)
-#include <chrono>
+#include <ctime>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +27,8 @@
 #include "Files/Code/RValueArray.h"
 #include "Files/Code/RuntimeError.h"
 #include "Files/Code/SharedString.h"
+#include "Files/Instance/CInstance.h"
+#include "Platform/MemoryStats.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Variable/Variable_Global.h"
 
@@ -25,15 +38,31 @@ struct Program {
     const char* script;
     const char* lua;
     const char* what;
+    bool instanceCode = false;
 };
 
 const Program kPrograms[] = {
     {"bench_fib", "fib.lua", "recursive fib(30)"},
-    {"bench_loop", "loop.lua", "30,000,000-iteration numeric loop"},
+    {"bench_loop", "loop.lua", "30M-round loop, push.l, tested at the bottom"},
+    {"bench_loop_generic", "loop.lua", "30M-round loop, generic push of locals"},
+    {"bench_loop_top", "loop_top.lua", "30M-round loop, push.l, tested at the top"},
     {"bench_string", "string.lua", "100,000-piece string by concatenation"},
     {"bench_array", "array.lua", "fill and sum a 3,000,000-item array"},
-    {"bench_struct", "struct.lua", "5,000,000 rounds of struct field reads and writes"},
+    {"bench_array2d", "array2d.lua", "fill and sum a 1000 x 1000 2-D array"},
+    {"bench_struct", "struct.lua", "5M rounds of struct fields, local by push.l"},
+    {"bench_struct_generic", "struct.lua", "5M rounds of struct fields, generic push"},
+    {"bench_struct_self", "struct_self.lua", "5M rounds of struct fields as self's (with)"},
+    {"bench_self", "self.lua", "5M rounds of self's instance variables", true},
+    {"bench_with_other", "with_other.lua", "5M rounds of self's and other's in with", true},
+    {"bench_globals", "globals.lua", "5M rounds of global variables"},
+    {"bench_builtin", "builtin.lua", "5M rounds of built-in variables x and y", true},
+    {"bench_calls_locals", "calls_locals.lua", "3M calls of a script with two locals"},
+    {"bench_method", "method.lua", "3M calls of a struct's method"},
+    {"bench_format", "format.lua", "1M strings made by string() and measured"},
 };
+
+// Processor time of this process, in seconds (what os.clock gives Lua).
+double ProcessorSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
 
 std::string Describe(const RValue& value) {
     char text[64];
@@ -62,6 +91,33 @@ bool RunLua(const std::string& path, double* seconds, std::string* result) {
     return end != line;
 }
 
+// 1,000,000 structs of three members kept in an array: the bytes each holds
+// (with its array item), against Lua's. The loop makes no garbage of its
+// own, so the growth of the memory in use is what the structs hold.
+void StructMemory(const std::string& directory) {
+    int64_t before = MemoryManager_GetTotalUsed();
+    RValue result;
+    RValue_InitUndefined(&result);
+    auto* global = reinterpret_cast<CInstance*>(GlobalObject);
+    double start = ProcessorSeconds();
+    bool ran = Script_Run(Script_FindIdByName("bench_structs"), global, global, 0, &result, nullptr);
+    double ours = ProcessorSeconds() - start;
+    double count = (result.kind & KIND_MASK) == KIND_NUMBER ? result.real : 0;
+    double ourBytes = count > 0 ? double(MemoryManager_GetTotalUsed() - before) / count : 0;
+    RValue_Free(&result);
+    double lua = 0;
+    std::string luaResult;
+    if (!ran || count <= 0 || !RunLua(directory + "/structs.lua", &lua, &luaResult)) {
+        std::printf("%-50s %10s\n", "1,000,000 three-member structs", ran ? "(lua5.4 failed)" : "(script failed)");
+        return;
+    }
+    double luaCount = 0, luaBytes = 0;
+    if (std::sscanf(luaResult.c_str(), "%lf %lf", &luaCount, &luaBytes) != 2 || luaBytes <= 0) luaBytes = 0;
+    std::printf("%-50s %10.3f %10.3f %8.2f   (time)\n", "make 1,000,000 three-member structs", ours, lua, ours / lua);
+    std::printf("%-50s %10.0f %10.0f %8.2f   (bytes per struct)\n", "memory of each live struct", ourBytes, luaBytes,
+                luaBytes > 0 ? ourBytes / luaBytes : 0.0);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -71,6 +127,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench_vm: cannot load %s/bench.game\n", directory.c_str());
         return 1;
     }
+    // Two instances of the game's only object, for the instance code.
+    CInstance* self = Instance_Create(100001, 0, true, 0, 0);
+    CInstance* other = Instance_Create(100002, 0, true, 0, 0);
     std::printf("%-50s %10s %10s %8s\n", "program", "ours (s)", "Lua (s)", "ratio");
     double logSum = 0;
     int counted = 0;
@@ -80,9 +139,11 @@ int main(int argc, char** argv) {
         RValue result;
         RValue_InitUndefined(&result);
         auto* global = reinterpret_cast<CInstance*>(GlobalObject);
-        auto start = std::chrono::steady_clock::now();
-        bool ran = Script_Run(id, global, global, 0, &result, nullptr);
-        double ours = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        CInstance* runSelf = program.instanceCode ? self : global;
+        CInstance* runOther = program.instanceCode ? other : global;
+        double start = ProcessorSeconds();
+        bool ran = Script_Run(id, runSelf, runOther, 0, &result, nullptr);
+        double ours = ProcessorSeconds() - start;
         std::string ourResult = Describe(result);
         RValue_Free(&result);
         double lua = 0;
@@ -99,5 +160,6 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
     }
     if (counted > 0) std::printf("%-50s %30.2f\n", "geometric mean of the ratios", std::exp(logSum / counted));
+    if (argc <= 2 || std::strcmp(argv[2], "bench_structs") == 0) StructMemory(directory);
     return 0;
 }

@@ -17,6 +17,7 @@
 #include "Files/Run/Run.h"
 #include "Files/Runner/GameFile.h"
 #include "Files/Script/Script_Main.h"
+#include "Files/Support/Support_DSTables.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Platform/MemoryManager.h"
 #include "Quoxel.h"
@@ -55,6 +56,9 @@ inline void ReleasePass() {
     Room_Free();
     FreeGameData();
     GC_ReleaseAll();
+    // Data structures outlive the code that made them: a later pass's
+    // code could otherwise reach a list whose values are gone.
+    DS_FreeAll();
     // The full collection does nothing under -headless, which the targets
     // otherwise run in (no error dialogs); without it every pass would keep
     // the objects made while its chunks were read.

@@ -19,6 +19,10 @@
 # save area's home, BYTES a file beside the case); after each game a line
 # "saved PATH: same" or "saved PATH: differs" (or "missing") is added.
 #
+# Files a case's games read from the bundle are listed in CASE.assets beside
+# the case, one "SOURCE NAME" line each (SOURCE absolute, or relative to the
+# case): SOURCE is copied into the stage's assets/ as NAME.
+#
 # usage: run_case.sh GAMEBUILD RUNNER CASE.game CASE.expected
 set -uo pipefail
 gamebuild="$1" runner="$2" case_file="$3" expected="$4"
@@ -31,6 +35,14 @@ if [ -z "${DISPLAY:-}" ]; then xvfb_start || exit 1; fi
 mkdir -p "$work/stage/assets" "$work/stage/home" "$work/stage/cache"
 cp "$runner" "$work/stage/Quoxel"
 export HOME="$work/stage/home" XDG_CACHE_HOME="$work/stage/cache"
+assets="${case_file%.game}.assets"
+if [ -f "$assets" ]; then
+  while read -r source name; do
+    [ -n "$source" ] || continue
+    case "$source" in /*) ;; *) source="$(dirname "$case_file")/$source" ;; esac
+    cp "$source" "$work/stage/assets/$name" || exit 1
+  done < "$assets"
+fi
 
 # Split the case file into its games.
 awk -v dir="$work" '

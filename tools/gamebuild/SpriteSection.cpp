@@ -3,6 +3,7 @@
 // images (EMBI) and backgrounds (BGND). Pages are numbered in order of their
 // sections; frames name a page by that number and a region on it.
 #include "tools/gamebuild/GameBuilder.h"
+#include "tools/gamebuild/PageEntries.h"
 #include "tools/gamebuild/SectionRegistry.h"
 
 #include <optional>
@@ -397,5 +398,18 @@ SectionRegistration s_embedded("embedded", EmbeddedSection);
 SectionRegistration s_sprite("sprite", SpriteSectionHandler);
 
 } // namespace
+
+size_t AddPageEntry(Game& game, int32_t page, uint16_t x, uint16_t y, uint16_t width, uint16_t height) {
+    SpriteModel& model = game.State<SpriteModel>();
+    PageEntry entry;
+    entry.page = page;
+    entry.x = x, entry.y = y, entry.width = width, entry.height = height;
+    entry.untrimmedWidth = width, entry.untrimmedHeight = height;
+    model.entries.push_back(entry);
+    game.AtFinish("sprites", 0, WriteAll);
+    return model.entries.size() - 1;
+}
+
+LabelId PageEntryLabel(Game& game, size_t entry) { return game.State<SpriteModel>().entries.at(entry).label; }
 
 } // namespace gamebuild

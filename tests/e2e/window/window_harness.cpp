@@ -47,8 +47,8 @@ void PrintInputEdges() {
         if (in.devices[0].pressed[b]) std::printf("button pressed %d at %d,%d\n", b + 1, in.windowMouseX, in.windowMouseY);
         if (in.devices[0].released[b]) std::printf("button released %d\n", b + 1);
     }
-    if (in.wheelUp) std::printf("wheel up %.1f\n", in.wheelAmount);
-    if (in.wheelDown) std::printf("wheel down %.1f\n", in.wheelAmount);
+    if (in.wheelUp[0]) std::printf("wheel up %.1f\n", in.wheelDeltaY[0]);
+    if (in.wheelDown[0]) std::printf("wheel down %.1f\n", in.wheelDeltaY[0]);
     static int32_t shownText[INPUT_TEXT_LENGTH];
     if (std::memcmp(shownText, in.typedText, sizeof shownText) != 0) {
         std::memcpy(shownText, in.typedText, sizeof shownText);

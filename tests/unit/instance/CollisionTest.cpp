@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Files/Function/Function_Instance.h"
 #include "Files/Instance/CInstanceIterator.h"
 #include "Files/Instance/CollisionIndex.h"
 #include "Files/Instance/CollisionQueries.h"
@@ -137,6 +138,30 @@ TEST_F(Collision, AnEntryLeavesItsTreeAfterItsClassChanged) {
     CollisionTree* tree = Collision_GetTree(0);
     tree->Search(tree->m_root, {-100, -100, 100, 100}, &count, nullptr, nullptr);
     EXPECT_EQ(count, 0) << "an entry left behind would outlive the instance";
+}
+
+// Removing more than 250 marked instances rebuilds the trees from the
+// instances that stay instead of taking each entry out: afterwards the trees
+// must hold exactly the survivors and the pass must still find their pairs.
+TEST_F(Collision, MassRemovalLeavesTheSurvivorsInTheTrees) {
+    for (int removed : {250, 251, 400}) {
+        std::vector<CInstance*> doomed;
+        for (int i = 0; i < removed; ++i) doomed.push_back(Add("a", static_cast<float>(i % 40) * 20, 200));
+        CInstance* a = Add("a", 0, 0);
+        CInstance* b = Add("b", 8, 0);
+        for (CInstance* instance : doomed) Instance_Destroy(instance, false, false);
+        Run_Room->RemoveMarkedInstances(true);
+        int32_t count = 0;
+        CollisionTree* tree = Collision_GetTree(0);
+        tree->Search(tree->m_root, {-1000, -1000, 2000, 2000}, &count, nullptr, nullptr);
+        EXPECT_EQ(count, 2) << removed << " removed";
+        g_TestLog.clear();
+        Collision_PerformEvents();
+        EXPECT_EQ(g_TestLog.size(), 2u) << removed << " removed: a and b still meet";
+        Instance_Destroy(a, false, false);
+        Instance_Destroy(b, false, false);
+        Run_Room->RemoveMarkedInstances(true);
+    }
 }
 
 TEST_F(Collision, MarkedInstancesAreSkipped) {

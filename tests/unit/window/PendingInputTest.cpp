@@ -121,14 +121,14 @@ TEST_F(PendingInputTest, ButtonsAndWheel) {
     Platform_MouseDown(5);
     Platform_MouseUp(4);     // wheel releases mean nothing
     Merge();
-    EXPECT_TRUE(g_InputState.wheelUp);
-    EXPECT_TRUE(g_InputState.wheelDown);
-    EXPECT_FLOAT_EQ(g_InputState.wheelAmount, 1.0f);
+    EXPECT_TRUE(g_InputState.wheelUp[0]);
+    EXPECT_TRUE(g_InputState.wheelDown[0]);
+    EXPECT_FLOAT_EQ(g_InputState.wheelDeltaY[0], 1.0f);
     EXPECT_TRUE(g_InputState.devices[0].pressed[1]);
     Platform_MouseUp(9);
     Merge();
-    EXPECT_FALSE(g_InputState.wheelUp);
-    EXPECT_FLOAT_EQ(g_InputState.wheelAmount, 0.0f);
+    EXPECT_FALSE(g_InputState.wheelUp[0]);
+    EXPECT_FLOAT_EQ(g_InputState.wheelDeltaY[0], 0.0f);
     EXPECT_TRUE(g_InputState.devices[0].released[4]);
     EXPECT_FALSE(g_InputState.devices[0].down[4]);
     EXPECT_TRUE(g_InputState.devices[0].down[3]);

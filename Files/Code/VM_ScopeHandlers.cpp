@@ -1,0 +1,129 @@
+// Handlers of the generic push and pop of a whole variable (no index, the
+// scope in the instruction word) of the scopes event code names all the
+// time: a local, a variable of self or other, a global. Preparation picks
+// them by the reference word, so the hot path decodes nothing. Each handles
+// only a variable that holds a plain value in a cell it finds at once, and
+// otherwise runs the general handler, so every message stays the same.
+#include <cstring>
+
+#include "Files/Code/PropertyObject.h"
+#include "Files/Code/RValueArray.h"
+#include "Files/Code/VM_FusedOperands.h"
+#include "Files/Code/VM_ScopeHandlers.h"
+#include "Files/Code/VM_StackItems.h"
+#include "Files/Code/VM_Variables.h"
+#include "Files/Instance/ZZObjectBase.h"
+#include "Files/Variable/Variable_BuiltIn.h"
+#include "Files/Variable/Variable_Global.h"
+
+namespace {
+
+// The object a scope names in the running code; null for another scope.
+template <int Scope>
+[[gnu::always_inline]] inline ZZObjectBase* ScopeObject(const VMExecFrame* frame) {
+    if constexpr (Scope == vm::SCOPE_SELF) return ObjectOf(frame->self);
+    else if constexpr (Scope == vm::SCOPE_OTHER) return ObjectOf(frame->other);
+    else return GlobalObject != nullptr && GlobalObject->slotCount != 0 ? GlobalObject : nullptr;
+}
+
+// Whether variable `id` of an object is a built-in instance variable,
+// which has accessors rather than a cell (on structs those ids are members).
+[[gnu::always_inline]] inline bool IsBuiltinOf(const ZZObjectBase* object, int32_t id) {
+    return id >= 0 && id < g_BuiltinInstanceVariableCount && object->objectKind == OBJKIND_INSTANCE;
+}
+
+// The cell of variable `id` of an object as a read finds it: its own member.
+[[gnu::always_inline]] inline RValue* VariableCell(const ZZObjectBase* object, int32_t id) {
+    if (object == nullptr || IsBuiltinOf(object, id)) return nullptr;
+    return VM_MemberCell(object, id);
+}
+
+// A cell a read copies as it stands: set, and neither an array (which may
+// take an owner) nor a property (which calls its getter).
+[[gnu::always_inline]] inline bool ReadsAsItStands(const RValue* cell) {
+    uint32_t kind = RValue_Kind(cell);
+    return kind != KIND_UNSET && kind != KIND_ARRAY && !RValue_HoldsProperty(cell);
+}
+
+// A value pushed as a copy that owns what it refers to.
+[[gnu::always_inline]] inline uint8_t* PushCopy(uint8_t* sp, const RValue* cell) {
+    uint8_t* top = sp - sizeof(RValue);
+    if (RValue_KindNeedsWork(cell->kind)) VM_StoreCopy(top, cell);
+    else std::memcpy(top, cell, sizeof(RValue));
+    return top;
+}
+
+// A built-in instance variable read through its getter; false (nothing
+// pushed) when the getter fails or gives nothing.
+[[gnu::always_inline]] inline bool PushBuiltin(ZZObjectBase* object, int32_t id, uint8_t* top) {
+    if (id >= g_BuiltinVariableCount) return false;
+    RValue value;
+    RValue_InitUnset(&value);
+    if (!g_BuiltinVariables[id].getter(AsInstance(object), NO_INDEX, &value) || RValue_IsUnset(&value)) {
+        RValue_Free(&value);
+        return false;
+    }
+    VM_StoreValue(top, value);
+    return true;
+}
+
+// A value that moves into a cell as it stands: no array or object on
+// either side (those pass owners and write barriers), no pointer.
+[[gnu::always_inline]] inline bool MovesInto(const RValue* cell, const RValue* value) {
+    return VM_IsPlainValue(cell) && VM_IsPlainValue(value) && !RValue_IsPtr(value) && !RValue_IsUnset(value);
+}
+
+template <int Scope>
+uint8_t* DoPushScope(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
+    auto id = static_cast<int32_t>(extra[0] & vm::VARREF_ID_MASK);
+    const RValue* cell;
+    if constexpr (Scope == vm::SCOPE_LOCAL) {
+        const ZZObjectBase* locals = frame->locals;
+        cell = locals != nullptr && locals->slotCount != 0 ? VM_LocalCell(frame, id, false) : nullptr;
+    } else {
+        ZZObjectBase* object = ScopeObject<Scope>(frame);
+        if (object == nullptr) return DoPush(word, sp, extra, frame);
+        if (Scope != vm::SCOPE_GLOBAL && IsBuiltinOf(object, id)) {
+            return PushBuiltin(object, id, sp - sizeof(RValue)) ? sp - sizeof(RValue) : DoPush(word, sp, extra, frame);
+        }
+        cell = VM_MemberCell(object, id);
+    }
+    if (cell == nullptr || !ReadsAsItStands(cell)) return DoPush(word, sp, extra, frame);
+    return PushCopy(sp, cell);
+}
+
+template <int Scope>
+uint8_t* DoPopScope(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
+    auto id = static_cast<int32_t>(extra[0] & vm::VARREF_ID_MASK);
+    ZZObjectBase* object = ScopeObject<Scope>(frame);
+    if (g_RollbackSessionRunning || object == nullptr || !VM_HasItems(frame, sp, vm::VALUE_SIZE)) {
+        return DoPop(word, sp, extra, frame);
+    }
+    // A write goes to the slot array first where the object has one.
+    RValue* cell = object->slots == nullptr ? VariableCell(object, id) : nullptr;
+    const RValue value = VM_LoadValue(sp);
+    if (cell == nullptr || !MovesInto(cell, &value) || RValue_IsUnset(cell)) return DoPop(word, sp, extra, frame);
+    uint32_t flags = cell->flags;
+    RValue_Free(cell);
+    *cell = value;
+    // A global keeps the flags its cell had.
+    if constexpr (Scope == vm::SCOPE_GLOBAL) cell->flags = flags;
+    else (void)flags;
+    return sp + vm::VALUE_SIZE;
+}
+
+} // namespace
+
+VMHandler VM_ScopeHandler(uint32_t word, uint32_t ref) {
+    uint32_t form = ref & (vm::VARREF_ACCESS | vm::VARREF_SCOPE_IN_WORD | vm::VARREF_SCOPE_PLUS | vm::VARREF_NO_INDEX);
+    if (form != (vm::VARREF_SCOPE_IN_WORD | vm::VARREF_NO_INDEX)) return nullptr;
+    bool push = vm::OpcodeOf(word) == vm::OP_PUSH;
+    if (!push && (vm::Type1Of(word) != vm::TYPE_VARIABLE || vm::Type2Of(word) != vm::TYPE_VARIABLE)) return nullptr;
+    switch (vm::Low16Of(word)) {
+    case vm::SCOPE_LOCAL: return push ? DoPushScope<vm::SCOPE_LOCAL> : nullptr;
+    case vm::SCOPE_SELF: return push ? DoPushScope<vm::SCOPE_SELF> : DoPopScope<vm::SCOPE_SELF>;
+    case vm::SCOPE_OTHER: return push ? DoPushScope<vm::SCOPE_OTHER> : DoPopScope<vm::SCOPE_OTHER>;
+    case vm::SCOPE_GLOBAL: return push ? DoPushScope<vm::SCOPE_GLOBAL> : DoPopScope<vm::SCOPE_GLOBAL>;
+    default: return nullptr;
+    }
+}

@@ -1,0 +1,10 @@
+#pragma once
+// Handlers of the generic push and pop of a whole variable of a local,
+// self, other or global scope, chosen by the reference word when code is
+// prepared; each behaves exactly as the general handler.
+#include <cstdint>
+
+#include "Files/Code/VMBuffer.h"
+
+// The handler for a push or pop word and its reference word, or null.
+VMHandler VM_ScopeHandler(uint32_t word, uint32_t ref);

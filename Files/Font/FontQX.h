@@ -1,0 +1,142 @@
+#pragma once
+// A font: the glyph table behind all text drawing, with its metrics, scale,
+// SDF and effect settings. Fonts come from the game file's FONT chunk (glyphs
+// on a texture page, pointing into the game data), from font files rasterised
+// by FreeType on demand (glyphs allocated one by one, image in a glyph cache),
+// from sprites (one frame per character) and from the compiled-in default font.
+//
+// Invariant: `glyphs` is sorted ascending by character code, so every lookup
+// is a binary search; FreeType fonts, and only they, have cache slots.
+#include <cstdint>
+
+#include "Files/Font/FontEffects.h"
+#include "Files/Font/GlyphCache.h"
+
+struct TPE;
+struct RValue;
+struct ZZObjectBase;
+
+// One glyph: 16 bytes followed by its kerning pairs, the same layout in the
+// game file and in memory.
+struct FontGlyph {
+    uint16_t character;  // code point (Basic Multilingual Plane only)
+    int16_t x, y;        // rectangle in the font image; -1, -1: not in the glyph cache yet
+    int16_t w;           // width; for sprite fonts the frame index of this character
+    int16_t h;
+    int16_t shift;   // advance to the next character, unscaled pixels
+    int16_t offset;  // pen position to the rectangle's left edge
+    int16_t kerningCount;
+    // {other character, amount} pairs, sorted ascending by the other character.
+    const int16_t* Kerning() const { return reinterpret_cast<const int16_t*>(this + 1); }
+};
+static_assert(sizeof(FontGlyph) == 16, "a glyph record is 16 bytes before its kerning pairs");
+
+constexpr int FONT_MISSING_GLYPH = 0x25AF;
+
+class CFontQX {
+public:
+    CFontQX();
+    virtual ~CFontQX();
+    CFontQX(const CFontQX&) = delete;
+    CFontQX& operator=(const CFontQX&) = delete;
+
+    // Back to the state of a new font, releasing everything owned.
+    void Clear();
+
+    // Fills the font from a FONT record in the game image (old layout: games
+    // of bytecode version 16 and below); false, the font cleared, when the
+    // record, its page entry or a glyph does not lie inside the image.
+    bool LoadFromChunk(const uint8_t* record, bool oldLayout);
+    // The compiled-in default font.
+    void CreateDefault();
+    // A sprite font: one glyph per character of the UTF-8 map, in frame order.
+    void LoadFromSprite(int32_t sprite, const char* map, bool proportional, int32_t separation);
+    // A FreeType font from a file of the save area or the bundle.
+    void LoadFromFile(float size, const char* fileName, bool bold, bool italic, int32_t first, int32_t last);
+
+    // The glyph of a code point, else the U+25AF glyph, else null. With
+    // render set a FreeType glyph is rasterised into the cache first.
+    FontGlyph* GetGlyph(int codePoint, bool render);
+    int GetAdvance(int codePoint);
+    // Width of one zero-terminated UTF-32 line (no kerning).
+    int TextWidth(const uint32_t* line, int spacing);
+    float RangeWidth(const uint32_t* characters, int n, float spacing);
+    int LineHeight() const { return static_cast<int>(static_cast<float>(lineHeight) * scaleY); }
+
+    // The texture-page entry when there is one, else the own texture id
+    // (the two forms of a script texture handle).
+    int64_t GetTexture() const;
+    void ReleaseTexture();
+
+    bool HasGlyphCache() const { return cacheSlots != nullptr; }
+    void SetSDF(bool on);
+    void SetSDFSpread(int spread);
+    // Reads the effect keys of a script struct; absent keys stay.
+    void SetEffects(ZZObjectBase* settings);
+    // A new struct with the eighteen effect members.
+    void GetEffectsInfo(RValue* out) const;
+
+    const char* GetName() const { return name; }
+    float GetSize() const { return size; }
+    bool IsBold() const { return bold; }
+    bool IsItalic() const { return italic; }
+    int GetFirst() const { return first; }
+    int GetLast() const { return last; }
+    bool IsSDF() const { return sdfEnabled; }
+    int GetSDFSpread() const { return sdfSpread; }
+
+    // Glyph runs over one zero-terminated UTF-32 line (FontDraw.cpp).
+    void Draw(const uint32_t* line, float x, float y, uint32_t colour, float alpha);
+    void DrawSpaced(const uint32_t* line, float x, float y, float alpha, float charSpacing, float wordSpacing,
+                    uint32_t colour, bool shift);
+    void DrawTransformed(const uint32_t* line, float x, float y, float xs, float ys, float angle, uint32_t colour,
+                         float alpha);
+    void DrawColour(const uint32_t* line, float x, float y, float alpha, uint32_t c1, uint32_t c2, uint32_t c3,
+                    uint32_t c4);
+    void DrawTransformedColour(const uint32_t* line, float x, float y, float xs, float ys, float angle, uint32_t c1,
+                               uint32_t c2, uint32_t c3, uint32_t c4, float alpha);
+
+    char* name = nullptr;
+    TPE* pageEntry = nullptr;
+    bool ownsPageEntry = false;
+    FontGlyph** glyphs = nullptr;
+    int32_t glyphCount = 0;
+    // The block the default and sprite fonts keep their glyphs in; chunk
+    // glyphs live in the game data.
+    uint8_t* glyphBlock = nullptr;
+    // FreeType glyphs are allocated one by one.
+    bool glyphsAllocated = false;
+    uint8_t* fontFile = nullptr;
+    uint32_t fontFileSize = 0;
+    GlyphCache cache;
+    GlyphCacheCell** cacheSlots = nullptr;
+    float size = 12;
+    int32_t ascenderOffset = 0;
+    int32_t ascender = 0;
+    int32_t sdfSpread;
+    FontEffects effects;
+    int32_t charset = 0;
+    int32_t antialias = 0;
+    int32_t first = 32, last = 128;
+    int32_t spriteIndex = -1;
+    int32_t textureWidth = 0, textureHeight = 0;
+    int32_t lineHeight = 0;
+    int32_t texture = -1;
+    float scaleX = 1, scaleY = 1;
+    bool bold = false, italic = false;
+    bool loaded = true;
+    bool sdfEnabled = false;
+
+    void SetLineHeightFromGlyphs();
+    // Index of the glyph of a code point in `glyphs`, -1 when none.
+    int FindGlyph(int codePoint) const;
+
+private:
+    bool LoadFreeType();
+};
+
+// The global SDF spread: FreeType's "bsdf" spread as last set, and the
+// spread of every new font.
+extern int32_t Font_GlobalSDFSpread;
+// `font_add_enable_aa`: FreeType fonts added from now on render anti-aliased.
+extern bool Font_AddAntialias;

@@ -1,0 +1,298 @@
+// Glyph runs: one line of text placed glyph after glyph. Texture fonts append
+// one quad per visible glyph to the vertex batch (spaces cost nothing);
+// kerning moves the pen before a glyph that has a pair for the one before it.
+#include <cmath>
+
+#include "Files/Font/FontQX.h"
+#include "Files/Font/FontRun.h"
+#include "Files/Font/FontTexture.h"
+#include "Files/Graphics/Graphics.h"
+#include "Files/Graphics/Matrix44.h"
+#include "Files/Sprite/TexturePageEntry.h"
+#include "Files/Support/Support_Colour.h"
+
+uint32_t FontRun_ColourWord(uint32_t colour, float alpha) {
+    int a = static_cast<int>(alpha * 255.0f);
+    if (a < 0) a = 0;
+    if (a > 255) a = 255;
+    return (colour & 0x00FFFFFFu) | static_cast<uint32_t>(a) << 24;
+}
+
+int FontRun_Kerning(const FontGlyph* glyph, const FontGlyph* previous) {
+    if (previous == nullptr || glyph == nullptr || glyph->kerningCount <= 0) return 0;
+    // Pairs are compared as signed 16-bit values, as they are sorted.
+    const int16_t other = static_cast<int16_t>(previous->character);
+    const int16_t* pairs = glyph->Kerning();
+    int lo = 0, hi = glyph->kerningCount - 1;
+    while (lo <= hi) {
+        const int mid = (lo + hi) / 2;
+        const int16_t c = pairs[2 * mid];
+        if (c == other) return pairs[2 * mid + 1];
+        if (c < other) lo = mid + 1;
+        else hi = mid - 1;
+    }
+    return 0;
+}
+
+bool FontRun_Texture(const CFontQX* font, FontRunTexture* out) {
+    int id = font->texture;
+    out->ex = out->ey = 0;
+    if (font->pageEntry != nullptr) {
+        id = font->pageEntry->textureId;
+        out->ex = font->pageEntry->x;
+        out->ey = font->pageEntry->y;
+    }
+    return FontTexture_Get(id, &out->info);
+}
+
+bool FontRun_EmitQuad(const FontRunTexture& tex, const FontGlyph* g, const float corners[8], const uint32_t colours[4]) {
+    auto* v = static_cast<SplashVertex*>(Graphics::AllocVerts(PRIM_TRIANGLES, tex.info.texture, sizeof(SplashVertex), 6));
+    if (v == nullptr) return false;
+    const float u0 = static_cast<float>(g->x - 1 + tex.ex) * tex.info.invWidth;
+    const float u1 = static_cast<float>(g->x + g->w + 1 + tex.ex) * tex.info.invWidth;
+    const float v0 = static_cast<float>(g->y - 1 + tex.ey) * tex.info.invHeight;
+    const float v1 = static_cast<float>(g->y + g->h + 1 + tex.ey) * tex.info.invHeight;
+    const float z = GR_Depth;
+    // Corners: top-left, top-right, bottom-right, bottom-left.
+    const SplashVertex tl{u0, v0, colours[0], corners[0], corners[1], z};
+    const SplashVertex tr{u1, v0, colours[1], corners[2], corners[3], z};
+    const SplashVertex br{u1, v1, colours[2], corners[4], corners[5], z};
+    const SplashVertex bl{u0, v1, colours[3], corners[6], corners[7], z};
+    v[0] = tl;
+    v[1] = tr;
+    v[2] = br;
+    v[3] = br;
+    v[4] = bl;
+    v[5] = tl;
+    return true;
+}
+
+namespace {
+
+void AxisQuad(float x0, float y0, float x1, float y1, float corners[8]) {
+    corners[0] = x0, corners[1] = y0;
+    corners[2] = x1, corners[3] = y0;
+    corners[4] = x1, corners[5] = y1;
+    corners[6] = x0, corners[7] = y1;
+}
+
+// The rotated quad of a glyph whose pen is at (px, py): along (dx, dy) per
+// advance unit, down (ux, uy) per row; e is the border plus the SDF spread.
+void RotatedQuad(const FontGlyph* g, float px, float py, float dx, float dy, float ux, float uy, float e,
+                 float corners[8]) {
+    const float tlx = px + (g->offset - e) * dx - e * ux;
+    const float tly = py + (g->offset - e) * dy - e * uy;
+    const float trx = tlx + (g->w + 2) * dx, try_ = tly + (g->w + 2) * dy;
+    corners[0] = tlx, corners[1] = tly;
+    corners[2] = trx, corners[3] = try_;
+    corners[4] = trx + (g->h + 2) * ux, corners[5] = try_ + (g->h + 2) * uy;
+    corners[6] = tlx + (g->h + 2) * ux, corners[7] = tly + (g->h + 2) * uy;
+}
+
+// The integer running width of a line for the colour gradient.
+int GradientWidth(CFontQX* font, const uint32_t* line) {
+    int width = 0;
+    for (const uint32_t* p = line; *p != 0; ++p)
+        width = static_cast<int>(static_cast<float>(width) + static_cast<float>(font->GetAdvance(static_cast<int>(*p))) * font->scaleX);
+    return width;
+}
+
+float Ratio(float r, int w) { return w != 0 ? r / static_cast<float>(w) : 0.0f; }
+
+}  // namespace
+
+void CFontQX::Draw(const uint32_t* line, float x, float y, uint32_t colour, float alpha) {
+    const float yp = y - static_cast<float>(ascenderOffset) * scaleY;
+    if (spriteIndex >= 0) {
+        FontRun_SpriteDraw(this, line, x, yp, scaleX, scaleY, 0, colour, alpha);
+        return;
+    }
+    FontRunTexture tex;
+    const bool hasTexture = FontRun_Texture(this, &tex);
+    const float m = sdfEnabled ? static_cast<float>(sdfSpread) : 0.0f;
+    const float y0 = yp - 1 - m;
+    const uint32_t word = FontRun_ColourWord(colour, alpha);
+    const uint32_t colours[4] = {word, word, word, word};
+    float pen = x;
+    const FontGlyph* previous = nullptr;
+    for (const uint32_t* p = line; *p != 0; ++p) {
+        const FontGlyph* g = GetGlyph(static_cast<int>(*p), true);
+        pen += static_cast<float>(FontRun_Kerning(g, previous)) * scaleX;
+        previous = g;
+        if (!hasTexture || g == nullptr) continue;
+        if (g->w * g->h > 0) {
+            float corners[8];
+            const float x0 = (g->offset - m) * scaleX + pen - 1;
+            AxisQuad(x0, y0, x0 + (g->w + 2) * scaleX, y0 + (g->h + 2) * scaleY, corners);
+            if (!FontRun_EmitQuad(tex, g, corners, colours)) return;
+        }
+        pen += g->shift * scaleX;
+    }
+}
+
+void CFontQX::DrawSpaced(const uint32_t* line, float x, float y, float alpha, float charSpacing, float wordSpacing,
+                         uint32_t colour, bool shift) {
+    float yp = y;
+    if (shift) yp += static_cast<float>(lineHeight - ascenderOffset - ascender) * scaleY;
+    if (spriteIndex >= 0) {
+        FontRun_SpriteDrawSpaced(this, line, x, yp, alpha, charSpacing, colour);
+        return;
+    }
+    FontRunTexture tex;
+    if (!FontRun_Texture(this, &tex)) return;
+    const float m = sdfEnabled ? static_cast<float>(sdfSpread) : 0.0f;
+    const float y0 = yp - 1 - m;
+    const uint32_t word = FontRun_ColourWord(colour, alpha);
+    const uint32_t colours[4] = {word, word, word, word};
+    float pen = x;
+    const FontGlyph* previous = nullptr;
+    for (const uint32_t* p = line; *p != 0; ++p) {
+        const FontGlyph* g = GetGlyph(static_cast<int>(*p), true);
+        pen += static_cast<float>(FontRun_Kerning(g, previous)) * scaleX;
+        previous = g;
+        if (g != nullptr) {
+            if (g->w * g->h > 0) {
+                float corners[8];
+                const float x0 = (g->offset - m) * scaleX + pen - 1;
+                AxisQuad(x0, y0, x0 + (g->w + 2) * scaleX, y0 + (g->h + 2) * scaleY, corners);
+                if (!FontRun_EmitQuad(tex, g, corners, colours)) return;
+            }
+            pen += g->shift * scaleX;
+        }
+        pen += charSpacing;
+        if (*p == ' ') pen += wordSpacing;
+    }
+}
+
+void CFontQX::DrawTransformed(const uint32_t* line, float x, float y, float xs, float ys, float angle,
+                              uint32_t colour, float alpha) {
+    const uint32_t word = FontRun_ColourWord(colour, alpha);
+    const uint32_t colours[4] = {word, word, word, word};
+    const float m = sdfEnabled ? static_cast<float>(sdfSpread) : 0.0f;
+    const bool rotated = std::fabs(angle) >= 0.001f;
+    if (spriteIndex >= 0) {
+        FontRun_SpriteDraw(this, line, x, y - (rotated ? 0 : static_cast<float>(ascenderOffset) * ys), xs, ys, angle,
+                           colour, alpha);
+        return;
+    }
+    FontRunTexture tex;
+    const bool hasTexture = FontRun_Texture(this, &tex);
+    const FontGlyph* previous = nullptr;
+    if (!rotated) {
+        const float yp = y - static_cast<float>(ascenderOffset) * ys;
+        const float y0 = yp - (m + 1) * ys;
+        float pen = x;
+        for (const uint32_t* p = line; *p != 0; ++p) {
+            const FontGlyph* g = GetGlyph(static_cast<int>(*p), true);
+            if (g == nullptr) continue;
+            pen += static_cast<float>(FontRun_Kerning(g, previous)) * xs;
+            previous = g;
+            if (!hasTexture) continue;
+            if (g->w * g->h > 0) {
+                float corners[8];
+                const float x0 = ((g->offset - 1) - m) * xs + pen;
+                AxisQuad(x0, y0, x0 + (g->w + 2) * xs, y0 + (g->h + 2) * ys, corners);
+                if (!FontRun_EmitQuad(tex, g, corners, colours)) return;
+            }
+            pen += g->shift * xs;
+        }
+        return;
+    }
+    const float radians = angle * 0.017453292f;
+    const float s = std::sin(radians), c = std::cos(radians);
+    const float dx = c * xs, dy = -s * xs, ux = s * ys, uy = c * ys;
+    float px = x - static_cast<float>(ascenderOffset) * ys * s;
+    float py = y - static_cast<float>(ascenderOffset) * ys * c;
+    const float e = sdfEnabled ? static_cast<float>(sdfSpread) + 1 : 1.0f;
+    for (const uint32_t* p = line; *p != 0; ++p) {
+        const FontGlyph* g = GetGlyph(static_cast<int>(*p), true);
+        if (g == nullptr) continue;
+        const float k = static_cast<float>(FontRun_Kerning(g, previous));
+        px += k * dx;
+        py += k * dy;
+        previous = g;
+        if (!hasTexture) continue;
+        if (g->w * g->h > 0) {
+            float corners[8];
+            RotatedQuad(g, px, py, dx, dy, ux, uy, e, corners);
+            if (!FontRun_EmitQuad(tex, g, corners, colours)) return;
+        }
+        px += g->shift * dx;
+        py += g->shift * dy;
+    }
+}
+
+void CFontQX::DrawColour(const uint32_t* line, float x, float y, float alpha, uint32_t c1, uint32_t c2, uint32_t c3,
+                         uint32_t c4) {
+    const float yp = y - static_cast<float>(ascenderOffset) * scaleY;
+    const int width = GradientWidth(this, line);
+    if (spriteIndex >= 0) {
+        FontRun_SpriteDrawColour(this, line, x, yp, scaleX, scaleY, 0, width, c1, c2, c3, c4, alpha);
+        return;
+    }
+    FontRunTexture tex;
+    if (!FontRun_Texture(this, &tex)) return;
+    const float m = sdfEnabled ? static_cast<float>(sdfSpread) : 0.0f;
+    const float y0 = yp - 1 - m;
+    float pen = x, run = 0;
+    const FontGlyph* previous = nullptr;
+    for (const uint32_t* p = line; *p != 0; ++p) {
+        const FontGlyph* g = GetGlyph(static_cast<int>(*p), true);
+        if (g == nullptr) continue;
+        pen += static_cast<float>(FontRun_Kerning(g, previous)) * scaleX;
+        previous = g;
+        const float next = run + g->shift * scaleX;
+        if (g->w * g->h > 0) {
+            const uint32_t colours[4] = {FontRun_ColourWord(Colour_Merge(c1, c2, Ratio(run, width)), alpha),
+                                         FontRun_ColourWord(Colour_Merge(c1, c2, Ratio(next, width)), alpha),
+                                         FontRun_ColourWord(Colour_Merge(c4, c3, Ratio(next, width)), alpha),
+                                         FontRun_ColourWord(Colour_Merge(c4, c3, Ratio(run, width)), alpha)};
+            float corners[8];
+            const float x0 = pen + g->offset - m - 1;
+            AxisQuad(x0, y0, x0 + (g->w + 2) * scaleX, y0 + (g->h + 2) * scaleY, corners);
+            if (!FontRun_EmitQuad(tex, g, corners, colours)) return;
+        }
+        pen += g->shift * scaleX;
+        run = next;
+    }
+}
+
+void CFontQX::DrawTransformedColour(const uint32_t* line, float x, float y, float xs, float ys, float angle,
+                                   uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, float alpha) {
+    const int width = GradientWidth(this, line);
+    if (spriteIndex >= 0) {
+        FontRun_SpriteDrawColour(this, line, x, y, xs, ys, angle, width, c1, c2, c3, c4, alpha);
+        return;
+    }
+    FontRunTexture tex;
+    if (!FontRun_Texture(this, &tex)) return;
+    const float radians = angle * 0.017453292f;
+    const float s = std::sin(radians), c = std::cos(radians);
+    const float dx = c * xs, dy = -s * xs, ux = s * ys, uy = c * ys;
+    float px = x - static_cast<float>(ascenderOffset) * ys * s;
+    float py = y - static_cast<float>(ascenderOffset) * ys * c;
+    const float e = sdfEnabled ? static_cast<float>(sdfSpread) + 1 : 1.0f;
+    float run = 0;
+    const FontGlyph* previous = nullptr;
+    for (const uint32_t* p = line; *p != 0; ++p) {
+        const FontGlyph* g = GetGlyph(static_cast<int>(*p), true);
+        if (g == nullptr) continue;
+        const float k = static_cast<float>(FontRun_Kerning(g, previous));
+        px += k * dx;
+        py += k * dy;
+        previous = g;
+        const float next = run + g->shift * scaleX;
+        if (g->w * g->h > 0) {
+            const uint32_t colours[4] = {FontRun_ColourWord(Colour_Merge(c1, c2, Ratio(run, width)), alpha),
+                                         FontRun_ColourWord(Colour_Merge(c1, c2, Ratio(next, width)), alpha),
+                                         FontRun_ColourWord(Colour_Merge(c4, c3, Ratio(next, width)), alpha),
+                                         FontRun_ColourWord(Colour_Merge(c4, c3, Ratio(run, width)), alpha)};
+            float corners[8];
+            RotatedQuad(g, px, py, dx, dy, ux, uy, e, corners);
+            if (!FontRun_EmitQuad(tex, g, corners, colours)) return;
+        }
+        px += g->shift * dx;
+        py += g->shift * dy;
+        run = next;
+    }
+}

@@ -1,0 +1,172 @@
+// SDF rendering and the text effects: switching FreeType fonts to distance
+// fields, the effect settings scripts read and write, and the shader set-up
+// around each pass of a text draw.
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_MODULE_H
+
+#include "Files/Base/Console.h"
+#include "Files/Code/ArgGetters.h"
+#include "Files/Code/GCHooks.h"
+#include "Files/Code/RValue.h"
+#include "Files/Font/FontEffects.h"
+#include "Files/Font/FontFreeType.h"
+#include "Files/Font/FontQX.h"
+#include "Files/Instance/ZZObjectBase.h"
+#include "Files/Sprite/Sprite.h"
+
+namespace {
+
+// The SDF mode set up for the current pass: -1 none, 0 plain, 1 effect, 2 blur.
+int s_sdfMode = -1;
+
+// The game's three SDF shaders; -1 while the game has none of that name.
+int32_t s_shaderPlain = -1;
+int32_t s_shaderEffect = -1;
+int32_t s_shaderBlur = -1;
+
+float Clamp(float v, float lo, float hi) {
+    if (v > hi) return hi;
+    if (v < lo) return lo;
+    return v;
+}
+
+// Threshold clamp of the uniforms: distance-field values strictly inside (0, 1).
+float ClampThreshold(float v) {
+    if (v < 0.001f) return 0.001f;
+    if (v > 0.9999f) return 0.9999f;
+    return v;
+}
+
+void ReadFloat(ZZObjectBase* s, const char* key, float* field, float lo, float hi, bool clamp) {
+    RValue* v = s->FindMember(key);
+    if (v == nullptr) return;
+    const float value = Arg_GetFloat(v, 0);
+    *field = clamp ? Clamp(value, lo, hi) : value;
+}
+
+void ReadBool(ZZObjectBase* s, const char* key, bool* field) {
+    RValue* v = s->FindMember(key);
+    if (v != nullptr) *field = Arg_GetBool(v, 0);
+}
+
+void ReadColour(ZZObjectBase* s, const char* british, const char* american, uint32_t* field) {
+    RValue* v = s->FindMember(british);
+    if (v == nullptr) v = s->FindMember(american);
+    if (v != nullptr) *field = Arg_GetUint32(v, 0);
+}
+
+}  // namespace
+
+void CFontQX::SetSDF(bool on) {
+    if (!HasGlyphCache()) return;
+    sdfEnabled = on;
+    if (cache.sdf != on) {
+        cache.sdf = on;
+        cache.Reset();
+    }
+}
+
+void CFontQX::SetSDFSpread(int spread) {
+    if (!HasGlyphCache()) return;
+    sdfSpread = spread;
+    if (cache.spread != spread) {
+        cache.spread = spread;
+        if (cache.sdf) cache.Reset();
+    }
+}
+
+void CFontQX::SetEffects(ZZObjectBase* s) {
+    if (s == nullptr) return;
+    FontEffects& e = effects;
+    ReadFloat(s, "thickness", &e.thickness, -32, 32, true);
+    ReadColour(s, "coreColour", "coreColor", &e.coreColour);
+    ReadFloat(s, "coreAlpha", &e.coreAlpha, 0, 1, true);
+    ReadBool(s, "glowEnable", &e.glowEnable);
+    ReadFloat(s, "glowStart", &e.glowStart, 0, 64, true);
+    ReadFloat(s, "glowEnd", &e.glowEnd, 0, 64, true);
+    ReadColour(s, "glowColour", "glowColor", &e.glowColour);
+    ReadFloat(s, "glowAlpha", &e.glowAlpha, 0, 1, true);
+    ReadBool(s, "outlineEnable", &e.outlineEnable);
+    ReadFloat(s, "outlineDistance", &e.outlineDistance, 0, 64, true);
+    ReadColour(s, "outlineColour", "outlineColor", &e.outlineColour);
+    ReadFloat(s, "outlineAlpha", &e.outlineAlpha, 0, 1, true);
+    ReadBool(s, "dropShadowEnable", &e.dropShadowEnable);
+    ReadFloat(s, "dropShadowSoftness", &e.dropShadowSoftness, 0, 64, true);
+    ReadFloat(s, "dropShadowOffsetX", &e.dropShadowOffsetX, 0, 0, false);
+    ReadFloat(s, "dropShadowOffsetY", &e.dropShadowOffsetY, 0, 0, false);
+    ReadColour(s, "dropShadowColour", "dropShadowColor", &e.dropShadowColour);
+    ReadFloat(s, "dropShadowAlpha", &e.dropShadowAlpha, 0, 1, true);
+}
+
+void CFontQX::GetEffectsInfo(RValue* out) const {
+    RValue_NewStruct(out);
+    out->flags = 0;
+    GCTempRoot root(out->obj);
+    ZZObjectBase* s = out->obj;
+    const FontEffects& e = effects;
+    s->AddReal("thickness", e.thickness);
+    s->AddReal("coreColour", e.coreColour);
+    s->AddReal("coreAlpha", e.coreAlpha);
+    s->AddBool("glowEnable", e.glowEnable);
+    s->AddReal("glowStart", e.glowStart);
+    s->AddReal("glowEnd", e.glowEnd);
+    s->AddReal("glowColour", e.glowColour);
+    s->AddReal("glowAlpha", e.glowAlpha);
+    s->AddBool("outlineEnable", e.outlineEnable);
+    s->AddReal("outlineDistance", e.outlineDistance);
+    s->AddReal("outlineColour", e.outlineColour);
+    s->AddReal("outlineAlpha", e.outlineAlpha);
+    s->AddBool("dropShadowEnable", e.dropShadowEnable);
+    s->AddReal("dropShadowSoftness", e.dropShadowSoftness);
+    s->AddReal("dropShadowOffsetX", e.dropShadowOffsetX);
+    s->AddReal("dropShadowOffsetY", e.dropShadowOffsetY);
+    s->AddReal("dropShadowColour", e.dropShadowColour);
+    s->AddReal("dropShadowAlpha", e.dropShadowAlpha);
+}
+
+SDFUniforms Font_ComputeSDFUniforms(const FontEffects& e, int spread) {
+    const float k = 1.0f / (2.0f * static_cast<float>(spread > 0 ? spread : 1));
+    auto t = [k](float d) { return 1.0f - (d * k + 0.5f); };
+    SDFUniforms u{};
+    u.blurMinMax[0] = ClampThreshold(t(e.thickness + e.dropShadowSoftness / 2));
+    u.blurMinMax[1] = t(e.thickness - e.dropShadowSoftness / 2);
+    u.glowMinMax[0] = ClampThreshold(t(e.glowEnd + e.thickness));
+    u.glowMinMax[1] = ClampThreshold(t(e.glowStart + e.thickness));
+    u.outlineThresh = ClampThreshold(t(e.outlineDistance + e.thickness));
+    u.coreThresh = ClampThreshold(t(e.thickness));
+    return u;
+}
+
+// The game's shaders are not loaded by this runner yet, so no SDF shader
+// can be found: SDF text is drawn with the default shading.
+void Font_InitSDFShaders() {
+    s_shaderPlain = s_shaderEffect = s_shaderBlur = -1;
+}
+
+bool Font_UsesEffects(CFontQX* font, const FontEffects* effects) {
+    if (font == nullptr || !font->IsSDF()) return false;
+    const FontEffects& e = effects != nullptr ? *effects : font->effects;
+    return e.effectsEnabled && e.dropShadowEnable;
+}
+
+void Font_SetupSDFShader(CFontQX* font, bool shadowPass, const FontEffects* effects) {
+    if (font == nullptr) return;
+    if (font->HasGlyphCache() && font->sdfSpread != Font_GlobalSDFSpread) {
+        FT_LibraryRec_* library = FontFreeType_Library();
+        FT_Int spread = font->sdfSpread;
+        if (library != nullptr && FT_Property_Set(library, "bsdf", "spread", &spread) == 0) {
+            Font_GlobalSDFSpread = font->sdfSpread;
+        } else {
+            g_RunnerConsole->Output("Could not set spread value of %d for SDF rendering of font %s\n", font->sdfSpread,
+                                    font->name != nullptr ? font->name : "unknown");
+        }
+    }
+    const FontEffects& e = effects != nullptr ? *effects : font->effects;
+    const int mode = !e.effectsEnabled ? 0 : (shadowPass && e.dropShadowEnable ? 2 : 1);
+    const int32_t shader = mode == 0 ? s_shaderPlain : mode == 1 ? s_shaderEffect : s_shaderBlur;
+    if (shader < 0 || s_sdfMode != -1) return;
+    s_sdfMode = mode;
+}
+
+void Font_RestoreShader() { s_sdfMode = -1; }

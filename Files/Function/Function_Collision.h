@@ -1,0 +1,55 @@
+#pragma once
+// The collision, position and place built-ins: which instances or tilemaps
+// lie at a point, in a rectangle, circle or ellipse, on a line, or under
+// the calling instance placed elsewhere. A collision target may be an
+// object index, an instance id or ref, -3 (every instance), a tilemap ref,
+// or an array of these; the helpers here take such a value apart and
+// gather the hits of the "_list" forms.
+#include <cstdint>
+#include <vector>
+
+struct RValue;
+class CInstance;
+
+// One part of a target value: a tilemap element id, or an instance target
+// (-3, an instance id, or an object index).
+struct CollisionTargetItem {
+    bool tilemap;
+    int32_t value;
+};
+
+using CollisionTargetVisit = bool (*)(const CollisionTargetItem& item, void* context);
+// Calls `visit` (returning true to stop) on each part of the target value
+// in order: each element of an array, a tilemap ref, else the value as an
+// int32. A ref of another kind than object, instance or tilemap is
+// reported as "<what> being called with handle that isn't a tilemap,
+// instance or object %d" and then taken as the number in its low word.
+// True when a visit stopped the walk.
+bool CollisionTarget_Walk(const char* what, RValue* value, CollisionTargetVisit visit, void* context);
+template <typename Visit>
+bool CollisionTarget_ForEach(const char* what, RValue* value, Visit visit) {
+    return CollisionTarget_Walk(
+        what, value, [](const CollisionTargetItem& item, void* context) { return (*static_cast<Visit*>(context))(item); },
+        &visit);
+}
+
+// A hit of a list form: an instance, or (instance null) a tilemap element.
+struct CollisionHit {
+    CInstance* instance;
+    int32_t tilemapId;
+};
+using CollisionHits = std::vector<CollisionHit>;
+
+// Appends the hits to the ds list `destination` as refs: in hit order, or
+// ordered by increasing squared distance of the instance's position (a
+// tilemap's element position, else 0) from (x, y).
+void CollisionList_Output(const CollisionHits& hits, int32_t destination, bool ordered, float x, float y);
+
+// The ref payload (ref kind in the high word, index in the low word) of the
+// first instance or tilemap that self would meet at (x, y), or -1.
+int64_t Instance_PlaceValue(CInstance* self, RValue* value, float x, float y);
+// Whether an instance of the target of that tree class lies at (x, y).
+bool Command_PositionOccupied(int32_t treeClass, int32_t target, float x, float y);
+
+void Function_Collision_Register();
+void Function_Place_Register();

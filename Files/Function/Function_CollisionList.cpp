@@ -1,0 +1,94 @@
+// Taking a collision target value apart, and writing the hits of the
+// "_list" forms into the caller's ds list, in hit order or nearest first.
+#include <algorithm>
+#include <limits>
+#include <vector>
+
+#include "Files/Code/ArgGetters.h"
+#include "Files/Code/RValueArray.h"
+#include "Files/Code/RefKind.h"
+#include "Files/Code/RuntimeError.h"
+#include "Files/Function/Function_Collision.h"
+#include "Files/Instance/CInstance.h"
+#include "Files/Room/Layer.h"
+#include "Files/Support/Support_DSList.h"
+#include "Files/Support/Support_DSTables.h"
+
+namespace {
+
+bool IsTilemapRef(const RValue* value) {
+    return RValue_IsRef(value) && RValue_RefKindOf(value) == REFKIND_TILEMAP;
+}
+
+// Squared distance from (x, y) to where a hit stands.
+float HitDistance(const CollisionHit& hit, float x, float y) {
+    float hx, hy;
+    if (hit.instance != nullptr) {
+        hx = hit.instance->i_x, hy = hit.instance->i_y;
+    } else {
+        CLayerElement* element = Layer_FindElement(Layer_GetTargetRoom(), hit.tilemapId, nullptr);
+        if (element == nullptr || element->m_type != LAYER_ELEMENT_TILEMAP ||
+            static_cast<CLayerTilemapElement*>(element)->m_cells == nullptr)
+            return 0;
+        hx = static_cast<CLayerTilemapElement*>(element)->m_x;
+        hy = static_cast<CLayerTilemapElement*>(element)->m_y;
+    }
+    const float distance = (hx - x) * (hx - x) + (hy - y) * (hy - y);
+    // A position that is not a number sorts last instead of breaking the order.
+    return distance == distance ? distance : std::numeric_limits<float>::infinity();
+}
+
+void AppendHit(CDS_List* list, const CollisionHit& hit) {
+    RValue ref;
+    if (hit.instance != nullptr)
+        RValue_InitRef(&ref, REFKIND_INSTANCE, hit.instance->i_id);
+    else
+        RValue_InitRef(&ref, REFKIND_TILEMAP, hit.tilemapId);
+    list->Add(&ref);
+}
+
+}  // namespace
+
+bool CollisionTarget_Walk(const char* what, RValue* value, CollisionTargetVisit visit, void* context) {
+    if (RValue_IsArray(value)) {
+        RValueArray* array = value->arr;
+        for (int32_t i = 0; array != nullptr && i < array->length; ++i) {
+            RValue* element = &array->items[i];
+            const CollisionTargetItem item = IsTilemapRef(element)
+                                                 ? CollisionTargetItem{true, RValue_RefIndexOf(element)}
+                                                 : CollisionTargetItem{false, Arg_GetInt32(array->items, i)};
+            if (visit(item, context)) return true;
+        }
+        return false;
+    }
+    if (RValue_IsRef(value)) {
+        const uint32_t kind = RValue_RefKindOf(value);
+        if (kind == REFKIND_TILEMAP) return visit({true, RValue_RefIndexOf(value)}, context);
+        if (kind != REFKIND_OBJECT && kind != REFKIND_INSTANCE) {
+            RuntimeError_Report("%s being called with handle that isn't a tilemap, instance or object %d\n", what,
+                                static_cast<int32_t>(kind));
+            return visit({false, RValue_RefIndexOf(value)}, context);
+        }
+    }
+    return visit({false, Arg_GetInt32(value, 0)}, context);
+}
+
+void CollisionList_Output(const CollisionHits& hits, int32_t destination, bool ordered, float x, float y) {
+    if (hits.empty()) return;
+    CDS_List* list = DS_GetList(destination);
+    if (list == nullptr) return;
+    if (!ordered) {
+        for (const CollisionHit& hit : hits) AppendHit(list, hit);
+        return;
+    }
+    struct Ranked {
+        const CollisionHit* hit;
+        float distance;
+    };
+    std::vector<Ranked> ranked;
+    ranked.reserve(hits.size());
+    for (const CollisionHit& hit : hits) ranked.push_back({&hit, HitDistance(hit, x, y)});
+    std::stable_sort(ranked.begin(), ranked.end(),
+                     [](const Ranked& a, const Ranked& b) { return a.distance < b.distance; });
+    for (const Ranked& entry : ranked) AppendHit(list, *entry.hit);
+}

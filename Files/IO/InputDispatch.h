@@ -1,0 +1,6 @@
+#pragma once
+// The keyboard and mouse event passes of the update pass, run in this order
+// once per frame after the alarms. Both read only the frame's input record.
+
+void IO_DispatchKeyboardEvents();
+void IO_DispatchMouseEvents();

@@ -1,0 +1,13 @@
+local start = os.clock()
+local function combine(a, b)
+  local t = a + b
+  local u = t * 2
+  return u - t
+end
+local s = 0
+local i = 0
+while i < 3000000 do
+  s = s + combine(i, 1)
+  i = i + 1
+end
+print(os.clock() - start, s)
