@@ -25,10 +25,13 @@ bool FontRun_Texture(const CFontQX* font, FontRunTexture* out);
 bool FontRun_EmitQuad(const FontRunTexture& tex, const FontGlyph* glyph, const float corners[8],
                       const uint32_t colours[4]);
 
-// Sprite fonts: one sprite frame per character.
+// Sprite fonts: one sprite frame per character. The plain and unrotated runs
+// get y already moved up by the ascender offset; the rotated runs (angle of
+// 0.001 degrees or more for FontRun_SpriteDraw, `rotated` for the colour run)
+// get the line's own origin.
 void FontRun_SpriteDraw(CFontQX* font, const uint32_t* line, float x, float y, float xs, float ys, float angle,
                         uint32_t colour, float alpha);
 void FontRun_SpriteDrawSpaced(CFontQX* font, const uint32_t* line, float x, float y, float alpha, float charSpacing,
                               uint32_t colour);
 void FontRun_SpriteDrawColour(CFontQX* font, const uint32_t* line, float x, float y, float xs, float ys, float angle,
-                              int width, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, float alpha);
+                              bool rotated, int width, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, float alpha);

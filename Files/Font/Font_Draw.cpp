@@ -227,7 +227,7 @@ void CFontQX::DrawColour(const uint32_t* line, float x, float y, float alpha, ui
     const float yp = y - static_cast<float>(ascenderOffset) * scaleY;
     const int width = GradientWidth(this, line);
     if (spriteIndex >= 0) {
-        FontRun_SpriteDrawColour(this, line, x, yp, scaleX, scaleY, 0, width, c1, c2, c3, c4, alpha);
+        FontRun_SpriteDrawColour(this, line, x, yp, scaleX, scaleY, 0, false, width, c1, c2, c3, c4, alpha);
         return;
     }
     FontRunTexture tex;
@@ -261,7 +261,7 @@ void CFontQX::DrawTransformedColour(const uint32_t* line, float x, float y, floa
                                    uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, float alpha) {
     const int width = GradientWidth(this, line);
     if (spriteIndex >= 0) {
-        FontRun_SpriteDrawColour(this, line, x, y, xs, ys, angle, width, c1, c2, c3, c4, alpha);
+        FontRun_SpriteDrawColour(this, line, x, y, xs, ys, angle, true, width, c1, c2, c3, c4, alpha);
         return;
     }
     FontRunTexture tex;

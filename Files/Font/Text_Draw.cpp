@@ -15,8 +15,6 @@ namespace {
 // and never re-enters itself.
 TStringList s_lines;
 
-float DrawAlpha() { return static_cast<float>(Draw_Colour >> 24) / 255.0f; }
-
 // Runs `drawLines(shadowPass)` once or, with a shadow, twice, each pass
 // inside the SDF shader set-up of an SDF font.
 template <typename Lines>
@@ -49,8 +47,8 @@ void GR_Text_Draw(float x, float y, const char* text, int separation, int wrapWi
     const int n = list.count;
     if (GR_Text_GetVAlign() == 1) y -= static_cast<float>(lh / 2 + ((n - 1) * sep) / 2);
     else if (GR_Text_GetVAlign() == 2) y -= static_cast<float>(lh + (n - 1) * sep);
-    const uint32_t colour = Draw_Colour;
-    const float alpha = DrawAlpha();
+    const uint32_t colour = GR_GetDrawColour();
+    const float alpha = GR_GetDrawAlpha();
     Passes(font, nullptr, [&](bool shadowPass) {
         const float ox = shadowPass ? font->effects.dropShadowOffsetX : 0;
         const float oy = shadowPass ? font->effects.dropShadowOffsetY : 0;
@@ -127,8 +125,8 @@ void DrawTransformedLines(float x, float y, const char* text, int separation, in
 
 void GR_Text_DrawTransformed(float x, float y, const char* text, int separation, int wrapWidth, float xscale,
                              float yscale, float angle) {
-    const uint32_t colour = Draw_Colour;
-    const float alpha = DrawAlpha();
+    const uint32_t colour = GR_GetDrawColour();
+    const float alpha = GR_GetDrawAlpha();
     DrawTransformedLines(x, y, text, separation, wrapWidth, xscale, yscale, angle,
                          [&](CFontQX* font, const uint32_t* line, float lx, float ly, float xs, float ys) {
                              font->DrawTransformed(line, lx, ly, xs, ys, angle, colour, alpha);
@@ -148,8 +146,8 @@ void GR_Text_DrawTextItem(float x, float y, float charSpacing, TStringList* list
                           bool shift) {
     CFontQX* font = GR_Text_SelectedFont();
     if (font == nullptr || list == nullptr) return;
-    const uint32_t colour = Draw_Colour;
-    const float alpha = DrawAlpha();
+    const uint32_t colour = GR_GetDrawColour();
+    const float alpha = GR_GetDrawAlpha();
     const FontEffects& e = effects != nullptr ? *effects : font->effects;
     Passes(font, effects, [&](bool shadowPass) {
         const float ox = shadowPass ? e.dropShadowOffsetX : 0;

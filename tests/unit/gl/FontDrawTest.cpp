@@ -1,7 +1,10 @@
 // Text drawn through the back end and read back: glyph placement with
 // kerning, alignment and rotation, colours and alpha, the default font's
-// glyphs, and FreeType glyphs rasterised into the glyph cache.
+// glyphs, FreeType glyphs rasterised into the glyph cache, and sprite fonts
+// drawing one sprite frame per character.
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "Files/Code/RuntimeError.h"
 #include "Files/Font/FontQX.h"
@@ -10,7 +13,12 @@
 #include "Files/Font/Text.h"
 #include "Files/Graphics/GR_Texture.h"
 #include "Files/Graphics/Graphics.h"
+#include "Files/Graphics/TextureLoadManager.h"
 #include "Files/Sprite/Sprite.h"
+#include "Files/Sprite/Sprite_Class.h"
+#include "Files/Sprite/Sprite_Table.h"
+#include "Files/Sprite/TexturePageEntry.h"
+#include "Platform/MemoryManager.h"
 #include "tests/unit/font/FontFiles.h"
 #include "tests/unit/font/TestFonts.h"
 #include "tests/unit/gl/GLTestContext.h"
@@ -206,6 +214,125 @@ TEST_F(FreeTypeDraw, MoreCharactersThanCellsInOneFrameFlushBeforeReusingCells) {
     int cached = 0;
     for (const char* p = text; *p != 0; ++p) cached += font->GetGlyph(*p, false)->x != -1;
     EXPECT_LE(cached, cells);
+}
+
+// A sprite font on "ab": frame 0 (a) red, frame 1 (b) green, each 4 x 4 on
+// one 8 x 4 page; fixed advances of 5, so the appended space advances 5 too.
+class SpriteFontDraw : public TextDraw {
+protected:
+    void SetUp() override {
+        TextDraw::SetUp();
+        if (g_TextureLoadManager == nullptr) {
+            g_TextureLoadManager = new TextureLoadManager();
+            g_TextureLoadManager->Init();
+        }
+        std::vector<uint32_t> pixels(8 * 4);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 8; ++x) pixels[y * 8 + x] = x < 4 ? kRed : kGreen;
+        page = GR_Texture_CreateFromData(8, 4, pixels.data(), 8 * 4 * 4, 6, 0);
+        for (int k = 0; k < 2; ++k)
+            frames[k] = {static_cast<uint16_t>(4 * k), 0, 4, 4, 0, 0, 4, 4, 4, 4, static_cast<int16_t>(page)};
+        Sprite_Init();
+        ASSERT_TRUE(Sprite_Resize(1));
+        sprite = new CSprite();
+        sprite->width = sprite->height = 4;
+        sprite->frameCount = 2;
+        sprite->pageEntries = static_cast<TPE**>(MemoryManager::Alloc(sizeof(TPE*) * 2, __FILE__, __LINE__, false));
+        for (int k = 0; k < 2; ++k) sprite->pageEntries[k] = &frames[k];
+        sprite->GetMaxRadius();
+        Sprite_SetSlot(0, sprite, "spr_letters");
+        letters = Font_AddSpriteExt(0, "ab", false, 1);
+        ASSERT_GE(letters, 0);
+        GR_Text_SetFont(letters);
+        GR_SetView2D(0, 0, gltest::kWidth, gltest::kHeight, 0);
+        GR_SetVisibleArea(0, 0, gltest::kWidth, gltest::kHeight, 0);
+        Clear();
+    }
+    void TearDown() override {
+        Graphics::Flush();
+        GR_Text_Shutdown();
+        Font_Free();
+        Sprite_Free();
+        TextDraw::TearDown();
+    }
+    // Row y between x0 and x1 as r (red), g (green) or . (anything else).
+    std::string Colours(int y, int x0, int x1) {
+        std::string row;
+        for (int x = x0; x < x1; ++x) {
+            const uint32_t p = BackBufferPixel(x, y);
+            row += p == kRed ? 'r' : p == kGreen ? 'g' : '.';
+        }
+        return row;
+    }
+    static constexpr uint32_t kRed = 0xFF0000FFu, kGreen = 0xFF00FF00u;
+    int page = -1;
+    TPE frames[2];
+    CSprite* sprite = nullptr;
+    int32_t letters = -1;
+};
+
+TEST_F(SpriteFontDraw, FramesPerCharacterAndOrigins) {
+    static const uint32_t ab[] = {'a', 'b', 0};
+    struct Case {
+        const char* what;
+        int xOrigin, yOrigin;
+        std::function<void()> draw;
+        int row;          // the row read back
+        const char* lit;  // columns 0..31 of that row
+    } cases[] = {
+        // Pen at 10: a on 10..13, b on 15..18, the space advances 5, a on 25..28.
+        {"draw", 0, 0, [] { GR_Text_Draw(10, 10, "ab a", -1, -1); }, 11, "..........rrrr.gggg......rrrr..."},
+        {"draw, frame top", 0, 0, [] { GR_Text_Draw(10, 10, "ab a", -1, -1); }, 9, "................................"},
+        // The sprite origin stays on the pen: frames move 2 left and 1 up.
+        {"draw, origin", 2, 1, [] { GR_Text_Draw(10, 10, "ab", -1, -1); }, 9, "........rrrr.gggg..............."},
+        // The colour run draws the frame's top-left at the pen less the origin:
+        // the same place; a red tint keeps a and blacks out green b.
+        {"colour, origin", 2, 1,
+         [] { GR_Text_DrawColour(10, 10, "ab", -1, -1, 0x0000FF, 0x0000FF, 0x0000FF, 0x0000FF, 1); }, 9,
+         "........rrrr...................."},
+        {"colour, white", 0, 0,
+         [] { GR_Text_DrawColour(10, 10, "ab", -1, -1, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 1); }, 12,
+         "..........rrrr.gggg............."},
+        // The spaced run adds the origin to the pen, which the frame takes off
+        // again; 3 pixels of character spacing after each character.
+        {"spaced, origin", 2, 1,
+         [] { GR_Text_SelectFont()->DrawSpaced(ab, 10, 10, 1, 3, 7, 0xFFFFFFFFu, false); },
+         10, "..........rrrr....gggg.........."},
+    };
+    for (const Case& c : cases) {
+        Clear();
+        sprite->xOrigin = c.xOrigin;
+        sprite->yOrigin = c.yOrigin;
+        c.draw();
+        Graphics::Flush();
+        EXPECT_EQ(Colours(c.row, 0, 32), c.lit) << c.what;
+    }
+}
+
+TEST_F(SpriteFontDraw, RotatedRunsStepUpward) {
+    // At 90 degrees the frames turn with the text: a covers x 30..33, y 26..29,
+    // and b the four rows above the gap at y 25.
+    for (bool colour : {false, true}) {
+        Clear();
+        if (colour)
+            GR_Text_DrawTransformedColour(30, 30, "ab", -1, -1, 1, 1, 90, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 1);
+        else
+            GR_Text_DrawTransformed(30, 30, "ab", -1, -1, 1, 1, 90);
+        Graphics::Flush();
+        EXPECT_EQ(BackBufferPixel(31, 28), kRed) << colour;
+        EXPECT_EQ(BackBufferPixel(31, 22), kGreen) << colour;
+        EXPECT_FALSE(Lit(31, 25)) << colour;
+        EXPECT_FALSE(Lit(31, 31)) << colour;
+    }
+}
+
+TEST_F(SpriteFontDraw, MissingSpriteDrawsNothing) {
+    Sprite_Free();
+    Sprite_Init();
+    GR_Text_Draw(10, 10, "ab", -1, -1);
+    GR_Text_DrawColour(10, 10, "ab", -1, -1, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 1);
+    Graphics::Flush();
+    EXPECT_EQ(Colours(11, 0, 32), "................................");
 }
 
 }  // namespace
