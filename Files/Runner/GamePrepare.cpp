@@ -8,6 +8,7 @@
 #include "Files/Runner/GameFileChunks.h"
 #include "Files/Runner/GameFileReaders.h"
 #include "Files/Graphics/Graphics.h"
+#include "Files/Graphics/TextureGroups.h"
 #include "Files/IO/IO.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Particle/Particle.h"
@@ -72,6 +73,9 @@ void FreeGameData() {
     Option_Text = nullptr;
     GameFile_FreeLists();
     GameFile_ResetHeader();
+    // Group names point into the image; a game file without groups must not
+    // find the last image's groups.
+    TextureGroups_Free();
     MemoryManager::Free(GameImage);
     GameImage = GameImageEnd = nullptr;
     GameImageSize = 0;
