@@ -3,10 +3,11 @@
 # picture expected_room1.py composes, walks the player right into the post
 # with XTest (xdotool) and reads where it stopped from the position the demo
 # logs once a second, then ends the game with Escape; a second run is ended
-# by closing its window. Both must end with status 0.
-# usage: demo_test.sh BUILD_DIR SOURCE_DIR READ_PIXEL CLOSE_WINDOW WINDOW_COMPARE
+# by closing its window. Both must end with status 0. A third run replays
+# door.frames: through the door to the second room and back.
+# usage: demo_test.sh BUILD_DIR SOURCE_DIR READ_PIXEL CLOSE_WINDOW WINDOW_COMPARE MAKE_FRAMES
 set -uo pipefail
-build="$1" source="$2" read_pixel="$3" close_window="$4" window_compare="$5"
+build="$1" source="$2" read_pixel="$3" close_window="$4" window_compare="$5" make_frames="$6"
 here="$source/tests/e2e/demo"
 . "$source/scripts/xvfb.sh"
 
@@ -98,6 +99,18 @@ wait_positions 1
 "$close_window" "$wid"
 finish_demo
 [ "$status" = 0 ] || fail "closing the window: the demo ended with status $status"
+
+# Through the door and back, frame by frame from a frame file, so that the
+# positions logged once a second (every 60 frames) are exact: the display
+# placed in the first room goes on logging in the second, and after the way
+# back there is still one display (one line a second).
+"$make_frames" "$here/door.frames" "$work/door.bin" || exit 1
+timeout -k 2 120 "$work/stage/Quoxel" -headless -playback "$work/door.bin" > "$out" 2>&1 < /dev/null
+status=$?
+[ "$status" = 0 ] || fail "through the door: the demo ended with status $status"
+if ! diff -u "$here/door.expected" <(grep -E '^player x=|^###game_end###' "$out"); then
+  fail "through the door: the logged positions differ from door.expected"
+fi
 
 if [ "$failures" -gt 0 ]; then
   echo "--- runner output" >&2; cat "$out" >&2
