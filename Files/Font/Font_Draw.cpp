@@ -53,11 +53,16 @@ bool FontRun_EmitQuad(const FontRunTexture& tex, const FontGlyph* g, const float
     const float v0 = static_cast<float>(g->y - 1 + tex.ey) * tex.info.invHeight;
     const float v1 = static_cast<float>(g->y + g->h + 1 + tex.ey) * tex.info.invHeight;
     const float z = GR_Depth;
+    // With corner ids on, bit 0 of red and of blue number the corners for
+    // shaders: 0 top-left, 1 top-right, 2 bottom-right, 3 bottom-left.
+    static constexpr uint32_t kCornerIds[4] = {0, 1, 0x10000, 0x10001};
+    uint32_t c[4];
+    for (int k = 0; k < 4; ++k) c[k] = CornerIdFlag ? (colours[k] & ~0x10001u) | kCornerIds[k] : colours[k];
     // Corners: top-left, top-right, bottom-right, bottom-left.
-    const SplashVertex tl{u0, v0, colours[0], corners[0], corners[1], z};
-    const SplashVertex tr{u1, v0, colours[1], corners[2], corners[3], z};
-    const SplashVertex br{u1, v1, colours[2], corners[4], corners[5], z};
-    const SplashVertex bl{u0, v1, colours[3], corners[6], corners[7], z};
+    const SplashVertex tl{u0, v0, c[0], corners[0], corners[1], z};
+    const SplashVertex tr{u1, v0, c[1], corners[2], corners[3], z};
+    const SplashVertex br{u1, v1, c[2], corners[4], corners[5], z};
+    const SplashVertex bl{u0, v1, c[3], corners[6], corners[7], z};
     v[0] = tl;
     v[1] = tr;
     v[2] = br;
