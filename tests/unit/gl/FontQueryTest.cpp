@@ -31,6 +31,7 @@ protected:
         Font_Init();
         Builtin_FreeTable();
         Font_RegisterBuiltins();
+        Font_RegisterGraphicsBuiltins();
         // A font whose glyph image lies at (16, 8), 32 x 16, on a 64 x 64 page.
         static const std::vector<uint32_t> white(64 * 64, 0xFFFFFFFFu);
         page = GR_Texture_CreateFromData(64, 64, white.data(), 64 * 64 * 4, 6, 0);
