@@ -1,45 +1,116 @@
-// JSON round trip of a 1 MB document: json_parse then json_stringify through
-// the built-ins, against Lua 5.4 with lua-cjson decoding and encoding the
-// same text. Prints the seconds of the best of several runs and the ratio
-// (runner / Lua; the target is 1.5 or less). Both sides measure processor
-// time (Lua's os.clock is clock()), so time spent descheduled on a busy
-// machine counts for neither. The runner's structs and arrays are left to a
-// collector that never runs here, so each run works in fresh memory, while
-// Lua collects as it goes.
+// JSON round trip of about 1 MB of text in several shapes: json_parse then
+// json_stringify through the built-ins, against Lua 5.4 with lua-cjson
+// decoding and encoding the same text. Prints, per shape, the seconds of the
+// best of several runs and the ratio (runner / Lua; the target is 1.5 or
+// less). Both sides measure processor time (Lua's os.clock is clock()), so
+// time spent descheduled on a busy machine counts for neither.
+//
+// Lua collects its garbage as it goes, inside its timings. The runner's
+// collector runs between frames: here a full collection after each run gives
+// the structs, arrays and strings back to their pools as a game's frames
+// would. It is timed on its own and shown beside the round trip (and in a
+// second ratio), since a game pays it too, spread over frames.
+//
+// usage: bench_corelib_json [SHAPE...]   (default: every shape)
 #include <lua5.4/lua.hpp>
 
 #include <json-c/json.h>
 
 #include <algorithm>
-#include <ctime>
 #include <cstdio>
+#include <cstring>
+#include <ctime>
 #include <string>
+#include <vector>
 
 #include "Files/Code/Builtin.h"
+#include "Files/Code/GCCollector.h"
+#include "Files/Code/GCHooks.h"
 #include "Files/Code/JSBuiltins.h"
 #include "Files/Code/SharedString.h"
 #include "Files/Function/CoreLibrary.h"
+#include "Files/Variable/Variable_Global.h"
+#include "Platform/MemoryManager.h"
 #include "Quoxel.h"
 
 namespace {
 
 constexpr int RUNS = 7;
+constexpr size_t DOCUMENT_BYTES = 1000000;
 
 double Seconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
 
-// About 1 MB of records: numbers, strings, an array and a nested object each.
-std::string MakeDocument() {
+struct Shape {
+    const char* name;
+    std::string (*make)();
+};
+
+// Appends records made by the generator until the text holds about 1 MB,
+// as one array.
+std::string ArrayOf(std::string (*record)(int)) {
     std::string text = "[";
-    char record[256];
-    for (int i = 0; text.size() < 1000000; ++i) {
-        std::snprintf(record, sizeof record,
-                      "%s{\"id\":%d,\"name\":\"item number %d\",\"score\":%.3f,\"tags\":[\"red\",\"green\",\"blue\"],"
-                      "\"pos\":{\"x\":%d.5,\"y\":-%d.25},\"active\":%s}",
-                      i == 0 ? "" : ",", i, i, i * 0.125, i % 1000, i % 777, i % 2 ? "true" : "false");
-        text += record;
+    for (int i = 0; text.size() < DOCUMENT_BYTES; ++i) {
+        if (i > 0) text += ",";
+        text += record(i);
     }
     return text + "]";
 }
+
+// Records of a few members each: numbers, strings, an array and a nested object.
+std::string Record(int i) {
+    char record[256];
+    std::snprintf(record, sizeof record,
+                  "{\"id\":%d,\"name\":\"item number %d\",\"score\":%.3f,\"tags\":[\"red\",\"green\",\"blue\"],"
+                  "\"pos\":{\"x\":%d.5,\"y\":-%d.25},\"active\":%s}",
+                  i, i, i * 0.125, i % 1000, i % 777, i % 2 ? "true" : "false");
+    return record;
+}
+
+// Wide structs: 24 members with longer names, as saved game state has.
+std::string WideRecord(int i) {
+    std::string text = "{";
+    for (int m = 0; m < 24; ++m) {
+        char member[96];
+        std::snprintf(member, sizeof member, "%s\"property_%02d_of_entity\":%d", m ? "," : "", m, i * 31 + m);
+        text += member;
+    }
+    return text + "}";
+}
+
+// Plain numbers with fractions: the number reading and writing alone.
+std::string NumberRecord(int i) {
+    char number[32];
+    std::snprintf(number, sizeof number, "%.6f", i * 0.37 - 5000.0);
+    return number;
+}
+
+// Text with escapes and non-ASCII characters.
+std::string StringRecord(int i) {
+    char text[128];
+    std::snprintf(text, sizeof text, "\"line %d:\\tsay \\\"hi\\\" \\u00e9t\\u00e9 caf\\u00e9 \\/path\\/%d\\n\"", i, i % 97);
+    return text;
+}
+
+// A tree: each node an object with a value and up to four children.
+std::string TreeNode(int depth, int* counter) {
+    std::string text = "{\"v\":" + std::to_string((*counter)++) + ",\"k\":[";
+    if (depth > 0) {
+        for (int c = 0; c < 4; ++c) text += (c ? "," : "") + TreeNode(depth - 1, counter);
+    }
+    return text + "]}";
+}
+
+const Shape SHAPES[] = {
+    {"records", [] { return ArrayOf(Record); }},
+    {"wide", [] { return ArrayOf(WideRecord); }},
+    {"numbers", [] { return ArrayOf(NumberRecord); }},
+    {"strings", [] { return ArrayOf(StringRecord); }},
+    {"tree",
+     [] {
+         int counter = 0;
+         return TreeNode(8, &counter);
+     }},
+};
 
 RValue Call(const char* name, int argc, RValue* args) {
     BuiltinFunctionEntry* entry = Builtin_Entry(Builtin_FindId(name));
@@ -50,26 +121,15 @@ RValue Call(const char* name, int argc, RValue* args) {
     return result;
 }
 
-// The library alone: parse to a tree and write the tree, no script values.
-double LibraryRoundTrip(const std::string& document) {
-    double best = 1e9;
-    for (int run = 0; run < RUNS; ++run) {
-        double start = Seconds();
-        json_object* tree = json_tokener_parse(document.c_str());
-        std::string text = json_object_to_json_string_ext(tree, JSON_C_TO_STRING_PLAIN);
-        json_object_put(tree);
-        best = std::min(best, Seconds() - start);
-    }
-    return best;
-}
-
 struct RoundTrip {
     double total = 1e9;
     double parse = 1e9;
     double write = 1e9;
+    double collect = 1e9;
+    size_t written = 0;
 };
 
-RoundTrip RunnerRoundTrip(const std::string& document, size_t* outLength) {
+RoundTrip RunnerRoundTrip(const std::string& document) {
     RValue text;
     text.flags = 0;
     RValue_InitString(&text, document.c_str());
@@ -80,12 +140,15 @@ RoundTrip RunnerRoundTrip(const std::string& document, size_t* outLength) {
         double parsed = Seconds();
         RValue written = Call("json_stringify", 1, &value);
         double end = Seconds();
+        best.written = SharedString_Length(written.str);
+        RValue_Free(&written);
+        RValue_Free(&value);
+        GC_Collect();
+        double collected = Seconds();
         best.total = std::min(best.total, end - start);
         best.parse = std::min(best.parse, parsed - start);
         best.write = std::min(best.write, end - parsed);
-        *outLength = std::string(SharedString_Text(written.str)).size();
-        RValue_Free(&written);
-        RValue_Free(&value);
+        best.collect = std::min(best.collect, collected - end);
     }
     RValue_Free(&text);
     return best;
@@ -115,21 +178,55 @@ double LuaRoundTrip(const std::string& document) {
     return best;
 }
 
+// The library alone: parse to a tree and write the tree, no script values.
+double LibraryRoundTrip(const std::string& document) {
+    double best = 1e9;
+    for (int run = 0; run < RUNS; ++run) {
+        double start = Seconds();
+        json_object* tree = json_tokener_parse(document.c_str());
+        std::string text = json_object_to_json_string_ext(tree, JSON_C_TO_STRING_PLAIN);
+        json_object_put(tree);
+        best = std::min(best, Seconds() - start);
+    }
+    return best;
+}
+
+bool Wanted(const char* name, int argc, char** argv) {
+    if (argc < 2) return true;
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], name) == 0) return true;
+    return false;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
     MarkMainThread();
+    MemoryManager::Init();
+    // The collector's roots as the loader sets them up: the global object
+    // holds the root container, which keeps the struct prototype alive.
+    GC_SetCurrentGeneration(GC_LOAD_GENERATION);
+    RValue global;
+    RValue_NewStruct(&global);
+    GlobalObject = global.obj;
+    GC_SetupRoots(GlobalObject);
+    GC_SetCurrentGeneration(0);
     JSRuntime_RegisterBuiltins();
     Json_RegisterBuiltins();
-    std::string document = MakeDocument();
-    size_t written = 0;
-    RoundTrip runner = RunnerRoundTrip(document, &written);
-    double lua = LuaRoundTrip(document);
-    double library = LibraryRoundTrip(document);
-    std::printf("json round trip (%zu bytes in, %zu out): runner %.4f s, lua+cjson %.4f s, ratio %.2f (target <= 1.5)\n",
-                document.size(), written, runner.total, lua, lua > 0 ? runner.total / lua : 0.0);
-    std::printf("  runner json_parse %.4f s, json_stringify %.4f s\n", runner.parse, runner.write);
-    std::printf("  json-c alone (tree only, no script values): %.4f s, ratio to lua+cjson %.2f\n", library,
-                lua > 0 ? library / lua : 0.0);
+    std::printf("json round trip (best of %d, seconds)  runner (parse  stringify  collect)  lua+cjson  ratio  "
+                "ratio+collect  json-c alone\n",
+                RUNS);
+    for (const Shape& shape : SHAPES) {
+        if (!Wanted(shape.name, argc, argv)) continue;
+        const std::string text = shape.make();
+        RoundTrip runner = RunnerRoundTrip(text);
+        double lua = LuaRoundTrip(text);
+        double library = LibraryRoundTrip(text);
+        std::printf("%-8s %7zu in %7zu out  %.4f (%.4f %.4f  %.4f)    %.4f  %5.2f  %5.2f          %.4f\n", shape.name,
+                    text.size(), runner.written, runner.total, runner.parse, runner.write, runner.collect, lua,
+                    lua > 0 ? runner.total / lua : 0.0, lua > 0 ? (runner.total + runner.collect) / lua : 0.0, library);
+        std::fflush(stdout);
+    }
+    std::printf("(target: ratio <= 1.5)\n");
     return 0;
 }
