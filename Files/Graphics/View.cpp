@@ -7,6 +7,7 @@
 
 #include "Files/Graphics/Camera.h"
 #include "Files/Graphics/Graphics.h"
+#include "Files/Graphics/Surface.h"
 #include "Files/IO/IO.h"
 #include "Files/Option/Options.h"
 #include "Files/Room/Room.h"
@@ -62,11 +63,12 @@ ViewMappingSizes GR_View_MappingSizes() {
     s.screenHeight = static_cast<float>(screenH);
     s.clientWidth = g_ClientSize.width > 0 ? static_cast<float>(g_ClientSize.width) : s.screenWidth;
     s.clientHeight = g_ClientSize.height > 0 ? static_cast<float>(g_ClientSize.height) : s.screenHeight;
-    // The views are drawn straight into the window until the application
-    // surface exists: its size is the window's and it is not letterboxed.
-    s.appWidth = s.clientWidth;
-    s.appHeight = s.clientHeight;
-    s.appSurfaceInUse = false;
+    // Only an application surface that was made is letterboxed; without one
+    // the views are drawn straight into the window, the size of the screen.
+    const ApplicationSurfaceState& app = g_ApplicationSurface;
+    s.appSurfaceInUse = app.inUse && GR_Surface_Exists(Graphics_ApplicationSurface) && app.width > 0 && app.height > 0;
+    s.appWidth = s.appSurfaceInUse ? static_cast<float>(app.width) : s.screenWidth;
+    s.appHeight = s.appSurfaceInUse ? static_cast<float>(app.height) : s.screenHeight;
     return s;
 }
 
