@@ -10,6 +10,7 @@
 #include "Files/Debug/Debug.h"
 #include "Files/Extension/Extension.h"
 #include "Files/Graphics/Graphics.h"
+#include "Files/Graphics/Shader.h"
 #include "Files/IO/Linux/LoadSave.h"
 #include "Files/IO/Linux/LoadSaveDirectories.h"
 #include "Files/Instance/CInstance.h"
@@ -70,6 +71,7 @@ void Runner_Shutdown() {
         Variable_BuiltIn_Free();
         Font_Free();
         Text_ResetFonts();
+        Shader_Free();
         FileText_CloseAll();
         TimeLine_FreeTable();
         FreeGameData();

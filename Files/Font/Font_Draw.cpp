@@ -53,11 +53,16 @@ bool FontRun_EmitQuad(const FontRunTexture& tex, const FontGlyph* g, const float
     const float v0 = static_cast<float>(g->y - 1 + tex.ey) * tex.info.invHeight;
     const float v1 = static_cast<float>(g->y + g->h + 1 + tex.ey) * tex.info.invHeight;
     const float z = GR_Depth;
+    // With corner ids on, bit 0 of red and of blue number the corners for
+    // shaders: 0 top-left, 1 top-right, 2 bottom-right, 3 bottom-left.
+    static constexpr uint32_t kCornerIds[4] = {0, 1, 0x10000, 0x10001};
+    uint32_t c[4];
+    for (int k = 0; k < 4; ++k) c[k] = CornerIdFlag ? (colours[k] & ~0x10001u) | kCornerIds[k] : colours[k];
     // Corners: top-left, top-right, bottom-right, bottom-left.
-    const SplashVertex tl{u0, v0, colours[0], corners[0], corners[1], z};
-    const SplashVertex tr{u1, v0, colours[1], corners[2], corners[3], z};
-    const SplashVertex br{u1, v1, colours[2], corners[4], corners[5], z};
-    const SplashVertex bl{u0, v1, colours[3], corners[6], corners[7], z};
+    const SplashVertex tl{u0, v0, c[0], corners[0], corners[1], z};
+    const SplashVertex tr{u1, v0, c[1], corners[2], corners[3], z};
+    const SplashVertex br{u1, v1, c[2], corners[4], corners[5], z};
+    const SplashVertex bl{u0, v1, c[3], corners[6], corners[7], z};
     v[0] = tl;
     v[1] = tr;
     v[2] = br;
@@ -99,6 +104,54 @@ int GradientWidth(CFontQX* font, const uint32_t* line) {
 
 float Ratio(float r, int w) { return w != 0 ? r / static_cast<float>(w) : 0.0f; }
 
+// The corner colours of a glyph in a gradient run: mixed by the glyph's
+// distance from the line start (r) and after it (next), over the width w.
+void GradientColours(uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, float alpha, float r, float next, int w,
+                     uint32_t out[4]) {
+    out[0] = FontRun_ColourWord(Colour_Merge(c1, c2, Ratio(r, w)), alpha);
+    out[1] = FontRun_ColourWord(Colour_Merge(c1, c2, Ratio(next, w)), alpha);
+    out[2] = FontRun_ColourWord(Colour_Merge(c4, c3, Ratio(next, w)), alpha);
+    out[3] = FontRun_ColourWord(Colour_Merge(c4, c3, Ratio(r, w)), alpha);
+}
+
+// The pen of a run: (x, y), moving by (dx, dy) per unscaled unit of advance
+// or kerning (the scale along the line, rotated when the run is).
+struct Pen {
+    float x, y, dx, dy;
+    void Move(float units) {
+        x += units * dx;
+        y += units * dy;
+    }
+};
+
+// The steps every texture-font run shares. For each character: its glyph
+// (rasterised into the cache when needed); kerning moves the pen when the
+// glyph has a pair for the one before it; a glyph with area goes to `emit`
+// (false: the batch is full and the run stops); the glyph's advance moves
+// the pen; `after` sees every character that was not skipped. A character
+// without a glyph is skipped when `skipMissing`, else it breaks the kerning
+// chain and advances nothing.
+template <typename Emit, typename After>
+void WalkGlyphs(CFontQX* font, const uint32_t* line, bool skipMissing, Pen& pen, Emit emit, After after) {
+    const FontGlyph* previous = nullptr;
+    for (const uint32_t* p = line; *p != 0; ++p) {
+        const FontGlyph* g = font->GetGlyph(static_cast<int>(*p), true);
+        if (g == nullptr && skipMissing) continue;
+        pen.Move(static_cast<float>(FontRun_Kerning(g, previous)));
+        previous = g;
+        if (g != nullptr) {
+            if (g->w * g->h > 0 && !emit(g)) return;
+            pen.Move(static_cast<float>(g->shift));
+        }
+        after(*p, g);
+    }
+}
+
+void NothingAfter(uint32_t, const FontGlyph*) {}
+
+// The spread margin an SDF font's glyph images carry on every side.
+float Margin(const CFontQX* font) { return font->sdfEnabled ? static_cast<float>(font->sdfSpread) : 0.0f; }
+
 }  // namespace
 
 void CFontQX::Draw(const uint32_t* line, float x, float y, uint32_t colour, float alpha) {
@@ -109,25 +162,18 @@ void CFontQX::Draw(const uint32_t* line, float x, float y, uint32_t colour, floa
     }
     FontRunTexture tex;
     const bool hasTexture = FontRun_Texture(this, &tex);
-    const float m = sdfEnabled ? static_cast<float>(sdfSpread) : 0.0f;
+    const float m = Margin(this);
     const float y0 = yp - 1 - m;
     const uint32_t word = FontRun_ColourWord(colour, alpha);
     const uint32_t colours[4] = {word, word, word, word};
-    float pen = x;
-    const FontGlyph* previous = nullptr;
-    for (const uint32_t* p = line; *p != 0; ++p) {
-        const FontGlyph* g = GetGlyph(static_cast<int>(*p), true);
-        pen += static_cast<float>(FontRun_Kerning(g, previous)) * scaleX;
-        previous = g;
-        if (!hasTexture || g == nullptr) continue;
-        if (g->w * g->h > 0) {
-            float corners[8];
-            const float x0 = (g->offset - m) * scaleX + pen - 1;
-            AxisQuad(x0, y0, x0 + (g->w + 2) * scaleX, y0 + (g->h + 2) * scaleY, corners);
-            if (!FontRun_EmitQuad(tex, g, corners, colours)) return;
-        }
-        pen += g->shift * scaleX;
-    }
+    Pen pen{x, 0, scaleX, 0};
+    WalkGlyphs(this, line, false, pen, [&](const FontGlyph* g) {
+        if (!hasTexture) return true;
+        float corners[8];
+        const float x0 = (g->offset - m) * scaleX + pen.x - 1;
+        AxisQuad(x0, y0, x0 + (g->w + 2) * scaleX, y0 + (g->h + 2) * scaleY, corners);
+        return FontRun_EmitQuad(tex, g, corners, colours);
+    }, NothingAfter);
 }
 
 void CFontQX::DrawSpaced(const uint32_t* line, float x, float y, float alpha, float charSpacing, float wordSpacing,
@@ -140,35 +186,27 @@ void CFontQX::DrawSpaced(const uint32_t* line, float x, float y, float alpha, fl
     }
     FontRunTexture tex;
     if (!FontRun_Texture(this, &tex)) return;
-    const float m = sdfEnabled ? static_cast<float>(sdfSpread) : 0.0f;
+    const float m = Margin(this);
     const float y0 = yp - 1 - m;
     const uint32_t word = FontRun_ColourWord(colour, alpha);
     const uint32_t colours[4] = {word, word, word, word};
-    float pen = x;
-    const FontGlyph* previous = nullptr;
-    for (const uint32_t* p = line; *p != 0; ++p) {
-        const FontGlyph* g = GetGlyph(static_cast<int>(*p), true);
-        pen += static_cast<float>(FontRun_Kerning(g, previous)) * scaleX;
-        previous = g;
-        if (g != nullptr) {
-            if (g->w * g->h > 0) {
-                float corners[8];
-                const float x0 = (g->offset - m) * scaleX + pen - 1;
-                AxisQuad(x0, y0, x0 + (g->w + 2) * scaleX, y0 + (g->h + 2) * scaleY, corners);
-                if (!FontRun_EmitQuad(tex, g, corners, colours)) return;
-            }
-            pen += g->shift * scaleX;
-        }
-        pen += charSpacing;
-        if (*p == ' ') pen += wordSpacing;
-    }
+    Pen pen{x, 0, scaleX, 0};
+    WalkGlyphs(this, line, false, pen, [&](const FontGlyph* g) {
+        float corners[8];
+        const float x0 = (g->offset - m) * scaleX + pen.x - 1;
+        AxisQuad(x0, y0, x0 + (g->w + 2) * scaleX, y0 + (g->h + 2) * scaleY, corners);
+        return FontRun_EmitQuad(tex, g, corners, colours);
+    }, [&](uint32_t c, const FontGlyph*) {
+        pen.x += charSpacing;
+        if (c == ' ') pen.x += wordSpacing;
+    });
 }
 
 void CFontQX::DrawTransformed(const uint32_t* line, float x, float y, float xs, float ys, float angle,
                               uint32_t colour, float alpha) {
     const uint32_t word = FontRun_ColourWord(colour, alpha);
     const uint32_t colours[4] = {word, word, word, word};
-    const float m = sdfEnabled ? static_cast<float>(sdfSpread) : 0.0f;
+    const float m = Margin(this);
     const bool rotated = std::fabs(angle) >= 0.001f;
     if (spriteIndex >= 0) {
         FontRun_SpriteDraw(this, line, x, y - (rotated ? 0 : static_cast<float>(ascenderOffset) * ys), xs, ys, angle,
@@ -177,49 +215,31 @@ void CFontQX::DrawTransformed(const uint32_t* line, float x, float y, float xs, 
     }
     FontRunTexture tex;
     const bool hasTexture = FontRun_Texture(this, &tex);
-    const FontGlyph* previous = nullptr;
     if (!rotated) {
         const float yp = y - static_cast<float>(ascenderOffset) * ys;
         const float y0 = yp - (m + 1) * ys;
-        float pen = x;
-        for (const uint32_t* p = line; *p != 0; ++p) {
-            const FontGlyph* g = GetGlyph(static_cast<int>(*p), true);
-            if (g == nullptr) continue;
-            pen += static_cast<float>(FontRun_Kerning(g, previous)) * xs;
-            previous = g;
-            if (!hasTexture) continue;
-            if (g->w * g->h > 0) {
-                float corners[8];
-                const float x0 = ((g->offset - 1) - m) * xs + pen;
-                AxisQuad(x0, y0, x0 + (g->w + 2) * xs, y0 + (g->h + 2) * ys, corners);
-                if (!FontRun_EmitQuad(tex, g, corners, colours)) return;
-            }
-            pen += g->shift * xs;
-        }
+        Pen pen{x, 0, xs, 0};
+        WalkGlyphs(this, line, true, pen, [&](const FontGlyph* g) {
+            if (!hasTexture) return true;
+            float corners[8];
+            const float x0 = ((g->offset - 1) - m) * xs + pen.x;
+            AxisQuad(x0, y0, x0 + (g->w + 2) * xs, y0 + (g->h + 2) * ys, corners);
+            return FontRun_EmitQuad(tex, g, corners, colours);
+        }, NothingAfter);
         return;
     }
     const float radians = angle * 0.017453292f;
     const float s = std::sin(radians), c = std::cos(radians);
-    const float dx = c * xs, dy = -s * xs, ux = s * ys, uy = c * ys;
-    float px = x - static_cast<float>(ascenderOffset) * ys * s;
-    float py = y - static_cast<float>(ascenderOffset) * ys * c;
-    const float e = sdfEnabled ? static_cast<float>(sdfSpread) + 1 : 1.0f;
-    for (const uint32_t* p = line; *p != 0; ++p) {
-        const FontGlyph* g = GetGlyph(static_cast<int>(*p), true);
-        if (g == nullptr) continue;
-        const float k = static_cast<float>(FontRun_Kerning(g, previous));
-        px += k * dx;
-        py += k * dy;
-        previous = g;
-        if (!hasTexture) continue;
-        if (g->w * g->h > 0) {
-            float corners[8];
-            RotatedQuad(g, px, py, dx, dy, ux, uy, e, corners);
-            if (!FontRun_EmitQuad(tex, g, corners, colours)) return;
-        }
-        px += g->shift * dx;
-        py += g->shift * dy;
-    }
+    const float ux = s * ys, uy = c * ys;
+    Pen pen{x - static_cast<float>(ascenderOffset) * ys * s, y - static_cast<float>(ascenderOffset) * ys * c, c * xs,
+            -s * xs};
+    const float e = m + 1;
+    WalkGlyphs(this, line, true, pen, [&](const FontGlyph* g) {
+        if (!hasTexture) return true;
+        float corners[8];
+        RotatedQuad(g, pen.x, pen.y, pen.dx, pen.dy, ux, uy, e, corners);
+        return FontRun_EmitQuad(tex, g, corners, colours);
+    }, NothingAfter);
 }
 
 void CFontQX::DrawColour(const uint32_t* line, float x, float y, float alpha, uint32_t c1, uint32_t c2, uint32_t c3,
@@ -232,29 +252,18 @@ void CFontQX::DrawColour(const uint32_t* line, float x, float y, float alpha, ui
     }
     FontRunTexture tex;
     if (!FontRun_Texture(this, &tex)) return;
-    const float m = sdfEnabled ? static_cast<float>(sdfSpread) : 0.0f;
+    const float m = Margin(this);
     const float y0 = yp - 1 - m;
-    float pen = x, run = 0;
-    const FontGlyph* previous = nullptr;
-    for (const uint32_t* p = line; *p != 0; ++p) {
-        const FontGlyph* g = GetGlyph(static_cast<int>(*p), true);
-        if (g == nullptr) continue;
-        pen += static_cast<float>(FontRun_Kerning(g, previous)) * scaleX;
-        previous = g;
-        const float next = run + g->shift * scaleX;
-        if (g->w * g->h > 0) {
-            const uint32_t colours[4] = {FontRun_ColourWord(Colour_Merge(c1, c2, Ratio(run, width)), alpha),
-                                         FontRun_ColourWord(Colour_Merge(c1, c2, Ratio(next, width)), alpha),
-                                         FontRun_ColourWord(Colour_Merge(c4, c3, Ratio(next, width)), alpha),
-                                         FontRun_ColourWord(Colour_Merge(c4, c3, Ratio(run, width)), alpha)};
-            float corners[8];
-            const float x0 = pen + g->offset - m - 1;
-            AxisQuad(x0, y0, x0 + (g->w + 2) * scaleX, y0 + (g->h + 2) * scaleY, corners);
-            if (!FontRun_EmitQuad(tex, g, corners, colours)) return;
-        }
-        pen += g->shift * scaleX;
-        run = next;
-    }
+    float run = 0;
+    Pen pen{x, 0, scaleX, 0};
+    WalkGlyphs(this, line, true, pen, [&](const FontGlyph* g) {
+        uint32_t colours[4];
+        GradientColours(c1, c2, c3, c4, alpha, run, run + g->shift * scaleX, width, colours);
+        float corners[8];
+        const float x0 = pen.x + g->offset - m - 1;
+        AxisQuad(x0, y0, x0 + (g->w + 2) * scaleX, y0 + (g->h + 2) * scaleY, corners);
+        return FontRun_EmitQuad(tex, g, corners, colours);
+    }, [&](uint32_t, const FontGlyph* g) { run = run + g->shift * scaleX; });
 }
 
 void CFontQX::DrawTransformedColour(const uint32_t* line, float x, float y, float xs, float ys, float angle,
@@ -268,31 +277,16 @@ void CFontQX::DrawTransformedColour(const uint32_t* line, float x, float y, floa
     if (!FontRun_Texture(this, &tex)) return;
     const float radians = angle * 0.017453292f;
     const float s = std::sin(radians), c = std::cos(radians);
-    const float dx = c * xs, dy = -s * xs, ux = s * ys, uy = c * ys;
-    float px = x - static_cast<float>(ascenderOffset) * ys * s;
-    float py = y - static_cast<float>(ascenderOffset) * ys * c;
-    const float e = sdfEnabled ? static_cast<float>(sdfSpread) + 1 : 1.0f;
+    const float ux = s * ys, uy = c * ys;
+    Pen pen{x - static_cast<float>(ascenderOffset) * ys * s, y - static_cast<float>(ascenderOffset) * ys * c, c * xs,
+            -s * xs};
+    const float e = Margin(this) + 1;
     float run = 0;
-    const FontGlyph* previous = nullptr;
-    for (const uint32_t* p = line; *p != 0; ++p) {
-        const FontGlyph* g = GetGlyph(static_cast<int>(*p), true);
-        if (g == nullptr) continue;
-        const float k = static_cast<float>(FontRun_Kerning(g, previous));
-        px += k * dx;
-        py += k * dy;
-        previous = g;
-        const float next = run + g->shift * scaleX;
-        if (g->w * g->h > 0) {
-            const uint32_t colours[4] = {FontRun_ColourWord(Colour_Merge(c1, c2, Ratio(run, width)), alpha),
-                                         FontRun_ColourWord(Colour_Merge(c1, c2, Ratio(next, width)), alpha),
-                                         FontRun_ColourWord(Colour_Merge(c4, c3, Ratio(next, width)), alpha),
-                                         FontRun_ColourWord(Colour_Merge(c4, c3, Ratio(run, width)), alpha)};
-            float corners[8];
-            RotatedQuad(g, px, py, dx, dy, ux, uy, e, corners);
-            if (!FontRun_EmitQuad(tex, g, corners, colours)) return;
-        }
-        px += g->shift * dx;
-        py += g->shift * dy;
-        run = next;
-    }
+    WalkGlyphs(this, line, true, pen, [&](const FontGlyph* g) {
+        uint32_t colours[4];
+        GradientColours(c1, c2, c3, c4, alpha, run, run + g->shift * scaleX, width, colours);
+        float corners[8];
+        RotatedQuad(g, pen.x, pen.y, pen.dx, pen.dy, ux, uy, e, corners);
+        return FontRun_EmitQuad(tex, g, corners, colours);
+    }, [&](uint32_t, const FontGlyph* g) { run = run + g->shift * scaleX; });
 }

@@ -12,6 +12,9 @@
 #include "Files/Font/FontEffects.h"
 #include "Files/Font/FontFreeType.h"
 #include "Files/Font/FontQX.h"
+#include "Files/Graphics/GraphicsShaders.h"
+#include "Files/Graphics/RenderStateManager.h"
+#include "Files/Graphics/Shader.h"
 #include "Files/Instance/ZZObjectBase.h"
 #include "Files/Sprite/Sprite.h"
 
@@ -19,11 +22,21 @@ namespace {
 
 // The SDF mode set up for the current pass: -1 none, 0 plain, 1 effect, 2 blur.
 int s_sdfMode = -1;
+// The shader of that mode and the filter states it replaced on its stage.
+CShader* s_sdfShader = nullptr;
+uint32_t s_savedFilters[2] = {0, 0};
 
-// The game's three SDF shaders; -1 while the game has none of that name.
-int32_t s_shaderPlain = -1;
-int32_t s_shaderEffect = -1;
-int32_t s_shaderBlur = -1;
+// The game's three SDF shaders; null while the game has none of that name.
+CShader* s_shaders[3] = {nullptr, nullptr, nullptr};
+
+// Uniform handles of the effect shader and of the blur shader.
+struct EffectHandles {
+    int32_t drawGlow = -1, glowMinMax = -1, glowCol = -1, drawOutline = -1, outlineThresh = -1, outlineCol = -1,
+            coreThresh = -1, coreCol = -1;
+} s_effect;
+struct BlurHandles {
+    int32_t minMax = -1, col = -1;
+} s_blur;
 
 float Clamp(float v, float lo, float hi) {
     if (v > hi) return hi;
@@ -37,6 +50,21 @@ float ClampThreshold(float v) {
     if (v > 0.9999f) return 0.9999f;
     return v;
 }
+
+// Uniforms of the SDF shaders, all floats; colours as (r, g, b) / 255 and
+// the separate alpha.
+void SetFloats(int32_t handle, float a, float b = 0) {
+    const double values[4] = {a, b, 0, 0};
+    Graphics::Shader_SetUniformF(handle, 2, values);
+}
+
+void SetColour(int32_t handle, uint32_t colour, float alpha) {
+    const double values[4] = {(colour & 0xFF) / 255.0, ((colour >> 8) & 0xFF) / 255.0, ((colour >> 16) & 0xFF) / 255.0,
+                              alpha};
+    Graphics::Shader_SetUniformF(handle, 4, values);
+}
+
+int SamplerStage(const CShader* shader) { return shader->baseTextureStage > 0 ? shader->baseTextureStage : 0; }
 
 void ReadFloat(ZZObjectBase* s, const char* key, float* field, float lo, float hi, bool clamp) {
     RValue* v = s->FindMember(key);
@@ -138,14 +166,29 @@ SDFUniforms Font_ComputeSDFUniforms(const FontEffects& e, int spread) {
     return u;
 }
 
-// The game's shaders are not loaded by this runner yet, so no SDF shader
-// can be found: SDF text is drawn with the default shading.
 void Font_InitSDFShaders() {
-    s_shaderPlain = s_shaderEffect = s_shaderBlur = -1;
+    const char* const names[3] = {"__zz_sdf_shader", "__zz_sdf_effect_shader", "__zz_sdf_blur_shader"};
+    for (int i = 0; i < 3; ++i) s_shaders[i] = Shader_Get(Shader_FindByName(names[i]));
+    s_effect = EffectHandles{};
+    s_blur = BlurHandles{};
+    if (const CShader* e = s_shaders[1]) {
+        s_effect.drawGlow = Graphics::Shader_GetUniform(e, "qx_SDF_DrawGlow");
+        s_effect.glowMinMax = Graphics::Shader_GetUniform(e, "qx_SDF_Glow_MinMax");
+        s_effect.glowCol = Graphics::Shader_GetUniform(e, "qx_SDF_Glow_Col");
+        s_effect.drawOutline = Graphics::Shader_GetUniform(e, "qx_SDF_DrawOutline");
+        s_effect.outlineThresh = Graphics::Shader_GetUniform(e, "qx_SDF_Outline_Thresh");
+        s_effect.outlineCol = Graphics::Shader_GetUniform(e, "qx_SDF_Outline_Col");
+        s_effect.coreThresh = Graphics::Shader_GetUniform(e, "qx_SDF_Core_Thresh");
+        s_effect.coreCol = Graphics::Shader_GetUniform(e, "qx_SDF_Core_Col");
+    }
+    if (const CShader* b = s_shaders[2]) {
+        s_blur.minMax = Graphics::Shader_GetUniform(b, "qx_SDF_Blur_MinMax");
+        s_blur.col = Graphics::Shader_GetUniform(b, "qx_SDF_Blur_Col");
+    }
 }
 
 bool Font_UsesEffects(CFontQX* font, const FontEffects* effects) {
-    if (font == nullptr || !font->IsSDF()) return false;
+    if (font == nullptr || Shader_Current() != nullptr || !font->IsSDF()) return false;
     const FontEffects& e = effects != nullptr ? *effects : font->effects;
     return e.effectsEnabled && e.dropShadowEnable;
 }
@@ -162,11 +205,44 @@ void Font_SetupSDFShader(CFontQX* font, bool shadowPass, const FontEffects* effe
                                     font->name != nullptr ? font->name : "unknown");
         }
     }
+    // A game shader that is applied draws the text itself.
+    if (Shader_Current() != nullptr) return;
     const FontEffects& e = effects != nullptr ? *effects : font->effects;
     const int mode = !e.effectsEnabled ? 0 : (shadowPass && e.dropShadowEnable ? 2 : 1);
-    const int32_t shader = mode == 0 ? s_shaderPlain : mode == 1 ? s_shaderEffect : s_shaderBlur;
-    if (shader < 0 || s_sdfMode != -1) return;
+    CShader* shader = s_shaders[mode];
+    if (shader == nullptr || s_sdfMode != -1) return;
+    Shader_SetPending(shader);
+    Shader_ApplyPending();
+    const SDFUniforms u = Font_ComputeSDFUniforms(e, font->sdfSpread);
+    if (mode == 2) {
+        SetFloats(s_blur.minMax, u.blurMinMax[0], u.blurMinMax[1]);
+        SetColour(s_blur.col, e.dropShadowColour, e.dropShadowAlpha);
+    } else if (mode == 1) {
+        SetFloats(s_effect.drawGlow, e.glowEnable ? 1 : 0);
+        SetFloats(s_effect.glowMinMax, u.glowMinMax[0], u.glowMinMax[1]);
+        SetColour(s_effect.glowCol, e.glowColour, e.glowAlpha);
+        SetFloats(s_effect.drawOutline, e.outlineEnable ? 1 : 0);
+        SetFloats(s_effect.outlineThresh, u.outlineThresh);
+        SetColour(s_effect.outlineCol, e.outlineColour, e.outlineAlpha);
+        SetFloats(s_effect.coreThresh, u.coreThresh);
+        SetColour(s_effect.coreCol, e.coreColour, e.coreAlpha);
+    }
+    // Distance fields are sampled with linear filtering, whatever the game set.
+    const int stage = SamplerStage(shader);
+    for (int f = 0; f < 2; ++f) {
+        s_savedFilters[f] = g_RenderStateManager.GetSamplerState(stage, f);
+        g_RenderStateManager.SetSamplerState(stage, f, 1);
+    }
+    s_sdfShader = shader;
     s_sdfMode = mode;
 }
 
-void Font_RestoreShader() { s_sdfMode = -1; }
+void Font_RestoreShader() {
+    if (s_sdfMode == -1) return;
+    Shader_SetPending(nullptr);
+    Shader_ApplyPending();
+    const int stage = SamplerStage(s_sdfShader);
+    for (int f = 0; f < 2; ++f) g_RenderStateManager.SetSamplerState(stage, f, s_savedFilters[f]);
+    s_sdfShader = nullptr;
+    s_sdfMode = -1;
+}

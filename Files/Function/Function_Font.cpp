@@ -14,6 +14,8 @@
 #include "Files/Code/SharedString.h"
 #include "Files/Font/FontQX.h"
 #include "Files/Font/FontTable.h"
+#include "Files/Graphics/GR_Texture.h"
+#include "Files/Graphics/Graphics.h"
 #include "Files/Instance/ZZObjectBase.h"
 #include "Files/Sprite/Sprite_Table.h"
 #include "Files/Sprite/TexturePageEntry.h"
@@ -272,6 +274,51 @@ void F_FontGetInfo(RValue& result, CInstance*, CInstance*, int, RValue* args) {
     result = info;
 }
 
+// The font of the texture built-ins, reported when missing.
+CFontQX* FontWithTexture(RValue* args) {
+    CFontQX* font = Font_Get(FontRange(args, 0));
+    if (font == nullptr) RuntimeError_Report("trying to get texture from non-existing font");
+    return font;
+}
+
+void F_FontGetTexture(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    const CFontQX* font = FontWithTexture(args);
+    if (font != nullptr) RValue_InitPtr(&result, reinterpret_cast<void*>(static_cast<intptr_t>(font->GetTexture())));
+}
+
+// The font's page region as [left, top, right, bottom]; [0, 0, 1, 1] when
+// its image is a texture of its own.
+void F_FontGetUVs(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    const CFontQX* font = FontWithTexture(args);
+    if (font == nullptr) return;
+    double uvs[4] = {0, 0, 1, 1};
+    const TPE* e = font->pageEntry;
+    const TexturePage* page = e != nullptr ? GR_Texture_Get(e->textureId, false, false, false, true) : nullptr;
+    if (page != nullptr) {
+        // Single precision, as the texture coordinates of a draw are.
+        uvs[0] = static_cast<float>(e->x) * page->invTextureWidth;
+        uvs[1] = static_cast<float>(e->y) * page->invTextureHeight;
+        uvs[2] = static_cast<float>(e->x + e->width) * page->invTextureWidth;
+        uvs[3] = static_cast<float>(e->y + e->height) * page->invTextureHeight;
+    }
+    CreateRealArray(&result, 4, uvs);
+}
+
+// Renders one glyph into the font's cache; its position on the page.
+void F_FontCacheGlyph(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    CFontQX* font = FontWithTexture(args);
+    if (font == nullptr) return;
+    const FontGlyph* g = font->GetGlyph(Arg_GetInt32(args, 1), true);
+    if (g == nullptr) return;
+    const int pageX = font->pageEntry != nullptr ? font->pageEntry->x : 0;
+    const int pageY = font->pageEntry != nullptr ? font->pageEntry->y : 0;
+    RValue_NewStruct(&result);
+    result.flags = 0;
+    GCTempRoot root(result.obj);
+    result.obj->AddReal("x", g->x + pageX);
+    result.obj->AddReal("y", g->y + pageY);
+}
+
 constexpr BuiltinTableEntry kFontBuiltins[] = {
     {"font_exists", F_FontExists, 1},
     {"font_get_name", F_FontGetName, 1},
@@ -289,14 +336,22 @@ constexpr BuiltinTableEntry kFontBuiltins[] = {
     {"font_replace_sprite", F_FontReplaceSprite, 5},
     {"font_replace_sprite_ext", F_FontReplaceSpriteExt, 5},
     {"font_delete", F_FontDelete, 1},
+};
+
+// Registered with the graphics built-ins.
+constexpr BuiltinTableEntry kFontGraphicsBuiltins[] = {
     {"font_get_info", F_FontGetInfo, 1},
     {"font_enable_sdf", F_FontEnableSDF, 2},
     {"font_get_sdf_enabled", F_FontGetSDFEnabled, 1},
     {"font_sdf_spread", F_FontSDFSpread, 2},
     {"font_get_sdf_spread", F_FontGetSDFSpread, 1},
     {"font_enable_effects", F_FontEnableEffects, 2},
+    {"font_get_texture", F_FontGetTexture, 1},
+    {"font_get_uvs", F_FontGetUVs, 2},
+    {"font_cache_glyph", F_FontCacheGlyph, 2},
 };
 
 }  // namespace
 
 void Font_RegisterBuiltins() { Builtin_RegisterTable(kFontBuiltins); }
+void Font_RegisterGraphicsBuiltins() { Builtin_RegisterTable(kFontGraphicsBuiltins); }

@@ -12,5 +12,9 @@ CLayer* LayerArg(CRoom* room, RValue* args, int index);
 // The tilemap of that element id in the room; null when missing or another
 // kind, and with `onLayer` also when it stands on no layer.
 CLayerTilemapElement* TilemapArg(CRoom* room, RValue* args, int index, bool onLayer);
-// Registers the tilemap and tile word built-ins (with the layer ones).
+// Register the tilemap and tile word built-ins, the built-ins that create,
+// destroy, list and reorder layers and elements, and those that put
+// instances on layers (all with the layer ones).
 void Tilemap_RegisterBuiltins();
+void LayerList_RegisterBuiltins();
+void LayerInstances_RegisterBuiltins();

@@ -4,7 +4,24 @@
 // (-1 none).
 #include <cstdint>
 
+class CShader;
+
+// Compiles and links a shader resource's vertex and fragment texts with its
+// declared attributes; fills its program id (-1 on failure), error text and
+// fragment-failed flag. False when it has no program, also when the back
+// end is not started.
+bool Shader_Load(CShader* shader);
+
 namespace Graphics {
+// The texture stage the batch's texture is bound on when it is drawn: the
+// current user shader's base-texture stage, 0 for the built-in programs.
+extern int32_t g_BatchStage;
+// Makes the resource's program (null or no program: the built-ins) the
+// pending user program.
+void Shader_Set(const CShader* shader);
+// Handles of a resource's program; -1 when it has none or lacks the name.
+int32_t Shader_GetUniform(const CShader* shader, const char* name);
+int32_t Shader_GetSamplerIndex(const CShader* shader, const char* name);
 // Compiles and links; -1 on failure, with the driver's text handed to
 // `errorOut` (a copy the caller frees with MemoryManager::Free) and
 // `fragmentFailed` telling which stage failed.
@@ -23,6 +40,10 @@ int32_t Shader_GetSamplerIndexOfProgram(int32_t programId, const char* name);
 bool Shader_SetUniformI(int32_t handle, int count, const double* values);
 bool Shader_SetUniformF(int32_t handle, int count, const double* values);
 bool Shader_SetUniformMatrixArray(int32_t handle, int count, const float* matrices);
+// n values to a vector or matrix array uniform; the vector setters read up to
+// components - 1 values past n for the last element (callers pad with zeros).
+bool Shader_SetUniformIArray(int32_t handle, int n, const int32_t* values);
+bool Shader_SetUniformFArray(int32_t handle, int n, const float* values);
 void SetAmbientLight(uint32_t colour);
 void DefineDirectionalLight(int index, uint32_t colour, float dx, float dy, float dz);
 void DefinePointLight(int index, uint32_t colour, float x, float y, float z, float range);

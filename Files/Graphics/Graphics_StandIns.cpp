@@ -57,6 +57,5 @@ const float* GR_GetFrustumPlanes() {
 }
 
 void Matrix_RegisterBuiltins() {}
-void Shader_RegisterBuiltins() {}
 void VertexBuffer_RegisterFunctions() {}
 void VertexBuffer_RegisterWriters(unsigned char) {}

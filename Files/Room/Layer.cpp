@@ -269,6 +269,8 @@ void Layer_Destroy(CRoom* room, int32_t layerId) {
 
 void Layer_FreeAll(CRoom* room) {
     if (room == nullptr) return;
+    // The running room's layers go: no layer script is left to run.
+    if (room == Run_Room) Layer_ForgetScriptInstance();
     while (CLayer* layer = room->m_pFirstLayer) DestroyLayer(room, layer, false);
     RoomMap_Clear(room->m_LayerLookup);
     RoomMap_Clear(room->m_ElementLookup);

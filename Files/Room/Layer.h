@@ -174,10 +174,6 @@ struct CLayer {
     float m_hspeed = 0, m_vspeed = 0;
     bool m_visible = true;
     bool m_beingDestroyed = false;
-    // What Layer_PushCamera saves around a port-space layer.
-    float m_savedCull[4] = {};
-    int32_t m_savedViewport[4] = {};
-    int32_t m_savedCameraId = -1;
     bool m_dynamic = false;
     int32_t m_kind = LAYER_KIND_ORDINARY;
     const char* m_name = nullptr;  // owned unless in game-file memory
@@ -270,6 +266,10 @@ void Layer_RemoveElement(CRoom* room, int32_t id, bool removeEmptyDynamic, bool 
 void Layer_RemoveElementRecord(CRoom* room, CLayer* layer, CLayerElement* element, bool destroyContents);
 // Takes the element off its list without releasing it.
 void Layer_UnlinkElement(CLayer* layer, CLayerElement* element);
+// Puts the element on another layer of the room as a new element goes
+// there; an instance element's instance follows it. Nothing when it is
+// already there.
+void Layer_MoveElement(CRoom* room, CLayerElement* element, CLayer* layer);
 
 // ---- Instances on layers ----
 // Puts an instance on the layer of its layer id, else on one at its depth.

@@ -166,3 +166,17 @@ void Layer_MoveDeactivatedInstancesToEnd(CLayer* layer) {
         e = previous;
     }
 }
+
+void Layer_MoveElement(CRoom* room, CLayerElement* element, CLayer* layer) {
+    if (room == nullptr || element == nullptr || layer == nullptr || element->m_layer == layer) return;
+    if (element->m_layer != nullptr) Layer_UnlinkElement(element->m_layer, element);
+    CInstance* instance =
+        element->m_type == LAYER_ELEMENT_INSTANCE ? static_cast<CLayerInstanceElement*>(element)->m_instance : nullptr;
+    if (instance != nullptr) {
+        instance->i_layerid = layer->m_id;
+        Layer_SetInstanceFlags(instance, layer->m_kind);
+    }
+    Layer_InsertElement(room, layer, element, false);
+    // A deactivated instance's element belongs at the end of the list.
+    if (instance != nullptr) Layer_RepositionInstanceElement(room, instance);
+}

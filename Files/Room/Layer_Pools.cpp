@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Files/Room/Layer.h"
+#include "Files/Room/LayerScripts.h"
 #include "Files/Room/Tilemap.h"
 
 namespace {
@@ -116,6 +117,7 @@ void Layer_InitPools() {
 }
 
 void Layer_FreePools() {
+    Layer_ForgetScriptInstance();
     s_layers.FreeAll();
     s_backgrounds.FreeAll();
     s_instances.FreeAll();

@@ -1,13 +1,23 @@
-// Layer begin and end scripts and the proxy that shows the collector the
-// object values a layer holds.
+// Layer begin and end scripts: storing them, the proxy that shows the
+// collector the object values a layer holds, and running them from the
+// layer walks.
 #include "Files/Room/LayerScripts.h"
 
+#include "Files/Code/ArgGetters.h"
+#include "Files/Code/CScriptRef.h"
+#include "Files/Code/GCCollector.h"
 #include "Files/Code/GCGeneration.h"
 #include "Files/Code/GCHooks.h"
+#include "Files/Code/JSObject.h"
+#include "Files/Code/ZZQXNException.h"
 #include "Files/Graphics/Camera.h"
+#include "Files/Instance/CInstance.h"
 #include "Files/Instance/GCObjectContainer.h"
 #include "Files/Instance/GCWriteBarrier.h"
+#include "Files/Object/Event_Perform.h"
+#include "Files/Object/Object_Class.h"
 #include "Files/Room/Layer.h"
+#include "Files/Script/Script_Main.h"
 
 Layer_GCProxy::Layer_GCProxy(CLayer* layer) : ZZObjectBase(0, KIND_UNSET), m_layer(layer) {
     gcSlot = GC_AllocObjectSlot(this);
@@ -49,18 +59,20 @@ void Layer_EnsureGCProxy(CLayer* layer, const RValue* value) {
 namespace {
 
 // The store happens with the proxy as the temporary root, so that the write
-// barrier records the new object against it.
+// barrier records the new object against it. A script that will run needs
+// the layer-script instance, whoever sets it (built-ins, room copies).
 void StoreScript(CLayer* layer, RValue& slot, const RValue* value, const char* builtinName) {
     if (!CheckScriptReference(value, builtinName)) return;
     Layer_EnsureGCProxy(layer, value);
     if (layer->m_gcProxy == nullptr) {
         RValue_Free(&slot);
         RValue_CopyInto(&slot, value);
-        return;
+    } else {
+        GCTempRoot root(layer->m_gcProxy);
+        RValue_Free(&slot);
+        RValue_CopyInto(&slot, value);
     }
-    GCTempRoot root(layer->m_gcProxy);
-    RValue_Free(&slot);
-    RValue_CopyInto(&slot, value);
+    if (Layer_ScriptNeedsInstance(slot)) Layer_EnsureScriptInstance();
 }
 
 }  // namespace
@@ -68,3 +80,98 @@ void StoreScript(CLayer* layer, RValue& slot, const RValue* value, const char* b
 void CLayer::SetBeginScript(const RValue* value) { StoreScript(this, m_beginScript, value, "layer_script_begin"); }
 
 void CLayer::SetEndScript(const RValue* value) { StoreScript(this, m_endScript, value, "layer_script_end"); }
+
+// ---- The layer-script instance and running the scripts ----
+
+namespace {
+
+CInstance* s_scriptInstance = nullptr;
+
+bool IsMethod(const RValue& value) { return RValue_IsObject(&value) && IsMethodObject(value.obj); }
+
+// Restores the script-visible current event when a layer script is done.
+class CurrentEventScope {
+public:
+    CurrentEventScope(int32_t object, int32_t type, int32_t number)
+        : m_object(Current_Event_Object), m_type(Current_Event_Type), m_number(Current_Event_Number) {
+        Current_Event_Object = object;
+        Current_Event_Type = type;
+        Current_Event_Number = number;
+    }
+    ~CurrentEventScope() {
+        Current_Event_Object = m_object;
+        Current_Event_Type = m_type;
+        Current_Event_Number = m_number;
+    }
+    CurrentEventScope(const CurrentEventScope&) = delete;
+    CurrentEventScope& operator=(const CurrentEventScope&) = delete;
+
+private:
+    int32_t m_object, m_type, m_number;
+};
+
+// A script index runs as the layer-script instance, which stands on the
+// layer (flag and layer id) while it runs.
+void RunScriptIndex(int32_t layerId, int32_t index, RValue* result) {
+    Layer_EnsureScriptInstance();
+    CInstance* instance = s_scriptInstance;
+    if (instance == nullptr) return;
+    instance->m_Instflags |= INSTFLAG_ON_LAYER;
+    instance->i_layerid = layerId;
+    Script_Run(index >= 100000 ? index : index + 100000, instance, instance, 0, result, nullptr);
+    instance->m_Instflags &= ~INSTFLAG_ON_LAYER;
+    instance->i_layerid = -1;
+}
+
+}  // namespace
+
+bool Layer_ScriptNeedsInstance(const RValue& value) {
+    if (IsMethod(value)) return true;
+    switch (value.kind & KIND_MASK) {
+    case KIND_NUMBER:
+    case KIND_BOOL: return value.real >= 0;
+    case KIND_INT32: return value.v32 >= 0;
+    case KIND_INT64: return value.v64 >= 0;
+    case KIND_REF: return RValue_RefIndexOf(&value) >= 0;
+    default: return false;
+    }
+}
+
+CInstance* Layer_ScriptInstance() { return s_scriptInstance; }
+
+void Layer_EnsureScriptInstance() {
+    if (s_scriptInstance != nullptr) return;
+    // Belongs to the internal object and stands in no list: only layer
+    // scripts see it.
+    s_scriptInstance = Instance_Create(0, Object_Count(), false, 0, 0);
+    if (s_scriptInstance != nullptr) GCRootContainer_Add(s_scriptInstance);
+}
+
+void Layer_ForgetScriptInstance() {
+    if (s_scriptInstance == nullptr) return;
+    GCRootContainer_Remove(s_scriptInstance);
+    if (!GC_IsEnabled()) delete s_scriptInstance;
+    s_scriptInstance = nullptr;
+}
+
+void Layer_RunScript(int32_t layerId, const RValue& script, int32_t type, int32_t subtype) {
+    if (!IsMethod(script) && (script.kind & KIND_MASK) == KIND_UNDEFINED) return;
+    CurrentEventScope scope(layerId, type, subtype);
+    // The layer's own slot may be replaced or freed by the script it runs.
+    RValue value = script;
+    RValue result;
+    RValue_InitUndefined(&result);
+    try {
+        if (IsMethod(value)) {
+            CInstance* instance = g_CameraManager.ScriptInstance();
+            Method_CallWithSelfOther(instance, instance, &result, &value, 0, nullptr);
+        } else {
+            const int32_t index = Arg_GetInt32(&value, 0);
+            if (index != -1) RunScriptIndex(layerId, index, &result);
+        }
+    } catch (const ZZQXNException& exception) {
+        RValue_Free(&result);
+        VM_ReportUnhandledException(exception);
+    }
+    RValue_Free(&result);
+}

@@ -5,6 +5,7 @@
 
 #include "Files/Instance/CInstance.h"
 #include "Files/Room/Layer.h"
+#include "Files/Room/LayerScripts.h"
 #include "Files/Room/Room.h"
 #include "Files/Run/Run.h"
 #include "Files/Sprite/Sprite.h"
@@ -68,8 +69,13 @@ void CRoom::UpdateLayers() {
 }
 
 void CRoom::ActivateLayerElements() {
-    for (CLayer* layer = m_pFirstLayer; layer != nullptr; layer = layer->m_next)
+    for (CLayer* layer = m_pFirstLayer; layer != nullptr; layer = layer->m_next) {
         for (CLayerElement* e = layer->m_firstElement; e != nullptr; e = e->m_next) Layer_ActivateElement(this, layer, e);
+        // A persistent room entered again keeps its layers' scripts, but the
+        // instance they run as went with the room left last.
+        if (Layer_ScriptNeedsInstance(layer->m_beginScript) || Layer_ScriptNeedsInstance(layer->m_endScript))
+            Layer_EnsureScriptInstance();
+    }
     for (CInstance* instance = m_Active.m_pFirst; instance != nullptr; instance = instance->i_next)
         if ((instance->m_Instflags & INSTFLAG_ON_LAYER) == 0) Layer_PlaceInstance(this, instance);
     for (CInstance* instance = m_Deactive.m_pFirst; instance != nullptr; instance = instance->i_next)

@@ -12,6 +12,7 @@
 #include "Files/Code/JSObject.h"
 #include "Files/Code/RValue.h"
 #include "Files/Code/ZZQXNException.h"
+#include "Files/Font/Text.h"
 #include "Files/Graphics/Camera.h"
 #include "Files/Instance/CInstance.h"
 #include "Files/Instance/CollisionIndex.h"
@@ -230,6 +231,8 @@ void Run_EndGame() {
         Run_EndRoom(true);
         Room_FreeLive();
         Run_Room = nullptr;
+        // A restarted game starts with the default font, alignments and colour.
+        GR_Text_Reset();
         GC_Step(4);
     } catch (const ZZQXNException& exception) {
         VM_ReportUnhandledException(exception);

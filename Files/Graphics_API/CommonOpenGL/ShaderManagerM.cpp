@@ -597,6 +597,72 @@ bool Shader_SetUniformMatrixArray(int32_t handle, int count, const float* matric
     return true;
 }
 
+namespace {
+
+// Vectors an array setter sends for n values: whole ones, plus a last partial
+// one while the uniform still has room for it.
+int VectorCount(const GLUniformEntry* u, int n) {
+    int count = n / u->components;
+    if (n % u->components != 0 && n < u->rows * u->components * u->arrayLength) ++count;
+    return count;
+}
+
+void SendFloatVectors(const GLUniformEntry* u, int count, const GLfloat* v) {
+    switch (u->components) {
+        case 1: g_GL.Uniform1fv(u->location, count, v); break;
+        case 2: g_GL.Uniform2fv(u->location, count, v); break;
+        case 3: g_GL.Uniform3fv(u->location, count, v); break;
+        default: g_GL.Uniform4fv(u->location, count, v); break;
+    }
+}
+
+void SendMatrices(const GLUniformEntry* u, int count, const GLfloat* v) {
+    switch (u->rows) {
+        case 2: g_GL.UniformMatrix2fv(u->location, count, GL_FALSE, v); break;
+        case 3: g_GL.UniformMatrix3fv(u->location, count, GL_FALSE, v); break;
+        default: g_GL.UniformMatrix4fv(u->location, count, GL_FALSE, v); break;
+    }
+}
+
+}  // namespace
+
+bool Shader_SetUniformIArray(int32_t handle, int n, const int32_t* values) {
+    GLUniformEntry* u = UniformOf(handle);
+    if (u == nullptr || n <= 0) return false;
+    if (u->rows > 1) {
+        const int count = n / u->size;
+        if (count == 0) return true;
+        // Matrices are float uniforms: the integers are converted first.
+        auto* floats = static_cast<GLfloat*>(
+            MemoryManager::Alloc(sizeof(GLfloat) * static_cast<uint64_t>(count) * u->size, __FILE__, __LINE__, false));
+        if (floats == nullptr) return false;
+        for (int i = 0; i < count * u->size; ++i) floats[i] = static_cast<GLfloat>(values[i]);
+        SendMatrices(u, count, floats);
+        MemoryManager::Free(floats);
+        return true;
+    }
+    const int count = VectorCount(u, n);
+    switch (u->components) {
+        case 1: g_GL.Uniform1iv(u->location, count, values); break;
+        case 2: g_GL.Uniform2iv(u->location, count, values); break;
+        case 3: g_GL.Uniform3iv(u->location, count, values); break;
+        default: g_GL.Uniform4iv(u->location, count, values); break;
+    }
+    return true;
+}
+
+bool Shader_SetUniformFArray(int32_t handle, int n, const float* values) {
+    GLUniformEntry* u = UniformOf(handle);
+    if (u == nullptr || n <= 0) return false;
+    if (u->rows > 1) {
+        const int count = n / u->size;
+        if (count > 0) SendMatrices(u, count, values);
+        return true;
+    }
+    SendFloatVectors(u, VectorCount(u, n), values);
+    return true;
+}
+
 int32_t Shader_GetUniformOfProgram(int32_t programId, const char* name) {
     GLProgram* p = GetProgram(programId);
     if (p == nullptr || p->program == GL_NAME_NONE || p->uniforms == nullptr || name == nullptr) return -1;

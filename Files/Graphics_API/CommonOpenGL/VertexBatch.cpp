@@ -16,6 +16,8 @@
 
 namespace Graphics {
 
+int32_t g_BatchStage = 0;
+
 namespace {
 
 struct VertexBatch {
@@ -37,7 +39,6 @@ VertexBatch s_batch;
 GLint s_enabled[16];
 int s_enabledCount = 0;
 
-constexpr int kBatchStage = 0;
 // Vertices a batch keeps free beyond what is merged into it.
 constexpr int kHeadRoom = 3;
 constexpr int kMaskPosition = 1, kMaskColour = 2, kMaskTexCoord = 4, kMaskNormal = 8;
@@ -280,7 +281,7 @@ void Flush() {
     if (b.primitive >= 0) {
         if (b.count > b.largest) b.largest = b.count;
         if (b.primitive == PRIM_TRIANGLE_STRIP) FillStripJoin();
-        SetTexture(kBatchStage, b.texture);
+        SetTexture(g_BatchStage, b.texture);
         if (b.count > 0) DrawPrimitives(b.primitive, b.count, 0, b.buffer, b.layout);
         b.primitive = -1;
         b.count = 0;

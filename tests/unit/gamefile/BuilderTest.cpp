@@ -102,6 +102,9 @@ TEST(GameBuilder, MistakesNameTheLine) {
         {"[chunk ABCD]\ncstring \"open\n", "test.game:2: unterminated text"},
         {"[language]\nentries = \"a\"\nlanguage \"en\" \"GB\" = \"x\" \"y\"\n", "has 2 texts for 1 entries"},
         {"stray line\n", "test.game:1: expected a section header"},
+        {"[shader s]\nextra = \"x\"\n", "extra sources need version = N with N above 0"},
+        {"[shader s]\nvertex = 3\n", "test.game:2: expected a quoted text"},
+        {"[shader none]\ntype = 2\n", "an empty shader slot has no lines"},
     };
     for (const Case& c : cases) {
         try {

@@ -28,6 +28,7 @@ TEST_F(GCTest, LayerProxyMarksScriptsAndEffectUntilFreed) {
     layer.SetBeginScript(&number);
     layer.SetEndScript(&number);
     EXPECT_EQ(layer.m_gcProxy, nullptr) << "script indices need no proxy";
+    EXPECT_NE(Layer_ScriptInstance(), nullptr) << "a script to run needs the instance it runs as";
 
     RValue begin, end;
     RValue_NewMethodObject(&begin);
@@ -64,4 +65,7 @@ TEST_F(GCTest, LayerProxyMarksScriptsAndEffectUntilFreed) {
     GC_Collect();
     EXPECT_FALSE(Alive(endSeen));
     EXPECT_FALSE(Alive(effectSeen));
+    // The instance scripts run as outlives the layer, until the running
+    // room's layers go; no room runs here.
+    Layer_ForgetScriptInstance();
 }

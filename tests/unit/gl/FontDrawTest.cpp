@@ -137,6 +137,29 @@ TEST_F(TextDraw, ColoursAndAlpha) {
     EXPECT_LT(right & 0xFF, 0x40u);
 }
 
+TEST_F(TextDraw, CornerIdsNumberTheGlyphCorners) {
+    // The vertex colours of one glyph quad, read back from the batch.
+    auto corners = [](const std::function<void()>& draw) {
+        Graphics::Flush();
+        FontTextureInfo info;
+        FontTexture_Get(GR_Text_SelectFont()->texture, &info);
+        auto* start = static_cast<SplashVertex*>(Graphics::AllocVerts(PRIM_TRIANGLES, info.texture, sizeof(SplashVertex), 0));
+        draw();
+        std::vector<uint32_t> colours;
+        for (int k : {0, 1, 2, 4}) colours.push_back(start[k].colour);  // top-left, top-right, bottom-right, bottom-left
+        Graphics::Flush();
+        return colours;
+    };
+    GR_Text_SelectFont();
+    CornerIdFlag = true;
+    const std::vector<uint32_t> ids = {0xFFFEFFFEu, 0xFFFEFFFFu, 0xFFFFFFFEu, 0xFFFFFFFFu};
+    EXPECT_EQ(corners([] { GR_Text_Draw(10, 10, "A", -1, -1); }), ids);
+    EXPECT_EQ(corners([] { GR_Text_DrawTransformed(10, 10, "A", -1, -1, 1, 1, 45); }), ids);
+    EXPECT_EQ(corners([] { GR_Text_DrawColour(10, 10, "A", -1, -1, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 1); }), ids);
+    CornerIdFlag = false;
+    EXPECT_EQ(corners([] { GR_Text_Draw(10, 10, "A", -1, -1); }), std::vector<uint32_t>(4, kWhite));
+}
+
 TEST_F(TextDraw, Rotation) {
     // 90 degrees: glyphs run upward; the box of A at (30, 30) spans x 29..36, y 25..30.
     GR_Text_DrawTransformed(30, 30, "A", -1, -1, 1, 1, 90);
