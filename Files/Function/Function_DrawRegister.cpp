@@ -6,4 +6,5 @@ void Graphics_RegisterBuiltins() {
     Draw_RegisterBuiltins();
     Colour_RegisterBuiltins();
     Surface_RegisterBuiltins();
+    ApplicationSurface_RegisterBuiltins();
 }
