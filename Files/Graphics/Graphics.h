@@ -292,6 +292,8 @@ void Graphics_RegisterBuiltins();
 void Draw_RegisterBuiltins();
 void Colour_RegisterBuiltins();
 void Surface_RegisterBuiltins();
+// application_surface_enable and its sisters.
+void ApplicationSurface_RegisterBuiltins();
 // The camera and view built-ins (Camera.h, View.h).
 void Camera_RegisterBuiltins();
 void Matrix_RegisterBuiltins();

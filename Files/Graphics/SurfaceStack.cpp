@@ -15,6 +15,7 @@
 #include "Files/Graphics/Graphics.h"
 #include "Files/Graphics/Matrix44.h"
 #include "Files/Graphics/Surface.h"
+#include "Files/Room/RoomDraw.h"
 
 namespace {
 
@@ -173,6 +174,11 @@ bool GR_Surface_ResetTarget() {
     std::memcpy(s_targets.colour, entry.colour, sizeof entry.colour);
     s_targets.depth = entry.depth;
     GR_SpriteCull = entry.spriteCull;
+    // Back in the window during the GUI pass: the GUI's own view again.
+    if (Room_DrawingGUI && s_targets.count == 0) {
+        Room_BeginGUIPass();
+        return true;
+    }
     if (!change) return true;
     RestoreView(entry);
     GR_MarkWorldMatrixDirty();

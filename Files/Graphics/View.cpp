@@ -63,12 +63,12 @@ ViewMappingSizes GR_View_MappingSizes() {
     s.screenHeight = static_cast<float>(screenH);
     s.clientWidth = g_ClientSize.width > 0 ? static_cast<float>(g_ClientSize.width) : s.screenWidth;
     s.clientHeight = g_ClientSize.height > 0 ? static_cast<float>(g_ClientSize.height) : s.screenHeight;
-    // Only an application surface that was made is letterboxed; without one
-    // the views are drawn straight into the window, the size of the screen.
-    const ApplicationSurfaceState& app = g_ApplicationSurface;
-    s.appSurfaceInUse = app.inUse && GR_Surface_Exists(Graphics_ApplicationSurface) && app.width > 0 && app.height > 0;
-    s.appWidth = s.appSurfaceInUse ? static_cast<float>(app.width) : s.screenWidth;
-    s.appHeight = s.appSurfaceInUse ? static_cast<float>(app.height) : s.screenHeight;
+    // Until the first frame has made the application surface its size is
+    // the window's; while it is off its size follows the screen.
+    const ApplicationSurfaceState& a = g_ApplicationSurface;
+    s.appWidth = a.width > 0 ? static_cast<float>(a.width) : s.clientWidth;
+    s.appHeight = a.height > 0 ? static_cast<float>(a.height) : s.clientHeight;
+    s.appSurfaceInUse = a.inUse && GR_Surface_Exists(Graphics_ApplicationSurface);
     return s;
 }
 
