@@ -66,6 +66,7 @@ CCode::~CCode() {
             }
         }
     }
+    Locals_FreeSpares(this);
     delete codeBuffer;
     delete lineBuffer;
 }

@@ -159,8 +159,9 @@ CInstance* CalleeSelf(VMExecFrame* frame, const RValue* selfValue, bool native) 
 uint8_t* CallScriptMethod(CScriptRef* method, uint8_t* sp, int32_t argc, VMExecFrame* frame, int32_t pad) {
     CCode* code = method->script->code;
     ZZObjectBase* locals = nullptr;
+    uint64_t localsSerial = 0;
     if (code != nullptr && (code->codeFlags & CODEFLAG_NO_LOCALS) == 0) {
-        locals = Locals_Create(code->locals);
+        locals = Locals_Take(code, &localsSerial);
         if (locals != nullptr && RValue_IsObject(&method->captured)) {
             locals->prev = method->captured.obj;
         }
@@ -192,9 +193,10 @@ uint8_t* CallScriptMethod(CScriptRef* method, uint8_t* sp, int32_t argc, VMExecF
     uint8_t* top = VM_CallScriptDirect(method->script, argc, start, start, frame, locals, pad);
     if (frame->callDepth == depthBefore) {
         // Nothing was entered: the locals made for it are not needed.
-        if (locals != nullptr) Locals_Free(locals);
+        if (locals != nullptr) Locals_GiveBack(code, locals, localsSerial);
         return top;
     }
+    if (locals != nullptr) frame->localsSerial = localsSerial;
     if (locals != nullptr && (code->codeFlags & CODEFLAG_KEEPS_LOCALS) == 0) frame->localsSupplied = 0;
     frame->self = calleeSelf;
     CurrentArrayOwner = reinterpret_cast<int64_t>(calleeSelf);
@@ -270,7 +272,6 @@ namespace {
     }
 }
 
-[[gnu::noinline]] ZZObjectBase* NewLocals(const CCode* code) { return Locals_Create(code->locals); }
 
 // Writes the marker of a call below `args` and switches the frame to the
 // callee's code, running from the instruction `number` at byte position
@@ -317,14 +318,16 @@ template <bool recursive>
     if ((code->codeFlags & CODEFLAG_NO_LOCALS) != 0) {
         frame->locals = nullptr;
         frame->localsSupplied = 1;
+        frame->localsSerial = ++g_VMLocalsSerial;
     } else if (locals != nullptr) {
         frame->locals = locals;
         frame->localsSupplied = 1;
+        frame->localsSerial = ++g_VMLocalsSerial;
     } else {
-        frame->locals = code->locals > 0 ? NewLocals(code) : nullptr;
+        frame->locals = code->locals > 0 ? Locals_Take(code, &frame->localsSerial) : nullptr;
+        if (frame->locals == nullptr) frame->localsSerial = ++g_VMLocalsSerial;
         frame->localsSupplied = 0;
     }
-    frame->localsSerial = ++g_VMLocalsSerial;
     ++frame->callDepth;
     return reinterpret_cast<uint8_t*>(marker);
 }

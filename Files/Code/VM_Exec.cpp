@@ -52,7 +52,7 @@ void ReturnedValue(uint32_t type, const uint8_t* from, RValue* out) {
 }
 
 void FreeOwnedLocals(VMExecFrame* frame) {
-    if (frame->locals != nullptr && frame->localsSupplied == 0) Locals_Free(frame->locals);
+    if (frame->locals != nullptr && frame->localsSupplied == 0) Locals_GiveBack(frame->code, frame->locals, frame->localsSerial);
     frame->locals = nullptr;
 }
 
@@ -232,7 +232,7 @@ uint8_t* LeaveCall(VMExecFrame* frame) {
     }
     RValue* calleeArgs = frame->args;
     int32_t calleeArgCount = frame->argCount;
-    if (frame->locals != nullptr && frame->localsSupplied == 0) Locals_Free(frame->locals);
+    if (frame->locals != nullptr && frame->localsSupplied == 0) Locals_GiveBack(frame->code, frame->locals, frame->localsSerial);
     if (__builtin_expect(marker->tryRecords != nullptr, 0)) VMTry_FreeRecords(marker);
     uint8_t* end = RestoreCaller<false>(frame, marker);
     ReleaseArguments(calleeArgs, calleeArgCount);
@@ -378,10 +378,10 @@ void VM_ExecuteCode(CCode* code, CInstance* self, CInstance* other, RValue* resu
         frame.locals = locals;
         frame.localsSupplied = 1;
     } else {
-        frame.locals = Locals_Create(code->locals);
+        frame.locals = Locals_Take(code, &frame.localsSerial);
         frame.localsSupplied = 0;
     }
-    frame.localsSerial = ++g_VMLocalsSerial;
+    if (frame.locals == nullptr || locals != nullptr) frame.localsSerial = ++g_VMLocalsSerial;
 
     auto finish = [&](bool copyResult, uint8_t* sp) {
         if (copyResult && result != nullptr && frame.resultType >= 0 && !frame.stopped) {
