@@ -40,7 +40,9 @@ ZZObjectBase::~ZZObjectBase() {
 
 void ZZObjectBase::CreateMemberMap() {
     delete members;
-    members = new ObjectMemberMap(8);
+    // Most structs are small: four entries hold three members, and a map
+    // that needs more doubles.
+    members = new ObjectMemberMap(4);
 }
 
 RValue* ZZObjectBase::FindOwnSlot(const ZZObjectBase* object, int32_t id) {
