@@ -40,9 +40,7 @@ ZZObjectBase::~ZZObjectBase() {
 
 void ZZObjectBase::CreateMemberMap() {
     delete members;
-    // Most structs are small: four entries hold three members, and a map
-    // that needs more doubles.
-    members = new ObjectMemberMap(4);
+    members = new ObjectMemberMap(8);
 }
 
 RValue* ZZObjectBase::FindOwnSlot(const ZZObjectBase* object, int32_t id) {
