@@ -5,8 +5,6 @@
 #include "Files/Buffer/Buffer.h"
 #include "Files/Code/JSBuiltins.h"
 #include "Files/Extension/Extension.h"
-#include "Files/Font/FontTable.h"
-#include "Files/Font/Text.h"
 #include "Files/Function/CoreLibrary.h"
 #include "Files/Function/Function_Game.h"
 #include "Files/Function/Function_Instance.h"
@@ -32,14 +30,11 @@ void InitQXNFunctions() {
     InitMathFunctions();
     g_TraceConsole->Output("Graphic..");
     Graphics_RegisterBuiltins();
-    SpriteDraw_RegisterBuiltins();
-    Text_RegisterBuiltins();
     g_TraceConsole->Output("File..");
     InitFileFunctions();
     Json_RegisterBuiltins();
     g_TraceConsole->Output("Resource..");
     Resource_RegisterBuiltins();
-    Font_RegisterBuiltins();
     g_TraceConsole->Output("Interaction..");
     InputQuery_Builtins();
     g_TraceConsole->Output("3D..");

@@ -30,5 +30,7 @@ int32_t Font_AddBuilt(CFontQX* font);
 // per frame of the sprite.
 std::string FontSprite_ConsecutiveMap(int32_t sprite, int32_t first);
 
-// The font built-ins (Function_Font.cpp).
+// The font built-ins (Function_Font.cpp): those of the resource group, and
+// the glyph, SDF and effect ones of the graphics group.
 void Font_RegisterBuiltins();
+void Font_RegisterGraphicsBuiltins();

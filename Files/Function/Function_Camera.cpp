@@ -233,5 +233,4 @@ constexpr BuiltinTableEntry CAMERA_BUILTINS[] = {
 void Camera_RegisterBuiltins() {
     Builtin_RegisterTable(CAMERA_BUILTINS);
     View_RegisterBuiltins();
-    WindowViewMouse_RegisterBuiltins();
 }

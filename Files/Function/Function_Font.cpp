@@ -289,6 +289,10 @@ constexpr BuiltinTableEntry kFontBuiltins[] = {
     {"font_replace_sprite", F_FontReplaceSprite, 5},
     {"font_replace_sprite_ext", F_FontReplaceSpriteExt, 5},
     {"font_delete", F_FontDelete, 1},
+};
+
+// Registered with the graphics built-ins.
+constexpr BuiltinTableEntry kFontGraphicsBuiltins[] = {
     {"font_get_info", F_FontGetInfo, 1},
     {"font_enable_sdf", F_FontEnableSDF, 2},
     {"font_get_sdf_enabled", F_FontGetSDFEnabled, 1},
@@ -300,3 +304,4 @@ constexpr BuiltinTableEntry kFontBuiltins[] = {
 }  // namespace
 
 void Font_RegisterBuiltins() { Builtin_RegisterTable(kFontBuiltins); }
+void Font_RegisterGraphicsBuiltins() { Builtin_RegisterTable(kFontGraphicsBuiltins); }

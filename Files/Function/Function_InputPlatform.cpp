@@ -1,6 +1,7 @@
-// The platform's input routines: device mice, the window handle and the
-// clipboard.
+// The platform's input routines: device mice (registered with the OS
+// services), the window handle and the clipboard (with the misc built-ins).
 #include "Files/Function/Function_Input.h"
+#include "Files/Function/MiscRegistration.h"
 
 #include "Files/Base/Console.h"
 #include "Files/Code/ArgGetters.h"
@@ -48,11 +49,17 @@ void F_ClipboardGetText(RValue& result, CInstance*, CInstance*, int, RValue*) {
 }
 void F_ClipboardSetText(RValue&, CInstance*, CInstance*, int, RValue* args) { Clipboard_SetText(Arg_GetString(args, 0)); }
 
-constexpr BuiltinTableEntry PLATFORM_INPUT_BUILTINS[] = {
-    {"clipboard_has_text", F_ClipboardHasText, 0},
-    {"clipboard_get_text", F_ClipboardGetText, 0},
-    {"clipboard_set_text", F_ClipboardSetText, 1},
+constexpr BuiltinTableEntry WINDOW_HANDLE_BUILTINS[] = {
     {"window_handle", F_WindowHandle, 0},
+};
+
+constexpr BuiltinTableEntry CLIPBOARD_BUILTINS[] = {
+    {"clipboard_has_text", F_ClipboardHasText, 0},
+    {"clipboard_set_text", F_ClipboardSetText, 1},
+    {"clipboard_get_text", F_ClipboardGetText, 0},
+};
+
+constexpr BuiltinTableEntry DEVICE_MOUSE_BUILTINS[] = {
     {"device_mouse_check_button", F_DeviceMouseCheckButton, 2},
     {"device_mouse_check_button_pressed", F_DeviceMouseCheckButtonPressed, 2},
     {"device_mouse_check_button_released", F_DeviceMouseCheckButtonReleased, 2},
@@ -62,4 +69,6 @@ constexpr BuiltinTableEntry PLATFORM_INPUT_BUILTINS[] = {
 
 }  // namespace
 
-void Function_InputPlatform_Register() { Builtin_RegisterTable(PLATFORM_INPUT_BUILTINS); }
+void WindowHandle_RegisterBuiltins() { Builtin_RegisterTable(WINDOW_HANDLE_BUILTINS); }
+void Clipboard_RegisterBuiltins() { Builtin_RegisterTable(CLIPBOARD_BUILTINS); }
+void DeviceMouse_RegisterBuiltins() { Builtin_RegisterTable(DEVICE_MOUSE_BUILTINS); }

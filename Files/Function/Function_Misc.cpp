@@ -1,6 +1,7 @@
 // The miscellaneous built-ins' registration, in the order that fixes their
 // ids. Some of the routines belong to other subsystems: the debug message to
-// the debugger's output, the call stack to the VM.
+// the debugger's output, the call stack to the VM, the window handle and the
+// clipboard to the platform layer.
 #include "Files/Code/Builtin.h"
 #include "Files/Code/Code_CallStack.h"
 #include "Files/Debug/Debug_Message.h"
@@ -21,10 +22,12 @@ constexpr BuiltinTableEntry kCallStackBuiltins[] = {
 void InitMiscFunctions() {
     Function_Event_Register();
     External_RegisterBuiltins();
+    WindowHandle_RegisterBuiltins();
     Builtin_RegisterTable(kDebugBuiltins);
     Builtin_RegisterTable(kCallStackBuiltins);
     Alarm_RegisterBuiltins();
     Variable_RegisterBuiltins();
+    Clipboard_RegisterBuiltins();
     Date_RegisterBuiltins();
     GameSpeed_RegisterBuiltins();
 }

@@ -2,6 +2,10 @@
 // The registration functions of the areas that InitMiscFunctions registers,
 // each adding its table of built-ins in its fixed order.
 
+// window_handle (Function_InputPlatform.cpp).
+void WindowHandle_RegisterBuiltins();
+// clipboard_has_text, clipboard_set_text, clipboard_get_text (Function_InputPlatform.cpp).
+void Clipboard_RegisterBuiltins();
 // alarm_set, alarm_get.
 void Alarm_RegisterBuiltins();
 // variable_global_exists ... gc_get_target_frame_time.

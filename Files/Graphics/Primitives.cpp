@@ -28,15 +28,43 @@ float s_sin[kMaxPrecision + 1];
 
 uint32_t WithDrawAlpha(uint32_t colour) { return GR_ColourWithAlpha(colour, Draw_Colour >> 24); }
 
-Vertex16* Alloc16(int primitive, int count) {
-    return static_cast<Vertex16*>(Graphics::AllocVerts(primitive, nullptr, sizeof(Vertex16), count));
-}
-SplashVertex* Alloc24(int primitive, int count) {
-    return static_cast<SplashVertex*>(Graphics::AllocVerts(primitive, nullptr, sizeof(SplashVertex), count));
+// Vertex16 or SplashVertex: the untextured and the textured (white texel) layouts.
+template <typename Vertex>
+Vertex* Alloc(int primitive, int count) {
+    return static_cast<Vertex*>(Graphics::AllocVerts(primitive, nullptr, sizeof(Vertex), count));
 }
 
-void Put16(Vertex16& v, float x, float y, uint32_t colour) { v = {x, y, GR_Depth, colour}; }
-void Put24(SplashVertex& v, float x, float y, uint32_t colour) { v = {0, 0, colour, x, y, GR_Depth}; }
+void Put(Vertex16& v, float x, float y, uint32_t colour) { v = {x, y, GR_Depth, colour}; }
+void Put(SplashVertex& v, float x, float y, uint32_t colour) { v = {0, 0, colour, x, y, GR_Depth}; }
+
+// A quad as two triangles from the corners in drawing order, a b c then c d a.
+template <typename Vertex>
+void PutQuad(int primitive, const float (&x)[4], const float (&y)[4], const uint32_t (&colour)[4]) {
+    Vertex* v = Alloc<Vertex>(primitive, 6);
+    if (v == nullptr) return;
+    constexpr int kCorner[6] = {0, 1, 2, 2, 3, 0};
+    for (int j = 0; j < 6; ++j) Put(v[j], x[kCorner[j]], y[kCorner[j]], colour[kCorner[j]]);
+}
+
+// The closed perimeter of `count` points (the last equal to the first) as
+// its outline, or filled as a fan of triangles around the centre.
+template <typename Vertex>
+void PutRing(bool outline, float cx, float cy, uint32_t centre, uint32_t edge, const float* px, const float* py,
+             int count) {
+    if (outline) {
+        Vertex* v = Alloc<Vertex>(PRIM_LINE_STRIP, count);
+        if (v == nullptr) return;
+        for (int j = 0; j < count; ++j) Put(v[j], px[j], py[j], edge);
+        return;
+    }
+    Vertex* v = Alloc<Vertex>(PRIM_TRIANGLES, 3 * (count - 1));
+    if (v == nullptr) return;
+    for (int j = 0; j + 1 < count; ++j) {
+        Put(v[3 * j], cx, cy, centre);
+        Put(v[3 * j + 1], px[j], py[j], edge);
+        Put(v[3 * j + 2], px[j + 1], py[j + 1], edge);
+    }
+}
 
 float WholeNudged(float v) { return std::floor(v) == v ? v + 0.01f : v; }
 
@@ -60,25 +88,19 @@ void ThickLine(uint32_t c1, uint32_t c2, float x1, float y1, float x2, float y2,
     if (length == 0.0f) return;
     const float ax = x1 + kNudgeX, ay = y1 + kNudgeY, bx = x2 + kNudgeX, by = y2 + kNudgeY;
     const float px = dy * (w / 2) / length, py = dx * (w / 2) / length;
-    Vertex16* v = Alloc16(PRIM_TRIANGLES, 6);
-    if (v == nullptr) return;
-    Put16(v[0], ax - px, ay + py, c1);
-    Put16(v[1], bx - px, by + py, c2);
-    Put16(v[2], bx + px, by - py, c2);
-    Put16(v[3], bx + px, by - py, c2);
-    Put16(v[4], ax + px, ay - py, c1);
-    Put16(v[5], ax - px, ay + py, c1);
+    PutQuad<Vertex16>(PRIM_TRIANGLES, {ax - px, bx - px, bx + px, ax + px}, {ay + py, by + py, by - py, ay - py},
+                      {c1, c2, c2, c1});
 }
 
 void Triangle(uint32_t c1, uint32_t c2, uint32_t c3, bool outline, float x1, float y1, float x2, float y2, float x3,
               float y3) {
     x1 += kNudgeX, x2 += kNudgeX, x3 += kNudgeX, y1 += kNudgeY, y2 += kNudgeY, y3 += kNudgeY;
-    SplashVertex* v = Alloc24(outline ? PRIM_LINE_STRIP : PRIM_TRIANGLES, outline ? 4 : 3);
+    SplashVertex* v = Alloc<SplashVertex>(outline ? PRIM_LINE_STRIP : PRIM_TRIANGLES, outline ? 4 : 3);
     if (v == nullptr) return;
-    Put24(v[0], x1, y1, c1);
-    Put24(v[1], x2, y2, c2);
-    Put24(v[2], x3, y3, c3);
-    if (outline) Put24(v[3], x1, y1, c1);
+    Put(v[0], x1, y1, c1);
+    Put(v[1], x2, y2, c2);
+    Put(v[2], x3, y3, c3);
+    if (outline) Put(v[3], x1, y1, c1);
 }
 
 // Corner colours are final words (alpha included).
@@ -91,30 +113,20 @@ void Rectangle(uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, bool outline,
     }
     const float minX = std::min(x1, x2), minY = std::min(y1, y2);
     const float maxX = WholeNudged(std::max(x1, x2)), maxY = WholeNudged(std::max(y1, y2));
-    if (outline) {
-        SplashVertex* strip = Alloc24(PRIM_LINE_STRIP, 5);
-        if (strip == nullptr) return;
-        Put24(strip[0], minX, minY, c1);
-        Put24(strip[1], maxX, minY, c2);
-        Put24(strip[2], maxX, maxY, c3);
-        Put24(strip[3], minX, maxY, c4);
-        Put24(strip[4], minX, minY, c1);
-        SplashVertex* corners = Alloc24(PRIM_POINTS, 4);
-        if (corners == nullptr) return;
-        Put24(corners[0], minX, minY, c1);
-        Put24(corners[1], maxX, minY, c2);
-        Put24(corners[2], maxX, maxY, c3);
-        Put24(corners[3], minX, maxY, c4);
+    const float x[5] = {minX, maxX, maxX, minX, minX}, y[5] = {minY, minY, maxY, maxY, minY};
+    const uint32_t colour[5] = {c1, c2, c3, c4, c1};
+    if (!outline) {
+        PutQuad<SplashVertex>(PRIM_TRIANGLES, {x[0], x[1], x[2], x[3]}, {y[0], y[1], y[2], y[3]}, {c1, c2, c3, c4});
         return;
     }
-    SplashVertex* v = Alloc24(PRIM_TRIANGLES, 6);
-    if (v == nullptr) return;
-    Put24(v[0], minX, minY, c1);
-    Put24(v[1], maxX, minY, c2);
-    Put24(v[2], maxX, maxY, c3);
-    Put24(v[3], maxX, maxY, c3);
-    Put24(v[4], minX, maxY, c4);
-    Put24(v[5], minX, minY, c1);
+    // The strip closes the outline; the points light the corners, which
+    // line rasterisation may leave out.
+    SplashVertex* strip = Alloc<SplashVertex>(PRIM_LINE_STRIP, 5);
+    if (strip == nullptr) return;
+    for (int j = 0; j < 5; ++j) Put(strip[j], x[j], y[j], colour[j]);
+    SplashVertex* corners = Alloc<SplashVertex>(PRIM_POINTS, 4);
+    if (corners == nullptr) return;
+    for (int j = 0; j < 4; ++j) Put(corners[j], x[j], y[j], colour[j]);
 }
 
 // Orders the corners and nudges a whole-number maximum, as the round
@@ -147,17 +159,17 @@ int GR_GetCirclePrecision() { return s_precision; }
 void GR_Draw_Point(float x, float y) { GR_Draw_PointColour(Draw_Colour, x, y); }
 
 void GR_Draw_PointColour(uint32_t colour, float x, float y) {
-    Vertex16* v = Alloc16(PRIM_POINTS, 1);
-    if (v != nullptr) Put16(v[0], x + kNudgeX, y + kNudgeY, WithDrawAlpha(colour));
+    Vertex16* v = Alloc<Vertex16>(PRIM_POINTS, 1);
+    if (v != nullptr) Put(v[0], x + kNudgeX, y + kNudgeY, WithDrawAlpha(colour));
 }
 
 void GR_Draw_Line(float x1, float y1, float x2, float y2) { GR_Draw_LineColour(Draw_Colour, Draw_Colour, x1, y1, x2, y2); }
 
 void GR_Draw_LineColour(uint32_t c1, uint32_t c2, float x1, float y1, float x2, float y2) {
-    Vertex16* v = Alloc16(PRIM_LINES, 2);
+    Vertex16* v = Alloc<Vertex16>(PRIM_LINES, 2);
     if (v == nullptr) return;
-    Put16(v[0], x1 + kNudgeX, y1 + kNudgeY, WithDrawAlpha(c1));
-    Put16(v[1], x2 + kNudgeX, y2 + kNudgeY, WithDrawAlpha(c2));
+    Put(v[0], x1 + kNudgeX, y1 + kNudgeY, WithDrawAlpha(c1));
+    Put(v[1], x2 + kNudgeX, y2 + kNudgeY, WithDrawAlpha(c2));
 }
 
 void GR_Draw_LineWidth(float x1, float y1, float x2, float y2, float w) {
@@ -204,19 +216,7 @@ void GR_Draw_RoundRectColour(uint32_t centre, uint32_t edge, bool outline, float
         }
     }
     px[count] = px[0], py[count] = py[0], ++count;
-    if (outline) {
-        SplashVertex* v = Alloc24(PRIM_LINE_STRIP, count);
-        if (v == nullptr) return;
-        for (int j = 0; j < count; ++j) Put24(v[j], px[j], py[j], edge);
-        return;
-    }
-    SplashVertex* v = Alloc24(PRIM_TRIANGLES, 3 * (count - 1));
-    if (v == nullptr) return;
-    for (int j = 0; j + 1 < count; ++j) {
-        Put24(v[3 * j], cx, cy, centre);
-        Put24(v[3 * j + 1], px[j], py[j], edge);
-        Put24(v[3 * j + 2], px[j + 1], py[j + 1], edge);
-    }
+    PutRing<SplashVertex>(outline, cx, cy, centre, edge, px, py, count);
 }
 
 void GR_Draw_RoundRect(bool outline, float x1, float y1, float x2, float y2, float rx, float ry) {
@@ -233,19 +233,9 @@ void GR_Draw_RoundRectColourAlpha(uint32_t centre, uint32_t edge, bool outline, 
 void GR_Draw_EllipseColour(uint32_t centre, uint32_t edge, bool outline, float x1, float y1, float x2, float y2) {
     const int n = s_precision;
     const float cx = (x1 + x2) / 2, cy = (y1 + y2) / 2, rx = std::fabs(x1 - x2) / 2, ry = std::fabs(y1 - y2) / 2;
-    if (outline) {
-        Vertex16* v = Alloc16(PRIM_LINE_STRIP, n + 1);
-        if (v == nullptr) return;
-        for (int k = 0; k <= n; ++k) Put16(v[k], cx + s_cos[k] * rx, cy + s_sin[k] * ry, edge);
-        return;
-    }
-    Vertex16* v = Alloc16(PRIM_TRIANGLES, 3 * n);
-    if (v == nullptr) return;
-    for (int k = 0; k < n; ++k) {
-        Put16(v[3 * k], cx, cy, centre);
-        Put16(v[3 * k + 1], cx + s_cos[k] * rx, cy + s_sin[k] * ry, edge);
-        Put16(v[3 * k + 2], cx + s_cos[k + 1] * rx, cy + s_sin[k + 1] * ry, edge);
-    }
+    float px[kMaxPrecision + 1], py[kMaxPrecision + 1];
+    for (int k = 0; k <= n; ++k) px[k] = cx + s_cos[k] * rx, py[k] = cy + s_sin[k] * ry;
+    PutRing<Vertex16>(outline, cx, cy, centre, edge, px, py, n + 1);
 }
 
 void GR_Draw_Ellipse(bool outline, float x1, float y1, float x2, float y2) {
@@ -276,15 +266,12 @@ void GR_Draw_Arrow(float x1, float y1, float x2, float y2, float size) {
 void GR_Draw_Button(bool up, float x1, float y1, float x2, float y2) {
     const uint32_t light = WithDrawAlpha(0xFFFFFFu), dark = WithDrawAlpha(0x808080u);
     const float X1 = x1 + kNudgeX, Y1 = y1 + kNudgeY, X2 = x2 + kNudgeX, Y2 = y2 + kNudgeY;
-    SplashVertex* v = Alloc24(PRIM_TRIANGLES, 6);
+    SplashVertex* v = Alloc<SplashVertex>(PRIM_TRIANGLES, 6);
     if (v == nullptr) return;
     const uint32_t first = up ? light : dark, second = up ? dark : light;
-    Put24(v[0], X1, Y1, first);
-    Put24(v[1], X2, Y1, first);
-    Put24(v[2], X1, Y2, first);
-    Put24(v[3], X1, Y2, second);
-    Put24(v[4], X2, Y1, second);
-    Put24(v[5], X2, Y2, second);
+    // The top-left triangle in the first colour, the bottom-right one in the second.
+    const float x[6] = {X1, X2, X1, X1, X2, X2}, y[6] = {Y1, Y1, Y2, Y2, Y1, Y2};
+    for (int j = 0; j < 6; ++j) Put(v[j], x[j], y[j], j < 3 ? first : second);
     GR_Draw_Rectangle(false, x1 + 2, y1 + 2, x2 - 2, y2 - 2);
 }
 

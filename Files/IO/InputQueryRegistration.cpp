@@ -9,5 +9,4 @@ void InputQuery_Builtins() {
     InputQuery_SetCaption(GameFile_GetDisplayName());
     Function_Dialog_Register();
     Function_Input_Register();
-    Function_InputPlatform_Register();
 }

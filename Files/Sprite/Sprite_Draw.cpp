@@ -85,24 +85,74 @@ bool CulledSimple(const CSprite* s, float x, float y) {
     return OutsideView(x, y, static_cast<float>(s->radius) * WorldScale());
 }
 
-// Frame and texture routine for bitmap frames drawn transformed.
-void DrawFrame(const CSprite* s, int frame, uint32_t colour, float x, float y, float xScale, float yScale, float angle,
-               float alpha, const char* regionNumber, const char* idNumber) {
-    TPE* region = FrameRegion(s, frame);
+// Nothing is drawn without frames, nor for a negative index into a sequence's.
+bool NothingToDraw(const CSprite* s, float imageIndex) {
+    return s->frameCount < 1 || (imageIndex < 0 && s->hasSequence);
+}
+
+// The forms that place part of a frame or its corners cannot slice it: they
+// report that and draw nothing.
+bool RefusedNineSlice(const CSprite* s) {
+    if (s->nineSliceEnabled) RuntimeError_Report("%s", kNineSliceRefusal);
+    return s->nineSliceEnabled;
+}
+
+// Draws through the frame's page region when the sprite has page entries,
+// else through the sprite's own texture; a failure is logged with the
+// number that tells the path apart.
+template <typename ByRegion, typename ByTexture>
+void DrawThrough(const CSprite* s, ByRegion byRegion, ByTexture byTexture, const char* regionNumber,
+                 const char* textureNumber) {
     if (s->pageEntries != nullptr) {
-        if (!GR_Texture_DrawTPE(region, colour, s->xOrigin, s->yOrigin, x, y, xScale, yScale, Radians(angle), alpha))
-            LogFailure(s, regionNumber);
-    } else if (!GR_Texture_Draw(-1, colour, s->xOrigin, s->yOrigin, x, y, xScale, yScale, Radians(angle), alpha)) {
-        LogFailure(s, idNumber);
+        if (!byRegion()) LogFailure(s, regionNumber);
+    } else if (!byTexture()) {
+        LogFailure(s, textureNumber);
     }
 }
 
-void DrawFrameSimple(const CSprite* s, int frame, float x, float y, const char* regionNumber, const char* idNumber) {
-    if (s->pageEntries != nullptr) {
-        if (!GR_Texture_DrawSimpleTPE(FrameRegion(s, frame), x - s->xOrigin, y - s->yOrigin)) LogFailure(s, regionNumber);
-    } else if (!GR_Texture_DrawSimple(-1, x - s->xOrigin, y - s->yOrigin)) {
-        LogFailure(s, idNumber);
+// Where a whole frame goes and how it is tinted; the defaults are the plain
+// forms' (white, unscaled, unrotated, opaque).
+struct Placement {
+    float x, y;
+    uint32_t colour = 0xFFFFFFFFu;
+    float xScale = 1, yScale = 1, angle = 0, alpha = 1;
+};
+
+// Vector and nine-slice frames at the placement; false for the kinds that
+// draw their frame's texture, which each form hands to the renderer its own
+// way. Skeletons are drawn by the callers, which pass them different indices.
+bool DrawShapedFrame(CSprite* s, int vectorFrame, int nineSliceFrame, const Placement& p) {
+    if (s->kind == SPRITE_VECTOR) {
+        s->DrawVector(vectorFrame, p.colour, s->xOrigin, s->yOrigin, p.x, p.y, p.xScale, p.yScale, p.angle, p.alpha);
+    } else if (s->nineSliceEnabled) {
+        if (s->nineSlice != nullptr)
+            s->nineSlice->Draw(p.colour, nineSliceFrame, s, false, p.x, p.y, s->width * p.xScale, s->height * p.yScale,
+                               p.angle, p.alpha);
+    } else {
+        return false;
     }
+    return true;
+}
+
+// A bitmap frame drawn transformed.
+void DrawFrame(const CSprite* s, int frame, const Placement& p, const char* regionNumber, const char* idNumber) {
+    DrawThrough(
+        s,
+        [&] {
+            return GR_Texture_DrawTPE(FrameRegion(s, frame), p.colour, s->xOrigin, s->yOrigin, p.x, p.y, p.xScale,
+                                      p.yScale, Radians(p.angle), p.alpha);
+        },
+        [&] {
+            return GR_Texture_Draw(-1, p.colour, s->xOrigin, s->yOrigin, p.x, p.y, p.xScale, p.yScale,
+                                   Radians(p.angle), p.alpha);
+        },
+        regionNumber, idNumber);
+}
+
+void DrawFrameSimple(const CSprite* s, int frame, float x, float y, const char* regionNumber, const char* idNumber) {
+    DrawThrough(
+        s, [&] { return GR_Texture_DrawSimpleTPE(FrameRegion(s, frame), x - s->xOrigin, y - s->yOrigin); },
+        [&] { return GR_Texture_DrawSimple(-1, x - s->xOrigin, y - s->yOrigin); }, regionNumber, idNumber);
 }
 
 // An instance drawing its skeleton sprite passes the frames its animation
@@ -120,32 +170,24 @@ void DrawSkeletonOfInstance(CSprite* s, CInstance* instance, uint32_t colour, fl
 
 void CSprite::Draw(uint32_t colour, float imageIndex, float x, float y, float xScale, float yScale, float angle,
                    float alpha) {
-    if (frameCount < 1 || (imageIndex < 0 && hasSequence)) return;
+    if (NothingToDraw(this, imageIndex)) return;
     const int frame = FrameOf(imageIndex, frameCount);
     if (Culled(this, x, y, xScale, yScale)) return;
+    const Placement placement{x, y, colour, xScale, yScale, angle, alpha};
     if (kind == SPRITE_SKELETON) {
         Skeleton_DrawSprite(this, colour, imageIndex, x, y, xScale, yScale, angle, alpha);
-    } else if (kind == SPRITE_VECTOR) {
-        DrawVector(frame, colour, xOrigin, yOrigin, x, y, xScale, yScale, angle, alpha);
-    } else if (nineSliceEnabled) {
-        if (nineSlice != nullptr)
-            nineSlice->Draw(colour, frame, this, false, x, y, width * xScale, height * yScale, angle, alpha);
-    } else {
-        DrawFrame(this, frame, colour, x, y, xScale, yScale, angle, alpha, nullptr, nullptr);
+    } else if (!DrawShapedFrame(this, frame, frame, placement)) {
+        DrawFrame(this, frame, placement, nullptr, nullptr);
     }
 }
 
 void CSprite::DrawSimple(float imageIndex, float x, float y) {
-    if (frameCount < 1 || (imageIndex < 0 && hasSequence)) return;
+    if (NothingToDraw(this, imageIndex)) return;
     const int frame = FrameOf(imageIndex, frameCount);
     if (CulledSimple(this, x, y)) return;
     if (kind == SPRITE_SKELETON) {
         Skeleton_DrawSprite(this, 0xFFFFFFFFu, imageIndex, x, y, 1, 1, 0, 1);
-    } else if (kind == SPRITE_VECTOR) {
-        DrawVector(frame, 0xFFFFFFFFu, xOrigin, yOrigin, x, y, 1, 1, 0, 1);
-    } else if (nineSliceEnabled) {
-        if (nineSlice != nullptr) nineSlice->Draw(0xFFFFFFFFu, frame, this, false, x, y, width, height, 0, 1);
-    } else {
+    } else if (!DrawShapedFrame(this, frame, frame, {x, y})) {
         DrawFrameSimple(this, frame, x, y, "7", "6");
     }
 }
@@ -159,15 +201,11 @@ void CSprite::DrawInstance(CInstance* instance) {
     const float imageIndex = instance->GetImageIndex();
     const int frame = FrameOf(imageIndex, frameCount);
     if (Culled(this, x, y, xScale, yScale)) return;
+    const Placement placement{x, y, colour, xScale, yScale, angle, alpha};
     if (kind == SPRITE_SKELETON) {
         DrawSkeletonOfInstance(this, instance, colour, x, y, xScale, yScale, angle, alpha);
-    } else if (kind == SPRITE_VECTOR) {
-        DrawVector(frame, colour, xOrigin, yOrigin, x, y, xScale, yScale, angle, alpha);
-    } else if (nineSliceEnabled) {
-        if (nineSlice != nullptr)
-            nineSlice->Draw(colour, frame, this, false, x, y, width * xScale, height * yScale, angle, alpha);
-    } else {
-        DrawFrame(this, frame, colour, x, y, xScale, yScale, angle, alpha, "3", "4");
+    } else if (!DrawShapedFrame(this, frame, frame, placement)) {
+        DrawFrame(this, frame, placement, "3", "4");
     }
 }
 
@@ -176,20 +214,18 @@ void CSprite::DrawInstanceSimple(CInstance* instance) {
     const float x = instance->i_x, y = instance->i_y;
     if (CulledSimple(this, x, y) || frameCount < 1) return;
     const float imageIndex = instance->GetImageIndex();
+    // This form truncates the index for vector and bitmap frames, and floors
+    // it for nine-slice ones.
+    const int truncated = TruncatedFrameOf(imageIndex, frameCount);
     if (kind == SPRITE_SKELETON) {
         DrawSkeletonOfInstance(this, instance, 0xFFFFFFFFu, x, y, 1, 1, 0, 1);
-    } else if (kind == SPRITE_VECTOR) {
-        DrawVector(TruncatedFrameOf(imageIndex, frameCount), 0xFFFFFFFFu, xOrigin, yOrigin, x, y, 1, 1, 0, 1);
-    } else if (nineSliceEnabled) {
-        if (nineSlice != nullptr)
-            nineSlice->Draw(0xFFFFFFFFu, FrameOf(imageIndex, frameCount), this, false, x, y, width, height, 0, 1);
-    } else {
-        DrawFrameSimple(this, TruncatedFrameOf(imageIndex, frameCount), x, y, "9", "8");
+    } else if (!DrawShapedFrame(this, truncated, FrameOf(imageIndex, frameCount), {x, y})) {
+        DrawFrameSimple(this, truncated, x, y, "9", "8");
     }
 }
 
 void CSprite::DrawStretched(uint32_t colour, float imageIndex, float x, float y, float w, float h, float alpha) {
-    if (frameCount < 1 || (imageIndex < 0 && hasSequence)) return;
+    if (NothingToDraw(this, imageIndex)) return;
     if (h <= 0 || w <= 0 || width <= 0 || height <= 0) return;
     const float xScale = w / static_cast<float>(width), yScale = h / static_cast<float>(height);
     if (kind == SPRITE_VECTOR) {
@@ -201,38 +237,28 @@ void CSprite::DrawStretched(uint32_t colour, float imageIndex, float x, float y,
         if (nineSlice != nullptr) nineSlice->Draw(colour, frame, this, true, x, y, w, h, 0, alpha);
         return;
     }
-    if (pageEntries != nullptr) {
-        if (!GR_Texture_DrawTPE(FrameRegion(this, frame), colour, 0, 0, x, y, xScale, yScale, 0, alpha))
-            LogFailure(this, "10");
-    } else if (!GR_Texture_Draw(-1, colour, 0, 0, x, y, xScale, yScale, 0, alpha)) {
-        LogFailure(this, "11");
-    }
+    DrawThrough(
+        this, [&] { return GR_Texture_DrawTPE(FrameRegion(this, frame), colour, 0, 0, x, y, xScale, yScale, 0, alpha); },
+        [&] { return GR_Texture_Draw(-1, colour, 0, 0, x, y, xScale, yScale, 0, alpha); }, "10", "11");
 }
 
 void CSprite::DrawPart(uint32_t colour, float imageIndex, float left, float top, float w, float h, float x, float y,
                        float xScale, float yScale, float alpha) {
-    if (frameCount < 1 || (imageIndex < 0 && hasSequence)) return;
-    if (nineSliceEnabled) {
-        RuntimeError_Report("%s", kNineSliceRefusal);
-        return;
-    }
+    if (NothingToDraw(this, imageIndex) || RefusedNineSlice(this)) return;
     if (kind != SPRITE_BITMAP) return;
     const int frame = FrameOf(imageIndex, frameCount);
-    if (pageEntries != nullptr) {
-        if (!GR_Texture_DrawPartTPE(FrameRegion(this, frame), colour, left, top, w, h, x, y, xScale, yScale, 0, alpha))
-            LogFailure(this, "12");
-    } else if (!GR_Texture_DrawPart(-1, colour, left, top, w, h, x, y, xScale, yScale, 0, alpha)) {
-        LogFailure(this, "13");
-    }
+    DrawThrough(
+        this,
+        [&] {
+            return GR_Texture_DrawPartTPE(FrameRegion(this, frame), colour, left, top, w, h, x, y, xScale, yScale, 0,
+                                          alpha);
+        },
+        [&] { return GR_Texture_DrawPart(-1, colour, left, top, w, h, x, y, xScale, yScale, 0, alpha); }, "12", "13");
 }
 
 void CSprite::DrawGeneral(uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, float imageIndex, float left, float top,
                           float w, float h, float x, float y, float xScale, float yScale, float angle, float alpha) {
-    if (frameCount < 1 || (imageIndex < 0 && hasSequence)) return;
-    if (nineSliceEnabled) {
-        RuntimeError_Report("%s", kNineSliceRefusal);
-        return;
-    }
+    if (NothingToDraw(this, imageIndex) || RefusedNineSlice(this)) return;
     if (kind != SPRITE_BITMAP) return;
     const int frame = FrameOf(imageIndex, frameCount);
     if (GR_SpriteCull) {
@@ -242,23 +268,22 @@ void CSprite::DrawGeneral(uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, fl
         const float cy = y + (sh * std::cos(a) - sw * std::sin(a)) / 2;
         if (OutsideView(cx, cy, 0.5f * std::sqrt(sw * sw + sh * sh) * WorldScale())) return;
     }
-    if (pageEntries != nullptr) {
-        if (!GR_Texture_DrawGeneralTPE(FrameRegion(this, frame), c1, c2, c3, c4, left, top, w, h, x, y, xScale, yScale,
-                                       Radians(angle), alpha))
-            LogFailure(this, "14");
-    } else if (!GR_Texture_DrawGeneral(-1, c1, c2, c3, c4, left, top, w, h, x, y, xScale, yScale, Radians(angle),
-                                       alpha)) {
-        LogFailure(this, "15");
-    }
+    DrawThrough(
+        this,
+        [&] {
+            return GR_Texture_DrawGeneralTPE(FrameRegion(this, frame), c1, c2, c3, c4, left, top, w, h, x, y, xScale,
+                                             yScale, Radians(angle), alpha);
+        },
+        [&] {
+            return GR_Texture_DrawGeneral(-1, c1, c2, c3, c4, left, top, w, h, x, y, xScale, yScale, Radians(angle),
+                                          alpha);
+        },
+        "14", "15");
 }
 
 void CSprite::DrawPos(uint32_t colour, float imageIndex, float x1, float y1, float x2, float y2, float x3, float y3,
                       float x4, float y4, float alpha) {
-    if (frameCount < 1 || (imageIndex < 0 && hasSequence)) return;
-    if (nineSliceEnabled) {
-        RuntimeError_Report("%s", kNineSliceRefusal);
-        return;
-    }
+    if (NothingToDraw(this, imageIndex) || RefusedNineSlice(this)) return;
     if (pageEntries == nullptr) return;
     if (!GR_Texture_DrawPosTPE(FrameRegion(this, FrameOf(imageIndex, frameCount)), colour, x1, y1, x2, y2, x3, y3, x4,
                                y4, alpha))
@@ -267,25 +292,24 @@ void CSprite::DrawPos(uint32_t colour, float imageIndex, float x1, float y1, flo
 
 void CSprite::DrawTiled(bool tileX, bool tileY, uint32_t colour, float imageIndex, float x, float y, float xScale,
                         float yScale, float areaLeft, float areaTop, float areaWidth, float areaHeight, float alpha) {
-    if (frameCount < 1 || (imageIndex < 0 && hasSequence)) return;
-    if (nineSliceEnabled) {
-        RuntimeError_Report("%s", kNineSliceRefusal);
-        return;
-    }
+    if (NothingToDraw(this, imageIndex) || RefusedNineSlice(this)) return;
     if (kind == SPRITE_VECTOR) {
         DrawVectorTiled(static_cast<int>(imageIndex), tileX, tileY, colour, x, y, xScale, yScale, areaLeft, areaTop,
                         areaWidth, areaHeight, alpha);
         return;
     }
     const int frame = FrameOf(imageIndex, frameCount);
-    if (pageEntries != nullptr) {
-        if (!GR_Texture_DrawTiledTPE(FrameRegion(this, frame), tileX, tileY, colour, xOrigin, yOrigin, x, y, xScale,
-                                     yScale, areaWidth, areaHeight, alpha))
-            LogFailure(this, "16");
-    } else if (!GR_Texture_DrawTiled(-1, tileX, tileY, colour, xOrigin, yOrigin, x, y, xScale, yScale, areaLeft,
-                                     areaTop, areaWidth, areaHeight, alpha)) {
-        LogFailure(this, "17");
-    }
+    DrawThrough(
+        this,
+        [&] {
+            return GR_Texture_DrawTiledTPE(FrameRegion(this, frame), tileX, tileY, colour, xOrigin, yOrigin, x, y,
+                                           xScale, yScale, areaWidth, areaHeight, alpha);
+        },
+        [&] {
+            return GR_Texture_DrawTiled(-1, tileX, tileY, colour, xOrigin, yOrigin, x, y, xScale, yScale, areaLeft,
+                                        areaTop, areaWidth, areaHeight, alpha);
+        },
+        "16", "17");
 }
 
 namespace {

@@ -20,5 +20,3 @@ int Asset_GetIndex(const char*, int* assetKind) {
     *assetKind = 0;
     return -1;
 }
-
-void Resource_RegisterBuiltins() {}

@@ -12,24 +12,16 @@
 // The single-texture case should draw once per batch-full of vertices.
 //
 // usage: bench_batch [FRAMES]   (needs an X display: scripts/xvfb.sh gives one)
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
-#include "Files/Base/Console.h"
 #include "Files/Graphics/Graphics.h"
-#include "Files/Graphics_API/CommonOpenGL/GLFunctions.h"
-#include "Linux/LinuxWindow.h"
-#include "Platform/MemoryStats.h"
-#include "Quoxel.h"
+#include "bench/support/BenchWindow.h"
 
 namespace {
 
 constexpr int kQuads = 100000;
 constexpr double kTargetQuadsPerMs = 5000.0;
-
-int s_draws = 0;
-void CountOnly(GLenum, GLint, GLsizei) { ++s_draws; }
 
 struct Figures {
     double quadsPerMs;
@@ -46,39 +38,15 @@ void SubmitFrame(GraphicsTexture* const* textures, int textureCount) {
 }
 
 Figures Run(GraphicsTexture* const* textures, int textureCount, int frames, bool realDraws) {
-    const auto realDrawArrays = g_GL.DrawArrays;
-    if (!realDraws) g_GL.DrawArrays = CountOnly;
-    SubmitFrame(textures, textureCount);  // warm-up: the batch reaches its size
-    if (realDraws) g_GL.Finish();
-    s_draws = 0;
-    const int32_t flushesBefore = Graphics::BatchFlushCount();
-    const int64_t blocksBefore = MemoryManager_GetStats().blockCount;
-    const auto start = std::chrono::steady_clock::now();
-    for (int f = 0; f < frames; ++f) SubmitFrame(textures, textureCount);
-    if (realDraws) g_GL.Finish();
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    const int64_t blocksAfter = MemoryManager_GetStats().blockCount;
-    g_GL.DrawArrays = realDrawArrays;
-    const int draws = realDraws ? Graphics::BatchFlushCount() - flushesBefore : s_draws;
-    return {static_cast<double>(kQuads) * frames / ms, static_cast<double>(draws) / frames, blocksAfter - blocksBefore};
+    const BenchFrames run = BenchFrames_Run(frames, realDraws, [&] { SubmitFrame(textures, textureCount); });
+    return {static_cast<double>(kQuads) * frames / run.ms, static_cast<double>(run.draws) / frames, run.newBlocks};
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     const int frames = argc > 1 ? std::atoi(argv[1]) : 20;
-    if (std::getenv("DISPLAY") == nullptr) {
-        std::fprintf(stderr, "bench_batch needs an X display (run it under Xvfb)\n");
-        return 1;
-    }
-    MarkMainThread();
-    DummyConsole quiet;
-    g_RunnerConsole = &quiet;
-    CreateDesktopWindow(640, 480);
-    if (!GR_D3D_Init(GraphicsDeviceRecord, 640, 480, 0)) {
-        std::fprintf(stderr, "the graphics back end did not start\n");
-        return 1;
-    }
+    if (!BenchWindow_Open("bench_batch")) return 1;
     GraphicsTexture* textures[8];
     for (int i = 0; i < 8; ++i) {
         uint32_t pixels[16];
@@ -103,7 +71,6 @@ int main(int argc, char** argv) {
     }
     std::printf("largest batch: %d vertices\n", Graphics::BatchLargest());
     for (GraphicsTexture* t : textures) Graphics::DestroyTexture(t);
-    Graphics_ReleaseDevice();
-    Window_Release();
+    BenchWindow_Close();
     return 0;
 }

@@ -11,7 +11,6 @@
 //     per string once the line buffer has grown to the longest text).
 //
 // usage: bench_text [FRAMES]   (needs an X display: scripts/xvfb.sh gives one)
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -19,25 +18,18 @@
 
 #include <unistd.h>
 
-#include "Files/Base/Console.h"
 #include "Files/Font/FontTable.h"
 #include "Files/Font/Text.h"
 #include "Files/Graphics/Graphics.h"
-#include "Files/Graphics_API/CommonOpenGL/GLFunctions.h"
 #include "Files/IO/Linux/LoadSave.h"
 #include "Files/Sprite/Sprite.h"
-#include "Linux/LinuxWindow.h"
-#include "Platform/MemoryStats.h"
-#include "Quoxel.h"
+#include "bench/support/BenchWindow.h"
 
 namespace {
 
 constexpr int kStrings = 2000;
 constexpr int kLength = 40;
 constexpr double kTargetCharsPerMs = 10000.0;
-
-int s_draws = 0;
-void CountOnly(GLenum, GLint, GLsizei) { ++s_draws; }
 
 // 2,000 different strings of 40 printable characters.
 std::string s_texts[kStrings];
@@ -54,19 +46,11 @@ struct Figures {
     int64_t newBlocks;
 };
 
+// The warm-up frame caches the glyphs.
 Figures Run(int frames) {
-    const auto realDrawArrays = g_GL.DrawArrays;
-    g_GL.DrawArrays = CountOnly;
-    DrawFrame();  // warm-up: glyphs cached, batch at its size
-    s_draws = 0;
-    const int64_t blocksBefore = MemoryManager_GetStats().blockCount;
-    const auto start = std::chrono::steady_clock::now();
-    for (int f = 0; f < frames; ++f) DrawFrame();
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    const int64_t blocks = MemoryManager_GetStats().blockCount - blocksBefore;
-    g_GL.DrawArrays = realDrawArrays;
-    return {static_cast<double>(kStrings) * kLength * frames / ms, static_cast<double>(s_draws) / frames,
-            blocks};
+    const BenchFrames run = BenchFrames_Run(frames, false, DrawFrame);
+    return {static_cast<double>(kStrings) * kLength * frames / run.ms, static_cast<double>(run.draws) / frames,
+            run.newBlocks};
 }
 
 // A bundle holding DejaVu Sans, in a temporary working directory.
@@ -88,18 +72,7 @@ bool StageFontFile(std::string* root) {
 
 int main(int argc, char** argv) {
     const int frames = argc > 1 ? std::atoi(argv[1]) : 20;
-    if (std::getenv("DISPLAY") == nullptr) {
-        std::fprintf(stderr, "bench_text needs an X display (run it under Xvfb)\n");
-        return 1;
-    }
-    MarkMainThread();
-    DummyConsole quiet;
-    g_RunnerConsole = &quiet;
-    CreateDesktopWindow(640, 480);
-    if (!GR_D3D_Init(GraphicsDeviceRecord, 640, 480, 0)) {
-        std::fprintf(stderr, "the graphics back end did not start\n");
-        return 1;
-    }
+    if (!BenchWindow_Open("bench_text")) return 1;
     for (int i = 0; i < kStrings; ++i) {
         for (int c = 0; c < kLength; ++c) s_texts[i] += static_cast<char>('!' + (i * 7 + c * 13) % 94);
     }
@@ -129,7 +102,6 @@ int main(int argc, char** argv) {
     Text_ResetFonts();
     Font_Free();
     std::filesystem::remove_all(root);
-    Graphics_ReleaseDevice();
-    Window_Release();
+    BenchWindow_Close();
     return 0;
 }

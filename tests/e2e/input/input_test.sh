@@ -5,18 +5,14 @@
 # usage: input_test.sh BUILD_DIR SOURCE_DIR CASE
 set -uo pipefail
 build="$1"; here="$2"; case_name="$3"
-. "$here/../../../scripts/xvfb.sh"
+. "$here/../xvfb_env.sh"
 
-work="$(mktemp -d /tmp/quoxel-input.XXXXXX)"
+xvfb_env_begin input
 runner_pid=""
 stop_runner() { [ -n "$runner_pid" ] && kill "$runner_pid" 2>/dev/null; }
-trap 'stop_runner; xvfb_stop_all; rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+trap 'stop_runner; xvfb_env_cleanup' EXIT
 
-mkdir -p "$work/stage/assets" "$work/stage/home" "$work/stage/cache"
-cp "$build/Quoxel" "$work/stage/Quoxel"
-export HOME="$work/stage/home" XDG_CACHE_HOME="$work/stage/cache"
+stage_runner "$work/stage" "$build/Quoxel"
 xvfb_start || exit 1
 
 build_game() { # source
@@ -28,11 +24,7 @@ start_runner() {
   : > "$out"
   timeout -k 2 90 "$work/stage/Quoxel" -headless "$@" > "$out" 2>&1 < /dev/null &
   runner_pid=$!
-  for _ in $(seq 300); do
-    grep -q "Entering main loop." "$out" && return 0
-    kill -0 "$runner_pid" 2>/dev/null || break
-    sleep 0.05
-  done
+  wait_for_log "Entering main loop." "$runner_pid" 300 0.05 && return 0
   cat "$out" >&2; fail "the runner did not start"; return 1
 }
 # Waits for the runner to end; sets runner_status.
@@ -41,15 +33,7 @@ run_to_end() { # options...
   timeout -k 2 90 "$work/stage/Quoxel" -headless "$@" > "$out" 2>&1 < /dev/null
   runner_status=$?
 }
-game_window() {
-  local id
-  for _ in $(seq 100); do
-    id="$(xdotool search --name "^$1\$" | head -1)"
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    sleep 0.05
-  done
-  echo "FAIL: no window titled '$1'" >&2; return 1
-}
+game_window() { window_titled "$1" 100 0.05; }
 count() { grep -c -- "$1" "$out"; }
 # Waits until the log holds at least $2 lines matching $1.
 wait_count() {

@@ -6,32 +6,18 @@
 set -uo pipefail
 runner="$1" game="$2" read_pixel="$3" close_window="$4"
 here="$(cd "$(dirname "$0")" && pwd)"
-. "$here/../../../scripts/xvfb.sh"
-work="$(mktemp -d /tmp/quoxel-sprites.XXXXXX)"
-trap 'xvfb_stop_all; rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+. "$here/../xvfb_env.sh"
+xvfb_env_begin sprites
 
 xvfb_start || exit 1
-mkdir -p "$work/assets" "$work/home" "$work/cache"
-cp "$runner" "$work/Quoxel"
+stage_runner "$work" "$runner"
 cp "$game" "$work/assets/game.unx"
 # Page 1 is an external page file; page 2 is page 0 of the dynamic group
 # "grp" whose files end in ".png"; page 3's file is missing.
 cp "$here/green.png" "$work/assets/texture_1.zztex"
 cp "$here/blue.png" "$work/assets/grp_0.png"
-export HOME="$work/home" XDG_CACHE_HOME="$work/cache"
-out="$work/output"
-timeout -k 2 120 "$work/Quoxel" >"$out" 2>&1 </dev/null &
-pid=$!
-for _ in $(seq 600); do
-  grep -q "ten frames drawn" "$out" && break
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
-done
-grep -q "ten frames drawn" "$out" || { cat "$out"; echo "FAIL: the game did not draw ten frames" >&2; exit 1; }
-wid="$(xdotool search --name "^Sprite Pages\$" | head -1)"
-[ -n "$wid" ] || { cat "$out"; echo "FAIL: no window titled Sprite Pages" >&2; kill "$pid"; exit 1; }
+run_until_ten_frames
+wid="$(window_titled "Sprite Pages" 1 0)" || { cat "$out"; kill "$pid"; exit 1; }
 check() {
   local x="$1" y="$2" want="$3" what="$4" pixel
   pixel="$("$read_pixel" "$wid" "$x" "$y")"

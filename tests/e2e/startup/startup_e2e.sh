@@ -20,7 +20,7 @@ check() {  # name, condition already evaluated as $?
 # run <args...>: runs the runner from $work/elsewhere; sets out, err, status.
 run() {
   local limit=()
-  [ -n "${run_limited:-}" ] && limit=(timeout 30)
+  [ -n "${run_limited:-}" ] && limit=(timeout 5)
   (cd "$work/elsewhere" && "${limit[@]}" "$work/bin/Quoxel" "$@" >"$work/out" 2>"$work/err")
   status=$?
   out="$(cat "$work/out")"

@@ -5,30 +5,15 @@
 # usage: text_draw_test.sh RUNNER GAME READ_PIXEL CLOSE_WINDOW
 set -uo pipefail
 runner="$1" game="$2" read_pixel="$3" close_window="$4"
-here="$(cd "$(dirname "$0")" && pwd)"
-. "$here/../../../scripts/xvfb.sh"
-work="$(mktemp -d /tmp/quoxel-text.XXXXXX)"
-trap 'xvfb_stop_all; rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+. "$(dirname "$0")/../xvfb_env.sh"
+xvfb_env_begin text
 
 xvfb_start || exit 1
-mkdir -p "$work/assets" "$work/home" "$work/cache"
-cp "$runner" "$work/Quoxel"
+stage_runner "$work" "$runner"
 cp "$game" "$work/assets/game.unx"
 cp /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf "$work/assets/dejavusans.ttf" || exit 1
-export HOME="$work/home" XDG_CACHE_HOME="$work/cache"
-out="$work/output"
-timeout -k 2 120 "$work/Quoxel" >"$out" 2>&1 </dev/null &
-pid=$!
-for _ in $(seq 600); do
-  grep -q "ten frames drawn" "$out" && break
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
-done
-grep -q "ten frames drawn" "$out" || { cat "$out"; echo "FAIL: the game did not draw ten frames" >&2; exit 1; }
-wid="$(xdotool search --name "^Text Draw\$" | head -1)"
-[ -n "$wid" ] || { cat "$out"; echo "FAIL: no window titled Text Draw" >&2; kill "$pid"; exit 1; }
+run_until_ten_frames
+wid="$(window_titled "Text Draw" 1 0)" || { cat "$out"; kill "$pid"; exit 1; }
 pixel() { "$read_pixel" "$wid" "$1" "$2"; }
 # x y expected (RRGGBB)
 while read -r x y want why; do

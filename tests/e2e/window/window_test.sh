@@ -6,13 +6,10 @@ build="$1"; case_name="$2"
 here="$(cd "$(dirname "$0")" && pwd)"
 harness="$build/tests/e2e/window/window_harness"
 close_window="$build/tests/e2e/window/close_window"
-. "$here/../../../scripts/xvfb.sh"
+. "$here/../xvfb_env.sh"
 
-work="$(mktemp -d /tmp/quoxel-window.XXXXXX)"
-trap 'xvfb_stop_all; rm -rf "$work"' EXIT
+xvfb_env_begin window
 out="$work/output.log"
-failures=0
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 expect_line() { grep -qF -- "$1" "$out" || fail "missing in the output: $1"; }
 
 # Starts the harness in the background (in $work, so that assets/ there is
@@ -21,11 +18,7 @@ harness_pid=""
 start_harness() {
   (cd "$work" && exec timeout 150 "$harness" "$@") >"$out" 2>&1 &
   harness_pid=$!
-  for _ in $(seq 300); do
-    grep -q "window ready" "$out" && return 0
-    kill -0 "$harness_pid" 2>/dev/null || break
-    sleep 0.1
-  done
+  wait_for_log "window ready" "$harness_pid" 300 0.1 && return 0
   cat "$out"; fail "the harness did not open its window"; return 1
 }
 # Waits for the harness to end; sets harness_status.
@@ -34,13 +27,8 @@ finish_harness() {
 }
 # The id of the window with that exact title; the test ends when there is none.
 window_named() {
-  local id
-  for _ in $(seq 100); do
-    id="$(xdotool search --name "^$1\$" | head -1)"
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    sleep 0.1
-  done
-  echo "FAIL: no window titled '$1'" >&2; cat "$out" >&2; kill "$harness_pid" 2>/dev/null; exit 1
+  window_titled "$1" 100 0.1 && return 0
+  cat "$out" >&2; kill "$harness_pid" 2>/dev/null; exit 1
 }
 # Waits until the output holds one more line starting with $1 than $2 lines.
 wait_for_more() {

@@ -3,22 +3,17 @@
 // and main pass), with what the runner prints captured; event handlers log
 // through the built-in test_log, which records the running handler's owner,
 // type and subtype with self's id and its argument.
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
-#include "tests/support/GameFileBytes.h"
+#include "tests/support/LoadedGameTest.h"
 
-class InstanceTest : public ::testing::Test {
+class InstanceTest : public LoadedGameTest {
 protected:
-    void TearDown() override;
-    // False when the load failed.
+    InstanceTest();
+    // False when the load failed; clears the test log.
     bool Load(const std::vector<uint8_t>& file);
     bool Load(const std::string& source) { return Load(BuildGame(source)); }
-
-    // Text printed on the runner console since the last Load.
-    std::string output;
 };
 
 // Lines appended by test_log: "OBJECT TYPE SUBTYPE self=ID ARGUMENT".

@@ -1,0 +1,6 @@
+// The resource group of the built-in registration, in the order that fixes
+// the ids. Of its built-ins only the font ones exist so far.
+#include "Files/Font/FontTable.h"
+#include "Files/Sprite/Sprite.h"
+
+void Resource_RegisterBuiltins() { Font_RegisterBuiltins(); }
