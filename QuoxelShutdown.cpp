@@ -63,6 +63,7 @@ void Runner_Shutdown() {
         Sprite_Free();
         File_RemoveTempDirectory();
         VertexFormat_FreeAll();
+        GR_D3D_Finish();
         Graphics_ReleaseDevice();
         Background_Free();
         Texture_FreeAll();

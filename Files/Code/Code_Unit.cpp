@@ -9,6 +9,7 @@
 #include "Files/Code/VM_Call.h"
 #include "Files/Instance/GCObjectContainer.h"
 #include "Files/Instance/GCWriteBarrier.h"
+#include "Files/Instance/ObjectMemberMap.h"
 #include "Files/Instance/ZZObjectBase.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Runner/DebugInfo.h"
@@ -66,6 +67,7 @@ CCode::~CCode() {
             }
         }
     }
+    Locals_FreeSpares(this);
     delete codeBuffer;
     delete lineBuffer;
 }
@@ -155,6 +157,9 @@ ZZObjectBase* Locals_Create(int32_t slotCount) {
     if (slotCount < 1) return nullptr;
     ZZObjectBase* locals = ZZObjectBase::Alloc(static_cast<uint32_t>(slotCount), KIND_UNSET, OBJKIND_STRUCT, false);
     locals->className = "Locals";
+    // Sized for the code's locals: a call's object is scanned whole when its
+    // members are unset for the next activation.
+    if (locals->members == nullptr) locals->members = new ObjectMemberMap(ObjectMemberMap::CapacityFor(static_cast<uint32_t>(slotCount)));
     return locals;
 }
 

@@ -8,6 +8,7 @@ struct RValue;
 class CInstance;
 class VMBuffer;
 class ZZObjectBase;
+struct LocalsSpares;
 
 // Code flags of a unit (the top 3 bits of the record's argument field, and bit 31).
 inline constexpr uint32_t CODEFLAG_KEEPS_LOCALS = 0x2u;
@@ -42,6 +43,7 @@ public:
     int32_t arguments = 0;
     uint32_t codeFlags = 0;
     ZZObjectBase* statics = nullptr;
+    LocalsSpares* spareLocals = nullptr;  // locals objects kept for the next activations
 };
 
 // The global list of every constructed unit (the debugger walks it).
@@ -74,6 +76,15 @@ ZZObjectBase* Code_StaticsOf(CCode* code);
 ZZObjectBase* Locals_Create(int32_t slotCount);
 // Frees a locals object the running code owned.
 void Locals_Free(ZZObjectBase* locals);
+// The locals object of a new activation of a unit (null when it declares
+// none), and in `serial` the serial that names its member cells: a spare
+// kept from an earlier activation comes back with its cells and serial.
+ZZObjectBase* Locals_Take(CCode* code, uint64_t* serial);
+// Ends the life of a locals object an activation of `code` owned (taken by
+// Locals_Take under `serial`): kept as a spare, members unset, or freed.
+void Locals_GiveBack(CCode* code, ZZObjectBase* locals, uint64_t serial);
+// Frees a unit's spare locals objects.
+void Locals_FreeSpares(CCode* code);
 
 bool Code_GetArgumentRelative();
 void Code_SetArgumentRelative(int32_t value);

@@ -74,6 +74,8 @@ struct VMExecFrame {
     int32_t entryArgCount; // argument slots of the entry (below the block's last 16 bytes)
     int32_t resultType;    // type of the value `ret` left at depth 0; -1 none
     bool stopped;          // running code stopped by an error
+    int32_t stopPos;       // byte position of the instruction that stopped it; -1 none
+    int32_t stopDepth;     // script calls that were running when it stopped
     bool blockFromPool;
     int32_t loopRounds;    // rounds a fused loop may still run without the dispatch loop
 };
@@ -132,6 +134,8 @@ uint8_t* VM_GrowStack(uint8_t* sp, VMExecFrame* frame);
 // As VM_GrowStack, making room for `bytes` more bytes below `sp` plus the reserve.
 uint8_t* VM_EnsureStack(uint8_t* sp, VMExecFrame* frame, int32_t bytes);
 // Stops the frame's running code: position at the end, no nested calls.
+// Where it stopped is kept, for the calls and stack items to be released
+// when the loop has ended (VMTry_UnwindStopped).
 void VM_StopRunningCode(VMExecFrame* frame);
 // Moves the frame to a new byte position (a branch target); false, with the
 // code stopped after a VM error, when the target is not an instruction of the code.

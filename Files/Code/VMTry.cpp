@@ -153,6 +153,24 @@ void Unwind(VMExecFrame* frame, const VMTryRecord* record) {
 
 bool VMTry_HasHandler() { return HandlerFrame() != nullptr; }
 
+void VMTry_UnwindStopped(VMExecFrame* frame, uint8_t* sp) {
+    if (frame->marker == nullptr || frame->buffer == nullptr || frame->code == nullptr) return;
+    VMStackShape_NextThrow();
+    if (frame->stopPos >= 0 && frame->stopPos < frame->codeSize) {
+        VMShapeStep step;
+        if (VMStackShape_At(frame->buffer->words, frame->codeSize, frame->code->start, frame->stopPos, &step)) {
+            auto* base = reinterpret_cast<uint8_t*>(frame->marker);
+            VMStack_ReleaseAtThrow(step, frame->buffer->words[frame->stopPos / 4], sp, base, base);
+        }
+    }
+    frame->callDepth = frame->stopDepth;
+    while (frame->callDepth > 0 && frame->marker != nullptr && frame->marker->sentinel == VM_MARKER_SENTINEL) {
+        uint8_t* top = VM_LeaveFrame(frame);
+        ReleaseCallerItems(frame, top, reinterpret_cast<uint8_t*>(frame->marker));
+    }
+    VM_StopRunningCode(frame);
+}
+
 bool VMTry_ArmNearestHandler() {
     VMExecFrame* target = HandlerFrame();
     if (target == nullptr) return false;

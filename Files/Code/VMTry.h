@@ -33,6 +33,12 @@ bool VMTry_ArmNearestHandler();
 bool VMTry_HasHandler();
 // Forgets the frame a throw was to resume in (the end of a catch block).
 void VMTry_ClearTarget();
+// After the loop of a frame whose code an error stopped (`sp` the stack top
+// it ended with): the items the stopping instruction left, the script calls
+// that were running (their locals objects, arguments and try records) and
+// the items each caller had waiting beneath its call are released, as a
+// throw that no try block takes would release them.
+void VMTry_UnwindStopped(VMExecFrame* frame, uint8_t* sp);
 // Frees every try record still hooked on a marker (its function returns).
 void VMTry_FreeRecords(VMFrameMarker* marker);
 // Frees the try records of every marker of a frame and the arrays of its

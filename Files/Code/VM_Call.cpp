@@ -159,8 +159,9 @@ CInstance* CalleeSelf(VMExecFrame* frame, const RValue* selfValue, bool native) 
 uint8_t* CallScriptMethod(CScriptRef* method, uint8_t* sp, int32_t argc, VMExecFrame* frame, int32_t pad) {
     CCode* code = method->script->code;
     ZZObjectBase* locals = nullptr;
+    uint64_t localsSerial = 0;
     if (code != nullptr && (code->codeFlags & CODEFLAG_NO_LOCALS) == 0) {
-        locals = Locals_Create(code->locals);
+        locals = Locals_Take(code, &localsSerial);
         if (locals != nullptr && RValue_IsObject(&method->captured)) {
             locals->prev = method->captured.obj;
         }
@@ -192,9 +193,10 @@ uint8_t* CallScriptMethod(CScriptRef* method, uint8_t* sp, int32_t argc, VMExecF
     uint8_t* top = VM_CallScriptDirect(method->script, argc, start, start, frame, locals, pad);
     if (frame->callDepth == depthBefore) {
         // Nothing was entered: the locals made for it are not needed.
-        if (locals != nullptr) Locals_Free(locals);
+        if (locals != nullptr) Locals_GiveBack(code, locals, localsSerial);
         return top;
     }
+    if (locals != nullptr) frame->localsSerial = localsSerial;
     if (locals != nullptr && (code->codeFlags & CODEFLAG_KEEPS_LOCALS) == 0) frame->localsSupplied = 0;
     frame->self = calleeSelf;
     CurrentArrayOwner = reinterpret_cast<int64_t>(calleeSelf);
@@ -270,12 +272,11 @@ namespace {
     }
 }
 
-[[gnu::noinline]] ZZObjectBase* NewLocals(const CCode* code) { return Locals_Create(code->locals); }
 
 // Writes the marker of a call below `args` and switches the frame to the
 // callee's code, running from the instruction `number` at byte position
 // `start` of its (prepared) buffer. A `recursive` call runs the frame's own
-// code and makes no locals object and no statics. The new stack top.
+// code, which has no statics. The new stack top.
 template <bool recursive>
 [[gnu::always_inline]] inline uint8_t* EnterCallee(CCode* code, int32_t start, int32_t number, int32_t argc, RValue* args,
                                                    VMExecFrame* frame, ZZObjectBase* locals, int32_t pad = 0) {
@@ -305,26 +306,24 @@ template <bool recursive>
     if constexpr (recursive) {
         frame->pos = start;
         frame->next = number;
-        frame->locals = nullptr;
-        frame->localsSupplied = (code->codeFlags & CODEFLAG_NO_LOCALS) != 0 ? 1 : 0;
-        frame->localsSerial = ++g_VMLocalsSerial;
-        ++frame->callDepth;
-        return reinterpret_cast<uint8_t*>(marker);
+    } else {
+        VM_SetFrameCode(frame, code);
+        if (__builtin_expect((code->codeFlags & CODEFLAG_STATICS) != 0, 0)) InstallStatics(code, marker, frame);
+        VM_SwitchBuffer(frame, code->codeBuffer, start, number);
     }
-    VM_SetFrameCode(frame, code);
-    if (__builtin_expect((code->codeFlags & CODEFLAG_STATICS) != 0, 0)) InstallStatics(code, marker, frame);
-    VM_SwitchBuffer(frame, code->codeBuffer, start, number);
     if ((code->codeFlags & CODEFLAG_NO_LOCALS) != 0) {
         frame->locals = nullptr;
         frame->localsSupplied = 1;
+        frame->localsSerial = ++g_VMLocalsSerial;
     } else if (locals != nullptr) {
         frame->locals = locals;
         frame->localsSupplied = 1;
+        frame->localsSerial = ++g_VMLocalsSerial;
     } else {
-        frame->locals = code->locals > 0 ? NewLocals(code) : nullptr;
+        frame->locals = code->locals > 0 ? Locals_Take(code, &frame->localsSerial) : nullptr;
+        if (frame->locals == nullptr) frame->localsSerial = ++g_VMLocalsSerial;
         frame->localsSupplied = 0;
     }
-    frame->localsSerial = ++g_VMLocalsSerial;
     ++frame->callDepth;
     return reinterpret_cast<uint8_t*>(marker);
 }
@@ -391,23 +390,49 @@ uint64_t g_VMCodeUnitsFreed = 0;
 
 namespace {
 
-// Whether a call of `code` with `argc` arguments at the stack top `sp` of a
-// frame already running it needs nothing but the marker and the frame
-// switch: enough arguments, no locals object, no statics, no tracing, and
-// room for the marker. The number of the instruction to start at, or -1.
+// Whether a call of `code` with `argc` arguments at the stack top `sp` needs
+// nothing but the marker and the frame switch: enough arguments, no
+// tracing, and room for the marker. Of code the frame already runs, no
+// statics either (the recursive entry does not install them).
+[[gnu::always_inline]] inline bool IsDirectCall(const CCode* code, int32_t argc, const uint8_t* sp, const VMExecFrame* frame) {
+    return code->arguments <= argc && (reinterpret_cast<uintptr_t>(sp) & (alignof(RValue) - 1)) == 0 && !g_VMTraceScripts &&
+           sp - frame->block >= static_cast<int64_t>(sizeof(VMFrameMarker)) + VM_STACK_RESERVE;
+}
+
+// The number of the instruction a direct call of the running code starts
+// at, or -1.
 [[gnu::always_inline]] inline int32_t RecursiveStart(const CCode* code, int32_t argc, const uint8_t* sp, const VMExecFrame* frame) {
     int32_t start = code->start;
-    bool plain = code->arguments <= argc && code->locals <= 0 && (code->codeFlags & CODEFLAG_STATICS) == 0 &&
-                 (reinterpret_cast<uintptr_t>(sp) & (alignof(RValue) - 1)) == 0 &&
-                 !g_VMTraceScripts && sp - frame->block >= static_cast<int64_t>(sizeof(VMFrameMarker)) + VM_STACK_RESERVE &&
-                 start >= 0 && start < frame->codeSize && (start & 3) == 0;
+    bool plain = IsDirectCall(code, argc, sp, frame) && (code->codeFlags & CODEFLAG_STATICS) == 0 && start >= 0 &&
+                 start < frame->codeSize && (start & 3) == 0;
     return plain ? frame->offsetMap[start >> 2] : -1;
 }
 
-// A call site seen for the first time, or one calling another script: the
-// script is looked up by its id. A site whose script is the running code
-// remembers that, until any code unit is freed (only then can the script
-// of an id become another code unit at the same address).
+// The number of the instruction a direct call of other code starts at, or
+// -1 (also when its buffer is not prepared yet).
+[[gnu::always_inline]] inline int32_t OtherStart(const CCode* code, int32_t argc, const uint8_t* sp, const VMExecFrame* frame) {
+    const VMBuffer* buffer = code->codeBuffer;
+    if (buffer->ops == nullptr || !IsDirectCall(code, argc, sp, frame)) return -1;
+    return StartNumber(buffer, code->start);
+}
+
+// Enters the code unit a call site remembers, when the call is direct; null otherwise.
+[[gnu::always_inline]] inline uint8_t* EnterRemembered(CCode* code, int32_t argc, uint8_t* sp, VMExecFrame* frame) {
+    auto* args = reinterpret_cast<RValue*>(sp);
+    if (code == frame->code) {
+        int32_t number = RecursiveStart(code, argc, sp, frame);
+        if (__builtin_expect(number >= 0, 1)) return EnterCallee<true>(code, code->start, number, argc, args, frame, nullptr);
+        return nullptr;
+    }
+    int32_t number = OtherStart(code, argc, sp, frame);
+    if (__builtin_expect(number >= 0, 1)) return EnterCallee<false>(code, code->start, number, argc, args, frame, nullptr);
+    return nullptr;
+}
+
+// A call site seen for the first time, or one whose call is not direct: the
+// script is looked up by its id. The site remembers the script's code unit
+// until any code unit is freed (only then can the script of an id become
+// another code unit at the same address).
 [[gnu::noinline]] uint8_t* CallScriptLookedUp(int32_t argc, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
     if (!VM_HasItems(frame, sp, vm::VALUE_SIZE * argc)) {
         VM_StackUnderflow(frame, "DoCall");
@@ -415,41 +440,26 @@ namespace {
     }
     CScript* script = Script_Get(static_cast<int32_t>(extra[0]) - FUNCTION_ID_SCRIPT_BASE);
     CCode* code = script != nullptr ? script->code : nullptr;
-    if (code != nullptr && code == frame->code) {
+    if (code != nullptr && code->codeBuffer != nullptr) {
         frame->caches[frame->next - 1] = VMInstructionCache{reinterpret_cast<uint64_t>(code), nullptr,
                                                             static_cast<int64_t>(g_VMCodeUnitsFreed)};
-        int32_t number = RecursiveStart(code, argc, sp, frame);
-        if (number >= 0) return EnterCallee<true>(code, code->start, number, argc, reinterpret_cast<RValue*>(sp), frame, nullptr);
-    }
-    if (code != nullptr) {
-        VMBuffer* buffer = code->codeBuffer;
-        if (buffer != nullptr && buffer->ops != nullptr && code->arguments <= argc && !g_VMTraceScripts &&
-            (reinterpret_cast<uintptr_t>(sp) & (alignof(RValue) - 1)) == 0 &&
-            sp - frame->block >= static_cast<int64_t>(sizeof(VMFrameMarker)) + VM_STACK_RESERVE) {
-            int32_t number = StartNumber(buffer, code->start);
-            if (number >= 0) return EnterCallee<false>(code, code->start, number, argc, reinterpret_cast<RValue*>(sp), frame, nullptr);
-        }
+        if (uint8_t* top = EnterRemembered(code, argc, sp, frame)) return top;
     }
     return VM_CallScriptDirect(script, argc, sp, sp, frame, nullptr, 0);
 }
 
 } // namespace
 
-// The common call, of a script that calls itself with no fewer arguments
-// than it declares and no locals or statics, finds its callee remembered by
-// the call site and the prepared code in the frame already; every other
+// The common call, direct (no fewer arguments than the script declares),
+// finds its callee's code unit remembered by the call site; every other
 // call looks its script up.
 uint8_t* DoCallScript(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
     int32_t argc = vm::CallArgCountOf(word);
-    CCode* code = frame->code;
     const VMInstructionCache& site = frame->caches[frame->next - 1];
-    if (__builtin_expect(site.key == reinterpret_cast<uint64_t>(code) &&
-                             site.id == static_cast<int64_t>(g_VMCodeUnitsFreed) && VM_HasItems(frame, sp, vm::VALUE_SIZE * argc),
+    if (__builtin_expect(site.key != 0 && site.id == static_cast<int64_t>(g_VMCodeUnitsFreed) &&
+                             VM_HasItems(frame, sp, vm::VALUE_SIZE * argc),
                          1)) {
-        int32_t number = RecursiveStart(code, argc, sp, frame);
-        if (__builtin_expect(number >= 0, 1)) {
-            return EnterCallee<true>(code, code->start, number, argc, reinterpret_cast<RValue*>(sp), frame, nullptr);
-        }
+        if (uint8_t* top = EnterRemembered(reinterpret_cast<CCode*>(site.key), argc, sp, frame)) return top;
     }
     return CallScriptLookedUp(argc, sp, extra, frame);
 }

@@ -52,7 +52,7 @@ void ReturnedValue(uint32_t type, const uint8_t* from, RValue* out) {
 }
 
 void FreeOwnedLocals(VMExecFrame* frame) {
-    if (frame->locals != nullptr && frame->localsSupplied == 0) Locals_Free(frame->locals);
+    if (frame->locals != nullptr && frame->localsSupplied == 0) Locals_GiveBack(frame->code, frame->locals, frame->localsSerial);
     frame->locals = nullptr;
 }
 
@@ -103,6 +103,12 @@ void VM_StackUnderflow(VMExecFrame* frame, const char* handlerName) {
 }
 
 void VM_StopRunningCode(VMExecFrame* frame) {
+    // The first stop counts; a throw on its way to a try block has released
+    // what it left already.
+    if (!frame->stopped && !g_JSThrow.resume) {
+        frame->stopPos = frame->next > 0 && frame->positions != nullptr ? frame->positions[frame->next - 1] : -1;
+        frame->stopDepth = frame->callDepth;
+    }
     frame->pos = frame->codeSize;
     frame->next = frame->instructionCount;
     frame->callDepth = 0;
@@ -203,12 +209,13 @@ template <bool prepared>
     return reinterpret_cast<uint8_t*>(calleeArgs + calleeArgCount) + marker->argsPad;
 }
 
-// Whether the innermost call ends with nothing to undo but the frame switch:
-// a sound marker, no statics to put back, no locals object or try record to
-// free, arguments that own nothing, and a caller whose code is prepared.
+// Whether the innermost call ends with nothing to undo but the frame switch
+// (and the locals object it owns): a sound marker, no statics to put back,
+// no try record to free, arguments that own nothing, and a caller whose
+// code is prepared.
 [[gnu::always_inline]] inline bool IsPlainReturn(const VMExecFrame* frame, const VMFrameMarker* marker) {
     if (marker->sentinel != VM_MARKER_SENTINEL || (frame->code->codeFlags & CODEFLAG_STATICS) != 0 ||
-        (frame->locals != nullptr && frame->localsSupplied == 0) || marker->tryRecords != nullptr ||
+        marker->tryRecords != nullptr ||
         (marker->callerCode != frame->code && marker->callerCode->codeBuffer->ops == nullptr)) {
         return false;
     }
@@ -232,7 +239,7 @@ uint8_t* LeaveCall(VMExecFrame* frame) {
     }
     RValue* calleeArgs = frame->args;
     int32_t calleeArgCount = frame->argCount;
-    if (frame->locals != nullptr && frame->localsSupplied == 0) Locals_Free(frame->locals);
+    if (frame->locals != nullptr && frame->localsSupplied == 0) Locals_GiveBack(frame->code, frame->locals, frame->localsSerial);
     if (__builtin_expect(marker->tryRecords != nullptr, 0)) VMTry_FreeRecords(marker);
     uint8_t* end = RestoreCaller<false>(frame, marker);
     ReleaseArguments(calleeArgs, calleeArgCount);
@@ -288,8 +295,8 @@ namespace {
 
 } // namespace
 
-// The common return, a value from a call with nothing to release, touches
-// only the frame and the marker.
+// The common return, a value from a call with nothing to release but its
+// locals object, touches only the frame and the marker.
 uint8_t* DoRet(uint32_t word, uint8_t* sp, const uint32_t*, VMExecFrame* frame) {
     uint32_t type = vm::TypeByteOf(word);
     VMFrameMarker* marker = frame->marker;
@@ -300,6 +307,7 @@ uint8_t* DoRet(uint32_t word, uint8_t* sp, const uint32_t*, VMExecFrame* frame) 
         --frame->callDepth;
         RValue value;
         std::memcpy(&value, sp, sizeof value);
+        if (frame->locals != nullptr && frame->localsSupplied == 0) Locals_GiveBack(frame->code, frame->locals, frame->localsSerial);
         uint8_t* top = RestoreCaller<true>(frame, marker) - sizeof(RValue);
         std::memcpy(top, &value, sizeof value);
         return top;
@@ -378,10 +386,10 @@ void VM_ExecuteCode(CCode* code, CInstance* self, CInstance* other, RValue* resu
         frame.locals = locals;
         frame.localsSupplied = 1;
     } else {
-        frame.locals = Locals_Create(code->locals);
+        frame.locals = Locals_Take(code, &frame.localsSerial);
         frame.localsSupplied = 0;
     }
-    frame.localsSerial = ++g_VMLocalsSerial;
+    if (frame.locals == nullptr || locals != nullptr) frame.localsSerial = ++g_VMLocalsSerial;
 
     auto finish = [&](bool copyResult, uint8_t* sp) {
         if (copyResult && result != nullptr && frame.resultType >= 0 && !frame.stopped) {
@@ -409,5 +417,6 @@ void VM_ExecuteCode(CCode* code, CInstance* self, CInstance* other, RValue* resu
         finish(false, sp);
         throw;
     }
+    if (frame.stopped) VMTry_UnwindStopped(&frame, sp);
     finish(true, sp);
 }

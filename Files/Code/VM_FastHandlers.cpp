@@ -255,6 +255,7 @@ VMHandler VM_FastHandler(const uint32_t* instruction) {
         if (type1 != vm::TYPE_VARIABLE) return nullptr;
         uint32_t ref = instruction[1];
         uint32_t form = ref & (vm::VARREF_ACCESS | vm::VARREF_SCOPE_IN_WORD | vm::VARREF_SCOPE_PLUS | vm::VARREF_NO_INDEX);
+        if (form == vm::VARREF_SCOPE_IN_WORD) return VM_ScopeHandler(word, ref);
         if (form != (vm::VARREF_SCOPE_IN_WORD | vm::VARREF_NO_INDEX)) return nullptr;
         if (vm::Low16Of(word) == vm::SCOPE_ARGUMENT) return DoPushArgument;
         if (vm::Low16Of(word) == vm::SCOPE_STACKTOP) return DoPushMember;

@@ -1,6 +1,7 @@
 // Handlers of the generic push and pop of a whole variable (no index, the
-// scope in the instruction word) of the scopes event code names all the
-// time: a local, a variable of self or other, a global. Preparation picks
+// scope in the instruction word), and of the push of one element of an
+// array variable, of the scopes event code names all the time: a local, a
+// variable of self or other, a global. Preparation picks
 // them by the reference word, so the hot path decodes nothing. Each handles
 // only a variable that holds a plain value in a cell it finds at once, and
 // otherwise runs the general handler, so every message stays the same.
@@ -92,6 +93,34 @@ uint8_t* DoPushScope(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFr
     return PushCopy(sp, cell);
 }
 
+// The generic push of one element of a local, self's, other's or global
+// array, the index an int32 on the stack: an element that reads as it
+// stands in an array with an owner is copied; anything else (no array, an
+// index outside it, an unset, array or property element, a built-in
+// variable) goes to the general handler.
+template <int Scope>
+uint8_t* DoPushElementScope(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
+    auto id = static_cast<int32_t>(extra[0] & vm::VARREF_ID_MASK);
+    const RValue* cell;
+    if constexpr (Scope == vm::SCOPE_LOCAL) {
+        const ZZObjectBase* locals = frame->locals;
+        cell = locals != nullptr && locals->slotCount != 0 ? VM_LocalCell(frame, id, false) : nullptr;
+    } else {
+        ZZObjectBase* object = ScopeObject<Scope>(frame);
+        cell = object != nullptr && !IsBuiltinOf(object, id) ? VM_MemberCell(object, id) : nullptr;
+    }
+    if (cell == nullptr || RValue_Kind(cell) != KIND_ARRAY || !VM_HasItems(frame, sp, 4)) return DoPush(word, sp, extra, frame);
+    const RValueArray* record = cell->arr;
+    int32_t index = VM_Load<int32_t>(sp);
+    if (record == nullptr || record->owner == 0 || index < 0 || index >= record->length ||
+        !ReadsAsItStands(&record->items[index])) {
+        return DoPush(word, sp, extra, frame);
+    }
+    ArrayIndexError.set = false;
+    LastElementHolder = nullptr;
+    return PushCopy(sp + 4, &record->items[index]);
+}
+
 template <int Scope>
 uint8_t* DoPopScope(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
     auto id = static_cast<int32_t>(extra[0] & vm::VARREF_ID_MASK);
@@ -116,8 +145,17 @@ uint8_t* DoPopScope(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFra
 
 VMHandler VM_ScopeHandler(uint32_t word, uint32_t ref) {
     uint32_t form = ref & (vm::VARREF_ACCESS | vm::VARREF_SCOPE_IN_WORD | vm::VARREF_SCOPE_PLUS | vm::VARREF_NO_INDEX);
-    if (form != (vm::VARREF_SCOPE_IN_WORD | vm::VARREF_NO_INDEX)) return nullptr;
     bool push = vm::OpcodeOf(word) == vm::OP_PUSH;
+    if (push && form == vm::VARREF_SCOPE_IN_WORD) {
+        switch (vm::Low16Of(word)) {
+        case vm::SCOPE_LOCAL: return DoPushElementScope<vm::SCOPE_LOCAL>;
+        case vm::SCOPE_SELF: return DoPushElementScope<vm::SCOPE_SELF>;
+        case vm::SCOPE_OTHER: return DoPushElementScope<vm::SCOPE_OTHER>;
+        case vm::SCOPE_GLOBAL: return DoPushElementScope<vm::SCOPE_GLOBAL>;
+        default: return nullptr;
+        }
+    }
+    if (form != (vm::VARREF_SCOPE_IN_WORD | vm::VARREF_NO_INDEX)) return nullptr;
     if (!push && (vm::Type1Of(word) != vm::TYPE_VARIABLE || vm::Type2Of(word) != vm::TYPE_VARIABLE)) return nullptr;
     switch (vm::Low16Of(word)) {
     case vm::SCOPE_LOCAL: return push ? DoPushScope<vm::SCOPE_LOCAL> : nullptr;

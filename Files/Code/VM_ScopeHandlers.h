@@ -1,6 +1,6 @@
 #pragma once
-// Handlers of the generic push and pop of a whole variable of a local,
-// self, other or global scope, chosen by the reference word when code is
+// Handlers of the generic push and pop of a whole variable, and of the push
+// of an array element, of a local, self, other or global scope, chosen by the reference word when code is
 // prepared; each behaves exactly as the general handler.
 #include <cstdint>
 

@@ -1,7 +1,5 @@
 // Colour built-ins: building and taking apart colours, the draw colour and
 // alpha, single pixels read back from the current target and screenshots.
-#include <cmath>
-
 #include "Files/Code/ArgGetters.h"
 #include "Files/Code/Builtin.h"
 #include "Files/Code/RValue.h"
@@ -10,6 +8,7 @@
 #include "Files/Function/CoreLibrary.h"
 #include "Files/Graphics/Graphics.h"
 #include "Files/Graphics/Surface.h"
+#include "Files/Graphics/View.h"
 #include "Files/Platform/PNGWrite.h"
 #include "Files/Support/Support_Colour.h"
 #include "Linux/LinuxWindow.h"
@@ -89,21 +88,11 @@ void F_DrawGetAlpha(RValue& result, CInstance*, CInstance*, int argc, Args) {
     RValue_InitReal(&result, GR_GetDrawAlpha());
 }
 
-// The target pixel a room position of the view being drawn lands on.
-void RoomToTarget(float x, float y, int* tx, int* ty) {
-    const GRDisplay& d = g_GRDisplay;
-    float px = x, py = y;
-    if (d.viewW > 0 && d.viewH > 0 && d.viewportW > 0 && d.viewportH > 0) {
-        px = d.viewportX + (x - d.viewX) * d.viewportW / d.viewW;
-        py = d.viewportY + (y - d.viewY) * d.viewportH / d.viewH;
-    }
-    *tx = static_cast<int>(std::floor(px));
-    *ty = static_cast<int>(std::floor(py));
-}
-
+// The pixel a room position lands on through the view being drawn; a
+// position outside any drawn view is only rounded.
 void ReadPixelAt(RValue& result, Args a) {
-    int x = 0, y = 0;
-    RoomToTarget(Arg_GetFloat(a, 0), Arg_GetFloat(a, 1), &x, &y);
+    int32_t x = 0, y = 0;
+    GR_Room_ToWindowThroughView(Graphics_ViewCurrent, Arg_GetFloat(a, 0), Arg_GetFloat(a, 1), &x, &y);
     GR_ReadPixel(x, y, &result);
 }
 
@@ -136,12 +125,16 @@ void SaveScreenRect(const char* name, int x, int y, int w, int h, const char* un
     MemoryManager::Free(pixels);
 }
 
+// The window rectangle the application surface is shown in: letterbox bars
+// are not part of the game's picture.
 void F_ScreenSave(RValue&, CInstance*, CInstance*, int argc, Args a) {
     if (!Arg_CheckCount(argc, 1)) return;
     const char* name = Arg_GetString(a, 0);
-    const int w = Window_GetClientWidth() > 0 ? Window_GetClientWidth() : g_ClientSize.width;
-    const int h = Window_GetClientHeight() > 0 ? Window_GetClientHeight() : g_ClientSize.height;
-    SaveScreenRect(name, 0, 0, w, h, "screen_save() trying to save screen from surface with unsupported format %s");
+    const AppSurfaceRect r = GR_GetAppSurfaceDrawRect();
+    const int x = static_cast<int>(r.x1), y = static_cast<int>(r.y1);
+    const int w = static_cast<int>(r.x2) - x, h = static_cast<int>(r.y2) - y;
+    if (w < 1 || h < 1) return;
+    SaveScreenRect(name, x, y, w, h, "screen_save() trying to save screen from surface with unsupported format %s");
 }
 
 void F_ScreenSavePart(RValue&, CInstance*, CInstance*, int argc, Args a) {

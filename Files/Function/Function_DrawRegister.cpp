@@ -14,4 +14,5 @@ void Graphics_RegisterBuiltins() {
     Text_RegisterBuiltins();
     SpriteDraw_RegisterBuiltins();
     Surface_RegisterBuiltins();
+    ApplicationSurface_RegisterBuiltins();
 }

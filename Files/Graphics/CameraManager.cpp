@@ -5,6 +5,7 @@
 #include "Files/Code/GCCollector.h"
 #include "Files/Graphics/Camera.h"
 #include "Files/Graphics/Graphics.h"
+#include "Files/Graphics/Surface.h"
 #include "Files/Instance/CInstance.h"
 #include "Files/Instance/GCObjectContainer.h"
 #include "Files/Object/Object_Class.h"
@@ -90,6 +91,8 @@ void CCameraManager::DestroyCamera(int32_t id) {
     CCamera* camera = m_cameras[slot];
     if (m_activeCamera == camera) m_activeCamera = nullptr;
     if (m_internalDefault == camera) m_internalDefault = nullptr;
+    // A surface set while this camera was active must not give it back.
+    GR_Surface_ForgetCamera(id);
     for (CCamera*& roomSlot : m_roomViewSlots)
         if (roomSlot == camera) roomSlot = nullptr;
     delete camera;

@@ -5,6 +5,7 @@
 #include "Files/Graphics/Graphics.h"
 #include "Files/Graphics/Matrix44.h"
 #include "Files/Graphics/RenderStateManager.h"
+#include "Files/Graphics/Surface.h"
 #include "Files/Support/Linux/Timing.h"
 #include "Linux/LinuxWindow.h"
 
@@ -117,7 +118,13 @@ bool GR_D3D_Init(void* window, int width, int height, uint32_t flags) {
     return started;
 }
 
-void GR_D3D_Finish() {}
+// Surfaces outlive nothing that made them: their records name entries of the
+// texture table, which the next pass's start empties, so a game run after
+// this one must not find them (nor a target still set on the stack).
+void GR_D3D_Finish() {
+    while (GR_Surface_StackDepth() > 0) GR_Surface_ResetTarget();
+    GR_Surface_FreeAll();
+}
 
 bool GR_BeginScene() {
     if (!Graphics::IsStarted()) return false;

@@ -62,6 +62,8 @@ const char* GR_Window_GetCaption();
 uint32_t GR_Window_GetColour();
 void Window_SetRect(int x, int y, int w, int h);
 bool GR_D3D_Init(void* window, int width, int height, uint32_t flags);
+// At shutdown, while the back end still runs: every surface and its GL
+// objects go, and the surface stack is emptied.
 void GR_D3D_Finish();
 void Graphics_ReleaseDevice();
 void GraphicsResetM();
@@ -205,6 +207,11 @@ uint8_t* ReadTargetPixels(GLTexture* texture, int x, int y, int w, int h);
 // The current target's rectangle; *format receives the target's format.
 uint8_t* ReadBackBufferPixels(int x, int y, int w, int h, int* format);
 void WriteTexturePixels(const void* pixels, GLTexture* texture, int x, int y, int w, int h);
+// A depth texture's whole contents as floats -1..1, rows in GL order; null
+// without a GL texture or when GL cannot read it.
+float* ReadDepthPixels(GLTexture* texture);
+// Fills a depth texture from floats -1..1; false without a GL texture.
+bool WriteDepthPixels(const float* values, GLTexture* texture);
 void CopySurfaceRegion(GLTexture* dest, int x, int y, GLTexture* source, int sx, int sy, int w, int h);
 }  // namespace Graphics
 
@@ -285,6 +292,8 @@ void Graphics_RegisterBuiltins();
 void Draw_RegisterBuiltins();
 void Colour_RegisterBuiltins();
 void Surface_RegisterBuiltins();
+// application_surface_enable and its sisters.
+void ApplicationSurface_RegisterBuiltins();
 // The camera and view built-ins (Camera.h, View.h).
 void Camera_RegisterBuiltins();
 void Matrix_RegisterBuiltins();

@@ -3,8 +3,9 @@
 // with. Each is a colour texture of a chosen format (and, unless depth is
 // switched off, a depth texture) of the texture table, named by an id that is
 // never handed out twice. Drawing goes into a surface while it is on the
-// surface stack, which saves the viewport, the 2D view and its matrices with
-// the targets so that the reset restores them. The application surface is
+// surface stack, which saves the viewport and the active camera (or, without
+// one, the 2D view and its matrices) with the targets so that the reset
+// restores them. The application surface is
 // the surface the room is drawn into before it is shown in the window.
 #include <cstdint>
 

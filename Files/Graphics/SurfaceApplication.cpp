@@ -4,6 +4,7 @@
 // from under the drawing in progress.
 #include "Files/Graphics/Graphics.h"
 #include "Files/Graphics/Surface.h"
+#include "Files/Graphics/View.h"
 
 int32_t Graphics_ApplicationSurface = SURFACE_NO_APPLICATION;
 ApplicationSurfaceState g_ApplicationSurface;
@@ -34,7 +35,13 @@ void GR_ApplicationSurface_BeginFrame(int screenW, int screenH) {
         if (a.width <= 0 || a.height <= 0) a.width = screenW, a.height = screenH;
         if (Graphics_ApplicationSurface < 0 || !GR_Surface_Exists(Graphics_ApplicationSurface)) {
             Graphics_ApplicationSurface = GR_Surface_Create(a.width, a.height, -1, SURFACE_FORMAT_RGBA8);
-            if (Graphics_ApplicationSurface < 0) Graphics_ApplicationSurface = SURFACE_NO_APPLICATION;
+            if (Graphics_ApplicationSurface < 0) {
+                Graphics_ApplicationSurface = SURFACE_NO_APPLICATION;
+            } else {
+                // The game sees the surface's size as the window's.
+                GR_WindowWidth = a.width;
+                GR_WindowHeight = a.height;
+            }
         }
         if (a.resizePending) {
             a.resizePending = false;

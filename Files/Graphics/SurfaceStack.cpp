@@ -3,12 +3,19 @@
 // reset restores. Only a real change of target reaches the back end; setting
 // the target that is already current pushes an entry all the same, so that
 // sets and resets always pair.
+//
+// A set shows the surface through the default camera; the reset gives the
+// camera that was active before the set back its matrices, so a view that
+// draws into a surface from its draw event goes on drawing through its own
+// camera afterwards.
 #include <cstring>
 
 #include "Files/Code/RuntimeError.h"
+#include "Files/Graphics/Camera.h"
 #include "Files/Graphics/Graphics.h"
 #include "Files/Graphics/Matrix44.h"
 #include "Files/Graphics/Surface.h"
+#include "Files/Room/RoomDraw.h"
 
 namespace {
 
@@ -19,8 +26,10 @@ constexpr int32_t kCameraGone = -2;
 struct SurfaceStackEntry {
     int32_t viewportX, viewportY, viewportW, viewportH;
     float viewX, viewY, viewW, viewH, viewAngle;
+    // The active camera's matrices; without one, the device's.
     Matrix44 view, projection;
     int32_t cameraId;
+    bool spriteCull;
     int32_t colour[kSlots];
     int32_t depth;
 };
@@ -36,10 +45,19 @@ SurfaceTargets s_targets;
 void SaveState(SurfaceStackEntry& e) {
     const GRDisplay& d = g_GRDisplay;
     e.viewportX = d.viewportX, e.viewportY = d.viewportY, e.viewportW = d.viewportW, e.viewportH = d.viewportH;
-    e.viewX = d.viewX, e.viewY = d.viewY, e.viewW = d.viewW, e.viewH = d.viewH, e.viewAngle = d.viewAngle;
-    e.view = Graphics::GetMatrix(MATRIX_VIEW);
-    e.projection = Graphics::GetMatrix(MATRIX_PROJECTION);
-    e.cameraId = -1;
+    if (CCamera* camera = g_CameraManager.GetActiveCamera()) {
+        e.viewX = camera->GetViewX(), e.viewY = camera->GetViewY();
+        e.viewW = camera->GetViewWidth(), e.viewH = camera->GetViewHeight(), e.viewAngle = camera->GetAngle();
+        e.view = camera->GetViewMat();
+        e.projection = camera->GetProjMat();
+        e.cameraId = camera->GetId();
+    } else {
+        e.viewX = d.viewX, e.viewY = d.viewY, e.viewW = d.viewW, e.viewH = d.viewH, e.viewAngle = d.viewAngle;
+        e.view = Graphics::GetMatrix(MATRIX_VIEW);
+        e.projection = Graphics::GetMatrix(MATRIX_PROJECTION);
+        e.cameraId = -1;
+    }
+    e.spriteCull = GR_SpriteCull;
     std::memcpy(e.colour, s_targets.colour, sizeof e.colour);
     e.depth = s_targets.depth;
 }
@@ -48,12 +66,34 @@ bool SameTargets(const SurfaceStackEntry& e) {
     return std::memcmp(e.colour, s_targets.colour, sizeof e.colour) == 0 && e.depth == s_targets.depth;
 }
 
+void GiveMatrices(CCamera* camera, const SurfaceStackEntry& e) {
+    camera->SetViewMat(e.view);
+    camera->SetProjMat(e.projection);
+    camera->Apply();
+}
+
 void RestoreView(const SurfaceStackEntry& e) {
     GR_SetViewport(e.viewportX, e.viewportY, e.viewportW, e.viewportH);
-    GR_SetView2D(e.viewX, e.viewY, e.viewW, e.viewH, e.viewAngle);
-    // The matrices in effect before the set, whatever built them.
-    Graphics::SetMatrix(MATRIX_VIEW, &e.view);
-    Graphics::SetMatrix(MATRIX_PROJECTION, &e.projection);
+    if (e.cameraId == -1) {
+        // No camera was active: the 2D view and whatever matrices were in
+        // effect (a matrix_set view included) come back, and no camera stays
+        // active that was not before the set.
+        g_CameraManager.SetActiveCamera(-1);
+        GR_SetView2D(e.viewX, e.viewY, e.viewW, e.viewH, e.viewAngle);
+        Graphics::SetMatrix(MATRIX_VIEW, &e.view);
+        Graphics::SetMatrix(MATRIX_PROJECTION, &e.projection);
+        return;
+    }
+    CCamera* saved = e.cameraId >= 0 ? g_CameraManager.GetCamera(e.cameraId) : nullptr;
+    if (saved != nullptr && saved != Room_GetDefaultCamera()) {
+        g_CameraManager.SetActiveCamera(e.cameraId);
+        GiveMatrices(saved, e);
+        return;
+    }
+    // The default camera, or a camera destroyed while the surface was set:
+    // the default camera shows what the saved one showed.
+    Room_UseDefaultCamera2D(e.viewX, e.viewY, e.viewW, e.viewH, e.viewAngle);
+    if (CCamera* active = g_CameraManager.GetActiveCamera()) GiveMatrices(active, e);
 }
 
 }  // namespace
@@ -111,7 +151,7 @@ bool GR_Surface_SetTarget(int slot, int id, int depthId) {
         return false;
     }
     GR_SetViewport(0, 0, surface->width, surface->height);
-    GR_SetView2D(0, 0, static_cast<float>(surface->width), static_cast<float>(surface->height), 0);
+    Room_UseDefaultCamera2D(0, 0, static_cast<float>(surface->width), static_cast<float>(surface->height), 0);
     s_targets.colour[0] = id;
     s_targets.depth = depthId;
     GR_MarkWorldMatrixDirty();
@@ -133,6 +173,12 @@ bool GR_Surface_ResetTarget() {
     --s_targets.count;
     std::memcpy(s_targets.colour, entry.colour, sizeof entry.colour);
     s_targets.depth = entry.depth;
+    GR_SpriteCull = entry.spriteCull;
+    // Back in the window during the GUI pass: the GUI's own view again.
+    if (Room_DrawingGUI && s_targets.count == 0) {
+        Room_BeginGUIPass();
+        return true;
+    }
     if (!change) return true;
     RestoreView(entry);
     GR_MarkWorldMatrixDirty();

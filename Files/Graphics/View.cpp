@@ -7,6 +7,7 @@
 
 #include "Files/Graphics/Camera.h"
 #include "Files/Graphics/Graphics.h"
+#include "Files/Graphics/Surface.h"
 #include "Files/IO/IO.h"
 #include "Files/Option/Options.h"
 #include "Files/Room/Room.h"
@@ -62,11 +63,12 @@ ViewMappingSizes GR_View_MappingSizes() {
     s.screenHeight = static_cast<float>(screenH);
     s.clientWidth = g_ClientSize.width > 0 ? static_cast<float>(g_ClientSize.width) : s.screenWidth;
     s.clientHeight = g_ClientSize.height > 0 ? static_cast<float>(g_ClientSize.height) : s.screenHeight;
-    // The views are drawn straight into the window until the application
-    // surface exists: its size is the window's and it is not letterboxed.
-    s.appWidth = s.clientWidth;
-    s.appHeight = s.clientHeight;
-    s.appSurfaceInUse = false;
+    // Until the first frame has made the application surface its size is
+    // the window's; while it is off its size follows the screen.
+    const ApplicationSurfaceState& a = g_ApplicationSurface;
+    s.appWidth = a.width > 0 ? static_cast<float>(a.width) : s.clientWidth;
+    s.appHeight = a.height > 0 ? static_cast<float>(a.height) : s.clientHeight;
+    s.appSurfaceInUse = a.inUse && GR_Surface_Exists(Graphics_ApplicationSurface);
     return s;
 }
 

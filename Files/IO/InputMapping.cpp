@@ -1,10 +1,40 @@
-// Window-to-room and window-to-GUI mapping of input positions: the identity
-// while the room has no view mapping to apply.
+// Window-to-room mapping of input positions through the views, and the
+// window-to-GUI mapping (the identity until the GUI transform exists).
 #include "Files/IO/InputMapping.h"
-#include "Files/IO/IO.h"
 
-float Input_WindowToRoomX(float windowX, float) { return windowX; }
-float Input_WindowToRoomY(float, float windowY) { return windowY; }
+#include "Files/Graphics/View.h"
+#include "Files/IO/IO.h"
+#include "Files/Run/Run.h"
+
+namespace {
+
+// Outside a room there is nothing to map through: the window position stands.
+void WindowToRoom(float windowX, float windowY, float* roomX, float* roomY) {
+    if (Run_Room == nullptr) {
+        *roomX = windowX;
+        *roomY = windowY;
+        return;
+    }
+    int32_t rx = 0, ry = 0;
+    GR_Window_ToRoom(windowX, windowY, &rx, &ry);
+    *roomX = static_cast<float>(rx);
+    *roomY = static_cast<float>(ry);
+}
+
+}  // namespace
+
+float Input_WindowToRoomX(float windowX, float windowY) {
+    float x = 0, y = 0;
+    WindowToRoom(windowX, windowY, &x, &y);
+    return x;
+}
+
+float Input_WindowToRoomY(float windowX, float windowY) {
+    float x = 0, y = 0;
+    WindowToRoom(windowX, windowY, &x, &y);
+    return y;
+}
+
 float Input_WindowToGUIX(float windowX) { return windowX; }
 float Input_WindowToGUIY(float windowY) { return windowY; }
 

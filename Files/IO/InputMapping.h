@@ -1,7 +1,9 @@
 #pragma once
-// Where a window position lands in the room and in GUI space. Until views
-// and the GUI transform map positions, both are the window position itself;
-// every input reader goes through these so that only they change then.
+// Where a window position lands in the room and in GUI space. Room positions
+// go through the views drawn in the last frame (their cameras and ports, with
+// the application surface's letterbox taken off); GUI positions are still the
+// window position itself until the GUI transform maps them. Every input
+// reader goes through these.
 
 float Input_WindowToRoomX(float windowX, float windowY);
 float Input_WindowToRoomY(float windowX, float windowY);

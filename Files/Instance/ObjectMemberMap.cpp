@@ -6,6 +6,13 @@
 
 static uint32_t ThresholdOf(uint32_t capacity) { return static_cast<uint32_t>(static_cast<float>(capacity) * 0.6f); }
 
+uint32_t ObjectMemberMap::CapacityFor(uint32_t count) {
+    uint32_t capacity = 2;
+    // Insert grows a map holding more than the threshold.
+    while (ThresholdOf(capacity) + 1 < count) capacity *= 2;
+    return capacity;
+}
+
 ObjectMemberMap::ObjectMemberMap(uint32_t capacity)
     : m_entries(static_cast<Entry*>(MemoryManager::Alloc(sizeof(Entry) * capacity, __FILE__, __LINE__, true))),
       m_capacity(m_entries ? capacity : 0),

@@ -21,6 +21,8 @@ public:
     ObjectMemberMap& operator=(const ObjectMemberMap&) = delete;
 
     static uint32_t HashOf(int32_t id) { return static_cast<uint32_t>(id + 1) & 0x7FFFFFFFu; }
+    // The smallest capacity that takes `count` keys without growing.
+    static uint32_t CapacityFor(uint32_t count);
     RValue* Find(int32_t id) const;
     // Inserts or replaces.
     void Insert(int32_t id, RValue* cell);

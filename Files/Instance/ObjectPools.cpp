@@ -32,14 +32,15 @@ void SetSlotKinds(ZZObjectBase* object, uint32_t count, int32_t kind) {
     for (uint32_t i = 0; i < count; ++i) object->slots[i].kind = static_cast<uint32_t>(kind);
 }
 
-void TakeCollectorSlot(ZZObjectBase* object) {
+}  // namespace
+
+void ObjectPools_TakeCollectorSlot(ZZObjectBase* object) {
     object->gcSlot = GC_AllocObjectSlot(object);
     object->generation = GC_CurrentGeneration();
     object->createEpoch = GC_CurrentEpoch();
     object->flags = OBJFLAG_EXTENSIBLE;
     if (GCGeneration* g = GC_Generation(object->generation)) g->ExtendSlotRange(object->gcSlot);
 }
-}  // namespace
 
 ZZObjectBase* ZZObjectBase::Alloc(uint32_t count, int32_t defaultKind, int32_t objectKind, bool allocateSlots) {
     ZZObjectBase* object = nullptr;
@@ -79,7 +80,7 @@ ZZObjectBase* ZZObjectBase::Alloc(uint32_t count, int32_t defaultKind, int32_t o
         object->slotCapacity = count;
         SetSlotKinds(object, count, defaultKind);
     }
-    TakeCollectorSlot(object);
+    ObjectPools_TakeCollectorSlot(object);
     return object;
 }
 

@@ -17,3 +17,6 @@ ZZObjectBase* ObjectPools_Head(int32_t objectKind);
 // Takes the first pooled object of a kind out of its pool (null when empty);
 // the frame loop deletes pooled objects in its idle time.
 ZZObjectBase* ObjectPools_PopHead(int32_t objectKind);
+// Gives an object a collector slot in the current generation, as a new
+// object gets (flags back to extensible).
+void ObjectPools_TakeCollectorSlot(ZZObjectBase* object);

@@ -391,6 +391,56 @@ CLayerElement* Layer_FindElementByName(CRoom* room, const char* name, CLayer** l
     return nullptr;
 }
 
+namespace {
+
+// Every tile record goes into the next free slot, 32 to a block, with its
+// colour split into blend and alpha; each is visible.
+void FillTileBlocks(CLayerOldTilemapElement* element) {
+    const RoomTileList* tiles = element->m_tiles;
+    element->m_tileCount = tiles != nullptr ? tiles->count : 0;
+    TileBlock* block = nullptr;
+    for (int32_t i = 0; i < element->m_tileCount; ++i) {
+        if (block == nullptr || block->used == kTileBlockSlots) {
+            block = Layer_NewTileBlock();
+            block->m_prev = element->m_lastBlock;
+            if (element->m_lastBlock != nullptr) element->m_lastBlock->m_next = block;
+            else element->m_firstBlock = block;
+            element->m_lastBlock = block;
+            ++element->m_blockCount;
+        }
+        TileSlot& slot = block->slots[block->used++];
+        slot.tile = tiles->records[i];
+        slot.blend = static_cast<int32_t>(tiles->records[i].colour & 0xFFFFFFu);
+        slot.alpha = static_cast<float>(tiles->records[i].colour >> 24) / 255.0f;
+        slot.visible = true;
+    }
+}
+
+void ReleaseTileBlocks(CLayerOldTilemapElement* element) {
+    for (TileBlock* block = element->m_firstBlock; block != nullptr;) {
+        TileBlock* next = block->m_next;
+        Layer_ReleaseTileBlock(block);
+        block = next;
+    }
+    element->m_firstBlock = element->m_lastBlock = nullptr;
+    element->m_blockCount = 0;
+}
+
+}  // namespace
+
+RoomTileList* Layer_NewTileList(int32_t count) {
+    auto* list = new RoomTileList;
+    list->count = count > 0 ? count : 0;
+    list->records = list->count > 0 ? new RoomTileRecord[list->count] : nullptr;
+    return list;
+}
+
+void Layer_FreeTileList(RoomTileList* list) {
+    if (list == nullptr) return;
+    delete[] list->records;
+    delete list;
+}
+
 void Layer_ActivateElement(CRoom* room, CLayer* layer, CLayerElement* element) {
     if (room == nullptr || layer == nullptr || element == nullptr || element->m_active) return;
     switch (element->m_type) {
@@ -419,6 +469,9 @@ void Layer_ActivateElement(CRoom* room, CLayer* layer, CLayerElement* element) {
         Layer_SetInstanceFlags(instance, layer->m_kind);
         break;
     }
+    case LAYER_ELEMENT_OLD_TILEMAP:
+        FillTileBlocks(static_cast<CLayerOldTilemapElement*>(element));
+        break;
     case LAYER_ELEMENT_PARTICLE_SYSTEM:
         // Particle systems are not built yet: the element stands for none.
         break;
@@ -432,6 +485,7 @@ void Layer_ActivateElement(CRoom* room, CLayer* layer, CLayerElement* element) {
 
 void Layer_DeactivateElement(CRoom*, CLayerElement* element) {
     if (element == nullptr || !element->m_active) return;
+    if (element->m_type == LAYER_ELEMENT_OLD_TILEMAP) ReleaseTileBlocks(static_cast<CLayerOldTilemapElement*>(element));
     if (element->m_type == LAYER_ELEMENT_INSTANCE) {
         auto* own = static_cast<CLayerInstanceElement*>(element);
         if (CInstance* instance = own->m_instanceId >= 0 ? InstanceIdMap_Find(own->m_instanceId) : nullptr) {
@@ -479,6 +533,13 @@ void Layer_RemoveElementRecord(CRoom* room, CLayer* layer, CLayerElement* elemen
             instance->m_Instflags &= ~(INSTFLAG_ON_LAYER | INSTFLAG_GUI_TREE_1);
         }
         if (destroyContents && instance != nullptr && own->m_instanceId != -14) Instance_Destroy(instance, true, false);
+        break;
+    }
+    case LAYER_ELEMENT_OLD_TILEMAP: {
+        auto* own = static_cast<CLayerOldTilemapElement*>(element);
+        ReleaseTileBlocks(own);
+        Layer_FreeTileList(own->m_tiles);
+        own->m_tiles = nullptr;
         break;
     }
     case LAYER_ELEMENT_TILEMAP: {

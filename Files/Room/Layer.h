@@ -78,6 +78,50 @@ struct CLayerInstanceElement : CLayerElement {
     CInstance* m_instance = nullptr;  // null while a placeholder
 };
 
+// A legacy tile as rooms of old kept them: one region of a sprite's image
+// at a position (48 bytes; the colour holds the alpha x 255 in its top byte).
+struct RoomTileRecord {
+    float x = 0, y = 0;
+    int32_t spriteIndex = -1;
+    int32_t sourceX = 0, sourceY = 0;
+    int32_t width = 0, height = 0;
+    int32_t reserved[2] = {0, 0};
+    float xscale = 1, yscale = 1;
+    uint32_t colour = 0xFFFFFFFF;
+};
+
+// The tile records an old-tilemap element owns.
+struct RoomTileList {
+    int32_t count = 0;
+    RoomTileRecord* records = nullptr;  // count records, owned
+};
+
+// Up to 32 tiles ready to draw, filled from the records when the element is
+// activated: the record's first eleven words, then its colour split into
+// blend and alpha.
+constexpr int32_t kTileBlockSlots = 32;
+struct TileSlot {
+    RoomTileRecord tile;  // the colour word is not read from a slot
+    int32_t blend = 0xFFFFFF;
+    float alpha = 1;
+    bool visible = false;
+};
+struct TileBlock {
+    TileSlot slots[kTileBlockSlots];
+    int32_t used = 0;
+    TileBlock* m_next = nullptr;
+    TileBlock* m_prev = nullptr;
+};
+
+struct CLayerOldTilemapElement : CLayerElement {
+    RoomTileList* m_tiles = nullptr;  // owned
+    int32_t m_tileCount = 0;
+    TileBlock* m_firstBlock = nullptr;  // pooled, while active
+    TileBlock* m_lastBlock = nullptr;
+    int32_t m_blockCount = 0;
+    int32_t m_blockStorage = 1;
+};
+
 struct CLayerSpriteElement : CLayerElement {
     int32_t m_spriteIndex = -1;
     float m_headPosition = 0;
@@ -208,6 +252,12 @@ void Layer_FreePools();
 CLayer* Layer_NewLayer();
 CLayerBackgroundElement* Layer_NewBackgroundElement();
 CLayerInstanceElement* Layer_NewInstanceElement();
+CLayerOldTilemapElement* Layer_NewOldTilemapElement();
+TileBlock* Layer_NewTileBlock();
+// An owned list of count records at their defaults, and its release.
+RoomTileList* Layer_NewTileList(int32_t count);
+void Layer_FreeTileList(RoomTileList* list);
+void Layer_ReleaseTileBlock(TileBlock* block);
 CLayerSpriteElement* Layer_NewSpriteElement();
 CLayerTilemapElement* Layer_NewTilemapElement();
 CLayerParticleElement* Layer_NewParticleSystemElement();

@@ -1,9 +1,8 @@
 #pragma once
 // Drawing the elements of a layer: backgrounds, sprites, single tiles and
-// tilemaps, each for the visible area of the view being drawn. The walk over
-// the layers has already set the draw depth and the layer's camera. Element
-// kinds without drawing here (particle systems, texts without fonts, old
-// tile blocks) draw nothing.
+// tilemaps, texts and old tile blocks, each for the visible area of the view
+// being drawn. The walk over the layers has already set the draw depth and
+// the layer's camera. Particle systems draw nothing here.
 #include <cstdint>
 
 #include "Files/Room/RoomDraw.h"
@@ -13,12 +12,26 @@ struct CLayerBackgroundElement;
 struct CLayerSpriteElement;
 struct CLayerTileElement;
 struct CLayerTilemapElement;
+struct CLayerTextElement;
+struct CLayerOldTilemapElement;
+struct FontEffects;
 class CBackground;
 struct GraphicsTexture;
 
 void Layer_DrawBackground(const DrawArea& area, const CLayer* layer, const CLayerBackgroundElement* element);
 void Layer_DrawSprite(const CLayer* layer, const CLayerSpriteElement* element);
 void Layer_DrawTile(const DrawArea& area, const CLayer* layer, const CLayerTileElement* element);
+// Every visible tile of the blocks, block by block, culled as single tiles are.
+void Layer_DrawOldTiles(const DrawArea& area, const CLayer* layer, const CLayerOldTilemapElement* element);
+// At its position, scale, angle and origin in front of the world matrix; the
+// layer's offset does not move texts.
+void Layer_DrawText(const CLayerTextElement* element);
+// Text laid out for its frame in the font, colour and alpha given (the draw
+// font, colour and alpha are put back after), placed by the world matrix;
+// with wrap on, text that does not fit its frame is clipped to it.
+void Text_DrawItem(const char* text, int32_t font, uint32_t colour, int32_t alignment, bool wrap,
+                   const FontEffects* effects, float alpha, int32_t frameWidth, int32_t frameHeight, float charSpacing,
+                   float lineSpacing, float paragraphSpacing, bool fromTrack);
 
 // Where a tileset's tiles lie on its texture, in texture coordinates.
 // Tiles step by the tile size plus both borders. A tileset that is not

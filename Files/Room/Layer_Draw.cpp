@@ -1,4 +1,5 @@
-// Drawing backgrounds, sprite elements and single tiles of a layer.
+// Drawing backgrounds, sprite elements, single tiles and old tile blocks of a
+// layer.
 #include <algorithm>
 #include <cmath>
 
@@ -54,6 +55,25 @@ void FillTarget(const BackgroundData& data) {
     g_RenderStateManager.PopState(false);
 }
 
+// One tile: the region of the sprite's first image at its position plus the
+// layer's offset, unless its box misses the area. The box culled is the
+// tile's own, without the layer's offset; a negative scale turns it over its
+// position.
+void DrawTileRegion(const DrawArea& area, const CLayer* layer, int32_t spriteIndex, float x, float y, int32_t sourceX,
+                    int32_t sourceY, int32_t width, int32_t height, float xscale, float yscale, int32_t blend,
+                    float alpha) {
+    CSprite* sprite = Sprite_Get(spriteIndex);
+    if (sprite == nullptr) return;
+    const float w = static_cast<float>(width) * xscale;
+    const float h = static_cast<float>(height) * yscale;
+    const float left = std::min(x, x + w), right = std::max(x, x + w);
+    const float top = std::min(y, y + h), bottom = std::max(y, y + h);
+    if (left > area.right || top > area.bottom || right < area.left || bottom < area.top) return;
+    sprite->DrawPart(static_cast<uint32_t>(blend), 0, static_cast<float>(sourceX), static_cast<float>(sourceY),
+                     static_cast<float>(width), static_cast<float>(height), x + layer->m_x, y + layer->m_y, xscale,
+                     yscale, alpha);
+}
+
 }  // namespace
 
 void Layer_DrawBackground(const DrawArea& area, const CLayer* layer, const CLayerBackgroundElement* element) {
@@ -92,17 +112,19 @@ void Layer_DrawSprite(const CLayer* layer, const CLayerSpriteElement* element) {
 
 void Layer_DrawTile(const DrawArea& area, const CLayer* layer, const CLayerTileElement* element) {
     if (!element->m_visible) return;
-    CSprite* sprite = Sprite_Get(element->m_index);
-    if (sprite == nullptr) return;
-    // The box culled is the tile's own, without the layer's offset; a
-    // negative scale turns it over its position.
-    const float w = static_cast<float>(element->m_width) * element->m_xscale;
-    const float h = static_cast<float>(element->m_height) * element->m_yscale;
-    const float left = std::min(element->m_x, element->m_x + w), right = std::max(element->m_x, element->m_x + w);
-    const float top = std::min(element->m_y, element->m_y + h), bottom = std::max(element->m_y, element->m_y + h);
-    if (left > area.right || top > area.bottom || right < area.left || bottom < area.top) return;
-    sprite->DrawPart(static_cast<uint32_t>(element->m_blend), 0, static_cast<float>(element->m_sourceX),
-                     static_cast<float>(element->m_sourceY), static_cast<float>(element->m_width),
-                     static_cast<float>(element->m_height), element->m_x + layer->m_x, element->m_y + layer->m_y,
-                     element->m_xscale, element->m_yscale, element->m_alpha);
+    DrawTileRegion(area, layer, element->m_index, element->m_x, element->m_y, element->m_sourceX, element->m_sourceY,
+                   element->m_width, element->m_height, element->m_xscale, element->m_yscale, element->m_blend,
+                   element->m_alpha);
+}
+
+void Layer_DrawOldTiles(const DrawArea& area, const CLayer* layer, const CLayerOldTilemapElement* element) {
+    for (const TileBlock* block = element->m_firstBlock; block != nullptr; block = block->m_next) {
+        for (int32_t i = 0; i < block->used && i < kTileBlockSlots; ++i) {
+            const TileSlot& slot = block->slots[i];
+            if (!slot.visible) continue;
+            const RoomTileRecord& t = slot.tile;
+            DrawTileRegion(area, layer, t.spriteIndex, t.x, t.y, t.sourceX, t.sourceY, t.width, t.height, t.xscale,
+                           t.yscale, slot.blend, slot.alpha);
+        }
+    }
 }

@@ -4,6 +4,7 @@
 // a live room's own copies of its definition's layers. The file is outside
 // input: every offset is checked against the image before it is followed,
 // and a damaged record fails the load with a message saying where.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -372,6 +373,32 @@ bool Layer_BuildFromChunk(CRoom* room, uint32_t listOffset, int32_t roomIndex) {
     return true;
 }
 
+namespace {
+
+// A live room's own old tile records and blocks.
+CLayerOldTilemapElement* CopyOldTilemap(const CLayerOldTilemapElement* src) {
+    auto* dst = Layer_NewOldTilemapElement();
+    dst->m_tileCount = src->m_tileCount;
+    dst->m_blockStorage = src->m_blockStorage;
+    if (src->m_tiles != nullptr) {
+        dst->m_tiles = Layer_NewTileList(src->m_tiles->count);
+        std::copy(src->m_tiles->records, src->m_tiles->records + dst->m_tiles->count, dst->m_tiles->records);
+    }
+    for (const TileBlock* block = src->m_firstBlock; block != nullptr; block = block->m_next) {
+        TileBlock* own = Layer_NewTileBlock();
+        std::copy(block->slots, block->slots + kTileBlockSlots, own->slots);
+        own->used = block->used;
+        own->m_prev = dst->m_lastBlock;
+        if (dst->m_lastBlock != nullptr) dst->m_lastBlock->m_next = own;
+        else dst->m_firstBlock = own;
+        dst->m_lastBlock = own;
+        ++dst->m_blockCount;
+    }
+    return dst;
+}
+
+}  // namespace
+
 int32_t TileData_Decompress(const uint8_t* packets, const uint8_t* end, uint32_t* out, int32_t count) {
     int32_t produced = 0;
     // Words of the last packet that found no cell left; they are dropped.
@@ -462,6 +489,12 @@ void Layer_CopyRoomLayers(CRoom* room, const CRoom* definition) {
                 copy = dst;
                 break;
             }
+            case LAYER_ELEMENT_OLD_TILEMAP: {
+                const auto* src = static_cast<const CLayerOldTilemapElement*>(e);
+                if (src->m_tiles == nullptr && src->m_firstBlock == nullptr) break;
+                copy = CopyOldTilemap(src);
+                break;
+            }
             case LAYER_ELEMENT_SPRITE: {
                 auto* dst = Layer_NewSpriteElement();
                 *dst = *static_cast<const CLayerSpriteElement*>(e);
@@ -523,7 +556,9 @@ void Layer_CopyRoomLayers(CRoom* room, const CRoom* definition) {
             copy->m_type = e->m_type;
             copy->m_id = e->m_id;
             copy->m_name = e->m_name;
-            copy->m_active = false;
+            // Tile blocks are copied ready to draw.
+            copy->m_active = copy->m_type == LAYER_ELEMENT_OLD_TILEMAP &&
+                             static_cast<CLayerOldTilemapElement*>(copy)->m_firstBlock != nullptr;
             copy->m_layer = nullptr;
             copy->m_next = copy->m_prev = nullptr;
             Layer_InsertElement(room, layer, copy, false);

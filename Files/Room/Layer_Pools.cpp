@@ -70,6 +70,8 @@ private:
 Pool<CLayer> s_layers(32);
 Pool<CLayerBackgroundElement> s_backgrounds(32);
 Pool<CLayerInstanceElement> s_instances(256);
+Pool<CLayerOldTilemapElement> s_oldTilemaps(32);
+Pool<TileBlock> s_tileBlocks(32);
 Pool<CLayerSpriteElement> s_sprites(64);
 Pool<CLayerTilemapElement> s_tilemaps(32);
 Pool<CLayerParticleElement> s_particles(32);
@@ -107,6 +109,8 @@ void Layer_InitPools() {
     s_layers.Fill();
     s_backgrounds.Fill();
     s_instances.Fill();
+    s_oldTilemaps.Fill();
+    s_tileBlocks.Fill();
     s_sprites.Fill();
     s_tilemaps.Fill();
     s_particles.Fill();
@@ -121,6 +125,8 @@ void Layer_FreePools() {
     s_layers.FreeAll();
     s_backgrounds.FreeAll();
     s_instances.FreeAll();
+    s_oldTilemaps.FreeAll();
+    s_tileBlocks.FreeAll();
     s_sprites.FreeAll();
     s_tilemaps.FreeAll();
     s_particles.FreeAll();
@@ -134,6 +140,11 @@ void Layer_ReleaseLayer(CLayer* layer) { s_layers.Give(layer); }
 
 CLayerBackgroundElement* Layer_NewBackgroundElement() { return TakeElement(s_backgrounds, LAYER_ELEMENT_BACKGROUND); }
 CLayerInstanceElement* Layer_NewInstanceElement() { return TakeElement(s_instances, LAYER_ELEMENT_INSTANCE); }
+CLayerOldTilemapElement* Layer_NewOldTilemapElement() {
+    return TakeElement(s_oldTilemaps, LAYER_ELEMENT_OLD_TILEMAP);
+}
+TileBlock* Layer_NewTileBlock() { return s_tileBlocks.Take(); }
+void Layer_ReleaseTileBlock(TileBlock* block) { s_tileBlocks.Give(block); }
 CLayerSpriteElement* Layer_NewSpriteElement() { return TakeElement(s_sprites, LAYER_ELEMENT_SPRITE); }
 CLayerTilemapElement* Layer_NewTilemapElement() { return TakeElement(s_tilemaps, LAYER_ELEMENT_TILEMAP); }
 CLayerParticleElement* Layer_NewParticleSystemElement() {
@@ -147,6 +158,7 @@ void Layer_ReleaseElement(CLayerElement* element) {
     switch (element->m_type) {
     case LAYER_ELEMENT_BACKGROUND: s_backgrounds.Give(static_cast<CLayerBackgroundElement*>(element)); break;
     case LAYER_ELEMENT_INSTANCE: s_instances.Give(static_cast<CLayerInstanceElement*>(element)); break;
+    case LAYER_ELEMENT_OLD_TILEMAP: s_oldTilemaps.Give(static_cast<CLayerOldTilemapElement*>(element)); break;
     case LAYER_ELEMENT_SPRITE: s_sprites.Give(static_cast<CLayerSpriteElement*>(element)); break;
     case LAYER_ELEMENT_TILEMAP: s_tilemaps.Give(static_cast<CLayerTilemapElement*>(element)); break;
     case LAYER_ELEMENT_PARTICLE_SYSTEM: s_particles.Give(static_cast<CLayerParticleElement*>(element)); break;

@@ -182,8 +182,7 @@ bool DrawInstance(CLayerInstanceElement* element) {
     return false;
 }
 
-// Particle systems, sequences, texts (until fonts draw) and old tile blocks
-// draw nothing here.
+// Particle systems and sequences draw nothing here.
 void DrawElement(CLayer* layer, CLayerElement* e) {
     switch (e->m_type) {
         case LAYER_ELEMENT_BACKGROUND:
@@ -197,6 +196,12 @@ void DrawElement(CLayer* layer, CLayerElement* e) {
             break;
         case LAYER_ELEMENT_TILE:
             Layer_DrawTile(Room_VisibleArea, layer, static_cast<CLayerTileElement*>(e));
+            break;
+        case LAYER_ELEMENT_OLD_TILEMAP:
+            Layer_DrawOldTiles(Room_VisibleArea, layer, static_cast<CLayerOldTilemapElement*>(e));
+            break;
+        case LAYER_ELEMENT_TEXT:
+            Layer_DrawText(static_cast<CLayerTextElement*>(e));
             break;
         default:
             break;

@@ -14,8 +14,45 @@ struct DrawArea {
 constexpr int32_t LAYER_MASK_VIEWS = 3;
 constexpr int32_t LAYER_MASK_GUI = 4;
 
-// Draws the current room: pre-draw, the views, post-draw and the GUI pass.
+// Draws the current room: pre-draw, the views, post-draw, the application
+// surface and the GUI pass.
 void Room_Draw();
+// The size of the drawable the frame goes to: the window's client area, or
+// the room's size until a window reports one.
+void Room_ScreenSize(int32_t* w, int32_t* h);
+// Updates the cameras of the visible views, records the views for the window
+// mapping and sets the port scale so that the union of the visible ports
+// fills the application surface.
+void Room_PrepareViews();
+// Shows a surface in the window rectangle (x, y, w, h), stretched, or with
+// keepAspect at its own aspect ratio centred in it. Opaque drawing switches
+// blending, culling, depth, alpha and stencil tests off for the draw.
+void Room_DrawApplicationSurface(int32_t surface, int32_t x, int32_t y, int32_t w, int32_t h, bool keepAspect,
+                                 bool opaque);
+// Where a surface of sw x sh lands in a w x h rectangle: the whole of it, or
+// with keepAspect the largest centred part of the surface's aspect ratio.
+DrawArea Room_LetterboxRect(float sw, float sh, float w, float h, bool keepAspect);
+
+// ---- The GUI pass ----
+// `display_set_gui_size`: -1 follows the application surface's size.
+extern int32_t Room_GUIWidth;
+extern int32_t Room_GUIHeight;
+// Maps window pixels to GUI coordinates.
+extern float Room_GUIInverse[16];
+// The GUI view of a W x H screen: GUI coordinates scaled onto the
+// application surface's rectangle in the window, centred on the origin for
+// the window's orthographic projection.
+struct GUIView {
+    float view[16];
+    float inverse[16];
+    float scaleX, scaleY;
+    float offsetX, offsetY;
+};
+GUIView GUI_BuildViewMatrix(int32_t screenW, int32_t screenH);
+// Window-wide viewport and projection with y growing down, the GUI view and
+// the visible area of the GUI coordinates. Also run when the surface stack
+// empties during the GUI pass.
+void Room_BeginGUIPass();
 // One draw event for the instances on the visible layers of the kinds in
 // the mask.
 void Room_DrawEventByLayer(const DrawArea& area, int32_t type, int32_t subtype, int32_t mask);

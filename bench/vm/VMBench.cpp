@@ -59,6 +59,9 @@ const Program kPrograms[] = {
     {"bench_calls_locals", "calls_locals.lua", "3M calls of a script with two locals"},
     {"bench_method", "method.lua", "3M calls of a struct's method"},
     {"bench_format", "format.lua", "1M strings made by string() and measured"},
+    {"bench_with_global", "with_global.lua", "5M rounds of a global and other's in with, top", true},
+    {"bench_struct_array", "struct_array.lua", "3M rounds over an array of 1000 structs, top"},
+    {"bench_nested_calls", "nested_calls.lua", "3M rounds of calls in a call's arguments"},
 };
 
 // Processor time of this process, in seconds (what os.clock gives Lua).

@@ -18,9 +18,9 @@ artifacts="$build/fuzz-artifacts/bytecode"
 mkdir -p "$work" "$artifacts"
 cp -n "$build"/fuzz-corpus/gamefile/tests_e2e_*.unx "$work"/ 2>/dev/null || true
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
-# Code stopped by an error leaves the items on its VM stack unreleased (a
-# known leak of the stop path, not yet fixed): the leak check is off here,
-# every other report ends the run.
+# Code stopped by an error releases its stack items and running calls; the
+# leak check stays off until a fuzzing run has shown that nothing else
+# leaks on mutated games. Every other report ends the run.
 leaks=-detect_leaks=0
 export ASAN_OPTIONS="detect_leaks=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 # The global scripts of a game run when it is loaded, whatever their code:

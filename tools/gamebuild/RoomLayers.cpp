@@ -193,12 +193,38 @@ void ReadPlaced(const Line& line, const std::vector<Token>& values, LayerDefinit
 }
 
 // text = NAME FONT X Y "TEXT"
+// text = NAME FONT X Y "TEXT" [scale SX SY] [angle F] [colour C] [origin X Y]
+//        [align H V] [spacing CHAR LINE] [frame W H] [wrap on/off]
 void ReadText(const Line& line, const std::vector<Token>& values, LayerDefinition& layer) {
-    if (values.size() != 5) line.Fail("expected text = NAME FONT X Y \"TEXT\"");
+    if (values.size() < 5) line.Fail("expected text = NAME FONT X Y \"TEXT\" [settings]");
+    double sx = 1, sy = 1, angle = 0, ox = 0, oy = 0, charSpacing = 0, lineSpacing = 0, fw = -1, fh = -1;
+    uint32_t colour = 0xFFFFFFFFu, alignment = 0, wrap = 0;
+    for (size_t i = 5; i < values.size();) {
+        const std::string& word = values[i].text;
+        const bool pair = word == "scale" || word == "origin" || word == "align" || word == "spacing" ||
+                          word == "frame";
+        size_t n = pair ? 2 : 1;
+        Need(line, values, i + 1, n, word);
+        const Token& a = values[i + 1];
+        if (word == "scale") sx = ToDouble(a, line), sy = ToDouble(values[i + 2], line);
+        else if (word == "origin") ox = ToDouble(a, line), oy = ToDouble(values[i + 2], line);
+        else if (word == "spacing") charSpacing = ToDouble(a, line), lineSpacing = ToDouble(values[i + 2], line);
+        else if (word == "frame") fw = ToDouble(a, line), fh = ToDouble(values[i + 2], line);
+        else if (word == "align")
+            alignment = (static_cast<uint32_t>(Int(a, line)) & 0xFF) |
+                        (static_cast<uint32_t>(Int(values[i + 2], line)) & 0xFF) << 8;
+        else if (word == "angle") angle = ToDouble(a, line);
+        else if (word == "colour") colour = Colour(a, line);
+        else if (word == "wrap") wrap = ToBool(a, line) ? 1 : 0;
+        else line.Fail("unknown text setting '" + word + "'");
+        i += 1 + n;
+    }
     AssetRecord record{AssetRecord::Kind::Text, values[0].text, values[4].text, {}};
+    // The placement words before the text, the layout words after it.
     record.words = {static_cast<uint32_t>(Int(values[2], line)), static_cast<uint32_t>(Int(values[3], line)),
-                    static_cast<uint32_t>(Int(values[1], line)), FloatBits(1), FloatBits(1), FloatBits(0), 0xFFFFFFFFu,
-                    FloatBits(0), FloatBits(0)};
+                    static_cast<uint32_t>(Int(values[1], line)), FloatBits(sx), FloatBits(sy), FloatBits(angle),
+                    colour, FloatBits(ox), FloatBits(oy), alignment, FloatBits(charSpacing), FloatBits(lineSpacing),
+                    FloatBits(fw), FloatBits(fh), wrap};
     layer.assets.push_back(record);
 }
 
@@ -230,9 +256,9 @@ void WriteAssetList(Game& game, Chunk& chunk, LabelId list, const LayerDefinitio
             continue;
         }
         // A text record holds its text between the placement and the layout.
-        WriteU32s(chunk, r.words);
+        WriteU32s(chunk, {r.words.begin(), r.words.begin() + 9});
         chunk.StringRef(r.text);
-        WriteU32s(chunk, {0u, FloatBits(0), FloatBits(0), FloatBits(-1), FloatBits(-1), 0u});
+        WriteU32s(chunk, {r.words.begin() + 9, r.words.end()});
     }
 }
 

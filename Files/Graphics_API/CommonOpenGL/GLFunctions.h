@@ -20,7 +20,7 @@
     X(GenRenderbuffers) X(GenTextures) X(GetActiveUniform) X(GetAttribLocation) X(GetBooleanv) X(GetError)    \
     X(GetFloatv) X(GetFramebufferAttachmentParameteriv) X(GetIntegerv) X(GetProgramInfoLog) X(GetProgramiv)   \
     X(GetShaderInfoLog) X(GetShaderiv) X(GetString) X(GetTexParameterfv) X(GetTexParameteriv)                 \
-    X(GetUniformLocation) X(GetUniformfv) X(GetTexLevelParameteriv) X(IsEnabled) X(LinkProgram) X(PixelStorei) X(ReadPixels) X(RenderbufferStorage)     \
+    X(GetUniformLocation) X(GetUniformfv) X(GetTexLevelParameteriv) X(IsEnabled) X(LinkProgram) X(PixelStorei) X(ReadBuffer) X(ReadPixels) X(RenderbufferStorage)     \
     X(Scissor) X(ShaderSource) X(StencilFunc) X(StencilMask) X(StencilOp) X(TexImage2D) X(TexParameterf)      \
     X(TexParameteri) X(TexSubImage2D) X(Uniform1i) X(Uniform1iv) X(Uniform2iv) X(Uniform3iv) X(Uniform4iv)    \
     X(Uniform1fv) X(Uniform2fv) X(Uniform3fv) X(Uniform4fv) X(UniformMatrix2fv) X(UniformMatrix3fv)           \

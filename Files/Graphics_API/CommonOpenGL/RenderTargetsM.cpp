@@ -3,6 +3,7 @@
 // an entry that a texture with a framebuffer is then bound to, and a reset
 // returns to the entry below. The current target's size and format are kept
 // for the rest of the back end (viewport flipping, clears, read-back).
+#include <cmath>
 #include <cstring>
 
 #include "Files/Base/Console.h"
@@ -313,6 +314,88 @@ void WriteTexturePixels(const void* pixels, GLTexture* texture, int x, int y, in
         g_GL.TexSubImage2D(GL_TEXTURE_2D, 0, x0, row, x1 - x0, 1, static_cast<GLenum>(glFormat),
                            static_cast<GLenum>(type), from);
     }
+}
+
+// Depth is read and written as floats -1..1 (the range of clip space), kept
+// as 0..1 by GL. The depth texture is attached to a framebuffer of its own
+// rather than to the bound one: the window's back buffer takes no
+// attachments, and the bound target's own depth stays untouched.
+float* ReadDepthPixels(GLTexture* texture) {
+    if (texture == nullptr || texture->glName == GL_NAME_NONE || texture->width <= 0 || texture->height <= 0 ||
+        (!(texture->flags & TEXFLAG_DEPTH) && !g_GLCaps.packedDepthStencil))
+        return nullptr;
+    Flush();
+    const uint32_t current = GetCurrentTarget();
+    GLuint fbo = 0;
+    g_GL.GenFramebuffers(1, &fbo);
+    RebindFramebuffer(fbo, __FILE__, __LINE__);
+    const GLenum point = g_GLCaps.packedDepthStencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT;
+    g_GL.FramebufferTexture2D(GL_FRAMEBUFFER, point, GL_TEXTURE_2D, texture->glName, 0);
+    g_GL.DrawBuffer(GL_NONE);
+    g_GL.ReadBuffer(GL_NONE);
+    float* values = nullptr;
+    const GLenum status = g_GL.CheckFramebufferStatus(GL_FRAMEBUFFER);
+    if (status == GL_FRAMEBUFFER_COMPLETE) {
+        const size_t count = static_cast<size_t>(texture->width) * static_cast<size_t>(texture->height);
+        values = static_cast<float*>(MemoryManager::Alloc(count * sizeof(float), __FILE__, __LINE__, false));
+        if (values != nullptr) {
+            g_GL.Finish();
+            g_GL.ReadPixels(0, 0, texture->width, texture->height, GL_DEPTH_COMPONENT, GL_FLOAT, values);
+            const GLenum error = g_GL.GetError();
+            if (error != GL_NO_ERROR) {
+                g_RunnerConsole->Output("OpenGL Error Check: glReadPixels: 0x%04X\n", error);
+                MemoryManager::Free(values);
+                values = nullptr;
+            } else {
+                for (size_t i = 0; i < count; ++i) values[i] = values[i] * 2.0f - 1.0f;
+            }
+        }
+    } else {
+        g_RunnerConsole->Output("OpenGL Framebuffer Error: 0x%x\n", status);
+    }
+    g_GL.DeleteFramebuffers(1, &fbo);
+    RebindFramebuffer(current, __FILE__, __LINE__);
+    return values;
+}
+
+bool WriteDepthPixels(const float* values, GLTexture* texture) {
+    if (values == nullptr || texture == nullptr || texture->glName == GL_NAME_NONE || texture->width <= 0 ||
+        texture->height <= 0)
+        return false;
+    Flush();
+    const size_t count = static_cast<size_t>(texture->width) * static_cast<size_t>(texture->height);
+    GLint previous = 0;
+    g_GL.GetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+    g_GL.BindTexture(GL_TEXTURE_2D, texture->glName);
+    if (g_GLCaps.packedDepthStencil && (texture->flags & TEXFLAG_DEPTH)) {
+        // A packed depth-stencil texture takes only depth-stencil pixels:
+        // 24 bits of depth over an 8-bit stencil of 0.
+        auto* packed = static_cast<uint32_t*>(MemoryManager::Alloc(count * 4, __FILE__, __LINE__, false));
+        if (packed == nullptr) {
+            g_GL.BindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
+            return false;
+        }
+        for (size_t i = 0; i < count; ++i) {
+            float d = values[i] * 0.5f + 0.5f;
+            d = d < 0.0f ? 0.0f : (d > 1.0f ? 1.0f : d);
+            packed[i] = static_cast<uint32_t>(std::lround(static_cast<double>(d) * 0xFFFFFF)) << 8;
+        }
+        g_GL.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, texture->width, texture->height, GL_DEPTH_STENCIL,
+                           GL_UNSIGNED_INT_24_8, packed);
+        MemoryManager::Free(packed);
+    } else {
+        auto* mapped = static_cast<float*>(MemoryManager::Alloc(count * sizeof(float), __FILE__, __LINE__, false));
+        if (mapped == nullptr) {
+            g_GL.BindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
+            return false;
+        }
+        for (size_t i = 0; i < count; ++i) mapped[i] = values[i] * 0.5f + 0.5f;
+        g_GL.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, texture->width, texture->height, GL_DEPTH_COMPONENT, GL_FLOAT,
+                           mapped);
+        MemoryManager::Free(mapped);
+    }
+    g_GL.BindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
+    return true;
 }
 
 void CopySurfaceRegion(GLTexture* dest, int x, int y, GLTexture* source, int sx, int sy, int w, int h) {

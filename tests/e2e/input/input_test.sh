@@ -126,6 +126,15 @@ frames)
   expect_file "$here/arrows_frames.expected" "$(game_log)"
   [ -e "$work/ignored.frames" ] && fail "-record wrote a file while -playback played"
   ;;
+views)
+  # Mouse positions reach the room through the view under the mouse, and
+  # window_view_mouse_get_x/y through the view asked for.
+  build_game "$here/views.game"
+  "$build/tests/e2e/input/make_frames" "$here/views.frames" "$work/views.frames" || exit 1
+  run_to_end -playback "$work/views.frames"
+  [ "$runner_status" = 0 ] || fail "exit status $runner_status"
+  expect_file "$here/views.expected" "$(game_log)"
+  ;;
 badframes)
   # Damaged frame files: a record cut short ends the replay (the last whole
   # frame's keys stay held, without new edges), and records full of

@@ -9,6 +9,8 @@
 #include "Files/Graphics/Camera.h"
 #include "Files/Graphics/Graphics.h"
 #include "Files/Graphics/View.h"
+#include "Files/IO/IO.h"
+#include "Files/IO/InputMapping.h"
 #include "Files/Room/Room.h"
 #include "Files/Room/RoomDraw.h"
 #include "Files/Run/Run.h"
@@ -184,6 +186,46 @@ TEST_F(WindowMappingTest, ViewsWithNothingToMapThroughWriteNothing) {
     EXPECT_TRUE(GR_Window_ToRoomThroughView(3, 150, 130, &rx, &ry));
     EXPECT_EQ(rx, 50);
     EXPECT_EQ(ry, 30);
+}
+
+// What input reads for the mouse: mouse_x/y and device_mouse_x/y through
+// the views, window_view_mouse_get_x/y through one view, and outside a room
+// the window position itself. View 0 shows (100, 50) in the left half of a
+// letterboxed window, view 1 shows (1000, 1000) zoomed in the right half.
+TEST_F(WindowMappingTest, MousePositionsMapThroughTheViews) {
+    KeepAspectRatio = true;
+    SetSizes(640, 480, 1000, 600, true);
+    Setup({{-1, 0, 0, 320, 480, 100, 50, 320, 480}, {-1, 320, 0, 320, 480, 1000, 1000, 160, 240}});
+    struct Case {
+        const char* name;
+        bool inRoom;
+        int32_t wx, wy;
+        float roomX, roomY;
+        int32_t view1X;  // window_view_mouse_get_x(1)
+    } cases[] = {
+        // (300 - 100) * 640 / 800 = 160 in port units.
+        {"left port", true, 300, 100, 260, 130, 920},
+        // 420 port units: 100 inside view 1's port, at half scale.
+        {"right port", true, 625, 100, 1050, 1040, 1050},
+        // The bar left of the picture maps through the lowest view.
+        {"letterbox bar", true, 50, 0, 60, 50, 820},
+        {"no room", false, 300, 100, 300, 100, 920},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Run_Room = c.inRoom ? room : nullptr;
+        g_InputState.rawMouseX[0] = g_InputState.rawMouseX[3] = c.wx;
+        g_InputState.rawMouseY[0] = g_InputState.rawMouseY[3] = c.wy;
+        EXPECT_EQ(Input_DeviceRoomX(0), c.roomX);
+        EXPECT_EQ(Input_DeviceRoomY(0), c.roomY);
+        EXPECT_EQ(Input_DeviceRoomX(3), c.roomX);
+        EXPECT_EQ(Input_DeviceRoomY(3), c.roomY);
+        EXPECT_EQ(GR_Device_GetRoomMouseX(0), static_cast<int32_t>(c.roomX));
+        EXPECT_EQ(GR_View_GetMouseX(1), c.view1X);
+    }
+    Run_Room = room;
+    g_InputState.rawMouseX[0] = g_InputState.rawMouseY[0] = 0;
+    g_InputState.rawMouseX[3] = g_InputState.rawMouseY[3] = 0;
 }
 
 TEST_F(WindowMappingTest, RecordCountFollowsRecordAndHide) {

@@ -322,6 +322,61 @@ TEST_F(GLSurfaceTest, WrittenBlockIsClippedToTheTextureAndReadsBack) {
     }
 }
 
+// Depth goes in and comes out as -1..1, the range clears take too (GL keeps
+// 0..1), so a value written, cleared or read means the same everywhere.
+TEST_F(GLSurfaceTest, DepthPixelsRoundTripInClipRange) {
+    const int s = Make(4, 2);
+    ASSERT_GE(s, 0);
+    GLTexture* depth = GR_Texture_GetHandle(GR_Surface_GetDepthTexture(s));
+    ASSERT_NE(depth, nullptr);
+    const float written[8] = {-1, -0.5f, 0, 0.25f, 0.5f, 0.75f, 1, -0.125f};
+    ASSERT_TRUE(Graphics::WriteDepthPixels(written, depth));
+    float* read = Graphics::ReadDepthPixels(depth);
+    ASSERT_NE(read, nullptr);
+    for (int i = 0; i < 8; ++i) EXPECT_NEAR(read[i], written[i], 1e-6) << i;
+    MemoryManager::Free(read);
+    ASSERT_TRUE(GR_Surface_SetTarget(0, s, -1));
+    GR_Draw_ClearExt(false, 0, true, false, 0, 0.25f);
+    ASSERT_TRUE(GR_Surface_ResetTarget());
+    read = Graphics::ReadDepthPixels(depth);
+    ASSERT_NE(read, nullptr);
+    for (int i = 0; i < 8; ++i) EXPECT_NEAR(read[i], 0.25f, 1e-6) << i;
+    MemoryManager::Free(read);
+    // Reading left the target where it was.
+    EXPECT_EQ(Graphics::GetCurrentTarget(), 0u);
+    EXPECT_EQ(gltest::TakeGLError(), static_cast<GLenum>(GL_NO_ERROR));
+    // A texture without GL objects has nothing to read or fill.
+    GLTexture none;
+    EXPECT_EQ(Graphics::ReadDepthPixels(&none), nullptr);
+    EXPECT_FALSE(Graphics::WriteDepthPixels(written, &none));
+}
+
+// What the shutdown leaves for the next game: no surface record (its texture
+// ids would name the next game's textures), no texture, an empty stack.
+TEST_F(GLSurfaceTest, FinishFreesEverySurfaceAndEmptiesTheStack) {
+    const int before = CountTextures();
+    g_ApplicationSurface = ApplicationSurfaceState{};
+    GR_ApplicationSurface_BeginFrame(kWidth, kHeight);
+    const int app = Graphics_ApplicationSurface;
+    const int a = Make(8, 8), b = Make(4, 4);
+    ASSERT_GE(app, 0);
+    ASSERT_GE(b, 0);
+    ASSERT_TRUE(GR_Surface_SetTarget(0, a, -1));
+    ASSERT_TRUE(GR_Surface_SetTarget(0, b, -1));
+    ASSERT_TRUE(GR_Surface_SetTarget(0, b, -1));
+    GR_D3D_Finish();
+    EXPECT_EQ(GR_Surface_StackDepth(), 0);
+    EXPECT_EQ(Graphics::GetRenderTargetDepth(), 0);
+    EXPECT_EQ(Graphics::GetTargetOrientation(), 1);
+    for (int id : {app, a, b}) EXPECT_FALSE(GR_Surface_Exists(id)) << id;
+    EXPECT_EQ(Graphics_ApplicationSurface, SURFACE_NO_APPLICATION);
+    EXPECT_EQ(CountTextures(), before);
+    EXPECT_FALSE(errors.Reported());
+    // Ids go on from where they were, never naming a freed surface again.
+    EXPECT_GT(Make(4, 4), b);
+    g_ApplicationSurface = ApplicationSurfaceState{};
+}
+
 TEST_F(GLSurfaceTest, SecondColourSlotIsAttachedUntilTheReset) {
     if (Graphics::GetUsableColourSlots() < 2) GTEST_SKIP() << "one draw buffer only";
     const int first = Make(8, 8), second = Make(8, 8);

@@ -268,3 +268,46 @@ param = string g_Mode soft
     EXPECT_EQ(info.params[2].kind, 4);
     EXPECT_STREQ(info.params[2].strings[0], "soft");
 }
+
+TEST_F(RoomTest, TextRecordsKeepEveryField) {
+    ASSERT_TRUE(Load(R"(
+[room rm_text]
+layer = Words assets
+text = plain 2 5 6 "one"
+text = full 3 -7 8 "two\nlines" scale 2 0.5 angle 30 colour 0x80FF0000 origin 4 -3 align 2 1 spacing 1.5 -2 frame 40 12 wrap on
+)")) << output;
+    CRoom* room = Room_GetDefinition(0);
+    ASSERT_NE(room, nullptr);
+    CLayer* layer = Layer_FindByName(room, "Words");
+    ASSERT_NE(layer, nullptr);
+    auto* full = static_cast<CLayerTextElement*>(Layer_FindElementByName(room, "full", nullptr));
+    auto* plain = static_cast<CLayerTextElement*>(Layer_FindElementByName(room, "plain", nullptr));
+    ASSERT_NE(full, nullptr);
+    ASSERT_NE(plain, nullptr);
+    ASSERT_EQ(full->m_type, LAYER_ELEMENT_TEXT);
+    EXPECT_STREQ(full->m_text, "two\nlines");
+    EXPECT_FLOAT_EQ(full->m_x, -7);
+    EXPECT_FLOAT_EQ(full->m_y, 8);
+    EXPECT_EQ(full->m_fontIndex, 3);
+    EXPECT_FLOAT_EQ(full->m_xscale, 2);
+    EXPECT_FLOAT_EQ(full->m_yscale, 0.5f);
+    EXPECT_FLOAT_EQ(full->m_angle, 30);
+    EXPECT_EQ(static_cast<uint32_t>(full->m_blend), 0x80FF0000u);
+    EXPECT_FLOAT_EQ(full->m_xorigin, 4);
+    EXPECT_FLOAT_EQ(full->m_yorigin, -3);
+    // Horizontal alignment in the low byte, vertical in the next.
+    EXPECT_EQ(full->m_alignment, 0x102);
+    EXPECT_FLOAT_EQ(full->m_charSpacing, 1.5f);
+    EXPECT_FLOAT_EQ(full->m_lineSpacing, -2);
+    EXPECT_FLOAT_EQ(full->m_frameWidth, 40);
+    EXPECT_FLOAT_EQ(full->m_frameHeight, 12);
+    EXPECT_TRUE(full->m_wrap);
+    // Without settings: no frame, no wrapping, left and top aligned.
+    EXPECT_STREQ(plain->m_text, "one");
+    EXPECT_EQ(plain->m_fontIndex, 2);
+    EXPECT_FLOAT_EQ(plain->m_frameWidth, -1);
+    EXPECT_FLOAT_EQ(plain->m_frameHeight, -1);
+    EXPECT_EQ(plain->m_alignment, 0);
+    EXPECT_FALSE(plain->m_wrap);
+    EXPECT_FLOAT_EQ(plain->m_xscale, 1);
+}

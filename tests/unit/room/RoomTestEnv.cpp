@@ -11,6 +11,10 @@ std::string KindWord(const CLayerElement* e) {
     case LAYER_ELEMENT_BACKGROUND: return "background";
     case LAYER_ELEMENT_INSTANCE:
         return "instance:" + std::to_string(static_cast<const CLayerInstanceElement*>(e)->m_instanceId);
+    case LAYER_ELEMENT_OLD_TILEMAP: {
+        const RoomTileList* tiles = static_cast<const CLayerOldTilemapElement*>(e)->m_tiles;
+        return "oldtiles:" + std::to_string(tiles != nullptr ? tiles->count : 0);
+    }
     case LAYER_ELEMENT_SPRITE: return "sprite:" + std::string(e->m_name ? e->m_name : "");
     case LAYER_ELEMENT_TILEMAP: return "tilemap";
     case LAYER_ELEMENT_PARTICLE_SYSTEM: return "particles:" + std::string(e->m_name ? e->m_name : "");
