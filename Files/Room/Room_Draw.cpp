@@ -188,7 +188,12 @@ void DrawRoom(CRoom* room) {
                                 GR_Surface_SetTarget(0, Graphics_ApplicationSurface, -1);
     Room_PrepareViews();
     DrawViews(room);
-    if (intoAppSurface) GR_Surface_ResetTarget();
+    if (intoAppSurface) {
+        GR_Surface_ResetTarget();
+        // The views ended with no camera active; the reset puts back the
+        // default camera's view without making it active again.
+        g_CameraManager.SetActiveCamera(-1);
+    }
 
     // Window space for post-draw.
     Room_SetViewport(0, 0, screenW, screenH);
