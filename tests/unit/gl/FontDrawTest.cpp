@@ -143,8 +143,11 @@ TEST_F(TextDraw, CornerIdsNumberTheGlyphCorners) {
         Graphics::Flush();
         FontTextureInfo info;
         FontTexture_Get(GR_Text_SelectFont()->texture, &info);
-        auto* start = static_cast<SplashVertex*>(Graphics::AllocVerts(PRIM_TRIANGLES, info.texture, sizeof(SplashVertex), 0));
         draw();
+        // The quad's six vertices end the batch; asked for after the draw,
+        // since the draw may move the batch's memory while it grows.
+        auto* start =
+            static_cast<SplashVertex*>(Graphics::AllocVerts(PRIM_TRIANGLES, info.texture, sizeof(SplashVertex), 0)) - 6;
         std::vector<uint32_t> colours;
         for (int k : {0, 1, 2, 4}) colours.push_back(start[k].colour);  // top-left, top-right, bottom-right, bottom-left
         Graphics::Flush();
