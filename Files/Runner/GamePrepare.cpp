@@ -9,6 +9,7 @@
 #include "Files/Runner/GameFileReaders.h"
 #include "Files/Graphics/Graphics.h"
 #include "Files/Graphics/TextureGroups.h"
+#include "Files/Graphics/Shader.h"
 #include "Files/IO/IO.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Particle/Particle.h"
@@ -76,6 +77,8 @@ void FreeGameData() {
     // Group names point into the image; a game file without groups must not
     // find the last image's groups.
     TextureGroups_Free();
+    // Shader names and sources point into the image too.
+    Shader_Free();
     MemoryManager::Free(GameImage);
     GameImage = GameImageEnd = nullptr;
     GameImageSize = 0;
