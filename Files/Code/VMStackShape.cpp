@@ -262,11 +262,15 @@ void Duplicate(Cursor& c, uint32_t word) {
     if (exchange && type != vm::TYPE_INT32 && type != vm::TYPE_VARIABLE) return;
     int32_t firstBytes = (exchange ? vm::DupTopBlockOf(word) : vm::DupCopyCountOf(word)) * itemSize;
     int32_t secondBytes = exchange ? vm::DupBelowBlockOf(word) * itemSize : 0;
+    // Copies of values and strings take references of their own, so the
+    // items copied must be of that type: taken off as declared.
+    const bool copiesOwn = !exchange && (type == vm::TYPE_VARIABLE || type == vm::TYPE_STRING);
+    const uint8_t declared = copiesOwn ? static_cast<uint8_t>(type) : 0xFF;
     // The items of the two blocks, top first.
     Node taken[64];
     int32_t count = 0, firstCount = 0;
     for (int32_t bytes = 0; bytes < firstBytes + secondBytes && c.ok;) {
-        Node n = c.Pop(0xFF);
+        Node n = c.Pop(declared);
         if (!c.ok || count == 64) {
             c.ok = false;
             return;

@@ -43,6 +43,7 @@ TEST(RefusedCode, TypedPopsOfItemsPushedAsAnotherTypeAreFoundWhereTheyHappen) {
         {"an integer handed to a call as a value", "push.s \"a\"\nconv.s.v\npush.i 5\ncall.i 1 2\npopz.v", 20},
         {"a sum of integers dropped as a string", "push.i.e 1\npush.i.e 2\nadd.i.i\npopz.s", 12},
         {"a string dropped as an integer", "push.s \"a\"\npopz.i", 8},
+        {"a value copied as a string", "push.i 5\nconv.i.v\ndup.s 0\npopz.s\npopz.v", 12},
         {"a value converted as a double", "push.i 1\nconv.i.v\nconv.d.i\npopz.i", 12},
         {"a fault in code no path from the start reaches", "b end\npush.i 5\npopz.s\nend:\nexit.i", 12},
         {"a fault on one side of a branch", "push.b 1\nbf other\npush.i 1\npopz.i\nexit.i\nother:\npush.d 1\npopz.s", 40},
