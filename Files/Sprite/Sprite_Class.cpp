@@ -3,6 +3,7 @@
 #include "Files/Sprite/TexturePageEntry.h"
 #include "Platform/MemoryManager.h"
 
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -50,7 +51,10 @@ int32_t CSprite::GetMaxRadius() {
                                 (w - ox) * (w - ox) + (h - oy) * (h - oy)};
     int32_t largest = 0;
     for (int64_t square : squares) {
-        const auto r = static_cast<int32_t>(std::ceil(std::sqrt(static_cast<float>(square))));
+        // Origins far outside the image (damaged records) give radii past
+        // what an int holds: those stop at the largest one.
+        const float root = std::ceil(std::sqrt(static_cast<float>(square)));
+        const int32_t r = root >= 2147483648.0f ? INT32_MAX : static_cast<int32_t>(root);
         if (r > largest) largest = r;
     }
     radius = largest;
