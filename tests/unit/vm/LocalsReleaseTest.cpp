@@ -5,6 +5,7 @@
 #include "Files/Code/GCGeneration.h"
 #include "Files/Code/GCHooks.h"
 #include "Files/Code/GCRememberedSet.h"
+#include "Files/Instance/ObjectMemberMap.h"
 #include "Files/Instance/ZZObjectBase.h"
 #include "VMTestEnv.h"
 
@@ -27,6 +28,16 @@ TEST_F(LocalsReleaseTest, FreedLocalsLeaveTheRememberedSetsTheyWereIn) {
         Locals_Free(locals);
         EXPECT_FALSE(set->Contains(locals));
     }
+}
+
+TEST_F(LocalsReleaseTest, ALocalsCountPastAnyRealFunctionsOnlySizesTheStart) {
+    // The count comes from the game file: a damaged one must neither hang
+    // sizing the member map nor allocate for every claimed local.
+    ZZObjectBase* locals = Locals_Create(0x7FFFFFFF);
+    ASSERT_NE(locals, nullptr);
+    ASSERT_NE(locals->members, nullptr);
+    EXPECT_LE(locals->members->Capacity(), 4096u);
+    Locals_Free(locals);
 }
 
 } // namespace
