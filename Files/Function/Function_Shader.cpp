@@ -135,7 +135,10 @@ RValueArray* ArrayArg(RValue* args, int index) {
     return args[index].arr;
 }
 
-void F_ShaderSetUniformIArray(RValue&, CInstance*, CInstance*, int, RValue* args) {
+// The array setters: the array's items read as T, followed by `pad` zeros
+// that feed the last, partial vector.
+template <typename T, T (*Read)(RValue*, int), bool (*Send)(int32_t, int, const T*)>
+void SetUniformArray(RValue* args, int32_t pad) {
     const int32_t handle = Arg_GetInt32(args, 0);
     RValueArray* array = ArrayArg(args, 1);
     if (array == nullptr) return;
@@ -145,29 +148,19 @@ void F_ShaderSetUniformIArray(RValue&, CInstance*, CInstance*, int, RValue* args
         RuntimeError_Report("Illegal array count");
         return;
     }
-    // Zeros past the end feed the last, partial vector.
-    ValueList<int32_t> list(n + 3);
+    ValueList<T> list(n + pad);
     if (list.data() == nullptr) return;
-    for (int32_t i = 0; i < n; ++i) list.data()[i] = Arg_GetInt32(array->items, i);
-    for (int32_t i = n; i < n + 3; ++i) list.data()[i] = 0;
-    Graphics::Shader_SetUniformIArray(handle, n, list.data());
+    for (int32_t i = 0; i < n; ++i) list.data()[i] = Read(array->items, i);
+    for (int32_t i = n; i < n + pad; ++i) list.data()[i] = 0;
+    Send(handle, n, list.data());
+}
+
+void F_ShaderSetUniformIArray(RValue&, CInstance*, CInstance*, int, RValue* args) {
+    SetUniformArray<int32_t, Arg_GetInt32, Graphics::Shader_SetUniformIArray>(args, 3);
 }
 
 void F_ShaderSetUniformFArray(RValue&, CInstance*, CInstance*, int, RValue* args) {
-    const int32_t handle = Arg_GetInt32(args, 0);
-    RValueArray* array = ArrayArg(args, 1);
-    if (array == nullptr) return;
-    UniformPrologue();
-    const int32_t n = array->Length();
-    if (n <= 0) {
-        RuntimeError_Report("Illegal array count");
-        return;
-    }
-    ValueList<float> list(n + 4);
-    if (list.data() == nullptr) return;
-    for (int32_t i = 0; i < n; ++i) list.data()[i] = Arg_GetFloat(array->items, i);
-    for (int32_t i = n; i < n + 4; ++i) list.data()[i] = 0;
-    Graphics::Shader_SetUniformFArray(handle, n, list.data());
+    SetUniformArray<float, Arg_GetFloat, Graphics::Shader_SetUniformFArray>(args, 4);
 }
 
 void F_ShaderSetUniformFBuffer(RValue&, CInstance*, CInstance*, int, RValue* args) {
