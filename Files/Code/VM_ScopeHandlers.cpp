@@ -74,13 +74,19 @@ template <int Scope>
     return VM_IsPlainValue(cell) && VM_IsPlainValue(value) && !RValue_IsPtr(value) && !RValue_IsUnset(value);
 }
 
+// The cell of a local of the running function; null when it has no
+// locals object or no such local.
+[[gnu::always_inline]] inline const RValue* ExistingLocalCell(VMExecFrame* frame, int32_t id) {
+    const ZZObjectBase* locals = frame->locals;
+    return locals != nullptr && locals->slotCount != 0 ? VM_LocalCell(frame, id, false) : nullptr;
+}
+
 template <int Scope>
 uint8_t* DoPushScope(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
     auto id = static_cast<int32_t>(extra[0] & vm::VARREF_ID_MASK);
     const RValue* cell;
     if constexpr (Scope == vm::SCOPE_LOCAL) {
-        const ZZObjectBase* locals = frame->locals;
-        cell = locals != nullptr && locals->slotCount != 0 ? VM_LocalCell(frame, id, false) : nullptr;
+        cell = ExistingLocalCell(frame, id);
     } else {
         ZZObjectBase* object = ScopeObject<Scope>(frame);
         if (object == nullptr) return DoPush(word, sp, extra, frame);
@@ -103,8 +109,7 @@ uint8_t* DoPushElementScope(uint32_t word, uint8_t* sp, const uint32_t* extra, V
     auto id = static_cast<int32_t>(extra[0] & vm::VARREF_ID_MASK);
     const RValue* cell;
     if constexpr (Scope == vm::SCOPE_LOCAL) {
-        const ZZObjectBase* locals = frame->locals;
-        cell = locals != nullptr && locals->slotCount != 0 ? VM_LocalCell(frame, id, false) : nullptr;
+        cell = ExistingLocalCell(frame, id);
     } else {
         ZZObjectBase* object = ScopeObject<Scope>(frame);
         cell = object != nullptr && !IsBuiltinOf(object, id) ? VM_MemberCell(object, id) : nullptr;
