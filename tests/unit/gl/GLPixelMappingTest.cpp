@@ -25,8 +25,7 @@ protected:
     void SetUp() override {
         Builtin_FreeTable();
         Colour_RegisterBuiltins();
-        GR_SetViewport(0, 0, kWidth, kHeight);
-        GR_SetView2D(0, 0, kWidth, kHeight, 0);
+        gltest::ShowWholeWindow();
         GR_SetDrawAlpha(1);
         GR_View_ResetAll();
     }

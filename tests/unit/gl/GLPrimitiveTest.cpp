@@ -18,8 +18,7 @@ namespace {
 class GLPrimitiveTest : public gltest::GLTest {
 protected:
     void SetUp() override {
-        GR_SetViewport(0, 0, kWidth, kHeight);
-        GR_SetView2D(0, 0, kWidth, kHeight, 0);
+        gltest::ShowWholeWindow();
         GR_SetDrawColour(0xFFFFFF);
         GR_SetDrawAlpha(1);
         GR_SetCirclePrecision(24);

@@ -18,8 +18,7 @@ constexpr uint32_t kRed = 0xFF0000FFu;
 class GLSurfaceCameraTest : public gltest::GLTest {
 protected:
     void SetUp() override {
-        GR_SetViewport(0, 0, kWidth, kHeight);
-        GR_SetView2D(0, 0, kWidth, kHeight, 0);
+        gltest::ShowWholeWindow();
         GR_SetDrawAlpha(1);
         surface = GR_Surface_Create(16, 8, -1, SURFACE_FORMAT_RGBA8);
     }

@@ -38,8 +38,7 @@ int CountTextures() {
 class GLSurfaceTest : public gltest::GLTest {
 protected:
     void SetUp() override {
-        GR_SetViewport(0, 0, kWidth, kHeight);
-        GR_SetView2D(0, 0, kWidth, kHeight, 0);
+        gltest::ShowWholeWindow();
         GR_SetDrawAlpha(1);
         SurfaceDepthEnabled = true;
     }

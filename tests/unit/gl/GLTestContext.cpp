@@ -146,4 +146,9 @@ LogCapture::LogCapture() : m_previous(g_RunnerConsole) { g_RunnerConsole = &m_co
 
 LogCapture::~LogCapture() { g_RunnerConsole = m_previous; }
 
+void ShowWholeWindow() {
+    GR_SetViewport(0, 0, kWidth, kHeight);
+    GR_SetView2D(0, 0, kWidth, kHeight, 0);
+}
+
 }  // namespace gltest

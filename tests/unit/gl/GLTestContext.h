@@ -22,6 +22,9 @@ protected:
 constexpr int kWidth = 64;
 constexpr int kHeight = 48;
 
+// Draws fill the whole window: its viewport and a 2D view of its pixels.
+void ShowWholeWindow();
+
 // Everything the back end logged while it started.
 const std::string& StartupLog();
 // The window-layer pixel at (x, y), y counted from the top; RGBA bytes in
