@@ -12,6 +12,7 @@
 #include "Files/Code/RuntimeError.h"
 #include "Files/Code/SharedString.h"
 #include "Files/Code/VM.h"
+#include "Files/Code/VM_FusedOperands.h"
 #include "Files/Code/VM_KeyMap.h"
 #include "Files/Instance/GCObjectContainer.h"
 #include "Files/Instance/GCWriteBarrier.h"
@@ -22,6 +23,11 @@ namespace {
 
 VMKeyMap* s_methods = nullptr;
 ZZObjectBase* s_prototype = nullptr;
+// The slot id of "[[BoundArgs]]" (-1 while no code or object names it) and
+// the version of the slot-name map it was looked up in: every call of a
+// method with a bound self asks for the member.
+int32_t s_boundArgsId = -1;
+uint64_t s_boundArgsVersion = UINT64_MAX;
 
 bool Bind(CScriptRef* method, int32_t id) {
     if (id >= FUNCTION_ID_SCRIPT_BASE) {
@@ -148,10 +154,27 @@ double Method_Length(CScriptRef* method) {
     static int32_t lengthId = -2;
     if (lengthId == -2) lengthId = Variable_FindSlotId("length");
     if (lengthId < 0) return 0.0;
-    RValue* length = method->slots != nullptr && static_cast<uint32_t>(lengthId) < method->slotCapacity
-                         ? &method->slots[lengthId]
-                         : method->FindOrAddOwnSlot(lengthId);
+    RValue* length = nullptr;
+    if (method->slots != nullptr) {
+        if (static_cast<uint32_t>(lengthId) < method->slotCapacity) length = &method->slots[lengthId];
+    } else {
+        // Found in place after the first call, which adds the member.
+        length = VM_MemberCell(method, lengthId);
+    }
+    if (length == nullptr) length = method->FindOrAddOwnSlot(lengthId);
     return length != nullptr ? length->real : 0.0;
+}
+
+RValue* Method_BoundArgsMember(CScriptRef* method) {
+    uint64_t version = Variable_SlotNamesVersion();
+    if (version != s_boundArgsVersion) {
+        s_boundArgsId = Variable_FindSlotId("[[BoundArgs]]");
+        s_boundArgsVersion = version;
+    }
+    int32_t id = s_boundArgsId;
+    if (id < 0) return nullptr;
+    if (method->slots != nullptr) return static_cast<uint32_t>(id) < method->slotCount ? &method->slots[id] : nullptr;
+    return ZZObjectBase::FindOwnSlot(method, id);
 }
 
 void Method_RunScript(CScriptRef* method, CInstance* self, CInstance* other, RValue* result, int argc, RValue* args,

@@ -49,3 +49,6 @@ void Method_RunScript(CScriptRef* method, CInstance* self, CInstance* other, RVa
                       bool extendToLength);
 // The method's "length" member read as a number (0 when it has none).
 double Method_Length(CScriptRef* method);
+// The method's member "[[BoundArgs]]", or null when it has none (as
+// `FindMember` finds it, without looking the name up on every call).
+RValue* Method_BoundArgsMember(CScriptRef* method);

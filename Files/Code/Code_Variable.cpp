@@ -40,6 +40,8 @@ struct NameTable {
 NameTable s_names;
 NameTable s_legacy;
 VMNameMap* s_slotNames = nullptr;
+// Rises with every change of the slot-name map (a name entered, the map replaced).
+uint64_t s_slotNamesVersion = 0;
 bool s_newFormat = true;
 uint32_t s_globalCount = 0;
 uint32_t s_instanceCount = 2;
@@ -55,6 +57,7 @@ int32_t AddScriptName(const char* name) {
     if (k < 0) return -1;
     int32_t id = vm::VARIABLE_ID_BASE + k;
     SlotNames().Insert(name, id);
+    ++s_slotNamesVersion;
     return id;
 }
 
@@ -68,6 +71,7 @@ void Variable_InitTables(int32_t, int32_t nameCapacity) {
     if (nameCapacity > 0) s_names.Reserve(nameCapacity);
     delete s_slotNames;
     s_slotNames = new VMNameMap(true);
+    ++s_slotNamesVersion;
 }
 
 int32_t Variable_Instance_Find(const char* name) {
@@ -107,7 +111,12 @@ int32_t Variable_FindOrAddSlotId(const char* name) {
     return AddScriptName(name);
 }
 
-void Variable_AddSlotName(const char* name, int32_t id) { SlotNames().Insert(name, id); }
+void Variable_AddSlotName(const char* name, int32_t id) {
+    SlotNames().Insert(name, id);
+    ++s_slotNamesVersion;
+}
+
+uint64_t Variable_SlotNamesVersion() { return s_slotNamesVersion; }
 
 int32_t Variable_FindForDebugger(const char* name, int32_t kind) {
     int32_t builtin = Variable_BuiltIn_Find(name);

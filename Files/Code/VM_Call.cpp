@@ -106,7 +106,7 @@ uint8_t* AbandonValueCall(uint8_t* sp, int32_t argc, int32_t pad) {
 // The object holding a bound method's leading arguments (its members 0 to
 // slot count - 1), or null when the method has none.
 ZZObjectBase* BoundArguments(CScriptRef* method) {
-    RValue* boundArgs = method->FindMember("[[BoundArgs]]");
+    RValue* boundArgs = Method_BoundArgsMember(method);
     if (boundArgs == nullptr || !RValue_IsObject(boundArgs) || boundArgs->obj == nullptr) return nullptr;
     ZZObjectBase* b = boundArgs->obj;
     RValue* held = b->slots != nullptr && b->slotCapacity > 1 ? &b->slots[1] : b->FindOrAddOwnSlot(1);
@@ -156,6 +156,10 @@ CInstance* CalleeSelf(VMExecFrame* frame, const RValue* selfValue, bool native) 
     }
 }
 
+// Enters a script method's code (defined with the entry of scripts below).
+uint8_t* EnterMethodCode(CScript* script, int32_t argc, RValue* args, VMExecFrame* frame, ZZObjectBase* locals,
+                         int32_t pad);
+
 uint8_t* CallScriptMethod(CScriptRef* method, uint8_t* sp, int32_t argc, VMExecFrame* frame, int32_t pad) {
     CCode* code = method->script->code;
     ZZObjectBase* locals = nullptr;
@@ -189,8 +193,7 @@ uint8_t* CallScriptMethod(CScriptRef* method, uint8_t* sp, int32_t argc, VMExecF
         argc = count;
     }
     int32_t depthBefore = frame->callDepth;
-    auto* start = reinterpret_cast<uint8_t*>(args);
-    uint8_t* top = VM_CallScriptDirect(method->script, argc, start, start, frame, locals, pad);
+    uint8_t* top = EnterMethodCode(method->script, argc, args, frame, locals, pad);
     if (frame->callDepth == depthBefore) {
         // Nothing was entered: the locals made for it are not needed.
         if (locals != nullptr) Locals_GiveBack(code, locals, localsSerial);
@@ -414,6 +417,17 @@ namespace {
     const VMBuffer* buffer = code->codeBuffer;
     if (buffer->ops == nullptr || !IsDirectCall(code, argc, sp, frame)) return -1;
     return StartNumber(buffer, code->start);
+}
+
+uint8_t* EnterMethodCode(CScript* script, int32_t argc, RValue* args, VMExecFrame* frame, ZZObjectBase* locals,
+                         int32_t pad) {
+    CCode* code = script->code;
+    auto* start = reinterpret_cast<uint8_t*>(args);
+    if (code != nullptr && code->codeBuffer != nullptr) {
+        int32_t number = OtherStart(code, argc, start, frame);
+        if (__builtin_expect(number >= 0, 1)) return EnterCallee<false>(code, code->start, number, argc, args, frame, locals, pad);
+    }
+    return VM_CallScriptDirect(script, argc, start, start, frame, locals, pad);
 }
 
 // Enters the code unit a call site remembers, when the call is direct; null otherwise.
