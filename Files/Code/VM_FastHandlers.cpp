@@ -4,6 +4,7 @@
 // members of structs) and hands every other case to the general handler.
 #include <cstring>
 
+#include "Files/Code/CScriptRef.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/RValueArray.h"
 #include "Files/Code/RuntimeError.h"
@@ -134,6 +135,10 @@ uint8_t* DoPushArgument(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExe
     return top;
 }
 
+// A member holding a method object, which a read copies as it stands (the
+// generic read takes it with no container to remember it in).
+inline bool HoldsMethod(const RValue* cell) { return RValue_Kind(cell) == KIND_OBJECT && IsMethodObject(cell->obj); }
+
 // push of a member of the struct on the stack (scope -9 in the word, no index).
 uint8_t* DoPushMember(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
     if (!VM_HasItems(frame, sp, vm::VALUE_SIZE)) return DoPush(word, sp, extra, frame);
@@ -141,9 +146,11 @@ uint8_t* DoPushMember(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecF
     ZZObjectBase* object = VM_PlainStruct(&container);
     int32_t id = static_cast<int32_t>(extra[0] & vm::VARREF_ID_MASK);
     RValue* cell = object != nullptr ? VM_MemberCell(object, id) : nullptr;
-    if (cell == nullptr || !VM_IsPlainValue(cell)) return DoPush(word, sp, extra, frame);
+    if (cell == nullptr) return DoPush(word, sp, extra, frame);
     RValue copy;
-    CopyPlain(&copy, cell);
+    if (VM_IsPlainValue(cell)) CopyPlain(&copy, cell);
+    else if (HoldsMethod(cell)) std::memcpy(&copy, cell, sizeof copy);
+    else return DoPush(word, sp, extra, frame);
     VM_StoreValue(sp, copy);
     return sp;
 }
