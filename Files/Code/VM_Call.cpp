@@ -114,16 +114,23 @@ ZZObjectBase* BoundArguments(CScriptRef* method) {
     return held->obj;
 }
 
+// Releases the self value or the callee of a call.v; an object holds no
+// reference to give back.
+[[gnu::always_inline]] inline void DropCallItem(RValue* item) {
+    if (RValue_Kind(item) == KIND_OBJECT) RValue_InitUndefined(item);
+    else RValue_Free(item);
+}
+
 // For a method bound to an object: the callee's self, and its bound
 // arguments placed before argument 0 (over the self value and the callee,
 // then new items). `sp` may move with the stack; the arguments' new start.
-RValue* BindCall(CScriptRef* method, uint8_t** sp, int32_t* argc, VMExecFrame* frame) {
+[[gnu::always_inline]] inline RValue* BindCall(CScriptRef* method, uint8_t** sp, int32_t* argc, VMExecFrame* frame) {
     ZZObjectBase* a = BoundArguments(method);
     int32_t count = a != nullptr ? static_cast<int32_t>(a->slotCount) : 0;
     if (count > 0) *sp = VM_EnsureStack(*sp, frame, vm::VALUE_SIZE * count);
     auto* args = reinterpret_cast<RValue*>(*sp + 2 * vm::VALUE_SIZE);
-    RValue_Free(&args[-1]);
-    RValue_Free(&args[-2]);
+    DropCallItem(&args[-1]);
+    DropCallItem(&args[-2]);
     for (int32_t i = count - 1; i >= 0; --i) {
         RValue* member = a->slots != nullptr && static_cast<uint32_t>(i) < a->slotCapacity ? &a->slots[i]
                                                                                           : a->FindOrAddOwnSlot(i);
@@ -164,7 +171,8 @@ uint8_t* CallScriptMethod(CScriptRef* method, uint8_t* sp, int32_t argc, VMExecF
     CCode* code = method->script->code;
     ZZObjectBase* locals = nullptr;
     uint64_t localsSerial = 0;
-    if (code != nullptr && (code->codeFlags & CODEFLAG_NO_LOCALS) == 0) {
+    // A unit without locals gets no locals object.
+    if (code != nullptr && (code->codeFlags & CODEFLAG_NO_LOCALS) == 0 && code->locals > 0) {
         locals = Locals_Take(code, &localsSerial);
         if (locals != nullptr && RValue_IsObject(&method->captured)) {
             locals->prev = method->captured.obj;
@@ -178,8 +186,8 @@ uint8_t* CallScriptMethod(CScriptRef* method, uint8_t* sp, int32_t argc, VMExecF
     } else {
         args = reinterpret_cast<RValue*>(sp + 2 * vm::VALUE_SIZE);
         calleeSelf = CalleeSelf(frame, &args[-1], false);
-        RValue_Free(&args[-1]);
-        RValue_Free(&args[-2]);
+        DropCallItem(&args[-1]);
+        DropCallItem(&args[-2]);
     }
     double wanted = Method_Length(method);
     if (wanted > argc && wanted < 65536.0) {
@@ -216,8 +224,8 @@ uint8_t* CallNativeMethod(CScriptRef* method, uint8_t* sp, int32_t argc, VMExecF
     } else {
         args = reinterpret_cast<RValue*>(sp + 2 * vm::VALUE_SIZE);
         self = CalleeSelf(frame, &args[-1], true);
-        RValue_Free(&args[-1]);
-        RValue_Free(&args[-2]);
+        DropCallItem(&args[-1]);
+        DropCallItem(&args[-2]);
     }
     uint8_t* end = sp + endOffset;
     RValue result;
