@@ -4,8 +4,8 @@
 // members of structs) and hands every other case to the general handler.
 #include <cstring>
 
-#include "Files/Code/CScriptRef.h"
 #include "Files/Code/Code_Variable.h"
+#include "Files/Code/PropertyObject.h"
 #include "Files/Code/RValueArray.h"
 #include "Files/Code/RuntimeError.h"
 #include "Files/Code/VM_Arith.h"
@@ -135,9 +135,12 @@ uint8_t* DoPushArgument(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExe
     return top;
 }
 
-// A member holding a method object, which a read copies as it stands (the
-// generic read takes it with no container to remember it in).
-inline bool HoldsMethod(const RValue* cell) { return RValue_Kind(cell) == KIND_OBJECT && IsMethodObject(cell->obj); }
+// A member holding an object that a read copies as it stands: a method or a
+// struct, anything but a "Property" (the generic read takes it with no
+// container to remember it in).
+inline bool HoldsPlainObject(const RValue* cell) {
+    return RValue_Kind(cell) == KIND_OBJECT && !RValue_HoldsProperty(cell);
+}
 
 // push of a member of the struct on the stack (scope -9 in the word, no index).
 uint8_t* DoPushMember(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
@@ -149,7 +152,7 @@ uint8_t* DoPushMember(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecF
     if (cell == nullptr) return DoPush(word, sp, extra, frame);
     RValue copy;
     if (VM_IsPlainValue(cell)) CopyPlain(&copy, cell);
-    else if (HoldsMethod(cell)) std::memcpy(&copy, cell, sizeof copy);
+    else if (HoldsPlainObject(cell)) std::memcpy(&copy, cell, sizeof copy);
     else return DoPush(word, sp, extra, frame);
     VM_StoreValue(sp, copy);
     return sp;
