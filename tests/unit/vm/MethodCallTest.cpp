@@ -1,0 +1,160 @@
+// Calls of method values (call.v) and the reads of struct members that
+// bring them to the stack: a bound method's leading arguments are found
+// whenever the method has them, also when the member's name is first used
+// after earlier calls, and a member read gives a "Property" getter's value
+// but any other object as it stands.
+#include <string>
+#include <vector>
+
+#include "Files/Code/CScriptRef.h"
+#include "Files/Code/JSObject.h"
+#include "Files/Code/PropertyObject.h"
+#include "Files/Code/RValue.h"
+#include "Files/Instance/ZZObjectBase.h"
+#include "VMTestEnv.h"
+
+namespace {
+
+using MethodCall = VMTest;
+
+// What each run of the method saw as argument0 and argument1.
+std::vector<std::pair<RValue, RValue>> s_seen;
+// How many leading arguments bind_leading gives the method (values 10, 11, ...).
+int s_leading = 0;
+
+void Record(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    if (argc == 2) s_seen.emplace_back(args[0], args[1]);
+    RValue_InitUndefined(&result);
+}
+
+// bind_leading(m): m's "[[BoundArgs]]" becomes B whose member 1 holds A, the
+// object of the leading arguments (its members 0 .. count - 1).
+void BindLeading(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    RValue_InitUndefined(&result);
+    if (argc != 1 || !RValue_IsObject(&args[0]) || !IsMethodObject(args[0].obj)) return;
+    ZZObjectBase* leading = ZZObjectBase::Alloc(static_cast<uint32_t>(s_leading), KIND_UNDEFINED, OBJKIND_STRUCT, true);
+    for (int i = 0; i < s_leading; ++i) RValue_InitReal(&leading->slots[i], 10 + i);
+    RValue holder;
+    JS_NewObject(&holder);
+    holder.obj->AddObjectAt(1, leading);
+    args[0].obj->AddObject("[[BoundArgs]]", holder.obj);
+}
+
+// m(7) with a number as self value; the method is pair(argument0, argument1).
+const char* const kBoundSource = R"(
+[script pair args=2]
+    push.v arg.argument1
+    push.v arg.argument0
+    call.i record 2
+    ret.v
+
+[script call_twice locals=1]
+    push.i fn:pair
+    conv.i.v
+    call.i @@NewObject@@ 0
+    call.i method 2
+    pop.v.v local.m
+    push.i.e 7
+    conv.i.v
+    push.i.e -1
+    conv.i.v
+    push.l.v local.m
+    call.v 1
+    popz.v
+    push.l.v local.m
+    call.i bind_leading 1
+    popz.v
+    push.i.e 7
+    conv.i.v
+    push.i.e -1
+    conv.i.v
+    push.l.v local.m
+    call.v 1
+    ret.v
+)";
+
+double NumberOr(const RValue& value, double otherwise) {
+    return (value.kind & KIND_MASK) == KIND_NUMBER ? value.real : otherwise;
+}
+
+} // namespace
+
+TEST_F(MethodCall, LeadingArgumentsBoundAfterEarlierCallsComeBeforeThePassedOnes) {
+    builtins = {{"record", Record}, {"bind_leading", BindLeading}};
+    // The first call runs before any object has the member (its name is not
+    // even known yet); the second after bind_leading gave the method one.
+    const struct {
+        int leading;
+        double first, second;  // -1: undefined
+    } cases[] = {{0, 7, -1}, {1, 10, 7}, {2, 10, 11}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.leading);
+        s_leading = c.leading;
+        s_seen.clear();
+        ASSERT_TRUE(Load(std::string(kBoundSource)));
+        Run("call_twice");
+        ASSERT_EQ(s_seen.size(), 2u);
+        EXPECT_EQ(NumberOr(s_seen[0].first, -1), 7);
+        EXPECT_EQ(NumberOr(s_seen[0].second, -1), -1);
+        EXPECT_EQ(NumberOr(s_seen[1].first, -1), c.first);
+        EXPECT_EQ(NumberOr(s_seen[1].second, -1), c.second);
+    }
+}
+
+namespace {
+
+ZZObjectBase* s_inner = nullptr;
+ZZObjectBase* s_method = nullptr;
+
+void Getter(CInstance*, CInstance*, RValue* result, int, RValue**) { RValue_InitReal(result, 42); }
+
+// A struct whose members are a "Property" (p), a struct (s) and a method (m).
+void Holder(RValue& result, CInstance*, CInstance*, int, RValue*) {
+    JS_NewObject(&result);
+    RValue inner;
+    JS_NewObject(&inner);
+    s_inner = inner.obj;
+    RValue method;
+    RValue_NewMethodObject(&method);
+    s_method = method.obj;
+    RValue property;
+    Property_CreateValue(&property, nullptr, Getter, nullptr);
+    result.obj->AddObject("p", property.obj);
+    result.obj->AddObject("s", s_inner);
+    result.obj->AddObject("m", s_method);
+}
+
+} // namespace
+
+TEST_F(MethodCall, AMemberReadOfTheStructOnTheStackCallsOnlyAPropertysGetter) {
+    builtins = {{"holder", Holder}};
+    ASSERT_TRUE(Load(std::string(R"(
+[script read_p]
+    call.i holder 0
+    push.v stacktop.p
+    ret.v
+
+[script read_s]
+    call.i holder 0
+    push.v stacktop.s
+    ret.v
+
+[script read_m]
+    call.i holder 0
+    push.v stacktop.m
+    ret.v
+)")));
+    RValue p = Run("read_p");
+    EXPECT_EQ(p.kind & KIND_MASK, static_cast<uint32_t>(KIND_NUMBER));
+    EXPECT_EQ(NumberOr(p, 0), 42);
+    const struct {
+        const char* script;
+        ZZObjectBase** held;
+    } objects[] = {{"read_s", &s_inner}, {"read_m", &s_method}};
+    for (const auto& o : objects) {
+        SCOPED_TRACE(o.script);
+        RValue value = Run(o.script);
+        ASSERT_EQ(value.kind & KIND_MASK, static_cast<uint32_t>(KIND_OBJECT));
+        EXPECT_EQ(value.obj, *o.held);
+    }
+}
