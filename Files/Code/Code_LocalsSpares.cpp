@@ -4,6 +4,11 @@
 // keeps its map and cells (all members unset, as new members are) and the
 // serial that the instruction caches know those cells by, so the next
 // activation finds its locals where the last one left them.
+//
+// A spare keeps its collector slot too: giving the slot back at every return
+// and taking one at every call cost as much as the rest of the call. The
+// collector therefore sees every spare as a root (it holds nothing, so
+// marking it costs nothing), and never frees one under its code unit.
 #include <cstring>
 
 #include "Files/Code/Code_Unit.h"
@@ -11,18 +16,49 @@
 #include "Files/Code/GCHooks.h"
 #include "Files/Code/VM.h"
 #include "Files/Instance/ObjectMemberMap.h"
-#include "Files/Instance/ObjectPools.h"
 #include "Files/Instance/ZZObjectBase.h"
 
 // Spares of one code unit; a recursion deeper than this frees the rest.
+// Every unit's spares are chained, for the collector's roots.
 struct LocalsSpares {
     static constexpr uint32_t kCapacity = 8;
     uint32_t count = 0;
     ZZObjectBase* objects[kCapacity];
     uint64_t serials[kCapacity];
+    LocalsSpares* nextSpares = nullptr;
+    LocalsSpares* previousSpares = nullptr;
 };
 
 namespace {
+
+LocalsSpares* g_allSpares = nullptr;
+
+// The spares are roots of every collection: out of every script object's
+// reach, they would otherwise be swept while their code unit holds them.
+void SparesRoots(void*) {
+    for (const LocalsSpares* spares = g_allSpares; spares != nullptr; spares = spares->nextSpares) {
+        for (uint32_t i = 0; i < spares->count; ++i) GC_AddRoot(spares->objects[i]);
+    }
+}
+
+LocalsSpares* NewSpares() {
+    static bool rootRegistered = false;
+    if (!rootRegistered) {
+        GC_RegisterRootEnumerator(SparesRoots, nullptr);
+        rootRegistered = true;
+    }
+    auto* spares = new LocalsSpares;
+    spares->nextSpares = g_allSpares;
+    if (g_allSpares != nullptr) g_allSpares->previousSpares = spares;
+    g_allSpares = spares;
+    return spares;
+}
+
+void Unchain(LocalsSpares* spares) {
+    if (spares->previousSpares != nullptr) spares->previousSpares->nextSpares = spares->nextSpares;
+    else g_allSpares = spares->nextSpares;
+    if (spares->nextSpares != nullptr) spares->nextSpares->previousSpares = spares->previousSpares;
+}
 
 // Whether a returned locals object is still the plain one Locals_Take made.
 bool IsPlainLocals(const ZZObjectBase* locals, const CCode* code) {
@@ -51,10 +87,8 @@ ZZObjectBase* Locals_Take(CCode* code, uint64_t* serial) {
     LocalsSpares* spares = code->spareLocals;
     if (spares != nullptr && spares->count > 0) {
         --spares->count;
-        ZZObjectBase* locals = spares->objects[spares->count];
         *serial = spares->serials[spares->count];
-        ObjectPools_TakeCollectorSlot(locals);
-        return locals;
+        return spares->objects[spares->count];
     }
     *serial = ++g_VMLocalsSerial;
     return Locals_Create(code->locals);
@@ -67,19 +101,13 @@ void Locals_GiveBack(CCode* code, ZZObjectBase* locals, uint64_t serial) {
         return;
     }
     LocalsSpares* spares = code->spareLocals;
-    if (spares == nullptr) spares = code->spareLocals = new LocalsSpares;
+    if (spares == nullptr) spares = code->spareLocals = NewSpares();
     if (spares->count == LocalsSpares::kCapacity) {
         Locals_Free(locals);
         return;
     }
-    if ((locals->flags & OBJFLAG_REMEMBERED) != 0) GC_ForgetObject(locals);
+    // A spare holds nothing alive: what a member held is released now.
     UnsetMembers(locals);
-    // Out of the collector's sight while spare: it holds nothing, and no
-    // collection may free it under the code unit.
-    GC_FreeObjectSlot(locals->gcSlot);
-    locals->gcSlot = -1;
-    locals->generation = 0;
-    locals->flags = OBJFLAG_EXTENSIBLE;
     locals->prev = nullptr;
     spares->objects[spares->count] = locals;
     spares->serials[spares->count] = serial;
@@ -89,7 +117,13 @@ void Locals_GiveBack(CCode* code, ZZObjectBase* locals, uint64_t serial) {
 void Locals_FreeSpares(CCode* code) {
     LocalsSpares* spares = code->spareLocals;
     if (spares == nullptr) return;
-    for (uint32_t i = 0; i < spares->count; ++i) delete spares->objects[i];
+    Unchain(spares);
+    for (uint32_t i = 0; i < spares->count; ++i) {
+        ZZObjectBase* locals = spares->objects[i];
+        if ((locals->flags & OBJFLAG_REMEMBERED) != 0) GC_ForgetObject(locals);
+        GC_FreeObjectSlot(locals->gcSlot);
+        delete locals;
+    }
     delete spares;
     code->spareLocals = nullptr;
 }
