@@ -21,7 +21,7 @@
 // Spares of one code unit; a recursion deeper than this frees the rest.
 // Every unit's spares are chained, for the collector's roots.
 struct LocalsSpares {
-    static constexpr uint32_t kCapacity = 8;
+    static constexpr uint32_t kCapacity = 32;
     uint32_t count = 0;
     ZZObjectBase* objects[kCapacity];
     uint64_t serials[kCapacity];
@@ -67,18 +67,32 @@ bool IsPlainLocals(const ZZObjectBase* locals, const CCode* code) {
            locals->gcSlot >= 0;
 }
 
-// Every member back to unset (what a member made on first use holds).
-void UnsetMembers(ZZObjectBase* locals) {
+[[gnu::noinline]] void ReleaseMember(RValue* value) { RValue_Release(value); }
+
+// Every member back to unset (what a member made on first use holds); only
+// a value that owns something has anything to release.
+[[gnu::always_inline]] inline void UnsetMembers(ZZObjectBase* locals) {
     ObjectMemberMap* map = locals->members;
     if (map == nullptr) return;
     for (uint32_t i = 0; i < map->Capacity(); ++i) {
         const ObjectMemberMap::Entry& e = map->EntryAt(i);
         if (e.hash == 0) continue;
-        RValue_Free(e.value);
+        if (RValue_NeedsRelease(e.value)) ReleaseMember(e.value);
         e.value->v64 = 0;
         e.value->flags = 0;
         e.value->kind = KIND_UNSET;
     }
+}
+
+// A locals object that cannot be kept: none kept yet for the unit, all
+// places taken, or no longer plain.
+[[gnu::noinline]] void GiveBackUnkept(CCode* code, ZZObjectBase* locals, uint64_t serial) {
+    if (!IsPlainLocals(locals, code) || (code->spareLocals != nullptr && code->spareLocals->count == LocalsSpares::kCapacity)) {
+        Locals_Free(locals);
+        return;
+    }
+    if (code->spareLocals == nullptr) code->spareLocals = NewSpares();
+    Locals_GiveBack(code, locals, serial);
 }
 
 } // namespace
@@ -96,14 +110,9 @@ ZZObjectBase* Locals_Take(CCode* code, uint64_t* serial) {
 
 void Locals_GiveBack(CCode* code, ZZObjectBase* locals, uint64_t serial) {
     if (locals == nullptr) return;
-    if (!IsPlainLocals(locals, code)) {
-        Locals_Free(locals);
-        return;
-    }
     LocalsSpares* spares = code->spareLocals;
-    if (spares == nullptr) spares = code->spareLocals = NewSpares();
-    if (spares->count == LocalsSpares::kCapacity) {
-        Locals_Free(locals);
+    if (__builtin_expect(spares == nullptr || spares->count == LocalsSpares::kCapacity || !IsPlainLocals(locals, code), 0)) {
+        GiveBackUnkept(code, locals, serial);
         return;
     }
     // A spare holds nothing alive: what a member held is released now.
