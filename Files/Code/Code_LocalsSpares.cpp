@@ -13,7 +13,6 @@
 
 #include "Files/Code/Code_Unit.h"
 #include "Files/Code/GCCollector.h"
-#include "Files/Code/GCHooks.h"
 #include "Files/Code/VM.h"
 #include "Files/Instance/ObjectMemberMap.h"
 #include "Files/Instance/ZZObjectBase.h"
@@ -127,12 +126,9 @@ void Locals_FreeSpares(CCode* code) {
     LocalsSpares* spares = code->spareLocals;
     if (spares == nullptr) return;
     Unchain(spares);
-    for (uint32_t i = 0; i < spares->count; ++i) {
-        ZZObjectBase* locals = spares->objects[i];
-        if ((locals->flags & OBJFLAG_REMEMBERED) != 0) GC_ForgetObject(locals);
-        GC_FreeObjectSlot(locals->gcSlot);
-        delete locals;
-    }
+    // Released as any object is (slot, remembered sets, pool): a spare may
+    // still wait in the collector's queue of objects to trace.
+    for (uint32_t i = 0; i < spares->count; ++i) Locals_Free(spares->objects[i]);
     delete spares;
     code->spareLocals = nullptr;
 }
