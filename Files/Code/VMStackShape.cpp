@@ -118,9 +118,12 @@ struct Cursor {
     // type, with-block states and numbers of unknown size are left to the
     // handlers; so is a value laid out by hand from items that own nothing.
     bool Mismatches(uint8_t declared) const {
-        if (declared > vm::TYPE_STRING) return false;
         const Node& item = a.nodes[top];
         if (item.type == VMITEM_WITH) return false;
+        // A debugger's name owns nothing: a string or value read as one would
+        // never be let go.
+        if (declared == vm::TYPE_DEBUGSTRING) return OwnershipOf(item.type) != 0;
+        if (declared > vm::TYPE_STRING) return false;
         if (declared != vm::TYPE_VARIABLE) return true;
         int32_t bytes = 0;
         for (int32_t n = top; bytes < vm::VALUE_SIZE; n = a.nodes[n].parent) {

@@ -327,6 +327,16 @@ bool Shift(int op, uint32_t word, const VMOperand& a, const VMOperand& b, VMOper
     return true;
 }
 
+// An operation stopped by an error lets go of the string operands it still
+// holds: the release of a stopped instruction's items leaves strings among
+// its operands to the handler, since some were already let go on the way.
+uint8_t* ReleaseStrings(VMOperand& a, VMOperand& b, uint8_t* sp) {
+    if (a.cls == VC_STRING) VM_ReleaseString(a.s);
+    if (b.cls == VC_STRING) VM_ReleaseString(b.s);
+    a.cls = b.cls = VC_NONE;
+    return sp;
+}
+
 } // namespace
 
 uint8_t* VM_BinaryOp(int op, uint32_t word, uint8_t* sp, VMExecFrame* frame) {
@@ -343,18 +353,18 @@ uint8_t* VM_BinaryOp(int op, uint32_t word, uint8_t* sp, VMExecFrame* frame) {
     if (rightError != VCE_NONE) {
         if (op == VM_OP_MUL) VM_Error(frame, "%s", MulVariableError(rightError, true));
         else VM_Error(frame, "%s %s", texts.right, BinaryVariableError(rightError));
-        return sp;
+        return ReleaseStrings(a, b, sp);
     }
     if (leftError != VCE_NONE) {
         if (op == VM_OP_MUL) VM_Error(frame, "%s", MulVariableError(leftError, false));
         else VM_Error(frame, "%s %s", texts.left, BinaryVariableError(leftError));
-        return sp;
+        return ReleaseStrings(a, b, sp);
     }
     if (op != VM_OP_ADD && op != VM_OP_MUL) {
         if (b.cls == VC_STRING) {
             const char* message =
                 (b.variable && texts.stringInRightVariable) ? texts.stringInRightVariable : texts.stringMessage;
-            if (!StringOperandToNumber(&b, message, frame)) return sp;
+            if (!StringOperandToNumber(&b, message, frame)) return ReleaseStrings(a, b, sp);
         }
         if (a.cls == VC_STRING && !StringOperandToNumber(&a, texts.stringMessage, frame)) return sp;
     }
@@ -375,7 +385,7 @@ uint8_t* VM_BinaryOp(int op, uint32_t word, uint8_t* sp, VMExecFrame* frame) {
     }
     if (!ok) {
         VM_Error(frame, "%s", texts.pairError);
-        return sp;
+        return ReleaseStrings(a, b, sp);
     }
     if (zero) {
         VM_Error(frame, "%s", texts.zeroDivide);

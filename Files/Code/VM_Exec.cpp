@@ -11,6 +11,8 @@
 #include "Files/Code/RuntimeError.h"
 #include "Files/Code/JSThrow.h"
 #include "Files/Code/VMDebugLoop.h"
+#include "Files/Code/VMStackRelease.h"
+#include "Files/Code/VMStackShape.h"
 #include "Files/Code/VMTry.h"
 #include "Files/Code/ZZQXNException.h"
 #include "Files/Debug/Debug.h"
@@ -262,6 +264,19 @@ uint8_t* VM_EndOfCode(uint32_t, uint8_t*, const uint32_t*, VMExecFrame* frame) {
 
 namespace {
 
+// A function that returns or exits with items of its own still beneath
+// (a switch value the code returned from inside the switch) lets go of them:
+// they lie from `top` (above what the instruction takes) to the marker.
+[[gnu::noinline, gnu::cold]] void ReleaseLeftItems(VMExecFrame* frame, uint8_t* top, int32_t taken) {
+    auto* base = reinterpret_cast<uint8_t*>(frame->marker);
+    if (top >= base || frame->buffer == nullptr || frame->code == nullptr) return;
+    VMShapeStep step;
+    if (!VMStackShape_At(frame->buffer->words, frame->codeSize, frame->code->start, VM_ExecPos(frame), &step)) return;
+    VMShape left;
+    if (!left.AssignPrefix(step.before, step.before.count - taken)) return;
+    VMStack_ReleaseItems(top, base, base, left);
+}
+
 // `ret` at depth 0, of another type than a value, or leaving a call with
 // something to release.
 [[gnu::noinline]] uint8_t* ReturnGeneral(uint32_t type, uint8_t* sp, VMExecFrame* frame) {
@@ -272,6 +287,7 @@ namespace {
             VM_StackUnderflow(frame, "DoRet");
             return sp;
         }
+        ReleaseLeftItems(frame, sp + bytes, bytes == 0 ? 0 : 1);
         frame->resultType = static_cast<int32_t>(type);
         frame->pos = frame->codeSize;
         frame->next = frame->instructionCount;
@@ -287,7 +303,9 @@ namespace {
             return sp;
         }
         ReturnedValue(type, sp, &value);
+        ReleaseLeftItems(frame, sp + bytes, 1);
     }
+    if (type == vm::TYPE_INT16) ReleaseLeftItems(frame, sp, 0);
     uint8_t* top = LeaveCall(frame) - sizeof(RValue);
     std::memcpy(top, &value, sizeof value);
     return top;
@@ -300,7 +318,7 @@ namespace {
 uint8_t* DoRet(uint32_t word, uint8_t* sp, const uint32_t*, VMExecFrame* frame) {
     uint32_t type = vm::TypeByteOf(word);
     VMFrameMarker* marker = frame->marker;
-    if (__builtin_expect(type == vm::TYPE_VARIABLE && frame->callDepth > 0 && sp + sizeof(RValue) <= reinterpret_cast<uint8_t*>(marker) &&
+    if (__builtin_expect(type == vm::TYPE_VARIABLE && frame->callDepth > 0 && sp + sizeof(RValue) == reinterpret_cast<uint8_t*>(marker) &&
                              IsPlainReturn(frame, marker),
                          1)) {
         ++g_VMReturnCount;
@@ -316,6 +334,7 @@ uint8_t* DoRet(uint32_t word, uint8_t* sp, const uint32_t*, VMExecFrame* frame) 
 }
 
 uint8_t* DoExit(uint32_t, uint8_t* sp, const uint32_t*, VMExecFrame* frame) {
+    if (__builtin_expect(sp != reinterpret_cast<uint8_t*>(frame->marker), 0)) ReleaseLeftItems(frame, sp, 0);
     if (frame->callDepth <= 0) {
         ++g_VMReturnCount;
         frame->pos = frame->codeSize;

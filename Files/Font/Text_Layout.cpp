@@ -1,5 +1,7 @@
 // Line splitting, word wrapping and measuring for the draw_text family and
 // the string measures, and the paragraph layout of text layer elements.
+#include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "Files/Base/Console.h"
@@ -115,7 +117,10 @@ int GR_Text_Height(const char* text, int separation, int wrapWidth) {
     if (list.count == 0) return 0;
     const int lineHeight = font->LineHeight();
     const int sep = separation < 0 ? lineHeight : separation;
-    return (list.count - 1) * sep + lineHeight;
+    // A damaged font or a script's separation can be near the int limits:
+    // the sum is made wide and held to the int range instead of wrapping.
+    const long long height = static_cast<long long>(list.count - 1) * sep + lineHeight;
+    return static_cast<int>(std::clamp<long long>(height, INT_MIN, INT_MAX));
 }
 
 void GR_Text_LayoutTextItem(const char* text, TStringList* list, float frameWidth, float frameHeight, int alignment,

@@ -53,7 +53,7 @@ void F_LayerSetVisible(RValue& result, CInstance*, CInstance*, int argc, RValue*
 }
 
 void F_LayerGetVisible(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    RValue_InitReal(&result, -1);
+    RValue_InitReal(&result, 0);
     if (!Arg_CheckCount(argc, 1, 1, kCountMessage)) return;
     CLayer* layer = LayerArg(Layer_GetTargetRoom(), args, 0);
     if (layer == nullptr) {

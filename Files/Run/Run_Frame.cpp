@@ -28,6 +28,7 @@ int64_t Run_DeltaTimeMicros = 0;
 bool Run_DrawEnabled = true;
 int32_t Run_TimingMethod = 1;
 int64_t Run_CompletedFrames = 0;
+float Run_FramesPerSecondReal = 0;
 
 namespace {
 
@@ -85,6 +86,13 @@ void CountFrame(int64_t now) {
         s_secondStart = now;
     }
     ++s_framesThisSecond;
+}
+
+// `fps_real`: the rate frames could run at if nothing waited between them,
+// from the time this frame's body and presentation took.
+void MeasureRealRate(int64_t frameStart) {
+    const int64_t took = Timing_Time() - frameStart;
+    Run_FramesPerSecondReal = 1000000.0f / static_cast<float>(took > 0 ? took : 1);
 }
 
 }  // namespace
@@ -184,6 +192,7 @@ int Run_Frame() {
         Run_FrameBody();
         PresentFlag = PendingRoom < 0 && Run_DrawEnabled;
         GR_EndScene(PresentFlag);
+        MeasureRealRate(now);
         if (Run_HandlePendingRoom()) return 60;
         ++Run_CompletedFrames;
     } catch (const ZZQXNException& exception) {

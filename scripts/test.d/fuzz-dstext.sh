@@ -1,22 +1,6 @@
 #!/bin/bash
-# Builds the data-structure text fuzz target with clang in build-fuzz/ and
-# runs it for about a minute from its seeds. Fails on any crash, sanitizer
-# report or leak.
+# The data-structure text fuzz target for a bounded time (FUZZ_SECONDS,
+# default 60) from its seeds. Fails on any crash, sanitizer report or leak.
 set -euo pipefail
-jobs="${2:-$(nproc)}"
-seconds="${FUZZ_SECONDS:-60}"
-cd "$(dirname "$0")/../.."
-build=build-fuzz
-
-CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DQX_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j "$jobs" --target fuzz_dstext
-
-# New inputs go to a working corpus, never into the seeds.
-work="$build/fuzz-work/dstext"
-artifacts="$build/fuzz-artifacts/dstext"
-mkdir -p "$work" "$artifacts"
-cp -n fuzz/dstext/seeds/* "$work"/ 2>/dev/null || true
-export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
-timeout --kill-after=30 $((seconds + 120)) \
-  "$build/fuzz_dstext" -max_total_time="$seconds" -max_len=16384 -timeout=10 -rss_limit_mb=2048 \
-  -print_final_stats=1 -artifact_prefix="$artifacts/" "$work"
+exec bash "$(dirname "$0")/../../fuzz/support/run_target.sh" fuzz_dstext "${FUZZ_SECONDS:-60}" "${2:-$(nproc)}" \
+  fuzz/dstext/seeds -- -max_len=16384 -timeout=10

@@ -1,24 +1,7 @@
 #!/bin/bash
-# Builds the game-file fuzz target with clang in build-fuzz/ and runs it for
-# about a minute from the builder-made seed corpus. Fails on any crash,
-# sanitizer report or leak.
+# The game-file fuzz target for a bounded time (FUZZ_SECONDS, default 60)
+# from the builder-made seed corpus. Fails on any crash, sanitizer report or
+# leak.
 set -euo pipefail
-jobs="${2:-$(nproc)}"
-seconds="${FUZZ_SECONDS:-60}"
-cd "$(dirname "$0")/../.."
-build=build-fuzz
-
-CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DQX_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j "$jobs" --target fuzz_gamefile fuzz_gamefile_corpus
-
-# New inputs go to a working corpus, never into the seeds.
-work="$build/fuzz-work/gamefile"
-artifacts="$build/fuzz-artifacts/gamefile"
-mkdir -p "$work" "$artifacts"
-cp -n "$build"/fuzz-corpus/gamefile/*.unx "$work"/ 2>/dev/null || true
-# The build already makes every UBSan report fatal; the options keep it so
-# for a build made without that, and give each report its stack.
-export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
-timeout --kill-after=30 $((seconds + 120)) \
-  "$build/fuzz_gamefile" -max_total_time="$seconds" -max_len=65536 -timeout=10 -rss_limit_mb=2048 \
-  -print_final_stats=1 -artifact_prefix="$artifacts/" "$work"
+exec bash "$(dirname "$0")/../../fuzz/support/run_target.sh" fuzz_gamefile "${FUZZ_SECONDS:-60}" "${2:-$(nproc)}" \
+  build-fuzz/fuzz-corpus/gamefile fuzz_gamefile_corpus -- -max_len=65536 -timeout=10

@@ -1,22 +1,6 @@
 #!/bin/bash
-# Builds the image-decoder fuzz target with clang in build-fuzz/ and runs it
-# for about half a minute from the fixture seeds. Fails on any crash,
-# sanitizer report or leak.
+# The image-decoder fuzz target for a bounded time (FUZZ_SECONDS, default 30) from
+# its seed images. Fails on any crash, sanitizer report or leak.
 set -euo pipefail
-jobs="${2:-$(nproc)}"
-seconds="${FUZZ_SECONDS:-30}"
-cd "$(dirname "$0")/../.."
-build=build-fuzz
-
-CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DQX_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j "$jobs" --target fuzz_image fuzz_image_corpus
-
-# New inputs go to a working corpus, never into the seeds.
-work="$build/fuzz-work/image"
-artifacts="$build/fuzz-artifacts/image"
-mkdir -p "$work" "$artifacts"
-cp -n "$build"/fuzz-corpus/image/* "$work"/ 2>/dev/null || true
-export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
-timeout --kill-after=30 $((seconds + 120)) \
-  "$build/fuzz_image" -max_total_time="$seconds" -max_len=65536 -timeout=10 -rss_limit_mb=2048 \
-  -print_final_stats=1 -artifact_prefix="$artifacts/" "$work"
+exec bash "$(dirname "$0")/../../fuzz/support/run_target.sh" fuzz_image "${FUZZ_SECONDS:-30}" "${2:-$(nproc)}" \
+  build-fuzz/fuzz-corpus/image fuzz_image_corpus -- -max_len=65536 -timeout=10

@@ -1,5 +1,6 @@
 // Line splitting, word wrapping and the string measures, on fonts whose
 // advances are known.
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -143,6 +144,7 @@ TEST_F(TextMeasure, WidthsAndHeights) {
         {"aaaaaaaa", 20, 40, 80, 15},
         {"a\n", -1, -1, 10, 15},
         {"\xF0\x9F\x98\x80", -1, -1, 0, 15},  // no glyph and no U+25AF: no advance
+        {"a\nb\nc", 2000000000, -1, 10, INT_MAX},  // held at the int limit, not wrapped
     };
     for (const Case& c : cases) {
         EXPECT_EQ(GR_Text_Width(c.text, c.wrap), c.width) << '"' << c.text << '"';

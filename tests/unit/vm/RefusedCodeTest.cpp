@@ -45,6 +45,7 @@ TEST(RefusedCode, TypedPopsOfItemsPushedAsAnotherTypeAreFoundWhereTheyHappen) {
         {"a string dropped as an integer", "push.s \"a\"\npopz.i", 8},
         {"a value copied as a string", "push.i 5\nconv.i.v\ndup.s 0\npopz.s\npopz.v", 12},
         {"a value converted as a double", "push.i 1\nconv.i.v\nconv.d.i\npopz.i", 12},
+        {"a string converted as a debugger's name", "push.s \"a\"\nconv.ds.i\npopz.i", 8},
         {"a fault in code no path from the start reaches", "b end\npush.i 5\npopz.s\nend:\nexit.i", 12},
         {"a fault on one side of a branch", "push.b 1\nbf other\npush.i 1\npopz.i\nexit.i\nother:\npush.d 1\npopz.s", 40},
     };

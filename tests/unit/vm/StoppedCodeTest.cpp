@@ -62,6 +62,33 @@ constexpr const char* kGame = R"(
     call.i middle 1
     add.v.v
     ret.v
+
+# Arithmetic that fails with the kept string among its own operands.
+[script string_plus_number]
+    push.v global.kept
+    push.d 1
+    conv.d.v
+    add.v.v
+    ret.v
+
+[script string_times_number]
+    push.v global.kept
+    push.d 2
+    conv.d.v
+    mul.v.v
+    ret.v
+
+[script string_minus_string]
+    push.v global.kept
+    push.v global.kept
+    sub.v.v
+    ret.v
+
+[script string_plus_undefined]
+    push.v global.kept
+    push.v builtin.undefined
+    add.v.v
+    ret.v
 )";
 
 class StoppedCode : public VMTest {
@@ -89,7 +116,8 @@ TEST_F(StoppedCode, ReleasesWhatItsRunningCallsHeld) {
     ASSERT_TRUE(list != nullptr && RValue_Kind(list) == KIND_ARRAY);
     const int32_t strings = SharedString_RefCount(kept->str);
     const int32_t arrays = list->arr->refCount;
-    for (const char* script : {"flat", "nested"}) {
+    for (const char* script : {"flat", "nested", "string_plus_number", "string_times_number", "string_minus_string",
+                               "string_plus_undefined"}) {
         SCOPED_TRACE(script);
         for (int round = 0; round < 2; ++round) {
             RValue result = Run(script);

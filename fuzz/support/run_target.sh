@@ -1,0 +1,37 @@
+#!/bin/bash
+# Builds one fuzz target with clang in build-fuzz/ and runs it for a bounded
+# time from its seeds, in a working corpus of its own (new inputs never go
+# into the seeds). Fails on any crash or sanitizer report.
+#
+# The random seed is fixed (FUZZ_SEED, default 1): the same code is fed the
+# same sequence of inputs here and in CI, so a red run can be reproduced, and
+# a slower machine only stops earlier in that sequence. Give another seed, or
+# a longer FUZZ_SECONDS, to look further.
+#
+# usage: run_target.sh TARGET SECONDS JOBS SEED_DIR [CORPUS_TARGET] -- LIBFUZZER_OPTION...
+# SEED_DIR is relative to the source tree and may hold a file pattern after
+# its last slash (build-fuzz/fuzz-corpus/gamefile/tests_e2e_*.unx).
+set -euo pipefail
+target="$1" seconds="$2" jobs="$3" seeds="$4"
+shift 4
+build_targets=("$target")
+if [ "$1" != "--" ]; then build_targets+=("$1"); shift; fi
+shift
+cd "$(dirname "$0")/../.."
+build=build-fuzz
+
+CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DQX_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j "$jobs" --target "${build_targets[@]}"
+
+name="${target#fuzz_}"
+work="$build/fuzz-work/$name"
+artifacts="$build/fuzz-artifacts/$name"
+mkdir -p "$work" "$artifacts"
+case "$seeds" in
+  */*\**) cp -n $seeds "$work"/ 2>/dev/null || true ;;
+  *) cp -n "$seeds"/* "$work"/ 2>/dev/null || true ;;
+esac
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
+timeout --kill-after=30 $((seconds + 120)) \
+  "$build/$target" -seed="${FUZZ_SEED:-1}" -max_total_time="$seconds" -rss_limit_mb=2048 \
+  -print_final_stats=1 -artifact_prefix="$artifacts/" "$@" "$work"
