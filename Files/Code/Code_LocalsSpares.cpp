@@ -4,25 +4,60 @@
 // keeps its map and cells (all members unset, as new members are) and the
 // serial that the instruction caches know those cells by, so the next
 // activation finds its locals where the last one left them.
+//
+// A spare keeps its collector slot too: giving the slot back at every return
+// and taking one at every call cost as much as the rest of the call. The
+// collector therefore sees every spare as a root (it holds nothing, so
+// marking it costs nothing), and never frees one under its code unit.
 #include <cstring>
 
 #include "Files/Code/Code_Unit.h"
 #include "Files/Code/GCCollector.h"
-#include "Files/Code/GCHooks.h"
 #include "Files/Code/VM.h"
 #include "Files/Instance/ObjectMemberMap.h"
-#include "Files/Instance/ObjectPools.h"
 #include "Files/Instance/ZZObjectBase.h"
 
 // Spares of one code unit; a recursion deeper than this frees the rest.
+// Every unit's spares are chained, for the collector's roots.
 struct LocalsSpares {
-    static constexpr uint32_t kCapacity = 8;
+    static constexpr uint32_t kCapacity = 32;
     uint32_t count = 0;
     ZZObjectBase* objects[kCapacity];
     uint64_t serials[kCapacity];
+    LocalsSpares* nextSpares = nullptr;
+    LocalsSpares* previousSpares = nullptr;
 };
 
 namespace {
+
+LocalsSpares* g_allSpares = nullptr;
+
+// The spares are roots of every collection: out of every script object's
+// reach, they would otherwise be swept while their code unit holds them.
+void SparesRoots(void*) {
+    for (const LocalsSpares* spares = g_allSpares; spares != nullptr; spares = spares->nextSpares) {
+        for (uint32_t i = 0; i < spares->count; ++i) GC_AddRoot(spares->objects[i]);
+    }
+}
+
+LocalsSpares* NewSpares() {
+    static bool rootRegistered = false;
+    if (!rootRegistered) {
+        GC_RegisterRootEnumerator(SparesRoots, nullptr);
+        rootRegistered = true;
+    }
+    auto* spares = new LocalsSpares;
+    spares->nextSpares = g_allSpares;
+    if (g_allSpares != nullptr) g_allSpares->previousSpares = spares;
+    g_allSpares = spares;
+    return spares;
+}
+
+void Unchain(LocalsSpares* spares) {
+    if (spares->previousSpares != nullptr) spares->previousSpares->nextSpares = spares->nextSpares;
+    else g_allSpares = spares->nextSpares;
+    if (spares->nextSpares != nullptr) spares->nextSpares->previousSpares = spares->previousSpares;
+}
 
 // Whether a returned locals object is still the plain one Locals_Take made.
 bool IsPlainLocals(const ZZObjectBase* locals, const CCode* code) {
@@ -31,18 +66,32 @@ bool IsPlainLocals(const ZZObjectBase* locals, const CCode* code) {
            locals->gcSlot >= 0;
 }
 
-// Every member back to unset (what a member made on first use holds).
-void UnsetMembers(ZZObjectBase* locals) {
+[[gnu::noinline]] void ReleaseMember(RValue* value) { RValue_Release(value); }
+
+// Every member back to unset (what a member made on first use holds); only
+// a value that owns something has anything to release.
+[[gnu::always_inline]] inline void UnsetMembers(ZZObjectBase* locals) {
     ObjectMemberMap* map = locals->members;
     if (map == nullptr) return;
     for (uint32_t i = 0; i < map->Capacity(); ++i) {
         const ObjectMemberMap::Entry& e = map->EntryAt(i);
         if (e.hash == 0) continue;
-        RValue_Free(e.value);
+        if (RValue_NeedsRelease(e.value)) ReleaseMember(e.value);
         e.value->v64 = 0;
         e.value->flags = 0;
         e.value->kind = KIND_UNSET;
     }
+}
+
+// A locals object that cannot be kept: none kept yet for the unit, all
+// places taken, or no longer plain.
+[[gnu::noinline]] void GiveBackUnkept(CCode* code, ZZObjectBase* locals, uint64_t serial) {
+    if (!IsPlainLocals(locals, code) || (code->spareLocals != nullptr && code->spareLocals->count == LocalsSpares::kCapacity)) {
+        Locals_Free(locals);
+        return;
+    }
+    if (code->spareLocals == nullptr) code->spareLocals = NewSpares();
+    Locals_GiveBack(code, locals, serial);
 }
 
 } // namespace
@@ -51,10 +100,8 @@ ZZObjectBase* Locals_Take(CCode* code, uint64_t* serial) {
     LocalsSpares* spares = code->spareLocals;
     if (spares != nullptr && spares->count > 0) {
         --spares->count;
-        ZZObjectBase* locals = spares->objects[spares->count];
         *serial = spares->serials[spares->count];
-        ObjectPools_TakeCollectorSlot(locals);
-        return locals;
+        return spares->objects[spares->count];
     }
     *serial = ++g_VMLocalsSerial;
     return Locals_Create(code->locals);
@@ -62,24 +109,13 @@ ZZObjectBase* Locals_Take(CCode* code, uint64_t* serial) {
 
 void Locals_GiveBack(CCode* code, ZZObjectBase* locals, uint64_t serial) {
     if (locals == nullptr) return;
-    if (!IsPlainLocals(locals, code)) {
-        Locals_Free(locals);
-        return;
-    }
     LocalsSpares* spares = code->spareLocals;
-    if (spares == nullptr) spares = code->spareLocals = new LocalsSpares;
-    if (spares->count == LocalsSpares::kCapacity) {
-        Locals_Free(locals);
+    if (__builtin_expect(spares == nullptr || spares->count == LocalsSpares::kCapacity || !IsPlainLocals(locals, code), 0)) {
+        GiveBackUnkept(code, locals, serial);
         return;
     }
-    if ((locals->flags & OBJFLAG_REMEMBERED) != 0) GC_ForgetObject(locals);
+    // A spare holds nothing alive: what a member held is released now.
     UnsetMembers(locals);
-    // Out of the collector's sight while spare: it holds nothing, and no
-    // collection may free it under the code unit.
-    GC_FreeObjectSlot(locals->gcSlot);
-    locals->gcSlot = -1;
-    locals->generation = 0;
-    locals->flags = OBJFLAG_EXTENSIBLE;
     locals->prev = nullptr;
     spares->objects[spares->count] = locals;
     spares->serials[spares->count] = serial;
@@ -89,7 +125,10 @@ void Locals_GiveBack(CCode* code, ZZObjectBase* locals, uint64_t serial) {
 void Locals_FreeSpares(CCode* code) {
     LocalsSpares* spares = code->spareLocals;
     if (spares == nullptr) return;
-    for (uint32_t i = 0; i < spares->count; ++i) delete spares->objects[i];
+    Unchain(spares);
+    // Released as any object is (slot, remembered sets, pool): a spare may
+    // still wait in the collector's queue of objects to trace.
+    for (uint32_t i = 0; i < spares->count; ++i) Locals_Free(spares->objects[i]);
     delete spares;
     code->spareLocals = nullptr;
 }

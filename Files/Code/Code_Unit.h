@@ -44,6 +44,10 @@ public:
     uint32_t codeFlags = 0;
     ZZObjectBase* statics = nullptr;
     LocalsSpares* spareLocals = nullptr;  // locals objects kept for the next activations
+    // The number of the instruction at `start` in the prepared `startBuffer`
+    // (calls look it up once, not per call); -1 until known.
+    int32_t startNumber = -1;
+    const VMBuffer* startBuffer = nullptr;
 };
 
 // The global list of every constructed unit (the debugger walks it).

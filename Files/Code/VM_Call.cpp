@@ -410,21 +410,29 @@ namespace {
            sp - frame->block >= static_cast<int64_t>(sizeof(VMFrameMarker)) + VM_STACK_RESERVE;
 }
 
+// The number of the instruction at a code unit's start in its prepared
+// buffer, or -1; kept with the unit once found.
+[[gnu::always_inline]] inline int32_t PreparedStart(CCode* code) {
+    const VMBuffer* buffer = code->codeBuffer;
+    if (__builtin_expect(code->startBuffer == buffer, 1)) return code->startNumber;
+    int32_t number = StartNumber(buffer, code->start);
+    code->startNumber = number;
+    code->startBuffer = buffer;
+    return number;
+}
+
 // The number of the instruction a direct call of the running code starts
 // at, or -1.
-[[gnu::always_inline]] inline int32_t RecursiveStart(const CCode* code, int32_t argc, const uint8_t* sp, const VMExecFrame* frame) {
-    int32_t start = code->start;
-    bool plain = IsDirectCall(code, argc, sp, frame) && (code->codeFlags & CODEFLAG_STATICS) == 0 && start >= 0 &&
-                 start < frame->codeSize && (start & 3) == 0;
-    return plain ? frame->offsetMap[start >> 2] : -1;
+[[gnu::always_inline]] inline int32_t RecursiveStart(CCode* code, int32_t argc, const uint8_t* sp, const VMExecFrame* frame) {
+    bool plain = IsDirectCall(code, argc, sp, frame) && (code->codeFlags & CODEFLAG_STATICS) == 0;
+    return plain ? PreparedStart(code) : -1;
 }
 
 // The number of the instruction a direct call of other code starts at, or
 // -1 (also when its buffer is not prepared yet).
-[[gnu::always_inline]] inline int32_t OtherStart(const CCode* code, int32_t argc, const uint8_t* sp, const VMExecFrame* frame) {
-    const VMBuffer* buffer = code->codeBuffer;
-    if (buffer->ops == nullptr || !IsDirectCall(code, argc, sp, frame)) return -1;
-    return StartNumber(buffer, code->start);
+[[gnu::always_inline]] inline int32_t OtherStart(CCode* code, int32_t argc, const uint8_t* sp, const VMExecFrame* frame) {
+    if (code->codeBuffer->ops == nullptr || !IsDirectCall(code, argc, sp, frame)) return -1;
+    return PreparedStart(code);
 }
 
 uint8_t* EnterMethodCode(CScript* script, int32_t argc, RValue* args, VMExecFrame* frame, ZZObjectBase* locals,

@@ -1,0 +1,95 @@
+// The locals objects a code unit keeps between its activations hold on to
+// their collector slots: calls reuse them without taking new slots, and the
+// slots go back with the code unit.
+#include "Files/Code/Code_Unit.h"
+#include "Files/Code/GCHooks.h"
+#include "Files/Instance/ZZObjectBase.h"
+#include "VMTestEnv.h"
+
+namespace {
+
+using LocalsSpares = VMTest;
+
+// sum3(a) keeps a + 1 and a + 2 in locals and returns the three summed;
+// recurse(n) keeps n in a local at every depth and returns n + ... + 1.
+const char* const kSource = R"(
+[script sum3 args=1 locals=2]
+    push.v arg.argument0
+    push.i.e 1
+    add.i.v
+    pop.v.v local.b
+    push.v arg.argument0
+    push.i.e 2
+    add.i.v
+    pop.v.v local.c
+    push.v arg.argument0
+    push.l.v local.b
+    add.v.v
+    push.l.v local.c
+    add.v.v
+    ret.v
+
+[script run]
+    push.i.e 10
+    conv.i.v
+    call.i sum3 1
+    ret.v
+
+[script recurse args=1 locals=1]
+    push.v arg.argument0
+    pop.v.v local.n
+    push.l.v local.n
+    push.i.e 0
+    set.i.v gt
+    bf done
+    push.l.v local.n
+    push.l.v local.n
+    push.i.e 1
+    sub.i.v
+    call.i recurse 1
+    add.v.v
+    ret.v
+done:
+    push.i.e 0
+    conv.i.v
+    ret.v
+
+[script run_deep]
+    push.i.e 20
+    conv.i.v
+    call.i recurse 1
+    ret.v
+)";
+
+TEST_F(LocalsSpares, CallsReuseTheSparesWithoutMakingObjects) {
+    ASSERT_TRUE(Load(kSource));
+    // recurse goes deeper than the spares a unit keeps.
+    const struct {
+        const char* run;
+        double expected;
+    } cases[] = {{"run", 33.0}, {"run_deep", 210.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.run);
+        EXPECT_EQ(Run(c.run).real, c.expected);
+        int32_t live = GC_LiveObjectCount();
+        for (int round = 0; round < 3; ++round) EXPECT_EQ(Run(c.run).real, c.expected);
+        EXPECT_EQ(GC_LiveObjectCount(), live);
+    }
+}
+
+TEST_F(LocalsSpares, AFreedCodeUnitGivesItsSparesSlotsBack) {
+    ASSERT_TRUE(Load(kSource));
+    int32_t before = GC_LiveObjectCount();
+    {
+        CCode code(-1, 0);
+        code.locals = 2;
+        uint64_t serials[3];
+        ZZObjectBase* objects[3];
+        for (int i = 0; i < 3; ++i) objects[i] = Locals_Take(&code, &serials[i]);
+        for (int i = 0; i < 3; ++i) Locals_GiveBack(&code, objects[i], serials[i]);
+        EXPECT_EQ(GC_LiveObjectCount(), before + 3);
+    }
+    EXPECT_EQ(GC_LiveObjectCount(), before);
+}
+
+} // namespace
