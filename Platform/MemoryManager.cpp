@@ -4,6 +4,7 @@
 #include "Files/Base/Console.h"
 #include "Platform/CBucket.h"
 #include "Platform/MemoryInternals.h"
+#include <malloc.h>
 #include <cstdlib>
 #include <cstring>
 
@@ -154,7 +155,16 @@ void* ResizeLargeBlock(uint8_t* p, uint64_t size) {
 
 }  // namespace
 
-void MemoryManager::Init() { g_MemoryPoolsEnabled.store(true); }
+// The system allocator's fast bins are turned off. The runner's own small
+// requests never reach them (the pools serve those); the libraries' do, and a
+// library that builds and frees trees of a million small records (json-c for
+// every JSON text) left them full: the next large request then merged them
+// all at once, which made writing a deep tree take four times as long as
+// building it. The thread caches in front of the bins stay.
+void MemoryManager::Init() {
+    mallopt(M_MXFAST, 0);
+    g_MemoryPoolsEnabled.store(true);
+}
 
 void MemoryManager_EnablePools() { g_MemoryPoolsEnabled.store(true); }
 

@@ -112,12 +112,14 @@ json_object* FromRef(const RValue* value) {
 }
 
 // Each element is copied out before it is converted: a replacer may change
-// the array while it runs.
+// the array while it runs. The JSON array is made with room for the items
+// there are (the library's default is 32 slots, most of them never used by
+// the small arrays of a large document); it still grows if a replacer adds.
 json_object* FromArray(RValueArray* array) {
     if (array == nullptr || DepthScope::TooDeep() || RecursionGuard_Contains(array)) return nullptr;
     DepthScope depth;
     GuardScope guard(array);
-    TreeHolder out(json_object_new_array());
+    TreeHolder out(json_object_new_array_ext(array->Length() > 0 ? array->Length() : 1));
     for (int32_t i = 0; i < array->Length(); ++i) {
         OwnedValue item;
         RValue_CopyInto(&item.v, array->ElementAt(i));

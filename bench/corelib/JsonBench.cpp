@@ -179,6 +179,8 @@ double LuaRoundTrip(const std::string& document) {
 }
 
 // The library alone: parse to a tree and write the tree, no script values.
+// Its ratio to Lua is a floor for the runner's, which has the library
+// parse one tree and then build and write a second one.
 double LibraryRoundTrip(const std::string& document) {
     double best = 1e9;
     for (int run = 0; run < RUNS; ++run) {
@@ -214,7 +216,7 @@ int main(int argc, char** argv) {
     JSRuntime_RegisterBuiltins();
     Json_RegisterBuiltins();
     std::printf("json round trip (best of %d, seconds)  runner (parse  stringify  collect)  lua+cjson  ratio  "
-                "ratio+collect  json-c alone\n",
+                "ratio+collect  json-c alone (ratio)\n",
                 RUNS);
     for (const Shape& shape : SHAPES) {
         if (!Wanted(shape.name, argc, argv)) continue;
@@ -222,9 +224,10 @@ int main(int argc, char** argv) {
         RoundTrip runner = RunnerRoundTrip(text);
         double lua = LuaRoundTrip(text);
         double library = LibraryRoundTrip(text);
-        std::printf("%-8s %7zu in %7zu out  %.4f (%.4f %.4f  %.4f)    %.4f  %5.2f  %5.2f          %.4f\n", shape.name,
-                    text.size(), runner.written, runner.total, runner.parse, runner.write, runner.collect, lua,
-                    lua > 0 ? runner.total / lua : 0.0, lua > 0 ? (runner.total + runner.collect) / lua : 0.0, library);
+        std::printf("%-8s %7zu in %7zu out  %.4f (%.4f %.4f  %.4f)    %.4f  %5.2f  %5.2f          %.4f (%4.2f)\n",
+                    shape.name, text.size(), runner.written, runner.total, runner.parse, runner.write, runner.collect,
+                    lua, lua > 0 ? runner.total / lua : 0.0, lua > 0 ? (runner.total + runner.collect) / lua : 0.0,
+                    library, lua > 0 ? library / lua : 0.0);
         std::fflush(stdout);
     }
     std::printf("(target: ratio <= 1.5)\n");
