@@ -21,6 +21,10 @@ constexpr int32_t EMPTY = -1;      // no items
 constexpr int32_t UNREACHED = -2;  // no path found to the instruction yet
 constexpr int32_t UNKNOWN = -3;    // paths disagree, or an instruction's effect is unknown
 
+// Items of a layout that paths meeting at an instruction disagree on; it
+// stands for everything beneath it (checked code only).
+constexpr uint8_t VMITEM_WILD = 12;
+
 struct Node {
     int32_t parent;
     uint8_t type;
@@ -29,6 +33,8 @@ struct Node {
     // A result of typed operands none of which is a string: a number whose
     // size follows the values, never a string.
     bool number = false;
+    // The thrown value a try hook's catch or finally code starts with.
+    bool resumed = false;
 };
 
 struct Analysis {
@@ -46,6 +52,10 @@ struct Analysis {
     int32_t* work;      // positions waiting to be followed
     int32_t workCount;
     int32_t workCapacity;
+    int32_t wild;       // the node of the wild item (checking only); -1 until made
+    int32_t* pairs;     // scratch of a merge: node pairs of two shapes
+    int32_t pairCount;
+    int32_t pairCapacity;
     bool checking;      // ret takes its value off, so that its type is checked too
     int32_t mismatchAt; // the first instruction found taking off an item of another kind; -1 none
 };
@@ -95,6 +105,7 @@ struct Cursor {
             return none;
         }
         Node node = a.nodes[top];
+        if (node.type == VMITEM_WILD) return PopWild(declared);
         if (declared != 0xFF && (!Fits(node.type, ItemTypeOf(declared)) || (node.number && declared == vm::TYPE_STRING))) {
             mismatch = Mismatches(ItemTypeOf(declared));
             ok = false;
@@ -103,6 +114,23 @@ struct Cursor {
         top = node.parent;
         ++pops;
         return node;
+    }
+    // An item taken off the wild item, which stays: numbers only. A value
+    // or a string read there would be let go of without being one.
+    Node PopWild(uint8_t declared) {
+        Node none{UNKNOWN, VMITEM_SCALAR, false, 0};
+        uint8_t type = declared == 0xFF ? declared : ItemTypeOf(declared);
+        if (type == vm::TYPE_VARIABLE || type == vm::TYPE_STRING || type == vm::TYPE_DEBUGSTRING) {
+            mismatch = true;
+            ok = false;
+            return none;
+        }
+        if (type > vm::TYPE_STRING) {
+            ok = false;
+            return none;
+        }
+        ++pops;
+        return Node{EMPTY, type, false, 0};
     }
     void Push(uint8_t type, bool known = false, int64_t value = 0) {
         if (!ok) return;
@@ -436,6 +464,7 @@ void Step(Analysis& a, int32_t pos, Cursor& c, Successors& next) {
                 // The catch and finally code start with the thrown value
                 // over the stack the hook's arguments were pushed on.
                 int32_t resumed = NewNode(a, c.top, vm::TYPE_VARIABLE, false, 0);
+                if (resumed >= 0) a.nodes[resumed].resumed = true;
                 if (catchPos.known && catchPos.value >= 0) next.Add(static_cast<int32_t>(catchPos.value), resumed);
                 if (finallyPos.known && finallyPos.value >= 0) next.Add(static_cast<int32_t>(finallyPos.value), resumed);
             }
@@ -487,16 +516,90 @@ void Step(Analysis& a, int32_t pos, Cursor& c, Successors& next) {
     if (branches) next.Add(target, shape);
 }
 
+// Whether two items one instruction may find in the same place take the
+// same bytes and own the same: a handler that reads one as the other reads
+// it whole, and lets go of what it holds.
+bool Alike(const Node& x, const Node& y) {
+    if (x.type == y.type) return x.number == y.number;
+    int32_t size = VMStackShape_ItemSize(x.type);
+    return size != 0 && size == VMStackShape_ItemSize(y.type) && OwnershipOf(x.type) == OwnershipOf(y.type);
+}
+
+// Whether the shapes ending at `x` and `y` hold a thrown value pushed at a
+// resume above the items they share.
+bool HoldsResumed(const Analysis& a, int32_t x, int32_t y) {
+    auto depth = [&](int32_t n) {
+        int32_t d = 0;
+        for (; n >= 0; n = a.nodes[n].parent) ++d;
+        return d;
+    };
+    for (int32_t dx = depth(x), dy = depth(y); x != y;) {
+        int32_t& n = dx >= dy ? x : y;
+        if (a.nodes[n].resumed) return true;
+        n = a.nodes[n].parent;
+        --(dx >= dy ? dx : dy);
+    }
+    return false;
+}
+
+// The shape an instruction has when the paths reaching it carry the shapes
+// `x` and `y`. The items alike from the top stay (a constant only where both
+// paths wrote the same one); beneath the first that differ, or where one
+// path has fewer items, lies the wild item: a layout only one path knows,
+// from which only items that own nothing may be taken off. UNKNOWN when a
+// thrown value pushed at a resume is among what differs: the try hooks meet
+// code reached without a throw there.
+int32_t Merge(Analysis& a, int32_t x, int32_t y) {
+    a.pairCount = 0;
+    int32_t i = x, j = y;
+    for (; i != j && i >= 0 && j >= 0 && i != a.wild && j != a.wild && Alike(a.nodes[i], a.nodes[j]);
+         i = a.nodes[i].parent, j = a.nodes[j].parent) {
+        if (!GrowDoubling(a.pairs, a.pairCount, a.pairCapacity, 64)) return UNKNOWN;
+        a.pairs[a.pairCount++] = i;
+        if (!GrowDoubling(a.pairs, a.pairCount, a.pairCapacity, 64)) return UNKNOWN;
+        a.pairs[a.pairCount++] = j;
+    }
+    int32_t top = i;
+    if (i != j) {
+        if (HoldsResumed(a, i, j)) return UNKNOWN;
+        if (a.wild < 0) a.wild = NewNode(a, EMPTY, VMITEM_WILD, false, 0);
+        if (a.wild == UNKNOWN) return UNKNOWN;
+        top = a.wild;
+    }
+    // Rebuilt from the bottom; x's own nodes serve while nothing differs.
+    bool same = top == i;
+    for (int32_t p = a.pairCount - 2; p >= 0; p -= 2) {
+        Node nx = a.nodes[a.pairs[p]];
+        const Node& ny = a.nodes[a.pairs[p + 1]];
+        bool known = nx.known && ny.known && nx.value == ny.value;
+        bool resumed = nx.resumed || ny.resumed;
+        if (same && known == nx.known && resumed == nx.resumed) {
+            top = a.pairs[p];
+            continue;
+        }
+        same = false;
+        top = NewNode(a, top, nx.type, known, known ? nx.value : 0);
+        if (top == UNKNOWN) return UNKNOWN;
+        a.nodes[top].number = nx.number;
+        a.nodes[top].resumed = resumed;
+    }
+    return top;
+}
+
 void Reach(Analysis& a, int32_t pos, int32_t shape) {
     if (pos < 0 || pos >= a.wordCount * 4 || (pos & 3) != 0 || !a.isStart[pos / 4]) return;
     int32_t& state = a.state[pos / 4];
     if (state == UNKNOWN) return;
     if (state == UNREACHED) {
         state = shape;
-    } else if (shape == UNKNOWN || !SameShape(a, state, shape)) {
-        state = UNKNOWN;
-    } else {
+    } else if (shape != UNKNOWN && SameShape(a, state, shape)) {
         return;
+    } else if (shape != UNKNOWN && a.checking) {
+        int32_t merged = Merge(a, state, shape);
+        if (merged == state) return;
+        state = merged;
+    } else {
+        state = UNKNOWN;
     }
     if (!GrowDoubling(a.work, a.workCount, a.workCapacity, 64)) {
         state = UNKNOWN;
@@ -524,6 +627,7 @@ void FreeAnalysis(Analysis* a) {
     MemoryManager::Free(a->isStart);
     MemoryManager::Free(a->nodes);
     MemoryManager::Free(a->work);
+    MemoryManager::Free(a->pairs);
     MemoryManager::Free(a);
 }
 
@@ -546,6 +650,7 @@ Analysis* NewAnalysis(const uint32_t* words, int32_t size, int32_t start, uint64
     for (int32_t i = 0; i < a->wordCount; ++i) a->state[i] = UNREACHED;
     for (int64_t pos = 0; pos < a->wordCount * 4ll; pos += vm::InstructionLength(words[pos / 4])) a->isStart[pos / 4] = 1;
     a->mismatchAt = -1;
+    a->wild = -1;
     return a;
 }
 

@@ -55,8 +55,10 @@ int32_t VMStackShape_ItemSize(uint8_t type);
 // The byte position of the first instruction of the code that takes an item
 // off the stack as a type of another size or ownership than the item pushed
 // (a string released that is an integer, a value read from 4 bytes), on any
-// path through the code; -1 when there is none. Items whose type is not
-// known (paths that meet with other shapes) are not checked.
+// path through the code, or where paths meet that leave items of another
+// number, size or ownership (what follows would read one path's items as
+// the other's); -1 when there is none. Items alike in size and ownership
+// may differ in type where paths meet (an integer and a boolean).
 int32_t VMStackShape_FindMismatch(const uint32_t* words, int32_t size);
 
 // Marks the start of handling another throw: code may have been freed and

@@ -1,8 +1,9 @@
 // Code whose instructions take a typed item off the stack as a type of
 // another size or ownership (an integer released as a string, 4 bytes read
 // as a value) is refused when it is prepared: no instruction of it runs,
-// the first one entered reports the fault. Code that only looks odd, or
-// whose item types are not known, still runs.
+// the first one entered reports the fault; so is code that takes a value or
+// a string off items that paths meeting there lay out differently. Code
+// that only looks odd, or whose item types are not known, still runs.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -48,6 +49,14 @@ TEST(RefusedCode, TypedPopsOfItemsPushedAsAnotherTypeAreFoundWhereTheyHappen) {
         {"a string converted as a debugger's name", "push.s \"a\"\nconv.ds.i\npopz.i", 8},
         {"a fault in code no path from the start reaches", "b end\npush.i 5\npopz.s\nend:\nexit.i", 12},
         {"a fault on one side of a branch", "push.b 1\nbf other\npush.i 1\npopz.i\nexit.i\nother:\npush.d 1\npopz.s", 40},
+        // Paths that meet leave items of another layout: what follows reads
+        // one path's items as the other's.
+        {"an integer and a string where paths meet, dropped as a string",
+         "push.b 1\nbf other\npush.l 5\nb join\nother:\npush.s \"a\"\njoin:\npopz.s", 36},
+        {"an integer only one path pushed, taken off above a value",
+         "push.s \"a\"\nconv.s.v\npush.b 1\nbf other\npush.i 1\nother:\npopz.i\npopz.v", 32},
+        {"a string returned from beneath a loop that leaves items",
+         "push.s \"a\"\ntop:\npush.i 1\npush.b 1\nbt top\nret.s", 28},
     };
     for (const Case& c : cases) EXPECT_EQ(RefusedAt(c.code), c.refusedAt) << c.what;
 }
@@ -63,8 +72,11 @@ TEST(RefusedCode, CodeWhoseItemsMatchOrAreNotKnownIsNotRefused) {
         "push.i.e 1\nadd.i.v",                   // an empty stack is the handler's to report
         "push.l 0\npush.l 0\ncall.i 1 1\npopz.v",  // a value laid out by hand
         "push.i.e 1\npush.i.e 1\nadd.t12.i",     // so is a type code that does not exist
-        // Paths that meet with other items: the types there are not known.
+        // Paths that meet with other items: only numbers are taken off where
+        // the paths disagree.
         "push.b 1\nbf other\npush.i 1\npush.i 1\nb join\nother:\npush.i 1\njoin:\npopz.i",
+        "push.b 1\nbf other\npush.i 1\nb join\nother:\npush.b 0\njoin:\npopz.i",  // alike in size
+        "push.s \"a\"\ntop:\npush.i 1\npush.b 1\nbt top\npush.s \"b\"\nret.s",  // a loop that leaves items
     };
     for (const char* code : runs) EXPECT_EQ(RefusedAt(code), -1) << code;
 }
