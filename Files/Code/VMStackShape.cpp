@@ -11,6 +11,7 @@
 
 #include "Files/Code/Builtin.h"
 #include "Files/Code/JSThrow.h"
+#include "Files/Code/RValue.h"
 #include "Files/Code/VM_Opcodes.h"
 #include "Platform/GrowDoubling.h"
 #include "Platform/MemoryManager.h"
@@ -106,6 +107,11 @@ struct Cursor {
         }
         Node node = a.nodes[top];
         if (node.type == VMITEM_WILD) return PopWild(declared);
+        if (declared == 0xFF && node.type == VMITEM_WITH) {
+            mismatch = true;
+            ok = false;
+            return none;
+        }
         if (declared != 0xFF && (!Fits(node.type, ItemTypeOf(declared)) || (node.number && declared == vm::TYPE_STRING))) {
             mismatch = Mismatches(ItemTypeOf(declared));
             ok = false;
@@ -141,27 +147,43 @@ struct Cursor {
         Push(VMITEM_SCALAR);
         if (ok) a.nodes[top].number = true;
     }
-    // Whether the items from the top, which do not fit `declared`, are
-    // surely taken off as another type. Declared codes that name no operand
-    // type, with-block states and numbers of unknown size are left to the
-    // handlers; so is a value laid out by hand from items that own nothing.
+    // Whether the item on top, which does not fit `declared`, is surely
+    // taken off as another type. Declared codes that name no operand type
+    // are left to the handlers, which report them.
     bool Mismatches(uint8_t declared) const {
         const Node& item = a.nodes[top];
-        if (item.type == VMITEM_WITH) return false;
+        // A with-block's state read as anything else leaves the handlers
+        // with a stack they cannot walk.
+        if (item.type == VMITEM_WITH) return true;
         // A debugger's name owns nothing: a string or value read as one would
         // never be let go.
         if (declared == vm::TYPE_DEBUGSTRING) return OwnershipOf(item.type) != 0;
-        if (declared > vm::TYPE_STRING) return false;
-        if (declared != vm::TYPE_VARIABLE) return true;
+        if (declared == vm::TYPE_VARIABLE) return !PlainValueLaidOut();
+        return declared <= vm::TYPE_STRING;
+    }
+    // Whether the items from the top make a value laid out by hand that
+    // holds no pointer: numbers the code wrote, the kind word a constant
+    // of a kind without a payload to follow. Any other value made of
+    // numbers would hand the handlers a kind and a pointer the code made up.
+    // Items running out beneath is the handlers' to report.
+    bool PlainValueLaidOut() const {
         int32_t bytes = 0;
+        bool plainKind = false;
         for (int32_t n = top; bytes < vm::VALUE_SIZE; n = a.nodes[n].parent) {
-            if (n < 0) return false;
-            uint8_t type = a.nodes[n].type;
-            if (OwnershipOf(type) != 0) return true;
-            if (VMStackShape_ItemSize(type) == 0) return type == VMITEM_WITH;
-            bytes += VMStackShape_ItemSize(type);
+            if (n < 0) return true;
+            const Node& item = a.nodes[n];
+            int32_t size = VMStackShape_ItemSize(item.type);
+            if (size == 0 || OwnershipOf(item.type) != 0) return false;
+            if (bytes + size == vm::VALUE_SIZE && bytes <= 12) {
+                if (!item.known || (item.type != vm::TYPE_INT64 && item.type != vm::TYPE_INT32)) return false;
+                uint64_t word = static_cast<uint64_t>(item.value);
+                uint32_t kind = static_cast<uint32_t>(item.type == vm::TYPE_INT64 ? word >> 32 : word) & KIND_MASK;
+                plainKind = kind == KIND_NUMBER || kind == KIND_UNDEFINED || kind == KIND_INT32 ||
+                            kind == KIND_INT64 || kind == KIND_NULL || kind == KIND_BOOL || kind == KIND_UNSET;
+            }
+            bytes += size;
         }
-        return bytes != vm::VALUE_SIZE;
+        return bytes == vm::VALUE_SIZE && plainKind;
     }
     static bool Fits(uint8_t item, uint8_t declared) {
         if (item == VMITEM_WITH || declared == VMITEM_WITH) return item == declared;

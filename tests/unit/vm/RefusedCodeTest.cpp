@@ -55,6 +55,14 @@ TEST(RefusedCode, TypedPopsOfItemsPushedAsAnotherTypeAreFoundWhereTheyHappen) {
          "push.b 1\nbf other\npush.l 5\nb join\nother:\npush.s \"a\"\njoin:\npopz.s", 36},
         {"an integer only one path pushed, taken off above a value",
          "push.s \"a\"\nconv.s.v\npush.b 1\nbf other\npush.i 1\nother:\npopz.i\npopz.v", 32},
+        {"a string laid out by hand as a value", "push.l 0x0000000100000000\npush.l 1234\ncall.i 1 1\npopz.v", 24},
+        {"a value laid out over a number the code computed",
+         "push.l 0x0000000100000000\npush.l 1\npush.l 2\nadd.l.l\ncall.i 1 1\npopz.v", 40},
+        {"a sum of integers handed to a call as a value", "push.i.e 1\npush.i.e 2\nadd.i.i\ncall.i 1 1\npopz.v", 12},
+        {"an integer taken off a with-block's state",
+         "push.i.e -1\npushenv done\nbody:\npopz.i\ndone:\npopenv body", 8},
+        {"a with-block's state exchanged with a value",
+         "push.i.e 1\nconv.i.v\npush.i.e -1\npushenv done\nbody:\ndup.v 0x8801\ndone:\npopenv body", 16},
         {"a string returned from beneath a loop that leaves items",
          "push.s \"a\"\ntop:\npush.i 1\npush.b 1\nbt top\nret.s", 28},
     };
@@ -70,7 +78,8 @@ TEST(RefusedCode, CodeWhoseItemsMatchOrAreNotKnownIsNotRefused) {
         "push.i.e 1\npush.i.e 2\nadd.i.i\npopz.i",
         "push.s \"a\"\npush.s \"a\"\nadd.s.s\npopz.s",   // a string sum may be a string
         "push.i.e 1\nadd.i.v",                   // an empty stack is the handler's to report
-        "push.l 0\npush.l 0\ncall.i 1 1\npopz.v",  // a value laid out by hand
+        "push.l 0\npush.l 0\ncall.i 1 1\npopz.v",  // a number laid out by hand
+        "push.l 0x00FFFFFF00000000\npush.l 0\ncall.i 1 1\npopz.v",  // unset, laid out by hand
         "push.i.e 1\npush.i.e 1\nadd.t12.i",     // so is a type code that does not exist
         // Paths that meet with other items: only numbers are taken off where
         // the paths disagree.
