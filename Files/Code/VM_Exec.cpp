@@ -21,6 +21,7 @@
 #include "Files/Code/VM_FrameCode.h"
 #include "Files/Instance/ZZObjectBase.h"
 #include "Platform/MemoryManager.h"
+#include "Platform/NativeStack.h"
 
 VMExecFrame* g_VMCurrentFrame = nullptr;
 RValue* g_VMArgs = nullptr;
@@ -346,9 +347,20 @@ uint8_t* DoExit(uint32_t, uint8_t* sp, const uint32_t*, VMExecFrame* frame) {
     return top;
 }
 
+namespace {
+constexpr unsigned long kNativeStackReserve = 256 * 1024;
+}  // namespace
+
 void VM_ExecuteCode(CCode* code, CInstance* self, CInstance* other, RValue* result, ZZObjectBase* locals,
                     int32_t argCount, RValue* args) {
     if (code == nullptr || code->codeBuffer == nullptr) return;
+    // Each native entry nests below the last one; the rest of the stack is
+    // kept for reporting the error.
+    if (g_VMCurrentFrame != nullptr && NativeStack_Short(kNativeStackReserve)) {
+        VM_Error(g_VMCurrentFrame, "Execution Error - calls nested too deep through built-ins (native stack exhausted) in %s",
+                 code->name ? code->name : "<unknown>");
+        return;
+    }
     if (g_VMTraceScripts) g_RunnerConsole->Output("script = %s\n", code->name ? code->name : "");
     if (argCount < 0) argCount = 0;
     int32_t n = argCount > code->arguments ? argCount : code->arguments;
