@@ -107,6 +107,13 @@ inline void VM_TakePrepared(VMExecFrame* frame, VMBuffer* buffer) {
     frame->targets = buffer->targets;
     frame->instructionCount = buffer->instructionCount;
 }
+// Whether the running instruction takes off a scope its code computed
+// rather than wrote as a constant: such a scope may name an instance, never
+// the containers on the stack (the code was checked without them there).
+inline bool VM_ScopeComputed(const VMExecFrame* frame) {
+    const uint8_t* computed = frame->buffer->computedScopes;
+    return computed != nullptr && computed[frame->positions[frame->next - 1] / 4] != 0;
+}
 // Makes the frame run `buffer` (prepared here when it is not yet) from the
 // instruction `number` at byte position `pos`.
 inline void VM_SwitchBuffer(VMExecFrame* frame, VMBuffer* buffer, int32_t pos, int32_t number) {

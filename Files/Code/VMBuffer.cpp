@@ -9,6 +9,8 @@
 #include "Files/Code/VM_Opcodes.h"
 #include "Platform/MemoryManager.h"
 
+#include <cstring>
+
 namespace {
 
 // The prepared form of one block of code words, shared by every buffer over
@@ -20,6 +22,7 @@ struct PreparedCode {
     VMInstructionCache* caches;
     int32_t* positions;
     int32_t* targets;
+    uint8_t* computedScopes;
     int32_t instructionCount;
     int32_t refusedAt;
     int32_t size;
@@ -112,6 +115,7 @@ void VMBuffer::Prepare() {
             caches = shared->caches;
             positions = shared->positions;
             targets = shared->targets;
+            computedScopes = shared->computedScopes;
             instructionCount = shared->instructionCount;
             refusedAt = shared->refusedAt;
             return;
@@ -162,7 +166,13 @@ void VMBuffer::Prepare() {
     // what they are not; such code is checked once here, so no handler
     // needs to test the types it takes off. Refused code is entered at its
     // end, whose handler reports the fault: no instruction of it runs.
-    refusedAt = VMStackShape_FindMismatch(words, size);
+    computedScopes = static_cast<uint8_t*>(
+        MemoryManager::Alloc(static_cast<uint64_t>(wordCount) + 1, __FILE__, __LINE__, true));
+    refusedAt = VMStackShape_FindMismatch(words, size, computedScopes);
+    if (computedScopes != nullptr && std::memchr(computedScopes, 1, static_cast<size_t>(wordCount)) == nullptr) {
+        MemoryManager::Free(computedScopes);
+        computedScopes = nullptr;
+    }
     if (refusedAt >= 0) {
         for (int32_t i = 0; i < count; ++i) offsetMap[positions[i] / 4] = count;
         ops[count].handler = VM_RefusedCode;
@@ -170,7 +180,7 @@ void VMBuffer::Prepare() {
 
     auto* prepared = static_cast<PreparedCode*>(MemoryManager::Alloc(sizeof(PreparedCode), __FILE__, __LINE__, false));
     if (prepared == nullptr) return;
-    *prepared = PreparedCode{ops, unfused, offsetMap, caches, positions, targets, instructionCount, refusedAt, size, 1};
+    *prepared = PreparedCode{ops, unfused, offsetMap, caches, positions, targets, computedScopes, instructionCount, refusedAt, size, 1};
     m_prepared = prepared;
     if (found == nullptr) PreparedMap().Insert(KeyOf(words), prepared);
 }
@@ -189,6 +199,7 @@ void VMBuffer::ReleasePrepared() {
         MemoryManager::Free(prepared->caches);
         MemoryManager::Free(prepared->positions);
         MemoryManager::Free(prepared->targets);
+        MemoryManager::Free(prepared->computedScopes);
         MemoryManager::Free(prepared);
     }
     ops = nullptr;
@@ -197,6 +208,7 @@ void VMBuffer::ReleasePrepared() {
     caches = nullptr;
     positions = nullptr;
     targets = nullptr;
+    computedScopes = nullptr;
     refusedAt = -1;
     m_prepared = nullptr;
 }

@@ -61,6 +61,9 @@ public:
     // a type it was not pushed as; -1 for code that runs. Refused code runs
     // no instruction: every start maps to the end, which reports the fault.
     int32_t refusedAt = -1;
+    // Per code word: 1 where the instruction starting there takes off a
+    // scope the code computed; null when no instruction does.
+    uint8_t* computedScopes = nullptr;
 
 private:
     bool m_ownsWords;

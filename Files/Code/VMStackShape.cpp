@@ -59,6 +59,7 @@ struct Analysis {
     int32_t pairCapacity;
     bool checking;      // ret takes its value off, so that its type is checked too
     int32_t mismatchAt; // the first instruction found taking off an item of another kind; -1 none
+    uint8_t* computedScopes;  // per code word, when checking: the scope taken off is computed
 };
 
 uint8_t ItemTypeOf(uint8_t type) { return type == vm::TYPE_INT16 ? static_cast<uint8_t>(vm::TYPE_INT32) : type; }
@@ -96,6 +97,15 @@ struct Cursor {
     int32_t pops = 0;
     bool ok = true;
     bool mismatch = false;  // an item was taken off as a type of another size or ownership
+    bool computedScope = false;  // a scope was taken off that the code did not write as a constant
+
+    // Takes a scope off; one the code computed is marked, since only a
+    // constant may name the containers on the stack.
+    Node PopScope() {
+        Node scope = Pop(vm::INDEX_TYPE);
+        if (ok && !scope.known) computedScope = true;
+        return scope;
+    }
 
     // Takes the top item (a copy: pushes move the node storage); `declared`
     // is the type the instruction reads it as (0xFF: any item).
@@ -261,7 +271,7 @@ void PushVariable(Cursor& c, uint32_t word, uint32_t ref) {
     bool takesIndex = (ref & vm::VARREF_NO_INDEX) == 0 || (ref & vm::VARREF_ACCESS) != 0;
     if (takesIndex) c.Pop(vm::INDEX_TYPE);
     bool inWord = (ref & vm::VARREF_SCOPE_IN_WORD) != 0;
-    Node scope = inWord ? Node{} : c.Pop(vm::INDEX_TYPE);
+    Node scope = inWord ? Node{} : c.PopScope();
     PopContainers(c, ScopeOf(word, inWord ? nullptr : &scope, (ref & vm::VARREF_SCOPE_PLUS) != 0));
     c.Push(vm::TYPE_VARIABLE);
 }
@@ -299,7 +309,7 @@ bool Store(Cursor& c, uint32_t word, const uint32_t* extra) {
     if (!variableFirst) c.Pop(type2);
     if ((ref & vm::VARREF_NO_INDEX) == 0) c.Pop(vm::INDEX_TYPE);
     bool inWord = (ref & vm::VARREF_SCOPE_IN_WORD) != 0;
-    Node scope = inWord ? Node{} : c.Pop(vm::INDEX_TYPE);
+    Node scope = inWord ? Node{} : c.PopScope();
     PopContainers(c, ScopeOf(word, inWord ? nullptr : &scope, (ref & vm::VARREF_SCOPE_PLUS) != 0));
     if (variableFirst && hasValue) c.Pop(type2);
     if (type2 == vm::TYPE_DELETE) c.Push(vm::TYPE_VARIABLE);
@@ -501,7 +511,7 @@ void Step(Analysis& a, int32_t pos, Cursor& c, Successors& next) {
         if (word & vm::WORD_DIRECT_ENV) {
             c.Pop(vm::TYPE_VARIABLE);
         } else {
-            Node scope = c.Pop(vm::INDEX_TYPE);
+            Node scope = c.PopScope();
             if (c.ok && scope.known && scope.value == vm::SCOPE_STACKTOP) c.Pop(vm::TYPE_VARIABLE);
         }
         c.Push(VMITEM_WITH);
@@ -639,6 +649,7 @@ void Follow(Analysis& a) {
         Successors next;
         Step(a, pos, c, next);
         if (c.mismatch && (a.mismatchAt < 0 || pos < a.mismatchAt)) a.mismatchAt = pos;
+        if (c.computedScope && a.computedScopes != nullptr) a.computedScopes[pos / 4] = 1;
         for (int32_t i = 0; i < next.count; ++i) Reach(a, next.pos[i], shape == UNKNOWN ? UNKNOWN : next.shape[i]);
     }
 }
@@ -774,11 +785,12 @@ bool VMStackShape_At(const uint32_t* words, int32_t size, int32_t start, int32_t
 
 void VMStackShape_NextThrow() { ++g_throw; }
 
-int32_t VMStackShape_FindMismatch(const uint32_t* words, int32_t size) {
+int32_t VMStackShape_FindMismatch(const uint32_t* words, int32_t size, uint8_t* computedScopes) {
     if (words == nullptr || size <= 0) return -1;
     Analysis* a = NewAnalysis(words, size, 0, 0);
     if (a == nullptr) return -1;
     a->checking = true;
+    a->computedScopes = computedScopes;
     // Code not reached from the start is a function of its own (or code no
     // path runs), which starts on an empty stack: items it takes off beneath
     // its own are unknown, never a mismatch.

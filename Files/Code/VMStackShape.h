@@ -59,7 +59,11 @@ int32_t VMStackShape_ItemSize(uint8_t type);
 // number, size or ownership (what follows would read one path's items as
 // the other's); -1 when there is none. Items alike in size and ownership
 // may differ in type where paths meet (an integer and a boolean).
-int32_t VMStackShape_FindMismatch(const uint32_t* words, int32_t size);
+// When `computedScopes` is given (a byte per code word, zeroed), the word of
+// each instruction that takes a scope off the stack that the code computed
+// (not a constant it wrote) is set to 1: such a scope may name an instance
+// but never the containers on the stack, which the check did not see taken.
+int32_t VMStackShape_FindMismatch(const uint32_t* words, int32_t size, uint8_t* computedScopes = nullptr);
 
 // Marks the start of handling another throw: code may have been freed and
 // replaced since the last one, so kept analyses are checked against their

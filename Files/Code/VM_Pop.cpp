@@ -303,6 +303,10 @@ uint8_t* DoPop(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* f
     RValue_InitUndefined(&container);
     RValue_InitUndefined(&key);
     int32_t containerBytes = scope == vm::SCOPE_STACKTOP ? 16 : scope == vm::SCOPE_MEMBER ? 32 : 0;
+    if (containerBytes > 0 && !ref.scopeInWord && VM_ScopeComputed(frame)) {
+        VM_Error(frame, "DoPop :: Execution Error - a computed scope (%d) cannot name a container", scope);
+        return sp;
+    }
     if (containerBytes > 0) {
         if (!VM_HasItems(frame, p, containerBytes + (variableFirst ? valueSize : 0))) {
             VM_StackUnderflow(frame, "DoPop");

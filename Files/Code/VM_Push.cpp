@@ -274,6 +274,10 @@ uint8_t* PushVariable(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecF
     uint8_t* resultAt = sp - sizeof(RValue);
     if (scope == vm::SCOPE_STACKTOP || scope == vm::SCOPE_MEMBER) {
         int32_t bytes = scope == vm::SCOPE_STACKTOP ? 16 : 32;
+        if (!ref.scopeInWord && VM_ScopeComputed(frame)) {
+            VM_Error(frame, "DoPush :: Execution Error - a computed scope (%d) cannot name a container", scope);
+            return sp;
+        }
         if (!VM_HasItems(frame, sp, bytes)) {
             VM_StackUnderflow(frame, "DoPush");
             return sp;

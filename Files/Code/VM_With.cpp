@@ -207,6 +207,10 @@ uint8_t* DoPushEnv(uint32_t word, uint8_t* sp, const uint32_t*, VMExecFrame* fra
     int32_t scope = VM_Load<int32_t>(sp);
     sp += 4;
     if (scope == vm::SCOPE_STACKTOP) {
+        if (VM_ScopeComputed(frame)) {
+            VM_Error(frame, "DoPushEnv :: Execution Error - a computed scope (%d) cannot name a container", scope);
+            return sp;
+        }
         if (!VM_HasItems(frame, sp, 16)) {
             VM_StackUnderflow(frame, "DoPushEnv");
             return sp;
