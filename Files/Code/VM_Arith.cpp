@@ -343,6 +343,12 @@ uint8_t* VM_BinaryOp(int op, uint32_t word, uint8_t* sp, VMExecFrame* frame) {
     const BinaryTexts& texts = kTexts[op];
     uint32_t type1 = vm::Type1Of(word), type2 = vm::Type2Of(word);
     int32_t size1 = vm::OperandItemSize(type1), size2 = vm::OperandItemSize(type2);
+    // A right operand of a type code that names no operand leaves the left
+    // one nowhere known: neither is read (they would be read over each other).
+    if (size1 == 0) {
+        VM_Error(frame, "%s", texts.pairError);
+        return sp;
+    }
     if (!VM_HasItems(frame, sp, size1 + size2)) {
         VM_StackUnderflow(frame, VM_BinaryOpName(op));
         return sp;
