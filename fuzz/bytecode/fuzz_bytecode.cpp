@@ -26,6 +26,7 @@
 #include "QuoxelCommandLine.h"
 #include "fuzz/support/FunctionNameGuard.h"
 #include "fuzz/support/GamePass.h"
+#include "fuzz/support/NoDriverGL.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -92,6 +93,8 @@ void RunCode() {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     MarkMainThread();
     FuzzGuardFunctionNames();
+    // Global scripts run at load whatever they call, drawing built-ins too.
+    fuzz_detail::InstallNoDriverGL();
     return 0;
 }
 
