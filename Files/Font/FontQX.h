@@ -9,6 +9,7 @@
 // is a binary search; FreeType fonts, and only they, have cache slots.
 #include <cstdint>
 
+#include "Files/Code/DoubleTrunc.h"
 #include "Files/Font/FontEffects.h"
 #include "Files/Font/GlyphCache.h"
 
@@ -61,7 +62,9 @@ public:
     // Width of one zero-terminated UTF-32 line (no kerning).
     int TextWidth(const uint32_t* line, int spacing);
     float RangeWidth(const uint32_t* characters, int n, float spacing);
-    int LineHeight() const { return static_cast<int>(static_cast<float>(lineHeight) * scaleY); }
+    // A damaged record's scale can take these past the int range: they
+    // convert as the processor does, without undefined behaviour.
+    int LineHeight() const { return Double_TruncToInt32(static_cast<float>(lineHeight) * scaleY); }
 
     // The texture-page entry when there is one, else the own texture id
     // (the two forms of a script texture handle).

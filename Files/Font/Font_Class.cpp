@@ -3,6 +3,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include "Files/Code/DoubleTrunc.h"
 #include "Files/Font/FontQX.h"
 #include "Files/Font/FontTexture.h"
 #include "Files/Sprite/TexturePageEntry.h"
@@ -118,8 +119,8 @@ int CFontQX::TextWidth(const uint32_t* line, int spacing) {
     if (line == nullptr || line[0] == 0) return 0;
     int width = 0;
     for (const uint32_t* p = line; *p != 0; ++p) {
-        if (p != line) width = static_cast<int>(static_cast<float>(width + spacing));
-        width = static_cast<int>(static_cast<float>(width) + static_cast<float>(GetAdvance(static_cast<int>(*p))) * scaleX);
+        if (p != line) width = Double_TruncToInt32(static_cast<float>(static_cast<int64_t>(width) + spacing));
+        width = Double_TruncToInt32(static_cast<float>(width) + static_cast<float>(GetAdvance(static_cast<int>(*p))) * scaleX);
     }
     return width;
 }

@@ -3,6 +3,7 @@
 // kerning moves the pen before a glyph that has a pair for the one before it.
 #include <cmath>
 
+#include "Files/Code/DoubleTrunc.h"
 #include "Files/Font/FontQX.h"
 #include "Files/Font/FontRun.h"
 #include "Files/Font/FontTexture.h"
@@ -98,7 +99,7 @@ void RotatedQuad(const FontGlyph* g, float px, float py, float dx, float dy, flo
 int GradientWidth(CFontQX* font, const uint32_t* line) {
     int width = 0;
     for (const uint32_t* p = line; *p != 0; ++p)
-        width = static_cast<int>(static_cast<float>(width) + static_cast<float>(font->GetAdvance(static_cast<int>(*p))) * font->scaleX);
+        width = Double_TruncToInt32(static_cast<float>(width) + static_cast<float>(font->GetAdvance(static_cast<int>(*p))) * font->scaleX);
     return width;
 }
 

@@ -152,6 +152,18 @@ TEST_F(TextMeasure, WidthsAndHeights) {
     }
 }
 
+// A damaged record's scale takes the measures past the int range: they come
+// out as the processor converts (the most negative int), never as undefined
+// behaviour (the sanitizer build checks).
+TEST_F(TextMeasure, ScalesBeyondTheIntRange) {
+    CFontQX* font = Font_Get(index);
+    ASSERT_NE(font, nullptr);
+    font->scaleX = font->scaleY = 1e25f;
+    EXPECT_EQ(font->LineHeight(), INT_MIN);
+    EXPECT_EQ(GR_Text_Width("abc", -1), INT_MIN);
+    EXPECT_EQ(GR_Text_Height("a\nb", -1, -1), INT_MIN);
+}
+
 TEST_F(TextMeasure, TextState) {
     EXPECT_EQ(GR_Text_GetFont(), index);
     GR_Text_SetFont(index + 1);
