@@ -105,8 +105,8 @@ constexpr uint32_t PREFETCH_CELLS_CAPACITY = 16;
     }
     if (left > PREFETCH_ENTRIES_AHEAD) {
         const ObjectMemberMap* map = at[PREFETCH_ENTRIES_AHEAD].object->members;
-        if (map && map->Capacity() > 0) {
-            const char* entries = reinterpret_cast<const char*>(&map->EntryAt(0));
+        if (map && map->TableEntries() && map->Capacity() > 0) {
+            const char* entries = reinterpret_cast<const char*>(map->TableEntries());
             __builtin_prefetch(entries);
             __builtin_prefetch(entries + 64);
         }
@@ -114,8 +114,7 @@ constexpr uint32_t PREFETCH_CELLS_CAPACITY = 16;
     if (left > PREFETCH_CELLS_AHEAD) {
         const ObjectMemberMap* map = at[PREFETCH_CELLS_AHEAD].object->members;
         if (map && map->Capacity() <= PREFETCH_CELLS_CAPACITY)
-            for (uint32_t i = 0; i < map->Capacity(); ++i)
-                if (map->EntryAt(i).hash != 0) __builtin_prefetch(map->EntryAt(i).value);
+            map->ForEachCell([](const RValue* cell) { __builtin_prefetch(cell); });
     }
 }
 
