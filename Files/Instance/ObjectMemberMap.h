@@ -53,11 +53,11 @@ public:
     // hash leads (the small form searches its few members), else null.
     RValue* HomeCell(uint32_t hash) const {
         if (IsSmall()) {
-            for (uint32_t i = 0; i < kSmallCount; ++i) {
-                uint32_t stored = SmallHash(i);
-                if (stored == hash) return m_small.cells[i];
-                if (stored == 0) break;
-            }
+            // Unused places hold hash 0 and no cell: a hash of 0 finds none.
+            static_assert(kSmallCount == 3, "one test per place");
+            if (SmallHash(0) == hash) return m_small.cells[0];
+            if (SmallHash(1) == hash) return m_small.cells[1];
+            if (SmallHash(2) == hash) return m_small.cells[2];
             return nullptr;
         }
         if (m_table.capacity == 0) return nullptr;
