@@ -78,7 +78,8 @@ bool Push(ZZObjectBase* object, bool forced) {
 }
 
 // Tracing an object waits on a chain of reads (the object, its member map,
-// the map's entries, the member cells they point to); starting those reads
+// the map's entries unless the map is small, the member cells they point
+// to); starting those reads
 // for the objects queued a little further on lets them overlap with the
 // tracing of this one.
 constexpr int32_t PREFETCH_OBJECT_AHEAD = 16;

@@ -29,7 +29,7 @@ inline ZZObjectBase* VM_PlainStruct(const RValue* container) {
 }
 
 // The member cell of a struct: the entry the id hashes to when it holds the
-// id (no collision), else the member map's search.
+// id (no collision; a small map's few members), else the member map's search.
 inline RValue* VM_MemberCell(const ZZObjectBase* object, int32_t id) {
     const ObjectMemberMap* map = object->members;
     if (map == nullptr) return nullptr;
