@@ -73,14 +73,12 @@ bool IsPlainLocals(const ZZObjectBase* locals, const CCode* code) {
 [[gnu::always_inline]] inline void UnsetMembers(ZZObjectBase* locals) {
     ObjectMemberMap* map = locals->members;
     if (map == nullptr) return;
-    for (uint32_t i = 0; i < map->Capacity(); ++i) {
-        const ObjectMemberMap::Entry& e = map->EntryAt(i);
-        if (e.hash == 0) continue;
-        if (RValue_NeedsRelease(e.value)) ReleaseMember(e.value);
-        e.value->v64 = 0;
-        e.value->flags = 0;
-        e.value->kind = KIND_UNSET;
-    }
+    map->ForEachCell([](RValue* cell) {
+        if (RValue_NeedsRelease(cell)) ReleaseMember(cell);
+        cell->v64 = 0;
+        cell->flags = 0;
+        cell->kind = KIND_UNSET;
+    });
 }
 
 // A locals object that cannot be kept: none kept yet for the unit, all

@@ -78,7 +78,8 @@ bool Push(ZZObjectBase* object, bool forced) {
 }
 
 // Tracing an object waits on a chain of reads (the object, its member map,
-// the map's entries, the member cells they point to); starting those reads
+// the map's entries unless the map is small, the member cells they point
+// to); starting those reads
 // for the objects queued a little further on lets them overlap with the
 // tracing of this one.
 constexpr int32_t PREFETCH_OBJECT_AHEAD = 16;
@@ -105,8 +106,8 @@ constexpr uint32_t PREFETCH_CELLS_CAPACITY = 16;
     }
     if (left > PREFETCH_ENTRIES_AHEAD) {
         const ObjectMemberMap* map = at[PREFETCH_ENTRIES_AHEAD].object->members;
-        if (map && map->Capacity() > 0) {
-            const char* entries = reinterpret_cast<const char*>(&map->EntryAt(0));
+        if (map && map->TableEntries() && map->Capacity() > 0) {
+            const char* entries = reinterpret_cast<const char*>(map->TableEntries());
             __builtin_prefetch(entries);
             __builtin_prefetch(entries + 64);
         }
@@ -114,8 +115,7 @@ constexpr uint32_t PREFETCH_CELLS_CAPACITY = 16;
     if (left > PREFETCH_CELLS_AHEAD) {
         const ObjectMemberMap* map = at[PREFETCH_CELLS_AHEAD].object->members;
         if (map && map->Capacity() <= PREFETCH_CELLS_CAPACITY)
-            for (uint32_t i = 0; i < map->Capacity(); ++i)
-                if (map->EntryAt(i).hash != 0) __builtin_prefetch(map->EntryAt(i).value);
+            map->ForEachCell([](const RValue* cell) { __builtin_prefetch(cell); });
     }
 }
 

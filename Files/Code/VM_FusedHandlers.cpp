@@ -48,18 +48,14 @@ namespace {
 [[gnu::always_inline]] inline const ZZObjectBase* StructIn(const RValue* holder) {
     const ZZObjectBase* object = VM_PlainStruct(holder);
     if (object == nullptr) return nullptr;
-    const ObjectMemberMap* map = object->members;
-    return map != nullptr && map->Capacity() != 0 ? object : nullptr;
+    return object->members != nullptr ? object : nullptr;
 }
 
 // The member cell of such a struct (or null without one), or null when the
-// member is not where its id hashes to.
+// member is not where its id hashes to (a small map is searched whole).
 [[gnu::always_inline]] inline RValue* MemberOf(const ZZObjectBase* object, uint32_t ref) {
     if (object == nullptr) return nullptr;
-    const ObjectMemberMap* map = object->members;
-    uint32_t hash = ObjectMemberMap::HashOf(static_cast<int32_t>(ref & vm::VARREF_ID_MASK));
-    const ObjectMemberMap::Entry& entry = map->EntryAt(hash & (map->Capacity() - 1));
-    return entry.hash == hash ? entry.value : nullptr;
+    return object->members->HomeCell(ObjectMemberMap::HashOf(static_cast<int32_t>(ref & vm::VARREF_ID_MASK)));
 }
 
 // The member cell of the plain struct held in a local's cell, or null.

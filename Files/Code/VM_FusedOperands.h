@@ -29,15 +29,11 @@ inline ZZObjectBase* VM_PlainStruct(const RValue* container) {
 }
 
 // The member cell of a struct: the entry the id hashes to when it holds the
-// id (no collision), else the member map's search.
+// id (no collision; a small map's few members), else the member map's search.
 inline RValue* VM_MemberCell(const ZZObjectBase* object, int32_t id) {
     const ObjectMemberMap* map = object->members;
     if (map == nullptr) return nullptr;
-    uint32_t capacity = map->Capacity();
-    if (capacity == 0) return nullptr;
-    uint32_t hash = ObjectMemberMap::HashOf(id);
-    const ObjectMemberMap::Entry& entry = map->EntryAt(hash & (capacity - 1));
-    if (entry.hash == hash) return entry.value;
+    if (RValue* cell = map->HomeCell(ObjectMemberMap::HashOf(id))) return cell;
     return map->Find(id);
 }
 

@@ -392,12 +392,10 @@ RValue* VM_LocalCellSlow(VMExecFrame* frame, int32_t id, bool create, VMInstruct
     // two uses) left its own cell in the cache: the local is mostly found
     // where its id hashes to, as in that activation's object.
     const ObjectMemberMap* map = locals->members;
-    if (map != nullptr && map->Capacity() != 0) {
-        uint32_t hash = ObjectMemberMap::HashOf(id);
-        const ObjectMemberMap::Entry& home = map->EntryAt(hash & (map->Capacity() - 1));
-        if (home.hash == hash) {
-            *cache = VMInstructionCache{frame->localsSerial, home.value, id};
-            return home.value;
+    if (map != nullptr) {
+        if (RValue* home = map->HomeCell(ObjectMemberMap::HashOf(id))) {
+            *cache = VMInstructionCache{frame->localsSerial, home, id};
+            return home;
         }
     }
     RValue* cell = create ? locals->FindOrAddOwnSlot(id) : ZZObjectBase::FindOwnSlot(locals, id);

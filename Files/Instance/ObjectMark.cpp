@@ -23,13 +23,7 @@ bool ZZObjectBase::Mark(uint32_t* bits, int32_t bitCount) {
     flags &= ~OBJFLAG_DISPOSED;
     SetBit(bits, bitCount, gcSlot);
     if (prototype) QueueMark(prototype, this, false);
-    if (members) {
-        const uint32_t capacity = members->Capacity();
-        for (uint32_t i = 0; i < capacity; ++i) {
-            const auto& entry = members->EntryAt(i);
-            if (entry.hash != 0) GC_MarkValue(entry.value, this);
-        }
-    }
+    if (members) members->ForEachCell([this](RValue* cell) { GC_MarkValue(cell, this); });
     if (slots)
         for (uint32_t i = 0; i < slotCount; ++i) GC_MarkValue(&slots[i], this);
     for (uint32_t i = 0; i < weakRefCount; ++i) QueueMark(weakRefs[i], this, false);
@@ -46,8 +40,7 @@ bool ZZObjectBase::MarkVisited(uint32_t* bits, int32_t bitCount) {
 void ZZObjectBase::MarkChildrenVisited(uint32_t* bits, int32_t bitCount) {
     if (prototype) prototype->MarkVisited(bits, bitCount);
     if (members)
-        for (uint32_t i = 0; i < members->Capacity(); ++i)
-            if (members->EntryAt(i).hash != 0) GC_MarkValueVisited(members->EntryAt(i).value, bits, bitCount);
+        members->ForEachCell([bits, bitCount](RValue* cell) { GC_MarkValueVisited(cell, bits, bitCount); });
     if (slots)
         for (uint32_t i = 0; i < slotCount; ++i) GC_MarkValueVisited(&slots[i], bits, bitCount);
 }

@@ -125,12 +125,10 @@ void ZZObjectBase::AddNull(const char* name, uint32_t attributes) {
 void ZZObjectBase::CopyMembers(ZZObjectBase* destination, const ZZObjectBase* source) {
     if (!source->members) return;
     if (destination->members) {
-        for (uint32_t i = 0; i < destination->members->Capacity(); ++i) {
-            const ObjectMemberMap::Entry& e = destination->members->EntryAt(i);
-            if (e.hash == 0) continue;
-            RValue_Free(e.value);
-            RValueCell_Free(e.value, nullptr);
-        }
+        destination->members->ForEachCell([](RValue* cell) {
+            RValue_Free(cell);
+            RValueCell_Free(cell, nullptr);
+        });
     }
     destination->CreateMemberMap();
     GCTempRoot root(destination);

@@ -150,17 +150,15 @@ void ZZObjectBase::FreeContents(ZZObjectBase* object, DeferredFreeList* list) {
     object->slotCount = 0;
     object->slotCapacity = 0;
     if (ObjectMemberMap* map = object->members) {
-        for (uint32_t i = 0; i < map->Capacity(); ++i) {
-            const ObjectMemberMap::Entry& e = map->EntryAt(i);
-            if (e.hash == 0) continue;
-            uint32_t kind = RValue_Kind(e.value);
+        map->ForEachCell([list](RValue* cell) {
+            uint32_t kind = RValue_Kind(cell);
             if (list && (kind == KIND_STRING || kind == KIND_ARRAY)) {
-                list->QueueCell(e.value, 1);
-                continue;
+                list->QueueCell(cell, 1);
+                return;
             }
-            RValue_Free(e.value);
-            RValueCell_Free(e.value, list);
-        }
+            RValue_Free(cell);
+            RValueCell_Free(cell, list);
+        });
         delete map;
         object->members = nullptr;
     }

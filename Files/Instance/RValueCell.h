@@ -10,7 +10,7 @@ struct DeferredFreeList;
 RValue* RValueCell_Alloc();
 // Pushes the cell on the deferred list's chain, or on the global free list.
 void RValueCell_Free(RValue* cell, DeferredFreeList* list);
-// (cells handed out by the bucket + cells on the free list) x 16.
+// (cells the bucket handed out or reserved + cells on the free list) x 16.
 uint64_t RValueCell_BytesInUse();
 // Cells currently on the global free list.
 uint32_t RValueCell_FreeCount();

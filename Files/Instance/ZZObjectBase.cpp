@@ -17,12 +17,10 @@ ZZObjectBase::ZZObjectBase(uint32_t count, int32_t defaultKind)
 
 ZZObjectBase::~ZZObjectBase() {
     if (members) {
-        for (uint32_t i = 0; i < members->Capacity(); ++i) {
-            const ObjectMemberMap::Entry& e = members->EntryAt(i);
-            if (e.hash == 0) continue;
-            RValue_Free(e.value);
-            RValueCell_Free(e.value, nullptr);
-        }
+        members->ForEachCell([](RValue* cell) {
+            RValue_Free(cell);
+            RValueCell_Free(cell, nullptr);
+        });
         delete members;
         members = nullptr;
     }
@@ -40,7 +38,7 @@ ZZObjectBase::~ZZObjectBase() {
 
 void ZZObjectBase::CreateMemberMap() {
     delete members;
-    members = new ObjectMemberMap(8);
+    members = new ObjectMemberMap();
 }
 
 RValue* ZZObjectBase::FindOwnSlot(const ZZObjectBase* object, int32_t id) {
