@@ -46,6 +46,30 @@ std::string WriteThenRead(const std::string& name, const std::string& variable, 
            "\n" + push + "    push.v " + variable + suffix + "\n    ret.v\n";
 }
 
+// A script that runs `body` (which leaves one value) in a try block and
+// returns that value, or the message of what the body threw: the throw is
+// caught inside the VM, which releases what the body left on the stack.
+std::string Caught(const std::string& name, const std::string& body) {
+    return "[script " + name + R"(]
+    b main
+    push.v stacktop.message
+    b leave
+main:
+    push.i.e -1
+    conv.i.v
+    push.i.e 4
+    conv.i.v
+    call.i @@try_hook@@ 2
+    popz.v
+)" + body + R"(leave:
+    call.i @@finish_catch@@ 0
+    popz.v
+    call.i @@try_unhook@@ 0
+    popz.v
+    ret.v
+)";
+}
+
 std::string ScriptName(const char* variable, const Form& form, bool general) {
     return std::string(general ? "general_" : "short_") + form.label + "_" + variable;
 }
@@ -92,6 +116,7 @@ protected:
     static std::string Describe(const RValue& value) {
         char text[64];
         if (RValue_IsNumber(&value)) std::snprintf(text, sizeof text, "%.9g", value.real);
+        else if (RValue_IsString(&value)) return SharedString_Text(value.str);
         else std::snprintf(text, sizeof text, "kind %u", value.kind & KIND_MASK);
         return text;
     }
@@ -194,8 +219,8 @@ TEST_F(BuiltinNumbers, OtherWritesGiveTheGeneralResultsAndMessages) {
                 std::string variable = std::string(form.scope) + "." + cases[i].variable;
                 std::string push = general ? "    push.i.e " + std::to_string(form.stackScope) + "\n" : "";
                 std::string suffix = general ? "{s}" : "";
-                game += "[script " + name + "]\n    " + cases[i].value + "\n" + push + "    pop.v.v " + variable + suffix +
-                        "\n" + push + "    push.v " + variable + suffix + "\n    ret.v\n";
+                game += Caught(name, "    " + std::string(cases[i].value) + "\n" + push + "    pop.v.v " + variable +
+                                         suffix + "\n" + push + "    push.v " + variable + suffix + "\n");
             }
         }
     }
