@@ -182,14 +182,14 @@ uint8_t* PopAnyVariable(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExe
     else return DoPopScope<Scope>(word, sp, extra, frame);
 }
 
+// Whether self or other is an instance is decided first: a struct (code in
+// a constructor, or a with over a struct) goes on to its member at once.
 template <int Scope>
 uint8_t* DoPushBuiltinNumber(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
-    auto id = static_cast<int32_t>(extra[0] & vm::VARREF_ID_MASK);
     CInstance* instance = BuiltinOwner<Scope>(frame);
-    const BuiltinVariableEntry* entry = NumberBuiltin(id);
-    if (instance == nullptr || entry == nullptr || entry->numberField == nullptr) {
-        return PushAnyVariable<Scope>(word, sp, extra, frame);
-    }
+    if (instance == nullptr) return PushAnyVariable<Scope>(word, sp, extra, frame);
+    const BuiltinVariableEntry* entry = NumberBuiltin(static_cast<int32_t>(extra[0] & vm::VARREF_ID_MASK));
+    if (entry == nullptr || entry->numberField == nullptr) return PushAnyVariable<Scope>(word, sp, extra, frame);
     uint8_t* top = sp - sizeof(RValue);
     VM_StoreReal(top, instance->*(entry->numberField));
     return top;
@@ -200,10 +200,10 @@ uint8_t* DoPushBuiltinNumber(uint32_t word, uint8_t* sp, const uint32_t* extra, 
 // (which may refuse it), takes the general way.
 template <int Scope>
 uint8_t* DoPopBuiltinNumber(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
-    auto id = static_cast<int32_t>(extra[0] & vm::VARREF_ID_MASK);
     CInstance* instance = BuiltinOwner<Scope>(frame);
-    const BuiltinVariableEntry* entry = NumberBuiltin(id);
-    if (g_RollbackSessionRunning || instance == nullptr || entry == nullptr || entry->setNumber == nullptr ||
+    if (instance == nullptr) return PopAnyVariable<Scope>(word, sp, extra, frame);
+    const BuiltinVariableEntry* entry = NumberBuiltin(static_cast<int32_t>(extra[0] & vm::VARREF_ID_MASK));
+    if (g_RollbackSessionRunning || entry == nullptr || entry->setNumber == nullptr ||
         !VM_HasItems(frame, sp, vm::VALUE_SIZE)) {
         return PopAnyVariable<Scope>(word, sp, extra, frame);
     }
