@@ -1,10 +1,13 @@
 // Handlers of the generic push and pop of a whole variable (no index, the
 // scope in the instruction word), and of the push of one element of an
 // array variable, of the scopes event code names all the time: a local, a
-// variable of self or other, a global. Preparation picks
-// them by the reference word, so the hot path decodes nothing. Each handles
-// only a variable that holds a plain value in a cell it finds at once, and
-// otherwise runs the general handler, so every message stays the same.
+// variable of self or other, a global, and the built-in instance variables
+// that are numbers held on the instance (x, speed, image_index ...) of self
+// or other. Preparation picks them by the reference word, so the hot path
+// decodes nothing. Each handles only a variable that holds a plain value in
+// a cell it finds at once, or a built-in number of an instance, and
+// otherwise runs the handler the instruction would have had, so every
+// message stays the same.
 #include <cstring>
 
 #include "Files/Code/PropertyObject.h"
@@ -13,6 +16,7 @@
 #include "Files/Code/VM_ScopeHandlers.h"
 #include "Files/Code/VM_StackItems.h"
 #include "Files/Code/VM_Variables.h"
+#include "Files/Instance/CInstance.h"
 #include "Files/Instance/ZZObjectBase.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Files/Variable/Variable_Global.h"
@@ -146,6 +150,83 @@ uint8_t* DoPopScope(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFra
     return sp + vm::VALUE_SIZE;
 }
 
+// The built-in instance variables that are numbers on the instance.
+// Self's are named by self's scope or the built-in scope (whose instance
+// variables are self's: their ids are below every global's), other's by
+// other's scope.
+static_assert(BUILTIN_VARIABLE_MAX <= vm::VARIABLE_ID_BASE, "built-in ids are never global variable ids");
+
+// The instance whose built-in variable a scope names; null when that is no
+// instance (a struct has members where an instance has built-ins).
+template <int Scope>
+[[gnu::always_inline]] inline CInstance* BuiltinOwner(const VMExecFrame* frame) {
+    ZZObjectBase* object = ObjectOf(Scope == vm::SCOPE_OTHER ? frame->other : frame->self);
+    return IsInstanceObject(object) ? AsCInstance(object) : nullptr;
+}
+
+// The number fields and setters are looked up as the code runs, so a table
+// registered again after preparation is still followed.
+[[gnu::always_inline]] inline const BuiltinVariableEntry* NumberBuiltin(int32_t id) {
+    return id < g_BuiltinInstanceVariableCount ? &g_BuiltinVariables[id] : nullptr;
+}
+
+// The handlers the instruction would have had without a built-in number.
+template <int Scope>
+uint8_t* PushAnyVariable(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
+    if constexpr (Scope == vm::SCOPE_BUILTIN) return DoPush(word, sp, extra, frame);
+    else return DoPushScope<Scope>(word, sp, extra, frame);
+}
+template <int Scope>
+uint8_t* PopAnyVariable(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
+    if constexpr (Scope == vm::SCOPE_BUILTIN) return DoPop(word, sp, extra, frame);
+    else return DoPopScope<Scope>(word, sp, extra, frame);
+}
+
+// Whether self or other is an instance is decided first: a struct (code in
+// a constructor, or a with over a struct) goes on to its member at once.
+template <int Scope>
+uint8_t* DoPushBuiltinNumber(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
+    CInstance* instance = BuiltinOwner<Scope>(frame);
+    if (instance == nullptr) return PushAnyVariable<Scope>(word, sp, extra, frame);
+    const BuiltinVariableEntry* entry = NumberBuiltin(static_cast<int32_t>(extra[0] & vm::VARREF_ID_MASK));
+    if (entry == nullptr || entry->numberField == nullptr) return PushAnyVariable<Scope>(word, sp, extra, frame);
+    uint8_t* top = sp - sizeof(RValue);
+    VM_StoreReal(top, instance->*(entry->numberField));
+    return top;
+}
+
+// A number stored as the setter stores it (as a float, with the setter's
+// side effects); any other value, and every write of a rollback session
+// (which may refuse it), takes the general way.
+template <int Scope>
+uint8_t* DoPopBuiltinNumber(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
+    CInstance* instance = BuiltinOwner<Scope>(frame);
+    if (instance == nullptr) return PopAnyVariable<Scope>(word, sp, extra, frame);
+    const BuiltinVariableEntry* entry = NumberBuiltin(static_cast<int32_t>(extra[0] & vm::VARREF_ID_MASK));
+    if (g_RollbackSessionRunning || entry == nullptr || entry->setNumber == nullptr ||
+        !VM_HasItems(frame, sp, vm::VALUE_SIZE)) {
+        return PopAnyVariable<Scope>(word, sp, extra, frame);
+    }
+    const RValue value = VM_LoadValue(sp);
+    if (!RValue_IsNumber(&value)) return PopAnyVariable<Scope>(word, sp, extra, frame);
+    entry->setNumber(instance, static_cast<float>(value.real));
+    return sp + vm::VALUE_SIZE;
+}
+
+// The built-in number handler of a whole-variable push or pop (variable
+// into variable), or null when `id` is no such variable of the scope.
+VMHandler BuiltinNumberHandler(bool push, int32_t scope, int32_t id) {
+    const BuiltinVariableEntry* entry = NumberBuiltin(id);
+    if (entry == nullptr || (push ? entry->numberField == nullptr : entry->setNumber == nullptr)) return nullptr;
+    switch (scope) {
+    case vm::SCOPE_SELF: return push ? DoPushBuiltinNumber<vm::SCOPE_SELF> : DoPopBuiltinNumber<vm::SCOPE_SELF>;
+    case vm::SCOPE_OTHER: return push ? DoPushBuiltinNumber<vm::SCOPE_OTHER> : DoPopBuiltinNumber<vm::SCOPE_OTHER>;
+    case vm::SCOPE_BUILTIN:
+        return push ? DoPushBuiltinNumber<vm::SCOPE_BUILTIN> : DoPopBuiltinNumber<vm::SCOPE_BUILTIN>;
+    default: return nullptr;
+    }
+}
+
 } // namespace
 
 VMHandler VM_ScopeHandler(uint32_t word, uint32_t ref) {
@@ -162,6 +243,9 @@ VMHandler VM_ScopeHandler(uint32_t word, uint32_t ref) {
     }
     if (form != (vm::VARREF_SCOPE_IN_WORD | vm::VARREF_NO_INDEX)) return nullptr;
     if (!push && (vm::Type1Of(word) != vm::TYPE_VARIABLE || vm::Type2Of(word) != vm::TYPE_VARIABLE)) return nullptr;
+    if (VMHandler builtin = BuiltinNumberHandler(push, vm::Low16Of(word), static_cast<int32_t>(ref & vm::VARREF_ID_MASK))) {
+        return builtin;
+    }
     switch (vm::Low16Of(word)) {
     case vm::SCOPE_LOCAL: return push ? DoPushScope<vm::SCOPE_LOCAL> : nullptr;
     case vm::SCOPE_SELF: return push ? DoPushScope<vm::SCOPE_SELF> : DoPopScope<vm::SCOPE_SELF>;

@@ -1,7 +1,9 @@
 #pragma once
 // Handlers of the generic push and pop of a whole variable, and of the push
-// of an array element, of a local, self, other or global scope, chosen by the reference word when code is
-// prepared; each behaves exactly as the general handler.
+// of an array element, of a local, self, other or global scope, and of the
+// built-in instance variables that are numbers (of self, other or the
+// built-in scope), chosen by the reference word when code is prepared; each
+// behaves exactly as the general handler.
 #include <cstdint>
 
 #include "Files/Code/VMBuffer.h"

@@ -68,9 +68,20 @@ void Variable_BuiltIn_Register(const char* name, BuiltinVariableGetter getter, B
     entry.getter = getter;
     entry.setter = setter;
     entry.canSet = setter != nullptr;
+    entry.numberField = nullptr;
+    entry.setNumber = nullptr;
     if (s_builtinNames == nullptr) s_builtinNames = new VMNameMap(false);
     s_builtinNames->Insert(name, g_BuiltinVariableCount);
     ++g_BuiltinVariableCount;
+}
+
+void Variable_BuiltIn_RegisterNumber(const char* name, BuiltinVariableGetter getter, BuiltinVariableSetter setter,
+                                     float CInstance::*field, BuiltinNumberSetter setNumber) {
+    int32_t index = g_BuiltinVariableCount;
+    Variable_BuiltIn_Register(name, getter, setter);
+    if (g_BuiltinVariableCount == index) return;
+    g_BuiltinVariables[index].numberField = field;
+    g_BuiltinVariables[index].setNumber = setNumber;
 }
 
 int32_t Variable_BuiltIn_Find(const char* name) {

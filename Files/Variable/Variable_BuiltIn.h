@@ -12,12 +12,21 @@ class ZZObjectBase;
 
 using BuiltinVariableGetter = bool (*)(CInstance* self, int32_t arrayIndex, RValue* out);
 using BuiltinVariableSetter = bool (*)(CInstance* self, int32_t arrayIndex, RValue* value);
+// The setter's work for a number given to an instance (the setter converts
+// its value to a float and does just this).
+using BuiltinNumberSetter = void (*)(CInstance* instance, float value);
 
 struct BuiltinVariableEntry {
     char* name;  // owned copy
     BuiltinVariableGetter getter;
     BuiltinVariableSetter setter;
     bool canSet;
+    // For an instance variable that is a number held on the instance: the
+    // field its getter gives for an instance, and its setter's work for a
+    // number, which the VM's short ways for self and other use. Null for
+    // every other variable.
+    float CInstance::*numberField;
+    BuiltinNumberSetter setNumber;
 };
 
 inline constexpr int32_t BUILTIN_VARIABLE_MAX = 500;
@@ -38,6 +47,10 @@ extern char g_RollbackReadOnlyReason[256];
 // variables first, then the globals).
 void Variable_BuiltIn_Init();
 void Variable_BuiltIn_Register(const char* name, BuiltinVariableGetter getter, BuiltinVariableSetter setter);
+// Registers an instance variable that is a number held on the instance,
+// with the field its getter reads and the work its setter does for a number.
+void Variable_BuiltIn_RegisterNumber(const char* name, BuiltinVariableGetter getter, BuiltinVariableSetter setter,
+                                     float CInstance::*field, BuiltinNumberSetter setNumber);
 // Records the count of instance variables; called before the globals register.
 void Variable_BuiltIn_BeginGlobals();
 int32_t Variable_BuiltIn_Find(const char* name);

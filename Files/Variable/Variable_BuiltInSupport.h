@@ -50,3 +50,19 @@ inline bool Undefined(RValue* out) {
 }
 
 }  // namespace builtin_var
+
+// An instance variable that is a number held in `field`: GV_Name reads it,
+// NV_Name does `apply` with the instance `i` and the float `v`, and SV_Name
+// converts its value and runs NV_Name, so that the VM's number write (which
+// calls NV_Name) and the setter do the same work. Registered with
+// Variable_BuiltIn_RegisterNumber.
+#define BUILTIN_NUMBER_VARIABLE(Name, field, apply)                                 \
+    bool GV_##Name(CInstance* self, int32_t, RValue* out) {                         \
+        CInstance* i = builtin_var::InstanceOf(self);                               \
+        return i ? builtin_var::Real(out, i->field) : builtin_var::Undefined(out);  \
+    }                                                                               \
+    void NV_##Name(CInstance* i, float v) { apply; }                                \
+    bool SV_##Name(CInstance* self, int32_t, RValue* value) {                       \
+        if (CInstance* i = builtin_var::InstanceOf(self)) NV_##Name(i, builtin_var::Float(value)); \
+        return true;                                                                \
+    }

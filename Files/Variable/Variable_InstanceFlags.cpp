@@ -47,21 +47,13 @@ bool GV_Managed(CInstance* self, int32_t, RValue* out) {
     return i ? Flag(out, i->m_Instflags, INSTFLAG_MANAGED) : Undefined(out);
 }
 
-bool GV_Depth(CInstance* self, int32_t, RValue* out) {
-    CInstance* i = InstanceOf(self);
-    return i ? Real(out, i->i_depth) : Undefined(out);
+// A new depth moves the instance in the drawing order at the end of the event.
+void SetDepth(CInstance* i, float depth) {
+    if (depth == i->i_depth) return;
+    i->i_depth = depth;
+    Run_AddPendingDepthChange(i);
 }
-
-bool SV_Depth(CInstance* self, int32_t, RValue* value) {
-    CInstance* i = InstanceOf(self);
-    if (!i) return true;
-    float depth = Float(value);
-    if (depth != i->i_depth) {
-        i->i_depth = depth;
-        Run_AddPendingDepthChange(i);
-    }
-    return true;
-}
+BUILTIN_NUMBER_VARIABLE(Depth, i_depth, SetDepth(i, v))
 
 CInstance* WithBoundingBox(CInstance* self) {
     CInstance* i = InstanceOf(self);
@@ -92,7 +84,7 @@ void Variable_RegisterInstanceFlags() {
     Variable_BuiltIn_Register("visible", GV_Visible, SV_Visible);
     Variable_BuiltIn_Register("managed", GV_Managed, nullptr);
     Variable_BuiltIn_Register("persistent", GV_Persistent, SV_Persistent);
-    Variable_BuiltIn_Register("depth", GV_Depth, SV_Depth);
+    Variable_BuiltIn_RegisterNumber("depth", GV_Depth, SV_Depth, &CInstance::i_depth, NV_Depth);
     Variable_BuiltIn_Register("bbox_left", GV_BboxLeft, nullptr);
     Variable_BuiltIn_Register("bbox_right", GV_BboxRight, nullptr);
     Variable_BuiltIn_Register("bbox_top", GV_BboxTop, nullptr);

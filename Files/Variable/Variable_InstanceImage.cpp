@@ -19,17 +19,8 @@ bool SV_SpriteIndex(CInstance* self, int32_t, RValue* value) {
     return true;
 }
 
-bool GV_ImageIndex(CInstance* self, int32_t, RValue* out) {
-    CInstance* i = InstanceOf(self);
-    return i ? Real(out, i->GetImageIndex()) : Undefined(out);
-}
-bool SV_ImageIndex(CInstance* self, int32_t, RValue* value) {
-    if (CInstance* i = InstanceOf(self)) {
-        i->i_imageindex = Float(value);
-        i->i_framecarry = 0;
-    }
-    return true;
-}
+// A frame set by hand starts without the carry of a fractional speed.
+BUILTIN_NUMBER_VARIABLE(ImageIndex, i_imageindex, i->i_imageindex = v; i->i_framecarry = 0)
 
 bool GV_ImageSingle(CInstance* self, int32_t, RValue* out) {
     CInstance* i = InstanceOf(self);
@@ -75,31 +66,11 @@ bool GV_SpriteHeight(CInstance* self, int32_t, RValue* out) { return SpriteMetri
 bool GV_SpriteXoffset(CInstance* self, int32_t, RValue* out) { return SpriteMetric(self, out, Metric::XOffset); }
 bool GV_SpriteYoffset(CInstance* self, int32_t, RValue* out) { return SpriteMetric(self, out, Metric::YOffset); }
 
-#define SCALE_VARIABLE(Name, field, setter)                             \
-    bool GV_##Name(CInstance* self, int32_t, RValue* out) {             \
-        CInstance* i = InstanceOf(self);                                \
-        return i ? Real(out, i->field) : Undefined(out);                \
-    }                                                                   \
-    bool SV_##Name(CInstance* self, int32_t, RValue* value) {           \
-        if (CInstance* i = InstanceOf(self)) i->setter(Float(value));   \
-        return true;                                                    \
-    }
-SCALE_VARIABLE(ImageXscale, i_imagescalex, SetImageXScale)
-SCALE_VARIABLE(ImageYscale, i_imagescaley, SetImageYScale)
-SCALE_VARIABLE(ImageAngle, i_imageangle, SetImageAngle)
-#undef SCALE_VARIABLE
+BUILTIN_NUMBER_VARIABLE(ImageXscale, i_imagescalex, i->SetImageXScale(v))
+BUILTIN_NUMBER_VARIABLE(ImageYscale, i_imagescaley, i->SetImageYScale(v))
+BUILTIN_NUMBER_VARIABLE(ImageAngle, i_imageangle, i->SetImageAngle(v))
 
-bool GV_ImageAlpha(CInstance* self, int32_t, RValue* out) {
-    CInstance* i = InstanceOf(self);
-    return i ? Real(out, i->i_imagealpha) : Undefined(out);
-}
-bool SV_ImageAlpha(CInstance* self, int32_t, RValue* value) {
-    if (CInstance* i = InstanceOf(self)) {
-        i->i_imagealpha = Float(value);
-        i->UpdateUntransformedFlag();
-    }
-    return true;
-}
+BUILTIN_NUMBER_VARIABLE(ImageAlpha, i_imagealpha, i->i_imagealpha = v; i->UpdateUntransformedFlag())
 
 bool GV_ImageBlend(CInstance* self, int32_t, RValue* out) {
     CInstance* i = InstanceOf(self);
@@ -114,14 +85,7 @@ bool SV_ImageBlend(CInstance* self, int32_t, RValue* value) {
     return true;
 }
 
-bool GV_ImageSpeed(CInstance* self, int32_t, RValue* out) {
-    CInstance* i = InstanceOf(self);
-    return i ? Real(out, i->i_imagespeed) : Undefined(out);
-}
-bool SV_ImageSpeed(CInstance* self, int32_t, RValue* value) {
-    if (CInstance* i = InstanceOf(self)) i->i_imagespeed = Float(value);
-    return true;
-}
+BUILTIN_NUMBER_VARIABLE(ImageSpeed, i_imagespeed, i->i_imagespeed = v)
 
 bool GV_MaskIndex(CInstance* self, int32_t, RValue* out) {
     CInstance* i = InstanceOf(self);
@@ -136,18 +100,18 @@ bool SV_MaskIndex(CInstance* self, int32_t, RValue* value) {
 
 void Variable_RegisterInstanceImage() {
     Variable_BuiltIn_Register("sprite_index", GV_SpriteIndex, SV_SpriteIndex);
-    Variable_BuiltIn_Register("image_index", GV_ImageIndex, SV_ImageIndex);
+    Variable_BuiltIn_RegisterNumber("image_index", GV_ImageIndex, SV_ImageIndex, &CInstance::i_imageindex, NV_ImageIndex);
     Variable_BuiltIn_Register("image_single", GV_ImageSingle, SV_ImageSingle);
     Variable_BuiltIn_Register("image_number", GV_ImageNumber, nullptr);
     Variable_BuiltIn_Register("sprite_width", GV_SpriteWidth, nullptr);
     Variable_BuiltIn_Register("sprite_height", GV_SpriteHeight, nullptr);
     Variable_BuiltIn_Register("sprite_xoffset", GV_SpriteXoffset, nullptr);
     Variable_BuiltIn_Register("sprite_yoffset", GV_SpriteYoffset, nullptr);
-    Variable_BuiltIn_Register("image_xscale", GV_ImageXscale, SV_ImageXscale);
-    Variable_BuiltIn_Register("image_yscale", GV_ImageYscale, SV_ImageYscale);
-    Variable_BuiltIn_Register("image_angle", GV_ImageAngle, SV_ImageAngle);
-    Variable_BuiltIn_Register("image_alpha", GV_ImageAlpha, SV_ImageAlpha);
+    Variable_BuiltIn_RegisterNumber("image_xscale", GV_ImageXscale, SV_ImageXscale, &CInstance::i_imagescalex, NV_ImageXscale);
+    Variable_BuiltIn_RegisterNumber("image_yscale", GV_ImageYscale, SV_ImageYscale, &CInstance::i_imagescaley, NV_ImageYscale);
+    Variable_BuiltIn_RegisterNumber("image_angle", GV_ImageAngle, SV_ImageAngle, &CInstance::i_imageangle, NV_ImageAngle);
+    Variable_BuiltIn_RegisterNumber("image_alpha", GV_ImageAlpha, SV_ImageAlpha, &CInstance::i_imagealpha, NV_ImageAlpha);
     Variable_BuiltIn_Register("image_blend", GV_ImageBlend, SV_ImageBlend);
-    Variable_BuiltIn_Register("image_speed", GV_ImageSpeed, SV_ImageSpeed);
+    Variable_BuiltIn_RegisterNumber("image_speed", GV_ImageSpeed, SV_ImageSpeed, &CInstance::i_imagespeed, NV_ImageSpeed);
     Variable_BuiltIn_Register("mask_index", GV_MaskIndex, SV_MaskIndex);
 }

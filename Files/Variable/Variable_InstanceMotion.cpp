@@ -9,42 +9,21 @@
 using namespace builtin_var;
 
 namespace {
-#define FLOAT_VARIABLE(Name, field)                                      \
-    bool GV_##Name(CInstance* self, int32_t, RValue* out) {              \
-        CInstance* i = InstanceOf(self);                                 \
-        return i ? Real(out, i->field) : Undefined(out);                 \
-    }                                                                    \
-    bool SV_##Name(CInstance* self, int32_t, RValue* value) {            \
-        if (CInstance* i = InstanceOf(self)) i->field = Float(value);    \
-        return true;                                                     \
-    }
-
-FLOAT_VARIABLE(Xprevious, i_xprevious)
-FLOAT_VARIABLE(Yprevious, i_yprevious)
-FLOAT_VARIABLE(Xstart, i_xstart)
-FLOAT_VARIABLE(Ystart, i_ystart)
-FLOAT_VARIABLE(Friction, i_friction)
-FLOAT_VARIABLE(Gravity, i_gravity)
-FLOAT_VARIABLE(GravityDirection, i_gravitydir)
-#undef FLOAT_VARIABLE
-
-#define MOTION_VARIABLE(Name, field, apply)                              \
-    bool GV_##Name(CInstance* self, int32_t, RValue* out) {              \
-        CInstance* i = InstanceOf(self);                                 \
-        return i ? Real(out, i->field) : Undefined(out);                 \
-    }                                                                    \
-    bool SV_##Name(CInstance* self, int32_t, RValue* value) {            \
-        if (CInstance* i = InstanceOf(self)) apply;                      \
-        return true;                                                     \
-    }
-
-MOTION_VARIABLE(X, i_x, i->SetPosition(Float(value), i->i_y))
-MOTION_VARIABLE(Y, i_y, i->SetPosition(i->i_x, Float(value)))
-MOTION_VARIABLE(Hspeed, i_hspeed, i->SetHSpeed(Float(value)))
-MOTION_VARIABLE(Vspeed, i_vspeed, i->SetVSpeed(Float(value)))
-MOTION_VARIABLE(Direction, i_direction, i->SetDirection(Float(value)))
-MOTION_VARIABLE(Speed, i_speed, i->SetSpeed(Float(value)))
-#undef MOTION_VARIABLE
+// Plain fields, and fields whose setters keep the position's collision
+// entry or the motion's other components in step.
+BUILTIN_NUMBER_VARIABLE(X, i_x, i->SetPosition(v, i->i_y))
+BUILTIN_NUMBER_VARIABLE(Y, i_y, i->SetPosition(i->i_x, v))
+BUILTIN_NUMBER_VARIABLE(Xprevious, i_xprevious, i->i_xprevious = v)
+BUILTIN_NUMBER_VARIABLE(Yprevious, i_yprevious, i->i_yprevious = v)
+BUILTIN_NUMBER_VARIABLE(Xstart, i_xstart, i->i_xstart = v)
+BUILTIN_NUMBER_VARIABLE(Ystart, i_ystart, i->i_ystart = v)
+BUILTIN_NUMBER_VARIABLE(Hspeed, i_hspeed, i->SetHSpeed(v))
+BUILTIN_NUMBER_VARIABLE(Vspeed, i_vspeed, i->SetVSpeed(v))
+BUILTIN_NUMBER_VARIABLE(Direction, i_direction, i->SetDirection(v))
+BUILTIN_NUMBER_VARIABLE(Speed, i_speed, i->SetSpeed(v))
+BUILTIN_NUMBER_VARIABLE(Friction, i_friction, i->i_friction = v)
+BUILTIN_NUMBER_VARIABLE(Gravity, i_gravity, i->i_gravity = v)
+BUILTIN_NUMBER_VARIABLE(GravityDirection, i_gravitydir, i->i_gravitydir = v)
 
 bool GV_InCollisionTree(CInstance* self, int32_t, RValue* out) {
     CInstance* i = InstanceOf(self);
@@ -80,19 +59,19 @@ bool SV_Alarm(CInstance* self, int32_t arrayIndex, RValue* value) {
 }  // namespace
 
 void Variable_RegisterInstanceMotion() {
-    Variable_BuiltIn_Register("x", GV_X, SV_X);
-    Variable_BuiltIn_Register("y", GV_Y, SV_Y);
-    Variable_BuiltIn_Register("xprevious", GV_Xprevious, SV_Xprevious);
-    Variable_BuiltIn_Register("yprevious", GV_Yprevious, SV_Yprevious);
-    Variable_BuiltIn_Register("xstart", GV_Xstart, SV_Xstart);
-    Variable_BuiltIn_Register("ystart", GV_Ystart, SV_Ystart);
-    Variable_BuiltIn_Register("hspeed", GV_Hspeed, SV_Hspeed);
-    Variable_BuiltIn_Register("vspeed", GV_Vspeed, SV_Vspeed);
-    Variable_BuiltIn_Register("direction", GV_Direction, SV_Direction);
-    Variable_BuiltIn_Register("speed", GV_Speed, SV_Speed);
-    Variable_BuiltIn_Register("friction", GV_Friction, SV_Friction);
-    Variable_BuiltIn_Register("gravity", GV_Gravity, SV_Gravity);
-    Variable_BuiltIn_Register("gravity_direction", GV_GravityDirection, SV_GravityDirection);
+    Variable_BuiltIn_RegisterNumber("x", GV_X, SV_X, &CInstance::i_x, NV_X);
+    Variable_BuiltIn_RegisterNumber("y", GV_Y, SV_Y, &CInstance::i_y, NV_Y);
+    Variable_BuiltIn_RegisterNumber("xprevious", GV_Xprevious, SV_Xprevious, &CInstance::i_xprevious, NV_Xprevious);
+    Variable_BuiltIn_RegisterNumber("yprevious", GV_Yprevious, SV_Yprevious, &CInstance::i_yprevious, NV_Yprevious);
+    Variable_BuiltIn_RegisterNumber("xstart", GV_Xstart, SV_Xstart, &CInstance::i_xstart, NV_Xstart);
+    Variable_BuiltIn_RegisterNumber("ystart", GV_Ystart, SV_Ystart, &CInstance::i_ystart, NV_Ystart);
+    Variable_BuiltIn_RegisterNumber("hspeed", GV_Hspeed, SV_Hspeed, &CInstance::i_hspeed, NV_Hspeed);
+    Variable_BuiltIn_RegisterNumber("vspeed", GV_Vspeed, SV_Vspeed, &CInstance::i_vspeed, NV_Vspeed);
+    Variable_BuiltIn_RegisterNumber("direction", GV_Direction, SV_Direction, &CInstance::i_direction, NV_Direction);
+    Variable_BuiltIn_RegisterNumber("speed", GV_Speed, SV_Speed, &CInstance::i_speed, NV_Speed);
+    Variable_BuiltIn_RegisterNumber("friction", GV_Friction, SV_Friction, &CInstance::i_friction, NV_Friction);
+    Variable_BuiltIn_RegisterNumber("gravity", GV_Gravity, SV_Gravity, &CInstance::i_gravity, NV_Gravity);
+    Variable_BuiltIn_RegisterNumber("gravity_direction", GV_GravityDirection, SV_GravityDirection, &CInstance::i_gravitydir, NV_GravityDirection);
     Variable_BuiltIn_Register("in_collision_tree", GV_InCollisionTree, nullptr);
     Variable_BuiltIn_Register("object_index", GV_ObjectIndex, nullptr);
     Variable_BuiltIn_Register("id", GV_Id, nullptr);

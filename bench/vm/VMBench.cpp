@@ -67,6 +67,8 @@ const Program kPrograms[] = {
     {"bench_nested_calls", "nested_calls.lua", "3M rounds of calls in a call's arguments"},
     {"bench_fib_local", "fib_local.lua", "recursive fib(27), n kept in a local"},
     {"bench_calls_generic", "calls_generic.lua", "3M calls, three locals by generic push, top"},
+    {"bench_builtin_with", "builtin_with.lua", "5M rounds of built-ins and other's in with, top", true},
+    {"bench_builtin_image", "builtin_image.lua", "5M rounds of image_index and direction", true},
 };
 
 // Processor time of this process, in seconds (what os.clock gives Lua).

@@ -1,0 +1,275 @@
+// The built-in instance variables that are numbers on the instance (x,
+// speed, image_index ...) are read and written by self, other and the
+// built-in scope in a short way: what every variable of the instance holds
+// afterwards, and every message for values that are not numbers or
+// variables that cannot be set, are those of the general handlers (the same
+// code with the scope taken from the stack).
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Files/Code/RValue.h"
+#include "Files/Code/RValueArray.h"
+#include "Files/Code/SharedString.h"
+#include "Files/Code/ZZQXNException.h"
+#include "Files/Instance/CInstance.h"
+#include "Files/Instance/ZZObjectBase.h"
+#include "Files/Script/Script_Main.h"
+#include "Files/Variable/Variable_BuiltIn.h"
+#include "Files/Variable/Variable_Global.h"
+#include "tests/support/InstanceWorld.h"
+#include "VMTestEnv.h"
+
+namespace {
+
+// How a script names the variable: the scope in the instruction word (the
+// short handlers) or taken from the stack (the general ones).
+struct Form {
+    const char* label;
+    const char* scope;      // in the word
+    int32_t stackScope;     // the same scope from the stack
+    bool onOther;           // the variable is other's
+};
+const Form kForms[] = {
+    {"self", "self", -1, false},
+    {"other", "other", -2, true},
+    {"builtin", "builtin", -1, false},
+};
+
+// Writes argument0 into the variable, then reads it back.
+std::string WriteThenRead(const std::string& name, const std::string& variable, int32_t stackScope) {
+    std::string push = stackScope == 0 ? "" : "    push.i.e " + std::to_string(stackScope) + "\n";
+    std::string suffix = stackScope == 0 ? "" : "{s}";
+    return "[script " + name + " args=1]\n    push.v arg.argument0\n" + push + "    pop.v.v " + variable + suffix +
+           "\n" + push + "    push.v " + variable + suffix + "\n    ret.v\n";
+}
+
+// A script that runs `body` (which leaves one value) in a try block and
+// returns that value, or the message of what the body threw: the throw is
+// caught inside the VM, which releases what the body left on the stack.
+std::string Caught(const std::string& name, const std::string& body) {
+    return "[script " + name + R"(]
+    b main
+    push.v stacktop.message
+    b leave
+main:
+    push.i.e -1
+    conv.i.v
+    push.i.e 4
+    conv.i.v
+    call.i @@try_hook@@ 2
+    popz.v
+)" + body + R"(leave:
+    call.i @@finish_catch@@ 0
+    popz.v
+    call.i @@try_unhook@@ 0
+    popz.v
+    ret.v
+)";
+}
+
+std::string ScriptName(const char* variable, const Form& form, bool general) {
+    return std::string(general ? "general_" : "short_") + form.label + "_" + variable;
+}
+
+class BuiltinNumbers : public VMTest {
+protected:
+    // A game with, for every built-in number variable and every form, the
+    // script in its short and its general shape.
+    std::string Game(const std::vector<const char*>& variables) {
+        std::string game;
+        for (const char* variable : variables) {
+            for (const Form& form : kForms) {
+                std::string named = std::string(form.scope) + "." + variable;
+                game += WriteThenRead(ScriptName(variable, form, false), named, 0);
+                game += WriteThenRead(ScriptName(variable, form, true), named, form.stackScope);
+            }
+        }
+        return game;
+    }
+
+    // Runs a script on `target` as self or as other (the other one an
+    // instance that must stay as it is); the result, or the message of the
+    // error it raised.
+    std::string RunOn(const std::string& script, CInstance* target, bool onOther, RValue argument) {
+        CInstance* bystander = Moving(nextId++);
+        std::string untouched = State(bystander);
+        RValue result;
+        RValue_InitUndefined(&result);
+        std::string text;
+        try {
+            EXPECT_TRUE(Script_Run(Script_FindIdByName(script.c_str()), onOther ? bystander : target,
+                                   onOther ? target : bystander, 1, &result, &argument))
+                << script;
+            text = Describe(result);
+        } catch (const ZZQXNException& e) {
+            RValue* message = RValue_IsObject(&e.value) ? e.value.obj->FindMember("message") : nullptr;
+            text = message != nullptr && RValue_IsString(message) ? SharedString_Text(message->str) : "(error)";
+        }
+        RValue_Free(&result);
+        EXPECT_EQ(State(bystander), untouched) << script;
+        return text;
+    }
+
+    static std::string Describe(const RValue& value) {
+        char text[64];
+        if (RValue_IsNumber(&value)) std::snprintf(text, sizeof text, "%.9g", value.real);
+        else if (RValue_IsString(&value)) return SharedString_Text(value.str);
+        else std::snprintf(text, sizeof text, "kind %u", value.kind & KIND_MASK);
+        return text;
+    }
+
+    // Every built-in number variable as its getter gives it, and the flags
+    // (bounding box out of date, untransformed ...).
+    static std::string State(CInstance* instance) {
+        std::string state;
+        for (int32_t id = 0; id < g_BuiltinInstanceVariableCount; ++id) {
+            if (g_BuiltinVariables[id].numberField == nullptr) continue;
+            RValue value;
+            RValue_InitUnset(&value);
+            g_BuiltinVariables[id].getter(instance, NO_INDEX, &value);
+            if (RValue_IsNumber(&value)) state += std::string(g_BuiltinVariables[id].name) + "=" + Describe(value) + " ";
+            RValue_Free(&value);
+        }
+        return state + "flags=" + std::to_string(instance->m_Instflags) +
+               " carry=" + std::to_string(instance->i_framecarry);
+    }
+
+    // An instance in motion, turned and animated, the same every time.
+    CInstance* Moving(int32_t id) {
+        CInstance* instance = world.AddInstance(id, -1);
+        for (auto [name, value] : {std::pair{"x", 3.0}, {"y", 4.0}, {"speed", 2.0}, {"direction", 30.0},
+                                   {"image_index", 1.5}, {"image_xscale", 2.0}, {"depth", 10.0}}) {
+            RValue v;
+            RValue_InitReal(&v, value);
+            Variable_BuiltIn_Set(instance, Variable_BuiltIn_Find(name), NO_INDEX, &v);
+        }
+        return instance;
+    }
+
+    InstanceWorld world{true};
+    int32_t nextId = 100001;
+};
+
+std::vector<const char*> NumberVariables() {
+    std::vector<const char*> names;
+    for (int32_t id = 0; id < g_BuiltinInstanceVariableCount; ++id) {
+        if (g_BuiltinVariables[id].numberField != nullptr) names.push_back(g_BuiltinVariables[id].name);
+    }
+    return names;
+}
+
+// Every number variable, written and read through each scope with numbers
+// that the setters wrap, round to a float or take apart into components:
+// the instance ends as the general handlers leave it, side effects
+// included (the speeds a direction works out, the box marked out of date).
+TEST_F(BuiltinNumbers, ShortWritesAndReadsLeaveWhatTheGeneralOnesLeave) {
+    std::vector<const char*> variables = NumberVariables();
+    for (const char* expected : {"x", "y", "hspeed", "vspeed", "speed", "direction", "image_index", "image_angle",
+                                 "image_alpha", "depth", "gravity"}) {
+        EXPECT_NE(std::find_if(variables.begin(), variables.end(),
+                               [&](const char* name) { return std::strcmp(name, expected) == 0; }),
+                  variables.end())
+            << expected << " has no number field";
+    }
+    ASSERT_TRUE(Load(Game(variables))) << output;
+    const double values[] = {12.5, -90, 370.25, 0, 0.1, 1e10};
+    for (const char* variable : variables) {
+        for (const Form& form : kForms) {
+            for (double value : values) {
+                CInstance* viaShort = Moving(nextId++);
+                CInstance* viaGeneral = Moving(nextId++);
+                RValue argument;
+                RValue_InitReal(&argument, value);
+                std::string shortResult = RunOn(ScriptName(variable, form, false), viaShort, form.onOther, argument);
+                std::string generalResult = RunOn(ScriptName(variable, form, true), viaGeneral, form.onOther, argument);
+                SCOPED_TRACE(std::string(form.label) + "." + variable + " = " + std::to_string(value));
+                EXPECT_EQ(shortResult, generalResult);
+                EXPECT_EQ(State(viaShort), State(viaGeneral));
+            }
+        }
+    }
+}
+
+// Values that are not numbers, variables that cannot be set, and a self
+// that is a struct take the general handlers: the same results and the
+// same messages, word for word, whichever form names the variable.
+TEST_F(BuiltinNumbers, OtherWritesGiveTheGeneralResultsAndMessages) {
+    const struct {
+        const char* variable;
+        const char* value;  // code that pushes the value written
+    } cases[] = {
+        {"x", "push.s \"12\"\n    conv.s.v"},
+        {"x", "push.s \"left\"\n    conv.s.v"},
+        {"speed", "push.b true\n    conv.b.v"},
+        {"direction", "push.i 7\n    conv.i.v"},
+        {"image_index", "push.v builtin.undefined"},
+        {"image_angle", "push.d 0\n    push.d 0\n    div.d.d\n    conv.d.v"},
+        {"image_number", "push.d 3\n    conv.d.v"},
+        {"bbox_left", "push.d 3\n    conv.d.v"},
+        {"id", "push.d 3\n    conv.d.v"},
+    };
+    std::string game;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        for (const Form& form : kForms) {
+            for (bool general : {false, true}) {
+                std::string name = ScriptName(cases[i].variable, form, general) + std::to_string(i);
+                std::string variable = std::string(form.scope) + "." + cases[i].variable;
+                std::string push = general ? "    push.i.e " + std::to_string(form.stackScope) + "\n" : "";
+                std::string suffix = general ? "{s}" : "";
+                game += Caught(name, "    " + std::string(cases[i].value) + "\n" + push + "    pop.v.v " + variable +
+                                         suffix + "\n" + push + "    push.v " + variable + suffix + "\n");
+            }
+        }
+    }
+    ASSERT_TRUE(Load(game)) << output;
+    RValue none;
+    RValue_InitUndefined(&none);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        for (const Form& form : kForms) {
+            CInstance* viaShort = Moving(nextId++);
+            CInstance* viaGeneral = Moving(nextId++);
+            std::string shortResult =
+                RunOn(ScriptName(cases[i].variable, form, false) + std::to_string(i), viaShort, form.onOther, none);
+            std::string generalResult =
+                RunOn(ScriptName(cases[i].variable, form, true) + std::to_string(i), viaGeneral, form.onOther, none);
+            SCOPED_TRACE(std::string(form.label) + "." + cases[i].variable + " = " + cases[i].value);
+            EXPECT_EQ(shortResult, generalResult);
+            EXPECT_EQ(State(viaShort), State(viaGeneral));
+        }
+    }
+}
+
+// With a struct as self, x is the struct's own member: written and read
+// as any member, never as an instance's position.
+TEST_F(BuiltinNumbers, AStructsMemberOfABuiltinsNameIsAMember) {
+    ASSERT_TRUE(Load(R"(
+[script in_struct locals=1]
+    call.i @@NewObject@@ 0
+    pop.v.v local.s
+    push.l.v local.s
+    pushenv done direct
+    push.d 2.5
+    conv.d.v
+    pop.v.v self.x
+    push.v self.x
+    push.v builtin.x
+    add.v.v
+    pop.v.v self.y
+done:
+    popenv exit
+    push.l.v local.s
+    push.v stacktop.y
+    ret.v
+)")) << output;
+    CInstance* instance = Moving(nextId++);
+    std::string before = State(instance);
+    RValue none;
+    RValue_InitUndefined(&none);
+    EXPECT_EQ(RunOn("in_struct", instance, false, none), "5");
+    EXPECT_EQ(State(instance), before);
+}
+
+} // namespace
