@@ -73,13 +73,9 @@ bool IsPlainLocals(const ZZObjectBase* locals, const CCode* code) {
 [[gnu::always_inline]] inline void UnsetMembers(ZZObjectBase* locals) {
     ObjectMemberMap* map = locals->members;
     if (map == nullptr) return;
-    // The scan ends at the last member: a unit's few locals mostly lie at
-    // the start of a map sized for them.
-    uint32_t left = map->Count();
-    for (uint32_t i = 0; left > 0 && i < map->Capacity(); ++i) {
+    for (uint32_t i = 0; i < map->Capacity(); ++i) {
         const ObjectMemberMap::Entry& e = map->EntryAt(i);
         if (e.hash == 0) continue;
-        --left;
         if (RValue_NeedsRelease(e.value)) ReleaseMember(e.value);
         e.value->v64 = 0;
         e.value->flags = 0;

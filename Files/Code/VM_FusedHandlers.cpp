@@ -23,28 +23,25 @@ namespace {
     return frame->buffer->unfused[frame->next - 1](word, sp, extra, frame);
 }
 
-// The cell of the local that the reference word `ref` of instruction
-// `number` names, from the instruction's cache when it holds the running
-// activation's cell, else where its id hashes to (the cache then keeps it);
-// null when it is in neither place. An instruction's cache is only ever
-// filled for the local its own reference word names, so the activation is
-// the key.
-[[gnu::always_inline]] inline RValue* CachedLocal(const VMExecFrame* frame, int32_t number, uint32_t ref) {
-    VMInstructionCache& cache = frame->caches[number];
-    if (__builtin_expect(cache.key == frame->localsSerial, 1)) return cache.cell;
-    auto id = static_cast<int32_t>(ref & vm::VARREF_ID_MASK);
-    RValue* home = VM_LocalHomeCell(frame, id);
-    if (home != nullptr) cache = VMInstructionCache{frame->localsSerial, home, id};
-    return home;
+// The cell of a local that the cache of instruction `number` holds for the
+// running activation, or null. An instruction's cache is only ever filled
+// for the local its own reference word names, so the activation is the key.
+[[gnu::always_inline]] inline RValue* CachedLocal(const VMExecFrame* frame, int32_t number) {
+    const VMInstructionCache& cache = frame->caches[number];
+    return cache.key == frame->localsSerial ? cache.cell : nullptr;
 }
 
 // Looks a local up for the cache of instruction `number`, then runs the
 // handler of the running sequence again; without the local, only the first
-// instruction runs.
+// instruction runs. After another activation of the same code (a recursion)
+// the local is mostly where its id hashes to.
 [[gnu::noinline]] uint8_t* LookUpAndRetry(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame,
                                           int32_t number, uint32_t ref) {
     int32_t id = static_cast<int32_t>(ref & vm::VARREF_ID_MASK);
-    if (VM_LocalCellSlow(frame, id, false, &frame->caches[number]) == nullptr) {
+    VMInstructionCache* cache = &frame->caches[number];
+    if (RValue* home = VM_LocalHomeCell(frame, id)) {
+        *cache = VMInstructionCache{frame->localsSerial, home, id};
+    } else if (VM_LocalCellSlow(frame, id, false, cache) == nullptr) {
         return RunFirstOnly(word, sp, extra, frame);
     }
     const VMOp& op = frame->ops[frame->next - 1];
@@ -218,15 +215,15 @@ uint8_t* DoFused(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame*
     RValue* cellB = nullptr;
     RValue* cellK = nullptr;
     if constexpr (NeedsLocal(A)) {
-        cellA = CachedLocal(frame, first, ip[1]);
+        cellA = CachedLocal(frame, first);
         if (cellA == nullptr) return LookUpAndRetry(word, sp, extra, frame, first, ip[1]);
     }
     if constexpr (NeedsLocal(B)) {
-        cellB = CachedLocal(frame, first + firstB, ip[wordsB + 1]);
+        cellB = CachedLocal(frame, first + firstB);
         if (cellB == nullptr) return LookUpAndRetry(word, sp, extra, frame, first + firstB, ip[wordsB + 1]);
     }
     if constexpr (NeedsLocal(K)) {
-        cellK = CachedLocal(frame, first + firstSink, ip[wordsSink + 1]);
+        cellK = CachedLocal(frame, first + firstSink);
         if (cellK == nullptr) return LookUpAndRetry(word, sp, extra, frame, first + firstSink, ip[wordsSink + 1]);
     }
     // The structs of member operands and of a member store; a struct that
@@ -247,7 +244,7 @@ uint8_t* DoFused(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame*
     if (!ReadOperand<A>(ip, first, memberA, B == Src::Stack ? sp + vm::VALUE_SIZE : sp, frame, &a)) return RunFirstOnly(word, sp, extra, frame);
     if constexpr (B == Src::LocalElement) {
         // The array local is the one the element push names, two instructions on.
-        const RValue* arrayCell = CachedLocal(frame, first + firstB + 2, ip[wordsB + 4]);
+        const RValue* arrayCell = CachedLocal(frame, first + firstB + 2);
         if (arrayCell == nullptr) return LookUpAndRetry(word, sp, extra, frame, first + firstB + 2, ip[wordsB + 4]);
         const RValue* element = ElementIn(frame, cellB, arrayCell);
         if (element == nullptr) return RunFirstOnly(word, sp, extra, frame);
@@ -305,7 +302,7 @@ uint8_t* DoMove(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* 
     const int32_t first = frame->next - 1;
     if constexpr (K == Sink::PopMember) {
         if (g_RollbackSessionRunning || !VM_HasItems(frame, sp, vm::VALUE_SIZE)) return RunFirstOnly(word, sp, extra, frame);
-        const RValue* holder = CachedLocal(frame, first, ip[1]);
+        const RValue* holder = CachedLocal(frame, first);
         if (holder == nullptr) return LookUpAndRetry(word, sp, extra, frame, first, ip[1]);
         RValue* cell = MemberIn(holder, ip[3]);
         const RValue value = VM_LoadValue(sp);
@@ -323,7 +320,7 @@ uint8_t* DoMove(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* 
             if (argument < 0 || argument >= frame->argCount) return RunFirstOnly(word, sp, extra, frame);
             value = &frame->args[argument];
         } else {
-            const RValue* holder = CachedLocal(frame, first, ip[1]);
+            const RValue* holder = CachedLocal(frame, first);
             if (holder == nullptr) return LookUpAndRetry(word, sp, extra, frame, first, ip[1]);
             value = A == Src::Local ? holder : MemberIn(holder, ip[3]);
         }
@@ -358,19 +355,19 @@ uint8_t* DoNested(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame
     RValue* cellC = nullptr;
     RValue* cellK = nullptr;
     if constexpr (NeedsLocal(A)) {
-        cellA = CachedLocal(frame, first, ip[1]);
+        cellA = CachedLocal(frame, first);
         if (cellA == nullptr) return LookUpAndRetry(word, sp, extra, frame, first, ip[1]);
     }
     if constexpr (NeedsLocal(B)) {
-        cellB = CachedLocal(frame, first + 1, ip[wordsB + 1]);
+        cellB = CachedLocal(frame, first + 1);
         if (cellB == nullptr) return LookUpAndRetry(word, sp, extra, frame, first + 1, ip[wordsB + 1]);
     }
     if constexpr (NeedsLocal(C)) {
-        cellC = CachedLocal(frame, first + 2, ip[wordsC + 1]);
+        cellC = CachedLocal(frame, first + 2);
         if (cellC == nullptr) return LookUpAndRetry(word, sp, extra, frame, first + 2, ip[wordsC + 1]);
     }
     if constexpr (NeedsLocal(K)) {
-        cellK = CachedLocal(frame, first + sinkNumber, ip[wordsSink + 1]);
+        cellK = CachedLocal(frame, first + sinkNumber);
         if (cellK == nullptr) return LookUpAndRetry(word, sp, extra, frame, first + sinkNumber, ip[wordsSink + 1]);
     }
     double a, b, c;
@@ -430,7 +427,7 @@ uint8_t* DoStep(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* 
     const uint32_t* ip = extra - 1;
     const int32_t first = frame->next - 1;
     // One local throughout: its cell from the cache of the first push.
-    RValue* cell = CachedLocal(frame, first, ip[1]);
+    RValue* cell = CachedLocal(frame, first);
     if (cell == nullptr) return LookUpAndRetry(word, sp, extra, frame, first, ip[1]);
     const ZZObjectBase* locals = frame->locals;
     double x, b, c;
