@@ -66,20 +66,38 @@ bool IsPlainLocals(const ZZObjectBase* locals, const CCode* code) {
            locals->gcSlot >= 0;
 }
 
-[[gnu::noinline]] void ReleaseMember(RValue* value) { RValue_Release(value); }
+[[gnu::always_inline]] inline void Unset(RValue* value) {
+    value->v64 = 0;
+    value->flags = 0;
+    value->kind = KIND_UNSET;
+}
 
-// Every member back to unset (what a member made on first use holds); only
-// a value that owns something has anything to release.
+// Every member from the entry `first` on back to unset, releasing what
+// they hold.
+[[gnu::noinline]] void ReleaseMembersFrom(ObjectMemberMap* map, uint32_t first) {
+    for (uint32_t i = first; i < map->Capacity(); ++i) {
+        const ObjectMemberMap::Entry& e = map->EntryAt(i);
+        if (e.hash == 0) continue;
+        if (RValue_NeedsRelease(e.value)) RValue_Release(e.value);
+        Unset(e.value);
+    }
+}
+
+// Every member back to unset (what a member made on first use holds). The
+// common members own nothing; from the first one that does, the rest is
+// left to a routine of its own, so that the return of a call with plain
+// locals calls nothing (and saves no registers for it).
 [[gnu::always_inline]] inline void UnsetMembers(ZZObjectBase* locals) {
     ObjectMemberMap* map = locals->members;
     if (map == nullptr) return;
     for (uint32_t i = 0; i < map->Capacity(); ++i) {
         const ObjectMemberMap::Entry& e = map->EntryAt(i);
         if (e.hash == 0) continue;
-        if (RValue_NeedsRelease(e.value)) ReleaseMember(e.value);
-        e.value->v64 = 0;
-        e.value->flags = 0;
-        e.value->kind = KIND_UNSET;
+        if (RValue_NeedsRelease(e.value)) {
+            ReleaseMembersFrom(map, i);
+            return;
+        }
+        Unset(e.value);
     }
 }
 
