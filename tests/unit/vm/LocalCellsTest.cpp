@@ -6,7 +6,7 @@
 // push (the fused handlers' cache and home entry), by the generic push, and
 // from the argument it came from, which no locals object is involved in.
 // Every shape must give the same result, the same error and the same call
-// stack.
+// stack, the error caught by a try block of the outermost script.
 #include <string>
 
 #include "Files/Code/Code_Variable.h"
@@ -14,7 +14,6 @@
 #include "Files/Code/RValue.h"
 #include "Files/Code/RValueArray.h"
 #include "Files/Code/SharedString.h"
-#include "Files/Code/ZZQXNException.h"
 #include "Files/Instance/ZZObjectBase.h"
 #include "VMTestEnv.h"
 
@@ -89,10 +88,29 @@ bottom:
     call.i BOTTOM 0
     ret.v
 
+# Runs walk(DEPTH); an error inside is caught here (the catch code sits at
+# byte 4, right after the first branch) and its exception given back.
 [script start]
+    b main
+    pop.v.v global.caught
+    call.i @@finish_catch@@ 0
+    popz.v
+    call.i @@try_unhook@@ 0
+    popz.v
+    push.v global.caught
+    ret.v
+main:
+    push.i.e -1
+    conv.i.v
+    push.i.e 4
+    conv.i.v
+    call.i @@try_hook@@ 2
+    popz.v
     push.i.e DEPTH
     conv.i.v
     call.i walk 1
+    call.i @@try_unhook@@ 0
+    popz.v
     ret.v
 )";
 
@@ -147,16 +165,15 @@ TEST_F(LocalCells, EveryShapeGivesTheSameResultsAndErrors) {
             Outcome seen;
             // Twice: the second run takes the locals objects the first gave back.
             for (int run = 0; run < 2; ++run) {
-                try {
-                    RValue result = Run("start");
-                    seen.result = RValue_IsNumber(&result) ? result.real : -2;
-                    RValue_Free(&result);
-                } catch (const ZZQXNException& e) {
-                    ASSERT_TRUE(RValue_IsObject(&e.value));
-                    RValue* text = e.value.obj->FindMember("message");
+                RValue result = Run("start");
+                if (RValue_IsObject(&result)) {
+                    RValue* text = result.obj->FindMember("message");
                     if (text != nullptr && RValue_IsString(text)) seen.message = SharedString_Text(text->str);
-                    seen.stack = StackOf(e.value.obj);
+                    seen.stack = StackOf(result.obj);
+                } else {
+                    seen.result = RValue_IsNumber(&result) ? result.real : -2;
                 }
+                RValue_Free(&result);
             }
             if (std::string(c.bottom) == "leaf") {
                 // Level k adds 1000 k and its argument count: 1 at the top, 2 below.
