@@ -392,8 +392,7 @@ uint8_t* DoPopLocal(uint32_t, uint8_t* sp, const uint32_t* extra, VMExecFrame* f
         VMInstructionCache* cache = &frame->caches[frame->next - 1];
         auto id = static_cast<int32_t>(ref & vm::VARREF_ID_MASK);
         RValue* member = cache->key == frame->localsSerial && cache->id == id ? cache->cell : VM_LocalHomeCell(frame, id);
-        if (member != nullptr && !RValue_KindNeedsWork(member->kind) && RValue_Kind(member) != KIND_OBJECT &&
-            IsMovable(RValue_Kind(&value))) {
+        if (member != nullptr && !RValue_KindNeedsWork(member->kind) && IsMovable(RValue_Kind(&value))) {
             *cache = VMInstructionCache{frame->localsSerial, member, id};
             *member = value;
             return sp + 16;
