@@ -66,18 +66,23 @@ bool IsPlainLocals(const ZZObjectBase* locals, const CCode* code) {
            locals->gcSlot >= 0;
 }
 
+[[gnu::always_inline]] inline void Unset(RValue* value) {
+    value->v64 = 0;
+    value->flags = 0;
+    value->kind = KIND_UNSET;
+}
+
+// Out of line, so that unsetting plain members saves no registers for it.
 [[gnu::noinline]] void ReleaseMember(RValue* value) { RValue_Release(value); }
 
-// Every member back to unset (what a member made on first use holds); only
-// a value that owns something has anything to release.
+// Every member back to unset (what a member made on first use holds),
+// letting go of what they own.
 [[gnu::always_inline]] inline void UnsetMembers(ZZObjectBase* locals) {
     ObjectMemberMap* map = locals->members;
     if (map == nullptr) return;
     map->ForEachCell([](RValue* cell) {
         if (RValue_NeedsRelease(cell)) ReleaseMember(cell);
-        cell->v64 = 0;
-        cell->flags = 0;
-        cell->kind = KIND_UNSET;
+        Unset(cell);
     });
 }
 

@@ -33,11 +33,15 @@ namespace {
 
 // Looks a local up for the cache of instruction `number`, then runs the
 // handler of the running sequence again; without the local, only the first
-// instruction runs.
+// instruction runs. After another activation of the same code (a recursion)
+// the local is mostly where its id hashes to.
 [[gnu::noinline]] uint8_t* LookUpAndRetry(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame,
                                           int32_t number, uint32_t ref) {
     int32_t id = static_cast<int32_t>(ref & vm::VARREF_ID_MASK);
-    if (VM_LocalCellSlow(frame, id, false, &frame->caches[number]) == nullptr) {
+    VMInstructionCache* cache = &frame->caches[number];
+    if (RValue* home = VM_LocalHomeCell(frame, id)) {
+        *cache = VMInstructionCache{frame->localsSerial, home, id};
+    } else if (VM_LocalCellSlow(frame, id, false, cache) == nullptr) {
         return RunFirstOnly(word, sp, extra, frame);
     }
     const VMOp& op = frame->ops[frame->next - 1];

@@ -31,7 +31,7 @@ int32_t KeyIndex(const RValue* key) {
     }
 }
 
-bool IsMovable(uint32_t kind) {
+[[gnu::always_inline]] inline bool IsMovable(uint32_t kind) {
     return kind == KIND_NUMBER || kind == KIND_BOOL || kind == KIND_INT32 || kind == KIND_INT64 ||
            kind == KIND_UNDEFINED || kind == KIND_STRING || kind == KIND_REF || kind == KIND_UNSET;
 }
@@ -355,21 +355,10 @@ uint8_t* DoPop(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* f
     return end;
 }
 
-uint8_t* DoPopLocal(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
-    uint32_t ref = extra[0];
-    // The common store: a whole local, the scope in the word, a plain value.
-    if ((ref & (vm::VARREF_NO_INDEX | vm::VARREF_SCOPE_IN_WORD)) == (vm::VARREF_NO_INDEX | vm::VARREF_SCOPE_IN_WORD) &&
-        VM_HasItems(frame, sp, 16) && frame->locals != nullptr && frame->locals->slotCount != 0) {
-        const RValue value = VM_LoadValue(sp);
-        RValue* member = VM_LocalCell(frame, static_cast<int32_t>(ref & vm::VARREF_ID_MASK), true);
-        uint32_t memberKind = member != nullptr ? RValue_Kind(member) : KIND_OBJECT;
-        if (memberKind != KIND_OBJECT && memberKind != KIND_ARRAY && IsMovable(RValue_Kind(&value))) {
-            if (RValue_KindNeedsWork(member->kind)) RValue_Release(member);
-            *member = value;
-            return sp + 16;
-        }
-    }
-    (void)word;
+namespace {
+
+// Every store into a local but a plain value over a plain one.
+[[gnu::noinline]] uint8_t* PopLocalGeneral(uint8_t* sp, uint32_t ref, VMExecFrame* frame) {
     uint8_t* p = sp;
     int32_t needed = 16 + ((ref & vm::VARREF_NO_INDEX) ? 0 : 4) + ((ref & vm::VARREF_SCOPE_IN_WORD) ? 0 : 4);
     if (!VM_HasItems(frame, sp, needed)) {
@@ -392,4 +381,26 @@ uint8_t* DoPopLocal(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFra
                  Variable_GetName(vm::SCOPE_LOCAL, id), id, index);
     }
     return p + 16;
+}
+
+} // namespace
+
+uint8_t* DoPopLocal(uint32_t, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
+    uint32_t ref = extra[0];
+    // The common store: a whole local, the scope in the word, a value that
+    // moves as it stands over one that owns nothing. It calls nothing, so
+    // that it saves no registers either.
+    if ((ref & (vm::VARREF_NO_INDEX | vm::VARREF_SCOPE_IN_WORD)) == (vm::VARREF_NO_INDEX | vm::VARREF_SCOPE_IN_WORD) &&
+        VM_HasItems(frame, sp, 16) && frame->locals != nullptr && frame->locals->slotCount != 0) {
+        const RValue value = VM_LoadValue(sp);
+        VMInstructionCache* cache = &frame->caches[frame->next - 1];
+        auto id = static_cast<int32_t>(ref & vm::VARREF_ID_MASK);
+        RValue* member = cache->key == frame->localsSerial && cache->id == id ? cache->cell : VM_LocalHomeCell(frame, id);
+        if (member != nullptr && !RValue_KindNeedsWork(member->kind) && IsMovable(RValue_Kind(&value))) {
+            *cache = VMInstructionCache{frame->localsSerial, member, id};
+            *member = value;
+            return sp + 16;
+        }
+    }
+    return PopLocalGeneral(sp, ref, frame);
 }

@@ -388,16 +388,6 @@ uint8_t* DoPush(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* 
 RValue* VM_LocalCellSlow(VMExecFrame* frame, int32_t id, bool create, VMInstructionCache* cache) {
     ZZObjectBase* locals = frame->locals;
     if (locals == nullptr) return nullptr;
-    // Another activation of the same code (a recursion, or a call between
-    // two uses) left its own cell in the cache: the local is mostly found
-    // where its id hashes to, as in that activation's object.
-    const ObjectMemberMap* map = locals->members;
-    if (map != nullptr) {
-        if (RValue* home = map->HomeCell(ObjectMemberMap::HashOf(id))) {
-            *cache = VMInstructionCache{frame->localsSerial, home, id};
-            return home;
-        }
-    }
     RValue* cell = create ? locals->FindOrAddOwnSlot(id) : ZZObjectBase::FindOwnSlot(locals, id);
     if (cell != nullptr) *cache = VMInstructionCache{frame->localsSerial, cell, id};
     return cell;

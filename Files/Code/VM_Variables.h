@@ -5,6 +5,8 @@
 
 #include "Files/Code/VM.h"
 #include "Files/Code/VM_Opcodes.h"
+#include "Files/Instance/ObjectMemberMap.h"
+#include "Files/Instance/ZZObjectBase.h"
 
 struct RValue;
 struct VMExecFrame;
@@ -40,6 +42,19 @@ ZZObjectBase* VM_RunningStatics(VMExecFrame* frame);
 // The member a captured-slot id (-13) names at depth 1 and more, or null.
 RValue* VM_CapturedSlot(VMExecFrame* frame, int32_t id);
 
+// The cell of a local of the running function where its id hashes to in
+// the activation's locals object, or null (no object, or the local lies
+// elsewhere or is not made yet). Another activation of the same code (a
+// recursion, or a call between two uses) leaves its own cell in an
+// instruction's cache; the local is then mostly found here, as it was in
+// that activation's object.
+[[gnu::always_inline]] inline RValue* VM_LocalHomeCell(const VMExecFrame* frame, int32_t id) {
+    const ZZObjectBase* locals = frame->locals;
+    if (locals == nullptr) return nullptr;
+    const ObjectMemberMap* map = locals->members;
+    return map != nullptr ? map->HomeCell(ObjectMemberMap::HashOf(id)) : nullptr;
+}
+
 // The member cell of a local variable of the running function (created
 // when asked); null when there is none. The cell is kept in the
 // instruction's cache for as long as the function's activation lasts.
@@ -47,6 +62,10 @@ RValue* VM_LocalCellSlow(VMExecFrame* frame, int32_t id, bool create, VMInstruct
 inline RValue* VM_LocalCell(VMExecFrame* frame, int32_t id, bool create) {
     VMInstructionCache* cache = &frame->caches[frame->next - 1];
     if (cache->key == frame->localsSerial && cache->id == id) return cache->cell;
+    if (RValue* home = VM_LocalHomeCell(frame, id)) {
+        *cache = VMInstructionCache{frame->localsSerial, home, id};
+        return home;
+    }
     return VM_LocalCellSlow(frame, id, create, cache);
 }
 
