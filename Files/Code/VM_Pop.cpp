@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Files/Code/ArrayElementCells.h"
 #include "Files/Code/Code_Unit.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/DoubleTrunc.h"
@@ -363,6 +364,21 @@ uint8_t* DoPopLocal(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFra
             if (RValue_KindNeedsWork(member->kind)) RValue_Release(member);
             *member = value;
             return sp + 16;
+        }
+    }
+    // The store of a plain value into an element of a local array, the
+    // index on the stack, that needs nothing but the value moved in.
+    if ((ref & (vm::VARREF_NO_INDEX | vm::VARREF_SCOPE_IN_WORD | vm::VARREF_ACCESS)) == vm::VARREF_SCOPE_IN_WORD &&
+        VM_HasItems(frame, sp, 4 + 16) && frame->locals != nullptr && frame->locals->slotCount != 0) {
+        const RValue value = VM_LoadValue(sp + 4);
+        RValue* member = VM_LocalCell(frame, static_cast<int32_t>(ref & vm::VARREF_ID_MASK), true);
+        RValue* element =
+            member != nullptr && ArrayCell_MovesIn(&value) ? ArrayCell_ElementToStore(member, VM_Load<int32_t>(sp)) : nullptr;
+        if (element != nullptr) {
+            ArrayIndexError.set = false;
+            RValue_Free(element);
+            *element = value;
+            return sp + 4 + 16;
         }
     }
     (void)word;
