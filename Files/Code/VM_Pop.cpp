@@ -366,21 +366,6 @@ uint8_t* DoPopLocal(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFra
             return sp + 16;
         }
     }
-    // The store of a plain value into an element of a local array, the
-    // index on the stack, that needs nothing but the value moved in.
-    if ((ref & (vm::VARREF_NO_INDEX | vm::VARREF_SCOPE_IN_WORD | vm::VARREF_ACCESS)) == vm::VARREF_SCOPE_IN_WORD &&
-        VM_HasItems(frame, sp, 4 + 16) && frame->locals != nullptr && frame->locals->slotCount != 0) {
-        const RValue value = VM_LoadValue(sp + 4);
-        RValue* member = VM_LocalCell(frame, static_cast<int32_t>(ref & vm::VARREF_ID_MASK), true);
-        RValue* element =
-            member != nullptr && ArrayCell_MovesIn(&value) ? ArrayCell_ElementToStore(member, VM_Load<int32_t>(sp)) : nullptr;
-        if (element != nullptr) {
-            ArrayIndexError.set = false;
-            RValue_Free(element);
-            *element = value;
-            return sp + 4 + 16;
-        }
-    }
     (void)word;
     uint8_t* p = sp;
     int32_t needed = 16 + ((ref & vm::VARREF_NO_INDEX) ? 0 : 4) + ((ref & vm::VARREF_SCOPE_IN_WORD) ? 0 : 4);
@@ -404,4 +389,20 @@ uint8_t* DoPopLocal(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFra
                  Variable_GetName(vm::SCOPE_LOCAL, id), id, index);
     }
     return p + 16;
+}
+
+uint8_t* DoPopLocalElement(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
+    if (VM_HasItems(frame, sp, 4 + 16) && frame->locals != nullptr && frame->locals->slotCount != 0) {
+        const RValue value = VM_LoadValue(sp + 4);
+        RValue* member = VM_LocalCell(frame, static_cast<int32_t>(extra[0] & vm::VARREF_ID_MASK), true);
+        RValue* element =
+            member != nullptr && ArrayCell_MovesIn(&value) ? ArrayCell_ElementToStore(member, VM_Load<int32_t>(sp)) : nullptr;
+        if (element != nullptr) {
+            ArrayIndexError.set = false;
+            RValue_Free(element);
+            *element = value;
+            return sp + 4 + 16;
+        }
+    }
+    return DoPopLocal(word, sp, extra, frame);
 }
