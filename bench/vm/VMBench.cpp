@@ -67,6 +67,8 @@ const Program kPrograms[] = {
     {"bench_nested_calls", "nested_calls.lua", "3M rounds of calls in a call's arguments"},
     {"bench_fib_local", "fib_local.lua", "recursive fib(27), n kept in a local"},
     {"bench_calls_generic", "calls_generic.lua", "3M calls, three locals by generic push, top"},
+    {"bench_grid_global", "grid_global.lua", "500 x 500 grid in a global, 16 passes read, top"},
+    {"bench_grid_update", "grid_update.lua", "3.6M updates a[i][j] += i + j of self's grid", true},
 };
 
 // Processor time of this process, in seconds (what os.clock gives Lua).
