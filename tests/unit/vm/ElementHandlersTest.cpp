@@ -32,7 +32,7 @@ protected:
     // What a run of the script `run` ends with: its result as text, then
     // what it printed and the message of an exception that left it.
     std::string RunCase(const std::string& body, bool plain) {
-        std::string game = "[object thing]\n[script run locals=4]\n" + body + "\n    ret.v\n";
+        std::string game = "[object thing]\n[script run locals=8]\n" + body + "\n    ret.v\n";
         if (!Load(game)) return "(load failed) " + output;
         output.clear();
         CCode* code = Script_Get(Script_FindIdByName("run") - 100000)->GetCode();
@@ -112,6 +112,46 @@ std::string Read2D(int row, int column, const char* variable) {
            std::to_string(column) + "\n    pushaf\n";
 }
 
+// local.i = row, local.j = column.
+std::string At(int row, int column) {
+    return "    push.i.e " + std::to_string(row) + "\n    conv.i.v\n    pop.v.v local.i\n    push.i.e " +
+           std::to_string(column) + "\n    conv.i.v\n    pop.v.v local.j\n";
+}
+
+// local.s = local.s + VAR[local.i][local.j].
+std::string AddAt(const char* variable) {
+    return std::string("    push.l.v local.s\n    push.l.v local.i\n    conv.v.i\n    push.v ") + variable +
+           "[]\n    push.l.v local.j\n    conv.v.i\n    pushaf\n    add.v.v\n    pop.v.v local.s\n";
+}
+
+// VAR[local.i][local.j] = local.i + local.j.
+std::string StoreSumAt(const char* variable) {
+    return std::string("    push.l.v local.i\n    push.l.v local.j\n    add.v.v\n    push.l.v local.i\n    conv.v.i\n"
+                       "    push.v ") +
+           variable + "{w}\n    push.l.v local.j\n    conv.v.i\n    popaf\n";
+}
+
+// VAR[local.i].v = VAR[local.i].v + 1.
+std::string BumpMemberAt(const char* variable) {
+    std::string element = std::string("    push.l.v local.i\n    conv.v.i\n    push.v ") + variable + "[]\n";
+    return element + "    push.v stacktop.v\n    push.i.e 1\n    add.i.v\n" + element + "    pop.v.v stacktop.v\n";
+}
+
+// local.s = local.s + VAR[local.i].v.
+std::string AddMemberAt(const char* variable) {
+    return std::string("    push.l.v local.s\n    push.l.v local.i\n    conv.v.i\n    push.v ") + variable +
+           "[]\n    push.v stacktop.v\n    add.v.v\n    pop.v.v local.s\n";
+}
+
+// VAR[i] = a new struct {v: i}.
+std::string StructAt(int i, const char* variable) {
+    return "    call.i @@NewObject@@ 0\n    pop.v.v local.o\n    push.i.e " + std::to_string(i) +
+           "\n    conv.i.v\n    push.l.v local.o\n    pop.v.v stacktop.v\n    push.l.v local.o\n    push.i.e " +
+           std::to_string(i) + "\n    pop.v.v " + variable + "[]\n";
+}
+
+const char* const kZero = "    push.i.e 0\n    conv.i.v\n    pop.v.v local.s\n";
+
 TEST_F(ElementHandlers, EveryShapeEndsAsTheGeneralHandlersEndIt) {
     const struct {
         const char* what;
@@ -173,6 +213,37 @@ TEST_F(ElementHandlers, EveryShapeEndsAsTheGeneralHandlersEndIt) {
              Store(5, 1, "local.r") + "    push.i.e 1\n    push.v local.a[]\n    push.v stacktop.v\n" +
              Read2D(2, 0, "local.a") + "    add.v.v\n    call.i string 1\n" + Show("local.r", "local.a") +
              "    add.v.v\n"},
+        // Sequences run in one go with the indices in locals.
+        {"2-D arrays of every scope through index locals: stores, rows grown, sums",
+         std::string(kZero) + Store2D(1, 0, 0, "local.a") + Store2D(2, 1, 0, "self.b") + Store2D(3, 1, 1, "other.c") +
+             Store2D(4, 0, 1, "global.d") + At(0, 0) + StoreSumAt("local.a") + AddAt("local.a") + At(1, 3) +
+             StoreSumAt("self.b") + AddAt("self.b") + At(1, 1) + StoreSumAt("other.c") + AddAt("other.c") + At(0, 2) +
+             StoreSumAt("global.d") + AddAt("global.d") + Show("local.s") + Show("local.a", "self.b") + "    add.v.v\n" +
+             Show("other.c", "global.d") + "    add.v.v\n"},
+        {"a shared 2-D array written through index locals by another owner",
+         std::string(kZero) + Store2D(1, 0, 0, "local.a") + Store2D(9, 1, 1, "global.d") +
+             "    push.l.v local.a\n    pop.v.v local.b\n    push.v global.d\n    pop.v.v self.e\n"
+             "    push.i 77\n    setowner\n" +
+             At(0, 0) + StoreSumAt("local.b") + At(1, 1) + StoreSumAt("self.e") + AddAt("global.d") + At(0, 0) +
+             AddAt("local.a") + AddAt("local.b") + Show("local.s") + Show("local.a", "local.b") + "    add.v.v\n" +
+             Show("global.d", "self.e") + "    add.v.v\n"},
+        {"a column past the end read through index locals", std::string(kZero) + Store2D(1, 0, 0, "local.a") + At(0, 3) + AddAt("local.a")},
+        {"a row past the end read through index locals", std::string(kZero) + Store2D(1, 0, 0, "self.a") + At(2, 0) + AddAt("self.a")},
+        {"a negative column stored through index locals", Store2D(1, 0, 0, "global.a") + At(0, -1) + StoreSumAt("global.a")},
+        {"a row past the end stored through index locals", Store2D(1, 0, 0, "local.a") + At(3, 0) + StoreSumAt("local.a") +
+                                                               Show("local.a")},
+        {"an index local that is a string",
+         std::string(kZero) + Store2D(1, 0, 0, "local.a") + At(0, 0) +
+             "    push.s \"0\"\n    conv.s.v\n    pop.v.v local.j\n" + AddAt("local.a") + Show("local.s")},
+        {"struct elements of every scope bumped through an index local",
+         std::string(kZero) + StructAt(0, "local.a") + StructAt(1, "local.a") + StructAt(0, "self.b") +
+             StructAt(1, "global.c") + At(1, 0) + BumpMemberAt("local.a") + BumpMemberAt("local.a") +
+             BumpMemberAt("global.c") + AddMemberAt("local.a") + AddMemberAt("global.c") + At(0, 0) +
+             BumpMemberAt("local.a") + BumpMemberAt("self.b") + AddMemberAt("local.a") + AddMemberAt("self.b") +
+             Show("local.s")},
+        {"an element that is no struct bumped", Store(5, 0, "local.a") + At(0, 0) + BumpMemberAt("local.a")},
+        {"a struct element without the member bumped",
+         "    call.i @@NewObject@@ 0\n    push.i.e 0\n    pop.v.v local.a[]\n" + At(0, 0) + BumpMemberAt("local.a")},
         {"mod of numbers, whole and not, negative (a zero keeps the sign: 1 / -0)",
          "    push.i.e -7\n    conv.i.v\n    push.i.e 3\n    mod.i.v\n    call.i string 1\n"
          "    push.d 7.5\n    conv.d.v\n    push.i.e -2\n    mod.i.v\n    call.i string 1\n    add.v.v\n"
