@@ -71,6 +71,11 @@ TEST(FusedPrepare, OnlyTheFirstInstructionOfAMatchedSequenceChangesHandler) {
          "push.l.v local.x\npush.l.v local.y\nadd.v.v\npush.l.v local.x\nconv.v.i\npush.v local.a{w}\n"
          "push.l.v local.y\nconv.v.i\npopaf",
          {0, 1, 2, 3}},
+        {"a global's a[i][j] pushed alone",
+         "push.l.v local.x\nconv.v.i\npush.v global.a[]\npush.l.v local.y\nconv.v.i\npushaf", {0}},
+        {"self's a[i].y pushed alone", "push.l.v local.x\nconv.v.i\npush.v self.a[]\npush.v stacktop.y", {0}},
+        {"a[i] of self's is no number operand",
+         "push.l.v local.y\npush.l.v local.x\nconv.v.i\npush.v self.a[]\nadd.v.v\npop.v.v local.y", {4}},
         {"a[i][j] with a constant column is no 2-D operand",
          "push.l.v local.x\nconv.v.i\npush.v local.a[]\npush.i.e 1\npushaf\npop.v.v local.x", {}},
     };
