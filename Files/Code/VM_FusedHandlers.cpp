@@ -267,16 +267,12 @@ template <Src S>
         *out = value;
     } else if constexpr (S == Src::ConstD) {
         std::memcpy(out, ip + 1, sizeof *out);
-    } else if constexpr (S == Src::LocalMember) {
+    } else {
+        // Element operands are read through ElementOperandCell.
+        static_assert(S == Src::LocalMember);
         // `cell` is the member's cell here (or null without one).
         if (cell == nullptr || !VM_IsPlainNumber(cell)) return false;
         *out = cell->real;
-    } else {
-        // `cell` is the index local's; the array local's is cached by the
-        // instruction after it (a lookup of it is made by the caller first).
-        (void)cell;
-        (void)frame;
-        return false;
     }
     return true;
 }

@@ -1,7 +1,7 @@
 // Handlers of the generic push and pop of a whole variable (no index, the
-// scope in the instruction word), and of the push of one element of an
-// array variable, of the scopes event code names all the time: a local, a
-// variable of self or other, a global. Preparation picks
+// scope in the instruction word), and of the push, the write access and the
+// store of one element of an array variable, of the scopes event code names
+// all the time: a local, a variable of self or other, a global. Preparation picks
 // them by the reference word, so the hot path decodes nothing. Each handles
 // only a variable that holds a plain value in a cell it finds at once, and
 // otherwise runs the general handler, so every message stays the same.
