@@ -2,6 +2,7 @@
 // instruction. Each does exactly what the general handler of its slot does;
 // it decides the common case inline (plain numbers, constants, arguments,
 // members of structs) and hands every other case to the general handler.
+#include <cmath>
 #include <cstring>
 
 #include "Files/Code/Code_Variable.h"
@@ -10,6 +11,7 @@
 #include "Files/Code/RuntimeError.h"
 #include "Files/Code/VM_Arith.h"
 #include "Files/Code/VM_Compare.h"
+#include "Files/Code/VM_ElementBreaks.h"
 #include "Files/Code/VM_FastHandlers.h"
 #include "Files/Code/VM_FusedOperands.h"
 #include "Files/Code/VM_Operands.h"
@@ -38,17 +40,42 @@ inline bool NumberAt(const uint8_t* p, double* out) {
     }
 }
 
+// The remainder with the dividend's sign, as fmod gives it: for whole
+// numbers within the doubles' exact range the integer remainder is that same
+// value, without fmod's long division (a zero keeps the dividend's sign).
+inline double Remainder(double a, double b) {
+    constexpr double kExact = 9007199254740992.0;  // 2^53
+    if (std::fabs(a) < kExact && std::fabs(b) < kExact) {
+        auto wholeA = static_cast<int64_t>(a), wholeB = static_cast<int64_t>(b);
+        if (static_cast<double>(wholeA) == a && static_cast<double>(wholeB) == b && wholeB != 0) {
+            int64_t r = wholeA % wholeB;
+            return r != 0 ? static_cast<double>(r) : std::copysign(0.0, a);
+        }
+    }
+    return std::fmod(a, b);
+}
+
 template <int Op>
 inline double Apply(double a, double b) {
     if constexpr (Op == VM_OP_ADD) return a + b;
     else if constexpr (Op == VM_OP_SUB) return a - b;
     else if constexpr (Op == VM_OP_MUL) return a * b;
+    else if constexpr (Op == VM_OP_MOD) return Remainder(a, b);
     else return a / b;
 }
 
-// add, sub, mul and div of two plain numbers; at least one operand is a
-// number, so the result is one (the pairs of Part-free integer arithmetic
-// are left to the general handler).
+// Whether mod reports a divide by zero for this divisor (an int32 one when
+// it is 0, a number when it is within 1e-10 of it).
+template <int Op, int DivisorType>
+inline bool DividesByZero(double b) {
+    if constexpr (Op != VM_OP_MOD) return false;
+    else if constexpr (DivisorType == vm::TYPE_INT32) return b == 0;
+    else return std::fabs(b) < 1e-10;
+}
+
+// add, sub, mul, div and mod of two plain numbers; at least one operand is
+// a number, so the result is one (the pairs of integer arithmetic are left
+// to the general handler, and so is a mod by zero, to its error).
 template <int Op, int Type1, int Type2>
 uint8_t* DoArithNumber(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
     constexpr int size1 = vm::OperandItemSize(Type1), size2 = vm::OperandItemSize(Type2);
@@ -56,6 +83,7 @@ uint8_t* DoArithNumber(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExec
     if (!VM_HasItems(frame, sp, size1 + size2) || !NumberAt<Type1>(sp, &b) || !NumberAt<Type2>(sp + size1, &a)) {
         return VM_BinaryOp(Op, word, sp, frame);
     }
+    if (DividesByZero<Op, Type1>(b)) return VM_BinaryOp(Op, word, sp, frame);
     (void)extra;
     double result = Apply<Op>(a, b);
     uint8_t* end = sp + size1 + size2;
@@ -251,6 +279,7 @@ VMHandler VM_FastHandler(const uint32_t* instruction) {
     case vm::OP_SUB: return ArithFor<VM_OP_SUB>(type1, type2);
     case vm::OP_MUL: return ArithFor<VM_OP_MUL>(type1, type2);
     case vm::OP_DIV: return ArithFor<VM_OP_DIV>(type1, type2);
+    case vm::OP_MOD: return ArithFor<VM_OP_MOD>(type1, type2);
     case vm::OP_SET: return SetFor(type1, type2);
     case vm::OP_CONV:
         if (type1 == vm::TYPE_VARIABLE && type2 == vm::TYPE_INT32) return DoConvNumber<vm::TYPE_INT32>;
@@ -265,7 +294,10 @@ VMHandler VM_FastHandler(const uint32_t* instruction) {
         if (type1 != vm::TYPE_VARIABLE) return nullptr;
         uint32_t ref = instruction[1];
         uint32_t form = ref & (vm::VARREF_ACCESS | vm::VARREF_SCOPE_IN_WORD | vm::VARREF_SCOPE_PLUS | vm::VARREF_NO_INDEX);
-        if (form == vm::VARREF_SCOPE_IN_WORD) return VM_ScopeHandler(word, ref);
+        if ((form & vm::VARREF_SCOPE_IN_WORD) != 0 && (form & vm::VARREF_SCOPE_PLUS) == 0 &&
+            form != (vm::VARREF_SCOPE_IN_WORD | vm::VARREF_NO_INDEX)) {
+            return VM_ScopeHandler(word, ref);
+        }
         if (form != (vm::VARREF_SCOPE_IN_WORD | vm::VARREF_NO_INDEX)) return nullptr;
         if (vm::Low16Of(word) == vm::SCOPE_ARGUMENT) return DoPushArgument;
         if (vm::Low16Of(word) == vm::SCOPE_STACKTOP) return DoPushMember;
@@ -280,6 +312,7 @@ VMHandler VM_FastHandler(const uint32_t* instruction) {
         }
         return VM_ScopeHandler(word, ref);
     }
+    case vm::OP_BREAK: return VM_ElementBreakHandler(word);
     case vm::OP_B: return DoJump;
     case vm::OP_BT: return DoBranchIf<true>;
     case vm::OP_BF: return DoBranchIf<false>;

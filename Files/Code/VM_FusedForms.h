@@ -18,7 +18,18 @@ enum class Src : uint8_t {
     ConstD,       // push.d with a double extra
     LocalMember,  // push.l.v local; push.v stacktop.member
     LocalElement, // push.l.v index local; conv.v.i; push.v local.array[]
+    // push.l.v row local; conv.v.i; push.v local.array[]; push.l.v column
+    // local; conv.v.i; pushaf (a[i][j])
+    LocalElement2D,
+    // push.l.v index local; conv.v.i; push.v local.array[]; push.v
+    // stacktop.member (a[i].member)
+    LocalElementMember,
 };
+
+// An operand read from an element of a local array.
+constexpr bool IsElement(Src s) {
+    return s == Src::LocalElement || s == Src::LocalElement2D || s == Src::LocalElementMember;
+}
 
 // What happens to the result.
 enum class Sink : uint8_t {
@@ -31,7 +42,15 @@ enum class Sink : uint8_t {
     // bf: a loop's step and test (after add or sub of a local and a constant)
     StepBranchTrue,
     StepBranchFalse,
+    // push.l.v row local; conv.v.i; push.v local.array{w}; push.l.v column
+    // local; conv.v.i; popaf (a[i][j] = ...)
+    PopElement2D,
+    // push.l.v index local; conv.v.i; push.v local.array[]; pop.v.v
+    // stacktop.member (a[i].member = ...)
+    PopElementMember,
 };
+
+constexpr bool IsElement(Sink k) { return k == Sink::PopElement2D || k == Sink::PopElementMember; }
 
 // The operation: add, sub, mul, div or set; none for a sequence that only
 // moves a value (a local, argument or member pushed, or a member stored).
@@ -44,11 +63,20 @@ constexpr int WordsOf(Src s) {
     case Src::ConstD: return 3;
     case Src::LocalMember: return 4;
     case Src::LocalElement: return 5;
+    case Src::LocalElement2D: return 9;
+    case Src::LocalElementMember: return 7;
     default: return 2;
     }
 }
 constexpr int InstructionsOf(Src s) {
-    return s == Src::Stack ? 0 : s == Src::LocalMember ? 2 : s == Src::LocalElement ? 3 : 1;
+    switch (s) {
+    case Src::Stack: return 0;
+    case Src::LocalMember: return 2;
+    case Src::LocalElement: return 3;
+    case Src::LocalElement2D: return 6;
+    case Src::LocalElementMember: return 4;
+    default: return 1;
+    }
 }
 // The declared type of the operand as the operation names it.
 constexpr uint32_t TypeOf(Src s) {
@@ -59,10 +87,20 @@ constexpr int WordsOf(Sink k) {
     case Sink::Push: return 0;
     case Sink::PopLocal: return 2;
     case Sink::PopMember: return 4;
+    case Sink::PopElement2D: return 9;
+    case Sink::PopElementMember: return 7;
     default: return 1;
     }
 }
-constexpr int InstructionsOf(Sink k) { return k == Sink::Push ? 0 : k == Sink::PopMember ? 2 : 1; }
+constexpr int InstructionsOf(Sink k) {
+    switch (k) {
+    case Sink::Push: return 0;
+    case Sink::PopMember: return 2;
+    case Sink::PopElement2D: return 6;
+    case Sink::PopElementMember: return 4;
+    default: return 1;
+    }
+}
 
 // The fused handler of operands a and b, the operation and the sink; null
 // for a combination that has none. A chaining handler runs the handler of

@@ -6,6 +6,7 @@
 // change what the prepared instructions do.
 #include <cstring>
 
+#include "Files/Code/ArrayElementCells.h"
 #include "Files/Code/DoubleTrunc.h"
 #include "Files/Code/RValueArray.h"
 #include "Files/Code/VM_FusedForms.h"
@@ -13,6 +14,7 @@
 #include "Files/Code/VM_StackItems.h"
 #include "Files/Code/VM_Variables.h"
 #include "Files/Variable/Variable_BuiltIn.h"
+#include "Files/Variable/Variable_Global.h"
 
 namespace vmfused {
 namespace {
@@ -67,13 +69,14 @@ namespace {
     return MemberOf(StructIn(holder), ref);
 }
 
-constexpr bool NeedsLocal(Src s) { return s == Src::Local || s == Src::LocalMember || s == Src::LocalElement; }
+constexpr bool NeedsLocal(Src s) { return s == Src::Local || s == Src::LocalMember || IsElement(s); }
 
-// What reading an array element leaves behind: no element holder, no
-// variable owner.
+// What an element access of a local array leaves behind: no element
+// holder, no variable owner, no index error.
 [[gnu::always_inline]] inline void ElementRead() {
     LastElementHolder = nullptr;
     CurrentVariableOwner = nullptr;
+    ArrayIndexError.set = false;
 }
 
 // Element `index` (the number in the index local, truncated) of the array in
@@ -90,7 +93,120 @@ constexpr bool NeedsLocal(Src s) { return s == Src::Local || s == Src::LocalMemb
     const RValue* element = &record->items[index];
     return VM_IsPlainNumber(element) ? element : nullptr;
 }
-constexpr bool NeedsLocal(Sink k) { return k == Sink::PopLocal || k == Sink::PopMember; }
+constexpr bool NeedsLocal(Sink k) { return k == Sink::PopLocal || k == Sink::PopMember || IsElement(k); }
+
+// An element operand or store names locals at more instructions than its
+// first: the array (two on) and, for a[i][j], the column (three on).
+// Looking one up that its instruction's cache lacks: the instruction, or -1.
+struct ElementLocals {
+    const RValue* index = nullptr;
+    const RValue* array = nullptr;
+    const RValue* column = nullptr;
+    int32_t missing = -1;
+    uint32_t missingRef = 0;
+};
+
+// The cell of the array variable of self, other or a global an element
+// push names (scope and reference word): its own member, null for a
+// built-in variable or none.
+[[gnu::always_inline]] inline const RValue* ArrayVariableOf(const VMExecFrame* frame, int32_t scope, uint32_t ref) {
+    const ZZObjectBase* object = scope == vm::SCOPE_SELF    ? ObjectOf(frame->self)
+                                 : scope == vm::SCOPE_OTHER ? ObjectOf(frame->other)
+                                 : GlobalObject != nullptr && GlobalObject->slotCount != 0 ? GlobalObject
+                                                                                           : nullptr;
+    auto id = static_cast<int32_t>(ref & vm::VARREF_ID_MASK);
+    if (object == nullptr || (id >= 0 && id < g_BuiltinInstanceVariableCount && object->objectKind == OBJKIND_INSTANCE)) {
+        return nullptr;
+    }
+    return VM_MemberCell(object, id);
+}
+
+// The cells of the locals (and the array variable) of an element operand
+// or store starting at instruction `number` (its words at `ip`); `index` is
+// the first one's. An array variable that is not there leaves `array` null.
+template <bool TwoIndices>
+[[gnu::always_inline]] inline ElementLocals ElementLocalsAt(const VMExecFrame* frame, int32_t number, const uint32_t* ip,
+                                                            const RValue* index) {
+    ElementLocals cells;
+    cells.index = index;
+    // The scope as preparation read it (the word the loop hands the push).
+    int32_t scope = vm::Low16Of(frame->ops[number + 2].word);
+    cells.array = scope == vm::SCOPE_LOCAL ? CachedLocal(frame, number + 2) : ArrayVariableOf(frame, scope, ip[4]);
+    if (cells.array == nullptr && scope == vm::SCOPE_LOCAL) {
+        cells.missing = number + 2;
+        cells.missingRef = ip[4];
+        return cells;
+    }
+    if constexpr (TwoIndices) {
+        cells.column = CachedLocal(frame, number + 3);
+        if (cells.column == nullptr) {
+            cells.missing = number + 3;
+            cells.missingRef = ip[6];
+        }
+    }
+    return cells;
+}
+
+// An index local's number as conv.v.i makes it, when it is a plain number.
+[[gnu::always_inline]] inline bool IndexIn(const RValue* cell, int32_t* index) {
+    if (!VM_IsPlainNumber(cell)) return false;
+    *index = Double_TruncToInt32(cell->real);
+    return true;
+}
+
+// The cell an element operand reads: a[i] of a local array (a plain number
+// in it, with ElementIn), a[i][j] (the row, an array with an owner, read through pushaf)
+// or a[i].member (of a plain struct); null when the general handlers have
+// anything more to do. `ip` is the operand's words.
+template <Src S>
+[[gnu::always_inline]] inline const RValue* ElementOperandCell(const VMExecFrame* frame, const ElementLocals& cells,
+                                                               const uint32_t* ip) {
+    if (cells.array == nullptr) return nullptr;
+    if constexpr (S == Src::LocalElement) {
+        (void)ip;
+        return ElementIn(frame, cells.index, cells.array);
+    } else {
+        const ZZObjectBase* locals = frame->locals;
+        int32_t index;
+        if (locals == nullptr || locals->slotCount == 0 || !IndexIn(cells.index, &index)) return nullptr;
+        const RValue* element = ArrayCell_ElementToRead(cells.array, index);
+        if (element == nullptr) return nullptr;
+        if constexpr (S == Src::LocalElement2D) {
+            int32_t column;
+            if (!IndexIn(cells.column, &column) || RValue_Kind(element) != KIND_ARRAY) return nullptr;
+            return ArrayCell_ElementToRead(element, column);
+        } else {
+            return MemberOf(StructIn(element), ip[6]);
+        }
+    }
+}
+
+// The cell an element store writes: a[i][j] (through a write access to a
+// row the running code owns, then popaf, the row grown when the column lies
+// past its end) or a[i].member (of a plain struct); null when the general
+// handlers have anything more to do. A plain value may then be freed and
+// overwritten. Nothing may fail after it: a row may have grown already.
+template <Sink K>
+[[gnu::always_inline]] inline RValue* ElementStoreCell(const VMExecFrame* frame, const ElementLocals& cells,
+                                                       const uint32_t* ip) {
+    const ZZObjectBase* locals = frame->locals;
+    int32_t index;
+    if (cells.array == nullptr || locals == nullptr || locals->slotCount == 0 || !IndexIn(cells.index, &index)) {
+        return nullptr;
+    }
+    if constexpr (K == Sink::PopElement2D) {
+        (void)ip;
+        int32_t column;
+        RValue* row = ArrayCell_ElementToAccess(cells.array, index);
+        if (row == nullptr || !IndexIn(cells.column, &column)) return nullptr;
+        return ArrayCell_ElementToStore(row, column);
+    } else {
+        if (g_RollbackSessionRunning) return nullptr;
+        const RValue* element = ArrayCell_ElementToRead(cells.array, index);
+        RValue* member = element != nullptr ? MemberOf(StructIn(element), ip[6]) : nullptr;
+        return member != nullptr && VM_IsPlainValue(member) ? member : nullptr;
+    }
+}
 
 // The word preparation took for instruction `number` (the loop hands every
 // handler that word too, whatever the code holds now).
@@ -151,16 +267,12 @@ template <Src S>
         *out = value;
     } else if constexpr (S == Src::ConstD) {
         std::memcpy(out, ip + 1, sizeof *out);
-    } else if constexpr (S == Src::LocalMember) {
+    } else {
+        // Element operands are read through ElementOperandCell.
+        static_assert(S == Src::LocalMember);
         // `cell` is the member's cell here (or null without one).
         if (cell == nullptr || !VM_IsPlainNumber(cell)) return false;
         *out = cell->real;
-    } else {
-        // `cell` is the index local's; the array local's is cached by the
-        // instruction after it (a lookup of it is made by the caller first).
-        (void)cell;
-        (void)frame;
-        return false;
     }
     return true;
 }
@@ -237,17 +349,25 @@ uint8_t* DoFused(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame*
         memberB = MemberOf(structB, ip[wordsB + 3]);
     }
     double a, b;
-    if (!ReadOperand<A>(ip, first, memberA, B == Src::Stack ? sp + vm::VALUE_SIZE : sp, frame, &a)) return RunFirstOnly(word, sp, extra, frame);
-    if constexpr (B == Src::LocalElement) {
-        // The array local is the one the element push names, two instructions on.
-        const RValue* arrayCell = CachedLocal(frame, first + firstB + 2);
-        if (arrayCell == nullptr) return LookUpAndRetry(word, sp, extra, frame, first + firstB + 2, ip[wordsB + 4]);
-        const RValue* element = ElementIn(frame, cellB, arrayCell);
-        if (element == nullptr) return RunFirstOnly(word, sp, extra, frame);
+    if constexpr (IsElement(A)) {
+        ElementLocals cells = ElementLocalsAt<A == Src::LocalElement2D>(frame, first, ip, cellA);
+        if (cells.missing >= 0) return LookUpAndRetry(word, sp, extra, frame, cells.missing, cells.missingRef);
+        const RValue* element = ElementOperandCell<A>(frame, cells, ip);
+        if (element == nullptr || !VM_IsPlainNumber(element)) return RunFirstOnly(word, sp, extra, frame);
+        a = element->real;
+    } else if (!ReadOperand<A>(ip, first, memberA, B == Src::Stack ? sp + vm::VALUE_SIZE : sp, frame, &a)) {
+        return RunFirstOnly(word, sp, extra, frame);
+    }
+    if constexpr (IsElement(B)) {
+        ElementLocals cells = ElementLocalsAt<B == Src::LocalElement2D>(frame, first + firstB, ip + wordsB, cellB);
+        if (cells.missing >= 0) return LookUpAndRetry(word, sp, extra, frame, cells.missing, cells.missingRef);
+        const RValue* element = ElementOperandCell<B>(frame, cells, ip + wordsB);
+        if (element == nullptr || !VM_IsPlainNumber(element)) return RunFirstOnly(word, sp, extra, frame);
         b = element->real;
     } else if (!ReadOperand<B>(ip + wordsB, first + firstB, memberB, sp, frame, &b)) {
         return RunFirstOnly(word, sp, extra, frame);
     }
+    constexpr bool elements = IsElement(A) || IsElement(B) || IsElement(K);
     if constexpr (O == OP_SET) {
         double d = a - b;
         if (d != d) return RunFirstOnly(word, sp, extra, frame);
@@ -258,10 +378,10 @@ uint8_t* DoFused(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame*
         } else if (result == (K == Sink::BranchTrue)) {
             int32_t number = frame->targets[first + firstSink];
             if (number < 0) return RunFirstOnly(word, sp, extra, frame);
-            if constexpr (B == Src::LocalElement) ElementRead();
+            if constexpr (elements) ElementRead();
             return Branch(frame, number, top);
         } else {
-            if constexpr (B == Src::LocalElement) ElementRead();
+            if constexpr (elements) ElementRead();
             return RunNext(frame, first + count, top);
         }
     } else {
@@ -275,6 +395,13 @@ uint8_t* DoFused(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame*
                 return RunFirstOnly(word, sp, extra, frame);
             }
             RValue_InitReal(cellK, result);
+        } else if constexpr (IsElement(K)) {
+            ElementLocals cells = ElementLocalsAt<K == Sink::PopElement2D>(frame, first + firstSink, ip + wordsSink, cellK);
+            if (cells.missing >= 0) return LookUpAndRetry(word, sp, extra, frame, cells.missing, cells.missingRef);
+            RValue* target = ElementStoreCell<K>(frame, cells, ip + wordsSink);
+            if (target == nullptr) return RunFirstOnly(word, sp, extra, frame);
+            RValue_Free(target);
+            RValue_InitReal(target, result);
         } else {
             const ZZObjectBase* structK = A == Src::LocalMember && cellK == cellA   ? structA
                                           : B == Src::LocalMember && cellK == cellB ? structB
@@ -284,7 +411,7 @@ uint8_t* DoFused(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame*
             RValue_InitReal(member, result);
         }
     }
-    if constexpr (B == Src::LocalElement) ElementRead();
+    if constexpr (elements) ElementRead();
     return Finish<Chain>(frame, first + count, top);
 }
 
@@ -296,7 +423,35 @@ uint8_t* DoMove(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* 
     constexpr int count = InstructionsOf(A) + InstructionsOf(K);
     const uint32_t* ip = extra - 1;
     const int32_t first = frame->next - 1;
-    if constexpr (K == Sink::PopMember) {
+    if constexpr (IsElement(K)) {
+        // The value on the stack into an element.
+        if (!VM_HasItems(frame, sp, vm::VALUE_SIZE)) return RunFirstOnly(word, sp, extra, frame);
+        const RValue* index = CachedLocal(frame, first);
+        if (index == nullptr) return LookUpAndRetry(word, sp, extra, frame, first, ip[1]);
+        ElementLocals cells = ElementLocalsAt<K == Sink::PopElement2D>(frame, first, ip, index);
+        if (cells.missing >= 0) return LookUpAndRetry(word, sp, extra, frame, cells.missing, cells.missingRef);
+        const RValue value = VM_LoadValue(sp);
+        if (!ArrayCell_MovesIn(&value)) return RunFirstOnly(word, sp, extra, frame);
+        RValue* target = ElementStoreCell<K>(frame, cells, ip);
+        if (target == nullptr) return RunFirstOnly(word, sp, extra, frame);
+        RValue_Free(target);
+        *target = value;
+        ElementRead();
+        return Finish<Chain>(frame, first + count, sp + vm::VALUE_SIZE);
+    } else if constexpr (IsElement(A)) {
+        // An element pushed.
+        const RValue* index = CachedLocal(frame, first);
+        if (index == nullptr) return LookUpAndRetry(word, sp, extra, frame, first, ip[1]);
+        ElementLocals cells = ElementLocalsAt<A == Src::LocalElement2D>(frame, first, ip, index);
+        if (cells.missing >= 0) return LookUpAndRetry(word, sp, extra, frame, cells.missing, cells.missingRef);
+        const RValue* value = ElementOperandCell<A>(frame, cells, ip);
+        if (value == nullptr || !VM_IsPlainValue(value)) return RunFirstOnly(word, sp, extra, frame);
+        uint8_t* top = sp - sizeof(RValue);
+        if (RValue_KindNeedsWork(value->kind)) VM_StoreCopy(top, value);
+        else std::memcpy(top, value, sizeof(RValue));
+        ElementRead();
+        return Finish<Chain>(frame, first + count, top);
+    } else if constexpr (K == Sink::PopMember) {
         if (g_RollbackSessionRunning || !VM_HasItems(frame, sp, vm::VALUE_SIZE)) return RunFirstOnly(word, sp, extra, frame);
         const RValue* holder = CachedLocal(frame, first);
         if (holder == nullptr) return LookUpAndRetry(word, sp, extra, frame, first, ip[1]);
@@ -489,6 +644,8 @@ VMHandler WithSink(Sink sink, bool chain) {
         case Sink::Push: return WithChain<A, B, O, Sink::Push>(chain);
         case Sink::PopLocal: return WithChain<A, B, O, Sink::PopLocal>(chain);
         case Sink::PopMember: return WithChain<A, B, O, Sink::PopMember>(chain);
+        case Sink::PopElement2D: return WithChain<A, B, O, Sink::PopElement2D>(chain);
+        case Sink::PopElementMember: return WithChain<A, B, O, Sink::PopElementMember>(chain);
         default: return nullptr;
         }
     }
@@ -521,6 +678,8 @@ VMHandler WithB(Src b, Op op, Sink sink, bool chain) {
     case Src::ConstD: return WithOp<A, Src::ConstD>(op, sink, chain);
     case Src::LocalMember: return WithOp<A, Src::LocalMember>(op, sink, chain);
     case Src::LocalElement: return WithOp<A, Src::LocalElement>(op, sink, chain);
+    case Src::LocalElement2D: return WithOp<A, Src::LocalElement2D>(op, sink, chain);
+    case Src::LocalElementMember: return WithOp<A, Src::LocalElementMember>(op, sink, chain);
     }
     return nullptr;
 }
@@ -548,12 +707,24 @@ VMHandler Select(Src a, Src b, Op op, Sink sink, bool chain) {
         if (a == Src::Stack && sink == Sink::PopMember) {
             return chain ? DoMove<Src::Stack, Sink::PopMember, true> : DoMove<Src::Stack, Sink::PopMember, false>;
         }
+        if (a == Src::Stack && sink == Sink::PopElement2D) {
+            return chain ? DoMove<Src::Stack, Sink::PopElement2D, true> : DoMove<Src::Stack, Sink::PopElement2D, false>;
+        }
+        if (a == Src::Stack && sink == Sink::PopElementMember) {
+            return chain ? DoMove<Src::Stack, Sink::PopElementMember, true>
+                         : DoMove<Src::Stack, Sink::PopElementMember, false>;
+        }
         if (sink != Sink::Push) return nullptr;
         switch (a) {
         case Src::Local: return chain ? DoMove<Src::Local, Sink::Push, true> : DoMove<Src::Local, Sink::Push, false>;
         case Src::Arg: return chain ? DoMove<Src::Arg, Sink::Push, true> : DoMove<Src::Arg, Sink::Push, false>;
         case Src::LocalMember:
             return chain ? DoMove<Src::LocalMember, Sink::Push, true> : DoMove<Src::LocalMember, Sink::Push, false>;
+        case Src::LocalElement2D:
+            return chain ? DoMove<Src::LocalElement2D, Sink::Push, true> : DoMove<Src::LocalElement2D, Sink::Push, false>;
+        case Src::LocalElementMember:
+            return chain ? DoMove<Src::LocalElementMember, Sink::Push, true>
+                         : DoMove<Src::LocalElementMember, Sink::Push, false>;
         default: return nullptr;
         }
     }
@@ -562,6 +733,7 @@ VMHandler Select(Src a, Src b, Op op, Sink sink, bool chain) {
     case Src::Local: return WithB<Src::Local>(b, op, sink, chain);
     case Src::Arg: return WithB<Src::Arg>(b, op, sink, chain);
     case Src::LocalMember: return WithB<Src::LocalMember>(b, op, sink, chain);
+    case Src::LocalElementMember: return WithB<Src::LocalElementMember>(b, op, sink, chain);
     default: return nullptr;  // a constant is never the left operand of a fused sequence
     }
 }

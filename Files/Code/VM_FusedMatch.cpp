@@ -49,14 +49,64 @@ bool IsScopedPop(Code c, int32_t scope) {
 
 bool IsMemberOfLocal(Code c) { return IsLocalPush(c) && IsScopedPush(c.After(2), vm::SCOPE_STACKTOP); }
 
-// push.l.v index; conv.v.i; push.v local.array[] (the index from the stack).
-bool IsElementOfLocal(Code c) {
+bool IsConvToIndex(uint32_t word) {
+    return vm::OpcodeOf(word) == vm::OP_CONV && vm::Type1Of(word) == vm::TYPE_VARIABLE &&
+           vm::Type2Of(word) == vm::TYPE_INT32;
+}
+
+// The scopes whose arrays element operands and stores read and write.
+bool IsArrayScope(int32_t scope) {
+    return scope == vm::SCOPE_LOCAL || scope == vm::SCOPE_SELF || scope == vm::SCOPE_OTHER || scope == vm::SCOPE_GLOBAL;
+}
+
+// push.l.v index; conv.v.i; push.v of a variable of a local, self, other
+// or a global with the index from the stack, in the reference form `form`
+// (the local array alone for a[i] as a number operand, which has always
+// been read so).
+bool IsIndexedVariable(Code c, uint32_t form, bool localOnly) {
     if (!IsLocalPush(c) || !c.Has(5)) return false;
-    uint32_t conv = c.ip[2], push = c.ip[3];
-    return vm::OpcodeOf(conv) == vm::OP_CONV && vm::Type1Of(conv) == vm::TYPE_VARIABLE &&
-           vm::Type2Of(conv) == vm::TYPE_INT32 && vm::OpcodeOf(push) == vm::OP_PUSH &&
-           vm::Type1Of(push) == vm::TYPE_VARIABLE && vm::Low16Of(push) == vm::SCOPE_LOCAL &&
-           (c.ip[4] & kRefForm) == vm::VARREF_SCOPE_IN_WORD;
+    uint32_t push = c.ip[3];
+    int32_t scope = vm::Low16Of(push);
+    return IsConvToIndex(c.ip[2]) && vm::OpcodeOf(push) == vm::OP_PUSH && vm::Type1Of(push) == vm::TYPE_VARIABLE &&
+           (localOnly ? scope == vm::SCOPE_LOCAL : IsArrayScope(scope)) && (c.ip[4] & kRefForm) == form;
+}
+
+// push.l.v index; conv.v.i; push.v local.array[] (the index from the stack).
+bool IsElementOfLocal(Code c) { return IsIndexedVariable(c, vm::VARREF_SCOPE_IN_WORD, true); }
+bool IsElementOfVariable(Code c) { return IsIndexedVariable(c, vm::VARREF_SCOPE_IN_WORD, false); }
+
+// A break word of the sub-code given, one word long.
+bool IsBreak(Code c, uint32_t code) {
+    return c.Has(1) && vm::OpcodeOf(c.ip[0]) == vm::OP_BREAK && vm::InstructionLength(c.ip[0]) == 4 &&
+           (c.ip[0] & 0xFFFFu) == code;
+}
+
+// push.l.v column; conv.v.i; then the break word (pushaf or popaf).
+bool IsColumnThen(Code c, uint32_t code) {
+    return IsLocalPush(c) && c.Has(3) && IsConvToIndex(c.ip[2]) && IsBreak(c.After(3), code);
+}
+
+// An element of a local array that is itself an array, indexed again: a[i][j].
+bool IsElement2DOfLocal(Code c) { return IsElementOfVariable(c) && IsColumnThen(c.After(5), vm::BREAK_PUSHAF); }
+
+// A member of the struct an element of a local array holds: a[i].member.
+bool IsElementMemberOfLocal(Code c) { return IsElementOfVariable(c) && IsScopedPush(c.After(5), vm::SCOPE_STACKTOP); }
+
+// The store into a[i][j] through the write access (growing or not) and popaf.
+bool IsElement2DStore(Code c) {
+    return (IsIndexedVariable(c, vm::VARREF_SCOPE_IN_WORD | vm::VARREF_ACCESS, false) ||
+            IsIndexedVariable(c, vm::VARREF_SCOPE_IN_WORD | vm::VARREF_ACCESS | vm::VARREF_NO_INDEX, false)) &&
+           IsColumnThen(c.After(5), vm::BREAK_POPAF);
+}
+
+// The store into a[i].member.
+bool IsElementMemberStore(Code c) { return IsElementOfVariable(c) && IsScopedPop(c.After(5), vm::SCOPE_STACKTOP); }
+
+// The element stores a value on the stack may go to; Push for none.
+Sink ElementSinkAt(Code c) {
+    if (IsElement2DStore(c)) return Sink::PopElement2D;
+    if (IsElementMemberStore(c)) return Sink::PopElementMember;
+    return Sink::Push;
 }
 
 // The operand an instruction pushes; Stack when it pushes none we fuse.
@@ -66,6 +116,8 @@ Src SourceAt(Code c) {
     uint8_t opcode = vm::OpcodeOf(word);
     uint32_t type = vm::Type1Of(word);
     if (IsMemberOfLocal(c)) return Src::LocalMember;
+    if (IsElement2DOfLocal(c)) return Src::LocalElement2D;
+    if (IsElementMemberOfLocal(c)) return Src::LocalElementMember;
     if (IsElementOfLocal(c)) return Src::LocalElement;
     if (IsLocalPush(c)) return Src::Local;
     if (IsScopedPush(c, vm::SCOPE_ARGUMENT)) return Src::Arg;
@@ -109,7 +161,7 @@ Sink SinkAt(Code c, Op op) {
         return Sink::PopLocal;
     }
     if (IsLocalPush(c) && IsScopedPop(c.After(2), vm::SCOPE_STACKTOP)) return Sink::PopMember;
-    return Sink::Push;
+    return ElementSinkAt(c);
 }
 
 // Operands a and b, then an operation and what follows it, from `c` on.
@@ -166,7 +218,7 @@ VMFusedSequence Nested(Code c, Src a) {
     if (b != Src::Local && b != Src::Arg) return m;
     at = at.After(vmfused::WordsOf(b));
     Src third = SourceAt(at);
-    if (third == Src::Stack || third == Src::LocalMember || third == Src::LocalElement) return m;
+    if (third == Src::Stack || third == Src::LocalMember || vmfused::IsElement(third)) return m;
     at = at.After(vmfused::WordsOf(third));
     Op inner, outer;
     if (!OpAt(at, b, third, &inner) || inner == vmfused::OP_SET) return m;
@@ -203,7 +255,7 @@ VMFusedSequence VM_FusedMatch(const uint32_t* instruction, int64_t wordsLeft) {
     Src first = SourceAt(c);
     VMFusedSequence nested = Nested(c, first);
     if (nested.instructions > 0) return nested;
-    if (first == Src::Local || first == Src::Arg || first == Src::LocalMember) {
+    if (first == Src::Local || first == Src::Arg || first == Src::LocalMember || first == Src::LocalElementMember) {
         Src second = SourceAt(c.After(vmfused::WordsOf(first)));
         if (second != Src::Stack) {
             VMFusedSequence m = Sequence(c, first, second);
@@ -213,7 +265,12 @@ VMFusedSequence VM_FusedMatch(const uint32_t* instruction, int64_t wordsLeft) {
     // The left operand is already on the stack.
     VMFusedSequence m = Sequence(c, Src::Stack, first);
     if (m.instructions > 0) return m;
-    if (first == Src::LocalMember) return Move(first, Sink::Push, false);
+    if (first == Src::LocalMember || first == Src::LocalElement2D || first == Src::LocalElementMember) {
+        return Move(first, Sink::Push, false);
+    }
+    // The value on the stack stored into an element.
+    Sink store = ElementSinkAt(c);
+    if (store != Sink::Push) return Move(Src::Stack, store, false);
     if (first == Src::Local && IsScopedPop(c.After(2), vm::SCOPE_STACKTOP)) return Move(Src::Stack, Sink::PopMember, false);
     // A plain push saves a pass of the loop only inside a chain.
     if (first == Src::Local || first == Src::Arg) return Move(first, Sink::Push, true);

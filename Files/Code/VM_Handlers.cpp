@@ -46,7 +46,10 @@ VMHandler VM_ChooseHandler(const uint32_t* instruction, bool truncated) {
     bool extra = (word & vm::WORD_EXTRA_FLAG) != 0;
     switch (slot) {
     case vm::SLOT_POP:
-        if (vm::IsPopLocalWord(word) && extra) return DoPopLocal;
+        if (vm::IsPopLocalWord(word) && extra) {
+            uint32_t form = instruction[1] & (vm::VARREF_NO_INDEX | vm::VARREF_SCOPE_IN_WORD | vm::VARREF_ACCESS);
+            return form == vm::VARREF_SCOPE_IN_WORD ? DoPopLocalElement : DoPopLocal;
+        }
         break;
     case vm::SLOT_CALL:
         if (vm::Type1Of(word) == vm::TYPE_INT32 && extra) {

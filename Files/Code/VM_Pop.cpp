@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Files/Code/ArrayElementCells.h"
 #include "Files/Code/Code_Unit.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/DoubleTrunc.h"
@@ -403,4 +404,20 @@ uint8_t* DoPopLocal(uint32_t, uint8_t* sp, const uint32_t* extra, VMExecFrame* f
         }
     }
     return PopLocalGeneral(sp, ref, frame);
+}
+
+uint8_t* DoPopLocalElement(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
+    if (VM_HasItems(frame, sp, 4 + 16) && frame->locals != nullptr && frame->locals->slotCount != 0) {
+        const RValue value = VM_LoadValue(sp + 4);
+        RValue* member = VM_LocalCell(frame, static_cast<int32_t>(extra[0] & vm::VARREF_ID_MASK), true);
+        RValue* element =
+            member != nullptr && ArrayCell_MovesIn(&value) ? ArrayCell_ElementToStore(member, VM_Load<int32_t>(sp)) : nullptr;
+        if (element != nullptr) {
+            ArrayIndexError.set = false;
+            RValue_Free(element);
+            *element = value;
+            return sp + 4 + 16;
+        }
+    }
+    return DoPopLocal(word, sp, extra, frame);
 }

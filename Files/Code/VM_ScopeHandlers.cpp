@@ -1,15 +1,16 @@
 // Handlers of the generic push and pop of a whole variable (no index, the
-// scope in the instruction word), and of the push of one element of an
-// array variable, of the scopes event code names all the time: a local, a
-// variable of self or other, a global, and the built-in instance variables
-// that are numbers held on the instance (x, speed, image_index ...) of self
-// or other. Preparation picks them by the reference word, so the hot path
-// decodes nothing. Each handles only a variable that holds a plain value in
-// a cell it finds at once, or a built-in number of an instance, and
-// otherwise runs the handler the instruction would have had, so every
-// message stays the same.
+// scope in the instruction word), and of the push, the write access and the
+// store of one element of an array variable, of the scopes event code names
+// all the time: a local, a variable of self or other, a global, and the
+// built-in instance variables that are numbers held on the instance (x,
+// speed, image_index ...) of self or other. Preparation picks them by the
+// reference word, so the hot path decodes nothing. Each handles only a
+// variable that holds a plain value in a cell it finds at once, or a
+// built-in number of an instance, and otherwise runs the handler the
+// instruction would have had, so every message stays the same.
 #include <cstring>
 
+#include "Files/Code/ArrayElementCells.h"
 #include "Files/Code/PropertyObject.h"
 #include "Files/Code/RValueArray.h"
 #include "Files/Code/VM_FusedOperands.h"
@@ -58,6 +59,25 @@ template <int Scope>
     return top;
 }
 
+// An element pushed as the general read copies it: a string gains a
+// reference, an array a reference and an owner; a struct is pushed as it
+// stands (the general push reads with no container, so no write barrier).
+[[gnu::always_inline]] inline uint8_t* PushElementCopy(uint8_t* sp, const RValue* element) {
+    uint8_t* top = sp - sizeof(RValue);
+    if (RValue_Kind(element) == KIND_OBJECT) {
+        std::memcpy(top, element, sizeof(RValue));
+        return top;
+    }
+    if (RValue_Kind(element) == KIND_ARRAY && element->arr != nullptr && g_ArrayCopyOnWrite) {
+        RValueArray* record = element->arr;
+        record->refCount++;
+        if (record->owner == 0) record->owner = CurrentArrayOwner;
+        std::memcpy(top, element, sizeof(RValue));
+        return top;
+    }
+    return PushCopy(sp, element);
+}
+
 // A built-in instance variable read through its getter; false (nothing
 // pushed) when the getter fails or gives nothing.
 [[gnu::always_inline]] inline bool PushBuiltin(ZZObjectBase* object, int32_t id, uint8_t* top) {
@@ -103,31 +123,86 @@ uint8_t* DoPushScope(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFr
     return PushCopy(sp, cell);
 }
 
+// The cell of a variable of a scope that holds an array its elements are
+// read or written through; null where the general handler has to look (a
+// store goes to the slot array first where the object has one).
+template <int Scope>
+[[gnu::always_inline]] inline RValue* ArrayVariableCell(VMExecFrame* frame, int32_t id, bool forStore) {
+    if constexpr (Scope == vm::SCOPE_LOCAL) {
+        (void)forStore;
+        return const_cast<RValue*>(ExistingLocalCell(frame, id));
+    } else {
+        ZZObjectBase* object = ScopeObject<Scope>(frame);
+        return object != nullptr && (!forStore || object->slots == nullptr) ? VariableCell(object, id) : nullptr;
+    }
+}
+
+// What a general variable access leaves behind in the variable owner: a
+// local's or a global's access clears it, an instance's puts it back.
+template <int Scope>
+[[gnu::always_inline]] inline void AccessDone() {
+    if constexpr (Scope == vm::SCOPE_LOCAL || Scope == vm::SCOPE_GLOBAL) CurrentVariableOwner = nullptr;
+}
+
 // The generic push of one element of a local, self's, other's or global
 // array, the index an int32 on the stack: an element that reads as it
-// stands in an array with an owner is copied; anything else (no array, an
-// index outside it, an unset, array or property element, a built-in
-// variable) goes to the general handler.
+// stands, or an array or struct element, in an array with an owner is
+// copied; anything else (no array, an index outside it, an unset or
+// property element, a built-in variable) goes to the general handler.
 template <int Scope>
 uint8_t* DoPushElementScope(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
     auto id = static_cast<int32_t>(extra[0] & vm::VARREF_ID_MASK);
-    const RValue* cell;
-    if constexpr (Scope == vm::SCOPE_LOCAL) {
-        cell = ExistingLocalCell(frame, id);
-    } else {
-        ZZObjectBase* object = ScopeObject<Scope>(frame);
-        cell = object != nullptr && !IsBuiltinOf(object, id) ? VM_MemberCell(object, id) : nullptr;
-    }
-    if (cell == nullptr || RValue_Kind(cell) != KIND_ARRAY || !VM_HasItems(frame, sp, 4)) return DoPush(word, sp, extra, frame);
-    const RValueArray* record = cell->arr;
-    int32_t index = VM_Load<int32_t>(sp);
-    if (record == nullptr || record->owner == 0 || index < 0 || index >= record->length ||
-        !ReadsAsItStands(&record->items[index])) {
+    const RValue* cell = ArrayVariableCell<Scope>(frame, id, false);
+    if (cell == nullptr || !VM_HasItems(frame, sp, 4)) return DoPush(word, sp, extra, frame);
+    const RValue* element = ArrayCell_ElementToRead(cell, VM_Load<int32_t>(sp));
+    if (element == nullptr || RValue_IsUnset(element) || RValue_HoldsProperty(element)) {
         return DoPush(word, sp, extra, frame);
     }
     ArrayIndexError.set = false;
     LastElementHolder = nullptr;
-    return PushCopy(sp + 4, &record->items[index]);
+    AccessDone<Scope>();
+    return PushElementCopy(sp + 4, element);
+}
+
+// The write access to one element of a local, self's, other's or global
+// array that a further index goes into (a[i][j] = ...), the index an int32
+// on the stack: the element, an array already, of an array the running code
+// owns is handed out as a pointer. A new row, growth, a copy on write or
+// any other case goes to the general handler.
+template <int Scope>
+uint8_t* DoPushAccessScope(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
+    auto id = static_cast<int32_t>(extra[0] & vm::VARREF_ID_MASK);
+    const RValue* cell = ArrayVariableCell<Scope>(frame, id, false);
+    if (cell == nullptr || !VM_HasItems(frame, sp, 4)) return DoPush(word, sp, extra, frame);
+    RValue* element = ArrayCell_ElementToAccess(cell, VM_Load<int32_t>(sp));
+    if (element == nullptr) return DoPush(word, sp, extra, frame);
+    ArrayIndexError.set = false;
+    LastElementHolder = cell->arr->thing;
+    AccessDone<Scope>();
+    uint8_t* top = sp + 4 - sizeof(RValue);
+    RValue pointer;
+    RValue_InitPtr(&pointer, element);
+    VM_StoreValue(top, pointer);
+    return top;
+}
+
+// The store of a plain value into one element of self's, other's or a
+// global array (pop.v.v with the index an int32 on the stack); anything
+// that needs more than the value moved into the element goes to the general
+// handler.
+template <int Scope>
+uint8_t* DoPopElementScope(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
+    auto id = static_cast<int32_t>(extra[0] & vm::VARREF_ID_MASK);
+    if (g_RollbackSessionRunning || !VM_HasItems(frame, sp, 4 + vm::VALUE_SIZE)) return DoPop(word, sp, extra, frame);
+    RValue* cell = ArrayVariableCell<Scope>(frame, id, true);
+    const RValue value = VM_LoadValue(sp + 4);
+    if (cell == nullptr || !ArrayCell_MovesIn(&value)) return DoPop(word, sp, extra, frame);
+    RValue* element = ArrayCell_ElementToStore(cell, VM_Load<int32_t>(sp));
+    if (element == nullptr) return DoPop(word, sp, extra, frame);
+    ArrayIndexError.set = false;
+    RValue_Free(element);
+    *element = value;
+    return sp + 4 + vm::VALUE_SIZE;
 }
 
 template <int Scope>
@@ -238,6 +313,27 @@ VMHandler VM_ScopeHandler(uint32_t word, uint32_t ref) {
         case vm::SCOPE_SELF: return DoPushElementScope<vm::SCOPE_SELF>;
         case vm::SCOPE_OTHER: return DoPushElementScope<vm::SCOPE_OTHER>;
         case vm::SCOPE_GLOBAL: return DoPushElementScope<vm::SCOPE_GLOBAL>;
+        default: return nullptr;
+        }
+    }
+    // The write access with the index on the stack, growing (no index flag)
+    // or not: the handler only takes the case where both agree.
+    if (push && (form == (vm::VARREF_SCOPE_IN_WORD | vm::VARREF_ACCESS) ||
+                 form == (vm::VARREF_SCOPE_IN_WORD | vm::VARREF_ACCESS | vm::VARREF_NO_INDEX))) {
+        switch (vm::Low16Of(word)) {
+        case vm::SCOPE_LOCAL: return DoPushAccessScope<vm::SCOPE_LOCAL>;
+        case vm::SCOPE_SELF: return DoPushAccessScope<vm::SCOPE_SELF>;
+        case vm::SCOPE_OTHER: return DoPushAccessScope<vm::SCOPE_OTHER>;
+        case vm::SCOPE_GLOBAL: return DoPushAccessScope<vm::SCOPE_GLOBAL>;
+        default: return nullptr;
+        }
+    }
+    if (!push && form == vm::VARREF_SCOPE_IN_WORD && vm::Type1Of(word) == vm::TYPE_VARIABLE &&
+        vm::Type2Of(word) == vm::TYPE_VARIABLE) {
+        switch (vm::Low16Of(word)) {
+        case vm::SCOPE_SELF: return DoPopElementScope<vm::SCOPE_SELF>;
+        case vm::SCOPE_OTHER: return DoPopElementScope<vm::SCOPE_OTHER>;
+        case vm::SCOPE_GLOBAL: return DoPopElementScope<vm::SCOPE_GLOBAL>;
         default: return nullptr;
         }
     }

@@ -76,3 +76,7 @@ uint8_t* DoPushBuiltin(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExec
 uint8_t* DoPushImmediate(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame);
 uint8_t* DoPop(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame);
 uint8_t* DoPopLocal(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame);
+// The store into one element of a local (index on the stack, scope in the
+// word) of a plain value that needs nothing but moving in; anything else is
+// DoPopLocal's.
+uint8_t* DoPopLocalElement(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame);

@@ -69,6 +69,8 @@ const Program kPrograms[] = {
     {"bench_calls_generic", "calls_generic.lua", "3M calls, three locals by generic push, top"},
     {"bench_builtin_with", "builtin_with.lua", "5M rounds of built-ins and other's in with, top", true},
     {"bench_builtin_image", "builtin_image.lua", "5M rounds of image_index and direction", true},
+    {"bench_grid_global", "grid_global.lua", "500 x 500 grid in a global, 16 passes read, top"},
+    {"bench_grid_update", "grid_update.lua", "3.6M updates a[i][j] += i + j of self's grid", true},
 };
 
 // Processor time of this process, in seconds (what os.clock gives Lua).

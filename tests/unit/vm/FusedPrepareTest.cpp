@@ -26,6 +26,7 @@ uint32_t VariableId(const std::string& name) {
     if (name == "argument0") return 100000;
     if (name == "x") return 100001;
     if (name == "y") return 100002;
+    if (name == "a") return 100003;
     ADD_FAILURE() << "no id for " << name;
     return 0;
 }
@@ -58,6 +59,25 @@ TEST(FusedPrepare, OnlyTheFirstInstructionOfAMatchedSequenceChangesHandler) {
         {"both operands on the stack, result left for the ret after it", "add.v.v\nret.v", {0}},
         {"both operands on the stack, result left for the sequence after it",
          "add.v.v\npush.l.v local.x\npush.i.e 1\nadd.i.v\npop.v.v local.y", {0, 1, 2}},
+        {"a[i][j] added into a local",
+         "push.l.v local.x\npush.l.v local.x\nconv.v.i\npush.v local.y[]\npush.l.v local.x\nconv.v.i\npushaf\n"
+         "add.v.v\npop.v.v local.x",
+         {0, 1, 7}},
+        {"a[i].y + constant into a[i].y",
+         "push.l.v local.x\nconv.v.i\npush.v local.a[]\npush.v stacktop.y\npush.i.e 1\nadd.i.v\n"
+         "push.l.v local.x\nconv.v.i\npush.v local.a[]\npop.v.v stacktop.y",
+         {0, 4, 6}},
+        {"local + local into a[i][j]",
+         "push.l.v local.x\npush.l.v local.y\nadd.v.v\npush.l.v local.x\nconv.v.i\npush.v local.a{w}\n"
+         "push.l.v local.y\nconv.v.i\npopaf",
+         {0, 1, 2, 3}},
+        {"a global's a[i][j] pushed alone",
+         "push.l.v local.x\nconv.v.i\npush.v global.a[]\npush.l.v local.y\nconv.v.i\npushaf", {0}},
+        {"self's a[i].y pushed alone", "push.l.v local.x\nconv.v.i\npush.v self.a[]\npush.v stacktop.y", {0}},
+        {"a[i] of self's is no number operand",
+         "push.l.v local.y\npush.l.v local.x\nconv.v.i\npush.v self.a[]\nadd.v.v\npop.v.v local.y", {4}},
+        {"a[i][j] with a constant column is no 2-D operand",
+         "push.l.v local.x\nconv.v.i\npush.v local.a[]\npush.i.e 1\npushaf\npop.v.v local.x", {}},
     };
     for (const Case& c : cases) {
         std::vector<uint32_t> words = AssembleCode(c.code, VariableId).words;

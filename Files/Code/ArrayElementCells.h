@@ -1,0 +1,66 @@
+#pragma once
+// The element cells the VM's fast element handlers work on in place. Each
+// gives a cell only where the general element access (Array_AccessElement,
+// Array_SetElement) would reach that same cell with nothing else to do: no
+// owner to take, no copy on write, no growth beyond the one a store makes,
+// no array to create, no property to call. Otherwise it gives null and
+// changes nothing, and the handler runs the general path.
+#include <cstdint>
+
+#include "Files/Code/ArrayGrow.h"
+#include "Files/Code/RValueArray.h"
+#include "Files/Code/VM_FusedOperands.h"
+
+// Element `index` of the array a variable cell holds, for a read: the array
+// has its owner already and the index lies inside it.
+inline const RValue* ArrayCell_ElementToRead(const RValue* arrayCell, int32_t index) {
+    if (RValue_Kind(arrayCell) != KIND_ARRAY) return nullptr;
+    const RValueArray* record = arrayCell->arr;
+    if (record == nullptr || record->owner == 0 || index < 0 || index >= record->length) return nullptr;
+    return &record->items[index];
+}
+
+// Whether the running code writes the array in place (copy on write does not
+// copy it first).
+inline bool ArrayCell_WritesInPlace(const RValueArray* record) {
+    return !g_ArrayCopyOnWrite || record->owner == CurrentArrayOwner;
+}
+
+// Element `index` of the array a variable cell holds, for a write access
+// that hands the element out as the array a further index goes into: the
+// running code owns the array, the index lies inside it and the element is
+// an array already.
+inline RValue* ArrayCell_ElementToAccess(const RValue* arrayCell, int32_t index) {
+    if (RValue_Kind(arrayCell) != KIND_ARRAY) return nullptr;
+    RValueArray* record = arrayCell->arr;
+    if (record == nullptr || record->owner == 0 || !ArrayCell_WritesInPlace(record) || index < 0 ||
+        index >= record->length) {
+        return nullptr;
+    }
+    RValue* element = &record->items[index];
+    return RValue_Kind(element) == KIND_ARRAY ? element : nullptr;
+}
+
+// Element `index` of the array a variable cell holds, for the store of a
+// plain value: an array the store would not copy first, not immutable, the
+// element a plain value or past the end (the array grows to it, its new
+// elements the number 0). Takes the array's owner as the store would.
+inline RValue* ArrayCell_ElementToStore(RValue* arrayCell, int32_t index) {
+    if (RValue_Kind(arrayCell) != KIND_ARRAY) return nullptr;
+    RValueArray* record = arrayCell->arr;
+    if (record == nullptr || (record->flags & RVARRAY_IMMUTABLE) != 0 || index < 0) return nullptr;
+    if (g_ArrayCopyOnWrite && record->owner != CurrentArrayOwner && record->refCount != 1) return nullptr;
+    if (index < record->length) {
+        if (!VM_IsPlainValue(&record->items[index])) return nullptr;
+    } else if (!Array_GrowTo(record, int64_t(index) + 1)) {
+        return nullptr;
+    }
+    if (record->owner == 0) record->owner = CurrentArrayOwner;
+    return &record->items[index];
+}
+
+// A value a store moves into a plain element as it stands: no array or
+// object (those take owners and write barriers), no pointer, not unset.
+inline bool ArrayCell_MovesIn(const RValue* value) {
+    return VM_IsPlainValue(value) && !RValue_IsPtr(value);
+}

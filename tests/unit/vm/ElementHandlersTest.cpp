@@ -1,0 +1,266 @@
+// Element reads and writes take short ways when code is prepared (the push
+// and pop of an element with the index on the stack for a local, self,
+// other or a global; the write access that hands out a row; pushaf and
+// popaf; elements that are structs). Each case here runs twice, once as
+// prepared and once with every instruction given the general handler of its
+// slot (a store into a local keeps the local store's handler), and both
+// runs must end with the same values and print the same
+// messages: growth, copy on write of a shared array, indices out of range
+// and indexing what is no array included.
+#include <string>
+
+#include "Files/Code/Code_Unit.h"
+#include "Files/Code/RValue.h"
+#include "Files/Code/SharedString.h"
+#include "Files/Code/VMBuffer.h"
+#include "Files/Code/VM_Handlers.h"
+#include "Files/Code/VM_Opcodes.h"
+#include "Files/Code/VM_Variables.h"
+#include "Files/Code/ZZQXNException.h"
+#include "Files/Instance/ZZObjectBase.h"
+#include "Files/Script/Script_Class.h"
+#include "Files/Script/Script_Main.h"
+#include "VMTestEnv.h"
+#include "tests/support/InstanceWorld.h"
+
+namespace {
+
+class ElementHandlers : public LoadedGameTest {
+protected:
+    ElementHandlers() : LoadedGameTest({.objects = true}) {}
+
+    // What a run of the script `run` ends with: its result as text, then
+    // what it printed and the message of an exception that left it.
+    std::string RunCase(const std::string& body, bool plain) {
+        std::string game = "[object thing]\n[script run locals=8]\n" + body + "\n    ret.v\n";
+        if (!Load(game)) return "(load failed) " + output;
+        output.clear();
+        CCode* code = Script_Get(Script_FindIdByName("run") - 100000)->GetCode();
+        VMBuffer* buffer = code->codeBuffer;
+        buffer->Prepare();
+        specialised = 0;
+        for (int32_t i = 0; i < buffer->instructionCount; ++i) {
+            VMHandler general = GeneralHandler(buffer->ops[i].word);
+            if (HasShortWay(buffer, i) && buffer->ops[i].handler != general) ++specialised;
+            if (plain) buffer->ops[i].handler = buffer->unfused[i] = general;
+        }
+        InstanceWorld world(true);
+        CInstance* self = world.AddInstance(100001, 0);
+        CInstance* other = world.AddInstance(100002, 0);
+        RValue result;
+        RValue_InitUndefined(&result);
+        std::string thrown;
+        try {
+            Script_Run(Script_FindIdByName("run"), self, other, 0, &result, nullptr);
+        } catch (const ZZQXNException& e) {
+            RValue* text = RValue_IsObject(&e.value) ? e.value.obj->FindMember("message") : nullptr;
+            thrown = text != nullptr && RValue_IsString(text) ? SharedString_Text(text->str) : "(exception)";
+        }
+        std::string shown = RValue_IsString(&result) ? SharedString_Text(result.str)
+                            : RValue_IsNumber(&result) ? std::to_string(result.real)
+                                                       : "kind " + std::to_string(RValue_Kind(&result));
+        RValue_Free(&result);
+        return shown + "\n" + output + thrown;
+    }
+
+    // The handler an instruction has without the short ways: its slot's, or
+    // for a store into a local the local store's own (whose general part
+    // reports a failed element store the slot's handler leaves silent).
+    static VMHandler GeneralHandler(uint32_t word) {
+        if (vm::IsPopLocalWord(word) && (word & vm::WORD_EXTRA_FLAG) != 0) return DoPopLocal;
+        return g_VMHandlerTable[vm::SlotOf(word)];
+    }
+
+    // An instruction of the kinds the cases are about: one that reads or
+    // writes an element (push or pop of a variable with an index, pushaf,
+    // popaf), or a mod.
+    static bool HasShortWay(const VMBuffer* buffer, int32_t number) {
+        uint32_t word = buffer->ops[number].word;
+        uint8_t opcode = vm::OpcodeOf(word);
+        if (opcode == vm::OP_MOD) return true;
+        if (opcode == vm::OP_BREAK) return (word & 0xFFFFu) == vm::BREAK_PUSHAF || (word & 0xFFFFu) == vm::BREAK_POPAF;
+        if ((opcode != vm::OP_PUSH && opcode != vm::OP_POP) || vm::Type1Of(word) != vm::TYPE_VARIABLE) return false;
+        uint32_t ref = buffer->words[buffer->ops[number].extra];
+        return (ref & vm::VARREF_NO_INDEX) == 0 || (ref & vm::VARREF_ACCESS) != 0;
+    }
+
+    int32_t specialised = 0;
+};
+
+// Stores a string of the values of the variables named (each through string()).
+std::string Show(const char* first, const char* second = nullptr) {
+    std::string code = std::string("    push.v ") + first + "\n    call.i string 1\n";
+    if (second != nullptr) code += std::string("    push.v ") + second + "\n    call.i string 1\n    add.v.v\n";
+    return code;
+}
+
+// value, index: `pop.v.v VAR[]` of a number.
+std::string Store(int value, int index, const char* variable) {
+    return "    push.i.e " + std::to_string(value) + "\n    conv.i.v\n    push.i.e " + std::to_string(index) +
+           "\n    pop.v.v " + variable + "[]\n";
+}
+
+// VAR[row][column] = value through the growing write access and popaf.
+std::string Store2D(int value, int row, int column, const char* variable) {
+    return "    push.i.e " + std::to_string(value) + "\n    conv.i.v\n    push.i.e " + std::to_string(row) +
+           "\n    push.v " + variable + "{w}\n    push.i.e " + std::to_string(column) + "\n    popaf\n";
+}
+
+// VAR[row][column] pushed through pushaf.
+std::string Read2D(int row, int column, const char* variable) {
+    return "    push.i.e " + std::to_string(row) + "\n    push.v " + variable + "[]\n    push.i.e " +
+           std::to_string(column) + "\n    pushaf\n";
+}
+
+// local.i = row, local.j = column.
+std::string At(int row, int column) {
+    return "    push.i.e " + std::to_string(row) + "\n    conv.i.v\n    pop.v.v local.i\n    push.i.e " +
+           std::to_string(column) + "\n    conv.i.v\n    pop.v.v local.j\n";
+}
+
+// local.s = local.s + VAR[local.i][local.j].
+std::string AddAt(const char* variable) {
+    return std::string("    push.l.v local.s\n    push.l.v local.i\n    conv.v.i\n    push.v ") + variable +
+           "[]\n    push.l.v local.j\n    conv.v.i\n    pushaf\n    add.v.v\n    pop.v.v local.s\n";
+}
+
+// VAR[local.i][local.j] = local.i + local.j.
+std::string StoreSumAt(const char* variable) {
+    return std::string("    push.l.v local.i\n    push.l.v local.j\n    add.v.v\n    push.l.v local.i\n    conv.v.i\n"
+                       "    push.v ") +
+           variable + "{w}\n    push.l.v local.j\n    conv.v.i\n    popaf\n";
+}
+
+// VAR[local.i].v = VAR[local.i].v + 1.
+std::string BumpMemberAt(const char* variable) {
+    std::string element = std::string("    push.l.v local.i\n    conv.v.i\n    push.v ") + variable + "[]\n";
+    return element + "    push.v stacktop.v\n    push.i.e 1\n    add.i.v\n" + element + "    pop.v.v stacktop.v\n";
+}
+
+// local.s = local.s + VAR[local.i].v.
+std::string AddMemberAt(const char* variable) {
+    return std::string("    push.l.v local.s\n    push.l.v local.i\n    conv.v.i\n    push.v ") + variable +
+           "[]\n    push.v stacktop.v\n    add.v.v\n    pop.v.v local.s\n";
+}
+
+// VAR[i] = a new struct {v: i}.
+std::string StructAt(int i, const char* variable) {
+    return "    call.i @@NewObject@@ 0\n    pop.v.v local.o\n    push.i.e " + std::to_string(i) +
+           "\n    conv.i.v\n    push.l.v local.o\n    pop.v.v stacktop.v\n    push.l.v local.o\n    push.i.e " +
+           std::to_string(i) + "\n    pop.v.v " + variable + "[]\n";
+}
+
+const char* const kZero = "    push.i.e 0\n    conv.i.v\n    pop.v.v local.s\n";
+
+TEST_F(ElementHandlers, EveryShapeEndsAsTheGeneralHandlersEndIt) {
+    const struct {
+        const char* what;
+        std::string body;
+    } cases[] = {
+        {"1-D arrays of every scope: growth, strings over strings, reads back",
+         Store(1, 0, "local.a") + Store(2, 3, "local.a") + Store(3, 0, "self.b") + Store(4, 2, "self.b") +
+             Store(5, 0, "other.c") + Store(6, 1, "other.c") + Store(7, 0, "global.d") + Store(8, 4, "global.d") +
+             "    push.s \"x\"\n    conv.s.v\n    push.i.e 1\n    pop.v.v local.a[]\n"
+             "    push.s \"y\"\n    conv.s.v\n    push.i.e 1\n    pop.v.v local.a[]\n"
+             "    push.i.e 1\n    push.v local.a[]\n    pop.v.v global.e\n"
+             "    push.i.e 3\n    push.v local.a[]\n    push.i.e 2\n    push.v self.b[]\n    add.v.v\n"
+             "    push.i.e 1\n    push.v other.c[]\n    add.v.v\n    push.i.e 4\n    push.v global.d[]\n    add.v.v\n"
+             "    call.i string 1\n" +
+             Show("local.a", "self.b") + "    add.v.v\n" + Show("other.c", "global.d") + "    add.v.v\n" +
+             Show("global.e") + "    add.v.v\n"},
+        {"2-D arrays of every scope: new rows, rows rewritten, rows grown, reads",
+         Store2D(1, 0, 0, "local.a") + Store2D(2, 0, 1, "local.a") + Store2D(3, 0, 0, "local.a") +
+             Store2D(4, 1, 2, "local.a") + Store2D(5, 1, 5, "local.a") + Store2D(6, 0, 2, "self.b") +
+             Store2D(7, 0, 0, "self.b") + Store2D(8, 1, 1, "other.c") + Store2D(9, 1, 0, "other.c") +
+             Store2D(10, 2, 1, "global.d") + Store2D(11, 2, 1, "global.d") + Read2D(0, 1, "local.a") +
+             Read2D(1, 5, "local.a") + "    add.v.v\n" + Read2D(0, 0, "self.b") + "    add.v.v\n" +
+             Read2D(1, 0, "other.c") + "    add.v.v\n" + Read2D(2, 1, "global.d") + "    add.v.v\n" +
+             "    call.i string 1\n" + Show("local.a", "self.b") + "    add.v.v\n" + Show("other.c", "global.d") +
+             "    add.v.v\n"},
+        {"a shared array written by code running for another owner is copied first",
+         Store(1, 0, "local.a") + Store(2, 1, "local.a") + Store2D(3, 0, 0, "self.g") + Store2D(4, 1, 0, "self.g") +
+             "    push.l.v local.a\n    pop.v.v local.b\n    push.v self.g\n    pop.v.v global.h\n"
+             "    push.i 77\n    setowner\n" +
+             Store(9, 0, "local.b") + Store(8, 2, "local.a") + Store2D(7, 0, 0, "global.h") + Read2D(1, 0, "self.g") +
+             "    call.i string 1\n" + Show("local.a", "local.b") + "    add.v.v\n" + Show("self.g", "global.h") +
+             "    add.v.v\n"},
+        // Each error ends its run: one to a case.
+        {"a read past the end", Store(1, 0, "local.a") + "    push.i.e 5\n    push.v local.a[]\n"},
+        {"a negative read", Store(1, 0, "other.a") + "    push.i.e -1\n    push.v other.a[]\n"},
+        {"pushaf past the end of a row", Store2D(2, 0, 0, "self.g") + Read2D(0, 4, "self.g")},
+        {"pushaf at a negative index", Store2D(2, 0, 0, "global.g") + Read2D(0, -2, "global.g")},
+        {"a negative store", Store(1, 0, "local.a") + Store(3, -1, "local.a")},
+        {"a negative store into self's", Store(1, 0, "self.b") + Store(4, -2, "self.b")},
+        {"popaf at a negative index", Store2D(2, 0, 0, "self.g") + Store2D(5, 0, -1, "self.g")},
+        {"the write access without growth past the end",
+         Store2D(2, 0, 0, "self.g") + "    push.i.e 6\n    conv.i.v\n    push.i.e 3\n    push.v self.g[]{w}\n"
+                                       "    push.i.e 0\n    popaf\n"},
+        {"a number indexed", "    push.i.e 4\n    conv.i.v\n    pop.v.v local.n\n    push.i.e 0\n    push.v local.n[]\n"},
+        {"pushaf on a number", "    push.i.e 4\n    conv.i.v\n    pop.v.v local.n\n    push.l.v local.n\n"
+                               "    push.i.e 0\n    pushaf\n"},
+        {"popaf into what is no element", "    push.i.e 4\n    conv.i.v\n    pop.v.v local.n\n    push.i.e 1\n"
+                                          "    conv.i.v\n    push.l.v local.n\n    push.i.e 0\n    popaf\n"},
+        {"numbers written as arrays",
+         "    push.i.e 4\n    conv.i.v\n    pop.v.v local.n\n    push.i.e 4\n    conv.i.v\n    pop.v.v global.n\n" +
+             Store2D(2, 0, 1, "local.n") + Store(3, 1, "global.n") + Store2D(5, 0, 0, "global.n") +
+             Show("local.n", "global.n")},
+        {"elements that are arrays and structs, read then indexed or member-accessed",
+         "    call.i @@NewObject@@ 0\n    pop.v.v local.o\n    push.i.e 3\n    conv.i.v\n    push.l.v local.o\n"
+         "    pop.v.v stacktop.v\n    push.l.v local.o\n    push.i.e 1\n    pop.v.v local.a[]\n"
+         "    push.i.e 1\n    push.v local.a[]\n    push.v stacktop.v\n    push.i.e 2\n    mul.i.v\n"
+         "    push.i.e 1\n    push.v local.a[]\n    pop.v.v stacktop.v\n" +
+             Store2D(4, 2, 0, "local.a") + "    push.i.e 2\n    push.v local.a[]\n    pop.v.v local.r\n" +
+             Store(5, 1, "local.r") + "    push.i.e 1\n    push.v local.a[]\n    push.v stacktop.v\n" +
+             Read2D(2, 0, "local.a") + "    add.v.v\n    call.i string 1\n" + Show("local.r", "local.a") +
+             "    add.v.v\n"},
+        // Sequences run in one go with the indices in locals.
+        {"2-D arrays of every scope through index locals: stores, rows grown, sums",
+         std::string(kZero) + Store2D(1, 0, 0, "local.a") + Store2D(2, 1, 0, "self.b") + Store2D(3, 1, 1, "other.c") +
+             Store2D(4, 0, 1, "global.d") + At(0, 0) + StoreSumAt("local.a") + AddAt("local.a") + At(1, 3) +
+             StoreSumAt("self.b") + AddAt("self.b") + At(1, 1) + StoreSumAt("other.c") + AddAt("other.c") + At(0, 2) +
+             StoreSumAt("global.d") + AddAt("global.d") + Show("local.s") + Show("local.a", "self.b") + "    add.v.v\n" +
+             Show("other.c", "global.d") + "    add.v.v\n"},
+        {"a shared 2-D array written through index locals by another owner",
+         std::string(kZero) + Store2D(1, 0, 0, "local.a") + Store2D(9, 1, 1, "global.d") +
+             "    push.l.v local.a\n    pop.v.v local.b\n    push.v global.d\n    pop.v.v self.e\n"
+             "    push.i 77\n    setowner\n" +
+             At(0, 0) + StoreSumAt("local.b") + At(1, 1) + StoreSumAt("self.e") + AddAt("global.d") + At(0, 0) +
+             AddAt("local.a") + AddAt("local.b") + Show("local.s") + Show("local.a", "local.b") + "    add.v.v\n" +
+             Show("global.d", "self.e") + "    add.v.v\n"},
+        {"a column past the end read through index locals", std::string(kZero) + Store2D(1, 0, 0, "local.a") + At(0, 3) + AddAt("local.a")},
+        {"a row past the end read through index locals", std::string(kZero) + Store2D(1, 0, 0, "self.a") + At(2, 0) + AddAt("self.a")},
+        {"a negative column stored through index locals", Store2D(1, 0, 0, "global.a") + At(0, -1) + StoreSumAt("global.a")},
+        {"a row past the end stored through index locals", Store2D(1, 0, 0, "local.a") + At(3, 0) + StoreSumAt("local.a") +
+                                                               Show("local.a")},
+        {"an index local that is a string",
+         std::string(kZero) + Store2D(1, 0, 0, "local.a") + At(0, 0) +
+             "    push.s \"0\"\n    conv.s.v\n    pop.v.v local.j\n" + AddAt("local.a") + Show("local.s")},
+        {"struct elements of every scope bumped through an index local",
+         std::string(kZero) + StructAt(0, "local.a") + StructAt(1, "local.a") + StructAt(0, "self.b") +
+             StructAt(1, "global.c") + At(1, 0) + BumpMemberAt("local.a") + BumpMemberAt("local.a") +
+             BumpMemberAt("global.c") + AddMemberAt("local.a") + AddMemberAt("global.c") + At(0, 0) +
+             BumpMemberAt("local.a") + BumpMemberAt("self.b") + AddMemberAt("local.a") + AddMemberAt("self.b") +
+             Show("local.s")},
+        {"an element that is no struct bumped", Store(5, 0, "local.a") + At(0, 0) + BumpMemberAt("local.a")},
+        {"a struct element without the member bumped",
+         "    call.i @@NewObject@@ 0\n    push.i.e 0\n    pop.v.v local.a[]\n" + At(0, 0) + BumpMemberAt("local.a")},
+        {"mod of numbers, whole and not, negative (a zero keeps the sign: 1 / -0)",
+         "    push.i.e -7\n    conv.i.v\n    push.i.e 3\n    mod.i.v\n    call.i string 1\n"
+         "    push.d 7.5\n    conv.d.v\n    push.i.e -2\n    mod.i.v\n    call.i string 1\n    add.v.v\n"
+         "    push.i.e -6\n    conv.i.v\n    push.i.e 3\n    mod.i.v\n    push.d 1\n    conv.d.v\n    add.v.v\n"
+         "    call.i string 1\n    add.v.v\n    push.d 1\n    conv.d.v\n    push.i.e -6\n    conv.i.v\n"
+         "    push.i.e 3\n    mod.i.v\n    div.v.v\n    call.i string 1\n    add.v.v\n"},
+        {"mod by an int32 zero", "    push.i.e 5\n    conv.i.v\n    push.i.e 0\n    mod.i.v\n"},
+        {"mod by a number within 1e-10 of zero",
+         "    push.i.e 5\n    conv.i.v\n    push.d 0.00000000001\n    conv.d.v\n    mod.v.v\n"},
+    };
+    for (const auto& c : cases) {
+        std::string general = RunCase(c.body, true);
+        std::string fast = RunCase(c.body, false);
+        EXPECT_GT(specialised, 0) << c.what;
+        EXPECT_EQ(fast, general) << c.what;
+        EXPECT_EQ(general.find("load failed"), std::string::npos) << c.what << "\n" << general;
+    }
+}
+
+} // namespace
