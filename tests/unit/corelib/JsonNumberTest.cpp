@@ -29,7 +29,7 @@ std::string Formatted(double value) {
 
 }  // namespace
 
-TEST(JsonNumber, TextFollowsTheLibraryTextAtEveryBoundary) {
+TEST(JsonNumber, MatchesTheLibraryAtEveryBoundary) {
     const double cases[] = {0.0,
                             -0.0,
                             1.0,
@@ -47,6 +47,17 @@ TEST(JsonNumber, TextFollowsTheLibraryTextAtEveryBoundary) {
                             9007199254740993.0,
                             123456789012345678.0,
                             1e-5,
+                            0.5,
+                            -0.25,
+                            12.5,
+                            0.0625,
+                            0.001953125,
+                            0.00006103515625,
+                            std::ldexp(1.0, -20),
+                            std::ldexp(3.0, -30),
+                            std::ldexp(9007199254740991.0, -1),
+                            std::ldexp(9007199254740991.0, -24),
+                            std::ldexp(1.0, -1074),
                             1e-7,
                             0.000123,
                             std::numeric_limits<double>::max(),
@@ -58,7 +69,7 @@ TEST(JsonNumber, TextFollowsTheLibraryTextAtEveryBoundary) {
     for (double value : cases) EXPECT_EQ(Formatted(value), LibraryText(value)) << value;
 }
 
-TEST(JsonNumber, TextFollowsTheLibraryTextForManyValues) {
+TEST(JsonNumber, MatchesTheLibraryForManyValues) {
     std::mt19937_64 random(20261214);
     std::uniform_real_distribution<double> everyday(-1e6, 1e6);
     for (int i = 0; i < 200000; ++i) {
@@ -68,8 +79,17 @@ TEST(JsonNumber, TextFollowsTheLibraryTextForManyValues) {
         if (!std::isfinite(value)) continue;
         ASSERT_EQ(Formatted(value), LibraryText(value)) << bits;
         double near = everyday(random);
-        // Whole numbers, and fractions with few digits, as games store them.
-        double shaped[] = {near, std::trunc(near), std::round(near * 1000) / 1000};
+        // Whole numbers, and fractions with few digits, as games store them;
+        // binary fractions, whose decimal expansion ends.
+        const auto odd = static_cast<double>(random() % 100000 * 2 + 1);
+        double shaped[] = {near,
+                           std::trunc(near),
+                           std::round(near * 1000) / 1000,
+                           std::round(near * 8) / 8,
+                           std::round(near * 1024) / 1024,
+                           std::ldexp(odd, -static_cast<int>(random() % 40)),
+                           std::ldexp(static_cast<double>(random() % 64 * 2 + 1), -static_cast<int>(random() % 26)),
+                           -std::ldexp(odd, -static_cast<int>(random() % 1080))};
         for (double v : shaped) ASSERT_EQ(Formatted(v), LibraryText(v)) << v;
     }
 }
