@@ -16,55 +16,59 @@ namespace {
 // them in full without an exponent: their digits are written directly.
 constexpr double DIRECT_INTEGER_LIMIT = 1e15;
 
-// Below this, seventeen digits hold the value's exact decimal expansion.
-constexpr uint64_t SEVENTEEN_DIGITS_LIMIT = 100000000000000000ull;
+constexpr uint64_t TEN_TO_16 = 10000000000000000ull;
+constexpr uint64_t TEN_TO_17 = 100000000000000000ull;
 // Below 10^-4 "%g" turns to the exponent form.
 constexpr int FIXED_FORM_LOWEST_EXPONENT = -4;
+// The decimal exponents whose seventeen digits are rounded here in 128-bit
+// integers: the value's mantissa times 5^(16 - exponent) stays below 2^102.
+constexpr int ROUNDED_LOWEST_EXPONENT = -5;
+constexpr int ROUNDED_HIGHEST_EXPONENT = 14;
 
-// A fraction whose exact decimal expansion has at most seventeen significant
-// digits (halves, quarters, eighths ... of moderate numbers, as games store
-// them): "%.17g" writes those digits exactly as they are, so they are
-// written here from the integer they form. Returns the end of the text, or
-// null for any other value.
-char* WriteExactFraction(double value, char* text) {
+// value = mantissa * 2^exponent, the mantissa without its trailing zero bits.
+struct BinaryParts {
+    uint64_t mantissa = 0;
+    int exponent = 0;
+};
+
+BinaryParts PartsOf(double value) {
     uint64_t bits = 0;
     std::memcpy(&bits, &value, sizeof bits);
     const auto biased = static_cast<int>((bits >> 52) & 0x7FF);
-    uint64_t mantissa = bits & ((uint64_t{1} << 52) - 1);
-    int exponent = -1074;  // value = mantissa * 2^exponent
+    BinaryParts parts{bits & ((uint64_t{1} << 52) - 1), -1074};
     if (biased != 0) {
-        mantissa |= uint64_t{1} << 52;
-        exponent = biased - 1075;
+        parts.mantissa |= uint64_t{1} << 52;
+        parts.exponent = biased - 1075;
     }
-    if (mantissa == 0) return nullptr;
-    const int shift = std::countr_zero(mantissa);
-    mantissa >>= shift;
-    exponent += shift;
-    if (exponent >= 0) return nullptr;
-    // mantissa * 2^-n is (mantissa * 5^n) * 10^-n: n decimal places.
-    const int places = -exponent;
-    uint64_t digits = mantissa;
-    for (int i = 0; i < places; ++i) {
-        if (digits >= SEVENTEEN_DIGITS_LIMIT / 5) return nullptr;
-        digits *= 5;
+    if (parts.mantissa != 0) {
+        const int shift = std::countr_zero(parts.mantissa);
+        parts.mantissa >>= shift;
+        parts.exponent += shift;
     }
-    char number[JSON_NUMBER_TEXT_SIZE];
+    return parts;
+}
+
+// Writes a fraction, digits (no trailing zeros) times
+// 10^(decimalExponent - count + 1), as "%g" does: the fixed form from 10^-4
+// up, else the exponent form, whose exponent is two digits here (callers stay
+// above 10^-10). Seventeen digits always show some of a double's fraction:
+// its step is more than half of the seventeenth digit, so digits go past the
+// point.
+char* WriteSignificant(uint64_t digits, int decimalExponent, bool negative, char* text) {
+    char number[JSON_NUMBER_TEXT_SIZE] = {};
     const int count = static_cast<int>(std::to_chars(number, number + sizeof number, digits).ptr - number);
-    const int decimalExponent = count - 1 - places;
     char* at = text;
-    if (std::signbit(value)) *at++ = '-';
+    if (negative) *at++ = '-';
     if (decimalExponent < FIXED_FORM_LOWEST_EXPONENT) {
         *at++ = number[0];
         if (count > 1) {
             *at++ = '.';
             at = std::copy(number + 1, number + count, at);
         }
-        // Seventeen digits hold at most 24 places (5^24 < 10^17 < 5^25),
-        // so the exponent is between -5 and -8: one digit, written as two.
         *at++ = 'e';
         *at++ = '-';
-        *at++ = '0';
-        *at++ = static_cast<char>('0' - decimalExponent);
+        *at++ = static_cast<char>('0' - decimalExponent / 10);
+        *at++ = static_cast<char>('0' - decimalExponent % 10);
         return at;
     }
     if (decimalExponent >= 0) {
@@ -74,8 +78,69 @@ char* WriteExactFraction(double value, char* text) {
     }
     *at++ = '0';
     *at++ = '.';
-    for (int i = -1; i > decimalExponent; --i) *at++ = '0';
+    at = std::fill_n(at, -decimalExponent - 1, '0');
     return std::copy(number, number + count, at);
+}
+
+// A fraction whose exact decimal expansion has at most seventeen significant
+// digits (halves, quarters, eighths ... of moderate numbers, as games store
+// them): "%.17g" writes those digits as they are. Null for other values.
+char* WriteExactFraction(double value, char* text) {
+    const BinaryParts parts = PartsOf(value);
+    if (parts.mantissa == 0 || parts.exponent >= 0) return nullptr;
+    // mantissa * 2^-n is (mantissa * 5^n) * 10^-n: n decimal places. Below
+    // 10^17 there are at most 24 places (5^24 < 10^17 < 5^25).
+    const int places = -parts.exponent;
+    uint64_t digits = parts.mantissa;
+    for (int i = 0; i < places; ++i) {
+        if (digits >= TEN_TO_17 / 5) return nullptr;
+        digits *= 5;
+    }
+    int count = 1;
+    for (uint64_t rest = digits; rest >= 10; rest /= 10) ++count;
+    return WriteSignificant(digits, count - 1 - places, std::signbit(value), text);
+}
+
+// The value times 10^scale rounded to an integer as "%.17g" rounds (to
+// nearest, ties to even); the value is mantissa * 2^exponent with a negative
+// exponent, and the product fits in 128 bits.
+uint64_t RoundedScaled(const BinaryParts& parts, int scale) {
+    unsigned __int128 product = parts.mantissa;
+    for (int i = 0; i < scale; ++i) product *= 5;
+    // times 2^scale, then 2^exponent: a right shift by -(exponent + scale).
+    const int shift = -(parts.exponent + scale);
+    if (shift <= 0) return static_cast<uint64_t>(product << -shift);
+    const unsigned __int128 one = 1;
+    const unsigned __int128 rest = product & ((one << shift) - 1);
+    const unsigned __int128 half = one << (shift - 1);
+    uint64_t rounded = static_cast<uint64_t>(product >> shift);
+    if (rest > half || (rest == half && (rounded & 1) != 0)) ++rounded;
+    return rounded;
+}
+
+// Any other value between 10^-5 and 10^15: its seventeen digits are rounded
+// from the exact binary value. Null outside that range.
+char* WriteRoundedFraction(double value, char* text) {
+    const double magnitude = std::fabs(value);
+    if (!(magnitude >= 1e-5 && magnitude < 1e15)) return nullptr;
+    const BinaryParts parts = PartsOf(value);
+    if (parts.exponent >= 0) return nullptr;
+    int decimalExponent = static_cast<int>(std::floor(std::log10(magnitude)));
+    uint64_t digits = 0;
+    // The logarithm may miss by one next to a power of ten.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (decimalExponent < ROUNDED_LOWEST_EXPONENT || decimalExponent > ROUNDED_HIGHEST_EXPONENT) return nullptr;
+        digits = RoundedScaled(parts, 16 - decimalExponent);
+        if (digits >= TEN_TO_17) {
+            ++decimalExponent;
+        } else if (digits < TEN_TO_16) {
+            --decimalExponent;
+        } else {
+            while (digits % 10 == 0) digits /= 10;
+            return WriteSignificant(digits, decimalExponent, std::signbit(value), text);
+        }
+    }
+    return nullptr;
 }
 
 int WriteDouble(json_object* number, printbuf* out, int, int) {
@@ -94,8 +159,9 @@ size_t JSON_FormatDouble(double value, char* text) {
         char* at = text;
         if (std::signbit(value)) *at++ = '-';  // also for -0
         last = std::to_chars(at, end, static_cast<int64_t>(std::fabs(value))).ptr;
-    } else if ((last = WriteExactFraction(value, text)) != nullptr) {
-        plain = false;  // it has a point, or an exponent
+    } else if ((last = WriteExactFraction(value, text)) != nullptr ||
+               (last = WriteRoundedFraction(value, text)) != nullptr) {
+        plain = false;
     } else {
         last = std::to_chars(text, end, value, std::chars_format::general, 17).ptr;
         plain = std::memchr(text, '.', static_cast<size_t>(last - text)) == nullptr &&
