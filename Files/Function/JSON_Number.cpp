@@ -4,6 +4,7 @@
 #include <json-c/printbuf.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -55,15 +56,18 @@ BinaryParts PartsOf(double value) {
 // its step is more than half of the seventeenth digit, so digits go past the
 // point.
 char* WriteSignificant(uint64_t digits, int decimalExponent, bool negative, char* text) {
-    char number[JSON_NUMBER_TEXT_SIZE] = {};
-    const int count = static_cast<int>(std::to_chars(number, number + sizeof number, digits).ptr - number);
+    char* const end = text + JSON_NUMBER_TEXT_SIZE;
     char* at = text;
     if (negative) *at++ = '-';
     if (decimalExponent < FIXED_FORM_LOWEST_EXPONENT) {
-        *at++ = number[0];
-        if (count > 1) {
-            *at++ = '.';
-            at = std::copy(number + 1, number + count, at);
+        // The digits one place on, then the first moved in front of the point.
+        char* last = std::to_chars(at + 1, end, digits).ptr;
+        at[0] = at[1];
+        if (last - at > 2) {
+            at[1] = '.';
+            at = last;
+        } else {
+            ++at;
         }
         *at++ = 'e';
         *at++ = '-';
@@ -72,14 +76,17 @@ char* WriteSignificant(uint64_t digits, int decimalExponent, bool negative, char
         return at;
     }
     if (decimalExponent >= 0) {
-        at = std::copy(number, number + decimalExponent + 1, at);
-        *at++ = '.';
-        return std::copy(number + decimalExponent + 1, number + count, at);
+        // The digits, then those after the point moved on to make room for it.
+        char* last = std::to_chars(at, end, digits).ptr;
+        char* point = at + decimalExponent + 1;
+        std::memmove(point + 1, point, static_cast<size_t>(last - point));
+        *point = '.';
+        return last + 1;
     }
     *at++ = '0';
     *at++ = '.';
     at = std::fill_n(at, -decimalExponent - 1, '0');
-    return std::copy(number, number + count, at);
+    return std::to_chars(at, end, digits).ptr;
 }
 
 // A fraction whose exact decimal expansion has at most seventeen significant
@@ -104,9 +111,17 @@ char* WriteExactFraction(double value, char* text) {
 // The value times 10^scale rounded to an integer as "%.17g" rounds (to
 // nearest, ties to even); the value is mantissa * 2^exponent with a negative
 // exponent, and the product fits in 128 bits.
+constexpr int ROUNDED_HIGHEST_SCALE = 16 - ROUNDED_LOWEST_EXPONENT;
+
+constexpr auto POWERS_OF_FIVE = [] {
+    std::array<uint64_t, ROUNDED_HIGHEST_SCALE + 1> powers{};
+    powers[0] = 1;
+    for (size_t i = 1; i < powers.size(); ++i) powers[i] = powers[i - 1] * 5;
+    return powers;
+}();
+
 uint64_t RoundedScaled(const BinaryParts& parts, int scale) {
-    unsigned __int128 product = parts.mantissa;
-    for (int i = 0; i < scale; ++i) product *= 5;
+    const unsigned __int128 product = static_cast<unsigned __int128>(parts.mantissa) * POWERS_OF_FIVE[scale];
     // times 2^scale, then 2^exponent: a right shift by -(exponent + scale).
     const int shift = -(parts.exponent + scale);
     if (shift <= 0) return static_cast<uint64_t>(product << -shift);
@@ -125,9 +140,11 @@ char* WriteRoundedFraction(double value, char* text) {
     if (!(magnitude >= 1e-5 && magnitude < 1e15)) return nullptr;
     const BinaryParts parts = PartsOf(value);
     if (parts.exponent >= 0) return nullptr;
-    int decimalExponent = static_cast<int>(std::floor(std::log10(magnitude)));
+    // The value is at least 2^power, so at least 10^(power * log10(2)): a
+    // first guess at its decimal exponent, one short at most.
+    const int power = parts.exponent + 63 - std::countl_zero(parts.mantissa);
+    int decimalExponent = (power * 78913) >> 18;
     uint64_t digits = 0;
-    // The logarithm may miss by one next to a power of ten.
     for (int attempt = 0; attempt < 3; ++attempt) {
         if (decimalExponent < ROUNDED_LOWEST_EXPONENT || decimalExponent > ROUNDED_HIGHEST_EXPONENT) return nullptr;
         digits = RoundedScaled(parts, 16 - decimalExponent);
