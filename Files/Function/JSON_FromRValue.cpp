@@ -20,6 +20,7 @@
 #include "Files/Code/SharedString.h"
 #include "Files/Function/CoreLibrary.h"
 #include "Files/Function/JSON_DSMap.h"
+#include "Files/Function/JSON_Number.h"
 #include "Files/Function/JSON_Settings.h"
 #include "Files/Instance/ZZObjectBase.h"
 #include "Files/Support/Support_DSTables.h"
@@ -74,7 +75,7 @@ struct OwnedValue {
 json_object* FromReal(double value) {
     if (std::isnan(value)) return json_object_new_string("@@nan$$");
     if (std::isinf(value)) return json_object_new_string(value > 0 ? "@@infinity$$" : "@@-infinity$$");
-    return json_object_new_double(value);
+    return JSON_NewDouble(value);
 }
 
 // The two ends of the 32-bit range are not written as integers.
@@ -83,7 +84,7 @@ json_object* FromInt64(int64_t value) {
     double asDouble = static_cast<double>(value);
     if (asDouble >= -9223372036854775808.0 && asDouble < 9223372036854775808.0 &&
         static_cast<int64_t>(asDouble) == value) {
-        return json_object_new_double(asDouble);
+        return JSON_NewDouble(asDouble);
     }
     char text[48];
     std::snprintf(text, sizeof text, "@i64@%" PRIx64 "$i64$", static_cast<uint64_t>(value));

@@ -17,6 +17,7 @@
 #include "Files/Code/RefKind.h"
 #include "Files/Code/SharedString.h"
 #include "Files/Function/CoreLibrary.h"
+#include "Files/Function/JSON_MemberIds.h"
 #include "Files/Function/JSON_Settings.h"
 #include "Files/Instance/ZZObjectBase.h"
 #include "Files/Sequence/StructInit.h"
@@ -78,6 +79,17 @@ bool DecodeInt64(RValue* result, const char* text) {
     return true;
 }
 
+// Objects being converted, the outermost at 0: where a key stands.
+uint32_t s_objectDepth = 0;
+
+class ObjectDepthScope {
+public:
+    ObjectDepthScope() { ++s_objectDepth; }
+    ~ObjectDepthScope() { --s_objectDepth; }
+    ObjectDepthScope(const ObjectDepthScope&) = delete;
+    ObjectDepthScope& operator=(const ObjectDepthScope&) = delete;
+};
+
 void ToStruct(RValue* result, json_object* tree) {
     RValue_NewStruct(result);
     result->flags = 0;
@@ -85,11 +97,14 @@ void ToStruct(RValue* result, json_object* tree) {
     ZZObjectBase* object = result->obj;
     object->className = "___struct___";
     GCTempRoot root(object);
+    const uint32_t depth = s_objectDepth;
+    ObjectDepthScope inner;
+    uint32_t position = 0;
     json_object_object_foreach(tree, name, member) {
         OwnedValue value;
         JSON_ToRValue(&value.v, name, member);
         if (JS_ThrowPending()) return;
-        object->AddValue(name, &value.v);
+        if (object->IsExtensible()) object->AddValueAt(JSON_MemberId(name, depth, position++), &value.v);
     }
 }
 

@@ -12,6 +12,7 @@
 #include "Files/Code/JSObject.h"
 #include "Files/Code/RValueArray.h"
 #include "Files/Function/JSON_Settings.h"
+#include "Files/Instance/ObjectMemberMap.h"
 
 using namespace coreb_test;
 
@@ -134,6 +135,54 @@ TEST_F(Json, ObjectsBecomeStructsAndArraysArrays) {
     EXPECT_EQ(list->arr->Length(), 3);
     // And back: the members in the order of the text.
     EXPECT_EQ(Stringify(result.v), "{\"a\":false,\"list\":[1.0,\"two\",{\"n\":null}]}");
+}
+
+// Keys that change, swap, nest and first appear at places where other keys
+// stood before: each member is found under its own name with its own value.
+TEST_F(Json, EveryParsedMemberIsStoredUnderItsOwnName) {
+    struct Member {
+        const char* name;
+        double value;
+    };
+    struct Case {
+        const char* text;
+        std::vector<Member> members;
+    } cases[] = {
+        {"{\"a\":1,\"b\":2}", {{"a", 1}, {"b", 2}}},
+        {"{\"b\":3,\"a\":4}", {{"a", 4}, {"b", 3}}},
+        {"{\"a\":5,\"c\":{\"b\":6},\"b\":7}", {{"a", 5}, {"b", 7}}},
+        {"{\"c\":{\"a\":8},\"a\":9}", {{"a", 9}}},
+        {"{\"json_key_seen_first_here\":10,\"a\":11,\"b\":12}",
+         {{"json_key_seen_first_here", 10}, {"a", 11}, {"b", 12}}},
+        {"{\"b\":13,\"json_key_seen_first_here\":14}", {{"b", 13}, {"json_key_seen_first_here", 14}}},
+        {"{\"A\":15,\"a\":16}", {{"A", 15}, {"a", 16}}},
+    };
+    std::string all = "[";
+    for (const Case& c : cases) all += std::string(all.size() > 1 ? "," : "") + c.text;
+    all += "]";
+    Value text;
+    text.v = Str(all.c_str());
+    Value parsed;
+    Call("json_parse", &parsed.v, 1, &text.v);
+    ASSERT_TRUE(RValue_IsArray(&parsed.v));
+    // The same objects one at a time, and all of them in one document.
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        Value one;
+        one.v = Str(cases[i].text);
+        Value alone;
+        Call("json_parse", &alone.v, 1, &one.v);
+        const RValue* inArray = parsed.v.arr->ElementAt(static_cast<int32_t>(i));
+        for (const RValue* object : {static_cast<const RValue*>(&alone.v), inArray}) {
+            ASSERT_TRUE(RValue_IsObject(object)) << cases[i].text;
+            size_t expected = cases[i].members.size() + (std::string(cases[i].text).find("\"c\"") != std::string::npos);
+            EXPECT_EQ(object->obj->members->Count(), expected) << cases[i].text;
+            for (const Member& m : cases[i].members) {
+                RValue* member = object->obj->FindMember(m.name);
+                ASSERT_NE(member, nullptr) << cases[i].text << " " << m.name;
+                EXPECT_EQ(member->real, m.value) << cases[i].text << " " << m.name;
+            }
+        }
+    }
 }
 
 TEST_F(Json, ParseErrorsAndWrongArguments) {
