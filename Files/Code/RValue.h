@@ -140,9 +140,9 @@ void RValue_CopyUnheldPayload(RValue* dst, const RValue* src);
 // outside every object: an item of the VM stack, or a local of C++ code on
 // its way there. It takes the references RValue_CopyInto takes, but tells
 // the write barrier nothing: the barrier records what objects refer to, and
-// the collector steps only between script runs, when the VM stack is empty,
-// so a value there is dropped or stored into an object (through the
-// barrier) before any step could miss it.
+// the collector steps only between script runs (the dispose handlers a step
+// runs leave the stack as they found it), so a value there is dropped or
+// stored into an object (through the barrier) before any step could miss it.
 inline void RValue_CopyIntoUnheld(RValue* dst, const RValue* src) {
     if (RValue_Kind(src) == KIND_OBJECT || !RValue_KindNeedsWork(src->kind)) {
         *dst = *src;
