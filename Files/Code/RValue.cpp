@@ -30,28 +30,35 @@ void RValue_Release(RValue* v) {
     }
 }
 
-void RValue_CopyRefPayload(RValue* dst, const RValue* src) {
+void RValue_CopyUnheldPayload(RValue* dst, const RValue* src) {
     switch (RValue_Kind(src)) {
     case KIND_STRING:
         dst->str = src->str;
         if (dst->str) SharedString_AddRef(dst->str);
         break;
-    case KIND_OBJECT:
-        dst->obj = src->obj;
-        if (dst->obj) GC_WriteBarrier(GCTempRoots_Top(), dst->obj);
-        break;
     case KIND_ARRAY:
         dst->arr = src->arr;
-        if (dst->arr) {
-            if (g_ArrayCopyOnWrite) {
-                dst->arr->refCount++;
-                if (dst->arr->owner == 0) dst->arr->owner = CurrentArrayOwner;
-            }
-            GC_WriteBarrier(GCTempRoots_Top(), dst->arr->thing);
+        if (dst->arr && g_ArrayCopyOnWrite) {
+            dst->arr->refCount++;
+            if (dst->arr->owner == 0) dst->arr->owner = CurrentArrayOwner;
         }
         break;
     default:
         dst->v64 = src->v64;
+        break;
+    }
+}
+
+void RValue_CopyRefPayload(RValue* dst, const RValue* src) {
+    RValue_CopyUnheldPayload(dst, src);
+    switch (RValue_Kind(src)) {
+    case KIND_OBJECT:
+        if (dst->obj) GC_WriteBarrier(GCTempRoots_Top(), dst->obj);
+        break;
+    case KIND_ARRAY:
+        if (dst->arr) GC_WriteBarrier(GCTempRoots_Top(), dst->arr->thing);
+        break;
+    default:
         break;
     }
 }

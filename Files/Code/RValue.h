@@ -134,6 +134,24 @@ void RValue_CopyInto(RValue* dst, const RValue* src);
 // Copies the payload of a source of a reference kind, taking the references;
 // the caller has set the destination's kind and flags already.
 void RValue_CopyRefPayload(RValue* dst, const RValue* src);
+// The same without the write barrier, for a destination no object holds.
+void RValue_CopyUnheldPayload(RValue* dst, const RValue* src);
+// The destination (treated as empty) becomes a copy of the source kept
+// outside every object: an item of the VM stack, or a local of C++ code on
+// its way there. It takes the references RValue_CopyInto takes, but tells
+// the write barrier nothing: the barrier records what objects refer to, and
+// the collector steps only between script runs (the dispose handlers a step
+// runs leave the stack as they found it), so a value there is dropped or
+// stored into an object (through the barrier) before any step could miss it.
+inline void RValue_CopyIntoUnheld(RValue* dst, const RValue* src) {
+    if (RValue_Kind(src) == KIND_OBJECT || !RValue_KindNeedsWork(src->kind)) {
+        *dst = *src;
+        return;
+    }
+    dst->kind = src->kind;
+    dst->flags = src->flags;
+    RValue_CopyUnheldPayload(dst, src);
+}
 // Releases the destination (when its kind needs it) and copies the source;
 // nothing happens when both are the same value.
 void RValue_Assign(RValue* dst, const RValue* src);

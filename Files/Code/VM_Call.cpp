@@ -135,7 +135,7 @@ ZZObjectBase* BoundArguments(CScriptRef* method) {
         RValue* member = a->slots != nullptr && static_cast<uint32_t>(i) < a->slotCapacity ? &a->slots[i]
                                                                                           : a->FindOrAddOwnSlot(i);
         --args;
-        if (member != nullptr) RValue_CopyInto(args, member);
+        if (member != nullptr) RValue_CopyIntoUnheld(args, member);
         else RValue_InitUndefined(args);
         ++*argc;
     }

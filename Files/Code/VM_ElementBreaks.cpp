@@ -20,7 +20,7 @@ uint8_t* DoPushElementOfValue(uint32_t word, uint8_t* sp, const uint32_t* extra,
     ArrayIndexError.set = false;
     LastElementHolder = nullptr;
     RValue copy;
-    RValue_CopyInto(&copy, element);
+    RValue_CopyIntoUnheld(&copy, element);
     RValue_Release(&array);
     VM_StoreValue(sp + 4, copy);
     return sp + 4;

@@ -141,7 +141,7 @@ uint8_t* DoPushDoubleWord(uint32_t, uint8_t* sp, const uint32_t* extra, VMExecFr
 }
 
 inline void CopyPlain(RValue* out, const RValue* in) {
-    if (RValue_KindNeedsWork(in->kind)) RValue_CopyInto(out, in);
+    if (RValue_KindNeedsWork(in->kind)) RValue_CopyIntoUnheld(out, in);
     else std::memcpy(out, in, sizeof(RValue));
 }
 

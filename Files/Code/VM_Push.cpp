@@ -407,7 +407,7 @@ uint8_t* DoPushLocal(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFr
     }
     if (RValue_KindNeedsWork(member->kind)) {
         RValue copy;
-        RValue_CopyInto(&copy, member);
+        RValue_CopyIntoUnheld(&copy, member);
         VM_StoreValue(top, copy);
     } else {
         std::memcpy(top, member, sizeof(RValue));
@@ -429,7 +429,7 @@ uint8_t* DoPushGlobal(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecF
         return top;
     }
     RValue copy;
-    RValue_CopyInto(&copy, member);
+    RValue_CopyIntoUnheld(&copy, member);
     VM_StoreValue(top, copy);
     return top;
 }

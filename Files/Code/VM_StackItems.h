@@ -31,7 +31,7 @@ inline void VM_StoreValue(uint8_t* p, const RValue& value) { VM_Store<RValue>(p,
 // reference) as the value item at `p`.
 inline void VM_StoreCopy(uint8_t* p, const RValue* source) {
     RValue copy;
-    RValue_CopyInto(&copy, source);
+    RValue_CopyIntoUnheld(&copy, source);
     VM_StoreValue(p, copy);
 }
 inline void VM_StoreReal(uint8_t* p, double d) {

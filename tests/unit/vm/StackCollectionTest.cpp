@@ -1,0 +1,123 @@
+// Values on the VM stack are outside every object: copying one there tells
+// the write barrier nothing. A struct whose only reference is on the stack
+// while a collection marks must still survive once the script stores it into
+// an object the collection has already marked.
+#include "Files/Code/Code_Variable.h"
+#include "Files/Code/GCCollector.h"
+#include "Files/Code/GCHooks.h"
+#include "Files/Code/GCInternal.h"
+#include "Files/Code/RValue.h"
+#include "Files/Instance/CWeakRef.h"
+#include "Files/Instance/ZZObjectBase.h"
+#include "Files/Variable/Variable_Global.h"
+#include "QuoxelCommandLine.h"
+#include "VMTestEnv.h"
+
+namespace {
+
+ZZObjectBase* s_lastLink = nullptr;
+
+// The struct under the chain's last link, which no object holds afterwards:
+// from here on only the VM stack refers to it.
+void Take(RValue& result, CInstance*, CInstance*, int, RValue*) {
+    RValue* hidden = ZZObjectBase::FindOwnSlot(s_lastLink, Variable_FindSlotId("hidden"));
+    ASSERT_NE(hidden, nullptr);
+    result = *hidden;
+    RValue_InitUndefined(hidden);
+}
+
+ZZObjectBase* NewStruct() {
+    RValue made;
+    RValue_NewStruct(&made);
+    return made.obj;
+}
+
+// The tests run headless, where the collector is off: this one turns it on
+// (on the main thread alone) with the global object as a root.
+class StackCollection : public VMTest {
+protected:
+    void TearDown() override {
+        GC_FinishCollection();
+        GC_UnregisterRootEnumerator(RootGlobal, nullptr);
+        GC_SetTargetFrameTime(100);
+        GC_SetMultithreaded(true);
+        g_Headless = m_headless;
+        VMTest::TearDown();
+    }
+    bool m_headless = g_Headless;
+    static void RootGlobal(void*) { GC_AddRoot(GlobalObject); }
+};
+
+TEST_F(StackCollection, StructKeptOnlyOnTheStackWhileMarkingSurvivesBeingStoredBack) {
+    builtins = {{"take", Take}};
+    // The struct is copied on the stack by each path that copies values
+    // there (a dup, a local's push, a global's push, an argument's push),
+    // the copies dropped, and one stored into the marked struct.
+    const struct {
+        const char* name;
+        const char* code;
+    } cases[] = {
+        {"dup", "    call.i take 0\n    dup.v 0\n    popz.v\n"},
+        {"local", "    call.i take 0\n    pop.v.v local.t\n    push.l.v local.t\n    push.v local.t\n    popz.v\n"},
+        {"global",
+         "    call.i take 0\n    pop.v.v global.passing\n    push.v global.passing\n    push.i.e 0\n    conv.i.v\n"
+         "    pop.v.v global.passing\n"},
+        {"argument", "    call.i take 0\n    call.i keep 1\n"},
+    };
+    std::string source = "[script keep]\n    push.v arg.argument0\n    dup.v 0\n    popz.v\n    ret.v\n";
+    for (const auto& c : cases) {
+        source += std::string("\n[script ") + c.name + " locals=1]\n" + c.code +
+                  "    push.v global.early\n    pop.v.v stacktop.moved\n    push.i.e 1\n    conv.i.v\n    ret.v\n";
+    }
+    ASSERT_TRUE(Load(source)) << output;
+    GC_SetMultithreaded(false);
+    g_Headless = false;
+    GC_Enable(true);
+    GC_RegisterRootEnumerator(RootGlobal, nullptr);
+
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZZObjectBase* early = NewStruct();
+        GlobalObject->AddObject("early", early);
+        ZZObjectBase* link = NewStruct();
+        GlobalObject->AddObject("chain", link);
+        for (int i = 0; i < 5000; ++i) {
+            ZZObjectBase* next = NewStruct();
+            link->AddObject("next", next);
+            link = next;
+        }
+        s_lastLink = link;
+        ZZObjectBase* moved = NewStruct();
+        link->AddObject("hidden", moved);
+        CWeakRef* seen = CWeakRef_Create(moved);
+        ASSERT_NE(seen, nullptr);
+        GlobalObject->AddObject("seen", seen);
+        GC_Step(0);
+
+        // No time and no allocation rate to keep pace with: the next step
+        // marks the least a step marks.
+        GC_SetTargetFrameTime(0);
+        g_GC.workEstimate = 0.0f;
+        g_GC.previousLive = GC_LiveObjectCount();
+        GC_Step(-1);
+        ASSERT_EQ(g_GC.state, GC_STATE_IN_PROGRESS);
+        ASSERT_EQ(early->markEpoch, GC_CurrentEpoch()) << "the first step should mark the early struct";
+        ASSERT_NE(moved->markEpoch, GC_CurrentEpoch()) << "the first step should not reach the end of the chain";
+
+        RValue result = Run(c.name);
+        EXPECT_EQ(RValue_Kind(&result), static_cast<uint32_t>(KIND_NUMBER)) << output;
+        RValue_Free(&result);
+        for (int steps = 0; !GC_CollectedThisStep(); ++steps) {
+            ASSERT_LT(steps, 100000);
+            GC_Step(-1);
+        }
+        GCThread_WaitAndFlush();
+        EXPECT_EQ(seen->target, moved);
+        RValue* held = ZZObjectBase::FindOwnSlot(early, Variable_FindSlotId("moved"));
+        ASSERT_NE(held, nullptr);
+        EXPECT_TRUE(RValue_IsObject(held) && held->obj == moved);
+        EXPECT_EQ(GC_ObjectAt(moved->gcSlot), moved);
+    }
+}
+
+}  // namespace
