@@ -86,12 +86,8 @@ constexpr bool NeedsLocal(Src s) { return s == Src::Local || s == Src::LocalMemb
                                                       const RValue* arrayCell) {
     const ZZObjectBase* locals = frame->locals;
     if (locals == nullptr || locals->slotCount == 0 || !VM_IsPlainNumber(indexCell)) return nullptr;
-    if (!RValue_IsArray(arrayCell) || arrayCell->arr == nullptr) return nullptr;
-    const RValueArray* record = arrayCell->arr;
-    int32_t index = Double_TruncToInt32(indexCell->real);
-    if (record->owner == 0 || index < 0 || index >= record->length) return nullptr;
-    const RValue* element = &record->items[index];
-    return VM_IsPlainNumber(element) ? element : nullptr;
+    const RValue* element = ArrayCell_ElementToRead(arrayCell, Double_TruncToInt32(indexCell->real));
+    return element != nullptr && VM_IsPlainNumber(element) ? element : nullptr;
 }
 constexpr bool NeedsLocal(Sink k) { return k == Sink::PopLocal || k == Sink::PopMember || IsElement(k); }
 
