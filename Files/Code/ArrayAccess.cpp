@@ -44,11 +44,22 @@ void CopyForWriter(RValue* arrayValue, ZZObjectBase* container) {
 bool Array_GrowTo(RValueArray* record, int64_t length) {
     if (length <= record->length) return true;
     if (length > ARRAY_MAX_LENGTH) return false;
-    auto* items = static_cast<RValue*>(
-        MemoryManager::ReAlloc(record->items, sizeof(RValue) * uint64_t(length), __FILE__, __LINE__));
-    if (!items) return false;
-    std::memset(items + record->length, 0, sizeof(RValue) * uint64_t(length - record->length));
-    record->items = items;
+    if (length > record->capacity) {
+        // An array filled by appending grows by half again, so that each new
+        // element does not resize the storage; a jump far past the end is
+        // made to measure.
+        int64_t room = record->length + record->length / 2 + 4;
+        int64_t capacity = length < room && room <= ARRAY_MAX_LENGTH ? room : length;
+        auto* items = static_cast<RValue*>(
+            MemoryManager::ReAlloc(record->items, sizeof(RValue) * uint64_t(capacity), __FILE__, __LINE__));
+        if (!items) return false;
+        record->items = items;
+        record->capacity = static_cast<int32_t>(capacity);
+    }
+    RValue* added = record->items + record->length;
+    int64_t count = length - record->length;
+    if (count == 1) std::memset(added, 0, sizeof(RValue));
+    else std::memset(added, 0, sizeof(RValue) * uint64_t(count));
     record->length = static_cast<int32_t>(length);
     return true;
 }

@@ -72,18 +72,40 @@ bool IsPlainLocals(const ZZObjectBase* locals, const CCode* code) {
     value->kind = KIND_UNSET;
 }
 
-// Out of line, so that unsetting plain members saves no registers for it.
-[[gnu::noinline]] void ReleaseMember(RValue* value) { RValue_Release(value); }
-
 // Every member back to unset (what a member made on first use holds),
 // letting go of what they own.
-[[gnu::always_inline]] inline void UnsetMembers(ZZObjectBase* locals) {
+void UnsetMembers(ZZObjectBase* locals) {
     ObjectMemberMap* map = locals->members;
     if (map == nullptr) return;
     map->ForEachCell([](RValue* cell) {
-        if (RValue_NeedsRelease(cell)) ReleaseMember(cell);
+        if (RValue_NeedsRelease(cell)) RValue_Release(cell);
         Unset(cell);
     });
+}
+
+// Unsets the members that own nothing; false when some member owns
+// something and was left for UnsetMembers. Calling nothing, the common
+// return (locals that held numbers) saves no registers.
+[[gnu::always_inline]] inline bool UnsetPlainMembers(ObjectMemberMap* map) {
+    bool plain = true;
+    map->ForEachCell([&plain](RValue* cell) {
+        if (RValue_NeedsRelease(cell)) plain = false;
+        else Unset(cell);
+    });
+    return plain;
+}
+
+void KeepSpare(LocalsSpares* spares, ZZObjectBase* locals, uint64_t serial) {
+    locals->prev = nullptr;
+    spares->objects[spares->count] = locals;
+    spares->serials[spares->count] = serial;
+    ++spares->count;
+}
+
+// A spare holds nothing alive: what a member held is released now.
+[[gnu::noinline]] void KeepReleasing(LocalsSpares* spares, ZZObjectBase* locals, uint64_t serial) {
+    UnsetMembers(locals);
+    KeepSpare(spares, locals, serial);
 }
 
 // A locals object that cannot be kept: none kept yet for the unit, all
@@ -117,12 +139,12 @@ void Locals_GiveBack(CCode* code, ZZObjectBase* locals, uint64_t serial) {
         GiveBackUnkept(code, locals, serial);
         return;
     }
-    // A spare holds nothing alive: what a member held is released now.
-    UnsetMembers(locals);
-    locals->prev = nullptr;
-    spares->objects[spares->count] = locals;
-    spares->serials[spares->count] = serial;
-    ++spares->count;
+    ObjectMemberMap* map = locals->members;
+    if (map != nullptr && !UnsetPlainMembers(map)) {
+        KeepReleasing(spares, locals, serial);
+        return;
+    }
+    KeepSpare(spares, locals, serial);
 }
 
 void Locals_FreeSpares(CCode* code) {

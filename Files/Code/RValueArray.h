@@ -21,6 +21,9 @@ struct RValueArray {
     int32_t refCount;     // array values referring to the record (copy-on-write only)
     uint32_t flags;       // RVARRAY_IMMUTABLE
     int32_t length;
+    // Values `items` has room for when at least length; below it (0 for
+    // storage made to measure) the storage holds exactly length values.
+    int32_t capacity;
 
     int32_t Length() const { return length; }
     RValue* ElementAt(int32_t index) { return &items[index]; }

@@ -67,13 +67,18 @@ void Array_Resize(RValueArray* record, int32_t length) {
         if (RValue_NeedsRelease(&record->items[i])) RValue_Release(&record->items[i]);
         RValue_InitUndefined(&record->items[i]);
     }
+    // The storage is made to measure; when that fails the larger one stays.
     if (length == 0) {
         MemoryManager::Free(record->items);
         record->items = nullptr;
+        record->capacity = 0;
     } else {
         auto* items = static_cast<RValue*>(
             MemoryManager::ReAlloc(record->items, sizeof(RValue) * uint64_t(length), __FILE__, __LINE__));
-        if (items) record->items = items;
+        if (items) {
+            record->items = items;
+            record->capacity = length;
+        }
     }
     record->length = length;
 }

@@ -52,6 +52,7 @@ void GCArrayThing::FreeDeferred(DeferredFreeList* list) {
                 RValue_Free(element);
         }
         array->length = 0;
+        array->capacity = 0;
     }
     if (list)
         list->QueueHolder(this);

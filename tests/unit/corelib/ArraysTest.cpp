@@ -145,6 +145,31 @@ TEST_F(ArraysTest, PopAndShiftGiveTheRemovedItem) {
     EXPECT_EQ(CallBuiltin("array_shift", {list}).Kind(), KIND_UNDEFINED);
 }
 
+// Appending leaves spare room behind the items: whatever shrinks an array
+// (pop, delete, resize) and grows it again must show new items as 0, never
+// the values that stood there before, and strings taken out are let go of.
+TEST_F(ArraysTest, RegrowingAfterShrinkingShowsZeros) {
+    Val list = Nums({});
+    for (int32_t i = 0; i < 10; ++i) {
+        Val item = S("s");
+        Array_SetElement(&list.v, &item.v, nullptr, i);
+    }
+    CallBuiltin("array_pop", {list});
+    CallBuiltin("array_delete", {list, R(2), R(5)});
+    EXPECT_EQ(list.Text(), R"([ "s","s","s","s" ])");
+    Val last = R(7);
+    Array_SetElement(&list.v, &last.v, nullptr, 6);
+    EXPECT_EQ(list.Text(), R"([ "s","s","s","s",0,0,7 ])");
+    CallBuiltin("array_resize", {list, R(2)});
+    CallBuiltin("array_push", {list, R(1)});
+    CallBuiltin("array_resize", {list, R(5)});
+    EXPECT_EQ(list.Text(), R"([ "s","s",1,0,0 ])");
+    Val far = R(9);
+    Array_SetElement(&list.v, &far.v, nullptr, 40);
+    EXPECT_EQ(CallBuiltin("array_length", {list}).Text(), "41");
+    EXPECT_EQ(CallBuiltin("array_get", {list, R(39)}).Text(), "0");
+}
+
 TEST_F(ArraysTest, DeepEquality) {
     Val inner = Nums({2, 3});
     Val innerCopy = Nums({2, 3});
