@@ -203,6 +203,17 @@ uint8_t* DoPopMember(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFr
     return sp + 2 * vm::VALUE_SIZE;
 }
 
+// popz.v, the result of every call made for its effect: a value that owns
+// nothing is left behind at once; anything else (a string to release, an
+// unset value to report) is the general handler's.
+uint8_t* DoPopzValue(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
+    if (VM_HasItems(frame, sp, vm::VALUE_SIZE)) {
+        const RValue value = VM_LoadValue(sp);
+        if (!RValue_NeedsRelease(&value) && !RValue_IsUnset(&value)) return sp + vm::VALUE_SIZE;
+    }
+    return DoPopNull(word, sp, extra, frame);
+}
+
 // bt and bf: the branch is taken or not without leaving the handler.
 template <bool WhenTrue>
 uint8_t* DoBranchIf(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
@@ -312,6 +323,7 @@ VMHandler VM_FastHandler(const uint32_t* instruction) {
         }
         return VM_ScopeHandler(word, ref);
     }
+    case vm::OP_POPZ: return type1 == vm::TYPE_VARIABLE ? DoPopzValue : nullptr;
     case vm::OP_BREAK: return VM_ElementBreakHandler(word);
     case vm::OP_B: return DoJump;
     case vm::OP_BT: return DoBranchIf<true>;

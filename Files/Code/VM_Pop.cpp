@@ -14,8 +14,10 @@
 #include "Files/Code/RuntimeError.h"
 #include "Files/Code/JSError.h"
 #include "Files/Code/JSObject.h"
+#include "Files/Code/PropertyObject.h"
 #include "Files/Code/VM_StackItems.h"
 #include "Files/Code/VM_Variables.h"
+#include "Files/Instance/GCWriteBarrier.h"
 #include "Files/Instance/ZZObjectBase.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Files/Variable/Variable_Global.h"
@@ -384,6 +386,18 @@ namespace {
     return p + 16;
 }
 
+// A whole local stored over a value that owns something (a string, an
+// array, a struct), or a struct stored: what the general store does there,
+// without its lookups. The old value is let go of, the new one moved in, and
+// a struct goes through the write barrier as the general copy sends it.
+[[gnu::noinline]] uint8_t* PopLocalOver(uint8_t* sp, RValue* member, VMExecFrame* frame) {
+    const RValue value = VM_LoadValue(sp);
+    RValue_Free(member);
+    *member = value;
+    if (RValue_Kind(&value) == KIND_OBJECT && value.obj != nullptr) GC_WriteBarrier(frame->locals, value.obj);
+    return sp + 16;
+}
+
 } // namespace
 
 uint8_t* DoPopLocal(uint32_t, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
@@ -397,10 +411,14 @@ uint8_t* DoPopLocal(uint32_t, uint8_t* sp, const uint32_t* extra, VMExecFrame* f
         VMInstructionCache* cache = &frame->caches[frame->next - 1];
         auto id = static_cast<int32_t>(ref & vm::VARREF_ID_MASK);
         RValue* member = cache->key == frame->localsSerial && cache->id == id ? cache->cell : VM_LocalHomeCell(frame, id);
-        if (member != nullptr && !RValue_KindNeedsWork(member->kind) && IsMovable(RValue_Kind(&value))) {
+        if (member != nullptr && (IsMovable(RValue_Kind(&value)) || RValue_Kind(&value) == KIND_OBJECT)) {
             *cache = VMInstructionCache{frame->localsSerial, member, id};
-            *member = value;
-            return sp + 16;
+            if (!RValue_KindNeedsWork(member->kind) && RValue_Kind(&value) != KIND_OBJECT) {
+                *member = value;
+                return sp + 16;
+            }
+            // A property's setter runs in the general store.
+            if (!RValue_HoldsProperty(member)) return PopLocalOver(sp, member, frame);
         }
     }
     return PopLocalGeneral(sp, ref, frame);

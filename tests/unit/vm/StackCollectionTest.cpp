@@ -63,6 +63,12 @@ TEST_F(StackCollection, StructKeptOnlyOnTheStackWhileMarkingSurvivesBeingStoredB
          "    call.i take 0\n    pop.v.v global.passing\n    push.v global.passing\n    push.i.e 0\n    conv.i.v\n"
          "    pop.v.v global.passing\n"},
         {"argument", "    call.i take 0\n    call.i keep 1\n"},
+        // Stored over a string a local held, moved to another local, the
+        // first one then given another struct.
+        {"localover",
+         "    push.s \"s\"\n    conv.s.v\n    pop.v.v local.t\n    call.i take 0\n    pop.v.v local.t\n"
+         "    push.l.v local.t\n    pop.v.v local.u\n    push.v global.early\n    pop.v.v local.t\n"
+         "    push.l.v local.u\n"},
     };
     std::string source = "[script keep]\n    push.v arg.argument0\n    dup.v 0\n    popz.v\n    ret.v\n";
     for (const auto& c : cases) {
