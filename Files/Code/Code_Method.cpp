@@ -23,11 +23,6 @@ namespace {
 
 VMKeyMap* s_methods = nullptr;
 ZZObjectBase* s_prototype = nullptr;
-// The slot id of "[[BoundArgs]]" (-1 while no code or object names it) and
-// the version of the slot-name map it was looked up in: every call of a
-// method with a bound self asks for the member.
-int32_t s_boundArgsId = -1;
-uint64_t s_boundArgsVersion = UINT64_MAX;
 
 bool Bind(CScriptRef* method, int32_t id) {
     if (id >= FUNCTION_ID_SCRIPT_BASE) {
@@ -165,13 +160,16 @@ double Method_Length(CScriptRef* method) {
     return length != nullptr ? length->real : 0.0;
 }
 
-RValue* Method_BoundArgsMember(CScriptRef* method) {
+int32_t g_MethodBoundArgsId = -1;
+uint64_t g_MethodBoundArgsVersion = UINT64_MAX;
+
+RValue* Method_BoundArgsMemberLookUp(CScriptRef* method) {
     uint64_t version = Variable_SlotNamesVersion();
-    if (version != s_boundArgsVersion) {
-        s_boundArgsId = Variable_FindSlotId("[[BoundArgs]]");
-        s_boundArgsVersion = version;
+    if (version != g_MethodBoundArgsVersion) {
+        g_MethodBoundArgsId = Variable_FindSlotId("[[BoundArgs]]");
+        g_MethodBoundArgsVersion = version;
     }
-    int32_t id = s_boundArgsId;
+    int32_t id = g_MethodBoundArgsId;
     if (id < 0) return nullptr;
     if (method->slots != nullptr) return static_cast<uint32_t>(id) < method->slotCount ? &method->slots[id] : nullptr;
     return ZZObjectBase::FindOwnSlot(method, id);

@@ -3,6 +3,8 @@
 // be called, calling one from native code, and running a script method.
 #include <cstdint>
 
+#include "Files/Code/Code_Variable.h"
+
 struct RValue;
 class CInstance;
 class CScript;
@@ -50,5 +52,14 @@ void Method_RunScript(CScriptRef* method, CInstance* self, CInstance* other, RVa
 // The method's "length" member read as a number (0 when it has none).
 double Method_Length(CScriptRef* method);
 // The method's member "[[BoundArgs]]", or null when it has none (as
-// `FindMember` finds it, without looking the name up on every call).
-RValue* Method_BoundArgsMember(CScriptRef* method);
+// `FindMember` finds it, without looking the name up on every call). The
+// member's slot id (-1 while no code or object names it) is kept with the
+// version of the slot-name map it was looked up in: every call of a method
+// with a bound self asks, and mostly no game names the member at all.
+extern int32_t g_MethodBoundArgsId;
+extern uint64_t g_MethodBoundArgsVersion;
+RValue* Method_BoundArgsMemberLookUp(CScriptRef* method);
+inline RValue* Method_BoundArgsMember(CScriptRef* method) {
+    if (g_MethodBoundArgsId < 0 && g_MethodBoundArgsVersion == Variable_SlotNamesVersion()) return nullptr;
+    return Method_BoundArgsMemberLookUp(method);
+}

@@ -40,8 +40,7 @@ struct NameTable {
 NameTable s_names;
 NameTable s_legacy;
 VMNameMap* s_slotNames = nullptr;
-// Rises with every change of the slot-name map (a name entered, the map replaced).
-uint64_t s_slotNamesVersion = 0;
+
 bool s_newFormat = true;
 uint32_t s_globalCount = 0;
 uint32_t s_instanceCount = 2;
@@ -57,7 +56,7 @@ int32_t AddScriptName(const char* name) {
     if (k < 0) return -1;
     int32_t id = vm::VARIABLE_ID_BASE + k;
     SlotNames().Insert(name, id);
-    ++s_slotNamesVersion;
+    ++g_VariableSlotNamesVersion;
     return id;
 }
 
@@ -71,7 +70,7 @@ void Variable_InitTables(int32_t, int32_t nameCapacity) {
     if (nameCapacity > 0) s_names.Reserve(nameCapacity);
     delete s_slotNames;
     s_slotNames = new VMNameMap(true);
-    ++s_slotNamesVersion;
+    ++g_VariableSlotNamesVersion;
 }
 
 int32_t Variable_Instance_Find(const char* name) {
@@ -113,10 +112,11 @@ int32_t Variable_FindOrAddSlotId(const char* name) {
 
 void Variable_AddSlotName(const char* name, int32_t id) {
     SlotNames().Insert(name, id);
-    ++s_slotNamesVersion;
+    ++g_VariableSlotNamesVersion;
 }
 
-uint64_t Variable_SlotNamesVersion() { return s_slotNamesVersion; }
+// Rises with every change of the slot-name map (a name entered, the map replaced).
+uint64_t g_VariableSlotNamesVersion = 0;
 
 int32_t Variable_FindForDebugger(const char* name, int32_t kind) {
     int32_t builtin = Variable_BuiltIn_Find(name);

@@ -21,7 +21,8 @@ int32_t Variable_FindOrAddSlotId(const char* name);
 void Variable_AddSlotName(const char* name, int32_t id);
 // Changes whenever the slot-name map gains a name or is replaced: what
 // Variable_FindSlotId gave for a name (an id, or -1) holds while it stays.
-uint64_t Variable_SlotNamesVersion();
+extern uint64_t g_VariableSlotNamesVersion;
+inline uint64_t Variable_SlotNamesVersion() { return g_VariableSlotNamesVersion; }
 // The debugger's lookup: a built-in index, or for kinds 0, 1, 2 and 4 a slot id; else -1.
 int32_t Variable_FindForDebugger(const char* name, int32_t kind);
 // The name of an id for messages ("<unknown variable>" when no table knows it).
