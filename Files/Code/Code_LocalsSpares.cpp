@@ -83,16 +83,36 @@ void UnsetMembers(ZZObjectBase* locals) {
     });
 }
 
-// Unsets the members that own nothing; false when some member owns
+// Whether a member may own something: a string, array or object, or a
+// pointer (which may own its object), tested in one go.
+[[gnu::always_inline]] inline bool MayOwn(const RValue* cell) {
+    return ((1u << (cell->kind & 0x1Fu)) & (KIND_WORK_MASK | (1u << KIND_PTR))) != 0;
+}
+
+// Unsets the members that own nothing; false when some member may own
 // something and was left for UnsetMembers. Calling nothing, the common
-// return (locals that held numbers) saves no registers.
+// return (locals that held numbers) saves no registers; a table is scanned
+// only as far as its last member.
 [[gnu::always_inline]] inline bool UnsetPlainMembers(ObjectMemberMap* map) {
-    bool plain = true;
-    map->ForEachCell([&plain](RValue* cell) {
-        if (RValue_NeedsRelease(cell)) plain = false;
-        else Unset(cell);
-    });
-    return plain;
+    const ObjectMemberMap::Entry* entries = map->TableEntries();
+    if (entries == nullptr) {
+        bool plain = true;
+        map->ForEachCell([&plain](RValue* cell) {
+            if (MayOwn(cell)) plain = false;
+            else Unset(cell);
+        });
+        return plain;
+    }
+    const uint32_t capacity = map->Capacity();
+    uint32_t left = map->Count();
+    for (uint32_t i = 0; left > 0 && i < capacity; ++i) {
+        if (entries[i].hash == 0) continue;
+        --left;
+        RValue* cell = entries[i].value;
+        if (MayOwn(cell)) return false;
+        Unset(cell);
+    }
+    return true;
 }
 
 void KeepSpare(LocalsSpares* spares, ZZObjectBase* locals, uint64_t serial) {

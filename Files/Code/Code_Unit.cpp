@@ -157,13 +157,16 @@ ZZObjectBase* Locals_Create(int32_t slotCount) {
     if (slotCount < 1) return nullptr;
     ZZObjectBase* locals = ZZObjectBase::Alloc(static_cast<uint32_t>(slotCount), KIND_UNSET, OBJKIND_STRUCT, false);
     locals->className = "Locals";
-    // Sized for the code's locals: a call's object is scanned whole when its
-    // members are unset for the next activation. The count comes from the
-    // game file, so a claim past any real function's locals only sizes the
-    // start; the map grows on use beyond it.
+    // Sized for the code's locals, so that the first activation does not
+    // grow the map: up to three held in the map itself, more in a table. The
+    // count comes from the game file, so a claim past any real function's
+    // locals only sizes the start; the map grows on use beyond it.
     constexpr int32_t kPresizedLocals = 1024;
     const auto presized = static_cast<uint32_t>(slotCount < kPresizedLocals ? slotCount : kPresizedLocals);
-    if (locals->members == nullptr) locals->members = new ObjectMemberMap(ObjectMemberMap::CapacityFor(presized));
+    if (locals->members == nullptr) {
+        locals->members = presized <= ObjectMemberMap::kSmallCount ? new ObjectMemberMap()
+                                                                   : new ObjectMemberMap(ObjectMemberMap::CapacityFor(presized));
+    }
     return locals;
 }
 
