@@ -159,9 +159,10 @@ ZZObjectBase* Locals_Create(int32_t slotCount) {
     locals->className = "Locals";
     // Sized for the code's locals, so that the first activation does not
     // grow the map: up to three held in the map itself, more in a table. The
-    // count comes from the game file, so a claim past any real function's
-    // locals only sizes the start; the map grows on use beyond it.
-    constexpr int32_t kPresizedLocals = 1024;
+    // count comes from the game file, so a larger claim only sizes the start
+    // (a recursion makes one object a call: a claim of thousands would cost
+    // kilobytes each); the map grows on use beyond it.
+    constexpr int32_t kPresizedLocals = 64;
     const auto presized = static_cast<uint32_t>(slotCount < kPresizedLocals ? slotCount : kPresizedLocals);
     if (locals->members == nullptr) {
         locals->members = presized <= ObjectMemberMap::kSmallCount ? new ObjectMemberMap()

@@ -32,11 +32,12 @@ TEST_F(LocalsReleaseTest, FreedLocalsLeaveTheRememberedSetsTheyWereIn) {
 
 TEST_F(LocalsReleaseTest, ALocalsCountPastAnyRealFunctionsOnlySizesTheStart) {
     // The count comes from the game file: a damaged one must neither hang
-    // sizing the member map nor allocate for every claimed local.
+    // sizing the member map nor allocate for every claimed local (a deep
+    // recursion makes one such object a call).
     ZZObjectBase* locals = Locals_Create(0x7FFFFFFF);
     ASSERT_NE(locals, nullptr);
     ASSERT_NE(locals->members, nullptr);
-    EXPECT_LE(locals->members->Capacity(), 4096u);
+    EXPECT_LE(locals->members->Capacity(), 128u);
     Locals_Free(locals);
 }
 
