@@ -403,6 +403,19 @@ bool IsTryHook(int32_t id) {
     return entry != nullptr && entry->routine == F_TryHook;
 }
 
+// Whether a binary instruction of two typed operands (the right one's type
+// first), one of them a text, may leave a string: a text added to a text, a
+// text (right) multiplied by a double or an int32 (left), and the pairs that
+// stop the code with an error instead, whose result nothing takes. A number
+// added to a text, and every other operation (which reads texts as numbers),
+// leaves a number.
+bool MayMakeText(uint8_t slot, uint8_t type1, uint8_t type2) {
+    bool numberAdded = type1 == vm::TYPE_STRING &&
+                       (type2 == vm::TYPE_DOUBLE || type2 == vm::TYPE_INT32 || type2 == vm::TYPE_INT64);
+    if (slot == vm::SLOT_ADD) return !numberAdded;
+    return slot == vm::SLOT_MUL;
+}
+
 // The effect of the instruction at `pos` on the shape `in`: the shape after
 // it completes (in `c`) and the places control goes next.
 void Step(Analysis& a, int32_t pos, Cursor& c, Successors& next) {
@@ -456,18 +469,23 @@ void Step(Analysis& a, int32_t pos, Cursor& c, Successors& next) {
     case vm::SLOT_XOR:
     case vm::SLOT_SHL:
     case vm::SLOT_SHR:
-        // A typed result's size follows the operands' values; its consumer names it.
+        // A typed result's size follows the operands' values; its consumer
+        // names it. A number must not be taken off as a string.
         c.Pop(type1);
         c.Pop(type2);
-        if (type1 == vm::TYPE_VARIABLE || type2 == vm::TYPE_VARIABLE) c.Push(vm::TYPE_VARIABLE);
-        else if (type1 == vm::TYPE_STRING || type2 == vm::TYPE_STRING) c.Push(VMITEM_SCALAR);
-        else c.PushNumber();
+        if (type1 == vm::TYPE_VARIABLE || type2 == vm::TYPE_VARIABLE) {
+            c.Push(vm::TYPE_VARIABLE);
+        } else if ((type1 == vm::TYPE_STRING || type2 == vm::TYPE_STRING) && MayMakeText(vm::SlotOf(word), type1, type2)) {
+            c.Push(VMITEM_SCALAR);
+        } else {
+            c.PushNumber();
+        }
         break;
     case vm::SLOT_NEG:
     case vm::SLOT_NOT:
+        // A text is read as a number first.
         c.Pop(type1);
         if (type1 == vm::TYPE_VARIABLE) c.Push(vm::TYPE_VARIABLE);
-        else if (type1 == vm::TYPE_STRING) c.Push(VMITEM_SCALAR);
         else c.PushNumber();
         break;
     case vm::SLOT_SET:
