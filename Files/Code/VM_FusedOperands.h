@@ -37,6 +37,16 @@ inline RValue* VM_MemberCell(const ZZObjectBase* object, int32_t id) {
     return map->Find(id);
 }
 
+// The new member cell a store of a plain value adds to a plain struct that
+// lacks the id, as the general store adds it; null when the store must take
+// the general path: the prototype holds a "Property" for the id, the default
+// kind holds something to release, or no cell could be made.
+inline RValue* VM_NewMemberCell(ZZObjectBase* object, int32_t id) {
+    if (RValue_KindNeedsWork(static_cast<uint32_t>(object->defaultSlotKind))) return nullptr;
+    if (object->InheritedPropertyCell(id) != nullptr) return nullptr;
+    return object->AddOwnSlot(id);
+}
+
 // The outcome of "set" for a difference (left minus right) that is not NaN,
 // without branching on the comparison kind: the difference is below -eps,
 // above eps or within eps, and each kind is true in some of those states.
