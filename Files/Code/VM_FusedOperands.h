@@ -20,12 +20,15 @@ inline bool VM_IsPlainValue(const RValue* v) {
     return kind != KIND_ARRAY && kind != KIND_OBJECT && kind != KIND_UNSET;
 }
 
-// A plain struct (not an instance, no slot array) given as a container.
-inline ZZObjectBase* VM_PlainStruct(const RValue* container) {
-    if (!RValue_IsObject(container)) return nullptr;
-    ZZObjectBase* object = container->obj;
+// The object when it is a plain struct (not an instance, no slot array).
+inline ZZObjectBase* VM_PlainStruct(ZZObjectBase* object) {
     if (object == nullptr || object->objectKind != OBJKIND_STRUCT || object->slots != nullptr) return nullptr;
     return object;
+}
+
+// A plain struct given as a container.
+inline ZZObjectBase* VM_PlainStruct(const RValue* container) {
+    return RValue_IsObject(container) ? VM_PlainStruct(container->obj) : nullptr;
 }
 
 // The member cell of a struct: the entry the id hashes to when it holds the

@@ -1,7 +1,8 @@
-// Stores into members of the struct on the stack, members the struct lacks
-// included: they join in the order first stored, as a member map filled by
-// Insert lists them, while the map is small and after it becomes a table; a
-// "Property" the prototype holds for the name takes the store instead.
+// Stores into members of the struct on the stack and of a constructor's
+// self, members the struct lacks included: they join in the order first
+// stored, as a member map filled by Insert lists them, while the map is
+// small and after it becomes a table; a "Property" the prototype holds for
+// the name takes the store instead.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -37,34 +38,47 @@ std::vector<Listed> ListMembers(const ObjectMemberMap& map) {
 }
 
 // A script that makes a struct, stores value k (a string when asked) into
-// names[k] for each k and returns the struct.
-std::string FillScript(const std::vector<const char*>& names, bool strings) {
-    std::string text = "[script fill locals=1]\n    call.i @@NewObject@@ 0\n    pop.v.v local.o\n";
+// names[k] for each k and returns the struct. The stores are made on the
+// struct on the stack, or by a constructor into self.
+std::string FillScript(const std::vector<const char*>& names, bool strings, bool constructor) {
+    std::string stores;
     for (size_t k = 0; k < names.size(); ++k) {
         if (strings) {
-            text += "    push.s \"" + std::to_string(k) + "\"\n    conv.s.v\n";
+            stores += "    push.s \"" + std::to_string(k) + "\"\n    conv.s.v\n";
         } else {
-            text += "    push.i.e " + std::to_string(k) + "\n    conv.i.v\n";
+            stores += "    push.i.e " + std::to_string(k) + "\n    conv.i.v\n";
         }
-        text += "    push.l.v local.o\n    pop.v.v stacktop." + std::string(names[k]) + "\n";
+        if (!constructor) stores += "    push.l.v local.o\n";
+        stores += "    pop.v.v " + std::string(constructor ? "self." : "stacktop.") + names[k] + "\n";
     }
-    return text + "    push.l.v local.o\n    ret.v\n";
+    if (constructor) {
+        // Code index 1, its script slot marked as a constructor's.
+        return "[script fill]\n    push.i fn:qxn_Script_Fill\n    conv.i.v\n    call.i @@NewQXNObject@@ 1\n"
+               "    ret.v\n\n[code qxn_Script_Fill]\n" + stores +
+               "    exit.i\n\n[scripts]\nqxn_Script_Fill = -2147483647\n";
+    }
+    return "[script fill locals=1]\n    call.i @@NewObject@@ 0\n    pop.v.v local.o\n" + stores +
+           "    push.l.v local.o\n    ret.v\n";
 }
 
 TEST_F(MemberStores, MembersJoinInTheOrderFirstStoredAndHoldTheLastValue) {
     struct Case {
         std::vector<const char*> names;
         bool strings;
+        bool constructor;
     };
     const Case cases[] = {
-        {{"a"}, false},
-        {{"a", "b", "c"}, false},
-        {{"c", "b", "a", "d"}, false},  // the fourth turns the small map into a table
-        {{"a", "b", "a", "c", "b", "d", "e", "f", "g", "h", "i", "a"}, false},
-        {{"p", "q", "p", "r", "s"}, true},
+        {{"a"}, false, false},
+        {{"a", "b", "c"}, false, false},
+        {{"c", "b", "a", "d"}, false, false},  // the fourth turns the small map into a table
+        {{"a", "b", "a", "c", "b", "d", "e", "f", "g", "h", "i", "a"}, false, false},
+        {{"p", "q", "p", "r", "s"}, true, false},
+        {{"c", "b", "a", "d"}, false, true},
+        {{"a", "b", "a", "c", "b", "d", "e", "f", "g", "h", "i", "a"}, false, true},
+        {{"p", "q", "p", "r", "s"}, true, true},
     };
     for (const Case& c : cases) {
-        ASSERT_TRUE(Load(FillScript(c.names, c.strings).c_str())) << output;
+        ASSERT_TRUE(Load(FillScript(c.names, c.strings, c.constructor).c_str())) << output;
         RValue made = Run("fill");
         ASSERT_TRUE(RValue_IsObject(&made) && made.obj != nullptr && made.obj->members != nullptr) << output;
         // The same stores into a map of its own, by Insert, with the value
@@ -83,7 +97,7 @@ TEST_F(MemberStores, MembersJoinInTheOrderFirstStoredAndHoldTheLastValue) {
         }
         std::vector<Listed> want = ListMembers(expected);
         std::vector<Listed> got = ListMembers(*made.obj->members);
-        ASSERT_EQ(got.size(), want.size()) << c.names.size() << " stores";
+        ASSERT_EQ(got.size(), want.size()) << c.names.size() << " stores, constructor " << c.constructor;
         for (size_t i = 0; i < want.size(); ++i) {
             EXPECT_EQ(got[i].key, want[i].key) << "member " << i;
             const std::string text = std::to_string(static_cast<int>(want[i].cell->real));
