@@ -32,12 +32,13 @@ inline ZZObjectBase* VM_PlainStruct(const RValue* container) {
 }
 
 // The member cell of a struct: the entry the id hashes to when it holds the
-// id (no collision; a small map's few members), else the member map's search.
+// id (no collision; a small map's few members), else the table's search.
 inline RValue* VM_MemberCell(const ZZObjectBase* object, int32_t id) {
     const ObjectMemberMap* map = object->members;
     if (map == nullptr) return nullptr;
     if (RValue* cell = map->HomeCell(ObjectMemberMap::HashOf(id))) return cell;
-    return map->Find(id);
+    // The small form's home test has looked at every member it holds.
+    return map->TableEntries() != nullptr ? map->Find(id) : nullptr;
 }
 
 // The new member cell a store of a plain value adds to a plain struct that
