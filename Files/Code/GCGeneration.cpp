@@ -48,11 +48,6 @@ void GCGeneration::AddObject(ZZObjectBase* object, bool force) {
     objects[objectCount++] = object;
 }
 
-void GCGeneration::ExtendSlotRange(int32_t slot) {
-    if (slot < lowestSlot) lowestSlot = slot;
-    if (slot > highestSlot) highestSlot = slot;
-}
-
 void GCGeneration::CountClass(const char* name) {
     for (int32_t i = 0; i < classCount; ++i) {
         bool same = name ? (classes[i].name && std::strcmp(classes[i].name, name) == 0) : classes[i].name == nullptr;

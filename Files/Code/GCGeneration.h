@@ -37,7 +37,11 @@ struct GCGeneration {
     void Destroy();
     void ClearObjectList() { objectCount = 0; }
     void AddObject(ZZObjectBase* object, bool force);
-    void ExtendSlotRange(int32_t slot);
+    // Every new object passes here.
+    void ExtendSlotRange(int32_t slot) {
+        if (slot < lowestSlot) lowestSlot = slot;
+        if (slot > highestSlot) highestSlot = slot;
+    }
     void CountClass(const char* name);
     void ClearClassCounts();
 };

@@ -28,12 +28,36 @@ uint32_t GC_CurrentEpoch();
 GCGeneration* GC_Generation(int32_t index);
 
 // The temporary-root stack: its top is the container that value copies pass
-// to the write barrier. It is not a root set.
-void GCTempRoots_Push(ZZObjectBase* object);
+// to the write barrier. It is not a root set. Every store into an object
+// pushes and pops it, so the common cases are inline. A push that finds no
+// room is still counted, so that pops stay paired; such entries hold nothing.
+struct GCTempRootStack {
+    ZZObjectBase** items = nullptr;
+    int32_t count = 0;
+    int32_t capacity = 0;
+};
+extern GCTempRootStack g_GCTempRoots;
+// A push onto a full stack: grows it first.
+void GCTempRoots_PushGrowing(ZZObjectBase* object);
+inline void GCTempRoots_Push(ZZObjectBase* object) {
+    GCTempRootStack& stack = g_GCTempRoots;
+    if (stack.count < stack.capacity) {
+        stack.items[stack.count++] = object;
+        return;
+    }
+    GCTempRoots_PushGrowing(object);
+}
 // Pops count entries (never below empty).
-void GCTempRoots_Pop(int32_t count = 1);
-ZZObjectBase* GCTempRoots_Top();
-int32_t GCTempRoots_Depth();
+inline void GCTempRoots_Pop(int32_t count = 1) {
+    GCTempRootStack& stack = g_GCTempRoots;
+    stack.count = count >= stack.count ? 0 : stack.count - count;
+}
+inline ZZObjectBase* GCTempRoots_Top() {
+    const GCTempRootStack& stack = g_GCTempRoots;
+    if (stack.count == 0 || stack.count > stack.capacity) return nullptr;
+    return stack.items[stack.count - 1];
+}
+inline int32_t GCTempRoots_Depth() { return g_GCTempRoots.count; }
 
 // Whether a collection is marking (or running dispose handlers, which may
 // mark more), as the write barrier needs to know.

@@ -102,7 +102,9 @@ int32_t GC_AllocObjectSlot(ZZObjectBase* object) {
     if (!GCTable_Ensure()) return -1;
     GCObjectTable& t = g_GCTable;
     int32_t slot = TakeFromRanges();
-    if (slot < 0) slot = ScanForFreeSlot();
+    // A full table has no free slot to scan for (the scan would visit every
+    // slot each time a growing table fills).
+    if (slot < 0 && t.live < t.capacity) slot = ScanForFreeSlot();
     if (slot < 0) {
         // The table grows only once no slot outside a running collection's
         // reservation is free. Growing by the reservation as well (it holds

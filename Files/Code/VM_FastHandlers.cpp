@@ -187,17 +187,20 @@ uint8_t* DoPushMember(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecF
 }
 
 // pop of a value into a member of the struct on the stack (variable into
-// variable, scope -9 in the word, no index).
+// variable, scope -9 in the word, no index). A member the struct lacks is
+// added here as the general store adds it, so that filling a new struct
+// stays on this path.
 uint8_t* DoPopMember(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
     if (!VM_HasItems(frame, sp, 2 * vm::VALUE_SIZE) || g_RollbackSessionRunning) return DoPop(word, sp, extra, frame);
     const RValue container = VM_LoadValue(sp);
     ZZObjectBase* object = VM_PlainStruct(&container);
-    int32_t id = static_cast<int32_t>(extra[0] & vm::VARREF_ID_MASK);
-    RValue* cell = object != nullptr ? VM_MemberCell(object, id) : nullptr;
     const RValue value = VM_LoadValue(sp + vm::VALUE_SIZE);
-    if (cell == nullptr || !VM_IsPlainValue(cell) || !VM_IsPlainValue(&value) || RValue_IsPtr(&value)) {
-        return DoPop(word, sp, extra, frame);
-    }
+    if (object == nullptr || !VM_IsPlainValue(&value) || RValue_IsPtr(&value)) return DoPop(word, sp, extra, frame);
+    int32_t id = static_cast<int32_t>(extra[0] & vm::VARREF_ID_MASK);
+    RValue* cell = VM_MemberCell(object, id);
+    if (cell == nullptr) cell = VM_NewMemberCell(object, id);
+    else if (!VM_IsPlainValue(cell)) cell = nullptr;
+    if (cell == nullptr) return DoPop(word, sp, extra, frame);
     RValue_Free(cell);
     *cell = value;
     return sp + 2 * vm::VALUE_SIZE;

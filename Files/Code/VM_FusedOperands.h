@@ -20,21 +20,35 @@ inline bool VM_IsPlainValue(const RValue* v) {
     return kind != KIND_ARRAY && kind != KIND_OBJECT && kind != KIND_UNSET;
 }
 
-// A plain struct (not an instance, no slot array) given as a container.
-inline ZZObjectBase* VM_PlainStruct(const RValue* container) {
-    if (!RValue_IsObject(container)) return nullptr;
-    ZZObjectBase* object = container->obj;
+// The object when it is a plain struct (not an instance, no slot array).
+inline ZZObjectBase* VM_PlainStruct(ZZObjectBase* object) {
     if (object == nullptr || object->objectKind != OBJKIND_STRUCT || object->slots != nullptr) return nullptr;
     return object;
 }
 
+// A plain struct given as a container.
+inline ZZObjectBase* VM_PlainStruct(const RValue* container) {
+    return RValue_IsObject(container) ? VM_PlainStruct(container->obj) : nullptr;
+}
+
 // The member cell of a struct: the entry the id hashes to when it holds the
-// id (no collision; a small map's few members), else the member map's search.
+// id (no collision; a small map's few members), else the table's search.
 inline RValue* VM_MemberCell(const ZZObjectBase* object, int32_t id) {
     const ObjectMemberMap* map = object->members;
     if (map == nullptr) return nullptr;
     if (RValue* cell = map->HomeCell(ObjectMemberMap::HashOf(id))) return cell;
-    return map->Find(id);
+    // The small form's home test has looked at every member it holds.
+    return map->TableEntries() != nullptr ? map->Find(id) : nullptr;
+}
+
+// The new member cell a store of a plain value adds to a plain struct that
+// lacks the id, as the general store adds it; null when the store must take
+// the general path: the prototype holds a "Property" for the id, the default
+// kind holds something to release, or no cell could be made.
+inline RValue* VM_NewMemberCell(ZZObjectBase* object, int32_t id) {
+    if (RValue_KindNeedsWork(static_cast<uint32_t>(object->defaultSlotKind))) return nullptr;
+    if (object->InheritedPropertyCell(id) != nullptr) return nullptr;
+    return object->AddOwnSlot(id);
 }
 
 // The outcome of "set" for a difference (left minus right) that is not NaN,

@@ -215,6 +215,16 @@ uint8_t* DoPopScope(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFra
     // A write goes to the slot array first where the object has one.
     RValue* cell = object->slots == nullptr ? VariableCell(object, id) : nullptr;
     const RValue value = VM_LoadValue(sp);
+    if constexpr (Scope == vm::SCOPE_SELF || Scope == vm::SCOPE_OTHER) {
+        // A constructor filling its new struct adds the members here, as
+        // the general store adds them.
+        if (cell == nullptr && VM_PlainStruct(object) != nullptr && VM_IsPlainValue(&value) && !RValue_IsPtr(&value)) {
+            cell = VM_NewMemberCell(object, id);
+            if (cell == nullptr) return DoPop(word, sp, extra, frame);
+            *cell = value;
+            return sp + vm::VALUE_SIZE;
+        }
+    }
     if (cell == nullptr || !MovesInto(cell, &value) || RValue_IsUnset(cell)) return DoPop(word, sp, extra, frame);
     uint32_t flags = cell->flags;
     RValue_Free(cell);

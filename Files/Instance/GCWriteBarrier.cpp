@@ -5,6 +5,7 @@
 
 #include "Files/Code/GCGeneration.h"
 #include "Files/Code/GCHooks.h"
+#include "Files/Code/GCInternal.h"
 #include "Files/Code/RValueArray.h"
 #include "Quoxel.h"
 #include "Files/Instance/GCArrayThing.h"
@@ -23,9 +24,11 @@ bool CollectableAndWhite(const ZZObjectBase* value) {
 }
 }  // namespace
 
-void GC_WriteBarrier(ZZObjectBase* container, ZZObjectBase* value) {
-    CheckMainThread("You are copying a struct/array to another struct/array or a data structure on a thread");
-    if (!container || !value) return;
+namespace {
+// The barrier's work for a store that a collection in progress may need to
+// see or that puts a younger object into an older container. Kept out of
+// the barrier so that the stores that need none of it save no registers.
+[[gnu::noinline]] void RecordStore(ZZObjectBase* container, ZZObjectBase* value) {
     bool queued = false;
     bool collecting = GC_CollectionInProgress();
     if (collecting && CollectableAndWhite(value) &&
@@ -44,6 +47,16 @@ void GC_WriteBarrier(ZZObjectBase* container, ZZObjectBase* value) {
     if (collecting && !queued && CollectableAndWhite(value)) ZZObjectBase::QueueMark(value, container, true);
     for (int32_t g = value->generation + 1; g < containerGeneration; ++g)
         if (GCGeneration* between = GC_Generation(g)) GC_RememberObject(between->remembered, container);
+}
+}  // namespace
+
+void GC_WriteBarrier(ZZObjectBase* container, ZZObjectBase* value) {
+    CheckMainThread("You are copying a struct/array to another struct/array or a data structure on a thread");
+    if (!container || !value) return;
+    // Outside a collection only an object stored into an older container
+    // has anything to record: most stores end here.
+    if (g_GC.state != GC_STATE_IN_PROGRESS && container->generation <= value->generation) return;
+    RecordStore(container, value);
 }
 
 ZZObjectBase* GC_ValueObject(const RValue* value) {

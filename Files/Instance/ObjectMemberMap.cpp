@@ -124,6 +124,21 @@ void ObjectMemberMap::Insert(int32_t id, RValue* cell) {
     }
 }
 
+void ObjectMemberMap::Add(int32_t id, RValue* cell) {
+    const uint32_t h = HashOf(id);
+    if (IsSmall() && h != 0 && h < kSmallHashMask) {
+        // Members fill the places in order: the first empty place is the next.
+        static_assert(kSmallCount == 3, "one test per place");
+        const uint32_t count = SmallHash(0) == 0 ? 0 : SmallHash(1) == 0 ? 1 : SmallHash(2) == 0 ? 2 : 3;
+        if (count < kSmallCount) {
+            m_small.cells[count] = cell;
+            SetSmallHash(count, h);
+            return;
+        }
+    }
+    Insert(id, cell);
+}
+
 RValue* ObjectMemberMap::Remove(int32_t id) {
     uint32_t h = HashOf(id);
     if (IsSmall()) {

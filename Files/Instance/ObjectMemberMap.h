@@ -40,6 +40,8 @@ public:
     RValue* Find(int32_t id) const;
     // Inserts or replaces.
     void Insert(int32_t id, RValue* cell);
+    // Inserts a key the map does not hold.
+    void Add(int32_t id, RValue* cell);
     // Removes the key; returns the cell it held, or null.
     RValue* Remove(int32_t id);
 

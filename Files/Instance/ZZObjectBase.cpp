@@ -46,15 +46,20 @@ RValue* ZZObjectBase::FindOwnSlot(const ZZObjectBase* object, int32_t id) {
 }
 
 RValue* ZZObjectBase::FindOrAddOwnSlot(int32_t id) {
+    if (members) {
+        if (RValue* cell = members->Find(id)) return cell;
+    }
+    return AddOwnSlot(id);
+}
+
+RValue* ZZObjectBase::AddOwnSlot(int32_t id) {
     if (!members) CreateMemberMap();
-    RValue* cell = members->Find(id);
-    if (cell) return cell;
-    cell = RValueCell_Alloc();
+    RValue* cell = RValueCell_Alloc();
     if (!cell) return nullptr;
     cell->v64 = 0;
     cell->flags = 0;
     cell->kind = static_cast<uint32_t>(defaultSlotKind);
-    members->Insert(id, cell);
+    members->Add(id, cell);
     return cell;
 }
 
@@ -62,6 +67,12 @@ RValue* ZZObjectBase::GetOwnVarRef(int32_t id) { return FindOrAddOwnSlot(id); }
 
 static bool HoldsPropertyObject(const RValue* v) {
     return v->kind == KIND_OBJECT && v->obj && v->obj->objectKind == OBJKIND_PROPERTY;
+}
+
+RValue* ZZObjectBase::InheritedPropertyCell(int32_t id) const {
+    RValue* cell = prototype ? FindOwnSlot(prototype, id) : nullptr;
+    if (!cell || !RValue_IsObject(cell) || !cell->obj || cell->obj->objectKind != OBJKIND_PROPERTY) return nullptr;
+    return cell;
 }
 
 RValue* ZZObjectBase::GetVarRef(int32_t id) {

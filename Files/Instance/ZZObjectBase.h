@@ -121,6 +121,12 @@ public:
 
     static RValue* FindOwnSlot(const ZZObjectBase* object, int32_t id);
     RValue* FindOrAddOwnSlot(int32_t id);
+    // A new own cell of the default kind for an id the object holds no own
+    // cell for, last in member order; null when no cell could be made.
+    RValue* AddOwnSlot(int32_t id);
+    // The prototype's own cell for the id when it holds a "Property" object:
+    // a store to a member the object lacks goes to that property's setter.
+    RValue* InheritedPropertyCell(int32_t id) const;
     void CreateMemberMap();
     bool HasMember(const char* name);
     RValue* FindMember(const char* name);

@@ -199,14 +199,8 @@ bool Variable_Write(ZZObjectBase* object, int32_t id, int32_t arrayIndex, RValue
     RValue* cell = object->slots != nullptr && static_cast<uint32_t>(id) < object->slotCapacity
                        ? &object->slots[id]
                        : ZZObjectBase::FindOwnSlot(object, id);
-    if (cell == nullptr && object->prototype != nullptr) {
-        RValue* inherited = ZZObjectBase::FindOwnSlot(object->prototype, id);
-        if (inherited != nullptr && RValue_IsObject(inherited) && inherited->obj != nullptr &&
-            inherited->obj->objectKind == OBJKIND_PROPERTY) {
-            cell = inherited;
-        }
-    }
-    if (cell == nullptr) cell = object->FindOrAddOwnSlot(id);
+    if (cell == nullptr) cell = object->InheritedPropertyCell(id);
+    if (cell == nullptr) cell = object->AddOwnSlot(id);
     if (cell == nullptr) return false;
     Array_SetElement(cell, value, AsInstance(object), arrayIndex);
     return true;
