@@ -359,12 +359,12 @@ uint8_t* DoPush(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* 
     case vm::TYPE_INT16: VM_Store<int32_t>(sp - 4, vm::Low16Of(word)); return sp - 4;
     case vm::TYPE_STRING: {
         if (!hasExtra) break;
-        const char* text = VM_ConstantString(extra[0]);
-        if (text == nullptr) {
+        SharedString* record = VM_ConstantStringRecord(extra[0]);
+        if (record == nullptr) {
             VM_Error(frame, "Push :: Execution Error - string %u does not exist", extra[0]);
             return sp;
         }
-        VM_Store<SharedString*>(sp - 8, SharedString_Create(text));
+        VM_Store<SharedString*>(sp - 8, record);
         return sp - 8;
     }
     case vm::TYPE_DEBUGSTRING:

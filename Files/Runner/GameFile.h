@@ -54,6 +54,7 @@ extern uint32_t CodeCount;
 extern uint8_t* CodeOffsets;              // CodeCount u32 file offsets of code records
 extern uint32_t StringCount;
 extern uint8_t* StringOffsets;            // StringCount u32 file offsets of string entries
+extern uint32_t StringTableGeneration;    // changes whenever the string table is read or let go of
 
 // Lists kept from the main pass, pointers into the image.
 extern uint32_t GlobalScriptCount;        // GLOB: i32 code indices

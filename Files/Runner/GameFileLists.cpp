@@ -16,6 +16,7 @@ uint32_t CodeCount = 0;
 uint8_t* CodeOffsets = nullptr;
 uint32_t StringCount = 0;
 uint8_t* StringOffsets = nullptr;
+uint32_t StringTableGeneration = 0;
 uint32_t GlobalScriptCount = 0;
 uint8_t* GlobalScriptList = nullptr;
 uint32_t GameEndScriptCount = 0;
@@ -126,6 +127,7 @@ bool GameFile_ReadStringTable(uint8_t* data, uint32_t size, uint8_t*) {
     }
     StringCount = count;
     StringOffsets = data + 4;
+    ++StringTableGeneration;
     return true;
 }
 
@@ -243,4 +245,5 @@ void GameFile_FreeLists() {
     CodePresent = false;
     CodeCount = StringCount = 0;
     CodeOffsets = StringOffsets = nullptr;
+    ++StringTableGeneration;
 }
