@@ -125,6 +125,19 @@ uint8_t* DoConvNumber(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecF
     return top;
 }
 
+// conv of a string to a value (every text constant pushed for a call or a
+// variable): the record moves into the value as it stands.
+uint8_t* DoConvStringToValue(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
+    if (!VM_HasItems(frame, sp, 8)) return DoConv(word, sp, extra, frame);
+    RValue value;
+    value.str = VM_Load<SharedString*>(sp);
+    value.flags = 0;
+    value.kind = KIND_STRING;
+    uint8_t* top = sp + 8 - vm::VALUE_SIZE;
+    VM_StoreValue(top, value);
+    return top;
+}
+
 uint8_t* DoPushInt16(uint32_t word, uint8_t* sp, const uint32_t*, VMExecFrame*) {
     VM_Store<int32_t>(sp - 4, vm::Low16Of(word));
     return sp - 4;
@@ -298,6 +311,7 @@ VMHandler VM_FastHandler(const uint32_t* instruction) {
     case vm::OP_CONV:
         if (type1 == vm::TYPE_VARIABLE && type2 == vm::TYPE_INT32) return DoConvNumber<vm::TYPE_INT32>;
         if (type1 == vm::TYPE_VARIABLE && type2 == vm::TYPE_BOOL) return DoConvNumber<vm::TYPE_BOOL>;
+        if (type1 == vm::TYPE_STRING && type2 == vm::TYPE_VARIABLE) return DoConvStringToValue;
         return nullptr;
     case vm::OP_PUSHI: return DoPushInt16;
     case vm::OP_PUSH: {
