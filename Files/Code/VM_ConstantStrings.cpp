@@ -13,10 +13,14 @@ std::vector<SharedString*> s_records;
 uint32_t s_generation = 0;
 bool s_made = false;
 
-void Reset() {
+void ReleaseRecords() {
     for (SharedString* record : s_records) {
         if (record != nullptr) SharedString_Release(record);
     }
+}
+
+void Reset() {
+    ReleaseRecords();
     s_records.assign(StringCount, nullptr);
     s_generation = StringTableGeneration;
     s_made = true;
@@ -41,4 +45,10 @@ SharedString* VM_ConstantStringRecord(uint32_t index) {
     }
     SharedString_AddRef(record);
     return record;
+}
+
+void VM_ConstantStrings_Free() {
+    ReleaseRecords();
+    s_records.clear();
+    s_made = false;
 }

@@ -11,3 +11,5 @@ const char* VM_ConstantString(uint32_t index);
 // shared by every push of it (texts are immutable), until the string table
 // is read again or let go of.
 SharedString* VM_ConstantStringRecord(uint32_t index);
+// Lets go of the records made, with the game's string table.
+void VM_ConstantStrings_Free();

@@ -1,6 +1,7 @@
 // What follows the two passes: the graphics start-up after the prepass, the
 // game preparation after the main pass, and the release at shutdown.
 #include "Files/Base/Console.h"
+#include "Files/Code/VM_ConstantStrings.h"
 #include "Files/Language/Language_Manager.h"
 #include "Files/Option/Options.h"
 #include "Files/Runner/DebugInfo.h"
@@ -72,6 +73,7 @@ void FreeGameData() {
     TimeLine_FreeAll();
     Language_Free();
     Option_Text = nullptr;
+    VM_ConstantStrings_Free();
     GameFile_FreeLists();
     GameFile_ResetHeader();
     // Group names point into the image; a game file without groups must not
