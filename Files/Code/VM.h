@@ -70,7 +70,7 @@ struct VMExecFrame {
     int32_t* offsetMap;
     VMInstructionCache* caches;   // per instruction of the current buffer
     uint64_t localsSerial;        // names the locals object of the running function's activation
-    uint8_t* stackLimit;   // block + VM_STACK_RESERVE
+    uint8_t* stackLimit;   // block + VM_STACK_RESERVE; the block's top while a throw is on its way
     int32_t entryArgCount; // argument slots of the entry (below the block's last 16 bytes)
     int32_t resultType;    // type of the value `ret` left at depth 0; -1 none
     bool stopped;          // running code stopped by an error
@@ -138,6 +138,10 @@ uint8_t* VM_LeaveFrame(VMExecFrame* frame);
 // Grows the frame's stack when less than VM_STACK_RESERVE bytes are left
 // below `sp`; the (possibly moved) stack top.
 uint8_t* VM_GrowStack(uint8_t* sp, VMExecFrame* frame);
+// Gives every running frame the stack limit that the state of a throw asks
+// for (called when a throw is armed: each loop then sees it before its next
+// instruction, where it would otherwise test for it after every one).
+void VM_DivertRunningFrames();
 // As VM_GrowStack, making room for `bytes` more bytes below `sp` plus the reserve.
 uint8_t* VM_EnsureStack(uint8_t* sp, VMExecFrame* frame, int32_t bytes);
 // Stops the frame's running code: position at the end, no nested calls.

@@ -108,7 +108,8 @@ uint8_t* VM_RunLoopDebug(VMExecFrame* frame, uint8_t* sp) {
             VM_StoreReal(sp, 0.0);
             continue;
         }
-        if (sp < frame->stackLimit) sp = VM_GrowStack(sp, frame);
+        // The throw a limit raised for is seen after the instruction.
+        if (sp < frame->block + VM_STACK_RESERVE) sp = VM_GrowStack(sp, frame);
         bool stop = false;
         try {
             sp = RunInstruction(frame, sp, pos);

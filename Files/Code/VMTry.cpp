@@ -187,6 +187,7 @@ bool VMTry_ArmNearestHandler() {
     int32_t pos = record->catchPos >= 0 ? record->catchPos : record->finallyPos;
     if (!VM_JumpTo(target, pos, "JS_Throw")) return false;
     g_JSThrow.resume = true;
+    VM_DivertRunningFrames();
     g_resume.target = target;
     g_resume.stackOffset = record->resumeOffset;
     g_resume.argOffset = record->argOffset;

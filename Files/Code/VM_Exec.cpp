@@ -35,6 +35,13 @@ namespace {
 
 uint8_t* BlockTop(const VMExecFrame* frame) { return frame->block + frame->blockSize; }
 
+// Where a frame's loop leaves its plain way before an instruction: the
+// reserve, or while a throw is on its way to a try block the block's top,
+// so that the loop sees the throw after the instruction that raised it.
+uint8_t* StackLimitOf(const VMExecFrame* frame) {
+    return g_JSThrow.resume ? BlockTop(frame) : frame->block + VM_STACK_RESERVE;
+}
+
 
 // Copies the value a `ret` left (of the word's type) into a 16-byte value.
 void ReturnedValue(uint32_t type, const uint8_t* from, RValue* out) {
@@ -59,25 +66,38 @@ void FreeOwnedLocals(VMExecFrame* frame) {
     frame->locals = nullptr;
 }
 
+// Before an instruction with the stack top below the frame's limit: a throw
+// on its way to a try block is taken first (while one is, every running
+// frame's limit is the block's top), then the stack grown when it is short.
+[[gnu::noinline]] uint8_t* BeforeInstruction(VMExecFrame* frame, uint8_t* sp, bool* stop) {
+    if (g_JSThrow.resume) {
+        sp = VMTry_AfterInstruction(frame, sp, stop);
+        if (*stop) return sp;
+    }
+    frame->stackLimit = StackLimitOf(frame);
+    if (sp < frame->block + VM_STACK_RESERVE) sp = VM_GrowStack(sp, frame);
+    return sp;
+}
+
 // Runs instructions until the code ends, or until a throw resumes in an
 // outer frame (stop). One handler per instruction, taken by the number of
 // the next instruction; handlers that move control set both the position
 // and the number, which always agree, so the loop goes by the number. The
 // entry after the last instruction is the end-of-code handler, which
-// returns null when the code of the entry itself ends.
+// returns null when the code of the entry itself ends. One test before each
+// instruction covers both the stack's reserve and a pending throw.
 uint8_t* RunInstructions(VMExecFrame* frame, uint8_t* sp, bool* stop) {
     for (;;) {
-        if (__builtin_expect(sp < frame->stackLimit, 0)) sp = VM_GrowStack(sp, frame);
+        if (__builtin_expect(sp < frame->stackLimit, 0)) {
+            sp = BeforeInstruction(frame, sp, stop);
+            if (*stop) return sp;
+        }
         int32_t number = frame->next;
         const VMOp& op = frame->ops[number];
         frame->next = number + 1;
         uint8_t* top = op.handler(op.word, sp, frame->words + op.extra, frame);
         if (__builtin_expect(top == nullptr, 0)) return sp;
         sp = top;
-        if (__builtin_expect(g_JSThrow.resume, 0)) {
-            sp = VMTry_AfterInstruction(frame, sp, stop);
-            if (*stop) return sp;
-        }
     }
 }
 
@@ -158,11 +178,17 @@ uint8_t* VM_EnsureStack(uint8_t* sp, VMExecFrame* frame, int32_t bytes) {
     frame->block = block;
     frame->blockSize = newSize;
     frame->blockFromPool = false;
-    frame->stackLimit = block + VM_STACK_RESERVE;
+    frame->stackLimit = StackLimitOf(frame);
     return sp + shift;
 }
 
 uint8_t* VM_GrowStack(uint8_t* sp, VMExecFrame* frame) { return VM_EnsureStack(sp, frame, 0); }
+
+void VM_DivertRunningFrames() {
+    for (VMExecFrame* frame = g_VMCurrentFrame; frame != nullptr; frame = frame->caller) {
+        frame->stackLimit = StackLimitOf(frame);
+    }
+}
 
 namespace {
 
@@ -381,7 +407,7 @@ void VM_ExecuteCode(CCode* code, CInstance* self, CInstance* other, RValue* resu
         frame.blockSize = static_cast<int32_t>(size);
         frame.blockFromPool = false;
     }
-    frame.stackLimit = frame.block + VM_STACK_RESERVE;
+    frame.stackLimit = StackLimitOf(&frame);
     frame.entryArgCount = n;
     frame.resultType = -1;
 
