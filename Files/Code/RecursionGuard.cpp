@@ -11,12 +11,15 @@ const void** g_entries = nullptr;
 int g_count = 0;
 int g_capacity = 0;
 
-// Index of the first entry greater than p.
+// Index of the first entry greater than p. Addresses are compared as
+// integers, as Pointer_Compare does; the search runs three times for every
+// container a writer walks.
 int UpperBound(const void* p) {
+    const auto key = reinterpret_cast<uintptr_t>(p);
     int low = 0, high = g_count;
     while (low < high) {
         int mid = (low + high) / 2;
-        if (Pointer_Compare(g_entries[mid], p) <= 0)
+        if (reinterpret_cast<uintptr_t>(g_entries[mid]) <= key)
             low = mid + 1;
         else
             high = mid;

@@ -137,6 +137,21 @@ void ToValue(RValue* result, json_object* tree) {
     }
 }
 
+// One tokener per thread, made on first use and reset after each text:
+// making one sets up its whole nesting stack, which costs more than parsing
+// a short text does.
+json_tokener* ThreadTokener() {
+    struct Owned {
+        json_tokener* tokener = nullptr;
+        ~Owned() {
+            if (tokener != nullptr) json_tokener_free(tokener);
+        }
+    };
+    thread_local Owned owned;
+    if (owned.tokener == nullptr) owned.tokener = json_tokener_new_ex(JSON_NESTING_LIMIT);
+    return owned.tokener;
+}
+
 } // namespace
 
 void JSON_DecodeString(RValue* result, const char* text) {
@@ -176,7 +191,7 @@ void JSON_ToRValue(RValue* result, const char* key, json_object* tree) {
 }
 
 json_object* JSON_ParseText(const char* text, int* error) {
-    json_tokener* tokener = json_tokener_new_ex(JSON_NESTING_LIMIT);
+    json_tokener* tokener = ThreadTokener();
     if (tokener == nullptr) {
         *error = json_tokener_error_size;
         return nullptr;
@@ -187,7 +202,9 @@ json_object* JSON_ParseText(const char* text, int* error) {
         json_object_put(tree);
         tree = nullptr;
     }
-    json_tokener_free(tokener);
+    // Drops what the tokener still holds of this text, so that it is ready
+    // for the next one and keeps no part of the tree alive.
+    json_tokener_reset(tokener);
     return tree;
 }
 
