@@ -39,7 +39,9 @@ struct TreeRelease {
 // Two ids of the name table never share a name, except that every id the
 // table does not know reads as one of two placeholders.
 bool IsPlaceholderName(const char* name) {
-    return name == Variable_GetName(-1, -1) || name == Variable_GetName(-1, INT32_MAX);
+    static const char* const unknownBuiltIn = Variable_GetName(-1, -1);
+    static const char* const unknownSlot = Variable_GetName(-1, INT32_MAX);
+    return name == unknownBuiltIn || name == unknownSlot;
 }
 
 // False when a replacer threw: the conversion stops.
@@ -51,8 +53,9 @@ bool AddMembers(json_object* out, ZZObjectBase* holder, ZZObjectBase* object) {
     const bool inherited = holder != object;
     // The places after the last member are empty: the walk stops once it has
     // met as many members as the map holds.
+    const uint32_t count = map->Count();
     uint32_t met = 0;
-    for (uint32_t i = 0; i < map->Capacity() && met < map->Count(); ++i) {
+    for (uint32_t i = 0; i < map->Capacity() && met < count; ++i) {
         const ObjectMemberMap::Entry& entry = map->EntryAt(i);
         if (entry.hash == 0) continue;
         ++met;

@@ -34,7 +34,9 @@ int Pointer_Compare(const void* a, const void* b) {
     return x < y ? -1 : (x > y ? 1 : 0);
 }
 
-int RecursionGuard_Push(const void* p) {
+namespace {
+// Inserts p at its place `at`; -1 when the entries cannot grow.
+int InsertAt(const void* p, int at) {
     if (g_count == g_capacity) {
         int grown = g_capacity ? g_capacity + g_capacity / 2 : 10;
         auto** block = static_cast<const void**>(
@@ -43,11 +45,20 @@ int RecursionGuard_Push(const void* p) {
         g_entries = block;
         g_capacity = grown;
     }
-    int at = UpperBound(p);
     std::memmove(g_entries + at + 1, g_entries + at, sizeof(void*) * (g_count - at));
     g_entries[at] = p;
     ++g_count;
     return at;
+}
+}  // namespace
+
+int RecursionGuard_Push(const void* p) { return InsertAt(p, UpperBound(p)); }
+
+bool RecursionGuard_Enter(const void* p) {
+    int at = UpperBound(p);
+    if (at > 0 && g_entries[at - 1] == p) return false;
+    InsertAt(p, at);
+    return true;
 }
 
 bool RecursionGuard_Contains(const void* p) {
