@@ -9,6 +9,7 @@
 #include <limits>
 #include <string>
 
+#include "Files/Code/ArrayGrow.h"
 #include "Files/Code/Code_Method.h"
 #include "Files/Code/GCHooks.h"
 #include "Files/Code/JSObject.h"
@@ -108,17 +109,32 @@ void ToStruct(RValue* result, json_object* tree) {
     }
 }
 
-// Elements from the last to the first: the first store sizes the array.
+// Whether a value's reference can simply move into a new array element:
+// copying it there and releasing the original would change nothing else. A
+// struct or array goes through the element store, which tells the collector
+// about the new reference (and a released array takes an owner).
+bool MovesIntoElement(const RValue* value) {
+    return !RValue_NeedsRelease(value) || RValue_Kind(value) == KIND_STRING;
+}
+
+// Elements from the last to the first, into an array sized for all of them
+// (when it cannot be, the first store sizes it or fails as any store does).
 void ToArray(RValue* result, json_object* tree) {
     RValue_NewArray(result);
     auto count = static_cast<int32_t>(json_object_array_length(tree));
+    const bool sized = count > 0 && result->arr != nullptr && Array_GrowTo(result->arr, count);
     for (int32_t i = count - 1; i >= 0; --i) {
         OwnedValue element;
         // Only a reviver is told the key.
         std::string key = g_JsonSettings.reviver != nullptr ? std::to_string(i) : std::string();
         JSON_ToRValue(&element.v, key.c_str(), json_object_array_get_idx(tree, static_cast<size_t>(i)));
         if (JS_ThrowPending()) return;
-        Array_WriteSlot(result, &element.v, nullptr, i);
+        if (sized && MovesIntoElement(&element.v)) {
+            result->arr->items[i] = element.v;  // over the number 0 the array was sized with
+            RValue_InitUndefined(&element.v);
+        } else {
+            Array_WriteSlot(result, &element.v, nullptr, i);
+        }
     }
 }
 

@@ -241,10 +241,13 @@ TEST_F(Json, EachTextIsParsedAfreshAfterOneThatFailed) {
 }
 
 namespace {
-// A reviver that parses every string it is given as JSON text of its own.
+// A reviver that parses the strings it is given that open an array or an
+// object as JSON text of their own.
 void ParseStrings(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    if (argc > 1 && RValue_IsString(&args[1])) Call("json_parse", &result, 1, &args[1]);
-    else if (argc > 1) RValue_CopyInto(&result, &args[1]);
+    if (argc < 2) return;
+    const char* text = RValue_IsString(&args[1]) ? SharedString_Text(args[1].str) : "";
+    if (text[0] == '[' || text[0] == '{') Call("json_parse", &result, 1, &args[1]);
+    else RValue_CopyInto(&result, &args[1]);
 }
 }  // namespace
 
@@ -262,6 +265,14 @@ TEST_F(Json, ReviverMayParseTextsOfItsOwn) {
     Call("json_parse", &result.v, 2, args);
     EXPECT_EQ(TakeError(), "");
     EXPECT_EQ(Stringify(result.v), "{\"first\":[1.0,{\"x\":2.0}],\"n\":3.0,\"last\":{\"y\":[4.0]}}");
+    // Array elements the reviver turns into containers, beside ones it keeps.
+    Value list;
+    list.v = Str("[\"[5]\",6,\"{\\\"z\\\":7}\",\"plain\",true,null]");
+    args[0] = list.v;
+    Value elements;
+    Call("json_parse", &elements.v, 2, args);
+    EXPECT_EQ(TakeError(), "");
+    EXPECT_EQ(Stringify(elements.v), "[[5.0],6.0,{\"z\":7.0},\"plain\",true,null]");
 }
 
 TEST_F(Json, NestingIsLimitedTo128Levels) {
