@@ -12,8 +12,8 @@ int g_count = 0;
 int g_capacity = 0;
 
 // Index of the first entry greater than p. Addresses are compared as
-// integers, as Pointer_Compare does; the search runs three times for every
-// container a writer walks.
+// integers, as Pointer_Compare does, in place: the search runs as a writer
+// enters and leaves every container it walks.
 int UpperBound(const void* p) {
     const auto key = reinterpret_cast<uintptr_t>(p);
     int low = 0, high = g_count;
