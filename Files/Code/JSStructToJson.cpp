@@ -2,6 +2,7 @@
 
 #include <json-c/json.h>
 
+#include <climits>
 #include <memory>
 
 #include "Files/Code/CScriptRef.h"
@@ -35,15 +36,33 @@ struct TreeRelease {
     void operator()(json_object* tree) const { json_object_put(tree); }
 };
 
+// Two ids of the name table never share a name, except that every id the
+// table does not know reads as one of two placeholders.
+bool IsPlaceholderName(const char* name) {
+    static const char* const unknownBuiltIn = Variable_GetName(-1, -1);
+    static const char* const unknownSlot = Variable_GetName(-1, INT32_MAX);
+    return name == unknownBuiltIn || name == unknownSlot;
+}
+
 // False when a replacer threw: the conversion stops.
 bool AddMembers(json_object* out, ZZObjectBase* holder, ZZObjectBase* object) {
     ObjectMemberMap* map = holder->members;
     if (map == nullptr) return true;
-    for (uint32_t i = 0; i < map->Capacity(); ++i) {
+    // The names of the object's own members are distinct: only an inherited
+    // member (or a placeholder name) can be hidden by one already written.
+    const bool inherited = holder != object;
+    // The places after the last member are empty: the walk stops once it has
+    // met as many members as the map holds.
+    const uint32_t count = map->Count();
+    uint32_t met = 0;
+    for (uint32_t i = 0; i < map->Capacity() && met < count; ++i) {
         const ObjectMemberMap::Entry& entry = map->EntryAt(i);
-        if (entry.hash == 0 || Skipped(entry.key, entry.value)) continue;
+        if (entry.hash == 0) continue;
+        ++met;
+        if (Skipped(entry.key, entry.value)) continue;
         const char* name = Variable_GetName(-1, entry.key);
-        if (name == nullptr || json_object_object_get_ex(out, name, nullptr)) continue;
+        if (name == nullptr) continue;
+        if ((inherited || IsPlaceholderName(name)) && json_object_object_get_ex(out, name, nullptr)) continue;
         // A "Property" member is read through its getter, on the object asked for.
         MemberValue whole;
         RValue_ReadOrGetProperty(&whole.v, entry.value, AsInstance(object), NO_INDEX);

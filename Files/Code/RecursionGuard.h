@@ -8,4 +8,7 @@ int RecursionGuard_Push(const void* p);
 // Removes the pointer; a pointer that is not there is reported and ignored.
 void RecursionGuard_Pop(const void* p);
 bool RecursionGuard_Contains(const void* p);
+// False when the pointer is there already; else pushes it (as Push, with one
+// search for both) and returns true.
+bool RecursionGuard_Enter(const void* p);
 int Pointer_Compare(const void* a, const void* b);

@@ -51,16 +51,22 @@ struct TreeRelease {
 using TreeHolder = std::unique_ptr<json_object, TreeRelease>;
 
 // A container sits in the recursion guard while it is converted, and leaves
-// it on every way out.
+// it on every way out. One that is there already (it contains itself) is
+// not entered again.
 class GuardScope {
 public:
-    explicit GuardScope(const void* container) : m_container(container) { RecursionGuard_Push(container); }
-    ~GuardScope() { RecursionGuard_Pop(m_container); }
+    explicit GuardScope(const void* container)
+        : m_container(container), m_entered(RecursionGuard_Enter(container)) {}
+    ~GuardScope() {
+        if (m_entered) RecursionGuard_Pop(m_container);
+    }
     GuardScope(const GuardScope&) = delete;
     GuardScope& operator=(const GuardScope&) = delete;
+    bool Recurs() const { return !m_entered; }
 
 private:
     const void* m_container;
+    bool m_entered;
 };
 
 // A value owned for the length of one conversion step.
@@ -117,9 +123,10 @@ json_object* FromRef(const RValue* value) {
 // there are (the library's default is 32 slots, most of them never used by
 // the small arrays of a large document); it still grows if a replacer adds.
 json_object* FromArray(RValueArray* array) {
-    if (array == nullptr || DepthScope::TooDeep() || RecursionGuard_Contains(array)) return nullptr;
-    DepthScope depth;
+    if (array == nullptr || DepthScope::TooDeep()) return nullptr;
     GuardScope guard(array);
+    if (guard.Recurs()) return nullptr;
+    DepthScope depth;
     TreeHolder out(json_object_new_array_ext(array->Length() > 0 ? array->Length() : 1));
     for (int32_t i = 0; i < array->Length(); ++i) {
         OwnedValue item;
@@ -137,9 +144,10 @@ json_object* FromArray(RValueArray* array) {
 }
 
 json_object* FromObject(ZZObjectBase* object) {
-    if (object == nullptr || DepthScope::TooDeep() || RecursionGuard_Contains(object)) return nullptr;
-    DepthScope depth;
+    if (object == nullptr || DepthScope::TooDeep()) return nullptr;
     GuardScope guard(object);
+    if (guard.Recurs()) return nullptr;
+    DepthScope depth;
     return Struct_ToJson(object);
 }
 
@@ -166,9 +174,10 @@ template <typename T, typename Convert>
 json_object* FromMarked(const DsTable<T>& table, const RValue* value, uint32_t refKind, Convert convert) {
     DsLockScope lock;
     const T* container = table.Get(MarkedIndex(value, refKind));
-    if (container == nullptr || DepthScope::TooDeep() || RecursionGuard_Contains(container)) return nullptr;
-    DepthScope depth;
+    if (container == nullptr || DepthScope::TooDeep()) return nullptr;
     GuardScope guard(container);
+    if (guard.Recurs()) return nullptr;
+    DepthScope depth;
     return convert(container);
 }
 

@@ -9,6 +9,7 @@
 #include <limits>
 #include <string>
 
+#include "Files/Code/ArrayGrow.h"
 #include "Files/Code/Code_Method.h"
 #include "Files/Code/GCHooks.h"
 #include "Files/Code/JSObject.h"
@@ -108,17 +109,32 @@ void ToStruct(RValue* result, json_object* tree) {
     }
 }
 
-// Elements from the last to the first: the first store sizes the array.
+// Whether a value's reference can simply move into a new array element:
+// copying it there and releasing the original would change nothing else. A
+// struct or array goes through the element store, which tells the collector
+// about the new reference (and a released array takes an owner).
+bool MovesIntoElement(const RValue* value) {
+    return !RValue_NeedsRelease(value) || RValue_Kind(value) == KIND_STRING;
+}
+
+// Elements from the last to the first, into an array sized for all of them
+// (when it cannot be, the first store sizes it or fails as any store does).
 void ToArray(RValue* result, json_object* tree) {
     RValue_NewArray(result);
     auto count = static_cast<int32_t>(json_object_array_length(tree));
+    const bool sized = count > 0 && result->arr != nullptr && Array_GrowTo(result->arr, count);
     for (int32_t i = count - 1; i >= 0; --i) {
         OwnedValue element;
         // Only a reviver is told the key.
         std::string key = g_JsonSettings.reviver != nullptr ? std::to_string(i) : std::string();
         JSON_ToRValue(&element.v, key.c_str(), json_object_array_get_idx(tree, static_cast<size_t>(i)));
         if (JS_ThrowPending()) return;
-        Array_WriteSlot(result, &element.v, nullptr, i);
+        if (sized && MovesIntoElement(&element.v)) {
+            result->arr->items[i] = element.v;  // over the number 0 the array was sized with
+            RValue_InitUndefined(&element.v);
+        } else {
+            Array_WriteSlot(result, &element.v, nullptr, i);
+        }
     }
 }
 
@@ -135,6 +151,21 @@ void ToValue(RValue* result, json_object* tree) {
         else JSON_DecodeString(result, json_object_get_string(tree));
         break;
     }
+}
+
+// One tokener per thread, made on first use and reset after each text:
+// making one sets up its whole nesting stack, which costs more than parsing
+// a short text does.
+json_tokener* ThreadTokener() {
+    struct Owned {
+        json_tokener* tokener = nullptr;
+        ~Owned() {
+            if (tokener != nullptr) json_tokener_free(tokener);
+        }
+    };
+    thread_local Owned owned;
+    if (owned.tokener == nullptr) owned.tokener = json_tokener_new_ex(JSON_NESTING_LIMIT);
+    return owned.tokener;
 }
 
 } // namespace
@@ -176,7 +207,7 @@ void JSON_ToRValue(RValue* result, const char* key, json_object* tree) {
 }
 
 json_object* JSON_ParseText(const char* text, int* error) {
-    json_tokener* tokener = json_tokener_new_ex(JSON_NESTING_LIMIT);
+    json_tokener* tokener = ThreadTokener();
     if (tokener == nullptr) {
         *error = json_tokener_error_size;
         return nullptr;
@@ -187,7 +218,9 @@ json_object* JSON_ParseText(const char* text, int* error) {
         json_object_put(tree);
         tree = nullptr;
     }
-    json_tokener_free(tokener);
+    // Drops what the tokener still holds of this text, so that it is ready
+    // for the next one and keeps no part of the tree alive.
+    json_tokener_reset(tokener);
     return tree;
 }
 

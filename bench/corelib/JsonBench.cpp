@@ -1,6 +1,9 @@
 // JSON round trip of about 1 MB of text in several shapes: json_parse then
 // json_stringify through the built-ins, against Lua 5.4 with lua-cjson
-// decoding and encoding the same text. Prints, per shape, the seconds of the
+// decoding and encoding the same text. Most shapes are one large document;
+// "messages" is the same megabyte as thousands of small ones, parsed and
+// written one at a time as a game does with network messages or settings,
+// so what each call costs apart from its text shows. Prints, per shape, the seconds of the
 // best of several runs and the ratio (runner / Lua; the target is 1.5 or
 // less). Both sides measure processor time (Lua's os.clock is clock()), so
 // time spent descheduled on a busy machine counts for neither.
@@ -40,9 +43,11 @@ constexpr size_t DOCUMENT_BYTES = 1000000;
 
 double Seconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
 
+using Documents = std::vector<std::string>;
+
 struct Shape {
     const char* name;
-    std::string (*make)();
+    Documents (*make)();
 };
 
 // Appends records made by the generator until the text holds about 1 MB,
@@ -84,6 +89,17 @@ std::string NumberRecord(int i) {
     return number;
 }
 
+// Small documents of one record each, about 1 MB in all.
+Documents Messages() {
+    Documents documents;
+    size_t bytes = 0;
+    for (int i = 0; bytes < DOCUMENT_BYTES; ++i) {
+        documents.push_back(Record(i));
+        bytes += documents.back().size();
+    }
+    return documents;
+}
+
 // Text with escapes and non-ASCII characters.
 std::string StringRecord(int i) {
     char text[128];
@@ -101,25 +117,33 @@ std::string TreeNode(int depth, int* counter) {
 }
 
 const Shape SHAPES[] = {
-    {"records", [] { return ArrayOf(Record); }},
-    {"wide", [] { return ArrayOf(WideRecord); }},
-    {"numbers", [] { return ArrayOf(NumberRecord); }},
-    {"strings", [] { return ArrayOf(StringRecord); }},
+    {"records", [] { return Documents{ArrayOf(Record)}; }},
+    {"wide", [] { return Documents{ArrayOf(WideRecord)}; }},
+    {"numbers", [] { return Documents{ArrayOf(NumberRecord)}; }},
+    {"strings", [] { return Documents{ArrayOf(StringRecord)}; }},
     {"tree",
      [] {
          int counter = 0;
-         return TreeNode(8, &counter);
+         return Documents{TreeNode(8, &counter)};
      }},
+    {"messages", Messages},
 };
 
-RValue Call(const char* name, int argc, RValue* args) {
-    BuiltinFunctionEntry* entry = Builtin_Entry(Builtin_FindId(name));
-    RValue result;
-    RValue_InitUndefined(&result);
-    CurrentBuiltinScope scope(entry);
-    entry->routine(result, nullptr, nullptr, argc, args);
-    return result;
-}
+// A built-in found once and called with one argument, as the VM calls it.
+class BuiltinCall {
+public:
+    explicit BuiltinCall(const char* name) : m_entry(Builtin_Entry(Builtin_FindId(name))) {}
+    RValue operator()(RValue* argument) const {
+        RValue result;
+        RValue_InitUndefined(&result);
+        CurrentBuiltinScope scope(m_entry);
+        m_entry->routine(result, nullptr, nullptr, 1, argument);
+        return result;
+    }
+
+private:
+    BuiltinFunctionEntry* m_entry;
+};
 
 struct RoundTrip {
     double total = 1e9;
@@ -129,20 +153,30 @@ struct RoundTrip {
     size_t written = 0;
 };
 
-RoundTrip RunnerRoundTrip(const std::string& document) {
-    RValue text;
-    text.flags = 0;
-    RValue_InitString(&text, document.c_str());
+// Each run parses every document, then writes every value back; the values
+// and texts live until the run ends, as one large document's do.
+RoundTrip RunnerRoundTrip(const Documents& documents) {
+    const size_t count = documents.size();
+    std::vector<RValue> texts(count), values(count), written(count);
+    for (size_t i = 0; i < count; ++i) {
+        texts[i].flags = 0;
+        RValue_InitString(&texts[i], documents[i].c_str());
+    }
+    const BuiltinCall parse("json_parse");
+    const BuiltinCall stringify("json_stringify");
     RoundTrip best;
     for (int run = 0; run < RUNS; ++run) {
         double start = Seconds();
-        RValue value = Call("json_parse", 1, &text);
+        for (size_t i = 0; i < count; ++i) values[i] = parse(&texts[i]);
         double parsed = Seconds();
-        RValue written = Call("json_stringify", 1, &value);
+        for (size_t i = 0; i < count; ++i) written[i] = stringify(&values[i]);
         double end = Seconds();
-        best.written = SharedString_Length(written.str);
-        RValue_Free(&written);
-        RValue_Free(&value);
+        best.written = 0;
+        for (size_t i = 0; i < count; ++i) {
+            best.written += SharedString_Length(written[i].str);
+            RValue_Free(&written[i]);
+            RValue_Free(&values[i]);
+        }
         GC_Collect();
         double collected = Seconds();
         best.total = std::min(best.total, end - start);
@@ -150,24 +184,30 @@ RoundTrip RunnerRoundTrip(const std::string& document) {
         best.write = std::min(best.write, end - parsed);
         best.collect = std::min(best.collect, collected - end);
     }
-    RValue_Free(&text);
+    for (RValue& text : texts) RValue_Free(&text);
     return best;
 }
 
-double LuaRoundTrip(const std::string& document) {
+double LuaRoundTrip(const Documents& documents) {
     lua_State* L = luaL_newstate();
     luaL_openlibs(L);
-    lua_pushlstring(L, document.data(), document.size());
-    lua_setglobal(L, "document");
+    lua_createtable(L, static_cast<int>(documents.size()), 0);
+    for (size_t i = 0; i < documents.size(); ++i) {
+        lua_pushlstring(L, documents[i].data(), documents[i].size());
+        lua_rawseti(L, -2, static_cast<lua_Integer>(i + 1));
+    }
+    lua_setglobal(L, "documents");
     lua_pushinteger(L, RUNS);
     lua_setglobal(L, "runs");
     const char* script = R"(
         local cjson = require "cjson"
         local best = math.huge
+        local count = #documents
         for _ = 1, runs do
             local start = os.clock()
-            local value = cjson.decode(document)
-            local text = cjson.encode(value)
+            local values, texts = {}, {}
+            for i = 1, count do values[i] = cjson.decode(documents[i]) end
+            for i = 1, count do texts[i] = cjson.encode(values[i]) end
             best = math.min(best, os.clock() - start)
         end
         return best)";
@@ -181,13 +221,15 @@ double LuaRoundTrip(const std::string& document) {
 // The library alone: parse to a tree and write the tree, no script values.
 // Its ratio to Lua is a floor for the runner's, which has the library
 // parse one tree and then build and write a second one.
-double LibraryRoundTrip(const std::string& document) {
+double LibraryRoundTrip(const Documents& documents) {
     double best = 1e9;
     for (int run = 0; run < RUNS; ++run) {
         double start = Seconds();
-        json_object* tree = json_tokener_parse(document.c_str());
-        std::string text = json_object_to_json_string_ext(tree, JSON_C_TO_STRING_PLAIN);
-        json_object_put(tree);
+        for (const std::string& document : documents) {
+            json_object* tree = json_tokener_parse(document.c_str());
+            std::string text = json_object_to_json_string_ext(tree, JSON_C_TO_STRING_PLAIN);
+            json_object_put(tree);
+        }
         best = std::min(best, Seconds() - start);
     }
     return best;
@@ -220,12 +262,14 @@ int main(int argc, char** argv) {
                 RUNS);
     for (const Shape& shape : SHAPES) {
         if (!Wanted(shape.name, argc, argv)) continue;
-        const std::string text = shape.make();
-        RoundTrip runner = RunnerRoundTrip(text);
-        double lua = LuaRoundTrip(text);
-        double library = LibraryRoundTrip(text);
+        const Documents documents = shape.make();
+        size_t bytes = 0;
+        for (const std::string& document : documents) bytes += document.size();
+        RoundTrip runner = RunnerRoundTrip(documents);
+        double lua = LuaRoundTrip(documents);
+        double library = LibraryRoundTrip(documents);
         std::printf("%-8s %7zu in %7zu out  %.4f (%.4f %.4f  %.4f)    %.4f  %5.2f  %5.2f          %.4f (%4.2f)\n",
-                    shape.name, text.size(), runner.written, runner.total, runner.parse, runner.write, runner.collect,
+                    shape.name, bytes, runner.written, runner.total, runner.parse, runner.write, runner.collect,
                     lua, lua > 0 ? runner.total / lua : 0.0, lua > 0 ? (runner.total + runner.collect) / lua : 0.0,
                     library, lua > 0 ? library / lua : 0.0);
         std::fflush(stdout);

@@ -210,6 +210,71 @@ TEST_F(Json, ParseErrorsAndWrongArguments) {
     EXPECT_EQ(TakeError(), "json_stringify expects a parameter");
 }
 
+// Texts that stop short or go wrong part way leave nothing behind for the
+// text parsed after them, which is read from its own start.
+TEST_F(Json, EachTextIsParsedAfreshAfterOneThatFailed) {
+    struct Case {
+        const char* text;
+        const char* error;    // "" when it parses
+        const char* written;  // the parsed value written back
+    } cases[] = {
+        {"[1,", "JSON parse error : unexpected end of data", nullptr},
+        {"[2]", "", "[2.0]"},
+        {"{\"a\":", "JSON parse error : unexpected end of data", nullptr},
+        {"{\"b\":3}", "", "{\"b\":3.0}"},
+        {"[[[{\"c\":[", "JSON parse error : unexpected end of data", nullptr},
+        {"\"unterminated", "JSON parse error : unexpected end of data", nullptr},
+        {"\"text\"", "", "\"text\""},
+        {"[1 2]", "JSON parse error : array value separator ',' expected", nullptr},
+        {"4", "", "4.0"},
+        {"{\"d\":[true,null]}", "", "{\"d\":[true,null]}"},
+    };
+    for (const Case& c : cases) {
+        Value text;
+        text.v = Str(c.text);
+        Value result;
+        Call("json_parse", &result.v, 1, &text.v);
+        EXPECT_EQ(TakeError(), c.error) << c.text;
+        if (c.written != nullptr) EXPECT_EQ(Stringify(result.v), c.written) << c.text;
+        else EXPECT_TRUE(RValue_IsUndefined(&result.v)) << c.text;
+    }
+}
+
+namespace {
+// A reviver that parses the strings it is given that open an array or an
+// object as JSON text of their own.
+void ParseStrings(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    if (argc < 2) return;
+    const char* text = RValue_IsString(&args[1]) ? SharedString_Text(args[1].str) : "";
+    if (text[0] == '[' || text[0] == '{') Call("json_parse", &result, 1, &args[1]);
+    else RValue_CopyInto(&result, &args[1]);
+}
+}  // namespace
+
+// The reviver runs while the outer text's value is being built: a text it
+// parses in turn does not disturb the outer one.
+TEST_F(Json, ReviverMayParseTextsOfItsOwn) {
+    if (Builtin_FindId("test_parse_strings") < 0) Builtin_Register("test_parse_strings", ParseStrings, 2);
+    RValue reviver;
+    RValue_InitUndefined(&reviver);
+    ASSERT_TRUE(Method_FromFunctionId(&reviver, Builtin_FindId("test_parse_strings")));
+    Value text;
+    text.v = Str("{\"first\":\"[1,{\\\"x\\\":2}]\",\"n\":3,\"last\":\"{\\\"y\\\":[4]}\"}");
+    RValue args[2] = {text.v, reviver};
+    Value result;
+    Call("json_parse", &result.v, 2, args);
+    EXPECT_EQ(TakeError(), "");
+    EXPECT_EQ(Stringify(result.v), "{\"first\":[1.0,{\"x\":2.0}],\"n\":3.0,\"last\":{\"y\":[4.0]}}");
+    // Array elements the reviver turns into containers, beside ones it keeps.
+    Value list;
+    list.v = Str("[\"[5]\",6,\"{\\\"z\\\":7}\",\"plain\",true,null]");
+    args[0] = list.v;
+    Value elements;
+    Call("json_parse", &elements.v, 2, args);
+    EXPECT_EQ(TakeError(), "");
+    EXPECT_EQ(Stringify(elements.v), "[[5.0],6.0,{\"z\":7.0},\"plain\",true,null]");
+}
+
 TEST_F(Json, NestingIsLimitedTo128Levels) {
     for (int depth : {127, 128, 129}) {
         std::string text = std::string(depth, '[') + std::string(depth, ']');

@@ -6,11 +6,14 @@
 #include <limits>
 #include <string>
 
+#include "Files/Code/Code_Variable.h"
 #include "Files/Code/JSObject.h"
 #include "Files/Code/JSStructToJson.h"
 #include "Files/Code/RValueArray.h"
 #include "Files/Code/RefKind.h"
+#include "Files/Code/VM_Opcodes.h"
 #include "Files/Function/JSON_FromRValue.h"
+#include "Files/Instance/ObjectMemberMap.h"
 #include "ObjModelTestSupport.h"
 
 using namespace objmodel_test;
@@ -56,6 +59,56 @@ TEST(StructToJson, OwnMembersHideInheritedOnesAndSkippedMembersAreLeftOut) {
     EXPECT_EQ(MemberText(tree, "method"), "<absent>");
     EXPECT_EQ(MemberText(tree, "deleted"), "<absent>");
     json_object_put(tree);
+}
+
+// Every id the name table does not know reads as the same placeholder name:
+// such members are written once, under that name.
+TEST(StructToJson, MembersOfUnknownIdsShareOnePlaceholderName) {
+    Value object;
+    JS_NewObject(&object);
+    ZZObjectBase* o = object.v.obj;
+    const int32_t unknownSlots[] = {vm::VARIABLE_ID_BASE + 5000000, vm::VARIABLE_ID_BASE + 5000001};
+    const int32_t unknownBuiltIns[] = {STATIC_INIT_SLOT - 9, STATIC_INIT_SLOT - 8};
+    for (int32_t id : unknownSlots) o->AddRealAt(id, 1);
+    for (int32_t id : unknownBuiltIns) o->AddRealAt(id, 2);
+    o->AddReal("known", 3);
+    const std::string text = TextOf(Struct_ToJson(o));
+    for (const char* name : {"\"<unknown variable>\":1.0", "\"<unknown built-in variable>\":2.0", "\"known\":3.0"}) {
+        const size_t at = text.find(name);
+        EXPECT_NE(at, std::string::npos) << name << " in " << text;
+        EXPECT_EQ(text.find(name, at + 1), std::string::npos) << name << " twice in " << text;
+    }
+}
+
+// Maps of every size, in both forms, with members left out (unset) and
+// members deleted: each member is written once, in the order of the map.
+TEST(StructToJson, EveryMemberOfMapsOfEverySizeIsWrittenInMapOrder) {
+    for (int count : {0, 1, 2, 3, 4, 5, 8, 13, 40}) {
+        Value object;
+        JS_NewObject(&object);
+        ZZObjectBase* o = object.v.obj;
+        RValue unset;
+        RValue_InitUnset(&unset);
+        for (int i = 0; i < count; ++i) {
+            const std::string name = "member_" + std::to_string(i);
+            if (i % 5 == 3) o->AddValue(name.c_str(), &unset);
+            else o->AddReal(name.c_str(), i);
+        }
+        for (int i = 1; i < count; i += 7) {
+            RValue answer;
+            JS_Object_Delete(o, &answer, ("member_" + std::to_string(i)).c_str(), false);
+        }
+        std::string expected = "{";
+        ObjectMemberMap* map = o->members;
+        for (uint32_t i = 0; map != nullptr && i < map->Capacity(); ++i) {
+            const ObjectMemberMap::Entry entry = map->EntryAt(i);
+            if (entry.hash == 0 || RValue_IsUnset(entry.value)) continue;
+            expected += std::string(expected.size() > 1 ? "," : "") + "\"" + Variable_GetName(-1, entry.key) +
+                        "\":" + std::to_string(static_cast<int>(entry.value->real)) + ".0";
+        }
+        expected += "}";
+        EXPECT_EQ(TextOf(Struct_ToJson(o)), expected) << count << " members";
+    }
 }
 
 TEST(StructToJson, NullObjectGivesAnEmptyObject) { EXPECT_EQ(TextOf(Struct_ToJson(nullptr)), "{}"); }

@@ -131,6 +131,21 @@ TEST(TextForm, GrowableTextDoublesOrTakesWhatItNeeds) {
     MemoryManager::Free(start);
 }
 
+// Enter pushes a pointer that is not there and refuses one that is, until
+// it has been popped.
+TEST(RecursionGuard, EnterPushesOnlyWhatIsNotThere) {
+    int cells[3] = {};
+    EXPECT_TRUE(RecursionGuard_Enter(&cells[1]));
+    EXPECT_TRUE(RecursionGuard_Enter(&cells[2]));
+    EXPECT_TRUE(RecursionGuard_Enter(&cells[0]));
+    for (int& cell : cells) EXPECT_FALSE(RecursionGuard_Enter(&cell));
+    RecursionGuard_Pop(&cells[1]);
+    EXPECT_FALSE(RecursionGuard_Contains(&cells[1]));  // it was there once
+    EXPECT_TRUE(RecursionGuard_Enter(&cells[1]));
+    for (int& cell : cells) RecursionGuard_Pop(&cell);
+    for (int& cell : cells) EXPECT_FALSE(RecursionGuard_Contains(&cell));
+}
+
 TEST(RecursionGuard, SortedInsertRemoveAndStrayRemoval) {
     int cells[4] = {};
     EXPECT_EQ(RecursionGuard_Push(&cells[2]), 0);
