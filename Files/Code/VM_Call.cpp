@@ -253,7 +253,9 @@ uint8_t* CallValue(uint32_t word, uint8_t* sp, VMExecFrame* frame) {
         sp -= pad;
     }
     RValue* callee = VM_Value(sp);
-    CScriptRef* method = Method_ResolveCallee(callee);
+    // A method value is the common callee; function ids are resolved.
+    CScriptRef* method = RValue_Kind(callee) == KIND_OBJECT && IsMethodObject(callee->obj) ? AsMethod(callee->obj)
+                                                                                          : Method_ResolveCallee(callee);
     if (method == nullptr) {
         if (RValue_IsUnset(callee)) JS_ThrowReferenceError("Invalid callv target");
         else if (!IgnoreBadReferences) JS_ReportError("Invalid callv target #2");
