@@ -46,11 +46,13 @@ void CSprite::Clear() {
 }
 
 int32_t CSprite::GetMaxRadius() {
-    const int64_t w = width, h = height, ox = xOrigin, oy = yOrigin;
-    const int64_t squares[4] = {ox * ox + oy * oy, (w - ox) * (w - ox) + oy * oy, ox * ox + (h - oy) * (h - oy),
-                                (w - ox) * (w - ox) + (h - oy) * (h - oy)};
+    // Doubles hold every square of an int difference below 2^53 exactly, and
+    // the larger ones of damaged records without overflowing.
+    const double w = width, h = height, ox = xOrigin, oy = yOrigin;
+    const double squares[4] = {ox * ox + oy * oy, (w - ox) * (w - ox) + oy * oy, ox * ox + (h - oy) * (h - oy),
+                               (w - ox) * (w - ox) + (h - oy) * (h - oy)};
     int32_t largest = 0;
-    for (int64_t square : squares) {
+    for (double square : squares) {
         // Origins far outside the image (damaged records) give radii past
         // what an int holds: those stop at the largest one.
         const float root = std::ceil(std::sqrt(static_cast<float>(square)));

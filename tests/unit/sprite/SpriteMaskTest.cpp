@@ -180,8 +180,10 @@ TEST(SpriteMask, RadiusIsTheFarthestCornerRoundedUp) {
     const struct {
         int w, h, ox, oy, radius;
     } cases[] = {{32, 32, 0, 0, 46}, {32, 32, 16, 16, 23}, {3, 4, 0, 0, 5}, {10, 1, 12, 0, 13},
-                   // A damaged record's origin: the radius stops at the largest int.
-                   {1, 1, 2147483647, 2147483647, 2147483647}};
+                   // A damaged record's origin: the radius stops at the largest int,
+                   // also where a corner's distance squared passes 2^63.
+                   {1, 1, 2147483647, 2147483647, 2147483647},
+                   {2147483647, 2147483647, -2147483647 - 1, -2147483647 - 1, 2147483647}};
     for (const auto& c : cases) {
         sprite.width = c.w, sprite.height = c.h, sprite.xOrigin = c.ox, sprite.yOrigin = c.oy;
         EXPECT_EQ(sprite.GetMaxRadius(), c.radius) << c.w << "x" << c.h << " at " << c.ox << "," << c.oy;
