@@ -295,6 +295,8 @@ bool Store(Cursor& c, uint32_t word, const uint32_t* extra) {
         for (; move > 0 && c.ok;) {
             Node n = c.Pop(0xFF);
             int32_t bytes = c.ok ? VMStackShape_ItemSize(n.type) : 0;
+            // Moving part of an item leaves the rest to be read as another.
+            if (bytes > move) c.mismatch = true;
             if (bytes == 0 || bytes > move) c.ok = false;
             move -= bytes;
         }
@@ -346,7 +348,10 @@ void Duplicate(Cursor& c, uint32_t word) {
         taken[count++] = n;
         bytes += size;
         if (bytes == firstBytes) firstCount = count;
-        if (bytes > firstBytes && firstCount == 0) {
+        // A block that ends inside an item would copy or move part of it: a
+        // part of a value or string read as a whole one later.
+        if ((bytes > firstBytes && firstCount == 0) || bytes > firstBytes + secondBytes) {
+            c.mismatch = true;
             c.ok = false;
             return;
         }
