@@ -370,7 +370,9 @@ void Duplicate(Cursor& c, uint32_t word) {
     // types copy the bytes, which own nothing even when they hold a value.
     for (int32_t i = count - 1; i >= 0; --i) {
         if (type == vm::TYPE_VARIABLE || type == vm::TYPE_STRING) {
+            // A copy takes a reference of what the item may not hold.
             if (taken[i].type != type) {
+                c.mismatch = true;
                 c.ok = false;
                 return;
             }
@@ -408,17 +410,25 @@ bool IsTryHook(int32_t id) {
     return entry != nullptr && entry->routine == F_TryHook;
 }
 
-// Whether a binary instruction of two typed operands (the right one's type
-// first), one of them a text, may leave a string: a text added to a text, a
-// text (right) multiplied by a double or an int32 (left), and the pairs that
-// stop the code with an error instead, whose result nothing takes. A number
-// added to a text, and every other operation (which reads texts as numbers),
-// leaves a number.
-bool MayMakeText(uint8_t slot, uint8_t type1, uint8_t type2) {
-    bool numberAdded = type1 == vm::TYPE_STRING &&
-                       (type2 == vm::TYPE_DOUBLE || type2 == vm::TYPE_INT32 || type2 == vm::TYPE_INT64);
-    if (slot == vm::SLOT_ADD) return !numberAdded;
-    return slot == vm::SLOT_MUL;
+// The result of a binary instruction of two typed operands (the right one's
+// type first), one of them a text: a string for a text added to a text and
+// a text (right) repeated by a double or an int32 (left); nothing for the
+// other pairs of add and mul, which stop the code with an error (an item
+// any consumer may take); a number for a number added to a text and for
+// every other operation, which reads texts as numbers.
+enum class TextResult { String, Never, Number };
+TextResult ResultWithText(uint8_t slot, uint8_t type1, uint8_t type2) {
+    if (slot == vm::SLOT_ADD) {
+        if (type1 == vm::TYPE_STRING && type2 == vm::TYPE_STRING) return TextResult::String;
+        bool numberAdded = type1 == vm::TYPE_STRING &&
+                           (type2 == vm::TYPE_DOUBLE || type2 == vm::TYPE_INT32 || type2 == vm::TYPE_INT64);
+        return numberAdded ? TextResult::Number : TextResult::Never;
+    }
+    if (slot == vm::SLOT_MUL) {
+        bool repeated = type1 == vm::TYPE_STRING && (type2 == vm::TYPE_DOUBLE || type2 == vm::TYPE_INT32);
+        return repeated ? TextResult::String : TextResult::Never;
+    }
+    return TextResult::Number;
 }
 
 // The effect of the instruction at `pos` on the shape `in`: the shape after
@@ -480,10 +490,14 @@ void Step(Analysis& a, int32_t pos, Cursor& c, Successors& next) {
         c.Pop(type2);
         if (type1 == vm::TYPE_VARIABLE || type2 == vm::TYPE_VARIABLE) {
             c.Push(vm::TYPE_VARIABLE);
-        } else if ((type1 == vm::TYPE_STRING || type2 == vm::TYPE_STRING) && MayMakeText(vm::SlotOf(word), type1, type2)) {
-            c.Push(VMITEM_SCALAR);
-        } else {
+        } else if (type1 != vm::TYPE_STRING && type2 != vm::TYPE_STRING) {
             c.PushNumber();
+        } else {
+            switch (ResultWithText(vm::SlotOf(word), type1, type2)) {
+            case TextResult::String: c.Push(vm::TYPE_STRING); break;
+            case TextResult::Never: c.Push(VMITEM_SCALAR); break;
+            case TextResult::Number: c.PushNumber(); break;
+            }
         }
         break;
     case vm::SLOT_NEG:
