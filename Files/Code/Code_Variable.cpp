@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Files/Code/CodeText.h"
+#include "Files/Code/SharedString.h"
 #include "Files/Code/VM_NameMap.h"
 #include "Files/Code/VM_Opcodes.h"
 #include "Files/Variable/Variable_BuiltIn.h"
@@ -96,6 +97,9 @@ int32_t Variable_Global_FindOrAdd(const char* name) {
     return vm::VARIABLE_ID_BASE + s_legacy.count++;
 }
 
+// Rises with every change of the slot-name map (a name entered, the map replaced).
+uint64_t g_VariableSlotNamesVersion = 0;
+
 int32_t Variable_FindSlotId(const char* name) {
     if (name == nullptr) return -1;
     return SlotNames().Find(name);
@@ -110,13 +114,35 @@ int32_t Variable_FindOrAddSlotId(const char* name) {
     return AddScriptName(name);
 }
 
+namespace {
+
+// Slot ids by the string record naming them. An entry holds a reference to
+// its record, so that no other text can come to that address while it is
+// kept; an id is good for the version of the slot-name map it was found in.
+struct RecordSlot {
+    SharedString* name = nullptr;
+    int32_t id = -1;
+    uint64_t version = 0;
+};
+RecordSlot s_recordSlots[64];
+
+} // namespace
+
+int32_t Variable_FindOrAddSlotIdOf(SharedString* name) {
+    if (name == nullptr) return Variable_FindOrAddSlotId("");
+    RecordSlot& slot = s_recordSlots[(reinterpret_cast<uintptr_t>(name) >> 4) & 63u];
+    if (slot.name == name && slot.version == g_VariableSlotNamesVersion) return slot.id;
+    int32_t id = Variable_FindOrAddSlotId(SharedString_Text(name));
+    SharedString_AddRef(name);
+    if (slot.name != nullptr) SharedString_Release(slot.name);
+    slot = RecordSlot{name, id, g_VariableSlotNamesVersion};
+    return id;
+}
+
 void Variable_AddSlotName(const char* name, int32_t id) {
     SlotNames().Insert(name, id);
     ++g_VariableSlotNamesVersion;
 }
-
-// Rises with every change of the slot-name map (a name entered, the map replaced).
-uint64_t g_VariableSlotNamesVersion = 0;
 
 int32_t Variable_FindForDebugger(const char* name, int32_t kind) {
     int32_t builtin = Variable_BuiltIn_Find(name);

@@ -6,6 +6,8 @@
 // of every script object are keyed by slot id.
 #include <cstdint>
 
+struct SharedString;
+
 // Empties the variable name table (room for `nameCapacity` names) and the
 // slot-name map; called by the variable chunk reader before it resolves.
 void Variable_InitTables(int32_t firstSize, int32_t nameCapacity);
@@ -17,6 +19,10 @@ int32_t Variable_Global_FindOrAdd(const char* name);
 int32_t Variable_FindSlotId(const char* name);
 // The slot id of a name, added when unknown (a built-in name gives its index).
 int32_t Variable_FindOrAddSlotId(const char* name);
+// As Variable_FindOrAddSlotId for the text of a string record, remembered
+// by the record: code names members with text constants, whose records every
+// run of it shares (struct literals look a name up for every member made).
+int32_t Variable_FindOrAddSlotIdOf(SharedString* name);
 // Enters a name with an id into the slot-name map.
 void Variable_AddSlotName(const char* name, int32_t id);
 // Changes whenever the slot-name map gains a name or is replaced: what

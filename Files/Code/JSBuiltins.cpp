@@ -112,28 +112,9 @@ void F_InstanceOf(RValue& result, CInstance*, CInstance*, int argc, RValue* args
     result.real = answer == 1 ? 1.0 : 0.0;
 }
 
-// The slot ids of member names by the string record naming them: a struct
-// literal names its members with text constants, whose records every run of
-// the code shares. An entry holds a reference to its record, so that no other
-// text can come to that address while it is kept; an id is good for the
-// version of the slot-name map it was found in.
-struct NameSlot {
-    SharedString* name = nullptr;
-    int32_t id = -1;
-    uint64_t version = 0;
-};
-NameSlot s_nameSlots[64];
-
 int32_t MemberSlotId(RValue* args, int i) {
-    SharedString* name = RValue_Kind(&args[i]) == KIND_STRING ? args[i].str : nullptr;
-    if (name == nullptr) return Variable_FindOrAddSlotId(Arg_GetString(args, i));
-    NameSlot& slot = s_nameSlots[(reinterpret_cast<uintptr_t>(name) >> 4) & 63u];
-    if (slot.name == name && slot.version == Variable_SlotNamesVersion()) return slot.id;
-    int32_t id = Variable_FindOrAddSlotId(SharedString_Text(name));
-    SharedString_AddRef(name);
-    if (slot.name != nullptr) SharedString_Release(slot.name);
-    slot = NameSlot{name, id, Variable_SlotNamesVersion()};
-    return id;
+    if (RValue_Kind(&args[i]) == KIND_STRING && args[i].str != nullptr) return Variable_FindOrAddSlotIdOf(args[i].str);
+    return Variable_FindOrAddSlotId(Arg_GetString(args, i));
 }
 
 void F_NewObject(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
