@@ -556,7 +556,14 @@ void Step(Analysis& a, int32_t pos, Cursor& c, Successors& next) {
         break;
     case vm::SLOT_POPENV: {
         bool breakOut = vm::TypeByteOf(word) == vm::POPENV_BREAK_OUT;
-        if (c.top < 0 || a.nodes[c.top].type != VMITEM_WITH) {
+        if (c.ok && c.top >= 0 && a.nodes[c.top].type != VMITEM_WITH) {
+            // The handler would take the item's bytes for the instance to
+            // run as next, or for the self and other to give back.
+            c.mismatch = true;
+            c.ok = false;
+            break;
+        }
+        if (c.top < 0) {
             c.ok = false;
             break;
         }

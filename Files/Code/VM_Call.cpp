@@ -164,8 +164,8 @@ CInstance* CalleeSelf(VMExecFrame* frame, const RValue* selfValue, bool native) 
 }
 
 // Enters a script method's code (defined with the entry of scripts below).
-uint8_t* EnterMethodCode(CScript* script, int32_t argc, RValue* args, VMExecFrame* frame, ZZObjectBase* locals,
-                         int32_t pad);
+uint8_t* EnterMethodCode(CScript* script, int32_t argc, RValue* args, VMExecFrame* frame, CInstance* self,
+                         ZZObjectBase* locals, int32_t pad);
 
 uint8_t* CallScriptMethod(CScriptRef* method, uint8_t* sp, int32_t argc, VMExecFrame* frame, int32_t pad) {
     CCode* code = method->script->code;
@@ -201,7 +201,7 @@ uint8_t* CallScriptMethod(CScriptRef* method, uint8_t* sp, int32_t argc, VMExecF
         argc = count;
     }
     int32_t depthBefore = frame->callDepth;
-    uint8_t* top = EnterMethodCode(method->script, argc, args, frame, locals, pad);
+    uint8_t* top = EnterMethodCode(method->script, argc, args, frame, calleeSelf, locals, pad);
     if (frame->callDepth == depthBefore) {
         // Nothing was entered: the locals made for it are not needed.
         if (locals != nullptr) Locals_GiveBack(code, locals, localsSerial);
@@ -209,8 +209,6 @@ uint8_t* CallScriptMethod(CScriptRef* method, uint8_t* sp, int32_t argc, VMExecF
     }
     if (locals != nullptr) frame->localsSerial = localsSerial;
     if (locals != nullptr && (code->codeFlags & CODEFLAG_KEEPS_LOCALS) == 0) frame->localsSupplied = 0;
-    frame->self = calleeSelf;
-    CurrentArrayOwner = reinterpret_cast<int64_t>(calleeSelf);
     return top;
 }
 
@@ -287,12 +285,14 @@ namespace {
 
 
 // Writes the marker of a call below `args` and switches the frame to the
-// callee's code, running from the instruction `number` at byte position
-// `start` of its (prepared) buffer. A `recursive` call runs the frame's own
-// code, which has no statics. The new stack top.
+// callee's code and `self`, running from the instruction `number` at byte
+// position `start` of its (prepared) buffer. A `recursive` call runs the
+// frame's own code, which has no statics; other code's statics go onto the
+// callee's self, so self switches first. The new stack top.
 template <bool recursive>
 [[gnu::always_inline]] inline uint8_t* EnterCallee(CCode* code, int32_t start, int32_t number, int32_t argc, RValue* args,
-                                                   VMExecFrame* frame, ZZObjectBase* locals, int32_t pad = 0) {
+                                                   VMExecFrame* frame, CInstance* self, ZZObjectBase* locals,
+                                                   int32_t pad = 0) {
     auto* marker = reinterpret_cast<VMFrameMarker*>(reinterpret_cast<uint8_t*>(args) - sizeof(VMFrameMarker));
     uint8_t* top = frame->block + frame->blockSize;
     marker->sentinel = VM_MARKER_SENTINEL;
@@ -313,9 +313,10 @@ template <bool recursive>
     frame->marker = marker;
     frame->args = args;
     frame->argCount = argc;
+    frame->self = self;
     g_VMArgCount = argc;
     g_VMArgs = args;
-    CurrentArrayOwner = reinterpret_cast<int64_t>(frame->self);
+    CurrentArrayOwner = reinterpret_cast<int64_t>(self);
     if constexpr (recursive) {
         frame->pos = start;
         frame->next = number;
@@ -351,7 +352,7 @@ inline int32_t StartNumber(const VMBuffer* buffer, int32_t start) {
 } // namespace
 
 uint8_t* VM_CallScriptDirect(CScript* script, int32_t argc, uint8_t* argsAt, uint8_t* sp, VMExecFrame* frame,
-                             ZZObjectBase* locals, int32_t pad) {
+                             CInstance* self, ZZObjectBase* locals, int32_t pad) {
     if (script == nullptr) {
         VM_Error(frame, "call to non-existent script\n");
         return sp;
@@ -386,8 +387,10 @@ uint8_t* VM_CallScriptDirect(CScript* script, int32_t argc, uint8_t* argsAt, uin
     VMBuffer* buffer = code->codeBuffer;
     if (buffer->ops == nullptr) buffer->Prepare();
     int32_t number = StartNumber(buffer, code->start);
-    if (number < 0) return EnterCallee<false>(code, buffer->size, buffer->instructionCount, argc, args, frame, locals, pad);
-    return EnterCallee<false>(code, code->start, number, argc, args, frame, locals, pad);
+    if (number < 0) {
+        return EnterCallee<false>(code, buffer->size, buffer->instructionCount, argc, args, frame, self, locals, pad);
+    }
+    return EnterCallee<false>(code, code->start, number, argc, args, frame, self, locals, pad);
 }
 
 uint8_t* DoCallBuiltin(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
@@ -437,15 +440,17 @@ namespace {
     return PreparedStart(code);
 }
 
-uint8_t* EnterMethodCode(CScript* script, int32_t argc, RValue* args, VMExecFrame* frame, ZZObjectBase* locals,
-                         int32_t pad) {
+uint8_t* EnterMethodCode(CScript* script, int32_t argc, RValue* args, VMExecFrame* frame, CInstance* self,
+                         ZZObjectBase* locals, int32_t pad) {
     CCode* code = script->code;
     auto* start = reinterpret_cast<uint8_t*>(args);
     if (code != nullptr && code->codeBuffer != nullptr) {
         int32_t number = OtherStart(code, argc, start, frame);
-        if (__builtin_expect(number >= 0, 1)) return EnterCallee<false>(code, code->start, number, argc, args, frame, locals, pad);
+        if (__builtin_expect(number >= 0, 1)) {
+            return EnterCallee<false>(code, code->start, number, argc, args, frame, self, locals, pad);
+        }
     }
-    return VM_CallScriptDirect(script, argc, start, start, frame, locals, pad);
+    return VM_CallScriptDirect(script, argc, start, start, frame, self, locals, pad);
 }
 
 // Enters the code unit a call site remembers, when the call is direct; null otherwise.
@@ -453,11 +458,13 @@ uint8_t* EnterMethodCode(CScript* script, int32_t argc, RValue* args, VMExecFram
     auto* args = reinterpret_cast<RValue*>(sp);
     if (code == frame->code) {
         int32_t number = RecursiveStart(code, argc, sp, frame);
-        if (__builtin_expect(number >= 0, 1)) return EnterCallee<true>(code, code->start, number, argc, args, frame, nullptr);
+        if (__builtin_expect(number >= 0, 1)) return EnterCallee<true>(code, code->start, number, argc, args, frame, frame->self, nullptr);
         return nullptr;
     }
     int32_t number = OtherStart(code, argc, sp, frame);
-    if (__builtin_expect(number >= 0, 1)) return EnterCallee<false>(code, code->start, number, argc, args, frame, nullptr);
+    if (__builtin_expect(number >= 0, 1)) {
+        return EnterCallee<false>(code, code->start, number, argc, args, frame, frame->self, nullptr);
+    }
     return nullptr;
 }
 
@@ -477,7 +484,7 @@ uint8_t* EnterMethodCode(CScript* script, int32_t argc, RValue* args, VMExecFram
                                                             static_cast<int64_t>(g_VMCodeUnitsFreed)};
         if (uint8_t* top = EnterRemembered(code, argc, sp, frame)) return top;
     }
-    return VM_CallScriptDirect(script, argc, sp, sp, frame, nullptr, 0);
+    return VM_CallScriptDirect(script, argc, sp, sp, frame, frame->self, nullptr, 0);
 }
 
 } // namespace
@@ -524,9 +531,10 @@ uint8_t* DoCall(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* 
             return sp;
         }
         VM_FreeValue(sp);
-        return VM_CallScriptDirect(script, argc - 1, sp + vm::VALUE_SIZE, sp, frame, nullptr, 0);
+        return VM_CallScriptDirect(script, argc - 1, sp + vm::VALUE_SIZE, sp, frame, frame->self, nullptr, 0);
     }
-    return VM_CallScriptDirect(Script_Get(id - FUNCTION_ID_SCRIPT_BASE), argc, sp, sp, frame, nullptr, 0);
+    return VM_CallScriptDirect(Script_Get(id - FUNCTION_ID_SCRIPT_BASE), argc, sp, sp, frame, frame->self, nullptr,
+                               0);
 }
 
 bool VM_RunsAtChainEnd(VMHandler handler) { return handler == DoCallScript || handler == DoRet; }

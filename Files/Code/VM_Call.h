@@ -8,14 +8,15 @@ struct RValue;
 struct VMExecFrame;
 class CScript;
 class ZZObjectBase;
+class CInstance;
 
 // Enters a script from the VM: writes a frame marker next to argument 0 and
-// switches the frame to the callee; the new stack top. `sp` is returned
-// unchanged when the script does not exist. `args` need not be aligned (they
-// are moved down onto the values' alignment); `pad` bytes lie already
-// between them and the caller's items, for the result to skip.
+// switches the frame to the callee, run with `self`; the new stack top.
+// `sp` is returned unchanged when the script does not exist. `args` need not
+// be aligned (they are moved down onto the values' alignment); `pad` bytes
+// lie already between them and the caller's items, for the result to skip.
 uint8_t* VM_CallScriptDirect(CScript* script, int32_t argc, uint8_t* args, uint8_t* sp, VMExecFrame* frame,
-                             ZZObjectBase* locals, int32_t pad);
+                             CInstance* self, ZZObjectBase* locals, int32_t pad);
 
 // Counts the code units freed so far: a call site that remembers its
 // script's code unit trusts that memory only while this stays unchanged.
