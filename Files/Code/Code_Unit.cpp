@@ -67,7 +67,7 @@ CCode::~CCode() {
             }
         }
     }
-    Locals_FreeSpares(this);
+    Locals_FreeHome(this);
     delete codeBuffer;
     delete lineBuffer;
 }

@@ -8,7 +8,7 @@ struct RValue;
 class CInstance;
 class VMBuffer;
 class ZZObjectBase;
-struct LocalsSpares;
+struct LocalsHome;
 
 // Code flags of a unit (the top 3 bits of the record's argument field, and bit 31).
 inline constexpr uint32_t CODEFLAG_KEEPS_LOCALS = 0x2u;
@@ -43,7 +43,7 @@ public:
     int32_t arguments = 0;
     uint32_t codeFlags = 0;
     ZZObjectBase* statics = nullptr;
-    LocalsSpares* spareLocals = nullptr;  // locals objects kept for the next activations
+    LocalsHome* localsHome = nullptr;  // the locals object its activations share
     // The number of the instruction at `start` in the prepared `startBuffer`
     // (calls look it up once, not per call); -1 until known.
     int32_t startNumber = -1;
@@ -81,14 +81,16 @@ ZZObjectBase* Locals_Create(int32_t slotCount);
 // Frees a locals object the running code owned.
 void Locals_Free(ZZObjectBase* locals);
 // The locals object of a new activation of a unit (null when it declares
-// none), and in `serial` the serial that names its member cells: a spare
-// kept from an earlier activation comes back with its cells and serial.
+// none), and in `serial` the serial that names its member cells: the unit's
+// own object, with its cells and serial, shared by every activation (an
+// outer one's values are kept aside while a deeper one runs). Activations
+// give their locals back in the reverse order of taking them.
 ZZObjectBase* Locals_Take(CCode* code, uint64_t* serial);
-// Ends the life of a locals object an activation of `code` owned (taken by
-// Locals_Take under `serial`): kept as a spare, members unset, or freed.
-void Locals_GiveBack(CCode* code, ZZObjectBase* locals, uint64_t serial);
-// Frees a unit's spare locals objects.
-void Locals_FreeSpares(CCode* code);
+// Ends an activation's use of the locals object it took: members unset and
+// the outer activation's values back, or freed.
+void Locals_GiveBack(CCode* code, ZZObjectBase* locals);
+// Frees a unit's locals object.
+void Locals_FreeHome(CCode* code);
 
 bool Code_GetArgumentRelative();
 void Code_SetArgumentRelative(int32_t value);

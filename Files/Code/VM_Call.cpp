@@ -173,9 +173,14 @@ uint8_t* CallScriptMethod(CScriptRef* method, uint8_t* sp, int32_t argc, VMExecF
     uint64_t localsSerial = 0;
     // A unit without locals gets no locals object.
     if (code != nullptr && (code->codeFlags & CODEFLAG_NO_LOCALS) == 0 && code->locals > 0) {
-        locals = Locals_Take(code, &localsSerial);
-        if (locals != nullptr && RValue_IsObject(&method->captured)) {
-            locals->prev = method->captured.obj;
+        if (RValue_IsObject(&method->captured)) {
+            // Locals that lead on to captured ones are this activation's
+            // own: the unit's shared object cannot.
+            locals = Locals_Create(code->locals);
+            localsSerial = ++g_VMLocalsSerial;
+            if (locals != nullptr) locals->prev = method->captured.obj;
+        } else {
+            locals = Locals_Take(code, &localsSerial);
         }
     }
     RValue* args;
@@ -204,7 +209,7 @@ uint8_t* CallScriptMethod(CScriptRef* method, uint8_t* sp, int32_t argc, VMExecF
     uint8_t* top = EnterMethodCode(method->script, argc, args, frame, calleeSelf, locals, pad);
     if (frame->callDepth == depthBefore) {
         // Nothing was entered: the locals made for it are not needed.
-        if (locals != nullptr) Locals_GiveBack(code, locals, localsSerial);
+        if (locals != nullptr) Locals_GiveBack(code, locals);
         return top;
     }
     if (locals != nullptr) frame->localsSerial = localsSerial;

@@ -62,7 +62,7 @@ void ReturnedValue(uint32_t type, const uint8_t* from, RValue* out) {
 }
 
 void FreeOwnedLocals(VMExecFrame* frame) {
-    if (frame->locals != nullptr && frame->localsSupplied == 0) Locals_GiveBack(frame->code, frame->locals, frame->localsSerial);
+    if (frame->locals != nullptr && frame->localsSupplied == 0) Locals_GiveBack(frame->code, frame->locals);
     frame->locals = nullptr;
 }
 
@@ -268,7 +268,7 @@ uint8_t* LeaveCall(VMExecFrame* frame) {
     }
     RValue* calleeArgs = frame->args;
     int32_t calleeArgCount = frame->argCount;
-    if (frame->locals != nullptr && frame->localsSupplied == 0) Locals_GiveBack(frame->code, frame->locals, frame->localsSerial);
+    if (frame->locals != nullptr && frame->localsSupplied == 0) Locals_GiveBack(frame->code, frame->locals);
     if (__builtin_expect(marker->tryRecords != nullptr, 0)) VMTry_FreeRecords(marker);
     uint8_t* end = RestoreCaller<false>(frame, marker);
     ReleaseArguments(calleeArgs, calleeArgCount);
@@ -352,7 +352,7 @@ uint8_t* DoRet(uint32_t word, uint8_t* sp, const uint32_t*, VMExecFrame* frame) 
         --frame->callDepth;
         RValue value;
         std::memcpy(&value, sp, sizeof value);
-        if (frame->locals != nullptr && frame->localsSupplied == 0) Locals_GiveBack(frame->code, frame->locals, frame->localsSerial);
+        if (frame->locals != nullptr && frame->localsSupplied == 0) Locals_GiveBack(frame->code, frame->locals);
         uint8_t* top = RestoreCaller<true>(frame, marker) - sizeof(RValue);
         std::memcpy(top, &value, sizeof value);
         return top;
@@ -471,6 +471,12 @@ void VM_ExecuteCode(CCode* code, CInstance* self, CInstance* other, RValue* resu
     try {
         sp = Debug_LoopActive() ? VM_RunLoopDebug(&frame, sp) : RunLoop(&frame, sp);
     } catch (...) {
+        // The exception ends every script call still running in the frame:
+        // each gives back its arguments and locals (the activations of a
+        // unit share its locals object, and must leave it in order).
+        while (frame.callDepth > 0 && frame.marker != nullptr && frame.marker->sentinel == VM_MARKER_SENTINEL) {
+            LeaveCall(&frame);
+        }
         finish(false, sp);
         throw;
     }

@@ -78,6 +78,12 @@ public:
     }
     // The table's entries (for prefetching), or null in the small form.
     const Entry* TableEntries() const { return IsSmall() ? nullptr : m_table.entries; }
+    // Changes whenever a member is added (the small form's hashes in order;
+    // the table's capacity and count): a list of the cells of a map that
+    // loses no members stays right while this stays the same.
+    uint64_t Shape() const {
+        return IsSmall() ? m_smallHashes : (kTableForm | (uint64_t(m_table.mask) << 32) | m_table.count);
+    }
 
 private:
     static constexpr uint32_t kSmallHashBits = 21;

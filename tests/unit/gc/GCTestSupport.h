@@ -1,6 +1,6 @@
 #pragma once
 // Fixture of the collector tests: a root set of its own (registered as a root
-// enumerator, as the thrown value and the spare locals objects are), helpers that build graphs
+// enumerator, as the thrown value and the shared locals objects are), helpers that build graphs
 // through the write barrier, and weak references as observers of death.
 #include <gtest/gtest.h>
 

@@ -20,6 +20,7 @@ struct Seen {
     ZZObjectBase* locals;
     int32_t callDepth;
     int32_t argCount;
+    double mine;  // the local "mine" (or "kept"); -1 when there is none
 };
 std::vector<Seen> s_seen;
 
@@ -27,7 +28,13 @@ std::vector<Seen> s_seen;
 void Probe(RValue& result, CInstance*, CInstance*, int, RValue*) {
     VMExecFrame* frame = g_VMCurrentFrame;
     ZZObjectBase* self = ObjectOf(frame->self);
-    s_seen.push_back(Seen{self != nullptr ? self->prototype : nullptr, frame->locals, frame->callDepth, frame->argCount});
+    double mine = -1;
+    for (const char* name : {"mine", "kept"}) {
+        RValue* cell = frame->locals != nullptr ? frame->locals->FindMember(name) : nullptr;
+        if (cell != nullptr && RValue_Kind(cell) == KIND_NUMBER) mine = cell->real;
+    }
+    s_seen.push_back(
+        Seen{self != nullptr ? self->prototype : nullptr, frame->locals, frame->callDepth, frame->argCount, mine});
     RValue_InitReal(&result, 0);
 }
 
@@ -175,18 +182,19 @@ done:
     ASSERT_NE(start.locals, nullptr);
     EXPECT_EQ(s_seen[1].callDepth, start.callDepth + 1);
     EXPECT_EQ(s_seen[3].callDepth, start.callDepth + 3);
+    EXPECT_EQ(start.mine, 7.0);
     for (size_t i = 1; i <= 3; ++i) {
         EXPECT_NE(s_seen[i].locals, nullptr);
         EXPECT_NE(s_seen[i].locals, start.locals);
         EXPECT_EQ(s_seen[i].argCount, 1);
+        EXPECT_EQ(s_seen[i].mine, 3.0 - static_cast<double>(i)) << "probe " << i;
     }
-    EXPECT_NE(s_seen[1].locals, s_seen[2].locals);
-    EXPECT_NE(s_seen[2].locals, s_seen[3].locals);
-    // After the nested returns each level has its own locals object again.
-    EXPECT_EQ(s_seen[4].locals, s_seen[2].locals);
-    EXPECT_EQ(s_seen[5].locals, s_seen[1].locals);
+    // After the nested returns each level sees its own local again.
+    EXPECT_EQ(s_seen[4].mine, 1.0);
+    EXPECT_EQ(s_seen[5].mine, 2.0);
     EXPECT_EQ(s_seen[6].locals, nullptr);
     EXPECT_EQ(s_seen[6].argCount, 2);
     EXPECT_EQ(s_seen[7].locals, start.locals);
+    EXPECT_EQ(s_seen[7].mine, 7.0);
     EXPECT_EQ(s_seen[7].callDepth, start.callDepth);
 }

@@ -1,6 +1,6 @@
-// The locals objects a code unit keeps between its activations hold on to
-// their collector slots: calls reuse them without taking new slots, and the
-// slots go back with the code unit.
+// The locals object a code unit shares between its activations holds on to
+// its collector slot: calls and recursions use it without taking new slots,
+// each activation sees its own values, and the slot goes back with the unit.
 #include "Files/Code/Code_Unit.h"
 #include "Files/Code/GCHooks.h"
 #include "Files/Instance/ZZObjectBase.h"
@@ -8,7 +8,7 @@
 
 namespace {
 
-using LocalsSpares = VMTest;
+using LocalsHome = VMTest;
 
 // sum3(a) keeps a + 1 and a + 2 in locals and returns the three summed;
 // recurse(n) keeps n in a local at every depth and returns n + ... + 1.
@@ -61,9 +61,10 @@ done:
     ret.v
 )";
 
-TEST_F(LocalsSpares, CallsReuseTheSparesWithoutMakingObjects) {
+TEST_F(LocalsHome, CallsAndRecursionsShareOneObject) {
     ASSERT_TRUE(Load(kSource));
-    // recurse goes deeper than the spares a unit keeps.
+    // recurse keeps n in the shared object at every depth, and adds it up
+    // after the deeper calls returned.
     const struct {
         const char* run;
         double expected;
@@ -77,7 +78,7 @@ TEST_F(LocalsSpares, CallsReuseTheSparesWithoutMakingObjects) {
     }
 }
 
-TEST_F(LocalsSpares, AFreedCodeUnitGivesItsSparesSlotsBack) {
+TEST_F(LocalsHome, AFreedCodeUnitGivesItsObjectsSlotBack) {
     ASSERT_TRUE(Load(kSource));
     int32_t before = GC_LiveObjectCount();
     {
@@ -86,8 +87,9 @@ TEST_F(LocalsSpares, AFreedCodeUnitGivesItsSparesSlotsBack) {
         uint64_t serials[3];
         ZZObjectBase* objects[3];
         for (int i = 0; i < 3; ++i) objects[i] = Locals_Take(&code, &serials[i]);
-        for (int i = 0; i < 3; ++i) Locals_GiveBack(&code, objects[i], serials[i]);
-        EXPECT_EQ(GC_LiveObjectCount(), before + 3);
+        EXPECT_EQ(GC_LiveObjectCount(), before + 1);
+        for (int i = 2; i >= 0; --i) Locals_GiveBack(&code, objects[i]);
+        EXPECT_EQ(GC_LiveObjectCount(), before + 1);
     }
     EXPECT_EQ(GC_LiveObjectCount(), before);
 }

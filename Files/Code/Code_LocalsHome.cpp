@@ -1,0 +1,271 @@
+// The locals object a code unit keeps for all its activations. A call of a
+// script with locals would otherwise make an object, its member map and a
+// cell per local, and free them all again at the return. The unit's one
+// object keeps its map and cells (all members unset between activations, as
+// new members are) and one serial for as long as it lives, so every
+// activation finds each local in the cell that the instruction caches hold.
+//
+// A recursion shares the object too: entering it again moves the outer
+// activation's values out of the cells (onto a stack of saved values) and
+// the inner return puts them back, so the cells always hold the innermost
+// activation's values, the only one running. Activations of a unit end in
+// the reverse order of their start (every way out of a call gives its
+// locals back), which the depth counts.
+//
+// The object keeps its collector slot, and is a root of every collection
+// (between activations it holds nothing, so marking it costs nothing); the
+// saved values are roots too.
+#include <cstring>
+
+#include "Files/Code/Code_Unit.h"
+#include "Files/Code/GCCollector.h"
+#include "Files/Code/RValue.h"
+#include "Files/Code/VM.h"
+#include "Files/Instance/ObjectMemberMap.h"
+#include "Files/Instance/ZZObjectBase.h"
+#include "Platform/GrowDoubling.h"
+
+namespace {
+
+// A value an outer activation held in a cell; a null cell ends the values
+// of one activation, its count in `value.v64`.
+struct SavedLocal {
+    RValue* cell;
+    RValue value;
+};
+
+} // namespace
+
+struct LocalsHome {
+    ZZObjectBase* object = nullptr;  // null until an activation needs it
+    uint64_t serial = 0;             // names the object's cells while it lives
+    uint32_t depth = 0;              // activations using it; the innermost holds its values
+    SavedLocal* saved = nullptr;
+    int32_t savedCount = 0;
+    int32_t savedCapacity = 0;
+    // The object's member cells, listed for the map shape they were taken
+    // at (a locals object loses no members, so the list is right while the
+    // shape stays); no map has the first shape.
+    RValue** cells = nullptr;
+    int32_t cellCount = 0;
+    int32_t cellCapacity = 0;
+    uint64_t shape = ~uint64_t(0);
+    LocalsHome* nextHome = nullptr;
+    LocalsHome* previousHome = nullptr;
+};
+
+namespace {
+
+LocalsHome* g_allHomes = nullptr;
+
+void HomesRoots(void*) {
+    for (const LocalsHome* home = g_allHomes; home != nullptr; home = home->nextHome) {
+        if (home->object != nullptr) GC_AddRoot(home->object);
+        for (int32_t i = 0; i < home->savedCount; ++i) {
+            if (home->saved[i].cell != nullptr) GC_AddRootValue(&home->saved[i].value);
+        }
+    }
+}
+
+LocalsHome* NewHome() {
+    static bool rootRegistered = false;
+    if (!rootRegistered) {
+        GC_RegisterRootEnumerator(HomesRoots, nullptr);
+        rootRegistered = true;
+    }
+    auto* home = new LocalsHome;
+    home->nextHome = g_allHomes;
+    if (g_allHomes != nullptr) g_allHomes->previousHome = home;
+    g_allHomes = home;
+    return home;
+}
+
+void Unchain(LocalsHome* home) {
+    if (home->previousHome != nullptr) home->previousHome->nextHome = home->nextHome;
+    else g_allHomes = home->nextHome;
+    if (home->nextHome != nullptr) home->nextHome->previousHome = home->previousHome;
+}
+
+[[gnu::always_inline]] inline void Unset(RValue* value) {
+    value->v64 = 0;
+    value->flags = 0;
+    value->kind = KIND_UNSET;
+}
+
+// Every member back to unset, letting go of what they own.
+[[gnu::noinline]] void UnsetMembers(ZZObjectBase* locals) {
+    ObjectMemberMap* map = locals->members;
+    if (map == nullptr) return;
+    map->ForEachCell([](RValue* cell) {
+        if (RValue_NeedsRelease(cell)) RValue_Release(cell);
+        Unset(cell);
+    });
+}
+
+// Whether a member may own something: a string, array or object, or a
+// pointer (which may own its object), tested in one go.
+[[gnu::always_inline]] inline bool MayOwn(const RValue* cell) {
+    return ((1u << (cell->kind & 0x1Fu)) & (KIND_WORK_MASK | (1u << KIND_PTR))) != 0;
+}
+
+// Lists the object's member cells again after members were added; false
+// (with no list) when there is no room for it.
+[[gnu::noinline]] bool ListCells(LocalsHome* home, const ObjectMemberMap* map) {
+    home->shape = ~uint64_t(0);
+    auto count = static_cast<int32_t>(map->Count());
+    if (count > home->cellCapacity) {
+        auto* grown = static_cast<RValue**>(
+            MemoryManager::ReAlloc(home->cells, sizeof(RValue*) * static_cast<uint64_t>(count), __FILE__, __LINE__));
+        if (grown == nullptr) return false;
+        home->cells = grown;
+        home->cellCapacity = count;
+    }
+    home->cellCount = 0;
+    map->ForEachCell([home](RValue* cell) { home->cells[home->cellCount++] = cell; });
+    home->shape = map->Shape();
+    return true;
+}
+
+// Whether the cell list is right for the object's members (listed again
+// when members were added).
+[[gnu::always_inline]] inline bool CellsListed(LocalsHome* home, const ObjectMemberMap* map) {
+    return __builtin_expect(map->Shape() == home->shape, 1) || ListCells(home, map);
+}
+
+// Unsets the members that own nothing; false when some member may own
+// something (or the cells could not be listed), for UnsetMembers. Calling
+// nothing on its common path (locals that held numbers), it saves no
+// registers.
+[[gnu::always_inline]] inline bool UnsetPlainMembers(LocalsHome* home, const ObjectMemberMap* map) {
+    if (!CellsListed(home, map)) return false;
+    RValue* const* cells = home->cells;
+    for (int32_t i = 0, count = home->cellCount; i < count; ++i) {
+        RValue* cell = cells[i];
+        if (MayOwn(cell)) return false;
+        Unset(cell);
+    }
+    return true;
+}
+
+[[gnu::noinline]] bool GrowSaved(LocalsHome* home, int32_t room) {
+    int32_t capacity = home->savedCapacity > 0 ? home->savedCapacity : 16;
+    while (capacity - home->savedCount < room) capacity *= 2;
+    auto* grown = static_cast<SavedLocal*>(
+        MemoryManager::ReAlloc(home->saved, sizeof(SavedLocal) * static_cast<uint64_t>(capacity), __FILE__, __LINE__));
+    if (grown == nullptr) return false;
+    home->saved = grown;
+    home->savedCapacity = capacity;
+    return true;
+}
+
+// Moves the running activation's values out of the object's cells, which
+// the deeper activation starts with unset; false (nothing moved) when there
+// is no room to keep them.
+[[gnu::always_inline]] inline bool SaveValues(LocalsHome* home) {
+    const ObjectMemberMap* map = home->object->members;
+    if (!CellsListed(home, map)) return false;
+    int32_t room = home->cellCount + 1;
+    if (home->savedCapacity - home->savedCount < room && !GrowSaved(home, room)) return false;
+    SavedLocal* const start = home->saved + home->savedCount;
+    SavedLocal* out = start;
+    for (int32_t i = 0; i < home->cellCount; ++i) {
+        RValue* cell = home->cells[i];
+        if (RValue_IsUnset(cell)) continue;
+        out->cell = cell;
+        std::memcpy(&out->value, cell, sizeof(RValue));
+        Unset(cell);
+        ++out;
+    }
+    out->cell = nullptr;
+    out->value.v64 = out - start;
+    home->savedCount += static_cast<int32_t>(out - start) + 1;
+    return true;
+}
+
+// Puts the values of the activation the deeper one interrupted back into
+// their cells (unset by the deeper one's end).
+[[gnu::always_inline]] inline void RestoreValues(LocalsHome* home) {
+    if (home->savedCount == 0) return;
+    const SavedLocal* end = home->saved + --home->savedCount;
+    auto count = static_cast<int32_t>(end->value.v64);
+    if (count > home->savedCount) count = home->savedCount;
+    home->savedCount -= count;
+    for (const SavedLocal* s = end - count; s < end; ++s) std::memcpy(s->cell, &s->value, sizeof(RValue));
+}
+
+ZZObjectBase* TakeFresh(CCode* code, uint64_t* serial) {
+    *serial = ++g_VMLocalsSerial;
+    return Locals_Create(code->locals);
+}
+
+// A recursion, no object yet, or a unit whose locals outlive its activations.
+[[gnu::noinline]] ZZObjectBase* TakeSlow(CCode* code, uint64_t* serial) {
+    LocalsHome* home = code->localsHome;
+    if (home != nullptr && home->object != nullptr) {
+        if (home->depth > 0 && !SaveValues(home)) return TakeFresh(code, serial);
+        ++home->depth;
+        *serial = home->serial;
+        return home->object;
+    }
+    if (code->locals < 1 || (code->codeFlags & CODEFLAG_KEEPS_LOCALS) != 0) return TakeFresh(code, serial);
+    ZZObjectBase* object = Locals_Create(code->locals);
+    if (object == nullptr) return TakeFresh(code, serial);
+    if (home == nullptr) home = code->localsHome = NewHome();
+    home->object = object;
+    home->serial = ++g_VMLocalsSerial;
+    home->depth = 1;
+    *serial = home->serial;
+    return object;
+}
+
+// The end of a recursion's deeper activation, or members that own something.
+[[gnu::noinline]] void GiveBackSlow(LocalsHome* home, ZZObjectBase* locals) {
+    if (!UnsetPlainMembers(home, locals->members)) UnsetMembers(locals);
+    if (--home->depth != 0) RestoreValues(home);
+}
+
+} // namespace
+
+ZZObjectBase* Locals_Take(CCode* code, uint64_t* serial) {
+    LocalsHome* home = code->localsHome;
+    if (__builtin_expect(home != nullptr && home->object != nullptr && home->depth == 0, 1)) {
+        home->depth = 1;
+        *serial = home->serial;
+        return home->object;
+    }
+    return TakeSlow(code, serial);
+}
+
+// No script can reach a locals object (no value holds one), so nothing
+// gives the shared one a prototype, a weak reference or a slot array, nor
+// takes a member away: it stays as Locals_Create made it, and only its
+// members need resetting.
+void Locals_GiveBack(CCode* code, ZZObjectBase* locals) {
+    if (locals == nullptr) return;
+    LocalsHome* home = code->localsHome;
+    if (__builtin_expect(home == nullptr || locals != home->object || home->depth == 0, 0)) {
+        Locals_Free(locals);
+        return;
+    }
+    if (__builtin_expect(home->depth == 1 && UnsetPlainMembers(home, locals->members), 1)) {
+        home->depth = 0;
+        return;
+    }
+    GiveBackSlow(home, locals);
+}
+
+void Locals_FreeHome(CCode* code) {
+    LocalsHome* home = code->localsHome;
+    if (home == nullptr) return;
+    Unchain(home);
+    for (int32_t i = 0; i < home->savedCount; ++i) {
+        if (home->saved[i].cell != nullptr) RValue_Free(&home->saved[i].value);
+    }
+    MemoryManager::Free(home->saved);
+    MemoryManager::Free(home->cells);
+    // Released as any object is (slot, remembered sets, pool): it may still
+    // wait in the collector's queue of objects to trace.
+    if (home->object != nullptr) Locals_Free(home->object);
+    delete home;
+    code->localsHome = nullptr;
+}
