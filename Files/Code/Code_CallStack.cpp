@@ -48,7 +48,9 @@ int32_t LineOf(const StackFrame& frame) {
 template <class Visit>
 void ForEachFrame(Visit visit) {
     for (VMExecFrame* context = g_VMCurrentFrame; context != nullptr; context = context->caller) {
-        if (!visit(StackFrame{true, context->codeName, context->lineTable, context->source, VM_ExecPos(context)})) return;
+        const CCode* code = context->code;
+        if (code == nullptr) return;
+        if (!visit(StackFrame{true, code->name, code->lineBuffer, code->source, VM_ExecPos(context)})) return;
         const VMFrameMarker* marker = context->marker;
         uint8_t* top = context->block + context->blockSize;
         for (int32_t depth = 0; depth < context->callDepth && marker != nullptr; ++depth) {

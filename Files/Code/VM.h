@@ -49,15 +49,12 @@ struct VMExecFrame {
     ZZObjectBase* locals;
     CInstance* self;
     CInstance* other;
-    CCode* code;
+    CCode* code;           // its name and debug pair (line table, source) name the running code
     RValue* args;
     int32_t argCount;
     uint32_t* words;
     VMFrameMarker* marker; // marker of the innermost running function
     VMBuffer* buffer;
-    const char* codeName;
-    VMBuffer* lineTable;   // debug pair: line table and source text
-    const char* source;
     int32_t blockSize;
     int32_t pos;           // byte position set by control transfers (the debugging loop runs by it)
     int32_t next;          // number of the next instruction

@@ -3,6 +3,7 @@
 // instructions and throws exactly as the prepared loop does.
 #include "Files/Code/VMDebugLoop.h"
 
+#include "Files/Code/Code_Unit.h"
 #include "Files/Code/RValue.h"
 #include "Files/Code/RuntimeError.h"
 #include "Files/Code/VM.h"
@@ -17,11 +18,12 @@
 namespace {
 
 int32_t LineOf(const VMExecFrame* frame, int32_t pos) {
-    if (frame->lineTable == nullptr || frame->source == nullptr) return -1;
-    const auto* table = reinterpret_cast<const DebugLineEntry*>(frame->lineTable->words);
+    const CCode* code = frame->code;
+    if (code == nullptr || code->lineBuffer == nullptr || code->source == nullptr) return -1;
+    const auto* table = reinterpret_cast<const DebugLineEntry*>(code->lineBuffer->words);
     const DebugLineEntry* entry =
-        DebugInfo_FindEntry(table, frame->lineTable->size / static_cast<int32_t>(sizeof(DebugLineEntry)), pos);
-    return entry != nullptr ? DebugInfo_GetLine(entry, frame->source, nullptr) : -1;
+        DebugInfo_FindEntry(table, code->lineBuffer->size / static_cast<int32_t>(sizeof(DebugLineEntry)), pos);
+    return entry != nullptr ? DebugInfo_GetLine(entry, code->source, nullptr) : -1;
 }
 
 // Script calls running in every active frame, each entry counted too.
@@ -34,14 +36,15 @@ int32_t SummedDepth() {
 // Whether a single step ends at this position; records the stop when it does.
 bool StepStops(const VMExecFrame* frame, int32_t pos) {
     DebugStepState& step = g_DebugStepState;
-    if (step.mode < 0 || frame->source == nullptr) return false;
+    const char* source = frame->code != nullptr ? frame->code->source : nullptr;
+    if (step.mode < 0 || source == nullptr) return false;
     int32_t line = LineOf(frame, pos);
-    bool otherSource = frame->source != step.lastSource;
+    bool otherSource = source != step.lastSource;
     if (!otherSource && line == step.lastLine) return false;
     int32_t depth = SummedDepth();
     bool stop = step.mode == 0 ? true : step.mode == 2 ? otherSource && depth <= step.depth : depth <= step.depth;
     if (stop) {
-        step.lastSource = frame->source;
+        step.lastSource = source;
         step.lastLine = line;
         step.depth = depth;
     }

@@ -15,7 +15,6 @@
 #include "Files/Code/RuntimeError.h"
 #include "Files/Code/VM_Call.h"
 #include "Files/Extension/Extension.h"
-#include "Files/Code/VM_FrameCode.h"
 #include "Files/Code/JSError.h"
 #include "Files/Code/VM_StackItems.h"
 #include "Files/Code/VM_Variables.h"
@@ -326,7 +325,7 @@ template <bool recursive>
         frame->pos = start;
         frame->next = number;
     } else {
-        VM_SetFrameCode(frame, code);
+        frame->code = code;
         if (__builtin_expect((code->codeFlags & CODEFLAG_STATICS) != 0, 0)) InstallStatics(code, marker, frame);
         VM_SwitchBuffer(frame, code->codeBuffer, start, number);
     }

@@ -18,7 +18,6 @@
 #include "Files/Debug/Debug.h"
 #include "Files/Code/VM_StackItems.h"
 #include "Files/Code/VM_StackPool.h"
-#include "Files/Code/VM_FrameCode.h"
 #include "Files/Instance/ZZObjectBase.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/NativeStack.h"
@@ -223,7 +222,7 @@ template <bool prepared>
     // A return within one code unit (recursion) finds the caller's code and
     // its prepared buffer in place.
     if (code != frame->code) {
-        VM_SetFrameCode(frame, code);
+        frame->code = code;
         VMBuffer* buffer = code->codeBuffer;
         if (frame->buffer != buffer || (!prepared && buffer->ops == nullptr)) {
             if (prepared) VM_TakePrepared(frame, buffer);
@@ -430,7 +429,7 @@ void VM_ExecuteCode(CCode* code, CInstance* self, CInstance* other, RValue* resu
 
     frame.self = self;
     frame.other = other;
-    VM_SetFrameCode(&frame, code);
+    frame.code = code;
     frame.args = entryArgs;
     frame.argCount = n;
     frame.marker = marker;

@@ -28,9 +28,10 @@ void F_RunNested(RValue&, CInstance* self, CInstance* other, int, RValue*) {
 
 // Stops are recorded as 1000 + line (steps) or -1 (breakpoints).
 int32_t LineAt(VMExecFrame* frame) {
-    const auto* table = reinterpret_cast<const DebugLineEntry*>(frame->lineTable->words);
-    const DebugLineEntry* entry = DebugInfo_FindEntry(table, frame->lineTable->size / 8, VM_ExecPos(frame));
-    return DebugInfo_GetLine(entry, frame->source, nullptr);
+    const VMBuffer* lines = frame->code->lineBuffer;
+    const auto* table = reinterpret_cast<const DebugLineEntry*>(lines->words);
+    const DebugLineEntry* entry = DebugInfo_FindEntry(table, lines->size / 8, VM_ExecPos(frame));
+    return DebugInfo_GetLine(entry, frame->code->source, nullptr);
 }
 
 void TestDebugger(VMExecFrame* frame, uint32_t word) {
