@@ -247,9 +247,11 @@ template <bool prepared>
         (marker->callerCode != frame->code && marker->callerCode->codeBuffer->ops == nullptr)) {
         return false;
     }
+    // A string, array, object or pointer argument is released by the general
+    // return; one test per argument covers them all.
+    constexpr uint32_t kOwning = KIND_WORK_MASK | (1u << KIND_PTR);
     for (int32_t i = 0; i < frame->argCount; ++i) {
-        const RValue* argument = &frame->args[i];
-        if (RValue_KindNeedsWork(argument->kind) || RValue_IsPtr(argument)) return false;
+        if (((1u << (frame->args[i].kind & 0x1Fu)) & kOwning) != 0) return false;
     }
     return true;
 }
