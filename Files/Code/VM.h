@@ -3,7 +3,9 @@
 // block per entry, and a VMFrameMarker on that stack for every script call
 // made from bytecode. Positions inside a block are kept as distances from
 // its top so that a block can be replaced by a larger copy.
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "Files/Code/VMBuffer.h"
 
@@ -18,26 +20,33 @@ inline constexpr int32_t VM_BLOCK_SIZE = 16384;
 // The stack is grown before an instruction runs with less than this left.
 inline constexpr int32_t VM_STACK_RESERVE = 1024;
 
+// What a script call saves of the running function's state and its return
+// puts back, copied as one block: VMExecFrame holds the same fields in the
+// same order (checked below).
+struct VMCallerState {
+    CInstance* self;
+    CInstance* other;
+    CCode* code;
+    ZZObjectBase* locals;
+    uint64_t localsSerial;   // names the locals object of the function's activation
+    int32_t next;            // number of the next instruction (in a marker: to resume at)
+    int32_t argCount;
+    int32_t localsSupplied;
+};
+
 // Written on the VM stack directly below each called function's arguments.
 // The caller's buffer, debug pair, name and resume position are those of
-// its code unit at callerNext, so they are not stored.
+// its code unit at caller.next, so they are not stored.
 struct VMFrameMarker {
     uint32_t sentinel;
-    int32_t callerNext;           // number of the instruction to resume at
-    int32_t callerArgCount;
     int32_t callerMarkerDist;     // from the block top; -1 when none
-    int32_t callerLocalsSupplied;
     int32_t callerArgsDist;       // from the block top (first marker: entry arguments from the block start)
     // Bytes between the callee's last argument and the caller's items: 4
     // when the arguments were moved down onto the values' alignment.
     int32_t argsPad;
-    CInstance* callerSelf;
-    CInstance* callerOther;
-    CCode* callerCode;
+    VMCallerState caller;
     VMTryRecord* tryRecords;      // active try records of this function
-    ZZObjectBase* callerLocals;
     ZZObjectBase* savedPrototype; // self's prototype while a function with statics runs
-    uint64_t callerLocalsSerial;
 };
 
 // One entry into the VM, on the native stack of VM_ExecuteCode.
@@ -45,19 +54,21 @@ struct VMExecFrame {
     VMExecFrame* deeper;   // frame of a deeper entry while one runs
     VMExecFrame* caller;   // frame of the calling entry
     uint8_t* block;        // VM stack block (lowest address)
-    int32_t localsSupplied;
-    ZZObjectBase* locals;
+    // The running function's state, laid out as VMCallerState.
     CInstance* self;
     CInstance* other;
     CCode* code;           // its name and debug pair (line table, source) name the running code
-    RValue* args;
+    ZZObjectBase* locals;
+    uint64_t localsSerial; // names the locals object of the running function's activation
+    int32_t next;          // number of the next instruction
     int32_t argCount;
+    int32_t localsSupplied;
+    RValue* args;
     uint32_t* words;
     VMFrameMarker* marker; // marker of the innermost running function
     VMBuffer* buffer;
     int32_t blockSize;
     int32_t pos;           // byte position set by control transfers (the debugging loop runs by it)
-    int32_t next;          // number of the next instruction
     int32_t callDepth;     // script calls running inside this frame
     int32_t codeSize;
     int32_t instructionCount;
@@ -66,7 +77,6 @@ struct VMExecFrame {
     VMOp* ops;
     int32_t* offsetMap;
     VMInstructionCache* caches;   // per instruction of the current buffer
-    uint64_t localsSerial;        // names the locals object of the running function's activation
     uint8_t* stackLimit;   // block + VM_STACK_RESERVE; the block's top while a throw is on its way
     int32_t entryArgCount; // argument slots of the entry (below the block's last 16 bytes)
     int32_t resultType;    // type of the value `ret` left at depth 0; -1 none
@@ -76,6 +86,26 @@ struct VMExecFrame {
     bool blockFromPool;
     int32_t loopRounds;    // rounds a fused loop may still run without the dispatch loop
 };
+
+#define VM_SAME_PLACE(field)                                                                                          \
+    static_assert(offsetof(VMExecFrame, field) - offsetof(VMExecFrame, self) == offsetof(VMCallerState, field))
+VM_SAME_PLACE(other);
+VM_SAME_PLACE(code);
+VM_SAME_PLACE(locals);
+VM_SAME_PLACE(localsSerial);
+VM_SAME_PLACE(next);
+VM_SAME_PLACE(argCount);
+VM_SAME_PLACE(localsSupplied);
+static_assert(offsetof(VMExecFrame, args) - offsetof(VMExecFrame, self) >= sizeof(VMCallerState));
+#undef VM_SAME_PLACE
+
+// Saves the running function's state into a marker, and puts it back.
+inline void VM_SaveCallerState(VMCallerState* to, const VMExecFrame* frame) {
+    std::memcpy(to, reinterpret_cast<const uint8_t*>(frame) + offsetof(VMExecFrame, self), sizeof *to);
+}
+inline void VM_RestoreCallerState(VMExecFrame* frame, const VMCallerState* from) {
+    std::memcpy(reinterpret_cast<uint8_t*>(frame) + offsetof(VMExecFrame, self), from, sizeof *from);
+}
 
 // Process-wide VM state (main thread only).
 extern VMExecFrame* g_VMCurrentFrame;

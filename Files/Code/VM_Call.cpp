@@ -300,19 +300,12 @@ template <bool recursive>
     auto* marker = reinterpret_cast<VMFrameMarker*>(reinterpret_cast<uint8_t*>(args) - sizeof(VMFrameMarker));
     uint8_t* top = frame->block + frame->blockSize;
     marker->sentinel = VM_MARKER_SENTINEL;
-    marker->callerNext = frame->next;
-    marker->callerArgCount = g_VMArgCount;
     marker->callerMarkerDist = frame->marker != nullptr ? static_cast<int32_t>(top - reinterpret_cast<uint8_t*>(frame->marker)) : -1;
-    marker->callerLocalsSupplied = frame->localsSupplied;
     marker->callerArgsDist = static_cast<int32_t>(top - reinterpret_cast<uint8_t*>(frame->args));
     marker->argsPad = pad;
-    marker->callerSelf = frame->self;
-    marker->callerOther = frame->other;
-    marker->callerCode = frame->code;
+    VM_SaveCallerState(&marker->caller, frame);
     marker->tryRecords = nullptr;
-    marker->callerLocals = frame->locals;
     marker->savedPrototype = nullptr;
-    marker->callerLocalsSerial = frame->localsSerial;
 
     frame->marker = marker;
     frame->args = args;

@@ -207,29 +207,23 @@ template <bool prepared>
 [[gnu::always_inline]] inline uint8_t* RestoreCaller(VMExecFrame* frame, const VMFrameMarker* marker) {
     RValue* calleeArgs = frame->args;
     int32_t calleeArgCount = frame->argCount;
-    CCode* code = marker->callerCode;
+    const CCode* running = frame->code;
     uint8_t* top = BlockTop(frame);
-    frame->self = marker->callerSelf;
-    frame->other = marker->callerOther;
-    frame->locals = marker->callerLocals;
-    frame->localsSupplied = marker->callerLocalsSupplied;
-    frame->localsSerial = marker->callerLocalsSerial;
+    VM_RestoreCallerState(frame, &marker->caller);
+    CCode* code = frame->code;
     auto* callerArgs = reinterpret_cast<RValue*>(top - marker->callerArgsDist);
     frame->args = callerArgs;
-    frame->argCount = marker->callerArgCount;
     frame->marker = marker->callerMarkerDist < 0 ? nullptr : reinterpret_cast<VMFrameMarker*>(top - marker->callerMarkerDist);
-    int32_t next = marker->callerNext;
+    int32_t next = frame->next;
     // A return within one code unit (recursion) finds the caller's code and
     // its prepared buffer in place.
-    if (code != frame->code) {
-        frame->code = code;
+    if (code != running) {
         VMBuffer* buffer = code->codeBuffer;
         if (frame->buffer != buffer || (!prepared && buffer->ops == nullptr)) {
             if (prepared) VM_TakePrepared(frame, buffer);
             else VM_SwitchBuffer(frame, buffer, 0, next);
         }
     }
-    frame->next = next;
     frame->pos = frame->positions[next];
     g_VMArgs = callerArgs;
     g_VMArgCount = frame->argCount;
@@ -244,7 +238,7 @@ template <bool prepared>
 [[gnu::always_inline]] inline bool IsPlainReturn(const VMExecFrame* frame, const VMFrameMarker* marker) {
     if (marker->sentinel != VM_MARKER_SENTINEL || (frame->code->codeFlags & CODEFLAG_STATICS) != 0 ||
         marker->tryRecords != nullptr ||
-        (marker->callerCode != frame->code && marker->callerCode->codeBuffer->ops == nullptr)) {
+        (marker->caller.code != frame->code && marker->caller.code->codeBuffer->ops == nullptr)) {
         return false;
     }
     // A string, array, object or pointer argument is released by the general
@@ -425,7 +419,7 @@ void VM_ExecuteCode(CCode* code, CInstance* self, CInstance* other, RValue* resu
     auto* marker = reinterpret_cast<VMFrameMarker*>(reinterpret_cast<uint8_t*>(entryArgs) - sizeof(VMFrameMarker));
     std::memset(marker, 0, sizeof *marker);
     marker->sentinel = VM_MARKER_SENTINEL;
-    marker->callerArgCount = n;
+    marker->caller.argCount = n;
     marker->callerMarkerDist = -1;
     marker->callerArgsDist = static_cast<int32_t>(reinterpret_cast<uint8_t*>(entryArgs) - frame.block);
 

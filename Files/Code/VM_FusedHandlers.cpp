@@ -283,10 +283,7 @@ template <Op O>
 
 // A cell that a plain number may simply overwrite: no object or array to
 // hand over, no reference to release.
-[[gnu::always_inline]] inline bool Overwritable(const RValue* cell) {
-    uint32_t kind = RValue_Kind(cell);
-    return kind != KIND_OBJECT && kind != KIND_ARRAY && !RValue_KindNeedsWork(cell->kind);
-}
+[[gnu::always_inline]] inline bool Overwritable(const RValue* cell) { return !RValue_KindNeedsWork(cell->kind); }
 
 // The end of a sequence that ran whole: the loop goes on after it, or, for a
 // chaining sequence, the next sequence runs at once.
