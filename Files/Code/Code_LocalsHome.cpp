@@ -17,6 +17,7 @@
 // saved values are roots too.
 #include <cstring>
 
+#include "Files/Code/Code_LocalsHome.h"
 #include "Files/Code/Code_Unit.h"
 #include "Files/Code/GCCollector.h"
 #include "Files/Code/RValue.h"
@@ -24,35 +25,6 @@
 #include "Files/Instance/ObjectMemberMap.h"
 #include "Files/Instance/ZZObjectBase.h"
 #include "Platform/GrowDoubling.h"
-
-namespace {
-
-// A value an outer activation held in a cell; a null cell ends the values
-// of one activation, its count in `value.v64`.
-struct SavedLocal {
-    RValue* cell;
-    RValue value;
-};
-
-} // namespace
-
-struct LocalsHome {
-    ZZObjectBase* object = nullptr;  // null until an activation needs it
-    uint64_t serial = 0;             // names the object's cells while it lives
-    uint32_t depth = 0;              // activations using it; the innermost holds its values
-    SavedLocal* saved = nullptr;
-    int32_t savedCount = 0;
-    int32_t savedCapacity = 0;
-    // The object's member cells, listed for the map shape they were taken
-    // at (a locals object loses no members, so the list is right while the
-    // shape stays); no map has the first shape.
-    RValue** cells = nullptr;
-    int32_t cellCount = 0;
-    int32_t cellCapacity = 0;
-    uint64_t shape = ~uint64_t(0);
-    LocalsHome* nextHome = nullptr;
-    LocalsHome* previousHome = nullptr;
-};
 
 namespace {
 
@@ -86,31 +58,19 @@ void Unchain(LocalsHome* home) {
     if (home->nextHome != nullptr) home->nextHome->previousHome = home->previousHome;
 }
 
-[[gnu::always_inline]] inline void Unset(RValue* value) {
-    value->v64 = 0;
-    value->flags = 0;
-    value->kind = KIND_UNSET;
-}
-
 // Every member back to unset, letting go of what they own.
 [[gnu::noinline]] void UnsetMembers(ZZObjectBase* locals) {
     ObjectMemberMap* map = locals->members;
     if (map == nullptr) return;
     map->ForEachCell([](RValue* cell) {
         if (RValue_NeedsRelease(cell)) RValue_Release(cell);
-        Unset(cell);
+        Locals_Unset(cell);
     });
 }
 
-// Whether a member may own something: a string, array or object, or a
-// pointer (which may own its object), tested in one go.
-[[gnu::always_inline]] inline bool MayOwn(const RValue* cell) {
-    return ((1u << (cell->kind & 0x1Fu)) & (KIND_WORK_MASK | (1u << KIND_PTR))) != 0;
-}
+} // namespace
 
-// Lists the object's member cells again after members were added; false
-// (with no list) when there is no room for it.
-[[gnu::noinline]] bool ListCells(LocalsHome* home, const ObjectMemberMap* map) {
+bool Locals_ListCells(LocalsHome* home, const ObjectMemberMap* map) {
     home->shape = ~uint64_t(0);
     auto count = static_cast<int32_t>(map->Count());
     if (count > home->cellCapacity) {
@@ -126,32 +86,13 @@ void Unchain(LocalsHome* home) {
     return true;
 }
 
-// Whether the cell list is right for the object's members (listed again
-// when members were added).
-[[gnu::always_inline]] inline bool CellsListed(LocalsHome* home, const ObjectMemberMap* map) {
-    return __builtin_expect(map->Shape() == home->shape, 1) || ListCells(home, map);
-}
-
-// Unsets the members that own nothing; false when some member may own
-// something (or the cells could not be listed), for UnsetMembers. Calling
-// nothing on its common path (locals that held numbers), it saves no
-// registers.
-[[gnu::always_inline]] inline bool UnsetPlainMembers(LocalsHome* home, const ObjectMemberMap* map) {
-    if (!CellsListed(home, map)) return false;
-    RValue* const* cells = home->cells;
-    for (int32_t i = 0, count = home->cellCount; i < count; ++i) {
-        RValue* cell = cells[i];
-        if (MayOwn(cell)) return false;
-        Unset(cell);
-    }
-    return true;
-}
+namespace {
 
 [[gnu::noinline]] bool GrowSaved(LocalsHome* home, int32_t room) {
     int32_t capacity = home->savedCapacity > 0 ? home->savedCapacity : 16;
     while (capacity - home->savedCount < room) capacity *= 2;
-    auto* grown = static_cast<SavedLocal*>(
-        MemoryManager::ReAlloc(home->saved, sizeof(SavedLocal) * static_cast<uint64_t>(capacity), __FILE__, __LINE__));
+    auto* grown = static_cast<LocalsSavedValue*>(
+        MemoryManager::ReAlloc(home->saved, sizeof(LocalsSavedValue) * static_cast<uint64_t>(capacity), __FILE__, __LINE__));
     if (grown == nullptr) return false;
     home->saved = grown;
     home->savedCapacity = capacity;
@@ -163,17 +104,17 @@ void Unchain(LocalsHome* home) {
 // is no room to keep them.
 [[gnu::always_inline]] inline bool SaveValues(LocalsHome* home) {
     const ObjectMemberMap* map = home->object->members;
-    if (!CellsListed(home, map)) return false;
+    if (!Locals_CellsListed(home, map)) return false;
     int32_t room = home->cellCount + 1;
     if (home->savedCapacity - home->savedCount < room && !GrowSaved(home, room)) return false;
-    SavedLocal* const start = home->saved + home->savedCount;
-    SavedLocal* out = start;
+    LocalsSavedValue* const start = home->saved + home->savedCount;
+    LocalsSavedValue* out = start;
     for (int32_t i = 0; i < home->cellCount; ++i) {
         RValue* cell = home->cells[i];
         if (RValue_IsUnset(cell)) continue;
         out->cell = cell;
         std::memcpy(&out->value, cell, sizeof(RValue));
-        Unset(cell);
+        Locals_Unset(cell);
         ++out;
     }
     out->cell = nullptr;
@@ -186,11 +127,11 @@ void Unchain(LocalsHome* home) {
 // their cells (unset by the deeper one's end).
 [[gnu::always_inline]] inline void RestoreValues(LocalsHome* home) {
     if (home->savedCount == 0) return;
-    const SavedLocal* end = home->saved + --home->savedCount;
+    const LocalsSavedValue* end = home->saved + --home->savedCount;
     auto count = static_cast<int32_t>(end->value.v64);
     if (count > home->savedCount) count = home->savedCount;
     home->savedCount -= count;
-    for (const SavedLocal* s = end - count; s < end; ++s) std::memcpy(s->cell, &s->value, sizeof(RValue));
+    for (const LocalsSavedValue* s = end - count; s < end; ++s) std::memcpy(s->cell, &s->value, sizeof(RValue));
 }
 
 ZZObjectBase* TakeFresh(CCode* code, uint64_t* serial) {
@@ -198,8 +139,9 @@ ZZObjectBase* TakeFresh(CCode* code, uint64_t* serial) {
     return Locals_Create(code->locals);
 }
 
-// A recursion, no object yet, or a unit whose locals outlive its activations.
-[[gnu::noinline]] ZZObjectBase* TakeSlow(CCode* code, uint64_t* serial) {
+} // namespace
+
+ZZObjectBase* Locals_TakeSlow(CCode* code, uint64_t* serial) {
     LocalsHome* home = code->localsHome;
     if (home != nullptr && home->object != nullptr) {
         if (home->depth > 0 && !SaveValues(home)) return TakeFresh(code, serial);
@@ -218,40 +160,14 @@ ZZObjectBase* TakeFresh(CCode* code, uint64_t* serial) {
     return object;
 }
 
-// The end of a recursion's deeper activation, or members that own something.
-[[gnu::noinline]] void GiveBackSlow(LocalsHome* home, ZZObjectBase* locals) {
-    if (!UnsetPlainMembers(home, locals->members)) UnsetMembers(locals);
-    if (--home->depth != 0) RestoreValues(home);
-}
-
-} // namespace
-
-ZZObjectBase* Locals_Take(CCode* code, uint64_t* serial) {
+void Locals_GiveBackSlow(CCode* code, ZZObjectBase* locals) {
     LocalsHome* home = code->localsHome;
-    if (__builtin_expect(home != nullptr && home->object != nullptr && home->depth == 0, 1)) {
-        home->depth = 1;
-        *serial = home->serial;
-        return home->object;
-    }
-    return TakeSlow(code, serial);
-}
-
-// No script can reach a locals object (no value holds one), so nothing
-// gives the shared one a prototype, a weak reference or a slot array, nor
-// takes a member away: it stays as Locals_Create made it, and only its
-// members need resetting.
-void Locals_GiveBack(CCode* code, ZZObjectBase* locals) {
-    if (locals == nullptr) return;
-    LocalsHome* home = code->localsHome;
-    if (__builtin_expect(home == nullptr || locals != home->object || home->depth == 0, 0)) {
+    if (home == nullptr || locals != home->object || home->depth == 0) {
         Locals_Free(locals);
         return;
     }
-    if (__builtin_expect(home->depth == 1 && UnsetPlainMembers(home, locals->members), 1)) {
-        home->depth = 0;
-        return;
-    }
-    GiveBackSlow(home, locals);
+    if (!Locals_UnsetPlainMembers(home, locals->members)) UnsetMembers(locals);
+    if (--home->depth != 0) RestoreValues(home);
 }
 
 void Locals_FreeHome(CCode* code) {

@@ -1,3 +1,4 @@
+#include "Files/Code/Code_LocalsHome.h"
 #include "Files/Code/Code_Unit.h"
 
 #include "Files/Code/Code_Chunks.h"

@@ -80,17 +80,6 @@ ZZObjectBase* Code_StaticsOf(CCode* code);
 ZZObjectBase* Locals_Create(int32_t slotCount);
 // Frees a locals object the running code owned.
 void Locals_Free(ZZObjectBase* locals);
-// The locals object of a new activation of a unit (null when it declares
-// none), and in `serial` the serial that names its member cells: the unit's
-// own object, with its cells and serial, shared by every activation (an
-// outer one's values are kept aside while a deeper one runs). Activations
-// give their locals back in the reverse order of taking them.
-ZZObjectBase* Locals_Take(CCode* code, uint64_t* serial);
-// Ends an activation's use of the locals object it took: members unset and
-// the outer activation's values back, or freed.
-void Locals_GiveBack(CCode* code, ZZObjectBase* locals);
-// Frees a unit's locals object.
-void Locals_FreeHome(CCode* code);
 
 bool Code_GetArgumentRelative();
 void Code_SetArgumentRelative(int32_t value);

@@ -7,6 +7,7 @@
 #include "Files/Code/Builtin.h"
 #include "Files/Code/CScriptRef.h"
 #include "Files/Code/Code_Method.h"
+#include "Files/Code/Code_LocalsHome.h"
 #include "Files/Code/Code_Unit.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/GCHooks.h"

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "Files/Code/Code_LocalsHome.h"
 #include "Files/Code/Code_Unit.h"
 #include "Files/Code/VM.h"
 

@@ -1,6 +1,7 @@
 // The locals object a code unit shares between its activations holds on to
 // its collector slot: calls and recursions use it without taking new slots,
 // each activation sees its own values, and the slot goes back with the unit.
+#include "Files/Code/Code_LocalsHome.h"
 #include "Files/Code/Code_Unit.h"
 #include "Files/Code/GCHooks.h"
 #include "Files/Instance/ZZObjectBase.h"

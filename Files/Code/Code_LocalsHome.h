@@ -1,0 +1,106 @@
+#pragma once
+// The locals object a code unit shares between its activations (see
+// Code_LocalsHome.cpp). Taking it and giving it back are inline on their
+// common path, a call and return with no recursion running, so that the
+// call and return handlers call nothing there.
+#include <cstdint>
+
+#include "Files/Code/Code_Unit.h"
+#include "Files/Code/RValue.h"
+#include "Files/Instance/ObjectMemberMap.h"
+#include "Files/Instance/ZZObjectBase.h"
+
+// A value an outer activation held in a cell; a null cell ends the values
+// of one activation, its count in `value.v64`.
+struct LocalsSavedValue {
+    RValue* cell;
+    RValue value;
+};
+
+struct LocalsHome {
+    ZZObjectBase* object = nullptr;  // null until an activation needs it
+    uint64_t serial = 0;             // names the object's cells while it lives
+    uint32_t depth = 0;              // activations using it; the innermost holds its values
+    LocalsSavedValue* saved = nullptr;
+    int32_t savedCount = 0;
+    int32_t savedCapacity = 0;
+    // The object's member cells, listed for the map shape they were taken
+    // at (a locals object loses no members, so the list is right while the
+    // shape stays); no map has the first shape.
+    RValue** cells = nullptr;
+    int32_t cellCount = 0;
+    int32_t cellCapacity = 0;
+    uint64_t shape = ~uint64_t(0);
+    LocalsHome* nextHome = nullptr;
+    LocalsHome* previousHome = nullptr;
+};
+
+// The uncommon ends of Locals_Take and Locals_GiveBack: a recursion, the
+// first activation, a unit whose locals outlive its activations, members
+// that own something.
+ZZObjectBase* Locals_TakeSlow(CCode* code, uint64_t* serial);
+void Locals_GiveBackSlow(CCode* code, ZZObjectBase* locals);
+// Lists the object's member cells again after members were added; false
+// (with no list) when there is no room for it.
+bool Locals_ListCells(LocalsHome* home, const ObjectMemberMap* map);
+
+[[gnu::always_inline]] inline void Locals_Unset(RValue* value) {
+    value->v64 = 0;
+    value->flags = 0;
+    value->kind = KIND_UNSET;
+}
+
+// Whether the cell list is right for the object's members (listed again
+// when members were added).
+[[gnu::always_inline]] inline bool Locals_CellsListed(LocalsHome* home, const ObjectMemberMap* map) {
+    return __builtin_expect(map->Shape() == home->shape, 1) || Locals_ListCells(home, map);
+}
+
+// Unsets the members that own nothing; false when some member may own
+// something (a string, array, object or pointer, tested in one go), or the
+// cells could not be listed.
+[[gnu::always_inline]] inline bool Locals_UnsetPlainMembers(LocalsHome* home, const ObjectMemberMap* map) {
+    if (!Locals_CellsListed(home, map)) return false;
+    constexpr uint32_t kOwning = KIND_WORK_MASK | (1u << KIND_PTR);
+    RValue* const* cells = home->cells;
+    for (int32_t i = 0, count = home->cellCount; i < count; ++i) {
+        RValue* cell = cells[i];
+        if (((1u << (cell->kind & 0x1Fu)) & kOwning) != 0) return false;
+        Locals_Unset(cell);
+    }
+    return true;
+}
+
+// The locals object of a new activation of a unit (null when it declares
+// none), and in `serial` the serial that names its member cells: the unit's
+// own object, with its cells and serial, shared by every activation (an
+// outer one's values are kept aside while a deeper one runs). Activations
+// give their locals back in the reverse order of taking them.
+[[gnu::always_inline]] inline ZZObjectBase* Locals_Take(CCode* code, uint64_t* serial) {
+    LocalsHome* home = code->localsHome;
+    if (__builtin_expect(home != nullptr && home->object != nullptr && home->depth == 0, 1)) {
+        home->depth = 1;
+        *serial = home->serial;
+        return home->object;
+    }
+    return Locals_TakeSlow(code, serial);
+}
+
+// Ends an activation's use of the locals object it took: members unset and
+// the outer activation's values back, or freed. No script can reach a
+// locals object (no value holds one), so nothing gives the shared one a
+// prototype, a weak reference or a slot array, nor takes a member away: it
+// stays as Locals_Create made it, and only its members need resetting.
+[[gnu::always_inline]] inline void Locals_GiveBack(CCode* code, ZZObjectBase* locals) {
+    LocalsHome* home = code->localsHome;
+    if (__builtin_expect(home != nullptr && locals == home->object && home->depth == 1 &&
+                             Locals_UnsetPlainMembers(home, locals->members),
+                         1)) {
+        home->depth = 0;
+        return;
+    }
+    if (locals != nullptr) Locals_GiveBackSlow(code, locals);
+}
+
+// Frees a unit's locals object.
+void Locals_FreeHome(CCode* code);
