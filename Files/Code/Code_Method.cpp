@@ -145,9 +145,11 @@ RValue* Method_CallValue(CInstance* self, CInstance* other, RValue* result, int 
     return result;
 }
 
+int32_t g_MethodLengthId = -2;
+
 double Method_Length(CScriptRef* method) {
-    static int32_t lengthId = -2;
-    if (lengthId == -2) lengthId = Variable_FindSlotId("length");
+    if (g_MethodLengthId == -2) g_MethodLengthId = Variable_FindSlotId("length");
+    int32_t lengthId = g_MethodLengthId;
     if (lengthId < 0) return 0.0;
     RValue* length = nullptr;
     if (method->slots != nullptr) {

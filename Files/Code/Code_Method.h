@@ -49,7 +49,9 @@ RValue* Method_CallValue(CInstance* self, CInstance* other, RValue* result, int 
 // "length" when asked.
 void Method_RunScript(CScriptRef* method, CInstance* self, CInstance* other, RValue* result, int argc, RValue* args,
                       bool extendToLength);
-// The method's "length" member read as a number (0 when it has none).
+// The method's "length" member read as a number (0 when it has none). The
+// slot id of "length" is looked up once (-2 until then, -1 when no name).
+extern int32_t g_MethodLengthId;
 double Method_Length(CScriptRef* method);
 // The method's member "[[BoundArgs]]", or null when it has none (as
 // `FindMember` finds it, without looking the name up on every call). The

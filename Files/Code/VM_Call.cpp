@@ -163,25 +163,34 @@ CInstance* CalleeSelf(VMExecFrame* frame, const RValue* selfValue, bool native) 
     }
 }
 
+// The method's "length" as Method_Length reads it, found here when the
+// member sits where its id hashes to.
+[[gnu::always_inline]] inline double LengthOf(CScriptRef* method) {
+    const int32_t id = g_MethodLengthId;
+    const ObjectMemberMap* map = method->members;
+    if (id >= 0 && method->slots == nullptr && map != nullptr) {
+        if (const RValue* cell = map->HomeCell(ObjectMemberMap::HashOf(id))) return cell->real;
+    }
+    return Method_Length(method);
+}
+
 // Enters a script method's code (defined with the entry of scripts below).
-uint8_t* EnterMethodCode(CScript* script, int32_t argc, RValue* args, VMExecFrame* frame, CInstance* self,
-                         ZZObjectBase* locals, int32_t pad);
+[[gnu::always_inline]] inline uint8_t* EnterMethodCode(CScript* script, int32_t argc, RValue* args,
+                                                       VMExecFrame* frame, CInstance* self, ZZObjectBase* locals,
+                                                       int32_t pad);
 
 uint8_t* CallScriptMethod(CScriptRef* method, uint8_t* sp, int32_t argc, VMExecFrame* frame, int32_t pad) {
     CCode* code = method->script->code;
+    // Locals that lead on to captured ones, or that outlive the call, are
+    // the activation's own object; every other call takes its unit's shared
+    // one as it enters (and a unit without locals gets none).
     ZZObjectBase* locals = nullptr;
     uint64_t localsSerial = 0;
-    // A unit without locals gets no locals object.
-    if (code != nullptr && (code->codeFlags & CODEFLAG_NO_LOCALS) == 0 && code->locals > 0) {
-        if (RValue_IsObject(&method->captured)) {
-            // Locals that lead on to captured ones are this activation's
-            // own: the unit's shared object cannot.
-            locals = Locals_Create(code->locals);
-            localsSerial = ++g_VMLocalsSerial;
-            if (locals != nullptr) locals->prev = method->captured.obj;
-        } else {
-            locals = Locals_Take(code, &localsSerial);
-        }
+    if (code != nullptr && (code->codeFlags & CODEFLAG_NO_LOCALS) == 0 && code->locals > 0 &&
+        (RValue_IsObject(&method->captured) || (code->codeFlags & CODEFLAG_KEEPS_LOCALS) != 0)) {
+        locals = Locals_Create(code->locals);
+        localsSerial = ++g_VMLocalsSerial;
+        if (locals != nullptr && RValue_IsObject(&method->captured)) locals->prev = method->captured.obj;
     }
     RValue* args;
     CInstance* calleeSelf;
@@ -194,7 +203,7 @@ uint8_t* CallScriptMethod(CScriptRef* method, uint8_t* sp, int32_t argc, VMExecF
         DropCallItem(&args[-1]);
         DropCallItem(&args[-2]);
     }
-    double wanted = Method_Length(method);
+    double wanted = LengthOf(method);
     if (wanted > argc && wanted < 65536.0) {
         int32_t count = static_cast<int32_t>(wanted);
         int32_t extra = count - argc;
@@ -205,15 +214,17 @@ uint8_t* CallScriptMethod(CScriptRef* method, uint8_t* sp, int32_t argc, VMExecF
         for (int32_t i = argc; i < count; ++i) RValue_InitUndefined(&args[i]);
         argc = count;
     }
+    if (locals == nullptr) return EnterMethodCode(method->script, argc, args, frame, calleeSelf, nullptr, pad);
     int32_t depthBefore = frame->callDepth;
     uint8_t* top = EnterMethodCode(method->script, argc, args, frame, calleeSelf, locals, pad);
     if (frame->callDepth == depthBefore) {
         // Nothing was entered: the locals made for it are not needed.
-        if (locals != nullptr) Locals_GiveBack(code, locals);
+        Locals_Free(locals);
         return top;
     }
-    if (locals != nullptr) frame->localsSerial = localsSerial;
-    if (locals != nullptr && (code->codeFlags & CODEFLAG_KEEPS_LOCALS) == 0) frame->localsSupplied = 0;
+    frame->localsSerial = localsSerial;
+    // Locals kept beyond the call are not given back at its return.
+    if ((code->codeFlags & CODEFLAG_KEEPS_LOCALS) == 0) frame->localsSupplied = 0;
     return top;
 }
 
@@ -438,8 +449,9 @@ namespace {
     return PreparedStart(code);
 }
 
-uint8_t* EnterMethodCode(CScript* script, int32_t argc, RValue* args, VMExecFrame* frame, CInstance* self,
-                         ZZObjectBase* locals, int32_t pad) {
+[[gnu::always_inline]] inline uint8_t* EnterMethodCode(CScript* script, int32_t argc, RValue* args,
+                                                       VMExecFrame* frame, CInstance* self, ZZObjectBase* locals,
+                                                       int32_t pad) {
     CCode* code = script->code;
     auto* start = reinterpret_cast<uint8_t*>(args);
     if (code != nullptr && code->codeBuffer != nullptr) {
