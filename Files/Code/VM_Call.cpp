@@ -513,6 +513,8 @@ uint8_t* DoCallScript(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecF
     return CallScriptLookedUp(argc, sp, extra, frame);
 }
 
+uint8_t* DoCallValue(uint32_t word, uint8_t* sp, const uint32_t*, VMExecFrame* frame) { return CallValue(word, sp, frame); }
+
 uint8_t* DoCall(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
     uint32_t type = vm::Type1Of(word);
     if (type == vm::TYPE_VARIABLE) return CallValue(word, sp, frame);

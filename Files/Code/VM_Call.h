@@ -26,6 +26,7 @@ uint8_t* DoCall(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* 
 // The direct forms chosen when the code is prepared.
 uint8_t* DoCallBuiltin(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame);
 uint8_t* DoCallScript(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame);
+uint8_t* DoCallValue(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame);
 
 // Whether a fused sequence may run this handler itself, as the last step of
 // its chain: the script call and the return need nothing of what the loop

@@ -59,6 +59,7 @@ VMHandler VM_ChooseHandler(const uint32_t* instruction, bool truncated) {
             }
             if (id >= 0 && id < FUNCTION_ID_SCRIPT_BASE) return DoCallBuiltin;
         }
+        if (vm::Type1Of(word) == vm::TYPE_VARIABLE) return DoCallValue;
         return DoCall;
     case vm::SLOT_CONV:
         if (vm::IsConvInt32ToValueWord(word)) return DoConvIntToVar;
