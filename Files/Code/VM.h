@@ -64,19 +64,20 @@ struct VMExecFrame {
     int32_t argCount;
     int32_t localsSupplied;
     RValue* args;
-    uint32_t* words;
     VMFrameMarker* marker; // marker of the innermost running function
     VMBuffer* buffer;
-    int32_t blockSize;
-    int32_t pos;           // byte position set by control transfers (the debugging loop runs by it)
-    int32_t callDepth;     // script calls running inside this frame
-    int32_t codeSize;
-    int32_t instructionCount;
-    int32_t* positions;    // byte position of each instruction of the current buffer
-    int32_t* targets;      // branch targets of the current buffer's instructions
+    // The current buffer's arrays, laid out as VMBufferView.
+    uint32_t* words;
     VMOp* ops;
     int32_t* offsetMap;
     VMInstructionCache* caches;   // per instruction of the current buffer
+    int32_t* positions;    // byte position of each instruction of the current buffer
+    int32_t* targets;      // branch targets of the current buffer's instructions
+    int32_t codeSize;
+    int32_t instructionCount;
+    int32_t blockSize;
+    int32_t pos;           // byte position set by control transfers (the debugging loop runs by it)
+    int32_t callDepth;     // script calls running inside this frame
     uint8_t* stackLimit;   // block + VM_STACK_RESERVE; the block's top while a throw is on its way
     int32_t entryArgCount; // argument slots of the entry (below the block's last 16 bytes)
     int32_t resultType;    // type of the value `ret` left at depth 0; -1 none
@@ -97,6 +98,18 @@ VM_SAME_PLACE(next);
 VM_SAME_PLACE(argCount);
 VM_SAME_PLACE(localsSupplied);
 static_assert(offsetof(VMExecFrame, args) - offsetof(VMExecFrame, self) >= sizeof(VMCallerState));
+
+#define VM_SAME_VIEW(frameField, viewField)                                                                           \
+    static_assert(offsetof(VMExecFrame, frameField) - offsetof(VMExecFrame, words) == offsetof(VMBufferView, viewField))
+VM_SAME_VIEW(ops, ops);
+VM_SAME_VIEW(offsetMap, offsetMap);
+VM_SAME_VIEW(caches, caches);
+VM_SAME_VIEW(positions, positions);
+VM_SAME_VIEW(targets, targets);
+VM_SAME_VIEW(codeSize, size);
+VM_SAME_VIEW(instructionCount, instructionCount);
+#undef VM_SAME_VIEW
+static_assert(offsetof(VMExecFrame, blockSize) - offsetof(VMExecFrame, words) >= sizeof(VMBufferView));
 #undef VM_SAME_PLACE
 
 // Saves the running function's state into a marker, and puts it back.
@@ -125,14 +138,8 @@ void VM_ExecuteCode(CCode* code, CInstance* self, CInstance* other, RValue* resu
 // Gives the frame the arrays of a prepared buffer.
 inline void VM_TakePrepared(VMExecFrame* frame, VMBuffer* buffer) {
     frame->buffer = buffer;
-    frame->words = buffer->words;
-    frame->codeSize = buffer->size;
-    frame->ops = buffer->ops;
-    frame->offsetMap = buffer->offsetMap;
-    frame->caches = buffer->caches;
-    frame->positions = buffer->positions;
-    frame->targets = buffer->targets;
-    frame->instructionCount = buffer->instructionCount;
+    std::memcpy(reinterpret_cast<uint8_t*>(frame) + offsetof(VMExecFrame, words), static_cast<const VMBufferView*>(buffer),
+                sizeof(VMBufferView));
 }
 // Whether the running instruction takes off a scope its code computed
 // rather than wrote as a constant: such a scope may name an instance, never

@@ -91,7 +91,10 @@ void FindBranchTargets(const VMOp* ops, const int32_t* positions, const int32_t*
 } // namespace
 
 VMBuffer::VMBuffer(uint32_t* codeWords, int32_t codeSize, int32_t locals, int32_t args, bool ownsWords)
-    : size(codeSize), localCount(locals), argField(args), words(codeWords), m_ownsWords(ownsWords) {}
+    : localCount(locals), argField(args), m_ownsWords(ownsWords) {
+    words = codeWords;
+    size = codeSize;
+}
 
 VMBuffer::~VMBuffer() {
     ReleasePrepared();

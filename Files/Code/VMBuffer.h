@@ -28,7 +28,24 @@ struct VMOp {
     int32_t extra;
 };
 
-class VMBuffer {
+// What a running frame reads of a buffer, kept together here and in the
+// frame (in the same order) so that a call or a return switches a frame to
+// another buffer with one copy.
+struct VMBufferView {
+    uint32_t* words = nullptr;
+    VMOp* ops = nullptr;            // one per instruction, then the end-of-code handler
+    int32_t* offsetMap = nullptr;   // instruction number per code word, -1 inside extra data
+    VMInstructionCache* caches = nullptr;  // one per instruction
+    int32_t* positions = nullptr;   // byte position of each instruction, then of the end
+    // Per instruction: the instruction a b, bt or bf lands on (instructionCount
+    // for the end of the code); -1 for other instructions and for targets
+    // that are no instruction of the code.
+    int32_t* targets = nullptr;
+    int32_t size = 0;               // bytes of code
+    int32_t instructionCount = 0;
+};
+
+class VMBuffer : public VMBufferView {
 public:
     // `words` holds `size` bytes of code (rounded up to whole words); the
     // buffer frees them at destruction only when it owns them.
@@ -43,20 +60,9 @@ public:
     // Lets go of the prepared form; the last buffer using it frees it.
     void ReleasePrepared();
 
-    int32_t size;           // bytes of code
     int32_t localCount;
     int32_t argField;       // argument count (low 13 bits) and code flags (top 3)
-    uint32_t* words;
-    VMOp* ops = nullptr;            // one per instruction, then the end-of-code handler
     VMHandler* unfused = nullptr;   // per instruction, its handler outside any fused sequence
-    int32_t* offsetMap = nullptr;   // instruction number per code word, -1 inside extra data
-    VMInstructionCache* caches = nullptr;  // one per instruction
-    int32_t* positions = nullptr;   // byte position of each instruction, then of the end
-    // Per instruction: the instruction a b, bt or bf lands on (instructionCount
-    // for the end of the code); -1 for other instructions and for targets
-    // that are no instruction of the code.
-    int32_t* targets = nullptr;
-    int32_t instructionCount = 0;
     // Byte position of the instruction that takes an item off the stack as
     // a type it was not pushed as; -1 for code that runs. Refused code runs
     // no instruction: every start maps to the end, which reports the fault.

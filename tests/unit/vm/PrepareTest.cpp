@@ -67,7 +67,7 @@ TEST(Prepare, BuffersOverTheSameWordsShareOnePreparedForm) {
     delete second;
 }
 
-TEST(Prepare, CallsByIdGetTheirDirectHandlers) {
+TEST(Prepare, CallsGetTheirDirectHandlers) {
     struct Case {
         uint32_t id;
         VMHandler handler;
@@ -80,7 +80,7 @@ TEST(Prepare, CallsByIdGetTheirDirectHandlers) {
         std::vector<uint32_t> words = AssembleCode("call.i " + std::to_string(c.id) + " 1").words;
         EXPECT_EQ(VM_ChooseHandler(words.data(), false), c.handler) << c.id;
     }
-    EXPECT_EQ(VM_ChooseHandler(AssembleCode("call.v 0").words.data(), false), DoCall);
+    EXPECT_EQ(VM_ChooseHandler(AssembleCode("call.v 0").words.data(), false), DoCallValue);
 }
 
 TEST(Prepare, AnInstructionRunningPastTheCodeGetsTheErrorHandler) {
