@@ -1,5 +1,6 @@
 # Sourced by the test scripts and tools/gamebuild/run-game.sh: starts a private Xvfb on a display number the
-# server picks itself (no race with other tests) and stops it on exit.
+# server picks itself (no race with other tests) and stops it on exit. The server does not reset when its
+# last client leaves: a script that runs the runner several times would otherwise meet it mid-reset.
 #   xvfb_start [extra Xvfb arguments...]   sets DISPLAY
 xvfb_pids=()
 xvfb_stop_all() {
@@ -11,7 +12,7 @@ xvfb_start() {
   local fifo number
   fifo="$(mktemp -u /tmp/quoxel-xvfb.XXXXXX)"
   mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp "$@" 3>"$fifo" 2>/dev/null &
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset "$@" 3>"$fifo" 2>/dev/null &
   xvfb_pids+=($!)
   read -r -t 20 number <"$fifo" || number=""
   rm -f "$fifo"
