@@ -20,6 +20,27 @@ namespace {
 // Characters of the prefix that script names carry before the function's name.
 constexpr size_t SCRIPT_NAME_PREFIX = 11;
 
+// The global object's member named `name` (the name of the script of
+// `functionId`), as FindMember finds it. A loop of `new` names the same
+// function again and again: the slot id of its name is kept while no name
+// has been added since.
+RValue* GlobalMemberOf(int32_t functionId, const char* name) {
+    static int32_t keptFunction = -1;
+    static int32_t keptSlot = -1;
+    static uint64_t keptVersion = UINT64_MAX;
+    uint64_t version = Variable_SlotNamesVersion();
+    if (functionId != keptFunction || version != keptVersion) {
+        keptSlot = Variable_FindSlotId(name);
+        keptFunction = functionId;
+        keptVersion = version;
+    }
+    if (keptSlot < 0) return nullptr;
+    if (GlobalObject->slots != nullptr) {
+        return static_cast<uint32_t>(keptSlot) < GlobalObject->slotCount ? &GlobalObject->slots[keptSlot] : nullptr;
+    }
+    return ZZObjectBase::FindOwnSlot(GlobalObject, keptSlot);
+}
+
 // The constructor value for a function id: a script's function as the global
 // variable of its name (made and stored on first use), else the argument.
 void ConstructorForId(const RValue* argument, RValue* out) {
@@ -29,7 +50,7 @@ void ConstructorForId(const RValue* argument, RValue* out) {
     const char* scriptName = Script_NameOf(id);
     if (!scriptName || !GlobalObject) return;
     const char* name = std::strlen(scriptName) > SCRIPT_NAME_PREFIX ? scriptName + SCRIPT_NAME_PREFIX : "";
-    if (RValue* member = GlobalObject->FindMember(name); member && JS_IsSet(member)) {
+    if (RValue* member = GlobalMemberOf(id, name); member && JS_IsSet(member)) {
         *out = *member;
         return;
     }

@@ -83,6 +83,8 @@ ThrowPoint* FindThrowPoint(const VMExecFrame* frame) {
 }
 
 void ForgetThrowPoint(const VMExecFrame* frame) {
+    // Most frames end with no throw on record anywhere.
+    if (g_throwPointCount == 0) return;
     ThrowPoint* point = FindThrowPoint(frame);
     if (point != nullptr) *point = g_throwPoints[--g_throwPointCount];
     if (g_throwPointCount == 0) {
