@@ -10,6 +10,7 @@
 #include "Files/Code/RValueArray.h"
 #include "Files/Code/RuntimeError.h"
 #include "Files/Code/VM_Arith.h"
+#include "Files/Code/VM_CellKinds.h"
 #include "Files/Code/VM_Compare.h"
 #include "Files/Code/VM_ElementBreaks.h"
 #include "Files/Code/VM_FastHandlers.h"
@@ -183,8 +184,8 @@ inline bool HoldsPlainObject(const RValue* cell) {
     return RValue_Kind(cell) == KIND_OBJECT && !RValue_HoldsProperty(cell);
 }
 
-// push of a member of the struct on the stack (scope -9 in the word, no index).
-uint8_t* DoPushMember(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
+// The whole push of a member of the struct on the stack.
+[[gnu::noinline]] uint8_t* PushMemberFully(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
     if (!VM_HasItems(frame, sp, vm::VALUE_SIZE)) return DoPush(word, sp, extra, frame);
     const RValue container = VM_LoadValue(sp);
     ZZObjectBase* object = VM_PlainStruct(&container);
@@ -199,11 +200,27 @@ uint8_t* DoPushMember(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecF
     return sp;
 }
 
-// pop of a value into a member of the struct on the stack (variable into
-// variable, scope -9 in the word, no index). A member the struct lacks is
-// added here as the general store adds it, so that filling a new struct
-// stays on this path.
-uint8_t* DoPopMember(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
+// The member cell of the plain struct in the container item at `sp` where
+// the id hashes to, or null.
+[[gnu::always_inline]] inline RValue* StackStructHomeCell(const uint8_t* sp, const uint32_t* extra) {
+    const RValue container = VM_LoadValue(sp);
+    ZZObjectBase* object = VM_PlainStruct(&container);
+    return object != nullptr ? VM_HomeMemberCell(object, static_cast<int32_t>(extra[0] & vm::VARREF_ID_MASK)) : nullptr;
+}
+
+// push of a member of the struct on the stack (scope -9 in the word, no
+// index): a member read as bytes takes the container's place at once.
+uint8_t* DoPushMember(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
+    const RValue* cell = VM_HasItems(frame, sp, vm::VALUE_SIZE) ? StackStructHomeCell(sp, extra) : nullptr;
+    if (cell == nullptr || !VM_ReadsAsBytes(cell)) return PushMemberFully(word, sp, extra, frame);
+    std::memcpy(sp, cell, sizeof(RValue));
+    return sp;
+}
+
+// The whole store into a member of the struct on the stack. A member the
+// struct lacks is added here as the general store adds it, so that filling
+// a new struct stays on this path.
+[[gnu::noinline]] uint8_t* PopMemberFully(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
     if (!VM_HasItems(frame, sp, 2 * vm::VALUE_SIZE) || g_RollbackSessionRunning) return DoPop(word, sp, extra, frame);
     const RValue container = VM_LoadValue(sp);
     ZZObjectBase* object = VM_PlainStruct(&container);
@@ -219,6 +236,21 @@ uint8_t* DoPopMember(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFr
     return sp + 2 * vm::VALUE_SIZE;
 }
 
+// pop of a value into a member of the struct on the stack (variable into
+// variable, scope -9 in the word, no index): a value that moves in as bytes
+// over a member holding nothing to release is stored at once.
+uint8_t* DoPopMember(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
+    if (VM_HasItems(frame, sp, 2 * vm::VALUE_SIZE) && !g_RollbackSessionRunning) {
+        RValue* cell = StackStructHomeCell(sp, extra);
+        const RValue value = VM_LoadValue(sp + vm::VALUE_SIZE);
+        if (cell != nullptr && VM_StoresAsBytes(cell, &value)) {
+            *cell = value;
+            return sp + 2 * vm::VALUE_SIZE;
+        }
+    }
+    return PopMemberFully(word, sp, extra, frame);
+}
+
 // popz.v, the result of every call made for its effect: a value that owns
 // nothing is left behind at once; anything else (a string to release, an
 // unset value to report) is the general handler's.
@@ -228,6 +260,21 @@ uint8_t* DoPopzValue(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFr
         if (!RValue_NeedsRelease(&value) && !RValue_IsUnset(&value)) return sp + vm::VALUE_SIZE;
     }
     return DoPopNull(word, sp, extra, frame);
+}
+
+// dup.v 0, the copy of one value (the struct of every o.f(...)), where the
+// stack has room: a value with nothing to count, or an object (which the
+// copy takes as it stands), is copied at once; a string or an array gains
+// its reference in the general handler.
+uint8_t* DoDupValue(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
+    if (VM_HasItems(frame, sp, vm::VALUE_SIZE) && sp - frame->block >= vm::VALUE_SIZE + VM_STACK_RESERVE) {
+        const RValue source = VM_LoadValue(sp);
+        if (VM_KindIn(source.kind, vmkinds::kReadAsBytes) || RValue_IsObject(&source)) {
+            VM_StoreValue(sp - vm::VALUE_SIZE, source);
+            return sp - vm::VALUE_SIZE;
+        }
+    }
+    return DoDup(word, sp, extra, frame);
 }
 
 // bt and bf: the branch is taken or not without leaving the handler.
@@ -341,6 +388,10 @@ VMHandler VM_FastHandler(const uint32_t* instruction) {
         return VM_ScopeHandler(word, ref);
     }
     case vm::OP_POPZ: return type1 == vm::TYPE_VARIABLE ? DoPopzValue : nullptr;
+    case vm::OP_DUP:
+        return vm::TypeByteOf(word) == vm::TYPE_VARIABLE && (word & vm::DUP_EXCHANGE) == 0 && vm::DupCopyCountOf(word) == 1
+                   ? DoDupValue
+                   : nullptr;
     case vm::OP_BREAK: return VM_ElementBreakHandler(word);
     case vm::OP_B: return DoJump;
     case vm::OP_BT: return DoBranchIf<true>;

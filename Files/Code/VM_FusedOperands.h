@@ -41,6 +41,14 @@ inline RValue* VM_MemberCell(const ZZObjectBase* object, int32_t id) {
     return map->TableEntries() != nullptr ? map->Find(id) : nullptr;
 }
 
+// The member cell of a struct when it lies where the id hashes to, else
+// null: a lookup with no call in it, for a short way that leaves every
+// other case (a collision in a table) to the full handler.
+inline RValue* VM_HomeMemberCell(const ZZObjectBase* object, int32_t id) {
+    const ObjectMemberMap* map = object->members;
+    return map != nullptr ? map->HomeCell(ObjectMemberMap::HashOf(id)) : nullptr;
+}
+
 // The new member cell a store of a plain value adds to a plain struct that
 // lacks the id, as the general store adds it; null when the store must take
 // the general path: the prototype holds a "Property" for the id, the default

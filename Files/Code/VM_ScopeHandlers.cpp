@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "Files/Code/ArrayElementCells.h"
+#include "Files/Code/VM_CellKinds.h"
 #include "Files/Code/PropertyObject.h"
 #include "Files/Code/RValueArray.h"
 #include "Files/Code/VM_FusedOperands.h"
@@ -105,8 +106,10 @@ template <int Scope>
     return locals != nullptr && locals->slotCount != 0 ? VM_LocalCell(frame, id, false) : nullptr;
 }
 
+// The whole read of a variable as the handler takes it: a cell that reads
+// as it stands is copied, anything else goes to the general handler.
 template <int Scope>
-uint8_t* DoPushScope(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
+[[gnu::noinline]] uint8_t* PushScopeFully(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
     auto id = static_cast<int32_t>(extra[0] & vm::VARREF_ID_MASK);
     const RValue* cell;
     if constexpr (Scope == vm::SCOPE_LOCAL) {
@@ -121,6 +124,30 @@ uint8_t* DoPushScope(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFr
     }
     if (cell == nullptr || !ReadsAsItStands(cell)) return DoPush(word, sp, extra, frame);
     return PushCopy(sp, cell);
+}
+
+// The member cell of variable `id` of a scope's object where the id hashes
+// to, or null where the full handler has to look.
+// `MayBeBuiltin` is false when preparation found an id that no built-in
+// instance variable has.
+template <int Scope, bool MayBeBuiltin>
+[[gnu::always_inline]] inline RValue* MemberAtOnce(const ZZObjectBase* object, int32_t id) {
+    if (object == nullptr || (MayBeBuiltin && Scope != vm::SCOPE_GLOBAL && IsBuiltinOf(object, id))) return nullptr;
+    return VM_HomeMemberCell(object, id);
+}
+
+// A value with nothing to count is copied at once; the handler keeps no
+// frame of its own for that, and the rest is the full read's.
+template <int Scope, bool MayBeBuiltin>
+uint8_t* DoPushScope(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
+    auto id = static_cast<int32_t>(extra[0] & vm::VARREF_ID_MASK);
+    const RValue* cell;
+    if constexpr (Scope == vm::SCOPE_LOCAL) cell = ExistingLocalCell(frame, id);
+    else cell = MemberAtOnce<Scope, MayBeBuiltin>(ScopeObject<Scope>(frame), id);
+    if (cell == nullptr || !VM_ReadsAsBytes(cell)) return PushScopeFully<Scope>(word, sp, extra, frame);
+    uint8_t* top = sp - sizeof(RValue);
+    std::memcpy(top, cell, sizeof(RValue));
+    return top;
 }
 
 // The cell of a variable of a scope that holds an array its elements are
@@ -205,8 +232,9 @@ uint8_t* DoPopElementScope(uint32_t word, uint8_t* sp, const uint32_t* extra, VM
     return sp + 4 + vm::VALUE_SIZE;
 }
 
+// The whole store of a variable as the handler takes it.
 template <int Scope>
-uint8_t* DoPopScope(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
+[[gnu::noinline]] uint8_t* PopScopeFully(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
     auto id = static_cast<int32_t>(extra[0] & vm::VARREF_ID_MASK);
     ZZObjectBase* object = ScopeObject<Scope>(frame);
     if (g_RollbackSessionRunning || object == nullptr || !VM_HasItems(frame, sp, vm::VALUE_SIZE)) {
@@ -235,6 +263,28 @@ uint8_t* DoPopScope(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFra
     return sp + vm::VALUE_SIZE;
 }
 
+// A value that moves in as bytes over a cell holding nothing to release
+// is stored at once (a global's cell keeping its flags); the rest is the
+// full store's.
+template <int Scope, bool MayBeBuiltin>
+uint8_t* DoPopScope(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
+    ZZObjectBase* object = ScopeObject<Scope>(frame);
+    // A write goes to the slot array first where the object has one.
+    if (object != nullptr && object->slots == nullptr && !g_RollbackSessionRunning &&
+        VM_HasItems(frame, sp, vm::VALUE_SIZE)) {
+        RValue* cell = MemberAtOnce<Scope, MayBeBuiltin>(object, static_cast<int32_t>(extra[0] & vm::VARREF_ID_MASK));
+        const RValue value = VM_LoadValue(sp);
+        if (cell != nullptr && VM_StoresAsBytes(cell, &value)) {
+            uint32_t flags = cell->flags;
+            *cell = value;
+            if constexpr (Scope == vm::SCOPE_GLOBAL) cell->flags = flags;
+            else (void)flags;
+            return sp + vm::VALUE_SIZE;
+        }
+    }
+    return PopScopeFully<Scope>(word, sp, extra, frame);
+}
+
 // The built-in instance variables that are numbers on the instance.
 // Self's are named by self's scope or the built-in scope (whose instance
 // variables are self's: their ids are below every global's), other's by
@@ -259,12 +309,12 @@ template <int Scope>
 template <int Scope>
 uint8_t* PushAnyVariable(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
     if constexpr (Scope == vm::SCOPE_BUILTIN) return DoPush(word, sp, extra, frame);
-    else return DoPushScope<Scope>(word, sp, extra, frame);
+    else return DoPushScope<Scope, true>(word, sp, extra, frame);
 }
 template <int Scope>
 uint8_t* PopAnyVariable(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
     if constexpr (Scope == vm::SCOPE_BUILTIN) return DoPop(word, sp, extra, frame);
-    else return DoPopScope<Scope>(word, sp, extra, frame);
+    else return DoPopScope<Scope, true>(word, sp, extra, frame);
 }
 
 // Whether self or other is an instance is decided first: a struct (code in
@@ -312,6 +362,20 @@ VMHandler BuiltinNumberHandler(bool push, int32_t scope, int32_t id) {
     }
 }
 
+// The push or pop of a whole variable of the scope in the word.
+template <bool MayBeBuiltin>
+VMHandler WholeVariableHandler(bool push, uint32_t word) {
+    switch (vm::Low16Of(word)) {
+    case vm::SCOPE_LOCAL: return push ? DoPushScope<vm::SCOPE_LOCAL, false> : nullptr;
+    case vm::SCOPE_SELF:
+        return push ? DoPushScope<vm::SCOPE_SELF, MayBeBuiltin> : DoPopScope<vm::SCOPE_SELF, MayBeBuiltin>;
+    case vm::SCOPE_OTHER:
+        return push ? DoPushScope<vm::SCOPE_OTHER, MayBeBuiltin> : DoPopScope<vm::SCOPE_OTHER, MayBeBuiltin>;
+    case vm::SCOPE_GLOBAL: return push ? DoPushScope<vm::SCOPE_GLOBAL, false> : DoPopScope<vm::SCOPE_GLOBAL, false>;
+    default: return nullptr;
+    }
+}
+
 } // namespace
 
 VMHandler VM_ScopeHandler(uint32_t word, uint32_t ref) {
@@ -352,11 +416,6 @@ VMHandler VM_ScopeHandler(uint32_t word, uint32_t ref) {
     if (VMHandler builtin = BuiltinNumberHandler(push, vm::Low16Of(word), static_cast<int32_t>(ref & vm::VARREF_ID_MASK))) {
         return builtin;
     }
-    switch (vm::Low16Of(word)) {
-    case vm::SCOPE_LOCAL: return push ? DoPushScope<vm::SCOPE_LOCAL> : nullptr;
-    case vm::SCOPE_SELF: return push ? DoPushScope<vm::SCOPE_SELF> : DoPopScope<vm::SCOPE_SELF>;
-    case vm::SCOPE_OTHER: return push ? DoPushScope<vm::SCOPE_OTHER> : DoPopScope<vm::SCOPE_OTHER>;
-    case vm::SCOPE_GLOBAL: return push ? DoPushScope<vm::SCOPE_GLOBAL> : DoPopScope<vm::SCOPE_GLOBAL>;
-    default: return nullptr;
-    }
+    if (static_cast<int32_t>(ref & vm::VARREF_ID_MASK) < BUILTIN_VARIABLE_MAX) return WholeVariableHandler<true>(push, word);
+    return WholeVariableHandler<false>(push, word);
 }
