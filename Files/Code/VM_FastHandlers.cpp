@@ -263,13 +263,13 @@ uint8_t* DoPopzValue(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFr
 }
 
 // dup.v 0, the copy of one value (the struct of every o.f(...)), where the
-// stack has room: a value with nothing to count, or an object (which the
-// copy takes as it stands), is copied at once; a string or an array gains
-// its reference in the general handler.
+// stack has room: an object (which the copy takes as it stands), or a value
+// with nothing to count, is copied at once; a string or an array gains its
+// reference in the general handler.
 uint8_t* DoDupValue(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
     if (VM_HasItems(frame, sp, vm::VALUE_SIZE) && sp - frame->block >= vm::VALUE_SIZE + VM_STACK_RESERVE) {
         const RValue source = VM_LoadValue(sp);
-        if (VM_KindIn(source.kind, vmkinds::kReadAsBytes) || RValue_IsObject(&source)) {
+        if (RValue_IsObject(&source) || VM_KindIn(source.kind, vmkinds::kReadAsBytes)) {
             VM_StoreValue(sp - vm::VALUE_SIZE, source);
             return sp - vm::VALUE_SIZE;
         }

@@ -148,7 +148,8 @@ TEST_F(MemberHandlers, EveryShapeEndsAsTheGeneralHandlersEndIt) {
         {"a member never set read from the struct on the stack",
          filled + "    push.l.v local.o\n    push.v stacktop.p3\n"},
         {"a member read from a number on the stack", Number(3) + "    push.v stacktop.p0\n"},
-        {"a store into a member of a text on the stack", Number(3) + Text("t") + "    pop.v.v stacktop.p0\n"},
+        {"a store into a member of undefined on the stack",
+         Number(3) + "    push.v builtin.undefined\n    pop.v.v stacktop.p0\n"},
     };
     for (const auto& c : cases) {
         std::string general = RunCase(c.body, true);
