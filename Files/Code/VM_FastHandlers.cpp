@@ -184,13 +184,13 @@ inline bool HoldsPlainObject(const RValue* cell) {
     return RValue_Kind(cell) == KIND_OBJECT && !RValue_HoldsProperty(cell);
 }
 
-// The whole push of a member of the struct on the stack.
-[[gnu::noinline]] uint8_t* PushMemberFully(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
-    if (!VM_HasItems(frame, sp, vm::VALUE_SIZE)) return DoPush(word, sp, extra, frame);
-    const RValue container = VM_LoadValue(sp);
-    ZZObjectBase* object = VM_PlainStruct(&container);
-    int32_t id = static_cast<int32_t>(extra[0] & vm::VARREF_ID_MASK);
-    RValue* cell = object != nullptr ? VM_MemberCell(object, id) : nullptr;
+// The push of a member of the struct on the stack that is no copy of its
+// bytes: `home` is the cell where the id hashes to, or null when the table
+// is to be searched.
+[[gnu::noinline]] uint8_t* PushMemberCell(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame,
+                                          const ZZObjectBase* object, const RValue* home) {
+    const RValue* cell =
+        home != nullptr ? home : VM_MemberCellAwayFromHome(object, static_cast<int32_t>(extra[0] & vm::VARREF_ID_MASK));
     if (cell == nullptr) return DoPush(word, sp, extra, frame);
     RValue copy;
     if (VM_IsPlainValue(cell)) CopyPlain(&copy, cell);
@@ -200,34 +200,31 @@ inline bool HoldsPlainObject(const RValue* cell) {
     return sp;
 }
 
-// The member cell of the plain struct in the container item at `sp` where
-// the id hashes to, or null.
-[[gnu::always_inline]] inline RValue* StackStructHomeCell(const uint8_t* sp, const uint32_t* extra) {
-    const RValue container = VM_LoadValue(sp);
-    ZZObjectBase* object = VM_PlainStruct(&container);
-    return object != nullptr ? VM_HomeMemberCell(object, static_cast<int32_t>(extra[0] & vm::VARREF_ID_MASK)) : nullptr;
-}
-
 // push of a member of the struct on the stack (scope -9 in the word, no
-// index): a member read as bytes takes the container's place at once.
+// index): a member read as bytes, where the id hashes to, takes the
+// container's place with no frame of the handler's own.
 uint8_t* DoPushMember(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
-    const RValue* cell = VM_HasItems(frame, sp, vm::VALUE_SIZE) ? StackStructHomeCell(sp, extra) : nullptr;
-    if (cell == nullptr || !VM_ReadsAsBytes(cell)) return PushMemberFully(word, sp, extra, frame);
+    if (!VM_HasItems(frame, sp, vm::VALUE_SIZE)) return DoPush(word, sp, extra, frame);
+    const RValue container = VM_LoadValue(sp);
+    const ZZObjectBase* object = VM_PlainStruct(&container);
+    if (object == nullptr) return DoPush(word, sp, extra, frame);
+    const RValue* cell = VM_HomeMemberCell(object, static_cast<int32_t>(extra[0] & vm::VARREF_ID_MASK));
+    if (cell == nullptr || !VM_ReadsAsBytes(cell)) return PushMemberCell(word, sp, extra, frame, object, cell);
     std::memcpy(sp, cell, sizeof(RValue));
     return sp;
 }
 
-// The whole store into a member of the struct on the stack. A member the
-// struct lacks is added here as the general store adds it, so that filling
-// a new struct stays on this path.
-[[gnu::noinline]] uint8_t* PopMemberFully(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
-    if (!VM_HasItems(frame, sp, 2 * vm::VALUE_SIZE) || g_RollbackSessionRunning) return DoPop(word, sp, extra, frame);
-    const RValue container = VM_LoadValue(sp);
-    ZZObjectBase* object = VM_PlainStruct(&container);
+// The store into a member of the struct on the stack that is more than the
+// value's bytes over the cell's: `home` is the cell where the id hashes to,
+// or null when the table is to be searched. A member the struct lacks is
+// added here as the general store adds it, so that filling a new struct
+// stays on this path.
+[[gnu::noinline]] uint8_t* PopIntoMemberCell(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame,
+                                             ZZObjectBase* object, RValue* home) {
     const RValue value = VM_LoadValue(sp + vm::VALUE_SIZE);
-    if (object == nullptr || !VM_IsPlainValue(&value) || RValue_IsPtr(&value)) return DoPop(word, sp, extra, frame);
+    if (!VM_IsPlainValue(&value) || RValue_IsPtr(&value)) return DoPop(word, sp, extra, frame);
     int32_t id = static_cast<int32_t>(extra[0] & vm::VARREF_ID_MASK);
-    RValue* cell = VM_MemberCell(object, id);
+    RValue* cell = home != nullptr ? home : VM_MemberCellAwayFromHome(object, id);
     if (cell == nullptr) cell = VM_NewMemberCell(object, id);
     else if (!VM_IsPlainValue(cell)) cell = nullptr;
     if (cell == nullptr) return DoPop(word, sp, extra, frame);
@@ -238,17 +235,18 @@ uint8_t* DoPushMember(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecF
 
 // pop of a value into a member of the struct on the stack (variable into
 // variable, scope -9 in the word, no index): a value that moves in as bytes
-// over a member holding nothing to release is stored at once.
+// over a member holding nothing to release, where the id hashes to, is
+// stored with no frame of the handler's own.
 uint8_t* DoPopMember(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
-    if (VM_HasItems(frame, sp, 2 * vm::VALUE_SIZE) && !g_RollbackSessionRunning) {
-        RValue* cell = StackStructHomeCell(sp, extra);
-        const RValue value = VM_LoadValue(sp + vm::VALUE_SIZE);
-        if (cell != nullptr && VM_StoresAsBytes(cell, &value)) {
-            *cell = value;
-            return sp + 2 * vm::VALUE_SIZE;
-        }
-    }
-    return PopMemberFully(word, sp, extra, frame);
+    if (!VM_HasItems(frame, sp, 2 * vm::VALUE_SIZE) || g_RollbackSessionRunning) return DoPop(word, sp, extra, frame);
+    const RValue container = VM_LoadValue(sp);
+    ZZObjectBase* object = VM_PlainStruct(&container);
+    if (object == nullptr) return DoPop(word, sp, extra, frame);
+    RValue* cell = VM_HomeMemberCell(object, static_cast<int32_t>(extra[0] & vm::VARREF_ID_MASK));
+    const RValue value = VM_LoadValue(sp + vm::VALUE_SIZE);
+    if (cell == nullptr || !VM_StoresAsBytes(cell, &value)) return PopIntoMemberCell(word, sp, extra, frame, object, cell);
+    *cell = value;
+    return sp + 2 * vm::VALUE_SIZE;
 }
 
 // popz.v, the result of every call made for its effect: a value that owns

@@ -106,45 +106,49 @@ template <int Scope>
     return locals != nullptr && locals->slotCount != 0 ? VM_LocalCell(frame, id, false) : nullptr;
 }
 
-// The whole read of a variable as the handler takes it: a cell that reads
-// as it stands is copied, anything else goes to the general handler.
-template <int Scope>
-[[gnu::noinline]] uint8_t* PushScopeFully(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
+// A built-in instance variable of an instance read through its getter, or
+// by the general handler where the getter gives nothing.
+[[gnu::noinline]] uint8_t* PushBuiltinOrGeneral(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame,
+                                                ZZObjectBase* object) {
     auto id = static_cast<int32_t>(extra[0] & vm::VARREF_ID_MASK);
-    const RValue* cell;
-    if constexpr (Scope == vm::SCOPE_LOCAL) {
-        cell = ExistingLocalCell(frame, id);
-    } else {
-        ZZObjectBase* object = ScopeObject<Scope>(frame);
-        if (object == nullptr) return DoPush(word, sp, extra, frame);
-        if (Scope != vm::SCOPE_GLOBAL && IsBuiltinOf(object, id)) {
-            return PushBuiltin(object, id, sp - sizeof(RValue)) ? sp - sizeof(RValue) : DoPush(word, sp, extra, frame);
-        }
-        cell = VM_MemberCell(object, id);
+    return PushBuiltin(object, id, sp - sizeof(RValue)) ? sp - sizeof(RValue) : DoPush(word, sp, extra, frame);
+}
+
+// The read of a variable's cell that is no copy of its bytes: `home` is the
+// cell found, or for the member of `object` null where the id hashes to,
+// and the table is searched. A cell that reads as it stands is copied,
+// anything else goes to the general handler.
+[[gnu::noinline]] uint8_t* PushCellOrGeneral(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame,
+                                             const ZZObjectBase* object, const RValue* home) {
+    const RValue* cell = home;
+    if (cell == nullptr && object != nullptr) {
+        cell = VM_MemberCellAwayFromHome(object, static_cast<int32_t>(extra[0] & vm::VARREF_ID_MASK));
     }
     if (cell == nullptr || !ReadsAsItStands(cell)) return DoPush(word, sp, extra, frame);
     return PushCopy(sp, cell);
 }
 
-// The member cell of variable `id` of a scope's object where the id hashes
-// to, or null where the full handler has to look.
+// A value with nothing to count, in a cell found at once, is copied with
+// no frame of the handler's own; the rest is left to the helpers above.
 // `MayBeBuiltin` is false when preparation found an id that no built-in
 // instance variable has.
 template <int Scope, bool MayBeBuiltin>
-[[gnu::always_inline]] inline RValue* MemberAtOnce(const ZZObjectBase* object, int32_t id) {
-    if (object == nullptr || (MayBeBuiltin && Scope != vm::SCOPE_GLOBAL && IsBuiltinOf(object, id))) return nullptr;
-    return VM_HomeMemberCell(object, id);
-}
-
-// A value with nothing to count is copied at once; the handler keeps no
-// frame of its own for that, and the rest is the full read's.
-template <int Scope, bool MayBeBuiltin>
 uint8_t* DoPushScope(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
     auto id = static_cast<int32_t>(extra[0] & vm::VARREF_ID_MASK);
+    const ZZObjectBase* object = nullptr;
     const RValue* cell;
-    if constexpr (Scope == vm::SCOPE_LOCAL) cell = ExistingLocalCell(frame, id);
-    else cell = MemberAtOnce<Scope, MayBeBuiltin>(ScopeObject<Scope>(frame), id);
-    if (cell == nullptr || !VM_ReadsAsBytes(cell)) return PushScopeFully<Scope>(word, sp, extra, frame);
+    if constexpr (Scope == vm::SCOPE_LOCAL) {
+        cell = ExistingLocalCell(frame, id);
+    } else {
+        ZZObjectBase* scopeObject = ScopeObject<Scope>(frame);
+        if (scopeObject == nullptr) return DoPush(word, sp, extra, frame);
+        if (MayBeBuiltin && Scope != vm::SCOPE_GLOBAL && IsBuiltinOf(scopeObject, id)) {
+            return PushBuiltinOrGeneral(word, sp, extra, frame, scopeObject);
+        }
+        object = scopeObject;
+        cell = VM_HomeMemberCell(object, id);
+    }
+    if (cell == nullptr || !VM_ReadsAsBytes(cell)) return PushCellOrGeneral(word, sp, extra, frame, object, cell);
     uint8_t* top = sp - sizeof(RValue);
     std::memcpy(top, cell, sizeof(RValue));
     return top;
@@ -232,20 +236,18 @@ uint8_t* DoPopElementScope(uint32_t word, uint8_t* sp, const uint32_t* extra, VM
     return sp + 4 + vm::VALUE_SIZE;
 }
 
-// The whole store of a variable as the handler takes it.
+// The store into a member of `object` that is more than the value's bytes
+// over the cell's: `home` is the cell where the id hashes to, or null when
+// the table is to be searched. A constructor filling its new struct adds
+// the members here, as the general store adds them; anything that needs
+// more than the value moved into the cell goes to the general handler.
 template <int Scope>
-[[gnu::noinline]] uint8_t* PopScopeFully(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
+[[gnu::noinline]] uint8_t* PopIntoMember(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame,
+                                         ZZObjectBase* object, RValue* home) {
     auto id = static_cast<int32_t>(extra[0] & vm::VARREF_ID_MASK);
-    ZZObjectBase* object = ScopeObject<Scope>(frame);
-    if (g_RollbackSessionRunning || object == nullptr || !VM_HasItems(frame, sp, vm::VALUE_SIZE)) {
-        return DoPop(word, sp, extra, frame);
-    }
-    // A write goes to the slot array first where the object has one.
-    RValue* cell = object->slots == nullptr ? VariableCell(object, id) : nullptr;
+    RValue* cell = home != nullptr ? home : VM_MemberCellAwayFromHome(object, id);
     const RValue value = VM_LoadValue(sp);
     if constexpr (Scope == vm::SCOPE_SELF || Scope == vm::SCOPE_OTHER) {
-        // A constructor filling its new struct adds the members here, as
-        // the general store adds them.
         if (cell == nullptr && VM_PlainStruct(object) != nullptr && VM_IsPlainValue(&value) && !RValue_IsPtr(&value)) {
             cell = VM_NewMemberCell(object, id);
             if (cell == nullptr) return DoPop(word, sp, extra, frame);
@@ -263,26 +265,29 @@ template <int Scope>
     return sp + vm::VALUE_SIZE;
 }
 
-// A value that moves in as bytes over a cell holding nothing to release
-// is stored at once (a global's cell keeping its flags); the rest is the
-// full store's.
+// A value that moves in as bytes over a member cell holding nothing to
+// release, where the id hashes to, is stored with no frame of the
+// handler's own (a global's cell keeping its flags).
 template <int Scope, bool MayBeBuiltin>
 uint8_t* DoPopScope(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
+    auto id = static_cast<int32_t>(extra[0] & vm::VARREF_ID_MASK);
     ZZObjectBase* object = ScopeObject<Scope>(frame);
-    // A write goes to the slot array first where the object has one.
-    if (object != nullptr && object->slots == nullptr && !g_RollbackSessionRunning &&
-        VM_HasItems(frame, sp, vm::VALUE_SIZE)) {
-        RValue* cell = MemberAtOnce<Scope, MayBeBuiltin>(object, static_cast<int32_t>(extra[0] & vm::VARREF_ID_MASK));
-        const RValue value = VM_LoadValue(sp);
-        if (cell != nullptr && VM_StoresAsBytes(cell, &value)) {
-            uint32_t flags = cell->flags;
-            *cell = value;
-            if constexpr (Scope == vm::SCOPE_GLOBAL) cell->flags = flags;
-            else (void)flags;
-            return sp + vm::VALUE_SIZE;
-        }
+    if (g_RollbackSessionRunning || object == nullptr || !VM_HasItems(frame, sp, vm::VALUE_SIZE)) {
+        return DoPop(word, sp, extra, frame);
     }
-    return PopScopeFully<Scope>(word, sp, extra, frame);
+    // A write goes to the slot array first where the object has one; a
+    // built-in instance variable has no cell.
+    if (object->slots != nullptr || (MayBeBuiltin && IsBuiltinOf(object, id))) {
+        return DoPop(word, sp, extra, frame);
+    }
+    RValue* cell = VM_HomeMemberCell(object, id);
+    const RValue value = VM_LoadValue(sp);
+    if (cell == nullptr || !VM_StoresAsBytes(cell, &value)) return PopIntoMember<Scope>(word, sp, extra, frame, object, cell);
+    uint32_t flags = cell->flags;
+    *cell = value;
+    if constexpr (Scope == vm::SCOPE_GLOBAL) cell->flags = flags;
+    else (void)flags;
+    return sp + vm::VALUE_SIZE;
 }
 
 // The built-in instance variables that are numbers on the instance.
@@ -371,7 +376,7 @@ VMHandler WholeVariableHandler(bool push, uint32_t word) {
         return push ? DoPushScope<vm::SCOPE_SELF, MayBeBuiltin> : DoPopScope<vm::SCOPE_SELF, MayBeBuiltin>;
     case vm::SCOPE_OTHER:
         return push ? DoPushScope<vm::SCOPE_OTHER, MayBeBuiltin> : DoPopScope<vm::SCOPE_OTHER, MayBeBuiltin>;
-    case vm::SCOPE_GLOBAL: return push ? DoPushScope<vm::SCOPE_GLOBAL, false> : DoPopScope<vm::SCOPE_GLOBAL, false>;
+    case vm::SCOPE_GLOBAL: return push ? DoPushScope<vm::SCOPE_GLOBAL, false> : DoPopScope<vm::SCOPE_GLOBAL, MayBeBuiltin>;
     default: return nullptr;
     }
 }
