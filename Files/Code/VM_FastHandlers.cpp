@@ -233,10 +233,22 @@ uint8_t* DoPushMember(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecF
     return sp + 2 * vm::VALUE_SIZE;
 }
 
+// A plain value, not a pointer, stored into a new member of the struct on
+// the stack (a cell of the struct's default kind, which holds nothing to
+// release), or by the general handler where none can be added here.
+[[gnu::noinline]] uint8_t* PopIntoNewMember(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame,
+                                            ZZObjectBase* object) {
+    RValue* cell = VM_NewMemberCell(object, static_cast<int32_t>(extra[0] & vm::VARREF_ID_MASK));
+    if (cell == nullptr) return DoPop(word, sp, extra, frame);
+    *cell = VM_LoadValue(sp + vm::VALUE_SIZE);
+    return sp + 2 * vm::VALUE_SIZE;
+}
+
 // pop of a value into a member of the struct on the stack (variable into
 // variable, scope -9 in the word, no index): a value that moves in as bytes
 // over a member holding nothing to release, where the id hashes to, is
-// stored with no frame of the handler's own.
+// stored with no frame of the handler's own, and so is the decision that a
+// plain value goes into a member the struct lacks (filling a new struct).
 uint8_t* DoPopMember(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
     if (!VM_HasItems(frame, sp, 2 * vm::VALUE_SIZE) || g_RollbackSessionRunning) return DoPop(word, sp, extra, frame);
     const RValue container = VM_LoadValue(sp);
@@ -244,9 +256,14 @@ uint8_t* DoPopMember(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFr
     if (object == nullptr) return DoPop(word, sp, extra, frame);
     RValue* cell = VM_HomeMemberCell(object, static_cast<int32_t>(extra[0] & vm::VARREF_ID_MASK));
     const RValue value = VM_LoadValue(sp + vm::VALUE_SIZE);
-    if (cell == nullptr || !VM_StoresAsBytes(cell, &value)) return PopIntoMemberCell(word, sp, extra, frame, object, cell);
-    *cell = value;
-    return sp + 2 * vm::VALUE_SIZE;
+    if (cell != nullptr && VM_StoresAsBytes(cell, &value)) {
+        *cell = value;
+        return sp + 2 * vm::VALUE_SIZE;
+    }
+    if (cell == nullptr && VM_HomeLookupIsWhole(object) && VM_IsPlainValue(&value) && !RValue_IsPtr(&value)) {
+        return PopIntoNewMember(word, sp, extra, frame, object);
+    }
+    return PopIntoMemberCell(word, sp, extra, frame, object, cell);
 }
 
 // popz.v, the result of every call made for its effect: a value that owns

@@ -39,12 +39,18 @@ inline RValue* VM_HomeMemberCell(const ZZObjectBase* object, int32_t id) {
     return map != nullptr ? map->HomeCell(ObjectMemberMap::HashOf(id)) : nullptr;
 }
 
-// The member cell of a struct that is not where the id hashes to: the
-// table's search (the small form's home test has looked at every member it
-// holds), or null.
-inline RValue* VM_MemberCellAwayFromHome(const ZZObjectBase* object, int32_t id) {
+// Whether the home lookup has looked at every member of a struct, so that
+// a miss there means the struct lacks the member: no map, or the small
+// form, whose home test looks at each of its few members.
+inline bool VM_HomeLookupIsWhole(const ZZObjectBase* object) {
     const ObjectMemberMap* map = object->members;
-    return map != nullptr && map->TableEntries() != nullptr ? map->Find(id) : nullptr;
+    return map == nullptr || map->TableEntries() == nullptr;
+}
+
+// The member cell of a struct that is not where the id hashes to: the
+// table's search, or null.
+inline RValue* VM_MemberCellAwayFromHome(const ZZObjectBase* object, int32_t id) {
+    return VM_HomeLookupIsWhole(object) ? nullptr : object->members->Find(id);
 }
 
 // The member cell of a struct: the entry the id hashes to when it holds the

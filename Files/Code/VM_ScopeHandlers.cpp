@@ -265,9 +265,22 @@ template <int Scope>
     return sp + vm::VALUE_SIZE;
 }
 
+// A plain value, not a pointer, stored into a new member of a plain struct
+// (a cell of its default kind, which holds nothing to release), as a
+// constructor fills its new struct; the general handler's where none can be
+// added here.
+[[gnu::noinline]] uint8_t* PopIntoNewMember(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame,
+                                            ZZObjectBase* object) {
+    RValue* cell = VM_NewMemberCell(object, static_cast<int32_t>(extra[0] & vm::VARREF_ID_MASK));
+    if (cell == nullptr) return DoPop(word, sp, extra, frame);
+    *cell = VM_LoadValue(sp);
+    return sp + vm::VALUE_SIZE;
+}
+
 // A value that moves in as bytes over a member cell holding nothing to
 // release, where the id hashes to, is stored with no frame of the
-// handler's own (a global's cell keeping its flags).
+// handler's own (a global's cell keeping its flags), and so is the decision
+// that a plain value goes into a member a plain struct lacks.
 template <int Scope, bool MayBeBuiltin>
 uint8_t* DoPopScope(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
     auto id = static_cast<int32_t>(extra[0] & vm::VARREF_ID_MASK);
@@ -282,12 +295,20 @@ uint8_t* DoPopScope(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFra
     }
     RValue* cell = VM_HomeMemberCell(object, id);
     const RValue value = VM_LoadValue(sp);
-    if (cell == nullptr || !VM_StoresAsBytes(cell, &value)) return PopIntoMember<Scope>(word, sp, extra, frame, object, cell);
-    uint32_t flags = cell->flags;
-    *cell = value;
-    if constexpr (Scope == vm::SCOPE_GLOBAL) cell->flags = flags;
-    else (void)flags;
-    return sp + vm::VALUE_SIZE;
+    if (cell != nullptr && VM_StoresAsBytes(cell, &value)) {
+        uint32_t flags = cell->flags;
+        *cell = value;
+        if constexpr (Scope == vm::SCOPE_GLOBAL) cell->flags = flags;
+        else (void)flags;
+        return sp + vm::VALUE_SIZE;
+    }
+    if constexpr (Scope == vm::SCOPE_SELF || Scope == vm::SCOPE_OTHER) {
+        if (cell == nullptr && object->objectKind == OBJKIND_STRUCT && VM_HomeLookupIsWhole(object) &&
+            VM_IsPlainValue(&value) && !RValue_IsPtr(&value)) {
+            return PopIntoNewMember(word, sp, extra, frame, object);
+        }
+    }
+    return PopIntoMember<Scope>(word, sp, extra, frame, object, cell);
 }
 
 // The built-in instance variables that are numbers on the instance.
