@@ -94,9 +94,9 @@ std::string SetMember(const std::string& value, const char* member) {
     return value + "    push.l.v local.o\n    pop.v.v stacktop." + member + "\n";
 }
 
-// The body run with local.o as self and other.
-std::string WithStruct(const std::string& body) {
-    return "    push.l.v local.o\n    pushenv end direct\n" + body + "end:\n    popenv exit\n";
+// The body run with local.o as self and other; `end` names its end.
+std::string WithStruct(const std::string& body, const std::string& end = "end") {
+    return "    push.l.v local.o\n    pushenv " + end + " direct\n" + body + end + ":\n    popenv exit\n";
 }
 
 // Pushes the text of every member named, joined, read from the struct on the stack.
@@ -136,6 +136,13 @@ TEST_F(MemberHandlers, EveryShapeEndsAsTheGeneralHandlersEndIt) {
              "    push.v global.g\n    push.v self.s\n    add.v.v\n    pop.v.v global.g\n" +
              "    push.v global.g\n    push.v other.t\n    call.i string 1\n    add.v.v\n    push.v self.s\n"
              "    add.v.v\n"},
+        {"members a small struct lacks, added as self's and through the stack: numbers, texts, a struct, an array",
+         std::string(kNewStruct) + SetMember(Number(1), "p0") +
+             WithStruct(Number(2) + "    pop.v.v self.p1\n" + Text("t") + "    pop.v.v self.p2\n") +
+             SetMember(Text("u"), "p3") + "    call.i @@NewObject@@ 0\n    pop.v.v local.n\n" +
+             WithStruct("    push.l.v local.n\n    pop.v.v self.p4\n", "end2") +
+             "    push.i.e 9\n    conv.i.v\n    push.i.e 1\n    pop.v.v local.a[]\n" +
+             SetMember("    push.l.v local.a\n", "p5") + ShowMembers({"p0", "p1", "p2", "p3", "p4", "p5"})},
         {"dup.v 0 of a text, a struct and an array",
          filled + Text("q") + "    dup.v 0\n    add.v.v\n    pop.v.v local.t\n"
                   "    push.i.e 9\n    conv.i.v\n    push.i.e 1\n    pop.v.v local.a[]\n"
