@@ -4,7 +4,9 @@
 // value as bytes. Only kind words below 32 pass the kind sets (no flag bits
 // above the kind, never unset); every other value takes the handler's full
 // checks, which decide it as before.
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "Files/Code/PropertyObject.h"
 #include "Files/Code/RValue.h"
@@ -36,8 +38,24 @@ constexpr uint32_t kMovesIn = ~(Bit(KIND_ARRAY) | Bit(KIND_PTR) | Bit(KIND_OBJEC
     return VM_KindIn(cell->kind, vmkinds::kReadAsBytes) || (cell->kind == KIND_OBJECT && !RValue_HoldsProperty(cell));
 }
 
-// A store that is the value's bytes over the cell's: the cell holds nothing
-// to release and the value nothing that needs an owner or a write barrier.
-[[gnu::always_inline]] inline bool VM_StoresAsBytes(const RValue* cell, const RValue* value) {
-    return VM_KindIn(cell->kind, vmkinds::kOverwritten) && VM_KindIn(value->kind, vmkinds::kMovesIn);
+// A store that is the bytes of a value of kind word `valueKind` over the
+// cell's: the cell holds nothing to release and the value nothing that needs
+// an owner or a write barrier.
+[[gnu::always_inline]] inline bool VM_StoresAsBytes(const RValue* cell, uint32_t valueKind) {
+    return VM_KindIn(cell->kind, vmkinds::kOverwritten) && VM_KindIn(valueKind, vmkinds::kMovesIn);
+}
+
+// Whether a value of kind word `valueKind` is one a store puts into a new
+// member as it stands: no array or object (owner, write barrier), no
+// pointer, set.
+[[gnu::always_inline]] inline bool VM_GoesIntoNewMember(uint32_t valueKind) {
+    uint32_t kind = valueKind & KIND_MASK;
+    return kind != KIND_ARRAY && kind != KIND_OBJECT && kind != KIND_UNSET && kind != KIND_PTR;
+}
+
+// The kind word of the value item at `p` of the VM stack.
+[[gnu::always_inline]] inline uint32_t VM_ValueKindAt(const uint8_t* p) {
+    uint32_t kind;
+    std::memcpy(&kind, p + offsetof(RValue, kind), sizeof kind);
+    return kind;
 }

@@ -255,12 +255,12 @@ uint8_t* DoPopMember(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFr
     ZZObjectBase* object = VM_PlainStruct(&container);
     if (object == nullptr) return DoPop(word, sp, extra, frame);
     RValue* cell = VM_HomeMemberCell(object, static_cast<int32_t>(extra[0] & vm::VARREF_ID_MASK));
-    const RValue value = VM_LoadValue(sp + vm::VALUE_SIZE);
-    if (cell != nullptr && VM_StoresAsBytes(cell, &value)) {
-        *cell = value;
+    uint32_t valueKind = VM_ValueKindAt(sp + vm::VALUE_SIZE);
+    if (cell != nullptr && VM_StoresAsBytes(cell, valueKind)) {
+        std::memcpy(cell, sp + vm::VALUE_SIZE, sizeof(RValue));
         return sp + 2 * vm::VALUE_SIZE;
     }
-    if (cell == nullptr && VM_HomeLookupIsWhole(object) && VM_IsPlainValue(&value) && !RValue_IsPtr(&value)) {
+    if (cell == nullptr && VM_HomeLookupIsWhole(object) && VM_GoesIntoNewMember(valueKind)) {
         return PopIntoNewMember(word, sp, extra, frame, object);
     }
     return PopIntoMemberCell(word, sp, extra, frame, object, cell);

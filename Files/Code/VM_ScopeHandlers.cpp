@@ -294,17 +294,17 @@ uint8_t* DoPopScope(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFra
         return DoPop(word, sp, extra, frame);
     }
     RValue* cell = VM_HomeMemberCell(object, id);
-    const RValue value = VM_LoadValue(sp);
-    if (cell != nullptr && VM_StoresAsBytes(cell, &value)) {
+    uint32_t valueKind = VM_ValueKindAt(sp);
+    if (cell != nullptr && VM_StoresAsBytes(cell, valueKind)) {
         uint32_t flags = cell->flags;
-        *cell = value;
+        std::memcpy(cell, sp, sizeof(RValue));
         if constexpr (Scope == vm::SCOPE_GLOBAL) cell->flags = flags;
         else (void)flags;
         return sp + vm::VALUE_SIZE;
     }
     if constexpr (Scope == vm::SCOPE_SELF || Scope == vm::SCOPE_OTHER) {
         if (cell == nullptr && object->objectKind == OBJKIND_STRUCT && VM_HomeLookupIsWhole(object) &&
-            VM_IsPlainValue(&value) && !RValue_IsPtr(&value)) {
+            VM_GoesIntoNewMember(valueKind)) {
             return PopIntoNewMember(word, sp, extra, frame, object);
         }
     }
