@@ -255,15 +255,17 @@ uint8_t* DoPopMember(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFr
     ZZObjectBase* object = VM_PlainStruct(&container);
     if (object == nullptr) return DoPop(word, sp, extra, frame);
     RValue* cell = VM_HomeMemberCell(object, static_cast<int32_t>(extra[0] & vm::VARREF_ID_MASK));
-    uint32_t valueKind = VM_ValueKindAt(sp + vm::VALUE_SIZE);
-    if (cell != nullptr && VM_StoresAsBytes(cell, valueKind)) {
+    if (cell != nullptr) {
+        if (!VM_StoresAsBytes(cell, VM_ValueKindAt(sp + vm::VALUE_SIZE))) {
+            return PopIntoMemberCell(word, sp, extra, frame, object, cell);
+        }
         std::memcpy(cell, sp + vm::VALUE_SIZE, sizeof(RValue));
         return sp + 2 * vm::VALUE_SIZE;
     }
-    if (cell == nullptr && VM_HomeLookupIsWhole(object) && VM_GoesIntoNewMember(valueKind)) {
+    if (VM_HomeLookupIsWhole(object) && VM_GoesIntoNewMember(VM_ValueKindAt(sp + vm::VALUE_SIZE))) {
         return PopIntoNewMember(word, sp, extra, frame, object);
     }
-    return PopIntoMemberCell(word, sp, extra, frame, object, cell);
+    return PopIntoMemberCell(word, sp, extra, frame, object, nullptr);
 }
 
 // popz.v, the result of every call made for its effect: a value that owns

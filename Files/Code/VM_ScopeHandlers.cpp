@@ -294,8 +294,8 @@ uint8_t* DoPopScope(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFra
         return DoPop(word, sp, extra, frame);
     }
     RValue* cell = VM_HomeMemberCell(object, id);
-    uint32_t valueKind = VM_ValueKindAt(sp);
-    if (cell != nullptr && VM_StoresAsBytes(cell, valueKind)) {
+    if (cell != nullptr) {
+        if (!VM_StoresAsBytes(cell, VM_ValueKindAt(sp))) return PopIntoMember<Scope>(word, sp, extra, frame, object, cell);
         uint32_t flags = cell->flags;
         std::memcpy(cell, sp, sizeof(RValue));
         if constexpr (Scope == vm::SCOPE_GLOBAL) cell->flags = flags;
@@ -303,12 +303,12 @@ uint8_t* DoPopScope(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFra
         return sp + vm::VALUE_SIZE;
     }
     if constexpr (Scope == vm::SCOPE_SELF || Scope == vm::SCOPE_OTHER) {
-        if (cell == nullptr && object->objectKind == OBJKIND_STRUCT && VM_HomeLookupIsWhole(object) &&
-            VM_GoesIntoNewMember(valueKind)) {
+        if (object->objectKind == OBJKIND_STRUCT && VM_HomeLookupIsWhole(object) &&
+            VM_GoesIntoNewMember(VM_ValueKindAt(sp))) {
             return PopIntoNewMember(word, sp, extra, frame, object);
         }
     }
-    return PopIntoMember<Scope>(word, sp, extra, frame, object, cell);
+    return PopIntoMember<Scope>(word, sp, extra, frame, object, nullptr);
 }
 
 // The built-in instance variables that are numbers on the instance.
