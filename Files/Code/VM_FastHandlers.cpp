@@ -406,9 +406,8 @@ VMHandler VM_FastHandler(const uint32_t* instruction) {
     }
     case vm::OP_POPZ: return type1 == vm::TYPE_VARIABLE ? DoPopzValue : nullptr;
     case vm::OP_DUP:
-        return vm::TypeByteOf(word) == vm::TYPE_VARIABLE && (word & vm::DUP_EXCHANGE) == 0 && vm::DupCopyCountOf(word) == 1
-                   ? DoDupValue
-                   : nullptr;
+        if (vm::TypeByteOf(word) != vm::TYPE_VARIABLE || (word & vm::DUP_EXCHANGE) != 0) return nullptr;
+        return vm::DupCopyCountOf(word) == 1 ? DoDupValue : nullptr;
     case vm::OP_BREAK: return VM_ElementBreakHandler(word);
     case vm::OP_B: return DoJump;
     case vm::OP_BT: return DoBranchIf<true>;

@@ -11,9 +11,9 @@
 #include <cstring>
 
 #include "Files/Code/ArrayElementCells.h"
-#include "Files/Code/VM_CellKinds.h"
 #include "Files/Code/PropertyObject.h"
 #include "Files/Code/RValueArray.h"
+#include "Files/Code/VM_CellKinds.h"
 #include "Files/Code/VM_FusedOperands.h"
 #include "Files/Code/VM_ScopeHandlers.h"
 #include "Files/Code/VM_StackItems.h"
@@ -295,7 +295,9 @@ uint8_t* DoPopScope(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFra
     }
     RValue* cell = VM_HomeMemberCell(object, id);
     if (cell != nullptr) {
-        if (!VM_StoresAsBytes(cell, VM_ValueKindAt(sp))) return PopIntoMember<Scope>(word, sp, extra, frame, object, cell);
+        if (!VM_StoresAsBytes(cell, VM_ValueKindAt(sp))) {
+            return PopIntoMember<Scope>(word, sp, extra, frame, object, cell);
+        }
         uint32_t flags = cell->flags;
         std::memcpy(cell, sp, sizeof(RValue));
         if constexpr (Scope == vm::SCOPE_GLOBAL) cell->flags = flags;
@@ -397,7 +399,8 @@ VMHandler WholeVariableHandler(bool push, uint32_t word) {
         return push ? DoPushScope<vm::SCOPE_SELF, MayBeBuiltin> : DoPopScope<vm::SCOPE_SELF, MayBeBuiltin>;
     case vm::SCOPE_OTHER:
         return push ? DoPushScope<vm::SCOPE_OTHER, MayBeBuiltin> : DoPopScope<vm::SCOPE_OTHER, MayBeBuiltin>;
-    case vm::SCOPE_GLOBAL: return push ? DoPushScope<vm::SCOPE_GLOBAL, false> : DoPopScope<vm::SCOPE_GLOBAL, MayBeBuiltin>;
+    case vm::SCOPE_GLOBAL:
+        return push ? DoPushScope<vm::SCOPE_GLOBAL, false> : DoPopScope<vm::SCOPE_GLOBAL, MayBeBuiltin>;
     default: return nullptr;
     }
 }
@@ -442,6 +445,6 @@ VMHandler VM_ScopeHandler(uint32_t word, uint32_t ref) {
     if (VMHandler builtin = BuiltinNumberHandler(push, vm::Low16Of(word), static_cast<int32_t>(ref & vm::VARREF_ID_MASK))) {
         return builtin;
     }
-    if (static_cast<int32_t>(ref & vm::VARREF_ID_MASK) < BUILTIN_VARIABLE_MAX) return WholeVariableHandler<true>(push, word);
-    return WholeVariableHandler<false>(push, word);
+    bool mayBeBuiltin = static_cast<int32_t>(ref & vm::VARREF_ID_MASK) < BUILTIN_VARIABLE_MAX;
+    return mayBeBuiltin ? WholeVariableHandler<true>(push, word) : WholeVariableHandler<false>(push, word);
 }

@@ -103,7 +103,8 @@ std::string WithStruct(const std::string& body, const std::string& end = "end") 
 std::string ShowMembers(std::initializer_list<const char*> members) {
     std::string code = Text("");
     for (const char* member : members) {
-        code += std::string("    push.l.v local.o\n    push.v stacktop.") + member + "\n    call.i string 1\n    add.v.v\n";
+        code += std::string("    push.l.v local.o\n    push.v stacktop.") + member +
+                "\n    call.i string 1\n    add.v.v\n";
     }
     return code;
 }
@@ -119,7 +120,8 @@ TEST_F(MemberHandlers, EveryShapeEndsAsTheGeneralHandlersEndIt) {
         {"members whose ids share a place of the table, through the stack and as self's: texts over numbers, "
          "numbers over texts, a struct, undefined, an array, a built-in variable's name",
          filled + SetMember(Text("a"), "p8") + SetMember(Text("b"), "p16") + SetMember(Number(7), "p16") +
-             "    call.i @@NewObject@@ 0\n" + SetMember("", "p24") + SetMember("    push.v builtin.undefined\n", "p32") +
+             "    call.i @@NewObject@@ 0\n" + SetMember("", "p24") +
+             SetMember("    push.v builtin.undefined\n", "p32") +
              "    push.i.e 9\n    conv.i.v\n    push.i.e 2\n    pop.v.v local.a[]\n" +
              SetMember("    push.l.v local.a\n", "p40") +
              WithStruct("    push.v self.p0\n    push.i.e 1\n    add.i.v\n    pop.v.v self.p0\n"
