@@ -10,6 +10,7 @@
 #include "Files/Code/RValueArray.h"
 #include "Files/Code/RuntimeError.h"
 #include "Files/Code/VM_Arith.h"
+#include "Files/Code/VM_CellKinds.h"
 #include "Files/Code/VM_Compare.h"
 #include "Files/Code/VM_ElementBreaks.h"
 #include "Files/Code/VM_FastHandlers.h"
@@ -183,13 +184,13 @@ inline bool HoldsPlainObject(const RValue* cell) {
     return RValue_Kind(cell) == KIND_OBJECT && !RValue_HoldsProperty(cell);
 }
 
-// push of a member of the struct on the stack (scope -9 in the word, no index).
-uint8_t* DoPushMember(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
-    if (!VM_HasItems(frame, sp, vm::VALUE_SIZE)) return DoPush(word, sp, extra, frame);
-    const RValue container = VM_LoadValue(sp);
-    ZZObjectBase* object = VM_PlainStruct(&container);
-    int32_t id = static_cast<int32_t>(extra[0] & vm::VARREF_ID_MASK);
-    RValue* cell = object != nullptr ? VM_MemberCell(object, id) : nullptr;
+// The push of a member of the struct on the stack that is no copy of its
+// bytes: `home` is the cell where the id hashes to, or null when the table
+// is to be searched.
+[[gnu::noinline]] uint8_t* PushMemberCell(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame,
+                                          const ZZObjectBase* object, const RValue* home) {
+    const RValue* cell =
+        home != nullptr ? home : VM_MemberCellAwayFromHome(object, static_cast<int32_t>(extra[0] & vm::VARREF_ID_MASK));
     if (cell == nullptr) return DoPush(word, sp, extra, frame);
     RValue copy;
     if (VM_IsPlainValue(cell)) CopyPlain(&copy, cell);
@@ -199,24 +200,72 @@ uint8_t* DoPushMember(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecF
     return sp;
 }
 
-// pop of a value into a member of the struct on the stack (variable into
-// variable, scope -9 in the word, no index). A member the struct lacks is
+// push of a member of the struct on the stack (scope -9 in the word, no
+// index): a member read as bytes, where the id hashes to, takes the
+// container's place with no frame of the handler's own.
+uint8_t* DoPushMember(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
+    if (!VM_HasItems(frame, sp, vm::VALUE_SIZE)) return DoPush(word, sp, extra, frame);
+    const RValue container = VM_LoadValue(sp);
+    const ZZObjectBase* object = VM_PlainStruct(&container);
+    if (object == nullptr) return DoPush(word, sp, extra, frame);
+    const RValue* cell = VM_HomeMemberCell(object, static_cast<int32_t>(extra[0] & vm::VARREF_ID_MASK));
+    if (cell == nullptr || !VM_ReadsAsBytes(cell)) return PushMemberCell(word, sp, extra, frame, object, cell);
+    std::memcpy(sp, cell, sizeof(RValue));
+    return sp;
+}
+
+// The store into a member of the struct on the stack that is more than the
+// value's bytes over the cell's: `home` is the cell where the id hashes to,
+// or null when the table is to be searched. A member the struct lacks is
 // added here as the general store adds it, so that filling a new struct
 // stays on this path.
-uint8_t* DoPopMember(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
-    if (!VM_HasItems(frame, sp, 2 * vm::VALUE_SIZE) || g_RollbackSessionRunning) return DoPop(word, sp, extra, frame);
-    const RValue container = VM_LoadValue(sp);
-    ZZObjectBase* object = VM_PlainStruct(&container);
+[[gnu::noinline]] uint8_t* PopIntoMemberCell(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame,
+                                             ZZObjectBase* object, RValue* home) {
     const RValue value = VM_LoadValue(sp + vm::VALUE_SIZE);
-    if (object == nullptr || !VM_IsPlainValue(&value) || RValue_IsPtr(&value)) return DoPop(word, sp, extra, frame);
+    if (!VM_IsPlainValue(&value) || RValue_IsPtr(&value)) return DoPop(word, sp, extra, frame);
     int32_t id = static_cast<int32_t>(extra[0] & vm::VARREF_ID_MASK);
-    RValue* cell = VM_MemberCell(object, id);
+    RValue* cell = home != nullptr ? home : VM_MemberCellAwayFromHome(object, id);
     if (cell == nullptr) cell = VM_NewMemberCell(object, id);
     else if (!VM_IsPlainValue(cell)) cell = nullptr;
     if (cell == nullptr) return DoPop(word, sp, extra, frame);
     RValue_Free(cell);
     *cell = value;
     return sp + 2 * vm::VALUE_SIZE;
+}
+
+// A plain value, not a pointer, stored into a new member of the struct on
+// the stack (a cell of the struct's default kind, which holds nothing to
+// release), or by the general handler where none can be added here.
+[[gnu::noinline]] uint8_t* PopIntoNewMember(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame,
+                                            ZZObjectBase* object) {
+    RValue* cell = VM_NewMemberCell(object, static_cast<int32_t>(extra[0] & vm::VARREF_ID_MASK));
+    if (cell == nullptr) return DoPop(word, sp, extra, frame);
+    *cell = VM_LoadValue(sp + vm::VALUE_SIZE);
+    return sp + 2 * vm::VALUE_SIZE;
+}
+
+// pop of a value into a member of the struct on the stack (variable into
+// variable, scope -9 in the word, no index): a value that moves in as bytes
+// over a member holding nothing to release, where the id hashes to, is
+// stored with no frame of the handler's own, and so is the decision that a
+// plain value goes into a member the struct lacks (filling a new struct).
+uint8_t* DoPopMember(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
+    if (!VM_HasItems(frame, sp, 2 * vm::VALUE_SIZE) || g_RollbackSessionRunning) return DoPop(word, sp, extra, frame);
+    const RValue container = VM_LoadValue(sp);
+    ZZObjectBase* object = VM_PlainStruct(&container);
+    if (object == nullptr) return DoPop(word, sp, extra, frame);
+    RValue* cell = VM_HomeMemberCell(object, static_cast<int32_t>(extra[0] & vm::VARREF_ID_MASK));
+    if (cell != nullptr) {
+        if (!VM_StoresAsBytes(cell, VM_ValueKindAt(sp + vm::VALUE_SIZE))) {
+            return PopIntoMemberCell(word, sp, extra, frame, object, cell);
+        }
+        std::memcpy(cell, sp + vm::VALUE_SIZE, sizeof(RValue));
+        return sp + 2 * vm::VALUE_SIZE;
+    }
+    if (VM_HomeLookupIsWhole(object) && VM_GoesIntoNewMember(VM_ValueKindAt(sp + vm::VALUE_SIZE))) {
+        return PopIntoNewMember(word, sp, extra, frame, object);
+    }
+    return PopIntoMemberCell(word, sp, extra, frame, object, nullptr);
 }
 
 // popz.v, the result of every call made for its effect: a value that owns
@@ -228,6 +277,21 @@ uint8_t* DoPopzValue(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFr
         if (!RValue_NeedsRelease(&value) && !RValue_IsUnset(&value)) return sp + vm::VALUE_SIZE;
     }
     return DoPopNull(word, sp, extra, frame);
+}
+
+// dup.v 0, the copy of one value (the struct of every o.f(...)), where the
+// stack has room: an object (which the copy takes as it stands), or a value
+// with nothing to count, is copied at once; a string or an array gains its
+// reference in the general handler.
+uint8_t* DoDupValue(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
+    if (VM_HasItems(frame, sp, vm::VALUE_SIZE) && sp - frame->block >= vm::VALUE_SIZE + VM_STACK_RESERVE) {
+        const RValue source = VM_LoadValue(sp);
+        if (RValue_IsObject(&source) || VM_KindIn(source.kind, vmkinds::kReadAsBytes)) {
+            VM_StoreValue(sp - vm::VALUE_SIZE, source);
+            return sp - vm::VALUE_SIZE;
+        }
+    }
+    return DoDup(word, sp, extra, frame);
 }
 
 // bt and bf: the branch is taken or not without leaving the handler.
@@ -341,6 +405,9 @@ VMHandler VM_FastHandler(const uint32_t* instruction) {
         return VM_ScopeHandler(word, ref);
     }
     case vm::OP_POPZ: return type1 == vm::TYPE_VARIABLE ? DoPopzValue : nullptr;
+    case vm::OP_DUP:
+        if (vm::TypeByteOf(word) != vm::TYPE_VARIABLE || (word & vm::DUP_EXCHANGE) != 0) return nullptr;
+        return vm::DupCopyCountOf(word) == 1 ? DoDupValue : nullptr;
     case vm::OP_BREAK: return VM_ElementBreakHandler(word);
     case vm::OP_B: return DoJump;
     case vm::OP_BT: return DoBranchIf<true>;

@@ -31,14 +31,33 @@ inline ZZObjectBase* VM_PlainStruct(const RValue* container) {
     return RValue_IsObject(container) ? VM_PlainStruct(container->obj) : nullptr;
 }
 
+// The member cell of a struct when it lies where the id hashes to, else
+// null: a lookup with no call in it, for a short way that leaves every
+// other case to a fuller one.
+inline RValue* VM_HomeMemberCell(const ZZObjectBase* object, int32_t id) {
+    const ObjectMemberMap* map = object->members;
+    return map != nullptr ? map->HomeCell(ObjectMemberMap::HashOf(id)) : nullptr;
+}
+
+// Whether the home lookup has looked at every member of a struct, so that
+// a miss there means the struct lacks the member: no map, or the small
+// form, whose home test looks at each of its few members.
+inline bool VM_HomeLookupIsWhole(const ZZObjectBase* object) {
+    const ObjectMemberMap* map = object->members;
+    return map == nullptr || map->TableEntries() == nullptr;
+}
+
+// The member cell of a struct that is not where the id hashes to: the
+// table's search, or null.
+inline RValue* VM_MemberCellAwayFromHome(const ZZObjectBase* object, int32_t id) {
+    return VM_HomeLookupIsWhole(object) ? nullptr : object->members->Find(id);
+}
+
 // The member cell of a struct: the entry the id hashes to when it holds the
 // id (no collision; a small map's few members), else the table's search.
 inline RValue* VM_MemberCell(const ZZObjectBase* object, int32_t id) {
-    const ObjectMemberMap* map = object->members;
-    if (map == nullptr) return nullptr;
-    if (RValue* cell = map->HomeCell(ObjectMemberMap::HashOf(id))) return cell;
-    // The small form's home test has looked at every member it holds.
-    return map->TableEntries() != nullptr ? map->Find(id) : nullptr;
+    if (RValue* cell = VM_HomeMemberCell(object, id)) return cell;
+    return VM_MemberCellAwayFromHome(object, id);
 }
 
 // The new member cell a store of a plain value adds to a plain struct that

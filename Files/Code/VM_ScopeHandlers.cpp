@@ -13,6 +13,7 @@
 #include "Files/Code/ArrayElementCells.h"
 #include "Files/Code/PropertyObject.h"
 #include "Files/Code/RValueArray.h"
+#include "Files/Code/VM_CellKinds.h"
 #include "Files/Code/VM_FusedOperands.h"
 #include "Files/Code/VM_ScopeHandlers.h"
 #include "Files/Code/VM_StackItems.h"
@@ -105,22 +106,52 @@ template <int Scope>
     return locals != nullptr && locals->slotCount != 0 ? VM_LocalCell(frame, id, false) : nullptr;
 }
 
-template <int Scope>
+// A built-in instance variable of an instance read through its getter, or
+// by the general handler where the getter gives nothing.
+[[gnu::noinline]] uint8_t* PushBuiltinOrGeneral(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame,
+                                                ZZObjectBase* object) {
+    auto id = static_cast<int32_t>(extra[0] & vm::VARREF_ID_MASK);
+    return PushBuiltin(object, id, sp - sizeof(RValue)) ? sp - sizeof(RValue) : DoPush(word, sp, extra, frame);
+}
+
+// The read of a variable's cell that is no copy of its bytes: `home` is the
+// cell found, or for the member of `object` null where the id hashes to,
+// and the table is searched. A cell that reads as it stands is copied,
+// anything else goes to the general handler.
+[[gnu::noinline]] uint8_t* PushCellOrGeneral(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame,
+                                             const ZZObjectBase* object, const RValue* home) {
+    const RValue* cell = home;
+    if (cell == nullptr && object != nullptr) {
+        cell = VM_MemberCellAwayFromHome(object, static_cast<int32_t>(extra[0] & vm::VARREF_ID_MASK));
+    }
+    if (cell == nullptr || !ReadsAsItStands(cell)) return DoPush(word, sp, extra, frame);
+    return PushCopy(sp, cell);
+}
+
+// A value with nothing to count, in a cell found at once, is copied with
+// no frame of the handler's own; the rest is left to the helpers above.
+// `MayBeBuiltin` is false when preparation found an id that no built-in
+// instance variable has.
+template <int Scope, bool MayBeBuiltin>
 uint8_t* DoPushScope(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
     auto id = static_cast<int32_t>(extra[0] & vm::VARREF_ID_MASK);
+    const ZZObjectBase* object = nullptr;
     const RValue* cell;
     if constexpr (Scope == vm::SCOPE_LOCAL) {
         cell = ExistingLocalCell(frame, id);
     } else {
-        ZZObjectBase* object = ScopeObject<Scope>(frame);
-        if (object == nullptr) return DoPush(word, sp, extra, frame);
-        if (Scope != vm::SCOPE_GLOBAL && IsBuiltinOf(object, id)) {
-            return PushBuiltin(object, id, sp - sizeof(RValue)) ? sp - sizeof(RValue) : DoPush(word, sp, extra, frame);
+        ZZObjectBase* scopeObject = ScopeObject<Scope>(frame);
+        if (scopeObject == nullptr) return DoPush(word, sp, extra, frame);
+        if (MayBeBuiltin && Scope != vm::SCOPE_GLOBAL && IsBuiltinOf(scopeObject, id)) {
+            return PushBuiltinOrGeneral(word, sp, extra, frame, scopeObject);
         }
-        cell = VM_MemberCell(object, id);
+        object = scopeObject;
+        cell = VM_HomeMemberCell(object, id);
     }
-    if (cell == nullptr || !ReadsAsItStands(cell)) return DoPush(word, sp, extra, frame);
-    return PushCopy(sp, cell);
+    if (cell == nullptr || !VM_ReadsAsBytes(cell)) return PushCellOrGeneral(word, sp, extra, frame, object, cell);
+    uint8_t* top = sp - sizeof(RValue);
+    std::memcpy(top, cell, sizeof(RValue));
+    return top;
 }
 
 // The cell of a variable of a scope that holds an array its elements are
@@ -205,19 +236,18 @@ uint8_t* DoPopElementScope(uint32_t word, uint8_t* sp, const uint32_t* extra, VM
     return sp + 4 + vm::VALUE_SIZE;
 }
 
+// The store into a member of `object` that is more than the value's bytes
+// over the cell's: `home` is the cell where the id hashes to, or null when
+// the table is to be searched. A constructor filling its new struct adds
+// the members here, as the general store adds them; anything that needs
+// more than the value moved into the cell goes to the general handler.
 template <int Scope>
-uint8_t* DoPopScope(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
+[[gnu::noinline]] uint8_t* PopIntoMember(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame,
+                                         ZZObjectBase* object, RValue* home) {
     auto id = static_cast<int32_t>(extra[0] & vm::VARREF_ID_MASK);
-    ZZObjectBase* object = ScopeObject<Scope>(frame);
-    if (g_RollbackSessionRunning || object == nullptr || !VM_HasItems(frame, sp, vm::VALUE_SIZE)) {
-        return DoPop(word, sp, extra, frame);
-    }
-    // A write goes to the slot array first where the object has one.
-    RValue* cell = object->slots == nullptr ? VariableCell(object, id) : nullptr;
+    RValue* cell = home != nullptr ? home : VM_MemberCellAwayFromHome(object, id);
     const RValue value = VM_LoadValue(sp);
     if constexpr (Scope == vm::SCOPE_SELF || Scope == vm::SCOPE_OTHER) {
-        // A constructor filling its new struct adds the members here, as
-        // the general store adds them.
         if (cell == nullptr && VM_PlainStruct(object) != nullptr && VM_IsPlainValue(&value) && !RValue_IsPtr(&value)) {
             cell = VM_NewMemberCell(object, id);
             if (cell == nullptr) return DoPop(word, sp, extra, frame);
@@ -233,6 +263,54 @@ uint8_t* DoPopScope(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFra
     if constexpr (Scope == vm::SCOPE_GLOBAL) cell->flags = flags;
     else (void)flags;
     return sp + vm::VALUE_SIZE;
+}
+
+// A plain value, not a pointer, stored into a new member of a plain struct
+// (a cell of its default kind, which holds nothing to release), as a
+// constructor fills its new struct; the general handler's where none can be
+// added here.
+[[gnu::noinline]] uint8_t* PopIntoNewMember(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame,
+                                            ZZObjectBase* object) {
+    RValue* cell = VM_NewMemberCell(object, static_cast<int32_t>(extra[0] & vm::VARREF_ID_MASK));
+    if (cell == nullptr) return DoPop(word, sp, extra, frame);
+    *cell = VM_LoadValue(sp);
+    return sp + vm::VALUE_SIZE;
+}
+
+// A value that moves in as bytes over a member cell holding nothing to
+// release, where the id hashes to, is stored with no frame of the
+// handler's own (a global's cell keeping its flags), and so is the decision
+// that a plain value goes into a member a plain struct lacks.
+template <int Scope, bool MayBeBuiltin>
+uint8_t* DoPopScope(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
+    auto id = static_cast<int32_t>(extra[0] & vm::VARREF_ID_MASK);
+    ZZObjectBase* object = ScopeObject<Scope>(frame);
+    if (g_RollbackSessionRunning || object == nullptr || !VM_HasItems(frame, sp, vm::VALUE_SIZE)) {
+        return DoPop(word, sp, extra, frame);
+    }
+    // A write goes to the slot array first where the object has one; a
+    // built-in instance variable has no cell.
+    if (object->slots != nullptr || (MayBeBuiltin && IsBuiltinOf(object, id))) {
+        return DoPop(word, sp, extra, frame);
+    }
+    RValue* cell = VM_HomeMemberCell(object, id);
+    if (cell != nullptr) {
+        if (!VM_StoresAsBytes(cell, VM_ValueKindAt(sp))) {
+            return PopIntoMember<Scope>(word, sp, extra, frame, object, cell);
+        }
+        uint32_t flags = cell->flags;
+        std::memcpy(cell, sp, sizeof(RValue));
+        if constexpr (Scope == vm::SCOPE_GLOBAL) cell->flags = flags;
+        else (void)flags;
+        return sp + vm::VALUE_SIZE;
+    }
+    if constexpr (Scope == vm::SCOPE_SELF || Scope == vm::SCOPE_OTHER) {
+        if (object->objectKind == OBJKIND_STRUCT && VM_HomeLookupIsWhole(object) &&
+            VM_GoesIntoNewMember(VM_ValueKindAt(sp))) {
+            return PopIntoNewMember(word, sp, extra, frame, object);
+        }
+    }
+    return PopIntoMember<Scope>(word, sp, extra, frame, object, nullptr);
 }
 
 // The built-in instance variables that are numbers on the instance.
@@ -259,12 +337,12 @@ template <int Scope>
 template <int Scope>
 uint8_t* PushAnyVariable(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
     if constexpr (Scope == vm::SCOPE_BUILTIN) return DoPush(word, sp, extra, frame);
-    else return DoPushScope<Scope>(word, sp, extra, frame);
+    else return DoPushScope<Scope, true>(word, sp, extra, frame);
 }
 template <int Scope>
 uint8_t* PopAnyVariable(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
     if constexpr (Scope == vm::SCOPE_BUILTIN) return DoPop(word, sp, extra, frame);
-    else return DoPopScope<Scope>(word, sp, extra, frame);
+    else return DoPopScope<Scope, true>(word, sp, extra, frame);
 }
 
 // Whether self or other is an instance is decided first: a struct (code in
@@ -312,6 +390,21 @@ VMHandler BuiltinNumberHandler(bool push, int32_t scope, int32_t id) {
     }
 }
 
+// The push or pop of a whole variable of the scope in the word.
+template <bool MayBeBuiltin>
+VMHandler WholeVariableHandler(bool push, uint32_t word) {
+    switch (vm::Low16Of(word)) {
+    case vm::SCOPE_LOCAL: return push ? DoPushScope<vm::SCOPE_LOCAL, false> : nullptr;
+    case vm::SCOPE_SELF:
+        return push ? DoPushScope<vm::SCOPE_SELF, MayBeBuiltin> : DoPopScope<vm::SCOPE_SELF, MayBeBuiltin>;
+    case vm::SCOPE_OTHER:
+        return push ? DoPushScope<vm::SCOPE_OTHER, MayBeBuiltin> : DoPopScope<vm::SCOPE_OTHER, MayBeBuiltin>;
+    case vm::SCOPE_GLOBAL:
+        return push ? DoPushScope<vm::SCOPE_GLOBAL, false> : DoPopScope<vm::SCOPE_GLOBAL, MayBeBuiltin>;
+    default: return nullptr;
+    }
+}
+
 } // namespace
 
 VMHandler VM_ScopeHandler(uint32_t word, uint32_t ref) {
@@ -352,11 +445,6 @@ VMHandler VM_ScopeHandler(uint32_t word, uint32_t ref) {
     if (VMHandler builtin = BuiltinNumberHandler(push, vm::Low16Of(word), static_cast<int32_t>(ref & vm::VARREF_ID_MASK))) {
         return builtin;
     }
-    switch (vm::Low16Of(word)) {
-    case vm::SCOPE_LOCAL: return push ? DoPushScope<vm::SCOPE_LOCAL> : nullptr;
-    case vm::SCOPE_SELF: return push ? DoPushScope<vm::SCOPE_SELF> : DoPopScope<vm::SCOPE_SELF>;
-    case vm::SCOPE_OTHER: return push ? DoPushScope<vm::SCOPE_OTHER> : DoPopScope<vm::SCOPE_OTHER>;
-    case vm::SCOPE_GLOBAL: return push ? DoPushScope<vm::SCOPE_GLOBAL> : DoPopScope<vm::SCOPE_GLOBAL>;
-    default: return nullptr;
-    }
+    bool mayBeBuiltin = static_cast<int32_t>(ref & vm::VARREF_ID_MASK) < BUILTIN_VARIABLE_MAX;
+    return mayBeBuiltin ? WholeVariableHandler<true>(push, word) : WholeVariableHandler<false>(push, word);
 }

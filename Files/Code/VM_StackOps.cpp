@@ -45,16 +45,6 @@ uint8_t* DoPopNull(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFram
 
 uint8_t* DoDup(uint32_t word, uint8_t* sp, const uint32_t*, VMExecFrame* frame) {
     uint32_t type = vm::TypeByteOf(word);
-    // One value copied where the stack has room (the struct of every
-    // o.f(...)): what the general copy below does, without its calls.
-    if (type == vm::TYPE_VARIABLE && (word & vm::DUP_EXCHANGE) == 0 && vm::DupCopyCountOf(word) == 1 &&
-        VM_HasItems(frame, sp, vm::VALUE_SIZE) && sp - frame->block >= vm::VALUE_SIZE + VM_STACK_RESERVE) {
-        const RValue source = VM_LoadValue(sp);
-        uint8_t* top = sp - vm::VALUE_SIZE;
-        if (RValue_KindNeedsWork(source.kind)) VM_StoreCopy(top, &source);
-        else VM_StoreValue(top, source);
-        return top;
-    }
     int32_t itemSize = vm::OperandItemSize(type);
     if (itemSize == 0) return sp;
     if ((word & vm::DUP_EXCHANGE) == 0) {
