@@ -9,66 +9,14 @@
 // and indexing what is no array included.
 #include <string>
 
-#include "Files/Code/Code_Unit.h"
-#include "Files/Code/RValue.h"
-#include "Files/Code/SharedString.h"
-#include "Files/Code/VMBuffer.h"
-#include "Files/Code/VM_Handlers.h"
-#include "Files/Code/VM_Opcodes.h"
-#include "Files/Code/VM_Variables.h"
-#include "Files/Code/ZZQXNException.h"
-#include "Files/Instance/ZZObjectBase.h"
-#include "Files/Script/Script_Class.h"
-#include "Files/Script/Script_Main.h"
-#include "VMTestEnv.h"
-#include "tests/support/InstanceWorld.h"
+#include "tests/unit/vm/ShortWayTest.h"
 
 namespace {
 
-class ElementHandlers : public LoadedGameTest {
+class ElementHandlers : public ShortWayTest {
 protected:
-    ElementHandlers() : LoadedGameTest({.objects = true}) {}
-
-    // What a run of the script `run` ends with: its result as text, then
-    // what it printed and the message of an exception that left it.
     std::string RunCase(const std::string& body, bool plain) {
-        std::string game = "[object thing]\n[script run locals=8]\n" + body + "\n    ret.v\n";
-        if (!Load(game)) return "(load failed) " + output;
-        output.clear();
-        CCode* code = Script_Get(Script_FindIdByName("run") - 100000)->GetCode();
-        VMBuffer* buffer = code->codeBuffer;
-        buffer->Prepare();
-        specialised = 0;
-        for (int32_t i = 0; i < buffer->instructionCount; ++i) {
-            VMHandler general = GeneralHandler(buffer->ops[i].word);
-            if (HasShortWay(buffer, i) && buffer->ops[i].handler != general) ++specialised;
-            if (plain) buffer->ops[i].handler = buffer->unfused[i] = general;
-        }
-        InstanceWorld world(true);
-        CInstance* self = world.AddInstance(100001, 0);
-        CInstance* other = world.AddInstance(100002, 0);
-        RValue result;
-        RValue_InitUndefined(&result);
-        std::string thrown;
-        try {
-            Script_Run(Script_FindIdByName("run"), self, other, 0, &result, nullptr);
-        } catch (const ZZQXNException& e) {
-            RValue* text = RValue_IsObject(&e.value) ? e.value.obj->FindMember("message") : nullptr;
-            thrown = text != nullptr && RValue_IsString(text) ? SharedString_Text(text->str) : "(exception)";
-        }
-        std::string shown = RValue_IsString(&result) ? SharedString_Text(result.str)
-                            : RValue_IsNumber(&result) ? std::to_string(result.real)
-                                                       : "kind " + std::to_string(RValue_Kind(&result));
-        RValue_Free(&result);
-        return shown + "\n" + output + thrown;
-    }
-
-    // The handler an instruction has without the short ways: its slot's, or
-    // for a store into a local the local store's own (whose general part
-    // reports a failed element store the slot's handler leaves silent).
-    static VMHandler GeneralHandler(uint32_t word) {
-        if (vm::IsPopLocalWord(word) && (word & vm::WORD_EXTRA_FLAG) != 0) return DoPopLocal;
-        return g_VMHandlerTable[vm::SlotOf(word)];
+        return RunGame("[object thing]\n[script run locals=8]\n" + body + "\n    ret.v\n", plain, HasShortWay);
     }
 
     // An instruction of the kinds the cases are about: one that reads or
@@ -83,8 +31,6 @@ protected:
         uint32_t ref = buffer->words[buffer->ops[number].extra];
         return (ref & vm::VARREF_NO_INDEX) == 0 || (ref & vm::VARREF_ACCESS) != 0;
     }
-
-    int32_t specialised = 0;
 };
 
 // Stores a string of the values of the variables named (each through string()).

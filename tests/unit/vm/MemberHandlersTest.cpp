@@ -8,19 +8,7 @@
 // hold references, members never set and containers that are no struct.
 #include <string>
 
-#include "Files/Code/Code_Unit.h"
-#include "Files/Code/RValue.h"
-#include "Files/Code/SharedString.h"
-#include "Files/Code/VMBuffer.h"
-#include "Files/Code/VM_Handlers.h"
-#include "Files/Code/VM_Opcodes.h"
-#include "Files/Code/VM_Variables.h"
-#include "Files/Code/ZZQXNException.h"
-#include "Files/Instance/ZZObjectBase.h"
-#include "Files/Script/Script_Class.h"
-#include "Files/Script/Script_Main.h"
-#include "VMTestEnv.h"
-#include "tests/support/InstanceWorld.h"
+#include "tests/unit/vm/ShortWayTest.h"
 
 namespace {
 
@@ -32,55 +20,20 @@ std::string NamesInOrder() {
     return code;
 }
 
-class MemberHandlers : public LoadedGameTest {
+class MemberHandlers : public ShortWayTest {
 protected:
-    MemberHandlers() : LoadedGameTest({.objects = true}) {}
-
-    // What a run of the script `run` ends with: its result as text, then
-    // what it printed and the message of an exception that left it.
     std::string RunCase(const std::string& body, bool plain) {
         std::string game = "[object thing]\n" + NamesInOrder() + "[script run locals=8]\n" + body + "\n    ret.v\n";
-        if (!Load(game)) return "(load failed) " + output;
-        output.clear();
-        VMBuffer* buffer = Script_Get(Script_FindIdByName("run") - 100000)->GetCode()->codeBuffer;
-        buffer->Prepare();
-        specialised = 0;
-        for (int32_t i = 0; i < buffer->instructionCount; ++i) {
-            uint32_t word = buffer->ops[i].word;
-            VMHandler general = GeneralHandler(word);
-            uint8_t opcode = vm::OpcodeOf(word);
-            bool memberOrDup = opcode == vm::OP_DUP || ((opcode == vm::OP_PUSH || opcode == vm::OP_POP) &&
-                                                        vm::Type1Of(word) == vm::TYPE_VARIABLE);
-            if (memberOrDup && buffer->ops[i].handler != general) ++specialised;
-            if (plain) buffer->ops[i].handler = buffer->unfused[i] = general;
-        }
-        InstanceWorld world(true);
-        CInstance* self = world.AddInstance(100001, 0);
-        CInstance* other = world.AddInstance(100002, 0);
-        RValue result;
-        RValue_InitUndefined(&result);
-        std::string thrown;
-        try {
-            Script_Run(Script_FindIdByName("run"), self, other, 0, &result, nullptr);
-        } catch (const ZZQXNException& e) {
-            RValue* text = RValue_IsObject(&e.value) ? e.value.obj->FindMember("message") : nullptr;
-            thrown = text != nullptr && RValue_IsString(text) ? SharedString_Text(text->str) : "(exception)";
-        }
-        std::string shown = RValue_IsString(&result) ? SharedString_Text(result.str)
-                            : RValue_IsNumber(&result) ? std::to_string(result.real)
-                                                       : "kind " + std::to_string(RValue_Kind(&result));
-        RValue_Free(&result);
-        return shown + "\n" + output + thrown;
+        return RunGame(game, plain, IsMemberOrDup);
     }
 
-    // The handler an instruction has without the short ways: its slot's, or
-    // for a store into a local the local store's own.
-    static VMHandler GeneralHandler(uint32_t word) {
-        if (vm::IsPopLocalWord(word) && (word & vm::WORD_EXTRA_FLAG) != 0) return DoPopLocal;
-        return g_VMHandlerTable[vm::SlotOf(word)];
+    // A dup, or a push or pop of a variable.
+    static bool IsMemberOrDup(const VMBuffer* buffer, int32_t number) {
+        uint32_t word = buffer->ops[number].word;
+        uint8_t opcode = vm::OpcodeOf(word);
+        return opcode == vm::OP_DUP ||
+               ((opcode == vm::OP_PUSH || opcode == vm::OP_POP) && vm::Type1Of(word) == vm::TYPE_VARIABLE);
     }
-
-    int32_t specialised = 0;
 };
 
 const char* const kNewStruct = "    call.i @@NewObject@@ 0\n    pop.v.v local.o\n";

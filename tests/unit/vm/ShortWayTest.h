@@ -1,0 +1,72 @@
+#pragma once
+// Fixture of the tests that hold the short ways code takes when it is
+// prepared to the general handlers: a case runs twice, once as prepared and
+// once with every instruction given the general handler of its slot (a
+// store into a local keeps the local store's handler), and both runs must
+// end with the same values and print the same messages.
+#include <string>
+
+#include "Files/Code/Code_Unit.h"
+#include "Files/Code/RValue.h"
+#include "Files/Code/SharedString.h"
+#include "Files/Code/VMBuffer.h"
+#include "Files/Code/VM_Handlers.h"
+#include "Files/Code/VM_Opcodes.h"
+#include "Files/Code/VM_Variables.h"
+#include "Files/Code/ZZQXNException.h"
+#include "Files/Instance/ZZObjectBase.h"
+#include "Files/Script/Script_Class.h"
+#include "Files/Script/Script_Main.h"
+#include "VMTestEnv.h"
+#include "tests/support/InstanceWorld.h"
+
+class ShortWayTest : public LoadedGameTest {
+protected:
+    ShortWayTest() : LoadedGameTest({.objects = true}) {}
+
+    // What a run of the script `run` of `game` ends with: its result as
+    // text, then what it printed and the message of an exception that left
+    // it; self and other are two instances. With `plain`, every instruction
+    // runs its general handler. `specialised` counts the instructions the
+    // case is about (those `isCaseKind` names) that had another handler.
+    template <typename IsCaseKind>
+    std::string RunGame(const std::string& game, bool plain, IsCaseKind isCaseKind) {
+        if (!Load(game)) return "(load failed) " + output;
+        output.clear();
+        VMBuffer* buffer = Script_Get(Script_FindIdByName("run") - 100000)->GetCode()->codeBuffer;
+        buffer->Prepare();
+        specialised = 0;
+        for (int32_t i = 0; i < buffer->instructionCount; ++i) {
+            VMHandler general = GeneralHandler(buffer->ops[i].word);
+            if (isCaseKind(buffer, i) && buffer->ops[i].handler != general) ++specialised;
+            if (plain) buffer->ops[i].handler = buffer->unfused[i] = general;
+        }
+        InstanceWorld world(true);
+        CInstance* self = world.AddInstance(100001, 0);
+        CInstance* other = world.AddInstance(100002, 0);
+        RValue result;
+        RValue_InitUndefined(&result);
+        std::string thrown;
+        try {
+            Script_Run(Script_FindIdByName("run"), self, other, 0, &result, nullptr);
+        } catch (const ZZQXNException& e) {
+            RValue* text = RValue_IsObject(&e.value) ? e.value.obj->FindMember("message") : nullptr;
+            thrown = text != nullptr && RValue_IsString(text) ? SharedString_Text(text->str) : "(exception)";
+        }
+        std::string shown = RValue_IsString(&result) ? SharedString_Text(result.str)
+                            : RValue_IsNumber(&result) ? std::to_string(result.real)
+                                                       : "kind " + std::to_string(RValue_Kind(&result));
+        RValue_Free(&result);
+        return shown + "\n" + output + thrown;
+    }
+
+    // The handler an instruction has without the short ways: its slot's, or
+    // for a store into a local the local store's own (whose general part
+    // reports a failed element store the slot's handler leaves silent).
+    static VMHandler GeneralHandler(uint32_t word) {
+        if (vm::IsPopLocalWord(word) && (word & vm::WORD_EXTRA_FLAG) != 0) return DoPopLocal;
+        return g_VMHandlerTable[vm::SlotOf(word)];
+    }
+
+    int32_t specialised = 0;
+};
