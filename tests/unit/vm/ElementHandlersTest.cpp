@@ -15,7 +15,7 @@ namespace {
 
 class ElementHandlers : public ShortWayTest {
 protected:
-    std::string RunCase(const std::string& body, bool plain) {
+    std::string RunCase(const std::string& body, bool plain) override {
         return RunGame("[object thing]\n[script run locals=8]\n" + body + "\n    ret.v\n", plain, HasShortWay);
     }
 
@@ -200,13 +200,7 @@ TEST_F(ElementHandlers, EveryShapeEndsAsTheGeneralHandlersEndIt) {
         {"mod by a number within 1e-10 of zero",
          "    push.i.e 5\n    conv.i.v\n    push.d 0.00000000001\n    conv.d.v\n    mod.v.v\n"},
     };
-    for (const auto& c : cases) {
-        std::string general = RunCase(c.body, true);
-        std::string fast = RunCase(c.body, false);
-        EXPECT_GT(specialised, 0) << c.what;
-        EXPECT_EQ(fast, general) << c.what;
-        EXPECT_EQ(general.find("load failed"), std::string::npos) << c.what << "\n" << general;
-    }
+    ExpectSameEnds(cases);
 }
 
 } // namespace

@@ -22,7 +22,7 @@ std::string NamesInOrder() {
 
 class MemberHandlers : public ShortWayTest {
 protected:
-    std::string RunCase(const std::string& body, bool plain) {
+    std::string RunCase(const std::string& body, bool plain) override {
         std::string game = "[object thing]\n" + NamesInOrder() + "[script run locals=8]\n" + body + "\n    ret.v\n";
         return RunGame(game, plain, IsMemberOrDup);
     }
@@ -113,13 +113,7 @@ TEST_F(MemberHandlers, EveryShapeEndsAsTheGeneralHandlersEndIt) {
         {"a store into a member of undefined on the stack",
          Number(3) + "    push.v builtin.undefined\n    pop.v.v stacktop.p0\n"},
     };
-    for (const auto& c : cases) {
-        std::string general = RunCase(c.body, true);
-        std::string fast = RunCase(c.body, false);
-        EXPECT_GT(specialised, 0) << c.what;
-        EXPECT_EQ(fast, general) << c.what;
-        EXPECT_EQ(general.find("load failed"), std::string::npos) << c.what << "\n" << general;
-    }
+    ExpectSameEnds(cases);
 }
 
 } // namespace

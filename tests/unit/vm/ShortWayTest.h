@@ -68,5 +68,21 @@ protected:
         return g_VMHandlerTable[vm::SlotOf(word)];
     }
 
+    // The game of a case's body, run by RunGame.
+    virtual std::string RunCase(const std::string& body, bool plain) = 0;
+
+    // Runs every case ({what, body}) both ways: each must take a short way
+    // and end as the general handlers end it.
+    template <typename Cases>
+    void ExpectSameEnds(const Cases& cases) {
+        for (const auto& c : cases) {
+            std::string general = RunCase(c.body, true);
+            std::string fast = RunCase(c.body, false);
+            EXPECT_GT(specialised, 0) << c.what;
+            EXPECT_EQ(fast, general) << c.what;
+            EXPECT_EQ(general.find("load failed"), std::string::npos) << c.what << "\n" << general;
+        }
+    }
+
     int32_t specialised = 0;
 };
