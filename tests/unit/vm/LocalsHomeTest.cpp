@@ -1,15 +1,19 @@
 // The locals object a code unit shares between its activations holds on to
 // its collector slot: calls and recursions use it without taking new slots,
 // each activation sees its own values, and the slot goes back with the unit.
+#include "Files/Code/Builtin.h"
 #include "Files/Code/Code_LocalsHome.h"
 #include "Files/Code/Code_Unit.h"
 #include "Files/Code/GCHooks.h"
+#include "Files/Code/ZZQXNException.h"
 #include "Files/Instance/ZZObjectBase.h"
+#include "Files/Script/Script_Main.h"
+#include "Files/Script/Script_Class.h"
 #include "VMTestEnv.h"
 
 namespace {
 
-using LocalsHome = VMTest;
+using SharedLocals = VMTest;
 
 // sum3(a) keeps a + 1 and a + 2 in locals and returns the three summed;
 // recurse(n) keeps n in a local at every depth and returns n + ... + 1.
@@ -62,7 +66,7 @@ done:
     ret.v
 )";
 
-TEST_F(LocalsHome, CallsAndRecursionsShareOneObject) {
+TEST_F(SharedLocals, CallsAndRecursionsShareOneObject) {
     ASSERT_TRUE(Load(kSource));
     // recurse keeps n in the shared object at every depth, and adds it up
     // after the deeper calls returned.
@@ -79,7 +83,7 @@ TEST_F(LocalsHome, CallsAndRecursionsShareOneObject) {
     }
 }
 
-TEST_F(LocalsHome, AFreedCodeUnitGivesItsObjectsSlotBack) {
+TEST_F(SharedLocals, AFreedCodeUnitGivesItsObjectsSlotBack) {
     ASSERT_TRUE(Load(kSource));
     int32_t before = GC_LiveObjectCount();
     {
@@ -93,6 +97,52 @@ TEST_F(LocalsHome, AFreedCodeUnitGivesItsObjectsSlotBack) {
         EXPECT_EQ(GC_LiveObjectCount(), before + 1);
     }
     EXPECT_EQ(GC_LiveObjectCount(), before);
+}
+
+// keep_then_fail(n) keeps a new struct in a local at every depth and reads
+// a local never set at the bottom, an error that leaves every call as a
+// native exception.
+const char* const kFailingSource = R"(
+[script keep_then_fail args=1 locals=2]
+    call.i @@NewObject@@ 0
+    pop.v.v local.kept
+    push.v arg.argument0
+    push.i.e 0
+    set.i.v gt
+    bf bottom
+    push.v arg.argument0
+    push.i.e 1
+    sub.i.v
+    call.i keep_then_fail 1
+    ret.v
+bottom:
+    push.l.v local.never
+    ret.v
+
+[script fail_deep]
+    push.i.e 3
+    conv.i.v
+    call.i keep_then_fail 1
+    ret.v
+)";
+
+// An exception that leaves a recursion ends every activation in it, in
+// order: the unit's shared locals are free again and hold nothing of them,
+// and no outer activation's values are left aside.
+TEST_F(SharedLocals, AnExceptionLeavingARecursionEndsEveryActivation) {
+    ASSERT_TRUE(Load(kFailingSource));
+    CCode* code = Script_Get(Script_FindIdByName("keep_then_fail") - FUNCTION_ID_SCRIPT_BASE)->GetCode();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_THROW(Run("fail_deep"), ZZQXNException);
+        const LocalsHome* home = code->localsHome;
+        ASSERT_NE(home, nullptr);
+        EXPECT_EQ(home->depth, 0u);
+        EXPECT_EQ(home->savedCount, 0);
+        RValue* kept = home->object->FindMember("kept");
+        ASSERT_NE(kept, nullptr);
+        EXPECT_TRUE(RValue_IsUnset(kept));
+    }
 }
 
 } // namespace
