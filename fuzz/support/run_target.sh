@@ -32,6 +32,9 @@ case "$seeds" in
   *) cp -n "$seeds"/* "$work"/ 2>/dev/null || true ;;
 esac
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
+# The memory limit is for what inputs hold: memory freed after a large
+# decode goes back to the system instead of staying counted in the process.
+export ASAN_OPTIONS="allocator_release_to_os_interval_ms=100${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 timeout --kill-after=30 $((seconds + 120)) \
   "$build/$target" -seed="${FUZZ_SEED:-1}" -max_total_time="$seconds" -rss_limit_mb=2048 \
   -print_final_stats=1 -artifact_prefix="$artifacts/" "$@" "$work"
