@@ -72,14 +72,7 @@ void Unchain(LocalsHome* home) {
 
 bool Locals_ListCells(LocalsHome* home, const ObjectMemberMap* map) {
     home->shape = ~uint64_t(0);
-    auto count = static_cast<int32_t>(map->Count());
-    if (count > home->cellCapacity) {
-        auto* grown = static_cast<RValue**>(
-            MemoryManager::ReAlloc(home->cells, sizeof(RValue*) * static_cast<uint64_t>(count), __FILE__, __LINE__));
-        if (grown == nullptr) return false;
-        home->cells = grown;
-        home->cellCapacity = count;
-    }
+    if (!GrowDoublingTo(home->cells, static_cast<int32_t>(map->Count()), home->cellCapacity, 4)) return false;
     home->cellCount = 0;
     map->ForEachCell([home](RValue* cell) { home->cells[home->cellCount++] = cell; });
     home->shape = map->Shape();
@@ -88,25 +81,13 @@ bool Locals_ListCells(LocalsHome* home, const ObjectMemberMap* map) {
 
 namespace {
 
-[[gnu::noinline]] bool GrowSaved(LocalsHome* home, int32_t room) {
-    int32_t capacity = home->savedCapacity > 0 ? home->savedCapacity : 16;
-    while (capacity - home->savedCount < room) capacity *= 2;
-    auto* grown = static_cast<LocalsSavedValue*>(
-        MemoryManager::ReAlloc(home->saved, sizeof(LocalsSavedValue) * static_cast<uint64_t>(capacity), __FILE__, __LINE__));
-    if (grown == nullptr) return false;
-    home->saved = grown;
-    home->savedCapacity = capacity;
-    return true;
-}
-
 // Moves the running activation's values out of the object's cells, which
 // the deeper activation starts with unset; false (nothing moved) when there
 // is no room to keep them.
 [[gnu::always_inline]] inline bool SaveValues(LocalsHome* home) {
     const ObjectMemberMap* map = home->object->members;
     if (!Locals_CellsListed(home, map)) return false;
-    int32_t room = home->cellCount + 1;
-    if (home->savedCapacity - home->savedCount < room && !GrowSaved(home, room)) return false;
+    if (!GrowDoublingTo(home->saved, home->savedCount + home->cellCount + 1, home->savedCapacity, 16)) return false;
     LocalsSavedValue* const start = home->saved + home->savedCount;
     LocalsSavedValue* out = start;
     for (int32_t i = 0; i < home->cellCount; ++i) {

@@ -57,15 +57,13 @@ bool Locals_ListCells(LocalsHome* home, const ObjectMemberMap* map);
 }
 
 // Unsets the members that own nothing; false when some member may own
-// something (a string, array, object or pointer, tested in one go), or the
-// cells could not be listed.
+// something, or the cells could not be listed.
 [[gnu::always_inline]] inline bool Locals_UnsetPlainMembers(LocalsHome* home, const ObjectMemberMap* map) {
     if (!Locals_CellsListed(home, map)) return false;
-    constexpr uint32_t kOwning = KIND_WORK_MASK | (1u << KIND_PTR);
     RValue* const* cells = home->cells;
     for (int32_t i = 0, count = home->cellCount; i < count; ++i) {
         RValue* cell = cells[i];
-        if (((1u << (cell->kind & 0x1Fu)) & kOwning) != 0) return false;
+        if (RValue_KindMayOwn(cell->kind)) return false;
         Locals_Unset(cell);
     }
     return true;

@@ -171,10 +171,7 @@ RValue* Method_BoundArgsMemberLookUp(CScriptRef* method) {
         g_MethodBoundArgsId = Variable_FindSlotId("[[BoundArgs]]");
         g_MethodBoundArgsVersion = version;
     }
-    int32_t id = g_MethodBoundArgsId;
-    if (id < 0) return nullptr;
-    if (method->slots != nullptr) return static_cast<uint32_t>(id) < method->slotCount ? &method->slots[id] : nullptr;
-    return ZZObjectBase::FindOwnSlot(method, id);
+    return g_MethodBoundArgsId < 0 ? nullptr : method->FindMemberById(g_MethodBoundArgsId);
 }
 
 void Method_RunScript(CScriptRef* method, CInstance* self, CInstance* other, RValue* result, int argc, RValue* args,

@@ -34,11 +34,7 @@ RValue* GlobalMemberOf(int32_t functionId, const char* name) {
         keptFunction = functionId;
         keptVersion = version;
     }
-    if (keptSlot < 0) return nullptr;
-    if (GlobalObject->slots != nullptr) {
-        return static_cast<uint32_t>(keptSlot) < GlobalObject->slotCount ? &GlobalObject->slots[keptSlot] : nullptr;
-    }
-    return ZZObjectBase::FindOwnSlot(GlobalObject, keptSlot);
+    return keptSlot < 0 ? nullptr : GlobalObject->FindMemberById(keptSlot);
 }
 
 // The constructor value for a function id: a script's function as the global

@@ -242,11 +242,9 @@ template <bool prepared>
         (marker->caller.code != frame->code && marker->caller.code->codeBuffer->ops == nullptr)) {
         return false;
     }
-    // A string, array, object or pointer argument is released by the general
-    // return; one test per argument covers them all.
-    constexpr uint32_t kOwning = KIND_WORK_MASK | (1u << KIND_PTR);
+    // An argument that may own something is released by the general return.
     for (int32_t i = 0; i < frame->argCount; ++i) {
-        if (((1u << (frame->args[i].kind & 0x1Fu)) & kOwning) != 0) return false;
+        if (RValue_KindMayOwn(frame->args[i].kind)) return false;
     }
     return true;
 }

@@ -283,7 +283,7 @@ template <Op O>
 
 // A cell that a plain number may simply overwrite: no object or array to
 // hand over, no reference to release.
-[[gnu::always_inline]] inline bool Overwritable(const RValue* cell) { return !RValue_KindNeedsWork(cell->kind); }
+[[gnu::always_inline]] inline bool Overwritable(const RValue* cell) { return !RValue_KindMayOwn(cell->kind); }
 
 // The end of a sequence that ran whole: the loop goes on after it, or, for a
 // chaining sequence, the next sequence runs at once.

@@ -101,7 +101,10 @@ bool ZZObjectBase::HasMember(const char* name) {
 
 RValue* ZZObjectBase::FindMember(const char* name) {
     int32_t id = Variable_FindSlotId(name);
-    if (id < 0) return nullptr;
+    return id < 0 ? nullptr : FindMemberById(id);
+}
+
+RValue* ZZObjectBase::FindMemberById(int32_t id) {
     if (slots) return static_cast<uint32_t>(id) < slotCount ? &slots[id] : nullptr;
     return FindOwnSlot(this, id);
 }

@@ -130,6 +130,9 @@ public:
     void CreateMemberMap();
     bool HasMember(const char* name);
     RValue* FindMember(const char* name);
+    // The own member of a slot id, as FindMember finds it: in the slot array
+    // where the object has one, else in its member map; null when missing.
+    RValue* FindMemberById(int32_t id);
     RValue* GetOrAddMember(const char* name);
     static void CopyMembers(ZZObjectBase* destination, const ZZObjectBase* source);
     bool IsExtensible() const { return (flags & OBJFLAG_EXTENSIBLE) != 0; }
