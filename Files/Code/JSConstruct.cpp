@@ -9,6 +9,7 @@
 #include "Files/Code/JSObject.h"
 #include "Files/Code/Code_Method.h"
 #include "Files/Code/Code_Unit.h"
+#include "Files/Script/Script_Class.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Code/RuntimeError.h"
 #include "Files/Code/Code_Variable.h"
@@ -20,21 +21,16 @@ namespace {
 // Characters of the prefix that script names carry before the function's name.
 constexpr size_t SCRIPT_NAME_PREFIX = 11;
 
-// The global object's member named `name` (the name of the script of
-// `functionId`), as FindMember finds it. A loop of `new` names the same
-// function again and again: the slot id of its name is kept while no name
-// has been added since.
-RValue* GlobalMemberOf(int32_t functionId, const char* name) {
-    static int32_t keptFunction = -1;
-    static int32_t keptSlot = -1;
-    static uint64_t keptVersion = UINT64_MAX;
+// The global object's member named `name` (the function name of `script`),
+// as FindMember finds it. Every `new` of a function asks: the script keeps
+// the slot id of the name while no name has been added since.
+RValue* GlobalMemberOf(CScript* script, const char* name) {
     uint64_t version = Variable_SlotNamesVersion();
-    if (functionId != keptFunction || version != keptVersion) {
-        keptSlot = Variable_FindSlotId(name);
-        keptFunction = functionId;
-        keptVersion = version;
+    if (script->globalNameVersion != version) {
+        script->globalNameId = Variable_FindSlotId(name);
+        script->globalNameVersion = version;
     }
-    return keptSlot < 0 ? nullptr : GlobalObject->FindMemberById(keptSlot);
+    return script->globalNameId < 0 ? nullptr : GlobalObject->FindMemberById(script->globalNameId);
 }
 
 // The constructor value for a function id: a script's function as the global
@@ -43,10 +39,11 @@ void ConstructorForId(const RValue* argument, RValue* out) {
     *out = *argument;
     int32_t id = Arg_GetInt32(const_cast<RValue*>(argument), 0);
     if (id < FUNCTION_ID_SCRIPT_BASE) return;
-    const char* scriptName = Script_NameOf(id);
+    CScript* script = Script_Get(id - FUNCTION_ID_SCRIPT_BASE);
+    const char* scriptName = script != nullptr ? script->name : nullptr;
     if (!scriptName || !GlobalObject) return;
     const char* name = std::strlen(scriptName) > SCRIPT_NAME_PREFIX ? scriptName + SCRIPT_NAME_PREFIX : "";
-    if (RValue* member = GlobalMemberOf(id, name); member && JS_IsSet(member)) {
+    if (RValue* member = GlobalMemberOf(script, name); member && JS_IsSet(member)) {
         *out = *member;
         return;
     }

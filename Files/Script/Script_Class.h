@@ -26,4 +26,9 @@ public:
     char* sourceName = nullptr;       // the record's second text when the game file has no code
     const char* name = nullptr;       // points into the game image
     int32_t reserved = 0;
+    // The slot id of the function's name (the name without its script
+    // prefix) as `new` looks it up in the global object, and the version of
+    // the slot-name map it was found in.
+    int32_t globalNameId = -1;
+    uint64_t globalNameVersion = UINT64_MAX;
 };
