@@ -81,38 +81,14 @@ bool Locals_ListCells(LocalsHome* home, const ObjectMemberMap* map) {
 
 namespace {
 
-// Moves the running activation's values out of the object's cells, which
-// the deeper activation starts with unset; false (nothing moved) when there
-// is no room to keep them.
-[[gnu::always_inline]] inline bool SaveValues(LocalsHome* home) {
+// Moves the running activation's values out of the object's cells (listed
+// again first when members were added, and room made for them); false
+// (nothing moved) when there is no room to keep them.
+bool SaveValues(LocalsHome* home) {
     const ObjectMemberMap* map = home->object->members;
     if (!Locals_CellsListed(home, map)) return false;
     if (!GrowDoublingTo(home->saved, home->savedCount + home->cellCount + 1, home->savedCapacity, 16)) return false;
-    LocalsSavedValue* const start = home->saved + home->savedCount;
-    LocalsSavedValue* out = start;
-    for (int32_t i = 0; i < home->cellCount; ++i) {
-        RValue* cell = home->cells[i];
-        if (RValue_IsUnset(cell)) continue;
-        out->cell = cell;
-        std::memcpy(&out->value, cell, sizeof(RValue));
-        Locals_Unset(cell);
-        ++out;
-    }
-    out->cell = nullptr;
-    out->value.v64 = out - start;
-    home->savedCount += static_cast<int32_t>(out - start) + 1;
-    return true;
-}
-
-// Puts the values of the activation the deeper one interrupted back into
-// their cells (unset by the deeper one's end).
-[[gnu::always_inline]] inline void RestoreValues(LocalsHome* home) {
-    if (home->savedCount == 0) return;
-    const LocalsSavedValue* end = home->saved + --home->savedCount;
-    auto count = static_cast<int32_t>(end->value.v64);
-    if (count > home->savedCount) count = home->savedCount;
-    home->savedCount -= count;
-    for (const LocalsSavedValue* s = end - count; s < end; ++s) std::memcpy(s->cell, &s->value, sizeof(RValue));
+    return Locals_SaveValuesInPlace(home, map);
 }
 
 ZZObjectBase* TakeFresh(CCode* code, uint64_t* serial) {
@@ -148,7 +124,7 @@ void Locals_GiveBackSlow(CCode* code, ZZObjectBase* locals) {
         return;
     }
     if (!Locals_UnsetPlainMembers(home, locals->members)) UnsetMembers(locals);
-    if (--home->depth != 0) RestoreValues(home);
+    if (--home->depth != 0) Locals_RestoreValues(home);
 }
 
 void Locals_FreeHome(CCode* code) {

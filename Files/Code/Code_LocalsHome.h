@@ -69,19 +69,77 @@ bool Locals_ListCells(LocalsHome* home, const ObjectMemberMap* map);
     return true;
 }
 
+// Puts the values of the activation a deeper one interrupted back into
+// their cells (unset by the deeper one's end).
+[[gnu::always_inline]] inline void Locals_RestoreValues(LocalsHome* home) {
+    if (home->savedCount == 0) return;
+    const LocalsSavedValue* end = home->saved + --home->savedCount;
+    auto count = static_cast<int32_t>(end->value.v64);
+    if (count > home->savedCount) count = home->savedCount;
+    home->savedCount -= count;
+    for (const LocalsSavedValue* s = end - count; s < end; ++s) *s->cell = s->value;
+}
+
+// Moves the running activation's values out of the object's cells, which a
+// deeper activation starts with unset; false (nothing moved) when the cells
+// are not listed for the map's shape or the saved values have no room.
+[[gnu::always_inline]] inline bool Locals_SaveValuesInPlace(LocalsHome* home, const ObjectMemberMap* map) {
+    if (map->Shape() != home->shape || home->savedCount + home->cellCount + 1 > home->savedCapacity) return false;
+    LocalsSavedValue* const start = home->saved + home->savedCount;
+    LocalsSavedValue* out = start;
+    RValue* const* cells = home->cells;
+    for (int32_t i = 0, count = home->cellCount; i < count; ++i) {
+        RValue* cell = cells[i];
+        if (RValue_IsUnset(cell)) continue;
+        out->cell = cell;
+        out->value = *cell;
+        Locals_Unset(cell);
+        ++out;
+    }
+    out->cell = nullptr;
+    out->value.v64 = static_cast<uint64_t>(out - start);
+    home->savedCount += static_cast<int32_t>(out - start) + 1;
+    return true;
+}
+
+// The locals object of a new activation of a unit, calling nothing: null
+// (nothing taken) when the slow way must take it. In `serial` the serial
+// that names its member cells.
+[[gnu::always_inline]] inline ZZObjectBase* Locals_TakeInPlace(CCode* code, uint64_t* serial) {
+    LocalsHome* home = code->localsHome;
+    if (__builtin_expect(home == nullptr || home->object == nullptr, 0)) return nullptr;
+    if (home->depth != 0 && !Locals_SaveValuesInPlace(home, home->object->members)) return nullptr;
+    ++home->depth;
+    *serial = home->serial;
+    return home->object;
+}
+
 // The locals object of a new activation of a unit (null when it declares
 // none), and in `serial` the serial that names its member cells: the unit's
 // own object, with its cells and serial, shared by every activation (an
 // outer one's values are kept aside while a deeper one runs). Activations
 // give their locals back in the reverse order of taking them.
 [[gnu::always_inline]] inline ZZObjectBase* Locals_Take(CCode* code, uint64_t* serial) {
-    LocalsHome* home = code->localsHome;
-    if (__builtin_expect(home != nullptr && home->object != nullptr && home->depth == 0, 1)) {
-        home->depth = 1;
-        *serial = home->serial;
-        return home->object;
-    }
+    if (ZZObjectBase* object = Locals_TakeInPlace(code, serial)) return object;
     return Locals_TakeSlow(code, serial);
+}
+
+// As Locals_GiveBack for the shared object with members that own nothing,
+// calling nothing: false when the slow way must end it (members that own
+// nothing may then be unset already, which it does again).
+[[gnu::always_inline]] inline bool Locals_GiveBackInPlace(CCode* code, ZZObjectBase* locals) {
+    LocalsHome* home = code->localsHome;
+    if (home == nullptr || locals != home->object || home->depth == 0) return false;
+    const ObjectMemberMap* map = locals->members;
+    if (map->Shape() != home->shape) return false;
+    RValue* const* cells = home->cells;
+    for (int32_t i = 0, count = home->cellCount; i < count; ++i) {
+        RValue* cell = cells[i];
+        if (RValue_KindMayOwn(cell->kind)) return false;
+        Locals_Unset(cell);
+    }
+    if (--home->depth != 0) Locals_RestoreValues(home);
+    return true;
 }
 
 // Ends an activation's use of the locals object it took: members unset and
@@ -90,14 +148,7 @@ bool Locals_ListCells(LocalsHome* home, const ObjectMemberMap* map);
 // prototype, a weak reference or a slot array, nor takes a member away: it
 // stays as Locals_Create made it, and only its members need resetting.
 [[gnu::always_inline]] inline void Locals_GiveBack(CCode* code, ZZObjectBase* locals) {
-    LocalsHome* home = code->localsHome;
-    if (__builtin_expect(home != nullptr && locals == home->object && home->depth == 1 &&
-                             Locals_UnsetPlainMembers(home, locals->members),
-                         1)) {
-        home->depth = 0;
-        return;
-    }
-    if (locals != nullptr) Locals_GiveBackSlow(code, locals);
+    if (!Locals_GiveBackInPlace(code, locals) && locals != nullptr) Locals_GiveBackSlow(code, locals);
 }
 
 // Frees a unit's locals object.

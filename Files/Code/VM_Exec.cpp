@@ -335,18 +335,20 @@ namespace {
 } // namespace
 
 // The common return, a value from a call with nothing to release but its
-// locals object, touches only the frame and the marker.
+// locals object, touches only the frame and the marker and calls nothing
+// (so saves no registers): every other return is the general one's.
 uint8_t* DoRet(uint32_t word, uint8_t* sp, const uint32_t*, VMExecFrame* frame) {
     uint32_t type = vm::TypeByteOf(word);
     VMFrameMarker* marker = frame->marker;
     if (__builtin_expect(type == vm::TYPE_VARIABLE && frame->callDepth > 0 && sp + sizeof(RValue) == reinterpret_cast<uint8_t*>(marker) &&
-                             IsPlainReturn(frame, marker),
+                             IsPlainReturn(frame, marker) &&
+                             (frame->locals == nullptr || frame->localsSupplied != 0 ||
+                              Locals_GiveBackInPlace(frame->code, frame->locals)),
                          1)) {
         ++g_VMReturnCount;
         --frame->callDepth;
         RValue value;
         std::memcpy(&value, sp, sizeof value);
-        if (frame->locals != nullptr && frame->localsSupplied == 0) Locals_GiveBack(frame->code, frame->locals);
         uint8_t* top = RestoreCaller<true>(frame, marker) - sizeof(RValue);
         std::memcpy(top, &value, sizeof value);
         return top;
