@@ -52,15 +52,13 @@ void ForEachFrame(Visit visit) {
         if (code == nullptr) return;
         if (!visit(StackFrame{true, code->name, code->lineBuffer, code->source, VM_ExecPos(context)})) return;
         const VMFrameMarker* marker = context->marker;
-        uint8_t* top = context->block + context->blockSize;
         for (int32_t depth = 0; depth < context->callDepth && marker != nullptr; ++depth) {
             const CCode* caller = marker->caller.code;
             if (caller == nullptr) break;
             const VMBuffer* buffer = caller->codeBuffer;
             int32_t position = buffer != nullptr && buffer->positions != nullptr ? buffer->positions[marker->caller.next] : 0;
             if (!visit(StackFrame{false, caller->name, caller->lineBuffer, caller->source, position})) return;
-            marker = marker->callerMarkerDist < 0 ? nullptr
-                                                  : reinterpret_cast<const VMFrameMarker*>(top - marker->callerMarkerDist);
+            marker = marker->caller.marker;
         }
     }
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The bytecode VM: one VMExecFrame per entry from native code, a VM stack
 // block per entry, and a VMFrameMarker on that stack for every script call
-// made from bytecode. Positions inside a block are kept as distances from
-// its top so that a block can be replaced by a larger copy.
+// made from bytecode. A block can be replaced by a larger copy: the frame's
+// pointers into it and those of its chain of markers are moved with it
+// (VM_EnsureStack); everything else keeps distances from its top.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -14,6 +15,7 @@ class CInstance;
 class ZZObjectBase;
 class CCode;
 struct VMTryRecord;
+struct VMFrameMarker;
 
 inline constexpr uint32_t VM_MARKER_SENTINEL = 0xAABBCCDDu;
 inline constexpr int32_t VM_BLOCK_SIZE = 16384;
@@ -32,6 +34,8 @@ struct VMCallerState {
     int32_t next;            // number of the next instruction (in a marker: to resume at)
     int32_t argCount;
     int32_t localsSupplied;
+    RValue* args;            // in the block
+    VMFrameMarker* marker;   // in the block; null in the first marker
 };
 
 // Written on the VM stack directly below each called function's arguments.
@@ -39,8 +43,6 @@ struct VMCallerState {
 // its code unit at caller.next, so they are not stored.
 struct VMFrameMarker {
     uint32_t sentinel;
-    int32_t callerMarkerDist;     // from the block top; -1 when none
-    int32_t callerArgsDist;       // from the block top (first marker: entry arguments from the block start)
     // Bytes between the callee's last argument and the caller's items: 4
     // when the arguments were moved down onto the values' alignment.
     int32_t argsPad;
@@ -97,7 +99,9 @@ VM_SAME_PLACE(localsSerial);
 VM_SAME_PLACE(next);
 VM_SAME_PLACE(argCount);
 VM_SAME_PLACE(localsSupplied);
-static_assert(offsetof(VMExecFrame, args) - offsetof(VMExecFrame, self) >= sizeof(VMCallerState));
+VM_SAME_PLACE(args);
+VM_SAME_PLACE(marker);
+static_assert(offsetof(VMExecFrame, buffer) - offsetof(VMExecFrame, self) >= sizeof(VMCallerState));
 
 #define VM_SAME_VIEW(frameField, viewField)                                                                           \
     static_assert(offsetof(VMExecFrame, frameField) - offsetof(VMExecFrame, words) == offsetof(VMBufferView, viewField))

@@ -34,11 +34,6 @@ ResumeState g_resume = {nullptr, 0, 0, 0, 0};
 
 uint8_t* BlockTop(const VMExecFrame* frame) { return frame->block + frame->blockSize; }
 
-VMFrameMarker* CallerMarker(const VMExecFrame* frame, const VMFrameMarker* marker) {
-    if (marker->callerMarkerDist < 0) return nullptr;
-    return reinterpret_cast<VMFrameMarker*>(BlockTop(frame) - marker->callerMarkerDist);
-}
-
 // The innermost try record of a frame, searching its markers from the
 // innermost outward (at most one per running call and the entry's own).
 VMTryRecord* FrameHandler(const VMExecFrame* frame) {
@@ -49,7 +44,7 @@ VMTryRecord* FrameHandler(const VMExecFrame* frame) {
             VMTryRecord* head = marker->tryRecords;
             return head->catchPos >= 0 || head->finallyPos >= 0 ? head : nullptr;
         }
-        marker = CallerMarker(frame, marker);
+        marker = marker->caller.marker;
     }
     return nullptr;
 }
@@ -212,7 +207,7 @@ void VMTry_FreeFrameRecords(VMExecFrame* frame) {
     ForgetThrowPoint(frame);
     VMWith_ReleaseDeeperThan(frame, -1);
     for (VMFrameMarker* marker = frame->marker; marker != nullptr && marker->sentinel == VM_MARKER_SENTINEL;
-         marker = CallerMarker(frame, marker))
+         marker = marker->caller.marker)
         VMTry_FreeRecords(marker);
 }
 

@@ -310,10 +310,7 @@ template <bool recursive>
                                                    VMExecFrame* frame, CInstance* self, ZZObjectBase* locals,
                                                    int32_t pad = 0) {
     auto* marker = reinterpret_cast<VMFrameMarker*>(reinterpret_cast<uint8_t*>(args) - sizeof(VMFrameMarker));
-    uint8_t* top = frame->block + frame->blockSize;
     marker->sentinel = VM_MARKER_SENTINEL;
-    marker->callerMarkerDist = frame->marker != nullptr ? static_cast<int32_t>(top - reinterpret_cast<uint8_t*>(frame->marker)) : -1;
-    marker->callerArgsDist = static_cast<int32_t>(top - reinterpret_cast<uint8_t*>(frame->args));
     marker->argsPad = pad;
     VM_SaveCallerState(&marker->caller, frame);
     marker->tryRecords = nullptr;

@@ -169,10 +169,18 @@ uint8_t* VM_EnsureStack(uint8_t* sp, VMExecFrame* frame, int32_t bytes) {
     if (block == nullptr) return sp;
     std::memcpy(block + (newSize - oldSize), frame->block, oldSize);
     ptrdiff_t shift = (block + newSize) - (frame->block + oldSize);
-    frame->marker = reinterpret_cast<VMFrameMarker*>(reinterpret_cast<uint8_t*>(frame->marker) + shift);
+    auto moved = [shift](auto* p) {
+        return p == nullptr ? p : reinterpret_cast<decltype(p)>(reinterpret_cast<uint8_t*>(p) + shift);
+    };
+    frame->marker = moved(frame->marker);
+    for (VMFrameMarker* marker = frame->marker; marker != nullptr && marker->sentinel == VM_MARKER_SENTINEL;
+         marker = marker->caller.marker) {
+        marker->caller.args = moved(marker->caller.args);
+        marker->caller.marker = moved(marker->caller.marker);
+    }
     auto* current = reinterpret_cast<uint8_t*>(g_VMArgs);
     if (current >= frame->block && current < frame->block + oldSize) g_VMArgs = reinterpret_cast<RValue*>(current + shift);
-    frame->args = reinterpret_cast<RValue*>(reinterpret_cast<uint8_t*>(frame->args) + shift);
+    frame->args = moved(frame->args);
     if (frame->blockFromPool) VM_StackPool_Return(frame->block);
     else MemoryManager::Free(frame->block);
     frame->block = block;
@@ -209,12 +217,8 @@ template <bool prepared>
     RValue* calleeArgs = frame->args;
     int32_t calleeArgCount = frame->argCount;
     const CCode* running = frame->code;
-    uint8_t* top = BlockTop(frame);
     VM_RestoreCallerState(frame, &marker->caller);
     CCode* code = frame->code;
-    auto* callerArgs = reinterpret_cast<RValue*>(top - marker->callerArgsDist);
-    frame->args = callerArgs;
-    frame->marker = marker->callerMarkerDist < 0 ? nullptr : reinterpret_cast<VMFrameMarker*>(top - marker->callerMarkerDist);
     int32_t next = frame->next;
     // A return within one code unit (recursion) finds the caller's code and
     // its prepared buffer in place.
@@ -226,7 +230,7 @@ template <bool prepared>
         }
     }
     frame->pos = frame->positions[next];
-    g_VMArgs = callerArgs;
+    g_VMArgs = frame->args;
     g_VMArgCount = frame->argCount;
     CurrentArrayOwner = reinterpret_cast<int64_t>(frame->self);
     return reinterpret_cast<uint8_t*>(calleeArgs + calleeArgCount) + marker->argsPad;
@@ -421,8 +425,7 @@ void VM_ExecuteCode(CCode* code, CInstance* self, CInstance* other, RValue* resu
     std::memset(marker, 0, sizeof *marker);
     marker->sentinel = VM_MARKER_SENTINEL;
     marker->caller.argCount = n;
-    marker->callerMarkerDist = -1;
-    marker->callerArgsDist = static_cast<int32_t>(reinterpret_cast<uint8_t*>(entryArgs) - frame.block);
+    marker->caller.args = entryArgs;
 
     frame.self = self;
     frame.other = other;

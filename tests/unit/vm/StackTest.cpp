@@ -35,8 +35,7 @@ void ProbeStack(RValue& result, CInstance*, CInstance*, int, RValue*) {
             s_sentinelsGood = false;
             break;
         }
-        marker = marker->callerMarkerDist < 0 ? nullptr
-                                              : reinterpret_cast<VMFrameMarker*>(top - marker->callerMarkerDist);
+        marker = marker->caller.marker;
     }
     // The innermost function's arguments are the stack values above its marker.
     RValue* args = frame->args;
@@ -106,7 +105,7 @@ bottom:
     RValue_Free(&result);
 }
 
-TEST(StackBlock, EnsureStackMovesTheBlockAndKeepsDistances) {
+TEST(StackBlock, EnsureStackMovesTheBlockAndItsPointers) {
     // A frame as VM_ExecuteCode lays it out: a marker and two arguments near
     // the top of the block, values pushed below them.
     VMExecFrame frame{};
@@ -116,7 +115,8 @@ TEST(StackBlock, EnsureStackMovesTheBlockAndKeepsDistances) {
     uint8_t* top = frame.block + frame.blockSize;
     auto* marker = reinterpret_cast<VMFrameMarker*>(top - 16 - sizeof(VMFrameMarker));
     marker->sentinel = VM_MARKER_SENTINEL;
-    marker->callerMarkerDist = -1;
+    marker->caller.marker = nullptr;
+    marker->caller.args = reinterpret_cast<RValue*>(top - 16);
     frame.marker = marker;
     frame.args = reinterpret_cast<RValue*>(reinterpret_cast<uint8_t*>(marker) - 2 * sizeof(RValue));
     frame.argCount = 2;
@@ -138,6 +138,7 @@ TEST(StackBlock, EnsureStackMovesTheBlockAndKeepsDistances) {
     EXPECT_EQ(newTop - moved, spDist);
     EXPECT_EQ(newTop - reinterpret_cast<uint8_t*>(frame.marker), markerDist);
     EXPECT_EQ(frame.marker->sentinel, VM_MARKER_SENTINEL);
+    EXPECT_EQ(reinterpret_cast<uint8_t*>(frame.marker->caller.args), newTop - 16);
     EXPECT_EQ(frame.args[0].real, 11.0);
     EXPECT_EQ(frame.args[1].real, 22.0);
     EXPECT_EQ(frame.stackLimit, frame.block + VM_STACK_RESERVE);
