@@ -3,7 +3,9 @@
 // be called, calling one from native code, and running a script method.
 #include <cstdint>
 
+#include "Files/Code/CScriptRef.h"
 #include "Files/Code/Code_Variable.h"
+#include "Files/Instance/ObjectMemberMap.h"
 
 struct RValue;
 class CInstance;
@@ -62,6 +64,13 @@ extern int32_t g_MethodBoundArgsId;
 extern uint64_t g_MethodBoundArgsVersion;
 RValue* Method_BoundArgsMemberLookUp(CScriptRef* method);
 inline RValue* Method_BoundArgsMember(CScriptRef* method) {
-    if (g_MethodBoundArgsId < 0 && g_MethodBoundArgsVersion == Variable_SlotNamesVersion()) return nullptr;
+    if (g_MethodBoundArgsVersion == Variable_SlotNamesVersion()) {
+        if (g_MethodBoundArgsId < 0) return nullptr;
+        // A method's few members are searched in place.
+        const ObjectMemberMap* map = method->members;
+        if (method->slots == nullptr && map != nullptr && map->HomeCellSearchesAll()) {
+            return map->HomeCell(ObjectMemberMap::HashOf(g_MethodBoundArgsId));
+        }
+    }
     return Method_BoundArgsMemberLookUp(method);
 }

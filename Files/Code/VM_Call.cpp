@@ -304,11 +304,14 @@ namespace {
 // callee's code and `self`, running from the instruction `number` at byte
 // position `start` of its (prepared) buffer. A `recursive` call runs the
 // frame's own code, which has no statics; other code's statics go onto the
-// callee's self, so self switches first. The new stack top.
-template <bool recursive>
+// callee's self, so self switches first. A `plain` entry calls nothing: its
+// caller found the buffer prepared and no statics, and took the unit's
+// locals in place (`locals`, named by `serial`; null for a unit without).
+// The new stack top.
+template <bool recursive, bool plain = false>
 [[gnu::always_inline]] inline uint8_t* EnterCallee(CCode* code, int32_t start, int32_t number, int32_t argc, RValue* args,
                                                    VMExecFrame* frame, CInstance* self, ZZObjectBase* locals,
-                                                   int32_t pad = 0) {
+                                                   int32_t pad = 0, uint64_t serial = 0) {
     auto* marker = reinterpret_cast<VMFrameMarker*>(reinterpret_cast<uint8_t*>(args) - sizeof(VMFrameMarker));
     marker->sentinel = VM_MARKER_SENTINEL;
     marker->argsPad = pad;
@@ -326,12 +329,22 @@ template <bool recursive>
     if constexpr (recursive) {
         frame->pos = start;
         frame->next = number;
+    } else if constexpr (plain) {
+        frame->code = code;
+        VMBuffer* buffer = code->codeBuffer;
+        if (frame->buffer != buffer) VM_TakePrepared(frame, buffer);
+        frame->pos = start;
+        frame->next = number;
     } else {
         frame->code = code;
         if (__builtin_expect((code->codeFlags & CODEFLAG_STATICS) != 0, 0)) InstallStatics(code, marker, frame);
         VM_SwitchBuffer(frame, code->codeBuffer, start, number);
     }
-    if ((code->codeFlags & CODEFLAG_NO_LOCALS) != 0) {
+    if constexpr (plain) {
+        frame->locals = locals;
+        frame->localsSupplied = (code->codeFlags & CODEFLAG_NO_LOCALS) != 0 ? 1 : 0;
+        frame->localsSerial = locals != nullptr ? serial : ++g_VMLocalsSerial;
+    } else if ((code->codeFlags & CODEFLAG_NO_LOCALS) != 0) {
         frame->locals = nullptr;
         frame->localsSupplied = 1;
         frame->localsSerial = ++g_VMLocalsSerial;
@@ -460,19 +473,37 @@ namespace {
     return VM_CallScriptDirect(script, argc, start, start, frame, self, locals, pad);
 }
 
-// Enters the code unit a call site remembers, when the call is direct; null otherwise.
+// Takes a callee's locals for a plain entry, calling nothing: false
+// (nothing taken) when the general entry must take them.
+[[gnu::always_inline]] inline bool TakeLocalsInPlace(CCode* code, ZZObjectBase** locals, uint64_t* serial) {
+    *locals = nullptr;
+    if ((code->codeFlags & CODEFLAG_NO_LOCALS) != 0 || code->locals <= 0) return true;
+    *locals = Locals_TakeInPlace(code, serial);
+    return *locals != nullptr;
+}
+
+// Enters the code unit a call site remembers, when the call is direct; null
+// otherwise. The `plain` entry, which calls nothing, also leaves code with
+// statics and locals it cannot take in place to the general one.
+template <bool plain>
 [[gnu::always_inline]] inline uint8_t* EnterRemembered(CCode* code, int32_t argc, uint8_t* sp, VMExecFrame* frame) {
     auto* args = reinterpret_cast<RValue*>(sp);
+    ZZObjectBase* locals = nullptr;
+    uint64_t serial = 0;
     if (code == frame->code) {
         int32_t number = RecursiveStart(code, argc, sp, frame);
-        if (__builtin_expect(number >= 0, 1)) return EnterCallee<true>(code, code->start, number, argc, args, frame, frame->self, nullptr);
-        return nullptr;
+        if (__builtin_expect(number < 0, 0)) return nullptr;
+        if constexpr (plain) {
+            if (!TakeLocalsInPlace(code, &locals, &serial)) return nullptr;
+        }
+        return EnterCallee<true, plain>(code, code->start, number, argc, args, frame, frame->self, locals, 0, serial);
     }
     int32_t number = OtherStart(code, argc, sp, frame);
-    if (__builtin_expect(number >= 0, 1)) {
-        return EnterCallee<false>(code, code->start, number, argc, args, frame, frame->self, nullptr);
+    if (__builtin_expect(number < 0, 0)) return nullptr;
+    if constexpr (plain) {
+        if ((code->codeFlags & CODEFLAG_STATICS) != 0 || !TakeLocalsInPlace(code, &locals, &serial)) return nullptr;
     }
-    return nullptr;
+    return EnterCallee<false, plain>(code, code->start, number, argc, args, frame, frame->self, locals, 0, serial);
 }
 
 // A call site seen for the first time, or one whose call is not direct: the
@@ -489,7 +520,7 @@ namespace {
     if (code != nullptr && code->codeBuffer != nullptr) {
         frame->caches[frame->next - 1] = VMInstructionCache{reinterpret_cast<uint64_t>(code), nullptr,
                                                             static_cast<int64_t>(g_VMCodeUnitsFreed)};
-        if (uint8_t* top = EnterRemembered(code, argc, sp, frame)) return top;
+        if (uint8_t* top = EnterRemembered<false>(code, argc, sp, frame)) return top;
     }
     return VM_CallScriptDirect(script, argc, sp, sp, frame, frame->self, nullptr, 0);
 }
@@ -497,15 +528,15 @@ namespace {
 } // namespace
 
 // The common call, direct (no fewer arguments than the script declares),
-// finds its callee's code unit remembered by the call site; every other
-// call looks its script up.
+// finds its callee's code unit remembered by the call site and enters it
+// calling nothing; every other call looks its script up.
 uint8_t* DoCallScript(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
     int32_t argc = vm::CallArgCountOf(word);
     const VMInstructionCache& site = frame->caches[frame->next - 1];
     if (__builtin_expect(site.key != 0 && site.id == static_cast<int64_t>(g_VMCodeUnitsFreed) &&
                              VM_HasItems(frame, sp, vm::VALUE_SIZE * argc),
                          1)) {
-        if (uint8_t* top = EnterRemembered(reinterpret_cast<CCode*>(site.key), argc, sp, frame)) return top;
+        if (uint8_t* top = EnterRemembered<true>(reinterpret_cast<CCode*>(site.key), argc, sp, frame)) return top;
     }
     return CallScriptLookedUp(argc, sp, extra, frame);
 }

@@ -66,6 +66,9 @@ public:
         const Entry& e = m_table.entries[hash & m_table.mask];
         return e.hash == hash ? e.value : nullptr;
     }
+    // Whether HomeCell searches every member, so that its null means the
+    // map lacks the key (the small form).
+    bool HomeCellSearchesAll() const { return IsSmall(); }
     // Calls visit(cell) for every member, in no particular order.
     template <typename Visit>
     void ForEachCell(Visit&& visit) const {
