@@ -78,7 +78,6 @@ struct VMExecFrame {
     int32_t codeSize;
     int32_t instructionCount;
     int32_t blockSize;
-    int32_t pos;           // byte position set by control transfers (the debugging loop runs by it)
     int32_t callDepth;     // script calls running inside this frame
     uint8_t* stackLimit;   // block + VM_STACK_RESERVE; the block's top while a throw is on its way
     int32_t entryArgCount; // argument slots of the entry (below the block's last 16 bytes)
@@ -153,13 +152,12 @@ inline bool VM_ScopeComputed(const VMExecFrame* frame) {
     return computed != nullptr && computed[frame->positions[frame->next - 1] / 4] != 0;
 }
 // Makes the frame run `buffer` (prepared here when it is not yet) from the
-// instruction `number` at byte position `pos`.
-inline void VM_SwitchBuffer(VMExecFrame* frame, VMBuffer* buffer, int32_t pos, int32_t number) {
+// instruction `number`.
+inline void VM_SwitchBuffer(VMExecFrame* frame, VMBuffer* buffer, int32_t number) {
     if (frame->buffer != buffer || buffer->ops == nullptr) {
         if (buffer->ops == nullptr) buffer->Prepare();
         VM_TakePrepared(frame, buffer);
     }
-    frame->pos = pos;
     frame->next = number;
 }
 // Makes the frame run `buffer` from the byte position `pos`; a start that is
@@ -168,8 +166,7 @@ inline void VM_EnterBuffer(VMExecFrame* frame, VMBuffer* buffer, int32_t pos) {
     if (buffer->ops == nullptr) buffer->Prepare();
     int32_t number = -1;
     if (pos >= 0 && pos < buffer->size && (pos & 3) == 0) number = buffer->offsetMap[pos >> 2];
-    if (number < 0) VM_SwitchBuffer(frame, buffer, buffer->size, buffer->instructionCount);
-    else VM_SwitchBuffer(frame, buffer, pos, number);
+    VM_SwitchBuffer(frame, buffer, number < 0 ? buffer->instructionCount : number);
 }
 // Returns from the innermost script call of a frame; the new stack top.
 uint8_t* VM_LeaveFrame(VMExecFrame* frame);

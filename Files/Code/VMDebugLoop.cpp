@@ -64,7 +64,10 @@ void StopInDebugger(VMExecFrame* frame, uint32_t word) {
     if (g_DebuggerStopHandler != nullptr) g_DebuggerStopHandler(frame, word);
 }
 
-uint8_t* RunInstruction(VMExecFrame* frame, uint8_t* sp, int32_t pos) {
+// Runs the instruction at `pos`; `following` gets the position after it
+// by its word's length (-1 when it did not run).
+uint8_t* RunInstruction(VMExecFrame* frame, uint8_t* sp, int32_t pos, int32_t* following) {
+    *following = -1;
     const uint32_t* ip = frame->words + (pos >> 2);
     uint32_t word = *ip;
     // The executing position (VM_ExecPos) follows the instruction number.
@@ -91,9 +94,9 @@ uint8_t* RunInstruction(VMExecFrame* frame, uint8_t* sp, int32_t pos) {
         VM_StopRunningCode(frame);
         return sp;
     }
-    frame->pos = pos + length;
     int32_t number = frame->offsetMap[pos >> 2];
     frame->next = number + 1;
+    *following = pos + length;
     g_VMCurrentFrame = frame;
     return g_VMHandlerTable[vm::SlotOf(word)](word, sp, ip + 1, frame);
 }
@@ -103,19 +106,27 @@ uint8_t* RunInstruction(VMExecFrame* frame, uint8_t* sp, int32_t pos) {
 uint8_t* VM_RunLoopDebug(VMExecFrame* frame, uint8_t* sp) {
     ++g_VMEntryCount;
     g_VMCurrentFrame = frame;
+    // The position of the next instruction: after one that went on to the
+    // next, by the length of its word as it stands (a breakpoint patched in
+    // before the code was prepared is not the length of the word it holds
+    // the place of); after a transfer, where the transfer went.
+    int32_t pos = frame->positions[frame->next];
     for (;;) {
-        int32_t pos = frame->pos;
         if (pos >= frame->codeSize) {
             if (frame->callDepth <= 0) break;
             sp = VM_LeaveFrame(frame) - sizeof(RValue);
             VM_StoreReal(sp, 0.0);
+            pos = frame->positions[frame->next];
             continue;
         }
         // The throw a limit raised for is seen after the instruction.
         if (sp < frame->block + VM_STACK_RESERVE) sp = VM_GrowStack(sp, frame);
         bool stop = false;
+        const VMBuffer* buffer = frame->buffer;
+        const int32_t onNext = frame->offsetMap[pos >> 2] + 1;
+        int32_t following = -1;
         try {
-            sp = RunInstruction(frame, sp, pos);
+            sp = RunInstruction(frame, sp, pos, &following);
             g_VMCurrentFrame = frame;
             sp = VMTry_AfterInstruction(frame, sp, &stop);
         } catch (const ZZQXNException& exception) {
@@ -123,6 +134,8 @@ uint8_t* VM_RunLoopDebug(VMExecFrame* frame, uint8_t* sp) {
             if (resumed != nullptr) sp = resumed;
         }
         if (stop) break;
+        bool wentOn = following >= 0 && frame->buffer == buffer && frame->next == onNext;
+        pos = wentOn ? following : frame->positions[frame->next];
     }
     return sp;
 }

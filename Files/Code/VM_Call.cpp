@@ -299,17 +299,16 @@ namespace {
     }
 }
 
-
 // Writes the marker of a call below `args` and switches the frame to the
-// callee's code and `self`, running from the instruction `number` at byte
-// position `start` of its (prepared) buffer. A `recursive` call runs the
-// frame's own code, which has no statics; other code's statics go onto the
-// callee's self, so self switches first. A `plain` entry calls nothing: its
+// callee's code and `self`, running from the instruction `number` of its
+// (prepared) buffer. A `recursive` call runs the frame's own code, which
+// has no statics; other code's statics go onto the callee's self, so self
+// switches first. A `plain` entry calls nothing: its
 // caller found the buffer prepared and no statics, and took the unit's
 // locals in place (`locals`, named by `serial`; null for a unit without).
 // The new stack top.
 template <bool recursive, bool plain = false>
-[[gnu::always_inline]] inline uint8_t* EnterCallee(CCode* code, int32_t start, int32_t number, int32_t argc, RValue* args,
+[[gnu::always_inline]] inline uint8_t* EnterCallee(CCode* code, int32_t number, int32_t argc, RValue* args,
                                                    VMExecFrame* frame, CInstance* self, ZZObjectBase* locals,
                                                    int32_t pad = 0, uint64_t serial = 0) {
     auto* marker = reinterpret_cast<VMFrameMarker*>(reinterpret_cast<uint8_t*>(args) - sizeof(VMFrameMarker));
@@ -327,18 +326,16 @@ template <bool recursive, bool plain = false>
     g_VMArgs = args;
     CurrentArrayOwner = reinterpret_cast<int64_t>(self);
     if constexpr (recursive) {
-        frame->pos = start;
         frame->next = number;
     } else if constexpr (plain) {
         frame->code = code;
         VMBuffer* buffer = code->codeBuffer;
         if (frame->buffer != buffer) VM_TakePrepared(frame, buffer);
-        frame->pos = start;
         frame->next = number;
     } else {
         frame->code = code;
         if (__builtin_expect((code->codeFlags & CODEFLAG_STATICS) != 0, 0)) InstallStatics(code, marker, frame);
-        VM_SwitchBuffer(frame, code->codeBuffer, start, number);
+        VM_SwitchBuffer(frame, code->codeBuffer, number);
     }
     if constexpr (plain) {
         frame->locals = locals;
@@ -407,9 +404,9 @@ uint8_t* VM_CallScriptDirect(CScript* script, int32_t argc, uint8_t* argsAt, uin
     if (buffer->ops == nullptr) buffer->Prepare();
     int32_t number = StartNumber(buffer, code->start);
     if (number < 0) {
-        return EnterCallee<false>(code, buffer->size, buffer->instructionCount, argc, args, frame, self, locals, pad);
+        return EnterCallee<false>(code, buffer->instructionCount, argc, args, frame, self, locals, pad);
     }
-    return EnterCallee<false>(code, code->start, number, argc, args, frame, self, locals, pad);
+    return EnterCallee<false>(code, number, argc, args, frame, self, locals, pad);
 }
 
 uint8_t* DoCallBuiltin(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
@@ -467,7 +464,7 @@ namespace {
     if (code != nullptr && code->codeBuffer != nullptr) {
         int32_t number = OtherStart(code, argc, start, frame);
         if (__builtin_expect(number >= 0, 1)) {
-            return EnterCallee<false>(code, code->start, number, argc, args, frame, self, locals, pad);
+            return EnterCallee<false>(code, number, argc, args, frame, self, locals, pad);
         }
     }
     return VM_CallScriptDirect(script, argc, start, start, frame, self, locals, pad);
@@ -496,14 +493,14 @@ template <bool plain>
         if constexpr (plain) {
             if (!TakeLocalsInPlace(code, &locals, &serial)) return nullptr;
         }
-        return EnterCallee<true, plain>(code, code->start, number, argc, args, frame, frame->self, locals, 0, serial);
+        return EnterCallee<true, plain>(code, number, argc, args, frame, frame->self, locals, 0, serial);
     }
     int32_t number = OtherStart(code, argc, sp, frame);
     if (__builtin_expect(number < 0, 0)) return nullptr;
     if constexpr (plain) {
         if ((code->codeFlags & CODEFLAG_STATICS) != 0 || !TakeLocalsInPlace(code, &locals, &serial)) return nullptr;
     }
-    return EnterCallee<false, plain>(code, code->start, number, argc, args, frame, frame->self, locals, 0, serial);
+    return EnterCallee<false, plain>(code, number, argc, args, frame, frame->self, locals, 0, serial);
 }
 
 // A call site seen for the first time, or one whose call is not direct: the
@@ -597,7 +594,7 @@ namespace {
     uint64_t serial = 0;
     if (!TakeLocalsInPlace(code, &locals, &serial)) return nullptr;
     // The callee and the self value own nothing: the marker goes over them.
-    return EnterCallee<false, true>(code, code->start, number, argc, args, frame, self, locals, 0, serial);
+    return EnterCallee<false, true>(code, number, argc, args, frame, self, locals, 0, serial);
 }
 
 } // namespace

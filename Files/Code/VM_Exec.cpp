@@ -132,7 +132,6 @@ void VM_StopRunningCode(VMExecFrame* frame) {
         frame->stopPos = frame->next > 0 && frame->positions != nullptr ? frame->positions[frame->next - 1] : -1;
         frame->stopDepth = frame->callDepth;
     }
-    frame->pos = frame->codeSize;
     frame->next = frame->instructionCount;
     frame->callDepth = 0;
     frame->stopped = true;
@@ -141,13 +140,11 @@ void VM_StopRunningCode(VMExecFrame* frame) {
 bool VM_JumpTo(VMExecFrame* frame, int64_t target, const char* handlerName) {
     if (target >= 0 && target <= frame->codeSize && (target & 3) == 0) {
         if (target == frame->codeSize) {
-            frame->pos = frame->codeSize;
             frame->next = frame->instructionCount;
             return true;
         }
         int32_t number = frame->offsetMap[target >> 2];
         if (number >= 0) {
-            frame->pos = static_cast<int32_t>(target);
             frame->next = number;
             return true;
         }
@@ -226,10 +223,9 @@ template <bool prepared>
         VMBuffer* buffer = code->codeBuffer;
         if (frame->buffer != buffer || (!prepared && buffer->ops == nullptr)) {
             if (prepared) VM_TakePrepared(frame, buffer);
-            else VM_SwitchBuffer(frame, buffer, 0, next);
+            else VM_SwitchBuffer(frame, buffer, next);
         }
     }
-    frame->pos = frame->positions[next];
     g_VMArgs = frame->args;
     g_VMArgCount = frame->argCount;
     CurrentArrayOwner = reinterpret_cast<int64_t>(frame->self);
@@ -314,7 +310,6 @@ namespace {
         }
         ReleaseLeftItems(frame, sp + bytes, bytes == 0 ? 0 : 1);
         frame->resultType = static_cast<int32_t>(type);
-        frame->pos = frame->codeSize;
         frame->next = frame->instructionCount;
         return sp;
     }
@@ -364,7 +359,6 @@ uint8_t* DoExit(uint32_t, uint8_t* sp, const uint32_t*, VMExecFrame* frame) {
     if (__builtin_expect(sp != reinterpret_cast<uint8_t*>(frame->marker), 0)) ReleaseLeftItems(frame, sp, 0);
     if (frame->callDepth <= 0) {
         ++g_VMReturnCount;
-        frame->pos = frame->codeSize;
         frame->next = frame->instructionCount;
         return sp;
     }

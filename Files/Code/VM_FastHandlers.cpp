@@ -306,7 +306,6 @@ uint8_t* DoBranchIf(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFra
         // the long way, to its error.
         int32_t number = frame->targets[frame->next - 1];
         if (number >= 0) {
-            frame->pos = frame->positions[number];
             frame->next = number;
         } else {
             int64_t target = static_cast<int64_t>(VM_NextPos(frame)) + 4ll * vm::BranchOffsetOf(word) - 4;
@@ -326,7 +325,6 @@ constexpr int32_t kJumpRounds = 64;
 uint8_t* DoJump(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
     int32_t number = frame->targets[frame->next - 1];
     if (number < 0) return DoBranch(word, sp, extra, frame);
-    frame->pos = frame->positions[number];
     frame->next = number;
     if (number >= frame->instructionCount || sp < frame->stackLimit || --frame->loopRounds <= 0) {
         if (frame->loopRounds <= 0) frame->loopRounds = kJumpRounds;

@@ -233,7 +233,6 @@ constexpr int32_t kLoopRounds = 64;
 
 // A taken branch to instruction `number`.
 [[gnu::always_inline]] inline uint8_t* Branch(VMExecFrame* frame, int32_t number, uint8_t* sp) {
-    frame->pos = frame->positions[number];
     return RunNext(frame, number, sp);
 }
 

@@ -112,6 +112,38 @@ TEST_F(DebugLoop, BreakpointStopsBeforeTheFirstInstruction) {
     delete code;
 }
 
+TEST_F(DebugLoop, AfterABreakpointBranchesAndStepsGoWhereTheyLead) {
+    // The breakpoint is patched in before the code is prepared, over a
+    // two-word instruction: the loop steps on by the words as they stand,
+    // and the branch goes to its target.
+    CCode* code = objmodel_test::BuildCode(R"(
+    push.i 1
+    conv.i.v
+    call.i test_mark 1
+    popz.v
+    push.i.e 1
+    push.i.e 0
+    set.i.i gt
+    bt skip
+    push.i 2
+    conv.i.v
+    call.i test_mark 1
+    popz.v
+skip:
+    push.i 3
+    conv.i.v
+    call.i test_mark 1
+    popz.v)");
+    uint32_t* first = code->codeBuffer->words;
+    g_BreakpointTable.slots[0].savedWord = *first;
+    g_BreakpointTable.slots[0].address = first;
+    VMDebug_PatchBreakpoints();
+    VM_ExecuteCode(code, nullptr, nullptr, nullptr, nullptr, 0, nullptr);
+    VMDebug_UnpatchBreakpoints();
+    EXPECT_EQ(g_trace, (std::vector<double>{-1, 1, 3}));
+    delete code;
+}
+
 TEST_F(DebugLoop, StepIntoStopsOnEveryLineAlsoInCalledCode) {
     CCode* code = OuterWithNested();
     g_rearm = 0;
