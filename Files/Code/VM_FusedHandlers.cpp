@@ -236,6 +236,13 @@ constexpr int32_t kLoopRounds = 64;
     return RunNext(frame, number, sp);
 }
 
+// The argument a push.v arg.argumentN (its words at `ip`) reads, or null
+// when the running function has no such argument.
+[[gnu::always_inline]] inline const RValue* ArgumentOf(const VMExecFrame* frame, const uint32_t* ip) {
+    int32_t argument = static_cast<int32_t>(ip[1] & vm::VARREF_ID_MASK) - g_BuiltinInstanceVariableCount - 2;
+    return argument >= 0 && argument < frame->argCount ? &frame->args[argument] : nullptr;
+}
+
 // An operand as a double when it is a plain number (`cell`: the local's
 // cell for the operands that read a local).
 template <Src S>
@@ -249,10 +256,8 @@ template <Src S>
         if (!VM_IsPlainNumber(cell)) return false;
         *out = cell->real;
     } else if constexpr (S == Src::Arg) {
-        int32_t argument = static_cast<int32_t>(ip[1] & vm::VARREF_ID_MASK) - g_BuiltinInstanceVariableCount - 2;
-        if (argument < 0 || argument >= frame->argCount) return false;
-        const RValue* value = &frame->args[argument];
-        if (!VM_IsPlainNumber(value)) return false;
+        const RValue* value = ArgumentOf(frame, ip);
+        if (value == nullptr || !VM_IsPlainNumber(value)) return false;
         *out = value->real;
     } else if constexpr (S == Src::ConstE) {
         *out = vm::Low16Of(PreparedWord(frame, number));
@@ -408,8 +413,9 @@ uint8_t* DoFused(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame*
 }
 
 // Sequences that only move a value: a local, argument or member pushed
-// (sink Push), or the value on the stack stored into a member of the struct
-// a local holds (A Stack, sink PopMember).
+// (sink Push), the value on the stack stored into a member of the struct a
+// local holds (A Stack, sink PopMember) or into an element, or a local's or
+// an argument's value stored into a local (sink PopLocal).
 template <Src A, Sink K, bool Chain>
 uint8_t* DoMove(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
     constexpr int count = InstructionsOf(A) + InstructionsOf(K);
@@ -456,12 +462,30 @@ uint8_t* DoMove(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* 
         RValue_Free(cell);
         *cell = value;
         return Finish<Chain>(frame, first + count, sp + vm::VALUE_SIZE);
+    } else if constexpr (K == Sink::PopLocal) {
+        // A set value that owns nothing, over one that owns nothing.
+        const RValue* value;
+        if constexpr (A == Src::Arg) {
+            value = ArgumentOf(frame, ip);
+            if (value == nullptr) return RunFirstOnly(word, sp, extra, frame);
+        } else {
+            value = CachedLocal(frame, first);
+            if (value == nullptr) return LookUpAndRetry(word, sp, extra, frame, first, ip[1]);
+        }
+        RValue* target = CachedLocal(frame, first + 1);
+        if (target == nullptr) return LookUpAndRetry(word, sp, extra, frame, first + 1, ip[WordsOf(A) + 1]);
+        const ZZObjectBase* locals = frame->locals;
+        if (locals == nullptr || locals->slotCount == 0 || !VM_IsPlainValue(value) || RValue_KindMayOwn(value->kind) ||
+            !Overwritable(target)) {
+            return RunFirstOnly(word, sp, extra, frame);
+        }
+        *target = *value;
+        return Finish<Chain>(frame, first + count, sp);
     } else {
         const RValue* value;
         if constexpr (A == Src::Arg) {
-            int32_t argument = static_cast<int32_t>(ip[1] & vm::VARREF_ID_MASK) - g_BuiltinInstanceVariableCount - 2;
-            if (argument < 0 || argument >= frame->argCount) return RunFirstOnly(word, sp, extra, frame);
-            value = &frame->args[argument];
+            value = ArgumentOf(frame, ip);
+            if (value == nullptr) return RunFirstOnly(word, sp, extra, frame);
         } else {
             const RValue* holder = CachedLocal(frame, first);
             if (holder == nullptr) return LookUpAndRetry(word, sp, extra, frame, first, ip[1]);
@@ -705,6 +729,11 @@ VMHandler Select(Src a, Src b, Op op, Sink sink, bool chain) {
         if (a == Src::Stack && sink == Sink::PopElementMember) {
             return chain ? DoMove<Src::Stack, Sink::PopElementMember, true>
                          : DoMove<Src::Stack, Sink::PopElementMember, false>;
+        }
+        if (sink == Sink::PopLocal) {
+            if (a == Src::Local) return chain ? DoMove<Src::Local, Sink::PopLocal, true> : DoMove<Src::Local, Sink::PopLocal, false>;
+            if (a == Src::Arg) return chain ? DoMove<Src::Arg, Sink::PopLocal, true> : DoMove<Src::Arg, Sink::PopLocal, false>;
+            return nullptr;
         }
         if (sink != Sink::Push) return nullptr;
         switch (a) {

@@ -47,6 +47,12 @@ bool IsScopedPop(Code c, int32_t scope) {
            (c.ip[1] & (vm::VARREF_SCOPE_IN_WORD | vm::VARREF_SCOPE_PLUS | vm::VARREF_NO_INDEX)) == kPlainRef;
 }
 
+// The local store the prepared code gives its fast local pop.
+bool IsPlainLocalPop(Code c) {
+    return c.Has(2) && vm::OpcodeOf(c.ip[0]) == vm::OP_POP && vm::IsPopLocalWord(c.ip[0]) &&
+           (c.ip[1] & kPlainRef) == kPlainRef;
+}
+
 bool IsMemberOfLocal(Code c) { return IsLocalPush(c) && IsScopedPush(c.After(2), vm::SCOPE_STACKTOP); }
 
 bool IsConvToIndex(uint32_t word) {
@@ -155,11 +161,7 @@ Sink SinkAt(Code c, Op op) {
         if (vm::OpcodeOf(c.ip[0]) == vm::OP_BF) return Sink::BranchFalse;
         return Sink::Push;
     }
-    // The local store the prepared code gives its fast local pop.
-    if (c.Has(2) && vm::OpcodeOf(c.ip[0]) == vm::OP_POP && vm::IsPopLocalWord(c.ip[0]) &&
-        (c.ip[1] & kPlainRef) == kPlainRef) {
-        return Sink::PopLocal;
-    }
+    if (IsPlainLocalPop(c)) return Sink::PopLocal;
     if (IsLocalPush(c) && IsScopedPop(c.After(2), vm::SCOPE_STACKTOP)) return Sink::PopMember;
     return ElementSinkAt(c);
 }
@@ -272,6 +274,8 @@ VMFusedSequence VM_FusedMatch(const uint32_t* instruction, int64_t wordsLeft) {
     Sink store = ElementSinkAt(c);
     if (store != Sink::Push) return Move(Src::Stack, store, false);
     if (first == Src::Local && IsScopedPop(c.After(2), vm::SCOPE_STACKTOP)) return Move(Src::Stack, Sink::PopMember, false);
+    // A local's or an argument's value stored into a local.
+    if ((first == Src::Local || first == Src::Arg) && IsPlainLocalPop(c.After(2))) return Move(first, Sink::PopLocal, false);
     // A plain push saves a pass of the loop only inside a chain.
     if (first == Src::Local || first == Src::Arg) return Move(first, Sink::Push, true);
     return m;

@@ -27,13 +27,14 @@ protected:
     // What a run of the script `run` of `game` ends with: its result as
     // text, then what it printed and the message of an exception that left
     // it; self and other are two instances. With `plain`, every instruction
-    // runs its general handler. `specialised` counts the instructions the
-    // case is about (those `isCaseKind` names) that had another handler.
+    // of the script `tried` runs its general handler. `specialised` counts
+    // its instructions the case is about (those `isCaseKind` names) that
+    // had another handler.
     template <typename IsCaseKind>
-    std::string RunGame(const std::string& game, bool plain, IsCaseKind isCaseKind) {
+    std::string RunGame(const std::string& game, bool plain, IsCaseKind isCaseKind, const char* tried = "run") {
         if (!Load(game)) return "(load failed) " + output;
         output.clear();
-        VMBuffer* buffer = Script_Get(Script_FindIdByName("run") - 100000)->GetCode()->codeBuffer;
+        VMBuffer* buffer = Script_Get(Script_FindIdByName(tried) - 100000)->GetCode()->codeBuffer;
         buffer->Prepare();
         specialised = 0;
         for (int32_t i = 0; i < buffer->instructionCount; ++i) {
