@@ -398,28 +398,51 @@ namespace {
     return sp + 16;
 }
 
+// A whole local, the scope in the word: found where its id hashes to, a
+// value that moves as it stands, or a struct, is stored here; every other
+// store is the general one's.
+[[gnu::noinline]] uint8_t* PopLocalFound(uint8_t* sp, uint32_t ref, VMExecFrame* frame) {
+    const RValue value = VM_LoadValue(sp);
+    VMInstructionCache* cache = &frame->caches[frame->next - 1];
+    auto id = static_cast<int32_t>(ref & vm::VARREF_ID_MASK);
+    RValue* member = cache->key == frame->localsSerial && cache->id == id ? cache->cell : VM_LocalHomeCell(frame, id);
+    if (member != nullptr && (IsMovable(RValue_Kind(&value)) || RValue_Kind(&value) == KIND_OBJECT)) {
+        *cache = VMInstructionCache{frame->localsSerial, member, id};
+        if (!RValue_KindNeedsWork(member->kind) && RValue_Kind(&value) != KIND_OBJECT) {
+            *member = value;
+            return sp + 16;
+        }
+        // A property's setter runs in the general store.
+        if (!RValue_HoldsProperty(member)) return PopLocalOver(sp, member, frame);
+    }
+    return PopLocalGeneral(sp, ref, frame);
+}
+
 } // namespace
 
+// The common store, a value that moves as it stands over one that owns
+// nothing in the cell the instruction's cache holds, calls nothing, so
+// that it saves no registers either; a struct, or a cell that owns
+// something, goes on to the store that lets go of the old value.
 uint8_t* DoPopLocal(uint32_t, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
     uint32_t ref = extra[0];
-    // The common store: a whole local, the scope in the word, a value that
-    // moves as it stands over one that owns nothing. It calls nothing, so
-    // that it saves no registers either.
     if ((ref & (vm::VARREF_NO_INDEX | vm::VARREF_SCOPE_IN_WORD)) == (vm::VARREF_NO_INDEX | vm::VARREF_SCOPE_IN_WORD) &&
         VM_HasItems(frame, sp, 16) && frame->locals != nullptr && frame->locals->slotCount != 0) {
-        const RValue value = VM_LoadValue(sp);
-        VMInstructionCache* cache = &frame->caches[frame->next - 1];
-        auto id = static_cast<int32_t>(ref & vm::VARREF_ID_MASK);
-        RValue* member = cache->key == frame->localsSerial && cache->id == id ? cache->cell : VM_LocalHomeCell(frame, id);
-        if (member != nullptr && (IsMovable(RValue_Kind(&value)) || RValue_Kind(&value) == KIND_OBJECT)) {
-            *cache = VMInstructionCache{frame->localsSerial, member, id};
-            if (!RValue_KindNeedsWork(member->kind) && RValue_Kind(&value) != KIND_OBJECT) {
-                *member = value;
-                return sp + 16;
+        const VMInstructionCache& cache = frame->caches[frame->next - 1];
+        if (cache.key == frame->localsSerial && cache.id == static_cast<int32_t>(ref & vm::VARREF_ID_MASK)) {
+            RValue* member = cache.cell;
+            const RValue value = VM_LoadValue(sp);
+            uint32_t kind = RValue_Kind(&value);
+            if (IsMovable(kind) || kind == KIND_OBJECT) {
+                if (kind != KIND_OBJECT && !RValue_KindMayOwn(member->kind)) {
+                    *member = value;
+                    return sp + 16;
+                }
+                // A property's setter runs in the general store.
+                if (!RValue_HoldsProperty(member)) return PopLocalOver(sp, member, frame);
             }
-            // A property's setter runs in the general store.
-            if (!RValue_HoldsProperty(member)) return PopLocalOver(sp, member, frame);
         }
+        return PopLocalFound(sp, ref, frame);
     }
     return PopLocalGeneral(sp, ref, frame);
 }

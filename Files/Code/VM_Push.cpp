@@ -393,7 +393,9 @@ RValue* VM_LocalCellSlow(VMExecFrame* frame, int32_t id, bool create, VMInstruct
     return cell;
 }
 
-uint8_t* DoPushLocal(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
+namespace {
+
+[[gnu::noinline]] uint8_t* PushLocalGeneral(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
     if ((word & vm::WORD_EXTRA_FLAG) == 0) return DoPush(word, sp, extra, frame);
     int32_t id = static_cast<int32_t>(extra[0] & vm::VARREF_ID_MASK);
     RValue* member = VM_LocalCell(frame, id, false);
@@ -413,6 +415,26 @@ uint8_t* DoPushLocal(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFr
         std::memcpy(top, member, sizeof(RValue));
     }
     return top;
+}
+
+} // namespace
+
+// The common read, a set local of this activation that the instruction's
+// cache holds and whose value is copied as it stands (a struct is, too),
+// calls nothing.
+uint8_t* DoPushLocal(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
+    if (__builtin_expect((word & vm::WORD_EXTRA_FLAG) != 0, 1)) {
+        const VMInstructionCache& cache = frame->caches[frame->next - 1];
+        if (cache.key == frame->localsSerial && cache.id == static_cast<int32_t>(extra[0] & vm::VARREF_ID_MASK)) {
+            const RValue* member = cache.cell;
+            if ((RValue_Kind(member) == KIND_OBJECT || !RValue_KindNeedsWork(member->kind)) && !RValue_IsUnset(member)) {
+                uint8_t* top = sp - sizeof(RValue);
+                std::memcpy(top, member, sizeof(RValue));
+                return top;
+            }
+        }
+    }
+    return PushLocalGeneral(word, sp, extra, frame);
 }
 
 uint8_t* DoPushGlobal(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
