@@ -23,8 +23,7 @@ inline constexpr int32_t VM_BLOCK_SIZE = 16384;
 inline constexpr int32_t VM_STACK_RESERVE = 1024;
 
 // What a script call saves of the running function's state and its return
-// puts back, copied as one block: VMExecFrame holds the same fields in the
-// same order (checked below).
+// puts back (VMExecFrame holds the same fields).
 struct VMCallerState {
     CInstance* self;
     CInstance* other;
@@ -56,7 +55,7 @@ struct VMExecFrame {
     VMExecFrame* deeper;   // frame of a deeper entry while one runs
     VMExecFrame* caller;   // frame of the calling entry
     uint8_t* block;        // VM stack block (lowest address)
-    // The running function's state, laid out as VMCallerState.
+    // The running function's state, as VMCallerState holds it.
     CInstance* self;
     CInstance* other;
     CCode* code;           // its name and debug pair (line table, source) name the running code
@@ -89,19 +88,6 @@ struct VMExecFrame {
     int32_t loopRounds;    // rounds a fused loop may still run without the dispatch loop
 };
 
-#define VM_SAME_PLACE(field)                                                                                          \
-    static_assert(offsetof(VMExecFrame, field) - offsetof(VMExecFrame, self) == offsetof(VMCallerState, field))
-VM_SAME_PLACE(other);
-VM_SAME_PLACE(code);
-VM_SAME_PLACE(locals);
-VM_SAME_PLACE(localsSerial);
-VM_SAME_PLACE(next);
-VM_SAME_PLACE(argCount);
-VM_SAME_PLACE(localsSupplied);
-VM_SAME_PLACE(args);
-VM_SAME_PLACE(marker);
-static_assert(offsetof(VMExecFrame, buffer) - offsetof(VMExecFrame, self) >= sizeof(VMCallerState));
-
 #define VM_SAME_VIEW(frameField, viewField)                                                                           \
     static_assert(offsetof(VMExecFrame, frameField) - offsetof(VMExecFrame, words) == offsetof(VMBufferView, viewField))
 VM_SAME_VIEW(ops, ops);
@@ -113,14 +99,41 @@ VM_SAME_VIEW(codeSize, size);
 VM_SAME_VIEW(instructionCount, instructionCount);
 #undef VM_SAME_VIEW
 static_assert(offsetof(VMExecFrame, blockSize) - offsetof(VMExecFrame, words) >= sizeof(VMBufferView));
-#undef VM_SAME_PLACE
 
-// Saves the running function's state into a marker, and puts it back.
+// Saves the running function's state into a marker, and puts it back,
+// field by field: the loop stores `next` alone before every instruction and
+// a call stores the other fields one by one, so a wider load over them (the
+// compiler merges neighbouring copies into one) would wait until those
+// stores reach the cache instead of taking their values on the way, on
+// every call and return. VM_Opaque keeps each field's load its own.
+template <typename T>
+[[gnu::always_inline]] inline T VM_Opaque(T v) {
+    asm("" : "+r"(v));
+    return v;
+}
 inline void VM_SaveCallerState(VMCallerState* to, const VMExecFrame* frame) {
-    std::memcpy(to, reinterpret_cast<const uint8_t*>(frame) + offsetof(VMExecFrame, self), sizeof *to);
+    to->self = VM_Opaque(frame->self);
+    to->other = VM_Opaque(frame->other);
+    to->code = VM_Opaque(frame->code);
+    to->locals = VM_Opaque(frame->locals);
+    to->localsSerial = VM_Opaque(frame->localsSerial);
+    to->next = VM_Opaque(frame->next);
+    to->argCount = VM_Opaque(frame->argCount);
+    to->localsSupplied = VM_Opaque(frame->localsSupplied);
+    to->args = VM_Opaque(frame->args);
+    to->marker = VM_Opaque(frame->marker);
 }
 inline void VM_RestoreCallerState(VMExecFrame* frame, const VMCallerState* from) {
-    std::memcpy(reinterpret_cast<uint8_t*>(frame) + offsetof(VMExecFrame, self), from, sizeof *from);
+    frame->self = VM_Opaque(from->self);
+    frame->other = VM_Opaque(from->other);
+    frame->code = VM_Opaque(from->code);
+    frame->locals = VM_Opaque(from->locals);
+    frame->localsSerial = VM_Opaque(from->localsSerial);
+    frame->next = VM_Opaque(from->next);
+    frame->argCount = VM_Opaque(from->argCount);
+    frame->localsSupplied = VM_Opaque(from->localsSupplied);
+    frame->args = VM_Opaque(from->args);
+    frame->marker = VM_Opaque(from->marker);
 }
 
 // Process-wide VM state (main thread only).
