@@ -252,7 +252,7 @@ uint8_t* CallNativeMethod(CScriptRef* method, uint8_t* sp, int32_t argc, VMExecF
     return FinishNativeCall(end, args, argc, &result);
 }
 
-[[gnu::noinline]] uint8_t* CallValue(uint32_t word, uint8_t* sp, VMExecFrame* frame) {
+uint8_t* CallValue(uint32_t word, uint8_t* sp, VMExecFrame* frame) {
     int32_t argc = vm::CallArgCountOf(word);
     if (!VM_HasItems(frame, sp, vm::VALUE_SIZE * (2 + argc))) {
         VM_StackUnderflow(frame, "DoCall");
@@ -538,74 +538,7 @@ uint8_t* DoCallScript(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecF
     return CallScriptLookedUp(argc, sp, extra, frame);
 }
 
-namespace {
-
-// The self a plain method call runs with, found calling nothing: that of a
-// method bound to an object, else the instance or struct the self value
-// holds, or the caller's for a number; null when the general call must
-// find it (a reference by id, bound arguments, anything else).
-[[gnu::always_inline]] inline CInstance* PlainCalleeSelf(CScriptRef* method, const RValue* selfValue, VMExecFrame* frame) {
-    if (method->boundSelf.kind == KIND_OBJECT && method->boundSelf.obj != nullptr) {
-        if (g_MethodBoundArgsVersion != Variable_SlotNamesVersion()) return nullptr;
-        if (g_MethodBoundArgsId >= 0) {
-            const ObjectMemberMap* map = method->members;
-            if (method->slots != nullptr || (map != nullptr && !map->HomeCellSearchesAll())) return nullptr;
-            if (map != nullptr && map->HomeCell(ObjectMemberMap::HashOf(g_MethodBoundArgsId)) != nullptr) return nullptr;
-        }
-        return AsInstance(method->boundSelf.obj);
-    }
-    switch (RValue_Kind(selfValue)) {
-    case KIND_PTR:
-    case KIND_OBJECT: return reinterpret_cast<CInstance*>(selfValue->ptr);
-    case KIND_NUMBER:
-    case KIND_INT32:
-    case KIND_INT64: return frame->self;
-    default: return nullptr;
-    }
-}
-
-// The common call.v, calling nothing: a script method whose code is
-// prepared and has no statics, no captured locals and no locals kept past
-// the call, called with no fewer arguments than its "length" on an
-// aligned stack, with a self value that holds nothing to release. Null,
-// with nothing done, for every other call.
-[[gnu::always_inline]] inline uint8_t* CallScriptMethodInPlace(uint8_t* sp, int32_t argc, VMExecFrame* frame) {
-    if ((reinterpret_cast<uintptr_t>(sp) & (alignof(RValue) - 1)) != 0) return nullptr;
-    const RValue* callee = VM_Value(sp);
-    if (RValue_Kind(callee) != KIND_OBJECT || !IsMethodObject(callee->obj)) return nullptr;
-    CScriptRef* method = AsMethod(callee->obj);
-    CCode* code = method->script != nullptr ? method->script->code : nullptr;
-    if (code == nullptr || code->codeBuffer == nullptr ||
-        (code->codeFlags & (CODEFLAG_STATICS | CODEFLAG_KEEPS_LOCALS)) != 0 || RValue_IsObject(&method->captured)) {
-        return nullptr;
-    }
-    auto* args = reinterpret_cast<RValue*>(sp + 2 * vm::VALUE_SIZE);
-    const RValue* selfValue = &args[-1];
-    if (RValue_Kind(selfValue) != KIND_OBJECT && RValue_KindMayOwn(selfValue->kind)) return nullptr;
-    CInstance* self = PlainCalleeSelf(method, selfValue, frame);
-    if (self == nullptr) return nullptr;
-    const ObjectMemberMap* map = method->members;
-    if (g_MethodLengthId < 0 || method->slots != nullptr || map == nullptr) return nullptr;
-    const RValue* length = map->HomeCell(ObjectMemberMap::HashOf(g_MethodLengthId));
-    if (length == nullptr || length->real > argc) return nullptr;
-    int32_t number = OtherStart(code, argc, reinterpret_cast<uint8_t*>(args), frame);
-    if (number < 0) return nullptr;
-    ZZObjectBase* locals = nullptr;
-    uint64_t serial = 0;
-    if (!TakeLocalsInPlace(code, &locals, &serial)) return nullptr;
-    // The callee and the self value own nothing: the marker goes over them.
-    return EnterCallee<false, true>(code, number, argc, args, frame, self, locals, 0, serial);
-}
-
-} // namespace
-
-uint8_t* DoCallValue(uint32_t word, uint8_t* sp, const uint32_t*, VMExecFrame* frame) {
-    int32_t argc = vm::CallArgCountOf(word);
-    if (__builtin_expect(VM_HasItems(frame, sp, vm::VALUE_SIZE * (2 + argc)), 1)) {
-        if (uint8_t* top = CallScriptMethodInPlace(sp, argc, frame)) return top;
-    }
-    return CallValue(word, sp, frame);
-}
+uint8_t* DoCallValue(uint32_t word, uint8_t* sp, const uint32_t*, VMExecFrame* frame) { return CallValue(word, sp, frame); }
 
 uint8_t* DoCall(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
     uint32_t type = vm::Type1Of(word);

@@ -1,11 +1,12 @@
-// Calls of scripts (call.i) and of method values (call.v) enter their code
-// on a short way that calls nothing when everything about the call is
-// plain, and leave every other call to the general entry. Each case runs
-// twice, once as prepared and once with every instruction given the
-// general handler of its slot, and both runs must end with the same values
-// and print the same messages: recursions whose locals hold texts and
-// structs, first calls, methods bound to a struct or to none with every
-// kind of self value, methods given fewer arguments than they declare.
+// Calls of scripts (call.i) enter their code on a short way that calls
+// nothing when everything about the call is plain, and calls of method
+// values (call.v) have a handler of their own; every other call is the
+// general entry's. Each case runs twice, once as prepared and once with
+// every instruction given the general handler of its slot, and both runs
+// must end with the same values and print the same messages: recursions
+// whose locals hold texts and structs, first calls, methods bound to a
+// struct or to none with every kind of self value, methods given fewer
+// arguments than they declare.
 #include <string>
 
 #include "tests/unit/vm/ShortWayTest.h"
