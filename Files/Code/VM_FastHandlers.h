@@ -7,3 +7,7 @@
 
 // The fast handler of an instruction (its word and extra words), or null.
 VMHandler VM_FastHandler(const uint32_t* instruction);
+// Gives a push.i.e whose number a conv.i.v makes a value right after it the
+// handler that pushes the value and goes on after the conv (an instruction
+// pair compiled code writes for every small number it passes as a value).
+void VM_PairConstantConversions(VMOp* ops, int32_t count);
