@@ -131,13 +131,20 @@ template <int Scope>
 // A value with nothing to count, in a cell found at once, is copied with
 // no frame of the handler's own; the rest is left to the helpers above.
 // `MayBeBuiltin` is false when preparation found an id that no built-in
-// instance variable has.
+// instance variable has. A local's cell the instruction's cache holds for
+// this activation is read before anything else is looked at.
 template <int Scope, bool MayBeBuiltin>
 uint8_t* DoPushScope(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
     auto id = static_cast<int32_t>(extra[0] & vm::VARREF_ID_MASK);
     const ZZObjectBase* object = nullptr;
     const RValue* cell;
     if constexpr (Scope == vm::SCOPE_LOCAL) {
+        const VMInstructionCache& cache = frame->caches[frame->next - 1];
+        if (cache.key == frame->localsSerial && cache.id == id && VM_ReadsAsBytes(cache.cell)) {
+            uint8_t* top = sp - sizeof(RValue);
+            std::memcpy(top, cache.cell, sizeof(RValue));
+            return top;
+        }
         cell = ExistingLocalCell(frame, id);
     } else {
         ZZObjectBase* scopeObject = ScopeObject<Scope>(frame);
