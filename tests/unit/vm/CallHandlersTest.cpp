@@ -104,9 +104,6 @@ protected:
     }
 };
 
-std::string Number(int n) { return "    push.i.e " + std::to_string(n) + "\n    conv.i.v\n"; }
-std::string Text(const char* text) { return std::string("    push.s \"") + text + "\"\n    conv.s.v\n"; }
-
 // Appends string(the value on the stack) to local.r.
 const char* const kAppend = "    call.i string 1\n    push.l.v local.r\n    add.v.v\n    pop.v.v local.r\n";
 

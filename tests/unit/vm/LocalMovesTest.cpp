@@ -31,9 +31,6 @@ protected:
     static inline const std::string kSplit = "; move\n";
 };
 
-std::string Number(int n) { return "    push.i.e " + std::to_string(n) + "\n    conv.i.v\n"; }
-std::string Text(const char* text) { return std::string("    push.s \"") + text + "\"\n    conv.s.v\n"; }
-
 // local.NAME = argumentN, then local.other = local.NAME.
 std::string MoveArgumentOn(int argument, const char* name, const char* other) {
     return "    push.v arg.argument" + std::to_string(argument) + "\n    pop.v.v local." + name +

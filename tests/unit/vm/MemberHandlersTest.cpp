@@ -38,10 +38,6 @@ protected:
 
 const char* const kNewStruct = "    call.i @@NewObject@@ 0\n    pop.v.v local.o\n";
 
-// The code of a value: a number, a text, a new struct, or undefined.
-std::string Number(int n) { return "    push.i.e " + std::to_string(n) + "\n    conv.i.v\n"; }
-std::string Text(const char* text) { return std::string("    push.s \"") + text + "\"\n    conv.s.v\n"; }
-
 // local.o.MEMBER = the value the code pushes.
 std::string SetMember(const std::string& value, const char* member) {
     return value + "    push.l.v local.o\n    pop.v.v stacktop." + member + "\n";

@@ -87,3 +87,7 @@ protected:
 
     int32_t specialised = 0;
 };
+
+// The code that pushes a number or a text as a value.
+inline std::string Number(int n) { return "    push.i.e " + std::to_string(n) + "\n    conv.i.v\n"; }
+inline std::string Text(const char* text) { return std::string("    push.s \"") + text + "\"\n    conv.s.v\n"; }
