@@ -412,6 +412,15 @@ uint8_t* DoFused(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame*
     return Finish<Chain>(frame, first + count, top);
 }
 
+// Pushes a counted copy of a value (a text) and ends the sequence: apart
+// from the moves of plain values, so that they save no registers.
+template <bool Chain>
+[[gnu::noinline]] uint8_t* PushCopyAndFinish(VMExecFrame* frame, int32_t next, uint8_t* sp, const RValue* value) {
+    uint8_t* top = sp - sizeof(RValue);
+    VM_StoreCopy(top, value);
+    return Finish<Chain>(frame, next, top);
+}
+
 // Sequences that only move a value: a local, argument or member pushed
 // (sink Push), the value on the stack stored into a member of the struct a
 // local holds (A Stack, sink PopMember) or into an element, or a local's or
@@ -492,9 +501,9 @@ uint8_t* DoMove(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* 
             value = A == Src::Local ? holder : MemberIn(holder, ip[3]);
         }
         if (value == nullptr || !VM_IsPlainValue(value)) return RunFirstOnly(word, sp, extra, frame);
+        if (RValue_KindNeedsWork(value->kind)) return PushCopyAndFinish<Chain>(frame, first + count, sp, value);
         uint8_t* top = sp - sizeof(RValue);
-        if (RValue_KindNeedsWork(value->kind)) VM_StoreCopy(top, value);
-        else std::memcpy(top, value, sizeof(RValue));
+        std::memcpy(top, value, sizeof(RValue));
         return Finish<Chain>(frame, first + count, top);
     }
 }
