@@ -56,10 +56,9 @@ bool Locals_ListCells(LocalsHome* home, const ObjectMemberMap* map);
     return __builtin_expect(map->Shape() == home->shape, 1) || Locals_ListCells(home, map);
 }
 
-// Unsets the members that own nothing; false when some member may own
-// something, or the cells could not be listed.
-[[gnu::always_inline]] inline bool Locals_UnsetPlainMembers(LocalsHome* home, const ObjectMemberMap* map) {
-    if (!Locals_CellsListed(home, map)) return false;
+// Unsets the listed cells while they own nothing; false at the first that
+// may own something (the cells before it are unset already).
+[[gnu::always_inline]] inline bool Locals_UnsetListedCells(LocalsHome* home) {
     RValue* const* cells = home->cells;
     for (int32_t i = 0, count = home->cellCount; i < count; ++i) {
         RValue* cell = cells[i];
@@ -67,6 +66,12 @@ bool Locals_ListCells(LocalsHome* home, const ObjectMemberMap* map);
         Locals_Unset(cell);
     }
     return true;
+}
+
+// Unsets the members that own nothing; false when some member may own
+// something, or the cells could not be listed.
+[[gnu::always_inline]] inline bool Locals_UnsetPlainMembers(LocalsHome* home, const ObjectMemberMap* map) {
+    return Locals_CellsListed(home, map) && Locals_UnsetListedCells(home);
 }
 
 // Puts the values of the activation a deeper one interrupted back into
@@ -130,14 +135,7 @@ bool Locals_ListCells(LocalsHome* home, const ObjectMemberMap* map);
 [[gnu::always_inline]] inline bool Locals_GiveBackInPlace(CCode* code, ZZObjectBase* locals) {
     LocalsHome* home = code->localsHome;
     if (home == nullptr || locals != home->object || home->depth == 0) return false;
-    const ObjectMemberMap* map = locals->members;
-    if (map->Shape() != home->shape) return false;
-    RValue* const* cells = home->cells;
-    for (int32_t i = 0, count = home->cellCount; i < count; ++i) {
-        RValue* cell = cells[i];
-        if (RValue_KindMayOwn(cell->kind)) return false;
-        Locals_Unset(cell);
-    }
+    if (locals->members->Shape() != home->shape || !Locals_UnsetListedCells(home)) return false;
     if (--home->depth != 0) Locals_RestoreValues(home);
     return true;
 }

@@ -147,7 +147,7 @@ RValue* Method_CallValue(CInstance* self, CInstance* other, RValue* result, int 
 
 int32_t g_MethodLengthId = -2;
 
-double Method_Length(CScriptRef* method) {
+double Method_LengthLookUp(CScriptRef* method) {
     if (g_MethodLengthId == -2) g_MethodLengthId = Variable_FindSlotId("length");
     int32_t lengthId = g_MethodLengthId;
     if (lengthId < 0) return 0.0;

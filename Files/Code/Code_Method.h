@@ -10,7 +10,6 @@
 struct RValue;
 class CInstance;
 class CScript;
-class CScriptRef;
 class ZZObjectBase;
 
 // The method object a callee value calls: a method object itself, or the
@@ -52,9 +51,18 @@ RValue* Method_CallValue(CInstance* self, CInstance* other, RValue* result, int 
 void Method_RunScript(CScriptRef* method, CInstance* self, CInstance* other, RValue* result, int argc, RValue* args,
                       bool extendToLength);
 // The method's "length" member read as a number (0 when it has none). The
-// slot id of "length" is looked up once (-2 until then, -1 when no name).
+// slot id of "length" is looked up once (-2 until then, -1 when no name);
+// a member where its id hashes to is read in place, every other way goes
+// through the look-up (which adds the member on the first call).
 extern int32_t g_MethodLengthId;
-double Method_Length(CScriptRef* method);
+double Method_LengthLookUp(CScriptRef* method);
+inline double Method_Length(CScriptRef* method) {
+    const ObjectMemberMap* map = method->members;
+    if (g_MethodLengthId >= 0 && method->slots == nullptr && map != nullptr) {
+        if (const RValue* cell = map->HomeCell(ObjectMemberMap::HashOf(g_MethodLengthId))) return cell->real;
+    }
+    return Method_LengthLookUp(method);
+}
 // The method's member "[[BoundArgs]]", or null when it has none (as
 // `FindMember` finds it, without looking the name up on every call). The
 // member's slot id (-1 while no code or object names it) is kept with the

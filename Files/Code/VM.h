@@ -111,30 +111,21 @@ template <typename T>
     asm("" : "+r"(v));
     return v;
 }
-inline void VM_SaveCallerState(VMCallerState* to, const VMExecFrame* frame) {
-    to->self = VM_Opaque(frame->self);
-    to->other = VM_Opaque(frame->other);
-    to->code = VM_Opaque(frame->code);
-    to->locals = VM_Opaque(frame->locals);
-    to->localsSerial = VM_Opaque(frame->localsSerial);
-    to->next = VM_Opaque(frame->next);
-    to->argCount = VM_Opaque(frame->argCount);
-    to->localsSupplied = VM_Opaque(frame->localsSupplied);
-    to->args = VM_Opaque(frame->args);
-    to->marker = VM_Opaque(frame->marker);
+template <typename To, typename From>
+[[gnu::always_inline]] inline void VM_CopyCallerState(To* to, const From* from) {
+    to->self = VM_Opaque(from->self);
+    to->other = VM_Opaque(from->other);
+    to->code = VM_Opaque(from->code);
+    to->locals = VM_Opaque(from->locals);
+    to->localsSerial = VM_Opaque(from->localsSerial);
+    to->next = VM_Opaque(from->next);
+    to->argCount = VM_Opaque(from->argCount);
+    to->localsSupplied = VM_Opaque(from->localsSupplied);
+    to->args = VM_Opaque(from->args);
+    to->marker = VM_Opaque(from->marker);
 }
-inline void VM_RestoreCallerState(VMExecFrame* frame, const VMCallerState* from) {
-    frame->self = VM_Opaque(from->self);
-    frame->other = VM_Opaque(from->other);
-    frame->code = VM_Opaque(from->code);
-    frame->locals = VM_Opaque(from->locals);
-    frame->localsSerial = VM_Opaque(from->localsSerial);
-    frame->next = VM_Opaque(from->next);
-    frame->argCount = VM_Opaque(from->argCount);
-    frame->localsSupplied = VM_Opaque(from->localsSupplied);
-    frame->args = VM_Opaque(from->args);
-    frame->marker = VM_Opaque(from->marker);
-}
+inline void VM_SaveCallerState(VMCallerState* to, const VMExecFrame* frame) { VM_CopyCallerState(to, frame); }
+inline void VM_RestoreCallerState(VMExecFrame* frame, const VMCallerState* from) { VM_CopyCallerState(frame, from); }
 
 // Process-wide VM state (main thread only).
 extern VMExecFrame* g_VMCurrentFrame;

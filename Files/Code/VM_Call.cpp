@@ -163,17 +163,6 @@ CInstance* CalleeSelf(VMExecFrame* frame, const RValue* selfValue, bool native) 
     }
 }
 
-// The method's "length" as Method_Length reads it, found here when the
-// member sits where its id hashes to.
-[[gnu::always_inline]] inline double LengthOf(CScriptRef* method) {
-    const int32_t id = g_MethodLengthId;
-    const ObjectMemberMap* map = method->members;
-    if (id >= 0 && method->slots == nullptr && map != nullptr) {
-        if (const RValue* cell = map->HomeCell(ObjectMemberMap::HashOf(id))) return cell->real;
-    }
-    return Method_Length(method);
-}
-
 // Enters a script method's code (defined with the entry of scripts below).
 [[gnu::always_inline]] inline uint8_t* EnterMethodCode(CScript* script, int32_t argc, RValue* args,
                                                        VMExecFrame* frame, CInstance* self, ZZObjectBase* locals,
@@ -203,7 +192,7 @@ uint8_t* CallScriptMethod(CScriptRef* method, uint8_t* sp, int32_t argc, VMExecF
         DropCallItem(&args[-1]);
         DropCallItem(&args[-2]);
     }
-    double wanted = LengthOf(method);
+    double wanted = Method_Length(method);
     if (wanted > argc && wanted < 65536.0) {
         int32_t count = static_cast<int32_t>(wanted);
         int32_t extra = count - argc;
@@ -303,10 +292,9 @@ namespace {
 // callee's code and `self`, running from the instruction `number` of its
 // (prepared) buffer. A `recursive` call runs the frame's own code, which
 // has no statics; other code's statics go onto the callee's self, so self
-// switches first. A `plain` entry calls nothing: its
-// caller found the buffer prepared and no statics, and took the unit's
-// locals in place (`locals`, named by `serial`; null for a unit without).
-// The new stack top.
+// switches first. A `plain` entry calls nothing: its caller found the
+// buffer prepared and no statics, and took the unit's locals in place
+// (`locals`, named by `serial`; null for a unit without). The new stack top.
 template <bool recursive, bool plain = false>
 [[gnu::always_inline]] inline uint8_t* EnterCallee(CCode* code, int32_t number, int32_t argc, RValue* args,
                                                    VMExecFrame* frame, CInstance* self, ZZObjectBase* locals,

@@ -38,6 +38,12 @@ constexpr uint32_t kMovesIn = ~(Bit(KIND_ARRAY) | Bit(KIND_PTR) | Bit(KIND_OBJEC
     return VM_KindIn(cell->kind, vmkinds::kReadAsBytes) || (cell->kind == KIND_OBJECT && !RValue_HoldsProperty(cell));
 }
 
+// A cell that a read handing objects on as they stand (no getter runs)
+// copies as its bytes: a kind with nothing to count, or any object.
+[[gnu::always_inline]] inline bool VM_CopiesAsBytes(const RValue* cell) {
+    return VM_KindIn(cell->kind, vmkinds::kReadAsBytes) || cell->kind == KIND_OBJECT;
+}
+
 // A store that is the bytes of a value of kind word `valueKind` over the
 // cell's: the cell holds nothing to release and the value nothing that needs
 // an owner or a write barrier.

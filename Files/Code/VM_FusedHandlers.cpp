@@ -9,6 +9,7 @@
 #include "Files/Code/ArrayElementCells.h"
 #include "Files/Code/DoubleTrunc.h"
 #include "Files/Code/RValueArray.h"
+#include "Files/Code/VM_CellKinds.h"
 #include "Files/Code/VM_FusedForms.h"
 #include "Files/Code/VM_FusedOperands.h"
 #include "Files/Code/VM_StackItems.h"
@@ -472,7 +473,7 @@ uint8_t* DoMove(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* 
         *cell = value;
         return Finish<Chain>(frame, first + count, sp + vm::VALUE_SIZE);
     } else if constexpr (K == Sink::PopLocal) {
-        // A set value that owns nothing, over one that owns nothing.
+        // A set value that owns nothing, copied over one that owns nothing.
         const RValue* value;
         if constexpr (A == Src::Arg) {
             value = ArgumentOf(frame, ip);
@@ -484,7 +485,7 @@ uint8_t* DoMove(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* 
         RValue* target = CachedLocal(frame, first + 1);
         if (target == nullptr) return LookUpAndRetry(word, sp, extra, frame, first + 1, ip[WordsOf(A) + 1]);
         const ZZObjectBase* locals = frame->locals;
-        if (locals == nullptr || locals->slotCount == 0 || !VM_IsPlainValue(value) || RValue_KindMayOwn(value->kind) ||
+        if (locals == nullptr || locals->slotCount == 0 || !VM_KindIn(value->kind, vmkinds::kOverwritten) ||
             !Overwritable(target)) {
             return RunFirstOnly(word, sp, extra, frame);
         }

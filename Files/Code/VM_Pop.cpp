@@ -390,7 +390,7 @@ namespace {
 // array, a struct), or a struct stored: what the general store does there,
 // without its lookups. The old value is let go of, the new one moved in, and
 // a struct goes through the write barrier as the general copy sends it.
-[[gnu::noinline]] uint8_t* PopLocalOver(uint8_t* sp, RValue* member, VMExecFrame* frame) {
+[[gnu::noinline, gnu::returns_nonnull]] uint8_t* PopLocalOver(uint8_t* sp, RValue* member, VMExecFrame* frame) {
     const RValue value = VM_LoadValue(sp);
     RValue_Free(member);
     *member = value;
@@ -398,22 +398,30 @@ namespace {
     return sp + 16;
 }
 
-// A whole local, the scope in the word: found where its id hashes to, a
-// value that moves as it stands, or a struct, is stored here; every other
-// store is the general one's.
-[[gnu::noinline]] uint8_t* PopLocalFound(uint8_t* sp, uint32_t ref, VMExecFrame* frame) {
+// The store of the value on the stack into a local's cell when it needs no
+// general store: a value that moves as it stands over one that owns
+// nothing, in place; a struct, or a cell that owns something, through the
+// store that lets go of the old value. Null for the general store (a value
+// of another kind, a property's setter).
+[[gnu::always_inline]] inline uint8_t* StoreIntoLocalCell(uint8_t* sp, RValue* member, VMExecFrame* frame) {
     const RValue value = VM_LoadValue(sp);
+    uint32_t kind = RValue_Kind(&value);
+    if (!IsMovable(kind) && kind != KIND_OBJECT) return nullptr;
+    if (kind != KIND_OBJECT && !RValue_KindMayOwn(member->kind)) {
+        *member = value;
+        return sp + 16;
+    }
+    return RValue_HoldsProperty(member) ? nullptr : PopLocalOver(sp, member, frame);
+}
+
+// A whole local, the scope in the word, that the instruction's cache does
+// not hold: found where its id hashes to, it is cached and stored into.
+[[gnu::noinline]] uint8_t* PopLocalFound(uint8_t* sp, uint32_t ref, VMExecFrame* frame) {
     VMInstructionCache* cache = &frame->caches[frame->next - 1];
     auto id = static_cast<int32_t>(ref & vm::VARREF_ID_MASK);
-    RValue* member = cache->key == frame->localsSerial && cache->id == id ? cache->cell : VM_LocalHomeCell(frame, id);
-    if (member != nullptr && (IsMovable(RValue_Kind(&value)) || RValue_Kind(&value) == KIND_OBJECT)) {
+    if (RValue* member = VM_LocalHomeCell(frame, id)) {
         *cache = VMInstructionCache{frame->localsSerial, member, id};
-        if (!RValue_KindNeedsWork(member->kind) && RValue_Kind(&value) != KIND_OBJECT) {
-            *member = value;
-            return sp + 16;
-        }
-        // A property's setter runs in the general store.
-        if (!RValue_HoldsProperty(member)) return PopLocalOver(sp, member, frame);
+        if (uint8_t* end = StoreIntoLocalCell(sp, member, frame)) return end;
     }
     return PopLocalGeneral(sp, ref, frame);
 }
@@ -422,25 +430,15 @@ namespace {
 
 // The common store, a value that moves as it stands over one that owns
 // nothing in the cell the instruction's cache holds, calls nothing, so
-// that it saves no registers either; a struct, or a cell that owns
-// something, goes on to the store that lets go of the old value.
+// that it saves no registers either.
 uint8_t* DoPopLocal(uint32_t, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
     uint32_t ref = extra[0];
     if ((ref & (vm::VARREF_NO_INDEX | vm::VARREF_SCOPE_IN_WORD)) == (vm::VARREF_NO_INDEX | vm::VARREF_SCOPE_IN_WORD) &&
         VM_HasItems(frame, sp, 16) && frame->locals != nullptr && frame->locals->slotCount != 0) {
         const VMInstructionCache& cache = frame->caches[frame->next - 1];
         if (cache.key == frame->localsSerial && cache.id == static_cast<int32_t>(ref & vm::VARREF_ID_MASK)) {
-            RValue* member = cache.cell;
-            const RValue value = VM_LoadValue(sp);
-            uint32_t kind = RValue_Kind(&value);
-            if (IsMovable(kind) || kind == KIND_OBJECT) {
-                if (kind != KIND_OBJECT && !RValue_KindMayOwn(member->kind)) {
-                    *member = value;
-                    return sp + 16;
-                }
-                // A property's setter runs in the general store.
-                if (!RValue_HoldsProperty(member)) return PopLocalOver(sp, member, frame);
-            }
+            if (uint8_t* end = StoreIntoLocalCell(sp, cache.cell, frame)) return end;
+            return PopLocalGeneral(sp, ref, frame);
         }
         return PopLocalFound(sp, ref, frame);
     }

@@ -14,6 +14,7 @@
 #include "Files/Code/JSConvert.h"
 #include "Files/Code/JSError.h"
 #include "Files/Code/JSObject.h"
+#include "Files/Code/VM_CellKinds.h"
 #include "Files/Code/VM_StackItems.h"
 #include "Files/Code/VM_Variables.h"
 #include "Files/Instance/ObjectMemberMap.h"
@@ -419,15 +420,14 @@ namespace {
 
 } // namespace
 
-// The common read, a set local of this activation that the instruction's
-// cache holds and whose value is copied as it stands (a struct is, too),
-// calls nothing.
+// The common read, a local of this activation that the instruction's cache
+// holds and that the read copies as its bytes, calls nothing.
 uint8_t* DoPushLocal(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
     if (__builtin_expect((word & vm::WORD_EXTRA_FLAG) != 0, 1)) {
         const VMInstructionCache& cache = frame->caches[frame->next - 1];
         if (cache.key == frame->localsSerial && cache.id == static_cast<int32_t>(extra[0] & vm::VARREF_ID_MASK)) {
             const RValue* member = cache.cell;
-            if ((RValue_Kind(member) == KIND_OBJECT || !RValue_KindNeedsWork(member->kind)) && !RValue_IsUnset(member)) {
+            if (VM_CopiesAsBytes(member)) {
                 uint8_t* top = sp - sizeof(RValue);
                 std::memcpy(top, member, sizeof(RValue));
                 return top;
