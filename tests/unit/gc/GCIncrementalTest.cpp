@@ -169,7 +169,13 @@ TEST_F(GCIncrementalTest, StringsLeftByTheThreadAreReleasedOverSteps) {
     ASSERT_EQ(SharedString_RefCount(text->str), DEAD + 1);
 
     StepSlowly();
-    ASSERT_GT(StepUntilCollected(), 0);
+    // Up to the step whose sweep hands the dead structs to the thread: the
+    // collection may go on over more steps (on a busy machine), and each of
+    // them would start by taking back part of what the thread left.
+    for (int steps = 0; g_GCHandOver.batchSize == 0; ++steps) {
+        ASSERT_LT(steps, 1000000);
+        GC_Step(-1);
+    }
     while (!GCThread_Idle()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ASSERT_EQ(g_GCHandOver.deferred.valueCount, DEAD) << "the thread leaves the strings to the main thread";
     GC_Step(-1);
