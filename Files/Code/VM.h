@@ -191,6 +191,27 @@ void VM_StopRunningCode(VMExecFrame* frame);
 // code stopped after a VM error, when the target is not an instruction of the code.
 bool VM_JumpTo(VMExecFrame* frame, int64_t target, const char* handlerName);
 
+// Times in a row handlers may run the next instruction themselves instead
+// of returning to the dispatch loop (where calls are not tail calls, the
+// native stack grows by each).
+inline constexpr int32_t VM_CHAIN_ROUNDS = 64;
+
+// Runs the handler of instruction `number` at once, as the dispatch loop
+// would: only when the stack has its reserve (and so no throw is pending),
+// the instruction is not the end of the code (whose handler may end the
+// loop) and the rounds in a row are not used up; otherwise back to the loop,
+// which runs it.
+[[gnu::always_inline]] inline uint8_t* VM_RunFrom(VMExecFrame* frame, int32_t number, uint8_t* sp) {
+    if (number >= frame->instructionCount || sp < frame->stackLimit || --frame->loopRounds <= 0) {
+        if (frame->loopRounds <= 0) frame->loopRounds = VM_CHAIN_ROUNDS;
+        frame->next = number;
+        return sp;
+    }
+    const VMOp& op = frame->ops[number];
+    frame->next = number + 1;
+    return op.handler(op.word, sp, frame->words + op.extra, frame);
+}
+
 // Byte position of the instruction after the one being executed (where a
 // branch offset counts from).
 inline int32_t VM_NextPos(const VMExecFrame* frame) { return frame->positions[frame->next]; }

@@ -323,24 +323,13 @@ uint8_t* DoBranchIf(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFra
     return sp + vm::CONDITION_SIZE;
 }
 
-// Times in a row a `b` may run the instruction it jumps to without
-// returning to the dispatch loop (the native stack grows by each).
-constexpr int32_t kJumpRounds = 64;
-
 // b: the target preparation found, whose handler runs at once, as the loop
 // would run it (nothing is pending after a jump), a bounded number of times
 // in a row. Only a branch out of the code takes the long way, to its error.
 uint8_t* DoJump(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
     int32_t number = frame->targets[frame->next - 1];
     if (number < 0) return DoBranch(word, sp, extra, frame);
-    frame->next = number;
-    if (number >= frame->instructionCount || sp < frame->stackLimit || --frame->loopRounds <= 0) {
-        if (frame->loopRounds <= 0) frame->loopRounds = kJumpRounds;
-        return sp;
-    }
-    const VMOp& op = frame->ops[number];
-    frame->next = number + 1;
-    return op.handler(op.word, sp, frame->words + op.extra, frame);
+    return VM_RunFrom(frame, number, sp);
 }
 
 template <int Op>

@@ -29,9 +29,15 @@ namespace {
 // The cell of a local that the cache of instruction `number` holds for the
 // running activation, or null. An instruction's cache is only ever filled
 // for the local its own reference word names, so the activation is the key.
+// A hit is never null and means the activation's locals object holds the
+// cell: the object exists, was made with slots (so it takes stores) and
+// lives while the activation runs, so a store needs no test of it.
 [[gnu::always_inline]] inline RValue* CachedLocal(const VMExecFrame* frame, int32_t number) {
     const VMInstructionCache& cache = frame->caches[number];
-    return cache.key == frame->localsSerial ? cache.cell : nullptr;
+    if (cache.key != frame->localsSerial) return nullptr;
+    RValue* cell = cache.cell;
+    if (cell == nullptr) __builtin_unreachable();
+    return cell;
 }
 
 // Looks a local up for the cache of instruction `number`, then runs the
@@ -211,37 +217,20 @@ template <Sink K>
     return frame->ops[number].word;
 }
 
-// Times in a row a fused sequence that branches may run the instruction
-// after it without returning to the dispatch loop (the native stack grows
-// by each where calls are not tail calls).
-constexpr int32_t kLoopRounds = 64;
-
-// After a fused sequence that branches, taken or not: the handler of the
-// instruction `number` runs at once, as the dispatch loop would run it (the
-// stack has its reserve, no throw can be pending after a fused sequence),
-// a bounded number of times in a row. The end of the code is left to the
-// loop.
-[[gnu::always_inline]] inline uint8_t* RunNext(VMExecFrame* frame, int32_t number, uint8_t* sp) {
-    if (number >= frame->instructionCount || sp < frame->stackLimit || --frame->loopRounds <= 0) {
-        if (frame->loopRounds <= 0) frame->loopRounds = kLoopRounds;
-        frame->next = number;
-        return sp;
-    }
-    const VMOp& op = frame->ops[number];
-    frame->next = number + 1;
-    return op.handler(op.word, sp, frame->words + op.extra, frame);
-}
-
 // A taken branch to instruction `number`.
 [[gnu::always_inline]] inline uint8_t* Branch(VMExecFrame* frame, int32_t number, uint8_t* sp) {
-    return RunNext(frame, number, sp);
+    return VM_RunFrom(frame, number, sp);
 }
 
 // The argument a push.v arg.argumentN (its words at `ip`) reads, or null
 // when the running function has no such argument.
 [[gnu::always_inline]] inline const RValue* ArgumentOf(const VMExecFrame* frame, const uint32_t* ip) {
-    int32_t argument = static_cast<int32_t>(ip[1] & vm::VARREF_ID_MASK) - g_BuiltinInstanceVariableCount - 2;
-    return argument >= 0 && argument < frame->argCount ? &frame->args[argument] : nullptr;
+    // One unsigned test for both ends (ids below the arguments' wrap round).
+    uint32_t argument = (ip[1] & vm::VARREF_ID_MASK) - static_cast<uint32_t>(g_BuiltinInstanceVariableCount + 2);
+    if (argument >= static_cast<uint32_t>(frame->argCount)) return nullptr;
+    RValue* args = frame->args;
+    if (args == nullptr) __builtin_unreachable();  // a function given arguments has them on the stack
+    return args + argument;
 }
 
 // An operand as a double when it is a plain number (`cell`: the local's
@@ -380,7 +369,7 @@ uint8_t* DoFused(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame*
             return Branch(frame, number, top);
         } else {
             if constexpr (elements) ElementRead();
-            return RunNext(frame, first + count, top);
+            return VM_RunFrom(frame, first + count, top);
         }
     } else {
         double result = Apply<O>(a, b);
@@ -388,10 +377,7 @@ uint8_t* DoFused(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame*
             top -= sizeof(RValue);
             VM_StoreReal(top, result);
         } else if constexpr (K == Sink::PopLocal) {
-            const ZZObjectBase* locals = frame->locals;
-            if (locals == nullptr || locals->slotCount == 0 || !Overwritable(cellK)) {
-                return RunFirstOnly(word, sp, extra, frame);
-            }
+            if (!Overwritable(cellK)) return RunFirstOnly(word, sp, extra, frame);
             RValue_InitReal(cellK, result);
         } else if constexpr (IsElement(K)) {
             ElementLocals cells = ElementLocalsAt<K == Sink::PopElement2D>(frame, first + firstSink, ip + wordsSink, cellK);
@@ -484,9 +470,7 @@ uint8_t* DoMove(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* 
         }
         RValue* target = CachedLocal(frame, first + 1);
         if (target == nullptr) return LookUpAndRetry(word, sp, extra, frame, first + 1, ip[WordsOf(A) + 1]);
-        const ZZObjectBase* locals = frame->locals;
-        if (locals == nullptr || locals->slotCount == 0 || !VM_KindIn(value->kind, vmkinds::kOverwritten) ||
-            !Overwritable(target)) {
+        if (!VM_KindIn(value->kind, vmkinds::kOverwritten) || !Overwritable(target)) {
             return RunFirstOnly(word, sp, extra, frame);
         }
         *target = *value;
@@ -558,10 +542,7 @@ uint8_t* DoNested(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame
         top -= sizeof(RValue);
         VM_StoreReal(top, result);
     } else {
-        const ZZObjectBase* locals = frame->locals;
-        if (locals == nullptr || locals->slotCount == 0 || !Overwritable(cellK)) {
-            return RunFirstOnly(word, sp, extra, frame);
-        }
+        if (!Overwritable(cellK)) return RunFirstOnly(word, sp, extra, frame);
         RValue_InitReal(cellK, result);
     }
     return Finish<Chain>(frame, first + count, top);
@@ -606,9 +587,8 @@ uint8_t* DoStep(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* 
     // One local throughout: its cell from the cache of the first push.
     RValue* cell = CachedLocal(frame, first);
     if (cell == nullptr) return LookUpAndRetry(word, sp, extra, frame, first, ip[1]);
-    const ZZObjectBase* locals = frame->locals;
     double x, b, c;
-    if (locals == nullptr || locals->slotCount == 0 || !ReadOperand<Src::Local>(ip, first, cell, sp, frame, &x)) {
+    if (!ReadOperand<Src::Local>(ip, first, cell, sp, frame, &x)) {
         return RunFirstOnly(word, sp, extra, frame);
     }
     ReadOperand<B>(ip + wordsB, first + 1, nullptr, sp, frame, &b);
@@ -623,7 +603,7 @@ uint8_t* DoStep(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* 
         return Branch(frame, number, sp);
     }
     RValue_InitReal(cell, stepped);
-    return RunNext(frame, first + branchNumber + 1, sp);
+    return VM_RunFrom(frame, first + branchNumber + 1, sp);
 }
 
 template <Src B, Op O, Src C>
