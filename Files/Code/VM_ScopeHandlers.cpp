@@ -128,16 +128,26 @@ template <int Scope>
     return PushCopy(sp, cell);
 }
 
+// The push of a local whose cell the instruction's cache does not hold for
+// this activation, or whose value is not copied as bytes.
+[[gnu::noinline]] uint8_t* PushLocalLookedUp(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
+    const RValue* cell = ExistingLocalCell(frame, static_cast<int32_t>(extra[0] & vm::VARREF_ID_MASK));
+    if (cell == nullptr || !VM_ReadsAsBytes(cell)) return PushCellOrGeneral(word, sp, extra, frame, nullptr, cell);
+    uint8_t* top = sp - sizeof(RValue);
+    std::memcpy(top, cell, sizeof(RValue));
+    return top;
+}
+
 // A value with nothing to count, in a cell found at once, is copied with
 // no frame of the handler's own; the rest is left to the helpers above.
 // `MayBeBuiltin` is false when preparation found an id that no built-in
 // instance variable has. A local's cell the instruction's cache holds for
-// this activation is read before anything else is looked at.
+// this activation is read before anything else is looked at, and anything
+// else about a local is left to a helper, so that this way saves no
+// registers.
 template <int Scope, bool MayBeBuiltin>
 uint8_t* DoPushScope(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
     auto id = static_cast<int32_t>(extra[0] & vm::VARREF_ID_MASK);
-    const ZZObjectBase* object = nullptr;
-    const RValue* cell;
     if constexpr (Scope == vm::SCOPE_LOCAL) {
         const VMInstructionCache& cache = frame->caches[frame->next - 1];
         if (cache.key == frame->localsSerial && cache.id == id && VM_ReadsAsBytes(cache.cell)) {
@@ -145,20 +155,19 @@ uint8_t* DoPushScope(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFr
             std::memcpy(top, cache.cell, sizeof(RValue));
             return top;
         }
-        cell = ExistingLocalCell(frame, id);
+        return PushLocalLookedUp(word, sp, extra, frame);
     } else {
-        ZZObjectBase* scopeObject = ScopeObject<Scope>(frame);
-        if (scopeObject == nullptr) return DoPush(word, sp, extra, frame);
-        if (MayBeBuiltin && Scope != vm::SCOPE_GLOBAL && IsBuiltinOf(scopeObject, id)) {
-            return PushBuiltinOrGeneral(word, sp, extra, frame, scopeObject);
+        ZZObjectBase* object = ScopeObject<Scope>(frame);
+        if (object == nullptr) return DoPush(word, sp, extra, frame);
+        if (MayBeBuiltin && Scope != vm::SCOPE_GLOBAL && IsBuiltinOf(object, id)) {
+            return PushBuiltinOrGeneral(word, sp, extra, frame, object);
         }
-        object = scopeObject;
-        cell = VM_HomeMemberCell(object, id);
+        const RValue* cell = VM_HomeMemberCell(object, id);
+        if (cell == nullptr || !VM_ReadsAsBytes(cell)) return PushCellOrGeneral(word, sp, extra, frame, object, cell);
+        uint8_t* top = sp - sizeof(RValue);
+        std::memcpy(top, cell, sizeof(RValue));
+        return top;
     }
-    if (cell == nullptr || !VM_ReadsAsBytes(cell)) return PushCellOrGeneral(word, sp, extra, frame, object, cell);
-    uint8_t* top = sp - sizeof(RValue);
-    std::memcpy(top, cell, sizeof(RValue));
-    return top;
 }
 
 // The cell of a variable of a scope that holds an array its elements are
