@@ -331,6 +331,20 @@ namespace {
     return top;
 }
 
+// The end of the common return, once nothing is left to release: the
+// caller's state comes back and the value goes onto its stack. Apart from
+// the tests and the release of the locals, so that neither needs registers
+// saved.
+[[gnu::noinline]] uint8_t* ReturnToCaller(uint8_t* sp, VMExecFrame* frame) {
+    ++g_VMReturnCount;
+    --frame->callDepth;
+    RValue value;
+    std::memcpy(&value, sp, sizeof value);
+    uint8_t* top = RestoreCaller<true>(frame, frame->marker) - sizeof(RValue);
+    std::memcpy(top, &value, sizeof value);
+    return top;
+}
+
 } // namespace
 
 // The common return, a value from a call with nothing to release but its
@@ -344,13 +358,7 @@ uint8_t* DoRet(uint32_t word, uint8_t* sp, const uint32_t*, VMExecFrame* frame) 
                              (frame->locals == nullptr || frame->localsSupplied != 0 ||
                               Locals_GiveBackInPlace(frame->code, frame->locals)),
                          1)) {
-        ++g_VMReturnCount;
-        --frame->callDepth;
-        RValue value;
-        std::memcpy(&value, sp, sizeof value);
-        uint8_t* top = RestoreCaller<true>(frame, marker) - sizeof(RValue);
-        std::memcpy(top, &value, sizeof value);
-        return top;
+        return ReturnToCaller(sp, frame);
     }
     return ReturnGeneral(type, sp, frame);
 }
