@@ -15,6 +15,7 @@
 #include "Files/Code/RValueConvert.h"
 #include "Files/Code/RuntimeError.h"
 #include "Files/Code/VM_Call.h"
+#include "Files/Code/VM_FastHandlers.h"
 #include "Files/Extension/Extension.h"
 #include "Files/Code/JSError.h"
 #include "Files/Code/VM_StackItems.h"
@@ -562,4 +563,6 @@ uint8_t* DoCall(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* 
                                0);
 }
 
-bool VM_RunsAtChainEnd(VMHandler handler) { return handler == DoCallScript || handler == DoRet; }
+bool VM_RunsAtChainEnd(VMHandler handler) {
+    return handler == DoCallScript || handler == DoRet || VM_IsFastJump(handler);
+}

@@ -29,6 +29,7 @@ uint8_t* DoCallScript(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecF
 uint8_t* DoCallValue(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame);
 
 // Whether a fused sequence may run this handler itself, as the last step of
-// its chain: the script call and the return need nothing of what the loop
-// does between instructions (the call makes its own room on the stack).
+// its chain: the script call, the return and the jump need nothing of what
+// the loop does between instructions (the call makes its own room on the
+// stack; the jump pushes nothing and tests the stack before it goes on).
 bool VM_RunsAtChainEnd(VMHandler handler);

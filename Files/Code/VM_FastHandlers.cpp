@@ -411,6 +411,8 @@ VMHandler VM_FastHandler(const uint32_t* instruction) {
     }
 }
 
+bool VM_IsFastJump(VMHandler handler) { return handler == DoJump; }
+
 void VM_PairConstantConversions(VMOp* ops, int32_t count) {
     for (int32_t number = 0; number + 1 < count; ++number) {
         uint32_t following = ops[number + 1].word;
