@@ -24,6 +24,8 @@ enum class Src : uint8_t {
     // push.l.v index local; conv.v.i; push.v local.array[]; push.v
     // stacktop.member (a[i].member)
     LocalElementMember,
+    // push.i.e; conv.i.v: a small number pushed as a value (only moved)
+    ConstValue,
 };
 
 // An operand read from an element of a local array.
@@ -75,6 +77,7 @@ constexpr int InstructionsOf(Src s) {
     case Src::LocalElement: return 3;
     case Src::LocalElement2D: return 6;
     case Src::LocalElementMember: return 4;
+    case Src::ConstValue: return 2;
     default: return 1;
     }
 }

@@ -408,8 +408,8 @@ template <bool Chain>
     return Finish<Chain>(frame, next, top);
 }
 
-// Sequences that only move a value: a local, argument or member pushed
-// (sink Push), the value on the stack stored into a member of the struct a
+// Sequences that only move a value: a local, argument, member or small
+// number as a value pushed (sink Push), the value on the stack stored into a member of the struct a
 // local holds (A Stack, sink PopMember) or into an element, or a local's or
 // an argument's value stored into a local (sink PopLocal).
 template <Src A, Sink K, bool Chain>
@@ -475,6 +475,10 @@ uint8_t* DoMove(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* 
         }
         *target = *value;
         return Finish<Chain>(frame, first + count, sp);
+    } else if constexpr (A == Src::ConstValue) {
+        uint8_t* top = sp - sizeof(RValue);
+        VM_StoreReal(top, vm::Low16Of(PreparedWord(frame, first)));
+        return Finish<Chain>(frame, first + count, top);
     } else {
         const RValue* value;
         if constexpr (A == Src::Arg) {
@@ -686,6 +690,7 @@ VMHandler WithB(Src b, Op op, Sink sink, bool chain) {
     case Src::LocalElement: return WithOp<A, Src::LocalElement>(op, sink, chain);
     case Src::LocalElement2D: return WithOp<A, Src::LocalElement2D>(op, sink, chain);
     case Src::LocalElementMember: return WithOp<A, Src::LocalElementMember>(op, sink, chain);
+    case Src::ConstValue: return nullptr;  // only moved
     }
     return nullptr;
 }
@@ -729,6 +734,8 @@ VMHandler Select(Src a, Src b, Op op, Sink sink, bool chain) {
         switch (a) {
         case Src::Local: return chain ? DoMove<Src::Local, Sink::Push, true> : DoMove<Src::Local, Sink::Push, false>;
         case Src::Arg: return chain ? DoMove<Src::Arg, Sink::Push, true> : DoMove<Src::Arg, Sink::Push, false>;
+        case Src::ConstValue:
+            return chain ? DoMove<Src::ConstValue, Sink::Push, true> : DoMove<Src::ConstValue, Sink::Push, false>;
         case Src::LocalMember:
             return chain ? DoMove<Src::LocalMember, Sink::Push, true> : DoMove<Src::LocalMember, Sink::Push, false>;
         case Src::LocalElement2D:

@@ -55,6 +55,11 @@ bool IsPlainLocalPop(Code c) {
 
 bool IsMemberOfLocal(Code c) { return IsLocalPush(c) && IsScopedPush(c.After(2), vm::SCOPE_STACKTOP); }
 
+// conv.i.v, which makes the int32 on the stack a value.
+bool IsConvToValue(Code c) {
+    return c.Has(1) && vm::OpcodeOf(c.ip[0]) == vm::OP_CONV && vm::IsConvInt32ToValueWord(c.ip[0]);
+}
+
 bool IsConvToIndex(uint32_t word) {
     return vm::OpcodeOf(word) == vm::OP_CONV && vm::Type1Of(word) == vm::TYPE_VARIABLE &&
            vm::Type2Of(word) == vm::TYPE_INT32;
@@ -278,6 +283,7 @@ VMFusedSequence VM_FusedMatch(const uint32_t* instruction, int64_t wordsLeft) {
     if ((first == Src::Local || first == Src::Arg) && IsPlainLocalPop(c.After(2))) return Move(first, Sink::PopLocal, false);
     // A plain push saves a pass of the loop only inside a chain.
     if (first == Src::Local || first == Src::Arg) return Move(first, Sink::Push, true);
+    if (first == Src::ConstE && IsConvToValue(c.After(1))) return Move(Src::ConstValue, Sink::Push, true);
     return m;
 }
 

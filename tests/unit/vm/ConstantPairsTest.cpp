@@ -1,6 +1,7 @@
 // A small number pushed and made a value at once (push.i.e; conv.i.v) runs
-// as one instruction when the code is prepared; a branch to the conv alone
-// still converts what it finds. Each case runs twice, once as prepared and
+// as one instruction when the code is prepared, and inside a chain of
+// pushes as one step of the chain; a branch to the conv alone still
+// converts what it finds. Each case runs twice, once as prepared and
 // once with every instruction given the general handler of its slot, and
 // both runs must end with the same values and print the same messages.
 #include <string>
@@ -9,10 +10,15 @@
 
 namespace {
 
+// a * 100 + b * 10 + c, so that the order of the arguments shows.
+const std::string kSum3 =
+    "[script sum3 args=3]\n    push.v arg.argument0\n    push.i.e 100\n    mul.i.v\n    push.v arg.argument1\n"
+    "    push.i.e 10\n    mul.i.v\n    add.v.v\n    push.v arg.argument2\n    add.v.v\n    ret.v\n\n";
+
 class ConstantPairs : public ShortWayTest {
 protected:
     std::string RunCase(const std::string& body, bool plain) override {
-        return RunGame("[script run locals=2]\n" + body + "\n    ret.v\n", plain, IsPush);
+        return RunGame(kSum3 + "[script run locals=2]\n" + body + "\n    ret.v\n", plain, IsPush);
     }
 
     static bool IsPush(const VMBuffer* buffer, int32_t number) {
@@ -35,6 +41,10 @@ TEST_F(ConstantPairs, EveryPairEndsAsTheInstructionsOneByOne) {
         {"a pair whose value is stored and read back",
          "    push.i.e 12\n    conv.i.v\n    pop.v.v local.a\n    push.l.v local.a\n    push.i.e 3\n    conv.i.v\n"
          "    sub.v.v\n"},
+        {"pairs between pushed locals, passed in a call",
+         "    push.i.e 4\n    conv.i.v\n    pop.v.v local.a\n    push.v local.a\n    push.i.e -5\n    conv.i.v\n"
+         "    push.v local.a\n    call.i sum3 3\n    push.i.e 7\n    conv.i.v\n    push.i.e 8\n    conv.i.v\n"
+         "    push.i.e 9\n    conv.i.v\n    call.i sum3 3\n    add.v.v\n"},
     };
     ExpectSameEnds(cases);
 }
