@@ -489,9 +489,15 @@ uint8_t* DoMove(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* 
             if (holder == nullptr) return LookUpAndRetry(word, sp, extra, frame, first, ip[1]);
             value = A == Src::Local ? holder : MemberIn(holder, ip[3]);
         }
+        // The common value, with nothing to count, by one kind test; the
+        // rest by the full ones.
+        uint8_t* top = sp - sizeof(RValue);
+        if (value != nullptr && VM_KindIn(value->kind, vmkinds::kReadAsBytes)) {
+            std::memcpy(top, value, sizeof(RValue));
+            return Finish<Chain>(frame, first + count, top);
+        }
         if (value == nullptr || !VM_IsPlainValue(value)) return RunFirstOnly(word, sp, extra, frame);
         if (RValue_KindNeedsWork(value->kind)) return PushCopyAndFinish<Chain>(frame, first + count, sp, value);
-        uint8_t* top = sp - sizeof(RValue);
         std::memcpy(top, value, sizeof(RValue));
         return Finish<Chain>(frame, first + count, top);
     }
