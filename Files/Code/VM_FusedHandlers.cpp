@@ -409,9 +409,10 @@ template <bool Chain>
 }
 
 // Sequences that only move a value: a local, argument, member or small
-// number as a value pushed (sink Push), the value on the stack stored into a member of the struct a
-// local holds (A Stack, sink PopMember) or into an element, or a local's or
-// an argument's value stored into a local (sink PopLocal).
+// number as a value pushed (sink Push), the value on the stack stored into
+// a member of the struct a local holds (A Stack, sink PopMember) or into an
+// element, or a local's or an argument's value stored into a local (sink
+// PopLocal).
 template <Src A, Sink K, bool Chain>
 uint8_t* DoMove(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
     constexpr int count = InstructionsOf(A) + InstructionsOf(K);
