@@ -490,10 +490,12 @@ uint8_t* DoMove(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* 
             if (holder == nullptr) return LookUpAndRetry(word, sp, extra, frame, first, ip[1]);
             value = A == Src::Local ? holder : MemberIn(holder, ip[3]);
         }
-        // The common value, with nothing to count, by one kind test; the
-        // rest by the full ones.
+        // The common value, with nothing to count, by one kind test (for a
+        // local or a member also a struct or method, which their own pushes
+        // copy as they stand too); the rest by the full ones.
         uint8_t* top = sp - sizeof(RValue);
-        if (value != nullptr && VM_KindIn(value->kind, vmkinds::kReadAsBytes)) {
+        if (value != nullptr &&
+            (A == Src::Arg ? VM_KindIn(value->kind, vmkinds::kReadAsBytes) : VM_ReadsAsBytes(value))) {
             std::memcpy(top, value, sizeof(RValue));
             return Finish<Chain>(frame, first + count, top);
         }

@@ -101,6 +101,11 @@ TEST_F(MemberHandlers, EveryShapeEndsAsTheGeneralHandlersEndIt) {
                   "    push.l.v local.o\n    dup.v 0\n    push.v stacktop.p8\n    pop.v.v local.n\n    popz.v\n"
                   "    push.l.v local.t\n    push.l.v local.n\n    call.i string 1\n    add.v.v\n"
                   "    push.l.v local.c\n    call.i string 1\n    add.v.v\n"},
+        {"a struct read from a member of a local's struct into a local, then changed through it",
+         filled + "    call.i @@NewObject@@ 0\n" + SetMember("", "p24") +
+             "    push.l.v local.o\n    push.v stacktop.p24\n    pop.v.v local.n\n" + Number(5) +
+             "    push.l.v local.n\n    pop.v.v stacktop.p0\n"
+             "    push.l.v local.o\n    push.v stacktop.p24\n    push.v stacktop.p0\n"},
         // Each error ends its run: one to a case.
         {"a member never set read as self's", filled + WithStruct("    push.v self.p2\n    popz.v\n")},
         {"a member never set read from the struct on the stack",
