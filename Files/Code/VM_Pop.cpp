@@ -430,17 +430,19 @@ namespace {
 
 // The common store, a value that moves as it stands over one that owns
 // nothing in the cell the instruction's cache holds, calls nothing, so
-// that it saves no registers either.
+// that it saves no registers either. A cache hit is a cell of the running
+// activation's locals object, which exists and takes stores; only a miss
+// looks at the object.
 uint8_t* DoPopLocal(uint32_t, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
     uint32_t ref = extra[0];
     if ((ref & (vm::VARREF_NO_INDEX | vm::VARREF_SCOPE_IN_WORD)) == (vm::VARREF_NO_INDEX | vm::VARREF_SCOPE_IN_WORD) &&
-        VM_HasItems(frame, sp, 16) && frame->locals != nullptr && frame->locals->slotCount != 0) {
+        VM_HasItems(frame, sp, 16)) {
         const VMInstructionCache& cache = frame->caches[frame->next - 1];
         if (cache.key == frame->localsSerial && cache.id == static_cast<int32_t>(ref & vm::VARREF_ID_MASK)) {
             if (uint8_t* end = StoreIntoLocalCell(sp, cache.cell, frame)) return end;
             return PopLocalGeneral(sp, ref, frame);
         }
-        return PopLocalFound(sp, ref, frame);
+        if (frame->locals != nullptr && frame->locals->slotCount != 0) return PopLocalFound(sp, ref, frame);
     }
     return PopLocalGeneral(sp, ref, frame);
 }
