@@ -3,7 +3,6 @@
 #include "Files/Code/VM.h"
 #include "Files/Code/VMStackShape.h"
 #include "Files/Code/VM_Call.h"
-#include "Files/Code/VM_FastHandlers.h"
 #include "Files/Code/VM_Fused.h"
 #include "Files/Code/VM_Handlers.h"
 #include "Files/Code/VM_KeyMap.h"
@@ -166,7 +165,6 @@ void VMBuffer::Prepare() {
         MemoryManager::Alloc(sizeof(int32_t) * (static_cast<uint64_t>(count) + 1), __FILE__, __LINE__, false));
     FindBranchTargets(ops, positions, offsetMap, size, count, targets);
     FuseSequences(words, wordCount, positions, ops, count);
-    VM_PairConstantConversions(ops, count);
     // Typed items taken off as another type would be released or read as
     // what they are not; such code is checked once here, so no handler
     // needs to test the types it takes off. Refused code is entered at its

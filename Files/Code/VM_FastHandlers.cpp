@@ -144,14 +144,6 @@ uint8_t* DoPushInt16(uint32_t word, uint8_t* sp, const uint32_t*, VMExecFrame*) 
     return sp - 4;
 }
 
-// push.i.e N; conv.i.v as one: the number as a value.
-uint8_t* DoPushInt16AsValue(uint32_t word, uint8_t* sp, const uint32_t*, VMExecFrame* frame) {
-    uint8_t* top = sp - vm::VALUE_SIZE;
-    VM_StoreReal(top, vm::Low16Of(word));
-    ++frame->next;
-    return top;
-}
-
 uint8_t* DoPushWord(uint32_t, uint8_t* sp, const uint32_t* extra, VMExecFrame*) {
     std::memcpy(sp - 4, extra, 4);
     return sp - 4;
@@ -412,13 +404,3 @@ VMHandler VM_FastHandler(const uint32_t* instruction) {
 }
 
 bool VM_IsFastJump(VMHandler handler) { return handler == DoJump; }
-
-void VM_PairConstantConversions(VMOp* ops, int32_t count) {
-    for (int32_t number = 0; number + 1 < count; ++number) {
-        uint32_t following = ops[number + 1].word;
-        if (ops[number].handler == DoPushInt16 && vm::OpcodeOf(following) == vm::OP_CONV &&
-            vm::IsConvInt32ToValueWord(following)) {
-            ops[number].handler = DoPushInt16AsValue;
-        }
-    }
-}

@@ -10,7 +10,3 @@ VMHandler VM_FastHandler(const uint32_t* instruction);
 // Whether the handler is the fast `b`, which runs the instruction it jumps
 // to itself, a bounded number of times in a row.
 bool VM_IsFastJump(VMHandler handler);
-// Gives a push.i.e whose number a conv.i.v makes a value right after it the
-// handler that pushes the value and goes on after the conv (an instruction
-// pair compiled code writes for every small number it passes as a value).
-void VM_PairConstantConversions(VMOp* ops, int32_t count);

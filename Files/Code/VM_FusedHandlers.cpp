@@ -29,9 +29,8 @@ namespace {
 // The cell of a local that the cache of instruction `number` holds for the
 // running activation, or null. An instruction's cache is only ever filled
 // for the local its own reference word names, so the activation is the key.
-// A hit is never null and means the activation's locals object holds the
-// cell: the object exists, was made with slots (so it takes stores) and
-// lives while the activation runs, so a store needs no test of it.
+// A hit is what VM_CachedLocalCell says of one: never null, a cell of the
+// activation's locals object that needs no test of that object.
 [[gnu::always_inline]] inline RValue* CachedLocal(const VMExecFrame* frame, int32_t number) {
     const VMInstructionCache& cache = frame->caches[number];
     if (cache.key != frame->localsSerial) return nullptr;
@@ -217,11 +216,6 @@ template <Sink K>
     return frame->ops[number].word;
 }
 
-// A taken branch to instruction `number`.
-[[gnu::always_inline]] inline uint8_t* Branch(VMExecFrame* frame, int32_t number, uint8_t* sp) {
-    return VM_RunFrom(frame, number, sp);
-}
-
 // The argument a push.v arg.argumentN (its words at `ip`) reads, or null
 // when the running function has no such argument.
 [[gnu::always_inline]] inline const RValue* ArgumentOf(const VMExecFrame* frame, const uint32_t* ip) {
@@ -366,7 +360,7 @@ uint8_t* DoFused(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame*
             int32_t number = frame->targets[first + firstSink];
             if (number < 0) return RunFirstOnly(word, sp, extra, frame);
             if constexpr (elements) ElementRead();
-            return Branch(frame, number, top);
+            return VM_RunFrom(frame, number, top);
         } else {
             if constexpr (elements) ElementRead();
             return VM_RunFrom(frame, first + count, top);
@@ -478,7 +472,7 @@ uint8_t* DoMove(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* 
         return Finish<Chain>(frame, first + count, sp);
     } else if constexpr (A == Src::ConstValue) {
         uint8_t* top = sp - sizeof(RValue);
-        VM_StoreReal(top, vm::Low16Of(PreparedWord(frame, first)));
+        VM_StoreReal(top, vm::Low16Of(word));
         return Finish<Chain>(frame, first + count, top);
     } else {
         const RValue* value;
@@ -613,7 +607,7 @@ uint8_t* DoStep(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* 
         int32_t number = frame->targets[first + branchNumber];
         if (number < 0) return RunFirstOnly(word, sp, extra, frame);
         RValue_InitReal(cell, stepped);
-        return Branch(frame, number, sp);
+        return VM_RunFrom(frame, number, sp);
     }
     RValue_InitReal(cell, stepped);
     return VM_RunFrom(frame, first + branchNumber + 1, sp);

@@ -430,16 +430,14 @@ namespace {
 
 // The common store, a value that moves as it stands over one that owns
 // nothing in the cell the instruction's cache holds, calls nothing, so
-// that it saves no registers either. A cache hit is a cell of the running
-// activation's locals object, which exists and takes stores; only a miss
-// looks at the object.
+// that it saves no registers either; only a miss looks at the locals
+// object.
 uint8_t* DoPopLocal(uint32_t, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
     uint32_t ref = extra[0];
     if ((ref & (vm::VARREF_NO_INDEX | vm::VARREF_SCOPE_IN_WORD)) == (vm::VARREF_NO_INDEX | vm::VARREF_SCOPE_IN_WORD) &&
         VM_HasItems(frame, sp, 16)) {
-        const VMInstructionCache& cache = frame->caches[frame->next - 1];
-        if (cache.key == frame->localsSerial && cache.id == static_cast<int32_t>(ref & vm::VARREF_ID_MASK)) {
-            if (uint8_t* end = StoreIntoLocalCell(sp, cache.cell, frame)) return end;
+        if (RValue* cell = VM_CachedLocalCell(frame, static_cast<int32_t>(ref & vm::VARREF_ID_MASK))) {
+            if (uint8_t* end = StoreIntoLocalCell(sp, cell, frame)) return end;
             return PopLocalGeneral(sp, ref, frame);
         }
         if (frame->locals != nullptr && frame->locals->slotCount != 0) return PopLocalFound(sp, ref, frame);

@@ -424,14 +424,11 @@ namespace {
 // holds and that the read copies as its bytes, calls nothing.
 uint8_t* DoPushLocal(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
     if (__builtin_expect((word & vm::WORD_EXTRA_FLAG) != 0, 1)) {
-        const VMInstructionCache& cache = frame->caches[frame->next - 1];
-        if (cache.key == frame->localsSerial && cache.id == static_cast<int32_t>(extra[0] & vm::VARREF_ID_MASK)) {
-            const RValue* member = cache.cell;
-            if (VM_CopiesAsBytes(member)) {
-                uint8_t* top = sp - sizeof(RValue);
-                std::memcpy(top, member, sizeof(RValue));
-                return top;
-            }
+        const RValue* member = VM_CachedLocalCell(frame, static_cast<int32_t>(extra[0] & vm::VARREF_ID_MASK));
+        if (member != nullptr && VM_CopiesAsBytes(member)) {
+            uint8_t* top = sp - sizeof(RValue);
+            std::memcpy(top, member, sizeof(RValue));
+            return top;
         }
     }
     return PushLocalGeneral(word, sp, extra, frame);

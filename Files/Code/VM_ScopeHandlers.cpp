@@ -149,10 +149,10 @@ template <int Scope, bool MayBeBuiltin>
 uint8_t* DoPushScope(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
     auto id = static_cast<int32_t>(extra[0] & vm::VARREF_ID_MASK);
     if constexpr (Scope == vm::SCOPE_LOCAL) {
-        const VMInstructionCache& cache = frame->caches[frame->next - 1];
-        if (cache.key == frame->localsSerial && cache.id == id && VM_ReadsAsBytes(cache.cell)) {
+        const RValue* cell = VM_CachedLocalCell(frame, id);
+        if (cell != nullptr && VM_ReadsAsBytes(cell)) {
             uint8_t* top = sp - sizeof(RValue);
-            std::memcpy(top, cache.cell, sizeof(RValue));
+            std::memcpy(top, cell, sizeof(RValue));
             return top;
         }
         return PushLocalLookedUp(word, sp, extra, frame);

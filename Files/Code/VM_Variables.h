@@ -55,13 +55,26 @@ RValue* VM_CapturedSlot(VMExecFrame* frame, int32_t id);
     return map != nullptr ? map->HomeCell(ObjectMemberMap::HashOf(id)) : nullptr;
 }
 
+// The cell of local `id` that the running instruction's cache holds for
+// this activation, or null. A hit is never null and names a cell of the
+// activation's locals object, which exists, was made with slots (so it
+// takes stores) and lives while the activation runs: nothing about the
+// object needs testing after it.
+[[gnu::always_inline]] inline RValue* VM_CachedLocalCell(const VMExecFrame* frame, int32_t id) {
+    const VMInstructionCache& cache = frame->caches[frame->next - 1];
+    if (cache.key != frame->localsSerial || cache.id != id) return nullptr;
+    RValue* cell = cache.cell;
+    if (cell == nullptr) __builtin_unreachable();
+    return cell;
+}
+
 // The member cell of a local variable of the running function (created
 // when asked); null when there is none. The cell is kept in the
 // instruction's cache for as long as the function's activation lasts.
 RValue* VM_LocalCellSlow(VMExecFrame* frame, int32_t id, bool create, VMInstructionCache* cache);
 inline RValue* VM_LocalCell(VMExecFrame* frame, int32_t id, bool create) {
+    if (RValue* cell = VM_CachedLocalCell(frame, id)) return cell;
     VMInstructionCache* cache = &frame->caches[frame->next - 1];
-    if (cache->key == frame->localsSerial && cache->id == id) return cache->cell;
     if (RValue* home = VM_LocalHomeCell(frame, id)) {
         *cache = VMInstructionCache{frame->localsSerial, home, id};
         return home;
