@@ -71,7 +71,6 @@ struct VMExecFrame {
     uint32_t* words;
     VMOp* ops;
     int32_t* offsetMap;
-    VMInstructionCache* caches;   // per instruction of the current buffer
     int32_t* positions;    // byte position of each instruction of the current buffer
     int32_t* targets;      // branch targets of the current buffer's instructions
     int32_t codeSize;
@@ -92,7 +91,6 @@ struct VMExecFrame {
     static_assert(offsetof(VMExecFrame, frameField) - offsetof(VMExecFrame, words) == offsetof(VMBufferView, viewField))
 VM_SAME_VIEW(ops, ops);
 VM_SAME_VIEW(offsetMap, offsetMap);
-VM_SAME_VIEW(caches, caches);
 VM_SAME_VIEW(positions, positions);
 VM_SAME_VIEW(targets, targets);
 VM_SAME_VIEW(codeSize, size);
@@ -207,9 +205,9 @@ inline constexpr int32_t VM_CHAIN_ROUNDS = 64;
         frame->next = number;
         return sp;
     }
-    const VMOp& op = frame->ops[number];
+    VMOp* op = &frame->ops[number];
     frame->next = number + 1;
-    return op.handler(op.word, sp, frame->words + op.extra, frame);
+    return op->handler(op, sp, frame);
 }
 
 // Byte position of the instruction after the one being executed (where a
@@ -224,7 +222,7 @@ inline int32_t VM_ExecPos(const VMExecFrame* frame) {
 // The handler after the last instruction of every code: the running
 // function ends there without `ret` and returns the number 0; at call depth
 // 0 the stack stays as it is and the loop ends (the handler returns null).
-uint8_t* VM_EndOfCode(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame);
+uint8_t* VM_EndOfCode(VMOp* op, uint8_t* sp, VMExecFrame* frame);
 // Handlers of `ret` and `exit`.
-uint8_t* DoRet(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame);
-uint8_t* DoExit(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame);
+uint8_t* DoRet(VMOp* op, uint8_t* sp, VMExecFrame* frame);
+uint8_t* DoExit(VMOp* op, uint8_t* sp, VMExecFrame* frame);

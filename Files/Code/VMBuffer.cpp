@@ -19,7 +19,6 @@ struct PreparedCode {
     VMOp* ops;
     VMHandler* unfused;
     int32_t* offsetMap;
-    VMInstructionCache* caches;
     int32_t* positions;
     int32_t* targets;
     uint8_t* computedScopes;
@@ -115,7 +114,6 @@ void VMBuffer::Prepare() {
             ops = shared->ops;
             unfused = shared->unfused;
             offsetMap = shared->offsetMap;
-            caches = shared->caches;
             positions = shared->positions;
             targets = shared->targets;
             computedScopes = shared->computedScopes;
@@ -141,8 +139,6 @@ void VMBuffer::Prepare() {
     if (size > 0 && size % 4 != 0) offsetMap[wordCount] = -1;
     positions = static_cast<int32_t*>(
         MemoryManager::Alloc(sizeof(int32_t) * (static_cast<uint64_t>(count) + 1), __FILE__, __LINE__, true));
-    caches = static_cast<VMInstructionCache*>(
-        MemoryManager::Alloc(sizeof(VMInstructionCache) * (static_cast<uint64_t>(count) + 1), __FILE__, __LINE__, true));
     instructionCount = count;
 
     int32_t number = 0;
@@ -154,13 +150,13 @@ void VMBuffer::Prepare() {
         offsetMap[pos / 4] = number;
         positions[number] = static_cast<int32_t>(pos);
         unfused[number] = VM_ChooseHandler(instruction, truncated);
-        ops[number] = VMOp{unfused[number], *instruction, static_cast<int32_t>(pos / 4 + 1)};
+        ops[number] = VMOp{unfused[number], instruction + 1, *instruction, {}};
         pos += length;
     }
     positions[count] = size > 0 ? size : 0;
     // Running past the last instruction runs this entry: the loop needs no
     // test of the instruction number.
-    ops[count] = VMOp{VM_EndOfCode, 0, wordCount};
+    ops[count] = VMOp{VM_EndOfCode, words + wordCount, 0, {}};
     targets = static_cast<int32_t*>(
         MemoryManager::Alloc(sizeof(int32_t) * (static_cast<uint64_t>(count) + 1), __FILE__, __LINE__, false));
     FindBranchTargets(ops, positions, offsetMap, size, count, targets);
@@ -183,7 +179,7 @@ void VMBuffer::Prepare() {
 
     auto* prepared = static_cast<PreparedCode*>(MemoryManager::Alloc(sizeof(PreparedCode), __FILE__, __LINE__, false));
     if (prepared == nullptr) return;
-    *prepared = PreparedCode{ops, unfused, offsetMap, caches, positions, targets, computedScopes, instructionCount, refusedAt, size, 1};
+    *prepared = PreparedCode{ops, unfused, offsetMap, positions, targets, computedScopes, instructionCount, refusedAt, size, 1};
     m_prepared = prepared;
     if (found == nullptr) PreparedMap().Insert(KeyOf(words), prepared);
 }
@@ -199,7 +195,6 @@ void VMBuffer::ReleasePrepared() {
         MemoryManager::Free(prepared->ops);
         MemoryManager::Free(prepared->unfused);
         MemoryManager::Free(prepared->offsetMap);
-        MemoryManager::Free(prepared->caches);
         MemoryManager::Free(prepared->positions);
         MemoryManager::Free(prepared->targets);
         MemoryManager::Free(prepared->computedScopes);
@@ -208,7 +203,6 @@ void VMBuffer::ReleasePrepared() {
     ops = nullptr;
     unfused = nullptr;
     offsetMap = nullptr;
-    caches = nullptr;
     positions = nullptr;
     targets = nullptr;
     computedScopes = nullptr;

@@ -16,16 +16,22 @@ struct VMInstructionCache {
     int64_t id;
 };
 
-// Every instruction handler: (instruction word, stack top, first extra word,
-// running frame) -> new stack top. The VM stack grows downward.
-using VMHandler = uint8_t* (*)(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame);
+struct VMOp;
 
-// One prepared instruction: its handler, its word, and where its extra data
-// starts (a word index into the code).
+// Every instruction handler: (its prepared instruction, stack top, running
+// frame) -> new stack top. The VM stack grows downward. A handler that runs
+// the next instruction itself hands it the op after its own (or after its
+// sequence's), so that neither it nor the loop looks anything up by number.
+using VMHandler = uint8_t* (*)(VMOp* op, uint8_t* sp, VMExecFrame* frame);
+
+// One prepared instruction: its handler, its word, where its extra data
+// starts in the code, and its cache, so that a handler finds everything of
+// its instruction through the op it is given.
 struct VMOp {
     VMHandler handler;
+    const uint32_t* extra;
     uint32_t word;
-    int32_t extra;
+    VMInstructionCache cache;
 };
 
 // What a running frame reads of a buffer, kept together here and in the
@@ -35,7 +41,6 @@ struct VMBufferView {
     uint32_t* words = nullptr;
     VMOp* ops = nullptr;            // one per instruction, then the end-of-code handler
     int32_t* offsetMap = nullptr;   // instruction number per code word, -1 inside extra data
-    VMInstructionCache* caches = nullptr;  // one per instruction
     int32_t* positions = nullptr;   // byte position of each instruction, then of the end
     // Per instruction: the instruction a b, bt or bf lands on (instructionCount
     // for the end of the code); -1 for other instructions and for targets

@@ -98,7 +98,10 @@ uint8_t* RunInstruction(VMExecFrame* frame, uint8_t* sp, int32_t pos, int32_t* f
     frame->next = number + 1;
     *following = pos + length;
     g_VMCurrentFrame = frame;
-    return g_VMHandlerTable[vm::SlotOf(word)](word, sp, ip + 1, frame);
+    // The general handler of the word as the code holds it now, with a
+    // cache of its own (the prepared instruction's serves the prepared word).
+    VMOp op{g_VMHandlerTable[vm::SlotOf(word)], ip + 1, word, {}};
+    return op.handler(&op, sp, frame);
 }
 
 } // namespace

@@ -407,14 +407,14 @@ const char* VM_BinaryOpName(int op) {
     return kNames[op];
 }
 
-uint8_t* DoAdd(uint32_t w, uint8_t* sp, const uint32_t*, VMExecFrame* f) { return VM_BinaryOp(VM_OP_ADD, w, sp, f); }
-uint8_t* DoSub(uint32_t w, uint8_t* sp, const uint32_t*, VMExecFrame* f) { return VM_BinaryOp(VM_OP_SUB, w, sp, f); }
-uint8_t* DoMul(uint32_t w, uint8_t* sp, const uint32_t*, VMExecFrame* f) { return VM_BinaryOp(VM_OP_MUL, w, sp, f); }
-uint8_t* DoDiv(uint32_t w, uint8_t* sp, const uint32_t*, VMExecFrame* f) { return VM_BinaryOp(VM_OP_DIV, w, sp, f); }
-uint8_t* DoRem(uint32_t w, uint8_t* sp, const uint32_t*, VMExecFrame* f) { return VM_BinaryOp(VM_OP_REM, w, sp, f); }
-uint8_t* DoMod(uint32_t w, uint8_t* sp, const uint32_t*, VMExecFrame* f) { return VM_BinaryOp(VM_OP_MOD, w, sp, f); }
-uint8_t* DoAnd(uint32_t w, uint8_t* sp, const uint32_t*, VMExecFrame* f) { return VM_BinaryOp(VM_OP_AND, w, sp, f); }
-uint8_t* DoOr(uint32_t w, uint8_t* sp, const uint32_t*, VMExecFrame* f) { return VM_BinaryOp(VM_OP_OR, w, sp, f); }
-uint8_t* DoXor(uint32_t w, uint8_t* sp, const uint32_t*, VMExecFrame* f) { return VM_BinaryOp(VM_OP_XOR, w, sp, f); }
-uint8_t* DoShl(uint32_t w, uint8_t* sp, const uint32_t*, VMExecFrame* f) { return VM_BinaryOp(VM_OP_SHL, w, sp, f); }
-uint8_t* DoShr(uint32_t w, uint8_t* sp, const uint32_t*, VMExecFrame* f) { return VM_BinaryOp(VM_OP_SHR, w, sp, f); }
+uint8_t* DoAdd(VMOp* op, uint8_t* sp, VMExecFrame* f) { return VM_BinaryOp(VM_OP_ADD, op->word, sp, f); }
+uint8_t* DoSub(VMOp* op, uint8_t* sp, VMExecFrame* f) { return VM_BinaryOp(VM_OP_SUB, op->word, sp, f); }
+uint8_t* DoMul(VMOp* op, uint8_t* sp, VMExecFrame* f) { return VM_BinaryOp(VM_OP_MUL, op->word, sp, f); }
+uint8_t* DoDiv(VMOp* op, uint8_t* sp, VMExecFrame* f) { return VM_BinaryOp(VM_OP_DIV, op->word, sp, f); }
+uint8_t* DoRem(VMOp* op, uint8_t* sp, VMExecFrame* f) { return VM_BinaryOp(VM_OP_REM, op->word, sp, f); }
+uint8_t* DoMod(VMOp* op, uint8_t* sp, VMExecFrame* f) { return VM_BinaryOp(VM_OP_MOD, op->word, sp, f); }
+uint8_t* DoAnd(VMOp* op, uint8_t* sp, VMExecFrame* f) { return VM_BinaryOp(VM_OP_AND, op->word, sp, f); }
+uint8_t* DoOr(VMOp* op, uint8_t* sp, VMExecFrame* f) { return VM_BinaryOp(VM_OP_OR, op->word, sp, f); }
+uint8_t* DoXor(VMOp* op, uint8_t* sp, VMExecFrame* f) { return VM_BinaryOp(VM_OP_XOR, op->word, sp, f); }
+uint8_t* DoShl(VMOp* op, uint8_t* sp, VMExecFrame* f) { return VM_BinaryOp(VM_OP_SHL, op->word, sp, f); }
+uint8_t* DoShr(VMOp* op, uint8_t* sp, VMExecFrame* f) { return VM_BinaryOp(VM_OP_SHR, op->word, sp, f); }

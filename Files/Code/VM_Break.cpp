@@ -103,7 +103,9 @@ uint8_t* PushAf(uint8_t* sp, VMExecFrame* frame) {
 
 } // namespace
 
-uint8_t* DoBreak(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
+uint8_t* DoBreak(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
+    uint32_t word = op->word;
+    const uint32_t* extra = op->extra;
     uint32_t code = word & 0xFFFFu;
     switch (code) {
     case vm::BREAK_PUSHREF: {

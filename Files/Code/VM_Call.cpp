@@ -398,7 +398,9 @@ uint8_t* VM_CallScriptDirect(CScript* script, int32_t argc, uint8_t* argsAt, uin
     return EnterCallee<false>(code, number, argc, args, frame, self, locals, pad);
 }
 
-uint8_t* DoCallBuiltin(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
+uint8_t* DoCallBuiltin(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
+    uint32_t word = op->word;
+    const uint32_t* extra = op->extra;
     int32_t argc = vm::CallArgCountOf(word);
     if (!VM_HasItems(frame, sp, vm::VALUE_SIZE * argc)) {
         VM_StackUnderflow(frame, "DoCall");
@@ -504,7 +506,7 @@ template <bool plain>
     CScript* script = Script_Get(static_cast<int32_t>(extra[0]) - FUNCTION_ID_SCRIPT_BASE);
     CCode* code = script != nullptr ? script->code : nullptr;
     if (code != nullptr && code->codeBuffer != nullptr) {
-        frame->caches[frame->next - 1] = VMInstructionCache{reinterpret_cast<uint64_t>(code), nullptr,
+        VM_RunningOp(frame)->cache = VMInstructionCache{reinterpret_cast<uint64_t>(code), nullptr,
                                                             static_cast<int64_t>(g_VMCodeUnitsFreed)};
         if (uint8_t* top = EnterRemembered<false>(code, argc, sp, frame)) return top;
     }
@@ -516,9 +518,11 @@ template <bool plain>
 // The common call, direct (no fewer arguments than the script declares),
 // finds its callee's code unit remembered by the call site and enters it
 // calling nothing; every other call looks its script up.
-uint8_t* DoCallScript(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
+uint8_t* DoCallScript(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
+    uint32_t word = op->word;
+    const uint32_t* extra = op->extra;
     int32_t argc = vm::CallArgCountOf(word);
-    const VMInstructionCache& site = frame->caches[frame->next - 1];
+    const VMInstructionCache& site = op->cache;
     if (__builtin_expect(site.key != 0 && site.id == static_cast<int64_t>(g_VMCodeUnitsFreed) &&
                              VM_HasItems(frame, sp, vm::VALUE_SIZE * argc),
                          1)) {
@@ -527,9 +531,11 @@ uint8_t* DoCallScript(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecF
     return CallScriptLookedUp(argc, sp, extra, frame);
 }
 
-uint8_t* DoCallValue(uint32_t word, uint8_t* sp, const uint32_t*, VMExecFrame* frame) { return CallValue(word, sp, frame); }
+uint8_t* DoCallValue(VMOp* op, uint8_t* sp, VMExecFrame* frame) { uint32_t word = op->word; return CallValue(word, sp, frame); }
 
-uint8_t* DoCall(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
+uint8_t* DoCall(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
+    uint32_t word = op->word;
+    const uint32_t* extra = op->extra;
     uint32_t type = vm::Type1Of(word);
     if (type == vm::TYPE_VARIABLE) return CallValue(word, sp, frame);
     if (type != vm::TYPE_INT32 || (word & vm::WORD_EXTRA_FLAG) == 0) {

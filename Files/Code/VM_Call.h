@@ -22,11 +22,11 @@ uint8_t* VM_CallScriptDirect(CScript* script, int32_t argc, uint8_t* args, uint8
 // script's code unit trusts that memory only while this stays unchanged.
 extern uint64_t g_VMCodeUnitsFreed;
 
-uint8_t* DoCall(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame);
+uint8_t* DoCall(VMOp* op, uint8_t* sp, VMExecFrame* frame);
 // The direct forms chosen when the code is prepared.
-uint8_t* DoCallBuiltin(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame);
-uint8_t* DoCallScript(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame);
-uint8_t* DoCallValue(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame);
+uint8_t* DoCallBuiltin(VMOp* op, uint8_t* sp, VMExecFrame* frame);
+uint8_t* DoCallScript(VMOp* op, uint8_t* sp, VMExecFrame* frame);
+uint8_t* DoCallValue(VMOp* op, uint8_t* sp, VMExecFrame* frame);
 
 // Whether a fused sequence may run this handler itself, as the last step of
 // its chain: the script call, the return and the jump need nothing of what

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 struct VMExecFrame;
+struct VMOp;
 
 // 1e-05 at start; math_set_epsilon changes it.
 extern double g_MathEpsilon;
@@ -12,7 +13,7 @@ extern double g_MathEpsilon;
 // or "false" in any letter case; anything else is false (reported when asked).
 bool VM_StringToBool(const char* text, bool report);
 
-uint8_t* DoConv(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame);
+uint8_t* DoConv(VMOp* op, uint8_t* sp, VMExecFrame* frame);
 // "conv" from int32 to variable, chosen when the code is prepared.
-uint8_t* DoConvIntToVar(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame);
-uint8_t* DoSet(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame);
+uint8_t* DoConvIntToVar(VMOp* op, uint8_t* sp, VMExecFrame* frame);
+uint8_t* DoSet(VMOp* op, uint8_t* sp, VMExecFrame* frame);

@@ -81,7 +81,8 @@ bool VM_StringToBool(const char* text, bool report) {
     return false;
 }
 
-uint8_t* DoConv(uint32_t word, uint8_t* sp, const uint32_t*, VMExecFrame* frame) {
+uint8_t* DoConv(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
+    uint32_t word = op->word;
     uint32_t source = vm::Type1Of(word), target = vm::Type2Of(word);
     if (source > vm::TYPE_STRING || target > vm::TYPE_STRING) {
         VM_Error(frame, "DoConv :: Execution Error");
@@ -92,24 +93,24 @@ uint8_t* DoConv(uint32_t word, uint8_t* sp, const uint32_t*, VMExecFrame* frame)
         VM_StackUnderflow(frame, "DoConv");
         return sp;
     }
-    VMOperand op;
-    if (!ClassSource(sp, source, target, &op, frame)) return sp;
+    VMOperand operand;
+    if (!ClassSource(sp, source, target, &operand, frame)) return sp;
     uint8_t* end = sp + sourceSize;
     uint8_t* top = end - vm::kStackItemSize[target];
     // A string source is read, then released unless it moves to the target.
-    bool stringMoves = op.cls == VC_STRING && (target == vm::TYPE_STRING || target == vm::TYPE_VARIABLE);
-    SharedString* released = (op.cls == VC_STRING && !stringMoves) ? op.s : nullptr;
+    bool stringMoves = operand.cls == VC_STRING && (target == vm::TYPE_STRING || target == vm::TYPE_VARIABLE);
+    SharedString* released = (operand.cls == VC_STRING && !stringMoves) ? operand.s : nullptr;
     switch (target) {
     case vm::TYPE_DOUBLE:
     case vm::TYPE_FLOAT: {
         double d;
-        switch (op.cls) {
-        case VC_NUMBER: d = op.d; break;
-        case VC_FLOAT: d = target == vm::TYPE_DOUBLE ? Double_TruncToInt32(op.f) : op.f; break;
-        case VC_INT32: d = op.i; break;
-        case VC_INT64: d = static_cast<double>(op.l); break;
-        case VC_BOOL: d = op.i != 0 ? 1.0 : 0.0; break;
-        default: d = StringToDouble(VM_Text(op)); break;
+        switch (operand.cls) {
+        case VC_NUMBER: d = operand.d; break;
+        case VC_FLOAT: d = target == vm::TYPE_DOUBLE ? Double_TruncToInt32(operand.f) : operand.f; break;
+        case VC_INT32: d = operand.i; break;
+        case VC_INT64: d = static_cast<double>(operand.l); break;
+        case VC_BOOL: d = operand.i != 0 ? 1.0 : 0.0; break;
+        default: d = StringToDouble(VM_Text(operand)); break;
         }
         if (target == vm::TYPE_DOUBLE) VM_Store<double>(top, d);
         else VM_Store<float>(top, static_cast<float>(d));
@@ -118,13 +119,13 @@ uint8_t* DoConv(uint32_t word, uint8_t* sp, const uint32_t*, VMExecFrame* frame)
     case vm::TYPE_INT32:
     case vm::TYPE_INT64: {
         int64_t l;
-        switch (op.cls) {
-        case VC_NUMBER: l = target == vm::TYPE_INT32 ? Double_TruncToInt32(op.d) : Double_TruncToInt64(op.d); break;
-        case VC_FLOAT: l = target == vm::TYPE_INT32 ? Double_TruncToInt32(op.f) : Double_TruncToInt64(op.f); break;
-        case VC_INT32: l = op.i; break;
-        case VC_INT64: l = op.l; break;
-        case VC_BOOL: l = op.i != 0 ? 1 : 0; break;
-        default: l = StringToInt64(VM_Text(op)); break;
+        switch (operand.cls) {
+        case VC_NUMBER: l = target == vm::TYPE_INT32 ? Double_TruncToInt32(operand.d) : Double_TruncToInt64(operand.d); break;
+        case VC_FLOAT: l = target == vm::TYPE_INT32 ? Double_TruncToInt32(operand.f) : Double_TruncToInt64(operand.f); break;
+        case VC_INT32: l = operand.i; break;
+        case VC_INT64: l = operand.l; break;
+        case VC_BOOL: l = operand.i != 0 ? 1 : 0; break;
+        default: l = StringToInt64(VM_Text(operand)); break;
         }
         if (target == vm::TYPE_INT32) VM_Store<int32_t>(top, static_cast<int32_t>(static_cast<uint32_t>(l)));
         else VM_Store<int64_t>(top, l);
@@ -132,13 +133,13 @@ uint8_t* DoConv(uint32_t word, uint8_t* sp, const uint32_t*, VMExecFrame* frame)
     }
     case vm::TYPE_BOOL: {
         bool b;
-        switch (op.cls) {
-        case VC_NUMBER: b = op.d > 0.5; break;
-        case VC_FLOAT: b = op.f > 0.5f; break;
-        case VC_INT32: b = op.i > 0; break;
-        case VC_INT64: b = op.l > 0; break;
-        case VC_BOOL: b = op.i != 0; break;
-        default: b = VM_StringToBool(VM_Text(op), true); break;
+        switch (operand.cls) {
+        case VC_NUMBER: b = operand.d > 0.5; break;
+        case VC_FLOAT: b = operand.f > 0.5f; break;
+        case VC_INT32: b = operand.i > 0; break;
+        case VC_INT64: b = operand.l > 0; break;
+        case VC_BOOL: b = operand.i != 0; break;
+        default: b = VM_StringToBool(VM_Text(operand), true); break;
         }
         VM_Store<int32_t>(top, b ? 1 : 0);
         break;
@@ -146,14 +147,14 @@ uint8_t* DoConv(uint32_t word, uint8_t* sp, const uint32_t*, VMExecFrame* frame)
     case vm::TYPE_VARIABLE: {
         RValue v;
         v.flags = 0;
-        switch (op.cls) {
-        case VC_NUMBER: RValue_InitReal(&v, op.d); break;
-        case VC_FLOAT: RValue_InitReal(&v, op.f); break;
-        case VC_INT32: RValue_InitReal(&v, op.i); break;
-        case VC_INT64: RValue_InitInt64(&v, op.l); break;
-        case VC_BOOL: RValue_InitBool(&v, op.i != 0); break;
+        switch (operand.cls) {
+        case VC_NUMBER: RValue_InitReal(&v, operand.d); break;
+        case VC_FLOAT: RValue_InitReal(&v, operand.f); break;
+        case VC_INT32: RValue_InitReal(&v, operand.i); break;
+        case VC_INT64: RValue_InitInt64(&v, operand.l); break;
+        case VC_BOOL: RValue_InitBool(&v, operand.i != 0); break;
         default:
-            v.str = op.s;
+            v.str = operand.s;
             v.kind = KIND_STRING;
             break;
         }
@@ -162,13 +163,13 @@ uint8_t* DoConv(uint32_t word, uint8_t* sp, const uint32_t*, VMExecFrame* frame)
     }
     default: {
         SharedString* s;
-        switch (op.cls) {
-        case VC_NUMBER: s = FormattedString("%g", op.d); break;
-        case VC_FLOAT: s = FormattedString("%g", static_cast<double>(op.f)); break;
-        case VC_INT32: s = FormattedString("%d", op.i); break;
-        case VC_INT64: s = FormattedString("%lld", static_cast<long long>(op.l)); break;
-        case VC_BOOL: s = VM_NewString(op.i != 0 ? "true" : "false"); break;
-        default: s = op.s; break;
+        switch (operand.cls) {
+        case VC_NUMBER: s = FormattedString("%g", operand.d); break;
+        case VC_FLOAT: s = FormattedString("%g", static_cast<double>(operand.f)); break;
+        case VC_INT32: s = FormattedString("%d", operand.i); break;
+        case VC_INT64: s = FormattedString("%lld", static_cast<long long>(operand.l)); break;
+        case VC_BOOL: s = VM_NewString(operand.i != 0 ? "true" : "false"); break;
+        default: s = operand.s; break;
         }
         VM_Store<SharedString*>(top, s);
         break;
@@ -178,7 +179,7 @@ uint8_t* DoConv(uint32_t word, uint8_t* sp, const uint32_t*, VMExecFrame* frame)
     return top;
 }
 
-uint8_t* DoConvIntToVar(uint32_t, uint8_t* sp, const uint32_t*, VMExecFrame* frame) {
+uint8_t* DoConvIntToVar(VMOp*, uint8_t* sp, VMExecFrame* frame) {
     if (!VM_HasItems(frame, sp, 4)) {
         VM_StackUnderflow(frame, "DoConv");
         return sp;

@@ -12,11 +12,11 @@
 namespace {
 
 // pushaf: the array value under the index is replaced by a copy of its element.
-uint8_t* DoPushElementOfValue(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
-    if (!VM_HasItems(frame, sp, 4 + vm::VALUE_SIZE)) return DoBreak(word, sp, extra, frame);
+uint8_t* DoPushElementOfValue(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
+    if (!VM_HasItems(frame, sp, 4 + vm::VALUE_SIZE)) return DoBreak(op, sp, frame);
     RValue array = VM_LoadValue(sp + 4);
     const RValue* element = ArrayCell_ElementToRead(&array, VM_Load<int32_t>(sp));
-    if (element == nullptr || !VM_IsPlainValue(element)) return DoBreak(word, sp, extra, frame);
+    if (element == nullptr || !VM_IsPlainValue(element)) return DoBreak(op, sp, frame);
     ArrayIndexError.set = false;
     LastElementHolder = nullptr;
     RValue copy;
@@ -27,15 +27,15 @@ uint8_t* DoPushElementOfValue(uint32_t word, uint8_t* sp, const uint32_t* extra,
 }
 
 // popaf: the value under the element pointer moves into the element.
-uint8_t* DoPopElementOfPointer(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
-    if (!VM_HasItems(frame, sp, 4 + 2 * vm::VALUE_SIZE)) return DoBreak(word, sp, extra, frame);
+uint8_t* DoPopElementOfPointer(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
+    if (!VM_HasItems(frame, sp, 4 + 2 * vm::VALUE_SIZE)) return DoBreak(op, sp, frame);
     const RValue target = VM_LoadValue(sp + 4);
     const RValue value = VM_LoadValue(sp + 4 + vm::VALUE_SIZE);
     if (!RValue_IsPtr(&target) || target.ptr == nullptr || !ArrayCell_MovesIn(&value)) {
-        return DoBreak(word, sp, extra, frame);
+        return DoBreak(op, sp, frame);
     }
     RValue* element = ArrayCell_ElementToStore(static_cast<RValue*>(target.ptr), VM_Load<int32_t>(sp));
-    if (element == nullptr) return DoBreak(word, sp, extra, frame);
+    if (element == nullptr) return DoBreak(op, sp, frame);
     ArrayIndexError.set = false;
     RValue_Free(element);
     *element = value;

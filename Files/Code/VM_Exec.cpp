@@ -93,9 +93,9 @@ uint8_t* RunInstructions(VMExecFrame* frame, uint8_t* sp, bool* stop) {
             if (*stop) return sp;
         }
         int32_t number = frame->next;
-        const VMOp& op = frame->ops[number];
+        VMOp* op = &frame->ops[number];
         frame->next = number + 1;
-        uint8_t* top = op.handler(op.word, sp, frame->words + op.extra, frame);
+        uint8_t* top = op->handler(op, sp, frame);
         if (__builtin_expect(top == nullptr, 0)) return sp;
         sp = top;
     }
@@ -273,7 +273,7 @@ uint8_t* LeaveCall(VMExecFrame* frame) {
 
 uint8_t* VM_LeaveFrame(VMExecFrame* frame) { return LeaveCall(frame); }
 
-uint8_t* VM_EndOfCode(uint32_t, uint8_t*, const uint32_t*, VMExecFrame* frame) {
+uint8_t* VM_EndOfCode(VMOp*, uint8_t*, VMExecFrame* frame) {
     if (frame->callDepth <= 0) {
         frame->next = frame->instructionCount;
         return nullptr;
@@ -350,7 +350,8 @@ namespace {
 // The common return, a value from a call with nothing to release but its
 // locals object, touches only the frame and the marker and calls nothing
 // (so saves no registers): every other return is the general one's.
-uint8_t* DoRet(uint32_t word, uint8_t* sp, const uint32_t*, VMExecFrame* frame) {
+uint8_t* DoRet(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
+    uint32_t word = op->word;
     uint32_t type = vm::TypeByteOf(word);
     VMFrameMarker* marker = frame->marker;
     if (__builtin_expect(type == vm::TYPE_VARIABLE && frame->callDepth > 0 && sp + sizeof(RValue) == reinterpret_cast<uint8_t*>(marker) &&
@@ -363,7 +364,7 @@ uint8_t* DoRet(uint32_t word, uint8_t* sp, const uint32_t*, VMExecFrame* frame) 
     return ReturnGeneral(type, sp, frame);
 }
 
-uint8_t* DoExit(uint32_t, uint8_t* sp, const uint32_t*, VMExecFrame* frame) {
+uint8_t* DoExit(VMOp*, uint8_t* sp, VMExecFrame* frame) {
     if (__builtin_expect(sp != reinterpret_cast<uint8_t*>(frame->marker), 0)) ReleaseLeftItems(frame, sp, 0);
     if (frame->callDepth <= 0) {
         ++g_VMReturnCount;

@@ -78,7 +78,9 @@ inline bool DividesByZero(double b) {
 // a number, so the result is one (the pairs of integer arithmetic are left
 // to the general handler, and so is a mod by zero, to its error).
 template <int Op, int Type1, int Type2>
-uint8_t* DoArithNumber(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
+uint8_t* DoArithNumber(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
+    uint32_t word = op->word;
+    const uint32_t* extra = op->extra;
     constexpr int size1 = vm::OperandItemSize(Type1), size2 = vm::OperandItemSize(Type2);
     double b, a;
     if (!VM_HasItems(frame, sp, size1 + size2) || !NumberAt<Type1>(sp, &b) || !NumberAt<Type2>(sp + size1, &a)) {
@@ -100,14 +102,15 @@ uint8_t* DoArithNumber(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExec
 
 // set of two plain numbers whose difference is not NaN.
 template <int Type1, int Type2>
-uint8_t* DoSetNumber(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
+uint8_t* DoSetNumber(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
+    uint32_t word = op->word;
     constexpr int size1 = vm::OperandItemSize(Type1), size2 = vm::OperandItemSize(Type2);
     double b, a;
     if (!VM_HasItems(frame, sp, size1 + size2) || !NumberAt<Type1>(sp, &b) || !NumberAt<Type2>(sp + size1, &a)) {
-        return DoSet(word, sp, extra, frame);
+        return DoSet(op, sp, frame);
     }
     double d = a - b;
-    if (d != d) return DoSet(word, sp, extra, frame);
+    if (d != d) return DoSet(op, sp, frame);
     uint8_t* top = sp + size1 + size2 - vm::COMPARE_RESULT_SIZE;
     VM_Store<int32_t>(top, VM_JudgeDifference(word, d) ? 1 : 0);
     return top;
@@ -115,10 +118,10 @@ uint8_t* DoSetNumber(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFr
 
 // conv of a plain number variable to int32 or bool.
 template <int Target>
-uint8_t* DoConvNumber(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
-    if (!VM_HasItems(frame, sp, vm::VALUE_SIZE)) return DoConv(word, sp, extra, frame);
+uint8_t* DoConvNumber(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
+    if (!VM_HasItems(frame, sp, vm::VALUE_SIZE)) return DoConv(op, sp, frame);
     RValue value = VM_LoadValue(sp);
-    if (!VM_IsPlainNumber(&value)) return DoConv(word, sp, extra, frame);
+    if (!VM_IsPlainNumber(&value)) return DoConv(op, sp, frame);
     double d = value.real;
     uint8_t* top = sp + vm::VALUE_SIZE - vm::OperandItemSize(Target);
     if constexpr (Target == vm::TYPE_INT32) VM_Store<int32_t>(top, Double_TruncToInt32(d));
@@ -128,8 +131,8 @@ uint8_t* DoConvNumber(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecF
 
 // conv of a string to a value (every text constant pushed for a call or a
 // variable): the record moves into the value as it stands.
-uint8_t* DoConvStringToValue(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
-    if (!VM_HasItems(frame, sp, 8)) return DoConv(word, sp, extra, frame);
+uint8_t* DoConvStringToValue(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
+    if (!VM_HasItems(frame, sp, 8)) return DoConv(op, sp, frame);
     RValue value;
     value.str = VM_Load<SharedString*>(sp);
     value.flags = 0;
@@ -139,17 +142,20 @@ uint8_t* DoConvStringToValue(uint32_t word, uint8_t* sp, const uint32_t* extra, 
     return top;
 }
 
-uint8_t* DoPushInt16(uint32_t word, uint8_t* sp, const uint32_t*, VMExecFrame*) {
+uint8_t* DoPushInt16(VMOp* op, uint8_t* sp, VMExecFrame*) {
+    uint32_t word = op->word;
     VM_Store<int32_t>(sp - 4, vm::Low16Of(word));
     return sp - 4;
 }
 
-uint8_t* DoPushWord(uint32_t, uint8_t* sp, const uint32_t* extra, VMExecFrame*) {
+uint8_t* DoPushWord(VMOp* op, uint8_t* sp, VMExecFrame*) {
+    const uint32_t* extra = op->extra;
     std::memcpy(sp - 4, extra, 4);
     return sp - 4;
 }
 
-uint8_t* DoPushDoubleWord(uint32_t, uint8_t* sp, const uint32_t* extra, VMExecFrame*) {
+uint8_t* DoPushDoubleWord(VMOp* op, uint8_t* sp, VMExecFrame*) {
+    const uint32_t* extra = op->extra;
     std::memcpy(sp - 8, extra, 8);
     return sp - 8;
 }
@@ -160,17 +166,18 @@ inline void CopyPlain(RValue* out, const RValue* in) {
 }
 
 // push of argument0 .. argumentN as a whole (scope -15 in the word, no index).
-uint8_t* DoPushArgument(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
+uint8_t* DoPushArgument(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
+    const uint32_t* extra = op->extra;
     int32_t id = static_cast<int32_t>(extra[0] & vm::VARREF_ID_MASK);
     int32_t number = id - g_BuiltinInstanceVariableCount - 2;
-    if (number < 0) return DoPush(word, sp, extra, frame);
+    if (number < 0) return DoPush(op, sp, frame);
     uint8_t* top = sp - sizeof(RValue);
     if (number >= frame->argCount) {
         VM_StoreUndefined(top);
         return top;
     }
     const RValue* argument = &frame->args[number];
-    if (!VM_IsPlainValue(argument)) return DoPush(word, sp, extra, frame);
+    if (!VM_IsPlainValue(argument)) return DoPush(op, sp, frame);
     RValue copy;
     CopyPlain(&copy, argument);
     VM_StoreValue(top, copy);
@@ -187,15 +194,16 @@ inline bool HoldsPlainObject(const RValue* cell) {
 // The push of a member of the struct on the stack that is no copy of its
 // bytes: `home` is the cell where the id hashes to, or null when the table
 // is to be searched.
-[[gnu::noinline]] uint8_t* PushMemberCell(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame,
+[[gnu::noinline]] uint8_t* PushMemberCell(VMOp* op, uint8_t* sp, VMExecFrame* frame,
                                           const ZZObjectBase* object, const RValue* home) {
+    const uint32_t* extra = op->extra;
     const RValue* cell =
         home != nullptr ? home : VM_MemberCellAwayFromHome(object, static_cast<int32_t>(extra[0] & vm::VARREF_ID_MASK));
-    if (cell == nullptr) return DoPush(word, sp, extra, frame);
+    if (cell == nullptr) return DoPush(op, sp, frame);
     RValue copy;
     if (VM_IsPlainValue(cell)) CopyPlain(&copy, cell);
     else if (HoldsPlainObject(cell)) std::memcpy(&copy, cell, sizeof copy);
-    else return DoPush(word, sp, extra, frame);
+    else return DoPush(op, sp, frame);
     VM_StoreValue(sp, copy);
     return sp;
 }
@@ -203,13 +211,14 @@ inline bool HoldsPlainObject(const RValue* cell) {
 // push of a member of the struct on the stack (scope -9 in the word, no
 // index): a member read as bytes, where the id hashes to, takes the
 // container's place with no frame of the handler's own.
-uint8_t* DoPushMember(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
-    if (!VM_HasItems(frame, sp, vm::VALUE_SIZE)) return DoPush(word, sp, extra, frame);
+uint8_t* DoPushMember(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
+    const uint32_t* extra = op->extra;
+    if (!VM_HasItems(frame, sp, vm::VALUE_SIZE)) return DoPush(op, sp, frame);
     const RValue container = VM_LoadValue(sp);
     const ZZObjectBase* object = VM_PlainStruct(&container);
-    if (object == nullptr) return DoPush(word, sp, extra, frame);
+    if (object == nullptr) return DoPush(op, sp, frame);
     const RValue* cell = VM_HomeMemberCell(object, static_cast<int32_t>(extra[0] & vm::VARREF_ID_MASK));
-    if (cell == nullptr || !VM_ReadsAsBytes(cell)) return PushMemberCell(word, sp, extra, frame, object, cell);
+    if (cell == nullptr || !VM_ReadsAsBytes(cell)) return PushMemberCell(op, sp, frame, object, cell);
     std::memcpy(sp, cell, sizeof(RValue));
     return sp;
 }
@@ -219,15 +228,16 @@ uint8_t* DoPushMember(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecF
 // or null when the table is to be searched. A member the struct lacks is
 // added here as the general store adds it, so that filling a new struct
 // stays on this path.
-[[gnu::noinline]] uint8_t* PopIntoMemberCell(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame,
+[[gnu::noinline]] uint8_t* PopIntoMemberCell(VMOp* op, uint8_t* sp, VMExecFrame* frame,
                                              ZZObjectBase* object, RValue* home) {
+    const uint32_t* extra = op->extra;
     const RValue value = VM_LoadValue(sp + vm::VALUE_SIZE);
-    if (!VM_IsPlainValue(&value) || RValue_IsPtr(&value)) return DoPop(word, sp, extra, frame);
+    if (!VM_IsPlainValue(&value) || RValue_IsPtr(&value)) return DoPop(op, sp, frame);
     int32_t id = static_cast<int32_t>(extra[0] & vm::VARREF_ID_MASK);
     RValue* cell = home != nullptr ? home : VM_MemberCellAwayFromHome(object, id);
     if (cell == nullptr) cell = VM_NewMemberCell(object, id);
     else if (!VM_IsPlainValue(cell)) cell = nullptr;
-    if (cell == nullptr) return DoPop(word, sp, extra, frame);
+    if (cell == nullptr) return DoPop(op, sp, frame);
     RValue_Free(cell);
     *cell = value;
     return sp + 2 * vm::VALUE_SIZE;
@@ -236,10 +246,11 @@ uint8_t* DoPushMember(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecF
 // A plain value, not a pointer, stored into a new member of the struct on
 // the stack (a cell of the struct's default kind, which holds nothing to
 // release), or by the general handler where none can be added here.
-[[gnu::noinline]] uint8_t* PopIntoNewMember(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame,
+[[gnu::noinline]] uint8_t* PopIntoNewMember(VMOp* op, uint8_t* sp, VMExecFrame* frame,
                                             ZZObjectBase* object) {
+    const uint32_t* extra = op->extra;
     RValue* cell = VM_NewMemberCell(object, static_cast<int32_t>(extra[0] & vm::VARREF_ID_MASK));
-    if (cell == nullptr) return DoPop(word, sp, extra, frame);
+    if (cell == nullptr) return DoPop(op, sp, frame);
     *cell = VM_LoadValue(sp + vm::VALUE_SIZE);
     return sp + 2 * vm::VALUE_SIZE;
 }
@@ -249,41 +260,42 @@ uint8_t* DoPushMember(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecF
 // over a member holding nothing to release, where the id hashes to, is
 // stored with no frame of the handler's own, and so is the decision that a
 // plain value goes into a member the struct lacks (filling a new struct).
-uint8_t* DoPopMember(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
-    if (!VM_HasItems(frame, sp, 2 * vm::VALUE_SIZE) || g_RollbackSessionRunning) return DoPop(word, sp, extra, frame);
+uint8_t* DoPopMember(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
+    const uint32_t* extra = op->extra;
+    if (!VM_HasItems(frame, sp, 2 * vm::VALUE_SIZE) || g_RollbackSessionRunning) return DoPop(op, sp, frame);
     const RValue container = VM_LoadValue(sp);
     ZZObjectBase* object = VM_PlainStruct(&container);
-    if (object == nullptr) return DoPop(word, sp, extra, frame);
+    if (object == nullptr) return DoPop(op, sp, frame);
     RValue* cell = VM_HomeMemberCell(object, static_cast<int32_t>(extra[0] & vm::VARREF_ID_MASK));
     if (cell != nullptr) {
         if (!VM_StoresAsBytes(cell, VM_ValueKindAt(sp + vm::VALUE_SIZE))) {
-            return PopIntoMemberCell(word, sp, extra, frame, object, cell);
+            return PopIntoMemberCell(op, sp, frame, object, cell);
         }
         std::memcpy(cell, sp + vm::VALUE_SIZE, sizeof(RValue));
         return sp + 2 * vm::VALUE_SIZE;
     }
     if (VM_HomeLookupIsWhole(object) && VM_GoesIntoNewMember(VM_ValueKindAt(sp + vm::VALUE_SIZE))) {
-        return PopIntoNewMember(word, sp, extra, frame, object);
+        return PopIntoNewMember(op, sp, frame, object);
     }
-    return PopIntoMemberCell(word, sp, extra, frame, object, nullptr);
+    return PopIntoMemberCell(op, sp, frame, object, nullptr);
 }
 
 // popz.v, the result of every call made for its effect: a value that owns
 // nothing is left behind at once; anything else (a string to release, an
 // unset value to report) is the general handler's.
-uint8_t* DoPopzValue(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
+uint8_t* DoPopzValue(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
     if (VM_HasItems(frame, sp, vm::VALUE_SIZE)) {
         const RValue value = VM_LoadValue(sp);
         if (!RValue_NeedsRelease(&value) && !RValue_IsUnset(&value)) return sp + vm::VALUE_SIZE;
     }
-    return DoPopNull(word, sp, extra, frame);
+    return DoPopNull(op, sp, frame);
 }
 
 // dup.v 0, the copy of one value (the struct of every o.f(...)), where the
 // stack has room: an object (which the copy takes as it stands), or a value
 // with nothing to count, is copied at once; a string or an array gains its
 // reference in the general handler.
-uint8_t* DoDupValue(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
+uint8_t* DoDupValue(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
     if (VM_HasItems(frame, sp, vm::VALUE_SIZE) && sp - frame->block >= vm::VALUE_SIZE + VM_STACK_RESERVE) {
         const RValue source = VM_LoadValue(sp);
         if (RValue_IsObject(&source) || VM_KindIn(source.kind, vmkinds::kReadAsBytes)) {
@@ -291,14 +303,15 @@ uint8_t* DoDupValue(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFra
             return sp - vm::VALUE_SIZE;
         }
     }
-    return DoDup(word, sp, extra, frame);
+    return DoDup(op, sp, frame);
 }
 
 // bt and bf: the branch is taken or not without leaving the handler.
 template <bool WhenTrue>
-uint8_t* DoBranchIf(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
+uint8_t* DoBranchIf(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
+    uint32_t word = op->word;
     if (!VM_HasItems(frame, sp, vm::CONDITION_SIZE)) {
-        return WhenTrue ? DoBranchTrue(word, sp, extra, frame) : DoBranchFalse(word, sp, extra, frame);
+        return WhenTrue ? DoBranchTrue(op, sp, frame) : DoBranchFalse(op, sp, frame);
     }
     bool taken = (VM_Load<int32_t>(sp) != 0) == WhenTrue;
     if (taken) {
@@ -318,9 +331,9 @@ uint8_t* DoBranchIf(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFra
 // b: the target preparation found, whose handler runs at once, as the loop
 // would run it (nothing is pending after a jump), a bounded number of times
 // in a row. Only a branch out of the code takes the long way, to its error.
-uint8_t* DoJump(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
+uint8_t* DoJump(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
     int32_t number = frame->targets[frame->next - 1];
-    if (number < 0) return DoBranch(word, sp, extra, frame);
+    if (number < 0) return DoBranch(op, sp, frame);
     return VM_RunFrom(frame, number, sp);
 }
 

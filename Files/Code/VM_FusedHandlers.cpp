@@ -22,38 +22,37 @@ namespace {
 
 // Runs only the first instruction of the sequence, with the handler
 // preparation chose for it before fusing.
-[[gnu::noinline]] uint8_t* RunFirstOnly(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
-    return frame->buffer->unfused[frame->next - 1](word, sp, extra, frame);
+[[gnu::noinline]] uint8_t* RunFirstOnly(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
+    return frame->buffer->unfused[frame->next - 1](op, sp, frame);
 }
 
-// The cell of a local that the cache of instruction `number` holds for the
+// The cell of a local that the cache of instruction `at` holds for the
 // running activation, or null. An instruction's cache is only ever filled
 // for the local its own reference word names, so the activation is the key.
 // A hit is what VM_CachedLocalCell says of one: never null, a cell of the
 // activation's locals object that needs no test of that object.
-[[gnu::always_inline]] inline RValue* CachedLocal(const VMExecFrame* frame, int32_t number) {
-    const VMInstructionCache& cache = frame->caches[number];
+[[gnu::always_inline]] inline RValue* CachedLocal(const VMExecFrame* frame, const VMOp* at) {
+    const VMInstructionCache& cache = at->cache;
     if (cache.key != frame->localsSerial) return nullptr;
     RValue* cell = cache.cell;
     if (cell == nullptr) __builtin_unreachable();
     return cell;
 }
 
-// Looks a local up for the cache of instruction `number`, then runs the
+// Looks a local up for the cache of instruction `at`, then runs the
 // handler of the running sequence again; without the local, only the first
 // instruction runs. After another activation of the same code (a recursion)
 // the local is mostly where its id hashes to.
-[[gnu::noinline]] uint8_t* LookUpAndRetry(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame,
-                                          int32_t number, uint32_t ref) {
+[[gnu::noinline]] uint8_t* LookUpAndRetry(VMOp* op, uint8_t* sp, VMExecFrame* frame,
+                                          VMOp* at, uint32_t ref) {
     int32_t id = static_cast<int32_t>(ref & vm::VARREF_ID_MASK);
-    VMInstructionCache* cache = &frame->caches[number];
+    VMInstructionCache* cache = &at->cache;
     if (RValue* home = VM_LocalHomeCell(frame, id)) {
         *cache = VMInstructionCache{frame->localsSerial, home, id};
     } else if (VM_LocalCellSlow(frame, id, false, cache) == nullptr) {
-        return RunFirstOnly(word, sp, extra, frame);
+        return RunFirstOnly(op, sp, frame);
     }
-    const VMOp& op = frame->ops[frame->next - 1];
-    return op.handler(word, sp, extra, frame);
+    return op->handler(op, sp, frame);
 }
 
 // The plain struct held in a local's cell when it has members, or null.
@@ -104,7 +103,7 @@ struct ElementLocals {
     const RValue* index = nullptr;
     const RValue* array = nullptr;
     const RValue* column = nullptr;
-    int32_t missing = -1;
+    VMOp* missing = nullptr;
     uint32_t missingRef = 0;
 };
 
@@ -127,22 +126,22 @@ struct ElementLocals {
 // or store starting at instruction `number` (its words at `ip`); `index` is
 // the first one's. An array variable that is not there leaves `array` null.
 template <bool TwoIndices>
-[[gnu::always_inline]] inline ElementLocals ElementLocalsAt(const VMExecFrame* frame, int32_t number, const uint32_t* ip,
+[[gnu::always_inline]] inline ElementLocals ElementLocalsAt(const VMExecFrame* frame, VMOp* at, const uint32_t* ip,
                                                             const RValue* index) {
     ElementLocals cells;
     cells.index = index;
     // The scope as preparation read it (the word the loop hands the push).
-    int32_t scope = vm::Low16Of(frame->ops[number + 2].word);
-    cells.array = scope == vm::SCOPE_LOCAL ? CachedLocal(frame, number + 2) : ArrayVariableOf(frame, scope, ip[4]);
+    int32_t scope = vm::Low16Of(at[2].word);
+    cells.array = scope == vm::SCOPE_LOCAL ? CachedLocal(frame, at + 2) : ArrayVariableOf(frame, scope, ip[4]);
     if (cells.array == nullptr && scope == vm::SCOPE_LOCAL) {
-        cells.missing = number + 2;
+        cells.missing = at + 2;
         cells.missingRef = ip[4];
         return cells;
     }
     if constexpr (TwoIndices) {
-        cells.column = CachedLocal(frame, number + 3);
+        cells.column = CachedLocal(frame, at + 3);
         if (cells.column == nullptr) {
-            cells.missing = number + 3;
+            cells.missing = at + 3;
             cells.missingRef = ip[6];
         }
     }
@@ -212,9 +211,7 @@ template <Sink K>
 
 // The word preparation took for instruction `number` (the loop hands every
 // handler that word too, whatever the code holds now).
-[[gnu::always_inline]] inline uint32_t PreparedWord(const VMExecFrame* frame, int32_t number) {
-    return frame->ops[number].word;
-}
+[[gnu::always_inline]] inline uint32_t PreparedWord(const VMOp* at) { return at->word; }
 
 // The argument a push.v arg.argumentN (its words at `ip`) reads, or null
 // when the running function has no such argument.
@@ -230,7 +227,7 @@ template <Sink K>
 // An operand as a double when it is a plain number (`cell`: the local's
 // cell for the operands that read a local).
 template <Src S>
-[[gnu::always_inline]] inline bool ReadOperand(const uint32_t* ip, int32_t number, const RValue* cell, const uint8_t* item,
+[[gnu::always_inline]] inline bool ReadOperand(const uint32_t* ip, const VMOp* at, const RValue* cell, const uint8_t* item,
                                                VMExecFrame* frame, double* out) {
     if constexpr (S == Src::Stack) {
         const RValue value = VM_LoadValue(item);
@@ -244,7 +241,7 @@ template <Src S>
         if (value == nullptr || !VM_IsPlainNumber(value)) return false;
         *out = value->real;
     } else if constexpr (S == Src::ConstE) {
-        *out = vm::Low16Of(PreparedWord(frame, number));
+        *out = vm::Low16Of(PreparedWord(at));
     } else if constexpr (S == Src::ConstI) {
         int32_t value;
         std::memcpy(&value, ip + 1, sizeof value);
@@ -275,45 +272,45 @@ template <Op O>
 
 // The end of a sequence that ran whole: the loop goes on after it, or, for a
 // chaining sequence, the next sequence runs at once.
-template <bool Chain>
-[[gnu::always_inline]] inline uint8_t* Finish(VMExecFrame* frame, int32_t next, uint8_t* top) {
+template <bool Chain, int Count>
+[[gnu::always_inline]] inline uint8_t* Finish(VMExecFrame* frame, VMOp* op, uint8_t* top) {
     if constexpr (Chain) {
-        const VMOp& op = frame->ops[next];
-        frame->next = next + 1;
-        return op.handler(op.word, top, frame->words + op.extra, frame);
+        VMOp* next = op + Count;
+        frame->next += Count;
+        return next->handler(next, top, frame);
     } else {
-        frame->next = next;
+        frame->next += Count - 1;
         return top;
     }
 }
 
 template <Src A, Src B, Op O, Sink K, bool Chain>
-uint8_t* DoFused(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
+uint8_t* DoFused(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
+    const uint32_t* extra = op->extra;
     constexpr int wordsB = WordsOf(A), wordsOp = wordsB + WordsOf(B), wordsSink = wordsOp + 1;
     constexpr int firstB = InstructionsOf(A), firstOp = firstB + InstructionsOf(B), firstSink = firstOp + 1;
     constexpr int count = firstSink + InstructionsOf(K);
     constexpr int stackBytes = (A == Src::Stack ? vm::VALUE_SIZE : 0) + (B == Src::Stack ? vm::VALUE_SIZE : 0);
     const uint32_t* ip = extra - 1;
-    const int32_t first = frame->next - 1;
     uint8_t* top = sp + stackBytes;  // the stack once the stack operands are taken
     if constexpr (stackBytes > 0) {
-        if (!VM_HasItems(frame, sp, stackBytes)) return RunFirstOnly(word, sp, extra, frame);
+        if (!VM_HasItems(frame, sp, stackBytes)) return RunFirstOnly(op, sp, frame);
     }
     // The cells of the locals the sequence reads and writes, from the caches.
     RValue* cellA = nullptr;
     RValue* cellB = nullptr;
     RValue* cellK = nullptr;
     if constexpr (NeedsLocal(A)) {
-        cellA = CachedLocal(frame, first);
-        if (cellA == nullptr) return LookUpAndRetry(word, sp, extra, frame, first, ip[1]);
+        cellA = CachedLocal(frame, op);
+        if (cellA == nullptr) return LookUpAndRetry(op, sp, frame, op, ip[1]);
     }
     if constexpr (NeedsLocal(B)) {
-        cellB = CachedLocal(frame, first + firstB);
-        if (cellB == nullptr) return LookUpAndRetry(word, sp, extra, frame, first + firstB, ip[wordsB + 1]);
+        cellB = CachedLocal(frame, op + firstB);
+        if (cellB == nullptr) return LookUpAndRetry(op, sp, frame, op + firstB, ip[wordsB + 1]);
     }
     if constexpr (NeedsLocal(K)) {
-        cellK = CachedLocal(frame, first + firstSink);
-        if (cellK == nullptr) return LookUpAndRetry(word, sp, extra, frame, first + firstSink, ip[wordsSink + 1]);
+        cellK = CachedLocal(frame, op + firstSink);
+        if (cellK == nullptr) return LookUpAndRetry(op, sp, frame, op + firstSink, ip[wordsSink + 1]);
     }
     // The structs of member operands and of a member store; a struct that
     // another of them holds already (the same local) is checked once.
@@ -331,39 +328,39 @@ uint8_t* DoFused(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame*
     }
     double a, b;
     if constexpr (IsElement(A)) {
-        ElementLocals cells = ElementLocalsAt<A == Src::LocalElement2D>(frame, first, ip, cellA);
-        if (cells.missing >= 0) return LookUpAndRetry(word, sp, extra, frame, cells.missing, cells.missingRef);
+        ElementLocals cells = ElementLocalsAt<A == Src::LocalElement2D>(frame, op, ip, cellA);
+        if (cells.missing != nullptr) return LookUpAndRetry(op, sp, frame, cells.missing, cells.missingRef);
         const RValue* element = ElementOperandCell<A>(frame, cells, ip);
-        if (element == nullptr || !VM_IsPlainNumber(element)) return RunFirstOnly(word, sp, extra, frame);
+        if (element == nullptr || !VM_IsPlainNumber(element)) return RunFirstOnly(op, sp, frame);
         a = element->real;
-    } else if (!ReadOperand<A>(ip, first, memberA, B == Src::Stack ? sp + vm::VALUE_SIZE : sp, frame, &a)) {
-        return RunFirstOnly(word, sp, extra, frame);
+    } else if (!ReadOperand<A>(ip, op, memberA, B == Src::Stack ? sp + vm::VALUE_SIZE : sp, frame, &a)) {
+        return RunFirstOnly(op, sp, frame);
     }
     if constexpr (IsElement(B)) {
-        ElementLocals cells = ElementLocalsAt<B == Src::LocalElement2D>(frame, first + firstB, ip + wordsB, cellB);
-        if (cells.missing >= 0) return LookUpAndRetry(word, sp, extra, frame, cells.missing, cells.missingRef);
+        ElementLocals cells = ElementLocalsAt<B == Src::LocalElement2D>(frame, op + firstB, ip + wordsB, cellB);
+        if (cells.missing != nullptr) return LookUpAndRetry(op, sp, frame, cells.missing, cells.missingRef);
         const RValue* element = ElementOperandCell<B>(frame, cells, ip + wordsB);
-        if (element == nullptr || !VM_IsPlainNumber(element)) return RunFirstOnly(word, sp, extra, frame);
+        if (element == nullptr || !VM_IsPlainNumber(element)) return RunFirstOnly(op, sp, frame);
         b = element->real;
-    } else if (!ReadOperand<B>(ip + wordsB, first + firstB, memberB, sp, frame, &b)) {
-        return RunFirstOnly(word, sp, extra, frame);
+    } else if (!ReadOperand<B>(ip + wordsB, op + firstB, memberB, sp, frame, &b)) {
+        return RunFirstOnly(op, sp, frame);
     }
     constexpr bool elements = IsElement(A) || IsElement(B) || IsElement(K);
     if constexpr (O == OP_SET) {
         double d = a - b;
-        if (d != d) return RunFirstOnly(word, sp, extra, frame);
-        bool result = VM_JudgeDifference(PreparedWord(frame, first + firstOp), d);
+        if (d != d) return RunFirstOnly(op, sp, frame);
+        bool result = VM_JudgeDifference(PreparedWord(op + firstOp), d);
         if constexpr (K == Sink::Push) {
             top -= vm::COMPARE_RESULT_SIZE;
             VM_Store<int32_t>(top, result ? 1 : 0);
         } else if (result == (K == Sink::BranchTrue)) {
-            int32_t number = frame->targets[first + firstSink];
-            if (number < 0) return RunFirstOnly(word, sp, extra, frame);
+            int32_t number = frame->targets[frame->next - 1 + firstSink];
+            if (number < 0) return RunFirstOnly(op, sp, frame);
             if constexpr (elements) ElementRead();
             return VM_RunFrom(frame, number, top);
         } else {
             if constexpr (elements) ElementRead();
-            return VM_RunFrom(frame, first + count, top);
+            return VM_RunFrom(frame, frame->next - 1 + count, top);
         }
     } else {
         double result = Apply<O>(a, b);
@@ -371,13 +368,13 @@ uint8_t* DoFused(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame*
             top -= sizeof(RValue);
             VM_StoreReal(top, result);
         } else if constexpr (K == Sink::PopLocal) {
-            if (!Overwritable(cellK)) return RunFirstOnly(word, sp, extra, frame);
+            if (!Overwritable(cellK)) return RunFirstOnly(op, sp, frame);
             RValue_InitReal(cellK, result);
         } else if constexpr (IsElement(K)) {
-            ElementLocals cells = ElementLocalsAt<K == Sink::PopElement2D>(frame, first + firstSink, ip + wordsSink, cellK);
-            if (cells.missing >= 0) return LookUpAndRetry(word, sp, extra, frame, cells.missing, cells.missingRef);
+            ElementLocals cells = ElementLocalsAt<K == Sink::PopElement2D>(frame, op + firstSink, ip + wordsSink, cellK);
+            if (cells.missing != nullptr) return LookUpAndRetry(op, sp, frame, cells.missing, cells.missingRef);
             RValue* target = ElementStoreCell<K>(frame, cells, ip + wordsSink);
-            if (target == nullptr) return RunFirstOnly(word, sp, extra, frame);
+            if (target == nullptr) return RunFirstOnly(op, sp, frame);
             RValue_Free(target);
             RValue_InitReal(target, result);
         } else {
@@ -385,21 +382,21 @@ uint8_t* DoFused(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame*
                                           : B == Src::LocalMember && cellK == cellB ? structB
                                                                                     : StructIn(cellK);
             RValue* member = g_RollbackSessionRunning ? nullptr : MemberOf(structK, ip[wordsSink + 3]);
-            if (member == nullptr || !Overwritable(member)) return RunFirstOnly(word, sp, extra, frame);
+            if (member == nullptr || !Overwritable(member)) return RunFirstOnly(op, sp, frame);
             RValue_InitReal(member, result);
         }
     }
     if constexpr (elements) ElementRead();
-    return Finish<Chain>(frame, first + count, top);
+    return Finish<Chain, count>(frame, op, top);
 }
 
 // Pushes a counted copy of a value (a text) and ends the sequence: apart
 // from the moves of plain values, so that they save no registers.
-template <bool Chain>
-[[gnu::noinline]] uint8_t* PushCopyAndFinish(VMExecFrame* frame, int32_t next, uint8_t* sp, const RValue* value) {
+template <bool Chain, int Count>
+[[gnu::noinline]] uint8_t* PushCopyAndFinish(VMExecFrame* frame, VMOp* op, uint8_t* sp, const RValue* value) {
     uint8_t* top = sp - sizeof(RValue);
     VM_StoreCopy(top, value);
-    return Finish<Chain>(frame, next, top);
+    return Finish<Chain, Count>(frame, op, top);
 }
 
 // Sequences that only move a value: a local, argument, member or small
@@ -408,80 +405,81 @@ template <bool Chain>
 // element, or a local's or an argument's value stored into a local (sink
 // PopLocal).
 template <Src A, Sink K, bool Chain>
-uint8_t* DoMove(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
+uint8_t* DoMove(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
+    uint32_t word = op->word;
+    const uint32_t* extra = op->extra;
     constexpr int count = InstructionsOf(A) + InstructionsOf(K);
     const uint32_t* ip = extra - 1;
-    const int32_t first = frame->next - 1;
     if constexpr (IsElement(K)) {
         // The value on the stack into an element.
-        if (!VM_HasItems(frame, sp, vm::VALUE_SIZE)) return RunFirstOnly(word, sp, extra, frame);
-        const RValue* index = CachedLocal(frame, first);
-        if (index == nullptr) return LookUpAndRetry(word, sp, extra, frame, first, ip[1]);
-        ElementLocals cells = ElementLocalsAt<K == Sink::PopElement2D>(frame, first, ip, index);
-        if (cells.missing >= 0) return LookUpAndRetry(word, sp, extra, frame, cells.missing, cells.missingRef);
+        if (!VM_HasItems(frame, sp, vm::VALUE_SIZE)) return RunFirstOnly(op, sp, frame);
+        const RValue* index = CachedLocal(frame, op);
+        if (index == nullptr) return LookUpAndRetry(op, sp, frame, op, ip[1]);
+        ElementLocals cells = ElementLocalsAt<K == Sink::PopElement2D>(frame, op, ip, index);
+        if (cells.missing != nullptr) return LookUpAndRetry(op, sp, frame, cells.missing, cells.missingRef);
         const RValue value = VM_LoadValue(sp);
-        if (!ArrayCell_MovesIn(&value)) return RunFirstOnly(word, sp, extra, frame);
+        if (!ArrayCell_MovesIn(&value)) return RunFirstOnly(op, sp, frame);
         RValue* target = ElementStoreCell<K>(frame, cells, ip);
-        if (target == nullptr) return RunFirstOnly(word, sp, extra, frame);
+        if (target == nullptr) return RunFirstOnly(op, sp, frame);
         RValue_Free(target);
         *target = value;
         ElementRead();
-        return Finish<Chain>(frame, first + count, sp + vm::VALUE_SIZE);
+        return Finish<Chain, count>(frame, op, sp + vm::VALUE_SIZE);
     } else if constexpr (IsElement(A)) {
         // An element pushed.
-        const RValue* index = CachedLocal(frame, first);
-        if (index == nullptr) return LookUpAndRetry(word, sp, extra, frame, first, ip[1]);
-        ElementLocals cells = ElementLocalsAt<A == Src::LocalElement2D>(frame, first, ip, index);
-        if (cells.missing >= 0) return LookUpAndRetry(word, sp, extra, frame, cells.missing, cells.missingRef);
+        const RValue* index = CachedLocal(frame, op);
+        if (index == nullptr) return LookUpAndRetry(op, sp, frame, op, ip[1]);
+        ElementLocals cells = ElementLocalsAt<A == Src::LocalElement2D>(frame, op, ip, index);
+        if (cells.missing != nullptr) return LookUpAndRetry(op, sp, frame, cells.missing, cells.missingRef);
         const RValue* value = ElementOperandCell<A>(frame, cells, ip);
-        if (value == nullptr || !VM_IsPlainValue(value)) return RunFirstOnly(word, sp, extra, frame);
+        if (value == nullptr || !VM_IsPlainValue(value)) return RunFirstOnly(op, sp, frame);
         uint8_t* top = sp - sizeof(RValue);
         if (RValue_KindNeedsWork(value->kind)) VM_StoreCopy(top, value);
         else std::memcpy(top, value, sizeof(RValue));
         ElementRead();
-        return Finish<Chain>(frame, first + count, top);
+        return Finish<Chain, count>(frame, op, top);
     } else if constexpr (K == Sink::PopMember) {
-        if (g_RollbackSessionRunning || !VM_HasItems(frame, sp, vm::VALUE_SIZE)) return RunFirstOnly(word, sp, extra, frame);
-        const RValue* holder = CachedLocal(frame, first);
-        if (holder == nullptr) return LookUpAndRetry(word, sp, extra, frame, first, ip[1]);
+        if (g_RollbackSessionRunning || !VM_HasItems(frame, sp, vm::VALUE_SIZE)) return RunFirstOnly(op, sp, frame);
+        const RValue* holder = CachedLocal(frame, op);
+        if (holder == nullptr) return LookUpAndRetry(op, sp, frame, op, ip[1]);
         RValue* cell = MemberIn(holder, ip[3]);
         const RValue value = VM_LoadValue(sp);
         if (cell == nullptr || !VM_IsPlainValue(cell) || !VM_IsPlainValue(&value) ||
             RValue_IsPtr(&value)) {
-            return RunFirstOnly(word, sp, extra, frame);
+            return RunFirstOnly(op, sp, frame);
         }
         RValue_Free(cell);
         *cell = value;
-        return Finish<Chain>(frame, first + count, sp + vm::VALUE_SIZE);
+        return Finish<Chain, count>(frame, op, sp + vm::VALUE_SIZE);
     } else if constexpr (K == Sink::PopLocal) {
         // A set value that owns nothing, copied over one that owns nothing.
         const RValue* value;
         if constexpr (A == Src::Arg) {
             value = ArgumentOf(frame, ip);
-            if (value == nullptr) return RunFirstOnly(word, sp, extra, frame);
+            if (value == nullptr) return RunFirstOnly(op, sp, frame);
         } else {
-            value = CachedLocal(frame, first);
-            if (value == nullptr) return LookUpAndRetry(word, sp, extra, frame, first, ip[1]);
+            value = CachedLocal(frame, op);
+            if (value == nullptr) return LookUpAndRetry(op, sp, frame, op, ip[1]);
         }
-        RValue* target = CachedLocal(frame, first + 1);
-        if (target == nullptr) return LookUpAndRetry(word, sp, extra, frame, first + 1, ip[WordsOf(A) + 1]);
+        RValue* target = CachedLocal(frame, op + 1);
+        if (target == nullptr) return LookUpAndRetry(op, sp, frame, op + 1, ip[WordsOf(A) + 1]);
         if (!VM_KindIn(value->kind, vmkinds::kOverwritten) || !Overwritable(target)) {
-            return RunFirstOnly(word, sp, extra, frame);
+            return RunFirstOnly(op, sp, frame);
         }
         *target = *value;
-        return Finish<Chain>(frame, first + count, sp);
+        return Finish<Chain, count>(frame, op, sp);
     } else if constexpr (A == Src::ConstValue) {
         uint8_t* top = sp - sizeof(RValue);
         VM_StoreReal(top, vm::Low16Of(word));
-        return Finish<Chain>(frame, first + count, top);
+        return Finish<Chain, count>(frame, op, top);
     } else {
         const RValue* value;
         if constexpr (A == Src::Arg) {
             value = ArgumentOf(frame, ip);
-            if (value == nullptr) return RunFirstOnly(word, sp, extra, frame);
+            if (value == nullptr) return RunFirstOnly(op, sp, frame);
         } else {
-            const RValue* holder = CachedLocal(frame, first);
-            if (holder == nullptr) return LookUpAndRetry(word, sp, extra, frame, first, ip[1]);
+            const RValue* holder = CachedLocal(frame, op);
+            if (holder == nullptr) return LookUpAndRetry(op, sp, frame, op, ip[1]);
             value = A == Src::Local ? holder : MemberIn(holder, ip[3]);
         }
         // The common value, with nothing to count, by one kind test (for a
@@ -491,12 +489,12 @@ uint8_t* DoMove(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* 
         if (value != nullptr &&
             (A == Src::Arg ? VM_KindIn(value->kind, vmkinds::kReadAsBytes) : VM_ReadsAsBytes(value))) {
             std::memcpy(top, value, sizeof(RValue));
-            return Finish<Chain>(frame, first + count, top);
+            return Finish<Chain, count>(frame, op, top);
         }
-        if (value == nullptr || !VM_IsPlainValue(value)) return RunFirstOnly(word, sp, extra, frame);
-        if (RValue_KindNeedsWork(value->kind)) return PushCopyAndFinish<Chain>(frame, first + count, sp, value);
+        if (value == nullptr || !VM_IsPlainValue(value)) return RunFirstOnly(op, sp, frame);
+        if (RValue_KindNeedsWork(value->kind)) return PushCopyAndFinish<Chain, count>(frame, op, sp, value);
         std::memcpy(top, value, sizeof(RValue));
-        return Finish<Chain>(frame, first + count, top);
+        return Finish<Chain, count>(frame, op, top);
     }
 }
 
@@ -512,47 +510,47 @@ uint8_t* DoMove(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* 
 
 // a op2 (b op1 c): push a, push b, push c, op1, op2, then the sink.
 template <Src A, Src B, Src C, Sink K, bool Chain>
-uint8_t* DoNested(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
+uint8_t* DoNested(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
+    const uint32_t* extra = op->extra;
     constexpr int wordsB = WordsOf(A), wordsC = wordsB + WordsOf(B), wordsOp1 = wordsC + WordsOf(C);
     constexpr int wordsOp2 = wordsOp1 + 1, wordsSink = wordsOp2 + 1;
     constexpr int sinkNumber = 5, count = sinkNumber + InstructionsOf(K);
     const uint32_t* ip = extra - 1;
-    const int32_t first = frame->next - 1;
     RValue* cellA = nullptr;
     RValue* cellB = nullptr;
     RValue* cellC = nullptr;
     RValue* cellK = nullptr;
     if constexpr (NeedsLocal(A)) {
-        cellA = CachedLocal(frame, first);
-        if (cellA == nullptr) return LookUpAndRetry(word, sp, extra, frame, first, ip[1]);
+        cellA = CachedLocal(frame, op);
+        if (cellA == nullptr) return LookUpAndRetry(op, sp, frame, op, ip[1]);
     }
     if constexpr (NeedsLocal(B)) {
-        cellB = CachedLocal(frame, first + 1);
-        if (cellB == nullptr) return LookUpAndRetry(word, sp, extra, frame, first + 1, ip[wordsB + 1]);
+        cellB = CachedLocal(frame, op + 1);
+        if (cellB == nullptr) return LookUpAndRetry(op, sp, frame, op + 1, ip[wordsB + 1]);
     }
     if constexpr (NeedsLocal(C)) {
-        cellC = CachedLocal(frame, first + 2);
-        if (cellC == nullptr) return LookUpAndRetry(word, sp, extra, frame, first + 2, ip[wordsC + 1]);
+        cellC = CachedLocal(frame, op + 2);
+        if (cellC == nullptr) return LookUpAndRetry(op, sp, frame, op + 2, ip[wordsC + 1]);
     }
     if constexpr (NeedsLocal(K)) {
-        cellK = CachedLocal(frame, first + sinkNumber);
-        if (cellK == nullptr) return LookUpAndRetry(word, sp, extra, frame, first + sinkNumber, ip[wordsSink + 1]);
+        cellK = CachedLocal(frame, op + sinkNumber);
+        if (cellK == nullptr) return LookUpAndRetry(op, sp, frame, op + sinkNumber, ip[wordsSink + 1]);
     }
     double a, b, c;
-    if (!ReadOperand<A>(ip, first, cellA, sp, frame, &a) || !ReadOperand<B>(ip + wordsB, first + 1, cellB, sp, frame, &b) ||
-        !ReadOperand<C>(ip + wordsC, first + 2, cellC, sp, frame, &c)) {
-        return RunFirstOnly(word, sp, extra, frame);
+    if (!ReadOperand<A>(ip, op, cellA, sp, frame, &a) || !ReadOperand<B>(ip + wordsB, op + 1, cellB, sp, frame, &b) ||
+        !ReadOperand<C>(ip + wordsC, op + 2, cellC, sp, frame, &c)) {
+        return RunFirstOnly(op, sp, frame);
     }
-    double result = ApplyWord(PreparedWord(frame, first + 4), a, ApplyWord(PreparedWord(frame, first + 3), b, c));
+    double result = ApplyWord(PreparedWord(op + 4), a, ApplyWord(PreparedWord(op + 3), b, c));
     uint8_t* top = sp;
     if constexpr (K == Sink::Push) {
         top -= sizeof(RValue);
         VM_StoreReal(top, result);
     } else {
-        if (!Overwritable(cellK)) return RunFirstOnly(word, sp, extra, frame);
+        if (!Overwritable(cellK)) return RunFirstOnly(op, sp, frame);
         RValue_InitReal(cellK, result);
     }
-    return Finish<Chain>(frame, first + count, top);
+    return Finish<Chain, count>(frame, op, top);
 }
 
 template <Src A, Src B, Src C>
@@ -584,7 +582,8 @@ VMHandler NestedWithB(Src b, Src c, Sink sink, bool chain) {
 }
 
 template <Src B, Op O, Src C, bool WhenTrue>
-uint8_t* DoStep(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
+uint8_t* DoStep(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
+    const uint32_t* extra = op->extra;
     // Words and instructions: push.l.v, B, op, pop.v.v, push.l.v, C, set, branch.
     constexpr int wordsB = 2, wordsOp = wordsB + WordsOf(B), wordsPop = wordsOp + 1, wordsPush = wordsPop + 2;
     constexpr int wordsC = wordsPush + 2;
@@ -592,20 +591,20 @@ uint8_t* DoStep(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* 
     const uint32_t* ip = extra - 1;
     const int32_t first = frame->next - 1;
     // One local throughout: its cell from the cache of the first push.
-    RValue* cell = CachedLocal(frame, first);
-    if (cell == nullptr) return LookUpAndRetry(word, sp, extra, frame, first, ip[1]);
+    RValue* cell = CachedLocal(frame, op);
+    if (cell == nullptr) return LookUpAndRetry(op, sp, frame, op, ip[1]);
     double x, b, c;
-    if (!ReadOperand<Src::Local>(ip, first, cell, sp, frame, &x)) {
-        return RunFirstOnly(word, sp, extra, frame);
+    if (!ReadOperand<Src::Local>(ip, op, cell, sp, frame, &x)) {
+        return RunFirstOnly(op, sp, frame);
     }
-    ReadOperand<B>(ip + wordsB, first + 1, nullptr, sp, frame, &b);
-    ReadOperand<C>(ip + wordsC, first + 5, nullptr, sp, frame, &c);
+    ReadOperand<B>(ip + wordsB, op + 1, nullptr, sp, frame, &b);
+    ReadOperand<C>(ip + wordsC, op + 5, nullptr, sp, frame, &c);
     double stepped = Apply<O>(x, b);
     double d = stepped - c;
-    if (d != d) return RunFirstOnly(word, sp, extra, frame);
-    if (VM_JudgeDifference(PreparedWord(frame, first + setNumber), d) == WhenTrue) {
+    if (d != d) return RunFirstOnly(op, sp, frame);
+    if (VM_JudgeDifference(PreparedWord(op + setNumber), d) == WhenTrue) {
         int32_t number = frame->targets[first + branchNumber];
-        if (number < 0) return RunFirstOnly(word, sp, extra, frame);
+        if (number < 0) return RunFirstOnly(op, sp, frame);
         RValue_InitReal(cell, stepped);
         return VM_RunFrom(frame, number, sp);
     }

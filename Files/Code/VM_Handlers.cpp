@@ -14,7 +14,8 @@
 
 namespace {
 
-uint8_t* DoTruncated(uint32_t word, uint8_t* sp, const uint32_t*, VMExecFrame* frame) {
+uint8_t* DoTruncated(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
+    uint32_t word = op->word;
     VM_Error(frame, "Execution Error - instruction %08x runs past the end of the code", word);
     VM_StopRunningCode(frame);
     return sp;
@@ -22,9 +23,9 @@ uint8_t* DoTruncated(uint32_t word, uint8_t* sp, const uint32_t*, VMExecFrame* f
 
 } // namespace
 
-uint8_t* VM_RefusedCode(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
+uint8_t* VM_RefusedCode(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
     // Stopping leaves the frame at the end of the code, which is here again.
-    if (frame->stopped) return VM_EndOfCode(word, sp, extra, frame);
+    if (frame->stopped) return VM_EndOfCode(op, sp, frame);
     int32_t at = frame->buffer->refusedAt;
     VM_Error(frame, "Execution Error - instruction %08x at %d takes an item of another type off the stack",
              frame->words[at / 4], at);

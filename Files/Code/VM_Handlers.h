@@ -13,4 +13,4 @@ VMHandler VM_ChooseHandler(const uint32_t* instruction, bool truncated);
 
 // The handler at the end of code refused at preparation, where every entry
 // into it lands: reports the instruction at fault and stops the running code.
-uint8_t* VM_RefusedCode(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame);
+uint8_t* VM_RefusedCode(VMOp* op, uint8_t* sp, VMExecFrame* frame);

@@ -267,7 +267,9 @@ uint8_t* Delete(VMExecFrame* frame, uint8_t* at, int32_t scope, int32_t id, RVal
 
 } // namespace
 
-uint8_t* DoPop(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
+uint8_t* DoPop(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
+    uint32_t word = op->word;
+    const uint32_t* extra = op->extra;
     uint32_t type1 = vm::Type1Of(word), type2 = vm::Type2Of(word);
     if (type1 == vm::TYPE_INT16) return Exchange(word, sp, frame);
     const int32_t valueSize = vm::PopValueSize(word);
@@ -417,7 +419,7 @@ namespace {
 // A whole local, the scope in the word, that the instruction's cache does
 // not hold: found where its id hashes to, it is cached and stored into.
 [[gnu::noinline]] uint8_t* PopLocalFound(uint8_t* sp, uint32_t ref, VMExecFrame* frame) {
-    VMInstructionCache* cache = &frame->caches[frame->next - 1];
+    VMInstructionCache* cache = &VM_RunningOp(frame)->cache;
     auto id = static_cast<int32_t>(ref & vm::VARREF_ID_MASK);
     if (RValue* member = VM_LocalHomeCell(frame, id)) {
         *cache = VMInstructionCache{frame->localsSerial, member, id};
@@ -432,11 +434,12 @@ namespace {
 // nothing in the cell the instruction's cache holds, calls nothing, so
 // that it saves no registers either; only a miss looks at the locals
 // object.
-uint8_t* DoPopLocal(uint32_t, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
+uint8_t* DoPopLocal(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
+    const uint32_t* extra = op->extra;
     uint32_t ref = extra[0];
     if ((ref & (vm::VARREF_NO_INDEX | vm::VARREF_SCOPE_IN_WORD)) == (vm::VARREF_NO_INDEX | vm::VARREF_SCOPE_IN_WORD) &&
         VM_HasItems(frame, sp, 16)) {
-        if (RValue* cell = VM_CachedLocalCell(frame, static_cast<int32_t>(ref & vm::VARREF_ID_MASK))) {
+        if (RValue* cell = VM_CachedLocalCell(op, frame, static_cast<int32_t>(ref & vm::VARREF_ID_MASK))) {
             if (uint8_t* end = StoreIntoLocalCell(sp, cell, frame)) return end;
             return PopLocalGeneral(sp, ref, frame);
         }
@@ -445,7 +448,8 @@ uint8_t* DoPopLocal(uint32_t, uint8_t* sp, const uint32_t* extra, VMExecFrame* f
     return PopLocalGeneral(sp, ref, frame);
 }
 
-uint8_t* DoPopLocalElement(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
+uint8_t* DoPopLocalElement(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
+    const uint32_t* extra = op->extra;
     if (VM_HasItems(frame, sp, 4 + 16) && frame->locals != nullptr && frame->locals->slotCount != 0) {
         const RValue value = VM_LoadValue(sp + 4);
         RValue* member = VM_LocalCell(frame, static_cast<int32_t>(extra[0] & vm::VARREF_ID_MASK), true);
@@ -458,5 +462,5 @@ uint8_t* DoPopLocalElement(uint32_t word, uint8_t* sp, const uint32_t* extra, VM
             return sp + 4 + 16;
         }
     }
-    return DoPopLocal(word, sp, extra, frame);
+    return DoPopLocal(op, sp, frame);
 }

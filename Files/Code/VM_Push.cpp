@@ -247,7 +247,9 @@ void ReportFailedRead(VMExecFrame* frame, int32_t scope, int32_t id, int32_t ind
     }
 }
 
-uint8_t* PushVariable(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
+uint8_t* PushVariable(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
+    uint32_t word = op->word;
+    const uint32_t* extra = op->extra;
     VMVariableRef ref = VM_DecodeVariableRef(extra[0]);
     bool takesIndex = !ref.noIndex || ref.access;
     int32_t needed = (takesIndex ? 4 : 0) + (ref.scopeInWord ? 0 : 4);
@@ -342,7 +344,9 @@ RValue* VM_CapturedSlot(VMExecFrame* frame, int32_t id) {
     return object != nullptr ? object->FindOrAddOwnSlot(slot) : nullptr;
 }
 
-uint8_t* DoPush(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
+uint8_t* DoPush(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
+    uint32_t word = op->word;
+    const uint32_t* extra = op->extra;
     uint32_t type = vm::Type1Of(word);
     bool hasExtra = (word & vm::WORD_EXTRA_FLAG) != 0;
     switch (type) {
@@ -376,7 +380,7 @@ uint8_t* DoPush(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* 
     case vm::TYPE_VARIABLE: {
         if (!hasExtra) break;
         GCTempRoot root(nullptr);
-        return PushVariable(word, sp, extra, frame);
+        return PushVariable(op, sp, frame);
     }
     case vm::TYPE_DELETE:
     case vm::TYPE_UNSET: return sp;
@@ -396,8 +400,10 @@ RValue* VM_LocalCellSlow(VMExecFrame* frame, int32_t id, bool create, VMInstruct
 
 namespace {
 
-[[gnu::noinline]] uint8_t* PushLocalGeneral(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
-    if ((word & vm::WORD_EXTRA_FLAG) == 0) return DoPush(word, sp, extra, frame);
+[[gnu::noinline]] uint8_t* PushLocalGeneral(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
+    uint32_t word = op->word;
+    const uint32_t* extra = op->extra;
+    if ((word & vm::WORD_EXTRA_FLAG) == 0) return DoPush(op, sp, frame);
     int32_t id = static_cast<int32_t>(extra[0] & vm::VARREF_ID_MASK);
     RValue* member = VM_LocalCell(frame, id, false);
     uint8_t* top = sp - sizeof(RValue);
@@ -422,20 +428,24 @@ namespace {
 
 // The common read, a local of this activation that the instruction's cache
 // holds and that the read copies as its bytes, calls nothing.
-uint8_t* DoPushLocal(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
+uint8_t* DoPushLocal(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
+    uint32_t word = op->word;
+    const uint32_t* extra = op->extra;
     if (__builtin_expect((word & vm::WORD_EXTRA_FLAG) != 0, 1)) {
-        const RValue* member = VM_CachedLocalCell(frame, static_cast<int32_t>(extra[0] & vm::VARREF_ID_MASK));
+        const RValue* member = VM_CachedLocalCell(op, frame, static_cast<int32_t>(extra[0] & vm::VARREF_ID_MASK));
         if (member != nullptr && VM_CopiesAsBytes(member)) {
             uint8_t* top = sp - sizeof(RValue);
             std::memcpy(top, member, sizeof(RValue));
             return top;
         }
     }
-    return PushLocalGeneral(word, sp, extra, frame);
+    return PushLocalGeneral(op, sp, frame);
 }
 
-uint8_t* DoPushGlobal(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
-    if ((word & vm::WORD_EXTRA_FLAG) == 0) return DoPush(word, sp, extra, frame);
+uint8_t* DoPushGlobal(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
+    uint32_t word = op->word;
+    const uint32_t* extra = op->extra;
+    if ((word & vm::WORD_EXTRA_FLAG) == 0) return DoPush(op, sp, frame);
     int32_t id = static_cast<int32_t>(extra[0] & vm::VARREF_ID_MASK);
     RValue* member = GlobalObject != nullptr ? ZZObjectBase::FindOwnSlot(GlobalObject, id) : nullptr;
     uint8_t* top = sp - sizeof(RValue);
@@ -453,8 +463,10 @@ uint8_t* DoPushGlobal(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecF
     return top;
 }
 
-uint8_t* DoPushBuiltin(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
-    if ((word & vm::WORD_EXTRA_FLAG) == 0) return DoPush(word, sp, extra, frame);
+uint8_t* DoPushBuiltin(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
+    uint32_t word = op->word;
+    const uint32_t* extra = op->extra;
+    if ((word & vm::WORD_EXTRA_FLAG) == 0) return DoPush(op, sp, frame);
     int32_t id = static_cast<int32_t>(extra[0] & vm::VARREF_ID_MASK);
     uint8_t* top = sp - sizeof(RValue);
     RValue value;
@@ -469,7 +481,8 @@ uint8_t* DoPushBuiltin(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExec
     return top;
 }
 
-uint8_t* DoPushImmediate(uint32_t word, uint8_t* sp, const uint32_t*, VMExecFrame*) {
+uint8_t* DoPushImmediate(VMOp* op, uint8_t* sp, VMExecFrame*) {
+    uint32_t word = op->word;
     VM_Store<int32_t>(sp - 4, vm::Low16Of(word));
     return sp - 4;
 }

@@ -108,31 +108,34 @@ template <int Scope>
 
 // A built-in instance variable of an instance read through its getter, or
 // by the general handler where the getter gives nothing.
-[[gnu::noinline]] uint8_t* PushBuiltinOrGeneral(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame,
+[[gnu::noinline]] uint8_t* PushBuiltinOrGeneral(VMOp* op, uint8_t* sp, VMExecFrame* frame,
                                                 ZZObjectBase* object) {
+    const uint32_t* extra = op->extra;
     auto id = static_cast<int32_t>(extra[0] & vm::VARREF_ID_MASK);
-    return PushBuiltin(object, id, sp - sizeof(RValue)) ? sp - sizeof(RValue) : DoPush(word, sp, extra, frame);
+    return PushBuiltin(object, id, sp - sizeof(RValue)) ? sp - sizeof(RValue) : DoPush(op, sp, frame);
 }
 
 // The read of a variable's cell that is no copy of its bytes: `home` is the
 // cell found, or for the member of `object` null where the id hashes to,
 // and the table is searched. A cell that reads as it stands is copied,
 // anything else goes to the general handler.
-[[gnu::noinline]] uint8_t* PushCellOrGeneral(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame,
+[[gnu::noinline]] uint8_t* PushCellOrGeneral(VMOp* op, uint8_t* sp, VMExecFrame* frame,
                                              const ZZObjectBase* object, const RValue* home) {
+    const uint32_t* extra = op->extra;
     const RValue* cell = home;
     if (cell == nullptr && object != nullptr) {
         cell = VM_MemberCellAwayFromHome(object, static_cast<int32_t>(extra[0] & vm::VARREF_ID_MASK));
     }
-    if (cell == nullptr || !ReadsAsItStands(cell)) return DoPush(word, sp, extra, frame);
+    if (cell == nullptr || !ReadsAsItStands(cell)) return DoPush(op, sp, frame);
     return PushCopy(sp, cell);
 }
 
 // The push of a local whose cell the instruction's cache does not hold for
 // this activation, or whose value is not copied as bytes.
-[[gnu::noinline]] uint8_t* PushLocalLookedUp(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
+[[gnu::noinline]] uint8_t* PushLocalLookedUp(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
+    const uint32_t* extra = op->extra;
     const RValue* cell = ExistingLocalCell(frame, static_cast<int32_t>(extra[0] & vm::VARREF_ID_MASK));
-    if (cell == nullptr || !VM_ReadsAsBytes(cell)) return PushCellOrGeneral(word, sp, extra, frame, nullptr, cell);
+    if (cell == nullptr || !VM_ReadsAsBytes(cell)) return PushCellOrGeneral(op, sp, frame, nullptr, cell);
     uint8_t* top = sp - sizeof(RValue);
     std::memcpy(top, cell, sizeof(RValue));
     return top;
@@ -146,24 +149,25 @@ template <int Scope>
 // else about a local is left to a helper, so that this way saves no
 // registers.
 template <int Scope, bool MayBeBuiltin>
-uint8_t* DoPushScope(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
+uint8_t* DoPushScope(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
+    const uint32_t* extra = op->extra;
     auto id = static_cast<int32_t>(extra[0] & vm::VARREF_ID_MASK);
     if constexpr (Scope == vm::SCOPE_LOCAL) {
-        const RValue* cell = VM_CachedLocalCell(frame, id);
+        const RValue* cell = VM_CachedLocalCell(op, frame, id);
         if (cell != nullptr && VM_ReadsAsBytes(cell)) {
             uint8_t* top = sp - sizeof(RValue);
             std::memcpy(top, cell, sizeof(RValue));
             return top;
         }
-        return PushLocalLookedUp(word, sp, extra, frame);
+        return PushLocalLookedUp(op, sp, frame);
     } else {
         ZZObjectBase* object = ScopeObject<Scope>(frame);
-        if (object == nullptr) return DoPush(word, sp, extra, frame);
+        if (object == nullptr) return DoPush(op, sp, frame);
         if (MayBeBuiltin && Scope != vm::SCOPE_GLOBAL && IsBuiltinOf(object, id)) {
-            return PushBuiltinOrGeneral(word, sp, extra, frame, object);
+            return PushBuiltinOrGeneral(op, sp, frame, object);
         }
         const RValue* cell = VM_HomeMemberCell(object, id);
-        if (cell == nullptr || !VM_ReadsAsBytes(cell)) return PushCellOrGeneral(word, sp, extra, frame, object, cell);
+        if (cell == nullptr || !VM_ReadsAsBytes(cell)) return PushCellOrGeneral(op, sp, frame, object, cell);
         uint8_t* top = sp - sizeof(RValue);
         std::memcpy(top, cell, sizeof(RValue));
         return top;
@@ -197,13 +201,14 @@ template <int Scope>
 // copied; anything else (no array, an index outside it, an unset or
 // property element, a built-in variable) goes to the general handler.
 template <int Scope>
-uint8_t* DoPushElementScope(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
+uint8_t* DoPushElementScope(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
+    const uint32_t* extra = op->extra;
     auto id = static_cast<int32_t>(extra[0] & vm::VARREF_ID_MASK);
     const RValue* cell = ArrayVariableCell<Scope>(frame, id, false);
-    if (cell == nullptr || !VM_HasItems(frame, sp, 4)) return DoPush(word, sp, extra, frame);
+    if (cell == nullptr || !VM_HasItems(frame, sp, 4)) return DoPush(op, sp, frame);
     const RValue* element = ArrayCell_ElementToRead(cell, VM_Load<int32_t>(sp));
     if (element == nullptr || RValue_IsUnset(element) || RValue_HoldsProperty(element)) {
-        return DoPush(word, sp, extra, frame);
+        return DoPush(op, sp, frame);
     }
     ArrayIndexError.set = false;
     LastElementHolder = nullptr;
@@ -217,12 +222,13 @@ uint8_t* DoPushElementScope(uint32_t word, uint8_t* sp, const uint32_t* extra, V
 // owns is handed out as a pointer. A new row, growth, a copy on write or
 // any other case goes to the general handler.
 template <int Scope>
-uint8_t* DoPushAccessScope(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
+uint8_t* DoPushAccessScope(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
+    const uint32_t* extra = op->extra;
     auto id = static_cast<int32_t>(extra[0] & vm::VARREF_ID_MASK);
     const RValue* cell = ArrayVariableCell<Scope>(frame, id, false);
-    if (cell == nullptr || !VM_HasItems(frame, sp, 4)) return DoPush(word, sp, extra, frame);
+    if (cell == nullptr || !VM_HasItems(frame, sp, 4)) return DoPush(op, sp, frame);
     RValue* element = ArrayCell_ElementToAccess(cell, VM_Load<int32_t>(sp));
-    if (element == nullptr) return DoPush(word, sp, extra, frame);
+    if (element == nullptr) return DoPush(op, sp, frame);
     ArrayIndexError.set = false;
     LastElementHolder = cell->arr->thing;
     AccessDone<Scope>();
@@ -238,14 +244,15 @@ uint8_t* DoPushAccessScope(uint32_t word, uint8_t* sp, const uint32_t* extra, VM
 // that needs more than the value moved into the element goes to the general
 // handler.
 template <int Scope>
-uint8_t* DoPopElementScope(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
+uint8_t* DoPopElementScope(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
+    const uint32_t* extra = op->extra;
     auto id = static_cast<int32_t>(extra[0] & vm::VARREF_ID_MASK);
-    if (g_RollbackSessionRunning || !VM_HasItems(frame, sp, 4 + vm::VALUE_SIZE)) return DoPop(word, sp, extra, frame);
+    if (g_RollbackSessionRunning || !VM_HasItems(frame, sp, 4 + vm::VALUE_SIZE)) return DoPop(op, sp, frame);
     RValue* cell = ArrayVariableCell<Scope>(frame, id, true);
     const RValue value = VM_LoadValue(sp + 4);
-    if (cell == nullptr || !ArrayCell_MovesIn(&value)) return DoPop(word, sp, extra, frame);
+    if (cell == nullptr || !ArrayCell_MovesIn(&value)) return DoPop(op, sp, frame);
     RValue* element = ArrayCell_ElementToStore(cell, VM_Load<int32_t>(sp));
-    if (element == nullptr) return DoPop(word, sp, extra, frame);
+    if (element == nullptr) return DoPop(op, sp, frame);
     ArrayIndexError.set = false;
     RValue_Free(element);
     *element = value;
@@ -258,20 +265,21 @@ uint8_t* DoPopElementScope(uint32_t word, uint8_t* sp, const uint32_t* extra, VM
 // the members here, as the general store adds them; anything that needs
 // more than the value moved into the cell goes to the general handler.
 template <int Scope>
-[[gnu::noinline]] uint8_t* PopIntoMember(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame,
+[[gnu::noinline]] uint8_t* PopIntoMember(VMOp* op, uint8_t* sp, VMExecFrame* frame,
                                          ZZObjectBase* object, RValue* home) {
+    const uint32_t* extra = op->extra;
     auto id = static_cast<int32_t>(extra[0] & vm::VARREF_ID_MASK);
     RValue* cell = home != nullptr ? home : VM_MemberCellAwayFromHome(object, id);
     const RValue value = VM_LoadValue(sp);
     if constexpr (Scope == vm::SCOPE_SELF || Scope == vm::SCOPE_OTHER) {
         if (cell == nullptr && VM_PlainStruct(object) != nullptr && VM_IsPlainValue(&value) && !RValue_IsPtr(&value)) {
             cell = VM_NewMemberCell(object, id);
-            if (cell == nullptr) return DoPop(word, sp, extra, frame);
+            if (cell == nullptr) return DoPop(op, sp, frame);
             *cell = value;
             return sp + vm::VALUE_SIZE;
         }
     }
-    if (cell == nullptr || !MovesInto(cell, &value) || RValue_IsUnset(cell)) return DoPop(word, sp, extra, frame);
+    if (cell == nullptr || !MovesInto(cell, &value) || RValue_IsUnset(cell)) return DoPop(op, sp, frame);
     uint32_t flags = cell->flags;
     RValue_Free(cell);
     *cell = value;
@@ -285,10 +293,11 @@ template <int Scope>
 // (a cell of its default kind, which holds nothing to release), as a
 // constructor fills its new struct; the general handler's where none can be
 // added here.
-[[gnu::noinline]] uint8_t* PopIntoNewMember(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame,
+[[gnu::noinline]] uint8_t* PopIntoNewMember(VMOp* op, uint8_t* sp, VMExecFrame* frame,
                                             ZZObjectBase* object) {
+    const uint32_t* extra = op->extra;
     RValue* cell = VM_NewMemberCell(object, static_cast<int32_t>(extra[0] & vm::VARREF_ID_MASK));
-    if (cell == nullptr) return DoPop(word, sp, extra, frame);
+    if (cell == nullptr) return DoPop(op, sp, frame);
     *cell = VM_LoadValue(sp);
     return sp + vm::VALUE_SIZE;
 }
@@ -298,21 +307,22 @@ template <int Scope>
 // handler's own (a global's cell keeping its flags), and so is the decision
 // that a plain value goes into a member a plain struct lacks.
 template <int Scope, bool MayBeBuiltin>
-uint8_t* DoPopScope(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
+uint8_t* DoPopScope(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
+    const uint32_t* extra = op->extra;
     auto id = static_cast<int32_t>(extra[0] & vm::VARREF_ID_MASK);
     ZZObjectBase* object = ScopeObject<Scope>(frame);
     if (g_RollbackSessionRunning || object == nullptr || !VM_HasItems(frame, sp, vm::VALUE_SIZE)) {
-        return DoPop(word, sp, extra, frame);
+        return DoPop(op, sp, frame);
     }
     // A write goes to the slot array first where the object has one; a
     // built-in instance variable has no cell.
     if (object->slots != nullptr || (MayBeBuiltin && IsBuiltinOf(object, id))) {
-        return DoPop(word, sp, extra, frame);
+        return DoPop(op, sp, frame);
     }
     RValue* cell = VM_HomeMemberCell(object, id);
     if (cell != nullptr) {
         if (!VM_StoresAsBytes(cell, VM_ValueKindAt(sp))) {
-            return PopIntoMember<Scope>(word, sp, extra, frame, object, cell);
+            return PopIntoMember<Scope>(op, sp, frame, object, cell);
         }
         uint32_t flags = cell->flags;
         std::memcpy(cell, sp, sizeof(RValue));
@@ -323,10 +333,10 @@ uint8_t* DoPopScope(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFra
     if constexpr (Scope == vm::SCOPE_SELF || Scope == vm::SCOPE_OTHER) {
         if (object->objectKind == OBJKIND_STRUCT && VM_HomeLookupIsWhole(object) &&
             VM_GoesIntoNewMember(VM_ValueKindAt(sp))) {
-            return PopIntoNewMember(word, sp, extra, frame, object);
+            return PopIntoNewMember(op, sp, frame, object);
         }
     }
-    return PopIntoMember<Scope>(word, sp, extra, frame, object, nullptr);
+    return PopIntoMember<Scope>(op, sp, frame, object, nullptr);
 }
 
 // The built-in instance variables that are numbers on the instance.
@@ -351,24 +361,25 @@ template <int Scope>
 
 // The handlers the instruction would have had without a built-in number.
 template <int Scope>
-uint8_t* PushAnyVariable(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
-    if constexpr (Scope == vm::SCOPE_BUILTIN) return DoPush(word, sp, extra, frame);
-    else return DoPushScope<Scope, true>(word, sp, extra, frame);
+uint8_t* PushAnyVariable(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
+    if constexpr (Scope == vm::SCOPE_BUILTIN) return DoPush(op, sp, frame);
+    else return DoPushScope<Scope, true>(op, sp, frame);
 }
 template <int Scope>
-uint8_t* PopAnyVariable(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
-    if constexpr (Scope == vm::SCOPE_BUILTIN) return DoPop(word, sp, extra, frame);
-    else return DoPopScope<Scope, true>(word, sp, extra, frame);
+uint8_t* PopAnyVariable(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
+    if constexpr (Scope == vm::SCOPE_BUILTIN) return DoPop(op, sp, frame);
+    else return DoPopScope<Scope, true>(op, sp, frame);
 }
 
 // Whether self or other is an instance is decided first: a struct (code in
 // a constructor, or a with over a struct) goes on to its member at once.
 template <int Scope>
-uint8_t* DoPushBuiltinNumber(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
+uint8_t* DoPushBuiltinNumber(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
+    const uint32_t* extra = op->extra;
     CInstance* instance = BuiltinOwner<Scope>(frame);
-    if (instance == nullptr) return PushAnyVariable<Scope>(word, sp, extra, frame);
+    if (instance == nullptr) return PushAnyVariable<Scope>(op, sp, frame);
     const BuiltinVariableEntry* entry = NumberBuiltin(static_cast<int32_t>(extra[0] & vm::VARREF_ID_MASK));
-    if (entry == nullptr || entry->numberField == nullptr) return PushAnyVariable<Scope>(word, sp, extra, frame);
+    if (entry == nullptr || entry->numberField == nullptr) return PushAnyVariable<Scope>(op, sp, frame);
     uint8_t* top = sp - sizeof(RValue);
     VM_StoreReal(top, instance->*(entry->numberField));
     return top;
@@ -378,16 +389,17 @@ uint8_t* DoPushBuiltinNumber(uint32_t word, uint8_t* sp, const uint32_t* extra, 
 // side effects); any other value, and every write of a rollback session
 // (which may refuse it), takes the general way.
 template <int Scope>
-uint8_t* DoPopBuiltinNumber(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
+uint8_t* DoPopBuiltinNumber(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
+    const uint32_t* extra = op->extra;
     CInstance* instance = BuiltinOwner<Scope>(frame);
-    if (instance == nullptr) return PopAnyVariable<Scope>(word, sp, extra, frame);
+    if (instance == nullptr) return PopAnyVariable<Scope>(op, sp, frame);
     const BuiltinVariableEntry* entry = NumberBuiltin(static_cast<int32_t>(extra[0] & vm::VARREF_ID_MASK));
     if (g_RollbackSessionRunning || entry == nullptr || entry->setNumber == nullptr ||
         !VM_HasItems(frame, sp, vm::VALUE_SIZE)) {
-        return PopAnyVariable<Scope>(word, sp, extra, frame);
+        return PopAnyVariable<Scope>(op, sp, frame);
     }
     const RValue value = VM_LoadValue(sp);
-    if (!RValue_IsNumber(&value)) return PopAnyVariable<Scope>(word, sp, extra, frame);
+    if (!RValue_IsNumber(&value)) return PopAnyVariable<Scope>(op, sp, frame);
     entry->setNumber(instance, static_cast<float>(value.real));
     return sp + vm::VALUE_SIZE;
 }

@@ -195,7 +195,8 @@ void ReleaseCompared(uint8_t* p, uint32_t type) {
 
 } // namespace
 
-uint8_t* DoSet(uint32_t word, uint8_t* sp, const uint32_t*, VMExecFrame* frame) {
+uint8_t* DoSet(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
+    uint32_t word = op->word;
     uint32_t type1 = vm::Type1Of(word), type2 = vm::Type2Of(word);
     if (type1 > vm::TYPE_STRING || type2 > vm::TYPE_STRING) {
         VM_Error(frame, "DoSet :: Execution Error");

@@ -17,8 +17,9 @@ void VM_ReleaseItem(uint8_t* p, uint32_t type) {
     }
 }
 
-uint8_t* DoPopNull(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
-    if (vm::OpcodeOf(word) == vm::OP_BREAK) return DoBreak(word, sp, extra, frame);
+uint8_t* DoPopNull(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
+    uint32_t word = op->word;
+    if (vm::OpcodeOf(word) == vm::OP_BREAK) return DoBreak(op, sp, frame);
     uint32_t type = vm::Type1Of(word);
     int32_t size = 0;
     switch (type) {
@@ -43,7 +44,8 @@ uint8_t* DoPopNull(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFram
     return sp + size;
 }
 
-uint8_t* DoDup(uint32_t word, uint8_t* sp, const uint32_t*, VMExecFrame* frame) {
+uint8_t* DoDup(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
+    uint32_t word = op->word;
     uint32_t type = vm::TypeByteOf(word);
     int32_t itemSize = vm::OperandItemSize(type);
     if (itemSize == 0) return sp;
@@ -93,12 +95,14 @@ uint8_t* DoDup(uint32_t word, uint8_t* sp, const uint32_t*, VMExecFrame* frame) 
     return sp;
 }
 
-uint8_t* DoBranch(uint32_t word, uint8_t* sp, const uint32_t*, VMExecFrame* frame) {
+uint8_t* DoBranch(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
+    uint32_t word = op->word;
     VM_JumpTo(frame, static_cast<int64_t>(VM_NextPos(frame)) + 4ll * vm::BranchOffsetOf(word) - 4, "DoBranch");
     return sp;
 }
 
-uint8_t* DoBranchTrue(uint32_t word, uint8_t* sp, const uint32_t*, VMExecFrame* frame) {
+uint8_t* DoBranchTrue(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
+    uint32_t word = op->word;
     if (!VM_HasItems(frame, sp, vm::CONDITION_SIZE)) {
         VM_StackUnderflow(frame, "DoBranchTrue");
         return sp;
@@ -109,7 +113,8 @@ uint8_t* DoBranchTrue(uint32_t word, uint8_t* sp, const uint32_t*, VMExecFrame* 
     return sp + vm::CONDITION_SIZE;
 }
 
-uint8_t* DoBranchFalse(uint32_t word, uint8_t* sp, const uint32_t*, VMExecFrame* frame) {
+uint8_t* DoBranchFalse(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
+    uint32_t word = op->word;
     if (!VM_HasItems(frame, sp, vm::CONDITION_SIZE)) {
         VM_StackUnderflow(frame, "DoBranchFalse");
         return sp;

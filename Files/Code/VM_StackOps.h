@@ -3,14 +3,15 @@
 #include <cstdint>
 
 struct VMExecFrame;
+struct VMOp;
 class GCArrayThing;
 
 // The holder kept between the break sub-codes savearef and restorearef.
 extern GCArrayThing* SavedElementHolder;
 
-uint8_t* DoPopNull(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame);
-uint8_t* DoBreak(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame);
-uint8_t* DoDup(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame);
-uint8_t* DoBranch(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame);
-uint8_t* DoBranchTrue(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame);
-uint8_t* DoBranchFalse(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame);
+uint8_t* DoPopNull(VMOp* op, uint8_t* sp, VMExecFrame* frame);
+uint8_t* DoBreak(VMOp* op, uint8_t* sp, VMExecFrame* frame);
+uint8_t* DoDup(VMOp* op, uint8_t* sp, VMExecFrame* frame);
+uint8_t* DoBranch(VMOp* op, uint8_t* sp, VMExecFrame* frame);
+uint8_t* DoBranchTrue(VMOp* op, uint8_t* sp, VMExecFrame* frame);
+uint8_t* DoBranchFalse(VMOp* op, uint8_t* sp, VMExecFrame* frame);

@@ -26,7 +26,8 @@ double InvertDouble(double d) { return static_cast<double>(~Double_TruncToInt64(
 
 } // namespace
 
-uint8_t* DoNeg(uint32_t word, uint8_t* sp, const uint32_t*, VMExecFrame* frame) {
+uint8_t* DoNeg(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
+    uint32_t word = op->word;
     uint32_t type = vm::Type1Of(word);
     int32_t size = vm::OperandItemSize(type);
     if (size == 0) {
@@ -81,7 +82,8 @@ uint8_t* DoNeg(uint32_t word, uint8_t* sp, const uint32_t*, VMExecFrame* frame) 
     return sp;
 }
 
-uint8_t* DoNot(uint32_t word, uint8_t* sp, const uint32_t*, VMExecFrame* frame) {
+uint8_t* DoNot(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
+    uint32_t word = op->word;
     uint32_t type = vm::Type1Of(word);
     int32_t size = vm::OperandItemSize(type);
     if (size == 0) {

@@ -10,6 +10,7 @@
 
 struct RValue;
 struct VMExecFrame;
+struct VMOp;
 class ZZObjectBase;
 
 // Bad references (undefined containers) are ignored while set ("VMBadRefsIgnore").
@@ -55,13 +56,17 @@ RValue* VM_CapturedSlot(VMExecFrame* frame, int32_t id);
     return map != nullptr ? map->HomeCell(ObjectMemberMap::HashOf(id)) : nullptr;
 }
 
-// The cell of local `id` that the running instruction's cache holds for
-// this activation, or null. A hit is never null and names a cell of the
+// The prepared instruction the frame is running (for helpers that are not
+// handed it).
+[[gnu::always_inline]] inline VMOp* VM_RunningOp(const VMExecFrame* frame) { return &frame->ops[frame->next - 1]; }
+
+// The cell of local `id` that the cache of instruction `op` holds for this
+// activation, or null. A hit is never null and names a cell of the
 // activation's locals object, which exists, was made with slots (so it
 // takes stores) and lives while the activation runs: nothing about the
 // object needs testing after it.
-[[gnu::always_inline]] inline RValue* VM_CachedLocalCell(const VMExecFrame* frame, int32_t id) {
-    const VMInstructionCache& cache = frame->caches[frame->next - 1];
+[[gnu::always_inline]] inline RValue* VM_CachedLocalCell(const VMOp* op, const VMExecFrame* frame, int32_t id) {
+    const VMInstructionCache& cache = op->cache;
     if (cache.key != frame->localsSerial || cache.id != id) return nullptr;
     RValue* cell = cache.cell;
     if (cell == nullptr) __builtin_unreachable();
@@ -73,8 +78,9 @@ RValue* VM_CapturedSlot(VMExecFrame* frame, int32_t id);
 // instruction's cache for as long as the function's activation lasts.
 RValue* VM_LocalCellSlow(VMExecFrame* frame, int32_t id, bool create, VMInstructionCache* cache);
 inline RValue* VM_LocalCell(VMExecFrame* frame, int32_t id, bool create) {
-    if (RValue* cell = VM_CachedLocalCell(frame, id)) return cell;
-    VMInstructionCache* cache = &frame->caches[frame->next - 1];
+    VMOp* op = VM_RunningOp(frame);
+    if (RValue* cell = VM_CachedLocalCell(op, frame, id)) return cell;
+    VMInstructionCache* cache = &op->cache;
     if (RValue* home = VM_LocalHomeCell(frame, id)) {
         *cache = VMInstructionCache{frame->localsSerial, home, id};
         return home;
@@ -82,14 +88,14 @@ inline RValue* VM_LocalCell(VMExecFrame* frame, int32_t id, bool create) {
     return VM_LocalCellSlow(frame, id, create, cache);
 }
 
-uint8_t* DoPush(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame);
-uint8_t* DoPushLocal(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame);
-uint8_t* DoPushGlobal(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame);
-uint8_t* DoPushBuiltin(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame);
-uint8_t* DoPushImmediate(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame);
-uint8_t* DoPop(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame);
-uint8_t* DoPopLocal(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame);
+uint8_t* DoPush(VMOp* op, uint8_t* sp, VMExecFrame* frame);
+uint8_t* DoPushLocal(VMOp* op, uint8_t* sp, VMExecFrame* frame);
+uint8_t* DoPushGlobal(VMOp* op, uint8_t* sp, VMExecFrame* frame);
+uint8_t* DoPushBuiltin(VMOp* op, uint8_t* sp, VMExecFrame* frame);
+uint8_t* DoPushImmediate(VMOp* op, uint8_t* sp, VMExecFrame* frame);
+uint8_t* DoPop(VMOp* op, uint8_t* sp, VMExecFrame* frame);
+uint8_t* DoPopLocal(VMOp* op, uint8_t* sp, VMExecFrame* frame);
 // The store into one element of a local (index on the stack, scope in the
 // word) of a plain value that needs nothing but moving in; anything else is
 // DoPopLocal's.
-uint8_t* DoPopLocalElement(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame);
+uint8_t* DoPopLocalElement(VMOp* op, uint8_t* sp, VMExecFrame* frame);

@@ -186,7 +186,8 @@ bool NumberLike(uint32_t kind) {
 
 } // namespace
 
-uint8_t* DoPushEnv(uint32_t word, uint8_t* sp, const uint32_t*, VMExecFrame* frame) {
+uint8_t* DoPushEnv(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
+    uint32_t word = op->word;
     if ((word & vm::WORD_DIRECT_ENV) != 0) {
         if (!VM_HasItems(frame, sp, 16)) {
             VM_StackUnderflow(frame, "DoPushEnv");
@@ -247,7 +248,8 @@ uint8_t* DoPushEnv(uint32_t word, uint8_t* sp, const uint32_t*, VMExecFrame* fra
     }
 }
 
-uint8_t* DoPopEnv(uint32_t word, uint8_t* sp, const uint32_t*, VMExecFrame* frame) {
+uint8_t* DoPopEnv(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
+    uint32_t word = op->word;
     bool breakOut = vm::TypeByteOf(word) == vm::POPENV_BREAK_OUT;
     if (!VM_HasItems(frame, sp, 8)) {
         VM_StackUnderflow(frame, "DoPopEnv");

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 struct VMExecFrame;
+struct VMOp;
 
 // Bytes of a with-block's state on the VM stack, told by its newest 8-byte
 // word: 0 ends the block (the saved other and self beneath), -1 iterates an
@@ -17,8 +18,8 @@ inline constexpr int32_t VMWith_StateBytes(int64_t newest) {
     return newest == 0 ? VMWITH_ENDED_BYTES : newest == -1 ? VMWITH_ARRAY_BYTES : VMWITH_PAIR_BYTES;
 }
 
-uint8_t* DoPushEnv(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame);
-uint8_t* DoPopEnv(uint32_t word, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame);
+uint8_t* DoPushEnv(VMOp* op, uint8_t* sp, VMExecFrame* frame);
+uint8_t* DoPopEnv(VMOp* op, uint8_t* sp, VMExecFrame* frame);
 // Frees the instance arrays of the frame's with-blocks whose state lies
 // deeper on the stack than `distance` from the block top (a throw resumes
 // above them; -1: every block of an ending frame).

@@ -28,7 +28,7 @@ protected:
         if (opcode == vm::OP_MOD) return true;
         if (opcode == vm::OP_BREAK) return (word & 0xFFFFu) == vm::BREAK_PUSHAF || (word & 0xFFFFu) == vm::BREAK_POPAF;
         if ((opcode != vm::OP_PUSH && opcode != vm::OP_POP) || vm::Type1Of(word) != vm::TYPE_VARIABLE) return false;
-        uint32_t ref = buffer->words[buffer->ops[number].extra];
+        uint32_t ref = buffer->ops[number].extra[0];
         return (ref & vm::VARREF_NO_INDEX) == 0 || (ref & vm::VARREF_ACCESS) != 0;
     }
 };
