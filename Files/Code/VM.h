@@ -72,7 +72,6 @@ struct VMExecFrame {
     VMOp* ops;
     int32_t* offsetMap;
     int32_t* positions;    // byte position of each instruction of the current buffer
-    int32_t* targets;      // branch targets of the current buffer's instructions
     int32_t codeSize;
     int32_t instructionCount;
     int32_t blockSize;
@@ -92,7 +91,6 @@ struct VMExecFrame {
 VM_SAME_VIEW(ops, ops);
 VM_SAME_VIEW(offsetMap, offsetMap);
 VM_SAME_VIEW(positions, positions);
-VM_SAME_VIEW(targets, targets);
 VM_SAME_VIEW(codeSize, size);
 VM_SAME_VIEW(instructionCount, instructionCount);
 #undef VM_SAME_VIEW
@@ -129,8 +127,6 @@ inline void VM_RestoreCallerState(VMExecFrame* frame, const VMCallerState* from)
 extern VMExecFrame* g_VMCurrentFrame;
 extern RValue* g_VMArgs;
 extern int32_t g_VMArgCount;
-extern uint64_t g_VMEntryCount;
-extern uint64_t g_VMReturnCount;
 // Hands out the serials of activations (never 0, never reused).
 extern uint64_t g_VMLocalsSerial;
 // "script = %s" and "script call = %s" tracing (-trace).

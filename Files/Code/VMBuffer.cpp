@@ -20,7 +20,6 @@ struct PreparedCode {
     VMHandler* unfused;
     int32_t* offsetMap;
     int32_t* positions;
-    int32_t* targets;
     uint8_t* computedScopes;
     int32_t instructionCount;
     int32_t refusedAt;
@@ -74,17 +73,14 @@ void FuseSequences(const uint32_t* words, int32_t wordCount, const int32_t* posi
 
 // Where each b, bt and bf lands (the branch's own position plus 4 x its
 // offset), as an instruction number.
-void FindBranchTargets(const VMOp* ops, const int32_t* positions, const int32_t* offsetMap, int32_t size,
-                       int32_t count, int32_t* targets) {
+void FindBranchTargets(VMOp* ops, const int32_t* positions, const int32_t* offsetMap, int32_t size, int32_t count) {
     for (int32_t number = 0; number < count; ++number) {
-        targets[number] = -1;
         uint8_t opcode = vm::OpcodeOf(ops[number].word);
         if (opcode != vm::OP_B && opcode != vm::OP_BT && opcode != vm::OP_BF) continue;
         int64_t target = positions[number] + 4ll * vm::BranchOffsetOf(ops[number].word);
-        if (target == size) targets[number] = count;
-        else if (target >= 0 && target < size) targets[number] = offsetMap[target >> 2];
+        if (target == size) ops[number].target = count;
+        else if (target >= 0 && target < size) ops[number].target = offsetMap[target >> 2];
     }
-    targets[count] = -1;
 }
 
 } // namespace
@@ -115,7 +111,6 @@ void VMBuffer::Prepare() {
             unfused = shared->unfused;
             offsetMap = shared->offsetMap;
             positions = shared->positions;
-            targets = shared->targets;
             computedScopes = shared->computedScopes;
             instructionCount = shared->instructionCount;
             refusedAt = shared->refusedAt;
@@ -150,16 +145,14 @@ void VMBuffer::Prepare() {
         offsetMap[pos / 4] = number;
         positions[number] = static_cast<int32_t>(pos);
         unfused[number] = VM_ChooseHandler(instruction, truncated);
-        ops[number] = VMOp{unfused[number], instruction + 1, *instruction, {}};
+        ops[number] = VMOp{unfused[number], instruction + 1, *instruction, -1, {}};
         pos += length;
     }
     positions[count] = size > 0 ? size : 0;
     // Running past the last instruction runs this entry: the loop needs no
     // test of the instruction number.
-    ops[count] = VMOp{VM_EndOfCode, words + wordCount, 0, {}};
-    targets = static_cast<int32_t*>(
-        MemoryManager::Alloc(sizeof(int32_t) * (static_cast<uint64_t>(count) + 1), __FILE__, __LINE__, false));
-    FindBranchTargets(ops, positions, offsetMap, size, count, targets);
+    ops[count] = VMOp{VM_EndOfCode, words + wordCount, 0, -1, {}};
+    FindBranchTargets(ops, positions, offsetMap, size, count);
     FuseSequences(words, wordCount, positions, ops, count);
     // Typed items taken off as another type would be released or read as
     // what they are not; such code is checked once here, so no handler
@@ -179,7 +172,7 @@ void VMBuffer::Prepare() {
 
     auto* prepared = static_cast<PreparedCode*>(MemoryManager::Alloc(sizeof(PreparedCode), __FILE__, __LINE__, false));
     if (prepared == nullptr) return;
-    *prepared = PreparedCode{ops, unfused, offsetMap, positions, targets, computedScopes, instructionCount, refusedAt, size, 1};
+    *prepared = PreparedCode{ops, unfused, offsetMap, positions, computedScopes, instructionCount, refusedAt, size, 1};
     m_prepared = prepared;
     if (found == nullptr) PreparedMap().Insert(KeyOf(words), prepared);
 }
@@ -196,7 +189,6 @@ void VMBuffer::ReleasePrepared() {
         MemoryManager::Free(prepared->unfused);
         MemoryManager::Free(prepared->offsetMap);
         MemoryManager::Free(prepared->positions);
-        MemoryManager::Free(prepared->targets);
         MemoryManager::Free(prepared->computedScopes);
         MemoryManager::Free(prepared);
     }
@@ -204,7 +196,6 @@ void VMBuffer::ReleasePrepared() {
     unfused = nullptr;
     offsetMap = nullptr;
     positions = nullptr;
-    targets = nullptr;
     computedScopes = nullptr;
     refusedAt = -1;
     m_prepared = nullptr;

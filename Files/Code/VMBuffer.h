@@ -25,12 +25,16 @@ struct VMOp;
 using VMHandler = uint8_t* (*)(VMOp* op, uint8_t* sp, VMExecFrame* frame);
 
 // One prepared instruction: its handler, its word, where its extra data
-// starts in the code, and its cache, so that a handler finds everything of
-// its instruction through the op it is given.
+// starts in the code, its branch target and its cache, so that a handler
+// finds everything of its instruction through the op it is given.
 struct VMOp {
     VMHandler handler;
     const uint32_t* extra;
     uint32_t word;
+    // For b, bt and bf: the instruction the branch lands on (instructionCount
+    // for the end of the code); -1 for other instructions and for targets
+    // that are no instruction of the code.
+    int32_t target;
     VMInstructionCache cache;
 };
 
@@ -42,10 +46,6 @@ struct VMBufferView {
     VMOp* ops = nullptr;            // one per instruction, then the end-of-code handler
     int32_t* offsetMap = nullptr;   // instruction number per code word, -1 inside extra data
     int32_t* positions = nullptr;   // byte position of each instruction, then of the end
-    // Per instruction: the instruction a b, bt or bf lands on (instructionCount
-    // for the end of the code); -1 for other instructions and for targets
-    // that are no instruction of the code.
-    int32_t* targets = nullptr;
     int32_t size = 0;               // bytes of code
     int32_t instructionCount = 0;
 };

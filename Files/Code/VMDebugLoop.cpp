@@ -100,14 +100,13 @@ uint8_t* RunInstruction(VMExecFrame* frame, uint8_t* sp, int32_t pos, int32_t* f
     g_VMCurrentFrame = frame;
     // The general handler of the word as the code holds it now, with a
     // cache of its own (the prepared instruction's serves the prepared word).
-    VMOp op{g_VMHandlerTable[vm::SlotOf(word)], ip + 1, word, {}};
+    VMOp op{g_VMHandlerTable[vm::SlotOf(word)], ip + 1, word, -1, {}};
     return op.handler(&op, sp, frame);
 }
 
 } // namespace
 
 uint8_t* VM_RunLoopDebug(VMExecFrame* frame, uint8_t* sp) {
-    ++g_VMEntryCount;
     g_VMCurrentFrame = frame;
     // The position of the next instruction: after one that went on to the
     // next, by the length of its word as it stands (a breakpoint patched in

@@ -26,8 +26,6 @@
 VMExecFrame* g_VMCurrentFrame = nullptr;
 RValue* g_VMArgs = nullptr;
 int32_t g_VMArgCount = 0;
-uint64_t g_VMEntryCount = 0;
-uint64_t g_VMReturnCount = 0;
 uint64_t g_VMLocalsSerial = 0;
 bool g_VMTraceScripts = false;
 
@@ -104,7 +102,6 @@ uint8_t* RunInstructions(VMExecFrame* frame, uint8_t* sp, bool* stop) {
 // The dispatch loop; a native exception raised by a handler is taken by a
 // try block of the running frames, or leaves the loop.
 uint8_t* RunLoop(VMExecFrame* frame, uint8_t* sp) {
-    ++g_VMEntryCount;
     g_VMCurrentFrame = frame;
     for (;;) {
         bool stop = false;
@@ -252,7 +249,6 @@ template <bool prepared>
 // Returns from the innermost script call: the callee's locals object, try
 // records and arguments are released and the caller's state comes back.
 uint8_t* LeaveCall(VMExecFrame* frame) {
-    ++g_VMReturnCount;
     VMFrameMarker* marker = frame->marker;
     if (__builtin_expect(marker->sentinel != VM_MARKER_SENTINEL, 0)) CorruptMarker();
     --frame->callDepth;
@@ -302,7 +298,6 @@ namespace {
 // something to release.
 [[gnu::noinline]] uint8_t* ReturnGeneral(uint32_t type, uint8_t* sp, VMExecFrame* frame) {
     if (frame->callDepth <= 0) {
-        ++g_VMReturnCount;
         int32_t bytes = type == vm::TYPE_INT16 ? 0 : vm::OperandItemSize(type);
         if (!VM_HasItems(frame, sp, bytes)) {
             VM_StackUnderflow(frame, "DoRet");
@@ -336,7 +331,6 @@ namespace {
 // the tests and the release of the locals, so that neither needs registers
 // saved.
 [[gnu::noinline]] uint8_t* ReturnToCaller(uint8_t* sp, VMExecFrame* frame) {
-    ++g_VMReturnCount;
     --frame->callDepth;
     RValue value;
     std::memcpy(&value, sp, sizeof value);
@@ -367,7 +361,6 @@ uint8_t* DoRet(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
 uint8_t* DoExit(VMOp*, uint8_t* sp, VMExecFrame* frame) {
     if (__builtin_expect(sp != reinterpret_cast<uint8_t*>(frame->marker), 0)) ReleaseLeftItems(frame, sp, 0);
     if (frame->callDepth <= 0) {
-        ++g_VMReturnCount;
         frame->next = frame->instructionCount;
         return sp;
     }

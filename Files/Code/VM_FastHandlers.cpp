@@ -317,7 +317,7 @@ uint8_t* DoBranchIf(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
     if (taken) {
         // The target preparation found; only a branch out of the code takes
         // the long way, to its error.
-        int32_t number = frame->targets[frame->next - 1];
+        int32_t number = op->target;
         if (number >= 0) {
             frame->next = number;
         } else {
@@ -332,7 +332,7 @@ uint8_t* DoBranchIf(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
 // would run it (nothing is pending after a jump), a bounded number of times
 // in a row. Only a branch out of the code takes the long way, to its error.
 uint8_t* DoJump(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
-    int32_t number = frame->targets[frame->next - 1];
+    int32_t number = op->target;
     if (number < 0) return DoBranch(op, sp, frame);
     return VM_RunFrom(frame, number, sp);
 }

@@ -354,7 +354,7 @@ uint8_t* DoFused(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
             top -= vm::COMPARE_RESULT_SIZE;
             VM_Store<int32_t>(top, result ? 1 : 0);
         } else if (result == (K == Sink::BranchTrue)) {
-            int32_t number = frame->targets[frame->next - 1 + firstSink];
+            int32_t number = op[firstSink].target;
             if (number < 0) return RunFirstOnly(op, sp, frame);
             if constexpr (elements) ElementRead();
             return VM_RunFrom(frame, number, top);
@@ -603,7 +603,7 @@ uint8_t* DoStep(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
     double d = stepped - c;
     if (d != d) return RunFirstOnly(op, sp, frame);
     if (VM_JudgeDifference(PreparedWord(op + setNumber), d) == WhenTrue) {
-        int32_t number = frame->targets[first + branchNumber];
+        int32_t number = op[branchNumber].target;
         if (number < 0) return RunFirstOnly(op, sp, frame);
         RValue_InitReal(cell, stepped);
         return VM_RunFrom(frame, number, sp);

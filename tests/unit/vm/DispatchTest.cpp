@@ -244,7 +244,7 @@ TEST(DispatchTargets, PreparationFindsWhereEachBranchLands) {
     ASSERT_EQ(buffer->instructionCount, 7);
     const int32_t expected[] = {2, -1, 1, 7, -1, -1, -1, -1};
     for (int32_t number = 0; number <= 7; ++number) {
-        EXPECT_EQ(buffer->targets[number], expected[number]) << "instruction " << number;
+        EXPECT_EQ(buffer->ops[number].target, expected[number]) << "instruction " << number;
     }
     delete buffer;
 }
@@ -274,7 +274,7 @@ TEST(DispatchTargets, BranchIntoAPartialLastWordFindsTheTruncatedInstruction) {
         buffer->Prepare();
         ASSERT_EQ(buffer->instructionCount, c.count) << "size " << c.size;
         EXPECT_EQ(buffer->offsetMap[c.size / 4], c.landsOn) << "size " << c.size;
-        EXPECT_EQ(buffer->targets[0], c.landsOn) << "size " << c.size;
+        EXPECT_EQ(buffer->ops[0].target, c.landsOn) << "size " << c.size;
         delete buffer;
     }
 }
