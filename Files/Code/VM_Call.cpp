@@ -413,13 +413,20 @@ uint64_t g_VMCodeUnitsFreed = 0;
 
 namespace {
 
-// Whether a call of `code` with `argc` arguments at the stack top `sp` needs
-// nothing but the marker and the frame switch: enough arguments, no
-// tracing, and room for the marker. Of code the frame already runs, no
-// statics either (the recursive entry does not install them).
-[[gnu::always_inline]] inline bool IsDirectCall(const CCode* code, int32_t argc, const uint8_t* sp, const VMExecFrame* frame) {
-    return code->arguments <= argc && (reinterpret_cast<uintptr_t>(sp) & (alignof(RValue) - 1)) == 0 && !g_VMTraceScripts &&
+// Whether the stack at `sp` lets a call need nothing but the marker and the
+// frame switch: arguments on the values' alignment, no tracing, and room
+// for the marker.
+[[gnu::always_inline]] inline bool HasRoomForDirectCall(const uint8_t* sp, const VMExecFrame* frame) {
+    return (reinterpret_cast<uintptr_t>(sp) & (alignof(RValue) - 1)) == 0 && !g_VMTraceScripts &&
            sp - frame->block >= static_cast<int64_t>(sizeof(VMFrameMarker)) + VM_STACK_RESERVE;
+}
+
+// Whether a call of `code` with `argc` arguments at the stack top `sp` needs
+// nothing but the marker and the frame switch: enough arguments and the
+// stack's room. Of code the frame already runs, no statics either (the
+// recursive entry does not install them).
+[[gnu::always_inline]] inline bool IsDirectCall(const CCode* code, int32_t argc, const uint8_t* sp, const VMExecFrame* frame) {
+    return code->arguments <= argc && HasRoomForDirectCall(sp, frame);
 }
 
 // The number of the instruction at a code unit's start in its prepared
@@ -470,65 +477,69 @@ namespace {
     return *locals != nullptr;
 }
 
-// Enters the code unit a call site remembers, when the call is direct; null
-// otherwise. The `plain` entry, which calls nothing, also leaves code with
-// statics and locals it cannot take in place to the general one.
-template <bool plain>
-[[gnu::always_inline]] inline uint8_t* EnterRemembered(CCode* code, int32_t argc, uint8_t* sp, VMExecFrame* frame) {
+// Enters a code unit when the call is direct; null otherwise.
+[[gnu::always_inline]] inline uint8_t* EnterDirect(CCode* code, int32_t argc, uint8_t* sp, VMExecFrame* frame) {
     auto* args = reinterpret_cast<RValue*>(sp);
-    ZZObjectBase* locals = nullptr;
-    uint64_t serial = 0;
     if (code == frame->code) {
         int32_t number = RecursiveStart(code, argc, sp, frame);
         if (__builtin_expect(number < 0, 0)) return nullptr;
-        if constexpr (plain) {
-            if (!TakeLocalsInPlace(code, &locals, &serial)) return nullptr;
-        }
-        return EnterCallee<true, plain>(code, number, argc, args, frame, frame->self, locals, 0, serial);
+        return EnterCallee<true>(code, number, argc, args, frame, frame->self, nullptr);
     }
     int32_t number = OtherStart(code, argc, sp, frame);
     if (__builtin_expect(number < 0, 0)) return nullptr;
-    if constexpr (plain) {
-        if ((code->codeFlags & CODEFLAG_STATICS) != 0 || !TakeLocalsInPlace(code, &locals, &serial)) return nullptr;
-    }
-    return EnterCallee<false, plain>(code, number, argc, args, frame, frame->self, locals, 0, serial);
+    return EnterCallee<false>(code, number, argc, args, frame, frame->self, nullptr);
+}
+
+// The instruction a call site's common way enters `code` at, when a call
+// with `argc` arguments needs nothing the common way leaves out whatever the
+// stack holds (enough arguments, no statics, prepared code); -1 otherwise.
+int32_t PlainStart(CCode* code, int32_t argc) {
+    if (code->arguments > argc || (code->codeFlags & CODEFLAG_STATICS) != 0 || code->codeBuffer->ops == nullptr) return -1;
+    return PreparedStart(code);
 }
 
 // A call site seen for the first time, or one whose call is not direct: the
 // script is looked up by its id. The site remembers the script's code unit
 // until any code unit is freed (only then can the script of an id become
-// another code unit at the same address).
-[[gnu::noinline]] uint8_t* CallScriptLookedUp(int32_t argc, uint8_t* sp, const uint32_t* extra, VMExecFrame* frame) {
+// another code unit at the same address), and where the common way enters
+// it (a unit's prepared buffer and start stay while it lives).
+[[gnu::noinline]] uint8_t* CallScriptLookedUp(VMOp* op, int32_t argc, uint8_t* sp, VMExecFrame* frame) {
     if (!VM_HasItems(frame, sp, vm::VALUE_SIZE * argc)) {
         VM_StackUnderflow(frame, "DoCall");
         return sp;
     }
-    CScript* script = Script_Get(static_cast<int32_t>(extra[0]) - FUNCTION_ID_SCRIPT_BASE);
+    CScript* script = Script_Get(static_cast<int32_t>(op->extra[0]) - FUNCTION_ID_SCRIPT_BASE);
     CCode* code = script != nullptr ? script->code : nullptr;
     if (code != nullptr && code->codeBuffer != nullptr) {
-        VM_RunningOp(frame)->cache = VMInstructionCache{reinterpret_cast<uint64_t>(code), nullptr,
-                                                            static_cast<int64_t>(g_VMCodeUnitsFreed)};
-        if (uint8_t* top = EnterRemembered<false>(code, argc, sp, frame)) return top;
+        op->cache = VMInstructionCache{reinterpret_cast<uint64_t>(code), nullptr, static_cast<int64_t>(g_VMCodeUnitsFreed)};
+        op->target = PlainStart(code, argc);
+        if (uint8_t* top = EnterDirect(code, argc, sp, frame)) return top;
     }
     return VM_CallScriptDirect(script, argc, sp, sp, frame, frame->self, nullptr, 0);
 }
 
 } // namespace
 
-// The common call, direct (no fewer arguments than the script declares),
-// finds its callee's code unit remembered by the call site and enters it
-// calling nothing; every other call looks its script up.
+// The common call finds its callee's code unit, and where to enter it,
+// remembered by the call site, and enters it calling nothing when the
+// stack has the room and the unit's locals can be taken in place; every
+// other call looks its script up.
 uint8_t* DoCallScript(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
-    uint32_t word = op->word;
-    const uint32_t* extra = op->extra;
-    int32_t argc = vm::CallArgCountOf(word);
-    const VMInstructionCache& site = op->cache;
-    if (__builtin_expect(site.key != 0 && site.id == static_cast<int64_t>(g_VMCodeUnitsFreed) &&
-                             VM_HasItems(frame, sp, vm::VALUE_SIZE * argc),
+    int32_t argc = vm::CallArgCountOf(op->word);
+    int32_t number = op->target;
+    if (__builtin_expect(number >= 0 && op->cache.id == static_cast<int64_t>(g_VMCodeUnitsFreed) &&
+                             VM_HasItems(frame, sp, vm::VALUE_SIZE * argc) && HasRoomForDirectCall(sp, frame),
                          1)) {
-        if (uint8_t* top = EnterRemembered<true>(reinterpret_cast<CCode*>(site.key), argc, sp, frame)) return top;
+        auto* code = reinterpret_cast<CCode*>(op->cache.key);
+        ZZObjectBase* locals = nullptr;
+        uint64_t serial = 0;
+        // A recursive call finds the frame's code and buffer already there.
+        if (TakeLocalsInPlace(code, &locals, &serial)) {
+            return EnterCallee<false, true>(code, number, argc, reinterpret_cast<RValue*>(sp), frame, frame->self, locals, 0,
+                                            serial);
+        }
     }
-    return CallScriptLookedUp(argc, sp, extra, frame);
+    return CallScriptLookedUp(op, argc, sp, frame);
 }
 
 uint8_t* DoCallValue(VMOp* op, uint8_t* sp, VMExecFrame* frame) { uint32_t word = op->word; return CallValue(word, sp, frame); }
