@@ -32,8 +32,10 @@ struct VMOp {
     const uint32_t* extra;
     uint32_t word;
     // For b, bt and bf: the instruction the branch lands on (instructionCount
-    // for the end of the code); -1 for other instructions and for targets
-    // that are no instruction of the code.
+    // for the end of the code), -1 for a target that is no instruction of
+    // the code. For a call of a script: the instruction its common way
+    // enters the code unit the cache remembers at, -1 while it may not. -1
+    // for other instructions.
     int32_t target;
     VMInstructionCache cache;
 };

@@ -43,8 +43,7 @@ namespace {
 // handler of the running sequence again; without the local, only the first
 // instruction runs. After another activation of the same code (a recursion)
 // the local is mostly where its id hashes to.
-[[gnu::noinline]] uint8_t* LookUpAndRetry(VMOp* op, uint8_t* sp, VMExecFrame* frame,
-                                          VMOp* at, uint32_t ref) {
+[[gnu::noinline]] uint8_t* LookUpAndRetry(VMOp* op, uint8_t* sp, VMExecFrame* frame, VMOp* at, uint32_t ref) {
     int32_t id = static_cast<int32_t>(ref & vm::VARREF_ID_MASK);
     VMInstructionCache* cache = &at->cache;
     if (RValue* home = VM_LocalHomeCell(frame, id)) {
@@ -98,7 +97,7 @@ constexpr bool NeedsLocal(Sink k) { return k == Sink::PopLocal || k == Sink::Pop
 
 // An element operand or store names locals at more instructions than its
 // first: the array (two on) and, for a[i][j], the column (three on).
-// Looking one up that its instruction's cache lacks: the instruction, or -1.
+// Looking one up that its instruction's cache lacks: the instruction, or null.
 struct ElementLocals {
     const RValue* index = nullptr;
     const RValue* array = nullptr;
@@ -123,7 +122,7 @@ struct ElementLocals {
 }
 
 // The cells of the locals (and the array variable) of an element operand
-// or store starting at instruction `number` (its words at `ip`); `index` is
+// or store starting at instruction `at` (its words at `ip`); `index` is
 // the first one's. An array variable that is not there leaves `array` null.
 template <bool TwoIndices>
 [[gnu::always_inline]] inline ElementLocals ElementLocalsAt(const VMExecFrame* frame, VMOp* at, const uint32_t* ip,
@@ -209,7 +208,7 @@ template <Sink K>
     }
 }
 
-// The word preparation took for instruction `number` (the loop hands every
+// The word preparation took for instruction `at` (the loop hands every
 // handler that word too, whatever the code holds now).
 [[gnu::always_inline]] inline uint32_t PreparedWord(const VMOp* at) { return at->word; }
 
@@ -270,8 +269,9 @@ template <Op O>
 // hand over, no reference to release.
 [[gnu::always_inline]] inline bool Overwritable(const RValue* cell) { return !RValue_KindMayOwn(cell->kind); }
 
-// The end of a sequence that ran whole: the loop goes on after it, or, for a
-// chaining sequence, the next sequence runs at once.
+// The end of a sequence of `Count` instructions from `op` that ran whole:
+// the loop goes on after it, or, for a chaining sequence, the next sequence
+// runs at once.
 template <bool Chain, int Count>
 [[gnu::always_inline]] inline uint8_t* Finish(VMExecFrame* frame, VMOp* op, uint8_t* top) {
     if constexpr (Chain) {
