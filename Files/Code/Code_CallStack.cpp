@@ -56,7 +56,9 @@ void ForEachFrame(Visit visit) {
             const CCode* caller = marker->caller.code;
             if (caller == nullptr) break;
             const VMBuffer* buffer = caller->codeBuffer;
-            int32_t position = buffer != nullptr && buffer->positions != nullptr ? buffer->positions[marker->caller.next] : 0;
+            int32_t position = buffer != nullptr && buffer->positions != nullptr
+                                   ? buffer->positions[marker->caller.pc - buffer->ops]
+                                   : 0;
             if (!visit(StackFrame{false, caller->name, caller->lineBuffer, caller->source, position})) return;
             marker = marker->caller.marker;
         }

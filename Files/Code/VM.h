@@ -30,7 +30,7 @@ struct VMCallerState {
     CCode* code;
     ZZObjectBase* locals;
     uint64_t localsSerial;   // names the locals object of the function's activation
-    int32_t next;            // number of the next instruction (in a marker: to resume at)
+    VMOp* pc;                // prepared op of the next instruction (in a marker: to resume at)
     int32_t argCount;
     int32_t localsSupplied;
     RValue* args;            // in the block
@@ -61,7 +61,7 @@ struct VMExecFrame {
     CCode* code;           // its name and debug pair (line table, source) name the running code
     ZZObjectBase* locals;
     uint64_t localsSerial; // names the locals object of the running function's activation
-    int32_t next;          // number of the next instruction
+    VMOp* pc;              // prepared op of the next instruction, in `ops`
     int32_t argCount;
     int32_t localsSupplied;
     RValue* args;
@@ -70,6 +70,7 @@ struct VMExecFrame {
     // The current buffer's arrays, laid out as VMBufferView.
     uint32_t* words;
     VMOp* ops;
+    VMOp* end;
     int32_t* offsetMap;
     int32_t* positions;    // byte position of each instruction of the current buffer
     int32_t codeSize;
@@ -89,6 +90,7 @@ struct VMExecFrame {
 #define VM_SAME_VIEW(frameField, viewField)                                                                           \
     static_assert(offsetof(VMExecFrame, frameField) - offsetof(VMExecFrame, words) == offsetof(VMBufferView, viewField))
 VM_SAME_VIEW(ops, ops);
+VM_SAME_VIEW(end, end);
 VM_SAME_VIEW(offsetMap, offsetMap);
 VM_SAME_VIEW(positions, positions);
 VM_SAME_VIEW(codeSize, size);
@@ -97,7 +99,7 @@ VM_SAME_VIEW(instructionCount, instructionCount);
 static_assert(offsetof(VMExecFrame, blockSize) - offsetof(VMExecFrame, words) >= sizeof(VMBufferView));
 
 // Saves the running function's state into a marker, and puts it back,
-// field by field: the loop stores `next` alone before every instruction and
+// field by field: the loop stores `pc` alone before every instruction and
 // a call stores the other fields one by one, so a wider load over them (the
 // compiler merges neighbouring copies into one) would wait until those
 // stores reach the cache instead of taking their values on the way, on
@@ -114,7 +116,7 @@ template <typename To, typename From>
     to->code = VM_Opaque(from->code);
     to->locals = VM_Opaque(from->locals);
     to->localsSerial = VM_Opaque(from->localsSerial);
-    to->next = VM_Opaque(from->next);
+    to->pc = VM_Opaque(from->pc);
     to->argCount = VM_Opaque(from->argCount);
     to->localsSupplied = VM_Opaque(from->localsSupplied);
     to->args = VM_Opaque(from->args);
@@ -136,6 +138,10 @@ extern bool g_VMTraceScripts;
 // result. `args` are moved into the VM and handed back as the callee left them.
 void VM_ExecuteCode(CCode* code, CInstance* self, CInstance* other, RValue* result, ZZObjectBase* locals,
                     int32_t argCount, RValue* args);
+// The number of the frame's next instruction, and making instruction
+// `number` the next.
+inline int32_t VM_NextNumber(const VMExecFrame* frame) { return static_cast<int32_t>(frame->pc - frame->ops); }
+inline void VM_SetNext(VMExecFrame* frame, int32_t number) { frame->pc = frame->ops + number; }
 // Gives the frame the arrays of a prepared buffer.
 inline void VM_TakePrepared(VMExecFrame* frame, VMBuffer* buffer) {
     frame->buffer = buffer;
@@ -147,7 +153,7 @@ inline void VM_TakePrepared(VMExecFrame* frame, VMBuffer* buffer) {
 // the containers on the stack (the code was checked without them there).
 inline bool VM_ScopeComputed(const VMExecFrame* frame) {
     const uint8_t* computed = frame->buffer->computedScopes;
-    return computed != nullptr && computed[frame->positions[frame->next - 1] / 4] != 0;
+    return computed != nullptr && computed[frame->positions[VM_NextNumber(frame) - 1] / 4] != 0;
 }
 // Makes the frame run `buffer` (prepared here when it is not yet) from the
 // instruction `number`.
@@ -156,7 +162,7 @@ inline void VM_SwitchBuffer(VMExecFrame* frame, VMBuffer* buffer, int32_t number
         if (buffer->ops == nullptr) buffer->Prepare();
         VM_TakePrepared(frame, buffer);
     }
-    frame->next = number;
+    VM_SetNext(frame, number);
 }
 // Makes the frame run `buffer` from the byte position `pos`; a start that is
 // no instruction of the code runs nothing.
@@ -190,29 +196,33 @@ bool VM_JumpTo(VMExecFrame* frame, int64_t target, const char* handlerName);
 // native stack grows by each).
 inline constexpr int32_t VM_CHAIN_ROUNDS = 64;
 
-// Runs the handler of instruction `number` at once, as the dispatch loop
+// Runs the handler of the instruction `op` at once, as the dispatch loop
 // would: only when the stack has its reserve (and so no throw is pending),
 // the instruction is not the end of the code (whose handler may end the
 // loop) and the rounds in a row are not used up; otherwise back to the loop,
 // which runs it.
-[[gnu::always_inline]] inline uint8_t* VM_RunFrom(VMExecFrame* frame, int32_t number, uint8_t* sp) {
-    if (number >= frame->instructionCount || sp < frame->stackLimit || --frame->loopRounds <= 0) {
+[[gnu::always_inline]] inline uint8_t* VM_RunOp(VMExecFrame* frame, VMOp* op, uint8_t* sp) {
+    if (op >= frame->end || sp < frame->stackLimit || --frame->loopRounds <= 0) {
         if (frame->loopRounds <= 0) frame->loopRounds = VM_CHAIN_ROUNDS;
-        frame->next = number;
+        frame->pc = op;
         return sp;
     }
-    VMOp* op = &frame->ops[number];
-    frame->next = number + 1;
+    frame->pc = op + 1;
     return op->handler(op, sp, frame);
+}
+// As VM_RunOp for instruction `number`.
+[[gnu::always_inline]] inline uint8_t* VM_RunFrom(VMExecFrame* frame, int32_t number, uint8_t* sp) {
+    return VM_RunOp(frame, &frame->ops[number], sp);
 }
 
 // Byte position of the instruction after the one being executed (where a
 // branch offset counts from).
-inline int32_t VM_NextPos(const VMExecFrame* frame) { return frame->positions[frame->next]; }
+inline int32_t VM_NextPos(const VMExecFrame* frame) { return frame->positions[VM_NextNumber(frame)]; }
 
 // Byte position of the instruction being executed.
 inline int32_t VM_ExecPos(const VMExecFrame* frame) {
-    return frame->next > 0 && frame->positions != nullptr ? frame->positions[frame->next - 1] : 0;
+    int32_t next = VM_NextNumber(frame);
+    return next > 0 && frame->positions != nullptr ? frame->positions[next - 1] : 0;
 }
 
 // The handler after the last instruction of every code: the running

@@ -113,6 +113,7 @@ void VMBuffer::Prepare() {
             positions = shared->positions;
             computedScopes = shared->computedScopes;
             instructionCount = shared->instructionCount;
+            end = ops + instructionCount;
             refusedAt = shared->refusedAt;
             return;
         }
@@ -135,6 +136,7 @@ void VMBuffer::Prepare() {
     positions = static_cast<int32_t*>(
         MemoryManager::Alloc(sizeof(int32_t) * (static_cast<uint64_t>(count) + 1), __FILE__, __LINE__, true));
     instructionCount = count;
+    end = ops + count;
 
     int32_t number = 0;
     for (int64_t pos = 0; pos < size; ++number) {
@@ -193,6 +195,7 @@ void VMBuffer::ReleasePrepared() {
         MemoryManager::Free(prepared);
     }
     ops = nullptr;
+    end = nullptr;
     unfused = nullptr;
     offsetMap = nullptr;
     positions = nullptr;

@@ -46,6 +46,7 @@ struct VMOp {
 struct VMBufferView {
     uint32_t* words = nullptr;
     VMOp* ops = nullptr;            // one per instruction, then the end-of-code handler
+    VMOp* end = nullptr;            // that last entry (ops + instructionCount)
     int32_t* offsetMap = nullptr;   // instruction number per code word, -1 inside extra data
     int32_t* positions = nullptr;   // byte position of each instruction, then of the end
     int32_t size = 0;               // bytes of code

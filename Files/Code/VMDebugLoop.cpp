@@ -71,7 +71,7 @@ uint8_t* RunInstruction(VMExecFrame* frame, uint8_t* sp, int32_t pos, int32_t* f
     const uint32_t* ip = frame->words + (pos >> 2);
     uint32_t word = *ip;
     // The executing position (VM_ExecPos) follows the instruction number.
-    frame->next = frame->offsetMap[pos >> 2] + 1;
+    VM_SetNext(frame, frame->offsetMap[pos >> 2] + 1);
     bool stepStop = StepStops(frame, pos);
     if (stepStop || g_DebugStepState.stopRequest) {
         g_DebugStepState.stopRequest = false;
@@ -95,7 +95,7 @@ uint8_t* RunInstruction(VMExecFrame* frame, uint8_t* sp, int32_t pos, int32_t* f
         return sp;
     }
     int32_t number = frame->offsetMap[pos >> 2];
-    frame->next = number + 1;
+    VM_SetNext(frame, number + 1);
     *following = pos + length;
     g_VMCurrentFrame = frame;
     // The general handler of the word as the code holds it now, with a
@@ -112,13 +112,13 @@ uint8_t* VM_RunLoopDebug(VMExecFrame* frame, uint8_t* sp) {
     // next, by the length of its word as it stands (a breakpoint patched in
     // before the code was prepared is not the length of the word it holds
     // the place of); after a transfer, where the transfer went.
-    int32_t pos = frame->positions[frame->next];
+    int32_t pos = frame->positions[VM_NextNumber(frame)];
     for (;;) {
         if (pos >= frame->codeSize) {
             if (frame->callDepth <= 0) break;
             sp = VM_LeaveFrame(frame) - sizeof(RValue);
             VM_StoreReal(sp, 0.0);
-            pos = frame->positions[frame->next];
+            pos = frame->positions[VM_NextNumber(frame)];
             continue;
         }
         // The throw a limit raised for is seen after the instruction.
@@ -136,8 +136,8 @@ uint8_t* VM_RunLoopDebug(VMExecFrame* frame, uint8_t* sp) {
             if (resumed != nullptr) sp = resumed;
         }
         if (stop) break;
-        bool wentOn = following >= 0 && frame->buffer == buffer && frame->next == onNext;
-        pos = wentOn ? following : frame->positions[frame->next];
+        bool wentOn = following >= 0 && frame->buffer == buffer && VM_NextNumber(frame) == onNext;
+        pos = wentOn ? following : frame->positions[VM_NextNumber(frame)];
     }
     return sp;
 }

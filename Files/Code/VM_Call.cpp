@@ -315,12 +315,12 @@ template <bool recursive, bool plain = false>
     g_VMArgs = args;
     CurrentArrayOwner = reinterpret_cast<int64_t>(self);
     if constexpr (recursive) {
-        frame->next = number;
+        VM_SetNext(frame, number);
     } else if constexpr (plain) {
         frame->code = code;
         VMBuffer* buffer = code->codeBuffer;
         if (frame->buffer != buffer) VM_TakePrepared(frame, buffer);
-        frame->next = number;
+        VM_SetNext(frame, number);
     } else {
         frame->code = code;
         if (__builtin_expect((code->codeFlags & CODEFLAG_STATICS) != 0, 0)) InstallStatics(code, marker, frame);

@@ -78,9 +78,8 @@ void FreeOwnedLocals(VMExecFrame* frame) {
 }
 
 // Runs instructions until the code ends, or until a throw resumes in an
-// outer frame (stop). One handler per instruction, taken by the number of
-// the next instruction; handlers that move control set both the position
-// and the number, which always agree, so the loop goes by the number. The
+// outer frame (stop). One handler per instruction, taken from the op of
+// the next instruction; handlers that move control set that op. The
 // entry after the last instruction is the end-of-code handler, which
 // returns null when the code of the entry itself ends. One test before each
 // instruction covers both the stack's reserve and a pending throw.
@@ -90,9 +89,8 @@ uint8_t* RunInstructions(VMExecFrame* frame, uint8_t* sp, bool* stop) {
             sp = BeforeInstruction(frame, sp, stop);
             if (*stop) return sp;
         }
-        int32_t number = frame->next;
-        VMOp* op = &frame->ops[number];
-        frame->next = number + 1;
+        VMOp* op = frame->pc;
+        frame->pc = op + 1;
         uint8_t* top = op->handler(op, sp, frame);
         if (__builtin_expect(top == nullptr, 0)) return sp;
         sp = top;
@@ -126,10 +124,11 @@ void VM_StopRunningCode(VMExecFrame* frame) {
     // The first stop counts; a throw on its way to a try block has released
     // what it left already.
     if (!frame->stopped && !g_JSThrow.resume) {
-        frame->stopPos = frame->next > 0 && frame->positions != nullptr ? frame->positions[frame->next - 1] : -1;
+        int32_t next = VM_NextNumber(frame);
+        frame->stopPos = next > 0 && frame->positions != nullptr ? frame->positions[next - 1] : -1;
         frame->stopDepth = frame->callDepth;
     }
-    frame->next = frame->instructionCount;
+    VM_SetNext(frame, frame->instructionCount);
     frame->callDepth = 0;
     frame->stopped = true;
 }
@@ -137,12 +136,12 @@ void VM_StopRunningCode(VMExecFrame* frame) {
 bool VM_JumpTo(VMExecFrame* frame, int64_t target, const char* handlerName) {
     if (target >= 0 && target <= frame->codeSize && (target & 3) == 0) {
         if (target == frame->codeSize) {
-            frame->next = frame->instructionCount;
+            VM_SetNext(frame, frame->instructionCount);
             return true;
         }
         int32_t number = frame->offsetMap[target >> 2];
         if (number >= 0) {
-            frame->next = number;
+            VM_SetNext(frame, number);
             return true;
         }
     }
@@ -204,24 +203,20 @@ namespace {
 }
 
 // Puts the caller's state back from the marker (its code unit gives the
-// buffer, debug pair and name); `prepared` when the caller's buffer is known
-// to be prepared. The address just above the callee's arguments.
-template <bool prepared>
+// buffer, debug pair and name). The caller ran on its unit's buffer, which
+// stays prepared while the unit lives, so the op it resumes at is still
+// there. The address just above the callee's arguments.
 [[gnu::always_inline]] inline uint8_t* RestoreCaller(VMExecFrame* frame, const VMFrameMarker* marker) {
     RValue* calleeArgs = frame->args;
     int32_t calleeArgCount = frame->argCount;
     const CCode* running = frame->code;
     VM_RestoreCallerState(frame, &marker->caller);
     CCode* code = frame->code;
-    int32_t next = frame->next;
     // A return within one code unit (recursion) finds the caller's code and
     // its prepared buffer in place.
     if (code != running) {
         VMBuffer* buffer = code->codeBuffer;
-        if (frame->buffer != buffer || (!prepared && buffer->ops == nullptr)) {
-            if (prepared) VM_TakePrepared(frame, buffer);
-            else VM_SwitchBuffer(frame, buffer, next);
-        }
+        if (frame->buffer != buffer) VM_TakePrepared(frame, buffer);
     }
     g_VMArgs = frame->args;
     g_VMArgCount = frame->argCount;
@@ -231,12 +226,10 @@ template <bool prepared>
 
 // Whether the innermost call ends with nothing to undo but the frame switch
 // (and the locals object it owns): a sound marker, no statics to put back,
-// no try record to free, arguments that own nothing, and a caller whose
-// code is prepared.
+// no try record to free and arguments that own nothing.
 [[gnu::always_inline]] inline bool IsPlainReturn(const VMExecFrame* frame, const VMFrameMarker* marker) {
     if (marker->sentinel != VM_MARKER_SENTINEL || (frame->code->codeFlags & CODEFLAG_STATICS) != 0 ||
-        marker->tryRecords != nullptr ||
-        (marker->caller.code != frame->code && marker->caller.code->codeBuffer->ops == nullptr)) {
+        marker->tryRecords != nullptr) {
         return false;
     }
     // An argument that may own something is released by the general return.
@@ -260,7 +253,7 @@ uint8_t* LeaveCall(VMExecFrame* frame) {
     int32_t calleeArgCount = frame->argCount;
     if (frame->locals != nullptr && frame->localsSupplied == 0) Locals_GiveBack(frame->code, frame->locals);
     if (__builtin_expect(marker->tryRecords != nullptr, 0)) VMTry_FreeRecords(marker);
-    uint8_t* end = RestoreCaller<false>(frame, marker);
+    uint8_t* end = RestoreCaller(frame, marker);
     ReleaseArguments(calleeArgs, calleeArgCount);
     return end;
 }
@@ -271,7 +264,7 @@ uint8_t* VM_LeaveFrame(VMExecFrame* frame) { return LeaveCall(frame); }
 
 uint8_t* VM_EndOfCode(VMOp*, uint8_t*, VMExecFrame* frame) {
     if (frame->callDepth <= 0) {
-        frame->next = frame->instructionCount;
+        VM_SetNext(frame, frame->instructionCount);
         return nullptr;
     }
     uint8_t* top = LeaveCall(frame) - sizeof(RValue);
@@ -305,7 +298,7 @@ namespace {
         }
         ReleaseLeftItems(frame, sp + bytes, bytes == 0 ? 0 : 1);
         frame->resultType = static_cast<int32_t>(type);
-        frame->next = frame->instructionCount;
+        VM_SetNext(frame, frame->instructionCount);
         return sp;
     }
     RValue value;
@@ -334,7 +327,7 @@ namespace {
     --frame->callDepth;
     RValue value;
     std::memcpy(&value, sp, sizeof value);
-    uint8_t* top = RestoreCaller<true>(frame, frame->marker) - sizeof(RValue);
+    uint8_t* top = RestoreCaller(frame, frame->marker) - sizeof(RValue);
     std::memcpy(top, &value, sizeof value);
     return top;
 }
@@ -361,7 +354,7 @@ uint8_t* DoRet(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
 uint8_t* DoExit(VMOp*, uint8_t* sp, VMExecFrame* frame) {
     if (__builtin_expect(sp != reinterpret_cast<uint8_t*>(frame->marker), 0)) ReleaseLeftItems(frame, sp, 0);
     if (frame->callDepth <= 0) {
-        frame->next = frame->instructionCount;
+        VM_SetNext(frame, frame->instructionCount);
         return sp;
     }
     uint8_t* top = VM_LeaveFrame(frame) - sizeof(RValue);

@@ -319,7 +319,7 @@ uint8_t* DoBranchIf(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
         // the long way, to its error.
         int32_t number = op->target;
         if (number >= 0) {
-            frame->next = number;
+            VM_SetNext(frame, number);
         } else {
             int64_t target = static_cast<int64_t>(VM_NextPos(frame)) + 4ll * vm::BranchOffsetOf(word) - 4;
             VM_JumpTo(frame, target, WhenTrue ? "DoBranchTrue" : "DoBranchFalse");

@@ -23,7 +23,7 @@ namespace {
 // Runs only the first instruction of the sequence, with the handler
 // preparation chose for it before fusing.
 [[gnu::noinline]] uint8_t* RunFirstOnly(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
-    return frame->buffer->unfused[frame->next - 1](op, sp, frame);
+    return frame->buffer->unfused[op - frame->ops](op, sp, frame);
 }
 
 // The cell of a local that the cache of instruction `at` holds for the
@@ -276,10 +276,10 @@ template <bool Chain, int Count>
 [[gnu::always_inline]] inline uint8_t* Finish(VMExecFrame* frame, VMOp* op, uint8_t* top) {
     if constexpr (Chain) {
         VMOp* next = op + Count;
-        frame->next += Count;
+        frame->pc = next + 1;
         return next->handler(next, top, frame);
     } else {
-        frame->next += Count - 1;
+        frame->pc = op + Count;
         return top;
     }
 }
@@ -360,7 +360,7 @@ uint8_t* DoFused(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
             return VM_RunFrom(frame, number, top);
         } else {
             if constexpr (elements) ElementRead();
-            return VM_RunFrom(frame, frame->next - 1 + count, top);
+            return VM_RunOp(frame, op + count, top);
         }
     } else {
         double result = Apply<O>(a, b);
@@ -589,7 +589,6 @@ uint8_t* DoStep(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
     constexpr int wordsC = wordsPush + 2;
     constexpr int setNumber = 6, branchNumber = 7;
     const uint32_t* ip = extra - 1;
-    const int32_t first = frame->next - 1;
     // One local throughout: its cell from the cache of the first push.
     RValue* cell = CachedLocal(frame, op);
     if (cell == nullptr) return LookUpAndRetry(op, sp, frame, op, ip[1]);
@@ -609,7 +608,7 @@ uint8_t* DoStep(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
         return VM_RunFrom(frame, number, sp);
     }
     RValue_InitReal(cell, stepped);
-    return VM_RunFrom(frame, first + branchNumber + 1, sp);
+    return VM_RunOp(frame, op + branchNumber + 1, sp);
 }
 
 template <Src B, Op O, Src C>

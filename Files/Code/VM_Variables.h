@@ -58,7 +58,7 @@ RValue* VM_CapturedSlot(VMExecFrame* frame, int32_t id);
 
 // The prepared instruction the frame is running (for helpers that are not
 // handed it).
-[[gnu::always_inline]] inline VMOp* VM_RunningOp(const VMExecFrame* frame) { return &frame->ops[frame->next - 1]; }
+[[gnu::always_inline]] inline VMOp* VM_RunningOp(const VMExecFrame* frame) { return frame->pc - 1; }
 
 // The cell of local `id` that the cache of instruction `op` holds for this
 // activation, or null. A hit is never null and names a cell of the
