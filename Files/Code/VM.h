@@ -131,8 +131,6 @@ extern RValue* g_VMArgs;
 extern int32_t g_VMArgCount;
 // Hands out the serials of activations (never 0, never reused).
 extern uint64_t g_VMLocalsSerial;
-// "script = %s" and "script call = %s" tracing (-trace).
-extern bool g_VMTraceScripts;
 
 // Runs a code unit's bytecode; `result` (or null) receives the function's
 // result. `args` are moved into the VM and handed back as the callee left them.

@@ -22,6 +22,7 @@
 #include "Files/Code/VM_Variables.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Variable/Variable_Global.h"
+#include "QuoxelCommandLine.h"
 
 namespace {
 
@@ -369,7 +370,7 @@ uint8_t* VM_CallScriptDirect(CScript* script, int32_t argc, uint8_t* argsAt, uin
         VM_StoreUndefined(top);
         return top;
     }
-    if (g_VMTraceScripts) g_RunnerConsole->Output("script call = %s\n", script->name ? script->name : "");
+    if (g_ScriptCallTrace) g_RunnerConsole->Output("script call = %s\n", script->name ? script->name : "");
     int32_t declared = code->arguments;
     int32_t missing = declared > argc ? declared - argc : 0;
     uint8_t* moved = VM_EnsureStack(argsAt, frame,
@@ -417,7 +418,7 @@ namespace {
 // frame switch: arguments on the values' alignment, no tracing, and room
 // for the marker.
 [[gnu::always_inline]] inline bool HasRoomForDirectCall(const uint8_t* sp, const VMExecFrame* frame) {
-    return (reinterpret_cast<uintptr_t>(sp) & (alignof(RValue) - 1)) == 0 && !g_VMTraceScripts &&
+    return (reinterpret_cast<uintptr_t>(sp) & (alignof(RValue) - 1)) == 0 && !g_ScriptCallTrace &&
            sp - frame->block >= static_cast<int64_t>(sizeof(VMFrameMarker)) + VM_STACK_RESERVE;
 }
 

@@ -22,12 +22,12 @@
 #include "Files/Instance/ZZObjectBase.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/NativeStack.h"
+#include "QuoxelCommandLine.h"
 
 VMExecFrame* g_VMCurrentFrame = nullptr;
 RValue* g_VMArgs = nullptr;
 int32_t g_VMArgCount = 0;
 uint64_t g_VMLocalsSerial = 0;
-bool g_VMTraceScripts = false;
 
 namespace {
 
@@ -376,7 +376,7 @@ void VM_ExecuteCode(CCode* code, CInstance* self, CInstance* other, RValue* resu
                  code->name ? code->name : "<unknown>");
         return;
     }
-    if (g_VMTraceScripts) g_RunnerConsole->Output("script = %s\n", code->name ? code->name : "");
+    if (g_ScriptCallTrace) g_RunnerConsole->Output("script = %s\n", code->name ? code->name : "");
     if (argCount < 0) argCount = 0;
     int32_t n = argCount > code->arguments ? argCount : code->arguments;
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Files/Code/RValue.h"
+#include "QuoxelCommandLine.h"
 #include "VMTestEnv.h"
 
 namespace {
@@ -76,4 +77,23 @@ TEST_F(CallSite, TheSameSiteRunByAnotherCodeUnitCallsItsOwnScript) {
         EXPECT_EQ(result.real, 3.0);
         EXPECT_EQ(s_prefixRuns, run.ticks);
     }
+}
+
+// With tracing on (-trace, or the game's option), every entry from native
+// code prints the code it runs and every script call the script it calls,
+// the calls a site would otherwise enter directly too.
+TEST_F(CallSite, TracingPrintsEveryEntryAndScriptCall) {
+    builtins = {{"tick", Tick}};
+    ASSERT_TRUE(Load(std::string(kSource)));
+    output.clear();
+    g_ScriptCallTrace = true;
+    RValue result = Run("run_f");
+    g_ScriptCallTrace = false;
+    EXPECT_EQ(result.real, 3.0);
+    size_t calls = 0;
+    for (size_t at = output.find("script call = f\n"); at != std::string::npos; at = output.find("script call = f\n", at + 1)) {
+        ++calls;
+    }
+    EXPECT_EQ(calls, 4u) << output;
+    EXPECT_EQ(output.rfind("script = ", 0), 0u) << output;
 }
