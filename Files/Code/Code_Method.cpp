@@ -178,8 +178,16 @@ void Method_RunScript(CScriptRef* method, CInstance* self, CInstance* other, RVa
                       bool extendToLength) {
     CCode* code = method->script != nullptr ? method->script->code : nullptr;
     if (code == nullptr) return;
-    ZZObjectBase* locals = Locals_Create(static_cast<int32_t>(Variable_LocalSlotCount()));
-    if (locals != nullptr && RValue_IsObject(&method->captured)) locals->prev = method->captured.obj;
+    // Locals that lead on to captured ones, or that outlive the call, are the
+    // call's own object; every other call runs with its unit's shared one,
+    // which the entry takes as it takes an event's (no script can tell the
+    // two apart, and a constructor or callback run for every item does not
+    // make and free an object each time).
+    ZZObjectBase* locals = nullptr;
+    if (RValue_IsObject(&method->captured) || (code->codeFlags & CODEFLAG_KEEPS_LOCALS) != 0) {
+        locals = Locals_Create(static_cast<int32_t>(Variable_LocalSlotCount()));
+        if (locals != nullptr && RValue_IsObject(&method->captured)) locals->prev = method->captured.obj;
+    }
     RValue* extended = nullptr;
     double length = extendToLength ? Method_Length(method) : 0.0;
     if (length > argc && length < 65536.0) {

@@ -146,3 +146,62 @@ TEST_F(SharedLocals, AnExceptionLeavingARecursionEndsEveryActivation) {
 }
 
 } // namespace
+
+// Node(n) is a constructor that keeps n in a local, makes Node(n - 1) (a
+// native entry into the same unit while it runs) and only then reads the
+// local back: total = n + child.total, so every activation must find its
+// own value after the deeper one ended.
+const char* const kConstructorSource = R"(
+[script build]
+    push.i.e 5
+    conv.i.v
+    push.i fn:qxn_Script_Node
+    conv.i.v
+    call.i @@NewQXNObject@@ 2
+    push.v stacktop.total
+    ret.v
+
+[code qxn_Script_Node args=1 locals=1]
+    push.v arg.argument0
+    pop.v.v local.k
+    push.v arg.argument0
+    push.i.e 0
+    set.i.v gt
+    bf leaf
+    push.v arg.argument0
+    push.i.e 1
+    sub.i.v
+    push.i fn:qxn_Script_Node
+    conv.i.v
+    call.i @@NewQXNObject@@ 2
+    pop.v.v self.child
+    push.l.v local.k
+    push.v self.child
+    push.v stacktop.total
+    add.v.v
+    pop.v.v self.total
+    exit.i
+leaf:
+    push.l.v local.k
+    pop.v.v self.total
+    exit.i
+
+[scripts]
+qxn_Script_Node = -2147483647
+)";
+
+// Methods run from native code (here constructors) share their unit's
+// locals object as the VM's own calls do: nested runs keep their values
+// apart, and every run gives the object back.
+TEST_F(SharedLocals, ConstructorsRunFromNativeCodeShareOneObject) {
+    ASSERT_TRUE(Load(kConstructorSource)) << output;
+    CCode* code = Script_Get(Script_FindIdByName("qxn_Script_Node") - FUNCTION_ID_SCRIPT_BASE)->GetCode();
+    ASSERT_NE(code, nullptr);
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_EQ(Run("build").real, 15.0) << output;
+        ASSERT_NE(code->localsHome, nullptr);
+        EXPECT_NE(code->localsHome->object, nullptr);
+        EXPECT_EQ(code->localsHome->depth, 0u);
+        EXPECT_EQ(code->localsHome->savedCount, 0);
+    }
+}
