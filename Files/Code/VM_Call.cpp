@@ -495,7 +495,9 @@ namespace {
 // with `argc` arguments needs nothing the common way leaves out whatever the
 // stack holds (enough arguments, no statics, prepared code); -1 otherwise.
 int32_t PlainStart(CCode* code, int32_t argc) {
-    if (code->arguments > argc || (code->codeFlags & CODEFLAG_STATICS) != 0 || code->codeBuffer->ops == nullptr) return -1;
+    if (code->arguments > argc || (code->codeFlags & CODEFLAG_STATICS) != 0 || code->codeBuffer->ops == nullptr) {
+        return -1;
+    }
     return PreparedStart(code);
 }
 
@@ -512,7 +514,8 @@ int32_t PlainStart(CCode* code, int32_t argc) {
     CScript* script = Script_Get(static_cast<int32_t>(op->extra[0]) - FUNCTION_ID_SCRIPT_BASE);
     CCode* code = script != nullptr ? script->code : nullptr;
     if (code != nullptr && code->codeBuffer != nullptr) {
-        op->cache = VMInstructionCache{reinterpret_cast<uint64_t>(code), nullptr, static_cast<int64_t>(g_VMCodeUnitsFreed)};
+        op->cache =
+            VMInstructionCache{reinterpret_cast<uint64_t>(code), nullptr, static_cast<int64_t>(g_VMCodeUnitsFreed)};
         op->target = PlainStart(code, argc);
         if (uint8_t* top = EnterDirect(code, argc, sp, frame)) return top;
     }
@@ -536,14 +539,14 @@ uint8_t* DoCallScript(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
         uint64_t serial = 0;
         // A recursive call finds the frame's code and buffer already there.
         if (TakeLocalsInPlace(code, &locals, &serial)) {
-            return EnterCallee<false, true>(code, number, argc, reinterpret_cast<RValue*>(sp), frame, frame->self, locals, 0,
-                                            serial);
+            auto* args = reinterpret_cast<RValue*>(sp);
+            return EnterCallee<false, true>(code, number, argc, args, frame, frame->self, locals, 0, serial);
         }
     }
     return CallScriptLookedUp(op, argc, sp, frame);
 }
 
-uint8_t* DoCallValue(VMOp* op, uint8_t* sp, VMExecFrame* frame) { uint32_t word = op->word; return CallValue(word, sp, frame); }
+uint8_t* DoCallValue(VMOp* op, uint8_t* sp, VMExecFrame* frame) { return CallValue(op->word, sp, frame); }
 
 uint8_t* DoCall(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
     uint32_t word = op->word;

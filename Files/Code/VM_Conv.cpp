@@ -120,8 +120,12 @@ uint8_t* DoConv(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
     case vm::TYPE_INT64: {
         int64_t l;
         switch (operand.cls) {
-        case VC_NUMBER: l = target == vm::TYPE_INT32 ? Double_TruncToInt32(operand.d) : Double_TruncToInt64(operand.d); break;
-        case VC_FLOAT: l = target == vm::TYPE_INT32 ? Double_TruncToInt32(operand.f) : Double_TruncToInt64(operand.f); break;
+        case VC_NUMBER:
+            l = target == vm::TYPE_INT32 ? Double_TruncToInt32(operand.d) : Double_TruncToInt64(operand.d);
+            break;
+        case VC_FLOAT:
+            l = target == vm::TYPE_INT32 ? Double_TruncToInt32(operand.f) : Double_TruncToInt64(operand.f);
+            break;
         case VC_INT32: l = operand.i; break;
         case VC_INT64: l = operand.l; break;
         case VC_BOOL: l = operand.i != 0 ? 1 : 0; break;

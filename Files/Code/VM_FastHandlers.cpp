@@ -246,8 +246,7 @@ uint8_t* DoPushMember(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
 // A plain value, not a pointer, stored into a new member of the struct on
 // the stack (a cell of the struct's default kind, which holds nothing to
 // release), or by the general handler where none can be added here.
-[[gnu::noinline]] uint8_t* PopIntoNewMember(VMOp* op, uint8_t* sp, VMExecFrame* frame,
-                                            ZZObjectBase* object) {
+[[gnu::noinline]] uint8_t* PopIntoNewMember(VMOp* op, uint8_t* sp, VMExecFrame* frame, ZZObjectBase* object) {
     const uint32_t* extra = op->extra;
     RValue* cell = VM_NewMemberCell(object, static_cast<int32_t>(extra[0] & vm::VARREF_ID_MASK));
     if (cell == nullptr) return DoPop(op, sp, frame);

@@ -226,8 +226,8 @@ template <Sink K>
 // An operand as a double when it is a plain number (`cell`: the local's
 // cell for the operands that read a local).
 template <Src S>
-[[gnu::always_inline]] inline bool ReadOperand(const uint32_t* ip, const VMOp* at, const RValue* cell, const uint8_t* item,
-                                               VMExecFrame* frame, double* out) {
+[[gnu::always_inline]] inline bool ReadOperand(const uint32_t* ip, const VMOp* at, const RValue* cell,
+                                               const uint8_t* item, VMExecFrame* frame, double* out) {
     if constexpr (S == Src::Stack) {
         const RValue value = VM_LoadValue(item);
         if (!VM_IsPlainNumber(&value)) return false;
@@ -371,7 +371,8 @@ uint8_t* DoFused(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
             if (!Overwritable(cellK)) return RunFirstOnly(op, sp, frame);
             RValue_InitReal(cellK, result);
         } else if constexpr (IsElement(K)) {
-            ElementLocals cells = ElementLocalsAt<K == Sink::PopElement2D>(frame, op + firstSink, ip + wordsSink, cellK);
+            ElementLocals cells =
+                ElementLocalsAt<K == Sink::PopElement2D>(frame, op + firstSink, ip + wordsSink, cellK);
             if (cells.missing != nullptr) return LookUpAndRetry(op, sp, frame, cells.missing, cells.missingRef);
             RValue* target = ElementStoreCell<K>(frame, cells, ip + wordsSink);
             if (target == nullptr) return RunFirstOnly(op, sp, frame);

@@ -108,8 +108,7 @@ template <int Scope>
 
 // A built-in instance variable of an instance read through its getter, or
 // by the general handler where the getter gives nothing.
-[[gnu::noinline]] uint8_t* PushBuiltinOrGeneral(VMOp* op, uint8_t* sp, VMExecFrame* frame,
-                                                ZZObjectBase* object) {
+[[gnu::noinline]] uint8_t* PushBuiltinOrGeneral(VMOp* op, uint8_t* sp, VMExecFrame* frame, ZZObjectBase* object) {
     const uint32_t* extra = op->extra;
     auto id = static_cast<int32_t>(extra[0] & vm::VARREF_ID_MASK);
     return PushBuiltin(object, id, sp - sizeof(RValue)) ? sp - sizeof(RValue) : DoPush(op, sp, frame);
@@ -293,8 +292,7 @@ template <int Scope>
 // (a cell of its default kind, which holds nothing to release), as a
 // constructor fills its new struct; the general handler's where none can be
 // added here.
-[[gnu::noinline]] uint8_t* PopIntoNewMember(VMOp* op, uint8_t* sp, VMExecFrame* frame,
-                                            ZZObjectBase* object) {
+[[gnu::noinline]] uint8_t* PopIntoNewMember(VMOp* op, uint8_t* sp, VMExecFrame* frame, ZZObjectBase* object) {
     const uint32_t* extra = op->extra;
     RValue* cell = VM_NewMemberCell(object, static_cast<int32_t>(extra[0] & vm::VARREF_ID_MASK));
     if (cell == nullptr) return DoPop(op, sp, frame);

@@ -90,10 +90,9 @@ TEST_F(CallSite, TracingPrintsEveryEntryAndScriptCall) {
     RValue result = Run("run_f");
     g_ScriptCallTrace = false;
     EXPECT_EQ(result.real, 3.0);
+    const std::string line = "script call = f\n";
     size_t calls = 0;
-    for (size_t at = output.find("script call = f\n"); at != std::string::npos; at = output.find("script call = f\n", at + 1)) {
-        ++calls;
-    }
+    for (size_t at = output.find(line); at != std::string::npos; at = output.find(line, at + 1)) ++calls;
     EXPECT_EQ(calls, 4u) << output;
     EXPECT_EQ(output.rfind("script = ", 0), 0u) << output;
 }
