@@ -140,6 +140,9 @@ void VM_ExecuteCode(CCode* code, CInstance* self, CInstance* other, RValue* resu
 // `number` the next.
 inline int32_t VM_NextNumber(const VMExecFrame* frame) { return static_cast<int32_t>(frame->pc - frame->ops); }
 inline void VM_SetNext(VMExecFrame* frame, int32_t number) { frame->pc = frame->ops + number; }
+// The prepared instruction the frame is running (for helpers that are not
+// handed it).
+inline VMOp* VM_RunningOp(const VMExecFrame* frame) { return frame->pc - 1; }
 // Gives the frame the arrays of a prepared buffer.
 inline void VM_TakePrepared(VMExecFrame* frame, VMBuffer* buffer) {
     frame->buffer = buffer;

@@ -26,29 +26,12 @@ namespace {
     return frame->buffer->unfused[op - frame->ops](op, sp, frame);
 }
 
-// The cell of a local that the cache of instruction `at` holds for the
-// running activation, or null. An instruction's cache is only ever filled
-// for the local its own reference word names, so the activation is the key.
-// A hit is what VM_CachedLocalCell says of one: never null, a cell of the
-// activation's locals object that needs no test of that object.
-[[gnu::always_inline]] inline RValue* CachedLocal(const VMExecFrame* frame, const VMOp* at) {
-    const VMInstructionCache& cache = at->cache;
-    if (cache.key != frame->localsSerial) return nullptr;
-    RValue* cell = cache.cell;
-    if (cell == nullptr) __builtin_unreachable();
-    return cell;
-}
-
 // Looks a local up for the cache of instruction `at`, then runs the
 // handler of the running sequence again; without the local, only the first
 // instruction runs. After another activation of the same code (a recursion)
 // the local is mostly where its id hashes to.
 [[gnu::noinline]] uint8_t* LookUpAndRetry(VMOp* op, uint8_t* sp, VMExecFrame* frame, VMOp* at, uint32_t ref) {
-    int32_t id = static_cast<int32_t>(ref & vm::VARREF_ID_MASK);
-    VMInstructionCache* cache = &at->cache;
-    if (RValue* home = VM_LocalHomeCell(frame, id)) {
-        *cache = VMInstructionCache{frame->localsSerial, home, id};
-    } else if (VM_LocalCellSlow(frame, id, false, cache) == nullptr) {
+    if (VM_LookUpLocalCell(at, frame, static_cast<int32_t>(ref & vm::VARREF_ID_MASK), false) == nullptr) {
         return RunFirstOnly(op, sp, frame);
     }
     return op->handler(op, sp, frame);
@@ -131,14 +114,14 @@ template <bool TwoIndices>
     cells.index = index;
     // The scope as preparation read it (the word the loop hands the push).
     int32_t scope = vm::Low16Of(at[2].word);
-    cells.array = scope == vm::SCOPE_LOCAL ? CachedLocal(frame, at + 2) : ArrayVariableOf(frame, scope, ip[4]);
+    cells.array = scope == vm::SCOPE_LOCAL ? VM_CachedCell(at + 2, frame) : ArrayVariableOf(frame, scope, ip[4]);
     if (cells.array == nullptr && scope == vm::SCOPE_LOCAL) {
         cells.missing = at + 2;
         cells.missingRef = ip[4];
         return cells;
     }
     if constexpr (TwoIndices) {
-        cells.column = CachedLocal(frame, at + 3);
+        cells.column = VM_CachedCell(at + 3, frame);
         if (cells.column == nullptr) {
             cells.missing = at + 3;
             cells.missingRef = ip[6];
@@ -301,15 +284,15 @@ uint8_t* DoFused(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
     RValue* cellB = nullptr;
     RValue* cellK = nullptr;
     if constexpr (NeedsLocal(A)) {
-        cellA = CachedLocal(frame, op);
+        cellA = VM_CachedCell(op, frame);
         if (cellA == nullptr) return LookUpAndRetry(op, sp, frame, op, ip[1]);
     }
     if constexpr (NeedsLocal(B)) {
-        cellB = CachedLocal(frame, op + firstB);
+        cellB = VM_CachedCell(op + firstB, frame);
         if (cellB == nullptr) return LookUpAndRetry(op, sp, frame, op + firstB, ip[wordsB + 1]);
     }
     if constexpr (NeedsLocal(K)) {
-        cellK = CachedLocal(frame, op + firstSink);
+        cellK = VM_CachedCell(op + firstSink, frame);
         if (cellK == nullptr) return LookUpAndRetry(op, sp, frame, op + firstSink, ip[wordsSink + 1]);
     }
     // The structs of member operands and of a member store; a struct that
@@ -414,7 +397,7 @@ uint8_t* DoMove(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
     if constexpr (IsElement(K)) {
         // The value on the stack into an element.
         if (!VM_HasItems(frame, sp, vm::VALUE_SIZE)) return RunFirstOnly(op, sp, frame);
-        const RValue* index = CachedLocal(frame, op);
+        const RValue* index = VM_CachedCell(op, frame);
         if (index == nullptr) return LookUpAndRetry(op, sp, frame, op, ip[1]);
         ElementLocals cells = ElementLocalsAt<K == Sink::PopElement2D>(frame, op, ip, index);
         if (cells.missing != nullptr) return LookUpAndRetry(op, sp, frame, cells.missing, cells.missingRef);
@@ -428,7 +411,7 @@ uint8_t* DoMove(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
         return Finish<Chain, count>(frame, op, sp + vm::VALUE_SIZE);
     } else if constexpr (IsElement(A)) {
         // An element pushed.
-        const RValue* index = CachedLocal(frame, op);
+        const RValue* index = VM_CachedCell(op, frame);
         if (index == nullptr) return LookUpAndRetry(op, sp, frame, op, ip[1]);
         ElementLocals cells = ElementLocalsAt<A == Src::LocalElement2D>(frame, op, ip, index);
         if (cells.missing != nullptr) return LookUpAndRetry(op, sp, frame, cells.missing, cells.missingRef);
@@ -441,7 +424,7 @@ uint8_t* DoMove(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
         return Finish<Chain, count>(frame, op, top);
     } else if constexpr (K == Sink::PopMember) {
         if (g_RollbackSessionRunning || !VM_HasItems(frame, sp, vm::VALUE_SIZE)) return RunFirstOnly(op, sp, frame);
-        const RValue* holder = CachedLocal(frame, op);
+        const RValue* holder = VM_CachedCell(op, frame);
         if (holder == nullptr) return LookUpAndRetry(op, sp, frame, op, ip[1]);
         RValue* cell = MemberIn(holder, ip[3]);
         const RValue value = VM_LoadValue(sp);
@@ -459,10 +442,10 @@ uint8_t* DoMove(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
             value = ArgumentOf(frame, ip);
             if (value == nullptr) return RunFirstOnly(op, sp, frame);
         } else {
-            value = CachedLocal(frame, op);
+            value = VM_CachedCell(op, frame);
             if (value == nullptr) return LookUpAndRetry(op, sp, frame, op, ip[1]);
         }
-        RValue* target = CachedLocal(frame, op + 1);
+        RValue* target = VM_CachedCell(op + 1, frame);
         if (target == nullptr) return LookUpAndRetry(op, sp, frame, op + 1, ip[WordsOf(A) + 1]);
         if (!VM_KindIn(value->kind, vmkinds::kOverwritten) || !Overwritable(target)) {
             return RunFirstOnly(op, sp, frame);
@@ -479,7 +462,7 @@ uint8_t* DoMove(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
             value = ArgumentOf(frame, ip);
             if (value == nullptr) return RunFirstOnly(op, sp, frame);
         } else {
-            const RValue* holder = CachedLocal(frame, op);
+            const RValue* holder = VM_CachedCell(op, frame);
             if (holder == nullptr) return LookUpAndRetry(op, sp, frame, op, ip[1]);
             value = A == Src::Local ? holder : MemberIn(holder, ip[3]);
         }
@@ -522,19 +505,19 @@ uint8_t* DoNested(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
     RValue* cellC = nullptr;
     RValue* cellK = nullptr;
     if constexpr (NeedsLocal(A)) {
-        cellA = CachedLocal(frame, op);
+        cellA = VM_CachedCell(op, frame);
         if (cellA == nullptr) return LookUpAndRetry(op, sp, frame, op, ip[1]);
     }
     if constexpr (NeedsLocal(B)) {
-        cellB = CachedLocal(frame, op + 1);
+        cellB = VM_CachedCell(op + 1, frame);
         if (cellB == nullptr) return LookUpAndRetry(op, sp, frame, op + 1, ip[wordsB + 1]);
     }
     if constexpr (NeedsLocal(C)) {
-        cellC = CachedLocal(frame, op + 2);
+        cellC = VM_CachedCell(op + 2, frame);
         if (cellC == nullptr) return LookUpAndRetry(op, sp, frame, op + 2, ip[wordsC + 1]);
     }
     if constexpr (NeedsLocal(K)) {
-        cellK = CachedLocal(frame, op + sinkNumber);
+        cellK = VM_CachedCell(op + sinkNumber, frame);
         if (cellK == nullptr) return LookUpAndRetry(op, sp, frame, op + sinkNumber, ip[wordsSink + 1]);
     }
     double a, b, c;
@@ -591,7 +574,7 @@ uint8_t* DoStep(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
     constexpr int setNumber = 6, branchNumber = 7;
     const uint32_t* ip = extra - 1;
     // One local throughout: its cell from the cache of the first push.
-    RValue* cell = CachedLocal(frame, op);
+    RValue* cell = VM_CachedCell(op, frame);
     if (cell == nullptr) return LookUpAndRetry(op, sp, frame, op, ip[1]);
     double x, b, c;
     if (!ReadOperand<Src::Local>(ip, op, cell, sp, frame, &x)) {

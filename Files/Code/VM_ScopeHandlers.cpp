@@ -129,15 +129,22 @@ template <int Scope>
     return PushCopy(sp, cell);
 }
 
-// The push of a local whose cell the instruction's cache does not hold for
-// this activation, or whose value is not copied as bytes.
-[[gnu::noinline]] uint8_t* PushLocalLookedUp(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
-    const uint32_t* extra = op->extra;
-    const RValue* cell = ExistingLocalCell(frame, static_cast<int32_t>(extra[0] & vm::VARREF_ID_MASK));
-    if (cell == nullptr || !VM_ReadsAsBytes(cell)) return PushCellOrGeneral(op, sp, frame, nullptr, cell);
+// The push of a cell found where it was first looked for (null: not
+// there): a value that reads as its bytes is copied, the rest left to the
+// fuller way.
+[[gnu::always_inline]] inline uint8_t* PushFoundCell(VMOp* op, uint8_t* sp, VMExecFrame* frame,
+                                                     const ZZObjectBase* object, const RValue* cell) {
+    if (cell == nullptr || !VM_ReadsAsBytes(cell)) return PushCellOrGeneral(op, sp, frame, object, cell);
     uint8_t* top = sp - sizeof(RValue);
     std::memcpy(top, cell, sizeof(RValue));
     return top;
+}
+
+// The push of a local whose cell the instruction's cache does not hold for
+// this activation, or whose value is not copied as bytes.
+[[gnu::noinline]] uint8_t* PushLocalLookedUp(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
+    const RValue* cell = ExistingLocalCell(frame, static_cast<int32_t>(op->extra[0] & vm::VARREF_ID_MASK));
+    return PushFoundCell(op, sp, frame, nullptr, cell);
 }
 
 // A value with nothing to count, in a cell found at once, is copied with
@@ -165,11 +172,7 @@ uint8_t* DoPushScope(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
         if (MayBeBuiltin && Scope != vm::SCOPE_GLOBAL && IsBuiltinOf(object, id)) {
             return PushBuiltinOrGeneral(op, sp, frame, object);
         }
-        const RValue* cell = VM_HomeMemberCell(object, id);
-        if (cell == nullptr || !VM_ReadsAsBytes(cell)) return PushCellOrGeneral(op, sp, frame, object, cell);
-        uint8_t* top = sp - sizeof(RValue);
-        std::memcpy(top, cell, sizeof(RValue));
-        return top;
+        return PushFoundCell(op, sp, frame, object, VM_HomeMemberCell(object, id));
     }
 }
 

@@ -56,36 +56,43 @@ RValue* VM_CapturedSlot(VMExecFrame* frame, int32_t id);
     return map != nullptr ? map->HomeCell(ObjectMemberMap::HashOf(id)) : nullptr;
 }
 
-// The prepared instruction the frame is running (for helpers that are not
-// handed it).
-[[gnu::always_inline]] inline VMOp* VM_RunningOp(const VMExecFrame* frame) { return frame->pc - 1; }
-
-// The cell of local `id` that the cache of instruction `op` holds for this
-// activation, or null. A hit is never null and names a cell of the
-// activation's locals object, which exists, was made with slots (so it
-// takes stores) and lives while the activation runs: nothing about the
-// object needs testing after it.
-[[gnu::always_inline]] inline RValue* VM_CachedLocalCell(const VMOp* op, const VMExecFrame* frame, int32_t id) {
+// The cell of a local that the cache of instruction `op` holds for this
+// activation, or null. An instruction's cache is only ever filled for the
+// local its own reference word names, so where the instruction is known to
+// name a local the activation is the whole key. A hit is never null and
+// names a cell of the activation's locals object, which exists, was made
+// with slots (so it takes stores) and lives while the activation runs:
+// nothing about the object needs testing after it.
+[[gnu::always_inline]] inline RValue* VM_CachedCell(const VMOp* op, const VMExecFrame* frame) {
     const VMInstructionCache& cache = op->cache;
-    if (cache.key != frame->localsSerial || cache.id != id) return nullptr;
+    if (cache.key != frame->localsSerial) return nullptr;
     RValue* cell = cache.cell;
     if (cell == nullptr) __builtin_unreachable();
     return cell;
 }
 
+// As VM_CachedCell, for an instruction whose cache may hold another id.
+[[gnu::always_inline]] inline RValue* VM_CachedLocalCell(const VMOp* op, const VMExecFrame* frame, int32_t id) {
+    return op->cache.id == id ? VM_CachedCell(op, frame) : nullptr;
+}
+
 // The member cell of a local variable of the running function (created
-// when asked); null when there is none. The cell is kept in the
-// instruction's cache for as long as the function's activation lasts.
+// when asked); null when there is none. The cell is kept in the cache of
+// instruction `op` for as long as the function's activation lasts.
 RValue* VM_LocalCellSlow(VMExecFrame* frame, int32_t id, bool create, VMInstructionCache* cache);
+inline RValue* VM_LookUpLocalCell(VMOp* op, VMExecFrame* frame, int32_t id, bool create) {
+    if (RValue* home = VM_LocalHomeCell(frame, id)) {
+        op->cache = VMInstructionCache{frame->localsSerial, home, id};
+        return home;
+    }
+    return VM_LocalCellSlow(frame, id, create, &op->cache);
+}
+
+// As VM_LookUpLocalCell for the running instruction, its cache read first.
 inline RValue* VM_LocalCell(VMExecFrame* frame, int32_t id, bool create) {
     VMOp* op = VM_RunningOp(frame);
     if (RValue* cell = VM_CachedLocalCell(op, frame, id)) return cell;
-    VMInstructionCache* cache = &op->cache;
-    if (RValue* home = VM_LocalHomeCell(frame, id)) {
-        *cache = VMInstructionCache{frame->localsSerial, home, id};
-        return home;
-    }
-    return VM_LocalCellSlow(frame, id, create, cache);
+    return VM_LookUpLocalCell(op, frame, id, create);
 }
 
 uint8_t* DoPush(VMOp* op, uint8_t* sp, VMExecFrame* frame);
