@@ -39,6 +39,24 @@ bool HasSignature(const PNGDecodeRecord* record) {
            png_sig_cmp(record->data, 0, kSignatureBytes) == 0;
 }
 
+// Whether every chunk up to the end chunk lies within the data. libpng
+// allocates a buffer of an ancillary chunk's declared length before it
+// reads the chunk, so a damaged length in a file of a few hundred bytes
+// would take up to 2 GB; such a file could only fail at the end of its
+// data anyway, so it is refused before libpng sees it.
+bool ChunksFitInData(const PNGDecodeRecord* record) {
+    constexpr size_t kChunkFrame = 12;  // length, type and checksum around the data
+    const auto size = static_cast<size_t>(record->size);
+    for (size_t at = kSignatureBytes; at + kChunkFrame <= size;) {
+        const unsigned char* chunk = record->data + at;
+        const size_t length = png_get_uint_32(chunk);
+        if (length > size - at - kChunkFrame) return false;
+        if (std::memcmp(chunk + 4, "IEND", 4) == 0) return true;
+        at += kChunkFrame + length;
+    }
+    return true;
+}
+
 // Sets the transformations that make every image 8-bit RGBA and answers the
 // row byte count, which is then width * 4.
 void RequestRGBA(png_structp png, png_infop info) {
@@ -61,6 +79,11 @@ bool Decode(PNGDecodeRecord* record, bool headerOnly, const char* errorMessage) 
     record->error = false;
     if (!HasSignature(record)) {
         g_RunnerConsole->Output("Not a PNG\n");
+        record->error = true;
+        return false;
+    }
+    if (!ChunksFitInData(record)) {
+        g_RunnerConsole->Output("%s", errorMessage);
         record->error = true;
         return false;
     }

@@ -9,6 +9,9 @@
 #include "ImageTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <zlib.h>
 
 namespace {
@@ -93,6 +96,44 @@ TEST(DamagedImage, ImagesAboveThePixelLimitAreRefusedBeforeDecoding) {
     const uLong crc = crc32(0, data.data() + 12, 17);
     for (int i = 0; i < 4; ++i) data[29 + i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
     EXPECT_EQ(DecodedWidth(data), -1);
+}
+
+// How far a run of the decoder on `data` raises the resident memory peak,
+// in kilobytes: measured in a child process, whose peak starts where the
+// test's stands.
+long PeakGrowthOfDecodeKB(const Bytes& data) {
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) return -1;
+    const pid_t child = fork();
+    if (child == 0) {
+        rusage before{};
+        rusage after{};
+        getrusage(RUSAGE_SELF, &before);
+        DecodedWidth(data);
+        getrusage(RUSAGE_SELF, &after);
+        const long grown = after.ru_maxrss - before.ru_maxrss;
+        _exit(write(pipeEnds[1], &grown, sizeof grown) == sizeof grown ? 0 : 1);
+    }
+    long grown = -1;
+    if (child > 0 && read(pipeEnds[0], &grown, sizeof grown) != sizeof grown) grown = -1;
+    close(pipeEnds[0]);
+    close(pipeEnds[1]);
+    if (child > 0) waitpid(child, nullptr, 0);
+    return grown;
+}
+
+// A chunk whose length claims more bytes than the file holds (here a text
+// chunk of 1.5 GB in a file of a hundred bytes) is refused before any
+// buffer of that length is made.
+TEST(DamagedImage, AChunkLongerThanTheFileIsRefusedWithoutItsBuffer) {
+    Bytes data = EncodePNG(Bytes(4, 0), 1, 1);
+    // After the signature (8) and the header chunk (25 with its frame).
+    const uint8_t textChunk[] = {0x60, 0x00, 0x00, 0x00, 't', 'E', 'X', 't', 'd', 'a', 't', 'e'};
+    data.insert(data.begin() + 33, textChunk, textChunk + sizeof textChunk);
+    EXPECT_EQ(DecodedWidth(data), -1);
+    const long grown = PeakGrowthOfDecodeKB(data);
+    ASSERT_GE(grown, 0);
+    EXPECT_LT(grown, 64 * 1024) << "the decode raised the memory peak by " << grown << " KB";
 }
 
 }  // namespace
