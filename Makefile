@@ -1,6 +1,6 @@
 # Quick start: `make demo` runs the bundled demo game, `make test` runs every test.
 BUILD      ?= build
-ASAN_BUILD ?= build-asan
+SAN_BUILD  ?= build-san
 JOBS       ?= $(shell nproc)
 
 .PHONY: deps build demo test clean
@@ -16,7 +16,7 @@ demo: build
 	scripts/run-demo.sh $(BUILD)
 
 test: deps
-	scripts/test.sh $(BUILD) $(ASAN_BUILD) $(JOBS)
+	scripts/test.sh $(BUILD) $(SAN_BUILD) $(JOBS)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) build-fuzz
+	rm -rf $(BUILD) $(SAN_BUILD) build-tsan

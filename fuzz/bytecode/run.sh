@@ -14,5 +14,5 @@ export ASAN_OPTIONS="detect_leaks=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 # grows the VM stack block by block and takes seconds under the sanitizers,
 # so the time limit of one input is generous.
 exec bash "$(dirname "$0")/../support/run_target.sh" fuzz_bytecode "${FUZZ_SECONDS:-60}" "${2:-$(nproc)}" \
-  'build-fuzz/fuzz-corpus/gamefile/tests_e2e_*.unx' fuzz_gamefile_corpus -- \
+  'BUILD/fuzz-corpus/gamefile/tests_e2e_*.unx' fuzz_gamefile_corpus -- \
   -detect_leaks=0 -max_len=65536 -timeout=60 -timeout_exitcode=0

@@ -1,6 +1,7 @@
 #!/bin/bash
-# Builds one fuzz target with clang in build-fuzz/ and runs it for a bounded
-# time from its seeds, in a working corpus of its own (new inputs never go
+# Builds one fuzz target in the sanitizer build (SAN_BUILD, default build-san,
+# configured by scripts/configure.sh) and runs it for a bounded time from its
+# seeds, in a working corpus of its own (new inputs never go
 # into the seeds). Fails on any crash or sanitizer report.
 #
 # The random seed is fixed (FUZZ_SEED, default 1): the same code is fed the
@@ -9,8 +10,9 @@
 # a longer FUZZ_SECONDS, to look further.
 #
 # usage: run_target.sh TARGET SECONDS JOBS SEED_DIR [CORPUS_TARGET] -- LIBFUZZER_OPTION...
-# SEED_DIR is relative to the source tree and may hold a file pattern after
-# its last slash (build-fuzz/fuzz-corpus/gamefile/tests_e2e_*.unx).
+# SEED_DIR is relative to the source tree, or to the build when it starts with
+# BUILD/, and may hold a file pattern after its last slash
+# (BUILD/fuzz-corpus/gamefile/tests_e2e_*.unx).
 set -euo pipefail
 target="$1" seconds="$2" jobs="$3" seeds="$4"
 shift 4
@@ -18,9 +20,10 @@ build_targets=("$target")
 if [ "$1" != "--" ]; then build_targets+=("$1"); shift; fi
 shift
 cd "$(dirname "$0")/../.."
-build=build-fuzz
+build="${SAN_BUILD:-build-san}"
+seeds="${seeds/#BUILD\//$build/}"
 
-CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DQX_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+scripts/configure.sh sanitize "$build" >/dev/null
 cmake --build "$build" -j "$jobs" --target "${build_targets[@]}"
 
 name="${target#fuzz_}"

@@ -4,4 +4,4 @@
 # leak.
 set -euo pipefail
 exec bash "$(dirname "$0")/../../fuzz/support/run_target.sh" fuzz_gamefile "${FUZZ_SECONDS:-60}" "${2:-$(nproc)}" \
-  build-fuzz/fuzz-corpus/gamefile fuzz_gamefile_corpus -- -max_len=65536 -timeout=10
+  BUILD/fuzz-corpus/gamefile fuzz_gamefile_corpus -- -max_len=65536 -timeout=10

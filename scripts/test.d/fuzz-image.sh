@@ -3,4 +3,4 @@
 # its seed images. Fails on any crash, sanitizer report or leak.
 set -euo pipefail
 exec bash "$(dirname "$0")/../../fuzz/support/run_target.sh" fuzz_image "${FUZZ_SECONDS:-30}" "${2:-$(nproc)}" \
-  build-fuzz/fuzz-corpus/image fuzz_image_corpus -- -max_len=65536 -timeout=10
+  BUILD/fuzz-corpus/image fuzz_image_corpus -- -max_len=65536 -timeout=10

@@ -6,9 +6,7 @@ set -euo pipefail
 jobs="${2:-$(nproc)}"
 cd "$(dirname "$0")/../.."
 build=build-tsan
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DCMAKE_CXX_FLAGS="-fsanitize=thread -O1" -DCMAKE_C_FLAGS="-fsanitize=thread -O1" \
-  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" >/dev/null
+scripts/configure.sh thread "$build" >/dev/null
 cmake --build "$build" -j "$jobs" --target test_jobs test_platform test_gc
 for suite in test_jobs test_platform test_gc; do
   TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" "$build/$suite"

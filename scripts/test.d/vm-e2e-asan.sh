@@ -1,14 +1,14 @@
 #!/bin/bash
 # The end-to-end VM cases once more with the runner built under ASan and
-# UBSan (build-asan, which scripts/test.sh builds before the steps): the
-# handlers reach stack values at every alignment the cases lay out, and a
+# UBSan (the sanitizer build, which scripts/test.sh builds before the steps):
+# the handlers reach stack values at every alignment the cases lay out, and a
 # misaligned access or a leak fails the case. Only the VM cases, to keep the
 # step short.
 set -euo pipefail
 jobs="${2:-$(nproc)}"
 cd "$(dirname "$0")/../.."
-build="${ASAN_BUILD:-build-asan}"
-cmake -S . -B "$build" -G Ninja -DQX_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
+build="${SAN_BUILD:-build-san}"
+scripts/configure.sh sanitize "$build" >/dev/null
 cmake --build "$build" -j "$jobs" --target Quoxel gamebuild
 # The sanitized runner is several times slower: each game gets longer to end.
 export QX_CASE_TIMEOUT="${QX_CASE_TIMEOUT:-120}"

@@ -1,0 +1,27 @@
+#!/bin/bash
+# Configures one of the test builds, the same way wherever it is asked for, so
+# that the steps sharing a build never reconfigure it under other options.
+#   configure.sh main DIR       the runner, tools and tests (RelWithDebInfo)
+#   configure.sh sanitize DIR   clang with ASan + UBSan and the fuzz targets:
+#                               the unit tests, the VM games and the fuzzers
+#   configure.sh thread DIR     ThreadSanitizer, for the threaded code's tests
+# QX_UNITY (default ON here) compiles the sources in batches; set QX_UNITY=OFF
+# to configure a tree for rebuilding one file at a time.
+set -euo pipefail
+kind="$1"; dir="$2"
+cd "$(dirname "$0")/.."
+common=(-S . -B "$dir" -G Ninja -DQX_UNITY="${QX_UNITY:-ON}")
+case "$kind" in
+  main)
+    cmake "${common[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo ;;
+  sanitize)
+    # -O1 keeps the sanitized tests and fuzz runs quick; line tables are all a
+    # report's stack trace needs.
+    CC=clang CXX=clang++ cmake "${common[@]}" -DQX_SANITIZE=ON -DQX_FUZZ=ON -DCMAKE_BUILD_TYPE=Debug \
+      -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" ;;
+  thread)
+    cmake "${common[@]}" -DQX_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug \
+      -DCMAKE_CXX_FLAGS="-fsanitize=thread -O1" -DCMAKE_C_FLAGS="-fsanitize=thread -O1" \
+      -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" ;;
+  *) echo "configure.sh: unknown build kind $kind" >&2; exit 2 ;;
+esac
