@@ -13,14 +13,17 @@ cd "$(dirname "$0")/.."
 common=(-S . -B "$dir" -G Ninja -DQX_UNITY="${QX_UNITY:-ON}")
 case "$kind" in
   main)
-    cmake "${common[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo ;;
+    # Line tables, not full debug information: a backtrace names the lines,
+    # and the largest handler file compiles in half the time.
+    cmake "${common[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" ;;
   sanitize)
     # -O1 keeps the sanitized tests and fuzz runs quick; line tables are all a
     # report's stack trace needs.
     CC=clang CXX=clang++ cmake "${common[@]}" -DQX_SANITIZE=ON -DQX_FUZZ=ON -DCMAKE_BUILD_TYPE=Debug \
       -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" ;;
   thread)
-    cmake "${common[@]}" -DQX_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug \
+    cmake "${common[@]}" -DQX_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 \
       -DCMAKE_CXX_FLAGS="-fsanitize=thread -O1" -DCMAKE_C_FLAGS="-fsanitize=thread -O1" \
       -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" ;;
   *) echo "configure.sh: unknown build kind $kind" >&2; exit 2 ;;

@@ -15,7 +15,7 @@
 
 struct TPE;
 struct RValue;
-struct ZZObjectBase;
+class ZZObjectBase;
 
 // One glyph: 16 bytes followed by its kerning pairs, the same layout in the
 // game file and in memory.

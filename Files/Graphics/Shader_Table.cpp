@@ -83,7 +83,7 @@ CShader* ReadRecord(uint32_t offset, int32_t id) {
             for (int k = 0; k < 4 && ok; ++k) {
                 const uint32_t source = ReadU32LE(extended + 4 + 8 * k);
                 const int32_t length = ReadI32LE(extended + 8 + 8 * k);
-                uint8_t* bytes;
+                uint8_t* bytes = nullptr;
                 ok = length >= 0 && GameImage_Pointer(source, static_cast<uint32_t>(length), &bytes);
                 shader->extraSources[k] = bytes;
                 shader->extraLengths[k] = length;
