@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include "Files/Base/Console.h"
+#include "Files/Code/ErrorState.h"
 #include "Files/Code/GCCollector.h"
 #include "Files/Code/Nursery.h"
 #include "Files/Code/ZZQXNException.h"
@@ -62,6 +63,14 @@ int64_t DeleteWithinBudget(int64_t budget) {
     int64_t left = budget - (Timing_Time() - start);
     return left > 0 ? left : 0;
 }
+
+// A fatal error ends the game at the end of the frame; from the report on,
+// the rest of the frame sees the abort pending like any room change.
+void AbortAtFrameEnd() { PendingRoom = PENDING_ROOM_ABORT; }
+
+// Installed when the process starts: tests and tools that never run the
+// start-up get it too.
+[[maybe_unused]] const bool g_fatalErrorsAbort = (Error_InstallFatalRoutine(AbortAtFrameEnd), true);
 
 // The wait before a frame: idle work, then the rest of the budget slept.
 void WaitForFrame(int64_t now) {
