@@ -20,6 +20,9 @@ constexpr int PENDING_ROOM_ABORT = -400;
 extern int PendingRoom;
 // The main loop runs while this is set; clearing it ends the game.
 extern bool GameRunning;
+// Ends the main loop from outside the frame (the game window was closed):
+// GameRunning is cleared at once, and the loop leaves after the frame under way.
+void Run_StopLoop();
 
 // The current room (null between rooms) and its index (the variable `room`).
 extern CRoom* Run_Room;

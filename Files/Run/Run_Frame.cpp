@@ -157,6 +157,8 @@ void Run_InitFrameGlobals() {
     IO_CursorSprite = -1;
 }
 
+void Run_StopLoop() { GameRunning = false; }
+
 void Run_FreeFrameGlobals() {
     CommandLine_ReleaseGameName();
     GC_Collect();
