@@ -19,7 +19,6 @@
 #include "Files/Code/VM.h"
 #include "Files/Option/Options.h"
 #include "Files/Support/Linux/PlatformBackends.h"
-#include "QuoxelCommandLine.h"
 
 bool SuppressErrors = false;
 bool ErrorRaised = false;
