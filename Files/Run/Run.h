@@ -52,8 +52,6 @@ extern int64_t Run_DeltaTimeMicros;
 extern bool Run_DrawEnabled;
 // 0, 1 or 2 (`display_set_timing_method`); with 2 the loop never waits.
 extern int32_t Run_TimingMethod;
-// Frames whose body ran to the end.
-extern int64_t Run_CompletedFrames;
 // `fps_real`: the rate the last frame could have run at.
 extern float Run_FramesPerSecondReal;
 
