@@ -3,7 +3,6 @@
 #include "Quoxel.h"
 #include "Files/Base/Console.h"
 #include "Files/Code/MemoryManagerMutex.h"
-#include "Files/Code/RuntimeError.h"
 #include "Files/IO/IO.h"
 #include "Files/Code/Code_Unit.h"
 #include "Files/Code/GCCollector.h"
@@ -51,7 +50,6 @@ bool Runner_EarlyInit() {
         CRC32_BuildTable();
         File_CreateTempDirectory();
         GR_InitCircleTable();
-        Errors_Init();
         setlocale(LC_CTYPE, ".UTF8");
         setlocale(LC_NUMERIC, "C");
         setlocale(LC_TIME, "");

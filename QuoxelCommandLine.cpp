@@ -17,11 +17,9 @@ bool g_VMEnabled = true;
 bool g_AudioDisabled = false;
 bool g_InAWindow = false;
 
-bool g_ScriptCallTrace = false;
 bool g_PlatformStore = false;
 bool g_IntelClear = false;
 bool g_NetworkDebug = false;
-bool g_Headless = false;
 bool g_Wallpaper = false;
 char* g_GameName = nullptr;
 char* g_ExitGameName = nullptr;

@@ -36,11 +36,9 @@ extern bool g_AudioDisabled;           // -noaudio
 extern bool g_InAWindow;               // -inawindow
 
 // Options that keep an earlier pass's value unless set again.
-extern bool g_ScriptCallTrace;         // -trace
 extern bool g_PlatformStore;           // -steam (also header flag bit 12)
 extern bool g_IntelClear;              // -intel
 extern bool g_NetworkDebug;            // -networkdebug
-extern bool g_Headless;                // -headless
 extern bool g_Wallpaper;               // -wallpaper
 extern char* g_GameName;               // -game: the last one wins
 extern char* g_ExitGameName;           // -exit: the game to return to
@@ -54,4 +52,5 @@ extern char* g_ProfileDumpFile;        // -profiledump file name
 extern int g_ProfileDumpFrames;        // -profiledump frame count
 // -debugoutput sets g_DebugOutputFile (Files/Base/Console.h) and switches the
 // trace console on; -sleepmargin sets SleepMargin of the frame timing;
-// -noerrors clears the error-dialog game option.
+// -noerrors clears the error-dialog game option; -trace and -headless set
+// g_ScriptCallTrace and g_Headless of the options (Files/Option/Options.h).

@@ -2,7 +2,6 @@
 #include "Quoxel.h"
 #include "Files/Buffer/Buffer.h"
 #include "Files/Code/Builtin.h"
-#include "Files/Code/RuntimeError.h"
 #include "Files/IO/IO.h"
 #include "Files/Code/Code_Unit.h"
 #include "Files/Code/GCCollector.h"
@@ -46,7 +45,6 @@ void Runner_Shutdown() {
         Network_FreeAllSockets();
         Sequence_FreeAll();
         Highscore_Save();
-        Errors_Shutdown();
         Builtin_FreeTable();
         Code_Shutdown();
         Variable_Shutdown();

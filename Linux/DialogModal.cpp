@@ -1,5 +1,4 @@
 // The modal pump: the main thread stays here while a modal dialog is open.
-#include "Files/Base/Console.h"
 #include "Files/Run/Run.h"
 #include "Linux/Dialog.h"
 #include "Linux/LinuxWindow.h"
@@ -18,8 +17,7 @@ constexpr int kWaitMilliseconds = 16;
 void HandleGameWindowEvent(XEvent& event) {
     X11WindowRecord& w = g_X11Window;
     if (event.type == ClientMessage && static_cast<Atom>(event.xclient.data.l[0]) == w.deleteWindow) {
-        g_RunnerConsole->Output("Window closed\n");
-        GameRunning = false;
+        X11_WindowClosed();
     } else if (event.type == Expose && event.xexpose.count == 0) {
         X11_UpdateMouseFromPointer();
         Window_SwapBuffers();

@@ -15,6 +15,8 @@ namespace {
 
 constexpr KeySym kKeysymF11 = 0xFFC8;
 
+WindowCloseRoutine s_closeRoutine = nullptr;
+
 void HandleKeyPress(XKeyEvent& key) {
     const KeySym keysym = XLookupKeysym(&key, 0);
     char text[5] = {};
@@ -109,12 +111,17 @@ void HandleConfigure(XConfigureEvent& configure) {
 }
 
 void HandleClientMessage(XClientMessageEvent& message) {
-    if (static_cast<Atom>(message.data.l[0]) != g_X11Window.deleteWindow) return;
-    g_RunnerConsole->Output("Window closed\n");
-    GameRunning = false;
+    if (static_cast<Atom>(message.data.l[0]) == g_X11Window.deleteWindow) X11_WindowClosed();
 }
 
 }  // namespace
+
+void Window_InstallCloseRoutine(WindowCloseRoutine routine) { s_closeRoutine = routine; }
+
+void X11_WindowClosed() {
+    g_RunnerConsole->Output("Window closed\n");
+    if (s_closeRoutine != nullptr) s_closeRoutine();
+}
 
 void X11_UpdateMouseFromPointer() {
     X11WindowRecord& w = g_X11Window;

@@ -51,6 +51,8 @@ constexpr unsigned int INFO_F11_FULLSCREEN = 1u << 7;
 
 // Handles one event of the game window (the dialog's go to the dialog).
 void X11_HandleEvent(XEvent& event);
+// The game window's close message arrived (in the frame loop or a modal dialog).
+void X11_WindowClosed();
 // Reads where the pointer is over the game window into the mouse position.
 void X11_UpdateMouseFromPointer();
 // Fixes the window's size (minimum = maximum) through its normal hints.

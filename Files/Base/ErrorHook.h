@@ -1,8 +1,9 @@
 #pragma once
-// How the foundation (memory manager, job manager, encodings) reports misuse
-// without depending on the layers above it: through one hook that the script
-// runtime installs when the process starts. Until then, and whenever the hook
-// is cleared, the text goes to the runner console.
+// How the foundation (memory manager, job manager, encodings) and the
+// subsystems report errors without depending on the runtime's reporter:
+// through one hook that the script runtime installs when the process starts.
+// Until then, and whenever the hook is cleared, the text goes to the runner
+// console.
 #include <cstdarg>
 
 // Receives the whole formatted text of one report.

@@ -6,7 +6,7 @@
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Support/Support_DSTables.h"
 #include "Files/Code/ArgGetters.h"
-#include "Files/Code/RuntimeError.h"
+#include "Files/Base/ErrorHook.h"
 #include "Files/IO/Linux/LoadSave.h"
 #include "Files/IO/Linux/LoadSaveDirectories.h"
 #include "Files/IO/Linux/LoadSavePathList.h"
@@ -51,7 +51,7 @@ AsyncFileEntry* NewEntry(int32_t bufferIndex, const char* fileName, int32_t leng
 
 bool Mixes(bool isSave) {
     if ((isSave ? g_Group.loads : g_Group.saves) == nullptr) return false;
-    RuntimeError_Report("mixing async save and loads in the same group");
+    ErrorHook_Report("mixing async save and loads in the same group");
     return true;
 }
 
@@ -146,7 +146,7 @@ int32_t AsyncSave_Queue(int32_t bufferIndex, const char* fileName, int32_t offse
     if (inGroup && Mixes(true)) return -1;
     IBuffer* buffer = Buffer_Get(bufferIndex);
     if (buffer == nullptr) {
-        RuntimeError_Report("Illegal Buffer Index %d", bufferIndex);
+        ErrorHook_Report("Illegal Buffer Index %d", bufferIndex);
         return -1;
     }
     const int32_t used = buffer->m_UsedSize;
@@ -171,7 +171,7 @@ int32_t AsyncLoad_Queue(int32_t bufferIndex, const char* fileName, int32_t offse
     if (inGroup && Mixes(false)) return -1;
     IBuffer* buffer = Buffer_Get(bufferIndex);
     if (buffer == nullptr) {
-        RuntimeError_Report("Illegal Buffer Index %d", bufferIndex);
+        ErrorHook_Report("Illegal Buffer Index %d", bufferIndex);
         return -1;
     }
     AsyncFileEntry* entry = NewEntry(bufferIndex, fileName, length, offset, extra);
@@ -204,7 +204,7 @@ int32_t AsyncSaveLoad_StartGroup(bool isSave, AsyncFileEntry* files, const char*
                     --buffer->m_InUse;
             }
             FreeEntries(files);
-            RuntimeError_Report("Do not mix buffer loads from bundle and savedata in one group.");
+            ErrorHook_Report("Do not mix buffer loads from bundle and savedata in one group.");
             return -1;
         }
     }
@@ -253,13 +253,13 @@ int AsyncSaveLoad_Complete(HTTP_REQ_CONTEXT* base, void*, int32_t* asyncMapIndex
 
 void AsyncGroup_Begin(const char* name) {
     if (g_Group.name != nullptr) {
-        RuntimeError_Report("only one buffer group at a time");
+        ErrorHook_Report("only one buffer group at a time");
         return;
     }
     if (name == nullptr) name = "";
     // "." and ".." would name the save area itself or its parent.
     if (std::strpbrk(name, " \t\r\n\\/") != nullptr || std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) {
-        RuntimeError_Report("Group name should not contain whitespace or slash characters.");
+        ErrorHook_Report("Group name should not contain whitespace or slash characters.");
         return;
     }
     g_Group.name = MemoryManager_StrDup(name);
@@ -267,13 +267,13 @@ void AsyncGroup_Begin(const char* name) {
 
 int32_t AsyncGroup_End() {
     if (g_Group.name == nullptr) {
-        RuntimeError_Report("no matching buffer_group_begin");
+        ErrorHook_Report("no matching buffer_group_begin");
         return -1;
     }
     const bool isSave = g_Group.loads == nullptr;
     AsyncFileEntry* files = isSave ? g_Group.saves : g_Group.loads;
     if (files == nullptr) {
-        RuntimeError_Report("no content in group to save");
+        ErrorHook_Report("no content in group to save");
         return -1;
     }
     const int32_t id = AsyncSaveLoad_StartGroup(isSave, files, g_Group.name, true, nullptr, nullptr, true);

@@ -1,6 +1,6 @@
 #include "Files/Buffer/Buffer_Table.h"
 #include "Files/Buffer/IBuffer.h"
-#include "Files/Code/RuntimeError.h"
+#include "Files/Base/ErrorHook.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Mutex.h"
 #include <atomic>
@@ -115,7 +115,7 @@ int32_t Buffer_Create(int32_t size, int32_t type, int32_t alignment) {
     case BUFFER_FAST: buffer = new Buffer_Fast(size, type, alignment); break;
     default:
         Buffer_StoreSlot(index, nullptr);
-        RuntimeError_Report("Unknown buffer type, should be one of buffer_fixed, buffer_grow, buffer_wrap, buffer_fast, buffer_vbuffer");
+        ErrorHook_Report("Unknown buffer type, should be one of buffer_fixed, buffer_grow, buffer_wrap, buffer_fast, buffer_vbuffer");
         return -1;
     }
     Buffer_StoreSlot(index, buffer);
@@ -194,7 +194,7 @@ int32_t Buffer_CountLive(int32_t* lastIndex, int32_t* tableCount) {
 int Buffer_WriteBytes(int32_t index, const void* bytes, int count) {
     IBuffer* buffer = Buffer_Get(index);
     if (buffer == nullptr) {
-        RuntimeError_Report("Illegal Buffer Index %d", index);
+        ErrorHook_Report("Illegal Buffer Index %d", index);
         return -1;
     }
     return buffer->WriteBlock(BUFFER_U8, bytes, count);
@@ -203,7 +203,7 @@ int Buffer_WriteBytes(int32_t index, const void* bytes, int count) {
 int Buffer_WriteValue(int32_t index, int type, RValue* value) {
     IBuffer* buffer = Buffer_Get(index);
     if (buffer == nullptr) {
-        RuntimeError_Report("Illegal Buffer Index %d", index);
+        ErrorHook_Report("Illegal Buffer Index %d", index);
         return -1;
     }
     return buffer->Write(type, value);

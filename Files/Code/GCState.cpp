@@ -9,7 +9,7 @@
 #include "Files/Run/Run.h"
 #include "Files/Support/Linux/Timing.h"
 #include "Files/Instance/ZZObjectBase.h"
-#include "QuoxelCommandLine.h"
+#include "Files/Option/Options.h"
 
 GCState g_GC;
 

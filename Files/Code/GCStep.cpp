@@ -6,7 +6,7 @@
 #include "Files/Code/GCGenerationPolicy.h"
 #include "Files/Code/GCHooks.h"
 #include "Files/Code/GCInternal.h"
-#include "QuoxelCommandLine.h"
+#include "Files/Option/Options.h"
 
 namespace {
 // A shrink only starts here: the set moves to its smaller table over later

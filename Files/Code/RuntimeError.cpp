@@ -1,6 +1,7 @@
 // The one reporting path of runtime errors: format, compose, then raise or
 // show. Showing records error_last and error_occurred and, for a fatal
-// error, ends the game at the end of the frame through the pending room.
+// error, runs the routine the frame loop installed to end the game at the
+// end of the frame.
 #include "Files/Code/RuntimeError.h"
 
 #include "Files/Code/JSThrow.h"
@@ -17,9 +18,7 @@
 #include "Files/Code/SharedString.h"
 #include "Files/Code/VM.h"
 #include "Files/Option/Options.h"
-#include "Files/Run/Run.h"
 #include "Files/Support/Linux/PlatformBackends.h"
-#include "QuoxelCommandLine.h"
 
 bool SuppressErrors = false;
 bool ErrorRaised = false;
@@ -30,6 +29,9 @@ constexpr size_t MESSAGE_BYTES = 1024;
 
 SharedString* g_errorLast = nullptr;
 bool g_errorOccurred = false;
+// Constant-initialised, so that an installation made while other units are
+// still being initialised is kept.
+constinit FatalErrorRoutine g_fatalRoutine = nullptr;
 
 // The foundation's reports become runtime errors from the start of the
 // process: tests and tools that never run the start-up get them too.
@@ -85,10 +87,12 @@ void Error_Show(const char* text, bool fatal) {
     g_errorOccurred = true;
     if (fatal) {
         FatalAbort = true;
-        PendingRoom = PENDING_ROOM_ABORT;
+        if (g_fatalRoutine != nullptr) g_fatalRoutine();
         Platform_FatalAbort();
     }
 }
+
+void Error_InstallFatalRoutine(FatalErrorRoutine routine) { g_fatalRoutine = routine; }
 
 SharedString* Error_LastText() { return g_errorLast; }
 
@@ -110,6 +114,3 @@ void Console_Printf(const char* format, ...) {
     va_end(args);
     g_RunnerConsole->Output("%s", text);
 }
-
-void Errors_Init() {}
-void Errors_Shutdown() {}

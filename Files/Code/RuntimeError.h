@@ -5,13 +5,11 @@
 // script exceptions exist, raises it as one.
 #include <cstdint>
 
+#include "Files/Code/ErrorState.h"
+
 struct SharedString;
 struct VMExecFrame;
 
-// While set, a report only sets ErrorRaised.
-extern bool SuppressErrors;
-// A report happened since the flag was last cleared.
-extern bool ErrorRaised;
 // A fatal error has ended the game; later errors are not shown until the next game pass.
 extern bool FatalAbort;
 
@@ -21,17 +19,14 @@ void RuntimeError_ReportText(const char* text);
 // The VM's fatal error: stops the running code when errors are suppressed,
 // else reports and ends the process.
 void VM_Error(VMExecFrame* context, const char* format, ...) __attribute__((format(printf, 2, 3)));
-// Once the game's code is loaded, errors are raised as script exceptions
-// instead of being shown; the loader switches this after its main pass.
-void Error_SetCodeLoaded(bool loaded);
-bool Error_CodeLoaded();
 // Raises the error as a script exception (the composer calls it once the code
 // is loaded); false when it was not raised, and the error is then shown.
 bool Error_RaiseScriptException(const char* message, const char* longMessage, const char* scriptName, int line,
                                 const char* const* stackLines, int stackCount);
 // Composes the full error text (header, place, call stack) and raises or shows it.
 void Error_ComposeAndShow(const char* message, bool fatal, bool showOnly);
-// Shows and records an error; a fatal one sets the pending room to -400.
+// Shows and records an error; a fatal one runs the installed fatal routine
+// (the frame loop's: the pending room becomes -400).
 void Error_Show(const char* text, bool fatal);
 // Lays the text out and shows the error dialog; true when the user chose to end the game.
 bool ErrorDialog_Show(const char* text, bool canContinue);
@@ -48,28 +43,3 @@ void Error_SetOccurred(bool occurred);
 
 // Formats into 1024 bytes and writes to the runner console.
 void Console_Printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
-
-void Errors_Init();
-void Errors_Shutdown();
-
-// Probes a value silently: suppresses reports for its lifetime and restores
-// both SuppressErrors and ErrorRaised afterwards; Raised() tells whether a
-// report happened inside.
-class ErrorProbe {
-public:
-    ErrorProbe() : m_suppress(SuppressErrors), m_raised(ErrorRaised) {
-        SuppressErrors = true;
-        ErrorRaised = false;
-    }
-    ~ErrorProbe() {
-        SuppressErrors = m_suppress;
-        ErrorRaised = m_raised;
-    }
-    ErrorProbe(const ErrorProbe&) = delete;
-    ErrorProbe& operator=(const ErrorProbe&) = delete;
-    bool Raised() const { return ErrorRaised; }
-
-private:
-    bool m_suppress;
-    bool m_raised;
-};

@@ -22,7 +22,7 @@
 #include "Files/Code/VM_Variables.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Variable/Variable_Global.h"
-#include "QuoxelCommandLine.h"
+#include "Files/Option/Options.h"
 
 namespace {
 

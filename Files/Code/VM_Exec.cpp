@@ -22,7 +22,7 @@
 #include "Files/Instance/ZZObjectBase.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/NativeStack.h"
-#include "QuoxelCommandLine.h"
+#include "Files/Option/Options.h"
 
 VMExecFrame* g_VMCurrentFrame = nullptr;
 RValue* g_VMArgs = nullptr;

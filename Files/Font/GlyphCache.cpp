@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "Files/Base/Console.h"
-#include "Files/Code/RuntimeError.h"
+#include "Files/Base/ErrorHook.h"
 #include "Files/Font/FontQX.h"
 #include "Files/Font/FontTexture.h"
 #include "Files/Font/GlyphCache.h"
@@ -40,7 +40,7 @@ bool GlyphCache::Init(int width, int height, FT_FaceRec_* fontFace, int fontSpre
     texture = FontTexture_CreateTarget(width, height);
     FontTextureInfo info;
     if (!FontTexture_Get(texture, &info) || info.texture->pixels == nullptr) {
-        RuntimeError_Report("Couldn't initialise glyph cache due to missing texture");
+        ErrorHook_Report("Couldn't initialise glyph cache due to missing texture");
         FontTexture_Free(texture);
         texture = -1;
         return false;

@@ -12,7 +12,7 @@
 #include "Files/Code/GCHooks.h"
 #include "Files/Code/JSObject.h"
 #include "Files/Code/RefKind.h"
-#include "Files/Code/RuntimeError.h"
+#include "Files/Base/ErrorHook.h"
 #include "Files/Graphics/Graphics.h"
 #include "Files/Graphics/View.h"
 #include "Files/Instance/CInstance.h"
@@ -145,7 +145,7 @@ bool CheckScriptReference(const RValue* value, const char* builtinName) {
         break;
     default: break;
     }
-    RuntimeError_Report("%s :: invalid script reference", builtinName);
+    ErrorHook_Report("%s :: invalid script reference", builtinName);
     return false;
 }
 

@@ -1,6 +1,6 @@
 // The clears of the current target and the primitive a script builds vertex
 // by vertex (draw_primitive_begin ... draw_primitive_end).
-#include "Files/Code/RuntimeError.h"
+#include "Files/Base/ErrorHook.h"
 #include "Files/Graphics/Graphics.h"
 #include "Files/Graphics/Matrix44.h"
 #include "Files/Graphics/Surface.h"
@@ -82,7 +82,7 @@ void GR_Primitive_Begin(int kind, int64_t texture) {
         s_primitive.textureId = static_cast<int>(texture);
         return;
     }
-    RuntimeError_Report("Illegal texture supplied.");
+    ErrorHook_Report("Illegal texture supplied.");
 }
 
 void GR_Primitive_Vertex(float x, float y) { Append(x, y, 0, 0, Draw_Colour); }

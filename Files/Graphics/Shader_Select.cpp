@@ -4,7 +4,7 @@
 // matrices and lights to the new shader.
 #include <cstring>
 
-#include "Files/Code/RuntimeError.h"
+#include "Files/Base/ErrorHook.h"
 #include "Files/Graphics/Graphics.h"
 #include "Files/Graphics/GraphicsShaders.h"
 #include "Files/Graphics/Lights.h"
@@ -58,7 +58,7 @@ void Shader_Set(int32_t id) {
     CShader* shader = nullptr;
     if (id != -1) {
         if (id < 0 || id >= Shader_Count()) {
-            RuntimeError_Report("Illegal shader handle");
+            ErrorHook_Report("Illegal shader handle");
             return;
         }
         shader = Shader_Get(id);

@@ -2,7 +2,7 @@
 // surfaces, their queries, and drawing them through the texture layer.
 #include "Files/Graphics/Surface.h"
 
-#include "Files/Code/RuntimeError.h"
+#include "Files/Base/ErrorHook.h"
 #include "Files/Graphics/Graphics.h"
 #include "Platform/CHash.h"
 
@@ -141,7 +141,7 @@ void GR_Surface_FreeAll() {
 
 bool GR_Surface_Resize(int id, int width, int height) {
     if (GR_Surface_IsInStack(id)) {
-        RuntimeError_Report(
+        ErrorHook_Report(
             "Surface in use via surface_set_target(). It can not be resized until it has been removed from the "
             "surface stack.");
         return false;
@@ -209,7 +209,7 @@ bool GR_Surface_DrawPart(int id, uint32_t colour, float left, float top, float w
                          float xScale, float yScale, float alpha) {
     const CSurface* s = GR_Surface_Get(id);
     if (s == nullptr) {
-        RuntimeError_Report("Trying to use non-existing surface.");
+        ErrorHook_Report("Trying to use non-existing surface.");
         return false;
     }
     GR_Texture_DrawPart(s->colourTexture, colour, left, top, width, height, x, y, xScale, yScale, 0, alpha);

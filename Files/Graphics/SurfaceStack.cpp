@@ -10,7 +10,7 @@
 // camera afterwards.
 #include <cstring>
 
-#include "Files/Code/RuntimeError.h"
+#include "Files/Base/ErrorHook.h"
 #include "Files/Graphics/Camera.h"
 #include "Files/Graphics/Graphics.h"
 #include "Files/Graphics/Matrix44.h"
@@ -108,14 +108,14 @@ bool GR_Surface_SetTarget(int slot, int id, int depthId) {
     }
     const CSurface* surface = GR_Surface_Get(id);
     if (surface == nullptr) {
-        RuntimeError_Report("Trying to set a surface target that does not exist.");
+        ErrorHook_Report("Trying to set a surface target that does not exist.");
         return false;
     }
     const CSurface* depthSurface = nullptr;
     if (depthId != -1) {
         depthSurface = GR_Surface_Get(depthId);
         if (depthSurface == nullptr) {
-            RuntimeError_Report("Trying to use a depth buffer of a surface target that does not exist.");
+            ErrorHook_Report("Trying to use a depth buffer of a surface target that does not exist.");
             return false;
         }
     }
@@ -125,7 +125,7 @@ bool GR_Surface_SetTarget(int slot, int id, int depthId) {
                            ? GR_Texture_GetHandle(depthSurface->depthTexture)
                            : nullptr;
     if (s_targets.count == SURFACE_STACK_SIZE) {
-        RuntimeError_Report(
+        ErrorHook_Report(
             "Surface stack is full - ensure surface_reset_target() is called for each surface_set_target().");
         return false;
     }
@@ -140,7 +140,7 @@ bool GR_Surface_SetTarget(int slot, int id, int depthId) {
     if (!change) return true;
     if (!Graphics::PushRenderTarget()) {
         --s_targets.count;
-        RuntimeError_Report(
+        ErrorHook_Report(
             "surface stack is full - ensure surface_reset_target() is called for each surface_set_target().");
         return false;
     }
@@ -160,7 +160,7 @@ bool GR_Surface_SetTarget(int slot, int id, int depthId) {
 
 bool GR_Surface_ResetTarget() {
     if (s_targets.count == 0) {
-        RuntimeError_Report("Unbalanced surface stack. you are trying to pop a surface that has not been set.");
+        ErrorHook_Report("Unbalanced surface stack. you are trying to pop a surface that has not been set.");
         return false;
     }
     const SurfaceStackEntry& entry = s_targets.stack[s_targets.count - 1];

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Files/Code/RuntimeError.h"
+#include "Files/Base/ErrorHook.h"
 #include "Files/Instance/CInstance.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Option/Options.h"
@@ -35,13 +35,13 @@ void ReportInvalidBox(const CInstance* instance) {
     const double top = instance->i_bbox[1], bottom = instance->i_bbox[3];
     const double left = instance->i_bbox[0], right = instance->i_bbox[2];
     if (instance->i_object != nullptr)
-        RuntimeError_Report(
+        ErrorHook_Report(
             "Attempting to set Instance id %d with Object Index %d (%s) with invalid bound top %f bottom %f left %f "
             "right %f\n",
             instance->i_id, instance->i_objectindex, Object_GetName(instance->i_objectindex), top, bottom, left,
             right);
     else
-        RuntimeError_Report(
+        ErrorHook_Report(
             "Attempting to set Instance id %d with Object Index %d with invalid bound top %f bottom %f left %f right "
             "%f\n",
             instance->i_id, instance->i_objectindex, top, bottom, left, right);

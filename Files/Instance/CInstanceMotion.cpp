@@ -7,7 +7,7 @@
 #include <cmath>
 #include <new>
 
-#include "Files/Code/RuntimeError.h"
+#include "Files/Base/ErrorHook.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Table.h"
 #include "Platform/MemoryManager.h"
@@ -137,7 +137,7 @@ void CInstance::SetImageYScale(float s) {
 void CInstance::SetImageAngle(float a) {
     if (a == i_imageangle) return;
     // Where the report returns (outside script code), the NaN is kept.
-    if (std::isnan(a)) RuntimeError_Report("Attempting to set image angle to NaN");
+    if (std::isnan(a)) ErrorHook_Report("Attempting to set image angle to NaN");
     i_imageangle = a;
     ShapeChanged(this);
 }

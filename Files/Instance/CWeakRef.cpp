@@ -4,14 +4,14 @@
 #include "Files/Code/GCHooks.h"
 #include "Files/Code/JSObject.h"
 #include "Files/Code/RValueArray.h"
-#include "Files/Code/RuntimeError.h"
+#include "Files/Base/ErrorHook.h"
 #include "Platform/MemoryManager.h"
 
 namespace {
 // The "ref" getter: the target as an object value, undefined once it is gone.
 void RefGetter(CInstance* self, CInstance*, RValue* result, int argc, RValue** args) {
     if (argc > 0 && args[0]->v64 != NO_INDEX) {
-        RuntimeError_Report("trying to index a property which is not an array");
+        ErrorHook_Report("trying to index a property which is not an array");
         return;
     }
     ZZObjectBase* target = static_cast<CWeakRef*>(ObjectOf(self))->LiveTarget();

@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "Files/Code/RuntimeError.h"
+#include "Files/Base/ErrorHook.h"
 #include "Files/Instance/CInstance.h"
 #include "Files/Instance/CInstanceIterator.h"
 #include "Files/Instance/CollisionIndex.h"
@@ -20,7 +20,7 @@ bool Live(const CInstance* instance) { return (instance->m_Instflags & INSTFLAG_
 
 bool SelfIsInstance(CInstance* self) {
     if (IsInstanceObject(ObjectOf(self))) return true;
-    RuntimeError_Report("current self is not an instance");
+    ErrorHook_Report("current self is not an instance");
     return false;
 }
 

@@ -5,7 +5,8 @@
 
 #include "Files/Code/Code_Unit.h"
 #include "Files/Code/RValue.h"
-#include "Files/Code/RuntimeError.h"
+#include "Files/Base/ErrorHook.h"
+#include "Files/Code/ErrorState.h"
 #include "Files/Code/ZZQXNException.h"
 #include "Files/Instance/CInstance.h"
 #include "Files/Object/Object_Class.h"
@@ -41,7 +42,7 @@ bool RoomIsPersistent() { return Run_Room != nullptr && Run_Room->m_persistent; 
 // Rules 1 to 4 of delivery; false when nothing is delivered.
 bool MayDeliver(CInstance* self, int32_t type) {
     if (!IsInstanceObject(ObjectOf(self))) {
-        RuntimeError_Report(kNonInstance);
+        ErrorHook_Report(kNonInstance);
         return false;
     }
     if (Run_Room == nullptr) return false;
@@ -87,7 +88,7 @@ void RunHandler(CInstance* self, CInstance* other, CEvent* event, int32_t type, 
     bool tooDeep = Event_NestingDepth >= EVENT_MAX_NESTING;
     HandlerScope scope;
     if (tooDeep) {
-        RuntimeError_Report("PerformEvent recursion depth failure - check for infinite loops, check objects for parenting");
+        ErrorHook_Report("PerformEvent recursion depth failure - check for infinite loops, check objects for parenting");
         return;
     }
     Current_Event_Object = event->owner;
@@ -134,7 +135,7 @@ void Perform_Event_All(int32_t type, int32_t subtype) {
     for (CInstance* instance = Run_Room->m_Active.m_pFirst; instance != nullptr;) {
         CInstance* next = instance->i_next;
         if (!IsInstanceObject(ObjectOf(instance))) {
-            RuntimeError_Report(kNonInstance);
+            ErrorHook_Report(kNonInstance);
         } else if ((instance->m_Instflags & INSTFLAG_INACTIVE_MASK) == 0) {
             bool deliver = type == EVENT_CLEANUP ? !ErrorRaised
                                                  : PendingRoom == -1 || Event_DeliverableWhilePending(instance, type);

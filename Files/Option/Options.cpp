@@ -26,6 +26,8 @@ int Option_VersionRevision = 0;
 uint32_t Option_DrawColour = 0xFFFFFFFFu;
 bool Option_DrawColourGiven = false;
 int SleepMargin = 10;
+bool g_ScriptCallTrace = false;
+bool g_Headless = false;
 
 namespace {
 

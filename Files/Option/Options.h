@@ -49,6 +49,13 @@ extern bool Option_DrawColourGiven;
 // "@@SleepMargin" constant. Not reset by the defaults.
 extern int SleepMargin;
 
+// ---- Command-line switches the runtime reads (kept from pass to pass unless set again) ----
+
+// -trace, or "Trace" of the options file: every script call is logged.
+extern bool g_ScriptCallTrace;
+// -headless: no error dialog and no garbage collection.
+extern bool g_Headless;
+
 // ---- Values of "options.ini" (section "Linux") ----
 
 extern char* Options_DisplayName;          // "DisplayName", or null

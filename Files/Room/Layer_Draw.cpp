@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Files/Code/RuntimeError.h"
+#include "Files/Base/ErrorHook.h"
 #include "Files/Graphics/Graphics.h"
 #include "Files/Graphics/Matrix44.h"
 #include "Files/Graphics/RenderStateManager.h"
@@ -85,7 +85,7 @@ void Layer_DrawBackground(const DrawArea& area, const CLayer* layer, const CLaye
         return;
     }
     if (sprite->nineSliceEnabled) {
-        RuntimeError_Report("Background can't draw sprites that have nine-slice drawing enabled\n");
+        ErrorHook_Report("Background can't draw sprites that have nine-slice drawing enabled\n");
         return;
     }
     float xScale = data->xscale, yScale = data->yscale;

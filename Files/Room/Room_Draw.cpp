@@ -10,7 +10,7 @@
 // recorded for the window <-> room mapping before anything is drawn.
 #include <algorithm>
 
-#include "Files/Code/RuntimeError.h"
+#include "Files/Base/ErrorHook.h"
 #include "Files/Graphics/Camera.h"
 #include "Files/Graphics/Graphics.h"
 #include "Files/Graphics/RenderStateManager.h"
@@ -205,7 +205,7 @@ void DrawRoom(CRoom* room) {
     Run_ProcessDeferredChanges();
 
     if (GR_Surface_StackDepth() != 0) {
-        RuntimeError_Report("Unbalanced surface stack. You MUST use surface_reset_target() for each set.");
+        ErrorHook_Report("Unbalanced surface stack. You MUST use surface_reset_target() for each set.");
         return;
     }
     Room_PortScaleX = scaleX;

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "Files/Code/Code_Unit.h"
-#include "Files/Code/RuntimeError.h"
+#include "Files/Base/ErrorHook.h"
 #include "Files/Base/Console.h"
 #include "Files/Graphics/Camera.h"
 #include "Files/Object/Object_Class.h"
@@ -192,11 +192,11 @@ bool LoadFromChunk(CRoom* room, uint8_t* record, int32_t roomIndex) {
     if (BytecodeVersion >= 6) room->m_physicsWorld = ReadI32LE(record + 56) != 0;
     bool empty = true;
     if (!LegacyListEmpty(ReadU32LE(record + 40), "backgrounds", roomIndex, &empty)) return false;
-    if (!empty) RuntimeError_Report("Background found");
+    if (!empty) ErrorHook_Report("Background found");
     if (!LoadViews(room, ReadU32LE(record + 44), roomIndex)) return false;
     if (!LoadInstances(room, record, roomIndex)) return false;
     if (!LegacyListEmpty(ReadU32LE(record + 52), "tiles", roomIndex, &empty)) return false;
-    if (!empty) RuntimeError_Report("Room tiles found\n");
+    if (!empty) ErrorHook_Report("Room tiles found\n");
     const int32_t level = flags >> 16;
     if (level < 2) return true;
     uint8_t* full = nullptr;

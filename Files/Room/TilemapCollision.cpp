@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Files/Code/RuntimeError.h"
+#include "Files/Base/ErrorHook.h"
 #include "Files/Instance/CInstance.h"
 #include "Files/Room/Layer.h"
 #include "Files/Room/Tilemap.h"
@@ -48,7 +48,7 @@ bool Prepare(int32_t tilemapId, const char* name, MapView* view) {
     if (map->m_width <= 0 || map->m_height <= 0 || !Tilemap_ExpandCells(map)) return false;
     TilesetInfo info;
     if (!Tileset_GetInfo(map->m_tilesetIndex, &info)) {
-        RuntimeError_Report("%s() - could not find tileset for this map", name);
+        ErrorHook_Report("%s() - could not find tileset for this map", name);
         return false;
     }
     if (info.tileWidth <= 0 || info.tileHeight <= 0) return false;

@@ -20,6 +20,9 @@ constexpr int PENDING_ROOM_ABORT = -400;
 extern int PendingRoom;
 // The main loop runs while this is set; clearing it ends the game.
 extern bool GameRunning;
+// Ends the main loop from outside the frame (the game window was closed):
+// GameRunning is cleared at once, and the loop leaves after the frame under way.
+void Run_StopLoop();
 
 // The current room (null between rooms) and its index (the variable `room`).
 extern CRoom* Run_Room;
@@ -49,8 +52,6 @@ extern int64_t Run_DeltaTimeMicros;
 extern bool Run_DrawEnabled;
 // 0, 1 or 2 (`display_set_timing_method`); with 2 the loop never waits.
 extern int32_t Run_TimingMethod;
-// Frames whose body ran to the end.
-extern int64_t Run_CompletedFrames;
 // `fps_real`: the rate the last frame could have run at.
 extern float Run_FramesPerSecondReal;
 

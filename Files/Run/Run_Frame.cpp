@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include "Files/Base/Console.h"
+#include "Files/Code/ErrorState.h"
 #include "Files/Code/GCCollector.h"
 #include "Files/Code/Nursery.h"
 #include "Files/Code/ZZQXNException.h"
@@ -27,7 +28,6 @@ int32_t Run_FramesPerSecond = 0;
 int64_t Run_DeltaTimeMicros = 0;
 bool Run_DrawEnabled = true;
 int32_t Run_TimingMethod = 1;
-int64_t Run_CompletedFrames = 0;
 float Run_FramesPerSecondReal = 0;
 
 namespace {
@@ -41,12 +41,9 @@ std::atomic<double> s_targetFps{0};
 std::atomic<int64_t> s_lastDuration{0};
 
 int64_t s_frameStart = 0;
-int64_t s_previousClock = 0;
 int64_t s_secondStart = 0;
 int32_t s_framesThisSecond = 0;
 int64_t s_lastBodyTime = 0;
-bool s_paused = false;
-bool s_frameWaitEnabled = true;
 
 // Deletes released objects from the per-kind pools until the budget is
 // spent; the clock is read after every 8th deletion. Returns the time left.
@@ -63,6 +60,14 @@ int64_t DeleteWithinBudget(int64_t budget) {
     return left > 0 ? left : 0;
 }
 
+// A fatal error ends the game at the end of the frame; from the report on,
+// the rest of the frame sees the abort pending like any room change.
+void AbortAtFrameEnd() { PendingRoom = PENDING_ROOM_ABORT; }
+
+// Installed when the process starts: tests and tools that never run the
+// start-up get it too.
+[[maybe_unused]] const bool g_fatalErrorsAbort = (Error_InstallFatalRoutine(AbortAtFrameEnd), true);
+
 // The wait before a frame: idle work, then the rest of the budget slept.
 void WaitForFrame(int64_t now) {
     int64_t budget = 0;
@@ -74,7 +79,7 @@ void WaitForFrame(int64_t now) {
         budget = static_cast<int64_t>(b);
         if (budget > 1000000) budget = 1000000;
     }
-    if (!s_frameWaitEnabled || Run_TimingMethod == 2 || budget <= 0) return;
+    if (Run_TimingMethod == 2 || budget <= 0) return;
     int64_t left = DeleteWithinBudget(budget);
     if (left > 0) Support_Sleep(static_cast<uint64_t>(left), true);
 }
@@ -140,13 +145,14 @@ int64_t FrameTimer::LastFrameDuration() { return s_lastDuration.load(); }
 void Run_InitFrameGlobals() {
     GameRunning = false;
     PendingRoom = PENDING_ROOM_NONE;
-    s_paused = false;
     Run_DrawEnabled = true;
     Run_Room = nullptr;
     Run_RoomIndex = -1;
     Room_TransitionKind = 0;
     IO_CursorSprite = -1;
 }
+
+void Run_StopLoop() { GameRunning = false; }
 
 void Run_FreeFrameGlobals() {
     CommandLine_ReleaseGameName();
@@ -161,9 +167,8 @@ void Run_Start() {
         GameRunning = true;
         Run_StartGame();
     }
-    s_paused = false;
     const int64_t now = Timing_Time();
-    s_frameStart = s_secondStart = s_previousClock = now;
+    s_frameStart = s_secondStart = now;
     Run_FramesPerSecond = s_framesThisSecond = 0;
     ProcessMessages();
     g_RunnerConsole->Output("**********************************.\n");
@@ -173,28 +178,21 @@ void Run_Start() {
 }
 
 int Run_Frame() {
-    int result = static_cast<int>(FrameTimer::GetFPS());
     try {
         Nursery_Reset();
         int64_t now = Timing_Time();
-        s_previousClock = now;
         if (now < s_frameStart) s_frameStart = now;
         FrameTimer::Step();
         WaitForFrame(now);
         now = Timing_Time();
         s_frameStart = now;
         CountFrame(now);
-        if (s_paused) {
-            ++Run_CompletedFrames;
-            return result;
-        }
         GR_BeginScene();
         Run_FrameBody();
         PresentFlag = PendingRoom < 0 && Run_DrawEnabled;
         GR_EndScene(PresentFlag);
         MeasureRealRate(now);
         if (Run_HandlePendingRoom()) return 60;
-        ++Run_CompletedFrames;
     } catch (const ZZQXNException& exception) {
         VM_ReportUnhandledException(exception);
     }

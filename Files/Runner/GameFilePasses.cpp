@@ -4,7 +4,8 @@
 #include "Files/Code/GCCollector.h"
 #include "Files/Code/GCGeneration.h"
 #include "Files/Code/GCHooks.h"
-#include "Files/Code/RuntimeError.h"
+#include "Files/Base/ErrorHook.h"
+#include "Files/Code/ErrorState.h"
 #include "Files/Option/Options.h"
 #include "Files/Runner/GameFile.h"
 #include "Files/Runner/GameFileChunks.h"
@@ -90,8 +91,8 @@ void GameFile_Prepass(uint8_t* image, uint32_t size) {
     HoldImage(image, size);
     if (!image) return;
     if (!Container_SizeMatches(image, size)) {
-        RuntimeError_Report("Error attempting to load wad file with unexpected size %d szFORM %d\n",
-                            static_cast<int>(size), static_cast<int>(Container_DeclaredSize(image, size)));
+        ErrorHook_Report("Error attempting to load wad file with unexpected size %d szFORM %d\n",
+                         static_cast<int>(size), static_cast<int>(Container_DeclaredSize(image, size)));
         GameFile_MarkDamaged();
         return;
     }

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "Files/Base/Console.h"
-#include "Files/Code/RuntimeError.h"
+#include "Files/Base/ErrorHook.h"
 #include "Files/Graphics/Graphics.h"
 #include "Files/Graphics/Matrix44.h"
 #include "Files/Instance/CInstance.h"
@@ -93,7 +93,7 @@ bool NothingToDraw(const CSprite* s, float imageIndex) {
 // The forms that place part of a frame or its corners cannot slice it: they
 // report that and draw nothing.
 bool RefusedNineSlice(const CSprite* s) {
-    if (s->nineSliceEnabled) RuntimeError_Report("%s", kNineSliceRefusal);
+    if (s->nineSliceEnabled) ErrorHook_Report("%s", kNineSliceRefusal);
     return s->nineSliceEnabled;
 }
 

@@ -9,7 +9,7 @@
 #include "Files/Code/DoubleTrunc.h"
 #include "Files/Code/RValue.h"
 #include "Files/Code/RValueArray.h"
-#include "Files/Code/RuntimeError.h"
+#include "Files/Base/ErrorHook.h"
 #include "Files/Code/SharedString.h"
 #include "Files/Code/StringParse.h"
 
@@ -138,7 +138,7 @@ int CompareGeneral(const RValue* a, const RValue* b, bool report, double e) {
     const uint32_t ka = RValue_Kind(a);
     const uint32_t kb = RValue_Kind(b);
     if ((ka == KIND_UNSET && UnsetComparable(kb)) || (kb == KIND_UNSET && UnsetComparable(ka))) {
-        RuntimeError_Report("Cannot compare unset variables");
+        ErrorHook_Report("Cannot compare unset variables");
         return 0;
     }
     if (IsDoubleKind(ka) && IsDoubleKind(kb)) return CompareDoubles(a->real, b->real, e);
@@ -150,7 +150,7 @@ int CompareGeneral(const RValue* a, const RValue* b, bool report, double e) {
     if (ka == KIND_OBJECT && kb == KIND_OBJECT) return CompareAddresses(a->obj, b->obj);
     if (ka == KIND_ARRAY && kb == KIND_ARRAY) return (a->arr && a->arr == b->arr) ? 0 : 1;
     if ((ka == KIND_ARRAY && ScalarOrObject(kb)) || (kb == KIND_ARRAY && ScalarOrObject(ka))) {
-        if (report) RuntimeError_Report("Illegal array use");
+        if (report) ErrorHook_Report("Illegal array use");
         return 1;
     }
     if ((ka == KIND_UNDEFINED && ScalarOrObject(kb)) || (kb == KIND_UNDEFINED && ScalarOrObject(ka))) return -2;

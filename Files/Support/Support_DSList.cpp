@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "Files/Code/RuntimeError.h"
+#include "Files/Base/ErrorHook.h"
 #include "Files/Support/Support_DSCompare.h"
 #include "Files/Support/Support_DSTables.h"
 #include "Files/Support/Support_DSText.h"
@@ -54,7 +54,7 @@ void CDS_List::Insert(int32_t index, const RValue* value) {
 
 RValue* CDS_List::Set(int32_t index, const RValue* value, RValue* oldValue) {
     if (index < 0) {
-        RuntimeError_Report("DS_LIST index is negative (%d)\n", index);
+        ErrorHook_Report("DS_LIST index is negative (%d)\n", index);
         return nullptr;
     }
     const int64_t newCount = index >= count ? int64_t{index} + 1 : count;
@@ -72,7 +72,7 @@ RValue* CDS_List::Set(int32_t index, const RValue* value, RValue* oldValue) {
 
 void CDS_List::Replace(int32_t index, const RValue* value) {
     if (index < 0 || index >= count) {
-        RuntimeError_Report("ds_list_replace :: Trying to access an out-of-bounds index [| %d]", index);
+        ErrorHook_Report("ds_list_replace :: Trying to access an out-of-bounds index [| %d]", index);
         return;
     }
     RValue_Free(&items[index]);

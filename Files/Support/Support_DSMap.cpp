@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "Files/Code/RValueConvert.h"
-#include "Files/Code/RuntimeError.h"
+#include "Files/Base/ErrorHook.h"
 #include "Files/Code/SharedString.h"
 #include "Files/Support/Support_CRC32.h"
 #include "Files/Support/Support_DSCompare.h"
@@ -206,7 +206,7 @@ bool CDS_Map::Add(const RValue* key, const RValue* value) {
 }
 
 void CDS_Map::Set(const RValue* key, const RValue* value, RValue* oldValue) {
-    if (!SetAcceptsKey(key->kind & KIND_MASK)) RuntimeError_Report("Illegal key type for ds_map");
+    if (!SetAcceptsKey(key->kind & KIND_MASK)) ErrorHook_Report("Illegal key type for ds_map");
     DS_NeedProxy(proxy, DSKIND_MAP, this, key, value);
     const uint32_t hash = HashKey(key);
     if (DsMapNode* node = FindHashed(key, hash)) {

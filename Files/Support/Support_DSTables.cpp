@@ -1,7 +1,7 @@
 #include "Files/Support/Support_DSTables.h"
 
 #include "Files/Code/RValueConvert.h"
-#include "Files/Code/RuntimeError.h"
+#include "Files/Base/ErrorHook.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Mutex.h"
 
@@ -54,7 +54,7 @@ CDS_Map* DS_GetMap(int32_t index) {
 
 CDS_List* DS_GetList(int32_t index) {
     CDS_List* list = g_DsLists.Get(index);
-    if (!list) RuntimeError_Report("Data structure with index does not exist.");
+    if (!list) ErrorHook_Report("Data structure with index does not exist.");
     return list;
 }
 

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "Files/Code/GCCollector.h"
-#include "QuoxelCommandLine.h"
+#include "Files/Option/Options.h"
 #include "Files/Function/Function_Instance.h"
 #include "Files/Instance/CInstance.h"
 #include "Files/Instance/CInstanceIterator.h"

@@ -22,7 +22,7 @@
 #include "Files/Run/Run.h"
 #include "Linux/LinuxWindow.h"
 #include "Quoxel.h"
-#include "QuoxelCommandLine.h"
+#include "Files/Option/Options.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "Files/Variable/Variable_Global.h"
 #include "Platform/MemoryManager.h"
 #include "Quoxel.h"
-#include "QuoxelCommandLine.h"
+#include "Files/Option/Options.h"
 #include "tools/gamebuild/SectionRegistry.h"
 
 void BenchGame_Start() {

@@ -5,7 +5,7 @@
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Platform/MainThread.h"
 #include "Quoxel.h"
-#include "QuoxelCommandLine.h"
+#include "Files/Option/Options.h"
 
 namespace {
 

@@ -52,7 +52,6 @@ extern uint32_t g_ClearColour;
 extern int32_t g_ClearCount;
 extern bool g_DrawToClear;
 extern bool g_InterpolatePixels;
-extern bool g_PendingRoomNegative;
 
 // Parses a GL_VERSION text as the device does (see Graphics::DetectCapabilities).
 void ParseVersion(const char* text, int32_t* major, int32_t* minor, bool* detected);

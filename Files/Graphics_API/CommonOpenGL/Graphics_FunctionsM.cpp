@@ -11,7 +11,6 @@
 #include "Files/Graphics/VertexFormat.h"
 #include "Files/Graphics/Matrix44.h"
 #include "Files/Graphics_API/CommonOpenGL/GraphicsGL.h"
-#include "Files/Run/Run.h"
 #include "Linux/LinuxWindow.h"
 #include "Platform/MemoryManager.h"
 #include "QuoxelCommandLine.h"
@@ -34,7 +33,6 @@ uint32_t g_ClearColour = 0;
 int32_t g_ClearCount = 0;
 bool g_DrawToClear = false;
 bool g_InterpolatePixels = false;
-bool g_PendingRoomNegative = false;
 int32_t g_TargetStackDepth = 0;
 
 namespace {
@@ -286,7 +284,6 @@ void EndScene() {
         ResetBatch();
         MakeStageActive(0);
     }
-    g_PendingRoomNegative = PendingRoom < 0;
     g_InScene = false;
 }
 

@@ -1,7 +1,7 @@
 // Switching the collector off, -headless, gc_collect's forced collection and
 // the temporary-root stack.
 #include "GCTestSupport.h"
-#include "QuoxelCommandLine.h"
+#include "Files/Option/Options.h"
 
 TEST_F(GCTest, DisabledCollectorRunsOnlyForcedAndFullCollections) {
     ZZObjectBase* dropped = NewStruct();

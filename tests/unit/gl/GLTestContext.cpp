@@ -13,7 +13,7 @@
 #include "Files/Graphics/RenderStateManager.h"
 #include "Linux/LinuxWindow.h"
 #include "Quoxel.h"
-#include "QuoxelCommandLine.h"
+#include "Files/Option/Options.h"
 #include "tests/support/CaptureConsole.h"
 
 namespace gltest {

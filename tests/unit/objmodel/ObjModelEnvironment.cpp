@@ -5,7 +5,7 @@
 #include "Files/Code/Builtin.h"
 #include "Files/Code/JSBuiltins.h"
 #include "Quoxel.h"
-#include "QuoxelCommandLine.h"
+#include "Files/Option/Options.h"
 
 namespace {
 class ObjModelEnvironment : public ::testing::Environment {

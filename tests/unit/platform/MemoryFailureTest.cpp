@@ -2,7 +2,7 @@
 #include "Files/Code/RuntimeError.h"
 #include "Platform/CBucket.h"
 #include "Quoxel.h"
-#include "QuoxelCommandLine.h"
+#include "Files/Option/Options.h"
 #include <gmock/gmock.h>
 #include <cstring>
 #include <new>

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "Files/Buffer/Buffer_Table.h"
 #include "Files/Code/ErrorContext.h"
 #include "Files/Code/RuntimeError.h"
 #include "Files/Code/ZZQXNException.h"
@@ -98,6 +99,21 @@ TEST(RuntimeError, OnlyAFatalErrorRunsTheInstalledAbortRoutine) {
     Error_Show("after the abort", true);
     EXPECT_EQ(g_abortRoutineRuns, 1);
     Platform_InstallFatalAbort(nullptr);
+}
+
+// A subsystem reports through the hook the runtime installed. Shown before
+// the code is loaded, its error is fatal: the rest of the frame sees the
+// abort pending at once, and the end of the frame ends the game.
+TEST(RuntimeError, AFatalErrorFromASubsystemEndsTheGameAtTheEndOfTheFrame) {
+    ErrorCapture errors;
+    GameRunning = true;
+    EXPECT_EQ(Buffer_WriteBytes(-1, "x", 1), -1);
+    EXPECT_EQ(errors.Message(), "Illegal Buffer Index -1");
+    EXPECT_TRUE(FatalAbort);
+    EXPECT_EQ(PendingRoom, -400);
+    EXPECT_TRUE(GameRunning);
+    EXPECT_TRUE(Run_HandlePendingRoom());
+    EXPECT_FALSE(GameRunning);
 }
 
 TEST(ErrorHeader, EventTimelineAndRoomForms) {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "Files/Code/RValue.h"
-#include "QuoxelCommandLine.h"
+#include "Files/Option/Options.h"
 #include "VMTestEnv.h"
 
 namespace {

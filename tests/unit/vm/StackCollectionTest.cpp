@@ -10,7 +10,7 @@
 #include "Files/Instance/CWeakRef.h"
 #include "Files/Instance/ZZObjectBase.h"
 #include "Files/Variable/Variable_Global.h"
-#include "QuoxelCommandLine.h"
+#include "Files/Option/Options.h"
 #include "VMTestEnv.h"
 
 namespace {
