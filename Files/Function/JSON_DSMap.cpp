@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "Files/Code/CodeText.h"
 #include "Files/Code/Code_Method.h"
 #include "Files/Code/JSThrow.h"
 #include "Files/Code/OwnedValue.h"
@@ -178,7 +177,7 @@ void DS_MapToJSONText(int32_t index, char** slot) {
     if (JS_ThrowPending()) return;
     const char* text = json_object_to_json_string_ext(tree.get(), JSON_C_TO_STRING_SPACED);
     MemoryManager::Free(*slot);
-    *slot = Code_StrDup(text);
+    *slot = MemoryManager_StrDup(text);
 }
 
 int32_t DS_MapFromJSONText(const char* text) {
