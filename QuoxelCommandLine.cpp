@@ -1,6 +1,5 @@
 #include "QuoxelCommandLine.h"
 #include "Files/Base/Console.h"
-#include "Files/Code/CodeText.h"
 #include "Files/Debug/Debug.h"
 #include "Files/Option/Options.h"
 #include "Files/Physics/Physics.h"
@@ -61,7 +60,7 @@ int Parameter_Count() { return s_parameterCount; }
 
 static void ReplaceText(char*& slot, const char* value) {
     MemoryManager::Free(slot);
-    slot = Code_StrDup(value);
+    slot = MemoryManager_StrDup(value);
 }
 
 void CommandLine_ReleaseGameName() {
@@ -112,7 +111,7 @@ private:
 
     void Record() {
         if (s_parameterCount < kParameterListSize) {
-            s_parameters[s_parameterCount++] = Code_StrDup(m_token);
+            s_parameters[s_parameterCount++] = MemoryManager_StrDup(m_token);
         } else if (!m_listFullReported) {
             m_listFullReported = true;
             g_RunnerConsole->Output("Command line: more than %d tokens, the rest are not kept as parameters\n", kParameterListSize);

@@ -19,7 +19,8 @@ void* MemoryManager_Realloc(void* p, size_t size) { return MemoryManager::ReAllo
 char* MemoryManager_StrDup(const char* text) {
     if (text == nullptr) return nullptr;
     size_t bytes = std::strlen(text) + 1;
-    char* copy = static_cast<char*>(MemoryManager::Alloc(bytes, __FILE__, __LINE__, true));
+    // Not cleared: the copy writes every byte asked for.
+    char* copy = static_cast<char*>(MemoryManager::Alloc(bytes, __FILE__, __LINE__, false));
     if (copy != nullptr) std::memcpy(copy, text, bytes);
     return copy;
 }

@@ -19,13 +19,6 @@ CBackground** s_backgrounds = nullptr;
 char** s_names = nullptr;
 int32_t s_count = 0;
 
-char* CopyText(const char* text) {
-    const size_t length = std::strlen(text);
-    auto* copy = static_cast<char*>(MemoryManager::Alloc(length + 1, __FILE__, __LINE__, false));
-    if (copy != nullptr) std::memcpy(copy, text, length + 1);
-    return copy;
-}
-
 bool ReadChunk(uint8_t* data, uint32_t size, uint8_t*) {
     if (!Background_Load(data, size)) GameFile_ReportDamage("BGND chunk is damaged");
     return true;
@@ -138,7 +131,7 @@ bool Background_Load(const uint8_t* data, uint32_t size) {
             return false;
         }
         s_backgrounds[i] = background;
-        s_names[i] = CopyText(name != nullptr ? name : "");
+        s_names[i] = MemoryManager_StrDup(name != nullptr ? name : "");
     }
     return true;
 }

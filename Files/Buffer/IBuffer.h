@@ -109,7 +109,7 @@ public:
     virtual uint8_t* Decompress(int* outLength);
 
     int WriteString(const char* text);
-    // A Code_StrDup copy of the next buffer_string value, or null.
+    // A MemoryManager_StrDup copy of the next buffer_string value, or null.
     char* ReadString();
     // fwrite/fread-style raw access at the position; the bytes moved.
     int WriteRaw(const void* bytes, int itemSize, int itemCount);

@@ -1,8 +1,8 @@
 // Untyped access at the position: blocks, fwrite/fread-style raw transfers
 // and strings through the scratch value. None of these align.
 #include "Files/Buffer/IBuffer.h"
-#include "Files/Code/CodeText.h"
 #include "Files/Code/SharedString.h"
+#include "Platform/MemoryManager.h"
 #include <algorithm>
 #include <climits>
 #include <cstring>
@@ -104,7 +104,7 @@ int IBuffer::WriteString(const char* text) {
 
 char* IBuffer::ReadString() {
     Read(BUFFER_STRING, &m_Scratch);
-    char* text = RValue_IsString(&m_Scratch) ? Code_StrDup(SharedString_Text(m_Scratch.str)) : nullptr;
+    char* text = RValue_IsString(&m_Scratch) ? MemoryManager_StrDup(SharedString_Text(m_Scratch.str)) : nullptr;
     RValue_Free(&m_Scratch);
     return text;
 }

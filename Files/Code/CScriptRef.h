@@ -34,6 +34,8 @@ public:
 
 inline bool IsMethodObject(const ZZObjectBase* object) { return object && object->objectKind == OBJKIND_METHOD; }
 inline CScriptRef* AsMethod(ZZObjectBase* object) { return static_cast<CScriptRef*>(object); }
+// Whether the value is a method object.
+inline bool RValue_IsMethod(const RValue* value) { return RValue_IsObject(value) && IsMethodObject(value->obj); }
 
 // The value (treated as empty; flags left) becomes a new method object.
 void RValue_NewMethodObject(RValue* value);

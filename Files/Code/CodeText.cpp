@@ -5,17 +5,9 @@
 #include "Files/Base/IntToString.h"
 #include "Platform/MemoryManager.h"
 
-char* Code_StrDup(const char* text) {
-    if (!text) return nullptr;
-    size_t n = std::strlen(text) + 1;
-    char* copy = static_cast<char*>(MemoryManager::Alloc(n, __FILE__, __LINE__, false));
-    if (copy) std::memcpy(copy, text, n);
-    return copy;
-}
-
 char* Str_Concat(const char* first, const char* second) {
-    if (!first) return Code_StrDup(second);
-    if (!second) return Code_StrDup(first);
+    if (!first) return MemoryManager_StrDup(second);
+    if (!second) return MemoryManager_StrDup(first);
     size_t a = std::strlen(first);
     size_t b = std::strlen(second);
     char* joined = static_cast<char*>(MemoryManager::Alloc(a + b + 1, __FILE__, __LINE__, false));

@@ -3,8 +3,6 @@
 #include <cstddef>
 #include <cstdint>
 
-// Memory-manager copy of a text; null for null.
-char* Code_StrDup(const char* text);
 // New text holding both in order; a copy of the other when one is null; null when both are.
 char* Str_Concat(const char* first, const char* second);
 // Index of the first zero byte within the limit, else the limit.

@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "Files/Code/CodeText.h"
 #include "Files/Code/SharedString.h"
 #include "Files/Code/VM_NameMap.h"
 #include "Files/Code/VM_Opcodes.h"
@@ -33,7 +32,7 @@ struct NameTable {
     // Appends a copy, growing to (3 x capacity + 2) / 2 when full; the new index or -1.
     int32_t Append(const char* name) {
         if (count == capacity && !Reserve(capacity < 1 ? 8 : (3 * capacity + 2) / 2)) return -1;
-        entries[count] = Code_StrDup(name);
+        entries[count] = MemoryManager_StrDup(name);
         return count++;
     }
 };
@@ -93,7 +92,7 @@ int32_t Variable_Global_FindOrAdd(const char* name) {
         }
     }
     if (!s_legacy.Reserve(s_legacy.count + 1)) return -1;
-    s_legacy.entries[s_legacy.count] = Code_StrDup(name);
+    s_legacy.entries[s_legacy.count] = MemoryManager_StrDup(name);
     return vm::VARIABLE_ID_BASE + s_legacy.count++;
 }
 

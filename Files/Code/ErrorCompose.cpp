@@ -9,6 +9,7 @@
 #include "Files/Code/MemoryManagerMutex.h"
 #include "Files/Code/RuntimeError.h"
 #include "Files/Base/Console.h"
+#include "Platform/MemoryManager.h"
 
 namespace {
 constexpr int MAX_FRAMES = 256;
@@ -38,7 +39,7 @@ char* FrameLine(const ErrorFrameInfo& f) {
         std::snprintf(line, sizeof line, "%s (line %d) - %s", NameOf(f), f.line, OrEmpty(f.sourceLine));
     else
         std::snprintf(line, sizeof line, "%s", OrEmpty(f.codeName));
-    return Code_StrDup(line);
+    return MemoryManager_StrDup(line);
 }
 }  // namespace
 

@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "Files/Code/CodeText.h"
 #include "Files/Instance/ZZObjectBase.h"
 #include "Platform/GrowDoubling.h"
 #include "Platform/MemoryManager.h"
@@ -57,7 +56,7 @@ void GCGeneration::CountClass(const char* name) {
         }
     }
     if (!GrowDoubling(classes, classCount, classCapacity)) return;
-    classes[classCount++] = GCClassCount{Code_StrDup(name), 1};
+    classes[classCount++] = GCClassCount{MemoryManager_StrDup(name), 1};
 }
 
 void GCGeneration::ClearClassCounts() {

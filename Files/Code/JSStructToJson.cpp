@@ -8,6 +8,7 @@
 #include "Files/Code/CScriptRef.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/JSThrow.h"
+#include "Files/Code/OwnedValue.h"
 #include "Files/Code/RValue.h"
 #include "Files/Code/RValueArray.h"
 #include "Files/Code/VM_Opcodes.h"
@@ -21,16 +22,6 @@ bool Skipped(int32_t id, const RValue* value) {
     if (id == vm::STATIC_INIT_SLOT || RValue_IsUnset(value)) return true;
     return RValue_IsObject(value) && IsMethodObject(value->obj);
 }
-
-// A member value read out for its conversion; released also when a replacer
-// throws through the conversion.
-struct MemberValue {
-    RValue v;
-    MemberValue() { RValue_InitUndefined(&v); }
-    ~MemberValue() { RValue_Free(&v); }
-    MemberValue(const MemberValue&) = delete;
-    MemberValue& operator=(const MemberValue&) = delete;
-};
 
 struct TreeRelease {
     void operator()(json_object* tree) const { json_object_put(tree); }
@@ -64,7 +55,7 @@ bool AddMembers(json_object* out, ZZObjectBase* holder, ZZObjectBase* object) {
         if (name == nullptr) continue;
         if ((inherited || IsPlaceholderName(name)) && json_object_object_get_ex(out, name, nullptr)) continue;
         // A "Property" member is read through its getter, on the object asked for.
-        MemberValue whole;
+        OwnedValue whole;
         RValue_ReadOrGetProperty(&whole.v, entry.value, AsInstance(object), NO_INDEX);
         json_object* member = JSON_FromRValue(name, &whole.v);
         if (JS_ThrowPending()) {

@@ -8,6 +8,7 @@
 #include "Files/Code/GCCollector.h"
 #include "Files/Code/JSConvert.h"
 #include "Files/Code/JSObject.h"
+#include "Files/Code/OwnedValue.h"
 #include "Files/Code/RValueText.h"
 #include "Files/Code/RuntimeError.h"
 #include "Files/Code/SharedString.h"
@@ -18,19 +19,10 @@
 JSThrowState g_JSThrow = {{{0}, 0, KIND_UNDEFINED}, false, false};
 
 namespace {
-// A value released when the scope ends, also when a native exception leaves it.
-struct ScopedValue {
-    RValue v;
-    ScopedValue() { RValue_InitUndefined(&v); }
-    ~ScopedValue() { RValue_Free(&v); }
-    ScopedValue(const ScopedValue&) = delete;
-    ScopedValue& operator=(const ScopedValue&) = delete;
-};
-
 // The text of the thrown value for the report; a value whose conversion
 // fails still gets the runtime's own text form, so that no throw vanishes
 // without a word. False when a conversion threw (that exception goes on).
-bool ReportText(const RValue* value, ScopedValue& text) {
+bool ReportText(const RValue* value, OwnedValue& text) {
     int code = JS_ToString(&text.v, value);
     if (code == JS_EXCEPTION) return false;
     if (code == JS_OK && RValue_IsString(&text.v)) return true;
@@ -78,9 +70,9 @@ void JS_Throw() {
     if (VMTry_ArmNearestHandler()) return;
     g_JSThrow.resume = false;
     if (JS_IsExceptionStruct(&g_JSThrow.thrown)) throw ZZQXNException(&g_JSThrow.thrown);
-    ScopedValue thrown;
+    OwnedValue thrown;
     RValue_CopyInto(&thrown.v, &g_JSThrow.thrown);
-    ScopedValue text;
+    OwnedValue text;
     if (!ReportText(&thrown.v, text)) return;
     if (const char* callstack = CallstackMember(&thrown.v))
         RuntimeError_Report("Unable to find a handler for exception %s\n%s\n", SharedString_Text(text.v.str), callstack);

@@ -3,7 +3,6 @@
 
 #include <cstring>
 
-#include "Files/Code/CodeText.h"
 #include "Files/Code/RValue.h"
 #include "Files/Code/RValueConvert.h"
 #include "Files/Code/TextBuffer.h"
@@ -19,7 +18,7 @@ static SharedString* NewRecord(char* text, uint32_t length) {
 }
 
 SharedString* SharedString_Create(const char* text) {
-    char* copy = Code_StrDup(text);
+    char* copy = MemoryManager_StrDup(text);
     SharedString* s = NewRecord(copy, copy ? static_cast<uint32_t>(std::strlen(copy)) : 0);
     if (!s) MemoryManager::Free(copy);
     return s;

@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "Files/Code/CodeText.h"
 #include "Platform/MemoryManager.h"
 
 BreakpointTable g_BreakpointTable;
@@ -77,7 +76,7 @@ LineIndex* BuildIndex(const char* text) {
             line = number - 1;
             current = name;
         }
-        char* copy = current ? Code_StrDup(current) : nullptr;
+        char* copy = MemoryManager_StrDup(current);
         entries[count++] = LineIndexEntry{index, line + 1, copy};
         ++line;
         if (name) {
@@ -134,7 +133,7 @@ int32_t DebugInfo_GetLine(const DebugLineEntry* entry, const char* source, char*
             high = mid - 1;
     }
     const LineIndexEntry& found = index->entries[low];
-    if (name && found.name) *name = Code_StrDup(found.name);
+    if (name && found.name) *name = MemoryManager_StrDup(found.name);
     return found.line;
 }
 

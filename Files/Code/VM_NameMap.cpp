@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "Files/Code/CodeText.h"
 #include "Files/Support/Support_Murmur.h"
 #include "Platform/MemoryManager.h"
 
@@ -85,5 +84,5 @@ void VMNameMap::Insert(const char* name, int32_t value) {
     if (name == nullptr || m_entries == nullptr) return;
     if ((m_count + 1) * 10 > m_capacity * 6) Grow();
     if ((m_count + 1) >= m_capacity) return;
-    Place(m_ownsNames ? Code_StrDup(name) : name, value, HashOf(name));
+    Place(m_ownsNames ? MemoryManager_StrDup(name) : name, value, HashOf(name));
 }

@@ -18,13 +18,6 @@ namespace {
 constexpr uint64_t kCurrentHeaderBytes = 60;
 constexpr uint64_t kOldHeaderBytes = 44;
 
-char* CopyText(const char* text) {
-    const size_t n = std::strlen(text);
-    char* copy = static_cast<char*>(MemoryManager::Alloc(n + 1, __FILE__, __LINE__, false));
-    std::memcpy(copy, text, n + 1);
-    return copy;
-}
-
 // A glyph record at a file offset: 16 bytes and its kerning pairs inside the
 // image, 2-byte aligned for its 16-bit fields.
 FontGlyph* GlyphAt(uint32_t offset) {
@@ -46,7 +39,7 @@ bool CFontQX::LoadFromChunk(const uint8_t* record, bool oldLayout) {
     auto u32 = [record](int at) { return ReadU32LE(record + at); };
     const char* typeface;
     if (!GameImage_Text(u32(4), &typeface)) return false;
-    name = CopyText(typeface != nullptr ? typeface : "");
+    name = MemoryManager_StrDup(typeface != nullptr ? typeface : "");
     if (oldLayout) {
         size = static_cast<float>(static_cast<int32_t>(u32(8)));
     } else {

@@ -20,13 +20,6 @@ char** s_names = nullptr;
 int32_t s_count = 0;
 int32_t s_capacity = 0;
 
-char* CopyName(const char* text) {
-    const size_t n = std::strlen(text);
-    char* copy = static_cast<char*>(MemoryManager::Alloc(n + 1, __FILE__, __LINE__, false));
-    std::memcpy(copy, text, n + 1);
-    return copy;
-}
-
 void DeleteAll() {
     for (int32_t i = 0; i < s_count; ++i) {
         delete s_fonts[i];
@@ -73,7 +66,7 @@ int32_t Commit(int32_t slot, CFontQX* font) {
     s_fonts[slot] = font;
     char name[32];
     std::snprintf(name, sizeof name, "__newfont%d", slot);
-    s_names[slot] = CopyName(name);
+    s_names[slot] = MemoryManager_StrDup(name);
     return slot;
 }
 
@@ -145,7 +138,7 @@ bool Font_Load(uint8_t* data, uint32_t size, uint8_t*) {
             return false;
         }
         s_fonts[i] = font;
-        s_names[i] = CopyName(name != nullptr ? name : "");
+        s_names[i] = MemoryManager_StrDup(name != nullptr ? name : "");
     }
     return true;
 }

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "Files/Code/CodeText.h"
 #include "Files/Code/Code_Method.h"
 #include "Files/Code/JSThrow.h"
+#include "Files/Code/OwnedValue.h"
 #include "Files/Code/RValueText.h"
 #include "Files/Code/SharedString.h"
 #include "Files/Function/JSON_FromRValue.h"
@@ -23,14 +23,6 @@ struct TreeRelease {
     void operator()(json_object* tree) const { json_object_put(tree); }
 };
 using TreeHolder = std::unique_ptr<json_object, TreeRelease>;
-
-struct OwnedValue {
-    RValue v;
-    OwnedValue() { RValue_InitUndefined(&v); }
-    ~OwnedValue() { RValue_Free(&v); }
-    OwnedValue(const OwnedValue&) = delete;
-    OwnedValue& operator=(const OwnedValue&) = delete;
-};
 
 // The member name a key is written under: a string's own text, else the
 // key's text form (whole numbers without decimals).
@@ -185,7 +177,7 @@ void DS_MapToJSONText(int32_t index, char** slot) {
     if (JS_ThrowPending()) return;
     const char* text = json_object_to_json_string_ext(tree.get(), JSON_C_TO_STRING_SPACED);
     MemoryManager::Free(*slot);
-    *slot = Code_StrDup(text);
+    *slot = MemoryManager_StrDup(text);
 }
 
 int32_t DS_MapFromJSONText(const char* text) {

@@ -12,6 +12,7 @@
 #include "Files/Code/Code_Method.h"
 #include "Files/Code/JSStructToJson.h"
 #include "Files/Code/JSThrow.h"
+#include "Files/Code/OwnedValue.h"
 #include "Files/Code/RValue.h"
 #include "Files/Code/RValueArray.h"
 #include "Files/Code/RValueConvert.h"
@@ -67,15 +68,6 @@ public:
 private:
     const void* m_container;
     bool m_entered;
-};
-
-// A value owned for the length of one conversion step.
-struct OwnedValue {
-    RValue v;
-    OwnedValue() { RValue_InitUndefined(&v); }
-    ~OwnedValue() { RValue_Free(&v); }
-    OwnedValue(const OwnedValue&) = delete;
-    OwnedValue& operator=(const OwnedValue&) = delete;
 };
 
 json_object* FromReal(double value) {

@@ -14,6 +14,7 @@
 #include "Files/Code/GCHooks.h"
 #include "Files/Code/JSObject.h"
 #include "Files/Code/JSThrow.h"
+#include "Files/Code/OwnedValue.h"
 #include "Files/Code/RValueArray.h"
 #include "Files/Code/RefKind.h"
 #include "Files/Code/SharedString.h"
@@ -30,14 +31,6 @@ constexpr int JSON_NESTING_LIMIT = 128;
 constexpr size_t I64_PREFIX_LENGTH = 5;   // "@i64@"
 constexpr size_t I64_SUFFIX_LENGTH = 5;   // "$i64$"
 constexpr size_t I64_MIN_LENGTH = 11;
-
-struct OwnedValue {
-    RValue v;
-    OwnedValue() { RValue_InitUndefined(&v); }
-    ~OwnedValue() { RValue_Free(&v); }
-    OwnedValue(const OwnedValue&) = delete;
-    OwnedValue& operator=(const OwnedValue&) = delete;
-};
 
 bool StartsWith(const char* text, const char* prefix) { return std::strncmp(text, prefix, std::strlen(prefix)) == 0; }
 

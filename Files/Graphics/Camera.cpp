@@ -6,11 +6,9 @@
 #include <cmath>
 #include <initializer_list>
 
-#include "Files/Code/ArgGetters.h"
 #include "Files/Code/CScriptRef.h"
 #include "Files/Code/GCGeneration.h"
 #include "Files/Code/GCHooks.h"
-#include "Files/Code/JSObject.h"
 #include "Files/Code/RefKind.h"
 #include "Files/Base/ErrorHook.h"
 #include "Files/Graphics/Graphics.h"
@@ -76,28 +74,6 @@ float LimitStep(float next, float current, float speed) {
     if (next > current && next - current > speed) next = current + speed;
     return next;
 }
-
-// The script number of a stored callback value; false for kinds that name
-// no script (a value that was reported when it was stored runs nothing).
-bool ScriptNumber(const RValue& value, int32_t* out) {
-    switch (value.kind & KIND_MASK) {
-    case KIND_NUMBER:
-    case KIND_BOOL:
-    case KIND_INT32:
-    case KIND_INT64: {
-        RValue copy = value;
-        *out = Arg_GetInt32(&copy, 0);
-        return true;
-    }
-    case KIND_REF:
-        if (RValue_RefKindOf(&value) != REFKIND_SCRIPT) return false;
-        *out = RValue_RefIndexOf(&value);
-        return true;
-    default: return false;
-    }
-}
-
-bool IsMethodValue(const RValue& value) { return RValue_IsObject(&value) && IsMethodObject(value.obj); }
 
 }  // namespace
 
@@ -256,32 +232,17 @@ bool CCamera::RunScript(const RValue& value) {
     const int32_t savedEventObject = Current_Event_Object;
     Current_Event_Object = m_id;
     CInstance* instance = g_CameraManager.ScriptInstance();
-    bool ran = false;
-    if (IsMethodValue(value)) {
-        RValue result;
-        RValue_InitUndefined(&result);
-        Method_CallWithSelfOther(instance, instance, &result, &value, 0, nullptr);
-        RValue_Free(&result);
-        ran = true;
-    } else {
-        int32_t n = -1;
-        if (ScriptNumber(value, &n) && n != -1) {
-            if (instance != nullptr) {
-                RValue result;
-                RValue_InitUndefined(&result);
-                Script_Run(n > 99999 ? n : n + 100000, instance, instance, 0, &result, nullptr);
-                RValue_Free(&result);
-            }
-            ran = true;
-        }
-    }
+    RValue result;
+    RValue_InitUndefined(&result);
+    const bool ran = Script_RunValue(value, instance, instance, 0, nullptr, &result);
+    RValue_Free(&result);
     Current_Event_Object = savedEventObject;
     return ran;
 }
 
 void CCamera::StoreScript(RValue& slot, const RValue* value, const char* builtinName) {
     CheckScriptReference(value, builtinName);
-    if (IsMethodValue(*value) && m_proxy == nullptr) m_proxy = new Camera_GCProxy(this);
+    if (RValue_IsMethod(value) && m_proxy == nullptr) m_proxy = new Camera_GCProxy(this);
     if (m_proxy != nullptr) {
         GCTempRoot root(m_proxy);
         RValue_Free(&slot);

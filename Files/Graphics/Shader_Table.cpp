@@ -33,13 +33,6 @@ void FreeTable() {
     s_count = 0;
 }
 
-char* CopyText(const char* text) {
-    const size_t n = std::strlen(text) + 1;
-    auto* copy = static_cast<char*>(MemoryManager::Alloc(n, __FILE__, __LINE__, false));
-    if (copy != nullptr) std::memcpy(copy, text, n);
-    return copy;
-}
-
 // A string reference of a record; false (damage reported) when it does not
 // name a terminated text inside the image.
 bool Text(uint32_t offset, int32_t id, const char* what, const char** out) {
@@ -135,7 +128,7 @@ bool Shader_LoadChunk(uint8_t* data, uint32_t size, uint8_t*) {
         if (!shader->Load() && shader->errorText == nullptr) {
             g_RunnerConsole->Output("Invalid shader (is it marked as incompatible type for this target?) \"%s\":\n",
                                     shader->name != nullptr ? shader->name : "");
-            shader->errorText = CopyText("Invalid shader");
+            shader->errorText = MemoryManager_StrDup("Invalid shader");
         }
     }
     return true;

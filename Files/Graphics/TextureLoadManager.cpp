@@ -203,9 +203,7 @@ bool TextureLoadManager::StartRead(TextureLoadRequest* r, bool step) {
     char name[kFileNameLength];
     PageFileName(r->page, name);
     MemoryManager::Free(r->fileName);
-    const size_t length = std::strlen(name) + 1;
-    r->fileName = static_cast<char*>(MemoryManager::Alloc(length, __FILE__, __LINE__, false));
-    if (r->fileName != nullptr) std::memcpy(r->fileName, name, length);
+    r->fileName = MemoryManager_StrDup(name);
     uint32_t size = 0;
     uint8_t* data;
     if (LoadSave_SaveFileExists(name)) {

@@ -18,8 +18,6 @@ constexpr int kDialogEvent = 63;
 DIALOG_REQ_CONTEXT* s_queueHead = nullptr;  // newest
 char* s_caption = nullptr;
 
-char* CopyOrNull(const char* text) { return text != nullptr ? MemoryManager_StrDup(text) : nullptr; }
-
 DIALOG_REQ_CONTEXT* Oldest() {
     DIALOG_REQ_CONTEXT* request = s_queueHead;
     while (request != nullptr && request->m_pNextDialog != nullptr) request = request->m_pNextDialog;
@@ -142,7 +140,10 @@ void CompleteRequest(int id, char* text, Complete complete) {
 
 DIALOG_REQ_CONTEXT::DIALOG_REQ_CONTEXT(DialogType type, const char* text1, const char* text2, const char* text3)
     : HTTP_REQ_CONTEXT(nullptr, 0, ProcessOf(type), nullptr, nullptr, false),
-      m_pText1(CopyOrNull(text1)), m_pText2(CopyOrNull(text2)), m_pText3(CopyOrNull(text3)), m_Type(type) {}
+      m_pText1(MemoryManager_StrDup(text1)),
+      m_pText2(MemoryManager_StrDup(text2)),
+      m_pText3(MemoryManager_StrDup(text3)),
+      m_Type(type) {}
 
 DIALOG_REQ_CONTEXT::~DIALOG_REQ_CONTEXT() {
     Unqueue(m_Id);  // a request dropped unanswered (at shutdown) leaves the queue too
@@ -153,7 +154,7 @@ DIALOG_REQ_CONTEXT::~DIALOG_REQ_CONTEXT() {
 
 void InputQuery_SetCaption(const char* caption) {
     MemoryManager::Free(s_caption);
-    s_caption = CopyOrNull(caption);
+    s_caption = MemoryManager_StrDup(caption);
 }
 
 const char* InputQuery_GetCaption() { return s_caption != nullptr ? s_caption : ""; }

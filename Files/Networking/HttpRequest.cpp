@@ -19,7 +19,7 @@ HTTP_REQ_CONTEXT*& Http_RequestListHead() { return g_RequestHead; }
 
 HTTP_REQ_CONTEXT::HTTP_REQ_CONTEXT(const char* url, int bufferLength, HttpProcessCallback process,
                                    HttpCleanupCallback cleanup, void* userData, bool appendAtTail)
-    : m_pNext(nullptr), m_pUserData(userData), m_pURL(url != nullptr ? MemoryManager_StrDup(url) : nullptr),
+    : m_pNext(nullptr), m_pUserData(userData), m_pURL(MemoryManager_StrDup(url)),
       m_pData(nullptr), m_DataLength(0), m_pProcess(process), m_pCleanup(cleanup), m_pPreStep(nullptr),
       m_Active(true), m_State(HTTP_STATE_NEW), m_Id(0), m_BytesReceived(0), m_ExpectedSize(0) {
     if (bufferLength > 0) {

@@ -26,14 +26,6 @@ namespace {
 
 static ChunkReaderRegistration s_reader("OBJT", ChunkPass::Main, Object_Load);
 
-char* CopyText(const char* text) {
-    if (text == nullptr) return nullptr;
-    size_t length = std::strlen(text) + 1;
-    auto* copy = static_cast<char*>(MemoryManager::Alloc(length, __FILE__, __LINE__, false));
-    if (copy != nullptr) std::memcpy(copy, text, length);
-    return copy;
-}
-
 // A bounds-checked reader of 32-bit words at file offsets.
 struct ImageReader {
     ByteRange image;
@@ -173,7 +165,7 @@ void CreateInternalObject() {
     if (object == nullptr) return;
     char name[64];
     std::snprintf(name, sizeof name, "__ZZInternalObject__%d", index);
-    object->m_pName = CopyText(name);
+    object->m_pName = MemoryManager_StrDup(name);
     Object_TableInsert(object);
     Object_SetCount(index + 1);
     Object_SetInternalIndex(index);
@@ -278,7 +270,7 @@ bool Object_Load(uint8_t* data, uint32_t size, uint8_t*) {
             GameFile_ReportDamage("OBJT record %u outside the file", i);
             return false;
         }
-        object->m_pName = CopyText(name);
+        object->m_pName = MemoryManager_StrDup(name);
         Object_TableInsert(object);
     }
     bool cycle = false;

@@ -27,7 +27,7 @@ const char* Value(IniFile* ini, const char* section, const char* key) {
 
 void ReplaceText(char** slot, const char* text) {
     MemoryManager::Free(*slot);
-    *slot = text ? MemoryManager_StrDup(text) : nullptr;
+    *slot = MemoryManager_StrDup(text);
 }
 
 void RunPreGraphicsInits(IniFile* ini, bool fromBundle, PreGraphicsInitRunner runPreGraphicsInit) {

@@ -66,13 +66,6 @@ void LinkLayerBefore(CRoom* room, CLayer* before, CLayer* layer) {
     ++room->m_LayerCount;
 }
 
-char* CopyText(const char* text) {
-    size_t n = std::strlen(text);
-    auto* copy = static_cast<char*>(MemoryManager::Alloc(n + 1, __FILE__, __LINE__, false));
-    if (copy != nullptr) std::memcpy(copy, text, n + 1);
-    return copy;
-}
-
 void FreeUnlessInImage(const void* pointer) {
     if (pointer != nullptr && !GameData_ContainsPointer(pointer)) MemoryManager::Free(const_cast<void*>(pointer));
 }
@@ -195,7 +188,7 @@ CLayer* Layer_Create(CRoom* room, int32_t depth, const char* name) {
     layer->m_depth = depth;
     layer->m_dynamic = false;
     if (name != nullptr) {
-        layer->m_name = CopyText(name);
+        layer->m_name = MemoryManager_StrDup(name);
         layer->m_kind = Layer_KindFromName(name);
     }
     if (room != nullptr) {
@@ -214,7 +207,7 @@ CLayer* Layer_CreateDynamic(CRoom* room, int32_t depth) {
 void Layer_SetName(CLayer* layer, const char* name) {
     if (layer == nullptr) return;
     FreeUnlessInImage(layer->m_name);
-    layer->m_name = name != nullptr ? CopyText(name) : nullptr;
+    layer->m_name = MemoryManager_StrDup(name);
 }
 
 void Layer_FreeResources(CLayer* layer) {

@@ -38,14 +38,6 @@ enum LayerRecordType : int32_t {
     LAYER_RECORD_EFFECT = 6,
 };
 
-char* CopyText(const char* text) {
-    if (text == nullptr) return nullptr;
-    size_t n = std::strlen(text);
-    auto* copy = static_cast<char*>(MemoryManager::Alloc(n + 1, __FILE__, __LINE__, false));
-    if (copy != nullptr) std::memcpy(copy, text, n + 1);
-    return copy;
-}
-
 // Where a damaged record is reported from.
 struct Where {
     int32_t room;
@@ -95,7 +87,7 @@ bool ReadEffectInfo(CLayer* layer, uint8_t* record, const Where& at) {
                            static_cast<uint64_t>(count) * kEffectParamSize, &params))
         return Fail(at, "its effect parameters run past the file");
     auto* info = new LayerEffectInfo();
-    info->type = CopyText(type);
+    info->type = MemoryManager_StrDup(type);
     info->affectsThisLayerOnly = true;
     layer->m_effectInfo = info;
     // Sized for one entry per kept record: files keep a name's records
@@ -115,7 +107,7 @@ bool ReadEffectInfo(CLayer* layer, uint8_t* record, const Where& at) {
             continue;
         if (!any || nameOffset != previousName) {
             LayerEffectParam& entry = info->params[info->paramCount++];
-            entry.name = CopyText(name != nullptr ? name : "");
+            entry.name = MemoryManager_StrDup(name != nullptr ? name : "");
             entry.kind = kind == 0 || kind == 1 ? 1 : kind == 2 ? 4 : 0;
         }
         any = true;
@@ -124,7 +116,7 @@ bool ReadEffectInfo(CLayer* layer, uint8_t* record, const Where& at) {
         if (kind == 2) {
             entry.strings = static_cast<char**>(
                 MemoryManager::ReAlloc(entry.strings, sizeof(char*) * (entry.count + 1), __FILE__, __LINE__));
-            entry.strings[entry.count++] = CopyText(value);
+            entry.strings[entry.count++] = MemoryManager_StrDup(value);
             continue;
         }
         const int32_t slots = kind == 1 ? 4 : 1;
@@ -446,7 +438,7 @@ void Layer_CopyRoomLayers(CRoom* room, const CRoom* definition) {
         RValue_CopyInto(&layer->m_effect, &from->m_effect);
         if (const LayerEffectInfo* info = from->m_effectInfo) {
             auto* copy = new LayerEffectInfo();
-            copy->type = CopyText(info->type);
+            copy->type = MemoryManager_StrDup(info->type);
             copy->affectsThisLayerOnly = info->affectsThisLayerOnly;
             copy->paramCount = info->paramCount;
             copy->params = static_cast<LayerEffectParam*>(MemoryManager::Alloc(
@@ -454,7 +446,7 @@ void Layer_CopyRoomLayers(CRoom* room, const CRoom* definition) {
             for (int32_t p = 0; p < info->paramCount; ++p) {
                 const LayerEffectParam& src = info->params[p];
                 LayerEffectParam& dst = copy->params[p];
-                dst.name = CopyText(src.name);
+                dst.name = MemoryManager_StrDup(src.name);
                 dst.kind = src.kind;
                 dst.count = src.count;
                 if (src.floats != nullptr) {
@@ -465,13 +457,13 @@ void Layer_CopyRoomLayers(CRoom* room, const CRoom* definition) {
                 if (src.strings != nullptr) {
                     dst.strings = static_cast<char**>(
                         MemoryManager::Alloc(sizeof(char*) * src.count, __FILE__, __LINE__, true));
-                    for (int32_t v = 0; v < src.count; ++v) dst.strings[v] = CopyText(src.strings[v]);
+                    for (int32_t v = 0; v < src.count; ++v) dst.strings[v] = MemoryManager_StrDup(src.strings[v]);
                 }
             }
             layer->m_effectInfo = copy;
         }
         layer->m_name = from->m_name == nullptr || GameData_ContainsPointer(from->m_name) ? from->m_name
-                                                                                          : CopyText(from->m_name);
+                                                                                          : MemoryManager_StrDup(from->m_name);
         for (const CLayerElement* e = from->m_firstElement; e != nullptr; e = e->m_next) {
             CLayerElement* copy = nullptr;
             switch (e->m_type) {

@@ -3,12 +3,10 @@
 // layer walks.
 #include "Files/Room/LayerScripts.h"
 
-#include "Files/Code/ArgGetters.h"
 #include "Files/Code/CScriptRef.h"
 #include "Files/Code/GCCollector.h"
 #include "Files/Code/GCGeneration.h"
 #include "Files/Code/GCHooks.h"
-#include "Files/Code/JSObject.h"
 #include "Files/Code/ZZQXNException.h"
 #include "Files/Graphics/Camera.h"
 #include "Files/Instance/CInstance.h"
@@ -87,8 +85,6 @@ namespace {
 
 CInstance* s_scriptInstance = nullptr;
 
-bool IsMethod(const RValue& value) { return RValue_IsObject(&value) && IsMethodObject(value.obj); }
-
 // Restores the script-visible current event when a layer script is done.
 class CurrentEventScope {
 public:
@@ -112,13 +108,13 @@ private:
 
 // A script index runs as the layer-script instance, which stands on the
 // layer (flag and layer id) while it runs.
-void RunScriptIndex(int32_t layerId, int32_t index, RValue* result) {
+void RunOnLayer(int32_t layerId, const RValue& value, RValue* result) {
     Layer_EnsureScriptInstance();
     CInstance* instance = s_scriptInstance;
     if (instance == nullptr) return;
     instance->m_Instflags |= INSTFLAG_ON_LAYER;
     instance->i_layerid = layerId;
-    Script_Run(index >= 100000 ? index : index + 100000, instance, instance, 0, result, nullptr);
+    Script_RunValue(value, instance, instance, 0, nullptr, result);
     instance->m_Instflags &= ~INSTFLAG_ON_LAYER;
     instance->i_layerid = -1;
 }
@@ -126,7 +122,7 @@ void RunScriptIndex(int32_t layerId, int32_t index, RValue* result) {
 }  // namespace
 
 bool Layer_ScriptNeedsInstance(const RValue& value) {
-    if (IsMethod(value)) return true;
+    if (RValue_IsMethod(&value)) return true;
     switch (value.kind & KIND_MASK) {
     case KIND_NUMBER:
     case KIND_BOOL: return value.real >= 0;
@@ -155,19 +151,21 @@ void Layer_ForgetScriptInstance() {
 }
 
 void Layer_RunScript(int32_t layerId, const RValue& script, int32_t type, int32_t subtype) {
-    if (!IsMethod(script) && (script.kind & KIND_MASK) == KIND_UNDEFINED) return;
+    if ((script.kind & KIND_MASK) == KIND_UNDEFINED) return;
     CurrentEventScope scope(layerId, type, subtype);
     // The layer's own slot may be replaced or freed by the script it runs.
     RValue value = script;
     RValue result;
     RValue_InitUndefined(&result);
     try {
-        if (IsMethod(value)) {
+        // A method runs as the camera scripts' instance, a script as the
+        // layer's own.
+        int32_t id = -1;
+        if (RValue_IsMethod(&value)) {
             CInstance* instance = g_CameraManager.ScriptInstance();
-            Method_CallWithSelfOther(instance, instance, &result, &value, 0, nullptr);
-        } else {
-            const int32_t index = Arg_GetInt32(&value, 0);
-            if (index != -1) RunScriptIndex(layerId, index, &result);
+            Script_RunValue(value, instance, instance, 0, nullptr, &result);
+        } else if (Script_ValueFunctionId(value, &id)) {
+            RunOnLayer(layerId, value, &result);
         }
     } catch (const ZZQXNException& exception) {
         RValue_Free(&result);

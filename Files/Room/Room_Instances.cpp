@@ -22,14 +22,6 @@ namespace {
 
 int32_t s_markedCount = 0;
 
-char* CopyText(const char* text) {
-    if (text == nullptr) return nullptr;
-    size_t n = std::strlen(text);
-    auto* copy = static_cast<char*>(MemoryManager::Alloc(n + 1, __FILE__, __LINE__, false));
-    if (copy != nullptr) std::memcpy(copy, text, n + 1);
-    return copy;
-}
-
 CRoomInstanceList& ListOf(CRoom* room, const CInstance* instance) {
     return (instance->m_Instflags & INSTFLAG_IN_DEACTIVE_LIST) != 0 ? room->m_Deactive : room->m_Active;
 }
@@ -81,9 +73,9 @@ void Room_NoteMarked() { ++s_markedCount; }
 void CRoom::CreateFromDefinition(const CRoom* definition, bool createInstances) {
     if (definition == nullptr) return;
     MemoryManager::Free(m_name);
-    m_name = CopyText(definition->m_name);
+    m_name = MemoryManager_StrDup(definition->m_name);
     MemoryManager::Free(m_caption);
-    m_caption = CopyText(definition->m_caption);
+    m_caption = MemoryManager_StrDup(definition->m_caption);
     m_width = definition->m_width;
     m_height = definition->m_height;
     m_speed = definition->m_speed;

@@ -27,14 +27,6 @@ constexpr uint32_t kViewRecordSize = 56;
 constexpr uint32_t kInstanceRecordSize = 48;
 static_assert(sizeof(RoomInstanceRecord) == kInstanceRecordSize);
 
-char* CopyText(const char* text) {
-    if (text == nullptr) return nullptr;
-    size_t n = std::strlen(text);
-    auto* copy = static_cast<char*>(MemoryManager::Alloc(n + 1, __FILE__, __LINE__, false));
-    if (copy != nullptr) std::memcpy(copy, text, n + 1);
-    return copy;
-}
-
 // A counted list at a file offset: its count word and the offsets after it,
 // all inside the image. A 0 offset is an empty list.
 bool ReadList(uint32_t offset, const char* what, int32_t roomIndex, uint32_t maxCount, uint32_t* count,
@@ -166,8 +158,8 @@ bool LoadFromChunk(CRoom* room, uint8_t* record, int32_t roomIndex) {
         GameFile_ReportDamage("room %d: its name or caption does not name a text inside the file", roomIndex);
         return false;
     }
-    room->m_name = CopyText(name);
-    room->m_caption = CopyText(caption);
+    room->m_name = MemoryManager_StrDup(name);
+    room->m_caption = MemoryManager_StrDup(caption);
     room->m_width = ReadI32LE(record + 8);
     room->m_height = ReadI32LE(record + 12);
     room->m_speed = ReadI32LE(record + 16);

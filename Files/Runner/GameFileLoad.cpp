@@ -32,7 +32,7 @@ constexpr int kDebugOverlayFlags = 0x40000002;
 
 void ReplaceText(char** slot, const char* text) {
     MemoryManager::Free(*slot);
-    *slot = text ? MemoryManager_StrDup(text) : nullptr;
+    *slot = MemoryManager_StrDup(text);
 }
 
 // "<directory of path>/options.ini", or null when the path has no directory.

@@ -6,7 +6,6 @@
 #include "Files/Base/Console.h"
 #include "Files/Code/Builtin.h"
 #include "Files/Code/Code_Unit.h"
-#include "Files/Code/CodeText.h"
 #include "Files/Code/Code_Method.h"
 #include "Files/Code/RuntimeError.h"
 #include "Files/Code/VM.h"
@@ -109,7 +108,7 @@ bool Script_LoadChunk(uint8_t* data, uint32_t size, uint8_t*) {
         script->Load(record);
         s_scripts[i] = script;
         MemoryManager::Free(s_names[i]);
-        s_names[i] = Code_StrDup(script->name);
+        s_names[i] = MemoryManager_StrDup(script->name);
         DropNameIndex();
     }
     return true;

@@ -33,5 +33,16 @@ const char* Script_NameOf(int32_t functionId);
 const char* CScript_GetName(CScript* script);
 // Calls a built-in or a script by function id; true when something was called.
 bool Script_Run(int32_t id, CInstance* self, CInstance* other, int32_t argc, RValue* result, RValue* args);
+// A script value that native code keeps and runs (a camera or layer script):
+// a method object, or a number or script reference naming a script by its
+// index or its function id. The function id a value other than -1 names a
+// script by; false for -1, methods and kinds that name no script.
+bool Script_ValueFunctionId(const RValue& value, int32_t* id);
+// Runs a script value as self and other with the arguments, into result
+// (which the caller releases): a method is called (a bound self wins), a
+// script runs only when there is a self to run it as. False when the value
+// names nothing to run.
+bool Script_RunValue(const RValue& value, CInstance* self, CInstance* other, int32_t argc, RValue* args,
+                     RValue* result);
 // The statics object of a script function id (null below 100000).
 ZZObjectBase* Script_GetStaticsObject(int32_t id);

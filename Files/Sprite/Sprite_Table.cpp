@@ -16,13 +16,6 @@ char** s_names = nullptr;
 int32_t s_count = 0;
 OpenHashMap<const char*, int32_t> s_byName;
 
-char* CopyText(const char* text) {
-    const size_t length = std::strlen(text);
-    auto* copy = static_cast<char*>(MemoryManager::Alloc(length + 1, __FILE__, __LINE__, false));
-    if (copy != nullptr) std::memcpy(copy, text, length + 1);
-    return copy;
-}
-
 // Empties the name hash, keeping the capacity it has grown to.
 void ClearNames() {
     for (int32_t i = 0; i < s_byName.capacity; ++i) s_byName.entries[i].hash = 0;
@@ -112,7 +105,7 @@ bool Sprite_Resize(int32_t count) {
 
 void Sprite_SetSlot(int32_t index, CSprite* sprite, const char* name) {
     MemoryManager::Free(s_names[index]);
-    s_names[index] = name ? CopyText(name) : nullptr;
+    s_names[index] = MemoryManager_StrDup(name);
     s_sprites[index] = sprite;
     if (sprite == nullptr) return;
     sprite->index = index;

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "Files/Code/CodeText.h"
 #include "Files/Code/GCHooks.h"
 #include "Files/Instance/GCWriteBarrier.h"
 #include "Files/Instance/GCArrayThing.h"
@@ -64,7 +63,7 @@ void Variable_BuiltIn_Register(const char* name, BuiltinVariableGetter getter, B
     }
     BuiltinVariableEntry& entry = g_BuiltinVariables[g_BuiltinVariableCount];
     MemoryManager::Free(entry.name);
-    entry.name = Code_StrDup(name);
+    entry.name = MemoryManager_StrDup(name);
     entry.getter = getter;
     entry.setter = setter;
     entry.canSet = setter != nullptr;

@@ -2,7 +2,6 @@
 // current room the room and view getters read -1, except room_caption ("")
 // and view_camera (0), and their setters change nothing. Views are settings
 // only until rendering exists.
-#include <cstring>
 
 #include "Files/Code/RefKind.h"
 #include "Files/Code/RuntimeError.h"
@@ -68,10 +67,7 @@ bool SV_RoomCaption(CInstance*, int32_t, RValue* value) {
     MemoryManager::Free(Room()->m_caption);
     Room()->m_caption = nullptr;
     if ((value->kind & KIND_MASK) != KIND_STRING) return true;
-    const char* text = SharedString_Text(value->str);
-    size_t n = std::strlen(text);
-    Room()->m_caption = static_cast<char*>(MemoryManager::Alloc(n + 1, __FILE__, __LINE__, false));
-    if (Room()->m_caption != nullptr) std::memcpy(Room()->m_caption, text, n + 1);
+    Room()->m_caption = MemoryManager_StrDup(SharedString_Text(value->str));
     return true;
 }
 bool GV_RoomPersistent(CInstance*, int32_t, RValue* out) { return Real(out, Room() ? Room()->m_persistent : -1); }

@@ -144,9 +144,7 @@ void DetectCapabilities() {
     } else {
         g_RunnerConsole->Output("OpenGL GLSL: version string %s\n", glsl);
     }
-    const size_t glslLength = std::strlen(glsl) + 1;
-    caps.glslVersion = static_cast<char*>(MemoryManager::Alloc(glslLength, __FILE__, __LINE__, false));
-    if (caps.glslVersion != nullptr) std::memcpy(caps.glslVersion, glsl, glslLength);
+    caps.glslVersion = MemoryManager_StrDup(glsl);
 
     bool detected = false;
     ParseVersion(version, &caps.major, &caps.minor, &detected);

@@ -48,19 +48,11 @@ const char* const kBuiltinUniformNames[BUILTIN_UNIFORM_COUNT] = {
     "u_LightEnv.m_dirLights_dir", "u_LightEnv.m_dirLights_diffusecol", "u_LightEnv.m_pointLights_posrange",
     "u_LightEnv.m_pointLights_diffusecol"};
 
-char* CopyText(const char* text) {
-    if (text == nullptr) return nullptr;
-    const size_t n = std::strlen(text) + 1;
-    auto* copy = static_cast<char*>(MemoryManager::Alloc(n, __FILE__, __LINE__, false));
-    if (copy != nullptr) std::memcpy(copy, text, n);
-    return copy;
-}
-
 void HandOut(char** errorOut, const char* text) {
     if (errorOut == nullptr) return;
     g_RunnerConsole->Output("Copying error %s\n", text);
     MemoryManager::Free(*errorOut);
-    *errorOut = CopyText(text);
+    *errorOut = MemoryManager_StrDup(text);
 }
 
 // The info log of a shader or program; the caller frees it.
@@ -122,14 +114,14 @@ void BuildUniformTables(GLProgram* p) {
             const int32_t stage = std::strcmp(name, "qx_BaseTexture") == 0 ? 0 : nextStage++;
             if (stage >= samplerCount) continue;
             GLSamplerEntry& s = p->samplers[stage];
-            s.name = CopyText(name);
+            s.name = MemoryManager_StrDup(name);
             s.location = location;
             s.stage = stage;
             g_GL.Uniform1i(location, stage);
             continue;
         }
         GLUniformEntry& u = p->uniforms[p->uniformCount++];
-        u.name = CopyText(name);
+        u.name = MemoryManager_StrDup(name);
         u.location = location;
         u.type = type;
         ShapeOf(type, &u.components, &u.rows);
@@ -289,12 +281,12 @@ GLProgram* CreateProgramRecord(const char* vertex, const char* fragment, char** 
     if (vertex == nullptr || fragment == nullptr || *vertex == 0 || *fragment == 0) return nullptr;
     auto* p = new GLProgram;
     for (int32_t& location : p->uniformLocations) location = -1;
-    p->vertexSource = CopyText(vertex);
-    p->fragmentSource = CopyText(fragment);
+    p->vertexSource = MemoryManager_StrDup(vertex);
+    p->fragmentSource = MemoryManager_StrDup(fragment);
     if (n > 0 && names != nullptr) {
         // Kept so that the attributes can be bound again after a relink.
         p->declaredNames = new char*[n];
-        for (int i = 0; i < n; ++i) p->declaredNames[i] = CopyText(names[i]);
+        for (int i = 0; i < n; ++i) p->declaredNames[i] = MemoryManager_StrDup(names[i]);
     }
     if (!LinkProgram(p, errorOut, fragmentFailed, n, names)) {
         if (p->declaredNames != nullptr) {

@@ -69,7 +69,7 @@ struct Scratch {
 
 void LoadSave_SetProjectName(const char* name) {
     MemoryManager::Free(s_projectName);
-    s_projectName = (name != nullptr) ? MemoryManager_StrDup(name) : nullptr;
+    s_projectName = MemoryManager_StrDup(name);
 }
 
 const char* LoadSave_GetProjectName() { return s_projectName != nullptr ? s_projectName : ""; }

@@ -7,13 +7,6 @@
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 
-static char* CopyText(const char* text) {
-    size_t size = strlen(text) + 1;
-    char* copy = static_cast<char*>(MemoryManager::Alloc(size, __FILE__, __LINE__, false));
-    if (copy) memcpy(copy, text, size);
-    return copy;
-}
-
 double OS_GetVersion() {
     FILE* pipe = popen("lsb_release -r", "r");
     if (!pipe) return -1;
@@ -36,7 +29,7 @@ void OS_GetDeviceId(char** out) {
     FILE* file = fopen("/etc/machine-id", "rb");
     if (!file) file = fopen("/var/lib/dbus/machine-id", "rb");
     if (!file) {
-        *out = CopyText("NOT YET SUPPORTED");
+        *out = MemoryManager_StrDup("NOT YET SUPPORTED");
         return;
     }
     char machineId[257];
@@ -51,7 +44,7 @@ void OS_GetDeviceId(char** out) {
          sizeof kApplicationKey - 1, digest, &digestLength);
     char text[33];
     for (int i = 0; i < 16; ++i) snprintf(text + 2 * i, 3, "%02x", digest[i]);
-    *out = CopyText(text);
+    *out = MemoryManager_StrDup(text);
 }
 
 const char* OS_GetLanguage() {
@@ -68,7 +61,7 @@ const char* OS_GetRegion() { return "us"; }
 
 char* OS_GetEnvironmentVariable(const char* name) {
     const char* value = name ? getenv(name) : nullptr;
-    return value ? CopyText(value) : nullptr;
+    return MemoryManager_StrDup(value);
 }
 
 bool OS_IsNetworkConnected() { return true; }

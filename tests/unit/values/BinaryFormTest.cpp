@@ -5,7 +5,6 @@
 #include <cstring>
 #include <vector>
 
-#include "Files/Code/CodeText.h"
 #include "Files/Code/RValueArray.h"
 #include "Files/Code/RValueBinary.h"
 #include "Files/Instance/GCArrayThing.h"
@@ -39,7 +38,7 @@ public:
         if (!Get(&present, 1) || !present) return nullptr;
         const void* end = std::memchr(bytes.data() + position, 0, bytes.size() - position);
         if (!end) return nullptr;
-        char* text = Code_StrDup(reinterpret_cast<const char*>(bytes.data() + position));
+        char* text = MemoryManager_StrDup(reinterpret_cast<const char*>(bytes.data() + position));
         position = static_cast<const uint8_t*>(end) - bytes.data() + 1;
         return text;
     }

@@ -61,7 +61,7 @@ TEST(Nursery, BlocksAreAlignedForValues) {
 }
 
 TEST(CodeText, CopiesJoinsAndBoundedLengths) {
-    EXPECT_EQ(Code_StrDup(nullptr), nullptr);
+    EXPECT_EQ(MemoryManager_StrDup(nullptr), nullptr);
     char* both = Str_Concat("ab", "cd");
     EXPECT_STREQ(both, "abcd");
     char* left = Str_Concat("ab", nullptr);

@@ -1,9 +1,11 @@
 // The script table: lookups by name and id, empty slots, and
-// calling by function id from native code.
+// calling by function id or by a kept script value from native code.
 #include <vector>
 
 #include "Files/Code/Builtin.h"
+#include "Files/Code/Code_Method.h"
 #include "Files/Code/RValue.h"
+#include "Files/Code/RefKind.h"
 #include "Files/Code/SharedString.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Variable/Variable_Global.h"
@@ -109,6 +111,54 @@ TEST_F(Scripts, RunByIdFailsForNothingAndConsumesArguments) {
     EXPECT_TRUE(Script_Run(100005, global, global, 1, &result, args));
     EXPECT_EQ(result.real, 7.0);
     EXPECT_EQ(RValue_Kind(&args[0]), KIND_UNDEFINED);
+}
+
+// A kept script value (a camera or layer script) is a method, or names a
+// script by index (below 100000) or by function id; -1 and other kinds run
+// nothing. A named script runs only when there is a self to run it as, but
+// it counts as named all the same.
+TEST_F(Scripts, AKeptScriptValueRunsByIndexIdOrMethod) {
+    ASSERT_TRUE(Load(kTable));
+    auto* global = reinterpret_cast<CInstance*>(GlobalObject);
+    RValue method;
+    ASSERT_TRUE(Method_FromFunctionId(&method, 100003));
+    struct Case {
+        const char* what;
+        RValue value;
+        bool named;
+        double result;  // -1: nothing ran
+    };
+    RValue index, id, int32, int64, scriptRef, emptySlot, spriteRef, none, text, undefined;
+    RValue_InitReal(&index, 2);
+    RValue_InitReal(&id, 100004);
+    RValue_InitInt32(&int32, 3);
+    RValue_InitInt64(&int64, 100002);
+    RValue_InitRef(&scriptRef, REFKIND_SCRIPT, 2);
+    RValue_InitBool(&emptySlot, true);
+    RValue_InitRef(&spriteRef, REFKIND_SPRITE, 2);
+    RValue_InitReal(&none, -1);
+    RValue_InitString(&text, "twice");
+    RValue_InitUndefined(&undefined);
+    const Case cases[] = {
+        {"script index", index, true, 2},       {"function id", id, true, 1},
+        {"int32 index", int32, true, 3},        {"int64 function id", int64, true, 2},
+        {"script reference", scriptRef, true, 2}, {"method", method, true, 3},
+        {"bool, the empty slot 1", emptySlot, true, -1}, {"sprite reference", spriteRef, false, -1},
+        {"-1", none, false, -1},                {"string", text, false, -1},
+        {"undefined", undefined, false, -1},
+    };
+    for (const Case& c : cases) {
+        RValue result;
+        RValue_InitReal(&result, -1);
+        EXPECT_EQ(Script_RunValue(c.value, global, global, 0, nullptr, &result), c.named) << c.what;
+        EXPECT_EQ(result.real, c.result) << c.what;
+    }
+
+    RValue result;
+    RValue_InitReal(&result, -1);
+    EXPECT_TRUE(Script_RunValue(index, nullptr, nullptr, 0, nullptr, &result));
+    EXPECT_EQ(result.real, -1.0) << "a script with no self does not run";
+    RValue_Free(&text);
 }
 
 void Nothing(RValue&, CInstance*, CInstance*, int, RValue*) {}
