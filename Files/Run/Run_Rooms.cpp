@@ -6,7 +6,6 @@
 // new create event.
 #include "Files/Base/Console.h"
 #include "Files/Code/Code_Unit.h"
-#include "Files/Code/RuntimeError.h"
 #include "Files/Code/GCCollector.h"
 #include "Files/Code/GCHooks.h"
 #include "Files/Code/JSObject.h"
