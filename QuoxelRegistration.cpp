@@ -15,7 +15,6 @@
 #include "Files/Physics/Physics.h"
 #include "Files/Room/Layer.h"
 #include "Files/Run/Highscore.h"
-#include "Files/Run/Run.h"
 #include "Files/Sound/Sound.h"
 #include "Files/Sprite/Sprite.h"
 #include "multiplayer/Rollback.h"

@@ -10,7 +10,6 @@
 #include "Files/Extension/Extension.h"
 #include "Files/Graphics/Graphics.h"
 #include "Files/Graphics/Shader.h"
-#include "Files/IO/Linux/LoadSave.h"
 #include "Files/IO/Linux/LoadSaveDirectories.h"
 #include "Files/Instance/CInstance.h"
 #include "Files/Networking/Networking.h"

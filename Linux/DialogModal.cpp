@@ -2,7 +2,6 @@
 #include "Files/Run/Run.h"
 #include "Linux/Dialog.h"
 #include "Linux/LinuxWindow.h"
-#include "Linux/PendingInput.h"
 #include "Linux/X11Dialog.h"
 #include "Linux/X11WindowRecord.h"
 #include "Quoxel.h"

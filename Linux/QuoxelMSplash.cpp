@@ -3,7 +3,7 @@
 #include "Files/Graphics/Graphics.h"
 #include "Files/IO/Linux/LoadSave.h"
 #include "Linux/QuoxelM.h"
-#include "Linux/LinuxWindow.h"
+#include "Linux/Dialog.h"
 #include "Platform/MemoryManager.h"
 #include "Quoxel.h"
 #include <cstdio>

@@ -4,7 +4,6 @@
 #include "Files/IO/Linux/ClipboardX11.h"
 #include "Files/Graphics/Graphics.h"
 #include "Files/Run/Run.h"
-#include "Files/Option/Options.h"
 #include "Files/Runner/GameFile.h"
 #include "Linux/LinuxWindow.h"
 #include "Linux/PendingInput.h"

@@ -1,6 +1,5 @@
 #include "Files/Buffer/Buffer_Async.h"
 #include "Files/Base/Console.h"
-#include "Files/Buffer/Buffer.h"
 #include "Files/Buffer/Buffer_Copy.h"
 #include "Files/Buffer/Buffer_Table.h"
 #include "Files/Buffer/IBuffer.h"

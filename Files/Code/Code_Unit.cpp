@@ -2,7 +2,6 @@
 #include "Files/Code/Code_Unit.h"
 
 #include "Files/Code/Code_Chunks.h"
-#include "Files/Code/Code_Variable.h"
 #include "Files/Code/GCCollector.h"
 #include "Files/Code/JSObject.h"
 #include "Files/Code/RuntimeError.h"

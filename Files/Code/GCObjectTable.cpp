@@ -7,7 +7,7 @@
 #include "Files/Code/GCCompaction.h"
 #include "Platform/GrowDoubling.h"
 #include "Platform/MemoryManager.h"
-#include "Quoxel.h"
+#include "Platform/MainThread.h"
 
 GCObjectTable g_GCTable;
 

@@ -5,7 +5,6 @@
 #include "Files/Code/GCHooks.h"
 #include "Files/Code/GCInternal.h"
 #include "Files/Code/GCRememberedJoin.h"
-#include "Files/Code/GCSweep.h"
 #include "Files/Run/Run.h"
 #include "Files/Support/Linux/Timing.h"
 #include "Files/Instance/ZZObjectBase.h"

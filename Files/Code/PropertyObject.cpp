@@ -1,6 +1,5 @@
 #include "Files/Code/PropertyObject.h"
 
-#include "Files/Code/JSConvert.h"
 #include "Files/Code/JSObject.h"
 
 ZZObjectBase* Property_Create(ZZObjectBase* boundSelf, PropertyRoutine getter, PropertyRoutine setter) {

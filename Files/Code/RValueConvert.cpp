@@ -7,7 +7,6 @@
 
 #include "Files/Code/DoubleTrunc.h"
 #include "Files/Code/JSConvert.h"
-#include "Files/Code/JSObject.h"
 #include "Files/Code/RValue.h"
 #include "Files/Code/RuntimeError.h"
 #include "Files/Code/SharedString.h"

@@ -9,7 +9,6 @@
 #include "Files/Code/VM_Arith.h"
 #include "Files/Code/VM_Operands.h"
 #include "Files/Code/VM_Strings.h"
-#include "Platform/MemoryManager.h"
 
 namespace {
 

@@ -9,7 +9,6 @@
 #include "Files/Code/Code_Method.h"
 #include "Files/Code/Code_LocalsHome.h"
 #include "Files/Code/Code_Unit.h"
-#include "Files/Code/Code_Variable.h"
 #include "Files/Code/GCHooks.h"
 #include "Files/Code/RValueArray.h"
 #include "Files/Code/RValueConvert.h"

@@ -7,7 +7,6 @@
 
 #include "Files/Font/FontQX.h"
 #include "Files/Font/FontTable.h"
-#include "Files/Runner/GameFile.h"
 #include "Files/Runner/GameFileChunks.h"
 #include "Files/Runner/GameImage.h"
 #include "Files/Sprite/TexturePageEntry.h"

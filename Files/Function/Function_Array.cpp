@@ -18,7 +18,6 @@
 #include "Files/Function/Function_CoreArgs.h"
 #include "Files/Instance/GCArrayThing.h"
 #include "Files/Support/Support_Random.h"
-#include "Platform/MemoryManager.h"
 
 namespace {
 void SetNumber(RValue& result, double v) { RValue_InitReal(&result, v); }

@@ -13,7 +13,6 @@
 #include "Files/Code/RuntimeError.h"
 #include "Files/Function/Function_Instance.h"
 #include "Files/Instance/CInstance.h"
-#include "Files/Instance/CollisionIndex.h"
 #include "Files/Instance/GCWriteBarrier.h"
 #include "Files/Instance/ObjectMemberMap.h"
 #include "Files/Object/EventType.h"

@@ -12,7 +12,6 @@
 #include "Files/Code/ArrayGrow.h"
 #include "Files/Code/Code_Method.h"
 #include "Files/Code/GCHooks.h"
-#include "Files/Code/JSObject.h"
 #include "Files/Code/JSThrow.h"
 #include "Files/Code/OwnedValue.h"
 #include "Files/Code/RValueArray.h"

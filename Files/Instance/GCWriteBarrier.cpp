@@ -7,7 +7,7 @@
 #include "Files/Code/GCHooks.h"
 #include "Files/Code/GCInternal.h"
 #include "Files/Code/RValueArray.h"
-#include "Quoxel.h"
+#include "Platform/MainThread.h"
 #include "Files/Instance/GCArrayThing.h"
 #include "Files/Instance/ZZObjectBase.h"
 #include "Platform/MemoryManager.h"

@@ -6,7 +6,6 @@
 #include "Files/Code/DeferredFreeList.h"
 #include "Files/Code/GCGeneration.h"
 #include "Files/Code/GCHooks.h"
-#include "Files/Code/JSConvert.h"
 #include "Files/Code/JSObject.h"
 #include "Files/Instance/ObjectMemberMap.h"
 #include "Files/Instance/ObjectPools.h"

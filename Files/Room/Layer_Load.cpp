@@ -14,7 +14,6 @@
 #include "Files/Room/Layer.h"
 #include "Files/Room/LayerScripts.h"
 #include "Files/Room/Room.h"
-#include "Files/Runner/GameFile.h"
 #include "Files/Runner/GameFileChunks.h"
 #include "Files/Runner/GameImage.h"
 #include "Platform/MemoryManager.h"

@@ -3,7 +3,6 @@
 // work there); a request found done is unlinked, its process callback builds
 // the async_load map and names the event, the event is delivered, and the
 // map and the record are destroyed.
-#include "Files/Buffer/Buffer.h"
 #include "Files/Networking/HttpRequest.h"
 #include "Files/Run/Run.h"
 #include "Files/Support/Support_DSTables.h"

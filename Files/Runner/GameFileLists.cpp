@@ -8,7 +8,7 @@
 #include "Files/Runner/GameFileChunks.h"
 #include "Files/Runner/GameFileReaders.h"
 #include "Files/Graphics/Graphics.h"
-#include "Files/Sprite/Sprite.h"
+#include "Files/Graphics/TextureGroups.h"
 #include "Platform/MemoryManager.h"
 
 bool CodePresent = false;

@@ -8,7 +8,6 @@
 
 #include "Files/Code/DoubleTrunc.h"
 #include "Files/Code/RValue.h"
-#include "Files/Code/RValueArray.h"
 #include "Files/Base/ErrorHook.h"
 #include "Files/Code/SharedString.h"
 #include "Files/Code/StringParse.h"

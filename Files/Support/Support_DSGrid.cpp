@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "Files/Base/Console.h"
-#include "Files/Code/GCHooks.h"
 #include "Files/Code/RValueConvert.h"
 #include "Files/Code/SharedString.h"
 #include "Files/Support/Support_DSCompare.h"

@@ -6,7 +6,6 @@
 
 #include "Files/Base/Console.h"
 #include "Files/Code/ArgGetters.h"
-#include "Files/Code/GCHooks.h"
 #include "Files/Support/Support_DSCompare.h"
 #include "Files/Support/Support_DSGrid.h"
 

@@ -2,7 +2,6 @@
 
 #include "Files/Support/Support_DSCompare.h"
 #include "Files/Support/Support_DSText.h"
-#include "Platform/MemoryManager.h"
 
 CDS_Priority::~CDS_Priority() { Clear(); }
 
