@@ -7,6 +7,7 @@
 
 #include "Files/Code/ArgGetters.h"
 #include "Files/Code/Builtin.h"
+#include "Files/Code/BuiltinCall.h"
 #include "ValuesTestSupport.h"
 
 namespace {
@@ -26,14 +27,13 @@ void TestDescribe(RValue& result, CInstance*, CInstance*, int argc, RValue* args
 
 void OtherRoutine(RValue& result, CInstance*, CInstance*, int, RValue*) { RValue_InitReal(&result, 2); }
 
-// Calls a registered built-in the way the VM does: CurrentBuiltin set for the call.
+// Calls a registered built-in the way the VM does: through the call path, CurrentBuiltin set for the call.
 RValue Call(const char* name, RValue* args, int argc) {
     int32_t id;
     EXPECT_TRUE(Code_FindFunctionId(name, &id)) << name;
     BuiltinFunctionEntry* entry = Builtin_Entry(id);
     RValue result = Undefined();
-    CurrentBuiltinScope scope(entry);
-    entry->routine(result, nullptr, nullptr, argc, args);
+    Builtin_Call(entry, result, nullptr, nullptr, argc, args);
     return result;
 }
 
