@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Files/Code/Builtin.h"
+#include "Files/Code/BuiltinCall.h"
 #include "Files/Code/Code_Method.h"
 #include "Files/Code/DoubleTrunc.h"
 #include "Files/Code/Nursery.h"
@@ -252,8 +253,7 @@ RValue* Arg_GetCallable(RValue* args, int index, CInstance* self, CInstance* oth
     RValue methodArgs[2];
     RValue_InitUndefined(&methodArgs[0]);
     RValue_InitReal(&methodArgs[1], RValue_ToInt32(arg));
-    CurrentBuiltinScope scope(method);
-    method->routine(*block, self, other, 2, methodArgs);
+    Builtin_Call(method, *block, self, other, 2, methodArgs);
     return block;
 }
 

@@ -17,6 +17,7 @@ class CScriptRef : public ZZObjectBase {
 public:
     CScript* script = nullptr;
     BuiltinRoutine routine = nullptr;
+    int32_t routineArgCount = BUILTIN_ARGS_ANY;  // the registered count routine's calls are padded to
     MethodPointerRoutine pointerRoutine = nullptr;
     RValue captured;   // an object here is linked into the callee's locals object
     RValue boundSelf;  // an object here replaces the caller's self

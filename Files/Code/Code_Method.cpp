@@ -34,6 +34,7 @@ bool Bind(CScriptRef* method, int32_t id) {
     BuiltinFunctionEntry* entry = Builtin_Entry(id);
     if (entry == nullptr) return false;
     method->routine = entry->routine;
+    method->routineArgCount = entry->argCount;
     return true;
 }
 

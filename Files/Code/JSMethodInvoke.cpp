@@ -1,6 +1,7 @@
 // Calling method objects from native code: the bound self, script code with
 // its locals and arguments extended to the declared "length", native
 // routines, and accessor getters and setters.
+#include "Files/Code/BuiltinCall.h"
 #include "Files/Code/CScriptRef.h"
 #include "Files/Code/GCHooks.h"
 #include "Files/Code/JSObject.h"
@@ -22,7 +23,7 @@ int InvokeResolved(CInstance* self, CInstance* other, RValue* result, CScriptRef
             RValue_InitUndefined(&empty);
             callArgs = &empty;
         }
-        method->routine(*result, self, other, argc, callArgs);
+        Builtin_CallRoutine(method->routine, method->routineArgCount, *result, self, other, argc, callArgs);
     } else if (method->pointerRoutine) {
         GCTempRoot root(ObjectOf(self));
         RValue* none = nullptr;

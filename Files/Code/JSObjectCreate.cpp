@@ -74,6 +74,7 @@ ZZObjectBase* JS_CreateNativeFunction(BuiltinRoutine routine, int32_t length, bo
     function->flags |= OBJFLAG_EXTENSIBLE;
     SetHooks(function);
     function->routine = routine;
+    function->routineArgCount = length;
     function->hasInstance = JS_Function_HasInstance;
     if (constructor) {
         function->construct = ConstructNewObject;

@@ -5,6 +5,7 @@
 #include "Files/Base/Console.h"
 #include "Files/Code/ArgGetters.h"
 #include "Files/Code/Builtin.h"
+#include "Files/Code/BuiltinCall.h"
 #include "Files/Code/CScriptRef.h"
 #include "Files/Code/Code_Method.h"
 #include "Files/Code/Code_LocalsHome.h"
@@ -71,12 +72,9 @@ uint8_t* CallBuiltin(int32_t id, int32_t argc, uint8_t* sp, VMExecFrame* frame) 
     NativeArgs args(sp, argc);
     RValue result;
     RValue_InitUndefined(&result);
-    BuiltinFunctionEntry* saved = CurrentBuiltin;
-    CurrentBuiltin = entry;
     GCTempRoots_Push(nullptr);
-    entry->routine(result, frame->self, frame->other, argc, args.Values());
+    Builtin_Call(entry, result, frame->self, frame->other, argc, args.Values());
     GCTempRoots_Pop();
-    CurrentBuiltin = saved;
     g_VMCurrentFrame = frame;
     if (frame->stopped) return sp;
     args.Consumed();
@@ -235,7 +233,7 @@ uint8_t* CallNativeMethod(CScriptRef* method, uint8_t* sp, int32_t argc, VMExecF
     RValue result;
     RValue_InitUndefined(&result);
     GCTempRoots_Push(nullptr);
-    method->routine(result, self, frame->other, argc, args);
+    Builtin_CallRoutine(method->routine, method->routineArgCount, result, self, frame->other, argc, args);
     GCTempRoots_Pop();
     g_VMCurrentFrame = frame;
     if (frame->stopped) return sp;

@@ -15,7 +15,6 @@
 #include "Files/Code/VM_Compare.h"
 #include "Files/Support/Support_DSCompare.h"
 #include "Files/Function/Function_ArraySupport.h"
-#include "Files/Function/Function_CoreArgs.h"
 #include "Files/Instance/GCArrayThing.h"
 #include "Files/Support/Support_Random.h"
 
@@ -95,19 +94,15 @@ int32_t FindInRange(RValueArray* record, const ArrayRange& range, Test test) {
 }
 }  // namespace
 
-void F_ArrayLength(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    RValue padded[1];
-    RValue* a = Args_PadTo(argc, args, padded);
-    SetNumber(result, RValue_IsArray(a) && a->arr ? a->arr->length : 0);
+void F_ArrayLength(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    SetNumber(result, RValue_IsArray(args) && args->arr ? args->arr->length : 0);
 }
 
-void F_ArrayLength2D(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    RValue padded[2];
-    RValue* a = Args_PadTo(argc, args, padded);
+void F_ArrayLength2D(RValue& result, CInstance*, CInstance*, int, RValue* args) {
     SetNumber(result, 0.0);
-    int32_t row = Arg_GetInt32(a, 1);
-    if (row < 0 || !RValue_IsArray(&a[0]) || !a[0].arr || row >= a[0].arr->length) return;
-    RValue* item = &a[0].arr->items[row];
+    int32_t row = Arg_GetInt32(args, 1);
+    if (row < 0 || !RValue_IsArray(&args[0]) || !args[0].arr || row >= args[0].arr->length) return;
+    RValue* item = &args[0].arr->items[row];
     if (RValue_IsArray(item)) result.real = item->arr ? item->arr->length : 0;
 }
 
@@ -160,17 +155,14 @@ void F_ArrayCopy(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
     }
 }
 
-void F_ArrayResize(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
-    RValue padded[2];
-    RValue* a = Args_PadTo(argc, args, padded);
-    RValueArray* record = Arg_GetArray(a, 0, true);
+void F_ArrayResize(RValue&, CInstance*, CInstance*, int, RValue* args) {
+    RValueArray* record = Arg_GetArray(args, 0, true);
     if (!record) return;
-    Array_Resize(record, Arg_GetInt32(a, 1));
+    Array_Resize(record, Arg_GetInt32(args, 1));
 }
 
 void F_ArrayPush(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
-    RValue padded[1];
-    RValueArray* record = Arg_GetArray(Args_PadTo(argc, args, padded), 0, true);
+    RValueArray* record = Arg_GetArray(Arg_Optional(argc, args, 0), 0, true);
     if (!record || argc < 2) return;
     ArrayOwnerScope owner(record->owner);
     int32_t length = record->length;
@@ -178,25 +170,22 @@ void F_ArrayPush(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
     for (int i = argc - 1; i >= 1; --i) Array_SetElement(&args[0], &args[i], self, length + i - 1);
 }
 
-void F_ArrayPop(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    RValue padded[1];
-    RValueArray* record = Arg_GetArray(Args_PadTo(argc, args, padded), 0, true);
+void F_ArrayPop(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    RValueArray* record = Arg_GetArray(args, 0, true);
     if (!record || record->length == 0) return;
     RValue_CopyInto(&result, &record->items[record->length - 1]);
     RemoveItems(record, record->length - 1, 1);
 }
 
-void F_ArrayShift(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    RValue padded[1];
-    RValueArray* record = Arg_GetArray(Args_PadTo(argc, args, padded), 0, true);
+void F_ArrayShift(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    RValueArray* record = Arg_GetArray(args, 0, true);
     if (!record || record->length == 0) return;
     RValue_CopyInto(&result, &record->items[0]);
     RemoveItems(record, 0, 1);
 }
 
 void F_ArrayInsert(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
-    RValue padded[1];
-    RValueArray* record = Arg_GetArray(Args_PadTo(argc, args, padded), 0, true);
+    RValueArray* record = Arg_GetArray(Arg_Optional(argc, args, 0), 0, true);
     if (!record) return;
     if (argc < 3) {
         RuntimeError_Report("array_insert :: takes at least 3 arguments.");
@@ -217,8 +206,7 @@ void F_ArrayInsert(RValue&, CInstance* self, CInstance*, int argc, RValue* args)
 }
 
 void F_ArrayDelete(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
-    RValue padded[1];
-    RValueArray* record = Arg_GetArray(Args_PadTo(argc, args, padded), 0, true);
+    RValueArray* record = Arg_GetArray(args, 0, true);
     if (!record) return;
     if (argc < 3) {
         RuntimeError_Report("array_delete :: takes 3 arguments.");
@@ -241,15 +229,13 @@ void F_ArrayDelete(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
 }
 
 void F_ArrayShuffleExt(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
-    RValue padded[1];
-    RValueArray* record = Arg_GetArray(Args_PadTo(argc, args, padded), 0, true);
+    RValueArray* record = Arg_GetArray(Arg_Optional(argc, args, 0), 0, true);
     if (!record) return;
     ShuffleRange(record, ArrayRange_FromArgs(argc, args, 1, record->length));
 }
 
 void F_ArrayShuffle(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    RValue padded[1];
-    RValueArray* source = Arg_GetArray(Args_PadTo(argc, args, padded), 0, false);
+    RValueArray* source = Arg_GetArray(Arg_Optional(argc, args, 0), 0, false);
     if (!source) return;
     ArrayRange range = ArrayRange_FromArgs(argc, args, 1, source->length);
     RValueArray* copy = ArrayResult_New(result);
@@ -261,25 +247,21 @@ void F_ArrayShuffle(RValue& result, CInstance*, CInstance*, int argc, RValue* ar
     ShuffleRange(copy, ArrayRange{0, range.count, 1});
 }
 
-void F_ArrayFirst(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    RValue padded[1];
-    RValueArray* record = Arg_GetArray(Args_PadTo(argc, args, padded), 0, false);
+void F_ArrayFirst(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    RValueArray* record = Arg_GetArray(args, 0, false);
     if (record && record->length > 0) RValue_CopyInto(&result, &record->items[0]);
 }
 
-void F_ArrayLast(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    RValue padded[1];
-    RValueArray* record = Arg_GetArray(Args_PadTo(argc, args, padded), 0, false);
+void F_ArrayLast(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    RValueArray* record = Arg_GetArray(args, 0, false);
     if (record && record->length > 0) RValue_CopyInto(&result, &record->items[record->length - 1]);
 }
 
 // The new array is the result even when nothing is called.
-void F_ArrayCreateExt(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
+void F_ArrayCreateExt(RValue& result, CInstance* self, CInstance* other, int, RValue* args) {
     RValueArray* record = ArrayResult_New(result);
-    RValue padded[2];
-    RValue* a = Args_PadTo(argc, args, padded);
-    int32_t length = Arg_GetInt32(a, 0);
-    RValue* callable = Arg_GetCallable(a, 1, self, other);
+    int32_t length = Arg_GetInt32(args, 0);
+    RValue* callable = Arg_GetCallable(args, 1, self, other);
     if (!record || !callable || length < 1 || !Array_GrowOrReport(record, length)) return;
     for (int32_t i = 0; i < length; ++i) {
         RValue index;
@@ -296,11 +278,10 @@ void F_ArrayCreateExt(RValue& result, CInstance* self, CInstance* other, int arg
 
 void F_ArrayFindIndex(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
     SetNumber(result, -1.0);
-    RValue padded[2];
-    RValue* a = Args_PadTo(argc, args, padded);
-    RValueArray* record = Arg_GetArray(a, 0, false);
+    RValueArray* record = Arg_GetArray(Arg_Optional(argc, args, 0), 0, false);
     if (!record) return;
-    RValue* callable = Arg_GetCallable(a, 1, self, other);
+    if (!Arg_CheckCount(argc, 2, -1, "%s :: argument 1 is neither a method or a function")) return;
+    RValue* callable = Arg_GetCallable(args, 1, self, other);
     if (!callable) return;
     ArrayRange range = ArrayRange_FromArgs(argc, args, 2, record->length);
     result.real = FindInRange(record, range, [&](const RValue* item, int32_t at, bool* ok) {
@@ -310,11 +291,9 @@ void F_ArrayFindIndex(RValue& result, CInstance* self, CInstance* other, int arg
 
 void F_ArrayGetIndex(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     SetNumber(result, -1.0);
-    RValue padded[2];
-    RValue* a = Args_PadTo(argc, args, padded);
-    RValueArray* record = Arg_GetArray(a, 0, false);
+    RValueArray* record = Arg_GetArray(Arg_Optional(argc, args, 0), 0, false);
     if (!record) return;
-    const RValue* value = &a[1];
+    const RValue* value = Arg_Optional(argc, args, 1);
     ArrayRange range = ArrayRange_FromArgs(argc, args, 2, record->length);
     result.real = FindInRange(record, range, [&](const RValue* item, int32_t, bool*) { return ItemsEqual(item, value); });
 }

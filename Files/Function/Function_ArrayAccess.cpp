@@ -6,7 +6,6 @@
 #include "Files/Code/RuntimeError.h"
 #include "Files/Function/Function_Array.h"
 #include "Files/Function/Function_ArraySupport.h"
-#include "Files/Function/Function_CoreArgs.h"
 
 namespace {
 RValue* Followed(RValue* arg) {
@@ -144,9 +143,7 @@ constexpr Messages2D GET_2D = {"array_get_2D :: takes 3 arguments", "array_get_2
 }  // namespace
 
 void F_ArrayGet(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
-    RValue padded[2];
-    RValue* a = Args_PadTo(argc, args, padded);
-    RValue* target = Followed(&a[0]);
+    RValue* target = Followed(&args[0]);
     if (!RValue_IsArray(target)) {
         RuntimeError_Report("array_get :: argument 0 is not an array %d(%08x)", target->kind, target->kind);
         return;
@@ -155,7 +152,7 @@ void F_ArrayGet(RValue& result, CInstance* self, CInstance*, int argc, RValue* a
         RuntimeError_Report("array_get :: takes 2 arguments");
         return;
     }
-    int32_t index = Arg_GetInt32(a, 1);
+    int32_t index = Arg_GetInt32(args, 1);
     bool asReference = argc >= 3 && Arg_GetBool(args, 2);
     ArrayIndexError.set = false;
     Array_AccessElement(&result, target, self, index, asReference, false);
@@ -165,9 +162,7 @@ void F_ArrayGet(RValue& result, CInstance* self, CInstance*, int argc, RValue* a
 void F_ArraySet(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
     static constexpr SetMessages messages{"array_set :: takes 3 arguments", "array_set :: argument 0 is not an array",
                                           "array_set :: variable Index [%d] out of range [%d]"};
-    RValue padded[1];
-    RValue* a = Args_PadTo(argc, args, padded);
-    if (!SetArgumentsAccepted(argc, a, messages, true)) return;
+    if (!SetArgumentsAccepted(argc, args, messages, true)) return;
     WriteItem(Followed(&args[0]), &args[2], self, Arg_GetInt32(args, 1), messages.index);
 }
 
@@ -175,30 +170,25 @@ void F_ArraySetPre(RValue& result, CInstance* self, CInstance*, int argc, RValue
     static constexpr SetMessages messages{"array_set_pre :: takes 3 arguments",
                                           "array_set_pre :: argument 0 is not an array",
                                           "array_set_pre :: variable Index [%d] out of range [%d]"};
-    RValue padded[1];
-    RValue* a = Args_PadTo(argc, args, padded);
-    if (!SetArgumentsAccepted(argc, a, messages, false)) return;
+    if (!SetArgumentsAccepted(argc, args, messages, false)) return;
     int32_t index = Arg_GetInt32(args, 1);
     RValue_CopyInto(&result, &args[2]);
     WriteItem(Followed(&args[0]), &args[2], self, index, messages.index);
 }
 
 // The old item must exist: a read past the end reports and writes nothing.
-void F_ArraySetPost(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
-    RValue padded[3];
-    RValue* a = Args_PadTo(argc, args, padded);
-    RValue* target = Followed(&a[0]);
-    int32_t index = Arg_GetInt32(a, 1);
+void F_ArraySetPost(RValue& result, CInstance* self, CInstance*, int, RValue* args) {
+    RValue* target = Followed(&args[0]);
+    int32_t index = Arg_GetInt32(args, 1);
     ArrayIndexError.set = false;
     Array_AccessElement(&result, target, self, index, false, false);
     if (ReportIndexError("array_set_post :: variable Index [%d] out of range [%d]")) return;
     if (!HoldsRecord(target)) return;
-    WriteItem(target, &a[2], self, index, "array_set_post :: variable Index [%d] out of range [%d]");
+    WriteItem(target, &args[2], self, index, "array_set_post :: variable Index [%d] out of range [%d]");
 }
 
-void F_ArraySetOwner(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
-    RValue padded[1];
-    CurrentArrayOwner = Arg_GetInt64(Args_PadTo(argc, args, padded), 0);
+void F_ArraySetOwner(RValue&, CInstance*, CInstance*, int, RValue* args) {
+    CurrentArrayOwner = Arg_GetInt64(args, 0);
 }
 
 void F_ArrayGet2D(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {

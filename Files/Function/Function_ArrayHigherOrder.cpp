@@ -16,7 +16,6 @@
 #include "Files/Code/VM_Compare.h"
 #include "Files/Function/Function_Array.h"
 #include "Files/Function/Function_ArraySupport.h"
-#include "Files/Function/Function_CoreArgs.h"
 #include "Files/Instance/GCArrayThing.h"
 
 namespace {
@@ -57,11 +56,9 @@ void StoreInto(RValueArray* record, const HeldValues& values) {
 // either is refused.
 bool ArrayAndCallable(int argc, RValue* args, CInstance* self, CInstance* other, bool forWrite, RValueArray** record,
                       RValue** callable) {
-    RValue padded[2];
-    RValue* a = Args_PadTo(argc, args, padded);
-    *record = Arg_GetArray(a, 0, forWrite);
-    if (!*record) return false;
-    *callable = Arg_GetCallable(a, 1, self, other);
+    *record = Arg_GetArray(Arg_Optional(argc, args, 0), 0, forWrite);
+    if (!*record || !Arg_CheckCount(argc, 2, -1, "%s :: argument 1 is neither a method or a function")) return false;
+    *callable = Arg_GetCallable(args, 1, self, other);
     return *callable != nullptr;
 }
 
@@ -104,15 +101,14 @@ int32_t LengthOf(const RValueArray* record) { return record ? record->length : 0
 
 void F_ArrayContains(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     RValue_InitBool(&result, false);
-    RValue padded[2];
-    RValue* a = Args_PadTo(argc, args, padded);
-    RValueArray* record = Arg_GetArray(a, 0, false);
+    RValueArray* record = Arg_GetArray(Arg_Optional(argc, args, 0), 0, false);
     if (!record) return;
+    const RValue* value = Arg_Optional(argc, args, 1);
     ArrayRange range = ArrayRange_FromArgs(argc, args, 2, record->length);
     for (int32_t k = 0; k < range.count; ++k) {
         int32_t at = ArrayRange_At(range, k);
         if (!InArray(record, at)) return;
-        if (Equal(&record->items[at], &a[1])) {
+        if (Equal(&record->items[at], value)) {
             result.real = 1.0;
             return;
         }
@@ -121,11 +117,9 @@ void F_ArrayContains(RValue& result, CInstance*, CInstance*, int argc, RValue* a
 
 void F_ArrayContainsExt(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     RValue_InitBool(&result, false);
-    RValue padded[2];
-    RValue* a = Args_PadTo(argc, args, padded);
-    RValueArray* record = Arg_GetArray(a, 0, false);
-    if (!record) return;
-    RValueArray* values = Arg_GetArray(a, 1, false);
+    RValueArray* record = Arg_GetArray(Arg_Optional(argc, args, 0), 0, false);
+    if (!record || !Arg_CheckCount(argc, 2, -1, "%s :: argument 1 is not an array")) return;
+    RValueArray* values = Arg_GetArray(args, 1, false);
     if (!values) return;
     bool requireAll = argc > 2 && Arg_GetBool(args, 2);
     ArrayRange range = ArrayRange_FromArgs(argc, args, 3, record->length);
@@ -310,8 +304,7 @@ void F_ArrayCopyWhile(RValue& result, CInstance* self, CInstance* other, int arg
 
 void F_ArrayUnique(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     RValueArray* out = ArrayResult_New(result);
-    RValue padded[1];
-    RValueArray* record = Arg_GetArray(Args_PadTo(argc, args, padded), 0, false);
+    RValueArray* record = Arg_GetArray(Arg_Optional(argc, args, 0), 0, false);
     if (!out || !record) return;
     HeldValues unique;
     CollectUnique(record, ArrayRange_FromArgs(argc, args, 1, record->length), &unique);
@@ -320,8 +313,7 @@ void F_ArrayUnique(RValue& result, CInstance*, CInstance*, int argc, RValue* arg
 
 void F_ArrayUniqueExt(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
     RValue_InitReal(&result, 0.0);
-    RValue padded[1];
-    RValueArray* record = Arg_GetArray(Args_PadTo(argc, args, padded), 0, true);
+    RValueArray* record = Arg_GetArray(Arg_Optional(argc, args, 0), 0, true);
     if (!record) return;
     ArrayRange range = ArrayRange_FromArgs(argc, args, 1, record->length);
     HeldValues unique;
@@ -335,8 +327,7 @@ void F_ArrayUniqueExt(RValue& result, CInstance* self, CInstance*, int argc, RVa
 // array's own order.
 void F_ArrayReverse(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     RValueArray* out = ArrayResult_New(result);
-    RValue padded[1];
-    RValueArray* record = Arg_GetArray(Args_PadTo(argc, args, padded), 0, false);
+    RValueArray* record = Arg_GetArray(Arg_Optional(argc, args, 0), 0, false);
     if (!out || !record) return;
     ArrayRange range = ArrayRange_FromArgs(argc, args, 1, record->length);
     if (range.count <= 0 || !Array_GrowOrReport(out, range.count)) return;
@@ -347,8 +338,7 @@ void F_ArrayReverse(RValue& result, CInstance*, CInstance*, int argc, RValue* ar
 
 void F_ArrayReverseExt(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     RValue_InitReal(&result, 0.0);
-    RValue padded[1];
-    RValueArray* record = Arg_GetArray(Args_PadTo(argc, args, padded), 0, true);
+    RValueArray* record = Arg_GetArray(Arg_Optional(argc, args, 0), 0, true);
     if (!record) return;
     ArrayRange range = ArrayRange_FromArgs(argc, args, 1, record->length);
     for (int32_t k = 0; k < range.count / 2; ++k)

@@ -15,7 +15,6 @@
 #include "Files/Code/VM_Compare.h"
 #include "Files/Function/Function_Array.h"
 #include "Files/Function/Function_ArraySupport.h"
-#include "Files/Function/Function_CoreArgs.h"
 
 namespace {
 constexpr size_t INSERTION_RUN = 12;
@@ -170,16 +169,14 @@ void SortByComparator(RValueArray* record, CInstance* self, CInstance* other, co
 }
 }  // namespace
 
-void F_ArraySort(RValue&, CInstance* self, CInstance* other, int argc, RValue* args) {
-    RValue padded[2];
-    RValue* a = Args_PadTo(argc, args, padded);
-    RValueArray* record = Arg_GetArray(a, 0, true);
+void F_ArraySort(RValue&, CInstance* self, CInstance* other, int, RValue* args) {
+    RValueArray* record = Arg_GetArray(args, 0, true);
     if (!record) return;
-    if (a[1].kind == KIND_BOOL) {
-        SortByValue(record, a[1].real != 0.0);
+    if (args[1].kind == KIND_BOOL) {
+        SortByValue(record, args[1].real != 0.0);
         return;
     }
-    RValue* comparator = Arg_GetCallable(a, 1, self, other);
+    RValue* comparator = Arg_GetCallable(args, 1, self, other);
     if (!comparator) return;
     RValue held;
     RValue_CopyInto(&held, comparator);  // the comparator stays alive while it runs

@@ -51,7 +51,7 @@ void F_ListRead(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
 }
 
 void F_ListAdd(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
-    CDS_List* list = ListArg(args);
+    CDS_List* list = ListArg(Arg_Optional(argc, args, 0));
     for (int i = 1; list && i < argc; ++i) list->Add(&args[i]);
 }
 

@@ -191,7 +191,7 @@ void F_MapFindPrevious(RValue& result, CInstance*, CInstance*, int, RValue* args
 template <bool Keys>
 void F_MapToArray(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
     DsLockScope lock;
-    CDS_Map* map = MapArg(args);
+    CDS_Map* map = MapArg(Arg_Optional(argc, args, 0));
     if (!map) return;
     int32_t start = 0;
     if (argc >= 2) {

@@ -40,7 +40,7 @@ void F_StackEmpty(RValue& result, CInstance*, CInstance*, int, RValue* args) {
 }
 
 void F_StackPush(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
-    CDS_Stack* s = StackArg(args);
+    CDS_Stack* s = StackArg(Arg_Optional(argc, args, 0));
     for (int i = 1; s && i < argc; ++i) s->Push(&args[i]);
 }
 
@@ -99,7 +99,7 @@ void F_QueueEmpty(RValue& result, CInstance*, CInstance*, int, RValue* args) {
 }
 
 void F_QueueEnqueue(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
-    CDS_Queue* q = QueueArg(args);
+    CDS_Queue* q = QueueArg(Arg_Optional(argc, args, 0));
     for (int i = 1; q && i < argc; ++i) q->Enqueue(&args[i]);
 }
 

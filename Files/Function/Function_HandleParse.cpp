@@ -8,12 +8,10 @@
 #include "Files/Code/ArgGetters.h"
 #include "Files/Code/RefKind.h"
 #include "Files/Function/CoreLibrary.h"
-#include "Files/Function/Function_CoreArgs.h"
 #include "Files/Function/Function_String.h"
 
-void F_HandleParse(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    RValue padded[1];
-    const char* text = Arg_GetString(Args_PadTo(argc, args, padded), 0);
+void F_HandleParse(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    const char* text = Arg_GetString(args, 0);
     if (std::strncmp(text, "ref ", 4) != 0) return;
     const char* name = text + 4;
     const char* space = std::strchr(name, ' ');

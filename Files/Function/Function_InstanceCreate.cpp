@@ -182,6 +182,7 @@ void Instance_ApplyVarStruct(CInstance* instance, ZZObjectBase* variables) {
         CScriptRef* copy = AsMethod(bound.obj);
         copy->script = method->script;
         copy->routine = method->routine;
+        copy->routineArgCount = method->routineArgCount;
         copy->pointerRoutine = method->pointerRoutine;
         copy->className = method->className;
         RValue_CopyInto(&copy->captured, &method->captured);

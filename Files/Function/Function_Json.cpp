@@ -74,7 +74,7 @@ void F_JsonParse(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
 // An empty string unless the argument names a live map.
 void F_JsonEncode(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     RValue_AssignString(&result, "");
-    const int32_t index = Arg_GetInt32(args, 0);
+    const int32_t index = Arg_GetInt32(Arg_Optional(argc, args, 0), 0);
     const bool pretty = argc > 1 && Arg_GetBool(args, 1);
     DsLockScope lock;
     const CDS_Map* map = g_DsMaps.Get(index);

@@ -13,14 +13,12 @@
 #include "Files/Code/RuntimeError.h"
 #include "Files/Code/VM_Compare.h"
 #include "Files/Function/CoreLibrary.h"
-#include "Files/Function/Function_CoreArgs.h"
 
 namespace {
 constexpr double PI = 3.141592653589793;
 
-double Arg0(int argc, RValue* args) {
-    RValue padded[1];
-    return Arg_GetReal(Args_PadTo(argc, args, padded), 0);
+double Arg0(RValue* args) {
+    return Arg_GetReal(args, 0);
 }
 
 void SetReal(RValue& result, double v) { RValue_InitReal(&result, v); }
@@ -68,12 +66,12 @@ double Math_Sign(double x) { return x > 0.0 ? 1.0 : (x == 0.0 ? 0.0 : -1.0); }
 
 double Math_DegToRad(double degrees) { return degrees * PI / 180.0; }
 
-void F_Abs(RValue& result, CInstance*, CInstance*, int argc, RValue* args) { SetReal(result, std::fabs(Arg0(argc, args))); }
+void F_Abs(RValue& result, CInstance*, CInstance*, int, RValue* args) { SetReal(result, std::fabs(Arg0(args))); }
 
 // Ties to even through a 64-bit integer (so round(-0.5) is +0). Magnitudes
 // beyond the integer's range are whole numbers already and pass unchanged.
-void F_Round(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    double x = Arg0(argc, args);
+void F_Round(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    double x = Arg0(args);
     if (!std::isfinite(x) || std::fabs(x) >= 9223372036854775808.0) {
         SetReal(result, x);
         return;
@@ -81,17 +79,17 @@ void F_Round(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     SetReal(result, static_cast<double>(std::llrint(x)));
 }
 
-void F_Floor(RValue& result, CInstance*, CInstance*, int argc, RValue* args) { SetReal(result, std::floor(Arg0(argc, args))); }
-void F_Ceil(RValue& result, CInstance*, CInstance*, int argc, RValue* args) { SetReal(result, std::ceil(Arg0(argc, args))); }
-void F_Sign(RValue& result, CInstance*, CInstance*, int argc, RValue* args) { SetReal(result, Math_Sign(Arg0(argc, args))); }
+void F_Floor(RValue& result, CInstance*, CInstance*, int, RValue* args) { SetReal(result, std::floor(Arg0(args))); }
+void F_Ceil(RValue& result, CInstance*, CInstance*, int, RValue* args) { SetReal(result, std::ceil(Arg0(args))); }
+void F_Sign(RValue& result, CInstance*, CInstance*, int, RValue* args) { SetReal(result, Math_Sign(Arg0(args))); }
 
-void F_Frac(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    double x = Arg0(argc, args);
+void F_Frac(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    double x = Arg0(args);
     SetReal(result, x - std::trunc(x));
 }
 
-void F_Sqrt(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    double x = Arg0(argc, args);
+void F_Sqrt(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    double x = Arg0(args);
     SetReal(result, 0.0);
     if (std::isnan(x)) {
         RuntimeError_Report("Cannot apply sqrt to NaN");
@@ -104,25 +102,24 @@ void F_Sqrt(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     result.real = std::sqrt(x > 0.0 ? x : 0.0);
 }
 
-void F_Sqr(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    double x = Arg0(argc, args);
+void F_Sqr(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    double x = Arg0(args);
     SetReal(result, x * x);
 }
 
-void F_Exp(RValue& result, CInstance*, CInstance*, int argc, RValue* args) { SetReal(result, std::exp(Arg0(argc, args))); }
-void F_Ln(RValue& result, CInstance*, CInstance*, int argc, RValue* args) { SetReal(result, std::log(Arg0(argc, args))); }
-void F_Log2(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    SetReal(result, std::log(Arg0(argc, args)) / 0.6931471805599453);
+void F_Exp(RValue& result, CInstance*, CInstance*, int, RValue* args) { SetReal(result, std::exp(Arg0(args))); }
+void F_Ln(RValue& result, CInstance*, CInstance*, int, RValue* args) { SetReal(result, std::log(Arg0(args))); }
+void F_Log2(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    SetReal(result, std::log(Arg0(args)) / 0.6931471805599453);
 }
-void F_Log10(RValue& result, CInstance*, CInstance*, int argc, RValue* args) { SetReal(result, std::log10(Arg0(argc, args))); }
-void F_Sin(RValue& result, CInstance*, CInstance*, int argc, RValue* args) { SetReal(result, std::sin(Arg0(argc, args))); }
-void F_Cos(RValue& result, CInstance*, CInstance*, int argc, RValue* args) { SetReal(result, std::cos(Arg0(argc, args))); }
-void F_Tan(RValue& result, CInstance*, CInstance*, int argc, RValue* args) { SetReal(result, std::tan(Arg0(argc, args))); }
+void F_Log10(RValue& result, CInstance*, CInstance*, int, RValue* args) { SetReal(result, std::log10(Arg0(args))); }
+void F_Sin(RValue& result, CInstance*, CInstance*, int, RValue* args) { SetReal(result, std::sin(Arg0(args))); }
+void F_Cos(RValue& result, CInstance*, CInstance*, int, RValue* args) { SetReal(result, std::cos(Arg0(args))); }
+void F_Tan(RValue& result, CInstance*, CInstance*, int, RValue* args) { SetReal(result, std::tan(Arg0(args))); }
 
 // Read in single precision, unlike its sisters.
-void F_ArcSin(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    RValue padded[1];
-    double x = static_cast<double>(Arg_GetFloat(Args_PadTo(argc, args, padded), 0));
+void F_ArcSin(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    double x = static_cast<double>(Arg_GetFloat(args, 0));
     double clamped;
     if (!InverseArgument(x, ARCSIN_MESSAGE, &clamped)) {
         SetReal(result, 0.0);
@@ -131,72 +128,64 @@ void F_ArcSin(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     SetReal(result, std::asin(clamped));
 }
 
-void F_ArcCos(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+void F_ArcCos(RValue& result, CInstance*, CInstance*, int, RValue* args) {
     double clamped;
-    if (!InverseArgument(Arg0(argc, args), ARCCOS_MESSAGE, &clamped)) {
+    if (!InverseArgument(Arg0(args), ARCCOS_MESSAGE, &clamped)) {
         SetReal(result, 0.0);
         return;
     }
     SetReal(result, std::acos(clamped));
 }
 
-void F_ArcTan(RValue& result, CInstance*, CInstance*, int argc, RValue* args) { SetReal(result, std::atan(Arg0(argc, args))); }
+void F_ArcTan(RValue& result, CInstance*, CInstance*, int, RValue* args) { SetReal(result, std::atan(Arg0(args))); }
 
-void F_ArcTan2(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    RValue padded[2];
-    RValue* a = Args_PadTo(argc, args, padded);
-    double y = Arg_GetReal(a, 0), x = Arg_GetReal(a, 1);
+void F_ArcTan2(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    double y = Arg_GetReal(args, 0), x = Arg_GetReal(args, 1);
     SetReal(result, std::atan2(y, x));
 }
 
-void F_DSin(RValue& result, CInstance*, CInstance*, int argc, RValue* args) { SetReal(result, std::sin(Arg0(argc, args) * PI / 180.0)); }
-void F_DCos(RValue& result, CInstance*, CInstance*, int argc, RValue* args) { SetReal(result, std::cos(Arg0(argc, args) * PI / 180.0)); }
-void F_DTan(RValue& result, CInstance*, CInstance*, int argc, RValue* args) { SetReal(result, std::tan(Arg0(argc, args) * PI / 180.0)); }
+void F_DSin(RValue& result, CInstance*, CInstance*, int, RValue* args) { SetReal(result, std::sin(Arg0(args) * PI / 180.0)); }
+void F_DCos(RValue& result, CInstance*, CInstance*, int, RValue* args) { SetReal(result, std::cos(Arg0(args) * PI / 180.0)); }
+void F_DTan(RValue& result, CInstance*, CInstance*, int, RValue* args) { SetReal(result, std::tan(Arg0(args) * PI / 180.0)); }
 
-void F_DArcSin(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+void F_DArcSin(RValue& result, CInstance*, CInstance*, int, RValue* args) {
     double clamped;
-    if (!InverseArgument(Arg0(argc, args), ARCSIN_MESSAGE, &clamped)) {
+    if (!InverseArgument(Arg0(args), ARCSIN_MESSAGE, &clamped)) {
         SetReal(result, 0.0);
         return;
     }
     SetReal(result, std::asin(clamped) * 180.0 / PI);
 }
 
-void F_DArcCos(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+void F_DArcCos(RValue& result, CInstance*, CInstance*, int, RValue* args) {
     double clamped;
-    if (!InverseArgument(Arg0(argc, args), ARCCOS_MESSAGE, &clamped)) {
+    if (!InverseArgument(Arg0(args), ARCCOS_MESSAGE, &clamped)) {
         SetReal(result, 0.0);
         return;
     }
     SetReal(result, std::acos(clamped) * 180.0 / PI);
 }
 
-void F_DArcTan(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    SetReal(result, std::atan(Arg0(argc, args)) * 180.0 / PI);
+void F_DArcTan(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    SetReal(result, std::atan(Arg0(args)) * 180.0 / PI);
 }
 
-void F_DArcTan2(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    RValue padded[2];
-    RValue* a = Args_PadTo(argc, args, padded);
-    double y = Arg_GetReal(a, 0), x = Arg_GetReal(a, 1);
+void F_DArcTan2(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    double y = Arg_GetReal(args, 0), x = Arg_GetReal(args, 1);
     SetReal(result, std::atan2(y, x) * 180.0 / PI);
 }
 
-void F_DegToRad(RValue& result, CInstance*, CInstance*, int argc, RValue* args) { SetReal(result, Math_DegToRad(Arg0(argc, args))); }
-void F_RadToDeg(RValue& result, CInstance*, CInstance*, int argc, RValue* args) { SetReal(result, Arg0(argc, args) * 180.0 / PI); }
+void F_DegToRad(RValue& result, CInstance*, CInstance*, int, RValue* args) { SetReal(result, Math_DegToRad(Arg0(args))); }
+void F_RadToDeg(RValue& result, CInstance*, CInstance*, int, RValue* args) { SetReal(result, Arg0(args) * 180.0 / PI); }
 
-void F_Power(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    RValue padded[2];
-    RValue* a = Args_PadTo(argc, args, padded);
-    double base = Arg_GetReal(a, 0), exponent = Arg_GetReal(a, 1);
+void F_Power(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    double base = Arg_GetReal(args, 0), exponent = Arg_GetReal(args, 1);
     SetReal(result, std::pow(base, exponent));
 }
 
 // logn(base, x).
-void F_LogN(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    RValue padded[2];
-    RValue* a = Args_PadTo(argc, args, padded);
-    double base = Arg_GetReal(a, 0), x = Arg_GetReal(a, 1);
+void F_LogN(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    double base = Arg_GetReal(args, 0), x = Arg_GetReal(args, 1);
     SetReal(result, std::log(x) / std::log(base));
 }
 
@@ -222,42 +211,33 @@ void F_Median(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
 }
 
 // min(max(x, low), high): the upper bound wins when the bounds cross.
-void F_Clamp(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    RValue padded[3];
-    RValue* a = Args_PadTo(argc, args, padded);
-    double x = Arg_GetReal(a, 0), low = Arg_GetReal(a, 1), high = Arg_GetReal(a, 2);
+void F_Clamp(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    double x = Arg_GetReal(args, 0), low = Arg_GetReal(args, 1), high = Arg_GetReal(args, 2);
     double raised = x > low ? x : low;
     SetReal(result, raised < high ? raised : high);
 }
 
-void F_Lerp(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    RValue padded[3];
-    RValue* a = Args_PadTo(argc, args, padded);
-    double from = Arg_GetReal(a, 0), to = Arg_GetReal(a, 1), amount = Arg_GetReal(a, 2);
+void F_Lerp(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    double from = Arg_GetReal(args, 0), to = Arg_GetReal(args, 1), amount = Arg_GetReal(args, 2);
     SetReal(result, amount * (to - from) + from);
 }
 
-void F_Real(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    RValue padded[1];
-    RValue* a = Args_PadTo(argc, args, padded);
+void F_Real(RValue& result, CInstance*, CInstance*, int, RValue* args) {
     SetReal(result, 0.0);
-    result.real = RValue_IsNumber(a) ? a->real : RValue_ToReal(a);
+    result.real = RValue_IsNumber(args) ? args->real : RValue_ToReal(args);
 }
 
-void F_Bool(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    RValue padded[1];
+void F_Bool(RValue& result, CInstance*, CInstance*, int, RValue* args) {
     RValue_InitBool(&result, false);
-    result.real = RValue_ToBool(Args_PadTo(argc, args, padded)) ? 1.0 : 0.0;
+    result.real = RValue_ToBool(args) ? 1.0 : 0.0;
 }
 
-void F_Int64(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    RValue padded[1];
+void F_Int64(RValue& result, CInstance*, CInstance*, int, RValue* args) {
     RValue_InitInt64(&result, 0);
-    result.v64 = RValue_ToInt64(Args_PadTo(argc, args, padded));
+    result.v64 = RValue_ToInt64(args);
 }
 
-void F_Ptr(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    RValue padded[1];
+void F_Ptr(RValue& result, CInstance*, CInstance*, int, RValue* args) {
     RValue_InitPtr(&result, nullptr);
-    result.ptr = reinterpret_cast<void*>(RValue_ToPtr(Args_PadTo(argc, args, padded)));
+    result.ptr = reinterpret_cast<void*>(RValue_ToPtr(args));
 }

@@ -8,7 +8,6 @@
 
 #include "Files/Code/ArgGetters.h"
 #include "Files/Code/RuntimeError.h"
-#include "Files/Function/Function_CoreArgs.h"
 #include "Files/Support/Linux/Timing.h"
 #include "Files/Support/Support_Random.h"
 #include "multiplayer/Rollback.h"
@@ -30,35 +29,29 @@ bool SeedWritable() {
 uint64_t Magnitude(int64_t v) { return v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v); }
 }  // namespace
 
-void F_Random(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+void F_Random(RValue& result, CInstance*, CInstance*, int, RValue* args) {
     double unit = Random_Real(1.0);
-    RValue padded[1];
-    RValue_InitReal(&result, unit * Arg_GetReal(Args_PadTo(argc, args, padded), 0));
+    RValue_InitReal(&result, unit * Arg_GetReal(args, 0));
 }
 
-void F_RandomRange(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    RValue padded[2];
-    RValue* a = Args_PadTo(argc, args, padded);
-    double low = Arg_GetReal(a, 0), high = Arg_GetReal(a, 1);
+void F_RandomRange(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    double low = Arg_GetReal(args, 0), high = Arg_GetReal(args, 1);
     double unit = Random_Real(1.0);
     RValue_InitReal(&result, unit * std::abs(high - low) + (low < high ? low : high));
 }
 
 // 0 to n inclusive (n to 0 for a negative n); the span is taken in unsigned
 // arithmetic so that the extreme int64 arguments cannot overflow.
-void F_IRandom(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    RValue padded[1];
-    int64_t n = Arg_GetInt64(Args_PadTo(argc, args, padded), 0);
+void F_IRandom(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    int64_t n = Arg_GetInt64(args, 0);
     uint64_t span = Magnitude(n) + 1;
     uint64_t r = Random63();
     uint64_t pick = span == 0 ? r : r % span;
     RValue_InitReal(&result, n < 0 ? -static_cast<double>(pick) : static_cast<double>(pick));
 }
 
-void F_IRandomRange(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    RValue padded[2];
-    RValue* a = Args_PadTo(argc, args, padded);
-    int64_t first = Arg_GetInt64(a, 0), second = Arg_GetInt64(a, 1);
+void F_IRandomRange(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    int64_t first = Arg_GetInt64(args, 0), second = Arg_GetInt64(args, 1);
     int64_t low = first < second ? first : second;
     uint64_t span = static_cast<uint64_t>(first < second ? second : first) - static_cast<uint64_t>(low) + 1;
     uint64_t r = Random63();
@@ -66,10 +59,9 @@ void F_IRandomRange(RValue& result, CInstance*, CInstance*, int argc, RValue* ar
     RValue_InitReal(&result, static_cast<double>(static_cast<int64_t>(static_cast<uint64_t>(low) + pick)));
 }
 
-void F_RandomSetSeed(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+void F_RandomSetSeed(RValue& result, CInstance*, CInstance*, int, RValue* args) {
     if (!SeedWritable()) return;
-    RValue padded[1];
-    Random_SetSeed(Arg_GetUint32(Args_PadTo(argc, args, padded), 0));
+    Random_SetSeed(Arg_GetUint32(args, 0));
     RValue_InitReal(&result, 0.0);
 }
 

@@ -109,7 +109,7 @@ void ScalarValues(int argc, RValue* args, int* n, double values[4]) {
 }
 
 void F_ShaderSetUniformI(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
-    const int32_t handle = Arg_GetInt32(args, 0);
+    const int32_t handle = Arg_GetInt32(Arg_Optional(argc, args, 0), 0);
     int n;
     double values[4];
     ScalarValues(argc, args, &n, values);
@@ -118,7 +118,7 @@ void F_ShaderSetUniformI(RValue&, CInstance*, CInstance*, int argc, RValue* args
 }
 
 void F_ShaderSetUniformF(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
-    const int32_t handle = Arg_GetInt32(args, 0);
+    const int32_t handle = Arg_GetInt32(Arg_Optional(argc, args, 0), 0);
     int n;
     double values[4];
     ScalarValues(argc, args, &n, values);

@@ -18,7 +18,6 @@
 #include "Files/Code/RValueArray.h"
 #include "Files/Code/RuntimeError.h"
 #include "Files/Code/SharedString.h"
-#include "Files/Function/Function_CoreArgs.h"
 #include "Files/Function/Function_StringStep.h"
 #include "Files/Support/Support_UTF8.h"
 
@@ -74,12 +73,10 @@ const char* FindAtCharStart(const char* p, const char* end, const char* sub, siz
     return nullptr;
 }
 
-void Replace(RValue& result, int argc, RValue* args, bool all) {
-    RValue padded[3];
-    RValue* a = Args_PadTo(argc, args, padded);
-    const char* str = Arg_GetString(a, 0);
-    const char* sub = Arg_GetString(a, 1);
-    const char* replacement = Arg_GetString(a, 2);
+void Replace(RValue& result, RValue* args, bool all) {
+    const char* str = Arg_GetString(args, 0);
+    const char* sub = Arg_GetString(args, 1);
+    const char* replacement = Arg_GetString(args, 2);
     size_t n = std::strlen(str), m = std::strlen(sub);
     if (m == 0) {
         RValue_AssignString(&result, str);
@@ -211,53 +208,44 @@ bool CallForCharacter(CInstance* self, CInstance* other, const RValue* callable,
 }
 }  // namespace
 
-void F_StringLength(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    RValue padded[1];
-    const char* str = Arg_GetString(Args_PadTo(argc, args, padded), 0);
+void F_StringLength(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    const char* str = Arg_GetString(args, 0);
     SetNumber(result, static_cast<double>(String_CharCount(str, std::strlen(str))));
 }
 
-void F_StringByteLength(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    RValue padded[1];
-    SetNumber(result, static_cast<double>(std::strlen(Arg_GetString(Args_PadTo(argc, args, padded), 0))));
+void F_StringByteLength(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    SetNumber(result, static_cast<double>(std::strlen(Arg_GetString(args, 0))));
 }
 
-void F_Chr(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    RValue padded[1];
-    uint32_t code = Arg_GetUint32(Args_PadTo(argc, args, padded), 0);
+void F_Chr(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    uint32_t code = Arg_GetUint32(args, 0);
     char encoded[5] = {};
     if (code != 0) UTF8_EncodeToBuffer(encoded, static_cast<int>(code));
     RValue_AssignString(&result, encoded);
 }
 
-void F_AnsiChar(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    RValue padded[1];
-    char text[2] = {static_cast<char>(Arg_GetUint32(Args_PadTo(argc, args, padded), 0) & 0xFF), 0};
+void F_AnsiChar(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    char text[2] = {static_cast<char>(Arg_GetUint32(args, 0) & 0xFF), 0};
     RValue_AssignString(&result, text);
 }
 
-void F_Ord(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    RValue padded[1];
-    const char* str = Arg_GetString(Args_PadTo(argc, args, padded), 0);
+void F_Ord(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    const char* str = Arg_GetString(args, 0);
     SetNumber(result, UTF8_Decode(&str));
 }
 
-void F_StringCharAt(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    RValue padded[2];
-    RValue* a = Args_PadTo(argc, args, padded);
-    const char* str = Arg_GetString(a, 0);
-    int32_t index = Arg_GetInt32(a, 1);
+void F_StringCharAt(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    const char* str = Arg_GetString(args, 0);
+    int32_t index = Arg_GetInt32(args, 1);
     const char* p = String_SkipChars(str, index <= 1 ? 0 : int64_t(index) - 1);
     SetBytes(result, p, static_cast<size_t>(String_NextChar(p) - p));
 }
 
 // -1 when the string ends before index - 1 characters are stepped over, 0 at
 // the position just after the last character.
-void F_StringOrdAt(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    RValue padded[2];
-    RValue* a = Args_PadTo(argc, args, padded);
-    const char* str = Arg_GetString(a, 0);
-    int32_t index = Arg_GetInt32(a, 1);
+void F_StringOrdAt(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    const char* str = Arg_GetString(args, 0);
+    int32_t index = Arg_GetInt32(args, 1);
     const char* p = str;
     for (int64_t i = 1; i < index; ++i) {
         if (*p == 0) {
@@ -270,11 +258,9 @@ void F_StringOrdAt(RValue& result, CInstance*, CInstance*, int argc, RValue* arg
 }
 
 // The index is clamped into the string.
-void F_StringByteAt(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    RValue padded[2];
-    RValue* a = Args_PadTo(argc, args, padded);
-    const char* str = Arg_GetString(a, 0);
-    int64_t index = Arg_GetInt32(a, 1);
+void F_StringByteAt(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    const char* str = Arg_GetString(args, 0);
+    int64_t index = Arg_GetInt32(args, 1);
     int64_t n = static_cast<int64_t>(std::strlen(str));
     if (n == 0) {
         SetNumber(result, 0.0);
@@ -284,12 +270,10 @@ void F_StringByteAt(RValue& result, CInstance*, CInstance*, int argc, RValue* ar
     SetNumber(result, static_cast<unsigned char>(str[at]));
 }
 
-void F_StringSetByteAt(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    RValue padded[3];
-    RValue* a = Args_PadTo(argc, args, padded);
-    std::string text = Arg_GetString(a, 0);
-    int32_t index = Arg_GetInt32(a, 1);
-    uint32_t byte = Arg_GetUint32(a, 2);
+void F_StringSetByteAt(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    std::string text = Arg_GetString(args, 0);
+    int32_t index = Arg_GetInt32(args, 1);
+    uint32_t byte = Arg_GetUint32(args, 2);
     if (index < 1 || static_cast<size_t>(index) > text.size()) {
         RuntimeError_Report("string_set_byte_at : index beyond end of string");
         return;
@@ -298,11 +282,9 @@ void F_StringSetByteAt(RValue& result, CInstance*, CInstance*, int argc, RValue*
     RValue_AssignString(&result, text.c_str());  // a zero byte ends the text there
 }
 
-void F_StringPos(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    RValue padded[2];
-    RValue* a = Args_PadTo(argc, args, padded);
-    const char* sub = Arg_GetString(a, 0);
-    const char* str = Arg_GetString(a, 1);
+void F_StringPos(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    const char* sub = Arg_GetString(args, 0);
+    const char* str = Arg_GetString(args, 1);
     size_t m = std::strlen(sub), n = std::strlen(str);
     int64_t position = 1;
     for (const char* p = str; m <= n && static_cast<size_t>(p - str) <= n - m; p = String_NextChar(p), ++position) {
@@ -315,12 +297,10 @@ void F_StringPos(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
     SetNumber(result, 0.0);
 }
 
-void F_StringPosExt(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    RValue padded[3];
-    RValue* a = Args_PadTo(argc, args, padded);
-    const char* sub = Arg_GetString(a, 0);
-    const char* str = Arg_GetString(a, 1);
-    int32_t start = Arg_GetInt32(a, 2);
+void F_StringPosExt(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    const char* sub = Arg_GetString(args, 0);
+    const char* str = Arg_GetString(args, 1);
+    int32_t start = Arg_GetInt32(args, 2);
     SetNumber(result, 0.0);
     if (start < 0) return;
     size_t m = std::strlen(sub), n = std::strlen(str);
@@ -336,11 +316,9 @@ void F_StringPosExt(RValue& result, CInstance*, CInstance*, int argc, RValue* ar
     }
 }
 
-void F_StringLastPos(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    RValue padded[2];
-    RValue* a = Args_PadTo(argc, args, padded);
-    const char* sub = Arg_GetString(a, 0);
-    const char* str = Arg_GetString(a, 1);
+void F_StringLastPos(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    const char* sub = Arg_GetString(args, 0);
+    const char* str = Arg_GetString(args, 1);
     size_t m = std::strlen(sub), n = std::strlen(str);
     SetNumber(result, 0.0);
     if (n < m || n == 0) return;
@@ -348,12 +326,10 @@ void F_StringLastPos(RValue& result, CInstance*, CInstance*, int argc, RValue* a
     result.real = static_cast<double>(LastMatchFrom(str, last, String_CharCount(str, n), sub, m));
 }
 
-void F_StringLastPosExt(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    RValue padded[3];
-    RValue* a = Args_PadTo(argc, args, padded);
-    const char* sub = Arg_GetString(a, 0);
-    const char* str = Arg_GetString(a, 1);
-    int32_t start = Arg_GetInt32(a, 2);
+void F_StringLastPosExt(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    const char* sub = Arg_GetString(args, 0);
+    const char* str = Arg_GetString(args, 1);
+    int32_t start = Arg_GetInt32(args, 2);
     size_t m = std::strlen(sub), n = std::strlen(str);
     SetNumber(result, 0.0);
     if (start < 0 || n < m || n == 0) return;
@@ -362,12 +338,10 @@ void F_StringLastPosExt(RValue& result, CInstance*, CInstance*, int argc, RValue
     result.real = static_cast<double>(LastMatchFrom(str, p, stepped + 1, sub, m));
 }
 
-void F_StringCopy(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    RValue padded[3];
-    RValue* a = Args_PadTo(argc, args, padded);
-    const char* str = Arg_GetString(a, 0);
-    int32_t index = Arg_GetInt32(a, 1);
-    int32_t count = Arg_GetInt32(a, 2);
+void F_StringCopy(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    const char* str = Arg_GetString(args, 0);
+    int32_t index = Arg_GetInt32(args, 1);
+    int32_t count = Arg_GetInt32(args, 2);
     if (count < 0) {
         RValue_AssignString(&result, "");
         return;
@@ -377,12 +351,10 @@ void F_StringCopy(RValue& result, CInstance*, CInstance*, int argc, RValue* args
     SetBytes(result, from, static_cast<size_t>(to - from));
 }
 
-void F_StringDelete(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    RValue padded[3];
-    RValue* a = Args_PadTo(argc, args, padded);
-    const char* str = Arg_GetString(a, 0);
-    int64_t index = Arg_GetInt32(a, 1);
-    int64_t count = Arg_GetInt32(a, 2);
+void F_StringDelete(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    const char* str = Arg_GetString(args, 0);
+    int64_t index = Arg_GetInt32(args, 1);
+    int64_t count = Arg_GetInt32(args, 2);
     int64_t n = String_CharCount(str, std::strlen(str));
     if (index > 0) index = index - 1 < n ? index - 1 : n;
     else if (index < 0) index = index + n > 0 ? index + n : 0;
@@ -401,12 +373,10 @@ void F_StringDelete(RValue& result, CInstance*, CInstance*, int argc, RValue* ar
     SetText(result, out);
 }
 
-void F_StringInsert(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    RValue padded[3];
-    RValue* a = Args_PadTo(argc, args, padded);
-    const char* sub = Arg_GetString(a, 0);
-    const char* str = Arg_GetString(a, 1);
-    int32_t index = Arg_GetInt32(a, 2);
+void F_StringInsert(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    const char* sub = Arg_GetString(args, 0);
+    const char* str = Arg_GetString(args, 1);
+    int32_t index = Arg_GetInt32(args, 2);
     const char* at = String_SkipChars(str, index <= 1 ? 0 : int64_t(index) - 1);
     std::string out(str, static_cast<size_t>(at - str));
     out.append(sub);
@@ -416,25 +386,21 @@ void F_StringInsert(RValue& result, CInstance*, CInstance*, int argc, RValue* ar
 
 // Each character on its own through the platform's wide-character mapping in
 // the process locale; one that does not map is copied as it is.
-void F_StringLower(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    RValue padded[1];
-    MapCase(result, Arg_GetString(Args_PadTo(argc, args, padded), 0),
+void F_StringLower(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    MapCase(result, Arg_GetString(args, 0),
             [](int c) { return std::iswupper(static_cast<wint_t>(c)) ? static_cast<int>(std::towlower(static_cast<wint_t>(c))) : c; });
 }
 
-void F_StringUpper(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    RValue padded[1];
-    MapCase(result, Arg_GetString(Args_PadTo(argc, args, padded), 0),
+void F_StringUpper(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    MapCase(result, Arg_GetString(args, 0),
             [](int c) { return std::iswlower(static_cast<wint_t>(c)) ? static_cast<int>(std::towupper(static_cast<wint_t>(c))) : c; });
 }
 
 // The result is sized once; one that no string could hold is refused rather
 // than attempted.
-void F_StringRepeat(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    RValue padded[2];
-    RValue* a = Args_PadTo(argc, args, padded);
-    const char* str = Arg_GetString(a, 0);
-    int32_t count = Arg_GetInt32(a, 1);
+void F_StringRepeat(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    const char* str = Arg_GetString(args, 0);
+    int32_t count = Arg_GetInt32(args, 1);
     size_t n = std::strlen(str);
     if (count <= 0 || n == 0) {
         RValue_AssignString(&result, "");
@@ -454,30 +420,25 @@ void F_StringRepeat(RValue& result, CInstance*, CInstance*, int argc, RValue* ar
 
 // Only the first byte is classified, so in the process locale only ASCII
 // letters and digits pass.
-void F_StringLetters(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    RValue padded[1];
-    KeepCharacters(result, Arg_GetString(Args_PadTo(argc, args, padded), 0), [](unsigned char c) { return std::isalpha(c) != 0; });
+void F_StringLetters(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    KeepCharacters(result, Arg_GetString(args, 0), [](unsigned char c) { return std::isalpha(c) != 0; });
 }
 
-void F_StringDigits(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    RValue padded[1];
-    KeepCharacters(result, Arg_GetString(Args_PadTo(argc, args, padded), 0), [](unsigned char c) { return c >= '0' && c <= '9'; });
+void F_StringDigits(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    KeepCharacters(result, Arg_GetString(args, 0), [](unsigned char c) { return c >= '0' && c <= '9'; });
 }
 
-void F_StringLettersDigits(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    RValue padded[1];
-    KeepCharacters(result, Arg_GetString(Args_PadTo(argc, args, padded), 0), [](unsigned char c) { return std::isalnum(c) != 0; });
+void F_StringLettersDigits(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    KeepCharacters(result, Arg_GetString(args, 0), [](unsigned char c) { return std::isalnum(c) != 0; });
 }
 
-void F_StringReplace(RValue& result, CInstance*, CInstance*, int argc, RValue* args) { Replace(result, argc, args, false); }
-void F_StringReplaceAll(RValue& result, CInstance*, CInstance*, int argc, RValue* args) { Replace(result, argc, args, true); }
+void F_StringReplace(RValue& result, CInstance*, CInstance*, int, RValue* args) { Replace(result, args, false); }
+void F_StringReplaceAll(RValue& result, CInstance*, CInstance*, int, RValue* args) { Replace(result, args, true); }
 
 // Overlapping occurrences all count; an empty substring counts every character.
-void F_StringCount(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    RValue padded[2];
-    RValue* a = Args_PadTo(argc, args, padded);
-    const char* sub = Arg_GetString(a, 0);
-    const char* str = Arg_GetString(a, 1);
+void F_StringCount(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    const char* sub = Arg_GetString(args, 0);
+    const char* str = Arg_GetString(args, 1);
     size_t m = std::strlen(sub);
     int64_t count = 0;
     for (const char* p = str; *p != 0; p = String_NextChar(p)) count += std::strncmp(p, sub, m) == 0;
@@ -485,9 +446,8 @@ void F_StringCount(RValue& result, CInstance*, CInstance*, int argc, RValue* arg
 }
 
 // "#" becomes CR LF; a backslash before it is dropped and the "#" kept.
-void F_StringHashToNewline(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    RValue padded[1];
-    const char* str = Arg_GetString(Args_PadTo(argc, args, padded), 0);
+void F_StringHashToNewline(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    const char* str = Arg_GetString(args, 0);
     std::string out;
     out.reserve(std::strlen(str));
     bool afterBackslash = false;
@@ -525,20 +485,16 @@ void F_StringTrim(RValue& result, CInstance*, CInstance*, int argc, RValue* args
          "string_trim :: argument1 should be an array of strings");
 }
 
-void F_StringStartsWith(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    RValue padded[2];
-    RValue* a = Args_PadTo(argc, args, padded);
-    const char* str = Arg_GetString(a, 0);
-    const char* prefix = Arg_GetString(a, 1);
+void F_StringStartsWith(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    const char* str = Arg_GetString(args, 0);
+    const char* prefix = Arg_GetString(args, 1);
     size_t n = std::strlen(str), m = std::strlen(prefix);
     RValue_InitBool(&result, m <= n && std::memcmp(str, prefix, m) == 0);
 }
 
-void F_StringEndsWith(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    RValue padded[2];
-    RValue* a = Args_PadTo(argc, args, padded);
-    const char* str = Arg_GetString(a, 0);
-    const char* suffix = Arg_GetString(a, 1);
+void F_StringEndsWith(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    const char* str = Arg_GetString(args, 0);
+    const char* suffix = Arg_GetString(args, 1);
     size_t n = std::strlen(str), m = std::strlen(suffix);
     RValue_InitBool(&result, m <= n && std::memcmp(str + n - m, suffix, m) == 0);
 }
@@ -548,10 +504,9 @@ void F_StringEndsWith(RValue& result, CInstance*, CInstance*, int argc, RValue* 
 // the way to its start; one that starts at the end first passes the empty
 // text at position n + 1.
 void F_StringForeach(RValue&, CInstance* self, CInstance* other, int argc, RValue* args) {
-    RValue padded[2];
-    RValue* a = Args_PadTo(argc, args, padded);
-    const char* str = Arg_GetString(a, 0);
-    RValue* callable = Arg_GetCallable(a, 1, self, other);
+    const char* str = Arg_GetString(Arg_Optional(argc, args, 0), 0);
+    if (!Arg_CheckCount(argc, 2, -1, "%s :: argument 1 is neither a method or a function")) return;
+    RValue* callable = Arg_GetCallable(args, 1, self, other);
     if (!callable) return;
     int64_t n = String_CharCount(str, std::strlen(str));
     double position = argc > 2 ? Arg_GetReal(args, 2) : 1.0;

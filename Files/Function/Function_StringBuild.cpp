@@ -13,7 +13,6 @@
 #include "Files/Code/RuntimeError.h"
 #include "Files/Code/SharedString.h"
 #include "Files/Function/CoreLibrary.h"
-#include "Files/Function/Function_CoreArgs.h"
 #include "Files/Function/Function_String.h"
 #include "Files/Function/Function_StringStep.h"
 #include "Files/Instance/GCArrayThing.h"
@@ -176,36 +175,32 @@ void F_String(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     RValue_AssignString(&result, Arg_GetString(args, 0));
 }
 
-void F_StringExt(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    RValue padded[2];
-    RValue* a = Args_PadTo(argc, args, padded);
-    if (!RValue_IsString(&a[0])) {
+void F_StringExt(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    if (!RValue_IsString(&args[0])) {
         RuntimeError_Report("string_ext :: argument 0 is not a string");
         return;
     }
-    if (!RValue_IsArray(&a[1])) {
+    if (!RValue_IsArray(&args[1])) {
         RuntimeError_Report("string_ext :: argument 1 is not an array");
         return;
     }
-    RValueArray* record = a[1].arr;
+    RValueArray* record = args[1].arr;
     int32_t length = record ? record->length : 0;
     std::vector<const char*> texts(static_cast<size_t>(length));
     for (int32_t i = 0; i < length; ++i) texts[static_cast<size_t>(i)] = Arg_GetString(record->items, i);
-    SetText(result, String_SubstitutePlaceholders(SharedString_Text(a[0].str), texts.data(), length));
+    SetText(result, String_SubstitutePlaceholders(SharedString_Text(args[0].str), texts.data(), length));
 }
 
 // total counts the places before the decimal point: the width is
 // total + decimals + 1 (for the point) when there are decimals.
-void F_StringFormat(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    RValue padded[3];
-    RValue* a = Args_PadTo(argc, args, padded);
-    if (RValue_IsString(&a[0])) {
-        RValue_CopyInto(&result, &a[0]);
+void F_StringFormat(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    if (RValue_IsString(&args[0])) {
+        RValue_CopyInto(&result, &args[0]);
         return;
     }
-    double value = Arg_GetReal(a, 0);
-    int64_t total = Arg_GetInt32(a, 1);
-    int64_t decimals = Arg_GetInt32(a, 2);
+    double value = Arg_GetReal(args, 0);
+    int64_t total = Arg_GetInt32(args, 1);
+    int64_t decimals = Arg_GetInt32(args, 2);
     if (decimals < 0) decimals = 0;
     int64_t width = (total > 0 ? total : 0) + decimals + (decimals > 0 ? 1 : 0);
     if (width > FORMAT_MAX_BYTES || decimals > FORMAT_MAX_BYTES) {
@@ -228,13 +223,13 @@ void F_StringFormat(RValue& result, CInstance*, CInstance*, int argc, RValue* ar
 
 void F_StringSplit(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     RValueArray* record = NewResultArray(result);
-    RValue padded[2];
-    RValue* a = Args_PadTo(argc, args, padded);
-    const char* str = Arg_GetString(a, 0);
-    std::string delimiter = Arg_GetString(a, 1);
+    RValue* text = Arg_Optional(argc, args, 0);
+    const char* str = Arg_GetString(text, 0);
+    // A missing delimiter is read as an undefined one: its text.
+    std::string delimiter = argc > 1 ? Arg_GetString(args, 1) : Arg_GetString(Arg_Optional(argc, args, 1), 0);
     SplitOptions options = ReadSplitOptions(argc, args);
     if ((options.maxGiven && !(options.maxSplits > 0)) || delimiter.empty()) {
-        StoreWhole(record, &a[0]);
+        StoreWhole(record, text);
         return;
     }
     StorePieces(record, Split(str, {delimiter}, options));
@@ -242,19 +237,19 @@ void F_StringSplit(RValue& result, CInstance*, CInstance*, int argc, RValue* arg
 
 void F_StringSplitExt(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     RValueArray* record = NewResultArray(result);
-    RValue padded[2];
-    RValue* a = Args_PadTo(argc, args, padded);
-    const char* str = Arg_GetString(a, 0);
-    if (!RValue_IsArray(&a[1])) {
+    RValue* text = Arg_Optional(argc, args, 0);
+    const char* str = Arg_GetString(text, 0);
+    RValue* given = Arg_Optional(argc, args, 1);
+    if (!RValue_IsArray(given)) {
         RuntimeError_Report("string_split_ext :: argument 1 is not an array");
         return;
     }
-    RValueArray* list = a[1].arr;
+    RValueArray* list = given->arr;
     std::vector<std::string> delimiters;
     for (int32_t i = 0; list && i < list->length; ++i) delimiters.emplace_back(Arg_GetString(list->items, i));
     SplitOptions options = ReadSplitOptions(argc, args);
     if (options.maxGiven && !(options.maxSplits > 0)) {
-        StoreWhole(record, &a[0]);
+        StoreWhole(record, text);
         return;
     }
     StorePieces(record, Split(str, delimiters, options));
@@ -304,13 +299,12 @@ void F_StringConcat(RValue& result, CInstance*, CInstance*, int argc, RValue* ar
 }
 
 void F_StringConcatExt(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    RValue padded[1];
-    RValue* a = Args_PadTo(argc, args, padded);
-    if (!RValue_IsArray(&a[0])) {
+    RValue* list = Arg_Optional(argc, args, 0);
+    if (!RValue_IsArray(list)) {
         RuntimeError_Report("string_build_ext :: argument 0 is not an array");
         return;
     }
-    RValueArray* record = a[0].arr;
+    RValueArray* record = list->arr;
     if (!record) {
         RValue_AssignString(&result, "");
         return;

@@ -45,6 +45,7 @@ void CopyMethod(RValue* out, CScriptRef* source) {
     CScriptRef* copy = AsMethod(out->obj);
     copy->script = source->script;
     copy->routine = source->routine;
+    copy->routineArgCount = source->routineArgCount;
     copy->pointerRoutine = source->pointerRoutine;
     copy->constructPrototype = source->constructPrototype;
     copy->hasInstance = source->hasInstance;

@@ -5,6 +5,7 @@
 
 #include "Files/Base/Console.h"
 #include "Files/Code/Builtin.h"
+#include "Files/Code/BuiltinCall.h"
 #include "Files/Code/Code_Unit.h"
 #include "Files/Code/Code_Method.h"
 #include "Files/Code/RuntimeError.h"
@@ -223,8 +224,7 @@ bool Script_Run(int32_t id, CInstance* self, CInstance* other, int32_t argc, RVa
     bool called = false;
     if (id < FUNCTION_ID_SCRIPT_BASE) {
         if (BuiltinFunctionEntry* entry = Builtin_Entry(id)) {
-            CurrentBuiltinScope scope(entry);
-            entry->routine(*result, self, other, argc, args);
+            Builtin_Call(entry, *result, self, other, argc, args);
             called = true;
         }
     } else {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Files/Code/Builtin.h"
+#include "Files/Code/BuiltinCall.h"
 #include "Files/Code/JSBuiltins.h"
 #include "Files/Code/RValue.h"
 #include "Files/Code/RuntimeError.h"
@@ -68,15 +69,14 @@ inline std::string TakeError() {
     return text;
 }
 
-// Calls a registered built-in by name with CurrentBuiltin set; the result
+// Calls a registered built-in by name as the VM does; the result
 // goes into out (released first).
 inline void Call(const char* name, RValue* out, int argc, RValue* args, CInstance* self = nullptr) {
     int32_t id = Builtin_FindId(name);
     ASSERT_GE(id, 0) << name;
     BuiltinFunctionEntry* entry = Builtin_Entry(id);
     RValue_Free(out);
-    CurrentBuiltinScope scope(entry);
-    entry->routine(*out, self, self, argc, args);
+    Builtin_Call(entry, *out, self, self, argc, args);
 }
 
 class CoreLibTest : public ::testing::Test {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Files/Code/Builtin.h"
+#include "Files/Code/BuiltinCall.h"
 #include "Files/Code/RValue.h"
 #include "Files/Code/RValueArray.h"
 #include "Files/Code/RValueText.h"
@@ -105,8 +106,7 @@ inline Val CallBuiltin(const char* name, std::vector<Val> args, CInstance* self 
     std::vector<RValue> raw;
     for (Val& a : args) raw.push_back(a.v);
     Val result;
-    CurrentBuiltinScope scope(entry);
-    entry->routine(result.v, self, self, static_cast<int>(raw.size()), raw.empty() ? nullptr : raw.data());
+    Builtin_Call(entry, result.v, self, self, static_cast<int>(raw.size()), raw.empty() ? nullptr : raw.data());
     // Writes through the raw copies (an array grown in place) must be seen by
     // the caller's values: copy the payloads back without touching counts.
     for (size_t i = 0; i < raw.size(); ++i) args[i].v = raw[i];

@@ -7,6 +7,7 @@
 
 #include "Files/Code/ArgGetters.h"
 #include "Files/Code/Builtin.h"
+#include "Files/Code/BuiltinCall.h"
 #include "ValuesTestSupport.h"
 
 namespace {
@@ -26,14 +27,28 @@ void TestDescribe(RValue& result, CInstance*, CInstance*, int argc, RValue* args
 
 void OtherRoutine(RValue& result, CInstance*, CInstance*, int, RValue*) { RValue_InitReal(&result, 2); }
 
-// Calls a registered built-in the way the VM does: CurrentBuiltin set for the call.
+// What the call path handed a routine registered with three arguments.
+struct Handed {
+    int argc;
+    RValue* args;
+    std::vector<uint32_t> kinds;
+};
+Handed g_handed;
+
+void RecordThree(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+    g_handed = Handed{argc, args, {}};
+    for (int i = 0; i < 3; ++i) g_handed.kinds.push_back(RValue_Kind(&args[i]));
+}
+
+void RecordAny(RValue&, CInstance*, CInstance*, int argc, RValue* args) { g_handed = Handed{argc, args, {}}; }
+
+// Calls a registered built-in the way the VM does: through the call path, CurrentBuiltin set for the call.
 RValue Call(const char* name, RValue* args, int argc) {
     int32_t id;
     EXPECT_TRUE(Code_FindFunctionId(name, &id)) << name;
     BuiltinFunctionEntry* entry = Builtin_Entry(id);
     RValue result = Undefined();
-    CurrentBuiltinScope scope(entry);
-    entry->routine(result, nullptr, nullptr, argc, args);
+    Builtin_Call(entry, result, nullptr, nullptr, argc, args);
     return result;
 }
 
@@ -75,6 +90,32 @@ TEST_F(BuiltinRegistryTest, ABuiltinReadsItsArgumentsThroughTheGetters) {
     RValue_Free(&result);
     RValue_Free(&wrong[0]);
     RValue_Free(&wrong[3]);
+}
+
+// A short call gets undefined values up to the registered count with argc as
+// pushed; a call with enough arguments, or of a built-in taking any number,
+// gets the caller's arguments themselves.
+TEST_F(BuiltinRegistryTest, AShortCallIsPaddedToTheRegisteredCountAndArgcStaysAsPushed) {
+    Builtin_Register("test_three", RecordThree, 3, 0);
+    Builtin_Register("test_any", RecordAny, -1, 0);
+    const std::vector<uint32_t> padded = {KIND_NUMBER, KIND_UNDEFINED, KIND_UNDEFINED};
+    RValue one[1] = {Real(7)};
+    Call("test_three", one, 1);  // the results stay undefined: nothing to release
+    EXPECT_EQ(g_handed.argc, 1);
+    EXPECT_EQ(g_handed.kinds, padded);
+    EXPECT_NE(g_handed.args, one);
+    Call("test_three", nullptr, 0);
+    EXPECT_EQ(g_handed.argc, 0);
+    EXPECT_EQ(g_handed.kinds, (std::vector<uint32_t>{KIND_UNDEFINED, KIND_UNDEFINED, KIND_UNDEFINED}));
+
+    RValue three[3] = {Real(1), Real(2), Real(3)};
+    Call("test_three", three, 3);
+    EXPECT_EQ(g_handed.argc, 3);
+    EXPECT_EQ(g_handed.args, three);
+    Call("test_any", one, 1);
+    EXPECT_EQ(g_handed.argc, 1);
+    EXPECT_EQ(g_handed.args, one);
+    EXPECT_FALSE(errors.Reported());
 }
 
 TEST_F(BuiltinRegistryTest, IdsCountsAndReplacement) {
