@@ -3,7 +3,6 @@
 // coordinates, or none at all.
 #include "Files/Base/Console.h"
 #include "Files/Buffer/Buffer.h"
-#include "Files/Code/RuntimeError.h"
 #include "Files/Function/Function_DS.h"
 #include "Files/Function/Function_DS_Grid.h"
 
@@ -214,18 +213,6 @@ constexpr BuiltinTableEntry kGridBuiltins[] = {
     {"ds_grid_read", F_GridRead, 2},
 };
 }  // namespace
-
-void DS_GridCreate(RValue* result, int32_t width, int32_t height) {
-    if (width < 0 || height < 0) {
-        RuntimeError_Report("ds_grid_create :: invalid ds_grid size (%d, %d)", width, height);
-        RValue_InitRef(result, REFKIND_DS_GRID, -1);
-        return;
-    }
-    const int32_t index = g_DsGrids.AllocIndex();
-    if (index < 0) return;
-    g_DsGrids.items[index] = new CDS_Grid(width, height);
-    RValue_InitRef(result, REFKIND_DS_GRID, index);
-}
 
 void DS_GridSetBounded(RValue&, CInstance*, CInstance*, int, RValue* args) {
     const int32_t index = GridIndexArg(args);
