@@ -21,6 +21,15 @@ extern int PendingRoom;
 // The main loop runs while this is set; clearing it ends the game.
 extern bool GameRunning;
 
+// The room requests (Run_RoomRequests.cpp) store the room in PendingRoom. A
+// room that does not exist, or none before the first or after the last,
+// aborts the game with a runtime error; while the game ends or aborts, a
+// request is refused with a console line.
+void Command_RoomGoto(int32_t room);
+void Command_RoomGotoPrevious();
+void Command_RoomGotoNext();
+void Command_RoomRestart();
+
 // The current room (null between rooms) and its index (the variable `room`).
 extern CRoom* Run_Room;
 extern int32_t Run_RoomIndex;
