@@ -14,3 +14,7 @@ constexpr int32_t ARRAY_MAX_LENGTH = 1 << 26;
 // Grows the storage to length elements (new ones the number 0); false when
 // the length is too large or the memory is not there.
 bool Array_GrowTo(RValueArray* record, int64_t length);
+// Array_GrowTo to at least length items; when that many cannot be held,
+// reports "<running built-in> :: cannot make an array of <length> items"
+// and answers false.
+bool Array_GrowOrReport(RValueArray* record, int64_t length);

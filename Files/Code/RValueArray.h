@@ -58,6 +58,9 @@ void Array_SetElement(RValue* variable, const RValue* source, CInstance* self, i
 void Array_WriteSlot(RValue* arrayValue, const RValue* source, CInstance* self, int32_t index);
 // Pointer to an element, or null.
 RValue* Array_ElementPtr(RValue* value, int32_t index);
+// Sets an array's length: items from the new length up are released, growth
+// is the number 0; a negative length counts as 0.
+void Array_Resize(RValueArray* record, int32_t length);
 // The value (treated as empty) holds the record as KIND_ARRAY with flags 0,
 // taking over the reference the record was created with (no count change).
 void RValue_InitArray(RValue* v, RValueArray* record);

@@ -6,7 +6,6 @@
 #include <string>
 
 struct RValue;
-struct RValueArray;
 
 // Every core built-in of types, methods, arrays, maths, random numbers,
 // strings and geometry, in the order that fixes their ids.
@@ -20,10 +19,6 @@ void TypeTests_RegisterBuiltins();
 // weak_ref_create, weak_ref_alive and weak_ref_any_alive: the last block of
 // InitMathFunctions.
 void WeakRef_RegisterBuiltins();
-
-// Sets an array's length: items from the new length up are released, growth
-// is the number 0; a negative length counts as 0.
-void Array_Resize(RValueArray* record, int32_t length);
 
 // A walk over part of an array: `count` items from `start`, one `step`
 // (+1 or -1) apart.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Files/Code/ArgGetters.h"
+#include "Files/Code/ArrayGrow.h"
 #include "Files/Code/GCHooks.h"
 #include "Files/Code/RuntimeError.h"
 #include "Files/Code/VM_Compare.h"

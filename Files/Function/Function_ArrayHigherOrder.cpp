@@ -10,6 +10,7 @@
 
 #include "Files/Support/Support_DSCompare.h"
 #include "Files/Code/ArgGetters.h"
+#include "Files/Code/ArrayGrow.h"
 #include "Files/Code/GCHooks.h"
 #include "Files/Code/RValueConvert.h"
 #include "Files/Code/RuntimeError.h"

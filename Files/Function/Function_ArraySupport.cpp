@@ -1,18 +1,14 @@
-// Services shared by the array built-in files, and the two array services
-// other areas call: Array_Resize and Array_ResolveRange.
+// Services shared by the array built-in files, and Array_ResolveRange, which
+// the string built-ins share.
 #include "Files/Function/Function_ArraySupport.h"
 
 #include <cmath>
 #include <cstring>
 
 #include "Files/Code/ArgGetters.h"
-#include "Files/Code/ArrayGrow.h"
-#include "Files/Code/Builtin.h"
 #include "Files/Code/JSObject.h"
 #include "Files/Code/JSThrow.h"
 #include "Files/Code/RValueConvert.h"
-#include "Files/Code/RuntimeError.h"
-#include "Platform/MemoryManager.h"
 
 namespace {
 // A double count or offset as an int32 the walk can use (values beyond the
@@ -46,41 +42,6 @@ ArrayRange ArrayRange_FromArgs(int argc, RValue* args, int offsetIndex, int32_t 
     double offset = argc > offsetIndex ? Arg_GetReal(args, offsetIndex) : 0.0;
     double count = argc > offsetIndex + 1 ? Arg_GetReal(args, offsetIndex + 1) : static_cast<double>(length);
     return Array_ResolveRange(length, offset, count);
-}
-
-bool Array_GrowOrReport(RValueArray* record, int64_t length) {
-    if (Array_GrowTo(record, length)) return true;
-    RuntimeError_Report("%s :: cannot make an array of %lld items", Builtin_GetName(CurrentBuiltin),
-                        static_cast<long long>(length));
-    return false;
-}
-
-void Array_Resize(RValueArray* record, int32_t length) {
-    if (!record) return;
-    if (length < 0) length = 0;
-    if (length > record->length) {
-        Array_GrowOrReport(record, length);
-        return;
-    }
-    if (length == record->length) return;
-    for (int32_t i = length; i < record->length; ++i) {
-        if (RValue_NeedsRelease(&record->items[i])) RValue_Release(&record->items[i]);
-        RValue_InitUndefined(&record->items[i]);
-    }
-    // The storage is made to measure; when that fails the larger one stays.
-    if (length == 0) {
-        MemoryManager::Free(record->items);
-        record->items = nullptr;
-        record->capacity = 0;
-    } else {
-        auto* items = static_cast<RValue*>(
-            MemoryManager::ReAlloc(record->items, sizeof(RValue) * uint64_t(length), __FILE__, __LINE__));
-        if (items) {
-            record->items = items;
-            record->capacity = length;
-        }
-    }
-    record->length = length;
 }
 
 RValueArray* ArrayResult_New(RValue& result) {

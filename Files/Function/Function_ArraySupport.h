@@ -1,6 +1,6 @@
 #pragma once
 // What the array built-in files share: result arrays, owner switching,
-// growth with a clear report, callbacks, and the walk of a resolved range.
+// callbacks, and the walk of a resolved range.
 #include <cstdint>
 
 #include "Files/Code/RValue.h"
@@ -9,10 +9,6 @@
 
 // The result becomes a new empty array owned by the code now running.
 RValueArray* ArrayResult_New(RValue& result);
-
-// Grows the storage to at least length items (numbers 0); reports and
-// answers false when that many items cannot be held.
-bool Array_GrowOrReport(RValueArray* record, int64_t length);
 
 // Runs with CurrentArrayOwner set to an array's owner, so the writes of the
 // scope change that array in place; restored however the scope ends.

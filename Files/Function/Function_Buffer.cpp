@@ -8,8 +8,12 @@
 #include "Files/Code/RuntimeError.h"
 #include <algorithm>
 
+int32_t BufferSlotArg(RValue* args, int index) {
+    return Arg_GetRefBounded(args, index, REFKIND_BUFFER, Buffer_TableCount(), nullptr, false, false);
+}
+
 IBuffer* BufferArg(RValue* args, int index, const char* message) {
-    const int32_t slot = Arg_GetRefBounded(args, index, REFKIND_BUFFER, Buffer_TableCount(), nullptr, false, false);
+    const int32_t slot = BufferSlotArg(args, index);
     IBuffer* buffer = Buffer_Get(slot);
     if (buffer == nullptr) RuntimeError_Report(message, slot);
     return buffer;
@@ -63,7 +67,7 @@ void F_BufferCreate(RValue& result, CInstance*, CInstance*, int argc, RValue* ar
 
 void F_BufferDelete(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     if (!Arg_CheckCount(argc, 1)) return;
-    const int32_t slot = Arg_GetRefBounded(args, 0, REFKIND_BUFFER, Buffer_TableCount(), nullptr, false, false);
+    const int32_t slot = BufferSlotArg(args, 0);
     const int32_t inUse = Buffer_DeleteUnlessInUse(slot);
     if (inUse > 0) RuntimeError_Report("Cannot delete buffer, it's in use by %d others", inUse);
 }

@@ -5,9 +5,12 @@
 
 class IBuffer;
 
-// The buffer named by argument `index`: the handle check (ill-typed or
-// out-of-range references are reported by the argument getter), then
-// `message` with the index when the slot holds no buffer. Null when none.
+// The slot a buffer handle argument names: ill-typed or out-of-range
+// references are reported by the argument getter; an empty slot is the
+// caller's to judge (deleting ignores it, the async queue reports it).
+int32_t BufferSlotArg(RValue* args, int index);
+// The buffer named by argument `index`: BufferSlotArg, then `message` with
+// the index when the slot holds no buffer. Null when none.
 IBuffer* BufferArg(RValue* args, int index, const char* message = "Illegal Buffer Index %d");
 // The result becomes the handle of a buffer slot.
 void Buffer_SetHandleResult(RValue& result, int32_t index);

@@ -6,15 +6,6 @@
 #include "Files/Code/ArgGetters.h"
 #include "Files/Function/Function_Buffer.h"
 
-namespace {
-
-// The slot a handle names; the queue reports a slot without a buffer.
-int32_t BufferSlotArg(RValue* args, int index) {
-    return Arg_GetRefBounded(args, index, REFKIND_BUFFER, Buffer_TableCount(), nullptr, false, false);
-}
-
-}  // namespace
-
 void F_BufferSave(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     RValue_InitReal(&result, 0);
     if (!Arg_CheckCount(argc, 2)) return;

@@ -1,7 +1,7 @@
 #pragma once
 // What the data-structure built-in files share: resolving a handle argument
-// into its container, and shaping results (handles, copies without the
-// nested marks, texts).
+// into its container (one reader per kind), and shaping results (handles,
+// copies without the nested marks, texts).
 #include "Files/Code/ArgGetters.h"
 #include "Files/Code/Builtin.h"
 #include "Files/Code/RefKind.h"
@@ -15,10 +15,34 @@ void DS_RegisterPriorityBuiltins();
 void DS_RegisterGridBuiltins();
 
 // The container a handle argument names, or null after the getter's report
-// (wrong kind, out of range, or a destroyed container).
+// (wrong kind, out of range, or a destroyed container). When asked, *slot
+// receives the slot the getter resolved, for built-ins that empty it or
+// name it in a message.
 template <typename T>
-T* DS_ArgContainer(DsTable<T>& table, RValue* args, int index, uint32_t refKind) {
-    return table.Get(Arg_GetRefBounded(args, index, refKind, table.count, table.Slots(), false, false));
+T* DS_ArgContainer(DsTable<T>& table, RValue* args, int index, uint32_t refKind, int32_t* slot) {
+    const int32_t named = Arg_GetRefBounded(args, index, refKind, table.count, table.Slots(), false, false);
+    if (slot) *slot = named;
+    return table.Get(named);
+}
+// One reader per container kind, the only way the ds built-ins resolve a
+// handle argument.
+inline CDS_Stack* DS_StackArg(RValue* args, int index = 0, int32_t* slot = nullptr) {
+    return DS_ArgContainer(g_DsStacks, args, index, REFKIND_DS_STACK, slot);
+}
+inline CDS_Queue* DS_QueueArg(RValue* args, int index = 0, int32_t* slot = nullptr) {
+    return DS_ArgContainer(g_DsQueues, args, index, REFKIND_DS_QUEUE, slot);
+}
+inline CDS_List* DS_ListArg(RValue* args, int index = 0, int32_t* slot = nullptr) {
+    return DS_ArgContainer(g_DsLists, args, index, REFKIND_DS_LIST, slot);
+}
+inline CDS_Map* DS_MapArg(RValue* args, int index = 0, int32_t* slot = nullptr) {
+    return DS_ArgContainer(g_DsMaps, args, index, REFKIND_DS_MAP, slot);
+}
+inline CDS_Priority* DS_PriorityArg(RValue* args, int index = 0, int32_t* slot = nullptr) {
+    return DS_ArgContainer(g_DsPriorities, args, index, REFKIND_DS_PRIORITY, slot);
+}
+inline CDS_Grid* DS_GridArg(RValue* args, int index = 0, int32_t* slot = nullptr) {
+    return DS_ArgContainer(g_DsGrids, args, index, REFKIND_DS_GRID, slot);
 }
 
 // Result helpers: a handle; a copy of a stored value with the marks removed;

@@ -3,71 +3,64 @@
 // coordinates, or none at all.
 #include "Files/Base/Console.h"
 #include "Files/Buffer/Buffer.h"
-#include "Files/Code/RuntimeError.h"
 #include "Files/Function/Function_DS.h"
 #include "Files/Function/Function_DS_Grid.h"
 
 namespace {
-CDS_Grid* GridArg(RValue* args, int index = 0) { return DS_ArgContainer(g_DsGrids, args, index, REFKIND_DS_GRID); }
-
-int32_t GridIndexArg(RValue* args) {
-    return Arg_GetRefBounded(args, 0, REFKIND_DS_GRID, g_DsGrids.count, g_DsGrids.Slots(), false, false);
-}
-
 void F_GridCreate(RValue& result, CInstance*, CInstance*, int, RValue* args) {
     DS_GridCreate(&result, Arg_GetInt32(args, 0), Arg_GetInt32(args, 1));
 }
 
 void F_GridDestroy(RValue&, CInstance*, CInstance*, int, RValue* args) {
-    const int32_t index = GridIndexArg(args);
-    if (CDS_Grid* grid = g_DsGrids.Get(index)) {
+    int32_t index;
+    if (CDS_Grid* grid = DS_GridArg(args, 0, &index)) {
         delete grid;
         g_DsGrids.items[index] = nullptr;
     }
 }
 
 void F_GridCopy(RValue&, CInstance*, CInstance*, int, RValue* args) {
-    CDS_Grid* destination = GridArg(args);
-    CDS_Grid* source = GridArg(args, 1);
+    CDS_Grid* destination = DS_GridArg(args);
+    CDS_Grid* source = DS_GridArg(args, 1);
     if (destination && source) destination->CopyFrom(source);
 }
 
 void F_GridResize(RValue&, CInstance*, CInstance*, int, RValue* args) {
-    CDS_Grid* grid = GridArg(args);
+    CDS_Grid* grid = DS_GridArg(args);
     const int32_t w = Arg_GetInt32(args, 1);
     const int32_t h = Arg_GetInt32(args, 2);
     if (grid) grid->Resize(w, h);
 }
 
 void F_GridWidth(RValue& result, CInstance*, CInstance*, int, RValue* args) {
-    if (CDS_Grid* grid = GridArg(args)) RValue_InitReal(&result, grid->width);
+    if (CDS_Grid* grid = DS_GridArg(args)) RValue_InitReal(&result, grid->width);
 }
 
 void F_GridHeight(RValue& result, CInstance*, CInstance*, int, RValue* args) {
-    if (CDS_Grid* grid = GridArg(args)) RValue_InitReal(&result, grid->height);
+    if (CDS_Grid* grid = DS_GridArg(args)) RValue_InitReal(&result, grid->height);
 }
 
 void F_GridClear(RValue&, CInstance*, CInstance*, int, RValue* args) {
-    if (CDS_Grid* grid = GridArg(args)) grid->Clear(&args[1]);
+    if (CDS_Grid* grid = DS_GridArg(args)) grid->Clear(&args[1]);
 }
 
 void F_GridShuffle(RValue&, CInstance*, CInstance*, int, RValue* args) {
-    if (CDS_Grid* grid = GridArg(args)) grid->Shuffle();
+    if (CDS_Grid* grid = DS_GridArg(args)) grid->Shuffle();
 }
 
 void F_GridSort(RValue&, CInstance*, CInstance*, int, RValue* args) {
-    CDS_Grid* grid = GridArg(args);
+    CDS_Grid* grid = DS_GridArg(args);
     const int32_t column = Arg_GetInt32(args, 1);
     const bool ascending = Arg_GetBool(args, 2);
     if (grid) grid->Sort(column, ascending ? 1 : -1);
 }
 
 void F_GridWrite(RValue& result, CInstance*, CInstance*, int, RValue* args) {
-    if (CDS_Grid* grid = GridArg(args)) DS_ReturnText(result, grid->WriteToString());
+    if (CDS_Grid* grid = DS_GridArg(args)) DS_ReturnText(result, grid->WriteToString());
 }
 
 void F_GridRead(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
-    CDS_Grid* grid = GridArg(args);
+    CDS_Grid* grid = DS_GridArg(args);
     const char* text = Arg_GetString(args, 1);
     const bool legacy = DS_ReadFlag(argc, args);
     if (grid) grid->ReadFromString(text, legacy);
@@ -83,8 +76,8 @@ RValue* BoundedCell(CDS_Grid* grid, int32_t index, int32_t x, int32_t y, const c
 }
 
 void F_GridSetPre(RValue& result, CInstance*, CInstance*, int, RValue* args) {
-    const int32_t index = GridIndexArg(args);
-    CDS_Grid* grid = g_DsGrids.Get(index);
+    int32_t index;
+    CDS_Grid* grid = DS_GridArg(args, 0, &index);
     const int32_t x = Arg_GetInt32(args, 1);
     const int32_t y = Arg_GetInt32(args, 2);
     if (!grid || !BoundedCell(grid, index, x, y, "writing")) return;
@@ -93,8 +86,8 @@ void F_GridSetPre(RValue& result, CInstance*, CInstance*, int, RValue* args) {
 }
 
 void F_GridSetPost(RValue& result, CInstance*, CInstance*, int, RValue* args) {
-    const int32_t index = GridIndexArg(args);
-    CDS_Grid* grid = g_DsGrids.Get(index);
+    int32_t index;
+    CDS_Grid* grid = DS_GridArg(args, 0, &index);
     const int32_t x = Arg_GetInt32(args, 1);
     const int32_t y = Arg_GetInt32(args, 2);
     RValue* cell = grid ? BoundedCell(grid, index, x, y, "writing") : nullptr;
@@ -105,8 +98,8 @@ void F_GridSetPost(RValue& result, CInstance*, CInstance*, int, RValue* args) {
 
 template <int32_t Op>
 void F_GridCellOp(RValue&, CInstance*, CInstance*, int, RValue* args) {
-    const int32_t index = GridIndexArg(args);
-    CDS_Grid* grid = g_DsGrids.Get(index);
+    int32_t index;
+    CDS_Grid* grid = DS_GridArg(args, 0, &index);
     const int32_t x = Arg_GetInt32(args, 1);
     const int32_t y = Arg_GetInt32(args, 2);
     if (grid) grid->CellOp(index, Op, x, y, &args[3]);
@@ -114,7 +107,7 @@ void F_GridCellOp(RValue&, CInstance*, CInstance*, int, RValue* args) {
 
 template <int32_t Op>
 void F_GridRegion(RValue&, CInstance*, CInstance*, int, RValue* args) {
-    CDS_Grid* grid = GridArg(args);
+    CDS_Grid* grid = DS_GridArg(args);
     const int32_t x1 = Arg_GetInt32(args, 1), y1 = Arg_GetInt32(args, 2);
     const int32_t x2 = Arg_GetInt32(args, 3), y2 = Arg_GetInt32(args, 4);
     if (grid) grid->RegionOp(Op, x1, y1, x2, y2, &args[5]);
@@ -122,15 +115,15 @@ void F_GridRegion(RValue&, CInstance*, CInstance*, int, RValue* args) {
 
 template <int32_t Op>
 void F_GridDisk(RValue&, CInstance*, CInstance*, int, RValue* args) {
-    CDS_Grid* grid = GridArg(args);
+    CDS_Grid* grid = DS_GridArg(args);
     const double cx = Arg_GetReal(args, 1), cy = Arg_GetReal(args, 2), r = Arg_GetReal(args, 3);
     if (grid) grid->DiskOp(Op, &args[4], cx, cy, r);
 }
 
 template <int32_t Op>
 void F_GridGridRegion(RValue&, CInstance*, CInstance*, int, RValue* args) {
-    CDS_Grid* grid = GridArg(args);
-    CDS_Grid* source = GridArg(args, 1);
+    CDS_Grid* grid = DS_GridArg(args);
+    CDS_Grid* source = DS_GridArg(args, 1);
     const int32_t x1 = Arg_GetInt32(args, 2), y1 = Arg_GetInt32(args, 3);
     const int32_t x2 = Arg_GetInt32(args, 4), y2 = Arg_GetInt32(args, 5);
     const int32_t x = Arg_GetInt32(args, 6), y = Arg_GetInt32(args, 7);
@@ -140,7 +133,7 @@ void F_GridGridRegion(RValue&, CInstance*, CInstance*, int, RValue* args) {
 using RegionQuery = void (CDS_Grid::*)(RValue*, int32_t, int32_t, int32_t, int32_t);
 template <RegionQuery Query>
 void F_GridRegionQuery(RValue& result, CInstance*, CInstance*, int, RValue* args) {
-    CDS_Grid* grid = GridArg(args);
+    CDS_Grid* grid = DS_GridArg(args);
     const int32_t x1 = Arg_GetInt32(args, 1), y1 = Arg_GetInt32(args, 2);
     const int32_t x2 = Arg_GetInt32(args, 3), y2 = Arg_GetInt32(args, 4);
     if (grid) (grid->*Query)(&result, x1, y1, x2, y2);
@@ -149,7 +142,7 @@ void F_GridRegionQuery(RValue& result, CInstance*, CInstance*, int, RValue* args
 using DiskQuery = void (CDS_Grid::*)(RValue*, double, double, double);
 template <DiskQuery Query>
 void F_GridDiskQuery(RValue& result, CInstance*, CInstance*, int, RValue* args) {
-    CDS_Grid* grid = GridArg(args);
+    CDS_Grid* grid = DS_GridArg(args);
     const double cx = Arg_GetReal(args, 1), cy = Arg_GetReal(args, 2), r = Arg_GetReal(args, 3);
     if (grid) (grid->*Query)(&result, cx, cy, r);
 }
@@ -157,7 +150,7 @@ void F_GridDiskQuery(RValue& result, CInstance*, CInstance*, int, RValue* args) 
 using RegionSearch = void (CDS_Grid::*)(RValue*, int32_t, int32_t, int32_t, int32_t, const RValue*);
 template <RegionSearch Search>
 void F_GridRegionSearch(RValue& result, CInstance*, CInstance*, int, RValue* args) {
-    CDS_Grid* grid = GridArg(args);
+    CDS_Grid* grid = DS_GridArg(args);
     const int32_t x1 = Arg_GetInt32(args, 1), y1 = Arg_GetInt32(args, 2);
     const int32_t x2 = Arg_GetInt32(args, 3), y2 = Arg_GetInt32(args, 4);
     if (grid) (grid->*Search)(&result, x1, y1, x2, y2, &args[5]);
@@ -166,7 +159,7 @@ void F_GridRegionSearch(RValue& result, CInstance*, CInstance*, int, RValue* arg
 using DiskSearch = void (CDS_Grid::*)(RValue*, const RValue*, double, double, double);
 template <DiskSearch Search>
 void F_GridDiskSearch(RValue& result, CInstance*, CInstance*, int, RValue* args) {
-    CDS_Grid* grid = GridArg(args);
+    CDS_Grid* grid = DS_GridArg(args);
     const double cx = Arg_GetReal(args, 1), cy = Arg_GetReal(args, 2), r = Arg_GetReal(args, 3);
     if (grid) (grid->*Search)(&result, &args[4], cx, cy, r);
 }
@@ -215,29 +208,17 @@ constexpr BuiltinTableEntry kGridBuiltins[] = {
 };
 }  // namespace
 
-void DS_GridCreate(RValue* result, int32_t width, int32_t height) {
-    if (width < 0 || height < 0) {
-        RuntimeError_Report("ds_grid_create :: invalid ds_grid size (%d, %d)", width, height);
-        RValue_InitRef(result, REFKIND_DS_GRID, -1);
-        return;
-    }
-    const int32_t index = g_DsGrids.AllocIndex();
-    if (index < 0) return;
-    g_DsGrids.items[index] = new CDS_Grid(width, height);
-    RValue_InitRef(result, REFKIND_DS_GRID, index);
-}
-
 void DS_GridSetBounded(RValue&, CInstance*, CInstance*, int, RValue* args) {
-    const int32_t index = GridIndexArg(args);
-    CDS_Grid* grid = g_DsGrids.Get(index);
+    int32_t index;
+    CDS_Grid* grid = DS_GridArg(args, 0, &index);
     const int32_t x = Arg_GetInt32(args, 1);
     const int32_t y = Arg_GetInt32(args, 2);
     if (grid && BoundedCell(grid, index, x, y, "writing")) grid->SetCell(x, y, &args[3]);
 }
 
 void DS_GridGetBounded(RValue& result, CInstance*, CInstance*, int, RValue* args) {
-    const int32_t index = GridIndexArg(args);
-    CDS_Grid* grid = g_DsGrids.Get(index);
+    int32_t index;
+    CDS_Grid* grid = DS_GridArg(args, 0, &index);
     const int32_t x = Arg_GetInt32(args, 1);
     const int32_t y = Arg_GetInt32(args, 2);
     if (RValue* cell = grid ? BoundedCell(grid, index, x, y, "reading") : nullptr) DS_ReturnCopy(result, cell);
@@ -247,7 +228,7 @@ void DS_GridGetBounded(RValue& result, CInstance*, CInstance*, int, RValue* args
 // still never reaches memory outside it: the one comparison against the
 // cell count costs nothing next to the call.
 void DS_GridSetFast(RValue&, CInstance*, CInstance*, int, RValue* args) {
-    CDS_Grid* grid = GridArg(args);
+    CDS_Grid* grid = DS_GridArg(args);
     const int64_t offset = int64_t{Arg_GetInt32(args, 1)} + int64_t{Arg_GetInt32(args, 2)} * (grid ? grid->width : 0);
     if (grid && offset >= 0 && offset < int64_t{grid->width} * grid->height) {
         DS_NeedProxy(grid->proxy, DSKIND_GRID, grid, &args[3]);
@@ -256,7 +237,7 @@ void DS_GridSetFast(RValue&, CInstance*, CInstance*, int, RValue* args) {
 }
 
 void DS_GridGetFast(RValue& result, CInstance*, CInstance*, int, RValue* args) {
-    CDS_Grid* grid = GridArg(args);
+    CDS_Grid* grid = DS_GridArg(args);
     const int64_t offset = int64_t{Arg_GetInt32(args, 1)} + int64_t{Arg_GetInt32(args, 2)} * (grid ? grid->width : 0);
     if (grid && offset >= 0 && offset < int64_t{grid->width} * grid->height) DS_ReturnCopy(result, &grid->cells[offset]);
 }

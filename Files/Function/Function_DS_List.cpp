@@ -5,8 +5,6 @@
 #include "Files/Function/Function_DS.h"
 
 namespace {
-CDS_List* ListArg(RValue* args, int index = 0) { return DS_ArgContainer(g_DsLists, args, index, REFKIND_DS_LIST); }
-
 void F_ListCreate(RValue& result, CInstance*, CInstance*, int, RValue*) {
     DsLockScope lock;
     const int32_t index = DS_ListAllocIndex();
@@ -22,77 +20,77 @@ void F_ListDestroy(RValue&, CInstance*, CInstance*, int, RValue* args) {
 
 void F_ListClear(RValue&, CInstance*, CInstance*, int, RValue* args) {
     DsLockScope lock;
-    if (CDS_List* list = ListArg(args)) list->Clear();
+    if (CDS_List* list = DS_ListArg(args)) list->Clear();
 }
 
 void F_ListCopy(RValue&, CInstance*, CInstance*, int, RValue* args) {
-    CDS_List* destination = ListArg(args);
-    CDS_List* source = ListArg(args, 1);
+    CDS_List* destination = DS_ListArg(args);
+    CDS_List* source = DS_ListArg(args, 1);
     if (destination && source) destination->CopyFrom(source);
 }
 
 void F_ListSize(RValue& result, CInstance*, CInstance*, int, RValue* args) {
-    if (CDS_List* list = ListArg(args)) RValue_InitReal(&result, list->Size());
+    if (CDS_List* list = DS_ListArg(args)) RValue_InitReal(&result, list->Size());
 }
 
 void F_ListEmpty(RValue& result, CInstance*, CInstance*, int, RValue* args) {
-    if (CDS_List* list = ListArg(args)) RValue_InitReal(&result, list->Empty() ? 1.0 : 0.0);
+    if (CDS_List* list = DS_ListArg(args)) RValue_InitReal(&result, list->Empty() ? 1.0 : 0.0);
 }
 
 void F_ListWrite(RValue& result, CInstance*, CInstance*, int, RValue* args) {
-    if (CDS_List* list = ListArg(args)) DS_ReturnText(result, list->WriteToString());
+    if (CDS_List* list = DS_ListArg(args)) DS_ReturnText(result, list->WriteToString());
 }
 
 void F_ListRead(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
-    CDS_List* list = ListArg(args);
+    CDS_List* list = DS_ListArg(args);
     const char* text = Arg_GetString(args, 1);
     const bool legacy = DS_ReadFlag(argc, args);
     if (list) list->ReadFromString(text, legacy);
 }
 
 void F_ListAdd(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
-    CDS_List* list = ListArg(Arg_Optional(argc, args, 0));
+    CDS_List* list = DS_ListArg(Arg_Optional(argc, args, 0));
     for (int i = 1; list && i < argc; ++i) list->Add(&args[i]);
 }
 
 void F_ListInsert(RValue&, CInstance*, CInstance*, int, RValue* args) {
-    CDS_List* list = ListArg(args);
+    CDS_List* list = DS_ListArg(args);
     const int32_t pos = Arg_GetInt32(args, 1);
     if (list) list->Insert(pos, &args[2]);
 }
 
 void F_ListReplace(RValue&, CInstance*, CInstance*, int, RValue* args) {
-    CDS_List* list = ListArg(args);
+    CDS_List* list = DS_ListArg(args);
     const int32_t pos = Arg_GetInt32(args, 1);
     if (list) list->Replace(pos, &args[2]);
 }
 
 void F_ListDelete(RValue&, CInstance*, CInstance*, int, RValue* args) {
-    CDS_List* list = ListArg(args);
+    CDS_List* list = DS_ListArg(args);
     const int32_t pos = Arg_GetInt32(args, 1);
     if (list) list->Delete(pos);
 }
 
 void F_ListFindIndex(RValue& result, CInstance*, CInstance*, int, RValue* args) {
-    if (CDS_List* list = ListArg(args)) RValue_InitReal(&result, list->FindIndex(&args[1]));
+    if (CDS_List* list = DS_ListArg(args)) RValue_InitReal(&result, list->FindIndex(&args[1]));
 }
 
 void F_ListFindValue(RValue& result, CInstance*, CInstance*, int, RValue* args) {
-    CDS_List* list = ListArg(args);
+    CDS_List* list = DS_ListArg(args);
     const int32_t pos = Arg_GetInt32(args, 1);
     if (RValue* entry = list ? list->GetItem(pos) : nullptr) DS_ReturnCopy(result, entry);
 }
 
 template <uint32_t Mark>
 void F_ListIsMarked(RValue& result, CInstance*, CInstance*, int, RValue* args) {
-    CDS_List* list = ListArg(args);
+    CDS_List* list = DS_ListArg(args);
     const int32_t pos = Arg_GetInt32(args, 1);
     if (RValue* entry = list ? list->GetItem(pos) : nullptr) RValue_InitBool(&result, (entry->kind & Mark) != 0);
 }
 
 template <uint32_t Mark>
 void F_ListMarkAs(RValue& result, CInstance*, CInstance*, int, RValue* args) {
-    CDS_List* list = ListArg(args);
+    CDS_List* list = DS_ListArg(args);
     const int32_t pos = Arg_GetInt32(args, 1);
     RValue* entry = list ? list->GetItem(pos) : nullptr;
     if (!entry) {
@@ -104,18 +102,18 @@ void F_ListMarkAs(RValue& result, CInstance*, CInstance*, int, RValue* args) {
 }
 
 void F_ListSort(RValue&, CInstance*, CInstance*, int, RValue* args) {
-    CDS_List* list = ListArg(args);
+    CDS_List* list = DS_ListArg(args);
     const bool ascending = Arg_GetBool(args, 1);
     if (list) list->Sort(ascending);
 }
 
 void F_ListShuffle(RValue&, CInstance*, CInstance*, int, RValue* args) {
-    if (CDS_List* list = ListArg(args)) list->Shuffle();
+    if (CDS_List* list = DS_ListArg(args)) list->Shuffle();
 }
 
 void F_ListSet(RValue&, CInstance*, CInstance*, int, RValue* args) {
-    const int32_t index = Arg_GetRefBounded(args, 0, REFKIND_DS_LIST, g_DsLists.count, g_DsLists.Slots(), false, false);
-    CDS_List* list = g_DsLists.Get(index);
+    int32_t index;
+    CDS_List* list = DS_ListArg(args, 0, &index);
     const int32_t pos = Arg_GetInt32(args, 1);
     if (!list) return;
     if (pos < 0) {
@@ -126,13 +124,13 @@ void F_ListSet(RValue&, CInstance*, CInstance*, int, RValue* args) {
 }
 
 void F_ListSetPre(RValue& result, CInstance*, CInstance*, int, RValue* args) {
-    CDS_List* list = ListArg(args);
+    CDS_List* list = DS_ListArg(args);
     const int32_t pos = Arg_GetInt32(args, 1);
     if (list && list->Set(pos, &args[2], &result)) DS_ReturnCopy(result, &args[2]);
 }
 
 void F_ListSetPost(RValue& result, CInstance*, CInstance*, int, RValue* args) {
-    CDS_List* list = ListArg(args);
+    CDS_List* list = DS_ListArg(args);
     const int32_t pos = Arg_GetInt32(args, 1);
     if (list) list->Set(pos, &args[2], &result);
 }

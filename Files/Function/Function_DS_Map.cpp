@@ -6,8 +6,6 @@
 #include "Files/Function/Function_DS.h"
 
 namespace {
-CDS_Map* MapArg(RValue* args, int index = 0) { return DS_ArgContainer(g_DsMaps, args, index, REFKIND_DS_MAP); }
-
 void F_MapCreate(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     DsLockScope lock;
     const int32_t buckets = argc >= 1 ? Arg_GetInt32(args, 0) : 256;
@@ -24,36 +22,36 @@ void F_MapDestroy(RValue&, CInstance*, CInstance*, int, RValue* args) {
 
 void F_MapClear(RValue&, CInstance*, CInstance*, int, RValue* args) {
     DsLockScope lock;
-    if (CDS_Map* map = MapArg(args)) map->Clear();
+    if (CDS_Map* map = DS_MapArg(args)) map->Clear();
 }
 
 void F_MapCopy(RValue&, CInstance*, CInstance*, int, RValue* args) {
     DsLockScope lock;
-    CDS_Map* destination = MapArg(args);
-    CDS_Map* source = MapArg(args, 1);
+    CDS_Map* destination = DS_MapArg(args);
+    CDS_Map* source = DS_MapArg(args, 1);
     if (destination && source) destination->CopyFrom(source);
 }
 
 void F_MapSize(RValue& result, CInstance*, CInstance*, int, RValue* args) {
     DsLockScope lock;
-    if (CDS_Map* map = MapArg(args)) RValue_InitReal(&result, map->Size());
+    if (CDS_Map* map = DS_MapArg(args)) RValue_InitReal(&result, map->Size());
 }
 
 void F_MapEmpty(RValue& result, CInstance*, CInstance*, int, RValue* args) {
     DsLockScope lock;
-    if (CDS_Map* map = MapArg(args)) RValue_InitReal(&result, map->Empty() ? 1.0 : 0.0);
+    if (CDS_Map* map = DS_MapArg(args)) RValue_InitReal(&result, map->Empty() ? 1.0 : 0.0);
 }
 
 void F_MapWrite(RValue& result, CInstance*, CInstance*, int, RValue* args) {
     DsLockScope lock;
-    if (CDS_Map* map = MapArg(args)) DS_ReturnText(result, map->WriteToString());
+    if (CDS_Map* map = DS_MapArg(args)) DS_ReturnText(result, map->WriteToString());
 }
 
 // The flag is converted (so a wrong type is reported) but maps have no
 // alternative encoding to select.
 void F_MapRead(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     DsLockScope lock;
-    CDS_Map* map = MapArg(args);
+    CDS_Map* map = DS_MapArg(args);
     const char* text = Arg_GetString(args, 1);
     DS_ReadFlag(argc, args);
     if (map) map->ReadFromString(text);
@@ -61,17 +59,17 @@ void F_MapRead(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
 
 void F_MapAdd(RValue& result, CInstance*, CInstance*, int, RValue* args) {
     DsLockScope lock;
-    if (CDS_Map* map = MapArg(args)) RValue_InitReal(&result, map->Add(&args[1], &args[2]) ? 1.0 : 0.0);
+    if (CDS_Map* map = DS_MapArg(args)) RValue_InitReal(&result, map->Add(&args[1], &args[2]) ? 1.0 : 0.0);
 }
 
 void F_MapSet(RValue&, CInstance*, CInstance*, int, RValue* args) {
     DsLockScope lock;
-    if (CDS_Map* map = MapArg(args)) map->Set(&args[1], &args[2], nullptr);
+    if (CDS_Map* map = DS_MapArg(args)) map->Set(&args[1], &args[2], nullptr);
 }
 
 void F_MapSetPre(RValue& result, CInstance*, CInstance*, int, RValue* args) {
     DsLockScope lock;
-    CDS_Map* map = MapArg(args);
+    CDS_Map* map = DS_MapArg(args);
     if (!map) return;
     map->Set(&args[1], &args[2], nullptr);
     DS_ReturnCopy(result, &args[2]);
@@ -79,7 +77,7 @@ void F_MapSetPre(RValue& result, CInstance*, CInstance*, int, RValue* args) {
 
 void F_MapSetPost(RValue& result, CInstance*, CInstance*, int, RValue* args) {
     DsLockScope lock;
-    CDS_Map* map = MapArg(args);
+    CDS_Map* map = DS_MapArg(args);
     if (!map) return;
     map->Set(&args[1], &args[2], &result);
     result.kind &= KIND_MASK;
@@ -96,10 +94,9 @@ RValue Marked(const RValue* argument, uint32_t mark) {
 template <uint32_t Mark>
 void F_MapAddNested(RValue& result, CInstance*, CInstance*, int, RValue* args) {
     DsLockScope lock;
-    CDS_Map* map = MapArg(args);
+    CDS_Map* map = DS_MapArg(args);
     if (!map) return;
-    const bool valid = Mark == DS_MARK_LIST ? DS_ArgContainer(g_DsLists, args, 2, REFKIND_DS_LIST) != nullptr
-                                            : DS_ArgContainer(g_DsMaps, args, 2, REFKIND_DS_MAP) != nullptr;
+    const bool valid = Mark == DS_MARK_LIST ? DS_ListArg(args, 2) != nullptr : DS_MapArg(args, 2) != nullptr;
     if (!valid) return;
     const RValue marked = Marked(&args[2], Mark);
     RValue_InitReal(&result, map->Add(&args[1], &marked) ? 1.0 : 0.0);
@@ -107,12 +104,12 @@ void F_MapAddNested(RValue& result, CInstance*, CInstance*, int, RValue* args) {
 
 void F_MapReplace(RValue& result, CInstance*, CInstance*, int, RValue* args) {
     DsLockScope lock;
-    if (CDS_Map* map = MapArg(args)) RValue_InitReal(&result, map->Replace(&args[1], &args[2]) ? 1.0 : 0.0);
+    if (CDS_Map* map = DS_MapArg(args)) RValue_InitReal(&result, map->Replace(&args[1], &args[2]) ? 1.0 : 0.0);
 }
 
 void F_MapReplaceList(RValue& result, CInstance*, CInstance*, int, RValue* args) {
     DsLockScope lock;
-    CDS_Map* map = MapArg(args);
+    CDS_Map* map = DS_MapArg(args);
     const int32_t list = Arg_GetInt32(args, 2);
     if (!map) return;
     if (!g_DsLists.Get(list)) {
@@ -125,8 +122,8 @@ void F_MapReplaceList(RValue& result, CInstance*, CInstance*, int, RValue* args)
 
 void F_MapReplaceMap(RValue& result, CInstance*, CInstance*, int, RValue* args) {
     DsLockScope lock;
-    const int32_t self = Arg_GetRefBounded(args, 0, REFKIND_DS_MAP, g_DsMaps.count, g_DsMaps.Slots(), false, false);
-    CDS_Map* map = g_DsMaps.Get(self);
+    int32_t self;
+    CDS_Map* map = DS_MapArg(args, 0, &self);
     const int32_t nested = Arg_GetInt32(args, 2);
     if (!map) return;
     if (nested == self) {
@@ -143,24 +140,24 @@ void F_MapReplaceMap(RValue& result, CInstance*, CInstance*, int, RValue* args) 
 
 void F_MapDelete(RValue&, CInstance*, CInstance*, int, RValue* args) {
     DsLockScope lock;
-    if (CDS_Map* map = MapArg(args)) map->Delete(&args[1]);
+    if (CDS_Map* map = DS_MapArg(args)) map->Delete(&args[1]);
 }
 
 void F_MapExists(RValue& result, CInstance*, CInstance*, int, RValue* args) {
     DsLockScope lock;
-    if (CDS_Map* map = MapArg(args)) RValue_InitReal(&result, map->Exists(&args[1]) ? 1.0 : 0.0);
+    if (CDS_Map* map = DS_MapArg(args)) RValue_InitReal(&result, map->Exists(&args[1]) ? 1.0 : 0.0);
 }
 
 void F_MapFindValue(RValue& result, CInstance*, CInstance*, int, RValue* args) {
     DsLockScope lock;
-    CDS_Map* map = MapArg(args);
+    CDS_Map* map = DS_MapArg(args);
     if (DsMapNode* node = map ? map->Find(&args[1]) : nullptr) DS_ReturnCopy(result, &node->value);
 }
 
 template <uint32_t Mark>
 void F_MapIsMarked(RValue& result, CInstance*, CInstance*, int, RValue* args) {
     DsLockScope lock;
-    CDS_Map* map = MapArg(args);
+    CDS_Map* map = DS_MapArg(args);
     if (DsMapNode* node = map ? map->Find(&args[1]) : nullptr) RValue_InitBool(&result, (node->value.kind & Mark) != 0);
 }
 
@@ -170,28 +167,28 @@ void ReturnKey(RValue& result, const DsMapNode* node) {
 
 void F_MapFindFirst(RValue& result, CInstance*, CInstance*, int, RValue* args) {
     DsLockScope lock;
-    if (CDS_Map* map = MapArg(args)) ReturnKey(result, map->FindFirst());
+    if (CDS_Map* map = DS_MapArg(args)) ReturnKey(result, map->FindFirst());
 }
 
 void F_MapFindLast(RValue& result, CInstance*, CInstance*, int, RValue* args) {
     DsLockScope lock;
-    if (CDS_Map* map = MapArg(args)) ReturnKey(result, map->FindLast());
+    if (CDS_Map* map = DS_MapArg(args)) ReturnKey(result, map->FindLast());
 }
 
 void F_MapFindNext(RValue& result, CInstance*, CInstance*, int, RValue* args) {
     DsLockScope lock;
-    if (CDS_Map* map = MapArg(args)) ReturnKey(result, map->FindNext(&args[1]));
+    if (CDS_Map* map = DS_MapArg(args)) ReturnKey(result, map->FindNext(&args[1]));
 }
 
 void F_MapFindPrevious(RValue& result, CInstance*, CInstance*, int, RValue* args) {
     DsLockScope lock;
-    if (CDS_Map* map = MapArg(args)) ReturnKey(result, map->FindPrevious(&args[1]));
+    if (CDS_Map* map = DS_MapArg(args)) ReturnKey(result, map->FindPrevious(&args[1]));
 }
 
 template <bool Keys>
 void F_MapToArray(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
     DsLockScope lock;
-    CDS_Map* map = MapArg(Arg_Optional(argc, args, 0));
+    CDS_Map* map = DS_MapArg(Arg_Optional(argc, args, 0));
     if (!map) return;
     int32_t start = 0;
     if (argc >= 2) {

@@ -2,10 +2,6 @@
 #include "Files/Function/Function_DS.h"
 
 namespace {
-CDS_Priority* PriorityArg(RValue* args, int index = 0) {
-    return DS_ArgContainer(g_DsPriorities, args, index, REFKIND_DS_PRIORITY);
-}
-
 void F_PriorityCreate(RValue& result, CInstance*, CInstance*, int, RValue*) {
     const int32_t index = g_DsPriorities.AllocIndex();
     if (index < 0) return;
@@ -14,73 +10,72 @@ void F_PriorityCreate(RValue& result, CInstance*, CInstance*, int, RValue*) {
 }
 
 void F_PriorityDestroy(RValue&, CInstance*, CInstance*, int, RValue* args) {
-    const int32_t index = Arg_GetRefBounded(args, 0, REFKIND_DS_PRIORITY, g_DsPriorities.count,
-                                            g_DsPriorities.Slots(), false, false);
-    if (CDS_Priority* queue = g_DsPriorities.Get(index)) {
+    int32_t index;
+    if (CDS_Priority* queue = DS_PriorityArg(args, 0, &index)) {
         delete queue;
         g_DsPriorities.items[index] = nullptr;
     }
 }
 
 void F_PriorityClear(RValue&, CInstance*, CInstance*, int, RValue* args) {
-    if (CDS_Priority* q = PriorityArg(args)) q->Clear();
+    if (CDS_Priority* q = DS_PriorityArg(args)) q->Clear();
 }
 
 void F_PriorityCopy(RValue&, CInstance*, CInstance*, int, RValue* args) {
-    CDS_Priority* destination = PriorityArg(args);
-    CDS_Priority* source = PriorityArg(args, 1);
+    CDS_Priority* destination = DS_PriorityArg(args);
+    CDS_Priority* source = DS_PriorityArg(args, 1);
     if (destination && source) destination->CopyFrom(source);
 }
 
 void F_PrioritySize(RValue& result, CInstance*, CInstance*, int, RValue* args) {
-    if (CDS_Priority* q = PriorityArg(args)) RValue_InitReal(&result, q->Size());
+    if (CDS_Priority* q = DS_PriorityArg(args)) RValue_InitReal(&result, q->Size());
 }
 
 void F_PriorityEmpty(RValue& result, CInstance*, CInstance*, int, RValue* args) {
-    if (CDS_Priority* q = PriorityArg(args)) RValue_InitReal(&result, q->Empty() ? 1.0 : 0.0);
+    if (CDS_Priority* q = DS_PriorityArg(args)) RValue_InitReal(&result, q->Empty() ? 1.0 : 0.0);
 }
 
 void F_PriorityAdd(RValue&, CInstance*, CInstance*, int, RValue* args) {
-    if (CDS_Priority* q = PriorityArg(args)) q->Add(&args[1], &args[2]);
+    if (CDS_Priority* q = DS_PriorityArg(args)) q->Add(&args[1], &args[2]);
 }
 
 void F_PriorityChange(RValue&, CInstance*, CInstance*, int, RValue* args) {
-    if (CDS_Priority* q = PriorityArg(args)) q->ChangePriority(&args[1], &args[2]);
+    if (CDS_Priority* q = DS_PriorityArg(args)) q->ChangePriority(&args[1], &args[2]);
 }
 
 void F_PriorityFindPriority(RValue& result, CInstance*, CInstance*, int, RValue* args) {
-    CDS_Priority* q = PriorityArg(args);
+    CDS_Priority* q = DS_PriorityArg(args);
     if (RValue* priority = q ? q->FindPriority(&args[1]) : nullptr) DS_ReturnCopy(result, priority);
 }
 
 void F_PriorityDeleteValue(RValue&, CInstance*, CInstance*, int, RValue* args) {
-    if (CDS_Priority* q = PriorityArg(args)) q->DeleteValue(&args[1]);
+    if (CDS_Priority* q = DS_PriorityArg(args)) q->DeleteValue(&args[1]);
 }
 
 void F_PriorityDeleteMin(RValue& result, CInstance*, CInstance*, int, RValue* args) {
-    if (CDS_Priority* q = PriorityArg(args)) q->DeleteMin(&result);
+    if (CDS_Priority* q = DS_PriorityArg(args)) q->DeleteMin(&result);
 }
 
 void F_PriorityDeleteMax(RValue& result, CInstance*, CInstance*, int, RValue* args) {
-    if (CDS_Priority* q = PriorityArg(args)) q->DeleteMax(&result);
+    if (CDS_Priority* q = DS_PriorityArg(args)) q->DeleteMax(&result);
 }
 
 void F_PriorityFindMin(RValue& result, CInstance*, CInstance*, int, RValue* args) {
-    CDS_Priority* q = PriorityArg(args);
+    CDS_Priority* q = DS_PriorityArg(args);
     if (RValue* value = q ? q->FindMin() : nullptr) DS_ReturnCopy(result, value);
 }
 
 void F_PriorityFindMax(RValue& result, CInstance*, CInstance*, int, RValue* args) {
-    CDS_Priority* q = PriorityArg(args);
+    CDS_Priority* q = DS_PriorityArg(args);
     if (RValue* value = q ? q->FindMax() : nullptr) DS_ReturnCopy(result, value);
 }
 
 void F_PriorityWrite(RValue& result, CInstance*, CInstance*, int, RValue* args) {
-    if (CDS_Priority* q = PriorityArg(args)) DS_ReturnText(result, q->WriteToString());
+    if (CDS_Priority* q = DS_PriorityArg(args)) DS_ReturnText(result, q->WriteToString());
 }
 
 void F_PriorityRead(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
-    CDS_Priority* q = PriorityArg(args);
+    CDS_Priority* q = DS_PriorityArg(args);
     const char* text = Arg_GetString(args, 1);
     const bool legacy = argc == 3 && Arg_GetBool(args, 2);
     if (q) q->ReadFromString(text, legacy);

@@ -3,9 +3,6 @@
 #include "Files/Function/Function_DS.h"
 
 namespace {
-CDS_Stack* StackArg(RValue* args) { return DS_ArgContainer(g_DsStacks, args, 0, REFKIND_DS_STACK); }
-CDS_Queue* QueueArg(RValue* args, int index = 0) { return DS_ArgContainer(g_DsQueues, args, index, REFKIND_DS_QUEUE); }
-
 void F_StackCreate(RValue& result, CInstance*, CInstance*, int, RValue*) {
     const int32_t index = g_DsStacks.AllocIndex();
     if (index < 0) return;
@@ -14,52 +11,52 @@ void F_StackCreate(RValue& result, CInstance*, CInstance*, int, RValue*) {
 }
 
 void F_StackDestroy(RValue&, CInstance*, CInstance*, int, RValue* args) {
-    const int32_t index = Arg_GetRefBounded(args, 0, REFKIND_DS_STACK, g_DsStacks.count, g_DsStacks.Slots(), false, false);
-    if (CDS_Stack* stack = g_DsStacks.Get(index)) {
+    int32_t index;
+    if (CDS_Stack* stack = DS_StackArg(args, 0, &index)) {
         delete stack;
         g_DsStacks.items[index] = nullptr;
     }
 }
 
 void F_StackClear(RValue&, CInstance*, CInstance*, int, RValue* args) {
-    if (CDS_Stack* s = StackArg(args)) s->Clear();
+    if (CDS_Stack* s = DS_StackArg(args)) s->Clear();
 }
 
 void F_StackCopy(RValue&, CInstance*, CInstance*, int, RValue* args) {
-    CDS_Stack* destination = StackArg(args);
-    CDS_Stack* source = DS_ArgContainer(g_DsStacks, args, 1, REFKIND_DS_STACK);
+    CDS_Stack* destination = DS_StackArg(args);
+    CDS_Stack* source = DS_StackArg(args, 1);
     if (destination && source) destination->CopyFrom(source);
 }
 
 void F_StackSize(RValue& result, CInstance*, CInstance*, int, RValue* args) {
-    if (CDS_Stack* s = StackArg(args)) RValue_InitReal(&result, s->Size());
+    if (CDS_Stack* s = DS_StackArg(args)) RValue_InitReal(&result, s->Size());
 }
 
 void F_StackEmpty(RValue& result, CInstance*, CInstance*, int, RValue* args) {
-    if (CDS_Stack* s = StackArg(args)) RValue_InitReal(&result, s->Empty() ? 1.0 : 0.0);
+    if (CDS_Stack* s = DS_StackArg(args)) RValue_InitReal(&result, s->Empty() ? 1.0 : 0.0);
 }
 
 void F_StackPush(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
-    CDS_Stack* s = StackArg(Arg_Optional(argc, args, 0));
+    CDS_Stack* s = DS_StackArg(Arg_Optional(argc, args, 0));
     for (int i = 1; s && i < argc; ++i) s->Push(&args[i]);
 }
 
 void F_StackPop(RValue& result, CInstance*, CInstance*, int, RValue* args) {
-    CDS_Stack* s = StackArg(args);
+    CDS_Stack* s = DS_StackArg(args);
     if (RValue* entry = s ? s->Pop() : nullptr) DS_ReturnMoved(result, entry);
 }
 
 void F_StackTop(RValue& result, CInstance*, CInstance*, int, RValue* args) {
-    CDS_Stack* s = StackArg(args);
+    CDS_Stack* s = DS_StackArg(args);
     if (RValue* entry = s ? s->Top() : nullptr) DS_ReturnCopy(result, entry);
 }
 
 void F_StackWrite(RValue& result, CInstance*, CInstance*, int, RValue* args) {
-    if (CDS_Stack* s = StackArg(args)) DS_ReturnText(result, s->WriteToString());
+    if (CDS_Stack* s = DS_StackArg(args)) DS_ReturnText(result, s->WriteToString());
 }
 
 void F_StackRead(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
-    CDS_Stack* s = StackArg(args);
+    CDS_Stack* s = DS_StackArg(args);
     const char* text = Arg_GetString(args, 1);
     const bool legacy = DS_ReadFlag(argc, args);
     if (s) s->ReadFromString(text, legacy);
@@ -73,57 +70,57 @@ void F_QueueCreate(RValue& result, CInstance*, CInstance*, int, RValue*) {
 }
 
 void F_QueueDestroy(RValue&, CInstance*, CInstance*, int, RValue* args) {
-    const int32_t index = Arg_GetRefBounded(args, 0, REFKIND_DS_QUEUE, g_DsQueues.count, g_DsQueues.Slots(), false, false);
-    if (CDS_Queue* queue = g_DsQueues.Get(index)) {
+    int32_t index;
+    if (CDS_Queue* queue = DS_QueueArg(args, 0, &index)) {
         delete queue;
         g_DsQueues.items[index] = nullptr;
     }
 }
 
 void F_QueueClear(RValue&, CInstance*, CInstance*, int, RValue* args) {
-    if (CDS_Queue* q = QueueArg(args)) q->Clear();
+    if (CDS_Queue* q = DS_QueueArg(args)) q->Clear();
 }
 
 void F_QueueCopy(RValue&, CInstance*, CInstance*, int, RValue* args) {
-    CDS_Queue* destination = QueueArg(args);
-    CDS_Queue* source = QueueArg(args, 1);
+    CDS_Queue* destination = DS_QueueArg(args);
+    CDS_Queue* source = DS_QueueArg(args, 1);
     if (destination && source) destination->CopyFrom(source);
 }
 
 void F_QueueSize(RValue& result, CInstance*, CInstance*, int, RValue* args) {
-    if (CDS_Queue* q = QueueArg(args)) RValue_InitReal(&result, q->Size());
+    if (CDS_Queue* q = DS_QueueArg(args)) RValue_InitReal(&result, q->Size());
 }
 
 void F_QueueEmpty(RValue& result, CInstance*, CInstance*, int, RValue* args) {
-    if (CDS_Queue* q = QueueArg(args)) RValue_InitReal(&result, q->Empty() ? 1.0 : 0.0);
+    if (CDS_Queue* q = DS_QueueArg(args)) RValue_InitReal(&result, q->Empty() ? 1.0 : 0.0);
 }
 
 void F_QueueEnqueue(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
-    CDS_Queue* q = QueueArg(Arg_Optional(argc, args, 0));
+    CDS_Queue* q = DS_QueueArg(Arg_Optional(argc, args, 0));
     for (int i = 1; q && i < argc; ++i) q->Enqueue(&args[i]);
 }
 
 void F_QueueDequeue(RValue& result, CInstance*, CInstance*, int, RValue* args) {
-    CDS_Queue* q = QueueArg(args);
+    CDS_Queue* q = DS_QueueArg(args);
     if (RValue* entry = q ? q->Dequeue() : nullptr) DS_ReturnMoved(result, entry);
 }
 
 void F_QueueHead(RValue& result, CInstance*, CInstance*, int, RValue* args) {
-    CDS_Queue* q = QueueArg(args);
+    CDS_Queue* q = DS_QueueArg(args);
     if (RValue* entry = q ? q->Head() : nullptr) DS_ReturnCopy(result, entry);
 }
 
 void F_QueueTail(RValue& result, CInstance*, CInstance*, int, RValue* args) {
-    CDS_Queue* q = QueueArg(args);
+    CDS_Queue* q = DS_QueueArg(args);
     if (RValue* entry = q ? q->Tail() : nullptr) DS_ReturnCopy(result, entry);
 }
 
 void F_QueueWrite(RValue& result, CInstance*, CInstance*, int, RValue* args) {
-    if (CDS_Queue* q = QueueArg(args)) DS_ReturnText(result, q->WriteToString());
+    if (CDS_Queue* q = DS_QueueArg(args)) DS_ReturnText(result, q->WriteToString());
 }
 
 void F_QueueRead(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
-    CDS_Queue* q = QueueArg(args);
+    CDS_Queue* q = DS_QueueArg(args);
     const char* text = Arg_GetString(args, 1);
     const bool legacy = DS_ReadFlag(argc, args);
     if (q) q->ReadFromString(text, legacy);

@@ -10,7 +10,6 @@
 #include "Files/Code/Builtin.h"
 #include "Files/Code/Code_Unit.h"
 #include "Files/Code/RefKind.h"
-#include "Files/Code/RuntimeError.h"
 #include "Files/Room/Room.h"
 #include "Files/Run/Run.h"
 #include "Files/Runner/GameFile.h"
@@ -23,25 +22,6 @@ int32_t s_exitCode = 0;
 bool s_gameEnding = false;
 // The game-end scripts run once per run of the game.
 bool s_gameEndScriptsRun = false;
-
-bool Exiting() { return PendingRoom == PENDING_ROOM_END_GAME || PendingRoom == PENDING_ROOM_ABORT; }
-
-bool RefuseWhileExiting() {
-    if (!Exiting()) return false;
-    g_RunnerConsole->Output("Unable to change room when exiting the game\n");
-    return true;
-}
-
-// The request for an existing room; an unknown one aborts the game.
-void RequestRoom(int32_t room) {
-    PendingRoom = room;
-    Room_TransitionKind = 0;
-    if (!Room_Exists(room)) {
-        // The abort is in place before the report, which may raise.
-        PendingRoom = PENDING_ROOM_ABORT;
-        RuntimeError_Report("Unexisting room number: %d", room);
-    }
-}
 
 void RunGameEndScripts() {
     if (s_gameEndScriptsRun) return;
@@ -122,38 +102,6 @@ constexpr BuiltinTableEntry kGameBuiltins[] = {
 };
 
 }  // namespace
-
-void Command_RoomGoto(int32_t room) {
-    if (RefuseWhileExiting()) return;
-    RequestRoom(room);
-}
-
-void Command_RoomGotoPrevious() {
-    if (Run_RoomIndex == Room_First()) {
-        PendingRoom = PENDING_ROOM_ABORT;
-        RuntimeError_Report("Moving to previous room before the first room.");
-        return;
-    }
-    int32_t room = Room_Previous(Run_RoomIndex);
-    if (RefuseWhileExiting()) return;
-    RequestRoom(room);
-}
-
-void Command_RoomGotoNext() {
-    if (Run_RoomIndex == Room_Last()) {
-        PendingRoom = PENDING_ROOM_ABORT;
-        RuntimeError_Report("Moving to next room after the last room.");
-        return;
-    }
-    int32_t room = Room_Next(Run_RoomIndex);
-    if (RefuseWhileExiting()) return;
-    RequestRoom(room);
-}
-
-void Command_RoomRestart() {
-    if (RefuseWhileExiting()) return;
-    RequestRoom(Run_RoomIndex);
-}
 
 void Command_GameEnd() {
     s_gameEnding = true;

@@ -1,15 +1,12 @@
 #pragma once
-// The room and game control built-ins and the commands behind them. The
-// commands only request: they store a code in PendingRoom, which the end of
-// the frame carries out.
+// The room and game control built-ins and the game commands behind them
+// (the room commands are the frame loop's, in Run.h). The commands only
+// request: they store a code in PendingRoom, which the end of the frame
+// carries out.
 #include <cstdint>
 
 void Function_Game_Register();
 
-void Command_RoomGoto(int32_t room);
-void Command_RoomGotoPrevious();
-void Command_RoomGotoNext();
-void Command_RoomRestart();
 void Command_GameEnd();
 void Command_GameRestart();
 // The code `game_end` prints; 0 until a call gives one.

@@ -1,7 +1,8 @@
 #pragma once
 // The instance built-ins that create, copy, change, destroy, find, count,
 // deactivate and reactivate instances, and the run-time commands beneath
-// them (sequences and layers call the commands too). Their routines live in
+// them (sequences call the commands too; the destroy commands, which layers
+// call, are the instances' own, in CInstance.h). Their routines live in
 // Function_Instance*.cpp; the table that registers them is in
 // Function_Instance.cpp.
 #include <cstdint>
@@ -23,20 +24,8 @@ CInstance* Command_CreateInstanceLayerName(int32_t objectIndex, const char* laye
 // Writes every member of the struct into the instance; methods the struct
 // bound to itself are bound to the instance instead.
 void Instance_ApplyVarStruct(CInstance* instance, ZZObjectBase* variables);
-// Destroy with events: the destroy event, then the clean-up event; the
-// instance is marked and leaves the room with the deferred removal.
-void Command_Destroy(CInstance* instance);
-// One instance: with the destroy event through Command_Destroy, else only
-// the clean-up event; nothing for a marked or deactivated instance.
-void Instance_Destroy(CInstance* instance, bool withDestroyEvent, bool force);
-// Instance_Destroy on every instance the target names.
-void Instance_DestroyTarget(CInstance* self, CInstance* other, int32_t target, bool withDestroyEvent, bool force);
 void Command_ChangeInstance(CInstance* instance, int32_t objectIndex, bool performEvents);
-void Command_PositionDestroy(float x, float y);
 void Command_PositionChange(int32_t objectIndex, bool performEvents, float x, float y);
-// Whether changing or destroying the instance is refused because its
-// object is managed by a rollback game that is read-only now.
-bool Instance_ManagedGuard(const CInstance* instance);
 
 // The live instances of the room (active first, then those reactivated
 // this frame) and the deactivated ones, as reusable lists rebuilt when

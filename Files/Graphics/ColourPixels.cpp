@@ -5,7 +5,6 @@
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Code/RValue.h"
 #include "Files/Code/RValueArray.h"
-#include "Files/Function/CoreLibrary.h"
 #include "Files/Graphics/Graphics.h"
 #include "Platform/MemoryManager.h"
 

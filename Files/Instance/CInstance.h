@@ -230,6 +230,21 @@ CInstance* InstanceIdMap_Find(int32_t id);
 // Destroys every instance in the id map (shutdown); the map ends empty.
 void Instance_DeleteAll();
 
+// ---- Destroying (InstanceDestroy.cpp) ----
+// Destroy with events: the destroy event, then the clean-up event; the
+// instance is marked and leaves the room with the deferred removal.
+void Command_Destroy(CInstance* instance);
+// One instance: with the destroy event through Command_Destroy, else only
+// the clean-up event; nothing for a marked or deactivated instance.
+void Instance_Destroy(CInstance* instance, bool withDestroyEvent, bool force);
+// Instance_Destroy on every instance the target names.
+void Instance_DestroyTarget(CInstance* self, CInstance* other, int32_t target, bool withDestroyEvent, bool force);
+// Command_Destroy on every active instance whose precise mask holds the point.
+void Command_PositionDestroy(float x, float y);
+// Whether changing or destroying the instance is refused because its
+// object is managed by a rollback game that is read-only now.
+bool Instance_ManagedGuard(const CInstance* instance);
+
 // The activation-changed flags: the instance built-ins rebuild their active
 // and deactivated snapshots only while their flag is set.
 extern bool g_InstanceActiveSnapshotStale;

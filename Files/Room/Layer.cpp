@@ -10,7 +10,6 @@
 #include <cstring>
 
 #include "Files/Base/Console.h"
-#include "Files/Function/Function_Instance.h"
 #include "Files/Instance/CInstance.h"
 #include "Files/Room/Room.h"
 #include "Files/Room/RoomMaps.h"

@@ -24,6 +24,15 @@ extern bool GameRunning;
 // GameRunning is cleared at once, and the loop leaves after the frame under way.
 void Run_StopLoop();
 
+// The room requests (Run_RoomRequests.cpp) store the room in PendingRoom. A
+// room that does not exist, or none before the first or after the last,
+// aborts the game with a runtime error; while the game ends or aborts, a
+// request is refused with a console line.
+void Command_RoomGoto(int32_t room);
+void Command_RoomGotoPrevious();
+void Command_RoomGotoNext();
+void Command_RoomRestart();
+
 // The current room (null between rooms) and its index (the variable `room`).
 extern CRoom* Run_Room;
 extern int32_t Run_RoomIndex;

@@ -1,7 +1,6 @@
 // load_csv's loader: the cells of a comma-separated file as the strings of a
 // new ds_grid.
 #include "Files/Code/RValue.h"
-#include "Files/Function/Function_DS_Grid.h"
 #include "Files/Support/Support_CSV.h"
 #include "Files/Support/Support_DSStore.h"
 #include "Files/Support/Support_DSTables.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The handle tables of the six container kinds, the ds mutex, destruction of
 // nested lists and maps, and the functions native code uses to build and
-// reach maps, lists and queues by index (async results among them).
+// reach maps, lists, queues and grids by index (async results among them).
 //
 // A script handle is a ref value whose index names a table slot. Destroying
 // a container empties its slot; a table's count never shrinks, so indices
@@ -87,6 +87,11 @@ bool DS_MapAddBoolByIndex(int32_t index, const char* key, uint8_t value);
 bool DS_MapAddObjectByIndex(int32_t index, const char* key, ZZObjectBase* value);
 void DS_MapDestroy(int32_t index);
 void DS_ListDestroy(int32_t index);
+
+// A new width x height grid's handle in result; a negative size is the
+// runtime error "ds_grid_create :: invalid ds_grid size (%d, %d)" and gives
+// the handle of index -1.
+void DS_GridCreate(RValue* result, int32_t width, int32_t height);
 
 int32_t DS_QueueCreate();
 // count pairs of (number, text or null): the text when given, else the number.

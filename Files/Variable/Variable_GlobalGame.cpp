@@ -6,7 +6,6 @@
 #include "Files/Code/ArgGetters.h"
 #include "Files/Code/RefKind.h"
 #include "Files/Code/SharedString.h"
-#include "Files/Function/Function_Game.h"
 #include "Files/IO/Linux/LoadSave.h"
 #include "Files/IO/Linux/LoadSaveDirectories.h"
 #include "Files/Object/Event_Perform.h"

@@ -64,6 +64,71 @@ TEST_F(BuiltinsTest, BadHandles) {
     EXPECT_EQ(errors.Take(), "ds_list_size argument 1 incorrect type (ds_map) expecting a ds_list");
 }
 
+// Every kind resolves its handle arguments alike: a destroyed container is
+// an invalid reference wherever the handle stands (list and map destroy
+// excepted), and a handle of another kind is a type error. Nothing else
+// happens to the live container.
+TEST_F(BuiltinsTest, EveryKindReportsDestroyedAndForeignHandles) {
+    struct Kind {
+        const char* name;
+        const char* create;
+        const char* destroy;
+        const char* read;
+        const char* copy;
+        bool destroyAcceptsEmptied;
+        const int32_t* count;  // the bound the report names
+    };
+    const Kind kinds[] = {
+        {"ds_stack", "ds_stack_create", "ds_stack_destroy", "ds_stack_size", "ds_stack_copy", false, &g_DsStacks.count},
+        {"ds_queue", "ds_queue_create", "ds_queue_destroy", "ds_queue_size", "ds_queue_copy", false, &g_DsQueues.count},
+        {"ds_list", "ds_list_create", "ds_list_destroy", "ds_list_size", "ds_list_copy", true, &g_DsLists.count},
+        {"ds_map", "ds_map_create", "ds_map_destroy", "ds_map_size", "ds_map_copy", true, &g_DsMaps.count},
+        {"ds_priority", "ds_priority_create", "ds_priority_destroy", "ds_priority_size", "ds_priority_copy", false, &g_DsPriorities.count},
+        {"ds_grid", "ds_grid_create", "ds_grid_destroy", "ds_grid_width", "ds_grid_copy", false, &g_DsGrids.count},
+    };
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        const bool grid = std::string(kind.name) == "ds_grid";
+        const RValue live = grid ? CallDs(kind.create, {Real(2), Real(2)}) : CallDs(kind.create, {});
+        const RValue gone = grid ? CallDs(kind.create, {Real(2), Real(2)}) : CallDs(kind.create, {});
+        RunDs(kind.destroy, {gone});
+        ASSERT_FALSE(errors.Reported());
+        const std::string invalid = " invalid reference to (" + std::string(kind.name) + ") - requested " +
+                                    std::to_string(RValue_RefIndexOf(&gone)) + " max is " + std::to_string(*kind.count);
+
+        EXPECT_EQ(CallText(kind.read, {gone}), "<undefined>");
+        EXPECT_EQ(errors.Take(), std::string(kind.read) + " argument 1" + invalid);
+        RunDs(kind.copy, {live, gone});
+        EXPECT_EQ(errors.Take(), std::string(kind.copy) + " argument 2" + invalid);
+        RunDs(kind.destroy, {gone});
+        EXPECT_EQ(errors.Take(), kind.destroyAcceptsEmptied ? "" : std::string(kind.destroy) + " argument 1" + invalid);
+
+        const RValue foreign = Ref(grid ? REFKIND_DS_STACK : REFKIND_DS_GRID, 0);
+        EXPECT_EQ(CallText(kind.read, {foreign}), "<undefined>");
+        EXPECT_EQ(errors.Take(), std::string(kind.read) + " argument 1 incorrect type (" +
+                                     (grid ? "ds_stack" : "ds_grid") + ") expecting a " + kind.name);
+        EXPECT_EQ(CallReal(kind.read, {live}), grid ? 2 : 0);
+        EXPECT_FALSE(errors.Reported());
+    }
+}
+
+TEST_F(BuiltinsTest, GridCellsOfADestroyedGridReportTheHandle) {
+    const RValue live = CallDs("ds_grid_create", {Real(2), Real(2)});
+    const RValue gone = CallDs("ds_grid_create", {Real(2), Real(2)});
+    RunDs("ds_grid_destroy", {gone});
+    const std::string invalid = " argument 1 invalid reference to (ds_grid) - requested " +
+                                std::to_string(RValue_RefIndexOf(&gone)) + " max is " + std::to_string(g_DsGrids.count);
+    LogCapture log;
+    for (const char* name : {"ds_grid_set", "ds_grid_set_pre", "ds_grid_set_post", "ds_grid_add", "ds_grid_multiply"}) {
+        RunDs(name, {gone, Real(0), Real(0), Real(1)});
+        EXPECT_EQ(errors.Take(), name + invalid);
+    }
+    EXPECT_EQ(CallText("ds_grid_get", {gone, Real(0), Real(0)}), "<undefined>");
+    EXPECT_EQ(errors.Take(), "ds_grid_get" + invalid);
+    EXPECT_EQ(log.Take().find("out of bounds"), std::string::npos);
+    EXPECT_EQ(CallReal("ds_grid_get", {live, Real(0), Real(0)}), 0);
+}
+
 TEST_F(BuiltinsTest, ListMarksAndLookups) {
     const RValue l = Handle("ds_list_create");
     RunDs("ds_list_add", {l, Real(4), Real(5)});

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "Files/Function/Function_Instance.h"
+#include "Files/Instance/CInstance.h"
 #include "Files/Instance/CInstanceIterator.h"
 #include "Files/Instance/CollisionIndex.h"
 #include "Files/Instance/CollisionQueries.h"

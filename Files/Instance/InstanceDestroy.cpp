@@ -1,0 +1,72 @@
+// Destroying instances: the destroy and clean-up events, the mark that takes
+// an instance out of the room with the deferred removal, and the refusal to
+// touch an object a read-only rollback game manages.
+#include "Files/Code/RuntimeError.h"
+#include "Files/Instance/CInstance.h"
+#include "Files/Instance/CInstanceIterator.h"
+#include "Files/Object/EventType.h"
+#include "Files/Object/Event_Perform.h"
+#include "Files/Object/Object_Class.h"
+#include "Files/Room/Room.h"
+#include "Files/Run/Run.h"
+#include "Files/Variable/Variable_BuiltIn.h"
+
+bool Instance_ManagedGuard(const CInstance* instance) {
+    return instance->i_object != nullptr && (instance->i_object->m_Flags & OBJFLAG_MANAGED) != 0 &&
+           g_RollbackReadOnlyDepth > 0;
+}
+
+void Command_Destroy(CInstance* instance) {
+    if (!IsInstanceObject(ObjectOf(instance))) {
+        RuntimeError_Report("not an instance");
+        return;
+    }
+    if ((instance->m_Instflags & INSTFLAG_CLEANED_UP) != 0) return;
+    instance->m_Instflags |= INSTFLAG_CLEANED_UP;
+    Perform_Event(instance, instance, EVENT_DESTROY, 0);
+    Perform_Event(instance, instance, EVENT_CLEANUP, 0);
+    instance->m_Instflags |= INSTFLAG_MARKED;
+    Room_NoteMarked();
+    if ((instance->m_Instflags & INSTFLAG_DEACTIVATED) != 0)
+        g_InstanceDeactiveSnapshotStale = true;
+    else
+        g_InstanceActiveSnapshotStale = true;
+}
+
+// A rollback game holds destroys back until their frame is confirmed; no
+// rollback session runs yet, so every destroy is carried out at once.
+void Instance_Destroy(CInstance* instance, bool withDestroyEvent, bool) {
+    if (instance == nullptr) return;
+    if (Instance_ManagedGuard(instance)) {
+        RuntimeError_Report(
+            "Unable to destroy managed object during draw or destroy event and before the rollback start event.");
+        return;
+    }
+    if ((instance->m_Instflags & (INSTFLAG_MARKED | INSTFLAG_DEACTIVATED)) != 0) return;
+    if (withDestroyEvent) {
+        Command_Destroy(instance);
+        return;
+    }
+    Perform_Event(instance, instance, EVENT_CLEANUP, 0);
+    instance->m_Instflags |= INSTFLAG_MARKED;
+    Room_NoteMarked();
+}
+
+// The global object or a struct as self is not an instance: skipped.
+void Instance_DestroyTarget(CInstance* self, CInstance* other, int32_t target, bool withDestroyEvent, bool force) {
+    CInstanceIterator it;
+    it.Init(target, ObjectOf(self), ObjectOf(other), false);
+    while (ZZObjectBase* object = it.Current()) {
+        it.Next();
+        if (IsInstanceObject(object)) Instance_Destroy(AsCInstance(object), withDestroyEvent, force);
+    }
+}
+
+void Command_PositionDestroy(float x, float y) {
+    if (Run_Room == nullptr) return;
+    for (CInstance* instance = Run_Room->m_Active.m_pFirst; instance != nullptr;) {
+        CInstance* next = instance->i_next;
+        if (instance->CollisionPoint(true, x, y)) Command_Destroy(instance);
+        instance = next;
+    }
+}
