@@ -6,13 +6,9 @@
 #include "Files/Code/DoubleTrunc.h"
 #include "Files/Font/FontQX.h"
 #include "Files/Font/FontTexture.h"
+#include "Files/Graphics/Graphics.h"
 #include "Files/Sprite/TexturePageEntry.h"
 #include "Platform/MemoryManager.h"
-
-namespace Graphics {
-// The frame counter of the back end: advances once per drawn frame.
-extern int32_t g_FrameCount;
-}  // namespace Graphics
 
 int32_t Font_GlobalSDFSpread = 8;
 bool Font_AddAntialias = true;
@@ -99,13 +95,13 @@ FontGlyph* CFontQX::GetGlyph(int codePoint, bool render) {
     FontGlyph* glyph = glyphs[index];
     if (render && cacheSlots != nullptr) {
         if (glyph->w > 0 && glyph->h > 0 && glyph->x == -1 && glyph->y == -1) {
-            GlyphCacheCell* cell = cache.AddGlyph(glyph, Graphics::g_FrameCount, antialias != 0);
+            GlyphCacheCell* cell = cache.AddGlyph(glyph, Graphics::FrameCount(), antialias != 0);
             if (cell != nullptr) cacheSlots[index] = cell;
         }
         // A slot may still name a cell that now holds another glyph; stamping
         // it then only keeps that cell a little longer.
         if (cacheSlots[index] != nullptr && cacheSlots[index]->glyph == glyph)
-            cacheSlots[index]->lastUsed = Graphics::g_FrameCount;
+            cacheSlots[index]->lastUsed = Graphics::FrameCount();
     }
     return glyph;
 }

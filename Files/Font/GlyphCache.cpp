@@ -39,7 +39,7 @@ bool GlyphCache::Init(int width, int height, FT_FaceRec_* fontFace, int fontSpre
     spread = fontSpread;
     texture = FontTexture_CreateTarget(width, height);
     FontTextureInfo info;
-    if (!FontTexture_Get(texture, &info) || info.texture->pixels == nullptr) {
+    if (!FontTexture_Get(texture, &info) || Graphics::TexturePixels(info.texture) == nullptr) {
         ErrorHook_Report("Couldn't initialise glyph cache due to missing texture");
         FontTexture_Free(texture);
         texture = -1;
@@ -54,7 +54,7 @@ bool GlyphCache::Init(int width, int height, FT_FaceRec_* fontFace, int fontSpre
 }
 
 void GlyphCache::FillClear(int x, int y, int w, int h) {
-    auto* pixels = reinterpret_cast<uint32_t*>(m_store->pixels);
+    auto* pixels = reinterpret_cast<uint32_t*>(Graphics::TexturePixels(m_store));
     for (int row = y; row < y + h; ++row)
         std::fill(pixels + static_cast<size_t>(row) * textureWidth + x, pixels + static_cast<size_t>(row) * textureWidth + x + w,
                   0x00FFFFFFu);
@@ -144,7 +144,7 @@ GlyphCacheCell* GlyphCache::AddGlyph(FontGlyph* glyph, int32_t frame, bool antia
         glyph->offset = static_cast<int16_t>((slot->metrics.horiBearingX + 63) >> 6);
         glyph->h = static_cast<int16_t>(top + static_cast<int>(bitmap.rows));
         const int rows = std::min(static_cast<int>(bitmap.rows), cellHeight - top);
-        auto* pixels = reinterpret_cast<uint32_t*>(m_store->pixels);
+        auto* pixels = reinterpret_cast<uint32_t*>(Graphics::TexturePixels(m_store));
         for (int r = 0; r < rows; ++r) {
             const uint8_t* src = bitmap.buffer + static_cast<ptrdiff_t>(r) * bitmap.pitch;
             uint32_t* dst = pixels + static_cast<size_t>(cell->y + top + r) * textureWidth + cell->x;

@@ -40,12 +40,12 @@ void TakeTextureSize(TexturePage* e, int width, int height) {
 }
 
 // Takes a new slot for `texture` and marks it as the entry's own.
-int Adopt(GLTexture* texture) {
+int Adopt(GraphicsTexture* texture) {
     const int id = GR_Texture_FindFreeSlot();
     if (id < 0) return -1;
     TexturePage* e = g_Textures[id];
     e->texture = texture;
-    if (texture != nullptr) texture->pageIndex = id;
+    if (texture != nullptr) Graphics::SetTexturePage(texture, id);
     e->exists = 1;
     e->usesPlaceholder = 0;
     return id;
@@ -53,7 +53,7 @@ int Adopt(GLTexture* texture) {
 
 // A destroyed texture must not stay lent: every entry borrowing it drops it
 // and asks for a substitute again at its next lookup.
-void ForgetBorrowers(const GLTexture* texture) {
+void ForgetBorrowers(const GraphicsTexture* texture) {
     for (int i = 0; i < g_TextureCount; ++i) {
         TexturePage* e = g_Textures[i];
         if (e != nullptr && e->usesPlaceholder && e->texture == texture) {
@@ -65,7 +65,7 @@ void ForgetBorrowers(const GLTexture* texture) {
 
 // A substitute for a page that is not resident: the fallback sprite's first
 // page, else the embedded "fallbacktexture" image's page.
-GLTexture* FindSubstitute() {
+GraphicsTexture* FindSubstitute() {
     const int spriteTexture = TextureLoadManager_FallbackTextureId();
     if (spriteTexture >= 0 && GR_Texture_EnsureLoaded(spriteTexture, true, true, false, false)) {
         TexturePage* lender = g_Textures[spriteTexture];
@@ -107,14 +107,16 @@ int GR_Texture_CreateTarget(int width, int height, bool renderTarget, bool optio
     int flags = 0;
     if (renderTarget) flags = option ? ALLOC_RENDER_TARGET | 8 : ALLOC_RENDER_TARGET;
     if (format == 7 || format == 8) flags |= ALLOC_DEPTH;
-    GLTexture* texture = Graphics::AllocateTexture(width, height, 0, flags, format);
+    GraphicsTexture* texture = Graphics::AllocateTexture(width, height, 0, flags, format);
     const int id = Adopt(texture);
     if (id < 0) return id;
     TexturePage* e = g_Textures[id];
     e->imageWidth = static_cast<uint16_t>(width);
     e->imageHeight = static_cast<uint16_t>(height);
-    if (texture != nullptr && texture->width > 0 && texture->height > 0) {
-        TakeTextureSize(e, texture->width, texture->height);
+    const int w = texture != nullptr ? Graphics::TextureWidth(texture) : 0;
+    const int h = texture != nullptr ? Graphics::TextureHeight(texture) : 0;
+    if (w > 0 && h > 0) {
+        TakeTextureSize(e, w, h);
     } else {
         TakeTextureSize(e, 1, 1);
     }
@@ -123,7 +125,7 @@ int GR_Texture_CreateTarget(int width, int height, bool renderTarget, bool optio
 
 int GR_Texture_CreateFromFileData(const void* data, int size) {
     TextureSizeFormat info = {};
-    GLTexture* texture = Graphics::CreateTextureFromImage(data, size, &info, 6, 1);
+    GraphicsTexture* texture = Graphics::CreateTextureFromImage(data, size, &info, 6, 1);
     const int id = Adopt(texture);
     if (id < 0) return id;
     TexturePage* e = g_Textures[id];
@@ -133,7 +135,7 @@ int GR_Texture_CreateFromFileData(const void* data, int size) {
     return id;
 }
 
-int GR_Texture_Register(GLTexture* texture, int width, int height) {
+int GR_Texture_Register(GraphicsTexture* texture, int width, int height) {
     const int id = Adopt(texture);
     if (id < 0) return id;
     TexturePage* e = g_Textures[id];
@@ -147,7 +149,7 @@ int GR_Texture_CreateFromData(int width, int height, const void* data, int size,
     static constexpr int kBytesPerPixel[16] = {1, 1, 1, 1, 1, 1, 4, 1, 4, 2, 4, 2, 1, 2, 8, 16};
     const int bytes = format >= 0 && format < 16 ? kBytesPerPixel[format] : 1;
     TextureSizeFormat info = {};
-    GLTexture* texture;
+    GraphicsTexture* texture;
     if (width > 0 && height > 0 && static_cast<int64_t>(size) == static_cast<int64_t>(width) * height * bytes) {
         texture = Graphics::CreateTextureFromPixels(data, size, width, height, &info, format, flags);
     } else {
@@ -172,7 +174,7 @@ int GR_Texture_CreateFromChunk(const void* data, uint32_t length, int, bool flag
         return id;
     }
     TextureSizeFormat info = {};
-    GLTexture* texture = Graphics::CreateTextureFromImage(data, static_cast<int>(length), &info, 6, flag ? 1 : 0);
+    GraphicsTexture* texture = Graphics::CreateTextureFromImage(data, static_cast<int>(length), &info, 6, flag ? 1 : 0);
     const int id = Adopt(texture);
     if (id < 0) return id;
     TexturePage* e = g_Textures[id];
@@ -193,7 +195,7 @@ void Texture_SetChunkRecord(int textureId, int txtrIndex, int pageInGroup, int m
         e->imageHeight = static_cast<uint16_t>(height);
         TakeTextureSize(e, width, height);
     } else if (mipSetting != 0) {
-        e->texture->flags |= TEXFLAG_MIPS_WANTED;
+        Graphics::RequestMipmaps(e->texture);
     }
 }
 
@@ -226,7 +228,7 @@ TexturePage* GR_Texture_Get(int id, bool existsIsEnough, bool force, bool noQueu
         g_RunnerConsole->Output("State error for texture %d\n", id);
         return e;
     }
-    GLTexture* substitute = FindSubstitute();
+    GraphicsTexture* substitute = FindSubstitute();
     if (substitute == nullptr) return nullptr;
     e->texture = substitute;
     e->usesPlaceholder = 1;
@@ -237,7 +239,7 @@ TexturePage* GR_Texture_GetEntry(int id) { return ValidId(id) && g_Textures[id]-
 
 bool GR_Texture_IsFormatSupported(int format) { return Graphics::IsFormatSupported(format); }
 
-GLTexture* GR_Texture_GetHandle(int id) {
+GraphicsTexture* GR_Texture_GetHandle(int id) {
     TexturePage* e = GR_Texture_GetEntry(id);
     return e != nullptr && OwnsTexture(e) ? e->texture : nullptr;
 }
@@ -290,7 +292,7 @@ void GR_Texture_Free(int id) {
     if (!ValidId(id)) return;
     TexturePage* e = g_Textures[id];
     if (OwnsTexture(e)) {
-        GLTexture* texture = e->texture;
+        GraphicsTexture* texture = e->texture;
         e->texture = nullptr;
         ForgetBorrowers(texture);
         Graphics::DestroyTexture(texture);
@@ -315,7 +317,7 @@ void GR_Texture_FlushAll(bool all) {
     for (int i = 0; i < g_TextureCount; ++i) {
         TexturePage* e = g_Textures[i];
         if (e == nullptr || !OwnsTexture(e)) continue;
-        if (all || !(e->texture->flags & TEXFLAG_PINNED)) Graphics::ReleaseTextureGL(e->texture);
+        if (all || !Graphics::IsTexturePinned(e->texture)) Graphics::ReleaseTextureGL(e->texture);
     }
 }
 

@@ -9,14 +9,13 @@
 // next creation. Everything here runs on the main thread.
 #include <cstdint>
 
-#include "Files/Graphics_API/CommonOpenGL/GLTexture.h"
-
+struct GraphicsTexture;
 struct TPE;
 
 struct TexturePage {
     // The back-end texture; null while not loaded. With usesPlaceholder it is
     // borrowed from another entry and never destroyed through this one.
-    GLTexture* texture;
+    GraphicsTexture* texture;
     uint16_t imageWidth, imageHeight;      // the size the texture was made for
     float invTextureWidth, invTextureHeight;
     uint16_t textureWidth, textureHeight;  // the back end's actual size
@@ -41,7 +40,7 @@ extern int32_t g_TextureBindStage;
 int GR_Texture_FindFreeSlot();
 int GR_Texture_CreateTarget(int width, int height, bool renderTarget, bool option, int format);
 int GR_Texture_CreateFromFileData(const void* data, int size);
-int GR_Texture_Register(GLTexture* texture, int width, int height);
+int GR_Texture_Register(GraphicsTexture* texture, int width, int height);
 int GR_Texture_CreateFromData(int width, int height, const void* data, int size, int format, int flags);
 // A TXTR record's page: with data a texture made from the encoded image;
 // without (an external page) a 1 x 1 entry without texture.
@@ -61,7 +60,7 @@ TexturePage* GR_Texture_GetEntry(int id);
 // with existsIsEnough).
 bool GR_Texture_EnsureLoaded(int id, bool existsIsEnough, bool force, bool noQueue, bool wholeGroup);
 bool GR_Texture_IsFormatSupported(int format);
-GLTexture* GR_Texture_GetHandle(int id);
+GraphicsTexture* GR_Texture_GetHandle(int id);
 // A script texture handle: -1, a texture id or the address of a TPE.
 float GR_Texture_GetUVWidth(intptr_t handle);
 float GR_Texture_GetUVHeight(intptr_t handle);
@@ -87,8 +86,8 @@ void GR_Texture_OnReleased(int id);
 
 // ---- Textured quads (angles in radians) ----
 // Return true when something was or could have been drawn.
-bool GR_Texture_DrawQuad(GLTexture* texture, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, float x1, float y1,
-                         float x2, float y2, float x3, float y3, float x4, float y4, float uLeft, float vTop,
+bool GR_Texture_DrawQuad(GraphicsTexture* texture, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, float x1,
+                         float y1, float x2, float y2, float x3, float y3, float x4, float y4, float uLeft, float vTop,
                          float uRight, float vBottom);
 bool GR_Texture_DrawSimple(int id, float x, float y);
 bool GR_Texture_DrawSimpleTPE(TPE* tpe, float x, float y);

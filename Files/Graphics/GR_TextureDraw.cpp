@@ -42,7 +42,8 @@ Corners Place(float px, float py, float left, float top, float right, float bott
 
 // Writes the quad as two triangles into the batch; false when the batch has
 // no room.
-bool EmitQuad(GLTexture* texture, const Corners& c, float u0, float v0, float u1, float v1, const uint32_t* colours) {
+bool EmitQuad(GraphicsTexture* texture, const Corners& c, float u0, float v0, float u1, float v1,
+              const uint32_t* colours) {
     auto* v = static_cast<SplashVertex*>(Graphics::AllocVerts(PRIM_TRIANGLES, texture, sizeof(SplashVertex), 6));
     if (v == nullptr) return false;
     const float z = GR_Depth;
@@ -151,8 +152,8 @@ long TileStart(long start, long size, float viewStart) {
 
 }  // namespace
 
-bool GR_Texture_DrawQuad(GLTexture* texture, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, float x1, float y1,
-                         float x2, float y2, float x3, float y3, float x4, float y4, float uLeft, float vTop,
+bool GR_Texture_DrawQuad(GraphicsTexture* texture, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, float x1,
+                         float y1, float x2, float y2, float x3, float y3, float x4, float y4, float uLeft, float vTop,
                          float uRight, float vBottom) {
     const Corners c = {{x1, x2, x3, x4}, {y1, y2, y3, y4}};
     const uint32_t colours[4] = {c1, c2, c3, c4};

@@ -5,7 +5,11 @@
 // yet keep stand-in bodies in Graphics_StandIns.cpp.
 #include <cstdint>
 
-#include "Files/Graphics_API/CommonOpenGL/GLTexture.h"
+// A texture of the back end (texture page, surface, screen, white texture).
+// Its GPU objects, pixel store and sampler cache are the back end's own: the
+// rest of the runner holds it by pointer and asks about it through the
+// texture calls below.
+struct GraphicsTexture;
 
 // ---- Frames ----
 // Set by the back end after drawing a frame that is to be presented.
@@ -84,6 +88,10 @@ struct SplashVertex {
     uint32_t colour;
     float x, y, z;
 };
+// Flags of Graphics::AllocateTexture.
+constexpr int ALLOC_RENDER_TARGET = 0x02;
+constexpr int ALLOC_DEPTH = 0x04;
+constexpr int ALLOC_NO_STORAGE = 0x80;
 // Primitive kinds of the batch.
 constexpr int PRIM_POINTS = 1;
 constexpr int PRIM_LINES = 2;
@@ -119,6 +127,8 @@ void DebugHookNoOp();
 int GetTargetOrientation();
 // True between a successful Init and Shutdown.
 bool IsStarted();
+// The frame counter: advances once per scene begun.
+int32_t FrameCount();
 // The interpolate-pixels option of the start-up's options word.
 bool InterpolatePixels();
 // The size of the screen texture (the back buffer), left unchanged without one.
@@ -142,6 +152,26 @@ void DestroyTexture(GraphicsTexture* texture);
 int GetMaxTextureSize();
 int ClampToMaxTextureSize(int n);
 int GetTextureBindCount();
+// What the rest of the runner reads of a texture: the size and surface
+// format the back end holds it at.
+int TextureWidth(const GraphicsTexture* texture);
+int TextureHeight(const GraphicsTexture* texture);
+int TextureFormat(const GraphicsTexture* texture);
+// The pixel store that is uploaded (rows in upload order); null for render
+// targets and textures made from an encoded image.
+uint8_t* TexturePixels(GraphicsTexture* texture);
+// True while the texture has its GPU copy.
+bool IsTextureResident(const GraphicsTexture* texture);
+// True for a texture kept when GR_Texture_FlushAll(false) drops the others.
+bool IsTexturePinned(const GraphicsTexture* texture);
+// True for a render target whose GPU texture and framebuffer both exist.
+bool IsRenderTargetUsable(const GraphicsTexture* texture);
+// The texture-table id the back end reports the texture's GPU copy to.
+void SetTexturePage(GraphicsTexture* texture, int id);
+// Mipmaps are made at upload when the stage leaves the choice to the texture.
+void RequestMipmaps(GraphicsTexture* texture);
+// The texture frees its encoded image when it is destroyed.
+void SetTextureOwnsImage(GraphicsTexture* texture);
 
 // States (the manager hands changed states here at its flush).
 void ApplyRenderState(int id, uint32_t value);
@@ -195,24 +225,24 @@ bool PushRenderTarget();
 // Binds texture as colour slot `slot` of the current entry (slot 0 also
 // takes its framebuffer, and depth or the texture's own depth); false when
 // the slot is unusable or the framebuffer is incomplete.
-bool SetRenderTarget(int slot, GLTexture* texture, GLTexture* depth);
+bool SetRenderTarget(int slot, GraphicsTexture* texture, GraphicsTexture* depth);
 bool ResetRenderTarget();
 int GetRenderTargetDepth();
 uint32_t GetCurrentTarget();
 int GetCurrentTargetFormat();
 int GetUsableColourSlots();
-bool IsBoundAsTarget(const GLTexture* texture);
-uint8_t* ReadTexturePixels(GLTexture* texture, int x, int y, int w, int h);
-uint8_t* ReadTargetPixels(GLTexture* texture, int x, int y, int w, int h);
+bool IsBoundAsTarget(const GraphicsTexture* texture);
+uint8_t* ReadTexturePixels(GraphicsTexture* texture, int x, int y, int w, int h);
+uint8_t* ReadTargetPixels(GraphicsTexture* texture, int x, int y, int w, int h);
 // The current target's rectangle; *format receives the target's format.
 uint8_t* ReadBackBufferPixels(int x, int y, int w, int h, int* format);
-void WriteTexturePixels(const void* pixels, GLTexture* texture, int x, int y, int w, int h);
+void WriteTexturePixels(const void* pixels, GraphicsTexture* texture, int x, int y, int w, int h);
 // A depth texture's whole contents as floats -1..1, rows in GL order; null
 // without a GL texture or when GL cannot read it.
-float* ReadDepthPixels(GLTexture* texture);
+float* ReadDepthPixels(GraphicsTexture* texture);
 // Fills a depth texture from floats -1..1; false without a GL texture.
-bool WriteDepthPixels(const float* values, GLTexture* texture);
-void CopySurfaceRegion(GLTexture* dest, int x, int y, GLTexture* source, int sx, int sy, int w, int h);
+bool WriteDepthPixels(const float* values, GraphicsTexture* texture);
+void CopySurfaceRegion(GraphicsTexture* dest, int x, int y, GraphicsTexture* source, int sx, int sy, int w, int h);
 }  // namespace Graphics
 
 // ---- Draw colour and primitives ----

@@ -15,7 +15,7 @@ bool Shader_Load(CShader* shader);
 namespace Graphics {
 // The texture stage the batch's texture is bound on when it is drawn: the
 // current user shader's base-texture stage, 0 for the built-in programs.
-extern int32_t g_BatchStage;
+void SetBatchStage(int32_t stage);
 // Makes the resource's program (null or no program: the built-ins) the
 // pending user program.
 void Shader_Set(const CShader* shader);

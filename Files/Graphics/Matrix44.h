@@ -40,9 +40,6 @@ void SetMatrices(const Matrix44* world, const Matrix44* view, const Matrix44* pr
 Matrix44 GetMatrix(int index);
 }  // namespace Graphics
 
-// Set whenever the view or projection changes (read by the frustum planes).
-extern bool g_ViewProjectionChanged;
-
 // ---- GR transform layer ----
 float GR_ClampDepth(float z);
 void GR_SetDepth(float z);

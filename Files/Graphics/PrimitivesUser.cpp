@@ -46,10 +46,12 @@ void GR_Draw_Clear(uint32_t colour) {
     const GRDisplay& d = g_GRDisplay;
     if (surface != nullptr && d.viewportX == 0 && d.viewportY == 0 && d.viewportW == surface->width &&
         d.viewportH == surface->height) {
-        const GLTexture* texture = GR_Texture_GetHandle(surface->colourTexture);
-        if (texture != nullptr && (texture->width != surface->width || texture->height != surface->height)) {
-            const int w = texture->width < surface->width + 1 ? texture->width : surface->width + 1;
-            const int h = texture->height < surface->height + 1 ? texture->height : surface->height + 1;
+        const GraphicsTexture* texture = GR_Texture_GetHandle(surface->colourTexture);
+        const int textureW = texture != nullptr ? Graphics::TextureWidth(texture) : 0;
+        const int textureH = texture != nullptr ? Graphics::TextureHeight(texture) : 0;
+        if (texture != nullptr && (textureW != surface->width || textureH != surface->height)) {
+            const int w = textureW < surface->width + 1 ? textureW : surface->width + 1;
+            const int h = textureH < surface->height + 1 ? textureH : surface->height + 1;
             GR_SetViewport(0, 0, w, h);
             Graphics::Clear(colour, 0, 7, 1.0f);
             GR_SetViewport(0, 0, surface->width, surface->height);
@@ -101,7 +103,7 @@ void GR_Primitive_End() {
     if (PrimitiveCount(s_primitive.kind, s_primitive.count) <= 0) return;
     const TexturePage* page =
         s_primitive.textureId >= 0 ? GR_Texture_Get(s_primitive.textureId, false, false, false, true) : nullptr;
-    GLTexture* texture = page != nullptr ? page->texture : nullptr;
+    GraphicsTexture* texture = page != nullptr ? page->texture : nullptr;
     auto* out = static_cast<SplashVertex*>(
         Graphics::AllocVerts(s_primitive.kind, texture, sizeof(SplashVertex), s_primitive.count));
     if (out == nullptr) return;

@@ -46,10 +46,10 @@ void Shader_ApplyPending() {
     // In use at once, so that the uniforms below reach the new program.
     Graphics::ApplyPendingProgram();
     if (s_current == nullptr) {
-        Graphics::g_BatchStage = 0;
+        Graphics::SetBatchStage(0);
         return;
     }
-    Graphics::g_BatchStage = s_current->baseTextureStage > 0 ? s_current->baseTextureStage : 0;
+    Graphics::SetBatchStage(s_current->baseTextureStage > 0 ? s_current->baseTextureStage : 0);
     SendMatrices(s_current);
     Shader_UploadBuiltinUniforms();
 }

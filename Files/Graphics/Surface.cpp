@@ -26,8 +26,8 @@ void FreeTextures(CSurface* s) {
 
 // A made target texture that drawing can really go into.
 bool IsUsableTarget(int textureId) {
-    const GLTexture* t = GR_Texture_GetHandle(textureId);
-    return t != nullptr && t->glName != GL_NAME_NONE && t->framebuffer != GL_NAME_NONE;
+    const GraphicsTexture* t = GR_Texture_GetHandle(textureId);
+    return t != nullptr && Graphics::IsRenderTargetUsable(t);
 }
 
 bool IsCurrentTarget(int id) {
@@ -177,8 +177,8 @@ int GR_Surface_GetDepthTexture(int id) {
 
 int GR_Surface_GetFormat(int id) {
     const CSurface* s = GR_Surface_Get(id);
-    const GLTexture* t = s != nullptr ? GR_Texture_GetHandle(s->colourTexture) : nullptr;
-    return t != nullptr ? t->format : 0;
+    const GraphicsTexture* t = s != nullptr ? GR_Texture_GetHandle(s->colourTexture) : nullptr;
+    return t != nullptr ? Graphics::TextureFormat(t) : 0;
 }
 
 bool GR_Surface_HasDepth(int id) {

@@ -119,9 +119,9 @@ bool GR_Surface_SetTarget(int slot, int id, int depthId) {
             return false;
         }
     }
-    GLTexture* colour = GR_Texture_GetHandle(surface->colourTexture);
+    GraphicsTexture* colour = GR_Texture_GetHandle(surface->colourTexture);
     if (colour == nullptr) return false;
-    GLTexture* depth = depthSurface != nullptr && depthSurface->depthTexture >= 0
+    GraphicsTexture* depth = depthSurface != nullptr && depthSurface->depthTexture >= 0
                            ? GR_Texture_GetHandle(depthSurface->depthTexture)
                            : nullptr;
     if (s_targets.count == SURFACE_STACK_SIZE) {

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "Files/Graphics/GR_Texture.h"
+#include "Files/Graphics/Graphics.h"
 #include "Files/Graphics/TextureLoadManager.h"
 #include "Files/Runner/GameFileChunks.h"
 #include "Files/Runner/GameFile.h"
@@ -170,7 +171,7 @@ void TextureGroup_UpdateStatus(int index) {
             g->loaded = g->fetched = 0;
             return;
         }
-        if (!(e->texture->flags & TEXFLAG_RESIDENT)) g->fetched = 0;
+        if (!Graphics::IsTextureResident(e->texture)) g->fetched = 0;
     }
 }
 

@@ -239,10 +239,10 @@ void TextureLoadManager::MakeTexture(TextureLoadRequest* r) {
                                 static_cast<unsigned>(size));
     }
     TextureSizeFormat info = {};
-    GLTexture* texture = Graphics::CreateTextureFromImage(data, size, &info, 6, 1);
-    texture->imageOwned = true;
-    texture->pageIndex = r->textureId;
-    if (page->mipSetting != 0) texture->flags |= TEXFLAG_MIPS_WANTED;
+    GraphicsTexture* texture = Graphics::CreateTextureFromImage(data, size, &info, 6, 1);
+    Graphics::SetTextureOwnsImage(texture);
+    Graphics::SetTexturePage(texture, r->textureId);
+    if (page->mipSetting != 0) Graphics::RequestMipmaps(texture);
     page->texture = texture;
     page->usesPlaceholder = 0;
     page->imageWidth = static_cast<uint16_t>(info.width);

@@ -1,7 +1,7 @@
 // Destroying instances: the destroy and clean-up events, the mark that takes
 // an instance out of the room with the deferred removal, and the refusal to
 // touch an object a read-only rollback game manages.
-#include "Files/Code/RuntimeError.h"
+#include "Files/Base/ErrorHook.h"
 #include "Files/Instance/CInstance.h"
 #include "Files/Instance/CInstanceIterator.h"
 #include "Files/Object/EventType.h"
@@ -18,7 +18,7 @@ bool Instance_ManagedGuard(const CInstance* instance) {
 
 void Command_Destroy(CInstance* instance) {
     if (!IsInstanceObject(ObjectOf(instance))) {
-        RuntimeError_Report("not an instance");
+        ErrorHook_Report("not an instance");
         return;
     }
     if ((instance->m_Instflags & INSTFLAG_CLEANED_UP) != 0) return;
@@ -38,7 +38,7 @@ void Command_Destroy(CInstance* instance) {
 void Instance_Destroy(CInstance* instance, bool withDestroyEvent, bool) {
     if (instance == nullptr) return;
     if (Instance_ManagedGuard(instance)) {
-        RuntimeError_Report(
+        ErrorHook_Report(
             "Unable to destroy managed object during draw or destroy event and before the rollback start event.");
         return;
     }

@@ -2,7 +2,7 @@
 // each leaves the room to go to in PendingRoom for the end of the frame,
 // unless the game is already on its way out.
 #include "Files/Base/Console.h"
-#include "Files/Code/RuntimeError.h"
+#include "Files/Base/ErrorHook.h"
 #include "Files/Room/Room.h"
 #include "Files/Run/Run.h"
 
@@ -23,7 +23,7 @@ void RequestRoom(int32_t room) {
     if (!Room_Exists(room)) {
         // The abort is in place before the report, which may raise.
         PendingRoom = PENDING_ROOM_ABORT;
-        RuntimeError_Report("Unexisting room number: %d", room);
+        ErrorHook_Report("Unexisting room number: %d", room);
     }
 }
 
@@ -37,7 +37,7 @@ void Command_RoomGoto(int32_t room) {
 void Command_RoomGotoPrevious() {
     if (Run_RoomIndex == Room_First()) {
         PendingRoom = PENDING_ROOM_ABORT;
-        RuntimeError_Report("Moving to previous room before the first room.");
+        ErrorHook_Report("Moving to previous room before the first room.");
         return;
     }
     int32_t room = Room_Previous(Run_RoomIndex);
@@ -48,7 +48,7 @@ void Command_RoomGotoPrevious() {
 void Command_RoomGotoNext() {
     if (Run_RoomIndex == Room_Last()) {
         PendingRoom = PENDING_ROOM_ABORT;
-        RuntimeError_Report("Moving to next room after the last room.");
+        ErrorHook_Report("Moving to next room after the last room.");
         return;
     }
     int32_t room = Room_Next(Run_RoomIndex);

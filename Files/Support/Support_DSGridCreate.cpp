@@ -1,12 +1,12 @@
 // A new grid in the grid table, as ds_grid_create and CSV loading make it.
 #include "Files/Code/RValue.h"
 #include "Files/Code/RefKind.h"
-#include "Files/Code/RuntimeError.h"
+#include "Files/Base/ErrorHook.h"
 #include "Files/Support/Support_DSTables.h"
 
 void DS_GridCreate(RValue* result, int32_t width, int32_t height) {
     if (width < 0 || height < 0) {
-        RuntimeError_Report("ds_grid_create :: invalid ds_grid size (%d, %d)", width, height);
+        ErrorHook_Report("ds_grid_create :: invalid ds_grid size (%d, %d)", width, height);
         RValue_InitRef(result, REFKIND_DS_GRID, -1);
         return;
     }

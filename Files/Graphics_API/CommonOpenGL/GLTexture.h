@@ -16,11 +16,6 @@ constexpr uint32_t TEXFLAG_RESIDENT = 0x80;
 constexpr uint32_t TEXFLAG_PINNED = 0x100;
 constexpr uint32_t TEXFLAG_DEPTH = 0x200;
 
-// Flags of Graphics::AllocateTexture.
-constexpr int ALLOC_RENDER_TARGET = 0x02;
-constexpr int ALLOC_DEPTH = 0x04;
-constexpr int ALLOC_NO_STORAGE = 0x80;
-
 constexpr uint32_t GL_NAME_NONE = 0xFFFFFFFFu;
 
 struct GraphicsTexture {

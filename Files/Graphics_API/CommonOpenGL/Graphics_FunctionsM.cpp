@@ -15,25 +15,9 @@
 #include "Platform/MemoryManager.h"
 #include "QuoxelCommandLine.h"
 
-GLCaps g_GLCaps;
 bool KeepAspectRatio = false;
 
 namespace Graphics {
-
-bool g_Started = false;
-bool g_InScene = false;
-int32_t g_FrameCount = 0;
-bool g_Presented = true;
-int32_t g_ViewportX = 0, g_ViewportY = 0, g_ViewportW = 0, g_ViewportH = 0;
-int32_t g_ScissorX = 0, g_ScissorY = 0, g_ScissorW = 0, g_ScissorH = 0;
-int32_t g_TargetWidth = 0, g_TargetHeight = 0;
-int32_t g_TargetOrientation = 1;
-GLTexture* g_ScreenTexture = nullptr;
-uint32_t g_ClearColour = 0;
-int32_t g_ClearCount = 0;
-bool g_DrawToClear = false;
-bool g_InterpolatePixels = false;
-int32_t g_TargetStackDepth = 0;
 
 namespace {
 
@@ -48,7 +32,7 @@ bool VersionAtLeast(const GLCaps& caps, int major, int minor) {
 
 // The back buffer's rows run bottom-up: y of the top edge in GL terms.
 int FlipY(int y, int h) {
-    if (g_TargetOrientation != 1) return y;
+    if (g_GLState.targetOrientation != 1) return y;
     int clientHeight = Window_GetClientHeight();
     if (clientHeight <= 0) clientHeight = g_ClientSize.height;
     return clientHeight - (y + h);
@@ -125,7 +109,7 @@ void DetectFormatCaps(GLCaps& caps, const char* extensions) {
 }
 
 void DetectCapabilities() {
-    GLCaps& caps = g_GLCaps;
+    GLCaps& caps = g_GLState.caps;
     const char* version = GLText(GL_VERSION);
     if (version == nullptr) version = "";
     g_RunnerConsole->Output("OpenGL: version string %s\n", version);
@@ -198,7 +182,7 @@ void DetectCapabilities() {
 }
 
 bool IsFormatSupported(int format) {
-    const GLCaps& c = g_GLCaps;
+    const GLCaps& c = g_GLState.caps;
     switch (format) {
         case 6:
         case 11: return true;
@@ -214,13 +198,14 @@ bool IsFormatSupported(int format) {
 
 bool Init(void*, int width, int height, uint32_t options) {
     if (!GLFunctions_Load()) return false;
-    g_Started = true;
+    g_GLState.started = true;
     // A new context (a restart makes one) starts with GL's own defaults.
-    g_ActiveStage = 0;
-    g_CurrentFramebuffer = 0;
-    g_GLProgramInUse = 0;
-    for (int stage = 0; stage < 8; ++stage) g_StageTexture[stage] = nullptr, g_StageChanged[stage] = true;
-    g_DrawToClear = g_IntelClear;
+    g_GLState.activeStage = 0;
+    g_GLState.currentFramebuffer = 0;
+    g_GLState.glProgramInUse = 0;
+    for (int stage = 0; stage < 8; ++stage)
+        g_GLState.stageTexture[stage] = nullptr, g_GLState.stageChanged[stage] = true;
+    g_GLState.drawToClear = g_IntelClear;
     g_GL.DepthRange(0.0, 1.0);
     g_GL.Enable(GL_SCISSOR_TEST);
     g_GL.Disable(GL_BLEND);
@@ -232,7 +217,7 @@ bool Init(void*, int width, int height, uint32_t options) {
     g_GL.PixelStorei(GL_PACK_ALIGNMENT, 1);
     g_GL.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
     if (!CreateScreen(width, height)) return false;
-    g_InterpolatePixels = (options & 0x08) != 0;
+    g_GLState.interpolatePixels = (options & 0x08) != 0;
     KeepAspectRatio = (options & 0x10) != 0;
     RestoreResources();
     return true;
@@ -246,9 +231,9 @@ bool CreateScreen(int width, int height) {
     g_RunnerConsole->Output("This is where it would have set them fullscreen= %d, they are %d,%d    displaywidth/h %d,%d\n",
                             fullscreen ? 1 : 0, w, h, Display_GetWidth(), Display_GetHeight());
     g_ClientSize = {w, h};
-    if (g_ScreenTexture != nullptr) DestroyTexture(g_ScreenTexture);
-    g_ScreenTexture = AllocateTexture(w, h, 1, ALLOC_RENDER_TARGET, 6);
-    if (g_ScreenTexture == nullptr || g_ScreenTexture->glName == GL_NAME_NONE) {
+    if (g_GLState.screenTexture != nullptr) DestroyTexture(g_GLState.screenTexture);
+    g_GLState.screenTexture = AllocateTexture(w, h, 1, ALLOC_RENDER_TARGET, 6);
+    if (g_GLState.screenTexture == nullptr || g_GLState.screenTexture->glName == GL_NAME_NONE) {
         g_RunnerConsole->Output("Unable to create a screen that is %d x %d - please ensure settings are correct",
                                 width, height);
         std::exit(-1);
@@ -256,68 +241,69 @@ bool CreateScreen(int width, int height) {
     return true;
 }
 
-int GetTargetOrientation() { return g_TargetOrientation; }
-bool IsStarted() { return g_Started; }
-bool InterpolatePixels() { return g_InterpolatePixels; }
+int GetTargetOrientation() { return g_GLState.targetOrientation; }
+bool IsStarted() { return g_GLState.started; }
+int32_t FrameCount() { return g_GLState.frameCount; }
+bool InterpolatePixels() { return g_GLState.interpolatePixels; }
 
 void GetScreenSize(int* w, int* h) {
-    if (g_ScreenTexture == nullptr) return;
-    *w = g_ScreenTexture->width;
-    *h = g_ScreenTexture->height;
+    if (g_GLState.screenTexture == nullptr) return;
+    *w = g_GLState.screenTexture->width;
+    *h = g_GLState.screenTexture->height;
 }
 
 bool BeginScene() {
-    if (g_InScene || !g_Started) return true;
-    ++g_FrameCount;
-    g_InScene = true;
-    g_Presented = false;
-    SetTexture(g_ActiveStage, nullptr);
+    if (g_GLState.inScene || !g_GLState.started) return true;
+    ++g_GLState.frameCount;
+    g_GLState.inScene = true;
+    g_GLState.presented = false;
+    SetTexture(g_GLState.activeStage, nullptr);
     return true;
 }
 
 void EndScene() {
-    if (!g_InScene) return;
-    if (g_Started) {
+    if (!g_GLState.inScene) return;
+    if (g_GLState.started) {
         Flush();
         ResetBatch();
         MakeStageActive(0);
     }
-    g_InScene = false;
+    g_GLState.inScene = false;
 }
 
 bool Present() {
-    g_Presented = true;
+    g_GLState.presented = true;
     return true;
 }
 
 void SetViewport(int x, int y, int w, int h) {
-    g_ViewportX = x, g_ViewportY = y, g_ViewportW = w, g_ViewportH = h;
+    g_GLState.viewportX = x, g_GLState.viewportY = y, g_GLState.viewportW = w, g_GLState.viewportH = h;
     const int flippedY = FlipY(y, h);
     g_GL.Enable(GL_SCISSOR_TEST);
     g_GL.Viewport(x, flippedY, w, h);
-    g_ScissorX = x, g_ScissorY = y, g_ScissorW = w, g_ScissorH = h;
+    g_GLState.scissorX = x, g_GLState.scissorY = y, g_GLState.scissorW = w, g_GLState.scissorH = h;
     g_GL.Scissor(x, flippedY, w, h);
 }
 
 void SetScissor(int x, int y, int w, int h) {
     g_GL.Enable(GL_SCISSOR_TEST);
-    g_ScissorX = x, g_ScissorY = y, g_ScissorW = w, g_ScissorH = h;
+    g_GLState.scissorX = x, g_GLState.scissorY = y, g_GLState.scissorW = w, g_GLState.scissorH = h;
     g_GL.Scissor(x, FlipY(y, h), w, h);
 }
 
 void Clear(uint32_t colour, int stencil, int flags, float depth) {
-    if (flags == 0 || !g_Started) return;
+    if (flags == 0 || !g_GLState.started) return;
     Flush();
-    if (g_DrawToClear) {
+    if (g_GLState.drawToClear) {
         ClearInDrawMode(colour, stencil, flags, depth);
-        ++g_ClearCount;
+        ++g_GLState.clearCount;
         return;
     }
     RenderStateManager& states = g_RenderStateManager;
     states.PushState();
     GLbitfield mask = 0;
     if (flags & 1) {
-        g_ClearColour = colour;
+        g_GLState.clearColour = colour;
         g_GL.ClearColor((colour & 0xFF) / 255.0f, ((colour >> 8) & 0xFF) / 255.0f, ((colour >> 16) & 0xFF) / 255.0f,
                         ((colour >> 24) & 0xFF) / 255.0f);
         states.SetRenderState(rs::COLORWRITEENABLE, 15);
@@ -342,9 +328,10 @@ void Clear(uint32_t colour, int stencil, int flags, float depth) {
         states.SetRenderState(rs::STENCILENABLE, 0);
     }
     states.Flush();
-    const bool wholeTarget = g_ViewportX == 0 && g_ViewportY == 0 &&
-                             (g_ViewportW == g_TargetWidth || g_ViewportH == g_TargetWidth) &&
-                             (g_ViewportH == g_TargetHeight || g_ViewportW == g_TargetHeight);
+    const GLBackendState& s = g_GLState;
+    const bool wholeTarget = s.viewportX == 0 && s.viewportY == 0 &&
+                             (s.viewportW == s.targetWidth || s.viewportH == s.targetWidth) &&
+                             (s.viewportH == s.targetHeight || s.viewportW == s.targetHeight);
     if (wholeTarget) {
         g_GL.Disable(GL_SCISSOR_TEST);
         g_GL.Clear(mask);
@@ -353,7 +340,7 @@ void Clear(uint32_t colour, int stencil, int flags, float depth) {
         g_GL.Clear(mask);
     }
     states.PopState(false);
-    ++g_ClearCount;
+    ++g_GLState.clearCount;
 }
 
 namespace {
@@ -362,7 +349,7 @@ void ClearInDrawMode(uint32_t colour, int stencil, int flags, float depth) {
     RenderStateManager& states = g_RenderStateManager;
     const Matrix44 world = GetMatrix(MATRIX_WORLD), view = GetMatrix(MATRIX_VIEW),
                    projection = GetMatrix(MATRIX_PROJECTION);
-    const int32_t userProgram = g_PendingUserProgram;
+    const int32_t userProgram = g_GLState.pendingUserProgram;
     states.PushState();
     SetPendingProgram(-1);
     states.SetRenderState(rs::BLENDENABLE, 0);
@@ -388,7 +375,7 @@ void ClearInDrawMode(uint32_t colour, int stencil, int flags, float depth) {
     } else {
         states.SetRenderState(rs::STENCILENABLE, 0);
     }
-    if (flags & 1) g_ClearColour = colour;
+    if (flags & 1) g_GLState.clearColour = colour;
     Matrix44 identity;
     Matrix_Identity(&identity);
     SetMatrices(&identity, &identity, &identity);
@@ -408,9 +395,9 @@ void ClearInDrawMode(uint32_t colour, int stencil, int flags, float depth) {
 }  // namespace
 
 void InitTargetSize() {
-    if (g_ScreenTexture == nullptr) return;
-    g_TargetWidth = g_ScreenTexture->width;
-    g_TargetHeight = g_ScreenTexture->height;
+    if (g_GLState.screenTexture == nullptr) return;
+    g_GLState.targetWidth = g_GLState.screenTexture->width;
+    g_GLState.targetHeight = g_GLState.screenTexture->height;
 }
 
 void CheckGLError(const char* label) {
@@ -427,23 +414,23 @@ void ResetStatesHook() {}
 void ReleaseResources() {
     DeletePrograms();
     DestroyWhiteTexture();
-    for (GLTexture* t = g_TextureList; t != nullptr; t = t->next) ReleaseTextureGL(t);
+    for (GLTexture* t = g_GLState.textureList; t != nullptr; t = t->next) ReleaseTextureGL(t);
 }
 
 void FreePrograms() { FreeProgramTable(); }
 
 void Shutdown() {
-    if (!g_Started) return;
+    if (!g_GLState.started) return;
     ReleaseBatch();
-    if (g_ScreenTexture != nullptr) DestroyTexture(g_ScreenTexture);
-    g_ScreenTexture = nullptr;
+    if (g_GLState.screenTexture != nullptr) DestroyTexture(g_GLState.screenTexture);
+    g_GLState.screenTexture = nullptr;
     Window_FreeCursors();
     ReleaseResources();
     FreePrograms();
-    MemoryManager::Free(g_GLCaps.glslVersion);
-    g_GLCaps.glslVersion = nullptr;
-    g_Started = false;
-    g_InScene = false;
+    MemoryManager::Free(g_GLState.caps.glslVersion);
+    g_GLState.caps.glslVersion = nullptr;
+    g_GLState.started = false;
+    g_GLState.inScene = false;
 }
 
 void RestoreResources() {

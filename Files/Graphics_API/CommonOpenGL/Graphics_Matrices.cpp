@@ -8,29 +8,21 @@
 #include "Files/Graphics/RenderStateManager.h"
 #include "Files/Graphics_API/CommonOpenGL/GraphicsGL.h"
 
-bool g_ViewProjectionChanged = true;
-
 namespace Graphics {
 
-int32_t g_MatrixVersion = 0;
-
-namespace {
-Matrix44 s_matrices[MATRIX_COUNT];
-}  // namespace
-
 void SetMatrix(int index, const Matrix44* m) {
-    if (!g_Started || m == nullptr || index < 0 || index > 2) return;
+    if (!g_GLState.started || m == nullptr || index < 0 || index > 2) return;
     Flush();
-    s_matrices[index] = *m;
-    Matrix44& world = s_matrices[MATRIX_WORLD];
-    Matrix44& view = s_matrices[MATRIX_VIEW];
-    Matrix44& projection = s_matrices[MATRIX_PROJECTION];
-    if (index != MATRIX_PROJECTION) Matrix_Multiply(&s_matrices[MATRIX_WORLD_VIEW], &world, &view);
-    Matrix_Multiply(&s_matrices[MATRIX_WORLD_VIEW_PROJECTION], &s_matrices[MATRIX_WORLD_VIEW], &projection);
+    g_GLState.matrices[index] = *m;
+    Matrix44& world = g_GLState.matrices[MATRIX_WORLD];
+    Matrix44& view = g_GLState.matrices[MATRIX_VIEW];
+    Matrix44& projection = g_GLState.matrices[MATRIX_PROJECTION];
+    if (index != MATRIX_PROJECTION) Matrix_Multiply(&g_GLState.matrices[MATRIX_WORLD_VIEW], &world, &view);
+    Matrix_Multiply(&g_GLState.matrices[MATRIX_WORLD_VIEW_PROJECTION], &g_GLState.matrices[MATRIX_WORLD_VIEW],
+                    &projection);
     // The front face follows the target orientation that the projection encodes.
-    if (index == MATRIX_PROJECTION) ApplyRenderState(rs::CULLMODE, static_cast<uint32_t>(g_CullMode));
-    ++g_MatrixVersion;
-    if (index != MATRIX_WORLD) g_ViewProjectionChanged = true;
+    if (index == MATRIX_PROJECTION) ApplyRenderState(rs::CULLMODE, static_cast<uint32_t>(g_GLState.cullMode));
+    ++g_GLState.matrixVersion;
 }
 
 void SetMatrices(const Matrix44* world, const Matrix44* view, const Matrix44* projection) {
@@ -45,7 +37,7 @@ Matrix44 GetMatrix(int index) {
         std::memset(zero.m, 0, sizeof zero.m);
         return zero;
     }
-    return s_matrices[index];
+    return g_GLState.matrices[index];
 }
 
 }  // namespace Graphics

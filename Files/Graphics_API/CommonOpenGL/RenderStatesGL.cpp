@@ -9,26 +9,7 @@
 
 namespace Graphics {
 
-bool g_DepthTest = false, g_AlphaTest = false, g_Fog = false, g_Lighting = false;
-int32_t g_CullMode = 0, g_AlphaRef = 0;
-float g_FogColour[4] = {0, 0, 0, 1};
-float g_FogStart = 0, g_FogEnd = 1;
-int32_t g_SamplerVersion = 0;
-
 namespace {
-
-int32_t s_colourMask = 15;
-GLenum s_srcColour = GL_SRC_ALPHA, s_destColour = GL_ONE_MINUS_SRC_ALPHA;
-GLenum s_srcAlpha = GL_SRC_ALPHA, s_destAlpha = GL_ONE_MINUS_SRC_ALPHA;
-GLenum s_equationColour = GL_FUNC_ADD, s_equationAlpha = GL_FUNC_ADD;
-uint32_t s_stencilFunc = 8, s_stencilRef = 0, s_stencilReadMask = 0xFFFFFFFFu;
-uint32_t s_stencilFail = 1, s_stencilZFail = 1, s_stencilPass = 1;
-
-struct StageSamplers {
-    int32_t magFilter = 1, minFilter = 1, mipFilter = 1, addressU = 1, addressV = 1, maxAniso = 1;
-    float minLod = 0.0f, lodBias = 0.0f, maxLod = 16.0f;
-};
-StageSamplers s_stages[8];
 
 float BitsToFloat(uint32_t bits) {
     float f;
@@ -62,9 +43,19 @@ GLenum Equation(uint32_t v) {
     return v < 5 ? table[v] : GL_FUNC_ADD;
 }
 
-void SendBlendFactors() { g_GL.BlendFuncSeparate(s_srcColour, s_destColour, s_srcAlpha, s_destAlpha); }
-void SendStencilFunc() { g_GL.StencilFunc(Comparison(s_stencilFunc), static_cast<GLint>(s_stencilRef), s_stencilReadMask); }
-void SendStencilOp() { g_GL.StencilOp(StencilAction(s_stencilFail), StencilAction(s_stencilZFail), StencilAction(s_stencilPass)); }
+void SendBlendFactors() {
+    const GLBackendState& s = g_GLState;
+    g_GL.BlendFuncSeparate(s.srcColour, s.destColour, s.srcAlpha, s.destAlpha);
+}
+void SendStencilFunc() {
+    const GLBackendState& s = g_GLState;
+    g_GL.StencilFunc(Comparison(s.stencilFunc), static_cast<GLint>(s.stencilRef), s.stencilReadMask);
+}
+void SendStencilOp() {
+    const GLBackendState& s = g_GLState;
+    g_GL.StencilOp(StencilAction(s.stencilFail), StencilAction(s.stencilZFail), StencilAction(s.stencilPass));
+}
+void SendBlendEquations() { g_GL.BlendEquationSeparate(g_GLState.equationColour, g_GLState.equationAlpha); }
 void Toggle(GLenum cap, uint32_t on) { on ? g_GL.Enable(cap) : g_GL.Disable(cap); }
 
 GLenum MipMinFilter(int mip, int min) {
@@ -76,16 +67,16 @@ GLenum MipMinFilter(int mip, int min) {
 }  // namespace
 
 void ApplyRenderState(int id, uint32_t value) {
-    if (!g_Started) return;
+    if (!g_GLState.started) return;
     switch (id) {
-        case rs::ZTESTENABLE: g_DepthTest = value != 0; Toggle(GL_DEPTH_TEST, value); break;
+        case rs::ZTESTENABLE: g_GLState.depthTest = value != 0; Toggle(GL_DEPTH_TEST, value); break;
         case rs::ZWRITEENABLE: g_GL.DepthMask(value != 0 ? GL_TRUE : GL_FALSE); break;
-        case rs::ALPHATESTENABLE: g_AlphaTest = value != 0; break;
-        case rs::SRCBLEND: s_srcColour = ColourFactor(value); SendBlendFactors(); break;
-        case rs::DESTBLEND: s_destColour = ColourFactor(value); SendBlendFactors(); break;
+        case rs::ALPHATESTENABLE: g_GLState.alphaTest = value != 0; break;
+        case rs::SRCBLEND: g_GLState.srcColour = ColourFactor(value); SendBlendFactors(); break;
+        case rs::DESTBLEND: g_GLState.destColour = ColourFactor(value); SendBlendFactors(); break;
         case rs::CULLMODE: {
-            g_CullMode = static_cast<int32_t>(value);
-            const bool backBuffer = g_TargetOrientation == 1;
+            g_GLState.cullMode = static_cast<int32_t>(value);
+            const bool backBuffer = g_GLState.targetOrientation == 1;
             if (value == 1) {
                 g_GL.Enable(GL_CULL_FACE);
                 g_GL.FrontFace(backBuffer ? GL_CCW : GL_CW);
@@ -98,41 +89,40 @@ void ApplyRenderState(int id, uint32_t value) {
             break;
         }
         case rs::ZFUNC: g_GL.DepthFunc(Comparison(value)); break;
-        case rs::ALPHATESTREF: g_AlphaRef = static_cast<int32_t>(value); break;
+        case rs::ALPHATESTREF: g_GLState.alphaRef = static_cast<int32_t>(value); break;
         case rs::BLENDENABLE: Toggle(GL_BLEND, value); break;
-        case rs::FOGENABLE: g_Fog = value != 0; break;
+        case rs::FOGENABLE: g_GLState.fog = value != 0; break;
         case rs::FOGCOLOR:
-            g_FogColour[0] = (value & 0xFF) * 0.003921569f;
-            g_FogColour[1] = ((value >> 8) & 0xFF) * 0.003921569f;
-            g_FogColour[2] = ((value >> 16) & 0xFF) * 0.003921569f;
-            g_FogColour[3] = 1.0f;
+            g_GLState.fogColour[0] = (value & 0xFF) * 0.003921569f;
+            g_GLState.fogColour[1] = ((value >> 8) & 0xFF) * 0.003921569f;
+            g_GLState.fogColour[2] = ((value >> 16) & 0xFF) * 0.003921569f;
+            g_GLState.fogColour[3] = 1.0f;
             break;
-        case rs::FOGSTART: g_FogStart = BitsToFloat(value); break;
-        case rs::FOGEND: g_FogEnd = BitsToFloat(value); break;
-        case rs::LIGHTINGENABLE: g_Lighting = value != 0; break;
+        case rs::FOGSTART: g_GLState.fogStart = BitsToFloat(value); break;
+        case rs::FOGEND: g_GLState.fogEnd = BitsToFloat(value); break;
+        case rs::LIGHTINGENABLE: g_GLState.lighting = value != 0; break;
         case rs::COLORWRITEENABLE:
-            s_colourMask = static_cast<int32_t>(value);
             g_GL.ColorMask(value & 1, (value >> 1) & 1, (value >> 2) & 1, (value >> 3) & 1);
             break;
         case rs::STENCILENABLE: Toggle(GL_STENCIL_TEST, value); break;
-        case rs::STENCILFAIL: s_stencilFail = value; SendStencilOp(); break;
-        case rs::STENCILZFAIL: s_stencilZFail = value; SendStencilOp(); break;
-        case rs::STENCILPASS: s_stencilPass = value; SendStencilOp(); break;
-        case rs::STENCILFUNC: s_stencilFunc = value; SendStencilFunc(); break;
-        case rs::STENCILREF: s_stencilRef = value; SendStencilFunc(); break;
-        case rs::STENCILREADMASK: s_stencilReadMask = value; SendStencilFunc(); break;
+        case rs::STENCILFAIL: g_GLState.stencilFail = value; SendStencilOp(); break;
+        case rs::STENCILZFAIL: g_GLState.stencilZFail = value; SendStencilOp(); break;
+        case rs::STENCILPASS: g_GLState.stencilPass = value; SendStencilOp(); break;
+        case rs::STENCILFUNC: g_GLState.stencilFunc = value; SendStencilFunc(); break;
+        case rs::STENCILREF: g_GLState.stencilRef = value; SendStencilFunc(); break;
+        case rs::STENCILREADMASK: g_GLState.stencilReadMask = value; SendStencilFunc(); break;
         case rs::STENCILWRITEMASK: g_GL.StencilMask(value); break;
-        case rs::SRCBLENDALPHA: s_srcAlpha = AlphaFactor(value); SendBlendFactors(); break;
-        case rs::DESTBLENDALPHA: s_destAlpha = AlphaFactor(value); SendBlendFactors(); break;
-        case rs::BLENDOP: s_equationColour = Equation(value); g_GL.BlendEquationSeparate(s_equationColour, s_equationAlpha); break;
-        case rs::BLENDOPALPHA: s_equationAlpha = Equation(value); g_GL.BlendEquationSeparate(s_equationColour, s_equationAlpha); break;
+        case rs::SRCBLENDALPHA: g_GLState.srcAlpha = AlphaFactor(value); SendBlendFactors(); break;
+        case rs::DESTBLENDALPHA: g_GLState.destAlpha = AlphaFactor(value); SendBlendFactors(); break;
+        case rs::BLENDOP: g_GLState.equationColour = Equation(value); SendBlendEquations(); break;
+        case rs::BLENDOPALPHA: g_GLState.equationAlpha = Equation(value); SendBlendEquations(); break;
         default: break;
     }
 }
 
 void ApplySamplerState(int stage, int id, uint32_t value) {
     if (stage < 0 || stage > 7) return;
-    StageSamplers& s = s_stages[stage];
+    StageSamplers& s = g_GLState.stageSamplers[stage];
     switch (id) {
         case rs::MAGFILTER: s.magFilter = static_cast<int32_t>(value); break;
         case rs::MINFILTER: s.minFilter = static_cast<int32_t>(value); break;
@@ -145,23 +135,23 @@ void ApplySamplerState(int stage, int id, uint32_t value) {
         case rs::MAXANISO: s.maxAniso = static_cast<int32_t>(value); break;
         default: break;
     }
-    ++g_SamplerVersion;
-    if (!g_Started) return;
+    ++g_GLState.samplerVersion;
+    if (!g_GLState.started) return;
     MakeStageActive(stage);
-    if (g_StageTexture[stage] != nullptr) ApplySamplerStates();
+    if (g_GLState.stageTexture[stage] != nullptr) ApplySamplerStates();
 }
 
 void ApplySamplerStates() {
-    const int stage = g_ActiveStage;
-    GLTexture* t = g_StageTexture[stage] != nullptr ? g_StageTexture[stage] : g_WhiteTexture;
-    if (t == nullptr || t->samplerVersion == g_SamplerVersion) return;
-    const StageSamplers& s = s_stages[stage];
+    const int stage = g_GLState.activeStage;
+    GLTexture* t = g_GLState.stageTexture[stage] != nullptr ? g_GLState.stageTexture[stage] : g_GLState.whiteTexture;
+    if (t == nullptr || t->samplerVersion == g_GLState.samplerVersion) return;
+    const StageSamplers& s = g_GLState.stageSamplers[stage];
     const bool f = t->forceSampler;
     if (f || t->magFilter != s.magFilter) {
         g_GL.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, s.magFilter == 1 ? GL_LINEAR : GL_NEAREST);
         t->magFilter = s.magFilter;
     }
-    if (g_StageTexture[stage] != nullptr && (t->flags & TEXFLAG_MIPS_PRESENT)) {
+    if (g_GLState.stageTexture[stage] != nullptr && (t->flags & TEXFLAG_MIPS_PRESENT)) {
         if (f || t->minFilter != s.minFilter || t->mipFilter != s.mipFilter) {
             g_GL.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, MipMinFilter(s.mipFilter, s.minFilter));
             t->minFilter = s.minFilter;
@@ -171,9 +161,10 @@ void ApplySamplerStates() {
             g_GL.TexParameterf(GL_TEXTURE_2D, GL_TEXTURE_LOD_BIAS, s.lodBias);
             t->lodBias = s.lodBias;
         }
-        if (g_GLCaps.anisotropy) {
+        if (g_GLState.caps.anisotropy) {
             int32_t aniso = 1;
-            if (s.mipFilter == 2) aniso = s.maxAniso < g_GLCaps.maxAnisotropy ? s.maxAniso : g_GLCaps.maxAnisotropy;
+            const int32_t maxAniso = g_GLState.caps.maxAnisotropy;
+            if (s.mipFilter == 2) aniso = s.maxAniso < maxAniso ? s.maxAniso : maxAniso;
             if (aniso < 1) aniso = 1;
             if (f || t->maxAniso != aniso) {
                 g_GL.TexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, static_cast<float>(aniso));
@@ -202,7 +193,7 @@ void ApplySamplerStates() {
         t->addressV = s.addressV;
     }
     t->forceSampler = false;
-    t->samplerVersion = g_SamplerVersion;
+    t->samplerVersion = g_GLState.samplerVersion;
 }
 
 }  // namespace Graphics

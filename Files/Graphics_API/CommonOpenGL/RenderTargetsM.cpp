@@ -18,55 +18,34 @@ namespace Graphics {
 
 namespace {
 
-constexpr int kMaxTargetDepth = 100;
-constexpr int kMaxColourSlots = 4;
-
-struct TargetEntry {
-    uint32_t framebuffer = 0;  // 0: the back buffer
-    int32_t reserved = 0;
-    uint32_t colour[kMaxColourSlots - 1] = {};  // GL names on attachments 1..3, 0 = none
-    int32_t format[kMaxColourSlots] = {6, 6, 6, 6};
-    int32_t width = -1;
-    int32_t height = -1;
-};
-
-struct TargetStack {
-    bool ready = false;
-    TargetEntry entries[kMaxTargetDepth + 1];
-    int32_t usableSlots = 1;
-    GLint initialDrawBuffer = GL_BACK;
-};
-
-TargetStack s_targets;
-
 void EnsureReady() {
-    TargetStack& s = s_targets;
+    TargetStack& s = g_GLState.targets;
     if (s.ready) return;
     s.ready = true;
-    g_TargetStackDepth = 0;
+    g_GLState.targetStackDepth = 0;
     s.entries[0] = TargetEntry{};
     InitTargetSize();
-    s.entries[0].width = g_TargetWidth;
-    s.entries[0].height = g_TargetHeight;
+    s.entries[0].width = g_GLState.targetWidth;
+    s.entries[0].height = g_GLState.targetHeight;
     GLint maxBuffers = 1;
     g_GL.GetIntegerv(GL_MAX_DRAW_BUFFERS, &maxBuffers);
     s.usableSlots = maxBuffers < 1 ? 1 : (maxBuffers > kMaxColourSlots ? kMaxColourSlots : maxBuffers);
     g_GL.GetIntegerv(GL_DRAW_BUFFER, &s.initialDrawBuffer);
 }
 
-TargetEntry& Current() { return s_targets.entries[g_TargetStackDepth]; }
+TargetEntry& Current() { return g_GLState.targets.entries[g_GLState.targetStackDepth]; }
 
 // Texture targets are drawn upside down: the face that counts as front
 // turns with the orientation, so an active cull mode is sent again.
 void SetOrientation(int32_t orientation) {
-    if (g_TargetOrientation == orientation) return;
-    g_TargetOrientation = orientation;
-    if (g_CullMode != 0) ApplyRenderState(rs::CULLMODE, static_cast<uint32_t>(g_CullMode));
+    if (g_GLState.targetOrientation == orientation) return;
+    g_GLState.targetOrientation = orientation;
+    if (g_GLState.cullMode != 0) ApplyRenderState(rs::CULLMODE, static_cast<uint32_t>(g_GLState.cullMode));
 }
 
 void ApplyDrawBuffers(const TargetEntry& e) {
     if (e.framebuffer == 0) {
-        g_GL.DrawBuffer(static_cast<GLenum>(s_targets.initialDrawBuffer));
+        g_GL.DrawBuffer(static_cast<GLenum>(g_GLState.targets.initialDrawBuffer));
         return;
     }
     GLenum buffers[kMaxColourSlots] = {GL_COLOR_ATTACHMENT0};
@@ -87,7 +66,7 @@ void DetachExtraColours(TargetEntry& e) {
 }
 
 void AttachDepth(GLTexture* depth) {
-    const GLenum point = g_GLCaps.packedDepthStencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT;
+    const GLenum point = g_GLState.caps.packedDepthStencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT;
     if (depth == nullptr) {
         // A framebuffer is per texture: a depth buffer attached for an earlier
         // use must not stay behind when this use asks for none.
@@ -138,8 +117,8 @@ uint8_t* CopyRect(const uint8_t* source, int sourceW, int sourceH, int x, int y,
 
 bool PushRenderTarget() {
     EnsureReady();
-    if (g_TargetStackDepth >= kMaxTargetDepth) return false;
-    ++g_TargetStackDepth;
+    if (g_GLState.targetStackDepth >= kMaxTargetDepth) return false;
+    ++g_GLState.targetStackDepth;
     Current() = TargetEntry{};
     return true;
 }
@@ -147,7 +126,7 @@ bool PushRenderTarget() {
 bool SetRenderTarget(int slot, GLTexture* texture, GLTexture* depth) {
     Flush();
     EnsureReady();
-    if (slot < 0 || slot >= s_targets.usableSlots || texture == nullptr) return false;
+    if (slot < 0 || slot >= g_GLState.targets.usableSlots || texture == nullptr) return false;
     if (texture->glName == GL_NAME_NONE) {
         ReleaseTextureGL(texture);
         UploadTexture(texture, false, -1, nullptr, 0, 0);
@@ -167,8 +146,8 @@ bool SetRenderTarget(int slot, GLTexture* texture, GLTexture* depth) {
         e.width = texture->width;
         e.height = texture->height;
         e.format[0] = texture->format;
-        g_TargetWidth = texture->width;
-        g_TargetHeight = texture->height;
+        g_GLState.targetWidth = texture->width;
+        g_GLState.targetHeight = texture->height;
         SetOrientation(-1);
         ApplyDrawBuffers(e);
         GLTexture* depthUsed = depth != nullptr ? depth : texture;
@@ -186,38 +165,39 @@ bool SetRenderTarget(int slot, GLTexture* texture, GLTexture* depth) {
 bool ResetRenderTarget() {
     Flush();
     EnsureReady();
-    if (g_TargetStackDepth == 0) return false;
+    if (g_GLState.targetStackDepth == 0) return false;
     TargetEntry& top = Current();
     if (top.framebuffer != 0) {
         RebindFramebuffer(top.framebuffer, __FILE__, __LINE__);
         DetachExtraColours(top);
     }
-    --g_TargetStackDepth;
+    --g_GLState.targetStackDepth;
     TargetEntry& below = Current();
     RebindFramebuffer(below.framebuffer, __FILE__, __LINE__);
     ApplyDrawBuffers(below);
-    if (g_TargetStackDepth == 0) {
+    if (g_GLState.targetStackDepth == 0) {
         InitTargetSize();
-        below.width = g_TargetWidth;
-        below.height = g_TargetHeight;
+        below.width = g_GLState.targetWidth;
+        below.height = g_GLState.targetHeight;
         SetOrientation(1);
     } else {
-        g_TargetWidth = below.width;
-        g_TargetHeight = below.height;
+        g_GLState.targetWidth = below.width;
+        g_GLState.targetHeight = below.height;
     }
     return true;
 }
 
-int GetRenderTargetDepth() { return g_TargetStackDepth; }
-uint32_t GetCurrentTarget() { return s_targets.ready ? Current().framebuffer : 0; }
-int GetCurrentTargetFormat() { return g_TargetStackDepth == 0 ? 6 : Current().format[0]; }
+int GetRenderTargetDepth() { return g_GLState.targetStackDepth; }
+uint32_t GetCurrentTarget() { return g_GLState.targets.ready ? Current().framebuffer : 0; }
+int GetCurrentTargetFormat() { return g_GLState.targetStackDepth == 0 ? 6 : Current().format[0]; }
 int GetUsableColourSlots() {
     EnsureReady();
-    return s_targets.usableSlots;
+    return g_GLState.targets.usableSlots;
 }
 
 bool IsBoundAsTarget(const GLTexture* texture) {
-    if (texture == nullptr || texture->framebuffer == GL_NAME_NONE || !s_targets.ready || g_TargetStackDepth == 0)
+    if (texture == nullptr || texture->framebuffer == GL_NAME_NONE || !g_GLState.targets.ready ||
+        g_GLState.targetStackDepth == 0)
         return false;
     const TargetEntry& e = Current();
     if (e.framebuffer == texture->framebuffer) return true;
@@ -268,7 +248,7 @@ uint8_t* ReadBackBufferPixels(int x, int y, int w, int h, int* format) {
     EnsureReady();
     const int targetFormat = GetCurrentTargetFormat();
     if (format != nullptr) *format = targetFormat;
-    if (g_TargetOrientation != 1) return ReadBound(x, y, w, h, targetFormat);
+    if (g_GLState.targetOrientation != 1) return ReadBound(x, y, w, h, targetFormat);
     // The back buffer's rows run bottom-up: read the flipped rectangle and
     // turn it so that the first row is the top one.
     int clientHeight = Window_GetClientHeight();
@@ -293,8 +273,8 @@ uint8_t* ReadBackBufferPixels(int x, int y, int w, int h, int* format) {
 void WriteTexturePixels(const void* pixels, GLTexture* texture, int x, int y, int w, int h) {
     if (pixels == nullptr || texture == nullptr || texture->glName == GL_NAME_NONE) return;
     Flush();
-    g_StageChanged[g_ActiveStage] = true;
-    g_StageTexture[g_ActiveStage] = texture;
+    g_GLState.stageChanged[g_GLState.activeStage] = true;
+    g_GLState.stageTexture[g_GLState.activeStage] = texture;
     g_GL.BindTexture(GL_TEXTURE_2D, texture->glName);
     const int x0 = x < 0 ? 0 : x, y0 = y < 0 ? 0 : y;
     const int x1 = x + w > texture->width ? texture->width : x + w;
@@ -322,14 +302,14 @@ void WriteTexturePixels(const void* pixels, GLTexture* texture, int x, int y, in
 // attachments, and the bound target's own depth stays untouched.
 float* ReadDepthPixels(GLTexture* texture) {
     if (texture == nullptr || texture->glName == GL_NAME_NONE || texture->width <= 0 || texture->height <= 0 ||
-        (!(texture->flags & TEXFLAG_DEPTH) && !g_GLCaps.packedDepthStencil))
+        (!(texture->flags & TEXFLAG_DEPTH) && !g_GLState.caps.packedDepthStencil))
         return nullptr;
     Flush();
     const uint32_t current = GetCurrentTarget();
     GLuint fbo = 0;
     g_GL.GenFramebuffers(1, &fbo);
     RebindFramebuffer(fbo, __FILE__, __LINE__);
-    const GLenum point = g_GLCaps.packedDepthStencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT;
+    const GLenum point = g_GLState.caps.packedDepthStencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT;
     g_GL.FramebufferTexture2D(GL_FRAMEBUFFER, point, GL_TEXTURE_2D, texture->glName, 0);
     g_GL.DrawBuffer(GL_NONE);
     g_GL.ReadBuffer(GL_NONE);
@@ -367,7 +347,7 @@ bool WriteDepthPixels(const float* values, GLTexture* texture) {
     GLint previous = 0;
     g_GL.GetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
     g_GL.BindTexture(GL_TEXTURE_2D, texture->glName);
-    if (g_GLCaps.packedDepthStencil && (texture->flags & TEXFLAG_DEPTH)) {
+    if (g_GLState.caps.packedDepthStencil && (texture->flags & TEXFLAG_DEPTH)) {
         // A packed depth-stencil texture takes only depth-stencil pixels:
         // 24 bits of depth over an 8-bit stencil of 0.
         auto* packed = static_cast<uint32_t*>(MemoryManager::Alloc(count * 4, __FILE__, __LINE__, false));
@@ -405,10 +385,10 @@ void CopySurfaceRegion(GLTexture* dest, int x, int y, GLTexture* source, int sx,
     Flush();
     const Matrix44 world = GetMatrix(MATRIX_WORLD), view = GetMatrix(MATRIX_VIEW),
                    projection = GetMatrix(MATRIX_PROJECTION);
-    const int vx = g_ViewportX, vy = g_ViewportY, vw = g_ViewportW, vh = g_ViewportH;
-    const int32_t orientation = g_TargetOrientation;
+    const int vx = g_GLState.viewportX, vy = g_GLState.viewportY, vw = g_GLState.viewportW, vh = g_GLState.viewportH;
+    const int32_t orientation = g_GLState.targetOrientation;
     RebindFramebuffer(dest->framebuffer, __FILE__, __LINE__);
-    g_TargetOrientation = -1;
+    g_GLState.targetOrientation = -1;
     Matrix44 identity;
     Matrix_Identity(&identity);
     SetMatrix(MATRIX_WORLD, &identity);
@@ -419,7 +399,7 @@ void CopySurfaceRegion(GLTexture* dest, int x, int y, GLTexture* source, int sx,
                      static_cast<float>(y + h), sx / sw, sy / sh, (sx + w) / sw, (sy + h) / sh);
     Flush();
     SetMatrices(&world, &view, &projection);
-    g_TargetOrientation = orientation;
+    g_GLState.targetOrientation = orientation;
     SetViewport(vx, vy, vw, vh);
     RebindFramebuffer(GetCurrentTarget(), __FILE__, __LINE__);
 }

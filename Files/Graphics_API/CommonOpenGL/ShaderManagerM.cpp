@@ -17,30 +17,9 @@
 
 namespace Graphics {
 
-int32_t g_CurrentUserProgram = -1;
-int32_t g_PendingUserProgram = -1;
-bool g_ProgramChangePending = false;
-uint32_t g_GLProgramInUse = 0;
-
 namespace {
 
-GLProgram** s_programs = nullptr;
-int32_t s_programCount = 0;
-
 constexpr int kFamilyPC = 0, kFamilyPCT = 1, kFamilyPCTN = 2, kFamilyLit = 3;
-int32_t s_builtinIds[4][16];
-bool s_builtinIdsReset = false;
-
-struct Light {
-    int32_t type = 0;
-    float colour[4] = {0, 0, 0, 1};
-    float vector[4] = {0, 0, 0, 0};
-    float range = 0;
-};
-Light s_lights[8];
-uint32_t s_lightMask = 0;
-int32_t s_lightTableIndex = 0;
-float s_ambient[4] = {0, 0, 0, 1};
 
 const char* const kBuiltinUniformNames[BUILTIN_UNIFORM_COUNT] = {
     "qx_Matrices", "qx_BaseTexture", "qx_LightingEnabled", "qx_VS_FogEnabled", "qx_FogStart", "qx_RcpFogRange",
@@ -131,7 +110,7 @@ void BuildUniformTables(GLProgram* p) {
     p->samplerCount = samplerCount;
     MemoryManager::Free(name);
     g_GL.UseProgram(0);
-    g_GLProgramInUse = 0;
+    g_GLState.glProgramInUse = 0;
 }
 
 int32_t UsageOfName(const char* name) {
@@ -187,9 +166,9 @@ void FreeRecord(GLProgram* p) {
 }
 
 void ResetBuiltinIds() {
-    for (auto& family : s_builtinIds)
+    for (auto& family : g_GLState.builtinIds)
         for (int32_t& id : family) id = -1;
-    s_builtinIdsReset = true;
+    g_GLState.builtinIdsReset = true;
 }
 
 // Assembles prefix, defines, common text and main text into one source.
@@ -303,88 +282,88 @@ int32_t CreateProgram(const char* vertex, const char* fragment, char** errorOut,
                       const char* const* names) {
     GLProgram* p = CreateProgramRecord(vertex, fragment, errorOut, fragmentFailed, n, names);
     if (p == nullptr) return -1;
-    auto** grown = static_cast<GLProgram**>(
-        MemoryManager::ReAlloc(s_programs, sizeof(GLProgram*) * (static_cast<uint64_t>(s_programCount) + 1), __FILE__, __LINE__));
+    const uint64_t bytes = sizeof(GLProgram*) * (static_cast<uint64_t>(g_GLState.programCount) + 1);
+    auto** grown = static_cast<GLProgram**>(MemoryManager::ReAlloc(g_GLState.programs, bytes, __FILE__, __LINE__));
     if (grown == nullptr) {
         DeleteShaderObjects(p);
         FreeRecord(p);
         return -1;
     }
-    s_programs = grown;
-    s_programs[s_programCount] = p;
-    return s_programCount++;
+    g_GLState.programs = grown;
+    g_GLState.programs[g_GLState.programCount] = p;
+    return g_GLState.programCount++;
 }
 
-GLProgram* GetProgram(int32_t id) { return id >= 0 && id < s_programCount ? s_programs[id] : nullptr; }
+GLProgram* GetProgram(int32_t id) { return id >= 0 && id < g_GLState.programCount ? g_GLState.programs[id] : nullptr; }
 
 GLProgram* CurrentUserProgram() {
-    GLProgram* p = GetProgram(g_CurrentUserProgram);
+    GLProgram* p = GetProgram(g_GLState.currentUserProgram);
     return p != nullptr && p->program != GL_NAME_NONE ? p : nullptr;
 }
 
 void UseGLProgram(uint32_t program) {
-    if (program == g_GLProgramInUse) return;
+    if (program == g_GLState.glProgramInUse) return;
     g_GL.UseProgram(program);
-    g_GLProgramInUse = program;
+    g_GLState.glProgramInUse = program;
 }
 
 void SetPendingProgram(int32_t id) {
-    if (id == g_PendingUserProgram) return;
-    g_PendingUserProgram = id;
-    g_ProgramChangePending = g_PendingUserProgram != g_CurrentUserProgram;
+    if (id == g_GLState.pendingUserProgram) return;
+    g_GLState.pendingUserProgram = id;
+    g_GLState.programChangePending = g_GLState.pendingUserProgram != g_GLState.currentUserProgram;
 }
 
 void ApplyPendingProgram() {
-    if (!g_ProgramChangePending) return;
-    GLProgram* p = GetProgram(g_PendingUserProgram);
+    if (!g_GLState.programChangePending) return;
+    GLProgram* p = GetProgram(g_GLState.pendingUserProgram);
     if (p != nullptr && p->program != GL_NAME_NONE) {
-        g_CurrentUserProgram = g_PendingUserProgram;
+        g_GLState.currentUserProgram = g_GLState.pendingUserProgram;
         UseGLProgram(p->program);
     } else {
-        g_CurrentUserProgram = -1;
+        g_GLState.currentUserProgram = -1;
     }
-    g_ProgramChangePending = false;
+    g_GLState.programChangePending = false;
 }
 
 void DeletePrograms() {
-    for (int i = 0; i < s_programCount; ++i) DeleteShaderObjects(s_programs[i]);
-    g_GLProgramInUse = 0;
+    for (int i = 0; i < g_GLState.programCount; ++i) DeleteShaderObjects(g_GLState.programs[i]);
+    g_GLState.glProgramInUse = 0;
 }
 
 void RelinkPrograms() {
-    for (int i = 0; i < s_programCount; ++i) {
-        GLProgram* p = s_programs[i];
+    for (int i = 0; i < g_GLState.programCount; ++i) {
+        GLProgram* p = g_GLState.programs[i];
         if (p->program != GL_NAME_NONE) continue;
         LinkProgram(p, nullptr, nullptr, p->declaredNames != nullptr ? p->declaredCount : 0,
                     p->declaredNames);
     }
-    GLProgram* current = GetProgram(g_CurrentUserProgram);
+    GLProgram* current = GetProgram(g_GLState.currentUserProgram);
     if (current != nullptr && current->program != GL_NAME_NONE) UseGLProgram(current->program);
-    else g_CurrentUserProgram = -1;
-    g_PendingUserProgram = g_CurrentUserProgram;
-    g_ProgramChangePending = false;
+    else g_GLState.currentUserProgram = -1;
+    g_GLState.pendingUserProgram = g_GLState.currentUserProgram;
+    g_GLState.programChangePending = false;
 }
 
 void FreeProgramTable() {
-    for (int i = 0; i < s_programCount; ++i) {
-        GLProgram* p = s_programs[i];
+    for (int i = 0; i < g_GLState.programCount; ++i) {
+        GLProgram* p = g_GLState.programs[i];
         if (p->declaredNames != nullptr) {
             for (int k = 0; k < p->declaredCount; ++k) MemoryManager::Free(p->declaredNames[k]);
             delete[] p->declaredNames;
         }
         FreeRecord(p);
     }
-    MemoryManager::Free(s_programs);
-    s_programs = nullptr;
-    s_programCount = 0;
+    MemoryManager::Free(g_GLState.programs);
+    g_GLState.programs = nullptr;
+    g_GLState.programCount = 0;
     ResetBuiltinIds();
-    g_CurrentUserProgram = g_PendingUserProgram = -1;
-    g_ProgramChangePending = false;
+    g_GLState.currentUserProgram = g_GLState.pendingUserProgram = -1;
+    g_GLState.programChangePending = false;
 }
 
 void CompileBuiltinPrograms() {
     using namespace builtin_shaders;
-    if (!s_builtinIdsReset) ResetBuiltinIds();
+    if (!g_GLState.builtinIdsReset) ResetBuiltinIds();
     struct Family {
         int index;
         int variants;
@@ -396,13 +375,13 @@ void CompileBuiltinPrograms() {
                                {kFamilyPCTN, 4, kVertexPCT, kFragmentPCT},
                                {kFamilyLit, 16, kVertexLit, kFragmentPCT}};
     for (const Family& f : families) {
-        if (s_builtinIds[f.index][0] != -1) continue;
+        if (g_GLState.builtinIds[f.index][0] != -1) continue;
         for (int id = 0; id < f.variants; ++id) {
             const int variant = id & 3;
             const int lights = f.index == kFamilyLit ? 1 << (id >> 2) : 0;
             char* vertex = Assemble(kVertexPrefix, variant, lights, kVertexCommon, f.vertexMain);
             char* fragment = Assemble(kFragmentPrefix, variant, lights, kFragmentCommon, f.fragmentMain);
-            s_builtinIds[f.index][id] = CreateProgram(vertex, fragment, nullptr, nullptr, 0, nullptr);
+            g_GLState.builtinIds[f.index][id] = CreateProgram(vertex, fragment, nullptr, nullptr, 0, nullptr);
             MemoryManager::Free(vertex);
             MemoryManager::Free(fragment);
         }
@@ -412,7 +391,7 @@ void CompileBuiltinPrograms() {
 bool BuiltinProgramsLinked() {
     for (int family = 0; family < 4; ++family)
         for (int id = 0; id < (family == kFamilyLit ? 16 : 4); ++id)
-            if (GetProgram(s_builtinIds[family][id]) == nullptr) return false;
+            if (GetProgram(g_GLState.builtinIds[family][id]) == nullptr) return false;
     return true;
 }
 
@@ -420,23 +399,23 @@ GLProgram* ChooseBuiltinProgram(int mask, int* lightCount) {
     static const int kLightsToUpload[9] = {1, 1, 2, 4, 4, 8, 8, 8, 8};
     static const int kLightVariant[9] = {0, 0, 1, 2, 2, 3, 3, 3, 3};
     *lightCount = 0;
-    const int v = (g_Fog ? 1 : 0) + (g_AlphaTest ? 2 : 0);
+    const int v = (g_GLState.fog ? 1 : 0) + (g_GLState.alphaTest ? 2 : 0);
     int32_t id = -1;
-    if (mask == 15 && g_Lighting) {
-        id = s_builtinIds[kFamilyLit][kLightVariant[s_lightTableIndex] * 4 + v];
-        *lightCount = kLightsToUpload[s_lightTableIndex];
+    if (mask == 15 && g_GLState.lighting) {
+        id = g_GLState.builtinIds[kFamilyLit][kLightVariant[g_GLState.lightTableIndex] * 4 + v];
+        *lightCount = kLightsToUpload[g_GLState.lightTableIndex];
     } else if (mask == 15) {
-        id = s_builtinIds[kFamilyPCTN][v];
+        id = g_GLState.builtinIds[kFamilyPCTN][v];
     } else if (mask == 7) {
-        id = s_builtinIds[kFamilyPCT][v];
+        id = g_GLState.builtinIds[kFamilyPCT][v];
     } else if (mask == 3) {
-        id = s_builtinIds[kFamilyPC][v];
+        id = g_GLState.builtinIds[kFamilyPC][v];
     }
     return GetProgram(id);
 }
 
 void UploadMatrices(GLProgram* p) {
-    if (p->matrixVersion == g_MatrixVersion) return;
+    if (p->matrixVersion == g_GLState.matrixVersion) return;
     const int32_t location = p->uniformLocations[U_MATRICES];
     if (location >= 0) {
         float all[MATRIX_COUNT * 16];
@@ -446,22 +425,22 @@ void UploadMatrices(GLProgram* p) {
         }
         g_GL.UniformMatrix4fv(location, MATRIX_COUNT, GL_FALSE, all);
     }
-    p->matrixVersion = g_MatrixVersion;
+    p->matrixVersion = g_GLState.matrixVersion;
 }
 
 void UploadPerDrawUniforms(GLProgram* p, bool builtin, int lightCount) {
     const int32_t* u = p->uniformLocations;
-    if (g_Fog) {
+    if (g_GLState.fog) {
         if (u[U_VS_FOG_ENABLED] >= 0) g_GL.Uniform1i(u[U_VS_FOG_ENABLED], 1);
         if (u[U_PS_FOG_ENABLED] >= 0) g_GL.Uniform1i(u[U_PS_FOG_ENABLED], 1);
-        const float range = g_FogEnd - g_FogStart;
+        const float range = g_GLState.fogEnd - g_GLState.fogStart;
         const float rcp = range > 0 ? 1.0f / range : 1.0f;
-        if (u[U_FOG_START] >= 0) g_GL.Uniform1fv(u[U_FOG_START], 1, &g_FogStart);
+        if (u[U_FOG_START] >= 0) g_GL.Uniform1fv(u[U_FOG_START], 1, &g_GLState.fogStart);
         if (u[U_RCP_FOG_RANGE] >= 0) g_GL.Uniform1fv(u[U_RCP_FOG_RANGE], 1, &rcp);
-        if (u[U_FOG_COLOUR] >= 0) g_GL.Uniform4fv(u[U_FOG_COLOUR], 1, g_FogColour);
+        if (u[U_FOG_COLOUR] >= 0) g_GL.Uniform4fv(u[U_FOG_COLOUR], 1, g_GLState.fogColour);
     }
-    if (g_AlphaTest) {
-        const float ref = g_AlphaRef / 255.0f;
+    if (g_GLState.alphaTest) {
+        const float ref = g_GLState.alphaRef / 255.0f;
         if (u[U_ALPHA_TEST_ENABLED] >= 0) g_GL.Uniform1i(u[U_ALPHA_TEST_ENABLED], 1);
         if (u[U_ALPHA_REF_VALUE] >= 0) g_GL.Uniform1fv(u[U_ALPHA_REF_VALUE], 1, &ref);
     }
@@ -473,8 +452,8 @@ void UploadLights(GLProgram* p, int count) {
     float dirVec[8][4], dirCol[8][4], pointVec[8][4], pointCol[8][4];
     int dirs = 0, points = 0;
     for (int i = 0; i < 8; ++i) {
-        if (!(s_lightMask & (1u << i))) continue;
-        const Light& l = s_lights[i];
+        if (!(g_GLState.lightMask & (1u << i))) continue;
+        const Light& l = g_GLState.lights[i];
         float(*vec)[4] = l.type == 0 ? dirVec : pointVec;
         float(*col)[4] = l.type == 0 ? dirCol : pointCol;
         int& n = l.type == 0 ? dirs : points;
@@ -492,7 +471,7 @@ void UploadLights(GLProgram* p, int count) {
         pointCol[n][0] = pointCol[n][1] = pointCol[n][2] = pointCol[n][3] = 0;
     }
     const int32_t* u = p->uniformLocations;
-    if (u[U_AMBIENT] >= 0) g_GL.Uniform4fv(u[U_AMBIENT], 1, s_ambient);
+    if (u[U_AMBIENT] >= 0) g_GL.Uniform4fv(u[U_AMBIENT], 1, g_GLState.ambient);
     if (u[U_DIR_LIGHTS_DIR] >= 0) g_GL.Uniform4fv(u[U_DIR_LIGHTS_DIR], count, &dirVec[0][0]);
     if (u[U_DIR_LIGHTS_COLOUR] >= 0) g_GL.Uniform4fv(u[U_DIR_LIGHTS_COLOUR], count, &dirCol[0][0]);
     if (u[U_POINT_LIGHTS_POSRANGE] >= 0) g_GL.Uniform4fv(u[U_POINT_LIGHTS_POSRANGE], count, &pointVec[0][0]);
@@ -509,17 +488,17 @@ void ColourToFloats(uint32_t colour, float* out) {
 }
 
 GLUniformEntry* UniformOf(int32_t handle) {
-    GLProgram* p = GetProgram(g_PendingUserProgram);
+    GLProgram* p = GetProgram(g_GLState.pendingUserProgram);
     if (handle < 0 || p == nullptr || p->program == GL_NAME_NONE || handle >= p->uniformCount) return nullptr;
     return &p->uniforms[handle];
 }
 
 }  // namespace
 
-void SetAmbientLight(uint32_t colour) { ColourToFloats(colour, s_ambient); }
+void SetAmbientLight(uint32_t colour) { ColourToFloats(colour, g_GLState.ambient); }
 
 void DefineDirectionalLight(int index, uint32_t colour, float dx, float dy, float dz) {
-    Light& l = s_lights[index & 7];
+    Light& l = g_GLState.lights[index & 7];
     ColourToFloats(colour, l.colour);
     l.vector[0] = dx, l.vector[1] = dy, l.vector[2] = dz, l.vector[3] = 0;
     l.range = 1000000.0f;
@@ -527,7 +506,7 @@ void DefineDirectionalLight(int index, uint32_t colour, float dx, float dy, floa
 }
 
 void DefinePointLight(int index, uint32_t colour, float x, float y, float z, float range) {
-    Light& l = s_lights[index & 7];
+    Light& l = g_GLState.lights[index & 7];
     ColourToFloats(colour, l.colour);
     l.vector[0] = x, l.vector[1] = y, l.vector[2] = z, l.vector[3] = 1;
     l.range = range > 0 ? range : 0.001f;
@@ -536,17 +515,17 @@ void DefinePointLight(int index, uint32_t colour, float x, float y, float z, flo
 
 void EnableLight(int index, bool on) {
     const uint32_t bit = 1u << (index & 7);
-    s_lightMask = on ? (s_lightMask | bit) : (s_lightMask & ~bit);
+    g_GLState.lightMask = on ? (g_GLState.lightMask | bit) : (g_GLState.lightMask & ~bit);
     int dirs = 0, points = 0;
     for (int i = 0; i < 8; ++i) {
-        if (!(s_lightMask & (1u << i))) continue;
-        if (s_lights[i].type == 0) ++dirs;
+        if (!(g_GLState.lightMask & (1u << i))) continue;
+        if (g_GLState.lights[i].type == 0) ++dirs;
         else ++points;
     }
-    s_lightTableIndex = dirs > points ? dirs : points;
+    g_GLState.lightTableIndex = dirs > points ? dirs : points;
 }
 
-int32_t GetLightTableIndex() { return s_lightTableIndex; }
+int32_t GetLightTableIndex() { return g_GLState.lightTableIndex; }
 
 bool Shader_SetUniformI(int32_t handle, int count, const double* values) {
     GLUniformEntry* u = UniformOf(handle);

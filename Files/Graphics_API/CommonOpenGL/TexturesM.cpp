@@ -12,15 +12,6 @@
 
 namespace Graphics {
 
-GLTexture* g_TextureList = nullptr;
-GLTexture* g_WhiteTexture = nullptr;
-int32_t g_ActiveStage = 0;
-GLTexture* g_StageTexture[8] = {};
-bool g_StageChanged[8] = {true, true, true, true, true, true, true, true};
-int32_t g_TextureBinds = 0;
-bool g_BindingInDraw = false;
-uint32_t g_CurrentFramebuffer = 0;
-
 namespace {
 
 constexpr uint32_t kMagicRaw = 0x20574152u;   // "RAW "
@@ -60,7 +51,7 @@ bool JpegSize(const uint8_t* data, uint32_t length, int* w, int* h) {
 }
 
 void Unlink(GLTexture* texture) {
-    for (GLTexture** link = &g_TextureList; *link != nullptr; link = &(*link)->next) {
+    for (GLTexture** link = &g_GLState.textureList; *link != nullptr; link = &(*link)->next) {
         if (*link == texture) {
             *link = texture->next;
             return;
@@ -75,7 +66,7 @@ void ResetSamplerCache(GLTexture* t) {
 
 // Sizes beyond what the driver takes cannot be stored: they are cut to the maximum.
 void ApplySizeRule(int* w, int* h) {
-    const int max = g_GLCaps.maxTextureSize;
+    const int max = g_GLState.caps.maxTextureSize;
     if (*w > max || *h > max) {
         g_RunnerConsole->Output("Texture of %d x %d exceeds the maximum texture size %d\n", *w, *h, max);
         if (*w > max) *w = max;
@@ -88,7 +79,7 @@ void BindNewGLTexture(GLTexture* t) {
     g_GL.GenTextures(1, &name);
     t->glName = name;
     g_GL.BindTexture(GL_TEXTURE_2D, name);
-    g_StageChanged[g_ActiveStage] = true;
+    g_GLState.stageChanged[g_GLState.activeStage] = true;
 }
 
 bool WantsMips(const GLTexture* t, int mipMode) { return mipMode == 1 || (mipMode == 2 && (t->flags & TEXFLAG_MIPS_WANTED)); }
@@ -101,16 +92,16 @@ void UploadRGBA(GLTexture* t, const uint8_t* pixels, int w, int h, int mipMode) 
 }
 
 void BindWhiteOnActiveStage() {
-    if (g_WhiteTexture == nullptr) return;
-    if (g_WhiteTexture->glName == GL_NAME_NONE) UploadTexture(g_WhiteTexture, false, -1, nullptr, 0, 0);
-    g_GL.BindTexture(GL_TEXTURE_2D, g_WhiteTexture->glName);
-    g_StageTexture[g_ActiveStage] = g_WhiteTexture;
+    if (g_GLState.whiteTexture == nullptr) return;
+    if (g_GLState.whiteTexture->glName == GL_NAME_NONE) UploadTexture(g_GLState.whiteTexture, false, -1, nullptr, 0, 0);
+    g_GL.BindTexture(GL_TEXTURE_2D, g_GLState.whiteTexture->glName);
+    g_GLState.stageTexture[g_GLState.activeStage] = g_GLState.whiteTexture;
 }
 
 // Attaches a framebuffer to a render-target texture and clears it.
 void CreateTexture(GLTexture* t, int w, int h) {
     g_GL.BindTexture(GL_TEXTURE_2D, t->glName);
-    g_StageChanged[g_ActiveStage] = true;
+    g_GLState.stageChanged[g_GLState.activeStage] = true;
     g_GL.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     g_GL.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     g_GL.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -130,8 +121,8 @@ void CreateTexture(GLTexture* t, int w, int h) {
     const GLenum status = g_GL.CheckFramebufferStatus(GL_FRAMEBUFFER);
     if (status != GL_FRAMEBUFFER_COMPLETE)
         g_RunnerConsole->Output("CreateTexture(): Ooops frame buffer Kaput(1) 0x%04x (%d)\n", status, status);
-    RebindFramebuffer(g_CurrentFramebuffer, __FILE__, __LINE__);
-    SetViewport(g_ViewportX, g_ViewportY, g_ViewportW, g_ViewportH);
+    RebindFramebuffer(g_GLState.currentFramebuffer, __FILE__, __LINE__);
+    SetViewport(g_GLState.viewportX, g_GLState.viewportY, g_GLState.viewportW, g_GLState.viewportH);
 }
 
 // The texture table hears of every GPU copy made or dropped, so that the
@@ -147,7 +138,7 @@ bool DecodeInto(GLTexture* t, int mipMode, const char* failure) {
     unsigned char* pixels = nullptr;
     if (Magic(t) == kMagicPng)
         pixels = DecodePNG(t->image, static_cast<int>(t->imageLength), &w, &h, !(t->flags & TEXFLAG_NO_GLOBAL_SCALE));
-    if (pixels == nullptr || w > g_GLCaps.maxTextureSize || h > g_GLCaps.maxTextureSize) {
+    if (pixels == nullptr || w > g_GLState.caps.maxTextureSize || h > g_GLState.caps.maxTextureSize) {
         g_RunnerConsole->Output("%s", failure);
         if (pixels != nullptr) FreeDecodedPNG(pixels);
         return false;
@@ -184,7 +175,7 @@ GLuint LoadTextureFromJPEG(GLTexture*, int) {
 void RebindFramebuffer(uint32_t name, const char* file, int line) {
     if (name == GL_NAME_NONE) g_RunnerConsole->Output("File: %s\n, Line: %d\n\n", file, line);
     g_GL.BindFramebuffer(GL_FRAMEBUFFER, name == GL_NAME_NONE ? 0 : name);
-    g_CurrentFramebuffer = name;
+    g_GLState.currentFramebuffer = name;
 }
 
 int BytesPerPixel(int format) {
@@ -198,7 +189,7 @@ int BytesPerPixel(int format) {
 }
 
 bool FormatMapping(int format, int* internalFormat, int* glFormat, int* type) {
-    const GLCaps& c = g_GLCaps;
+    const GLCaps& c = g_GLState.caps;
     *internalFormat = GL_RGBA8, *glFormat = GL_RGBA, *type = GL_UNSIGNED_BYTE;
     const int halfType = c.sizedHalfFloat ? GL_HALF_FLOAT : 0x8D61;
     switch (format) {
@@ -233,8 +224,8 @@ bool FormatMapping(int format, int* internalFormat, int* glFormat, int* type) {
 }
 
 void MakeStageActive(int stage) {
-    if (stage == g_ActiveStage) return;
-    g_ActiveStage = stage;
+    if (stage == g_GLState.activeStage) return;
+    g_GLState.activeStage = stage;
     g_GL.ActiveTexture(GL_TEXTURE0 + stage);
 }
 
@@ -246,8 +237,8 @@ GLTexture* AllocateTexture(int w, int h, int tag, int flags, int format) {
     ApplySizeRule(&w, &h);
     t->width = w;
     t->height = h;
-    t->next = g_TextureList;
-    g_TextureList = t;
+    t->next = g_GLState.textureList;
+    g_GLState.textureList = t;
     BindWhiteOnActiveStage();
     int internalFormat = 0, glFormat = 0, type = 0;
     FormatMapping(format, &internalFormat, &glFormat, &type);
@@ -255,7 +246,7 @@ GLTexture* AllocateTexture(int w, int h, int tag, int flags, int format) {
     if (flags & ALLOC_DEPTH) {
         t->flags |= TEXFLAG_DEPTH;
         BindNewGLTexture(t);
-        if (g_GLCaps.packedDepthStencil) {
+        if (g_GLState.caps.packedDepthStencil) {
             g_GL.TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH24_STENCIL8, w, h, 0, GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8,
                             nullptr);
         } else {
@@ -263,7 +254,7 @@ GLTexture* AllocateTexture(int w, int h, int tag, int flags, int format) {
         }
         g_GL.TexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, 0);
         g_GL.BindTexture(GL_TEXTURE_2D, 0);
-        if (!g_GLCaps.packedDepthStencil && g_GLCaps.stencil8) {
+        if (!g_GLState.caps.packedDepthStencil && g_GLState.caps.stencil8) {
             GLuint rb = 0;
             g_GL.GenRenderbuffers(1, &rb);
             g_GL.BindRenderbuffer(GL_RENDERBUFFER, rb);
@@ -323,8 +314,8 @@ GLTexture* CreateTextureFromImage(const void* data, int size, TextureSizeFormat*
     t->image = static_cast<const uint8_t*>(data);
     t->imageLength = size > 0 ? static_cast<uint32_t>(size) : 0;
     if (!applyScale) t->flags |= TEXFLAG_NO_GLOBAL_SCALE;
-    t->next = g_TextureList;
-    g_TextureList = t;
+    t->next = g_GLState.textureList;
+    g_GLState.textureList = t;
     ReadTextureInfo(t);
     if (info != nullptr) *info = {t->width, t->height, format == 6 ? 32 : 16, 0, format};
     return t;
@@ -395,8 +386,8 @@ void UploadTexture(GLTexture* t, bool rebindWhite, int mipMode, const void* pixe
             const int rw = static_cast<int>(ReadLE32(t->image + 4)), rh = static_cast<int>(ReadLE32(t->image + 8));
             const bool rgba4 = ReadLE32(t->image + 12) == 1;
             const uint64_t need = 16 + static_cast<uint64_t>(rw > 0 ? rw : 0) * (rh > 0 ? rh : 0) * (rgba4 ? 2 : 4);
-            if (rw <= 0 || rh <= 0 || need > t->imageLength || rw > g_GLCaps.maxTextureSize ||
-                rh > g_GLCaps.maxTextureSize) {
+            if (rw <= 0 || rh <= 0 || need > t->imageLength || rw > g_GLState.caps.maxTextureSize ||
+                rh > g_GLState.caps.maxTextureSize) {
                 g_RunnerConsole->Output("FAILED: Unknown texture format. %08x\n", magic);
                 return;
             }
@@ -485,17 +476,20 @@ bool NeedsReupload(const GLTexture* t, uint32_t mipEnable) {
 void SetTexture(int stage, GLTexture* texture) {
     g_RenderStateManager.SetStageTexture(stage, texture);
     if (stage < 0 || stage > 7) return;
-    GLTexture* shown = texture != nullptr ? texture : g_WhiteTexture;
-    if (!g_BindingInDraw && g_StageTexture[stage] == shown && shown != nullptr && shown->glName != GL_NAME_NONE) return;
-    if (!g_Started) return;
+    GLTexture* shown = texture != nullptr ? texture : g_GLState.whiteTexture;
+    if (!g_GLState.bindingInDraw && g_GLState.stageTexture[stage] == shown && shown != nullptr &&
+        shown->glName != GL_NAME_NONE)
+        return;
+    if (!g_GLState.started) return;
     MakeStageActive(stage);
     if (texture == nullptr) {
         BindWhiteOnActiveStage();
-        ++g_TextureBinds;
+        ++g_GLState.textureBinds;
         ApplySamplerStates();
         return;
     }
-    if (g_TargetStackDepth > 0 && texture->framebuffer != GL_NAME_NONE && texture->framebuffer == g_CurrentFramebuffer) {
+    if (g_GLState.targetStackDepth > 0 && texture->framebuffer != GL_NAME_NONE &&
+        texture->framebuffer == g_GLState.currentFramebuffer) {
         g_RunnerConsole->Output("Trying to set texture that is also bound as surface2 - bailing...%p\n",
                                 static_cast<void*>(texture));
         return;
@@ -508,21 +502,21 @@ void SetTexture(int stage, GLTexture* texture) {
             // Nothing could be uploaded: the stage shows white rather than
             // whatever was bound last.
             BindWhiteOnActiveStage();
-            ++g_TextureBinds;
+            ++g_GLState.textureBinds;
             ApplySamplerStates();
             return;
         }
     }
-    ++g_TextureBinds;
+    ++g_GLState.textureBinds;
     g_GL.BindTexture(GL_TEXTURE_2D, texture->glName);
-    g_StageTexture[stage] = texture;
+    g_GLState.stageTexture[stage] = texture;
     ApplySamplerStates();
 }
 
 void RebindAllStages() {
-    g_BindingInDraw = true;
+    g_GLState.bindingInDraw = true;
     for (int s = 0; s < 8; ++s) SetTexture(s, g_RenderStateManager.GetStageTexture(s));
-    g_BindingInDraw = false;
+    g_GLState.bindingInDraw = false;
 }
 
 void Shader_SetStageTexture(int stage, GLTexture* texture) {
@@ -559,7 +553,7 @@ bool UpdateTextureRegion(GLTexture* t, int x, int y, int w, int h) {
                     t->pixels + (static_cast<size_t>(y0 + row) * t->width + x0) * b, static_cast<size_t>(cw) * b);
     BindWhiteOnActiveStage();
     g_GL.BindTexture(GL_TEXTURE_2D, t->glName);
-    g_StageChanged[g_ActiveStage] = true;
+    g_GLState.stageChanged[g_GLState.activeStage] = true;
     int internalFormat = 0, glFormat = 0, type = 0;
     FormatMapping(t->format, &internalFormat, &glFormat, &type);
     g_GL.TexSubImage2D(GL_TEXTURE_2D, 0, x0, y0, cw, ch, glFormat, type, packed);
@@ -576,9 +570,9 @@ void ReleaseTextureGL(GLTexture* t) {
         GLuint name = t->glName;
         g_GL.DeleteTextures(1, &name);
         for (int s = 0; s < 8; ++s) {
-            if (g_StageTexture[s] == t) {
-                g_StageTexture[s] = nullptr;
-                g_StageChanged[s] = true;
+            if (g_GLState.stageTexture[s] == t) {
+                g_GLState.stageTexture[s] = nullptr;
+                g_GLState.stageChanged[s] = true;
             }
         }
     }
@@ -600,41 +594,41 @@ void DestroyTexture(GLTexture* t) {
     g_RenderStateManager.ForgetTexture(t);
     ForgetBatchTexture(t);
     for (int s = 0; s < 8; ++s) {
-        if (g_StageTexture[s] == t) {
-            g_StageTexture[s] = nullptr;
-            g_StageChanged[s] = true;
+        if (g_GLState.stageTexture[s] == t) {
+            g_GLState.stageTexture[s] = nullptr;
+            g_GLState.stageChanged[s] = true;
         }
     }
-    if (g_Started) ReleaseTextureGL(t);
+    if (g_GLState.started) ReleaseTextureGL(t);
     if (t->imageOwned) MemoryManager::Free(const_cast<uint8_t*>(t->image));
     MemoryManager::Free(t->pixels);
     Unlink(t);
-    if (t == g_WhiteTexture) g_WhiteTexture = nullptr;
+    if (t == g_GLState.whiteTexture) g_GLState.whiteTexture = nullptr;
     delete t;
 }
 
 void CreateWhiteTexture() {
-    if (g_WhiteTexture != nullptr) return;
+    if (g_GLState.whiteTexture != nullptr) return;
     auto* t = new GLTexture;
     t->width = t->height = 16;
     t->creationTag = 1;
     t->pixels = static_cast<uint8_t*>(MemoryManager::Alloc(16 * 16 * 4, __FILE__, __LINE__, false));
     t->pixelData = t->pixels;
     if (t->pixels != nullptr) std::memset(t->pixels, 0xFF, 16 * 16 * 4);
-    t->next = g_TextureList;
-    g_TextureList = t;
-    g_WhiteTexture = t;
+    t->next = g_GLState.textureList;
+    g_GLState.textureList = t;
+    g_GLState.whiteTexture = t;
     UploadTexture(t, false, -1, nullptr, 0, 0);
 }
 
 void DestroyWhiteTexture() {
-    if (g_WhiteTexture != nullptr) DestroyTexture(g_WhiteTexture);
-    g_WhiteTexture = nullptr;
+    if (g_GLState.whiteTexture != nullptr) DestroyTexture(g_GLState.whiteTexture);
+    g_GLState.whiteTexture = nullptr;
 }
 
-int GetMaxTextureSize() { return g_GLCaps.maxTextureSize; }
-int ClampToMaxTextureSize(int n) { return n > g_GLCaps.maxTextureSize ? g_GLCaps.maxTextureSize : n; }
-int GetTextureBindCount() { return g_TextureBinds; }
+int GetMaxTextureSize() { return g_GLState.caps.maxTextureSize; }
+int ClampToMaxTextureSize(int n) { return n > g_GLState.caps.maxTextureSize ? g_GLState.caps.maxTextureSize : n; }
+int GetTextureBindCount() { return g_GLState.textureBinds; }
 
 }  // namespace Graphics
 

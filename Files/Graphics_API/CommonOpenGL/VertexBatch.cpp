@@ -16,28 +16,7 @@
 
 namespace Graphics {
 
-int32_t g_BatchStage = 0;
-
 namespace {
-
-struct VertexBatch {
-    int32_t primitive = -1;
-    GLTexture* texture = nullptr;
-    int32_t layout = 0;
-    int32_t stride = 1;
-    uint8_t* buffer = nullptr;
-    int32_t capacityBytes = 0;
-    int32_t capacityVerts = 0;
-    int32_t count = 0;
-    int32_t joinIndex = 0;
-    int32_t largest = 0;
-    int32_t frameVertices = 0;
-    int32_t flushes = 0;
-};
-
-VertexBatch s_batch;
-GLint s_enabled[16];
-int s_enabledCount = 0;
 
 // Vertices a batch keeps free beyond what is merged into it.
 constexpr int kHeadRoom = 3;
@@ -58,12 +37,12 @@ uint32_t NextPow2(uint64_t n) {
 }
 
 void CopyVertex(int32_t to, int32_t from) {
-    const size_t stride = static_cast<size_t>(s_batch.stride);
-    std::memcpy(s_batch.buffer + to * stride, s_batch.buffer + from * stride, stride);
+    const size_t stride = static_cast<size_t>(g_GLState.batch.stride);
+    std::memcpy(g_GLState.batch.buffer + to * stride, g_GLState.batch.buffer + from * stride, stride);
 }
 
 void FillStripJoin() {
-    const int32_t j = s_batch.joinIndex;
+    const int32_t j = g_GLState.batch.joinIndex;
     if (j <= 0) return;
     CopyVertex(j, j - 1);
     if (j % 2 == 0) {
@@ -72,7 +51,7 @@ void FillStripJoin() {
         CopyVertex(j + 1, j + 3);
         CopyVertex(j + 2, j + 3);
     }
-    s_batch.joinIndex = 0;
+    g_GLState.batch.joinIndex = 0;
 }
 
 GLenum ModeOf(int primitive) {
@@ -106,9 +85,9 @@ int LayoutMask(int32_t layout) {
 }
 
 void Enable(GLint location) {
-    if (location < 0 || s_enabledCount >= 16) return;
+    if (location < 0 || g_GLState.enabledAttributeCount >= kMaxEnabledAttributes) return;
     g_GL.EnableVertexAttribArray(static_cast<GLuint>(location));
-    s_enabled[s_enabledCount++] = location;
+    g_GLState.enabledAttributes[g_GLState.enabledAttributeCount++] = location;
 }
 
 void Pointer(GLint location, GLint size, GLenum type, bool normalised, int32_t stride, const uint8_t* at) {
@@ -170,7 +149,7 @@ void SetPointers(GLProgram* p, int32_t layout, const uint8_t* base) {
 }  // namespace
 
 GLProgram* SelectProgram(int32_t layout) {
-    s_enabledCount = 0;
+    g_GLState.enabledAttributeCount = 0;
     const int mask = LayoutMask(layout);
     GLProgram* p = CurrentUserProgram();
     const bool builtin = p == nullptr;
@@ -197,30 +176,31 @@ GLProgram* SelectProgram(int32_t layout) {
 
 void DrawPrimitives(int primitive, int count, int first, const void* base, int layout) {
     const GLenum mode = ModeOf(primitive);
-    if (mode != GL_LINES && mode != GL_LINE_STRIP) s_batch.frameVertices += count;
+    if (mode != GL_LINES && mode != GL_LINE_STRIP) g_GLState.batch.frameVertices += count;
     GLProgram* p = SelectProgram(layout);
     if (p == nullptr) return;
     SetPointers(p, layout, static_cast<const uint8_t*>(base));
     for (int stage = 0; stage < p->samplerCount && stage < 8; ++stage) {
-        if (!g_StageChanged[stage]) continue;
-        g_BindingInDraw = true;
+        if (!g_GLState.stageChanged[stage]) continue;
+        g_GLState.bindingInDraw = true;
         SetTexture(stage, g_RenderStateManager.GetStageTexture(stage));
-        g_BindingInDraw = false;
-        g_StageChanged[stage] = false;
+        g_GLState.bindingInDraw = false;
+        g_GLState.stageChanged[stage] = false;
     }
     g_GL.DrawArrays(mode, first, count);
-    for (int i = 0; i < s_enabledCount; ++i) g_GL.DisableVertexAttribArray(static_cast<GLuint>(s_enabled[i]));
-    s_enabledCount = 0;
+    for (int i = 0; i < g_GLState.enabledAttributeCount; ++i)
+        g_GL.DisableVertexAttribArray(static_cast<GLuint>(g_GLState.enabledAttributes[i]));
+    g_GLState.enabledAttributeCount = 0;
 }
 
 void* AllocVerts(int primitive, GLTexture* texture, int layout, int n) {
     if (n < 0) return nullptr;
-    VertexBatch& b = s_batch;
+    VertexBatch& b = g_GLState.batch;
     const int32_t c = b.count;
     const bool compatible = primitive == b.primitive && texture == b.texture && layout == b.layout &&
                             primitive != PRIM_LINE_STRIP && primitive != PRIM_TRIANGLE_FAN &&
                             static_cast<int64_t>(c) + n <= b.capacityVerts - kHeadRoom && g_RenderStateManager.AnyDirty() == 0 &&
-                            !g_ProgramChangePending;
+                            !g_GLState.programChangePending;
     int64_t g = c;
     if (!compatible) {
         Flush();
@@ -264,14 +244,16 @@ void* AllocVerts(int primitive, GLTexture* texture, int layout, int n) {
     return at;
 }
 
+void SetBatchStage(int32_t stage) { g_GLState.batchStage = stage; }
+
 void ReturnVerts(int n) {
     if (n <= 0) return;
-    s_batch.count = n > s_batch.count ? 0 : s_batch.count - n;
+    g_GLState.batch.count = n > g_GLState.batch.count ? 0 : g_GLState.batch.count - n;
 }
 
 void Flush() {
-    VertexBatch& b = s_batch;
-    if (!g_Started) {
+    VertexBatch& b = g_GLState.batch;
+    if (!g_GLState.started) {
         // Nothing reaches GL before graphics start: what was batched is dropped.
         b.primitive = -1;
         b.count = 0;
@@ -281,7 +263,7 @@ void Flush() {
     if (b.primitive >= 0) {
         if (b.count > b.largest) b.largest = b.count;
         if (b.primitive == PRIM_TRIANGLE_STRIP) FillStripJoin();
-        SetTexture(g_BatchStage, b.texture);
+        SetTexture(g_GLState.batchStage, b.texture);
         if (b.count > 0) DrawPrimitives(b.primitive, b.count, 0, b.buffer, b.layout);
         b.primitive = -1;
         b.count = 0;
@@ -293,22 +275,22 @@ void Flush() {
 }
 
 void ResetBatch() {
-    s_batch.primitive = -1;
-    s_batch.count = 0;
-    s_batch.joinIndex = 0;
-    s_batch.frameVertices = 0;
+    g_GLState.batch.primitive = -1;
+    g_GLState.batch.count = 0;
+    g_GLState.batch.joinIndex = 0;
+    g_GLState.batch.frameVertices = 0;
 }
 
 void ReleaseBatch() {
     Flush();
-    MemoryManager::Free(s_batch.buffer);
-    s_batch.buffer = nullptr;
-    s_batch.capacityBytes = 0;
-    s_batch.capacityVerts = 0;
+    MemoryManager::Free(g_GLState.batch.buffer);
+    g_GLState.batch.buffer = nullptr;
+    g_GLState.batch.capacityBytes = 0;
+    g_GLState.batch.capacityVerts = 0;
 }
 
 void ForgetBatchTexture(GLTexture* texture) {
-    if (s_batch.texture == texture) s_batch.texture = nullptr;
+    if (g_GLState.batch.texture == texture) g_GLState.batch.texture = nullptr;
 }
 
 void DrawTexturedQuad(GLTexture* texture, uint32_t colour, float left, float top, float right, float bottom,
@@ -323,9 +305,9 @@ void DrawTexturedQuad(GLTexture* texture, uint32_t colour, float left, float top
     v[5] = v[0];
 }
 
-int32_t BatchLargest() { return s_batch.largest; }
-int32_t BatchFrameVertices() { return s_batch.frameVertices; }
-int32_t BatchFlushCount() { return s_batch.flushes; }
-int32_t BatchCapacityBytes() { return s_batch.capacityBytes; }
+int32_t BatchLargest() { return g_GLState.batch.largest; }
+int32_t BatchFrameVertices() { return g_GLState.batch.frameVertices; }
+int32_t BatchFlushCount() { return g_GLState.batch.flushes; }
+int32_t BatchCapacityBytes() { return g_GLState.batch.capacityBytes; }
 
 }  // namespace Graphics

@@ -27,14 +27,15 @@ TEST_F(GLTest, StartUpLogsWhatTheDriverOffers) {
     const char* version = reinterpret_cast<const char*>(g_GL.GetString(GL_VERSION));
     const char* glsl = reinterpret_cast<const char*>(g_GL.GetString(GL_SHADING_LANGUAGE_VERSION));
     char detected[64];
-    std::snprintf(detected, sizeof detected, "OpenGL version - detected %d.%d\n", g_GLCaps.major, g_GLCaps.minor);
+    std::snprintf(detected, sizeof detected, "OpenGL version - detected %d.%d\n", Graphics::g_GLState.caps.major,
+                  Graphics::g_GLState.caps.minor);
     ExpectLinesInOrder(log, {std::string("OpenGL: version string ") + version + "\n", "OpenGL: vendor string ",
                              std::string("OpenGL GLSL: version string ") + glsl + "\n", detected,
                              "OpenGL: VBOs supported\n", "OpenGL: Non-power-of-two textures supported\n",
                              "OpenGL: seperate 8bit stencil supported\n"});
     // The window layer makes a compatibility context: the programs need GLSL 1.20.
-    ASSERT_GE(g_GLCaps.major * 10 + g_GLCaps.minor, 21);
-    if (g_GLCaps.major >= 3) {
+    ASSERT_GE(Graphics::g_GLState.caps.major * 10 + Graphics::g_GLState.caps.minor, 21);
+    if (Graphics::g_GLState.caps.major >= 3) {
         ExpectLinesInOrder(log, {"OpenGL: 1 and 2 channel integer surface formats supported\n",
                                  "OpenGL: 4 channel half-float surface formats supported\n",
                                  "OpenGL: 1 and 2 channel half-float surface formats supported\n",
@@ -43,7 +44,7 @@ TEST_F(GLTest, StartUpLogsWhatTheDriverOffers) {
     }
     GLint maxSize = 0;
     g_GL.GetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
-    EXPECT_EQ(g_GLCaps.maxTextureSize, maxSize);
+    EXPECT_EQ(Graphics::g_GLState.caps.maxTextureSize, maxSize);
 }
 
 TEST(GLVersionParse, ReadsMajorAndMinorOrFallsBackToTheESNames) {
@@ -99,18 +100,18 @@ TEST(GLFormatCaps, SurfaceFormatsFollowVersionAndExtensions) {
          {0, 0, 0, 0, 0, 0, 1, 0, 0, 1, 1, 1, 0, 0, 1, 1}},
         {2, 1, "GL_ARB_half_float_pixel", {0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0}},
     };
-    const GLCaps saved = g_GLCaps;
+    const GLCaps saved = Graphics::g_GLState.caps;
     for (const Case& c : cases) {
         GLCaps caps;
         caps.major = c.major, caps.minor = c.minor;
         Graphics::DetectFormatCaps(caps, c.extensions);
-        g_GLCaps = caps;
+        Graphics::g_GLState.caps = caps;
         for (int format = 0; format < 16; ++format)
             EXPECT_EQ(Graphics::IsFormatSupported(format), c.supported[format])
                 << c.major << "." << c.minor << " " << c.extensions << " format " << format;
         EXPECT_FALSE(Graphics::IsFormatSupported(16));
     }
-    g_GLCaps = saved;
+    Graphics::g_GLState.caps = saved;
 }
 
 TEST_F(GLTest, ClearFillsTheWholeBackBufferWithTheColour) {
@@ -131,9 +132,9 @@ TEST_F(GLTest, ClearOfAViewportClearsOnlyTheViewport) {
 
 TEST_F(GLTest, ClearWithoutFlagsDoesNothingAndDepthOnlyKeepsColourAndStates) {
     GR_Draw_Clear(0xFF112233u);
-    const int clears = Graphics::g_ClearCount;
+    const int clears = Graphics::g_GLState.clearCount;
     Graphics::Clear(0xFFFFFFFFu, 0, 0, 1.0f);
-    EXPECT_EQ(Graphics::g_ClearCount, clears);
+    EXPECT_EQ(Graphics::g_GLState.clearCount, clears);
     EXPECT_EQ(BackBufferPixel(5, 5), 0xFF112233u);
 
     g_RenderStateManager.SetRenderState(rs::ZWRITEENABLE, 0);
@@ -164,23 +165,23 @@ TEST_F(GLTest, AViewportTurnedOnItsSideCountsAsTheWholeTarget) {
 
 TEST_F(GLTest, DrawToClearModeClearsByDrawing) {
     GR_Draw_Clear(0xFF000000u);
-    Graphics::g_DrawToClear = true;
+    Graphics::g_GLState.drawToClear = true;
     Graphics::Clear(0xFF8040C0u, 0, 1, 1.0f);
-    Graphics::g_DrawToClear = false;
+    Graphics::g_GLState.drawToClear = false;
     EXPECT_EQ(BackBufferPixel(0, 0), 0xFF8040C0u);
     EXPECT_EQ(BackBufferPixel(gltest::kWidth - 1, gltest::kHeight - 1), 0xFF8040C0u);
 }
 
 TEST_F(GLTest, FrameBracketsCountFramesAndPresent) {
-    const int frames = Graphics::g_FrameCount;
+    const int frames = Graphics::g_GLState.frameCount;
     EXPECT_TRUE(GR_BeginScene());
-    EXPECT_TRUE(Graphics::g_InScene);
-    EXPECT_FALSE(Graphics::g_Presented);
+    EXPECT_TRUE(Graphics::g_GLState.inScene);
+    EXPECT_FALSE(Graphics::g_GLState.presented);
     GR_BeginScene();  // already in a scene: not counted again
     EXPECT_TRUE(GR_EndScene(true));
-    EXPECT_FALSE(Graphics::g_InScene);
-    EXPECT_TRUE(Graphics::g_Presented);
-    EXPECT_EQ(Graphics::g_FrameCount, frames + 1);
+    EXPECT_FALSE(Graphics::g_GLState.inScene);
+    EXPECT_TRUE(Graphics::g_GLState.presented);
+    EXPECT_EQ(Graphics::g_GLState.frameCount, frames + 1);
 }
 
 }  // namespace

@@ -134,16 +134,16 @@ TEST_F(GLTest, ProductsFollowAndProgramsAreUpdatedOnlyWhenStale) {
         EXPECT_FLOAT_EQ(Graphics::GetMatrix(MATRIX_WORLD_VIEW).m[i], wv.m[i]);
         EXPECT_FLOAT_EQ(Graphics::GetMatrix(MATRIX_WORLD_VIEW_PROJECTION).m[i], wvp.m[i]);
     }
-    const int32_t version = Graphics::g_MatrixVersion;
+    const int32_t version = Graphics::g_GLState.matrixVersion;
     Graphics::SetMatrix(3, &world);  // the products are never set directly
-    EXPECT_EQ(Graphics::g_MatrixVersion, version);
+    EXPECT_EQ(Graphics::g_GLState.matrixVersion, version);
 
     int lights = 0;
     GLProgram* program = Graphics::ChooseBuiltinProgram(7, &lights);
     ASSERT_NE(program, nullptr);
     Graphics::UseGLProgram(program->program);
     Graphics::UploadMatrices(program);
-    EXPECT_EQ(program->matrixVersion, Graphics::g_MatrixVersion);
+    EXPECT_EQ(program->matrixVersion, Graphics::g_GLState.matrixVersion);
     GLfloat uploaded[16];
     g_GL.GetUniformfv(program->program, g_GL.GetUniformLocation(program->program, "qx_Matrices[4]"), uploaded);
     for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(uploaded[i], wvp.m[i]);  // not transposed
@@ -151,7 +151,7 @@ TEST_F(GLTest, ProductsFollowAndProgramsAreUpdatedOnlyWhenStale) {
     Matrix44 identity;
     Matrix_Identity(&identity);
     Graphics::SetMatrices(&identity, &oldView, &oldProjection);
-    EXPECT_NE(program->matrixVersion, Graphics::g_MatrixVersion);
+    EXPECT_NE(program->matrixVersion, Graphics::g_GLState.matrixVersion);
 }
 
 }  // namespace

@@ -119,10 +119,10 @@ TEST_F(GLTest, EnabledLightsPickTheLightTableIndex) {
     Graphics::EnableLight(5, true);
     EXPECT_EQ(Graphics::GetLightTableIndex(), 2);
     int lights = 0;
-    Graphics::g_Lighting = true;
+    Graphics::g_GLState.lighting = true;
     EXPECT_NE(Graphics::ChooseBuiltinProgram(15, &lights), nullptr);
     EXPECT_EQ(lights, 2);
-    Graphics::g_Lighting = false;
+    Graphics::g_GLState.lighting = false;
     EXPECT_EQ(Graphics::ChooseBuiltinProgram(1, &lights), nullptr);  // position alone: no program
     for (int i : {0, 3, 5}) Graphics::EnableLight(i, false);
     EXPECT_EQ(Graphics::GetLightTableIndex(), 0);

@@ -93,18 +93,18 @@ TEST_F(GLTest, ShaderStatesAreKeptForTheProgramsNotSentToGL) {
     m.SetRenderState(rs::ALPHATESTENABLE, 1);
     m.SetRenderState(rs::ALPHATESTREF, 128);
     Graphics::Flush();
-    EXPECT_TRUE(Graphics::g_Fog);
-    EXPECT_TRUE(Graphics::g_AlphaTest);
-    EXPECT_EQ(Graphics::g_AlphaRef, 128);
-    EXPECT_FLOAT_EQ(Graphics::g_FogStart, 10.0f);
-    EXPECT_FLOAT_EQ(Graphics::g_FogEnd, 20.0f);
-    EXPECT_FLOAT_EQ(Graphics::g_FogColour[0], 0.0f);
-    EXPECT_NEAR(Graphics::g_FogColour[1], 128 / 255.0f, 1e-6);
-    EXPECT_FLOAT_EQ(Graphics::g_FogColour[2], 1.0f);
+    EXPECT_TRUE(Graphics::g_GLState.fog);
+    EXPECT_TRUE(Graphics::g_GLState.alphaTest);
+    EXPECT_EQ(Graphics::g_GLState.alphaRef, 128);
+    EXPECT_FLOAT_EQ(Graphics::g_GLState.fogStart, 10.0f);
+    EXPECT_FLOAT_EQ(Graphics::g_GLState.fogEnd, 20.0f);
+    EXPECT_FLOAT_EQ(Graphics::g_GLState.fogColour[0], 0.0f);
+    EXPECT_NEAR(Graphics::g_GLState.fogColour[1], 128 / 255.0f, 1e-6);
+    EXPECT_FLOAT_EQ(Graphics::g_GLState.fogColour[2], 1.0f);
     EXPECT_EQ(m.GetRenderState(rs::FOGFORMULA), 3u);
     GR_SetFog(false, 0, 0, 0);
     Graphics::Flush();
-    EXPECT_FALSE(Graphics::g_Fog);
+    EXPECT_FALSE(Graphics::g_GLState.fog);
     EXPECT_EQ(m.GetRenderState(rs::FOGSTART), FloatBits(10.0f));  // switching off changes nothing else
 }
 
@@ -227,8 +227,8 @@ TEST_F(GLTest, DestroyingATextureForgetsItInPushedSnapshots) {
     m.PopState(true);
     EXPECT_EQ(m.GetStageTexture(1), nullptr);
     g_GL.ActiveTexture(GL_TEXTURE1);
-    EXPECT_EQ(static_cast<GLuint>(GetInt(GL_TEXTURE_BINDING_2D)), Graphics::g_WhiteTexture->glName);
-    g_GL.ActiveTexture(GL_TEXTURE0 + Graphics::g_ActiveStage);
+    EXPECT_EQ(static_cast<GLuint>(GetInt(GL_TEXTURE_BINDING_2D)), Graphics::g_GLState.whiteTexture->glName);
+    g_GL.ActiveTexture(GL_TEXTURE0 + Graphics::g_GLState.activeStage);
 }
 
 // Counts the texture parameters sent while it lives.

@@ -31,7 +31,7 @@ std::vector<uint32_t> TakePixels(uint8_t* bytes, int count) {
 
 int CountTextures() {
     int n = 0;
-    for (const GLTexture* t = Graphics::g_TextureList; t != nullptr; t = t->next) ++n;
+    for (const GLTexture* t = Graphics::g_GLState.textureList; t != nullptr; t = t->next) ++n;
     return n;
 }
 
@@ -104,14 +104,14 @@ TEST_F(GLSurfaceTest, ResetReturnsToTheBackBufferWithItsSizeAndOrientation) {
     ASSERT_TRUE(GR_Surface_SetTarget(0, s, -1));
     EXPECT_EQ(Graphics::GetTargetOrientation(), -1);
     EXPECT_EQ(Graphics::GetRenderTargetDepth(), 1);
-    EXPECT_EQ(Graphics::g_TargetWidth, 16);
+    EXPECT_EQ(Graphics::g_GLState.targetWidth, 16);
     EXPECT_EQ(GR_Surface_GetTarget(), s);
     EXPECT_EQ(g_GRDisplay.viewportW, 16);
     ASSERT_TRUE(GR_Surface_ResetTarget());
     EXPECT_EQ(Graphics::GetTargetOrientation(), 1);
     EXPECT_EQ(Graphics::GetRenderTargetDepth(), 0);
-    EXPECT_EQ(Graphics::g_TargetWidth, kWidth);
-    EXPECT_EQ(Graphics::g_TargetHeight, kHeight);
+    EXPECT_EQ(Graphics::g_GLState.targetWidth, kWidth);
+    EXPECT_EQ(Graphics::g_GLState.targetHeight, kHeight);
     EXPECT_EQ(GR_Surface_GetTarget(), -1);
     EXPECT_EQ(g_GRDisplay.viewportW, kWidth);
     EXPECT_EQ(g_GRDisplay.viewW, static_cast<float>(kWidth));
@@ -147,7 +147,7 @@ TEST_F(GLSurfaceTest, NestedSurfacesRestoreTheOuterOneOnReset) {
     GR_Draw_Clear(kGreen);
     ASSERT_TRUE(GR_Surface_ResetTarget());
     EXPECT_EQ(GR_Surface_GetTarget(), outer);
-    EXPECT_EQ(Graphics::g_TargetWidth, 16);
+    EXPECT_EQ(Graphics::g_GLState.targetWidth, 16);
     EXPECT_EQ(Graphics::GetTargetOrientation(), -1);
     GR_SetDrawColour(kRed);
     GR_Draw_Point(15, 15);
@@ -164,7 +164,7 @@ TEST_F(GLSurfaceTest, NestedSurfacesRestoreTheOuterOneOnReset) {
 TEST_F(GLSurfaceTest, BadSizesMakeNoSurfaceAndLeaveNoTexture) {
     const int before = CountTextures();
     const int next = GR_Surface_NextId();
-    const int sizes[][2] = {{0, 10}, {10, 0}, {-4, 4}, {g_GLCaps.maxTextureSize + 1, 4}, {4, 1 << 30}};
+    const int sizes[][2] = {{0, 10}, {10, 0}, {-4, 4}, {Graphics::g_GLState.caps.maxTextureSize + 1, 4}, {4, 1 << 30}};
     for (const auto& size : sizes) {
         EXPECT_EQ(GR_Surface_Create(size[0], size[1], -1, SURFACE_FORMAT_RGBA8), -1) << size[0] << "x" << size[1];
         EXPECT_EQ(CountTextures(), before) << size[0] << "x" << size[1];

@@ -6,6 +6,7 @@
 #include "Files/Graphics/Graphics.h"
 #include "Files/Graphics/TextureGroups.h"
 #include "Files/Graphics/TextureLoadManager.h"
+#include "Files/Graphics_API/CommonOpenGL/GLTexture.h"
 #include "Files/Sprite/TexturePageEntry.h"
 #include "tests/unit/gl/GLTestContext.h"
 #include "tests/unit/sprite/GameImageBuilder.h"
