@@ -30,11 +30,12 @@ TEST(JobQueue, RingGrowsAtCapacityLessOneAndKeepsAWrappedOrder) {
 }
 
 TEST(JobQueue, EighthJobGrowsAFreshQueue) {
-    JobLog log;  // outlives the manager, whose end drops what is still queued
+    // The log and the job outlive the manager, whose end runs what is still queued.
+    JobLog log;
+    RecordedJob job = {&log, 0};
     JobManager manager;
     manager.Init();
     JobWorker* queue = manager.GetFallback();
-    RecordedJob job = {&log, 0};
     for (int i = 0; i < 7; ++i) queue->Enqueue(RecordRun, nullptr, &job, -1, nullptr, 0);
     EXPECT_EQ(queue->GetCapacity(), 8);
     queue->Enqueue(RecordRun, nullptr, &job, -1, nullptr, 0);
