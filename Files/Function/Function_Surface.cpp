@@ -3,6 +3,7 @@
 #include "Files/Code/ArgGetters.h"
 #include "Files/Code/Builtin.h"
 #include "Files/Code/RValue.h"
+#include "Files/Code/RValueArray.h"
 #include "Files/Code/RefKind.h"
 #include "Files/Code/RuntimeError.h"
 #include "Files/Function/CoreLibrary.h"

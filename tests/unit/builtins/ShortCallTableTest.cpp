@@ -33,6 +33,8 @@ const auto* const g_environment = AddRunnerTestEnvironment();
 // Built-ins a unit test cannot call, with the reason.
 const std::map<std::string, const char*> SKIPPED = {
     {"screen_save", "reads the back buffer through GL, which a unit test has no context for"},
+    {"draw_getpixel", "reads the back buffer through GL, which a unit test has no context for"},
+    {"draw_getpixel_ext", "reads the back buffer through GL, which a unit test has no context for"},
 };
 
 struct ArgumentCase {
@@ -70,9 +72,15 @@ protected:
         auto* global = reinterpret_cast<CInstance*>(GlobalObject);
         RValue result;
         RValue_InitUndefined(&result);
-        // A struct argument lives on through the call as one on the VM's stack does.
-        GCTempRoot root(!args.empty() && RValue_IsObject(&args[0]) ? args[0].obj : nullptr);
+        // Struct arguments live on through the call as ones on the VM's stack do.
+        int32_t rooted = 0;
+        for (RValue& arg : args) {
+            if (!RValue_IsObject(&arg)) continue;
+            GCTempRoots_Push(arg.obj);
+            ++rooted;
+        }
         Builtin_Call(entry, result, global, global, static_cast<int>(args.size()), args.empty() ? nullptr : args.data());
+        GCTempRoots_Pop(rooted);
         EXPECT_EQ(CurrentBuiltin, nullptr);
         RValue_Free(&result);
         for (RValue& arg : args) RValue_Free(&arg);
@@ -136,6 +144,38 @@ TEST_F(ShortCallTableTest, EveryBuiltinReturnsFromShortAndOddCalls) {
     // Every built-in but the skipped ones was called, and each skipped one exists.
     for (const auto& [name, reason] : SKIPPED) EXPECT_GE(Builtin_FindId(name.c_str()), 0) << name << ": " << reason;
     EXPECT_EQ(called, Builtin_Count() - static_cast<int32_t>(SKIPPED.size()));
+}
+
+// The odd values in every position at once: a full call (three arguments for
+// a built-in that takes any number) where no argument is what the built-in
+// expects. Numbers are left out: a size or count in every position would
+// only measure how much memory a test may ask for.
+TEST_F(ShortCallTableTest, EveryBuiltinReturnsWhenNoArgumentIsRight) {
+    ASSERT_TRUE(Load(""));
+    const double freed = FreedListHandle();
+    const std::vector<ArgumentCase> cases = {
+        {"undefined", RValue_InitUndefined},
+        {"a string", [](RValue* v) { RValue_InitString(v, "quoxel"); }},
+        {"a struct", RValue_NewStruct},
+        {"a destroyed list", [freed](RValue* v) { RValue_InitReal(v, freed); }},
+    };
+    for (int32_t id = 0; id < Builtin_Count(); ++id) {
+        BuiltinFunctionEntry* entry = Builtin_Entry(id);
+        const char* name = Builtin_GetName(entry);
+        if (SKIPPED.count(name) != 0) continue;
+        SCOPED_TRACE(name);
+        const int32_t count = entry->argCount < 0 ? 3 : entry->argCount;
+        if (count == 0) continue;
+        for (const ArgumentCase& c : cases) {
+            SCOPED_TRACE(c.what);
+            std::vector<RValue> args(static_cast<size_t>(count));
+            for (RValue& arg : args) {
+                arg.flags = 0;
+                c.make(&arg);
+            }
+            Call(entry, args);
+        }
+    }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "Files/Graphics/Graphics.h"
 #include "Files/Graphics/Matrix44.h"
 #include "Files/Graphics/TextureLoadManager.h"
+#include "Files/Graphics_API/CommonOpenGL/GLBackendState.h"
 #include "Files/Instance/CInstance.h"
 #include "Files/Sprite/Sprite.h"
 #include "Files/Sprite/Sprite_Class.h"
@@ -72,14 +73,18 @@ protected:
     }
 
     // The frame the draw put into the batch, kNoFrame when it added nothing.
+    // Read from the batch as it stands after the draw: a pointer taken before
+    // it goes stale when the draw gives the batch a larger buffer.
     int FrameDrawn(const std::function<void()>& draw) {
         Graphics::Flush();
-        auto* start = static_cast<SplashVertex*>(
-            Graphics::AllocVerts(PRIM_TRIANGLES, GR_Texture_GetHandle(page), sizeof(SplashVertex), 0));
+        Graphics::AllocVerts(PRIM_TRIANGLES, GR_Texture_GetHandle(page), sizeof(SplashVertex), 0);
         draw();
-        auto* end = static_cast<SplashVertex*>(
-            Graphics::AllocVerts(PRIM_TRIANGLES, GR_Texture_GetHandle(page), sizeof(SplashVertex), 0));
-        const int frame = end - start >= 6 ? static_cast<int>(end[-6].u * 4 + 0.5f) : kNoFrame;
+        const Graphics::VertexBatch& batch = Graphics::g_GLState.batch;
+        int frame = kNoFrame;
+        if (batch.primitive == PRIM_TRIANGLES && batch.texture == GR_Texture_GetHandle(page) && batch.count >= 6) {
+            const auto* vertices = reinterpret_cast<const SplashVertex*>(batch.buffer);
+            frame = static_cast<int>(vertices[batch.count - 6].u * 4 + 0.5f);
+        }
         Graphics::Flush();
         return frame;
     }
