@@ -23,11 +23,6 @@ bool Window_IsDoubleBuffered();
 void Window_SwapBuffers();
 bool Window_Exists();
 
-// What closing the game window does once "Window closed" is logged: the
-// driver installs the frame loop's stop. Null installs nothing.
-using WindowCloseRoutine = void (*)();
-void Window_InstallCloseRoutine(WindowCloseRoutine routine);
-
 // Nothing to do on Linux: X events are drained by the frame loop and the modal pump.
 void ProcessMessages();
 

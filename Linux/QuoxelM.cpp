@@ -55,7 +55,6 @@ int Quoxel_Main(int argc, char** argv) {
     }
     g_RunnerConsole->Output("CommandLine: %s\n", g_CommandLine);
     Platform_InstallFatalAbort(Audio_Shutdown);
-    Window_InstallCloseRoutine(Run_StopLoop);
     if (!ChangeToExecutableDirectory()) return 1;
     g_RestartRequested = true;
     while (g_RestartRequested) RunPass();

@@ -14,8 +14,6 @@ namespace {
 
 constexpr KeySym kKeysymF11 = 0xFFC8;
 
-WindowCloseRoutine s_closeRoutine = nullptr;
-
 void HandleKeyPress(XKeyEvent& key) {
     const KeySym keysym = XLookupKeysym(&key, 0);
     char text[5] = {};
@@ -115,11 +113,9 @@ void HandleClientMessage(XClientMessageEvent& message) {
 
 }  // namespace
 
-void Window_InstallCloseRoutine(WindowCloseRoutine routine) { s_closeRoutine = routine; }
-
 void X11_WindowClosed() {
     g_RunnerConsole->Output("Window closed\n");
-    if (s_closeRoutine != nullptr) s_closeRoutine();
+    Run_StopLoop();
 }
 
 void X11_UpdateMouseFromPointer() {
