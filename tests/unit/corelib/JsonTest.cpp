@@ -264,7 +264,16 @@ TEST_F(Json, ReviverMayParseTextsOfItsOwn) {
     Value result;
     Call("json_parse", &result.v, 2, args);
     EXPECT_EQ(TakeError(), "");
-    EXPECT_EQ(Stringify(result.v), "{\"first\":[1.0,{\"x\":2.0}],\"n\":3.0,\"last\":{\"y\":[4.0]}}");
+    // A struct's members are written in the order of its member table, which
+    // depends on what ran before in the process: the result must equal the
+    // same tree given as one text.
+    Value nested;
+    nested.v = Str("{\"first\":[1,{\"x\":2}],\"n\":3,\"last\":{\"y\":[4]}}");
+    Value direct;
+    Call("json_parse", &direct.v, 1, &nested.v);
+    EXPECT_EQ(Stringify(result.v), Stringify(direct.v));
+    EXPECT_NE(Stringify(result.v).find("\"first\":[1.0,{\"x\":2.0}]"), std::string::npos);
+    EXPECT_NE(Stringify(result.v).find("\"last\":{\"y\":[4.0]}"), std::string::npos);
     // Array elements the reviver turns into containers, beside ones it keeps.
     Value list;
     list.v = Str("[\"[5]\",6,\"{\\\"z\\\":7}\",\"plain\",true,null]");
