@@ -88,6 +88,43 @@ run "$(head -c 5000 /dev/zero | tr '\0' 'b')"
 grep -q 'token longer than 4095 bytes was cut' <<<"$out" && [ "$status" -eq 1 ]
 check "long token cut" $?
 
+# A value option given last would take the appended "-game" as its value:
+# the runner names the option and what it needs, and ends with status 1.
+while read -r option needs; do
+  for given in "" "a-value"; do
+    # -profiledump needs two values: one is not enough either.
+    [ -z "$given" ] || [ "$option" = "-profiledump" ] || continue
+    run "$option" $given
+    expected="Command line: $option needs $needs after it"
+    [ "$status" -eq 1 ] && [ "$err" = "$expected" ] && ! grep -q 'Unable to find game' <<<"$out"
+    check "$option $given given last: says what is missing" $?
+    [ "$err" = "$expected" ] || echo "  stderr: $err"
+  done
+done <<'OPTIONS'
+-minidumpdir a directory
+-game a game file
+-exit a game file
+-dir a directory
+-zzdebugpath a path
+-record a file name
+-playback a file name
+-output a file name
+-debugoutput a file name
+-profiledump a file name and a frame count
+-sleepmargin a number
+-monitor a monitor (span, main or a number)
+OPTIONS
+
+# With their values, and after unknown options, the start-up goes on as
+# before: to the missing game.
+for line in "-sleepmargin 5" "-output o.log" "-record r.rec" "-profiledump p.txt 3" "-monitor span" "-nosuchoption" \
+            "-sleepmargin 5 -nosuchoption"; do
+  read -ra arguments <<<"$line"
+  run "${arguments[@]}"
+  [ "$status" -eq 1 ] && [ -z "$err" ] && grep -qx 'ShowMessage: Unable to find game!!: game.unx' <<<"$out"
+  check "$line: runs on to the missing game" $?
+done
+
 # With a game file the start-up goes on; a game that cannot be loaded must
 # not end with status 0.
 if [ -n "$demo_game" ] && [ -f "$demo_game" ]; then
