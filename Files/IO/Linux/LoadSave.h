@@ -42,6 +42,10 @@ int LoadSave_GetBundlePath(char (&out)[N], const char* path) { return LoadSave_G
 // Whole-file reads: a new memory-manager block with a 0 after the data (the
 // caller frees it), or null. outSize (optional) receives the bytes read.
 uint8_t* LoadSave_ReadFile(const char* realPath, uint32_t* outSize);
+// Why realPath cannot be read whole as a regular file: null when nothing is
+// there, else a short reason ("Is a directory", "Not a regular file",
+// "Permission denied", "File too large" past the 4 GiB a read can hold ...).
+const char* File_WhyUnreadable(const char* realPath);
 uint8_t* LoadSave_ReadSaveFile(const char* path, uint32_t* outSize);
 uint8_t* LoadSave_ReadBundleFile(const char* path, uint32_t* outSize);
 // Writes the whole block to the save-area mapping of path, creating its
