@@ -27,6 +27,9 @@ const char* File_GetExecutablePath();
 // The save prefix "HOME/.config/<project>//", created on first use; "" while
 // HOME or a usable project name is missing.
 const char* GetSavePrePend();
+// The same path, never created: a new block the caller frees, or null while
+// there is no save area.
+char* LoadSave_SaveAreaPath();
 const char* LoadSave_GetBundlePrefix();
 
 // Map a script path into the save area or the bundle. 0 on success; -1 (and

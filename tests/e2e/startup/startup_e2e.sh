@@ -179,7 +179,23 @@ if [ -n "$demo_game" ] && [ -f "$demo_game" ]; then
     [ "$status" -eq 1 ]
     check "a failed load ends with status 1" $?
   fi
-  rm -rf "$work/bin/assets"
+
+  # Temporaries that killed saves left in the game's save area go once the
+  # header has named it (before the window: this runs without a display).
+  area="$HOME/.config/QuoxelDemo"  # the demo's project name
+  mkdir -p "$area/slots"
+  (exit 0) & ended=$!
+  wait "$ended"
+  stale=("$area/.save.dat.$ended-0.tmp" "$area/slots/.slot1.$ended-12.tmp")
+  kept=("$area/.save.dat.$ended-0.tmp.bak" "$area/save.dat" "$area/.save.dat.$$-0.tmp" "$HOME/.config/.save.dat.$ended-0.tmp")
+  for file in "${stale[@]}" "${kept[@]}"; do printf 'partial' >"$file"; done
+  run_limited=1 run -headless
+  gone=0; for file in "${stale[@]}"; do [ -e "$file" ] || gone=$((gone + 1)); done
+  there=0; for file in "${kept[@]}"; do [ -e "$file" ] && there=$((there + 1)); done
+  [ "$gone" -eq "${#stale[@]}" ] && [ "$there" -eq "${#kept[@]}" ] \
+    && grep -qxF "Removed 2 temporary files that interrupted saves left in $area//" <<<"$out"
+  check "stale temporaries removed at start, others kept ($gone gone, $there kept)" $?
+  rm -rf "$work/bin/assets" "$HOME/.config"
 fi
 
 echo "$passed passed, $failed failed"
