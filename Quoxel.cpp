@@ -11,6 +11,7 @@
 #include "Files/Graphics/Graphics.h"
 #include "Files/Graphics/View.h"
 #include "Files/IO/Linux/LoadSaveDirectories.h"
+#include "Files/IO/Linux/LoadSaveStaleTemporaries.h"
 #include "Files/Particle/Particle.h"
 #include "Files/Run/Highscore.h"
 #include "Files/Run/Run.h"
@@ -107,6 +108,8 @@ void InitRunner() {
         RunnerLoadGame();
         g_TraceConsole->Output("Get Resolution\n");
         GameFile_Prepass(GameImage, GameImageSize);
+        // The header has named the save area; this runner has saved nothing yet.
+        LoadSave_RemoveStaleTemporaries();
         g_TraceConsole->Output("Create Window\n");
         CreateDesktopWindow(GameHeaderWindowWidth, GameHeaderWindowHeight);
         g_TraceConsole->Output("Init Graphics\n");

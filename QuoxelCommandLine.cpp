@@ -7,6 +7,7 @@
 #include "Platform/MemoryManager.h"
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 bool g_DebugMode = false;
 bool g_ExtensionCallsDisabled = false;
@@ -34,8 +35,10 @@ int g_ProfileDumpFrames = 0;
 static char* s_parameters[kParameterListSize];
 static int s_parameterCount = 0;
 
+// Ends the first pass's command line; the last -game wins, so it names the game.
+constexpr char kAppendedGameOption[] = "-game game.unx";
+
 bool CommandLine_Join(int argc, const char* const* argv, char* block, size_t blockSize) {
-    static const char gameOption[] = "-game game.unx";
     size_t length = 0;
     auto append = [&](const char* text, size_t count) {
         if (length + count >= blockSize) return false;
@@ -50,7 +53,7 @@ bool CommandLine_Join(int argc, const char* const* argv, char* block, size_t blo
         bool quoted = strpbrk(argument, " \t") != nullptr;
         fits = (!quoted || append("\"", 1)) && append(argument, size) && (!quoted || append("\"", 1)) && append(" ", 1);
     }
-    fits = fits && append(gameOption, sizeof gameOption - 1);
+    fits = fits && append(kAppendedGameOption, sizeof kAppendedGameOption - 1);
     if (blockSize > 0) block[fits ? length : 0] = '\0';
     return fits;
 }
@@ -73,7 +76,8 @@ namespace {
 // Reads the tokens of one command line and records each in the parameter list.
 class Tokenizer {
 public:
-    explicit Tokenizer(const char* text) : m_p(text) {}
+    // A tokenizer that only looks (recording false) leaves the parameter list alone.
+    Tokenizer(const char* text, bool recording) : m_p(text), m_recording(recording) {}
 
     // The next token, or null at the end of the text.
     const char* Next() {
@@ -92,8 +96,10 @@ public:
             }
         }
         m_token[length] = '\0';
-        if (cut) g_RunnerConsole->Output("Command line: a token longer than %zu bytes was cut\n", kTokenBufferSize - 1);
-        Record();
+        if (m_recording) {
+            if (cut) g_RunnerConsole->Output("Command line: a token longer than %zu bytes was cut\n", kTokenBufferSize - 1);
+            Record();
+        }
         return m_token;
     }
 
@@ -119,6 +125,7 @@ private:
     }
 
     const char* m_p;
+    bool m_recording;
     char m_token[kTokenBufferSize];
     bool m_listFullReported = false;
 };
@@ -144,72 +151,93 @@ void SetDebugOutput(const char* file) {
     Console_EnableTrace(true);
 }
 
-void ApplyOption(const char* option, Tokenizer& tokens) {
-    auto is = [option](const char* name) { return strcmp(option, name) == 0; };
-    if (is("-debug")) {
-        if (g_GameName) return;
-        g_DebugMode = true;
-        DebugFlags = 0x40000002;
-        DebugOverlayShown = 0x40000002;
-        Physics_EnableAssertReporting();
-    } else if (is("-trace")) {
-        g_ScriptCallTrace = true;
-    } else if (is("-vmtrace")) {
-    } else if (is("-ext")) {
-        g_ExtensionCallsDisabled = true;
-    } else if (is("-noerrors")) {
-        Option_ShowErrorDialog = false;
-    } else if (is("-oldexec")) {
-        g_VMEnabled = false;
-    } else if (is("-noaudio")) {
-        g_AudioDisabled = true;
-    } else if (is("-inawindow")) {
-        g_InAWindow = true;
-    } else if (is("-minidump") || is("-fullminidump") || is("-outputdebugstring")) {
-    } else if (is("-minidumpdir")) {
-        ReplaceText(g_MinidumpDir, tokens.Value());
-    } else if (is("-game")) {
-        ReplaceText(g_GameName, tokens.Value());
-    } else if (is("-exit")) {
-        ReplaceText(g_ExitGameName, tokens.Value());
-    } else if (is("-dir")) {
-        ReplaceText(g_DirOption, tokens.Value());
-    } else if (is("-zzdebugpath")) {
-        ReplaceText(g_DebugPathOption, tokens.Value());
-    } else if (is("-record")) {
-        g_InputRecording = true;
-        ReplaceText(g_InputFileName, tokens.Value());
-    } else if (is("-steam")) {
-        g_PlatformStore = true;
-    } else if (is("-software")) {
-    } else if (is("-intel")) {
-        g_IntelClear = true;
-    } else if (is("-audiodebug")) {
-        DebugFlags |= 0x40000010;
-    } else if (is("-networkdebug")) {
-        g_NetworkDebug = true;
-    } else if (is("-vanillaGFX")) {
-    } else if (is("-playback")) {
-        g_InputPlayback = true;
-        ReplaceText(g_InputFileName, tokens.Value());
-    } else if (is("-output")) {
-        ReplaceText(g_OutputFileName, tokens.Value());
-    } else if (is("-debugoutput")) {
-        SetDebugOutput(tokens.Value());
-    } else if (is("-headless")) {
-        g_Headless = true;
-    } else if (is("-profiledump")) {
-        ReplaceText(g_ProfileDumpFile, tokens.Value());
-        g_ProfileDumpFrames = atoi(tokens.Value());
-    } else if (is("-sleepmargin")) {
-        SleepMargin = atoi(tokens.Value());
-    } else if (is("-wallpaper")) {
-        g_Wallpaper = true;
-    } else if (is("-monitor")) {
-        ReplaceText(g_MonitorOption, tokens.Value());
-    }
+// One option: its name, how many tokens after it are its values, what those
+// values are (for the message when they are missing), and what it does.
+struct OptionRow {
+    const char* name;
+    int valueCount;
+    const char* values;
+    void (*apply)(const char* const* values);
+};
+
+void Ignore(const char* const*) {}
+
+// In the order in which options are compared; the first match applies.
+constexpr OptionRow kOptions[] = {
+    {"-debug", 0, nullptr,
+     [](const char* const*) {
+         if (g_GameName) return;
+         g_DebugMode = true;
+         DebugFlags = 0x40000002;
+         DebugOverlayShown = 0x40000002;
+         Physics_EnableAssertReporting();
+     }},
+    {"-trace", 0, nullptr, [](const char* const*) { g_ScriptCallTrace = true; }},
+    {"-vmtrace", 0, nullptr, Ignore},
+    {"-ext", 0, nullptr, [](const char* const*) { g_ExtensionCallsDisabled = true; }},
+    {"-noerrors", 0, nullptr, [](const char* const*) { Option_ShowErrorDialog = false; }},
+    {"-oldexec", 0, nullptr, [](const char* const*) { g_VMEnabled = false; }},
+    {"-noaudio", 0, nullptr, [](const char* const*) { g_AudioDisabled = true; }},
+    {"-inawindow", 0, nullptr, [](const char* const*) { g_InAWindow = true; }},
+    {"-minidump", 0, nullptr, Ignore},
+    {"-fullminidump", 0, nullptr, Ignore},
+    {"-outputdebugstring", 0, nullptr, Ignore},
+    {"-minidumpdir", 1, "a directory", [](const char* const* v) { ReplaceText(g_MinidumpDir, v[0]); }},
+    {"-game", 1, "a game file", [](const char* const* v) { ReplaceText(g_GameName, v[0]); }},
+    {"-exit", 1, "a game file", [](const char* const* v) { ReplaceText(g_ExitGameName, v[0]); }},
+    {"-dir", 1, "a directory", [](const char* const* v) { ReplaceText(g_DirOption, v[0]); }},
+    {"-zzdebugpath", 1, "a path", [](const char* const* v) { ReplaceText(g_DebugPathOption, v[0]); }},
+    {"-record", 1, "a file name",
+     [](const char* const* v) {
+         g_InputRecording = true;
+         ReplaceText(g_InputFileName, v[0]);
+     }},
+    {"-steam", 0, nullptr, [](const char* const*) { g_PlatformStore = true; }},
+    {"-software", 0, nullptr, Ignore},
+    {"-intel", 0, nullptr, [](const char* const*) { g_IntelClear = true; }},
+    {"-audiodebug", 0, nullptr, [](const char* const*) { DebugFlags |= 0x40000010; }},
+    {"-networkdebug", 0, nullptr, [](const char* const*) { g_NetworkDebug = true; }},
+    {"-vanillaGFX", 0, nullptr, Ignore},
+    {"-playback", 1, "a file name",
+     [](const char* const* v) {
+         g_InputPlayback = true;
+         ReplaceText(g_InputFileName, v[0]);
+     }},
+    {"-output", 1, "a file name", [](const char* const* v) { ReplaceText(g_OutputFileName, v[0]); }},
+    {"-debugoutput", 1, "a file name", [](const char* const* v) { SetDebugOutput(v[0]); }},
+    {"-headless", 0, nullptr, [](const char* const*) { g_Headless = true; }},
+    {"-profiledump", 2, "a file name and a frame count",
+     [](const char* const* v) {
+         ReplaceText(g_ProfileDumpFile, v[0]);
+         g_ProfileDumpFrames = atoi(v[1]);
+     }},
+    {"-sleepmargin", 1, "a number", [](const char* const* v) { SleepMargin = atoi(v[0]); }},
+    {"-wallpaper", 0, nullptr, [](const char* const*) { g_Wallpaper = true; }},
+    {"-monitor", 1, "a monitor (span, main or a number)", [](const char* const* v) { ReplaceText(g_MonitorOption, v[0]); }},
     // -multivb, -novb, -compresstextures, -manualvsync, -nodirectinput,
     // -runTest, -nosteamrestart and unknown tokens: only kept as parameters.
+};
+
+constexpr int kMostValues = 2;
+
+const OptionRow* FindOption(const char* token) {
+    for (const OptionRow& row : kOptions) {
+        if (strcmp(token, row.name) == 0) return &row;
+    }
+    return nullptr;
+}
+
+void ApplyOption(const char* option, Tokenizer& tokens) {
+    const OptionRow* row = FindOption(option);
+    if (!row) return;
+    // Each value is copied: the tokenizer reuses its buffer for the next one.
+    std::string values[kMostValues];
+    const char* texts[kMostValues] = {};
+    for (int i = 0; i < row->valueCount; ++i) {
+        values[i] = tokens.Value();
+        texts[i] = values[i].c_str();
+    }
+    row->apply(texts);
 }
 
 }  // namespace
@@ -218,6 +246,22 @@ void ParseCommandLine(const char* text) {
     ResetOptionFlags();
     if (!text || !*text) return;
     ClearParameterList();
-    Tokenizer tokens(text);
+    Tokenizer tokens(text, true);
     while (const char* token = tokens.Next()) ApplyOption(token, tokens);
+}
+
+MissingOptionValue CommandLine_FindMissingValue(const char* joined) {
+    std::string own = joined ? joined : "";
+    const size_t appended = sizeof kAppendedGameOption - 1;
+    if (own.size() >= appended && own.compare(own.size() - appended, appended, kAppendedGameOption) == 0)
+        own.resize(own.size() - appended);
+    Tokenizer tokens(own.c_str(), false);
+    while (const char* token = tokens.Next()) {
+        const OptionRow* row = FindOption(token);
+        if (!row) continue;
+        for (int i = 0; i < row->valueCount; ++i) {
+            if (!tokens.Next()) return {row->name, row->values};
+        }
+    }
+    return {};
 }

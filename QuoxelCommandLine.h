@@ -15,6 +15,17 @@ constexpr size_t kTokenBufferSize = 4096;              // a token holds at most 
 // the text. False, with block holding the empty text, when it does not fit.
 bool CommandLine_Join(int argc, const char* const* argv, char* block, size_t blockSize);
 
+// A value option that the user gave without its values: given last, it
+// would take the appended "-game" as its value and leave no game named.
+struct MissingOptionValue {
+    const char* option = nullptr;  // null when every value option has its values
+    const char* values = nullptr;  // what it needs after it, e.g. "a number"
+};
+
+// Looks through a command line joined by CommandLine_Join, leaving out the
+// "-game game.unx" that the joining appended.
+MissingOptionValue CommandLine_FindMissingValue(const char* joined);
+
 // Resets the per-pass option flags, then tokenises text into the parameter
 // list and applies every option it knows.
 void ParseCommandLine(const char* text);

@@ -54,6 +54,13 @@ int Quoxel_Main(int argc, char** argv) {
         return 1;
     }
     g_RunnerConsole->Output("CommandLine: %s\n", g_CommandLine);
+    // Without this the option would quietly take the appended "-game" as its
+    // value, and the runner would end with no game named and nothing said.
+    const MissingOptionValue missing = CommandLine_FindMissingValue(g_CommandLine);
+    if (missing.option) {
+        fprintf(stderr, "Command line: %s needs %s after it\n", missing.option, missing.values);
+        return 1;
+    }
     Platform_InstallFatalAbort(Audio_Shutdown);
     if (!ChangeToExecutableDirectory()) return 1;
     g_RestartRequested = true;

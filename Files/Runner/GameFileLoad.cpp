@@ -18,6 +18,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <sys/stat.h>
 
 uint32_t GameImageMemorySize = 0;
 char* GameFilePath = nullptr;
@@ -101,6 +103,20 @@ void ReadDebugFile(const char* path) {
     MemoryManager::Free(debugPath);
 }
 
+// Says why no game could be read when something of its name is there: the
+// file tried, or else a bundle entry that is not a regular file, which the
+// search passes over. Empty when nothing of the name exists.
+std::string WhyGameFileUnreadable(const char* path, const char* name) {
+    const char* shown = path;
+    const char* reason = File_WhyUnreadable(path);
+    char bundlePath[LOADSAVE_PATH_SIZE];
+    if (!reason && !GameFileFromBundle && LoadSave_GetBundlePath(bundlePath, name) == 0) {
+        shown = bundlePath;
+        reason = File_WhyUnreadable(bundlePath);
+    }
+    return reason ? std::string(shown) + " exists but cannot be read: " + reason : std::string();
+}
+
 } // namespace
 
 int RunnerLoadGame() {
@@ -130,12 +146,19 @@ int RunnerLoadGame() {
     GameImageSize = 0;
     g_TraceConsole->Output("Reading File %s\n", path);
     uint32_t size = 0;
-    uint8_t* image = path[0] ? LoadSave_ReadFile(path, &size) : nullptr;
+    // Only a regular file is read: a pipe would hold the start-up until
+    // something wrote to it.
+    uint8_t* image = S_ISREG(File_GetAttributes(path)) ? LoadSave_ReadFile(path, &size) : nullptr;
     if (!image) {
         g_RunnerConsole->Output("FAILED to load File %s\n", path);
-        char message[1024];
-        std::snprintf(message, sizeof message, "Unable to find game!!: %.1000s", path[0] ? path : name);
-        ShowMessage(message);
+        std::string message = "Unable to find game!!: ";
+        message += path[0] ? path : name;
+        const std::string reason = WhyGameFileUnreadable(path, name);
+        if (!reason.empty()) {
+            g_RunnerConsole->Output("%s\n", reason.c_str());
+            message += "\n" + reason;
+        }
+        ShowMessage(message.c_str());
         std::exit(1);
     }
     g_TraceConsole->Output("Loaded File %s(%d)\n", path, static_cast<int>(size));

@@ -27,6 +27,9 @@ const char* File_GetExecutablePath();
 // The save prefix "HOME/.config/<project>//", created on first use; "" while
 // HOME or a usable project name is missing.
 const char* GetSavePrePend();
+// The same path, never created: a new block the caller frees, or null while
+// there is no save area.
+char* LoadSave_SaveAreaPath();
 const char* LoadSave_GetBundlePrefix();
 
 // Map a script path into the save area or the bundle. 0 on success; -1 (and
@@ -42,6 +45,10 @@ int LoadSave_GetBundlePath(char (&out)[N], const char* path) { return LoadSave_G
 // Whole-file reads: a new memory-manager block with a 0 after the data (the
 // caller frees it), or null. outSize (optional) receives the bytes read.
 uint8_t* LoadSave_ReadFile(const char* realPath, uint32_t* outSize);
+// Why realPath cannot be read whole as a regular file: null when nothing is
+// there, else a short reason ("Is a directory", "Not a regular file",
+// "Permission denied", "File too large" past the 4 GiB a read can hold ...).
+const char* File_WhyUnreadable(const char* realPath);
 uint8_t* LoadSave_ReadSaveFile(const char* path, uint32_t* outSize);
 uint8_t* LoadSave_ReadBundleFile(const char* path, uint32_t* outSize);
 // Writes the whole block to the save-area mapping of path, creating its

@@ -2,12 +2,19 @@
 #include "Files/IO/Linux/LoadSaveDirectories.h"
 #include "Files/IO/Linux/LoadSaveReplace.h"
 #include "Platform/MemoryManager.h"
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 constexpr size_t kStreamBufferSize = 32 * 1024;
+
+// The size a whole-file read gives up at: the size must fit in 32 bits.
+bool TooLargeToRead(long long size) { return size >= static_cast<long long>(UINT32_MAX); }
 
 bool IsRegularFile(const char* realPath) {
     struct stat info;
@@ -29,7 +36,7 @@ uint8_t* LoadSave_ReadFile(const char* realPath, uint32_t* outSize) {
     std::fseek(file, 0, SEEK_END);
     const long end = std::ftell(file);
     std::fseek(file, 0, SEEK_SET);
-    if (end < 0 || static_cast<unsigned long>(end) >= UINT32_MAX) {
+    if (end < 0 || TooLargeToRead(end)) {
         std::fclose(file);
         return nullptr;
     }
@@ -51,6 +58,18 @@ uint8_t* LoadSave_ReadFile(const char* realPath, uint32_t* outSize) {
     // A file that shrank while it was read gives what was really read.
     if (outSize != nullptr) *outSize = got;
     return block;
+}
+
+const char* File_WhyUnreadable(const char* realPath) {
+    struct stat info;
+    if (realPath == nullptr) return nullptr;
+    if (stat(realPath, &info) != 0) return errno == ENOENT || errno == ENOTDIR ? nullptr : std::strerror(errno);
+    if (S_ISDIR(info.st_mode)) return std::strerror(EISDIR);
+    if (!S_ISREG(info.st_mode)) return "Not a regular file";
+    const int fd = open(realPath, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::strerror(errno);
+    close(fd);
+    return TooLargeToRead(info.st_size) ? std::strerror(EFBIG) : "Reading it failed";
 }
 
 uint8_t* LoadSave_ReadSaveFile(const char* path, uint32_t* outSize) {

@@ -65,6 +65,18 @@ struct Scratch {
     }
 };
 
+// "HOME/.config/<project>//" in a new block, or null while HOME or a usable
+// project name is missing.
+char* ComposeSavePrefix() {
+    const char* home = std::getenv("HOME");
+    const char* name = s_projectName;
+    if (home == nullptr || !LoadSave_IsUsableDirectoryName(name)) return nullptr;
+    const size_t size = std::strlen(name) + std::strlen(home) + 35;
+    auto* prefix = static_cast<char*>(MemoryManager::Alloc(size, __FILE__, __LINE__, true));
+    if (prefix != nullptr) std::snprintf(prefix, size, "%s/.config/%s//", home, name);
+    return prefix;
+}
+
 }  // namespace
 
 void LoadSave_SetProjectName(const char* name) {
@@ -99,22 +111,21 @@ const char* LoadSave_GetBundlePrefix() { return kBundlePrefix; }
 
 const char* GetSavePrePend() {
     if (s_savePrefix != nullptr) return s_savePrefix;
-    const char* home = std::getenv("HOME");
     const char* name = s_projectName;
-    if (home == nullptr || name == nullptr || name[0] == '\0') return "";
+    if (std::getenv("HOME") == nullptr || name == nullptr || name[0] == '\0') return "";
     if (!LoadSave_IsUsableDirectoryName(name)) {
         g_RunnerConsole->Output("Project name \"%s\" cannot name a directory; no save area\n", name);
         return "";
     }
-    const size_t size = std::strlen(name) + std::strlen(home) + 35;
-    auto* prefix = static_cast<char*>(MemoryManager::Alloc(size, __FILE__, __LINE__, true));
+    char* prefix = ComposeSavePrefix();
     if (prefix == nullptr) return "";
-    std::snprintf(prefix, size, "%s/.config/%s//", home, name);
     File_CreateDirectory(prefix);
     g_RunnerConsole->Output("SavePrePend %s \n", prefix);
     s_savePrefix = prefix;
     return s_savePrefix;
 }
+
+char* LoadSave_SaveAreaPath() { return s_savePrefix != nullptr ? MemoryManager_StrDup(s_savePrefix) : ComposeSavePrefix(); }
 
 void LoadSave_ForgetSavePrefix() {
     MemoryManager::Free(s_savePrefix);

@@ -17,11 +17,13 @@ check() {  # name, condition already evaluated as $?
   if [ "$2" -eq 0 ]; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAILED: $1"; fi
 }
 
-# run <args...>: runs the runner from $work/elsewhere; sets out, err, status.
+# run <args...>: runs the runner from $work/elsewhere (as the user that
+# as_user switches to, when set); sets out, err, status.
+as_user=()
 run() {
   local limit=()
   [ -n "${run_limited:-}" ] && limit=(timeout 5)
-  (cd "$work/elsewhere" && "${limit[@]}" "$work/bin/Quoxel" "$@" >"$work/out" 2>"$work/err")
+  (cd "$work/elsewhere" && "${limit[@]}" "${as_user[@]}" "$work/bin/Quoxel" "$@" >"$work/out" 2>"$work/err")
   status=$?
   out="$(cat "$work/out")"
   err="$(cat "$work/err")"
@@ -88,6 +90,82 @@ run "$(head -c 5000 /dev/zero | tr '\0' 'b')"
 grep -q 'token longer than 4095 bytes was cut' <<<"$out" && [ "$status" -eq 1 ]
 check "long token cut" $?
 
+# A value option given last would take the appended "-game" as its value:
+# the runner names the option and what it needs, and ends with status 1.
+while read -r option needs; do
+  for given in "" "a-value"; do
+    # -profiledump needs two values: one is not enough either.
+    [ -z "$given" ] || [ "$option" = "-profiledump" ] || continue
+    run "$option" $given
+    expected="Command line: $option needs $needs after it"
+    [ "$status" -eq 1 ] && [ "$err" = "$expected" ] && ! grep -q 'Unable to find game' <<<"$out"
+    check "$option $given given last: says what is missing" $?
+    [ "$err" = "$expected" ] || echo "  stderr: $err"
+  done
+done <<'OPTIONS'
+-minidumpdir a directory
+-game a game file
+-exit a game file
+-dir a directory
+-zzdebugpath a path
+-record a file name
+-playback a file name
+-output a file name
+-debugoutput a file name
+-profiledump a file name and a frame count
+-sleepmargin a number
+-monitor a monitor (span, main or a number)
+OPTIONS
+
+# With their values, and after unknown options, the start-up goes on as
+# before: to the missing game.
+for line in "-sleepmargin 5" "-output o.log" "-record r.rec" "-profiledump p.txt 3" "-monitor span" "-nosuchoption" \
+            "-sleepmargin 5 -nosuchoption"; do
+  read -ra arguments <<<"$line"
+  run "${arguments[@]}"
+  [ "$status" -eq 1 ] && [ -z "$err" ] && grep -qx 'ShowMessage: Unable to find game!!: game.unx' <<<"$out"
+  check "$line: runs on to the missing game" $?
+done
+
+# A game file that is there but cannot be read says so beside the usual
+# texts. The reasons are what cat says of the same file.
+unreadable() {  # case name, the path the runner tries, the entry that cannot be read, reason
+  run_limited=1 run
+  expected="FAILED to load File $2
+$3 exists but cannot be read: $4
+ShowMessage: Unable to find game!!: $2
+$3 exists but cannot be read: $4"
+  [ "$status" -eq 1 ] && [ -n "$4" ] && [ "$(tail -n 4 <<<"$out")" = "$expected" ]
+  check "unreadable game file: $1" $?
+}
+cat_reason() { "${as_user[@]}" cat "$1" 2>&1 >/dev/null | sed 's/^cat: .*: //'; }
+mkdir "$work/bin/game.unx"
+unreadable "a directory" game.unx game.unx "$(cat_reason "$work/bin/game.unx")"
+rmdir "$work/bin/game.unx"
+# The bundle is searched first; a directory there is passed over but named.
+mkdir -p "$work/bin/assets/game.unx"
+unreadable "a directory in the bundle" game.unx assets/game.unx "$(cat_reason "$work/bin/assets/game.unx")"
+rm -rf "$work/bin/assets"
+ln -s game.unx "$work/bin/game.unx"
+unreadable "a link to itself" game.unx game.unx "$(cat_reason "$work/bin/game.unx")"
+rm "$work/bin/game.unx"
+# A pipe is never opened: reading it would wait for a writer.
+mkfifo "$work/bin/game.unx"
+unreadable "a pipe" game.unx game.unx "Not a regular file"
+rm "$work/bin/game.unx"
+# Mode 000 keeps out everyone but root, so as root the runner runs as nobody.
+mkdir -p "$work/bin/assets"
+printf 'FORM' >"$work/bin/assets/game.unx"
+chmod 000 "$work/bin/assets/game.unx"
+if [ "$(id -u)" -eq 0 ]; then
+  chmod 755 "$work" "$work/bin" "$work/bin/assets" "$work/elsewhere"
+  chmod 777 "$work/home" "$work/cache"
+  as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+fi
+unreadable "mode 000" assets/game.unx assets/game.unx "$(cat_reason "$work/bin/assets/game.unx")"
+as_user=()
+rm -rf "$work/bin/assets"
+
 # With a game file the start-up goes on; a game that cannot be loaded must
 # not end with status 0.
 if [ -n "$demo_game" ] && [ -f "$demo_game" ]; then
@@ -101,7 +179,23 @@ if [ -n "$demo_game" ] && [ -f "$demo_game" ]; then
     [ "$status" -eq 1 ]
     check "a failed load ends with status 1" $?
   fi
-  rm -rf "$work/bin/assets"
+
+  # Temporaries that killed saves left in the game's save area go once the
+  # header has named it (before the window: this runs without a display).
+  area="$HOME/.config/QuoxelDemo"  # the demo's project name
+  mkdir -p "$area/slots"
+  (exit 0) & ended=$!
+  wait "$ended"
+  stale=("$area/.save.dat.$ended-0.tmp" "$area/slots/.slot1.$ended-12.tmp")
+  kept=("$area/.save.dat.$ended-0.tmp.bak" "$area/save.dat" "$area/.save.dat.$$-0.tmp" "$HOME/.config/.save.dat.$ended-0.tmp")
+  for file in "${stale[@]}" "${kept[@]}"; do printf 'partial' >"$file"; done
+  run_limited=1 run -headless
+  gone=0; for file in "${stale[@]}"; do [ -e "$file" ] || gone=$((gone + 1)); done
+  there=0; for file in "${kept[@]}"; do [ -e "$file" ] && there=$((there + 1)); done
+  [ "$gone" -eq "${#stale[@]}" ] && [ "$there" -eq "${#kept[@]}" ] \
+    && grep -qxF "Removed 2 temporary files that interrupted saves left in $area//" <<<"$out"
+  check "stale temporaries removed at start, others kept ($gone gone, $there kept)" $?
+  rm -rf "$work/bin/assets" "$HOME/.config"
 fi
 
 echo "$passed passed, $failed failed"

@@ -6,7 +6,9 @@
 #include "Files/IO/Linux/LoadSavePathList.h"
 #include "Files/Support/Support_Path.h"
 #include "Platform/MemoryManager.h"
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -67,6 +69,42 @@ TEST_F(FilesTest, ReadFileHandlesEmptyFilesAndDirectories) {
     EXPECT_EQ(Take(block, size), "");
     EXPECT_EQ(LoadSave_ReadFile(root.c_str(), &size), nullptr);
     EXPECT_EQ(LoadSave_ReadFile(nullptr, &size), nullptr);
+}
+
+TEST_F(FilesTest, WhyAFileCannotBeReadNamesTheReasonOrNothingWhenItIsMissing) {
+    WriteRootFile("f.txt", "x");
+    ASSERT_EQ(mkdir((root + "/dir").c_str(), 0777), 0);
+    ASSERT_EQ(symlink("loop", (root + "/loop").c_str()), 0);
+    ASSERT_EQ(symlink("none", (root + "/dangling").c_str()), 0);
+    ASSERT_EQ(mkfifo((root + "/pipe").c_str(), 0666), 0);
+    // A sparse file one byte past what a read's 32-bit size can hold.
+    const std::string huge = root + "/huge";
+    WriteRootFile("huge", "");
+    ASSERT_EQ(truncate(huge.c_str(), 0xFFFFFFFFll), 0);
+    uint32_t size = 0;
+    EXPECT_EQ(LoadSave_ReadFile(huge.c_str(), &size), nullptr);
+
+    struct Case {
+        std::string path;
+        const char* reason;  // null: nothing is there
+    };
+    const Case cases[] = {
+        {root + "/none", nullptr},
+        {root + "/dangling", nullptr},
+        {root + "/f.txt/below", nullptr},
+        {root + "/dir", std::strerror(EISDIR)},
+        {root + "/loop", std::strerror(ELOOP)},
+        {root + "/pipe", "Not a regular file"},
+        {"/dev/null", "Not a regular file"},
+        {huge, std::strerror(EFBIG)},
+        // Readable after all (the read failed for a reason gone since).
+        {root + "/f.txt", "Reading it failed"},
+    };
+    for (const Case& c : cases) {
+        const char* reason = File_WhyUnreadable(c.path.c_str());
+        EXPECT_EQ(reason ? std::string(reason) : "(nothing there)", c.reason ? c.reason : "(nothing there)") << c.path;
+    }
+    EXPECT_EQ(File_WhyUnreadable(nullptr), nullptr);
 }
 
 TEST_F(FilesTest, WriteFileReportsAFullDisk) {

@@ -3,6 +3,7 @@
 #include "FilesTestEnv.h"
 #include "Files/IO/Linux/LoadSave.h"
 #include "Files/IO/Linux/LoadSaveReplace.h"
+#include "Files/IO/Linux/LoadSaveStaleTemporaries.h"
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -68,6 +69,10 @@ TEST_F(FilesTest, AKilledWriterLeavesTheOldFileOrTheNewOne) {
     // Both outcomes happened, so the kills landed at different points.
     EXPECT_GT(sawOlder, 0);
     EXPECT_GT(sawNewer, 0);
+
+    // The temporaries of the killed writers are gone after the next start.
+    LoadSave_RemoveStaleTemporaries();
+    EXPECT_EQ(DirectoryEntries(savePrefix), std::vector<std::string>{"slot.sav"});
 }
 
 TEST_F(FilesTest, ReplacingKeepsModeFollowsLinksAndLeavesNoTemporaryFiles) {
