@@ -46,6 +46,18 @@ struct ArrayIndexErrorRecord {
 // The last failed index; stays set until the VM clears it after reporting.
 extern ArrayIndexErrorRecord ArrayIndexError;
 
+// The index the VM accesses an element with when it took `given` off the
+// stack. Such an index always names an element, but the most negative int32
+// (what a NaN or a number beyond the int32 range converts to) is NO_INDEX,
+// which would address the whole variable: it goes down as the next index
+// instead, which fails as every negative index does.
+inline int32_t Array_ElementIndex(int32_t given) { return given == NO_INDEX ? NO_INDEX + 1 : given; }
+// After an access made with Array_ElementIndex(given): a failure names the
+// index given.
+inline void ArrayIndexError_NameGiven(int32_t given) {
+    if (ArrayIndexError.set && ArrayIndexError.index == Array_ElementIndex(given)) ArrayIndexError.index = given;
+}
+
 // A new empty array with its holder (count 1, no owner).
 RValueArray* Array_Create();
 // A new array holding copies of count elements from start (ARRAY_COPY_ALL = all).

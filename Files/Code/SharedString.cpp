@@ -8,6 +8,8 @@
 #include "Files/Code/TextBuffer.h"
 #include "Platform/MemoryManager.h"
 
+uint32_t g_StringLengthLimit = STRING_MAX_LENGTH;
+
 static SharedString* NewRecord(char* text, uint32_t length) {
     auto* s = static_cast<SharedString*>(MemoryManager::Alloc(sizeof(SharedString), __FILE__, __LINE__, true));
     if (!s) return nullptr;

@@ -10,6 +10,14 @@ struct RValue;
 
 constexpr uint32_t SHAREDSTRING_BORROWED = 0x80000000u;
 
+// Longest text a string holds: its block, the terminating zero included, is
+// the largest block the memory manager hands out.
+constexpr uint32_t STRING_MAX_LENGTH = 0x7FFFFFFEu;
+// The longest text the runtime makes: STRING_MAX_LENGTH, which tests lower
+// to reach the limit without gigabytes. A join, repetition or built text
+// longer than it is reported, never made.
+extern uint32_t g_StringLengthLimit;
+
 struct SharedString {
     char* text;        // zero-terminated, may be null (the empty string)
     int32_t refCount;  // touched only through the atomic helpers below

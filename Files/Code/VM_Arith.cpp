@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "Files/Code/RuntimeError.h"
+#include "Files/Code/SharedString.h"
 #include "Files/Code/VM_Arith.h"
 #include "Files/Code/VM_Operands.h"
 #include "Files/Code/VM_Strings.h"
@@ -158,7 +159,8 @@ bool IsNumericPair(int pair) {
 bool HasNumber(const VMOperand& a, const VMOperand& b) { return a.cls == VC_NUMBER || b.cls == VC_NUMBER; }
 
 // add and sub: the sum or difference with the promotions of the pair table.
-bool AddSub(bool add, const VMOperand& a, const VMOperand& b, VMOperand* r) {
+// A join longer than a string can hold is not made: *tooLong gets its length.
+bool AddSub(bool add, const VMOperand& a, const VMOperand& b, VMOperand* r, uint64_t* tooLong) {
     int pair = Pair(a.cls, b.cls);
     if (add) {
         switch (pair) {
@@ -181,6 +183,11 @@ bool AddSub(bool add, const VMOperand& a, const VMOperand& b, VMOperand* r) {
             return true;
         }
         case Pair(VC_STRING, VC_STRING): {
+            uint64_t length = VM_JoinedLength(a.s, b.s);
+            if (length > g_StringLengthLimit) {
+                *tooLong = length;
+                return true;
+            }
             *r = String(VM_ConcatStrings(a.s, b.s));
             VM_ReleaseString(a.s);
             VM_ReleaseString(b.s);
@@ -202,10 +209,16 @@ bool AddSub(bool add, const VMOperand& a, const VMOperand& b, VMOperand* r) {
     return true;
 }
 
-bool Mul(const VMOperand& a, const VMOperand& b, VMOperand* r) {
+// A repetition longer than a string can hold is not made: *tooLong gets its length.
+bool Mul(const VMOperand& a, const VMOperand& b, VMOperand* r, uint64_t* tooLong) {
     int pair = Pair(a.cls, b.cls);
     if (pair == Pair(VC_NUMBER, VC_STRING) || pair == Pair(VC_INT32, VC_STRING)) {
         int32_t count = a.cls == VC_NUMBER ? Double_TruncToInt32(a.d) : a.i;
+        uint64_t length = VM_RepeatedLength(b.s, count);
+        if (length > g_StringLengthLimit) {
+            *tooLong = length;
+            return true;
+        }
         *r = String(VM_RepeatString(b.s, count));
         VM_ReleaseString(b.s);
         return true;
@@ -375,11 +388,12 @@ uint8_t* VM_BinaryOp(int op, uint32_t word, uint8_t* sp, VMExecFrame* frame) {
     }
     VMOperand result;
     bool zero = false;
+    uint64_t tooLong = 0;
     bool ok = false;
     switch (op) {
-    case VM_OP_ADD: ok = AddSub(true, a, b, &result); break;
-    case VM_OP_SUB: ok = AddSub(false, a, b, &result); break;
-    case VM_OP_MUL: ok = Mul(a, b, &result); break;
+    case VM_OP_ADD: ok = AddSub(true, a, b, &result, &tooLong); break;
+    case VM_OP_SUB: ok = AddSub(false, a, b, &result, &tooLong); break;
+    case VM_OP_MUL: ok = Mul(a, b, &result, &tooLong); break;
     case VM_OP_DIV:
     case VM_OP_REM:
     case VM_OP_MOD: ok = Divide(op, a, b, &result, &zero); break;
@@ -395,6 +409,11 @@ uint8_t* VM_BinaryOp(int op, uint32_t word, uint8_t* sp, VMExecFrame* frame) {
     if (zero) {
         VM_Error(frame, "%s", texts.zeroDivide);
         return sp;
+    }
+    if (tooLong != 0) {
+        VM_Error(frame, "%s :: the result would be %llu bytes long, more than a string can hold", VM_BinaryOpName(op),
+                 static_cast<unsigned long long>(tooLong));
+        return ReleaseStrings(a, b, sp);
     }
     bool asVariable = type1 == vm::TYPE_VARIABLE || type2 == vm::TYPE_VARIABLE;
     return VM_PlaceResult(sp + size1 + size2, result, asVariable);

@@ -19,6 +19,14 @@ namespace {
 
 constexpr int32_t kIndexLimit = 32000;
 
+// Reports the index error an element access left, if any, and clears it.
+void ReportIndexError() {
+    if (!ArrayIndexError.set) return;
+    ArrayIndexErrorRecord failed = ArrayIndexError;
+    ArrayIndexError.set = false;
+    RuntimeError_Report("Variable Index [%d] out of range [%d]", failed.index, failed.length);
+}
+
 // The value an array item on the stack stands for: a pointer is followed.
 RValue* Target(RValue* v) {
     if (RValue_IsPtr(v) && v->ptr != nullptr) return static_cast<RValue*>(v->ptr);
@@ -44,7 +52,7 @@ uint8_t* PushAc(uint8_t* sp, VMExecFrame* frame) {
         RuntimeError_Report("Variable Index [%d] out of range [%d]", index, record->length);
         return sp + 4;
     }
-    if (index >= record->length && !Array_GrowTo(record, index + 1)) {
+    if (index >= record->length && !Array_GrowTo(record, int64_t(index) + 1)) {
         RuntimeError_Report("Variable Index [%d] out of range [%d]", index, record->length);
         return sp + 4;
     }
@@ -73,14 +81,13 @@ uint8_t* PopAf(uint8_t* sp, VMExecFrame* frame) {
         ArrayIndexError.set = false;
         GCArrayThing* holder = LastElementHolder;
         if (holder != nullptr) GCTempRoots_Push(holder);
-        Array_SetElement(static_cast<RValue*>(target.ptr), &value, nullptr, index);
+        Array_SetElement(static_cast<RValue*>(target.ptr), &value, nullptr, Array_ElementIndex(index));
+        ArrayIndexError_NameGiven(index);
         if (holder != nullptr) GCTempRoots_Pop();
         LastElementHolder = nullptr;
     }
     RValue_Free(&value);
-    if (ArrayIndexError.set) {
-        RuntimeError_Report("Variable Index [%d] out of range [%d]", ArrayIndexError.index, ArrayIndexError.length);
-    }
+    ReportIndexError();
     return sp + 36;
 }
 
@@ -95,8 +102,9 @@ uint8_t* PushAf(uint8_t* sp, VMExecFrame* frame) {
     RValue array;
     std::memcpy(&array, Target(slot), sizeof array);
     ArrayIndexError.set = false;
-    if (!Array_AccessElement(slot, &array, nullptr, index, false, false) && ArrayIndexError.set) {
-        RuntimeError_Report("Variable Index [%d] out of range [%d]", ArrayIndexError.index, ArrayIndexError.length);
+    if (!Array_AccessElement(slot, &array, nullptr, Array_ElementIndex(index), false, false)) {
+        ArrayIndexError_NameGiven(index);
+        ReportIndexError();
     }
     return sp + 4;
 }

@@ -119,7 +119,9 @@ bool StoreMember(VMExecFrame* frame, RValue* container, RValue* key, int32_t sco
     }
     if (kind == KIND_ARRAY) {
         RValue_Release(container);
-        Array_SetElement(container, value, nullptr, KeyIndex(key));
+        int32_t given = KeyIndex(key);
+        Array_SetElement(container, value, nullptr, Array_ElementIndex(given));
+        ArrayIndexError_NameGiven(given);
         return true;
     }
     if (!IgnoreBadReferences) ReportUnresolved(frame, "Variable %s[%s](%d, %d) cannot be resolved.", scope, id, index);
@@ -207,12 +209,21 @@ bool Store(VMExecFrame* frame, int32_t scope, int32_t id, int32_t index, RValue*
     }
 }
 
+// Reports the index error the last store left, if any, and clears it; false
+// when there was none.
+bool ReportIndexError(VMExecFrame* frame, int32_t scope, int32_t id, int32_t index) {
+    if (!ArrayIndexError.set) return false;
+    ArrayIndexErrorRecord failed = ArrayIndexError;
+    ArrayIndexError.set = false;
+    VM_Error(frame, "Pop :: Execution Error - Variable Index [%d] out of range [%d] - %d.%s(%d,%d)", failed.index,
+             failed.length, scope, Variable_GetName(scope, id), id, index);
+    return true;
+}
+
 void ReportFailedStore(VMExecFrame* frame, int32_t scope, int32_t id, int32_t index) {
+    if (ReportIndexError(frame, scope, id, index)) return;
     const char* name = Variable_GetName(scope, id);
-    if (ArrayIndexError.set) {
-        VM_Error(frame, "Pop :: Execution Error - Variable Index [%d] out of range [%d] - %d.%s(%d,%d)",
-                 ArrayIndexError.index, ArrayIndexError.length, scope, name, id, index);
-    } else if (g_RollbackReadOnlyDepth > 0) {
+    if (g_RollbackReadOnlyDepth > 0) {
         VM_Error(frame, "Pop :: Execution Error - Variable set failed %s. %s", name, g_RollbackReadOnlyReason);
     } else {
         VM_Error(frame, "Pop :: Execution Error - Variable set failed %s - read only variable?", name);
@@ -352,10 +363,14 @@ uint8_t* DoPop(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
     default: RValue_InitUnset(&value); break;
     }
     ArrayIndexError.set = false;
-    bool stored = Store(frame, scope, ref.id, index, &value, &container, &key);
+    bool stored = Store(frame, scope, ref.id, ref.noIndex ? NO_INDEX : Array_ElementIndex(index), &value,
+                        &container, &key);
+    if (!ref.noIndex) ArrayIndexError_NameGiven(index);
     RValue_Free(&container);
     RValue_Free(&key);
-    if (!stored) ReportFailedStore(frame, scope, ref.id, index);
+    // An element the array cannot take (a negative index, or one past the
+    // longest array) leaves the index error whatever the scope answered.
+    if (!stored || ArrayIndexError.set) ReportFailedStore(frame, scope, ref.id, index);
     RValue_Free(&value);
     return end;
 }
@@ -371,20 +386,19 @@ namespace {
         return sp;
     }
     int32_t index = NO_INDEX;
+    int32_t access = NO_INDEX;
     if ((ref & vm::VARREF_NO_INDEX) == 0) {
         index = VM_Load<int32_t>(p);
+        access = Array_ElementIndex(index);
         p += 4;
     }
     if ((ref & vm::VARREF_SCOPE_IN_WORD) == 0) p += 4;
     RValue value = VM_LoadValue(p);
     int32_t id = static_cast<int32_t>(ref & vm::VARREF_ID_MASK);
     ArrayIndexError.set = false;
-    StoreLocal(frame, id, index, &value);
-    if (ArrayIndexError.set) {
-        VM_Error(frame, "Pop :: Execution Error - Variable Index [%d] out of range [%d] - %d.%s(%d,%d)",
-                 ArrayIndexError.index, ArrayIndexError.length, vm::SCOPE_LOCAL,
-                 Variable_GetName(vm::SCOPE_LOCAL, id), id, index);
-    }
+    StoreLocal(frame, id, access, &value);
+    if ((ref & vm::VARREF_NO_INDEX) == 0) ArrayIndexError_NameGiven(index);
+    ReportIndexError(frame, vm::SCOPE_LOCAL, id, index);
     return p + 16;
 }
 

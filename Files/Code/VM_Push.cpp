@@ -149,7 +149,10 @@ Read ReadMember(VMExecFrame* frame, RValue* container, RValue* key, int32_t scop
                 RValue* out) {
     uint32_t kind = RValue_Kind(container);
     if (kind == KIND_ARRAY) {
-        return Array_AccessElement(out, container, nullptr, KeyIndex(key), false, false) ? Read::Done : Read::Failed;
+        int32_t given = KeyIndex(key);
+        bool read = Array_AccessElement(out, container, nullptr, Array_ElementIndex(given), false, false);
+        ArrayIndexError_NameGiven(given);
+        return read ? Read::Done : Read::Failed;
     }
     if (kind == KIND_UNDEFINED || kind == KIND_UNSET) {
         BadContainer(frame, kind, scope, id, index);
@@ -233,8 +236,10 @@ void ReportFailedRead(VMExecFrame* frame, int32_t scope, int32_t id, int32_t ind
         VM_Error(frame, "Variable %s.%s(%d, %d) not set before reading it.",
                  Variable_GetTargetName(frame->self, frame->other, scope), name, id, index);
     } else if (ArrayIndexError.set) {
-        VM_Error(frame, "Push :: Execution Error - Variable Index [%d] out of range [%d] - %d.%s(%d,%d)",
-                 ArrayIndexError.index, ArrayIndexError.length, scope, name, id, index);
+        ArrayIndexErrorRecord failed = ArrayIndexError;
+        ArrayIndexError.set = false;
+        VM_Error(frame, "Push :: Execution Error - Variable Index [%d] out of range [%d] - %d.%s(%d,%d)", failed.index,
+                 failed.length, scope, name, id, index);
     } else if (g_VariableNoInstance) {
         const char* object = Variable_ObjectName(scope);
         VM_Error(frame, "Unable to find any instance for object index '%d' name '%s'", scope,
@@ -256,8 +261,10 @@ uint8_t* PushVariable(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
         return sp;
     }
     int32_t index = NO_INDEX;
+    int32_t access = NO_INDEX;
     if (takesIndex) {
         index = VM_Load<int32_t>(sp);
+        access = Array_ElementIndex(index);
         sp += 4;
     }
     int32_t scope;
@@ -290,7 +297,8 @@ uint8_t* PushVariable(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
     RValue result;
     RValue_InitUnset(&result);
     ArrayIndexError.set = false;
-    Read outcome = ReadVariable(frame, scope, ref, index, &result, &container, &key);
+    Read outcome = ReadVariable(frame, scope, ref, access, &result, &container, &key);
+    if (takesIndex) ArrayIndexError_NameGiven(index);
     RValue_Free(&container);
     RValue_Free(&key);
     if (outcome == Read::Failed || (outcome == Read::Done && RValue_IsUnset(&result))) {

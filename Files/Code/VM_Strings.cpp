@@ -5,11 +5,22 @@
 #include "Files/Code/SharedString.h"
 #include "Platform/MemoryManager.h"
 
+namespace {
+uint32_t TextLength(const SharedString* s) { return s && s->text ? SharedString_Length(s) : 0; }
+} // namespace
+
+uint64_t VM_JoinedLength(const SharedString* left, const SharedString* right) {
+    return static_cast<uint64_t>(TextLength(left)) + TextLength(right);
+}
+
+uint64_t VM_RepeatedLength(const SharedString* text, int32_t count) {
+    return count > 0 ? static_cast<uint64_t>(TextLength(text)) * static_cast<uint64_t>(count) : 0;
+}
+
 SharedString* VM_ConcatStrings(const SharedString* left, const SharedString* right) {
-    uint32_t leftLength = left && left->text ? SharedString_Length(left) : 0;
-    uint32_t rightLength = right && right->text ? SharedString_Length(right) : 0;
-    uint64_t length = static_cast<uint64_t>(leftLength) + rightLength;
-    if (length >= 0x7FFFFFFFu) return SharedString_Create("");
+    uint32_t leftLength = TextLength(left);
+    uint32_t rightLength = TextLength(right);
+    uint64_t length = VM_JoinedLength(left, right);
     auto* text = static_cast<char*>(MemoryManager::Alloc(length + 1, __FILE__, __LINE__, false));
     if (text == nullptr) return SharedString_Create("");
     if (leftLength) std::memcpy(text, left->text, leftLength);
@@ -19,9 +30,8 @@ SharedString* VM_ConcatStrings(const SharedString* left, const SharedString* rig
 }
 
 SharedString* VM_RepeatString(const SharedString* s, int32_t count) {
-    uint32_t unit = s && s->text ? SharedString_Length(s) : 0;
-    uint64_t length = count > 0 ? static_cast<uint64_t>(unit) * static_cast<uint64_t>(count) : 0;
-    if (length >= 0x7FFFFFFFu) return SharedString_Create("");
+    uint32_t unit = TextLength(s);
+    uint64_t length = VM_RepeatedLength(s, count);
     auto* text = static_cast<char*>(MemoryManager::Alloc(length + 1, __FILE__, __LINE__, false));
     if (text == nullptr) return SharedString_Create("");
     for (uint64_t at = 0; at < length; at += unit) std::memcpy(text + at, s->text, unit);

@@ -25,6 +25,14 @@ bool ReportIndexError(const char* format) {
 
 bool HoldsRecord(const RValue* v) { return RValue_IsArray(v) && v->arr != nullptr; }
 
+// The element access with an index a script gave, which always names an
+// element (the most negative index too, see Array_ElementIndex).
+bool AccessElement(RValue* out, RValue* target, CInstance* self, int32_t index, bool forWrite, bool grow) {
+    bool got = Array_AccessElement(out, target, self, Array_ElementIndex(index), forWrite, grow);
+    ArrayIndexError_NameGiven(index);
+    return got;
+}
+
 void WriteItem(RValue* target, const RValue* value, CInstance* self, int32_t index, const char* indexMessage) {
     ArrayIndexError.set = false;
     Array_WriteSlot(target, value, self, index);
@@ -84,7 +92,7 @@ RValue* RowForWrite(RValue* target, CInstance* self, int32_t row, const Messages
     {
         ArrayOwnerScope owner(target->arr->owner);
         ArrayIndexError.set = false;
-        got = Array_AccessElement(&slot, target, self, row, true, true);
+        got = AccessElement(&slot, target, self, row, true, true);
     }
     if (!got) {
         ReportIndexError(messages.index);
@@ -110,7 +118,7 @@ void Set2D(RValue& result, CInstance* self, int argc, RValue* args, const Messag
     bool oldMissing = false;
     if (kind == SetResult::Old) {
         ArrayIndexError.set = false;
-        Array_AccessElement(&result, rowValue, self, column, false, false);
+        AccessElement(&result, rowValue, self, column, false, false);
         oldMissing = ArrayIndexError.set;
         ArrayIndexError.set = false;
         if (oldMissing) {
@@ -155,7 +163,7 @@ void F_ArrayGet(RValue& result, CInstance* self, CInstance*, int argc, RValue* a
     int32_t index = Arg_GetInt32(args, 1);
     bool asReference = argc >= 3 && Arg_GetBool(args, 2);
     ArrayIndexError.set = false;
-    Array_AccessElement(&result, target, self, index, asReference, false);
+    AccessElement(&result, target, self, index, asReference, false);
     ReportIndexError("array_get :: Index [%d] out of range [%d]");
 }
 
@@ -181,7 +189,7 @@ void F_ArraySetPost(RValue& result, CInstance* self, CInstance*, int, RValue* ar
     RValue* target = Followed(&args[0]);
     int32_t index = Arg_GetInt32(args, 1);
     ArrayIndexError.set = false;
-    Array_AccessElement(&result, target, self, index, false, false);
+    AccessElement(&result, target, self, index, false, false);
     if (ReportIndexError("array_set_post :: variable Index [%d] out of range [%d]")) return;
     if (!HoldsRecord(target)) return;
     WriteItem(target, &args[2], self, index, "array_set_post :: variable Index [%d] out of range [%d]");
@@ -201,7 +209,7 @@ void F_ArrayGet2D(RValue& result, CInstance* self, CInstance*, int argc, RValue*
     {
         ArrayOwnerScope owner(target->arr->owner);
         ArrayIndexError.set = false;
-        Array_AccessElement(&rowValue, target, self, row, false, false);
+        AccessElement(&rowValue, target, self, row, false, false);
     }
     if (ReportIndexError(GET_2D.index)) {
         RValue_Free(&rowValue);
@@ -213,7 +221,7 @@ void F_ArrayGet2D(RValue& result, CInstance* self, CInstance*, int argc, RValue*
         return;
     }
     ArrayIndexError.set = false;
-    Array_AccessElement(&result, &rowValue, self, column, false, false);
+    AccessElement(&result, &rowValue, self, column, false, false);
     RValue_Free(&rowValue);
     ReportIndexError(GET_2D.index);
 }

@@ -62,7 +62,16 @@ void F_BufferCreate(RValue& result, CInstance*, CInstance*, int argc, RValue* ar
         RuntimeError_Report("buffer_create: Illegal alignment size %d", alignment);
         return;
     }
-    Buffer_SetHandleResult(result, Buffer_Create(size, type, alignment));
+    const int32_t index = Buffer_Create(size, type, alignment);
+    // A buffer whose block cannot be had is left empty; one asked for that
+    // size must not pass for it.
+    const IBuffer* made = Buffer_Get(index);
+    if (made != nullptr && made->m_Size != size) {
+        Buffer_Free(index);
+        RuntimeError_Report("buffer_create: cannot make a buffer of %d bytes", size);
+        return;
+    }
+    Buffer_SetHandleResult(result, index);
 }
 
 void F_BufferDelete(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
@@ -160,7 +169,13 @@ void F_BufferGetAddress(RValue& result, CInstance*, CInstance*, int argc, RValue
 
 void F_BufferResize(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     if (!Arg_CheckCount(argc, 2)) return;
-    if (IBuffer* buffer = BufferArg(args, 0)) buffer->Resize(Arg_GetInt32(args, 1));
+    IBuffer* buffer = BufferArg(args, 0);
+    if (buffer == nullptr) return;
+    const int32_t size = Arg_GetInt32(args, 1);
+    // A size whose block cannot be had leaves the buffer as it was.
+    if (buffer->Resize(size) != size && size >= 0) {
+        RuntimeError_Report("buffer_resize: cannot make a buffer of %d bytes", size);
+    }
 }
 
 void F_BufferSetUsedSize(RValue&, CInstance*, CInstance*, int argc, RValue* args) {

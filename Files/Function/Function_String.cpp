@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Files/Code/ArgGetters.h"
+#include "Files/Code/Builtin.h"
 #include "Files/Code/Code_Method.h"
 #include "Files/Code/JSObject.h"
 #include "Files/Code/JSThrow.h"
@@ -21,11 +22,19 @@
 #include "Files/Function/Function_StringStep.h"
 #include "Files/Support/Support_UTF8.h"
 
-namespace {
-// Longest text a string record can hold (its length keeps bit 31 for itself).
-constexpr uint64_t STRING_MAX_BYTES = 0x7FFFFFFFu;
+bool String_FitsOrReport(uint64_t length) {
+    if (length <= g_StringLengthLimit) return true;
+    RuntimeError_Report("%s :: the result would be %llu bytes long, more than a string can hold",
+                        Builtin_GetName(CurrentBuiltin), static_cast<unsigned long long>(length));
+    return false;
+}
 
-void SetText(RValue& result, const std::string& text) { RValue_AssignString(&result, text.c_str()); }
+void String_SetResult(RValue& result, const std::string& text) {
+    if (String_FitsOrReport(text.size())) RValue_AssignString(&result, text.c_str());
+}
+
+namespace {
+void SetText(RValue& result, const std::string& text) { String_SetResult(result, text); }
 void SetBytes(RValue& result, const char* bytes, size_t length) { SetText(result, std::string(bytes, length)); }
 void SetNumber(RValue& result, double v) { RValue_InitReal(&result, v); }
 
@@ -407,11 +416,7 @@ void F_StringRepeat(RValue& result, CInstance*, CInstance*, int, RValue* args) {
         return;
     }
     uint64_t total = static_cast<uint64_t>(n) * static_cast<uint64_t>(count);
-    if (total > STRING_MAX_BYTES) {
-        RuntimeError_Report("string_repeat :: the result would be %llu bytes long, more than a string can hold",
-                            static_cast<unsigned long long>(total));
-        return;
-    }
+    if (!String_FitsOrReport(total)) return;
     std::string out;
     out.reserve(static_cast<size_t>(total));
     for (int32_t i = 0; i < count; ++i) out.append(str, n);

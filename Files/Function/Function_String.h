@@ -1,8 +1,19 @@
 #pragma once
 // The string built-ins that measure, search, cut, edit, case-map, classify,
 // trim and walk strings, and the built-ins that build, split and join them.
+#include <cstdint>
+#include <string>
+
 struct RValue;
 class CInstance;
+
+// Whether the running built-in may make a text of `length` bytes; when no
+// string can hold that many, reports "<built-in> :: the result would be N
+// bytes long, more than a string can hold" and answers false.
+bool String_FitsOrReport(uint64_t length);
+// The built text becomes the result; one no string can hold is reported as
+// String_FitsOrReport says, and the result is left as it was.
+void String_SetResult(RValue& result, const std::string& text);
 
 #define QX_BUILTIN(name) void name(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
 QX_BUILTIN(F_Chr);

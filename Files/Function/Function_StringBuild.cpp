@@ -30,7 +30,7 @@ std::vector<std::string>& PlaceholderTable(size_t wanted) {
     return table;
 }
 
-void SetText(RValue& result, const std::string& text) { RValue_AssignString(&result, text.c_str()); }
+void SetText(RValue& result, const std::string& text) { String_SetResult(result, text); }
 
 // The result holds a new empty array owned by the code now running.
 RValueArray* NewResultArray(RValue& result) {

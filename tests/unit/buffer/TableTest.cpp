@@ -48,6 +48,11 @@ TEST_F(BufferTableTest, CreationChecksItsArguments) {
         {16, BUFFER_GROW, 0, "buffer_create: Illegal alignment size 0"},
         {16, BUFFER_GROW, 1025, "buffer_create: Illegal alignment size 1025"},
         {16, 7, 1, "Unknown buffer type, should be one of buffer_fixed, buffer_grow, buffer_wrap, buffer_fast, buffer_vbuffer"},
+        // With its alignment the block would pass the largest the memory
+        // manager hands out: its failure is reported, and no empty buffer
+        // passes for the one asked for.
+        {2147483647, BUFFER_FIXED, 1, "Memory allocation failed: Attempting to allocate 2147483648 bytes"},
+        {2147483647, BUFFER_FAST, 8, "Memory allocation failed: Attempting to allocate 2147483655 bytes"},
     };
     for (const Case& c : cases) {
         RValue result = Create(c.size, c.type, c.alignment);
@@ -58,6 +63,18 @@ TEST_F(BufferTableTest, CreationChecksItsArguments) {
     RValue big = Create(16, BUFFER_GROW, 1024);
     RValue alignment = CallBuiltin("buffer_get_alignment", {big});
     EXPECT_EQ(alignment.real, 1);
+    EXPECT_FALSE(errors.Reported());
+}
+
+// A resize whose block the memory manager cannot hand out is reported, and
+// the buffer keeps its size.
+TEST_F(BufferTableTest, AResizePastTheLargestBlockIsReported) {
+    RValue b = Create(4, BUFFER_FIXED, 1);
+    CallBuiltin("buffer_resize", {b, Real(2147483647)});
+    EXPECT_EQ(errors.Take(), "Memory allocation failed: Attempting to allocate 2147483648 bytes");
+    EXPECT_EQ(CallBuiltin("buffer_get_size", {b}).real, 4);
+    CallBuiltin("buffer_resize", {b, Real(16)});
+    EXPECT_EQ(CallBuiltin("buffer_get_size", {b}).real, 16);
     EXPECT_FALSE(errors.Reported());
 }
 

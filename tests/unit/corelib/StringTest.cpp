@@ -5,6 +5,7 @@
 
 #include "CoreLibCalls.h"
 #include "Files/Code/Code_Method.h"
+#include "Files/Code/SharedString.h"
 
 namespace {
 using StringTest = CoreLibTest;
@@ -198,6 +199,47 @@ TEST_F(StringTest, RefusedCallsReportTheirMessages) {
         Val result = CallBuiltin(c.name, c.args);
         EXPECT_EQ(reports.Take(), c.message) << c.name;
         EXPECT_TRUE(!*c.message || result.Kind() == KIND_UNDEFINED) << c.name;
+    }
+}
+
+// Lowers the longest string the runtime makes for one test, so that a text
+// past it takes a few bytes instead of two gigabytes.
+struct LoweredStringLimit {
+    explicit LoweredStringLimit(uint32_t limit) { g_StringLengthLimit = limit; }
+    ~LoweredStringLimit() { g_StringLengthLimit = STRING_MAX_LENGTH; }
+    LoweredStringLimit(const LoweredStringLimit&) = delete;
+    LoweredStringLimit& operator=(const LoweredStringLimit&) = delete;
+};
+
+// A text one byte past the limit is reported and not made (the result stays
+// undefined); one that reaches the limit exactly is made.
+TEST_F(StringTest, TextsPastTheStringLimitAreReported) {
+    LoweredStringLimit limit(8);
+    struct {
+        const char* name;
+        std::vector<Val> args;
+        const char* made;  // null: refused
+    } const cases[] = {
+        {"string_repeat", {S("abcd"), R(2)}, "abcdabcd"},
+        {"string_repeat", {S("abc"), R(3)}, nullptr},
+        {"string_insert", {S("XYZ"), S("hello"), R(3)}, "heXYZllo"},
+        {"string_insert", {S("XYZW"), S("hello"), R(3)}, nullptr},
+        {"string_replace_all", {S("a-b-c"), S("-"), S("+++")}, nullptr},
+        {"string_upper", {S("abcdefghi")}, nullptr},
+        {"string_concat", {S("abcd"), S("efgh")}, "abcdefgh"},
+        {"string_concat", {S("abcd"), S("efgh"), S("i")}, nullptr},
+        {"string_join", {S("-"), R(1), R(2), R(3), R(4), R(5)}, nullptr},
+    };
+    for (const auto& c : cases) {
+        Val result = CallBuiltin(c.name, c.args);
+        if (c.made != nullptr) {
+            EXPECT_EQ(result.StringText(), c.made) << c.name;
+            EXPECT_FALSE(reports.Reported()) << c.name;
+            continue;
+        }
+        EXPECT_EQ(reports.Take(), std::string(c.name) + " :: the result would be 9 bytes long, more than a string can hold")
+            << c.name;
+        EXPECT_EQ(result.Kind(), KIND_UNDEFINED) << c.name;
     }
 }
 

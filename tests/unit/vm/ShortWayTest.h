@@ -62,8 +62,8 @@ protected:
     }
 
     // The handler an instruction has without the short ways: its slot's, or
-    // for a store into a local the local store's own (whose general part
-    // reports a failed element store the slot's handler leaves silent).
+    // for a store into a local the local store's own, which preparation
+    // gives such words in place of the slot's.
     static VMHandler GeneralHandler(uint32_t word) {
         if (vm::IsPopLocalWord(word) && (word & vm::WORD_EXTRA_FLAG) != 0) return DoPopLocal;
         return g_VMHandlerTable[vm::SlotOf(word)];
