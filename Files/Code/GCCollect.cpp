@@ -13,6 +13,7 @@
 #include "Files/Code/GCInternal.h"
 #include "Files/Code/GCRememberedJoin.h"
 #include "Files/Code/GCSweep.h"
+#include "Files/Instance/GCObjectContainer.h"
 #include "Files/Instance/ZZObjectBase.h"
 
 namespace {
@@ -74,9 +75,14 @@ void BeginCollection(int32_t index) {
     GC_MarkDataStructures();
 }
 
+// The root container is a root of every collection, not only of those that
+// reach it through the global object: what it holds is never remembered, so
+// that an object it lets go of is collected by the next collection of the
+// object's generation.
 void QueueRootList(int32_t index) {
     GCGeneration* generation = GC_Generation(index);
     generation->ClearObjectList();
+    if (GCObjectContainer* container = GCRootContainer_Get()) generation->AddObject(container, true);
     GCRoots_Enumerate(index);
     for (int32_t r = 0; r < generation->objectCount; ++r)
         ZZObjectBase::QueueMark(generation->objects[r], nullptr, true);
@@ -118,7 +124,10 @@ bool MarkStep(int32_t index, bool noBudget) {
     QueueRootList(index);
     for (;;) {
         if (!GCGrey_Trace(!noBudget)) return false;
-        if (!g_GC.walking) return true;
+        if (!g_GC.walking) {
+            if (GCRootContainer_QueueAdded()) continue;
+            return true;
+        }
         if (g_GC.walking->WalkSlice(WALK_SLICE_ENTRIES)) g_GC.walking = nullptr;
         // A sparse set queues little per slice: walking it counts too.
         g_GC.tracedThisStep += WALK_SLICE_ENTRIES / WALK_ENTRIES_PER_OBJECT;
