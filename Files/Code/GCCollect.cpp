@@ -13,6 +13,7 @@
 #include "Files/Code/GCInternal.h"
 #include "Files/Code/GCRememberedJoin.h"
 #include "Files/Code/GCSweep.h"
+#include "Files/Instance/GCObjectContainer.h"
 #include "Files/Instance/ZZObjectBase.h"
 
 namespace {
@@ -22,7 +23,10 @@ namespace {
 // marking does.
 constexpr float UNITS_PER_ESTIMATED_OBJECT = 32.0f;
 // However much work a budgeted step still owes, it stops after this long, so
-// that no frame spends more than about a millisecond in the collector.
+// that no frame spends more than about a millisecond in the collector, unless
+// it has not yet done the share that keeps pace with allocation: a collector
+// that falls behind a game making thousands of objects a frame would let
+// memory grow without end.
 constexpr int64_t STEP_CEILING_MICROS = 700;
 // A collection visits every slot of its range and traces what survives in
 // it: at the allocation's pace alone, a collection of a large heap takes
@@ -74,9 +78,14 @@ void BeginCollection(int32_t index) {
     GC_MarkDataStructures();
 }
 
+// The root container is a root of every collection, not only of those that
+// reach it through the global object: what it holds is never remembered, so
+// that an object it lets go of is collected by the next collection of the
+// object's generation.
 void QueueRootList(int32_t index) {
     GCGeneration* generation = GC_Generation(index);
     generation->ClearObjectList();
+    if (GCObjectContainer* container = GCRootContainer_Get()) generation->AddObject(container, true);
     GCRoots_Enumerate(index);
     for (int32_t r = 0; r < generation->objectCount; ++r)
         ZZObjectBase::QueueMark(generation->objects[r], nullptr, true);
@@ -118,11 +127,16 @@ bool MarkStep(int32_t index, bool noBudget) {
     QueueRootList(index);
     for (;;) {
         if (!GCGrey_Trace(!noBudget)) return false;
-        if (!g_GC.walking) return true;
+        if (!g_GC.walking) {
+            if (GCRootContainer_QueueAdded()) continue;
+            return true;
+        }
         if (g_GC.walking->WalkSlice(WALK_SLICE_ENTRIES)) g_GC.walking = nullptr;
         // A sparse set queues little per slice: walking it counts too.
         g_GC.tracedThisStep += WALK_SLICE_ENTRIES / WALK_ENTRIES_PER_OBJECT;
-        if (!noBudget && GC_StepOver(g_GC.tracedThisStep, static_cast<int64_t>(g_GC.stepMinimum))) return false;
+        if (!noBudget && GC_StepOver(g_GC.tracedThisStep, static_cast<int64_t>(g_GC.stepMinimum),
+                                     static_cast<int64_t>(g_GC.workEstimate)))
+            return false;
     }
 }
 
@@ -241,14 +255,14 @@ PhaseResult TakeBackLastBatch(GCBudget& budget) {
 }
 }  // namespace
 
-bool GC_StepOver(int64_t done, int64_t minimum) {
+bool GC_StepOver(int64_t done, int64_t minimum, int64_t floor) {
     const int64_t now = GC_Clock();
-    return now >= g_GC.ceiling || (done >= minimum && now >= g_GC.deadline);
+    return (now >= g_GC.ceiling && done >= floor) || (done >= minimum && now >= g_GC.deadline);
 }
 
 bool GCBudget::CheckClock() {
     checked = done;
-    return GC_StepOver(done, minimum);
+    return GC_StepOver(done, minimum, floor);
 }
 
 void GC_CollectGenerations(int32_t index, int32_t step, bool noBudget) {
@@ -266,7 +280,8 @@ void GC_CollectGenerations(int32_t index, int32_t step, bool noBudget) {
     UpdateWorkEstimate();
     g_GC.stepMinimum = g_GC.workEstimate > g_GC.rangePace ? g_GC.workEstimate : g_GC.rangePace;
     const float pace = g_GC.stepMinimum > g_GC.freeingPace ? g_GC.stepMinimum : g_GC.freeingPace;
-    GCBudget budget{!noBudget, static_cast<int64_t>(pace * UNITS_PER_ESTIMATED_OBJECT)};
+    GCBudget budget{!noBudget, static_cast<int64_t>(pace * UNITS_PER_ESTIMATED_OBJECT),
+                    static_cast<int64_t>(g_GC.workEstimate * UNITS_PER_ESTIMATED_OBJECT)};
     PhaseResult result = TakeBackLastBatch(budget);
     bool resuming = true;
     while (result == PhaseResult::Done && g_GC.state == GC_STATE_IN_PROGRESS && g_GC.phase != GC_PHASE_FINISHED) {

@@ -120,6 +120,7 @@ extern GCState g_GC;
 struct GCBudget {
     bool limited;
     int64_t minimum;
+    int64_t floor = 0;  // done even past the ceiling
     int64_t done = 0;
     int64_t checked = 0;
     // Counts units of work done.
@@ -224,5 +225,6 @@ void GC_MarkDataStructures();
 // Microseconds on the runner's clock.
 int64_t GC_Clock();
 // Whether a budgeted step that has done `done` of its least work `minimum`
-// should stop now (reads the clock).
-bool GC_StepOver(int64_t done, int64_t minimum);
+// should stop now (reads the clock). Past the step's ceiling it stops once it
+// has done `floor`, the share that keeps pace with allocation.
+bool GC_StepOver(int64_t done, int64_t minimum, int64_t floor);

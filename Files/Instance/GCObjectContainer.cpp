@@ -7,7 +7,7 @@
 #include "Files/Code/Code_Variable.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Files/Variable/Variable_Global.h"
-#include "Files/Instance/GCWriteBarrier.h"
+#include "Platform/MemoryManager.h"
 
 namespace {
 GCObjectContainer* g_rootContainer = nullptr;
@@ -36,6 +36,8 @@ GCObjectContainer::GCObjectContainer()
 GCObjectContainer::~GCObjectContainer() {
     delete registered;
     registered = nullptr;
+    MemoryManager::Free(added);
+    added = nullptr;
 }
 
 // The first trace in a collection marks the container and starts walking
@@ -64,9 +66,41 @@ void GCObjectContainer::FreeDeferred(DeferredFreeList* list) {
     delete this;
 }
 
+// Registering passes no write barrier: the container is a root of every
+// collection, so nothing it holds is remembered for it (a remembered object
+// would outlive its removal). Nor is an object registered while marking runs
+// marked at once: a bullet made and destroyed between two steps would
+// survive the collection. Marking takes it last instead, if it is still
+// registered then.
 void GCObjectContainer::Insert(ZZObjectBase* object) {
     registered->Insert(object);
-    GC_WriteBarrier(this, object);
+    if (!GC_CollectionInProgress() || markEpoch != GC_CurrentEpoch()) return;
+    if (addedEpoch != markEpoch) {
+        addedEpoch = markEpoch;
+        addedCount = 0;
+    }
+    if (addedCount == addedCapacity) {
+        const int32_t grown = addedCapacity ? addedCapacity * 2 : 64;
+        auto** block = static_cast<ZZObjectBase**>(
+            MemoryManager::ReAlloc(added, sizeof(ZZObjectBase*) * uint64_t(grown), __FILE__, __LINE__));
+        if (!block) {
+            // Nothing to remember it by: it is kept alive now instead.
+            ZZObjectBase::QueueMark(object, this, true);
+            return;
+        }
+        added = block;
+        addedCapacity = grown;
+    }
+    added[addedCount++] = object;
+}
+
+bool GCObjectContainer::QueueAdded() {
+    if (addedEpoch != GC_CurrentEpoch() || addedCount == 0) return false;
+    const int32_t count = addedCount;
+    addedCount = 0;
+    for (int32_t i = 0; i < count; ++i)
+        if (registered->Contains(added[i])) ZZObjectBase::QueueMark(added[i], this, false);
+    return true;
 }
 
 void GCObjectContainer::Remove(ZZObjectBase* object) {
@@ -92,3 +126,5 @@ void GCRootContainer_Add(ZZObjectBase* object) {
 void GCRootContainer_Remove(ZZObjectBase* object) {
     if (g_rootContainer && object) g_rootContainer->Remove(object);
 }
+
+bool GCRootContainer_QueueAdded() { return g_rootContainer && g_rootContainer->QueueAdded(); }

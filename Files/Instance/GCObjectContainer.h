@@ -9,6 +9,12 @@ class GCRememberedSet;
 class GCObjectContainer : public ZZObjectBase {
 public:
     GCRememberedSet* registered;  // pointer set of the registered objects
+    // Objects registered after the container was marked in the collection in
+    // progress (the epoch it was marked in), which its walk may have missed.
+    ZZObjectBase** added = nullptr;
+    int32_t addedCount = 0;
+    int32_t addedCapacity = 0;
+    uint32_t addedEpoch = 0;
 
     GCObjectContainer();
     ~GCObjectContainer() override;
@@ -21,6 +27,9 @@ public:
     void Remove(ZZObjectBase* object);
     bool Contains(const ZZObjectBase* object) const;
     uint32_t Count() const;
+    // Queues for marking the objects registered since the container was
+    // marked that are still registered; false when there were none.
+    bool QueueAdded();
 };
 
 // Creates the root container when there is none (the loader does, so it
@@ -33,3 +42,6 @@ void GCRootContainer_Forget();
 // Registers an object: it stays alive until removed.
 void GCRootContainer_Add(ZZObjectBase* object);
 void GCRootContainer_Remove(ZZObjectBase* object);
+// Marking's last root: queues what the root container took since it was
+// marked in the collection in progress; false when nothing was queued.
+bool GCRootContainer_QueueAdded();

@@ -10,6 +10,7 @@
 #include "Files/Instance/GCWriteBarrier.h"
 #include "GCTestSupport.h"
 
+#include <string>
 #include <vector>
 
 class GCRootContainerTest : public GCTest {
@@ -162,4 +163,86 @@ TEST_F(GCTest, MethodValuesKeepTheirBoundSelfAndCapturedValue) {
     EXPECT_FALSE(Alive(seenMethod));
     EXPECT_FALSE(Alive(seenSelf));
     EXPECT_FALSE(Alive(seenCaptured));
+}
+
+// What the root container holds is reached through the container alone, in
+// collections of every generation: an object it lets go of is not left in a
+// remembered set, so the next young collection frees it (with what it refers
+// to), however many objects come and go.
+TEST_F(GCRootContainerTest, AnObjectLetGoOfIsFreedByTheNextYoungCollection) {
+    const int32_t live = GC_LiveObjectCount();
+    for (int round = 0; round < 3; ++round) {
+        std::vector<CWeakRef*> seen;
+        for (int i = 0; i < 1000; ++i) {
+            ZZObjectBase* registered = NewStruct();
+            Link(registered, "child", NewStruct());
+            GCRootContainer_Add(registered);
+            GCRootContainer_Remove(registered);
+            if (i % 100 == 0) seen.push_back(Watch(registered));
+        }
+        CollectFully(0);
+        for (CWeakRef* observer : seen) EXPECT_FALSE(Alive(observer)) << "round " << round;
+        EXPECT_EQ(GC_LiveObjectCount(), live + int32_t(seen.size()) * WEAKREF_OBJECTS);
+        for (CWeakRef* observer : seen) Unroot(observer);
+        CollectFully(0);
+        EXPECT_EQ(GC_LiveObjectCount(), live) << "round " << round;
+    }
+    EXPECT_EQ(GCRootContainer_Get()->Count(), m_registered);
+}
+
+// A member that an old object also refers to stays as long as that reference
+// does: leaving the container frees nothing still reachable.
+TEST_F(GCRootContainerTest, AnObjectLetGoOfLivesWhileAnOlderObjectRefersToIt) {
+    ZZObjectBase* member = NewStruct();
+    CWeakRef* seen = Watch(member);
+    GCRootContainer_Add(member);
+    Link(GlobalObject, "kept", member);
+    GCRootContainer_Remove(member);
+    CollectFully(0);
+    EXPECT_TRUE(Alive(seen));
+    Unlink(GlobalObject, "kept");
+    CollectFully(3);
+    EXPECT_FALSE(Alive(seen));
+}
+
+// Registered while a collection marks, after the container was traced: a
+// member still registered when marking ends survives, with what it refers
+// to; one registered and let go of in between is not kept alive for it.
+TEST_F(GCRootContainerTest, MembersRegisteredWhileMarkingAreTakenWhenMarkingEnds) {
+    // A wide graph, so that marking lasts several steps.
+    ZZObjectBase* holder = NewStruct();
+    Root(holder);
+    for (int i = 0; i < 20000; ++i) Link(holder, ("m" + std::to_string(i)).c_str(), NewStruct());
+    CollectFully(0);
+    StepSlowly();
+    GCObjectContainer* container = GCRootContainer_Get();
+    int steps = 0;
+    while (container->markEpoch != GC_CurrentEpoch() || g_GC.state != GC_STATE_IN_PROGRESS) {
+        ASSERT_LT(++steps, 100000);
+        GC_Step(-1);
+    }
+    ASSERT_EQ(g_GC.phase, GC_PHASE_MARK) << "the container is traced before marking ends";
+
+    ZZObjectBase* kept = NewStruct();
+    ZZObjectBase* child = NewStruct();
+    Link(kept, "child", child);
+    ZZObjectBase* dropped = NewStruct();
+    CWeakRef* seenKept = Watch(kept);
+    CWeakRef* seenChild = Watch(child);
+    CWeakRef* seenDropped = Watch(dropped);
+    GCRootContainer_Add(kept);
+    GCRootContainer_Add(dropped);
+    GCRootContainer_Remove(dropped);
+    ASSERT_EQ(g_GC.phase, GC_PHASE_MARK);
+    ASSERT_GT(StepUntilCollected(), 0);
+    GCThread_WaitAndFlush();
+    EXPECT_TRUE(Alive(seenKept));
+    EXPECT_TRUE(Alive(seenChild));
+
+    GC_SetTargetFrameTime(1000000000);
+    CollectFully(0);
+    EXPECT_TRUE(Alive(seenKept));
+    EXPECT_TRUE(Alive(seenChild));
+    EXPECT_FALSE(Alive(seenDropped));
+    GCRootContainer_Remove(kept);
 }

@@ -1,0 +1,159 @@
+// Churn benchmark (not a test): a spawner makes COUNT instances a frame and
+// they are destroyed again (churn.game: in their own step, by the spawner
+// with `with (obj_mote) instance_destroy()`, or in their own step while
+// holding a struct and an array), for FRAMES frames back to back with no
+// pacing, with the collector on and its thread running, as a game's frame
+// body runs them (update half, draw half with nothing drawn, collector step).
+// Prints resident memory at even intervals, its level after the warm-up
+// (the first tenth of the frames): the highest sample against the first one
+// (target: at most 1.10), and the collector's worst and mean step (target:
+// worst at most 1 ms at 10,000 a frame). With --live N instead, it holds N
+// instances with the fields dx and dy and prints the resident bytes each
+// adds (bench/churn/run.sh sets that beside a Lua table of the same fields).
+//
+// usage: bench_churn [--shape own|with|holder] [--count N] [--frames N] [--samples N] [--live N] [DIRECTORY]
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "bench/support/BenchGame.h"
+#include "Files/Code/Code_Variable.h"
+#include "Files/Code/GCCollector.h"
+#include "Files/Code/GCHooks.h"
+#include "Files/Instance/CInstance.h"
+#include "Files/Object/Event_Perform.h"
+#include "Files/Object/EventType.h"
+#include "Files/Object/Object_Class.h"
+#include "Files/Option/Options.h"
+#include "Files/Room/Room.h"
+#include "Files/Run/Run.h"
+#include "Files/Variable/Variable_Global.h"
+#include "Platform/MemoryStats.h"
+
+namespace {
+
+struct Options {
+    std::string directory = QX_BENCH_DIR;
+    std::string shape = "own";
+    int count = 10000;
+    int frames = 36000;
+    int samples = 12;
+    int live = 0;
+};
+
+const char* const kShapes[] = {"own", "with", "holder"};
+
+Options ParseOptions(int argc, char** argv) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        const bool valued = i + 1 < argc;
+        if (valued && !std::strcmp(argv[i], "--shape")) o.shape = argv[++i];
+        else if (valued && !std::strcmp(argv[i], "--count")) o.count = std::atoi(argv[++i]);
+        else if (valued && !std::strcmp(argv[i], "--frames")) o.frames = std::atoi(argv[++i]);
+        else if (valued && !std::strcmp(argv[i], "--samples")) o.samples = std::atoi(argv[++i]);
+        else if (valued && !std::strcmp(argv[i], "--live")) o.live = std::atoi(argv[++i]);
+        else o.directory = argv[i];
+    }
+    return o;
+}
+
+long ResidentKilobytes() {
+    FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f) return -1;
+    char line[256];
+    long kb = -1;
+    while (std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, "VmRSS:", 6) == 0) kb = std::atol(line + 6);
+    std::fclose(f);
+    return kb;
+}
+
+void SetGlobal(const char* name, double value) {
+    RValue* slot = GlobalObject->FindOrAddOwnSlot(Variable_FindOrAddSlotId(name));
+    RValue_Free(slot);
+    RValue_InitReal(slot, value);
+}
+
+double MillisSince(std::chrono::steady_clock::time_point from) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - from).count();
+}
+
+// What N live instances with the fields dx and dy add to resident memory.
+void MeasureLive(int count) {
+    const int32_t mote = Object_FindByName("obj_mote");
+    GC_Collect();
+    const long before = ResidentKilobytes();
+    const int64_t usedBefore = MemoryManager_GetTotalUsed();
+    for (int i = 0; i < count; ++i) {
+        CInstance* instance = Run_Room->AddInstance(mote, static_cast<float>(i % 640), static_cast<float>(i / 640));
+        Perform_Event(instance, instance, EVENT_CREATE, 0);
+    }
+    const long after = ResidentKilobytes();
+    std::printf("quoxel live: %d instances with dx, dy: %.0f resident bytes each (%.0f in the memory manager's blocks)\n",
+                count, double(after - before) * 1024.0 / count,
+                double(MemoryManager_GetTotalUsed() - usedBefore) / count);
+}
+
+void Churn(const Options& o) {
+    const int shape = int(std::find(std::begin(kShapes), std::end(kShapes), o.shape) - std::begin(kShapes));
+    SetGlobal("shape", shape);
+    SetGlobal("count", o.count);
+    CInstance* spawner = Run_Room->AddInstance(Object_FindByName("obj_spawner"), 0, 0);
+    Perform_Event(spawner, spawner, EVENT_CREATE, 0);
+    const int warmup = o.frames / 10;
+    const int every = std::max(1, (o.frames - warmup) / std::max(1, o.samples));
+    std::vector<long> samples;
+    double worstStep = 0, totalStep = 0;
+    const auto start = std::chrono::steady_clock::now();
+    std::printf("quoxel %s %d a frame, %d frames (warm-up %d): resident MB", o.shape.c_str(), o.count, o.frames,
+                warmup);
+    for (int frame = 1; frame <= o.frames; ++frame) {
+        Run_Update();
+        Run_Draw();
+        const auto stepStart = std::chrono::steady_clock::now();
+        GC_Step(-1);
+        const double step = MillisSince(stepStart);
+        if (frame <= warmup) continue;
+        worstStep = std::max(worstStep, step);
+        totalStep += step;
+        if ((frame - warmup) % every == 0 || frame == warmup + 1) {
+            samples.push_back(ResidentKilobytes());
+            std::printf(" %.1f", samples.back() / 1024.0);
+            std::fflush(stdout);
+        }
+    }
+    const double seconds = MillisSince(start) / 1000.0;
+    const long first = samples.front();
+    const long highest = *std::max_element(samples.begin(), samples.end());
+    const int measured = o.frames - warmup;
+    std::printf("\nquoxel %s %d: level %.3f (highest / first after warm-up, target <= 1.10); collector step worst "
+                "%.3f ms, mean %.3f ms (worst / 1 ms: %.2f); %.1f frames a second\n",
+                o.shape.c_str(), o.count, double(highest) / double(first), worstStep, totalStep / measured,
+                worstStep, o.frames / seconds);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const Options o = ParseOptions(argc, argv);
+    BenchGame_Start();
+    // Collected as in a game with a window: the collector and its thread run.
+    g_Headless = false;
+    if (!BenchGame_Load("bench_churn", o.directory + "/churn.game")) return 1;
+    GameRunning = true;
+    Run_StartGame();
+    Run_DrawEnabled = false;
+    if (Run_Room == nullptr || Object_FindByName("obj_spawner") < 0) {
+        std::fprintf(stderr, "bench_churn: the churn room did not start\n");
+        return 1;
+    }
+    if (o.live > 0)
+        MeasureLive(o.live);
+    else
+        Churn(o);
+    return 0;
+}

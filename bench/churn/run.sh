@@ -1,0 +1,35 @@
+#!/bin/bash
+# Runs the churn benchmark and its LOVE twin, one shape and count at a time,
+# each in a fresh process, and prints both sides' lines and the ratios:
+# resident level (target <= 1.10 after the warm-up), the collector's worst
+# step against 1 ms (the target at 10,000 a frame), and the resident bytes of
+# a live instance against a Lua table of the same fields (target <= 2). Not a
+# test; run it on a quiet machine.
+# usage: bench/churn/run.sh [FRAMES [BUILD_DIR]]   (FRAMES 36000 by default:
+#        an hour at 10 frames a second; give fewer for a quick try)
+set -uo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+frames="${1:-36000}"
+build="${2:-$here/../../build}"
+command -v love >/dev/null || { echo "love is not installed (Debian package love)" >&2; exit 1; }
+export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d)}"
+field() { sed -n "s/.*$1 \([0-9.]*\).*/\1/p" | tail -1; }
+for count in 1000 10000 50000; do
+  for shape in own with holder; do
+    ours="$("$build/bench_churn" --shape "$shape" --count "$count" --frames "$frames" "$here" 2>/dev/null | grep '^quoxel')"
+    theirs="$(love "$here/love" "$shape" "$count" "$frames" 2>/dev/null | grep '^love')"
+    echo "$ours"
+    echo "$theirs"
+    awk -v a="$(echo "$ours" | field level)" -v b="$(echo "$theirs" | field level)" \
+        -v w="$(echo "$ours" | field worst)" -v c="$count" \
+      'BEGIN { printf "ratio %s %d: level quoxel %.3f, love %.3f (target <= 1.10); collector worst step / 1 ms: %.2f%s\n",
+               "'"$shape"'", c, a, b, w, (c == 10000 ? " (target <= 1)" : "") }'
+  done
+done
+ours="$("$build/bench_churn" --live 100000 "$here" 2>/dev/null | grep '^quoxel')"
+theirs="$(love "$here/love" live 100000 2>/dev/null | grep '^love')"
+echo "$ours"
+echo "$theirs"
+awk -v a="$(echo "$ours" | sed -n 's/.*: \([0-9.]*\) resident bytes.*/\1/p')" \
+    -v b="$(echo "$theirs" | sed -n 's/.*: \([0-9.]*\) resident bytes.*/\1/p')" \
+  'BEGIN { printf "ratio (bytes per live instance / per Lua table): %.2f (target <= 2)\n", a / b }'

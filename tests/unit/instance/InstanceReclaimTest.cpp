@@ -1,0 +1,178 @@
+// Destroyed instances are given back: once the room has removed them, the
+// next young collection frees each one with the structs and arrays it held,
+// however many come and go, so the live objects and the root container come
+// back to where they were. A destroyed instance that an old object still
+// refers to lives on (unseen by the room) until that reference goes.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Files/Code/Builtin.h"
+#include "Files/Code/Code_Variable.h"
+#include "Files/Code/GCCollector.h"
+#include "Files/Code/GCHooks.h"
+#include "Files/Code/RefKind.h"
+#include "Files/Instance/CInstance.h"
+#include "Files/Instance/CollisionIndex.h"
+#include "Files/Instance/GCObjectContainer.h"
+#include "Files/Option/Options.h"
+#include "Files/Run/Run.h"
+#include "Files/Variable/Variable_Global.h"
+#include "InstanceTestEnv.h"
+#include "tests/support/InstanceWorld.h"
+
+namespace {
+
+// bullet destroys itself in its first step; target waits to be destroyed by
+// id; holder makes a struct and an array in its create event and destroys
+// itself; kept stores itself in a global variable and destroys itself.
+constexpr const char* kGame = R"(
+[object bullet]
+[object target]
+[object holder]
+[object kept]
+
+[event bullet step]
+    call.i instance_destroy 0
+    popz.v
+
+[event holder create]
+    call.i @@NewObject@@ 0
+    pop.v.v self.s
+    push.i.e 3
+    conv.i.v
+    call.i array_create 1
+    pop.v.v self.a
+[event holder step]
+    call.i instance_destroy 0
+    popz.v
+
+[event kept create]
+    call.i @@This@@ 0
+    pop.v.v global.kept
+[event kept step]
+    call.i instance_destroy 0
+    popz.v
+)";
+
+RValue Real(double d) {
+    RValue v;
+    RValue_InitReal(&v, d);
+    return v;
+}
+
+class InstanceReclaim : public InstanceTest {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(Load(kGame)) << output;
+        world = new InstanceWorld(true);
+        Collision_Reset();
+        // The collector runs as in a game with a window: enabled, on the main thread.
+        savedHeadless = g_Headless;
+        g_Headless = false;
+        GC_Enable(true);
+        Run_DrawEnabled = false;
+        Collect(3);
+        liveBefore = GC_LiveObjectCount();
+        registeredBefore = GCRootContainer_Get()->Count();
+    }
+    void TearDown() override {
+        Collect(3);
+        Run_DrawEnabled = true;
+        g_Headless = savedHeadless;
+        delete world;
+        Collision_Reset();
+        InstanceTest::TearDown();
+    }
+    RValue Call(const char* name, std::vector<RValue> args) {
+        BuiltinFunctionEntry* entry = Builtin_Entry(Builtin_FindId(name));
+        RValue result;
+        RValue_InitUndefined(&result);
+        EXPECT_NE(entry, nullptr) << name;
+        if (entry != nullptr) entry->routine(result, nullptr, nullptr, static_cast<int>(args.size()), args.data());
+        return result;
+    }
+    std::vector<int32_t> Create(const char* object, int count) {
+        std::vector<int32_t> ids;
+        for (int i = 0; i < count; ++i) {
+            RValue made = Call("instance_create_depth", {Real(i), Real(0), Real(0), Real(ObjectIndex(object))});
+            ids.push_back(RValue_RefIndexOf(&made));
+        }
+        return ids;
+    }
+    // One frame's update and draw halves (the draw half removes the marked
+    // instances), then a complete collection of the young generation alone.
+    static void FrameAndYoungCollection() {
+        Run_Update();
+        Run_Draw();
+        Collect(0);
+    }
+    static void Collect(int32_t generation) {
+        GC_FinishCollection();
+        GC_Step(generation);
+    }
+    bool Exists(int32_t id) { return Call("instance_exists", {Real(id)}).real != 0; }
+
+    InstanceWorld* world = nullptr;
+    bool savedHeadless = true;
+    int32_t liveBefore = 0;
+    uint32_t registeredBefore = 0;
+};
+
+TEST_F(InstanceReclaim, EveryDestroyedInstanceIsFreedWithWhatItHeld) {
+    struct Case {
+        const char* what;
+        const char* object;
+        bool destroyById;  // by another: instance_destroy(id) between the frames
+    };
+    const Case cases[] = {
+        {"destroyed in its own step", "bullet", false},
+        {"destroyed by id", "target", true},
+        {"holding a struct and an array", "holder", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Round 0 also makes what is made once, on first use (the shared
+        // struct prototype): the rounds after it must come back to its end.
+        int32_t live = 0;
+        uint32_t registered = 0;
+        for (int round = 0; round < 4; ++round) {
+            const std::vector<int32_t> ids = Create(c.object, 500);
+            EXPECT_GE(GC_LiveObjectCount(), liveBefore + 500);
+            if (c.destroyById)
+                for (int32_t id : ids) Call("instance_destroy", {Real(id)});
+            FrameAndYoungCollection();
+            if (round == 0) {
+                live = GC_LiveObjectCount();
+                registered = GCRootContainer_Get()->Count();
+            }
+            EXPECT_EQ(GC_LiveObjectCount(), live) << "round " << round;
+            EXPECT_EQ(GCRootContainer_Get()->Count(), registered) << "round " << round;
+            for (int32_t id : {ids.front(), ids.back()}) {
+                EXPECT_FALSE(Exists(id));
+                EXPECT_EQ(InstanceIdMap_Find(id), nullptr);
+            }
+        }
+    }
+}
+
+TEST_F(InstanceReclaim, ADestroyedInstanceAGlobalStillHoldsLivesUntilItIsLetGo) {
+    const std::vector<int32_t> ids = Create("kept", 1);
+    CInstance* kept = InstanceIdMap_Find(ids[0]);
+    ASSERT_NE(kept, nullptr);
+    const int32_t slot = kept->gcSlot;
+    FrameAndYoungCollection();
+    EXPECT_FALSE(Exists(ids[0]));
+    EXPECT_EQ(GC_ObjectAt(slot), kept) << "global.kept still refers to it";
+    EXPECT_EQ(GC_LiveObjectCount(), liveBefore + 1);
+
+    RValue* global = ZZObjectBase::FindOwnSlot(GlobalObject, Variable_FindOrAddSlotId("kept"));
+    ASSERT_NE(global, nullptr);
+    RValue_Free(global);
+    RValue_InitReal(global, 0);
+    Collect(3);
+    EXPECT_EQ(GC_LiveObjectCount(), liveBefore);
+}
+
+}  // namespace
