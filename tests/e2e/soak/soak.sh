@@ -100,7 +100,12 @@ else
   [ $((last * 10)) -le $((first * 11)) ] || fail "resident memory grew by more than 10 %"
 fi
 if [ "$failures" -ne 0 ]; then
-  echo "--- the runner's output, last lines:"
-  tail -n 40 "$work/output"
+  if grep -q '^==[0-9]*==ERROR' "$work/output"; then
+    echo "--- the sanitizer's report:"
+    sed -n '/^==[0-9]*==ERROR/,$p' "$work/output" | head -n 60
+  else
+    echo "--- the runner's output, last lines:"
+    tail -n 40 "$work/output"
+  fi
   exit 1
 fi
