@@ -12,5 +12,9 @@ cd "$(dirname "$0")/../.."
 build="${SAN_BUILD:-build-san}"
 scripts/configure.sh sanitize "$build" >/dev/null
 cmake --build "$build" -j "$jobs" --target Quoxel close_window soak_game_instances_short
+# The software GL driver is unloaded before the leak check, and the blocks it
+# keeps for the whole process would then read as leaks no symbol names.
+# Preloaded into the runner it stays loaded, and its blocks stay reachable.
+SOAK_RUNNER_PRELOAD="$(ls /usr/lib/*/dri/swrast_dri.so 2>/dev/null | head -n 1)" \
 SOAK_CEILING_MB=2048 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir "$build" --output-on-failure -L soak --timeout 600

@@ -43,9 +43,12 @@ read_resident_kb() {
 } 2>/dev/null
 
 # The runner writes into a pipe this script reads line by line, so a sample
-# follows its line at once.
+# follows its line at once. SOAK_RUNNER_PRELOAD names libraries preloaded
+# into the runner alone.
 mkfifo "$work/lines"
-"$work/Quoxel" > "$work/lines" 2>&1 < /dev/null &
+launch=("$work/Quoxel")
+[ -z "${SOAK_RUNNER_PRELOAD:-}" ] || launch=(env "LD_PRELOAD=$SOAK_RUNNER_PRELOAD" "$work/Quoxel")
+"${launch[@]}" > "$work/lines" 2>&1 < /dev/null &
 pid=$!
 
 first=0 last=0 samples=0 errors=0 counts="" stopped="" partial=""
