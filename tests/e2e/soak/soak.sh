@@ -97,7 +97,7 @@ else
 fi
 [ "$errors" -eq 0 ] || fail "the runner reported $errors errors"
 if [ "$samples" -lt 2 ]; then
-  fail "$samples samples; the game prints one every 60 frames from frame 120"
+  fail "$samples samples; the game prints one every 60 frames after its warm-up"
 else
   echo "first sample $first kB, last $last kB: $(( (last - first) * 100 / first )) % change"
   [ $((last * 10)) -le $((first * 11)) ] || fail "resident memory grew by more than 10 %"
