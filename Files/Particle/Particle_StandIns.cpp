@@ -1,4 +1,4 @@
-// Stand-ins until particles, paths, grids, timelines and time sources land:
+// Stand-ins until particles, grids, timelines and time sources land:
 // none exist, so preparing succeeds. Delete each line here as its service
 // becomes real.
 #include "Files/Particle/Particle.h"
@@ -8,9 +8,6 @@ void Particle_RegisterBuiltins() {}
 void Particle_FreeAll() {}
 void ParticleType_FreeAll() {}
 
-void Path_Init() {}
-void Path_ClearTable() {}
-void Path_FreeAll() {}
 void MotionGrid_FreeAll() {}
 
 void TimeLine_Init() {}
