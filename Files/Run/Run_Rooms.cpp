@@ -150,6 +150,15 @@ void RunRoomCreationCode(CRoom* room) {
     Current_Event_Number = number;
 }
 
+// A carried instance is out of its object's lists and keeps the object only
+// to rejoin it in the next room. Let go of for good, it forgets the object:
+// the collector may free it after the objects are gone at shutdown, and
+// unlinking it then must not reach a freed object.
+void ReleaseCarried(CInstance* instance) {
+    instance->i_object = nullptr;
+    GCRootContainer_Remove(instance);
+}
+
 }  // namespace
 
 int32_t Run_CarriedCount() { return s_carriedCount; }
@@ -162,7 +171,7 @@ bool Run_IsCarriedInstanceId(int32_t id) {
 
 void Run_FreePersistentLists() {
     for (int32_t i = 0; i < s_carriedCount; ++i)
-        if (s_carried[i] != nullptr) GCRootContainer_Remove(s_carried[i]);
+        if (s_carried[i] != nullptr) ReleaseCarried(s_carried[i]);
     ResetCarried(0);
 }
 
@@ -201,7 +210,7 @@ void Run_StartGame() {
         g_RunnerConsole->Output("Doing Persistent Instances\n");
         // Forgotten instances go to the collector rather than leak.
         for (int32_t i = 0; i < s_carriedCount; ++i) {
-            if (s_carried[i] != nullptr) GCRootContainer_Remove(s_carried[i]);
+            if (s_carried[i] != nullptr) ReleaseCarried(s_carried[i]);
             s_carried[i] = nullptr;
         }
         g_RunnerConsole->Output("Done Persistent Instances\n");
