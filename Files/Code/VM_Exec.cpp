@@ -2,6 +2,7 @@
 // the growth of the VM stack.
 #include "Files/Code/VM.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -151,13 +152,26 @@ bool VM_JumpTo(VMExecFrame* frame, int64_t target, const char* handlerName) {
     return false;
 }
 
+namespace {
+
+// The size a block of `oldSize` bytes grows to when `more` bytes are wanted
+// beyond it: at least twice as large, so that a deep recursion copies its
+// stack a few times rather than once per block's worth of calls; 0 past
+// what a block can hold.
+int32_t GrownBlockSize(int32_t oldSize, int64_t more) {
+    int64_t size = 2 * static_cast<int64_t>(oldSize);
+    while (size < oldSize + more) size += VM_BLOCK_SIZE;
+    return size <= INT32_MAX - VM_BLOCK_SIZE ? static_cast<int32_t>(size) : 0;
+}
+
+} // namespace
+
 uint8_t* VM_EnsureStack(uint8_t* sp, VMExecFrame* frame, int32_t bytes) {
     int64_t needed = static_cast<int64_t>(bytes) + VM_STACK_RESERVE;
     if (sp - frame->block >= needed) return sp;
-    int64_t grow = VM_BLOCK_SIZE;
-    while (sp - frame->block + grow < needed) grow += VM_BLOCK_SIZE;
     int32_t oldSize = frame->blockSize;
-    int32_t newSize = oldSize + static_cast<int32_t>(grow);
+    int32_t newSize = GrownBlockSize(oldSize, needed - (sp - frame->block));
+    if (newSize == 0) return sp;
     auto* block = static_cast<uint8_t*>(MemoryManager::Alloc(newSize, "Files/Code/VM_Exec.cpp", 3583, true));
     if (block == nullptr) return sp;
     std::memcpy(block + (newSize - oldSize), frame->block, oldSize);
