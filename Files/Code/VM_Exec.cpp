@@ -22,7 +22,6 @@
 #include "Files/Code/VM_StackPool.h"
 #include "Files/Instance/ZZObjectBase.h"
 #include "Platform/MemoryManager.h"
-#include "Platform/NativeStack.h"
 #include "Files/Option/Options.h"
 
 VMExecFrame* g_VMCurrentFrame = nullptr;
@@ -376,20 +375,13 @@ uint8_t* DoExit(VMOp*, uint8_t* sp, VMExecFrame* frame) {
     return top;
 }
 
-namespace {
-constexpr unsigned long kNativeStackReserve = 256 * 1024;
-}  // namespace
-
 void VM_ExecuteCode(CCode* code, CInstance* self, CInstance* other, RValue* result, ZZObjectBase* locals,
                     int32_t argCount, RValue* args) {
     if (code == nullptr || code->codeBuffer == nullptr) return;
-    // Each native entry nests below the last one; the rest of the stack is
-    // kept for reporting the error.
-    if (g_VMCurrentFrame != nullptr && NativeStack_Short(kNativeStackReserve)) {
-        VM_Error(g_VMCurrentFrame, "Execution Error - calls nested too deep through built-ins (native stack exhausted) in %s",
-                 code->name ? code->name : "<unknown>");
-        return;
-    }
+    // Code stopped by an error runs nothing more, also not through a built-in
+    // it was in (one that goes on to its next callback).
+    if (g_VMCurrentFrame != nullptr && g_VMCurrentFrame->stopped) return;
+    if (VM_EntryTooDeep(g_VMCurrentFrame, code)) return;
     if (g_ScriptCallTrace) g_RunnerConsole->Output("script = %s\n", code->name ? code->name : "");
     if (argCount < 0) argCount = 0;
     int32_t n = argCount > code->arguments ? argCount : code->arguments;
@@ -437,7 +429,11 @@ void VM_ExecuteCode(CCode* code, CInstance* self, CInstance* other, RValue* resu
     frame.argCount = n;
     frame.marker = marker;
     frame.caller = g_VMCurrentFrame;
-    if (frame.caller != nullptr) frame.caller->deeper = &frame;
+    if (frame.caller != nullptr) {
+        frame.caller->deeper = &frame;
+        frame.outerDepth = frame.caller->outerDepth + frame.caller->callDepth + 1;
+    }
+    frame.nativeDepth = frame.caller != nullptr ? frame.caller->nativeDepth + 1 : 1;
     g_VMCurrentFrame = &frame;
     VM_EnterBuffer(&frame, code->codeBuffer, code->start);
 
