@@ -21,6 +21,17 @@ inline constexpr uint32_t VM_MARKER_SENTINEL = 0xAABBCCDDu;
 inline constexpr int32_t VM_BLOCK_SIZE = 16384;
 // The stack is grown before an instruction runs with less than this left.
 inline constexpr int32_t VM_STACK_RESERVE = 1024;
+// Script functions that may run at once, over every entry into the VM: a
+// call past it is refused with a runtime error, so that a recursion without
+// end stops instead of running on while its stack grows. Far deeper than
+// honest code goes (a recursive flood fill of a 256 x 256 grid stays below
+// it); a level costs only VM stack, a few hundred bytes.
+inline constexpr int32_t VM_MAX_CALL_DEPTH = 100000;
+// Entries into the VM from native code nested in one another (a built-in
+// running a script that runs the built-in again): each level also takes
+// native stack, about 1.2 KiB and up to 4 KiB under the sanitizers, so
+// their bound leaves most of an 8 MiB stack unused.
+inline constexpr int32_t VM_MAX_NATIVE_DEPTH = 512;
 
 // What a script call saves of the running function's state and its return
 // puts back (VMExecFrame holds the same fields).
@@ -77,6 +88,8 @@ struct VMExecFrame {
     int32_t instructionCount;
     int32_t blockSize;
     int32_t callDepth;     // script calls running inside this frame
+    int32_t outerDepth;    // script functions running in the outer entries
+    int32_t nativeDepth;   // entries nested up to this one, itself included
     uint8_t* stackLimit;   // block + VM_STACK_RESERVE; the block's top while a throw is on its way
     int32_t entryArgCount; // argument slots of the entry (below the block's last 16 bytes)
     int32_t resultType;    // type of the value `ret` left at depth 0; -1 none
@@ -173,6 +186,18 @@ inline void VM_EnterBuffer(VMExecFrame* frame, VMBuffer* buffer, int32_t pos) {
     if (pos >= 0 && pos < buffer->size && (pos & 3) == 0) number = buffer->offsetMap[pos >> 2];
     VM_SwitchBuffer(frame, buffer, number < 0 ? buffer->instructionCount : number);
 }
+// Whether one more script call in the frame would pass VM_MAX_CALL_DEPTH.
+inline bool VM_CallTooDeep(const VMExecFrame* frame) {
+    return frame->outerDepth + frame->callDepth + 1 >= VM_MAX_CALL_DEPTH;
+}
+// Refuses a call of `code` that VM_CallTooDeep forbids, through the VM's
+// error: a script exception a try block can catch, or the fatal error; while
+// errors are suppressed, every running frame stops.
+void VM_CallTooDeepError(VMExecFrame* frame, const CCode* code);
+// Whether native code may not run `code` now, nested in the running frame
+// `caller` (null: none): past VM_MAX_CALL_DEPTH, VM_MAX_NATIVE_DEPTH or the
+// native stack left. Refused as VM_CallTooDeepError refuses then.
+bool VM_EntryTooDeep(VMExecFrame* caller, const CCode* code);
 // Returns from the innermost script call of a frame; the new stack top.
 uint8_t* VM_LeaveFrame(VMExecFrame* frame);
 // Grows the frame's stack when less than VM_STACK_RESERVE bytes are left

@@ -263,7 +263,16 @@ uint8_t* CallValue(uint32_t word, uint8_t* sp, VMExecFrame* frame) {
         else if (!IgnoreBadReferences) JS_ReportError("Invalid callv target #2");
         return AbandonValueCall(sp, argc, pad);
     }
-    if (method->script != nullptr) return CallScriptMethod(method, sp, argc, frame, pad);
+    if (method->script != nullptr) {
+        const CCode* code = method->script->code;
+        if (code != nullptr && code->codeBuffer != nullptr && VM_CallTooDeep(frame)) {
+            // Refused: the items go back where the stack says they are.
+            if (pad != 0) std::memmove(sp + pad, sp, vm::VALUE_SIZE * (2 + static_cast<size_t>(argc)));
+            VM_CallTooDeepError(frame, code);
+            return sp + pad;
+        }
+        return CallScriptMethod(method, sp, argc, frame, pad);
+    }
     if (method->routine != nullptr) return CallNativeMethod(method, sp, argc, frame, pad);
     JS_ReportError("Invalid callv target #1");
     return AbandonValueCall(sp, argc, pad);
@@ -366,6 +375,10 @@ uint8_t* VM_CallScriptDirect(CScript* script, int32_t argc, uint8_t* argsAt, uin
         uint8_t* top = argsAt + vm::VALUE_SIZE * static_cast<int64_t>(argc) + pad - sizeof(RValue);
         VM_StoreUndefined(top);
         return top;
+    }
+    if (VM_CallTooDeep(frame)) {
+        VM_CallTooDeepError(frame, code);
+        return sp;
     }
     if (g_ScriptCallTrace) g_RunnerConsole->Output("script call = %s\n", script->name ? script->name : "");
     int32_t declared = code->arguments;
@@ -511,6 +524,10 @@ int32_t PlainStart(CCode* code, int32_t argc) {
     CScript* script = Script_Get(static_cast<int32_t>(op->extra[0]) - FUNCTION_ID_SCRIPT_BASE);
     CCode* code = script != nullptr ? script->code : nullptr;
     if (code != nullptr && code->codeBuffer != nullptr) {
+        if (VM_CallTooDeep(frame)) {
+            VM_CallTooDeepError(frame, code);
+            return sp;
+        }
         op->cache =
             VMInstructionCache{reinterpret_cast<uint64_t>(code), nullptr, static_cast<int64_t>(g_VMCodeUnitsFreed)};
         op->target = PlainStart(code, argc);
@@ -523,13 +540,14 @@ int32_t PlainStart(CCode* code, int32_t argc) {
 
 // The common call finds its callee's code unit, and where to enter it,
 // remembered by the call site, and enters it calling nothing when the
-// stack has the room and the unit's locals can be taken in place; every
-// other call looks its script up.
+// stack has the room, the call stays within the bound of depth and the
+// unit's locals can be taken in place; every other call looks its script up.
 uint8_t* DoCallScript(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
     int32_t argc = vm::CallArgCountOf(op->word);
     int32_t number = op->target;
     if (__builtin_expect(number >= 0 && op->cache.id == static_cast<int64_t>(g_VMCodeUnitsFreed) &&
-                             VM_HasItems(frame, sp, vm::VALUE_SIZE * argc) && HasRoomForDirectCall(sp, frame),
+                             VM_HasItems(frame, sp, vm::VALUE_SIZE * argc) && HasRoomForDirectCall(sp, frame) &&
+                             !VM_CallTooDeep(frame),
                          1)) {
         auto* code = reinterpret_cast<CCode*>(op->cache.key);
         ZZObjectBase* locals = nullptr;

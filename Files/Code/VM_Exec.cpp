@@ -2,6 +2,7 @@
 // the growth of the VM stack.
 #include "Files/Code/VM.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -21,7 +22,6 @@
 #include "Files/Code/VM_StackPool.h"
 #include "Files/Instance/ZZObjectBase.h"
 #include "Platform/MemoryManager.h"
-#include "Platform/NativeStack.h"
 #include "Files/Option/Options.h"
 
 VMExecFrame* g_VMCurrentFrame = nullptr;
@@ -151,13 +151,26 @@ bool VM_JumpTo(VMExecFrame* frame, int64_t target, const char* handlerName) {
     return false;
 }
 
+namespace {
+
+// The size a block of `oldSize` bytes grows to when `more` bytes are wanted
+// beyond it: at least twice as large, so that a deep recursion copies its
+// stack a few times rather than once per block's worth of calls; 0 past
+// what a block can hold.
+int32_t GrownBlockSize(int32_t oldSize, int64_t more) {
+    int64_t size = 2 * static_cast<int64_t>(oldSize);
+    while (size < oldSize + more) size += VM_BLOCK_SIZE;
+    return size <= INT32_MAX - VM_BLOCK_SIZE ? static_cast<int32_t>(size) : 0;
+}
+
+} // namespace
+
 uint8_t* VM_EnsureStack(uint8_t* sp, VMExecFrame* frame, int32_t bytes) {
     int64_t needed = static_cast<int64_t>(bytes) + VM_STACK_RESERVE;
     if (sp - frame->block >= needed) return sp;
-    int64_t grow = VM_BLOCK_SIZE;
-    while (sp - frame->block + grow < needed) grow += VM_BLOCK_SIZE;
     int32_t oldSize = frame->blockSize;
-    int32_t newSize = oldSize + static_cast<int32_t>(grow);
+    int32_t newSize = GrownBlockSize(oldSize, needed - (sp - frame->block));
+    if (newSize == 0) return sp;
     auto* block = static_cast<uint8_t*>(MemoryManager::Alloc(newSize, "Files/Code/VM_Exec.cpp", 3583, true));
     if (block == nullptr) return sp;
     std::memcpy(block + (newSize - oldSize), frame->block, oldSize);
@@ -362,20 +375,13 @@ uint8_t* DoExit(VMOp*, uint8_t* sp, VMExecFrame* frame) {
     return top;
 }
 
-namespace {
-constexpr unsigned long kNativeStackReserve = 256 * 1024;
-}  // namespace
-
 void VM_ExecuteCode(CCode* code, CInstance* self, CInstance* other, RValue* result, ZZObjectBase* locals,
                     int32_t argCount, RValue* args) {
     if (code == nullptr || code->codeBuffer == nullptr) return;
-    // Each native entry nests below the last one; the rest of the stack is
-    // kept for reporting the error.
-    if (g_VMCurrentFrame != nullptr && NativeStack_Short(kNativeStackReserve)) {
-        VM_Error(g_VMCurrentFrame, "Execution Error - calls nested too deep through built-ins (native stack exhausted) in %s",
-                 code->name ? code->name : "<unknown>");
-        return;
-    }
+    // Code stopped by an error runs nothing more, also not through a built-in
+    // it was in (one that goes on to its next callback).
+    if (g_VMCurrentFrame != nullptr && g_VMCurrentFrame->stopped) return;
+    if (VM_EntryTooDeep(g_VMCurrentFrame, code)) return;
     if (g_ScriptCallTrace) g_RunnerConsole->Output("script = %s\n", code->name ? code->name : "");
     if (argCount < 0) argCount = 0;
     int32_t n = argCount > code->arguments ? argCount : code->arguments;
@@ -423,7 +429,11 @@ void VM_ExecuteCode(CCode* code, CInstance* self, CInstance* other, RValue* resu
     frame.argCount = n;
     frame.marker = marker;
     frame.caller = g_VMCurrentFrame;
-    if (frame.caller != nullptr) frame.caller->deeper = &frame;
+    if (frame.caller != nullptr) {
+        frame.caller->deeper = &frame;
+        frame.outerDepth = frame.caller->outerDepth + frame.caller->callDepth + 1;
+    }
+    frame.nativeDepth = frame.caller != nullptr ? frame.caller->nativeDepth + 1 : 1;
     g_VMCurrentFrame = &frame;
     VM_EnterBuffer(&frame, code->codeBuffer, code->start);
 

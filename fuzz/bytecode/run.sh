@@ -9,10 +9,10 @@ set -euo pipefail
 # leaks on mutated games. Every other report ends the run.
 export ASAN_OPTIONS="detect_leaks=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 # The global scripts of a game run when it is loaded, whatever their code:
-# a mutation that makes one loop or recurse forever only times out, which
-# ends the run without failing it. A seed that recurses 20,000 calls deep
-# grows the VM stack block by block and takes seconds under the sanitizers,
-# so the time limit of one input is generous.
+# a mutation that makes one recurse without end stops at the VM's bounds of
+# nesting (the seeds that run into them take a second or two under the
+# sanitizers); one that loops forever only times out, which ends the run
+# without failing it.
 exec bash "$(dirname "$0")/../support/run_target.sh" fuzz_bytecode "${FUZZ_SECONDS:-60}" "${2:-$(nproc)}" \
   'BUILD/fuzz-corpus/gamefile/tests_e2e_*.unx' fuzz_gamefile_corpus -- \
-  -detect_leaks=0 -max_len=65536 -timeout=60 -timeout_exitcode=0
+  -detect_leaks=0 -max_len=65536 -timeout=20 -timeout_exitcode=0

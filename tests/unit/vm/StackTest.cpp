@@ -146,4 +146,23 @@ TEST(StackBlock, EnsureStackMovesTheBlockAndItsPointers) {
     MemoryManager::Free(frame.block);
 }
 
+TEST(StackBlock, GrowsGeometrically) {
+    // A recursion that runs its block short again and again: each growth at
+    // least doubles the block, so the copies of a deep stack stay few.
+    VMExecFrame frame{};
+    frame.blockSize = VM_BLOCK_SIZE;
+    frame.block = static_cast<uint8_t*>(MemoryManager::Alloc(VM_BLOCK_SIZE, __FILE__, __LINE__, true));
+    uint8_t* sp = frame.block + VM_STACK_RESERVE - 16;
+    for (int growth = 0; growth < 6; ++growth) {
+        SCOPED_TRACE(growth);
+        int32_t before = frame.blockSize;
+        int32_t used = static_cast<int32_t>(frame.block + frame.blockSize - sp);
+        sp = VM_GrowStack(sp, &frame);
+        EXPECT_GE(frame.blockSize, 2 * before);
+        EXPECT_EQ(frame.block + frame.blockSize - sp, used);
+        sp = frame.block + VM_STACK_RESERVE - 16;   // pushed down to the reserve again
+    }
+    MemoryManager::Free(frame.block);
+}
+
 } // namespace
