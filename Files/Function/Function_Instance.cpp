@@ -144,4 +144,5 @@ void Function_Instance_Register() {
     Builtin_RegisterTable(kInstanceBuiltins);
     Function_Collision_Register();
     Function_Place_Register();
+    Function_MotionPlanning_Register();
 }

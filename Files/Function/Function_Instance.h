@@ -53,3 +53,6 @@ void F_InstanceActivateObject(RValue& result, CInstance* self, CInstance* other,
 void F_InstanceActivateRegion(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 
 void Function_Instance_Register();
+// The motion-planning built-ins (Function_MotionPlanning.cpp), registered
+// by Function_Instance_Register after the placement tests.
+void Function_MotionPlanning_Register();

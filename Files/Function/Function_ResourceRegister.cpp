@@ -1,6 +1,10 @@
 // The resource group of the built-in registration, in the order that fixes
-// the ids. Of its built-ins only the font ones exist so far.
+// the ids. Of its built-ins only the font and timeline ones exist so far.
 #include "Files/Font/FontTable.h"
 #include "Files/Sprite/Sprite.h"
+#include "Files/TimeLine/TimeLine.h"
 
-void Resource_RegisterBuiltins() { Font_RegisterBuiltins(); }
+void Resource_RegisterBuiltins() {
+    Font_RegisterBuiltins();
+    TimeLine_RegisterBuiltins();
+}

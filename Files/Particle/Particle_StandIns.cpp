@@ -1,6 +1,5 @@
-// Stand-ins until particles, paths, grids, timelines and time sources land:
-// none exist, so preparing succeeds. Delete each line here as its service
-// becomes real.
+// Stand-ins until particles, paths and time sources land: none exist yet.
+// Delete each line here as its service becomes real.
 #include "Files/Particle/Particle.h"
 
 void Particle_CreateShapeTextures() {}
@@ -11,10 +10,5 @@ void ParticleType_FreeAll() {}
 void Path_Init() {}
 void Path_ClearTable() {}
 void Path_FreeAll() {}
-void MotionGrid_FreeAll() {}
 
-void TimeLine_Init() {}
-bool TimeLine_Prepare() { return true; }
-void TimeLine_FreeAll() {}
-void TimeLine_FreeTable() {}
 void TimeSource_RegisterBuiltins() {}
