@@ -3,8 +3,11 @@
 #include "Files/Code/ArgGetters.h"
 #include "Files/Code/Builtin.h"
 #include "Files/Code/RValue.h"
+#include "Files/Code/RefKind.h"
 #include "Files/Code/RuntimeError.h"
 #include "Files/Graphics/Graphics.h"
+#include "Files/Path/Path_Class.h"
+#include "Files/Path/Path_Main.h"
 
 namespace {
 
@@ -166,6 +169,21 @@ void F_DrawHealthbar(RValue&, CInstance*, CInstance*, int argc, Args a) {
                       F(a, 0), F(a, 1), F(a, 2), F(a, 3), F(a, 4), Arg_GetBool(a, 10));
 }
 
+// Absolute draws the path where it lies; otherwise it starts at (x, y).
+void F_DrawPath(RValue&, CInstance*, CInstance*, int argc, Args a) {
+    if (!Arg_CheckCount(argc, 4)) return;
+    const CPath* path = Path_Get(Arg_GetRefBounded(a, 0, REFKIND_PATH, Path_Count(), nullptr, true, true));
+    if (path == nullptr) {
+        RuntimeError_Report("Trying to drawn non-existing path.");
+        return;
+    }
+    if (Arg_GetBool(a, 3)) {
+        path->Draw(true, 0, 0);
+    } else {
+        path->Draw(false, F(a, 1), F(a, 2));
+    }
+}
+
 void F_DrawSetCirclePrecision(RValue&, CInstance*, CInstance*, int argc, Args a) {
     if (!Arg_CheckCount(argc, 1)) return;
     GR_SetCirclePrecision(Arg_GetInt32(a, 0));
@@ -247,6 +265,7 @@ constexpr BuiltinTableEntry DRAW_BUILTINS[] = {
     {"draw_arrow", F_DrawArrow, 5},
     {"draw_button", F_DrawButton, 5},
     {"draw_healthbar", F_DrawHealthbar, 11},
+    {"draw_path", F_DrawPath, 4},
     {"draw_set_circle_precision", F_DrawSetCirclePrecision, 1},
     {"draw_get_circle_precision", F_DrawGetCirclePrecision, 0},
     {"draw_primitive_begin", F_DrawPrimitiveBegin, 1},

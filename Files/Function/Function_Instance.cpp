@@ -144,5 +144,6 @@ void Function_Instance_Register() {
     Builtin_RegisterTable(kInstanceBuiltins);
     Function_Collision_Register();
     Function_Place_Register();
+    Function_PathFollow_Register();
     Function_MotionPlanning_Register();
 }

@@ -53,6 +53,9 @@ void F_InstanceActivateObject(RValue& result, CInstance* self, CInstance* other,
 void F_InstanceActivateRegion(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 
 void Function_Instance_Register();
+// path_start and path_end (Function_PathFollow.cpp), registered by
+// Function_Instance_Register after the place built-ins.
+void Function_PathFollow_Register();
 // The motion-planning built-ins (Function_MotionPlanning.cpp), registered
-// by Function_Instance_Register after the placement tests.
+// by Function_Instance_Register after the path-following ones.
 void Function_MotionPlanning_Register();

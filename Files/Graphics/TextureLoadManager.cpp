@@ -41,7 +41,7 @@ private:
     Mutex* m_mutex;
 };
 
-bool OwnsTexture(const TexturePage* page) { return page->texture != nullptr && !page->usesPlaceholder; }
+bool PageOwnsTexture(const TexturePage* page) { return page->texture != nullptr && !page->usesPlaceholder; }
 
 int NextId(int32_t* counter) {
     const int id = *counter;
@@ -269,7 +269,7 @@ void TextureLoadManager::StepTexture(TextureLoadRequest* r, bool step) {
             r->state.store(TEXREQ_NO_PAGE);
             return;
         }
-        if (OwnsTexture(page)) {
+        if (PageOwnsTexture(page)) {
             FreeData(r);
             FreePixels(r);
             r->state.store(state != TEXREQ_DECODED && r->upload ? TEXREQ_UPLOAD : TEXREQ_DONE);
@@ -291,7 +291,7 @@ void TextureLoadManager::StepTexture(TextureLoadRequest* r, bool step) {
                 r->state.store(TEXREQ_CANCELLED);
             } else if (page == nullptr) {
                 r->state.store(TEXREQ_NO_PAGE);
-            } else if (OwnsTexture(page)) {
+            } else if (PageOwnsTexture(page)) {
                 r->state.store(r->upload ? TEXREQ_UPLOAD : TEXREQ_DONE);
             } else {
                 StartRead(r, step);
@@ -339,7 +339,7 @@ void TextureLoadManager::StepTexture(TextureLoadRequest* r, bool step) {
                 r->state.store(TEXREQ_CANCELLED);
                 return;
             }
-            if (page != nullptr && OwnsTexture(page)) Graphics::EnsureTextureUploaded(page->texture);
+            if (page != nullptr && PageOwnsTexture(page)) Graphics::EnsureTextureUploaded(page->texture);
             r->state.store(TEXREQ_DONE);
             return;
         case TEXREQ_DONE:
@@ -645,7 +645,7 @@ bool TextureLoadManager::UnloadGroup(const char* name) {
 bool GR_Texture_EnsureLoaded(int id, bool existsIsEnough, bool force, bool noQueue, bool wholeGroup) {
     TexturePage* page = GR_Texture_GetEntry(id);
     if (page == nullptr) return false;
-    const bool resident = OwnsTexture(page);
+    const bool resident = PageOwnsTexture(page);
     TextureLoadManager* m = g_TextureLoadManager;
     if (m == nullptr || !(page->internalGroup || force || m->automaticLoading)) return resident || existsIsEnough;
     const TextureGroup* group = TextureGroup_Get(page->group);
@@ -667,5 +667,5 @@ bool GR_Texture_EnsureLoaded(int id, bool existsIsEnough, bool force, bool noQue
             if (!queued) TextureLoadManager::DeleteTextureRequest(r);
         }
     }
-    return OwnsTexture(page) || existsIsEnough;
+    return PageOwnsTexture(page) || existsIsEnough;
 }

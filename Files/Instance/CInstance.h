@@ -134,6 +134,12 @@ public:
     void StepAnimation();
     void SetPathPosition(float p);
     void SetPathPositionPrevious(float p);
+    // Starts following path `pathIndex` (-1 stops): from its start for a
+    // speed of 0 or more, else from its end; relative keeps the instance
+    // where it is, otherwise it moves onto the path.
+    void StartPath(int32_t pathIndex, bool relative, int32_t endAction, float speed, float scale, float orientation);
+    // One step along the path; true when an end was reached while moving.
+    bool StepPath();
     // -1 for an index outside 0..11; writes outside it are ignored.
     int32_t GetAlarm(int32_t i) const;
     void SetAlarm(int32_t i, int32_t n);

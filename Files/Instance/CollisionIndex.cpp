@@ -145,7 +145,8 @@ void DispatchPair(CInstance* a, CInstance* b) {
     Perform_Event(a, b, EVENT_COLLISION, b->i_objectindex);
     Perform_Event(b, a, EVENT_COLLISION, a->i_objectindex);
     if (Option_WholePixelCollisions && solid) {
-        // Paths do not move instances yet, so only the speeds step again.
+        a->StepPath();
+        b->StepPath();
         a->SetPosition(a->i_x + a->i_hspeed, a->i_y + a->i_vspeed);
         b->SetPosition(b->i_x + b->i_hspeed, b->i_y + b->i_vspeed);
         if (a->CollisionInstance(b, true)) {

@@ -1,14 +1,10 @@
-// Stand-ins until particles, paths and time sources land: none exist yet.
-// Delete each line here as its service becomes real.
+// Stand-ins until particles and time sources land: none exist yet. Delete
+// each line here as its service becomes real.
 #include "Files/Particle/Particle.h"
 
 void Particle_CreateShapeTextures() {}
 void Particle_RegisterBuiltins() {}
 void Particle_FreeAll() {}
 void ParticleType_FreeAll() {}
-
-void Path_Init() {}
-void Path_ClearTable() {}
-void Path_FreeAll() {}
 
 void TimeSource_RegisterBuiltins() {}

@@ -174,15 +174,17 @@ void Run_Draw() {
     Run_ProcessDeferredChanges();
 }
 
-// Paths are not followed yet, so an instance moves by friction, gravity
-// and its speed components.
+// An instance moves by friction, gravity, its path and its speed
+// components. Instances made after the pass began get no End Of Path yet.
 bool Run_UpdateMotion(bool) {
     if (Run_Room == nullptr) return false;
     if (Run_Room->m_physicsWorld) return true;
-    Run_TakePassValue();
+    const int64_t pass = Run_TakePassValue();
     for (CInstance* instance = Run_Room->m_Active.m_pFirst; instance != nullptr;) {
         CInstance* next = instance->i_next;
         instance->ApplyFrictionGravity();
+        if (instance->StepPath() && instance->i_createcounter <= pass)
+            Perform_Event(instance, instance, EVENT_OTHER, EVENT_OTHER_END_OF_PATH);
         instance->SetPosition(instance->i_x + instance->i_hspeed, instance->i_y + instance->i_vspeed);
         instance = next;
     }

@@ -105,6 +105,11 @@ TEST(GameBuilder, MistakesNameTheLine) {
         {"[shader s]\nextra = \"x\"\n", "extra sources need version = N with N above 0"},
         {"[shader s]\nvertex = 3\n", "test.game:2: expected a quoted text"},
         {"[shader none]\ntype = 2\n", "an empty shader slot has no lines"},
+        {"[path p]\npoint = 1\n", "test.game:2: expected point = x, y[, speed]"},
+        {"[path p]\npoint = 1, 2, 3, 4\n", "test.game:2: expected point = x, y[, speed]"},
+        {"[path p]\nspeed = 3\n", "test.game:2: unknown path line \"speed\""},
+        {"[path]\n", "expected [path NAME]"},
+        {"[path none]\nclosed = on\n", "an empty path slot has no lines"},
     };
     for (const Case& c : cases) {
         try {

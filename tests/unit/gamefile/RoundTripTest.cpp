@@ -3,6 +3,8 @@
 
 #include "Files/Language/Language_Manager.h"
 #include "Files/Option/Options.h"
+#include "Files/Path/Path_Class.h"
+#include "Files/Path/Path_Main.h"
 #include "Files/Room/Room.h"
 #include "Files/Run/Run.h"
 #include "Files/Runner/GameFile.h"
@@ -327,6 +329,47 @@ bytes 89504e47
     EXPECT_EQ(static_cast<int16_t>(TextureIndexMap[0]), pageIndex(1));
     EXPECT_EQ(-1, pageIndex(2)) << "an index outside the texture range is kept";
     EXPECT_NE(std::string::npos, output.find("what!!!!\n"));
+}
+
+TEST_F(RoundTrip, PathsKeepTheirSlotsNamesSettingsAndPoints) {
+    ASSERT_TRUE(Load(R"(
+[path pth_line]
+point = 0, 0
+point = 30, 40, 50
+[path none]
+[path pth_loop]
+kind = smooth
+closed = on
+precision = 2
+point = 0, 0
+point = 100, 0
+point = 100, 100
+[path pth_wild]
+kind = 5
+precision = 12
+)"));
+    ASSERT_EQ(4, Path_Count());
+    EXPECT_STREQ("pth_line", Path_GetName(0));
+    EXPECT_FALSE(Path_Exists(1)) << "an empty slot";
+    EXPECT_EQ(2, Path_Find("pth_loop"));
+    const CPath* line = Path_Get(0);
+    ASSERT_NE(nullptr, line);
+    EXPECT_EQ(0, line->GetKind());
+    EXPECT_FALSE(line->GetClosed());
+    EXPECT_EQ(2, line->GetCount());
+    EXPECT_FLOAT_EQ(50, line->GetLength());
+    EXPECT_FLOAT_EQ(100, line->GetPoint(0).speed);
+    EXPECT_FLOAT_EQ(50, line->GetPoint(1).speed);
+    const CPath* loop = Path_Get(2);
+    EXPECT_EQ(1, loop->GetKind());
+    EXPECT_TRUE(loop->GetClosed());
+    EXPECT_EQ(2, loop->GetPrecision());
+    EXPECT_EQ(3 * 3 + 1, loop->GetComputedCount()) << "three points per side at precision 2, then the first again";
+    const CPath* wild = Path_Get(3);
+    EXPECT_EQ(5, wild->GetKind()) << "the file's kind is kept";
+    EXPECT_EQ(8, wild->GetPrecision()) << "the file's precision is held to 0..8";
+    EXPECT_EQ(0, wild->GetCount());
+    EXPECT_EQ(0, wild->GetLength());
 }
 
 TEST_F(RoundTrip, NineSliceChunkIsAnnounced) {
