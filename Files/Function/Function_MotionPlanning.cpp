@@ -1,7 +1,8 @@
 // The motion-planning built-ins: one linear or potential-field step of the
-// calling instance toward a goal, the potential-field settings, and the
-// grids (create, destroy, block and free cells, rectangles and instances,
-// read a cell, draw, copy into a ds grid).
+// calling instance toward a goal or the whole route written into a path,
+// the potential-field settings, and the grids (create, destroy, block and
+// free cells, rectangles and instances, read a cell, search a route into a
+// path, draw, copy into a ds grid).
 #include "Files/Code/ArgGetters.h"
 #include "Files/Code/Builtin.h"
 #include "Files/Code/RValue.h"
@@ -10,6 +11,7 @@
 #include "Files/Instance/CInstance.h"
 #include "Files/Instance/CInstanceIterator.h"
 #include "Files/Motion/Motion_Grid.h"
+#include "Files/Path/Path_Main.h"
 
 namespace {
 
@@ -39,6 +41,41 @@ void F_MpStepObject(RValue& result, CInstance* self, CInstance*, int, RValue* ar
     const float x = Arg_GetFloat(args, 0), y = Arg_GetFloat(args, 1), step = Arg_GetFloat(args, 2);
     const int32_t object = Arg_GetInt32(args, 3);
     if (CInstance* mover = Mover(self)) RValue_InitReal(&result, (mover->*Plan)(object, true, x, y, step) ? 1 : 0);
+}
+
+// The path a route is written into (argument 0); a missing one is reported
+// and the built-in leaves its result as it is.
+CPath* RoutePath(RValue* args) {
+    const int32_t index = Arg_GetInt32(args, 0);
+    if (Path_Exists(index)) return Path_Get(index);
+    RuntimeError_Report("Trying to assign to a non-existing path.");
+    return nullptr;
+}
+
+// (path, x, y, step size, check all) and (path, x, y, step size, object).
+template <bool ObjectTarget>
+void F_MpLinearPath(RValue& result, CInstance* self, CInstance*, int, RValue* args) {
+    CPath* path = RoutePath(args);
+    if (path == nullptr) return;
+    const float x = Arg_GetFloat(args, 1), y = Arg_GetFloat(args, 2), step = Arg_GetFloat(args, 3);
+    const int32_t target = ObjectTarget ? Arg_GetInt32(args, 4) : -3;
+    const bool checkAll = ObjectTarget || Arg_GetBool(args, 4);
+    CInstance* mover = Mover(self);
+    RValue_InitReal(&result, mover != nullptr && mover->MP_LinearPath(path, target, checkAll, x, y, step) ? 1 : 0);
+}
+
+// (path, x, y, step size, factor, check all) and (..., factor, object).
+template <bool ObjectTarget>
+void F_MpPotentialPath(RValue& result, CInstance* self, CInstance*, int, RValue* args) {
+    CPath* path = RoutePath(args);
+    if (path == nullptr) return;
+    const float x = Arg_GetFloat(args, 1), y = Arg_GetFloat(args, 2), step = Arg_GetFloat(args, 3);
+    const float factor = Arg_GetFloat(args, 4);
+    const int32_t target = ObjectTarget ? Arg_GetInt32(args, 5) : -3;
+    const bool checkAll = ObjectTarget || Arg_GetBool(args, 5);
+    CInstance* mover = Mover(self);
+    RValue_InitReal(&result,
+                    mover != nullptr && mover->MP_PotentialPath(path, target, checkAll, x, y, step, factor) ? 1 : 0);
 }
 
 void F_MpPotentialSettings(RValue&, CInstance*, CInstance*, int, RValue* args) {
@@ -89,6 +126,20 @@ void F_MpGridAddInstances(RValue&, CInstance* self, CInstance* other, int, RValu
     }
 }
 
+// (grid, path, xstart, ystart, xgoal, ygoal, diagonal), every argument an integer.
+void F_MpGridPath(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    const int32_t grid = Arg_GetInt32(args, 0);
+    const int32_t pathIndex = Arg_GetInt32(args, 1);
+    if (!Path_Exists(pathIndex)) {
+        RuntimeError_Report("Trying to assign to a non-existing path.");
+        return;
+    }
+    int32_t v[4];
+    for (int i = 0; i < 4; ++i) v[i] = Arg_GetInt32(args, 2 + i);
+    const bool diagonal = Arg_GetInt32(args, 6) != 0;
+    RValue_InitReal(&result, MotionGrid_FindPath(grid, Path_Get(pathIndex), v[0], v[1], v[2], v[3], diagonal) ? 1 : 0);
+}
+
 void F_MpGridDraw(RValue&, CInstance*, CInstance*, int, RValue* args) { MotionGrid_Draw(Arg_GetInt32(args, 0)); }
 
 void F_MpGridToDsGrid(RValue&, CInstance*, CInstance*, int, RValue* args) {
@@ -98,10 +149,14 @@ void F_MpGridToDsGrid(RValue&, CInstance*, CInstance*, int, RValue* args) {
 
 constexpr BuiltinTableEntry kMotionPlanningBuiltins[] = {
     {"mp_linear_step", F_MpStep<&CInstance::MP_LinearStep>, 4},
+    {"mp_linear_path", F_MpLinearPath<false>, 5},
     {"mp_linear_step_object", F_MpStepObject<&CInstance::MP_LinearStep>, 4},
+    {"mp_linear_path_object", F_MpLinearPath<true>, 5},
     {"mp_potential_settings", F_MpPotentialSettings, 4},
     {"mp_potential_step", F_MpStep<&CInstance::MP_PotentialStep>, 4},
+    {"mp_potential_path", F_MpPotentialPath<false>, 6},
     {"mp_potential_step_object", F_MpStepObject<&CInstance::MP_PotentialStep>, 4},
+    {"mp_potential_path_object", F_MpPotentialPath<true>, 6},
     {"mp_grid_create", F_MpGridCreate, 6},
     {"mp_grid_destroy", F_MpGridDestroy, 1},
     {"mp_grid_clear_all", F_MpGridClearAll, 1},
@@ -111,6 +166,7 @@ constexpr BuiltinTableEntry kMotionPlanningBuiltins[] = {
     {"mp_grid_get_cell", F_MpGridGetCell, 3},
     {"mp_grid_add_rectangle", F_MpGridRectangle<MotionGrid_AddRectangle>, 5},
     {"mp_grid_add_instances", F_MpGridAddInstances, 3},
+    {"mp_grid_path", F_MpGridPath, 7},
     {"mp_grid_draw", F_MpGridDraw, 1},
     {"mp_grid_to_ds_grid", F_MpGridToDsGrid, 2},
 };

@@ -8,6 +8,7 @@
 #include "Files/Code/RValue.h"
 #include "Files/Code/RefKind.h"
 #include "Files/Code/RuntimeError.h"
+#include "Files/Code/SharedString.h"
 #include "Files/Function/Function_Method.h"
 #include "Files/TimeLine/TimeLine.h"
 
@@ -65,13 +66,21 @@ void F_TimeLineMaxMoment(RValue& result, CInstance*, CInstance*, int, RValue* ar
     RValue_InitReal(&result, timeline != nullptr ? timeline->GetMomentTime(timeline->GetMomentCount() - 1) : -1);
 }
 
-// A method value stands for the function it runs; anything else is read as
-// a script index or function id.
+// The script a moment runs: a method value stands for the script it runs,
+// anything else is read as a script index or function id. A moment runs
+// scripts only, so a method of a built-in names nothing (a built-in's id
+// would be taken for a script index).
+int32_t MomentScript(RValue* args) {
+    if (!JS_IsCallable(&args[2])) return Arg_GetInt32(args, 2);
+    const int32_t id = Method_GetIndex(AsMethod(args[2].obj));
+    return id >= FUNCTION_ID_SCRIPT_BASE ? id : -1;
+}
+
 void F_TimeLineMomentAddScript(RValue&, CInstance*, CInstance*, int, RValue* args) {
     CTimeLine* timeline = TimeLineRange(args);
     if (timeline == nullptr) return;
     const int32_t step = Arg_GetInt32(args, 1);
-    const int32_t script = JS_IsCallable(&args[2]) ? Method_GetIndex(AsMethod(args[2].obj)) : Arg_GetInt32(args, 2);
+    const int32_t script = MomentScript(args);
     if (timeline->FindMoment(step) == -1) timeline->AddMomentScript(step, script);
     else timeline->SetMomentScript(step, script);
 }

@@ -11,6 +11,7 @@
 class CCode;
 class CInstance;
 class CObject;
+class CPath;
 class CSprite;
 
 // CInstanceFlags.
@@ -172,6 +173,15 @@ public:
     // Moves one step in the direction when the turn from the current
     // direction is small enough and the step and the look-ahead are free.
     bool MP_PotentialTryDirection(int32_t target, bool checkAll, float direction, float stepSize);
+    // The path forms record every position of repeated steps into the path
+    // (straight, open) and put the instance back; true when the goal was
+    // reached. False at once for a missing path, a step size that is not
+    // above 0 or (potential) a factor below 1; the potential form gives up
+    // once the path is longer than factor times the straight distance or
+    // stops growing.
+    bool MP_LinearPath(CPath* path, int32_t target, bool checkAll, float xGoal, float yGoal, float stepSize);
+    bool MP_PotentialPath(CPath* path, int32_t target, bool checkAll, float xGoal, float yGoal, float stepSize,
+                          float factor);
     // The path and timeline record, made when missing (null when memory ran out).
     InstancePathTimeline* PathTimeline();
     // Untransformed flag: scale 1, angle 0, alpha 1 and white blend.

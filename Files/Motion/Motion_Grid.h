@@ -13,14 +13,14 @@
 #include <cstdint>
 #include <vector>
 
+#include "Files/Path/Path_Class.h"
+
 class CInstance;
 struct RValue;
 
-// A point of a route, in room coordinates.
-struct GridRoutePoint {
-    float x;
-    float y;
-};
+// A point of a route, in room coordinates, as a path holds it (speed 100).
+using GridRoutePoint = PathPoint;
+constexpr float MOTION_ROUTE_SPEED = 100.0f;
 
 class CGrid {
 public:
@@ -74,6 +74,16 @@ private:
     // Every reached cell back to 0.
     void ResetWave();
 };
+
+// ---- Path forms ----
+// The grid's route written into the path (straight, open); false with the
+// path untouched for a missing grid or path, or when there is no route.
+bool MotionGrid_FindPath(int32_t index, CPath* path, int32_t xStart, int32_t yStart, int32_t xGoal, int32_t yGoal,
+                         bool diagonal);
+// The most steps a planner's path form records before it gives up: a step
+// tiny against the distance would otherwise run for ever and grow the path
+// without bound.
+constexpr int32_t MOTION_PLAN_MAX_STEPS = 10000;
 
 // The most cells a grid may hold, and the refusal of a larger one.
 constexpr int64_t MOTION_GRID_MAX_CELLS = int64_t{1} << 26;

@@ -21,6 +21,10 @@ struct SearchQueue {
 };
 
 SearchQueue s_queue;
+// The route as the walk back finds it, and the route a path is given; both
+// keep their storage from search to search.
+std::vector<GridRoutePoint> s_walk;
+std::vector<GridRoutePoint> s_route;
 
 constexpr int32_t kFirstQueueCapacity = 4096;
 
@@ -120,7 +124,8 @@ GridRoutePoint CGrid::CentreOf(int64_t cell) const {
     const int64_t column = cell / m_Rows, row = cell % m_Rows;
     return GridRoutePoint{
         static_cast<float>(m_CellWidth) * 0.5f + (static_cast<float>(column * m_CellWidth) + static_cast<float>(m_Left)),
-        static_cast<float>(m_CellHeight) * 0.5f + (static_cast<float>(row * m_CellHeight) + static_cast<float>(m_Top))};
+        static_cast<float>(m_CellHeight) * 0.5f + (static_cast<float>(row * m_CellHeight) + static_cast<float>(m_Top)),
+        MOTION_ROUTE_SPEED};
 }
 
 bool CGrid::WalkBack(int64_t start, int64_t goal, bool diagonal, int32_t xStart, int32_t yStart, int32_t xGoal,
@@ -129,7 +134,7 @@ bool CGrid::WalkBack(int64_t start, int64_t goal, bool diagonal, int32_t xStart,
     const int64_t rows = m_Rows;
     // Built from the goal backwards, then turned.
     route.clear();
-    route.push_back(GridRoutePoint{static_cast<float>(xGoal), static_cast<float>(yGoal)});
+    route.push_back(GridRoutePoint{static_cast<float>(xGoal), static_cast<float>(yGoal), MOTION_ROUTE_SPEED});
     int64_t cell = goal;
     while (cell != start) {
         const int32_t x = static_cast<int32_t>(cell / rows), y = static_cast<int32_t>(cell % rows);
@@ -149,7 +154,7 @@ bool CGrid::WalkBack(int64_t start, int64_t goal, bool diagonal, int32_t xStart,
         cell = nx * rows + ny;
         if (cell != start) route.push_back(CentreOf(cell));
     }
-    route.push_back(GridRoutePoint{static_cast<float>(xStart), static_cast<float>(yStart)});
+    route.push_back(GridRoutePoint{static_cast<float>(xStart), static_cast<float>(yStart), MOTION_ROUTE_SPEED});
     std::reverse(route.begin(), route.end());
     return true;
 }
@@ -167,9 +172,17 @@ bool CGrid::FindRoute(int32_t xStart, int32_t yStart, int32_t xGoal, int32_t yGo
     if (m_Cells[start] != 0 || m_Cells[goal] != 0) return false;
     // The walk back cannot fail after a wave that reached the goal; should
     // it ever, the caller's route is still untouched.
-    static std::vector<GridRoutePoint> s_walk;
     const bool found = Spread(start, goal, diagonal) && WalkBack(start, goal, diagonal, xStart, yStart, xGoal, yGoal, s_walk);
     ResetWave();
     if (found) route.assign(s_walk.begin(), s_walk.end());
     return found;
+}
+
+bool MotionGrid_FindPath(int32_t index, CPath* path, int32_t xStart, int32_t yStart, int32_t xGoal, int32_t yGoal,
+                         bool diagonal) {
+    CGrid* grid = MotionGrid_Get(index);
+    if (grid == nullptr || path == nullptr) return false;
+    if (!grid->FindRoute(xStart, yStart, xGoal, yGoal, diagonal, s_route)) return false;
+    path->SetPoints(PATH_KIND_STRAIGHT, false, s_route.data(), static_cast<int32_t>(s_route.size()));
+    return true;
 }

@@ -2,12 +2,15 @@
 // the point one step ahead is free; a potential-field step turns away from
 // obstacles, trying directions ever further from the goal's, within a
 // limit on how far it may turn at once and with a look-ahead. Obstacles
-// are the instance's placement tests. All arithmetic is in 32-bit floats.
+// are the instance's placement tests. The path forms simulate the steps,
+// record them into a path and put the instance back. All arithmetic is in
+// 32-bit floats.
 #include <cmath>
 
 #include "Files/Instance/CInstance.h"
 #include "Files/Instance/PlacementQueries.h"
 #include "Files/Motion/Motion_Grid.h"
+#include "Files/Path/Path_Class.h"
 
 namespace {
 
@@ -34,6 +37,19 @@ void MoveTo(CInstance* instance, float x, float y) {
     instance->SetDirection(MotionPlan_PointDirection(instance, x, y));
     instance->SetPosition(x, y);
 }
+
+// Puts the instance back where a path form found it.
+struct PlanRestore {
+    CInstance* instance;
+    float x = instance->i_x, y = instance->i_y, direction = instance->i_direction;
+    ~PlanRestore() {
+        instance->SetPosition(x, y);
+        instance->SetDirection(direction);
+    }
+};
+
+// An empty straight, open path.
+void StartRoute(CPath* path) { path->SetPoints(PATH_KIND_STRAIGHT, false, nullptr, 0); }
 
 }  // namespace
 
@@ -98,5 +114,50 @@ bool CInstance::MP_PotentialStep(int32_t target, bool checkAll, float xGoal, flo
         if (MP_PotentialTryDirection(target, checkAll, goal + offset, stepSize)) return false;
     }
     if (s_potential.rotateOnSpot) SetDirection(i_direction + s_potential.maxRotation);
+    return false;
+}
+
+bool CInstance::MP_LinearPath(CPath* path, int32_t target, bool checkAll, float xGoal, float yGoal, float stepSize) {
+    if (path == nullptr || !(stepSize > 0)) return false;
+    PlanRestore restore{this};
+    StartRoute(path);
+    for (int32_t step = 0; step < MOTION_PLAN_MAX_STEPS; ++step) {
+        path->AddPoint(i_x, i_y, MOTION_ROUTE_SPEED);
+        const float x = i_x, y = i_y;
+        if (MP_LinearStep(target, checkAll, xGoal, yGoal, stepSize)) {
+            path->AddPoint(xGoal, yGoal, MOTION_ROUTE_SPEED);
+            return true;
+        }
+        if (i_x == x && i_y == y) return false;
+    }
+    return false;
+}
+
+bool CInstance::MP_PotentialPath(CPath* path, int32_t target, bool checkAll, float xGoal, float yGoal,
+                                 float stepSize, float factor) {
+    if (!(stepSize > 0) || path == nullptr || !(factor >= 1)) return false;
+    const float dx = xGoal - i_x, dy = yGoal - i_y;
+    const float limit = std::sqrt(dx * dx + dy * dy) * factor;
+    PlanRestore restore{this};
+    StartRoute(path);
+    path->AddPoint(i_x, i_y, MOTION_ROUTE_SPEED);
+    int32_t stalled = 0;
+    float lastLength = 0;
+    for (int32_t step = 0; step < MOTION_PLAN_MAX_STEPS; ++step) {
+        if (MP_PotentialStep(target, checkAll, xGoal, yGoal, stepSize)) {
+            path->AddPoint(xGoal, yGoal, MOTION_ROUTE_SPEED);
+            return true;
+        }
+        path->AddPoint(i_x, i_y, MOTION_ROUTE_SPEED);
+        const float length = path->GetLength();
+        if (length > limit) return false;
+        if (length == lastLength) {
+            if (stalled > 99) return false;
+            ++stalled;
+        } else {
+            stalled = 0;
+        }
+        lastLength = length;
+    }
     return false;
 }

@@ -72,7 +72,7 @@ bool ReferenceRoute(const Layout& g, int32_t xs, int32_t ys, int32_t xg, int32_t
         }
     }
     if (!reached) return false;
-    std::vector<GridRoutePoint> back = {{float(xg), float(yg)}};
+    std::vector<GridRoutePoint> back = {{float(xg), float(yg), 100}};
     int32_t c = gc, r = gr;
     while (c != sc || r != sr) {
         const int want = at(c, r) - 1;
@@ -94,9 +94,9 @@ bool ReferenceRoute(const Layout& g, int32_t xs, int32_t ys, int32_t xg, int32_t
         if (!moved) return false;
         if (c != sc || r != sr)
             back.push_back({float(g.cellWidth) * 0.5f + float(c * g.cellWidth + g.left),
-                            float(g.cellHeight) * 0.5f + float(r * g.cellHeight + g.top)});
+                            float(g.cellHeight) * 0.5f + float(r * g.cellHeight + g.top), 100});
     }
-    back.push_back({float(xs), float(ys)});
+    back.push_back({float(xs), float(ys), 100});
     route->assign(back.rbegin(), back.rend());
     return true;
 }
@@ -135,6 +135,7 @@ protected:
                     for (size_t i = 0; i < actual.size(); ++i) {
                         ASSERT_EQ(actual[i].x, expected[i].x) << what << " point " << i;
                         ASSERT_EQ(actual[i].y, expected[i].y) << what << " point " << i;
+                        ASSERT_EQ(actual[i].speed, expected[i].speed) << what << " point " << i;
                     }
                 }
             }
@@ -210,7 +211,7 @@ TEST_F(GridSearch, UnreachableGoalsFailAndLeaveTheRouteAlone) {
             if (c != 5 || r != 5) g.blocked[static_cast<size_t>(c) * 8 + r] = true;
     CompareAll(g, {{0, 0}, {5, 5}, {7, 0}, {3, 3}}, "ring");
     const int32_t index = Make(g);
-    std::vector<GridRoutePoint> route = {{1, 2}};
+    std::vector<GridRoutePoint> route = {{1, 2, 3}};
     for (bool diagonal : {false, true}) {
         EXPECT_FALSE(MotionGrid_Get(index)->FindRoute(0, 0, 5, 5, diagonal, route));
         ASSERT_EQ(route.size(), 1u);
@@ -274,7 +275,7 @@ TEST_F(GridSearch, PointsOutsideOrOnBlockedCellsAreRefused) {
     const bool expected[] = {true, false, false, false, true, false, false, false, false};
     for (size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];
-        std::vector<GridRoutePoint> route = {{-1, -1}};
+        std::vector<GridRoutePoint> route = {{-1, -1, -1}};
         EXPECT_EQ(grid->FindRoute(c.xs, c.ys, c.xg, c.yg, false, route), expected[i]) << "case " << i;
         if (!expected[i]) {
             EXPECT_EQ(route.size(), 1u) << "case " << i;

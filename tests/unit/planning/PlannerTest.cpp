@@ -15,9 +15,12 @@
 #include "Files/Code/RValue.h"
 #include "Files/Code/RuntimeError.h"
 #include "Files/Code/SharedString.h"
+#include "Files/Run/Run.h"
 #include "Files/Instance/CollisionIndex.h"
 #include "Files/Motion/Motion_Grid.h"
 #include "Files/Object/Object_Class.h"
+#include "Files/Path/Path_Class.h"
+#include "Files/Path/Path_Main.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Sprite/Sprite.h"
 #include "Files/Sprite/Sprite_Class.h"
@@ -92,7 +95,10 @@ sprite = 1
         RValue_InitUndefined(&result);
         EXPECT_NE(entry, nullptr) << name;
         if (entry == nullptr) return result;
+        // A shown error is fatal and would silence the next ones.
         Error_SetLastText(nullptr);
+        FatalAbort = false;
+        PendingRoom = PENDING_ROOM_NONE;
         Builtin_Call(entry, result, self, self, static_cast<int>(args.size()), args.data());
         return result;
     }
@@ -320,6 +326,101 @@ TEST_F(Planner, GridsCopyToAndFromDsGrids) {
     EXPECT_EQ(cells, (std::vector<int32_t>{0, 0, -1, 0, 0, -1}));
     RValue_Free(&handle);
     RValue_Free(&other);
+}
+
+// A path as text: "kind closed | x,y,speed ...".
+std::string PathText(const CPath* path) {
+    if (path == nullptr) return "no path";
+    std::string text = std::to_string(path->GetKind()) + (path->GetClosed() ? " closed |" : " open |");
+    char point[64];
+    for (int32_t i = 0; i < path->GetCount(); ++i) {
+        const PathPoint p = path->GetPoint(i);
+        std::snprintf(point, sizeof point, " %g,%g,%g", p.x, p.y, p.speed);
+        text += point;
+    }
+    return text;
+}
+
+TEST_F(Planner, GridRoutesAreWrittenIntoPaths) {
+    const int32_t grid = MotionGrid_Create(0, 0, 4, 4, 10, 10);
+    MotionGrid_AddCell(grid, 1, 0);
+    MotionGrid_AddCell(grid, 1, 1);
+    const int32_t path = Path_Add();
+    Path_Get(path)->AddPoint(1, 2, 3);
+    auto search = [&](double pathArg, double xg, double yg, double diagonal) {
+        return Call("mp_grid_path", nullptr, {Num(grid), Num(pathArg), Num(5.9), Num(5), Num(xg), Num(yg), Num(diagonal)});
+    };
+    RValue result = search(path, 35, 5, 0);
+    EXPECT_EQ(result.real, 1);
+    EXPECT_EQ(PathText(Path_Get(path)), "0 open | 5,5,100 5,15,100 5,25,100 15,25,100 25,25,100 25,15,100 25,5,100 35,5,100")
+        << "fractional coordinates are read as integers";
+    result = search(path, 15, 5, 1);
+    EXPECT_EQ(result.real, 0) << "a blocked goal";
+    EXPECT_EQ(Path_Get(path)->GetCount(), 8) << "the path is left as it was";
+
+    RValue untouched = search(path + 1, 35, 5, 0);
+    EXPECT_EQ(Reported(), "Trying to assign to a non-existing path.");
+    EXPECT_TRUE(RValue_IsUndefined(&untouched));
+    Path_Delete(path);
+    search(path, 35, 5, 0);
+    EXPECT_EQ(Reported(), "Trying to assign to a non-existing path.") << "a deleted path";
+}
+
+// Mover at the origin facing 10 degrees, four units a step.
+TEST_F(Planner, PathFormsRecordTheStepsAndPutTheInstanceBack) {
+    struct Case {
+        const char* what;
+        const char* builtin;
+        std::vector<double> args;  // after the path
+        bool wall;                 // a solid wall at (30, 0)
+        double result;
+        std::string path;          // "" for a path left untouched
+    } cases[] = {
+        {"linear, free", "mp_linear_path", {12, 0, 4, 0}, false, 1,
+         "0 open | 0,0,100 4,0,100 8,0,100 12,0,100"},
+        {"linear, a wall ahead", "mp_linear_path", {40, 0, 4, 0}, true, 0,
+         "0 open | 0,0,100 4,0,100 8,0,100 12,0,100"},
+        {"linear, step 0", "mp_linear_path", {40, 0, 0, 0}, false, 0, ""},
+        {"linear, the goal within a step, the mover's own object", "mp_linear_path_object", {3, 0, 4, 0}, false, 1,
+         "0 open | 0,0,100 3,0,100"},
+        {"potential, free", "mp_potential_path", {8, 0, 4, 2, 0}, false, 1, "0 open | 0,0,100 4,0,100 8,0,100"},
+        {"potential, factor below 1", "mp_potential_path", {8, 0, 4, 0.5, 0}, false, 0, ""},
+        {"potential, step below 0", "mp_potential_path_object", {8, 0, -1, 2, 0}, false, 0, ""},
+    };
+    for (const Case& c : cases) {
+        delete world;
+        world = new InstanceWorld(true);
+        Collision_Reset();
+        CInstance* mover = Add("mover", 0, 0);
+        mover->SetDirection(10);
+        if (c.wall) Add("wall", 30, 0);
+        const int32_t path = Path_Add();
+        Path_Get(path)->AddPoint(7, 7, 7);
+        std::vector<RValue> args = {Num(path)};
+        for (double a : c.args) args.push_back(Num(a));
+        EXPECT_EQ(Real(c.builtin, mover, args), c.result) << c.what;
+        EXPECT_EQ(PathText(Path_Get(path)), c.path.empty() ? "0 closed | 7,7,7" : c.path) << c.what;
+        EXPECT_EQ(mover->i_x, 0) << c.what;
+        EXPECT_EQ(mover->i_y, 0) << c.what;
+        EXPECT_EQ(mover->i_direction, 10) << c.what;
+        EXPECT_EQ(Reported(), "") << c.what;
+    }
+    CInstance* mover = Add("mover", 0, 0);
+    RValue untouched = Call("mp_potential_path", mover, {Num(Path_Count()), Num(8), Num(0), Num(4), Num(2), Num(0)});
+    EXPECT_EQ(Reported(), "Trying to assign to a non-existing path.");
+    EXPECT_TRUE(RValue_IsUndefined(&untouched));
+}
+
+// A step that is tiny against the distance would record points for ever:
+// the path forms stop after a bounded number of steps.
+TEST_F(Planner, PathFormsGiveUpAfterTheirLastStep) {
+    CInstance* mover = Add("mover", 0, 0);
+    const int32_t path = Path_Add();
+    EXPECT_EQ(Real("mp_linear_path", mover, {Num(path), Num(1e6), Num(0), Num(0.01), Num(0)}), 0);
+    EXPECT_EQ(Path_Get(path)->GetCount(), MOTION_PLAN_MAX_STEPS);
+    EXPECT_EQ(Real("mp_potential_path", mover, {Num(path), Num(1e6), Num(0), Num(0.01), Num(1e9), Num(0)}), 0);
+    EXPECT_EQ(Path_Get(path)->GetCount(), MOTION_PLAN_MAX_STEPS + 1);
+    EXPECT_EQ(mover->i_x, 0);
 }
 
 }  // namespace

@@ -13,8 +13,10 @@
 #include "Files/Code/RefKind.h"
 #include "Files/Code/RuntimeError.h"
 #include "Files/Code/SharedString.h"
+#include "Files/Run/Run.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Particle/Particle.h"
+#include "Files/Script/Script_Main.h"
 #include "Files/TimeLine/TimeLine.h"
 #include "tests/support/LoadedGameTest.h"
 #include "tests/support/RunnerTestEnv.h"
@@ -167,7 +169,10 @@ protected:
         RValue_InitUndefined(&result);
         EXPECT_NE(entry, nullptr) << name;
         if (entry == nullptr) return result;
+        // A shown error is fatal and would silence the next ones.
         Error_SetLastText(nullptr);
+        FatalAbort = false;
+        PendingRoom = PENDING_ROOM_NONE;
         Builtin_Call(entry, result, nullptr, nullptr, static_cast<int>(args.size()), args.data());
         for (RValue& a : args) RValue_Free(&a);
         return result;
@@ -337,6 +342,28 @@ TEST_F(TimeLineGame, BuiltinsAddEditAndDeleteTimelines) {
     EXPECT_EQ(Real("timeline_exists", {Num(0)}), 0);
     EXPECT_EQ(TimeLine_Get(2), third);
     EXPECT_EQ(Real("timeline_size", {Num(2)}), 1);
+}
+
+// A method stands for the script it runs; a method of a built-in names no
+// script, so its moment runs nothing.
+TEST_F(TimeLineGame, MethodsGiveMomentsTheirScripts) {
+    ASSERT_TRUE(Load(std::string("[script sc_moment]\n    push.i.e 0\n    popz.i\n"))) << output;
+    const int32_t script = FUNCTION_ID_SCRIPT_BASE + Script_FindIndex("sc_moment");
+    RValue undefinedSelf;
+    RValue_InitUndefined(&undefinedSelf);
+    RValue ofScript = Call("method", {undefinedSelf, Num(script)});
+    RValue ofBuiltin = Call("method", {undefinedSelf, Num(Builtin_FindId("timeline_size"))});
+    ASSERT_TRUE(RValue_IsObject(&ofScript));
+    ASSERT_TRUE(RValue_IsObject(&ofBuiltin));
+    const int32_t timeline = TimeLine_Add();
+    Call("timeline_moment_add_script", {TimeLineRef(timeline), Num(1), ofScript});
+    Call("timeline_moment_add_script", {TimeLineRef(timeline), Num(2), ofBuiltin});
+    Call("timeline_moment_add_script", {TimeLineRef(timeline), Num(3), Num(script - FUNCTION_ID_SCRIPT_BASE)});
+    const CTimeLine* line = TimeLine_Get(timeline);
+    ASSERT_EQ(line->GetMomentCount(), 3);
+    EXPECT_EQ(line->GetMoment(0)->script, script);
+    EXPECT_EQ(line->GetMoment(1)->script, -1);
+    EXPECT_EQ(line->GetMoment(2)->script, script - FUNCTION_ID_SCRIPT_BASE);
 }
 
 }  // namespace
