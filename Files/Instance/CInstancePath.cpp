@@ -113,9 +113,10 @@ bool CInstance::StepPath() {
         reachedEnd = r->i_pathspeed != 0;
         ApplyPathEnd(*r, *path, angle);
     }
-    float px, py, pointSpeedAt;
-    path->GetPosition(r->i_pathposition, &px, &py, &pointSpeedAt);
-    const float dx = px - path->GetX(0), dy = py - path->GetY(0);
+    float px, py, startX, startY, unused;
+    path->GetPosition(r->i_pathposition, &px, &py, &unused);
+    path->GetPosition(0, &startX, &startY, &unused);
+    const float dx = px - startX, dy = py - startY;
     const float nx = (std::sin(angle) * dy + std::cos(angle) * dx) * r->i_pathscale + r->i_pathxstart;
     const float ny = (std::cos(angle) * dy - std::sin(angle) * dx) * r->i_pathscale + r->i_pathystart;
     // Direction follows the step along the path, while the instance itself

@@ -21,6 +21,22 @@ float CurvePlanarSquare(const float* a, const float* b) {
     return dx * dx + dy * dy;
 }
 
+// The step that holds distance d: the first i in 0..count-2 whose next
+// entry lies beyond d (d < length[i+1]), else count-2. The lengths never
+// decrease, so halving the range finds the same step as walking it.
+int32_t PathSegmentAt(const PathComputedPoint* c, int32_t count, float d) {
+    int32_t low = 0, high = count - 2;
+    while (low < high) {
+        const int32_t middle = low + (high - low) / 2;
+        if (d < c[middle + 1].length) {
+            high = middle;
+        } else {
+            low = middle + 1;
+        }
+    }
+    return low;
+}
+
 }  // namespace
 
 bool CPath::ReserveComputed(int32_t capacity) {
@@ -123,9 +139,7 @@ void CPath::GetPosition(float t, float* x, float* y, float* speed) const {
     }
     if (at == nullptr) {
         const float d = t * m_length;
-        const int32_t last = m_computedCount - 2;
-        int32_t i = 0;
-        while (i < last && !(d < c[i + 1].length)) ++i;
+        const int32_t i = PathSegmentAt(c, m_computedCount, d);
         const float segment = c[i + 1].length - c[i].length;
         if (segment == 0) {
             at = &c[i];

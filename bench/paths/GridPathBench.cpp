@@ -1,13 +1,12 @@
-// Grid search benchmark: mp_grid_path, called as compiled code calls the
-// built-in, on 100 x 100 and 1000 x 1000 grids that are open, maze-like or
-// hold an unreachable goal, beside a plain breadth-first search over a
-// std::vector grid written the way a game programmer writes one (a visited
-// array and a std::queue per search, the route rebuilt from parents). Both
-// sides search four-way and produce the route's points. Prints milliseconds
-// of processor time per search on both sides and our time relative to the
-// plain search (target: 1.5 or less), and whether a search after the first
-// allocated: the search queue and the path's storage must stay where they
-// were.
+// The grid search part of bench_paths: mp_grid_path, called as compiled
+// code calls the built-in, on 100 x 100 and 1000 x 1000 grids that are open,
+// maze-like or hold an unreachable goal, beside a plain breadth-first search
+// over a std::vector grid written the way a game programmer writes one (a
+// visited array and a std::queue per search, the route rebuilt from
+// parents). Both sides search four-way and produce the route's points. Rows
+// give microseconds of processor time per search (target ratio: 1.5 or
+// less); a line under each says whether a search after the first allocated:
+// the search queue and the path's storage must stay where they were.
 #include <cstdio>
 #include <ctime>
 #include <queue>
@@ -16,19 +15,14 @@
 #include <utility>
 #include <vector>
 
-#include "Files/Base/Console.h"
 #include "Files/Code/Builtin.h"
 #include "Files/Code/RValue.h"
-#include "Files/Function/Function_Instance.h"
 #include "Files/Motion/Motion_Grid.h"
 #include "Files/Path/Path_Class.h"
 #include "Files/Path/Path_Main.h"
-#include "Platform/MainThread.h"
-#include "Quoxel.h"
+#include "bench/paths/PathsBench.h"
 
 namespace {
-
-DummyConsole s_silent;
 
 struct Shape {
     std::string name;
@@ -107,7 +101,9 @@ std::vector<std::pair<int32_t, int32_t>> PlainRoute(const Shape& s) {
     return route;
 }
 
-double Ms(std::clock_t started) { return 1000.0 * static_cast<double>(std::clock() - started) / CLOCKS_PER_SEC; }
+double Micros(std::clock_t started) {
+    return 1000000.0 * static_cast<double>(std::clock() - started) / CLOCKS_PER_SEC;
+}
 
 RValue Real(double d) {
     RValue v;
@@ -137,33 +133,31 @@ void Run(const Shape& s, int repeats) {
     const int32_t capacity = MotionGrid_QueueCapacity();
     std::clock_t started = std::clock();
     for (int i = 0; i < repeats; ++i) search();
-    const double ours = Ms(started) / repeats;
+    const double ours = Micros(started) / repeats;
     const bool kept = path->GetComputed() == storage && MotionGrid_QueueCapacity() == capacity;
 
     size_t plainLength = 0;
     started = std::clock();
     for (int i = 0; i < repeats; ++i) plainLength = PlainRoute(s).size();
-    const double plain = Ms(started) / repeats;
+    const double plain = Micros(started) / repeats;
 
-    std::printf("%-12s %4d x %-4d  route %7d / %7zu points  ours %8.3f ms  plain %8.3f ms  ratio %.2f  %s\n",
-                s.name.c_str(), s.width, s.height, found ? path->GetCount() : 0, plainLength, ours, plain,
-                ours / plain, kept ? "no allocation after the first search" : "ALLOCATED after the first search");
+    const std::string work = "mp_grid_path " + s.name + " " + std::to_string(s.width) + "x" + std::to_string(s.height);
+    PathsBench_Row(work, static_cast<long>(s.width) * s.height, ours, plain);
+    std::printf("    route %d points (plain: %zu); %s\n", found ? path->GetCount() : 0, plainLength,
+                kept ? "no allocation after the first search" : "ALLOCATED after the first search");
     MotionGrid_Destroy(grid);
     Path_Delete(pathIndex);
 }
 
-}  // namespace
-
-int main() {
-    MarkMainThread();
-    g_RunnerConsole = &s_silent;
-    Function_Instance_Register();
-    std::printf("mp_grid_path beside a plain breadth-first search (four-way, processor time per search)\n");
+void RunGridSearch() {
     for (int32_t size : {100, 1000}) {
         const int repeats = size == 100 ? 400 : 6;
         Run(Open(size, size), repeats);
         Run(Maze(size + 1, size + 1), repeats);
         Run(Unreachable(size, size), repeats);
     }
-    return 0;
 }
+
+PathsBenchPart s_gridSearch("grid search", RunGridSearch);
+
+}  // namespace

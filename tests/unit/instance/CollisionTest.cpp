@@ -14,6 +14,8 @@
 #include "Files/Instance/CollisionQueries.h"
 #include "Files/Object/EventType.h"
 #include "Files/Option/Options.h"
+#include "Files/Path/Path_Class.h"
+#include "Files/Path/Path_Main.h"
 #include "Files/Run/Run.h"
 #include "Files/Sprite/Sprite.h"
 #include "Files/Sprite/Sprite_Class.h"
@@ -118,6 +120,24 @@ TEST_F(Collision, WholePixelSolidsStepAgainAndGoBackOnlyWhenStillOverlapping) {
         EXPECT_EQ(mover->i_x, c.endX) << "hspeed " << c.hspeed;
         y += 100;
     }
+}
+
+// The step again takes a path step too: a follower sent back from the wall
+// goes on along its path, as far as one step of it takes it.
+TEST_F(Collision, WholePixelSolidsStepAgainAlongTheirPath) {
+    Option_WholePixelCollisions = true;
+    CPath* line = Path_Get(Path_Add());
+    line->SetClosed(false);
+    line->AddPoint(0, 0, 100);
+    line->AddPoint(100, 0, 100);
+    Add("wall", 20, 0);
+    CInstance* mover = Add("c", 0, 0);
+    mover->StartPath(0, false, 0, 2, 1, 0);
+    mover->pPath->i_pathposition = 0.08f;  // moved along the path into the wall this frame
+    mover->SetPosition(8, 0);
+    Collision_PerformEvents();
+    EXPECT_FLOAT_EQ(2, mover->i_x);
+    EXPECT_FLOAT_EQ(0.02f, mover->pPath->i_pathposition);
 }
 
 TEST_F(Collision, OtherTreeClassesNeverMeet) {

@@ -152,6 +152,43 @@ TEST(PathGeometry, PositionsAtTheEndsAndOfEmptyAndPointPaths) {
     }
 }
 
+// The step a position falls in, found by walking the list from its start:
+// the first whose next entry lies beyond the distance.
+Point3 WalkedPosition(const CPath& path, float t) {
+    const PathComputedPoint* c = path.GetComputed();
+    const int n = path.GetComputedCount();
+    const float d = t * path.GetLength();
+    int i = 0;
+    while (i < n - 2 && !(d < c[i + 1].length)) ++i;
+    const float span = c[i + 1].length - c[i].length;
+    if (span == 0) return {c[i].x, c[i].y, c[i].speed};
+    const float along = d - c[i].length;
+    return {(c[i + 1].x - c[i].x) * along / span + c[i].x, (c[i + 1].y - c[i].y) * along / span + c[i].y,
+            (c[i + 1].speed - c[i].speed) * along / span + c[i].speed};
+}
+
+// Repeated points (steps of no length) and long runs of entries: every
+// position is the one a walk along the list finds.
+TEST(PathGeometry, PositionsAgreeWithAWalkAlongTheList) {
+    CPath path;
+    path.SetClosed(false);
+    const float xs[] = {0, 10, 10, 10, 25, 25, 40, 41, 41, 90};
+    for (int i = 0; i < 10; ++i) path.AddPoint(xs[i], static_cast<float>(i % 3), static_cast<float>(10 * i));
+    for (int kind : {0, 1}) {
+        path.SetKind(kind);
+        SCOPED_TRACE(kind);
+        for (int k = 1; k < 1000; ++k) {
+            const float t = static_cast<float>(k) / 1000;
+            float x, y, speed;
+            path.GetPosition(t, &x, &y, &speed);
+            const Point3 walked = WalkedPosition(path, t);
+            ASSERT_EQ(walked.x, x) << t;
+            ASSERT_EQ(walked.y, y) << t;
+            ASSERT_EQ(walked.speed, speed) << t;
+        }
+    }
+}
+
 TEST(PathGeometry, NewPathStateAndSettingClamps) {
     CPath path;
     EXPECT_EQ(0, path.GetKind());
