@@ -70,7 +70,6 @@ void Runner_Shutdown() {
         Text_ResetFonts();
         Shader_Free();
         FileText_CloseAll();
-        TimeLine_FreeTable();
         FreeGameData();
         Profiler_Free();
         Audio_Shutdown();

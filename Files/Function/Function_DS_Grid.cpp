@@ -3,8 +3,11 @@
 // coordinates, or none at all.
 #include "Files/Base/Console.h"
 #include "Files/Buffer/Buffer.h"
+#include "Files/Code/DoubleTrunc.h"
+#include "Files/Function/Function_ArraySupport.h"
 #include "Files/Function/Function_DS.h"
 #include "Files/Function/Function_DS_Grid.h"
+#include "Files/Motion/Motion_Grid.h"
 
 namespace {
 void F_GridCreate(RValue& result, CInstance*, CInstance*, int, RValue* args) {
@@ -164,6 +167,40 @@ void F_GridDiskSearch(RValue& result, CInstance*, CInstance*, int, RValue* args)
     if (grid) (grid->*Search)(&result, &args[4], cx, cy, r);
 }
 
+// The script that decides for each cell whether it blocks the motion grid.
+struct MpGridCellCall {
+    CInstance* self;
+    CInstance* other;
+    const RValue* callable;
+};
+
+bool MpGridCellBlocked(const RValue* value, int32_t column, int32_t row, void* context, bool* blocked) {
+    const auto* call = static_cast<const MpGridCellCall*>(context);
+    RValue x, y, answer;
+    RValue_InitReal(&x, column);
+    RValue_InitReal(&y, row);
+    const RValue* callArgs[3] = {value, &x, &y};
+    const bool ok = Callback_Call(call->self, call->other, call->callable, &answer, 3, callArgs);
+    *blocked = ok && RValue_ToBool(&answer);
+    RValue_Free(&answer);
+    return ok;
+}
+
+// (ds grid, motion grid[, callable]): the indices are passed on as they are.
+void F_GridToMpGrid(RValue&, CInstance* self, CInstance* other, int argc, RValue* args) {
+    if (!Arg_CheckCount(argc, 2, 3)) return;
+    const int32_t dsGrid = Double_TruncToInt32(Arg_GetReal(args, 0));
+    const int32_t mpGrid = Double_TruncToInt32(Arg_GetReal(args, 1));
+    if (argc < 3) {
+        MotionGrid_FromDsGrid(mpGrid, dsGrid, nullptr, nullptr);
+        return;
+    }
+    const RValue* callable = Arg_GetCallable(args, 2, self, other);
+    if (callable == nullptr) return;
+    MpGridCellCall call{self, other, callable};
+    MotionGrid_FromDsGrid(mpGrid, dsGrid, MpGridCellBlocked, &call);
+}
+
 constexpr BuiltinTableEntry kGridBuiltins[] = {
     {"ds_grid_create", F_GridCreate, 2},
     {"ds_grid_destroy", F_GridDestroy, 1},
@@ -205,6 +242,7 @@ constexpr BuiltinTableEntry kGridBuiltins[] = {
     {"ds_grid_sort", F_GridSort, 3},
     {"ds_grid_write", F_GridWrite, 1},
     {"ds_grid_read", F_GridRead, 2},
+    {"ds_grid_to_mp_grid", F_GridToMpGrid, -1},
 };
 }  // namespace
 

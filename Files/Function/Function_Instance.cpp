@@ -145,4 +145,5 @@ void Function_Instance_Register() {
     Function_Collision_Register();
     Function_Place_Register();
     Function_PathFollow_Register();
+    Function_MotionPlanning_Register();
 }

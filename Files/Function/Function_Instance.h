@@ -56,3 +56,6 @@ void Function_Instance_Register();
 // path_start and path_end (Function_PathFollow.cpp), registered by
 // Function_Instance_Register after the place built-ins.
 void Function_PathFollow_Register();
+// The motion-planning built-ins (Function_MotionPlanning.cpp), registered
+// by Function_Instance_Register after the path-following ones.
+void Function_MotionPlanning_Register();

@@ -1,10 +1,12 @@
 // The resource group of the built-in registration, in the order that fixes
-// the ids. Of its built-ins only the font and path ones exist so far.
+// the ids. Of its built-ins only the font, path and timeline ones exist so far.
 #include "Files/Font/FontTable.h"
 #include "Files/Path/Path_Main.h"
 #include "Files/Sprite/Sprite.h"
+#include "Files/TimeLine/TimeLine.h"
 
 void Resource_RegisterBuiltins() {
     Font_RegisterBuiltins();
     Path_RegisterBuiltins();
+    TimeLine_RegisterBuiltins();
 }

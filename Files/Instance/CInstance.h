@@ -11,6 +11,7 @@
 class CCode;
 class CInstance;
 class CObject;
+class CPath;
 class CSprite;
 
 // CInstanceFlags.
@@ -163,6 +164,24 @@ public:
     bool CollisionEllipse(bool precise, float x1, float y1, float x2, float y2);
     bool CollisionLine(bool precise, float x1, float y1, float x2, float y2);
     bool CollisionInstance(CInstance* other, bool refresh);
+    // Motion planning (Files/Motion/): one step toward a goal, straight or
+    // turning around obstacles, avoiding the instances of an object or, for
+    // target -3, any instance (check-all) or solid ones. True when the goal
+    // is reached (or within one step but occupied).
+    bool MP_LinearStep(int32_t target, bool checkAll, float xGoal, float yGoal, float stepSize);
+    bool MP_PotentialStep(int32_t target, bool checkAll, float xGoal, float yGoal, float stepSize);
+    // Moves one step in the direction when the turn from the current
+    // direction is small enough and the step and the look-ahead are free.
+    bool MP_PotentialTryDirection(int32_t target, bool checkAll, float direction, float stepSize);
+    // The path forms record every position of repeated steps into the path
+    // (straight, open) and put the instance back; true when the goal was
+    // reached. False at once for a missing path, a step size that is not
+    // above 0 or (potential) a factor below 1; the potential form gives up
+    // once the path is longer than factor times the straight distance or
+    // stops growing.
+    bool MP_LinearPath(CPath* path, int32_t target, bool checkAll, float xGoal, float yGoal, float stepSize);
+    bool MP_PotentialPath(CPath* path, int32_t target, bool checkAll, float xGoal, float yGoal, float stepSize,
+                          float factor);
     // The path and timeline record, made when missing (null when memory ran out).
     InstancePathTimeline* PathTimeline();
     // Untransformed flag: scale 1, angle 0, alpha 1 and white blend.

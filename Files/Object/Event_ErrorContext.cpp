@@ -1,12 +1,13 @@
 // Where a runtime error happened, as the error report names it: the running
-// event with its display name, the object that defined the handler, and the
-// current room.
+// event with its display name, the object that defined the handler (or the
+// timeline of a running moment), and the current room.
 #include "Files/Code/ErrorContext.h"
 
 #include "Files/Object/Event_Perform.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Room/Room.h"
 #include "Files/Run/Run.h"
+#include "Files/TimeLine/TimeLine.h"
 
 void Event_GetErrorContext(ErrorEventContext* out) {
     *out = ErrorEventContext{Current_Event_Type,
@@ -15,6 +16,6 @@ void Event_GetErrorContext(ErrorEventContext* out) {
                              0,
                              Event_GetDisplayName(Current_Event_Type, Current_Event_Number),
                              Object_GetName(Current_Event_Object),
-                             "",
+                             Current_Event_Type == EVENT_TIMELINE_MOMENT ? TimeLine_GetName(Current_Event_Object) : "",
                              Room_GetName(Run_RoomIndex)};
 }

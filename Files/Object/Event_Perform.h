@@ -35,6 +35,12 @@ void Perform_Event_Object(CInstance* self, CInstance* other, int32_t objectIndex
 // Every instance of the current room's active list, each its own other.
 void Perform_Event_All(int32_t type, int32_t subtype);
 
+// Runs moment `moment` of timeline `timeline` on self as the current event
+// (object: the timeline, type: the moment pseudo-type, number: its step).
+// Nothing while a room change is pending, or for a missing timeline or
+// moment. Script exceptions pass through.
+void TimeLine_ExecuteMoment(CInstance* self, CInstance* other, int32_t timeline, int32_t moment);
+
 // Whether (type) may be delivered to self while a room change is pending.
 bool Event_DeliverableWhilePending(const CInstance* self, int32_t type);
 

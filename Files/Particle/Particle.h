@@ -1,7 +1,8 @@
 #pragma once
 // The particle, path, motion-planning, timeline and time-source services that
-// the start-up, the loader and the shutdown call. Their stand-in bodies are in
-// Particle_StandIns.cpp until those land.
+// the start-up, the loader and the shutdown call. The stand-in bodies of those
+// not built yet are in Particle_StandIns.cpp; motion planning lives in
+// Files/Motion/, timelines in Files/TimeLine/.
 
 // ---- Particles ----
 void Particle_CreateShapeTextures();
@@ -14,12 +15,15 @@ void ParticleType_FreeAll();
 void Path_Init();
 void Path_ClearTable();
 void Path_FreeAll();
+// Deletes every motion-planning grid and empties their table.
 void MotionGrid_FreeAll();
 
 // ---- Timelines and time sources ----
-// Resets the timeline table before the main pass reads any chunk.
+// Empties the timeline table before the main pass reads any chunk.
 void TimeLine_Init();
+// Prepares every timeline's moments once all chunks are read; false when
+// one fails.
 bool TimeLine_Prepare();
+// Deletes every timeline and the table (the game data is released).
 void TimeLine_FreeAll();
-void TimeLine_FreeTable();
 void TimeSource_RegisterBuiltins();

@@ -53,6 +53,17 @@ void CPath::Load(int32_t kind, bool closed, int32_t precision, const uint8_t* po
     Compute();
 }
 
+void CPath::SetPoints(int32_t kind, bool closed, const PathPoint* points, int32_t count) {
+    if (count < 0 || !ReservePoints(count)) return;
+    m_kind = (kind == PATH_KIND_STRAIGHT || kind == PATH_KIND_SMOOTH) ? kind : PATH_KIND_STRAIGHT;
+    m_closed = closed;
+    if (count > 0) std::memcpy(m_points, points, static_cast<size_t>(count) * sizeof(PathPoint));
+    m_count = count;
+    // A straight list walks every point, and the first again when closed.
+    if (m_kind == PATH_KIND_STRAIGHT) ReserveComputed(count + 1);
+    Compute();
+}
+
 void CPath::SetKind(int32_t kind) {
     m_kind = (kind == PATH_KIND_STRAIGHT || kind == PATH_KIND_SMOOTH) ? kind : PATH_KIND_STRAIGHT;
     Compute();

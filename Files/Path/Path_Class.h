@@ -67,6 +67,10 @@ public:
     void DeletePoint(int32_t index);                                 // index 0..count-1
     // Frees the points and the computed list; length 0.
     void Clear();
+    // Replaces kind, closed flag and every point at once (the planners'
+    // routes), rebuilding the computed list once; storage large enough is
+    // kept, so a route no longer than an earlier one allocates nothing.
+    void SetPoints(int32_t kind, bool closed, const PathPoint* points, int32_t count);
 
     // Whole-path changes; the speeds never change.
     void Reverse();
@@ -96,6 +100,7 @@ private:
     void Subdivide(int32_t depth, const float* s, const float* k, const float* e);
     void ComputeLength();
     void AddComputedPoint(float x, float y, float speed);
+    bool ReserveComputed(int32_t capacity);
     bool ReservePoints(int32_t capacity);
     // Runs `change` on every point in coordinates relative to the centre.
     template <typename Change>

@@ -39,16 +39,19 @@ int32_t PathSegmentAt(const PathComputedPoint* c, int32_t count, float d) {
 
 }  // namespace
 
+bool CPath::ReserveComputed(int32_t capacity) {
+    if (capacity <= m_computedCapacity) return true;
+    const uint64_t bytes = static_cast<uint64_t>(capacity) * sizeof(PathComputedPoint);
+    void* block = m_computed ? MemoryManager::ReAlloc(m_computed, bytes, __FILE__, __LINE__)
+                             : MemoryManager::Alloc(bytes, __FILE__, __LINE__, false);
+    if (!block) return false;
+    m_computed = static_cast<PathComputedPoint*>(block);
+    m_computedCapacity = capacity;
+    return true;
+}
+
 void CPath::AddComputedPoint(float x, float y, float speed) {
-    if (m_computedCount >= m_computedCapacity) {
-        const int32_t capacity = m_computedCount + 1 + 10;
-        const uint64_t bytes = static_cast<uint64_t>(capacity) * sizeof(PathComputedPoint);
-        void* block = m_computed ? MemoryManager::ReAlloc(m_computed, bytes, __FILE__, __LINE__)
-                                 : MemoryManager::Alloc(bytes, __FILE__, __LINE__, false);
-        if (!block) return;
-        m_computed = static_cast<PathComputedPoint*>(block);
-        m_computedCapacity = capacity;
-    }
+    if (m_computedCount >= m_computedCapacity && !ReserveComputed(m_computedCount + 1 + 10)) return;
     m_computed[m_computedCount++] = {x, y, speed, 0};
 }
 

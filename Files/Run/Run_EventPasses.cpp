@@ -1,12 +1,15 @@
 // The event passes: each walks the objects that handle one event (the
 // per-event object lists) and, for each, the instances of exactly that
 // object, delivering only to instances that existed when the pass began.
+// The timeline pass walks the room's instances and runs the moments their
+// timelines pass.
 #include "Files/Instance/CInstance.h"
 #include "Files/Object/Event_Perform.h"
 #include "Files/Object/EventType.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Room/Room.h"
 #include "Files/Run/Run.h"
+#include "Files/TimeLine/TimeLine.h"
 
 namespace {
 
@@ -90,8 +93,57 @@ void Run_PerformAsync(int kind) {
     });
 }
 
-// Timelines are not loaded yet, so a running timeline has no moments.
-void Run_StepTimelines() { Run_TakePassValue(); }
+namespace {
+
+// Moves one instance's timeline by its speed and runs the moments passed.
+// Forward, the moments with steps in [p, p + s) run in ascending order;
+// backward, those in (p + s, p] in descending order; at speed 0, those a
+// position set by a script has passed since the previous pass. A moment
+// may move the position itself, which then stands.
+void StepInstanceTimeline(CInstance* instance, int32_t index, const CTimeLine* timeline) {
+    InstancePathTimeline* record = instance->pPath;
+    const float p = record->i_timelineposition;
+    const float s = record->i_timelinespeed;
+    const float last = static_cast<float>(timeline->GetMomentTime(timeline->GetMomentCount() - 1));
+    const bool loops = (instance->m_Instflags & INSTFLAG_TIMELINE_LOOP) != 0;
+    if (s > 0) {
+        const int32_t end = timeline->FindFirstMomentAtOrAfter(p + s);
+        for (int32_t i = timeline->FindFirstMomentAtOrAfter(p); i < end; ++i)
+            TimeLine_ExecuteMoment(instance, instance, index, i);
+        if (record->i_timelineposition == p) record->i_timelineposition = p + s;
+    } else if (s < 0) {
+        const int32_t end = timeline->FindLastMomentAtOrBefore(p + s);
+        for (int32_t i = timeline->FindLastMomentAtOrBefore(p); i > end; --i)
+            TimeLine_ExecuteMoment(instance, instance, index, i);
+        if (record->i_timelineposition == p) record->i_timelineposition = p + s;
+        record->i_timelineprevposition = p;
+        if (loops && record->i_timelineposition < 0) record->i_timelineposition = last;
+        return;
+    } else {
+        const int32_t end = timeline->FindFirstMomentAtOrAfter(p);
+        for (int32_t i = timeline->FindFirstMomentAtOrAfter(record->i_timelineprevposition); i < end; ++i)
+            TimeLine_ExecuteMoment(instance, instance, index, i);
+    }
+    record->i_timelineprevposition = p;
+    if (loops && record->i_timelineposition > last) record->i_timelineposition = 0;
+}
+
+}  // namespace
+
+void Run_StepTimelines() {
+    const int64_t v = Run_TakePassValue();
+    if (Run_Room == nullptr) return;
+    for (CInstance* instance = Run_Room->m_Active.m_pFirst; instance != nullptr;) {
+        CInstance* next = instance->i_next;
+        const bool eligible = (instance->m_Instflags & INSTFLAG_INACTIVE_MASK) == 0 &&
+                              (instance->m_Instflags & INSTFLAG_TIMELINE_RUNNING) != 0 &&
+                              instance->i_createcounter <= v && instance->pPath != nullptr;
+        const int32_t index = eligible ? instance->pPath->i_timelineindex : -1;
+        const CTimeLine* timeline = TimeLine_Get(index);
+        if (timeline != nullptr && timeline->GetMomentCount() > 0) StepInstanceTimeline(instance, index, timeline);
+        instance = next;
+    }
+}
 
 // The time-source tree is not built yet.
 void Run_StepTimeSources() {}

@@ -110,6 +110,12 @@ TEST(GameBuilder, MistakesNameTheLine) {
         {"[path p]\nspeed = 3\n", "test.game:2: unknown path line \"speed\""},
         {"[path]\n", "expected [path NAME]"},
         {"[path none]\nclosed = on\n", "an empty path slot has no lines"},
+        {"[moment tl 5]\n", "timeline 'tl' is not defined before its moments"},
+        {"[timeline t]\n[timeline t]\n", "timeline 't' is defined twice"},
+        {"[timeline none]\nname = none\n", "an empty timeline slot has no lines"},
+        {"[timeline t]\ncolour = 3\n", "test.game:2: expected name = none"},
+        {"[timeline t]\n[moment t 5 code = none]\n    popz.v\n", "a moment without code has no lines"},
+        {"[timeline t]\n[moment t]\n", "expected [moment TIMELINE STEP attributes...]"},
     };
     for (const Case& c : cases) {
         try {
