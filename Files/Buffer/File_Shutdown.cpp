@@ -4,9 +4,12 @@
 #include "Files/Buffer/Buffer.h"
 #include "Files/Buffer/File_Ini.h"
 #include "Files/Buffer/File_Slots.h"
+#include "Files/Buffer/Zip_Unzip.h"
 #include "Platform/MemoryManager.h"
 
 void FileText_CloseAll() {
+    // Archive jobs still running finish the files they are writing.
+    Zip_WaitForJobs();
     File_CloseAllSlots();
     MemoryManager::Free(Ini_Close());
 }

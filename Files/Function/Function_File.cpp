@@ -127,4 +127,5 @@ void InitFileFunctions() {
     File_RegisterSlotBuiltins();
     File_RegisterIniBuiltins();
     File_RegisterSystemBuiltins();
+    File_RegisterZipBuiltins();
 }

@@ -4,3 +4,4 @@
 void File_RegisterSlotBuiltins();
 void File_RegisterIniBuiltins();
 void File_RegisterSystemBuiltins();
+void File_RegisterZipBuiltins();
