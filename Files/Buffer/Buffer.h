@@ -10,5 +10,6 @@ void DS_SetGridBoundsChecking(unsigned char mode);
 void Buffer_FreeAll();
 void DS_FreeAll();
 // Shutdown of the file built-ins: waits for archive jobs still writing,
-// writes back and closes every file still open, and writes a changed ini.
+// writes queued asynchronous saves, writes back and closes every file still
+// open, and writes a changed ini.
 void FileText_CloseAll();

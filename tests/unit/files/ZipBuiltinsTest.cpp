@@ -245,6 +245,21 @@ TEST_F(ZipBuiltinsTest, SavedArchivesMatchTheirSources) {
     RValue_Free(&zip);
 }
 
+// A game that ends right after starting background saves still gets its
+// files: shutdown waits for the archive job and writes queued saves.
+TEST_F(ZipBuiltinsTest, ShutdownFinishesQueuedSaves) {
+    Python(kMakeArchive);
+    RValue buffer = Call("buffer_create", {Real(4), Real(0), Real(1)});
+    RValue r = Call("buffer_fill", {buffer, Real(0), Real(1), Real(66), Real(4)});
+    RValue_Free(&r);
+    EXPECT_GE(CallReal("zip_unzip_async", {Str("pack.zip"), Str("late")}), 0);
+    Pump();  // the archive is loaded and its job queued
+    EXPECT_GE(CallReal("buffer_save_async", {buffer, Str("late.dat"), Real(0), Real(-1)}), 0);
+    FileText_CloseAll();
+    EXPECT_EQ(SaveFile("default/late.dat"), "BBBB");
+    EXPECT_EQ(SaveFile("late/a.txt"), "alpha");
+}
+
 TEST_F(ZipBuiltinsTest, MisusedZipBuiltins) {
     RValue zip = Call("zip_create", {Real(12)});
     EXPECT_EQ(TakeLog(),
