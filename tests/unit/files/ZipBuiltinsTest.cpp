@@ -249,8 +249,8 @@ TEST_F(ZipBuiltinsTest, SavedArchivesMatchTheirSources) {
 // files: shutdown waits for the archive job and writes queued saves.
 TEST_F(ZipBuiltinsTest, ShutdownFinishesQueuedSaves) {
     Python(kMakeArchive);
-    RValue buffer = Call("buffer_create", {Real(4), Real(0), Real(1)});
-    RValue r = Call("buffer_fill", {buffer, Real(0), Real(1), Real(66), Real(4)});
+    RValue buffer = Call("buffer_create", {Real(4), Real(1), Real(1)});
+    RValue r = Call("buffer_write", {buffer, Real(13), Str("BBBB")});
     RValue_Free(&r);
     EXPECT_GE(CallReal("zip_unzip_async", {Str("pack.zip"), Str("late")}), 0);
     Pump();  // the archive is loaded and its job queued
