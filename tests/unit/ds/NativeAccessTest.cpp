@@ -5,7 +5,21 @@
 #include "Files/Support/Support_DSNative.h"
 
 namespace {
-class NativeAccessTest : public DsTest {};
+class NativeAccessTest : public DsTest {
+protected:
+    void TearDown() override {
+        for (RValue& text : m_texts) RValue_Free(&text);
+        DsTest::TearDown();
+    }
+    // A string argument, freed when the test ends.
+    RValue Str(const char* text) {
+        m_texts.push_back(::Str(text));
+        return m_texts.back();
+    }
+
+private:
+    std::vector<RValue> m_texts;
+};
 
 TEST_F(NativeAccessTest, MapsFilledByIndex) {
     const RValue map = CallDs("ds_map_create", {});

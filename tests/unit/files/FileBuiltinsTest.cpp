@@ -33,6 +33,8 @@ void FileBuiltinsTest::SetUp() {
 
 void FileBuiltinsTest::TearDown() {
     FileText_CloseAll();
+    for (RValue& value : m_owned) RValue_Free(&value);
+    m_owned.clear();
     g_RunnerConsole = m_savedConsole;
     FilesTest::TearDown();
 }
@@ -45,21 +47,26 @@ RValue FileBuiltinsTest::Call(const char* name, std::vector<RValue> args) {
     BuiltinFunctionEntry* entry = Builtin_Entry(id);
     CurrentBuiltinScope scope(entry);
     entry->routine(result, nullptr, nullptr, static_cast<int>(args.size()), args.data());
+    m_owned.push_back(result);
     return result;
+}
+
+RValue FileBuiltinsTest::Str(const char* text) {
+    RValue v;
+    v.flags = 0;
+    RValue_InitString(&v, text);
+    m_owned.push_back(v);
+    return v;
 }
 
 double FileBuiltinsTest::CallReal(const char* name, std::vector<RValue> args) {
     RValue r = Call(name, std::move(args));
-    const double d = RValue_Kind(&r) == KIND_NUMBER ? r.real : -999999;
-    RValue_Free(&r);
-    return d;
+    return RValue_Kind(&r) == KIND_NUMBER ? r.real : -999999;
 }
 
 std::string FileBuiltinsTest::CallText(const char* name, std::vector<RValue> args) {
     RValue r = Call(name, std::move(args));
-    std::string text = RValue_IsString(&r) ? SharedString_Text(r.str) : "<kind " + std::to_string(RValue_Kind(&r)) + ">";
-    RValue_Free(&r);
-    return text;
+    return RValue_IsString(&r) ? SharedString_Text(r.str) : "<kind " + std::to_string(RValue_Kind(&r)) + ">";
 }
 
 std::string FileBuiltinsTest::TakeLog() {

@@ -14,8 +14,10 @@ protected:
     void TearDown() override;
 
     // Calls a registered built-in by name with CurrentBuiltin set, as the VM
-    // does; the result is the caller's to free.
+    // does. The result stays the fixture's (freed when the test ends).
     RValue Call(const char* name, std::vector<RValue> args);
+    // A string argument, freed when the test ends.
+    RValue Str(const char* text);
     double CallReal(const char* name, std::vector<RValue> args);
     // A string result's text; "<kind N>" for other kinds.
     std::string CallText(const char* name, std::vector<RValue> args);
@@ -32,4 +34,5 @@ private:
     std::string m_log;
     CaptureConsole m_console{&m_log};
     tagIConsole* m_savedConsole = nullptr;
+    std::vector<RValue> m_owned;
 };

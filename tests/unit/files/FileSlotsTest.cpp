@@ -75,8 +75,7 @@ TEST_F(FileSlotsTest, UnopenedBinaryFilesAreErrors) {
         {"file_text_writeln", {Real(1)}, "File not opened for writing."},
     };
     for (const auto& c : cases) {
-        RValue r = Call(c.builtin, c.args);
-        RValue_Free(&r);
+        Call(c.builtin, c.args);
         EXPECT_EQ(errors.Take(), c.message) << c.builtin;
     }
     EXPECT_EQ(CallReal("file_text_close", {Real(4)}), 0);

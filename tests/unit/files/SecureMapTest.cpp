@@ -25,8 +25,7 @@ protected:
     }
     RValue MapWith(const char* key, const char* value) {
         RValue map = Call("ds_map_create", {});
-        RValue r = Call("ds_map_add", {map, Str(key), Str(value)});
-        RValue_Free(&r);
+        Call("ds_map_add", {map, Str(key), Str(value)});
         return map;
     }
     std::string ValueOf(const RValue& map, const char* key) {
@@ -91,8 +90,7 @@ TEST_F(SecureMapTest, BuffersRoundTripFromTheirPosition) {
     const RValue map = MapWith("level", "7");
     const RValue buffer = Call("buffer_create", {Real(16), Real(1), Real(1)});
     EXPECT_EQ(CallReal("ds_map_secure_save_buffer", {map, buffer}), 0);
-    RValue r = Call("buffer_seek", {buffer, Real(0), Real(0)});
-    RValue_Free(&r);
+    Call("buffer_seek", {buffer, Real(0), Real(0)});
     const RValue loaded = Call("ds_map_secure_load_buffer", {buffer});
     ASSERT_EQ(RValue_Kind(&loaded), KIND_REF);
     EXPECT_EQ(ValueOf(loaded, "level"), "7");
@@ -104,8 +102,7 @@ TEST_F(SecureMapTest, BuffersRoundTripFromTheirPosition) {
     EXPECT_EQ(CallReal("ds_map_secure_load_buffer", {small}), -1);
 
     DS_SecureSetMachineId("another-machine");
-    r = Call("buffer_seek", {buffer, Real(0), Real(0)});
-    RValue_Free(&r);
+    Call("buffer_seek", {buffer, Real(0), Real(0)});
     EXPECT_EQ(CallReal("ds_map_secure_load_buffer", {buffer}), -1);
 }
 

@@ -242,7 +242,6 @@ TEST_F(ZipBuiltinsTest, SavedArchivesMatchTheirSources) {
     EXPECT_EQ(events[0].status, -1);
     EXPECT_FALSE(SaveFileExists("failed.zip"));
     EXPECT_NE(TakeLog().find("Couldn't load file: missing.txt to add to zip: failed.zip\n"), std::string::npos);
-    RValue_Free(&zip);
 }
 
 // A game that ends right after starting background saves still gets its
@@ -250,8 +249,7 @@ TEST_F(ZipBuiltinsTest, SavedArchivesMatchTheirSources) {
 TEST_F(ZipBuiltinsTest, ShutdownFinishesQueuedSaves) {
     Python(kMakeArchive);
     RValue buffer = Call("buffer_create", {Real(4), Real(1), Real(1)});
-    RValue r = Call("buffer_write", {buffer, Real(13), Str("BBBB")});
-    RValue_Free(&r);
+    Call("buffer_write", {buffer, Real(13), Str("BBBB")});
     EXPECT_GE(CallReal("zip_unzip_async", {Str("pack.zip"), Str("late")}), 0);
     Pump();  // the archive is loaded and its job queued
     EXPECT_GE(CallReal("buffer_save_async", {buffer, Str("late.dat"), Real(0), Real(-1)}), 0);
@@ -286,7 +284,6 @@ TEST_F(ZipBuiltinsTest, MisusedZipBuiltins) {
         EXPECT_EQ(errors.Take(), c.message);
     }
     EXPECT_TRUE(Pump().empty());
-    RValue_Free(&zip);
 }
 
 }  // namespace
