@@ -267,22 +267,24 @@ const char* FileText_ReadString(int32_t file) {
     return g_ReadText.c_str();
 }
 
-const char* FileText_ReadLine(int32_t file) {
+bool FileText_ReadLine(int32_t file, const char** line, size_t* length) {
     TextSlot* slot = TextIn(file, TEXT_READING);
-    if (slot == nullptr) return nullptr;
+    if (slot == nullptr) return false;
     int64_t size = 0;
     const uint8_t* bytes = LoadSaveFile_Bytes(slot->handle, &size);
     const int64_t start = LoadSaveFile_Tell(slot->handle);
+    *line = "";
+    *length = 0;
     if (start >= size) {
         LoadSaveFile_Seek(slot->handle, start + 1, 0);
-        g_ReadText.clear();
-        return g_ReadText.c_str();
+        return true;
     }
     const void* feed = std::memchr(bytes + start, '\n', static_cast<size_t>(size - start));
     const int64_t end = feed != nullptr ? static_cast<const uint8_t*>(feed) - bytes + 1 : size;
-    g_ReadText.assign(reinterpret_cast<const char*>(bytes) + start, static_cast<size_t>(end - start));
+    *line = reinterpret_cast<const char*>(bytes) + start;
+    *length = static_cast<size_t>(end - start);
     LoadSaveFile_Seek(slot->handle, end, 0);
-    return g_ReadText.c_str();
+    return true;
 }
 
 double FileText_ReadReal(int32_t file) {

@@ -37,7 +37,9 @@ int32_t FileText_Close(int32_t file);
 // The read functions answer a text valid until the next read (null when the
 // file is not open for reading, after the error was reported).
 const char* FileText_ReadString(int32_t file);
-const char* FileText_ReadLine(int32_t file);
+// The next line with its line end, in place in the file's bytes: valid until
+// the file is written or closed. False when the file is not open for reading.
+bool FileText_ReadLine(int32_t file, const char** line, size_t* length);
 double FileText_ReadReal(int32_t file);
 int32_t FileText_Eof(int32_t file);
 int32_t FileText_Eoln(int32_t file);

@@ -6,6 +6,8 @@
 #include "Files/Code/Builtin.h"
 #include "Files/Code/SharedString.h"
 #include "Files/Function/Function_File.h"
+#include "Platform/MemoryManager.h"
+#include <cstring>
 
 namespace {
 
@@ -72,8 +74,18 @@ void F_FileTextReadReal(RValue& result, CInstance*, CInstance*, int, RValue* arg
     RValue_InitReal(&result, FileText_ReadReal(Arg_GetInt32(args, 0)));
 }
 
+// One copy of the line, straight from the file's bytes into the string.
 void F_FileTextReadLine(RValue& result, CInstance*, CInstance*, int, RValue* args) {
-    ReturnText(result, FileText_ReadLine(Arg_GetInt32(args, 0)));
+    const char* line = nullptr;
+    size_t length = 0;
+    if (!FileText_ReadLine(Arg_GetInt32(args, 0), &line, &length)) return;
+    auto* text = static_cast<char*>(MemoryManager::Alloc(length + 1, __FILE__, __LINE__, false));
+    if (text == nullptr) return;
+    std::memcpy(text, line, length);
+    text[length] = '\0';
+    RValue_Free(&result);
+    result.str = SharedString_Adopt(text, static_cast<uint32_t>(length));
+    result.kind = KIND_STRING;
 }
 
 void F_FileTextEof(RValue& result, CInstance*, CInstance*, int, RValue* args) {
