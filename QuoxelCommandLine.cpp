@@ -32,9 +32,6 @@ char* g_MonitorOption = nullptr;
 char* g_ProfileDumpFile = nullptr;
 int g_ProfileDumpFrames = 0;
 
-static char* s_parameters[kParameterListSize];
-static int s_parameterCount = 0;
-
 // Ends the first pass's command line; the last -game wins, so it names the game.
 constexpr char kAppendedGameOption[] = "-game game.unx";
 
@@ -57,9 +54,6 @@ bool CommandLine_Join(int argc, const char* const* argv, char* block, size_t blo
     if (blockSize > 0) block[fits ? length : 0] = '\0';
     return fits;
 }
-
-const char* Parameter_Get(int n) { return n >= 0 && n < s_parameterCount ? s_parameters[n] : nullptr; }
-int Parameter_Count() { return s_parameterCount; }
 
 static void ReplaceText(char*& slot, const char* value) {
     MemoryManager::Free(slot);
@@ -116,9 +110,7 @@ private:
     }
 
     void Record() {
-        if (s_parameterCount < kParameterListSize) {
-            s_parameters[s_parameterCount++] = MemoryManager_StrDup(m_token);
-        } else if (!m_listFullReported) {
+        if (!Parameter_Add(m_token) && !m_listFullReported) {
             m_listFullReported = true;
             g_RunnerConsole->Output("Command line: more than %d tokens, the rest are not kept as parameters\n", kParameterListSize);
         }
@@ -139,11 +131,6 @@ void ResetOptionFlags() {
     g_AudioDisabled = false;
     g_InAWindow = false;
     DebugFlags = 0;
-}
-
-void ClearParameterList() {
-    for (int i = 0; i < s_parameterCount; ++i) MemoryManager::Free(s_parameters[i]);
-    s_parameterCount = 0;
 }
 
 void SetDebugOutput(const char* file) {
@@ -245,7 +232,7 @@ void ApplyOption(const char* option, Tokenizer& tokens) {
 void ParseCommandLine(const char* text) {
     ResetOptionFlags();
     if (!text || !*text) return;
-    ClearParameterList();
+    Parameter_Clear();
     Tokenizer tokens(text, true);
     while (const char* token = tokens.Next()) ApplyOption(token, tokens);
 }

@@ -5,9 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Files/Option/ParameterList.h"
+
 constexpr size_t kCommandLineBlockSize = 8192;         // the joined arguments
 constexpr size_t kRestartCommandLineBlockSize = 4096;  // a restart command line
-constexpr int kParameterListSize = 100;
 constexpr size_t kTokenBufferSize = 4096;              // a token holds at most 4,095 bytes
 
 // Joins argv[1..argc-1] into block: an argument holding a blank or a tab is
@@ -29,10 +30,6 @@ MissingOptionValue CommandLine_FindMissingValue(const char* joined);
 // Resets the per-pass option flags, then tokenises text into the parameter
 // list and applies every option it knows.
 void ParseCommandLine(const char* text);
-
-// Entry n of the parameter list, or null outside 0 to count - 1.
-const char* Parameter_Get(int n);
-int Parameter_Count();
 
 // Releases the -game value (done at the end of every pass).
 void CommandLine_ReleaseGameName();

@@ -1,6 +1,6 @@
 #pragma once
 // The data-structure, buffer and file services that the start-up and the
-// shutdown call. What is not built yet has its stand-in in Buffer_StandIns.cpp.
+// shutdown call.
 
 void InitFileFunctions();
 void InitDataStructureFunctions();
@@ -9,4 +9,7 @@ void InitBufferFunctions();
 void DS_SetGridBoundsChecking(unsigned char mode);
 void Buffer_FreeAll();
 void DS_FreeAll();
+// Shutdown of the file built-ins: waits for archive jobs still writing,
+// writes queued asynchronous saves, writes back and closes every file still
+// open, and writes a changed ini.
 void FileText_CloseAll();

@@ -14,6 +14,12 @@ void DS_RegisterMapBuiltins();
 void DS_RegisterPriorityBuiltins();
 void DS_RegisterGridBuiltins();
 
+// The secure map built-ins, registered among the map built-ins.
+void F_MapSecureSave(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_MapSecureSaveBuffer(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_MapSecureLoad(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_MapSecureLoadBuffer(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+
 // The container a handle argument names, or null after the getter's report
 // (wrong kind, out of range, or a destroyed container). When asked, *slot
 // receives the slot the getter resolved, for built-ins that empty it or

@@ -235,6 +235,10 @@ constexpr BuiltinTableEntry kMapBuiltins[] = {
     {"ds_map_values_to_array", F_MapToArray<false>, -1},
     {"ds_map_write", F_MapWrite, 1},
     {"ds_map_read", F_MapRead, 2},
+    {"ds_map_secure_save", F_MapSecureSave, 2},
+    {"ds_map_secure_save_buffer", F_MapSecureSaveBuffer, 2},
+    {"ds_map_secure_load", F_MapSecureLoad, 1},
+    {"ds_map_secure_load_buffer", F_MapSecureLoadBuffer, 1},
 };
 }  // namespace
 

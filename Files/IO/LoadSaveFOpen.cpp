@@ -60,6 +60,15 @@ LoadSaveFile* LoadSaveFile_Open(const char* path, const char* mode) {
     return file;
 }
 
+LoadSaveFile* LoadSaveFile_FromBytes(const void* bytes, uint32_t size) {
+    LoadSaveFile* file = NewHandle();
+    if (file != nullptr && !file->buffer.Load(static_cast<const uint8_t*>(bytes), size)) {
+        MemoryManager::Free(file);
+        return nullptr;
+    }
+    return file;
+}
+
 bool LoadSaveFile_Close(LoadSaveFile* file) {
     if (file == nullptr) return false;
     bool written = false;
@@ -118,6 +127,11 @@ int LoadSaveFile_ReadReal(LoadSaveFile* file, double* out) {
     if (consumed > 0 && out != nullptr) *out = value;
     b.position += consumed;
     return consumed;
+}
+
+const uint8_t* LoadSaveFile_Bytes(const LoadSaveFile* file, int64_t* size) {
+    *size = file != nullptr ? file->buffer.size : 0;
+    return file != nullptr ? file->buffer.data : nullptr;
 }
 
 size_t LoadSaveFile_Read(void* destination, size_t size, size_t count, LoadSaveFile* file) {

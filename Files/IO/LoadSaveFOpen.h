@@ -11,6 +11,9 @@ struct LoadSaveFile;
 // Mode letters 'r', 'w', 'a', '+' and 't' anywhere in mode. Null when
 // nothing could be opened ("r" of a file found in neither place).
 LoadSaveFile* LoadSaveFile_Open(const char* path, const char* mode);
+// A read-only handle over a copy of the bytes, as if they were a file's
+// (no byte-order mark is skipped); null when no memory is left.
+LoadSaveFile* LoadSaveFile_FromBytes(const void* bytes, uint32_t size);
 // Writes a writable handle back and releases it; the result of the write
 // (false for a handle that is not writable).
 bool LoadSaveFile_Close(LoadSaveFile* file);
@@ -25,6 +28,9 @@ bool LoadSaveFile_Eoln(const LoadSaveFile* file);
 int LoadSaveFile_GetC(LoadSaveFile* file);
 // Skips white space and parses a decimal number; the bytes the number took.
 int LoadSaveFile_ReadReal(LoadSaveFile* file, double* out);
+// The file's bytes in memory and their count (the size); position moves
+// through them with LoadSaveFile_Seek. Valid until the next write or close.
+const uint8_t* LoadSaveFile_Bytes(const LoadSaveFile* file, int64_t* size);
 size_t LoadSaveFile_Read(void* destination, size_t size, size_t count, LoadSaveFile* file);
 size_t LoadSaveFile_Write(const void* source, size_t size, size_t count, LoadSaveFile* file);
 // Writes text with every bare LF turned into CR LF; the bytes written.

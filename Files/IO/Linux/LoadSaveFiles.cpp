@@ -1,4 +1,5 @@
 #include "Files/IO/Linux/LoadSave.h"
+#include "Files/IO/Linux/LoadSaveConfine.h"
 #include "Files/IO/Linux/LoadSaveDirectories.h"
 #include "Files/IO/Linux/LoadSaveReplace.h"
 #include "Platform/MemoryManager.h"
@@ -86,7 +87,8 @@ uint8_t* LoadSave_ReadBundleFile(const char* path, uint32_t* outSize) {
 
 bool LoadSave_WriteFile(const char* path, const void* data, size_t length) {
     char mapped[LOADSAVE_PATH_SIZE];
-    if (LoadSave_GetSavePath(mapped, path) != 0) return false;
+    // A link in the save area may not carry the write out of it.
+    if (LoadSave_GetSavePath(mapped, path) != 0 || !LoadSave_IsConfined(mapped)) return false;
     File_CreateParentDirectory(mapped);
     // Never truncated in place: a crash mid-write must not cost the old save.
     return File_ReplaceContents(mapped, data, length);

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "Files/Buffer/Buffer.h"
 #include "Files/Code/BuiltinCall.h"
 #include "Files/Code/GCHooks.h"
 #include "Files/Code/RValueConvert.h"
@@ -60,6 +61,8 @@ protected:
         LoadSave_ForgetCachedPaths();
     }
     void TearDown() override {
+        // Files the calls left open are closed as shutdown closes them.
+        FileText_CloseAll();
         LoadedGameTest::TearDown();
         EXPECT_EQ(0, chdir(m_oldDirectory.c_str()));
         std::filesystem::remove_all(m_root);

@@ -1,0 +1,85 @@
+#include "FileBuiltinsTest.h"
+
+#include <sys/stat.h>
+
+#include "Files/Base/Console.h"
+#include "Files/Buffer/Buffer.h"
+#include "Files/Code/Builtin.h"
+#include "Files/Code/SharedString.h"
+#include "Files/IO/Linux/LoadSave.h"
+#include "Quoxel.h"
+
+namespace {
+class FileBuiltinsEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        MarkMainThread();
+        InitFileFunctions();
+        InitDataStructureFunctions();
+        InitBufferFunctions();
+    }
+};
+const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new FileBuiltinsEnvironment);
+}  // namespace
+
+void FileBuiltinsTest::SetUp() {
+    FilesTest::SetUp();
+    m_savedConsole = g_RunnerConsole;
+    g_RunnerConsole = &m_console;
+    GetSavePrePend();  // the save area exists from the start, as in a game
+    m_log.clear();
+    errors.Reset();
+}
+
+void FileBuiltinsTest::TearDown() {
+    FileText_CloseAll();
+    for (RValue& value : m_owned) RValue_Free(&value);
+    m_owned.clear();
+    g_RunnerConsole = m_savedConsole;
+    FilesTest::TearDown();
+}
+
+RValue FileBuiltinsTest::Call(const char* name, std::vector<RValue> args) {
+    const int32_t id = Builtin_FindId(name);
+    EXPECT_GE(id, 0) << name;
+    RValue result = Undefined();
+    if (id < 0) return result;
+    BuiltinFunctionEntry* entry = Builtin_Entry(id);
+    CurrentBuiltinScope scope(entry);
+    entry->routine(result, nullptr, nullptr, static_cast<int>(args.size()), args.data());
+    m_owned.push_back(result);
+    return result;
+}
+
+RValue FileBuiltinsTest::Str(const char* text) {
+    RValue v;
+    v.flags = 0;
+    RValue_InitString(&v, text);
+    m_owned.push_back(v);
+    return v;
+}
+
+double FileBuiltinsTest::CallReal(const char* name, std::vector<RValue> args) {
+    RValue r = Call(name, std::move(args));
+    return RValue_Kind(&r) == KIND_NUMBER ? r.real : -999999;
+}
+
+std::string FileBuiltinsTest::CallText(const char* name, std::vector<RValue> args) {
+    RValue r = Call(name, std::move(args));
+    return RValue_IsString(&r) ? SharedString_Text(r.str) : "<kind " + std::to_string(RValue_Kind(&r)) + ">";
+}
+
+std::string FileBuiltinsTest::TakeLog() {
+    std::string text;
+    text.swap(m_log);
+    return text;
+}
+
+bool FileBuiltinsTest::SaveFileExists(const std::string& name) {
+    struct stat info;
+    return stat((savePrefix + name).c_str(), &info) == 0;
+}
+
+void FileBuiltinsTest::WriteSave(const std::string& name, const std::string& bytes) {
+    ASSERT_TRUE(LoadSave_WriteFile(name.c_str(), bytes.data(), bytes.size()));
+}
