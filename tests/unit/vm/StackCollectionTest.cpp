@@ -105,10 +105,16 @@ TEST_F(StackCollection, StructKeptOnlyOnTheStackWhileMarkingSurvivesBeingStoredB
         GC_SetTargetFrameTime(0);
         g_GC.workEstimate = 0.0f;
         g_GC.previousLive = GC_LiveObjectCount();
-        GC_Step(-1);
-        ASSERT_EQ(g_GC.state, GC_STATE_IN_PROGRESS);
-        ASSERT_EQ(early->markEpoch, GC_CurrentEpoch()) << "the first step should mark the early struct";
-        ASSERT_NE(moved->markEpoch, GC_CurrentEpoch()) << "the first step should not reach the end of the chain";
+        // A step also stops at its time ceiling and walks the root container
+        // first, which earlier tests of the process may have filled: step
+        // until the early struct is marked.
+        for (int steps = 0;; ++steps) {
+            ASSERT_LT(steps, 1000);
+            GC_Step(-1);
+            ASSERT_EQ(g_GC.state, GC_STATE_IN_PROGRESS);
+            if (early->markEpoch == GC_CurrentEpoch()) break;
+        }
+        ASSERT_NE(moved->markEpoch, GC_CurrentEpoch()) << "marking should not have reached the end of the chain yet";
 
         RValue result = Run(c.name);
         EXPECT_EQ(RValue_Kind(&result), static_cast<uint32_t>(KIND_NUMBER)) << output;
