@@ -32,6 +32,14 @@ inline constexpr int32_t VM_MAX_CALL_DEPTH = 100000;
 // native stack, about 1.2 KiB and up to 4 KiB under the sanitizers, so
 // their bound leaves most of an 8 MiB stack unused.
 inline constexpr int32_t VM_MAX_NATIVE_DEPTH = 512;
+// Bytes the blocks of every running entry may hold together: growth past it
+// is refused with a runtime error. A call costs a marker (about 100 bytes)
+// and its argument and item slots, so honest code at the bound of calls stays
+// near 20 MiB; this leaves over 2.5 KiB a level at that depth, while code
+// that declares thousands of arguments a call (or copies thousands of items)
+// is stopped before it asks for gigabytes. It also keeps every size and
+// distance in the block well inside int32.
+inline constexpr int32_t VM_MAX_STACK_BYTES = 256 * 1024 * 1024;
 
 // What a script call saves of the running function's state and its return
 // puts back (VMExecFrame holds the same fields).
@@ -201,14 +209,25 @@ bool VM_EntryTooDeep(VMExecFrame* caller, const CCode* code);
 // Returns from the innermost script call of a frame; the new stack top.
 uint8_t* VM_LeaveFrame(VMExecFrame* frame);
 // Grows the frame's stack when less than VM_STACK_RESERVE bytes are left
-// below `sp`; the (possibly moved) stack top.
+// below `sp`; the (possibly moved) stack top, or null when the growth was
+// refused (VM_EnsureStack).
 uint8_t* VM_GrowStack(uint8_t* sp, VMExecFrame* frame);
 // Gives every running frame the stack limit that the state of a throw asks
 // for (called when a throw is armed: each loop then sees it before its next
 // instruction, where it would otherwise test for it after every one).
 void VM_DivertRunningFrames();
-// As VM_GrowStack, making room for `bytes` more bytes below `sp` plus the reserve.
-uint8_t* VM_EnsureStack(uint8_t* sp, VMExecFrame* frame, int32_t bytes);
+// As VM_GrowStack, making room for `bytes` more bytes below `sp` plus the
+// reserve. Null when the room would take the blocks of the running entries
+// past VM_MAX_STACK_BYTES or cannot be allocated: the error has been raised
+// (VM_StackRefusedError), nothing has moved, and the caller writes nothing
+// more below `sp` and returns.
+uint8_t* VM_EnsureStack(uint8_t* sp, VMExecFrame* frame, int64_t bytes);
+// The bytes the blocks of `frame` and of the entries it runs inside hold.
+int64_t VM_StackBytesInUse(const VMExecFrame* frame);
+// Refuses the growth of the frame's block to `wanted` bytes through the VM's
+// error (as VM_CallTooDeepError refuses a call): past VM_MAX_STACK_BYTES
+// when `tooLarge`, else for want of memory.
+void VM_StackRefusedError(VMExecFrame* frame, int64_t wanted, bool tooLarge);
 // Stops the frame's running code: position at the end, no nested calls.
 // Where it stopped is kept, for the calls and stack items to be released
 // when the loop has ended (VMTry_UnwindStopped).

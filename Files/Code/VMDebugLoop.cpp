@@ -4,6 +4,7 @@
 #include "Files/Code/VMDebugLoop.h"
 
 #include "Files/Code/Code_Unit.h"
+#include "Files/Code/JSThrow.h"
 #include "Files/Code/RValue.h"
 #include "Files/Code/RuntimeError.h"
 #include "Files/Code/VM.h"
@@ -121,8 +122,24 @@ uint8_t* VM_RunLoopDebug(VMExecFrame* frame, uint8_t* sp) {
             pos = frame->positions[VM_NextNumber(frame)];
             continue;
         }
+        if (sp < frame->block + VM_STACK_RESERVE) {
+            uint8_t* grown = VM_GrowStack(sp, frame);
+            if (grown == nullptr) {
+                // Refused: the instruction has no room to run. The error's
+                // throw resumes at its catch, or the code stops.
+                if (!g_JSThrow.resume) {
+                    VM_StopRunningCode(frame);
+                    break;
+                }
+                bool left = false;
+                sp = VMTry_AfterInstruction(frame, sp, &left);
+                if (left) break;
+                pos = frame->positions[VM_NextNumber(frame)];
+                continue;
+            }
+            sp = grown;
+        }
         // The throw a limit raised for is seen after the instruction.
-        if (sp < frame->block + VM_STACK_RESERVE) sp = VM_GrowStack(sp, frame);
         bool stop = false;
         const VMBuffer* buffer = frame->buffer;
         const int32_t onNext = frame->offsetMap[pos >> 2] + 1;

@@ -120,14 +120,41 @@ ZZObjectBase* BoundArguments(CScriptRef* method) {
     else RValue_Free(item);
 }
 
-// For a method bound to an object: the callee's self, and its bound
-// arguments placed before argument 0 (over the self value and the callee,
-// then new items). `sp` may move with the stack; the arguments' new start.
-[[gnu::always_inline]] inline RValue* BindCall(CScriptRef* method, uint8_t** sp, int32_t* argc, VMExecFrame* frame) {
-    ZZObjectBase* a = BoundArguments(method);
-    int32_t count = a != nullptr ? static_cast<int32_t>(a->slotCount) : 0;
-    if (count > 0) *sp = VM_EnsureStack(*sp, frame, vm::VALUE_SIZE * count);
-    auto* args = reinterpret_cast<RValue*>(*sp + 2 * vm::VALUE_SIZE);
+// Whether a method value runs with the object it is bound to as self.
+[[gnu::always_inline]] inline bool HasBoundSelf(const CScriptRef* method) {
+    return method->boundSelf.kind == KIND_OBJECT && method->boundSelf.obj != nullptr;
+}
+
+// The number of bound arguments a method bound to an object places before
+// argument 0 (`a` from BoundArguments).
+[[gnu::always_inline]] inline int32_t BoundCount(const ZZObjectBase* a) {
+    return a != nullptr ? static_cast<int32_t>(a->slotCount) : 0;
+}
+
+// A call.v refused before it changed anything: its items go back where the
+// stack says they are (`pad` bytes up), and the code goes on to the error.
+uint8_t* RefusedValueCall(uint8_t* sp, int32_t argc, int32_t pad) {
+    if (pad != 0) std::memmove(sp + pad, sp, vm::VALUE_SIZE * (2 + static_cast<size_t>(argc)));
+    return sp + pad;
+}
+
+// Makes `bytes` of room below a call.v's items at `*sp` (moved with the
+// stack) before the call writes there; false when the growth was refused.
+// A call that needs no growth pays one comparison.
+[[gnu::always_inline]] inline bool MakeCallRoom(uint8_t** sp, int64_t bytes, VMExecFrame* frame) {
+    if (__builtin_expect(*sp - frame->block >= bytes + VM_STACK_RESERVE, 1)) return true;
+    uint8_t* grown = VM_EnsureStack(*sp, frame, bytes);
+    if (grown == nullptr) return false;
+    *sp = grown;
+    return true;
+}
+
+// For a method bound to an object: its bound arguments `a` placed before
+// argument 0 (over the self value and the callee, then below `sp`, where
+// the caller made the room). The arguments' new start.
+[[gnu::always_inline]] inline RValue* BindCall(ZZObjectBase* a, uint8_t* sp, int32_t* argc) {
+    int32_t count = BoundCount(a);
+    auto* args = reinterpret_cast<RValue*>(sp + 2 * vm::VALUE_SIZE);
     DropCallItem(&args[-1]);
     DropCallItem(&args[-2]);
     for (int32_t i = count - 1; i >= 0; --i) {
@@ -169,6 +196,19 @@ CInstance* CalleeSelf(VMExecFrame* frame, const RValue* selfValue, bool native) 
 
 uint8_t* CallScriptMethod(CScriptRef* method, uint8_t* sp, int32_t argc, VMExecFrame* frame, int32_t pad) {
     CCode* code = method->script->code;
+    bool boundSelf = HasBoundSelf(method);
+    ZZObjectBase* bound = boundSelf ? BoundArguments(method) : nullptr;
+    int64_t given = static_cast<int64_t>(argc) + BoundCount(bound);
+    double wanted = Method_Length(method);
+    int64_t extra = wanted > given && wanted < 65536.0 ? static_cast<int64_t>(wanted) - given : 0;
+    // The room for all the call places below its items, made before it
+    // changes any: the bound arguments, the arguments up to the method's
+    // length and what the entry adds (declared arguments, the marker).
+    int64_t declared = code != nullptr ? code->arguments : 0;
+    int64_t missing = declared > given + extra ? declared - given - extra : 0;
+    int64_t room = vm::VALUE_SIZE * (BoundCount(bound) + extra + missing) +
+                   static_cast<int64_t>(sizeof(VMFrameMarker) + alignof(RValue));
+    if (!MakeCallRoom(&sp, room, frame)) return RefusedValueCall(sp, argc, pad);
     // Locals that lead on to captured ones, or that outlive the call, are
     // the activation's own object; every other call takes its unit's shared
     // one as it enters (and a unit without locals gets none).
@@ -182,21 +222,17 @@ uint8_t* CallScriptMethod(CScriptRef* method, uint8_t* sp, int32_t argc, VMExecF
     }
     RValue* args;
     CInstance* calleeSelf;
-    if (method->boundSelf.kind == KIND_OBJECT && method->boundSelf.obj != nullptr) {
+    if (boundSelf) {
         calleeSelf = AsInstance(method->boundSelf.obj);
-        args = BindCall(method, &sp, &argc, frame);
+        args = BindCall(bound, sp, &argc);
     } else {
         args = reinterpret_cast<RValue*>(sp + 2 * vm::VALUE_SIZE);
         calleeSelf = CalleeSelf(frame, &args[-1], false);
         DropCallItem(&args[-1]);
         DropCallItem(&args[-2]);
     }
-    double wanted = Method_Length(method);
-    if (wanted > argc && wanted < 65536.0) {
-        int32_t count = static_cast<int32_t>(wanted);
-        int32_t extra = count - argc;
-        uint8_t* start = VM_EnsureStack(reinterpret_cast<uint8_t*>(args), frame, vm::VALUE_SIZE * extra);
-        args = reinterpret_cast<RValue*>(start);
+    if (extra > 0) {
+        auto count = static_cast<int32_t>(wanted);
         if (argc > 0) std::memmove(args - extra, args, sizeof(RValue) * static_cast<uint32_t>(argc));
         args -= extra;
         for (int32_t i = argc; i < count; ++i) RValue_InitUndefined(&args[i]);
@@ -220,9 +256,13 @@ uint8_t* CallNativeMethod(CScriptRef* method, uint8_t* sp, int32_t argc, VMExecF
     RValue* args;
     CInstance* self;
     int64_t endOffset = vm::VALUE_SIZE * (2 + static_cast<int64_t>(argc)) + pad;
-    if (method->boundSelf.kind == KIND_OBJECT && method->boundSelf.obj != nullptr) {
+    if (HasBoundSelf(method)) {
+        ZZObjectBase* bound = BoundArguments(method);
+        if (!MakeCallRoom(&sp, vm::VALUE_SIZE * static_cast<int64_t>(BoundCount(bound)), frame)) {
+            return RefusedValueCall(sp, argc, pad);
+        }
         self = AsInstance(method->boundSelf.obj);
-        args = BindCall(method, &sp, &argc, frame);
+        args = BindCall(bound, sp, &argc);
     } else {
         args = reinterpret_cast<RValue*>(sp + 2 * vm::VALUE_SIZE);
         self = CalleeSelf(frame, &args[-1], true);
@@ -266,10 +306,9 @@ uint8_t* CallValue(uint32_t word, uint8_t* sp, VMExecFrame* frame) {
     if (method->script != nullptr) {
         const CCode* code = method->script->code;
         if (code != nullptr && code->codeBuffer != nullptr && VM_CallTooDeep(frame)) {
-            // Refused: the items go back where the stack says they are.
-            if (pad != 0) std::memmove(sp + pad, sp, vm::VALUE_SIZE * (2 + static_cast<size_t>(argc)));
+            uint8_t* top = RefusedValueCall(sp, argc, pad);
             VM_CallTooDeepError(frame, code);
-            return sp + pad;
+            return top;
         }
         return CallScriptMethod(method, sp, argc, frame, pad);
     }
@@ -385,6 +424,9 @@ uint8_t* VM_CallScriptDirect(CScript* script, int32_t argc, uint8_t* argsAt, uin
     int32_t missing = declared > argc ? declared - argc : 0;
     uint8_t* moved = VM_EnsureStack(argsAt, frame,
                                     static_cast<int32_t>(sizeof(VMFrameMarker) + alignof(RValue)) + vm::VALUE_SIZE * missing);
+    // Refused before anything moved (a method call made its room before it
+    // placed its arguments, so it is never refused here).
+    if (moved == nullptr) return sp;
     // The callee reads its arguments and the marker in place: they go down
     // onto the values' alignment, and the result skips the bytes left over.
     auto misaligned = static_cast<int32_t>(reinterpret_cast<uintptr_t>(moved) & (alignof(RValue) - 1));

@@ -1,7 +1,7 @@
 // The bounds of nesting: script functions running at once, entries into the
-// VM from native code nested in one another, and the native stack those
-// entries leave. A call or entry past one is refused with a runtime error
-// raised in the frame that asked for it.
+// VM from native code nested in one another, the native stack those entries
+// leave and the VM stack their blocks hold. A call, entry or growth past one
+// is refused with a runtime error raised in the frame that asked for it.
 #include <cstdint>
 #include <cstdio>
 
@@ -69,4 +69,25 @@ bool VM_EntryTooDeep(VMExecFrame* caller, const CCode* code) {
         return true;
     }
     return false;
+}
+
+int64_t VM_StackBytesInUse(const VMExecFrame* frame) {
+    int64_t bytes = 0;
+    for (; frame != nullptr; frame = frame->caller) bytes += frame->blockSize;
+    return bytes;
+}
+
+void VM_StackRefusedError(VMExecFrame* frame, int64_t wanted, bool tooLarge) {
+    const char* name = frame->code != nullptr ? CodeName(frame->code) : "<unknown>";
+    char message[256];
+    if (tooLarge) {
+        std::snprintf(message, sizeof message,
+                      "Execution Error - VM stack too large: %s needs more than the %d bytes the VM stack may hold",
+                      name, VM_MAX_STACK_BYTES);
+    } else {
+        std::snprintf(message, sizeof message,
+                      "Execution Error - out of memory: the VM stack of %s could not grow to %lld bytes", name,
+                      static_cast<long long>(wanted));
+    }
+    Refuse(frame, message);
 }

@@ -73,7 +73,14 @@ void FreeOwnedLocals(VMExecFrame* frame) {
         if (*stop) return sp;
     }
     frame->stackLimit = StackLimitOf(frame);
-    if (sp < frame->block + VM_STACK_RESERVE) sp = VM_GrowStack(sp, frame);
+    if (sp >= frame->block + VM_STACK_RESERVE) return sp;
+    uint8_t* grown = VM_GrowStack(sp, frame);
+    if (grown != nullptr) return grown;
+    // Refused, and the instruction has no room to run: the error's throw
+    // resumes at its catch (or leaves the frame), or the code has stopped.
+    if (g_JSThrow.resume) return VMTry_AfterInstruction(frame, sp, stop);
+    VM_StopRunningCode(frame);
+    *stop = true;
     return sp;
 }
 
@@ -155,24 +162,36 @@ namespace {
 
 // The size a block of `oldSize` bytes grows to when `more` bytes are wanted
 // beyond it: at least twice as large, so that a deep recursion copies its
-// stack a few times rather than once per block's worth of calls; 0 past
-// what a block can hold.
-int32_t GrownBlockSize(int32_t oldSize, int64_t more) {
-    int64_t size = 2 * static_cast<int64_t>(oldSize);
-    while (size < oldSize + more) size += VM_BLOCK_SIZE;
-    return size <= INT32_MAX - VM_BLOCK_SIZE ? static_cast<int32_t>(size) : 0;
+// stack a few times rather than once per block's worth of calls, but no
+// larger than `room`; 0 when even the bytes wanted pass `room`.
+int64_t GrownBlockSize(int32_t oldSize, int64_t more, int64_t room) {
+    int64_t least = oldSize + (more + VM_BLOCK_SIZE - 1) / VM_BLOCK_SIZE * VM_BLOCK_SIZE;
+    if (least > room) return 0;
+    int64_t doubled = 2 * static_cast<int64_t>(oldSize);
+    return doubled > least ? (doubled < room ? doubled : room) : least;
 }
 
 } // namespace
 
-uint8_t* VM_EnsureStack(uint8_t* sp, VMExecFrame* frame, int32_t bytes) {
-    int64_t needed = static_cast<int64_t>(bytes) + VM_STACK_RESERVE;
+uint8_t* VM_EnsureStack(uint8_t* sp, VMExecFrame* frame, int64_t bytes) {
+    int64_t needed = bytes + VM_STACK_RESERVE;
     if (sp - frame->block >= needed) return sp;
     int32_t oldSize = frame->blockSize;
-    int32_t newSize = GrownBlockSize(oldSize, needed - (sp - frame->block));
-    if (newSize == 0) return sp;
+    // The other running entries' blocks count against the bound too; whole
+    // blocks, so that sizes stay multiples of VM_BLOCK_SIZE.
+    int64_t room = VM_MAX_STACK_BYTES - (VM_StackBytesInUse(frame) - oldSize);
+    room -= room % VM_BLOCK_SIZE;
+    int64_t more = needed - (sp - frame->block);
+    int64_t newSize = GrownBlockSize(oldSize, more, room);
+    if (newSize == 0) {
+        VM_StackRefusedError(frame, oldSize + more, true);
+        return nullptr;
+    }
     auto* block = static_cast<uint8_t*>(MemoryManager::Alloc(newSize, "Files/Code/VM_Exec.cpp", 3583, true));
-    if (block == nullptr) return sp;
+    if (block == nullptr) {
+        VM_StackRefusedError(frame, newSize, false);
+        return nullptr;
+    }
     std::memcpy(block + (newSize - oldSize), frame->block, oldSize);
     ptrdiff_t shift = (block + newSize) - (frame->block + oldSize);
     auto moved = [shift](auto* p) {
@@ -190,7 +209,7 @@ uint8_t* VM_EnsureStack(uint8_t* sp, VMExecFrame* frame, int32_t bytes) {
     if (frame->blockFromPool) VM_StackPool_Return(frame->block);
     else MemoryManager::Free(frame->block);
     frame->block = block;
-    frame->blockSize = newSize;
+    frame->blockSize = static_cast<int32_t>(newSize);
     frame->blockFromPool = false;
     frame->stackLimit = StackLimitOf(frame);
     return sp + shift;

@@ -56,8 +56,9 @@ uint8_t* DoDup(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
             VM_StackUnderflow(frame, "DoDup");
             return sp;
         }
-        sp = VM_EnsureStack(sp, frame, bytes);
-        if (sp - frame->block < bytes + VM_STACK_RESERVE) return sp;
+        uint8_t* grown = VM_EnsureStack(sp, frame, bytes);
+        if (grown == nullptr) return sp;
+        sp = grown;
         uint8_t* top = sp - bytes;
         std::memmove(top, sp, bytes);
         if (type == vm::TYPE_VARIABLE) {
