@@ -33,6 +33,7 @@
 #include "Files/Run/Run.h"
 #include "Files/Variable/Variable_Global.h"
 #include "Platform/MemoryStats.h"
+#include "bench/support/BenchMemory.h"
 
 namespace {
 
@@ -61,17 +62,6 @@ Options ParseOptions(int argc, char** argv) {
     return o;
 }
 
-long ResidentKilobytes() {
-    FILE* f = std::fopen("/proc/self/status", "r");
-    if (!f) return -1;
-    char line[256];
-    long kb = -1;
-    while (std::fgets(line, sizeof line, f))
-        if (std::strncmp(line, "VmRSS:", 6) == 0) kb = std::atol(line + 6);
-    std::fclose(f);
-    return kb;
-}
-
 void SetGlobal(const char* name, double value) {
     RValue* slot = GlobalObject->FindOrAddOwnSlot(Variable_FindOrAddSlotId(name));
     RValue_Free(slot);
@@ -86,13 +76,13 @@ double MillisSince(std::chrono::steady_clock::time_point from) {
 void MeasureLive(int count) {
     const int32_t mote = Object_FindByName("obj_mote");
     GC_Collect();
-    const long before = ResidentKilobytes();
+    const long before = Bench_ResidentKilobytes();
     const int64_t usedBefore = MemoryManager_GetTotalUsed();
     for (int i = 0; i < count; ++i) {
         CInstance* instance = Run_Room->AddInstance(mote, static_cast<float>(i % 640), static_cast<float>(i / 640));
         Perform_Event(instance, instance, EVENT_CREATE, 0);
     }
-    const long after = ResidentKilobytes();
+    const long after = Bench_ResidentKilobytes();
     std::printf("quoxel live: %d instances with dx, dy: %.0f resident bytes each (%.0f in the memory manager's blocks)\n",
                 count, double(after - before) * 1024.0 / count,
                 double(MemoryManager_GetTotalUsed() - usedBefore) / count);
@@ -121,7 +111,7 @@ void Churn(const Options& o) {
         worstStep = std::max(worstStep, step);
         totalStep += step;
         if ((frame - warmup) % every == 0 || frame == warmup + 1) {
-            samples.push_back(ResidentKilobytes());
+            samples.push_back(Bench_ResidentKilobytes());
             std::printf(" %.1f", samples.back() / 1024.0);
             std::fflush(stdout);
         }

@@ -21,6 +21,7 @@
 #include "Files/Code/SharedString.h"
 #include "Files/Function/CoreLibrary.h"
 #include "Platform/MainThread.h"
+#include "bench/support/BenchBuiltin.h"
 
 namespace {
 constexpr int kRounds = 5;
@@ -70,14 +71,6 @@ RValue CopyOf(const RValue& array) {
     RValue v;
     RValue_InitArray(&v, Array_CopyRange(array.arr, CurrentArrayOwner, 0, ARRAY_COPY_ALL));
     return v;
-}
-
-// Calls a registered built-in the way the VM does.
-void Call(const char* name, RValue* result, std::vector<RValue> args) {
-    BuiltinFunctionEntry* entry = Builtin_Entry(Builtin_FindId(name));
-    CurrentBuiltinScope scope(entry);
-    RValue_InitUndefined(result);
-    entry->routine(*result, nullptr, nullptr, static_cast<int>(args.size()), args.data());
 }
 
 // The best time of kRounds runs of work on a fresh input each.
@@ -132,12 +125,12 @@ int main(int argc, char** argv) {
     RValue work, ignored, ascending;
     RValue_InitBool(&ascending, true);
 
-    double sortNumbers = Best([&] { work = CopyOf(numberSource); }, [&] { Call("array_sort", &ignored, {work, ascending}); });
+    double sortNumbers = Best([&] { work = CopyOf(numberSource); }, [&] { ignored = BenchBuiltin("array_sort")({work, ascending}); });
     char check[64];
     std::snprintf(check, sizeof check, "%.3f", work.arr->items[0].real);
     Report("array_sort, 100,000 numbers", sortNumbers, check, lua.count("sort_numbers") ? &lua["sort_numbers"] : nullptr);
 
-    double sortStrings = Best([&] { work = CopyOf(stringSource); }, [&] { Call("array_sort", &ignored, {work, ascending}); });
+    double sortStrings = Best([&] { work = CopyOf(stringSource); }, [&] { ignored = BenchBuiltin("array_sort")({work, ascending}); });
     Report("array_sort, 100,000 strings", sortStrings, SharedString_Text(work.arr->items[0].str),
            lua.count("sort_strings") ? &lua["sort_strings"] : nullptr);
 
@@ -150,7 +143,7 @@ int main(int argc, char** argv) {
     RValue_InitString(&replacement, "+");
     RValue_InitUndefined(&replaced);
     double replace = Best([&] { RValue_Free(&replaced); },
-                          [&] { Call("string_replace_all", &replaced, {subject, pattern, replacement}); });
+                          [&] { replaced = BenchBuiltin("string_replace_all")({subject, pattern, replacement}); });
     Report("string_replace_all, 1 MB, 131,072 matches", replace, std::to_string(SharedString_Length(replaced.str)),
            lua.count("replace_all") ? &lua["replace_all"] : nullptr);
     return 0;

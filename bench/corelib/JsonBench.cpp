@@ -35,6 +35,7 @@
 #include "Files/Variable/Variable_Global.h"
 #include "Platform/MemoryManager.h"
 #include "Quoxel.h"
+#include "bench/support/BenchBuiltin.h"
 
 namespace {
 
@@ -129,22 +130,6 @@ const Shape SHAPES[] = {
     {"messages", Messages},
 };
 
-// A built-in found once and called with one argument, as the VM calls it.
-class BuiltinCall {
-public:
-    explicit BuiltinCall(const char* name) : m_entry(Builtin_Entry(Builtin_FindId(name))) {}
-    RValue operator()(RValue* argument) const {
-        RValue result;
-        RValue_InitUndefined(&result);
-        CurrentBuiltinScope scope(m_entry);
-        m_entry->routine(result, nullptr, nullptr, 1, argument);
-        return result;
-    }
-
-private:
-    BuiltinFunctionEntry* m_entry;
-};
-
 struct RoundTrip {
     double total = 1e9;
     double parse = 1e9;
@@ -162,14 +147,14 @@ RoundTrip RunnerRoundTrip(const Documents& documents) {
         texts[i].flags = 0;
         RValue_InitString(&texts[i], documents[i].c_str());
     }
-    const BuiltinCall parse("json_parse");
-    const BuiltinCall stringify("json_stringify");
+    const BenchBuiltin parse("json_parse");
+    const BenchBuiltin stringify("json_stringify");
     RoundTrip best;
     for (int run = 0; run < RUNS; ++run) {
         double start = Seconds();
-        for (size_t i = 0; i < count; ++i) values[i] = parse(&texts[i]);
+        for (size_t i = 0; i < count; ++i) values[i] = parse.Call(1, &texts[i]);
         double parsed = Seconds();
-        for (size_t i = 0; i < count; ++i) written[i] = stringify(&values[i]);
+        for (size_t i = 0; i < count; ++i) written[i] = stringify.Call(1, &values[i]);
         double end = Seconds();
         best.written = 0;
         for (size_t i = 0; i < count; ++i) {

@@ -18,33 +18,10 @@
 #include "Files/Code/SharedString.h"
 #include "Platform/MemoryManager.h"
 #include "Quoxel.h"
+#include "bench/support/BenchBuiltin.h"
 
 namespace {
 DummyConsole s_silent;
-
-struct Call {
-    BuiltinFunctionEntry* entry;
-    explicit Call(const char* name) : entry(Builtin_Entry(Builtin_FindId(name))) {}
-    RValue operator()(std::initializer_list<RValue> args) const {
-        RValue result;
-        RValue_InitUndefined(&result);
-        entry->routine(result, nullptr, nullptr, static_cast<int>(args.size()), const_cast<RValue*>(args.begin()));
-        return result;
-    }
-};
-
-RValue Real(double d) {
-    RValue v;
-    RValue_InitReal(&v, d);
-    return v;
-}
-
-RValue Text(const std::string& s) {
-    RValue v;
-    v.flags = 0;
-    RValue_InitString(&v, s.c_str());
-    return v;
-}
 
 // Processor time, as Lua's os.clock measures it: time spent descheduled on a
 // busy machine counts for neither side.
@@ -57,17 +34,17 @@ struct Figure {
 };
 
 Figure ListFind() {
-    const Call create("ds_list_create"), add("ds_list_add"), find("ds_list_find_index"), destroy("ds_list_destroy");
+    const BenchBuiltin create("ds_list_create"), add("ds_list_add"), find("ds_list_find_index"), destroy("ds_list_destroy");
     RValue list = create({});
     for (int i = 1; i <= 100000; ++i) {
-        RValue v = i % 2 == 0 ? Text("s" + std::to_string(i)) : Real(i);
+        RValue v = i % 2 == 0 ? BenchText("s" + std::to_string(i)) : BenchReal(i);
         add({list, v});
         RValue_Free(&v);
     }
     const std::clock_t started = Now();
     double compared = 0;
     for (int probe = 1; probe <= 20; ++probe) {
-        RValue at = find({list, Real(100000 - probe)});
+        RValue at = find({list, BenchReal(100000 - probe)});
         compared += at.real + 1;
     }
     const double ms = Ms(started);
@@ -76,13 +53,13 @@ Figure ListFind() {
 }
 
 Figure MapWork(int n) {
-    const Call create("ds_map_create"), add("ds_map_add"), find("ds_map_find_value"), first("ds_map_find_first"),
+    const BenchBuiltin create("ds_map_create"), add("ds_map_add"), find("ds_map_find_value"), first("ds_map_find_first"),
         next("ds_map_find_next"), destroy("ds_map_destroy");
     std::vector<RValue> keys;
-    for (int i = 1; i <= n; ++i) keys.push_back(Text("key" + std::to_string(i)));
+    for (int i = 1; i <= n; ++i) keys.push_back(BenchText("key" + std::to_string(i)));
     const std::clock_t started = Now();
     RValue map = create({});
-    for (int i = 0; i < n; ++i) add({map, keys[i], Real(i)});
+    for (int i = 0; i < n; ++i) add({map, keys[i], BenchReal(i)});
     double sum = 0;
     for (int i = 0; i < n; ++i) sum += find({map, keys[i]}).real;
     RValue key = first({map});
@@ -98,24 +75,24 @@ Figure MapWork(int n) {
 }
 
 Figure StackPush() {
-    const Call create("ds_stack_create"), push("ds_stack_push"), destroy("ds_stack_destroy");
+    const BenchBuiltin create("ds_stack_create"), push("ds_stack_push"), destroy("ds_stack_destroy");
     RValue stack = create({});
     const std::clock_t started = Now();
-    for (int i = 1; i <= 1000000; ++i) push({stack, Real(i)});
+    for (int i = 1; i <= 1000000; ++i) push({stack, BenchReal(i)});
     const double ms = Ms(started);
     destroy({stack});
     return {1e6, ms};
 }
 
 Figure GridRegion() {
-    const Call create("ds_grid_create"), setRegion("ds_grid_set_region"), addRegion("ds_grid_add_region"),
+    const BenchBuiltin create("ds_grid_create"), setRegion("ds_grid_set_region"), addRegion("ds_grid_add_region"),
         sum("ds_grid_get_sum"), max("ds_grid_get_max"), destroy("ds_grid_destroy");
-    RValue grid = create({Real(1000), Real(1000)});
+    RValue grid = create({BenchReal(1000), BenchReal(1000)});
     const std::clock_t started = Now();
-    setRegion({grid, Real(0), Real(0), Real(999), Real(999), Real(1)});
-    addRegion({grid, Real(0), Real(0), Real(999), Real(999), Real(2)});
-    RValue total = sum({grid, Real(0), Real(0), Real(999), Real(999)});
-    RValue top = max({grid, Real(0), Real(0), Real(999), Real(999)});
+    setRegion({grid, BenchReal(0), BenchReal(0), BenchReal(999), BenchReal(999), BenchReal(1)});
+    addRegion({grid, BenchReal(0), BenchReal(0), BenchReal(999), BenchReal(999), BenchReal(2)});
+    RValue total = sum({grid, BenchReal(0), BenchReal(0), BenchReal(999), BenchReal(999)});
+    RValue top = max({grid, BenchReal(0), BenchReal(0), BenchReal(999), BenchReal(999)});
     const double ms = Ms(started);
     destroy({grid});
     return {4e6 + (total.real + top.real < 0 ? 1 : 0), ms};

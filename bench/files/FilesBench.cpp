@@ -19,39 +19,12 @@
 #include "Files/IO/Linux/LoadSave.h"
 #include "Files/Support/Support_DSTables.h"
 #include "Quoxel.h"
+#include "bench/support/BenchBuiltin.h"
 
 namespace {
 DummyConsole s_silent;
 std::string g_Save;  // the save area, with its trailing slashes
 constexpr int kRuns = 3;
-
-// A built-in looked up once, called as compiled code calls it.
-struct Builtin {
-    BuiltinFunctionEntry* entry;
-    explicit Builtin(const char* name) : entry(Builtin_Entry(Builtin_FindId(name))) {}
-    RValue operator()(std::initializer_list<RValue> args) const {
-        CurrentBuiltinScope scope(entry);
-        RValue result;
-        RValue_InitUndefined(&result);
-        entry->routine(result, nullptr, nullptr, static_cast<int>(args.size()), const_cast<RValue*>(args.begin()));
-        return result;
-    }
-};
-
-RValue Call(const char* name, std::initializer_list<RValue> args) { return Builtin(name)(args); }
-
-RValue Real(double d) {
-    RValue v;
-    RValue_InitReal(&v, d);
-    return v;
-}
-
-RValue Text(const std::string& s) {
-    RValue v;
-    v.flags = 0;
-    RValue_InitString(&v, s.c_str());
-    return v;
-}
 
 double NowMs() {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -111,7 +84,7 @@ void LoadCsv() {
            "            cells.append(\"\\\"\" + v + \", x\\\"\\\"y\\\"\" if c % 3 == 0 else v)\n"
            "        f.write(\",\".join(cells) + \"\\r\\n\")\n");
     const double ours = Best([] {
-        RValue grid = Call("load_csv", {Text("big.csv")});
+        RValue grid = BenchBuiltin("load_csv")({BenchText("big.csv")});
         DS_FreeAll();
         RValue_Free(&grid);
     });
@@ -132,9 +105,9 @@ void ReadLines() {
            "        f.write(line)\n"
            "        n += len(line)\n");
     long lines = 0;
-    const Builtin eofOf("file_text_eof"), readln("file_text_readln");
+    const BenchBuiltin eofOf("file_text_eof"), readln("file_text_readln");
     const double ours = Best([&] {
-        RValue file = Call("file_text_open_read", {Text("lines.txt")});
+        RValue file = BenchBuiltin("file_text_open_read")({BenchText("lines.txt")});
         lines = 0;
         for (;;) {
             RValue eof = eofOf({file});
@@ -143,7 +116,7 @@ void ReadLines() {
             RValue_Free(&line);
             ++lines;
         }
-        RValue closed = Call("file_text_close", {file});
+        RValue closed = BenchBuiltin("file_text_close")({file});
         (void)closed;
     });
     const double peer = Peer("python3 -c 'import sys, time\n"
@@ -156,7 +129,7 @@ void ReadLines() {
 
 void Unzip(const char* shape, const char* archive, const std::string& make) {
     Python(make);
-    const double ours = Best([&] { RValue count = Call("zip_unzip", {Text(archive), Text("out")}); (void)count; });
+    const double ours = Best([&] { RValue count = BenchBuiltin("zip_unzip")({BenchText(archive), BenchText("out")}); (void)count; });
     const std::string target = g_Save + "peer_out";
     const double peer = Command("rm -rf '" + target + "' && unzip -o -q '" + g_Save + archive + "' -d '" + target + "'");
     Report(shape, ours, peer, "unzip -o");

@@ -31,6 +31,7 @@
 #include "LevelReport.h"
 #include "Platform/MemoryManager.h"
 #include "Quoxel.h"
+#include "bench/support/BenchMemory.h"
 
 namespace {
 struct Options {
@@ -51,17 +52,6 @@ ZZObjectBase* NewNode(int label) {
     RValue_NewStruct(&v);
     v.obj->AddInt("label", label);
     return v.obj;
-}
-
-long ResidentKilobytes() {
-    FILE* f = std::fopen("/proc/self/status", "r");
-    if (!f) return -1;
-    char line[256];
-    long kb = -1;
-    while (std::fgets(line, sizeof line, f))
-        if (std::strncmp(line, "VmRSS:", 6) == 0) kb = std::atol(line + 6);
-    std::fclose(f);
-    return kb;
 }
 
 int64_t ThreadCpuMicros() {
@@ -153,7 +143,7 @@ int main(int argc, char** argv) {
         if (wait > 0) Timing_Sleep(wait, false);
         const bool measured = frame >= o.warmupFrames;
         if (frame == o.warmupFrames) {
-            startKb = peakKb = ResidentKilobytes();
+            startKb = peakKb = Bench_ResidentKilobytes();
             startLive = peakLive = GC_LiveObjectCount();
         }
         // The frame's script work: short-lived structs and replaced leaves.
@@ -171,7 +161,7 @@ int main(int argc, char** argv) {
         GC_Step(-1);
         const int64_t spent = Timing_Time() - before;
         const int64_t cpuSpent = ThreadCpuMicros() - cpuBefore;
-        const long kb = ResidentKilobytes();
+        const long kb = Bench_ResidentKilobytes();
         const int32_t live = GC_LiveObjectCount();
         if (!measured) {
             warmupPeakKb = std::max(warmupPeakKb, kb);
@@ -188,7 +178,7 @@ int main(int argc, char** argv) {
         halfPeakLive[half] = std::max(halfPeakLive[half], live);
         levels.Frame(frame - o.warmupFrames, GC_CollectedThisStep(), live, kb);
     }
-    endKb = ResidentKilobytes();
+    endKb = Bench_ResidentKilobytes();
     const int32_t endLive = GC_LiveObjectCount();
 
     std::printf("gc bench: %d live structs, %d short-lived and %d replaced leaves per frame\n", o.liveCount,

@@ -21,6 +21,7 @@
 #include "Files/Path/Path_Class.h"
 #include "Files/Path/Path_Main.h"
 #include "bench/paths/PathsBench.h"
+#include "bench/support/BenchBuiltin.h"
 
 namespace {
 
@@ -105,26 +106,15 @@ double Micros(std::clock_t started) {
     return 1000000.0 * static_cast<double>(std::clock() - started) / CLOCKS_PER_SEC;
 }
 
-RValue Real(double d) {
-    RValue v;
-    RValue_InitReal(&v, d);
-    return v;
-}
-
 void Run(const Shape& s, int repeats) {
     const int32_t grid = MotionGrid_Create(0, 0, s.width, s.height, 1, 1);
     for (int32_t y = 0; y < s.height; ++y)
         for (int32_t x = 0; x < s.width; ++x)
             if (s.blocked[static_cast<size_t>(y) * s.width + x]) MotionGrid_AddCell(grid, x, y);
     const int32_t pathIndex = Path_Add();
-    BuiltinFunctionEntry* entry = Builtin_Entry(Builtin_FindId("mp_grid_path"));
-    RValue args[7] = {Real(grid), Real(pathIndex), Real(s.sx), Real(s.sy), Real(s.gx), Real(s.gy), Real(0)};
-    auto search = [&] {
-        RValue result;
-        RValue_InitUndefined(&result);
-        entry->routine(result, nullptr, nullptr, 7, args);
-        return result.real != 0;
-    };
+    const BenchBuiltin gridPath("mp_grid_path");
+    RValue args[7] = {BenchReal(grid), BenchReal(pathIndex), BenchReal(s.sx), BenchReal(s.sy), BenchReal(s.gx), BenchReal(s.gy), BenchReal(0)};
+    auto search = [&] { return gridPath.Call(7, args).real != 0; };
 
     // The first search may grow the queue and the path; later ones must not.
     const bool found = search();
