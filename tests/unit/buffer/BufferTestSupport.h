@@ -8,6 +8,7 @@
 
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Code/Builtin.h"
+#include "tests/support/BuiltinCalls.h"
 #include "tests/unit/values/ValuesTestSupport.h"
 
 // The block's bytes (the whole size).
@@ -22,14 +23,6 @@ inline Buffer_Standard* Counting(int size, int type, int alignment = 1) {
     return b;
 }
 
-// Calls a registered built-in by name with CurrentBuiltin set, as the VM does.
 inline RValue CallBuiltin(const char* name, std::vector<RValue> args) {
-    const int32_t id = Builtin_FindId(name);
-    EXPECT_GE(id, 0) << name;
-    RValue result = Undefined();
-    if (id < 0) return result;
-    BuiltinFunctionEntry* entry = Builtin_Entry(id);
-    CurrentBuiltinScope scope(entry);
-    entry->routine(result, nullptr, nullptr, static_cast<int>(args.size()), args.data());
-    return result;
+    return CallBuiltinNamed(name, static_cast<int>(args.size()), args.data());
 }

@@ -5,6 +5,7 @@
 #include "Files/Buffer/Buffer.h"
 #include "Files/Code/SharedString.h"
 #include "Quoxel.h"
+#include "tests/support/BuiltinCalls.h"
 
 namespace {
 class DsEnvironment : public ::testing::Environment {
@@ -18,19 +19,10 @@ const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new DsEnvi
 }  // namespace
 
 RValue CallDs(const char* name, std::initializer_list<RValue> args) {
-    const int32_t id = Builtin_FindId(name);
-    EXPECT_GE(id, 0) << name;
-    RValue result;
-    RValue_InitUndefined(&result);
-    if (id < 0) return result;
     std::vector<RValue> copies(args.size());
     size_t i = 0;
     for (const RValue& a : args) RValue_CopyInto(&copies[i++], &a);
-    BuiltinFunctionEntry* entry = Builtin_Entry(id);
-    {
-        CurrentBuiltinScope scope(entry);
-        entry->routine(result, nullptr, nullptr, static_cast<int>(copies.size()), copies.data());
-    }
+    RValue result = CallBuiltinNamed(name, static_cast<int>(copies.size()), copies.data());
     for (RValue& c : copies) RValue_Free(&c);
     return result;
 }

@@ -8,6 +8,7 @@
 #include "Files/Code/SharedString.h"
 #include "Files/IO/Linux/LoadSave.h"
 #include "Quoxel.h"
+#include "tests/support/BuiltinCalls.h"
 
 namespace {
 class FileBuiltinsEnvironment : public ::testing::Environment {
@@ -40,13 +41,7 @@ void FileBuiltinsTest::TearDown() {
 }
 
 RValue FileBuiltinsTest::Call(const char* name, std::vector<RValue> args) {
-    const int32_t id = Builtin_FindId(name);
-    EXPECT_GE(id, 0) << name;
-    RValue result = Undefined();
-    if (id < 0) return result;
-    BuiltinFunctionEntry* entry = Builtin_Entry(id);
-    CurrentBuiltinScope scope(entry);
-    entry->routine(result, nullptr, nullptr, static_cast<int>(args.size()), args.data());
+    RValue result = CallBuiltinNamed(name, static_cast<int>(args.size()), args.data());
     m_owned.push_back(result);
     return result;
 }

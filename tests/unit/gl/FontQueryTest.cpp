@@ -15,6 +15,7 @@
 #include "Files/Instance/ZZObjectBase.h"
 #include "Files/Sprite/Sprite.h"
 #include "Files/Sprite/TexturePageEntry.h"
+#include "tests/support/BuiltinCalls.h"
 #include "tests/unit/font/FontFiles.h"
 #include "tests/unit/font/TestFonts.h"
 #include "tests/unit/gl/GLTestContext.h"
@@ -55,13 +56,7 @@ protected:
     }
 
     RValue Call(const char* name, std::vector<RValue> args) {
-        int32_t id = -1;
-        EXPECT_TRUE(Code_FindFunctionId(name, &id)) << name;
-        BuiltinFunctionEntry* entryPoint = Builtin_Entry(id);
-        RValue result = Undefined();
-        CurrentBuiltinScope scope(entryPoint);
-        entryPoint->routine(result, nullptr, nullptr, static_cast<int>(args.size()), args.data());
-        return result;
+        return CallBuiltinNamed(name, static_cast<int>(args.size()), args.data());
     }
     static std::vector<double> Numbers(const RValue& array) {
         std::vector<double> out;

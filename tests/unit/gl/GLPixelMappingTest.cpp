@@ -9,6 +9,7 @@
 #include "Files/Graphics/Graphics.h"
 #include "Files/Graphics/Surface.h"
 #include "Files/Graphics/View.h"
+#include "tests/support/BuiltinCalls.h"
 #include "tests/unit/gl/GLTestContext.h"
 #include "tests/unit/values/ValuesTestSupport.h"
 
@@ -54,16 +55,10 @@ protected:
         GR_View_RecordDrawn(n, -1, camera->GetId(), portX, portY, portW, portH, x, y, w, h, 0);
     }
     double Call(const char* name, double x, double y) {
-        int32_t id = -1;
-        EXPECT_TRUE(Code_FindFunctionId(name, &id)) << name;
-        BuiltinFunctionEntry* entry = Builtin_Entry(id);
         RValue args[2];
         RValue_InitReal(&args[0], x);
         RValue_InitReal(&args[1], y);
-        RValue result = Undefined();
-        CurrentBuiltinScope scope(entry);
-        entry->routine(result, nullptr, nullptr, 2, args);
-        return result.real;
+        return CallBuiltinNamed(name, 2, args).real;
     }
     std::vector<int32_t> cameras;
 };

@@ -18,6 +18,7 @@
 #include "Files/Sprite/Sprite_Table.h"
 #include "Files/Sprite/TexturePageEntry.h"
 #include "Platform/MemoryManager.h"
+#include "tests/support/BuiltinCalls.h"
 #include "tests/support/InstanceWorld.h"
 #include "tests/unit/gl/GLTestContext.h"
 #include "tests/unit/values/ValuesTestSupport.h"
@@ -90,13 +91,7 @@ protected:
     }
 
     RValue Call(const char* name, std::vector<RValue> args, CInstance* self = nullptr) {
-        int32_t id = -1;
-        EXPECT_TRUE(Code_FindFunctionId(name, &id)) << name;
-        BuiltinFunctionEntry* entry = Builtin_Entry(id);
-        RValue result = Undefined();
-        CurrentBuiltinScope scope(entry);
-        entry->routine(result, self, nullptr, static_cast<int>(args.size()), args.data());
-        return result;
+        return CallBuiltinNamed(name, static_cast<int>(args.size()), args.data(), self);
     }
 
     int page = -1;

@@ -17,6 +17,7 @@
 #include "Files/Graphics_API/CommonOpenGL/GLProgram.h"
 #include "Files/Runner/GameFileChunks.h"
 #include "Files/Runner/GameImage.h"
+#include "tests/support/BuiltinCalls.h"
 #include "tests/support/GameFileBytes.h"
 #include "tests/unit/gl/GLTestContext.h"
 #include "tests/unit/values/ValuesTestSupport.h"
@@ -106,13 +107,7 @@ protected:
     }
 
     RValue Call(const char* name, std::vector<RValue> args) {
-        int32_t id = -1;
-        EXPECT_TRUE(Code_FindFunctionId(name, &id)) << name;
-        BuiltinFunctionEntry* entry = Builtin_Entry(id);
-        RValue result = Undefined();
-        CurrentBuiltinScope scope(entry);
-        entry->routine(result, nullptr, nullptr, static_cast<int>(args.size()), args.data());
-        return result;
+        return CallBuiltinNamed(name, static_cast<int>(args.size()), args.data());
     }
 
     static RValue Array(const std::vector<double>& items) {

@@ -9,20 +9,13 @@
 #include "Files/Graphics/Graphics.h"
 #include "Files/Graphics/VertexFormat.h"
 #include "Files/Instance/ZZObjectBase.h"
+#include "tests/support/BuiltinCalls.h"
 #include "tests/unit/gl/GLTestContext.h"
 #include "tests/unit/values/ValuesTestSupport.h"
 
 namespace {
 
-RValue Call(const char* name, RValue* args = nullptr, int argc = 0) {
-    int32_t id = -1;
-    EXPECT_TRUE(Code_FindFunctionId(name, &id)) << name;
-    BuiltinFunctionEntry* entry = Builtin_Entry(id);
-    RValue result = Undefined();
-    CurrentBuiltinScope scope(entry);
-    entry->routine(result, nullptr, nullptr, argc, args);
-    return result;
-}
+RValue Call(const char* name, RValue* args = nullptr, int argc = 0) { return CallBuiltinNamed(name, argc, args); }
 
 int32_t Member(RValue* object, const char* name) {
     RValue* v = object->obj->FindMember(name);

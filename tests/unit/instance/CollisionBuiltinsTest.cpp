@@ -30,6 +30,7 @@
 #include "Files/Support/Support_DSTables.h"
 #include "InstanceTestEnv.h"
 #include "Platform/MemoryManager.h"
+#include "tests/support/BuiltinCalls.h"
 #include "tests/support/InstanceWorld.h"
 
 namespace {
@@ -99,13 +100,7 @@ protected:
         return instance;
     }
     RValue Call(const char* name, CInstance* self, std::vector<RValue> args, CInstance* other = nullptr) {
-        BuiltinFunctionEntry* entry = Builtin_Entry(Builtin_FindId(name));
-        RValue result;
-        RValue_InitUndefined(&result);
-        EXPECT_NE(entry, nullptr) << name;
-        if (entry != nullptr)
-            entry->routine(result, self, other != nullptr ? other : self, static_cast<int>(args.size()), args.data());
-        return result;
+        return CallBuiltinNamed(name, static_cast<int>(args.size()), args.data(), self, other != nullptr ? other : self);
     }
     std::string CallText(const char* name, CInstance* self, std::vector<RValue> args, CInstance* other = nullptr) {
         return Text(Call(name, self, std::move(args), other));

@@ -20,6 +20,7 @@
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Table.h"
 #include "InstanceTestEnv.h"
+#include "tests/support/BuiltinCalls.h"
 #include "tests/support/InstanceWorld.h"
 
 namespace {
@@ -65,12 +66,7 @@ protected:
         InstanceTest::TearDown();
     }
     RValue Call(const char* name, CInstance* self, std::vector<RValue> args) {
-        BuiltinFunctionEntry* entry = Builtin_Entry(Builtin_FindId(name));
-        RValue result;
-        RValue_InitUndefined(&result);
-        EXPECT_NE(entry, nullptr) << name;
-        if (entry != nullptr) entry->routine(result, self, self, static_cast<int>(args.size()), args.data());
-        return result;
+        return CallBuiltinNamed(name, static_cast<int>(args.size()), args.data(), self, self);
     }
     CInstance* Made(const RValue& ref) { return InstanceIdMap_Find(RValue_RefIndexOf(&ref)); }
     InstanceWorld* world = nullptr;

@@ -20,6 +20,7 @@
 #include "Files/Run/Run.h"
 #include "Files/Variable/Variable_Global.h"
 #include "InstanceTestEnv.h"
+#include "tests/support/BuiltinCalls.h"
 #include "tests/support/InstanceWorld.h"
 
 namespace {
@@ -86,12 +87,7 @@ protected:
         InstanceTest::TearDown();
     }
     RValue Call(const char* name, std::vector<RValue> args) {
-        BuiltinFunctionEntry* entry = Builtin_Entry(Builtin_FindId(name));
-        RValue result;
-        RValue_InitUndefined(&result);
-        EXPECT_NE(entry, nullptr) << name;
-        if (entry != nullptr) entry->routine(result, nullptr, nullptr, static_cast<int>(args.size()), args.data());
-        return result;
+        return CallBuiltinNamed(name, static_cast<int>(args.size()), args.data());
     }
     std::vector<int32_t> Create(const char* object, int count) {
         std::vector<int32_t> ids;

@@ -26,6 +26,7 @@
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Table.h"
 #include "Files/Support/Support_DSTables.h"
+#include "tests/support/BuiltinCalls.h"
 #include "tests/support/InstanceWorld.h"
 #include "tests/support/LoadedGameTest.h"
 
@@ -90,17 +91,8 @@ sprite = 1
         return instance;
     }
     RValue Call(const char* name, CInstance* self, std::vector<RValue> args) {
-        BuiltinFunctionEntry* entry = Builtin_Entry(Builtin_FindId(name));
-        RValue result;
-        RValue_InitUndefined(&result);
-        EXPECT_NE(entry, nullptr) << name;
-        if (entry == nullptr) return result;
-        // A shown error is fatal and would silence the next ones.
-        Error_SetLastText(nullptr);
-        FatalAbort = false;
-        PendingRoom = PENDING_ROOM_NONE;
-        Builtin_Call(entry, result, self, self, static_cast<int>(args.size()), args.data());
-        return result;
+        ClearShownError();
+        return CallBuiltinNamed(name, static_cast<int>(args.size()), args.data(), self, self);
     }
     double Real(const char* name, CInstance* self, std::vector<RValue> args) {
         RValue r = Call(name, self, std::move(args));
@@ -108,14 +100,7 @@ sprite = 1
         RValue_Free(&r);
         return d;
     }
-    static std::string Reported() {
-        SharedString* text = Error_LastText();
-        if (text == nullptr) return "";
-        std::string all = SharedString_Text(text);
-        while (!all.empty() && all.back() == '\n') all.pop_back();
-        const size_t cut = all.rfind('\n');
-        return cut == std::string::npos ? all : all.substr(cut + 1);
-    }
+    static std::string Reported() { return LastErrorMessage(); }
     RValue Obj(const char* name) { return Num(Object_FindByName(name)); }
 
     InstanceWorld* world = nullptr;

@@ -18,6 +18,7 @@
 #include "Files/Particle/Particle.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/TimeLine/TimeLine.h"
+#include "tests/support/BuiltinCalls.h"
 #include "tests/support/LoadedGameTest.h"
 #include "tests/support/RunnerTestEnv.h"
 
@@ -164,16 +165,8 @@ protected:
     void SetUp() override { Error_SetLastText(nullptr); }
 
     RValue Call(const char* name, std::vector<RValue> args) {
-        BuiltinFunctionEntry* entry = Builtin_Entry(Builtin_FindId(name));
-        RValue result;
-        RValue_InitUndefined(&result);
-        EXPECT_NE(entry, nullptr) << name;
-        if (entry == nullptr) return result;
-        // A shown error is fatal and would silence the next ones.
-        Error_SetLastText(nullptr);
-        FatalAbort = false;
-        PendingRoom = PENDING_ROOM_NONE;
-        Builtin_Call(entry, result, nullptr, nullptr, static_cast<int>(args.size()), args.data());
+        ClearShownError();
+        RValue result = CallBuiltinNamed(name, static_cast<int>(args.size()), args.data());
         for (RValue& a : args) RValue_Free(&a);
         return result;
     }
@@ -184,14 +177,7 @@ protected:
         return d;
     }
     // The message of the last error a call reported ("" for none).
-    static std::string Reported() {
-        SharedString* text = Error_LastText();
-        if (text == nullptr) return "";
-        std::string all = SharedString_Text(text);
-        while (!all.empty() && all.back() == '\n') all.pop_back();
-        const size_t cut = all.rfind('\n');
-        return cut == std::string::npos ? all : all.substr(cut + 1);
-    }
+    static std::string Reported() { return LastErrorMessage(); }
     static RValue Num(double d) {
         RValue v;
         RValue_InitReal(&v, d);
