@@ -145,34 +145,8 @@ void ReadEvent(const Section& section, Game& game) {
     }
 
     // `code = none` writes a handler without code; other attributes are the unit's.
-    Section unitHeader = section;
-    unitHeader.args.clear();
-    bool withCode = true;
-    for (size_t i = positional; i < args.size(); i += 3) {
-        if (i + 2 >= args.size()) section.Fail("expected attribute = value");
-        if (args[i].IsWord("code")) {
-            if (!args[i + 2].IsWord("none")) section.Fail("code = none is the only code setting");
-            withCode = false;
-            continue;
-        }
-        unitHeader.args.insert(unitHeader.args.end(), args.begin() + i, args.begin() + i + 3);
-    }
-    if (withCode) {
-        asm_::CodeModel& code = game.State<asm_::CodeModel>();
-        game.AtFinish("code", 50, [](Game& g) { asm_::WriteCodeChunks(g, g.State<asm_::CodeModel>()); });
-        std::string name = "qxn_Object_" + object->name + "_" + args[1].text + (positional == 3 ? "_" + args[2].text : "");
-        for (const asm_::CodeUnit& unit : code.units)
-            if (unit.name == name) section.Fail("event code unit '" + name + "' is defined twice");
-        event.codeIndex = static_cast<int32_t>(code.units.size());
-        code.units.emplace_back();
-        asm_::CodeUnit& unit = code.units.back();
-        unit.name = name;
-        unit.line = event.line;
-        asm_::ParseUnitAttributes(unitHeader, 0, unit);
-        for (const Line& line : section.lines) asm_::ParseCodeLine(line, unit, game.Strings());
-    } else if (!section.lines.empty()) {
-        section.Fail("an event without code has no lines");
-    }
+    const std::string name = "qxn_Object_" + object->name + "_" + args[1].text + (positional == 3 ? "_" + args[2].text : "");
+    event.codeIndex = asm_::AddHandlerCode(game, section, positional, name, "event");
     object->events.push_back(event);
 }
 

@@ -102,34 +102,8 @@ void ReadMoment(const Section& section, Game& game) {
     const Line header{section.file, section.number, ""};
     MomentDefinition moment;
     moment.step = static_cast<int32_t>(ToInt(args[1], header, INT32_MIN, INT32_MAX));
-    Section unitHeader = section;
-    unitHeader.args.clear();
-    bool withCode = true;
-    for (size_t i = 2; i < args.size(); i += 3) {
-        if (!args[i + 1].IsWord("=")) section.Fail("expected attribute = value");
-        if (args[i].IsWord("code")) {
-            if (!args[i + 2].IsWord("none")) section.Fail("code = none is the only code setting");
-            withCode = false;
-            continue;
-        }
-        unitHeader.args.insert(unitHeader.args.end(), args.begin() + i, args.begin() + i + 3);
-    }
-    if (withCode) {
-        asm_::CodeModel& code = game.State<asm_::CodeModel>();
-        game.AtFinish("code", 50, [](Game& g) { asm_::WriteCodeChunks(g, g.State<asm_::CodeModel>()); });
-        const std::string name = "qxn_Timeline_" + timeline->name + "_" + args[1].text;
-        for (const asm_::CodeUnit& unit : code.units)
-            if (unit.name == name) section.Fail("moment code unit '" + name + "' is defined twice");
-        moment.codeIndex = static_cast<int32_t>(code.units.size());
-        code.units.emplace_back();
-        asm_::CodeUnit& unit = code.units.back();
-        unit.name = name;
-        unit.line = header;
-        asm_::ParseUnitAttributes(unitHeader, 0, unit);
-        for (const Line& line : section.lines) asm_::ParseCodeLine(line, unit, game.Strings());
-    } else if (!section.lines.empty()) {
-        section.Fail("a moment without code has no lines");
-    }
+    moment.codeIndex =
+        asm_::AddHandlerCode(game, section, 2, "qxn_Timeline_" + timeline->name + "_" + args[1].text, "moment");
     timeline->moments.push_back(moment);
 }
 

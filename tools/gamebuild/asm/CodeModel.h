@@ -12,6 +12,7 @@
 #include "tools/gamebuild/Source.h"
 
 namespace gamebuild {
+class Game;
 class StringTable;
 }
 
@@ -82,5 +83,18 @@ struct CodeModel {
 void ParseCodeLine(const Line& line, CodeUnit& unit, StringTable& strings);
 // Reads the attributes of a [code] header (args=, locals=, flags=).
 void ParseUnitAttributes(const Section& section, size_t first, CodeUnit& unit);
+// Adds a code unit named `name` made of the section's lines, with the
+// attributes of `header` from `first` on, and returns its index. A name used
+// twice fails the section ("<kind>code unit 'NAME' is defined twice").
+int32_t AddCodeUnit(Game& game, const Section& section, const Section& header, size_t first, const std::string& name,
+                    const std::string& kind);
+// The code of a handler section (an object's event, a timeline's moment),
+// whose header ends in `attribute = value` pairs from `first` on: `code =
+// none` makes a handler without code, which has no lines; otherwise the lines
+// make a code unit named `name`, the other pairs being its attributes.
+// Returns the unit's index, or -1 without code; `kind` names the handler in
+// messages ("event", "moment").
+int32_t AddHandlerCode(Game& game, const Section& section, size_t first, const std::string& name,
+                       const std::string& kind);
 
 } // namespace gamebuild::asm_

@@ -29,19 +29,6 @@ std::string WordArgument(const Section& section, size_t index, const char* what)
     return section.args[index].text;
 }
 
-CodeUnit& AddUnit(const Section& section, CodeModel& model, const std::string& name, size_t attributes, Game& game) {
-    for (const CodeUnit& unit : model.units) {
-        if (unit.name == name) section.Fail("code unit '" + name + "' is defined twice");
-    }
-    model.units.emplace_back();
-    CodeUnit& unit = model.units.back();
-    unit.name = name;
-    unit.line = Line{section.file, section.number, ""};
-    ParseUnitAttributes(section, attributes, unit);
-    for (const Line& line : section.lines) ParseCodeLine(line, unit, game.Strings());
-    return unit;
-}
-
 bool IsNumber(const Token& token) {
     if (token.kind != Token::Kind::Word || token.text.empty()) return false;
     char* end = nullptr;
@@ -59,13 +46,13 @@ ScriptEntry CodeReference(const Line& line, const Token& token) {
 }
 
 void CodeHandler(const Section& section, Game& game) {
-    AddUnit(section, Model(game), WordArgument(section, 0, "a code unit name"), 1, game);
+    AddCodeUnit(game, section, section, 1, WordArgument(section, 0, "a code unit name"), "");
 }
 
 void ScriptHandler(const Section& section, Game& game) {
     CodeModel& model = Model(game);
     std::string name = WordArgument(section, 0, "a script name");
-    CodeUnit& unit = AddUnit(section, model, "qxn_Script_" + name, 1, game);
+    CodeUnit& unit = model.units[AddCodeUnit(game, section, section, 1, "qxn_Script_" + name, "")];
     ScriptEntry entry;
     entry.name = name;
     entry.code = unit.name;
@@ -75,7 +62,7 @@ void ScriptHandler(const Section& section, Game& game) {
 
 void InitHandler(const Section& section, Game& game) {
     CodeModel& model = Model(game);
-    CodeUnit& unit = AddUnit(section, model, "qxn_GlobalScript_" + std::to_string(model.initCount++), 0, game);
+    CodeUnit& unit = model.units[AddCodeUnit(game, section, section, 0, "qxn_GlobalScript_" + std::to_string(model.initCount++), "")];
     ScriptEntry entry;
     entry.code = unit.name;
     entry.line = unit.line;
@@ -162,5 +149,43 @@ SectionRegistration s_variables("variables", VariablesHandler);
 SectionRegistration s_functions("functions", FunctionsHandler);
 
 } // namespace
+
+int32_t AddCodeUnit(Game& game, const Section& section, const Section& header, size_t first, const std::string& name,
+                    const std::string& kind) {
+    CodeModel& model = Model(game);
+    for (const CodeUnit& unit : model.units) {
+        if (unit.name == name) section.Fail(kind + "code unit '" + name + "' is defined twice");
+    }
+    model.units.emplace_back();
+    CodeUnit& unit = model.units.back();
+    unit.name = name;
+    unit.line = Line{section.file, section.number, ""};
+    ParseUnitAttributes(header, first, unit);
+    for (const Line& line : section.lines) ParseCodeLine(line, unit, game.Strings());
+    return static_cast<int32_t>(model.units.size() - 1);
+}
+
+int32_t AddHandlerCode(Game& game, const Section& section, size_t first, const std::string& name,
+                       const std::string& kind) {
+    const std::vector<Token>& args = section.args;
+    Section header = section;
+    header.args.clear();
+    bool withCode = true;
+    for (size_t i = first; i < args.size(); i += 3) {
+        if (i + 2 >= args.size() || !args[i + 1].IsWord("=")) section.Fail("expected attribute = value");
+        if (args[i].IsWord("code")) {
+            if (!args[i + 2].IsWord("none")) section.Fail("code = none is the only code setting");
+            withCode = false;
+            continue;
+        }
+        header.args.insert(header.args.end(), args.begin() + i, args.begin() + i + 3);
+    }
+    if (withCode) return AddCodeUnit(game, section, header, 0, name, kind + " ");
+    if (!section.lines.empty()) {
+        const bool vowel = !kind.empty() && std::string("aeiou").find(kind[0]) != std::string::npos;
+        section.Fail(std::string(vowel ? "an " : "a ") + kind + " without code has no lines");
+    }
+    return -1;
+}
 
 } // namespace gamebuild::asm_
