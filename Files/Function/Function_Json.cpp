@@ -12,6 +12,7 @@
 #include "Files/Code/RefKind.h"
 #include "Files/Code/RuntimeError.h"
 #include "Files/Code/SharedString.h"
+#include "Files/Function/Function_String.h"
 #include "Files/Function/JSON_DSMap.h"
 #include "Files/Function/JSON_FromRValue.h"
 #include "Files/Function/JSON_Settings.h"
@@ -25,10 +26,18 @@ struct TreeRelease {
 };
 
 // The text of a tree: no whitespace at all, or one member per line indented
-// by two spaces per level. JSON null for no tree.
+// by two spaces per level. JSON null for no tree. A text longer than a
+// string can hold is reported and the result left as it was.
 void SetTreeText(RValue& result, json_object* tree, bool pretty) {
-    const char* text = json_object_to_json_string_ext(tree, pretty ? JSON_C_TO_STRING_PRETTY : JSON_C_TO_STRING_PLAIN);
-    RValue_AssignString(&result, text);
+    size_t length = 0;
+    const char* text =
+        json_object_to_json_string_length(tree, pretty ? JSON_C_TO_STRING_PRETTY : JSON_C_TO_STRING_PLAIN, &length);
+    // The writer gives no text at all when its buffer cannot grow that far.
+    if (text == nullptr) {
+        RuntimeError_Report("%s :: the result would be more than a string can hold", Builtin_GetName(CurrentBuiltin));
+        return;
+    }
+    if (String_FitsOrReport(length)) RValue_AssignString(&result, text);
 }
 
 void F_JsonStringify(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {

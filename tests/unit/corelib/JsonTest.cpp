@@ -13,6 +13,7 @@
 #include "Files/Code/RValueArray.h"
 #include "Files/Function/JSON_Settings.h"
 #include "Files/Instance/ObjectMemberMap.h"
+#include "tests/support/LoweredStringLimit.h"
 
 using namespace coreb_test;
 
@@ -208,6 +209,30 @@ TEST_F(Json, ParseErrorsAndWrongArguments) {
     Value result;
     Call("json_stringify", &result.v, 0, nullptr);
     EXPECT_EQ(TakeError(), "json_stringify expects a parameter");
+}
+
+// A text past the longest string is reported with its length and not made
+// (before, the writer's refusal came back as an empty string); one that
+// reaches the limit exactly is made.
+TEST_F(Json, TextsPastTheStringLimitAreReported) {
+    LoweredStringLimit limit(9);
+    struct {
+        const char* text;
+        const char* made;  // null: refused
+    } const cases[] = {{"abcdefg", "\"abcdefg\""}, {"abcdefgh", nullptr}};
+    for (const auto& c : cases) {
+        Value text, result;
+        text.v = Str(c.text);
+        Call("json_stringify", &result.v, 1, &text.v);
+        if (c.made != nullptr) {
+            EXPECT_EQ(TakeError(), "");
+            ASSERT_TRUE(RValue_IsString(&result.v)) << c.text;
+            EXPECT_STREQ(SharedString_Text(result.v.str), c.made);
+            continue;
+        }
+        EXPECT_EQ(TakeError(), "json_stringify :: the result would be 10 bytes long, more than a string can hold");
+        EXPECT_TRUE(RValue_IsUndefined(&result.v)) << c.text;
+    }
 }
 
 // Texts that stop short or go wrong part way leave nothing behind for the

@@ -6,6 +6,7 @@
 #include "CoreLibCalls.h"
 #include "Files/Code/Code_Method.h"
 #include "Files/Code/SharedString.h"
+#include "tests/support/LoweredStringLimit.h"
 
 namespace {
 using StringTest = CoreLibTest;
@@ -201,15 +202,6 @@ TEST_F(StringTest, RefusedCallsReportTheirMessages) {
         EXPECT_TRUE(!*c.message || result.Kind() == KIND_UNDEFINED) << c.name;
     }
 }
-
-// Lowers the longest string the runtime makes for one test, so that a text
-// past it takes a few bytes instead of two gigabytes.
-struct LoweredStringLimit {
-    explicit LoweredStringLimit(uint32_t limit) { g_StringLengthLimit = limit; }
-    ~LoweredStringLimit() { g_StringLengthLimit = STRING_MAX_LENGTH; }
-    LoweredStringLimit(const LoweredStringLimit&) = delete;
-    LoweredStringLimit& operator=(const LoweredStringLimit&) = delete;
-};
 
 // A text one byte past the limit is reported and not made (the result stays
 // undefined); one that reaches the limit exactly is made.

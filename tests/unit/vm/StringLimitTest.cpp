@@ -4,17 +4,11 @@
 // limit is lowered for the test so that it is reached in a few bytes.
 #include "CaughtCase.h"
 #include "VMTestEnv.h"
+#include "tests/support/LoweredStringLimit.h"
 
 namespace {
 
 using StringLimit = VMTest;
-
-struct LoweredStringLimit {
-    explicit LoweredStringLimit(uint32_t limit) { g_StringLengthLimit = limit; }
-    ~LoweredStringLimit() { g_StringLengthLimit = STRING_MAX_LENGTH; }
-    LoweredStringLimit(const LoweredStringLimit&) = delete;
-    LoweredStringLimit& operator=(const LoweredStringLimit&) = delete;
-};
 
 TEST_F(StringLimit, AJoinOrRepetitionPastTheLimitStops) {
     LoweredStringLimit limit(8);
