@@ -48,7 +48,13 @@ bool CommandLine_Join(int argc, const char* const* argv, char* block, size_t blo
         const char* argument = argv[i] ? argv[i] : "";
         size_t size = strlen(argument);
         bool quoted = strpbrk(argument, " \t") != nullptr;
-        fits = (!quoted || append("\"", 1)) && append(argument, size) && (!quoted || append("\"", 1)) && append(" ", 1);
+        // A quote left open would carry the rest of the line, the appended
+        // game option too, into this argument: an odd one is closed here.
+        size_t quotes = 0;
+        for (const char* q = argument; (q = strchr(q, '"')) != nullptr; ++q) ++quotes;
+        const bool unbalanced = quotes % 2 != 0;
+        fits = (!quoted || append("\"", 1)) && append(argument, size) && (!unbalanced || append("\"", 1)) &&
+               (!quoted || append("\"", 1)) && append(" ", 1);
     }
     fits = fits && append(kAppendedGameOption, sizeof kAppendedGameOption - 1);
     if (blockSize > 0) block[fits ? length : 0] = '\0';

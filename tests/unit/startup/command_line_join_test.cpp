@@ -25,6 +25,9 @@ TEST(CommandLineJoin, QuotesArgumentsWithBlanksAndAppendsTheGame) {
         {{"a b", "c"}, "\"a b\" c -game game.unx"},
         {{"tab\there"}, "\"tab\there\" -game game.unx"},
         {{"say\"hi\""}, "say\"hi\" -game game.unx"},
+        // An odd quote is closed, so that the game option stays an option.
+        {{"say\"hi"}, "say\"hi\" -game game.unx"},
+        {{"a \"b"}, "\"a \"b\"\" -game game.unx"},
         {{""}, " -game game.unx"},
         {{"-game", "mine.unx"}, "-game mine.unx -game game.unx"},
         {{"caf\xc3\xa9"}, "caf\xc3\xa9 -game game.unx"},

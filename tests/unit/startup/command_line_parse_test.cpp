@@ -61,6 +61,18 @@ TEST_F(CommandLineParse, LastGameWinsAndValuesAreParametersToo) {
     EXPECT_EQ(Parameters(), (std::vector<std::string>{"x", "-game"}));
 }
 
+// The runner's own arguments are joined into one line before they are read:
+// a quote an argument leaves open must not take the appended game option in.
+TEST_F(CommandLineParse, AnArgumentWithAnOddQuoteLeavesTheGameOption) {
+    const char* argv[] = {"Quoxel", "say\"hi", "last"};
+    std::vector<char> block(kCommandLineBlockSize);
+    ASSERT_TRUE(CommandLine_Join(3, argv, block.data(), block.size()));
+    ParseCommandLine(block.data());
+    ASSERT_NE(g_GameName, nullptr);
+    EXPECT_STREQ(g_GameName, "game.unx");
+    EXPECT_EQ(Parameters(), (std::vector<std::string>{"sayhi", "last", "-game", "game.unx"}));
+}
+
 TEST_F(CommandLineParse, DebugAppliesOnlyBeforeAGameOnTheSameLine) {
     ParseCommandLine("-debug -game g.unx");
     EXPECT_TRUE(g_DebugMode);
