@@ -173,4 +173,8 @@ void Layer_RegisterFunctions() {
     LayerList_RegisterBuiltins();
     LayerInstances_RegisterBuiltins();
     Tilemap_RegisterBuiltins();
+    LayerBackground_RegisterBuiltins();
+    LayerSprite_RegisterBuiltins();
+    LayerTile_RegisterBuiltins();
+    LayerText_RegisterBuiltins();
 }

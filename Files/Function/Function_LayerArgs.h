@@ -18,3 +18,8 @@ CLayerTilemapElement* TilemapArg(CRoom* room, RValue* args, int index, bool onLa
 void Tilemap_RegisterBuiltins();
 void LayerList_RegisterBuiltins();
 void LayerInstances_RegisterBuiltins();
+// Register the built-ins of background, sprite, tile and text elements.
+void LayerBackground_RegisterBuiltins();
+void LayerSprite_RegisterBuiltins();
+void LayerTile_RegisterBuiltins();
+void LayerText_RegisterBuiltins();

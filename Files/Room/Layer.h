@@ -306,6 +306,9 @@ void Layer_ChangeDepth(CRoom* room, CLayer* layer, int32_t depth, bool merge);
 bool Layer_CheckSorted(CRoom* room);
 
 // ---- Elements ----
+// The frames a background or sprite element animates over: 0 for a missing
+// sprite, else its frame count (a skeleton sprite's default animation).
+int32_t Layer_GetSpriteFrameCount(int32_t spriteIndex);
 int32_t Layer_AddElement(CRoom* room, CLayer* layer, CLayerElement* element, bool activate);
 void Layer_InsertElement(CRoom* room, CLayer* layer, CLayerElement* element, bool append);
 CLayerElement* Layer_FindElement(CRoom* room, int32_t id, CLayer** layer);

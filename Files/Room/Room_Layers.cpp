@@ -8,7 +8,10 @@
 #include "Files/Room/LayerScripts.h"
 #include "Files/Room/Room.h"
 #include "Files/Run/Run.h"
+#include "Files/Sequence/Sequence.h"
 #include "Files/Sprite/Sprite.h"
+#include "Files/Sprite/Sprite_Class.h"
+#include "Files/Sprite/Sprite_Table.h"
 
 namespace {
 
@@ -19,14 +22,17 @@ float WrapFrame(float index, int32_t frames) {
     return index;
 }
 
-int32_t FrameCountOf(int32_t sprite) {
-    float speed = 0;
-    int32_t type = 0;
-    int32_t frames = 0;
-    return Sprite_GetPlayback(sprite, &speed, &type, &frames) ? frames : 0;
-}
-
 }  // namespace
+
+int32_t Layer_GetSpriteFrameCount(int32_t spriteIndex) {
+    CSprite* sprite = Sprite_Get(spriteIndex);
+    if (sprite == nullptr) return 0;
+    if (sprite->kind != SPRITE_SKELETON) return sprite->frameCount;
+    // A skeleton sprite has no frames of its own: its default animation's
+    // length stands for them, and one frame without skeleton data.
+    const int32_t frames = Skeleton_DefaultAnimationFrames(sprite);
+    return frames > 0 ? frames : 1;
+}
 
 void CRoom::UpdateLayers() {
     for (CLayer* layer = m_pFirstLayer; layer != nullptr; layer = layer->m_next) {
@@ -43,7 +49,7 @@ void CRoom::UpdateLayers() {
                 if (bg == nullptr) continue;
                 if (bg->speedType == 1) bg->imageIndex += bg->imageSpeed;
                 else if (fps != 0) bg->imageIndex += bg->imageSpeed / fps;
-                bg->imageIndex = WrapFrame(bg->imageIndex, FrameCountOf(bg->spriteIndex));
+                bg->imageIndex = WrapFrame(bg->imageIndex, Layer_GetSpriteFrameCount(bg->spriteIndex));
             } else if (e->m_type == LAYER_ELEMENT_SPRITE) {
                 auto* sprite = static_cast<CLayerSpriteElement*>(e);
                 float speed = 0;
@@ -53,7 +59,7 @@ void CRoom::UpdateLayers() {
                     const float factor = type == 0 ? fps : 1.0f;
                     sprite->m_imageIndex += speed / factor * sprite->m_imageSpeed;
                 }
-                sprite->m_imageIndex = WrapFrame(sprite->m_imageIndex, frames);
+                sprite->m_imageIndex = WrapFrame(sprite->m_imageIndex, Layer_GetSpriteFrameCount(sprite->m_spriteIndex));
             } else if (e->m_type == LAYER_ELEMENT_TILEMAP) {
                 auto* map = static_cast<CLayerTilemapElement*>(e);
                 TilesetInfo info;

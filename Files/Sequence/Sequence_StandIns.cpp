@@ -6,4 +6,5 @@
 bool Sequence_Prepare() { return true; }
 void Sequence_FreeAll() {}
 CInstance* CurrentDrawInstance = nullptr;
+int32_t Skeleton_DefaultAnimationFrames(CSprite*) { return 0; }
 void Skeleton_DrawSprite(CSprite*, uint32_t, float, float, float, float, float, float, float) {}
