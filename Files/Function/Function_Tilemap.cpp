@@ -30,8 +30,9 @@ void Signed(RValue& result, uint32_t word) { RValue_InitReal(&result, static_cas
 
 // The tilemap of argument 0 after the count check; logs `missing` (when
 // given) for a missing one.
-CLayerTilemapElement* Map(int argc, int count, RValue* args, bool onLayer, const char* missing) {
-    if (!Arg_CheckCount(argc, count, count, kCountMessage)) return nullptr;
+CLayerTilemapElement* Map(int argc, int count, RValue* args, bool onLayer, const char* missing,
+                          const char* countMessage = kCountMessage) {
+    if (!Arg_CheckCount(argc, count, count, countMessage)) return nullptr;
     CLayerTilemapElement* map = TilemapArg(Layer_GetTargetRoom(), args, 0, onLayer);
     if (map == nullptr && missing != nullptr) g_RunnerConsole->Output("%s", missing);
     return map;
@@ -116,7 +117,8 @@ bool IndexFits(const CLayerTilemapElement* map, uint32_t word) {
 void F_TilemapSet(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     RValue_InitBool(&result, false);
     CLayerTilemapElement* map =
-        Map(argc, 4, args, false, "tilemap_set() - couldn't find specified tilemap\n");
+        Map(argc, 4, args, false, "tilemap_set() - couldn't find specified tilemap\n",
+            "tilemap_set() - wrong number of arguments\n");
     if (map == nullptr) return;
     if (!Tilemap_ExpandCells(map)) {
         g_RunnerConsole->Output("tilemap_set() - tilemap is 0 by 0, not setting anything\n");

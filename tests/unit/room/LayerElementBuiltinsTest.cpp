@@ -310,4 +310,18 @@ TEST_F(LayerElementBuiltins, TextsAreCopiedAndTheRoomsOwnIsNotFreed) {
     EXPECT_EQ(Call("layer_text_get_y", {Num(made)}), 6);
 }
 
+// Of the tilemap built-ins only tilemap_set's count message ends in a line
+// feed of its own, which the shown text keeps.
+TEST_F(LayerElementBuiltins, TilemapSetsCountMessageKeepsItsLineFeed) {
+    auto shown = [] {
+        const SharedString* text = Error_LastText();
+        return text != nullptr ? std::string(SharedString_Text(text)) : std::string();
+    };
+    Call("tilemap_set", {Num(1)});
+    EXPECT_TRUE(shown().ends_with("\ntilemap_set() - wrong number of arguments\n\n")) << shown();
+    Call("tilemap_get", {Num(1)});
+    EXPECT_TRUE(shown().ends_with("\ntilemap_get() - wrong number of arguments\n")) << shown();
+    EXPECT_FALSE(shown().ends_with("\n\n")) << shown();
+}
+
 }  // namespace
