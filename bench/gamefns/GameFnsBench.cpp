@@ -7,10 +7,12 @@
 // Each script loop has a twin that pushes the same arguments to a built-in
 // that does nothing; its time per call is the call's own cost, set apart.
 // The ratio is (built-in loop - empty loop) / direct, per query; the target
-// is 1.3 or less. Times are the best of three runs, in ns per query.
+// is 1.3 or less. Times are the thread's CPU time, the best of seven runs,
+// in ns per query.
 //
 // usage: bench_gamefns [DIRECTORY]   (the directory of gamefns.game)
-#include <chrono>
+#include <time.h>
+
 #include <cmath>
 #include <cstdio>
 #include <random>
@@ -22,6 +24,7 @@
 #include "Files/Code/RValue.h"
 #include "Files/Code/RValueArray.h"
 #include "Files/Code/RValueConvert.h"
+#include "Files/Code/RefKind.h"
 #include "Files/Code/SharedString.h"
 #include "Files/Instance/CInstance.h"
 #include "Files/Instance/CollisionIndex.h"
@@ -40,7 +43,7 @@
 
 namespace {
 
-constexpr int kRuns = 3;
+constexpr int kRuns = 7;
 constexpr float kSize = 16;
 
 struct Points {
@@ -82,21 +85,46 @@ RValue NumberArray(const std::vector<float>& values) {
     return v;
 }
 
-template <typename Work>
-double BestNsPerQuery(int queries, Work work) {
-    double best = -1;
-    for (int run = 0; run < kRuns; ++run) {
-        const auto start = std::chrono::steady_clock::now();
-        if (!work()) return -1;
-        const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+// The thread's CPU time: the machine is shared, and time spent waiting for
+// a core would otherwise land on whichever loop was running.
+double CpuNs() {
+    timespec now;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e9 + static_cast<double>(now.tv_nsec);
+}
+
+// The three loops of one query run in turn, a run each at a time, so that
+// a busy spell of the machine touches all three alike; each keeps its best
+// run. Times in ns per query; -1 when a script failed.
+struct Timing {
+    double direct = -1, builtin = -1, empty = -1;
+};
+
+template <typename Direct, typename Builtin, typename Empty>
+Timing Time(int queries, Direct direct, Builtin builtin, Empty empty) {
+    Timing t;
+    auto keep = [queries](double& best, double ns) {
+        ns /= queries;
         if (best < 0 || ns < best) best = ns;
+    };
+    for (int run = 0; run < kRuns; ++run) {
+        double start = CpuNs();
+        direct();
+        keep(t.direct, CpuNs() - start);
+        start = CpuNs();
+        if (!builtin()) return Timing{};
+        keep(t.builtin, CpuNs() - start);
+        start = CpuNs();
+        if (!empty()) return Timing{};
+        keep(t.empty, CpuNs() - start);
     }
-    return best / queries;
+    return t;
 }
 
 struct Setting {
     CInstance* mover;
     int32_t object;
+    int32_t list;
     const Points* queries;
 };
 
@@ -128,13 +156,14 @@ bool RunScript(const char* name, Setting& s, int count) {
     return ran;
 }
 
-void Row(const char* shape, int count, const char* query, double direct, double builtin, double empty) {
-    if (direct < 0 || builtin < 0 || empty < 0) {
-        std::printf("%-9s %6d %-22s %s\n", shape, count, query, "(failed)");
+void Row(const char* shape, int count, const char* query, const Timing& t) {
+    if (t.direct < 0) {
+        std::printf("%-9s %6d %-24s %s\n", shape, count, query, "(failed)");
         return;
     }
-    const double net = builtin - empty;
-    std::printf("%-9s %6d %-22s %10.1f %10.1f %10.1f %8.2f\n", shape, count, query, direct, net, empty, net / direct);
+    const double net = t.builtin - t.empty;
+    std::printf("%-9s %6d %-24s %10.1f %10.1f %10.1f %8.2f\n", shape, count, query, t.direct, net, t.empty,
+                net / t.direct);
 }
 
 void Measure(const char* shape, int count, Setting& s) {
@@ -142,49 +171,71 @@ void Measure(const char* shape, int count, Setting& s) {
     CInstance* mover = s.mover;
     const int32_t object = s.object;
     const int32_t treeClass = Collision_GetTreeClass(mover);
-    // instance_nearest walks every instance; it gets fewer queries.
     const int many = static_cast<int>(q.x.size());
-    const int few = count >= 10000 ? 200 : 2000;
+    // instance_nearest walks every instance; it gets fewer queries.
+    const int few = count >= 10000 ? 100 : 1000;
+    auto script = [&s](const char* name, int queries) { return [&s, name, queries] { return RunScript(name, s, queries); }; };
     CollisionHitList hits;
     int found = 0;
 
-    double direct = BestNsPerQuery(many, [&] {
-        for (int i = 0; i < many; ++i) found += Command_PlaceMeeting(mover, object, q.x[i], q.y[i]) ? 1 : 0;
-        return true;
-    });
-    Row(shape, count, "place_meeting", direct, BestNsPerQuery(many, [&] { return RunScript("loop_place_meeting", s, many); }),
-        BestNsPerQuery(many, [&] { return RunScript("loop_place_meeting_empty", s, many); }));
-
-    direct = BestNsPerQuery(many, [&] {
-        for (int i = 0; i < many; ++i) {
-            mover->SetPosition(q.x[i], q.y[i]);
-            Command_MoveContact(mover, false, 0, 16);
-        }
-        return true;
-    });
-    Row(shape, count, "move_contact_solid", direct,
-        BestNsPerQuery(many, [&] { return RunScript("loop_move_contact", s, many); }),
-        BestNsPerQuery(many, [&] { return RunScript("loop_move_contact_empty", s, many); }));
-
-    direct = BestNsPerQuery(many, [&] {
-        for (int i = 0; i < many; ++i) {
-            hits.clear();
-            Command_CollisionRectangle(mover, treeClass, object, false, false, &hits, q.x[i], q.y[i], q.x[i] + 8,
-                                       q.y[i] + 8);
-            found += static_cast<int>(hits.size());
-        }
-        return true;
-    });
-    Row(shape, count, "collision_rectangle_list", direct,
-        BestNsPerQuery(many, [&] { return RunScript("loop_rectangle_list", s, many); }),
-        BestNsPerQuery(many, [&] { return RunScript("loop_rectangle_list_empty", s, many); }));
-
-    direct = BestNsPerQuery(few, [&] {
-        for (int i = 0; i < few; ++i) found += Command_InstanceNearest(object, q.x[i], q.y[i]) != nullptr ? 1 : 0;
-        return true;
-    });
-    Row(shape, count, "instance_nearest", direct, BestNsPerQuery(few, [&] { return RunScript("loop_nearest", s, few); }),
-        BestNsPerQuery(few, [&] { return RunScript("loop_nearest_empty", s, few); }));
+    Row(shape, count, "place_meeting",
+        Time(
+            many,
+            [&] {
+                for (int i = 0; i < many; ++i) found += Command_PlaceMeeting(mover, object, q.x[i], q.y[i]) ? 1 : 0;
+            },
+            script("loop_place_meeting", many), script("loop_place_meeting_empty", many)));
+    Row(shape, count, "move_contact_solid",
+        Time(
+            many,
+            [&] {
+                for (int i = 0; i < many; ++i) {
+                    mover->SetPosition(q.x[i], q.y[i]);
+                    Command_MoveContact(mover, false, 0, 16);
+                }
+            },
+            script("loop_move_contact", many), script("loop_move_contact_empty", many)));
+    Row(shape, count, "collision_rectangle_list",
+        Time(
+            many,
+            [&] {
+                for (int i = 0; i < many; ++i) {
+                    hits.clear();
+                    Command_CollisionRectangle(mover, treeClass, object, false, false, &hits, q.x[i], q.y[i],
+                                               q.x[i] + 8, q.y[i] + 8);
+                    found += static_cast<int>(hits.size());
+                }
+            },
+            script("loop_rectangle_list", many), script("loop_rectangle_list_empty", many)));
+    // The same with the direct side also writing its hits into the ds list
+    // as refs and clearing it, as the script loop does: what is left is the
+    // argument reading and dispatch alone.
+    CDS_List* list = DS_GetList(s.list);
+    Row(shape, count, "  the same, list writes",
+        Time(
+            many,
+            [&] {
+                for (int i = 0; i < many; ++i) {
+                    hits.clear();
+                    Command_CollisionRectangle(mover, treeClass, object, false, false, &hits, q.x[i], q.y[i],
+                                               q.x[i] + 8, q.y[i] + 8);
+                    for (CInstance* hit : hits) {
+                        RValue ref;
+                        RValue_InitRef(&ref, REFKIND_INSTANCE, hit->i_id);
+                        list->Add(&ref);
+                    }
+                    list->Clear();
+                }
+            },
+            script("loop_rectangle_list", many), script("loop_rectangle_list_empty", many)));
+    Row(shape, count, "instance_nearest",
+        Time(
+            few,
+            [&] {
+                for (int i = 0; i < few; ++i)
+                    found += Command_InstanceNearest(object, q.x[i], q.y[i]) != nullptr ? 1 : 0;
+            },
+            script("loop_nearest", few), script("loop_nearest_empty", few)));
     if (found < 0) std::printf("(never)\n");  // keeps the direct loops' results alive
 }
 
@@ -217,18 +268,19 @@ int main(int argc, char** argv) {
     sprite->frameCount = 1;
     sprite->collisionKind = COLLISION_BBOX;
     CInstance* mover = Run_Room->AddInstance(moverObject, -1000, -1000);
-    SetGlobal("list", Number(NewList()));
+    const int32_t list = NewList();
+    SetGlobal("list", Number(list));
     SetGlobal("target", Number(solid));
-    std::printf("times in ns per query, best of %d runs; built-in = script loop - empty-call loop\n", kRuns);
-    std::printf("%-9s %6s %-22s %10s %10s %10s %8s\n", "shape", "count", "query", "direct", "built-in", "empty call",
+    std::printf("CPU ns per query, best of %d runs; built-in = script loop - empty-call loop\n", kRuns);
+    std::printf("%-9s %6s %-24s %10s %10s %10s %8s\n", "shape", "count", "query", "direct", "built-in", "empty call",
                 "ratio");
     for (int count : {1000, 10000}) {
         for (bool clustered : {false, true}) {
             const Points at = Layout(count, count, clustered, 3);
             std::vector<CInstance*> made;
             for (int i = 0; i < count; ++i) made.push_back(Run_Room->AddInstance(solid, at.x[i], at.y[i]));
-            const Points queries = Layout(count, 100000, clustered, 11);
-            Setting s{mover, solid, &queries};
+            const Points queries = Layout(count, 20000, clustered, 11);
+            Setting s{mover, solid, list, &queries};
             SetGlobal("qx", NumberArray(queries.x));
             SetGlobal("qy", NumberArray(queries.y));
             Measure(clustered ? "clustered" : "spread", count, s);
