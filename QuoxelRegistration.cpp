@@ -7,7 +7,6 @@
 #include "Files/Extension/Extension.h"
 #include "Files/Function/CoreLibrary.h"
 #include "Files/Function/Function_Game.h"
-#include "Files/Function/Function_Instance.h"
 #include "Files/Graphics/Graphics.h"
 #include "Files/IO/IO.h"
 #include "Files/Networking/Networking.h"
@@ -24,7 +23,6 @@ void InitQXNFunctions() {
     Highscore_Load();
     g_TraceConsole->Output("Game..");
     Function_Game_Register();
-    Function_Instance_Register();
     g_TraceConsole->Output("Math..");
     InitMathFunctions();
     g_TraceConsole->Output("Graphic..");

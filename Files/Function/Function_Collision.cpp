@@ -7,7 +7,6 @@
 #include <cstddef>
 
 #include "Files/Code/ArgGetters.h"
-#include "Files/Code/Builtin.h"
 #include "Files/Code/RefKind.h"
 #include "Files/Function/Function_Collision.h"
 #include "Files/Instance/CInstance.h"
@@ -115,6 +114,8 @@ void PointForm(RValue& result, CInstance* self, RValue* args, int argc, bool lis
         AnswerFirst(result, "collision_point", &args[2], query, tile);
 }
 
+}  // namespace
+
 void F_CollisionPoint(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
     PointForm(result, self, args, argc, false);
 }
@@ -123,6 +124,8 @@ void F_CollisionPointList(RValue& result, CInstance* self, CInstance*, int argc,
 }
 
 // ---- Rectangles, ellipses and lines over (x1, y1, x2, y2) ----
+
+namespace {
 
 enum class Box { Rectangle, Ellipse, Line };
 
@@ -166,6 +169,8 @@ void BoxForm(RValue& result, CInstance* self, RValue* args, int argc, Box shape,
                fromStart ? y1 : (y1 + y2) / 2, query, tile);
 }
 
+}  // namespace
+
 void F_CollisionRectangle(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
     BoxForm(result, self, args, argc, Box::Rectangle, false);
 }
@@ -187,6 +192,8 @@ void F_CollisionLineList(RValue& result, CInstance* self, CInstance*, int argc, 
 
 // ---- Circles: the ellipse in (x - r, y - r, x + r, y + r) ----
 
+namespace {
+
 void CircleForm(RValue& result, CInstance* self, RValue* args, int argc, bool list) {
     if (!Arg_CheckCount(argc, list ? 8 : 6)) return;
     int32_t destination = -1;
@@ -203,6 +210,8 @@ void CircleForm(RValue& result, CInstance* self, RValue* args, int argc, bool li
         AnswerFirst(result, kShapeTest, &args[3], query, tile);
 }
 
+}  // namespace
+
 void F_CollisionCircle(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
     CircleForm(result, self, args, argc, false);
 }
@@ -211,6 +220,8 @@ void F_CollisionCircleList(RValue& result, CInstance* self, CInstance*, int argc
 }
 
 // ---- Positions ----
+
+namespace {
 
 void PositionForm(RValue& result, CInstance* self, RValue* args, int argc, bool list) {
     if (!Arg_CheckCount(argc, list ? 5 : 3)) return;
@@ -227,6 +238,8 @@ void PositionForm(RValue& result, CInstance* self, RValue* args, int argc, bool 
     else
         AnswerFirst(result, "instance_position", &args[2], query, tile);
 }
+
+}  // namespace
 
 void F_InstancePosition(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
     PositionForm(result, self, args, argc, false);
@@ -258,12 +271,16 @@ void F_InstancePlaceList(RValue& result, CInstance* self, CInstance*, int argc, 
     AnswerList(result, "instance_place_list", &args[2], destination, Arg_GetBool(args, 4), x, y, query, tile);
 }
 
+namespace {
+
 void Extreme(RValue& result, int argc, RValue* args, CInstance* (*find)(int32_t, float, float)) {
     RValue_InitReal(&result, NO_INSTANCE);
     if (!Arg_CheckCount(argc, 3)) return;
     const float x = Arg_GetFloat(args, 0), y = Arg_GetFloat(args, 1);
     if (CInstance* found = find(Arg_GetInt32(args, 2), x, y)) RValue_InitRef(&result, REFKIND_INSTANCE, found->i_id);
 }
+
+}  // namespace
 
 void F_InstanceNearest(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     Extreme(result, argc, args, Command_InstanceNearest);
@@ -295,31 +312,6 @@ void F_PositionMeeting(RValue& result, CInstance* self, CInstance* other, int ar
     RValue_InitReal(&result, met ? 1 : 0);
 }
 
-constexpr BuiltinTableEntry kCollisionBuiltins[] = {
-    {"collision_point", F_CollisionPoint, 5},
-    {"collision_point_list", F_CollisionPointList, 7},
-    {"collision_rectangle", F_CollisionRectangle, 7},
-    {"collision_rectangle_list", F_CollisionRectangleList, 9},
-    {"collision_circle", F_CollisionCircle, 6},
-    {"collision_circle_list", F_CollisionCircleList, 8},
-    {"collision_ellipse", F_CollisionEllipse, 7},
-    {"collision_ellipse_list", F_CollisionEllipseList, 9},
-    {"collision_line", F_CollisionLine, 7},
-    {"collision_line_list", F_CollisionLineList, 9},
-    {"instance_position", F_InstancePosition, 3},
-    {"instance_position_list", F_InstancePositionList, 5},
-    {"instance_nearest", F_InstanceNearest, 3},
-    {"instance_place", F_InstancePlace, 3},
-    {"instance_place_list", F_InstancePlaceList, 5},
-    {"instance_furthest", F_InstanceFurthest, 3},
-    {"position_empty", F_PositionEmpty, 2},
-    {"position_meeting", F_PositionMeeting, 3},
-};
-
-}  // namespace
-
 bool Command_PositionOccupied(int32_t treeClass, int32_t target, float x, float y) {
     return Command_InstancePosition(treeClass, target, nullptr, x, y) != nullptr;
 }
-
-void Function_Collision_Register() { Builtin_RegisterTable(kCollisionBuiltins); }

@@ -51,5 +51,29 @@ int64_t Instance_PlaceValue(CInstance* self, RValue* value, float x, float y);
 // Whether an instance of the target of that tree class lies at (x, y).
 bool Command_PositionOccupied(int32_t treeClass, int32_t target, float x, float y);
 
-void Function_Collision_Register();
-void Function_Place_Register();
+#define QX_BUILTIN(name) void name(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
+// Function_Place.cpp
+QX_BUILTIN(F_PlaceFree);
+QX_BUILTIN(F_PlaceEmpty);
+QX_BUILTIN(F_PlaceMeeting);
+QX_BUILTIN(F_PlaceSnapped);
+// Function_Collision.cpp
+QX_BUILTIN(F_CollisionPoint);
+QX_BUILTIN(F_CollisionPointList);
+QX_BUILTIN(F_CollisionRectangle);
+QX_BUILTIN(F_CollisionRectangleList);
+QX_BUILTIN(F_CollisionCircle);
+QX_BUILTIN(F_CollisionCircleList);
+QX_BUILTIN(F_CollisionEllipse);
+QX_BUILTIN(F_CollisionEllipseList);
+QX_BUILTIN(F_CollisionLine);
+QX_BUILTIN(F_CollisionLineList);
+QX_BUILTIN(F_InstancePosition);
+QX_BUILTIN(F_InstancePositionList);
+QX_BUILTIN(F_InstanceNearest);
+QX_BUILTIN(F_InstanceFurthest);
+QX_BUILTIN(F_InstancePlace);
+QX_BUILTIN(F_InstancePlaceList);
+QX_BUILTIN(F_PositionEmpty);
+QX_BUILTIN(F_PositionMeeting);
+#undef QX_BUILTIN

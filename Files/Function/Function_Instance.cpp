@@ -1,12 +1,9 @@
-// The instance built-ins that destroy, find and count instances, and the
-// registration table of every instance built-in (creation, copy and change
-// are in Function_InstanceCreate.cpp, activation in
+// The instance built-ins that destroy, find and count instances (creation,
+// copy and change are in Function_InstanceCreate.cpp, activation in
 // Function_InstanceActivation.cpp).
 #include "Files/Function/Function_Instance.h"
-#include "Files/Function/Function_Collision.h"
 
 #include "Files/Code/ArgGetters.h"
-#include "Files/Code/Builtin.h"
 #include "Files/Code/RefKind.h"
 #include "Files/Instance/CInstance.h"
 #include "Files/Instance/CInstanceIterator.h"
@@ -49,6 +46,8 @@ void ForEachLive(int32_t target, CInstance* self, CInstance* other, F visit) {
         if (!visit(instance)) return;
     }
 }
+
+}  // namespace
 
 void F_InstanceDestroy(RValue&, CInstance* self, CInstance* other, int argc, RValue* args) {
     int32_t target = argc > 0 ? Arg_GetInt32(args, 0) : TARGET_SELF;
@@ -116,34 +115,4 @@ void F_PositionDestroy(RValue&, CInstance*, CInstance*, int argc, RValue* args) 
     float x = Arg_GetFloat(args, 0);
     float y = Arg_GetFloat(args, 1);
     Command_PositionDestroy(x, y);
-}
-
-constexpr BuiltinTableEntry kInstanceBuiltins[] = {
-    {"instance_create_depth", F_InstanceCreateDepth, 4},
-    {"instance_destroy", F_InstanceDestroy, -1},
-    {"instance_exists", F_InstanceExists, 1},
-    {"instance_number", F_InstanceNumber, 1},
-    {"instance_find", F_InstanceFind, 2},
-    {"instance_create_layer", F_InstanceCreateLayer, 4},
-    {"instance_copy", F_InstanceCopy, 1},
-    {"instance_change", F_InstanceChange, 2},
-    {"instance_id_get", F_InstanceIdGet, 1},
-    {"position_destroy", F_PositionDestroy, 2},
-    {"position_change", F_PositionChange, 4},
-    {"instance_deactivate_all", F_InstanceDeactivateAll, 1},
-    {"instance_deactivate_object", F_InstanceDeactivateObject, 1},
-    {"instance_deactivate_region", F_InstanceDeactivateRegion, 6},
-    {"instance_activate_all", F_InstanceActivateAll, 0},
-    {"instance_activate_object", F_InstanceActivateObject, 1},
-    {"instance_activate_region", F_InstanceActivateRegion, 5},
-};
-
-} // namespace
-
-void Function_Instance_Register() {
-    Builtin_RegisterTable(kInstanceBuiltins);
-    Function_Collision_Register();
-    Function_Place_Register();
-    Function_PathFollow_Register();
-    Function_MotionPlanning_Register();
 }

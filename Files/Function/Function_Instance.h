@@ -3,8 +3,8 @@
 // deactivate and reactivate instances, and the run-time commands beneath
 // them (sequences call the commands too; the destroy commands, which layers
 // call, are the instances' own, in CInstance.h). Their routines live in
-// Function_Instance*.cpp; the table that registers them is in
-// Function_Instance.cpp.
+// Function_Instance*.cpp; the game built-ins' table (Function_Game.cpp)
+// registers them.
 #include <cstdint>
 
 struct RValue;
@@ -40,6 +40,12 @@ const InstanceSnapshot& Instance_DeactivatedSnapshot(InstanceAction action, void
 void Instance_ActivateTarget(CInstance* self, CInstance* other, int32_t target);
 
 // Routines of the built-ins (for the registration table).
+void F_InstanceFind(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_InstanceExists(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_InstanceNumber(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_InstanceDestroy(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_InstanceIdGet(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_PositionDestroy(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 void F_InstanceCreateDepth(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 void F_InstanceCreateLayer(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 void F_InstanceCopy(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
@@ -51,11 +57,3 @@ void F_InstanceDeactivateRegion(RValue& result, CInstance* self, CInstance* othe
 void F_InstanceActivateAll(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 void F_InstanceActivateObject(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 void F_InstanceActivateRegion(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-
-void Function_Instance_Register();
-// path_start and path_end (Function_PathFollow.cpp), registered by
-// Function_Instance_Register after the place built-ins.
-void Function_PathFollow_Register();
-// The motion-planning built-ins (Function_MotionPlanning.cpp), registered
-// by Function_Instance_Register after the path-following ones.
-void Function_MotionPlanning_Register();

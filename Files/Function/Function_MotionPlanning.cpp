@@ -3,11 +3,11 @@
 // the potential-field settings, and the grids (create, destroy, block and
 // free cells, rectangles and instances, read a cell, search a route into a
 // path, draw, copy into a ds grid).
+#include "Files/Function/Function_MotionPlanning.h"
+
 #include "Files/Code/ArgGetters.h"
-#include "Files/Code/Builtin.h"
 #include "Files/Code/RValue.h"
 #include "Files/Code/RuntimeError.h"
-#include "Files/Function/Function_Instance.h"
 #include "Files/Instance/CInstance.h"
 #include "Files/Instance/CInstanceIterator.h"
 #include "Files/Motion/Motion_Grid.h"
@@ -27,7 +27,7 @@ using StepPlanner = bool (CInstance::*)(int32_t, bool, float, float, float);
 
 // (x, y, step size, check all): the obstacles are any instance or the solid ones.
 template <StepPlanner Plan>
-void F_MpStep(RValue& result, CInstance* self, CInstance*, int, RValue* args) {
+void MpStep(RValue& result, CInstance* self, CInstance*, int, RValue* args) {
     RValue_InitReal(&result, 0);
     const float x = Arg_GetFloat(args, 0), y = Arg_GetFloat(args, 1), step = Arg_GetFloat(args, 2);
     const bool checkAll = Arg_GetBool(args, 3);
@@ -36,7 +36,7 @@ void F_MpStep(RValue& result, CInstance* self, CInstance*, int, RValue* args) {
 
 // (x, y, step size, object): the obstacles are the object's instances.
 template <StepPlanner Plan>
-void F_MpStepObject(RValue& result, CInstance* self, CInstance*, int, RValue* args) {
+void MpStepObject(RValue& result, CInstance* self, CInstance*, int, RValue* args) {
     RValue_InitReal(&result, 0);
     const float x = Arg_GetFloat(args, 0), y = Arg_GetFloat(args, 1), step = Arg_GetFloat(args, 2);
     const int32_t object = Arg_GetInt32(args, 3);
@@ -54,7 +54,7 @@ CPath* RoutePath(RValue* args) {
 
 // (path, x, y, step size, check all) and (path, x, y, step size, object).
 template <bool ObjectTarget>
-void F_MpLinearPath(RValue& result, CInstance* self, CInstance*, int, RValue* args) {
+void MpLinearPath(RValue& result, CInstance* self, CInstance*, int, RValue* args) {
     CPath* path = RoutePath(args);
     if (path == nullptr) return;
     const float x = Arg_GetFloat(args, 1), y = Arg_GetFloat(args, 2), step = Arg_GetFloat(args, 3);
@@ -66,7 +66,7 @@ void F_MpLinearPath(RValue& result, CInstance* self, CInstance*, int, RValue* ar
 
 // (path, x, y, step size, factor, check all) and (..., factor, object).
 template <bool ObjectTarget>
-void F_MpPotentialPath(RValue& result, CInstance* self, CInstance*, int, RValue* args) {
+void MpPotentialPath(RValue& result, CInstance* self, CInstance*, int, RValue* args) {
     CPath* path = RoutePath(args);
     if (path == nullptr) return;
     const float x = Arg_GetFloat(args, 1), y = Arg_GetFloat(args, 2), step = Arg_GetFloat(args, 3);
@@ -77,6 +77,8 @@ void F_MpPotentialPath(RValue& result, CInstance* self, CInstance*, int, RValue*
     RValue_InitReal(&result,
                     mover != nullptr && mover->MP_PotentialPath(path, target, checkAll, x, y, step, factor) ? 1 : 0);
 }
+
+}  // namespace
 
 void F_MpPotentialSettings(RValue&, CInstance*, CInstance*, int, RValue* args) {
     const float maxRotation = Arg_GetFloat(args, 0), rotationStep = Arg_GetFloat(args, 1);
@@ -94,18 +96,22 @@ void F_MpGridDestroy(RValue&, CInstance*, CInstance*, int, RValue* args) { Motio
 
 void F_MpGridClearAll(RValue&, CInstance*, CInstance*, int, RValue* args) { MotionGrid_ClearAll(Arg_GetInt32(args, 0)); }
 
+namespace {
+
 template <void (*Apply)(int32_t, int32_t, int32_t)>
-void F_MpGridCell(RValue&, CInstance*, CInstance*, int, RValue* args) {
+void MpGridCell(RValue&, CInstance*, CInstance*, int, RValue* args) {
     const int32_t grid = Arg_GetInt32(args, 0), column = Arg_GetInt32(args, 1), row = Arg_GetInt32(args, 2);
     Apply(grid, column, row);
 }
 
 template <void (*Apply)(int32_t, int32_t, int32_t, int32_t, int32_t)>
-void F_MpGridRectangle(RValue&, CInstance*, CInstance*, int, RValue* args) {
+void MpGridRectangle(RValue&, CInstance*, CInstance*, int, RValue* args) {
     int32_t v[5];
     for (int i = 0; i < 5; ++i) v[i] = Arg_GetInt32(args, i);
     Apply(v[0], v[1], v[2], v[3], v[4]);
 }
+
+}  // namespace
 
 void F_MpGridGetCell(RValue& result, CInstance*, CInstance*, int, RValue* args) {
     const int32_t grid = Arg_GetInt32(args, 0), column = Arg_GetInt32(args, 1), row = Arg_GetInt32(args, 2);
@@ -147,30 +153,21 @@ void F_MpGridToDsGrid(RValue&, CInstance*, CInstance*, int, RValue* args) {
     MotionGrid_ToDsGrid(grid, dsGrid);
 }
 
-constexpr BuiltinTableEntry kMotionPlanningBuiltins[] = {
-    {"mp_linear_step", F_MpStep<&CInstance::MP_LinearStep>, 4},
-    {"mp_linear_path", F_MpLinearPath<false>, 5},
-    {"mp_linear_step_object", F_MpStepObject<&CInstance::MP_LinearStep>, 4},
-    {"mp_linear_path_object", F_MpLinearPath<true>, 5},
-    {"mp_potential_settings", F_MpPotentialSettings, 4},
-    {"mp_potential_step", F_MpStep<&CInstance::MP_PotentialStep>, 4},
-    {"mp_potential_path", F_MpPotentialPath<false>, 6},
-    {"mp_potential_step_object", F_MpStepObject<&CInstance::MP_PotentialStep>, 4},
-    {"mp_potential_path_object", F_MpPotentialPath<true>, 6},
-    {"mp_grid_create", F_MpGridCreate, 6},
-    {"mp_grid_destroy", F_MpGridDestroy, 1},
-    {"mp_grid_clear_all", F_MpGridClearAll, 1},
-    {"mp_grid_clear_cell", F_MpGridCell<MotionGrid_ClearCell>, 3},
-    {"mp_grid_clear_rectangle", F_MpGridRectangle<MotionGrid_ClearRectangle>, 5},
-    {"mp_grid_add_cell", F_MpGridCell<MotionGrid_AddCell>, 3},
-    {"mp_grid_get_cell", F_MpGridGetCell, 3},
-    {"mp_grid_add_rectangle", F_MpGridRectangle<MotionGrid_AddRectangle>, 5},
-    {"mp_grid_add_instances", F_MpGridAddInstances, 3},
-    {"mp_grid_path", F_MpGridPath, 7},
-    {"mp_grid_draw", F_MpGridDraw, 1},
-    {"mp_grid_to_ds_grid", F_MpGridToDsGrid, 2},
-};
-
-}  // namespace
-
-void Function_MotionPlanning_Register() { Builtin_RegisterTable(kMotionPlanningBuiltins); }
+// The planners' forms, each one routine of the game built-ins' table.
+#define QX_PLANNER_ROUTINE(name, form)                                                 \
+    void name(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) { \
+        form(result, self, other, argc, args);                                         \
+    }
+QX_PLANNER_ROUTINE(F_MpLinearStep, MpStep<&CInstance::MP_LinearStep>)
+QX_PLANNER_ROUTINE(F_MpLinearStepObject, MpStepObject<&CInstance::MP_LinearStep>)
+QX_PLANNER_ROUTINE(F_MpPotentialStep, MpStep<&CInstance::MP_PotentialStep>)
+QX_PLANNER_ROUTINE(F_MpPotentialStepObject, MpStepObject<&CInstance::MP_PotentialStep>)
+QX_PLANNER_ROUTINE(F_MpLinearPath, MpLinearPath<false>)
+QX_PLANNER_ROUTINE(F_MpLinearPathObject, MpLinearPath<true>)
+QX_PLANNER_ROUTINE(F_MpPotentialPath, MpPotentialPath<false>)
+QX_PLANNER_ROUTINE(F_MpPotentialPathObject, MpPotentialPath<true>)
+QX_PLANNER_ROUTINE(F_MpGridClearCell, MpGridCell<MotionGrid_ClearCell>)
+QX_PLANNER_ROUTINE(F_MpGridAddCell, MpGridCell<MotionGrid_AddCell>)
+QX_PLANNER_ROUTINE(F_MpGridClearRectangle, MpGridRectangle<MotionGrid_ClearRectangle>)
+QX_PLANNER_ROUTINE(F_MpGridAddRectangle, MpGridRectangle<MotionGrid_AddRectangle>)
+#undef QX_PLANNER_ROUTINE

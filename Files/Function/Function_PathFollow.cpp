@@ -1,13 +1,11 @@
 // path_start and path_end: an instance starts or stops following a path.
+#include "Files/Function/Function_Movement.h"
+
 #include "Files/Code/ArgGetters.h"
-#include "Files/Code/Builtin.h"
 #include "Files/Code/RefKind.h"
 #include "Files/Code/RuntimeError.h"
-#include "Files/Function/Function_Collision.h"
 #include "Files/Instance/CInstance.h"
 #include "Files/Path/Path_Main.h"
-
-namespace {
 
 void F_PathStart(RValue&, CInstance* self, CInstance*, int, RValue* args) {
     if (!IsInstanceObject(ObjectOf(self))) {
@@ -28,12 +26,3 @@ void F_PathEnd(RValue&, CInstance* self, CInstance*, int, RValue*) {
     }
     self->StartPath(-1, false, 0, 0, 1, 0);
 }
-
-constexpr BuiltinTableEntry kPathFollowBuiltins[] = {
-    {"path_start", F_PathStart, 4},
-    {"path_end", F_PathEnd, 0},
-};
-
-}  // namespace
-
-void Function_PathFollow_Register() { Builtin_RegisterTable(kPathFollowBuiltins); }

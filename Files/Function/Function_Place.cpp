@@ -6,7 +6,6 @@
 #include <cmath>
 
 #include "Files/Code/ArgGetters.h"
-#include "Files/Code/Builtin.h"
 #include "Files/Code/RefKind.h"
 #include "Files/Code/RuntimeError.h"
 #include "Files/Function/Function_Collision.h"
@@ -20,6 +19,8 @@ namespace {
 int64_t Payload(uint32_t refKind, int32_t index) {
     return static_cast<int64_t>(static_cast<uint64_t>(refKind) << 32 | static_cast<uint32_t>(index));
 }
+
+}  // namespace
 
 void F_PlaceFree(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
     if (!Arg_CheckCount(argc, 2)) return;
@@ -66,15 +67,6 @@ void F_PlaceSnapped(RValue& result, CInstance* self, CInstance*, int argc, RValu
     if (onGrid(self->i_x, hsnap) && onGrid(self->i_y, vsnap)) RValue_InitReal(&result, 1);
 }
 
-constexpr BuiltinTableEntry kPlaceBuiltins[] = {
-    {"place_free", F_PlaceFree, 2},
-    {"place_empty", F_PlaceEmpty, 2},
-    {"place_meeting", F_PlaceMeeting, 3},
-    {"place_snapped", F_PlaceSnapped, 2},
-};
-
-}  // namespace
-
 int64_t Instance_PlaceValue(CInstance* self, RValue* value, float x, float y) {
     if (!IsInstanceObject(ObjectOf(self))) {
         RuntimeError_Report("current self is not an instance");
@@ -91,5 +83,3 @@ int64_t Instance_PlaceValue(CInstance* self, RValue* value, float x, float y) {
     });
     return payload;
 }
-
-void Function_Place_Register() { Builtin_RegisterTable(kPlaceBuiltins); }
