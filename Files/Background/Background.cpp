@@ -37,7 +37,7 @@ void CBackground::Reset() {
     entry = nullptr;
     tileWidth = tileHeight = tileHorizontalSeparator = tileVerticalSeparator = tileColumns = 0;
     frameCount = tileCount = 0;
-    recordWord52 = -1;
+    spriteIndex = -1;
     frameLength = 0;
     frames = nullptr;
 }
@@ -66,7 +66,7 @@ bool CBackground::LoadFromChunk(const uint8_t* record) {
     tileColumns = ReadI32LE(record + 40);
     frameCount = ReadI32LE(record + 44);
     tileCount = ReadI32LE(record + 48);
-    recordWord52 = ReadI32LE(record + 52);
+    spriteIndex = ReadI32LE(record + 52);
     frameLength = static_cast<int64_t>(ReadU64LE(record + 56));
     // The frames table must lie in the file: a count that does not fit is damage.
     if (frameCount < 0 || tileCount < 0) return false;

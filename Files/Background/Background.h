@@ -41,7 +41,7 @@ public:
     int32_t tileColumns = 0;
     int32_t frameCount = 0;
     int32_t tileCount = 0;
-    int32_t recordWord52 = -1;
+    int32_t spriteIndex = -1;       // the sprite whose masks its tiles collide with; -1 none
     int64_t frameLength = 0;        // microseconds per animation frame
     const uint8_t* frames = nullptr;  // tileCount x frameCount u32 tile numbers, unaligned
 

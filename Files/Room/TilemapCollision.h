@@ -1,9 +1,13 @@
 #pragma once
 // Whether a point, a rectangle, an ellipse (filling its rectangle), a line
 // or an instance placed at (x, y) meets a non-empty tile of a tilemap
-// element, named by its element id in the layer target room. A missing
+// element, named by its element id in the layer target room. With
+// `precise`, tiles of a per-pixel tileset, and any tile under an instance
+// with a per-pixel mask, are tested by their pixels (the point test always
+// is); otherwise each tile is its whole cell. A missing
 // tileset is a runtime error naming the test; a missing or empty map, a
-// shape outside the map and empty tiles meet nothing.
+// tileset without a collision sprite with masks, a shape outside the map and
+// empty tiles meet nothing.
 #include <cstdint>
 
 class CInstance;

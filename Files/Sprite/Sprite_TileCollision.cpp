@@ -37,12 +37,27 @@ struct CellMap {
     bool InsideHalfOpen(float x, float y) const { return x >= minX && x < maxX && y >= minY && y < maxY; }
 };
 
-// Sample centres over [lo, hi): floor(lo) + 0.5 while below ceil(hi).
+// Sample centres over [lo, hi): floor(lo) + 0.5 while below ceil(hi) (a
+// centre never equals the whole ceiling, so "while not above" is the same
+// walk). Counted rather than stepped: a float position far from the origin
+// no longer moves when one is added.
 template <typename Visit>
-bool Centres(float lo, float hi, bool inclusiveEnd, Visit visit) {
-    const float end = std::ceil(hi);
-    for (float c = std::floor(lo) + 0.5f; inclusiveEnd ? c <= end : c < end; c += 1) {
-        if (visit(c)) return true;
+bool Centres(float lo, float hi, Visit visit) {
+    const double first = std::floor(static_cast<double>(lo)), count = std::ceil(static_cast<double>(hi)) - first;
+    if (!(count > 0)) return false;  // also not a number
+    for (double i = 0; i < count; ++i) {
+        if (visit(static_cast<float>(first + 0.5 + i))) return true;
+    }
+    return false;
+}
+
+// Whole steps from `from` while not past `to`, counted as above.
+template <typename Visit>
+bool Steps(double from, double to, Visit visit) {
+    const double count = std::floor(to - from) + 1;
+    if (!(count > 0)) return false;
+    for (double i = 0; i < count; ++i) {
+        if (visit(static_cast<float>(from + i))) return true;
     }
     return false;
 }
@@ -70,24 +85,21 @@ bool LineSourceSolid(const CSprite& collision, const uint8_t* mask, const CellMa
 // limits first, as the box test does.
 template <typename Hit>
 bool WalkLine(const CellMap& m, float x1, float y1, float x2, float y2, bool wholeLimits, bool boxStartRule, Hit hit) {
-    const int dxi = static_cast<int>(x2 - x1), dyi = static_cast<int>(y2 - y1);
-    if (std::abs(dxi) < std::abs(dyi)) {
+    const float dx = x2 - x1, dy = y2 - y1;
+    if (!std::isfinite(dx) || !std::isfinite(dy)) return false;
+    if (std::fabs(std::trunc(dx)) < std::fabs(std::trunc(dy))) {
         float xl = x1, yl = y1, xh = x2, yh = y2;
         if (yl > yh) std::swap(xl, xh), std::swap(yl, yh);
         float from = std::fmax(m.top, yl), to = std::fmin(m.bottom, yh);
         if (wholeLimits) from = std::trunc(from), to = std::trunc(to);
-        for (float y = from; y <= to; y += 1) {
-            if (hit(xl + (y - yl) * (xh - xl) / (yh - yl), y, false)) return true;
-        }
-        return false;
+        return Steps(from, to, [&](float y) { return hit(xl + (y - yl) * (xh - xl) / (yh - yl), y, false); });
     }
-    const int from = static_cast<int>(std::fmax(m.left, x1)), to = static_cast<int>(std::fmin(m.right, x2));
-    if (boxStartRule && static_cast<float>(from) < m.left) return false;
-    for (int x = from; x <= to; ++x) {
-        const float y = x2 != x1 ? y1 + (static_cast<float>(x) - x1) * (y2 - y1) / (x2 - x1) : y1;
-        if (hit(static_cast<float>(x), y, true)) return true;
-    }
-    return false;
+    const double from = std::trunc(std::fmax(m.left, x1)), to = std::trunc(std::fmin(m.right, x2));
+    if (boxStartRule && from < m.left) return false;
+    return Steps(from, to, [&](float x) {
+        const float y = x2 != x1 ? y1 + (x - x1) * (y2 - y1) / (x2 - x1) : y1;
+        return hit(x, y, true);
+    });
 }
 
 }  // namespace
@@ -105,8 +117,8 @@ bool CSprite::TileCollisionInstance(int frame, const SpriteRect& box, float x, f
     const Placement p(*this, x, y, xscale, yscale, angle, std::fabs(angle) > g_MathEpsilon);
     const uint8_t* ownMask = GetMask(frame);
     const uint8_t* cellMask = collision->GetMask(0);
-    return Centres(std::fmax(box.left, m.left), std::fmin(box.right, m.right), false, [&](float cx) {
-        return Centres(std::fmax(box.top, m.top), std::fmin(box.bottom, m.bottom), false, [&](float cy) {
+    return Centres(std::fmax(box.left, m.left), std::fmin(box.right, m.right), [&](float cx) {
+        return Centres(std::fmax(box.top, m.top), std::fmin(box.bottom, m.bottom), [&](float cy) {
             float mx, my;
             p.Map(cx, cy, &mx, &my);
             if (!(mx >= accLeft && mx < accRight && my >= accTop && my < accBottom)) return false;
@@ -121,8 +133,8 @@ bool CSprite::TileCollisionInstance(int frame, const SpriteRect& box, float x, f
 bool CSprite::TileCollisionRect(const TileQuad& cell, float x1, float y1, float x2, float y2) const {
     const CellMap m(cell);
     const uint8_t* mask = GetMask(0);
-    return Centres(std::fmax(x1, m.left), std::fmin(x2, m.right), false, [&](float cx) {
-        return Centres(std::fmax(y1, m.top), std::fmin(y2, m.bottom), false, [&](float cy) {
+    return Centres(std::fmax(x1, m.left), std::fmin(x2, m.right), [&](float cx) {
+        return Centres(std::fmax(y1, m.top), std::fmin(y2, m.bottom), [&](float cy) {
             float sx, sy;
             m.Source(cx, cy, &sx, &sy);
             return m.InsideHalfOpen(sx, sy) && SourceSolid(*this, mask, sx, sy);
@@ -133,22 +145,21 @@ bool CSprite::TileCollisionRect(const TileQuad& cell, float x1, float y1, float 
 bool TileCollisionEllipseBox(const TileQuad& cell, float x1, float y1, float x2, float y2) {
     const CellMap m(cell);
     const float cx = (x1 + x2) / 2, cy = (y1 + y2) / 2, rx = (x2 - x1) / 2, ry = (y2 - y1) / 2;
-    const float xEnd = std::ceil(std::fmin(x2, m.right)), yEnd = std::ceil(std::fmin(y2, m.bottom));
-    for (float sx = std::floor(std::fmax(x1, m.left)); sx <= xEnd; sx += 1) {
-        for (float sy = std::floor(std::fmax(y1, m.top)); sy <= yEnd; sy += 1) {
+    const double x0 = std::floor(std::fmax(x1, m.left)), y0 = std::floor(std::fmax(y1, m.top));
+    return Steps(x0, std::ceil(std::fmin(x2, m.right)), [&](float sx) {
+        return Steps(y0, std::ceil(std::fmin(y2, m.bottom)), [&](float sy) {
             const float fx = (sx - cx) / rx, fy = (sy - cy) / ry;
-            if (fx * fx + fy * fy <= 1) return true;
-        }
-    }
-    return false;
+            return fx * fx + fy * fy <= 1;
+        });
+    });
 }
 
 bool CSprite::TileCollisionEllipse(const TileQuad& cell, float x1, float y1, float x2, float y2) const {
     const CellMap m(cell);
     const uint8_t* mask = GetMask(0);
     const float cx = (x1 + x2) / 2, cy = (y1 + y2) / 2, rx = (x2 - x1) / 2, ry = (y2 - y1) / 2;
-    return Centres(std::fmax(x1, m.left), std::fmin(x2, m.right), true, [&](float sx) {
-        return Centres(std::fmax(y1, m.top), std::fmin(y2, m.bottom), true, [&](float sy) {
+    return Centres(std::fmax(x1, m.left), std::fmin(x2, m.right), [&](float sx) {
+        return Centres(std::fmax(y1, m.top), std::fmin(y2, m.bottom), [&](float sy) {
             const float fx = (sx - cx) / rx, fy = (sy - cy) / ry;
             if (!(fx * fx + fy * fy <= 1)) return false;
             float ox, oy;

@@ -57,7 +57,8 @@ struct BackgroundDefinition {
     std::optional<size_t> entry;
     uint32_t version = 2;
     int32_t tileWidth = 0, tileHeight = 0, separatorH = 0, separatorV = 0, columns = 0;
-    int32_t framesPerTile = 0, tileCount = 0, word52 = 0;
+    int32_t framesPerTile = 0, tileCount = 0;
+    int32_t sprite = -1;  // the collision sprite, the record's word at offset 52
     int64_t frameLength = 0;
     std::vector<int32_t> tiles;  // tileCount x framesPerTile
 };
@@ -153,7 +154,7 @@ void WriteAll(Game& g) {
             chunk.U32(b.version);
             if (b.version <= 1) continue;
             for (int32_t v : {b.tileWidth, b.tileHeight, b.separatorH, b.separatorV, b.columns, b.framesPerTile,
-                              b.tileCount, b.word52}) {
+                              b.tileCount, b.sprite}) {
                 chunk.I32(v);
             }
             chunk.U64(static_cast<uint64_t>(b.frameLength));
@@ -364,8 +365,8 @@ void ReadBackgroundLine(const Line& line, BackgroundDefinition& b, SpriteModel& 
         b.framesPerTile = Int(SingleValue(line), line);
     } else if (key == "tile_count") {
         b.tileCount = Int(SingleValue(line), line);
-    } else if (key == "word52") {
-        b.word52 = Int(SingleValue(line), line);
+    } else if (key == "sprite") {
+        b.sprite = Int(SingleValue(line), line);
     } else if (key == "frame_length") {
         b.frameLength = ToInt(SingleValue(line), line, INT64_MIN, INT64_MAX);
     } else if (key == "tiles") {
@@ -373,7 +374,7 @@ void ReadBackgroundLine(const Line& line, BackgroundDefinition& b, SpriteModel& 
     } else {
         line.Fail("unknown background line \"" + key +
                   "\" (frame transparent smooth preload version tile separators columns frames_per_tile tile_count "
-                  "word52 frame_length tiles)");
+                  "sprite frame_length tiles)");
     }
 }
 

@@ -47,7 +47,7 @@ TEST_F(BackgroundLoadTest, RecordsOfBothVersionsAndEmptySlots) {
     EXPECT_TRUE(a->transparent);
     EXPECT_TRUE(a->preload);
     EXPECT_EQ(a->tileWidth, 0);
-    EXPECT_EQ(a->recordWord52, -1);
+    EXPECT_EQ(a->spriteIndex, -1);
     EXPECT_EQ(a->GetTexture(), reinterpret_cast<intptr_t>(image.bytes.data() + entry));
 
     EXPECT_FALSE(Background_Exists(1));
@@ -61,7 +61,7 @@ TEST_F(BackgroundLoadTest, RecordsOfBothVersionsAndEmptySlots) {
     EXPECT_EQ(t->tileHorizontalSeparator, 2);
     EXPECT_EQ(t->tileVerticalSeparator, 1);
     EXPECT_EQ(t->tileColumns, 3);
-    EXPECT_EQ(t->recordWord52, 77);
+    EXPECT_EQ(t->spriteIndex, 77);
     TilesetInfo info;
     ASSERT_TRUE(Tileset_GetInfo(2, &info));
     EXPECT_EQ(info.tileWidth, 16);

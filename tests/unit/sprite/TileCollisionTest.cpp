@@ -127,4 +127,20 @@ TEST_F(TileCollisionTest, InstancesTestTheirOwnMaskAndTheTiles) {
     EXPECT_FALSE(box.TileCollisionInstance(0, turned, 17, 17, 1, 1, 180, kMirrored, &leftHalf));
 }
 
+// Past 2^24 a float position no longer moves when one is added: the
+// samplers still finish, and an image without a mask is solid everywhere.
+TEST_F(TileCollisionTest, CellsFarOutFinish) {
+    const float far = 16777216.0f;
+    const TileQuad cell = {{far, far + 8, far + 8, far}, {far, far, far + 8, far + 8}, {0, 8, 8, 0}, {0, 0, 8, 8}};
+    EXPECT_TRUE(noMask.TileCollisionRect(cell, far, far, far + 8, far + 8));
+    EXPECT_TRUE(noMask.TileCollisionEllipse(cell, far, far, far + 8, far + 8));
+    EXPECT_TRUE(noMask.TileCollisionLine(cell, far, far, far, far + 8));
+    EXPECT_TRUE(TileCollisionEllipseBox(cell, far, far, far + 8, far + 8));
+    EXPECT_TRUE(TileCollisionLineBox(cell, far, far + 2, far + 8, far + 2));
+    CSprite box;
+    GiveMask(box, 2, 2, {});
+    box.collisionKind = COLLISION_BBOX;
+    EXPECT_TRUE(box.TileCollisionInstance(0, {far, far, far + 2, far + 2}, far, far, 1, 1, 0, cell, &noMask));
+}
+
 }  // namespace
