@@ -5,7 +5,17 @@
 // carries out.
 #include <cstdint>
 
+class CInstance;
+struct RValue;
+
 void Function_Game_Register();
+
+// game_save, game_load, game_save_buffer and game_load_buffer
+// (Function_GameSave.cpp).
+void F_GameSave(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_GameLoad(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_GameSaveBuffer(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_GameLoadBuffer(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 
 void Command_GameEnd();
 void Command_GameRestart();
