@@ -5,20 +5,17 @@
 // carries out.
 #include <cstdint>
 
-struct RValue;
 class CInstance;
+struct RValue;
 
-// Registers the game built-ins (Function_Game.cpp has the table) in the
-// order that fixes their ids.
 void Function_Game_Register();
 
-// Saving and loading the game (Function_GameSave.cpp).
-#define QX_BUILTIN(name) void name(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
-QX_BUILTIN(F_GameSave);
-QX_BUILTIN(F_GameLoad);
-QX_BUILTIN(F_GameSaveBuffer);
-QX_BUILTIN(F_GameLoadBuffer);
-#undef QX_BUILTIN
+// game_save, game_load, game_save_buffer and game_load_buffer
+// (Function_GameSave.cpp).
+void F_GameSave(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_GameLoad(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_GameSaveBuffer(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_GameLoadBuffer(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 
 void Command_GameEnd();
 void Command_GameRestart();

@@ -1,18 +1,18 @@
-// Stand-ins until saved games land: each reports that saving and loading
-// are not available and answers false. Delete each line here as its
-// built-in becomes real.
-#include "Files/Code/RValue.h"
-#include "Files/Code/RuntimeError.h"
+// Saving and loading the game from scripts: saves are written at once,
+// loads are queued for the start of the next frame.
+#include "Files/Code/ArgGetters.h"
 #include "Files/Function/Function_Game.h"
+#include "Files/Run/Run.h"
 
-namespace {
-void NotAvailable(RValue& result, const char* name) {
-    RuntimeError_Report("%s() - saved games are not available", name);
-    RValue_InitReal(&result, 0);
+void F_GameSave(RValue&, CInstance*, CInstance*, int, RValue* args) {
+    const char* fileName = Arg_GetString(args, 0);
+    if (fileName != nullptr) Run_SaveGameFile(fileName);
 }
-}  // namespace
 
-void F_GameSave(RValue& result, CInstance*, CInstance*, int, RValue*) { NotAvailable(result, "game_save"); }
-void F_GameLoad(RValue& result, CInstance*, CInstance*, int, RValue*) { NotAvailable(result, "game_load"); }
-void F_GameSaveBuffer(RValue& result, CInstance*, CInstance*, int, RValue*) { NotAvailable(result, "game_save_buffer"); }
-void F_GameLoadBuffer(RValue& result, CInstance*, CInstance*, int, RValue*) { NotAvailable(result, "game_load_buffer"); }
+void F_GameLoad(RValue&, CInstance*, CInstance*, int, RValue* args) { Run_LoadGameFile(Arg_GetString(args, 0)); }
+
+void F_GameSaveBuffer(RValue&, CInstance*, CInstance*, int, RValue* args) { Run_SaveGame(Arg_GetInt32(args, 0)); }
+
+void F_GameLoadBuffer(RValue&, CInstance*, CInstance*, int, RValue* args) {
+    Run_QueueLoadGameBuffer(Arg_GetInt32(args, 0));
+}

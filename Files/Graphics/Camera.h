@@ -11,6 +11,7 @@
 // angle changed and the matrices are rebuilt at the next apply, update or
 // matrix query. Main thread only.
 #include <cstdint>
+#include <vector>
 
 #include "Files/Code/RValue.h"
 #include "Files/Graphics/Matrix44.h"
@@ -18,7 +19,7 @@
 
 class CCamera;
 class CInstance;
-class IBuffer;
+class BufferStateStream;
 struct RoomView;
 
 // Keeps a camera's script values reachable for the collector once one of
@@ -108,8 +109,8 @@ public:
     // camera_copy_transforms).
     void CopySettingsFrom(const CCamera& other);
     // One camera record of the game-save stream.
-    void SaveState(IBuffer* buffer) const;
-    void LoadState(IBuffer* buffer);
+    void SaveState(BufferStateStream& stream) const;
+    void LoadState(BufferStateStream& stream);
     // Lets go of the proxy and the three script values.
     void ReleaseScripts();
 
@@ -167,8 +168,13 @@ public:
     void RoomStart();
     void RoomEnd();
     void Clear();
-    void SaveState(IBuffer* buffer) const;
-    void LoadState(IBuffer* buffer);
+    void SaveState(BufferStateStream& stream) const;
+    // Loading in two steps, so that a saved game is checked whole before
+    // anything changes: ReadState makes the saved cameras apart from the
+    // table (false, and none kept, when the section is damaged); ApplyState
+    // destroys every camera and puts the saved ones in their slots.
+    static bool ReadState(BufferStateStream& stream, std::vector<CCamera*>* cameras);
+    void ApplyState(std::vector<CCamera*>& cameras);
 
     int32_t Capacity() const { return m_capacity; }
     CInstance* ScriptInstance() const { return m_scriptInstance; }

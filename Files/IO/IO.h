@@ -67,6 +67,18 @@ void IO_Clear();
 // Once per frame before the update pass.
 void IO_Update();
 
+// ---- The input block of a saved game: the virtual-key table ----
+class BufferStateStream;
+struct SavedVirtualKeys;
+void IO_SaveState(BufferStateStream& stream);
+// Reads the block; false when the stream is damaged (a count beyond the
+// table, a slot index outside it, bytes missing). A block of another
+// version reads as no keys: `keys` stays without a table.
+bool IO_ReadState(BufferStateStream& stream, SavedVirtualKeys* keys);
+// Replaces the table with the block's keys; false, changing nothing, for
+// a block of another version.
+bool IO_ApplyState(const SavedVirtualKeys& keys);
+
 // ---- Queries (false outside the tables) ----
 bool IO_KeyDown(int key);
 bool IO_KeyPressed(int key);

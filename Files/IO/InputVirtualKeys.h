@@ -25,6 +25,14 @@ struct TouchSlot {
     int32_t unused[2];
 };
 
+// The table as a saved game holds it (IO_ReadState, IO.h): `present` is
+// false for a block of another version, which leaves the table alone.
+struct SavedVirtualKeys {
+    bool present = false;
+    int32_t count = 0;
+    VirtualKey keys[VIRTUAL_KEY_COUNT] = {};
+};
+
 extern VirtualKey* g_VirtualKeys;  // null before IO_Init and after IO_Shutdown
 extern TouchSlot g_TouchSlots[VIRTUAL_KEY_COUNT];
 

@@ -273,6 +273,19 @@ void Instance_DeleteAll() {
     }
 }
 
+void InstanceIdMap_Clear() {
+    if (s_idMap == nullptr) return;
+    for (int32_t b = 0; b <= s_idMap->mask; ++b) {
+        auto& bucket = s_idMap->buckets[b];
+        while (auto* node = bucket.head) {
+            bucket.head = node->next;
+            MemoryManager::Free(node);
+            --s_idMap->count;
+        }
+        bucket.tail = nullptr;
+    }
+}
+
 const char* Object_GetDisplayName(const CInstance* instance) {
     return instance != nullptr ? Object_GetName(instance->i_objectindex) : "<undefined>";
 }

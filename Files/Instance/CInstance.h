@@ -8,11 +8,13 @@
 
 #include "Files/Instance/ZZObjectBase.h"
 
+class BufferStateStream;
 class CCode;
 class CInstance;
 class CObject;
 class CPath;
 class CSprite;
+class tagIConsole;
 
 // CInstanceFlags.
 constexpr uint32_t INSTFLAG_MARKED = 0x1u;
@@ -187,6 +189,18 @@ public:
     // Untransformed flag: scale 1, angle 0, alpha 1 and white blend.
     void UpdateUntransformedFlag();
 
+    // The instance's record in a saved game (CInstanceSave.cpp). Saving
+    // brings an out-of-date box up to date first.
+    void SaveState(BufferStateStream& stream);
+    // Reads a record into this instance, joining its object's lists when
+    // `addToObjectLists` and the record is not deactivated. Values are
+    // stored as they come, without setters; the layer bit, the collision
+    // index's bit and the list bits are left to the room. A record naming
+    // no object, or a member outside the variable table, fails the stream.
+    void LoadState(BufferStateStream& stream, bool addToObjectLists);
+    // Every field and set member, one per line.
+    void DebugDescribe(tagIConsole* console);
+
     int64_t i_createcounter = 0;
     CObject* i_object = nullptr;
     void* i_physicsobject = nullptr;
@@ -254,6 +268,8 @@ void InstanceIdMap_Remove(CInstance* instance);
 CInstance* InstanceIdMap_Find(int32_t id);
 // Destroys every instance in the id map (shutdown); the map ends empty.
 void Instance_DeleteAll();
+// Empties the id map, leaving the instances to whoever holds them.
+void InstanceIdMap_Clear();
 
 // ---- Destroying (InstanceDestroy.cpp) ----
 // Destroy with events: the destroy event, then the clean-up event; the

@@ -7,6 +7,7 @@
 
 #include "Platform/OpenHashMap.h"
 
+class BufferStateStream;
 class CCode;
 class CInstance;
 struct CLayer;
@@ -88,6 +89,13 @@ public:
     void PerformCleanUpPersistent();
     // Tears the room down: clean-up events, then every instance goes.
     void Free();
+    // Every instance leaves the room, its layer, the instance map and the
+    // pending lists and goes to the collector, with no event (a saved game
+    // replacing the room).
+    void DeleteInstances();
+    // Writes the room's section of a saved game (RoomSave.h reads it). The
+    // physics world is not saved: the caller reports a room that has one.
+    void SaveState(BufferStateStream& stream);
 
     char* m_name = nullptr;
     char* m_caption = nullptr;

@@ -270,6 +270,11 @@ void CRoom::PerformCleanUpPersistent() {
     }
 }
 
+void CRoom::DeleteInstances() {
+    ClearList(this, m_Active);
+    ClearList(this, m_Deactive);
+}
+
 void CRoom::Free() {
     CRoom* previous = Run_Room;
     Run_Room = this;

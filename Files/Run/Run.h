@@ -128,3 +128,23 @@ bool Run_IsCarriedInstanceId(int32_t id);
 void Run_FreePersistentLists();
 // The game's speed from the header, the score values and the cursor.
 void Game_Prepare();
+// Frames whose draw pass ran since the game was prepared.
+extern int32_t Run_DrawnFrameCount;
+
+// ---- Saved games ----
+// Saving writes at once: into a script buffer at its position (false when
+// no buffer has the index), or into a file mapped into the save area,
+// replacing an old one only once the new one is whole (false, with a
+// console warning, when it could not be written).
+bool Run_SaveGame(int32_t bufferIndex);
+bool Run_SaveGameFile(const char* fileName);
+// Loading only queues: a script buffer (false, with a console warning,
+// when none has the index or a file load waits), or a copy of a file from
+// the save area or the bundle. A later buffer queued in the same frame
+// replaces an earlier one; a waiting file load wins over both.
+bool Run_QueueLoadGameBuffer(int32_t bufferIndex);
+void Run_LoadGameFile(const char* fileName);
+// The first step of every frame body: loads the queued stream, if any. A
+// stream that does not read completely changes nothing. True when every
+// part of the stream was read and applied.
+bool Run_ProcessQueuedLoad();

@@ -205,6 +205,7 @@ void Run_FrameBody() {
     s_lastBodyTime = now;
     // Whatever touched GL outside the state cache last frame is overruled.
     g_RenderStateManager.ForceFlushAll();
+    Run_ProcessQueuedLoad();
     IO_Update();
     Run_Update();
     Run_Draw();

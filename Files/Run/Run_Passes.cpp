@@ -172,6 +172,7 @@ void Run_Draw() {
     if (g_TextureLoadManager != nullptr) g_TextureLoadManager->Update();
     if (Run_DrawEnabled) Room_Draw();
     Run_ProcessDeferredChanges();
+    ++Run_DrawnFrameCount;
 }
 
 // An instance moves by friction, gravity, its path and its speed

@@ -29,6 +29,7 @@
 
 CRoom* Run_Room = nullptr;
 int32_t Run_RoomIndex = -1;
+int32_t Run_DrawnFrameCount = 0;
 
 namespace {
 
@@ -348,5 +349,6 @@ void Game_Prepare() {
     g_GameScore.score = 0;
     g_GameScore.lives = -1;
     IO_CursorSprite = -1;
+    Run_DrawnFrameCount = 0;
     Room_TransitionKind = 0;
 }

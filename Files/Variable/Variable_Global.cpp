@@ -71,6 +71,15 @@ void Variable_Global_FreeDefinedFlags() {
 
 int32_t Variable_Global_DefinedSize() { return s_definedSize; }
 
+void Variable_Global_SetDefinedFlags(const uint8_t* flags, int32_t size) {
+    Variable_Global_FreeDefinedFlags();
+    if (size <= 0) return;
+    s_defined = static_cast<uint8_t*>(MemoryManager::Alloc(size, __FILE__, __LINE__, false));
+    if (s_defined == nullptr) return;
+    std::memcpy(s_defined, flags, static_cast<size_t>(size));
+    s_definedSize = size;
+}
+
 void Variable_Global_Set(int32_t id, int32_t arrayIndex, RValue* value) {
     if (GlobalObject == nullptr) return;
     GCTempRoot root(GlobalObject);

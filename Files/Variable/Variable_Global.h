@@ -20,6 +20,8 @@ bool Variable_Global_IsDefined(int32_t id);
 void Variable_Global_MarkDefined(int32_t id);
 void Variable_Global_FreeDefinedFlags();
 int32_t Variable_Global_DefinedSize();
+// Replaces the defined flags with `size` bytes, each 1 or 0 (a loaded game).
+void Variable_Global_SetDefinedFlags(const uint8_t* flags, int32_t size);
 
 void Variable_Global_Set(int32_t id, int32_t arrayIndex, RValue* value);
 bool Variable_Global_Get(int32_t id, int32_t arrayIndex, RValue* out, bool forWrite, bool grow);
