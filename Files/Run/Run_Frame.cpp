@@ -18,6 +18,7 @@
 #include "Files/Run/Run.h"
 #include "Files/Support/Linux/Timing.h"
 #include "Files/Support/Support_Sleep.h"
+#include "Files/Variable/Variable_GameScore.h"
 #include "Linux/LinuxWindow.h"
 #include "QuoxelCommandLine.h"
 
@@ -150,11 +151,13 @@ void Run_InitFrameGlobals() {
     Run_RoomIndex = -1;
     Room_TransitionKind = 0;
     IO_CursorSprite = -1;
+    GameScore_SetDefaults();
 }
 
 void Run_StopLoop() { GameRunning = false; }
 
 void Run_FreeFrameGlobals() {
+    GameScore_FreeCaptions();
     CommandLine_ReleaseGameName();
     GC_Collect();
     ZZObjectBase::PurgeFreeLists();
