@@ -6,5 +6,7 @@ void Function_MessageDialog_Register();
 void Function_Highscore_Register();
 void Function_InputDialog_Register();
 void Function_Input_Register();
-// The platform's device mice, registered by OSServices_RegisterBuiltins.
+// Registered in this order by OSServices_RegisterBuiltins: the virtual keys
+// and the platform's device mice.
+void VirtualKey_RegisterBuiltins();
 void DeviceMouse_RegisterBuiltins();

@@ -12,6 +12,7 @@
 #include "Files/Graphics/Graphics.h"
 #include "Files/Graphics/RenderStateManager.h"
 #include "Files/IO/IO.h"
+#include "Files/IO/InputVirtualKeys.h"
 #include "Files/Instance/ObjectPools.h"
 #include "Files/Instance/ZZObjectBase.h"
 #include "Files/Room/Room.h"
@@ -192,6 +193,7 @@ int Run_Frame() {
         CountFrame(now);
         GR_BeginScene();
         Run_FrameBody();
+        IO_DrawVirtualKeys();
         PresentFlag = PendingRoom < 0 && Run_DrawEnabled;
         GR_EndScene(PresentFlag);
         MeasureRealRate(now);
