@@ -6,7 +6,8 @@ void Function_MessageDialog_Register();
 void Function_Highscore_Register();
 void Function_InputDialog_Register();
 void Function_Input_Register();
-// Registered in this order by OSServices_RegisterBuiltins: the virtual keys
-// and the platform's device mice.
+// Registered in this order by OSServices_RegisterBuiltins: the virtual keys,
+// the input recorder and the platform's device mice.
 void VirtualKey_RegisterBuiltins();
+void InputRecorder_RegisterBuiltins();
 void DeviceMouse_RegisterBuiltins();
