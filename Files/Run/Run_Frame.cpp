@@ -204,14 +204,29 @@ int Run_Frame() {
     return static_cast<int>(FrameTimer::GetFPS());
 }
 
-void Run_FrameBody() {
+void Run_StepFrameStart(void*) {
     const int64_t now = Timing_Time();
     Run_DeltaTimeMicros = now - s_lastBodyTime;
     s_lastBodyTime = now;
     // Whatever touched GL outside the state cache last frame is overruled.
     g_RenderStateManager.ForceFlushAll();
-    IO_Update();
-    Run_Update();
-    Run_Draw();
+}
+
+void Run_StepInput(void*) { IO_Update(); }
+void Run_StepUpdate(void*) { Run_Update(); }
+void Run_StepDraw(void*) { Run_Draw(); }
+
+void Run_StepGarbageCollect(void*) {
     if (PendingRoom == PENDING_ROOM_NONE) GC_Step(-1);
+}
+
+bool Run_StepPendingRoom(void*) { return Run_HandlePendingRoom(); }
+
+void Run_FrameBody() {
+    if (Run_RunFrameHook()) return;
+    Run_StepFrameStart(nullptr);
+    Run_StepInput(nullptr);
+    Run_StepUpdate(nullptr);
+    Run_StepDraw(nullptr);
+    Run_StepGarbageCollect(nullptr);
 }
