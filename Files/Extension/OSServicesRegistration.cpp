@@ -1,6 +1,11 @@
-// The OS-services group of the built-in registration. Of its built-ins only
-// the device mice exist on this platform so far.
+// The OS-services group of the built-in registration. Of its built-ins the
+// virtual keys, the input recorder and the device mice exist on this
+// platform so far.
 #include "Files/Extension/Extension.h"
 #include "Files/Function/Function_Input.h"
 
-void OSServices_RegisterBuiltins() { DeviceMouse_RegisterBuiltins(); }
+void OSServices_RegisterBuiltins() {
+    VirtualKey_RegisterBuiltins();
+    InputRecorder_RegisterBuiltins();
+    DeviceMouse_RegisterBuiltins();
+}

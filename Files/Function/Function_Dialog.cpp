@@ -115,7 +115,7 @@ void F_GetFileName(RValue& result, CInstance*, CInstance*, int argc, RValue* arg
     IO_Clear();
 }
 
-constexpr BuiltinTableEntry DIALOG_BUILTINS[] = {
+constexpr BuiltinTableEntry MESSAGE_DIALOG_BUILTINS[] = {
     {"show_message", F_ShowMessage, 1},
     {"show_question", F_ShowQuestion, 1},
     {"show_message_async", F_ShowMessageAsync, 1},
@@ -123,6 +123,9 @@ constexpr BuiltinTableEntry DIALOG_BUILTINS[] = {
     {"show_error", F_ShowError, 2},
     {"show_info", F_ShowInfo, 0},
     {"load_info", F_LoadInfo, 1},
+};
+
+constexpr BuiltinTableEntry INPUT_DIALOG_BUILTINS[] = {
     {"get_integer", F_GetInteger, 2},
     {"get_integer_async", F_GetStringAsync, 2},
     {"get_string", F_GetString, 2},
@@ -136,4 +139,5 @@ constexpr BuiltinTableEntry DIALOG_BUILTINS[] = {
 
 }  // namespace
 
-void Function_Dialog_Register() { Builtin_RegisterTable(DIALOG_BUILTINS); }
+void Function_MessageDialog_Register() { Builtin_RegisterTable(MESSAGE_DIALOG_BUILTINS); }
+void Function_InputDialog_Register() { Builtin_RegisterTable(INPUT_DIALOG_BUILTINS); }

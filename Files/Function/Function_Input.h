@@ -1,7 +1,13 @@
 #pragma once
 // Registration of the interaction built-ins, called in this order by
-// InputQuery_Builtins: dialogs, then keyboard and mouse.
-void Function_Dialog_Register();
+// InputQuery_Builtins: message dialogs, highscores, input dialogs, then
+// keyboard and mouse.
+void Function_MessageDialog_Register();
+void Function_Highscore_Register();
+void Function_InputDialog_Register();
 void Function_Input_Register();
-// The platform's device mice, registered by OSServices_RegisterBuiltins.
+// Registered in this order by OSServices_RegisterBuiltins: the virtual keys,
+// the input recorder and the platform's device mice.
+void VirtualKey_RegisterBuiltins();
+void InputRecorder_RegisterBuiltins();
 void DeviceMouse_RegisterBuiltins();

@@ -7,6 +7,8 @@
 void InputQuery_Builtins() {
     // Dialogs are captioned like the game's window until the game changes it.
     InputQuery_SetCaption(GameFile_GetDisplayName());
-    Function_Dialog_Register();
+    Function_MessageDialog_Register();
+    Function_Highscore_Register();
+    Function_InputDialog_Register();
     Function_Input_Register();
 }

@@ -1,9 +1,11 @@
 // Start-up, shutdown and the once-per-frame input update: edges of the last
 // frame are dropped, then the frame either replays a recorded frame or polls
-// the platform's pending input, and a recording frame file takes the result.
+// the platform's pending input (which the input recorder then records or
+// overrides), and a recording frame file takes the result.
 #include "Files/IO/IO.h"
 #include "Files/IO/Clipboard.h"
 #include "Files/IO/InputFrameFile.h"
+#include "Files/IO/InputRecorder.h"
 #include "Files/IO/InputVirtualKeys.h"
 #include "Linux/LinuxWindow.h"
 #include "Linux/PendingInput.h"
@@ -50,6 +52,11 @@ void Poll() {
     Platform_MergePendingInput();
     UpdateMouseDelta();
     IO_UpdateVirtualKeys();
+    if (IO_Recording()) {
+        IO_RecordFrame();
+    } else if (IO_PlayingBack()) {
+        IO_PlaybackFrame();
+    }
 }
 
 }  // namespace
@@ -64,6 +71,7 @@ void IO_Init() {
 
 void IO_Shutdown() {
     IO_FrameFileClose();
+    IO_RecorderReset();
     Clipboard_Free();
     IO_VirtualKeysFree();
 }

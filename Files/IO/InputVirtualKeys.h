@@ -43,3 +43,6 @@ int IO_VirtualKeyAlloc();
 void IO_VirtualKeyDelete(int slot);
 void IO_VirtualKeysClear();
 void IO_UpdateVirtualKeys();
+// Draws the shown keys over the finished frame; nothing (and no render
+// state touched) while none is shown.
+void IO_DrawVirtualKeys();

@@ -33,9 +33,10 @@ void Command_Destroy(CInstance* instance) {
         g_InstanceActiveSnapshotStale = true;
 }
 
-// A rollback game holds destroys back until their frame is confirmed; no
-// rollback session runs yet, so every destroy is carried out at once.
-void Instance_Destroy(CInstance* instance, bool withDestroyEvent, bool) {
+// A rollback game holds a managed instance's destroy back until its frame is
+// confirmed: a rollback to an earlier state may still need the instance. The
+// room carries the destroy out later (CRoom::RemoveMarkedInstances).
+void Instance_Destroy(CInstance* instance, bool withDestroyEvent, bool force) {
     if (instance == nullptr) return;
     if (Instance_ManagedGuard(instance)) {
         ErrorHook_Report(
@@ -43,6 +44,17 @@ void Instance_Destroy(CInstance* instance, bool withDestroyEvent, bool) {
         return;
     }
     if ((instance->m_Instflags & (INSTFLAG_MARKED | INSTFLAG_DEACTIVATED)) != 0) return;
+    if ((instance->m_Instflags & INSTFLAG_MANAGED) != 0 && !force && Run_IsRollbackActive()) {
+        if ((instance->m_Instflags & INSTFLAG_DESTROY_PENDING) != 0) return;
+        instance->m_Instflags |= INSTFLAG_DESTROY_PENDING;
+        if (withDestroyEvent)
+            instance->m_Instflags |= INSTFLAG_DESTROY_EVENT_WANTED;
+        else
+            instance->m_Instflags &= ~INSTFLAG_DESTROY_EVENT_WANTED;
+        instance->i_destroyframe = Run_GetCurrentFrame();
+        Room_NotePendingDestroy();
+        return;
+    }
     if (withDestroyEvent) {
         Command_Destroy(instance);
         return;

@@ -162,6 +162,9 @@ extern int32_t Room_TransitionKind;
 // Instances marked for deletion since the last removal; marking code counts
 // here so that RemoveMarkedInstances walks the lists only when needed.
 void Room_NoteMarked();
+// Managed instances whose destroy waits for its rollback frame to be
+// confirmed; RemoveMarkedInstances carries them out.
+void Room_NotePendingDestroy();
 
 // The window rectangle the room is shown in, set when the window is sized.
 struct RoomWindowRect {

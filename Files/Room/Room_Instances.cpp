@@ -21,6 +21,7 @@
 namespace {
 
 int32_t s_markedCount = 0;
+int32_t s_pendingDestroyCount = 0;
 
 CRoomInstanceList& ListOf(CRoom* room, const CInstance* instance) {
     return (instance->m_Instflags & INSTFLAG_IN_DEACTIVE_LIST) != 0 ? room->m_Deactive : room->m_Active;
@@ -69,6 +70,7 @@ void ClearList(CRoom* room, CRoomInstanceList& list) {
 }  // namespace
 
 void Room_NoteMarked() { ++s_markedCount; }
+void Room_NotePendingDestroy() { ++s_pendingDestroyCount; }
 
 void CRoom::CreateFromDefinition(const CRoom* definition, bool createInstances) {
     if (definition == nullptr) return;
@@ -215,11 +217,33 @@ int32_t CountMarked(const CRoom& room) {
             if ((instance->m_Instflags & INSTFLAG_MARKED) != 0) ++count;
     return count;
 }
+
+// A destroy held back for a rollback game becomes final once a frame after
+// it is confirmed; a forced removal (the room ends) takes every destroy up to
+// the current frame.
+void CarryOutPendingDestroys(CRoom& room, bool force) {
+    if (s_pendingDestroyCount <= 0) return;
+    const int64_t limit = force ? Run_GetCurrentFrame() + 1 : Run_GetConfirmedFrame();
+    for (CInstance* instance = room.m_Active.m_pFirst; instance != nullptr;) {
+        CInstance* next = instance->i_next;
+        const uint32_t flags = instance->m_Instflags;
+        if ((flags & INSTFLAG_DESTROY_PENDING) != 0 && (flags & INSTFLAG_MARKED) == 0 && instance->i_destroyframe < limit) {
+            if ((flags & INSTFLAG_DESTROY_EVENT_WANTED) != 0) {
+                Command_Destroy(instance);
+            } else {
+                Perform_Event(instance, instance, EVENT_CLEANUP, 0);
+                instance->m_Instflags |= INSTFLAG_MARKED;
+                Room_NoteMarked();
+            }
+            --s_pendingDestroyCount;
+        }
+        instance = next;
+    }
+}
 }  // namespace
 
-void CRoom::RemoveMarkedInstances(bool) {
-    // Destroys held back for a rollback game do not exist without rollback,
-    // so only marked instances are removed.
+void CRoom::RemoveMarkedInstances(bool force) {
+    CarryOutPendingDestroys(*this, force);
     if (s_markedCount <= 0) return;
     // Taking many entries out of the trees one by one costs more than
     // building the trees again from the instances that stay.

@@ -73,6 +73,35 @@ int32_t Run_AsyncLoadMap();
 int32_t Run_EventDataMap();
 int32_t Run_IAPDataMap();
 
+// ---- Frame hooks for rollback ----
+// A rollback driver runs one game frame several times (predicted, then
+// corrected input), so it may take the frame body over: with a hook
+// installed the body only calls it, and the hook runs the steps below, each
+// one piece of the normal body, as often as it needs.
+using FrameHook = void (*)(void* argument);
+void Run_SetFrameHook(FrameHook hook);  // null gives the normal body back
+// What the hook is handed on every frame (nothing reads it).
+void* Run_GetFrameHookArgument();
+// The frame being simulated and the newest frame every player's input is
+// known for; -1 until a rollback driver sets them.
+void Run_SetCurrentFrame(int64_t frame);
+int64_t Run_GetCurrentFrame();
+void Run_SetConfirmedFrame(int64_t frame);
+int64_t Run_GetConfirmedFrame();
+// While set, destroying a managed instance waits until its frame is confirmed.
+void Run_SetRollbackActive(bool active);
+bool Run_IsRollbackActive();
+void Run_StepFrameStart(void* argument);
+void Run_StepInput(void* argument);
+void Run_StepUpdate(void* argument);
+void Run_StepDraw(void* argument);
+// One collection step, unless a room change is pending.
+void Run_StepGarbageCollect(void* argument);
+// Run_HandlePendingRoom's answer: true when the game ended.
+bool Run_StepPendingRoom(void* argument);
+// Calls the installed hook; false (nothing run) when there is none.
+bool Run_RunFrameHook();
+
 // ---- The main loop's entry points ----
 void Run_InitFrameGlobals();
 void Run_FreeFrameGlobals();

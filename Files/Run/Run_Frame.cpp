@@ -12,12 +12,14 @@
 #include "Files/Graphics/Graphics.h"
 #include "Files/Graphics/RenderStateManager.h"
 #include "Files/IO/IO.h"
+#include "Files/IO/InputVirtualKeys.h"
 #include "Files/Instance/ObjectPools.h"
 #include "Files/Instance/ZZObjectBase.h"
 #include "Files/Room/Room.h"
 #include "Files/Run/Run.h"
 #include "Files/Support/Linux/Timing.h"
 #include "Files/Support/Support_Sleep.h"
+#include "Files/Variable/Variable_GameScore.h"
 #include "Linux/LinuxWindow.h"
 #include "QuoxelCommandLine.h"
 
@@ -150,11 +152,13 @@ void Run_InitFrameGlobals() {
     Run_RoomIndex = -1;
     Room_TransitionKind = 0;
     IO_CursorSprite = -1;
+    GameScore_SetDefaults();
 }
 
 void Run_StopLoop() { GameRunning = false; }
 
 void Run_FreeFrameGlobals() {
+    GameScore_FreeCaptions();
     CommandLine_ReleaseGameName();
     GC_Collect();
     ZZObjectBase::PurgeFreeLists();
@@ -189,6 +193,7 @@ int Run_Frame() {
         CountFrame(now);
         GR_BeginScene();
         Run_FrameBody();
+        IO_DrawVirtualKeys();
         PresentFlag = PendingRoom < 0 && Run_DrawEnabled;
         GR_EndScene(PresentFlag);
         MeasureRealRate(now);
@@ -199,15 +204,31 @@ int Run_Frame() {
     return static_cast<int>(FrameTimer::GetFPS());
 }
 
-void Run_FrameBody() {
+void Run_StepFrameStart(void*) {
     const int64_t now = Timing_Time();
     Run_DeltaTimeMicros = now - s_lastBodyTime;
     s_lastBodyTime = now;
     // Whatever touched GL outside the state cache last frame is overruled.
     g_RenderStateManager.ForceFlushAll();
+    // A load queued by the last frame is done before anything of this one.
     Run_ProcessQueuedLoad();
-    IO_Update();
-    Run_Update();
-    Run_Draw();
+}
+
+void Run_StepInput(void*) { IO_Update(); }
+void Run_StepUpdate(void*) { Run_Update(); }
+void Run_StepDraw(void*) { Run_Draw(); }
+
+void Run_StepGarbageCollect(void*) {
     if (PendingRoom == PENDING_ROOM_NONE) GC_Step(-1);
+}
+
+bool Run_StepPendingRoom(void*) { return Run_HandlePendingRoom(); }
+
+void Run_FrameBody() {
+    if (Run_RunFrameHook()) return;
+    Run_StepFrameStart(nullptr);
+    Run_StepInput(nullptr);
+    Run_StepUpdate(nullptr);
+    Run_StepDraw(nullptr);
+    Run_StepGarbageCollect(nullptr);
 }

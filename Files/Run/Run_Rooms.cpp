@@ -17,6 +17,7 @@
 #include "Files/Instance/CollisionIndex.h"
 #include "Files/Instance/GCObjectContainer.h"
 #include "Files/IO/IO.h"
+#include "Files/IO/InputVirtualKeys.h"
 #include "Files/Object/Event_Perform.h"
 #include "Files/Object/EventType.h"
 #include "Files/Object/Object_Class.h"
@@ -307,6 +308,7 @@ void Run_EndRoom(bool gameEnding) {
     }
     PendingRoom = saved;
     Run_ProcessDeferredChanges();
+    IO_VirtualKeysClear();
 
     ResetCarried(10);
     for (CInstance* instance = room->m_Active.m_pFirst; instance != nullptr; instance = instance->i_next) {

@@ -16,3 +16,9 @@ struct GameScoreState {
     SharedString* captionHealth = nullptr;
 };
 extern GameScoreState g_GameScore;
+
+// The values of a new process: score 0 shown, lives -1 and health 100 hidden,
+// each with its caption ("Score: '" keeps its stray quote, as games expect).
+void GameScore_SetDefaults();
+// Releases the three captions.
+void GameScore_FreeCaptions();

@@ -1,0 +1,36 @@
+// Async events posted by the runner itself: a finished request appended at
+// the tail of the request list, so the next async pass delivers events in
+// the order they were posted, with the map as async_load (the pass destroys
+// the map once the event has run).
+#include "Files/Networking/HttpRequest.h"
+#include "Files/Networking/Networking.h"
+#include "Platform/Mutex.h"
+
+namespace {
+
+int DeliverPosted(HTTP_REQ_CONTEXT* request, void*, int32_t* asyncMapIndex);
+
+// The record carries its event, so a request dropped unsent frees nothing more.
+class PostedEvent : public HTTP_REQ_CONTEXT {
+public:
+    PostedEvent(int32_t map, int32_t kind)
+        : HTTP_REQ_CONTEXT(nullptr, 0, DeliverPosted, nullptr, nullptr, true), m_map(map), m_kind(kind) {}
+    int32_t m_map;
+    int32_t m_kind;
+};
+
+int DeliverPosted(HTTP_REQ_CONTEXT* request, void*, int32_t* asyncMapIndex) {
+    const auto* posted = static_cast<const PostedEvent*>(request);
+    *asyncMapIndex = posted->m_map;
+    return posted->m_kind;
+}
+
+}  // namespace
+
+void Async_PostEvent(int mapIndex, int eventKind) {
+    auto* request = new PostedEvent(mapIndex, eventKind);
+    Mutex* mutex = Http_RequestMutex();
+    mutex->Lock();
+    request->m_State = HTTP_STATE_DONE;
+    mutex->Unlock();
+}

@@ -1,0 +1,130 @@
+// The highscore, virtual-key and input-recorder built-ins through the
+// registry: where their rows sit among the other built-ins, what scripts
+// read back, and the handle checks of the virtual keys. (The runner's test
+// environment is added once for this program, by ShortCallTableTest.cpp.)
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Files/Code/BuiltinCall.h"
+#include "Files/Code/ErrorState.h"
+#include "Files/Code/RuntimeError.h"
+#include "Files/Code/SharedString.h"
+#include "Files/IO/InputVirtualKeys.h"
+#include "Files/Run/Highscore.h"
+#include "Files/Run/Run.h"
+#include "tests/support/LoadedGameTest.h"
+
+namespace {
+
+class InputServicesBuiltins : public LoadedGameTest {
+protected:
+    InputServicesBuiltins() : LoadedGameTest({.objects = true, .rooms = true, .showErrors = true}) {}
+    void SetUp() override {
+        ASSERT_TRUE(Load(""));
+        IO_VirtualKeysCreate();
+        Highscore_Reset();
+    }
+    void TearDown() override {
+        IO_VirtualKeysFree();
+        Highscore_Reset();
+        LoadedGameTest::TearDown();
+    }
+    // The result as a number, or as text for a string.
+    std::string Call(const char* name, std::vector<RValue> args) {
+        BuiltinFunctionEntry* entry = Builtin_Entry(Builtin_FindId(name));
+        EXPECT_NE(entry, nullptr) << name;
+        RValue result;
+        RValue_InitUndefined(&result);
+        if (entry != nullptr) Builtin_Call(entry, result, nullptr, nullptr, static_cast<int>(args.size()), args.data());
+        std::string text = RValue_IsString(&result) ? SharedString_Text(result.str)
+                           : (result.kind & KIND_MASK) == KIND_NUMBER ? std::to_string(static_cast<long long>(result.real))
+                                                                       : "undefined";
+        RValue_Free(&result);
+        for (RValue& arg : args) RValue_Free(&arg);
+        // A reported error does not hold the next call back.
+        FatalAbort = false;
+        ErrorRaised = false;
+        Error_SetOccurred(false);
+        PendingRoom = PENDING_ROOM_NONE;
+        return text;
+    }
+    static RValue Real(double d) {
+        RValue v;
+        RValue_InitReal(&v, d);
+        return v;
+    }
+    static RValue Text(const char* t) {
+        RValue v;
+        RValue_InitString(&v, t);
+        return v;
+    }
+};
+
+TEST_F(InputServicesBuiltins, RowsSitInTheirGroupsOrder) {
+    const std::vector<std::vector<const char*>> runs = {
+        {"load_info", "highscore_clear", "highscore_add", "highscore_value", "highscore_name", "draw_highscore",
+         "get_integer"},
+        {"virtual_key_add", "virtual_key_delete", "virtual_key_show", "virtual_key_hide", "vtc_record_input_playback",
+         "vtc_save_input_playback", "vtc_input_playback", "device_mouse_check_button"},
+    };
+    for (const auto& run : runs) {
+        const int32_t first = Builtin_FindId(run[0]);
+        ASSERT_GE(first, 0) << run[0];
+        for (size_t i = 1; i < run.size(); ++i) EXPECT_EQ(Builtin_FindId(run[i]), first + static_cast<int32_t>(i)) << run[i];
+    }
+    const struct {
+        const char* name;
+        int32_t count;
+    } counts[] = {{"highscore_clear", 0}, {"highscore_add", 2}, {"highscore_value", 1}, {"highscore_name", 1},
+                  {"draw_highscore", 4}, {"virtual_key_add", 5}, {"virtual_key_hide", 1}, {"vtc_input_playback", 1}};
+    for (const auto& row : counts) EXPECT_EQ(Builtin_Entry(Builtin_FindId(row.name))->argCount, row.count) << row.name;
+}
+
+TEST_F(InputServicesBuiltins, HighscoresReadBackThroughTheBuiltins) {
+    Call("highscore_add", {Text("ann"), Real(100)});
+    Call("highscore_add", {Text("bob"), Real(100)});
+    EXPECT_EQ(Call("highscore_name", {Real(1)}), "ann");
+    EXPECT_EQ(Call("highscore_name", {Real(2)}), "bob") << "an equal score goes below";
+    EXPECT_EQ(Call("highscore_value", {Real(2)}), "100");
+    EXPECT_EQ(Call("highscore_name", {Real(3)}), "<nobody>");
+    EXPECT_EQ(Call("highscore_name", {Real(11)}), "");
+    EXPECT_EQ(Call("highscore_value", {Real(0)}), "0");
+    Call("highscore_clear", {});
+    EXPECT_EQ(Call("highscore_name", {Real(1)}), "<nobody>");
+}
+
+TEST_F(InputServicesBuiltins, VirtualKeysTakeSlotsByHandle) {
+    EXPECT_EQ(Call("virtual_key_add", {Real(10), Real(20), Real(30), Real(40), Real(65)}), "1");
+    const VirtualKey& key = g_VirtualKeys[0];
+    EXPECT_EQ(key.flags, VIRTUAL_KEY_IN_USE);
+    EXPECT_EQ(std::vector<int32_t>({key.left, key.top, key.right, key.bottom, key.width, key.height, key.keyCode}),
+              std::vector<int32_t>({10, 20, 40, 60, 30, 40, 65}));
+    Call("virtual_key_show", {Real(1)});
+    EXPECT_EQ(key.flags, VIRTUAL_KEY_IN_USE | VIRTUAL_KEY_SHOWN);
+    Call("virtual_key_hide", {Real(1)});
+    EXPECT_EQ(key.flags, VIRTUAL_KEY_IN_USE);
+    Call("virtual_key_delete", {Real(1)});
+    EXPECT_EQ(key.flags, 0);
+
+    for (int i = 1; i <= VIRTUAL_KEY_COUNT; ++i)
+        EXPECT_EQ(Call("virtual_key_add", {Real(0), Real(0), Real(1), Real(1), Real(0)}), std::to_string(i));
+    EXPECT_EQ(Call("virtual_key_add", {Real(0), Real(0), Real(1), Real(1), Real(0)}), "-1") << "all 128 slots taken";
+    IO_VirtualKeysClear();
+    EXPECT_EQ(Call("virtual_key_add", {Real(0), Real(0), Real(1), Real(1), Real(0)}), "1") << "a room end frees them";
+}
+
+TEST_F(InputServicesBuiltins, AHandleOutsideTheTableIsReported) {
+    const struct {
+        const char* name;
+        double handle;
+    } cases[] = {{"virtual_key_delete", 0}, {"virtual_key_delete", 129}, {"virtual_key_show", -1}, {"virtual_key_hide", 1e9}};
+    for (const auto& c : cases) {
+        output.clear();
+        Call(c.name, {Real(c.handle)});
+        EXPECT_NE(output.find("Illegal virtual key handle"), std::string::npos) << c.name << "(" << c.handle << "): " << output;
+    }
+}
+
+}  // namespace
