@@ -12,12 +12,10 @@
 #include "Files/Code/SharedString.h"
 #include "Files/Variable/Variable_Global.h"
 #include "tests/support/LoadedGameTest.h"
-#include "tests/support/RunnerTestEnv.h"
 
 namespace {
 
-const auto* const g_environment = AddRunnerTestEnvironment();
-
+// The runner's environment is added once for this test program (ShortCallTableTest).
 class SpriteStreaming : public LoadedGameTest {
 protected:
     SpriteStreaming() : LoadedGameTest({.showErrors = true}) {}

@@ -113,7 +113,7 @@ TEST(GameBuilder, MistakesNameTheLine) {
         {"[tags]\nbogus 1 \"a\"\n", "test.game:2: unknown tags line \"bogus\""},
         {"[tags]\nsprite 1 2\n", "test.game:2: expected quoted tag texts"},
         {"[tags]\nsprite\n", "test.game:2: expected an index and tag texts"},
-        {"[tags]\nsprite 0x1000000 \"a\"\n", "test.game:2: number 16777216 is out of range"},
+        {"[tags]\nsprite 0x1000000 \"a\"\n", "test.game:2: number 0x1000000 is out of range"},
         {"[path none]\nclosed = on\n", "an empty path slot has no lines"},
         {"[moment tl 5]\n", "timeline 'tl' is not defined before its moments"},
         {"[timeline t]\n[timeline t]\n", "timeline 't' is defined twice"},
