@@ -1,5 +1,6 @@
 // The background table and the BGND chunk.
 #include "Files/Background/Background.h"
+#include "Files/Base/AssetNames.h"
 
 #include <cstring>
 
@@ -159,7 +160,13 @@ int Background_Find(const char* name) {
 
 int Background_Count() { return s_count; }
 
+void Background_GetIds(std::vector<int32_t>& ids) {
+    for (int32_t i = 0; i < s_count; ++i)
+        if (s_backgrounds[i] != nullptr) ids.push_back(i);
+}
+
 void Background_Free() {
+    AssetNames_Changed();
     for (int32_t i = 0; i < s_count; ++i) {
         delete s_backgrounds[i];
         MemoryManager::Free(s_names[i]);

@@ -5,6 +5,7 @@
 // global table; game-file backgrounds point into the loaded game data for
 // their page entry and frames table and own neither.
 #include <cstdint>
+#include <vector>
 
 struct TPE;
 
@@ -61,4 +62,6 @@ const char* Background_GetName(int index);
 // The first non-empty slot with exactly that name, else -1.
 int Background_Find(const char* name);
 int Background_Count();
+// Every used slot, ascending.
+void Background_GetIds(std::vector<int32_t>& ids);
 void Background_Free();

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Files/Font/FontFreeType.h"
+#include "Files/Base/AssetNames.h"
 #include "Files/Font/FontQX.h"
 #include "Files/Font/FontTable.h"
 #include "Files/Runner/GameFile.h"
@@ -21,6 +22,7 @@ int32_t s_count = 0;
 int32_t s_capacity = 0;
 
 void DeleteAll() {
+    AssetNames_Changed();
     for (int32_t i = 0; i < s_count; ++i) {
         delete s_fonts[i];
         MemoryManager::Free(s_names[i]);
@@ -193,6 +195,7 @@ bool Font_ReplaceSprite(int32_t index, int32_t sprite, int32_t first, bool propo
 
 bool Font_Delete(int32_t index) {
     if (!Font_Exists(index)) return false;
+    AssetNames_Changed();
     delete s_fonts[index];
     s_fonts[index] = nullptr;
     MemoryManager::Free(s_names[index]);

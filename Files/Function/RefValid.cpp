@@ -1,5 +1,5 @@
 // Whether a handle names something that exists (handle_parse and the JSON
-// reader), and the names asset handles are written with.
+// reader).
 #include "Files/Buffer/Buffer_Table.h"
 #include "Files/Code/Builtin.h"
 #include "Files/Code/RefKind.h"
@@ -10,17 +10,6 @@
 #include "Files/Script/Script_Main.h"
 #include "Files/Sprite/Sprite_Table.h"
 #include "Files/Support/Support_DSTables.h"
-
-const char* Asset_GetName(int32_t index, uint32_t assetKind) {
-    switch (assetKind | REFKIND_ASSET_BASE) {
-    case REFKIND_OBJECT: return Object_Exists(index) ? Object_GetName(index) : nullptr;
-    case REFKIND_SPRITE: return Sprite_Get(index) ? Sprite_GetName(index) : nullptr;
-    case REFKIND_ROOM: return Room_Exists(index) ? Room_GetName(index) : nullptr;
-    case REFKIND_SCRIPT: return index >= 0 ? Script_NameOf(index + FUNCTION_ID_SCRIPT_BASE) : nullptr;
-    // The other asset tables are not loaded yet: none of their assets exist.
-    default: return nullptr;
-    }
-}
 
 namespace {
 // ds_exists with the handle and the table's type number.

@@ -59,3 +59,19 @@ const float* GR_GetFrustumPlanes() {
 void Matrix_RegisterBuiltins() {}
 void VertexBuffer_RegisterFunctions() {}
 void VertexBuffer_RegisterWriters(unsigned char) {}
+
+// Effect built-ins: they do nothing and return undefined.
+void F_FxCreate(RValue&, CInstance*, CInstance*, int, RValue*) {}
+void F_FxGetName(RValue&, CInstance*, CInstance*, int, RValue*) {}
+void F_FxGetParameterNames(RValue&, CInstance*, CInstance*, int, RValue*) {}
+void F_FxGetParameter(RValue&, CInstance*, CInstance*, int, RValue*) {}
+void F_FxGetParameters(RValue&, CInstance*, CInstance*, int, RValue*) {}
+void F_FxGetSingleLayer(RValue&, CInstance*, CInstance*, int, RValue*) {}
+void F_FxSetParameter(RValue&, CInstance*, CInstance*, int, RValue*) {}
+void F_FxSetParameters(RValue&, CInstance*, CInstance*, int, RValue*) {}
+void F_FxSetSingleLayer(RValue&, CInstance*, CInstance*, int, RValue*) {}
+void F_LayerSetFx(RValue&, CInstance*, CInstance*, int, RValue*) {}
+void F_LayerGetFx(RValue&, CInstance*, CInstance*, int, RValue*) {}
+void F_LayerClearFx(RValue&, CInstance*, CInstance*, int, RValue*) {}
+void F_LayerEnableFx(RValue&, CInstance*, CInstance*, int, RValue*) {}
+void F_LayerFxIsEnabled(RValue&, CInstance*, CInstance*, int, RValue*) {}

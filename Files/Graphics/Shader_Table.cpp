@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Files/Base/Console.h"
+#include "Files/Base/AssetNames.h"
 #include "Files/Graphics/GraphicsShaders.h"
 #include "Files/Graphics/Shader.h"
 #include "Files/Runner/GameFileChunks.h"
@@ -27,6 +28,7 @@ void FreeShader(CShader* shader) {
 }
 
 void FreeTable() {
+    AssetNames_Changed();
     for (int32_t i = 0; i < s_count; ++i) FreeShader(s_shaders[i]);
     MemoryManager::Free(s_shaders);
     s_shaders = nullptr;

@@ -1,6 +1,7 @@
 // CObject and the object table: instance lists, ancestry, event lookups and
 // the table queries. Loading is Object_Load.cpp.
 #include "Files/Object/Object_Class.h"
+#include "Files/Base/AssetNames.h"
 
 #include <cstring>
 
@@ -21,6 +22,7 @@ constexpr char kInternalPrefix[] = "__ZZInternalObject__";
 } // namespace
 
 void Object_TableInsert(CObject* object) {
+    AssetNames_Changed();
     if (s_objects == nullptr) Object_InitMap();
     if (s_objects != nullptr) s_objects->Insert(object->m_Index, object);
 }
@@ -142,6 +144,7 @@ void CObject::MarkCollisionChildren() {
 }
 
 void Object_InitMap() {
+    AssetNames_Changed();
     delete s_objects;
     s_objects = new CHash<int32_t, CObject*>(512);
     s_objectCount = 0;
@@ -214,6 +217,7 @@ void Object_Delete(int32_t index) {
     if (s_objects == nullptr) return;
     CObject* object = s_objects->Find(index);
     if (object == nullptr) return;
+    AssetNames_Changed();
     s_objects->Delete(index);
     delete object;
 }

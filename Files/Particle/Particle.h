@@ -3,6 +3,8 @@
 // the start-up, the loader and the shutdown call. The stand-in bodies of those
 // not built yet are in Particle_StandIns.cpp; motion planning lives in
 // Files/Motion/, timelines in Files/TimeLine/.
+#include <cstdint>
+#include <vector>
 
 // ---- Particles ----
 void Particle_CreateShapeTextures();
@@ -27,3 +29,11 @@ bool TimeLine_Prepare();
 // Deletes every timeline and the table (the game data is released).
 void TimeLine_FreeAll();
 void TimeSource_RegisterBuiltins();
+
+// ---- Particle-system assets ----
+// As the asset lookup asks for them: the first slot of the table with that
+// name (-1 when none), the name of a used slot (null otherwise) and every
+// used slot.
+int32_t ParticleSystemAsset_Find(const char* name);
+const char* ParticleSystemAsset_GetName(int32_t index);
+void ParticleSystemAsset_ListIds(std::vector<int32_t>& ids);

@@ -8,3 +8,7 @@ void Particle_FreeAll() {}
 void ParticleType_FreeAll() {}
 
 void TimeSource_RegisterBuiltins() {}
+
+int32_t ParticleSystemAsset_Find(const char*) { return -1; }
+const char* ParticleSystemAsset_GetName(int32_t) { return nullptr; }
+void ParticleSystemAsset_ListIds(std::vector<int32_t>&) {}

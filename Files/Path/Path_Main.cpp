@@ -1,5 +1,6 @@
 // The path table and its slot rules.
 #include "Files/Path/Path_Main.h"
+#include "Files/Base/AssetNames.h"
 
 #include <cstdio>
 #include <cstring>
@@ -69,6 +70,7 @@ bool PathTable::Reserve(int32_t wanted) {
 }
 
 void Path_FreeAll() {
+    AssetNames_Changed();
     for (int32_t i = 0; i < g_Paths.count; ++i) {
         DeletePath(g_Paths.paths[i]);
         MemoryManager::Free(g_Paths.names[i]);
@@ -128,6 +130,7 @@ bool Path_Assign(int32_t target, int32_t source) {
 
 bool Path_Delete(int32_t index) {
     if (!Path_Get(index)) return false;
+    AssetNames_Changed();
     DeletePath(g_Paths.paths[index]);
     MemoryManager::Free(g_Paths.names[index]);
     g_Paths.paths[index] = nullptr;

@@ -1,6 +1,7 @@
 // The room definition table with its names, the room order of the header,
 // the live-room table, and the room's two intrusive instance lists.
 #include "Files/Room/Room.h"
+#include "Files/Base/AssetNames.h"
 
 #include <cstring>
 
@@ -107,6 +108,7 @@ void Room_Init() {
 bool Room_Prepare() { return true; }
 
 void Room_Free() {
+    AssetNames_Changed();
     Room_FreeLive();
     ResizeTable(s_definitions, s_definitionCount, 0);
     MemoryManager::Free(s_order);
@@ -118,6 +120,7 @@ bool Room_SetDefinitionCount(int32_t count) { return ResizeTable(s_definitions, 
 
 void Room_SetDefinition(int32_t index, CRoom* room) {
     if (index < 0 || index >= s_definitionCount) return;
+    AssetNames_Changed();
     if (s_definitions[index] != nullptr) {
         s_definitions[index]->Free();
         delete s_definitions[index];

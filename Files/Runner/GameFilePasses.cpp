@@ -1,5 +1,6 @@
 // The two walks over the game image: the prepass before the window exists,
 // and the main pass that hands every chunk to its reader.
+#include "Files/Sprite/AssetTags.h"
 #include "Files/Base/Console.h"
 #include "Files/Code/GCCollector.h"
 #include "Files/Code/GCGeneration.h"
@@ -50,6 +51,7 @@ void ResetResourceTables() {
     TimeLine_Init();
     Object_InitMap();
     Room_Init();
+    AssetTags().Clear();
     Option_SetDefaults();
     g_CameraManager.Clear();
     Room_InitDefaultCamera();

@@ -1,5 +1,6 @@
 // What follows the two passes: the graphics start-up after the prepass, the
 // game preparation after the main pass, and the release at shutdown.
+#include "Files/Sprite/AssetTags.h"
 #include "Files/Base/Console.h"
 #include "Files/Code/VM_ConstantStrings.h"
 #include "Files/Language/Language_Manager.h"
@@ -79,8 +80,9 @@ void FreeGameData() {
     // Group names point into the image; a game file without groups must not
     // find the last image's groups.
     TextureGroups_Free();
-    // Shader names and sources point into the image too.
+    // Shader names and sources point into the image too, and so do tag names.
     Shader_Free();
+    AssetTags().Clear();
     MemoryManager::Free(GameImage);
     GameImage = GameImageEnd = nullptr;
     GameImageSize = 0;

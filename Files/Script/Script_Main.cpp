@@ -1,4 +1,5 @@
 #include "Files/Script/Script_Main.h"
+#include "Files/Base/AssetNames.h"
 
 #include <cstdio>
 #include <cstring>
@@ -40,6 +41,7 @@ VMKeyMap* s_statics = nullptr;
 OpenHashMap<const char*, int32_t>* s_byName = nullptr;
 
 void DropNameIndex() {
+    AssetNames_Changed();
     delete s_byName;
     s_byName = nullptr;
 }

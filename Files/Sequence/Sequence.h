@@ -2,6 +2,7 @@
 // The sequence services that the loader and the shutdown call. Their stand-in
 // bodies are in Sequence_StandIns.cpp until sequences land.
 #include <cstdint>
+#include <vector>
 
 bool Sequence_Prepare();
 void Sequence_FreeAll();
@@ -17,3 +18,35 @@ int32_t Skeleton_DefaultAnimationFrames(CSprite* sprite);
 // Draws a skeleton sprite's pose at an image index (a float, unwrapped).
 void Skeleton_DrawSprite(CSprite* sprite, uint32_t colour, float imageIndex, float x, float y, float xScale,
                          float yScale, float angle, float alpha);
+
+// The sequence and animation-curve assets, as the asset lookup asks for
+// them: the index of the first of that name (-1 when none), a name (null
+// when the asset does not exist) and the indices of every asset.
+int32_t Sequence_Find(const char* name);
+const char* Sequence_GetName(int32_t index);
+void Sequence_ListIds(std::vector<int32_t>& ids);
+int32_t AnimCurve_Find(const char* name);
+const char* AnimCurve_GetName(int32_t index);
+void AnimCurve_ListIds(std::vector<int32_t>& ids);
+
+// The sequence and animation-curve built-ins, registered in their place
+// among the resource built-ins until their routines land.
+struct RValue;
+void F_AnimCurveGet(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_AnimCurveGetChannel(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_AnimCurveGetChannelIndex(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_AnimCurveChannelEvaluate(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_SequenceCreate(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_SequenceDestroy(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_SequenceGet(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_SequenceExists(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_AnimCurveCreate(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_AnimCurveDestroy(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_AnimCurveExists(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_AnimCurveChannelNew(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_AnimCurvePointNew(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_SequenceKeyframeNew(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_SequenceKeyframeDataNew(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_SequenceTrackNew(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_SequenceGetObjects(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_SequenceInstanceOverrideObject(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);

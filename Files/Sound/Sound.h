@@ -2,9 +2,17 @@
 // The audio services that the start-up, the frame loop, the loader and the
 // platform layer call. Their stand-in bodies are in Sound_StandIns.cpp until
 // the audio subsystem provides them.
+#include <cstdint>
+#include <vector>
 
 void Audio_Init();
 void Audio_Shutdown();
 // Posts the audio system's status as an async system event.
 void Audio_PostSystemStatus();
 void Audio_RegisterBuiltins();
+// The sound assets, as the asset lookup asks for them: the index of the
+// first sound of that name (-1 when none), a sound's name (null when it does
+// not exist) and the indices of every sound asset.
+int32_t Audio_FindSound(const char* name);
+const char* Audio_GetSoundName(int32_t index);
+void Audio_ListSoundIds(std::vector<int32_t>& ids);

@@ -6,3 +6,7 @@ void Audio_Init() {}
 void Audio_Shutdown() {}
 void Audio_PostSystemStatus() {}
 void Audio_RegisterBuiltins() {}
+// No sound assets while audio is off.
+int32_t Audio_FindSound(const char*) { return -1; }
+const char* Audio_GetSoundName(int32_t) { return nullptr; }
+void Audio_ListSoundIds(std::vector<int32_t>&) {}

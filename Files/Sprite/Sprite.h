@@ -54,3 +54,40 @@ int Asset_GetIndex(const char* name, int* assetKind);
 void Resource_RegisterBuiltins();
 // draw_self and the draw_sprite family.
 void SpriteDraw_RegisterBuiltins();
+
+// The built-ins of sprites made and changed at run time, the sprite queries
+// and the nine-slice struct, registered in their place among the resource
+// built-ins until their routines land.
+struct RValue;
+class CInstance;
+void F_SpriteExists(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_SpriteGetName(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_SpriteGetNumber(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_SpriteGetWidth(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_SpriteGetHeight(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_SpriteGetXOffset(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_SpriteGetYOffset(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_SpriteGetBBoxMode(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_SpriteGetBBoxLeft(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_SpriteGetBBoxRight(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_SpriteGetBBoxTop(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_SpriteGetBBoxBottom(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_SpriteCollisionMask(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_SpriteSetOffset(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_SpriteSetBBoxMode(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_SpriteSetBBox(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_SpriteSetAlphaFromSprite(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_SpriteAdd(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_SpriteAddExt(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_SpriteCreateFromSurface(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_SpriteAddFromSurface(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_SpriteReplace(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_SpriteSaveStrip(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_SpriteDelete(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_SpriteDuplicate(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_SpriteAssign(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_SpriteMerge(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_SpriteSave(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_SpriteGetNineSlice(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_SpriteSetNineSlice(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_SpriteNineSliceCreate(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);

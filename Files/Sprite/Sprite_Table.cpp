@@ -1,4 +1,5 @@
 #include "Files/Sprite/Sprite_Table.h"
+#include "Files/Base/AssetNames.h"
 
 #include "Files/Sprite/EmbeddedImage.h"
 #include "Files/Sprite/Sprite.h"
@@ -24,6 +25,7 @@ void ClearNames() {
 
 // Deletes every sprite and name; the hash, which points at the names, empties too.
 void DeleteAll() {
+    AssetNames_Changed();
     ClearNames();
     for (int32_t i = 0; i < s_count; ++i) {
         delete s_sprites[i];
@@ -79,6 +81,11 @@ int32_t Sprite_CountLoaded() {
     return loaded;
 }
 
+void Sprite_ListIds(std::vector<int32_t>& ids) {
+    for (int32_t i = 0; i < s_count; ++i)
+        if (s_sprites[i] != nullptr) ids.push_back(i);
+}
+
 int32_t Sprite_New() {
     const int32_t index = s_count;
     if (!Grow(s_count + 1)) return -1;
@@ -90,6 +97,7 @@ int32_t Sprite_New() {
 
 bool Sprite_Delete(int32_t index) {
     if (!Sprite_Exists(index)) return false;
+    AssetNames_Changed();
     delete s_sprites[index];
     s_sprites[index] = nullptr;
     if (s_names[index] != nullptr) s_byName.Remove(s_names[index]);
@@ -104,6 +112,7 @@ bool Sprite_Resize(int32_t count) {
 }
 
 void Sprite_SetSlot(int32_t index, CSprite* sprite, const char* name) {
+    AssetNames_Changed();
     MemoryManager::Free(s_names[index]);
     s_names[index] = MemoryManager_StrDup(name);
     s_sprites[index] = sprite;

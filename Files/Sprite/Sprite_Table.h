@@ -3,6 +3,7 @@
 // handle), the game file's first, with their names and a name-to-index hash.
 // Slots are never removed, only emptied.
 #include <cstdint>
+#include <vector>
 
 class CSprite;
 
@@ -17,6 +18,8 @@ const char* Sprite_GetName(int32_t index);
 // The index of the sprite with that name, -1 when none.
 int32_t Sprite_Find(const char* name);
 int32_t Sprite_CountLoaded();
+// Every used slot, ascending.
+void Sprite_ListIds(std::vector<int32_t>& ids);
 // Appends an empty sprite named "__newsprite<index>"; answers its index.
 int32_t Sprite_New();
 // Empties a slot; false when it is out of range or already empty.

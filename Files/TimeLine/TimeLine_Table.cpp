@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "Files/Code/Code_Unit.h"
+#include "Files/Base/AssetNames.h"
 #include "Files/Object/Event_Perform.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Particle/Particle.h"
@@ -46,6 +47,7 @@ void TimeLine_Init() {
 }
 
 void TimeLine_FreeAll() {
+    AssetNames_Changed();
     for (TimeLineSlot& slot : s_timelineSlots) EmptyTimeLineSlot(slot);
     s_timelineSlots.clear();
     s_timelineSlots.shrink_to_fit();
@@ -108,6 +110,7 @@ int32_t TimeLine_Add() {
 
 bool TimeLine_Delete(int32_t index) {
     if (!TimeLine_Exists(index)) return false;
+    AssetNames_Changed();
     EmptyTimeLineSlot(s_timelineSlots[static_cast<size_t>(index)]);
     return true;
 }
@@ -115,6 +118,7 @@ bool TimeLine_Delete(int32_t index) {
 // Sets slot `index` of a table of `count` slots (the loader's step): the
 // table takes that size first, releasing the timelines beyond it.
 void TimeLine_SetSlot(uint32_t count, uint32_t index, CTimeLine* timeline, const char* name) {
+    AssetNames_Changed();
     if (s_timelineSlots.size() != count) {
         for (size_t i = count; i < s_timelineSlots.size(); ++i) EmptyTimeLineSlot(s_timelineSlots[i]);
         s_timelineSlots.resize(count);

@@ -6,6 +6,8 @@
 
 #include "Files/Base/Console.h"
 #include "Files/Graphics/RenderStateManager.h"
+#include "Files/Graphics/TextureDebug.h"
+#include "Files/Graphics/TextureLoadManager.h"
 #include "Files/Graphics_API/CommonOpenGL/GraphicsGL.h"
 #include "Files/Platform/PNGDecode.h"
 #include "Platform/MemoryManager.h"
@@ -131,6 +133,7 @@ void MarkResident(GLTexture* t) {
     if (t->flags & TEXFLAG_RESIDENT) return;
     t->flags |= TEXFLAG_RESIDENT;
     GR_Texture_OnReleased(t->pageIndex);
+    if (TextureDebugLevel != 0) TextureDebug_LogUnpacked(t);
 }
 
 bool DecodeInto(GLTexture* t, int mipMode, const char* failure) {
@@ -566,6 +569,7 @@ void ReleaseTextureGL(GLTexture* t) {
     const bool wasResident = (t->flags & TEXFLAG_RESIDENT) != 0;
     t->flags &= ~(TEXFLAG_RESIDENT | TEXFLAG_MIPS_PRESENT);
     if (wasResident) GR_Texture_OnReleased(t->pageIndex);
+    if (wasResident && TextureDebugLevel != 0) TextureDebug_LogFlushed(t);
     if (t->glName != GL_NAME_NONE) {
         GLuint name = t->glName;
         g_GL.DeleteTextures(1, &name);

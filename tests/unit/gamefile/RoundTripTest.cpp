@@ -11,6 +11,7 @@
 #include "Files/Runner/GameFileChunks.h"
 #include "Files/Runner/GameFileReaders.h"
 #include "Files/Graphics/Graphics.h"
+#include "Files/Sprite/AssetTags.h"
 #include "QuoxelCommandLine.h"
 
 #include <cstring>
@@ -370,6 +371,61 @@ precision = 12
     EXPECT_EQ(8, wild->GetPrecision()) << "the file's precision is held to 0..8";
     EXPECT_EQ(0, wild->GetCount());
     EXPECT_EQ(0, wild->GetLength());
+}
+
+TEST_F(RoundTrip, TagsReachTheManagerWithOneTextPerTag) {
+    ASSERT_TRUE(Load(R"(
+[tags]
+names = "unused"
+sprite 0 = "enemy", "flying"
+object 2 = "enemy"
+script 100001 = "ai"
+)"));
+    const AssetTagList* sprite = AssetTags().GetTags(0, 1);
+    ASSERT_NE(nullptr, sprite);
+    ASSERT_EQ(2u, sprite->tags.size());
+    EXPECT_STREQ("enemy", sprite->tags[0]);
+    EXPECT_STREQ("flying", sprite->tags[1]);
+    const AssetTagList* object = AssetTags().GetTags(2, 0);
+    ASSERT_NE(nullptr, object);
+    EXPECT_EQ(sprite->tags[0], object->tags[0]) << "both records name the one text of the name list";
+    ASSERT_NE(nullptr, AssetTags().GetTags(100001, 5));
+    std::vector<int32_t> keys;
+    const char* unused[] = {"unused"};
+    AssetTags().GetAssetIds(unused, 1, -1, keys);
+    EXPECT_TRUE(keys.empty());
+    const char* enemy[] = {"enemy"};
+    AssetTags().GetAssetIds(enemy, 1, -1, keys);
+    EXPECT_EQ(2u, keys.size());
+}
+
+// A chunk of another version is refused with its line and leaves no tags;
+// counts or offsets that leave the chunk or the file are damage.
+TEST_F(RoundTrip, TagsChunkVersionCountsAndOffsetsAreChecked) {
+    struct Case {
+        const char* what;
+        const char* chunk;
+        bool loads;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"version 2", "u32 2 0 0\n", true, "unknown TAGS_VERSION:2 expected:1\n"},
+        {"name count past the chunk", "u32 1 1000\n", false, "Damaged game file: TAGS chunk is damaged\n"},
+        {"entry count past the chunk", "u32 1 0 1000\n", false, "Damaged game file: TAGS chunk is damaged\n"},
+        {"name offset past the file", "u32 1 1 0x7FFFFFF0 0\n", false, "Damaged game file: TAGS chunk is damaged\n"},
+        {"record past the file", "u32 1 0 1 0x7FFFFFF0\n", false, "Damaged game file: TAGS chunk is damaged\n"},
+        {"record's tag count past the file", "u32 1 0 1\noffset rec\nlabel rec\ni32 0x1000000 0x3FFFFFFF\n", false,
+         "Damaged game file: TAGS chunk is damaged\n"},
+        {"shorter than a version", "u8 1\n", false, "Damaged game file: TAGS chunk is damaged\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        output.clear();
+        const bool loaded = Load(std::string("[chunk TAGS exact]\n") + c.chunk);
+        EXPECT_EQ(c.loads, loaded);
+        EXPECT_NE(std::string::npos, output.find(c.line)) << output;
+        EXPECT_EQ(nullptr, AssetTags().GetTags(0, 1));
+    }
 }
 
 TEST_F(RoundTrip, NineSliceChunkIsAnnounced) {

@@ -1,0 +1,241 @@
+#include "Files/Sprite/AssetTags.h"
+
+#include <cstring>
+#include <unordered_set>
+
+#include "Files/Base/Console.h"
+#include "Files/Runner/GameFileChunks.h"
+#include "Files/Runner/GameImage.h"
+
+namespace {
+
+constexpr int32_t TAGS_VERSION = 1;
+constexpr int32_t INITIAL_CAPACITY = 8;
+constexpr int32_t EVERY_KIND = -1;
+
+int32_t KindOf(int32_t key) { return static_cast<int32_t>(static_cast<uint32_t>(key) >> 24); }
+
+bool ReadChunk(uint8_t* data, uint32_t size, uint8_t*) {
+    if (AssetTags().Load(data, size)) return true;
+    // Another version has printed its line and leaves the tags empty;
+    // anything else is damage.
+    if (size < 4 || ReadI32LE(data) == TAGS_VERSION) GameFile_ReportDamage("TAGS chunk is damaged");
+    return true;
+}
+
+ChunkReaderRegistration s_chunk("TAGS", ChunkPass::Main, ReadChunk);
+
+}  // namespace
+
+TagManager& AssetTags() {
+    static TagManager manager;
+    return manager;
+}
+
+TagManager::TagManager() { Clear(); }
+
+TagManager::~TagManager() { Clear(); }
+
+void TagManager::Clear() {
+    if (assets_ != nullptr) {
+        for (int32_t i = 0; i < assets_->capacity; ++i)
+            if (assets_->entries[i].hash != 0) delete assets_->entries[i].value;
+    }
+    names_ = std::make_unique<OpenHashMap<const char*, const char*>>(INITIAL_CAPACITY);
+    assets_ = std::make_unique<OpenHashMap<int32_t, AssetTagList*>>(INITIAL_CAPACITY);
+    postings_.clear();
+    interned_.clear();
+}
+
+bool TagManager::Load(const uint8_t* data, uint32_t size) {
+    Clear();
+    const ByteRange chunk{data, data + size};
+    int32_t version = 0;
+    if (!chunk.I32(0, &version)) return false;
+    if (version != TAGS_VERSION) {
+        g_RunnerConsole->Output("unknown TAGS_VERSION:%d expected:%d\n", version, TAGS_VERSION);
+        return false;
+    }
+    if (LoadRecords(data, size)) return true;
+    Clear();
+    return false;
+}
+
+// Every count is checked against the chunk, every offset against the game
+// file, before anything is read through it.
+bool TagManager::LoadRecords(const uint8_t* data, uint32_t size) {
+    const ByteRange chunk{data, data + size};
+    uint32_t nameCount = 0;
+    if (!chunk.U32(4, &nameCount) || !chunk.Holds(8, 4ull * nameCount)) return false;
+    for (uint32_t i = 0; i < nameCount; ++i) {
+        const char* name = nullptr;
+        if (!GameImage_Text(ReadU32LE(data + 8 + 4ull * i), &name)) return false;
+        if (name != nullptr) names_->Insert(name, name);
+    }
+    const uint64_t entriesAt = 8 + 4ull * nameCount;
+    uint32_t entryCount = 0;
+    if (!chunk.U32(entriesAt, &entryCount) || !chunk.Holds(entriesAt + 4, 4ull * entryCount)) return false;
+    for (uint32_t i = 0; i < entryCount; ++i) {
+        uint8_t* record = nullptr;
+        if (!GameImage_Pointer(ReadU32LE(data + entriesAt + 4 + 4ull * i), 8, &record) || record == nullptr)
+            return false;
+        const int32_t key = ReadI32LE(record);
+        const uint32_t tagCount = ReadU32LE(record + 4);
+        uint8_t* tagOffsets = nullptr;
+        if (!GameImage_Pointer(ReadU32LE(data + entriesAt + 4 + 4ull * i) + 8, 4ull * tagCount, &tagOffsets))
+            return false;
+        auto list = std::make_unique<AssetTagList>();
+        list->tags.reserve(tagCount);
+        for (uint32_t k = 0; k < tagCount; ++k) {
+            const char* tag = nullptr;
+            if (!GameImage_Text(ReadU32LE(tagOffsets + 4ull * k), &tag) || tag == nullptr) return false;
+            list->tags.push_back(tag);
+        }
+        // A later record of the same asset replaces the earlier one.
+        ClearTags(key & 0xFFFFFF, KindOf(key));
+        if (AssetTagList* old = ListOf(key)) delete old;
+        for (const char* tag : list->tags) Post(tag, key);
+        assets_->Insert(key, list.release());
+    }
+    return true;
+}
+
+AssetTagList* TagManager::ListOf(int32_t key) const {
+    const int32_t at = assets_->Find(key);
+    return at >= 0 ? assets_->entries[at].value : nullptr;
+}
+
+const TagManager::Postings* TagManager::PostingsOf(const char* tag, int32_t kind) const {
+    auto found = postings_.find(PostingKey{tag, kind});
+    return found != postings_.end() ? &found->second : nullptr;
+}
+
+void TagManager::Post(const char* tag, int32_t key) {
+    for (int32_t kind : {KindOf(key), EVERY_KIND}) {
+        Postings& p = postings_[PostingKey{tag, kind}];
+        if (p.at.emplace(key, p.keys.size()).second) p.keys.push_back(key);
+    }
+}
+
+void TagManager::Unpost(const char* tag, int32_t key) {
+    for (int32_t kind : {KindOf(key), EVERY_KIND}) {
+        auto found = postings_.find(PostingKey{tag, kind});
+        if (found == postings_.end()) continue;
+        Postings& p = found->second;
+        auto place = p.at.find(key);
+        if (place == p.at.end()) continue;
+        const size_t hole = place->second;
+        p.at.erase(place);
+        if (hole + 1 != p.keys.size()) {
+            p.keys[hole] = p.keys.back();
+            p.at[p.keys[hole]] = hole;
+        }
+        p.keys.pop_back();
+    }
+}
+
+bool TagManager::Carries(const char* tag, int32_t key) const {
+    const Postings* p = PostingsOf(tag, KindOf(key));
+    return p != nullptr && p->at.count(key) != 0;
+}
+
+int32_t TagManager::FindTags(const char** names, int32_t count, bool intern) {
+    int32_t kept = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        const char* text = names[i];
+        if (text == nullptr) continue;
+        const int32_t at = names_->Find(text);
+        if (at >= 0) {
+            names[kept++] = names_->entries[at].value;
+        } else if (intern && text[0] != '\0') {
+            const size_t length = std::strlen(text) + 1;
+            interned_.push_back(std::make_unique<char[]>(length));
+            char* copy = interned_.back().get();
+            std::memcpy(copy, text, length);
+            names_->Insert(copy, copy);
+            names[kept++] = copy;
+        }
+    }
+    return kept;
+}
+
+void TagManager::GetAssetIds(const char** names, int32_t count, int32_t kind, std::vector<int32_t>& keys) {
+    const int32_t found = FindTags(names, count, false);
+    std::unordered_set<int32_t> seen;
+    for (int32_t n = 0; n < found; ++n) {
+        const Postings* p = PostingsOf(names[n], kind);
+        if (p == nullptr) continue;
+        for (int32_t key : p->keys)
+            if (found == 1 || seen.insert(key).second) keys.push_back(key);
+    }
+}
+
+const AssetTagList* TagManager::GetTags(int32_t index, int32_t kind) const {
+    return ListOf(AssetTags_Key(index, kind));
+}
+
+bool TagManager::HasTags(int32_t index, int32_t kind, const char** names, int32_t count, bool all) {
+    const int32_t key = AssetTags_Key(index, kind);
+    const AssetTagList* list = ListOf(key);
+    if (list == nullptr) return false;
+    const int32_t found = FindTags(names, count, false);
+    if (found < count && all) return false;
+    if (found == 0) return all;
+    if (list->tags.empty()) return false;
+    for (int32_t n = 0; n < found; ++n) {
+        const bool has = Carries(names[n], key);
+        if (all && !has) return false;
+        if (!all && has) return true;
+    }
+    return all;
+}
+
+bool TagManager::AddTags(int32_t index, int32_t kind, const char** names, int32_t count) {
+    if (index < 0) return false;
+    const int32_t key = AssetTags_Key(index, kind);
+    AssetTagList* list = ListOf(key);
+    if (list == nullptr) {
+        list = new AssetTagList();
+        assets_->Insert(key, list);
+    }
+    const int32_t found = FindTags(names, count, true);
+    const size_t before = list->tags.size();
+    list->tags.reserve(before + static_cast<size_t>(found));
+    for (int32_t n = 0; n < found; ++n) {
+        if (Carries(names[n], key)) continue;
+        list->tags.push_back(names[n]);
+        Post(names[n], key);
+    }
+    return list->tags.size() > before;
+}
+
+bool TagManager::RemoveTags(int32_t index, int32_t kind, const char** names, int32_t count) {
+    if (index < 0) return false;
+    const int32_t key = AssetTags_Key(index, kind);
+    AssetTagList* list = ListOf(key);
+    if (list == nullptr) return false;
+    const int32_t found = FindTags(names, count, false);
+    bool removed = false;
+    for (int32_t n = 0; n < found; ++n) {
+        std::vector<const char*>& tags = list->tags;
+        for (size_t i = 0; i < tags.size(); ++i) {
+            if (tags[i] != names[n]) continue;
+            tags[i] = tags.back();
+            tags.pop_back();
+            Unpost(names[n], key);
+            removed = true;
+            break;
+        }
+    }
+    return removed;
+}
+
+bool TagManager::ClearTags(int32_t index, int32_t kind) {
+    if (index < 0) return false;
+    const int32_t key = AssetTags_Key(index, kind);
+    AssetTagList* list = ListOf(key);
+    if (list == nullptr) return false;
+    for (const char* tag : list->tags) Unpost(tag, key);
+    list->tags.clear();
+    return true;
+}

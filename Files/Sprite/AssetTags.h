@@ -1,0 +1,81 @@
+#pragma once
+// Asset tags: free texts the editor gives assets, read from the TAGS chunk
+// and changed by scripts. Every tag text is held once (its canonical
+// pointer), so tags are compared by identity; a text that no tag carries
+// matches nothing. Besides each asset's list of tags the manager keeps, for
+// every tag and kind, the assets that carry it, so that a query costs in
+// proportion to what it finds, not to how many assets are tagged.
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "Platform/OpenHashMap.h"
+
+// An asset's key: its kind in the top 8 bits, its index in the low 24.
+inline int32_t AssetTags_Key(int32_t index, int32_t kind) {
+    return static_cast<int32_t>((static_cast<uint32_t>(kind) << 24) | (static_cast<uint32_t>(index) & 0xFFFFFFu));
+}
+
+struct AssetTagList {
+    std::vector<const char*> tags;  // canonical pointers, in the order given
+};
+
+class TagManager {
+public:
+    TagManager();
+    ~TagManager();
+    TagManager(const TagManager&) = delete;
+    TagManager& operator=(const TagManager&) = delete;
+
+    // Builds the tables anew from the chunk data (after tag and size). False,
+    // with empty tables, for a version other than 1 (after its line) or for
+    // counts and offsets that leave the chunk or the game file.
+    bool Load(const uint8_t* data, uint32_t size);
+    void Clear();
+
+    // Replaces, in place and in order, the texts by their canonical pointers
+    // and answers how many there are: unknown texts are dropped, or with
+    // `intern` added (empty texts are always dropped).
+    int32_t FindTags(const char** names, int32_t count, bool intern);
+    // The keys of the assets of the kind (-1: any kind) that carry any of
+    // the names, each once.
+    void GetAssetIds(const char** names, int32_t count, int32_t kind, std::vector<int32_t>& keys);
+    const AssetTagList* GetTags(int32_t index, int32_t kind) const;
+    bool HasTags(int32_t index, int32_t kind, const char** names, int32_t count, bool all);
+    bool AddTags(int32_t index, int32_t kind, const char** names, int32_t count);
+    bool RemoveTags(int32_t index, int32_t kind, const char** names, int32_t count);
+    bool ClearTags(int32_t index, int32_t kind);
+
+private:
+    // The assets of one kind (or of every kind) that carry one tag.
+    struct Postings {
+        std::vector<int32_t> keys;
+        std::unordered_map<int32_t, size_t> at;  // key -> place in keys
+    };
+    struct PostingKey {
+        const char* tag;
+        int32_t kind;  // the key's top byte, or -1 for every kind
+        bool operator==(const PostingKey& other) const { return tag == other.tag && kind == other.kind; }
+    };
+    struct PostingKeyHash {
+        size_t operator()(const PostingKey& k) const {
+            return std::hash<const void*>()(k.tag) ^ (static_cast<size_t>(k.kind + 1) * 0x9E3779B97F4A7C15ull);
+        }
+    };
+
+    AssetTagList* ListOf(int32_t key) const;
+    void Post(const char* tag, int32_t key);
+    void Unpost(const char* tag, int32_t key);
+    bool Carries(const char* tag, int32_t key) const;
+    const Postings* PostingsOf(const char* tag, int32_t kind) const;
+    bool LoadRecords(const uint8_t* data, uint32_t size);
+
+    std::unique_ptr<OpenHashMap<const char*, const char*>> names_;
+    std::unique_ptr<OpenHashMap<int32_t, AssetTagList*>> assets_;
+    std::unordered_map<PostingKey, Postings, PostingKeyHash> postings_;
+    std::vector<std::unique_ptr<char[]>> interned_;  // tag texts added at run time
+};
+
+// The one manager, filled by the TAGS chunk.
+TagManager& AssetTags();
