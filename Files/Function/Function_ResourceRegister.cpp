@@ -1,6 +1,6 @@
 // The resource group of the built-in registration, in the order that fixes
-// the ids. Of its built-ins only the font, script, path, timeline and
-// object ones exist so far.
+// the ids. Of its built-ins only the font, script, path, timeline, object and
+// room ones exist so far.
 #include "Files/Font/FontTable.h"
 #include "Files/Function/Function_ResourceAssets.h"
 #include "Files/Path/Path_Main.h"
@@ -13,4 +13,5 @@ void Resource_RegisterBuiltins() {
     Path_RegisterBuiltins();
     TimeLine_RegisterBuiltins();
     ObjectAsset_RegisterBuiltins();
+    RoomAsset_RegisterBuiltins();
 }
