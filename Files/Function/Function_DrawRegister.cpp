@@ -3,6 +3,7 @@
 #include "Files/Font/FontTable.h"
 #include "Files/Font/Text.h"
 #include "Files/Function/Function_Camera.h"
+#include "Files/Function/Function_TextureQuery.h"
 #include "Files/Graphics/Graphics.h"
 #include "Files/Sprite/Sprite.h"
 
@@ -11,6 +12,7 @@ void Graphics_RegisterBuiltins() {
     Draw_RegisterBuiltins();
     Colour_RegisterBuiltins();
     Font_RegisterGraphicsBuiltins();
+    TextureQuery_RegisterBuiltins();
     Text_RegisterBuiltins();
     SpriteDraw_RegisterBuiltins();
     Surface_RegisterBuiltins();

@@ -5,6 +5,7 @@
 // stand-ins, so that every id is already final.
 #include "Files/Code/Builtin.h"
 #include "Files/Font/FontTable.h"
+#include "Files/Function/Function_ResourceAssets.h"
 #include "Files/Function/ResourceBuiltins.h"
 #include "Files/Graphics/Graphics.h"
 #include "Files/Path/Path_Main.h"
@@ -103,11 +104,11 @@ void Resource_RegisterBuiltins() {
     Builtin_RegisterTable(NINESLICE_BUILTINS);
     TextureGroup_RegisterBuiltins();
     Font_RegisterBuiltins();
-    // The script built-ins come here, before the paths.
+    ScriptAsset_RegisterBuiltins();
     Path_RegisterBuiltins();
     TimeLine_RegisterBuiltins();
-    // The object built-ins come here, after the timelines, and the room
-    // built-ins after them.
+    ObjectAsset_RegisterBuiltins();
+    RoomAsset_RegisterBuiltins();
     AssetLookup_RegisterBuiltins();
     Builtin_RegisterTable(SEQUENCE_BUILTINS);
     Builtin_RegisterTable(EFFECT_BUILTINS);

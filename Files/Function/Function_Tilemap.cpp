@@ -11,6 +11,7 @@
 #include "Files/Code/RuntimeError.h"
 #include "Files/Background/Background.h"
 #include "Files/Function/Function_LayerArgs.h"
+#include "Files/Function/Function_TextureQuery.h"
 #include "Files/Graphics/Matrix44.h"
 #include "Files/Instance/CInstance.h"
 #include "Files/Room/Layer.h"
@@ -419,4 +420,7 @@ CLayerTilemapElement* TilemapArg(CRoom* room, RValue* args, int index, bool onLa
     return static_cast<CLayerTilemapElement*>(element);
 }
 
-void Tilemap_RegisterBuiltins() { Builtin_RegisterTable(TILEMAP_BUILTINS); }
+void Tilemap_RegisterBuiltins() {
+    Builtin_RegisterTable(TILEMAP_BUILTINS);
+    TilesetQuery_RegisterBuiltins();
+}

@@ -244,14 +244,12 @@ GraphicsTexture* GR_Texture_GetHandle(int id) {
     return e != nullptr && OwnsTexture(e) ? e->texture : nullptr;
 }
 
-namespace {
-
 // The texture id a script handle designates; -1 when it names nothing. A
 // TPE address inside the game data is recognised before the id test, so
 // that an address whose low bits look like a small id is not misread; any
 // other number is not followed as an address, since a script can pass any
 // number here.
-int HandleTextureId(intptr_t handle) {
+int GR_Texture_HandleId(intptr_t handle) {
     if (handle == -1) return -1;
     const auto* address = reinterpret_cast<const TPE*>(handle);
     const auto* bytes = reinterpret_cast<const uint8_t*>(address);
@@ -260,8 +258,10 @@ int HandleTextureId(intptr_t handle) {
     return GR_Texture_GetEntry(low) != nullptr ? low : -1;
 }
 
+namespace {
+
 float UVSize(intptr_t handle, bool width) {
-    const int id = HandleTextureId(handle);
+    const int id = GR_Texture_HandleId(handle);
     if (id < 0) return 1.0f;
     GR_Texture_EnsureLoaded(id, true, false, false, true);
     TexturePage* e = GR_Texture_Get(id, true, false, false, true);

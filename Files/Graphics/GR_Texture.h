@@ -62,6 +62,8 @@ bool GR_Texture_EnsureLoaded(int id, bool existsIsEnough, bool force, bool noQue
 bool GR_Texture_IsFormatSupported(int format);
 GraphicsTexture* GR_Texture_GetHandle(int id);
 // A script texture handle: -1, a texture id or the address of a TPE.
+// The texture id it designates, -1 for none.
+int GR_Texture_HandleId(intptr_t handle);
 float GR_Texture_GetUVWidth(intptr_t handle);
 float GR_Texture_GetUVHeight(intptr_t handle);
 void GR_Texture_Preload(int id);

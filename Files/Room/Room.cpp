@@ -4,6 +4,7 @@
 #include "Files/Base/AssetNames.h"
 
 #include <cstring>
+#include <vector>
 
 #include "Files/Instance/CInstance.h"
 #include "Files/Room/Layer.h"
@@ -19,6 +20,10 @@ int32_t s_orderCount = 0;
 CRoom** s_live = nullptr;
 int32_t s_liveCount = 0;
 int32_t s_lastInstanceId = 100000;
+// Definitions replaced at run time. Their creation code may be running (a
+// room's creation code assigning onto its own room), so they are freed with
+// the table.
+std::vector<CRoom*> s_retired;
 
 // Resizes a table of room pointers, deleting the rooms beyond the new size
 // and zero-filling new slots.
@@ -111,6 +116,11 @@ void Room_Free() {
     AssetNames_Changed();
     Room_FreeLive();
     ResizeTable(s_definitions, s_definitionCount, 0);
+    for (CRoom* room : s_retired) {
+        room->Free();
+        delete room;
+    }
+    s_retired.clear();
     MemoryManager::Free(s_order);
     s_order = nullptr;
     s_orderCount = 0;
@@ -125,6 +135,12 @@ void Room_SetDefinition(int32_t index, CRoom* room) {
         s_definitions[index]->Free();
         delete s_definitions[index];
     }
+    s_definitions[index] = room;
+}
+
+void Room_ReplaceDefinition(int32_t index, CRoom* room) {
+    if (index < 0 || index >= s_definitionCount) return;
+    if (s_definitions[index] != nullptr) s_retired.push_back(s_definitions[index]);
     s_definitions[index] = room;
 }
 
@@ -146,6 +162,25 @@ int32_t Room_Find(const char* name) {
             std::strcmp(s_definitions[i]->m_name, name) == 0)
             return i;
     return -1;
+}
+
+int32_t Room_IndexOfDefinition(const CRoom* room) {
+    if (room == nullptr) return -1;
+    for (int32_t i = 0; i < s_definitionCount; ++i)
+        if (s_definitions[i] == room) return i;
+    return -1;
+}
+
+int32_t Room_CountDefined() {
+    int32_t count = 0;
+    for (int32_t i = 0; i < s_definitionCount; ++i)
+        if (s_definitions[i] != nullptr) ++count;
+    return count;
+}
+
+void Room_CollectIndices(std::vector<int32_t>& indices) {
+    for (int32_t i = 0; i < s_definitionCount; ++i)
+        if (s_definitions[i] != nullptr) indices.push_back(i);
 }
 
 int32_t Room_GetLastInstanceId() { return s_lastInstanceId; }

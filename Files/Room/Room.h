@@ -4,6 +4,7 @@
 // rooms that hold the instances of the room being played. A definition is
 // never played: the room start makes a live room from it.
 #include <cstdint>
+#include <vector>
 
 #include "Platform/OpenHashMap.h"
 
@@ -14,7 +15,8 @@ struct CLayer;
 struct CLayerElement;
 
 // One instance record of a room definition as the file stores it (48 bytes).
-// After loading, the two code fields hold code-table slots.
+// After loading, the two code fields hold code-table slots; a record made at
+// run time holds kRoomRecordNoCode in both.
 struct RoomInstanceRecord {
     int32_t x;
     int32_t y;
@@ -29,6 +31,8 @@ struct RoomInstanceRecord {
     float rotation;
     int32_t preCreateCode;
 };
+
+constexpr int32_t kRoomRecordNoCode = -1;
 
 // A room's intrusive instance list, linked through CInstance::i_next/i_prev.
 struct CRoomInstanceList {
@@ -67,6 +71,13 @@ public:
     // Settings and instances of a new live room from its definition; with
     // `createInstances` the records become instances awaiting create.
     void CreateFromDefinition(const CRoom* definition, bool createInstances);
+    // Appends an instance record of the object at (x, y) truncated, with
+    // the next instance id, to a private copy of the records; the new id.
+    int32_t AddInstanceRecord(int32_t objectIndex, float x, float y);
+    // The definition places no instance any more.
+    void ClearInstanceRecords();
+    // The records of another definition as a private copy of this one's.
+    void CopyInstanceRecords(const CRoom* definition);
     // A new instance of the object at (x, y), with the next instance id.
     CInstance* AddInstance(int32_t objectIndex, float x, float y);
     CInstance* AddInstanceAtDepth(float depth, int32_t objectIndex, float x, float y);
@@ -112,12 +123,17 @@ public:
     CCode* m_pCreationCode = nullptr;  // shared by every copy of the definition
     bool m_ownsCreationCode = false;   // set on the definition only
     bool m_physicsWorld = false;
+    int32_t m_gravityX = 0;  // whole units
+    int32_t m_gravityY = 0;
+    float m_pixelsToMetres = 0;
     CRoomInstanceList m_Active;
     CRoomInstanceList m_Deactive;
     // Ids of the instances made from the records, whose create events are due.
     int32_t* m_idsAwaitingCreate = nullptr;
     int32_t m_idsAwaitingCreateCount = 0;
-    // The records in game-file memory (not owned).
+    // Pointers to the records, owned. A loaded definition's records lie in
+    // game-file memory; records made or copied at run time follow the
+    // pointers in the same block.
     RoomInstanceRecord** m_instanceRecords = nullptr;
     int32_t m_instanceRecordCount = 0;
     // The layers, lowest depth first, and the maps that find layers,
@@ -141,12 +157,29 @@ void Room_Free();
 // The loader's access to the table: resize (new slots empty) and fill a slot.
 bool Room_SetDefinitionCount(int32_t count);
 void Room_SetDefinition(int32_t index, CRoom* room);
+// Puts a new definition into an existing slot at run time; the one it
+// replaces is kept until the table is freed.
+void Room_ReplaceDefinition(int32_t index, CRoom* room);
 int32_t Room_Count();
 bool Room_Exists(int32_t index);
 CRoom* Room_GetDefinition(int32_t index);
 // "<undefined>" when the room does not exist.
 const char* Room_GetName(int32_t index);
 int32_t Room_Find(const char* name);
+// The index whose slot holds that very definition, -1 when none does.
+int32_t Room_IndexOfDefinition(const CRoom* room);
+// The number of slots that hold a definition.
+int32_t Room_CountDefined();
+// Appends the index of every existing room, in index order.
+void Room_CollectIndices(std::vector<int32_t>& indices);
+// A new empty definition named "__newroom<n>" at the end of the table, n
+// its index; -1 when there is no memory for it.
+int32_t Room_Add();
+// A copy of the source definition at a new index, or -1 without a source.
+int32_t Room_Duplicate(int32_t source);
+// The destination's definition becomes a copy of the source's; false when
+// either does not exist. A room assigned onto itself stays as it was.
+bool Room_Assign(int32_t destination, int32_t source);
 void RoomOrder_Load(const uint8_t* header, int formatVersion);
 // -1 for an empty order.
 int32_t Room_First();

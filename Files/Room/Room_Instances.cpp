@@ -86,6 +86,9 @@ void CRoom::CreateFromDefinition(const CRoom* definition, bool createInstances) 
     m_showColour = definition->m_showColour;
     m_pCreationCode = definition->m_pCreationCode;
     m_physicsWorld = definition->m_physicsWorld;
+    m_gravityX = definition->m_gravityX;
+    m_gravityY = definition->m_gravityY;
+    m_pixelsToMetres = definition->m_pixelsToMetres;
     m_viewsEnabled = definition->m_viewsEnabled;
     m_clearViewBackground = definition->m_clearViewBackground;
     m_clearDisplayBuffer = definition->m_clearDisplayBuffer;

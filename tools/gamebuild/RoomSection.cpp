@@ -41,6 +41,10 @@ struct RoomDefinition {
     std::string code;  // creation code unit; empty: none
     bool clearViewBackground = false;
     bool clearDisplay = true;
+    bool physics = false;
+    float gravityX = 0;
+    float gravityY = 0;
+    float pixelsToMetres = 0.1f;
     std::optional<int32_t> level;  // record level; default 2 with layers, else 0
     std::vector<InstanceDefinition> instances;
     std::vector<ViewDefinition> views;
@@ -172,11 +176,11 @@ void WriteRooms(Game& game) {
         chunk.OffsetOf(views);
         chunk.OffsetOf(instances);
         chunk.OffsetOf(empty);                   // legacy tiles
-        chunk.U32(0);                            // physics world
+        chunk.U32(room->physics);                // physics world
         for (int r = 0; r < 4; ++r) chunk.U32(0);
-        chunk.F32(0);                            // gravity x
-        chunk.F32(0);                            // gravity y
-        chunk.F32(0.1f);                         // pixels to metres
+        chunk.F32(room->gravityX);
+        chunk.F32(room->gravityY);
+        chunk.F32(room->pixelsToMetres);
         chunk.OffsetOf(layers);
         chunk.OffsetOf(empty);                   // sequences
         chunk.Bind(empty);
@@ -230,6 +234,16 @@ void ReadRoom(const Section& section, Game& game) {
             continue;
         }
         if (ReadRoomLayerLine(line, room.views, room.layers)) continue;
+        if (key == "physics") {
+            // physics = on/off GRAVITY_X GRAVITY_Y PIXELS_TO_METRES
+            std::vector<Token> values = line.Values();
+            if (values.size() != 4) line.Fail("expected physics = on/off GRAVITY_X GRAVITY_Y PIXELS_TO_METRES");
+            room.physics = ToBool(values[0], line);
+            room.gravityX = static_cast<float>(ToDouble(values[1], line));
+            room.gravityY = static_cast<float>(ToDouble(values[2], line));
+            room.pixelsToMetres = static_cast<float>(ToDouble(values[3], line));
+            continue;
+        }
         const Token value = SingleValue(line);
         if (key == "index") room.index = static_cast<int32_t>(ToInt(value, line, 0, 1 << 20));
         else if (key == "caption") room.caption = value.text;
