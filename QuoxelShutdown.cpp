@@ -1,6 +1,7 @@
 // The shutdown steps of a pass, in the order the subsystems depend on.
 #include "Quoxel.h"
 #include "Files/Buffer/Buffer.h"
+#include "Files/Buffer/Buffer_Vertex.h"
 #include "Files/Code/Builtin.h"
 #include "Files/IO/IO.h"
 #include "Files/Code/Code_Unit.h"
@@ -79,6 +80,7 @@ void Runner_Shutdown() {
         Http_Shutdown();
         VMDebug_Shutdown();
         Buffer_FreeAll();
+        VertexBuffer_DeleteAll();
         GC_ReleaseAll();
         DS_FreeAll();
         GC_Collect();

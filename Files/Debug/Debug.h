@@ -43,6 +43,8 @@ bool Debug_IsClientConnected();
 void Debug_SetErrorText(const char* text);
 void Debug_SetSteppingState(int state);
 void Debug_WaitWhilePaused();
+// Queues a text of a kind for the debugger client (none until it lands).
+void Debug_QueueMessage(const char* text, int kind);
 
 // ---- Profiler ----
 class Profiler {

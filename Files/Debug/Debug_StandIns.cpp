@@ -20,6 +20,7 @@ bool Debug_IsClientConnected() { return false; }
 void Debug_SetErrorText(const char*) {}
 void Debug_SetSteppingState(int) {}
 void Debug_WaitWhilePaused() {}
+void Debug_QueueMessage(const char*, int) {}
 
 void Profiler::DumpOnExit() {}
 Profiler* g_Profiler = nullptr;

@@ -231,6 +231,9 @@ constexpr BuiltinTableEntry BUFFER_BUILTINS[] = {
     {"buffer_set_used_size", F_BufferSetUsedSize, 2},
     {"buffer_compress", F_BufferCompress, 3},
     {"buffer_decompress", F_BufferDecompress, 1},
+    {"buffer_create_from_vertex_buffer", F_BufferCreateFromVertexBuffer, 3},
+    {"buffer_create_from_vertex_buffer_ext", F_BufferCreateFromVertexBufferExt, 5},
+    {"buffer_copy_from_vertex_buffer", F_BufferCopyFromVertexBuffer, 5},
 };
 
 }  // namespace

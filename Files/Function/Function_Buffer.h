@@ -37,4 +37,7 @@ QX_BUFFER_BUILTIN(F_BufferLoadAsync);
 QX_BUFFER_BUILTIN(F_BufferAsyncGroupBegin);
 QX_BUFFER_BUILTIN(F_BufferAsyncGroupEnd);
 QX_BUFFER_BUILTIN(F_BufferAsyncGroupOption);
+QX_BUFFER_BUILTIN(F_BufferCreateFromVertexBuffer);
+QX_BUFFER_BUILTIN(F_BufferCreateFromVertexBufferExt);
+QX_BUFFER_BUILTIN(F_BufferCopyFromVertexBuffer);
 #undef QX_BUFFER_BUILTIN

@@ -12,12 +12,11 @@
 #include "Files/Code/RefKind.h"
 #include "Files/Code/RuntimeError.h"
 #include "Files/Code/SharedString.h"
+#include "Files/Function/TextureHandle.h"
 #include "Files/Graphics/Graphics.h"
 #include "Files/Graphics/GraphicsShaders.h"
 #include "Files/Graphics/Matrix44.h"
 #include "Files/Graphics/Shader.h"
-#include "Files/Runner/GameImage.h"
-#include "Files/Sprite/TexturePageEntry.h"
 #include "Platform/MemoryManager.h"
 
 namespace {
@@ -221,46 +220,25 @@ void F_ShadersAreSupported(RValue& result, CInstance*, CInstance*, int, RValue*)
     RValue_InitReal(&result, Graphics::ShadersAvailable() ? 1 : 0);
 }
 
-// A script texture handle as a texture entry: a resident texture id, or a
-// texture-page entry. Only entries inside the game data are followed, since
-// a script can pass any number; whatever else names no resident texture
-// resolves to nothing. `none` tells -1 and non-resident ids (which bind the
-// white texture) from values that name nothing at all.
-TexturePage* ResolveTexture(int64_t handle, bool* none) {
-    *none = false;
-    const auto id = static_cast<int32_t>(handle);
-    if (handle == static_cast<int64_t>(id) && GR_Texture_EnsureLoaded(id, false, false, false, true))
-        return GR_Texture_Get(id, false, false, false, true);
-    if (handle == -1 || (handle >= 0 && handle < g_TextureCount)) {
-        *none = true;
-        return nullptr;
-    }
-    const auto* bytes = reinterpret_cast<const uint8_t*>(static_cast<intptr_t>(handle));
-    if (!GameData_ContainsPointer(bytes) || bytes + sizeof(TPE) > GameImageEnd) return nullptr;
-    const int32_t pageId = reinterpret_cast<const TPE*>(bytes)->textureId;
-    if (!GR_Texture_EnsureLoaded(pageId, false, false, false, true)) return nullptr;
-    return GR_Texture_Get(pageId, false, false, false, true);
-}
-
 void F_TextureSetStage(RValue&, CInstance*, CInstance*, int, RValue* args) {
     const int32_t stage = Arg_GetInt32(args, 0);
     const int64_t handle = Arg_GetPtrOrInt(args, 1);
     Graphics::Flush();
     bool none;
-    const TexturePage* entry = ResolveTexture(handle, &none);
+    const TexturePage* entry = TextureHandle_Resolve(handle, &none);
     if (entry != nullptr) Graphics::SetTexture(stage, entry->texture);
     else if (none) Graphics::SetTexture(stage, nullptr);
 }
 
 void F_TextureGetTexelWidth(RValue& result, CInstance*, CInstance*, int, RValue* args) {
     bool none;
-    const TexturePage* entry = ResolveTexture(Arg_GetPtrOrInt(args, 0), &none);
+    const TexturePage* entry = TextureHandle_Resolve(Arg_GetPtrOrInt(args, 0), &none);
     RValue_InitReal(&result, entry != nullptr ? entry->invTextureWidth : 1.0);
 }
 
 void F_TextureGetTexelHeight(RValue& result, CInstance*, CInstance*, int, RValue* args) {
     bool none;
-    const TexturePage* entry = ResolveTexture(Arg_GetPtrOrInt(args, 0), &none);
+    const TexturePage* entry = TextureHandle_Resolve(Arg_GetPtrOrInt(args, 0), &none);
     RValue_InitReal(&result, entry != nullptr ? entry->invTextureHeight : 1.0);
 }
 

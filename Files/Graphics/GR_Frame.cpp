@@ -2,6 +2,7 @@
 // back-end-neutral front of the renderer that the runner calls.
 #include <cmath>
 
+#include "Files/Buffer/Buffer_Vertex.h"
 #include "Files/Graphics/Graphics.h"
 #include "Files/Graphics/Matrix44.h"
 #include "Files/Graphics/RenderStateManager.h"
@@ -124,6 +125,7 @@ bool GR_D3D_Init(void* window, int width, int height, uint32_t flags) {
 void GR_D3D_Finish() {
     while (GR_Surface_StackDepth() > 0) GR_Surface_ResetTarget();
     GR_Surface_FreeAll();
+    VertexBuffer_ReleaseAllGL();
 }
 
 bool GR_BeginScene() {

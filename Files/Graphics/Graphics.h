@@ -10,6 +10,8 @@
 // rest of the runner holds it by pointer and asks about it through the
 // texture calls below.
 struct GraphicsTexture;
+// The GL side of a frozen vertex buffer (the back end's own record).
+struct VertexBufferGL;
 
 // ---- Frames ----
 // Set by the back end after drawing a frame that is to be presented.
@@ -67,7 +69,8 @@ uint32_t GR_Window_GetColour();
 void Window_SetRect(int x, int y, int w, int h);
 bool GR_D3D_Init(void* window, int width, int height, uint32_t flags);
 // At shutdown, while the back end still runs: every surface and its GL
-// objects go, and the surface stack is emptied.
+// objects go, the surface stack is emptied, and frozen vertex buffers drop
+// their GL buffers.
 void GR_D3D_Finish();
 void Graphics_ReleaseDevice();
 void GraphicsResetM();
@@ -110,6 +113,8 @@ void EndScene();
 bool Present();
 void SetViewport(int x, int y, int w, int h);
 void SetScissor(int x, int y, int w, int h);
+// The scissor rectangle as SetViewport or SetScissor last set it (top down).
+void GetScissor(int* x, int* y, int* w, int* h);
 // flags: 1 colour, 2 depth, 4 stencil; depth in -1..1.
 void Clear(uint32_t colour, int stencil, int flags, float depth);
 void InitTargetSize();
@@ -187,6 +192,20 @@ constexpr int MaxBatchVertices() { return 16384; }
 constexpr int MaxBatchBytes() { return 0x90000; }
 void DrawTexturedQuad(GraphicsTexture* texture, uint32_t colour, float left, float top, float right, float bottom,
                       float texLeft, float texTop, float texRight, float texBottom);
+// Frozen vertex buffers: a record owning one GL buffer of vertices in a
+// layout (a vertex-format id or a fixed stride), drawn without copying.
+// Usage bit 1 asks for a buffer written often. The record outlives its GL
+// buffer: DeleteVertexBufferGL drops the GL side only.
+bool SupportsFrozenBuffers();
+VertexBufferGL* NewVertexBufferGL();
+void FreeVertexBufferGL(VertexBufferGL* buffer);
+bool CreateVertexBufferGL(VertexBufferGL* buffer, int32_t layout, int32_t capacity, int32_t usage);
+void UploadVertexBufferGL(VertexBufferGL* buffer, const void* data, int32_t bytes);
+bool HasVertexBufferGL(const VertexBufferGL* buffer);
+void DeleteVertexBufferGL(VertexBufferGL* buffer);
+// Vertices from the one at byte offset firstByteOffset on; flushes first.
+void DrawVertexBuffer(int primitive, int count, int firstByteOffset, int32_t layout, GraphicsTexture* texture,
+                      VertexBufferGL* buffer);
 // The batch statistics: largest batch, vertices drawn this frame, flushes.
 int32_t BatchLargest();
 int32_t BatchFrameVertices();
@@ -209,8 +228,17 @@ const uint32_t* GR_MakeQuadColours(uint32_t colour, float alpha);
 extern bool CornerIdFlag;
 // `gpu_set_sprite_cull`: sprites outside the view are not submitted.
 extern bool GR_SpriteCull;
-// The six planes (a, b, c, d) of the current view and projection.
+// The six planes (a, b, c, d) of the current view and projection, worked
+// out again only after the view or projection changed.
 const float* GR_GetFrustumPlanes();
+// The visible area carried back through the inverse world matrix, whole
+// numbers toward zero; recomputed by GR_UpdateCullRect after the world
+// matrix changed.
+struct GRCullRect {
+    float left, top, right, bottom;
+};
+extern GRCullRect GR_CullRect;
+void GR_UpdateCullRect();
 // False when the active camera's view is rotated or not orthographic 2D.
 bool Camera_ActiveIsAxisAligned2D();
 
@@ -326,7 +354,9 @@ void Surface_RegisterBuiltins();
 void ApplicationSurface_RegisterBuiltins();
 // The camera and view built-ins (Camera.h, View.h).
 void Camera_RegisterBuiltins();
+// The gpu_* built-ins, then the matrix, light and flush built-ins.
 void Matrix_RegisterBuiltins();
+void GPUState_RegisterBuiltins();
 void Shader_RegisterBuiltins();
 void VertexFormat_RegisterBuiltins();
 void VertexBuffer_RegisterFunctions();

@@ -2,10 +2,7 @@
 // plain storage and the caption is applied to the window directly. Delete each line here as its service becomes real.
 #include "Files/Graphics/Graphics.h"
 
-#include <cmath>
 #include <cstring>
-
-#include "Files/Graphics/Matrix44.h"
 
 #include "Linux/LinuxWindow.h"
 
@@ -31,34 +28,6 @@ const char* GR_Window_GetCaption() { return s_caption; }
 void Window_SetRect(int, int, int w, int h) { g_WindowedSize = {w, h}; }
 
 int32_t TextureGlobalScale = 1;
-
-// Sprite culling and the frustum planes, until the cameras provide them.
-bool GR_SpriteCull = true;
-
-const float* GR_GetFrustumPlanes() {
-    static float s_planes[24];
-    Matrix44 view = Graphics::GetMatrix(MATRIX_VIEW), projection = Graphics::GetMatrix(MATRIX_PROJECTION), vp;
-    Matrix_Multiply(&vp, &view, &projection);
-    auto column = [&vp](int c, int r) { return vp.m[r * 4 + c]; };
-    for (int r = 0; r < 4; ++r) {
-        s_planes[0 + r] = column(3, r) + column(0, r);
-        s_planes[4 + r] = column(3, r) - column(0, r);
-        s_planes[8 + r] = column(3, r) - column(1, r);
-        s_planes[12 + r] = column(3, r) + column(1, r);
-        s_planes[16 + r] = column(2, r);
-        s_planes[20 + r] = column(3, r) - column(2, r);
-    }
-    for (int p = 0; p < 6; ++p) {
-        float* q = s_planes + p * 4;
-        const float length = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2]);
-        if (length > 0) q[0] /= length, q[1] /= length, q[2] /= length, q[3] /= length;
-    }
-    return s_planes;
-}
-
-void Matrix_RegisterBuiltins() {}
-void VertexBuffer_RegisterFunctions() {}
-void VertexBuffer_RegisterWriters(unsigned char) {}
 
 // Effect built-ins: they do nothing and return undefined.
 void F_FxCreate(RValue&, CInstance*, CInstance*, int, RValue*) {}

@@ -5,6 +5,8 @@
 
 #include "Files/Graphics/Matrix44.h"
 
+#include "Files/Graphics/Graphics.h"
+
 namespace {
 
 constexpr float kDegToRad = 0.017453292f;
@@ -197,7 +199,6 @@ namespace {
 constexpr int kWorldStackSize = 50;
 Matrix44 s_worldStack[kWorldStackSize];
 int s_worldDepth = -1;
-bool s_worldMatrixChanged = true;
 
 void SetWorld(const Matrix44& m) {
     Graphics::SetMatrix(MATRIX_WORLD, &m);
@@ -220,6 +221,33 @@ Matrix44 Translation(float x, float y, float z) {
     return m;
 }
 
+Matrix44 RotationX(float degrees) {
+    Matrix44 m;
+    Matrix_BuildRotationX(&m, degrees);
+    return m;
+}
+
+Matrix44 RotationY(float degrees) {
+    Matrix44 m;
+    Matrix_BuildRotationY(&m, degrees);
+    return m;
+}
+
+Matrix44 RotationZ(float degrees) {
+    Matrix44 m;
+    Matrix_BuildRotationZ(&m, degrees);
+    return m;
+}
+
+// The axis builder turns the other way from the z rotation, so the world
+// rotations hand it the negated angle.
+Matrix44 RotationAxis(float x, float y, float z, float degrees) {
+    float axis[3] = {x, y, z};
+    Matrix44 m;
+    Matrix_BuildRotationAxis(&m, axis, -degrees);
+    return m;
+}
+
 Matrix44 Scaling(float x, float y, float z) {
     Matrix44 m;
     Matrix_Identity(&m);
@@ -230,8 +258,6 @@ Matrix44 Scaling(float x, float y, float z) {
 }
 
 }  // namespace
-
-void GR_MarkWorldMatrixDirty() { s_worldMatrixChanged = true; }
 
 float GR_ClampDepth(float z) { return z < -16000.0f ? -16000.0f : (z > 16000.0f ? 16000.0f : z); }
 void GR_SetDepth(float z) { GR_Depth = GR_ClampDepth(z); }
@@ -250,17 +276,43 @@ void GR_SetWorldIdentity() {
 }
 void GR_SetWorldTranslation(float x, float y, float z) { SetWorld(Translation(x, y, z)); }
 void GR_SetWorldScaling(float x, float y, float z) { SetWorld(Scaling(x, y, z)); }
-void GR_SetWorldRotationZ(float degrees) {
-    Matrix44 m;
-    Matrix_BuildRotationZ(&m, degrees);
-    SetWorld(m);
-}
+void GR_SetWorldRotationX(float degrees) { SetWorld(RotationX(degrees)); }
+void GR_SetWorldRotationY(float degrees) { SetWorld(RotationY(degrees)); }
+void GR_SetWorldRotationZ(float degrees) { SetWorld(RotationZ(degrees)); }
+void GR_SetWorldRotationAxis(float x, float y, float z, float degrees) { SetWorld(RotationAxis(x, y, z, degrees)); }
 void GR_AddWorldTranslation(float x, float y, float z) { AddWorld(Translation(x, y, z)); }
 void GR_AddWorldScaling(float x, float y, float z) { AddWorld(Scaling(x, y, z)); }
-void GR_AddWorldRotationZ(float degrees) {
-    Matrix44 m;
-    Matrix_BuildRotationZ(&m, degrees);
-    AddWorld(m);
+void GR_AddWorldRotationX(float degrees) { AddWorld(RotationX(degrees)); }
+void GR_AddWorldRotationY(float degrees) { AddWorld(RotationY(degrees)); }
+void GR_AddWorldRotationZ(float degrees) { AddWorld(RotationZ(degrees)); }
+void GR_AddWorldRotationAxis(float x, float y, float z, float degrees) { AddWorld(RotationAxis(x, y, z, degrees)); }
+
+void GR_SetViewPerspective(const float* eye, const float* target, const float* up, float fovDegrees, float aspect,
+                           float zNear, float zFar) {
+    Matrix44 view, projection;
+    Matrix_BuildLookAt(&view, eye, target, up);
+    Graphics::SetMatrix(MATRIX_VIEW, &view);
+    GR_ProjectionKind = 0;
+    GR_ProjectionNear = zNear;
+    GR_ProjectionFar = zFar;
+    const float o = static_cast<float>(Graphics::GetTargetOrientation());
+    Matrix_BuildPerspectiveFov(&projection, fovDegrees * kDegToRad * o, o * aspect, zNear, zFar);
+    Graphics::SetMatrix(MATRIX_PROJECTION, &projection);
+}
+
+void GR_SetView2DPerspective(float x, float y, float w, float h, float angle) {
+    const float cx = x + w / 2, cy = y + h / 2, b = angle * -kDegToRad;
+    const float eye[3] = {cx, cy, -w}, target[3] = {cx, cy, 0}, up[3] = {std::sin(b), std::cos(b), 0};
+    Matrix44 view, projection;
+    Matrix_BuildLookAt(&view, eye, target, up);
+    Graphics::SetMatrix(MATRIX_VIEW, &view);
+    GR_MarkWorldMatrixDirty();
+    GR_ProjectionKind = 0;
+    GR_ProjectionNear = 1.0f;
+    GR_ProjectionFar = 32000.0f;
+    const float o = static_cast<float>(Graphics::GetTargetOrientation());
+    Matrix_BuildPerspective(&projection, 1.0f, w != 0.0f ? o * h / w : 0.0f, 1.0f, 32000.0f);
+    Graphics::SetMatrix(MATRIX_PROJECTION, &projection);
 }
 
 void GR_WorldStackClear() { s_worldDepth = -1; }

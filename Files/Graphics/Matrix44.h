@@ -38,6 +38,8 @@ namespace Graphics {
 void SetMatrix(int index, const Matrix44* m);
 void SetMatrices(const Matrix44* world, const Matrix44* view, const Matrix44* projection);
 Matrix44 GetMatrix(int index);
+// True once after each change of the view or projection matrix.
+bool TakeViewProjectionChanged();
 }  // namespace Graphics
 
 // ---- GR transform layer ----
@@ -53,10 +55,22 @@ void GR_SetViewLookAt(float ex, float ey, float ez, float tx, float ty, float tz
 void GR_SetWorldIdentity();
 void GR_SetWorldTranslation(float x, float y, float z);
 void GR_SetWorldScaling(float x, float y, float z);
+void GR_SetWorldRotationX(float degrees);
+void GR_SetWorldRotationY(float degrees);
 void GR_SetWorldRotationZ(float degrees);
+void GR_SetWorldRotationAxis(float x, float y, float z, float degrees);
 void GR_AddWorldTranslation(float x, float y, float z);
 void GR_AddWorldScaling(float x, float y, float z);
+void GR_AddWorldRotationX(float degrees);
+void GR_AddWorldRotationY(float degrees);
 void GR_AddWorldRotationZ(float degrees);
+void GR_AddWorldRotationAxis(float x, float y, float z, float degrees);
+// A view from eye, target and up with a perspective projection of a
+// vertical field of view in degrees.
+void GR_SetViewPerspective(const float* eye, const float* target, const float* up, float fovDegrees, float aspect,
+                           float zNear, float zFar);
+// The 2D view of a rectangle seen through a perspective projection.
+void GR_SetView2DPerspective(float x, float y, float w, float h, float angle);
 void GR_WorldStackClear();
 bool GR_WorldStackIsEmpty();
 bool GR_WorldStackPush();

@@ -286,9 +286,15 @@ void SetViewport(int x, int y, int w, int h) {
 }
 
 void SetScissor(int x, int y, int w, int h) {
-    g_GL.Enable(GL_SCISSOR_TEST);
     g_GLState.scissorX = x, g_GLState.scissorY = y, g_GLState.scissorW = w, g_GLState.scissorH = h;
+    // Scripts can ask before graphics start; GL then has nothing to take it.
+    if (!g_GLState.started) return;
+    g_GL.Enable(GL_SCISSOR_TEST);
     g_GL.Scissor(x, FlipY(y, h), w, h);
+}
+
+void GetScissor(int* x, int* y, int* w, int* h) {
+    *x = g_GLState.scissorX, *y = g_GLState.scissorY, *w = g_GLState.scissorW, *h = g_GLState.scissorH;
 }
 
 void Clear(uint32_t colour, int stencil, int flags, float depth) {

@@ -10,6 +10,18 @@
 
 namespace Graphics {
 
+namespace {
+// Set when the view or projection changes; the frustum planes are worked
+// out again at their next use.
+bool s_viewProjectionChanged = true;
+}  // namespace
+
+bool TakeViewProjectionChanged() {
+    const bool changed = s_viewProjectionChanged;
+    s_viewProjectionChanged = false;
+    return changed;
+}
+
 void SetMatrix(int index, const Matrix44* m) {
     if (!g_GLState.started || m == nullptr || index < 0 || index > 2) return;
     Flush();
@@ -23,6 +35,7 @@ void SetMatrix(int index, const Matrix44* m) {
     // The front face follows the target orientation that the projection encodes.
     if (index == MATRIX_PROJECTION) ApplyRenderState(rs::CULLMODE, static_cast<uint32_t>(g_GLState.cullMode));
     ++g_GLState.matrixVersion;
+    if (index != MATRIX_WORLD) s_viewProjectionChanged = true;
 }
 
 void SetMatrices(const Matrix44* world, const Matrix44* view, const Matrix44* projection) {

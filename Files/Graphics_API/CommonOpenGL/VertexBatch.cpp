@@ -4,6 +4,7 @@
 // incompatible arrives or somebody flushes. Render states and matrices are
 // applied lazily: a change flushes first, so a batch is drawn with the states
 // current when its vertices were appended.
+#include <cstdint>
 #include <cstring>
 
 #include "Files/Base/Console.h"
@@ -90,8 +91,12 @@ void Enable(GLint location) {
     g_GLState.enabledAttributes[g_GLState.enabledAttributeCount++] = location;
 }
 
-void Pointer(GLint location, GLint size, GLenum type, bool normalised, int32_t stride, const uint8_t* at) {
+// `base` is null when a GL buffer is bound: the offsets then point into it,
+// so the address is formed as a number.
+void Pointer(GLint location, GLint size, GLenum type, bool normalised, int32_t stride, const uint8_t* base,
+             int32_t offset) {
     if (location < 0) return;
+    const auto at = reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(base) + static_cast<uintptr_t>(offset));
     g_GL.VertexAttribPointer(static_cast<GLuint>(location), size, type, normalised ? GL_TRUE : GL_FALSE, stride, at);
 }
 
@@ -108,17 +113,17 @@ void SetPointers(GLProgram* p, int32_t layout, const uint8_t* base) {
     if (!(layout & VERTEX_FORMAT_ID_BIT)) {
         const int32_t stride = layout == 16 || layout == 24 ? layout : 36;
         if (stride == 16) {
-            Pointer(p->attribPosition, 3, GL_FLOAT, false, 16, base);
-            Pointer(p->attribColour, 4, GL_UNSIGNED_BYTE, true, 16, base + 12);
+            Pointer(p->attribPosition, 3, GL_FLOAT, false, 16, base, 0);
+            Pointer(p->attribColour, 4, GL_UNSIGNED_BYTE, true, 16, base, 12);
         } else if (stride == 24) {
-            Pointer(p->attribTexCoord, 2, GL_FLOAT, false, 24, base);
-            Pointer(p->attribColour, 4, GL_UNSIGNED_BYTE, true, 24, base + 8);
-            Pointer(p->attribPosition, 3, GL_FLOAT, false, 24, base + 12);
+            Pointer(p->attribTexCoord, 2, GL_FLOAT, false, 24, base, 0);
+            Pointer(p->attribColour, 4, GL_UNSIGNED_BYTE, true, 24, base, 8);
+            Pointer(p->attribPosition, 3, GL_FLOAT, false, 24, base, 12);
         } else {
-            Pointer(p->attribPosition, 3, GL_FLOAT, false, 36, base);
-            Pointer(p->attribNormal, 3, GL_FLOAT, false, 36, base + 12);
-            Pointer(p->attribColour, 4, GL_UNSIGNED_BYTE, true, 36, base + 24);
-            Pointer(p->attribTexCoord, 2, GL_FLOAT, false, 36, base + 28);
+            Pointer(p->attribPosition, 3, GL_FLOAT, false, 36, base, 0);
+            Pointer(p->attribNormal, 3, GL_FLOAT, false, 36, base, 12);
+            Pointer(p->attribColour, 4, GL_UNSIGNED_BYTE, true, 36, base, 24);
+            Pointer(p->attribTexCoord, 2, GL_FLOAT, false, 36, base, 28);
         }
         return;
     }
@@ -126,7 +131,7 @@ void SetPointers(GLProgram* p, int32_t layout, const uint8_t* base) {
     if (format == nullptr || format->attributes == nullptr) return;
     auto feed = [&](GLint location, int e) {
         const VertexFormatGLAttribute& a = format->attributes[e];
-        Pointer(location, a.components, a.glType, a.normalised, format->stride, base + format->elements[e].offset);
+        Pointer(location, a.components, a.glType, a.normalised, format->stride, base, format->elements[e].offset);
     };
     if (!HasDeclaredList(p)) {
         for (int e = format->elementCount - 1; e >= 0; --e) {

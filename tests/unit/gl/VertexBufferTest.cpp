@@ -1,0 +1,276 @@
+// Vertex buffers through their built-ins: the validating writers' element
+// search and warnings, the values they store, growth, submits split into
+// pieces the batch takes, frozen buffers drawn from (and made again for)
+// their GL buffer, and the fast writers ignoring every call that would
+// write outside a live building buffer.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Files/Buffer/Buffer_Vertex.h"
+#include "Files/Code/Builtin.h"
+#include "Files/Code/BuiltinCall.h"
+#include "Files/Code/RefKind.h"
+#include "Files/Graphics/Graphics.h"
+#include "Files/Graphics/VertexFormat.h"
+#include "tests/unit/gl/GLTestContext.h"
+#include "tests/unit/values/ValuesTestSupport.h"
+
+namespace vertex_buffer_test {
+
+RValue CallBuiltin(const char* name, std::vector<RValue> args) {
+    int32_t id = -1;
+    EXPECT_TRUE(Code_FindFunctionId(name, &id)) << name;
+    RValue result = Undefined();
+    if (id >= 0) Builtin_Call(Builtin_Entry(id), result, nullptr, nullptr, static_cast<int>(args.size()), args.data());
+    return result;
+}
+
+RValue Buffer(int32_t id) { return Ref(REFKIND_VERTEX_BUFFER, id); }
+
+class VertexBufferTest : public gltest::GLTest {
+protected:
+    void SetUp() override {
+        Builtin_FreeTable();
+        VertexFormat_RegisterBuiltins();
+        VertexBuffer_RegisterFunctions();
+        VertexFormat_Reset();
+        gltest::ShowWholeWindow();
+        // position 2D, colour, texture coordinate: 20 bytes.
+        CallBuiltin("vertex_format_begin", {});
+        CallBuiltin("vertex_format_add_position", {});
+        CallBuiltin("vertex_format_add_colour", {});
+        CallBuiltin("vertex_format_add_texcoord", {});
+        format = CallBuiltin("vertex_format_end", {});
+    }
+    void TearDown() override {
+        VertexBuffer_DeleteAll();
+        VertexFormat_Reset();
+        Builtin_FreeTable();
+        errors.Reset();
+        gltest::GLTest::TearDown();
+    }
+    int32_t Create() {
+        RValue b = CallBuiltin("vertex_create_buffer", {});
+        return RValue_RefIndexOf(&b);
+    }
+    void Begin(int32_t id) { CallBuiltin("vertex_begin", {Buffer(id), format}); }
+    // One whole vertex at (x, y) in a colour, written in format order.
+    void Vertex(int32_t id, double x, double y, double colour = 0xFFFFFF) {
+        CallBuiltin("vertex_position", {Buffer(id), Real(x), Real(y)});
+        CallBuiltin("vertex_colour", {Buffer(id), Real(colour), Real(1)});
+        CallBuiltin("vertex_texcoord", {Buffer(id), Real(0), Real(0)});
+    }
+    // A finished buffer of n vertices forming triangles over the window.
+    int32_t Filled(int n, double colour = 0xFFFFFF) {
+        const int32_t id = Create();
+        Begin(id);
+        const double corners[3][2] = {{0, 0}, {64, 0}, {0, 48}};
+        for (int i = 0; i < n; ++i) Vertex(id, corners[i % 3][0], corners[i % 3][1], colour);
+        CallBuiltin("vertex_end", {Buffer(id)});
+        return id;
+    }
+    uint32_t WordAt(int32_t id, uint32_t offset) {
+        uint32_t word;
+        std::memcpy(&word, VertexBuffer_Get(id)->data + offset, 4);
+        return word;
+    }
+    RValue format;
+    ErrorCapture errors;
+};
+
+TEST_F(VertexBufferTest, ElementsOutOfOrderWarnOncePerEarlierElement) {
+    const int32_t id = Create();
+    Begin(id);
+    gltest::LogCapture log;
+    CallBuiltin("vertex_texcoord", {Buffer(id), Real(0.5), Real(0.25)});
+    const std::string warning = "warning - vertex_texcoord - vertex buffer is being filled out of order, should be "
+                                "filled in same order as format declaration\n";
+    EXPECT_EQ(log.text(), warning + warning);
+    CallBuiltin("vertex_position", {Buffer(id), Real(1), Real(2)});
+    CallBuiltin("vertex_colour", {Buffer(id), Real(0x112233), Real(1)});
+    EXPECT_EQ(log.text(), warning + warning);
+    RValue count = CallBuiltin("vertex_get_number", {Buffer(id)});
+    EXPECT_EQ(count.real, 1);
+    float uv[2];
+    std::memcpy(uv, VertexBuffer_Get(id)->data + 12, sizeof uv);
+    EXPECT_EQ(uv[0], 0.5f);
+    EXPECT_EQ(uv[1], 0.25f);
+    EXPECT_FALSE(errors.Reported());
+}
+
+TEST_F(VertexBufferTest, WritersStoreTheirValuesAsTheFormatSays) {
+    struct Case {
+        const char* name;
+        double value, alpha;
+        uint32_t stored;
+    } cases[] = {
+        {"vertex_colour", 0x0A0B0C, 1.5, 0xFF0A0B0C},
+        {"vertex_colour", 0x0A0B0C, -0.2, 0x000A0B0C},
+        {"vertex_colour", 0x0A0B0C, 0.5, 0x7F0A0B0C},
+        {"vertex_argb", 0x11223344, 0, 0x11443322},
+    };
+    const int32_t id = Create();
+    for (const Case& c : cases) {
+        Begin(id);
+        CallBuiltin("vertex_position", {Buffer(id), Real(0), Real(0)});
+        if (std::string(c.name) == "vertex_argb") CallBuiltin(c.name, {Buffer(id), Real(c.value)});
+        else CallBuiltin(c.name, {Buffer(id), Real(c.value), Real(c.alpha)});
+        EXPECT_EQ(WordAt(id, 8), c.stored) << c.name << " " << c.alpha;
+        CallBuiltin("vertex_texcoord", {Buffer(id), Real(0), Real(0)});
+    }
+    EXPECT_FALSE(errors.Reported());
+}
+
+TEST_F(VertexBufferTest, MisuseIsReportedAndChangesNothing) {
+    const int32_t id = Create();
+    RValue texture = Real(12345);
+    struct Case {
+        const char* name;
+        std::vector<RValue> args;
+        const char* message;
+    } cases[] = {
+        {"vertex_position", {Buffer(id), Real(0), Real(0)}, "VERTEX BUILDER: Must use vertex_begin() before writing to buffer"},
+        {"vertex_position", {Buffer(id), Real(0)}, "VERTEX BUILDER: Illegal argument count"},
+        {"vertex_position", {Buffer(77), Real(0), Real(0)}, "VERTEX BUILDER: Illegal vertex buffer specified."},
+        {"vertex_submit", {Buffer(id), Real(4), Real(-1)}, "vertex_submit: Must finish with vertex_end() before submitting."},
+        {"vertex_submit", {Buffer(77), Real(4), Real(-1)}, "vertex_submit: Illegal vertex buffer specified."},
+        {"vertex_delete_buffer", {Buffer(77)}, "vertex_delete_buffer: Invalid vertex buffer specified"},
+        {"vertex_get_number", {Buffer(77)}, "vertex_get_number: specified vertex buffer doesn't exists"},
+        {"vertex_get_buffer_size", {Buffer(77)}, "Vertex Buffer index is out of range"},
+        {"vertex_begin", {Buffer(id), Real(3)}, "Illegal vertex format specified"},
+        {"vertex_create_buffer", {Real(1)}, "vertex_create_buffer: Illegal argument count"},
+    };
+    for (Case& c : cases) {
+        RValue result = CallBuiltin(c.name, c.args);
+        EXPECT_EQ(errors.Take(), c.message) << c.name;
+        RValue_Free(&result);
+    }
+    Begin(id);
+    CallBuiltin("vertex_position", {Buffer(id), Real(0), Real(0)});
+    CallBuiltin("vertex_position", {Buffer(id), Real(0), Real(0)});
+    // (the reporter's text ends with two line ends, which the capture drops)
+    EXPECT_EQ(errors.Take(), "VERTEX BUILDER: element already written, must write the whole vertex first");
+    CallBuiltin("vertex_normal", {Buffer(id), Real(0), Real(0), Real(1)});
+    EXPECT_EQ(errors.Take(), "VERTEX BUILDER: Vertex format does not contain selected type.");
+    CallBuiltin("vertex_end", {Buffer(id)});
+    EXPECT_EQ(errors.Take(), "Must finish writing vertex before end.");
+    CallBuiltin("vertex_freeze", {Buffer(id)});
+    EXPECT_EQ(errors.Take(), "vertex_freeze: must end the vertex builder first");
+    CallBuiltin("vertex_colour", {Buffer(id), Real(0), Real(1)});
+    CallBuiltin("vertex_texcoord", {Buffer(id), Real(0), Real(0)});
+    CallBuiltin("vertex_end", {Buffer(id)});
+    for (double primitive : {0.0, 7.0}) {
+        CallBuiltin("vertex_submit", {Buffer(id), Real(primitive), Real(-1)});
+        EXPECT_EQ(errors.Take(), "vertex_submit: Primitive type error.");
+    }
+    CallBuiltin("vertex_submit", {Buffer(id), Real(4), texture});
+    EXPECT_EQ(errors.Take(), "vertex_submit: trying to use a texture that does not exist");
+    CallBuiltin("vertex_submit_ext", {Buffer(id), Real(4), Real(-1), Real(-1), Real(3)});
+    EXPECT_EQ(errors.Take(), "vertex_submit_ext: offset cannot be a negative number!");
+    ASSERT_EQ(CallBuiltin("vertex_freeze", {Buffer(id)}).real, 0);
+    CallBuiltin("vertex_begin", {Buffer(id), format});
+    EXPECT_EQ(errors.Take(), "Illegal vertex buffer specified");
+    CallBuiltin("vertex_submit", {Buffer(id), Real(6), Real(-1)});
+    EXPECT_EQ(errors.Take(), "vertex_submit: Primitive type error.");  // no fans from a frozen buffer
+}
+
+TEST_F(VertexBufferTest, BuffersGrowByHalfPlusAVertex) {
+    RValue small = CallBuiltin("vertex_create_buffer_ext", {Real(10)});
+    const int32_t id = RValue_RefIndexOf(&small);
+    EXPECT_EQ(CallBuiltin("vertex_get_buffer_size", {small}).real, 256);
+    Begin(id);
+    for (int i = 0; i < 13; ++i) Vertex(id, i, i);  // 260 bytes: the 13th vertex grows the block
+    EXPECT_EQ(CallBuiltin("vertex_get_buffer_size", {small}).real, 20 + 256 + 128);
+    CallBuiltin("vertex_end", {small});
+    EXPECT_EQ(CallBuiltin("vertex_get_number", {small}).real, 13);
+    float x;
+    std::memcpy(&x, VertexBuffer_Get(id)->data + 12 * 20, 4);
+    EXPECT_EQ(x, 12.0f);
+    EXPECT_FALSE(errors.Reported());
+}
+
+TEST_F(VertexBufferTest, SubmitsDrawTheRangeAskedInPiecesTheBatchTakes) {
+    struct Case {
+        int vertices;
+        int primitive;
+        std::vector<double> range;  // offset and count for vertex_submit_ext
+        int draws;
+        int lastCount;
+    } cases[] = {
+        {10, PRIM_POINTS, {2, 100}, 1, 8},
+        {9, PRIM_TRIANGLES, {}, 1, 9},
+        {20000, PRIM_TRIANGLES, {}, 2, 20000 - 16383},
+        {20000, PRIM_LINES, {}, 2, 20000 - 16384},
+        {20000, PRIM_TRIANGLE_STRIP, {}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const int32_t id = Filled(c.vertices);
+        gltest::LogCapture log;
+        gltest::DrawCounter draws;
+        if (c.range.empty()) CallBuiltin("vertex_submit", {Buffer(id), Real(c.primitive), Real(-1)});
+        else CallBuiltin("vertex_submit_ext", {Buffer(id), Real(c.primitive), Real(-1), Real(c.range[0]), Real(c.range[1])});
+        Graphics::Flush();
+        EXPECT_EQ(draws.draws(), c.draws) << c.vertices << " of " << c.primitive;
+        if (c.draws > 0) {
+            EXPECT_EQ(draws.lastCount(), c.lastCount) << c.vertices << " of " << c.primitive;
+        }
+        EXPECT_EQ(log.text(), c.draws == 0 ? "vertex_submit()::size exceeds maximum allowable size\n" : "");
+        CallBuiltin("vertex_delete_buffer", {Buffer(id)});
+    }
+    EXPECT_FALSE(errors.Reported());
+}
+
+TEST_F(VertexBufferTest, AFrozenBufferDrawsFromItsGLBufferAndComesBackAfterARelease) {
+    const int32_t id = Filled(3, 0x0000FF);  // red
+    ASSERT_EQ(CallBuiltin("vertex_freeze", {Buffer(id)}).real, 0);
+    EXPECT_EQ(CallBuiltin("vertex_get_buffer_size", {Buffer(id)}).real, 32768);
+    for (int round = 0; round < 2; ++round) {
+        GR_Draw_Clear(0);
+        gltest::DrawCounter draws;
+        CallBuiltin("vertex_submit", {Buffer(id), Real(PRIM_TRIANGLES), Real(-1)});
+        EXPECT_EQ(draws.draws(), 1) << round;
+        EXPECT_EQ(draws.lastCount(), 3) << round;
+        EXPECT_EQ(gltest::BackBufferPixel(4, 4), 0xFF0000FFu) << round;
+        EXPECT_EQ(gltest::BackBufferPixel(60, 44), 0xFF000000u) << round;
+        VertexBuffer_ReleaseAllGL();  // as at a graphics shutdown
+    }
+    CallBuiltin("vertex_position", {Buffer(id), Real(0), Real(0)});
+    EXPECT_EQ(errors.Take(), "VERTEX BUILDER: Illegal vertex buffer specified.");
+}
+
+TEST_F(VertexBufferTest, FastWritersWriteInOrderAndIgnoreWhatTheyCannotWrite) {
+    VertexBuffer_RegisterWriters(0);
+    const int32_t id = Create();
+    CallBuiltin("vertex_position", {Buffer(id), Real(5), Real(6)});  // before begin: ignored
+    EXPECT_EQ(VertexBuffer_Get(id)->writeOffset, 0u);
+    Begin(id);
+    for (int i = 0; i < 2000; ++i) Vertex(id, i, 1, 0x00FF00);
+    CallBuiltin("vertex_end", {Buffer(id)});
+    EXPECT_EQ(CallBuiltin("vertex_get_number", {Buffer(id)}).real, 2000);
+    EXPECT_GE(VertexBuffer_Get(id)->capacity, 2000u * 20);
+    float x;
+    std::memcpy(&x, VertexBuffer_Get(id)->data + 1999 * 20, 4);
+    EXPECT_EQ(x, 1999.0f);
+    EXPECT_EQ(WordAt(id, 1999 * 20 + 8), 0xFF00FF00u);
+
+    CallBuiltin("vertex_freeze", {Buffer(id)});
+    Begin(id);  // refused: frozen
+    errors.Reset();
+    CallBuiltin("vertex_float4", {Buffer(id), Real(1), Real(2), Real(3), Real(4)});
+    CallBuiltin("vertex_submit", {Buffer(id), Real(99), Real(-1)});
+    CallBuiltin("vertex_delete_buffer", {Buffer(id)});
+    CallBuiltin("vertex_position", {Buffer(id), Real(0), Real(0)});
+    CallBuiltin("vertex_submit", {Buffer(id), Real(4), Real(-1)});
+    CallBuiltin("vertex_freeze", {Buffer(id)});
+    EXPECT_FALSE(errors.Reported());
+    CallBuiltin("vertex_submit_ext", {Buffer(id), Real(4), Real(-1), Real(-2), Real(3)});
+    EXPECT_EQ(errors.Take(), "vertex_submit_ext: offset cannot be a negative number!");
+
+    VertexBuffer_RegisterWriters(1);
+    const int32_t again = Create();
+    CallBuiltin("vertex_position", {Buffer(again), Real(5), Real(6)});
+    EXPECT_EQ(errors.Take(), "VERTEX BUILDER: Must use vertex_begin() before writing to buffer");
+}
+
+}  // namespace vertex_buffer_test
