@@ -2,6 +2,7 @@
 // window and input method.
 #include "Files/Base/Console.h"
 #include "Files/Graphics/Graphics.h"
+#include "Files/Graphics/View.h"
 #include "Files/IO/Linux/LoadSave.h"
 #include "Files/Platform/PNGDecode.h"
 #include "Files/Room/Room.h"
@@ -131,6 +132,8 @@ void CreateDesktopWindow(int width, int height) {
     g_RealDeviceSize = {clampedWidth, clampedHeight};
     g_WindowedSize = {clampedWidth, clampedHeight};
     WindowSize = {clampedWidth, clampedHeight};
+    GR_WindowWidth = clampedWidth;
+    GR_WindowHeight = clampedHeight;
     g_GameSize = {width, height};
     g_RoomWindowRect = {0, 0, clampedWidth, clampedHeight};
     g_RunnerConsole->Output("CreateDesktopWindow %d,%d\n", clampedWidth, clampedHeight);

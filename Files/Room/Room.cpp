@@ -6,6 +6,7 @@
 
 #include "Files/Instance/CInstance.h"
 #include "Files/Room/Layer.h"
+#include "Files/Room/RoomDraw.h"
 #include "Files/Runner/GameImage.h"
 #include "Platform/MemoryManager.h"
 
@@ -102,6 +103,7 @@ CRoom::~CRoom() {
 
 void Room_Init() {
     Room_Free();
+    Room_ResetGUISettings();
 }
 
 bool Room_Prepare() { return true; }
