@@ -128,6 +128,9 @@ void CreateDesktopWindow(int width, int height) {
     int clampedHeight = height < pixelHeight ? height : pixelHeight;
     if (clampedWidth < 1) clampedWidth = 1;
     if (clampedHeight < 1) clampedHeight = 1;
+    // The device size is what window_get_width reports: the window's size
+    // from the start, not only after its first resize.
+    g_DeviceSize = {clampedWidth, clampedHeight};
     g_ClientSize = {clampedWidth, clampedHeight};
     g_RealDeviceSize = {clampedWidth, clampedHeight};
     g_WindowedSize = {clampedWidth, clampedHeight};
