@@ -24,6 +24,7 @@
 #include "Files/Script/Script_Main.h"
 #include "Files/Sequence/Sequence.h"
 #include "Files/Sound/Sound.h"
+#include "Files/Sprite/GifWriter.h"
 #include "Files/Sprite/Sprite.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Variable/Variable_BuiltIn.h"
@@ -79,6 +80,7 @@ void Runner_Shutdown() {
         GraphicsDeviceRecord = nullptr;
         Http_Shutdown();
         VMDebug_Shutdown();
+        Gif_FreeAll();
         Buffer_FreeAll();
         VertexBuffer_DeleteAll();
         GC_ReleaseAll();

@@ -36,6 +36,11 @@ void Window_SetSize(int w, int h);
 int Window_GetX();
 int Window_GetY();
 void Window_SetMousePosition(int x, int y);
+// The pointer on the display (0 without a window), and a warp to a display
+// position while the window has focus.
+int Window_GetDisplayMouseX();
+int Window_GetDisplayMouseY();
+void Window_SetDisplayMousePosition(int x, int y);
 void Window_SetMouseLocked(unsigned char locked);
 unsigned char Window_GetMouseLocked();
 int Window_GetMouseDeltaX();

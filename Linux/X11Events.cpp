@@ -105,6 +105,14 @@ void HandleConfigure(XConfigureEvent& configure) {
     WindowSize = {configure.width, configure.height};
     g_RunnerConsole->Output("Window Size w=%d h=%d\n", configure.width, configure.height);
     g_X11WindowState.fullscreenChangePending = false;
+    // A windowed resize, asked for or not, is the window's new size: the
+    // device reset of the next frame re-creates the screen at it.
+    if (!g_X11WindowState.fullscreen &&
+        (configure.width != g_WindowedSize.width || configure.height != g_WindowedSize.height)) {
+        g_RequestedSize = {configure.width, configure.height};
+        g_GraphicsResetPending = true;
+    }
+    Run_DisplayResetCountdown = 1;
 }
 
 void HandleClientMessage(XClientMessageEvent& message) {

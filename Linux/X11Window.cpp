@@ -2,6 +2,7 @@
 // window and input method.
 #include "Files/Base/Console.h"
 #include "Files/Graphics/Graphics.h"
+#include "Files/Graphics/View.h"
 #include "Files/IO/Linux/LoadSave.h"
 #include "Files/Platform/PNGDecode.h"
 #include "Files/Room/Room.h"
@@ -127,10 +128,15 @@ void CreateDesktopWindow(int width, int height) {
     int clampedHeight = height < pixelHeight ? height : pixelHeight;
     if (clampedWidth < 1) clampedWidth = 1;
     if (clampedHeight < 1) clampedHeight = 1;
+    // The device size is what window_get_width reports: the window's size
+    // from the start, not only after its first resize.
+    g_DeviceSize = {clampedWidth, clampedHeight};
     g_ClientSize = {clampedWidth, clampedHeight};
     g_RealDeviceSize = {clampedWidth, clampedHeight};
     g_WindowedSize = {clampedWidth, clampedHeight};
     WindowSize = {clampedWidth, clampedHeight};
+    GR_WindowWidth = clampedWidth;
+    GR_WindowHeight = clampedHeight;
     g_GameSize = {width, height};
     g_RoomWindowRect = {0, 0, clampedWidth, clampedHeight};
     g_RunnerConsole->Output("CreateDesktopWindow %d,%d\n", clampedWidth, clampedHeight);

@@ -179,18 +179,23 @@ void Window_SetPosition(int x, int y) {
     XMoveWindow(g_X11Window.display, g_X11Window.window, x, y);
 }
 
+// A size without area is refused: the screen re-created at the next device
+// reset could not be made, and X refuses such windows.
 void Window_SetSize(int w, int h) {
-    if (g_X11WindowState.fullscreen) return;
+    if (g_X11WindowState.fullscreen || w <= 0 || h <= 0) return;
     if (w != g_WindowedSize.width || h != g_WindowedSize.height) {
         g_RequestedSize = {w, h};
         g_GraphicsResetPending = true;
     }
-    if (!Window_Exists() || w <= 0 || h <= 0) return;
+    if (!Window_Exists()) return;
     if (!Resizable()) X11_FixWindowSize(w, h);
     XWindowChanges changes = {};
     changes.width = w;
     changes.height = h;
     XConfigureWindow(g_X11Window.display, g_X11Window.window, CWWidth | CWHeight, &changes);
+    // The resize's notification is queued before the next frame's events
+    // are read, so that frame already draws at the new size.
+    XSync(g_X11Window.display, False);
 }
 
 int Window_GetX() {
@@ -216,6 +221,38 @@ int Window_GetY() {
 void Window_SetMousePosition(int x, int y) {
     if (!Window_Exists() || !g_X11WindowState.hasFocus) return;
     XWarpPointer(g_X11Window.display, None, g_X11Window.window, 0, 0, 0, 0, x, y);
+}
+
+namespace {
+
+// The pointer relative to the root window: the display position.
+bool DisplayPointer(int* x, int* y) {
+    if (!Window_Exists()) return false;
+    Window root = 0;
+    Window child = 0;
+    int windowX = 0;
+    int windowY = 0;
+    unsigned int mask = 0;
+    return XQueryPointer(g_X11Window.display, g_X11Window.window, &root, &child, x, y, &windowX, &windowY, &mask);
+}
+
+}  // namespace
+
+int Window_GetDisplayMouseX() {
+    int x = 0;
+    int y = 0;
+    return DisplayPointer(&x, &y) ? x : 0;
+}
+
+int Window_GetDisplayMouseY() {
+    int x = 0;
+    int y = 0;
+    return DisplayPointer(&x, &y) ? y : 0;
+}
+
+void Window_SetDisplayMousePosition(int x, int y) {
+    if (!Window_Exists() || !g_X11WindowState.hasFocus) return;
+    XWarpPointer(g_X11Window.display, None, RootWindow(g_X11Window.display, g_X11Window.screen), 0, 0, 0, 0, x, y);
 }
 
 void Window_SetMouseLocked(unsigned char locked) {

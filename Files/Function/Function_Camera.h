@@ -1,6 +1,3 @@
 #pragma once
-// Registration of the view built-ins (with the camera ones) and of the
-// window built-ins that read the mouse through the views (with the graphics
-// ones).
+// Registration of the view built-ins (with the camera ones).
 void View_RegisterBuiltins();
-void WindowViewMouse_RegisterBuiltins();

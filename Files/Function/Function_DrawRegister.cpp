@@ -1,14 +1,13 @@
 // The graphics registration: the built-in groups of the window, drawing,
-// fonts, text and sprites, in the order that fixes their ids.
+// fonts, text, sprites and surfaces, in the order that fixes their ids.
 #include "Files/Font/FontTable.h"
 #include "Files/Font/Text.h"
-#include "Files/Function/Function_Camera.h"
 #include "Files/Function/Function_TextureQuery.h"
 #include "Files/Graphics/Graphics.h"
 #include "Files/Sprite/Sprite.h"
 
 void Graphics_RegisterBuiltins() {
-    WindowViewMouse_RegisterBuiltins();
+    Window_RegisterBuiltins();
     Draw_RegisterBuiltins();
     Colour_RegisterBuiltins();
     Font_RegisterGraphicsBuiltins();
@@ -16,5 +15,8 @@ void Graphics_RegisterBuiltins() {
     Text_RegisterBuiltins();
     SpriteDraw_RegisterBuiltins();
     Surface_RegisterBuiltins();
+    // The skeleton built-ins will come here, before the vector-sprite group.
+    VectorSpriteAA_RegisterBuiltins();
     ApplicationSurface_RegisterBuiltins();
+    GUISize_RegisterBuiltins();
 }

@@ -25,6 +25,7 @@ void InitMiscFunctions() {
     WindowHandle_RegisterBuiltins();
     Builtin_RegisterTable(kDebugBuiltins);
     Builtin_RegisterTable(kCallStackBuiltins);
+    Gif_RegisterBuiltins();
     Alarm_RegisterBuiltins();
     Variable_RegisterBuiltins();
     Clipboard_RegisterBuiltins();

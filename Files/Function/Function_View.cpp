@@ -82,32 +82,6 @@ constexpr BuiltinTableEntry VIEW_BUILTINS[] = {
     {"view_set_surface_id", F_ViewSetSurfaceId, 2},
 };
 
-void F_WindowViewMouseGetX(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    if (!Arg_CheckCount(argc, 1)) return;
-    RValue_InitReal(&result, GR_View_GetMouseX(Arg_GetInt32(args, 0)));
-}
-
-void F_WindowViewMouseGetY(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    if (!Arg_CheckCount(argc, 1)) return;
-    RValue_InitReal(&result, GR_View_GetMouseY(Arg_GetInt32(args, 0)));
-}
-
-void F_WindowViewsMouseGetX(RValue& result, CInstance*, CInstance*, int, RValue*) {
-    RValue_InitReal(&result, GR_Device_GetRoomMouseX(0));
-}
-
-void F_WindowViewsMouseGetY(RValue& result, CInstance*, CInstance*, int, RValue*) {
-    RValue_InitReal(&result, GR_Device_GetRoomMouseY(0));
-}
-
-constexpr BuiltinTableEntry WINDOW_VIEW_MOUSE_BUILTINS[] = {
-    {"window_view_mouse_get_x", F_WindowViewMouseGetX, 1},
-    {"window_view_mouse_get_y", F_WindowViewMouseGetY, 1},
-    {"window_views_mouse_get_x", F_WindowViewsMouseGetX, 0},
-    {"window_views_mouse_get_y", F_WindowViewsMouseGetY, 0},
-};
-
 }  // namespace
 
 void View_RegisterBuiltins() { Builtin_RegisterTable(VIEW_BUILTINS); }
-void WindowViewMouse_RegisterBuiltins() { Builtin_RegisterTable(WINDOW_VIEW_MOUSE_BUILTINS); }

@@ -6,6 +6,8 @@
 void WindowHandle_RegisterBuiltins();
 // clipboard_has_text, clipboard_set_text, clipboard_get_text (Function_InputPlatform.cpp).
 void Clipboard_RegisterBuiltins();
+// gif_add_surface, gif_save, gif_save_buffer, gif_open.
+void Gif_RegisterBuiltins();
 // alarm_set, alarm_get.
 void Alarm_RegisterBuiltins();
 // variable_global_exists ... gc_get_target_frame_time.

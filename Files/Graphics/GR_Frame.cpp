@@ -93,6 +93,9 @@ void GR_SetScreenSize(int w, int h) {
         GR_SetViewport(0, 0, w, h);
     }
     GR_SetView2D(0, 0, static_cast<float>(w), static_cast<float>(h), 0);
+    // The window is the drawable: it is asked for the new size, and the
+    // device reset its resize brings re-creates the screen at that size.
+    if (w > 0 && h > 0) Window_SetSize(w, h);
 }
 
 bool GR_D3D_Init(void* window, int width, int height, uint32_t flags) {
@@ -126,6 +129,19 @@ void GR_D3D_Finish() {
     while (GR_Surface_StackDepth() > 0) GR_Surface_ResetTarget();
     GR_Surface_FreeAll();
     VertexBuffer_ReleaseAllGL();
+}
+
+void GR_WaitDeviceReset() {}
+
+// The GL context outlives a resize, so surfaces keep their textures: only
+// the screen target follows the window's new size.
+bool GR_ResetDevice() {
+    if (!Graphics::IsStarted()) return false;
+    GraphicsResetM();
+    Graphics::InitTargetSize();
+    Graphics::Clear(0, 0, 7, 1.0f);
+    g_RenderStateManager.ForceFlushAll();
+    return true;
 }
 
 bool GR_BeginScene() {

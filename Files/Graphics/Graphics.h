@@ -74,6 +74,11 @@ bool GR_D3D_Init(void* window, int width, int height, uint32_t flags);
 void GR_D3D_Finish();
 void Graphics_ReleaseDevice();
 void GraphicsResetM();
+// The two steps of the device reset the frame loop counts down to: waiting
+// does nothing; the reset re-creates the screen at a requested window size,
+// clears it and sends every render state again (false before graphics start).
+void GR_WaitDeviceReset();
+bool GR_ResetDevice();
 
 // ---- Textures and batches ----
 // Width, height, bits per pixel, a zero word and the surface format.
@@ -347,11 +352,16 @@ void RenderState_Shutdown();
 // ---- Built-ins and release ----
 // The graphics registration: the draw, colour and surface built-ins.
 void Graphics_RegisterBuiltins();
+// The display and window built-ins, and the vector-sprite anti-aliasing ones.
+void Window_RegisterBuiltins();
+void VectorSpriteAA_RegisterBuiltins();
 void Draw_RegisterBuiltins();
 void Colour_RegisterBuiltins();
 void Surface_RegisterBuiltins();
 // application_surface_enable and its sisters.
 void ApplicationSurface_RegisterBuiltins();
+// display_set_gui_size and its sisters.
+void GUISize_RegisterBuiltins();
 // The camera and view built-ins (Camera.h, View.h).
 void Camera_RegisterBuiltins();
 // The gpu_* built-ins, then the matrix, light and flush built-ins.

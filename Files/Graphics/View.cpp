@@ -13,6 +13,7 @@
 #include "Files/Room/Room.h"
 #include "Files/Room/RoomDraw.h"
 #include "Files/Run/Run.h"
+#include "Linux/LinuxWindow.h"
 
 ViewDrawRecord g_ViewDrawRecords[kViewDrawRecordCount];
 int32_t DrawnViewCount = 0;
@@ -236,3 +237,17 @@ int32_t GR_Window_GetHeight() { return GR_WindowHeight; }
 // The options chunk sets the window colour at game load; scripts replace it.
 void GR_Window_SetColour(uint32_t colour) { Option_WindowColour = colour | 0xFF000000u; }
 uint32_t GR_Window_GetColour() { return Option_WindowColour & 0xFFFFFFu; }
+
+namespace {
+int32_t s_windowMinWidth = -1, s_windowMaxWidth = -1, s_windowMinHeight = -1, s_windowMaxHeight = -1;
+}  // namespace
+
+void GR_Window_SetMinWidth(int32_t value) { s_windowMinWidth = value; }
+void GR_Window_SetMaxWidth(int32_t value) { s_windowMaxWidth = value; }
+void GR_Window_SetMinHeight(int32_t value) { s_windowMinHeight = value; }
+void GR_Window_SetMaxHeight(int32_t value) { s_windowMaxHeight = value; }
+
+void GR_Window_SetRectangle(int32_t x, int32_t y, int32_t w, int32_t h) {
+    Window_SetPosition(x, y);
+    Window_SetSize(w, h);
+}

@@ -62,6 +62,13 @@ int32_t GR_Window_GetWidth();
 int32_t GR_Window_GetHeight();
 // The window colour is kept with alpha 255 (GR_Window_GetColour gives the low 24 bits).
 void GR_Window_SetColour(uint32_t colour);
+// The window's size limits (-1: none); only kept, nothing reads them.
+void GR_Window_SetMinWidth(int32_t value);
+void GR_Window_SetMaxWidth(int32_t value);
+void GR_Window_SetMinHeight(int32_t value);
+void GR_Window_SetMaxHeight(int32_t value);
+// Moves the window, then sizes it.
+void GR_Window_SetRectangle(int32_t x, int32_t y, int32_t w, int32_t h);
 
 // Derives the 2D view record and the visible area from a camera's matrices
 // (the inverses are computed when null is given).

@@ -8,6 +8,7 @@
 
 #include "Files/Instance/CInstance.h"
 #include "Files/Room/Layer.h"
+#include "Files/Room/RoomDraw.h"
 #include "Files/Runner/GameImage.h"
 #include "Platform/MemoryManager.h"
 
@@ -108,6 +109,7 @@ CRoom::~CRoom() {
 
 void Room_Init() {
     Room_Free();
+    Room_ResetGUISettings();
 }
 
 bool Room_Prepare() { return true; }

@@ -37,6 +37,16 @@ DrawArea Room_LetterboxRect(float sw, float sh, float w, float h, bool keepAspec
 // `display_set_gui_size`: -1 follows the application surface's size.
 extern int32_t Room_GUIWidth;
 extern int32_t Room_GUIHeight;
+// `display_set_gui_maximise`: GUI coordinates follow the window at a scale,
+// from an offset (ROOM_GUI_NO_OFFSET: none given, the window's corner).
+constexpr float ROOM_GUI_NO_OFFSET = 2147483648.0f;
+extern bool Room_GUIMaximised;
+extern float Room_GUIOffsetX;
+extern float Room_GUIOffsetY;
+extern float Room_GUIScaleX;
+extern float Room_GUIScaleY;
+// The GUI and window-scaling settings as a game starts with them.
+void Room_ResetGUISettings();
 // Maps window pixels to GUI coordinates.
 extern float Room_GUIInverse[16];
 // The GUI view of a W x H screen: GUI coordinates scaled onto the
@@ -53,6 +63,9 @@ GUIView GUI_BuildViewMatrix(int32_t screenW, int32_t screenH);
 // the visible area of the GUI coordinates. Also run when the surface stack
 // empties during the GUI pass.
 void Room_BeginGUIPass();
+// The GUI view and visible area again, viewport and projection untouched:
+// a GUI size changed while the GUI pass draws applies at once.
+void Room_ApplyGUIView();
 // One draw event for the instances on the visible layers of the kinds in
 // the mask.
 void Room_DrawEventByLayer(const DrawArea& area, int32_t type, int32_t subtype, int32_t mask);

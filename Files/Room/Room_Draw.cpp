@@ -14,6 +14,7 @@
 #include "Files/Graphics/Camera.h"
 #include "Files/Graphics/Graphics.h"
 #include "Files/Graphics/RenderStateManager.h"
+#include "Files/Graphics/Shader.h"
 #include "Files/Graphics/Surface.h"
 #include "Files/Graphics/View.h"
 #include "Files/IO/IO.h"
@@ -51,6 +52,11 @@ void Room_ScreenSize(int32_t* w, int32_t* h) {
 }
 
 namespace {
+
+void SelectShader(CShader* shader) {
+    Shader_SetPending(shader);
+    if (Shader_IsDirty()) Shader_ApplyPending();
+}
 
 // The camera just applied decides what the view shows and what is culled.
 void TakeViewFromCamera(const CCamera& camera) {
@@ -277,17 +283,23 @@ void Room_DrawApplicationSurface(int32_t surface, int32_t x, int32_t y, int32_t 
     if (GR_Texture_GetHandle(GR_Surface_GetTexture(surface)) == nullptr) return;
     const float sw = static_cast<float>(GR_Surface_GetWidth(surface));
     const float sh = static_cast<float>(GR_Surface_GetHeight(surface));
+    // The surface replaces what is under it, whatever states and shader the
+    // game left set; the shader is the game's again afterwards.
+    CShader* const gameShader = Shader_Current();
     if (opaque) {
-        // The surface replaces what is under it, whatever the game left set.
         for (int state : {rs::CULLMODE, rs::ZTESTENABLE, rs::LIGHTINGENABLE, rs::FOGENABLE, rs::BLENDENABLE,
                           rs::ALPHATESTENABLE, rs::STENCILENABLE})
             Graphics::ApplyRenderState(state, 0);
+        SelectShader(nullptr);
     }
     const DrawArea r = Room_LetterboxRect(sw, sh, static_cast<float>(w), static_cast<float>(h), keepAspect);
     GR_Surface_DrawStretchedExt(surface, 0xFFFFFF, static_cast<float>(x) + r.left, static_cast<float>(y) + r.top,
                                 r.right - r.left, r.bottom - r.top, 1);
     Graphics::Flush();
-    if (opaque) g_RenderStateManager.ForceFlushAll();
+    if (opaque) {
+        g_RenderStateManager.ForceFlushAll();
+        SelectShader(gameShader);
+    }
 }
 
 DrawArea Room_LetterboxRect(float sw, float sh, float w, float h, bool keepAspect) {

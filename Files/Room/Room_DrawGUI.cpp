@@ -1,7 +1,8 @@
 // The GUI pass's view: GUI coordinates (the GUI size, or the application
 // surface's size when none is set) cover the rectangle the application
 // surface occupies in the window, so GUI drawing lines up with the room
-// picture whatever the letterboxing.
+// picture whatever the letterboxing. Maximised, they cover the whole window
+// instead, at the game's scale.
 #include <cmath>
 
 #include "Files/Graphics/Graphics.h"
@@ -12,7 +13,21 @@
 
 int32_t Room_GUIWidth = -1;
 int32_t Room_GUIHeight = -1;
+bool Room_GUIMaximised = false;
+float Room_GUIOffsetX = ROOM_GUI_NO_OFFSET;
+float Room_GUIOffsetY = ROOM_GUI_NO_OFFSET;
+float Room_GUIScaleX = 1;
+float Room_GUIScaleY = 1;
 float Room_GUIInverse[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+void Room_ResetGUISettings() {
+    Room_PortScaleX = Room_PortScaleY = 1;
+    Room_GUIWidth = Room_GUIHeight = -1;
+    Room_GUIMaximised = false;
+    Room_GUIOffsetX = Room_GUIOffsetY = ROOM_GUI_NO_OFFSET;
+    Room_GUIScaleX = Room_GUIScaleY = 1;
+    Room_DrawingGUI = false;
+}
 
 namespace {
 
@@ -35,17 +50,24 @@ GUIView GUI_BuildViewMatrix(int32_t screenW, int32_t screenH) {
     Identity(g.inverse);
     const float gw = GUISize(Room_GUIWidth, g_ApplicationSurface.width, screenW);
     const float gh = GUISize(Room_GUIHeight, g_ApplicationSurface.height, screenH);
-    const AppSurfaceRect r = GR_GetAppSurfaceDrawRect();
-    g.scaleX = (r.x2 - r.x1) / gw;
-    g.scaleY = (r.y2 - r.y1) / gh;
-    g.offsetX = -(r.x2 - r.x1) / 2;
-    g.offsetY = -(r.y2 - r.y1) / 2;
+    const float w = static_cast<float>(screenW), h = static_cast<float>(screenH);
+    if (Room_GUIMaximised) {
+        g.scaleX = Room_GUIScaleX;
+        g.scaleY = Room_GUIScaleY;
+        g.offsetX = (Room_GUIOffsetX == ROOM_GUI_NO_OFFSET ? 0 : Room_GUIOffsetX) - std::floor(w / 2);
+        g.offsetY = (Room_GUIOffsetY == ROOM_GUI_NO_OFFSET ? 0 : Room_GUIOffsetY) - std::floor(h / 2);
+    } else {
+        const AppSurfaceRect r = GR_GetAppSurfaceDrawRect();
+        g.scaleX = (r.x2 - r.x1) / gw;
+        g.scaleY = (r.y2 - r.y1) / gh;
+        g.offsetX = -(r.x2 - r.x1) / 2;
+        g.offsetY = -(r.y2 - r.y1) / 2;
+    }
     g.view[0] = g.scaleX;
     g.view[5] = g.scaleY;
     g.view[12] = g.offsetX;
     g.view[13] = g.offsetY;
     g.view[14] = 16000;
-    const float w = static_cast<float>(screenW), h = static_cast<float>(screenH);
     g.inverse[0] = 1 / g.scaleX;
     g.inverse[5] = 1 / g.scaleY;
     g.inverse[12] = -(w / 2 + g.offsetX) / g.scaleX;
@@ -54,17 +76,14 @@ GUIView GUI_BuildViewMatrix(int32_t screenW, int32_t screenH) {
     return g;
 }
 
-void Room_BeginGUIPass() {
-    int32_t w = 0, h = 0;
-    Room_ScreenSize(&w, &h);
-    Room_SetViewport(0, 0, w, h);
+namespace {
+
+// The GUI view of a w x h screen and the GUI coordinates it shows.
+void ApplyGUIView(int32_t w, int32_t h) {
     const float fw = static_cast<float>(w), fh = static_cast<float>(h);
-    Matrix44 projection;
-    Matrix_BuildOrtho(&projection, fw, -fh, 1.0f, 32000.0f);
     const GUIView g = GUI_BuildViewMatrix(w, h);
     Matrix44 view;
     for (int i = 0; i < 16; ++i) view.m[i] = g.view[i], Room_GUIInverse[i] = g.inverse[i];
-    Graphics::SetMatrix(MATRIX_PROJECTION, &projection);
     Graphics::SetMatrix(MATRIX_VIEW, &view);
     // Whole numbers; a GUI size of 0 gives an unbounded area, kept finite.
     auto whole = [](float v) {
@@ -75,4 +94,22 @@ void Room_BeginGUIPass() {
                         whole(std::ceil((fw / 2 - g.offsetX) / g.scaleX)),
                         whole(std::ceil((fh / 2 - g.offsetY) / g.scaleY))};
     GR_MarkWorldMatrixDirty();
+}
+
+}  // namespace
+
+void Room_BeginGUIPass() {
+    int32_t w = 0, h = 0;
+    Room_ScreenSize(&w, &h);
+    Room_SetViewport(0, 0, w, h);
+    Matrix44 projection;
+    Matrix_BuildOrtho(&projection, static_cast<float>(w), -static_cast<float>(h), 1.0f, 32000.0f);
+    Graphics::SetMatrix(MATRIX_PROJECTION, &projection);
+    ApplyGUIView(w, h);
+}
+
+void Room_ApplyGUIView() {
+    int32_t w = 0, h = 0;
+    Room_ScreenSize(&w, &h);
+    ApplyGUIView(w, h);
 }

@@ -61,6 +61,10 @@ extern int64_t Run_DeltaTimeMicros;
 extern bool Run_DrawEnabled;
 // 0, 1 or 2 (`display_set_timing_method`); with 2 the loop never waits.
 extern int32_t Run_TimingMethod;
+// Set to 1 by `display_reset` and a window resize: the next frame resets the
+// graphics device before it begins (a larger count waits that many frames
+// less one).
+extern int32_t Run_DisplayResetCountdown;
 // `fps_real`: the rate the last frame could have run at.
 extern float Run_FramesPerSecondReal;
 

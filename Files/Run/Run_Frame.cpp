@@ -30,6 +30,7 @@ int32_t Run_FramesPerSecond = 0;
 int64_t Run_DeltaTimeMicros = 0;
 bool Run_DrawEnabled = true;
 int32_t Run_TimingMethod = 1;
+int32_t Run_DisplayResetCountdown = 0;
 float Run_FramesPerSecondReal = 0;
 
 namespace {
@@ -97,6 +98,18 @@ void CountFrame(int64_t now) {
 
 // `fps_real`: the rate frames could run at if nothing waited between them,
 // from the time this frame's body and presentation took.
+// The device reset a resize or `display_reset` asked for, before the frame
+// draws anything.
+void StepDisplayReset() {
+    if (Run_DisplayResetCountdown > 1) {
+        --Run_DisplayResetCountdown;
+        GR_WaitDeviceReset();
+    } else if (Run_DisplayResetCountdown == 1) {
+        Run_DisplayResetCountdown = 0;
+        GR_ResetDevice();
+    }
+}
+
 void MeasureRealRate(int64_t frameStart) {
     const int64_t took = Timing_Time() - frameStart;
     Run_FramesPerSecondReal = 1000000.0f / static_cast<float>(took > 0 ? took : 1);
@@ -191,6 +204,7 @@ int Run_Frame() {
         now = Timing_Time();
         s_frameStart = now;
         CountFrame(now);
+        StepDisplayReset();
         GR_BeginScene();
         Run_FrameBody();
         IO_DrawVirtualKeys();

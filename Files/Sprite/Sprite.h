@@ -30,6 +30,10 @@ void Background_Free();
 void Font_Free();
 // `font_texture_page_size`: the size of the pages fonts are drawn into.
 extern int32_t Font_TexturePageSize;
+// `draw_enable_swf_aa` and `draw_set_swf_aa_level` (0..1): the anti-aliasing
+// vector sprites are drawn with.
+extern bool VectorSpriteAAEnabled;
+extern float VectorSpriteAALevel;
 void Text_ResetFonts();
 // Size and origin of a sprite; false when the index names no sprite.
 bool Sprite_GetMetrics(int32_t index, float* width, float* height, float* xorigin, float* yorigin);

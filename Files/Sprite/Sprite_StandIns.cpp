@@ -8,6 +8,8 @@
 #include <vector>
 
 int32_t Font_TexturePageSize = 1024;
+bool VectorSpriteAAEnabled = false;
+float VectorSpriteAALevel = 1.0f;
 
 void CSprite::DrawVector(int, uint32_t, float, float, float, float, float, float, float, float) {}
 void CNineSliceData::Draw(uint32_t, int, CSprite*, bool, float, float, float, float, float, float) {}

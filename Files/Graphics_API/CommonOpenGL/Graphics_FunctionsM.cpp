@@ -8,6 +8,7 @@
 #include "Files/Base/Console.h"
 #include "Files/Graphics/GraphicsShaders.h"
 #include "Files/Graphics/RenderStateManager.h"
+#include "Files/Graphics/View.h"
 #include "Files/Graphics/VertexFormat.h"
 #include "Files/Graphics/Matrix44.h"
 #include "Files/Graphics_API/CommonOpenGL/GraphicsGL.h"
@@ -457,6 +458,8 @@ void GraphicsResetM() {
     if (newW != -1 && newH != -1) {
         g_WindowedSize = {newW, newH};
         g_ClientSize = {newW, newH};
+        GR_WindowWidth = newW;
+        GR_WindowHeight = newH;
         g_GraphicsResetPending = false;
         Graphics::CreateScreen(newW, newH);
     }

@@ -112,3 +112,45 @@ TEST(RoomDraw, GUICoordinatesCoverTheApplicationSurfaceRectangle) {
     Graphics_ApplicationSurface = savedSurface;
     g_ApplicationSurface = savedState;
 }
+
+TEST(RoomDraw, MaximisedGUIFollowsTheWindowAtItsScaleFromItsOffset) {
+    const struct {
+        float scaleX, scaleY, offsetX, offsetY;
+        // Window position of the GUI origin, and of the GUI point (100, 50).
+        float originX, originY, pointX, pointY;
+    } cases[] = {
+        // No offset: the GUI starts at the window's corner.
+        {1, 1, ROOM_GUI_NO_OFFSET, ROOM_GUI_NO_OFFSET, 0, 0, 100, 50},
+        {2, 2, ROOM_GUI_NO_OFFSET, ROOM_GUI_NO_OFFSET, 0, 0, 200, 100},
+        // An offset moves the GUI origin to that window position.
+        {1, 1, 100, 50, 100, 50, 200, 100},
+        {0.5f, 2, 10, 20, 10, 20, 60, 120},
+    };
+    const int32_t savedSurface = Graphics_ApplicationSurface;
+    for (const auto& c : cases) {
+        Room_GUIMaximised = true;
+        Room_GUIScaleX = c.scaleX;
+        Room_GUIScaleY = c.scaleY;
+        Room_GUIOffsetX = c.offsetX;
+        Room_GUIOffsetY = c.offsetY;
+        // Neither the GUI size nor the application surface counts.
+        Room_GUIWidth = 320;
+        Graphics_ApplicationSurface = 0;
+        const GUIView g = GUI_BuildViewMatrix(1280, 720);
+        const std::string at = std::to_string(c.scaleX) + "," + std::to_string(c.offsetX);
+        EXPECT_FLOAT_EQ(g.scaleX, c.scaleX) << at;
+        EXPECT_FLOAT_EQ(g.scaleY, c.scaleY) << at;
+        float x = 0, y = 0;
+        ToWindow(g, 1280, 720, 0, 0, &x, &y);
+        EXPECT_NEAR(x, c.originX, 1e-3) << at;
+        EXPECT_NEAR(y, c.originY, 1e-3) << at;
+        ToWindow(g, 1280, 720, 100, 50, &x, &y);
+        EXPECT_NEAR(x, c.pointX, 1e-3) << at;
+        EXPECT_NEAR(y, c.pointY, 1e-3) << at;
+        ToGUI(g, c.pointX, c.pointY, &x, &y);
+        EXPECT_NEAR(x, 100, 1e-3) << at;
+        EXPECT_NEAR(y, 50, 1e-3) << at;
+    }
+    Room_ResetGUISettings();
+    Graphics_ApplicationSurface = savedSurface;
+}

@@ -1,0 +1,242 @@
+// The GIF table and the frames: each open GIF is a giflib encoder writing
+// into a grow buffer of its own. Frames are built in full (record, raster,
+// colour map, extension blocks) and handed to the encoder, which writes the
+// whole file when the GIF is saved.
+#include "Files/Sprite/GifWriter.h"
+
+#include <gif_lib.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "Files/Base/Console.h"
+#include "Files/Base/ErrorHook.h"
+#include "Files/Buffer/Buffer_Table.h"
+#include "Files/Buffer/IBuffer.h"
+#include "Files/Graphics/Graphics.h"
+#include "Files/Graphics/Surface.h"
+#include "Files/Sprite/NeuQuant.h"
+#include "Platform/MemoryManager.h"
+
+namespace {
+
+constexpr int kPaletteSize = 256;
+constexpr int kBufferStartSize = 16384;
+// At or under this many pixels NeuQuant has too little to learn from.
+constexpr int kTooSmallPixels = 502;
+
+struct OpenGif {
+    GifFileType* encoder = nullptr;
+    int32_t buffer = -1;
+};
+
+std::vector<OpenGif> s_gifs;
+
+GifColorType FixedPaletteColour(int index) {
+    const int r = index >> 5, g = (index >> 2) & 7, b = index & 3;
+    GifColorType c;
+    c.Red = static_cast<GifByteType>((r + 0.5) * 255 / 8);
+    c.Green = static_cast<GifByteType>((g + 0.5) * 255 / 8);
+    c.Blue = static_cast<GifByteType>((b + 0.5) * 255 / 4);
+    return c;
+}
+
+// The encoder's output: its bytes go to the GIF's buffer (none, -1, once
+// the GIF is being discarded).
+int WriteToBuffer(GifFileType* encoder, const GifByteType* bytes, int length) {
+    const auto buffer = static_cast<int32_t>(reinterpret_cast<intptr_t>(encoder->UserData));
+    if (buffer >= 0) Buffer_WriteBytes(buffer, bytes, length);
+    return length;
+}
+
+OpenGif* Find(int32_t gif) {
+    if (gif < 0 || static_cast<size_t>(gif) >= s_gifs.size() || s_gifs[gif].encoder == nullptr) return nullptr;
+    return &s_gifs[gif];
+}
+
+int32_t TakeSlot() {
+    for (size_t i = 0; i < s_gifs.size(); ++i)
+        if (s_gifs[i].encoder == nullptr) return static_cast<int32_t>(i);
+    const size_t first = s_gifs.size();
+    s_gifs.resize(first == 0 ? 1 : first * 2);
+    return static_cast<int32_t>(first);
+}
+
+// The looping block, its sub-block, and the frame's control block: no
+// disposal, no transparency, the delay.
+bool AddFrameExtensions(SavedImage* frame, int32_t delay) {
+    static const GifByteType kLoopForever[3] = {1, 0, 0};
+    const GifByteType control[4] = {0, static_cast<GifByteType>(delay & 0xFF),
+                                    static_cast<GifByteType>((delay >> 8) & 0xFF), 0xFF};
+    int& count = frame->ExtensionBlockCount;
+    ExtensionBlock*& blocks = frame->ExtensionBlocks;
+    return GifAddExtensionBlock(&count, &blocks, APPLICATION_EXT_FUNC_CODE, 11,
+                                reinterpret_cast<unsigned char*>(const_cast<char*>("NETSCAPE2.0"))) == GIF_OK &&
+           GifAddExtensionBlock(&count, &blocks, CONTINUE_EXT_FUNC_CODE, 3,
+                                const_cast<GifByteType*>(kLoopForever)) == GIF_OK &&
+           GifAddExtensionBlock(&count, &blocks, GRAPHICS_EXT_FUNC_CODE, 4, const_cast<GifByteType*>(control)) ==
+               GIF_OK;
+}
+
+bool Inside(int32_t sx, int32_t sy, int32_t sw, int32_t sh) { return sx >= 0 && sy >= 0 && sx < sw && sy < sh; }
+
+uint32_t PixelAt(const uint8_t* pixels, int32_t sx, int32_t sy, int32_t sw) {
+    uint32_t word = 0;
+    std::memcpy(&word, pixels + (static_cast<size_t>(sy) * sw + sx) * 4, 4);
+    return word;
+}
+
+// Learns a palette from the frame's part of the surface (transparent black
+// where the frame lies off it) and maps every frame pixel to it; null when
+// there is no memory for the frame's image.
+ColorMapObject* QuantiseNeuQuant(GifByteType* raster, int32_t w, int32_t h, const uint8_t* pixels, int32_t sw,
+                                 int32_t sh, int32_t x, int32_t y) {
+    const size_t count = static_cast<size_t>(w) * h;
+    std::unique_ptr<uint32_t[]> image(new (std::nothrow) uint32_t[count]());
+    if (image == nullptr) return nullptr;
+    for (int32_t j = 0; j < h; ++j)
+        for (int32_t k = 0; k < w; ++k)
+            if (Inside(x + k, y + j, sw, sh)) image[static_cast<size_t>(j) * w + k] = PixelAt(pixels, x + k, y + j, sw);
+    if (count <= static_cast<size_t>(kTooSmallPixels)) ErrorHook_Report("Gif too small");
+    // Heap-held: the network and its tables are some 10 KB.
+    auto quantiser = std::make_unique<NeuQuant>();
+    quantiser->Learn(image.get(), static_cast<int>(count));
+    quantiser->BuildIndex();
+    GifColorType colours[kPaletteSize];
+    for (int i = 0; i < kPaletteSize; ++i) {
+        colours[i].Red = static_cast<GifByteType>(quantiser->Red(i));
+        colours[i].Green = static_cast<GifByteType>(quantiser->Green(i));
+        colours[i].Blue = static_cast<GifByteType>(quantiser->Blue(i));
+    }
+    for (size_t i = 0; i < count; ++i) {
+        const uint32_t p = image[i];
+        const int index = quantiser->Search((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+        raster[i] = static_cast<GifByteType>(index < 0 ? 0 : index);
+    }
+    return GifMakeMapObject(kPaletteSize, colours);
+}
+
+void QuantiseFixed(GifByteType* raster, int32_t w, int32_t h, const uint8_t* pixels, int32_t sw, int32_t sh,
+                   int32_t x, int32_t y) {
+    for (int32_t j = 0; j < h; ++j)
+        for (int32_t k = 0; k < w; ++k)
+            if (Inside(x + k, y + j, sw, sh))
+                raster[static_cast<size_t>(j) * w + k] =
+                    static_cast<GifByteType>(Gif_FixedPaletteIndex(PixelAt(pixels, x + k, y + j, sw)));
+}
+
+// Writes the whole file into the GIF's buffer and empties the slot; the
+// buffer's index, -1 when the encoder failed (its buffer is deleted then).
+int32_t Encode(OpenGif& gif) {
+    const int32_t buffer = gif.buffer;
+    const bool written = EGifSpew(gif.encoder) == GIF_OK;
+    gif = OpenGif{};
+    if (written) return buffer;
+    Buffer_Free(buffer);
+    return -1;
+}
+
+}  // namespace
+
+int Gif_FixedPaletteIndex(uint32_t colour) {
+    const int red = colour & 0xFF, green = (colour >> 8) & 0xFF, blue = (colour >> 16) & 0xFF;
+    return blue * 4 / 256 + green * 8 / 256 * 4 + red * 8 / 256 * 32;
+}
+
+int32_t Gif_Open(int32_t width, int32_t height, bool hasBackground, uint32_t background) {
+    const int32_t slot = TakeSlot();
+    const int32_t buffer = Buffer_Create(kBufferStartSize, BUFFER_GROW, 1);
+    if (buffer < 0) return -1;
+    int error = 0;
+    GifFileType* encoder = EGifOpen(reinterpret_cast<void*>(static_cast<intptr_t>(buffer)), WriteToBuffer, &error);
+    if (encoder == nullptr) {
+        Buffer_Free(buffer);
+        return -1;
+    }
+    GifColorType palette[kPaletteSize];
+    for (int i = 0; i < kPaletteSize; ++i) palette[i] = FixedPaletteColour(i);
+    encoder->SWidth = width;
+    encoder->SHeight = height;
+    encoder->SColorResolution = 8;
+    encoder->SBackGroundColor = hasBackground ? Gif_FixedPaletteIndex(background) : 0;
+    encoder->SColorMap = GifMakeMapObject(kPaletteSize, palette);
+    s_gifs[slot] = OpenGif{encoder, buffer};
+    return slot;
+}
+
+int32_t Gif_AddSurface(int32_t gif, int32_t surface, int32_t delay, int32_t x, int32_t y, int32_t quality) {
+    OpenGif* open = Find(gif);
+    if (open == nullptr || !GR_Surface_Exists(surface)) return -1;
+    const int format = GR_Surface_GetFormat(surface);
+    if (format != SURFACE_FORMAT_RGBA8) {
+        g_RunnerConsole->Output("gif_add_surface - can't add surface with format %s, must be %s\n",
+                                GR_Surface_FormatName(format), GR_Surface_FormatName(SURFACE_FORMAT_RGBA8));
+        return -1;
+    }
+    GraphicsTexture* texture = GR_Texture_GetHandle(GR_Surface_GetTexture(surface));
+    if (texture == nullptr) return -1;
+    GifFileType* encoder = open->encoder;
+    const int32_t w = encoder->SWidth, h = encoder->SHeight;
+    const size_t count = static_cast<size_t>(w) * h;
+    auto* raster = static_cast<GifByteType*>(std::malloc(count));
+    if (raster == nullptr) return -1;
+    std::memset(raster, encoder->SBackGroundColor, count);
+
+    const int32_t sw = GR_Surface_GetWidth(surface), sh = GR_Surface_GetHeight(surface);
+    uint8_t* pixels = Graphics::ReadTargetPixels(texture, 0, 0, sw, sh);
+    if (pixels == nullptr) {
+        std::free(raster);
+        return 0;
+    }
+    ColorMapObject* colours = nullptr;
+    if (quality != 0) {
+        colours = QuantiseNeuQuant(raster, w, h, pixels, sw, sh, x, y);
+    } else {
+        QuantiseFixed(raster, w, h, pixels, sw, sh, x, y);
+    }
+    MemoryManager::Free(pixels);
+    if (quality != 0 && colours == nullptr) {
+        std::free(raster);
+        return -1;
+    }
+
+    SavedImage* frame = GifMakeSavedImage(encoder, nullptr);
+    if (frame == nullptr) {
+        std::free(raster);
+        GifFreeMapObject(colours);
+        return -1;
+    }
+    // From here the encoder owns the raster, the colour map and the blocks.
+    frame->RasterBits = raster;
+    frame->ImageDesc = GifImageDesc{0, 0, w, h, false, colours};
+    if (!AddFrameExtensions(frame, delay)) return -1;
+    return 0;
+}
+
+int32_t Gif_SaveBuffer(int32_t gif) {
+    OpenGif* open = Find(gif);
+    return open != nullptr ? Encode(*open) : -1;
+}
+
+int32_t Gif_Save(int32_t gif, const char* fileName) {
+    OpenGif* open = Find(gif);
+    if (open == nullptr) return -1;
+    const int32_t buffer = Encode(*open);
+    if (buffer < 0) return -1;
+    if (IBuffer* written = Buffer_Get(buffer)) written->Save(fileName, 0, -1);
+    Buffer_Free(buffer);
+    return 0;
+}
+
+void Gif_FreeAll() {
+    for (OpenGif& gif : s_gifs) {
+        if (gif.encoder == nullptr) continue;
+        gif.encoder->UserData = reinterpret_cast<void*>(static_cast<intptr_t>(-1));
+        EGifCloseFile(gif.encoder, nullptr);
+        Buffer_Free(gif.buffer);
+    }
+    s_gifs.clear();
+}

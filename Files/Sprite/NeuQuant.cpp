@@ -1,0 +1,174 @@
+// NeuQuant learning, index and search. The network learns from every
+// step-th pixel (a prime that does not divide the image, so the samples
+// spread over it) with a learning rate and a neighbourhood radius that both
+// decay over the samples.
+#include "Files/Sprite/NeuQuant.h"
+
+#include <cfloat>
+#include <cmath>
+#include <utility>
+
+namespace {
+
+constexpr int kCycles = 100;
+constexpr int kSpecials = 3;
+constexpr int kMaxPosition = NeuQuant::kNetSize - 1;
+constexpr int kRadiusBiasShift = 6;
+constexpr int kInitialRadius = 32 << kRadiusBiasShift;
+constexpr int kRadiusDecrease = 30;
+constexpr int kInitialAlpha = 1 << 10;
+constexpr double kGamma = 1024.0;
+constexpr double kBeta = 1.0 / 1024.0;
+constexpr double kBetaGamma = kBeta * kGamma;
+constexpr int kSampleFactor = 30;
+constexpr int kAlphaDecrement = 30 + (kSampleFactor - 1) / 3;
+
+int Radius(int biased) {
+    const int rad = biased >> kRadiusBiasShift;
+    return rad <= 1 ? 0 : rad;
+}
+
+int SampleStep(int count) {
+    for (int prime : {499, 491, 487})
+        if (count % prime != 0) return prime;
+    return 503;
+}
+
+int RoundChannel(double v) {
+    const int n = static_cast<int>(v + 0.5);
+    return n < 0 ? 0 : (n > 255 ? 255 : n);
+}
+
+}  // namespace
+
+void NeuQuant::MoveToward(int neuron, double blue, double green, double red, double by) {
+    double* n = m_network[neuron];
+    n[0] -= by * (n[0] - blue);
+    n[1] -= by * (n[1] - green);
+    n[2] -= by * (n[2] - red);
+}
+
+int NeuQuant::Contest(double blue, double green, double red) {
+    double bestDistance = FLT_MAX, bestBiasedDistance = FLT_MAX;
+    int best = kSpecials, bestBiased = kSpecials;
+    for (int i = kSpecials; i < kNetSize; ++i) {
+        const double* n = m_network[i];
+        const double distance = std::fabs(n[0] - blue) + std::fabs(n[1] - green) + std::fabs(n[2] - red);
+        if (distance < bestDistance) bestDistance = distance, best = i;
+        const double biased = distance - m_bias[i];
+        if (biased < bestBiasedDistance) bestBiasedDistance = biased, bestBiased = i;
+        m_frequency[i] -= kBeta * m_frequency[i];
+        m_bias[i] += kBetaGamma * m_frequency[i];
+    }
+    m_frequency[best] += kBeta;
+    m_bias[best] -= kBetaGamma;
+    return bestBiased;
+}
+
+void NeuQuant::AlterNeighbours(int rad, int winner, double blue, double green, double red, double alpha) {
+    const int lo = winner - rad > kSpecials - 1 ? winner - rad : kSpecials - 1;
+    const int hi = winner + rad < kNetSize ? winner + rad : kNetSize;
+    const double radSquared = static_cast<double>(rad) * rad;
+    int up = winner + 1, down = winner - 1;
+    for (int q = 0; up < hi || down > lo; ++q) {
+        const double by = alpha * (radSquared - static_cast<double>(q) * q) / radSquared;
+        if (up < hi) MoveToward(up++, blue, green, red, by);
+        if (down > lo) MoveToward(down--, blue, green, red, by);
+    }
+}
+
+void NeuQuant::Learn(const uint32_t* pixels, int count) {
+    for (int c = 0; c < 3; ++c) m_network[0][c] = 0, m_network[1][c] = 255, m_network[2][c] = 0;
+    for (int i = kSpecials; i < kNetSize; ++i)
+        for (int c = 0; c < 3; ++c) m_network[i][c] = (i - kSpecials) * 255.0 / (kNetSize - kSpecials);
+    for (int i = 0; i < kNetSize; ++i) m_frequency[i] = 1.0 / kNetSize, m_bias[i] = 0;
+    if (count <= 0) return;
+
+    const int samples = count / kSampleFactor;
+    // Under 3,000 pixels the decay would come every 0 samples: every sample.
+    const int delta = samples / kCycles > 0 ? samples / kCycles : 1;
+    const int step = SampleStep(count);
+    int alpha = kInitialAlpha;
+    int radius = kInitialRadius;
+    int rad = Radius(radius);
+    int p = 0;
+    for (int i = 0; i < samples;) {
+        const uint32_t pixel = pixels[p];
+        const double blue = (pixel >> 16) & 0xFF, green = (pixel >> 8) & 0xFF, red = pixel & 0xFF;
+        if (i == 0) m_network[2][0] = blue, m_network[2][1] = green, m_network[2][2] = red;
+        bool special = false;
+        for (int s = 0; s < kSpecials; ++s) {
+            const double* n = m_network[s];
+            special = special || (n[0] == blue && n[1] == green && n[2] == red);
+        }
+        if (!special) {
+            const int winner = Contest(blue, green, red);
+            const double a = static_cast<double>(alpha) / kInitialAlpha;
+            MoveToward(winner, blue, green, red, a);
+            if (rad > 0) AlterNeighbours(rad, winner, blue, green, red, a);
+        }
+        p = static_cast<int>((static_cast<int64_t>(p) + step) % count);
+        if (++i % delta == 0) {
+            alpha -= alpha / kAlphaDecrement;
+            radius -= radius / kRadiusDecrease;
+            rad = Radius(radius);
+        }
+    }
+}
+
+void NeuQuant::BuildIndex() {
+    for (int i = 0; i < kNetSize; ++i) {
+        for (int c = 0; c < 3; ++c) m_colourMap[i][c] = RoundChannel(m_network[i][c]);
+        m_colourMap[i][3] = i;
+    }
+    int previous = 0, start = 0;
+    for (int i = 0; i < kNetSize; ++i) {
+        int smallest = i;
+        for (int j = i + 1; j < kNetSize; ++j)
+            if (m_colourMap[j][1] < m_colourMap[smallest][1]) smallest = j;
+        if (smallest != i)
+            for (int c = 0; c < 4; ++c) std::swap(m_colourMap[i][c], m_colourMap[smallest][c]);
+        const int green = m_colourMap[i][1];
+        if (green != previous) {
+            m_greenIndex[previous] = (start + i) >> 1;
+            for (int g = previous + 1; g < green; ++g) m_greenIndex[g] = i;
+            previous = green;
+            start = i;
+        }
+    }
+    m_greenIndex[previous] = (start + kMaxPosition) >> 1;
+    for (int g = previous + 1; g < 256; ++g) m_greenIndex[g] = kMaxPosition;
+}
+
+int NeuQuant::Search(int blue, int green, int red) const {
+    int bestDistance = 1000, best = -1;
+    // Entries are sorted by green: walk both ways from the green's place
+    // until the green difference alone is no better than the best.
+    auto consider = [&](int position, int greenDifference) {
+        const int* entry = m_colourMap[position];
+        int distance = greenDifference + std::abs(entry[0] - blue);
+        if (distance >= bestDistance) return;
+        distance += std::abs(entry[2] - red);
+        if (distance < bestDistance) bestDistance = distance, best = position;
+    };
+    int up = m_greenIndex[green & 0xFF], down = up - 1;
+    while (up < kNetSize || down >= 0) {
+        if (up < kNetSize) {
+            const int difference = m_colourMap[up][1] - green;
+            if (difference >= bestDistance) {
+                up = kNetSize;
+            } else {
+                consider(up++, std::abs(difference));
+            }
+        }
+        if (down >= 0) {
+            const int difference = green - m_colourMap[down][1];
+            if (difference >= bestDistance) {
+                down = -1;
+            } else {
+                consider(down--, std::abs(difference));
+            }
+        }
+    }
+    return best;
+}

@@ -1,0 +1,34 @@
+#pragma once
+// The NeuQuant neural-network colour quantiser (floating-point variant) with
+// the parameters GIF frames are made with: 256 neurons, of which the first
+// three are fixed (black, white, the first sampled colour), learn from a
+// sampling of the image; the rounded network, sorted by green, is the
+// palette, and every pixel maps to its nearest entry.
+#include <cstdint>
+
+class NeuQuant {
+public:
+    static constexpr int kNetSize = 256;
+
+    // Pixels are words with red in bits 0..7, green 8..15, blue 16..23.
+    void Learn(const uint32_t* pixels, int count);
+    // Rounds the network into the colour map and sorts it by green.
+    void BuildIndex();
+    // The position in the sorted colour map nearest to the colour.
+    int Search(int blue, int green, int red) const;
+    // Entry `position` of the sorted colour map.
+    int Red(int position) const { return m_colourMap[position][2]; }
+    int Green(int position) const { return m_colourMap[position][1]; }
+    int Blue(int position) const { return m_colourMap[position][0]; }
+
+private:
+    int Contest(double blue, double green, double red);
+    void AlterNeighbours(int rad, int winner, double blue, double green, double red, double alpha);
+    void MoveToward(int neuron, double blue, double green, double red, double by);
+
+    double m_network[kNetSize][3] = {};  // blue, green, red
+    double m_frequency[kNetSize] = {};
+    double m_bias[kNetSize] = {};
+    int m_colourMap[kNetSize][4] = {};  // blue, green, red, neuron number
+    int m_greenIndex[256] = {};
+};

@@ -1,0 +1,83 @@
+// The NeuQuant quantiser's guarantees: black, white and the first sampled
+// colour are always in the palette as they are; the palette is sorted by
+// green; every colour maps to an entry no farther (in the sum of channel
+// differences) than any other; and images too small to learn from still
+// give a palette, without a division by a zero decay interval.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "Files/Sprite/NeuQuant.h"
+
+namespace {
+
+uint32_t Colour(int r, int g, int b) { return static_cast<uint32_t>(r | g << 8 | b << 16); }
+
+int DistanceTo(const NeuQuant& q, int position, int r, int g, int b) {
+    return std::abs(q.Red(position) - r) + std::abs(q.Green(position) - g) + std::abs(q.Blue(position) - b);
+}
+
+bool HasEntry(const NeuQuant& q, int r, int g, int b) {
+    for (int i = 0; i < NeuQuant::kNetSize; ++i)
+        if (DistanceTo(q, i, r, g, b) == 0) return true;
+    return false;
+}
+
+// A gradient with stripes of flat colour, starting with a colour of its own.
+std::vector<uint32_t> TestImage(int count) {
+    std::vector<uint32_t> pixels(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const int stripe = (i / 37) % 5;
+        pixels[i] = stripe == 0 ? Colour(200, 30, 90) : Colour(i % 256, (i * 7) % 256, stripe * 60);
+    }
+    pixels[0] = Colour(12, 140, 250);
+    return pixels;
+}
+
+TEST(NeuQuant, FixedEntriesSortedPaletteAndNearestSearch) {
+    for (int count : {640 * 480, 3000, 2999, 1600, 503, 502, 30, 29, 1}) {
+        SCOPED_TRACE(count);
+        const std::vector<uint32_t> pixels = TestImage(count);
+        NeuQuant q;
+        q.Learn(pixels.data(), count);
+        q.BuildIndex();
+        EXPECT_TRUE(HasEntry(q, 0, 0, 0));
+        EXPECT_TRUE(HasEntry(q, 255, 255, 255));
+        // Learning starts from a sample every 30 pixels: fewer give none.
+        if (count >= 30) {
+            EXPECT_TRUE(HasEntry(q, 12, 140, 250));
+        }
+        for (int i = 1; i < NeuQuant::kNetSize; ++i) ASSERT_LE(q.Green(i - 1), q.Green(i)) << "entry " << i;
+        for (int r = 0; r < 256; r += 51) {
+            for (int g = 0; g < 256; g += 17) {
+                for (int b = 0; b < 256; b += 85) {
+                    const int found = q.Search(b, g, r);
+                    ASSERT_GE(found, 0);
+                    ASSERT_LT(found, NeuQuant::kNetSize);
+                    int best = 1000;
+                    for (int i = 0; i < NeuQuant::kNetSize; ++i) best = std::min(best, DistanceTo(q, i, r, g, b));
+                    ASSERT_EQ(DistanceTo(q, found, r, g, b), best) << r << "," << g << "," << b;
+                }
+            }
+        }
+    }
+}
+
+TEST(NeuQuant, FlatColoursOfALargeImageAreLearnt) {
+    // Four colours in large flat areas: each ends up in the palette closely.
+    const uint32_t colours[] = {Colour(200, 30, 90), Colour(20, 180, 60), Colour(90, 90, 220), Colour(250, 200, 10)};
+    std::vector<uint32_t> pixels(320 * 240);
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = colours[(i / 320) * 4 / 240];
+    NeuQuant q;
+    q.Learn(pixels.data(), static_cast<int>(pixels.size()));
+    q.BuildIndex();
+    for (uint32_t c : colours) {
+        const int r = c & 0xFF, g = (c >> 8) & 0xFF, b = (c >> 16) & 0xFF;
+        EXPECT_LE(DistanceTo(q, q.Search(b, g, r), r, g, b), 6) << r << "," << g << "," << b;
+    }
+}
+
+}  // namespace
