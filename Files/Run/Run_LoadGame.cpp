@@ -2,6 +2,7 @@
 // the next frame body loads it before input and before any event, and the
 // game carries on from the saved state without room events.
 #include <climits>
+#include <memory>
 
 #include "Files/Base/Console.h"
 #include "Files/Base/ErrorHook.h"
@@ -30,17 +31,12 @@
 
 namespace {
 
-// The buffer a load waits on (-1 none), and the one a file load made, which
-// the load frees (-1 none). Buffers are kept by index: a script may delete
-// its buffer before the next frame.
+// The script buffer a load waits on (-1 none; kept by index, as a script may
+// delete its buffer before the next frame), and the copy of a file a load
+// waits on, owned here and out of the scripts' reach (a plain pointer: a
+// load still queued when the process exits is left to the system).
 int32_t s_queuedBuffer = -1;
-int32_t s_ownedBuffer = -1;
-
-void FreeOwnedBuffer() {
-    if (s_ownedBuffer == -1) return;
-    Buffer_Free(s_ownedBuffer);
-    s_ownedBuffer = -1;
-}
+IBuffer* s_queuedFile = nullptr;
 
 SharedString* CaptionOf(const char* text) {
     return text != nullptr && text[0] != '\0' ? SharedString_Create(text) : nullptr;
@@ -140,7 +136,7 @@ bool SavedGame_Apply(SavedGame& saved) {
 }
 
 bool Run_QueueLoadGameBuffer(int32_t bufferIndex) {
-    if (s_ownedBuffer != -1) {
+    if (s_queuedFile != nullptr) {
         g_RunnerConsole->Output("WARNING: Load game being ignored due to load game already queued\n");
         return false;
     }
@@ -176,30 +172,30 @@ void Run_LoadGameFile(const char* fileName) {
         g_RunnerConsole->Output("WARNING: Game load failed, %s not found\n", path);
         return;
     }
-    if (s_ownedBuffer != -1) {
+    if (s_queuedFile != nullptr) {
         g_RunnerConsole->Output("WARNING: Load game being ignored due to load game already queued\n");
         MemoryManager::Free(data);
         return;
     }
-    const int32_t index = Buffer_CreateFromMemory(data, static_cast<int32_t>(size), true, BUFFER_GROW, 1);
-    if (index < 0) return;
-    s_queuedBuffer = index;
-    s_ownedBuffer = index;
+    s_queuedFile = new Buffer_Standard(data, static_cast<int32_t>(size), BUFFER_GROW, 1, true);
+    s_queuedFile->m_UsedSize = static_cast<int32_t>(size);
+    s_queuedBuffer = -1;
 }
 
 bool Run_ProcessQueuedLoad() {
-    if (s_queuedBuffer == -1) return false;
-    IBuffer* buffer = Buffer_Get(s_queuedBuffer);
+    const std::unique_ptr<IBuffer> file(s_queuedFile);
+    s_queuedFile = nullptr;
+    IBuffer* buffer = file != nullptr ? file.get() : (s_queuedBuffer != -1 ? Buffer_Get(s_queuedBuffer) : nullptr);
     s_queuedBuffer = -1;
+    if (buffer == nullptr) return false;
+    if (buffer->m_Position != 0) buffer->Seek(0, 0);
     SavedGameRead read = SavedGameRead::Damaged;
     bool loaded = false;
-    if (buffer != nullptr) {
-        if (buffer->m_Position != 0) buffer->Seek(0, 0);
+    {
         SavedGame saved;
         read = SavedGame_Read(buffer, &saved);
         if (read == SavedGameRead::Complete) loaded = SavedGame_Apply(saved);
     }
-    FreeOwnedBuffer();
     // Reported last: the report may end the frame with a script exception.
     if (read == SavedGameRead::GlobalsChanged) ErrorHook_Report("Save game format has changed");
     return loaded;

@@ -45,6 +45,7 @@ instance = obj_b 30 40 id 100002
 layer = Deco assets depth 10
 sprite = s1 1 5 6 scale 2 3
 tile = 4 1 2 3 4 16 16
+text = t1 0 1 2 "hello"
 layer = Back background depth 100
 background = 3 colour 0x80FFFFFF speed 2
 layer = Ground tiles depth 50
@@ -64,9 +65,10 @@ void Print(std::string& out, const RValue* value) {
     RValue_DebugPrint(&console, value);
 }
 
-// The stream keeps a layer's elements by kind, each kind in its order, and
-// instance elements not at all (the instances are put on their layers
-// again): the elements are listed that way.
+// The stream keeps a layer's background, tilemap, sprite and tile elements
+// by kind, each kind in its order, and instance elements not at all (the
+// instances are put on their layers again): the elements are listed that
+// way, and elements of other kinds not at all.
 void PrintLayers(std::string& out, CRoom* room) {
     for (CLayer* layer = room->m_pFirstLayer; layer != nullptr; layer = layer->m_next) {
         out += "layer " + std::to_string(layer->m_id) + " " + (layer->m_name ? layer->m_name : "") + " depth " +
@@ -91,6 +93,8 @@ void PrintLayers(std::string& out, CRoom* room) {
                 line += " tile " + std::to_string(t->m_index) + " source " + std::to_string(t->m_sourceX);
             } else if (e->m_type == LAYER_ELEMENT_INSTANCE) {
                 line += " instance " + std::to_string(static_cast<CLayerInstanceElement*>(e)->m_instanceId);
+            } else {
+                continue;
             }
             elements.emplace_back(e->m_type, line + "\n");
         }

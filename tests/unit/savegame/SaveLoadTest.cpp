@@ -164,4 +164,38 @@ TEST_F(SaveGameTest, AStreamSavedInAnotherRoomMakesThatRoomCurrent) {
     EXPECT_EQ(Room_GetLive(1)->m_Active.m_Count, 1);
 }
 
+TEST_F(SaveGameTest, ARoomComesBackAsItsSectionHoldsIt) {
+    Run_Room->m_views[0].viewX = 10.75f;
+    CLayer* deco = Layer_FindByName(Run_Room, "Deco");
+    ASSERT_NE(deco, nullptr);
+    int32_t texts = 0;
+    for (CLayerElement* e = deco->m_firstElement; e != nullptr; e = e->m_next) {
+        if (e->m_type == LAYER_ELEMENT_SPRITE) static_cast<CLayerSpriteElement*>(e)->m_imageIndex = 3;
+        if (e->m_type == LAYER_ELEMENT_TEXT) ++texts;
+    }
+    ASSERT_EQ(texts, 1);
+    ASSERT_TRUE(LoadBytes(SavedBytes()));
+    // Views keep whole numbers; a sprite element starts from its first image;
+    // text elements are not saved.
+    EXPECT_EQ(Run_Room->m_views[0].viewX, 10.0f);
+    deco = Layer_FindByName(Run_Room, "Deco");
+    ASSERT_NE(deco, nullptr);
+    std::vector<int32_t> kinds;
+    for (CLayerElement* e = deco->m_firstElement; e != nullptr; e = e->m_next) {
+        kinds.push_back(e->m_type);
+        if (e->m_type == LAYER_ELEMENT_SPRITE) {
+            EXPECT_EQ(static_cast<CLayerSpriteElement*>(e)->m_imageIndex, 0.0f);
+        }
+    }
+    EXPECT_EQ(kinds, (std::vector<int32_t>{LAYER_ELEMENT_SPRITE, LAYER_ELEMENT_TILE}));
+    // The tilemap's cells come back in their order, from a lookup of its
+    // layer, and the elements have ids the room finds them by.
+    CLayer* ground = Layer_FindByName(Run_Room, "Ground");
+    ASSERT_NE(ground, nullptr);
+    auto* tilemap = static_cast<CLayerTilemapElement*>(ground->m_firstElement);
+    ASSERT_EQ(tilemap->m_type, LAYER_ELEMENT_TILEMAP);
+    EXPECT_EQ(std::vector<uint32_t>(tilemap->m_cells, tilemap->m_cells + 6), (std::vector<uint32_t>{7, 7, 7, 7, 1, 2}));
+    EXPECT_EQ(Layer_FindElement(Run_Room, tilemap->m_id, nullptr), tilemap);
+}
+
 }  // namespace
