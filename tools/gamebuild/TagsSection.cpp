@@ -2,7 +2,7 @@
 // and lists the asset's tags; every tag text goes into the chunk's name list
 // once, and records refer to the same string offsets, which is how the
 // runner matches tags. Several [tags] sections add up.
-#include <algorithm>
+#include <unordered_set>
 
 #include "tools/gamebuild/GameBuilder.h"
 #include "tools/gamebuild/SectionRegistry.h"
@@ -19,10 +19,11 @@ struct TaggedAsset {
 struct TagsModel {
     uint32_t version = 1;
     std::vector<std::string> names;
+    std::unordered_set<std::string> named;
     std::vector<TaggedAsset> assets;
 
     void AddName(const std::string& name) {
-        if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+        if (named.insert(name).second) names.push_back(name);
     }
 };
 
