@@ -107,6 +107,18 @@ public:
     // New memory-manager blocks the caller takes, or null.
     virtual uint8_t* Compress(int offset, int size, int* outLength);
     virtual uint8_t* Decompress(int* outLength);
+    // A surface's whole colour texture appended at the position, row by row
+    // as GL keeps them (a row that does not fit a buffer that cannot grow is
+    // dropped); nothing for a surface without one.
+    void GetSurface(int surface);
+    // The same with the depth texture as floats -1..1; false without one.
+    bool GetSurfaceDepth(int surface);
+    // The colour texture's whole area from the bytes at offset, when they
+    // are all there.
+    void SetSurface(int surface, int offset);
+    // The depth texture from floats -1..1 at offset; false when the surface,
+    // its depth texture or the bytes are missing.
+    bool SetSurfaceDepth(int surface, int offset);
 
     int WriteString(const char* text);
     // A MemoryManager_StrDup copy of the next buffer_string value, or null.

@@ -190,9 +190,7 @@ void F_BufferSetUsedSize(RValue&, CInstance*, CInstance*, int argc, RValue* args
     buffer->RaiseUsedSize(size);
 }
 
-// In the documented registration order; the surface and vertex-buffer
-// transfers join their places when rendering provides surfaces and vertex
-// buffers.
+// In the documented registration order.
 constexpr BuiltinTableEntry BUFFER_BUILTINS[] = {
     {"buffer_create", F_BufferCreate, 3},
     {"buffer_delete", F_BufferDelete, 1},
@@ -228,12 +226,16 @@ constexpr BuiltinTableEntry BUFFER_BUILTINS[] = {
     {"buffer_base64_decode_ext", F_BufferBase64DecodeExt, 3},
     {"buffer_sizeof", F_BufferSizeof, 1},
     {"buffer_get_address", F_BufferGetAddress, 1},
+    {"buffer_get_surface", F_BufferGetSurface, 3},
+    {"buffer_get_surface_depth", F_BufferGetSurfaceDepth, 3},
+    {"buffer_set_surface", F_BufferSetSurface, 3},
+    {"buffer_set_surface_depth", F_BufferSetSurfaceDepth, 3},
     {"buffer_set_used_size", F_BufferSetUsedSize, 2},
-    {"buffer_compress", F_BufferCompress, 3},
-    {"buffer_decompress", F_BufferDecompress, 1},
     {"buffer_create_from_vertex_buffer", F_BufferCreateFromVertexBuffer, 3},
     {"buffer_create_from_vertex_buffer_ext", F_BufferCreateFromVertexBufferExt, 5},
     {"buffer_copy_from_vertex_buffer", F_BufferCopyFromVertexBuffer, 5},
+    {"buffer_compress", F_BufferCompress, 3},
+    {"buffer_decompress", F_BufferDecompress, 1},
 };
 
 }  // namespace

@@ -167,6 +167,8 @@ int GetTextureBindCount();
 int TextureWidth(const GraphicsTexture* texture);
 int TextureHeight(const GraphicsTexture* texture);
 int TextureFormat(const GraphicsTexture* texture);
+// The bytes one pixel of a surface format takes.
+int FormatBytesPerPixel(int format);
 // The pixel store that is uploaded (rows in upload order); null for render
 // targets and textures made from an encoded image.
 uint8_t* TexturePixels(GraphicsTexture* texture);

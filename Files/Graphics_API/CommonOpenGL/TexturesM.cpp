@@ -191,6 +191,8 @@ int BytesPerPixel(int format) {
     }
 }
 
+int FormatBytesPerPixel(int format) { return BytesPerPixel(format); }
+
 bool FormatMapping(int format, int* internalFormat, int* glFormat, int* type) {
     const GLCaps& c = g_GLState.caps;
     *internalFormat = GL_RGBA8, *glFormat = GL_RGBA, *type = GL_UNSIGNED_BYTE;

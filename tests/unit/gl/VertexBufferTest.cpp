@@ -7,7 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "Files/Buffer/Buffer.h"
+#include "Files/Buffer/Buffer_Table.h"
 #include "Files/Buffer/Buffer_Vertex.h"
+#include "Files/Buffer/IBuffer.h"
+#include "Files/Code/ArgGetters.h"
 #include "Files/Code/Builtin.h"
 #include "Files/Code/BuiltinCall.h"
 #include "Files/Code/RefKind.h"
@@ -271,6 +275,65 @@ TEST_F(VertexBufferTest, FastWritersWriteInOrderAndIgnoreWhatTheyCannotWrite) {
     const int32_t again = Create();
     CallBuiltin("vertex_position", {Buffer(again), Real(5), Real(6)});
     EXPECT_EQ(errors.Take(), "VERTEX BUILDER: Must use vertex_begin() before writing to buffer");
+}
+
+TEST_F(VertexBufferTest, VerticesBecomeByteBuffersAndFillThem) {
+    InitBufferFunctions();
+    const int32_t id = Filled(12);
+    const uint8_t* vertices = VertexBuffer_Get(id)->data;
+    RValue whole = CallBuiltin("buffer_create_from_vertex_buffer", {Buffer(id), Real(0), Real(1)});
+    IBuffer* copy = Buffer_Get(Arg_GetInt32(&whole, 0));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->m_Size, 12 * 20);
+    EXPECT_EQ(copy->m_UsedSize, 12 * 20);
+    EXPECT_EQ(std::memcmp(copy->m_pData, vertices, 12 * 20), 0);
+    // From vertex 10 on only two vertices are left.
+    RValue tail = CallBuiltin("buffer_create_from_vertex_buffer_ext", {Buffer(id), Real(0), Real(1), Real(10), Real(100)});
+    IBuffer* tailCopy = Buffer_Get(Arg_GetInt32(&tail, 0));
+    ASSERT_NE(tailCopy, nullptr);
+    EXPECT_EQ(tailCopy->m_Size, 2 * 20);
+    EXPECT_EQ(std::memcmp(tailCopy->m_pData, vertices + 10 * 20, 40), 0);
+    // Vertices 4 and 5 over the start of the first copy.
+    std::memset(copy->m_pData, 0, 40);
+    CallBuiltin("buffer_copy_from_vertex_buffer", {Buffer(id), Real(4), Real(2), whole, Real(0)});
+    EXPECT_EQ(std::memcmp(copy->m_pData, vertices + 4 * 20, 40), 0);
+    EXPECT_FALSE(errors.Reported());
+
+    const int32_t empty = Create();
+    const int32_t frozen = Filled(3);
+    RValue deleted = CallBuiltin("buffer_create", {Real(4), Real(0), Real(1)});
+    CallBuiltin("buffer_delete", {deleted});
+    CallBuiltin("vertex_freeze", {Buffer(frozen)});
+    struct Case {
+        const char* name;
+        std::vector<RValue> args;
+        const char* message;
+    } cases[] = {
+        {"buffer_create_from_vertex_buffer", {Buffer(99), Real(0), Real(1)},
+         "buffer_create_from_vertex_buffer: Specified vertex buffer doesn't exist."},
+        {"buffer_create_from_vertex_buffer", {Buffer(frozen), Real(0), Real(1)},
+         "buffer_create_from_vertex_buffer: Can't create buffer from frozen vertex buffer."},
+        {"buffer_create_from_vertex_buffer", {Buffer(empty), Real(0), Real(1)},
+         "buffer_create_from_vertex_buffer: Can't create buffer from empty vertex buffer."},
+        {"buffer_create_from_vertex_buffer", {Buffer(id), Real(0), Real(2000)},
+         "buffer_create_from_vertex_buffer: Illegal alignment size"},
+        {"buffer_create_from_vertex_buffer_ext", {Buffer(id), Real(0), Real(1), Real(0), Real(0)},
+         "buffer_create_from_vertex_buffer_ext: Specified number of verts invalid."},
+        {"buffer_create_from_vertex_buffer_ext", {Buffer(id), Real(0), Real(1), Real(12), Real(1)},
+         "buffer_create_from_vertex_buffer_ext: Specified start vertex out of range."},
+        {"buffer_copy_from_vertex_buffer", {Buffer(frozen), Real(0), Real(1), whole, Real(0)},
+         "buffer_copy_from_vertex_buffer: Can't copy from frozen vertex buffer."},
+        {"buffer_copy_from_vertex_buffer", {Buffer(id), Real(-1), Real(1), whole, Real(0)},
+         "buffer_copy_from_vertex_buffer: Specified start vertex out of range."},
+        {"buffer_copy_from_vertex_buffer", {Buffer(id), Real(0), Real(1), deleted, Real(0)},
+         "buffer_copy_from_vertex_buffer: Illegal Destination Buffer Index"},
+    };
+    for (Case& c : cases) {
+        RValue result = CallBuiltin(c.name, c.args);
+        EXPECT_EQ(errors.Take(), c.message) << c.name;
+        EXPECT_FALSE(RValue_IsRef(&result)) << c.name;
+    }
+    Buffer_FreeAll();
 }
 
 }  // namespace vertex_buffer_test
