@@ -111,11 +111,7 @@ ColorMapObject* QuantiseNeuQuant(GifByteType* raster, int32_t w, int32_t h, cons
         colours[i].Green = static_cast<GifByteType>(quantiser->Green(i));
         colours[i].Blue = static_cast<GifByteType>(quantiser->Blue(i));
     }
-    for (size_t i = 0; i < count; ++i) {
-        const uint32_t p = image[i];
-        const int index = quantiser->Search((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
-        raster[i] = static_cast<GifByteType>(index < 0 ? 0 : index);
-    }
+    quantiser->Map(image.get(), count, raster);
     return GifMakeMapObject(kPaletteSize, colours);
 }
 

@@ -7,6 +7,7 @@
 #include <cfloat>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -42,21 +43,26 @@ int RoundChannel(double v) {
 }  // namespace
 
 void NeuQuant::MoveToward(int neuron, double blue, double green, double red, double by) {
-    double* n = m_network[neuron];
-    n[0] -= by * (n[0] - blue);
-    n[1] -= by * (n[1] - green);
-    n[2] -= by * (n[2] - red);
+    m_blue[neuron] -= by * (m_blue[neuron] - blue);
+    m_green[neuron] -= by * (m_green[neuron] - green);
+    m_red[neuron] -= by * (m_red[neuron] - red);
 }
 
+// The distances, the two searches and the decay of every neuron's frequency
+// and bias are separate loops (each neuron's update touches only itself), so
+// the first and the last run over several neurons at once.
 int NeuQuant::Contest(double blue, double green, double red) {
+    double distance[kNetSize];
+    for (int i = kSpecials; i < kNetSize; ++i)
+        distance[i] = std::fabs(m_blue[i] - blue) + std::fabs(m_green[i] - green) + std::fabs(m_red[i] - red);
     double bestDistance = FLT_MAX, bestBiasedDistance = FLT_MAX;
     int best = kSpecials, bestBiased = kSpecials;
     for (int i = kSpecials; i < kNetSize; ++i) {
-        const double* n = m_network[i];
-        const double distance = std::fabs(n[0] - blue) + std::fabs(n[1] - green) + std::fabs(n[2] - red);
-        if (distance < bestDistance) bestDistance = distance, best = i;
-        const double biased = distance - m_bias[i];
+        if (distance[i] < bestDistance) bestDistance = distance[i], best = i;
+        const double biased = distance[i] - m_bias[i];
         if (biased < bestBiasedDistance) bestBiasedDistance = biased, bestBiased = i;
+    }
+    for (int i = kSpecials; i < kNetSize; ++i) {
         m_frequency[i] -= kBeta * m_frequency[i];
         m_bias[i] += kBetaGamma * m_frequency[i];
     }
@@ -78,9 +84,10 @@ void NeuQuant::AlterNeighbours(int rad, int winner, double blue, double green, d
 }
 
 void NeuQuant::Learn(const uint32_t* pixels, int count) {
-    for (int c = 0; c < 3; ++c) m_network[0][c] = 0, m_network[1][c] = 255, m_network[2][c] = 0;
-    for (int i = kSpecials; i < kNetSize; ++i)
-        for (int c = 0; c < 3; ++c) m_network[i][c] = (i - kSpecials) * 255.0 / (kNetSize - kSpecials);
+    for (double* channel : {m_blue, m_green, m_red}) {
+        channel[0] = 0, channel[1] = 255, channel[2] = 0;
+        for (int i = kSpecials; i < kNetSize; ++i) channel[i] = (i - kSpecials) * 255.0 / (kNetSize - kSpecials);
+    }
     for (int i = 0; i < kNetSize; ++i) m_frequency[i] = 1.0 / kNetSize, m_bias[i] = 0;
     if (count <= 0) return;
 
@@ -95,12 +102,10 @@ void NeuQuant::Learn(const uint32_t* pixels, int count) {
     for (int i = 0; i < samples;) {
         const uint32_t pixel = pixels[p];
         const double blue = (pixel >> 16) & 0xFF, green = (pixel >> 8) & 0xFF, red = pixel & 0xFF;
-        if (i == 0) m_network[2][0] = blue, m_network[2][1] = green, m_network[2][2] = red;
+        if (i == 0) m_blue[2] = blue, m_green[2] = green, m_red[2] = red;
         bool special = false;
-        for (int s = 0; s < kSpecials; ++s) {
-            const double* n = m_network[s];
-            special = special || (n[0] == blue && n[1] == green && n[2] == red);
-        }
+        for (int s = 0; s < kSpecials; ++s)
+            special = special || (m_blue[s] == blue && m_green[s] == green && m_red[s] == red);
         if (!special) {
             const int winner = Contest(blue, green, red);
             const double a = static_cast<double>(alpha) / kInitialAlpha;
@@ -118,7 +123,9 @@ void NeuQuant::Learn(const uint32_t* pixels, int count) {
 
 void NeuQuant::BuildIndex() {
     for (int i = 0; i < kNetSize; ++i) {
-        for (int c = 0; c < 3; ++c) m_colourMap[i][c] = RoundChannel(m_network[i][c]);
+        m_colourMap[i][0] = RoundChannel(m_blue[i]);
+        m_colourMap[i][1] = RoundChannel(m_green[i]);
+        m_colourMap[i][2] = RoundChannel(m_red[i]);
         m_colourMap[i][3] = i;
     }
     int previous = 0, start = 0;
@@ -171,4 +178,22 @@ int NeuQuant::Search(int blue, int green, int red) const {
         }
     }
     return best;
+}
+
+void NeuQuant::Map(const uint32_t* pixels, size_t count, uint8_t* positions) const {
+    // Direct-mapped by a hash of the colour; an entry holds the colour with
+    // bit 24 set, and its position.
+    constexpr int kCacheBits = 16;
+    std::vector<uint32_t> keys(size_t{1} << kCacheBits, 0);
+    std::vector<uint8_t> found(size_t{1} << kCacheBits);
+    for (size_t i = 0; i < count; ++i) {
+        const uint32_t colour = pixels[i] & 0xFFFFFFu;
+        const uint32_t slot = (colour * 2654435761u) >> (32 - kCacheBits);
+        if (keys[slot] != (colour | 1u << 24)) {
+            const int position = Search((colour >> 16) & 0xFF, (colour >> 8) & 0xFF, colour & 0xFF);
+            keys[slot] = colour | 1u << 24;
+            found[slot] = static_cast<uint8_t>(position < 0 ? 0 : position);
+        }
+        positions[i] = found[slot];
+    }
 }

@@ -4,6 +4,7 @@
 // three are fixed (black, white, the first sampled colour), learn from a
 // sampling of the image; the rounded network, sorted by green, is the
 // palette, and every pixel maps to its nearest entry.
+#include <cstddef>
 #include <cstdint>
 
 class NeuQuant {
@@ -16,6 +17,8 @@ public:
     void BuildIndex();
     // The position in the sorted colour map nearest to the colour.
     int Search(int blue, int green, int red) const;
+    // Search for every pixel; a colour met again is answered from a cache.
+    void Map(const uint32_t* pixels, size_t count, uint8_t* positions) const;
     // Entry `position` of the sorted colour map.
     int Red(int position) const { return m_colourMap[position][2]; }
     int Green(int position) const { return m_colourMap[position][1]; }
@@ -26,7 +29,11 @@ private:
     void AlterNeighbours(int rad, int winner, double blue, double green, double red, double alpha);
     void MoveToward(int neuron, double blue, double green, double red, double by);
 
-    double m_network[kNetSize][3] = {};  // blue, green, red
+    // The neurons' channels, one array each so that the contest's loops
+    // over all neurons vectorise.
+    double m_blue[kNetSize] = {};
+    double m_green[kNetSize] = {};
+    double m_red[kNetSize] = {};
     double m_frequency[kNetSize] = {};
     double m_bias[kNetSize] = {};
     int m_colourMap[kNetSize][4] = {};  // blue, green, red, neuron number
