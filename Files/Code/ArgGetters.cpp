@@ -257,8 +257,10 @@ RValue* Arg_GetCallable(RValue* args, int index, CInstance* self, CInstance* oth
     return block;
 }
 
+bool Arg_SelfIsInstance(CInstance* self) { return self != nullptr && ObjectOf(self)->objectKind == OBJKIND_INSTANCE; }
+
 void Arg_RequireInstanceSelf(CInstance* self) {
-    if (!self || ObjectOf(self)->objectKind != OBJKIND_INSTANCE)
+    if (!Arg_SelfIsInstance(self))
         RuntimeError_Report("%s() must be called in an instance context", BuiltinName());
 }
 

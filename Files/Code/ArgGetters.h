@@ -41,5 +41,7 @@ int32_t Arg_GetRefBounded(RValue* args, int index, uint32_t expectedKind, int32_
 using RefValidator = bool (*)(int32_t index);
 int32_t Arg_GetRefValidated(RValue* args, int index, uint32_t expectedKind, RefValidator validator, bool skipCheck,
                             bool quiet);
+// Whether the built-in runs with an instance as self (not a struct or nothing).
+bool Arg_SelfIsInstance(CInstance* self);
 // Reports when self is not an instance; the built-in goes on either way.
 void Arg_RequireInstanceSelf(CInstance* self);

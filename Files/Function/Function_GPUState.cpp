@@ -2,6 +2,8 @@
 // culling, the state stack, the scissor rectangle and the whole state as a
 // ds_map. Setters change pending values only; they reach GL with the next
 // batch. Setters answer -1, getters their value (0 or -1 when refused).
+#include <initializer_list>
+
 #include "Files/Base/Console.h"
 #include "Files/Code/ArgGetters.h"
 #include "Files/Code/Builtin.h"

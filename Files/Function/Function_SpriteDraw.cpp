@@ -17,8 +17,6 @@
 
 namespace {
 
-bool SelfIsInstance(CInstance* self) { return self != nullptr && ObjectOf(self)->objectKind == OBJKIND_INSTANCE; }
-
 // A missing argument reads as undefined (the getter reports it) rather than
 // past the end of the call.
 float Float(int argc, RValue* args, int i) { return Arg_GetFloat(Arg_Optional(argc, args, i), 0); }
@@ -42,7 +40,7 @@ CSprite* SpriteToDraw(int argc, RValue* args) {
 // A negative sub-image drawn by an instance is the instance's own image index.
 float SubImage(CInstance* self, int argc, RValue* args) {
     const float index = Float(argc, args, 1);
-    return index < 0 && SelfIsInstance(self) ? self->GetImageIndex() : index;
+    return index < 0 && Arg_SelfIsInstance(self) ? self->GetImageIndex() : index;
 }
 
 // False (after the report) for a kind the built-in refuses.
@@ -59,7 +57,7 @@ bool KindAllowed(const CSprite* sprite, const char* name, bool vectorRefused) {
 }
 
 void F_DrawSelf(RValue&, CInstance* self, CInstance*, int, RValue*) {
-    if (!SelfIsInstance(self)) return;
+    if (!Arg_SelfIsInstance(self)) return;
     CSprite* sprite = Sprite_Get(self->i_spriteindex);
     if (sprite == nullptr) return;
     const float frame = self->GetImageIndex() + self->i_framecarry;
@@ -89,7 +87,7 @@ void F_DrawSpriteExt(RValue&, CInstance* self, CInstance*, int argc, RValue* arg
     const uint32_t colour = Colour(argc, args, 7);
     const float alpha = Float(argc, args, 8);
     CInstance* previous = CurrentDrawInstance;
-    CurrentDrawInstance = SelfIsInstance(self) && self->i_spriteindex == index ? self : nullptr;
+    CurrentDrawInstance = Arg_SelfIsInstance(self) && self->i_spriteindex == index ? self : nullptr;
     sprite->Draw(colour, frame, x, y, xScale, yScale, angle, alpha);
     CurrentDrawInstance = previous;
 }

@@ -41,8 +41,6 @@ int32_t WrapFrame(int32_t frame, int32_t count) {
 // Page-entry fields are read as signed 16-bit numbers.
 int32_t S16(uint16_t value) { return static_cast<int16_t>(value); }
 
-bool SelfIsInstance(CInstance* self) { return self != nullptr && ObjectOf(self)->objectKind == OBJKIND_INSTANCE; }
-
 void F_SpriteGetTexture(RValue& result, CInstance*, CInstance*, int, RValue* args) {
     const CSprite* sprite = Sprite_Get(SpriteArg(args));
     const int32_t frame = SubImageArg(args);
@@ -65,7 +63,7 @@ void F_SpriteGetTexture(RValue& result, CInstance*, CInstance*, int, RValue* arg
 void F_SpriteGetUVs(RValue& result, CInstance* self, CInstance*, int, RValue* args) {
     const CSprite* sprite = Sprite_Get(SpriteArg(args));
     int32_t frame = SubImageArg(args);
-    if (frame < 0 && SelfIsInstance(self)) frame = static_cast<int32_t>(std::floor(self->GetImageIndex()));
+    if (frame < 0 && Arg_SelfIsInstance(self)) frame = static_cast<int32_t>(std::floor(self->GetImageIndex()));
     if (sprite == nullptr) {
         RuntimeError_Report(kNoSprite);
         return;

@@ -216,12 +216,7 @@ const std::vector<Row> RESOURCE_ROWS = {
 };
 
 // The rows this build registers.
-std::vector<Row> ExpectedRows() {
-    std::vector<Row> expected = RESOURCE_ROWS;
-    // FILTER: the script, object and room rows are registered on another branch; delete the next line once merged.
-    std::erase_if(expected, [](const Row& r) { return r.group == 7 || (r.group == 6 && (r.name.rfind("script_", 0) == 0 || r.name.rfind("object_", 0) == 0)); });
-    return expected;
-}
+std::vector<Row> ExpectedRows() { return RESOURCE_ROWS; }
 
 class ResourceRegistration : public ::testing::Test {
 protected:
