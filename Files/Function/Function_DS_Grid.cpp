@@ -4,6 +4,7 @@
 #include "Files/Base/Console.h"
 #include "Files/Buffer/Buffer.h"
 #include "Files/Code/DoubleTrunc.h"
+#include "Files/Code/RValueConvert.h"
 #include "Files/Function/Function_ArraySupport.h"
 #include "Files/Function/Function_DS.h"
 #include "Files/Function/Function_DS_Grid.h"
