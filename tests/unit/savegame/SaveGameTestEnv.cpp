@@ -201,6 +201,8 @@ void SaveGameTest::TearDown() {
     g_CameraManager.Clear();
     IO_VirtualKeysFree();
     Buffer_FreeAll();
+    for (SharedString* caption : {g_GameScore.captionScore, g_GameScore.captionLives, g_GameScore.captionHealth})
+        if (caption != nullptr) SharedString_Release(caption);
     g_GameScore = GameScoreState();
     LoadedGameTest::TearDown();
 }
