@@ -148,12 +148,18 @@ bool Highscore_Decode(const uint8_t* data, size_t size) {
     return true;
 }
 
+// Read at start-up without creating the save area: the area is made (and
+// announced on the console) when the game first uses it.
 void Highscore_Load() {
+    s_changed = false;
+    char* area = LoadSave_SaveAreaPath();
+    if (area == nullptr) return;
+    const std::string path = std::string(area) + FILE_NAME;
+    MemoryManager::Free(area);
     uint32_t size = 0;
-    uint8_t* data = LoadSave_ReadSaveFile(FILE_NAME, &size);
+    uint8_t* data = LoadSave_ReadFile(path.c_str(), &size);
     Highscore_Decode(data, size);
     MemoryManager::Free(data);
-    s_changed = false;
 }
 
 void Highscore_Save() {
