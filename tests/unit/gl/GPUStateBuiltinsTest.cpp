@@ -194,7 +194,8 @@ TEST_F(GPUStateBuiltinsTest, SamplerSettersCoverAllStagesOrOneAndIgnoreBadStages
     CallNumber("gpu_set_tex_mip_bias_ext", {2, -0.5});
     EXPECT_EQ(CallNumber("gpu_get_tex_mip_bias_ext", {2}), -0.5);
     EXPECT_EQ(CallNumber("gpu_get_tex_mip_bias_ext", {8}), -1);  // a bad stage answers the initial result
-    CallNumber("gpu_set_tex_filter_ext", {8, 0});                 // and sets nothing
+    CallNumber("gpu_set_tex_filter", {1});
+    CallNumber("gpu_set_tex_filter_ext", {8, 0});  // and sets nothing
     EXPECT_EQ(CallNumber("gpu_get_tex_filter"), 1);
 
     gltest::LogCapture log;
@@ -215,22 +216,28 @@ TEST_F(GPUStateBuiltinsTest, TheStateMapRestoresEveryKeyedState) {
     CDS_Map* map = DS_GetMap(index);
     ASSERT_NE(map, nullptr);
     EXPECT_EQ(map->Size(), 26 + 10 * 8);
+    uint32_t minFilter[rs::STAGE_COUNT], maxMip[rs::STAGE_COUNT];
+    for (int stage = 0; stage < rs::STAGE_COUNT; ++stage) {
+        minFilter[stage] = g_RenderStateManager.GetSamplerState(stage, rs::MINFILTER);
+        maxMip[stage] = g_RenderStateManager.GetSamplerState(stage, rs::MAXMIP);
+    }
 
     CallNumber("gpu_set_blendmode", {3});
     CallNumber("gpu_set_fog", {1, 255, 4.5, 9});
     CallNumber("gpu_set_stencil_ref", {77});
     CallNumber("gpu_set_colorwriteenable", {1, 0, 1, 0});
     CallNumber("gpu_set_tex_max_mip_ext", {7, 3.25});
-    CallNumber("gpu_set_tex_filter", {0});
+    CallNumber("gpu_set_tex_filter", {minFilter[0] == 0 ? 1.0 : 0.0});
     CallBuiltin("gpu_set_state", &saved, 1);
     EXPECT_EQ(Render(rs::SRCBLEND), 5u);
     EXPECT_EQ(Render(rs::FOGENABLE), 0u);
     EXPECT_EQ(GPU_BitsFloat(Render(rs::FOGSTART)), 0.0f);
     EXPECT_EQ(Render(rs::STENCILREF), 0u);
     EXPECT_EQ(Render(rs::COLORWRITEENABLE), 15u);
-    EXPECT_EQ(GPU_BitsFloat(g_RenderStateManager.GetSamplerState(7, rs::MAXMIP)), 16.0f);
-    for (int stage = 0; stage < rs::STAGE_COUNT; ++stage)
-        EXPECT_EQ(g_RenderStateManager.GetSamplerState(stage, rs::MINFILTER), 1u) << stage;
+    for (int stage = 0; stage < rs::STAGE_COUNT; ++stage) {
+        EXPECT_EQ(g_RenderStateManager.GetSamplerState(stage, rs::MINFILTER), minFilter[stage]) << stage;
+        EXPECT_EQ(g_RenderStateManager.GetSamplerState(stage, rs::MAXMIP), maxMip[stage]) << stage;
+    }
 
     // Keys the map may also hold: a stage out of range sets nothing, no digits is stage 0.
     map->Clear();
@@ -241,7 +248,7 @@ TEST_F(GPUStateBuiltinsTest, TheStateMapRestoresEveryKeyedState) {
     EXPECT_EQ(GPU_BitsFloat(g_RenderStateManager.GetSamplerState(0, rs::MIPBIAS)), 1.5f);
     EXPECT_EQ(GPU_BitsFloat(g_RenderStateManager.GetSamplerState(1, rs::MIPBIAS)), 0.0f);
     for (int stage = 0; stage < rs::STAGE_COUNT; ++stage)
-        EXPECT_EQ(GPU_BitsFloat(g_RenderStateManager.GetSamplerState(stage, rs::MAXMIP)), 16.0f);
+        EXPECT_EQ(g_RenderStateManager.GetSamplerState(stage, rs::MAXMIP), maxMip[stage]) << stage;
     EXPECT_FALSE(errors.Reported());
     DS_MapDestroy(index);
     RValue_Free(&saved);

@@ -336,4 +336,56 @@ TEST_F(VertexBufferTest, VerticesBecomeByteBuffersAndFillThem) {
     Buffer_FreeAll();
 }
 
+TEST_F(VertexBufferTest, ByteBuffersBecomeFinishedVertexBuffers) {
+    InitBufferFunctions();
+    const int32_t source = Filled(2);
+    const uint8_t* vertices = VertexBuffer_Get(source)->data;
+    RValue wrap = CallBuiltin("buffer_create", {Real(40), Real(2), Real(1)});
+    IBuffer* bytes = Buffer_Get(Arg_GetInt32(&wrap, 0));
+    ASSERT_NE(bytes, nullptr);
+    std::memcpy(bytes->m_pData, vertices, 40);
+    bytes->m_UsedSize = 40;
+
+    RValue whole = CallBuiltin("vertex_create_buffer_from_buffer", {wrap, format});
+    const CVertexBuffer* made = VertexBuffer_Get(RValue_RefIndexOf(&whole));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->vertexCount, 2u);
+    EXPECT_EQ(made->capacity, 40u);
+    EXPECT_EQ(std::memcmp(made->data, vertices, 40), 0);
+    // From the second vertex on, two vertices: the wrap buffer reads on from its start.
+    RValue wrapped = CallBuiltin("vertex_create_buffer_from_buffer_ext", {wrap, format, Real(20), Real(2)});
+    const CVertexBuffer* turned = VertexBuffer_Get(RValue_RefIndexOf(&wrapped));
+    ASSERT_NE(turned, nullptr);
+    EXPECT_EQ(turned->vertexCount, 2u);
+    EXPECT_EQ(std::memcmp(turned->data, vertices + 20, 20), 0);
+    EXPECT_EQ(std::memcmp(turned->data + 20, vertices, 20), 0);
+    // Finished: it can be submitted at once.
+    gltest::DrawCounter draws;
+    CallBuiltin("vertex_submit", {whole, Real(PRIM_LINES), Real(-1)});
+    Graphics::Flush();
+    EXPECT_EQ(draws.lastCount(), 2);
+    EXPECT_FALSE(errors.Reported());
+
+    RValue deleted = CallBuiltin("buffer_create", {Real(4), Real(0), Real(1)});
+    CallBuiltin("buffer_delete", {deleted});
+    struct Case {
+        const char* name;
+        std::vector<RValue> args;
+        const char* message;
+    } cases[] = {
+        {"vertex_create_buffer_from_buffer", {deleted, format}, "vertex_create_buffer_from_buffer: specified buffer doesn't exists"},
+        {"vertex_create_buffer_from_buffer", {wrap, Real(5)},
+         "vertex_create_buffer_from_buffer: specified vertex format doesn't exist"},
+        {"vertex_create_buffer_from_buffer", {wrap}, "vertex_create_buffer_from_buffer: Illegal argument count"},
+        {"vertex_create_buffer_from_buffer_ext", {deleted, format, Real(0), Real(1)},
+         "vertex_create_buffer_from_buffer_ext: specified buffer doesn't exists"},
+    };
+    for (Case& c : cases) {
+        RValue result = CallBuiltin(c.name, c.args);
+        EXPECT_EQ(errors.Take(), c.message) << c.name;
+        EXPECT_FALSE(RValue_IsRef(&result)) << c.name;
+    }
+    Buffer_FreeAll();
+}
+
 }  // namespace vertex_buffer_test
