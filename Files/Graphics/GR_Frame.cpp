@@ -93,9 +93,6 @@ void GR_SetScreenSize(int w, int h) {
         GR_SetViewport(0, 0, w, h);
     }
     GR_SetView2D(0, 0, static_cast<float>(w), static_cast<float>(h), 0);
-    // The window is the drawable: it is asked for the new size, and the
-    // device reset its resize brings re-creates the screen at that size.
-    if (w > 0 && h > 0) Window_SetSize(w, h);
 }
 
 bool GR_D3D_Init(void* window, int width, int height, uint32_t flags) {

@@ -5,9 +5,7 @@
 # is the runner's output between "Script_Prepare() " and "TimeLine_Prepare() "
 # (the global scripts), and from "About to startroom" to the shutdown's first
 # line "Script_Free called ..." (the events of every frame, and the room and
-# game end), without the runner's main-loop banner and without the lines the
-# window and the back end log when the window is fitted to a room (a game's
-# first room is often not of the header's window size).
+# game end), without the runner's main-loop banner.
 #
 # A game must end itself (game_end); one that is still running after
 # QX_CASE_TIMEOUT seconds (default 20) is stopped and its status is 124.
@@ -84,7 +82,6 @@ while IFS= read -r name; do
     /^Damaged game file: / { print }
     globals { print }
     /^Done g_EffectsManager\.Init\(\)$/ { restart = 1 }
-    /^(Window Size w=|GraphicsResetM called with |This is where it would have set them fullscreen=)/ { next }
     frames && !restart && !/^\*+\.$/ && !/^Entering main loop\.$/ { print }
     /^About to startroom$/ { restart = 0 }
     /^Script_Prepare\(\) $/ { globals = 1 }
