@@ -3,6 +3,7 @@
 // and elements (tilemaps with their tiles) and its instance records.
 #include "Files/Function/Function_RoomInfo.h"
 
+#include <cmath>
 #include <vector>
 
 #include "Files/Code/ArrayGrow.h"
@@ -223,9 +224,9 @@ void AddElementFields(ZZObjectBase* s, const CLayerElement* e, bool tileData) {
         s->AddReal("image_angle", seq->m_angle);
         s->AddReal("image_blend", seq->m_blend);
         s->AddReal("image_alpha", seq->m_alpha);
-        s->AddReal("x", static_cast<double>(static_cast<int64_t>(seq->m_x)));
-        s->AddReal("y", static_cast<double>(static_cast<int64_t>(seq->m_y)));
-        s->AddReal("head_position", static_cast<double>(static_cast<int64_t>(seq->m_headPosition)));
+        s->AddReal("x", std::trunc(seq->m_x));
+        s->AddReal("y", std::trunc(seq->m_y));
+        s->AddReal("head_position", std::trunc(seq->m_headPosition));
         break;
     }
     case LAYER_ELEMENT_TEXT: {

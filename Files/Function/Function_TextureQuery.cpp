@@ -6,6 +6,7 @@
 
 #include "Files/Code/ArgGetters.h"
 #include "Files/Code/Builtin.h"
+#include "Files/Code/DoubleTrunc.h"
 #include "Files/Code/GCHooks.h"
 #include "Files/Code/RValue.h"
 #include "Files/Code/RValueArray.h"
@@ -29,7 +30,7 @@ int32_t SpriteArg(RValue* args) {
 }
 
 // The sub-image argument truncated toward zero.
-int32_t SubImageArg(RValue* args) { return static_cast<int32_t>(Arg_GetFloat(args, 1)); }
+int32_t SubImageArg(RValue* args) { return Double_TruncToInt32(Arg_GetFloat(args, 1)); }
 
 // A frame index wrapped into the frames, negative values upward.
 int32_t WrapFrame(int32_t frame, int32_t count) {
@@ -63,7 +64,7 @@ void F_SpriteGetTexture(RValue& result, CInstance*, CInstance*, int, RValue* arg
 void F_SpriteGetUVs(RValue& result, CInstance* self, CInstance*, int, RValue* args) {
     const CSprite* sprite = Sprite_Get(SpriteArg(args));
     int32_t frame = SubImageArg(args);
-    if (frame < 0 && Arg_SelfIsInstance(self)) frame = static_cast<int32_t>(std::floor(self->GetImageIndex()));
+    if (frame < 0 && Arg_SelfIsInstance(self)) frame = Double_TruncToInt32(std::floor(self->GetImageIndex()));
     if (sprite == nullptr) {
         RuntimeError_Report(kNoSprite);
         return;

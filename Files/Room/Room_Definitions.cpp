@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Files/Code/DoubleTrunc.h"
 #include "Files/Graphics/Camera.h"
 #include "Files/Room/Room.h"
 #include "Platform/MemoryManager.h"
@@ -79,8 +80,8 @@ int32_t CRoom::AddInstanceRecord(int32_t objectIndex, float x, float y) {
     const int32_t id = Room_GetLastInstanceId() + 1;
     Room_SetLastInstanceId(id);
     RoomInstanceRecord& record = *grown[count];
-    record.x = static_cast<int32_t>(x);
-    record.y = static_cast<int32_t>(y);
+    record.x = Double_TruncToInt32(x);
+    record.y = Double_TruncToInt32(y);
     record.objectIndex = objectIndex;
     record.id = id;
     record.creationCode = kRoomRecordNoCode;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Files/Code/Code_Unit.h"
+#include "Files/Code/DoubleTrunc.h"
 #include "Files/Base/ErrorHook.h"
 #include "Files/Base/Console.h"
 #include "Files/Graphics/Camera.h"
@@ -142,12 +143,6 @@ bool LoadInstances(CRoom* room, uint8_t* record, int32_t roomIndex) {
     return true;
 }
 
-// A float of the file truncated towards zero; outside the int range (or not
-// a number) it is 0 rather than undefined behaviour.
-int32_t WholeUnits(float value) {
-    return value > -2147483648.0f && value < 2147483648.0f ? static_cast<int32_t>(value) : 0;
-}
-
 bool LegacyListEmpty(uint32_t offset, const char* what, int32_t roomIndex, bool* empty) {
     uint32_t count;
     const uint8_t* entries;
@@ -189,8 +184,8 @@ bool LoadFromChunk(CRoom* room, uint8_t* record, int32_t roomIndex) {
     room->m_clearDisplayBuffer = (flags & 4) == 0;
     if (BytecodeVersion >= 6) {
         room->m_physicsWorld = ReadI32LE(record + 56) != 0;
-        room->m_gravityX = WholeUnits(ReadF32LE(record + 76));
-        room->m_gravityY = WholeUnits(ReadF32LE(record + 80));
+        room->m_gravityX = Double_TruncToInt32(ReadF32LE(record + 76));
+        room->m_gravityY = Double_TruncToInt32(ReadF32LE(record + 80));
         room->m_pixelsToMetres = ReadF32LE(record + 84);
     }
     bool empty = true;
