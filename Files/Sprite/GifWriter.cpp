@@ -124,13 +124,49 @@ void QuantiseFixed(GifByteType* raster, int32_t w, int32_t h, const uint8_t* pix
                     static_cast<GifByteType>(Gif_FixedPaletteIndex(PixelAt(pixels, x + k, y + j, sw)));
 }
 
+// Screen, then each frame's blocks (a continuation block goes on its
+// leader's extension), descriptor and rows.
+bool WriteFile(GifFileType* gif) {
+    // The encoder keeps a copy of the screen's palette in place of ours.
+    ColorMapObject* palette = gif->SColorMap;
+    gif->SColorMap = nullptr;
+    const bool screen = EGifPutScreenDesc(gif, gif->SWidth, gif->SHeight, gif->SColorResolution,
+                                          gif->SBackGroundColor, palette) != GIF_ERROR;
+    GifFreeMapObject(palette);
+    if (!screen) return false;
+    for (int i = 0; i < gif->ImageCount; ++i) {
+        const SavedImage& frame = gif->SavedImages[i];
+        for (int j = 0; j < frame.ExtensionBlockCount; ++j) {
+            const ExtensionBlock& block = frame.ExtensionBlocks[j];
+            const bool last = j == frame.ExtensionBlockCount - 1 ||
+                              frame.ExtensionBlocks[j + 1].Function != CONTINUE_EXT_FUNC_CODE;
+            if ((block.Function != CONTINUE_EXT_FUNC_CODE && EGifPutExtensionLeader(gif, block.Function) == GIF_ERROR) ||
+                EGifPutExtensionBlock(gif, block.ByteCount, block.Bytes) == GIF_ERROR ||
+                (last && EGifPutExtensionTrailer(gif) == GIF_ERROR))
+                return false;
+        }
+        const GifImageDesc& d = frame.ImageDesc;
+        if (EGifPutImageDesc(gif, d.Left, d.Top, d.Width, d.Height, d.Interlace, d.ColorMap) == GIF_ERROR) return false;
+        for (int y = 0; y < d.Height; ++y)
+            if (EGifPutLine(gif, frame.RasterBits + static_cast<size_t>(y) * d.Width, d.Width) == GIF_ERROR) return false;
+    }
+    return true;
+}
+
+// Closing the encoder frees neither the frames nor their blocks: they go first.
+bool Close(GifFileType* encoder) {
+    GifFreeSavedImages(encoder);
+    return EGifCloseFile(encoder, nullptr) == GIF_OK;
+}
+
 // Writes the whole file into the GIF's buffer and empties the slot; the
 // buffer's index, -1 when the encoder failed (its buffer is deleted then).
 int32_t Encode(OpenGif& gif) {
     const int32_t buffer = gif.buffer;
-    const bool written = EGifSpew(gif.encoder) == GIF_OK;
+    const bool written = WriteFile(gif.encoder);
+    const bool closed = Close(gif.encoder) && written;
     gif = OpenGif{};
-    if (written) return buffer;
+    if (closed) return buffer;
     Buffer_Free(buffer);
     return -1;
 }
@@ -231,7 +267,7 @@ void Gif_FreeAll() {
     for (OpenGif& gif : s_gifs) {
         if (gif.encoder == nullptr) continue;
         gif.encoder->UserData = reinterpret_cast<void*>(static_cast<intptr_t>(-1));
-        EGifCloseFile(gif.encoder, nullptr);
+        Close(gif.encoder);
         Buffer_Free(gif.buffer);
     }
     s_gifs.clear();
