@@ -80,10 +80,12 @@ run "$(head -c 9000 /dev/zero | tr '\0' 'a')"
 [ "$status" -eq 1 ] && grep -q 'longer than 8191 bytes' <<<"$err" && ! grep -q 'CommandLine:' <<<"$out"
 check "over-long command line" $?
 
-# An unbalanced quote swallows the appended -game: no game is named.
+# An argument's unbalanced quote is closed when the arguments are joined, so
+# the appended -game still names the game.
 run '"unbalanced'
-grep -qF 'CommandLine: "unbalanced -game game.unx' <<<"$out" && [ "$status" -eq 1 ] && ! grep -q 'Unable to find game' <<<"$out"
-check "unbalanced quote ends with status 1" $?
+grep -qF 'CommandLine: "unbalanced" -game game.unx' <<<"$out" && [ "$status" -eq 1 ] \
+  && grep -qx 'ShowMessage: Unable to find game!!: game.unx' <<<"$out"
+check "an unbalanced quote leaves the appended game option" $?
 
 # A token longer than 4,095 bytes is cut, with a message.
 run "$(head -c 5000 /dev/zero | tr '\0' 'b')"
