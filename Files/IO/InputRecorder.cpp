@@ -274,8 +274,14 @@ void IO_RecordSave(const char* fileName) {
         g_RunnerConsole->Output("Unable to Compress buffer\n");
         return;
     }
-    LoadSave_WriteFile(fileName, compressed, static_cast<size_t>(length));
+    const bool written = LoadSave_WriteFile(fileName, compressed, static_cast<size_t>(length));
     MemoryManager::Free(compressed);
+    // A recording that could not be written is kept, so that it can be
+    // saved again under another name.
+    if (!written) {
+        g_RunnerConsole->Output("Unable to save input recording %s\n", fileName != nullptr ? fileName : "");
+        return;
+    }
     Buffer_Free(s_recorder.recordBuffer);
     s_recorder.recordBuffer = -1;
 }

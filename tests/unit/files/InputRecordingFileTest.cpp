@@ -194,6 +194,19 @@ TEST_F(InputRecordingTest, RefusalsAreConsoleMessages) {
     }
 }
 
+// A save that cannot be written (a name leading out of the save area) is
+// reported, and the recording stays to be saved under another name.
+TEST_F(InputRecordingTest, ARecordingThatCannotBeWrittenIsReportedAndKept) {
+    IO_RecordStart(RECORD_SYSTEM_MOUSE);
+    IO_RecordFrame();
+    IO_RecordSave("../../outside.rec");
+    EXPECT_NE(log.find("Unable to save input recording ../../outside.rec\n"), std::string::npos) << log;
+    IO_RecordSave("kept.rec");
+    const std::string stream = Inflate(SavedFile("kept.rec"));
+    ASSERT_EQ(stream.size(), HEADER_SIZE + MOUSE_FRAME);
+    EXPECT_EQ(WordAt(stream, 80), 1) << "frame count";
+}
+
 TEST_F(InputRecordingTest, DamagedFilesEndInAMessageOrAShortReplay) {
     Random_SetSeed(31);
     RandomState before;
