@@ -2,6 +2,7 @@
 // file's length, then ten entries (a name length, the name padded with 0xF0
 // to a multiple of 4, the score), all integers little-endian.
 #include "Files/Run/Highscore.h"
+#include "Files/Base/Console.h"
 #include "Files/IO/Linux/LoadSave.h"
 #include "Platform/MemoryManager.h"
 #include <cstring>
@@ -166,5 +167,8 @@ void Highscore_Save() {
     if (!s_changed) return;
     s_changed = false;
     const std::string bytes = Highscore_Encode();
-    LoadSave_WriteFile(FILE_NAME, bytes.data(), bytes.size());
+    if (LoadSave_WriteFile(FILE_NAME, bytes.data(), bytes.size())) return;
+    // Still to be written: the next save tries again.
+    s_changed = true;
+    g_RunnerConsole->Output("Unable to save the highscores to %s\n", FILE_NAME);
 }

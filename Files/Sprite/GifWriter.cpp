@@ -258,9 +258,12 @@ int32_t Gif_Save(int32_t gif, const char* fileName) {
     if (open == nullptr) return -1;
     const int32_t buffer = Encode(*open);
     if (buffer < 0) return -1;
-    if (IBuffer* written = Buffer_Get(buffer)) written->Save(fileName, 0, -1);
+    IBuffer* encoded = Buffer_Get(buffer);
+    const bool written = encoded != nullptr && encoded->Save(fileName, 0, -1);
     Buffer_Free(buffer);
-    return 0;
+    if (written) return 0;
+    g_RunnerConsole->Output("gif_save: unable to write %s\n", fileName != nullptr ? fileName : "");
+    return -1;
 }
 
 void Gif_FreeAll() {

@@ -1,6 +1,7 @@
 // The highscore table and "hiscore.dat": where new scores go, the file's
 // bytes (0xF0 padding, ten entries), and reading damaged files, which stops
 // at the first entry that does not fit and never goes past the bytes read.
+#include <filesystem>
 #include "FilesTestEnv.h"
 #include "Files/Run/Highscore.h"
 #include <string>
@@ -102,6 +103,22 @@ TEST_F(HighscoreTest, TheFilePadsNamesWithF0AndWritesTenEntries) {
     Highscore_Load();
     EXPECT_EQ(Highscore_Name(1), std::string("fives"));
     EXPECT_EQ(Highscore_Value(2), 3);
+}
+
+// A table that could not be written stays to be written: the next save,
+// once the file can be made, writes it.
+TEST_F(HighscoreTest, ATableThatCannotBeWrittenIsSavedByTheNextSave) {
+    const std::string path = home + "/.config/TestGame/hiscore.dat";
+    std::filesystem::create_directories(path + "/blocking");
+    Highscore_Add("late", 9);
+    Highscore_Save();
+    EXPECT_TRUE(Highscore_Changed());
+    std::filesystem::remove_all(path);
+    Highscore_Save();
+    EXPECT_FALSE(Highscore_Changed());
+    Highscore_Reset();
+    Highscore_Load();
+    EXPECT_EQ(Highscore_Name(1), std::string("late"));
 }
 
 TEST_F(HighscoreTest, ClearingAloneLeavesTheFileAsItWas) {

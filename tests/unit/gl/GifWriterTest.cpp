@@ -216,6 +216,18 @@ TEST_F(GifWriterTest, TinyNeuQuantFrameIsReportedAndStillAdded) {
     EXPECT_EQ(decoded->ImageCount, 1);
 }
 
+// A file that cannot be written (a name leading out of the save area) fails
+// and says so.
+TEST_F(GifWriterTest, AFileThatCannotBeWrittenIsReported) {
+    const int surface = Surface(8, 4, kRed, kGreen);
+    const int32_t gif = Gif_Open(8, 4, false, 0);
+    ASSERT_GE(gif, 0);
+    ASSERT_EQ(Gif_AddSurface(gif, surface, 1, 0, 0, 0), 0);
+    gltest::LogCapture log;
+    EXPECT_EQ(Gif_Save(gif, "../../outside.gif"), -1);
+    EXPECT_EQ(log.text(), "gif_save: unable to write ../../outside.gif\n");
+}
+
 TEST_F(GifWriterTest, NothingIsAddedFromMissingGifsOrSurfacesOrOtherFormats) {
     const int surface = Surface(8, 4, kRed, kGreen);
     const int32_t gif = Gif_Open(8, 4, false, 0);
