@@ -1,4 +1,4 @@
-#include "Files/Sound/AudioEffectParams.h"
+#include "ZZAL/src/AudioEffectParams.h"
 #include <gtest/gtest.h>
 #include <string>
 
