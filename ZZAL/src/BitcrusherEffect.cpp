@@ -4,7 +4,7 @@
 
 namespace {
 
-enum BitcrusherParam { kBypass, kGain, kFactor, kResolution, kMix };
+enum BitcrusherParam { kCrushBypass, kCrushGain, kCrushFactor, kCrushResolution, kCrushMix };
 
 int32_t IntegerParam(int index, double value) {
     return static_cast<int32_t>(AudioEffect_ClampParam(AudioEffectType::Bitcrusher, index, value));
@@ -13,20 +13,20 @@ int32_t IntegerParam(int index, double value) {
 }  // namespace
 
 BitcrusherEffect::BitcrusherEffect(const double* params, const DeviceFormat&) {
-    SetBypass(params[kBypass]);
-    gain_.Reset(AudioEffect_ClampParam(AudioEffectType::Bitcrusher, kGain, params[kGain]));
-    factor_ = IntegerParam(kFactor, params[kFactor]);
-    resolution_ = IntegerParam(kResolution, params[kResolution]);
-    mix_.Reset(static_cast<float>(AudioEffect_ClampParam(AudioEffectType::Bitcrusher, kMix, params[kMix])));
+    SetBypass(params[kCrushBypass]);
+    gain_.Reset(AudioEffect_ClampParam(AudioEffectType::Bitcrusher, kCrushGain, params[kCrushGain]));
+    factor_ = IntegerParam(kCrushFactor, params[kCrushFactor]);
+    resolution_ = IntegerParam(kCrushResolution, params[kCrushResolution]);
+    mix_.Reset(static_cast<float>(AudioEffect_ClampParam(AudioEffectType::Bitcrusher, kCrushMix, params[kCrushMix])));
 }
 
 void BitcrusherEffect::SetParam(int index, double value) {
     switch (index) {
-        case kBypass: SetBypass(value); break;
-        case kGain: gain_.target = AudioEffect_ClampParam(AudioEffectType::Bitcrusher, kGain, value); break;
-        case kFactor: factor_ = IntegerParam(kFactor, value); break;
-        case kResolution: resolution_ = IntegerParam(kResolution, value); break;
-        case kMix: mix_.SetTarget(AudioEffect_ClampParam(AudioEffectType::Bitcrusher, kMix, value)); break;
+        case kCrushBypass: SetBypass(value); break;
+        case kCrushGain: gain_.target = AudioEffect_ClampParam(AudioEffectType::Bitcrusher, kCrushGain, value); break;
+        case kCrushFactor: factor_ = IntegerParam(kCrushFactor, value); break;
+        case kCrushResolution: resolution_ = IntegerParam(kCrushResolution, value); break;
+        case kCrushMix: mix_.SetTarget(AudioEffect_ClampParam(AudioEffectType::Bitcrusher, kCrushMix, value)); break;
         default: break;
     }
 }

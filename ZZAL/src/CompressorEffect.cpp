@@ -6,7 +6,7 @@ namespace {
 
 double FollowerCoefficient(int32_t rate, double seconds) { return std::exp(-1.0 / (rate * seconds)); }
 
-enum CompressorParam { kBypass, kIngain, kThreshold, kRatio, kAttack, kRelease, kOutgain };
+enum CompressorParam { kCompBypass, kCompIngain, kCompThreshold, kCompRatio, kCompAttack, kCompRelease, kCompOutgain };
 
 }  // namespace
 
@@ -16,26 +16,26 @@ CompressorEffect::CompressorEffect(const double* params, const DeviceFormat& for
     follower_.releaseTime = 0.25;
     follower_.attackCoefficient = FollowerCoefficient(format.sampleRate, follower_.attackTime);
     follower_.releaseCoefficient = FollowerCoefficient(format.sampleRate, follower_.releaseTime);
-    SetBypass(params[kBypass]);
-    threshold_.store(AudioEffect_ClampParam(AudioEffectType::Compressor, kThreshold, params[kThreshold]));
-    ratio_.store(AudioEffect_ClampParam(AudioEffectType::Compressor, kRatio, params[kRatio]));
-    attack_.store(AudioEffect_ClampParam(AudioEffectType::Compressor, kAttack, params[kAttack]));
-    release_.store(AudioEffect_ClampParam(AudioEffectType::Compressor, kRelease, params[kRelease]));
-    ingain_.Reset(AudioEffect_ClampParam(AudioEffectType::Compressor, kIngain, params[kIngain]));
-    outgain_.Reset(AudioEffect_ClampParam(AudioEffectType::Compressor, kOutgain, params[kOutgain]));
+    SetBypass(params[kCompBypass]);
+    threshold_.store(AudioEffect_ClampParam(AudioEffectType::Compressor, kCompThreshold, params[kCompThreshold]));
+    ratio_.store(AudioEffect_ClampParam(AudioEffectType::Compressor, kCompRatio, params[kCompRatio]));
+    attack_.store(AudioEffect_ClampParam(AudioEffectType::Compressor, kCompAttack, params[kCompAttack]));
+    release_.store(AudioEffect_ClampParam(AudioEffectType::Compressor, kCompRelease, params[kCompRelease]));
+    ingain_.Reset(AudioEffect_ClampParam(AudioEffectType::Compressor, kCompIngain, params[kCompIngain]));
+    outgain_.Reset(AudioEffect_ClampParam(AudioEffectType::Compressor, kCompOutgain, params[kCompOutgain]));
 }
 
 void CompressorEffect::SetParam(int index, double value) {
-    if (index < 0 || index > kOutgain) return;
-    if (index == kBypass) return SetBypass(value);
+    if (index < 0 || index > kCompOutgain) return;
+    if (index == kCompBypass) return SetBypass(value);
     double clamped = AudioEffect_ClampParam(AudioEffectType::Compressor, index, value);
     switch (index) {
-        case kIngain: ingain_.target = clamped; break;
-        case kThreshold: threshold_.exchange(clamped); break;
-        case kRatio: ratio_.exchange(clamped); break;
-        case kAttack: attack_.exchange(clamped); break;
-        case kRelease: release_.exchange(clamped); break;
-        case kOutgain: outgain_.target = clamped; break;
+        case kCompIngain: ingain_.target = clamped; break;
+        case kCompThreshold: threshold_.exchange(clamped); break;
+        case kCompRatio: ratio_.exchange(clamped); break;
+        case kCompAttack: attack_.exchange(clamped); break;
+        case kCompRelease: release_.exchange(clamped); break;
+        case kCompOutgain: outgain_.target = clamped; break;
     }
 }
 
