@@ -21,7 +21,7 @@ struct MixerEmitter {
 constexpr int kMixerBusEffectSlots = 8;
 
 struct MixerBus {
-    MixerBus();
+    explicit MixerBus(int32_t busId);
     MixerBus(const MixerBus&) = delete;
     MixerBus& operator=(const MixerBus&) = delete;
 
@@ -80,6 +80,7 @@ public:
 
 private:
     AudioMutex lock_;
+    int32_t nextBusId_ = 0;
     MixerBus mainBus_;
     std::list<MixerBus> buses_;
     AudioBuffer scratch_;

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <ctime>
 #include <new>
+#include <system_error>
 #include <thread>
 
 namespace {
@@ -80,22 +81,22 @@ struct DefaultThread {
 
 void DefaultThreadCreate(void** handle, int (*entry)(void*), void* argument) {
     auto* thread = new (std::nothrow) DefaultThread;
-    if (thread) {
-        try {
-            thread->native = std::thread([entry, argument] {
-                try {
-                    entry(argument);
-                } catch (...) {
-                    fputs("[zzal] an engine thread ended with an exception\n", stderr);
-                    abort();
-                }
-            });
-        } catch (const std::system_error&) {
-            delete thread;
-            thread = nullptr;
-        }
-    }
+    // The handle is in place before the thread runs: its body may poll it.
     if (handle) *handle = thread;
+    if (!thread) return;
+    try {
+        thread->native = std::thread([entry, argument] {
+            try {
+                entry(argument);
+            } catch (...) {
+                fputs("[zzal] an engine thread ended with an exception\n", stderr);
+                abort();
+            }
+        });
+    } catch (const std::system_error&) {
+        delete thread;
+        if (handle) *handle = nullptr;
+    }
 }
 void DefaultThreadStopAndJoin(void* handle) {
     auto* thread = static_cast<DefaultThread*>(handle);

@@ -98,7 +98,6 @@ struct ZZALBuffer {
     int32_t loopStart = 0;
     int32_t loopEnd = 0;  // 0 means the end
     int32_t frames = 0;
-    int32_t inUse = 0;  // sources that hold it as current buffer or in their queue
     bool ownsData = false;
     uint32_t name = 0;
     std::string label;

@@ -1,0 +1,136 @@
+// Offline render of one sound through the audio engine: the WAV given is
+// played as a source and mixed block by block into 48 kHz float stereo, as
+// a device's thread would, with a steady clock that moves by exactly one
+// block each time; the result is written as a float WAV for the measurer.
+//
+//   audio_render IN.wav OUT.wav [--pitch P] [--delay-ms D] [--seconds S]
+//                [--position X Y Z] [--listener-along-z] [--non-spatial]
+#include "ZZAL/src/ALCdevice.h"
+#include "ZZAL/src/AudioClock.h"
+#include "ZZAL/src/AudioMixer.h"
+#include "ZZAL/src/ZZALCore.h"
+#include "ZZAL/src/ZZALMix.h"
+#include "ZZAL/src/ZZALPanning.h"
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int32_t kRate = 48000;
+constexpr int32_t kBlock = 800;
+constexpr int64_t kBlockNs = 1000000000LL * kBlock / kRate;
+
+int64_t g_nowNs = 1000000000;
+int64_t RenderClock() { return g_nowNs; }
+
+struct Options {
+    std::string in, out;
+    float pitch = 1.0f;
+    double delayMs = 0.0;
+    double seconds = 1.0;
+    float position[3] = {0, 0, 0};
+    bool listenerAlongZ = false;
+    bool nonSpatial = false;
+};
+
+bool ParseOptions(int argc, char** argv, Options& options) {
+    if (argc < 3) return false;
+    options.in = argv[1];
+    options.out = argv[2];
+    for (int i = 3; i < argc; ++i) {
+        std::string arg = argv[i];
+        auto next = [&] { return i + 1 < argc ? std::atof(argv[++i]) : 0.0; };
+        if (arg == "--pitch") options.pitch = static_cast<float>(next());
+        else if (arg == "--delay-ms") options.delayMs = next();
+        else if (arg == "--seconds") options.seconds = next();
+        else if (arg == "--position") for (float& p : options.position) p = static_cast<float>(next());
+        else if (arg == "--listener-along-z") options.listenerAlongZ = true;
+        else if (arg == "--non-spatial") options.nonSpatial = true;
+        else return false;
+    }
+    return true;
+}
+
+void Put32(std::string& out, uint32_t v) { out.append(reinterpret_cast<const char*>(&v), 4); }
+void Put16(std::string& out, uint16_t v) { out.append(reinterpret_cast<const char*>(&v), 2); }
+
+bool WriteFloatWav(const std::string& path, const std::vector<float>& samples) {
+    uint32_t dataBytes = static_cast<uint32_t>(samples.size() * sizeof(float));
+    std::string header = "RIFF";
+    Put32(header, 36 + dataBytes);
+    header += "WAVEfmt ";
+    Put32(header, 16);
+    Put16(header, 3);  // IEEE float
+    Put16(header, 2);
+    Put32(header, kRate);
+    Put32(header, kRate * 8);
+    Put16(header, 8);
+    Put16(header, 32);
+    header += "data";
+    Put32(header, dataBytes);
+    std::ofstream file(path, std::ios::binary);
+    file.write(header.data(), static_cast<std::streamsize>(header.size()));
+    file.write(reinterpret_cast<const char*>(samples.data()), dataBytes);
+    return static_cast<bool>(file);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    if (!ParseOptions(argc, argv, options)) {
+        fprintf(stderr, "usage: audio_render IN.wav OUT.wav [--pitch P] [--delay-ms D] [--seconds S] "
+                        "[--position X Y Z] [--listener-along-z] [--non-spatial]\n");
+        return 2;
+    }
+    std::ifstream file(options.in, std::ios::binary);
+    std::vector<char> image((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+
+    AudioClock_SetNowFunction(RenderClock);
+    ALCdevice_struct device;
+    device.format = ZZAL_FORMAT_STEREO_FLOAT32;
+    device.frequency = kRate;
+    zzalSetUpPanning(&device);
+    ALCcontext_struct* context = zzalcCreateContext(&device);
+    zzalcMakeContextCurrent(context);
+    AudioMixer mixer;
+    g_AudioMixer = &mixer;
+
+    uint32_t buffer = zzalCreateBufferFromWav(image.data(), static_cast<int64_t>(image.size()));
+    if (buffer == 0) {
+        fprintf(stderr, "audio_render: %s is not a WAV the engine reads\n", options.in.c_str());
+        return 1;
+    }
+    if (options.listenerAlongZ) {
+        const float orientation[] = {0, 0, 1, 0, 1, 0};
+        zzalListenerfv(ZZAL_ORIENTATION, orientation);
+    }
+    uint32_t source = 0;
+    zzalGenSources(1, &source);
+    zzalSourcei(source, ZZAL_BUFFER, static_cast<int32_t>(buffer));
+    zzalSourcei(source, ZZAL_DISTANCE_MODEL, 0);
+    zzalSourcei(source, ZZAL_NON_SPATIAL, options.nonSpatial ? 1 : 0);
+    zzalSourcef(source, ZZAL_PITCH, options.pitch);
+    zzalSource3f(source, ZZAL_POSITION, options.position[0], options.position[1], options.position[2]);
+
+    int blocks = static_cast<int>(options.seconds * kRate / kBlock);
+    std::vector<float> rendered(static_cast<size_t>(blocks) * kBlock * 2, 0.0f);
+    for (int b = 0; b < blocks; ++b) {
+        if (b == 1) {
+            // The play comes from a tick that fell `delay` after the first block.
+            zzalSetTickTime(zzalGetLastBlockTime() + static_cast<int64_t>(options.delayMs * 1e6));
+            zzalSourcePlay(source);
+        }
+        g_nowNs += kBlockNs;
+        zzalMixDevice(&device, rendered.data() + static_cast<size_t>(b) * kBlock * 2, kBlock);
+        zzalAdvanceSources(&device, kBlock);
+    }
+    g_AudioMixer = nullptr;
+    return WriteFloatWav(options.out, rendered) ? 0 : 1;
+}
