@@ -109,6 +109,11 @@ std::shared_ptr<AudioEffect> AudioMixer::GetEffect(int32_t id) const {
     return found != registry_.end() ? found->second : nullptr;
 }
 
+void AudioMixer::OnDeviceChange(const DeviceFormat& format) {
+    AudioMutexLock hold(lock_);
+    for (auto& entry : registry_) entry.second->OnDeviceChange(format);
+}
+
 void AudioMixer::Prepare(int32_t sourceChannels, int32_t deviceChannels, int32_t frames) {
     scratch_.Resize(sourceChannels, frames);
     mainBus_.input.Resize(deviceChannels, frames);
