@@ -1,0 +1,231 @@
+// The engine's life cycle. Voices, emitters, the listener record, assets,
+// audio groups, the voice-event tracker and the Ogg manager have no records
+// yet: their steps of the tick, the voice count and the shutdown walk empty
+// sets until they arrive.
+#include "ZZAL/src/Audio_Main.h"
+#include "ZZAL/src/AudioClock.h"
+#include "ZZAL/src/AudioDeviceSwitch.h"
+#include "ZZAL/src/AudioMixer.h"
+#include "ZZAL/src/Audio_Input.h"
+#include "ZZAL/src/ZZALCore.h"
+#include "ZZAL/src/ZZALDevices.h"
+#include "ZZAL/src/ZZALHost.h"
+#include "ZZAL/src/ZZALMix.h"
+#include "ZZAL/src/ZZALResult.h"
+#include <cmath>
+
+AudioEngineConfig g_AudioConfig;
+uint32_t* g_AudioSourceNames = nullptr;
+
+namespace {
+
+bool g_suspended = false;
+
+ALCdevice_struct* CurrentDevice() { return zzalcGetContextsDevice(zzalcGetCurrentContext()); }
+
+void TellMixerAboutDevice(ALCdevice_struct* device) {
+    if (g_AudioMixer && device) g_AudioMixer->OnDeviceChange(DeviceFormat{device->frequency, device->channelCount});
+}
+
+// The system's default output changed under the device: close it and run
+// the device chain again; the new device catches up with the time that
+// passed (it starts with its resync request set).
+void ReopenOutput() {
+    ALCcontext_struct* context = zzalcGetCurrentContext();
+    if (!context) return;
+    zzalcCloseDevice(zzalcGetContextsDevice(context));
+    zzalcSetContextsDevice(context, nullptr);
+    ALCdevice_struct* device = zzalcOpenDevice(nullptr);
+    zzalcSetContextsDevice(context, device);
+    TellMixerAboutDevice(device);
+}
+
+void StampTickTime() {
+    int64_t now = AudioClock_Now();
+    if (zzalGetLastBlockTime() == 0) zzalSetLastBlockTime(now);
+    zzalSetTickTime(now);
+}
+
+// Gains are unbounded above; a figure past the int range stays at its top.
+int32_t GainFigure(float gain) {
+    double figure = static_cast<double>(gain) * 65535.0;
+    return figure >= 2147483647.0 ? 2147483647 : static_cast<int32_t>(figure);
+}
+
+}  // namespace
+
+void Audio_CreateSources(int32_t count) {
+    g_AudioConfig.sourceCount = count;
+    g_AudioConfig.voiceLimit = count - 1;
+    g_AudioSourceNames = static_cast<uint32_t*>(ZZAL_Alloc(sizeof(uint32_t) * static_cast<uint64_t>(count)));
+    if (!g_AudioSourceNames) {
+        g_AudioConfig.sourceCount = 0;
+        return;
+    }
+    zzalGenSources(count, g_AudioSourceNames);
+    ZZAL_CHECK_CORE("Generating sources");
+    g_AudioConfig.voiceLimit = count;
+}
+
+void Audio_DeleteSources() {
+    if (!g_AudioSourceNames) return;
+    zzalDeleteSources(g_AudioConfig.sourceCount, g_AudioSourceNames);
+    ZZAL_CHECK_CORE("Deleting sources");
+    ZZAL_Free(g_AudioSourceNames);
+    g_AudioSourceNames = nullptr;
+}
+
+// A second start without a shutdown keeps the context and its output
+// device: a second device would mix and advance the same sources again.
+// The sources are made afresh, the old ones parked first.
+int32_t ZZAL_Init() {
+    if (!zzalcGetCurrentContext()) {
+        ALCdevice_struct* device = zzalcOpenDevice(nullptr);
+        zzalcMakeContextCurrent(zzalcCreateContext(device));
+    }
+    if (!g_AudioMixer) g_AudioMixer = new AudioMixer;
+    Audio_DeleteSources();
+    Audio_CreateSources(g_AudioConfig.voiceLimit + 1);
+    zzalDistanceModel(ZZAL_INVERSE_DISTANCE);
+    ZZAL_CHECK_CORE("Setting distance model");
+    const float orientation[6] = {0, 0, 1, 0, 1, 0};
+    zzalListener3f(ZZAL_POSITION, 0, 0, 0);
+    zzalListenerfv(ZZAL_ORIENTATION, orientation);
+    return ZZAL_OK;
+}
+
+int32_t ZZAL_Tick() {
+    if (g_suspended) return ZZAL_OK;
+    if (AudioDeviceSwitch_Requested()) ReopenOutput();
+    StampTickTime();
+    return ZZAL_OK;
+}
+
+// Runs after a fatal error as well as at the end, so every step finds its
+// part possibly gone already.
+int32_t ZZAL_Shutdown() {
+    ALCcontext_struct* context = zzalcGetCurrentContext();
+    if (ALCdevice_struct* device = zzalcGetContextsDevice(context)) {
+        zzalcCloseDevice(device);
+        zzalcSetContextsDevice(context, nullptr);
+    }
+    Audio_InputShutdown();
+    Audio_DeleteSources();
+    zzalcMakeContextCurrent(nullptr);
+    zzalcDestroyContext(context);
+    delete g_AudioMixer;
+    g_AudioMixer = nullptr;
+    return ZZAL_OK;
+}
+
+int32_t ZZAL_EngineSuspend() {
+    ZZAL_Log(ZZAL_LOG_INFO, "Suspending Audio...\n");
+    g_suspended = true;
+    ZZAL_Log(ZZAL_LOG_INFO, "Audio Suspended\n");
+    return ZZAL_OK;
+}
+
+int32_t ZZAL_EngineResume() {
+    g_suspended = false;
+    return ZZAL_OK;
+}
+
+bool ZZAL_EngineIsSuspended() { return g_suspended; }
+
+int32_t ZZAL_DevicePause() {
+    zzalcDevicePause();
+    return ZZAL_OK;
+}
+
+int32_t ZZAL_DeviceResume() {
+    zzalcDeviceResume();
+    return ZZAL_OK;
+}
+
+int32_t ZZAL_EngineIsAvailable(bool* out) {
+    if (!out) return ZZAL_SetError(ZZAL_NULL_PARAMETER, "A given parameter was nullptr\n");
+    *out = true;
+    return ZZAL_OK;
+}
+
+int32_t ZZAL_EngineSetNumVoices(int32_t requested) {
+    int32_t n = requested < 2 ? 2 : requested;
+    int32_t count = n + n % 4;
+    if (count == g_AudioConfig.sourceCount) return ZZAL_OK;
+    ZZAL_Log(ZZAL_LOG_INFO, "Audio setting channel count to %d\n", count);
+    if (g_AudioSourceNames) {
+        for (int32_t i = 0; i < g_AudioConfig.sourceCount; ++i) {
+            zzalSourcei(g_AudioSourceNames[i], ZZAL_BUFFER, 0);
+            ZZAL_CHECK_CORE("Detaching source buffer");
+        }
+        Audio_DeleteSources();
+    }
+    Audio_CreateSources(count);
+    return ZZAL_OK;
+}
+
+int32_t ZZAL_EngineGetSampleRate(int32_t* out) {
+    if (!out) return ZZAL_SetError(ZZAL_NULL_PARAMETER, "A given parameter was nullptr\n");
+    ALCdevice_struct* device = CurrentDevice();
+    if (!device) return ZZAL_SetError(ZZAL_NOT_INITIALISED, "Audio output device has not been initialised\n");
+    *out = device->frequency;
+    return ZZAL_OK;
+}
+
+uint64_t ZZAL_EngineGetDeviceFormat() {
+    ALCdevice_struct* device = CurrentDevice();
+    if (!device) return 0;
+    return static_cast<uint32_t>(device->frequency) | static_cast<uint64_t>(static_cast<uint32_t>(device->channelCount)) << 32;
+}
+
+int32_t ZZAL_EngineGetOutputChannels() {
+    ALCdevice_struct* device = CurrentDevice();
+    return device ? device->channelCount : 0;
+}
+
+const char* ZZAL_EngineGetOutputDeviceName() { return zzalcGetString(CurrentDevice(), ZZALC_DEVICE_SPECIFIER); }
+
+int32_t ZZAL_LinearToDecibels(double* out, double linear) {
+    if (!out) return ZZAL_SetError(ZZAL_NULL_PARAMETER, "A given parameter was nullptr\n");
+    *out = 20.0 * std::log10(linear);
+    return ZZAL_OK;
+}
+
+int32_t ZZAL_DecibelsToLinear(double* out, double decibels) {
+    if (!out) return ZZAL_SetError(ZZAL_NULL_PARAMETER, "A given parameter was nullptr\n");
+    *out = std::pow(10.0, decibels / 20.0);
+    return ZZAL_OK;
+}
+
+int32_t ZZAL_PumpStreams() { return ZZAL_OK; }
+
+int32_t ZZAL_EngineGetNumSources(int32_t* out) {
+    if (!out) return ZZAL_SetError(ZZAL_NULL_PARAMETER, "A given parameter was nullptr\n");
+    ALCcontext_struct* context = zzalcGetCurrentContext();
+    if (!context) return ZZAL_SetError(ZZAL_NOT_INITIALISED, "Audio context has not been initialised\n");
+    AudioMutexLock hold(context->lock);
+    int32_t count = 0;
+    for (ZZALSource* source = context->sourceHead; source; source = source->next) ++count;
+    *out = count;
+    return ZZAL_OK;
+}
+
+int32_t ZZAL_EngineGetSourceInfo(ZZALSourceInfo* out) {
+    if (!out) return ZZAL_SetError(ZZAL_NULL_PARAMETER, "A given parameter was nullptr\n");
+    ALCcontext_struct* context = zzalcGetCurrentContext();
+    if (!context) return ZZAL_SetError(ZZAL_NOT_INITIALISED, "The audio context has not been initialised\n");
+    AudioMutexLock hold(context->lock);
+    for (ZZALSource* source = context->sourceHead; source; source = source->next, ++out) {
+        const ZZALBuffer* buffer = source->currentBuffer;
+        out->name = static_cast<int32_t>(source->name);
+        out->bufferName = buffer ? static_cast<int32_t>(buffer->name) : -1;
+        out->bufferLabel = buffer && !buffer->label.empty() ? buffer->label.c_str() : "none";
+        out->processed = source->processed;
+        out->queued = source->queued;
+        out->gain = GainFigure(source->gain);
+        out->cursorFrames = static_cast<int32_t>(source->offset);
+        out->fractionPlayed = buffer && buffer->frames > 0 ? static_cast<float>(source->offset) / buffer->frames : 0.0f;
+        out->state = source->state - ZZAL_INITIAL;
+    }
+    return ZZAL_OK;
+}
