@@ -40,6 +40,29 @@ void ReopenOutput() {
     TellMixerAboutDevice(device);
 }
 
+// The context's destruction leaves its records alone; the shutdown is
+// their last owner, so the parked and the listed sources and any buffer
+// still there go with it (a restart would otherwise leak them each time).
+void FreeContextRecords(ALCcontext_struct* context) {
+    if (!context) return;
+    AudioMutexLock hold(context->lock);
+    for (ZZALSource* lists[] = {context->sourceHead, context->freeSources}; ZZALSource* head : lists) {
+        while (head) {
+            ZZALSource* next = head->next;
+            delete head;
+            head = next;
+        }
+    }
+    for (ZZALBuffer* buffer = context->bufferHead; buffer;) {
+        ZZALBuffer* next = buffer->next;
+        if (buffer->ownsData) ZZAL_Free(const_cast<uint8_t*>(buffer->data));
+        delete buffer;
+        buffer = next;
+    }
+    context->sourceHead = context->sourceTail = context->freeSources = nullptr;
+    context->bufferHead = context->bufferTail = nullptr;
+}
+
 void StampTickTime() {
     int64_t now = AudioClock_Now();
     if (zzalGetLastBlockTime() == 0) zzalSetLastBlockTime(now);
@@ -112,6 +135,7 @@ int32_t ZZAL_Shutdown() {
     Audio_InputShutdown();
     Audio_DeleteSources();
     zzalcMakeContextCurrent(nullptr);
+    FreeContextRecords(context);
     zzalcDestroyContext(context);
     delete g_AudioMixer;
     g_AudioMixer = nullptr;
