@@ -6,6 +6,7 @@
 #include "ZZAL/src/ZZALResult.h"
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <AL/alext.h>
 #include <cstring>
 
 namespace {
@@ -167,6 +168,12 @@ void ALCdevice_openal::StartPlayback() {
         DeleteSourceAndBuffers();
         zzalSetError(ZZAL_INVALID_OPERATION);
         return;
+    }
+    // The blocks are already mixed for the speakers: the library is to
+    // hand each channel to its speaker, not pan the pair again.
+    if (alIsExtensionPresent("AL_SOFT_direct_channels")) {
+        alSourcei(g_source, AL_DIRECT_CHANNELS_SOFT, AL_TRUE);
+        ALFailed();
     }
     memset(g_blocks, 0, sizeof g_blocks);
     AudioDeviceThread_Start(feed, FeedThread, this);
