@@ -2,6 +2,7 @@
 #include "ZZAL/src/ALCdevice.h"
 #include "ZZAL/src/ZZALCore.h"
 #include <algorithm>
+#include <unordered_set>
 #include <utility>
 
 AudioMixer* g_AudioMixer = nullptr;
@@ -107,6 +108,21 @@ void AudioMixer::DestroyEffect(int32_t id) { registry_.erase(id); }
 std::shared_ptr<AudioEffect> AudioMixer::GetEffect(int32_t id) const {
     auto found = registry_.find(id);
     return found != registry_.end() ? found->second : nullptr;
+}
+
+void AudioMixer::OnDeviceChange(const DeviceFormat& format) {
+    AudioMutexLock hold(lock_);
+    std::unordered_set<AudioEffect*> told;
+    auto tell = [&](AudioEffect* effect) {
+        if (effect && told.insert(effect).second) effect->OnDeviceChange(format);
+    };
+    for (auto& entry : registry_) tell(entry.second.get());
+    auto tellBus = [&](MixerBus& bus) {
+        for (auto& effect : bus.effects) tell(effect.get());
+        tell(&bus.gainStage);
+    };
+    tellBus(mainBus_);
+    for (MixerBus& bus : buses_) tellBus(bus);
 }
 
 void AudioMixer::Prepare(int32_t sourceChannels, int32_t deviceChannels, int32_t frames) {

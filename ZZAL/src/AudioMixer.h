@@ -74,6 +74,10 @@ public:
     void DestroyEffect(int32_t id);
     std::shared_ptr<AudioEffect> GetEffect(int32_t id) const;
 
+    // Hands the new output format to every live effect once: the registry's,
+    // those still held by bus slots only, and the buses' gain stages.
+    void OnDeviceChange(const DeviceFormat& format);
+
     void Prepare(int32_t sourceChannels, int32_t deviceChannels, int32_t frames);
     // Runs the listed buses into the main bus, the main bus, then adds it into out.
     void Process(float* out, int32_t channels, int32_t frames);
