@@ -2,6 +2,7 @@
 #include "ZZAL/src/ALCdevice.h"
 #include "ZZAL/src/ZZALCore.h"
 #include <algorithm>
+#include <unordered_set>
 #include <utility>
 
 AudioMixer* g_AudioMixer = nullptr;
@@ -111,7 +112,17 @@ std::shared_ptr<AudioEffect> AudioMixer::GetEffect(int32_t id) const {
 
 void AudioMixer::OnDeviceChange(const DeviceFormat& format) {
     AudioMutexLock hold(lock_);
-    for (auto& entry : registry_) entry.second->OnDeviceChange(format);
+    std::unordered_set<AudioEffect*> told;
+    auto tell = [&](AudioEffect* effect) {
+        if (effect && told.insert(effect).second) effect->OnDeviceChange(format);
+    };
+    for (auto& entry : registry_) tell(entry.second.get());
+    auto tellBus = [&](MixerBus& bus) {
+        for (auto& effect : bus.effects) tell(effect.get());
+        tell(&bus.gainStage);
+    };
+    tellBus(mainBus_);
+    for (MixerBus& bus : buses_) tellBus(bus);
 }
 
 void AudioMixer::Prepare(int32_t sourceChannels, int32_t deviceChannels, int32_t frames) {

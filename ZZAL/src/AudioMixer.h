@@ -73,8 +73,9 @@ public:
     int32_t CreateEffect(AudioEffectType type, const double* params);
     void DestroyEffect(int32_t id);
     std::shared_ptr<AudioEffect> GetEffect(int32_t id) const;
-    // After the output device was opened again: every live effect adopts
-    // the new device's rate and channel count, under the lock.
+
+    // Hands the new output format to every live effect once: the registry's,
+    // those still held by bus slots only, and the buses' gain stages.
     void OnDeviceChange(const DeviceFormat& format);
 
     void Prepare(int32_t sourceChannels, int32_t deviceChannels, int32_t frames);

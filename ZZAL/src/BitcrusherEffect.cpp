@@ -33,10 +33,11 @@ void BitcrusherEffect::SetParam(int index, double value) {
 
 void BitcrusherEffect::Process(float* buffer, int channels, int frames) {
     int n = std::min(channels, kMaxEffectChannels);
+    // A block sees the resolution as it was when it began.
+    double levels = std::ldexp(1.0, resolution_ - 1);
     for (int frame = 0; frame < frames; ++frame) {
         double g = gain_.Advance();
         double m = mix_.Advance();
-        double levels = std::ldexp(1.0, resolution_ - 1);
         float* x = n > 0 ? buffer + static_cast<size_t>(frame) * n : buffer;
         for (int k = 0; k < n; ++k) {
             if (counter_ == 0) {

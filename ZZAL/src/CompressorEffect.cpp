@@ -54,6 +54,9 @@ void CompressorEffect::UpdateFollower() {
 
 void CompressorEffect::Process(float* buffer, int channels, int frames) {
     int n = std::min(channels, kMaxEffectChannels);
+    // A block sees the threshold and ratio as they were when it began.
+    double thresholdLevel = 20.0 * std::log10(threshold_.load());
+    double ratio = ratio_.load();
     for (int frame = 0; frame < frames; ++frame) {
         float* x = n > 0 ? buffer + static_cast<size_t>(frame) * n : buffer;
         double gi = ingain_.Advance();
@@ -63,13 +66,12 @@ void CompressorEffect::Process(float* buffer, int channels, int frames) {
             s[k] = x[k] * gi;
             peak = std::max(peak, std::fabs(s[k]));
         }
-        double over = 20.0 * std::log10(peak) - 20.0 * std::log10(threshold_.load());
+        double over = 20.0 * std::log10(peak) - thresholdLevel;
         if (!(over >= 0.0) || std::isinf(over)) over = 0.0;
         UpdateFollower();
         double coefficient = over > envelope_ ? follower_.attackCoefficient : follower_.releaseCoefficient;
         envelope_ = over + (envelope_ - over) * coefficient;
         if (IsBypassed()) continue;
-        double ratio = ratio_.load();
         double reduction = std::pow(10.0, (envelope_ / ratio - envelope_) / 20.0);
         double go = outgain_.Advance();
         for (int k = 0; k < n; ++k) x[k] = static_cast<float>(s[k] * reduction * go);

@@ -53,6 +53,33 @@ void MixChannel(float* out, int outStride, const float* in, int inStride, int32_
     for (; f < produced; ++f) out[f * outStride] += gain * in[f * inStride];
 }
 
+// The common case of MixChannel for a stereo device, both channels in one
+// pass: no gain ramps (the gains did not change since the last block) and
+// both channels audible. The sums are the ones MixChannel makes; false
+// leaves the block to it.
+bool MixSteadyIntoStereo(const ALCdevice_struct& device, const float* applied, const float* target,
+                         int sourceChannels, const float* in, int32_t produced, int32_t rampLength, float* out) {
+    if (device.channelCount != 2 || device.channelSpeakers[0] != 0 || device.channelSpeakers[1] != 1) return false;
+    float left = applied[0];
+    float right = applied[1];
+    for (int j = 0; j < 2; ++j) {
+        float step = rampLength >= 1 ? (target[j] - applied[j]) / static_cast<float>(rampLength) : 0.0f;
+        if (std::fabs(step) > kRampEpsilon || !(std::fabs(applied[j]) > kSilentGain)) return false;
+    }
+    if (sourceChannels == 1) {
+        for (int32_t f = 0; f < produced; ++f) {
+            out[2 * f] += left * in[f];
+            out[2 * f + 1] += right * in[f];
+        }
+    } else {
+        for (int32_t f = 0; f < produced; ++f) {
+            out[2 * f] += left * in[2 * f];
+            out[2 * f + 1] += right * in[2 * f + 1];
+        }
+    }
+    return true;
+}
+
 void MixSource(ZZALSource& source, const ALCcontext_struct& context, ALCdevice_struct& device, AudioMixer& mixer,
                int32_t frames) {
     MixerBus* bus = SourceBus(mixer, source);
@@ -95,11 +122,14 @@ void MixSource(ZZALSource& source, const ALCcontext_struct& context, ALCdevice_s
     float* resampled = mixer.Scratch().Data();
     int32_t produced = resample(start, step, count, resampled);
 
-    for (int i = 0; i < sourceChannels; ++i) {
-        for (int j = 0; j < channels; ++j) {
-            float weight = sourceChannels == 1 ? 1.0f : zzalStereoWeight(device, i, j);
-            MixChannel(destination + j, channels, resampled + i, sourceChannels, produced,
-                       source.appliedGains[j] * weight, target.channel[j] * weight, rampLength);
+    if (!MixSteadyIntoStereo(device, source.appliedGains, target.channel, sourceChannels, resampled, produced,
+                             rampLength, destination)) {
+        for (int i = 0; i < sourceChannels; ++i) {
+            for (int j = 0; j < channels; ++j) {
+                float weight = sourceChannels == 1 ? 1.0f : zzalStereoWeight(device, i, j);
+                MixChannel(destination + j, channels, resampled + i, sourceChannels, produced,
+                           source.appliedGains[j] * weight, target.channel[j] * weight, rampLength);
+            }
         }
     }
     std::copy(std::begin(target.channel), std::end(target.channel), source.appliedGains);

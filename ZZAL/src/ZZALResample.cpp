@@ -2,6 +2,7 @@
 // linear interpolation between a frame and its partner, the next frame, the
 // loop start at a loop end, or the first frame of the next queued buffer.
 #include "ZZAL/src/ZZALMixPosition.h"
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -41,32 +42,56 @@ FrameRef Partner(const ZZALMixPosition& p) {
 }
 
 template <int Channels, typename Sample>
+void InterpolateFrame(const uint8_t* current, const uint8_t* partner, int64_t fraction, float* out) {
+    float t = static_cast<float>(fraction) * 0.00006103515625f;
+    for (int c = 0; c < Channels; ++c) {
+        float a = ToFloat<Sample>(current + c * sizeof(Sample));
+        float b = ToFloat<Sample>(partner + c * sizeof(Sample));
+        out[c] = b * t + a * (1.0f - t);
+    }
+}
+
+template <int Channels, typename Sample>
 int32_t Resample(const ZZALMixPosition& start, int64_t step, int32_t frames, float* out) {
     constexpr size_t kFrameBytes = Channels * sizeof(Sample);
     ZZALMixPosition p = start;
     int32_t unused = 0;
     if (p.offset >= p.buffer->frames && !zzalSettleMixPosition(p, p.offset, unused)) return 0;
-    for (int32_t n = 0; n < frames; ++n) {
-        const uint8_t* current = p.buffer->data + static_cast<size_t>(p.offset) * kFrameBytes;
-        const uint8_t* partner;
+    int32_t n = 0;
+    while (n < frames) {
+        const uint8_t* data = p.buffer->data;
         int64_t limit = p.looping && p.offset < zzalLoopEnd(*p.buffer) ? zzalLoopEnd(*p.buffer) : p.buffer->frames;
-        if (p.offset + 1 < limit) {
-            partner = current + kFrameBytes;
-        } else {
-            FrameRef ref = Partner(p);
-            partner = ref.buffer->data + static_cast<size_t>(ref.frame) * kFrameBytes;
+        int64_t position = (p.offset << kMixFractionBits) | p.fraction;
+        int64_t partnerInside = (limit - 1) << kMixFractionBits;
+        if (position < partnerInside) {
+            // A run of frames whose partner is simply the next frame: no
+            // loop, queue or end can come up inside it.
+            int64_t run = step > 0 ? (partnerInside - position + step - 1) / step : frames - n;
+            run = std::min<int64_t>(run, frames - n);
+            for (int64_t i = 0; i < run; ++i, position += step) {
+                const uint8_t* current = data + static_cast<size_t>(position >> kMixFractionBits) * kFrameBytes;
+                InterpolateFrame<Channels, Sample>(current, current + kFrameBytes, position & kMixFractionMask,
+                                                  out + (n + i) * Channels);
+            }
+            n += static_cast<int32_t>(run);
+            int64_t before = (position - step) >> kMixFractionBits;
+            p.offset = position >> kMixFractionBits;
+            p.fraction = position & kMixFractionMask;
+            if (p.offset >= limit && !zzalSettleMixPosition(p, before, unused)) return n - 1;
+            continue;
         }
-        float t = static_cast<float>(p.fraction) * 0.00006103515625f;
-        for (int c = 0; c < Channels; ++c) {
-            float a = ToFloat<Sample>(current + c * sizeof(Sample));
-            float b = ToFloat<Sample>(partner + c * sizeof(Sample));
-            out[n * Channels + c] = b * t + a * (1.0f - t);
-        }
+        // The last frame before a loop end or the buffer's end: its partner
+        // comes from the loop start or the next queued buffer.
+        const uint8_t* current = data + static_cast<size_t>(p.offset) * kFrameBytes;
+        FrameRef ref = Partner(p);
+        InterpolateFrame<Channels, Sample>(current, ref.buffer->data + static_cast<size_t>(ref.frame) * kFrameBytes,
+                                          p.fraction, out + n * Channels);
         int64_t before = p.offset;
         p.fraction += step;
         p.offset += p.fraction >> kMixFractionBits;
         p.fraction &= kMixFractionMask;
         if (p.offset >= limit && !zzalSettleMixPosition(p, before, unused)) return n;
+        ++n;
     }
     return frames;
 }

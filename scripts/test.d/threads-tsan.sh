@@ -1,7 +1,7 @@
 #!/bin/bash
 # The tests of code shared between threads (job system, memory manager,
 # locks and threads, the collector and its thread, the audio engine's
-# device threads) once more under ThreadSanitizer.
+# mixing beside its engine thread) once more under ThreadSanitizer.
 set -euo pipefail
 jobs="${2:-$(nproc)}"
 cd "$(dirname "$0")/../.."

@@ -44,6 +44,34 @@ TEST(BlockMixing, HalfRateGivesTheMeanOfNeighbours) {
     for (int f = 0; f < 8; ++f) EXPECT_FLOAT_EQ(Left(block, f), kExpected[f]) << f;
 }
 
+TEST(BlockMixing, InterpolationCrossesLoopEndsAndQueueSeams) {
+    AudioTestEngine engine;
+    std::vector<float> loop = {0.1f, 0.2f, 0.3f, 0.4f};
+    uint32_t looping = PlainSource(engine, engine.Buffer(ZZAL_FORMAT_MONO_FLOAT32, loop.data(), 16, 24000));
+    zzalSourcei(looping, ZZAL_LOOPING, 1);
+    engine.Play(looping);
+    std::vector<float> block = engine.Render(10);
+    // At the loop end the partner is the loop start.
+    const float kLooped[] = {0.1f, 0.15f, 0.2f, 0.25f, 0.3f, 0.35f, 0.4f, 0.25f, 0.1f, 0.15f};
+    for (int f = 0; f < 10; ++f) EXPECT_FLOAT_EQ(Left(block, f), kLooped[f]) << f;
+    zzalSourceStop(looping);
+
+    std::vector<float> first = {0.1f, 0.2f}, second = {0.3f, 0.4f};
+    uint32_t names[] = {engine.Buffer(ZZAL_FORMAT_MONO_FLOAT32, first.data(), 8, 24000),
+                        engine.Buffer(ZZAL_FORMAT_MONO_FLOAT32, second.data(), 8, 24000)};
+    uint32_t queue = engine.Source();
+    zzalSourcei(queue, ZZAL_NON_SPATIAL, 1);
+    zzalSourceQueueBuffers(queue, 2, names);
+    engine.Play(queue);
+    block = engine.Render(10);
+    // Across the seam the partner is the next buffer's first frame; after the
+    // last frame there is none, and the frame whose advance ends the data is
+    // not mixed.
+    const float kQueued[] = {0.1f, 0.15f, 0.2f, 0.25f, 0.3f, 0.35f, 0.4f, 0.0f, 0.0f, 0.0f};
+    for (int f = 0; f < 10; ++f) EXPECT_FLOAT_EQ(Left(block, f), kQueued[f]) << f;
+    EXPECT_EQ(zzalFindSource(&engine.Context(), queue)->state, ZZAL_STOPPED);
+}
+
 TEST(BlockMixing, APlayStartsWhereItsTickFellInTheBlock) {
     AudioTestEngine engine;
     std::vector<float> ones(4800, 1.0f);

@@ -8,13 +8,18 @@ namespace {
 // An effect that counts its blocks and adds 1 to every sample.
 class CountingEffect : public AudioEffect {
 public:
-    void OnDeviceChange(const DeviceFormat&) override {}
+    void OnDeviceChange(const DeviceFormat& format) override {
+        ++formatChanges;
+        rate = format.sampleRate;
+    }
     void Process(float* buffer, int channels, int frames) override {
         ++blocks;
         for (int i = 0; i < channels * frames; ++i) buffer[i] += 1.0f;
     }
     void SetParam(int, double) override {}
     int blocks = 0;
+    int formatChanges = 0;
+    int32_t rate = 0;
 };
 
 TEST(AudioBuffers, ResizeGrowsOnlyAndZeroes) {
@@ -110,6 +115,20 @@ TEST(MixerGraph, SlotsRoutingAndRemoval) {
     EXPECT_EQ(mixer.MainBus()->Emitters().size(), 2u);
     EXPECT_TRUE(mixer.Buses().empty());
     mixer.RouteEmitter(nullptr, mixer.MainBus());
+}
+
+TEST(MixerGraph, ADeviceChangeReachesEveryLiveEffectOnce) {
+    AudioMixer mixer;
+    MixerBus* bus = mixer.FindBus(mixer.AddBus());
+    auto shared = std::make_shared<CountingEffect>();
+    auto slotOnly = std::make_shared<CountingEffect>();
+    bus->SetEffect(0, shared);
+    mixer.MainBus()->SetEffect(2, shared);
+    bus->SetEffect(5, slotOnly);
+    mixer.OnDeviceChange({44100, 2});
+    EXPECT_EQ(shared->formatChanges, 1);
+    EXPECT_EQ(slotOnly->formatChanges, 1);
+    EXPECT_EQ(slotOnly->rate, 44100);
 }
 
 }  // namespace
