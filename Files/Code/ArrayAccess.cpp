@@ -14,6 +14,8 @@
 #include "Files/Instance/GCWriteBarrier.h"
 #include "Platform/MemoryManager.h"
 
+int32_t g_ArrayLengthLimit = ARRAY_MAX_LENGTH;
+
 namespace {
 void ReleaseIfNeeded(RValue* v) {
     if (RValue_NeedsRelease(v)) RValue_Release(v);
@@ -43,13 +45,13 @@ void CopyForWriter(RValue* arrayValue, ZZObjectBase* container) {
 
 bool Array_GrowTo(RValueArray* record, int64_t length) {
     if (length <= record->length) return true;
-    if (length > ARRAY_MAX_LENGTH) return false;
+    if (length > g_ArrayLengthLimit) return false;
     if (length > record->capacity) {
         // An array filled by appending grows by half again, so that each new
         // element does not resize the storage; a jump far past the end is
         // made to measure.
         int64_t room = record->length + record->length / 2 + 4;
-        int64_t capacity = length < room && room <= ARRAY_MAX_LENGTH ? room : length;
+        int64_t capacity = length < room && room <= g_ArrayLengthLimit ? room : length;
         auto* items = static_cast<RValue*>(
             MemoryManager::ReAlloc(record->items, sizeof(RValue) * uint64_t(capacity), __FILE__, __LINE__));
         if (!items) return false;

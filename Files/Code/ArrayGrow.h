@@ -10,6 +10,9 @@ struct RValueArray;
 // Longest array the runtime makes; an index at or beyond it fails like a
 // negative one instead of asking for gigabytes.
 constexpr int32_t ARRAY_MAX_LENGTH = 1 << 26;
+// The longest array the runtime makes: ARRAY_MAX_LENGTH, which tests lower
+// to reach the limit without gigabytes.
+extern int32_t g_ArrayLengthLimit;
 
 // Grows the storage to length elements (new ones the number 0); false when
 // the length is too large or the memory is not there.

@@ -229,6 +229,11 @@ PhaseResult SweepPhase(const PhaseStep& step) {
 }
 
 PhaseResult JoinPhase(const PhaseStep& step) {
+    // A join into a new set goes on from the next budgeted step: the
+    // collector thread is left a frame to make the set's table, which such a
+    // step never waits for, and the step that ended the sweep has had its share.
+    if (!step.resuming && !step.noBudget && (g_GC.joinAwaitingTable || g_GC.joinInto))
+        return PhaseResult::OutOfBudget;
     if (!GCJoin_Slice(step.budget)) return PhaseResult::OutOfBudget;
     BeginCompactionOrFinish(step.index);
     return PhaseResult::Done;

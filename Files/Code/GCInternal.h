@@ -171,9 +171,9 @@ inline bool GCMarkBits_Test(int32_t slot) {
     return (g_GCMarkBits.words[slot >> 5] >> (slot & 31)) & 1u;
 }
 
-// Hand-over to the collector thread. The main thread chains the dead objects
-// and then raises `requested`; the thread frees the batch and raises
-// `completed`. The counters are atomics so that each side sees the other's
+// Hand-over to the collector thread. The main thread chains the dead objects,
+// raises `requested` and wakes the thread; the thread frees the batch and
+// raises `completed`. The counters are atomics so that each side sees the other's
 // writes. The chain runs through the objects' pool link, which is free while
 // they are in no pool, so handing over any number of them allocates nothing.
 struct GCHandOver {
@@ -194,7 +194,7 @@ bool GCThread_Idle();
 void GCThread_WaitAndFlush();
 // Appends an object to the hand-over chain.
 void GCHandOver_Append(ZZObjectBase* object);
-// Hands the list over as one batch.
+// Hands the list over as one batch and wakes the thread.
 void GCHandOver_Submit();
 // Frees the list on the main thread as the collector thread would and
 // flushes, leaving the array holders (thread idle).

@@ -27,8 +27,6 @@ constexpr int64_t PERIOD_CAP_MICROS = 40000;
 // each costing about as much as freeing an object.
 constexpr int32_t FLUSH_PART = 32;
 constexpr int32_t FLUSH_UNITS = 16;
-constexpr double SLEEP_DROP = 0.7;
-constexpr double SLEEP_SMOOTHING = 0.02;
 
 std::atomic<bool> g_threadRunning{false};
 Thread* g_thread = nullptr;
@@ -105,40 +103,52 @@ void FreeBatch() {
     }
 }
 
+// Whether a batch or a cleared block waits for the thread.
+bool WorkWaiting() {
+    const GCHandOver& h = g_GCHandOver;
+    return h.requested.load(std::memory_order_acquire) != h.completed.load(std::memory_order_relaxed) ||
+           g_clearedState.load(std::memory_order_acquire) == CLEARED_REQUESTED;
+}
+
+// The longest the thread waits without being woken: a frame, so that the
+// blocks retired meanwhile (which wake nobody) are given back within one.
+int64_t WaitLimitMicros() {
+    double fps = FrameTimer::GetFPS();
+    if (fps < 1.0) fps = 1.0;
+    const auto period = static_cast<int64_t>(1000000.0 / fps);
+    return period > PERIOD_CAP_MICROS ? PERIOD_CAP_MICROS : period;
+}
+
+// The thread works as soon as a batch or a block is asked of it: a batch
+// left waiting for a timed sleep to end would hold the next sweep back, and
+// meanwhile the dead objects a game makes every frame pile up.
 int ThreadMain(void* self) {
     auto* thread = static_cast<Thread*>(self);
     GCHandOver& h = g_GCHandOver;
-    double sleepMicros = 0.0;
-    int64_t previous = Timing_Time();
     while (!StopRequested(thread)) {
-        const int64_t now = Timing_Time();
-        double fps = FrameTimer::GetFPS();
-        if (fps < 1.0) fps = 1.0;
-        int64_t period = static_cast<int64_t>(1000000.0 / fps);
-        const bool pending = h.requested.load(std::memory_order_acquire) != h.completed.load(std::memory_order_relaxed);
-        const bool busy = pending || g_clearedState.load(std::memory_order_relaxed) == CLEARED_REQUESTED;
-        if (busy && now - previous < period) period = now - previous;
-        if (period > PERIOD_CAP_MICROS) period = PERIOD_CAP_MICROS;
-        const int64_t deadline = now + period;
-        previous = now;
-        if (pending) {
+        const int64_t start = Timing_Time();
+        if (h.requested.load(std::memory_order_acquire) != h.completed.load(std::memory_order_relaxed)) {
             FreeBatch();
             h.completed.fetch_add(1, std::memory_order_release);
         }
         FreeRetiredBlocks();
         MakeClearedBlock();
-        const int64_t after = Timing_Time();
-        h.workTime.store(after - now, std::memory_order_relaxed);
-        const double left = double(deadline - after);
-        if (sleepMicros > SLEEP_DROP * left)
-            sleepMicros = SLEEP_DROP * left;
+        h.workTime.store(Timing_Time() - start, std::memory_order_relaxed);
+        // Work asked for after this look wakes the wait below: the request
+        // is raised before the wake, which takes the lock held from here
+        // until the wait releases it.
+        thread->LockWake();
+        if (WorkWaiting())
+            thread->UnlockWake();
         else
-            sleepMicros += SLEEP_SMOOTHING * (left - sleepMicros);
-        if (sleepMicros < 0.0) sleepMicros = 0.0;
-        Timing_Sleep(static_cast<int64_t>(sleepMicros), false);
+            thread->WaitForWake(WaitLimitMicros());
     }
     g_threadRunning.store(false, std::memory_order_release);
     return 0;
+}
+
+void WakeThread() {
+    if (g_thread) g_thread->Wake();
 }
 }  // namespace
 
@@ -162,6 +172,7 @@ bool GCThread_RequestClearedBlock(uint64_t bytes) {
     g_clearedBytes = bytes;
     g_clearedBlock = nullptr;
     g_clearedState.store(CLEARED_REQUESTED, std::memory_order_release);
+    WakeThread();
     return true;
 }
 
@@ -212,6 +223,7 @@ void GCHandOver_Append(ZZObjectBase* object) {
 void GCHandOver_Submit() {
     g_GCHandOver.batchSize = g_GCHandOver.count;
     g_GCHandOver.requested.fetch_add(1, std::memory_order_release);
+    WakeThread();
 }
 
 void GCHandOver_FreeHere() {

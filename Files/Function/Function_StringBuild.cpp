@@ -39,11 +39,24 @@ RValueArray* NewResultArray(RValue& result) {
     return result.arr;
 }
 
-// Stores the pieces into the array, last first, so it grows once.
-void StorePieces(RValueArray* record, const std::vector<std::string>& pieces) {
-    if (!record || pieces.empty() || !Array_GrowTo(record, static_cast<int64_t>(pieces.size()))) return;
-    for (size_t i = pieces.size(); i-- > 0;) {
-        RValue_InitString(&record->items[i], pieces[i].c_str());
+// The pieces of a split and how many there are: past the longest array the
+// runtime makes they are only counted, so that a text of millions of
+// delimiters holds no more of them than an array could.
+struct SplitPieces {
+    std::vector<std::string> texts;
+    int64_t count = 0;
+
+    void Add(const char* start, const char* end) {
+        if (count++ < g_ArrayLengthLimit) texts.emplace_back(start, static_cast<size_t>(end - start));
+    }
+};
+
+// Stores the pieces into the array, last first, so it grows once; more
+// pieces than an array holds are reported and none is stored.
+void StorePieces(RValueArray* record, const SplitPieces& pieces) {
+    if (!record || pieces.count == 0 || !Array_GrowOrReport(record, pieces.count)) return;
+    for (size_t i = pieces.texts.size(); i-- > 0;) {
+        RValue_InitString(&record->items[i], pieces.texts[i].c_str());
         record->items[i].flags = 0;
     }
 }
@@ -74,8 +87,8 @@ SplitOptions ReadSplitOptions(int argc, RValue* args) {
 // Cuts str at the delimiters: at each character start the first delimiter
 // (in order) that fits and matches cuts there, until maxSplits cuts are made
 // or none can fit any more.
-std::vector<std::string> Split(const char* str, const std::vector<std::string>& delimiters, const SplitOptions& options) {
-    std::vector<std::string> pieces;
+SplitPieces Split(const char* str, const std::vector<std::string>& delimiters, const SplitOptions& options) {
+    SplitPieces pieces;
     size_t n = std::strlen(str);
     const char* pieceStart = str;
     const char* p = str;
@@ -97,13 +110,13 @@ std::vector<std::string> Split(const char* str, const std::vector<std::string>& 
             p = String_NextChar(p);
             continue;
         }
-        if (p > pieceStart || !options.removeEmpty) pieces.emplace_back(pieceStart, static_cast<size_t>(p - pieceStart));
+        if (p > pieceStart || !options.removeEmpty) pieces.Add(pieceStart, p);
         ++splits;
         p += hit->size();
         pieceStart = p;
     }
     const char* end = str + n;
-    if (end > pieceStart || !options.removeEmpty) pieces.emplace_back(pieceStart, static_cast<size_t>(end - pieceStart));
+    if (end > pieceStart || !options.removeEmpty) pieces.Add(pieceStart, end);
     return pieces;
 }
 

@@ -4,6 +4,7 @@
 
 #include "CoreLibCalls.h"
 #include "Files/Function/CoreLibrary.h"
+#include "tests/support/LoweredArrayLimit.h"
 
 namespace {
 using StringBuildTest = CoreLibTest;
@@ -93,6 +94,34 @@ TEST_F(StringBuildTest, SplitPieces) {
     for (const auto& c : extCases)
         EXPECT_EQ(CallBuiltin("string_split_ext", c.args).Text(), c.expected) << c.args[0].Text();
     EXPECT_FALSE(reports.Reported());
+}
+
+// A split into more pieces than an array holds is reported with the array
+// limit's message and stores nothing; one that fits, also after empty
+// pieces are left out, is made whole.
+TEST_F(StringBuildTest, SplitsPastTheArrayLimitAreReported) {
+    LoweredArrayLimit limit(3);
+    struct {
+        const char* name;
+        std::vector<Val> args;
+        const char* expected;
+        const char* message;  // null: none
+    } const cases[] = {
+        {"string_split", {S("a,b,c,d"), S(",")}, "[  ]", "string_split :: cannot make an array of 4 items"},
+        {"string_split", {S(",,,,,"), S(",")}, "[  ]", "string_split :: cannot make an array of 6 items"},
+        {"string_split_ext", {S("a-b_c-d"), Strings({"-", "_"})}, "[  ]",
+         "string_split_ext :: cannot make an array of 4 items"},
+        {"string_split", {S("a,b,c"), S(",")}, R"([ "a","b","c" ])", nullptr},
+        {"string_split", {S("a,,b,,c"), S(","), B(true)}, R"([ "a","b","c" ])", nullptr},
+        {"string_split", {S("a,b,c,d"), S(","), B(false), R(2)}, R"([ "a","b","c,d" ])", nullptr},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CallBuiltin(c.name, c.args).Text(), c.expected) << c.args[0].Text();
+        if (c.message)
+            EXPECT_EQ(reports.Take(), c.message) << c.args[0].Text();
+        else
+            EXPECT_FALSE(reports.Reported()) << c.args[0].Text();
+    }
 }
 
 TEST_F(StringBuildTest, RefusedCallsReportTheirMessages) {
