@@ -106,6 +106,11 @@ bool Sprite_Delete(int32_t index) {
     return true;
 }
 
+void Sprite_GiveUpNew(int32_t index) {
+    if (!Sprite_Delete(index) || index != s_count - 1) return;
+    s_count = index;
+}
+
 bool Sprite_Resize(int32_t count) {
     DeleteAll();
     return count <= 0 || Grow(count);
