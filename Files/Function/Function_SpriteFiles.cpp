@@ -1,5 +1,5 @@
-// Sprites from image files and back: sprite_add, sprite_replace, sprite_save
-// and sprite_save_strip, and sprite_delete.
+// Sprites from image files and back: sprite_add, sprite_add_ext,
+// sprite_replace, sprite_save and sprite_save_strip, and sprite_delete.
 #include <algorithm>
 #include <climits>
 #include <cstring>
@@ -16,6 +16,7 @@
 #include "Files/Platform/TBitmap.h"
 #include "Files/Sprite/Sprite.h"
 #include "Files/Sprite/Sprite_Class.h"
+#include "Files/Sprite/Sprite_LoadAsync.h"
 #include "Files/Sprite/Sprite_Table.h"
 
 namespace {
@@ -47,6 +48,14 @@ void F_SpriteAdd(RValue& result, CInstance*, CInstance*, int, RValue* args) {
     const char* path = Arg_GetString(args, 0);
     const SpriteLoadOptions options = ReadLoadOptions(args, 1, 0);
     RValue_InitRef(&result, REFKIND_SPRITE, Sprite_Add(path, options));
+}
+
+void F_SpriteAddExt(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    RValue_InitRef(&result, REFKIND_SPRITE, -1);
+    const char* path = Arg_GetString(args, 0);
+    const int32_t frames = Arg_GetInt32(args, 1);
+    const int32_t xOrigin = Arg_GetInt32(args, 2), yOrigin = Arg_GetInt32(args, 3);
+    RValue_InitRef(&result, REFKIND_SPRITE, Sprite_AddExt(path, frames, xOrigin, yOrigin, Arg_GetBool(args, 4)));
 }
 
 void F_SpriteReplace(RValue& result, CInstance*, CInstance*, int, RValue* args) {

@@ -14,12 +14,9 @@ float VectorSpriteAALevel = 1.0f;
 void CSprite::DrawVector(int, uint32_t, float, float, float, float, float, float, float, float) {}
 void CNineSliceData::Draw(uint32_t, int, CSprite*, bool, float, float, float, float, float, float) {}
 
-void Sprite_InitTextures() {}
 void Sprite_Shutdown() {}
 
-// Built-ins of run-time sprites, sprite queries and nine-slice structs: they
-// do nothing and return undefined.
-void F_SpriteAddExt(RValue&, CInstance*, CInstance*, int, RValue*) {}
+// Built-ins of nine-slice structs: they do nothing and return undefined.
 void F_SpriteGetNineSlice(RValue&, CInstance*, CInstance*, int, RValue*) {}
 void F_SpriteSetNineSlice(RValue&, CInstance*, CInstance*, int, RValue*) {}
 void F_SpriteNineSliceCreate(RValue&, CInstance*, CInstance*, int, RValue*) {}
