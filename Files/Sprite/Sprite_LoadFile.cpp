@@ -2,7 +2,7 @@
 // bytes, the image cut into frames side by side, then textures, page
 // entries, box and masks made from the frames.
 #include <climits>
-#include <memory>
+#include <cstring>
 
 #include "Files/Base/Console.h"
 #include "Files/IO/Linux/LoadSave.h"
@@ -10,31 +10,62 @@
 #include "Files/Platform/ImageFormat.h"
 #include "Files/Platform/JPEGDecode.h"
 #include "Files/Platform/PNGDecode.h"
-#include "Files/Platform/TBitmap.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Platform/MemoryManager.h"
 
 namespace {
 
-// The frames of one image: the whole image as one bitmap (alpha kept, or
-// opaque with the background keyed out and edges smoothed as asked), cut
-// into frames of width / frames pixels; columns right of the last whole
-// frame are dropped. False when no frame can be cut.
-bool CutStrip(CSprite* sprite, const IBitmapLoader& loader, const SpriteLoadOptions& options) {
-    std::unique_ptr<TBitmap> image(loader.GetFrame(0));
-    if (image == nullptr || image->GetWidth() / sprite->frameCount < 1) {
+// The frames of one image made opaque: the whole image as one bitmap (the
+// background keyed out and edges smoothed as asked, which may reach across
+// frame borders), cut into frames of width / frames pixels; columns right of
+// the last whole frame are dropped. False when no frame can be cut.
+bool CutOpaqueStrip(CSprite* sprite, const uint8_t* pixels, int32_t imageWidth, int32_t imageHeight,
+                    const SpriteLoadOptions& options) {
+    const int32_t frameWidth = imageWidth / sprite->frameCount;
+    CBitmap32 strip = frameWidth < 1 || pixels == nullptr ? CBitmap32() : CBitmap32::Blank(imageWidth, imageHeight);
+    if (!strip.IsValid()) {
         g_RunnerConsole->Output("CSprite::LoadStrip :: Unable to load sprite data\n");
         return false;
     }
-    const CBitmap32 strip =
-        CBitmap32::FromTBitmapEx(image.get(), options.removeBackground, options.smooth, options.keepAlpha);
-    const int32_t frameWidth = image->GetWidth() / sprite->frameCount;
+    const size_t count = static_cast<size_t>(imageWidth) * static_cast<size_t>(imageHeight);
+    uint32_t* out = strip.Pixels();
+    for (size_t i = 0; i < count; ++i, pixels += 4)
+        out[i] = pixels[0] | uint32_t{pixels[1]} << 8 | uint32_t{pixels[2]} << 16 | 0xFF000000u;
+    if (options.removeBackground) {
+        strip.RemoveBackground();
+        if (options.smooth) strip.SmoothEdges();
+    }
     sprite->width = frameWidth;
-    sprite->height = image->GetHeight();
+    sprite->height = imageHeight;
     sprite->frameBitmaps.reserve(static_cast<size_t>(sprite->frameCount));
     for (int32_t i = 0; i < sprite->frameCount; ++i) {
-        CBitmap32 frame = CBitmap32::FromStripFrame(strip, i * frameWidth, 0, frameWidth, sprite->height);
+        CBitmap32 frame = CBitmap32::FromStripFrame(strip, i * frameWidth, 0, frameWidth, imageHeight);
         if (!frame.IsValid()) return false;
+        sprite->frameBitmaps.push_back(std::move(frame));
+    }
+    return true;
+}
+
+// Frames whose pixels are kept as decoded (no background removal or
+// smoothing) are cut straight from the decoded rows: the same frames as the
+// strip's, without copying the whole image three times first.
+bool CutDecodedFrames(CSprite* sprite, const uint8_t* pixels, int32_t imageWidth, int32_t imageHeight) {
+    const int32_t frameWidth = imageWidth / sprite->frameCount;
+    if (pixels == nullptr || frameWidth < 1 || imageHeight < 1 ||
+        int64_t{imageWidth} * imageHeight > kImageMaxPixels) {
+        g_RunnerConsole->Output("CSprite::LoadStrip :: Unable to load sprite data\n");
+        return false;
+    }
+    sprite->width = frameWidth;
+    sprite->height = imageHeight;
+    sprite->frameBitmaps.reserve(static_cast<size_t>(sprite->frameCount));
+    for (int32_t i = 0; i < sprite->frameCount; ++i) {
+        CBitmap32 frame = CBitmap32::Blank(frameWidth, imageHeight);
+        if (!frame.IsValid()) return false;
+        for (int32_t y = 0; y < imageHeight; ++y)
+            std::memcpy(frame.Pixels() + static_cast<size_t>(y) * frameWidth,
+                        pixels + (static_cast<size_t>(y) * imageWidth + static_cast<size_t>(i) * frameWidth) * 4,
+                        static_cast<size_t>(frameWidth) * 4);
         sprite->frameBitmaps.push_back(std::move(frame));
     }
     return true;
@@ -52,8 +83,13 @@ bool CSprite::SetupFromStrip(const uint8_t* pixels, int32_t imageWidth, int32_t 
     transparent = options.removeBackground;
     smooth = options.smooth;
     frameCount = options.frames < 1 ? 1 : options.frames;
-    const std::unique_ptr<BitmapLoader> loader(BitmapLoader_Create(pixels, imageWidth, imageHeight));
-    if (!CutStrip(this, *loader, options)) {
+    bool cut;
+    if (options.keepAlpha) {
+        cut = CutDecodedFrames(this, pixels, imageWidth, imageHeight);
+    } else {
+        cut = CutOpaqueStrip(this, pixels, imageWidth, imageHeight, options);
+    }
+    if (!cut) {
         Clear();
         index = keepIndex;
         name = keepName;
