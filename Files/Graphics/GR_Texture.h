@@ -11,6 +11,8 @@
 
 struct GraphicsTexture;
 struct TPE;
+class CBitmap32;
+class TBitmap;
 
 struct TexturePage {
     // The back-end texture; null while not loaded. With usesPlaceholder it is
@@ -45,6 +47,11 @@ int GR_Texture_CreateFromData(int width, int height, const void* data, int size,
 // A TXTR record's page: with data a texture made from the encoded image;
 // without (an external page) a 1 x 1 entry without texture.
 int GR_Texture_CreateFromChunk(const void* data, uint32_t length, int kind, bool flag);
+// A texture of a 32-bit bitmap's pixels; -1 for none or an invalid bitmap.
+int GR_Texture_CreateFromBitmap(const CBitmap32* bitmap);
+// The same through a 32-bit bitmap converted from a platform bitmap with
+// background removal and smoothing as asked.
+int GR_Texture_CreateFromTBitmap(TBitmap* bitmap, bool removeBackground, bool smooth);
 // White with the coverage as alpha (font pages); -1 when it cannot be made.
 int GR_Texture_CreateFromAlpha(int width, int height, const uint8_t* alpha);
 // Records what the TXTR reader knows of a page: its TXTR position, page in

@@ -9,6 +9,8 @@
 // the surface the room is drawn into before it is shown in the window.
 #include <cstdint>
 
+class TBitmap;
+
 struct CSurface {
     int32_t id = -1;
     int32_t colourTexture = -1;  // -1 once the textures were released
@@ -24,6 +26,11 @@ constexpr int SURFACE_FORMAT_RGBA8 = 6;
 constexpr int SURFACE_FORMAT_DEPTH = 8;
 
 const char* GR_Surface_FormatName(int format);
+// A new 32-bit platform bitmap of the rectangle of an RGBA surface (the
+// caller owns it); what lies outside the surface is transparent black. Null
+// without graphics or surface, for another format, or a size that cannot be
+// held.
+TBitmap* GR_Surface_Screenshot_Part(int id, int x, int y, int width, int height);
 bool GR_Surface_IsValidFormat(int format);
 CSurface* GR_Surface_Get(int id);
 bool GR_Surface_Exists(int id);

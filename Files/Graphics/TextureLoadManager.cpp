@@ -109,6 +109,7 @@ int TextureLoadManager_FallbackTextureId() {
 TextureLoadManager::TextureLoadManager() = default;
 
 TextureLoadManager::~TextureLoadManager() {
+    DeleteSpriteRequests();
     while (textureHead != nullptr) {
         TextureLoadRequest* r = textureHead;
         Remove(r);
@@ -448,17 +449,20 @@ void TextureLoadManager::Update() {
             r = next;
         }
     }
-    Locked lock(mutex);
-    for (TextureGroupLoadRequest* r = groupHead; r != nullptr;) {
-        TextureGroupLoadRequest* next = r->next;
-        if (r->state == GROUPREQ_FINISHED) {
-            Remove(r);
-            delete r;
-        } else {
-            ProcessGroupRequest(r, true);
+    {
+        Locked lock(mutex);
+        for (TextureGroupLoadRequest* r = groupHead; r != nullptr;) {
+            TextureGroupLoadRequest* next = r->next;
+            if (r->state == GROUPREQ_FINISHED) {
+                Remove(r);
+                delete r;
+            } else {
+                ProcessGroupRequest(r, true);
+            }
+            r = next;
         }
-        r = next;
     }
+    UpdateSprites();
 }
 
 void TextureLoadManager::OnFileRead(uint8_t* data, int size, int requestId) {

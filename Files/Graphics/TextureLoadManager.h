@@ -9,6 +9,7 @@
 
 class Mutex;
 struct TexturePage;
+struct SpriteLoadRequest;
 
 enum TextureRequestState : int32_t {
     TEXREQ_NEW = 0,
@@ -105,6 +106,19 @@ public:
     int NextTextureRequestId();
     int NextGroupRequestId();
 
+    // Sprite requests (TextureLoadManagerSprites.cpp). A new request (state
+    // 0) is queued; the update takes each queued one a state further.
+    bool ProcessSpriteRequest(SpriteLoadRequest* request, bool step);
+    int NextSpriteRequestId();
+    SpriteLoadRequest* FindSpriteRequest(int requestId);
+    int RequestIdForSprite(int spriteIndex);
+    // The requests of a sprite end silently (cancel) or with status -2 (abort).
+    void CancelSpriteRequests(int spriteIndex);
+    void AbortSpriteRequests(int spriteIndex);
+    int QueuedSpriteRequests() const { return spriteCount; }
+    // Held while a worker stores into a request.
+    Mutex* RequestMutex() const { return mutex; }
+
     // Completions, from whichever thread finished the work.
     void OnFileRead(uint8_t* data, int size, int requestId);
     void OnImageDecoded(uint8_t* pixels, int width, int height, int requestId);
@@ -126,6 +140,10 @@ private:
     void MakeTexture(TextureLoadRequest* request);
     bool StartRead(TextureLoadRequest* request, bool step);
     void CancelGroupsOfPage(const TexturePage* page);
+    void Append(SpriteLoadRequest* request);
+    void Remove(SpriteLoadRequest* request);
+    void UpdateSprites();
+    void DeleteSpriteRequests();
 
     TextureLoadRequest* textureHead = nullptr;
     TextureLoadRequest* textureTail = nullptr;
@@ -136,6 +154,10 @@ private:
     Mutex* mutex = nullptr;
     int32_t textureIds = 0;
     int32_t groupIds = 0;
+    SpriteLoadRequest* spriteHead = nullptr;
+    SpriteLoadRequest* spriteTail = nullptr;
+    int32_t spriteCount = 0;
+    int32_t spriteIds = 0;
 };
 
 extern TextureLoadManager* g_TextureLoadManager;

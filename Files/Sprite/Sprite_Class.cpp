@@ -24,9 +24,13 @@ void CSprite::FreeMasks() {
 // block belong to the loader and survive a clear.
 void CSprite::Clear() {
     // The array is the sprite's own; a game-file sprite's entries are not.
+    FreeOwnPageEntries();
     MemoryManager::Free(pageEntries);
     pageEntries = nullptr;
     ownsPageEntries = false;
+    FreeBitmaps();
+    FreeTextures();
+    ownTextures.clear();
     frameCount = 0;
     bbox = {0, 0, 0, 0};
     transparent = true;
@@ -120,7 +124,7 @@ void CSprite::BuildFrameMask(const uint8_t* previous, uint8_t* mask, const uint3
         const float cy = (bbox.top + bbox.bottom) / 2;
         const float rx = cx - bbox.left + 0.5f;
         const float ry = cy - bbox.top + 0.5f;
-        if (shape != MASK_RECTANGLE && rx > 0 && ry > 0) {
+        if ((shape == MASK_ELLIPSE || shape == MASK_DIAMOND) && rx > 0 && ry > 0) {
             for (int y = top; y <= static_cast<int>(bbox.bottom); ++y) {
                 for (int x = left; x <= static_cast<int>(bbox.right); ++x) {
                     const float fx = (x - cx) / rx;

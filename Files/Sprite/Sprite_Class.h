@@ -6,9 +6,25 @@
 // Bounding box: left, top, right, bottom in frame pixels, inclusive. A mask
 // holds one bit per box pixel, rows of MaskStride() bytes, the leftmost pixel
 // in bit 7.
+#include <cstddef>
 #include <cstdint>
+#include <vector>
+
+#include "Files/Platform/Bitmap32.h"
 
 struct TPE;
+class TBitmap;
+
+// How a sprite is loaded from an image.
+struct SpriteLoadOptions {
+    int32_t frames = 1;  // frames side by side in the strip (below 1: 1)
+    int32_t collisionKind = 0;
+    bool removeBackground = false;  // key out the bottom-left pixel's colour
+    bool smooth = false;            // soften the edges of keyed-out areas
+    int32_t xOrigin = 0;
+    int32_t yOrigin = 0;
+    bool keepAlpha = true;  // the image's alpha survives (no background removal)
+};
 class CInstance;
 class CNineSliceData;
 
@@ -112,6 +128,64 @@ public:
     // The frame's page entry, null when the sprite has none.
     const TPE* GetFrameTPE(int frame) const;
 
+    // Box and masks (Sprite_BBox.cpp). Modes: 0 automatic (fitted to the
+    // visible pixels), 1 full image, 2 manual.
+    // Stores a mode 0..2 other than the current one and recomputes the box.
+    void SetBBoxMode(int32_t mode);
+    // Manual mode only: stores the box, rebuilding the masks when it changed.
+    void SetBBoxManual(const SpriteRect& box);
+    // The radius and, by the mode, the box.
+    void ComputeBBox();
+    // One precise mask per frame from the frame bitmaps, when the sprite is
+    // a precise, transparent bitmap sprite that holds them.
+    void BuildMasks();
+    // sprite_collision_mask: box and masks rebuilt at an alpha tolerance
+    // (0..255 shifted left by 24) in one of the mask shapes.
+    void CollisionMask(bool separate, int32_t mode, const SpriteRect& box, MaskShape shape, uint32_t tolerance);
+
+    // Frame bitmaps, own textures and page entries (Sprite_Frames.cpp).
+    // Textures of the frame bitmaps (preloaded when preload is set), unless
+    // the sprite shows the game file's page entries.
+    void CreateTextures();
+    // Full-frame page entries on the own textures, unless shared ones exist.
+    void CreateTPEs();
+    void FreeTextures();
+    void FreeBitmaps();
+    // A script texture handle of the frame (wrapped): its page entry's
+    // address, else its own texture id; -1 for vector or empty sprites.
+    intptr_t GetFrameTexture(int frame) const;
+    // A new format-7 copy of a frame bitmap (the caller owns it), or null.
+    TBitmap* GetFrameBitmap(int frame) const;
+    // Where the frame's pixels lie in it: its page entry's trimmed region,
+    // else the frame bitmap's visible bounds; all zero out of range.
+    SpriteRect GetFrameRect(int frame) const;
+    // Every frame read back from its texture into the frame bitmaps; false
+    // at the first frame that cannot be read.
+    bool GenerateAllFrameBitmaps();
+
+    // Loading at run time (Sprite_LoadFile.cpp): an image file of the save
+    // area or the bundle, recognised by its first bytes (PNG, GIF, JPEG), cut
+    // into `frames` frames side by side. False when nothing was built.
+    bool LoadFromFile(const char* path, const SpriteLoadOptions& options);
+    bool LoadFromImageBytes(const uint8_t* bytes, size_t length, const SpriteLoadOptions& options);
+    // Decoded RGBA pixels cut into frames, with textures, page entries, box
+    // and masks made.
+    bool SetupFromStrip(const uint8_t* pixels, int32_t width, int32_t height, const SpriteLoadOptions& options);
+
+    // Editing run-time sprites (Sprite_Edit.cpp). The platform bitmaps are
+    // 32-bit; keepAlpha keeps their alpha, else they are made opaque.
+    // One frame of the bitmap, keeping the slot's index and name.
+    void AddFromSurface(TBitmap* bitmap, int32_t collision, bool removeBackground, bool smoothEdges, bool preloadTextures,
+                        int32_t originX, int32_t originY, bool keepAlpha);
+    // One more frame, stretched to the sprite's size.
+    void AppendFromSurface(TBitmap* bitmap, bool removeBackground, bool smoothEdges, bool keepAlpha);
+    // sprite_merge: the source's frames appended, stretched to this size.
+    void AddFromSprite(const CSprite* source);
+    // Each frame's alpha from the grey level of a source frame (cycling).
+    void SetAlphaFromSprite(const CSprite* source);
+    // A copy of a bitmap sprite (others change nothing).
+    void Assign(const CSprite* source);
+
     // Drawing (Sprite_Draw.cpp). Image indices are floats, wrapped into the
     // frames; angles in degrees. A frame that cannot be drawn is logged with
     // the sprite's name, never raised as an error.
@@ -166,10 +240,25 @@ public:
     CNineSliceData* nineSlice = nullptr;  // not owned
     // The frames come from a sequence: a negative image index draws nothing.
     bool hasSequence = false;
+    // CPU copies of the frames (sprites made at run time).
+    std::vector<CBitmap32> frameBitmaps;
+    // Texture ids the sprite made, -1 where none was made.
+    std::vector<int32_t> ownTextures;
+    // Page entries the sprite allocated (with ownsPageEntries).
+    int32_t ownPageEntryCount = 0;
 
 private:
     void FreeMasks();
+    void FreeOwnPageEntries();
 };
+
+// A frame's image read back from its texture page; invalid when the frame
+// has no readable texture. A page in another format than RGBA8 is a runtime
+// error.
+CBitmap32 GenerateBitmapDataForFrame(const CSprite* sprite, int frame);
+
+// Sets a mask's bit (x, y) when its byte lies below length.
+void Mask_SetBit(uint8_t* mask, int x, int y, int stride, int length);
 
 // The tile tests for tiles whose collision sprite has no mask.
 bool TileCollisionEllipseBox(const TileQuad& cell, float x1, float y1, float x2, float y2);

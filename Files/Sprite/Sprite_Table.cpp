@@ -1,6 +1,7 @@
 #include "Files/Sprite/Sprite_Table.h"
 #include "Files/Base/AssetNames.h"
 
+#include "Files/Graphics/TextureLoadManager.h"
 #include "Files/Sprite/EmbeddedImage.h"
 #include "Files/Sprite/Sprite.h"
 #include "Files/Sprite/Sprite_Class.h"
@@ -97,6 +98,8 @@ int32_t Sprite_New() {
 
 bool Sprite_Delete(int32_t index) {
     if (!Sprite_Exists(index)) return false;
+    // A load still on its way ends with status -2 instead of filling the slot.
+    if (g_TextureLoadManager != nullptr) g_TextureLoadManager->AbortSpriteRequests(index);
     AssetNames_Changed();
     delete s_sprites[index];
     s_sprites[index] = nullptr;
@@ -104,6 +107,11 @@ bool Sprite_Delete(int32_t index) {
     MemoryManager::Free(s_names[index]);
     s_names[index] = nullptr;
     return true;
+}
+
+void Sprite_GiveUpNew(int32_t index) {
+    if (!Sprite_Delete(index) || index != s_count - 1) return;
+    s_count = index;
 }
 
 bool Sprite_Resize(int32_t count) {
@@ -127,6 +135,16 @@ void Sprite_SetSlot(int32_t index, CSprite* sprite, const char* name) {
 void Sprite_Init() {
     DeleteAll();
     EmbeddedImages_Free();
+}
+
+// Sprites that keep frame bitmaps get their textures and page entries once
+// graphics exist; those on the game file's pages are left as they are.
+void Sprite_InitTextures() {
+    for (int32_t i = 0; i < s_count; ++i) {
+        if (s_sprites[i] == nullptr) continue;
+        s_sprites[i]->CreateTextures();
+        s_sprites[i]->CreateTPEs();
+    }
 }
 
 void Sprite_Free() {

@@ -6,6 +6,7 @@
 #include <vector>
 
 class CSprite;
+struct SpriteLoadOptions;
 
 int32_t Sprite_Count();
 bool Sprite_Exists(int32_t index);
@@ -24,6 +25,24 @@ void Sprite_ListIds(std::vector<int32_t>& ids);
 int32_t Sprite_New();
 // Empties a slot; false when it is out of range or already empty.
 bool Sprite_Delete(int32_t index);
+// Takes back a slot Sprite_New appended whose sprite could not be made: the
+// table shrinks when it is the last slot, else the slot is emptied.
+void Sprite_GiveUpNew(int32_t index);
+
+// A new sprite from an image file of the save area or the bundle; its index,
+// or -1 (no slot kept) when the file is missing or not a readable image.
+int32_t Sprite_Add(const char* path, const SpriteLoadOptions& options);
+// Reloads the sprite at index (an empty slot gets a new sprite) from an
+// image file; false when the index is out of range or the file cannot be
+// loaded (the sprite is then left empty).
+bool Sprite_Replace(int32_t index, const char* path, const SpriteLoadOptions& options);
+
+// A new slot holding a copy of the sprite with frames of its own; -1 when
+// the index names no sprite.
+int32_t Sprite_Duplicate(int32_t index);
+// Copies the source sprite into the destination slot (an empty one gets a
+// new sprite); false unless both indices are in range and the source exists.
+bool Sprite_AssignIndex(int32_t destination, int32_t source);
 
 // Resizes the table to count empty slots (the SPRT reader fills them).
 bool Sprite_Resize(int32_t count);

@@ -1,0 +1,31 @@
+// sprite_add and sprite_replace of image files: a new or refilled slot of the
+// sprite table.
+#include <cstdio>
+
+#include "Files/IO/Linux/LoadSave.h"
+#include "Files/Sprite/Sprite_Class.h"
+#include "Files/Sprite/Sprite_Table.h"
+
+int32_t Sprite_Add(const char* path, const SpriteLoadOptions& options) {
+    if (path == nullptr || !File_Exists(path)) return -1;
+    const int32_t index = Sprite_New();
+    CSprite* sprite = Sprite_Get(index);
+    if (sprite == nullptr) return -1;
+    if (!sprite->LoadFromFile(path, options)) {
+        Sprite_GiveUpNew(index);
+        return -1;
+    }
+    return index;
+}
+
+bool Sprite_Replace(int32_t index, const char* path, const SpriteLoadOptions& options) {
+    if (index < 0 || index >= Sprite_Count() || path == nullptr || !File_Exists(path)) return false;
+    CSprite* sprite = Sprite_Get(index);
+    if (sprite == nullptr) {
+        sprite = new CSprite();
+        char name[64];
+        std::snprintf(name, sizeof name, "__newsprite%d", index);
+        Sprite_SetSlot(index, sprite, name);
+    }
+    return sprite->LoadFromFile(path, options);
+}

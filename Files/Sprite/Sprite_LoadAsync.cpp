@@ -1,0 +1,195 @@
+// Asynchronous sprite loads: the file read at once, its image decoded on a
+// worker, each frame's tight box found there, the sprite built on the main
+// thread by the texture load manager.
+#include "Files/Sprite/Sprite_LoadAsync.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include "Files/Base/Console.h"
+#include "Files/Graphics/GR_Texture.h"
+#include "Files/Graphics/SpriteLoadRequest.h"
+#include "Files/Graphics/TextureLoadManager.h"
+#include "Files/IO/Linux/LoadSave.h"
+#include "Files/Networking/Networking.h"
+#include "Files/Platform/ImageDecodeJobs.h"
+#include "Files/Platform/ImageFormat.h"
+#include "Files/Sprite/Sprite_Class.h"
+#include "Files/Sprite/Sprite_Table.h"
+#include "Files/Sprite/TexturePageEntry.h"
+#include "Files/Support/Support_DSTables.h"
+#include "Platform/MemoryManager.h"
+#include "Platform/Mutex.h"
+
+namespace {
+
+constexpr int kImageLoadedKind = 60;
+constexpr int kAsyncTextureFormat = 6;
+
+void PostLoadFailure(const char* path, int status) {
+    const int32_t map = DS_CreateMapWithPairs(4, "filename", 0.0, path, "id", -1.0, nullptr, "http_status", 0.0,
+                                              nullptr, "status", static_cast<double>(status), nullptr);
+    Async_PostEvent(map, kImageLoadedKind);
+}
+
+// Each frame's tight box of visible pixels as a page entry on the strip, and
+// the union of the boxes in frame coordinates (frames without a visible
+// pixel are left out; none at all gives an all-zero box).
+TPE* TightFrames(const uint8_t* pixels, int width, int height, int frames, float bounds[4]) {
+    auto* entries = static_cast<TPE*>(
+        MemoryManager::Alloc(sizeof(TPE) * static_cast<uint64_t>(frames), __FILE__, __LINE__, true));
+    if (entries == nullptr) return nullptr;
+    const int m = width / frames;
+    int left = INT32_MAX, top = INT32_MAX, right = -1, bottom = -1;
+    for (int i = 0; i < frames; ++i) {
+        int minX = INT32_MAX, minY = INT32_MAX, maxX = -1, maxY = -1;
+        for (int y = 0; y < height; ++y) {
+            const uint8_t* row = pixels + (static_cast<size_t>(y) * width + static_cast<size_t>(i) * m) * 4;
+            for (int x = 0; x < m; ++x) {
+                if (row[x * 4 + 3] == 0) continue;
+                minX = std::min(minX, x), maxX = std::max(maxX, x);
+                minY = std::min(minY, y), maxY = std::max(maxY, y);
+            }
+        }
+        TPE& e = entries[i];
+        e.untrimmedWidth = static_cast<uint16_t>(m);
+        e.untrimmedHeight = static_cast<uint16_t>(height);
+        if (maxX < 0) {
+            // Nothing visible: one transparent pixel of the frame stands in,
+            // so the entry stays on the page and draws nothing.
+            e.x = static_cast<uint16_t>(i * m);
+            e.width = e.height = e.cropWidth = e.cropHeight = 1;
+            continue;
+        }
+        e.x = static_cast<uint16_t>(i * m + minX);
+        e.y = static_cast<uint16_t>(minY);
+        e.width = e.cropWidth = static_cast<uint16_t>(maxX - minX + 1);
+        e.height = e.cropHeight = static_cast<uint16_t>(maxY - minY + 1);
+        e.xOffset = static_cast<uint16_t>(minX);
+        e.yOffset = static_cast<uint16_t>(minY);
+        left = std::min(left, minX), right = std::max(right, maxX);
+        top = std::min(top, minY), bottom = std::max(bottom, maxY);
+    }
+    const bool any = right >= 0;
+    bounds[0] = any ? static_cast<float>(left) : 0;
+    bounds[1] = any ? static_cast<float>(right) : 0;
+    bounds[2] = any ? static_cast<float>(top) : 0;
+    bounds[3] = any ? static_cast<float>(bottom) : 0;
+    return entries;
+}
+
+// On a decode worker: the frames are measured and handed to the request, when
+// it is still queued.
+void OnImageDecoded(unsigned char* pixels, int width, int height, void* user) {
+    const int id = static_cast<int>(reinterpret_cast<intptr_t>(user));
+    Mutex* mutex = g_TextureLoadManager != nullptr ? g_TextureLoadManager->RequestMutex() : nullptr;
+    if (mutex != nullptr) mutex->Lock();
+    SpriteLoadRequest* r = g_TextureLoadManager != nullptr ? g_TextureLoadManager->FindSpriteRequest(id) : nullptr;
+    const int frames = r != nullptr ? std::max(r->imageCount, 1) : 1;
+    if (r != nullptr && (pixels == nullptr || width / frames < 1 || height < 1)) {
+        r->state.store(SPRREQ_DECODE_FAILED);
+    } else if (r != nullptr) {
+        r->frames = TightFrames(pixels, width, height, frames, r->bounds);
+        r->pixels = pixels;
+        r->width = width;
+        r->height = height;
+        pixels = nullptr;
+        r->state.store(r->frames != nullptr ? SPRREQ_DECODED : SPRREQ_DECODE_FAILED);
+    }
+    if (mutex != nullptr) mutex->Unlock();
+    MemoryManager::Free(pixels);
+}
+
+// Starts the decode job the first bytes ask for; false when none can start.
+bool StartDecode(SpriteLoadRequest* r) {
+    void* user = reinterpret_cast<void*>(static_cast<intptr_t>(r->id));
+    switch (ImageFormat_Sniff(r->data, r->size)) {
+        case IMAGE_FORMAT_GIF:
+            if (DecodeGIFAsync(r->data, r->size, OnImageDecoded, user, -1, false)) return true;
+            g_RunnerConsole->Output("sprite_add_ext() - couldn't decompress GIF\n");
+            return false;
+        case IMAGE_FORMAT_PNG:
+            if (DecodePNGAsync(r->data, r->size, OnImageDecoded, user, -1, false)) return true;
+            g_RunnerConsole->Output("sprite_add_ext() - couldn't decompress PNG\n");
+            return false;
+        case IMAGE_FORMAT_QOIF:
+            if (DecodeQOIFAsync(r->data, r->size, OnImageDecoded, user, -1, false)) return true;
+            g_RunnerConsole->Output("sprite_add_ext() - couldn't decompress QIOF\n");
+            return false;
+        case IMAGE_FORMAT_JPEG:
+            if (DecodeJPEGAsync(r->data, r->size, OnImageDecoded, user, -1, false)) return true;
+            g_RunnerConsole->Output("sprite_add_ext() - couldn't decompress JPEG\n");
+            return false;
+        default: return false;
+    }
+}
+
+}  // namespace
+
+int32_t Sprite_AddExt(const char* path, int32_t frames, int32_t xOrigin, int32_t yOrigin, bool prefetch) {
+    if (path == nullptr || g_TextureLoadManager == nullptr) return -1;
+    if (!File_Exists(path)) {
+        PostLoadFailure(path, -3);
+        return -1;
+    }
+    const int32_t index = Sprite_New();
+    if (index < 0) return -1;
+    uint32_t length = 0;
+    uint8_t* bytes = LoadSave_SaveFileExists(path) ? LoadSave_ReadSaveFile(path, &length)
+                                                   : LoadSave_ReadBundleFile(path, &length);
+    auto* r = new SpriteLoadRequest(path, index, frames, xOrigin, yOrigin, prefetch);
+    g_TextureLoadManager->ProcessSpriteRequest(r, true);
+    Mutex* mutex = g_TextureLoadManager->RequestMutex();
+    if (mutex != nullptr) mutex->Lock();
+    if (bytes == nullptr || length == 0) {
+        MemoryManager::Free(bytes);
+        r->state.store(SPRREQ_READ_FAILED);
+    } else {
+        r->data = bytes;
+        r->size = static_cast<int32_t>(length);
+        if (!StartDecode(r)) r->state.store(SPRREQ_DECODE_FAILED);
+    }
+    if (mutex != nullptr) mutex->Unlock();
+    return index;
+}
+
+bool Sprite_FinishAsyncLoad(CSprite* sprite, SpriteLoadRequest* r) {
+    const int32_t keepIndex = sprite->index;
+    const char* keepName = sprite->name;
+    sprite->Clear();
+    sprite->index = keepIndex;
+    sprite->name = keepName;
+    const int32_t frames = std::max(r->imageCount, 1);
+    const int textureId = GR_Texture_CreateFromData(r->width, r->height, r->pixels, r->width * r->height * 4,
+                                                    kAsyncTextureFormat, 0);
+    if (textureId < 0) return false;
+    sprite->transparent = false;
+    sprite->smooth = false;
+    sprite->frameCount = frames;
+    sprite->width = r->width / frames;
+    sprite->height = r->height;
+    sprite->bboxMode = 0;
+    sprite->preload = true;
+    sprite->collisionKind = COLLISION_BBOX;
+    sprite->xOrigin = r->xOrigin;
+    sprite->yOrigin = r->yOrigin;
+    sprite->ownTextures.assign(1, textureId);
+    sprite->pageEntries =
+        static_cast<TPE**>(MemoryManager::Alloc(sizeof(TPE*) * static_cast<uint64_t>(frames), __FILE__, __LINE__, true));
+    if (sprite->pageEntries == nullptr) return false;
+    // Every entry is its own block, as the sprite frees its entries one by
+    // one: the request's array is copied out.
+    for (int32_t i = 0; i < frames; ++i) {
+        auto* e = static_cast<TPE*>(MemoryManager::Alloc(sizeof(TPE), __FILE__, __LINE__, false));
+        if (e == nullptr) break;
+        *e = r->frames[i];
+        e->textureId = static_cast<int16_t>(textureId);
+        sprite->pageEntries[i] = e;
+        sprite->ownPageEntryCount = i + 1;
+    }
+    sprite->ownsPageEntries = true;
+    sprite->GetMaxRadius();
+    sprite->bbox = SpriteRect{r->bounds[0], r->bounds[2], r->bounds[1], r->bounds[3]};
+    return true;
+}
