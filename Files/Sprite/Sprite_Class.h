@@ -11,6 +11,7 @@
 struct TPE;
 class CInstance;
 class CNineSliceData;
+class Sprite_GCProxy;
 
 enum SpriteKind : int32_t { SPRITE_BITMAP = 0, SPRITE_VECTOR = 1, SPRITE_SKELETON = 2 };
 enum SpriteCollisionKind : int32_t { COLLISION_BBOX = 0, COLLISION_PRECISE = 1, COLLISION_ROTATED_RECT = 2,
@@ -67,7 +68,8 @@ public:
     void BuildFrameMask(const uint8_t* previous, uint8_t* mask, const uint32_t* pixels, int64_t pixelCount,
                         MaskShape shape, uint32_t tolerance) const;
     // The box relative to the origin for an instance's scales; right and
-    // bottom are the far edges of the last pixel.
+    // bottom are the far edges of the last pixel. With nine-slice drawing on,
+    // the box stretches as the slices do.
     SpriteRect GetScaledBBox(float xscale, float yscale) const;
 
     // Pixel-exact tests of an instance showing this sprite (Sprite_Collision.cpp).
@@ -161,9 +163,13 @@ public:
     bool preload = true;
     bool separateMasks = true;
     bool ownsPageEntries = false;
+    // Attaches nine-slice settings (null: none), keeping them alive through
+    // the sprite's collector proxy (Sprite_GCProxy.cpp).
+    void SetNineSlice(CNineSliceData* slice);
     // Nine-slice drawing on: an instance then takes its box from GetScaledBBox.
-    bool nineSliceEnabled = false;
-    CNineSliceData* nineSlice = nullptr;  // not owned
+    bool NineSliceEnabled() const;
+    CNineSliceData* nineSlice = nullptr;  // shared, owned by the collector
+    Sprite_GCProxy* gcProxy = nullptr;
     // The frames come from a sequence: a negative image index draws nothing.
     bool hasSequence = false;
 

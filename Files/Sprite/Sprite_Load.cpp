@@ -3,6 +3,7 @@
 // before it is followed; a sprite that does not fit fails the load.
 #include "Files/Runner/GameFileChunks.h"
 #include "Files/Runner/GameImage.h"
+#include "Files/Sprite/NineSlice.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Load.h"
 #include "Files/Sprite/Sprite_Table.h"
@@ -66,6 +67,25 @@ bool ReadMasks(CSprite* sprite, RecordReader* r, uint64_t at) {
     return true;
 }
 
+constexpr uint32_t kNineSliceRecordBytes = 40;
+
+// The nine-slice record at the offset: margins, enabled and the five modes,
+// copied unchecked (drawing holds margins inside the frame). False when the
+// record leaves the image.
+bool ReadNineSlice(CSprite* sprite, uint32_t offset) {
+    uint8_t* record;
+    if (!GameImage_Pointer(offset, kNineSliceRecordBytes, &record)) return false;
+    auto* slice = new CNineSliceData();
+    int32_t* margins[] = {&slice->left, &slice->top, &slice->right, &slice->bottom};
+    for (int i = 0; i < 4; ++i) *margins[i] = static_cast<int32_t>(ReadU32LE(record + 4 * i));
+    slice->enabled = ReadU32LE(record + 16) != 0;
+    for (int i = 0; i < NINESLICE_REGION_COUNT; ++i)
+        slice->tileModes[i] = static_cast<int32_t>(ReadU32LE(record + 20 + 4 * i));
+    slice->dirty = true;
+    sprite->SetNineSlice(slice);
+    return true;
+}
+
 }  // namespace
 
 bool CSprite::LoadFromChunk(const uint8_t* record) {
@@ -100,6 +120,7 @@ bool CSprite::LoadFromChunk(const uint8_t* record) {
         playbackSpeedType = r.I32(0x48);
         const uint64_t payload = version <= 1 ? 0x4C : version == 2 ? 0x50 : 0x54;
         hasSequence = version >= 2 && r.U32(0x4C) != 0;
+        const uint32_t nineSliceOffset = version >= 3 ? r.U32(0x50) : 0;
         if (!r.ok) return false;
         read = true;
         if (kind == SPRITE_BITMAP) {
@@ -107,6 +128,7 @@ bool CSprite::LoadFromChunk(const uint8_t* record) {
             read = r.ok && ReadFrames(this, &r, payload + 4, frames) &&
                    ReadMasks(this, &r, payload + 4 + 4 * static_cast<uint64_t>(frames));
         }
+        if (read && nineSliceOffset != 0) read = ReadNineSlice(this, nineSliceOffset);
     }
     if (!read) {
         Clear();

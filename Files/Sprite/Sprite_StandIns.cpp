@@ -1,6 +1,5 @@
 // Stand-ins until vector and nine-slice sprites land: they draw nothing. Delete each
 // line here as its service becomes real.
-#include "Files/Sprite/NineSlice.h"
 #include "Files/Sprite/Sprite.h"
 #include "Files/Sprite/Sprite_Class.h"
 
@@ -12,7 +11,6 @@ bool VectorSpriteAAEnabled = false;
 float VectorSpriteAALevel = 1.0f;
 
 void CSprite::DrawVector(int, uint32_t, float, float, float, float, float, float, float, float) {}
-void CNineSliceData::Draw(uint32_t, int, CSprite*, bool, float, float, float, float, float, float) {}
 
 void Sprite_InitTextures() {}
 void Sprite_Shutdown() {}
@@ -47,6 +45,3 @@ void F_SpriteDuplicate(RValue&, CInstance*, CInstance*, int, RValue*) {}
 void F_SpriteAssign(RValue&, CInstance*, CInstance*, int, RValue*) {}
 void F_SpriteMerge(RValue&, CInstance*, CInstance*, int, RValue*) {}
 void F_SpriteSave(RValue&, CInstance*, CInstance*, int, RValue*) {}
-void F_SpriteGetNineSlice(RValue&, CInstance*, CInstance*, int, RValue*) {}
-void F_SpriteSetNineSlice(RValue&, CInstance*, CInstance*, int, RValue*) {}
-void F_SpriteNineSliceCreate(RValue&, CInstance*, CInstance*, int, RValue*) {}

@@ -43,6 +43,12 @@ struct SpriteDefinition {
     int32_t speedType = 0;
     std::vector<std::optional<size_t>> frames;  // entries, none for a null frame
     std::vector<std::vector<uint8_t>> masks;
+    // The nine-slice record: margins left, top, right, bottom, enabled, and
+    // the modes of the left, top, right and bottom edges and the centre.
+    bool nineSlice = false;
+    int32_t sliceMargins[4] = {};
+    uint32_t sliceEnabled = 1;
+    int32_t sliceModes[5] = {};
 };
 
 struct EmbeddedDefinition {
@@ -109,8 +115,10 @@ void WriteAll(Game& g) {
         records.push_back(g.NewLabel());
         chunk.OffsetOf(records.back());
     }
+    std::vector<LabelId> slices(m.sprites.size(), kNoLabel);
     for (size_t i = 0; i < m.sprites.size(); ++i) {
         const SpriteDefinition& s = m.sprites[i];
+        if (s.nineSlice) slices[i] = g.NewLabel();
         chunk.Bind(records[i]);
         chunk.StringRef(s.name);
         for (int32_t v : {s.width, s.height, s.left, s.right, s.bottom, s.top}) chunk.I32(v);
@@ -129,13 +137,18 @@ void WriteAll(Game& g) {
             chunk.F32(s.speed);
             chunk.I32(s.speedType);
             if (s.layout >= 2) chunk.U32(0);  // no sequence
-            if (s.layout >= 3) chunk.U32(0);  // no nine-slice
+            if (s.layout >= 3) chunk.OffsetOf(slices[i]);
             chunk.U32(frameCount);
         }
         for (const std::optional<size_t>& frame : s.frames) chunk.OffsetOf(frame ? m.entries[*frame].label : kNoLabel);
         chunk.U32(static_cast<uint32_t>(s.masks.size()));
         for (const std::vector<uint8_t>& mask : s.masks) chunk.Bytes(mask.data(), mask.size());
         chunk.Align(4);
+        if (!s.nineSlice) continue;
+        chunk.Bind(slices[i]);
+        for (int32_t v : s.sliceMargins) chunk.I32(v);
+        chunk.U32(s.sliceEnabled);
+        for (int32_t v : s.sliceModes) chunk.I32(v);
     }
     if (!m.backgrounds.empty()) {
         Chunk& chunk = g.ChunkFor("BGND");
@@ -306,9 +319,21 @@ void ReadSpriteLine(const Line& line, SpriteDefinition& s, SpriteModel& model) {
         s.frames.push_back(FrameEntry(line, s, model));
     } else if (key == "mask") {
         s.masks.push_back(Mask(line, s));
+    } else if (key == "nineslice") {
+        const std::vector<Token> v = Count(line, 4);
+        for (size_t k = 0; k < 4; ++k) s.sliceMargins[k] = Int(v[k], line);
+        s.nineSlice = true;
+    } else if (key == "nineslice_enabled") {
+        s.sliceEnabled = ToBool(SingleValue(line), line) ? 1 : 0;
+        s.nineSlice = true;
+    } else if (key == "tilemodes") {
+        const std::vector<Token> v = Count(line, 5);
+        for (size_t k = 0; k < 5; ++k) s.sliceModes[k] = Int(v[k], line);
+        s.nineSlice = true;
     } else {
         line.Fail("unknown sprite line \"" + key +
-                  "\" (size origin bbox bbox_mode collision transparent smooth preload layout speed frame mask)");
+                  "\" (size origin bbox bbox_mode collision transparent smooth preload layout speed frame mask "
+                  "nineslice nineslice_enabled tilemodes)");
     }
 }
 
@@ -319,6 +344,7 @@ void SpriteSectionHandler(const Section& section, Game& game) {
     sprite.name = section.args[0].text;
     for (const Line& line : section.lines) ReadSpriteLine(line, sprite, model);
     if (sprite.layout == -1 && sprite.frames.empty()) section.Fail("layout legacy takes its frame count as the marker: it needs frames");
+    if (sprite.nineSlice && sprite.layout < 3) section.Fail("only layout 3 records carry a nine-slice");
     model.sprites.push_back(std::move(sprite));
     game.AtFinish("sprites", 0, WriteAll);
 }
