@@ -40,6 +40,7 @@ void CSprite::Clear() {
     width = height = 1;
     xOrigin = yOrigin = 0;
     FreeMasks();
+    FreeVectorData();
     name = nullptr;
     index = 0;
     kind = SPRITE_BITMAP;

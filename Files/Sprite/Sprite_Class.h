@@ -6,12 +6,19 @@
 // Bounding box: left, top, right, bottom in frame pixels, inclusive. A mask
 // holds one bit per box pixel, rows of MaskStride() bytes, the leftmost pixel
 // in bit 7.
+#include <cstddef>
 #include <cstdint>
+
+#include "Files/Graphics/Matrix44.h"
 
 struct TPE;
 class CInstance;
 class CNineSliceData;
 class Sprite_GCProxy;
+struct VectorData;
+struct VectorItem;
+struct VectorObject;
+struct VectorShapeInputs;
 
 enum SpriteKind : int32_t { SPRITE_BITMAP = 0, SPRITE_VECTOR = 1, SPRITE_SKELETON = 2 };
 enum SpriteCollisionKind : int32_t { COLLISION_BBOX = 0, COLLISION_PRECISE = 1, COLLISION_ROTATED_RECT = 2,
@@ -48,8 +55,8 @@ public:
     void Clear();
 
     // Fills the sprite from a SPRT record in the game image; false (the sprite
-    // cleared) when the record's frames or masks leave the image. Bitmap
-    // sprites only: vector and skeleton records keep their kind, no frames.
+    // cleared) when the record's frames, masks or vector data leave the
+    // image. Skeleton records keep their kind, no frames.
     bool LoadFromChunk(const uint8_t* record);
 
     // Largest distance from the origin to a frame corner, rounded up.
@@ -133,9 +140,20 @@ public:
                    float yScale, float areaLeft, float areaTop, float areaWidth, float areaHeight, float alpha);
     void DrawVectorTiled(int frame, bool tileX, bool tileY, uint32_t colour, float x, float y, float xScale,
                          float yScale, float areaLeft, float areaTop, float areaWidth, float areaHeight, float alpha);
-    // Vector sprites draw through their own renderer.
+    // Vector sprites draw through their own renderer (Sprite_VectorDraw.cpp):
+    // the frame's display list with its masks.
     void DrawVector(int frame, uint32_t colour, float xOrigin, float yOrigin, float x, float y, float xScale,
                     float yScale, float angle, float alpha);
+
+    // Vector sprite data (Sprite_VectorLoad.cpp): reads a block of `size`
+    // bytes, makes the textures of gradients and embedded bitmaps, decodes
+    // the masks and sets size, box and radius. False, with nothing changed,
+    // when the block is damaged.
+    bool LoadVectorData(const uint8_t* block, size_t size, int32_t xOrigin, int32_t yOrigin);
+    // A ".zzs" file from the save area, else from the bundle; the sprite
+    // becomes a vector sprite.
+    bool LoadVectorFile(const char* path, int32_t xOrigin, int32_t yOrigin);
+    void FreeVectorData();
 
     int32_t maskCount = 0;
     SpriteMask* masks = nullptr;       // built at run time (masksBuiltHere)
@@ -169,12 +187,22 @@ public:
     // Nine-slice drawing on: an instance then takes its box from GetScaledBBox.
     bool NineSliceEnabled() const;
     CNineSliceData* nineSlice = nullptr;  // shared, owned by the collector
+    VectorData* vectorData = nullptr;  // kind 1: items and timeline
+    // The page entries a vector sprite's gradients and bitmaps may name.
+    TPE** vectorPages = nullptr;
+    int32_t vectorPageCount = 0;
     Sprite_GCProxy* gcProxy = nullptr;
     // The frames come from a sequence: a negative image index draws nothing.
     bool hasSequence = false;
 
 private:
     void FreeMasks();
+    void DecodeVectorMasks();
+    // One placed object of a vector frame, and the shape it shows
+    // (Sprite_VectorDraw.cpp).
+    void DrawVectorObject(const VectorObject& object, const Matrix44& spriteMatrix, const uint8_t* drawColour,
+                          const uint8_t* fringeColour, bool antiAlias);
+    int DrawVectorShape(const VectorItem& item, const VectorShapeInputs& in);
 };
 
 // The tile tests for tiles whose collision sprite has no mask.

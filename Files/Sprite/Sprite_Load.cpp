@@ -67,6 +67,35 @@ bool ReadMasks(CSprite* sprite, RecordReader* r, uint64_t at) {
     return true;
 }
 
+// The vector payload at `at`: the data version, from version 8 the page
+// entries its gradients and bitmaps may name, then the data block, which
+// may run to the end of the image.
+bool ReadVectorPayload(CSprite* sprite, RecordReader* r, uint64_t at) {
+    const uint32_t version = r->U32(at);
+    at += 4;
+    if (version >= 8) {
+        const uint32_t count = r->U32(at);
+        at += 4;
+        if (!r->ok || count > INT32_MAX || !r->image.Holds(r->start + at, 4ull * count)) return false;
+        if (count > 0) {
+            sprite->vectorPages = static_cast<TPE**>(
+                MemoryManager::Alloc(sizeof(TPE*) * static_cast<uint64_t>(count), __FILE__, __LINE__, true));
+            if (sprite->vectorPages == nullptr) return false;
+            sprite->vectorPageCount = static_cast<int32_t>(count);
+        }
+        for (uint32_t i = 0; i < count; ++i) {
+            const uint32_t offset = r->U32(at + 4ull * i);
+            uint8_t* entry;
+            if (!GameImage_Pointer(offset, sizeof(TPE), &entry) || (offset & 1) != 0) return false;
+            sprite->vectorPages[i] = reinterpret_cast<TPE*>(entry);
+        }
+        at += 4ull * count;
+    }
+    if (!r->ok || !r->image.Holds(r->start + at, 0)) return false;
+    const uint8_t* block = r->image.begin + r->start + at;
+    return sprite->LoadVectorData(block, static_cast<size_t>(r->image.end - block), sprite->xOrigin, sprite->yOrigin);
+}
+
 constexpr uint32_t kNineSliceRecordBytes = 40;
 
 // The nine-slice record at the offset: margins, enabled and the five modes,
@@ -128,6 +157,7 @@ bool CSprite::LoadFromChunk(const uint8_t* record) {
             read = r.ok && ReadFrames(this, &r, payload + 4, frames) &&
                    ReadMasks(this, &r, payload + 4 + 4 * static_cast<uint64_t>(frames));
         }
+        if (kind == SPRITE_VECTOR) read = ReadVectorPayload(this, &r, payload);
         if (read && nineSliceOffset != 0) read = ReadNineSlice(this, nineSliceOffset);
     }
     if (!read) {

@@ -7,10 +7,6 @@
 #include <vector>
 
 int32_t Font_TexturePageSize = 1024;
-bool VectorSpriteAAEnabled = false;
-float VectorSpriteAALevel = 1.0f;
-
-void CSprite::DrawVector(int, uint32_t, float, float, float, float, float, float, float, float) {}
 
 void Sprite_InitTextures() {}
 void Sprite_Shutdown() {}

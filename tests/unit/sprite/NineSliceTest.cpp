@@ -199,7 +199,9 @@ TEST_F(NineSliceGame, TileModes) {
         EXPECT_EQ(LastErrorMessage(), c.error) << c.what;
         // The console also shows the runtime errors: only the mode line is looked for.
         EXPECT_EQ(output.find("Invalid mode") != std::string::npos, !c.console.empty()) << c.what;
-        if (!c.console.empty()) EXPECT_NE(output.find(c.console), std::string::npos) << c.what;
+        if (!c.console.empty()) {
+            EXPECT_NE(output.find(c.console), std::string::npos) << c.what;
+        }
     }
     ClearShownError();
     Read(slice, "tilemode", 7);
