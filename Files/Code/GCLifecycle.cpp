@@ -8,6 +8,7 @@
 #include "Files/Variable/Variable_Global.h"
 #include "Files/Code/JSObject.h"
 #include "Files/Code/Code_Method.h"
+#include "Files/Code/NativeClass.h"
 #include "Files/Instance/GCObjectContainer.h"
 #include "Files/Instance/ZZObjectBase.h"
 #include "Files/Sequence/StructInit.h"
@@ -29,6 +30,7 @@ void GC_ReleaseAll() {
     JS_ResetObjectPrototype();
     Method_ResetPrototype();
     Struct_ResetPrototype();
+    NativeClass_ResetPrototypes();
     g_JSFunctionPrototype = nullptr;
     g_GC.disposeSlotId = -1;
 }

@@ -19,7 +19,7 @@ float Whole(float v) { return static_cast<float>(std::lrint(v)); }
 
 // The shape's box relative to the origin, scaled, before rotation.
 void LocalBox(const CSprite* sprite, float xscale, float yscale, float* l, float* t, float* r, float* b) {
-    if (sprite->nineSliceEnabled) {
+    if (sprite->NineSliceEnabled()) {
         const SpriteRect box = sprite->GetScaledBBox(xscale, yscale);
         *l = box.left, *t = box.top, *r = box.right, *b = box.bottom;
         return;
@@ -61,7 +61,7 @@ void CInstance::ComputeBoundingBox(bool updateTree) {
     const bool whole = Option_WholePixelCollisions;
     float left, top, right, bottom;
     if (i_imageangle == 0) {
-        if (sprite->nineSliceEnabled) {
+        if (sprite->NineSliceEnabled()) {
             const SpriteRect box = sprite->GetScaledBBox(i_imagescalex, i_imagescaley);
             left = i_x + box.left, top = i_y + box.top, right = i_x + box.right, bottom = i_y + box.bottom;
         } else {
@@ -79,7 +79,7 @@ void CInstance::ComputeBoundingBox(bool updateTree) {
     } else {
         float l, t, r, b;
         LocalBox(sprite, i_imagescalex, i_imagescaley, &l, &t, &r, &b);
-        if (whole && sprite->nineSliceEnabled) r += 1, b += 1;
+        if (whole && sprite->NineSliceEnabled()) r += 1, b += 1;
         const float c = cosf(i_imageangle * PI_F / 180.0f);
         const float s = sinf(PI_F * i_imageangle / 180.0f);
         left = i_x + std::min(l * c, r * c) + std::min(b * s, t * s);

@@ -84,7 +84,7 @@ void Layer_DrawBackground(const DrawArea& area, const CLayer* layer, const CLaye
         FillTarget(*data);
         return;
     }
-    if (sprite->nineSliceEnabled) {
+    if (sprite->NineSliceEnabled()) {
         ErrorHook_Report("Background can't draw sprites that have nine-slice drawing enabled\n");
         return;
     }

@@ -1,8 +1,11 @@
 #include "Files/Sprite/Sprite_Class.h"
 
+#include "Files/Option/Options.h"
+#include "Files/Sprite/NineSlice.h"
 #include "Files/Sprite/TexturePageEntry.h"
 #include "Platform/MemoryManager.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -41,11 +44,11 @@ void CSprite::Clear() {
     width = height = 1;
     xOrigin = yOrigin = 0;
     FreeMasks();
+    FreeVectorData();
     name = nullptr;
     index = 0;
     kind = SPRITE_BITMAP;
-    nineSliceEnabled = false;
-    nineSlice = nullptr;
+    SetNineSlice(nullptr);
     hasSequence = false;
 }
 
@@ -142,13 +145,52 @@ void CSprite::BuildFrameMask(const uint8_t* previous, uint8_t* mask, const uint3
     }
 }
 
+bool CSprite::NineSliceEnabled() const { return nineSlice != nullptr && nineSlice->enabled; }
+
+namespace {
+
+// A box coordinate along one axis of a sliced sprite drawn at `scale`: the
+// corners keep their size and the middle stretches. Margins are held inside
+// the frame, as drawing holds them.
+float SlicedCoordinate(float v, float size, float scale, float firstMargin, float lastMargin) {
+    const float target = size * scale;
+    const float a = std::clamp(firstMargin, 0.0f, std::max(size, 0.0f));
+    const float c = std::clamp(lastMargin, 0.0f, std::max(size - a, 0.0f));
+    const float middle = size - a - c;
+    const float first = a <= target ? a : target;
+    const float stretched = a + c <= target ? target - a - c : 0;
+    float mapped;
+    if (v <= a) mapped = v;
+    else if (v >= size - c) mapped = v - (size - c) + stretched + first;
+    else mapped = middle > 0 ? (v - a) / middle * stretched + first : first;
+    return std::fmin(mapped, target);
+}
+
+}  // namespace
+
 SpriteRect CSprite::GetScaledBBox(float xscale, float yscale) const {
     const float sx = std::fabs(xscale);
     const float sy = std::fabs(yscale);
-    float l = (bbox.left - xOrigin) * sx;
-    float r = (bbox.right + 1 - xOrigin) * sx;
-    float t = (bbox.top - yOrigin) * sy;
-    float b = (bbox.bottom + 1 - yOrigin) * sy;
+    const float R = bbox.right + 1, B = bbox.bottom + 1;
+    float l, r, t, b;
+    const float e = Option_WholePixelCollisions ? 1.0f : 0.0f;
+    if (!NineSliceEnabled()) {
+        l = (bbox.left - xOrigin) * sx;
+        r = (R - xOrigin) * sx;
+        t = (bbox.top - yOrigin) * sy;
+        b = (B - yOrigin) * sy;
+    } else if (bbox.left == 0 && bbox.top == 0 && static_cast<int>(R) == static_cast<int>(width - 1 + e) &&
+               static_cast<int>(B) == static_cast<int>(height - 1 + e)) {
+        l = t = 0;
+        r = R * sx - xOrigin * sx;
+        b = B * sy - yOrigin * sy;
+    } else {
+        const CNineSliceData& n = *nineSlice;
+        l = SlicedCoordinate(bbox.left, width, sx, n.left, n.right) - xOrigin * sx;
+        r = SlicedCoordinate(R, width, sx, n.left, n.right) - xOrigin * sx;
+        t = SlicedCoordinate(bbox.top, height, sy, n.top, n.bottom) - yOrigin * sy;
+        b = SlicedCoordinate(B, height, sy, n.top, n.bottom) - yOrigin * sy;
+    }
     if (xscale < 0) l = -l, r = -r;
     if (yscale < 0) t = -t, b = -b;
     return {std::fmin(l, r), std::fmin(t, b), std::fmax(l, r), std::fmax(t, b)};

@@ -12,6 +12,8 @@
 
 #include "Files/Platform/Bitmap32.h"
 
+#include "Files/Graphics/Matrix44.h"
+
 struct TPE;
 class TBitmap;
 
@@ -27,6 +29,11 @@ struct SpriteLoadOptions {
 };
 class CInstance;
 class CNineSliceData;
+class Sprite_GCProxy;
+struct VectorData;
+struct VectorItem;
+struct VectorObject;
+struct VectorShapeInputs;
 
 enum SpriteKind : int32_t { SPRITE_BITMAP = 0, SPRITE_VECTOR = 1, SPRITE_SKELETON = 2 };
 enum SpriteCollisionKind : int32_t { COLLISION_BBOX = 0, COLLISION_PRECISE = 1, COLLISION_ROTATED_RECT = 2,
@@ -63,8 +70,8 @@ public:
     void Clear();
 
     // Fills the sprite from a SPRT record in the game image; false (the sprite
-    // cleared) when the record's frames or masks leave the image. Bitmap
-    // sprites only: vector and skeleton records keep their kind, no frames.
+    // cleared) when the record's frames, masks or vector data leave the
+    // image. Skeleton records keep their kind, no frames.
     bool LoadFromChunk(const uint8_t* record);
 
     // Largest distance from the origin to a frame corner, rounded up.
@@ -83,7 +90,8 @@ public:
     void BuildFrameMask(const uint8_t* previous, uint8_t* mask, const uint32_t* pixels, int64_t pixelCount,
                         MaskShape shape, uint32_t tolerance) const;
     // The box relative to the origin for an instance's scales; right and
-    // bottom are the far edges of the last pixel.
+    // bottom are the far edges of the last pixel. With nine-slice drawing on,
+    // the box stretches as the slices do.
     SpriteRect GetScaledBBox(float xscale, float yscale) const;
 
     // Pixel-exact tests of an instance showing this sprite (Sprite_Collision.cpp).
@@ -205,9 +213,20 @@ public:
                    float yScale, float areaLeft, float areaTop, float areaWidth, float areaHeight, float alpha);
     void DrawVectorTiled(int frame, bool tileX, bool tileY, uint32_t colour, float x, float y, float xScale,
                          float yScale, float areaLeft, float areaTop, float areaWidth, float areaHeight, float alpha);
-    // Vector sprites draw through their own renderer.
+    // Vector sprites draw through their own renderer (Sprite_VectorDraw.cpp):
+    // the frame's display list with its masks.
     void DrawVector(int frame, uint32_t colour, float xOrigin, float yOrigin, float x, float y, float xScale,
                     float yScale, float angle, float alpha);
+
+    // Vector sprite data (Sprite_VectorLoad.cpp): reads a block of `size`
+    // bytes, makes the textures of gradients and embedded bitmaps, decodes
+    // the masks and sets size, box and radius. False, with nothing changed,
+    // when the block is damaged.
+    bool LoadVectorData(const uint8_t* block, size_t size, int32_t xOrigin, int32_t yOrigin);
+    // A ".zzs" file from the save area, else from the bundle; the sprite
+    // becomes a vector sprite.
+    bool LoadVectorFile(const char* path, int32_t xOrigin, int32_t yOrigin);
+    void FreeVectorData();
 
     int32_t maskCount = 0;
     SpriteMask* masks = nullptr;       // built at run time (masksBuiltHere)
@@ -235,9 +254,17 @@ public:
     bool preload = true;
     bool separateMasks = true;
     bool ownsPageEntries = false;
+    // Attaches nine-slice settings (null: none), keeping them alive through
+    // the sprite's collector proxy (Sprite_GCProxy.cpp).
+    void SetNineSlice(CNineSliceData* slice);
     // Nine-slice drawing on: an instance then takes its box from GetScaledBBox.
-    bool nineSliceEnabled = false;
-    CNineSliceData* nineSlice = nullptr;  // not owned
+    bool NineSliceEnabled() const;
+    CNineSliceData* nineSlice = nullptr;  // shared, owned by the collector
+    VectorData* vectorData = nullptr;  // kind 1: items and timeline
+    // The page entries a vector sprite's gradients and bitmaps may name.
+    TPE** vectorPages = nullptr;
+    int32_t vectorPageCount = 0;
+    Sprite_GCProxy* gcProxy = nullptr;
     // The frames come from a sequence: a negative image index draws nothing.
     bool hasSequence = false;
     // CPU copies of the frames (sprites made at run time).
@@ -250,6 +277,12 @@ public:
 private:
     void FreeMasks();
     void FreeOwnPageEntries();
+    void DecodeVectorMasks();
+    // One placed object of a vector frame, and the shape it shows
+    // (Sprite_VectorDraw.cpp).
+    void DrawVectorObject(const VectorObject& object, const Matrix44& spriteMatrix, const uint8_t* drawColour,
+                          const uint8_t* fringeColour, bool antiAlias);
+    int DrawVectorShape(const VectorItem& item, const VectorShapeInputs& in);
 };
 
 // A frame's image read back from its texture page; invalid when the frame

@@ -93,8 +93,8 @@ bool NothingToDraw(const CSprite* s, float imageIndex) {
 // The forms that place part of a frame or its corners cannot slice it: they
 // report that and draw nothing.
 bool RefusedNineSlice(const CSprite* s) {
-    if (s->nineSliceEnabled) ErrorHook_Report("%s", kNineSliceRefusal);
-    return s->nineSliceEnabled;
+    if (s->NineSliceEnabled()) ErrorHook_Report("%s", kNineSliceRefusal);
+    return s->NineSliceEnabled();
 }
 
 // Draws through the frame's page region when the sprite has page entries,
@@ -124,10 +124,9 @@ struct Placement {
 bool DrawShapedFrame(CSprite* s, int vectorFrame, int nineSliceFrame, const Placement& p) {
     if (s->kind == SPRITE_VECTOR) {
         s->DrawVector(vectorFrame, p.colour, s->xOrigin, s->yOrigin, p.x, p.y, p.xScale, p.yScale, p.angle, p.alpha);
-    } else if (s->nineSliceEnabled) {
-        if (s->nineSlice != nullptr)
-            s->nineSlice->Draw(p.colour, nineSliceFrame, s, false, p.x, p.y, s->width * p.xScale, s->height * p.yScale,
-                               p.angle, p.alpha);
+    } else if (s->NineSliceEnabled()) {
+        s->nineSlice->Draw(p.colour, nineSliceFrame, s, false, p.x, p.y, s->width * p.xScale, s->height * p.yScale,
+                           p.angle, p.alpha);
     } else {
         return false;
     }
@@ -233,8 +232,8 @@ void CSprite::DrawStretched(uint32_t colour, float imageIndex, float x, float y,
         return;
     }
     const int frame = FrameOf(imageIndex, frameCount);
-    if (nineSliceEnabled) {
-        if (nineSlice != nullptr) nineSlice->Draw(colour, frame, this, true, x, y, w, h, 0, alpha);
+    if (NineSliceEnabled()) {
+        nineSlice->Draw(colour, frame, this, true, x, y, w, h, 0, alpha);
         return;
     }
     DrawThrough(

@@ -3,6 +3,7 @@
 // before it is followed; a sprite that does not fit fails the load.
 #include "Files/Runner/GameFileChunks.h"
 #include "Files/Runner/GameImage.h"
+#include "Files/Sprite/NineSlice.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Load.h"
 #include "Files/Sprite/Sprite_Table.h"
@@ -66,6 +67,54 @@ bool ReadMasks(CSprite* sprite, RecordReader* r, uint64_t at) {
     return true;
 }
 
+// The vector payload at `at`: the data version, from version 8 the page
+// entries its gradients and bitmaps may name, then the data block, which
+// may run to the end of the image.
+bool ReadVectorPayload(CSprite* sprite, RecordReader* r, uint64_t at) {
+    const uint32_t version = r->U32(at);
+    at += 4;
+    if (version >= 8) {
+        const uint32_t count = r->U32(at);
+        at += 4;
+        if (!r->ok || count > INT32_MAX || !r->image.Holds(r->start + at, 4ull * count)) return false;
+        if (count > 0) {
+            sprite->vectorPages = static_cast<TPE**>(
+                MemoryManager::Alloc(sizeof(TPE*) * static_cast<uint64_t>(count), __FILE__, __LINE__, true));
+            if (sprite->vectorPages == nullptr) return false;
+            sprite->vectorPageCount = static_cast<int32_t>(count);
+        }
+        for (uint32_t i = 0; i < count; ++i) {
+            const uint32_t offset = r->U32(at + 4ull * i);
+            uint8_t* entry;
+            if (!GameImage_Pointer(offset, sizeof(TPE), &entry) || (offset & 1) != 0) return false;
+            sprite->vectorPages[i] = reinterpret_cast<TPE*>(entry);
+        }
+        at += 4ull * count;
+    }
+    if (!r->ok || !r->image.Holds(r->start + at, 0)) return false;
+    const uint8_t* block = r->image.begin + r->start + at;
+    return sprite->LoadVectorData(block, static_cast<size_t>(r->image.end - block), sprite->xOrigin, sprite->yOrigin);
+}
+
+constexpr uint32_t kNineSliceRecordBytes = 40;
+
+// The nine-slice record at the offset: margins, enabled and the five modes,
+// copied unchecked (drawing holds margins inside the frame). False when the
+// record leaves the image.
+bool ReadNineSlice(CSprite* sprite, uint32_t offset) {
+    uint8_t* record;
+    if (!GameImage_Pointer(offset, kNineSliceRecordBytes, &record)) return false;
+    auto* slice = new CNineSliceData();
+    int32_t* margins[] = {&slice->left, &slice->top, &slice->right, &slice->bottom};
+    for (int i = 0; i < 4; ++i) *margins[i] = static_cast<int32_t>(ReadU32LE(record + 4 * i));
+    slice->enabled = ReadU32LE(record + 16) != 0;
+    for (int i = 0; i < NINESLICE_REGION_COUNT; ++i)
+        slice->tileModes[i] = static_cast<int32_t>(ReadU32LE(record + 20 + 4 * i));
+    slice->dirty = true;
+    sprite->SetNineSlice(slice);
+    return true;
+}
+
 }  // namespace
 
 bool CSprite::LoadFromChunk(const uint8_t* record) {
@@ -100,6 +149,7 @@ bool CSprite::LoadFromChunk(const uint8_t* record) {
         playbackSpeedType = r.I32(0x48);
         const uint64_t payload = version <= 1 ? 0x4C : version == 2 ? 0x50 : 0x54;
         hasSequence = version >= 2 && r.U32(0x4C) != 0;
+        const uint32_t nineSliceOffset = version >= 3 ? r.U32(0x50) : 0;
         if (!r.ok) return false;
         read = true;
         if (kind == SPRITE_BITMAP) {
@@ -107,6 +157,8 @@ bool CSprite::LoadFromChunk(const uint8_t* record) {
             read = r.ok && ReadFrames(this, &r, payload + 4, frames) &&
                    ReadMasks(this, &r, payload + 4 + 4 * static_cast<uint64_t>(frames));
         }
+        if (kind == SPRITE_VECTOR) read = ReadVectorPayload(this, &r, payload);
+        if (read && nineSliceOffset != 0) read = ReadNineSlice(this, nineSliceOffset);
     }
     if (!read) {
         Clear();

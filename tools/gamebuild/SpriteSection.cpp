@@ -5,6 +5,7 @@
 #include "tools/gamebuild/GameBuilder.h"
 #include "tools/gamebuild/PageEntries.h"
 #include "tools/gamebuild/SectionRegistry.h"
+#include "tools/gamebuild/VectorDescription.h"
 
 #include <optional>
 
@@ -43,6 +44,15 @@ struct SpriteDefinition {
     int32_t speedType = 0;
     std::vector<std::optional<size_t>> frames;  // entries, none for a null frame
     std::vector<std::vector<uint8_t>> masks;
+    // The nine-slice record: margins left, top, right, bottom, enabled, and
+    // the modes of the left, top, right and bottom edges and the centre.
+    bool nineSlice = false;
+    int32_t sliceMargins[4] = {};
+    uint32_t sliceEnabled = 1;
+    int32_t sliceModes[5] = {};
+    // A vector sprite's data block (kind 1), from its JSON description.
+    bool vector = false;
+    VectorBlock vectorBlock;
 };
 
 struct EmbeddedDefinition {
@@ -83,6 +93,13 @@ uint32_t BigEndian32(const std::vector<uint8_t>& b, size_t at) {
     return uint32_t{b[at]} << 24 | uint32_t{b[at + 1]} << 16 | uint32_t{b[at + 2]} << 8 | b[at + 3];
 }
 
+void WriteNineSlice(Chunk& chunk, const SpriteDefinition& s, LabelId label) {
+    chunk.Bind(label);
+    for (int32_t v : s.sliceMargins) chunk.I32(v);
+    chunk.U32(s.sliceEnabled);
+    for (int32_t v : s.sliceModes) chunk.I32(v);
+}
+
 // The four chunks, once every section is read.
 void WriteAll(Game& g) {
     SpriteModel& m = g.State<SpriteModel>();
@@ -109,8 +126,10 @@ void WriteAll(Game& g) {
         records.push_back(g.NewLabel());
         chunk.OffsetOf(records.back());
     }
+    std::vector<LabelId> slices(m.sprites.size(), kNoLabel);
     for (size_t i = 0; i < m.sprites.size(); ++i) {
         const SpriteDefinition& s = m.sprites[i];
+        if (s.nineSlice) slices[i] = g.NewLabel();
         chunk.Bind(records[i]);
         chunk.StringRef(s.name);
         for (int32_t v : {s.width, s.height, s.left, s.right, s.bottom, s.top}) chunk.I32(v);
@@ -125,17 +144,27 @@ void WriteAll(Game& g) {
         } else {
             chunk.I32(-1);
             chunk.I32(s.layout);
-            chunk.I32(0);  // bitmap
+            chunk.I32(s.vector ? 1 : 0);
             chunk.F32(s.speed);
             chunk.I32(s.speedType);
             if (s.layout >= 2) chunk.U32(0);  // no sequence
-            if (s.layout >= 3) chunk.U32(0);  // no nine-slice
+            if (s.layout >= 3) chunk.OffsetOf(slices[i]);
+            if (s.vector) {
+                // The data version, no page entries, the block.
+                chunk.I32(s.vectorBlock.version);
+                if (s.vectorBlock.version >= 8) chunk.U32(0);
+                chunk.Bytes(s.vectorBlock.bytes.data(), s.vectorBlock.bytes.size());
+                chunk.Align(4);
+                if (s.nineSlice) WriteNineSlice(chunk, s, slices[i]);
+                continue;
+            }
             chunk.U32(frameCount);
         }
         for (const std::optional<size_t>& frame : s.frames) chunk.OffsetOf(frame ? m.entries[*frame].label : kNoLabel);
         chunk.U32(static_cast<uint32_t>(s.masks.size()));
         for (const std::vector<uint8_t>& mask : s.masks) chunk.Bytes(mask.data(), mask.size());
         chunk.Align(4);
+        if (s.nineSlice) WriteNineSlice(chunk, s, slices[i]);
     }
     if (!m.backgrounds.empty()) {
         Chunk& chunk = g.ChunkFor("BGND");
@@ -272,7 +301,7 @@ std::vector<uint8_t> Mask(const Line& line, const SpriteDefinition& s) {
     return bits;
 }
 
-void ReadSpriteLine(const Line& line, SpriteDefinition& s, SpriteModel& model) {
+void ReadSpriteLine(const Line& line, const Section& section, SpriteDefinition& s, SpriteModel& model) {
     const std::string key = line.Key();
     if (key == "size") {
         const std::vector<Token> v = Count(line, 2);
@@ -306,9 +335,31 @@ void ReadSpriteLine(const Line& line, SpriteDefinition& s, SpriteModel& model) {
         s.frames.push_back(FrameEntry(line, s, model));
     } else if (key == "mask") {
         s.masks.push_back(Mask(line, s));
+    } else if (key == "vector") {
+        const Token value = SingleValue(line);
+        if (value.kind != Token::Kind::Text) line.Fail("expected a quoted file name");
+        try {
+            const std::vector<uint8_t> json = ReadBinaryFile(JoinPath(section.directory, value.text));
+            s.vectorBlock = BuildVectorBlock(std::string(json.begin(), json.end()));
+        } catch (const Error& e) {
+            line.Fail(e.what());
+        }
+        s.vector = true;
+    } else if (key == "nineslice") {
+        const std::vector<Token> v = Count(line, 4);
+        for (size_t k = 0; k < 4; ++k) s.sliceMargins[k] = Int(v[k], line);
+        s.nineSlice = true;
+    } else if (key == "nineslice_enabled") {
+        s.sliceEnabled = ToBool(SingleValue(line), line) ? 1 : 0;
+        s.nineSlice = true;
+    } else if (key == "tilemodes") {
+        const std::vector<Token> v = Count(line, 5);
+        for (size_t k = 0; k < 5; ++k) s.sliceModes[k] = Int(v[k], line);
+        s.nineSlice = true;
     } else {
         line.Fail("unknown sprite line \"" + key +
-                  "\" (size origin bbox bbox_mode collision transparent smooth preload layout speed frame mask)");
+                  "\" (size origin bbox bbox_mode collision transparent smooth preload layout speed frame mask "
+                  "nineslice nineslice_enabled tilemodes vector)");
     }
 }
 
@@ -317,8 +368,11 @@ void SpriteSectionHandler(const Section& section, Game& game) {
     SpriteModel& model = game.State<SpriteModel>();
     SpriteDefinition sprite;
     sprite.name = section.args[0].text;
-    for (const Line& line : section.lines) ReadSpriteLine(line, sprite, model);
+    for (const Line& line : section.lines) ReadSpriteLine(line, section, sprite, model);
     if (sprite.layout == -1 && sprite.frames.empty()) section.Fail("layout legacy takes its frame count as the marker: it needs frames");
+    if (sprite.nineSlice && sprite.layout < 3) section.Fail("only layout 3 records carry a nine-slice");
+    if (sprite.vector && (sprite.layout < 1 || !sprite.frames.empty() || !sprite.masks.empty()))
+        section.Fail("a vector sprite has a versioned layout and no frames or masks");
     model.sprites.push_back(std::move(sprite));
     game.AtFinish("sprites", 0, WriteAll);
 }

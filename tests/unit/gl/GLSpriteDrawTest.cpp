@@ -14,6 +14,7 @@
 #include "Files/Graphics_API/CommonOpenGL/GLBackendState.h"
 #include "Files/Instance/CInstance.h"
 #include "Files/Sprite/Sprite.h"
+#include "Files/Sprite/NineSlice.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Table.h"
 #include "Files/Sprite/TexturePageEntry.h"
@@ -174,7 +175,9 @@ TEST_F(SpriteDrawTest, FailuresAreLoggedAndNineSliceSpritesRefused) {
                   "Error attempting to draw sprite (10) spr\n");
     }
     EXPECT_FALSE(errors.Reported());
-    sprite->nineSliceEnabled = true;
+    auto* slice = new CNineSliceData();
+    slice->enabled = true;
+    sprite->SetNineSlice(slice);
     for (const auto& draw : std::vector<std::function<void()>>{
              [&] { sprite->DrawPart(0xFFFFFF, 0, 0, 0, 2, 2, 0, 0, 1, 1, 1); },
              [&] { sprite->DrawGeneral(0, 0, 0, 0, 0, 0, 0, 2, 2, 0, 0, 1, 1, 0, 1); },

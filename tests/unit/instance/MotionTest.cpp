@@ -10,6 +10,7 @@
 #include "Files/Instance/CollisionIndex.h"
 #include "Files/Option/Options.h"
 #include "Files/Sprite/Sprite.h"
+#include "Files/Sprite/NineSlice.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Table.h"
 #include "tests/support/InstanceWorld.h"
@@ -192,7 +193,9 @@ TEST_F(Motion, BoxesFollowScaleAngleAndWholePixels) {
 TEST_F(Motion, NineSliceBoxesMatchThePlainBoxUnsliced) {
     const int32_t plain = SixteenSquare();
     const int32_t sliced = SixteenSquare();
-    Sprite_Get(sliced)->nineSliceEnabled = true;
+    auto* slice = new CNineSliceData();
+    slice->enabled = true;
+    Sprite_Get(sliced)->SetNineSlice(slice);
     struct Case {
         float xscale, yscale, angle;
     };
