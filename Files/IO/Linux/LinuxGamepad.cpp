@@ -70,6 +70,7 @@ void UpdateSlot(int slot, LinuxGamepadDevice& device, CGamepad* pad) {
 void LinuxGamepad_Init() {
     LinuxGamepad_Shutdown();
     g_RunnerConsole->Output("GAMEPAD: Initialising Ubuntu support\n");
+    s_frameCounter = 0;
     Gamepad_SetCount(LINUX_GAMEPAD_SLOTS);
     for (int slot = 0; slot < LINUX_GAMEPAD_SLOTS; ++slot) {
         s_devices[slot] = std::make_unique<LinuxGamepadDevice>();
