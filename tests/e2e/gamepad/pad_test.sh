@@ -6,7 +6,7 @@
 # restarted game is told of the pad again.
 # usage: pad_test.sh GAMEBUILD RUNNER PRELOAD
 set -uo pipefail
-gamebuild="$1" runner="$2" preload="$3"
+gamebuild="$1" runner="$2" preload="$(realpath "$3")"
 here="$(dirname "$0")"
 . "$here/../xvfb_env.sh"
 xvfb_env_begin gamepad
