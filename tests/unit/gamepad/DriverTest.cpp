@@ -206,6 +206,27 @@ TEST_F(DriverTest, AxisCorrection) {
     }
 }
 
+TEST_F(DriverTest, AbsurdAxisInfoStillReadsWithinTheAxisRange) {
+    EvemuDescription d;
+    d.vendor = 0x0ddd;
+    d.keys = {BTN_SOUTH};
+    d.axes = {{ABS_X, INT_MIN, INT_MAX, 0, 0}, {ABS_Y, 100, -100, 0, 1000}, {ABS_Z, -5, 5, 0, -7},
+              {ABS_RX, 0, 0, 0, 0}, {ABS_RY, -1, 1, INT_MAX, INT_MAX}};
+    std::string script;
+    for (int code : {ABS_X, ABS_Y, ABS_Z, ABS_RX, ABS_RY})
+        for (int value : {INT_MIN, -1, 0, 1, INT_MAX}) script += Event(2 + (value & 3), EV_ABS, code, value);
+    Plug(0, d, script);
+    LinuxGamepad_Init();
+    for (int frame = 1; frame <= 6; ++frame) {
+        RunTo(frame);
+        for (int axis = 0; axis < 5; ++axis) {
+            const float v = Gamepad_Get(0)->AxisValue(axis);
+            // A first read divides by 32767, so full travel can reach a hair past the end.
+            EXPECT_TRUE(v >= -1e-4f && v <= 1.0f + 1e-4f) << "axis " << axis << " frame " << frame << ": " << v;
+        }
+    }
+}
+
 TEST_F(DriverTest, AMappedPadReportsLogicalInputsThenTheRawOnesItLeavesOut) {
     GamepadMapping_AddText(kStandardMapping, strlen(kStandardMapping));
     EvemuDescription d = StandardPad();

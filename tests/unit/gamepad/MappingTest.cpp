@@ -118,6 +118,13 @@ TEST(GamepadMappingParse, HugeAndOddLines) {
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->entries[12].hatMask, 1);
     EXPECT_EQ(Parse(std::string(1u << 20, 'x')), nullptr);
+    // GUID texts of any length or alphabet are kept as written and match no device.
+    const std::string odd = std::string(",Empty,a:b0,\n") + std::string(100, 'f') + ",Long,a:b0,\n" +
+                            "\xff\xfe\x01,Binary,a:b0,\n03000000ZZCD00000102000010000000,Not hex,a:b0,\n";
+    EXPECT_EQ(GamepadMapping_AddText(odd.c_str(), odd.size()), 4);
+    EXPECT_EQ(GamepadMapping_Head()->guid, "03000000ZZCD00000102000010000000");
+    constexpr uint8_t kZeros[16] = {};
+    EXPECT_EQ(GamepadMapping_FindByGUID(kZeros), nullptr);
     std::string name(1u << 20, 'n');
     m = Parse("g," + name + ",a:b0");
     ASSERT_NE(m, nullptr);
