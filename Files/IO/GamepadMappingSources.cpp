@@ -8,6 +8,7 @@
 #include "Files/Support/Linux/OSInfo.h"
 #include "Platform/MemoryManager.h"
 #include <cstring>
+#include <string>
 
 int GamepadMapping_AddFile(const char* path) {
     if (path == nullptr) return 0;
@@ -24,9 +25,35 @@ int GamepadMapping_AddFile(const char* path) {
     return added;
 }
 
+namespace {
+
+constexpr const char* STARTUP_MAPPING_FILE = "gamecontrollerdb.txt";
+
+// The save area is only looked into here, never created: the game makes
+// it (and the log names it) when it first uses it.
+uint8_t* ReadStartupMappingFile(uint32_t* size) {
+    uint8_t* data = nullptr;
+    if (!LoadSave_IsSandboxEnabled()) {
+        data = LoadSave_ReadSaveFile(STARTUP_MAPPING_FILE, size);
+    } else if (char* area = LoadSave_SaveAreaPath()) {
+        const std::string path = std::string(area) + STARTUP_MAPPING_FILE;
+        MemoryManager::Free(area);
+        data = LoadSave_ReadFile(path.c_str(), size);
+    }
+    if (data == nullptr && LoadSave_BundleFileExists(STARTUP_MAPPING_FILE))
+        data = LoadSave_ReadBundleFile(STARTUP_MAPPING_FILE, size);
+    return data;
+}
+
+}  // namespace
+
 void GamepadMapping_LoadStartupSources() {
     GamepadMapping_AddText(GAMEPAD_BUILTIN_MAPPINGS, std::strlen(GAMEPAD_BUILTIN_MAPPINGS));
-    GamepadMapping_AddFile("gamecontrollerdb.txt");
+    uint32_t size = 0;
+    if (uint8_t* data = ReadStartupMappingFile(&size)) {
+        GamepadMapping_AddText(reinterpret_cast<const char*>(data), size);
+        MemoryManager::Free(data);
+    }
     char* line = OS_GetEnvironmentVariable("SDL_GAMECONTROLLERCONFIG");
     if (line == nullptr) return;
     GamepadMapping* mapping = GamepadMapping_Parse(line);
