@@ -7,6 +7,7 @@
 #include "Files/IO/InputFrameFile.h"
 #include "Files/IO/InputRecorder.h"
 #include "Files/IO/InputVirtualKeys.h"
+#include "Files/IO/Linux/LinuxGamepad.h"
 #include "Linux/LinuxWindow.h"
 #include "Linux/PendingInput.h"
 #include <cstring>
@@ -51,6 +52,7 @@ void UpdateMouseDelta() {
 void Poll() {
     Platform_MergePendingInput();
     UpdateMouseDelta();
+    LinuxGamepad_Update();
     IO_UpdateVirtualKeys();
     if (IO_Recording()) {
         IO_RecordFrame();
@@ -70,6 +72,7 @@ void IO_Init() {
 }
 
 void IO_Shutdown() {
+    LinuxGamepad_Shutdown();
     IO_FrameFileClose();
     IO_RecorderReset();
     Clipboard_Free();

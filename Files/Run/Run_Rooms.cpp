@@ -17,6 +17,7 @@
 #include "Files/Instance/CollisionIndex.h"
 #include "Files/Instance/GCObjectContainer.h"
 #include "Files/IO/IO.h"
+#include "Files/IO/Gamepad_Class.h"
 #include "Files/IO/InputVirtualKeys.h"
 #include "Files/Object/Event_Perform.h"
 #include "Files/Object/EventType.h"
@@ -190,6 +191,8 @@ bool Run_HandlePendingRoom() {
         return false;
     case PENDING_ROOM_RESTART:
         Run_EndGame();
+        // The restarted game learns of the pads that are already attached.
+        Gamepad_ReportConnected();
         Run_StartGame();
         return false;
     default: Run_SwitchRoom(PendingRoom); return false;
