@@ -50,7 +50,7 @@ void Runner_Shutdown() {
         Code_Shutdown();
         Variable_Shutdown();
         MotionGrid_FreeAll();
-        Room_Free();
+        Room_Shutdown();
         Layer_FreePools();
         Run_FreePersistentLists();
         Instance_DeleteAll();

@@ -1,5 +1,5 @@
 // The platform's input routines: device mice (registered with the OS
-// services), the window handle and the clipboard (with the misc built-ins).
+// services), the window handle and device and the clipboard (with the misc built-ins).
 #include "Files/Function/Function_Input.h"
 #include "Files/Function/MiscRegistration.h"
 
@@ -41,6 +41,10 @@ void F_WindowHandle(RValue& result, CInstance*, CInstance*, int, RValue*) {
     RValue_InitPtr(&result, reinterpret_cast<void*>(window));
 }
 
+// There is no device handle to give on this platform: the result stays as
+// the caller gave it.
+void F_WindowDevice(RValue&, CInstance*, CInstance*, int, RValue*) {}
+
 void F_ClipboardHasText(RValue& result, CInstance*, CInstance*, int, RValue*) { Truth(result, Clipboard_HasText()); }
 void F_ClipboardGetText(RValue& result, CInstance*, CInstance*, int, RValue*) {
     char* text = Clipboard_GetText();
@@ -51,6 +55,7 @@ void F_ClipboardSetText(RValue&, CInstance*, CInstance*, int, RValue* args) { Cl
 
 constexpr BuiltinTableEntry WINDOW_HANDLE_BUILTINS[] = {
     {"window_handle", F_WindowHandle, 0},
+    {"window_device", F_WindowDevice, 0},
 };
 
 constexpr BuiltinTableEntry CLIPBOARD_BUILTINS[] = {

@@ -116,8 +116,11 @@ int IO_GetMouseDeltaY();
 
 // ---- Other subsystems' start-up hooks ----
 void LinuxGamepad_Init();
-// The options file's touch and input keys.
+// The options file's touch keys: "CLICK_ON_TAP" of section "IPAD_OPTIONS"
+// (0 when the file lacks it); without a file the option keeps its value.
 void Options_ReadTouchKeys(IniFile* ini);
+// The click-on-tap option of touch input.
+extern int32_t ClickOnTap;
 void Gesture_FreeAll();
 void InputQuery_Builtins();
 void Gamepad_RegisterBuiltins();

@@ -44,6 +44,9 @@ constexpr int32_t EVENT_OTHER_ANIMATION_END = 7;
 constexpr int32_t EVENT_OTHER_END_OF_PATH = 8;
 constexpr int32_t EVENT_OTHER_NO_MORE_HEALTH = 9;
 constexpr int32_t EVENT_OTHER_USER0 = 10;
+// Outside View and Boundary View of views 0 to 7 follow these.
+constexpr int32_t EVENT_OTHER_OUTSIDE_VIEW0 = 40;
+constexpr int32_t EVENT_OTHER_BOUNDARY_VIEW0 = 50;
 
 // Draw subtypes.
 constexpr int32_t EVENT_DRAW_NORMAL = 0;

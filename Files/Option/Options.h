@@ -83,6 +83,10 @@ void Option_FreeConstants();
 // pre-graphics keys are handed to runPreGraphicsInit, in section order, only
 // when the file came from the bundle.
 void ReadOptionsIni(IniFile* ini, bool fromBundle, PreGraphicsInitRunner runPreGraphicsInit);
+// The platform's keys, which ReadOptionsIni reads first: "DisplayName" of
+// section "Linux", then the pre-graphics libraries of every section (run only
+// for a file from the bundle). Nothing without a file.
+void Options_ReadLinuxKeys(IniFile* ini, bool fromBundle, PreGraphicsInitRunner runPreGraphicsInit);
 
 const char* Options_GetDisplayName();
 bool Option_AbortOnEveryError();

@@ -77,15 +77,20 @@ void ReadDebugIP(const char* text) {
 
 } // namespace
 
-void ReadOptionsIni(IniFile* ini, bool fromBundle, PreGraphicsInitRunner runPreGraphicsInit) {
-    Options_Debug = false;
-    Options_Trace = false;
+void Options_ReadLinuxKeys(IniFile* ini, bool fromBundle, PreGraphicsInitRunner runPreGraphicsInit) {
     if (!ini) return;
     if (const char* name = Value(ini, kSection, "DisplayName")) {
         ReplaceText(&Options_DisplayName, name);
         g_RunnerConsole->Output("INI DisplayName=%s\n", name);
     }
     RunPreGraphicsInits(ini, fromBundle, runPreGraphicsInit);
+}
+
+void ReadOptionsIni(IniFile* ini, bool fromBundle, PreGraphicsInitRunner runPreGraphicsInit) {
+    Options_Debug = false;
+    Options_Trace = false;
+    if (!ini) return;
+    Options_ReadLinuxKeys(ini, fromBundle, runPreGraphicsInit);
     ReadOrientation(ini, "OrientLandscape", &Options_Orientations[0]);
     ReadOrientation(ini, "OrientPortrait", &Options_Orientations[1]);
     ReadOrientation(ini, "OrientLandscapeFlipped", &Options_Orientations[2]);

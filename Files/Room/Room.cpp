@@ -9,6 +9,7 @@
 #include "Files/Instance/CInstance.h"
 #include "Files/Room/Layer.h"
 #include "Files/Room/RoomDraw.h"
+#include "Files/Run/Run.h"
 #include "Files/Runner/GameImage.h"
 #include "Platform/MemoryManager.h"
 
@@ -126,6 +127,11 @@ void Room_Free() {
     MemoryManager::Free(s_order);
     s_order = nullptr;
     s_orderCount = 0;
+}
+
+void Room_Shutdown() {
+    Room_Free();
+    Run_DrawnFrameCount = 0;
 }
 
 bool Room_SetDefinitionCount(int32_t count) { return ResizeTable(s_definitions, s_definitionCount, count); }

@@ -91,6 +91,9 @@ public:
     // Out of whichever list holds it; id map, layer and collision untouched.
     void UnlinkInstance(CInstance* instance);
     void RemoveMarkedInstances(bool force);
+    // Logs the active instances: address, depth and object name, one line
+    // each, at most 1000 of them.
+    void DumpActiveList();
     void UpdateActivation();
     // Scrolls the layers and animates their elements, once per frame.
     void UpdateLayers();
@@ -154,6 +157,8 @@ bool Room_Prepare();
 bool Room_Load(uint8_t* data, uint32_t size, uint8_t* image);
 // Releases every live room, every definition and the order.
 void Room_Free();
+// At shutdown: Room_Free, and the count of drawn frames starts again at 0.
+void Room_Shutdown();
 // The loader's access to the table: resize (new slots empty) and fill a slot.
 bool Room_SetDefinitionCount(int32_t count);
 void Room_SetDefinition(int32_t index, CRoom* room);

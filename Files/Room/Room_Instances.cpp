@@ -245,6 +245,14 @@ void CarryOutPendingDestroys(CRoom& room, bool force) {
 }
 }  // namespace
 
+void CRoom::DumpActiveList() {
+    g_RunnerConsole->Output("Dump active list\n");
+    int32_t lines = 0;
+    for (CInstance* instance = m_Active.m_pFirst; instance != nullptr && lines < 1000; instance = instance->i_next, ++lines)
+        g_RunnerConsole->Output("0x%p\t%f\t%s\n", static_cast<void*>(instance), static_cast<double>(instance->i_depth),
+                                Object_GetName(instance->i_objectindex));
+}
+
 void CRoom::RemoveMarkedInstances(bool force) {
     CarryOutPendingDestroys(*this, force);
     if (s_markedCount <= 0) return;

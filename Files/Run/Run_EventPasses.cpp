@@ -3,12 +3,17 @@
 // object, delivering only to instances that existed when the pass began.
 // The timeline pass walks the room's instances and runs the moments their
 // timelines pass.
+#include <algorithm>
+
+#include "Files/Graphics/Camera.h"
 #include "Files/Instance/CInstance.h"
 #include "Files/Object/Event_Perform.h"
 #include "Files/Object/EventType.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Room/Room.h"
 #include "Files/Run/Run.h"
+#include "Files/Run/ViewBounds.h"
+#include "Files/Sprite/Sprite_Table.h"
 #include "Files/TimeLine/TimeLine.h"
 
 namespace {
@@ -63,14 +68,47 @@ void Run_PerformAlarms() {
     }
 }
 
-// Instances have no sprites yet, so every instance is judged by its
-// position; views wait for cameras, so only the room edges are tested.
+namespace {
+
+// An instance with a sprite or a mask is judged by its bounding box (brought
+// up to date first), one without by its position, as a box with no extent.
+// False for an instance without a shape.
+bool ShapeBox(CInstance* instance, float box[4]) {
+    const bool shaped = Sprite_Exists(instance->i_spriteindex) || Sprite_Exists(instance->i_maskindex);
+    if (shaped) {
+        if (instance->m_Instflags & INSTFLAG_BBOX_DIRTY) instance->ComputeBoundingBox();
+        std::copy(instance->i_bbox, instance->i_bbox + 4, box);
+    } else {
+        box[0] = box[2] = instance->i_x;
+        box[1] = box[3] = instance->i_y;
+    }
+    return shaped;
+}
+
+// The area each view sees, for the views that are shown; false for a view
+// that is not.
+bool ShownViewBounds(int32_t i, ViewBounds* out) {
+    if (!Run_Room->m_viewsEnabled || !Run_Room->m_views[i].visible) return false;
+    CCamera* camera = g_CameraManager.GetCamera(Run_Room->m_views[i].cameraId);
+    if (camera == nullptr) {
+        *out = ViewBounds_None();
+        return true;
+    }
+    if (camera->IsDirty()) camera->Update();
+    *out = ViewBounds_FromInverseViewProjection(camera->GetInvViewProjMat());
+    return true;
+}
+
+}  // namespace
+
 void Run_PerformBoundaryEvents() {
     if (Run_Room == nullptr) return;
     const float w = static_cast<float>(Run_Room->m_width);
     const float h = static_cast<float>(Run_Room->m_height);
     WalkEventList(Run_TakePassValue(), EVENT_OTHER, EVENT_OTHER_OUTSIDE_ROOM, INSTFLAG_INACTIVE_MASK, [w, h](CInstance* instance, CEvent* event) {
-        const bool inside = instance->i_x >= 0 && instance->i_x <= w && instance->i_y >= 0 && instance->i_y <= h;
+        float box[4];
+        ShapeBox(instance, box);
+        const bool inside = box[2] >= 0 && box[0] <= w && box[3] >= 0 && box[1] <= h;
         if (inside) {
             instance->m_Instflags &= ~INSTFLAG_OUTSIDE_ROOM;
             return;
@@ -80,9 +118,35 @@ void Run_PerformBoundaryEvents() {
         instance->m_Instflags |= INSTFLAG_OUTSIDE_ROOM;
     });
     WalkEventList(Run_TakePassValue(), EVENT_OTHER, EVENT_OTHER_INTERSECT_BOUNDARY, kBoundaryMask, [w, h](CInstance* instance, CEvent* event) {
-        if (instance->i_x < 0 || instance->i_x > w || instance->i_y < 0 || instance->i_y > h)
+        float box[4];
+        ShapeBox(instance, box);
+        if (box[0] < 0 || box[2] > w || box[1] < 0 || box[3] > h)
             Deliver(instance, event, EVENT_OTHER, EVENT_OTHER_INTERSECT_BOUNDARY);
     });
+    ViewBounds views[kRoomViewCount];
+    bool shown[kRoomViewCount];
+    for (int32_t i = 0; i < kRoomViewCount; ++i) shown[i] = ShownViewBounds(i, &views[i]);
+    const int64_t outsideView = Run_TakePassValue();
+    for (int32_t i = 0; i < kRoomViewCount; ++i) {
+        if (!shown[i]) continue;
+        const int32_t subtype = EVENT_OTHER_OUTSIDE_VIEW0 + i;
+        const ViewBounds& view = views[i];
+        WalkEventList(outsideView, EVENT_OTHER, subtype, kBoundaryMask, [&view, subtype](CInstance* instance, CEvent* event) {
+            float box[4];
+            ShapeBox(instance, box);
+            if (ViewBounds_Outside(view, box)) Deliver(instance, event, EVENT_OTHER, subtype);
+        });
+    }
+    const int64_t boundaryView = Run_TakePassValue();
+    for (int32_t i = 0; i < kRoomViewCount; ++i) {
+        if (!shown[i]) continue;
+        const int32_t subtype = EVENT_OTHER_BOUNDARY_VIEW0 + i;
+        const ViewBounds& view = views[i];
+        WalkEventList(boundaryView, EVENT_OTHER, subtype, kBoundaryMask, [&view, subtype](CInstance* instance, CEvent* event) {
+            float box[4];
+            if (ShapeBox(instance, box) && ViewBounds_Crosses(view, box)) Deliver(instance, event, EVENT_OTHER, subtype);
+        });
+    }
 }
 
 void Run_PerformAsync(int kind) {

@@ -13,6 +13,8 @@
 #include "Files/Code/ZZQXNException.h"
 #include "Files/Font/Text.h"
 #include "Files/Graphics/Camera.h"
+#include "Files/Graphics/Graphics.h"
+#include "Files/Graphics/RenderStateManager.h"
 #include "Files/Instance/CInstance.h"
 #include "Files/Instance/CollisionIndex.h"
 #include "Files/Instance/GCObjectContainer.h"
@@ -22,11 +24,13 @@
 #include "Files/Object/Event_Perform.h"
 #include "Files/Object/EventType.h"
 #include "Files/Object/Object_Class.h"
+#include "Files/Option/Options.h"
 #include "Files/Room/Layer.h"
 #include "Files/Room/Room.h"
 #include "Files/Runner/GameFile.h"
 #include "Files/Run/Run.h"
 #include "Files/Variable/Variable_GameScore.h"
+#include "Linux/LinuxWindow.h"
 #include "Platform/MemoryManager.h"
 
 CRoom* Run_Room = nullptr;
@@ -35,30 +39,75 @@ int32_t Run_DrawnFrameCount = 0;
 
 namespace {
 
-// The persistent instances carried from the room that ended to the next.
+// The persistent instances carried from the room that ended to the next,
+// and at the same positions the names of the layers they stood on (null for
+// a layer made for a depth): in the next room they join the layer of that
+// name, whatever its id or depth there.
 CInstance** s_carried = nullptr;
+char** s_carriedLayerNames = nullptr;
 int32_t s_carriedCount = 0;
 int32_t s_carriedCapacity = 0;
 
-void ResetCarried(int32_t capacity) {
-    MemoryManager::Free(s_carried);
-    s_carried = capacity > 0 ? static_cast<CInstance**>(
-                                   MemoryManager::Alloc(sizeof(CInstance*) * capacity, __FILE__, __LINE__, true))
-                             : nullptr;
-    s_carriedCapacity = s_carried != nullptr ? capacity : 0;
-    s_carriedCount = 0;
+void FreeCarriedLayerNames() {
+    for (int32_t i = 0; i < s_carriedCount; ++i) MemoryManager::Free(s_carriedLayerNames[i]);
+    MemoryManager::Free(s_carriedLayerNames);
+    s_carriedLayerNames = nullptr;
 }
 
-void AppendCarried(CInstance* instance) {
-    if (s_carriedCount == s_carriedCapacity) {
-        int32_t grown = s_carriedCapacity + 5;
-        auto* block =
-            static_cast<CInstance**>(MemoryManager::ReAlloc(s_carried, sizeof(CInstance*) * grown, __FILE__, __LINE__));
-        if (block == nullptr) return;
-        s_carried = block;
-        s_carriedCapacity = grown;
+void ResetCarried(int32_t capacity) {
+    FreeCarriedLayerNames();
+    MemoryManager::Free(s_carried);
+    s_carried = nullptr;
+    s_carriedCapacity = 0;
+    s_carriedCount = 0;
+    if (capacity <= 0) return;
+    s_carried = static_cast<CInstance**>(MemoryManager::Alloc(sizeof(CInstance*) * capacity, __FILE__, __LINE__, true));
+    s_carriedLayerNames = static_cast<char**>(MemoryManager::Alloc(sizeof(char*) * capacity, __FILE__, __LINE__, true));
+    if (s_carried != nullptr && s_carriedLayerNames != nullptr) {
+        s_carriedCapacity = capacity;
+        return;
     }
-    s_carried[s_carriedCount++] = instance;
+    MemoryManager::Free(s_carried);
+    MemoryManager::Free(s_carriedLayerNames);
+    s_carried = nullptr;
+    s_carriedLayerNames = nullptr;
+}
+
+bool GrowCarried() {
+    const int32_t grown = s_carriedCapacity + 5;
+    auto* instances =
+        static_cast<CInstance**>(MemoryManager::ReAlloc(s_carried, sizeof(CInstance*) * grown, __FILE__, __LINE__));
+    if (instances == nullptr) return false;
+    s_carried = instances;
+    auto* names =
+        static_cast<char**>(MemoryManager::ReAlloc(s_carriedLayerNames, sizeof(char*) * grown, __FILE__, __LINE__));
+    if (names == nullptr) return false;
+    s_carriedLayerNames = names;
+    s_carriedCapacity = grown;
+    return true;
+}
+
+// The name of a layer the room was built with or a script named; null for
+// one made for a depth, or none.
+const char* NamedLayerOf(CRoom* room, const CInstance* instance) {
+    const CLayer* layer = Layer_FindById(room, instance->i_layerid);
+    return layer != nullptr && !layer->m_dynamic ? layer->m_name : nullptr;
+}
+
+void AppendCarried(CInstance* instance, const char* layerName) {
+    if (s_carriedCount == s_carriedCapacity && !GrowCarried()) return;
+    s_carried[s_carriedCount] = instance;
+    s_carriedLayerNames[s_carriedCount] = MemoryManager_StrDup(layerName);
+    ++s_carriedCount;
+}
+
+// The layer a carried instance joins: the one of its remembered name, else a
+// new one of that name at its depth; -1 (placed by depth) without a name.
+int32_t TargetLayerId(CRoom* room, const CInstance* carried, const char* layerName) {
+    if (layerName == nullptr) return -1;
+    CLayer* layer = Layer_FindByName(room, layerName);
+    if (layer == nullptr) layer = Layer_Create(room, static_cast<int32_t>(carried->i_depth), layerName);
+    return layer->m_id;
 }
 
 void ApplyAndRemove(bool force) {
@@ -76,7 +125,8 @@ void RunCode(CInstance* self, CCode* code) {
 }
 
 // A carried instance joins the room it arrives in.
-void PlaceCarried(CRoom* room, CInstance* carried) {
+void PlaceCarried(CRoom* room, CInstance* carried, const char* layerName) {
+    const int32_t layerId = TargetLayerId(room, carried, layerName);
     CInstance* same = InstanceIdMap_Find(carried->i_id);
     if (same != nullptr && same != carried) {
         // The room places this very persistent instance itself: its copy
@@ -87,6 +137,7 @@ void PlaceCarried(CRoom* room, CInstance* carried) {
         same->i_depth = depth;
         same->m_Instflags &= ~(INSTFLAG_ON_LAYER | INSTFLAG_GUI_TREE_1 | INSTFLAG_GUI_TREE_2);
         same->m_Instflags |= INSTFLAG_SKIP_CREATE;
+        same->i_layerid = layerId;
         Layer_PlaceInstance(room, same);
         // The copied flags may say "in a tree" whatever the truth: the entry
         // the rebuild made for this instance must go, or it would outlive it.
@@ -103,6 +154,7 @@ void PlaceCarried(CRoom* room, CInstance* carried) {
     room->m_Active.Prepend(carried);
     InstanceIdMap_Insert(carried);
     carried->m_Instflags &= ~(INSTFLAG_ON_LAYER | INSTFLAG_GUI_TREE_1 | INSTFLAG_GUI_TREE_2);
+    carried->i_layerid = layerId;
     Layer_PlaceInstance(room, carried);
     carried->m_Instflags &= ~INSTFLAG_IN_COLLISION_TREE;
     carried->m_Instflags |= INSTFLAG_SKIP_CREATE;
@@ -205,11 +257,14 @@ void Run_SwitchRoom(int32_t roomIndex) {
 }
 
 void Run_StartGame() {
-    g_RunnerConsole->Output("Done g_EffectsManager.Init()\n");
+    // The state the game starts with is kept as the bottom of the GPU state
+    // stack: a restart drops the one the last run kept and keeps the
+    // current. Nothing is popped from an empty stack at the first start.
+    if (g_RenderStateManager.StackDepth() > 0) g_RenderStateManager.PopState(false);
+    g_RenderStateManager.PushState();
     g_RunnerConsole->Output("Done RenderStateManager\n");
     ObjectLists_Build();
     g_RunnerConsole->Output("Done ObjectLists\n");
-    g_RunnerConsole->Output("Done Extension_Initialize\n");
     Room_ResizeLive(Room_Count());
     if (s_carriedCount > 0) {
         g_RunnerConsole->Output("Doing Persistent Instances\n");
@@ -220,7 +275,7 @@ void Run_StartGame() {
         }
         g_RunnerConsole->Output("Done Persistent Instances\n");
     }
-    s_carriedCount = 0;
+    ResetCarried(0);
     if (PendingRoom == PENDING_ROOM_END_GAME || PendingRoom == PENDING_ROOM_ABORT) {
         g_RunnerConsole->Output("Game ended before loading first room\n");
         GameRunning = false;
@@ -279,7 +334,7 @@ void Run_StartRoom(int32_t roomIndex, bool firstRoom) {
     g_CameraManager.RoomStart();
     Collision_RebuildIndex(false);
     for (int32_t i = 0; i < s_carriedCount; ++i) {
-        if (s_carried[i] != nullptr) PlaceCarried(room, s_carried[i]);
+        if (s_carried[i] != nullptr) PlaceCarried(room, s_carried[i], s_carriedLayerNames[i]);
         s_carried[i] = nullptr;
     }
     ResetCarried(0);
@@ -298,6 +353,10 @@ void Run_StartRoom(int32_t roomIndex, bool firstRoom) {
 void Run_EndRoom(bool gameEnding) {
     CRoom* room = Run_Room;
     if (room == nullptr) return;
+    // A persistent room keeps its view cameras for when it is entered again.
+    for (const RoomView& view : room->m_views)
+        if (CCamera* camera = g_CameraManager.GetCamera(view.cameraId)) camera->m_kept = room->m_persistent;
+    g_CameraManager.RoomEnd();
     ApplyAndRemove(true);
     // Room End and Game End reach every instance: nothing reads as pending.
     const int saved = PendingRoom;
@@ -317,7 +376,7 @@ void Run_EndRoom(bool gameEnding) {
     for (CInstance* instance = room->m_Active.m_pFirst; instance != nullptr; instance = instance->i_next) {
         const uint32_t flags = instance->m_Instflags &
                                (INSTFLAG_MARKED | INSTFLAG_DEACTIVATED | INSTFLAG_PERSISTENT | INSTFLAG_DESTROY_PENDING);
-        if (flags == INSTFLAG_PERSISTENT) AppendCarried(instance);
+        if (flags == INSTFLAG_PERSISTENT) AppendCarried(instance, NamedLayerOf(room, instance));
     }
     // Carried instances leave the room; the persistent room keeps the rest.
     for (int32_t i = 0; i < s_carriedCount; ++i) {
@@ -327,11 +386,6 @@ void Run_EndRoom(bool gameEnding) {
     ApplyAndRemove(true);
     g_InstanceActiveSnapshotStale = true;
     g_InstanceDeactiveSnapshotStale = true;
-
-    // A persistent room keeps its view cameras for when it is entered again.
-    for (const RoomView& view : room->m_views)
-        if (CCamera* camera = g_CameraManager.GetCamera(view.cameraId)) camera->m_kept = room->m_persistent;
-    g_CameraManager.RoomEnd();
 
     if (room->m_persistent) {
         for (CInstance* instance = room->m_Active.m_pFirst; instance != nullptr; instance = instance->i_next) {
@@ -350,10 +404,13 @@ void Run_EndRoom(bool gameEnding) {
 }
 
 void Game_Prepare() {
+    if (Option_DrawColourGiven) Draw_Colour = Option_DrawColour | 0xFF000000u;
     FrameTimer::SetFPS(GameSpeed);
     g_GameScore.score = 0;
     g_GameScore.lives = -1;
     IO_CursorSprite = -1;
     Run_DrawnFrameCount = 0;
     Room_TransitionKind = 0;
+    Window_SetCursor(Options_GetShowCursor() ? 0 : -1);
+    GR_SetTextureInterpolation(Graphics::InterpolatePixels());
 }

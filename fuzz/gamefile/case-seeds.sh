@@ -32,7 +32,8 @@ awk -v dir="$work" '
   }' "$case_file"
 
 # The images a case's games name by file stand beside the case file.
-find "$(dirname "$case_file")" -maxdepth 1 -name '*.png' -exec cp {} "$work/" \;
+find "$(dirname "$case_file")" -maxdepth 1 \( -name '*.png' -o -name '*.qoif' -o -name '*.gif' -o -name '*.jpg' \) \
+  -exec cp {} "$work/" \;
 
 for game in "$work"/game*.game; do
   number="$(basename "$game" .game)"

@@ -60,7 +60,8 @@ awk -v dir="$work" '
   }' "$case_file"
 
 # Files the games name by relative path (texture pages) lie beside the case.
-find "$(dirname "$case_file")" -maxdepth 1 -name '*.png' -exec cp {} "$work/" \;
+find "$(dirname "$case_file")" -maxdepth 1 \( -name '*.png' -o -name '*.qoif' -o -name '*.gif' -o -name '*.jpg' \) \
+  -exec cp {} "$work/" \;
 
 actual="$work/actual"
 : > "$actual"
@@ -81,7 +82,7 @@ while IFS= read -r name; do
     /^Script_Free called / { frames = 0 }
     /^Damaged game file: / { print }
     globals { print }
-    /^Done g_EffectsManager\.Init\(\)$/ { restart = 1 }
+    /^Done RenderStateManager$/ { restart = 1 }
     frames && !restart && !/^\*+\.$/ && !/^Entering main loop\.$/ { print }
     /^About to startroom$/ { restart = 0 }
     /^Script_Prepare\(\) $/ { globals = 1 }

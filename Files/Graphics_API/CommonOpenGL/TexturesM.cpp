@@ -9,7 +9,11 @@
 #include "Files/Graphics/TextureDebug.h"
 #include "Files/Graphics/TextureLoadManager.h"
 #include "Files/Graphics_API/CommonOpenGL/GraphicsGL.h"
+#include "Files/Platform/GIFDecode.h"
+#include "Files/Platform/ImageFormat.h"
+#include "Files/Platform/JPEGDecode.h"
 #include "Files/Platform/PNGDecode.h"
+#include "Files/Platform/QOIFDecode.h"
 #include "Platform/MemoryManager.h"
 
 namespace Graphics {
@@ -19,8 +23,6 @@ namespace {
 constexpr uint32_t kMagicRaw = 0x20574152u;   // "RAW "
 constexpr uint32_t kMagicGif = 0x38464947u;   // "GIF8"
 constexpr uint32_t kMagicPng = 0x474E5089u;   // "\x89PNG"
-constexpr uint32_t kMagicQoif = 0x66696F71u;  // "qoif"
-constexpr uint32_t kMagicQoz2 = 0x327A6F71u;  // "qoz2"
 constexpr uint32_t kMagicDds = 0x20534444u;   // "DDS "
 constexpr uint32_t kMagicBz2Qoi = 0x5CA1AB13u;
 constexpr uint32_t kMagicPvr = 0x21525650u;  // "PVR!"
@@ -34,23 +36,6 @@ bool IsJpeg(const GLTexture* t) {
     return t->image != nullptr && t->imageLength >= 3 && t->image[0] == 0xFF && t->image[1] == 0xD8 && t->image[2] == 0xFF;
 }
 bool IsPvr(const GLTexture* t) { return t->image != nullptr && t->imageLength >= 48 && ReadLE32(t->image + 44) == kMagicPvr; }
-
-// The size of a JPEG from its first start-of-frame marker; false without one.
-bool JpegSize(const uint8_t* data, uint32_t length, int* w, int* h) {
-    uint32_t at = 2;
-    while (at + 9 < length) {
-        if (data[at] != 0xFF) return false;
-        const uint8_t marker = data[at + 1];
-        const uint32_t segment = (data[at + 2] << 8) | data[at + 3];
-        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
-            *h = (data[at + 5] << 8) | data[at + 6];
-            *w = (data[at + 7] << 8) | data[at + 8];
-            return true;
-        }
-        at += 2 + segment;
-    }
-    return false;
-}
 
 void Unlink(GLTexture* texture) {
     for (GLTexture** link = &g_GLState.textureList; *link != nullptr; link = &(*link)->next) {
@@ -136,44 +121,59 @@ void MarkResident(GLTexture* t) {
     if (TextureDebugLevel != 0) TextureDebug_LogUnpacked(t);
 }
 
-bool DecodeInto(GLTexture* t, int mipMode, const char* failure) {
+// One decoder of encoded images: RGBA pixels (or null) and their size, and
+// the decoder's own release of them.
+struct ImageDecoder {
+    unsigned char* (*decode)(const GLTexture* t, int* w, int* h);
+    void (*release)(unsigned char* pixels);
+    const char* failure;
+};
+
+int ImageLength(const GLTexture* t) { return static_cast<int>(t->imageLength); }
+
+const ImageDecoder kPngDecoder = {
+    [](const GLTexture* t, int* w, int* h) {
+        return DecodePNG(t->image, ImageLength(t), w, h, !(t->flags & TEXFLAG_NO_GLOBAL_SCALE));
+    },
+    FreeDecodedPNG, "LoadTextureFromPNG :: a PNG error occured"};
+const ImageDecoder kQoifDecoder = {
+    [](const GLTexture* t, int* w, int* h) { return ReadQOIF(t->image, ImageLength(t), w, h); }, FreeDecodedQOIF,
+    "LoadTextureFromQOIF :: a QOIF error occured"};
+// Transparent pixels take their neighbours' colour, so that filtering at the
+// edges of transparent areas does not darken them.
+const ImageDecoder kGifDecoder = {
+    [](const GLTexture* t, int* w, int* h) { return ReadGIF(t->image, ImageLength(t), w, h, true); }, FreeDecodedGIF,
+    "LoadTextureFromGIF :: a GIF error occured"};
+const ImageDecoder kJpegDecoder = {
+    [](const GLTexture* t, int* w, int* h) { return ReadJPEG(t->image, ImageLength(t), w, h); }, FreeDecodedJPEG,
+    "LoadTextureFromJPEG :: a JPEG error occured"};
+
+// Decodes the texture's image and uploads it as 8-bit RGBA; the name, or 0
+// (with the decoder's message) when the image cannot be decoded or is larger
+// than the driver takes.
+GLuint DecodeAndUpload(GLTexture* t, int mipMode, const ImageDecoder& decoder) {
     int w = 0, h = 0;
-    unsigned char* pixels = nullptr;
-    if (Magic(t) == kMagicPng)
-        pixels = DecodePNG(t->image, static_cast<int>(t->imageLength), &w, &h, !(t->flags & TEXFLAG_NO_GLOBAL_SCALE));
+    unsigned char* pixels = t->image != nullptr ? decoder.decode(t, &w, &h) : nullptr;
     if (pixels == nullptr || w > g_GLState.caps.maxTextureSize || h > g_GLState.caps.maxTextureSize) {
-        g_RunnerConsole->Output("%s", failure);
-        if (pixels != nullptr) FreeDecodedPNG(pixels);
-        return false;
+        g_RunnerConsole->Output("%s", decoder.failure);
+        if (pixels != nullptr) decoder.release(pixels);
+        return 0;
     }
     BindWhiteOnActiveStage();
     t->width = w;
     t->height = h;
     UploadRGBA(t, pixels, w, h, mipMode);
-    FreeDecodedPNG(pixels);
+    decoder.release(pixels);
     t->format = 6;
-    return true;
+    return t->glName;
 }
 
 }  // namespace
 
-GLuint LoadTextureFromPNG(GLTexture* t, int mipMode) {
-    return DecodeInto(t, mipMode, "LoadTextureFromPNG :: a PNG error occured") ? t->glName : 0;
-}
-// The decoders of these formats belong to the image layer; until it hands
-// them over these images fail to load as a decoder failure would.
-GLuint LoadTextureFromQOIF(GLTexture*, int) {
-    g_RunnerConsole->Output("LoadTextureFromQOIF :: a QOIF error occured");
-    return 0;
-}
-GLuint LoadTextureFromGIF(GLTexture*, int) {
-    g_RunnerConsole->Output("LoadTextureFromGIF :: a GIF error occured");
-    return 0;
-}
-GLuint LoadTextureFromJPEG(GLTexture*, int) {
-    g_RunnerConsole->Output("LoadTextureFromJPEG :: a JPEG error occured");
-    return 0;
-}
+GLuint LoadTextureFromPNG(GLTexture* t, int mipMode) { return DecodeAndUpload(t, mipMode, kPngDecoder); }
+GLuint LoadTextureFromQOIF(GLTexture* t, int mipMode) { return DecodeAndUpload(t, mipMode, kQoifDecoder); }
+GLuint LoadTextureFromGIF(GLTexture* t, int mipMode) { return DecodeAndUpload(t, mipMode, kGifDecoder); }
+GLuint LoadTextureFromJPEG(GLTexture* t, int mipMode) { return DecodeAndUpload(t, mipMode, kJpegDecoder); }
 
 void RebindFramebuffer(uint32_t name, const char* file, int line) {
     if (name == GL_NAME_NONE) g_RunnerConsole->Output("File: %s\n, Line: %d\n\n", file, line);
@@ -292,13 +292,16 @@ void ReadTextureInfo(GLTexture* t) {
         h = static_cast<int>(ReadLE32(d + 8));
         format = ReadLE32(d + 12) == 1 ? 11 : 6;
     } else if (magic == kMagicPng && n >= 24) {
+        // The IHDR chunk leads every PNG: its size words need no decoder.
         w = static_cast<int>(ReadBE32(d + 16)), h = static_cast<int>(ReadBE32(d + 20)), format = 6;
-    } else if (magic == kMagicGif && n >= 10) {
-        w = d[6] | (d[7] << 8), h = d[8] | (d[9] << 8), format = 6;
-    } else if (magic == kMagicQoif && n >= 12) {
-        w = static_cast<int>(ReadBE32(d + 4)), h = static_cast<int>(ReadBE32(d + 8)), format = 6;
+    } else if (magic == kMagicGif) {
+        GetGIFInfo(d, static_cast<int>(n), &w, &h);
+        format = 6;
+    } else if (magic == kQOIFPlainMagic || magic == kQOIFCompressedMagic) {
+        GetQOIFInfo(d, static_cast<int>(n), &w, &h);
+        format = 6;
     } else if (IsJpeg(t)) {
-        JpegSize(d, n, &w, &h);
+        GetJPEGInfo(d, static_cast<int>(n), &w, &h);
         format = 6;
     } else if (magic == kMagicDds && n >= 20) {
         h = static_cast<int>(ReadLE32(d + 12)), w = static_cast<int>(ReadLE32(d + 16)), format = 6;
@@ -409,7 +412,7 @@ void UploadTexture(GLTexture* t, bool rebindWhite, int mipMode, const void* pixe
             LoadTextureFromGIF(t, mipMode);
         } else if (magic == kMagicPng) {
             LoadTextureFromPNG(t, mipMode);
-        } else if (magic == kMagicQoif || magic == kMagicQoz2) {
+        } else if (magic == kQOIFPlainMagic || magic == kQOIFCompressedMagic) {
             LoadTextureFromQOIF(t, mipMode);
         } else if (IsJpeg(t)) {
             LoadTextureFromJPEG(t, mipMode);

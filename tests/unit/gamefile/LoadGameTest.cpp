@@ -4,6 +4,7 @@
 
 #include "Files/Base/Console.h"
 #include "Files/Debug/Debug.h"
+#include "Files/IO/IO.h"
 #include "Files/Option/Options.h"
 #include "Files/Runner/DebugInfo.h"
 #include "Files/Runner/GameFile.h"
@@ -130,6 +131,29 @@ TEST_F(LoadGame, OptionsFileOutsideTheBundleLoadsNoLibraries) {
     EXPECT_STREQ("sub/options.ini", OptionsFilePath);
     EXPECT_STREQ("Saved", Options_GetDisplayName());
     EXPECT_NE(std::string::npos, output.find("PreGraphicsInitFile of [Linux] ignored"));
+}
+
+// "CLICK_ON_TAP" of [IPAD_OPTIONS]: 0 when the file lacks it; without an
+// options file the option keeps its value.
+TEST_F(LoadGame, TheTouchKeyOfTheOptionsFile) {
+    struct Case {
+        const char* name;
+        const char* options;  // null: no options file
+        int32_t expected;
+    } cases[] = {
+        {"key set", "[IPAD_OPTIONS]\nCLICK_ON_TAP=1\n", 1},
+        {"key in another section", "[Linux]\nCLICK_ON_TAP=1\n", 0},
+        {"no options file", nullptr, 5},
+    };
+    for (const Case& c : cases) {
+        std::remove("assets/options.ini");
+        WriteFile("assets/game.unx", BuildGame(""));
+        if (c.options != nullptr) WriteFile("assets/options.ini", c.options);
+        ClickOnTap = 5;
+        LoadNamed("game.unx");
+        EXPECT_EQ(c.expected, ClickOnTap) << c.name;
+    }
+    ClickOnTap = 0;
 }
 
 TEST_F(LoadGame, DebugInformationFileBesideTheGame) {

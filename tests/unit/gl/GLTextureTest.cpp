@@ -2,6 +2,9 @@
 // bind, with mipmaps when the stage asks for them, and bad sizes refused
 // without a GL error.
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "Files/Graphics/Graphics.h"
@@ -45,6 +48,11 @@ TEST_F(GLTest, AnEncodedImageIsReadForItsSizeAndUploadedAtItsFirstBind) {
     Graphics::DestroyTexture(t);
 }
 
+std::vector<uint8_t> ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 TEST_F(GLTest, HeaderSizesOfTheImageKinds) {
     struct Case {
         const char* name;
@@ -52,10 +60,19 @@ TEST_F(GLTest, HeaderSizesOfTheImageKinds) {
         int w, h;
     } cases[] = {
         {"PNG", {0x89, 'P', 'N', 'G', 13, 10, 26, 10, 0, 0, 0, 13, 'I', 'H', 'D', 'R', 0, 0, 1, 2, 0, 0, 0, 3}, 258, 3},
-        {"GIF", {'G', 'I', 'F', '8', '9', 'a', 5, 1, 7, 0}, 261, 7},
-        {"QOIF", {'q', 'o', 'i', 'f', 0, 0, 0, 9, 0, 0, 0, 4}, 9, 4},
+        // The logical screen descriptor: width and height little-endian, then
+        // flags (no colour map), background and aspect.
+        {"GIF", {'G', 'I', 'F', '8', '9', 'a', 5, 1, 7, 0, 0, 0, 0}, 261, 7},
+        {"GIF cut inside its screen descriptor", {'G', 'I', 'F', '8', '9', 'a', 5, 1, 7, 0}, 0, 0},
+        // QOIF: the magic as a little-endian word, then width and height as
+        // little-endian 16-bit words.
+        {"QOIF", {'f', 'i', 'o', 'q', 9, 0, 4, 0, 0, 0, 0, 0}, 9, 4},
+        {"compressed QOIF", {'2', 'z', 'o', 'q', 3, 1, 5, 0, 40, 0, 0, 0, 'B', 'Z', 'h'}, 259, 5},
+        {"QOIF cut inside its header", {'f', 'i', 'o', 'q', 9, 0, 4, 0}, 0, 0},
         {"DDS", {'D', 'D', 'S', ' ', 124, 0, 0, 0, 7, 0, 0, 0, 32, 0, 0, 0, 64, 0, 0, 0}, 64, 32},
-        {"JPEG", {0xFF, 0xD8, 0xFF, 0xE0, 0, 4, 0, 0, 0xFF, 0xC0, 0, 11, 8, 0, 6, 0, 10, 3}, 10, 6},
+        // A 7 x 5 JPEG that ImageMagick wrote (the image decoders' fixture).
+        {"JPEG", ReadFile(QX_SOURCE_DIR "/tests/unit/image/fixtures/rgb.jpg"), 7, 5},
+        {"JPEG without a frame header", {0xFF, 0xD8, 0xFF, 0xE0, 0, 4, 0, 0, 0xFF, 0xD9}, 0, 0},
         {"bzipped QOI", {0x13, 0xAB, 0xA1, 0x5C, 0, 0, 0, 3, 1, 0, 5, 0, 0}, 259, 5},
         {"unknown", {'A', 'B', 'C', 'D', 1, 2, 3}, 0, 0},
     };
