@@ -176,6 +176,7 @@ void Run_Draw() {
         Room_Draw();
         Run_ProcessDeferredChanges();
     }
+    // Once more for what the draw events' changes queued when applied.
     Run_ProcessDeferredChanges();
     ++Run_DrawnFrameCount;
 }
