@@ -176,7 +176,8 @@ void Run_Draw() {
         Room_Draw();
         Run_ProcessDeferredChanges();
     }
-    // Once more for what the draw events' changes queued when applied.
+    // What is still queued: everything with drawing off, else what applying
+    // the draw events' changes queued in turn.
     Run_ProcessDeferredChanges();
     ++Run_DrawnFrameCount;
 }
