@@ -139,10 +139,10 @@ TEST_F(FrameLoop, TheWaitRunsQueuedMainThreadJobsUnlessTimingIsOff) {
     JobManager* saved = g_JobManager;
     Run_SetFrameHook(EmptyBody);
     for (const auto& c : cases) {
+        std::vector<int> runs;  // outlives the manager, which runs what is left when it goes
         JobManager manager;
         manager.Init();
         g_JobManager = &manager;
-        std::vector<int> runs;
         manager.AddJob(RecordRun, nullptr, &runs, -1, nullptr, 0, true);
         Run_TimingMethod = c.timingMethod;
         EXPECT_TRUE(runs.empty()) << "queued jobs wait for the frame";

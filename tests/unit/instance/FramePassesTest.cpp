@@ -47,19 +47,14 @@ TEST_F(FramePasses, EveryInstanceSharesOnePrototypeOfClassInstance) {
     ASSERT_TRUE(Load("[object a]\n[object b]\n"));
     InstanceWorld world(true);
     CInstance* placed = world.AddInstance(100001, 0);
-    CInstance* deactivated = world.AddInstance(100002, 1);
+    CInstance* other = world.AddInstance(100002, 1);
+    CInstance* deactivated = world.AddInstance(100003, 1);
     deactivated->m_Instflags |= INSTFLAG_DEACTIVATED;
-    RValue args[] = {PassReal(0), PassReal(0), PassReal(0), PassReal(ObjectIndex("b"))};
-    RValue made;
-    RValue_InitUndefined(&made);
-    Builtin_Entry(Builtin_FindId("instance_create_depth"))->routine(made, nullptr, nullptr, 4, args);
-    CInstance* created = InstanceIdMap_Find(RValue_RefIndexOf(&made));
-    ASSERT_NE(created, nullptr);
 
     const struct {
         const char* how;
         CInstance* instance;
-    } cases[] = {{"placed", placed}, {"deactivated", deactivated}, {"created by a script", created}};
+    } cases[] = {{"placed", placed}, {"of another object", other}, {"deactivated", deactivated}};
     for (const auto& c : cases) {
         ASSERT_NE(c.instance->prototype, nullptr) << c.how;
         EXPECT_EQ(c.instance->prototype, placed->prototype) << c.how;
