@@ -54,6 +54,7 @@ bool Runner_EarlyInit() {
         GR_View_ResetAll();
         ParticleType_FreeAll();
         Run_InitFrameGlobals();
+        Run_SetNextGameQuery([] { return g_NextGameFile != nullptr; });
         Variable_BuiltIn_Init();
         Path_ClearTable();
         Highscore_Reset();

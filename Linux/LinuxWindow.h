@@ -55,6 +55,8 @@ int Window_GetVisibleRects();
 bool Window_GetShowBorder();
 bool Window_GetBorderlessFullscreen();
 bool Window_HasFocus();
+// Whether the game window is shown (`window_get_visible`); true at start.
+bool Window_GetVisible();
 
 void Display_Query();
 int Display_GetWidth();

@@ -57,8 +57,9 @@ void KeyUp(int key) {
         const bool previousHeld = previous != key && previous >= 0 && previous <= 255 && p.keyDown[previous];
         p.currentKey = previousHeld ? previous : 0;
     }
+    // A press not merged yet stays: a tap shorter than a frame still gives
+    // its press and its release in the next frame.
     p.keyDown[key] = 0;
-    p.keyPressed[key] = 0;
     p.keyReleased[key] = 1;
 }
 
@@ -123,8 +124,8 @@ void Platform_MouseUp(int code) {
     const int button = ButtonOfCode(code);
     if (button == 0) return;
     p.currentButton = 0;
+    // As for keys, a click between two frames keeps its press.
     p.buttonDown[button - 1] = 0;
-    p.buttonPressed[button - 1] = 0;
     p.buttonReleased[button - 1] = 1;
 }
 

@@ -142,6 +142,8 @@ void Window_SetFullscreen(unsigned char on) {
 
 unsigned char Window_GetFullscreen() { return g_X11WindowState.fullscreen ? 1 : 0; }
 
+bool Window_GetVisible() { return g_X11WindowState.visible; }
+
 void Window_SetCaption(const char*, unsigned char) {
     if (!Window_Exists()) return;
     char* caption = const_cast<char*>(GR_Window_GetCaption());

@@ -26,6 +26,8 @@ struct X11WindowRecord {
 };
 
 struct X11WindowState {
+    // Nothing on this platform hides the game window.
+    bool visible = true;
     bool fullscreen;
     bool fullscreenChangePending;
     bool hasFocus;

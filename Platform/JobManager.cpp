@@ -32,8 +32,7 @@ JobManager::JobManager()
       tokenCounts(nullptr),
       tokenCount(0),
       tokenCapacity(0),
-      mutex(nullptr),
-      serviceFrame(0) {}
+      mutex(nullptr) {}
 
 // Stops the workers as well: a manager that is deleted must not leave
 // threads running on its queues.
@@ -85,7 +84,7 @@ int64_t JobManager::AddJob(JobRunFunction run, JobCancelFunction cancel, void* a
     return chosen->Enqueue(run, cancel, argument, token, dependencies, dependencyCount);
 }
 
-int64_t JobManager::Service(int64_t budget) {
+int64_t JobManager::Service(int64_t budget, int64_t frame) {
     const int64_t start = Timing_Time();
     if (fallback != nullptr) {
         while (fallback->GetCount() > 0) {
@@ -94,8 +93,7 @@ int64_t JobManager::Service(int64_t budget) {
         }
     }
     // One worker per frame, in turn, has its retired thread joined.
-    if (workerCount > 0) workers[serviceFrame % workerCount]->Reap();
-    ++serviceFrame;
+    if (workerCount > 0) workers[static_cast<uint64_t>(frame) % static_cast<uint64_t>(workerCount)]->Reap();
     const int64_t left = budget - (Timing_Time() - start);
     return left > 0 ? left : 0;
 }

@@ -104,8 +104,10 @@ public:
     // fallback queue that Service runs.
     int64_t AddJob(JobRunFunction run, JobCancelFunction cancel, void* argument, int32_t token,
                    const int32_t* dependencies, int32_t dependencyCount, bool onMainThread);
-    // Runs main-thread jobs for up to budget microseconds; answers the budget left.
-    int64_t Service(int64_t budget);
+    // Runs main-thread jobs for up to budget microseconds, then joins the
+    // retired thread of one worker, picked in turn by frame (the frame loop's
+    // count of completed frames); answers the budget left.
+    int64_t Service(int64_t budget, int64_t frame);
     int32_t NewTaskToken();
     void AcquireTaskToken(int32_t token);
     void ReleaseTaskToken(int32_t token);
@@ -134,7 +136,6 @@ private:
     int32_t tokenCount;
     int32_t tokenCapacity;
     Mutex* mutex;  // "JobManager": the tokens
-    int64_t serviceFrame;
 };
 
 // Workers for a machine with that many hardware threads: two are left to the

@@ -28,6 +28,7 @@ void GC_ReleaseAll() {
     GlobalObject = nullptr;
     GCRootContainer_Forget();
     JS_ResetObjectPrototype();
+    JS_ResetInstancePrototype();
     Method_ResetPrototype();
     Struct_ResetPrototype();
     NativeClass_ResetPrototypes();

@@ -53,6 +53,10 @@ ZZObjectBase* JS_GetObjectPrototype();
 void JS_InitObjectPrototype();
 // A new root prototype (not cached).
 ZZObjectBase* JS_CreateObjectPrototype();
+// The one prototype every instance shares, class "[[Instance]]", made on
+// first use; forgotten with the other shared prototypes at a restart.
+ZZObjectBase* JS_GetInstancePrototype();
+void JS_ResetInstancePrototype();
 // out (treated as empty) becomes a new plain object with the root prototype.
 void JS_NewObject(RValue* out);
 // A new native function object of the built-in signature.

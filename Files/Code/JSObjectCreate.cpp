@@ -1,5 +1,6 @@
-// Objects the object model makes: the root "Object" prototype, plain
-// objects, native function objects, and the instance test of `instanceof`.
+// Objects the object model makes: the root "Object" prototype, the
+// instances' shared prototype, plain objects, native function objects, and
+// the instance test of `instanceof`.
 #include "Files/Code/CScriptRef.h"
 #include "Files/Code/GCHooks.h"
 #include "Files/Code/JSObject.h"
@@ -16,6 +17,7 @@ ZZObjectBase* g_JSFunctionPrototype = nullptr;
 
 namespace {
 ZZObjectBase* g_objectPrototype = nullptr;
+ZZObjectBase* g_instancePrototype = nullptr;
 
 void SetHooks(ZZObjectBase* object) {
     object->getOwnProperty = JS_Object_GetOwnProperty;
@@ -51,6 +53,19 @@ ZZObjectBase* JS_GetObjectPrototype() {
 void JS_ResetObjectPrototype() {
     if (g_objectPrototype) GCRootContainer_Remove(g_objectPrototype);
     g_objectPrototype = nullptr;
+}
+
+ZZObjectBase* JS_GetInstancePrototype() {
+    if (g_instancePrototype == nullptr) {
+        g_instancePrototype = Code_CreateStaticsObject();
+        g_instancePrototype->className = "[[Instance]]";
+    }
+    return g_instancePrototype;
+}
+
+void JS_ResetInstancePrototype() {
+    if (g_instancePrototype) GCRootContainer_Remove(g_instancePrototype);
+    g_instancePrototype = nullptr;
 }
 
 void JS_NewObject(RValue* out) {

@@ -73,7 +73,7 @@ void F_WindowSetFullscreen(RValue&, CInstance*, CInstance*, int, Args a) {
 void F_WindowGetFullscreen(RValue& result, CInstance*, CInstance*, int, Args) {
     Real(result, Window_GetFullscreen() ? 1 : 0);
 }
-void F_WindowGetVisible(RValue& result, CInstance*, CInstance*, int, Args) { Real(result, 1); }
+void F_WindowGetVisible(RValue& result, CInstance*, CInstance*, int, Args) { Real(result, Window_GetVisible() ? 1 : 0); }
 void F_WindowAlwaysOne(RValue& result, CInstance*, CInstance*, int, Args) { Real(result, 1); }
 void F_WindowAlwaysZero(RValue& result, CInstance*, CInstance*, int, Args) { Real(result, 0); }
 

@@ -87,6 +87,9 @@ struct ApplicationSurfaceState {
     int32_t pendingHeight = -1;
 };
 extern ApplicationSurfaceState g_ApplicationSurface;
+// No application surface yet: the id none, the current and saved sizes -1,
+// and the surface drawn to the window again (process start and exit).
+void GR_ApplicationSurface_SetUnset();
 // `application_surface_enable`.
 void GR_ApplicationSurface_Enable(bool enable);
 // `surface_resize` of the application surface: applied at the next frame start.

@@ -9,6 +9,14 @@
 int32_t Graphics_ApplicationSurface = SURFACE_NO_APPLICATION;
 ApplicationSurfaceState g_ApplicationSurface;
 
+void GR_ApplicationSurface_SetUnset() {
+    ApplicationSurfaceState& a = g_ApplicationSurface;
+    Graphics_ApplicationSurface = SURFACE_NO_APPLICATION;
+    a.width = a.height = -1;
+    a.savedWidth = a.savedHeight = -1;
+    a.drawEnabled = true;
+}
+
 void GR_ApplicationSurface_Enable(bool enable) {
     ApplicationSurfaceState& a = g_ApplicationSurface;
     if (a.enabled) {

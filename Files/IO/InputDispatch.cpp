@@ -10,6 +10,7 @@
 #include "Files/Object/Event_Perform.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Run/Run.h"
+#include "Linux/LinuxWindow.h"
 #include <unordered_set>
 
 namespace {
@@ -115,6 +116,7 @@ void IO_DispatchKeyboardEvents() {
 }
 
 void IO_DispatchMouseEvents() {
+    if (!Window_GetVisible()) return;
     s_mouse.roomX = Input_DeviceRoomX(0);
     s_mouse.roomY = Input_DeviceRoomY(0);
     s_mouse.windowX = static_cast<float>(g_InputState.rawMouseX[0]);

@@ -6,6 +6,8 @@
 
 #include "Files/Code/GCGeneration.h"
 #include "Files/Code/GCHooks.h"
+#include "Files/Code/JSObject.h"
+#include "Files/Instance/GCWriteBarrier.h"
 #include "Files/Instance/ObjectMemberMap.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Run/Run.h"
@@ -59,6 +61,8 @@ CInstance::CInstance(int32_t id, int32_t objectIndex, bool addToObjectLists, flo
     gcSlot = GC_AllocObjectSlot(this);
     generation = GC_CurrentGeneration();
     if (GCGeneration* g = GC_Generation(generation)) g->ExtendSlotRange(gcSlot);
+    prototype = JS_GetInstancePrototype();
+    GC_WriteBarrier(this, prototype);
 }
 
 CInstance::~CInstance() {

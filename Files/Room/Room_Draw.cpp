@@ -144,7 +144,8 @@ void DrawViews(const CRoom* room) {
     EndCamera(cameraId);
 }
 
-// The cursor sprite at the mouse's window position, over everything.
+// The cursor sprite at the mouse's window position, over everything; its
+// frame is the count of drawn frames.
 void DrawCursor(int32_t screenW, int32_t screenH) {
     CSprite* sprite = Sprite_Get(IO_CursorSprite);
     if (sprite == nullptr) return;
@@ -156,7 +157,7 @@ void DrawCursor(int32_t screenW, int32_t screenH) {
     Graphics::SetMatrix(MATRIX_VIEW, &view);
     const bool cull = GR_SpriteCull;
     GR_SpriteCull = false;
-    sprite->Draw(0xFFFFFF, static_cast<float>(CameraCache_FrameCount), static_cast<float>(g_InputState.rawMouseX[0]),
+    sprite->Draw(0xFFFFFF, static_cast<float>(Run_DrawnFrameCount), static_cast<float>(g_InputState.rawMouseX[0]),
                  static_cast<float>(g_InputState.rawMouseY[0]), 1, 1, 0, 1);
     GR_SpriteCull = cull;
 }

@@ -312,7 +312,7 @@ void CRoom::DeleteInstances() {
 
 void CRoom::Free() {
     CRoom* previous = Run_Room;
-    Run_Room = this;
+    Run_SetCurrentRoom(this);
     for (CInstance* instance = m_Active.m_pFirst; instance != nullptr;) {
         CInstance* next = instance->i_next;
         if ((instance->m_Instflags & (INSTFLAG_MARKED | INSTFLAG_DEACTIVATED | INSTFLAG_PERSISTENT)) == 0) {
@@ -350,5 +350,5 @@ void CRoom::Free() {
     MemoryManager::Free(m_instanceRecords);
     m_instanceRecords = nullptr;
     m_instanceRecordCount = 0;
-    Run_Room = previous == this ? nullptr : previous;
+    Run_SetCurrentRoom(previous == this ? nullptr : previous);
 }

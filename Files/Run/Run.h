@@ -23,6 +23,9 @@ extern bool GameRunning;
 // Ends the main loop from outside the frame (the game window was closed):
 // GameRunning is cleared at once, and the loop leaves after the frame under way.
 void Run_StopLoop();
+// The driver's answer to whether another game file is to run next; when it
+// says yes, the frame ends this game as an abort does. Null: never.
+void Run_SetNextGameQuery(bool (*requested)());
 
 // The room requests (Run_RoomRequests.cpp) store the room in PendingRoom. A
 // room that does not exist, or none before the first or after the last,
@@ -36,6 +39,8 @@ void Command_RoomRestart();
 // The current room (null between rooms) and its index (the variable `room`).
 extern CRoom* Run_Room;
 extern int32_t Run_RoomIndex;
+// Makes room the one every pass works on.
+void Run_SetCurrentRoom(CRoom* room);
 
 // ---- The pass counter ----
 // A pass takes the current value and advances it; instances stamped with a

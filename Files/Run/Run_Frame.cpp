@@ -1,16 +1,18 @@
 // One main-loop iteration: pacing to the target frame rate with the idle
-// time spent on deferred deletion, frame counting, and under the frame
-// mutex one frame body followed by the pending-room action. Also the frame
-// timer that everything reads the frame rate from.
+// time spent on main-thread jobs and deferred deletion, frame counting, and
+// under the frame mutex one frame body followed by the pending-room action.
+// Also the frame timer that everything reads the frame rate from.
 #include <atomic>
 
 #include "Files/Base/Console.h"
+#include "Files/Buffer/Buffer_Table.h"
 #include "Files/Code/ErrorState.h"
 #include "Files/Code/GCCollector.h"
 #include "Files/Code/Nursery.h"
 #include "Files/Code/ZZQXNException.h"
 #include "Files/Graphics/Graphics.h"
 #include "Files/Graphics/RenderStateManager.h"
+#include "Files/Graphics/Surface.h"
 #include "Files/IO/IO.h"
 #include "Files/IO/InputVirtualKeys.h"
 #include "Files/Instance/ObjectPools.h"
@@ -21,6 +23,8 @@
 #include "Files/Support/Support_Sleep.h"
 #include "Files/Variable/Variable_GameScore.h"
 #include "Linux/LinuxWindow.h"
+#include "Platform/JobManager.h"
+#include "Platform/Mutex.h"
 #include "QuoxelCommandLine.h"
 
 bool GameRunning = false;
@@ -47,6 +51,10 @@ int64_t s_frameStart = 0;
 int64_t s_secondStart = 0;
 int32_t s_framesThisSecond = 0;
 int64_t s_lastBodyTime = 0;
+// Frames whose body ran to the end; the job system reaps its workers in
+// turn by it.
+int64_t s_completedFrames = 0;
+bool (*s_nextGameRequested)() = nullptr;
 
 // Deletes released objects from the per-kind pools until the budget is
 // spent; the clock is read after every 8th deletion. Returns the time left.
@@ -71,21 +79,44 @@ void AbortAtFrameEnd() { PendingRoom = PENDING_ROOM_ABORT; }
 // start-up get it too.
 [[maybe_unused]] const bool g_fatalErrorsAbort = (Error_InstallFatalRoutine(AbortAtFrameEnd), true);
 
-// The wait before a frame: idle work, then the rest of the budget slept.
+// What is left of this frame's time; 0 without a target rate.
+int64_t FrameBudget(int64_t now) {
+    if (s_targetFps.load() <= 0) return 0;
+    int rate = static_cast<int>(FrameTimer::GetFPS());
+    if (rate <= 0) rate = 1;
+    float b = 1000000.0f / static_cast<float>(rate) - static_cast<float>(now - s_frameStart);
+    if (b < 0) b = 0;
+    const int64_t budget = static_cast<int64_t>(b);
+    return budget > 1000000 ? 1000000 : budget;
+}
+
+// The wait before a frame: queued main-thread jobs and one worker's reaping,
+// then deferred deletion, then the rest of the budget slept.
 void WaitForFrame(int64_t now) {
-    int64_t budget = 0;
-    if (s_targetFps.load() > 0) {
-        int rate = static_cast<int>(FrameTimer::GetFPS());
-        if (rate <= 0) rate = 1;
-        float b = 1000000.0f / static_cast<float>(rate) - static_cast<float>(now - s_frameStart);
-        if (b < 0) b = 0;
-        budget = static_cast<int64_t>(b);
-        if (budget > 1000000) budget = 1000000;
-    }
-    if (Run_TimingMethod == 2 || budget <= 0) return;
-    int64_t left = DeleteWithinBudget(budget);
+    if (Run_TimingMethod == 2) return;
+    int64_t left = FrameBudget(now);
+    if (g_JobManager != nullptr) left = g_JobManager->Service(left, s_completedFrames);
+    if (left > 0) left = DeleteWithinBudget(left);
     if (left > 0) Support_Sleep(static_cast<uint64_t>(left), true);
 }
+
+// Holds the frame mutex for the rest of the frame: a native extension or
+// another thread that takes it waits for a whole frame body. Released on
+// every way out, a script exception included.
+class FrameMutexHold {
+public:
+    FrameMutexHold() : m_mutex(g_pBufferMutex) {
+        if (m_mutex != nullptr) m_mutex->Lock();
+    }
+    ~FrameMutexHold() {
+        if (m_mutex != nullptr) m_mutex->Unlock();
+    }
+    FrameMutexHold(const FrameMutexHold&) = delete;
+    FrameMutexHold& operator=(const FrameMutexHold&) = delete;
+
+private:
+    Mutex* m_mutex;
+};
 
 void CountFrame(int64_t now) {
     if (now / 1000000 != s_secondStart / 1000000) {
@@ -161,18 +192,24 @@ void Run_InitFrameGlobals() {
     GameRunning = false;
     PendingRoom = PENDING_ROOM_NONE;
     Run_DrawEnabled = true;
-    Run_Room = nullptr;
+    Run_SetCurrentRoom(nullptr);
     Run_RoomIndex = -1;
     Room_TransitionKind = 0;
     IO_CursorSprite = -1;
     GameScore_SetDefaults();
+    GR_ApplicationSurface_SetUnset();
 }
 
 void Run_StopLoop() { GameRunning = false; }
 
+void Run_SetCurrentRoom(CRoom* room) { Run_Room = room; }
+
+void Run_SetNextGameQuery(bool (*requested)()) { s_nextGameRequested = requested; }
+
 void Run_FreeFrameGlobals() {
     GameScore_FreeCaptions();
     CommandLine_ReleaseGameName();
+    GR_ApplicationSurface_SetUnset();
     GC_Collect();
     ZZObjectBase::PurgeFreeLists();
 }
@@ -204,6 +241,7 @@ int Run_Frame() {
         now = Timing_Time();
         s_frameStart = now;
         CountFrame(now);
+        FrameMutexHold hold;
         StepDisplayReset();
         GR_BeginScene();
         Run_FrameBody();
@@ -211,7 +249,10 @@ int Run_Frame() {
         PresentFlag = PendingRoom < 0 && Run_DrawEnabled;
         GR_EndScene(PresentFlag);
         MeasureRealRate(now);
+        // Another game file to run ends this one at the end of the frame.
+        if (s_nextGameRequested != nullptr && s_nextGameRequested()) PendingRoom = PENDING_ROOM_ABORT;
         if (Run_HandlePendingRoom()) return 60;
+        ++s_completedFrames;
     } catch (const ZZQXNException& exception) {
         VM_ReportUnhandledException(exception);
     }

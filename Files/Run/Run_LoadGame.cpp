@@ -104,7 +104,7 @@ void DropRunningInstances() {
 }
 
 void ReplaceRooms(SavedGame& saved) {
-    Run_Room = nullptr;
+    Run_SetCurrentRoom(nullptr);
     const int32_t count = static_cast<int32_t>(saved.rooms.size());
     Room_ResizeLive(count);
     for (int32_t i = 0; i < count; ++i) {
@@ -120,7 +120,7 @@ void ReplaceRooms(SavedGame& saved) {
     }
     Room_SetLastInstanceId(saved.lastInstanceId);
     GameLastTileId = static_cast<uint32_t>(saved.secondIdCounter);
-    Run_Room = Room_GetLive(Run_RoomIndex);
+    Run_SetCurrentRoom(Room_GetLive(Run_RoomIndex));
 }
 
 }  // namespace

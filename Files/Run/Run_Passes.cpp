@@ -165,12 +165,19 @@ void Run_Update() {
     if (StopAfterPass()) return;
 }
 
+// Also with drawing switched off, textures keep loading, marked instances
+// go, the deferred changes are applied and the frame counts as drawn.
 void Run_Draw() {
     if (PendingRoom != PENDING_ROOM_NONE || Run_Room == nullptr) return;
-    Run_Room->RemoveMarkedInstances(false);
     // Pages that finished loading become textures before anything draws.
     if (g_TextureLoadManager != nullptr) g_TextureLoadManager->Update();
-    if (Run_DrawEnabled) Room_Draw();
+    Run_Room->RemoveMarkedInstances(false);
+    if (Run_DrawEnabled) {
+        Room_Draw();
+        Run_ProcessDeferredChanges();
+    }
+    // What is still queued: everything with drawing off, else what applying
+    // the draw events' changes queued in turn.
     Run_ProcessDeferredChanges();
     ++Run_DrawnFrameCount;
 }

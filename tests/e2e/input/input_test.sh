@@ -203,6 +203,32 @@ dialogs)
   [ "$runner_status" = 0 ] || fail "exit status $runner_status"
   expect_file "$here/dialogs.expected" "$(game_log)"
   ;;
+taps)
+  # Key taps and clicks of 12 ms, far shorter than the game's 100 ms frame:
+  # each one still reaches the game pressed and released, as events and
+  # through the check built-ins, exactly once.
+  build_game "$here/taps.game"
+  start_runner || exit 1
+  wid="$(game_window "Tap Test")" || exit 1
+  xdotool windowfocus --sync "$wid"
+  xdotool mousemove --window "$wid" 100 50
+  for i in 1 2 3 4 5; do
+    xdotool keydown a sleep 0.012 keyup a
+    wait_count "check released 65\$" "$i"
+  done
+  for i in 1 2 3 4 5; do
+    xdotool mousedown 1 sleep 0.012 mouseup 1
+    wait_count "check released mouse 1\$" "$i"
+  done
+  tap_escape
+  finish_runner
+  [ "$runner_status" = 0 ] || fail "exit status $runner_status"
+  for seen in "keypress 65" "keyrelease 65" "check pressed 65" "check released 65" \
+              "glob left pressed" "glob left released" "check pressed mouse 1" "check released mouse 1"; do
+    n="$(count " $seen\$")"
+    [ "$n" = 5 ] || fail "5 taps gave $n lines of '$seen'"
+  done
+  ;;
 *)
   echo "unknown case $case_name" >&2; exit 2 ;;
 esac

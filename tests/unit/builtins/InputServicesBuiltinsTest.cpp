@@ -82,6 +82,39 @@ TEST_F(InputServicesBuiltins, RowsSitInTheirGroupsOrder) {
     for (const auto& row : counts) EXPECT_EQ(Builtin_Entry(Builtin_FindId(row.name))->argCount, row.count) << row.name;
 }
 
+// The interaction group in its documented order: the dialogs, the
+// highscores, the input dialogs, then keyboard and mouse; one id after the
+// other, each with its argument count.
+TEST_F(InputServicesBuiltins, InteractionRowsFollowOneAnotherInTheirOrder) {
+    const struct {
+        const char* name;
+        int32_t count;
+    } rows[] = {
+        {"show_message", 1}, {"show_question", 1}, {"show_message_async", 1}, {"show_question_async", 1},
+        {"show_error", 2}, {"show_info", 0}, {"load_info", 1}, {"highscore_clear", 0}, {"highscore_add", 2},
+        {"highscore_value", 1}, {"highscore_name", 1}, {"draw_highscore", 4}, {"get_integer", 2},
+        {"get_integer_async", 2}, {"get_string", 2}, {"get_string_async", 2}, {"get_login_async", 2},
+        {"get_open_filename", 2}, {"get_save_filename", 2}, {"get_open_filename_ext", 4},
+        {"get_save_filename_ext", 4}, {"keyboard_get_numlock", 0}, {"keyboard_set_numlock", 1},
+        {"keyboard_key_press", 1}, {"keyboard_key_release", 1}, {"keyboard_set_map", 2}, {"keyboard_get_map", 1},
+        {"keyboard_unset_map", 0}, {"keyboard_check", 1}, {"keyboard_check_pressed", 1},
+        {"keyboard_check_released", 1}, {"keyboard_check_direct", 1}, {"mouse_check_button", 1},
+        {"mouse_check_button_pressed", 1}, {"mouse_check_button_released", 1}, {"mouse_wheel_up", 0},
+        {"mouse_wheel_down", 0}, {"keyboard_virtual_show", 4}, {"keyboard_virtual_hide", 0},
+        {"keyboard_virtual_status", 0}, {"keyboard_virtual_height", 0}, {"keyboard_clear", 1}, {"mouse_clear", 1},
+        {"io_clear", 0}, {"device_mouse_dbclick_enable", 1}, {"browser_input_capture", 1},
+    };
+    ASSERT_EQ(sizeof rows / sizeof rows[0], 46u);
+    const int32_t first = Builtin_FindId(rows[0].name);
+    ASSERT_GE(first, 0);
+    for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
+        EXPECT_EQ(Builtin_FindId(rows[i].name), first + static_cast<int32_t>(i)) << rows[i].name;
+        const BuiltinFunctionEntry* entry = Builtin_Entry(Builtin_FindId(rows[i].name));
+        ASSERT_NE(entry, nullptr) << rows[i].name;
+        EXPECT_EQ(entry->argCount, rows[i].count) << rows[i].name;
+    }
+}
+
 TEST_F(InputServicesBuiltins, HighscoresReadBackThroughTheBuiltins) {
     Call("highscore_add", {Text("ann"), Real(100)});
     Call("highscore_add", {Text("bob"), Real(100)});

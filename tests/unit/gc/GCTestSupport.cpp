@@ -23,6 +23,7 @@ public:
         GCRootContainer_Create();
         JS_InitObjectPrototype();
         Method_GetPrototype();
+        JS_GetInstancePrototype();
         GC_SetCurrentGeneration(0);
         GC_RegisterRootEnumerator(HoldContainer, nullptr);
     }

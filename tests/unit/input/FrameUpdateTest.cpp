@@ -50,7 +50,7 @@ TEST_F(FrameUpdateTest, KeyAndButtonEdgesLastOneFrame) {
     auto none = [] {};
     const TransitionCase cases[] = {
         {"held three frames", {down(65), none, none, up(65), none}, {"PH", "H", "H", "R", "."}},
-        {"tapped between two frames", {[] { Platform_KeyDownCode(65); Platform_KeyUpCode(65); }, none}, {"R", "."}},
+        {"tapped between two frames", {[] { Platform_KeyDownCode(65); Platform_KeyUpCode(65); }, none}, {"PR", "."}},
         {"released and pressed again between frames",
          {down(65), [] { Platform_KeyUpCode(65); Platform_KeyDownCode(65); }, none}, {"PH", "PHR", "H"}},
         {"auto-repeat presses while held", {down(65), down(65), down(65)}, {"PH", "H", "H"}},

@@ -12,6 +12,7 @@
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/GCCollector.h"
 #include "Files/Code/GCHooks.h"
+#include "Files/Code/JSObject.h"
 #include "Files/Code/RefKind.h"
 #include "Files/Instance/CInstance.h"
 #include "Files/Instance/CollisionIndex.h"
@@ -74,6 +75,9 @@ protected:
         g_Headless = false;
         GC_Enable(true);
         Run_DrawEnabled = false;
+        // The instances' shared prototype, made with the first instance,
+        // stays for the whole run like the other shared prototypes.
+        JS_GetInstancePrototype();
         Collect(3);
         liveBefore = GC_LiveObjectCount();
         registeredBefore = GCRootContainer_Get()->Count();

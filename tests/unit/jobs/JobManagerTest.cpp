@@ -39,13 +39,13 @@ TEST_F(JobManagerTest, MainThreadJobsRunOnlyInServiceInOrder) {
     EXPECT_EQ(manager->GetQueuedCount(), 3);
     EXPECT_FALSE(manager->IsJobFinished(ids[2]));
     EXPECT_TRUE(Order().empty());
-    const int64_t left = manager->Service(1000000);
+    const int64_t left = manager->Service(1000000, 0);
     EXPECT_GE(left, 0);
     EXPECT_LE(left, 1000000);
     EXPECT_EQ(Order(), (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(log.threads[0], std::this_thread::get_id());
     EXPECT_TRUE(manager->IsJobFinished(ids[2]));
-    EXPECT_EQ(manager->Service(-5), 0);  // never negative
+    EXPECT_EQ(manager->Service(-5, 0), 0);  // never negative
 }
 
 TEST_F(JobManagerTest, NullRunIsRefused) {
@@ -142,7 +142,7 @@ TEST_F(JobManagerTest, CancelledJobIsDroppedAndGivesItsTokenBack) {
     EXPECT_EQ(log.cancelled, 1);
     EXPECT_TRUE(manager->IsJobFinished(blockedId));
     EXPECT_FALSE(manager->TokenExists(held));
-    manager->Service(1000000);
+    manager->Service(1000000, 0);
     EXPECT_TRUE(manager->IsJobFinished(dependentId));
     EXPECT_EQ(Order(), (std::vector<int>{2}));
     manager->ReleaseTaskToken(gate);
@@ -182,7 +182,7 @@ TEST_F(JobManagerTest, IdleWorkerRetiresAndIsReapedThenRestarts) {
     EXPECT_TRUE(WaitFor([&] { return worker->GetState() == JOB_WORKER_IDLE; }));
     // Ten seconds without work: the thread gives itself back.
     EXPECT_TRUE(WaitFor([&] { return worker->GetState() == JOB_WORKER_EXITED; }, 15000));
-    for (int32_t frame = 0; frame < manager->GetWorkerCount(); ++frame) manager->Service(0);
+    for (int32_t frame = 0; frame < manager->GetWorkerCount(); ++frame) manager->Service(0, frame);
     EXPECT_EQ(worker->GetState(), JOB_WORKER_STOPPED);
     EXPECT_FALSE(worker->HasLiveThread());
     RecordedJob second = {&log, 2};

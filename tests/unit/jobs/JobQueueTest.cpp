@@ -23,7 +23,7 @@ TEST(JobQueue, RingGrowsAtCapacityLessOneAndKeepsAWrappedOrder) {
     for (int i = 12; i < 20; ++i) queue->Enqueue(RecordRun, nullptr, &jobs[i], -1, nullptr, 0);
     EXPECT_EQ(queue->GetCapacity(), 32);
     EXPECT_EQ(queue->GetHighWater(), 16);
-    manager.Service(1000000);
+    manager.Service(1000000, 0);
     std::vector<int> expected;
     for (int i = 0; i < 20; ++i) expected.push_back(i);
     EXPECT_EQ(log.order, expected);
@@ -52,10 +52,10 @@ TEST(JobQueue, BlockedJobsLetLaterOnesPassAndStopTheFrameAtItsBudget) {
     manager.AddJob(RecordRun, nullptr, &blocked, -1, &gate, 1, true);
     manager.AddJob(RecordRun, nullptr, &free, -1, nullptr, 0, true);
     // Only a blocked job is left: the service spins until the budget is used.
-    EXPECT_EQ(manager.Service(2000), 0);
+    EXPECT_EQ(manager.Service(2000, 0), 0);
     EXPECT_EQ(log.order, (std::vector<int>{2}));
     manager.ReleaseTaskToken(gate);
-    manager.Service(1000000);
+    manager.Service(1000000, 0);
     EXPECT_EQ(log.order, (std::vector<int>{2, 1}));
 }
 
@@ -72,7 +72,7 @@ TEST(JobQueue, CancelClosesTheGap) {
     EXPECT_EQ(queue->GetCount(), 3);
     RecordedJob last = {&log, 4};
     queue->Enqueue(RecordRun, nullptr, &last, -1, nullptr, 0);
-    manager.Service(1000000);
+    manager.Service(1000000, 0);
     EXPECT_EQ(log.order, (std::vector<int>{0, 2, 3, 4}));
     EXPECT_EQ(log.cancelled, 1);
 }

@@ -46,14 +46,28 @@ TEST_F(PendingInputTest, HeldKeyIsPressedOnceAndReleasedAtTheEnd) {
     EXPECT_FALSE(g_InputState.keyDown[65]);
 }
 
-TEST_F(PendingInputTest, PressAndReleaseInOneFrameShowOnlyTheRelease) {
+// A tap or click shorter than a frame: the frame sees it pressed and
+// released, not held; the next frame sees nothing of it.
+TEST_F(PendingInputTest, PressAndReleaseInOneFrameShowBothEdges) {
     Platform_KeyDown(0xFF0D, 36);
     Platform_KeyUp(0xFF0D, 36);
+    Platform_MouseDown(1);
+    Platform_MouseUp(1);
     Merge();
-    EXPECT_FALSE(g_InputState.keyPressed[13]);
+    EXPECT_TRUE(g_InputState.keyPressed[13]);
     EXPECT_TRUE(g_InputState.keyReleased[13]);
+    EXPECT_FALSE(g_InputState.keyDown[13]);
     EXPECT_EQ(g_InputState.lastKey, 13);
     EXPECT_EQ(g_InputState.currentKey, 0);
+    EXPECT_TRUE(g_InputState.devices[0].pressed[0]);
+    EXPECT_TRUE(g_InputState.devices[0].released[0]);
+    EXPECT_FALSE(g_InputState.devices[0].down[0]);
+    EXPECT_EQ(g_InputState.devices[0].lastButton, 1);
+    Merge();
+    EXPECT_FALSE(g_InputState.keyPressed[13]);
+    EXPECT_FALSE(g_InputState.keyReleased[13]);
+    EXPECT_FALSE(g_InputState.devices[0].pressed[0]);
+    EXPECT_FALSE(g_InputState.devices[0].released[0]);
 }
 
 TEST_F(PendingInputTest, CurrentKeyFallsBackToAStillHeldPreviousKey) {
