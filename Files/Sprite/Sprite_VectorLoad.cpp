@@ -9,6 +9,7 @@
 #include <zlib.h>
 
 #include "Files/Graphics/GR_Texture.h"
+#include "Files/Graphics/Graphics.h"
 #include "Files/IO/Linux/LoadSave.h"
 #include "Files/Platform/GIFDecode.h"
 #include "Files/Platform/JPEGDecode.h"
@@ -25,7 +26,11 @@ constexpr int64_t kMaxBitmapPixels = int64_t{16384} * 16384;
 // Masks larger than this many bytes (a damaged box) are not made.
 constexpr int64_t kMaxMaskBytes = int64_t{1} << 28;
 
+// The runner starts graphics before it reads the game file; a game file read
+// without a graphics device (a tool, a fuzzer) makes no fill textures (-1)
+// instead of calling a driver that is not there.
 int MakeVectorTexture(int width, int height, const uint32_t* pixels) {
+    if (!Graphics::IsStarted()) return -1;
     return GR_Texture_CreateFromData(width, height, pixels, width * height * 4, kTextureFormatRGBA, 0);
 }
 
