@@ -4,7 +4,6 @@
 #include "Files/Code/ArgGetters.h"
 #include "Files/Code/RValue.h"
 #include "Files/Code/RefKind.h"
-#include "Files/Code/RuntimeError.h"
 #include "Files/Sprite/NineSlice.h"
 #include "Files/Sprite/Sprite.h"
 #include "Files/Sprite/Sprite_Class.h"
@@ -29,10 +28,8 @@ void ReturnSlice(RValue& result, ZZObjectBase* object) {
 
 void F_SpriteGetNineSlice(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     RValue_InitReal(&result, -1);
-    if (argc != 1) {
-        RuntimeError_Report("Invalid number of arguments to sprite_get_nineslice() - should be 1 argument");
+    if (!Arg_CheckCount(argc, 1, 1, "Invalid number of arguments to sprite_get_nineslice() - should be 1 argument"))
         return;
-    }
     CSprite* sprite = NineSliceSpriteOrLine(args);
     if (sprite == nullptr) return;
     if (sprite->nineSlice == nullptr) sprite->SetNineSlice(new CNineSliceData());
@@ -41,10 +38,9 @@ void F_SpriteGetNineSlice(RValue& result, CInstance*, CInstance*, int argc, RVal
 
 void F_SpriteSetNineSlice(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     RValue_InitReal(&result, -1);
-    if (argc != 2) {
-        RuntimeError_Report("Invalid number of arguments passed to sprite_set_nineslice() - should be 2 arguments");
+    if (!Arg_CheckCount(argc, 2, 2,
+                        "Invalid number of arguments passed to sprite_set_nineslice() - should be 2 arguments"))
         return;
-    }
     CSprite* sprite = NineSliceSpriteOrLine(args);
     if (sprite == nullptr) return;
     if (!RValue_IsObject(&args[1])) {
