@@ -6,7 +6,11 @@
 #                               the unit tests, the VM games and the fuzzers
 #   configure.sh thread DIR     ThreadSanitizer, for the threaded code's tests
 # QX_UNITY (default ON here) compiles the sources in batches; set QX_UNITY=OFF
-# to configure a tree for rebuilding one file at a time.
+# to configure a tree for rebuilding one file at a time. QX_BENCH (default ON)
+# builds the benchmark programs and QX_UNIT_AREA_TESTS (default OFF) makes
+# each unit-test area one test: scripts/test.sh turns the first off (no test
+# runs a benchmark) and the second on (a process for each of 1,600 cases
+# costs four times the run).
 set -euo pipefail
 kind="$1"; dir="$2"
 cd "$(dirname "$0")/.."
@@ -15,7 +19,7 @@ case "$kind" in
   main)
     # Line tables, not full debug information: a backtrace names the lines,
     # and the largest handler file compiles in half the time.
-    cmake "${common[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    cmake "${common[@]}" -DQX_BENCH="${QX_BENCH:-ON}" -DQX_UNIT_AREA_TESTS="${QX_UNIT_AREA_TESTS:-OFF}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" ;;
   sanitize)
     # -O1 keeps the sanitized tests and fuzz runs quick; line tables are all a

@@ -9,6 +9,11 @@
 # a slower machine only stops earlier in that sequence. Give another seed, or
 # a longer FUZZ_SECONDS, to look further.
 #
+# QX_FUZZ_TARGETS_ONLY=1 prints the build targets the run needs and stops;
+# QX_FUZZ_PREBUILT=1 skips building them (scripts/test.sh builds the targets
+# of every fuzz step at once, then runs the steps side by side: two ninja runs
+# in one build folder at a time would race on its logs).
+#
 # usage: run_target.sh TARGET SECONDS JOBS SEED_DIR [CORPUS_TARGET] -- LIBFUZZER_OPTION...
 # SEED_DIR is relative to the source tree, or to the build when it starts with
 # BUILD/, and may hold a file pattern after its last slash
@@ -19,12 +24,15 @@ shift 4
 build_targets=("$target")
 if [ "$1" != "--" ]; then build_targets+=("$1"); shift; fi
 shift
+if [ "${QX_FUZZ_TARGETS_ONLY:-0}" = 1 ]; then echo "${build_targets[@]}"; exit 0; fi
 cd "$(dirname "$0")/../.."
 build="${SAN_BUILD:-build-san}"
 seeds="${seeds/#BUILD\//$build/}"
 
-scripts/configure.sh sanitize "$build" >/dev/null
-cmake --build "$build" -j "$jobs" --target "${build_targets[@]}"
+if [ "${QX_FUZZ_PREBUILT:-0}" != 1 ]; then
+  scripts/configure.sh sanitize "$build" >/dev/null
+  cmake --build "$build" -j "$jobs" --target "${build_targets[@]}"
+fi
 
 name="${target#fuzz_}"
 work="$build/fuzz-work/$name"
