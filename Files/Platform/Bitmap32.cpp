@@ -3,6 +3,7 @@
 #include "Files/Platform/Bitmap32.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <memory>
 
@@ -94,6 +95,7 @@ uint32_t SmoothedAlpha(const uint8_t* rgba, int32_t width, int32_t height, int32
 
 CBitmap32 CBitmap32::FromOpaqueStripColumns(const uint8_t* rgba, int32_t stripWidth, int32_t stripHeight, int32_t x,
                                             int32_t w, bool removeBackground, bool smooth) {
+    static_assert(std::endian::native == std::endian::little, "a pixel's bytes are read as one word, red lowest");
     CBitmap32 frame;
     if (rgba == nullptr || !Bitmap32SizeHoldable(stripWidth, stripHeight) || x < 0 || w < 1 ||
         int64_t{x} + w > stripWidth || !frame.Allocate(w, stripHeight))
@@ -102,15 +104,23 @@ CBitmap32 CBitmap32::FromOpaqueStripColumns(const uint8_t* rgba, int32_t stripWi
     for (int32_t y = 0; y < stripHeight; ++y) {
         const uint8_t* src = rgba + (static_cast<size_t>(y) * stripWidth + x) * 4;
         uint32_t* dst = frame.pixels_.data() + static_cast<size_t>(y) * w;
-        for (int32_t i = 0; i < w; ++i, src += 4) {
-            const uint32_t colour = RGBAColour(src);
-            if (!removeBackground) {
-                dst[i] = colour | kBitmap32Opaque;
-            } else if (colour == key) {
+        // Every pixel made opaque in one plain pass; only rows that hold the
+        // key (or, when smoothing, may border it) are gone over again.
+        bool keyed = false;
+        for (int32_t i = 0; i < w; ++i) {
+            uint32_t word;
+            std::memcpy(&word, src + static_cast<size_t>(i) * 4, 4);
+            const uint32_t colour = word & kBitmap32Colour;
+            dst[i] = colour | kBitmap32Opaque;
+            keyed |= colour == key;
+        }
+        if (!removeBackground || (!keyed && !smooth)) continue;
+        for (int32_t i = 0; i < w; ++i) {
+            const uint32_t colour = dst[i] & kBitmap32Colour;
+            if (colour == key) {
                 dst[i] = BledColour(rgba, stripWidth, stripHeight, x + i, y, key);
-            } else {
-                const uint32_t alpha = smooth ? SmoothedAlpha(rgba, stripWidth, stripHeight, x + i, y, key) : 255u;
-                dst[i] = colour | alpha << 24;
+            } else if (smooth) {
+                dst[i] = colour | SmoothedAlpha(rgba, stripWidth, stripHeight, x + i, y, key) << 24;
             }
         }
     }
