@@ -24,8 +24,9 @@ void Font_Init();
 void Sprite_InitTextures();
 void Tileset_InitTextures();
 void Font_InitSDFShaders();
+// At shutdown: every sprite with the textures and bitmaps it made, and the
+// embedded images.
 void Sprite_Free();
-void Sprite_Shutdown();
 void Background_Free();
 void Font_Free();
 // `font_texture_page_size`: the size of the pages fonts are drawn into.

@@ -1,11 +1,18 @@
-// The placeholder picture of a sprite: a 64 x 64 filled circle of radius 32
-// in the draw colour, whose surroundings are keyed out, kept as a one-frame
-// sprite with per-pixel masks and its origin at the top-left corner; the
-// surface it was drawn on is gone afterwards.
+// Run-time sprites on the driver. The placeholder picture: a 64 x 64 filled
+// circle of radius 32 in the draw colour, whose surroundings are keyed out,
+// kept as a one-frame sprite with per-pixel masks and its origin at the
+// top-left corner; the surface it was drawn on is gone afterwards. The
+// table's shutdown: every sprite made at run time gives back the textures it
+// made and its frame bitmaps, whichever way it was made (cut from a strip,
+// duplicated, drawn as a placeholder). The textures are counted on the
+// driver; the rest is for the leak check of the sanitizer build, which finds
+// the sprites unreachable once the table is freed.
 #include <cmath>
+#include <vector>
 
 #include "Files/Graphics/Graphics.h"
 #include "Files/Graphics/Surface.h"
+#include "Files/Graphics_API/CommonOpenGL/GLBackendState.h"
 #include "Files/Sprite/Sprite.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Table.h"
@@ -15,7 +22,13 @@ namespace {
 
 constexpr uint32_t kBlue = 0xFFFF0000u;
 
-class GLSpritePlaceholderTest : public gltest::GLTest {
+int CountTextures() {
+    int n = 0;
+    for (const GLTexture* t = Graphics::g_GLState.textureList; t != nullptr; t = t->next) ++n;
+    return n;
+}
+
+class GLSpriteRuntimeTest : public gltest::GLTest {
 protected:
     void SetUp() override {
         gltest::ShowWholeWindow();
@@ -30,7 +43,7 @@ protected:
     }
 };
 
-TEST_F(GLSpritePlaceholderTest, FillsTheSpriteWithACircleInTheDrawColour) {
+TEST_F(GLSpriteRuntimeTest, APlaceholderIsACircleInTheDrawColour) {
     const int32_t index = Sprite_New();
     GR_SetDrawColour(kBlue & 0xFFFFFFu);
     const int32_t nextSurface = GR_Surface_NextId();
@@ -73,11 +86,27 @@ TEST_F(GLSpritePlaceholderTest, FillsTheSpriteWithACircleInTheDrawColour) {
     EXPECT_EQ(GR_Surface_StackDepth(), 0);
 }
 
-TEST_F(GLSpritePlaceholderTest, NoSpriteAtTheIndexGivesMinusOne) {
+TEST_F(GLSpriteRuntimeTest, APlaceholderWithoutASpriteAtTheIndexGivesMinusOne) {
     const int32_t nextSurface = GR_Surface_NextId();
     EXPECT_EQ(Sprite_MakePlaceholder(0), -1);
     EXPECT_EQ(Sprite_MakePlaceholder(-1), -1);
     EXPECT_EQ(GR_Surface_NextId(), nextSurface);
+}
+
+TEST_F(GLSpriteRuntimeTest, FreeingTheTableGivesBackEveryTextureOfRunTimeSprites) {
+    const int before = CountTextures();
+    // A strip of three 4 x 4 frames, one of them duplicated, and a placeholder.
+    std::vector<uint8_t> rgba(12 * 4 * 4, 0xFF);
+    SpriteLoadOptions options;
+    options.frames = 3;
+    const int32_t strip = Sprite_New();
+    ASSERT_TRUE(Sprite_Get(strip)->SetupFromStrip(rgba.data(), 12, 4, options));
+    ASSERT_GE(Sprite_Duplicate(strip), 0);
+    ASSERT_EQ(Sprite_MakePlaceholder(Sprite_New()), 2);
+    EXPECT_EQ(CountTextures(), before + 3 + 3 + 1);
+    Sprite_Free();
+    EXPECT_EQ(Sprite_Count(), 0);
+    EXPECT_EQ(CountTextures(), before);
 }
 
 }  // namespace
