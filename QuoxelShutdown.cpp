@@ -58,7 +58,6 @@ void Runner_Shutdown() {
         ObjectLists_Free();
         Object_FreeAll();
         Particle_FreeAll();
-        Sprite_Shutdown();
         Sprite_Free();
         File_RemoveTempDirectory();
         VertexFormat_FreeAll();

@@ -35,11 +35,20 @@ SpriteLoadOptions ReadLoadOptions(RValue* args, int first, int32_t collisionKind
     return options;
 }
 
-void WriteBitmapPNG(TBitmap* bitmap, const char* path, int32_t width, int32_t height) {
-    const uint8_t* pixels = bitmap->Lock(0, nullptr, nullptr);
-    if (pixels != nullptr) write_png_file(path, pixels, width, height);
-    bitmap->Unlock();
+// Writes the bitmap as a PNG file of the size given; a bitmap whose pixels
+// cannot be had writes nothing and prints `failure` instead.
+void WriteBitmapPNG(TBitmap* bitmap, const char* path, int32_t width, int32_t height, const char* failure) {
+    const uint8_t* pixels = bitmap != nullptr ? bitmap->Lock(0, nullptr, nullptr) : nullptr;
+    if (pixels != nullptr) {
+        write_png_file(path, pixels, width, height);
+    } else {
+        g_RunnerConsole->Output("%s", failure);
+    }
+    if (bitmap != nullptr) bitmap->Unlock();
 }
+
+constexpr const char* kSaveNoBitmap = "sprite_save() failed - no bitmap data available\n";
+constexpr const char* kSaveStripNoBitmap = "sprite_save_strip() failed - Missing bitmap data\n";
 
 }  // namespace
 
@@ -90,13 +99,10 @@ void F_SpriteSave(RValue&, CInstance*, CInstance*, int, RValue* args) {
         return;
     }
     const std::unique_ptr<TBitmap> bitmap(sprite->GetFrameBitmap(frame));
-    if (bitmap == nullptr) {
-        g_RunnerConsole->Output("sprite_save() failed - no bitmap data available\n");
-        return;
-    }
     // The bitmap's own size: a frame bitmap smaller than the sprite must not
     // be read past its end.
-    WriteBitmapPNG(bitmap.get(), path, bitmap->GetWidth(), bitmap->GetHeight());
+    WriteBitmapPNG(bitmap.get(), path, bitmap != nullptr ? bitmap->GetWidth() : 0,
+                   bitmap != nullptr ? bitmap->GetHeight() : 0, kSaveNoBitmap);
 }
 
 void F_SpriteSaveStrip(RValue&, CInstance*, CInstance*, int, RValue* args) {
@@ -116,7 +122,7 @@ void F_SpriteSaveStrip(RValue&, CInstance*, CInstance*, int, RValue* args) {
         const CBitmap32* frame =
             static_cast<size_t>(i) < sprite->frameBitmaps.size() ? &sprite->frameBitmaps[static_cast<size_t>(i)] : nullptr;
         if (frame == nullptr || !frame->IsValid()) {
-            g_RunnerConsole->Output("sprite_save_strip() failed - Missing bitmap data\n");
+            g_RunnerConsole->Output("%s", kSaveStripNoBitmap);
             return;
         }
         const int32_t rowPixels = std::min(frame->GetWidth(), sprite->width);
@@ -126,10 +132,12 @@ void F_SpriteSaveStrip(RValue&, CInstance*, CInstance*, int, RValue* args) {
                         frame->Pixels() + static_cast<int64_t>(y) * frame->GetWidth(),
                         static_cast<size_t>(rowPixels) * 4);
     }
+    // A strip too large to hold, or without pixels to write, is reported
+    // rather than dropped; nothing is written.
     if (!sized) {
-        if (sprite->frameBitmaps.empty()) g_RunnerConsole->Output("sprite_save_strip() failed - Missing bitmap data\n");
+        g_RunnerConsole->Output("%s", kSaveStripNoBitmap);
         return;
     }
     const std::unique_ptr<TBitmap> bitmap(strip.ToTBitmap());
-    if (bitmap != nullptr) WriteBitmapPNG(bitmap.get(), path, strip.GetWidth(), strip.GetHeight());
+    WriteBitmapPNG(bitmap.get(), path, strip.GetWidth(), strip.GetHeight(), kSaveStripNoBitmap);
 }

@@ -3,6 +3,7 @@
 #include "Files/Platform/Bitmap32.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <memory>
 
@@ -55,6 +56,73 @@ CBitmap32 CBitmap32::FromStripFrame(const CBitmap32& strip, int32_t x, int32_t y
     for (int32_t row = 0; row < h; ++row) {
         const uint32_t* from = strip.pixels_.data() + static_cast<size_t>(y + row) * strip.width_ + x;
         std::memcpy(frame.pixels_.data() + static_cast<size_t>(row) * w, from, static_cast<size_t>(w) * 4);
+    }
+    return frame;
+}
+
+namespace {
+
+// The colour of a pixel of RGBA bytes, red in the low byte.
+uint32_t RGBAColour(const uint8_t* pixel) { return pixel[0] | uint32_t{pixel[1]} << 8 | uint32_t{pixel[2]} << 16; }
+
+// What RemoveBackground and BleedTransparent make of a keyed pixel at (x, y)
+// of a whole strip: the colour of its first neighbour that is not keyed out
+// (left, right, up, down), else the key, with alpha 0. Keyed pixels never
+// serve as sources, so the strip's bytes answer without the pass.
+uint32_t BledColour(const uint8_t* rgba, int32_t width, int32_t height, int32_t x, int32_t y, uint32_t key) {
+    const uint8_t* at = rgba + (static_cast<size_t>(y) * width + x) * 4;
+    const size_t row = static_cast<size_t>(width) * 4;
+    uint32_t c;
+    if (x > 0 && (c = RGBAColour(at - 4)) != key) return c;
+    if (x < width - 1 && (c = RGBAColour(at + 4)) != key) return c;
+    if (y > 0 && (c = RGBAColour(at - row)) != key) return c;
+    if (y < height - 1 && (c = RGBAColour(at + row)) != key) return c;
+    return key;
+}
+
+// SmoothEdges on an opaque pixel: 32 of alpha off for each keyed pixel of
+// the 3 x 3 block around it, while 32 are left (at most seven times, so it
+// never becomes transparent itself and the result is the same in any order).
+uint32_t SmoothedAlpha(const uint8_t* rgba, int32_t width, int32_t height, int32_t x, int32_t y, uint32_t key) {
+    int keyed = 0;
+    for (int32_t ny = std::max(y - 1, 0); ny <= std::min(y + 1, height - 1); ++ny)
+        for (int32_t nx = std::max(x - 1, 0); nx <= std::min(x + 1, width - 1); ++nx)
+            keyed += RGBAColour(rgba + (static_cast<size_t>(ny) * width + nx) * 4) == key;
+    return 255u - 32u * static_cast<uint32_t>(std::min(keyed, 7));
+}
+
+}  // namespace
+
+CBitmap32 CBitmap32::FromOpaqueStripColumns(const uint8_t* rgba, int32_t stripWidth, int32_t stripHeight, int32_t x,
+                                            int32_t w, bool removeBackground, bool smooth) {
+    static_assert(std::endian::native == std::endian::little, "a pixel's bytes are read as one word, red lowest");
+    CBitmap32 frame;
+    if (rgba == nullptr || !Bitmap32SizeHoldable(stripWidth, stripHeight) || x < 0 || w < 1 ||
+        int64_t{x} + w > stripWidth || !frame.Allocate(w, stripHeight))
+        return CBitmap32();
+    const uint32_t key = RGBAColour(rgba + static_cast<size_t>(stripHeight - 1) * stripWidth * 4);
+    for (int32_t y = 0; y < stripHeight; ++y) {
+        const uint8_t* src = rgba + (static_cast<size_t>(y) * stripWidth + x) * 4;
+        uint32_t* dst = frame.pixels_.data() + static_cast<size_t>(y) * w;
+        // Every pixel made opaque in one plain pass; only rows that hold the
+        // key (or, when smoothing, may border it) are gone over again.
+        bool keyed = false;
+        for (int32_t i = 0; i < w; ++i) {
+            uint32_t word;
+            std::memcpy(&word, src + static_cast<size_t>(i) * 4, 4);
+            const uint32_t colour = word & kBitmap32Colour;
+            dst[i] = colour | kBitmap32Opaque;
+            keyed |= colour == key;
+        }
+        if (!removeBackground || (!keyed && !smooth)) continue;
+        for (int32_t i = 0; i < w; ++i) {
+            const uint32_t colour = dst[i] & kBitmap32Colour;
+            if (colour == key) {
+                dst[i] = BledColour(rgba, stripWidth, stripHeight, x + i, y, key);
+            } else if (smooth) {
+                dst[i] = colour | SmoothedAlpha(rgba, stripWidth, stripHeight, x + i, y, key) << 24;
+            }
+        }
     }
     return frame;
 }

@@ -32,6 +32,14 @@ public:
     // A w x h copy of a strip's region; invalid unless the region lies inside
     // a valid strip.
     static CBitmap32 FromStripFrame(const CBitmap32& strip, int32_t x, int32_t y, int32_t w, int32_t h);
+    // The w columns from x, all rows, of a strip of RGBA bytes (stripWidth x
+    // stripHeight) put through the opaque conversion: the same pixels as
+    // the conversion of the whole strip, with its background removal and
+    // smoothing, cut with FromStripFrame, but made from the bytes directly,
+    // without the whole strip as a bitmap in between. Invalid unless the
+    // columns lie inside a strip whose size can be held.
+    static CBitmap32 FromOpaqueStripColumns(const uint8_t* rgba, int32_t stripWidth, int32_t stripHeight, int32_t x,
+                                            int32_t w, bool removeBackground, bool smooth);
     // Formats 6 and 7 made opaque (a fourth byte is ignored); then background
     // removal and, with it, smoothing.
     static CBitmap32 FromTBitmapOpaque(IBitmap* bitmap, bool removeBackground, bool smooth);

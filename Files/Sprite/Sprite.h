@@ -24,8 +24,9 @@ void Font_Init();
 void Sprite_InitTextures();
 void Tileset_InitTextures();
 void Font_InitSDFShaders();
+// At shutdown: every sprite with the textures and bitmaps it made, and the
+// embedded images.
 void Sprite_Free();
-void Sprite_Shutdown();
 void Background_Free();
 void Font_Free();
 // `font_texture_page_size`: the size of the pages fonts are drawn into.
@@ -35,6 +36,10 @@ extern int32_t Font_TexturePageSize;
 extern bool VectorSpriteAAEnabled;
 extern float VectorSpriteAALevel;
 void Text_ResetFonts();
+// Fills the sprite at index with a 64 x 64 filled circle in the current draw
+// colour, the rest transparent (a player's picture while none is had); the
+// index, or -1 when there is no sprite there or no surface to draw on.
+int32_t Sprite_MakePlaceholder(int32_t index);
 // Size and origin of a sprite; false when the index names no sprite.
 bool Sprite_GetMetrics(int32_t index, float* width, float* height, float* xorigin, float* yorigin);
 // How a sprite animates: its playback speed, the speed's type (0 frames per

@@ -1,17 +1,26 @@
 // sprite_add and sprite_replace of image files: a new or refilled slot of the
 // sprite table.
 #include <cstdio>
+#include <cstring>
+#include <strings.h>
 
 #include "Files/IO/Linux/LoadSave.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Table.h"
+
+bool Sprite_IsVectorFileName(const char* path) {
+    const size_t length = path != nullptr ? std::strlen(path) : 0;
+    return length >= 4 && strcasecmp(path + length - 4, ".zzs") == 0;
+}
 
 int32_t Sprite_Add(const char* path, const SpriteLoadOptions& options) {
     if (path == nullptr || !File_Exists(path)) return -1;
     const int32_t index = Sprite_New();
     CSprite* sprite = Sprite_Get(index);
     if (sprite == nullptr) return -1;
-    if (!sprite->LoadFromFile(path, options)) {
+    const bool loaded = Sprite_IsVectorFileName(path) ? sprite->LoadVectorFile(path, options.xOrigin, options.yOrigin)
+                                                      : sprite->LoadFromFile(path, options);
+    if (!loaded) {
         Sprite_GiveUpNew(index);
         return -1;
     }

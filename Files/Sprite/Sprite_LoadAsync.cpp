@@ -135,6 +135,14 @@ int32_t Sprite_AddExt(const char* path, int32_t frames, int32_t xOrigin, int32_t
     }
     const int32_t index = Sprite_New();
     if (index < 0) return -1;
+    // A vector sprite file has nothing to decode: it is read at once and
+    // no event follows its success.
+    if (Sprite_IsVectorFileName(path)) {
+        if (Sprite_Get(index)->LoadVectorFile(path, xOrigin, yOrigin)) return index;
+        PostLoadFailure(path, -4);
+        Sprite_GiveUpNew(index);
+        return -1;
+    }
     uint32_t length = 0;
     uint8_t* bytes = LoadSave_SaveFileExists(path) ? LoadSave_ReadSaveFile(path, &length)
                                                    : LoadSave_ReadBundleFile(path, &length);

@@ -15,40 +15,33 @@
 
 namespace {
 
-// The frames of one image made opaque: the whole image as one bitmap (the
-// background keyed out and edges smoothed as asked, which may reach across
-// frame borders), cut into frames of width / frames pixels; columns right of
-// the last whole frame are dropped. False when no frame can be cut.
-bool CutOpaqueStrip(CSprite* sprite, const uint8_t* pixels, int32_t imageWidth, int32_t imageHeight,
-                    const SpriteLoadOptions& options) {
+// The frames of one image made opaque: each cut straight from the decoded
+// rows, with the background keyed out and edges smoothed as asked over the
+// whole image (so across frame borders), as if the whole image had been
+// converted first; frames are width / frames pixels wide and columns right
+// of the last whole frame are dropped. False when no frame can be cut.
+bool CutOpaqueFrames(CSprite* sprite, const uint8_t* pixels, int32_t imageWidth, int32_t imageHeight,
+                     const SpriteLoadOptions& options) {
     const int32_t frameWidth = imageWidth / sprite->frameCount;
-    CBitmap32 strip = frameWidth < 1 || pixels == nullptr ? CBitmap32() : CBitmap32::Blank(imageWidth, imageHeight);
-    if (!strip.IsValid()) {
+    if (pixels == nullptr || frameWidth < 1 || imageHeight < 1 ||
+        int64_t{imageWidth} * imageHeight > kImageMaxPixels) {
         g_RunnerConsole->Output("CSprite::LoadStrip :: Unable to load sprite data\n");
         return false;
-    }
-    const size_t count = static_cast<size_t>(imageWidth) * static_cast<size_t>(imageHeight);
-    uint32_t* out = strip.Pixels();
-    for (size_t i = 0; i < count; ++i, pixels += 4)
-        out[i] = pixels[0] | uint32_t{pixels[1]} << 8 | uint32_t{pixels[2]} << 16 | 0xFF000000u;
-    if (options.removeBackground) {
-        strip.RemoveBackground();
-        if (options.smooth) strip.SmoothEdges();
     }
     sprite->width = frameWidth;
     sprite->height = imageHeight;
     sprite->frameBitmaps.reserve(static_cast<size_t>(sprite->frameCount));
     for (int32_t i = 0; i < sprite->frameCount; ++i) {
-        CBitmap32 frame = CBitmap32::FromStripFrame(strip, i * frameWidth, 0, frameWidth, imageHeight);
+        CBitmap32 frame = CBitmap32::FromOpaqueStripColumns(pixels, imageWidth, imageHeight, i * frameWidth,
+                                                           frameWidth, options.removeBackground, options.smooth);
         if (!frame.IsValid()) return false;
         sprite->frameBitmaps.push_back(std::move(frame));
     }
     return true;
 }
 
-// Frames whose pixels are kept as decoded (no background removal or
-// smoothing) are cut straight from the decoded rows: the same frames as the
-// strip's, without copying the whole image three times first.
+// Frames whose pixels are kept as decoded, alpha included (no background
+// removal or smoothing), cut straight from the decoded rows.
 bool CutDecodedFrames(CSprite* sprite, const uint8_t* pixels, int32_t imageWidth, int32_t imageHeight) {
     const int32_t frameWidth = imageWidth / sprite->frameCount;
     if (pixels == nullptr || frameWidth < 1 || imageHeight < 1 ||
@@ -87,7 +80,7 @@ bool CSprite::SetupFromStrip(const uint8_t* pixels, int32_t imageWidth, int32_t 
     if (options.keepAlpha) {
         cut = CutDecodedFrames(this, pixels, imageWidth, imageHeight);
     } else {
-        cut = CutOpaqueStrip(this, pixels, imageWidth, imageHeight, options);
+        cut = CutOpaqueFrames(this, pixels, imageWidth, imageHeight, options);
     }
     if (!cut) {
         Clear();

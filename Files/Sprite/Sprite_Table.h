@@ -29,12 +29,16 @@ bool Sprite_Delete(int32_t index);
 // table shrinks when it is the last slot, else the slot is emptied.
 void Sprite_GiveUpNew(int32_t index);
 
-// A new sprite from an image file of the save area or the bundle; its index,
-// or -1 (no slot kept) when the file is missing or not a readable image.
+// True for a vector sprite file's name (".zzs", case ignored).
+bool Sprite_IsVectorFileName(const char* path);
+// A new sprite from an image file of the save area or the bundle, or from a
+// vector sprite file; its index, or -1 (no slot kept) when the file is
+// missing or not a readable image or vector sprite.
 int32_t Sprite_Add(const char* path, const SpriteLoadOptions& options);
 // Reloads the sprite at index (an empty slot gets a new sprite) from an
-// image file; false when the index is out of range or the file cannot be
-// loaded (the sprite is then left empty).
+// image file (a vector sprite file is not read here); false when the index
+// is out of range or the file cannot be loaded (the sprite is then left
+// empty).
 bool Sprite_Replace(int32_t index, const char* path, const SpriteLoadOptions& options);
 
 // A new slot holding a copy of the sprite with frames of its own; -1 when

@@ -1,8 +1,10 @@
 // Run-time sprite benchmark (not a test). Runs every registered row, or only
 // the rows whose names are given on the command line, and prints their
-// ratios. Figures taken while other builds run on the machine are noisy.
+// ratios: loading, nine-slice and vector drawing. The drawing rows need an X
+// display (scripts/xvfb.sh gives one). Figures taken while other builds run
+// on the machine are noisy.
 //
-// usage: bench_sprites_rt [ROW...]
+// usage: bench_sprites_rt [ROW...]   (rows: loading, nineslice, vector)
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -11,6 +13,7 @@
 #include "Files/Base/Console.h"
 #include "Platform/MemoryManager.h"
 #include "bench/sprites_rt/SpritesRtRow.h"
+#include "bench/support/BenchWindow.h"
 
 namespace {
 
@@ -19,9 +22,18 @@ std::map<std::string, void (*)()>& Rows() {
     return rows;
 }
 
+enum class WindowState { Closed, Open, Failed };
+WindowState s_window = WindowState::Closed;
+
 }  // namespace
 
 SpritesRtRow::SpritesRtRow(const char* name, void (*run)()) { Rows()[name] = run; }
+
+bool SpritesRt_OpenWindow() {
+    if (s_window == WindowState::Closed)
+        s_window = BenchWindow_Open("bench_sprites_rt") ? WindowState::Open : WindowState::Failed;
+    return s_window == WindowState::Open;
+}
 
 int main(int argc, char** argv) {
     MemoryManager::Init();
@@ -32,5 +44,6 @@ int main(int argc, char** argv) {
         std::printf("== %s\n", name.c_str());
         run();
     }
+    if (s_window == WindowState::Open) BenchWindow_Close();
     return 0;
 }

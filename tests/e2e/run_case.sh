@@ -21,7 +21,9 @@
 #
 # Files a case's games read from the bundle are listed in CASE.assets beside
 # the case, one "SOURCE NAME" line each (SOURCE absolute, or relative to the
-# case): SOURCE is copied into the stage's assets/ as NAME.
+# case): SOURCE is copied into the stage's assets/ as NAME. A JSON
+# description named as a ".zzs" file is written as that vector sprite file
+# by zzsbuild (beside gamebuild).
 #
 # usage: run_case.sh GAMEBUILD RUNNER CASE.game CASE.expected
 set -uo pipefail
@@ -40,7 +42,10 @@ if [ -f "$assets" ]; then
   while read -r source name; do
     [ -n "$source" ] || continue
     case "$source" in /*) ;; *) source="$(dirname "$case_file")/$source" ;; esac
-    cp "$source" "$work/stage/assets/$name" || exit 1
+    case "$source:$name" in
+      *.json:*.zzs) "$(dirname "$gamebuild")/zzsbuild" "$source" -o "$work/stage/assets/$name" || exit 1 ;;
+      *) cp "$source" "$work/stage/assets/$name" || exit 1 ;;
+    esac
   done < "$assets"
 fi
 

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int kWidth = 2048, kHeight = 256, kFrames = 8, kRounds = 5, kLoads = 10;
+constexpr int kWidth = 2048, kHeight = 256, kFrames = 8, kRounds = 9, kLoads = 10;
 
 void AppendBytes(png_structp png, png_bytep data, png_size_t length) {
     auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
@@ -71,6 +71,8 @@ void LoadAsSprite(const std::vector<uint8_t>& file, bool removeBackground) {
 }
 
 void Run() {
+    // The drawing rows run after this one on the real table.
+    const GLFunctionTable driver = g_GL;
     fuzz_detail::InstallNoDriverGL();
     struct Shape {
         const char* name;
@@ -80,15 +82,14 @@ void Run() {
     for (const Shape& shape : {Shape{"opaque RGB strip", false, false}, Shape{"RGBA strip", true, false},
                                Shape{"RGB strip, background removed", false, true}}) {
         const std::vector<uint8_t> file = EncodeStrip(shape.alpha);
-        const double libpng = SpritesRt_Best(kRounds, [&] {
-            for (int i = 0; i < kLoads; ++i) DecodeWithLibpng(file);
-        });
-        const double sprite = SpritesRt_Best(kRounds, [&] {
-            for (int i = 0; i < kLoads; ++i) LoadAsSprite(file, shape.removeBackground);
-        });
+        const SpritesRtPair best = SpritesRt_BestPair(
+            kRounds, [&] { for (int i = 0; i < kLoads; ++i) LoadAsSprite(file, shape.removeBackground); },
+            [&] { for (int i = 0; i < kLoads; ++i) DecodeWithLibpng(file); });
+        const double libpng = best.twin, sprite = best.work;
         std::printf("%-32s libpng %7.2f ms  sprite_add %7.2f ms  ratio %.2f (target <= 1.3)\n", shape.name,
                     libpng * 1000 / kLoads, sprite * 1000 / kLoads, sprite / libpng);
     }
+    g_GL = driver;
 }
 
 const SpritesRtRow kLoadingRow("loading", Run);

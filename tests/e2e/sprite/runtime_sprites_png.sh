@@ -12,9 +12,11 @@ xvfb_env_begin sprite-png
 if [ -z "${DISPLAY:-}" ]; then xvfb_start || exit 1; fi
 stage_runner "$work" "$runner"
 cp "$here/cases/strip100x20.png" "$work/assets/strip100x20.png"
+cp "$here/cases/strip100x20.png" "$work/assets/broken.zzs"
+"$(dirname "$gamebuild")/zzsbuild" "$here/cases/square.json" -o "$work/assets/square.zzs" || exit 1
 "$gamebuild" "$here/cases/runtime_sprites.game" -o "$work/assets/game.unx" || exit 1
 timeout -k 2 60 "$work/Quoxel" -headless > "$work/output" 2>&1 < /dev/null
-grep -q "35 passed, 0 failed" "$work/output" || fail "the game's own checks failed"
+grep -q "41 passed, 0 failed" "$work/output" || fail "the game's own checks failed"
 saves="$work/home/.config/Game"
 check_png() {
   local file="$1" size="$2" left="$3"

@@ -91,6 +91,54 @@ TEST_F(SpriteStripLoad, BackgroundRemovalKeysOutTheBottomLeftColour) {
     EXPECT_EQ(sprite.maskCount, 0);  // sprite_add asks for bounding-box collisions
 }
 
+TEST_F(SpriteStripLoad, KeyingOutAndSmoothingReachAcrossFrameBorders) {
+    // Two frames of 3 columns and a dropped seventh column, white around a
+    // green pixel at the start of frame 1 and a blue one in the dropped
+    // column:
+    //   W W W | W W W | W
+    //   W W W | G W W | B
+    //   W W W | W W W | W
+    // White (the bottom-left colour) is keyed out over the whole image
+    // before it is cut: a keyed pixel takes the colour of its first
+    // neighbour left, right, up or down that is not keyed, also when that
+    // neighbour lies in the other frame or the dropped column; smoothing
+    // takes 32 of alpha off green for each of its keyed neighbours, those
+    // of frame 0 included (8 of them: 7 times, down to 31).
+    const uint8_t white[4] = {255, 255, 255, 255}, green[4] = {0, 255, 0, 255}, blue[4] = {0, 0, 255, 255};
+    Bytes rgba;
+    for (int y = 0; y < 3; ++y) {
+        for (int x = 0; x < 7; ++x) {
+            const uint8_t* p = y == 1 && x == 3 ? green : y == 1 && x == 6 ? blue : white;
+            rgba.insert(rgba.end(), p, p + 4);
+        }
+    }
+    const Bytes png = EncodePNG(rgba, 7, 3);
+    const uint32_t W = 0x00FFFFFFu, G = 0x0000FF00u, B = 0x00FF0000u;
+    struct Case {
+        bool smooth;
+        uint32_t greenAlpha;
+    };
+    for (const Case c : {Case{false, 0xFF000000u}, Case{true, 0x1F000000u}}) {
+        SpriteLoadOptions options;
+        options.frames = 2;
+        options.removeBackground = true;
+        options.smooth = c.smooth;
+        options.keepAlpha = false;
+        CSprite sprite;
+        ASSERT_TRUE(sprite.LoadFromImageBytes(png.data(), png.size(), options));
+        ASSERT_EQ(sprite.frameBitmaps.size(), 2u);
+        const std::vector<uint32_t> expected[2] = {{W, W, W, W, W, G, W, W, W},
+                                                   {G, W, W, G | c.greenAlpha, G, B, G, W, W}};
+        for (size_t f = 0; f < 2; ++f) {
+            const CBitmap32& frame = sprite.frameBitmaps[f];
+            ASSERT_EQ(frame.GetWidth(), 3);
+            ASSERT_EQ(frame.GetHeight(), 3);
+            EXPECT_EQ(std::vector<uint32_t>(frame.Pixels(), frame.Pixels() + 9), expected[f])
+                << "frame " << f << (c.smooth ? ", smoothed" : "");
+        }
+    }
+}
+
 TEST_F(SpriteStripLoad, EveryImageKindByItsFirstBytes) {
     struct Case {
         const char* file;

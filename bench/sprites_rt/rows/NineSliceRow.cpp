@@ -1,19 +1,14 @@
-// Nine-slice rows of the run-time sprite benchmark (not a test). Opens a
-// window through the window layer and, with GL's draw call only counted (so
-// rasterisation is not timed), submits per frame:
+// Nine-slice rows: drawn in the benchmark's window with GL's draw call only
+// counted (so rasterisation is not timed), per frame:
 //   stretched: 10,000 nine-slice draws of a 32 x 32 sprite at 100 x 50, as
 //     draw_sprite_stretched gives them, beside the same nine cells drawn
 //     one by one as scripts write them with draw_sprite_part_ext;
 //   tiled: the same draws with the centre and edges repeated, after the
 //     first frame built the cache, beside the part draws of the same cells.
-// Each row prints microseconds per draw, the ratio against its twin
+// Each shape prints microseconds per draw, the ratio against its twin
 // (target: stretched <= 1) and the memory-manager blocks the timed frames
-// left behind (0: no allocation per draw). Ratios only: the machine may be
-// busy, so the absolute figures vary.
-//
-// usage: bench_sprites_rt_nineslice [FRAMES]   (needs an X display: scripts/xvfb.sh gives one)
+// left behind (0: no allocation per draw).
 #include <cstdio>
-#include <cstdlib>
 #include <vector>
 
 #include "Files/Graphics/GR_Texture.h"
@@ -22,11 +17,12 @@
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/TexturePageEntry.h"
 #include "Platform/MemoryManager.h"
+#include "bench/sprites_rt/SpritesRtRow.h"
 #include "bench/support/BenchWindow.h"
 
 namespace {
 
-constexpr int kDraws = 10000;
+constexpr int kDraws = 10000, kFrames = 10;
 constexpr float kWidth = 100, kHeight = 50;
 
 // A 32 x 32 frame on a page of its own.
@@ -62,18 +58,15 @@ void PartsFrame(CSprite* plain) {
     Graphics::Flush();
 }
 
-void Row(const char* name, const BenchFrames& run, const BenchFrames& twin, int frames) {
-    const double perDraw = run.ms * 1000.0 / (static_cast<double>(kDraws) * frames);
-    const double twinPerDraw = twin.ms * 1000.0 / (static_cast<double>(kDraws) * frames);
+void Print(const char* name, const BenchFrames& run, const BenchFrames& twin) {
+    const double perDraw = run.ms * 1000.0 / (static_cast<double>(kDraws) * kFrames);
+    const double twinPerDraw = twin.ms * 1000.0 / (static_cast<double>(kDraws) * kFrames);
     std::printf("%-28s %12.3f %12.3f %8.2f %12lld\n", name, perDraw, twinPerDraw, perDraw / twinPerDraw,
                 static_cast<long long>(run.newBlocks));
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    const int frames = argc > 1 ? std::atoi(argv[1]) : 10;
-    if (!BenchWindow_Open("bench_sprites_rt_nineslice")) return 1;
+void Run() {
+    if (!SpritesRt_OpenWindow()) return;
     std::vector<uint32_t> pixels(32 * 32, 0xFFFFFFFFu);
     const int page = GR_Texture_CreateFromData(32, 32, pixels.data(), 32 * 32 * 4, 6, 0);
     TPE frame{0, 0, 32, 32, 0, 0, 32, 32, 32, 32, static_cast<int16_t>(page)};
@@ -85,18 +78,20 @@ int main(int argc, char** argv) {
     slice->enabled = true;
     sliced.SetNineSlice(slice);
 
-    std::printf("%d draws per frame at %.0f x %.0f, %d frames\n", kDraws, kWidth, kHeight, frames);
+    std::printf("%d draws per frame at %.0f x %.0f, %d frames\n", kDraws, kWidth, kHeight, kFrames);
     std::printf("%-28s %12s %12s %8s %12s\n", "case", "us/draw", "parts us", "ratio", "new blocks");
-    const BenchFrames parts = BenchFrames_Run(frames, false, [&] { PartsFrame(&plain); });
-    Row("stretched", BenchFrames_Run(frames, false, [&] { SlicedFrame(&sliced); }), parts, frames);
+    const BenchFrames parts = BenchFrames_Run(kFrames, false, [&] { PartsFrame(&plain); });
+    Print("stretched", BenchFrames_Run(kFrames, false, [&] { SlicedFrame(&sliced); }), parts);
     for (int& mode : slice->tileModes) mode = NINESLICE_REPEAT;
     slice->dirty = true;
     // The warm-up frame builds the cache; the timed frames only move it.
-    Row("tiled (cache built)", BenchFrames_Run(frames, false, [&] { SlicedFrame(&sliced); }), parts, frames);
+    Print("tiled (cache built)", BenchFrames_Run(kFrames, false, [&] { SlicedFrame(&sliced); }), parts);
 
     sliced.Clear();
     plain.Clear();
     GR_Texture_FreeAll();
-    BenchWindow_Close();
-    return 0;
 }
+
+const SpritesRtRow kNineSliceRow("nineslice", Run);
+
+}  // namespace

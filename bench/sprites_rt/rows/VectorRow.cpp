@@ -1,16 +1,11 @@
-// Vector row of the run-time sprite benchmark (not a test). Opens a window
-// through the window layer and draws per frame one vector shape of 10,000
-// fill triangles whose outline of 400 edges carries an anti-alias fringe,
-// beside the same triangles (fringe included) submitted from a user vertex
-// buffer of the renderer's own untextured layout, once with GL's draw call
-// only counted and once with the draws made. Prints milliseconds per frame,
-// the ratio (target <= 1.5 with real draws) and the memory-manager blocks
-// the timed frames left behind (0: no allocation per draw). Ratios only:
-// the machine may be busy, so the absolute figures vary.
-//
-// usage: bench_sprites_rt_vector [FRAMES]   (needs an X display: scripts/xvfb.sh gives one)
+// Vector row: drawn in the benchmark's window, per frame one vector shape of
+// 10,000 fill triangles whose outline of 400 edges carries an anti-alias
+// fringe, beside the same triangles (fringe included) submitted from a user
+// vertex buffer of the renderer's own untextured layout, once with GL's draw
+// call only counted and once with the draws made. Prints milliseconds per
+// frame, the ratio (target <= 1.5 with real draws) and the memory-manager
+// blocks the timed frames left behind (0: no allocation per draw).
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -20,11 +15,13 @@
 #include "Files/Sprite/Sprite.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/VectorData.h"
+#include "bench/sprites_rt/SpritesRtRow.h"
 #include "bench/support/BenchWindow.h"
 
 namespace {
 
 constexpr int kColumns = 100, kRows = 50;  // 2 triangles per cell: 10,000
+constexpr int kFrames = 50;
 constexpr float kCell = 100;              // twentieths of a pixel: 5 pixels
 
 // A grid of cells, two triangles each, with a fringe on its outline.
@@ -101,11 +98,8 @@ int32_t TwinBuffer(const VectorData& data) {
     return id;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    const int frames = argc > 1 ? std::atoi(argv[1]) : 50;
-    if (!BenchWindow_Open("bench_sprites_rt_vector")) return 1;
+void Run() {
+    if (!SpritesRt_OpenWindow()) return;
     CSprite sprite;
     sprite.kind = SPRITE_VECTOR;
     sprite.vectorData = GridShape();
@@ -121,21 +115,23 @@ int main(int argc, char** argv) {
         sprite.DrawVector(0, 0xFFFFFF, 0, 0, 10, 10, 1, 1, 0, 1);
         Graphics::Flush();
     };
-    std::printf("10,000 fill triangles and a fringe of 400 edges per frame, %d frames\n", frames);
+    std::printf("10,000 fill triangles and a fringe of 400 edges per frame, %d frames\n", kFrames);
     std::printf("%-40s %12s %12s %8s %12s\n", "case", "vector ms", "buffer ms", "ratio", "new blocks");
     // Counted draws time the CPU side alone: the buffer then costs almost
     // nothing, as its vertices need no copy. Real draws add what GL does
     // with both, the upload of the vertices included.
     for (bool real : {false, true}) {
-        const BenchFrames buffer = BenchFrames_Run(frames, real, submit);
-        const BenchFrames vector = BenchFrames_Run(frames, real, draw);
+        const BenchFrames buffer = BenchFrames_Run(kFrames, real, submit);
+        const BenchFrames vector = BenchFrames_Run(kFrames, real, draw);
         std::printf("%-40s %12.3f %12.3f %8.2f %12lld\n", real ? "real draws" : "counted draws (CPU side)",
-                    vector.ms / frames, buffer.ms / frames, vector.ms / buffer.ms,
+                    vector.ms / kFrames, buffer.ms / kFrames, vector.ms / buffer.ms,
                     static_cast<long long>(vector.newBlocks));
     }
     VectorSpriteAAEnabled = false;
     VertexBuffer_DeleteAll();
     sprite.Clear();
-    BenchWindow_Close();
-    return 0;
 }
+
+const SpritesRtRow kVectorRow("vector", Run);
+
+}  // namespace
