@@ -72,7 +72,8 @@ protected:
     void Finish() { state = GESTURE_FINISHED; }
 };
 
-// One finger: the device and where it was pressed, was last frame and is now.
+// One finger: the device and where it was pressed, was last frame and is
+// now (window pixels); this frame's movement is current minus previous.
 class CSingleFingerGesture : public CGesture {
 public:
     CSingleFingerGesture(int32_t kind, int64_t now, int32_t device, GesturePoint current, GesturePoint start);
@@ -85,7 +86,6 @@ public:
     GesturePoint current;
     GesturePoint previous;
     GesturePoint start;
-    GesturePoint movement;
 
 protected:
     // Follows the device while it is held.

@@ -2,6 +2,8 @@
 // is a tap (which may grow into a double tap or a chain of counted taps),
 // held long enough or moved it is a drag, which ends as a flick when it was
 // let go while moving fast.
+#include <cmath>
+
 #include "Files/IO/Gesture.h"
 #include "Files/IO/GestureEvents.h"
 #include "Files/IO/GestureSettings.h"
@@ -15,8 +17,12 @@ namespace {
 
 constexpr double kMicrosPerSecond = 1000000.0;
 
+// Differences are taken in floating point: positions from a recording may
+// lie anywhere in the 32-bit range.
+double Difference(int32_t to, int32_t from) { return static_cast<double>(to) - static_cast<double>(from); }
+
 float InchesBetween(GesturePoint a, GesturePoint b) {
-    return Touch_PixelsToInches(static_cast<float>(b.x - a.x), static_cast<float>(b.y - a.y));
+    return Touch_PixelsToInches(static_cast<float>(Difference(b.x, a.x)), static_cast<float>(Difference(b.y, a.y)));
 }
 
 }  // namespace
@@ -31,15 +37,12 @@ void CSingleFingerGesture::Track() {
     if (!Held()) return;
     previous = current;
     current = {g_InputState.rawMouseX[device], g_InputState.rawMouseY[device]};
-    movement = {current.x - previous.x, current.y - previous.y};
     if (view == -1)
         view = GR_View_FindAtWindowPoint(static_cast<float>(current.x), static_cast<float>(current.y));
 }
 
-bool CSingleFingerGesture::Moved() const {
-    return Touch_PixelsToInches(static_cast<float>(movement.x), static_cast<float>(movement.y)) >
-           g_GestureSettings.dragDistance;
-}
+// This frame's movement: Track changes the points only while the device is held.
+bool CSingleFingerGesture::Moved() const { return InchesBetween(previous, current) > g_GestureSettings.dragDistance; }
 
 bool CSingleFingerGesture::DragTimePassed(int64_t now) const {
     return now - startTime > g_GestureSettings.dragTime;
@@ -60,8 +63,7 @@ int32_t CSingleFingerGesture::MakeEventMap(GesturePoint at, GesturePoint before)
         "rawposX", static_cast<double>(at.x), none, "rawposY", static_cast<double>(at.y), none,     //
         "guiposX", guiX, none, "guiposY", guiY, none,                                               //
         "diffX", roomX - beforeRoomX, none, "diffY", roomY - beforeRoomY, none,                     //
-        "rawdiffX", static_cast<double>(at.x - before.x), none,                                     //
-        "rawdiffY", static_cast<double>(at.y - before.y), none,                                     //
+        "rawdiffX", Difference(at.x, before.x), none, "rawdiffY", Difference(at.y, before.y), none, //
         "guidiffX", guiX - Input_WindowToGUIX(fx(before)), none,                                    //
         "guidiffY", guiY - Input_WindowToGUIY(fy(before)), none,                                    //
         "rawstartposX", static_cast<double>(start.x), none, "rawstartposY", static_cast<double>(start.y), none,
@@ -193,8 +195,8 @@ void CGestureDrag::Update(int64_t now) {
     const double seconds = static_cast<double>(now - lastUpdateTime) / kMicrosPerSecond;
     double speedX = 0, speedY = 0;
     if (seconds != 0) {
-        speedX = static_cast<int64_t>((current.x - previous.x) / seconds);
-        speedY = static_cast<int64_t>((current.y - previous.y) / seconds);
+        speedX = std::trunc(Difference(current.x, previous.x) / seconds);
+        speedY = std::trunc(Difference(current.y, previous.y) / seconds);
     }
     const bool flick =
         Touch_PixelsToInches(static_cast<float>(speedX), static_cast<float>(speedY)) > g_GestureSettings.flickSpeed;

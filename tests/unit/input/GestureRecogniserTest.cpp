@@ -250,6 +250,31 @@ TEST_F(GestureTest, ADisplayWithoutDpiCountsAsNinetySix) {
     EXPECT_TRUE(std::isfinite(Touch_Tracks()[0].Latest()->inchX));
 }
 
+// A recording may put a device anywhere in the 32-bit range: jumps from one
+// end to the other are recognised like any other movement.
+TEST_F(GestureTest, PositionsFarOutsideTheWindowAreMeasuredLikeAnyOther) {
+    constexpr int kFar = 2000000000;
+    Hold(0, -kFar, -kFar);
+    Frame();
+    Hold(0, kFar, kFar);
+    EXPECT_EQ(Frame(), Events{"drag start"});
+    Lift(0);
+    EXPECT_EQ(Frame(), (Events{"drag end flick", "flick"}));
+    EXPECT_EQ(MapValue(Gesture_QueuedEvents()[0].map, "rawdiffX"), 2.0 * kFar);
+    Hold(1, -kFar, 0);
+    Hold(2, kFar, 0);
+    Frame();
+    Hold(1, -kFar, kFar);
+    Hold(2, kFar, -kFar);
+    Frame();
+    for (const GestureEventRecord& record : Gesture_QueuedEvents())
+        for (const char* key : {"rawdiffX", "rawdiffY", "posX", "guidiffX"}) {
+            if (HasKey(record.map, key)) {
+                EXPECT_TRUE(std::isfinite(MapValue(record.map, key))) << key;
+            }
+        }
+}
+
 // Two touches of devices 1 and 2 in the pinch and rotate tests.
 class TwoTouchTest : public GestureTest {
 protected:
