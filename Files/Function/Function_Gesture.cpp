@@ -3,84 +3,83 @@
 // setters take any value as it is.
 #include "Files/Code/ArgGetters.h"
 #include "Files/Code/Builtin.h"
+#include "Files/Code/DoubleTrunc.h"
 #include "Files/IO/GestureSettings.h"
 #include "Files/IO/IO.h"
 
 namespace {
 
-constexpr double kMicrosPerSecond = 1000000.0;
+constexpr double kGestureMicrosPerSecond = 1000000.0;
 
-int64_t SecondsToMicros(double seconds) { return static_cast<int64_t>(seconds * kMicrosPerSecond); }
-double MicrosToSeconds(int64_t micros) { return static_cast<double>(micros) / kMicrosPerSecond; }
-
-GestureSettings& Settings() { return g_GestureSettings; }
+int64_t GestureSecondsToMicros(double seconds) { return Double_TruncToInt64(seconds * kGestureMicrosPerSecond); }
+double GestureMicrosToSeconds(int64_t micros) { return static_cast<double>(micros) / kGestureMicrosPerSecond; }
 
 void F_GestureDragTime(RValue&, CInstance*, CInstance*, int, RValue* args) {
-    Settings().dragTime = SecondsToMicros(Arg_GetReal(args, 0));
+    g_GestureSettings.dragTime = GestureSecondsToMicros(Arg_GetReal(args, 0));
 }
 void F_GestureDragDistance(RValue&, CInstance*, CInstance*, int, RValue* args) {
-    Settings().dragDistance = Arg_GetFloat(args, 0);
+    g_GestureSettings.dragDistance = Arg_GetFloat(args, 0);
 }
 void F_GestureFlickSpeed(RValue&, CInstance*, CInstance*, int, RValue* args) {
-    Settings().flickSpeed = Arg_GetFloat(args, 0);
+    g_GestureSettings.flickSpeed = Arg_GetFloat(args, 0);
 }
 void F_GestureDoubleTapTime(RValue&, CInstance*, CInstance*, int, RValue* args) {
-    Settings().doubleTapTime = SecondsToMicros(Arg_GetReal(args, 0));
+    g_GestureSettings.doubleTapTime = GestureSecondsToMicros(Arg_GetReal(args, 0));
 }
 void F_GestureDoubleTapDistance(RValue&, CInstance*, CInstance*, int, RValue* args) {
-    Settings().doubleTapDistance = Arg_GetFloat(args, 0);
+    g_GestureSettings.doubleTapDistance = Arg_GetFloat(args, 0);
 }
 void F_GesturePinchDistance(RValue&, CInstance*, CInstance*, int, RValue* args) {
-    Settings().pinchDistance = Arg_GetFloat(args, 0);
+    g_GestureSettings.pinchDistance = Arg_GetFloat(args, 0);
 }
 void F_GesturePinchAngleTowards(RValue&, CInstance*, CInstance*, int, RValue* args) {
-    Settings().pinchAngleTowards = Arg_GetFloat(args, 0);
+    g_GestureSettings.pinchAngleTowards = Arg_GetFloat(args, 0);
 }
 void F_GesturePinchAngleAway(RValue&, CInstance*, CInstance*, int, RValue* args) {
-    Settings().pinchAngleAway = Arg_GetFloat(args, 0);
+    g_GestureSettings.pinchAngleAway = Arg_GetFloat(args, 0);
 }
 void F_GestureRotateTime(RValue&, CInstance*, CInstance*, int, RValue* args) {
-    Settings().rotateTime = SecondsToMicros(Arg_GetReal(args, 0));
+    g_GestureSettings.rotateTime = GestureSecondsToMicros(Arg_GetReal(args, 0));
 }
 void F_GestureRotateAngle(RValue&, CInstance*, CInstance*, int, RValue* args) {
-    Settings().rotateAngle = Arg_GetFloat(args, 0);
+    g_GestureSettings.rotateAngle = Arg_GetFloat(args, 0);
 }
 void F_GestureTapCount(RValue&, CInstance*, CInstance*, int, RValue* args) {
-    Settings().tapCount = Arg_GetBool(args, 0);
+    g_GestureSettings.tapCount = Arg_GetBool(args, 0);
 }
 
 void F_GestureGetDragTime(RValue& result, CInstance*, CInstance*, int, RValue*) {
-    RValue_InitReal(&result, MicrosToSeconds(Settings().dragTime));
+    RValue_InitReal(&result, GestureMicrosToSeconds(g_GestureSettings.dragTime));
 }
 void F_GestureGetDragDistance(RValue& result, CInstance*, CInstance*, int, RValue*) {
-    RValue_InitReal(&result, Settings().dragDistance);
+    RValue_InitReal(&result, g_GestureSettings.dragDistance);
 }
 void F_GestureGetFlickSpeed(RValue& result, CInstance*, CInstance*, int, RValue*) {
-    RValue_InitReal(&result, Settings().flickSpeed);
+    RValue_InitReal(&result, g_GestureSettings.flickSpeed);
 }
 void F_GestureGetDoubleTapTime(RValue& result, CInstance*, CInstance*, int, RValue*) {
-    RValue_InitReal(&result, MicrosToSeconds(Settings().doubleTapTime));
+    RValue_InitReal(&result, GestureMicrosToSeconds(g_GestureSettings.doubleTapTime));
 }
 void F_GestureGetDoubleTapDistance(RValue& result, CInstance*, CInstance*, int, RValue*) {
-    RValue_InitReal(&result, Settings().doubleTapDistance);
+    RValue_InitReal(&result, g_GestureSettings.doubleTapDistance);
 }
 void F_GestureGetPinchDistance(RValue& result, CInstance*, CInstance*, int, RValue*) {
-    RValue_InitReal(&result, Settings().pinchDistance);
+    RValue_InitReal(&result, g_GestureSettings.pinchDistance);
 }
 void F_GestureGetPinchAngleTowards(RValue& result, CInstance*, CInstance*, int, RValue*) {
-    RValue_InitReal(&result, Settings().pinchAngleTowards);
+    RValue_InitReal(&result, g_GestureSettings.pinchAngleTowards);
 }
 void F_GestureGetPinchAngleAway(RValue& result, CInstance*, CInstance*, int, RValue*) {
-    RValue_InitReal(&result, Settings().pinchAngleAway);
+    RValue_InitReal(&result, g_GestureSettings.pinchAngleAway);
 }
 void F_GestureGetRotateTime(RValue& result, CInstance*, CInstance*, int, RValue*) {
-    RValue_InitReal(&result, MicrosToSeconds(Settings().rotateTime));
+    RValue_InitReal(&result, GestureMicrosToSeconds(g_GestureSettings.rotateTime));
 }
 void F_GestureGetRotateAngle(RValue& result, CInstance*, CInstance*, int, RValue*) {
-    RValue_InitReal(&result, Settings().rotateAngle);
+    RValue_InitReal(&result, g_GestureSettings.rotateAngle);
 }
 void F_GestureGetTapCount(RValue& result, CInstance*, CInstance*, int, RValue*) {
-    RValue_InitReal(&result, Settings().tapCount ? 1.0 : 0.0);
+    RValue_InitReal(&result, g_GestureSettings.tapCount ? 1.0 : 0.0);
 }
 
 constexpr BuiltinTableEntry GESTURE_BUILTINS[] = {

@@ -4,6 +4,7 @@
 // the recognisers that call it.
 #include <algorithm>
 
+#include "Files/Code/DoubleTrunc.h"
 #include "Files/IO/Gesture.h"
 #include "Files/IO/GestureEvents.h"
 #include "Files/IO/InputMapping.h"
@@ -54,8 +55,8 @@ void DeliverGestureRecord(const GestureEventRecord& record) {
 void Gesture_CollectTargets(std::vector<int32_t>& list, int32_t sub, float wx, float wy, bool fresh) {
     if (fresh) list.clear();
     const size_t held = list.size();
-    const float x = static_cast<float>(static_cast<int32_t>(wx));
-    const float y = static_cast<float>(static_cast<int32_t>(wy));
+    const float x = static_cast<float>(Double_TruncToInt32(wx));
+    const float y = static_cast<float>(Double_TruncToInt32(wy));
     const float roomX = Input_WindowToRoomX(x, y);
     const float roomY = Input_WindowToRoomY(x, y);
     ForEachGestureListener(Run_TakePassValue(), sub, [&](CInstance* instance) {

@@ -15,14 +15,14 @@
 
 namespace {
 
-constexpr double kMicrosPerSecond = 1000000.0;
+constexpr double kDragMicrosPerSecond = 1000000.0;
 
 // Differences are taken in floating point: positions from a recording may
 // lie anywhere in the 32-bit range.
-double Difference(int32_t to, int32_t from) { return static_cast<double>(to) - static_cast<double>(from); }
+double PixelDifference(int32_t to, int32_t from) { return static_cast<double>(to) - static_cast<double>(from); }
 
-float InchesBetween(GesturePoint a, GesturePoint b) {
-    return Touch_PixelsToInches(static_cast<float>(Difference(b.x, a.x)), static_cast<float>(Difference(b.y, a.y)));
+float PointsInchesApart(GesturePoint a, GesturePoint b) {
+    return Touch_PixelsToInches(static_cast<float>(PixelDifference(b.x, a.x)), static_cast<float>(PixelDifference(b.y, a.y)));
 }
 
 }  // namespace
@@ -42,7 +42,7 @@ void CSingleFingerGesture::Track() {
 }
 
 // This frame's movement: Track changes the points only while the device is held.
-bool CSingleFingerGesture::Moved() const { return InchesBetween(previous, current) > g_GestureSettings.dragDistance; }
+bool CSingleFingerGesture::Moved() const { return PointsInchesApart(previous, current) > g_GestureSettings.dragDistance; }
 
 bool CSingleFingerGesture::DragTimePassed(int64_t now) const {
     return now - startTime > g_GestureSettings.dragTime;
@@ -63,7 +63,7 @@ int32_t CSingleFingerGesture::MakeEventMap(GesturePoint at, GesturePoint before)
         "rawposX", static_cast<double>(at.x), none, "rawposY", static_cast<double>(at.y), none,     //
         "guiposX", guiX, none, "guiposY", guiY, none,                                               //
         "diffX", roomX - beforeRoomX, none, "diffY", roomY - beforeRoomY, none,                     //
-        "rawdiffX", Difference(at.x, before.x), none, "rawdiffY", Difference(at.y, before.y), none, //
+        "rawdiffX", PixelDifference(at.x, before.x), none, "rawdiffY", PixelDifference(at.y, before.y), none, //
         "guidiffX", guiX - Input_WindowToGUIX(fx(before)), none,                                    //
         "guidiffY", guiY - Input_WindowToGUIY(fy(before)), none,                                    //
         "rawstartposX", static_cast<double>(start.x), none, "rawstartposY", static_cast<double>(start.y), none,
@@ -120,7 +120,7 @@ void CGestureTap::UpdateCounting(int64_t now) {
                 return;
             }
             if (!Held()) return;
-            if (InchesBetween(start, current) < g_GestureSettings.doubleTapDistance) {
+            if (PointsInchesApart(start, current) < g_GestureSettings.doubleTapDistance) {
                 startTime = now;
                 state = 2;
                 if (tapCount == 1) Gesture_Add(std::make_unique<CGestureDoubleTap>(now, device, current, current));
@@ -153,7 +153,7 @@ void CGestureTap::UpdateSingle(int64_t now) {
         return;
     }
     if (!Held()) return;
-    if (InchesBetween(start, current) < g_GestureSettings.doubleTapDistance)
+    if (PointsInchesApart(start, current) < g_GestureSettings.doubleTapDistance)
         Gesture_Add(std::make_unique<CGestureDoubleTap>(now, device, current, current));
     else
         QueueTap(current, previous, 1);
@@ -192,11 +192,11 @@ void CGestureDrag::Update(int64_t now) {
         return;
     }
     // The speed of the last frame's movement, in whole pixels per second.
-    const double seconds = static_cast<double>(now - lastUpdateTime) / kMicrosPerSecond;
+    const double seconds = static_cast<double>(now - lastUpdateTime) / kDragMicrosPerSecond;
     double speedX = 0, speedY = 0;
     if (seconds != 0) {
-        speedX = std::trunc(Difference(current.x, previous.x) / seconds);
-        speedY = std::trunc(Difference(current.y, previous.y) / seconds);
+        speedX = std::trunc(PixelDifference(current.x, previous.x) / seconds);
+        speedY = std::trunc(PixelDifference(current.y, previous.y) / seconds);
     }
     const bool flick =
         Touch_PixelsToInches(static_cast<float>(speedX), static_cast<float>(speedY)) > g_GestureSettings.flickSpeed;

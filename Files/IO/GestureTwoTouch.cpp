@@ -16,17 +16,17 @@
 
 namespace {
 
-constexpr float kTwoPi = 2.0f * std::numbers::pi_v<float>;
-constexpr double kDegreesPerRadian = 57.295776;
-constexpr float kStillInches = 0.001f;
+constexpr float kGestureTwoPi = 2.0f * std::numbers::pi_v<float>;
+constexpr double kGestureDegreesPerRadian = 57.295776;
+constexpr float kTouchStillInches = 0.001f;
 
-float DegreesToRadians(float degrees) { return degrees * std::numbers::pi_v<float> / 180.0f; }
+float GestureDegreesToRadians(float degrees) { return degrees * std::numbers::pi_v<float> / 180.0f; }
 
-float Length(float x, float y) { return std::sqrt(x * x + y * y); }
+float VectorLength(float x, float y) { return std::sqrt(x * x + y * y); }
 
 // A pair is left alone while a gesture of `kind` holds both its touches, or
 // any two-touch gesture holds one of them.
-bool PairTaken(int32_t kind, int32_t p, int32_t q) {
+bool TouchPairTaken(int32_t kind, int32_t p, int32_t q) {
     for (const auto& gesture : Gesture_List()) {
         const bool usesP = gesture->UsesTouch(p), usesQ = gesture->UsesTouch(q);
         if (gesture->kind == kind && usesP && usesQ) return true;
@@ -37,7 +37,7 @@ bool PairTaken(int32_t kind, int32_t p, int32_t q) {
 
 // Every pair of touches still held, earlier track first.
 template <typename Visit>
-void ForEachLivePair(Visit visit) {
+void ForEachLiveTouchPair(Visit visit) {
     const std::vector<TouchTrack>& tracks = Touch_Tracks();
     for (size_t i = 0; i < tracks.size(); ++i) {
         if (tracks[i].released) continue;
@@ -47,42 +47,42 @@ void ForEachLivePair(Visit visit) {
 }
 
 // How far a touch has come from where it was first seen, in inches.
-void MovedSinceFirst(const TouchTrack& track, float* x, float* y) {
+void TouchMovedSinceFirst(const TouchTrack& track, float* x, float* y) {
     const TouchSample* latest = track.Latest();
     *x = latest != nullptr ? latest->inchX - track.first.inchX : 0.0f;
     *y = latest != nullptr ? latest->inchY - track.first.inchY : 0.0f;
 }
 
-bool IsPinch(const TouchTrack& p, const TouchTrack& q) {
+bool TouchesPinch(const TouchTrack& p, const TouchTrack& q) {
     const GestureSettings& s = g_GestureSettings;
     float mpx, mpy, mqx, mqy;
-    MovedSinceFirst(p, &mpx, &mpy);
-    MovedSinceFirst(q, &mqx, &mqy);
-    const float lp = Length(mpx, mpy), lq = Length(mqx, mqy);
+    TouchMovedSinceFirst(p, &mpx, &mpy);
+    TouchMovedSinceFirst(q, &mqx, &mqy);
+    const float lp = VectorLength(mpx, mpy), lq = VectorLength(mqx, mqy);
     if (!(lp > s.pinchDistance) && !(lq > s.pinchDistance)) return false;
     // Both tracks have samples here: one of them moved.
     const TouchSample* sp = p.Latest();
     const TouchSample* sq = q.Latest();
     float nx = sq->inchX - sp->inchX, ny = sq->inchY - sp->inchY;
-    const float ln = Length(nx, ny);
+    const float ln = VectorLength(nx, ny);
     nx = ln > 0 ? nx / ln : 0.0f;
     ny = ln > 0 ? ny / ln : 0.0f;
     const float upx = lp > 0 ? mpx / lp : 0.0f, upy = lp > 0 ? mpy / lp : 0.0f;
     const float uqx = lq > 0 ? mqx / lq : 0.0f, uqy = lq > 0 ? mqy / lq : 0.0f;
     const float a = upx * nx + upy * ny;       // p moving towards q
     const float b = -(uqx * nx + uqy * ny);    // q moving towards p
-    const float towards = std::cos(DegreesToRadians(s.pinchAngleTowards));
-    const float away = std::cos(DegreesToRadians(s.pinchAngleAway));
+    const float towards = std::cos(GestureDegreesToRadians(s.pinchAngleTowards));
+    const float away = std::cos(GestureDegreesToRadians(s.pinchAngleAway));
     const auto along = [towards, away](float v) { return v > towards || v < -away; };
-    if (lp < kStillInches || lq < kStillInches) return along(lq < kStillInches ? a : b);
-    if (!(upx * uqx + upy * uqy < -std::cos(DegreesToRadians(s.pinchOppositionAngle)))) return false;
+    if (lp < kTouchStillInches || lq < kTouchStillInches) return along(lq < kTouchStillInches ? a : b);
+    if (!(upx * uqx + upy * uqy < -std::cos(GestureDegreesToRadians(s.pinchOppositionAngle)))) return false;
     return along(a) || along(b);
 }
 
 // Turns the line from p to q through the samples of the rotate time, newest
 // first, and answers the turn accumulated before it changed direction;
 // false when the histories do not reach back over the whole rotate time.
-bool RecentTurn(const TouchTrack& p, const TouchTrack& q, int64_t now, float* turn) {
+bool TouchesRecentTurn(const TouchTrack& p, const TouchTrack& q, int64_t now, float* turn) {
     const int64_t cutoff = now - g_GestureSettings.rotateTime;
     int32_t ageP = 0, ageQ = 0;
     const TouchSample* sp = p.Sample(ageP);
@@ -117,7 +117,7 @@ bool RecentTurn(const TouchTrack& p, const TouchTrack& q, int64_t now, float* tu
     return true;
 }
 
-void WindowToGUI(float wx, float wy, double* gx, double* gy) {
+void GestureWindowToGUI(float wx, float wy, double* gx, double* gy) {
     *gx = Input_WindowToGUIX(wx);
     *gy = Input_WindowToGUIY(wy);
 }
@@ -126,34 +126,34 @@ void WindowToGUI(float wx, float wy, double* gx, double* gy) {
 
 bool Gesture_AngleBetween(float px, float py, float qx, float qy, float* angle) {
     const float vx = qx - px, vy = qy - py;
-    const float length = Length(vx, vy);
+    const float length = VectorLength(vx, vy);
     if (!(length > 0)) return false;
     const float cosine = std::fmax(-1.0f, std::fmin(1.0f, vy / length));
     *angle = std::acos(cosine);
-    if (vx < 0) *angle = kTwoPi - *angle;
+    if (vx < 0) *angle = kGestureTwoPi - *angle;
     return true;
 }
 
 // Crossing the 0 / 2 pi seam either way is a small turn, not a whole one.
 float Gesture_WrapAngle(float difference) {
-    if (difference > std::numbers::pi_v<float>) return difference - kTwoPi;
-    if (difference < -std::numbers::pi_v<float>) return difference + kTwoPi;
+    if (difference > std::numbers::pi_v<float>) return difference - kGestureTwoPi;
+    if (difference < -std::numbers::pi_v<float>) return difference + kGestureTwoPi;
     return difference;
 }
 
 void Gesture_DetectPinches(int64_t now) {
-    ForEachLivePair([now](const TouchTrack& p, const TouchTrack& q) {
-        if (PairTaken(GESTURE_KIND_PINCH, p.id, q.id) || !IsPinch(p, q)) return;
+    ForEachLiveTouchPair([now](const TouchTrack& p, const TouchTrack& q) {
+        if (TouchPairTaken(GESTURE_KIND_PINCH, p.id, q.id) || !TouchesPinch(p, q)) return;
         Gesture_Add(std::make_unique<CGesturePinch>(now, p.id, q.id));
     });
 }
 
 void Gesture_DetectRotations(int64_t now) {
-    ForEachLivePair([now](const TouchTrack& p, const TouchTrack& q) {
-        if (PairTaken(GESTURE_KIND_ROTATE, p.id, q.id)) return;
+    ForEachLiveTouchPair([now](const TouchTrack& p, const TouchTrack& q) {
+        if (TouchPairTaken(GESTURE_KIND_ROTATE, p.id, q.id)) return;
         float turn = 0;
-        if (!RecentTurn(p, q, now, &turn)) return;
-        if (std::fabs(turn) > DegreesToRadians(g_GestureSettings.rotateAngle))
+        if (!TouchesRecentTurn(p, q, now, &turn)) return;
+        if (std::fabs(turn) > GestureDegreesToRadians(g_GestureSettings.rotateAngle))
             Gesture_Add(std::make_unique<CGestureRotate>(now, p.id, q.id));
     });
 }
@@ -183,10 +183,10 @@ int32_t CTwoTouchGesture::MakeEventMap(const Pair& pair, const char* centreKey, 
     double room[2][2], gui[2][2], centreRoom[2], centreGui[2];
     for (int i = 0; i < 2; ++i) {
         Gesture_WindowToRoom(view, pair.x[i], pair.y[i], &room[i][0], &room[i][1]);
-        WindowToGUI(pair.x[i], pair.y[i], &gui[i][0], &gui[i][1]);
+        GestureWindowToGUI(pair.x[i], pair.y[i], &gui[i][0], &gui[i][1]);
     }
     Gesture_WindowToRoom(view, centreX, centreY, &centreRoom[0], &centreRoom[1]);
-    WindowToGUI(centreX, centreY, &centreGui[0], &centreGui[1]);
+    GestureWindowToGUI(centreX, centreY, &centreGui[0], &centreGui[1]);
     const std::string centre(centreKey);
     const std::string keys[6] = {centre + "X", centre + "Y", "raw" + centre + "X", "raw" + centre + "Y",
                                  "gui" + centre + "X", "gui" + centre + "Y"};
@@ -274,7 +274,7 @@ void CGestureRotate::Update(int64_t) {
         return;
     }
     if (pair.gone) {
-        QueueRotate(GESTURE_ROTATE_END, pair, 0, total * kDegreesPerRadian);
+        QueueRotate(GESTURE_ROTATE_END, pair, 0, total * kGestureDegreesPerRadian);
         Finish();
         return;
     }
@@ -282,5 +282,5 @@ void CGestureRotate::Update(int64_t) {
     const float d = Gesture_WrapAngle(angle - lastAngle);
     total += d;
     lastAngle = angle;
-    QueueRotate(GESTURE_ROTATING, pair, d * kDegreesPerRadian, total * kDegreesPerRadian);
+    QueueRotate(GESTURE_ROTATING, pair, d * kGestureDegreesPerRadian, total * kGestureDegreesPerRadian);
 }
