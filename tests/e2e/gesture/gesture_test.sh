@@ -36,7 +36,7 @@ touch)
   runner_pid=$!
   wait_for_log "Entering main loop." "$runner_pid" 300 0.05 || { cat "$out" >&2; exit 1; }
   wid="$(window_titled "Gesture Test" 100 0.05)" || exit 1
-  xdotool windowfocus --sync "$wid"
+  timeout 10 xdotool windowfocus --sync "$wid"
   # A click on the pad: a tap for the pad and for the listener.
   xdotool mousemove --window "$wid" 108 58; sleep 0.2
   xdotool mousedown 1; sleep 0.25; xdotool mouseup 1
@@ -79,7 +79,7 @@ recording)
   (cd "$work/stage" && timeout -k 2 90 ./Quoxel -headless > "$out" 2>&1 < /dev/null)
   status=$?
   [ "$status" = 0 ] || fail "exit status $status"
-  grep -q "^Found input playback of 30 frames" "$out" || fail "the recording was not played"
+  grep -q "^Found input playback of 34 frames" "$out" || fail "the recording was not played"
   expect_file "$here/recording.expected" "$(grep '^@two ' "$out")"
   ;;
 *)

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes touches.rec, an input recording of devices 1 and 2 for
 gestures.game: a pinch (the two touches move apart along the line between
-them, 6 pixels each a frame, then lift) and a rotation (held still for eight
+them, 6 pixels each a frame, then lift) and a rotation (held still for twelve
 frames on a circle of radius 50 about (160, 120), then turned 8 degrees a
 frame, then lifted). The recorder's stream: a header of little-endian
 32-bit words (version 20817, the random generator's seed, index and 16
@@ -37,7 +37,7 @@ def main(path):
         dx, dy = 50 * math.sin(a), 50 * math.cos(a)
         return {1: (round(160 - dx), round(120 - dy)), 2: (round(160 + dx), round(120 + dy))}
 
-    frames += [on_circle(30)] * 8
+    frames += [on_circle(30)] * 12
     for k in range(1, 7):
         frames.append(on_circle(30 + 8 * k))
     frames += [{}] * 3
