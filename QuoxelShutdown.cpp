@@ -41,7 +41,7 @@ void Runner_EndIOAndDebugger() {
 
 void Runner_Shutdown() {
     try {
-        Gesture_FreeAll();
+        Gesture_ClearAll();
         OSServices_Shutdown();
         Network_FreeAllSockets();
         Sequence_FreeAll();

@@ -1,7 +1,8 @@
 #pragma once
 // Registration of the interaction built-ins, called in this order by
 // InputQuery_Builtins: message dialogs, highscores, input dialogs, then
-// keyboard and mouse.
+// keyboard and mouse (the gesture settings' built-ins follow them,
+// Gesture_RegisterBuiltins in Files/IO/IO.h).
 void Function_MessageDialog_Register();
 void Function_Highscore_Register();
 void Function_InputDialog_Register();

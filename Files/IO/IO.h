@@ -114,6 +114,16 @@ void IO_SkipNextMouseDelta();
 int IO_GetMouseDeltaX();
 int IO_GetMouseDeltaY();
 
+// ---- Touch gestures ----
+// The mouse pass's touch step: tracks held devices as touches, recognises
+// gestures and delivers their events; nothing at all in a game without a
+// gesture event.
+void IO_UpdateTouches();
+// Deletes every gesture, touch and queued gesture event (shutdown).
+void Gesture_ClearAll();
+// The gesture settings' built-ins (run by InputQuery_Builtins).
+void Gesture_RegisterBuiltins();
+
 // ---- Other subsystems' start-up hooks ----
 void LinuxGamepad_Init();
 // The options file's touch keys: "CLICK_ON_TAP" of section "IPAD_OPTIONS"
@@ -121,7 +131,6 @@ void LinuxGamepad_Init();
 void Options_ReadTouchKeys(IniFile* ini);
 // The click-on-tap option of touch input.
 extern int32_t ClickOnTap;
-void Gesture_FreeAll();
 void InputQuery_Builtins();
 void Gamepad_RegisterBuiltins();
 

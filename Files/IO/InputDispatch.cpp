@@ -117,6 +117,7 @@ void IO_DispatchKeyboardEvents() {
 
 void IO_DispatchMouseEvents() {
     if (!Window_GetVisible()) return;
+    IO_UpdateTouches();
     s_mouse.roomX = Input_DeviceRoomX(0);
     s_mouse.roomY = Input_DeviceRoomY(0);
     s_mouse.windowX = static_cast<float>(g_InputState.rawMouseX[0]);

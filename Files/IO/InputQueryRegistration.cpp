@@ -11,4 +11,5 @@ void InputQuery_Builtins() {
     Function_Highscore_Register();
     Function_InputDialog_Register();
     Function_Input_Register();
+    Gesture_RegisterBuiltins();
 }

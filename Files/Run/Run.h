@@ -80,6 +80,8 @@ extern int32_t Run_EventAction;
 // data (-1 when there is none).
 int32_t Run_AsyncLoadMap();
 int32_t Run_EventDataMap();
+// Set around the delivery of an event that carries a data map; -1 after it.
+void Run_SetEventDataMap(int32_t map);
 int32_t Run_IAPDataMap();
 
 // ---- Frame hooks for rollback ----

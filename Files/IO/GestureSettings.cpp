@@ -1,0 +1,4 @@
+// The process-wide gesture thresholds, at their start values.
+#include "Files/IO/GestureSettings.h"
+
+GestureSettings g_GestureSettings;
