@@ -8,6 +8,7 @@
 using Float4 = float __attribute__((vector_size(16)));
 using Float2 = float __attribute__((vector_size(8)));
 using Int4 = int32_t __attribute__((vector_size(16)));
+using UInt4 = uint32_t __attribute__((vector_size(16)));
 
 inline Float4 LoadFloat4(const float* at) {
     Float4 lanes;

@@ -118,28 +118,30 @@ void InterpolateRun(const uint8_t* data, int64_t position, int64_t step, int64_t
     using L = Lanes<Sample>;
     constexpr size_t kFrameBytes = Channels * sizeof(Sample);
     constexpr size_t kNext = sizeof(Sample);  // a stereo frame's right sample
+    constexpr int kFramesPerVector = 4 / Channels;
     auto frameAt = [&](int64_t at) { return data + static_cast<size_t>(at >> kMixFractionBits) * kFrameBytes; };
-    auto fractionOf = [](int64_t at) { return static_cast<int32_t>(at & kMixFractionMask); };
-    for (int64_t i = 0; i < count; i += 4 / Channels) {
+    // The fractions are the low bits of the positions, which the low 32 bits
+    // of each lane's position carry through any wrap.
+    const auto low = static_cast<uint32_t>(position);
+    const auto stride = static_cast<uint32_t>(step);
+    UInt4 lanePositions = Channels == 1 ? UInt4{low, low + stride, low + 2 * stride, low + 3 * stride}
+                                        : UInt4{low, low, low + stride, low + stride};
+    for (int64_t i = 0; i < count; i += kFramesPerVector) {
         typename L::Raw current, partner;
-        Int4 fraction;
         if constexpr (Channels == 1) {
             const uint8_t* frames[4] = {frameAt(position), frameAt(position + step), frameAt(position + 2 * step),
                                         frameAt(position + 3 * step)};
             L::ReadPairs(frames, current, partner);
-            fraction = Int4{fractionOf(position), fractionOf(position + step), fractionOf(position + 2 * step),
-                            fractionOf(position + 3 * step)};
-            position += 4 * step;
         } else {
             const uint8_t* f0 = frameAt(position);
             const uint8_t* f1 = frameAt(position + step);
             current = typename L::Raw{L::Read(f0), L::Read(f0 + kNext), L::Read(f1), L::Read(f1 + kNext)};
             partner = typename L::Raw{L::Read(f0 + kFrameBytes), L::Read(f0 + kFrameBytes + kNext),
                                       L::Read(f1 + kFrameBytes), L::Read(f1 + kFrameBytes + kNext)};
-            int32_t t0 = fractionOf(position), t1 = fractionOf(position + step);
-            fraction = Int4{t0, t0, t1, t1};
-            position += 2 * step;
         }
+        position += kFramesPerVector * step;
+        Int4 fraction = reinterpret_cast<Int4>(lanePositions & static_cast<uint32_t>(kMixFractionMask));
+        lanePositions += stride * kFramesPerVector;
         Float4 t = __builtin_convertvector(fraction, Float4) * 0.00006103515625f;
         StoreFloat4(out + i * Channels, L::ToFloat(partner) * t + L::ToFloat(current) * (1.0f - t));
     }
