@@ -76,6 +76,8 @@ struct OnePoleSmoother {
 
     void Reset(double value) { target = current = value; }
     double Advance() { return current = target * kCoefficient + current * kPole; }
+    // True when Advance would give the current value again, and so every time.
+    bool AtRest() const { return target * kCoefficient + current * kPole == current; }
 };
 
 // A linear ramp of 720 frames towards a new target.

@@ -5,6 +5,7 @@
 #include "ZZAL/src/ZZALMix.h"
 #include "ZZAL/src/AudioClock.h"
 #include "ZZAL/src/AudioMixer.h"
+#include "ZZAL/src/FloatLanes.h"
 #include "ZZAL/src/ZZALCore.h"
 #include "ZZAL/src/ZZALHost.h"
 #include "ZZAL/src/ZZALMixPosition.h"
@@ -53,30 +54,79 @@ void MixChannel(float* out, int outStride, const float* in, int inStride, int32_
     for (; f < produced; ++f) out[f * outStride] += gain * in[f * inStride];
 }
 
+bool IsPlainStereo(const ALCdevice_struct& device) {
+    return device.channelCount == 2 && device.channelSpeakers[0] == 0 && device.channelSpeakers[1] == 1;
+}
+
 // The common case of MixChannel for a stereo device, both channels in one
-// pass: no gain ramps (the gains did not change since the last block) and
-// both channels audible. The sums are the ones MixChannel makes; false
-// leaves the block to it.
-bool MixSteadyIntoStereo(const ALCdevice_struct& device, const float* applied, const float* target,
-                         int sourceChannels, const float* in, int32_t produced, int32_t rampLength, float* out) {
-    if (device.channelCount != 2 || device.channelSpeakers[0] != 0 || device.channelSpeakers[1] != 1) return false;
-    float left = applied[0];
-    float right = applied[1];
-    for (int j = 0; j < 2; ++j) {
-        float step = rampLength >= 1 ? (target[j] - applied[j]) / static_cast<float>(rampLength) : 0.0f;
-        if (std::fabs(step) > kRampEpsilon || !(std::fabs(applied[j]) > kSilentGain)) return false;
-    }
-    if (sourceChannels == 1) {
-        for (int32_t f = 0; f < produced; ++f) {
-            out[2 * f] += left * in[f];
-            out[2 * f + 1] += right * in[f];
+// pass, four samples at a time: no gain ramps (the gains did not change
+// since the last block) and both channels audible. The sums are the ones
+// MixChannel makes.
+template <int SourceChannels>
+void MixSteadyIntoStereo(float left, float right, const float* in, int32_t produced, float* out) {
+    const Float4 gains = {left, right, left, right};
+    int32_t f = 0;
+    if constexpr (SourceChannels == 1) {
+        for (; f + 4 <= produced; f += 4) {
+            Float4 frames = LoadFloat4(in + f);
+            StoreFloat4(out + 2 * f, LoadFloat4(out + 2 * f) + gains * __builtin_shufflevector(frames, frames, 0, 0, 1, 1));
+            StoreFloat4(out + 2 * f + 4,
+                        LoadFloat4(out + 2 * f + 4) + gains * __builtin_shufflevector(frames, frames, 2, 2, 3, 3));
         }
     } else {
-        for (int32_t f = 0; f < produced; ++f) {
-            out[2 * f] += left * in[2 * f];
-            out[2 * f + 1] += right * in[2 * f + 1];
-        }
+        for (; f + 2 <= produced; f += 2)
+            StoreFloat4(out + 2 * f, LoadFloat4(out + 2 * f) + gains * LoadFloat4(in + 2 * f));
     }
+    for (; f < produced; ++f) {
+        out[2 * f] += left * in[SourceChannels * f];
+        out[2 * f + 1] += right * in[SourceChannels * f + SourceChannels - 1];
+    }
+}
+
+// The other common case, a source whose gains change: both channels ramp
+// over the whole block in one pass, each gain growing exactly as
+// MixChannel grows it.
+template <int SourceChannels>
+void MixRampIntoStereo(const float from[2], const float to[2], const float step[2], const float* in,
+                       int32_t produced, int32_t rampLength, float* out) {
+    float left = from[0];
+    float right = from[1];
+    int32_t rampEnd = std::min(produced, rampLength);
+    for (int32_t f = 0; f < rampEnd; ++f) {
+        out[2 * f] += left * in[SourceChannels * f];
+        out[2 * f + 1] += right * in[SourceChannels * f + SourceChannels - 1];
+        left += step[0];
+        right += step[1];
+    }
+    if (rampEnd == rampLength) {
+        left = to[0];
+        right = to[1];
+    }
+    if (std::fabs(left) > kSilentGain)
+        for (int32_t f = rampEnd; f < produced; ++f) out[2 * f] += left * in[SourceChannels * f];
+    if (std::fabs(right) > kSilentGain)
+        for (int32_t f = rampEnd; f < produced; ++f) out[2 * f + 1] += right * in[SourceChannels * f + SourceChannels - 1];
+}
+
+// A source's frames into a plain stereo device through one of the two
+// passes above; false when its channels differ (one ramps, the other not,
+// or one is silent), which MixChannel then takes channel by channel.
+template <int SourceChannels>
+bool MixIntoStereo(const float* applied, const float* target, const float* in, int32_t produced,
+                   int32_t rampLength, float* out) {
+    float step[2];
+    bool ramps[2];
+    for (int j = 0; j < 2; ++j) {
+        step[j] = rampLength >= 1 ? (target[j] - applied[j]) / static_cast<float>(rampLength) : 0.0f;
+        ramps[j] = std::fabs(step[j]) > kRampEpsilon;
+    }
+    if (ramps[0] && ramps[1]) {
+        MixRampIntoStereo<SourceChannels>(applied, target, step, in, produced, rampLength, out);
+        return true;
+    }
+    if (ramps[0] || ramps[1] || !(std::fabs(applied[0]) > kSilentGain) || !(std::fabs(applied[1]) > kSilentGain))
+        return false;
+    MixSteadyIntoStereo<SourceChannels>(applied[0], applied[1], in, produced, out);
     return true;
 }
 
@@ -122,8 +172,13 @@ void MixSource(ZZALSource& source, const ALCcontext_struct& context, ALCdevice_s
     float* resampled = mixer.Scratch().Data();
     int32_t produced = resample(start, step, count, resampled);
 
-    if (!MixSteadyIntoStereo(device, source.appliedGains, target.channel, sourceChannels, resampled, produced,
-                             rampLength, destination)) {
+    bool mixed = false;
+    if (IsPlainStereo(device))
+        mixed = sourceChannels == 1 ? MixIntoStereo<1>(source.appliedGains, target.channel, resampled, produced,
+                                                       rampLength, destination)
+                                    : MixIntoStereo<2>(source.appliedGains, target.channel, resampled, produced,
+                                                       rampLength, destination);
+    if (!mixed) {
         for (int i = 0; i < sourceChannels; ++i) {
             for (int j = 0; j < channels; ++j) {
                 float weight = sourceChannels == 1 ? 1.0f : zzalStereoWeight(device, i, j);

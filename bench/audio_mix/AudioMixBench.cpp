@@ -9,10 +9,18 @@
 // slower), "of block" the engine's time for one block over the block's own
 // 16.7 ms.
 //
+//
+// Last, play call to first sound: the engine on its PulseAudio device and
+// OpenAL Soft on its own pulse back end, both on one null sink of a
+// pulseaudio daemon the bench starts; the median of 15 plays each, taken
+// turn by turn ("ratio" as above).
+//
 // usage: bench_audio_mix
+#include "bench/audio_mix/FirstSample.h"
 #include "bench/audio_mix/MixShape.h"
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 
 namespace {
@@ -31,6 +39,13 @@ double Best(const std::function<double()>& run) {
 }  // namespace
 
 int main() {
+    // OpenAL Soft's output devices (not its loopback) go through its pulse
+    // back end, to the daemon of the first-sample row. That row runs first:
+    // the library looks for a sound server once, when it is first called.
+    setenv("ALSOFT_DRIVERS", "pulse", 1);
+    FirstSampleTimes first;
+    bool firstMeasured = MeasureFirstSample(first);
+
     std::printf("%-8s %-7s %-6s %-10s %11s %11s %7s %9s\n", "sources", "layout", "rate", "graph", "engine ms",
                 "openal ms", "ratio", "of block");
     const double blockSeconds = static_cast<double>(kMixBlock) / kMixRate;
@@ -51,5 +66,12 @@ int main() {
     }
     std::printf("(OpenAL Soft mixes every shape on its one output; the 4-bus rows compare the engine's bus\n"
                 " graph with that plain mix.)\n");
+
+    if (firstMeasured)
+        std::printf("\n%-36s %11.2f %11.2f %7.2f   (%d plays each)\n", "play to first sample on the null sink",
+                    first.engineSeconds * 1e3, first.openalSeconds * 1e3,
+                    first.openalSeconds > 0 ? first.engineSeconds / first.openalSeconds : 0.0, first.turns);
+    else
+        std::printf("\nplay to first sample: skipped (no pulseaudio daemon, or a player did not start)\n");
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "ZZAL/src/ZZALCore.h"
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -32,8 +33,11 @@ std::vector<int16_t> g_playing;  // the samples the engine's buffer refers to
 
 std::vector<int16_t> TestTone() {
     std::vector<int16_t> tone(24000);
-    for (size_t i = 0; i < tone.size(); ++i)
-        tone[i] = static_cast<int16_t>(std::lround(12000.0 * std::sin(2 * M_PI * 440.0 * static_cast<double>(i) / 48000.0)));
+    for (size_t i = 0; i < tone.size(); ++i) {
+        double t = static_cast<double>(i) / 48000.0;
+        double cycles = 300.0 * t + 600.0 * t * t;  // 300 Hz rising to 900 Hz over the 0.5 s
+        tone[i] = static_cast<int16_t>(std::lround(12000.0 * std::sin(2 * M_PI * cycles)));
+    }
     return tone;
 }
 
@@ -110,6 +114,62 @@ void PlayThroughEngine(const std::vector<int16_t>& samples, int32_t rate) {
     zzalSource3f(source, ZZAL_POSITION, 0, 0, 0);
     ZZAL_Tick();
     zzalSourcePlay(source);
+}
+
+namespace {
+
+// Samples of the stretch heard[h, h + length) beyond the tolerance from
+// rendered[r, ...) (past the render's end it is silence); stops counting
+// at `limit`.
+size_t Mismatches(const std::vector<float>& heard, size_t h, const std::vector<float>& rendered, size_t r,
+                  size_t length, float tolerance, size_t limit) {
+    size_t count = 0;
+    for (size_t i = 0; i < 2 * length && count < limit; ++i) {
+        float expected = 2 * r + i < rendered.size() ? rendered[2 * r + i] : 0.0f;
+        if (std::fabs(heard[2 * h + i] - expected) > tolerance) ++count;
+    }
+    return count;
+}
+
+}  // namespace
+
+RecordingMatch CompareRecording(const std::vector<float>& heard, const std::vector<float>& rendered, float tolerance) {
+    RecordingMatch match;
+    size_t heardFrames = heard.size() / 2, renderedFrames = rendered.size() / 2;
+    auto heardSilent = [&](size_t f) { return heard[2 * f] == 0.0f && heard[2 * f + 1] == 0.0f; };
+    auto renderedSilent = [&](size_t f) {
+        return f >= renderedFrames || (std::fabs(rendered[2 * f]) <= tolerance && std::fabs(rendered[2 * f + 1]) <= tolerance);
+    };
+    size_t h = 0, r = 0;
+    while (h < heardFrames) {
+        size_t silentStart = h;
+        while (h < heardFrames && heardSilent(h)) ++h;
+        if (h == heardFrames) break;
+        size_t end = h;
+        while (end < heardFrames && !heardSilent(end)) ++end;
+        size_t length = end - h;
+        // Candidates in order: where the last stretch ended, then past
+        // silent render frames, then earlier and earlier.
+        std::vector<size_t> candidates = {r};
+        for (size_t ahead = r; ahead < renderedFrames && renderedSilent(ahead); ++ahead) candidates.push_back(ahead + 1);
+        for (size_t back = r; back > 0; --back) candidates.push_back(back - 1);
+        size_t best = SIZE_MAX, bestAt = r;
+        for (size_t at : candidates) {
+            size_t count = Mismatches(heard, h, rendered, at, length, tolerance, best);
+            if (count < best) {
+                best = count;
+                bestAt = at;
+            }
+            if (best == 0) break;
+        }
+        // Silence the render does not have in that place is a gap.
+        if (match.framesCompared > 0 && (bestAt < r || h - silentStart != bestAt - r)) ++match.gaps;
+        match.framesCompared += length;
+        match.beyondTolerance += best;
+        r = bestAt + length;
+        h = end;
+    }
+    return match;
 }
 
 int64_t FirstSound(const std::vector<float>& samples) {

@@ -4,7 +4,6 @@
 #include "ZZAL/src/Audio_Main.h"
 #include "ZZAL/src/ZZALCore.h"
 #include <gtest/gtest.h>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -52,27 +51,14 @@ TEST(OpenALOutput, TheWaveFileHoldsTheOfflineRender) {
 
     std::vector<float> heard = ReadWavAsFloat(written);
     std::vector<float> rendered = RenderOffline(wav, 1.0);
-    int64_t heardAt = FirstSound(heard), renderedAt = FirstSound(rendered);
-    ASSERT_GE(heardAt, 0);
-    ASSERT_GE(renderedAt, 0);
+    ASSERT_GE(FirstSound(heard), 0);
+    ASSERT_GE(FirstSound(rendered), 0);
     // A feed that falls behind on a loaded machine lets the library play
-    // silence until the next block: those gaps are stepped over.
-    size_t compared = 0, beyondOneStep = 0, gaps = 0;
-    size_t h = static_cast<size_t>(heardAt), r = static_cast<size_t>(renderedAt);
-    while (compared < 2 * 23000 && h + 1 < heard.size() && r + 1 < rendered.size()) {
-        if (heard[h] == 0.0f && heard[h + 1] == 0.0f && std::fabs(rendered[r]) + std::fabs(rendered[r + 1]) > 2.0f / 32768) {
-            h += 2;
-            ++gaps;
-            continue;
-        }
-        for (int c = 0; c < 2; ++c)
-            if (std::fabs(heard[h + c] - rendered[r + c]) > 1.0f / 32768) ++beyondOneStep;
-        h += 2;
-        r += 2;
-        compared += 2;
-    }
-    EXPECT_EQ(compared, 2u * 23000);
-    EXPECT_EQ(beyondOneStep, 0u) << "after " << gaps << " frames of gaps";
+    // silence until the next block: the comparison finds the signal again
+    // after each such gap.
+    RecordingMatch match = CompareRecording(heard, rendered, 1.0f / 32768);
+    EXPECT_GE(match.framesCompared, 23000u);
+    EXPECT_EQ(match.beyondTolerance, 0u) << "after " << match.gaps << " gaps";
     std::system(("rm -rf '" + folder + "'").c_str());
 }
 
