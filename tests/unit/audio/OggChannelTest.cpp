@@ -5,8 +5,6 @@
 #include "tests/unit/audio/OggFixtures.h"
 #include "ZZAL/src/OggChannel.h"
 #include <gtest/gtest.h>
-#include <tremor/ivorbisfile.h>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -91,16 +89,6 @@ TEST(OggChannel, StartOffsetPastTheLengthEndsAtOnce) {
     EXPECT_FALSE(stream.channel.active);
     EXPECT_EQ(stream.channel.reportedState, OGG_REPORTED_STOPPED);
     EXPECT_EQ(stream.Queued(), 0);
-}
-
-// The decoder's own code for the bytes, read through its stdio opener.
-int TremorOpenCode(std::vector<uint8_t> bytes) {
-    FILE* file = fmemopen(bytes.data(), bytes.size(), "rb");
-    OggVorbis_File decoder;
-    int code = ov_open(file, &decoder, nullptr, 0);
-    if (code == 0) ov_clear(&decoder);
-    else fclose(file);
-    return code;
 }
 
 TEST(OggChannel, DataThatIsNotVorbisRecordsTheDecodersCodeAndName) {

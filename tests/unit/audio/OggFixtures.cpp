@@ -5,12 +5,13 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <tremor/ivorbisfile.h>
 #include <unistd.h>
 
 namespace {
 
 void Run(const std::string& command) {
-    if (std::system((command + " >/dev/null 2>&1").c_str()) != 0) throw std::runtime_error("failed: " + command);
+    if (std::system(("(" + command + ") >/dev/null 2>&1").c_str()) != 0) throw std::runtime_error("failed: " + command);
 }
 
 }  // namespace
@@ -67,4 +68,16 @@ double DifferenceDb(const int16_t* a, const int16_t* b, size_t count) {
         sum += d * d;
     }
     return count ? 10.0 * std::log10(sum / static_cast<double>(count)) : -INFINITY;
+}
+
+int TremorOpenCode(std::vector<uint8_t> bytes) {
+    FILE* file = fmemopen(bytes.data(), bytes.size(), "rb");
+    if (!file) return -128;
+    OggVorbis_File decoder;
+    int code = ov_open(file, &decoder, nullptr, 0);
+    if (code == 0)
+        ov_clear(&decoder);
+    else
+        fclose(file);
+    return code;
 }

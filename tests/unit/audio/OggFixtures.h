@@ -30,6 +30,9 @@ private:
     std::string dir_;
 };
 
+// The code Tremor's own stdio opener gives for the bytes (0: it opens them).
+int TremorOpenCode(std::vector<uint8_t> bytes);
+
 // The level of a - b over the common length, in dB below full scale (-inf
 // when they are equal).
 double DifferenceDb(const int16_t* a, const int16_t* b, size_t count);
