@@ -214,12 +214,17 @@ void COggThread::WaitSuspended() {
 }
 
 bool COggThread::RunPass() {
-    suspendedAck_ = g_OggSuspended.load();
-    if (suspendedAck_.load()) return false;
     bool stop = false;
     {
         AudioMutexLock hold(lock);
         stop = stopRequested_;
+    }
+    // A stop is heard while suspended too: a shutdown of a suspended engine
+    // would otherwise wait for this thread forever.
+    suspendedAck_ = g_OggSuspended.load();
+    if (suspendedAck_.load() && !stop) return false;
+    {
+        AudioMutexLock hold(lock);
         for (int32_t i = 0; i < channelCount_; ++i) {
             SOggChannel& channel = channels_[i];
             channel.pending = static_cast<int64_t>(channel.commands.size());

@@ -189,7 +189,8 @@ TEST_F(OggManager, StreamsEndAndAreReported) {
     EXPECT_EQ(log.LevelOf("COggAudio::PlaySound- could not find audio file for sound unnamed\n"), 2);
 }
 
-// A shutdown closes the streams still playing and joins every thread.
+// A shutdown closes the streams still playing and joins every thread, also
+// while the engine is suspended.
 TEST_F(OggManager, ShutdownStopsLoopingStreams) {
     Sound sound(OggFixtures::Read(files.Encode("tone", "-r 44100 -c 2", "synth 0.2 sine 440 sine 660")));
     for (int32_t channel = 0; channel < 8; ++channel) {
@@ -197,6 +198,7 @@ TEST_F(OggManager, ShutdownStopsLoopingStreams) {
         g_OggAudio.PlaySound(&sound, &voice, -1);
     }
     ASSERT_TRUE(Eventually([] { return SourceState(7) == ZZAL_PLAYING; }));
+    ZZAL_EngineSuspend();
     g_OggAudio.Shutdown();
     for (int32_t channel = 0; channel < 8; ++channel) EXPECT_EQ(SourceState(channel), ZZAL_STOPPED);
     EXPECT_EQ(g_OggAudio.GetState(0), 0);
