@@ -104,13 +104,14 @@ void Audio_DeleteSources() {
 
 // A second start without a shutdown keeps the context and its output
 // device: a second device would mix and advance the same sources again.
-// The sources are made afresh, the old ones parked first.
+// The sources are made afresh, the old ones parked first. The mixer exists
+// before the device whose thread reads it.
 int32_t ZZAL_Init() {
+    if (!g_AudioMixer) g_AudioMixer = new AudioMixer;
     if (!zzalcGetCurrentContext()) {
         ALCdevice_struct* device = zzalcOpenDevice(nullptr);
         zzalcMakeContextCurrent(zzalcCreateContext(device));
     }
-    if (!g_AudioMixer) g_AudioMixer = new AudioMixer;
     Audio_DeleteSources();
     Audio_CreateSources(g_AudioConfig.voiceLimit + 1);
     zzalDistanceModel(ZZAL_INVERSE_DISTANCE);
