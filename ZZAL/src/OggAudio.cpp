@@ -23,15 +23,13 @@ void COggAudio::Shutdown() {
     channelTotal_ = 0;
 }
 
-COggThread* COggAudio::ThreadFor(int32_t channel, int32_t* slot) {
+COggThread* COggAudio::GetSlot(int32_t channel, int32_t* slot) {
     if (!threads_ || channel < 0 || channel >= channelTotal_) return nullptr;
     COggThread& thread = threads_[channel % threadCount_];
     if (!thread.Started() && !thread.Create(channel % threadCount_, threadCount_, channelTotal_ / threadCount_)) return nullptr;
     *slot = channel / threadCount_;
     return &thread;
 }
-
-COggThread* COggAudio::GetSlot(int32_t channel, int32_t* slot) { return ThreadFor(channel, slot); }
 
 SOggChannel* COggAudio::GetChannel(int32_t channel) {
     if (!threads_ || channel < 0 || channel >= channelTotal_) return nullptr;
@@ -53,14 +51,14 @@ int32_t COggAudio::PlaySound(OggSound* asset, const OggVoice* voice, int32_t syn
         return -1;
     }
     int32_t slot = voice->sourceSlot / threadCount_;
-    COggThread* thread = ThreadFor(voice->sourceSlot, &slot);
+    COggThread* thread = GetSlot(voice->sourceSlot, &slot);
     if (thread) thread->Play_Sound(slot, asset, voice);
     return slot;
 }
 
 void COggAudio::Pause_Sound(int32_t channel) {
     int32_t slot = 0;
-    COggThread* thread = ThreadFor(channel, &slot);
+    COggThread* thread = GetSlot(channel, &slot);
     if (!thread) return;
     uint32_t source = static_cast<uint32_t>(thread->Channel(slot)->source);
     int32_t state = 0;
@@ -77,7 +75,7 @@ void COggAudio::Pause_Sound(int32_t channel) {
 
 void COggAudio::Resume_Sound(int32_t channel, const OggVoice* voice) {
     int32_t slot = 0;
-    COggThread* thread = ThreadFor(channel, &slot);
+    COggThread* thread = GetSlot(channel, &slot);
     if (!thread) return;
     uint32_t source = static_cast<uint32_t>(thread->Channel(slot)->source);
     int32_t state = 0;
@@ -95,33 +93,33 @@ void COggAudio::Resume_Sound(int32_t channel, const OggVoice* voice) {
 
 void COggAudio::StopSound(int32_t channel) {
     int32_t slot = 0;
-    if (COggThread* thread = ThreadFor(channel, &slot)) thread->Stop(slot);
+    if (COggThread* thread = GetSlot(channel, &slot)) thread->Stop(slot);
 }
 
 void COggAudio::SetPosition(int32_t channel, float seconds) {
     int32_t slot = 0;
-    if (COggThread* thread = ThreadFor(channel, &slot)) thread->SetPosition(slot, seconds);
+    if (COggThread* thread = GetSlot(channel, &slot)) thread->SetPosition(slot, seconds);
 }
 
 int32_t COggAudio::GetState(int32_t channel) {
     int32_t slot = 0;
-    COggThread* thread = ThreadFor(channel, &slot);
+    COggThread* thread = GetSlot(channel, &slot);
     return thread ? thread->GetState(slot) : 0;
 }
 
 void COggAudio::SetLoopState(int32_t channel, bool loop) {
     int32_t slot = 0;
-    if (COggThread* thread = ThreadFor(channel, &slot)) thread->SetLoopState(slot, loop);
+    if (COggThread* thread = GetSlot(channel, &slot)) thread->SetLoopState(slot, loop);
 }
 
 void COggAudio::SetLoopStart(int32_t channel, double seconds) {
     int32_t slot = 0;
-    if (COggThread* thread = ThreadFor(channel, &slot)) thread->SetLoopStart(slot, seconds);
+    if (COggThread* thread = GetSlot(channel, &slot)) thread->SetLoopStart(slot, seconds);
 }
 
 void COggAudio::SetLoopEnd(int32_t channel, double seconds) {
     int32_t slot = 0;
-    if (COggThread* thread = ThreadFor(channel, &slot)) thread->SetLoopEnd(slot, seconds);
+    if (COggThread* thread = GetSlot(channel, &slot)) thread->SetLoopEnd(slot, seconds);
 }
 
 void COggAudio::ReadSoundInfo(OggSound* asset) {

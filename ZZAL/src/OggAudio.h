@@ -61,11 +61,9 @@ public:
     void Suspend();
     void Resume();
 
-    int32_t ThreadCount() const { return threadCount_; }
     int32_t ChannelTotal() const { return channelTotal_; }
 
 private:
-    COggThread* ThreadFor(int32_t channel, int32_t* slot);
     static bool SlotActive(COggThread& thread, int32_t slot);
 
     COggThread* threads_ = nullptr;
