@@ -15,6 +15,12 @@ struct Decoded {
     const ZZALBuffer* buffer = nullptr;
 };
 
+// The buffer owns its PCM, so deleting it frees the decode.
+void Release(uint32_t name) {
+    zzalBufferOwnData(name);
+    zzalDeleteBuffers(1, &name);
+}
+
 Decoded Decompress(const std::vector<uint8_t>& image) {
     OggSound asset;
     asset.name = "fixture";
@@ -54,7 +60,7 @@ TEST(DecompressOgg, MatchesOggdec) {
         EXPECT_EQ(decoded.buffer->frequency, c.rate);
         ASSERT_EQ(static_cast<size_t>(decoded.buffer->size), reference.size() * 2);
         EXPECT_LE(DifferenceDb(reinterpret_cast<const int16_t*>(decoded.buffer->data), reference.data(), reference.size()), -70.0);
-        zzalBufferOwnData(decoded.name);
+        Release(decoded.name);
     }
 }
 
@@ -98,7 +104,7 @@ TEST(DecompressOgg, BrokenFilesGiveNoBufferOrTheirDecodablePart) {
     EXPECT_LT(static_cast<size_t>(half.buffer->size), reference.size() * 2);
     EXPECT_EQ(half.buffer->size % 4, 0);
     EXPECT_LE(DifferenceDb(reinterpret_cast<const int16_t*>(half.buffer->data), reference.data(), half.buffer->size / 2), -70.0);
-    zzalBufferOwnData(half.name);
+    Release(half.name);
 }
 
 }  // namespace ogg_decompress_test
