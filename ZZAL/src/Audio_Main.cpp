@@ -1,12 +1,13 @@
 // The engine's life cycle. Voices, emitters, the listener record, assets,
-// audio groups, the voice-event tracker and the Ogg manager have no records
-// yet: their steps of the tick, the voice count and the shutdown walk empty
-// sets until they arrive.
+// audio groups and the voice-event tracker have no records yet: their steps
+// of the tick, the voice count and the shutdown walk empty sets until they
+// arrive. The Ogg manager's decoder pool follows the sources.
 #include "ZZAL/src/Audio_Main.h"
 #include "ZZAL/src/AudioClock.h"
 #include "ZZAL/src/AudioDeviceSwitch.h"
 #include "ZZAL/src/AudioMixer.h"
 #include "ZZAL/src/Audio_Input.h"
+#include "ZZAL/src/OggAudio.h"
 #include "ZZAL/src/ZZALCore.h"
 #include "ZZAL/src/ZZALDevices.h"
 #include "ZZAL/src/ZZALHost.h"
@@ -87,10 +88,13 @@ void Audio_CreateSources(int32_t count) {
     }
     zzalGenSources(count, g_AudioSourceNames);
     ZZAL_CHECK_CORE("Generating sources");
+    g_OggAudio.Initialise(4, count);
     g_AudioConfig.voiceLimit = count;
 }
 
+// The decoder threads stream into the sources, so they stop first.
 void Audio_DeleteSources() {
+    g_OggAudio.Shutdown();
     if (!g_AudioSourceNames) return;
     zzalDeleteSources(g_AudioConfig.sourceCount, g_AudioSourceNames);
     ZZAL_CHECK_CORE("Deleting sources");
@@ -100,13 +104,14 @@ void Audio_DeleteSources() {
 
 // A second start without a shutdown keeps the context and its output
 // device: a second device would mix and advance the same sources again.
-// The sources are made afresh, the old ones parked first.
+// The sources are made afresh, the old ones parked first. The mixer exists
+// before the device whose thread reads it.
 int32_t ZZAL_Init() {
+    if (!g_AudioMixer) g_AudioMixer = new AudioMixer;
     if (!zzalcGetCurrentContext()) {
         ALCdevice_struct* device = zzalcOpenDevice(nullptr);
         zzalcMakeContextCurrent(zzalcCreateContext(device));
     }
-    if (!g_AudioMixer) g_AudioMixer = new AudioMixer;
     Audio_DeleteSources();
     Audio_CreateSources(g_AudioConfig.voiceLimit + 1);
     zzalDistanceModel(ZZAL_INVERSE_DISTANCE);
@@ -145,11 +150,13 @@ int32_t ZZAL_Shutdown() {
 int32_t ZZAL_EngineSuspend() {
     ZZAL_Log(ZZAL_LOG_INFO, "Suspending Audio...\n");
     g_suspended = true;
+    g_OggAudio.Suspend();
     ZZAL_Log(ZZAL_LOG_INFO, "Audio Suspended\n");
     return ZZAL_OK;
 }
 
 int32_t ZZAL_EngineResume() {
+    if (g_suspended) g_OggAudio.Resume();
     g_suspended = false;
     return ZZAL_OK;
 }
