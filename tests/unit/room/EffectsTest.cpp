@@ -300,4 +300,22 @@ TEST_F(Effects, TheBuiltinsReportTheirMisuseAndAnswerAsDocumented) {
     EXPECT_EQ("", LastErrorMessage());
 }
 
+TEST(EffectTimeModulation, AFloatWithAPeriodBecomesItsPhase) {
+    // Period 2 and value 3: a cycle of 2/3 s; at 1.5 s a quarter of it is done.
+    struct Case {
+        double value;
+        float period;
+        double seconds;
+        double sent;
+    } cases[] = {
+        {3, 2, 1.5, 0.25},
+        {-3, 2, 1.5, -0.25},
+        {0.5, 2, 1.5, 0.5},  // below 1 in size: sent as it is
+        {3, 0, 1.5, 3},      // no period
+        {1, 4, 5, 0.25},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(c.sent, Effect_TimeModulate(c.value, c.period, c.seconds), 1e-9) << c.value << " " << c.period;
+}
+
 }  // namespace
