@@ -298,6 +298,7 @@ TEST_F(Effects, TheBuiltinsReportTheirMisuseAndAnswerAsDocumented) {
     RValue cleared = CallBuiltinNamed("layer_get_fx", 1, put);
     EXPECT_DOUBLE_EQ(-1, RValue_ToReal(&cleared));
     EXPECT_EQ("", LastErrorMessage());
+    for (RValue* text : {&name, &missing, &args[1], &stranger[1], &gone, &put[0]}) RValue_Free(text);
 }
 
 TEST(EffectTimeModulation, AFloatWithAPeriodBecomesItsPhase) {
