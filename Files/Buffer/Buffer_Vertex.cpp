@@ -116,6 +116,29 @@ bool VertexBuffer_Grow(CVertexBuffer* buffer, uint64_t bytes) {
     return true;
 }
 
+bool VertexBuffer_CopyIn(CVertexBuffer* buffer, const CVertexFormat* format, uint64_t offset, const uint8_t* bytes,
+                         uint64_t length) {
+    const uint64_t end = offset + length;
+    if (end > 0x7FFFFFFFu || format == nullptr || format->stride <= 0) return false;
+    if (end > buffer->capacity) {
+        auto* grown = static_cast<uint8_t*>(MemoryManager::ReAlloc(buffer->data, end, __FILE__, __LINE__));
+        if (grown == nullptr) return false;
+        std::memset(grown + buffer->capacity, 0, end - buffer->capacity);
+        buffer->data = grown;
+        buffer->capacity = static_cast<uint32_t>(end);
+    }
+    std::memmove(buffer->data + offset, bytes, length);
+    buffer->writtenMask = 0;
+    buffer->buildingFormat = -1;
+    buffer->buildingStride = 0;
+    buffer->elementCounter = 0;
+    buffer->format = format->id;
+    buffer->elementsPerVertex = static_cast<uint32_t>(format->elementCount);
+    buffer->writeOffset = std::max(buffer->writeOffset, static_cast<uint32_t>(end));
+    buffer->vertexCount = std::max(buffer->vertexCount, static_cast<uint32_t>(end / static_cast<uint64_t>(format->stride)));
+    return true;
+}
+
 bool VertexBuffer_ReserveVertex(CVertexBuffer* buffer) {
     if (buffer->writtenMask != 0) return true;
     return VertexBuffer_Grow(buffer, static_cast<uint64_t>(buffer->writeOffset) + buffer->buildingStride);

@@ -67,6 +67,13 @@ inline void VertexBuffer_FastWritten(CVertexBuffer* buffer, uint32_t size) {
     }
 }
 
+// Copies `length` bytes to byte `offset` of a buffer that is not frozen,
+// growing its block to exactly the end when it is smaller, and leaves it
+// finished in `format` with its bytes and vertices covering the copy. False
+// (nothing changed) when the end cannot be held.
+bool VertexBuffer_CopyIn(CVertexBuffer* buffer, const CVertexFormat* format, uint64_t offset, const uint8_t* bytes,
+                         uint64_t length);
+
 // 0 when frozen, -1 when the GL buffer could not be made.
 int VertexBuffer_Freeze(CVertexBuffer* buffer);
 // Draws `count` vertices (-1: all) from `first` on as primitive type 1..6:

@@ -76,22 +76,6 @@ constexpr BuiltinTableEntry SEQUENCE_BUILTINS[] = {
     {"sequence_instance_override_object", F_SequenceInstanceOverrideObject, 3},
 };
 
-constexpr BuiltinTableEntry EFFECT_BUILTINS[] = {
-    {"fx_create", F_FxCreate, 1},
-    {"fx_get_name", F_FxGetName, 1},
-    {"fx_get_parameter_names", F_FxGetParameterNames, 1},
-    {"fx_get_parameter", F_FxGetParameter, 2},
-    {"fx_get_parameters", F_FxGetParameters, 1},
-    {"fx_get_single_layer", F_FxGetSingleLayer, 1},
-    {"fx_set_parameter", F_FxSetParameter, -1},
-    {"fx_set_parameters", F_FxSetParameters, 2},
-    {"fx_set_single_layer", F_FxSetSingleLayer, 2},
-    {"layer_set_fx", F_LayerSetFx, 2},
-    {"layer_get_fx", F_LayerGetFx, 1},
-    {"layer_clear_fx", F_LayerClearFx, 1},
-    {"layer_enable_fx", F_LayerEnableFx, 2},
-    {"layer_fx_is_enabled", F_LayerFxIsEnabled, 1},
-};
 
 }  // namespace
 
@@ -111,6 +95,6 @@ void Resource_RegisterBuiltins() {
     RoomAsset_RegisterBuiltins();
     AssetLookup_RegisterBuiltins();
     Builtin_RegisterTable(SEQUENCE_BUILTINS);
-    Builtin_RegisterTable(EFFECT_BUILTINS);
+    Effect_RegisterBuiltins();
     AssetTags_RegisterBuiltins();
 }

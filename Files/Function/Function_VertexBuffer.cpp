@@ -178,6 +178,117 @@ void F_CreateFromBufferExt(RValue& result, CInstance*, CInstance*, int argc, RVa
     if (id >= 0) ReturnBuffer(result, id);
 }
 
+// Whether a byte position of a vertex falls on one of its elements' 4-byte
+// components (every element is made of them, laid end to end).
+bool OnElement(uint64_t position, int32_t stride) { return (position % static_cast<uint64_t>(stride)) % 4 == 0; }
+
+void F_UpdateFromBuffer(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+    constexpr const char* kName = "vertex_update_buffer_from_buffer";
+    if (!Arg_CheckCount(argc, 3, 5, "vertex_update_buffer_from_buffer: Illegal argument count")) return;
+    CVertexBuffer* buffer = VertexBuffer_Get(VertexBufferArg(args, 0));
+    if (buffer == nullptr) {
+        RuntimeError_Report("%s: Vertex Buffer index is out of range", kName);
+        return;
+    }
+    const int32_t destination = Arg_GetInt32(args, 1);
+    if (destination < 0) {
+        RuntimeError_Report("%s: destination offset must be a positive number", kName);
+        return;
+    }
+    const IBuffer* source = Buffer_Get(Arg_GetRefTyped(args, 2, REFKIND_BUFFER, true));
+    if (source == nullptr) {
+        RuntimeError_Report("%s: specified buffer doesn't exists", kName);
+        return;
+    }
+    const int32_t sourceOffset = argc >= 4 ? Arg_GetInt32(args, 3) : 0;
+    if (sourceOffset < 0) {
+        RuntimeError_Report("%s: source offset must be a positive number", kName);
+        return;
+    }
+    if (buffer->frozen) {
+        RuntimeError_Report("%s: cannot update a frozen vertex buffer", kName);
+        return;
+    }
+    const CVertexFormat* format = VertexFormat_Find(buffer->format);
+    if (format == nullptr || format->stride <= 0) {
+        RuntimeError_Report("%s: unknown vertex buffer format", kName);
+        return;
+    }
+    const int64_t used = std::clamp(source->m_UsedSize, 0, std::max(source->m_Size, 0));
+    int64_t size = argc >= 5 ? Arg_GetInt32(args, 4) : -1;
+    if (size < 0) size = used;
+    const int64_t length = std::min(used - sourceOffset, size);
+    if (length <= 0) return;
+    if (!OnElement(static_cast<uint64_t>(destination), format->stride)) {
+        RuntimeError_Report("%s: destination offset must be aligned to a vertex element", kName);
+        return;
+    }
+    if (!OnElement(static_cast<uint64_t>(destination) + static_cast<uint64_t>(length), format->stride)) {
+        RuntimeError_Report("%s: destination size must be aligned to a vertex element", kName);
+        return;
+    }
+    VertexBuffer_CopyIn(buffer, format, static_cast<uint64_t>(destination), source->m_pData + sourceOffset,
+                        static_cast<uint64_t>(length));
+}
+
+void F_UpdateFromVertex(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+    constexpr const char* kName = "vertex_update_buffer_from_vertex";
+    if (!Arg_CheckCount(argc, 3, 5, "vertex_update_buffer_from_vertex: Illegal argument count")) return;
+    const int32_t destinationId = VertexBufferArg(args, 0);
+    CVertexBuffer* destination = VertexBuffer_Get(destinationId);
+    if (destination == nullptr) {
+        RuntimeError_Report("%s: destination vertex buffer index is out of range", kName);
+        return;
+    }
+    const int32_t destinationVertex = Arg_GetInt32(args, 1);
+    if (destinationVertex < 0) {
+        RuntimeError_Report("%s: destination vertex cannot be negative", kName);
+        return;
+    }
+    const int32_t sourceId = VertexBufferArg(args, 2);
+    const CVertexBuffer* source = VertexBuffer_Get(sourceId);
+    if (source == nullptr) {
+        RuntimeError_Report("%s: source vertex buffer index is out of range", kName);
+        return;
+    }
+    if (sourceId == destinationId) {
+        RuntimeError_Report("%s: source and destination cannot be the same vertex buffer", kName);
+        return;
+    }
+    if (destination->frozen) {
+        RuntimeError_Report("%s: destination vertex buffer cannot be frozen", kName);
+        return;
+    }
+    if (source->frozen) {
+        RuntimeError_Report("%s: source vertex buffer cannot be frozen", kName);
+        return;
+    }
+    const CVertexFormat* format = VertexFormat_Find(source->format);
+    if (format == nullptr || format->stride <= 0) {
+        RuntimeError_Report("%s: unknown source vertex buffer format", kName);
+        return;
+    }
+    const CVertexFormat* own = destination->format == -1 ? format : VertexFormat_Find(destination->format);
+    if (own == nullptr || !VertexFormat_Equal(own, format)) {
+        RuntimeError_Report("%s: source and destination vertex buffers must use the same vertex format", kName);
+        return;
+    }
+    const int32_t sourceVertex = argc >= 4 ? Arg_GetInt32(args, 3) : 0;
+    if (sourceVertex < 0) {
+        RuntimeError_Report("%s: source vertex cannot be negative", kName);
+        return;
+    }
+    const int64_t stride = format->stride;
+    const int64_t count = argc >= 5 ? Arg_GetInt32(args, 4) : -1;
+    int64_t length = stride * (static_cast<int64_t>(source->vertexCount) - sourceVertex);
+    length = std::min(length, (count < 0 ? static_cast<int64_t>(source->vertexCount) : count) * stride);
+    // Never past the bytes the source holds.
+    length = std::min(length, static_cast<int64_t>(source->capacity) - sourceVertex * stride);
+    if (length <= 0 || source->data == nullptr) return;
+    VertexBuffer_CopyIn(destination, own, static_cast<uint64_t>(destinationVertex) * static_cast<uint64_t>(stride),
+                        source->data + sourceVertex * stride, static_cast<uint64_t>(length));
+}
+
 }  // namespace
 
 // The texture argument of a submit: -1 is the white texture; a number that
@@ -227,6 +338,8 @@ constexpr BuiltinTableEntry kVertexBufferBuiltins[] = {
     {"vertex_get_buffer_size", F_GetBufferSize, 1},
     {"vertex_create_buffer_from_buffer", F_CreateFromBuffer, 2},
     {"vertex_create_buffer_from_buffer_ext", F_CreateFromBufferExt, 4},
+    {"vertex_update_buffer_from_buffer", F_UpdateFromBuffer, -1},
+    {"vertex_update_buffer_from_vertex", F_UpdateFromVertex, -1},
 };
 
 }  // namespace

@@ -12,5 +12,7 @@ void SpriteSpeed_RegisterBuiltins();
 void TextureGroup_RegisterBuiltins();
 // asset_get_index, asset_get_type, asset_get_ids.
 void AssetLookup_RegisterBuiltins();
+// fx_create ... layer_fx_is_enabled (Function_Effect.cpp).
+void Effect_RegisterBuiltins();
 // The eight asset-tag built-ins.
 void AssetTags_RegisterBuiltins();

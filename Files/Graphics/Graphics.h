@@ -375,20 +375,3 @@ void VertexBuffer_RegisterFunctions();
 void VertexBuffer_RegisterWriters(unsigned char mode);
 void VertexFormat_FreeAll();
 
-// The effect built-ins (fx_* and a layer's effect), registered in their
-// place among the resource built-ins until effects land.
-class CInstance;
-void F_FxCreate(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_FxGetName(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_FxGetParameterNames(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_FxGetParameter(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_FxGetParameters(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_FxGetSingleLayer(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_FxSetParameter(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_FxSetParameters(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_FxSetSingleLayer(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_LayerSetFx(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_LayerGetFx(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_LayerClearFx(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_LayerEnableFx(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_LayerFxIsEnabled(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);

@@ -28,19 +28,3 @@ const char* GR_Window_GetCaption() { return s_caption; }
 void Window_SetRect(int, int, int w, int h) { g_WindowedSize = {w, h}; }
 
 int32_t TextureGlobalScale = 1;
-
-// Effect built-ins: they do nothing and return undefined.
-void F_FxCreate(RValue&, CInstance*, CInstance*, int, RValue*) {}
-void F_FxGetName(RValue&, CInstance*, CInstance*, int, RValue*) {}
-void F_FxGetParameterNames(RValue&, CInstance*, CInstance*, int, RValue*) {}
-void F_FxGetParameter(RValue&, CInstance*, CInstance*, int, RValue*) {}
-void F_FxGetParameters(RValue&, CInstance*, CInstance*, int, RValue*) {}
-void F_FxGetSingleLayer(RValue&, CInstance*, CInstance*, int, RValue*) {}
-void F_FxSetParameter(RValue&, CInstance*, CInstance*, int, RValue*) {}
-void F_FxSetParameters(RValue&, CInstance*, CInstance*, int, RValue*) {}
-void F_FxSetSingleLayer(RValue&, CInstance*, CInstance*, int, RValue*) {}
-void F_LayerSetFx(RValue&, CInstance*, CInstance*, int, RValue*) {}
-void F_LayerGetFx(RValue&, CInstance*, CInstance*, int, RValue*) {}
-void F_LayerClearFx(RValue&, CInstance*, CInstance*, int, RValue*) {}
-void F_LayerEnableFx(RValue&, CInstance*, CInstance*, int, RValue*) {}
-void F_LayerFxIsEnabled(RValue&, CInstance*, CInstance*, int, RValue*) {}

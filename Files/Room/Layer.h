@@ -241,6 +241,8 @@ struct CLayer {
     // error and not stored).
     void SetBeginScript(const RValue* value);
     void SetEndScript(const RValue* value);
+    // The effect value (undefined: none), kept visible to the collector.
+    void SetEffect(const RValue* value);
 };
 
 // The kind a layer's name gives it.

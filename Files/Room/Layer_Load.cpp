@@ -16,6 +16,7 @@
 #include "Files/Room/Room.h"
 #include "Files/Runner/GameFileChunks.h"
 #include "Files/Runner/GameImage.h"
+#include "Files/Shader/EffectsManager.h"
 #include "Platform/MemoryManager.h"
 
 namespace {
@@ -416,6 +417,7 @@ int32_t TileData_Decompress(const uint8_t* packets, const uint8_t* end, uint32_t
 void Layer_CopyRoomLayers(CRoom* room, const CRoom* definition) {
     if (room == nullptr || definition == nullptr) return;
     Layer_FreeAll(room);
+    room->ClearEffectLayers();
     for (const CLayer* from = definition->m_pFirstLayer; from != nullptr; from = from->m_next) {
         CLayer* layer = Layer_NewLayer();
         layer->m_id = from->m_id;
@@ -432,9 +434,8 @@ void Layer_CopyRoomLayers(CRoom* room, const CRoom* definition) {
         layer->m_shader = from->m_shader;
         layer->SetBeginScript(&from->m_beginScript);
         layer->SetEndScript(&from->m_endScript);
-        Layer_EnsureGCProxy(layer, &from->m_effect);
-        RValue_Free(&layer->m_effect);
-        RValue_CopyInto(&layer->m_effect, &from->m_effect);
+        layer->SetEffect(&from->m_effect);
+        if (EffectsManager::IsEffectValue(&layer->m_effect)) room->AddEffectLayer(layer->m_id);
         if (const LayerEffectInfo* info = from->m_effectInfo) {
             auto* copy = new LayerEffectInfo();
             copy->type = MemoryManager_StrDup(info->type);

@@ -79,6 +79,18 @@ void CLayer::SetBeginScript(const RValue* value) { StoreScript(this, m_beginScri
 
 void CLayer::SetEndScript(const RValue* value) { StoreScript(this, m_endScript, value, "layer_script_end"); }
 
+void CLayer::SetEffect(const RValue* value) {
+    Layer_EnsureGCProxy(this, value);
+    if (m_gcProxy == nullptr) {
+        RValue_Free(&m_effect);
+        RValue_CopyInto(&m_effect, value);
+        return;
+    }
+    GCTempRoot root(m_gcProxy);
+    RValue_Free(&m_effect);
+    RValue_CopyInto(&m_effect, value);
+}
+
 // ---- The layer-script instance and running the scripts ----
 
 namespace {

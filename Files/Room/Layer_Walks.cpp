@@ -1,7 +1,8 @@
 // The three walks over the current room's layers that the draw pass is made
 // of. Around each layer a walk sets up that layer's own state: the pixel
-// space of the view's port for a port-space layer, the layer's begin and
-// end scripts and the draw depth (the forced one when scripts force it).
+// space of the view's port for a port-space layer, the begin and end of its
+// filter, the layer's begin and end scripts and the draw depth (the forced
+// one when scripts force it).
 //
 // Scripts and events run from a walk may create, destroy or move layers,
 // elements and instances. The walk therefore visits the layers that existed
@@ -27,6 +28,7 @@
 #include "Files/Room/RoomDraw.h"
 #include "Files/Run/Run.h"
 #include "Files/Sequence/Sequence.h"
+#include "Files/Shader/EffectsManager.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Table.h"
 
@@ -258,6 +260,7 @@ bool EventShortcut(CRoom* room, int32_t type, int32_t subtype, int32_t mask, boo
     const int32_t layerId = layer->m_id;
     PortSpace saved;
     if (byLayer) PushCamera(layer, saved);
+    LayerEffectScope effect(layer, type, subtype);
     if (WantsEvent(instance, type, subtype)) {
         if (byLayer) {
             SetDepth(layer);
@@ -268,6 +271,7 @@ bool EventShortcut(CRoom* room, int32_t type, int32_t subtype, int32_t mask, boo
             if (Alive(layer, layerId)) RunScript(layer, layerId, false, type, subtype);
         }
     }
+    effect.End();
     PopCamera(saved);
     return false;
 }
@@ -286,10 +290,12 @@ void Room_DrawEventByLayer(const DrawArea& area, int32_t type, int32_t subtype, 
         if (layer == nullptr || !ShownInMask(layer, mask)) continue;
         PortSpace saved;
         PushCamera(layer, saved);
+        LayerEffectScope effect(layer, type, subtype);
         if (!scripts || RunScript(layer, id, true, type, subtype)) {
             SetDepth(layer);
             if (PerformOnLayer(layer, id, type, subtype, [] {}) && scripts) RunScript(layer, id, false, type, subtype);
         }
+        effect.End();
         PopCamera(saved);
     }
 }
@@ -310,6 +316,7 @@ bool Room_DrawEventAll(const DrawArea& area, int32_t type, int32_t subtype, bool
     for (const int32_t id : WalkOrder(room)) {
         CLayer* layer = Layer_FindById(room, id);
         if (layer == nullptr || !layer->m_visible) continue;
+        LayerEffectScope effect(layer, type, subtype);
         if (RunScript(layer, id, true, type, subtype) && PerformOnLayer(layer, id, type, subtype, clear))
             RunScript(layer, id, false, type, subtype);
     }
@@ -327,10 +334,12 @@ void Room_DrawLayers(const DrawArea& area, int32_t mask) {
         SetDepth(layer);
         PortSpace saved;
         PushCamera(layer, saved);
+        LayerEffectScope effect(layer, EVENT_DRAW, EVENT_DRAW_NORMAL);
         if (RunScript(layer, id, true, EVENT_DRAW, EVENT_DRAW_NORMAL)) {
             DrawElements(layer, id);
             if (Alive(layer, id)) RunScript(layer, id, false, EVENT_DRAW, EVENT_DRAW_NORMAL);
         }
+        effect.End();
         PopCamera(saved);
     }
     Graphics::Flush();

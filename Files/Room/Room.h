@@ -148,6 +148,13 @@ public:
     OpenHashMap<int32_t, CLayerElement*> m_ElementLookup{8};
     CLayerElement* m_pLastElementLookedUp = nullptr;
     OpenHashMap<int32_t, CLayerElement*> m_InstanceElementLookup{8};
+    // Ids of the layers that carry an effect, which the effects manager
+    // steps and tells of room start and end; ids of layers gone are skipped.
+    std::vector<int32_t> m_effectLayers;
+    void AddEffectLayer(int32_t layerId);
+    // The last id takes the removed one's place.
+    void RemoveEffectLayer(int32_t layerId);
+    void ClearEffectLayers() { m_effectLayers.clear(); }
 };
 
 // ---- The definition table and the room order ----

@@ -14,6 +14,7 @@
 #include "Files/Room/Room.h"
 #include "Files/Room/RoomDraw.h"
 #include "Files/Run/Run.h"
+#include "Files/Shader/EffectsManager.h"
 #include "Platform/MemoryManager.h"
 
 namespace {
@@ -149,6 +150,7 @@ void Run_Update() {
     if (StopAfterPass()) return;
     IO_DispatchMouseEvents();
     if (StopAfterPass()) return;
+    g_EffectsManager.StepEffects(Run_Room);
     Run_PerformStep(EVENT_STEP_NORMAL);
     if (StopAfterPass()) return;
     bool physics = Run_UpdateMotion(anyPath);

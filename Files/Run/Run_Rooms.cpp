@@ -15,6 +15,7 @@
 #include "Files/Graphics/Camera.h"
 #include "Files/Graphics/Graphics.h"
 #include "Files/Graphics/RenderStateManager.h"
+#include "Files/Shader/EffectsManager.h"
 #include "Files/Instance/CInstance.h"
 #include "Files/Instance/CollisionIndex.h"
 #include "Files/Instance/GCObjectContainer.h"
@@ -260,6 +261,8 @@ void Run_StartGame() {
     // The state the game starts with is kept as the bottom of the GPU state
     // stack: a restart drops the one the last run kept and keeps the
     // current. Nothing is popped from an empty stack at the first start.
+    g_EffectsManager.Init();
+    g_RunnerConsole->Output("Done g_EffectsManager.Init()\n");
     if (g_RenderStateManager.StackDepth() > 0) g_RenderStateManager.PopState(false);
     g_RenderStateManager.PushState();
     g_RunnerConsole->Output("Done RenderStateManager\n");
@@ -297,6 +300,7 @@ void Run_StartGame() {
 void Run_EndGame() {
     try {
         Run_EndRoom(true);
+        g_EffectsManager.Shutdown();
         Room_FreeLive();
         Run_Room = nullptr;
         // A restarted game starts with the default font, alignments and colour.
@@ -347,6 +351,7 @@ void Run_StartRoom(int32_t roomIndex, bool firstRoom) {
     }
     if (fresh) RunRoomCreationCode(room);
     Perform_Event_All(EVENT_OTHER, EVENT_OTHER_ROOM_START);
+    EffectsManager_BroadcastRoomEvent("room_start", room, false);
     ApplyAndRemove(false);
 }
 
@@ -361,6 +366,7 @@ void Run_EndRoom(bool gameEnding) {
     // Room End and Game End reach every instance: nothing reads as pending.
     const int saved = PendingRoom;
     PendingRoom = PENDING_ROOM_NONE;
+    EffectsManager_BroadcastRoomEvent("room_end", room, false);
     Perform_Event_All(EVENT_OTHER, EVENT_OTHER_ROOM_END);
     ApplyAndRemove(true);
     if (gameEnding) {

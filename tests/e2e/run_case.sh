@@ -87,6 +87,7 @@ while IFS= read -r name; do
     /^Script_Free called / { frames = 0 }
     /^Damaged game file: / { print }
     globals { print }
+    /^Done g_EffectsManager.Init\(\)$/ { restart = 1 }
     /^Done RenderStateManager$/ { restart = 1 }
     frames && !restart && !/^\*+\.$/ && !/^Entering main loop\.$/ { print }
     /^About to startroom$/ { restart = 0 }

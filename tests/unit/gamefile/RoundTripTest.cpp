@@ -11,6 +11,7 @@
 #include "Files/Runner/GameFileChunks.h"
 #include "Files/Runner/GameFileReaders.h"
 #include "Files/Graphics/Graphics.h"
+#include "Files/Shader/EffectsManager.h"
 #include "Files/Sprite/AssetTags.h"
 #include "QuoxelCommandLine.h"
 
@@ -426,6 +427,46 @@ TEST_F(RoundTrip, TagsChunkVersionCountsAndOffsetsAreChecked) {
         EXPECT_NE(std::string::npos, output.find(c.line)) << output;
         EXPECT_EQ(nullptr, AssetTags().GetTags(0, 1));
     }
+}
+
+TEST_F(RoundTrip, EffectDefinitionsKeepTheirNamesAndTexts) {
+    g_EffectsManager.FreeDefinitions();
+    ASSERT_TRUE(Load(R"([effect _filter_a]
+json = "{\"name\": \"_filter_a\", \"type\": \"filter\"}"
+[effect fx_b]
+json = "{\"name\": \"other\", \"type\": \"effect\"}"
+)"));
+    const EffectDefinition* a = g_EffectsManager.GetDefinition("_filter_a");
+    EXPECT_EQ(EFFECT_KIND_FILTER, a->kind);
+    EXPECT_STREQ("_filter_a_shader", a->shaderName);
+    // Stored under the entry's name; the text names the constructor script.
+    const EffectDefinition* b = g_EffectsManager.GetDefinition("fx_b");
+    EXPECT_EQ(EFFECT_KIND_SCRIPT, b->kind);
+    EXPECT_STREQ("other", b->shaderName);
+    g_EffectsManager.FreeDefinitions();
+}
+
+TEST_F(RoundTrip, EffectChunkCountsAndOffsetsAreChecked) {
+    struct Case {
+        const char* what;
+        const char* chunk;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"count past the chunk", "u32 1\ni32 1000\n", "Damaged game file: FEDS chunk of 8 bytes cannot hold its list\n"},
+        {"negative count", "u32 1\ni32 -1\n", "Damaged game file: FEDS chunk of 8 bytes cannot hold its list\n"},
+        {"shorter than a count", "u32 1\n", "Damaged game file: FEDS chunk of 4 bytes cannot hold its list\n"},
+        {"entry past the file", "u32 1\ni32 1\nu32 0x7FFFFFF0\n", "Damaged game file: FEDS entry 0 lies outside the file\n"},
+        {"name past the file", "u32 1\ni32 1\noffset e\nlabel e\nu32 0x7FFFFFF0 0\n",
+         "Damaged game file: FEDS entry 0 lies outside the file\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        output.clear();
+        EXPECT_FALSE(Load(std::string("[chunk FEDS exact]\n") + c.chunk));
+        EXPECT_NE(std::string::npos, output.find(c.line)) << output;
+    }
+    g_EffectsManager.FreeDefinitions();
 }
 
 TEST_F(RoundTrip, NineSliceChunkIsAnnounced) {

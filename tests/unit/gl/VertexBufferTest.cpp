@@ -388,4 +388,95 @@ TEST_F(VertexBufferTest, ByteBuffersBecomeFinishedVertexBuffers) {
     Buffer_FreeAll();
 }
 
+TEST_F(VertexBufferTest, BytesAndOtherVertexBuffersUpdateAFinishedBuffer) {
+    InitBufferFunctions();
+    const int32_t source = Filled(3, 0x00FF00);
+    const uint8_t* vertices = VertexBuffer_Get(source)->data;
+    RValue bytes = CallBuiltin("buffer_create", {Real(60), Real(0), Real(1)});
+    IBuffer* block = Buffer_Get(Arg_GetInt32(&bytes, 0));
+    ASSERT_NE(block, nullptr);
+    std::memcpy(block->m_pData, vertices, 60);
+    block->m_UsedSize = 60;
+
+    // Two vertices' bytes (from byte 20 on) at vertex 12 of a 256-byte
+    // buffer holding one vertex: its block grows to exactly the end (280
+    // bytes) and it counts 14 vertices.
+    RValue small = CallBuiltin("vertex_create_buffer_ext", {Real(256)});
+    const int32_t one = RValue_RefIndexOf(&small);
+    Begin(one);
+    Vertex(one, 1, 2);
+    CallBuiltin("vertex_end", {Buffer(one)});
+    CallBuiltin("vertex_update_buffer_from_buffer", {Buffer(one), Real(240), bytes, Real(20)});
+    const CVertexBuffer* grown = VertexBuffer_Get(one);
+    EXPECT_EQ(grown->capacity, 280u);
+    EXPECT_EQ(grown->vertexCount, 14u);
+    EXPECT_EQ(grown->writeOffset, 280u);
+    EXPECT_EQ(std::memcmp(grown->data + 240, vertices + 20, 40), 0);
+
+    // A buffer without contents takes the source's format and vertices.
+    const int32_t empty = Create();
+    CallBuiltin("vertex_update_buffer_from_vertex", {Buffer(empty), Real(1), Buffer(source), Real(1), Real(5)});
+    const CVertexBuffer* filled = VertexBuffer_Get(empty);
+    EXPECT_EQ(filled->vertexCount, 3u);
+    EXPECT_EQ(filled->format, VertexBuffer_Get(source)->format);
+    EXPECT_EQ(std::memcmp(filled->data + 20, vertices + 20, 40), 0);
+    EXPECT_FALSE(errors.Reported());
+
+    const int32_t frozen = Filled(3);
+    CallBuiltin("vertex_freeze", {Buffer(frozen)});
+    CallBuiltin("vertex_format_begin", {});
+    CallBuiltin("vertex_format_add_position_3d", {});
+    RValue other = CallBuiltin("vertex_format_end", {});
+    const int32_t elsewhere = Create();
+    CallBuiltin("vertex_begin", {Buffer(elsewhere), other});
+    CallBuiltin("vertex_position_3d", {Buffer(elsewhere), Real(1), Real(2), Real(3)});
+    CallBuiltin("vertex_end", {Buffer(elsewhere)});
+    struct Case {
+        const char* name;
+        std::vector<RValue> args;
+        const char* message;
+    } cases[] = {
+        {"vertex_update_buffer_from_buffer", {Buffer(source), Real(0)},
+         "vertex_update_buffer_from_buffer: Illegal argument count"},
+        {"vertex_update_buffer_from_buffer", {Buffer(99), Real(0), bytes},
+         "vertex_update_buffer_from_buffer: Vertex Buffer index is out of range"},
+        {"vertex_update_buffer_from_buffer", {Buffer(source), Real(-4), bytes},
+         "vertex_update_buffer_from_buffer: destination offset must be a positive number"},
+        {"vertex_update_buffer_from_buffer", {Buffer(source), Real(0), bytes, Real(-1)},
+         "vertex_update_buffer_from_buffer: source offset must be a positive number"},
+        {"vertex_update_buffer_from_buffer", {Buffer(frozen), Real(0), bytes},
+         "vertex_update_buffer_from_buffer: cannot update a frozen vertex buffer"},
+        {"vertex_update_buffer_from_buffer", {Buffer(one), Real(2), bytes},
+         "vertex_update_buffer_from_buffer: destination offset must be aligned to a vertex element"},
+        {"vertex_update_buffer_from_buffer", {Buffer(source), Real(0), bytes, Real(0), Real(6)},
+         "vertex_update_buffer_from_buffer: destination size must be aligned to a vertex element"},
+        {"vertex_update_buffer_from_vertex", {Buffer(source), Real(0)},
+         "vertex_update_buffer_from_vertex: Illegal argument count"},
+        {"vertex_update_buffer_from_vertex", {Buffer(99), Real(0), Buffer(source)},
+         "vertex_update_buffer_from_vertex: destination vertex buffer index is out of range"},
+        {"vertex_update_buffer_from_vertex", {Buffer(one), Real(0), Buffer(99)},
+         "vertex_update_buffer_from_vertex: source vertex buffer index is out of range"},
+        {"vertex_update_buffer_from_vertex", {Buffer(source), Real(0), Buffer(source)},
+         "vertex_update_buffer_from_vertex: source and destination cannot be the same vertex buffer"},
+        {"vertex_update_buffer_from_vertex", {Buffer(frozen), Real(0), Buffer(source)},
+         "vertex_update_buffer_from_vertex: destination vertex buffer cannot be frozen"},
+        {"vertex_update_buffer_from_vertex", {Buffer(one), Real(0), Buffer(frozen)},
+         "vertex_update_buffer_from_vertex: source vertex buffer cannot be frozen"},
+        {"vertex_update_buffer_from_vertex", {Buffer(one), Real(0), Buffer(elsewhere)},
+         "vertex_update_buffer_from_vertex: source and destination vertex buffers must use the same vertex format"},
+    };
+    for (Case& c : cases) {
+        const uint32_t count = VertexBuffer_Get(source)->vertexCount;
+        RValue result = CallBuiltin(c.name, c.args);
+        EXPECT_EQ(errors.Take(), c.message) << c.name;
+        EXPECT_TRUE(RValue_IsUndefined(&result)) << c.name;
+        EXPECT_EQ(VertexBuffer_Get(source)->vertexCount, count) << c.name;
+    }
+    // A source vertex past the end copies nothing.
+    CallBuiltin("vertex_update_buffer_from_vertex", {Buffer(one), Real(0), Buffer(source), Real(50)});
+    EXPECT_FALSE(errors.Reported());
+    EXPECT_EQ(VertexBuffer_Get(one)->vertexCount, 14u);
+    Buffer_FreeAll();
+}
+
 }  // namespace vertex_buffer_test
