@@ -106,9 +106,11 @@ void HandleConfigure(XConfigureEvent& configure) {
     g_RunnerConsole->Output("Window Size w=%d h=%d\n", configure.width, configure.height);
     g_X11WindowState.fullscreenChangePending = false;
     // A windowed resize, asked for or not, is the window's new size: the
-    // device reset of the next frame re-creates the screen at it.
+    // device reset of the next frame re-creates the screen at it. Of several
+    // before that reset the last counts, even one back to the old size.
     if (!g_X11WindowState.fullscreen &&
-        (configure.width != g_WindowedSize.width || configure.height != g_WindowedSize.height)) {
+        (g_GraphicsResetPending || configure.width != g_WindowedSize.width ||
+         configure.height != g_WindowedSize.height)) {
         g_RequestedSize = {configure.width, configure.height};
         g_GraphicsResetPending = true;
     }

@@ -185,7 +185,10 @@ void Window_SetPosition(int x, int y) {
 // reset could not be made, and X refuses such windows.
 void Window_SetSize(int w, int h) {
     if (g_X11WindowState.fullscreen || w <= 0 || h <= 0) return;
-    if (w != g_WindowedSize.width || h != g_WindowedSize.height) {
+    // While an earlier request waits for its reset, the last one wins even
+    // when it names the size the window had: room start fits the window and
+    // a create event may put it back in the same frame.
+    if (g_GraphicsResetPending || w != g_WindowedSize.width || h != g_WindowedSize.height) {
         g_RequestedSize = {w, h};
         g_GraphicsResetPending = true;
     }

@@ -76,15 +76,19 @@ void F_LayerSpriteCreate(RValue& result, CInstance*, CInstance*, int argc, RValu
     RValue_InitReal(&result, Layer_AddElement(room, layer, element, room == Run_Room));
 }
 
+void F_LayerSpriteIndex(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    RValue_InitReal(&result, 0);
+    if (!Arg_CheckCount(argc, 2, 2, kCountMessage)) return;
+    if (CLayerSpriteElement* element = SpriteArg(args)) Layer_SetSpriteElementIndex(element, Arg_GetFloat(args, 1));
+}
+
 constexpr BuiltinTableEntry SPRITE_ELEMENT_BUILTINS[] = {
     {"layer_sprite_get_id", F_LayerSpriteGetId, 2},
     {"layer_sprite_exists", F_LayerSpriteExists, 2},
     {"layer_sprite_create", F_LayerSpriteCreate, 4},
     {"layer_sprite_destroy", F_LayerElementDestroy, 1},
     {"layer_sprite_change", SetField<int32_t, &CLayerSpriteElement::m_spriteIndex>, 2},
-    // Stored as given: the room's update wraps an ordinary sprite's index as
-    // it animates.
-    {"layer_sprite_index", SetField<float, &CLayerSpriteElement::m_imageIndex, 0>, 2},
+    {"layer_sprite_index", F_LayerSpriteIndex, 2},
     {"layer_sprite_speed", SetField<float, &CLayerSpriteElement::m_imageSpeed>, 2},
     {"layer_sprite_xscale", SetField<float, &CLayerSpriteElement::m_xscale>, 2},
     {"layer_sprite_yscale", SetField<float, &CLayerSpriteElement::m_yscale>, 2},

@@ -131,10 +131,15 @@ void GR_D3D_Finish() {
 void GR_WaitDeviceReset() {}
 
 // The GL context outlives a resize, so surfaces keep their textures: only
-// the screen target follows the window's new size.
+// the screen target follows the window's new size, and the screen size with
+// it, or the application surface and the GUI would still be placed in the
+// size the window had before.
 bool GR_ResetDevice() {
     if (!Graphics::IsStarted()) return false;
     GraphicsResetM();
+    int w = g_GRDisplay.screenWidth, h = g_GRDisplay.screenHeight;
+    Graphics::GetScreenSize(&w, &h);
+    GR_SetScreenSize(w, h);
     Graphics::InitTargetSize();
     Graphics::Clear(0, 0, 7, 1.0f);
     g_RenderStateManager.ForceFlushAll();

@@ -311,6 +311,12 @@ bool Layer_CheckSorted(CRoom* room);
 // The frames a background or sprite element animates over: 0 for a missing
 // sprite, else its frame count (a skeleton sprite's default animation).
 int32_t Layer_GetSpriteFrameCount(int32_t spriteIndex);
+// Sets a sprite element's image index as scripts give it: stored as given
+// for a sprite with frames of its own (the room's update wraps it as it
+// animates); for a sprite built from a sequence, wrapped into the keyframes
+// of its sprite-frames track, and the element's head position moved to the
+// place in that track the index stands for.
+void Layer_SetSpriteElementIndex(CLayerSpriteElement* element, float imageIndex);
 int32_t Layer_AddElement(CRoom* room, CLayer* layer, CLayerElement* element, bool activate);
 void Layer_InsertElement(CRoom* room, CLayer* layer, CLayerElement* element, bool append);
 CLayerElement* Layer_FindElement(CRoom* room, int32_t id, CLayer** layer);

@@ -177,6 +177,10 @@ bool Room_Exists(int32_t index);
 CRoom* Room_GetDefinition(int32_t index);
 // "<undefined>" when the room does not exist.
 const char* Room_GetName(int32_t index);
+// At room start: the screen and the window take the size of the union of
+// the visible views' ports, at least 8 x 8, or of the room when views are
+// off; limited to the display, and left alone when the window has it.
+void Room_SetupWindowSize();
 int32_t Room_Find(const char* name);
 // The index whose slot holds that very definition, -1 when none does.
 int32_t Room_IndexOfDefinition(const CRoom* room);

@@ -34,6 +34,13 @@ int32_t Layer_GetSpriteFrameCount(int32_t spriteIndex) {
     return frames > 0 ? frames : 1;
 }
 
+void Layer_SetSpriteElementIndex(CLayerSpriteElement* element, float imageIndex) {
+    int32_t keyCount = 0;
+    const SpriteFrameKey* keys = Sequence_SpriteFrameKeys(Sprite_Get(element->m_spriteIndex), &keyCount);
+    if (keys != nullptr && keyCount > 0) element->m_headPosition = Sequence_HeadForImageIndex(keys, keyCount, &imageIndex);
+    element->m_imageIndex = imageIndex;
+}
+
 void CRoom::UpdateLayers() {
     for (CLayer* layer = m_pFirstLayer; layer != nullptr; layer = layer->m_next) {
         const float fps = static_cast<float>(FrameTimer::GetFPS());

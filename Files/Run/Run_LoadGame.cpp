@@ -121,6 +121,7 @@ void ReplaceRooms(SavedGame& saved) {
     Room_SetLastInstanceId(saved.lastInstanceId);
     GameLastTileId = static_cast<uint32_t>(saved.secondIdCounter);
     Run_SetCurrentRoom(Room_GetLive(Run_RoomIndex));
+    Room_SetupWindowSize();
 }
 
 }  // namespace

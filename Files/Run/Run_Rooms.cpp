@@ -337,6 +337,7 @@ void Run_StartRoom(int32_t roomIndex, bool firstRoom) {
     }
     g_CameraManager.RoomStart();
     Collision_RebuildIndex(false);
+    Room_SetupWindowSize();
     for (int32_t i = 0; i < s_carriedCount; ++i) {
         if (s_carried[i] != nullptr) PlaceCarried(room, s_carried[i], s_carriedLayerNames[i]);
         s_carried[i] = nullptr;

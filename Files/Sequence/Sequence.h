@@ -19,6 +19,22 @@ int32_t Skeleton_DefaultAnimationFrames(CSprite* sprite);
 void Skeleton_DrawSprite(CSprite* sprite, uint32_t colour, float imageIndex, float x, float y, float xScale,
                          float yScale, float angle, float alpha);
 
+// A sprite whose frames come from a sequence keeps them as the keyframes of
+// that sequence's sprite-frames track, in time order (linked tracks
+// followed): where each starts and how long it lasts, in frames.
+struct SpriteFrameKey {
+    float time;
+    float length;
+};
+// The keyframes of the sprite-frames track of the sequence a sprite's frames
+// come from; null with a count of 0 when the sprite has frames of its own or
+// its sequence's frames track is of another type.
+const SpriteFrameKey* Sequence_SpriteFrameKeys(CSprite* sprite, int32_t* count);
+// The head position inside such a track (count at least 1) that an image
+// index stands for: the index is wrapped into [0, count) and written back, then the keyframe of
+// its whole part is taken as far into its length as the fraction says.
+float Sequence_HeadForImageIndex(const SpriteFrameKey* keys, int32_t count, float* imageIndex);
+
 // The sequence and animation-curve assets, as the asset lookup asks for
 // them: the index of the first of that name (-1 when none), a name (null
 // when the asset does not exist) and the indices of every asset.

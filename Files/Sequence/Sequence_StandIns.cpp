@@ -1,6 +1,6 @@
-// Stand-ins until sequences land: none exist, so preparing succeeds and
-// skeleton sprites draw nothing. Delete each line here as its service
-// becomes real.
+// Stand-ins until sequences land: none exist, so preparing succeeds,
+// skeleton sprites draw nothing and no sprite has sequence frames. Delete
+// each line here as its service becomes real.
 #include "Files/Sequence/Sequence.h"
 
 bool Sequence_Prepare() { return true; }
@@ -8,6 +8,10 @@ void Sequence_FreeAll() {}
 CInstance* CurrentDrawInstance = nullptr;
 int32_t Skeleton_DefaultAnimationFrames(CSprite*) { return 0; }
 void Skeleton_DrawSprite(CSprite*, uint32_t, float, float, float, float, float, float, float) {}
+const SpriteFrameKey* Sequence_SpriteFrameKeys(CSprite*, int32_t* count) {
+    *count = 0;
+    return nullptr;
+}
 int32_t Sequence_Find(const char*) { return -1; }
 const char* Sequence_GetName(int32_t) { return nullptr; }
 void Sequence_ListIds(std::vector<int32_t>&) {}

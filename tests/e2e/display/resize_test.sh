@@ -1,8 +1,8 @@
 #!/bin/bash
-# Runs the runner on resize.unx under a private Xvfb: the window shows the
-# room's one 640 x 360 view port, and after the window is resized from
-# outside the game keeps drawing its room colour over the whole of the new
-# size, and window_get_width and _height report it.
+# Runs the runner on resize.unx under a private Xvfb: the window takes the
+# size of the room's one view port (640 x 360) instead of the header's
+# 800 x 480, and after the window is resized from outside the game keeps
+# drawing its room colour over the whole of the new size.
 # usage: resize_test.sh RUNNER GAME READ_PIXEL CLOSE_WINDOW
 set -uo pipefail
 runner="$1" game="$2" read_pixel="$3" close_window="$4"
@@ -35,7 +35,7 @@ room_colour_at() { # POINTS...
   done
 }
 
-size_is 640 360 || fail "the window is not 640 x 360: $(xwininfo -id "$wid" | grep -E 'Width|Height' | tr -s ' \n' ' ')"
+size_is 640 360 || fail "the window is not the view port's 640 x 360: $(xwininfo -id "$wid" | grep -E 'Width|Height' | tr -s ' \n' ' ')"
 grep -q "ten frames drawn in a window of 640 x 360" "$out" || fail "window_get_width/height do not give 640 x 360"
 room_colour_at "0 0" "639 359" "320 180"
 

@@ -149,3 +149,36 @@ TEST_F(DisplayBuiltinsTest, GameStartForgetsTheGUISettings) {
 }
 
 }  // namespace
+
+// Sizes asked for within one frame: the device reset applies the last one,
+// also when it is the size the window already had (a room start fits the
+// window, then a create event puts it back).
+TEST_F(DisplayBuiltinsTest, TheLastSizeAskedForBeforeTheResetIsApplied) {
+    const WindowSizePair savedWindowed = g_WindowedSize, savedRequested = g_RequestedSize;
+    const bool savedPending = g_GraphicsResetPending;
+    struct Case {
+        const char* what;
+        std::vector<WindowSizePair> sizes;
+        bool pending;
+        WindowSizePair requested;
+    } cases[] = {
+        {"the window's own size", {{32, 16}}, false, {0, 0}},
+        {"another size", {{16, 16}}, true, {16, 16}},
+        {"another size, then the window's own", {{16, 16}, {32, 16}}, true, {32, 16}},
+        {"two other sizes", {{16, 16}, {8, 8}}, true, {8, 8}},
+        {"a size without area after another", {{16, 16}, {0, 16}}, true, {16, 16}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_WindowedSize = {32, 16};
+        g_RequestedSize = {0, 0};
+        g_GraphicsResetPending = false;
+        for (const WindowSizePair& size : c.sizes) CallBuiltin("window_set_size", {Val::Real(size.width), Val::Real(size.height)});
+        EXPECT_EQ(g_GraphicsResetPending, c.pending);
+        EXPECT_EQ(g_RequestedSize.width, c.requested.width);
+        EXPECT_EQ(g_RequestedSize.height, c.requested.height);
+    }
+    g_WindowedSize = savedWindowed;
+    g_RequestedSize = savedRequested;
+    g_GraphicsResetPending = savedPending;
+}
