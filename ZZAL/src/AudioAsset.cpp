@@ -60,7 +60,7 @@ AudioAsset* AssetSlotChecked(std::vector<std::unique_ptr<AudioAsset>>& table, in
     try {
         return table.at(static_cast<size_t>(slot)).get();
     } catch (const std::out_of_range& error) {
-        ZZAL_Log(ZZAL_LOG_WARNING, "%s", error.what());
+        ZZAL_Log(ZZAL_LOG_WARNING, "%s\n", error.what());
         return nullptr;
     }
 }
