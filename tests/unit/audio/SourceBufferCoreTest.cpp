@@ -2,6 +2,7 @@
 // queues, loop points and the WAV reader.
 #include "tests/unit/audio/AudioTestEngine.h"
 #include <gtest/gtest.h>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
