@@ -42,15 +42,19 @@ void AudioAsset::Prepare() {
 int32_t AudioAsset::GetSampleRate() {
     if (sampleRate > 0 || PlayedByOgg()) return sampleRate;
     if (buffer <= 0) return 0;
-    zzalGetBufferi(static_cast<uint32_t>(buffer), ZZAL_FREQUENCY, &sampleRate);
-    return sampleRate;
+    int32_t rate = 0;
+    zzalGetBufferi(static_cast<uint32_t>(buffer), ZZAL_FREQUENCY, &rate);
+    sampleRate = rate;
+    return rate;
 }
 
 int32_t AudioAsset::GetNumChannels() {
     if (channels > 0 || PlayedByOgg()) return channels;
     if (buffer <= 0) return 0;
-    zzalGetBufferi(static_cast<uint32_t>(buffer), ZZAL_CHANNELS, &channels);
-    return channels;
+    int32_t count = 0;
+    zzalGetBufferi(static_cast<uint32_t>(buffer), ZZAL_CHANNELS, &count);
+    channels = count;
+    return count;
 }
 
 namespace {

@@ -4,6 +4,7 @@
 // buffer sounds, 2 play queues, 3 streams). Main thread only, except the
 // preparation that an audio group's load thread runs.
 #include "ZZAL/src/AudioFader.h"
+#include "ZZAL/src/OggSound.h"
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -16,7 +17,9 @@ constexpr int32_t kAudioBufferSoundBase = 100000;
 constexpr int32_t kAudioQueueBase = 200000;
 constexpr int32_t kAudioStreamBase = 300000;
 
-struct AudioAsset {
+// The name, file path, Ogg image, streamed flag, start position and the
+// stream's format are the part the Ogg manager reads (OggSound).
+struct AudioAsset : OggSound {
     AudioAsset() = default;
     ~AudioAsset();  // deletes its core buffer; the data block is the runner's
     AudioAsset(const AudioAsset&) = delete;
@@ -30,7 +33,6 @@ struct AudioAsset {
     int32_t GetSampleRate();
     int32_t GetNumChannels();
 
-    std::string name;
     AudioFader gain{1.0f};
     float pitch = 1.0f;
     double loopStart = 0.0;
@@ -39,17 +41,9 @@ struct AudioAsset {
     int32_t userValue = 0;
     int32_t groupDataIndex = 0;
     int32_t buffer = -1;
-    bool streamed = false;
     bool compressed = false;
     bool decompressOnLoad = false;
     bool freed = false;
-    const uint8_t* oggImage = nullptr;
-    int32_t oggImageLength = 0;
-    std::string filePath;
-    float duration = -1.0f;
-    int32_t sampleRate = 0;
-    int32_t channels = 1;
-    float startPosition = 0.0f;
     int32_t groupId = 0;
     int32_t queueFormat = 0;
     int32_t queueLayout = 0;

@@ -7,7 +7,7 @@
 
 std::vector<std::unique_ptr<AudioNoise>> g_AudioVoices;
 
-AudioNoise::AudioNoise() : listenerMask(g_AudioConfig.defaultListenerMask) {}
+AudioNoise::AudioNoise() { listenerMask = g_AudioConfig.defaultListenerMask; }
 
 uint32_t AudioNoise::SourceName() const {
     if (!g_AudioSourceNames || sourceSlot < 0 || sourceSlot >= g_AudioConfig.sourceCount) return 0;

@@ -2,6 +2,7 @@
 // Voices: one playing instance of an asset on one core source, and the
 // engine's array of them. Main thread only.
 #include "ZZAL/src/AudioFader.h"
+#include "ZZAL/src/OggSound.h"
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -12,7 +13,9 @@ struct AudioEmitter;
 // The priority of a voice in a deferred stop: the first to be stolen.
 constexpr float kAudioStoppingPriority = -1000000000.0f;
 
-struct AudioNoise {
+// The source slot, loop flag and points, start offset and listener mask are
+// the part the Ogg manager reads (OggVoice).
+struct AudioNoise : OggVoice {
     AudioNoise();
 
     bool InDeferredStop() const { return stopCounter != 0; }
@@ -31,18 +34,12 @@ struct AudioNoise {
     int32_t stopCounter = 0;
     bool onOggManager = false;
     bool stopping = false;
-    int32_t sourceSlot = -1;
     int32_t instanceId = 0;
     int32_t assetIndex = 0;
     float priority = 1.0f;
-    bool loop = false;
     AudioFader gain{1.0f};
-    float startOffset = 0.0f;
     float pitch = 1.0f;
-    int32_t listenerMask;
     AudioEmitter* emitter = nullptr;
-    double loopStart = 0.0;
-    double loopEnd = 0.0;  // 0: the end of the sound
 };
 
 extern std::vector<std::unique_ptr<AudioNoise>> g_AudioVoices;

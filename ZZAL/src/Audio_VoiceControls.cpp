@@ -43,7 +43,7 @@ void PushPitch(AudioNoise* voice) {
 // The duration a voice's loop points are bounded by; 0 when unknown.
 double VoiceAssetDuration(const AudioNoise* voice) {
     const AudioAsset* asset = voice->Asset();
-    return asset ? asset->duration : 0.0;
+    return asset ? static_cast<double>(asset->duration) : 0.0;
 }
 
 void SetVoiceLoopState(AudioNoise* voice, bool loop) {
@@ -271,7 +271,7 @@ int32_t ZZAL_AudioSetLoopStart(int32_t index, double seconds) {
     if (!Audio_IsInstanceId(index)) {
         AudioAsset* asset = nullptr;
         if (int32_t result = LoopableAsset(index, asset)) return result;
-        double upper = asset->loopEnd > 0.0 ? asset->loopEnd : asset->duration;
+        double upper = asset->loopEnd > 0.0 ? asset->loopEnd : static_cast<double>(asset->duration);
         asset->loopStart = std::min(std::max(seconds, 0.0), upper);
         double value = asset->loopStart;
         ForEachVoiceOfAsset(index, [value](AudioNoise* voice) { SetVoiceLoopStart(voice, value); });
