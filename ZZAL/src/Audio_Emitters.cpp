@@ -170,6 +170,17 @@ int32_t ZZAL_EmitterGetListenerMask(int32_t index, int32_t* out) {
     return ZZAL_OK;
 }
 
+int32_t ZZAL_EmitterGetStats(int32_t* outLastIndex, int32_t* outCount, int32_t* outActive) {
+    if (!outLastIndex || !outCount || !outActive) return EmitterNullOut();
+    int32_t count = static_cast<int32_t>(g_AudioEmitters.size());
+    int32_t active = 0;
+    for (const auto& emitter : g_AudioEmitters) active += emitter->active ? 1 : 0;
+    *outLastIndex = count - 1;
+    *outCount = count;
+    *outActive = active;
+    return ZZAL_OK;
+}
+
 void AudioListener::SetGain(float value) {
     gain = value;
     zzalListenerf(ZZAL_GAIN, value);

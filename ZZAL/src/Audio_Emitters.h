@@ -17,6 +17,8 @@ int32_t ZZAL_EmitterSetPitch(int32_t index, double pitch);
 int32_t ZZAL_EmitterGetPitch(int32_t index, float* out);
 int32_t ZZAL_EmitterSetListenerMask(int32_t index, int32_t mask);
 int32_t ZZAL_EmitterGetListenerMask(int32_t index, int32_t* out);
+// The highest index with a record (-1 when none), the records, the active ones.
+int32_t ZZAL_EmitterGetStats(int32_t* outLastIndex, int32_t* outCount, int32_t* outActive);
 
 struct AudioListenerInfo {
     const char* name;

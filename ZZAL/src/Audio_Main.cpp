@@ -167,7 +167,7 @@ int32_t ZZAL_Shutdown() {
     g_AudioGroups.Clear();
     Audio_FreeEmitters();
     Audio_FreeAllAssets();
-    g_AudioVoices.clear();
+    Audio_FreeVoices();
     zzalcMakeContextCurrent(nullptr);
     FreeContextRecords(context);
     zzalcDestroyContext(context);
@@ -222,7 +222,7 @@ int32_t ZZAL_EngineSetNumVoices(int32_t requested) {
         }
         Audio_DeleteSources();
     }
-    g_AudioVoices.clear();
+    Audio_FreeVoices();
     if (g_AudioVoiceEvents) g_AudioVoiceEvents->Clear();
     Audio_CreateSources(count);
     return ZZAL_OK;

@@ -308,3 +308,9 @@ void Audio_UpdateVoiceGains() {
         }
     }
 }
+
+void Audio_FreeVoices() {
+    for (const auto& queue : g_AudioAssets.queues)
+        if (queue) queue->queueVoice = nullptr;
+    g_AudioVoices.clear();
+}

@@ -67,3 +67,5 @@ void Audio_StopInstance(int32_t instanceId);
 void Audio_ReclaimStoppedVoices();
 // Tick work: deferred stops advance; other voices get their gain pushed.
 void Audio_UpdateVoiceGains();
+// Frees every voice; play queues forget the voices they had reserved.
+void Audio_FreeVoices();

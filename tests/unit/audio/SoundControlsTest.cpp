@@ -332,4 +332,34 @@ TEST_F(SoundControls, AQueueNeverFeedsAVoiceThatAnotherSoundTook) {
     EXPECT_EQ(g_AudioVoices[1]->instanceId, second);
 }
 
+// A voice count change frees the queue's voice: the next buffer reserves a
+// new one rather than feeding the freed record.
+TEST_F(SoundControls, AQueueOutlivesAVoiceCountChange) {
+    int32_t queue = -1, id = -1;
+    ZZAL_QueueCreate(0, 48000, 0, true, &queue);
+    std::vector<int16_t> pcm(800, 12000);
+    auto bytes = reinterpret_cast<const uint8_t*>(pcm.data());
+    ASSERT_EQ(ZZAL_QueueBuffer(queue, bytes, 1, 0, 1600, &id), 0);
+    ASSERT_EQ(ZZAL_EngineSetNumVoices(8), 0);
+    int32_t again = -1;
+    ASSERT_EQ(ZZAL_QueueBuffer(queue, bytes, 2, 0, 1600, &again), 0);
+    EXPECT_NE(again, id);
+    ASSERT_EQ(g_AudioVoices.size(), 1u);
+    int32_t queued = -1;
+    ZZAL_QueueGetNumBuffers(queue, &queued);
+    EXPECT_EQ(queued, 1);
+}
+
+// The emitter counts: the highest index with a record, the records, the active ones.
+TEST_F(SoundControls, EmitterStatsCountRecordsAndActiveOnes) {
+    int32_t last = 0, count = 0, active = 0, index = -1;
+    ASSERT_EQ(ZZAL_EmitterGetStats(&last, &count, &active), 0);
+    EXPECT_EQ(std::vector<int32_t>({last, count, active}), std::vector<int32_t>({-1, 0, 0}));
+    for (int i = 0; i < 3; ++i) ZZAL_EmitterCreate(&index);
+    ZZAL_EmitterFree(1);
+    ZZAL_EmitterGetStats(&last, &count, &active);
+    EXPECT_EQ(std::vector<int32_t>({last, count, active}), std::vector<int32_t>({2, 3, 2}));
+    EXPECT_EQ(ZZAL_EmitterGetStats(&last, nullptr, &active), 3);
+}
+
 }  // namespace sound_controls_test
