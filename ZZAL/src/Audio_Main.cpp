@@ -1,6 +1,5 @@
-// The engine's life cycle. The Ogg manager has no records yet: its steps
-// of the tick, the voice count and the shutdown are left out until it
-// arrives.
+// The engine's life cycle. The Ogg manager's decoder pool follows the
+// sources; its per-tick work frees the voices whose streams have ended.
 #include "ZZAL/src/Audio_Main.h"
 #include "ZZAL/src/AudioAsset.h"
 #include "ZZAL/src/AudioClock.h"
@@ -15,6 +14,7 @@
 #include "ZZAL/src/Audio_Input.h"
 #include "ZZAL/src/Audio_Queues.h"
 #include "ZZAL/src/Audio_Voices.h"
+#include "ZZAL/src/OggAudio.h"
 #include "ZZAL/src/ZZALCore.h"
 #include "ZZAL/src/ZZALDevices.h"
 #include "ZZAL/src/ZZALHost.h"
@@ -100,10 +100,13 @@ void Audio_CreateSources(int32_t count) {
     }
     zzalGenSources(count, g_AudioSourceNames);
     ZZAL_CHECK_CORE("Generating sources");
+    g_OggAudio.Initialise(4, count);
     g_AudioConfig.voiceLimit = count;
 }
 
+// The decoder threads stream into the sources, so they stop first.
 void Audio_DeleteSources() {
+    g_OggAudio.Shutdown();
     if (!g_AudioSourceNames) return;
     zzalDeleteSources(g_AudioConfig.sourceCount, g_AudioSourceNames);
     ZZAL_CHECK_CORE("Deleting sources");
@@ -182,11 +185,13 @@ int32_t ZZAL_Shutdown() {
 int32_t ZZAL_EngineSuspend() {
     ZZAL_Log(ZZAL_LOG_INFO, "Suspending Audio...\n");
     g_suspended = true;
+    g_OggAudio.Suspend();
     ZZAL_Log(ZZAL_LOG_INFO, "Audio Suspended\n");
     return ZZAL_OK;
 }
 
 int32_t ZZAL_EngineResume() {
+    if (g_suspended) g_OggAudio.Resume();
     g_suspended = false;
     return ZZAL_OK;
 }

@@ -77,7 +77,11 @@ struct SOggChannel {
     std::atomic<bool> loop{false};         // (L)
     int32_t startOffsetMs = 0;
     int64_t pcmPosition = 0;
-    int64_t pcmTotal = 0;
+    int64_t pcmTotal = 0;  // (L) once the stream is primed
+    int32_t rate = 0;      // (L) the open stream's rate; 0 while none is open
+    // The stream has ended or failed; the channel closes once what is queued
+    // on the source has played.
+    bool draining = false;
     // (L); read without the lock inside the fill loop, hence atomic.
     std::atomic<int64_t> loopStart{0};
     std::atomic<int64_t> loopEnd{0};
@@ -92,7 +96,7 @@ struct SOggChannel {
     std::deque<uint8_t> commands;  // (L)
     int64_t pending = 0;
     OggSound* requestedAsset = nullptr;  // (L)
-    int32_t listenerMask = 1;
+    std::atomic<int32_t> listenerMask{1};  // set by a play request, used at each start
     int32_t seekMs = 0;
     float seekSeconds = 0.0f;  // (L)
 

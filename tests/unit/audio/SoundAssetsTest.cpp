@@ -10,7 +10,9 @@
 #include "ZZAL/src/Audio_Groups.h"
 #include "ZZAL/src/Audio_Main.h"
 #include "ZZAL/src/Audio_Queues.h"
+#include "ZZAL/src/Audio_Voices.h"
 #include "ZZAL/src/ZZALCore.h"
+#include "ZZAL/src/ZZALResult.h"
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>

@@ -5,11 +5,13 @@
 #include "ZZAL/src/AudioAsset.h"
 #include "ZZAL/src/AudioEmitter.h"
 #include "ZZAL/src/AudioNoise.h"
+#include "ZZAL/src/Audio_Assets.h"
 #include "ZZAL/src/Audio_Emitters.h"
 #include "ZZAL/src/Audio_Main.h"
 #include "ZZAL/src/Audio_Queues.h"
 #include "ZZAL/src/Audio_VoiceControls.h"
 #include "ZZAL/src/ZZALCore.h"
+#include "ZZAL/src/ZZALResult.h"
 #include <gtest/gtest.h>
 #include <cmath>
 #include <string>

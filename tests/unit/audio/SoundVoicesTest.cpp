@@ -6,7 +6,9 @@
 #include "ZZAL/src/AudioNoise.h"
 #include "ZZAL/src/Audio_Main.h"
 #include "ZZAL/src/Audio_VoiceControls.h"
+#include "ZZAL/src/Audio_Voices.h"
 #include "ZZAL/src/ZZALCore.h"
+#include "ZZAL/src/ZZALResult.h"
 #include <gtest/gtest.h>
 #include <climits>
 #include <string>
