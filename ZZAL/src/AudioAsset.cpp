@@ -1,5 +1,6 @@
 // The asset record, its preparation and the table lookup.
 #include "ZZAL/src/AudioAsset.h"
+#include "ZZAL/src/OggAudio.h"
 #include "ZZAL/src/ZZALCore.h"
 #include "ZZAL/src/ZZALHost.h"
 #include "ZZAL/src/ZZALResult.h"
@@ -25,11 +26,20 @@ void AudioAsset::Prepare() {
     std::memcpy(&length, dataBlock, sizeof length);
     const uint8_t* image = dataBlock + sizeof length;
     if (decompressOnLoad || compressed) {
-        // The Ogg manager decodes it (once for a decompressed-on-load sound).
         oggImage = image;
         oggImageLength = static_cast<int32_t>(length);
+    }
+    if (decompressOnLoad) {
+        uint32_t decoded = DecompressOgg(this);
+        if (decoded == 0) return;
+        buffer = static_cast<int32_t>(decoded);
+        // Deleting the buffer frees the decoded samples.
+        zzalBufferOwnData(decoded);
+        ZZAL_CHECK_CORE("Flagging buffer");
         return;
     }
+    // Played by the Ogg manager, which decodes it while it plays.
+    if (compressed) return;
     zzalGetError();
     uint32_t created = zzalCreateBufferFromWav(image, length);
     if (zzalGetError() != ZZAL_NO_ERROR || created == 0) {
@@ -40,7 +50,11 @@ void AudioAsset::Prepare() {
 }
 
 int32_t AudioAsset::GetSampleRate() {
-    if (sampleRate > 0 || PlayedByOgg()) return sampleRate;
+    if (sampleRate > 0) return sampleRate;
+    if (PlayedByOgg()) {
+        g_OggAudio.ReadSoundInfo(this);
+        return sampleRate;
+    }
     if (buffer <= 0) return 0;
     int32_t rate = 0;
     zzalGetBufferi(static_cast<uint32_t>(buffer), ZZAL_FREQUENCY, &rate);
@@ -49,7 +63,11 @@ int32_t AudioAsset::GetSampleRate() {
 }
 
 int32_t AudioAsset::GetNumChannels() {
-    if (channels > 0 || PlayedByOgg()) return channels;
+    if (channels > 0) return channels;
+    if (PlayedByOgg()) {
+        g_OggAudio.ReadSoundInfo(this);
+        return channels;
+    }
     if (buffer <= 0) return 0;
     int32_t count = 0;
     zzalGetBufferi(static_cast<uint32_t>(buffer), ZZAL_CHANNELS, &count);

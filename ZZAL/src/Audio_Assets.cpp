@@ -5,6 +5,7 @@
 #include "ZZAL/src/AudioNoise.h"
 #include "ZZAL/src/Audio_Main.h"
 #include "ZZAL/src/Audio_Voices.h"
+#include "ZZAL/src/OggAudio.h"
 #include "ZZAL/src/ZZALResult.h"
 
 namespace {
@@ -94,6 +95,7 @@ int32_t ZZAL_StreamCreate(const char* filePath, int32_t* outIndex) {
     stream->name = stream->filePath = filePath ? filePath : "";
     if (slot < streams.size()) streams[slot] = std::move(stream);
     else streams.push_back(std::move(stream));
+    g_OggAudio.ReadSoundInfo(streams[slot].get());
     *outIndex = kAudioStreamBase + static_cast<int32_t>(slot);
     return ZZAL_OK;
 }

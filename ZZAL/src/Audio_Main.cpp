@@ -147,6 +147,7 @@ int32_t ZZAL_Tick() {
     StampTickTime();
     g_AudioGroups.Update();
     if (g_AudioListener) g_AudioListener->Update();
+    Audio_UpdateOggVoices();
     AudioFader_AdvanceAll();
     Audio_UpdateVoiceGains();
     Audio_UpdateEmitterVoices();

@@ -4,9 +4,11 @@
 #include "ZZAL/src/AudioAsset.h"
 #include "ZZAL/src/AudioNoise.h"
 #include "ZZAL/src/Audio_Assets.h"
+#include "ZZAL/src/OggAudio.h"
 #include "ZZAL/src/ZZALCore.h"
 #include "ZZAL/src/ZZALResult.h"
 #include <algorithm>
+#include <deque>
 
 namespace {
 
@@ -49,6 +51,7 @@ double VoiceAssetDuration(const AudioNoise* voice) {
 void SetVoiceLoopState(AudioNoise* voice, bool loop) {
     if (!voice->Controllable()) return;
     voice->loop = loop;
+    if (voice->onOggManager) return g_OggAudio.SetLoopState(voice->sourceSlot, loop);
     zzalSourcei(voice->SourceName(), ZZAL_LOOPING, loop ? 1 : 0);
     ZZAL_CHECK_CORE("Setting source loop state");
 }
@@ -57,6 +60,7 @@ void SetVoiceLoopStart(AudioNoise* voice, double seconds) {
     if (!voice->Controllable()) return;
     double upper = voice->loopEnd > 0.0 ? voice->loopEnd : VoiceAssetDuration(voice);
     voice->loopStart = std::min(std::max(seconds, 0.0), upper);
+    if (voice->onOggManager) return g_OggAudio.SetLoopStart(voice->sourceSlot, voice->loopStart);
     zzalSourceLoopPointf(voice->SourceName(), ZZAL_LOOP_START, static_cast<float>(voice->loopStart));
     ZZAL_CHECK_CORE("Setting source loop start");
 }
@@ -65,6 +69,7 @@ void SetVoiceLoopEnd(AudioNoise* voice, double seconds) {
     if (!voice->Controllable()) return;
     double lower = seconds <= 0.0 ? 0.0 : voice->loopStart;
     voice->loopEnd = std::min(std::max(seconds, lower), VoiceAssetDuration(voice));
+    if (voice->onOggManager) return g_OggAudio.SetLoopEnd(voice->sourceSlot, voice->loopEnd);
     zzalSourceLoopPointf(voice->SourceName(), ZZAL_LOOP_END, static_cast<float>(voice->loopEnd));
     ZZAL_CHECK_CORE("Setting source loop end");
 }
@@ -87,10 +92,37 @@ int32_t LoopableAsset(int32_t index, AudioAsset*& asset) {
     return ZZAL_OK;
 }
 
+// Where a stream plays: the markers of the buffer the source is in say
+// which stream frame its data starts with, across loop jumps.
+float OggStreamPosition(const AudioNoise* voice, AudioAsset* asset) {
+    if (asset->sampleRate <= 0) g_OggAudio.ReadSoundInfo(asset);
+    int32_t slot = 0;
+    COggThread* thread = g_OggAudio.GetSlot(voice->sourceSlot, &slot);
+    if (!thread) return 0.0f;
+    std::deque<OggMarkerList> lists;
+    int32_t offset = 0, processed = 0;
+    {
+        AudioMutexLock hold(thread->lock);
+        lists = thread->Channel(slot)->markers;
+        uint32_t source = voice->SourceName();
+        zzalGetSourcei(source, ZZAL_SAMPLE_OFFSET, &offset);
+        ZZAL_CHECK_CORE("Getting source offset");
+        zzalGetSourcei(source, ZZAL_BUFFERS_PROCESSED, &processed);
+        ZZAL_CHECK_CORE("Getting source buffers processed");
+    }
+    if (lists.empty() || asset->sampleRate <= 0) return 0.0f;
+    size_t list = std::min(static_cast<size_t>(std::max(processed, 0)), lists.size() - 1);
+    OggMarker at{0, 0};
+    for (const OggMarker& marker : lists[list])
+        if (marker.frame <= offset) at = marker;
+    return static_cast<float>(static_cast<double>(at.position + offset - at.frame) / asset->sampleRate);
+}
+
 }  // namespace
 
 void Audio_PauseSoundNoise(AudioNoise* voice) {
     if (!voice || !voice->active || !voice->Asset()) return;
+    if (voice->Asset()->PlayedByOgg()) return g_OggAudio.Pause_Sound(voice->sourceSlot);
     if (SourceState(voice) != ZZAL_PLAYING) return;
     zzalSourcePause(voice->SourceName());
     ZZAL_CHECK_CORE("Pausing source");
@@ -98,6 +130,7 @@ void Audio_PauseSoundNoise(AudioNoise* voice) {
 
 void Audio_ResumeSoundNoise(AudioNoise* voice) {
     if (!voice || !voice->active || !voice->Asset()) return;
+    if (voice->Asset()->PlayedByOgg()) return g_OggAudio.Resume_Sound(voice->sourceSlot, voice);
     if (SourceState(voice) != ZZAL_PAUSED) return;
     zzalcSetListenerMask(voice->listenerMask);
     zzalSourcePlay(voice->SourceName());
@@ -115,7 +148,8 @@ bool Audio_NoiseIsPlaying(const AudioNoise* voice) {
 
 bool Audio_NoiseIsPaused(const AudioNoise* voice) {
     if (!voice || !voice->active) return false;
-    return SourceState(voice) == ZZAL_PAUSED;
+    if (SourceState(voice) == ZZAL_PAUSED) return true;
+    return voice->onOggManager && g_OggAudio.GetState(voice->sourceSlot) == OGG_REPORTED_PAUSED;
 }
 
 int32_t ZZAL_AudioPause(int32_t index) {
@@ -315,7 +349,13 @@ int32_t ZZAL_AudioSetPlaybackPosition(int32_t index, float seconds) {
     }
     AudioNoise* voice = Audio_FindInstance(index);
     if (!voice) return NoInstance();
-    if (!voice->Asset() || !Audio_NoiseIsPlaying(voice)) return ZZAL_OK;
+    AudioAsset* asset = voice->Asset();
+    if (!asset) return ZZAL_OK;
+    if (asset->PlayedByOgg()) {
+        g_OggAudio.SetPosition(voice->sourceSlot, seconds);
+        return ZZAL_OK;
+    }
+    if (!Audio_NoiseIsPlaying(voice)) return ZZAL_OK;
     zzalSourcef(voice->SourceName(), ZZAL_SEC_OFFSET, seconds);
     ZZAL_CHECK_CORE("Setting source offset");
     return ZZAL_OK;
@@ -340,7 +380,12 @@ int32_t ZZAL_AudioGetPlaybackPosition(int32_t index, float* out) {
         return ZZAL_OK;
     }
     if (!voice || voice->stopping) return NoInstance();
-    if (!voice->Asset()) return InstanceWithoutAsset();
+    AudioAsset* asset = voice->Asset();
+    if (!asset) return InstanceWithoutAsset();
+    if (asset->PlayedByOgg()) {
+        *out = OggStreamPosition(voice, asset);
+        return ZZAL_OK;
+    }
     zzalGetSourcef(voice->SourceName(), ZZAL_SEC_OFFSET, out);
     ZZAL_CHECK_CORE("Getting source offset");
     return ZZAL_OK;

@@ -7,6 +7,7 @@
 #include "ZZAL/src/Audio_Main.h"
 #include "ZZAL/src/Audio_Queues.h"
 #include "ZZAL/src/Audio_VoiceControls.h"
+#include "ZZAL/src/OggAudio.h"
 #include "ZZAL/src/ZZALCore.h"
 #include "ZZAL/src/ZZALHost.h"
 #include "ZZAL/src/ZZALResult.h"
@@ -197,17 +198,18 @@ bool Audio_StartSoundNoise(AudioNoise* voice) {
     AudioAsset* asset = voice->Asset();
     if (!asset) return false;
     uint32_t source = voice->SourceName();
-    if (asset->isPlayQueue) {
-        zzalcSetListenerMask(voice->listenerMask);
-    } else if (asset->PlayedByOgg() || asset->buffer <= 0) {
-        // Compressed and streamed sounds need the Ogg manager to feed the source.
+    bool refused = asset->PlayedByOgg() ? g_OggAudio.PlaySound(asset, voice, -1) < 0
+                                        : !asset->isPlayQueue && asset->buffer <= 0;
+    if (refused) {
         if (voice->emitter) voice->emitter->RemoveVoice(voice);
         return false;
-    } else {
-        zzalBufferSetLabel(static_cast<uint32_t>(asset->buffer), asset->name.c_str());
     }
-    zzalSourcePlay(source);
-    ZZAL_CHECK_CORE("Playing source");
+    if (!asset->PlayedByOgg()) {
+        if (asset->isPlayQueue) zzalcSetListenerMask(voice->listenerMask);
+        else zzalBufferSetLabel(static_cast<uint32_t>(asset->buffer), asset->name.c_str());
+        zzalSourcePlay(source);
+        ZZAL_CHECK_CORE("Playing source");
+    }
     voice->stopping = false;
     voice->onOggManager = asset->PlayedByOgg();
     voice->active = true;
@@ -222,7 +224,10 @@ void Audio_StopSoundNoise(AudioNoise* voice, bool immediate) {
     if (immediate) {
         if (!queue && !voice->InDeferredStop() && g_AudioVoiceEvents) g_AudioVoiceEvents->MarkStopped(source);
         voice->stopping = true;
-        if (!voice->Asset()) return;
+        AudioAsset* asset = voice->Asset();
+        if (!asset) return;
+        // The Ogg manager makes the voice inactive once its channel has stopped.
+        if (asset->PlayedByOgg()) return g_OggAudio.StopSound(voice->sourceSlot);
         zzalSourceStop(source);
         ZZAL_CHECK_CORE("Stopping source");
         Audio_SetNoiseInactive(voice);
@@ -313,4 +318,12 @@ void Audio_FreeVoices() {
     for (const auto& queue : g_AudioAssets.queues)
         if (queue) queue->queueVoice = nullptr;
     g_AudioVoices.clear();
+}
+
+void Audio_UpdateOggVoices() {
+    auto voiceAt = [](int32_t channel) { return g_AudioVoices[static_cast<size_t>(channel)].get(); };
+    g_OggAudio.Update(
+        static_cast<int32_t>(g_AudioVoices.size()),
+        [&voiceAt](int32_t channel) { return voiceAt(channel)->active && voiceAt(channel)->onOggManager; },
+        [&voiceAt](int32_t channel) { Audio_SetNoiseInactive(voiceAt(channel)); });
 }
