@@ -38,6 +38,12 @@ SoundTestEngine::SoundTestEngine() {
     zzalcMakeContextCurrent(context_);
     ZZAL_Init();
     zzalGetError();
+    // Blocks and loads an earlier test's shutdown left for the runner: a new
+    // process starts with both queues empty.
+    while (g_AudioGroups.PopFreedBlock()) {
+    }
+    while (g_AudioGroups.PopLoaded() >= 0) {
+    }
 }
 
 SoundTestEngine::~SoundTestEngine() {
