@@ -11,6 +11,7 @@
 #include "ZZAL/src/ZZALResult.h"
 #include <gtest/gtest.h>
 #include <climits>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -179,6 +180,22 @@ TEST_F(SoundVoices, RefusedPlaysLogTheirReason) {
     int32_t id = 0;
     EXPECT_EQ(ZZAL_AudioPlay(nullptr, &id), 3);
     EXPECT_EQ(ZZAL_AudioPlay(&cases[0].request, nullptr), 3);
+}
+
+// The core refuses a NaN gain or pitch and the source keeps its own, so
+// the voice plays and ends like any other.
+TEST_F(SoundVoices, NanGainAndPitchInARequestStillEnd) {
+    AudioPlayRequest request = PlainRequest(shortSound);
+    request.gain = NAN;
+    request.pitch = NAN;
+    int32_t id = Play(request);
+    ASSERT_NE(id, -1);
+    std::vector<std::string> events;
+    for (int frame = 0; frame < 12 && events.empty(); ++frame) {
+        engine.Frame();
+        events = engine.PopEvents();
+    }
+    EXPECT_EQ(events, std::vector<std::string>{std::to_string(id) + " 1 0"});
 }
 
 // Ids never wrap into the asset indices: at the top plays are refused.
