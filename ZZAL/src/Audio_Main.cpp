@@ -1,12 +1,19 @@
-// The engine's life cycle. Voices, emitters, the listener record, assets,
-// audio groups and the voice-event tracker have no records yet: their steps
-// of the tick, the voice count and the shutdown walk empty sets until they
-// arrive. The Ogg manager's decoder pool follows the sources.
+// The engine's life cycle. The Ogg manager's decoder pool follows the
+// sources; its per-tick work frees the voices whose streams have ended.
 #include "ZZAL/src/Audio_Main.h"
+#include "ZZAL/src/AudioAsset.h"
 #include "ZZAL/src/AudioClock.h"
 #include "ZZAL/src/AudioDeviceSwitch.h"
+#include "ZZAL/src/AudioEmitter.h"
+#include "ZZAL/src/AudioGroup.h"
 #include "ZZAL/src/AudioMixer.h"
+#include "ZZAL/src/AudioNoise.h"
+#include "ZZAL/src/AudioVoiceEventTracker.h"
+#include "ZZAL/src/Audio_Assets.h"
+#include "ZZAL/src/Audio_Emitters.h"
 #include "ZZAL/src/Audio_Input.h"
+#include "ZZAL/src/Audio_Queues.h"
+#include "ZZAL/src/Audio_Voices.h"
 #include "ZZAL/src/OggAudio.h"
 #include "ZZAL/src/ZZALCore.h"
 #include "ZZAL/src/ZZALDevices.h"
@@ -70,6 +77,11 @@ void StampTickTime() {
     zzalSetTickTime(now);
 }
 
+// From the mixing thread: sources that ran out by themselves.
+void ReportFinishedSources(const uint32_t* names, int32_t count) {
+    if (AudioVoiceEventTracker* tracker = g_AudioVoiceEvents) tracker->ReportFinished(names, count);
+}
+
 // Gains are unbounded above; a figure past the int range stays at its top.
 int32_t GainFigure(float gain) {
     double figure = static_cast<double>(gain) * 65535.0;
@@ -112,6 +124,7 @@ int32_t ZZAL_Init() {
         ALCdevice_struct* device = zzalcOpenDevice(nullptr);
         zzalcMakeContextCurrent(zzalcCreateContext(device));
     }
+    if (!g_AudioListener) g_AudioListener = new AudioListener;
     Audio_DeleteSources();
     Audio_CreateSources(g_AudioConfig.voiceLimit + 1);
     zzalDistanceModel(ZZAL_INVERSE_DISTANCE);
@@ -119,19 +132,34 @@ int32_t ZZAL_Init() {
     const float orientation[6] = {0, 0, 1, 0, 1, 0};
     zzalListener3f(ZZAL_POSITION, 0, 0, 0);
     zzalListenerfv(ZZAL_ORIENTATION, orientation);
+    Audio_PrepareGroupAssets(0);
+    if (!g_AudioVoiceEvents) {
+        g_AudioVoiceEvents = new AudioVoiceEventTracker;
+        zzalSetStoppedSourcesHandler(ReportFinishedSources);
+    }
     return ZZAL_OK;
 }
 
 int32_t ZZAL_Tick() {
     if (g_suspended) return ZZAL_OK;
     if (AudioDeviceSwitch_Requested()) ReopenOutput();
+    if (g_AudioVoiceEvents) g_AudioVoiceEvents->Tick();
+    Audio_ReclaimStoppedVoices();
     StampTickTime();
+    g_AudioGroups.Update();
+    if (g_AudioListener) g_AudioListener->Update();
+    Audio_UpdateOggVoices();
+    AudioFader_AdvanceAll();
+    Audio_UpdateVoiceGains();
+    Audio_UpdateEmitterVoices();
+    Audio_UnqueuePlayedQueueBuffers();
     return ZZAL_OK;
 }
 
 // Runs after a fatal error as well as at the end, so every step finds its
 // part possibly gone already.
 int32_t ZZAL_Shutdown() {
+    for (const auto& voice : g_AudioVoices) Audio_StopSoundNoise(voice.get(), true);
     ALCcontext_struct* context = zzalcGetCurrentContext();
     if (ALCdevice_struct* device = zzalcGetContextsDevice(context)) {
         zzalcCloseDevice(device);
@@ -139,11 +167,20 @@ int32_t ZZAL_Shutdown() {
     }
     Audio_InputShutdown();
     Audio_DeleteSources();
+    delete g_AudioListener;
+    g_AudioListener = nullptr;
+    g_AudioGroups.Clear();
+    Audio_FreeEmitters();
+    Audio_FreeAllAssets();
+    Audio_FreeVoices();
     zzalcMakeContextCurrent(nullptr);
     FreeContextRecords(context);
     zzalcDestroyContext(context);
     delete g_AudioMixer;
     g_AudioMixer = nullptr;
+    zzalSetStoppedSourcesHandler(nullptr);
+    delete g_AudioVoiceEvents;
+    g_AudioVoiceEvents = nullptr;
     return ZZAL_OK;
 }
 
@@ -184,6 +221,7 @@ int32_t ZZAL_EngineSetNumVoices(int32_t requested) {
     int32_t count = n + n % 4;
     if (count == g_AudioConfig.sourceCount) return ZZAL_OK;
     ZZAL_Log(ZZAL_LOG_INFO, "Audio setting channel count to %d\n", count);
+    for (const auto& voice : g_AudioVoices) Audio_StopSoundNoise(voice.get(), true);
     if (g_AudioSourceNames) {
         for (int32_t i = 0; i < g_AudioConfig.sourceCount; ++i) {
             zzalSourcei(g_AudioSourceNames[i], ZZAL_BUFFER, 0);
@@ -191,6 +229,8 @@ int32_t ZZAL_EngineSetNumVoices(int32_t requested) {
         }
         Audio_DeleteSources();
     }
+    Audio_FreeVoices();
+    if (g_AudioVoiceEvents) g_AudioVoiceEvents->Clear();
     Audio_CreateSources(count);
     return ZZAL_OK;
 }

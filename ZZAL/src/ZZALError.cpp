@@ -19,9 +19,10 @@ int32_t ZZAL_SetError(int32_t code, const char* format, ...) {
     return code;
 }
 
-void ZZAL_CheckCoreError(const char* step, const char* file, const char* function, int line) {
+bool ZZAL_CheckCoreError(const char* step, const char* file, const char* function, int line) {
     int32_t error = zzalGetError();
-    if (error == 0) return;
+    if (error == 0) return false;
     ZZAL_Log(ZZAL_LOG_ERROR, "OpenAL Error: %d (%s)\n    After: %s\n    In file: %s\n    In function: %s\n    On line: %d\n",
              error, zzalGetErrorString(error), step, file, function, line);
+    return true;
 }

@@ -31,7 +31,7 @@ const char* ZZAL_GetLastError();
 int32_t ZZAL_SetError(int32_t code, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 // Reads and clears the core's error code after a core call and logs a
-// non-zero one with the step, the function and the line; never changes the
-// caller's result.
-void ZZAL_CheckCoreError(const char* step, const char* file, const char* function, int line);
+// non-zero one with the step, the function and the line; true when there was
+// one. Never changes the caller's result.
+bool ZZAL_CheckCoreError(const char* step, const char* file, const char* function, int line);
 #define ZZAL_CHECK_CORE(step) ZZAL_CheckCoreError((step), __FILE__, __func__, __LINE__)

@@ -1,0 +1,49 @@
+#pragma once
+// Voices: one playing instance of an asset on one core source, and the
+// engine's array of them. Main thread only.
+#include "ZZAL/src/AudioFader.h"
+#include "ZZAL/src/OggSound.h"
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+struct AudioAsset;
+struct AudioEmitter;
+
+// The priority of a voice in a deferred stop: the first to be stolen.
+constexpr float kAudioStoppingPriority = -1000000000.0f;
+
+// The source slot, loop flag and points, start offset and listener mask are
+// the part the Ogg manager reads (OggVoice).
+struct AudioNoise : OggVoice {
+    AudioNoise();
+
+    bool InDeferredStop() const { return stopCounter != 0; }
+    // Active, no deferred stop and a source: the voice takes controls.
+    bool Controllable() const { return active && !InDeferredStop() && sourceSlot >= 0; }
+    uint32_t SourceName() const;
+    AudioAsset* Asset() const;
+    // ((asset gain x voice gain) x emitter gain) x group gain.
+    float EffectiveGain() const;
+    // (asset pitch x voice pitch) x emitter pitch.
+    float EffectivePitch() const;
+    // The voice's start offset, or the asset's start position for -1.
+    float EffectiveStartOffset() const;
+
+    bool active = false;
+    int32_t stopCounter = 0;
+    bool onOggManager = false;
+    bool stopping = false;
+    int32_t instanceId = 0;
+    int32_t assetIndex = 0;
+    float priority = 1.0f;
+    AudioFader gain{1.0f};
+    float pitch = 1.0f;
+    AudioEmitter* emitter = nullptr;
+};
+
+extern std::vector<std::unique_ptr<AudioNoise>> g_AudioVoices;
+
+// The first voice that is active, has no deferred stop and carries the id.
+AudioNoise* Audio_FindInstance(int32_t instanceId);
+bool Audio_IsInstanceId(int32_t index);
