@@ -41,6 +41,8 @@ constexpr float COLLECTION_STEPS = 60.0f;
 constexpr uint32_t WALK_SLICE_ENTRIES = 4096;
 // Walking this many entries costs about as much as tracing one object.
 constexpr uint32_t WALK_ENTRIES_PER_OBJECT = 16;
+// Steps that marking waits for the collector thread to finish its batch.
+constexpr int32_t THREAD_LAG_STEPS = 8;
 
 void BeginCollection(int32_t index) {
     g_GC.index = index;
@@ -142,15 +144,22 @@ bool MarkStep(int32_t index, bool noBudget) {
 
 // Marking is complete: the thread must have freed its last batch, and the
 // main thread taken back what it left, before the sweep hands it the next.
-// False when a budgeted step has to wait for it.
+// False when a budgeted step has to wait for it. A thread that has not
+// finished after THREAD_LAG_STEPS steps is starved of the processor (a busy
+// machine, or pinned beside the main thread): waiting longer would let the
+// garbage of every frame pile up, so the sweep goes on and frees here
+// (GCSweep_BeginSweep), leaving the thread its batch.
 bool EndMarking(bool noBudget, GCBudget& budget) {
     if (!GCThread_Idle()) {
-        if (!noBudget) return false;
-        GCThread_WaitAndFlush();
+        if (noBudget)
+            GCThread_WaitAndFlush();
+        else if (++g_GC.threadLagSteps < THREAD_LAG_STEPS)
+            return false;
     } else if (g_GC.multithreaded && !GCHandOver_FlushSlice(budget)) {
         return false;
     }
-    if (g_GC.requestedMultithreaded != g_GC.multithreaded) {
+    g_GC.threadLagSteps = 0;
+    if (g_GC.requestedMultithreaded != g_GC.multithreaded && GCThread_Idle()) {
         g_GC.multithreaded = g_GC.requestedMultithreaded;
         if (!g_GC.multithreaded) GCHandOver_DeleteHolders();
     }

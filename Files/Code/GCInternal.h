@@ -110,6 +110,7 @@ struct GCState : GCSweepState, GCJoinState, GCCompactionState {
     float rangePace = 0.0f;     // objects per step that finish the collection's range in time
     float stepMinimum = 0.0f;   // least objects a budgeted step traces: the larger pace
     float freeingPace = 0.0f;  // the step minimum when marking ended
+    int32_t threadLagSteps = 0;  // steps the end of marking has waited for the thread
     int32_t currentGeneration = 0;
 };
 extern GCState g_GC;
@@ -171,15 +172,19 @@ inline bool GCMarkBits_Test(int32_t slot) {
     return (g_GCMarkBits.words[slot >> 5] >> (slot & 31)) & 1u;
 }
 
-// Hand-over to the collector thread. The main thread chains the dead objects,
-// raises `requested` and wakes the thread; the thread frees the batch and
-// raises `completed`. The counters are atomics so that each side sees the other's
-// writes. The chain runs through the objects' pool link, which is free while
-// they are in no pool, so handing over any number of them allocates nothing.
+// Hand-over to the collector thread. The main thread chains the dead objects;
+// handing them over moves the chain into the batch, raises `requested` and
+// wakes the thread; the thread frees the batch and raises `completed`. The
+// counters are atomics so that each side sees the other's writes. The chain
+// runs through the objects' pool link, which is free while they are in no
+// pool, so handing over any number of them allocates nothing. The chain is
+// the main thread's own: a sweep that frees here while the thread still
+// frees a batch fills and empties it without touching the batch.
 struct GCHandOver {
     ZZObjectBase* head = nullptr;
     ZZObjectBase* tail = nullptr;
     int32_t count = 0;
+    ZZObjectBase* batchHead = nullptr;  // the batch handed over, until taken back
     int32_t batchSize = 0;
     std::atomic<uint32_t> requested{0};
     std::atomic<uint32_t> completed{0};
@@ -196,9 +201,12 @@ void GCThread_WaitAndFlush();
 void GCHandOver_Append(ZZObjectBase* object);
 // Hands the list over as one batch and wakes the thread.
 void GCHandOver_Submit();
-// Frees the list on the main thread as the collector thread would and
-// flushes, leaving the array holders (thread idle).
-void GCHandOver_FreeHere();
+// Frees the chain on the main thread as the collector thread would, into a
+// list of the main thread's own, and releases what they held; the array
+// holders are deleted once the sweep is done (a dead object of a later slice
+// may still hold an array whose holder died in an earlier one). The thread
+// may be freeing a batch meanwhile.
+void GCHandOver_FreeHere(bool sweepDone);
 // Takes back what the thread's completed batch left to the main thread, as
 // GC_FlushDeferredLists does, within the budget; false when it ran out first
 // (the rest is taken back by later calls; thread idle).

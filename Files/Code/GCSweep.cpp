@@ -61,7 +61,10 @@ void GCSweep_BeginSweep() {
     g_GC.cursor = g_GC.low;
     g_GC.survivors = 0;
     g_GC.freed = 0;
-    g_GC.sweepThreaded = GCThread_InUse();
+    // A thread still busy with the last batch, or whose batch has not been
+    // taken back yet, has fallen behind: this sweep frees its dead objects
+    // here, slice by slice under the step's budget.
+    g_GC.sweepThreaded = GCThread_InUse() && GCThread_Idle() && g_GCHandOver.batchSize == 0;
 }
 
 bool GCSweep_SweepSlice(int32_t index, GCBudget& budget) {
@@ -98,11 +101,8 @@ bool GCSweep_SweepSlice(int32_t index, GCBudget& budget) {
     const bool done = s >= end;
     if (g_GC.sweepThreaded) return done;
     // Without the collector thread each slice's dead objects are freed here,
-    // their contents first and then the values they held. The array records
-    // go last, once the whole sweep is done: a dead object of a later slice
-    // may still hold an array whose holder died in an earlier one.
-    GCHandOver_FreeHere();
-    if (done) GCHandOver_DeleteHolders();
+    // their contents first and then the values they held.
+    GCHandOver_FreeHere(done);
     return done;
 }
 

@@ -29,6 +29,9 @@ constexpr int32_t FLUSH_PART = 32;
 constexpr int32_t FLUSH_UNITS = 16;
 
 std::atomic<bool> g_threadRunning{false};
+// What the main thread's own freeing leaves to release, apart from the
+// thread's list: the thread may still be freeing a batch meanwhile.
+DeferredFreeList g_mainDeferred;
 Thread* g_thread = nullptr;
 
 // Large blocks the collector is done with, chained through their first
@@ -67,10 +70,9 @@ void MakeClearedBlock() {
     g_clearedState.store(CLEARED_DONE, std::memory_order_release);
 }
 
-void ClearHandOver() {
+void ClearChain() {
     g_GCHandOver.head = g_GCHandOver.tail = nullptr;
     g_GCHandOver.count = 0;
-    g_GCHandOver.batchSize = 0;
 }
 
 bool StopRequested(Thread* thread) {
@@ -95,7 +97,7 @@ void FreeBatch() {
         delete holder;
     }
     list.holderCount = 0;
-    ZZObjectBase* object = h.head;
+    ZZObjectBase* object = h.batchHead;
     for (int32_t i = 0; i < h.batchSize && object; ++i) {
         ZZObjectBase* next = object->next;
         ZZObjectBase::ReleaseDeferred(object, &list);
@@ -221,20 +223,25 @@ void GCHandOver_Append(ZZObjectBase* object) {
 
 
 void GCHandOver_Submit() {
+    g_GCHandOver.batchHead = g_GCHandOver.head;
     g_GCHandOver.batchSize = g_GCHandOver.count;
+    ClearChain();
     g_GCHandOver.requested.fetch_add(1, std::memory_order_release);
     WakeThread();
 }
 
-void GCHandOver_FreeHere() {
+void GCHandOver_FreeHere(bool sweepDone) {
     GCHandOver& h = g_GCHandOver;
     for (ZZObjectBase* object = h.head; object;) {
         ZZObjectBase* next = object->next;
-        ZZObjectBase::ReleaseDeferred(object, &h.deferred);
+        ObjectPools_ReleaseHere(object, &g_mainDeferred);
         object = next;
     }
-    ClearHandOver();
-    GC_FlushDeferredLists();
+    ClearChain();
+    g_mainDeferred.Flush();
+    if (!sweepDone) return;
+    for (int32_t i = g_mainDeferred.holderCount - 1; i >= 0; --i) delete g_mainDeferred.holders[i];
+    g_mainDeferred.holderCount = 0;
 }
 
 void GCHandOver_DeleteHolders() {
@@ -252,9 +259,9 @@ bool GCHandOver_FlushSlice(GCBudget& budget) {
     ObjectPools_SpliceThreadChains();
     while (!g_GCHandOver.deferred.FlushPart(FLUSH_PART))
         if (budget.Spend(FLUSH_PART * FLUSH_UNITS)) return false;
-    // The completed batch is done with; a list still being filled by a sweep
-    // in progress stays.
-    if (g_GCHandOver.batchSize > 0) ClearHandOver();
+    // The completed batch is done with (the chain a sweep in progress fills stays).
+    g_GCHandOver.batchHead = nullptr;
+    g_GCHandOver.batchSize = 0;
     return true;
 }
 

@@ -122,6 +122,12 @@ void ZZObjectBase::ReleaseDeferred(ZZObjectBase* object, DeferredFreeList* list)
     if (!chain.tail) chain.tail = object;
 }
 
+void ObjectPools_ReleaseHere(ZZObjectBase* object, DeferredFreeList* list) {
+    int32_t kind = object->objectKind;
+    object->FreeDeferred(list);
+    if (IsPooledKind(kind)) PushFront(g_pools[kind], object);
+}
+
 void ZZObjectBase::Free() {
     ClearWeakRefs();
     FreeContents(this, nullptr);

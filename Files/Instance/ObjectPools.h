@@ -3,6 +3,7 @@
 #include <cstdint>
 
 class ZZObjectBase;
+struct DeferredFreeList;
 
 struct ObjectPoolChain {
     ZZObjectBase* head = nullptr;
@@ -12,6 +13,10 @@ struct ObjectPoolChain {
 // Main thread, with the collector's thread idle: puts the objects that thread
 // released in front of the pools.
 void ObjectPools_SpliceThreadChains();
+// Main thread: releases an object as the collector's thread does (its
+// strings and arrays into the list), pooling it in the main thread's own
+// pools, so that the main thread can free while that thread frees a batch.
+void ObjectPools_ReleaseHere(ZZObjectBase* object, DeferredFreeList* list);
 // The first pooled object of a kind, or null.
 ZZObjectBase* ObjectPools_Head(int32_t objectKind);
 // Takes the first pooled object of a kind out of its pool (null when empty);

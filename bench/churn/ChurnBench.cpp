@@ -7,7 +7,9 @@
 // Prints resident memory at even intervals, its level after the warm-up
 // (the first tenth of the frames): the highest sample against the first one
 // (target: at most 1.10), and the collector's worst and mean step (target:
-// worst at most 1 ms at 10,000 a frame). With --live N instead, it holds N
+// worst at most 1 ms at 10,000 a frame), with the worst step's share of the
+// main thread's CPU time beside it (what the step cost, without the time
+// other processes of a busy machine took the core meanwhile). With --live N instead, it holds N
 // instances with the fields dx and dy and prints the resident bytes each
 // adds (bench/churn/run.sh sets that beside a Lua table of the same fields).
 //
@@ -17,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -68,6 +71,14 @@ void SetGlobal(const char* name, double value) {
     RValue_InitReal(slot, value);
 }
 
+// The main thread's own CPU time in milliseconds: on a busy machine a step's
+// wall time also counts the time other processes had the core.
+double ThreadCpuMillis() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
+}
+
 double MillisSince(std::chrono::steady_clock::time_point from) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - from).count();
 }
@@ -97,7 +108,7 @@ void Churn(const Options& o) {
     const int warmup = o.frames / 10;
     const int every = std::max(1, (o.frames - warmup) / std::max(1, o.samples));
     std::vector<long> samples;
-    double worstStep = 0, totalStep = 0;
+    double worstStep = 0, totalStep = 0, worstCpu = 0;
     const auto start = std::chrono::steady_clock::now();
     std::printf("quoxel %s %d a frame, %d frames (warm-up %d): resident MB", o.shape.c_str(), o.count, o.frames,
                 warmup);
@@ -105,10 +116,13 @@ void Churn(const Options& o) {
         Run_Update();
         Run_Draw();
         const auto stepStart = std::chrono::steady_clock::now();
+        const double cpuStart = ThreadCpuMillis();
         GC_Step(-1);
         const double step = MillisSince(stepStart);
+        const double cpu = ThreadCpuMillis() - cpuStart;
         if (frame <= warmup) continue;
         worstStep = std::max(worstStep, step);
+        worstCpu = std::max(worstCpu, cpu);
         totalStep += step;
         if ((frame - warmup) % every == 0 || frame == warmup + 1) {
             samples.push_back(Bench_ResidentKilobytes());
@@ -121,9 +135,10 @@ void Churn(const Options& o) {
     const long highest = *std::max_element(samples.begin(), samples.end());
     const int measured = o.frames - warmup;
     std::printf("\nquoxel %s %d: level %.3f (highest / first after warm-up, target <= 1.10); collector step worst "
-                "%.3f ms, mean %.3f ms (worst / 1 ms: %.2f); %.1f frames a second\n",
+                "%.3f ms, mean %.3f ms (worst / 1 ms: %.2f), at most %.3f ms of the main thread's CPU time; "
+                "%.1f frames a second\n",
                 o.shape.c_str(), o.count, double(highest) / double(first), worstStep, totalStep / measured,
-                worstStep, o.frames / seconds);
+                worstStep, worstCpu, o.frames / seconds);
 }
 
 }  // namespace
