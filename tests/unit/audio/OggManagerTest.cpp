@@ -33,6 +33,9 @@ struct Sound : OggSound {
         oggImage = bytes.data();
         oggImageLength = static_cast<int32_t>(bytes.size());
     }
+    // A decoder thread may still be opening or reading the image: the pool
+    // stops before the bytes go, as the engine stops it before its assets.
+    ~Sound() { g_OggAudio.Shutdown(); }
 };
 
 OggVoice VoiceOn(int32_t channel, bool loop = false) {
