@@ -5,6 +5,7 @@
 //
 //   audio_render IN.wav OUT.wav [--pitch P] [--delay-ms D] [--seconds S]
 //                [--position X Y Z] [--listener-along-z] [--non-spatial]
+#include "tests/e2e/audio/FloatWavFile.h"
 #include "ZZAL/src/ALCdevice.h"
 #include "ZZAL/src/AudioClock.h"
 #include "ZZAL/src/AudioMixer.h"
@@ -55,29 +56,6 @@ bool ParseOptions(int argc, char** argv, Options& options) {
         else return false;
     }
     return true;
-}
-
-void Put32(std::string& out, uint32_t v) { out.append(reinterpret_cast<const char*>(&v), 4); }
-void Put16(std::string& out, uint16_t v) { out.append(reinterpret_cast<const char*>(&v), 2); }
-
-bool WriteFloatWav(const std::string& path, const std::vector<float>& samples) {
-    uint32_t dataBytes = static_cast<uint32_t>(samples.size() * sizeof(float));
-    std::string header = "RIFF";
-    Put32(header, 36 + dataBytes);
-    header += "WAVEfmt ";
-    Put32(header, 16);
-    Put16(header, 3);  // IEEE float
-    Put16(header, 2);
-    Put32(header, kRate);
-    Put32(header, kRate * 8);
-    Put16(header, 8);
-    Put16(header, 32);
-    header += "data";
-    Put32(header, dataBytes);
-    std::ofstream file(path, std::ios::binary);
-    file.write(header.data(), static_cast<std::streamsize>(header.size()));
-    file.write(reinterpret_cast<const char*>(samples.data()), dataBytes);
-    return static_cast<bool>(file);
 }
 
 }  // namespace
@@ -132,5 +110,5 @@ int main(int argc, char** argv) {
         zzalAdvanceSources(&device, kBlock);
     }
     g_AudioMixer = nullptr;
-    return WriteFloatWav(options.out, rendered) ? 0 : 1;
+    return audio_render::WriteFloatWav(options.out, rendered, kRate) ? 0 : 1;
 }

@@ -5,6 +5,7 @@
 // written as a float WAV for the measurer.
 //
 //   ogg_stream_render IN.ogg OUT.wav [--seconds S]
+#include "tests/e2e/audio/FloatWavFile.h"
 #include "ZZAL/src/ALCdevice.h"
 #include "ZZAL/src/AudioClock.h"
 #include "ZZAL/src/AudioMixer.h"
@@ -34,29 +35,6 @@ public:
     RenderOwner() { AudioMutex_Create(lock); }
     ~RenderOwner() { AudioMutex_Destroy(lock); }
 };
-
-void Put32(std::string& out, uint32_t v) { out.append(reinterpret_cast<const char*>(&v), 4); }
-void Put16(std::string& out, uint16_t v) { out.append(reinterpret_cast<const char*>(&v), 2); }
-
-bool WriteFloatWav(const std::string& path, const std::vector<float>& samples) {
-    uint32_t dataBytes = static_cast<uint32_t>(samples.size() * sizeof(float));
-    std::string header = "RIFF";
-    Put32(header, 36 + dataBytes);
-    header += "WAVEfmt ";
-    Put32(header, 16);
-    Put16(header, 3);  // IEEE float
-    Put16(header, 2);
-    Put32(header, kRate);
-    Put32(header, kRate * 8);
-    Put16(header, 8);
-    Put16(header, 32);
-    header += "data";
-    Put32(header, dataBytes);
-    std::ofstream file(path, std::ios::binary);
-    file.write(header.data(), static_cast<std::streamsize>(header.size()));
-    file.write(reinterpret_cast<const char*>(samples.data()), dataBytes);
-    return static_cast<bool>(file);
-}
 
 }  // namespace
 
@@ -111,5 +89,5 @@ int main(int argc, char** argv) {
         owner.TakeErrors([](const char* text) { fprintf(stderr, "ogg_stream_render: %s", text); });
     }
     g_AudioMixer = nullptr;
-    return WriteFloatWav(argv[2], rendered) ? 0 : 1;
+    return audio_render::WriteFloatWav(argv[2], rendered, kRate) ? 0 : 1;
 }
