@@ -20,6 +20,28 @@ extern int32_t Current_Event_Number;
 // 0 when no handler runs.
 extern int32_t Event_NestingDepth;
 
+// Sets the current event for a handler run outside the dispatch above (a
+// layer's script or effect event) and restores the one before it on leaving.
+class CurrentEventScope {
+public:
+    CurrentEventScope(int32_t object, int32_t type, int32_t number)
+        : m_object(Current_Event_Object), m_type(Current_Event_Type), m_number(Current_Event_Number) {
+        Current_Event_Object = object;
+        Current_Event_Type = type;
+        Current_Event_Number = number;
+    }
+    ~CurrentEventScope() {
+        Current_Event_Object = m_object;
+        Current_Event_Type = m_type;
+        Current_Event_Number = m_number;
+    }
+    CurrentEventScope(const CurrentEventScope&) = delete;
+    CurrentEventScope& operator=(const CurrentEventScope&) = delete;
+
+private:
+    int32_t m_object, m_type, m_number;
+};
+
 // Runs the handler of object `objectIndex` for (type, subtype) on self:
 // no delivery rules, script exceptions pass through.
 void PerformEvent(CInstance* self, CInstance* other, int32_t objectIndex, int32_t type, int32_t subtype);

@@ -97,27 +97,6 @@ namespace {
 
 CInstance* s_scriptInstance = nullptr;
 
-// Restores the script-visible current event when a layer script is done.
-class CurrentEventScope {
-public:
-    CurrentEventScope(int32_t object, int32_t type, int32_t number)
-        : m_object(Current_Event_Object), m_type(Current_Event_Type), m_number(Current_Event_Number) {
-        Current_Event_Object = object;
-        Current_Event_Type = type;
-        Current_Event_Number = number;
-    }
-    ~CurrentEventScope() {
-        Current_Event_Object = m_object;
-        Current_Event_Type = m_type;
-        Current_Event_Number = m_number;
-    }
-    CurrentEventScope(const CurrentEventScope&) = delete;
-    CurrentEventScope& operator=(const CurrentEventScope&) = delete;
-
-private:
-    int32_t m_object, m_type, m_number;
-};
-
 // A script index runs as the layer-script instance, which stands on the
 // layer (flag and layer id) while it runs.
 void RunOnLayer(int32_t layerId, const RValue& value, RValue* result) {

@@ -33,27 +33,6 @@ void SetLayerEffect(CRoom* room, CLayer* layer, EffectInstance* instance) {
     room->AddEffectLayer(layer->m_id);
 }
 
-// Restores the script-visible current event after a layer's effect event.
-class EventScope {
-public:
-    EventScope(int32_t object, int32_t type, int32_t number)
-        : m_object(Current_Event_Object), m_type(Current_Event_Type), m_number(Current_Event_Number) {
-        Current_Event_Object = object;
-        Current_Event_Type = type;
-        Current_Event_Number = number;
-    }
-    ~EventScope() {
-        Current_Event_Object = m_object;
-        Current_Event_Type = m_type;
-        Current_Event_Number = m_number;
-    }
-    EventScope(const EventScope&) = delete;
-    EventScope& operator=(const EventScope&) = delete;
-
-private:
-    int32_t m_object, m_type, m_number;
-};
-
 }  // namespace
 
 void EffectsManager_CallObjectEvent(ZZObjectBase* object, const char* method, int argc, RValue* args) {
@@ -101,7 +80,7 @@ void EffectsManager_BroadcastRoomEvent(const char* name, CRoom* room, bool visib
 namespace {
 
 void CallHostEvent(FilterHost* host, const char* name, int32_t layerId, int32_t type, int32_t subtype) {
-    EventScope scope(layerId, type, subtype);
+    CurrentEventScope scope(layerId, type, subtype);
     RValue id;
     RValue_InitInt32(&id, layerId);
     EffectsManager_CallObjectEvent(host, name, 1, &id);
