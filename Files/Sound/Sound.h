@@ -16,3 +16,9 @@ void Audio_RegisterBuiltins();
 int32_t Audio_FindSound(const char* name);
 const char* Audio_GetSoundName(int32_t index);
 void Audio_ListSoundIds(std::vector<int32_t>& ids);
+// Steps of the audio layer's start and frame work that belong to other audio
+// areas: the main bus struct made at start, and the async events of played
+// queue buffers (kind 74) and recorded data (kind 73) made each frame.
+void Audio_CreateMainBusStruct();
+void Audio_ProcessQueueEvents();
+void Audio_ProcessRecordedData();
