@@ -237,6 +237,7 @@ void zzalMixDevice(ALCdevice_struct* device, void* out, int32_t frames) {
             if (bus->Input().Data()) MixSource(*collected[i], *context, *device, *mixer, frames);
         }
         ZZAL_Free(collected);
+        context->blockMixed = true;
     }
     AudioBuffer& scratch = mixer->Scratch();
     scratch.Resize(channels, frames);
@@ -262,6 +263,10 @@ void zzalAdvanceSources(ALCdevice_struct* device, int32_t frames) {
         stopped = static_cast<uint32_t*>(ZZAL_Alloc(sizeof(uint32_t) * std::max(playing, 1)));
         for (ZZALSource* s = context->sourceHead; s; s = s->next) {
             if (s->state != ZZAL_PLAYING || !s->currentBuffer) continue;
+            if (s->missedMixedBlock) {
+                s->missedMixedBlock = false;
+                continue;
+            }
             const ZZALBuffer& buffer = *s->currentBuffer;
             int64_t n = s->firstBlockFrames >= 1 ? s->firstBlockFrames : frames;
             float step = static_cast<float>(buffer.frequency) * s->frequencyFactor * s->pitch /
@@ -284,6 +289,7 @@ void zzalAdvanceSources(ALCdevice_struct* device, int32_t frames) {
             if (p.queued) s->currentBuffer = nullptr;
             if (stopped) stopped[stoppedCount++] = s->name;
         }
+        context->blockMixed = false;
     }
     zzalOutputLogClear();
     auto handler = g_stoppedSourcesHandler.load();

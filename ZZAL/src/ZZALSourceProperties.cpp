@@ -77,6 +77,7 @@ void zzalSourcef(uint32_t name, int32_t param, float value) {
         source->offset = OffsetFrame(static_cast<double>(buffer->frequency) * value, *buffer);
     else if (param == ZZAL_SAMPLE_OFFSET)
         source->offset = OffsetFrame(value, *buffer);
+    source->missedMixedBlock = context->blockMixed;
 }
 
 void zzalSourcei(uint32_t name, int32_t param, int32_t value) {

@@ -129,6 +129,7 @@ void zzalSourcePlay(uint32_t name) {
         source->playTimeNs = zzalGetTickTime();
         source->firstBlockPending = true;
         source->firstBlockFrames = 0;
+        source->missedMixedBlock = context->blockMixed;
     });
 }
 

@@ -120,6 +120,9 @@ struct ZZALSource {
     float appliedFrequencyFactor = 0.0f;
     int64_t playTimeNs = 0;
     int32_t firstBlockFrames = 0;  // frames of the block it started inside; 0 = the whole block
+    // Started or moved after the block being played out was mixed: that
+    // block's advance must not move it by frames it was never heard at.
+    bool missedMixedBlock = false;
     float pitch = 1.0f;
     float appliedGain = 1.0f;
     float gain = 1.0f;
@@ -169,4 +172,7 @@ struct ALCcontext_struct {
     ZZALBuffer* bufferTail = nullptr;
     uint32_t nextBufferName = 1;
     ALCdevice_struct* device = nullptr;
+    // Between a device block's mix and the advance of its sources; a device
+    // thread may upload the block in between, while the main thread plays.
+    bool blockMixed = false;
 };

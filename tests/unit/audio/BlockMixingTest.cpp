@@ -213,3 +213,34 @@ TEST(BlockMixing, ResyncAdvancesByTheTimeThatPassed) {
 }
 
 }  // namespace
+
+namespace {
+
+// A device thread may hand a mixed block to its output before it moves the
+// sources on. A sound started, or moved, in between was not in that block:
+// it keeps its place and is heard from there in the next block.
+TEST(BlockMixing, ASourceStartedAfterTheMixKeepsItsPlaceThroughTheAdvance) {
+    AudioTestEngine engine;
+    std::vector<int16_t> pcm;
+    for (int i = 0; i < 32; ++i) pcm.push_back(static_cast<int16_t>(i * 500 + 100));
+    uint32_t started = PlainSource(engine, engine.Buffer(ZZAL_FORMAT_MONO16, pcm.data(), 64, 48000));
+    uint32_t moved = PlainSource(engine, engine.Buffer(ZZAL_FORMAT_MONO16, pcm.data(), 64, 48000));
+    engine.Play(moved);
+    engine.Render(8);
+    ASSERT_EQ(zzalFindSource(&engine.Context(), moved)->offset, 8u);
+
+    std::vector<float> block(16, 0.0f);
+    zzalMixDevice(&engine.Device(), block.data(), 8);
+    engine.Play(started);
+    zzalSourcef(moved, ZZAL_SAMPLE_OFFSET, 20);
+    zzalAdvanceSources(&engine.Device(), 8);
+    EXPECT_EQ(zzalFindSource(&engine.Context(), started)->offset, 0u);
+    EXPECT_EQ(zzalFindSource(&engine.Context(), moved)->offset, 20u);
+
+    // Without a mix before it, an advance moves every playing source.
+    zzalAdvanceSources(&engine.Device(), 4);
+    EXPECT_EQ(zzalFindSource(&engine.Context(), started)->offset, 4u);
+    EXPECT_EQ(zzalFindSource(&engine.Context(), moved)->offset, 24u);
+}
+
+}  // namespace
