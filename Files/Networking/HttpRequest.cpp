@@ -21,7 +21,7 @@ HTTP_REQ_CONTEXT::HTTP_REQ_CONTEXT(const char* url, int bufferLength, HttpProces
                                    HttpCleanupCallback cleanup, void* userData, bool appendAtTail)
     : m_pNext(nullptr), m_pUserData(userData), m_pURL(MemoryManager_StrDup(url)),
       m_pData(nullptr), m_DataLength(0), m_pProcess(process), m_pCleanup(cleanup), m_pPreStep(nullptr),
-      m_Active(true), m_State(HTTP_STATE_NEW), m_Id(0), m_BytesReceived(0), m_ExpectedSize(0) {
+      m_Active(true), m_State(HTTP_STATE_NEW), m_Id(0), m_Status(200), m_BytesReceived(0), m_ExpectedSize(0) {
     if (bufferLength > 0) {
         m_pData = static_cast<uint8_t*>(MemoryManager::Alloc(static_cast<uint64_t>(bufferLength), __FILE__, __LINE__, true));
         if (m_pData != nullptr) m_DataLength = bufferLength;

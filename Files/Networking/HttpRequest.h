@@ -41,6 +41,7 @@ public:
     bool m_Active;
     int32_t m_State;
     int32_t m_Id;
+    int32_t m_Status;  // the HTTP status; 200 until a response says otherwise
     int64_t m_BytesReceived;
     int64_t m_ExpectedSize;
 };

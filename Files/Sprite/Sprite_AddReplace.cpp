@@ -1,10 +1,11 @@
-// sprite_add and sprite_replace of image files: a new or refilled slot of the
-// sprite table.
+// sprite_add and sprite_replace of image files and URLs: a new or refilled
+// slot of the sprite table.
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
 
 #include "Files/IO/Linux/LoadSave.h"
+#include "Files/Sprite/Sprite_AddUrl.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Table.h"
 
@@ -14,6 +15,11 @@ bool Sprite_IsVectorFileName(const char* path) {
 }
 
 int32_t Sprite_Add(const char* path, const SpriteLoadOptions& options) {
+    if (Sprite_IsUrl(path)) {
+        const int32_t index = Sprite_New();
+        if (index >= 0) Sprite_StartUrlAdd(index, path, options, false, false);
+        return index;
+    }
     if (path == nullptr || !File_Exists(path)) return -1;
     const int32_t index = Sprite_New();
     CSprite* sprite = Sprite_Get(index);
@@ -28,13 +34,20 @@ int32_t Sprite_Add(const char* path, const SpriteLoadOptions& options) {
 }
 
 bool Sprite_Replace(int32_t index, const char* path, const SpriteLoadOptions& options) {
-    if (index < 0 || index >= Sprite_Count() || path == nullptr || !File_Exists(path)) return false;
+    if (index < 0 || index >= Sprite_Count() || path == nullptr) return false;
+    const bool url = Sprite_IsUrl(path);
+    if (!url && !File_Exists(path)) return false;
     CSprite* sprite = Sprite_Get(index);
     if (sprite == nullptr) {
         sprite = new CSprite();
         char name[64];
         std::snprintf(name, sizeof name, "__newsprite%d", index);
         Sprite_SetSlot(index, sprite, name);
+    }
+    // A download refills the sprite later; nothing is loaded yet.
+    if (url) {
+        Sprite_StartUrlAdd(index, path, options, true, false);
+        return false;
     }
     return sprite->LoadFromFile(path, options);
 }

@@ -15,6 +15,7 @@
 #include "Files/Networking/Networking.h"
 #include "Files/Platform/ImageDecodeJobs.h"
 #include "Files/Platform/ImageFormat.h"
+#include "Files/Sprite/Sprite_AddUrl.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Table.h"
 #include "Files/Sprite/TexturePageEntry.h"
@@ -125,10 +126,51 @@ bool StartDecode(SpriteLoadRequest* r) {
     }
 }
 
+// The download of a URL request is done (in the async pass): a 200 response
+// with a body, for a sprite still there, goes to its decode; anything else
+// fails the request, which reports it with the response's status.
+int OnHttpDone(HTTP_REQ_CONTEXT* request, void* holder, int32_t*) {
+    const int id = *static_cast<const int32_t*>(holder);
+    Mutex* mutex = g_TextureLoadManager != nullptr ? g_TextureLoadManager->RequestMutex() : nullptr;
+    if (mutex != nullptr) mutex->Lock();
+    SpriteLoadRequest* r = g_TextureLoadManager != nullptr ? g_TextureLoadManager->FindSpriteRequest(id) : nullptr;
+    const int64_t length =
+        request->m_pData != nullptr ? std::min<int64_t>(request->m_BytesReceived, request->m_DataLength) : 0;
+    if (r != nullptr) {
+        r->httpStatus = request->m_Status;
+        auto* copy = request->m_Status == 200 && length > 0 && Sprite_Get(r->sprite) != nullptr
+                         ? static_cast<uint8_t*>(MemoryManager::Alloc(static_cast<uint64_t>(length), __FILE__, __LINE__, false))
+                         : nullptr;
+        if (copy == nullptr) {
+            r->state.store(SPRREQ_READ_FAILED);
+        } else {
+            std::memcpy(copy, request->m_pData, static_cast<size_t>(length));
+            r->data = copy;
+            r->size = static_cast<int32_t>(length);
+            if (!StartDecode(r)) r->state.store(SPRREQ_DECODE_FAILED);
+        }
+    }
+    if (mutex != nullptr) mutex->Unlock();
+    return -1;  // the request's own report follows from the sprite queue
+}
+
+void OnHttpCleanup(HTTP_REQ_CONTEXT* request) {
+    delete static_cast<int32_t*>(request->m_pUserData);
+    request->m_pUserData = nullptr;
+}
+
 }  // namespace
 
 int32_t Sprite_AddExt(const char* path, int32_t frames, int32_t xOrigin, int32_t yOrigin, bool prefetch) {
     if (path == nullptr || g_TextureLoadManager == nullptr) return -1;
+    if (Sprite_IsUrl(path)) {
+        const int32_t index = Sprite_New();
+        if (index < 0) return -1;
+        auto* r = new SpriteLoadRequest(path, index, frames, xOrigin, yOrigin, prefetch);
+        g_TextureLoadManager->ProcessSpriteRequest(r, true);
+        Http_Get(path, OnHttpDone, OnHttpCleanup, new int32_t(r->id), Http_GetConnectTimeout());
+        return index;
+    }
     if (!File_Exists(path)) {
         PostLoadFailure(path, -3);
         return -1;

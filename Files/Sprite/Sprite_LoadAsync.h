@@ -9,7 +9,8 @@ struct SpriteLoadRequest;
 // A new sprite slot whose image file is read now and decoded on a worker;
 // -1 (after an event with status -3, or -4 when the file cannot be read)
 // when there is nothing to load. The sprite stays empty until the update
-// builds it. A vector sprite file is loaded at once, without an event when
+// builds it. An http(s) URL is downloaded first; its response's status goes
+// into the event. A vector sprite file is loaded at once, without an event when
 // it loads (-1 after an event with status -4 when it does not).
 int32_t Sprite_AddExt(const char* path, int32_t frames, int32_t xOrigin, int32_t yOrigin, bool prefetch);
 // Builds the sprite from a decoded request on the main thread: one texture

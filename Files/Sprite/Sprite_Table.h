@@ -33,12 +33,13 @@ void Sprite_GiveUpNew(int32_t index);
 bool Sprite_IsVectorFileName(const char* path);
 // A new sprite from an image file of the save area or the bundle, or from a
 // vector sprite file; its index, or -1 (no slot kept) when the file is
-// missing or not a readable image or vector sprite.
+// missing or not a readable image or vector sprite. An http(s) URL gives an
+// empty sprite at once, filled when the download completes.
 int32_t Sprite_Add(const char* path, const SpriteLoadOptions& options);
 // Reloads the sprite at index (an empty slot gets a new sprite) from an
 // image file (a vector sprite file is not read here); false when the index
 // is out of range or the file cannot be loaded (the sprite is then left
-// empty).
+// empty), and for an http(s) URL, whose download refills the sprite later.
 bool Sprite_Replace(int32_t index, const char* path, const SpriteLoadOptions& options);
 
 // A new slot holding a copy of the sprite with frames of its own; -1 when
