@@ -45,7 +45,8 @@ HTTP_REQ_CONTEXT::~HTTP_REQ_CONTEXT() {
     MemoryManager::Free(m_pURL);
 }
 
-// Requests still queued when the game ends are dropped unfinished.
+// Requests still queued when the game ends are dropped unfinished, each
+// after its clean-up.
 void Http_Shutdown() {
     Mutex* mutex = Http_RequestMutex();
     mutex->Lock();
@@ -54,6 +55,8 @@ void Http_Shutdown() {
     mutex->Unlock();
     while (request != nullptr) {
         HTTP_REQ_CONTEXT* next = request->m_pNext;
+        // The clean-up frees what the starter handed the request.
+        if (request->m_pCleanup != nullptr) request->m_pCleanup(request);
         delete request;
         request = next;
     }

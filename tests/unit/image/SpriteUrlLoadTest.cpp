@@ -10,6 +10,7 @@
 #include "Files/Code/RValue.h"
 #include "Files/Code/SharedString.h"
 #include "Files/Networking/HttpRequest.h"
+#include "Files/Networking/Networking.h"
 #include "Files/Sprite/Sprite.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Table.h"
@@ -173,6 +174,18 @@ TEST_F(SpriteUrlLoad, ReplacingFromAUrlStartsADownloadAndLoadsNothingYet) {
     EXPECT_EQ(MapNumber(map, "status"), 0);
     EXPECT_EQ(Sprite_Get(index)->width, 100);
     DS_MapDestroy(map);
+}
+
+// A download still queued when the game ends is dropped, and its clean-up
+// still frees what the starter handed it.
+TEST_F(SpriteUrlLoad, AGetDroppedAtTheEndIsCleanedUp) {
+    static int cleaned = 0;
+    cleaned = 0;
+    Http_Get(kUrl, nullptr, [](HTTP_REQ_CONTEXT*) { ++cleaned; }, nullptr, Http_GetConnectTimeout());
+    Sprite_Add(kUrl, SpriteLoadOptions{});
+    Http_Shutdown();
+    EXPECT_EQ(cleaned, 1);
+    EXPECT_EQ(Http_RequestListHead(), nullptr);
 }
 
 }  // namespace
