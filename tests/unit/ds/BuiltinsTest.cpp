@@ -225,6 +225,15 @@ TEST_F(BuiltinsTest, GridBoundsAndTheReleaseSwitch) {
     EXPECT_NE(log.Take(), "");
     DS_SetGridBoundsChecking(1);
 
+    // The script's switch: a true argument turns the checks off, a false
+    // one back on.
+    RunDs("qxn_release_mode", {Real(1)});
+    RunDs("ds_grid_set", {g, Real(100), Real(100), Real(9)});
+    EXPECT_EQ(log.Take(), "");
+    RunDs("qxn_release_mode", {Real(0)});
+    RunDs("ds_grid_set", {g, Real(10), Real(0), Real(4)});
+    EXPECT_EQ(log.Take(), "Grid 0, index out of bounds writing [10,0] - size is [10,10]\n");
+
     RunDs("ds_grid_create", {Real(-1), Real(5)});
     EXPECT_EQ(errors.Take(), "ds_grid_create :: invalid ds_grid size (-1, 5)");
     const RValue none = CallDs("ds_grid_create", {Real(0), Real(0)});

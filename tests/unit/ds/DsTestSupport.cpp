@@ -4,6 +4,7 @@
 
 #include "Files/Buffer/Buffer.h"
 #include "Files/Code/SharedString.h"
+#include "Files/Function/Function_ReleaseMode.h"
 #include "Quoxel.h"
 #include "tests/support/BuiltinCalls.h"
 
@@ -13,6 +14,7 @@ public:
     void SetUp() override {
         MarkMainThread();
         InitDataStructureFunctions();
+        ReleaseMode_RegisterBuiltins();
     }
 };
 const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new DsEnvironment);
