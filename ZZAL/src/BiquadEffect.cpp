@@ -112,28 +112,52 @@ void BiquadEffect::Recompute() {
     b0_ = next[0], b1_ = next[1], b2_ = next[2], a1_ = next[3], a2_ = next[4];
 }
 
+namespace {
+
+struct BiquadCoefficients {
+    double b0, b1, b2, a1, a2;
+};
+
+// Runs `Lanes` neighbouring channels through the whole block at once: their
+// histories are independent, so the lanes' recursions overlap in time while
+// each keeps its history in registers. Every sample is computed exactly as
+// one channel at a time would compute it.
+template <int Lanes>
+void FilterChannels(float* first, int stride, int frames, const BiquadCoefficients& k, bool bypassed, float* x1s,
+                    float* x2s, float* y1s, float* y2s) {
+    float x1[Lanes], x2[Lanes], y1[Lanes], y2[Lanes];
+    for (int l = 0; l < Lanes; ++l) x1[l] = x1s[l], x2[l] = x2s[l], y1[l] = y1s[l], y2[l] = y2s[l];
+    float* sample = first;
+    for (int frame = 0; frame < frames; ++frame, sample += stride) {
+        for (int l = 0; l < Lanes; ++l) {
+            float x = sample[l];
+            double y = ((x2[l] * k.b2 + (x1[l] * k.b1 + x * k.b0)) - y1[l] * k.a1) - y2[l] * k.a2;
+            // A huge gain must not overflow into an infinity, whose history
+            // would turn every later sample into NaN: the output stops at the
+            // largest float. (A branch the predictor takes out of the
+            // recursion's path, where a clamp would lengthen it.)
+            float out = static_cast<float>(y);
+            if (__builtin_expect(std::isinf(out), 0)) out = std::copysign(FLT_MAX, out);
+            x2[l] = x1[l];
+            x1[l] = x;
+            y2[l] = y1[l];
+            y1[l] = out;
+            if (!bypassed) sample[l] = y1[l];
+        }
+    }
+    for (int l = 0; l < Lanes; ++l) x1s[l] = x1[l], x2s[l] = x2[l], y1s[l] = y1[l], y2s[l] = y2[l];
+}
+
+}  // namespace
+
 void BiquadEffect::Process(float* buffer, int channels, int frames) {
     int n = std::min(channels, kMaxEffectChannels);
     if (n < 1 || frames < 1) return;
     const bool bypassed = IsBypassed();
-    const double b0 = b0_, b1 = b1_, b2 = b2_, a1 = a1_, a2 = a2_;
-    // The channels' histories are independent, so each channel runs through
-    // the whole block on its own, its history held in registers.
-    for (int k = 0; k < n; ++k) {
-        float x1 = x1_[k], x2 = x2_[k], y1 = y1_[k], y2 = y2_[k];
-        float* sample = buffer + k;
-        for (int frame = 0; frame < frames; ++frame, sample += n) {
-            float x = *sample;
-            double y = ((x2 * b2 + (x1 * b1 + x * b0)) - y1 * a1) - y2 * a2;
-            // A huge gain must not overflow into an infinity, whose history
-            // would turn every later sample into NaN.
-            y = std::clamp(y, -static_cast<double>(FLT_MAX), static_cast<double>(FLT_MAX));
-            x2 = x1;
-            x1 = x;
-            y2 = y1;
-            y1 = static_cast<float>(y);
-            if (!bypassed) *sample = y1;
-        }
-        x1_[k] = x1, x2_[k] = x2, y1_[k] = y1, y2_[k] = y2;
-    }
+    const BiquadCoefficients k{b0_, b1_, b2_, a1_, a2_};
+    int first = 0;
+    for (; first + 2 <= n; first += 2)
+        FilterChannels<2>(buffer + first, n, frames, k, bypassed, x1_ + first, x2_ + first, y1_ + first, y2_ + first);
+    if (first < n)
+        FilterChannels<1>(buffer + first, n, frames, k, bypassed, x1_ + first, x2_ + first, y1_ + first, y2_ + first);
 }

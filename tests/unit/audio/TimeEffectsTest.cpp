@@ -65,6 +65,16 @@ TEST(DelayEffect, ATimeChangeGlidesAndIsExactFromThe721stFrame) {
     // over 19200 frames, so each output lies that fraction below a count.
     const double fraction = rate * static_cast<double>(0.4f) - 19200.0;
     for (int f = 720; f < 2000; ++f) ASSERT_EQ(after[f], static_cast<float>(20001.0 + f - 19201 - fraction)) << f;
+
+    // In short blocks, those after the glide has ended give the same frames.
+    auto twin = Make(AudioEffectType::Delay, {0, 0.2, 0, 1}, {rate, 1});
+    std::vector<float> twinBefore = Counting(20000);
+    twin->Process(twinBefore.data(), 1, 20000);
+    twin->SetParam(1, 0.4);
+    std::vector<float> twinAfter(2000);
+    for (int f = 0; f < 2000; ++f) twinAfter[f] = static_cast<float>(20001 + f);
+    for (int f = 0; f < 2000; f += 100) twin->Process(twinAfter.data() + f, 1, 100);
+    EXPECT_EQ(twinAfter, after);
 }
 
 TEST(DelayEffect, BypassedItPassesTheInputWhileTheEchoesFill) {
