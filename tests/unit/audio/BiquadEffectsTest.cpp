@@ -1,11 +1,14 @@
 // The five cookbook filters and the equaliser that runs them as its bands.
 #include "ZZAL/src/AudioEffect.h"
+#include "ZZAL/src/AudioMixer.h"
 #include "ZZAL/src/BiquadEffect.h"
 #include "ZZAL/src/EQEffect.h"
 #include <gtest/gtest.h>
+#include <atomic>
 #include <cmath>
 #include <memory>
 #include <random>
+#include <thread>
 #include <vector>
 
 namespace biquad_effects_test {
@@ -206,6 +209,29 @@ TEST(EqualiserEffect, AReleasedBandIsSkippedAndNotKeptAlive) {
     for (int i = 1; i < 8; ++i)
         if (i != 3) twins.bands[i]->Process(twin.data(), 2, 256);
     EXPECT_EQ(again, twin);
+}
+
+TEST(EqualiserEffect, BandsComeAndGoWhileTheOutputThreadRunsIt) {
+    // The output thread runs the equaliser under the mixer's lock while the
+    // engine's caller fills and empties its slots and releases bands.
+    AudioMixer mixer;
+    g_AudioMixer = &mixer;
+    auto eq = Make(AudioEffectType::EQ, {0});
+    std::atomic<bool> done{false};
+    std::thread output([&] {
+        while (!done.load()) {
+            std::vector<float> noise = Noise(2 * 256);
+            AudioMutexLock hold(mixer.Lock());
+            eq->Process(noise.data(), 2, 256);
+        }
+    });
+    for (int round = 0; round < 400; ++round) {
+        auto band = Make(AudioEffectType::PeakEQ, {0, 1000, 1, 2});
+        static_cast<EQEffect&>(*eq).SetSubEffect(round % 8, round % 3 ? band : nullptr);
+    }  // each band is released as the round ends, perhaps while it runs
+    done.store(true);
+    output.join();
+    g_AudioMixer = nullptr;
 }
 
 }  // namespace biquad_effects_test
