@@ -1,8 +1,13 @@
 #include "ZZAL/src/AudioEffect.h"
 #include "ZZAL/src/AudioEffectParams.h"
+#include "ZZAL/src/BiquadEffect.h"
 #include "ZZAL/src/BitcrusherEffect.h"
 #include "ZZAL/src/CompressorEffect.h"
+#include "ZZAL/src/DelayEffect.h"
+#include "ZZAL/src/EQEffect.h"
 #include "ZZAL/src/GainEffect.h"
+#include "ZZAL/src/Reverb1Effect.h"
+#include "ZZAL/src/TremoloEffect.h"
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -39,8 +44,17 @@ std::shared_ptr<AudioEffect> AudioEffect::Create(AudioEffectType type, const dou
         case AudioEffectType::Gain: return std::make_shared<GainEffect>(params, format);
         case AudioEffectType::Compressor: return std::make_shared<CompressorEffect>(params, format);
         case AudioEffectType::Bitcrusher: return std::make_shared<BitcrusherEffect>(params, format);
-        default: return {};  // filters, delay, reverb, tremolo and the equaliser are not built yet
+        case AudioEffectType::Delay: return std::make_shared<DelayEffect>(params, format);
+        case AudioEffectType::HPF2: return std::make_shared<HPF2Effect>(params, format);
+        case AudioEffectType::LPF2: return std::make_shared<LPF2Effect>(params, format);
+        case AudioEffectType::Reverb1: return std::make_shared<Reverb1Effect>(params, format);
+        case AudioEffectType::Tremolo: return std::make_shared<TremoloEffect>(params, format);
+        case AudioEffectType::PeakEQ: return std::make_shared<PeakEQEffect>(params, format);
+        case AudioEffectType::HiShelf: return std::make_shared<HiShelfEffect>(params, format);
+        case AudioEffectType::LoShelf: return std::make_shared<LoShelfEffect>(params, format);
+        case AudioEffectType::EQ: return std::make_shared<EQEffect>(params, format);
     }
+    return {};
 }
 
 void RampedParam::Reset(float value) {

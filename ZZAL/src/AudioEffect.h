@@ -34,8 +34,8 @@ enum class AudioEffectType : int32_t {
 };
 constexpr int32_t kAudioEffectTypeCount = 12;
 
-// Effects look at no more interleaved channels than this (the gain stage
-// excepted), and step through a block with that stride.
+// Effects look at no more interleaved channels than this (the gain, the
+// delay and the reverb excepted), and step through a block with that stride.
 constexpr int kMaxEffectChannels = 8;
 
 class AudioEffect : public DeviceDependent {
