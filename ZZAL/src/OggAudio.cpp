@@ -139,6 +139,7 @@ bool COggAudio::SlotActive(COggThread& thread, int32_t slot) {
 }
 
 bool COggAudio::IsAssetActive(const OggSound* asset) {
+    if (SyncGroupsHold(asset)) return true;
     for (int32_t t = 0; t < threadCount_; ++t) {
         COggThread& thread = threads_[t];
         if (!thread.Started()) continue;

@@ -40,9 +40,11 @@ public:
     SOggChannel* GetChannel(int32_t channel);
     // Fills the asset's sample rate, channels and duration.
     void ReadSoundInfo(OggSound* asset);
-    // Whether any slot still streams the asset (a destroyed stream is kept
-    // until this is false).
+    // Whether any slot still streams the asset or a sync group holds it as a
+    // track (a destroyed stream is kept until this is false).
     bool IsAssetActive(const OggSound* asset);
+    // Whether a sync group holds the asset as a track: its data must stay.
+    bool SyncGroupsHold(const OggSound* asset);
 
     // Per tick (main thread): prints the decoder threads' errors, then calls
     // `ended(channel)` for every channel below `voiceCount` whose voice

@@ -86,6 +86,12 @@ int32_t COggAudio::SyncGroupDebugGetInfo(SyncGroupDebugInfo& info) {
     return ZZAL_OK;
 }
 
+bool COggAudio::SyncGroupsHold(const OggSound* asset) {
+    for (const auto& group : syncGroups_)
+        if (group && group->HoldsAsset(asset)) return true;
+    return false;
+}
+
 void COggAudio::UpdateSyncGroups() {
     for (auto& group : syncGroups_) {
         if (!group) continue;

@@ -119,6 +119,13 @@ void COggSyncThread::RefreshGains() {
         if (const OggSound* asset = RequestedAsset(i)) assetGain_[i] = asset->MixGain();
 }
 
+bool COggSyncThread::HoldsAsset(const OggSound* asset) {
+    AudioMutexLock hold(lock);
+    for (int32_t i = 0; i < trackCount_.load(); ++i)
+        if (tracks_[i].requestedAsset == asset) return true;
+    return false;
+}
+
 OggSound* COggSyncThread::RequestedAsset(int32_t track) {
     AudioMutexLock hold(lock);
     return track >= 0 && track < trackCount_.load() ? tracks_[track].requestedAsset : nullptr;

@@ -48,6 +48,8 @@ public:
     int32_t Channels();  // 1 or 2, 0 before the first track
     int32_t TrackCount() const { return trackCount_.load(); }
     int32_t Capacity() const { return capacity_; }
+    // Whether a track of the group plays the asset (now or at a restart).
+    bool HoldsAsset(const OggSound* asset);
     // Copies each track's asset gain as the main thread sees it now.
     void RefreshGains();
     // Prints the collected errors with the group's index; true once the

@@ -79,12 +79,15 @@ protected:
 
     void TearDown() override { ZZAL_EngineResume(); }
 
+    static void DefaultGroup() {
+        if (g_AudioGroups.Find(0)) return;
+        int32_t id = -1;
+        ZZAL_GroupCreate("audiogroup_default", &id);
+    }
+
     // A game sound kept compressed (kind 102) of the audio group, prepared.
     int32_t Compressed(const char* name, const std::string& format, const std::string& effects, int32_t groupId = 0) {
-        if (!g_AudioGroups.Find(0)) {
-            int32_t id = -1;
-            ZZAL_GroupCreate("audiogroup_default", &id);
-        }
+        DefaultGroup();
         blocks.push_back(BlockOf(OggFixtures::Read(fixtures.Encode(name, format, effects))));
         int32_t index = RegisterSound(name, 102, groupId, static_cast<int32_t>(g_AudioAssets.sounds.size()), 1.0f);
         AudioAsset* asset = Audio_FindAsset(index);
@@ -382,6 +385,33 @@ TEST_F(SyncGroups, TheGroupThreadFollowsTheCommands) {
     EXPECT_TRUE(waitFor(1)) << "a stopped group starts again from the top";
     ZZAL_SyncGroupDestroy(group);
     EXPECT_EQ(g_OggAudio.SyncGroup(group), nullptr);
+}
+
+// The group decodes from the audio group's data, also when it starts again
+// later: an unload waits until no sync group holds one of its sounds.
+TEST_F(SyncGroups, AnAudioGroupStaysLoadedWhileASyncGroupHoldsItsSound) {
+    DefaultGroup();
+    int32_t music = -1;
+    ZZAL_GroupCreate("audiogroup_music", &music);
+    const int32_t sound = Compressed("music", "-r 44100 -c 1", "synth 0.3 sine 440", music);
+    ASSERT_EQ(ZZAL_GroupLoad(music, blocks.back().data()), 0);
+    int32_t state = -1;
+    for (int i = 0; i < 3000 && state != kAudioGroupLoaded; ++i) {
+        AudioThread_Sleep(1);
+        engine.Frame();
+        ZZAL_GroupGetState(music, &state);
+    }
+    ASSERT_EQ(state, kAudioGroupLoaded);
+    const int32_t group = NewGroup(false);
+    ASSERT_EQ(Add(group, sound), 0);
+    ASSERT_EQ(ZZAL_GroupUnload(music), 0);
+    for (int i = 0; i < 5; ++i) engine.Frame();
+    ZZAL_GroupGetState(music, &state);
+    EXPECT_EQ(state, kAudioGroupUnloading);
+    ZZAL_SyncGroupDestroy(group);
+    engine.Frame();
+    ZZAL_GroupGetState(music, &state);
+    EXPECT_EQ(state, kAudioGroupUnloaded);
 }
 
 TEST_F(SyncGroups, UnknownIdsAndNullOutputs) {
