@@ -67,6 +67,8 @@ private:
     OggSound* RequestedAsset(int32_t track);
     int32_t SourceValue(int32_t param, const char* step);
     void CarryOut(int32_t command, int32_t sourceState);
+    // Opens every track from its start, mixes the first two buffers and
+    // plays them.
     void StartTracks();
     bool OpenTrack(SOggChannel& track);
     void CloseTracks();
@@ -76,9 +78,13 @@ private:
     int32_t MixTrack(int32_t index, int16_t* half);
     int32_t FillTrack(SOggChannel& track);
     void EndTrack(SOggChannel& track);
-    // Hands the group's staging half to a buffer; the bytes it holds.
-    void BufferHalf(int32_t half, uint32_t buffer, int32_t bytes);
+    // Hands a whole staging half to a buffer: tracks that ended within it
+    // leave silence.
+    void BufferHalf(int32_t half, uint32_t buffer);
+    // Decoded frames from the tracks' positions; the caller holds the lock.
     void PublishDecodedFrames();
+    // Mixes again into the buffers the source has played, while any track
+    // still streams; the group stops once the last one has played out.
     void Refill();
     void StopSource();
     void UnqueueAll();
@@ -98,7 +104,6 @@ private:
     std::atomic<int32_t> trackCount_{0};  // grows under the lock
     int32_t groupIndex_ = -1;
     int64_t decodedFrames_ = 0;  // (L)
-    int64_t pendingFrames_ = 0;  // decoded frames of the half about to be queued
     std::atomic<int32_t> underruns_{0};
     int32_t sampleRate_ = 0;  // (L)
     int32_t format_ = 0;      // (L)

@@ -178,11 +178,10 @@ void COggSyncThread::StartTracks() {
             sampleRate_ = static_cast<int32_t>(first->info->rate);
         }
     }
-    const int32_t firstBytes = SOggChannel::BUFFER_BYTES;
-    BufferHalf(0, buffers_[0], firstBytes);
+    BufferHalf(0, buffers_[0]);
     nextBuffer_ = 1;
     MixAll(halves_[1]);
-    BufferHalf(1, buffers_[1], SOggChannel::BUFFER_BYTES);
+    BufferHalf(1, buffers_[1]);
     {
         AudioMutexLock hold(lock);
         zzalSourceQueueBuffers(source_, 2, buffers_);
@@ -239,7 +238,6 @@ void COggSyncThread::ResetPositions() {
     AudioMutexLock hold(lock);
     for (int32_t i = 0; i < count; ++i) tracks_[i].pcmPosition = 0;
     decodedFrames_ = 0;
-    pendingFrames_ = 0;
 }
 
 void COggSyncThread::MixAll(uint8_t* half) {
@@ -302,7 +300,7 @@ int32_t COggSyncThread::FillTrack(SOggChannel& track) {
     return filled;
 }
 
-void COggSyncThread::BufferHalf(int32_t half, uint32_t buffer, int32_t bytes) {
+void COggSyncThread::BufferHalf(int32_t half, uint32_t buffer) {
     int32_t rate = 0, format = 0;
     {
         AudioMutexLock hold(lock);
@@ -311,12 +309,12 @@ void COggSyncThread::BufferHalf(int32_t half, uint32_t buffer, int32_t bytes) {
     }
     if (format == 0) format = ZZAL_FORMAT_STEREO16;
     if (rate <= 0) rate = 44100;
-    zzalBufferData(buffer, format, halves_[half], bytes, rate);
+    zzalBufferData(buffer, format, halves_[half], SOggChannel::BUFFER_BYTES, rate);
     ZZAL_CHECK_CORE("Buffering data");
 }
 
-// The group's position: the longest track's, which wraps at its own length
-// while shorter tracks loop inside it. The caller holds the lock.
+// The group's position is the longest track's, which wraps at its own
+// length while shorter tracks loop inside it.
 void COggSyncThread::PublishDecodedFrames() {
     const int32_t count = trackCount_.load();
     int64_t longest = -1, frames = 0;
@@ -358,7 +356,7 @@ void COggSyncThread::Refill() {
         ZZAL_CHECK_CORE("Unqueueing source buffer");
         std::memset(halves_[nextBuffer_], 0, SOggChannel::BUFFER_BYTES);
         MixAll(halves_[nextBuffer_]);
-        BufferHalf(nextBuffer_, name, SOggChannel::BUFFER_BYTES);
+        BufferHalf(nextBuffer_, name);
         AudioMutexLock hold(lock);
         zzalSourceQueueBuffers(source_, 1, &name);
         ZZAL_CHECK_CORE("Queueing source buffer");
