@@ -60,3 +60,9 @@ extern int DebugFlags;
 extern int DebugOverlayShown;
 // A typed character while the overlay takes text input.
 void DebugOverlay_TypeText(int codePoint);
+// Drawing on the overlay's pages: outlined text in its debug font, a filled
+// rectangle, and the font's line height. Colours have red in the low byte.
+void DebugOverlay_PrintOutlined(uint32_t outline, uint32_t colour, float x, float y, const char* format, ...)
+    __attribute__((format(printf, 5, 6)));
+void DebugOverlay_FillRect(uint32_t colour, float x, float y, float width, float height);
+float DebugOverlay_LineHeight();

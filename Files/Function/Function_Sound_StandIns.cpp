@@ -97,17 +97,6 @@ void F_AudioGetRecorderCount(RValue&, CInstance*, CInstance*, int, RValue*) {}
 void F_AudioGetRecorderInfo(RValue&, CInstance*, CInstance*, int, RValue*) {}
 void F_AudioCreateStream(RValue&, CInstance*, CInstance*, int, RValue*) {}
 void F_AudioDestroyStream(RValue&, CInstance*, CInstance*, int, RValue*) {}
-void F_AudioCreateSyncGroup(RValue&, CInstance*, CInstance*, int, RValue*) {}
-void F_AudioDestroySyncGroup(RValue&, CInstance*, CInstance*, int, RValue*) {}
-void F_AudioPlayInSyncGroup(RValue&, CInstance*, CInstance*, int, RValue*) {}
-void F_AudioStartSyncGroup(RValue&, CInstance*, CInstance*, int, RValue*) {}
-void F_AudioStopSyncGroup(RValue&, CInstance*, CInstance*, int, RValue*) {}
-void F_AudioPauseSyncGroup(RValue&, CInstance*, CInstance*, int, RValue*) {}
-void F_AudioResumeSyncGroup(RValue&, CInstance*, CInstance*, int, RValue*) {}
-void F_AudioSyncGroupGetTrackPos(RValue&, CInstance*, CInstance*, int, RValue*) {}
-void F_AudioSyncGroupIsPlaying(RValue&, CInstance*, CInstance*, int, RValue*) {}
-void F_AudioSyncGroupIsPaused(RValue&, CInstance*, CInstance*, int, RValue*) {}
-void F_AudioSyncGroupDebug(RValue&, CInstance*, CInstance*, int, RValue*) {}
 void F_AudioBusCreate(RValue&, CInstance*, CInstance*, int, RValue*) {}
 void F_AudioBusGetEmitters(RValue&, CInstance*, CInstance*, int, RValue*) {}
 void F_AudioBusClearEmitters(RValue&, CInstance*, CInstance*, int, RValue*) {}

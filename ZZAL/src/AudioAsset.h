@@ -21,7 +21,7 @@ constexpr int32_t kAudioStreamBase = 300000;
 // stream's format are the part the Ogg manager reads (OggSound).
 struct AudioAsset : OggSound {
     AudioAsset() = default;
-    ~AudioAsset();  // deletes its core buffer; the data block is the runner's
+    ~AudioAsset() override;  // deletes its core buffer; the data block is the runner's
     AudioAsset(const AudioAsset&) = delete;
     AudioAsset& operator=(const AudioAsset&) = delete;
 
@@ -32,6 +32,7 @@ struct AudioAsset : OggSound {
     void FreeALBuffer();
     int32_t GetSampleRate();
     int32_t GetNumChannels();
+    float MixGain() const override { return gain.Get(); }
 
     AudioFader gain{1.0f};
     float pitch = 1.0f;

@@ -192,5 +192,9 @@ bool Audio_GroupIsSilent(int32_t groupId) {
         const AudioAsset* asset = voice->Asset();
         if (asset && asset->groupId == groupId) return false;
     }
+    // A sync group decodes its tracks from the group's data, also when it
+    // starts again later.
+    for (const auto& asset : g_AudioAssets.sounds)
+        if (asset && asset->groupId == groupId && g_OggAudio.SyncGroupsHold(asset.get())) return false;
     return true;
 }

@@ -34,5 +34,6 @@ void Audio_PrepareGroupAssets(int32_t groupId);
 // Prepares every game sound with that group id, in table order (the group's
 // load thread).
 void Audio_PrepareSoundsOfGroup(int32_t groupId);
-// True when no active voice plays an asset of the group.
+// True when no active voice plays an asset of the group and no sync group
+// holds one as a track.
 bool Audio_GroupIsSilent(int32_t groupId);

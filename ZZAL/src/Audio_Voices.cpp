@@ -326,4 +326,5 @@ void Audio_UpdateOggVoices() {
         static_cast<int32_t>(g_AudioVoices.size()),
         [&voiceAt](int32_t channel) { return voiceAt(channel)->active && voiceAt(channel)->onOggManager; },
         [&voiceAt](int32_t channel) { Audio_SetNoiseInactive(voiceAt(channel)); });
+    g_OggAudio.UpdateSyncGroups();
 }

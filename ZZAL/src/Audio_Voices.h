@@ -67,7 +67,8 @@ void Audio_StopInstance(int32_t instanceId);
 void Audio_ReclaimStoppedVoices();
 // Tick work: deferred stops advance; other voices get their gain pushed.
 void Audio_UpdateVoiceGains();
-// Tick work: voices whose Ogg stream has ended or failed become free.
+// Tick work: voices whose Ogg stream has ended or failed become free, and
+// sync groups whose thread gave up are destroyed.
 void Audio_UpdateOggVoices();
 // Frees every voice; play queues forget the voices they had reserved.
 void Audio_FreeVoices();

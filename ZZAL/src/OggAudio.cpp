@@ -21,6 +21,7 @@ void COggAudio::Shutdown() {
     threads_ = nullptr;
     threadCount_ = 0;
     channelTotal_ = 0;
+    DestroySyncGroups();
 }
 
 COggThread* COggAudio::GetSlot(int32_t channel, int32_t* slot) {
@@ -42,8 +43,10 @@ int32_t COggAudio::PlaySound(OggSound* asset, const OggVoice* voice, int32_t syn
         ZZAL_Log(ZZAL_LOG_ERROR, "COggAudio::PlaySound- could not find audio file for sound %s\n", asset->name.c_str());
         return -1;
     }
-    // No sync group exists yet, so no group index names one.
-    if (syncGroup != -1) return 0;
+    if (syncGroup != -1) {
+        COggSyncThread* group = SyncGroup(syncGroup);
+        return group ? group->AddTrack(asset) : 0;
+    }
     // A voice beyond the pool would never be served, and so never end.
     if (voice->sourceSlot < 0 || voice->sourceSlot >= channelTotal_) {
         ZZAL_Log(ZZAL_LOG_ERROR, "COggAudio::PlaySound- voice %d is outside the %d decoder channels; %s not played\n",
@@ -136,6 +139,7 @@ bool COggAudio::SlotActive(COggThread& thread, int32_t slot) {
 }
 
 bool COggAudio::IsAssetActive(const OggSound* asset) {
+    if (SyncGroupsHold(asset)) return true;
     for (int32_t t = 0; t < threadCount_; ++t) {
         COggThread& thread = threads_[t];
         if (!thread.Started()) continue;

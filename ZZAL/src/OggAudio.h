@@ -4,20 +4,25 @@
 // slot, and does the per-tick housekeeping on the main thread. The voice's
 // source slot is its channel index: channel c is slot c / 4 of thread c % 4.
 #include "ZZAL/src/OggSound.h"
+#include "ZZAL/src/OggSyncGroup.h"
 #include "ZZAL/src/OggThread.h"
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 class COggAudio {
 public:
     // Builds the idle thread records for `channels` sources (threads start
     // on first use; the pool covers the largest multiple of the thread count).
     void Initialise(int32_t threadCount, int32_t channels);
-    // Stops and frees every decoder thread.
+    // Stops and frees every decoder thread, then destroys every sync group.
     void Shutdown();
 
     // Queues the voice's stream on the slot of its channel and gives the slot
     // index; -1 when the asset has no file to stream or the channel is outside
-    // the pool. A sync-group index other than -1 gives 0 (no group exists).
+    // the pool. With a sync-group index other than -1 the asset becomes a new
+    // track of that group (no voice needed) and the result is its track
+    // index, 0 when no group has that index.
     int32_t PlaySound(OggSound* asset, const OggVoice* voice, int32_t syncGroup);
     void Pause_Sound(int32_t channel);
     void Resume_Sound(int32_t channel, const OggVoice* voice);
@@ -35,9 +40,11 @@ public:
     SOggChannel* GetChannel(int32_t channel);
     // Fills the asset's sample rate, channels and duration.
     void ReadSoundInfo(OggSound* asset);
-    // Whether any slot still streams the asset (a destroyed stream is kept
-    // until this is false).
+    // Whether any slot still streams the asset or a sync group holds it as a
+    // track (a destroyed stream is kept until this is false).
     bool IsAssetActive(const OggSound* asset);
+    // Whether a sync group holds the asset as a track: its data must stay.
+    bool SyncGroupsHold(const OggSound* asset);
 
     // Per tick (main thread): prints the decoder threads' errors, then calls
     // `ended(channel)` for every channel below `voiceCount` whose voice
@@ -63,12 +70,44 @@ public:
 
     int32_t ChannelTotal() const { return channelTotal_; }
 
+    // Sync groups, by their slot in the table: a new group takes the lowest
+    // free slot. An index naming no group does nothing; queries then give
+    // the default noted.
+    int32_t CreateSyncGroup(bool loop);
+    void DestroySyncGroup(int32_t index);
+    void StartSyncGroup(int32_t index);
+    void StopSyncGroup(int32_t index);
+    void PauseSyncGroup(int32_t index);
+    void ResumeSyncGroup(int32_t index);
+    bool SyncGroupIsPlaying(int32_t index);              // false
+    bool SyncGroupIsPaused(int32_t index);               // false
+    double GetSyncGroupTrackPos(int32_t index);          // -1
+    int32_t SyncGroupSampleRate(int32_t index);          // -1
+    int32_t SyncGroupChannels(int32_t index);            // -1
+    int32_t SyncGroupCapacity(int32_t index);            // -1
+    int32_t SyncGroupCount() const { return static_cast<int32_t>(syncGroups_.size()); }
+    // The group the debug view shows (any index is taken).
+    void SetDebugSyncGroup(int32_t index) { debugSyncGroup_ = index; }
+    int32_t DebugSyncGroupTrackCount();  // 0
+    // Fills the record of the debug group; 5 when it names no group.
+    int32_t SyncGroupDebugGetInfo(SyncGroupDebugInfo& info);
+    // Per tick (main thread): hands the groups their tracks' gains, prints
+    // their errors and destroys the groups whose thread has given up.
+    void UpdateSyncGroups();
+
+    // The group record of a slot, null when it holds none.
+    COggSyncThread* SyncGroup(int32_t index);
+
 private:
+    void DestroySyncGroups();
+
     static bool SlotActive(COggThread& thread, int32_t slot);
 
     COggThread* threads_ = nullptr;
     int32_t threadCount_ = 0;
     int32_t channelTotal_ = 0;
+    std::vector<std::unique_ptr<COggSyncThread>> syncGroups_;
+    int32_t debugSyncGroup_ = 0;
 };
 
 extern COggAudio g_OggAudio;

@@ -7,6 +7,10 @@
 #include <string>
 
 struct OggSound {
+    virtual ~OggSound() = default;
+    // The gain a sync group mixes the sound with (main thread only).
+    virtual float MixGain() const { return 1.0f; }
+
     std::string name;
     std::string filePath;               // streamed sounds: the file played
     const uint8_t* oggImage = nullptr;  // sounds kept compressed in memory
