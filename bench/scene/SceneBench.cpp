@@ -5,8 +5,9 @@
 // event and are drawn the default way, except in the static scene (no
 // event) and the text scene (one instance drawing 500 lines). Prints frames
 // per second and the mean update and draw times of a frame (draw includes
-// presenting). bench/scene/run.sh runs every scene beside its LOVE twin
-// (bench/scene/love) and prints the ratios.
+// presenting: the buffer swap, as LOVE swaps every frame). bench/scene/run.sh
+// runs every scene beside its LOVE twin (bench/scene/love) and prints the
+// ratios.
 //
 // usage: bench_scene [--scene NAME] [--frames N] [DIRECTORY]
 //        (DIRECTORY holds scene.game; needs an X display; --list prints the
@@ -45,13 +46,13 @@ struct Scene {
 // Kept in step with the table of bench/scene/love/main.lua.
 constexpr Scene kScenes[] = {
     {"spread-1k", "obj_mover", 1000, Placement::Spread, 600},
-    {"spread-10k", "obj_mover", 10000, Placement::Spread, 300},
-    {"spread-50k", "obj_mover", 50000, Placement::Spread, 100},
-    {"clustered-10k", "obj_cluster", 10000, Placement::Clustered, 300},
-    {"pages-10k", "obj_page", 10000, Placement::Spread, 300},
-    {"static-10k", "obj_still", 10000, Placement::Spread, 300},
-    {"rotated-10k", "obj_spinner", 10000, Placement::Spread, 300},
-    {"text-500", "obj_text", 1, Placement::One, 300},
+    {"spread-10k", "obj_mover", 10000, Placement::Spread, 150},
+    {"spread-50k", "obj_mover", 50000, Placement::Spread, 30},
+    {"clustered-10k", "obj_cluster", 10000, Placement::Clustered, 150},
+    {"pages-10k", "obj_page", 10000, Placement::Spread, 20},
+    {"static-10k", "obj_still", 10000, Placement::Spread, 150},
+    {"rotated-10k", "obj_spinner", 10000, Placement::Spread, 150},
+    {"text-500", "obj_text", 1, Placement::One, 100},
 };
 
 double Millis(std::chrono::steady_clock::time_point from, std::chrono::steady_clock::time_point to) {
@@ -144,6 +145,7 @@ int main(int argc, char** argv) {
         const auto t1 = std::chrono::steady_clock::now();
         Run_Draw();
         GR_EndScene(true);
+        Window_SwapBuffers();  // as the window's main loop presents a frame
         const auto t2 = std::chrono::steady_clock::now();
         update += Millis(t0, t1);
         draw += Millis(t1, t2);

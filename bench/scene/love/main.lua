@@ -9,13 +9,13 @@
 -- usage: love DIR [SCENE [FRAMES]]   (the scenes of SceneBench.cpp)
 local scenes = {
   ["spread-1k"] = {count = 1000, frames = 600},
-  ["spread-10k"] = {count = 10000, frames = 300},
-  ["spread-50k"] = {count = 50000, frames = 100},
-  ["clustered-10k"] = {count = 10000, frames = 300, clustered = true},
-  ["pages-10k"] = {count = 10000, frames = 300, pages = 4},
-  ["static-10k"] = {count = 10000, frames = 300, still = true},
-  ["rotated-10k"] = {count = 10000, frames = 300, spin = true},
-  ["text-500"] = {count = 0, frames = 300, text = 500},
+  ["spread-10k"] = {count = 10000, frames = 150},
+  ["spread-50k"] = {count = 50000, frames = 30},
+  ["clustered-10k"] = {count = 10000, frames = 150, clustered = true},
+  ["pages-10k"] = {count = 10000, frames = 20, pages = 4},
+  ["static-10k"] = {count = 10000, frames = 150, still = true},
+  ["rotated-10k"] = {count = 10000, frames = 150, spin = true},
+  ["text-500"] = {count = 0, frames = 100, text = 500},
 }
 local name, scene, frames
 local images, movers = {}, {}
