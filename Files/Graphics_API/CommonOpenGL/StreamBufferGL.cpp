@@ -78,7 +78,7 @@ int32_t RoundUp(int64_t bytes, int64_t step) { return static_cast<int32_t>((byte
 
 int64_t StreamVertices(const void* data, int32_t bytes) {
     StreamBuffers& s = g_GLState.stream;
-    if (bytes <= 0 || bytes > 0x7FFFFFFF - kRingAlign) return -1;
+    if (bytes <= 0 || bytes > 0x7FFFFFFF - kRingBytes) return -1;  // a ring that large would not fit its size
     const int32_t wanted = bytes > kRingBytes ? RoundUp(bytes, kRingBytes) : kRingBytes;
     if (s.vertices == 0) {
         if (!MakeRing(wanted)) return -1;
