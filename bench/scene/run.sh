@@ -1,20 +1,35 @@
 #!/bin/bash
-# Runs the scene benchmark and the same scene in LOVE under one private Xvfb,
-# one after the other, and prints both lines and our frames per second
-# against LOVE's (target: at least 1). Not a test; run it on a quiet machine
-# (optionally pinned: taskset -c N bench/scene/run.sh).
-# usage: bench/scene/run.sh [BUILD_DIR]
+# Runs every scene of the scene benchmark and its LOVE twin under one private
+# Xvfb, alternating ours and LOVE's three times a scene, and prints each
+# side's best frames per second and the ratio (ours / LOVE's; target: at
+# least 1 in every scene). Not a test; run it on a quiet machine, pinned for
+# steadier figures: taskset -c 2,3 bench/scene/run.sh
+# usage: bench/scene/run.sh [BUILD_DIR [SCENE...]]   (bench_scene --list names the scenes)
 set -uo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 build="${1:-$here/../../build}"
+shift || true
 . "$here/../../scripts/xvfb.sh"
 trap 'xvfb_stop_all' EXIT
-if [ -z "${DISPLAY:-}" ]; then xvfb_start || exit 1; fi
-ours="$("$build/bench_scene" "$here")" || { echo "bench_scene failed" >&2; exit 1; }
-echo "$ours"
 command -v love >/dev/null || { echo "love is not installed (Debian package love)" >&2; exit 1; }
-theirs="$(love "$here/love" 2>/dev/null | grep '^love:')" || { echo "the LOVE scene failed" >&2; exit 1; }
-echo "$theirs"
+if [ -z "${DISPLAY:-}" ]; then xvfb_start || exit 1; fi
+export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d)}"
+scenes=("$@")
+if [ "${#scenes[@]}" = 0 ]; then
+  mapfile -t scenes < <("$build/bench_scene" --list | cut -d' ' -f1)
+fi
 fps() { sed -n 's/.*frames: \([0-9.]*\) fps.*/\1/p'; }
-awk -v a="$(echo "$ours" | fps)" -v b="$(echo "$theirs" | fps)" \
-  'BEGIN { printf "ratio (quoxel fps / love fps): %.2f (target >= 1)\n", a / b }'
+best() { awk -v a="$1" -v b="$2" 'BEGIN { print (b + 0 > a + 0) ? b : a }'; }
+for scene in "${scenes[@]}"; do
+  ours_best=0 theirs_best=0
+  for run in 1 2 3; do
+    ours="$("$build/bench_scene" --scene "$scene" "$here" | grep '^quoxel')" || { echo "bench_scene $scene failed" >&2; exit 1; }
+    theirs="$(love "$here/love" "$scene" 2>/dev/null | grep '^love')" || { echo "the LOVE scene $scene failed" >&2; exit 1; }
+    echo "$ours"
+    echo "$theirs"
+    ours_best="$(best "$ours_best" "$(echo "$ours" | fps)")"
+    theirs_best="$(best "$theirs_best" "$(echo "$theirs" | fps)")"
+  done
+  awk -v s="$scene" -v a="$ours_best" -v b="$theirs_best" \
+    'BEGIN { printf "ratio %s: quoxel %.1f fps, love %.1f fps: %.2f (target >= 1)\n", s, a, b, a / b }'
+done

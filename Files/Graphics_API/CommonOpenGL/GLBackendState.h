@@ -100,6 +100,21 @@ struct VertexBatch {
     int32_t flushes = 0;
 };
 
+// The GL buffers batches are drawn from. Vertices go into a ring that is
+// orphaned when it is full, so no upload waits for a draw still reading the
+// ring; quad lists are drawn four vertices a quad over one shared index
+// buffer. Both are made at the first draw and again after a release.
+struct StreamBuffers {
+    uint32_t vertices = 0;   // the GL_ARRAY_BUFFER ring, 0: none yet
+    int32_t capacity = 0;    // its size in bytes
+    int32_t used = 0;        // bytes written since it was last orphaned
+    uint32_t quadIndices = 0;  // the GL_ELEMENT_ARRAY_BUFFER of the quad indices, 0: none yet
+    // The frames in which the buffers were last found to hold their storage.
+    int32_t ringCheckedFrame = -1, indicesCheckedFrame = -1;
+    uint8_t* packed = nullptr;  // a quad list packed to four vertices a quad
+    int32_t packedBytes = 0;
+};
+
 struct GLBackendState {
     // ---- Device ----
     GLCaps caps;
@@ -176,6 +191,7 @@ struct GLBackendState {
 
     // ---- Batch ----
     VertexBatch batch;
+    StreamBuffers stream;
     int32_t batchStage = 0;  // the stage the batch's texture is bound on
     // The attribute arrays the draw in progress enabled.
     GLint enabledAttributes[kMaxEnabledAttributes] = {};

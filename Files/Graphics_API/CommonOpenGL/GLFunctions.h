@@ -11,13 +11,13 @@
 // The prototypes serve only as types here: nothing links against them.
 #define QX_GL_FUNCTIONS(X)                                                                                    \
     X(ActiveTexture) X(AttachShader) X(BindBuffer) X(BindFramebuffer) X(BindRenderbuffer) X(BindTexture)      \
-    X(BlendEquationSeparate) X(BlendFuncSeparate) X(BufferData) X(CheckFramebufferStatus) X(Clear)            \
+    X(BlendEquationSeparate) X(BlendFuncSeparate) X(BufferData) X(BufferSubData) X(CheckFramebufferStatus) X(Clear)            \
     X(ClearColor) X(ClearDepth) X(ClearStencil) X(ColorMask) X(CompileShader) X(CreateProgram)                \
     X(CreateShader) X(DeleteBuffers) X(DeleteFramebuffers) X(DeleteProgram) X(DeleteRenderbuffers)            \
     X(DeleteShader) X(DeleteTextures) X(DepthFunc) X(DepthMask) X(DepthRange) X(Disable)                      \
-    X(DisableVertexAttribArray) X(DrawArrays) X(DrawBuffer) X(DrawBuffers) X(Enable) X(EnableVertexAttribArray)                            \
+    X(DisableVertexAttribArray) X(DrawArrays) X(DrawBuffer) X(DrawElements) X(DrawBuffers) X(Enable) X(EnableVertexAttribArray)                            \
     X(FramebufferRenderbuffer) X(FramebufferTexture2D) X(Finish) X(FrontFace) X(GenBuffers) X(GenFramebuffers)          \
-    X(GenRenderbuffers) X(GenTextures) X(GetActiveUniform) X(GetAttribLocation) X(GetBooleanv) X(GetError)    \
+    X(GenRenderbuffers) X(GenTextures) X(GetActiveUniform) X(GetAttribLocation) X(GetBooleanv) X(GetBufferParameteriv) X(GetError)    \
     X(GetFloatv) X(GetFramebufferAttachmentParameteriv) X(GetIntegerv) X(GetProgramInfoLog) X(GetProgramiv)   \
     X(GetShaderInfoLog) X(GetShaderiv) X(GetString) X(GetTexParameterfv) X(GetTexParameteriv)                 \
     X(GetUniformLocation) X(GetUniformfv) X(GetTexLevelParameteriv) X(IsEnabled) X(LinkProgram) X(PixelStorei) X(ReadBuffer) X(ReadPixels) X(RenderbufferStorage)     \

@@ -46,5 +46,18 @@ void SetPendingProgram(int32_t id);
 // ---- Batch ----
 void ResetBatch();
 void ForgetBatchTexture(GLTexture* texture);
+// The most quads one draw of the shared quad indices covers (16-bit indices).
+constexpr int kMaxStreamQuads = 16384;
+// Copies `bytes` of vertices into the stream ring and leaves the ring bound
+// as GL_ARRAY_BUFFER; answers their byte offset in it, or -1 (nothing bound)
+// when the driver gives no buffer, and the caller draws from its own memory.
+int64_t StreamVertices(const void* data, int32_t bytes);
+// Binds the shared indices of kMaxStreamQuads quads (0 1 2 2 3 0, then the
+// same four vertices on) as GL_ELEMENT_ARRAY_BUFFER; false when there are none.
+bool BindQuadIndices();
+// Unbinds both stream buffers after a draw from them.
+void UnbindStreamBuffers();
+// Deletes the stream buffers' GL objects and the packing room.
+void ReleaseStreamBuffers();
 
 }  // namespace Graphics

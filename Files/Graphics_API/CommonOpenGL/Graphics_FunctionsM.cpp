@@ -419,6 +419,7 @@ void DebugHookNoOp() {}
 void ResetStatesHook() {}
 
 void ReleaseResources() {
+    ReleaseStreamBuffers();
     DeletePrograms();
     DestroyWhiteTexture();
     for (GLTexture* t = g_GLState.textureList; t != nullptr; t = t->next) ReleaseTextureGL(t);

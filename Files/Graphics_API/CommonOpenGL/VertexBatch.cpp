@@ -1,9 +1,11 @@
 // The one CPU-side vertex batch every primitive goes through. Callers reserve
 // n vertices of a primitive kind, texture and layout, write them in place and
-// move on; the batch is drawn with one glDrawArrays when something
-// incompatible arrives or somebody flushes. Render states and matrices are
-// applied lazily: a change flushes first, so a batch is drawn with the states
-// current when its vertices were appended.
+// move on; the batch is drawn with one draw call when something incompatible
+// arrives or somebody flushes, from the stream buffers (StreamBufferGL.cpp):
+// a list of quads as four vertices a quad over shared indices, anything else
+// as it was written. Render states and matrices are applied lazily: a change
+// flushes first, so a batch is drawn with the states current when its
+// vertices were appended.
 #include <cstdint>
 #include <cstring>
 
@@ -179,11 +181,14 @@ GLProgram* SelectProgram(int32_t layout) {
     return p;
 }
 
-void DrawPrimitives(int primitive, int count, int first, const void* base, int layout) {
-    const GLenum mode = ModeOf(primitive);
+namespace {
+
+// Everything of a draw but the draw call: the statistics, the program, the
+// attribute pointers and the stage textures; false when nothing is to be drawn.
+bool PrepareDraw(GLenum mode, int count, const void* base, int layout) {
     if (mode != GL_LINES && mode != GL_LINE_STRIP) g_GLState.batch.frameVertices += count;
     GLProgram* p = SelectProgram(layout);
-    if (p == nullptr) return;
+    if (p == nullptr) return false;
     SetPointers(p, layout, static_cast<const uint8_t*>(base));
     for (int stage = 0; stage < p->samplerCount && stage < 8; ++stage) {
         if (!g_GLState.stageChanged[stage]) continue;
@@ -192,10 +197,89 @@ void DrawPrimitives(int primitive, int count, int first, const void* base, int l
         g_GLState.bindingInDraw = false;
         g_GLState.stageChanged[stage] = false;
     }
-    g_GL.DrawArrays(mode, first, count);
+    return true;
+}
+
+void FinishDraw() {
     for (int i = 0; i < g_GLState.enabledAttributeCount; ++i)
         g_GL.DisableVertexAttribArray(static_cast<GLuint>(g_GLState.enabledAttributes[i]));
     g_GLState.enabledAttributeCount = 0;
+}
+
+// Packs a triangle list made only of quads, six vertices each with the
+// fourth repeating the third and the sixth the first (the layout every quad
+// writer uses), into four vertices a quad: 0 1 2 and 4 of each six. The
+// shared indices 0 1 2 2 3 0 then name the same triangles in the same order,
+// so the pixels do not change. Answers the number of quads, 0 when the batch
+// is anything else (or there is no room to pack it).
+int PackQuads(const VertexBatch& b) {
+    if (b.primitive != PRIM_TRIANGLES || b.count < 6 || b.count % 6 != 0) return 0;
+    const size_t stride = static_cast<size_t>(b.stride);
+    const int quads = b.count / 6;
+    const uint64_t bytes = static_cast<uint64_t>(quads) * 4 * stride;
+    StreamBuffers& s = g_GLState.stream;
+    if (bytes > static_cast<uint64_t>(s.packedBytes)) {
+        const uint64_t room = NextPow2(bytes);
+        auto* grown = room <= 0x7FFFFFFFu ? static_cast<uint8_t*>(MemoryManager::ReAlloc(s.packed, room, __FILE__, __LINE__))
+                                          : nullptr;
+        if (grown == nullptr) return 0;
+        s.packed = grown;
+        s.packedBytes = static_cast<int32_t>(room);
+    }
+    const uint8_t* from = b.buffer;
+    uint8_t* to = s.packed;
+    for (int q = 0; q < quads; ++q, from += 6 * stride, to += 4 * stride) {
+        if (std::memcmp(from + 3 * stride, from + 2 * stride, stride) != 0 ||
+            std::memcmp(from + 5 * stride, from, stride) != 0)
+            return 0;
+        std::memcpy(to, from, 3 * stride);
+        std::memcpy(to + 3 * stride, from + 4 * stride, stride);
+    }
+    return quads;
+}
+
+// Draws packed quads from the stream ring over the shared indices, at most
+// kMaxStreamQuads a draw; false when the buffers are missing and nothing was drawn.
+bool DrawPackedQuads(const VertexBatch& b, int quads) {
+    const int64_t stride = b.stride;
+    const int64_t offset = StreamVertices(g_GLState.stream.packed, static_cast<int32_t>(quads * 4 * stride));
+    if (offset < 0) return false;
+    if (!BindQuadIndices()) {
+        UnbindStreamBuffers();
+        return false;
+    }
+    for (int first = 0; first < quads; first += kMaxStreamQuads) {
+        const int n = quads - first < kMaxStreamQuads ? quads - first : kMaxStreamQuads;
+        const auto base = reinterpret_cast<const void*>(static_cast<uintptr_t>(offset + first * 4 * stride));
+        if (!PrepareDraw(GL_TRIANGLES, n * 6, base, b.layout)) break;
+        g_GL.DrawElements(GL_TRIANGLES, n * 6, GL_UNSIGNED_SHORT, nullptr);
+        FinishDraw();
+    }
+    UnbindStreamBuffers();
+    return true;
+}
+
+// Draws the open batch from the stream buffers, quad lists as four vertices a
+// quad; from the batch's own memory when the driver gives no buffer.
+void DrawBatch(const VertexBatch& b) {
+    const int quads = PackQuads(b);
+    if (quads > 0 && DrawPackedQuads(b, quads)) return;
+    const int64_t offset = StreamVertices(b.buffer, static_cast<int32_t>(static_cast<int64_t>(b.count) * b.stride));
+    if (offset < 0) {
+        DrawPrimitives(b.primitive, b.count, 0, b.buffer, b.layout);
+        return;
+    }
+    DrawPrimitives(b.primitive, b.count, 0, reinterpret_cast<const void*>(static_cast<uintptr_t>(offset)), b.layout);
+    UnbindStreamBuffers();
+}
+
+}  // namespace
+
+void DrawPrimitives(int primitive, int count, int first, const void* base, int layout) {
+    const GLenum mode = ModeOf(primitive);
+    if (!PrepareDraw(mode, count, base, layout)) return;
+    g_GL.DrawArrays(mode, first, count);
+    FinishDraw();
 }
 
 void* AllocVerts(int primitive, GLTexture* texture, int layout, int n) {
@@ -269,7 +353,7 @@ void Flush() {
         if (b.count > b.largest) b.largest = b.count;
         if (b.primitive == PRIM_TRIANGLE_STRIP) FillStripJoin();
         SetTexture(g_GLState.batchStage, b.texture);
-        if (b.count > 0) DrawPrimitives(b.primitive, b.count, 0, b.buffer, b.layout);
+        if (b.count > 0) DrawBatch(b);
         b.primitive = -1;
         b.count = 0;
         b.joinIndex = 0;
@@ -295,7 +379,11 @@ void ReleaseBatch() {
 }
 
 void ForgetBatchTexture(GLTexture* texture) {
-    if (g_GLState.batch.texture == texture) g_GLState.batch.texture = nullptr;
+    if (g_GLState.batch.texture != texture) return;
+    // Quads already batched were drawn with this texture: they show it, not
+    // the white texture a forgotten one leaves.
+    if (g_GLState.batch.count > 0) Flush();
+    g_GLState.batch.texture = nullptr;
 }
 
 void DrawTexturedQuad(GLTexture* texture, uint32_t colour, float left, float top, float right, float bottom,

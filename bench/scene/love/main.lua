@@ -1,46 +1,82 @@
--- The scene benchmark in LOVE: 10,000 tables moved in love.update by a
--- random speed of -2 to 2 on each axis, turning back at the window's edges,
--- and drawn in love.draw with love.graphics.draw of one 4 x 4 image, for 600
--- frames. Prints frames per second and the mean update and draw times of a
--- frame (draw is everything outside love.update, presenting included).
-local N, FRAMES = 10000, 600
-local image, movers
+-- The scene benchmark in LOVE, the twin of bench_scene: one scene a run,
+-- written the way a LOVE game is written. The movers are tables moved in
+-- love.update by a random speed of -2 to 2 on each axis, turning back at the
+-- edges of the window (or of a 64 x 64 box in the middle when clustered),
+-- and drawn in love.draw with love.graphics.draw of a 4 x 4 image (LOVE
+-- batches consecutive draws of one image itself). Prints frames per second
+-- and the mean update and draw times of a frame (draw is everything outside
+-- love.update, presenting included).
+-- usage: love DIR [SCENE [FRAMES]]   (the scenes of SceneBench.cpp)
+local scenes = {
+  ["spread-1k"] = {count = 1000, frames = 600},
+  ["spread-10k"] = {count = 10000, frames = 150},
+  ["spread-50k"] = {count = 50000, frames = 30},
+  ["clustered-10k"] = {count = 10000, frames = 150, clustered = true},
+  ["pages-10k"] = {count = 10000, frames = 20, pages = 4},
+  ["static-10k"] = {count = 10000, frames = 150, still = true},
+  ["rotated-10k"] = {count = 10000, frames = 150, spin = true},
+  ["text-500"] = {count = 0, frames = 100, text = 500},
+}
+local name, scene, frames
+local images, movers = {}, {}
+local low, highX, highY = {0, 0}, 636, 476
 local frame, updateTime, started = 0, 0, nil
 
-function love.load()
+function love.load(args)
+  name = args[1] or "spread-10k"
+  scene = scenes[name]
+  if scene == nil then error("no scene " .. name) end
+  frames = tonumber(args[2] or "") or scene.frames
+  if scene.clustered then low, highX, highY = {288, 208}, 348, 268 end
   local data = love.image.newImageData(4, 4)
   data:mapPixel(function() return 1, 1, 1, 1 end)
-  image = love.graphics.newImage(data)
-  movers = {}
-  for i = 1, N do
-    movers[i] = {x = (i * 37) % 636, y = (i * 91) % 476, dx = love.math.random() * 4 - 2, dy = love.math.random() * 4 - 2}
+  for p = 1, scene.pages or 1 do images[p] = love.graphics.newImage(data) end
+  for i = 1, scene.count do
+    local x, y = (i - 1) * 37 % 636, (i - 1) * 91 % 476
+    if scene.clustered then x, y = 288 + (i - 1) * 37 % 60, 208 + (i - 1) * 91 % 60 end
+    movers[i] = {x = x, y = y, dx = love.math.random() * 4 - 2, dy = love.math.random() * 4 - 2,
+                 image = images[(i - 1) % #images + 1], angle = 0}
   end
 end
 
 function love.update()
   if started == nil then started = love.timer.getTime() end
   local t = love.timer.getTime()
-  for i = 1, N do
-    local m = movers[i]
-    m.x = m.x + m.dx
-    if m.x < 0 or m.x > 636 then m.dx = -m.dx end
-    m.y = m.y + m.dy
-    if m.y < 0 or m.y > 476 then m.dy = -m.dy end
+  if not scene.still then
+    for i = 1, #movers do
+      local m = movers[i]
+      m.x = m.x + m.dx
+      if m.x < low[1] or m.x > highX then m.dx = -m.dx end
+      m.y = m.y + m.dy
+      if m.y < low[2] or m.y > highY then m.dy = -m.dy end
+      if scene.spin then m.angle = m.angle - math.rad(3) end
+    end
   end
   updateTime = updateTime + (love.timer.getTime() - t)
 end
 
 function love.draw()
-  for i = 1, N do
-    local m = movers[i]
-    love.graphics.draw(image, m.x, m.y)
+  if scene.text then
+    for i = 0, scene.text - 1 do
+      love.graphics.print("The quick brown fox jumps over the lazy dog", 8, i * 12 % 468)
+    end
+  elseif scene.spin then
+    for i = 1, #movers do
+      local m = movers[i]
+      love.graphics.draw(m.image, m.x, m.y, m.angle, 2, 2)
+    end
+  else
+    for i = 1, #movers do
+      local m = movers[i]
+      love.graphics.draw(m.image, m.x, m.y)
+    end
   end
   frame = frame + 1
-  if frame == FRAMES then
+  if frame == frames then
     local total = love.timer.getTime() - started
-    local update = updateTime * 1000 / FRAMES
-    print(string.format("love: %d instances, %d frames: %.1f fps, update %.2f ms, draw %.2f ms a frame",
-      N, FRAMES, FRAMES / total, update, total * 1000 / FRAMES - update))
+    local update = updateTime * 1000 / frames
+    print(string.format("love %s: %d instances, %d frames: %.1f fps, update %.2f ms, draw %.2f ms a frame",
+      name, scene.count, frames, frames / total, update, total * 1000 / frames - update))
     love.event.quit()
   end
 end

@@ -24,11 +24,19 @@ pid_t s_xvfb = -1;
 int s_draws = 0;
 int s_lastCount = 0;
 decltype(g_GL.DrawArrays) s_realDrawArrays = nullptr;
+decltype(g_GL.DrawElements) s_realDrawElements = nullptr;
 
 void CountingDrawArrays(GLenum mode, GLint first, GLsizei count) {
     ++s_draws;
     s_lastCount = count;
     s_realDrawArrays(mode, first, count);
+}
+
+// Quads are drawn over shared indices: a draw of as many vertices as indices.
+void CountingDrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices) {
+    ++s_draws;
+    s_lastCount = count;
+    s_realDrawElements(mode, count, type, indices);
 }
 
 bool DisplayReachable() {
@@ -134,10 +142,14 @@ DrawCounter::DrawCounter() {
     if (s_counterDepth++ > 0) return;
     s_realDrawArrays = g_GL.DrawArrays;
     g_GL.DrawArrays = CountingDrawArrays;
+    s_realDrawElements = g_GL.DrawElements;
+    g_GL.DrawElements = CountingDrawElements;
 }
 
 DrawCounter::~DrawCounter() {
-    if (--s_counterDepth == 0) g_GL.DrawArrays = s_realDrawArrays;
+    if (--s_counterDepth > 0) return;
+    g_GL.DrawArrays = s_realDrawArrays;
+    g_GL.DrawElements = s_realDrawElements;
 }
 int DrawCounter::draws() const { return s_draws; }
 int DrawCounter::lastCount() const { return s_lastCount; }

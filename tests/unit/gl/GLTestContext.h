@@ -33,7 +33,7 @@ uint32_t BackBufferPixel(int x, int y);
 // The GL error state, emptied; GL_NO_ERROR when none is pending.
 GLenum TakeGLError();
 
-// Counts the draws that reach GL while it lives.
+// Counts the draws that reach GL while it lives, listed or indexed.
 class DrawCounter {
 public:
     DrawCounter();

@@ -1,0 +1,126 @@
+// The buffers batches are drawn from. Vertices are copied into one ring
+// buffer at increasing offsets; when the ring is full its storage is
+// orphaned (glBufferData without data), so the driver hands out fresh memory
+// instead of waiting for draws that still read the old. Quad lists share
+// one index buffer, made once. Both need only GL 1.5.
+#include <cstdint>
+#include <vector>
+
+#include "Files/Graphics_API/CommonOpenGL/GraphicsGL.h"
+#include "Platform/MemoryManager.h"
+
+namespace Graphics {
+
+namespace {
+
+// Room for several frames of a busy scene between two orphanings.
+constexpr int32_t kRingBytes = 4 << 20;
+// Offsets into the ring are kept aligned for every attribute type.
+constexpr int32_t kRingAlign = 16;
+
+// Gives the ring storage of `bytes`; the old storage stays with the draws
+// that read it.
+void Orphan(int32_t bytes) {
+    StreamBuffers& s = g_GLState.stream;
+    g_GL.BufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_STREAM_DRAW);
+    s.capacity = bytes;
+    s.used = 0;
+}
+
+// A new ring buffer in place of one the context no longer has.
+bool MakeRing(int32_t bytes) {
+    StreamBuffers& s = g_GLState.stream;
+    if (s.vertices != 0) g_GL.DeleteBuffers(1, &s.vertices);
+    s.vertices = 0;
+    g_GL.GenBuffers(1, &s.vertices);
+    if (s.vertices == 0) return false;
+    g_GL.BindBuffer(GL_ARRAY_BUFFER, s.vertices);
+    Orphan(bytes);
+    s.ringCheckedFrame = g_GLState.frameCount;
+    return true;
+}
+
+// True when the buffer bound on `target` still has the `bytes` of storage it
+// was given: a context can lose a buffer, and binding a lost name gives an
+// empty one. Asked once a frame, as a query can make a threaded driver wait.
+bool StillHolds(GLenum target, int32_t bytes, int32_t* checkedFrame) {
+    if (*checkedFrame == g_GLState.frameCount) return true;
+    *checkedFrame = g_GLState.frameCount;
+    GLint size = 0;
+    g_GL.GetBufferParameteriv(target, GL_BUFFER_SIZE, &size);
+    return size == bytes;
+}
+
+constexpr int32_t kQuadIndexBytes = kMaxStreamQuads * 6 * static_cast<int32_t>(sizeof(uint16_t));
+
+bool MakeQuadIndices() {
+    StreamBuffers& s = g_GLState.stream;
+    if (s.quadIndices != 0) g_GL.DeleteBuffers(1, &s.quadIndices);
+    s.quadIndices = 0;
+    g_GL.GenBuffers(1, &s.quadIndices);
+    if (s.quadIndices == 0) return false;
+    std::vector<uint16_t> indices(static_cast<size_t>(kMaxStreamQuads) * 6);
+    for (int q = 0; q < kMaxStreamQuads; ++q) {
+        const auto first = static_cast<uint16_t>(q * 4);
+        uint16_t* at = &indices[static_cast<size_t>(q) * 6];
+        at[0] = first, at[1] = first + 1, at[2] = first + 2;
+        at[3] = first + 2, at[4] = first + 3, at[5] = first;
+    }
+    g_GL.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.quadIndices);
+    g_GL.BufferData(GL_ELEMENT_ARRAY_BUFFER, kQuadIndexBytes, indices.data(), GL_STATIC_DRAW);
+    s.indicesCheckedFrame = g_GLState.frameCount;
+    return true;
+}
+
+int32_t RoundUp(int64_t bytes, int64_t step) { return static_cast<int32_t>((bytes + step - 1) / step * step); }
+
+}  // namespace
+
+int64_t StreamVertices(const void* data, int32_t bytes) {
+    StreamBuffers& s = g_GLState.stream;
+    if (bytes <= 0 || bytes > 0x7FFFFFFF - kRingBytes) return -1;  // a ring that large would not fit its size
+    const int32_t wanted = bytes > kRingBytes ? RoundUp(bytes, kRingBytes) : kRingBytes;
+    if (s.vertices == 0) {
+        if (!MakeRing(wanted)) return -1;
+    } else {
+        g_GL.BindBuffer(GL_ARRAY_BUFFER, s.vertices);
+        if (!StillHolds(GL_ARRAY_BUFFER, s.capacity, &s.ringCheckedFrame)) {
+            if (!MakeRing(wanted > s.capacity ? wanted : s.capacity)) return -1;
+        } else if (wanted > s.capacity) {
+            Orphan(wanted);
+        } else if (static_cast<int64_t>(s.used) + bytes > s.capacity) {
+            Orphan(s.capacity);
+        }
+    }
+    const int64_t offset = s.used;
+    g_GL.BufferSubData(GL_ARRAY_BUFFER, offset, bytes, data);
+    s.used = RoundUp(offset + bytes, kRingAlign);
+    return offset;
+}
+
+bool BindQuadIndices() {
+    StreamBuffers& s = g_GLState.stream;
+    if (s.quadIndices == 0) return MakeQuadIndices();
+    g_GL.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.quadIndices);
+    return StillHolds(GL_ELEMENT_ARRAY_BUFFER, kQuadIndexBytes, &s.indicesCheckedFrame) || MakeQuadIndices();
+}
+
+void UnbindStreamBuffers() {
+    g_GL.BindBuffer(GL_ARRAY_BUFFER, 0);
+    g_GL.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+}
+
+void ReleaseStreamBuffers() {
+    StreamBuffers& s = g_GLState.stream;
+    if (g_GLState.started) {
+        if (s.vertices != 0) g_GL.DeleteBuffers(1, &s.vertices);
+        if (s.quadIndices != 0) g_GL.DeleteBuffers(1, &s.quadIndices);
+    }
+    s.vertices = s.quadIndices = 0;
+    s.capacity = s.used = 0;
+    MemoryManager::Free(s.packed);
+    s.packed = nullptr;
+    s.packedBytes = 0;
+}
+
+}  // namespace Graphics
