@@ -1,9 +1,10 @@
 // Churn benchmark (not a test): a spawner makes COUNT instances a frame and
 // they are destroyed again (churn.game: in their own step, by the spawner
-// with `with (obj_mote) instance_destroy()`, or in their own step while
-// holding a struct and an array), for FRAMES frames back to back with no
-// pacing, with the collector on and its thread running, as a game's frame
-// body runs them (update half, draw half with nothing drawn, collector step).
+// with `with (obj_mote) instance_destroy()`, in their own step while
+// holding a struct and an array, or in their own step holding no
+// variables), for FRAMES frames back to back with no pacing, with the
+// collector on and its thread running, as a game's frame body runs them
+// (update half, draw half with nothing drawn, collector step).
 // Prints resident memory at even intervals, its level after the warm-up
 // (the first tenth of the frames): the highest sample against the first one
 // (target: at most 1.10), and the collector's worst and mean step (target:
@@ -13,7 +14,7 @@
 // instances with the fields dx and dy and prints the resident bytes each
 // adds (bench/churn/run.sh sets that beside a Lua table of the same fields).
 //
-// usage: bench_churn [--shape own|with|holder] [--count N] [--frames N] [--samples N] [--live N] [DIRECTORY]
+// usage: bench_churn [--shape own|with|holder|bare] [--count N] [--frames N] [--samples N] [--live N] [DIRECTORY]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -49,7 +50,7 @@ struct Options {
     int live = 0;
 };
 
-const char* const kShapes[] = {"own", "with", "holder"};
+const char* const kShapes[] = {"own", "with", "holder", "bare"};
 
 Options ParseOptions(int argc, char** argv) {
     Options o;

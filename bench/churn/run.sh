@@ -15,7 +15,7 @@ command -v love >/dev/null || { echo "love is not installed (Debian package love
 export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d)}"
 field() { sed -n "s/.*$1 \([0-9.]*\).*/\1/p" | tail -1; }
 for count in 1000 10000 50000; do
-  for shape in own with holder; do
+  for shape in own with holder bare; do
     ours="$("$build/bench_churn" --shape "$shape" --count "$count" --frames "$frames" "$here" 2>/dev/null | grep '^quoxel')"
     theirs="$(love "$here/love" "$shape" "$count" "$frames" 2>/dev/null | grep '^love')"
     echo "$ours"
