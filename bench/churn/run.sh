@@ -21,9 +21,10 @@ for count in 1000 10000 50000; do
     echo "$ours"
     echo "$theirs"
     awk -v a="$(echo "$ours" | field level)" -v b="$(echo "$theirs" | field level)" \
-        -v w="$(echo "$ours" | field "step worst")" -v u="$(echo "$ours" | field "at most")" -v c="$count" \
-      'BEGIN { printf "ratio %s %d: level quoxel %.3f, love %.3f (target <= 1.10); collector worst step / 1 ms: %.2f%s (main thread CPU %.2f)\n",
-               "'"$shape"'", c, a, b, w, (c == 10000 ? " (target <= 1)" : ""), u }'
+        -v w="$(echo "$ours" | field "step worst")" -v u="$(echo "$ours" | field "at most")" \
+        -v p="$(echo "$ours" | field "percentile")" -v c="$count" \
+      'BEGIN { printf "ratio %s %d: level quoxel %.3f, love %.3f (target <= 1.10); collector worst step / 1 ms: %.2f%s (main thread CPU %.2f, 99th percentile %.2f)\n",
+               "'"$shape"'", c, a, b, w, (c == 10000 ? " (target <= 1)" : ""), u, p }'
   done
 done
 ours="$("$build/bench_churn" --live 100000 "$here" 2>/dev/null | grep '^quoxel')"
