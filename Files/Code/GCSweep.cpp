@@ -26,11 +26,20 @@ int32_t RangeEnd() { return g_GC.high < g_GCTable.capacity ? g_GC.high : g_GCTab
 // they overlap.
 constexpr int32_t PREFETCH_AHEAD = 16;
 
-// A dead object is read whole when it is freed (its weak references are
-// cleared through its virtual table).
+// A dead object's header is read whole when it is freed (its weak references
+// are cleared through its virtual table).
 [[gnu::always_inline]] inline void PrefetchObject(const ZZObjectBase* object) {
     __builtin_prefetch(reinterpret_cast<const char*>(object) + 64, 1);
     __builtin_prefetch(object, 1);
+}
+
+// A dead instance also leaves the frame's lists, which reads and writes the
+// cache line after the header. Its kind is known only once the header has
+// arrived, so that line is fetched from a shorter distance ahead.
+constexpr int32_t INSTANCE_PREFETCH_AHEAD = PREFETCH_AHEAD / 2;
+
+[[gnu::always_inline]] inline void PrefetchInstanceLinks(const ZZObjectBase* object) {
+    if (object->objectKind == OBJKIND_INSTANCE) __builtin_prefetch(reinterpret_cast<const char*>(object) + 128, 1);
 }
 }  // namespace
 
@@ -74,6 +83,8 @@ bool GCSweep_SweepSlice(int32_t index, GCBudget& budget) {
         if (budget.Spend(1)) break;
         if (s + PREFETCH_AHEAD < end && !GCMarkBits_Test(s + PREFETCH_AHEAD))
             if (const ZZObjectBase* ahead = GCTable_Get(s + PREFETCH_AHEAD)) PrefetchObject(ahead);
+        if (s + INSTANCE_PREFETCH_AHEAD < end && !GCMarkBits_Test(s + INSTANCE_PREFETCH_AHEAD))
+            if (const ZZObjectBase* ahead = GCTable_Get(s + INSTANCE_PREFETCH_AHEAD)) PrefetchInstanceLinks(ahead);
         ZZObjectBase* object = GCTable_Get(s);
         if (!object) continue;
         if (GCMarkBits_Test(s)) {

@@ -201,12 +201,20 @@ public:
     // Every field and set member, one per line.
     void DebugDescribe(tagIConsole* console);
 
-    int64_t i_createcounter = 0;
-    CObject* i_object = nullptr;
-    void* i_physicsobject = nullptr;
-    ZZObjectBase* i_sequenceinstance = nullptr;
+    // What leaving the frame's lists reads and writes comes first, in the
+    // cache line after the base's: the collector's sweep unlinks every dead
+    // instance and fetches that line ahead of it with the base's (each list
+    // node's back link lies past it, and unlinking does not read it).
     uint32_t m_Instflags = INSTFLAG_DRAWN_BY_SEQUENCE;
     int32_t i_id = 0;
+    CObject* i_object = nullptr;
+    // While an object change waits: the object whose lists it must still leave.
+    CObject* i_pendingobject = nullptr;
+    CollisionListNode i_dirtynode;
+    CollisionListNode i_collisionnode;
+    int64_t i_createcounter = 0;
+    void* i_physicsobject = nullptr;
+    ZZObjectBase* i_sequenceinstance = nullptr;
     int32_t i_objectindex = 0;
     int32_t i_spriteindex = -1;
     float i_sequencePos = 0;
@@ -235,8 +243,6 @@ public:
     InstancePathTimeline* pPath = nullptr;  // owned
     CCode* i_creationcode = nullptr;        // not owned
     CCode* i_precreatecode = nullptr;       // not owned
-    // While an object change waits: the object whose lists it must still leave.
-    CObject* i_pendingobject = nullptr;
     int32_t i_layerid = -1;
     int32_t i_maskindex = -1;
     // 0 until the mouse pass first evaluates it (see InputDispatch.cpp).
@@ -247,8 +253,6 @@ public:
     float i_depth = 0;
     float i_lastImageNumber = -1.0f;
     int32_t i_collisionpass = -1;
-    CollisionListNode i_dirtynode;
-    CollisionListNode i_collisionnode;
     WithListNode withNode;
 };
 

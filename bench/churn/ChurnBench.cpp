@@ -1,19 +1,23 @@
 // Churn benchmark (not a test): a spawner makes COUNT instances a frame and
 // they are destroyed again (churn.game: in their own step, by the spawner
-// with `with (obj_mote) instance_destroy()`, or in their own step while
-// holding a struct and an array), for FRAMES frames back to back with no
-// pacing, with the collector on and its thread running, as a game's frame
-// body runs them (update half, draw half with nothing drawn, collector step).
+// with `with (obj_mote) instance_destroy()`, in their own step while
+// holding a struct and an array, or in their own step holding no
+// variables), for FRAMES frames back to back with no pacing, with the
+// collector on and its thread running, as a game's frame body runs them
+// (update half, draw half with nothing drawn, collector step).
 // Prints resident memory at even intervals, its level after the warm-up
 // (the first tenth of the frames): the highest sample against the first one
 // (target: at most 1.10), and the collector's worst and mean step (target:
 // worst at most 1 ms at 10,000 a frame), with the worst step's share of the
 // main thread's CPU time beside it (what the step cost, without the time
-// other processes of a busy machine took the core meanwhile). With --live N instead, it holds N
-// instances with the fields dx and dy and prints the resident bytes each
-// adds (bench/churn/run.sh sets that beside a Lua table of the same fields).
+// other processes of a busy machine took the core meanwhile) and the step
+// CPU time that 99 in 100 steps stay within (on a busy machine a single
+// step can be slowed several times by what shares its core and caches).
+// With --live N instead, it holds N instances with the fields dx and dy and
+// prints the resident bytes each adds (bench/churn/run.sh sets that beside a
+// Lua table of the same fields).
 //
-// usage: bench_churn [--shape own|with|holder] [--count N] [--frames N] [--samples N] [--live N] [DIRECTORY]
+// usage: bench_churn [--shape own|with|holder|bare] [--count N] [--frames N] [--samples N] [--live N] [DIRECTORY]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -49,7 +53,7 @@ struct Options {
     int live = 0;
 };
 
-const char* const kShapes[] = {"own", "with", "holder"};
+const char* const kShapes[] = {"own", "with", "holder", "bare"};
 
 Options ParseOptions(int argc, char** argv) {
     Options o;
@@ -109,6 +113,7 @@ void Churn(const Options& o) {
     const int every = std::max(1, (o.frames - warmup) / std::max(1, o.samples));
     std::vector<long> samples;
     double worstStep = 0, totalStep = 0, worstCpu = 0;
+    std::vector<double> stepCpu;
     const auto start = std::chrono::steady_clock::now();
     std::printf("quoxel %s %d a frame, %d frames (warm-up %d): resident MB", o.shape.c_str(), o.count, o.frames,
                 warmup);
@@ -123,6 +128,7 @@ void Churn(const Options& o) {
         if (frame <= warmup) continue;
         worstStep = std::max(worstStep, step);
         worstCpu = std::max(worstCpu, cpu);
+        stepCpu.push_back(cpu);
         totalStep += step;
         if ((frame - warmup) % every == 0 || frame == warmup + 1) {
             samples.push_back(Bench_ResidentKilobytes());
@@ -134,11 +140,13 @@ void Churn(const Options& o) {
     const long first = samples.front();
     const long highest = *std::max_element(samples.begin(), samples.end());
     const int measured = o.frames - warmup;
+    std::sort(stepCpu.begin(), stepCpu.end());
+    const double cpu99 = stepCpu.empty() ? 0.0 : stepCpu[stepCpu.size() * 99 / 100];
     std::printf("\nquoxel %s %d: level %.3f (highest / first after warm-up, target <= 1.10); collector step worst "
-                "%.3f ms, mean %.3f ms (worst / 1 ms: %.2f), at most %.3f ms of the main thread's CPU time; "
-                "%.1f frames a second\n",
+                "%.3f ms, mean %.3f ms (worst / 1 ms: %.2f), at most %.3f ms of the main thread's CPU time "
+                "(99th percentile %.3f ms); %.1f frames a second\n",
                 o.shape.c_str(), o.count, double(highest) / double(first), worstStep, totalStep / measured,
-                worstStep, worstCpu, o.frames / seconds);
+                worstStep, worstCpu, cpu99, o.frames / seconds);
 }
 
 }  // namespace

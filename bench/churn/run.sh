@@ -15,15 +15,16 @@ command -v love >/dev/null || { echo "love is not installed (Debian package love
 export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d)}"
 field() { sed -n "s/.*$1 \([0-9.]*\).*/\1/p" | tail -1; }
 for count in 1000 10000 50000; do
-  for shape in own with holder; do
+  for shape in own with holder bare; do
     ours="$("$build/bench_churn" --shape "$shape" --count "$count" --frames "$frames" "$here" 2>/dev/null | grep '^quoxel')"
     theirs="$(love "$here/love" "$shape" "$count" "$frames" 2>/dev/null | grep '^love')"
     echo "$ours"
     echo "$theirs"
     awk -v a="$(echo "$ours" | field level)" -v b="$(echo "$theirs" | field level)" \
-        -v w="$(echo "$ours" | field "step worst")" -v u="$(echo "$ours" | field "at most")" -v c="$count" \
-      'BEGIN { printf "ratio %s %d: level quoxel %.3f, love %.3f (target <= 1.10); collector worst step / 1 ms: %.2f%s (main thread CPU %.2f)\n",
-               "'"$shape"'", c, a, b, w, (c == 10000 ? " (target <= 1)" : ""), u }'
+        -v w="$(echo "$ours" | field "step worst")" -v u="$(echo "$ours" | field "at most")" \
+        -v p="$(echo "$ours" | field "percentile")" -v c="$count" \
+      'BEGIN { printf "ratio %s %d: level quoxel %.3f, love %.3f (target <= 1.10); collector worst step / 1 ms: %.2f%s (main thread CPU %.2f, 99th percentile %.2f)\n",
+               "'"$shape"'", c, a, b, w, (c == 10000 ? " (target <= 1)" : ""), u, p }'
   done
 done
 ours="$("$build/bench_churn" --live 100000 "$here" 2>/dev/null | grep '^quoxel')"

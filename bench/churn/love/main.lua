@@ -1,11 +1,12 @@
 -- The churn benchmark in LOVE: COUNT tables a frame made in love.update and
--- dropped again, in the three shapes of churn.game: "own" (each bullet
+-- dropped again, in the four shapes of churn.game: "own" (each bullet
 -- {x, y, dx, dy} is dropped by the next update, as a bullet that destroys
 -- itself in its step), "with" (the motes made this update are all dropped
--- at its end) and "holder" ({x, y, s = {}, a = {0, 0, 0}}, dropped by the
--- next update). Prints resident memory at even intervals after the warm-up
--- (the first tenth of the frames), its level (highest / first sample) and
--- the worst love.update. With "live N", holds N tables {x, y, dx, dy} and
+-- at its end), "holder" ({x, y, s = {}, a = {0, 0, 0}}, dropped by the next
+-- update) and "bare" ({x, y}, dropped by the next update, as an instance
+-- without variables). Prints resident memory at even intervals after the
+-- warm-up (the first tenth of the frames), its level (highest / first
+-- sample) and the worst love.update. With "live N", holds N tables {x, y, dx, dy} and
 -- prints the resident bytes each adds.
 -- usage: love DIR SHAPE COUNT FRAMES SAMPLES   |   love DIR live N
 local shape, count, frames, samples = "own", 10000, 36000, 12
@@ -55,6 +56,9 @@ function love.update(dt)
   if shape == "holder" then
     list = {}
     for i = 1, count do list[i] = {x = i, y = 0, s = {}, a = {0, 0, 0}} end
+  elseif shape == "bare" then
+    list = {}
+    for i = 1, count do list[i] = {x = i, y = 0} end
   elseif shape == "with" then
     local motes = {}
     for i = 1, count do motes[i] = {x = i, y = 0, dx = 0.5, dy = -0.5} end
