@@ -29,6 +29,7 @@
 #include "Files/Code/RValueArray.h"
 #include "Files/Code/RuntimeError.h"
 #include "Files/Code/SharedString.h"
+#include "Files/Code/ZZQXNException.h"
 #include "Files/Instance/CInstance.h"
 #include "Files/Option/Options.h"
 #include "Platform/MemoryStats.h"
@@ -151,7 +152,12 @@ bool RunOurs(int32_t id, CInstance* self, CInstance* other, double* seconds, std
         RValue value;
         RValue_InitUndefined(&value);
         double start = ProcessorSeconds();
-        bool ran = Script_Run(id, self, other, 0, &value, nullptr);
+        bool ran = false;
+        try {
+            ran = Script_Run(id, self, other, 0, &value, nullptr);
+        } catch (const ZZQXNException& exception) {
+            VM_ReportUnhandledException(exception);
+        }
         double time = ProcessorSeconds() - start;
         *result = Describe(value);
         RValue_Free(&value);

@@ -1,5 +1,5 @@
--- A 1,000,000-item list walked three times by a foreach calling a function
--- for every item.
+-- A 1,000,000-item list walked three times by a foreach calling, for every
+-- item, a function that adds to a table it closes over.
 local start = os.clock()
 local a = {}
 for i = 0, 999999 do
@@ -10,11 +10,11 @@ local function foreach(list, f)
     f(list[i], i - 1)
   end
 end
-total = 0
-local function add_to_total(v, i)
-  total = total + v
+local acc = {total = 0}
+local add_to_total = function(v, i)
+  acc.total = acc.total + v
 end
 for _ = 1, 3 do
   foreach(a, add_to_total)
 end
-print(os.clock() - start, total)
+print(os.clock() - start, acc.total)
