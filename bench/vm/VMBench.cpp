@@ -25,6 +25,7 @@
 
 #include "bench/support/BenchGame.h"
 #include "Files/Code/GCCollector.h"
+#include "Files/Code/GCHooks.h"
 #include "Files/Code/RValue.h"
 #include "Files/Code/RValueArray.h"
 #include "Files/Code/RuntimeError.h"
@@ -204,9 +205,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench_vm: cannot load %s/bench.game\n", directory.c_str());
         return 1;
     }
-    // Two instances of the game's only object, for the instance code.
+    // Two instances of the game's only object, for the instance code; no
+    // room holds them, so they are roots of the collections between runs.
     CInstance* self = Instance_Create(100001, 0, true, 0, 0);
     CInstance* other = Instance_Create(100002, 0, true, 0, 0);
+    GCTempRoot selfRoot(ObjectOf(self));
+    GCTempRoot otherRoot(ObjectOf(other));
     std::printf("%-50s %10s %10s %8s\n", "program", "ours (s)", "Lua (s)", "ratio");
     double logSum = 0;
     int counted = 0;
