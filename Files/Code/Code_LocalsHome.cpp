@@ -14,7 +14,11 @@
 //
 // The object keeps its collector slot, and is a root of every collection
 // (between activations it holds nothing, so marking it costs nothing); the
-// saved values are roots too.
+// saved values are roots too. Collections run only between script
+// executions, when the object is empty: the write barrier keeps no
+// remembered-set entry for what code stores into it (OBJFLAG_LOCALS_HOME),
+// so a loop that keeps making structs in a local does not grow the young
+// generation's set by one entry a struct.
 #include <cstring>
 
 #include "Files/Code/Code_LocalsHome.h"
@@ -22,6 +26,7 @@
 #include "Files/Code/GCCollector.h"
 #include "Files/Code/RValue.h"
 #include "Files/Code/VM.h"
+#include "Files/Instance/GCWriteBarrier.h"
 #include "Files/Instance/ObjectMemberMap.h"
 #include "Files/Instance/ZZObjectBase.h"
 #include "Platform/GrowDoubling.h"
@@ -110,6 +115,7 @@ ZZObjectBase* Locals_TakeSlow(CCode* code, uint64_t* serial) {
     ZZObjectBase* object = Locals_Create(code->locals);
     if (object == nullptr) return TakeFresh(code, serial);
     if (home == nullptr) home = code->localsHome = NewHome();
+    object->flags |= OBJFLAG_LOCALS_HOME;
     home->object = object;
     home->serial = ++g_VMLocalsSerial;
     home->depth = 1;

@@ -53,7 +53,10 @@ void ConstructorForId(const RValue* argument, RValue* out) {
     *out = method;
 }
 // Binds a method to an object and puts the earlier binding back on the way
-// out, also when a script exception leaves as a native exception.
+// out, also when a script exception leaves as a native exception. The
+// object is a temporary root for the whole binding, and collections run
+// only between script executions, so the binding passes no write barrier:
+// it would remember every constructed object in the young generation's set.
 class BoundSelfScope {
 public:
     BoundSelfScope(CScriptRef* method, ZZObjectBase* object) : m_method(method), m_saved(method->boundSelf) {
@@ -68,10 +71,7 @@ public:
     BoundSelfScope& operator=(const BoundSelfScope&) = delete;
 
 private:
-    void Set(const RValue& value) {
-        m_method->boundSelf = value;
-        if (RValue_IsObject(&value) && value.obj) GC_WriteBarrier(m_method, value.obj);
-    }
+    void Set(const RValue& value) { m_method->boundSelf = value; }
     CScriptRef* m_method;
     RValue m_saved;
 };

@@ -59,6 +59,25 @@ void ReturnedValue(uint32_t type, const uint8_t* from, RValue* out) {
     }
 }
 
+// Zeroes a small record with 16-byte stores. The compiler fills a record of
+// this size with the string instruction, whose start-up costs more than
+// the stores themselves, and the entry fills two (the frame and the first
+// marker) every time native code runs a script.
+template <typename T>
+[[gnu::always_inline]] inline void ZeroRecord(T* record) {
+    using Chunk = long long __attribute__((vector_size(16)));
+    const Chunk zero = {0, 0};
+    auto* bytes = reinterpret_cast<uint8_t*>(record);
+    size_t at = 0;
+#pragma GCC unroll 32
+    for (; at + sizeof zero <= sizeof(T); at += sizeof zero) std::memcpy(bytes + at, &zero, sizeof zero);
+    if constexpr (sizeof(T) % sizeof zero >= sizeof(uint64_t)) {
+        const uint64_t word = 0;
+        std::memcpy(bytes + sizeof(T) / sizeof zero * sizeof zero, &word, sizeof word);
+    }
+    static_assert(sizeof(T) % sizeof(uint64_t) == 0, "records of whole words");
+}
+
 void FreeOwnedLocals(VMExecFrame* frame) {
     if (frame->locals != nullptr && frame->localsSupplied == 0) Locals_GiveBack(frame->code, frame->locals);
     frame->locals = nullptr;
@@ -405,7 +424,8 @@ void VM_ExecuteCode(CCode* code, CInstance* self, CInstance* other, RValue* resu
     if (argCount < 0) argCount = 0;
     int32_t n = argCount > code->arguments ? argCount : code->arguments;
 
-    VMExecFrame frame{};
+    VMExecFrame frame;
+    ZeroRecord(&frame);
     // The arguments, the first marker and the reserve must fit in the block.
     int64_t needed = 16 + 16ll * n + static_cast<int64_t>(sizeof(VMFrameMarker)) + 2 * VM_STACK_RESERVE;
     if (needed <= VM_BLOCK_SIZE) {
@@ -436,7 +456,7 @@ void VM_ExecuteCode(CCode* code, CInstance* self, CInstance* other, RValue* resu
     CurrentArrayOwner = reinterpret_cast<int64_t>(self);
 
     auto* marker = reinterpret_cast<VMFrameMarker*>(reinterpret_cast<uint8_t*>(entryArgs) - sizeof(VMFrameMarker));
-    std::memset(marker, 0, sizeof *marker);
+    ZeroRecord(marker);
     marker->sentinel = VM_MARKER_SENTINEL;
     marker->caller.argCount = n;
     marker->caller.args = entryArgs;

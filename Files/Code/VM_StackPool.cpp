@@ -1,6 +1,5 @@
 #include "Files/Code/VM_StackPool.h"
 
-#include <atomic>
 #include <cstring>
 
 #include "Platform/MemoryManager.h"
@@ -29,8 +28,11 @@ Mutex& PoolLock() {
 Page* s_pages = nullptr;
 Cell* s_free = nullptr;
 // The cell given back last, held outside the free list: VM entries follow
-// one another, so most takes find it here and need no lock.
-std::atomic<Cell*> s_spare{nullptr};
+// one another, so most takes find it here and need no lock. Only the VM
+// takes and gives back cells, and bytecode runs on the main thread alone,
+// so the spare is a plain pointer: an atomic exchange at every entry and
+// return cost more than the rest of taking the cell.
+Cell* s_spare = nullptr;
 
 void AddPage() {
     auto* raw = static_cast<uint8_t*>(MemoryManager::Alloc(kPageBytes + kCellSize, __FILE__, __LINE__, false));
@@ -51,7 +53,8 @@ void AddPage() {
 } // namespace
 
 uint8_t* VM_StackPool_Take(bool clear) {
-    Cell* cell = s_spare.exchange(nullptr, std::memory_order_acquire);
+    Cell* cell = s_spare;
+    s_spare = nullptr;
     if (cell == nullptr) {
         PoolLock().Lock();
         if (s_free == nullptr) AddPage();
@@ -68,8 +71,10 @@ uint8_t* VM_StackPool_Take(bool clear) {
 void VM_StackPool_Return(uint8_t* block) {
     if (block == nullptr) return;
     auto* cell = reinterpret_cast<Cell*>(block);
-    Cell* empty = nullptr;
-    if (s_spare.compare_exchange_strong(empty, cell, std::memory_order_release, std::memory_order_relaxed)) return;
+    if (s_spare == nullptr) {
+        s_spare = cell;
+        return;
+    }
     PoolLock().Lock();
     cell->next = s_free;
     s_free = cell;
@@ -84,6 +89,6 @@ void VM_StackPool_Free() {
         s_pages = next;
     }
     s_free = nullptr;
-    s_spare.store(nullptr, std::memory_order_relaxed);
+    s_spare = nullptr;
     PoolLock().Unlock();
 }

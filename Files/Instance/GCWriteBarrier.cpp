@@ -41,7 +41,7 @@ namespace {
     // the generation it may get.
     int32_t containerGeneration = container->generation;
     if (containerGeneration <= GC_PromotingThrough()) ++containerGeneration;
-    if (containerGeneration <= value->generation) return;
+    if (containerGeneration <= value->generation || (container->flags & OBJFLAG_LOCALS_HOME) != 0) return;
     GCGeneration* younger = GC_Generation(value->generation);
     if (younger) GC_RememberObject(younger->remembered, value);
     if (collecting && !queued && CollectableAndWhite(value)) ZZObjectBase::QueueMark(value, container, true);

@@ -9,7 +9,8 @@
 // against as many Lua tables.
 //
 // Both sides are timed in processor time (Lua by os.clock), so that other
-// work on the machine counts less.
+// work on the machine counts less, and each is the least of three runs
+// (ours with a full collection between them, outside the time).
 //
 // Programs marked as instance code run with self and other two instances of
 // the game's object, as event code does.
@@ -23,11 +24,15 @@
 #include <string>
 
 #include "bench/support/BenchGame.h"
+#include "Files/Code/GCCollector.h"
+#include "Files/Code/GCHooks.h"
 #include "Files/Code/RValue.h"
 #include "Files/Code/RValueArray.h"
 #include "Files/Code/RuntimeError.h"
 #include "Files/Code/SharedString.h"
+#include "Files/Code/ZZQXNException.h"
 #include "Files/Instance/CInstance.h"
+#include "Files/Option/Options.h"
 #include "Platform/MemoryStats.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Variable/Variable_Global.h"
@@ -74,7 +79,24 @@ const Program kPrograms[] = {
     {"bench_builtin_image", "builtin_image.lua", "5M rounds of image_index and direction", true},
     {"bench_grid_global", "grid_global.lua", "500 x 500 grid in a global, 16 passes read, top"},
     {"bench_grid_update", "grid_update.lua", "3.6M updates a[i][j] += i + j of self's grid", true},
+    {"bench_new_origin", "new_origin.lua", "3M new of a constructor of no arguments"},
+    {"bench_new_pair", "new_pair.lua", "3M new Pair(i, 2), members read back"},
+    {"bench_new_five", "new_five.lua", "1M new of five arguments, constructor in a local"},
+    {"bench_new_parent", "new_parent.lua", "1M new of a constructor calling its parent's"},
+    {"bench_new_with", "new_with.lua", "1M new Pair(i, 2), members read in a with"},
+    {"bench_literal_one", "literal_one.lua", "3M one-member struct literals, dropped"},
+    {"bench_literal_three", "literal_three.lua", "3M three-member struct literals, dropped"},
+    {"bench_literal_ten", "literal_ten.lua", "300,000 ten-member struct literals, kept"},
+    {"bench_method_static", "method_static.lua", "3M calls of a constructor's static method"},
+    {"bench_method_call", "method_call.lua", "1M method_call of a bound method value"},
+    {"bench_script_execute", "script_execute.lua", "3M script_execute of a script with two locals"},
+    {"bench_foreach", "foreach.lua", "array_foreach of 1M items, three times"},
+    {"bench_sort", "sort.lua", "array_sort of 1M items with a comparator"},
+    {"bench_map", "map.lua", "array_map of 1M items, three times"},
 };
+
+// Each side runs this many times; the least processor time counts.
+constexpr int kRuns = 3;
 
 // Processor time of this process, in seconds (what os.clock gives Lua).
 double ProcessorSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
@@ -90,7 +112,7 @@ std::string Describe(const RValue& value) {
 }
 
 // Lua prints its own time (os.clock around the work) and its result.
-bool RunLua(const std::string& path, double* seconds, std::string* result) {
+bool RunLuaOnce(const std::string& path, double* seconds, std::string* result) {
     std::string command = "lua5.4 '" + path + "'";
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) return false;
@@ -104,6 +126,47 @@ bool RunLua(const std::string& path, double* seconds, std::string* result) {
     *result = end;
     if (!result->empty() && result->back() == '\n') result->pop_back();
     return end != line;
+}
+
+// The least time of kRuns runs of the Lua program.
+bool RunLua(const std::string& path, double* seconds, std::string* result) {
+    for (int run = 0; run < kRuns; ++run) {
+        double time = 0;
+        if (!RunLuaOnce(path, &time, result)) return false;
+        if (run == 0 || time < *seconds) *seconds = time;
+    }
+    return true;
+}
+
+// A full collection, as a game's frame ends with once its scripts have
+// run (the benchmark runs headless, where the collector stays off).
+void CollectGarbage() {
+    g_Headless = false;
+    GC_Collect();
+    g_Headless = true;
+}
+
+// Runs a benchmark script kRuns times, the garbage of each run collected
+// after it: the least processor time, and the last run's result.
+bool RunOurs(int32_t id, CInstance* self, CInstance* other, double* seconds, std::string* result) {
+    for (int run = 0; run < kRuns; ++run) {
+        RValue value;
+        RValue_InitUndefined(&value);
+        double start = ProcessorSeconds();
+        bool ran = false;
+        try {
+            ran = Script_Run(id, self, other, 0, &value, nullptr);
+        } catch (const ZZQXNException& exception) {
+            VM_ReportUnhandledException(exception);
+        }
+        double time = ProcessorSeconds() - start;
+        *result = Describe(value);
+        RValue_Free(&value);
+        CollectGarbage();
+        if (!ran) return false;
+        if (run == 0 || time < *seconds) *seconds = time;
+    }
+    return true;
 }
 
 // 1,000,000 structs of three members kept in an array: the bytes each holds
@@ -142,25 +205,24 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench_vm: cannot load %s/bench.game\n", directory.c_str());
         return 1;
     }
-    // Two instances of the game's only object, for the instance code.
+    // Two instances of the game's only object, for the instance code; no
+    // room holds them, so they are roots of the collections between runs.
     CInstance* self = Instance_Create(100001, 0, true, 0, 0);
     CInstance* other = Instance_Create(100002, 0, true, 0, 0);
+    GCTempRoot selfRoot(ObjectOf(self));
+    GCTempRoot otherRoot(ObjectOf(other));
     std::printf("%-50s %10s %10s %8s\n", "program", "ours (s)", "Lua (s)", "ratio");
     double logSum = 0;
     int counted = 0;
     for (const Program& program : kPrograms) {
         if (argc > 2 && std::strcmp(argv[2], program.script) != 0) continue;
         int32_t id = Script_FindIdByName(program.script);
-        RValue result;
-        RValue_InitUndefined(&result);
         auto* global = reinterpret_cast<CInstance*>(GlobalObject);
         CInstance* runSelf = program.instanceCode ? self : global;
         CInstance* runOther = program.instanceCode ? other : global;
-        double start = ProcessorSeconds();
-        bool ran = Script_Run(id, runSelf, runOther, 0, &result, nullptr);
-        double ours = ProcessorSeconds() - start;
-        std::string ourResult = Describe(result);
-        RValue_Free(&result);
+        double ours = 0;
+        std::string ourResult;
+        bool ran = RunOurs(id, runSelf, runOther, &ours, &ourResult);
         double lua = 0;
         std::string luaResult;
         if (!ran || !RunLua(directory + "/" + program.lua, &lua, &luaResult)) {

@@ -348,6 +348,26 @@ TEST(WriteBarrier, OlderContainerRemembersTheYoungerValue) {
     ZZObjectBase::PurgeFreeLists();
 }
 
+// A code unit's shared locals object is a root of every collection and
+// empty whenever one runs: what code stores into it is remembered nowhere.
+TEST(WriteBarrier, SharedLocalsObjectRemembersNothing) {
+    GC_SetCurrentGeneration(GC_LOAD_GENERATION);
+    ZZObjectBase* locals = NewStruct();
+    locals->flags |= OBJFLAG_LOCALS_HOME;
+    GC_SetCurrentGeneration(0);
+    ZZObjectBase* young = NewStruct();
+
+    locals->AddObject("p", young);
+    for (int g = 0; g < 4; ++g) {
+        EXPECT_FALSE(GC_Generation(g)->remembered->Contains(young)) << g;
+        EXPECT_FALSE(GC_Generation(g)->remembered->Contains(locals)) << g;
+    }
+    EXPECT_FALSE(young->flags & OBJFLAG_REMEMBERED);
+    ZZObjectBase::Release(locals);
+    ZZObjectBase::Release(young);
+    ZZObjectBase::PurgeFreeLists();
+}
+
 TEST(WriteBarrier, ValueCopiesUseTheTopTemporaryRootAsContainer) {
     GC_SetCurrentGeneration(GC_LOAD_GENERATION);
     ZZObjectBase* old = NewStruct();
