@@ -34,8 +34,6 @@ void F_AudioEmitterPitch(RValue&, CInstance*, CInstance*, int, RValue*) {}
 void F_AudioEmitterGetPitch(RValue&, CInstance*, CInstance*, int, RValue*) {}
 void F_AudioEmitterSetListenerMask(RValue&, CInstance*, CInstance*, int, RValue*) {}
 void F_AudioEmitterGetListenerMask(RValue&, CInstance*, CInstance*, int, RValue*) {}
-void F_AudioEmitterBus(RValue&, CInstance*, CInstance*, int, RValue*) {}
-void F_AudioEmitterGetBus(RValue&, CInstance*, CInstance*, int, RValue*) {}
 void F_AudioSystem(RValue&, CInstance*, CInstance*, int, RValue*) {}
 void F_AudioSystemIsAvailable(RValue&, CInstance*, CInstance*, int, RValue*) {}
 void F_AudioSystemIsInitialised(RValue&, CInstance*, CInstance*, int, RValue*) {}
@@ -86,17 +84,6 @@ void F_AudioGroupStopAll(RValue&, CInstance*, CInstance*, int, RValue*) {}
 void F_AudioGroupSetGain(RValue&, CInstance*, CInstance*, int, RValue*) {}
 void F_AudioGroupGetGain(RValue&, CInstance*, CInstance*, int, RValue*) {}
 void F_AudioGroupGetAssets(RValue&, CInstance*, CInstance*, int, RValue*) {}
-void F_AudioCreateBufferSound(RValue&, CInstance*, CInstance*, int, RValue*) {}
-void F_AudioFreeBufferSound(RValue&, CInstance*, CInstance*, int, RValue*) {}
-void F_AudioCreatePlayQueue(RValue&, CInstance*, CInstance*, int, RValue*) {}
-void F_AudioQueueSound(RValue&, CInstance*, CInstance*, int, RValue*) {}
-void F_AudioFreePlayQueue(RValue&, CInstance*, CInstance*, int, RValue*) {}
-void F_AudioStartRecording(RValue&, CInstance*, CInstance*, int, RValue*) {}
-void F_AudioStopRecording(RValue&, CInstance*, CInstance*, int, RValue*) {}
-void F_AudioGetRecorderCount(RValue&, CInstance*, CInstance*, int, RValue*) {}
-void F_AudioGetRecorderInfo(RValue&, CInstance*, CInstance*, int, RValue*) {}
-void F_AudioCreateStream(RValue&, CInstance*, CInstance*, int, RValue*) {}
-void F_AudioDestroyStream(RValue&, CInstance*, CInstance*, int, RValue*) {}
 void F_AudioCreateSyncGroup(RValue&, CInstance*, CInstance*, int, RValue*) {}
 void F_AudioDestroySyncGroup(RValue&, CInstance*, CInstance*, int, RValue*) {}
 void F_AudioPlayInSyncGroup(RValue&, CInstance*, CInstance*, int, RValue*) {}
@@ -108,10 +95,6 @@ void F_AudioSyncGroupGetTrackPos(RValue&, CInstance*, CInstance*, int, RValue*) 
 void F_AudioSyncGroupIsPlaying(RValue&, CInstance*, CInstance*, int, RValue*) {}
 void F_AudioSyncGroupIsPaused(RValue&, CInstance*, CInstance*, int, RValue*) {}
 void F_AudioSyncGroupDebug(RValue&, CInstance*, CInstance*, int, RValue*) {}
-void F_AudioBusCreate(RValue&, CInstance*, CInstance*, int, RValue*) {}
-void F_AudioBusGetEmitters(RValue&, CInstance*, CInstance*, int, RValue*) {}
-void F_AudioBusClearEmitters(RValue&, CInstance*, CInstance*, int, RValue*) {}
-void F_AudioEffectCreate(RValue&, CInstance*, CInstance*, int, RValue*) {}
 void F_AudioPlayMusic(RValue&, CInstance*, CInstance*, int, RValue*) {}
 void F_AudioStopMusic(RValue&, CInstance*, CInstance*, int, RValue*) {}
 void F_AudioPauseMusic(RValue&, CInstance*, CInstance*, int, RValue*) {}

@@ -9,3 +9,5 @@ void Http_Shutdown();
 // Queues an async event of that kind (an other-event subtype, 60 to 80)
 // whose async_load is the ds map; the map is destroyed once delivered.
 void Async_PostEvent(int mapIndex, int eventKind);
+// The same with a buffer that is deleted once the event has run.
+void Async_PostEventWithBuffer(int mapIndex, int eventKind, int bufferIndex);
