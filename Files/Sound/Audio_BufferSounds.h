@@ -29,8 +29,3 @@ int32_t Audio_StopRecording(int32_t recording);
 int32_t Audio_GetRecorderCount();
 // A new ds map describing the recorder, or -1.
 int32_t Audio_GetRecorderInfo(int32_t recorder);
-// True when the runner runs as a live wallpaper (-wallpaper).
-bool Audio_IsWallpaper();
-// Streams whose file has been found; a stream is in the set from its creation.
-void Audio_MarkStreamFound(int32_t index);
-void Audio_ForgetStreamFound(int32_t index);

@@ -1,7 +1,6 @@
 // The -noaudio and -wallpaper switches as the audio wrappers read them, and
 // the one place an engine result code becomes a log line.
 #include "Files/Base/Console.h"
-#include "Files/Sound/Audio_BufferSounds.h"
 #include "Files/Sound/Audio_Interface.h"
 #include "QuoxelCommandLine.h"
 #include "ZZAL/src/ZZALResult.h"

@@ -1,6 +1,6 @@
 // Stand-ins until the audio engine lands: nothing to start, shut down or
 // report. Delete each line here as its service becomes real.
-#include "Files/Sound/Audio_BufferSounds.h"
+#include "Files/Sound/Audio_Interface.h"
 #include "Files/Sound/Sound.h"
 
 void Audio_Init() {}

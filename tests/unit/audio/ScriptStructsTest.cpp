@@ -11,6 +11,7 @@
 #include "Files/Sound/AudioBusStruct.h"
 #include "Files/Sound/AudioEffectStruct.h"
 #include "Files/Sound/Audio_BusWrappers.h"
+#include "Files/Sound/Audio_EngineReleases.h"
 #include "Files/Sound/Sound.h"
 #include "ZZAL/src/AudioEmitter.h"
 #include "ZZAL/src/Audio_Buses.h"
@@ -21,6 +22,7 @@
 #include <gtest/gtest.h>
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace script_structs_test {
@@ -308,6 +310,29 @@ TEST_F(ScriptStructs, BusBuiltinsAndEmitters) {
     RValue notBus[2] = {Number(index), Number(3)};
     CallBuiltinNamed("audio_emitter_bus", 2, notBus);
     EXPECT_EQ(CallBuiltinNamed("audio_emitter_get_bus", 1, &which).obj, Main());
+}
+
+// The collector frees structs on its own thread: their engine bus and
+// effects are released by the main thread's next round of queue events.
+TEST_F(ScriptStructs, ReleasesFromAnotherThreadWaitForTheMainThread) {
+    AudioBusStruct* bus = Audio_BusCreate();
+    ASSERT_NE(bus, nullptr);
+    const int32_t handle = bus->handle;
+    int32_t effect = -1;
+    const double params[] = {0, 1};
+    ASSERT_EQ(ZZAL_EffectCreate(kGain, params, &effect), 0);
+    std::thread collector([&] {
+        Audio_UnregisterBusStruct(bus);
+        Audio_DeferBusFree(handle);
+        Audio_DeferEffectFree(effect);
+    });
+    collector.join();
+    EXPECT_EQ(Audio_BusStructFromHandle(handle), nullptr) << "unmapped at once";
+    EXPECT_NE(g_AudioMixer->FindBus(handle), nullptr) << "the engine is left alone off the main thread";
+    EXPECT_NE(g_AudioMixer->GetEffect(effect), nullptr);
+    Audio_ProcessQueueEvents();
+    EXPECT_EQ(g_AudioMixer->FindBus(handle), nullptr);
+    EXPECT_EQ(g_AudioMixer->GetEffect(effect), nullptr);
 }
 
 }  // namespace script_structs_test
