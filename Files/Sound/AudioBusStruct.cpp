@@ -25,9 +25,10 @@
 namespace {
 
 ZZObjectBase* s_busPrototype = nullptr;
-// Atomic: the collector's thread may free it once its roots are forgotten.
+// Atomic: the collector's thread reads both when it frees a bus struct (the
+// main one too, once its roots are forgotten).
 std::atomic<AudioBusStruct*> s_mainBus{nullptr};
-int32_t s_engineStart = 0;
+std::atomic<int32_t> s_engineStart{0};
 std::mutex s_mapLock;
 std::unordered_map<int32_t, AudioBusStruct*> s_busMap;
 

@@ -335,4 +335,23 @@ TEST_F(ScriptStructs, ReleasesFromAnotherThreadWaitForTheMainThread) {
     EXPECT_EQ(g_AudioMixer->GetEffect(effect), nullptr);
 }
 
+// A restart makes a new engine whose buses count from 1 again: a struct of
+// the game before it names a bus that is gone, not the new one of its handle.
+TEST_F(ScriptStructs, ABusStructOfAnEarlierStartLeavesTheNewEngineAlone) {
+    AudioBusStruct* before = Audio_BusCreate();
+    ASSERT_NE(before, nullptr);
+    AudioMixer restarted;
+    g_AudioMixer = &restarted;
+    Audio_CreateMainBusStruct();
+    AudioBusStruct* after = Audio_BusCreate();
+    ASSERT_NE(after, nullptr);
+    ASSERT_EQ(after->handle, before->handle);
+    Audio_BusFree(before);
+    EXPECT_NE(restarted.FindBus(after->handle), nullptr);
+    EXPECT_EQ(Audio_BusStructFromHandle(after->handle), after);
+    Write(Main(), "gain", Number(0.5));
+    EXPECT_EQ(Read(Main(), "gain").real, 0.5);
+    g_AudioMixer = &engine.Mixer();
+}
+
 }  // namespace script_structs_test
