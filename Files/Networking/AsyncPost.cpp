@@ -2,6 +2,7 @@
 // the tail of the request list, so the next async pass delivers events in
 // the order they were posted, with the map as async_load (the pass destroys
 // the map once the event has run).
+#include "Files/Buffer/Buffer_Table.h"
 #include "Files/Networking/HttpRequest.h"
 #include "Files/Networking/Networking.h"
 #include "Platform/Mutex.h"
@@ -13,10 +14,18 @@ int DeliverPosted(HTTP_REQ_CONTEXT* request, void*, int32_t* asyncMapIndex);
 // The record carries its event, so a request dropped unsent frees nothing more.
 class PostedEvent : public HTTP_REQ_CONTEXT {
 public:
-    PostedEvent(int32_t map, int32_t kind)
-        : HTTP_REQ_CONTEXT(nullptr, 0, DeliverPosted, nullptr, nullptr, true), m_map(map), m_kind(kind) {}
+    PostedEvent(int32_t map, int32_t kind, int32_t buffer = -1)
+        : HTTP_REQ_CONTEXT(nullptr, 0, DeliverPosted, nullptr, nullptr, true), m_map(map), m_kind(kind),
+          m_buffer(buffer), m_bufferObject(Buffer_Get(buffer)) {}
+    // The attached buffer goes with the record, unless the script freed it
+    // and its slot now holds another buffer.
+    ~PostedEvent() override {
+        if (m_bufferObject && Buffer_Get(m_buffer) == m_bufferObject) Buffer_Free(m_buffer);
+    }
     int32_t m_map;
     int32_t m_kind;
+    int32_t m_buffer;
+    IBuffer* m_bufferObject;
 };
 
 int DeliverPosted(HTTP_REQ_CONTEXT* request, void*, int32_t* asyncMapIndex) {
@@ -27,8 +36,10 @@ int DeliverPosted(HTTP_REQ_CONTEXT* request, void*, int32_t* asyncMapIndex) {
 
 }  // namespace
 
-void Async_PostEvent(int mapIndex, int eventKind) {
-    auto* request = new PostedEvent(mapIndex, eventKind);
+void Async_PostEvent(int mapIndex, int eventKind) { Async_PostEventWithBuffer(mapIndex, eventKind, -1); }
+
+void Async_PostEventWithBuffer(int mapIndex, int eventKind, int bufferIndex) {
+    auto* request = new PostedEvent(mapIndex, eventKind, bufferIndex);
     Mutex* mutex = Http_RequestMutex();
     mutex->Lock();
     request->m_State = HTTP_STATE_DONE;

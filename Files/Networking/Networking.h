@@ -19,3 +19,5 @@ void Http_Get(const char* url, HttpProcessCallback completion, HttpCleanupCallba
               int32_t connectTimeoutMs);
 // The connect time-out downloads start with, in milliseconds.
 int32_t Http_GetConnectTimeout();
+// The same with a buffer that is deleted once the event has run.
+void Async_PostEventWithBuffer(int mapIndex, int eventKind, int bufferIndex);

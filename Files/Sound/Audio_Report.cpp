@@ -1,5 +1,5 @@
-// The -noaudio switch as the audio wrappers read it, and the one place an
-// engine result code becomes a log line.
+// The -noaudio and -wallpaper switches as the audio wrappers read them, and
+// the one place an engine result code becomes a log line.
 #include "Files/Base/Console.h"
 #include "Files/Sound/Audio_Interface.h"
 #include "QuoxelCommandLine.h"
@@ -17,3 +17,5 @@ uint32_t Audio_ReportResult(uint32_t code) {
     }
     return code;
 }
+
+bool Audio_IsWallpaper() { return g_Wallpaper; }

@@ -1,5 +1,6 @@
 // Stand-ins until the audio engine lands: nothing to start, shut down or
 // report. Delete each line here as its service becomes real.
+#include "Files/Sound/Audio_Interface.h"
 #include "Files/Sound/Sound.h"
 
 void Audio_Init() {}
@@ -9,7 +10,6 @@ void Audio_PostSystemStatus() {}
 int32_t Audio_FindSound(const char*) { return -1; }
 const char* Audio_GetSoundName(int32_t) { return nullptr; }
 void Audio_ListSoundIds(std::vector<int32_t>&) {}
-// No bus structs, play queues or recorders yet.
-void Audio_CreateMainBusStruct() {}
-void Audio_ProcessQueueEvents() {}
-void Audio_ProcessRecordedData() {}
+// The set of streams found lives with the play requests.
+void Audio_MarkStreamFound(int32_t) {}
+void Audio_ForgetStreamFound(int32_t) {}

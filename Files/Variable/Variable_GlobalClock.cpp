@@ -11,6 +11,7 @@
 #include "Files/Graphics/Graphics.h"
 #include "Files/Object/Event_Perform.h"
 #include "Files/Run/Run.h"
+#include "Files/Sound/AudioBusStruct.h"
 #include "Files/Sprite/Sprite.h"
 #include "Files/Support/Linux/Timing.h"
 #include "Files/Variable/Variable_BuiltIn.h"
@@ -63,7 +64,15 @@ bool SV_FontPageSize(CInstance*, int32_t, RValue* value) {
     return true;
 }
 // No audio system yet: there is no main bus object.
-bool GV_AudioBusMain(CInstance*, int32_t, RValue* out) { return Undefined(out); }
+// No struct while audio is off (the audio layer never started).
+bool GV_AudioBusMain(CInstance*, int32_t, RValue* out) {
+    AudioBusStruct* bus = Audio_GetMainBusStruct();
+    if (!bus) return Undefined(out);
+    out->obj = bus;
+    out->flags = 0;
+    out->kind = KIND_OBJECT;
+    return true;
+}
 
 }  // namespace
 

@@ -22,6 +22,8 @@ AudioEffect::AudioEffect() : id_(g_nextEffectId.fetch_add(1)) {}
 
 void AudioEffect::SetBypass(double value) { bypass_ = std::clamp(value, 0.0, 1.0) > 0.0; }
 
+void AudioEffect::SetSubEffect(int, std::shared_ptr<AudioEffect>) {}
+
 double AudioEffect_ClampParam(AudioEffectType type, int index, double value) {
     const AudioEffectDescriptor& descriptor = g_AudioEffectDescriptors[static_cast<int>(type)];
     const AudioEffectParam& row = descriptor.params[index];

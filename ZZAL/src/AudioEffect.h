@@ -49,6 +49,9 @@ public:
     virtual void Process(float* buffer, int channels, int frames) = 0;
     // Index 0 is the bypass switch; indices past the type's table are ignored.
     virtual void SetParam(int index, double value) = 0;
+    // Points sub-effect slot `slot` at the effect (or empties it for null);
+    // only an effect made of other effects has slots, the rest ignore it.
+    virtual void SetSubEffect(int slot, std::shared_ptr<AudioEffect> effect);
 
     int32_t GetId() const { return id_; }
     bool IsBypassed() const { return bypass_; }

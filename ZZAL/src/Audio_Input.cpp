@@ -3,6 +3,7 @@
 #include "ZZAL/src/ZZALDevices.h"
 #include "ZZAL/src/ZZALHost.h"
 #include "ZZAL/src/ZZALResult.h"
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <string>
@@ -94,6 +95,14 @@ int32_t ZZAL_InputGetInfo(int32_t deviceIndex, const char** out) {
 int32_t ZZAL_InputGetActiveCount(int32_t* out) {
     if (!out) return ZZAL_SetError(ZZAL_NULL_PARAMETER, "A given parameter was nullptr\n");
     *out = static_cast<int32_t>(g_inputs.inputs.size());
+    return ZZAL_OK;
+}
+
+int32_t ZZAL_InputGetActiveHandles(int32_t* out) {
+    if (!out) return ZZAL_SetError(ZZAL_NULL_PARAMETER, "A given parameter was nullptr\n");
+    int32_t* next = out;
+    for (const auto& entry : g_inputs.inputs) *next++ = entry.first;
+    std::sort(out, next);
     return ZZAL_OK;
 }
 
