@@ -2,13 +2,6 @@
 // report. Delete each line here as its service becomes real.
 #include "Files/Sound/Sound.h"
 
-void Audio_Init() {}
-void Audio_Shutdown() {}
-void Audio_PostSystemStatus() {}
-// No sound assets while audio is off.
-int32_t Audio_FindSound(const char*) { return -1; }
-const char* Audio_GetSoundName(int32_t) { return nullptr; }
-void Audio_ListSoundIds(std::vector<int32_t>&) {}
 // No bus structs, play queues or recorders yet.
 void Audio_CreateMainBusStruct() {}
 void Audio_ProcessQueueEvents() {}
