@@ -85,5 +85,9 @@ void Audio_PostSystemStatus() {
 }
 
 // Not gated by -noaudio: a restart may have switched audio off after an
-// engine was started, and a shut-down engine shuts down again quietly.
-void Audio_Shutdown() { Audio_ReportResult(ZZAL_Shutdown()); }
+// engine was started, and a shut-down engine shuts down again quietly. The
+// group images the shutdown gives back are freed here, as a tick would.
+void Audio_Shutdown() {
+    Audio_ReportResult(ZZAL_Shutdown());
+    FreeReturnedBlocks();
+}
