@@ -18,6 +18,7 @@
 #include "Files/Instance/ObjectPools.h"
 #include "Files/Instance/ZZObjectBase.h"
 #include "Files/Room/Room.h"
+#include "Files/Sound/Sound.h"
 #include "Files/Run/Run.h"
 #include "Files/Support/Linux/Timing.h"
 #include "Files/Support/Support_Sleep.h"
@@ -242,6 +243,7 @@ int Run_Frame() {
         s_frameStart = now;
         CountFrame(now);
         FrameMutexHold hold;
+        Audio_Tick();
         StepDisplayReset();
         GR_BeginScene();
         Run_FrameBody();

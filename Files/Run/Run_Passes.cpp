@@ -15,6 +15,7 @@
 #include "Files/Room/RoomDraw.h"
 #include "Files/Run/Run.h"
 #include "Files/Shader/EffectsManager.h"
+#include "Files/Sound/Sound.h"
 #include "Platform/MemoryManager.h"
 
 namespace {
@@ -126,6 +127,7 @@ void Run_ProcessDeferredChanges() {
     for (int32_t i = 0; i < s_depthChange.items.count; ++i)
         Layer_UpdateInstanceDepth(Run_Room, s_depthChange.items.items[i]);
     s_depthChange.items.count = 0;
+    Audio_PumpStreams();
 }
 
 void Run_Update() {

@@ -29,6 +29,7 @@
 #include "Files/Room/Layer.h"
 #include "Files/Room/Room.h"
 #include "Files/Runner/GameFile.h"
+#include "Files/Sound/Sound.h"
 #include "Files/Run/Run.h"
 #include "Files/Variable/Variable_GameScore.h"
 #include "Linux/LinuxWindow.h"
@@ -298,6 +299,7 @@ void Run_StartGame() {
 }
 
 void Run_EndGame() {
+    Audio_StopAll(true);
     try {
         Run_EndRoom(true);
         g_EffectsManager.Shutdown();

@@ -5,7 +5,6 @@
 #include "ZZAL/src/Audio_Buses.h"
 #include "ZZAL/src/Audio_Main.h"
 #include "ZZAL/src/ZZALResult.h"
-#include <limits>
 
 AudioBusStruct* Audio_BusCreate() {
     if (Audio_IsDisabled()) return nullptr;
@@ -67,18 +66,4 @@ void Audio_EmitterSetBus(int32_t emitter, AudioBusStruct* bus) {
 AudioEffectStruct* Audio_EffectCreate(int32_t type, ZZObjectBase* params) {
     if (Audio_IsDisabled()) return nullptr;
     return AudioEffectStruct_Create(type, params);
-}
-
-double Audio_DecibelsToLinear(double decibels) {
-    if (Audio_IsDisabled()) return 0.0;
-    double linear = 0.0;
-    Audio_ReportResult(ZZAL_DecibelsToLinear(&linear, decibels));
-    return linear;
-}
-
-double Audio_LinearToDecibels(double linear) {
-    if (Audio_IsDisabled()) return -std::numeric_limits<double>::infinity();
-    double decibels = -std::numeric_limits<double>::infinity();
-    Audio_ReportResult(ZZAL_LinearToDecibels(&decibels, linear));
-    return decibels;
 }

@@ -25,7 +25,3 @@ void Audio_EmitterSetBus(int32_t emitter, AudioBusStruct* bus);
 // A new effect struct of the type, its values from the parameter struct
 // (null: the defaults); null when off or for an unknown type.
 AudioEffectStruct* Audio_EffectCreate(int32_t type, ZZObjectBase* params);
-// 0 when off.
-double Audio_DecibelsToLinear(double decibels);
-// Minus infinity when off.
-double Audio_LinearToDecibels(double linear);

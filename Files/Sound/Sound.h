@@ -1,11 +1,17 @@
 #pragma once
 // The audio services that the start-up, the frame loop, the loader and the
-// platform layer call. Their stand-in bodies are in Sound_StandIns.cpp until
-// the audio subsystem provides them.
+// platform layer call.
 #include <cstdint>
 #include <vector>
 
 void Audio_Init();
+// Once per frame, first under the frame mutex: the engine's tick and the
+// async events of what it finished.
+void Audio_Tick();
+// After each pass of the update: refills the engine's streams.
+void Audio_PumpStreams();
+// Stops every voice: at once (game end) or with the short fade of a stop.
+void Audio_StopAll(bool immediate);
 void Audio_Shutdown();
 // Posts the audio system's status as an async system event.
 void Audio_PostSystemStatus();

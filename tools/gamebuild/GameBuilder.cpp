@@ -294,6 +294,11 @@ void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
     if (!ok) throw Error("cannot write " + path);
 }
 
+std::string SideFilePath(const std::string& gamePath, const std::string& name) {
+    const size_t slash = gamePath.rfind('/');
+    return slash == std::string::npos ? name : gamePath.substr(0, slash + 1) + name;
+}
+
 std::string DebugFileName(const std::string& gamePath) {
     size_t dot = gamePath.rfind('.');
     if (dot == std::string::npos) return {};

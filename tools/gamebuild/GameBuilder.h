@@ -136,6 +136,10 @@ public:
     // with the extension ".zzdebug"); their labels count from that file.
     Chunk& NewDebugChunk(const std::string& tag);
     bool HasDebugFile() const { return !m_containers[1].empty(); }
+    // Whole files written beside the game file under their own name (audio
+    // group files); a second file of one name replaces the first.
+    void SetSideFile(const std::string& name, std::vector<uint8_t> bytes) { m_sideFiles[name] = std::move(bytes); }
+    const std::map<std::string, std::vector<uint8_t>>& SideFiles() const { return m_sideFiles; }
 
     LabelId NewLabel();
     // A label known by name across the whole game (created on first use).
@@ -194,6 +198,7 @@ private:
     std::vector<FinishStep> m_finish;
     std::vector<uint32_t> m_chunkStart[2];
     std::vector<uint8_t> m_output[2];
+    std::map<std::string, std::vector<uint8_t>> m_sideFiles;
     bool m_finished = false;
 };
 
@@ -202,5 +207,7 @@ void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes);
 // The debug-information file name of a game file name: everything from the
 // last '.' replaced by ".zzdebug" (empty when the name has no '.').
 std::string DebugFileName(const std::string& gamePath);
+// A side file's path: the name in the game file's directory.
+std::string SideFilePath(const std::string& gamePath, const std::string& name);
 
 } // namespace gamebuild

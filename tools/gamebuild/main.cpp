@@ -1,5 +1,6 @@
 // gamebuild SOURCE -o FILE: writes a game data file (and, when the source has
-// [debug] chunks, its ".zzdebug" file beside it).
+// [debug] chunks, its ".zzdebug" file beside it, and the files of its audio
+// groups).
 // gamebuild --disasm FILE: prints the code of a game file as assembler text.
 #include "tools/gamebuild/SectionRegistry.h"
 #include "tools/gamebuild/asm/Disassembler.h"
@@ -44,6 +45,8 @@ int main(int argc, char** argv) {
             if (debugName.empty()) throw gamebuild::Error("the output name needs an extension for the debug file");
             gamebuild::WriteFile(debugName, game.DebugFileBytes());
         }
+        for (const auto& [name, bytes] : game.SideFiles())
+            gamebuild::WriteFile(gamebuild::SideFilePath(output, name), bytes);
     } catch (const gamebuild::Error& e) {
         std::fprintf(stderr, "gamebuild: %s\n", e.what());
         return 1;

@@ -4,7 +4,8 @@
 # with XTest (xdotool) and reads where it stopped from the position the demo
 # logs once a second, then ends the game with Escape; a second run is ended
 # by closing its window. Both must end with status 0. A third run replays
-# door.frames: through the door to the second room and back.
+# door.frames: through the door to the second room and back. The demo runs
+# silent here (-noaudio); demo_audio_test.sh listens to it.
 # usage: demo_test.sh BUILD_DIR SOURCE_DIR READ_PIXEL CLOSE_WINDOW WINDOW_COMPARE MAKE_FRAMES
 set -uo pipefail
 build="$1" source="$2" read_pixel="$3" close_window="$4" window_compare="$5" make_frames="$6"
@@ -28,7 +29,7 @@ python3 "$here/expected_room1.py" "$source/games/demo" "$work/expected_room1.png
 out="$work/output.log"
 start_demo() {
   : > "$out"
-  timeout -k 2 120 "$work/stage/Quoxel" -headless > "$out" 2>&1 < /dev/null &
+  timeout -k 2 120 "$work/stage/Quoxel" -headless -noaudio > "$out" 2>&1 < /dev/null &
   runner_pid=$!
   for _ in $(seq 600); do
     wid="$(xdotool search --name '^Quoxel Demo$' 2>/dev/null | head -1)"
@@ -105,7 +106,7 @@ finish_demo
 # placed in the first room goes on logging in the second, and after the way
 # back there is still one display (one line a second).
 "$make_frames" "$here/door.frames" "$work/door.bin" || exit 1
-timeout -k 2 120 "$work/stage/Quoxel" -headless -playback "$work/door.bin" > "$out" 2>&1 < /dev/null
+timeout -k 2 120 "$work/stage/Quoxel" -headless -noaudio -playback "$work/door.bin" > "$out" 2>&1 < /dev/null
 status=$?
 [ "$status" = 0 ] || fail "through the door: the demo ended with status $status"
 if ! diff -u "$here/door.expected" <(grep -E '^player x=|^###game_end###' "$out"); then

@@ -1,0 +1,119 @@
+// Audio script benchmark (not a test): 100,000 calls of audio_play_sound +
+// audio_stop_sound, audio_sound_gain and audio_is_playing, each in two
+// shapes, beside the same loop calling an empty built-in, on an engine
+// started on its silent device. As in a game, the calls come in frames: a
+// script loop of 1,000 calls, then the audio tick and the async pass (not
+// timed), 100 times. Each line gives the best of five runs, ns per call, and the ratio
+// to the empty call.
+//
+// usage: bench_audio_script [DIRECTORY]   (the directory of audio_script.game)
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "Files/Code/RValue.h"
+#include "Files/Run/Run.h"
+#include "Files/Script/Script_Main.h"
+#include "Files/Sound/Sound.h"
+#include "Files/Variable/Variable_Global.h"
+#include "bench/support/BenchGame.h"
+
+namespace {
+
+constexpr int kRuns = 5;
+constexpr int kFrames = 100;
+constexpr double kCalls = 100000;  // 1,000 a frame
+
+// A tenth of a second of silence, 16-bit mono at 48000 Hz, beside the source.
+bool WriteClick(const std::string& path) {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) return false;
+    const uint32_t frames = 4800, bytes = frames * 2;
+    auto u32 = [file](uint32_t v) { std::fwrite(&v, 4, 1, file); };
+    std::fwrite("RIFF", 1, 4, file);
+    u32(36 + bytes);
+    std::fwrite("WAVEfmt ", 1, 8, file);
+    u32(16);
+    u32(1 | (1u << 16));
+    u32(48000);
+    u32(96000);
+    u32(2 | (16u << 16));
+    std::fwrite("data", 1, 4, file);
+    u32(bytes);
+    const std::vector<uint8_t> silence(bytes, 0);
+    std::fwrite(silence.data(), 1, silence.size(), file);
+    return std::fclose(file) == 0;
+}
+
+double BestOf(const char* script) {
+    const int32_t id = Script_FindIdByName(script);
+    auto* global = reinterpret_cast<CInstance*>(GlobalObject);
+    double best = -1;
+    for (int run = 0; run < kRuns; ++run) {
+        double seconds = 0;
+        for (int frame = 0; frame < kFrames; ++frame) {
+            RValue result;
+            RValue_InitUndefined(&result);
+            const auto start = std::chrono::steady_clock::now();
+            const bool ran = Script_Run(id, global, global, 0, &result, nullptr);
+            seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            RValue_Free(&result);
+            if (!ran) return -1;
+            // The frame's audio tick posts the ended voices' events; the
+            // async pass delivers them (to no instance) and frees them.
+            Audio_Tick();
+            Run_ProcessAsync();
+        }
+        if (best < 0 || seconds < best) best = seconds;
+    }
+    return best;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string directory = argc > 1 ? argv[1] : QX_BENCH_DIR;
+    // No sound server: the engine runs on its silent device, which keeps time.
+    setenv("PULSE_SERVER", "unix:/nonexistent/quoxel-bench-no-server", 1);
+    setenv("ALSOFT_DRIVERS", "wave", 1);
+    const std::string scratch = "/tmp/quoxel-bench-audio";
+    std::system(("mkdir -p " + scratch).c_str());
+    if (!WriteClick(scratch + "/click.wav") ||
+        std::system(("cp " + directory + "/audio_script.game " + scratch + "/").c_str()) != 0) {
+        std::fprintf(stderr, "bench_audio_script: cannot stage the game in %s\n", scratch.c_str());
+        return 1;
+    }
+    BenchGame_Start();
+    if (!BenchGame_Load("bench_audio_script", scratch + "/audio_script.game")) return 1;
+    Audio_Init();
+    const struct {
+        const char* script;
+        const char* what;
+    } programs[] = {
+        {"bench_empty", "audio_system (asks the engine nothing)"},
+        {"bench_play_stop_literal", "play + stop, literal sound"},
+        {"bench_play_stop_local", "play + stop, sound in a local"},
+        {"bench_gain_literal", "audio_sound_gain, literal sound"},
+        {"bench_gain_local", "audio_sound_gain, instance in a local"},
+        {"bench_is_playing_literal", "audio_is_playing, literal sound"},
+        {"bench_is_playing_local", "audio_is_playing, instance in a local"},
+    };
+    std::printf("%-42s %10s %12s %8s\n", "program", "best (s)", "ns per call", "ratio");
+    double empty = 0;
+    for (const auto& program : programs) {
+        const double seconds = BestOf(program.script);
+        if (seconds < 0) {
+            std::printf("%-42s %10s\n", program.what, "(failed)");
+            std::fflush(stdout);
+            continue;
+        }
+        if (empty == 0) empty = seconds;
+        std::printf("%-42s %10.4f %12.1f %8.2f\n", program.what, seconds, seconds / kCalls * 1e9, seconds / empty);
+        std::fflush(stdout);
+    }
+    Audio_Shutdown();
+    return 0;
+}
