@@ -2,6 +2,7 @@
 #include "ZZAL/src/AudioMixer.h"
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 EQEffect::EQEffect(const double* params, const DeviceFormat&) { SetBypass(params[0]); }
 
@@ -9,15 +10,15 @@ void EQEffect::SetParam(int index, double value) {
     if (index == 0) SetBypass(value);
 }
 
-void EQEffect::SetSubEffect(int index, const std::shared_ptr<AudioEffect>& effect) {
+void EQEffect::SetSubEffect(int index, std::shared_ptr<AudioEffect> effect) {
     if (index < 0 || index >= kBands) return;
     // The output thread reads the slots while it runs the equaliser, under
     // the mixer's lock.
     if (g_AudioMixer) {
         AudioMutexLock hold(g_AudioMixer->Lock());
-        bands_[index] = effect;
+        bands_[index] = std::move(effect);
     } else {
-        bands_[index] = effect;
+        bands_[index] = std::move(effect);
     }
 }
 

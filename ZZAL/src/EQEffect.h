@@ -19,7 +19,7 @@ public:
 
     // Puts the effect (or nothing) in band slot `index`, 0..7; other
     // indices are ignored.
-    void SetSubEffect(int index, const std::shared_ptr<AudioEffect>& effect);
+    void SetSubEffect(int index, std::shared_ptr<AudioEffect> effect) override;
 
 private:
     std::weak_ptr<AudioEffect> bands_[kBands];
