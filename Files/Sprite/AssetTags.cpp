@@ -179,14 +179,14 @@ int32_t TagManager::FindTags(const char** names, int32_t count, bool intern) {
 
 void TagManager::GetAssetIds(const char** names, int32_t count, int32_t kind, std::vector<int32_t>& keys) {
     const int32_t found = FindTags(names, count, false);
-    size_t total = 0;
-    for (int32_t n = 0; n < found; ++n)
-        if (const Postings* p = PostingsOf(names[n], kind)) total += p->keys.size();
-    keys.reserve(keys.size() + total);
     if (found == 1) {
         if (const Postings* p = PostingsOf(names[0], kind)) keys.insert(keys.end(), p->keys.begin(), p->keys.end());
         return;
     }
+    size_t total = 0;
+    for (int32_t n = 0; n < found; ++n)
+        if (const Postings* p = PostingsOf(names[n], kind)) total += p->keys.size();
+    keys.reserve(keys.size() + total);
     std::unordered_set<int32_t> seen;
     seen.reserve(total);
     for (int32_t n = 0; n < found; ++n) {
