@@ -105,6 +105,15 @@ public:
 
     void Grow() { Rebuild(capacity * 2); }
 
+    // Grows the map at once to take `total` entries without growing again
+    // (a map filled with a known number of keys rebuilds once, not at every
+    // doubling); a failed allocation leaves it as it was.
+    void Reserve(int32_t total) {
+        int32_t size = capacity > 0 ? capacity : 1;
+        while (size < (1 << 30) && static_cast<int32_t>(static_cast<float>(size) * 0.6f) < total) size <<= 1;
+        if (size > capacity) Rebuild(size);
+    }
+
     // Rebuilds the map at the smallest power of two that keeps the load at
     // 0.6, never above the present capacity.
     void Shrink() {

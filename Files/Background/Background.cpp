@@ -116,6 +116,7 @@ bool Background_Load(const uint8_t* data, uint32_t size) {
         return false;
     }
     s_count = static_cast<int32_t>(count);
+    AssetNames_Changed();
     for (uint32_t i = 0; i < count; ++i) {
         const uint32_t offset = ReadU32LE(data + 4 + 4ull * i);
         if (offset == 0) continue;

@@ -55,6 +55,7 @@ bool Resize(int32_t capacity) {
 // Appends a slot for a font about to be built; -1 when the table cannot grow.
 int32_t NewSlot() {
     if (s_count == s_capacity && !Resize(s_count + 5)) return -1;
+    AssetNames_Changed();
     return s_count++;
 }
 
@@ -63,6 +64,7 @@ int32_t Commit(int32_t slot, CFontQX* font) {
     if (!font->loaded) {
         delete font;
         --s_count;
+        AssetNames_Changed();
         return -1;
     }
     s_fonts[slot] = font;
@@ -123,6 +125,7 @@ bool Font_Load(uint8_t* data, uint32_t size, uint8_t*) {
     DeleteAll();
     if (!Resize(static_cast<int32_t>(count))) return false;
     s_count = static_cast<int32_t>(count);
+    AssetNames_Changed();
     const bool oldLayout = BytecodeVersion <= 16;
     for (uint32_t i = 0; i < count; ++i) {
         const uint32_t offset = ReadU32LE(data + 4 + 4ull * i);

@@ -1,8 +1,8 @@
 // Assets by name and names by asset, for every kind at once. One hash over
 // the names of every table answers a lookup with a single probe whatever the
 // kind or the number of assets; it is built again when a table reports a
-// change of names or grows, and a hit is checked against the table before
-// it is believed. Kinds whose subsystems keep their own lookup (sounds,
+// change of names or of length, and a hit is checked against the table
+// before it is believed. Kinds whose subsystems keep their own lookup (sounds,
 // sequences, curves, particle systems) are asked directly, in their place.
 #include "Files/Function/AssetLookup.h"
 
@@ -58,7 +58,7 @@ int32_t FindAssetElsewhere(int32_t kind, const char* name) {
     }
 }
 
-// Sum of the table lengths: a table that grew has names the hash lacks.
+// Sum of the table lengths: room for the names when the hash is built.
 int64_t AssetTableLengths() {
     return int64_t{Object_Count()} + Sprite_Count() + Background_Count() + Path_Count() + Font_Count() +
            TimeLine_Count() + Script_Count() + Room_Count() + Shader_Count();
@@ -73,7 +73,7 @@ class AssetNameHash {
 public:
     // The first indexed asset with that name, or kind -1.
     FoundAsset Find(const char* name) {
-        if (built_ != AssetNames_Generation() || lengths_ != AssetTableLengths()) Build();
+        if (map_ == nullptr || built_ != AssetNames_Generation()) Build();
         FoundAsset found = Probe(name);
         if (found.kind >= 0 && !StillNamed(found, name)) {
             Build();
@@ -138,13 +138,11 @@ private:
         AddTable(ASSET_ROOM, Room_Count(), Room_Exists, Room_GetName);
         AddTable(ASSET_SHADER, Shader_Count(), Shader_Exists, Shader_GetName);
         built_ = AssetNames_Generation();
-        lengths_ = AssetTableLengths();
     }
 
     std::unique_ptr<OpenHashMap<const char*, FoundAsset>> map_;
     std::vector<std::unique_ptr<std::string>> names_;  // the keys: copies, so a table may free its names
     uint32_t built_ = 0;
-    int64_t lengths_ = -1;
 };
 
 AssetNameHash& AssetNameIndex() {
@@ -174,7 +172,12 @@ int Asset_GetIndex(const char* name, int* assetKind) {
 const char* Asset_GetName(int32_t index, uint32_t assetKind) {
     const auto present = [](bool exists, const char* name) { return exists ? name : nullptr; };
     switch (assetKind) {
-    case ASSET_OBJECT: return present(Object_Exists(index), Object_GetName(index));
+    case ASSET_OBJECT: {
+        // One lookup: an object without a name reads as Object_GetName gives it.
+        const CObject* object = ObjectMap_Find(index);
+        if (object == nullptr) return nullptr;
+        return object->m_pName != nullptr ? object->m_pName : "<undefined>";
+    }
     case ASSET_SPRITE: return present(Sprite_Exists(index), Sprite_GetName(index));
     case ASSET_SOUND: return Audio_GetSoundName(index);
     case ASSET_ROOM: return present(Room_Exists(index), Room_GetName(index));

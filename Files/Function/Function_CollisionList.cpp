@@ -38,13 +38,25 @@ float HitDistance(const CollisionHit& hit, float x, float y) {
     return distance == distance ? distance : std::numeric_limits<float>::infinity();
 }
 
-void AppendHit(CDS_List* list, const CollisionHit& hit) {
-    RValue ref;
+void InitHitRef(RValue* ref, const CollisionHit& hit) {
     if (hit.instance != nullptr)
-        RValue_InitRef(&ref, REFKIND_INSTANCE, hit.instance->i_id);
+        RValue_InitRef(ref, REFKIND_INSTANCE, hit.instance->i_id);
     else
-        RValue_InitRef(&ref, REFKIND_TILEMAP, hit.tilemapId);
-    list->Add(&ref);
+        RValue_InitRef(ref, REFKIND_TILEMAP, hit.tilemapId);
+}
+
+// The refs of the hits, in the order `at(i)` gives them, appended at once;
+// one at a time (up to what the list can hold) when the list cannot take
+// them all.
+template <typename At>
+void AppendHits(CDS_List* list, size_t count, At at) {
+    const int32_t n = static_cast<int32_t>(count);
+    if (list->AddPlain(n, [&](int32_t i, RValue* slot) { InitHitRef(slot, at(i)); })) return;
+    for (int32_t i = 0; i < n; ++i) {
+        RValue ref;
+        InitHitRef(&ref, at(i));
+        list->Add(&ref);
+    }
 }
 
 }  // namespace
@@ -78,7 +90,7 @@ void CollisionList_Output(const CollisionHits& hits, int32_t destination, bool o
     CDS_List* list = DS_GetList(destination);
     if (list == nullptr) return;
     if (!ordered) {
-        for (const CollisionHit& hit : hits) AppendHit(list, hit);
+        AppendHits(list, hits.size(), [&](int32_t i) -> const CollisionHit& { return hits[static_cast<size_t>(i)]; });
         return;
     }
     struct Ranked {
@@ -90,5 +102,6 @@ void CollisionList_Output(const CollisionHits& hits, int32_t destination, bool o
     for (const CollisionHit& hit : hits) ranked.push_back({&hit, HitDistance(hit, x, y)});
     std::stable_sort(ranked.begin(), ranked.end(),
                      [](const Ranked& a, const Ranked& b) { return a.distance < b.distance; });
-    for (const Ranked& entry : ranked) AppendHit(list, *entry.hit);
+    AppendHits(list, ranked.size(),
+               [&](int32_t i) -> const CollisionHit& { return *ranked[static_cast<size_t>(i)].hit; });
 }

@@ -121,6 +121,7 @@ bool Shader_LoadChunk(uint8_t* data, uint32_t size, uint8_t*) {
         if (s_shaders == nullptr) return true;
     }
     s_count = static_cast<int32_t>(count);
+    AssetNames_Changed();
     for (uint32_t i = 0; i < count; ++i) {
         const uint32_t offset = ReadU32LE(data + 4 + 4ull * i);
         if (offset == 0) continue;

@@ -26,7 +26,10 @@ void Object_TableInsert(CObject* object) {
     if (s_objects == nullptr) Object_InitMap();
     if (s_objects != nullptr) s_objects->Insert(object->m_Index, object);
 }
-void Object_SetCount(int32_t count) { s_objectCount = count; }
+void Object_SetCount(int32_t count) {
+    s_objectCount = count;
+    AssetNames_Changed();
+}
 void Object_SetInternalIndex(int32_t index) { s_internalIndex = index; }
 
 void CObjectInstanceList::Append(CInstance* instance) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <new>
 
+#include "Files/Base/AssetNames.h"
 #include "Files/Path/Path_Class.h"
 #include "Files/Path/Path_Main.h"
 #include "Files/Path/Path_Table.h"
@@ -67,6 +68,7 @@ bool Path_Load(const uint8_t* data, uint32_t size) {
     }
     if (!g_Paths.Reserve(static_cast<int32_t>(slots))) return false;
     g_Paths.count = static_cast<int32_t>(slots);
+    AssetNames_Changed();
     bool whole = true;
     for (uint32_t i = 0; i < slots; ++i) {
         const uint32_t offset = ReadU32LE(data + 4 + 4ull * i);

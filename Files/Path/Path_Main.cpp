@@ -38,6 +38,7 @@ int32_t AppendSlot(CPath* path, int32_t capacity) {
     const int32_t index = g_Paths.count++;
     g_Paths.paths[index] = path;
     g_Paths.names[index] = NewPathName(index);
+    AssetNames_Changed();
     return index;
 }
 

@@ -134,7 +134,11 @@ void Room_Shutdown() {
     Run_DrawnFrameCount = 0;
 }
 
-bool Room_SetDefinitionCount(int32_t count) { return ResizeTable(s_definitions, s_definitionCount, count); }
+bool Room_SetDefinitionCount(int32_t count) {
+    const bool resized = ResizeTable(s_definitions, s_definitionCount, count);
+    AssetNames_Changed();
+    return resized;
+}
 
 void Room_SetDefinition(int32_t index, CRoom* room) {
     if (index < 0 || index >= s_definitionCount) return;

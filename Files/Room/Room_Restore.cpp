@@ -268,6 +268,16 @@ bool Room_ReadSaved(BufferStateStream& s, int32_t roomIndex, SavedRoom* saved) {
 CRoom* Room_RestoreSaved(SavedRoom& saved, bool isCurrent) {
     CRoom* room = saved.room;
     saved.room = nullptr;
+    // The lookups take every element at once instead of doubling their way there.
+    size_t elements = 0;
+    for (const SavedLayer& entry : saved.layers) elements += entry.elements.size();
+    if (isCurrent) {
+        const size_t instances = saved.active.size() + saved.deactive.size();
+        room->m_ElementLookup.Reserve(static_cast<int32_t>(elements + instances));
+        room->m_InstanceElementLookup.Reserve(static_cast<int32_t>(instances));
+    } else {
+        room->m_ElementLookup.Reserve(static_cast<int32_t>(elements));
+    }
     for (SavedLayer& entry : saved.layers) {
         CLayer* layer = entry.layer;
         entry.layer = nullptr;

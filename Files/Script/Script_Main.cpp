@@ -99,6 +99,7 @@ bool Script_LoadChunk(uint8_t* data, uint32_t size, uint8_t*) {
     s_names = static_cast<char**>(MemoryManager::Alloc(sizeof(char*) * (n + 1), "Files/Script/Script_Main.cpp", __LINE__, true));
     if (s_scripts == nullptr || s_names == nullptr) return true;
     s_count = s_capacity = static_cast<int32_t>(n);
+    AssetNames_Changed();
     for (uint32_t i = 0; i < n; ++i) {
         uint32_t offset = ReadU32LE(data + 4 + 4ull * i);
         if (offset == 0) continue;

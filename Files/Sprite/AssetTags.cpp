@@ -27,6 +27,29 @@ ChunkReaderRegistration s_chunk("TAGS", ChunkPass::Main, ReadChunk);
 
 }  // namespace
 
+void AssetTagList::Add(const char* tag) {
+    tags.push_back(tag);
+    carried_.Insert(tag, true);
+}
+
+bool AssetTagList::Remove(const char* tag) {
+    for (size_t i = 0; i < tags.size(); ++i) {
+        if (tags[i] != tag) continue;
+        tags[i] = tags.back();
+        tags.pop_back();
+        carried_.Remove(tag);
+        return true;
+    }
+    return false;
+}
+
+void AssetTagList::Clear() {
+    tags.clear();
+    // An entry of hash 0 is empty: no tombstones to keep.
+    for (int32_t i = 0; i < carried_.capacity; ++i) carried_.entries[i].hash = 0;
+    carried_.count = 0;
+}
+
 TagManager& AssetTags() {
     static TagManager manager;
     return manager;
@@ -89,7 +112,7 @@ bool TagManager::LoadRecords(const uint8_t* data, uint32_t size) {
         for (uint32_t k = 0; k < tagCount; ++k) {
             const char* tag = nullptr;
             if (!GameImage_Text(ReadU32LE(tagOffsets + 4ull * k), &tag) || tag == nullptr) return false;
-            list->tags.push_back(tag);
+            list->Add(tag);
         }
         // A later record of the same asset replaces the earlier one.
         ClearTags(key & 0xFFFFFF, KindOf(key));
@@ -134,11 +157,6 @@ void TagManager::Unpost(const char* tag, int32_t key) {
     }
 }
 
-bool TagManager::Carries(const char* tag, int32_t key) const {
-    const Postings* p = PostingsOf(tag, KindOf(key));
-    return p != nullptr && p->at.count(key) != 0;
-}
-
 int32_t TagManager::FindTags(const char** names, int32_t count, bool intern) {
     int32_t kept = 0;
     for (int32_t i = 0; i < count; ++i) {
@@ -161,12 +179,21 @@ int32_t TagManager::FindTags(const char** names, int32_t count, bool intern) {
 
 void TagManager::GetAssetIds(const char** names, int32_t count, int32_t kind, std::vector<int32_t>& keys) {
     const int32_t found = FindTags(names, count, false);
+    if (found == 1) {
+        if (const Postings* p = PostingsOf(names[0], kind)) keys.insert(keys.end(), p->keys.begin(), p->keys.end());
+        return;
+    }
+    size_t total = 0;
+    for (int32_t n = 0; n < found; ++n)
+        if (const Postings* p = PostingsOf(names[n], kind)) total += p->keys.size();
+    keys.reserve(keys.size() + total);
     std::unordered_set<int32_t> seen;
+    seen.reserve(total);
     for (int32_t n = 0; n < found; ++n) {
         const Postings* p = PostingsOf(names[n], kind);
         if (p == nullptr) continue;
         for (int32_t key : p->keys)
-            if (found == 1 || seen.insert(key).second) keys.push_back(key);
+            if (seen.insert(key).second) keys.push_back(key);
     }
 }
 
@@ -183,7 +210,7 @@ bool TagManager::HasTags(int32_t index, int32_t kind, const char** names, int32_
     if (found == 0) return all;
     if (list->tags.empty()) return false;
     for (int32_t n = 0; n < found; ++n) {
-        const bool has = Carries(names[n], key);
+        const bool has = list->Has(names[n]);
         if (all && !has) return false;
         if (!all && has) return true;
     }
@@ -202,8 +229,8 @@ bool TagManager::AddTags(int32_t index, int32_t kind, const char** names, int32_
     const size_t before = list->tags.size();
     list->tags.reserve(before + static_cast<size_t>(found));
     for (int32_t n = 0; n < found; ++n) {
-        if (Carries(names[n], key)) continue;
-        list->tags.push_back(names[n]);
+        if (list->Has(names[n])) continue;
+        list->Add(names[n]);
         Post(names[n], key);
     }
     return list->tags.size() > before;
@@ -217,15 +244,9 @@ bool TagManager::RemoveTags(int32_t index, int32_t kind, const char** names, int
     const int32_t found = FindTags(names, count, false);
     bool removed = false;
     for (int32_t n = 0; n < found; ++n) {
-        std::vector<const char*>& tags = list->tags;
-        for (size_t i = 0; i < tags.size(); ++i) {
-            if (tags[i] != names[n]) continue;
-            tags[i] = tags.back();
-            tags.pop_back();
-            Unpost(names[n], key);
-            removed = true;
-            break;
-        }
+        if (!list->Remove(names[n])) continue;
+        Unpost(names[n], key);
+        removed = true;
     }
     return removed;
 }
@@ -236,6 +257,6 @@ bool TagManager::ClearTags(int32_t index, int32_t kind) {
     AssetTagList* list = ListOf(key);
     if (list == nullptr) return false;
     for (const char* tag : list->tags) Unpost(tag, key);
-    list->tags.clear();
+    list->Clear();
     return true;
 }

@@ -17,8 +17,24 @@ inline int32_t AssetTags_Key(int32_t index, int32_t kind) {
     return static_cast<int32_t>((static_cast<uint32_t>(kind) << 24) | (static_cast<uint32_t>(index) & 0xFFFFFFu));
 }
 
-struct AssetTagList {
+// One asset's tags, with a set of them beside the list, so that testing
+// one costs the same however many the asset carries.
+class AssetTagList {
+public:
     std::vector<const char*> tags;  // canonical pointers, in the order given
+
+    // Whether the tag was added and not removed since.
+    bool Has(const char* tag) const { return carried_.Find(tag) >= 0; }
+    // Appends the tag, which the list may already hold (a chunk's record
+    // can name one twice).
+    void Add(const char* tag);
+    // Takes the first copy of the tag out of the list (the last tag moves
+    // into its place) and the tag out of the set; false when the list lacks it.
+    bool Remove(const char* tag);
+    void Clear();
+
+private:
+    OpenHashMap<const void*, bool> carried_;
 };
 
 class TagManager {
@@ -67,7 +83,6 @@ private:
     AssetTagList* ListOf(int32_t key) const;
     void Post(const char* tag, int32_t key);
     void Unpost(const char* tag, int32_t key);
-    bool Carries(const char* tag, int32_t key) const;
     const Postings* PostingsOf(const char* tag, int32_t kind) const;
     bool LoadRecords(const uint8_t* data, uint32_t size);
 

@@ -51,6 +51,7 @@ bool Grow(int32_t count) {
     s_names = names;
     for (int32_t i = s_count; i < count; ++i) s_sprites[i] = nullptr, s_names[i] = nullptr;
     s_count = count;
+    AssetNames_Changed();
     return true;
 }
 
@@ -112,6 +113,7 @@ bool Sprite_Delete(int32_t index) {
 void Sprite_GiveUpNew(int32_t index) {
     if (!Sprite_Delete(index) || index != s_count - 1) return;
     s_count = index;
+    AssetNames_Changed();
 }
 
 bool Sprite_Resize(int32_t count) {

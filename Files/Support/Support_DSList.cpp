@@ -42,6 +42,16 @@ void CDS_List::Add(const RValue* value) {
     ++count;
 }
 
+RValue* CDS_List::GrowBy(int32_t n) {
+    const int64_t last = int64_t{count} + n - 1;
+    const int64_t step = capacity >> 3 > 16 ? capacity >> 3 : 16;
+    const int64_t wanted = last + step < kMaxListCount + 1 ? last + step : kMaxListCount + 1;
+    if (!Reserve(last, static_cast<int32_t>(wanted))) return nullptr;
+    RValue* first = &items[count];
+    count += n;
+    return first;
+}
+
 void CDS_List::Insert(int32_t index, const RValue* value) {
     if (index < 0 || index > count) return;
     if (!Reserve(count, count + 16)) return;

@@ -22,6 +22,18 @@ public:
     CDS_List& operator=(const CDS_List&) = delete;
 
     void Add(const RValue* value);
+    // Appends n values that hold nothing counted or collected (numbers,
+    // handles) with room made once: fill(i, slot) writes the i-th value
+    // into its slot. False, with nothing added, when the list cannot grow
+    // by n.
+    template <typename Fill>
+    bool AddPlain(int32_t n, Fill fill) {
+        if (n <= 0) return true;
+        RValue* slots = GrowBy(n);
+        if (slots == nullptr) return false;
+        for (int32_t i = 0; i < n; ++i) fill(i, &slots[i]);
+        return true;
+    }
     // Nothing when index is outside 0 .. count.
     void Insert(int32_t index, const RValue* value);
     // Stores at index, growing the list when index is at or past the end; a
@@ -49,6 +61,9 @@ public:
 
 private:
     bool Reserve(int64_t needed, int32_t newCapacity);
+    // Counts n more entries (dead slots, the real 0) and answers the first;
+    // null when the list cannot hold them.
+    RValue* GrowBy(int32_t n);
 };
 
 // The sign the list and grid sorts multiply comparisons by (1 or -1).

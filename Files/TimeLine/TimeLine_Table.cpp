@@ -105,6 +105,7 @@ int32_t TimeLine_Add() {
     slot.name = MemoryManager_StrDup(name);
     slot.ownsName = true;
     s_timelineSlots.push_back(slot);
+    AssetNames_Changed();
     return index;
 }
 

@@ -21,6 +21,8 @@
 
 #include "bench/support/BenchGame.h"
 #include "Files/Base/Console.h"
+#include "Files/Code/GCCollector.h"
+#include "Files/Option/Options.h"
 #include "Files/Code/RValue.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Variable/Variable_Global.h"
@@ -155,6 +157,12 @@ int main(int argc, char** argv) {
                 seconds[i] = 1;
                 continue;
             }
+            // The arrays a program made are collected before the next one
+            // runs, as a game's frames would collect them (a collection does
+            // nothing while headless), so that each round reuses their memory.
+            g_Headless = false;
+            GC_Collect();
+            g_Headless = true;
             const double time = RunOnce(programs[i].script);
             if (time < 0) {
                 std::printf("%s failed\n", programs[i].what);

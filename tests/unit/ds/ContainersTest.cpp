@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "DsTestSupport.h"
+#include "Files/Code/RefKind.h"
 #include "Files/Code/SharedString.h"
 #include "Files/Support/Support_Random.h"
 
@@ -38,6 +39,31 @@ TEST_F(ContainersTest, ListGrowsBySixteenThenAnEighth) {
         if (capacities.empty() || capacities.back() != list.capacity) capacities.push_back(list.capacity);
     }
     EXPECT_EQ(capacities, (std::vector<int32_t>{16, 32, 48, 64, 80, 96, 112, 128, 144, 162, 182, 204}));
+}
+
+// Values appended at once follow the entries already there, in order,
+// across the list's growth; appending none changes nothing.
+TEST_F(ContainersTest, ListAddPlainAppendsAfterTheEntries) {
+    CDS_List list;
+    for (int i = 0; i < 20; ++i) {
+        const RValue v = Real(i);
+        list.Add(&v);
+    }
+    EXPECT_TRUE(list.AddPlain(0, [](int32_t, RValue*) { FAIL() << "nothing to write"; }));
+    EXPECT_EQ(list.Size(), 20);
+    EXPECT_TRUE(list.AddPlain(50, [](int32_t i, RValue* slot) { RValue_InitRef(slot, REFKIND_INSTANCE, 100000 + i); }));
+    ASSERT_EQ(list.Size(), 70);
+    EXPECT_GE(list.capacity, 70);
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(Show(list.items[i]), std::to_string(i)) << i;
+    for (int i = 0; i < 50; ++i) {
+        const RValue& entry = list.items[20 + i];
+        ASSERT_EQ(entry.kind, static_cast<uint32_t>(KIND_REF)) << i;
+        EXPECT_EQ(RValue_RefKindOf(&entry), static_cast<uint32_t>(REFKIND_INSTANCE));
+        EXPECT_EQ(RValue_RefIndexOf(&entry), 100000 + i);
+    }
+    const RValue last = Real(7);
+    list.Add(&last);
+    EXPECT_EQ(Show(list.items[70]), "7");
 }
 
 TEST_F(ContainersTest, ListPositions) {

@@ -132,6 +132,29 @@ TEST(OpenHashMapTest, ShrinkFitsTheCount) {
     }
 }
 
+// Reserve makes room once: the keys asked for go in without a rebuild, keys
+// already held stay, and a smaller reservation changes nothing. Clustered
+// keys make sure the rebuild keeps every entry reachable.
+TEST(OpenHashMapTest, ReserveTakesTheKeysWithoutGrowingAgain) {
+    for (int32_t total : {1, 5, 6, 100, 1000}) {
+        OpenHashMap<int32_t, int32_t, ClusterTraits> map;
+        for (int32_t key = 0; key < 3; ++key) map.Insert(key * 300, key);
+        map.Reserve(total + 3);
+        const int32_t reserved = map.capacity;
+        map.Reserve(1);
+        EXPECT_EQ(map.capacity, reserved) << total;
+        for (int32_t key = 3; key < total + 3; ++key) map.Insert(key * 300, key);
+        EXPECT_EQ(map.capacity, reserved) << total;
+        EXPECT_EQ(map.count, total + 3);
+        for (int32_t key = 0; key < total + 3; ++key) {
+            const int32_t at = map.Find(key * 300);
+            ASSERT_GE(at, 0) << key;
+            EXPECT_EQ(map.entries[at].value, key);
+        }
+        ExpectNoHoles(map);
+    }
+}
+
 TEST(OpenHashMapTest, KeysWhoseHashMasksToZeroAreKept) {
     OpenHashMap<int32_t, int32_t, SlotIdHashTraits> members;
     for (int32_t key : {-1, 0x7FFFFFFF, 0, 100000}) members.Insert(key, key / 2);

@@ -1,0 +1,80 @@
+// An asset's tags as scripts change and test them: whatever how many tags
+// the asset carries, a tag added is found, a tag removed is not, the others
+// stay, and clearing leaves none (also for the tag queries by tag).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Files/Sprite/AssetTags.h"
+
+namespace {
+
+constexpr int32_t kTaggedKind = 1;
+
+class AssetTagListTest : public ::testing::Test {
+protected:
+    void SetUp() override { AssetTags().Clear(); }
+    void TearDown() override { AssetTags().Clear(); }
+
+    // Fresh texts each time: the manager compares its own copies.
+    static std::vector<std::string> Names(int32_t first, int32_t count) {
+        std::vector<std::string> names;
+        for (int32_t i = first; i < first + count; ++i) names.push_back("tag" + std::to_string(i));
+        return names;
+    }
+    static bool Has(int32_t index, const std::string& name) {
+        const char* text = name.c_str();
+        return AssetTags().HasTags(index, kTaggedKind, &text, 1, true);
+    }
+    static bool Change(bool add, int32_t index, const std::vector<std::string>& names) {
+        std::vector<const char*> texts;
+        for (const std::string& name : names) texts.push_back(name.c_str());
+        const auto count = static_cast<int32_t>(texts.size());
+        return add ? AssetTags().AddTags(index, kTaggedKind, texts.data(), count)
+                   : AssetTags().RemoveTags(index, kTaggedKind, texts.data(), count);
+    }
+    static size_t Tagged(const std::string& name) {
+        const char* text = name.c_str();
+        std::vector<int32_t> keys;
+        AssetTags().GetAssetIds(&text, 1, kTaggedKind, keys);
+        return keys.size();
+    }
+};
+
+}  // namespace
+
+TEST_F(AssetTagListTest, AddedTagsAreFoundAndRemovedOnesAreNot) {
+    // A few tags, and more than a short list holds.
+    for (int32_t count : {3, 40}) {
+        SCOPED_TRACE(count);
+        AssetTags().Clear();
+        const int32_t asset = 7;
+        ASSERT_TRUE(Change(true, asset, Names(0, count)));
+        EXPECT_FALSE(Change(true, asset, Names(0, 1))) << "a tag the asset carries is not added twice";
+        ASSERT_NE(AssetTags().GetTags(asset, kTaggedKind), nullptr);
+        EXPECT_EQ(AssetTags().GetTags(asset, kTaggedKind)->tags.size(), static_cast<size_t>(count));
+        for (const std::string& name : Names(0, count)) EXPECT_TRUE(Has(asset, name)) << name;
+        EXPECT_FALSE(Has(asset, "tag" + std::to_string(count)));
+
+        ASSERT_TRUE(Change(false, asset, Names(1, 2)));
+        EXPECT_FALSE(Change(false, asset, Names(1, 1))) << "a removed tag is not removed again";
+        EXPECT_TRUE(Has(asset, "tag0"));
+        EXPECT_FALSE(Has(asset, "tag1"));
+        EXPECT_FALSE(Has(asset, "tag2"));
+        for (const std::string& name : Names(3, count - 3)) EXPECT_TRUE(Has(asset, name)) << name;
+        EXPECT_EQ(AssetTags().GetTags(asset, kTaggedKind)->tags.size(), static_cast<size_t>(count - 2));
+        EXPECT_EQ(Tagged("tag1"), 0u);
+        EXPECT_EQ(Tagged("tag0"), 1u);
+
+        ASSERT_TRUE(Change(true, asset, Names(1, 1)));
+        EXPECT_TRUE(Has(asset, "tag1")) << "a tag added again is found again";
+
+        ASSERT_TRUE(AssetTags().ClearTags(asset, kTaggedKind));
+        for (const std::string& name : Names(0, count)) EXPECT_FALSE(Has(asset, name)) << name;
+        EXPECT_EQ(Tagged("tag0"), 0u);
+        ASSERT_TRUE(Change(true, asset, Names(5, 1)));
+        EXPECT_TRUE(Has(asset, "tag5")) << "a cleared asset takes tags again";
+        EXPECT_FALSE(Has(asset, "tag0"));
+    }
+}
