@@ -26,7 +26,6 @@
 #include "Files/Code/GCCollector.h"
 #include "Files/Code/RValue.h"
 #include "Files/Code/VM.h"
-#include "Files/Instance/GCWriteBarrier.h"
 #include "Files/Instance/ObjectMemberMap.h"
 #include "Files/Instance/ZZObjectBase.h"
 #include "Platform/GrowDoubling.h"

@@ -6,12 +6,6 @@
 struct RValue;
 class ZZObjectBase;
 
-// An object flag beside those of ZZObjectBase.h, read by the barrier: a
-// code unit's shared locals object, a root of every collection that holds
-// nothing between activations, so what is stored into it while code runs
-// needs no remembered-set entry (see Code_LocalsHome.cpp).
-constexpr uint32_t OBJFLAG_LOCALS_HOME = 0x40u;
-
 // Records, for the collector, that the container now refers to the value.
 void GC_WriteBarrier(ZZObjectBase* container, ZZObjectBase* value);
 // Queues the object an array (its holder), object or accessor value refers to.

@@ -48,6 +48,10 @@ constexpr uint32_t OBJFLAG_DISPOSED = 0x02u;
 constexpr uint32_t OBJFLAG_CONSTRUCTIBLE = 0x04u;
 constexpr uint32_t OBJFLAG_GREY = 0x10u;
 constexpr uint32_t OBJFLAG_REMEMBERED = 0x20u;
+// A code unit's shared locals object: a root of every collection that holds
+// nothing between activations, so what code stores into it needs no
+// remembered-set entry in the write barrier (see Code_LocalsHome.cpp).
+constexpr uint32_t OBJFLAG_LOCALS_HOME = 0x40u;
 
 // Native hooks of the object model.
 using GetOwnPropertyHook = void (*)(ZZObjectBase* object, RValue* out, const char* name);
