@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr int kImageLoadedKind = 60;
 constexpr int32_t kFlagCollision = 1, kFlagRemoveBackground = 2, kFlagSmooth = 4, kFlagExtra = 8;
 
 // What the downloaded image is to be made into: the user data of the GET.

@@ -6,6 +6,9 @@
 class HTTP_REQ_CONTEXT;
 struct SpriteLoadOptions;
 
+// The async event kind that reports a sprite's image loaded (or not).
+constexpr int kImageLoadedKind = 60;
+
 // True for a path beginning "http://" or "https://".
 bool Sprite_IsUrl(const char* path);
 // Starts the download that fills the sprite at index (an empty slot). With

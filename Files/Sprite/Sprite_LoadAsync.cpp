@@ -25,7 +25,6 @@
 
 namespace {
 
-constexpr int kImageLoadedKind = 60;
 constexpr int kAsyncTextureFormat = 6;
 
 void PostLoadFailure(const char* path, int status) {
