@@ -6,12 +6,8 @@
 //   audio_render IN.wav OUT.wav [--pitch P] [--delay-ms D] [--seconds S]
 //                [--position X Y Z] [--listener-along-z] [--non-spatial]
 #include "tests/e2e/audio/FloatWavFile.h"
-#include "ZZAL/src/ALCdevice.h"
-#include "ZZAL/src/AudioClock.h"
+#include "tests/e2e/audio/OfflineDevice.h"
 #include "ZZAL/src/AudioMixer.h"
-#include "ZZAL/src/ZZALCore.h"
-#include "ZZAL/src/ZZALMix.h"
-#include "ZZAL/src/ZZALPanning.h"
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -22,13 +18,6 @@
 #include <vector>
 
 namespace {
-
-constexpr int32_t kRate = 48000;
-constexpr int32_t kBlock = 800;
-constexpr int64_t kBlockNs = 1000000000LL * kBlock / kRate;
-
-int64_t g_nowNs = 1000000000;
-int64_t RenderClock() { return g_nowNs; }
 
 struct Options {
     std::string in, out;
@@ -70,13 +59,7 @@ int main(int argc, char** argv) {
     std::ifstream file(options.in, std::ios::binary);
     std::vector<char> image((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
 
-    AudioClock_SetNowFunction(RenderClock);
-    ALCdevice_struct device;
-    device.format = ZZAL_FORMAT_STEREO_FLOAT32;
-    device.frequency = kRate;
-    zzalSetUpPanning(&device);
-    ALCcontext_struct* context = zzalcCreateContext(&device);
-    zzalcMakeContextCurrent(context);
+    audio_render::OfflineDevice output(options.seconds);
     AudioMixer mixer;
     g_AudioMixer = &mixer;
 
@@ -97,18 +80,14 @@ int main(int argc, char** argv) {
     zzalSourcef(source, ZZAL_PITCH, options.pitch);
     zzalSource3f(source, ZZAL_POSITION, options.position[0], options.position[1], options.position[2]);
 
-    int blocks = static_cast<int>(options.seconds * kRate / kBlock);
-    std::vector<float> rendered(static_cast<size_t>(blocks) * kBlock * 2, 0.0f);
-    for (int b = 0; b < blocks; ++b) {
+    for (int b = 0; b < output.blocks; ++b) {
         if (b == 1) {
             // The play comes from a tick that fell `delay` after the first block.
             zzalSetTickTime(zzalGetLastBlockTime() + static_cast<int64_t>(options.delayMs * 1e6));
             zzalSourcePlay(source);
         }
-        g_nowNs += kBlockNs;
-        zzalMixDevice(&device, rendered.data() + static_cast<size_t>(b) * kBlock * 2, kBlock);
-        zzalAdvanceSources(&device, kBlock);
+        output.MixBlock(b);
     }
     g_AudioMixer = nullptr;
-    return audio_render::WriteFloatWav(options.out, rendered, kRate) ? 0 : 1;
+    return audio_render::WriteFloatWav(options.out, output.rendered, audio_render::kRate) ? 0 : 1;
 }

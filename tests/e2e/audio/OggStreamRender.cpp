@@ -6,29 +6,17 @@
 //
 //   ogg_stream_render IN.ogg OUT.wav [--seconds S]
 #include "tests/e2e/audio/FloatWavFile.h"
-#include "ZZAL/src/ALCdevice.h"
-#include "ZZAL/src/AudioClock.h"
+#include "tests/e2e/audio/OfflineDevice.h"
 #include "ZZAL/src/AudioMixer.h"
 #include "ZZAL/src/OggChannel.h"
-#include "ZZAL/src/ZZALCore.h"
-#include "ZZAL/src/ZZALMix.h"
-#include "ZZAL/src/ZZALPanning.h"
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
-#include <vector>
 
 namespace {
-
-constexpr int32_t kRate = 48000;
-constexpr int32_t kBlock = 800;
-constexpr int64_t kBlockNs = 1000000000LL * kBlock / kRate;
-
-int64_t g_nowNs = 1000000000;
-int64_t RenderClock() { return g_nowNs; }
 
 class RenderOwner : public OggChannelOwner {
 public:
@@ -45,13 +33,7 @@ int main(int argc, char** argv) {
     }
     double seconds = argc >= 5 && std::strcmp(argv[3], "--seconds") == 0 ? std::atof(argv[4]) : 1.5;
 
-    AudioClock_SetNowFunction(RenderClock);
-    ALCdevice_struct device;
-    device.format = ZZAL_FORMAT_STEREO_FLOAT32;
-    device.frequency = kRate;
-    zzalSetUpPanning(&device);
-    ALCcontext_struct* context = zzalcCreateContext(&device);
-    zzalcMakeContextCurrent(context);
+    audio_render::OfflineDevice output(seconds);
     AudioMixer mixer;
     g_AudioMixer = &mixer;
 
@@ -64,7 +46,6 @@ int main(int argc, char** argv) {
     asset.filePath = argv[1];
     asset.streamed = true;
     RenderOwner owner;
-    std::vector<float> rendered;
     {
         SOggChannel channel;
         channel.owner = &owner;
@@ -72,22 +53,18 @@ int main(int argc, char** argv) {
         channel.asset = &asset;
         channel.active = true;
 
-        int blocks = static_cast<int>(seconds * kRate / kBlock);
-        rendered.assign(static_cast<size_t>(blocks) * kBlock * 2, 0.0f);
-        for (int b = 0; b < blocks; ++b) {
+        for (int b = 0; b < output.blocks; ++b) {
             if (b == 1) {
                 zzalSetTickTime(zzalGetLastBlockTime());
                 ogg_open_stream(channel);
             } else if (channel.state.load() != OGG_IDLE) {
                 ogg_update_stream(channel);
             }
-            g_nowNs += kBlockNs;
-            zzalMixDevice(&device, rendered.data() + static_cast<size_t>(b) * kBlock * 2, kBlock);
-            zzalAdvanceSources(&device, kBlock);
+            output.MixBlock(b);
         }
         if (channel.active) fprintf(stderr, "ogg_stream_render: the stream had not ended\n");
         owner.TakeErrors([](const char* text) { fprintf(stderr, "ogg_stream_render: %s", text); });
     }
     g_AudioMixer = nullptr;
-    return audio_render::WriteFloatWav(argv[2], rendered, kRate) ? 0 : 1;
+    return audio_render::WriteFloatWav(argv[2], output.rendered, audio_render::kRate) ? 0 : 1;
 }

@@ -7,16 +7,12 @@
 //   sound_render IN.wav OUT.wav [--seconds S] [--pitch P] [--fade-ms T]
 //                [--at X Y Z]
 #include "tests/e2e/audio/FloatWavFile.h"
-#include "ZZAL/src/ALCdevice.h"
-#include "ZZAL/src/AudioClock.h"
+#include "tests/e2e/audio/OfflineDevice.h"
 #include "ZZAL/src/Audio_Assets.h"
 #include "ZZAL/src/Audio_Groups.h"
 #include "ZZAL/src/Audio_Main.h"
 #include "ZZAL/src/Audio_VoiceControls.h"
 #include "ZZAL/src/Audio_Voices.h"
-#include "ZZAL/src/ZZALCore.h"
-#include "ZZAL/src/ZZALMix.h"
-#include "ZZAL/src/ZZALPanning.h"
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -28,12 +24,8 @@
 
 namespace {
 
-constexpr int32_t kRate = 48000;
-constexpr int32_t kBlock = 800;  // one 60 Hz frame
-constexpr int64_t kBlockNs = 16666667;
-
-int64_t g_nowNs = 1000000000;
-int64_t RenderClock() { return g_nowNs; }
+// The engine ticks at 60 Hz, a block apart.
+constexpr int64_t kTickNs = 16666667;
 
 struct Options {
     std::string in, out;
@@ -78,12 +70,7 @@ int main(int argc, char** argv) {
     std::memcpy(block.data(), &length, 4);
     std::memcpy(block.data() + 4, image.data(), image.size());
 
-    AudioClock_SetNowFunction(RenderClock);
-    ALCdevice_struct device;
-    device.format = ZZAL_FORMAT_STEREO_FLOAT32;
-    device.frequency = kRate;
-    zzalSetUpPanning(&device);
-    zzalcMakeContextCurrent(zzalcCreateContext(&device));
+    audio_render::OfflineDevice output(options.seconds, kTickNs);
     ZZAL_Init();
 
     int32_t group = -1, sound = -1;
@@ -105,12 +92,8 @@ int main(int argc, char** argv) {
         request.falloffMax = 100000.0f;
     }
 
-    int blocks = static_cast<int>(options.seconds * kRate / kBlock);
-    std::vector<float> rendered(static_cast<size_t>(blocks) * kBlock * 2, 0.0f);
-    for (int b = 0; b < blocks; ++b) {
-        g_nowNs += kBlockNs;
-        zzalMixDevice(&device, rendered.data() + static_cast<size_t>(b) * kBlock * 2, kBlock);
-        zzalAdvanceSources(&device, kBlock);
+    for (int b = 0; b < output.blocks; ++b) {
+        output.MixBlock(b);
         ZZAL_Tick();
         if (b != 0) continue;
         int32_t instance = -1;
@@ -123,5 +106,5 @@ int main(int argc, char** argv) {
     }
     zzalcSetContextsDevice(zzalcGetCurrentContext(), nullptr);
     ZZAL_Shutdown();
-    return audio_render::WriteFloatWav(options.out, rendered, kRate) ? 0 : 1;
+    return audio_render::WriteFloatWav(options.out, output.rendered, audio_render::kRate) ? 0 : 1;
 }

@@ -7,32 +7,16 @@
 //
 //   sync_group_render A.ogg B.ogg OUT.wav [--seconds S]
 #include "tests/e2e/audio/FloatWavFile.h"
-#include "ZZAL/src/ALCdevice.h"
-#include "ZZAL/src/AudioClock.h"
+#include "tests/e2e/audio/OfflineDevice.h"
 #include "ZZAL/src/Audio_Assets.h"
 #include "ZZAL/src/Audio_Main.h"
 #include "ZZAL/src/Audio_SyncGroups.h"
 #include "ZZAL/src/OggAudio.h"
-#include "ZZAL/src/ZZALCore.h"
-#include "ZZAL/src/ZZALMix.h"
-#include "ZZAL/src/ZZALPanning.h"
 #include "ZZAL/src/ZZALResult.h"
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
-
-namespace {
-
-constexpr int32_t kRate = 48000;
-constexpr int32_t kBlock = 800;
-constexpr int64_t kBlockNs = 1000000000LL * kBlock / kRate;
-
-int64_t g_nowNs = 1000000000;
-int64_t RenderClock() { return g_nowNs; }
-
-}  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 4) {
@@ -41,12 +25,7 @@ int main(int argc, char** argv) {
     }
     double seconds = argc >= 6 && std::strcmp(argv[4], "--seconds") == 0 ? std::atof(argv[5]) : 1.5;
 
-    AudioClock_SetNowFunction(RenderClock);
-    ALCdevice_struct device;
-    device.format = ZZAL_FORMAT_STEREO_FLOAT32;
-    device.frequency = kRate;
-    zzalSetUpPanning(&device);
-    zzalcMakeContextCurrent(zzalcCreateContext(&device));
+    audio_render::OfflineDevice output(seconds);
     ZZAL_Init();
     ZZAL_EngineSuspend();
 
@@ -64,17 +43,13 @@ int main(int argc, char** argv) {
     }
     COggSyncThread* record = g_OggAudio.SyncGroup(group);
 
-    int blocks = static_cast<int>(seconds * kRate / kBlock);
-    std::vector<float> rendered(static_cast<size_t>(blocks) * kBlock * 2, 0.0f);
-    for (int b = 0; b < blocks; ++b) {
+    for (int b = 0; b < output.blocks; ++b) {
         if (b == 1) {
             zzalSetTickTime(zzalGetLastBlockTime());
             ZZAL_SyncGroupStart(group);
         }
         record->RunPass();
-        g_nowNs += kBlockNs;
-        zzalMixDevice(&device, rendered.data() + static_cast<size_t>(b) * kBlock * 2, kBlock);
-        zzalAdvanceSources(&device, kBlock);
+        output.MixBlock(b);
     }
     bool playing = true;
     ZZAL_SyncGroupIsPlaying(group, &playing);
@@ -83,5 +58,5 @@ int main(int argc, char** argv) {
     ZZAL_SyncGroupDestroy(group);
     zzalcSetContextsDevice(zzalcGetCurrentContext(), nullptr);
     ZZAL_Shutdown();
-    return audio_render::WriteFloatWav(argv[3], rendered, kRate) ? 0 : 1;
+    return audio_render::WriteFloatWav(argv[3], output.rendered, audio_render::kRate) ? 0 : 1;
 }
