@@ -9,18 +9,13 @@
 // the ratio is a write over the empty call.
 //
 // usage: bench_audio_effect_writes [DIRECTORY]   (the directory of audio_effect_writes.game)
-#include <time.h>
-
 #include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "Files/Code/Builtin.h"
-#include "Files/Code/BuiltinCall.h"
 #include "Files/Code/JSObject.h"
 #include "Files/Code/RValue.h"
-#include "Files/Code/SharedString.h"
 #include "Files/Instance/CInstance.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Room/Room.h"
@@ -32,18 +27,13 @@
 #include "Files/Sound/Sound.h"
 #include "ZZAL/src/AudioMixer.h"
 #include "bench/support/BenchGame.h"
+#include "bench/support/BenchTiming.h"
 
 namespace {
 
 constexpr int kRuns = 7;
 constexpr int kWrites = 100000;
 constexpr int32_t kGainEffect = 2;
-
-double CpuNs() {
-    timespec now;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1e9 + static_cast<double>(now.tv_nsec);
-}
 
 RValue ObjectValue(ZZObjectBase* object) {
     RValue v;
@@ -57,17 +47,6 @@ RValue Number(double d) {
     RValue v;
     RValue_InitReal(&v, d);
     return v;
-}
-
-void SetGlobal(const char* name, RValue value) {
-    RValue args[2];
-    RValue_InitString(&args[0], name);
-    args[1] = value;
-    RValue ignored;
-    RValue_InitUndefined(&ignored);
-    Builtin_Call(Builtin_Entry(Builtin_FindId("variable_global_set")), ignored, nullptr, nullptr, 2, args);
-    RValue_Free(&ignored);
-    RValue_Free(&args[0]);
 }
 
 bool RunScript(const char* name, CInstance* self) {
@@ -112,43 +91,37 @@ int main(int argc, char** argv) {
     JS_NewObject(&plain);
     RValue one = Number(1);
     JS_Object_Put(plain.obj, &one, "gain", false);
-    SetGlobal("placed", ObjectValue(placed));
-    SetGlobal("unplaced", ObjectValue(unplaced));
-    SetGlobal("bus", ObjectValue(main));
-    SetGlobal("plain", plain);
-    SetGlobal("count", Number(kWrites));
+    BenchGame_SetGlobal("placed", ObjectValue(placed));
+    BenchGame_SetGlobal("unplaced", ObjectValue(unplaced));
+    BenchGame_SetGlobal("bus", ObjectValue(main));
+    BenchGame_SetGlobal("plain", plain);
+    BenchGame_SetGlobal("count", Number(kWrites));
 
     struct Loop {
         const char* shape;
         const char* script;
-        double best = -1;
     } loops[] = {
         {"effect on two buses", "loop_effect_placed"}, {"effect on no bus", "loop_effect_unplaced"},
         {"main bus struct", "loop_bus"},               {"plain struct", "loop_plain"},
         {"empty built-in call", "loop_empty_call"},
     };
-    // The loops run in turn, one run each at a time, so that a busy spell of
-    // the shared machine touches them alike; each keeps its best run.
-    for (int run = 0; run < kRuns; ++run) {
-        for (Loop& loop : loops) {
-            const double start = CpuNs();
-            if (!RunScript(loop.script, self)) {
-                std::fprintf(stderr, "bench_audio_effect_writes: %s failed\n", loop.script);
-                return 1;
-            }
-            const double ns = (CpuNs() - start) / kWrites;
-            if (loop.best < 0 || ns < loop.best) loop.best = ns;
-        }
+    std::vector<std::function<bool()>> runs;
+    for (const Loop& loop : loops) runs.push_back([&loop, self] { return RunScript(loop.script, self); });
+    const std::vector<double> least = Bench_LeastOfInterleaved(kRuns, runs);
+    if (least.empty()) {
+        std::fprintf(stderr, "bench_audio_effect_writes: a loop's script failed\n");
+        return 1;
     }
     if (placed->engineIds.size() != 2 || placed->paramValues[1] != kWrites - 1) {
         std::fprintf(stderr, "bench_audio_effect_writes: the writes did not reach the effect\n");
         return 1;
     }
-    const double empty = loops[4].best;
+    const double empty = least[4] / kWrites;
     std::printf("CPU ns per script write of .gain, best of %d runs of %d; ratio = write / empty built-in call\n",
                 kRuns, kWrites);
     std::printf("%-22s %10s %8s\n", "shape", "ns", "ratio");
-    for (const Loop& loop : loops) std::printf("%-22s %10.1f %8.2f\n", loop.shape, loop.best, loop.best / empty);
+    for (size_t i = 0; i < least.size(); ++i)
+        std::printf("%-22s %10.1f %8.2f\n", loops[i].shape, least[i] / kWrites, least[i] / kWrites / empty);
     g_AudioMixer = nullptr;
     return 0;
 }

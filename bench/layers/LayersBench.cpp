@@ -9,12 +9,9 @@
 // Times are the thread's CPU time, the best of five runs.
 //
 // usage: bench_layers [DIRECTORY]   (the directory of layers.game)
-#include <time.h>
-
 #include <cstdio>
 #include <string>
 
-#include "Files/Code/Code_Variable.h"
 #include "Files/Code/RValue.h"
 #include "Files/Instance/CInstance.h"
 #include "Files/Room/Layer.h"
@@ -24,6 +21,7 @@
 #include "Files/Variable/Variable_Global.h"
 #include "Platform/MemoryStats.h"
 #include "bench/support/BenchGame.h"
+#include "bench/support/BenchTiming.h"
 
 namespace {
 
@@ -31,18 +29,6 @@ constexpr int kRuns = 5;
 constexpr int kCalls = 1000000;
 constexpr int kLayers = 1000;
 constexpr int kPerKind = 10;
-
-void SetGlobal(const char* name, double value) {
-    RValue* slot = GlobalObject->FindOrAddOwnSlot(Variable_FindOrAddSlotId(name));
-    RValue_Free(slot);
-    RValue_InitReal(slot, value);
-}
-
-double CpuNs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec);
-}
 
 // Best CPU time of the runs of a script, in ns per call; negative when it
 // does not run. `heldBytes` gets the memory manager's growth over one run.
@@ -54,9 +40,9 @@ double BestNsPerCall(const char* script, int64_t* heldBytes) {
         RValue result;
         RValue_InitUndefined(&result);
         const int64_t before = MemoryManager_GetTotalUsed();
-        const double start = CpuNs();
+        const double start = Bench_ThreadCpuNs();
         const bool ran = Script_Run(id, global, global, 0, &result, nullptr);
-        const double took = CpuNs() - start;
+        const double took = Bench_ThreadCpuNs() - start;
         *heldBytes = MemoryManager_GetTotalUsed() - before;
         RValue_Free(&result);
         if (!ran) return -1;
@@ -105,10 +91,10 @@ int main(int argc, char** argv) {
     const int32_t sprites = MakeElements(LAYER_ELEMENT_SPRITE);
     MakeElements(LAYER_ELEMENT_TILE);
     const int32_t texts = MakeElements(LAYER_ELEMENT_TEXT);
-    SetGlobal("sprites", sprites);
-    SetGlobal("texts", texts);
-    SetGlobal("layer", Run_Room->m_pFirstLayer->m_id);
-    SetGlobal("count", kCalls);
+    BenchGame_SetGlobal("sprites", sprites);
+    BenchGame_SetGlobal("texts", texts);
+    BenchGame_SetGlobal("layer", Run_Room->m_pFirstLayer->m_id);
+    BenchGame_SetGlobal("count", kCalls);
 
     const struct {
         const char* what;

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include "Files/Code/Code_Variable.h"
+#include "Files/Code/RValueArray.h"
 #include "Files/Runner/GameFile.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Variable/Variable_BuiltIn.h"
@@ -39,4 +41,9 @@ bool BenchGame_Load(const char* tool, const std::string& source) {
     }
     Variable_Global_Init();
     return Script_Prepare();
+}
+
+void BenchGame_SetGlobal(const char* name, RValue value) {
+    Variable_Global_Set(Variable_FindOrAddSlotId(name), NO_INDEX, &value);
+    RValue_Free(&value);
 }
