@@ -13,7 +13,7 @@
 // (ours with a full collection between them, outside the time).
 //
 // Programs marked as instance code run with self and other two instances of
-// the game's object, as event code does.
+// the game's object in the game's room, as event code does.
 //
 // usage: bench_vm [DIRECTORY [PROGRAM]]   (the directory of bench.game and the
 // .lua files; PROGRAM runs only the script of that name)
@@ -32,7 +32,10 @@
 #include "Files/Code/SharedString.h"
 #include "Files/Code/ZZQXNException.h"
 #include "Files/Instance/CInstance.h"
+#include "Files/Object/Object_Class.h"
 #include "Files/Option/Options.h"
+#include "Files/Room/Room.h"
+#include "Files/Run/Run.h"
 #include "Platform/MemoryStats.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Variable/Variable_Global.h"
@@ -138,11 +141,13 @@ bool RunLua(const std::string& path, double* seconds, std::string* result) {
     return true;
 }
 
-// A full collection, as a game's frame ends with once its scripts have
-// run (the benchmark runs headless, where the collector stays off).
+// A complete collection of every generation a game's collections reach
+// (gc_collect's: what the game file made while it loaded stays until the
+// game ends), as a game's frame ends with once its scripts have run. The
+// benchmark runs headless, where the collector stays off.
 void CollectGarbage() {
     g_Headless = false;
-    GC_Collect();
+    GC_Step(GC_LOAD_GENERATION - 1);
     g_Headless = true;
 }
 
@@ -205,12 +210,18 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench_vm: cannot load %s/bench.game\n", directory.c_str());
         return 1;
     }
-    // Two instances of the game's only object, for the instance code; no
-    // room holds them, so they are roots of the collections between runs.
-    CInstance* self = Instance_Create(100001, 0, true, 0, 0);
-    CInstance* other = Instance_Create(100002, 0, true, 0, 0);
-    GCTempRoot selfRoot(ObjectOf(self));
-    GCTempRoot otherRoot(ObjectOf(other));
+    // The game's room, and in it two instances of bench_thing for the
+    // instance code: the room keeps them alive through the collections
+    // between runs, as it keeps a game's instances.
+    GameRunning = true;
+    Run_StartGame();
+    const int32_t thing = Object_FindByName("bench_thing");
+    if (Run_Room == nullptr || thing < 0) {
+        std::fprintf(stderr, "bench_vm: the benchmark room did not start\n");
+        return 1;
+    }
+    CInstance* self = Run_Room->AddInstance(thing, 0, 0);
+    CInstance* other = Run_Room->AddInstance(thing, 0, 0);
     std::printf("%-50s %10s %10s %8s\n", "program", "ours (s)", "Lua (s)", "ratio");
     double logSum = 0;
     int counted = 0;
