@@ -13,7 +13,9 @@
 // (ours with a full collection between them, outside the time).
 //
 // Programs marked as instance code run with self and other two instances of
-// the game's object in the game's room, as event code does.
+// the game's object in the game's room, as event code does. A program given
+// frames runs that many times, each run ending as a frame ends: the
+// instances it destroyed leave the room and the collector takes its step.
 //
 // usage: bench_vm [DIRECTORY [PROGRAM]]   (the directory of bench.game and the
 // .lua files; PROGRAM runs only the script of that name)
@@ -47,6 +49,7 @@ struct Program {
     const char* lua;
     const char* what;
     bool instanceCode = false;
+    int frames = 1;
 };
 
 const Program kPrograms[] = {
@@ -96,6 +99,7 @@ const Program kPrograms[] = {
     {"bench_foreach", "foreach.lua", "array_foreach of 1M items, three times"},
     {"bench_sort", "sort.lua", "array_sort of 1M items with a comparator"},
     {"bench_map", "map.lua", "array_map of 1M items, three times"},
+    {"bench_instances", "instances.lua", "10,000 instances made and destroyed, 600 frames", false, 600},
 };
 
 // Each side runs this many times; the least processor time counts.
@@ -151,18 +155,34 @@ void CollectGarbage() {
     g_Headless = true;
 }
 
-// Runs a benchmark script kRuns times, the garbage of each run collected
-// after it: the least processor time, and the last run's result.
-bool RunOurs(int32_t id, CInstance* self, CInstance* other, double* seconds, std::string* result) {
+// What the frame loop does once a frame's code has run: the instances it
+// destroyed leave the room, and the collector takes its budgeted step.
+void EndFrame() {
+    Run_Room->RemoveMarkedInstances(false);
+    g_Headless = false;
+    GC_Step(-1);
+    g_Headless = true;
+}
+
+// Runs a benchmark script kRuns times (each run the program's frames, with
+// a frame's end after each), the garbage of each run collected after it:
+// the least processor time, and the last run's result.
+bool RunOurs(const Program& program, int32_t id, CInstance* self, CInstance* other, double* seconds,
+             std::string* result) {
     for (int run = 0; run < kRuns; ++run) {
         RValue value;
         RValue_InitUndefined(&value);
         double start = ProcessorSeconds();
-        bool ran = false;
-        try {
-            ran = Script_Run(id, self, other, 0, &value, nullptr);
-        } catch (const ZZQXNException& exception) {
-            VM_ReportUnhandledException(exception);
+        bool ran = true;
+        for (int frame = 0; frame < program.frames && ran; ++frame) {
+            RValue_Free(&value);
+            ran = false;
+            try {
+                ran = Script_Run(id, self, other, 0, &value, nullptr);
+            } catch (const ZZQXNException& exception) {
+                VM_ReportUnhandledException(exception);
+            }
+            if (program.frames > 1) EndFrame();
         }
         double time = ProcessorSeconds() - start;
         *result = Describe(value);
@@ -233,7 +253,7 @@ int main(int argc, char** argv) {
         CInstance* runOther = program.instanceCode ? other : global;
         double ours = 0;
         std::string ourResult;
-        bool ran = RunOurs(id, runSelf, runOther, &ours, &ourResult);
+        bool ran = RunOurs(program, id, runSelf, runOther, &ours, &ourResult);
         double lua = 0;
         std::string luaResult;
         if (!ran || !RunLua(directory + "/" + program.lua, &lua, &luaResult)) {
