@@ -26,6 +26,7 @@
 #include <string>
 
 #include "bench/support/BenchGame.h"
+#include "Files/Code/Code_Variable.h"
 #include "Files/Code/GCCollector.h"
 #include "Files/Code/GCHooks.h"
 #include "Files/Code/RValue.h"
@@ -195,9 +196,11 @@ bool RunOurs(const Program& program, int32_t id, CInstance* self, CInstance* oth
 }
 
 // 1,000,000 structs of three members kept in an array: the bytes each holds
-// (with its array item), against Lua's. The loop makes no garbage of its
-// own, so the growth of the memory in use is what the structs hold.
-void StructMemory(const std::string& directory) {
+// (with its array item), against Lua's; the lines to print. The loop makes
+// no garbage of its own, so the growth of the memory in use is what the
+// structs hold. Measured before any other program has run, while no freed
+// memory waits to be used again, and let go of afterwards.
+std::string StructMemory(const std::string& directory) {
     int64_t before = MemoryManager_GetTotalUsed();
     RValue result;
     RValue_InitUndefined(&result);
@@ -208,17 +211,23 @@ void StructMemory(const std::string& directory) {
     double count = (result.kind & KIND_MASK) == KIND_NUMBER ? result.real : 0;
     double ourBytes = count > 0 ? double(MemoryManager_GetTotalUsed() - before) / count : 0;
     RValue_Free(&result);
+    if (RValue* kept = GlobalObject->FindOrAddOwnSlot(Variable_FindSlotId("structs"))) RValue_Free(kept);
+    CollectGarbage();
     double lua = 0;
     std::string luaResult;
+    char lines[256];
     if (!ran || count <= 0 || !RunLua(directory + "/structs.lua", &lua, &luaResult)) {
-        std::printf("%-50s %10s\n", "1,000,000 three-member structs", ran ? "(lua5.4 failed)" : "(script failed)");
-        return;
+        std::snprintf(lines, sizeof lines, "%-50s %10s\n", "1,000,000 three-member structs",
+                      ran ? "(lua5.4 failed)" : "(script failed)");
+        return lines;
     }
     double luaCount = 0, luaBytes = 0;
     if (std::sscanf(luaResult.c_str(), "%lf %lf", &luaCount, &luaBytes) != 2 || luaBytes <= 0) luaBytes = 0;
-    std::printf("%-50s %10.3f %10.3f %8.2f   (time)\n", "make 1,000,000 three-member structs", ours, lua, ours / lua);
-    std::printf("%-50s %10.0f %10.0f %8.2f   (bytes per struct)\n", "memory of each live struct", ourBytes, luaBytes,
-                luaBytes > 0 ? ourBytes / luaBytes : 0.0);
+    std::snprintf(lines, sizeof lines,
+                  "%-50s %10.3f %10.3f %8.2f   (time)\n%-50s %10.0f %10.0f %8.2f   (bytes per struct)\n",
+                  "make 1,000,000 three-member structs", ours, lua, ours / lua, "memory of each live struct", ourBytes,
+                  luaBytes, luaBytes > 0 ? ourBytes / luaBytes : 0.0);
+    return lines;
 }
 
 } // namespace
@@ -242,6 +251,8 @@ int main(int argc, char** argv) {
     }
     CInstance* self = Run_Room->AddInstance(thing, 0, 0);
     CInstance* other = Run_Room->AddInstance(thing, 0, 0);
+    const bool measureMemory = argc <= 2 || std::strcmp(argv[2], "bench_structs") == 0;
+    const std::string memory = measureMemory ? StructMemory(directory) : "";
     std::printf("%-50s %10s %10s %8s\n", "program", "ours (s)", "Lua (s)", "ratio");
     double logSum = 0;
     int counted = 0;
@@ -268,6 +279,6 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
     }
     if (counted > 0) std::printf("%-50s %30.2f\n", "geometric mean of the ratios", std::exp(logSum / counted));
-    if (argc <= 2 || std::strcmp(argv[2], "bench_structs") == 0) StructMemory(directory);
+    std::fputs(memory.c_str(), stdout);
     return 0;
 }
