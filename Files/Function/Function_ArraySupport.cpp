@@ -53,8 +53,10 @@ RValueArray* ArrayResult_New(RValue& result) {
 
 bool Callback_Call(CInstance* self, CInstance* other, const RValue* callable, RValue* result, int argc,
                    const RValue* const* args) {
+    // The callee gets copies it may change or release. They live on this
+    // stack, held by no object, so the write barrier is told nothing.
     RValue copies[3];
-    for (int i = 0; i < argc; ++i) RValue_CopyInto(&copies[i], args[i]);
+    for (int i = 0; i < argc; ++i) RValue_CopyIntoUnheld(&copies[i], args[i]);
     RValue_InitUndefined(result);
     struct Release {
         RValue* values;

@@ -30,7 +30,7 @@ inline int32_t ArrayRange_At(const ArrayRange& range, int32_t k) { return range.
 // offsetIndex and offsetIndex + 1 (omitted: 0 and the whole length).
 ArrayRange ArrayRange_FromArgs(int argc, RValue* args, int offsetIndex, int32_t length);
 
-// Calls a script callback with copies of the arguments (the caller's values
+// Calls a script callback with copies of at most three arguments (the caller's values
 // are not consumed) and the calling built-in's self and other; the result
 // (treated as empty) receives its value. False once the call has thrown.
 bool Callback_Call(CInstance* self, CInstance* other, const RValue* callable, RValue* result, int argc,

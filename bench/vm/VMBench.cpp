@@ -13,7 +13,9 @@
 // (ours with a full collection between them, outside the time).
 //
 // Programs marked as instance code run with self and other two instances of
-// the game's object, as event code does.
+// the game's object in the game's room, as event code does. A program given
+// frames runs that many times, each run ending as a frame ends: the
+// instances it destroyed leave the room and the collector takes its step.
 //
 // usage: bench_vm [DIRECTORY [PROGRAM]]   (the directory of bench.game and the
 // .lua files; PROGRAM runs only the script of that name)
@@ -24,6 +26,7 @@
 #include <string>
 
 #include "bench/support/BenchGame.h"
+#include "Files/Code/Code_Variable.h"
 #include "Files/Code/GCCollector.h"
 #include "Files/Code/GCHooks.h"
 #include "Files/Code/RValue.h"
@@ -32,7 +35,10 @@
 #include "Files/Code/SharedString.h"
 #include "Files/Code/ZZQXNException.h"
 #include "Files/Instance/CInstance.h"
+#include "Files/Object/Object_Class.h"
 #include "Files/Option/Options.h"
+#include "Files/Room/Room.h"
+#include "Files/Run/Run.h"
 #include "Platform/MemoryStats.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Variable/Variable_Global.h"
@@ -44,6 +50,7 @@ struct Program {
     const char* lua;
     const char* what;
     bool instanceCode = false;
+    int frames = 1;
 };
 
 const Program kPrograms[] = {
@@ -93,6 +100,7 @@ const Program kPrograms[] = {
     {"bench_foreach", "foreach.lua", "array_foreach of 1M items, three times"},
     {"bench_sort", "sort.lua", "array_sort of 1M items with a comparator"},
     {"bench_map", "map.lua", "array_map of 1M items, three times"},
+    {"bench_instances", "instances.lua", "10,000 instances made and destroyed, 600 frames", false, 600},
 };
 
 // Each side runs this many times; the least processor time counts.
@@ -138,26 +146,44 @@ bool RunLua(const std::string& path, double* seconds, std::string* result) {
     return true;
 }
 
-// A full collection, as a game's frame ends with once its scripts have
-// run (the benchmark runs headless, where the collector stays off).
+// A complete collection of every generation a game's collections reach
+// (gc_collect's: what the game file made while it loaded stays until the
+// game ends), as a game's frame ends with once its scripts have run. The
+// benchmark runs headless, where the collector stays off.
 void CollectGarbage() {
     g_Headless = false;
-    GC_Collect();
+    GC_Step(GC_LOAD_GENERATION - 1);
     g_Headless = true;
 }
 
-// Runs a benchmark script kRuns times, the garbage of each run collected
-// after it: the least processor time, and the last run's result.
-bool RunOurs(int32_t id, CInstance* self, CInstance* other, double* seconds, std::string* result) {
+// What the frame loop does once a frame's code has run: the instances it
+// destroyed leave the room, and the collector takes its budgeted step.
+void EndFrame() {
+    Run_Room->RemoveMarkedInstances(false);
+    g_Headless = false;
+    GC_Step(-1);
+    g_Headless = true;
+}
+
+// Runs a benchmark script kRuns times (each run the program's frames, with
+// a frame's end after each), the garbage of each run collected after it:
+// the least processor time, and the last run's result.
+bool RunOurs(const Program& program, int32_t id, CInstance* self, CInstance* other, double* seconds,
+             std::string* result) {
     for (int run = 0; run < kRuns; ++run) {
         RValue value;
         RValue_InitUndefined(&value);
         double start = ProcessorSeconds();
-        bool ran = false;
-        try {
-            ran = Script_Run(id, self, other, 0, &value, nullptr);
-        } catch (const ZZQXNException& exception) {
-            VM_ReportUnhandledException(exception);
+        bool ran = true;
+        for (int frame = 0; frame < program.frames && ran; ++frame) {
+            RValue_Free(&value);
+            ran = false;
+            try {
+                ran = Script_Run(id, self, other, 0, &value, nullptr);
+            } catch (const ZZQXNException& exception) {
+                VM_ReportUnhandledException(exception);
+            }
+            if (program.frames > 1) EndFrame();
         }
         double time = ProcessorSeconds() - start;
         *result = Describe(value);
@@ -170,9 +196,11 @@ bool RunOurs(int32_t id, CInstance* self, CInstance* other, double* seconds, std
 }
 
 // 1,000,000 structs of three members kept in an array: the bytes each holds
-// (with its array item), against Lua's. The loop makes no garbage of its
-// own, so the growth of the memory in use is what the structs hold.
-void StructMemory(const std::string& directory) {
+// (with its array item), against Lua's; the lines to print. The loop makes
+// no garbage of its own, so the growth of the memory in use is what the
+// structs hold. Measured before any other program has run, while no freed
+// memory waits to be used again, and let go of afterwards.
+std::string StructMemory(const std::string& directory) {
     int64_t before = MemoryManager_GetTotalUsed();
     RValue result;
     RValue_InitUndefined(&result);
@@ -183,17 +211,23 @@ void StructMemory(const std::string& directory) {
     double count = (result.kind & KIND_MASK) == KIND_NUMBER ? result.real : 0;
     double ourBytes = count > 0 ? double(MemoryManager_GetTotalUsed() - before) / count : 0;
     RValue_Free(&result);
+    if (RValue* kept = GlobalObject->FindOrAddOwnSlot(Variable_FindSlotId("structs"))) RValue_Free(kept);
+    CollectGarbage();
     double lua = 0;
     std::string luaResult;
+    char lines[256];
     if (!ran || count <= 0 || !RunLua(directory + "/structs.lua", &lua, &luaResult)) {
-        std::printf("%-50s %10s\n", "1,000,000 three-member structs", ran ? "(lua5.4 failed)" : "(script failed)");
-        return;
+        std::snprintf(lines, sizeof lines, "%-50s %10s\n", "1,000,000 three-member structs",
+                      ran ? "(lua5.4 failed)" : "(script failed)");
+        return lines;
     }
     double luaCount = 0, luaBytes = 0;
     if (std::sscanf(luaResult.c_str(), "%lf %lf", &luaCount, &luaBytes) != 2 || luaBytes <= 0) luaBytes = 0;
-    std::printf("%-50s %10.3f %10.3f %8.2f   (time)\n", "make 1,000,000 three-member structs", ours, lua, ours / lua);
-    std::printf("%-50s %10.0f %10.0f %8.2f   (bytes per struct)\n", "memory of each live struct", ourBytes, luaBytes,
-                luaBytes > 0 ? ourBytes / luaBytes : 0.0);
+    std::snprintf(lines, sizeof lines,
+                  "%-50s %10.3f %10.3f %8.2f   (time)\n%-50s %10.0f %10.0f %8.2f   (bytes per struct)\n",
+                  "make 1,000,000 three-member structs", ours, lua, ours / lua, "memory of each live struct", ourBytes,
+                  luaBytes, luaBytes > 0 ? ourBytes / luaBytes : 0.0);
+    return lines;
 }
 
 } // namespace
@@ -205,12 +239,20 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench_vm: cannot load %s/bench.game\n", directory.c_str());
         return 1;
     }
-    // Two instances of the game's only object, for the instance code; no
-    // room holds them, so they are roots of the collections between runs.
-    CInstance* self = Instance_Create(100001, 0, true, 0, 0);
-    CInstance* other = Instance_Create(100002, 0, true, 0, 0);
-    GCTempRoot selfRoot(ObjectOf(self));
-    GCTempRoot otherRoot(ObjectOf(other));
+    // The game's room, and in it two instances of bench_thing for the
+    // instance code: the room keeps them alive through the collections
+    // between runs, as it keeps a game's instances.
+    GameRunning = true;
+    Run_StartGame();
+    const int32_t thing = Object_FindByName("bench_thing");
+    if (Run_Room == nullptr || thing < 0) {
+        std::fprintf(stderr, "bench_vm: the benchmark room did not start\n");
+        return 1;
+    }
+    CInstance* self = Run_Room->AddInstance(thing, 0, 0);
+    CInstance* other = Run_Room->AddInstance(thing, 0, 0);
+    const bool measureMemory = argc <= 2 || std::strcmp(argv[2], "bench_structs") == 0;
+    const std::string memory = measureMemory ? StructMemory(directory) : "";
     std::printf("%-50s %10s %10s %8s\n", "program", "ours (s)", "Lua (s)", "ratio");
     double logSum = 0;
     int counted = 0;
@@ -222,7 +264,7 @@ int main(int argc, char** argv) {
         CInstance* runOther = program.instanceCode ? other : global;
         double ours = 0;
         std::string ourResult;
-        bool ran = RunOurs(id, runSelf, runOther, &ours, &ourResult);
+        bool ran = RunOurs(program, id, runSelf, runOther, &ours, &ourResult);
         double lua = 0;
         std::string luaResult;
         if (!ran || !RunLua(directory + "/" + program.lua, &lua, &luaResult)) {
@@ -237,6 +279,6 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
     }
     if (counted > 0) std::printf("%-50s %30.2f\n", "geometric mean of the ratios", std::exp(logSum / counted));
-    if (argc <= 2 || std::strcmp(argv[2], "bench_structs") == 0) StructMemory(directory);
+    std::fputs(memory.c_str(), stdout);
     return 0;
 }
