@@ -195,7 +195,7 @@ int main(int argc, char** argv) {
     }
     Display* display = XOpenDisplay(nullptr);
     Window window = 0;
-    for (int i = 0; display != nullptr && window == 0 && i < 200; ++i) {
+    for (int i = 0; display != nullptr && window == 0 && i < 1200; ++i) {  // a minute at most
         window = FindWindow(display, DefaultRootWindow(display), "Key Latency");
         if (window == 0) Sleep(0.05);
     }
@@ -227,7 +227,9 @@ int main(int argc, char** argv) {
     Shell("rm -rf " + stage);
 
     if (delays.empty()) {
-        std::printf("key press to first sound: not measured (no window, no sink, or no tone heard)\n");
+        std::printf("key press to first sound: not measured (%s)\n", window == 0     ? "the game's window never showed"
+                                                                      : !sink.Ready() ? "no recorder on the sink"
+                                                                                      : "no tone heard");
         return 1;
     }
     const double keyToSound = MedianOf(delays);
