@@ -7,6 +7,25 @@ namespace {
 
 HTTP_REQ_CONTEXT* g_RequestHead = nullptr;
 int32_t g_NextRequestId = 0;
+// The list's last record and the head it was found under, so that appending
+// at the tail does not walk every record still waiting for the async pass.
+// Changes that bypass Http_UnlinkRequest are seen by the head moving or the
+// tail gaining a successor; a deleted tail clears it.
+HTTP_REQ_CONTEXT* g_RequestTail = nullptr;
+HTTP_REQ_CONTEXT* g_RequestTailHead = nullptr;
+
+bool TailKnown() {
+    return g_RequestTail != nullptr && g_RequestTailHead == g_RequestHead && g_RequestTail->m_pNext == nullptr;
+}
+
+HTTP_REQ_CONTEXT* LastRequest() {
+    if (!TailKnown()) {
+        g_RequestTail = g_RequestHead;
+        while (g_RequestTail != nullptr && g_RequestTail->m_pNext != nullptr) g_RequestTail = g_RequestTail->m_pNext;
+        g_RequestTailHead = g_RequestHead;
+    }
+    return g_RequestTail;
+}
 
 }  // namespace
 
@@ -30,19 +49,33 @@ HTTP_REQ_CONTEXT::HTTP_REQ_CONTEXT(const char* url, int bufferLength, HttpProces
     mutex->Lock();
     m_Id = g_NextRequestId++;
     if (appendAtTail && g_RequestHead != nullptr) {
-        HTTP_REQ_CONTEXT* last = g_RequestHead;
-        while (last->m_pNext != nullptr) last = last->m_pNext;
-        last->m_pNext = this;
+        LastRequest()->m_pNext = this;
+        g_RequestTail = this;
     } else {
+        const bool tailKnown = TailKnown() || g_RequestHead == nullptr;
         m_pNext = g_RequestHead;
         g_RequestHead = this;
+        if (m_pNext == nullptr) g_RequestTail = this;
+        if (tailKnown) g_RequestTailHead = this;
     }
     mutex->Unlock();
 }
 
 HTTP_REQ_CONTEXT::~HTTP_REQ_CONTEXT() {
+    Mutex* mutex = Http_RequestMutex();
+    mutex->Lock();
+    if (g_RequestTail == this) g_RequestTail = nullptr;
+    mutex->Unlock();
     MemoryManager::Free(m_pData);
     MemoryManager::Free(m_pURL);
+}
+
+void Http_UnlinkRequest(HTTP_REQ_CONTEXT* previous, HTTP_REQ_CONTEXT* request) {
+    const bool tailKnown = TailKnown();
+    (previous != nullptr ? previous->m_pNext : g_RequestHead) = request->m_pNext;
+    if (!tailKnown) return;
+    if (g_RequestTail == request) g_RequestTail = previous;
+    g_RequestTailHead = g_RequestHead;
 }
 
 // Requests still queued when the game ends are dropped unfinished, each
@@ -52,6 +85,7 @@ void Http_Shutdown() {
     mutex->Lock();
     HTTP_REQ_CONTEXT* request = g_RequestHead;
     g_RequestHead = nullptr;
+    g_RequestTail = nullptr;
     mutex->Unlock();
     while (request != nullptr) {
         HTTP_REQ_CONTEXT* next = request->m_pNext;

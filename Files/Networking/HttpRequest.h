@@ -50,3 +50,7 @@ public:
 Mutex* Http_RequestMutex();
 // The head of the list; read and changed only under the mutex.
 HTTP_REQ_CONTEXT*& Http_RequestListHead();
+// Takes a record out of the list (under the mutex), given the record before
+// it (null for the head). A record after the head that is taken out by hand
+// must be deleted before the next one is linked in.
+void Http_UnlinkRequest(HTTP_REQ_CONTEXT* previous, HTTP_REQ_CONTEXT* request);

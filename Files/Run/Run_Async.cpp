@@ -65,7 +65,7 @@ void Run_ProcessAsync() {
         }
         if (request->m_pPreStep != nullptr) request->m_pPreStep(request);
         if (request->m_State == HTTP_STATE_DONE) {
-            (previous != nullptr ? previous->m_pNext : head) = request->m_pNext;
+            Http_UnlinkRequest(previous, request);
             // Unlinked, the record is this pass's to delete, also when a
             // handler's exception leaves the pass.
             std::unique_ptr<HTTP_REQ_CONTEXT> done(request);

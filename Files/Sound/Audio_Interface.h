@@ -15,8 +15,10 @@ bool Audio_IsWallpaper();
 
 // Logs an engine result: nothing for success (0) or an empty queue (8),
 // "Warning: " with the engine's last-error text for 1 to 7, and the
-// unknown-error line for anything else. Returns the code unchanged.
-uint32_t Audio_ReportResult(uint32_t code);
+// unknown-error line for anything else. Returns the code unchanged. Inline,
+// since every wrapper call reports and nearly all succeed.
+uint32_t Audio_ReportFailure(uint32_t code);  // the log line of a code other than 0 or 8
+inline uint32_t Audio_ReportResult(uint32_t code) { return code == 0 || code == 8 ? code : Audio_ReportFailure(code); }
 
 // The wrapper pattern: the output starts at the default, so a failing
 // engine call that writes nothing leaves the default in place.

@@ -7,8 +7,7 @@
 
 bool Audio_IsDisabled() { return g_AudioDisabled; }
 
-uint32_t Audio_ReportResult(uint32_t code) {
-    if (code == ZZAL_OK || code == ZZAL_NOTHING_TO_REPORT) return code;
+uint32_t Audio_ReportFailure(uint32_t code) {
     if (code <= ZZAL_OUT_OF_RANGE) {
         // The engine's text brings its own line end.
         g_RunnerConsole->Output("Warning: %s", ZZAL_GetLastError());

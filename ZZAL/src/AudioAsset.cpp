@@ -91,6 +91,7 @@ AudioAsset* AssetSlotChecked(std::vector<std::unique_ptr<AudioAsset>>& table, in
 
 AudioAsset* Audio_FindAsset(int32_t index) {
     if (index < 0) return nullptr;
+    if (index < kAudioBufferSoundBase) return AssetSlotChecked(g_AudioAssets.sounds, index);
     int32_t slot = index % 100000;
     switch (index / 100000) {
         case 1: return AssetSlotChecked(g_AudioAssets.bufferSounds, slot);
@@ -105,7 +106,6 @@ AudioAsset* Audio_FindAsset(int32_t index) {
     }
 }
 
-bool Audio_IsQueueIndex(int32_t index) { return index >= kAudioQueueBase && index < kAudioStreamBase; }
 
 size_t Audio_FreeSlot(const std::vector<std::unique_ptr<AudioAsset>>& table) {
     for (size_t i = 0; i < table.size(); ++i)

@@ -67,7 +67,7 @@ extern AudioAssetTables g_AudioAssets;
 // The asset of any index, or null (see the index rule above; quotients of 4
 // and more fall back to the game sounds).
 AudioAsset* Audio_FindAsset(int32_t index);
-bool Audio_IsQueueIndex(int32_t index);
+inline bool Audio_IsQueueIndex(int32_t index) { return index >= kAudioQueueBase && index < kAudioStreamBase; }
 // The first null slot of a table, or its length.
 size_t Audio_FreeSlot(const std::vector<std::unique_ptr<AudioAsset>>& table);
 // Frees every record of the four tables and the names.

@@ -14,16 +14,19 @@ FadeNode* g_activeFades = nullptr;
 
 }  // namespace
 
-AudioFader::~AudioFader() { AudioFader_Unlink(this); }
+AudioFader::~AudioFader() {
+    if (fading) AudioFader_Unlink(this);
+}
 
+// Scripts set gains at once far more often than they fade them: such a set
+// reads no clock and, unless a fade was running, walks no list.
 void AudioFader::Set(int32_t timeMs, float value) {
-    AudioFader_Unlink(this);
-    int64_t now = AudioClock_Now();
+    if (fading) AudioFader_Unlink(this);
     if (timeMs <= 0) {
         current = target = value;
-        endTimeNs = now;
         return;
     }
+    int64_t now = AudioClock_Now();
     start = current;
     target = value;
     delta = value - start;
@@ -32,6 +35,7 @@ void AudioFader::Set(int32_t timeMs, float value) {
     endTimeNs = now + durationNs;
     reciprocalNs = static_cast<float>(1.0 / static_cast<double>(durationNs));
     g_activeFades = new FadeNode{this, g_activeFades};
+    fading = true;
 }
 
 bool AudioFader::Advance(int64_t nowNs) {
@@ -50,6 +54,7 @@ void AudioFader_AdvanceAll() {
     for (FadeNode** link = &g_activeFades; *link;) {
         FadeNode* node = *link;
         if (node->fader->Advance(now)) {
+            node->fader->fading = false;
             *link = node->next;
             delete node;
         } else {
@@ -59,6 +64,7 @@ void AudioFader_AdvanceAll() {
 }
 
 void AudioFader_Unlink(AudioFader* fader) {
+    fader->fading = false;
     for (FadeNode** link = &g_activeFades; *link;) {
         FadeNode* node = *link;
         if (node->fader == fader) {

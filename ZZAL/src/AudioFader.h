@@ -25,6 +25,7 @@ struct AudioFader {
     int64_t startTimeNs = 0;
     int64_t endTimeNs = 0;
     float reciprocalNs = 0.0f;
+    bool fading = false;  // on the list of active fades
 };
 
 // Advances every active fade; those at their end leave the list.

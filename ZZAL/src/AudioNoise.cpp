@@ -3,6 +3,7 @@
 #include "ZZAL/src/AudioAsset.h"
 #include "ZZAL/src/AudioEmitter.h"
 #include "ZZAL/src/AudioGroup.h"
+#include "ZZAL/src/AudioVoiceIndex.h"
 #include "ZZAL/src/Audio_Main.h"
 
 std::vector<std::unique_ptr<AudioNoise>> g_AudioVoices;
@@ -38,10 +39,9 @@ float AudioNoise::EffectiveStartOffset() const {
     return asset ? asset->startPosition : 0.0f;
 }
 
+// Ids are never handed out twice, so the voice of the id is the only one.
 AudioNoise* Audio_FindInstance(int32_t instanceId) {
-    for (const auto& voice : g_AudioVoices)
-        if (voice->active && !voice->InDeferredStop() && voice->instanceId == instanceId) return voice.get();
-    return nullptr;
+    AudioNoise* voice = AudioVoiceIndex_FindInstance(instanceId);
+    return voice && voice->active && !voice->InDeferredStop() ? voice : nullptr;
 }
 
-bool Audio_IsInstanceId(int32_t index) { return index >= g_AudioConfig.firstInstanceId; }

@@ -2,6 +2,7 @@
 // Voices: one playing instance of an asset on one core source, and the
 // engine's array of them. Main thread only.
 #include "ZZAL/src/AudioFader.h"
+#include "ZZAL/src/Audio_Main.h"
 #include "ZZAL/src/OggSound.h"
 #include <cstdint>
 #include <memory>
@@ -30,6 +31,8 @@ struct AudioNoise : OggVoice {
     // The voice's start offset, or the asset's start position for -1.
     float EffectiveStartOffset() const;
 
+    // The id, asset and activity change only through the voice index's
+    // setters (AudioVoiceIndex.h).
     bool active = false;
     int32_t stopCounter = 0;
     bool onOggManager = false;
@@ -46,4 +49,4 @@ extern std::vector<std::unique_ptr<AudioNoise>> g_AudioVoices;
 
 // The first voice that is active, has no deferred stop and carries the id.
 AudioNoise* Audio_FindInstance(int32_t instanceId);
-bool Audio_IsInstanceId(int32_t index);
+inline bool Audio_IsInstanceId(int32_t index) { return index >= g_AudioConfig.firstInstanceId; }

@@ -1,6 +1,5 @@
 // The voice-event tracker.
 #include "ZZAL/src/AudioVoiceEventTracker.h"
-#include <algorithm>
 
 AudioVoiceEventTracker* g_AudioVoiceEvents = nullptr;
 
@@ -10,48 +9,56 @@ AudioVoiceEventTracker::~AudioVoiceEventTracker() { AudioMutex_Destroy(mutex_); 
 
 void AudioVoiceEventTracker::AddStart(uint32_t source, int32_t instanceId, int32_t assetIndex) {
     AudioMutexLock hold(mutex_);
-    starts_[source].push_back({instanceId, assetIndex, 0});
+    sources_[source].starts.push_back({instanceId, assetIndex, 0});
 }
 
-bool AudioVoiceEventTracker::HasUnfinishedStart(uint32_t source) const {
-    auto found = starts_.find(source);
-    size_t starts = found == starts_.end() ? 0 : found->second.size();
-    return static_cast<size_t>(std::count(pending_.begin(), pending_.end(), source)) < starts;
+AudioVoiceEventTracker::SourcePlays* AudioVoiceEventTracker::WithUnfinishedStart(uint32_t source) {
+    auto found = sources_.find(source);
+    if (found == sources_.end() || found->second.pending >= found->second.starts.size()) return nullptr;
+    return &found->second;
 }
 
 void AudioVoiceEventTracker::MarkStopped(uint32_t source) {
     AudioMutexLock hold(mutex_);
-    if (!HasUnfinishedStart(source)) return;
-    starts_[source].back().wasStopped = 1;
+    SourcePlays* plays = WithUnfinishedStart(source);
+    if (!plays) return;
+    plays->starts.back().wasStopped = 1;
+    ++plays->pending;
     pending_.push_back(source);
 }
 
 void AudioVoiceEventTracker::ReportFinished(const uint32_t* sources, int32_t count) {
     AudioMutexLock hold(mutex_);
-    for (int32_t i = 0; i < count; ++i)
-        if (HasUnfinishedStart(sources[i])) pending_.push_back(sources[i]);
+    for (int32_t i = 0; i < count; ++i) {
+        SourcePlays* plays = WithUnfinishedStart(sources[i]);
+        if (!plays) continue;
+        ++plays->pending;
+        pending_.push_back(sources[i]);
+    }
 }
 
+// Every pending entry has its start: a source is never pending more often
+// than it has plays.
 void AudioVoiceEventTracker::Tick() {
     AudioMutexLock hold(mutex_);
-    while (!pending_.empty()) {
-        std::deque<AudioStoppedEvent>& queue = starts_[pending_.front()];
-        pending_.pop_front();
-        if (queue.empty()) continue;
-        finished_.push_back(queue.front());
-        queue.pop_front();
+    for (uint32_t source : pending_) {
+        SourcePlays& plays = sources_[source];
+        --plays.pending;
+        finished_.push_back(plays.starts.front());
+        plays.starts.pop_front();
     }
+    pending_.clear();
 }
 
 void AudioVoiceEventTracker::Clear() {
     AudioMutexLock hold(mutex_);
-    for (auto& [source, queue] : starts_) {
-        for (AudioStoppedEvent& start : queue) {
+    for (auto& [source, plays] : sources_) {
+        for (AudioStoppedEvent& start : plays.starts) {
             start.wasStopped = 1;
             finished_.push_back(start);
         }
     }
-    starts_.clear();
+    sources_.clear();
     pending_.clear();
 }
 

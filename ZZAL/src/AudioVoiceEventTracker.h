@@ -32,10 +32,17 @@ public:
     bool Pop(AudioStoppedEvent& out);
 
 private:
-    // Whether the source has a start record not yet pending (caller holds the lock).
-    bool HasUnfinishedStart(uint32_t source) const;
+    // The plays recorded under one source, oldest first, and how many of
+    // them (the oldest) are in the pending queue already.
+    struct SourcePlays {
+        std::deque<AudioStoppedEvent> starts;
+        size_t pending = 0;
+    };
+    // The source's plays when one of them is not pending yet, else null
+    // (caller holds the lock).
+    SourcePlays* WithUnfinishedStart(uint32_t source);
 
-    std::map<uint32_t, std::deque<AudioStoppedEvent>> starts_;
+    std::map<uint32_t, SourcePlays> sources_;
     std::deque<uint32_t> pending_;
     std::deque<AudioStoppedEvent> finished_;
     AudioMutex mutex_;

@@ -68,6 +68,7 @@ void FreeContextRecords(ALCcontext_struct* context) {
         buffer = next;
     }
     context->sourceHead = context->sourceTail = context->freeSources = nullptr;
+    context->sourcesByName.clear();
     context->bufferHead = context->bufferTail = nullptr;
 }
 

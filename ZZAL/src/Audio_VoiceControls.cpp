@@ -3,6 +3,7 @@
 #include "ZZAL/src/Audio_VoiceControls.h"
 #include "ZZAL/src/AudioAsset.h"
 #include "ZZAL/src/AudioNoise.h"
+#include "ZZAL/src/AudioVoiceIndex.h"
 #include "ZZAL/src/Audio_Assets.h"
 #include "ZZAL/src/OggAudio.h"
 #include "ZZAL/src/ZZALCore.h"
@@ -18,22 +19,24 @@ int32_t InstanceWithoutAsset() { return ZZAL_SetError(ZZAL_FAILED, "Sound instan
 int32_t QueueNoLoops() { return ZZAL_SetError(ZZAL_NO_SUCH_OBJECT, "Audio queues do not support looping operations\n"); }
 int32_t NullOut() { return ZZAL_SetError(ZZAL_NULL_PARAMETER, "A given parameter was nullptr\n"); }
 
+// The queries run on every call a script makes: no lock to take.
 int32_t SourceState(const AudioNoise* voice) {
-    int32_t state = 0;
-    zzalGetSourcei(voice->SourceName(), ZZAL_SOURCE_STATE, &state);
+    int32_t state = zzalGetSourceStateUnlocked(voice->SourceName());
     ZZAL_CHECK_CORE("Getting source state");
     return state;
 }
 
+// Every control and query of an asset's voices passes over the inactive
+// ones, so only the active voices are visited, in slot order. No action may
+// start or end a voice.
 template <typename Action>
 void ForEachVoiceOfAsset(int32_t assetIndex, Action action) {
-    for (const auto& voice : g_AudioVoices)
-        if (voice->assetIndex == assetIndex) action(voice.get());
+    for (AudioNoise* voice : AudioVoiceIndex_ActiveOfAsset(assetIndex)) action(voice);
 }
 
 void PushGain(AudioNoise* voice) {
     if (!voice->Controllable()) return;
-    zzalSourcef(voice->SourceName(), ZZAL_GAIN, voice->EffectiveGain());
+    zzalSourceGainUnlocked(voice->SourceName(), voice->EffectiveGain());
     ZZAL_CHECK_CORE("Setting source gain");
 }
 

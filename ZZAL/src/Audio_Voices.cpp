@@ -4,6 +4,7 @@
 #include "ZZAL/src/AudioEmitter.h"
 #include "ZZAL/src/AudioGroup.h"
 #include "ZZAL/src/AudioNoise.h"
+#include "ZZAL/src/AudioVoiceIndex.h"
 #include "ZZAL/src/Audio_Main.h"
 #include "ZZAL/src/Audio_Queues.h"
 #include "ZZAL/src/Audio_VoiceControls.h"
@@ -179,8 +180,8 @@ AudioNoise* Audio_GetSoundSourceToPlay(int32_t assetIndex, float priority) {
 
 void Audio_SetUpNoise(AudioNoise* voice, const AudioPlayParams& params) {
     voice->stopCounter = 0;
-    voice->instanceId = g_AudioNextInstanceId++;
-    voice->assetIndex = params.assetIndex;
+    AudioVoiceIndex_SetInstanceId(voice, g_AudioNextInstanceId++);
+    AudioVoiceIndex_SetPlaying(voice, params.assetIndex, voice->active);
     voice->priority = params.priority;
     voice->loop = params.loop && !params.asset->isPlayQueue;
     voice->gain.Set(0, params.gain);
@@ -212,7 +213,7 @@ bool Audio_StartSoundNoise(AudioNoise* voice) {
     }
     voice->stopping = false;
     voice->onOggManager = asset->PlayedByOgg();
-    voice->active = true;
+    AudioVoiceIndex_SetPlaying(voice, voice->assetIndex, true);
     return true;
 }
 
@@ -237,13 +238,13 @@ void Audio_StopSoundNoise(AudioNoise* voice, bool immediate) {
     voice->stopCounter = 1;
     voice->gain.Set(0, 0.0f);
     voice->priority = kAudioStoppingPriority;
-    zzalSourcef(source, ZZAL_GAIN, voice->EffectiveGain());
+    zzalSourceGainUnlocked(source, voice->EffectiveGain());
     ZZAL_CHECK_CORE("Setting source gain");
     if (!queue && g_AudioVoiceEvents) g_AudioVoiceEvents->MarkStopped(source);
 }
 
 void Audio_SetNoiseInactive(AudioNoise* voice) {
-    voice->active = false;
+    AudioVoiceIndex_SetPlaying(voice, voice->assetIndex, false);
     voice->stopCounter = 0;
     voice->stopping = false;
     if (voice->emitter) voice->emitter->RemoveVoice(voice);
@@ -273,6 +274,13 @@ int32_t ZZAL_AudioPlay(const AudioPlayRequest* request, int32_t* outInstanceId) 
 int32_t ZZAL_AudioStop(int32_t index) {
     if (Audio_IsInstanceId(index)) {
         Audio_StopInstance(index);
+        return ZZAL_OK;
+    }
+    // Only a queue's voice takes a stop while inactive; a deferred stop
+    // leaves every voice active, so the list stays as it is.
+    if (!Audio_IsQueueIndex(index)) {
+        for (AudioNoise* voice : AudioVoiceIndex_ActiveOfAsset(index))
+            if (!voice->stopping) Audio_StopSoundNoise(voice, false);
         return ZZAL_OK;
     }
     for (const auto& voice : g_AudioVoices)
@@ -308,7 +316,7 @@ void Audio_UpdateVoiceGains() {
             voice->stopCounter = before >= 3 ? 0 : before + 1;
             if (voice->stopCounter == 3) Audio_StopSoundNoise(voice.get(), true);
         } else if (voice->active && voice->sourceSlot >= 0) {
-            zzalSourcef(voice->SourceName(), ZZAL_GAIN, voice->EffectiveGain());
+            zzalSourceGainUnlocked(voice->SourceName(), voice->EffectiveGain());
             ZZAL_CHECK_CORE("Setting source gain");
         }
     }
@@ -318,6 +326,7 @@ void Audio_FreeVoices() {
     for (const auto& queue : g_AudioAssets.queues)
         if (queue) queue->queueVoice = nullptr;
     g_AudioVoices.clear();
+    AudioVoiceIndex_Clear();
 }
 
 void Audio_UpdateOggVoices() {

@@ -2,6 +2,7 @@
 // the get-and-clear error and the listener.
 #include "ZZAL/src/ALCdevice.h"
 #include "ZZAL/src/ZZALCore.h"
+#include "ZZAL/src/ZZALResult.h"
 #include <atomic>
 #include <cmath>
 #include <new>
@@ -9,10 +10,11 @@
 namespace {
 
 std::atomic<ALCcontext_struct*> g_currentContext{nullptr};
-std::atomic<int32_t> g_lastCoreError{0};
 std::atomic<int64_t> g_tickTimeNs{0};
 
 }  // namespace
+
+std::atomic<int32_t> g_zzalLastCoreError{0};
 
 int32_t zzalFormatChannels(int32_t format) {
     switch (format) {
@@ -81,7 +83,7 @@ void zzalcSetListenerMask(int32_t mask) {
 void zzalSetError(int32_t code) {
     ALCcontext_struct* context = g_currentContext.load();
     if (context) context->error = code;
-    g_lastCoreError.store(code);
+    g_zzalLastCoreError.store(code);
 }
 
 void zzalDistanceModel(int32_t model) {
@@ -94,7 +96,27 @@ void zzalDistanceModel(int32_t model) {
         zzalSetError(ZZAL_INVALID_VALUE);
 }
 
-int32_t zzalGetError() { return g_lastCoreError.exchange(0); }
+// Most calls leave no error: a plain read spares them the exchange.
+int32_t zzalGetError() {
+    return g_zzalLastCoreError.load(std::memory_order_relaxed) == 0 ? 0 : g_zzalLastCoreError.exchange(0);
+}
+
+int32_t zzalGetSourceStateUnlocked(uint32_t name) {
+    ALCcontext_struct* context = g_currentContext.load(std::memory_order_relaxed);
+    if (!context) return 0;
+    if (name >= context->sourcesByName.size() || !context->sourcesByName[name]) {
+        zzalSetError(ZZAL_INVALID_NAME);
+        return 0;
+    }
+    return context->sourcesByName[name]->state.load(std::memory_order_relaxed);
+}
+
+void zzalSourceGainUnlocked(uint32_t name, float gain) {
+    ALCcontext_struct* context = g_currentContext.load(std::memory_order_relaxed);
+    if (!context || name >= context->sourcesByName.size() || !context->sourcesByName[name]) return;
+    if (!(gain >= 0)) return zzalSetError(ZZAL_INVALID_VALUE);
+    context->sourcesByName[name]->gain.store(gain, std::memory_order_relaxed);
+}
 
 const char* zzalGetErrorString(int32_t code) {
     switch (code) {

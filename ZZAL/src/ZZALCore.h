@@ -61,6 +61,13 @@ void zzalSourcei(uint32_t name, int32_t param, int32_t value);
 void zzalSource3f(uint32_t name, int32_t param, float x, float y, float z);
 void zzalGetSourcei(uint32_t name, int32_t param, int32_t* out);
 void zzalGetSourcef(uint32_t name, int32_t param, float* out);
+// ZZAL_SOURCE_STATE of a source without taking the context lock, for the
+// thread that makes and deletes sources (the engine's main thread): an
+// unknown name sets ZZAL_INVALID_NAME and gives 0, as zzalGetSourcei does.
+int32_t zzalGetSourceStateUnlocked(uint32_t name);
+// ZZAL_GAIN of a source without the lock, for the same thread: the mixer
+// reads the gain once per block, as a whole word.
+void zzalSourceGainUnlocked(uint32_t name, float gain);
 // The source of that name in the current context, or null (the caller holds the lock).
 ZZALSource* zzalFindSource(ALCcontext_struct* context, uint32_t name);
 

@@ -19,10 +19,19 @@ int32_t ZZAL_SetError(int32_t code, const char* format, ...) {
     return code;
 }
 
-bool ZZAL_CheckCoreError(const char* step, const char* file, const char* function, int line) {
-    int32_t error = zzalGetError();
-    if (error == 0) return false;
+namespace {
+
+// Apart from the check itself, which runs after every core call.
+[[gnu::cold, gnu::noinline]] bool LogCoreError(int32_t error, const char* step, const char* file, const char* function,
+                                               int line) {
     ZZAL_Log(ZZAL_LOG_ERROR, "OpenAL Error: %d (%s)\n    After: %s\n    In file: %s\n    In function: %s\n    On line: %d\n",
              error, zzalGetErrorString(error), step, file, function, line);
     return true;
+}
+
+}  // namespace
+
+bool ZZAL_CheckCoreError(const char* step, const char* file, const char* function, int line) {
+    int32_t error = zzalGetError();
+    return error != 0 && LogCoreError(error, step, file, function, line);
 }

@@ -148,15 +148,17 @@ void MixSource(ZZALSource& source, const ALCcontext_struct& context, ALCdevice_s
         }
     }
     int32_t rampLength = count;
+    // The main thread may set the gain meanwhile: the block uses one value.
+    const float gain = source.gain.load(std::memory_order_relaxed);
     if (source.firstBlockPending) {
-        source.appliedGain = source.gain;
-        ZZALSourceGains first = zzalComputeSourceGains(source, context, device, source.gain);
+        source.appliedGain = gain;
+        ZZALSourceGains first = zzalComputeSourceGains(source, context, device, gain);
         std::copy(std::begin(first.channel), std::end(first.channel), source.appliedGains);
         source.appliedFrequencyFactor = first.frequencyFactor;
         source.firstBlockPending = false;
         rampLength = 0;
     }
-    ZZALSourceGains target = zzalComputeSourceGains(source, context, device, source.gain);
+    ZZALSourceGains target = zzalComputeSourceGains(source, context, device, gain);
 
     const ZZALBuffer& buffer = *source.currentBuffer;
     int32_t sourceChannels = zzalFormatChannels(buffer.format);
@@ -189,7 +191,7 @@ void MixSource(ZZALSource& source, const ALCcontext_struct& context, ALCdevice_s
     }
     std::copy(std::begin(target.channel), std::end(target.channel), source.appliedGains);
     source.appliedFrequencyFactor = target.frequencyFactor;
-    source.appliedGain = source.gain;
+    source.appliedGain = gain;
 }
 
 void ConvertBlock(const float* mixed, void* out, int32_t samples, int32_t bytesPerSample) {

@@ -1,6 +1,7 @@
 #pragma once
 // What every engine entry point returns, the engine-wide last-error text
 // that explains a failure, and the levels of the engine's log lines.
+#include <atomic>
 #include <cstdint>
 
 enum ZZALResult : int32_t {
@@ -34,4 +35,10 @@ int32_t ZZAL_SetError(int32_t code, const char* format, ...) __attribute__((form
 // non-zero one with the step, the function and the line; true when there was
 // one. Never changes the caller's result.
 bool ZZAL_CheckCoreError(const char* step, const char* file, const char* function, int line);
-#define ZZAL_CHECK_CORE(step) ZZAL_CheckCoreError((step), __FILE__, __func__, __LINE__)
+// The core's pending error code (0: none); read and cleared by zzalGetError.
+extern std::atomic<int32_t> g_zzalLastCoreError;
+// Nearly every core call leaves no error: the check is a plain read unless
+// one is pending.
+#define ZZAL_CHECK_CORE(step)                                              \
+    (g_zzalLastCoreError.load(std::memory_order_relaxed) != 0 &&           \
+     ZZAL_CheckCoreError((step), __FILE__, __func__, __LINE__))

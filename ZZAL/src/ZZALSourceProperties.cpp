@@ -50,7 +50,11 @@ void zzalSourcef(uint32_t name, int32_t param, float value) {
             if (accepted) value = std::max(value, 0.001f);
             field = &source->pitch;
             break;
-        case ZZAL_GAIN: field = &source->gain; accepted = value >= 0; break;
+        case ZZAL_GAIN:
+            if (!(value >= 0)) return zzalSetError(ZZAL_INVALID_VALUE);
+            source->parametersChanged = true;
+            source->gain.store(value, std::memory_order_relaxed);
+            return;
         case ZZAL_MIN_GAIN: field = &source->minGain; accepted = InRange(value, 0, 1); break;
         case ZZAL_MAX_GAIN: field = &source->maxGain; accepted = InRange(value, 0, 1); break;
         case ZZAL_REFERENCE_DISTANCE: field = &source->referenceDistance; accepted = value >= 0; break;

@@ -63,11 +63,10 @@ int32_t SecondsToFrames(float seconds, int32_t frequency) {
 }  // namespace
 
 ZZALSource* zzalFindSource(ALCcontext_struct* context, uint32_t name) {
-    if (!context) return nullptr;
-    for (ZZALSource* source = context->sourceHead; source; source = source->next)
-        if (source->name == name) return source;
-    return nullptr;
+    if (!context || name >= context->sourcesByName.size()) return nullptr;
+    return context->sourcesByName[name];
 }
+
 
 bool zzalBufferQueued(const ALCcontext_struct* context, const ZZALBuffer* buffer) {
     for (const ZZALSource* source = context->sourceHead; source; source = source->next)
@@ -97,6 +96,8 @@ void zzalGenSources(int32_t count, uint32_t* names) {
             source->name = context->nextSourceName++;
         }
         AppendSource(context, source);
+        if (context->sourcesByName.size() <= source->name) context->sourcesByName.resize(source->name + 1, nullptr);
+        context->sourcesByName[source->name] = source;
         names[i] = source->name;
     }
 }
@@ -109,6 +110,7 @@ void zzalDeleteSources(int32_t count, const uint32_t* names) {
         ZZALSource* source = zzalFindSource(context, names[i]);
         if (!source) continue;
         UnlinkSource(context, source);
+        context->sourcesByName[source->name] = nullptr;
         ReleaseBuffers(source);
         source->next = context->freeSources;
         context->freeSources = source;

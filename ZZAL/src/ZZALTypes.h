@@ -3,9 +3,11 @@
 // shapes and enumeration values of OpenAL 1.1 with additions of its own:
 // the context, its buffers and sources.
 #include "ZZAL/src/AudioMutex.h"
+#include <atomic>
 #include <cfloat>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct ALCdevice_struct;
 struct MixerBus;
@@ -112,7 +114,8 @@ struct ZZALSource {
     int32_t processed = 0;
     int32_t listenerMask = 1;
     uint32_t name = 0;
-    int32_t state = ZZAL_INITIAL;
+    // Written under the context lock; read by the main thread without it.
+    std::atomic<int32_t> state{ZZAL_INITIAL};
     bool parametersChanged = false;
     bool firstBlockPending = false;
     bool nonSpatial = false;
@@ -125,7 +128,8 @@ struct ZZALSource {
     bool missedMixedBlock = false;
     float pitch = 1.0f;
     float appliedGain = 1.0f;
-    float gain = 1.0f;
+    // Written by the main thread without the lock (zzalSourceGainUnlocked).
+    std::atomic<float> gain{1.0f};
     float coneOuterGain = 0.0f;
     float minGain = 0.0f;
     float maxGain = 1.0f;
@@ -162,11 +166,16 @@ struct ALCcontext_struct {
     float dopplerFactor = 1.0f;
     float dopplerVelocity = 1.0f;
     float speedOfSound = 343.3f;
-    int32_t playListenerMask = 1;
+    // The mask the next play gives its source: set just before the play by
+    // the main thread and by the decoder threads, without the lock.
+    std::atomic<int32_t> playListenerMask{1};
     AudioMutex lock;
     ZZALSource* sourceHead = nullptr;
     ZZALSource* sourceTail = nullptr;
     ZZALSource* freeSources = nullptr;
+    // The listed sources by name (null for a parked or unused name), written
+    // under the lock by the thread that makes and deletes sources.
+    std::vector<ZZALSource*> sourcesByName;
     uint32_t nextSourceName = 1;
     ZZALBuffer* bufferHead = nullptr;
     ZZALBuffer* bufferTail = nullptr;

@@ -3,13 +3,13 @@
 // short tone on one daemon of the bench's own, turn by turn; a recorder on
 // the sink's monitor notes when the first non-silent sample arrives.
 #include "bench/audio_mix/FirstSample.h"
+#include "bench/audio_mix/SinkWatch.h"
 #include "ZZAL/src/Audio_Main.h"
 #include "ZZAL/src/ZZALCore.h"
 #include "ZZAL/src/ZZALHost.h"
 #include "tests/e2e/audio_devices/PulseDaemon.h"
 #include <AL/al.h>
 #include <AL/alc.h>
-#include <pulse/simple.h>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -20,7 +20,6 @@
 namespace {
 
 constexpr int32_t kRate = 48000;
-constexpr size_t kChunkFrames = 64;  // what the recorder reads at a time
 constexpr int kTurns = 15;
 
 double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
@@ -32,62 +31,6 @@ std::vector<int16_t> Tone() {
         tone[i] = static_cast<int16_t>(16000 * std::cos(2 * M_PI * 1000.0 * static_cast<double>(i) / kRate));
     return tone;
 }
-
-// Reads the sink's monitor on a thread of its own; once armed, notes the
-// time the first non-silent frame reached the sink.
-class SinkWatch {
-public:
-    SinkWatch() {
-        pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, kRate, 2};
-        pa_buffer_attr attributes{static_cast<uint32_t>(-1), static_cast<uint32_t>(-1), static_cast<uint32_t>(-1),
-                                  static_cast<uint32_t>(-1), static_cast<uint32_t>(kChunkFrames * 8)};
-        recorder_ = pa_simple_new(nullptr, "quoxel-bench", PA_STREAM_RECORD, "out.monitor", "first sample", &spec,
-                                  nullptr, &attributes, nullptr);
-        if (recorder_) reader_ = std::thread([this] { Read(); });
-    }
-    ~SinkWatch() {
-        stop_.store(true);
-        if (reader_.joinable()) reader_.join();
-        if (recorder_) pa_simple_free(recorder_);
-    }
-    bool Ready() const { return recorder_ != nullptr; }
-    void Arm() {
-        heardAt_.store(0.0);
-        armed_.store(true);
-    }
-    // Seconds since the epoch of Now() when the sound arrived; 0 if it did
-    // not within the time given.
-    double WaitHeard(double seconds) {
-        double end = Now() + seconds;
-        while (heardAt_.load() == 0.0 && Now() < end) std::this_thread::sleep_for(std::chrono::microseconds(200));
-        armed_.store(false);
-        return heardAt_.load();
-    }
-
-private:
-    void Read() {
-        float chunk[kChunkFrames * 2];
-        while (!stop_.load()) {
-            if (pa_simple_read(recorder_, chunk, sizeof chunk, nullptr) < 0) return;
-            double at = Now();
-            if (!armed_.load()) continue;
-            for (size_t f = 0; f < kChunkFrames; ++f) {
-                if (std::fabs(chunk[2 * f]) + std::fabs(chunk[2 * f + 1]) > 1e-4f) {
-                    // The frames after it in the chunk arrived with it.
-                    heardAt_.store(at - static_cast<double>(kChunkFrames - f) / kRate);
-                    armed_.store(false);
-                    break;
-                }
-            }
-        }
-    }
-
-    pa_simple* recorder_ = nullptr;
-    std::thread reader_;
-    std::atomic<bool> stop_{false};
-    std::atomic<bool> armed_{false};
-    std::atomic<double> heardAt_{0.0};
-};
 
 // One player: starts the tone, and stops and rewinds it.
 struct Player {

@@ -1,16 +1,20 @@
 // Audio script benchmark (not a test): 100,000 calls of audio_play_sound +
 // audio_stop_sound, audio_sound_gain and audio_is_playing, each in two
 // shapes, beside the same loop calling an empty built-in, on an engine
-// started on its silent device. As in a game, the calls come in frames: a
-// script loop of 1,000 calls, then the audio tick and the async pass (not
-// timed), 100 times. Each line gives the best of five runs, ns per call, and the ratio
-// to the empty call.
+// started on its silent device; then the same loops again while 100 voices
+// of another sound loop. As in a game, the calls come in frames: a script
+// loop of 1,000 calls, then the audio tick and the async pass (not timed),
+// 100 times. Each line gives the best of five runs, ns per call, and the
+// ratio to the empty call.
 //
-// usage: bench_audio_script [DIRECTORY]   (the directory of audio_script.game)
+// usage: bench_audio_script [DIRECTORY [ROWS]]   (the directory of
+// audio_script.game; ROWS: only the programs whose name holds this text,
+// beside the empty call, for a profiler)
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -46,6 +50,17 @@ bool WriteClick(const std::string& path) {
     const std::vector<uint8_t> silence(bytes, 0);
     std::fwrite(silence.data(), 1, silence.size(), file);
     return std::fclose(file) == 0;
+}
+
+bool RunOnce(const char* script) {
+    auto* global = reinterpret_cast<CInstance*>(GlobalObject);
+    RValue result;
+    RValue_InitUndefined(&result);
+    const bool ran = Script_Run(Script_FindIdByName(script), global, global, 0, &result, nullptr);
+    RValue_Free(&result);
+    Audio_Tick();
+    Run_ProcessAsync();
+    return ran;
 }
 
 double BestOf(const char* script) {
@@ -101,19 +116,25 @@ int main(int argc, char** argv) {
         {"bench_is_playing_literal", "audio_is_playing, literal sound"},
         {"bench_is_playing_local", "audio_is_playing, instance in a local"},
     };
-    std::printf("%-42s %10s %12s %8s\n", "program", "best (s)", "ns per call", "ratio");
+    std::printf("%-54s %10s %12s %8s\n", "program", "best (s)", "ns per call", "ratio");
     double empty = 0;
-    for (const auto& program : programs) {
-        const double seconds = BestOf(program.script);
-        if (seconds < 0) {
-            std::printf("%-42s %10s\n", program.what, "(failed)");
+    for (bool manyAlive : {false, true}) {
+        if (manyAlive && !RunOnce("bench_many_start")) return 1;
+        for (const auto& program : programs) {
+            if (argc > 2 && empty != 0 && std::strstr(program.script, argv[2]) == nullptr) continue;
+            const std::string what = std::string(program.what) + (manyAlive ? ", 100 alive" : "");
+            const double seconds = BestOf(program.script);
+            if (seconds < 0) {
+                std::printf("%-54s %10s\n", what.c_str(), "(failed)");
+                std::fflush(stdout);
+                continue;
+            }
+            if (empty == 0) empty = seconds;
+            std::printf("%-54s %10.4f %12.1f %8.2f\n", what.c_str(), seconds, seconds / kCalls * 1e9, seconds / empty);
             std::fflush(stdout);
-            continue;
         }
-        if (empty == 0) empty = seconds;
-        std::printf("%-42s %10.4f %12.1f %8.2f\n", program.what, seconds, seconds / kCalls * 1e9, seconds / empty);
-        std::fflush(stdout);
     }
+    if (!RunOnce("bench_many_stop")) return 1;
     Audio_Shutdown();
     return 0;
 }
