@@ -159,4 +159,13 @@ void main() {
 }
 )";
 
+// Texture alone: for batches whose vertices are all opaque white, where the
+// colour product above gives the texel unchanged.
+const char* const kFragmentT = R"(
+varying vec2 v_vTexcoord;
+void main() {
+    gl_FragColor = texture2D(qx_BaseTexture, v_vTexcoord);
+}
+)";
+
 }  // namespace builtin_shaders

@@ -10,4 +10,5 @@ extern const char* const kVertexPCT;  // also the unlit position/colour/texture/
 extern const char* const kVertexLit;
 extern const char* const kFragmentPC;
 extern const char* const kFragmentPCT;
+extern const char* const kFragmentT;  // texture only, without fog or alpha test
 }  // namespace builtin_shaders

@@ -45,9 +45,9 @@ constexpr int kTextureStages = 8;
 constexpr int kMaxTargetDepth = 100;
 constexpr int kMaxColourSlots = 4;
 constexpr int kMaxLights = 8;
-// Built-in program families (position/colour, + texture, + normal, lit)
-// and the most variants one family has.
-constexpr int kBuiltinFamilies = 4;
+// Built-in program families (position/colour, + texture, + normal, lit,
+// texture alone) and the most variants one family has.
+constexpr int kBuiltinFamilies = 5;
 constexpr int kMaxBuiltinVariants = 16;
 // Vertex attribute arrays one draw enables at most.
 constexpr int kMaxEnabledAttributes = 16;
@@ -193,6 +193,9 @@ struct GLBackendState {
     VertexBatch batch;
     StreamBuffers stream;
     int32_t batchStage = 0;  // the stage the batch's texture is bound on
+    // Every vertex of the batch being drawn is opaque white: the built-in
+    // textured programs may leave the colour product out.
+    bool batchOpaqueWhite = false;
     // The attribute arrays the draw in progress enabled.
     GLint enabledAttributes[kMaxEnabledAttributes] = {};
     int32_t enabledAttributeCount = 0;

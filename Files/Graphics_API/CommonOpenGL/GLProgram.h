@@ -56,7 +56,9 @@ GLProgram* GetProgram(int32_t id);
 GLProgram* CurrentUserProgram();
 // The built-in program for a layout mask (bits: 1 position, 2 colour, 4
 // texture coordinate, 8 normal) and the current fog, alpha-test and lighting
-// states; null when none fits. Sets the number of lights to upload.
+// states; null when none fits. Sets the number of lights to upload. A batch
+// of opaque white vertices without fog or alpha test gets the texture-only
+// program for mask 7.
 GLProgram* ChooseBuiltinProgram(int layoutMask, int* lightCount);
 void UploadMatrices(GLProgram* program);
 void UploadPerDrawUniforms(GLProgram* program, bool builtin, int lightCount);

@@ -19,7 +19,10 @@ namespace Graphics {
 
 namespace {
 
-constexpr int kFamilyPC = 0, kFamilyPCT = 1, kFamilyPCTN = 2, kFamilyLit = 3;
+constexpr int kFamilyPC = 0, kFamilyPCT = 1, kFamilyPCTN = 2, kFamilyLit = 3, kFamilyT = 4;
+// Variants of each family: fog and alpha test on or off (and the light
+// counts of the lit family); the texture-only family draws without either.
+constexpr int kFamilyVariants[kBuiltinFamilies] = {4, 4, 4, 16, 1};
 
 const char* const kBuiltinUniformNames[BUILTIN_UNIFORM_COUNT] = {
     "qx_Matrices", "qx_BaseTexture", "qx_LightingEnabled", "qx_VS_FogEnabled", "qx_FogStart", "qx_RcpFogRange",
@@ -366,17 +369,17 @@ void CompileBuiltinPrograms() {
     if (!g_GLState.builtinIdsReset) ResetBuiltinIds();
     struct Family {
         int index;
-        int variants;
         const char* vertexMain;
         const char* fragmentMain;
     };
-    const Family families[] = {{kFamilyPC, 4, kVertexPC, kFragmentPC},
-                               {kFamilyPCT, 4, kVertexPCT, kFragmentPCT},
-                               {kFamilyPCTN, 4, kVertexPCT, kFragmentPCT},
-                               {kFamilyLit, 16, kVertexLit, kFragmentPCT}};
+    const Family families[] = {{kFamilyPC, kVertexPC, kFragmentPC},
+                               {kFamilyPCT, kVertexPCT, kFragmentPCT},
+                               {kFamilyPCTN, kVertexPCT, kFragmentPCT},
+                               {kFamilyLit, kVertexLit, kFragmentPCT},
+                               {kFamilyT, kVertexPCT, kFragmentT}};
     for (const Family& f : families) {
         if (g_GLState.builtinIds[f.index][0] != -1) continue;
-        for (int id = 0; id < f.variants; ++id) {
+        for (int id = 0; id < kFamilyVariants[f.index]; ++id) {
             const int variant = id & 3;
             const int lights = f.index == kFamilyLit ? 1 << (id >> 2) : 0;
             char* vertex = Assemble(kVertexPrefix, variant, lights, kVertexCommon, f.vertexMain);
@@ -389,8 +392,8 @@ void CompileBuiltinPrograms() {
 }
 
 bool BuiltinProgramsLinked() {
-    for (int family = 0; family < 4; ++family)
-        for (int id = 0; id < (family == kFamilyLit ? 16 : 4); ++id)
+    for (int family = 0; family < kBuiltinFamilies; ++family)
+        for (int id = 0; id < kFamilyVariants[family]; ++id)
             if (GetProgram(g_GLState.builtinIds[family][id]) == nullptr) return false;
     return true;
 }
@@ -407,7 +410,7 @@ GLProgram* ChooseBuiltinProgram(int mask, int* lightCount) {
     } else if (mask == 15) {
         id = g_GLState.builtinIds[kFamilyPCTN][v];
     } else if (mask == 7) {
-        id = g_GLState.builtinIds[kFamilyPCT][v];
+        id = g_GLState.builtinIds[v == 0 && g_GLState.batchOpaqueWhite ? kFamilyT : kFamilyPCT][v];
     } else if (mask == 3) {
         id = g_GLState.builtinIds[kFamilyPC][v];
     }

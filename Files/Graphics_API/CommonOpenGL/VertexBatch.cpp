@@ -6,6 +6,7 @@
 // as it was written. Render states and matrices are applied lazily: a change
 // flushes first, so a batch is drawn with the states current when its
 // vertices were appended.
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -259,10 +260,23 @@ bool DrawPackedQuads(const VertexBatch& b, int quads) {
     return true;
 }
 
-// Draws the open batch from the stream buffers, quad lists as four vertices a
-// quad; from the batch's own memory when the driver gives no buffer.
-void DrawBatch(const VertexBatch& b) {
-    const int quads = PackQuads(b);
+// True when every one of `count` vertices of the 24-byte textured layout
+// has the colour 0xFFFFFFFF: texel x colour is then the texel itself.
+bool AllOpaqueWhite(const uint8_t* vertices, int count, int32_t layout) {
+    if (layout != static_cast<int32_t>(sizeof(SplashVertex))) return false;
+    constexpr size_t kColourOffset = offsetof(SplashVertex, colour);
+    for (int i = 0; i < count; ++i) {
+        uint32_t colour;
+        std::memcpy(&colour, vertices + static_cast<size_t>(i) * sizeof(SplashVertex) + kColourOffset, sizeof colour);
+        if (colour != 0xFFFFFFFFu) return false;
+    }
+    return true;
+}
+
+// Draws the open batch from the stream buffers, quad lists (`quads` of them
+// packed) as four vertices a quad; from the batch's own memory when the
+// driver gives no buffer.
+void DrawBatchVertices(const VertexBatch& b, int quads) {
     if (quads > 0 && DrawPackedQuads(b, quads)) return;
     const int64_t offset = StreamVertices(b.buffer, static_cast<int32_t>(static_cast<int64_t>(b.count) * b.stride));
     if (offset < 0) {
@@ -271,6 +285,16 @@ void DrawBatch(const VertexBatch& b) {
     }
     DrawPrimitives(b.primitive, b.count, 0, reinterpret_cast<const void*>(static_cast<uintptr_t>(offset)), b.layout);
     UnbindStreamBuffers();
+}
+
+// A batch of opaque white vertices is drawn by the built-ins without the
+// colour product (the same pixels, less work for every fragment).
+void DrawBatch(const VertexBatch& b) {
+    const int quads = PackQuads(b);
+    g_GLState.batchOpaqueWhite = quads > 0 ? AllOpaqueWhite(g_GLState.stream.packed, quads * 4, b.layout)
+                                           : AllOpaqueWhite(b.buffer, b.count, b.layout);
+    DrawBatchVertices(b, quads);
+    g_GLState.batchOpaqueWhite = false;
 }
 
 }  // namespace
