@@ -1,5 +1,7 @@
 #include "Files/Buffer/Buffer_StateStream.h"
 
+#include <cstring>
+
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Code/RValue.h"
 #include "Files/Code/RValueArray.h"
@@ -107,6 +109,15 @@ bool BufferStateStream::Get(int type, RValue* out) {
     return false;
 }
 
+template <typename T>
+bool BufferStateStream::TakeInPlace(T* value) {
+    if (m_failed) return false;
+    const uint8_t* bytes = m_buffer->TakeAligned(static_cast<int32_t>(sizeof(T)));
+    if (bytes == nullptr) return false;
+    std::memcpy(value, bytes, sizeof(T));  // the runner targets little-endian hosts
+    return true;
+}
+
 int32_t BufferStateStream::ReadS16() {
     RValue v;
     Get(BUFFER_S16, &v);
@@ -114,24 +125,28 @@ int32_t BufferStateStream::ReadS16() {
 }
 
 int32_t BufferStateStream::ReadS32() {
+    if (int32_t value; TakeInPlace(&value)) return value;
     RValue v;
     Get(BUFFER_S32, &v);
     return v.kind == KIND_INT32 ? v.v32 : static_cast<int32_t>(v.real);
 }
 
 uint32_t BufferStateStream::ReadU32() {
+    if (uint32_t value; TakeInPlace(&value)) return value;
     RValue v;
     Get(BUFFER_U32, &v);
     return v.kind == KIND_INT64 ? static_cast<uint32_t>(v.v64) : static_cast<uint32_t>(v.real);
 }
 
 float BufferStateStream::ReadF32() {
+    if (float value; TakeInPlace(&value)) return value;
     RValue v;
     Get(BUFFER_F32, &v);
     return static_cast<float>(v.real);
 }
 
 double BufferStateStream::ReadF64Value() {
+    if (double value; TakeInPlace(&value)) return value;
     RValue v;
     Get(BUFFER_F64, &v);
     return v.real;

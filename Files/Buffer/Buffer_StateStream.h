@@ -1,7 +1,9 @@
 #pragma once
 // Typed values of a saved-state stream (a saved game, its camera and input
 // blocks) over a buffer: every value goes through the buffer's own typed
-// write and read, so it sits at the buffer's alignment.
+// write and read, so it sits at the buffer's alignment. A number that lies
+// whole before the buffer's end is read in place (IBuffer::TakeAligned),
+// the bytes the typed read would take.
 //
 // Reading never trusts the stream: a value that is not there, a wrap buffer
 // starting its block again, or a count that the bytes left cannot hold
@@ -67,6 +69,10 @@ private:
     // Reads one value of the type into out (a number, or a text for
     // strings); false, and the stream failed, when it was not there.
     bool Get(int type, RValue* out);
+    // Reads the next value in place; false, nothing read, when the stream
+    // failed or the bytes need the typed read.
+    template <typename T>
+    bool TakeInPlace(T* value);
 
     IBuffer* m_buffer;
     bool m_failed = false;

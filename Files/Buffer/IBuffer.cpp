@@ -111,6 +111,14 @@ void IBuffer::AlignAndWrapPosition() {
     m_Position = static_cast<int32_t>(std::min<int64_t>(position, INT32_MAX));
 }
 
+const uint8_t* IBuffer::TakeAligned(int32_t width) {
+    const int64_t a = m_Alignment;
+    const int64_t position = ((static_cast<int64_t>(m_Position) + m_WrapPhase + a - 1) / a) * a - m_WrapPhase;
+    if (position + width > m_Size) return nullptr;
+    m_Position = static_cast<int32_t>(position + width);
+    return m_pData + position;
+}
+
 int IBuffer::Seek(int base, int offset) {
     switch (base) {
     case 0:

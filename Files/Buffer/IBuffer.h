@@ -85,6 +85,12 @@ public:
     // count raw bytes at the position (no alignment); type must be buffer_u8.
     virtual int WriteBlock(int type, const void* bytes, int count);
     virtual int Read(int type, RValue* out);
+    // The bytes of one fixed-width value at the aligned position, when all
+    // `width` of them lie before the end: the position moves past them as
+    // Read moves it. Null, with nothing moved, when they do not (Read then
+    // decides what a wrap or the end gives), and where typed access has no
+    // alignment.
+    virtual const uint8_t* TakeAligned(int32_t width);
     // Base 0 from the start, 1 relative, 2 back from the end; the new position.
     virtual int Seek(int base, int offset);
     // Absolute-offset access that never moves the position; out-of-range
@@ -169,6 +175,7 @@ public:
     ~Buffer_Fast() override = default;
     int Write(int type, RValue* value) override;
     int Read(int type, RValue* out) override;
+    const uint8_t* TakeAligned(int32_t) override { return nullptr; }
     void Peek(int offset, int type, RValue* out) override;
     void Poke(int offset, int type, RValue* value) override;
 };

@@ -144,13 +144,13 @@ int64_t Int64Of(RValue* arg, int index) {
 }
 }  // namespace
 
-double Arg_GetReal(RValue* args, int index) { return RealOf(&args[index], index); }
-float Arg_GetFloat(RValue* args, int index) { return FloatOf(&args[index], index); }
-int32_t Arg_GetInt32(RValue* args, int index) { return Int32Of(&args[index], index); }
+double Arg_ConvertReal(RValue* args, int index) { return RealOf(&args[index], index); }
+float Arg_ConvertFloat(RValue* args, int index) { return FloatOf(&args[index], index); }
+int32_t Arg_ConvertInt32(RValue* args, int index) { return Int32Of(&args[index], index); }
 uint32_t Arg_GetUint32(RValue* args, int index) { return Uint32Of(&args[index], index); }
 int64_t Arg_GetInt64(RValue* args, int index) { return Int64Of(&args[index], index); }
 
-bool Arg_GetBool(RValue* args, int index) {
+bool Arg_ConvertBool(RValue* args, int index) {
     const RValue* arg = &args[index];
     switch (arg->kind & KIND_MASK) {
     case KIND_NUMBER: return arg->real > 0.5;

@@ -5,6 +5,7 @@
 // then returns its default; with errors suppressed the default comes silently.
 #include <cstdint>
 
+#include "Files/Code/DoubleTrunc.h"
 #include "Files/Code/RValue.h"
 
 struct RValueArray;
@@ -20,12 +21,28 @@ inline bool Arg_CheckCount(int argc, int count) { return Arg_CheckCount(argc, co
 // optional argument is never read past argc.
 RValue* Arg_Optional(int argc, RValue* args, int index);
 
-double Arg_GetReal(RValue* args, int index);
-float Arg_GetFloat(RValue* args, int index);
-int32_t Arg_GetInt32(RValue* args, int index);
+// The number getters' whole conversions. The getters below take a plain
+// number, by far the commonest argument, inline and call these for the rest.
+double Arg_ConvertReal(RValue* args, int index);
+float Arg_ConvertFloat(RValue* args, int index);
+int32_t Arg_ConvertInt32(RValue* args, int index);
+bool Arg_ConvertBool(RValue* args, int index);
+
+inline double Arg_GetReal(RValue* args, int index) {
+    return RValue_IsNumber(&args[index]) ? args[index].real : Arg_ConvertReal(args, index);
+}
+inline float Arg_GetFloat(RValue* args, int index) {
+    return RValue_IsNumber(&args[index]) ? static_cast<float>(args[index].real) : Arg_ConvertFloat(args, index);
+}
+inline int32_t Arg_GetInt32(RValue* args, int index) {
+    if (!RValue_IsNumber(&args[index])) return Arg_ConvertInt32(args, index);
+    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(Double_TruncToInt64(args[index].real))));
+}
 uint32_t Arg_GetUint32(RValue* args, int index);
 int64_t Arg_GetInt64(RValue* args, int index);
-bool Arg_GetBool(RValue* args, int index);
+inline bool Arg_GetBool(RValue* args, int index) {
+    return RValue_IsNumber(&args[index]) ? args[index].real > 0.5 : Arg_ConvertBool(args, index);
+}
 // Valid until the end of the frame (non-string arguments give their text form).
 const char* Arg_GetString(RValue* args, int index);
 void* Arg_GetPtr(RValue* args, int index);

@@ -60,26 +60,41 @@ bool Destination(RValue* args, int index, int32_t* list) {
     return DS_GetList(*list) != nullptr;
 }
 
+// The instance hits gather in one list, and go to the ds list straight
+// from there; only a tilemap hit among them moves those before it into the
+// mixed list, so that the hits keep the target's order.
 template <typename Query, typename Tile>
 void AnswerList(RValue& result, const char* what, RValue* target, int32_t destination, bool ordered, float originX,
                 float originY, Query query, Tile tile) {
     CollisionHits& hits = ScratchHits();
+    CollisionHitList& found = ScratchInstances();
     hits.clear();
+    found.clear();
+    auto moveFound = [&] {
+        for (CInstance* instance : found) hits.push_back({instance, -1});
+        found.clear();
+    };
     RValue_InitReal(&result, NO_INSTANCE);
     CollisionTarget_ForEach(what, target, [&](const CollisionTargetItem& item) {
         if (item.tilemap) {
-            if (tile(item.value)) hits.push_back({nullptr, item.value});
+            if (tile(item.value)) {
+                moveFound();
+                hits.push_back({nullptr, item.value});
+            }
             return false;
         }
-        CollisionHitList& found = ScratchInstances();
-        found.clear();
         query(item.value, &found);
-        for (CInstance* instance : found) hits.push_back({instance, -1});
         return false;
     });
-    RValue_InitReal(&result, static_cast<double>(hits.size()));
-    CollisionList_Output(hits, destination, ordered, originX, originY);
+    RValue_InitReal(&result, static_cast<double>(hits.size() + found.size()));
+    if (hits.empty()) {
+        CollisionList_OutputInstances(found, destination, ordered, originX, originY);
+    } else {
+        moveFound();
+        CollisionList_Output(hits, destination, ordered, originX, originY);
+    }
     hits.clear();
+    found.clear();
 }
 
 // The arguments every shape form shares after its coordinates.

@@ -44,6 +44,9 @@ using CollisionHits = std::vector<CollisionHit>;
 // ordered by increasing squared distance of the instance's position (a
 // tilemap's element position, else 0) from (x, y).
 void CollisionList_Output(const CollisionHits& hits, int32_t destination, bool ordered, float x, float y);
+// The same for hits that are all instances.
+void CollisionList_OutputInstances(const std::vector<CInstance*>& instances, int32_t destination, bool ordered,
+                                   float x, float y);
 
 // The ref payload (ref kind in the high word, index in the low word) of the
 // first instance or tilemap that self would meet at (x, y), or -1.

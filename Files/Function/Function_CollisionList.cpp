@@ -85,23 +85,38 @@ bool CollisionTarget_Walk(const char* what, RValue* value, CollisionTargetVisit 
     return visit({false, Arg_GetInt32(value, 0)}, context);
 }
 
-void CollisionList_Output(const CollisionHits& hits, int32_t destination, bool ordered, float x, float y) {
-    if (hits.empty()) return;
+namespace {
+
+// The hits `at(i)` gives (i below count) appended to the ds list, in that
+// order or nearest first.
+template <typename At>
+void OutputHits(size_t count, At at, int32_t destination, bool ordered, float x, float y) {
+    if (count == 0) return;
     CDS_List* list = DS_GetList(destination);
     if (list == nullptr) return;
     if (!ordered) {
-        AppendHits(list, hits.size(), [&](int32_t i) -> const CollisionHit& { return hits[static_cast<size_t>(i)]; });
+        AppendHits(list, count, [&](int32_t i) { return at(static_cast<size_t>(i)); });
         return;
     }
     struct Ranked {
-        const CollisionHit* hit;
+        size_t index;
         float distance;
     };
     std::vector<Ranked> ranked;
-    ranked.reserve(hits.size());
-    for (const CollisionHit& hit : hits) ranked.push_back({&hit, HitDistance(hit, x, y)});
+    ranked.reserve(count);
+    for (size_t i = 0; i < count; ++i) ranked.push_back({i, HitDistance(at(i), x, y)});
     std::stable_sort(ranked.begin(), ranked.end(),
                      [](const Ranked& a, const Ranked& b) { return a.distance < b.distance; });
-    AppendHits(list, ranked.size(),
-               [&](int32_t i) -> const CollisionHit& { return *ranked[static_cast<size_t>(i)].hit; });
+    AppendHits(list, ranked.size(), [&](int32_t i) { return at(ranked[static_cast<size_t>(i)].index); });
+}
+
+}  // namespace
+
+void CollisionList_Output(const CollisionHits& hits, int32_t destination, bool ordered, float x, float y) {
+    OutputHits(hits.size(), [&](size_t i) { return hits[i]; }, destination, ordered, x, y);
+}
+
+void CollisionList_OutputInstances(const std::vector<CInstance*>& instances, int32_t destination, bool ordered,
+                                   float x, float y) {
+    OutputHits(instances.size(), [&](size_t i) { return CollisionHit{instances[i], -1}; }, destination, ordered, x, y);
 }

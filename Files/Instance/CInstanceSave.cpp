@@ -37,6 +37,70 @@ RValue* LoadedMemberCell(CInstance* instance, int32_t id) {
     return instance->FindOrAddOwnSlot(id);
 }
 
+// The member map of a record's variables, made once at the size their count
+// needs instead of growing 3 -> 8 -> 16 -> ... as they are added. Scripts
+// list members in the map's layout. A Robin Hood table holds keys whose home
+// places all differ in the same places whatever order they came in, so the
+// made-once map matches the grown one while each id lands on a free home;
+// the first that does not (a shared home, or an id repeated) has the map
+// built again by adding the ids so far one at a time, as the growing map
+// did, and the rest are added that way too.
+class LoadedMemberMap {
+public:
+    // Only a fresh instance (no slot array, no member map) whose count needs
+    // a table of at most kMostCapacity entries is sized at once.
+    LoadedMemberMap(CInstance* instance, int32_t count) : m_instance(instance) {
+        if (count <= static_cast<int32_t>(ObjectMemberMap::kSmallCount) || instance->slots != nullptr ||
+            instance->members != nullptr)
+            return;
+        const uint32_t capacity = ObjectMemberMap::CapacityFor(static_cast<uint32_t>(count));
+        if (capacity > kMostCapacity) return;
+        auto* map = new ObjectMemberMap(capacity);
+        if (map->Capacity() != capacity) {
+            delete map;
+            return;
+        }
+        instance->members = map;
+        m_mask = capacity - 1;
+    }
+    LoadedMemberMap(const LoadedMemberMap&) = delete;
+    LoadedMemberMap& operator=(const LoadedMemberMap&) = delete;
+
+    // The cell the value of slot id `id` is read into (LoadedMemberCell).
+    RValue* Cell(int32_t id) {
+        if (m_mask == 0 || id < 0 || id >= vm::VARIABLE_ID_BASE + Variable_NameCount())
+            return LoadedMemberCell(m_instance, id);
+        const uint64_t home = uint64_t(1) << (ObjectMemberMap::HashOf(id) & m_mask);
+        if ((m_homes & home) != 0) {
+            AddOneAtATime();
+            return LoadedMemberCell(m_instance, id);
+        }
+        RValue* cell = m_instance->AddOwnSlot(id);
+        if (cell == nullptr) return nullptr;
+        m_homes |= home;
+        m_ids[m_added++] = id;
+        return cell;
+    }
+
+private:
+    static constexpr uint32_t kMostCapacity = 64;  // one bit of m_homes per place
+
+    void AddOneAtATime() {
+        ObjectMemberMap* sized = m_instance->members;
+        auto* grown = new ObjectMemberMap();
+        for (uint32_t i = 0; i < m_added; ++i) grown->Add(m_ids[i], sized->Find(m_ids[i]));
+        delete sized;
+        m_instance->members = grown;
+        m_mask = 0;
+    }
+
+    CInstance* m_instance;
+    uint32_t m_mask = 0;  // the sized table's, while it is in use; else 0
+    uint64_t m_homes = 0;
+    uint32_t m_added = 0;
+    int32_t m_ids[kMostCapacity];
+};
+
 void SavePathTimeline(BufferStateStream& s, const InstancePathTimeline& p) {
     s.S32(p.i_pathindex);
     s.F32(p.i_pathposition);
@@ -140,8 +204,9 @@ void CInstance::LoadState(BufferStateStream& s, bool addToObjectLists) {
     }
     i_layerid = s.ReadS32();
     const int32_t count = s.ReadCount(kVariableBytes);
+    LoadedMemberMap map(this, count);
     for (int32_t i = 0; i < count && s.Ok(); ++i) {
-        RValue* cell = LoadedMemberCell(this, s.ReadS32());
+        RValue* cell = map.Cell(s.ReadS32());
         if (cell == nullptr) {
             s.Fail();
             break;

@@ -8,13 +8,18 @@
 #include <vector>
 
 #include "Files/Background/Background.h"
+#include "Files/Code/RValueArray.h"
+#include "Files/Code/RefKind.h"
 #include "Files/Base/ErrorHook.h"
 #include "Files/Instance/CInstance.h"
 #include "Files/Room/Layer.h"
 #include "Files/Room/TilemapCollision.h"
 #include "Files/Run/Run.h"
+#include "Files/Support/Support_DSList.h"
+#include "Files/Support/Support_DSTables.h"
 #include "InstanceTestEnv.h"
 #include "Platform/MemoryManager.h"
+#include "tests/support/BuiltinCalls.h"
 #include "tests/support/InstanceWorld.h"
 
 namespace {
@@ -189,6 +194,57 @@ TEST_F(TilemapCollision, MissingTilesetsAndSprites) {
         EXPECT_EQ(Tilemap_CollisionRect(id, true, 37, 1, 39, 3), hit) << sprite;
         EXPECT_EQ(Tilemap_InstancePlace(probe, id, true, 37, 3), hit) << sprite;
     }
+    EXPECT_TRUE(g_tilemapReports.empty()) << g_tilemapReports;
+}
+
+// A list form's hits keep the order of the target's parts, tilemaps among
+// instances, or come nearest first (a tilemap at its element's position).
+TEST_F(TilemapCollision, ListFormsKeepTheTargetsOrderAcrossTilemapsAndInstances) {
+    CInstance* left = world->AddInstance(100001, ObjectIndex("probe"));
+    CInstance* right = world->AddInstance(100002, ObjectIndex("probe"));
+    left->SetPosition(0, 0);
+    right->SetPosition(60, 0);
+    auto ref = [](uint32_t kind, int32_t index) {
+        RValue v;
+        RValue_InitRef(&v, kind, index);
+        return v;
+    };
+    auto number = [](double d) {
+        RValue v;
+        RValue_InitReal(&v, d);
+        return v;
+    };
+    RValue target;
+    RValue_NewArray(&target);
+    const RValue parts[] = {ref(REFKIND_INSTANCE, left->i_id), ref(REFKIND_TILEMAP, 999), ref(REFKIND_TILEMAP, id),
+                            ref(REFKIND_INSTANCE, right->i_id)};
+    for (int32_t i = 0; i < 4; ++i) Array_WriteSlot(&target, &parts[i], nullptr, i);
+    // The centre (50, 4) is nearest the right probe (60, 0), then the map (32, 0).
+    const struct {
+        bool ordered;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {false, {"instance 100001", "tilemap", "instance 100002"}},
+        {true, {"instance 100002", "tilemap", "instance 100001"}},
+    };
+    for (const auto& c : cases) {
+        RValue none[1];
+        RValue list = CallBuiltinNamed("ds_list_create", 0, none);
+        RValue args[] = {number(0), number(0), number(100), number(8), target,
+                         number(0), number(0), list,      number(c.ordered ? 1 : 0)};
+        const RValue count = CallBuiltinNamed("collision_rectangle_list", 9, args);
+        EXPECT_EQ(count.real, 3) << c.ordered;
+        std::vector<std::string> entries;
+        CDS_List* l = DS_GetList(RValue_IsRef(&list) ? RValue_RefIndexOf(&list) : static_cast<int32_t>(list.real));
+        ASSERT_NE(l, nullptr);
+        for (int32_t i = 0; i < l->count; ++i) {
+            const RValue* e = &l->items[i];
+            if (RValue_RefKindOf(e) == REFKIND_TILEMAP && RValue_RefIndexOf(e) == id) entries.push_back("tilemap");
+            else entries.push_back("instance " + std::to_string(RValue_RefIndexOf(e)));
+        }
+        EXPECT_EQ(entries, c.expected) << c.ordered;
+    }
+    RValue_Free(&target);
     EXPECT_TRUE(g_tilemapReports.empty()) << g_tilemapReports;
 }
 

@@ -1,10 +1,16 @@
 // An instance's record in a saved game: its fields in the documented order
 // and types, and what reading one into an instance changes.
 #include <cstring>
+#include <initializer_list>
+#include <string>
+#include <vector>
 
 #include "Files/Buffer/Buffer_StateStream.h"
 #include "Files/Buffer/IBuffer.h"
+#include "Files/Code/Code_Variable.h"
+#include "Files/Code/RValueBinary.h"
 #include "Files/Instance/CInstance.h"
+#include "Files/Instance/ObjectMemberMap.h"
 #include "Files/Object/Object_Class.h"
 #include "SaveGameTestEnv.h"
 
@@ -128,6 +134,92 @@ TEST_F(SaveGameTest, ADeactivatedRecordDoesNotJoinItsObject) {
         CInstance* target = Instance_Create(0, Object_InternalIndex(), false, 0, 0);
         target->LoadState(r.stream, true);
         EXPECT_EQ(object->m_Instances.count, before + (deactivated ? 0 : 1)) << deactivated;
+        target->Free();
+    }
+}
+
+// Scripts list an instance's members in its member map's layout, and a
+// loaded instance's map must hold the record's variables as a map that
+// adds them one at a time, in record order, does. The variable lists are
+// picked to make the Robin Hood table's layouts differ where they can:
+// homes shared in the final table or only on the way there, an id twice,
+// and the sizes around each table size.
+TEST_F(SaveGameTest, LoadedVariablesKeepTheLayoutOfAMapThatAddsThemOneAtATime) {
+    std::vector<int32_t> names;
+    for (int i = 0; i < 100; ++i) names.push_back(Variable_FindOrAddSlotId(("order_" + std::to_string(i)).c_str()));
+    for (int i = 1; i < 100; ++i) ASSERT_EQ(names[i], names[0] + i) << "consecutive ids";
+    // Ids whose hash leads to the last place of the eight-entry table, so
+    // that their run wraps to its start while the table grows.
+    int last = 0;
+    while (((names[last] + 1) & 7) != 7) ++last;
+    auto pick = [&](std::initializer_list<int> at) {
+        std::vector<int32_t> ids;
+        for (int i : at) ids.push_back(names[i]);
+        return ids;
+    };
+    auto run = [&](int first, int count) {
+        std::vector<int32_t> ids;
+        for (int i = 0; i < count; ++i) ids.push_back(names[first + i]);
+        return ids;
+    };
+    // Ids 64 apart share their home in a 64-entry table.
+    std::vector<int32_t> spaced = run(0, 20);
+    for (int32_t id : run(64, 10)) spaced.push_back(id);
+    const struct {
+        const char* name;
+        std::vector<int32_t> ids;
+    } cases[] = {
+        {"three: the small form", run(0, 3)},
+        {"four, all homes apart", run(5, 4)},
+        {"ten, all homes apart", run(0, 10)},
+        {"ten, reversed", pick({9, 8, 7, 6, 5, 4, 3, 2, 1, 0})},
+        {"homes shared in the final table", pick({0, 16, 32, 1, 2})},
+        {"homes shared after the sixth", pick({0, 1, 2, 3, 4, 5, 21, 37, 6})},
+        {"a run wrapping while the table grows",
+         pick({last, last + 8, last + 16, last + 1, last + 2, last + 3, last + 24})},
+        {"an id twice", pick({0, 1, 2, 3, 1, 4})},
+        {"the largest sized at once", run(0, 39)},
+        {"one more", run(0, 40)},
+        {"homes shared in the largest", spaced},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CInstance* source = Instance_Create(0, Object_FindByName("obj_b"), false, 0, 0);
+        ASSERT_EQ(source->members, nullptr);
+        Record r;
+        source->SaveState(r.stream);
+        source->Free();
+        // The record ends with its variable count (0): write the list instead.
+        r.buffer.Seek(1, -4);
+        r.stream.S32(static_cast<int32_t>(c.ids.size()));
+        for (size_t i = 0; i < c.ids.size(); ++i) {
+            r.stream.S32(c.ids[i]);
+            RValue value;
+            RValue_InitReal(&value, static_cast<double>(i));
+            RValue_WriteToBuffer(&value, &r.stream);
+        }
+        r.buffer.Seek(0, 0);
+        CInstance* target = Instance_Create(0, Object_InternalIndex(), false, 0, 0);
+        target->LoadState(r.stream, false);
+        ASSERT_TRUE(r.stream.Ok());
+
+        ObjectMemberMap added;
+        std::vector<RValue> cells(c.ids.size());
+        for (size_t i = 0; i < c.ids.size(); ++i)
+            if (added.Find(c.ids[i]) == nullptr) added.Add(c.ids[i], &cells[i]);
+        ASSERT_NE(target->members, nullptr);
+        ASSERT_EQ(target->members->Capacity(), added.Capacity());
+        for (uint32_t i = 0; i < added.Capacity(); ++i)
+            EXPECT_EQ(target->members->EntryAt(i).hash, added.EntryAt(i).hash) << "place " << i;
+        // The last value of an id read twice is the one kept.
+        for (size_t i = 0; i < c.ids.size(); ++i) {
+            size_t lastWrite = i;
+            for (size_t j = i + 1; j < c.ids.size(); ++j)
+                if (c.ids[j] == c.ids[i]) lastWrite = j;
+            const RValue* cell = target->FindMemberById(c.ids[i]);
+            ASSERT_NE(cell, nullptr);
+            EXPECT_EQ(cell->real, static_cast<double>(lastWrite));
+        }
         target->Free();
     }
 }
