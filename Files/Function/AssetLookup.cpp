@@ -1,9 +1,10 @@
 // Assets by name and names by asset, for every kind at once. One hash over
-// the names of every table answers a lookup with a single probe whatever the
-// kind or the number of assets; it is built again when a table reports a
-// change of names or of length, and a hit is checked against the table
-// before it is believed. Kinds whose subsystems keep their own lookup (sounds,
-// sequences, curves, particle systems) are asked directly, in their place.
+// the names of every table, the audio layer's sounds among them, answers a
+// lookup with a single probe whatever the kind or the number of assets; it
+// is built again when a table reports a change of names or of length, and a
+// hit is checked against the table before it is believed. Kinds whose
+// subsystems keep their own lookup (sequences, curves, particle systems) are
+// asked directly, in their place.
 #include "Files/Function/AssetLookup.h"
 
 #include <cstring>
@@ -50,7 +51,6 @@ int32_t AssetSearchRank(int32_t kind) {
 // Asked directly: their subsystems own their lookup.
 int32_t FindAssetElsewhere(int32_t kind, const char* name) {
     switch (kind) {
-    case ASSET_SOUND: return Audio_FindSound(name);
     case ASSET_SEQUENCE: return Sequence_Find(name);
     case ASSET_ANIMCURVE: return AnimCurve_Find(name);
     case ASSET_PARTICLE_SYSTEM: return ParticleSystemAsset_Find(name);
@@ -59,9 +59,9 @@ int32_t FindAssetElsewhere(int32_t kind, const char* name) {
 }
 
 // Sum of the table lengths: room for the names when the hash is built.
-int64_t AssetTableLengths() {
-    return int64_t{Object_Count()} + Sprite_Count() + Background_Count() + Path_Count() + Font_Count() +
-           TimeLine_Count() + Script_Count() + Room_Count() + Shader_Count();
+int64_t AssetTableLengths(size_t sounds) {
+    return int64_t{Object_Count()} + Sprite_Count() + static_cast<int64_t>(sounds) + Background_Count() +
+           Path_Count() + Font_Count() + TimeLine_Count() + Script_Count() + Room_Count() + Shader_Count();
 }
 
 struct FoundAsset {
@@ -120,9 +120,13 @@ private:
 
     void Build() {
         names_.clear();
-        map_ = std::make_unique<OpenHashMap<const char*, FoundAsset>>(static_cast<int32_t>(AssetTableLengths() * 2 + 8));
+        std::vector<int32_t> sounds;
+        Audio_ListNamedSoundIds(sounds);
+        map_ = std::make_unique<OpenHashMap<const char*, FoundAsset>>(
+            static_cast<int32_t>(AssetTableLengths(sounds.size()) * 2 + 8));
         Object_ForEach([this](CObject* o) { Add(o->m_pName, ASSET_OBJECT, o->m_Index); });
         AddTable(ASSET_SPRITE, Sprite_Count(), Sprite_Exists, Sprite_GetName);
+        for (int32_t sound : sounds) Add(Audio_GetSoundName(sound), ASSET_SOUND, sound);
         AddTable(ASSET_TILESET, Background_Count(), [](int32_t i) { return Background_Exists(i); },
                  [](int32_t i) { return Background_GetName(i); });
         AddTable(ASSET_PATH, Path_Count(), Path_Exists, Path_GetName);

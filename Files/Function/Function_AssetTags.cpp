@@ -45,6 +45,21 @@ bool ParseTagArgument(RValue* args, int argIndex, const char* builtinName, std::
     return true;
 }
 
+// The tag texts and asset keys of the running query, kept between calls so
+// that a query allocates nothing but the array it returns. Built-ins run on
+// the main thread, and none of these calls back into a script.
+std::vector<const char*>& ScratchTags() {
+    static std::vector<const char*> tags;
+    tags.clear();
+    return tags;
+}
+
+std::vector<int32_t>& ScratchKeys() {
+    static std::vector<int32_t> keys;
+    keys.clear();
+    return keys;
+}
+
 struct TaggedAsset {
     int32_t index;
     int32_t kind;
@@ -79,8 +94,8 @@ void TagTextArray(RValue& result, const std::vector<const char*>& texts) {
 // Handles of the assets found, each with its own asset's kind (so also
 // when any kind was asked for).
 void F_TagGetAssetIds(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    std::vector<int32_t> keys;
-    std::vector<const char*> tags;
+    std::vector<int32_t>& keys = ScratchKeys();
+    std::vector<const char*>& tags = ScratchTags();
     if (Arg_CheckCount(argc, 2, 2, "tag_get_asset_ids() - wrong number of arguments") &&
         ParseTagArgument(args, 0, "tag_get_asset_ids", tags))
         AssetTags().GetAssetIds(tags.data(), static_cast<int32_t>(tags.size()), Arg_GetInt32(args, 1), keys);
@@ -89,18 +104,20 @@ void F_TagGetAssetIds(RValue& result, CInstance*, CInstance*, int argc, RValue* 
     if (array == nullptr) return;
     array->owner = CurrentArrayOwner;
     Array_Resize(array, static_cast<int32_t>(keys.size()));
-    for (int32_t i = 0; i < array->length; ++i) {
+    RValue* items = array->items;
+    const int32_t length = array->length;
+    for (int32_t i = 0; i < length; ++i) {
         const uint32_t key = static_cast<uint32_t>(keys[static_cast<size_t>(i)]);
-        RValue_InitRef(&array->items[i], REFKIND_ASSET_BASE | (key >> 24), static_cast<int32_t>(key & 0xFFFFFFu));
+        RValue_InitRef(&items[i], REFKIND_ASSET_BASE | (key >> 24), static_cast<int32_t>(key & 0xFFFFFFu));
     }
 }
 
 void F_TagGetAssets(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     RValue_NewArray(&result);
     if (!Arg_CheckCount(argc, 1, 1, "tag_get_assets() - wrong number of arguments")) return;
-    std::vector<const char*> tags;
+    std::vector<const char*>& tags = ScratchTags();
     if (!ParseTagArgument(args, 0, "tag_get_assets", tags)) return;
-    std::vector<int32_t> keys;
+    std::vector<int32_t>& keys = ScratchKeys();
     AssetTags().GetAssetIds(tags.data(), static_cast<int32_t>(tags.size()), -1, keys);
     std::vector<const char*> names;
     names.reserve(keys.size());
@@ -135,7 +152,7 @@ void ChangeAssetTags(RValue& result, int argc, RValue* args, const char* name, c
     std::snprintf(message, sizeof message, "%s() - asset type argument is required", name);
     if (!TagKindGiven(argc, args, 2, message)) return;
     const TaggedAsset asset = ResolveTaggedAsset(argc, args, 2);
-    std::vector<const char*> tags;
+    std::vector<const char*>& tags = ScratchTags();
     if (!ParseTagArgument(args, 1, parseName, tags)) return;
     RValue_InitReal(&result, Operation(asset.index, asset.kind, tags.data(), static_cast<int32_t>(tags.size())) ? 1 : 0);
 }

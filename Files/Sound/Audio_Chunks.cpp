@@ -5,6 +5,7 @@
 // image before the engine is given a pointer to it.
 #include <cstring>
 
+#include "Files/Base/AssetNames.h"
 #include "Files/Runner/GameFileChunks.h"
 #include "Files/Runner/GameImage.h"
 #include "Files/Sound/Audio_AudoList.h"
@@ -93,6 +94,8 @@ ChunkReaderRegistration s_audioChunk("AUDO", ChunkPass::Main, ReadAudioChunk);
 
 bool Audio_LoadSoundChunk(const uint8_t* body, uint32_t size) {
     if (Audio_IsDisabled()) return false;
+    // The sounds registered below are found by name from the next lookup on.
+    AssetNames_Changed();
     uint32_t count = 0;
     if (!ReadOffsetList(ByteRange{body, body + size}, "SOND", &count)) return false;
     for (uint32_t i = 0; i < count; ++i) {

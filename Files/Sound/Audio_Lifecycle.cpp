@@ -1,6 +1,7 @@
 // The audio layer's life cycle: the engine's start with the runner's
 // services, the per-frame tick that turns what the engine finished into
 // async events, the stream pump, stopping everything, and shutdown.
+#include "Files/Base/AssetNames.h"
 #include "Files/Base/Console.h"
 #include "Files/Networking/Networking.h"
 #include "Files/Sound/Audio_HostServices.h"
@@ -89,5 +90,6 @@ void Audio_PostSystemStatus() {
 // group images the shutdown gives back are freed here, as a tick would.
 void Audio_Shutdown() {
     Audio_ReportResult(ZZAL_Shutdown());
+    AssetNames_Changed();  // the sounds and their names are gone
     FreeReturnedBlocks();
 }

@@ -4,6 +4,7 @@
 
 #include "Files/Sound/Audio_Interface.h"
 #include "Files/Sound/Sound.h"
+#include "ZZAL/src/AudioAsset.h"
 #include "ZZAL/src/Audio_Assets.h"
 #include "ZZAL/src/Audio_VoiceControls.h"
 #include "ZZAL/src/Audio_Voices.h"
@@ -123,3 +124,11 @@ const char* Audio_GetSoundName(int32_t index) {
 }
 
 void Audio_ListSoundIds(std::vector<int32_t>& ids) { Audio_GetAllAssetIds(ids); }
+
+void Audio_ListNamedSoundIds(std::vector<int32_t>& ids) {
+    Audio_GetAllAssetIds(ids);
+    // The list runs through the engine's tables in turn, sounds first.
+    size_t sounds = 0;
+    while (sounds < ids.size() && ids[sounds] >= 0 && ids[sounds] < kAudioBufferSoundBase) ++sounds;
+    ids.resize(sounds);
+}

@@ -22,6 +22,9 @@ void Audio_RegisterBuiltins();
 int32_t Audio_FindSound(const char* name);
 const char* Audio_GetSoundName(int32_t index);
 void Audio_ListSoundIds(std::vector<int32_t>& ids);
+// The sounds that Audio_FindSound answers with (not the buffer sounds, queues
+// or streams), in index order: where two share a name, the first is found.
+void Audio_ListNamedSoundIds(std::vector<int32_t>& ids);
 // Steps of the audio layer's start and frame work that belong to other audio
 // areas: the main bus struct made at start, and the async events of played
 // queue buffers (kind 74) and recorded data (kind 73) made each frame.

@@ -1,7 +1,6 @@
 #include "Files/Sprite/AssetTags.h"
 
 #include <cstring>
-#include <unordered_set>
 
 #include "Files/Base/Console.h"
 #include "Files/Runner/GameFileChunks.h"
@@ -187,13 +186,17 @@ void TagManager::GetAssetIds(const char** names, int32_t count, int32_t kind, st
     for (int32_t n = 0; n < found; ++n)
         if (const Postings* p = PostingsOf(names[n], kind)) total += p->keys.size();
     keys.reserve(keys.size() + total);
-    std::unordered_set<int32_t> seen;
-    seen.reserve(total);
+    // Sized once for every key the tags could give: no rehash, no node per key.
+    OpenHashMap<int32_t, bool> seen;
+    seen.Reserve(static_cast<int32_t>(total));
     for (int32_t n = 0; n < found; ++n) {
         const Postings* p = PostingsOf(names[n], kind);
         if (p == nullptr) continue;
-        for (int32_t key : p->keys)
-            if (seen.insert(key).second) keys.push_back(key);
+        for (int32_t key : p->keys) {
+            if (seen.Find(key) >= 0) continue;
+            seen.Insert(key, true);
+            keys.push_back(key);
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 // stay, and clearing leaves none (also for the tag queries by tag).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -76,5 +77,40 @@ TEST_F(AssetTagListTest, AddedTagsAreFoundAndRemovedOnesAreNot) {
         ASSERT_TRUE(Change(true, asset, Names(5, 1)));
         EXPECT_TRUE(Has(asset, "tag5")) << "a cleared asset takes tags again";
         EXPECT_FALSE(Has(asset, "tag0"));
+    }
+}
+
+// Asked for several tags, an asset that carries more than one of them is
+// given once; every asset carrying any of them is given.
+TEST_F(AssetTagListTest, AnAssetCarryingSeveralOfTheTagsIsGivenOnce) {
+    // Assets 0-299 carry "tag0", 100-399 "tag1", 200-299 also "tag2".
+    for (int32_t asset = 0; asset < 400; ++asset) {
+        std::vector<std::string> names;
+        if (asset < 300) names.push_back("tag0");
+        if (asset >= 100) names.push_back("tag1");
+        if (asset >= 200 && asset < 300) names.push_back("tag2");
+        ASSERT_TRUE(Change(true, asset, names));
+    }
+    const struct {
+        std::vector<std::string> asked;
+        int32_t first, last;  // the assets expected, first to last
+    } cases[] = {
+        {{"tag0", "tag1"}, 0, 399},
+        {{"tag2", "tag1", "tag0", "tag2"}, 0, 399},
+        {{"tag1", "tag2"}, 100, 399},
+        {{"tag2", "untagged"}, 200, 299},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.asked.front() + " .. " + c.asked.back());
+        std::vector<const char*> texts;
+        for (const std::string& name : c.asked) texts.push_back(name.c_str());
+        std::vector<int32_t> keys;
+        AssetTags().GetAssetIds(texts.data(), static_cast<int32_t>(texts.size()), kTaggedKind, keys);
+        std::vector<int32_t> indices;
+        for (int32_t key : keys) indices.push_back(key & 0xFFFFFF);
+        std::sort(indices.begin(), indices.end());
+        std::vector<int32_t> expected;
+        for (int32_t i = c.first; i <= c.last; ++i) expected.push_back(i);
+        EXPECT_EQ(indices, expected);
     }
 }
