@@ -2,6 +2,7 @@
 // in world space and the frustum planes of the view and projection.
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 
 #include "Files/Graphics/Graphics.h"
 #include "Files/Graphics/Matrix44.h"
@@ -12,6 +13,7 @@ GRCullRect GR_CullRect = {-FLT_MAX, -FLT_MAX, FLT_MAX, FLT_MAX};
 namespace {
 
 bool s_worldMatrixChanged = true;
+bool s_worldIsIdentity = true;
 float s_planes[24];
 
 }  // namespace
@@ -23,6 +25,9 @@ void GR_UpdateCullRect() {
     s_worldMatrixChanged = false;
     // A world matrix without an inverse is used as it is.
     Matrix44 inverse = Graphics::GetMatrix(MATRIX_WORLD);
+    Matrix44 identity;
+    Matrix_Identity(&identity);
+    s_worldIsIdentity = std::memcmp(inverse.m, identity.m, sizeof identity.m) == 0;
     Matrix_Invert(&inverse);
     const float* m = inverse.m;
     const GRDisplay& d = g_GRDisplay;
@@ -39,6 +44,8 @@ void GR_UpdateCullRect() {
     }
     GR_CullRect = r;
 }
+
+bool GR_CullWorldIsIdentity() { return s_worldIsIdentity; }
 
 const float* GR_GetFrustumPlanes() {
     if (!Graphics::TakeViewProjectionChanged()) return s_planes;

@@ -246,6 +246,9 @@ struct GRCullRect {
 };
 extern GRCullRect GR_CullRect;
 void GR_UpdateCullRect();
+// Whether the world matrix was the identity when GR_UpdateCullRect last
+// worked the rectangle out (then what is drawn lands where it is given).
+bool GR_CullWorldIsIdentity();
 // False when the active camera's view is rotated or not orthographic 2D.
 bool Camera_ActiveIsAxisAligned2D();
 

@@ -3,6 +3,7 @@
 #include "Files/Instance/CInstance.h"
 #include "Files/Room/Room.h"
 #include "Files/Run/Run.h"
+#include "Files/Sprite/SpriteChangeHook.h"
 
 namespace {
 
@@ -13,6 +14,11 @@ void MarkSpriteInstances(CInstance* first, int32_t spriteIndex) {
         Collision_MarkInstanceDirty(instance);
     }
 }
+
+// The sprite code's own changes (loads that complete later) mark the same
+// instances, from the start of the process on.
+[[maybe_unused]] const bool g_spriteChangesMarkInstances =
+    (Sprite_InstallInstancesDirtyRoutine(Sprite_MarkInstancesDirty), true);
 
 }  // namespace
 

@@ -263,16 +263,20 @@ Bitmap32Box CBitmap32::GetBBox() const {
     if (!valid_ || width_ == 0 || height_ == 0) return box;
     int32_t left = width_ - 1, top = height_ - 1, right = 0, bottom = 0;
     bool any = false;
+    // Each row is searched for its first visible pixel from the left and its
+    // last from the right: what lies between cannot widen the box.
     for (int32_t y = 0; y < height_; ++y) {
         const uint32_t* row = pixels_.data() + static_cast<size_t>(y) * width_;
-        for (int32_t x = 0; x < width_; ++x) {
-            if (Alpha32(row[x]) == 0) continue;
-            any = true;
-            left = std::min(left, x);
-            right = std::max(right, x);
-            top = std::min(top, y);
-            bottom = std::max(bottom, y);
-        }
+        int32_t first = 0;
+        while (first < width_ && Alpha32(row[first]) == 0) ++first;
+        if (first == width_) continue;
+        int32_t last = width_ - 1;
+        while (Alpha32(row[last]) == 0) --last;
+        any = true;
+        left = std::min(left, first);
+        right = std::max(right, last);
+        top = std::min(top, y);
+        bottom = y;
     }
     if (!any && left > right) return box;
     return Bitmap32Box{static_cast<float>(left), static_cast<float>(top), static_cast<float>(right),

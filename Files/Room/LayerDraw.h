@@ -18,6 +18,12 @@ struct FontEffects;
 class CBackground;
 struct GraphicsTexture;
 
+// What tiles and tilemaps are culled against: the visible area given, or,
+// once the world matrix moves, scales or turns what is drawn, the part of
+// the world that the matrix brings into that area (the renderer's cull
+// rectangle).
+DrawArea Layer_CullArea(const DrawArea& area);
+
 void Layer_DrawBackground(const DrawArea& area, const CLayer* layer, const CLayerBackgroundElement* element);
 void Layer_DrawSprite(const CLayer* layer, const CLayerSpriteElement* element);
 void Layer_DrawTile(const DrawArea& area, const CLayer* layer, const CLayerTileElement* element);

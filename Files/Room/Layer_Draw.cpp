@@ -112,18 +112,19 @@ void Layer_DrawSprite(const CLayer* layer, const CLayerSpriteElement* element) {
 
 void Layer_DrawTile(const DrawArea& area, const CLayer* layer, const CLayerTileElement* element) {
     if (!element->m_visible) return;
-    DrawTileRegion(area, layer, element->m_index, element->m_x, element->m_y, element->m_sourceX, element->m_sourceY,
+    DrawTileRegion(Layer_CullArea(area), layer, element->m_index, element->m_x, element->m_y, element->m_sourceX, element->m_sourceY,
                    element->m_width, element->m_height, element->m_xscale, element->m_yscale, element->m_blend,
                    element->m_alpha);
 }
 
 void Layer_DrawOldTiles(const DrawArea& area, const CLayer* layer, const CLayerOldTilemapElement* element) {
+    const DrawArea cull = Layer_CullArea(area);
     for (const TileBlock* block = element->m_firstBlock; block != nullptr; block = block->m_next) {
         for (int32_t i = 0; i < block->used && i < kTileBlockSlots; ++i) {
             const TileSlot& slot = block->slots[i];
             if (!slot.visible) continue;
             const RoomTileRecord& t = slot.tile;
-            DrawTileRegion(area, layer, t.spriteIndex, t.x, t.y, t.sourceX, t.sourceY, t.width, t.height, t.xscale,
+            DrawTileRegion(cull, layer, t.spriteIndex, t.x, t.y, t.sourceX, t.sourceY, t.width, t.height, t.xscale,
                            t.yscale, slot.blend, slot.alpha);
         }
     }

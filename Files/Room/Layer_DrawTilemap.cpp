@@ -173,8 +173,9 @@ void Tilemap_Draw(const DrawArea& area, const CLayer* layer, CLayerTilemapElemen
 
     int32_t firstColumn = 0, endColumn = map->m_width, firstRow = 0, endRow = map->m_height;
     if (GR_SpriteCull) {
-        CellRange(area.left, area.right, x, tw, map->m_width, &firstColumn, &endColumn);
-        CellRange(area.top, area.bottom, y, th, map->m_height, &firstRow, &endRow);
+        const DrawArea cull = Layer_CullArea(area);
+        CellRange(cull.left, cull.right, x, tw, map->m_width, &firstColumn, &endColumn);
+        CellRange(cull.top, cull.bottom, y, th, map->m_height, &firstRow, &endRow);
     }
     if (firstColumn >= endColumn || firstRow >= endRow) return;
     const uint32_t* white = GR_MakeQuadColours(0xFFFFFFFFu, 1.0f);

@@ -6,6 +6,7 @@
 
 #include <gif_lib.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -81,29 +82,57 @@ bool AddFrameExtensions(SavedImage* frame, int32_t delay) {
                GIF_OK;
 }
 
-bool Inside(int32_t sx, int32_t sy, int32_t sw, int32_t sh) { return sx >= 0 && sy >= 0 && sx < sw && sy < sh; }
+// The part of the surface a frame at (x, y) covers, in surface pixels: what
+// is read back. Empty when the frame lies off the surface.
+struct Covered {
+    int32_t left, top, width, height;
+    bool Empty() const { return width <= 0 || height <= 0; }
+    bool Inside(int32_t sx, int32_t sy) const {
+        return sx >= left && sy >= top && sx - left < width && sy - top < height;
+    }
+    // The read-back pixel at surface position (sx, sy), inside the part.
+    uint32_t At(const uint8_t* pixels, int32_t sx, int32_t sy) const {
+        uint32_t word = 0;
+        std::memcpy(&word, pixels + (static_cast<size_t>(sy - top) * width + (sx - left)) * 4, 4);
+        return word;
+    }
+};
 
-uint32_t PixelAt(const uint8_t* pixels, int32_t sx, int32_t sy, int32_t sw) {
-    uint32_t word = 0;
-    std::memcpy(&word, pixels + (static_cast<size_t>(sy) * sw + sx) * 4, 4);
-    return word;
+Covered CoveredPart(int32_t x, int32_t y, int32_t w, int32_t h, int32_t sw, int32_t sh) {
+    const int64_t left = std::max<int64_t>(x, 0), top = std::max<int64_t>(y, 0);
+    const int64_t right = std::min<int64_t>(int64_t{x} + w, sw), bottom = std::min<int64_t>(int64_t{y} + h, sh);
+    return {static_cast<int32_t>(left), static_cast<int32_t>(top), static_cast<int32_t>(std::max<int64_t>(right - left, 0)),
+            static_cast<int32_t>(std::max<int64_t>(bottom - top, 0))};
+}
+
+// The frame's image as words: the read-back itself when the frame lies
+// wholly on the surface, else a copy with transparent black where the frame
+// lies off it (null when there is no memory for it).
+const uint32_t* FrameImage(const uint8_t* pixels, const Covered& part, int32_t w, int32_t h, int32_t x, int32_t y,
+                           std::unique_ptr<uint32_t[]>& copy) {
+    if (part.left == x && part.top == y && part.width == w && part.height == h)
+        return reinterpret_cast<const uint32_t*>(pixels);
+    copy.reset(new (std::nothrow) uint32_t[static_cast<size_t>(w) * h]());
+    if (copy == nullptr || part.Empty()) return copy.get();
+    for (int32_t row = 0; row < part.height; ++row)
+        std::memcpy(copy.get() + static_cast<size_t>(part.top - y + row) * w + (part.left - x),
+                    pixels + static_cast<size_t>(row) * part.width * 4, static_cast<size_t>(part.width) * 4);
+    return copy.get();
 }
 
 // Learns a palette from the frame's part of the surface (transparent black
 // where the frame lies off it) and maps every frame pixel to it; null when
 // there is no memory for the frame's image.
-ColorMapObject* QuantiseNeuQuant(GifByteType* raster, int32_t w, int32_t h, const uint8_t* pixels, int32_t sw,
-                                 int32_t sh, int32_t x, int32_t y) {
+ColorMapObject* QuantiseNeuQuant(GifByteType* raster, int32_t w, int32_t h, const uint8_t* pixels,
+                                 const Covered& part, int32_t x, int32_t y) {
     const size_t count = static_cast<size_t>(w) * h;
-    std::unique_ptr<uint32_t[]> image(new (std::nothrow) uint32_t[count]());
+    std::unique_ptr<uint32_t[]> copy;
+    const uint32_t* image = FrameImage(pixels, part, w, h, x, y, copy);
     if (image == nullptr) return nullptr;
-    for (int32_t j = 0; j < h; ++j)
-        for (int32_t k = 0; k < w; ++k)
-            if (Inside(x + k, y + j, sw, sh)) image[static_cast<size_t>(j) * w + k] = PixelAt(pixels, x + k, y + j, sw);
     if (count <= static_cast<size_t>(kTooSmallPixels)) ErrorHook_Report("Gif too small");
     // Heap-held: the network and its tables are some 10 KB.
     auto quantiser = std::make_unique<NeuQuant>();
-    quantiser->Learn(image.get(), static_cast<int>(count));
+    quantiser->Learn(image, static_cast<int>(count));
     quantiser->BuildIndex();
     GifColorType colours[kPaletteSize];
     for (int i = 0; i < kPaletteSize; ++i) {
@@ -111,17 +140,17 @@ ColorMapObject* QuantiseNeuQuant(GifByteType* raster, int32_t w, int32_t h, cons
         colours[i].Green = static_cast<GifByteType>(quantiser->Green(i));
         colours[i].Blue = static_cast<GifByteType>(quantiser->Blue(i));
     }
-    quantiser->Map(image.get(), count, raster);
+    quantiser->Map(image, count, raster);
     return GifMakeMapObject(kPaletteSize, colours);
 }
 
-void QuantiseFixed(GifByteType* raster, int32_t w, int32_t h, const uint8_t* pixels, int32_t sw, int32_t sh,
-                   int32_t x, int32_t y) {
+void QuantiseFixed(GifByteType* raster, int32_t w, int32_t h, const uint8_t* pixels, const Covered& part, int32_t x,
+                   int32_t y) {
     for (int32_t j = 0; j < h; ++j)
         for (int32_t k = 0; k < w; ++k)
-            if (Inside(x + k, y + j, sw, sh))
+            if (part.Inside(x + k, y + j))
                 raster[static_cast<size_t>(j) * w + k] =
-                    static_cast<GifByteType>(Gif_FixedPaletteIndex(PixelAt(pixels, x + k, y + j, sw)));
+                    static_cast<GifByteType>(Gif_FixedPaletteIndex(part.At(pixels, x + k, y + j)));
 }
 
 // Screen, then each frame's blocks (a continuation block goes on its
@@ -217,17 +246,19 @@ int32_t Gif_AddSurface(int32_t gif, int32_t surface, int32_t delay, int32_t x, i
     if (raster == nullptr) return -1;
     std::memset(raster, encoder->SBackGroundColor, count);
 
-    const int32_t sw = GR_Surface_GetWidth(surface), sh = GR_Surface_GetHeight(surface);
-    uint8_t* pixels = Graphics::ReadTargetPixels(texture, 0, 0, sw, sh);
-    if (pixels == nullptr) {
+    // Only the part of the surface the frame covers is read back.
+    const Covered part = CoveredPart(x, y, w, h, GR_Surface_GetWidth(surface), GR_Surface_GetHeight(surface));
+    uint8_t* pixels =
+        part.Empty() ? nullptr : Graphics::ReadTargetPixels(texture, part.left, part.top, part.width, part.height);
+    if (pixels == nullptr && !part.Empty()) {
         std::free(raster);
         return 0;
     }
     ColorMapObject* colours = nullptr;
     if (quality != 0) {
-        colours = QuantiseNeuQuant(raster, w, h, pixels, sw, sh, x, y);
+        colours = QuantiseNeuQuant(raster, w, h, pixels, part, x, y);
     } else {
-        QuantiseFixed(raster, w, h, pixels, sw, sh, x, y);
+        QuantiseFixed(raster, w, h, pixels, part, x, y);
     }
     MemoryManager::Free(pixels);
     if (quality != 0 && colours == nullptr) {

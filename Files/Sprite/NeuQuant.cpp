@@ -49,20 +49,23 @@ void NeuQuant::MoveToward(int neuron, double blue, double green, double red, dou
 }
 
 // The distances, the two searches and the decay of every neuron's frequency
-// and bias are separate loops (each neuron's update touches only itself), so
-// the first and the last run over several neurons at once.
+// and bias are separate loops (each neuron's update touches only itself).
+// The first and the last run over the whole network, the three fixed
+// neurons too, so that they are whole vectors: the search leaves the fixed
+// neurons out and nothing reads their frequency or bias.
 int NeuQuant::Contest(double blue, double green, double red) {
-    double distance[kNetSize];
-    for (int i = kSpecials; i < kNetSize; ++i)
+    double distance[kNetSize], biased[kNetSize];
+    for (int i = 0; i < kNetSize; ++i) {
         distance[i] = std::fabs(m_blue[i] - blue) + std::fabs(m_green[i] - green) + std::fabs(m_red[i] - red);
+        biased[i] = distance[i] - m_bias[i];
+    }
     double bestDistance = FLT_MAX, bestBiasedDistance = FLT_MAX;
     int best = kSpecials, bestBiased = kSpecials;
     for (int i = kSpecials; i < kNetSize; ++i) {
         if (distance[i] < bestDistance) bestDistance = distance[i], best = i;
-        const double biased = distance[i] - m_bias[i];
-        if (biased < bestBiasedDistance) bestBiasedDistance = biased, bestBiased = i;
+        if (biased[i] < bestBiasedDistance) bestBiasedDistance = biased[i], bestBiased = i;
     }
-    for (int i = kSpecials; i < kNetSize; ++i) {
+    for (int i = 0; i < kNetSize; ++i) {
         m_frequency[i] -= kBeta * m_frequency[i];
         m_bias[i] += kBetaGamma * m_frequency[i];
     }

@@ -9,6 +9,7 @@
 #include "Files/Base/Console.h"
 #include "Files/Networking/Networking.h"
 #include "Files/Sprite/Sprite.h"
+#include "Files/Sprite/SpriteChangeHook.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Table.h"
 #include "Files/Support/Support_DSTables.h"
@@ -70,6 +71,7 @@ int Sprite_Add_HttpCallback(HTTP_REQ_CONTEXT* request, void* userData, int32_t* 
     if (request->m_Status == 200 && length > 0 && sprite != nullptr) {
         built = sprite->LoadFromImageBytes(request->m_pData, length, OptionsOf(*record));
         if (!built) g_RunnerConsole->Output("Failed to decode data in Sprite_Add %s\n", url);
+        Sprite_InstancesDirty(record->index);
     }
     *asyncMap = DS_CreateMapWithPairs(4, "filename", 0.0, url, "id", static_cast<double>(record->index), nullptr,
                                       "http_status", static_cast<double>(request->m_Status), nullptr, "status",

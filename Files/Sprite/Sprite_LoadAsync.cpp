@@ -17,6 +17,7 @@
 #include "Files/Platform/ImageFormat.h"
 #include "Files/Sprite/Sprite_AddUrl.h"
 #include "Files/Sprite/Sprite_Class.h"
+#include "Files/Sprite/SpriteChangeHook.h"
 #include "Files/Sprite/Sprite_Table.h"
 #include "Files/Sprite/TexturePageEntry.h"
 #include "Files/Support/Support_DSTables.h"
@@ -240,5 +241,6 @@ bool Sprite_FinishAsyncLoad(CSprite* sprite, SpriteLoadRequest* r) {
     sprite->ownsPageEntries = true;
     sprite->GetMaxRadius();
     sprite->bbox = SpriteRect{r->bounds[0], r->bounds[2], r->bounds[1], r->bounds[3]};
+    Sprite_InstancesDirty(sprite->index);
     return true;
 }

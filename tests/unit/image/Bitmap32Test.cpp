@@ -153,6 +153,9 @@ TEST(Bitmap32, VisibleBounds) {
         {"transparent 1 x 5", 1, 5, std::vector<uint32_t>(5, 0u), {0, 4, 0, 0}},
         {"one pixel", 3, 3, {0, 0, 0, 0, 0, 0, 0, 0x01000000u, 0}, {1, 2, 1, 2}},
         {"two corners", 4, 2, {0xFF000000u, 0, 0, 0, 0, 0, 0, 0xFF000000u}, {0, 0, 3, 1}},
+        // The left edge comes from one row, the right from another, under an empty row.
+        {"a step", 5, 4, {0, 0, 0, 0, 0, 0, 0, 0, 0x80000000u, 0, 0, 0x80000000u, 0x80000000u, 0, 0, 0, 0, 0, 0, 0},
+         {1, 1, 3, 2}},
     };
     for (const Case& c : cases) {
         const Bitmap32Box box = MakeBitmap(c.w, c.h, c.pixels).GetBBox();

@@ -12,6 +12,7 @@
 #include "Files/Networking/HttpRequest.h"
 #include "Files/Networking/Networking.h"
 #include "Files/Sprite/Sprite.h"
+#include "Files/Sprite/SpriteChangeHook.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Table.h"
 #include "Files/Support/Support_DSMap.h"
@@ -157,6 +158,42 @@ TEST_F(SpriteUrlLoad, OnlyAnImageFromA200ResponseBuildsTheSprite) {
         }
         DS_MapDestroy(map);
     }
+}
+
+// A download that reaches its sprite (a 200 response with a body, the slot
+// still there) tells the instances showing the sprite to recompute their
+// boxes, also when the body did not decode; the others leave them alone.
+TEST_F(SpriteUrlLoad, ACompletedDownloadMarksTheInstancesOfItsSprite) {
+    static std::vector<int32_t> marked;
+    const SpriteInstancesDirtyRoutine installed =
+        Sprite_InstallInstancesDirtyRoutine([](int32_t index) { marked.push_back(index); });
+    const Bytes png = StripPNG();
+    const Bytes page = {'<', 'h', 't', 'm', 'l', '>', 'n', 'o'};
+    const struct {
+        const char* name;
+        int32_t status;
+        Bytes body;
+        bool deleted;
+        bool marks;
+    } cases[] = {
+        {"an image", 200, png, false, true},
+        {"a body that is no image", 200, page, false, true},
+        {"an empty body", 200, {}, false, false},
+        {"an error page", 404, page, false, false},
+        {"a sprite deleted meanwhile", 200, png, true, false},
+    };
+    for (const auto& c : cases) {
+        marked.clear();
+        const int32_t index = Sprite_Add(kUrl, SpriteLoadOptions{});
+        HTTP_REQ_CONTEXT* get = TakeQueuedGet();
+        ASSERT_NE(get, nullptr) << c.name;
+        if (c.deleted) Sprite_Delete(index);
+        EXPECT_TRUE(marked.empty()) << c.name << ": marked before the download completed";
+        int kind = 0;
+        DS_MapDestroy(Respond(get, c.status, c.body, &kind));
+        EXPECT_EQ(marked, c.marks ? std::vector<int32_t>{index} : std::vector<int32_t>{}) << c.name;
+    }
+    Sprite_InstallInstancesDirtyRoutine(installed);
 }
 
 // sprite_replace of a URL refills the sprite later: nothing is loaded at
