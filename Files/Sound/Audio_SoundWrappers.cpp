@@ -114,8 +114,6 @@ void Audio_GetAllAssetIds(std::vector<int32_t>& ids) {
     Audio_ReportResult(static_cast<uint32_t>(ZZAL_AudioGetAssets(ids.data())));
 }
 
-int32_t Audio_FindSound(const char* name) { return Audio_FindAssetByName(name); }
-
 const char* Audio_GetSoundName(int32_t index) {
     if (Audio_IsDisabled()) return nullptr;
     const char* name = nullptr;

@@ -16,14 +16,12 @@ void Audio_Shutdown();
 // Posts the audio system's status as an async system event.
 void Audio_PostSystemStatus();
 void Audio_RegisterBuiltins();
-// The sound assets, as the asset lookup asks for them: the index of the
-// first sound of that name (-1 when none), a sound's name (null when it does
-// not exist) and the indices of every sound asset.
-int32_t Audio_FindSound(const char* name);
+// The sound assets, as the asset lookup asks for them: a sound's name (null
+// when it does not exist), the indices of every sound asset, and those of
+// the sounds a name finds (not the buffer sounds, queues or streams), in
+// index order: where two share a name, the first is the one found.
 const char* Audio_GetSoundName(int32_t index);
 void Audio_ListSoundIds(std::vector<int32_t>& ids);
-// The sounds that Audio_FindSound answers with (not the buffer sounds, queues
-// or streams), in index order: where two share a name, the first is found.
 void Audio_ListNamedSoundIds(std::vector<int32_t>& ids);
 // Steps of the audio layer's start and frame work that belong to other audio
 // areas: the main bus struct made at start, and the async events of played
