@@ -12,6 +12,7 @@
 #include "Files/Code/RValueArray.h"
 #include "Files/Code/SharedString.h"
 #include "Files/Code/VM_Opcodes.h"
+#include "Files/Debug/Debug.h"
 #include "Files/Graphics/Camera.h"
 #include "Files/IO/IO.h"
 #include "Files/IO/Linux/LoadSave.h"
@@ -146,6 +147,7 @@ bool Run_QueueLoadGameBuffer(int32_t bufferIndex) {
         return false;
     }
     s_queuedBuffer = bufferIndex;
+    if (!DebuggingDisabled) Debug_QueueMessage("Load game", 2);
     return true;
 }
 
@@ -181,6 +183,7 @@ void Run_LoadGameFile(const char* fileName) {
     s_queuedFile = new Buffer_Standard(data, static_cast<int32_t>(size), BUFFER_GROW, 1, true);
     s_queuedFile->m_UsedSize = static_cast<int32_t>(size);
     s_queuedBuffer = -1;
+    if (!DebuggingDisabled) Debug_QueueMessage("Load game", 2);
 }
 
 bool Run_ProcessQueuedLoad() {

@@ -8,6 +8,7 @@
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/SharedString.h"
 #include "Files/Code/VM_Opcodes.h"
+#include "Files/Debug/Debug.h"
 #include "Files/Graphics/Camera.h"
 #include "Files/IO/IO.h"
 #include "Files/IO/Linux/LoadSave.h"
@@ -94,7 +95,9 @@ bool Run_SaveGame(int32_t bufferIndex) {
     IBuffer* buffer = Buffer_Get(bufferIndex);
     if (buffer == nullptr) return false;
     BufferStateStream stream(buffer);
-    if (SavedGame_Write(stream)) SavedGame_ReportPhysicsRoom();
+    const bool physics = SavedGame_Write(stream);
+    if (!DebuggingDisabled) Debug_QueueMessage("Save game", 2);
+    if (physics) SavedGame_ReportPhysicsRoom();
     return true;
 }
 
@@ -107,6 +110,7 @@ bool Run_SaveGameFile(const char* fileName) {
         stream.Ok() && LoadSave_WriteFile(fileName, buffer.m_pData, static_cast<size_t>(buffer.m_Position));
     if (!written)
         g_RunnerConsole->Output("WARNING: Game save failed, %s could not be written\n", fileName != nullptr ? fileName : "");
+    if (!DebuggingDisabled) Debug_QueueMessage("Save game", 2);
     if (physics) SavedGame_ReportPhysicsRoom();
     return written;
 }
