@@ -11,6 +11,7 @@
 // usage: bench_audio_key_latency [BUILD_DIR]   (holding Quoxel and gamebuild)
 #include "bench/audio_mix/FirstSample.h"
 #include "bench/audio_mix/SinkWatch.h"
+#include "bench/support/BenchWav.h"
 #include "tests/e2e/audio_devices/PulseDaemon.h"
 #include <X11/Xlib.h>
 #include <algorithm>
@@ -42,25 +43,10 @@ double MedianOf(std::vector<double> values) {
 
 // 0.1 s of 1 kHz at half scale, 16-bit mono at 48000 Hz, loud from its first sample.
 bool WriteTone(const std::string& path) {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) return false;
-    const uint32_t frames = 4800, bytes = frames * 2;
-    auto u32 = [file](uint32_t v) { std::fwrite(&v, 4, 1, file); };
-    std::fwrite("RIFF", 1, 4, file);
-    u32(36 + bytes);
-    std::fwrite("WAVEfmt ", 1, 8, file);
-    u32(16);
-    u32(1 | (1u << 16));
-    u32(48000);
-    u32(96000);
-    u32(2 | (16u << 16));
-    std::fwrite("data", 1, 4, file);
-    u32(bytes);
-    for (uint32_t i = 0; i < frames; ++i) {
-        const auto sample = static_cast<int16_t>(16000 * std::cos(2 * M_PI * 1000.0 * i / 48000.0));
-        std::fwrite(&sample, 2, 1, file);
-    }
-    return std::fclose(file) == 0;
+    std::vector<int16_t> samples(4800);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<int16_t>(16000 * std::cos(2 * M_PI * 1000.0 * static_cast<double>(i) / 48000.0));
+    return Bench_WriteMonoWav(path, samples);
 }
 
 // A private Xvfb on a display number it picks itself.

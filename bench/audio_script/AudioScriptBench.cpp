@@ -24,6 +24,7 @@
 #include "Files/Sound/Sound.h"
 #include "Files/Variable/Variable_Global.h"
 #include "bench/support/BenchGame.h"
+#include "bench/support/BenchWav.h"
 
 namespace {
 
@@ -32,25 +33,7 @@ constexpr int kFrames = 100;
 constexpr double kCalls = 100000;  // 1,000 a frame
 
 // A tenth of a second of silence, 16-bit mono at 48000 Hz, beside the source.
-bool WriteClick(const std::string& path) {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) return false;
-    const uint32_t frames = 4800, bytes = frames * 2;
-    auto u32 = [file](uint32_t v) { std::fwrite(&v, 4, 1, file); };
-    std::fwrite("RIFF", 1, 4, file);
-    u32(36 + bytes);
-    std::fwrite("WAVEfmt ", 1, 8, file);
-    u32(16);
-    u32(1 | (1u << 16));
-    u32(48000);
-    u32(96000);
-    u32(2 | (16u << 16));
-    std::fwrite("data", 1, 4, file);
-    u32(bytes);
-    const std::vector<uint8_t> silence(bytes, 0);
-    std::fwrite(silence.data(), 1, silence.size(), file);
-    return std::fclose(file) == 0;
-}
+bool WriteClick(const std::string& path) { return Bench_WriteMonoWav(path, std::vector<int16_t>(4800, 0)); }
 
 bool RunOnce(const char* script) {
     auto* global = reinterpret_cast<CInstance*>(GlobalObject);
