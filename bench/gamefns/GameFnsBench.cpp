@@ -11,8 +11,6 @@
 // in ns per query.
 //
 // usage: bench_gamefns [DIRECTORY]   (the directory of gamefns.game)
-#include <time.h>
-
 #include <cmath>
 #include <cstdio>
 #include <random>
@@ -25,7 +23,6 @@
 #include "Files/Code/RValueArray.h"
 #include "Files/Code/RValueConvert.h"
 #include "Files/Code/RefKind.h"
-#include "Files/Code/SharedString.h"
 #include "Files/Instance/CInstance.h"
 #include "Files/Instance/CollisionIndex.h"
 #include "Files/Instance/CollisionQueries.h"
@@ -40,6 +37,7 @@
 #include "Files/Support/Support_DSList.h"
 #include "Files/Support/Support_DSTables.h"
 #include "bench/support/BenchGame.h"
+#include "bench/support/BenchTiming.h"
 
 namespace {
 
@@ -85,40 +83,21 @@ RValue NumberArray(const std::vector<float>& values) {
     return v;
 }
 
-// The thread's CPU time: the machine is shared, and time spent waiting for
-// a core would otherwise land on whichever loop was running.
-double CpuNs() {
-    timespec now;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1e9 + static_cast<double>(now.tv_nsec);
-}
-
-// The three loops of one query run in turn, a run each at a time, so that
-// a busy spell of the machine touches all three alike; each keeps its best
-// run. Times in ns per query; -1 when a script failed.
+// The three loops of one query, each keeping its best of the interleaved
+// runs. Times in ns per query; -1 when a script failed.
 struct Timing {
     double direct = -1, builtin = -1, empty = -1;
 };
 
 template <typename Direct, typename Builtin, typename Empty>
 Timing Time(int queries, Direct direct, Builtin builtin, Empty empty) {
-    Timing t;
-    auto keep = [queries](double& best, double ns) {
-        ns /= queries;
-        if (best < 0 || ns < best) best = ns;
-    };
-    for (int run = 0; run < kRuns; ++run) {
-        double start = CpuNs();
+    auto directRun = [&] {
         direct();
-        keep(t.direct, CpuNs() - start);
-        start = CpuNs();
-        if (!builtin()) return Timing{};
-        keep(t.builtin, CpuNs() - start);
-        start = CpuNs();
-        if (!empty()) return Timing{};
-        keep(t.empty, CpuNs() - start);
-    }
-    return t;
+        return true;
+    };
+    const std::vector<double> least = Bench_LeastOfInterleaved(kRuns, {directRun, builtin, empty});
+    if (least.empty()) return Timing{};
+    return Timing{least[0] / queries, least[1] / queries, least[2] / queries};
 }
 
 struct Setting {
@@ -128,18 +107,6 @@ struct Setting {
     const Points* queries;
 };
 
-// The scripts read their inputs from globals.
-void SetGlobal(const char* name, RValue value) {
-    RValue args[2];
-    RValue_InitString(&args[0], name);
-    args[1] = value;
-    RValue ignored;
-    RValue_InitUndefined(&ignored);
-    Builtin_Call(Builtin_Entry(Builtin_FindId("variable_global_set")), ignored, nullptr, nullptr, 2, args);
-    RValue_Free(&ignored);
-    for (RValue& arg : args) RValue_Free(&arg);
-}
-
 RValue Number(double d) {
     RValue v;
     RValue_InitReal(&v, d);
@@ -148,7 +115,7 @@ RValue Number(double d) {
 
 // Runs the script over `count` of the query points.
 bool RunScript(const char* name, Setting& s, int count) {
-    SetGlobal("count", Number(count));
+    BenchGame_SetGlobal("count", Number(count));
     RValue result;
     RValue_InitUndefined(&result);
     const bool ran = Script_Run(Script_FindIdByName(name), s.mover, s.mover, 0, &result, nullptr);
@@ -269,8 +236,8 @@ int main(int argc, char** argv) {
     sprite->collisionKind = COLLISION_BBOX;
     CInstance* mover = Run_Room->AddInstance(moverObject, -1000, -1000);
     const int32_t list = NewList();
-    SetGlobal("list", Number(list));
-    SetGlobal("target", Number(solid));
+    BenchGame_SetGlobal("list", Number(list));
+    BenchGame_SetGlobal("target", Number(solid));
     std::printf("CPU ns per query, best of %d runs; built-in = script loop - empty-call loop\n", kRuns);
     std::printf("%-9s %6s %-24s %10s %10s %10s %8s\n", "shape", "count", "query", "direct", "built-in", "empty call",
                 "ratio");
@@ -281,8 +248,8 @@ int main(int argc, char** argv) {
             for (int i = 0; i < count; ++i) made.push_back(Run_Room->AddInstance(solid, at.x[i], at.y[i]));
             const Points queries = Layout(count, 20000, clustered, 11);
             Setting s{mover, solid, list, &queries};
-            SetGlobal("qx", NumberArray(queries.x));
-            SetGlobal("qy", NumberArray(queries.y));
+            BenchGame_SetGlobal("qx", NumberArray(queries.x));
+            BenchGame_SetGlobal("qy", NumberArray(queries.y));
             Measure(clustered ? "clustered" : "spread", count, s);
             for (CInstance* instance : made) Instance_Destroy(instance, false, false);
             Run_Room->RemoveMarkedInstances(true);
