@@ -16,6 +16,7 @@
 // higher = the engine is slower). "allocs" counts engine allocations made
 // during processing: the equaliser's scratch block, once, and nothing else.
 #include "bench/audio_fx/EffectRows.h"
+#include "bench/support/BenchTiming.h"
 #include "ZZAL/src/AudioEffect.h"
 #include "ZZAL/src/AudioEffectParams.h"
 #include "ZZAL/src/EQEffect.h"
@@ -36,11 +37,7 @@ namespace {
 
 // Processor time, not wall time: the machine the bench runs on is often
 // busy with other work, which stretches wall time but not these.
-double ThreadSeconds() {
-    timespec now;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + now.tv_nsec * 1e-9;
-}
+double ThreadSeconds() { return Bench_ThreadCpuNs() * 1e-9; }
 
 double ChildrenSeconds() {
     rusage usage;

@@ -41,6 +41,7 @@
 #include "Files/Variable/Variable_Global.h"
 #include "Platform/MemoryStats.h"
 #include "bench/support/BenchMemory.h"
+#include "bench/support/BenchTiming.h"
 
 namespace {
 
@@ -69,19 +70,8 @@ Options ParseOptions(int argc, char** argv) {
     return o;
 }
 
-void SetGlobal(const char* name, double value) {
-    RValue* slot = GlobalObject->FindOrAddOwnSlot(Variable_FindOrAddSlotId(name));
-    RValue_Free(slot);
-    RValue_InitReal(slot, value);
-}
-
-// The main thread's own CPU time in milliseconds: on a busy machine a step's
-// wall time also counts the time other processes had the core.
-double ThreadCpuMillis() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
-}
+// The main thread's own CPU time in milliseconds.
+double ThreadCpuMillis() { return Bench_ThreadCpuNs() / 1e6; }
 
 double MillisSince(std::chrono::steady_clock::time_point from) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - from).count();
@@ -105,8 +95,8 @@ void MeasureLive(int count) {
 
 void Churn(const Options& o) {
     const int shape = int(std::find(std::begin(kShapes), std::end(kShapes), o.shape) - std::begin(kShapes));
-    SetGlobal("shape", shape);
-    SetGlobal("count", o.count);
+    BenchGame_SetGlobal("shape", shape);
+    BenchGame_SetGlobal("count", o.count);
     CInstance* spawner = Run_Room->AddInstance(Object_FindByName("obj_spawner"), 0, 0);
     Perform_Event(spawner, spawner, EVENT_CREATE, 0);
     const int warmup = o.frames / 10;

@@ -32,6 +32,7 @@
 #include "Platform/MemoryManager.h"
 #include "Quoxel.h"
 #include "bench/support/BenchMemory.h"
+#include "bench/support/BenchTiming.h"
 
 namespace {
 struct Options {
@@ -54,11 +55,7 @@ ZZObjectBase* NewNode(int label) {
     return v.obj;
 }
 
-int64_t ThreadCpuMicros() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return int64_t(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
-}
+int64_t ThreadCpuMicros() { return static_cast<int64_t>(Bench_ThreadCpuNs() / 1000); }
 
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
