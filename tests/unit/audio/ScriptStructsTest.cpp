@@ -19,6 +19,7 @@
 #include "ZZAL/src/GainEffect.h"
 #include "tests/support/BuiltinCalls.h"
 #include "tests/support/CaptureConsole.h"
+#include "tests/support/ValueMakers.h"
 #include <gtest/gtest.h>
 #include <cmath>
 #include <string>
@@ -60,32 +61,6 @@ void Write(ZZObjectBase* object, const char* name, RValue value, int32_t index =
     RValue_Free(&value);
 }
 
-RValue Number(double d) {
-    RValue v;
-    RValue_InitReal(&v, d);
-    return v;
-}
-
-RValue Text(const char* text) {
-    RValue v;
-    RValue_InitString(&v, text);
-    return v;
-}
-
-RValue Undefined() {
-    RValue v;
-    RValue_InitUndefined(&v);
-    return v;
-}
-
-RValue Object(ZZObjectBase* object) {
-    RValue v;
-    v.obj = object;
-    v.flags = 0;
-    v.kind = KIND_OBJECT;
-    return v;
-}
-
 // A plain struct with number members, as a script's literal.
 ZZObjectBase* Literal(std::initializer_list<std::pair<const char*, RValue>> members) {
     RValue object;
@@ -116,15 +91,15 @@ TEST_F(ScriptStructs, BusGainAndBypassGoThroughTheEngine) {
     EXPECT_EQ(Audio_BusStructFromHandle(0), Main()) << "found for handle 0 though it is not in the map";
     EXPECT_EQ(Audio_BusStructFromHandle(77), nullptr);
 
-    Write(Main(), "gain", Number(0.1));
+    Write(Main(), "gain", Real(0.1));
     EXPECT_EQ(Read(Main(), "gain").real, 0.10000000149011612) << "the engine's single precision, not the stored 0.1";
     EXPECT_EQ(Main()->paramValues[1], 0.1);
-    Write(Main(), "gain", Number(-1));
+    Write(Main(), "gain", Real(-1));
     EXPECT_EQ(Read(Main(), "gain").real, 0.0);
     RValue bypass = Read(Main(), "bypass");
     EXPECT_EQ(bypass.kind, KIND_BOOL);
     EXPECT_EQ(bypass.real, 0.0);
-    Write(Main(), "bypass", Text("true"));
+    Write(Main(), "bypass", Str("true"));
     EXPECT_EQ(Read(Main(), "bypass").real, 1.0);
     EXPECT_TRUE(g_AudioMixer->MainBus()->GetBypass());
 }
@@ -143,7 +118,7 @@ TEST_F(ScriptStructs, EffectsMemberRules) {
         {"reading element -1 is undefined", false, Undefined(), -1, ""},
         {"assigning the member itself", true, Undefined(), NO_INDEX,
          "Cannot overwrite Struct.AudioBus.effects - access elements by index."},
-        {"a number", true, Number(5), 0, "Elements in AudioBus.effects must be either of type Struct.AudioEffect or undefined."},
+        {"a number", true, Real(5), 0, "Elements in AudioBus.effects must be either of type Struct.AudioEffect or undefined."},
         {"a bus struct", true, Object(Main()), 0,
          "Elements in AudioBus.effects must be either of type Struct.AudioEffect or undefined."},
     };
@@ -171,7 +146,7 @@ TEST_F(ScriptStructs, PlacementsMakeEngineEffects) {
     ASSERT_NE(SlotEffect(0), nullptr);
     EXPECT_EQ(SlotEffect(0)->GetId(), gain->engineIds[0]);
     EXPECT_EQ(SlotEffect(1)->GetId(), gain->engineIds[1]);
-    Write(gain, "gain", Number(0.25));
+    Write(gain, "gain", Real(0.25));
     EXPECT_EQ(static_cast<GainEffect*>(SlotEffect(0))->GetGain(), 0.25);
     EXPECT_EQ(static_cast<GainEffect*>(SlotEffect(1))->GetGain(), 0.25);
 
@@ -219,7 +194,7 @@ TEST_F(ScriptStructs, EffectValuesAreClampedAndSinglePrecision) {
         {lowpass, "q", 0, 1},              {delay, "time", 0.1, 0.10000000149011612},
     };
     for (const Case& c : cases) {
-        Write(c.effect, c.member, Number(c.written));
+        Write(c.effect, c.member, Real(c.written));
         EXPECT_EQ(Read(c.effect, c.member).real, c.read) << c.member << " " << c.written;
     }
     // Never placed: the values are kept all the same.
@@ -233,12 +208,12 @@ TEST(ScriptStructsRate, FrequencyRowsFollowTheOutputRate) {
     {
         AudioTestEngine engine{ZZAL_FORMAT_STEREO_FLOAT32, 44100};
         AudioEffectStruct* lowpass = Audio_EffectCreate(kLPF2, nullptr);
-        Write(lowpass, "cutoff", Number(30000));
+        Write(lowpass, "cutoff", Real(30000));
         EXPECT_EQ(Read(lowpass, "cutoff").real, 19845);
     }
     AudioEffectStruct* lowpass = Audio_EffectCreate(kLPF2, nullptr);
     PrintedText printed;
-    Write(lowpass, "cutoff", Number(30000));
+    Write(lowpass, "cutoff", Real(30000));
     EXPECT_EQ(Read(lowpass, "cutoff").real, 21600);
     EXPECT_EQ(printed.text, "Warning: Audio output device has not been initialised\n");
 }
@@ -262,7 +237,7 @@ TEST_F(ScriptStructs, EqualiserBands) {
     for (const char* band : {"loshelf", "eq1", "eq2", "eq3", "eq4", "hishelf"}) EXPECT_EQ(gainOf(flat, band), 1.0) << band;
 
     // A band with an init struct of its own keeps its class's defaults.
-    AudioEffectStruct* own = Audio_EffectCreate(kEQ, Literal({{"eq2", Object(Literal({{"freq", Number(800)}}))}}));
+    AudioEffectStruct* own = Audio_EffectCreate(kEQ, Literal({{"eq2", Object(Literal({{"freq", Real(800)}}))}}));
     ZZObjectBase* eq2 = Read(own, "eq2").obj;
     EXPECT_STREQ(eq2->className, "PeakEQEffect");
     EXPECT_EQ(Read(eq2, "freq").real, 800);
@@ -274,14 +249,14 @@ TEST_F(ScriptStructs, EqualiserBands) {
 TEST_F(ScriptStructs, EffectCreationAndUnknownTypes) {
     EXPECT_EQ(AudioEffectStruct_Create(12, nullptr), nullptr);
     EXPECT_EQ(AudioEffectStruct_Create(-1, nullptr), nullptr);
-    AudioEffectStruct* gain = Audio_EffectCreate(kGain, Literal({{"gain", Number(0.3)}, {"bypass", Number(1)}}));
+    AudioEffectStruct* gain = Audio_EffectCreate(kGain, Literal({{"gain", Real(0.3)}, {"bypass", Real(1)}}));
     EXPECT_EQ(Read(gain, "gain").real, static_cast<double>(0.3f));
     EXPECT_EQ(Read(gain, "bypass").real, 1.0);
 
     RValue none = CallBuiltinNamed("audio_effect_create", 0, nullptr);
     EXPECT_EQ(none.kind, KIND_UNDEFINED);
     EXPECT_EQ(LastErrorMessage(), "audio_effect_create requires at least 1 argument");
-    RValue args[2] = {Number(kPeakEQ), Object(Literal({{"q", Number(3)}}))};
+    RValue args[2] = {Real(kPeakEQ), Object(Literal({{"q", Real(3)}}))};
     RValue made = CallBuiltinNamed("audio_effect_create", 2, args);
     ASSERT_EQ(made.kind, KIND_OBJECT);
     EXPECT_STREQ(made.obj->className, "PeakEQEffect");
@@ -295,9 +270,9 @@ TEST_F(ScriptStructs, BusBuiltinsAndEmitters) {
     EXPECT_EQ(Audio_BusStructFromHandle(created->handle), created);
     int32_t index = -1;
     ASSERT_EQ(ZZAL_EmitterCreate(&index), 0);
-    RValue route[2] = {Number(index), bus};
+    RValue route[2] = {Real(index), bus};
     CallBuiltinNamed("audio_emitter_bus", 2, route);
-    RValue which = Number(index);
+    RValue which = Real(index);
     EXPECT_EQ(CallBuiltinNamed("audio_emitter_get_bus", 1, &which).obj, created);
     RValue list = CallBuiltinNamed("audio_bus_get_emitters", 1, &bus);
     ASSERT_TRUE(RValue_IsArray(&list));
@@ -307,7 +282,7 @@ TEST_F(ScriptStructs, BusBuiltinsAndEmitters) {
     CallBuiltinNamed("audio_bus_clear_emitters", 1, &bus);
     EXPECT_EQ(CallBuiltinNamed("audio_emitter_get_bus", 1, &which).obj, Main());
     // Not a bus: nothing happens.
-    RValue notBus[2] = {Number(index), Number(3)};
+    RValue notBus[2] = {Real(index), Real(3)};
     CallBuiltinNamed("audio_emitter_bus", 2, notBus);
     EXPECT_EQ(CallBuiltinNamed("audio_emitter_get_bus", 1, &which).obj, Main());
 }
@@ -349,7 +324,7 @@ TEST_F(ScriptStructs, ABusStructOfAnEarlierStartLeavesTheNewEngineAlone) {
     Audio_BusFree(before);
     EXPECT_NE(restarted.FindBus(after->handle), nullptr);
     EXPECT_EQ(Audio_BusStructFromHandle(after->handle), after);
-    Write(Main(), "gain", Number(0.5));
+    Write(Main(), "gain", Real(0.5));
     EXPECT_EQ(Read(Main(), "gain").real, 0.5);
     g_AudioMixer = &engine.Mixer();
 }

@@ -265,7 +265,7 @@ TEST_F(BufferFileTest, GroupMisuseIsReported) {
         const char* option;
         RValue value;
         double result;
-    } options[] = {{"showdialog", Bool(true), 1}, {"savepadindex", Real(2), 0}, {"made_up", Real(1), 0}};
+    } options[] = {{"showdialog", Boolean(true), 1}, {"savepadindex", Real(2), 0}, {"made_up", Real(1), 0}};
     for (const auto& o : options) {
         RValue value = o.value;
         EXPECT_EQ(CallBuiltin("buffer_async_group_option", {S(o.option), value}).real, o.result) << o.option;

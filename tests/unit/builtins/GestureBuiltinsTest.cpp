@@ -8,6 +8,7 @@
 #include "Files/Code/BuiltinCall.h"
 #include "Files/IO/GestureSettings.h"
 #include "tests/support/LoadedGameTest.h"
+#include "tests/support/ValueMakers.h"
 
 namespace {
 
@@ -32,11 +33,6 @@ protected:
         RValue result = Call(name, {});
         EXPECT_EQ(result.kind & KIND_MASK, static_cast<uint32_t>(KIND_NUMBER)) << name;
         return result.real;
-    }
-    static RValue Real(double d) {
-        RValue v;
-        RValue_InitReal(&v, d);
-        return v;
     }
 };
 

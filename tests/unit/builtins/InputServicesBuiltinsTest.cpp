@@ -15,6 +15,7 @@
 #include "Files/Run/Highscore.h"
 #include "Files/Run/Run.h"
 #include "tests/support/LoadedGameTest.h"
+#include "tests/support/ValueMakers.h"
 
 namespace {
 
@@ -49,16 +50,6 @@ protected:
         Error_SetOccurred(false);
         PendingRoom = PENDING_ROOM_NONE;
         return text;
-    }
-    static RValue Real(double d) {
-        RValue v;
-        RValue_InitReal(&v, d);
-        return v;
-    }
-    static RValue Text(const char* t) {
-        RValue v;
-        RValue_InitString(&v, t);
-        return v;
     }
 };
 
@@ -116,8 +107,8 @@ TEST_F(InputServicesBuiltins, InteractionRowsFollowOneAnotherInTheirOrder) {
 }
 
 TEST_F(InputServicesBuiltins, HighscoresReadBackThroughTheBuiltins) {
-    Call("highscore_add", {Text("ann"), Real(100)});
-    Call("highscore_add", {Text("bob"), Real(100)});
+    Call("highscore_add", {Str("ann"), Real(100)});
+    Call("highscore_add", {Str("bob"), Real(100)});
     EXPECT_EQ(Call("highscore_name", {Real(1)}), "ann");
     EXPECT_EQ(Call("highscore_name", {Real(2)}), "bob") << "an equal score goes below";
     EXPECT_EQ(Call("highscore_value", {Real(2)}), "100");

@@ -14,6 +14,7 @@
 #include "Files/Object/Object_Class.h"
 #include "Files/Run/Run.h"
 #include "tests/support/LoadedGameTest.h"
+#include "tests/support/ValueMakers.h"
 
 namespace {
 
@@ -58,17 +59,12 @@ protected:
         const size_t cut = all.rfind('\n');
         return cut == std::string::npos ? all : all.substr(cut + 1);
     }
-    static RValue Num(double d) {
-        RValue v;
-        RValue_InitReal(&v, d);
-        return v;
-    }
     static RValue Items(std::initializer_list<double> items) {
         RValue v;
         RValue_NewArray(&v);
         int32_t i = 0;
         for (double d : items) {
-            RValue item = Num(d);
+            RValue item = Real(d);
             Array_WriteSlot(&v, &item, nullptr, i++);
         }
         return v;
@@ -100,7 +96,7 @@ TEST_F(ScriptObjectBuiltinsTest, AncestryWalkEndsOnAParentLoop) {
         {3, 0, 0},  // no parent at all
     };
     for (const auto& c : cases)
-        EXPECT_EQ(Call("object_is_ancestor", {Num(c.object), Num(c.ancestor)}), c.want)
+        EXPECT_EQ(Call("object_is_ancestor", {Real(c.object), Real(c.ancestor)}), c.want)
             << c.object << " of " << c.ancestor;
     EXPECT_EQ(Reported(), "");
 }
@@ -114,7 +110,7 @@ TEST_F(ScriptObjectBuiltinsTest, ExecuteExtNeverPassesANegativeCount) {
     } cases[] = {{0, -1, 0}, {0, -1000000, 0}, {1, -2, 0}, {3, 5, 0}, {1, 1, 1}, {0, 2147483647.0, 3}};
     for (const auto& c : cases) {
         g_probeCounts.clear();
-        Call("script_execute_ext", {Num(probe), Items({1, 2, 3}), Num(c.offset), Num(c.count)});
+        Call("script_execute_ext", {Real(probe), Items({1, 2, 3}), Real(c.offset), Real(c.count)});
         EXPECT_EQ(g_probeCounts, std::vector<int>{c.want}) << c.offset << ", " << c.count;
         EXPECT_EQ(Reported(), "");
     }
@@ -123,9 +119,9 @@ TEST_F(ScriptObjectBuiltinsTest, ExecuteExtNeverPassesANegativeCount) {
 TEST_F(ScriptObjectBuiltinsTest, ExecuteExtReportsANonArrayAndCallsNothing) {
     ASSERT_TRUE(Load(std::string(""))) << output;
     const double probe = Builtin_FindId("probe_count");
-    Call("script_execute_ext", {Num(probe), Num(7)});
+    Call("script_execute_ext", {Real(probe), Real(7)});
     EXPECT_EQ(Reported(), "script_execute_ext : argument 2 is not an array");
-    Call("script_execute_ext", {Num(probe), Num(7), Num(1), Num(-3)});
+    Call("script_execute_ext", {Real(probe), Real(7), Real(1), Real(-3)});
     EXPECT_EQ(Reported(), "array base offset 1 is out of range 0..0");
     EXPECT_TRUE(g_probeCounts.empty());
 }

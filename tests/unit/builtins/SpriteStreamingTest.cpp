@@ -12,6 +12,7 @@
 #include "Files/Code/SharedString.h"
 #include "Files/Variable/Variable_Global.h"
 #include "tests/support/LoadedGameTest.h"
+#include "tests/support/ValueMakers.h"
 
 namespace {
 
@@ -34,11 +35,6 @@ protected:
         return number;
     }
 
-    static RValue Number(double n) {
-        RValue v;
-        RValue_InitReal(&v, n);
-        return v;
-    }
 
     static RValue Array(std::vector<double> items) {
         RValue v;
@@ -78,7 +74,7 @@ TEST_F(SpriteStreaming, AMissingSpriteIsAFailureAfterItsLine) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.builtin) + (c.line ? " of a missing sprite" : " of a sprite"));
         output.clear();
-        RValue argument = c.array ? Array(c.sprites) : Number(c.sprites[0]);
+        RValue argument = c.array ? Array(c.sprites) : Real(c.sprites[0]);
         EXPECT_EQ(c.result, Call(c.builtin, {argument}));
         if (c.line != nullptr) EXPECT_NE(std::string::npos, output.find(c.line)) << output;
         else EXPECT_EQ(std::string::npos, output.find("not found")) << output;

@@ -15,6 +15,7 @@
 #include "Files/Function/CoreLibrary.h"
 #include "Files/Run/Run.h"
 #include "Quoxel.h"
+#include "tests/support/ValueMakers.h"
 
 namespace coreb_test {
 
@@ -39,14 +40,6 @@ struct Value {
     std::string Text() const { return RValue_IsString(&v) && v.str ? SharedString_Text(v.str) : "<not a string>"; }
 };
 
-inline RValue Real(double d) { RValue v; RValue_InitReal(&v, d); return v; }
-inline RValue Bool(bool b) { RValue v; RValue_InitBool(&v, b); return v; }
-inline RValue Int32(int32_t i) { RValue v; RValue_InitInt32(&v, i); return v; }
-inline RValue Int64(int64_t i) { RValue v; RValue_InitInt64(&v, i); return v; }
-inline RValue Undefined() { RValue v; RValue_InitUndefined(&v); return v; }
-inline RValue Str(const char* text) { RValue v; v.flags = 0; RValue_InitString(&v, text); return v; }
-inline RValue Ref(uint32_t code, int32_t index) { RValue v; RValue_InitRef(&v, code, index); return v; }
-inline RValue Object(ZZObjectBase* o) { RValue v; v.obj = o; v.flags = 0; v.kind = KIND_OBJECT; return v; }
 
 // Clears what earlier reports left so that the next one is recorded.
 inline void ResetErrors() {

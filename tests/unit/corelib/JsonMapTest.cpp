@@ -39,7 +39,7 @@ int32_t Decode(RValue argument) {
 }
 
 std::string Encode(RValue map, bool pretty = false) {
-    RValue args[2] = {map, Bool(pretty)};
+    RValue args[2] = {map, Boolean(pretty)};
     Value result;
     Call("json_encode", &result.v, 2, args);
     return result.Text();

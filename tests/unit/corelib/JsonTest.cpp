@@ -22,7 +22,7 @@ namespace {
 class Json : public CoreLibTest {};
 
 std::string Stringify(RValue value, bool pretty = false) {
-    RValue args[2] = {value, Bool(pretty)};
+    RValue args[2] = {value, Boolean(pretty)};
     Value result;
     Call("json_stringify", &result.v, 2, args);
     return result.Text();
@@ -61,7 +61,7 @@ TEST_F(Json, NumbersAndSpecialValuesAreWrittenInTheirFixedForms) {
         {Int64(-2), "-2"},
         {Real(std::numeric_limits<double>::quiet_NaN()), "\"@@nan$$\""},
         {Real(-std::numeric_limits<double>::infinity()), "\"@@-infinity$$\""},
-        {Bool(true), "true"},
+        {Boolean(true), "true"},
         {Undefined(), "null"},
         {Ref(REFKIND_DS_MAP, 3), "\"@ref ds_map(3)\""},
         {Ref(REFKIND_BUFFER, 0), "\"@ref buffer(0)\""},
@@ -113,7 +113,7 @@ TEST_F(Json, ParsedStringsBecomeTheirSpecialValuesUnlessKept) {
     }
     Value text;
     text.v = Str("\"@@nan$$\"");
-    RValue args[3] = {text.v, Undefined(), Bool(true)};
+    RValue args[3] = {text.v, Undefined(), Boolean(true)};
     Value kept;
     Call("json_parse", &kept.v, 3, args);
     EXPECT_EQ(kept.Text(), "@@nan$$");
@@ -343,7 +343,7 @@ TEST_F(Json, ReplacerSeesTheRootFirstThenEachMemberBeforeItsChildren) {
     JS_NewObject(&object.v);
     object.v.obj->AddValue("list", &inner.v);
     g_keys.clear();
-    RValue args[3] = {object.v, Bool(false), RecorderMethod()};
+    RValue args[3] = {object.v, Boolean(false), RecorderMethod()};
     Value result;
     Call("json_stringify", &result.v, 3, args);
     EXPECT_EQ(result.Text(), "{\"list\":[1.0]}");

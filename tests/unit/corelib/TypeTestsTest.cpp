@@ -60,12 +60,12 @@ TEST_F(TypeTests, KindTestsReadOnlyTheKindWord) {
         RValue value;
         bool expected;
     } cases[] = {
-        {"is_numeric", Bool(true), true},
+        {"is_numeric", Boolean(true), true},
         {"is_numeric", Ref(REFKIND_SPRITE, 1), true},
         {"is_numeric", text.v, false},
         {"is_real", Int32(1), false},
         {"is_real", Real(1), true},
-        {"is_bool", Bool(false), true},
+        {"is_bool", Boolean(false), true},
         {"is_int64", Int64(1), true},
         {"is_int32", Int64(1), false},
         {"is_string", text.v, true},
@@ -102,7 +102,7 @@ TEST_F(TypeTests, TypeofNamesTheKind) {
     struct Case {
         RValue value;
         const char* expected;
-    } cases[] = {{Bool(true), "bool"}, {Int64(3), "int64"}, {method.v, "method"}, {structValue.v, "struct"},
+    } cases[] = {{Boolean(true), "bool"}, {Int64(3), "int64"}, {method.v, "method"}, {structValue.v, "struct"},
                  {Real(1), "number"}, {Undefined(), "undefined"}};
     for (Case& c : cases) {
         Value result;

@@ -179,7 +179,7 @@ TEST_F(ContainersTest, MapIteratesByBucketThenInsertion) {
 
 TEST_F(ContainersTest, MapKeysOfEqualValueAndHash) {
     CDS_Map map;
-    const RValue realOne = Real(1), intOne = Int32(1), boolOne = Bool(true), five = Real(5), six = Real(6);
+    const RValue realOne = Real(1), intOne = Int32(1), boolOne = Boolean(true), five = Real(5), six = Real(6);
     EXPECT_TRUE(map.Add(&realOne, &five));
     EXPECT_FALSE(map.Add(&intOne, &six));
     EXPECT_FALSE(map.Add(&boolOne, &six));

@@ -46,7 +46,7 @@ TEST_F(TextFormTest, ValueEncodings) {
         const char* hex;
     } rows[] = {
         {"real 1", Real(1), "00000000000000000000F03F"},
-        {"bool", Bool(true), "0D000000000000000000F03F"},
+        {"bool", Boolean(true), "0D000000000000000000F03F"},
         {"string", ab.v, "01000000020000006162"},
         {"empty array", empty, "0200000000000000"},
         {"int32", Int32(-2), "07000000FEFFFFFF"},

@@ -7,15 +7,9 @@
 #include "Files/Code/RValueArray.h"
 #include "Files/Instance/GCObjectContainer.h"
 #include "Files/Support/Support_DSTables.h"
+#include "tests/support/ValueMakers.h"
 
 namespace {
-RValue StructValue(ZZObjectBase* object) {
-    RValue v;
-    v.obj = object;
-    v.flags = 0;
-    v.kind = KIND_OBJECT;
-    return v;
-}
 
 // One container kind: stores a struct and an array (holding the caller's
 // values, which stay the caller's) into a new container of its table, reads
@@ -126,7 +120,7 @@ TEST_F(GCTest, ContainersInTheirTablesKeepTheOnlyReferenceUntilDestroyed) {
         CWeakRef* elementWatch = Watch(element);
         RValue arrayValue;
         NewArrayOf(&arrayValue, {element});
-        const RValue structValue = StructValue(stored);
+        const RValue structValue = Object(stored);
         const int32_t index = kind.store(&structValue, &arrayValue);
         RValue_Free(&arrayValue);  // the container now holds the only reference
 
@@ -156,7 +150,7 @@ TEST_F(GCTest, ContainersKeepWhatTheyHoldUntilCleared) {
     ZZObjectBase* asKey = NewStruct();
     CWeakRef* listed = Watch(inList);
     CWeakRef* keyed = Watch(asKey);
-    const RValue listValue = StructValue(inList), keyValue = StructValue(asKey), one = [] {
+    const RValue listValue = Object(inList), keyValue = Object(asKey), one = [] {
         RValue v;
         RValue_InitReal(&v, 1);
         return v;

@@ -5,26 +5,11 @@
 #include "Files/Code/CScriptRef.h"
 #include "Files/Room/Layer.h"
 #include "Files/Room/LayerScripts.h"
-
-namespace {
-RValue Number(double d) {
-    RValue v;
-    RValue_InitReal(&v, d);
-    return v;
-}
-
-RValue ObjectValue(ZZObjectBase* object) {
-    RValue v;
-    v.obj = object;
-    v.flags = 0;
-    v.kind = KIND_OBJECT;
-    return v;
-}
-}  // namespace
+#include "tests/support/ValueMakers.h"
 
 TEST_F(GCTest, LayerProxyMarksScriptsAndEffectUntilFreed) {
     CLayer layer;
-    const RValue number = Number(3);
+    const RValue number = Real(3);
     layer.SetBeginScript(&number);
     layer.SetEndScript(&number);
     EXPECT_EQ(layer.m_gcProxy, nullptr) << "script indices need no proxy";
@@ -42,7 +27,7 @@ TEST_F(GCTest, LayerProxyMarksScriptsAndEffectUntilFreed) {
     EXPECT_EQ(proxy->objectKind, OBJKIND_GCPROXY);
     ZZObjectBase* effect = NewStruct();
     CWeakRef* effectSeen = Watch(effect);
-    const RValue effectValue = ObjectValue(effect);
+    const RValue effectValue = Object(effect);
     Layer_EnsureGCProxy(&layer, &effectValue);
     RValue_CopyInto(&layer.m_effect, &effectValue);
     EXPECT_EQ(layer.m_gcProxy, proxy) << "one proxy per layer";

@@ -16,6 +16,7 @@
 #include "InstanceTestEnv.h"
 #include "Linux/X11WindowRecord.h"
 #include "tests/support/InstanceWorld.h"
+#include "tests/support/ValueMakers.h"
 
 namespace {
 
@@ -26,11 +27,6 @@ std::string PassHandler(const char* object, const char* event, const char* text)
            "\"\n    conv.s.v\n    call.i test_log 1\n    popz.v\n";
 }
 
-RValue PassReal(double d) {
-    RValue v;
-    RValue_InitReal(&v, d);
-    return v;
-}
 
 class FramePasses : public InstanceTest {
 protected:
@@ -96,7 +92,7 @@ TEST_F(FramePasses, TheDrawHalfWithDrawingOffRemovesMarkedInstancesAndCountsTheF
     InstanceWorld world(true);
     world.AddInstance(100001, 0);
     world.AddInstance(100002, 0);
-    RValue destroyed[] = {PassReal(100001)};
+    RValue destroyed[] = {Real(100001)};
     RValue ignored;
     RValue_InitUndefined(&ignored);
     Builtin_Entry(Builtin_FindId("instance_destroy"))->routine(ignored, nullptr, nullptr, 1, destroyed);

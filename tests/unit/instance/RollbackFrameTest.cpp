@@ -14,6 +14,7 @@
 #include "Files/Run/Run.h"
 #include "InstanceTestEnv.h"
 #include "tests/support/InstanceWorld.h"
+#include "tests/support/ValueMakers.h"
 
 namespace {
 
@@ -46,11 +47,6 @@ managed = on
     popz.v
 )";
 
-RValue FrameReal(double d) {
-    RValue v;
-    RValue_InitReal(&v, d);
-    return v;
-}
 
 // What the fake driver was handed and did.
 struct DriverLog {
@@ -97,11 +93,11 @@ protected:
         return result;
     }
     int32_t Create(const char* object) {
-        RValue made = Call("instance_create_depth", {FrameReal(0), FrameReal(0), FrameReal(0), FrameReal(ObjectIndex(object))});
+        RValue made = Call("instance_create_depth", {Real(0), Real(0), Real(0), Real(ObjectIndex(object))});
         g_TestLog.clear();
         return RValue_RefIndexOf(&made);
     }
-    void Destroy(int32_t id, bool withEvent = true) { Call("instance_destroy", {FrameReal(id), FrameReal(withEvent ? 1 : 0)}); }
+    void Destroy(int32_t id, bool withEvent = true) { Call("instance_destroy", {Real(id), Real(withEvent ? 1 : 0)}); }
     // Still in the room (live or waiting for its destroy).
     static bool InRoom(int32_t id) { return InstanceIdMap_Find(id) != nullptr; }
 
@@ -151,7 +147,7 @@ TEST_F(RollbackFrame, AManagedDestroyWaitsUntilALaterFrameIsConfirmed) {
     Run_FrameBody();
     EXPECT_TRUE(InRoom(unit)) << "frame 10 is not later than the confirmed frame 10";
     EXPECT_FALSE(InRoom(plain));
-    EXPECT_EQ(Call("instance_exists", {FrameReal(unit)}).real, 0) << "a pending destroy is not live";
+    EXPECT_EQ(Call("instance_exists", {Real(unit)}).real, 0) << "a pending destroy is not live";
     EXPECT_TRUE(g_TestLog.empty()) << "a pending instance takes no step";
     Destroy(unit);  // a second destroy changes nothing
 

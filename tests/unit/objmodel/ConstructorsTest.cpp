@@ -8,6 +8,7 @@
 #include "Files/Code/JSObject.h"
 #include "Files/Code/ZZQXNException.h"
 #include "Files/Script/Script_Class.h"
+#include "tests/support/ValueMakers.h"
 #include "ObjModelTestSupport.h"
 
 using namespace objmodel_test;
@@ -36,13 +37,6 @@ RValue NativeConstructor(BuiltinRoutine routine, ZZObjectBase* prototype) {
     return value;
 }
 
-RValue ObjectValue(ZZObjectBase* object) {
-    RValue value;
-    value.obj = object;
-    value.flags = 0;
-    value.kind = KIND_OBJECT;
-    return value;
-}
 }  // namespace
 
 TEST(Constructors, ScriptMethodsShareTheStaticsObjectAsThePrototypeOfWhatTheyMake) {
@@ -79,7 +73,7 @@ TEST(Constructors, NewRunsTheConstructorOnTheNewObjectAndRestoresTheBinding) {
     JS_NewObject(&bound);
     RValue constructor = NativeConstructor(RecordSelf, prototype.v.obj);
     CScriptRef* method = AsMethod(constructor.obj);
-    method->boundSelf = ObjectValue(bound.v.obj);
+    method->boundSelf = Object(bound.v.obj);
     int32_t depth = GCTempRoots_Depth();
 
     Value made;

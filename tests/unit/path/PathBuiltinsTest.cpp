@@ -14,6 +14,7 @@
 #include "Files/Path/Path_Class.h"
 #include "Files/Path/Path_Main.h"
 #include "tests/support/LoadedGameTest.h"
+#include "tests/support/ValueMakers.h"
 
 namespace {
 
@@ -32,27 +33,11 @@ point = 10, 10
 point = 0, 10
 )";
 
-RValue Num(double d) {
-    RValue v;
-    RValue_InitReal(&v, d);
-    return v;
-}
 RValue PathRef(int32_t index) {
     RValue v;
     RValue_InitRef(&v, REFKIND_PATH, index);
     return v;
 }
-RValue Text(const char* text) {
-    RValue v;
-    RValue_InitString(&v, text);
-    return v;
-}
-RValue Undefined() {
-    RValue v;
-    RValue_InitUndefined(&v);
-    return v;
-}
-
 class PathBuiltins : public LoadedGameTest {
 protected:
     PathBuiltins() : LoadedGameTest({.showErrors = true}) {}
@@ -90,39 +75,39 @@ TEST_F(PathBuiltins, QueriesAndWhatAMissingPathGives) {
         const char* report;  // "" for none
     };
     const Case cases[] = {
-        {"path_exists", {Num(0)}, 1, ""},
+        {"path_exists", {Real(0)}, 1, ""},
         {"path_exists", {PathRef(2)}, 1, ""},
-        {"path_exists", {Num(1)}, 0, ""},
-        {"path_exists", {Num(-1)}, 0, ""},
+        {"path_exists", {Real(1)}, 0, ""},
+        {"path_exists", {Real(-1)}, 0, ""},
         {"path_exists", {Undefined()}, 0, ""},
-        {"path_exists", {Num(3)}, 0, ""},
-        {"path_get_length", {Num(0)}, 50, ""},
+        {"path_exists", {Real(3)}, 0, ""},
+        {"path_get_length", {Real(0)}, 50, ""},
         {"path_get_length", {PathRef(2)}, 40, ""},
-        {"path_get_length", {Num(-1)}, -1, "path_get_length argument 1 invalid reference to (path) - requested -1 max is 3"},
-        {"path_get_length", {Num(1)}, -1, ""},  // an empty slot in range is not reported
-        {"path_get_kind", {Num(0)}, 0, ""},
-        {"path_get_kind", {Num(7)}, -1, "requested 7 max is 3"},
-        {"path_get_closed", {Num(2)}, 1, ""},
-        {"path_get_closed", {Num(0)}, 0, ""},
-        {"path_get_closed", {Num(1)}, 0, ""},  // missing: 0, not -1
-        {"path_get_precision", {Num(0)}, 4, ""},
-        {"path_get_precision", {Num(1)}, -1, ""},
-        {"path_get_number", {Num(2)}, 4, ""},
-        {"path_get_number", {Num(1)}, -1, ""},
-        {"path_get_point_x", {Num(0), Num(1)}, 30, ""},
-        {"path_get_point_y", {Num(0), Num(1)}, 40, ""},
-        {"path_get_point_speed", {Num(0), Num(1)}, 50, ""},
-        {"path_get_point_x", {Num(0), Num(99)}, 0, ""},
-        {"path_get_point_speed", {Num(0), Num(99)}, 1, ""},
-        {"path_get_point_speed", {Num(0), Num(-1)}, 1, ""},
-        {"path_get_point_x", {Num(1), Num(0)}, -1, ""},
-        {"path_get_x", {Num(0), Num(0.5)}, 15, ""},
-        {"path_get_y", {Num(0), Num(0.5)}, 20, ""},
-        {"path_get_speed", {Num(0), Num(0.5)}, 75, ""},
-        {"path_get_x", {Num(0), Num(7)}, 30, ""},  // t clamped
-        {"path_get_speed", {Num(1), Num(0.5)}, -1, ""},
+        {"path_get_length", {Real(-1)}, -1, "path_get_length argument 1 invalid reference to (path) - requested -1 max is 3"},
+        {"path_get_length", {Real(1)}, -1, ""},  // an empty slot in range is not reported
+        {"path_get_kind", {Real(0)}, 0, ""},
+        {"path_get_kind", {Real(7)}, -1, "requested 7 max is 3"},
+        {"path_get_closed", {Real(2)}, 1, ""},
+        {"path_get_closed", {Real(0)}, 0, ""},
+        {"path_get_closed", {Real(1)}, 0, ""},  // missing: 0, not -1
+        {"path_get_precision", {Real(0)}, 4, ""},
+        {"path_get_precision", {Real(1)}, -1, ""},
+        {"path_get_number", {Real(2)}, 4, ""},
+        {"path_get_number", {Real(1)}, -1, ""},
+        {"path_get_point_x", {Real(0), Real(1)}, 30, ""},
+        {"path_get_point_y", {Real(0), Real(1)}, 40, ""},
+        {"path_get_point_speed", {Real(0), Real(1)}, 50, ""},
+        {"path_get_point_x", {Real(0), Real(99)}, 0, ""},
+        {"path_get_point_speed", {Real(0), Real(99)}, 1, ""},
+        {"path_get_point_speed", {Real(0), Real(-1)}, 1, ""},
+        {"path_get_point_x", {Real(1), Real(0)}, -1, ""},
+        {"path_get_x", {Real(0), Real(0.5)}, 15, ""},
+        {"path_get_y", {Real(0), Real(0.5)}, 20, ""},
+        {"path_get_speed", {Real(0), Real(0.5)}, 75, ""},
+        {"path_get_x", {Real(0), Real(7)}, 30, ""},  // t clamped
+        {"path_get_speed", {Real(1), Real(0.5)}, -1, ""},
         // A text that is not a number reads as path 0.
-        {"path_get_x", {Text("x"), Num(1)}, 30, "path_get_x argument 1 incorrect type (string) expecting a Number (ZZWI32)"},
+        {"path_get_x", {Str("x"), Real(1)}, 30, "path_get_x argument 1 incorrect type (string) expecting a Number (ZZWI32)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.args[0].kind) + " " +
@@ -137,11 +122,11 @@ TEST_F(PathBuiltins, QueriesAndWhatAMissingPathGives) {
 }
 
 TEST_F(PathBuiltins, NamesAndTheTypeOnlyMode) {
-    RValue name = CallValue("path_get_name", {Num(2)});
+    RValue name = CallValue("path_get_name", {Real(2)});
     ASSERT_TRUE((name.kind & KIND_MASK) == KIND_STRING);
     EXPECT_STREQ("pth_square", SharedString_Text(name.str));
     RValue_Free(&name);
-    name = CallValue("path_get_name", {Num(99)});
+    name = CallValue("path_get_name", {Real(99)});
     EXPECT_STREQ("<undefined>", SharedString_Text(name.str));
     EXPECT_EQ("", output) << "an index out of range is not reported in this mode";
     RValue_Free(&name);
@@ -160,25 +145,25 @@ TEST_F(PathBuiltins, ChangesReachThePathAndSkipAMissingOne) {
     };
     // Applied in order to path 0 (open straight, 2 points, precision 4).
     const Case cases[] = {
-        {"path_set_kind", {Num(0), Num(5)}, 2, 0, 4, false},
-        {"path_set_kind", {Num(0), Num(1)}, 2, 1, 4, false},
-        {"path_set_precision", {Num(0), Num(20)}, 2, 1, 8, false},
-        {"path_set_precision", {Num(0), Num(-3)}, 2, 1, 0, false},
-        {"path_set_closed", {Num(0), Num(1)}, 2, 1, 0, true},
-        {"path_add_point", {Num(0), Num(5), Num(6), Num(100)}, 3, 1, 0, true},
-        {"path_insert_point", {Num(0), Num(3), Num(7), Num(8), Num(100)}, 4, 1, 0, true},
-        {"path_insert_point", {Num(0), Num(9), Num(7), Num(8), Num(100)}, 4, 1, 0, true},
-        {"path_change_point", {Num(0), Num(0), Num(1), Num(1), Num(100)}, 4, 1, 0, true},
-        {"path_delete_point", {Num(0), Num(3)}, 3, 1, 0, true},
-        {"path_delete_point", {Num(0), Num(3)}, 3, 1, 0, true},
-        {"path_reverse", {Num(0)}, 3, 1, 0, true},
-        {"path_mirror", {Num(0)}, 3, 1, 0, true},
-        {"path_flip", {Num(0)}, 3, 1, 0, true},
-        {"path_rotate", {Num(0), Num(90)}, 3, 1, 0, true},
-        {"path_rescale", {Num(0), Num(2), Num(2)}, 3, 1, 0, true},
-        {"path_shift", {Num(0), Num(1), Num(1)}, 3, 1, 0, true},
-        {"path_set_kind", {Num(1), Num(1)}, 3, 1, 0, true},  // the empty slot: nothing, no report
-        {"path_clear_points", {Num(0)}, 0, 1, 0, true},
+        {"path_set_kind", {Real(0), Real(5)}, 2, 0, 4, false},
+        {"path_set_kind", {Real(0), Real(1)}, 2, 1, 4, false},
+        {"path_set_precision", {Real(0), Real(20)}, 2, 1, 8, false},
+        {"path_set_precision", {Real(0), Real(-3)}, 2, 1, 0, false},
+        {"path_set_closed", {Real(0), Real(1)}, 2, 1, 0, true},
+        {"path_add_point", {Real(0), Real(5), Real(6), Real(100)}, 3, 1, 0, true},
+        {"path_insert_point", {Real(0), Real(3), Real(7), Real(8), Real(100)}, 4, 1, 0, true},
+        {"path_insert_point", {Real(0), Real(9), Real(7), Real(8), Real(100)}, 4, 1, 0, true},
+        {"path_change_point", {Real(0), Real(0), Real(1), Real(1), Real(100)}, 4, 1, 0, true},
+        {"path_delete_point", {Real(0), Real(3)}, 3, 1, 0, true},
+        {"path_delete_point", {Real(0), Real(3)}, 3, 1, 0, true},
+        {"path_reverse", {Real(0)}, 3, 1, 0, true},
+        {"path_mirror", {Real(0)}, 3, 1, 0, true},
+        {"path_flip", {Real(0)}, 3, 1, 0, true},
+        {"path_rotate", {Real(0), Real(90)}, 3, 1, 0, true},
+        {"path_rescale", {Real(0), Real(2), Real(2)}, 3, 1, 0, true},
+        {"path_shift", {Real(0), Real(1), Real(1)}, 3, 1, 0, true},
+        {"path_set_kind", {Real(1), Real(1)}, 3, 1, 0, true},  // the empty slot: nothing, no report
+        {"path_clear_points", {Real(0)}, 0, 1, 0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -197,7 +182,7 @@ TEST_F(PathBuiltins, WholePathsAndTheirMessages) {
     RValue added = CallValue("path_add", {});
     EXPECT_TRUE(RValue_IsRef(&added) && RValue_RefKindOf(&added) == REFKIND_PATH) << "path_add gives a reference";
     EXPECT_EQ(3, RValue_RefIndexOf(&added));
-    RValue copy = CallValue("path_duplicate", {Num(0)});
+    RValue copy = CallValue("path_duplicate", {Real(0)});
     EXPECT_EQ(KIND_NUMBER, copy.kind & KIND_MASK) << "path_duplicate gives a plain number";
     EXPECT_EQ(4, copy.real);
     EXPECT_EQ(2, Path_Get(4)->GetCount());
@@ -211,16 +196,16 @@ TEST_F(PathBuiltins, WholePathsAndTheirMessages) {
         const char* report;  // "" for none
     };
     const Case cases[] = {
-        {"path_duplicate", {Num(1)}, 0, "Trying to duplicate non-existing path."},
-        {"path_assign", {Num(0), Num(0)}, -1000, "ERROR: Can not assign a path to itself!"},
-        {"path_assign", {Num(1), Num(1)}, -1000, "Error assigning a path."},
-        {"path_assign", {Num(3), Num(2)}, -1000, ""},
-        {"path_append", {Num(1), Num(0)}, -1000, "Appending to non-existing path."},
-        {"path_append", {Num(0), Num(1)}, -1000, "Appending a non-existing path."},
-        {"path_append", {Num(0), Num(2)}, -1000, ""},
-        {"path_delete", {Num(4)}, 1, ""},
-        {"path_delete", {Num(4)}, 0, "Trying to delete non-existing path."},
-        {"path_delete", {Num(99)}, 0, "path_delete argument 1 invalid reference to (path) - requested 99 max is 5"},
+        {"path_duplicate", {Real(1)}, 0, "Trying to duplicate non-existing path."},
+        {"path_assign", {Real(0), Real(0)}, -1000, "ERROR: Can not assign a path to itself!"},
+        {"path_assign", {Real(1), Real(1)}, -1000, "Error assigning a path."},
+        {"path_assign", {Real(3), Real(2)}, -1000, ""},
+        {"path_append", {Real(1), Real(0)}, -1000, "Appending to non-existing path."},
+        {"path_append", {Real(0), Real(1)}, -1000, "Appending a non-existing path."},
+        {"path_append", {Real(0), Real(2)}, -1000, ""},
+        {"path_delete", {Real(4)}, 1, ""},
+        {"path_delete", {Real(4)}, 0, "Trying to delete non-existing path."},
+        {"path_delete", {Real(99)}, 0, "path_delete argument 1 invalid reference to (path) - requested 99 max is 5"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

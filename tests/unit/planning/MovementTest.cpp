@@ -26,17 +26,12 @@
 #include "Files/Support/Support_Random.h"
 #include "tests/support/InstanceWorld.h"
 #include "tests/support/LoadedGameTest.h"
+#include "tests/support/ValueMakers.h"
 
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
-
-RValue Number(double d) {
-    RValue v;
-    RValue_InitReal(&v, d);
-    return v;
-}
 
 class Movement : public LoadedGameTest {
 protected:
@@ -121,7 +116,7 @@ TEST_F(Movement, ASelfThatIsNotAnInstanceIsReportedAndNothingElseHappens) {
     };
     for (const Case& c : cases) {
         std::vector<RValue> args;
-        for (double d : c.args) args.push_back(Number(d));
+        for (double d : c.args) args.push_back(Real(d));
         RValue result = Call(c.name, nullptr, args);
         EXPECT_EQ(Reported(), c.message) << c.name;
         EXPECT_TRUE(RValue_IsUndefined(&result)) << c.name;
@@ -140,7 +135,7 @@ TEST_F(Movement, RandomPlacesDrawXThenYAndSnapDown) {
     const int64_t x = static_cast<int64_t>(Random_Int(640 - 16)) / 32 * 32;
     const int64_t y = static_cast<int64_t>(Random_Int(480 - 16)) / 5 * 5;
     Random_SetSeed(12345);
-    RValue result = Call("move_random", mover, {Number(32), Number(5)});
+    RValue result = Call("move_random", mover, {Real(32), Real(5)});
     RValue_Free(&result);
     EXPECT_EQ(mover->i_x, static_cast<float>(x));
     EXPECT_EQ(mover->i_y, static_cast<float>(y));
@@ -178,7 +173,7 @@ TEST_F(Movement, BadNumbersEndAtOnceAndMoveNowhere) {
     for (const Case& c : cases) {
         mover->SetPosition(0, 0);
         std::vector<RValue> args;
-        for (double d : c.args) args.push_back(Number(d));
+        for (double d : c.args) args.push_back(Real(d));
         RValue result = Call(c.name, mover, args);
         RValue_Free(&result);
         EXPECT_NEAR(mover->i_x, c.x, 0.5) << c.name << " " << c.args[0] << " " << c.args[1];

@@ -12,21 +12,11 @@
 #include "Files/Shader/EffectsManager.h"
 #include "RoomTestEnv.h"
 #include "tests/support/BuiltinCalls.h"
+#include "tests/support/ValueMakers.h"
 
 namespace {
 
-RValue FxNum(double d) {
-    RValue v;
-    RValue_InitReal(&v, d);
-    return v;
-}
 
-RValue FxText(const char* text) {
-    RValue v;
-    v.flags = 0;
-    RValue_InitString(&v, text);
-    return v;
-}
 
 // A filter type with a shader of its name (the shader does not compile
 // without a device, but it exists), a room whose layer names the filter,
@@ -193,14 +183,14 @@ TEST_F(Effects, TheRoomDefinitionsLayerGetsItsEffectWithTheRoomsValues) {
 }
 
 TEST_F(Effects, TheBuiltinsReportTheirMisuseAndAnswerAsDocumented) {
-    RValue name = FxText("_filter_tint");
+    RValue name = Str("_filter_tint");
     RValue fx = CallBuiltinNamed("fx_create", 1, &name);
     ASSERT_TRUE(EffectsManager::IsEffectValue(&fx));
-    RValue missing = FxText("no_such_filter");
+    RValue missing = Str("no_such_filter");
     RValue none = CallBuiltinNamed("fx_create", 1, &missing);
     EXPECT_DOUBLE_EQ(-1, RValue_ToReal(&none));
 
-    RValue number = FxNum(3);
+    RValue number = Real(3);
     RValue undefined;
     RValue_InitUndefined(&undefined);
     struct Case {
@@ -232,13 +222,13 @@ TEST_F(Effects, TheBuiltinsReportTheirMisuseAndAnswerAsDocumented) {
     }
     ClearShownError();
 
-    RValue args[4] = {fx, FxText("g_Count"), FxNum(1), FxNum(0)};
-    RValue three[3] = {fx, args[1], FxNum(9)};
+    RValue args[4] = {fx, Str("g_Count"), Real(1), Real(0)};
+    RValue three[3] = {fx, args[1], Real(9)};
     CallBuiltinNamed("fx_set_parameter", 3, three);
     RValue got = CallBuiltinNamed("fx_get_parameter", 2, args);
     EXPECT_DOUBLE_EQ(9, RValue_ToReal(&got));
     // Several values become one array; a name that is no parameter changes nothing.
-    RValue many[5] = {fx, args[1], FxNum(1), FxNum(0), FxNum(0)};
+    RValue many[5] = {fx, args[1], Real(1), Real(0), Real(0)};
     CallBuiltinNamed("fx_set_parameter", 5, many);
     got = CallBuiltinNamed("fx_get_parameter", 2, args);
     ASSERT_TRUE(RValue_IsArray(&got));
@@ -246,7 +236,7 @@ TEST_F(Effects, TheBuiltinsReportTheirMisuseAndAnswerAsDocumented) {
     EXPECT_DOUBLE_EQ(1, RValue_ToReal(got.arr->ElementAt(0)));
     EXPECT_DOUBLE_EQ(0, RValue_ToReal(got.arr->ElementAt(2)));
     RValue_Free(&got);
-    RValue stranger[3] = {fx, FxText("g_Unknown"), FxNum(4)};
+    RValue stranger[3] = {fx, Str("g_Unknown"), Real(4)};
     CallBuiltinNamed("fx_set_parameter", 3, stranger);
     got = CallBuiltinNamed("fx_get_parameter", 2, stranger);
     EXPECT_DOUBLE_EQ(-1, RValue_ToReal(&got));
@@ -265,7 +255,7 @@ TEST_F(Effects, TheBuiltinsReportTheirMisuseAndAnswerAsDocumented) {
     RValue params = CallBuiltinNamed("fx_get_parameters", 1, &fx);
     ASSERT_TRUE(RValue_IsObject(&params));
     EXPECT_STREQ("EffectParameterObject", params.obj->className);
-    RValue six = FxNum(6);
+    RValue six = Real(6);
     params.obj->AddValue("g_Count", &six);
     params.obj->AddValue("extra", &six);
     RValue both[2] = {fx, params};
@@ -274,21 +264,21 @@ TEST_F(Effects, TheBuiltinsReportTheirMisuseAndAnswerAsDocumented) {
     EXPECT_DOUBLE_EQ(6, RValue_ToReal(&got));
     EXPECT_EQ(nullptr, static_cast<EffectInstance*>(fx.obj)->m_host->FindMember("extra"));
 
-    RValue flag[2] = {fx, FxNum(1)};
+    RValue flag[2] = {fx, Real(1)};
     CallBuiltinNamed("fx_set_single_layer", 2, flag);
     RValue single = CallBuiltinNamed("fx_get_single_layer", 1, &fx);
     EXPECT_DOUBLE_EQ(1, RValue_ToReal(&single));
 
     // On layers: a missing layer answers 1 and takes no effect.
-    RValue gone = FxText("NoSuchLayer");
+    RValue gone = Str("NoSuchLayer");
     RValue enabled = CallBuiltinNamed("layer_fx_is_enabled", 1, &gone);
     EXPECT_DOUBLE_EQ(1, RValue_ToReal(&enabled));
-    RValue put[2] = {FxText("Plain"), fx};
+    RValue put[2] = {Str("Plain"), fx};
     CallBuiltinNamed("layer_set_fx", 2, put);
     EXPECT_EQ(1u, room->m_effectLayers.size());
     RValue held = CallBuiltinNamed("layer_get_fx", 1, put);
     EXPECT_EQ(fx.obj, held.obj);
-    RValue off[2] = {put[0], FxNum(0)};
+    RValue off[2] = {put[0], Real(0)};
     CallBuiltinNamed("layer_enable_fx", 2, off);
     enabled = CallBuiltinNamed("layer_fx_is_enabled", 1, put);
     EXPECT_DOUBLE_EQ(0, RValue_ToReal(&enabled));

@@ -11,6 +11,7 @@
 #include "Files/Run/Run.h"
 #include "RoomTestEnv.h"
 #include "tests/support/BuiltinCalls.h"
+#include "tests/support/ValueMakers.h"
 
 namespace {
 
@@ -36,18 +37,6 @@ sprite = Twin 0 10 20
 text = twin 0 1 2 "from the room"
 )";
 
-RValue Num(double d) {
-    RValue v;
-    RValue_InitReal(&v, d);
-    return v;
-}
-
-RValue Text(const char* text) {
-    RValue v;
-    v.flags = 0;
-    RValue_InitString(&v, text);
-    return v;
-}
 
 class LayerElementBuiltins : public RoomTest {
 protected:
@@ -110,20 +99,20 @@ TEST_F(LayerElementBuiltins, GettersOfAMissingElementAnswerTheirOwnValues) {
         {"layer_text_get_halign", 0},        {"layer_text_get_font", 0},          {"layer_text_get_text", 0},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(Call(c.name, {Num(99999)}), c.missing) << c.name;
+        EXPECT_EQ(Call(c.name, {Real(99999)}), c.missing) << c.name;
         EXPECT_EQ(LastErrorMessage(), "") << c.name;
     }
     // The sprite element's id is not a background's, a tile's or a text's.
-    EXPECT_EQ(Call("layer_background_get_visible", {Num(twin)}), 1);
-    EXPECT_EQ(Call("layer_tile_get_xscale", {Num(twin)}), 1);
-    EXPECT_EQ(Call("layer_text_get_blend", {Num(twin)}), 16777215);
+    EXPECT_EQ(Call("layer_background_get_visible", {Real(twin)}), 1);
+    EXPECT_EQ(Call("layer_tile_get_xscale", {Real(twin)}), 1);
+    EXPECT_EQ(Call("layer_text_get_blend", {Real(twin)}), 16777215);
 }
 
 // What a setter stores is read back unchanged: colours as unsigned numbers,
 // alpha past 1 and mirrored scales as given, a tile's negative region.
 TEST_F(LayerElementBuiltins, SettersStoreWhatTheyAreGiven) {
-    const int32_t bg = Make("layer_background_create", {Num(back->m_id), Num(0)});
-    const int32_t tile = Make("layer_tile_create", {Text("Assets"), Num(1), Num(2), Num(0), Num(0), Num(0), Num(8), Num(8)});
+    const int32_t bg = Make("layer_background_create", {Real(back->m_id), Real(0)});
+    const int32_t tile = Make("layer_tile_create", {Str("Assets"), Real(1), Real(2), Real(0), Real(0), Real(0), Real(8), Real(8)});
     ASSERT_GE(bg, 0);
     ASSERT_GE(tile, 0);
     const struct {
@@ -144,11 +133,11 @@ TEST_F(LayerElementBuiltins, SettersStoreWhatTheyAreGiven) {
         {"layer_tile_x", tile, -3.5, "layer_tile_get_x", -3.5},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(Call(c.set, {Num(c.id), Num(c.value)}), -1) << c.set;
-        EXPECT_EQ(Call(c.get, {Num(c.id)}), c.read) << c.get;
+        EXPECT_EQ(Call(c.set, {Real(c.id), Real(c.value)}), -1) << c.set;
+        EXPECT_EQ(Call(c.get, {Real(c.id)}), c.read) << c.get;
     }
-    Call("layer_tile_region", {Num(tile), Num(0), Num(0), Num(-5), Num(10)});
-    RValue tileId = Num(tile);
+    Call("layer_tile_region", {Real(tile), Real(0), Real(0), Real(-5), Real(10)});
+    RValue tileId = Real(tile);
     RValue region = CallBuiltinNamed("layer_tile_get_region", 1, &tileId);
     ASSERT_TRUE(RValue_IsArray(&region));
     ASSERT_EQ(region.arr->length, 4);
@@ -156,40 +145,40 @@ TEST_F(LayerElementBuiltins, SettersStoreWhatTheyAreGiven) {
     EXPECT_EQ(region.arr->items[3].real, 10);
     RValue_Free(&region);
     // A tile is shown by any value but 0.
-    Call("layer_tile_visible", {Num(tile), Num(0)});
-    EXPECT_EQ(Call("layer_tile_get_visible", {Num(tile)}), 0);
-    Call("layer_tile_visible", {Num(tile), Num(0.3)});
-    EXPECT_EQ(Call("layer_tile_get_visible", {Num(tile)}), 1);
+    Call("layer_tile_visible", {Real(tile), Real(0)});
+    EXPECT_EQ(Call("layer_tile_get_visible", {Real(tile)}), 0);
+    Call("layer_tile_visible", {Real(tile), Real(0.3)});
+    EXPECT_EQ(Call("layer_tile_get_visible", {Real(tile)}), 1);
 }
 
 // A background's index wraps into its sprite's frames (none for a missing
 // sprite); a sprite element's is stored as given, the room wrapping it as
 // it animates.
 TEST_F(LayerElementBuiltins, ABackgroundIndexWrapsIntoItsSpritesFrames) {
-    const int32_t bg = Make("layer_background_create", {Num(back->m_id), Num(0)});
+    const int32_t bg = Make("layer_background_create", {Real(back->m_id), Real(0)});
     const struct {
         double given;
         float stored;
     } cases[] = {{5.5, 1.5f}, {-1, 3.0f}, {3.99, 3.99f}, {4, 0.0f}};
     for (const auto& c : cases) {
-        Call("layer_background_index", {Num(bg), Num(c.given)});
-        EXPECT_EQ(Call("layer_background_get_index", {Num(bg)}), static_cast<double>(c.stored)) << c.given;
+        Call("layer_background_index", {Real(bg), Real(c.given)});
+        EXPECT_EQ(Call("layer_background_get_index", {Real(bg)}), static_cast<double>(c.stored)) << c.given;
     }
-    Call("layer_background_sprite", {Num(bg), Num(-1)});
-    Call("layer_background_index", {Num(bg), Num(7)});
-    EXPECT_EQ(Call("layer_background_get_index", {Num(bg)}), 7);
-    Call("layer_sprite_index", {Num(twin), Num(7)});
-    EXPECT_EQ(Call("layer_sprite_get_index", {Num(twin)}), 7);
+    Call("layer_background_sprite", {Real(bg), Real(-1)});
+    Call("layer_background_index", {Real(bg), Real(7)});
+    EXPECT_EQ(Call("layer_background_get_index", {Real(bg)}), 7);
+    Call("layer_sprite_index", {Real(twin), Real(7)});
+    EXPECT_EQ(Call("layer_sprite_get_index", {Real(twin)}), 7);
 }
 
 // Both names of the sprite setter are one routine, which reports under the
 // first; counts are reported with each family's wording.
 TEST_F(LayerElementBuiltins, CountErrorsAreReportedWithTheirExactTexts) {
-    const int32_t bg = Make("layer_background_create", {Num(back->m_id), Num(0)});
-    Call("layer_background_change", {Num(bg), Num(-1)});
-    EXPECT_EQ(Call("layer_background_get_sprite", {Num(bg)}), -1);
-    Call("layer_background_sprite", {Num(bg), Num(0)});
-    EXPECT_EQ(Call("layer_background_get_sprite", {Num(bg)}), 0);
+    const int32_t bg = Make("layer_background_create", {Real(back->m_id), Real(0)});
+    Call("layer_background_change", {Real(bg), Real(-1)});
+    EXPECT_EQ(Call("layer_background_get_sprite", {Real(bg)}), -1);
+    Call("layer_background_sprite", {Real(bg), Real(0)});
+    EXPECT_EQ(Call("layer_background_get_sprite", {Real(bg)}), 0);
     const struct {
         const char* name;
         int argc;
@@ -208,7 +197,7 @@ TEST_F(LayerElementBuiltins, CountErrorsAreReportedWithTheirExactTexts) {
     };
     for (const auto& c : cases) {
         std::vector<RValue> args;
-        for (int i = 0; i < c.argc; ++i) args.push_back(Num(twin));
+        for (int i = 0; i < c.argc; ++i) args.push_back(Real(twin));
         EXPECT_EQ(Call(c.name, std::move(args)), c.result) << c.name;
         EXPECT_EQ(LastErrorMessage(), c.message) << c.name;
     }
@@ -219,14 +208,14 @@ TEST_F(LayerElementBuiltins, CountErrorsAreReportedWithTheirExactTexts) {
 // made either way.
 TEST_F(LayerElementBuiltins, CreatingOnAMissingLayerIsReportedAndMakesNothing) {
     const int32_t before = room->m_ElementLookup.count;
-    EXPECT_EQ(Call("layer_background_create", {Text("nowhere"), Num(0)}), -1);
+    EXPECT_EQ(Call("layer_background_create", {Str("nowhere"), Real(0)}), -1);
     EXPECT_EQ(LastErrorMessage(), "layer_background_create() - could not find specified layer in current room");
-    EXPECT_EQ(Call("layer_sprite_create", {Text("nowhere"), Num(0), Num(0), Num(0)}), -1);
+    EXPECT_EQ(Call("layer_sprite_create", {Str("nowhere"), Real(0), Real(0), Real(0)}), -1);
     EXPECT_EQ(LastErrorMessage(), "layer_sprite_create() - could not find specified layer in current room");
-    EXPECT_EQ(Call("layer_text_create", {Text("nowhere"), Num(0), Num(0), Num(0), Text("x")}), -1);
+    EXPECT_EQ(Call("layer_text_create", {Str("nowhere"), Real(0), Real(0), Real(0), Str("x")}), -1);
     EXPECT_EQ(LastErrorMessage(), "layer_textitem_create() - could not find specified layer in current room");
     output.clear();
-    EXPECT_EQ(Call("layer_tile_create", {Text("nowhere"), Num(0), Num(0), Num(0), Num(0), Num(0), Num(8), Num(8)}), -1);
+    EXPECT_EQ(Call("layer_tile_create", {Str("nowhere"), Real(0), Real(0), Real(0), Real(0), Real(0), Real(8), Real(8)}), -1);
     EXPECT_EQ(LastErrorMessage(), "");
     EXPECT_EQ(output, "layer_tile_create() - could not find specified layer in current room\n");
     EXPECT_EQ(room->m_ElementLookup.count, before);
@@ -235,32 +224,32 @@ TEST_F(LayerElementBuiltins, CreatingOnAMissingLayerIsReportedAndMakesNothing) {
 // Made in a room that is not running, an element has its id at once and
 // starts only with the room.
 TEST_F(LayerElementBuiltins, ElementsMadeInARoomNotRunningWaitForIt) {
-    const int32_t id = Make("layer_sprite_create", {Text("assets"), Num(3), Num(4), Num(0)});
+    const int32_t id = Make("layer_sprite_create", {Str("assets"), Real(3), Real(4), Real(0)});
     ASSERT_GE(id, 0);
     CLayer* layer = nullptr;
     const CLayerElement* element = Layer_FindElement(room, id, &layer);
     ASSERT_NE(element, nullptr);
     EXPECT_EQ(layer, assets);
     EXPECT_FALSE(element->m_active);
-    EXPECT_EQ(Call("layer_sprite_exists", {Text("Assets"), Num(id)}), 1);
-    EXPECT_EQ(Call("layer_sprite_exists", {Text("Back"), Num(id)}), 0);
-    EXPECT_EQ(Call("layer_sprite_get_x", {Num(id)}), 3);
+    EXPECT_EQ(Call("layer_sprite_exists", {Str("Assets"), Real(id)}), 1);
+    EXPECT_EQ(Call("layer_sprite_exists", {Str("Back"), Real(id)}), 0);
+    EXPECT_EQ(Call("layer_sprite_get_x", {Real(id)}), 3);
 }
 
 // Every destroy takes the element of the id whatever its kind; the tile
 // test without a layer counts any kind, with a layer only tiles on it.
 TEST_F(LayerElementBuiltins, DestroyTakesAnyKindAndTileExistsCountsAnyKindWithoutALayer) {
-    EXPECT_EQ(Call("layer_tile_exists", {Num(twin)}), 1);
-    EXPECT_EQ(Call("layer_tile_exists", {Text("Assets"), Num(twin)}), 0);
-    EXPECT_EQ(Call("layer_background_destroy", {Num(twin)}), -1);
-    EXPECT_EQ(Call("layer_tile_exists", {Num(twin)}), 0);
-    const int32_t bg = Make("layer_background_create", {Num(back->m_id), Num(0)});
-    Call("layer_tile_destroy", {Num(bg)});
-    EXPECT_EQ(Call("layer_background_exists", {Text("Back"), Num(bg)}), 0);
-    Call("layer_text_destroy", {Num(text)});
-    EXPECT_EQ(Call("layer_text_exists", {Text("Assets"), Num(text)}), 0);
+    EXPECT_EQ(Call("layer_tile_exists", {Real(twin)}), 1);
+    EXPECT_EQ(Call("layer_tile_exists", {Str("Assets"), Real(twin)}), 0);
+    EXPECT_EQ(Call("layer_background_destroy", {Real(twin)}), -1);
+    EXPECT_EQ(Call("layer_tile_exists", {Real(twin)}), 0);
+    const int32_t bg = Make("layer_background_create", {Real(back->m_id), Real(0)});
+    Call("layer_tile_destroy", {Real(bg)});
+    EXPECT_EQ(Call("layer_background_exists", {Str("Back"), Real(bg)}), 0);
+    Call("layer_text_destroy", {Real(text)});
+    EXPECT_EQ(Call("layer_text_exists", {Str("Assets"), Real(text)}), 0);
     // An id that names nothing changes nothing.
-    EXPECT_EQ(Call("layer_sprite_destroy", {Num(99999)}), -1);
+    EXPECT_EQ(Call("layer_sprite_destroy", {Real(99999)}), -1);
 }
 
 // Names are matched ignoring case, and only the first element of the name
@@ -268,24 +257,24 @@ TEST_F(LayerElementBuiltins, DestroyTakesAnyKindAndTileExistsCountsAnyKindWithou
 // one listed second is never found by its name.
 TEST_F(LayerElementBuiltins, OnlyTheFirstElementOfANameIsFound) {
     const bool spriteFirst = assets->m_firstElement->m_type == LAYER_ELEMENT_SPRITE;
-    EXPECT_EQ(Call("layer_sprite_get_id", {Text("Assets"), Text("TWIN")}), spriteFirst ? twin : -1);
-    EXPECT_EQ(Call("layer_text_get_id", {Text("Assets"), Text("twin")}), spriteFirst ? -1 : text);
-    EXPECT_EQ(Call("layer_sprite_get_id", {Text("Back"), Text("Twin")}), -1);
+    EXPECT_EQ(Call("layer_sprite_get_id", {Str("Assets"), Str("TWIN")}), spriteFirst ? twin : -1);
+    EXPECT_EQ(Call("layer_text_get_id", {Str("Assets"), Str("twin")}), spriteFirst ? -1 : text);
+    EXPECT_EQ(Call("layer_sprite_get_id", {Str("Back"), Str("Twin")}), -1);
     // A background made by a script has no name.
-    Make("layer_background_create", {Text("Assets"), Num(0)});
-    EXPECT_EQ(Call("layer_background_get_id", {Text("Assets")}), -1);
+    Make("layer_background_create", {Str("Assets"), Real(0)});
+    EXPECT_EQ(Call("layer_background_get_id", {Str("Assets")}), -1);
 }
 
 // The alignment word holds the horizontal alignment in its low byte and the
 // vertical one above it; arguments keep only their low 8 bits.
 TEST_F(LayerElementBuiltins, TextAlignmentsShareOneWord) {
-    Call("layer_text_halign", {Num(text), Num(1)});
-    Call("layer_text_valign", {Num(text), Num(2)});
-    EXPECT_EQ(Call("layer_text_get_halign", {Num(text)}), 1);
-    EXPECT_EQ(Call("layer_text_get_valign", {Num(text)}), 2);
-    Call("layer_text_halign", {Num(text), Num(257)});
-    EXPECT_EQ(Call("layer_text_get_halign", {Num(text)}), 1);
-    EXPECT_EQ(Call("layer_text_get_valign", {Num(text)}), 2);
+    Call("layer_text_halign", {Real(text), Real(1)});
+    Call("layer_text_valign", {Real(text), Real(2)});
+    EXPECT_EQ(Call("layer_text_get_halign", {Real(text)}), 1);
+    EXPECT_EQ(Call("layer_text_get_valign", {Real(text)}), 2);
+    Call("layer_text_halign", {Real(text), Real(257)});
+    EXPECT_EQ(Call("layer_text_get_halign", {Real(text)}), 1);
+    EXPECT_EQ(Call("layer_text_get_valign", {Real(text)}), 2);
 }
 
 // A text that came with the room stays in the game file; texts set by
@@ -293,21 +282,21 @@ TEST_F(LayerElementBuiltins, TextAlignmentsShareOneWord) {
 // sanitizer build sees a bad free or a leak).
 TEST_F(LayerElementBuiltins, TextsAreCopiedAndTheRoomsOwnIsNotFreed) {
     auto textOf = [&](int32_t id) {
-        RValue arg = Num(id);
+        RValue arg = Real(id);
         RValue got = CallBuiltinNamed("layer_text_get_text", 1, &arg);
         std::string s = RValue_IsString(&got) ? SharedString_Text(got.str) : "<not a string>";
         RValue_Free(&got);
         return s;
     };
     EXPECT_EQ(textOf(text), "from the room");
-    Call("layer_text_text", {Num(text), Text("first")});
+    Call("layer_text_text", {Real(text), Str("first")});
     EXPECT_EQ(textOf(text), "first");
-    Call("layer_text_text", {Num(text), Text("second")});
+    Call("layer_text_text", {Real(text), Str("second")});
     EXPECT_EQ(textOf(text), "second");
-    const int32_t made = Make("layer_text_create", {Text("Assets"), Num(5), Num(6), Num(0), Text("made")});
+    const int32_t made = Make("layer_text_create", {Str("Assets"), Real(5), Real(6), Real(0), Str("made")});
     EXPECT_EQ(textOf(made), "made");
-    EXPECT_EQ(Call("layer_text_get_framew", {Num(made)}), -1);
-    EXPECT_EQ(Call("layer_text_get_y", {Num(made)}), 6);
+    EXPECT_EQ(Call("layer_text_get_framew", {Real(made)}), -1);
+    EXPECT_EQ(Call("layer_text_get_y", {Real(made)}), 6);
 }
 
 // Of the tilemap built-ins only tilemap_set's count message ends in a line
@@ -317,9 +306,9 @@ TEST_F(LayerElementBuiltins, TilemapSetsCountMessageKeepsItsLineFeed) {
         const SharedString* text = Error_LastText();
         return text != nullptr ? std::string(SharedString_Text(text)) : std::string();
     };
-    Call("tilemap_set", {Num(1)});
+    Call("tilemap_set", {Real(1)});
     EXPECT_TRUE(shown().ends_with("\ntilemap_set() - wrong number of arguments\n\n")) << shown();
-    Call("tilemap_get", {Num(1)});
+    Call("tilemap_get", {Real(1)});
     EXPECT_TRUE(shown().ends_with("\ntilemap_get() - wrong number of arguments\n")) << shown();
     EXPECT_FALSE(shown().ends_with("\n\n")) << shown();
 }

@@ -19,6 +19,7 @@
 #include "ZZAL/src/Audio_Main.h"
 #include "tests/support/BuiltinCalls.h"
 #include "tests/support/LoadedGameTest.h"
+#include "tests/support/ValueMakers.h"
 
 namespace {
 
@@ -55,11 +56,6 @@ std::string WriteToneWav() {
 RValue Num(double v) {
     RValue r;
     RValue_InitReal(&r, v);
-    return r;
-}
-RValue Undefined() {
-    RValue r;
-    RValue_InitUndefined(&r);
     return r;
 }
 RValue Sound(int32_t index) {

@@ -61,7 +61,7 @@ struct Rejected {
 
 TEST_F(ArgGettersTest, NumberGettersAcceptAndConvert) {
     RValue args[] = {Real(2.9), Real(-2.9), Real(4294967296.0), Real(__builtin_nan("")), Int64(0x1FFFFFFFFLL),
-                     Ref(REFKIND_BUFFER, -3), Bool(true), Real(-1.0), Real(-3e9)};
+                     Ref(REFKIND_BUFFER, -3), Boolean(true), Real(-1.0), Real(-3e9)};
     EXPECT_EQ(Arg_GetInt32(args, 0), 2);
     EXPECT_EQ(Arg_GetInt32(args, 1), -2);
     EXPECT_EQ(Arg_GetInt32(args, 2), 0);
@@ -112,8 +112,8 @@ TEST_F(ArgGettersTest, NumberGettersRejectEveryOtherKindWithTheirMessages) {
 }
 
 TEST_F(ArgGettersTest, BoolGetter) {
-    RValue args[] = {Real(0.6), Real(__builtin_nan("")), Bool(false), Ptr(this), object, Undefined(), Int32(-1), Int64(3)};
-    RValue nanBool = Bool(false);
+    RValue args[] = {Real(0.6), Real(__builtin_nan("")), Boolean(false), Ptr(this), object, Undefined(), Int32(-1), Int64(3)};
+    RValue nanBool = Boolean(false);
     nanBool.real = __builtin_nan("");
     EXPECT_TRUE(Arg_GetBool(args, 0));
     EXPECT_FALSE(Arg_GetBool(args, 1));
@@ -138,7 +138,7 @@ TEST_F(ArgGettersTest, StringGetterGivesTextFormsUntilTheFrameEnds) {
     Array_SetElement(&array, &one, nullptr, 0);
     Array_SetElement(&array, &two, nullptr, 1);
     RValue text = Str("plain");
-    RValue args[] = {Real(0.5), array, Undefined(), text, Int64(-9), Bool(true), Ref(REFKIND_SPRITE, 2), OfKind(KIND_STRING)};
+    RValue args[] = {Real(0.5), array, Undefined(), text, Int64(-9), Boolean(true), Ref(REFKIND_SPRITE, 2), OfKind(KIND_STRING)};
     EXPECT_STREQ(Arg_GetString(args, 0), "0.50");
     EXPECT_STREQ(Arg_GetString(args, 1), "[ 1,2 ]");
     EXPECT_STREQ(Arg_GetString(args, 2), "undefined");
@@ -166,7 +166,7 @@ TEST_F(ArgGettersTest, InvalidUtf8ArgumentsAreReadWithoutHarm) {
 
 TEST_F(ArgGettersTest, PointerGetters) {
     int target = 0;
-    RValue args[] = {Ptr(&target), Bool(true)};
+    RValue args[] = {Ptr(&target), Boolean(true)};
     EXPECT_EQ(Arg_GetPtr(args, 0), &target);
     EXPECT_EQ(Arg_GetPtrOrInt(args, 0), reinterpret_cast<int64_t>(&target));
     EXPECT_EQ(Arg_GetPtrOrInt(args, 1), -1);

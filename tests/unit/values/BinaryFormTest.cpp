@@ -76,7 +76,7 @@ void ReleaseArrays(RValue* v) {
 }  // namespace
 
 TEST(BinaryForm, ScalarsRoundTripWithKindAndPayload) {
-    RValue cases[] = {Real(-2.75), Bool(true), Int32(-5), Int64(INT64_MIN + 1), Ptr(reinterpret_cast<void*>(0xDEADBEEFCAFEull)),
+    RValue cases[] = {Real(-2.75), Boolean(true), Int32(-5), Int64(INT64_MIN + 1), Ptr(reinterpret_cast<void*>(0xDEADBEEFCAFEull)),
                       Ref(0x4000001, 123), Ref(0x8000007, -2), OfKind(0x01000000u | KIND_NUMBER)};
     for (const RValue& c : cases) {
         RValue out = RoundTrip(c);

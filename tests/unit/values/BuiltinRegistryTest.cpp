@@ -63,7 +63,7 @@ protected:
 
 TEST_F(BuiltinRegistryTest, ABuiltinReadsItsArgumentsThroughTheGetters) {
     Builtin_Register("test_describe", TestDescribe, 4, 0);
-    RValue args[4] = {Real(1.5), Str("42"), Real(0.5), Bool(true)};
+    RValue args[4] = {Real(1.5), Str("42"), Real(0.5), Boolean(true)};
     RValue result = Call("test_describe", args, 4);
     EXPECT_EQ(g_seen.real, 1.5);
     EXPECT_EQ(g_seen.integer, 42);  // digit-led strings go through the number conversion

@@ -42,7 +42,7 @@ TEST_F(EveryKind, ToRealOfEveryKind) {
         const char* message;
     } cases[] = {
         {Real(2.5), 2.5, ""},
-        {Bool(true), 1.0, ""},
+        {Boolean(true), 1.0, ""},
         {Int32(-7), -7.0, ""},
         {Int64(1LL << 40), 1099511627776.0, ""},
         {Ref(0x2000002, 9), 9.0, ""},
@@ -74,7 +74,7 @@ TEST_F(EveryKind, ToInt32OfEveryKind) {
         {Real(-2.9), -2, ""},
         {Real(3e9), INT32_MIN, ""},
         {Real(kNaN), INT32_MIN, ""},
-        {Bool(true), 1, ""},
+        {Boolean(true), 1, ""},
         {Int32(-7), -7, ""},
         {Int64(0x100000005LL), 5, ""},
         {Ref(0x2000002, 9), 9, ""},
@@ -126,7 +126,7 @@ TEST_F(EveryKind, ToBoolOfEveryKind) {
         {Real(0.6), true, ""},
         {Real(0.5), false, ""},
         {Real(kNaN), false, ""},
-        {Bool(true), true, ""},
+        {Boolean(true), true, ""},
         {Int32(1), true, ""},
         {Int32(-1), false, ""},
         {Int64(2), true, ""},

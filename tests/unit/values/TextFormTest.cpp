@@ -41,8 +41,8 @@ TEST(TextForm, NumbersAndScalars) {
         {Real(-__builtin_inf()), "-inf"},
         {Int64(-5), "-5"},
         {Int32(2147483647), "2147483647"},
-        {Bool(true), "1"},
-        {Bool(false), "0"},
+        {Boolean(true), "1"},
+        {Boolean(false), "0"},
         {Undefined(), "undefined"},
         {Ptr(nullptr), "null"},
         {Ref(REFKIND_DS_MAP, 4), "ref ds_map 4"},
@@ -52,7 +52,7 @@ TEST(TextForm, NumbersAndScalars) {
         {OfKind(KIND_ACCESSOR), ""},
     };
     for (const Case& c : cases) EXPECT_EQ(TextOf(c.v), c.text) << RValue_KindName(&c.v);
-    RValue nanBool = Bool(false);
+    RValue nanBool = Boolean(false);
     nanBool.real = __builtin_nan("");
     EXPECT_EQ(TextOf(nanBool), "1");
 }
