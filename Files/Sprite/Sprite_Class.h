@@ -157,6 +157,10 @@ public:
     void CreateTextures();
     // Full-frame page entries on the own textures, unless shared ones exist.
     void CreateTPEs();
+    // A frame whose pixels the CPU never holds: an empty w x h texture
+    // (preloaded when preload is set) as the only own texture, and its
+    // full-frame page entry. w x h stays within kImageMaxPixels.
+    void CreateCompressedFrame(int32_t w, int32_t h);
     void FreeTextures();
     void FreeBitmaps();
     // A script texture handle of the frame (wrapped): its page entry's
@@ -176,6 +180,12 @@ public:
     // into `frames` frames side by side. False when nothing was built.
     bool LoadFromFile(const char* path, const SpriteLoadOptions& options);
     bool LoadFromImageBytes(const uint8_t* bytes, size_t length, const SpriteLoadOptions& options);
+    // An ASTC texture file: one frame of the size its header gives, as an
+    // empty texture (its blocks are not decoded), the box the whole frame.
+    // Only the collision kind and origin of the options apply. False, with
+    // nothing changed, when the header is damaged or the file is shorter
+    // than its blocks.
+    bool LoadASTC(const uint8_t* bytes, size_t length, const SpriteLoadOptions& options);
     // Decoded RGBA pixels cut into frames, with textures, page entries, box
     // and masks made.
     bool SetupFromStrip(const uint8_t* pixels, int32_t width, int32_t height, const SpriteLoadOptions& options);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Files/Graphics/GR_Texture.h"
+#include "Files/Graphics/Graphics.h"
 #include "Files/Platform/TBitmap.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/TexturePageEntry.h"
@@ -13,6 +14,17 @@ namespace {
 int32_t FrameSlot(int32_t value, int32_t n) {
     const int32_t r = value % n;
     return r < 0 ? r + n : r;
+}
+
+// A page entry covering a whole w x h frame of its own texture; null when
+// memory runs out.
+TPE* NewFullFrameEntry(int32_t w, int32_t h, int32_t textureId) {
+    auto* e = static_cast<TPE*>(MemoryManager::Alloc(sizeof(TPE), __FILE__, __LINE__, true));
+    if (e == nullptr) return nullptr;
+    e->width = e->cropWidth = e->untrimmedWidth = static_cast<uint16_t>(w);
+    e->height = e->cropHeight = e->untrimmedHeight = static_cast<uint16_t>(h);
+    e->textureId = static_cast<int16_t>(textureId);
+    return e;
 }
 
 }  // namespace
@@ -53,14 +65,29 @@ void CSprite::CreateTPEs() {
             static_cast<TPE**>(MemoryManager::Alloc(count * sizeof(TPE*), __FILE__, __LINE__, true));
     }
     for (size_t i = 0; pageEntries != nullptr && i < count; ++i) {
-        auto* e = static_cast<TPE*>(MemoryManager::Alloc(sizeof(TPE), __FILE__, __LINE__, true));
-        if (e == nullptr) break;
         const CBitmap32& frame = frameBitmaps[i];
-        e->width = e->cropWidth = e->untrimmedWidth = static_cast<uint16_t>(frame.GetWidth());
-        e->height = e->cropHeight = e->untrimmedHeight = static_cast<uint16_t>(frame.GetHeight());
-        e->textureId = static_cast<int16_t>(i < ownTextures.size() ? ownTextures[i] : -1);
+        TPE* e = NewFullFrameEntry(frame.GetWidth(), frame.GetHeight(), i < ownTextures.size() ? ownTextures[i] : -1);
+        if (e == nullptr) break;
         pageEntries[i] = e;
         ownPageEntryCount = static_cast<int32_t>(i + 1);
+    }
+    ownsPageEntries = true;
+}
+
+void CSprite::CreateCompressedFrame(int32_t w, int32_t h) {
+    FreeTextures();
+    FreeOwnPageEntries();
+    MemoryManager::Free(pageEntries);
+    pageEntries = nullptr;
+    // The texture is made in the pixel format of every sprite page, without
+    // storage: nothing of the file is copied into it.
+    const int32_t id = GR_Texture_CreateFromData(w, h, nullptr, w * h * 4, 6, ALLOC_NO_STORAGE);
+    if (preload && id >= 0) GR_Texture_Preload(id);
+    ownTextures.assign(1, id);
+    pageEntries = static_cast<TPE**>(MemoryManager::Alloc(sizeof(TPE*), __FILE__, __LINE__, true));
+    if (pageEntries != nullptr) {
+        pageEntries[0] = NewFullFrameEntry(w, h, id);
+        ownPageEntryCount = pageEntries[0] != nullptr ? 1 : 0;
     }
     ownsPageEntries = true;
 }

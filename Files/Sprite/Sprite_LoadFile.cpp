@@ -1,11 +1,13 @@
 // Sprites loaded at run time from image files: the kind sniffed by the first
 // bytes, the image cut into frames side by side, then textures, page
-// entries, box and masks made from the frames.
+// entries, box and masks made from the frames; ASTC textures are taken as
+// one frame of their size, undecoded.
 #include <climits>
 #include <cstring>
 
 #include "Files/Base/Console.h"
 #include "Files/IO/Linux/LoadSave.h"
+#include "Files/Platform/ASTCHeader.h"
 #include "Files/Platform/GIFDecode.h"
 #include "Files/Platform/ImageFormat.h"
 #include "Files/Platform/JPEGDecode.h"
@@ -106,9 +108,9 @@ bool CSprite::LoadFromImageBytes(const uint8_t* bytes, size_t length, const Spri
     int w = 0, h = 0;
     unsigned char* pixels = nullptr;
     void (*release)(unsigned char*) = nullptr;
-    // Only these three kinds are sprites' images; QOIF pages and ASTC
-    // textures are not.
+    // QOIF pages are not sprites' images; ASTC textures are, undecoded.
     switch (ImageFormat_Sniff(bytes, size)) {
+        case IMAGE_FORMAT_ASTC: return LoadASTC(bytes, length, options);
         case IMAGE_FORMAT_GIF:
             pixels = ReadGIF(bytes, size, &w, &h, false);
             release = FreeDecodedGIF;
@@ -127,6 +129,32 @@ bool CSprite::LoadFromImageBytes(const uint8_t* bytes, size_t length, const Spri
     const bool built = SetupFromStrip(pixels, w, h, options);
     release(pixels);
     return built;
+}
+
+bool CSprite::LoadASTC(const uint8_t* bytes, size_t length, const SpriteLoadOptions& options) {
+    ASTCHeader header;
+    if (!ASTC_ReadHeader(bytes, length, &header)) return false;
+    // A sprite refilled from such a file starts empty and takes the file's
+    // size, so nothing of what it held before survives or leaks.
+    const int32_t keepIndex = index;
+    const char* keepName = name;
+    Clear();
+    index = keepIndex;
+    name = keepName;
+    frameCount = 1;
+    width = header.width;
+    height = header.height;
+    bboxMode = 0;
+    preload = true;
+    collisionKind = options.collisionKind;
+    xOrigin = options.xOrigin;
+    yOrigin = options.yOrigin;
+    CreateCompressedFrame(width, height);
+    // The blocks are never decoded, so no pixel says where the image is
+    // empty: the box is the whole frame and no mask is built.
+    bbox = SpriteRect{0, 0, static_cast<float>(width - 1), static_cast<float>(height - 1)};
+    GetMaxRadius();
+    return true;
 }
 
 bool CSprite::LoadFromFile(const char* path, const SpriteLoadOptions& options) {

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "Files/Base/Console.h"
+#include "Files/Platform/ASTCHeader.h"
 #include "Files/Platform/GIFDecode.h"
 #include "Files/Platform/JPEGDecode.h"
 #include "Files/Platform/PNGDecode.h"
@@ -23,7 +24,9 @@ constexpr int64_t kFuzzMaxPixels = int64_t{1} << 16;
 
 bool SmallImage(const uint8_t* data, int size) {
     int w = 0, h = 0;
-    GetPNGSizeFromHeader(data, size, &w, &h);
+    ASTCHeader astc;
+    if (ASTC_ReadHeader(data, static_cast<size_t>(size), &astc)) w = astc.width, h = astc.height;
+    if (w <= 0) GetPNGSizeFromHeader(data, size, &w, &h);
     if (w <= 0 && !GetJPEGInfo(data, size, &w, &h) && !GetGIFInfo(data, size, &w, &h)) return true;
     return w > 0 && h > 0 && int64_t{w} * h <= kFuzzMaxPixels;
 }

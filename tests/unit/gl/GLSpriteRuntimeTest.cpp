@@ -10,6 +10,7 @@
 #include <cmath>
 #include <vector>
 
+#include "Files/Graphics/GR_Texture.h"
 #include "Files/Graphics/Graphics.h"
 #include "Files/Graphics/Surface.h"
 #include "Files/Graphics_API/CommonOpenGL/GLBackendState.h"
@@ -91,6 +92,28 @@ TEST_F(GLSpriteRuntimeTest, APlaceholderWithoutASpriteAtTheIndexGivesMinusOne) {
     EXPECT_EQ(Sprite_MakePlaceholder(0), -1);
     EXPECT_EQ(Sprite_MakePlaceholder(-1), -1);
     EXPECT_EQ(GR_Surface_NextId(), nextSurface);
+}
+
+// An ASTC texture file's blocks are never decoded: the sprite's texture is
+// made on the driver at the header's size and draws as a transparent frame,
+// leaving what was under it.
+TEST_F(GLSpriteRuntimeTest, AnASTCSpriteDrawsAsAnEmptyFrame) {
+    // Magic, 4 x 4 blocks, 16 x 8 texels, depth 1, then 8 blocks.
+    std::vector<uint8_t> file{0x13, 0xAB, 0xA1, 0x5C, 4, 4, 1, 16, 0, 0, 8, 0, 0, 1, 0, 0};
+    file.resize(file.size() + 8 * 16, 0xC3);
+    const int32_t index = Sprite_New();
+    CSprite* sprite = Sprite_Get(index);
+    ASSERT_TRUE(sprite->LoadFromImageBytes(file.data(), file.size(), SpriteLoadOptions{}));
+    ASSERT_EQ(sprite->ownTextures.size(), 1u);
+    const GLTexture* texture = GR_Texture_GetHandle(sprite->ownTextures[0]);
+    ASSERT_NE(texture, nullptr);
+    GR_Draw_Clear(0x00FF00u);
+    sprite->Draw(0xFFFFFF, 0, 10, 10, 2, 2, 0, 1);
+    Graphics::Flush();
+    EXPECT_NE(texture->glName, GL_NAME_NONE);
+    // The frame covers (10, 10) to (42, 26) at twice its size.
+    for (const int at : {11, 18, 25}) EXPECT_EQ(gltest::BackBufferPixel(at + 16, at) & 0xFFFFFFu, 0x00FF00u) << at;
+    EXPECT_EQ(gltest::TakeGLError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 TEST_F(GLSpriteRuntimeTest, FreeingTheTableGivesBackEveryTextureOfRunTimeSprites) {
