@@ -89,7 +89,7 @@ AudioAsset* AssetSlotChecked(std::vector<std::unique_ptr<AudioAsset>>& table, in
 
 }  // namespace
 
-AudioAsset* Audio_FindAsset(int32_t index) {
+AudioAsset* Audio_FindAssetOutOfLine(int32_t index) {
     if (index < 0) return nullptr;
     if (index < kAudioBufferSoundBase) return AssetSlotChecked(g_AudioAssets.sounds, index);
     int32_t slot = index % 100000;

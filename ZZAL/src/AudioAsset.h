@@ -65,8 +65,15 @@ struct AudioAssetTables {
 extern AudioAssetTables g_AudioAssets;
 
 // The asset of any index, or null (see the index rule above; quotients of 4
-// and more fall back to the game sounds).
-AudioAsset* Audio_FindAsset(int32_t index);
+// and more fall back to the game sounds). Every control and query of a voice
+// asks for its asset, so a game sound inside its table is found without a call.
+AudioAsset* Audio_FindAssetOutOfLine(int32_t index);
+inline AudioAsset* Audio_FindAsset(int32_t index) {
+    const auto& sounds = g_AudioAssets.sounds;
+    if (index >= 0 && index < kAudioBufferSoundBase && static_cast<size_t>(index) < sounds.size())
+        return sounds[static_cast<size_t>(index)].get();
+    return Audio_FindAssetOutOfLine(index);
+}
 inline bool Audio_IsQueueIndex(int32_t index) { return index >= kAudioQueueBase && index < kAudioStreamBase; }
 // The first null slot of a table, or its length.
 size_t Audio_FreeSlot(const std::vector<std::unique_ptr<AudioAsset>>& table);

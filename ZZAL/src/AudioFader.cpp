@@ -18,9 +18,8 @@ AudioFader::~AudioFader() {
     if (fading) AudioFader_Unlink(this);
 }
 
-// Scripts set gains at once far more often than they fade them: such a set
-// reads no clock and, unless a fade was running, walks no list.
-void AudioFader::Set(int32_t timeMs, float value) {
+// A set while a fade runs leaves the list first; a set at once reads no clock.
+void AudioFader::SetOutOfLine(int32_t timeMs, float value) {
     if (fading) AudioFader_Unlink(this);
     if (timeMs <= 0) {
         current = target = value;

@@ -12,8 +12,16 @@ struct AudioFader {
     AudioFader& operator=(const AudioFader&) = delete;
 
     // A time of 0 or less sets the value at once; otherwise it ramps from
-    // the current value to `value` over that many milliseconds.
-    void Set(int32_t timeMs, float value);
+    // the current value to `value` over that many milliseconds. Scripts set
+    // gains at once far more often than they fade them: such a set reads no
+    // clock and, unless a fade was running, makes no call.
+    void Set(int32_t timeMs, float value) {
+        if (timeMs <= 0 && !fading) {
+            current = target = value;
+            return;
+        }
+        SetOutOfLine(timeMs, value);
+    }
     float Get() const { return current; }
     // One step at `nowNs`; true once the fade has reached its target.
     bool Advance(int64_t nowNs);
@@ -26,6 +34,9 @@ struct AudioFader {
     int64_t endTimeNs = 0;
     float reciprocalNs = 0.0f;
     bool fading = false;  // on the list of active fades
+
+private:
+    void SetOutOfLine(int32_t timeMs, float value);
 };
 
 // Advances every active fade; those at their end leave the list.

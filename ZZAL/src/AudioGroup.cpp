@@ -74,6 +74,8 @@ AudioGroup* AudioGroupManager::CreateGroup(const char* name) {
     auto group = std::make_unique<AudioGroup>(id, name ? name : "");
     AudioGroup* created = group.get();
     table_.emplace(id, std::move(group));
+    if (byId_.size() <= static_cast<size_t>(id)) byId_.resize(static_cast<size_t>(id) + 1, nullptr);
+    byId_[static_cast<size_t>(id)] = created;
     ++nextId_;
     return created;
 }
@@ -83,11 +85,7 @@ void AudioGroupManager::DestroyGroup(int32_t id) {
     if (found == table_.end()) return;
     std::unique_ptr<AudioGroup> group = std::move(found->second);
     table_.erase(found);
-}
-
-AudioGroup* AudioGroupManager::Find(int32_t id) {
-    auto found = table_.find(id);
-    return found == table_.end() ? nullptr : found->second.get();
+    byId_[static_cast<size_t>(id)] = nullptr;
 }
 
 std::string AudioGroupManager::GetName(int32_t id) {
@@ -167,5 +165,6 @@ const uint8_t* AudioGroupManager::PopFreedBlock() {
 
 void AudioGroupManager::Clear() {
     while (!table_.empty()) DestroyGroup(table_.begin()->first);
+    byId_.clear();
     nextId_ = 0;
 }

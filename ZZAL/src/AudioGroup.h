@@ -61,7 +61,9 @@ public:
     // Null when the id is taken already.
     AudioGroup* CreateGroup(const char* name);
     void DestroyGroup(int32_t id);
-    AudioGroup* Find(int32_t id);
+    AudioGroup* Find(int32_t id) const {
+        return id >= 0 && static_cast<size_t>(id) < byId_.size() ? byId_[static_cast<size_t>(id)] : nullptr;
+    }
     std::string GetName(int32_t id);
     bool Load(int32_t id, const uint8_t* dataBlock);
     bool Unload(int32_t id);
@@ -81,6 +83,9 @@ public:
 
 private:
     std::unordered_map<int32_t, std::unique_ptr<AudioGroup>> table_;
+    // The same groups by id, for Find: every gain pushed to a voice reads its
+    // group's gain. Null where a group was destroyed.
+    std::vector<AudioGroup*> byId_;
     int32_t nextId_ = 0;
     std::deque<int32_t> loaded_;
     std::deque<const uint8_t*> freed_;

@@ -1,4 +1,4 @@
-// The voice record, its derived gain, pitch and offset, and instance lookup.
+// The voice record and its derived gain, pitch and offset.
 #include "ZZAL/src/AudioNoise.h"
 #include "ZZAL/src/AudioAsset.h"
 #include "ZZAL/src/AudioEmitter.h"
@@ -9,13 +9,6 @@
 std::vector<std::unique_ptr<AudioNoise>> g_AudioVoices;
 
 AudioNoise::AudioNoise() { listenerMask = g_AudioConfig.defaultListenerMask; }
-
-uint32_t AudioNoise::SourceName() const {
-    if (!g_AudioSourceNames || sourceSlot < 0 || sourceSlot >= g_AudioConfig.sourceCount) return 0;
-    return g_AudioSourceNames[sourceSlot];
-}
-
-AudioAsset* AudioNoise::Asset() const { return Audio_FindAsset(assetIndex); }
 
 float AudioNoise::EffectiveGain() const {
     AudioAsset* asset = Asset();
@@ -37,11 +30,5 @@ float AudioNoise::EffectiveStartOffset() const {
     if (startOffset != -1.0f) return startOffset;
     AudioAsset* asset = Asset();
     return asset ? asset->startPosition : 0.0f;
-}
-
-// Ids are never handed out twice, so the voice of the id is the only one.
-AudioNoise* Audio_FindInstance(int32_t instanceId) {
-    AudioNoise* voice = AudioVoiceIndex_FindInstance(instanceId);
-    return voice && voice->active && !voice->InDeferredStop() ? voice : nullptr;
 }
 

@@ -1,14 +1,15 @@
 #pragma once
 // Voices: one playing instance of an asset on one core source, and the
 // engine's array of them. Main thread only.
+#include "ZZAL/src/AudioAsset.h"
 #include "ZZAL/src/AudioFader.h"
+#include "ZZAL/src/AudioVoiceIndex.h"
 #include "ZZAL/src/Audio_Main.h"
 #include "ZZAL/src/OggSound.h"
 #include <cstdint>
 #include <memory>
 #include <vector>
 
-struct AudioAsset;
 struct AudioEmitter;
 
 // The priority of a voice in a deferred stop: the first to be stolen.
@@ -22,8 +23,12 @@ struct AudioNoise : OggVoice {
     bool InDeferredStop() const { return stopCounter != 0; }
     // Active, no deferred stop and a source: the voice takes controls.
     bool Controllable() const { return active && !InDeferredStop() && sourceSlot >= 0; }
-    uint32_t SourceName() const;
-    AudioAsset* Asset() const;
+    // Every control and query of a voice asks for these two: no call.
+    uint32_t SourceName() const {
+        if (!g_AudioSourceNames || sourceSlot < 0 || sourceSlot >= g_AudioConfig.sourceCount) return 0;
+        return g_AudioSourceNames[sourceSlot];
+    }
+    AudioAsset* Asset() const { return Audio_FindAsset(assetIndex); }
     // ((asset gain x voice gain) x emitter gain) x group gain.
     float EffectiveGain() const;
     // (asset pitch x voice pitch) x emitter pitch.
@@ -48,5 +53,9 @@ struct AudioNoise : OggVoice {
 extern std::vector<std::unique_ptr<AudioNoise>> g_AudioVoices;
 
 // The first voice that is active, has no deferred stop and carries the id.
-AudioNoise* Audio_FindInstance(int32_t instanceId);
+// Ids are never handed out twice, so the voice of the id is the only one.
+inline AudioNoise* Audio_FindInstance(int32_t instanceId) {
+    AudioNoise* voice = AudioVoiceIndex_FindInstance(instanceId);
+    return voice && voice->active && !voice->InDeferredStop() ? voice : nullptr;
+}
 inline bool Audio_IsInstanceId(int32_t index) { return index >= g_AudioConfig.firstInstanceId; }

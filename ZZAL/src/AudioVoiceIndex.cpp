@@ -6,33 +6,24 @@
 #include <algorithm>
 #include <map>
 
+std::vector<AudioInstanceEntry> g_AudioInstances;
+
 namespace {
 
-// 0 marks an empty entry (ids start at 400001).
-struct InstanceEntry {
-    int32_t id = 0;
-    AudioNoise* voice = nullptr;
-};
-
-std::vector<InstanceEntry> g_instances;  // a power of two long, at most a quarter full
 size_t g_instanceCount = 0;
 
-// Multiplicative hashing: live ids are runs of consecutive numbers, which
-// the low bits alone would pile into one long probe run.
-size_t Home(int32_t id, size_t mask) { return (static_cast<uint32_t>(id) * 2654435769u >> 8) & mask; }
-
 void PlaceInstance(int32_t id, AudioNoise* voice) {
-    const size_t mask = g_instances.size() - 1;
-    size_t at = Home(id, mask);
-    while (g_instances[at].id != 0) at = (at + 1) & mask;
-    g_instances[at] = {id, voice};
+    const size_t mask = g_AudioInstances.size() - 1;
+    size_t at = AudioVoiceIndex_Home(id, mask);
+    while (g_AudioInstances[at].id != 0) at = (at + 1) & mask;
+    g_AudioInstances[at] = {id, voice};
 }
 
 void AddInstance(int32_t id, AudioNoise* voice) {
-    if ((g_instanceCount + 1) * 4 > g_instances.size()) {
-        std::vector<InstanceEntry> old = std::move(g_instances);
-        g_instances.assign(std::max<size_t>(64, old.size() * 2), InstanceEntry{});
-        for (const InstanceEntry& entry : old)
+    if ((g_instanceCount + 1) * 4 > g_AudioInstances.size()) {
+        std::vector<AudioInstanceEntry> old = std::move(g_AudioInstances);
+        g_AudioInstances.assign(std::max<size_t>(64, old.size() * 2), AudioInstanceEntry{});
+        for (const AudioInstanceEntry& entry : old)
             if (entry.id != 0) PlaceInstance(entry.id, entry.voice);
     }
     PlaceInstance(id, voice);
@@ -42,22 +33,22 @@ void AddInstance(int32_t id, AudioNoise* voice) {
 // Removes the id and moves back the entries of its probe run behind it, so
 // that every lookup still meets its entry before an empty one.
 void RemoveInstance(int32_t id) {
-    if (g_instances.empty()) return;
-    const size_t mask = g_instances.size() - 1;
-    size_t hole = Home(id, mask);
-    while (g_instances[hole].id != id) {
-        if (g_instances[hole].id == 0) return;
+    if (g_AudioInstances.empty()) return;
+    const size_t mask = g_AudioInstances.size() - 1;
+    size_t hole = AudioVoiceIndex_Home(id, mask);
+    while (g_AudioInstances[hole].id != id) {
+        if (g_AudioInstances[hole].id == 0) return;
         hole = (hole + 1) & mask;
     }
-    for (size_t next = (hole + 1) & mask; g_instances[next].id != 0; next = (next + 1) & mask) {
-        const size_t home = Home(g_instances[next].id, mask);
+    for (size_t next = (hole + 1) & mask; g_AudioInstances[next].id != 0; next = (next + 1) & mask) {
+        const size_t home = AudioVoiceIndex_Home(g_AudioInstances[next].id, mask);
         // The entry may move into the hole unless its home lies after the hole, up to the entry.
         const bool stays = hole <= next ? (home > hole && home <= next) : (home > hole || home <= next);
         if (stays) continue;
-        g_instances[hole] = g_instances[next];
+        g_AudioInstances[hole] = g_AudioInstances[next];
         hole = next;
     }
-    g_instances[hole] = InstanceEntry{};
+    g_AudioInstances[hole] = AudioInstanceEntry{};
     --g_instanceCount;
 }
 
@@ -98,15 +89,6 @@ void AudioVoiceIndex_SetPlaying(AudioNoise* voice, int32_t assetIndex, bool acti
     list.insert(std::upper_bound(list.begin(), list.end(), voice, BySlot), voice);
 }
 
-AudioNoise* AudioVoiceIndex_FindInstance(int32_t instanceId) {
-    if (instanceId == 0 || g_instances.empty()) return nullptr;
-    const size_t mask = g_instances.size() - 1;
-    for (size_t at = Home(instanceId, mask);; at = (at + 1) & mask) {
-        if (g_instances[at].id == instanceId) return g_instances[at].voice;
-        if (g_instances[at].id == 0) return nullptr;
-    }
-}
-
 const std::vector<AudioNoise*>& AudioVoiceIndex_ActiveOfAsset(int32_t assetIndex) {
     if (assetIndex >= 0 && assetIndex < kAssetTables * kAudioBufferSoundBase) {
         const auto& table = g_activeByAsset[assetIndex / kAudioBufferSoundBase];
@@ -118,7 +100,7 @@ const std::vector<AudioNoise*>& AudioVoiceIndex_ActiveOfAsset(int32_t assetIndex
 }
 
 void AudioVoiceIndex_Clear() {
-    g_instances.clear();
+    g_AudioInstances.clear();
     g_instanceCount = 0;
     for (auto& table : g_activeByAsset) table.clear();
     g_activeByOtherIndex.clear();

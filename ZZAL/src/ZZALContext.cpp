@@ -9,10 +9,11 @@
 
 namespace {
 
-std::atomic<ALCcontext_struct*> g_currentContext{nullptr};
 std::atomic<int64_t> g_tickTimeNs{0};
 
 }  // namespace
+
+std::atomic<ALCcontext_struct*> g_currentContext{nullptr};
 
 std::atomic<int32_t> g_zzalLastCoreError{0};
 
@@ -99,23 +100,6 @@ void zzalDistanceModel(int32_t model) {
 // Most calls leave no error: a plain read spares them the exchange.
 int32_t zzalGetError() {
     return g_zzalLastCoreError.load(std::memory_order_relaxed) == 0 ? 0 : g_zzalLastCoreError.exchange(0);
-}
-
-int32_t zzalGetSourceStateUnlocked(uint32_t name) {
-    ALCcontext_struct* context = g_currentContext.load(std::memory_order_relaxed);
-    if (!context) return 0;
-    if (name >= context->sourcesByName.size() || !context->sourcesByName[name]) {
-        zzalSetError(ZZAL_INVALID_NAME);
-        return 0;
-    }
-    return context->sourcesByName[name]->state.load(std::memory_order_relaxed);
-}
-
-void zzalSourceGainUnlocked(uint32_t name, float gain) {
-    ALCcontext_struct* context = g_currentContext.load(std::memory_order_relaxed);
-    if (!context || name >= context->sourcesByName.size() || !context->sourcesByName[name]) return;
-    if (!(gain >= 0)) return zzalSetError(ZZAL_INVALID_VALUE);
-    context->sourcesByName[name]->gain.store(gain, std::memory_order_relaxed);
 }
 
 const char* zzalGetErrorString(int32_t code) {

@@ -61,13 +61,29 @@ void zzalSourcei(uint32_t name, int32_t param, int32_t value);
 void zzalSource3f(uint32_t name, int32_t param, float x, float y, float z);
 void zzalGetSourcei(uint32_t name, int32_t param, int32_t* out);
 void zzalGetSourcef(uint32_t name, int32_t param, float* out);
+// The context that every call acts on (zzalcMakeContextCurrent sets it).
+extern std::atomic<ALCcontext_struct*> g_currentContext;
 // ZZAL_SOURCE_STATE of a source without taking the context lock, for the
 // thread that makes and deletes sources (the engine's main thread): an
 // unknown name sets ZZAL_INVALID_NAME and gives 0, as zzalGetSourcei does.
-int32_t zzalGetSourceStateUnlocked(uint32_t name);
+// Inline, like the gain below: scripts ask it on every query of a voice.
+inline int32_t zzalGetSourceStateUnlocked(uint32_t name) {
+    ALCcontext_struct* context = g_currentContext.load(std::memory_order_relaxed);
+    if (!context) return 0;
+    if (name >= context->sourcesByName.size() || !context->sourcesByName[name]) {
+        zzalSetError(ZZAL_INVALID_NAME);
+        return 0;
+    }
+    return context->sourcesByName[name]->state.load(std::memory_order_relaxed);
+}
 // ZZAL_GAIN of a source without the lock, for the same thread: the mixer
 // reads the gain once per block, as a whole word.
-void zzalSourceGainUnlocked(uint32_t name, float gain);
+inline void zzalSourceGainUnlocked(uint32_t name, float gain) {
+    ALCcontext_struct* context = g_currentContext.load(std::memory_order_relaxed);
+    if (!context || name >= context->sourcesByName.size() || !context->sourcesByName[name]) return;
+    if (!(gain >= 0)) return zzalSetError(ZZAL_INVALID_VALUE);
+    context->sourcesByName[name]->gain.store(gain, std::memory_order_relaxed);
+}
 // The source of that name in the current context, or null (the caller holds the lock).
 ZZALSource* zzalFindSource(ALCcontext_struct* context, uint32_t name);
 

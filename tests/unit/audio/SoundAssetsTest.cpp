@@ -10,6 +10,7 @@
 #include "ZZAL/src/Audio_Groups.h"
 #include "ZZAL/src/Audio_Main.h"
 #include "ZZAL/src/Audio_Queues.h"
+#include "ZZAL/src/Audio_VoiceControls.h"
 #include "ZZAL/src/Audio_Voices.h"
 #include "ZZAL/src/ZZALCore.h"
 #include "ZZAL/src/ZZALResult.h"
@@ -255,6 +256,46 @@ TEST_F(SoundAssets, GroupQueriesOfMissingGroupsGive5) {
     const char* name = "x";
     EXPECT_EQ(ZZAL_GroupGetName(9, &name), 0);
     EXPECT_EQ(name, nullptr);
+}
+
+// A voice hears its sound's group gain while the group exists and gain 1
+// once it is destroyed; destroying one group leaves the others by their ids.
+TEST_F(SoundAssets, AVoiceHearsItsGroupsGainUntilTheGroupIsDestroyed) {
+    std::vector<uint8_t> block = WavBlock(48000);
+    const int32_t sound = ReadySound("in_group_0", block, 1.0f);
+    int32_t music = -1, voices = -1;
+    ASSERT_EQ(ZZAL_GroupCreate("music", &music), 0);
+    ASSERT_EQ(ZZAL_GroupCreate("voices", &voices), 0);
+    const int32_t id = Play(PlainRequest(sound));
+    ASSERT_NE(id, -1);
+    ZZAL_GroupSetGain(0, 0, 0.5f);
+    ZZAL_GroupSetGain(voices, 0, 0.25f);
+    const struct {
+        const char* step;
+        int32_t destroy;  // -1: none
+        float heard;
+        std::vector<int32_t> groupsFound;
+    } steps[] = {
+        {"group 0 at 0.5", -1, 0.4f, {0, 1, 2}},
+        {"another group destroyed", music, 0.4f, {0, 2}},
+        {"its own group destroyed", 0, 0.8f, {2}},
+    };
+    for (const auto& step : steps) {
+        if (step.destroy >= 0) {
+            ASSERT_EQ(ZZAL_GroupDestroy(step.destroy), 0) << step.step;
+        }
+        ZZAL_AudioSetGain(id, 0, 0.8f);
+        EXPECT_EQ(SourceGainOfSlot(0), step.heard) << step.step;
+        std::vector<int32_t> found;
+        for (int32_t group = 0; group < 4; ++group) {
+            float gain = -1;
+            if (ZZAL_GroupGetGain(group, &gain) == 0) found.push_back(group);
+        }
+        EXPECT_EQ(found, step.groupsFound) << step.step;
+    }
+    float gain = -1;
+    ZZAL_GroupGetGain(voices, &gain);
+    EXPECT_EQ(gain, 0.25f);
 }
 
 // The group table empties at shutdown and ids count from 0 again, so a
