@@ -3,6 +3,7 @@
 // controls and queries of one instance or one asset find their voices
 // without a walk of every voice. A voice's id, asset and activity change only
 // through the setters here, which keep both in step. Main thread only.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
