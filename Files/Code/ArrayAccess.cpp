@@ -46,6 +46,9 @@ void CopyForWriter(RValue* arrayValue, ZZObjectBase* container) {
 bool Array_GrowTo(RValueArray* record, int64_t length) {
     if (length <= record->length) return true;
     if (length > g_ArrayLengthLimit) return false;
+    // Storage made for an empty array comes cleared from the memory manager,
+    // so an array made at its length is allocated and cleared once.
+    const bool cleared = record->items == nullptr;
     if (length > record->capacity) {
         // An array filled by appending grows by half again, so that each new
         // element does not resize the storage; a jump far past the end is
@@ -58,10 +61,12 @@ bool Array_GrowTo(RValueArray* record, int64_t length) {
         record->items = items;
         record->capacity = static_cast<int32_t>(capacity);
     }
-    RValue* added = record->items + record->length;
-    int64_t count = length - record->length;
-    if (count == 1) std::memset(added, 0, sizeof(RValue));
-    else std::memset(added, 0, sizeof(RValue) * uint64_t(count));
+    if (!cleared) {
+        RValue* added = record->items + record->length;
+        int64_t count = length - record->length;
+        if (count == 1) std::memset(added, 0, sizeof(RValue));
+        else std::memset(added, 0, sizeof(RValue) * uint64_t(count));
+    }
     record->length = static_cast<int32_t>(length);
     return true;
 }

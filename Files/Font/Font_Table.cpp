@@ -71,6 +71,7 @@ int32_t Commit(int32_t slot, CFontQX* font) {
     char name[32];
     std::snprintf(name, sizeof name, "__newfont%d", slot);
     s_names[slot] = MemoryManager_StrDup(name);
+    AssetNames_Changed();
     return slot;
 }
 

@@ -1,10 +1,11 @@
 // Assets by name and names by asset, for every kind at once. One hash over
 // the names of every table, the audio layer's sounds among them, answers a
-// lookup with a single probe whatever the kind or the number of assets; it
-// is built again when a table reports a change of names or of length, and a
-// hit is checked against the table before it is believed. Kinds whose
-// subsystems keep their own lookup (sequences, curves, particle systems) are
-// asked directly, in their place.
+// lookup with a single probe whatever the kind or the number of assets. It
+// is built again when the asset-name counter moved: every table advances it
+// whenever a slot is filled, emptied or renamed, so a hit is believed as it
+// stands. Kinds whose subsystems keep their own lookup (sequences, curves,
+// particle systems) are asked directly, after the hash, as they come last in
+// the search order.
 #include "Files/Function/AssetLookup.h"
 
 #include <cstring>
@@ -35,29 +36,6 @@ namespace {
 
 constexpr int32_t SCRIPT_PREFIX_LENGTH = 11;  // "qxn_Script_"
 
-// The kinds in the order a name is searched.
-constexpr int32_t SEARCH_ORDER[] = {
-    ASSET_OBJECT, ASSET_SPRITE, ASSET_SOUND,  ASSET_TILESET,  ASSET_PATH,     ASSET_FONT,           ASSET_TIMELINE,
-    ASSET_SCRIPT, ASSET_ROOM,   ASSET_SHADER, ASSET_SEQUENCE, ASSET_ANIMCURVE, ASSET_PARTICLE_SYSTEM,
-};
-
-// A kind's place in SEARCH_ORDER.
-int32_t AssetSearchRank(int32_t kind) {
-    for (int32_t rank = 0; rank < static_cast<int32_t>(std::size(SEARCH_ORDER)); ++rank)
-        if (SEARCH_ORDER[rank] == kind) return rank;
-    return -1;
-}
-
-// Asked directly: their subsystems own their lookup.
-int32_t FindAssetElsewhere(int32_t kind, const char* name) {
-    switch (kind) {
-    case ASSET_SEQUENCE: return Sequence_Find(name);
-    case ASSET_ANIMCURVE: return AnimCurve_Find(name);
-    case ASSET_PARTICLE_SYSTEM: return ParticleSystemAsset_Find(name);
-    default: return -1;
-    }
-}
-
 // Sum of the table lengths: room for the names when the hash is built.
 int64_t AssetTableLengths(size_t sounds) {
     return int64_t{Object_Count()} + Sprite_Count() + static_cast<int64_t>(sounds) + Background_Count() +
@@ -69,31 +47,26 @@ struct FoundAsset {
     int32_t index;
 };
 
+// The kinds whose subsystems own their lookup come after every kind of the
+// hash in the search order, so they are asked only when the hash finds
+// nothing: sequences, animation curves, particle systems.
+FoundAsset FindAssetElsewhere(const char* name) {
+    if (const int32_t index = Sequence_Find(name); index >= 0) return FoundAsset{ASSET_SEQUENCE, index};
+    if (const int32_t index = AnimCurve_Find(name); index >= 0) return FoundAsset{ASSET_ANIMCURVE, index};
+    if (const int32_t index = ParticleSystemAsset_Find(name); index >= 0) return FoundAsset{ASSET_PARTICLE_SYSTEM, index};
+    return FoundAsset{-1, -1};
+}
+
 class AssetNameHash {
 public:
     // The first indexed asset with that name, or kind -1.
     FoundAsset Find(const char* name) {
         if (map_ == nullptr || built_ != AssetNames_Generation()) Build();
-        FoundAsset found = Probe(name);
-        if (found.kind >= 0 && !StillNamed(found, name)) {
-            Build();
-            found = Probe(name);
-        }
-        return found;
-    }
-
-private:
-    FoundAsset Probe(const char* name) const {
         const int32_t at = map_->Find(name);
         return at >= 0 ? map_->entries[at].value : FoundAsset{-1, -1};
     }
 
-    static bool StillNamed(FoundAsset found, const char* name) {
-        if (found.kind == ASSET_SCRIPT) return Script_FindIdByName(name) == found.index + FUNCTION_ID_SCRIPT_BASE;
-        const char* current = Asset_GetName(found.index, static_cast<uint32_t>(found.kind));
-        return current != nullptr && std::strcmp(current, name) == 0;
-    }
-
+private:
     // The first asset of a name keeps it; among scripts the highest index
     // wins, as the script table's own lookup decides.
     void Add(const char* name, int32_t kind, int32_t index) {
@@ -118,6 +91,8 @@ private:
         }
     }
 
+    // The tables are added in the search order: object, sprite, sound,
+    // tileset, path, font, timeline, script, room, shader.
     void Build() {
         names_.clear();
         std::vector<int32_t> sounds;
@@ -159,15 +134,7 @@ AssetNameHash& AssetNameIndex() {
 int Asset_GetIndex(const char* name, int* assetKind) {
     if (name == nullptr) return -1;
     FoundAsset found = AssetNameIndex().Find(name);
-    // The kinds asked directly are searched only where they come before the hit.
-    const int32_t hitRank = found.kind >= 0 ? AssetSearchRank(found.kind) : static_cast<int32_t>(std::size(SEARCH_ORDER));
-    for (int32_t rank = 0; rank < hitRank; ++rank) {
-        const int32_t index = FindAssetElsewhere(SEARCH_ORDER[rank], name);
-        if (index >= 0) {
-            found = FoundAsset{SEARCH_ORDER[rank], index};
-            break;
-        }
-    }
+    if (found.kind < 0) found = FindAssetElsewhere(name);
     if (found.kind < 0) return -1;
     *assetKind = found.kind;
     return found.kind == ASSET_SCRIPT ? found.index + FUNCTION_ID_SCRIPT_BASE : found.index;

@@ -152,6 +152,7 @@ void Room_SetDefinition(int32_t index, CRoom* room) {
 
 void Room_ReplaceDefinition(int32_t index, CRoom* room) {
     if (index < 0 || index >= s_definitionCount) return;
+    AssetNames_Changed();
     if (s_definitions[index] != nullptr) s_retired.push_back(s_definitions[index]);
     s_definitions[index] = room;
 }

@@ -8,18 +8,21 @@
 // twice the empty call, whatever the kind and however many assets there are.
 // tag_get_asset_ids and asset_has_tags are timed with results of 100 and of
 // 10,000 assets; the cost per asset should stay within 1.5x between them.
-// Each line gives the best of five rounds.
+// The programs take turns in each of five rounds and each line gives the
+// least CPU time of the thread over the rounds.
 //
 // usage: bench_assets [PROGRAM]   (PROGRAM runs only the script of that name)
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
 #include "bench/support/BenchGame.h"
+#include "bench/support/BenchTiming.h"
 #include "Files/Base/Console.h"
 #include "Files/Code/GCCollector.h"
 #include "Files/Option/Options.h"
@@ -102,17 +105,15 @@ std::string GameSource() {
     return s;
 }
 
-// One run of the script; a negative time when it does not run.
-double RunOnce(const char* script) {
+// One run of the script; false when it does not run.
+bool RunOnce(const char* script) {
     const int32_t id = Script_FindIdByName(script);
     auto* global = reinterpret_cast<CInstance*>(GlobalObject);
     RValue result;
     RValue_InitUndefined(&result);
-    const auto start = std::chrono::steady_clock::now();
     const bool ran = Script_Run(id, global, global, 0, &result, nullptr);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     RValue_Free(&result);
-    return ran ? seconds : -1;
+    return ran;
 }
 
 }  // namespace
@@ -147,31 +148,29 @@ int main(int argc, char** argv) {
         {"bench_has_small", "asset_has_tags, 100 tags", kFound},
         {"bench_has_large", "asset_has_tags, 10,000 tags", kFound},
     };
-    // The programs take turns in each round, so that a machine busy for a
-    // while slows them alike; each keeps its best round.
-    double seconds[std::size(programs)];
-    for (double& best : seconds) best = -1;
-    for (int run = 0; run < kRuns; ++run) {
-        for (size_t i = 0; i < std::size(programs); ++i) {
-            if (argc > 1 && std::strcmp(argv[1], programs[i].script) != 0) {
-                seconds[i] = 1;
-                continue;
-            }
-            // The arrays a program made are collected before the next one
-            // runs, as a game's frames would collect them (a collection does
-            // nothing while headless), so that each round reuses their memory.
-            g_Headless = false;
-            GC_Collect();
-            g_Headless = true;
-            const double time = RunOnce(programs[i].script);
-            if (time < 0) {
-                std::printf("%s failed\n", programs[i].what);
-                return 1;
-            }
-            if (seconds[i] < 0 || time < seconds[i]) seconds[i] = time;
-        }
+    // A program named on the command line runs alone; the others then take
+    // no time and their lines and ratios mean nothing.
+    std::vector<std::function<bool()>> loops;
+    for (const auto& program : programs) {
+        const char* script = program.script;
+        const bool skipped = argc > 1 && std::strcmp(argv[1], script) != 0;
+        loops.push_back([script, skipped] { return skipped || RunOnce(script); });
     }
-    std::printf("%-44s %10s %14s\n", "program", "best (s)", "ns per unit");
+    // The arrays a program made are collected before the next one runs, as a
+    // game's frames would collect them (a collection does nothing while
+    // headless), so that each round reuses their memory.
+    const std::vector<double> least = Bench_LeastOfInterleaved(kRuns, loops, [] {
+        g_Headless = false;
+        GC_Collect();
+        g_Headless = true;
+    });
+    if (least.empty()) {
+        std::printf("a program failed\n");
+        return 1;
+    }
+    double seconds[std::size(programs)];
+    for (size_t i = 0; i < std::size(programs); ++i) seconds[i] = least[i] / 1e9;
+    std::printf("%-44s %10s %14s\n", "program", "CPU (s)", "ns per unit");
     for (size_t i = 0; i < std::size(programs); ++i)
         std::printf("%-44s %10.4f %14.2f\n", programs[i].what, seconds[i], seconds[i] / programs[i].per * 1e9);
     std::printf("\nratios (target)\n");

@@ -17,11 +17,14 @@ inline double Bench_ThreadCpuNs() {
 // Runs every loop once a round for `rounds` rounds, the loops in turn, so
 // that a busy spell of the machine touches them alike, and gives each
 // loop's least CPU time in ns, in the loops' order. Empty as soon as a loop
-// returns false (its script failed).
-inline std::vector<double> Bench_LeastOfInterleaved(int rounds, const std::vector<std::function<bool()>>& loops) {
+// returns false (its script failed). `untimed`, when given, runs before each
+// loop outside its time (clearing up after the loop before it).
+inline std::vector<double> Bench_LeastOfInterleaved(int rounds, const std::vector<std::function<bool()>>& loops,
+                                                    const std::function<void()>& untimed = {}) {
     std::vector<double> least(loops.size(), -1);
     for (int round = 0; round < rounds; ++round) {
         for (size_t i = 0; i < loops.size(); ++i) {
+            if (untimed) untimed();
             const double start = Bench_ThreadCpuNs();
             if (!loops[i]()) return {};
             const double took = Bench_ThreadCpuNs() - start;

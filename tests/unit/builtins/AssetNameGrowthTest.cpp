@@ -1,12 +1,15 @@
-// Assets added at run time are found by name at once, even when a lookup
-// has already indexed the names: each table that grows tells the index.
+// Assets added or deleted at run time are found by name, or no longer, at
+// once, even when a lookup has already indexed the names: each table that
+// grows or empties a slot tells the index.
 #include <cstdint>
 #include <string>
 
 #include "Files/Function/AssetLookup.h"
+#include "Files/Font/FontTable.h"
 #include "Files/Path/Path_Main.h"
 #include "Files/Room/Room.h"
 #include "Files/Sprite/Sprite.h"
+#include "Files/Sprite/Sprite_Table.h"
 #include "Files/TimeLine/TimeLine.h"
 #include "tests/support/LoadedGameTest.h"
 
@@ -39,7 +42,53 @@ const AssetGrowth kAssetGrowths[] = {
     {"room_add", Room_Add, "__newroom", ASSET_ROOM},
 };
 
+// Each kind's asset 0 shares its name with a room, which is searched after
+// every one of these kinds.
+const char* const kShrinkingGame = R"(
+[texture]
+external = 8 8
+[sprite twin_spr]
+frame = 0 0 0 8 8
+[path twin_pth]
+point = 0, 0
+point = 10, 0
+[font twin_fnt]
+[timeline twin_tl]
+[room twin_spr]
+[room twin_pth]
+[room twin_fnt]
+[room twin_tl]
+)";
+
+struct AssetDeletion {
+    const char* name;
+    bool (*remove)(int32_t index);
+    int32_t kind;
+    int32_t room;  // the room of the same name
+};
+
+const AssetDeletion kAssetDeletions[] = {
+    {"twin_spr", Sprite_Delete, ASSET_SPRITE, 0},
+    {"twin_pth", Path_Delete, ASSET_PATH, 1},
+    {"twin_fnt", Font_Delete, ASSET_FONT, 2},
+    {"twin_tl", TimeLine_Delete, ASSET_TIMELINE, 3},
+};
+
 }  // namespace
+
+TEST_F(AssetNameGrowthTest, AnAssetDeletedAfterALookupGivesItsNameToTheNextKind) {
+    for (const AssetDeletion& deletion : kAssetDeletions) {
+        SCOPED_TRACE(deletion.name);
+        ASSERT_TRUE(Load(kShrinkingGame)) << output;
+        int kind = -1;
+        EXPECT_EQ(Asset_GetIndex(deletion.name, &kind), 0);
+        EXPECT_EQ(kind, deletion.kind);
+        ASSERT_TRUE(deletion.remove(0));
+        kind = -1;
+        EXPECT_EQ(Asset_GetIndex(deletion.name, &kind), deletion.room);
+        EXPECT_EQ(kind, ASSET_ROOM);
+    }
+}
 
 TEST_F(AssetNameGrowthTest, AnAssetAddedAfterALookupIsFoundByItsName) {
     for (const AssetGrowth& growth : kAssetGrowths) {

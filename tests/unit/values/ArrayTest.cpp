@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "Files/Code/ArrayGrow.h"
 #include "Files/Code/RValueArray.h"
 #include "Files/Code/RValueConvert.h"
 #include "Files/Instance/GCArrayThing.h"
+#include "Platform/MemoryManager.h"
 #include "ValuesTestSupport.h"
 
 namespace {
@@ -58,6 +60,32 @@ TEST_F(ArrayTest, WritingBeyondTheEndGrowsWithZeros) {
         EXPECT_EQ(Get(&a, i), 0.0);
     }
     EXPECT_EQ(Get(&a, 5), 15.0);
+}
+
+// An array sized at once, as the built-ins make their results, whose storage
+// reuses memory just freed with other contents: every element is the number
+// 0. The lengths reach the small cell pools, the large blocks and the one
+// pool of exactly 16384 bytes (1024 values).
+TEST_F(ArrayTest, AnArraySizedAtOnceHoldsZerosOverReusedMemory) {
+    for (int32_t length : {1, 3, 32, 33, 100, 1024, 5000}) {
+        SCOPED_TRACE(length);
+        // Short arrays get room for four values.
+        const uint64_t bytes = sizeof(RValue) * static_cast<uint64_t>(std::max(length, 4));
+        void* dirty = MemoryManager::Alloc(bytes, __FILE__, __LINE__, false);
+        ASSERT_NE(dirty, nullptr);
+        std::memset(dirty, 0xAB, bytes);
+        MemoryManager::Free(dirty);
+        RValue a = Undefined();
+        RValue_NewArray(&a);
+        Track(a);
+        Array_Resize(a.arr, length);
+        ASSERT_EQ(a.arr->length, length);
+        int32_t zeros = 0;
+        for (int32_t i = 0; i < length; ++i)
+            zeros += a.arr->items[i].kind == static_cast<uint32_t>(KIND_NUMBER) && a.arr->items[i].v64 == 0 &&
+                     a.arr->items[i].flags == 0;
+        EXPECT_EQ(zeros, length);
+    }
 }
 
 TEST_F(ArrayTest, AWriteByANonOwnerCopiesFirst) {
