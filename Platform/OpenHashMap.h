@@ -42,6 +42,15 @@ struct SlotIdHashTraits {
     static bool Equal(int32_t a, int32_t b) { return a == b; }
 };
 
+// Ids handed out one after another (a room's element and instance ids):
+// each id's home is the entry after the last id's, so that the ids made or
+// removed together in a frame touch a run of neighbouring entries instead
+// of one scattered entry each.
+struct SequentialIdHashTraits {
+    static uint32_t Hash(int32_t key) { return static_cast<uint32_t>(key) + 1u; }
+    static bool Equal(int32_t a, int32_t b) { return a == b; }
+};
+
 template <typename K, typename V, typename Traits = OpenHashTraits<K>>
 class OpenHashMap {
 public:

@@ -56,10 +56,16 @@ void ForEachFrame(Visit visit) {
             const CCode* caller = marker->caller.code;
             if (caller == nullptr) break;
             const VMBuffer* buffer = caller->codeBuffer;
-            int32_t position = buffer != nullptr && buffer->positions != nullptr
-                                   ? buffer->positions[marker->caller.pc - buffer->ops]
-                                   : 0;
-            if (!visit(StackFrame{false, caller->name, caller->lineBuffer, caller->source, position})) return;
+            // A caller whose call a built-in entered stands where a native
+            // entry's caller would: at its call, as a running entry.
+            bool byBuiltin = marker->byBuiltin != 0;
+            int32_t position = 0;
+            if (buffer != nullptr && buffer->positions != nullptr) {
+                auto next = static_cast<int32_t>(marker->caller.pc - buffer->ops);
+                if (!byBuiltin) position = buffer->positions[next];
+                else if (next > 0) position = buffer->positions[next - 1];
+            }
+            if (!visit(StackFrame{byBuiltin, caller->name, caller->lineBuffer, caller->source, position})) return;
             marker = marker->caller.marker;
         }
     }

@@ -63,7 +63,12 @@ struct VMFrameMarker {
     uint32_t sentinel;
     // Bytes between the callee's last argument and the caller's items: 4
     // when the arguments were moved down onto the values' alignment.
-    int32_t argsPad;
+    uint16_t argsPad;
+    // 1 when a built-in that runs a script (script_execute) entered the
+    // callee in the caller's frame instead of through a native entry: the
+    // call counts as a native entry's level, shows its caller as a running
+    // entry and ends without `ret` with undefined, as the native entry would.
+    uint16_t byBuiltin;
     VMCallerState caller;
     VMTryRecord* tryRecords;      // active try records of this function
     ZZObjectBase* savedPrototype; // self's prototype while a function with statics runs
@@ -206,8 +211,15 @@ void VM_CallTooDeepError(VMExecFrame* frame, const CCode* code);
 // `caller` (null: none): past VM_MAX_CALL_DEPTH, VM_MAX_NATIVE_DEPTH or the
 // native stack left. Refused as VM_CallTooDeepError refuses then.
 bool VM_EntryTooDeep(VMExecFrame* caller, const CCode* code);
+// Whether VM_EntryTooDeep would refuse an entry from the running frame
+// `caller`, asked without reporting anything.
+bool VM_EntryWouldBeRefused(const VMExecFrame* caller);
 // Returns from the innermost script call of a frame; the new stack top.
 uint8_t* VM_LeaveFrame(VMExecFrame* frame);
+// Returns from the innermost script call, whose code ended without `ret`,
+// with its result on the caller's stack (the number 0, or undefined for a
+// call a built-in entered); the new stack top.
+uint8_t* VM_LeaveAtEndOfCode(VMExecFrame* frame);
 // Grows the frame's stack when less than VM_STACK_RESERVE bytes are left
 // below `sp`; the (possibly moved) stack top, or null when the growth was
 // refused (VM_EnsureStack).

@@ -117,8 +117,7 @@ uint8_t* VM_RunLoopDebug(VMExecFrame* frame, uint8_t* sp) {
     for (;;) {
         if (pos >= frame->codeSize) {
             if (frame->callDepth <= 0) break;
-            sp = VM_LeaveFrame(frame) - sizeof(RValue);
-            VM_StoreReal(sp, 0.0);
+            sp = VM_LeaveAtEndOfCode(frame);
             pos = frame->positions[VM_NextNumber(frame)];
             continue;
         }

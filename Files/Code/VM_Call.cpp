@@ -348,7 +348,8 @@ template <bool recursive, bool plain = false>
                                                    int32_t pad = 0, uint64_t serial = 0) {
     auto* marker = reinterpret_cast<VMFrameMarker*>(reinterpret_cast<uint8_t*>(args) - sizeof(VMFrameMarker));
     marker->sentinel = VM_MARKER_SENTINEL;
-    marker->argsPad = pad;
+    marker->argsPad = static_cast<uint16_t>(pad);
+    marker->byBuiltin = 0;
     VM_SaveCallerState(&marker->caller, frame);
     marker->tryRecords = nullptr;
     marker->savedPrototype = nullptr;
@@ -579,6 +580,27 @@ int32_t PlainStart(CCode* code, int32_t argc) {
 }
 
 } // namespace
+
+uint8_t* VM_CallScriptByBuiltin(CScript* script, int32_t argc, uint8_t* sp, VMExecFrame* frame) {
+    CCode* code = script->code;
+    uint8_t* argsAt = sp + vm::VALUE_SIZE;
+    int32_t depth = frame->callDepth;
+    int32_t number = PlainStart(code, argc);
+    ZZObjectBase* locals = nullptr;
+    uint64_t serial = 0;
+    uint8_t* top;
+    if (number >= 0 && HasRoomForDirectCall(argsAt, frame) && TakeLocalsInPlace(code, &locals, &serial)) {
+        top = EnterCallee<false, true>(code, number, argc, reinterpret_cast<RValue*>(argsAt), frame, frame->self,
+                                       locals, 0, serial);
+    } else {
+        top = VM_CallScriptDirect(script, argc, argsAt, sp, frame, frame->self, nullptr, 0);
+    }
+    if (frame->callDepth != depth) {
+        frame->marker->byBuiltin = 1;
+        ++frame->nativeDepth;
+    }
+    return top;
+}
 
 // The common call finds its callee's code unit, and where to enter it,
 // remembered by the call site, and enters it calling nothing when the

@@ -18,6 +18,12 @@ class CInstance;
 uint8_t* VM_CallScriptDirect(CScript* script, int32_t argc, uint8_t* args, uint8_t* sp, VMExecFrame* frame,
                              CInstance* self, ZZObjectBase* locals, int32_t pad);
 
+// Enters a script for a built-in that runs it (script_execute) in the
+// caller's frame: its `argc` arguments lie above argument 0 at `sp`, and its
+// result takes the place of them all. The marker counts as a level of native
+// nesting; the new stack top, or `sp` when nothing was entered.
+uint8_t* VM_CallScriptByBuiltin(CScript* script, int32_t argc, uint8_t* sp, VMExecFrame* frame);
+
 // Counts the code units freed so far: a call site that remembers its
 // script's code unit trusts that memory only while this stays unchanged.
 extern uint64_t g_VMCodeUnitsFreed;
@@ -27,6 +33,10 @@ uint8_t* DoCall(VMOp* op, uint8_t* sp, VMExecFrame* frame);
 uint8_t* DoCallBuiltin(VMOp* op, uint8_t* sp, VMExecFrame* frame);
 uint8_t* DoCallScript(VMOp* op, uint8_t* sp, VMExecFrame* frame);
 uint8_t* DoCallValue(VMOp* op, uint8_t* sp, VMExecFrame* frame);
+// A call of script_execute, which runs a script it can in the caller's frame.
+uint8_t* DoCallScriptExecute(VMOp* op, uint8_t* sp, VMExecFrame* frame);
+// The direct form of a call of the built-in `id`.
+VMHandler VM_BuiltinCallHandler(int32_t id);
 
 // Whether a fused sequence may run this handler itself, as the last step of
 // its chain: the script call, the return and the jump need nothing of what

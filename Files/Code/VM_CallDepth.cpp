@@ -71,6 +71,11 @@ bool VM_EntryTooDeep(VMExecFrame* caller, const CCode* code) {
     return false;
 }
 
+bool VM_EntryWouldBeRefused(const VMExecFrame* caller) {
+    return DepthAfterCall(caller) > VM_MAX_CALL_DEPTH || caller->nativeDepth >= VM_MAX_NATIVE_DEPTH ||
+           NativeStack_Short(kNativeStackReserve);
+}
+
 int64_t VM_StackBytesInUse(const VMExecFrame* frame) {
     int64_t bytes = 0;
     for (; frame != nullptr; frame = frame->caller) bytes += frame->blockSize;

@@ -272,6 +272,7 @@ namespace {
     g_VMArgs = frame->args;
     g_VMArgCount = frame->argCount;
     CurrentArrayOwner = reinterpret_cast<int64_t>(frame->self);
+    if (__builtin_expect(marker->byBuiltin != 0, 0)) --frame->nativeDepth;
     return reinterpret_cast<uint8_t*>(calleeArgs + calleeArgCount) + marker->argsPad;
 }
 
@@ -313,14 +314,21 @@ uint8_t* LeaveCall(VMExecFrame* frame) {
 
 uint8_t* VM_LeaveFrame(VMExecFrame* frame) { return LeaveCall(frame); }
 
+uint8_t* VM_LeaveAtEndOfCode(VMExecFrame* frame) {
+    // A call a built-in entered ends as its native entry would: no value.
+    bool byBuiltin = frame->marker->byBuiltin != 0;
+    uint8_t* top = LeaveCall(frame) - sizeof(RValue);
+    if (byBuiltin) VM_StoreUndefined(top);
+    else VM_StoreReal(top, 0.0);
+    return top;
+}
+
 uint8_t* VM_EndOfCode(VMOp*, uint8_t*, VMExecFrame* frame) {
     if (frame->callDepth <= 0) {
         VM_SetNext(frame, frame->instructionCount);
         return nullptr;
     }
-    uint8_t* top = LeaveCall(frame) - sizeof(RValue);
-    VM_StoreReal(top, 0.0);
-    return top;
+    return VM_LeaveAtEndOfCode(frame);
 }
 
 namespace {

@@ -58,7 +58,7 @@ VMHandler VM_ChooseHandler(const uint32_t* instruction, bool truncated) {
             if (id >= FUNCTION_ID_SCRIPT_BASE && id <= FUNCTION_ID_EXTENSION_BASE && id != FUNCTION_ID_INDIRECT_SCRIPT) {
                 return DoCallScript;
             }
-            if (id >= 0 && id < FUNCTION_ID_SCRIPT_BASE) return DoCallBuiltin;
+            if (id >= 0 && id < FUNCTION_ID_SCRIPT_BASE) return VM_BuiltinCallHandler(id);
         }
         if (vm::Type1Of(word) == vm::TYPE_VARIABLE) return DoCallValue;
         return DoCall;

@@ -145,9 +145,9 @@ public:
     CLayer* m_pLastLayer = nullptr;
     int32_t m_LayerCount = 0;
     OpenHashMap<int32_t, CLayer*> m_LayerLookup{8};
-    OpenHashMap<int32_t, CLayerElement*> m_ElementLookup{8};
+    OpenHashMap<int32_t, CLayerElement*, SequentialIdHashTraits> m_ElementLookup{8};
     CLayerElement* m_pLastElementLookedUp = nullptr;
-    OpenHashMap<int32_t, CLayerElement*> m_InstanceElementLookup{8};
+    OpenHashMap<int32_t, CLayerElement*, SequentialIdHashTraits> m_InstanceElementLookup{8};
     // Ids of the layers that carry an effect, which the effects manager
     // steps and tells of room start and end; ids of layers gone are skipped.
     std::vector<int32_t> m_effectLayers;
