@@ -162,23 +162,11 @@ void Measure(const char* shape, int count, Setting& s) {
                 }
             },
             script("loop_move_contact", many), script("loop_move_contact_empty", many)));
-    Row(shape, count, "collision_rectangle_list",
-        Time(
-            many,
-            [&] {
-                for (int i = 0; i < many; ++i) {
-                    hits.clear();
-                    Command_CollisionRectangle(mover, treeClass, object, false, false, &hits, q.x[i], q.y[i],
-                                               q.x[i] + 8, q.y[i] + 8);
-                    found += static_cast<int>(hits.size());
-                }
-            },
-            script("loop_rectangle_list", many), script("loop_rectangle_list_empty", many)));
-    // The same with the direct side also writing its hits into the ds list
-    // as refs and clearing it, as the script loop does: what is left is the
-    // argument reading and dispatch alone.
+    // The built-in appends its hits to the ds list as refs and the script
+    // clears the list after each call; the direct side does the same work,
+    // so that only the argument reading and dispatch are left between them.
     CDS_List* list = DS_GetList(s.list);
-    Row(shape, count, "  the same, list writes",
+    Row(shape, count, "collision_rectangle_list",
         Time(
             many,
             [&] {
@@ -191,6 +179,7 @@ void Measure(const char* shape, int count, Setting& s) {
                         RValue_InitRef(&ref, REFKIND_INSTANCE, hit->i_id);
                         list->Add(&ref);
                     }
+                    found += list->Size();
                     list->Clear();
                 }
             },
