@@ -16,7 +16,7 @@ constexpr const char* ARG_COUNT_MESSAGE = "%s() - wrong number of parameters";
 // `message` with the running built-in's name for %s and answers false; the
 // built-in then returns without reading its arguments.
 bool Arg_CheckCount(int argc, int min, int max, const char* message = ARG_COUNT_MESSAGE);
-inline bool Arg_CheckCount(int argc, int count) { return Arg_CheckCount(argc, count, count); }
+inline bool Arg_CheckCount(int argc, int count) { return argc == count || Arg_CheckCount(argc, count, count); }
 // Argument `index` when the call has it, else a shared undefined value: an
 // optional argument is never read past argc.
 RValue* Arg_Optional(int argc, RValue* args, int index);
@@ -40,8 +40,13 @@ inline int32_t Arg_GetInt32(RValue* args, int index) {
 }
 uint32_t Arg_GetUint32(RValue* args, int index);
 int64_t Arg_GetInt64(RValue* args, int index);
+// A bool (a script's true or false) is the other common kind here; it is
+// true when not 0, NaN included.
 inline bool Arg_GetBool(RValue* args, int index) {
-    return RValue_IsNumber(&args[index]) ? args[index].real > 0.5 : Arg_ConvertBool(args, index);
+    const uint32_t kind = RValue_Kind(&args[index]);
+    if (kind == KIND_NUMBER) return args[index].real > 0.5;
+    if (kind == KIND_BOOL) return args[index].real != 0.0;
+    return Arg_ConvertBool(args, index);
 }
 // Valid until the end of the frame (non-string arguments give their text form).
 const char* Arg_GetString(RValue* args, int index);

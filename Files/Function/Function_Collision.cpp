@@ -26,14 +26,8 @@ CInstance* InstanceSelf(CInstance* self) { return IsInstanceObject(ObjectOf(self
 
 // The hits of one list form; kept between calls so that a query does not
 // allocate once it has grown.
-CollisionHits& ScratchHits() {
-    static CollisionHits hits;
-    return hits;
-}
-CollisionHitList& ScratchInstances() {
-    static CollisionHitList instances;
-    return instances;
-}
+CollisionHits g_scratchHits;
+CollisionHitList g_scratchInstances;
 
 // `query` (instance target, hit list or null) -> first instance or null;
 // `tile` (tilemap id) -> hit.
@@ -54,20 +48,18 @@ void AnswerFirst(RValue& result, const char* what, RValue* target, Query query, 
 }
 
 // The destination list of a list form, looked up before anything else;
-// false (the error reported) when it does not exist.
-bool Destination(RValue* args, int index, int32_t* list) {
-    *list = Arg_GetInt32(args, index);
-    return DS_GetList(*list) != nullptr;
-}
+// null (the error reported) when it does not exist. Nothing a query does
+// destroys a list, so the list found here takes the hits.
+CDS_List* Destination(RValue* args, int index) { return DS_GetList(Arg_GetInt32(args, index)); }
 
 // The instance hits gather in one list, and go to the ds list straight
 // from there; only a tilemap hit among them moves those before it into the
 // mixed list, so that the hits keep the target's order.
 template <typename Query, typename Tile>
-void AnswerList(RValue& result, const char* what, RValue* target, int32_t destination, bool ordered, float originX,
+void AnswerList(RValue& result, const char* what, RValue* target, CDS_List* destination, bool ordered, float originX,
                 float originY, Query query, Tile tile) {
-    CollisionHits& hits = ScratchHits();
-    CollisionHitList& found = ScratchInstances();
+    CollisionHits& hits = g_scratchHits;
+    CollisionHitList& found = g_scratchInstances;
     hits.clear();
     found.clear();
     auto moveFound = [&] {
@@ -115,8 +107,8 @@ ShapeFlags ReadFlags(CInstance* self, RValue* args, int preciseIndex) {
 
 void PointForm(RValue& result, CInstance* self, RValue* args, int argc, bool list) {
     if (!Arg_CheckCount(argc, list ? 7 : 5)) return;
-    int32_t destination = -1;
-    if (list && !Destination(args, 5, &destination)) return;
+    CDS_List* destination = list ? Destination(args, 5) : nullptr;
+    if (list && destination == nullptr) return;
     const float x = Arg_GetFloat(args, 0), y = Arg_GetFloat(args, 1);
     const ShapeFlags f = ReadFlags(self, args, 3);
     auto query = [&](int32_t target, CollisionHitList* hits) {
@@ -144,65 +136,65 @@ namespace {
 
 enum class Box { Rectangle, Ellipse, Line };
 
-void BoxForm(RValue& result, CInstance* self, RValue* args, int argc, Box shape, bool list) {
+// One routine per shape and form, so that neither is decided at run time.
+template <Box shape, bool list>
+void BoxForm(RValue& result, CInstance* self, RValue* args, int argc) {
     if (!Arg_CheckCount(argc, list ? 9 : 7)) return;
-    int32_t destination = -1;
-    if (list && !Destination(args, 7, &destination)) return;
+    CDS_List* destination = nullptr;
+    if constexpr (list) {
+        destination = Destination(args, 7);
+        if (destination == nullptr) return;
+    }
     const float x1 = Arg_GetFloat(args, 0), y1 = Arg_GetFloat(args, 1);
     const float x2 = Arg_GetFloat(args, 2), y2 = Arg_GetFloat(args, 3);
     const ShapeFlags f = ReadFlags(self, args, 5);
-    const int32_t treeClass = Collision_GetTreeClass(self);
+    const int32_t treeClass = shape == Box::Ellipse ? 0 : Collision_GetTreeClass(self);
     auto query = [&](int32_t target, CollisionHitList* hits) -> CInstance* {
-        switch (shape) {
-        case Box::Rectangle:
+        if constexpr (shape == Box::Rectangle)
             return Command_CollisionRectangle(f.self, treeClass, target, f.precise, f.notme, hits, x1, y1, x2, y2);
-        case Box::Ellipse: return Command_CollisionEllipse(f.self, target, f.precise, f.notme, hits, x1, y1, x2, y2);
-        case Box::Line:
+        else if constexpr (shape == Box::Ellipse)
+            return Command_CollisionEllipse(f.self, target, f.precise, f.notme, hits, x1, y1, x2, y2);
+        else
             return Command_CollisionLine(f.self, treeClass, target, f.precise, f.notme, hits, x1, y1, x2, y2);
-        }
-        return nullptr;
     };
     auto tile = [&](int32_t id) {
-        switch (shape) {
-        case Box::Rectangle: return Tilemap_CollisionRect(id, true, x1, y1, x2, y2);
-        case Box::Ellipse: return Tilemap_CollisionEllipse(id, true, x1, y1, x2, y2);
-        case Box::Line: return Tilemap_CollisionLine(id, true, x1, y1, x2, y2);
-        }
-        return false;
+        if constexpr (shape == Box::Rectangle) return Tilemap_CollisionRect(id, true, x1, y1, x2, y2);
+        else if constexpr (shape == Box::Ellipse) return Tilemap_CollisionEllipse(id, true, x1, y1, x2, y2);
+        else return Tilemap_CollisionLine(id, true, x1, y1, x2, y2);
     };
     static constexpr const char* kNames[3][2] = {{"collision_rectangle", "collision_rectangle_list"},
                                                  {kShapeTest, kShapeTest},
                                                  {"collision_line", "collision_line_list"}};
     const char* what = kNames[static_cast<int>(shape)][list ? 1 : 0];
-    if (!list) {
+    if constexpr (!list) {
         AnswerFirst(result, what, &args[4], query, tile);
-        return;
+    } else {
+        // Lines order their hits from the first point, the others from the centre.
+        const bool fromStart = shape == Box::Line;
+        AnswerList(result, what, &args[4], destination, Arg_GetBool(args, 8), fromStart ? x1 : (x1 + x2) / 2,
+                   fromStart ? y1 : (y1 + y2) / 2, query, tile);
     }
-    // Lines order their hits from the first point, the others from the centre.
-    const bool fromStart = shape == Box::Line;
-    AnswerList(result, what, &args[4], destination, Arg_GetBool(args, 8), fromStart ? x1 : (x1 + x2) / 2,
-               fromStart ? y1 : (y1 + y2) / 2, query, tile);
 }
 
 }  // namespace
 
 void F_CollisionRectangle(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
-    BoxForm(result, self, args, argc, Box::Rectangle, false);
+    BoxForm<Box::Rectangle, false>(result, self, args, argc);
 }
 void F_CollisionRectangleList(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
-    BoxForm(result, self, args, argc, Box::Rectangle, true);
+    BoxForm<Box::Rectangle, true>(result, self, args, argc);
 }
 void F_CollisionEllipse(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
-    BoxForm(result, self, args, argc, Box::Ellipse, false);
+    BoxForm<Box::Ellipse, false>(result, self, args, argc);
 }
 void F_CollisionEllipseList(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
-    BoxForm(result, self, args, argc, Box::Ellipse, true);
+    BoxForm<Box::Ellipse, true>(result, self, args, argc);
 }
 void F_CollisionLine(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
-    BoxForm(result, self, args, argc, Box::Line, false);
+    BoxForm<Box::Line, false>(result, self, args, argc);
 }
 void F_CollisionLineList(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
-    BoxForm(result, self, args, argc, Box::Line, true);
+    BoxForm<Box::Line, true>(result, self, args, argc);
 }
 
 // ---- Circles: the ellipse in (x - r, y - r, x + r, y + r) ----
@@ -211,8 +203,8 @@ namespace {
 
 void CircleForm(RValue& result, CInstance* self, RValue* args, int argc, bool list) {
     if (!Arg_CheckCount(argc, list ? 8 : 6)) return;
-    int32_t destination = -1;
-    if (list && !Destination(args, 6, &destination)) return;
+    CDS_List* destination = list ? Destination(args, 6) : nullptr;
+    if (list && destination == nullptr) return;
     const float x = Arg_GetFloat(args, 0), y = Arg_GetFloat(args, 1), r = Arg_GetFloat(args, 2);
     const ShapeFlags f = ReadFlags(self, args, 4);
     auto query = [&](int32_t target, CollisionHitList* hits) {
@@ -240,8 +232,8 @@ namespace {
 
 void PositionForm(RValue& result, CInstance* self, RValue* args, int argc, bool list) {
     if (!Arg_CheckCount(argc, list ? 5 : 3)) return;
-    int32_t destination = -1;
-    if (list && !Destination(args, 3, &destination)) return;
+    CDS_List* destination = list ? Destination(args, 3) : nullptr;
+    if (list && destination == nullptr) return;
     const float x = Arg_GetFloat(args, 0), y = Arg_GetFloat(args, 1);
     const int32_t treeClass = Collision_GetTreeClass(self);
     auto query = [&](int32_t target, CollisionHitList* hits) {
@@ -276,8 +268,8 @@ void F_InstancePlace(RValue& result, CInstance* self, CInstance*, int argc, RVal
 
 void F_InstancePlaceList(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
     if (!Arg_CheckCount(argc, 5)) return;
-    int32_t destination = -1;
-    if (!Destination(args, 3, &destination)) return;
+    CDS_List* destination = Destination(args, 3);
+    if (destination == nullptr) return;
     const float x = Arg_GetFloat(args, 0), y = Arg_GetFloat(args, 1);
     CInstance* me = InstanceSelf(self);
     // Command_InstancePlace reports a self that is not an instance.

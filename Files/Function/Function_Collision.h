@@ -8,8 +8,11 @@
 #include <cstdint>
 #include <vector>
 
-struct RValue;
+#include "Files/Code/ArgGetters.h"
+#include "Files/Code/RValue.h"
+
 class CInstance;
+class CDS_List;
 
 // One part of a target value: a tilemap element id, or an instance target
 // (-3, an instance id, or an object index).
@@ -28,6 +31,8 @@ using CollisionTargetVisit = bool (*)(const CollisionTargetItem& item, void* con
 bool CollisionTarget_Walk(const char* what, RValue* value, CollisionTargetVisit visit, void* context);
 template <typename Visit>
 bool CollisionTarget_ForEach(const char* what, RValue* value, Visit visit) {
+    // A plain number, the usual target, is visited here without the walk.
+    if (RValue_IsNumber(value)) return visit(CollisionTargetItem{false, Arg_GetInt32(value, 0)});
     return CollisionTarget_Walk(
         what, value, [](const CollisionTargetItem& item, void* context) { return (*static_cast<Visit*>(context))(item); },
         &visit);
@@ -43,9 +48,9 @@ using CollisionHits = std::vector<CollisionHit>;
 // Appends the hits to the ds list `destination` as refs: in hit order, or
 // ordered by increasing squared distance of the instance's position (a
 // tilemap's element position, else 0) from (x, y).
-void CollisionList_Output(const CollisionHits& hits, int32_t destination, bool ordered, float x, float y);
+void CollisionList_Output(const CollisionHits& hits, CDS_List* destination, bool ordered, float x, float y);
 // The same for hits that are all instances.
-void CollisionList_OutputInstances(const std::vector<CInstance*>& instances, int32_t destination, bool ordered,
+void CollisionList_OutputInstances(const std::vector<CInstance*>& instances, CDS_List* destination, bool ordered,
                                    float x, float y);
 
 // The ref payload (ref kind in the high word, index in the low word) of the

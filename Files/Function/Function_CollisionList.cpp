@@ -12,7 +12,6 @@
 #include "Files/Instance/CInstance.h"
 #include "Files/Room/Layer.h"
 #include "Files/Support/Support_DSList.h"
-#include "Files/Support/Support_DSTables.h"
 
 namespace {
 
@@ -90,10 +89,8 @@ namespace {
 // The hits `at(i)` gives (i below count) appended to the ds list, in that
 // order or nearest first.
 template <typename At>
-void OutputHits(size_t count, At at, int32_t destination, bool ordered, float x, float y) {
+void OutputHits(size_t count, At at, CDS_List* list, bool ordered, float x, float y) {
     if (count == 0) return;
-    CDS_List* list = DS_GetList(destination);
-    if (list == nullptr) return;
     if (!ordered) {
         AppendHits(list, count, [&](int32_t i) { return at(static_cast<size_t>(i)); });
         return;
@@ -112,11 +109,11 @@ void OutputHits(size_t count, At at, int32_t destination, bool ordered, float x,
 
 }  // namespace
 
-void CollisionList_Output(const CollisionHits& hits, int32_t destination, bool ordered, float x, float y) {
+void CollisionList_Output(const CollisionHits& hits, CDS_List* destination, bool ordered, float x, float y) {
     OutputHits(hits.size(), [&](size_t i) { return hits[i]; }, destination, ordered, x, y);
 }
 
-void CollisionList_OutputInstances(const std::vector<CInstance*>& instances, int32_t destination, bool ordered,
+void CollisionList_OutputInstances(const std::vector<CInstance*>& instances, CDS_List* destination, bool ordered,
                                    float x, float y) {
     OutputHits(instances.size(), [&](size_t i) { return CollisionHit{instances[i], -1}; }, destination, ordered, x, y);
 }

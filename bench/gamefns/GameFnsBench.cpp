@@ -100,6 +100,21 @@ Timing Time(int queries, Direct direct, Builtin builtin, Empty empty) {
     return Timing{least[0] / queries, least[1] / queries, least[2] / queries};
 }
 
+// The same, with `apart`, run in turn with the others, taken off the direct
+// side: a part of the direct loop that the empty-call loop also does.
+template <typename Direct, typename Apart, typename Builtin, typename Empty>
+Timing TimeSettingApart(int queries, Direct direct, Apart apart, Builtin builtin, Empty empty) {
+    auto run = [](auto& loop) {
+        return [&loop] {
+            loop();
+            return true;
+        };
+    };
+    const std::vector<double> least = Bench_LeastOfInterleaved(kRuns, {run(direct), builtin, empty, run(apart)});
+    if (least.empty()) return Timing{};
+    return Timing{(least[0] - least[3]) / queries, least[1] / queries, least[2] / queries};
+}
+
 struct Setting {
     CInstance* mover;
     int32_t object;
@@ -162,24 +177,15 @@ void Measure(const char* shape, int count, Setting& s) {
                 }
             },
             script("loop_move_contact", many), script("loop_move_contact_empty", many)));
-    Row(shape, count, "collision_rectangle_list",
-        Time(
-            many,
-            [&] {
-                for (int i = 0; i < many; ++i) {
-                    hits.clear();
-                    Command_CollisionRectangle(mover, treeClass, object, false, false, &hits, q.x[i], q.y[i],
-                                               q.x[i] + 8, q.y[i] + 8);
-                    found += static_cast<int>(hits.size());
-                }
-            },
-            script("loop_rectangle_list", many), script("loop_rectangle_list_empty", many)));
-    // The same with the direct side also writing its hits into the ds list
-    // as refs and clearing it, as the script loop does: what is left is the
-    // argument reading and dispatch alone.
+    // The built-in appends its hits to the ds list as refs and the script
+    // clears the list after each call; the direct side does the same work,
+    // so that only the argument reading and dispatch are left between them.
+    // The empty-call loop clears the empty list, which sets the clear's own
+    // cost (the lock, wiping the list's room) apart from the built-in side;
+    // the direct side has the same clearing of the empty list taken off.
     CDS_List* list = DS_GetList(s.list);
-    Row(shape, count, "  the same, list writes",
-        Time(
+    Row(shape, count, "collision_rectangle_list",
+        TimeSettingApart(
             many,
             [&] {
                 for (int i = 0; i < many; ++i) {
@@ -191,8 +197,12 @@ void Measure(const char* shape, int count, Setting& s) {
                         RValue_InitRef(&ref, REFKIND_INSTANCE, hit->i_id);
                         list->Add(&ref);
                     }
+                    found += list->Size();
                     list->Clear();
                 }
+            },
+            [&] {
+                for (int i = 0; i < many; ++i) list->Clear();
             },
             script("loop_rectangle_list", many), script("loop_rectangle_list_empty", many)));
     Row(shape, count, "instance_nearest",
