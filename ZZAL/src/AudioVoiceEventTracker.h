@@ -4,6 +4,7 @@
 // main thread's stops and by the mixing thread's report of sources that ran
 // out), and the finished events the tick moves out of it for the runner.
 #include "ZZAL/src/AudioMutex.h"
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <map>
