@@ -44,19 +44,7 @@ void NeuQuant::MoveToward(int neuron, double blue, double green, double red, dou
     m_net.red[neuron] -= by * (m_net.red[neuron] - red);
 }
 
-void NeuQuant::AlterNeighbours(int rad, int winner, double blue, double green, double red, double alpha) {
-    const int lo = winner - rad > kSpecials - 1 ? winner - rad : kSpecials - 1;
-    const int hi = winner + rad < kNetSize ? winner + rad : kNetSize;
-    const double radSquared = static_cast<double>(rad) * rad;
-    int up = winner + 1, down = winner - 1;
-    for (int q = 0; up < hi || down > lo; ++q) {
-        const double by = alpha * (radSquared - static_cast<double>(q) * q) / radSquared;
-        if (up < hi) MoveToward(up++, blue, green, red, by);
-        if (down > lo) MoveToward(down--, blue, green, red, by);
-    }
-}
-
-void NeuQuant::Learn(const uint32_t* pixels, int count, NeuQuantContest contest) {
+void NeuQuant::Learn(const uint32_t* pixels, int count, NeuQuantContest contest, NeuQuantNeighbours neighbours) {
     for (double* channel : {m_net.blue, m_net.green, m_net.red}) {
         channel[0] = 0, channel[1] = 255, channel[2] = 0;
         for (int i = kSpecials; i < kNetSize; ++i) channel[i] = (i - kSpecials) * 255.0 / (kNetSize - kSpecials);
@@ -71,6 +59,9 @@ void NeuQuant::Learn(const uint32_t* pixels, int count, NeuQuantContest contest)
     int alpha = kInitialAlpha;
     int radius = kInitialRadius;
     int rad = Radius(radius);
+    // The neighbours' factors change only with alpha and rad.
+    double factors[kInitialRadius >> kRadiusBiasShift];
+    NeuQuant_NeighbourFactors(rad, static_cast<double>(alpha) / kInitialAlpha, factors);
     int p = 0;
     for (int i = 0; i < samples;) {
         const uint32_t pixel = pixels[p];
@@ -83,13 +74,14 @@ void NeuQuant::Learn(const uint32_t* pixels, int count, NeuQuantContest contest)
             const int winner = contest(m_net, blue, green, red);
             const double a = static_cast<double>(alpha) / kInitialAlpha;
             MoveToward(winner, blue, green, red, a);
-            if (rad > 0) AlterNeighbours(rad, winner, blue, green, red, a);
+            if (rad > 0) neighbours(m_net, rad, winner, blue, green, red, factors);
         }
         p = static_cast<int>((static_cast<int64_t>(p) + step) % count);
         if (++i % delta == 0) {
             alpha -= alpha / kAlphaDecrement;
             radius -= radius / kRadiusDecrease;
             rad = Radius(radius);
+            NeuQuant_NeighbourFactors(rad, static_cast<double>(alpha) / kInitialAlpha, factors);
         }
     }
 }

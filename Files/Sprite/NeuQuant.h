@@ -8,14 +8,17 @@
 #include <cstdint>
 
 #include "Files/Sprite/NeuQuantContest.h"
+#include "Files/Sprite/NeuQuantNeighbours.h"
 
 class NeuQuant {
 public:
     static constexpr int kNetSize = NeuQuantNetwork::kSize;
 
     // Pixels are words with red in bits 0..7, green 8..15, blue 16..23.
-    // Every form of the contest learns the same network.
-    void Learn(const uint32_t* pixels, int count, NeuQuantContest contest = NeuQuant_BestContest());
+    // Every form of the contest and of the neighbours' move learns the same
+    // network.
+    void Learn(const uint32_t* pixels, int count, NeuQuantContest contest = NeuQuant_BestContest(),
+               NeuQuantNeighbours neighbours = NeuQuant_BestNeighbours());
     // Rounds the network into the colour map and sorts it by green.
     void BuildIndex();
     // The position in the sorted colour map nearest to the colour.
@@ -28,7 +31,6 @@ public:
     int Blue(int position) const { return m_colourMap[position][0]; }
 
 private:
-    void AlterNeighbours(int rad, int winner, double blue, double green, double red, double alpha);
     void MoveToward(int neuron, double blue, double green, double red, double by);
 
     NeuQuantNetwork m_net = {};

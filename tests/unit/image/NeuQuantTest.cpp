@@ -3,7 +3,8 @@
 // green; every colour maps to an entry no farther (in the sum of channel
 // differences) than any other; and images too small to learn from still
 // give a palette, without a division by a zero decay interval. The vector
-// forms of the contest learn exactly the network the plain form learns.
+// forms of the contest and of the neighbours' move learn exactly the network
+// the plain forms learn.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -98,24 +99,26 @@ std::vector<uint32_t> ContestImage(int kind, int count) {
     return pixels;
 }
 
-TEST(NeuQuant, VectorContestsLearnThePlainNetwork) {
+TEST(NeuQuant, VectorFormsLearnThePlainNetwork) {
     const struct {
         const char* name;
         NeuQuantContest contest;
-    } forms[] = {{"AVX2", NeuQuant_ContestAvx2()}, {"AVX-512", NeuQuant_ContestAvx512()}};
+        NeuQuantNeighbours neighbours;
+    } forms[] = {{"AVX2", NeuQuant_ContestAvx2(), NeuQuant_NeighboursAvx2()},
+                 {"AVX-512", NeuQuant_ContestAvx512(), NeuQuant_NeighboursAvx2()}};
     for (int kind = 0; kind < 4; ++kind) {
         for (int count : {640 * 480, 3000, 2999, 502, 31}) {
             const std::vector<uint32_t> pixels = ContestImage(kind, count);
             NeuQuant plain;
-            plain.Learn(pixels.data(), count, &NeuQuant_ContestPortable);
+            plain.Learn(pixels.data(), count, &NeuQuant_ContestPortable, &NeuQuant_NeighboursPortable);
             plain.BuildIndex();
             std::vector<uint8_t> plainMap(pixels.size());
             plain.Map(pixels.data(), pixels.size(), plainMap.data());
             for (const auto& form : forms) {
-                if (form.contest == nullptr) continue;  // the processor lacks it
+                if (form.contest == nullptr || form.neighbours == nullptr) continue;  // the processor lacks it
                 SCOPED_TRACE(testing::Message() << form.name << ", image " << kind << ", " << count << " pixels");
                 NeuQuant vector;
-                vector.Learn(pixels.data(), count, form.contest);
+                vector.Learn(pixels.data(), count, form.contest, form.neighbours);
                 vector.BuildIndex();
                 for (int i = 0; i < NeuQuant::kNetSize; ++i) {
                     ASSERT_EQ(vector.Red(i), plain.Red(i)) << "entry " << i;
