@@ -258,11 +258,21 @@ void VertexBuffer_Submit(int32_t id, int primitive, GraphicsTexture* texture, in
     uint32_t piece = std::min<uint32_t>(Graphics::MaxBatchVertices(), Graphics::MaxBatchBytes() / stride);
     piece -= piece % static_cast<uint32_t>(unit);
     if (piece == 0) return;
-    // Each piece is a draw of its own, so no draw exceeds what one piece holds.
-    for (uint32_t done = 0; done < n;) {
-        if (done > 0) Graphics::Flush();
-        const uint32_t take = std::min(piece, n - done);
-        CopyIntoBatch(b, primitive, texture, static_cast<uint32_t>(first) + done, take, stride);
-        done += take;
+    // Each piece is a draw of its own, so no draw exceeds what one piece
+    // holds. The first and the last go through the batch as a small submit
+    // does (the first may join what was batched before, the last what comes
+    // after); the whole pieces between are drawn straight from the buffer's
+    // bytes, uploaded once, instead of copied into the batch one by one.
+    uint32_t done = std::min(piece, n);
+    CopyIntoBatch(b, primitive, texture, static_cast<uint32_t>(first), done, stride);
+    if (n - done > piece) {
+        const uint32_t between = (n - done - 1) / piece * piece;  // leaves a last piece of 1 to piece vertices
+        Graphics::DrawVerticesInPieces(primitive, static_cast<int>(between), static_cast<int>(piece), b->format, texture,
+                                       b->data + static_cast<size_t>(first + done) * stride);
+        done += between;
+    }
+    if (done < n) {
+        Graphics::Flush();
+        CopyIntoBatch(b, primitive, texture, static_cast<uint32_t>(first) + done, n - done, stride);
     }
 }

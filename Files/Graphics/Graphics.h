@@ -213,6 +213,11 @@ void DeleteVertexBufferGL(VertexBufferGL* buffer);
 // Vertices from the one at byte offset firstByteOffset on; flushes first.
 void DrawVertexBuffer(int primitive, int count, int firstByteOffset, int32_t layout, GraphicsTexture* texture,
                       VertexBufferGL* buffer);
+// Draws `count` vertices of one primitive kind from `data` (a layout's
+// vertices) as draws of `piece` vertices each, the last one what is left.
+// Flushes first; the vertices are uploaded to GL once for all the draws.
+void DrawVerticesInPieces(int primitive, int count, int piece, int32_t layout, GraphicsTexture* texture,
+                          const void* data);
 // The batch statistics: largest batch, vertices drawn this frame, flushes.
 int32_t BatchLargest();
 int32_t BatchFrameVertices();

@@ -4,7 +4,6 @@
 // decay over the samples.
 #include "Files/Sprite/NeuQuant.h"
 
-#include <cfloat>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -12,15 +11,12 @@
 namespace {
 
 constexpr int kCycles = 100;
-constexpr int kSpecials = 3;
+constexpr int kSpecials = NeuQuantNetwork::kSpecials;
 constexpr int kMaxPosition = NeuQuant::kNetSize - 1;
 constexpr int kRadiusBiasShift = 6;
 constexpr int kInitialRadius = 32 << kRadiusBiasShift;
 constexpr int kRadiusDecrease = 30;
 constexpr int kInitialAlpha = 1 << 10;
-constexpr double kGamma = 1024.0;
-constexpr double kBeta = 1.0 / 1024.0;
-constexpr double kBetaGamma = kBeta * kGamma;
 constexpr int kSampleFactor = 30;
 constexpr int kAlphaDecrement = 30 + (kSampleFactor - 1) / 3;
 
@@ -43,55 +39,17 @@ int RoundChannel(double v) {
 }  // namespace
 
 void NeuQuant::MoveToward(int neuron, double blue, double green, double red, double by) {
-    m_blue[neuron] -= by * (m_blue[neuron] - blue);
-    m_green[neuron] -= by * (m_green[neuron] - green);
-    m_red[neuron] -= by * (m_red[neuron] - red);
+    m_net.blue[neuron] -= by * (m_net.blue[neuron] - blue);
+    m_net.green[neuron] -= by * (m_net.green[neuron] - green);
+    m_net.red[neuron] -= by * (m_net.red[neuron] - red);
 }
 
-// The distances, the two searches and the decay of every neuron's frequency
-// and bias are separate loops (each neuron's update touches only itself).
-// The first and the last run over the whole network, the three fixed
-// neurons too, so that they are whole vectors: the search leaves the fixed
-// neurons out and nothing reads their frequency or bias.
-int NeuQuant::Contest(double blue, double green, double red) {
-    double distance[kNetSize], biased[kNetSize];
-    for (int i = 0; i < kNetSize; ++i) {
-        distance[i] = std::fabs(m_blue[i] - blue) + std::fabs(m_green[i] - green) + std::fabs(m_red[i] - red);
-        biased[i] = distance[i] - m_bias[i];
-    }
-    double bestDistance = FLT_MAX, bestBiasedDistance = FLT_MAX;
-    int best = kSpecials, bestBiased = kSpecials;
-    for (int i = kSpecials; i < kNetSize; ++i) {
-        if (distance[i] < bestDistance) bestDistance = distance[i], best = i;
-        if (biased[i] < bestBiasedDistance) bestBiasedDistance = biased[i], bestBiased = i;
-    }
-    for (int i = 0; i < kNetSize; ++i) {
-        m_frequency[i] -= kBeta * m_frequency[i];
-        m_bias[i] += kBetaGamma * m_frequency[i];
-    }
-    m_frequency[best] += kBeta;
-    m_bias[best] -= kBetaGamma;
-    return bestBiased;
-}
-
-void NeuQuant::AlterNeighbours(int rad, int winner, double blue, double green, double red, double alpha) {
-    const int lo = winner - rad > kSpecials - 1 ? winner - rad : kSpecials - 1;
-    const int hi = winner + rad < kNetSize ? winner + rad : kNetSize;
-    const double radSquared = static_cast<double>(rad) * rad;
-    int up = winner + 1, down = winner - 1;
-    for (int q = 0; up < hi || down > lo; ++q) {
-        const double by = alpha * (radSquared - static_cast<double>(q) * q) / radSquared;
-        if (up < hi) MoveToward(up++, blue, green, red, by);
-        if (down > lo) MoveToward(down--, blue, green, red, by);
-    }
-}
-
-void NeuQuant::Learn(const uint32_t* pixels, int count) {
-    for (double* channel : {m_blue, m_green, m_red}) {
+void NeuQuant::Learn(const uint32_t* pixels, int count, NeuQuantContest contest, NeuQuantNeighbours neighbours) {
+    for (double* channel : {m_net.blue, m_net.green, m_net.red}) {
         channel[0] = 0, channel[1] = 255, channel[2] = 0;
         for (int i = kSpecials; i < kNetSize; ++i) channel[i] = (i - kSpecials) * 255.0 / (kNetSize - kSpecials);
     }
-    for (int i = 0; i < kNetSize; ++i) m_frequency[i] = 1.0 / kNetSize, m_bias[i] = 0;
+    for (int i = 0; i < kNetSize; ++i) m_net.frequency[i] = 1.0 / kNetSize, m_net.bias[i] = 0;
     if (count <= 0) return;
 
     const int samples = count / kSampleFactor;
@@ -101,34 +59,38 @@ void NeuQuant::Learn(const uint32_t* pixels, int count) {
     int alpha = kInitialAlpha;
     int radius = kInitialRadius;
     int rad = Radius(radius);
+    // The neighbours' factors change only with alpha and rad.
+    double factors[kInitialRadius >> kRadiusBiasShift];
+    NeuQuant_NeighbourFactors(rad, static_cast<double>(alpha) / kInitialAlpha, factors);
     int p = 0;
     for (int i = 0; i < samples;) {
         const uint32_t pixel = pixels[p];
         const double blue = (pixel >> 16) & 0xFF, green = (pixel >> 8) & 0xFF, red = pixel & 0xFF;
-        if (i == 0) m_blue[2] = blue, m_green[2] = green, m_red[2] = red;
+        if (i == 0) m_net.blue[2] = blue, m_net.green[2] = green, m_net.red[2] = red;
         bool special = false;
         for (int s = 0; s < kSpecials; ++s)
-            special = special || (m_blue[s] == blue && m_green[s] == green && m_red[s] == red);
+            special = special || (m_net.blue[s] == blue && m_net.green[s] == green && m_net.red[s] == red);
         if (!special) {
-            const int winner = Contest(blue, green, red);
+            const int winner = contest(m_net, blue, green, red);
             const double a = static_cast<double>(alpha) / kInitialAlpha;
             MoveToward(winner, blue, green, red, a);
-            if (rad > 0) AlterNeighbours(rad, winner, blue, green, red, a);
+            if (rad > 0) neighbours(m_net, rad, winner, blue, green, red, factors);
         }
         p = static_cast<int>((static_cast<int64_t>(p) + step) % count);
         if (++i % delta == 0) {
             alpha -= alpha / kAlphaDecrement;
             radius -= radius / kRadiusDecrease;
             rad = Radius(radius);
+            NeuQuant_NeighbourFactors(rad, static_cast<double>(alpha) / kInitialAlpha, factors);
         }
     }
 }
 
 void NeuQuant::BuildIndex() {
     for (int i = 0; i < kNetSize; ++i) {
-        m_colourMap[i][0] = RoundChannel(m_blue[i]);
-        m_colourMap[i][1] = RoundChannel(m_green[i]);
-        m_colourMap[i][2] = RoundChannel(m_red[i]);
+        m_colourMap[i][0] = RoundChannel(m_net.blue[i]);
+        m_colourMap[i][1] = RoundChannel(m_net.green[i]);
+        m_colourMap[i][2] = RoundChannel(m_net.red[i]);
         m_colourMap[i][3] = i;
     }
     int previous = 0, start = 0;

@@ -7,12 +7,18 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Files/Sprite/NeuQuantContest.h"
+#include "Files/Sprite/NeuQuantNeighbours.h"
+
 class NeuQuant {
 public:
-    static constexpr int kNetSize = 256;
+    static constexpr int kNetSize = NeuQuantNetwork::kSize;
 
     // Pixels are words with red in bits 0..7, green 8..15, blue 16..23.
-    void Learn(const uint32_t* pixels, int count);
+    // Every form of the contest and of the neighbours' move learns the same
+    // network.
+    void Learn(const uint32_t* pixels, int count, NeuQuantContest contest = NeuQuant_BestContest(),
+               NeuQuantNeighbours neighbours = NeuQuant_BestNeighbours());
     // Rounds the network into the colour map and sorts it by green.
     void BuildIndex();
     // The position in the sorted colour map nearest to the colour.
@@ -25,17 +31,9 @@ public:
     int Blue(int position) const { return m_colourMap[position][0]; }
 
 private:
-    int Contest(double blue, double green, double red);
-    void AlterNeighbours(int rad, int winner, double blue, double green, double red, double alpha);
     void MoveToward(int neuron, double blue, double green, double red, double by);
 
-    // The neurons' channels, one array each so that the contest's loops
-    // over all neurons vectorise.
-    double m_blue[kNetSize] = {};
-    double m_green[kNetSize] = {};
-    double m_red[kNetSize] = {};
-    double m_frequency[kNetSize] = {};
-    double m_bias[kNetSize] = {};
+    NeuQuantNetwork m_net = {};
     int m_colourMap[kNetSize][4] = {};  // blue, green, red, neuron number
     int m_greenIndex[256] = {};
 };

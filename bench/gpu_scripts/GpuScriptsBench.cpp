@@ -5,12 +5,15 @@
 //     ones, and with both made an empty built-in (the reference: the cost of
 //     the calls themselves);
 //   submits: the written buffer (999,999 vertices, degenerate triangles, so
-//     rasterising costs nothing) submitted each frame frozen and not, beside
-//     the back end drawing the same GL buffer directly (the reference);
+//     rasterising costs nothing) submitted each frame frozen and not. The
+//     frozen submit is set beside the back end drawing the same GL buffer
+//     directly; the non-frozen one beside the back end uploading the bytes
+//     into a GL buffer and drawing it, every frame, as a GL program must for
+//     vertices that can change between frames (the references);
 //   blend switches: 10,000 quads a frame with the blend mode switched every
 //     1, 10 and 100 quads: switches, flushes and texture binds per frame.
 // Targets: writers <= 1.3 x the empty call; frozen <= 1.1 x direct,
-// non-frozen <= 2 x direct.
+// non-frozen <= 2 x direct upload and draw.
 //
 // usage: bench_gpu_scripts [DIRECTORY [FRAMES]]   (the directory of
 // gpu_scripts.game; the GL shapes need an X display: scripts/xvfb.sh)
@@ -27,6 +30,7 @@
 #include "Files/Graphics/GPUState.h"
 #include "Files/Graphics/Graphics.h"
 #include "Files/Graphics/VertexFormat.h"
+#include "Files/Graphics_API/CommonOpenGL/GLFunctions.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Variable/Variable_Global.h"
 #include "bench/support/BenchGame.h"
@@ -39,6 +43,19 @@ constexpr double kCalls = 2 * 999999.0;
 constexpr int kQuads = 10000;
 
 void EmptyBuiltin(RValue&, CInstance*, CInstance*, int, RValue*) {}
+
+// GL's draw calls, counted on their way to the driver.
+int s_glDraws = 0;
+decltype(g_GL.DrawArrays) s_realDrawArrays = nullptr;
+decltype(g_GL.DrawElements) s_realDrawElements = nullptr;
+void CountedDrawArrays(GLenum mode, GLint first, GLsizei count) {
+    ++s_glDraws;
+    s_realDrawArrays(mode, first, count);
+}
+void CountedDrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices) {
+    ++s_glDraws;
+    s_realDrawElements(mode, count, type, indices);
+}
 
 // Best time of the writer script; *buffer receives the buffer it wrote.
 double BestWriterRun(int32_t* buffer) {
@@ -102,27 +119,52 @@ void Submits(int32_t id, int frames) {
         std::printf("submits: the frozen buffer could not be made\n");
         return;
     }
+    // The bytes a GL program would upload each frame, into a buffer of its own.
+    VertexBufferGL* streamed = Graphics::NewVertexBufferGL();
+    constexpr int kWrittenOften = 2;
+    if (!Graphics::CreateVertexBufferGL(streamed, plain->format, static_cast<int32_t>(plain->vertexCount), kWrittenOften)) {
+        std::printf("submits: the GL buffer could not be made\n");
+        Graphics::FreeVertexBufferGL(streamed);
+        return;
+    }
     const int n = static_cast<int>(plain->vertexCount);
-    std::printf("\n%-34s %10s %12s %8s\n", "submits (999,999 vertices)", "ms/frame", "draws/frame", "ratio");
+    const auto bytes = static_cast<int32_t>(plain->writeOffset);
+    std::printf("\n%-34s %10s %15s %8s\n", "submits (999,999 vertices)", "ms/frame", "GL draws/frame", "ratio");
     struct Case {
         const char* name;
+        bool reference;  // the ratio of the cases after it is against this one
         std::function<void()> frame;
     } cases[] = {
-        {"direct draw (reference)", [&] { Graphics::DrawVertexBuffer(PRIM_TRIANGLES, n, 0, frozen->format, nullptr, frozen->gl); }},
-        {"frozen submit", [&] { VertexBuffer_Submit(twin, PRIM_TRIANGLES, nullptr, 0, -1); }},
-        {"non-frozen submit", [&] { VertexBuffer_Submit(id, PRIM_TRIANGLES, nullptr, 0, -1); }},
+        {"direct draw (reference)", true,
+         [&] { Graphics::DrawVertexBuffer(PRIM_TRIANGLES, n, 0, frozen->format, nullptr, frozen->gl); }},
+        {"frozen submit", false, [&] { VertexBuffer_Submit(twin, PRIM_TRIANGLES, nullptr, 0, -1); }},
+        {"direct upload and draw (reference)", true,
+         [&] {
+             Graphics::UploadVertexBufferGL(streamed, plain->data, bytes);
+             Graphics::DrawVertexBuffer(PRIM_TRIANGLES, n, 0, plain->format, nullptr, streamed);
+         }},
+        {"non-frozen submit", false, [&] { VertexBuffer_Submit(id, PRIM_TRIANGLES, nullptr, 0, -1); }},
     };
+    s_realDrawArrays = g_GL.DrawArrays;
+    s_realDrawElements = g_GL.DrawElements;
+    g_GL.DrawArrays = CountedDrawArrays;
+    g_GL.DrawElements = CountedDrawElements;
     double reference = 0;
     for (const Case& c : cases) {
+        s_glDraws = 0;
         const BenchFrames run = BenchFrames_Run(frames, true, [&] {
             c.frame();
             Graphics::Flush();
         });
         const double perFrame = run.ms / frames;
-        if (reference == 0) reference = perFrame;
-        std::printf("%-34s %10.3f %12.1f %8.2f\n", c.name, perFrame, static_cast<double>(run.draws) / frames,
+        if (c.reference) reference = perFrame;
+        // The warm-up frame is counted too.
+        std::printf("%-34s %10.3f %15.1f %8.2f\n", c.name, perFrame, static_cast<double>(s_glDraws) / (frames + 1),
                     perFrame / reference);
     }
+    g_GL.DrawArrays = s_realDrawArrays;
+    g_GL.DrawElements = s_realDrawElements;
+    Graphics::FreeVertexBufferGL(streamed);
 }
 
 void BlendSwitches(int frames) {

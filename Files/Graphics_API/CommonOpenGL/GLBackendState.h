@@ -109,6 +109,7 @@ struct StreamBuffers {
     int32_t capacity = 0;    // its size in bytes
     int32_t used = 0;        // bytes written since it was last orphaned
     uint32_t quadIndices = 0;  // the GL_ELEMENT_ARRAY_BUFFER of the quad indices, 0: none yet
+    uint32_t alone = 0;  // the GL_ARRAY_BUFFER of uploads larger than the ring, 0: none yet
     // The frames in which the buffers were last found to hold their storage.
     int32_t ringCheckedFrame = -1, indicesCheckedFrame = -1;
     uint8_t* packed = nullptr;  // a quad list packed to four vertices a quad

@@ -1,8 +1,9 @@
 // The buffers batches are drawn from. Vertices are copied into one ring
 // buffer at increasing offsets; when the ring is full its storage is
 // orphaned (glBufferData without data), so the driver hands out fresh memory
-// instead of waiting for draws that still read the old. Quad lists share
-// one index buffer, made once. Both need only GL 1.5.
+// instead of waiting for draws that still read the old. More vertices than
+// the ring holds go alone into a buffer given fresh storage with them. Quad
+// lists share one index buffer, made once. All need only GL 1.5.
 #include <cstdint>
 #include <vector>
 
@@ -74,20 +75,29 @@ bool MakeQuadIndices() {
 
 int32_t RoundUp(int64_t bytes, int64_t step) { return static_cast<int32_t>((bytes + step - 1) / step * step); }
 
+// Storage given with the data is filled by the driver in one copy; a ring
+// grown to hold them would be orphaned empty and then written, twice the work.
+int64_t UploadAlone(const void* data, int32_t bytes) {
+    StreamBuffers& s = g_GLState.stream;
+    if (s.alone == 0) g_GL.GenBuffers(1, &s.alone);
+    if (s.alone == 0) return -1;
+    g_GL.BindBuffer(GL_ARRAY_BUFFER, s.alone);
+    g_GL.BufferData(GL_ARRAY_BUFFER, bytes, data, GL_STREAM_DRAW);
+    return 0;
+}
+
 }  // namespace
 
 int64_t StreamVertices(const void* data, int32_t bytes) {
     StreamBuffers& s = g_GLState.stream;
-    if (bytes <= 0 || bytes > 0x7FFFFFFF - kRingBytes) return -1;  // a ring that large would not fit its size
-    const int32_t wanted = bytes > kRingBytes ? RoundUp(bytes, kRingBytes) : kRingBytes;
+    if (bytes <= 0) return -1;
+    if (bytes > kRingBytes) return UploadAlone(data, bytes);
     if (s.vertices == 0) {
-        if (!MakeRing(wanted)) return -1;
+        if (!MakeRing(kRingBytes)) return -1;
     } else {
         g_GL.BindBuffer(GL_ARRAY_BUFFER, s.vertices);
         if (!StillHolds(GL_ARRAY_BUFFER, s.capacity, &s.ringCheckedFrame)) {
-            if (!MakeRing(wanted > s.capacity ? wanted : s.capacity)) return -1;
-        } else if (wanted > s.capacity) {
-            Orphan(wanted);
+            if (!MakeRing(kRingBytes)) return -1;
         } else if (static_cast<int64_t>(s.used) + bytes > s.capacity) {
             Orphan(s.capacity);
         }
@@ -115,8 +125,9 @@ void ReleaseStreamBuffers() {
     if (g_GLState.started) {
         if (s.vertices != 0) g_GL.DeleteBuffers(1, &s.vertices);
         if (s.quadIndices != 0) g_GL.DeleteBuffers(1, &s.quadIndices);
+        if (s.alone != 0) g_GL.DeleteBuffers(1, &s.alone);
     }
-    s.vertices = s.quadIndices = 0;
+    s.vertices = s.quadIndices = s.alone = 0;
     s.capacity = s.used = 0;
     MemoryManager::Free(s.packed);
     s.packed = nullptr;

@@ -306,6 +306,29 @@ void DrawPrimitives(int primitive, int count, int first, const void* base, int l
     FinishDraw();
 }
 
+void DrawVerticesInPieces(int primitive, int count, int piece, int32_t layout, GLTexture* texture, const void* data) {
+    if (count <= 0 || piece <= 0 || !g_GLState.started) return;
+    Flush();
+    SetTexture(g_GLState.batchStage, texture);
+    const int64_t stride = StrideOf(layout);
+    const int64_t bytes = count * stride;
+    const int64_t offset = bytes <= 0x7FFFFFFF ? StreamVertices(data, static_cast<int32_t>(bytes)) : -1;
+    if (offset < 0) {
+        // No stream buffer: each piece is drawn from the caller's memory.
+        for (int done = 0; done < count; done += piece)
+            DrawPrimitives(primitive, count - done < piece ? count - done : piece, 0,
+                           static_cast<const uint8_t*>(data) + done * stride, layout);
+        return;
+    }
+    // One program and one set of attribute pointers serve every piece.
+    const GLenum mode = ModeOf(primitive);
+    if (PrepareDraw(mode, count, reinterpret_cast<const void*>(static_cast<uintptr_t>(offset)), layout)) {
+        for (int done = 0; done < count; done += piece) g_GL.DrawArrays(mode, done, count - done < piece ? count - done : piece);
+        FinishDraw();
+    }
+    UnbindStreamBuffers();
+}
+
 void* AllocVerts(int primitive, GLTexture* texture, int layout, int n) {
     if (n < 0) return nullptr;
     VertexBatch& b = g_GLState.batch;

@@ -225,6 +225,54 @@ TEST_F(VertexBufferTest, SubmitsDrawTheRangeAskedInPiecesTheBatchTakes) {
     EXPECT_FALSE(errors.Reported());
 }
 
+TEST_F(VertexBufferTest, ASubmitOfManyPiecesDrawsEachPieceFromItsOwnVertices) {
+    // Degenerate triangles but three: one before the submitted range (blue,
+    // top right: never drawn), the first triangle of the second piece (red,
+    // top left) and the last of the piece before the last (green, bottom
+    // right). The last piece has 300 vertices; sixteen pieces are more
+    // bytes than the stream's ring holds at once.
+    constexpr int kPiece = 16383;
+    const struct {
+        int offset, pieces;
+    } cases[] = {{0, 4}, {3, 4}, {0, 16}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "offset " << c.offset << ", " << c.pieces << " pieces");
+        const int offset = c.offset;
+        const int n = offset + (c.pieces - 1) * kPiece + 300;
+        const int red = offset + kPiece, green = offset + (c.pieces - 1) * kPiece - 3;
+        const int32_t id = Create();
+        Begin(id);
+        for (int v = 0; v < n; ++v) {
+            const int corner = (v - offset) % 3;
+            if (v < offset) {
+                const double at[3][2] = {{64, 0}, {32, 0}, {64, 24}};
+                Vertex(id, at[v % 3][0], at[v % 3][1], 0xFF0000);
+            } else if (v >= red && v < red + 3) {
+                const double at[3][2] = {{0, 0}, {32, 0}, {0, 24}};
+                Vertex(id, at[corner][0], at[corner][1], 0x0000FF);
+            } else if (v >= green && v < green + 3) {
+                const double at[3][2] = {{64, 48}, {32, 48}, {64, 24}};
+                Vertex(id, at[corner][0], at[corner][1], 0x00FF00);
+            } else {
+                Vertex(id, 0, 0);
+            }
+        }
+        CallBuiltin("vertex_end", {Buffer(id)});
+        GR_Draw_Clear(0);
+        gltest::DrawCounter draws;
+        if (offset == 0) CallBuiltin("vertex_submit", {Buffer(id), Real(PRIM_TRIANGLES), Real(-1)});
+        else CallBuiltin("vertex_submit_ext", {Buffer(id), Real(PRIM_TRIANGLES), Real(-1), Real(offset), Real(n)});
+        Graphics::Flush();
+        EXPECT_EQ(draws.draws(), c.pieces);
+        EXPECT_EQ(draws.lastCount(), 300);
+        EXPECT_EQ(gltest::BackBufferPixel(4, 4), 0xFF0000FFu);
+        EXPECT_EQ(gltest::BackBufferPixel(60, 44), 0xFF00FF00u);
+        EXPECT_EQ(gltest::BackBufferPixel(60, 4), 0xFF000000u);
+        CallBuiltin("vertex_delete_buffer", {Buffer(id)});
+    }
+    EXPECT_FALSE(errors.Reported());
+}
+
 TEST_F(VertexBufferTest, AFrozenBufferDrawsFromItsGLBufferAndComesBackAfterARelease) {
     const int32_t id = Filled(3, 0x0000FF);  // red
     ASSERT_EQ(CallBuiltin("vertex_freeze", {Buffer(id)}).real, 0);

@@ -2,7 +2,9 @@
 // colour are always in the palette as they are; the palette is sorted by
 // green; every colour maps to an entry no farther (in the sum of channel
 // differences) than any other; and images too small to learn from still
-// give a palette, without a division by a zero decay interval.
+// give a palette, without a division by a zero decay interval. The vector
+// forms of the contest and of the neighbours' move learn exactly the network
+// the plain forms learn.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -77,6 +79,57 @@ TEST(NeuQuant, FlatColoursOfALargeImageAreLearnt) {
     for (uint32_t c : colours) {
         const int r = c & 0xFF, g = (c >> 8) & 0xFF, b = (c >> 16) & 0xFF;
         EXPECT_LE(DistanceTo(q, q.Search(b, g, r), r, g, b), 6) << r << "," << g << "," << b;
+    }
+}
+
+// Images that make the contest's searches meet ties, fixed colours and
+// every lane: noise, two flat colours, a banded gradient, black and white.
+std::vector<uint32_t> ContestImage(int kind, int count) {
+    std::vector<uint32_t> pixels(static_cast<size_t>(count));
+    uint32_t seed = 2463534242u;
+    for (int i = 0; i < count; ++i) {
+        seed ^= seed << 13, seed ^= seed >> 17, seed ^= seed << 5;
+        switch (kind) {
+            case 0: pixels[i] = seed & 0xFFFFFF; break;
+            case 1: pixels[i] = (i / 97) % 2 ? Colour(200, 30, 90) : Colour(10, 250, 3); break;
+            case 2: pixels[i] = Colour(i % 256, (i / 640) % 256, ((i / 30) * 16) % 256); break;
+            default: pixels[i] = seed % 3 ? Colour(0, 0, 0) : Colour(255, 255, 255); break;
+        }
+    }
+    return pixels;
+}
+
+TEST(NeuQuant, VectorFormsLearnThePlainNetwork) {
+    const struct {
+        const char* name;
+        NeuQuantContest contest;
+        NeuQuantNeighbours neighbours;
+    } forms[] = {{"AVX2", NeuQuant_ContestAvx2(), NeuQuant_NeighboursAvx2()},
+                 {"AVX-512", NeuQuant_ContestAvx512(), NeuQuant_NeighboursAvx2()}};
+    for (int kind = 0; kind < 4; ++kind) {
+        for (int count : {640 * 480, 3000, 2999, 502, 31}) {
+            const std::vector<uint32_t> pixels = ContestImage(kind, count);
+            NeuQuant plain;
+            plain.Learn(pixels.data(), count, &NeuQuant_ContestPortable, &NeuQuant_NeighboursPortable);
+            plain.BuildIndex();
+            std::vector<uint8_t> plainMap(pixels.size());
+            plain.Map(pixels.data(), pixels.size(), plainMap.data());
+            for (const auto& form : forms) {
+                if (form.contest == nullptr || form.neighbours == nullptr) continue;  // the processor lacks it
+                SCOPED_TRACE(testing::Message() << form.name << ", image " << kind << ", " << count << " pixels");
+                NeuQuant vector;
+                vector.Learn(pixels.data(), count, form.contest, form.neighbours);
+                vector.BuildIndex();
+                for (int i = 0; i < NeuQuant::kNetSize; ++i) {
+                    ASSERT_EQ(vector.Red(i), plain.Red(i)) << "entry " << i;
+                    ASSERT_EQ(vector.Green(i), plain.Green(i)) << "entry " << i;
+                    ASSERT_EQ(vector.Blue(i), plain.Blue(i)) << "entry " << i;
+                }
+                std::vector<uint8_t> map(pixels.size());
+                vector.Map(pixels.data(), pixels.size(), map.data());
+                EXPECT_EQ(map, plainMap);
+            }
+        }
     }
 }
 
