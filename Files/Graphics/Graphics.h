@@ -199,6 +199,13 @@ constexpr int MaxBatchVertices() { return 16384; }
 constexpr int MaxBatchBytes() { return 0x90000; }
 void DrawTexturedQuad(GraphicsTexture* texture, uint32_t colour, float left, float top, float right, float bottom,
                       float texLeft, float texTop, float texRight, float texBottom);
+// Copies the whole texture, a render target, to the window's back buffer as
+// an opaque quad at (x, y) of that size would draw it, when it can do so
+// exactly: the current matrices and viewport put every texel on one pixel
+// and no state but those an opaque draw turns off (blending, alpha and depth
+// and stencil tests, fog, culling, lighting, a shader) could change a pixel.
+// False when it cannot, with nothing drawn.
+bool CopyOpaqueToBackBuffer(GraphicsTexture* texture, float x, float y, float width, float height);
 // Frozen vertex buffers: a record owning one GL buffer of vertices in a
 // layout (a vertex-format id or a fixed stride), drawn without copying.
 // Usage bit 1 asks for a buffer written often. The record outlives its GL

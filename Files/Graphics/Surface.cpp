@@ -205,6 +205,11 @@ void GR_Surface_DrawStretchedExt(int id, uint32_t colour, float x, float y, floa
                     height / static_cast<float>(s->height), 0, alpha);
 }
 
+bool GR_Surface_CopyOpaqueToWindow(int id, float x, float y, float width, float height) {
+    const CSurface* s = GR_Surface_Get(id);
+    return s != nullptr && Graphics::CopyOpaqueToBackBuffer(GR_Texture_GetHandle(s->colourTexture), x, y, width, height);
+}
+
 bool GR_Surface_DrawPart(int id, uint32_t colour, float left, float top, float width, float height, float x, float y,
                          float xScale, float yScale, float alpha) {
     const CSurface* s = GR_Surface_Get(id);

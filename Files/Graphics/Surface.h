@@ -62,6 +62,10 @@ void GR_Surface_Draw(int id, float x, float y);
 void GR_Surface_DrawExt(int id, uint32_t colour, float x, float y, float xScale, float yScale, float angle,
                         float alpha);
 void GR_Surface_DrawStretchedExt(int id, uint32_t colour, float x, float y, float width, float height, float alpha);
+// Copies the surface opaquely to the window at (x, y), its own size, when
+// the back end can do so exactly (Graphics::CopyOpaqueToBackBuffer); false
+// when it did not, and the caller draws it.
+bool GR_Surface_CopyOpaqueToWindow(int id, float x, float y, float width, float height);
 bool GR_Surface_DrawPart(int id, uint32_t colour, float left, float top, float width, float height, float x, float y,
                          float xScale, float yScale, float alpha);
 void GR_Surface_DrawGeneral(int id, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, float left, float top,

@@ -294,8 +294,9 @@ void Room_DrawApplicationSurface(int32_t surface, int32_t x, int32_t y, int32_t 
         SelectShader(nullptr);
     }
     const DrawArea r = Room_LetterboxRect(sw, sh, static_cast<float>(w), static_cast<float>(h), keepAspect);
-    GR_Surface_DrawStretchedExt(surface, 0xFFFFFF, static_cast<float>(x) + r.left, static_cast<float>(y) + r.top,
-                                r.right - r.left, r.bottom - r.top, 1);
+    const float left = static_cast<float>(x) + r.left, top = static_cast<float>(y) + r.top;
+    if (!opaque || !GR_Surface_CopyOpaqueToWindow(surface, left, top, r.right - r.left, r.bottom - r.top))
+        GR_Surface_DrawStretchedExt(surface, 0xFFFFFF, left, top, r.right - r.left, r.bottom - r.top, 1);
     Graphics::Flush();
     if (opaque) {
         g_RenderStateManager.ForceFlushAll();

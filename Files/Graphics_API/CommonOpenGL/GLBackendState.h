@@ -37,6 +37,7 @@ struct GLCaps {
     bool sizedFloat = false;
     bool sizedRG8 = false;
     bool lodControl = true;
+    bool framebufferBlit = false;  // glBlitFramebuffer between framebuffers
 };
 
 namespace Graphics {

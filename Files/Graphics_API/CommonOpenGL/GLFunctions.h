@@ -11,7 +11,7 @@
 // The prototypes serve only as types here: nothing links against them.
 #define QX_GL_FUNCTIONS(X)                                                                                    \
     X(ActiveTexture) X(AttachShader) X(BindBuffer) X(BindFramebuffer) X(BindRenderbuffer) X(BindTexture)      \
-    X(BlendEquationSeparate) X(BlendFuncSeparate) X(BufferData) X(BufferSubData) X(CheckFramebufferStatus) X(Clear)            \
+    X(BlendEquationSeparate) X(BlendFuncSeparate) X(BlitFramebuffer) X(BufferData) X(BufferSubData) X(CheckFramebufferStatus) X(Clear)            \
     X(ClearColor) X(ClearDepth) X(ClearStencil) X(ColorMask) X(CompileShader) X(CreateProgram)                \
     X(CreateShader) X(DeleteBuffers) X(DeleteFramebuffers) X(DeleteProgram) X(DeleteRenderbuffers)            \
     X(DeleteShader) X(DeleteTextures) X(DepthFunc) X(DepthMask) X(DepthRange) X(Disable)                      \

@@ -179,6 +179,10 @@ void DetectCapabilities() {
         caps.npot = true;
         g_RunnerConsole->Output("OpenGL: Non-power-of-two textures supported (through extension)\n");
     }
+    // Not logged: only the application surface's copy takes it, and it
+    // draws a quad without it.
+    caps.framebufferBlit = VersionAtLeast(caps, 3, 0) || HasExtension(extensions, "GL_ARB_framebuffer_object") ||
+                           HasExtension(extensions, "GL_EXT_framebuffer_blit");
     DetectFormatCaps(caps, extensions);
 }
 

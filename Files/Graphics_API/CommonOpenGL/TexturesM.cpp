@@ -228,6 +228,24 @@ bool FormatMapping(int format, int* internalFormat, int* glFormat, int* type) {
     }
 }
 
+namespace {
+
+// Level 0 of a render target without pixels. An 8-bit RGBA target is
+// stored in BGRA order, the order of the window's back buffer, so that a
+// copy between the two can be a plain copy of memory; reads and writes in
+// RGBA order are converted by the driver, so no pixel changes.
+void AllocateTargetStorage(int format, int w, int h) {
+    if (format == 6) {
+        g_GL.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+        return;
+    }
+    int internalFormat = 0, glFormat = 0, type = 0;
+    FormatMapping(format, &internalFormat, &glFormat, &type);
+    g_GL.TexImage2D(GL_TEXTURE_2D, 0, internalFormat, w, h, 0, glFormat, type, nullptr);
+}
+
+}  // namespace
+
 void MakeStageActive(int stage) {
     if (stage == g_GLState.activeStage) return;
     g_GLState.activeStage = stage;
@@ -245,8 +263,6 @@ GLTexture* AllocateTexture(int w, int h, int tag, int flags, int format) {
     t->next = g_GLState.textureList;
     g_GLState.textureList = t;
     BindWhiteOnActiveStage();
-    int internalFormat = 0, glFormat = 0, type = 0;
-    FormatMapping(format, &internalFormat, &glFormat, &type);
     if (flags & ALLOC_NO_STORAGE) return t;
     if (flags & ALLOC_DEPTH) {
         t->flags |= TEXFLAG_DEPTH;
@@ -271,7 +287,7 @@ GLTexture* AllocateTexture(int w, int h, int tag, int flags, int format) {
     }
     if (flags & ALLOC_RENDER_TARGET) {
         BindNewGLTexture(t);
-        g_GL.TexImage2D(GL_TEXTURE_2D, 0, internalFormat, w, h, 0, glFormat, type, nullptr);
+        AllocateTargetStorage(format, w, h);
         if (!IsPow2(w) || !IsPow2(h)) t->flags |= TEXFLAG_NOT_POW2;
         CreateTexture(t, w, h);
         return t;
@@ -382,7 +398,7 @@ void UploadTexture(GLTexture* t, bool rebindWhite, int mipMode, const void* pixe
             }
         } else if (t->width > 0 && t->height > 0) {
             BindNewGLTexture(t);
-            g_GL.TexImage2D(GL_TEXTURE_2D, 0, internalFormat, t->width, t->height, 0, glFormat, type, nullptr);
+            AllocateTargetStorage(t->format, t->width, t->height);
             CreateTexture(t, t->width, t->height);
         }
     } else if (pixels != nullptr) {
