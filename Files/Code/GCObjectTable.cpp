@@ -121,12 +121,15 @@ int32_t GC_AllocObjectSlot(ZZObjectBase* object) {
     if (slot < 0 || !GCTable_Set(slot, object)) return -1;
     t.searchStart = slot;
     ++t.live;
-    // Every allocation passes here: only a running marking or compaction
-    // needs to know (the phase reads "mark" while no collection runs).
-    if (g_GC.phase == GC_PHASE_COMPACT)
+    ++t.made;
+    // Every allocation passes here: only a running collection needs to know
+    // (the phase reads "mark" while no collection runs).
+    if (g_GC.phase == GC_PHASE_COMPACT) {
         GCCompaction_NoteNewObject(GC_CurrentGeneration(), slot);
-    else if (g_GC.state == GC_STATE_IN_PROGRESS && g_GC.phase == GC_PHASE_MARK)
-        GCMark_AdmitNewObject(slot);
+    } else if (g_GC.state == GC_STATE_IN_PROGRESS) {
+        if (g_GC.phase == GC_PHASE_MARK) GCMark_AdmitNewObject(slot);
+        GCSweep_NoteNewObject(GC_CurrentGeneration(), slot);
+    }
     return slot;
 }
 
