@@ -236,6 +236,14 @@ PhaseResult DisposePhase(const PhaseStep& step) {
         return PhaseResult::Done;
     }
     GCSweep_BeginSweep();
+    // The sweep's first slice owes its own share, whatever marking took of
+    // the step: the objects made before the next step take the slots it has
+    // swept, and those it has not freed yet go above the range instead,
+    // stretching the young generation's range (and compacting it back would
+    // chase the objects made meanwhile).
+    const int64_t owed = step.budget.done + g_GC.stepOwed;
+    if (step.budget.floor < owed) step.budget.floor = owed;
+    if (step.budget.minimum < owed) step.budget.minimum = owed;
     return PhaseResult::Done;
 }
 
@@ -308,6 +316,7 @@ void GC_CollectGenerations(int32_t index, int32_t step, bool noBudget) {
     const float pace = g_GC.stepMinimum > g_GC.freeingPace ? g_GC.stepMinimum : g_GC.freeingPace;
     const int64_t owed = continuing ? (g_GCTable.made - g_GC.madeAtLastStep) * UNITS_PER_OBJECT_MADE : 0;
     g_GC.madeAtLastStep = g_GCTable.made;
+    g_GC.stepOwed = owed;
     const auto minimum = static_cast<int64_t>(pace * UNITS_PER_ESTIMATED_OBJECT);
     const auto floor = static_cast<int64_t>(g_GC.workEstimate * UNITS_PER_ESTIMATED_OBJECT);
     GCBudget budget{!noBudget, minimum > owed ? minimum : owed, floor > owed ? floor : owed};

@@ -112,6 +112,7 @@ struct GCState : GCSweepState, GCJoinState, GCCompactionState {
     float stepMinimum = 0.0f;   // least objects a budgeted step traces: the larger pace
     float freeingPace = 0.0f;  // the step minimum when marking ended
     int64_t madeAtLastStep = 0;  // the table's count of slots handed out when the last step began
+    int64_t stepOwed = 0;  // work units this step owes for the objects made since the last step
     int32_t threadLagSteps = 0;  // steps the end of marking has waited for the thread
     int32_t currentGeneration = 0;
 };

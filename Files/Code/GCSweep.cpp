@@ -105,6 +105,7 @@ bool GCSweep_DisposeSlice(int32_t index, GCBudget& budget) {
 void GCSweep_BeginSweep() {
     g_GC.phase = GC_PHASE_SWEEP;
     g_GC.cursor = g_GC.low;
+    g_GC.reuseFrom = g_GC.low;
     g_GC.survivors = 0;
     g_GC.freed = 0;
     // A thread still busy with the last batch, or whose batch has not been

@@ -22,6 +22,7 @@ struct GCSweepState {
     int32_t keptLowest[GC_GENERATION_COUNT] = {};
     int32_t keptHighest[GC_GENERATION_COUNT] = {};
     int32_t madeKept = 0;  // objects made so, of any generation
+    int32_t reuseFrom = 0;  // the lowest swept slot a new object may still find free
 };
 
 // Starts the record of where the collection's objects are kept.
