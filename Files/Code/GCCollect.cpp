@@ -36,6 +36,15 @@ constexpr int64_t STEP_CEILING_MICROS = 700;
 // garbage made during a collection stays a fraction of the heap. Either pace
 // is held to the step ceiling.
 constexpr float COLLECTION_STEPS = 60.0f;
+// A budgeted step that goes on with a collection also owes this many work
+// units for every object made since the step before (freeing one costs 16):
+// the live count the work estimate follows hardly grows while a collection
+// frees as much as is made, so a sweep held to that estimate stays as far
+// behind a game making thousands of objects a frame as it fell, and the dead
+// objects it has not reached yet pile up. Twice the freeing catches up
+// instead. (What was made before a collection began is its range, paced as
+// the range is.)
+constexpr int64_t UNITS_PER_OBJECT_MADE = 32;
 // Table entries of the remembered set walked between two traces of the
 // queue: small enough that a step overshoots its deadline by little.
 constexpr uint32_t WALK_SLICE_ENTRIES = 4096;
@@ -64,6 +73,7 @@ void BeginCollection(int32_t index) {
     g_GC.reserveHigh = g_GC.high;
     g_GC.rangePace = static_cast<float>(g_GC.high - g_GC.low) / COLLECTION_STEPS;
     GCMarkBits_ClearRange(g_GC.low, g_GC.high);
+    GCSweep_BeginCollection();
     GCGrey_Reset();
     g_GC.state = GC_STATE_IN_PROGRESS;
     g_GC.phase = GC_PHASE_MARK;
@@ -182,14 +192,16 @@ void HandOverLastBatch() {
 }
 
 // Compaction follows once the remembered sets have moved up, when the
-// collection promotes or its range is sparse; else the work is done.
+// collection promotes or what it kept is spread thinly over its range; else
+// the collected generations' ranges shrink to what they kept, and the work
+// is done.
 void BeginCompactionOrFinish(int32_t index) {
-    const bool sparse =
-        g_GC.survivors > 0 && double(g_GC.high - g_GC.low) / double(g_GC.survivors) > 2.0;
-    if (index > 1 || sparse)
+    if (index > 1 || !GCSweep_KeptDense(index)) {
         GCCompaction_Begin(index);
-    else
-        g_GC.phase = GC_PHASE_FINISHED;
+        return;
+    }
+    GCSweep_SetKeptRanges(index);
+    g_GC.phase = GC_PHASE_FINISHED;
 }
 
 // What one phase's share of a step reports.
@@ -224,6 +236,14 @@ PhaseResult DisposePhase(const PhaseStep& step) {
         return PhaseResult::Done;
     }
     GCSweep_BeginSweep();
+    // The sweep's first slice owes its own share, whatever marking took of
+    // the step: the objects made before the next step take the slots it has
+    // swept, and those it has not freed yet go above the range instead,
+    // stretching the young generation's range (and compacting it back would
+    // chase the objects made meanwhile).
+    const int64_t owed = step.budget.done + g_GC.stepOwed;
+    if (step.budget.floor < owed) step.budget.floor = owed;
+    if (step.budget.minimum < owed) step.budget.minimum = owed;
     return PhaseResult::Done;
 }
 
@@ -294,8 +314,12 @@ void GC_CollectGenerations(int32_t index, int32_t step, bool noBudget) {
     UpdateWorkEstimate();
     g_GC.stepMinimum = g_GC.workEstimate > g_GC.rangePace ? g_GC.workEstimate : g_GC.rangePace;
     const float pace = g_GC.stepMinimum > g_GC.freeingPace ? g_GC.stepMinimum : g_GC.freeingPace;
-    GCBudget budget{!noBudget, static_cast<int64_t>(pace * UNITS_PER_ESTIMATED_OBJECT),
-                    static_cast<int64_t>(g_GC.workEstimate * UNITS_PER_ESTIMATED_OBJECT)};
+    const int64_t owed = continuing ? (g_GCTable.made - g_GC.madeAtLastStep) * UNITS_PER_OBJECT_MADE : 0;
+    g_GC.madeAtLastStep = g_GCTable.made;
+    g_GC.stepOwed = owed;
+    const auto minimum = static_cast<int64_t>(pace * UNITS_PER_ESTIMATED_OBJECT);
+    const auto floor = static_cast<int64_t>(g_GC.workEstimate * UNITS_PER_ESTIMATED_OBJECT);
+    GCBudget budget{!noBudget, minimum > owed ? minimum : owed, floor > owed ? floor : owed};
     PhaseResult result = TakeBackLastBatch(budget);
     bool resuming = true;
     while (result == PhaseResult::Done && g_GC.state == GC_STATE_IN_PROGRESS && g_GC.phase != GC_PHASE_FINISHED) {

@@ -28,6 +28,7 @@ struct GCObjectTable {
     int32_t chunkCount = 0;
     int32_t capacity = 0;
     int32_t live = 0;
+    int64_t made = 0;  // slots ever handed out
     int32_t searchStart = 0;
     GCFreeRange* ranges = nullptr;
     int32_t rangeCount = 0;
@@ -110,6 +111,8 @@ struct GCState : GCSweepState, GCJoinState, GCCompactionState {
     float rangePace = 0.0f;     // objects per step that finish the collection's range in time
     float stepMinimum = 0.0f;   // least objects a budgeted step traces: the larger pace
     float freeingPace = 0.0f;  // the step minimum when marking ended
+    int64_t madeAtLastStep = 0;  // the table's count of slots handed out when the last step began
+    int64_t stepOwed = 0;  // work units this step owes for the objects made since the last step
     int32_t threadLagSteps = 0;  // steps the end of marking has waited for the thread
     int32_t currentGeneration = 0;
 };

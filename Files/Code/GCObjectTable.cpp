@@ -48,6 +48,21 @@ int32_t TakeFromRanges() {
     return -1;
 }
 
+// While a young collection sweeps, new objects take the slots it has swept
+// before any free range: the ranges hold slots above the collection's range
+// (where the table last grew), and new objects placed there would leave the
+// swept slots empty and stretch the young generation's range over them, so
+// that every later collection walks a wider range, takes more steps and lets
+// more garbage pile up meanwhile. The sweep frees in slot order ahead of
+// this walk, so each swept slot is looked at once.
+int32_t TakeBehindSweep() {
+    if (g_GC.state != GC_STATE_IN_PROGRESS || g_GC.phase != GC_PHASE_SWEEP || g_GC.index > 1) return -1;
+    const int32_t end = g_GC.reserveLow < g_GCTable.capacity ? g_GC.reserveLow : g_GCTable.capacity;
+    for (; g_GC.reuseFrom < end; ++g_GC.reuseFrom)
+        if (GCTable_Get(g_GC.reuseFrom) == nullptr) return g_GC.reuseFrom++;
+    return -1;
+}
+
 int32_t ScanForFreeSlot() {
     GCObjectTable& t = g_GCTable;
     const int32_t low = g_GC.reserveLow, high = g_GC.reserveHigh;
@@ -101,7 +116,8 @@ int32_t GC_AllocObjectSlot(ZZObjectBase* object) {
         "data structure (i.e. a ds_map) on a thread");
     if (!GCTable_Ensure()) return -1;
     GCObjectTable& t = g_GCTable;
-    int32_t slot = TakeFromRanges();
+    int32_t slot = TakeBehindSweep();
+    if (slot < 0) slot = TakeFromRanges();
     // A full table has no free slot to scan for (the scan would visit every
     // slot each time a growing table fills).
     if (slot < 0 && t.live < t.capacity) slot = ScanForFreeSlot();
@@ -121,12 +137,15 @@ int32_t GC_AllocObjectSlot(ZZObjectBase* object) {
     if (slot < 0 || !GCTable_Set(slot, object)) return -1;
     t.searchStart = slot;
     ++t.live;
-    // Every allocation passes here: only a running marking or compaction
-    // needs to know (the phase reads "mark" while no collection runs).
-    if (g_GC.phase == GC_PHASE_COMPACT)
+    ++t.made;
+    // Every allocation passes here: only a running collection needs to know
+    // (the phase reads "mark" while no collection runs).
+    if (g_GC.phase == GC_PHASE_COMPACT) {
         GCCompaction_NoteNewObject(GC_CurrentGeneration(), slot);
-    else if (g_GC.state == GC_STATE_IN_PROGRESS && g_GC.phase == GC_PHASE_MARK)
-        GCMark_AdmitNewObject(slot);
+    } else if (g_GC.state == GC_STATE_IN_PROGRESS) {
+        if (g_GC.phase == GC_PHASE_MARK) GCMark_AdmitNewObject(slot);
+        GCSweep_NoteNewObject(GC_CurrentGeneration(), slot);
+    }
     return slot;
 }
 

@@ -41,7 +41,44 @@ constexpr int32_t INSTANCE_PREFETCH_AHEAD = PREFETCH_AHEAD / 2;
 [[gnu::always_inline]] inline void PrefetchInstanceLinks(const ZZObjectBase* object) {
     if (object->objectKind == OBJKIND_INSTANCE) __builtin_prefetch(reinterpret_cast<const char*>(object) + 128, 1);
 }
+
+void Keep(int32_t generation, int32_t slot) {
+    if (generation < 0 || generation >= GC_GENERATION_COUNT) return;
+    if (slot < g_GC.keptLowest[generation]) g_GC.keptLowest[generation] = slot;
+    if (slot > g_GC.keptHighest[generation]) g_GC.keptHighest[generation] = slot;
+}
 }  // namespace
+
+void GCSweep_BeginCollection() {
+    for (int32_t g = 0; g < GC_GENERATION_COUNT; ++g) {
+        g_GC.keptLowest[g] = INT32_MAX;
+        g_GC.keptHighest[g] = -1;
+    }
+    g_GC.madeKept = 0;
+}
+
+void GCSweep_NoteNewObject(int32_t generation, int32_t slot) {
+    if (g_GC.phase == GC_PHASE_MARK && slot >= g_GC.low) return;
+    ++g_GC.madeKept;
+    Keep(generation, slot);
+}
+
+bool GCSweep_KeptDense(int32_t index) {
+    int32_t lowest = INT32_MAX, highest = -1;
+    for (int32_t g = 0; g <= index && g < GC_GENERATION_COUNT; ++g) {
+        if (g_GC.keptLowest[g] < lowest) lowest = g_GC.keptLowest[g];
+        if (g_GC.keptHighest[g] > highest) highest = g_GC.keptHighest[g];
+    }
+    if (highest < 0) return true;
+    return int64_t(highest) - lowest + 1 <= 2 * (int64_t(g_GC.survivors) + g_GC.madeKept);
+}
+
+void GCSweep_SetKeptRanges(int32_t index) {
+    for (int32_t g = 0; g <= index && g < GC_GENERATION_COUNT; ++g) {
+        GC_Generation(g)->lowestSlot = g_GC.keptLowest[g];
+        GC_Generation(g)->highestSlot = g_GC.keptHighest[g];
+    }
+}
 
 bool GCSweep_DisposeSlice(int32_t index, GCBudget& budget) {
     if (g_GC.disposeSlotId < 0) g_GC.disposeSlotId = Variable_FindSlotId("@@Dispose@@");
@@ -68,6 +105,7 @@ bool GCSweep_DisposeSlice(int32_t index, GCBudget& budget) {
 void GCSweep_BeginSweep() {
     g_GC.phase = GC_PHASE_SWEEP;
     g_GC.cursor = g_GC.low;
+    g_GC.reuseFrom = g_GC.low;
     g_GC.survivors = 0;
     g_GC.freed = 0;
     // A thread still busy with the last batch, or whose batch has not been
@@ -89,6 +127,7 @@ bool GCSweep_SweepSlice(int32_t index, GCBudget& budget) {
         if (!object) continue;
         if (GCMarkBits_Test(s)) {
             ++g_GC.survivors;
+            if (object->generation <= index) Keep(object->generation, s);
             continue;
         }
         if (object->generation > index) continue;
@@ -105,10 +144,15 @@ bool GCSweep_SweepSlice(int32_t index, GCBudget& budget) {
         budget.Add(FREE_UNITS);
     }
     g_GC.cursor = s;
-    // The swept slots stay reserved until the collection ends: new objects
-    // placed in the holes among the survivors would spread the young
-    // generation over the whole range, and every young collection after
-    // would sweep and compact all of it.
+    // New objects take the slots a young collection has swept already,
+    // close above the survivors below them: placed above the range, they
+    // would stretch the young generation over the slots freed here, and a
+    // game making thousands of objects a frame would have the compaction
+    // move every one of them down (dead as most are by then), or every
+    // later collection reserve and sweep the gap. A wider collection
+    // promotes its survivors: young objects in their holes would spread
+    // the young generation over its whole range.
+    if (index <= 1) g_GC.reserveLow = s;
     const bool done = s >= end;
     if (g_GC.sweepThreaded) return done;
     // Without the collector thread each slice's dead objects are freed here,

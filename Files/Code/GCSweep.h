@@ -4,6 +4,8 @@
 // and returns false when the step's budget ran out before its phase was done.
 #include <cstdint>
 
+#include "Files/Code/GCHooks.h"
+
 struct GCBudget;
 
 // What the dispose handlers and the sweep keep between their steps (besides
@@ -13,13 +15,34 @@ struct GCSweepState {
     int32_t freed = 0;
     bool disposeRan = false;
     bool sweepThreaded = false;  // this sweep hands its dead objects to the thread
+    // Where the collected generations' objects are once the sweep is done:
+    // the survivors it passed and what was made since the collection began
+    // outside what it sweeps, by generation. They are the generations' slot
+    // ranges when no compaction follows.
+    int32_t keptLowest[GC_GENERATION_COUNT] = {};
+    int32_t keptHighest[GC_GENERATION_COUNT] = {};
+    int32_t madeKept = 0;  // objects made so, of any generation
+    int32_t reuseFrom = 0;  // the lowest swept slot a new object may still find free
 };
+
+// Starts the record of where the collection's objects are kept.
+void GCSweep_BeginCollection();
+// Records a new object's slot while a collection other than its compaction
+// runs, unless marking admitted it into the range the sweep visits.
+void GCSweep_NoteNewObject(int32_t generation, int32_t slot);
+// Whether the objects kept lie close enough together that compaction would
+// gain little: they fill at least half the span of the generations' ranges.
+bool GCSweep_KeptDense(int32_t index);
+// Gives generations 0..index the ranges of what they kept.
+void GCSweep_SetKeptRanges(int32_t index);
 
 // Runs the "@@Dispose@@" handlers of the unmarked objects of the range that
 // were not disposed yet (g_GC.disposeRan records whether any ran).
 bool GCSweep_DisposeSlice(int32_t index, GCBudget& budget);
 // Frees (or hands to the collector thread) the unmarked objects of
-// generation <= index, counting survivors and freed objects.
+// generation <= index, counting survivors and freed objects. In a young
+// collection (index <= 1) the slots it has passed go to new objects: it
+// never visits them again.
 void GCSweep_BeginSweep();
 bool GCSweep_SweepSlice(int32_t index, GCBudget& budget);
 // The completed collection's counts, in the record of generation index.
