@@ -11,6 +11,14 @@
 #                             prints the id of the window with exactly that title
 #   run_until_ten_frames      the runner staged in $work, until its game has
 #                             drawn ten frames (pid in $pid, log in $out)
+#   expect_pixel X Y RRGGBB WHAT
+#                             fails unless window $wid shows RRGGBB at (X, Y),
+#                             read by the program in $read_pixel
+#   expect_pixels             the same for each "X Y RRGGBB WHAT" line of stdin
+#   close_and_wait            closes window $wid by $close_window, waits for
+#                             $pid and fails on a status other than 0
+#   report MESSAGE            on any failure prints $out and exits 1; else
+#                             prints MESSAGE
 . "$(dirname "${BASH_SOURCE[0]}")/../../scripts/xvfb.sh"
 
 xvfb_env_cleanup() { xvfb_stop_all; rm -rf "$work"; }
@@ -54,4 +62,30 @@ run_until_ten_frames() {
   pid=$!
   wait_for_log "ten frames drawn" "$pid" 600 0.1 ||
     { cat "$out"; echo "FAIL: the game did not draw ten frames" >&2; exit 1; }
+}
+
+expect_pixel() {
+  local pixel
+  pixel="$("$read_pixel" "$wid" "$1" "$2")"
+  [ "$pixel" = "$3" ] || fail "$4: pixel at $1 $2 is $pixel, not $3"
+}
+
+expect_pixels() {
+  local x y want what
+  while read -r x y want what; do expect_pixel "$x" "$y" "$want" "$what"; done
+}
+
+close_and_wait() {
+  local status
+  "$close_window" "$wid"
+  wait "$pid"; status=$?
+  [ "$status" = 0 ] || fail "the runner ended with status $status"
+}
+
+report() {
+  if [ "$failures" -gt 0 ]; then
+    echo "--- runner output"; cat "$out"
+    exit 1
+  fi
+  echo "$1"
 }

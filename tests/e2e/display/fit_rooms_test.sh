@@ -38,8 +38,4 @@ room rm_tiny 8 8 && next_room
 for _ in $(seq 200); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
 wait "$pid"; status=$?
 [ "$status" = 0 ] || fail "the runner ended with status $status"
-if [ "$failures" -gt 0 ]; then
-  echo "--- runner output"; cat "$out"
-  exit 1
-fi
-echo "display fit test passed"
+report "display fit test passed"

@@ -54,11 +54,5 @@ grep -q "GraphicsResetM called with g_NewWindowWidth=900 g_NewWindowHeight=500" 
   fail "the device was not reset to the new size"
 room_colour_at "0 0" "899 499" "850 450" "450 250"
 
-"$close_window" "$wid"
-wait "$pid"; status=$?
-[ "$status" = 0 ] || fail "the runner ended with status $status"
-if [ "$failures" -gt 0 ]; then
-  echo "--- runner output"; cat "$out"
-  exit 1
-fi
-echo "display resize test passed"
+close_and_wait
+report "display resize test passed"

@@ -20,9 +20,7 @@ for point in "0 0" "159 119" "80 60"; do
   pixel="$("$read_pixel" "$wid" $point)"
   [ "$pixel" = "CC6633" ] || fail "pixel at $point is $pixel, not the room colour CC6633"
 done
-"$close_window" "$wid"
-wait "$pid"; status=$?
-[ "$status" = 0 ] || fail "the runner ended with status $status"
+close_and_wait
 
 expect() { grep -qF -- "$1" "$out" || fail "missing in the log: $1"; }
 reject() { ! grep -qF -- "$1" "$out" || fail "unexpected in the log: $1"; }
@@ -41,8 +39,4 @@ else
   expect "OpenGL version - detected $version"
   reject "OpenGL: 1 and 2 channel integer surface formats supported"
 fi
-if [ "$failures" -gt 0 ]; then
-  echo "--- runner output"; cat "$out"
-  exit 1
-fi
-echo "gl frames test ($version) passed"
+report "gl frames test ($version) passed"

@@ -18,13 +18,7 @@ pid=$!
 wait_for_log "keys drawn" "$pid" 600 0.1 || { cat "$out"; echo "FAIL: the first room was not drawn" >&2; exit 1; }
 wid="$(window_titled "Virtual Keys" 20 0.1)" || { cat "$out"; kill "$pid"; exit 1; }
 # x y expected (RRGGBB) why
-check() {
-  while read -r x y want why; do
-    got="$("$read_pixel" "$wid" "$x" "$y")"
-    [ "$got" = "$want" ] || fail "pixel at $x,$y is $got, not $want ($why)"
-  done
-}
-check <<'POINTS'
+expect_pixels <<'POINTS'
 40 30 FFFFFF top-left corner of the shown key
 119 89 FFFFFF bottom-right pixel of the shown key
 80 60 FFFFFF middle of the shown key
@@ -39,12 +33,11 @@ tap_space() { xdotool keydown space; sleep 0.2; xdotool keyup space; }
 xdotool windowfocus --sync "$wid"
 tap_space
 wait_for_log "second room drawn" "$pid" 600 0.1 || fail "the second room was not drawn"
-check <<'POINTS'
+expect_pixels <<'POINTS'
 80 60 00FF00 the key is gone after the room change
 40 30 00FF00 nothing left of it at its corner
 POINTS
 tap_space
 wait "$pid"; status=$?
 [ "$status" = 0 ] || fail "the runner ended with status $status"
-[ "$failures" = 0 ] || { cat "$out"; exit 1; }
-echo "virtual keys drawn and cleared as expected"
+report "virtual keys drawn and cleared as expected"

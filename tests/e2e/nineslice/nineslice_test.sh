@@ -16,11 +16,7 @@ run_until_ten_frames
 wid="$(window_titled "Nine Slice" 1 0)" || { cat "$out"; kill "$pid"; exit 1; }
 RED=FF0000 GREEN=00FF00 BLUE=0000FF YELLOW=FFFF00 NONE=000000
 # check X0 Y0 DX DY COLOUR WHAT: the pixel at (X0 + DX, Y0 + DY).
-check() {
-  local x=$(($1 + $3)) y=$(($2 + $4)) want="$5" what="$6" pixel
-  pixel="$("$read_pixel" "$wid" "$x" "$y")"
-  [ "$pixel" = "$want" ] || fail "$what: pixel at $x $y is $pixel, not $want"
-}
+check() { expect_pixel $(($1 + $3)) $(($2 + $4)) "$5" "$6"; }
 # Stretched: corners 8 x 8, edges and centre stretched (the centre's blue
 # half spans 8..50 of the 100 pixels, its yellow half 50..92).
 check 0 0 2 2 $RED "stretched, top-left corner"
@@ -55,11 +51,5 @@ check 110 120 2 2 $RED "narrow, top-left corner's first pixels"
 check 110 120 2 25 $GREEN "narrow, left edge"
 check 110 120 2 47 $RED "narrow, bottom-left corner"
 check 110 120 7 25 $NONE "narrow, past its width"
-"$close_window" "$wid"
-wait "$pid"; status=$?
-[ "$status" = 0 ] || fail "the runner ended with status $status"
-if [ "$failures" -gt 0 ]; then
-  echo "--- runner output"; cat "$out"
-  exit 1
-fi
-echo "nine-slice: all checks passed"
+close_and_wait
+report "nine-slice: all checks passed"

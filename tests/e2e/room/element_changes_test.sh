@@ -18,11 +18,5 @@ run_until_ten_frames
 wid="$(window_titled "Element Changes" 1 0)" || { cat "$out"; kill "$pid"; exit 1; }
 "$window_compare" "$wid" "$work/expected.png" 0 0 "$actual" ||
   fail "the window differs from the expected picture (see $actual)"
-"$close_window" "$wid"
-wait "$pid"; status=$?
-[ "$status" = 0 ] || fail "the runner ended with status $status"
-if [ "$failures" -gt 0 ]; then
-  echo "--- runner output"; cat "$out"
-  exit 1
-fi
-echo "element changes: the window matches"
+close_and_wait
+report "element changes: the window matches"

@@ -18,25 +18,14 @@ cp "$here/green.png" "$work/assets/texture_1.zztex"
 cp "$here/blue.png" "$work/assets/grp_0.png"
 run_until_ten_frames
 wid="$(window_titled "Sprite Pages" 1 0)" || { cat "$out"; kill "$pid"; exit 1; }
-check() {
-  local x="$1" y="$2" want="$3" what="$4" pixel
-  pixel="$("$read_pixel" "$wid" "$x" "$y")"
-  [ "$pixel" = "$want" ] || fail "$what: pixel at $x $y is $pixel, not $want"
-}
-check 3 3 FF0000 "sprite on the embedded page"
-check 19 3 00FF00 "sprite on the external page"
-check 35 3 0000FF "sprite on the group's page"
-check 51 3 000000 "sprite whose page file is missing"
-check 71 12 FF0000 "draw_sprite_ext scaled by 2"
-check 79 15 FF0000 "draw_sprite_ext scaled by 2, last pixel"
-check 80 16 000000 "draw_sprite_ext scaled by 2, beyond it"
-"$close_window" "$wid"
-wait "$pid"; status=$?
-[ "$status" = 0 ] || fail "the runner ended with status $status"
+expect_pixel 3 3 FF0000 "sprite on the embedded page"
+expect_pixel 19 3 00FF00 "sprite on the external page"
+expect_pixel 35 3 0000FF "sprite on the group's page"
+expect_pixel 51 3 000000 "sprite whose page file is missing"
+expect_pixel 71 12 FF0000 "draw_sprite_ext scaled by 2"
+expect_pixel 79 15 FF0000 "draw_sprite_ext scaled by 2, last pixel"
+expect_pixel 80 16 000000 "draw_sprite_ext scaled by 2, beyond it"
+close_and_wait
 grep -qF "Error attempting to draw sprite (9) spr_missing" "$out" ||
   fail "the sprite whose page is missing was not reported"
-if [ "$failures" -gt 0 ]; then
-  echo "--- runner output"; cat "$out"
-  exit 1
-fi
-echo "sprite pages: all checks passed"
+report "sprite pages: all checks passed"

@@ -15,28 +15,16 @@ cp "$game" "$work/assets/game.unx"
 run_until_ten_frames
 wid="$(window_titled "Surface Sprites" 1 0)" || { cat "$out"; kill "$pid"; exit 1; }
 RED=FF0000 BLUE=0000FF GREEN=00FF00 WHITE=FFFFFF NONE=000000
-# check X Y COLOUR WHAT
-check() {
-  local pixel
-  pixel="$("$read_pixel" "$wid" "$1" "$2")"
-  [ "$pixel" = "$3" ] || fail "$4: pixel at $1 $2 is $pixel, not $3"
-}
-check 3 3 $RED "frame 0, left half"
-check 12 4 $BLUE "frame 0, right half"
-check 17 4 $NONE "frame 0 ends at 16"
-check 26 12 $RED "frame 0 twice its size, left half"
-check 46 12 $BLUE "frame 0 twice its size, right half (36 to 52)"
-check 54 4 $NONE "the scaled frame ends at 52"
-check 62 2 $GREEN "frame 1 stretched, left half"
-check 62 6 $GREEN "frame 1 stretched, lower rows"
-check 70 4 $WHITE "frame 1 stretched, right half"
-check 3 27 $NONE "keyed out, the red half"
-check 12 28 $BLUE "keyed out, the blue half"
-"$close_window" "$wid"
-wait "$pid"; status=$?
-[ "$status" = 0 ] || fail "the runner ended with status $status"
-if [ "$failures" -gt 0 ]; then
-  echo "--- runner output"; cat "$out"
-  exit 1
-fi
-echo "surface sprites: all checks passed"
+expect_pixel 3 3 $RED "frame 0, left half"
+expect_pixel 12 4 $BLUE "frame 0, right half"
+expect_pixel 17 4 $NONE "frame 0 ends at 16"
+expect_pixel 26 12 $RED "frame 0 twice its size, left half"
+expect_pixel 46 12 $BLUE "frame 0 twice its size, right half (36 to 52)"
+expect_pixel 54 4 $NONE "the scaled frame ends at 52"
+expect_pixel 62 2 $GREEN "frame 1 stretched, left half"
+expect_pixel 62 6 $GREEN "frame 1 stretched, lower rows"
+expect_pixel 70 4 $WHITE "frame 1 stretched, right half"
+expect_pixel 3 27 $NONE "keyed out, the red half"
+expect_pixel 12 28 $BLUE "keyed out, the blue half"
+close_and_wait
+report "surface sprites: all checks passed"

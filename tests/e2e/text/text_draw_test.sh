@@ -15,11 +15,8 @@ cp /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf "$work/assets/dejavusans.ttf"
 run_until_ten_frames
 wid="$(window_titled "Text Draw" 1 0)" || { cat "$out"; kill "$pid"; exit 1; }
 pixel() { "$read_pixel" "$wid" "$1" "$2"; }
-# x y expected (RRGGBB)
-while read -r x y want why; do
-  got="$(pixel "$x" "$y")"
-  [ "$got" = "$want" ] || fail "pixel at $x,$y is $got, not $want ($why)"
-done <<'POINTS'
+# x y expected (RRGGBB) why
+expect_pixels <<'POINTS'
 9 9 FFFFFF game font: top-left of A's box
 18 16 FFFFFF game font: bottom-right of the kerned V's box
 19 12 000000 game font: right of the kerned V
@@ -42,8 +39,5 @@ for x in $(seq 80 95); do
 done
 [ "$stem" = 1 ] || fail "no white stem of DejaVu's l on row 30 between x 80 and 95"
 [ "$(pixel 110 30)" = "000000" ] || fail "DejaVu's l reaches x 110"
-"$close_window" "$wid"
-wait "$pid"; status=$?
-[ "$status" = 0 ] || fail "the runner ended with status $status"
-[ "$failures" = 0 ] || { cat "$out"; exit 1; }
-echo "all pixels as expected"
+close_and_wait
+report "all pixels as expected"

@@ -22,6 +22,7 @@
 #include "InstanceTestEnv.h"
 #include "tests/support/BuiltinCalls.h"
 #include "tests/support/InstanceWorld.h"
+#include "tests/support/ValueMakers.h"
 
 namespace {
 
@@ -30,12 +31,6 @@ using Log = std::vector<std::string>;
 std::string Logging(const char* object, const char* event, const char* text) {
     return std::string("[event ") + object + " " + event + "]\n    push.s \"" + text +
            "\"\n    conv.s.v\n    call.i test_log 1\n    popz.v\n";
-}
-
-RValue Num(double d) {
-    RValue v;
-    RValue_InitReal(&v, d);
-    return v;
 }
 
 class InstanceBuiltins : public InstanceTest {
@@ -78,9 +73,9 @@ TEST_F(InstanceBuiltins, CreateAppliesTheStructBeforeTheCreateEvent) {
     RValue variables;
     variables.flags = 0;
     RValue_NewStruct(&variables);
-    RValue one = Num(1);
+    RValue one = Real(1);
     variables.obj->FindOrAddOwnSlot(Variable_FindOrAddSlotId("a"))[0] = one;
-    RValue made = Call("instance_create_depth", nullptr, {Num(10), Num(20), Num(5), Num(thing), variables});
+    RValue made = Call("instance_create_depth", nullptr, {Real(10), Real(20), Real(5), Real(thing), variables});
     ASSERT_TRUE(RValue_IsRef(&made));
     EXPECT_EQ(RValue_RefKindOf(&made), static_cast<uint32_t>(REFKIND_INSTANCE));
     CInstance* instance = Made(made);
@@ -93,8 +88,8 @@ TEST_F(InstanceBuiltins, CreateAppliesTheStructBeforeTheCreateEvent) {
     EXPECT_NE(g_TestLog[1].find("sees a"), std::string::npos);
 
     ErrorRaised = false;
-    RValue missing = Call("instance_create_depth", nullptr, {Num(0), Num(0), Num(0), Num(999)});
-    RValue noLayer = Call("instance_create_layer", nullptr, {Num(0), Num(0), Num(12345), Num(thing)});
+    RValue missing = Call("instance_create_depth", nullptr, {Real(0), Real(0), Real(0), Real(999)});
+    RValue noLayer = Call("instance_create_layer", nullptr, {Real(0), Real(0), Real(12345), Real(thing)});
     EXPECT_TRUE(ErrorRaised);
     EXPECT_EQ(RValue_RefIndexOf(&missing), -1) << "a depth creation that failed gives the ref with id -1";
     EXPECT_EQ(RValue_RefIndexOf(&noLayer), -4) << "a layer creation that failed gives the ref with id -4";
@@ -115,7 +110,7 @@ TEST_F(InstanceBuiltins, MethodsBoundToTheStructAreBoundToTheInstance) {
     RValue_NewMethodObject(&unbound);
     variables.obj->FindOrAddOwnSlot(Variable_FindOrAddSlotId("f"))[0] = method;
     variables.obj->FindOrAddOwnSlot(Variable_FindOrAddSlotId("g"))[0] = unbound;
-    CInstance* instance = Made(Call("instance_create_depth", nullptr, {Num(0), Num(0), Num(0), Num(thing), variables}));
+    CInstance* instance = Made(Call("instance_create_depth", nullptr, {Real(0), Real(0), Real(0), Real(thing), variables}));
     ASSERT_NE(instance, nullptr);
     RValue* f = ZZObjectBase::FindOwnSlot(instance, Variable_FindOrAddSlotId("f"));
     ASSERT_NE(f, nullptr);
@@ -129,39 +124,39 @@ TEST_F(InstanceBuiltins, MethodsBoundToTheStructAreBoundToTheInstance) {
 }
 
 TEST_F(InstanceBuiltins, DestroyRunsItsEventsOnce) {
-    CInstance* a = Made(Call("instance_create_depth", nullptr, {Num(0), Num(0), Num(0), Num(thing)}));
-    CInstance* b = Made(Call("instance_create_depth", nullptr, {Num(0), Num(0), Num(0), Num(thing)}));
+    CInstance* a = Made(Call("instance_create_depth", nullptr, {Real(0), Real(0), Real(0), Real(thing)}));
+    CInstance* b = Made(Call("instance_create_depth", nullptr, {Real(0), Real(0), Real(0), Real(thing)}));
     g_TestLog.clear();
     Call("instance_destroy", a, {});
     Call("instance_destroy", a, {});
     EXPECT_EQ(g_TestLog.size(), 2u) << "destroy and clean-up, once";
     g_TestLog.clear();
-    Call("instance_destroy", nullptr, {Num(b->i_id), Num(0)});
+    Call("instance_destroy", nullptr, {Real(b->i_id), Real(0)});
     ASSERT_EQ(g_TestLog.size(), 1u);
     EXPECT_NE(g_TestLog[0].find("cleanup"), std::string::npos) << "without the destroy event only the clean-up runs";
     EXPECT_TRUE(b->m_Instflags & INSTFLAG_MARKED);
-    RValue count = Call("instance_number", nullptr, {Num(thing)});
+    RValue count = Call("instance_number", nullptr, {Real(thing)});
     EXPECT_EQ(count.real, 0);
 }
 
 TEST_F(InstanceBuiltins, FindAndIdGet) {
-    CInstance* a = Made(Call("instance_create_depth", nullptr, {Num(0), Num(0), Num(0), Num(thing)}));
-    CInstance* b = Made(Call("instance_create_depth", nullptr, {Num(0), Num(0), Num(0), Num(thing)}));
-    CInstance* c = Made(Call("instance_create_depth", nullptr, {Num(0), Num(0), Num(0), Num(thing)}));
+    CInstance* a = Made(Call("instance_create_depth", nullptr, {Real(0), Real(0), Real(0), Real(thing)}));
+    CInstance* b = Made(Call("instance_create_depth", nullptr, {Real(0), Real(0), Real(0), Real(thing)}));
+    CInstance* c = Made(Call("instance_create_depth", nullptr, {Real(0), Real(0), Real(0), Real(thing)}));
     a->Deactivate();
     b->m_Instflags |= INSTFLAG_MARKED;
-    RValue first = Call("instance_find", nullptr, {Num(thing), Num(0)});
+    RValue first = Call("instance_find", nullptr, {Real(thing), Real(0)});
     EXPECT_EQ(RValue_RefIndexOf(&first), c->i_id) << "deactivated and marked instances are skipped";
-    RValue none = Call("instance_find", nullptr, {Num(thing), Num(1)});
+    RValue none = Call("instance_find", nullptr, {Real(thing), Real(1)});
     EXPECT_TRUE(RValue_IsNumber(&none));
     EXPECT_EQ(none.real, -4);
-    none = Call("instance_find", nullptr, {Num(thing), Num(-1)});
+    none = Call("instance_find", nullptr, {Real(thing), Real(-1)});
     EXPECT_EQ(none.real, -4);
 
-    RValue id = Call("instance_id_get", nullptr, {Num(1)});
+    RValue id = Call("instance_id_get", nullptr, {Real(1)});
     EXPECT_TRUE(RValue_IsNumber(&id)) << "a number, not a ref";
     EXPECT_EQ(id.real, b->i_id) << "marked instances count";
-    EXPECT_EQ(Call("instance_id_get", nullptr, {Num(3)}).real, -4);
+    EXPECT_EQ(Call("instance_id_get", nullptr, {Real(3)}).real, -4);
 }
 
 TEST_F(InstanceBuiltins, RegionsTouchingCountAsInside) {
@@ -170,45 +165,45 @@ TEST_F(InstanceBuiltins, RegionsTouchingCountAsInside) {
     sprite->bbox = {0, 0, 9, 9};
     sprite->frameCount = 1;
     sprite->collisionKind = COLLISION_BBOX;
-    CInstance* self = Made(Call("instance_create_depth", nullptr, {Num(50), Num(50), Num(0), Num(thing)}));
-    CInstance* touching = Made(Call("instance_create_depth", nullptr, {Num(100), Num(0), Num(0), Num(thing)}));
-    CInstance* outside = Made(Call("instance_create_depth", nullptr, {Num(101), Num(0), Num(0), Num(thing)}));
-    CInstance* pointOnly = Made(Call("instance_create_depth", nullptr, {Num(300), Num(300), Num(0), Num(thing)}));
+    CInstance* self = Made(Call("instance_create_depth", nullptr, {Real(50), Real(50), Real(0), Real(thing)}));
+    CInstance* touching = Made(Call("instance_create_depth", nullptr, {Real(100), Real(0), Real(0), Real(thing)}));
+    CInstance* outside = Made(Call("instance_create_depth", nullptr, {Real(101), Real(0), Real(0), Real(thing)}));
+    CInstance* pointOnly = Made(Call("instance_create_depth", nullptr, {Real(300), Real(300), Real(0), Real(thing)}));
     for (CInstance* i : {self, touching, outside}) i->SetSpriteIndex(0);
-    Call("instance_deactivate_region", self, {Num(0), Num(0), Num(100), Num(100), Num(1), Num(1)});
+    Call("instance_deactivate_region", self, {Real(0), Real(0), Real(100), Real(100), Real(1), Real(1)});
     EXPECT_FALSE(self->m_Instflags & INSTFLAG_DEACTIVATED) << "not me";
     EXPECT_TRUE(touching->m_Instflags & INSTFLAG_DEACTIVATED);
     EXPECT_FALSE(outside->m_Instflags & INSTFLAG_DEACTIVATED);
     EXPECT_FALSE(pointOnly->m_Instflags & INSTFLAG_DEACTIVATED);
     Run_ProcessDeferredChanges();
 
-    Call("instance_deactivate_all", self, {Num(1)});
+    Call("instance_deactivate_all", self, {Real(1)});
     Run_ProcessDeferredChanges();
-    EXPECT_EQ(Call("instance_number", nullptr, {Num(thing)}).real, 1) << "only self stays";
+    EXPECT_EQ(Call("instance_number", nullptr, {Real(thing)}).real, 1) << "only self stays";
     // A point-only instance is tested by its position.
-    Call("instance_activate_region", self, {Num(299), Num(299), Num(2), Num(2), Num(1)});
+    Call("instance_activate_region", self, {Real(299), Real(299), Real(2), Real(2), Real(1)});
     EXPECT_FALSE(pointOnly->m_Instflags & INSTFLAG_DEACTIVATED);
     EXPECT_TRUE(outside->m_Instflags & INSTFLAG_DEACTIVATED);
-    Call("instance_activate_object", self, {Num(outside->i_id)});
+    Call("instance_activate_object", self, {Real(outside->i_id)});
     EXPECT_FALSE(outside->m_Instflags & INSTFLAG_DEACTIVATED);
-    EXPECT_EQ(Call("instance_number", nullptr, {Num(thing)}).real, 3) << "reactivations pending are counted";
+    EXPECT_EQ(Call("instance_number", nullptr, {Real(thing)}).real, 3) << "reactivations pending are counted";
     Call("instance_activate_all", self, {});
     Run_ProcessDeferredChanges();
-    EXPECT_EQ(Call("instance_number", nullptr, {Num(thing)}).real, 4);
+    EXPECT_EQ(Call("instance_number", nullptr, {Real(thing)}).real, 4);
 }
 
 TEST_F(InstanceBuiltins, ChangeAndCopy) {
-    CInstance* a = Made(Call("instance_create_depth", nullptr, {Num(7), Num(8), Num(0), Num(thing)}));
-    RValue copied = Call("instance_copy", a, {Num(0)});
+    CInstance* a = Made(Call("instance_create_depth", nullptr, {Real(7), Real(8), Real(0), Real(thing)}));
+    RValue copied = Call("instance_copy", a, {Real(0)});
     CInstance* copy = Made(copied);
     ASSERT_NE(copy, nullptr);
     EXPECT_NE(copy->i_id, a->i_id);
     EXPECT_EQ(copy->i_x, 7);
     EXPECT_EQ(copy->i_objectindex, thing);
     g_TestLog.clear();
-    Call("instance_change", a, {Num(thing), Num(1)});
+    Call("instance_change", a, {Real(thing), Real(1)});
     EXPECT_TRUE(g_TestLog.empty()) << "changing into its own object does nothing";
-    Call("instance_change", a, {Num(ObjectIndex("other")), Num(1)});
+    Call("instance_change", a, {Real(ObjectIndex("other")), Real(1)});
     EXPECT_EQ(g_TestLog.size(), 2u) << "the old object's destroy and clean-up; the new one has no handlers";
     EXPECT_EQ(a->i_objectindex, ObjectIndex("other"));
 }

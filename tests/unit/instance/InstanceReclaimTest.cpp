@@ -23,6 +23,7 @@
 #include "InstanceTestEnv.h"
 #include "tests/support/BuiltinCalls.h"
 #include "tests/support/InstanceWorld.h"
+#include "tests/support/ValueMakers.h"
 
 namespace {
 
@@ -57,12 +58,6 @@ constexpr const char* kGame = R"(
     call.i instance_destroy 0
     popz.v
 )";
-
-RValue Real(double d) {
-    RValue v;
-    RValue_InitReal(&v, d);
-    return v;
-}
 
 class InstanceReclaim : public InstanceTest {
 protected:

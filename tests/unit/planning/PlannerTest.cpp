@@ -29,14 +29,9 @@
 #include "tests/support/BuiltinCalls.h"
 #include "tests/support/InstanceWorld.h"
 #include "tests/support/LoadedGameTest.h"
+#include "tests/support/ValueMakers.h"
 
 namespace {
-
-RValue Num(double d) {
-    RValue v;
-    RValue_InitReal(&v, d);
-    return v;
-}
 
 class Planner : public LoadedGameTest {
 protected:
@@ -94,14 +89,14 @@ sprite = 1
         ClearShownError();
         return CallBuiltinNamed(name, static_cast<int>(args.size()), args.data(), self, self);
     }
-    double Real(const char* name, CInstance* self, std::vector<RValue> args) {
+    double CallReal(const char* name, CInstance* self, std::vector<RValue> args) {
         RValue r = Call(name, self, std::move(args));
         const double d = RValue_IsNumber(&r) ? r.real : -999;
         RValue_Free(&r);
         return d;
     }
     static std::string Reported() { return LastErrorMessage(); }
-    RValue Obj(const char* name) { return Num(Object_FindByName(name)); }
+    RValue Obj(const char* name) { return Real(Object_FindByName(name)); }
 
     InstanceWorld* world = nullptr;
     int32_t nextId = 100001;
@@ -120,18 +115,18 @@ TEST_F(Planner, LinearStepsMoveWhenTheNextPointIsFree) {
         float x;
     };
     const std::vector<Case> cases = {
-        {"at the goal", nullptr, 0, "mp_linear_step", 0, Num(0), 1, 0},
-        {"free", nullptr, 0, "mp_linear_step", 100, Num(0), 0, 4},
-        {"solid ahead", "wall", 18, "mp_linear_step", 100, Num(0), 0, 0},
-        {"non-solid ahead", "ghost", 18, "mp_linear_step", 100, Num(0), 0, 4},
-        {"non-solid ahead, check all", "ghost", 18, "mp_linear_step", 100, Num(1), 0, 0},
-        {"goal within a step", nullptr, 0, "mp_linear_step", 3, Num(0), 1, 3},
-        {"goal within a step, occupied", "wall", 17, "mp_linear_step", 3, Num(0), 1, 0},
+        {"at the goal", nullptr, 0, "mp_linear_step", 0, Real(0), 1, 0},
+        {"free", nullptr, 0, "mp_linear_step", 100, Real(0), 0, 4},
+        {"solid ahead", "wall", 18, "mp_linear_step", 100, Real(0), 0, 0},
+        {"non-solid ahead", "ghost", 18, "mp_linear_step", 100, Real(0), 0, 4},
+        {"non-solid ahead, check all", "ghost", 18, "mp_linear_step", 100, Real(1), 0, 0},
+        {"goal within a step", nullptr, 0, "mp_linear_step", 3, Real(0), 1, 3},
+        {"goal within a step, occupied", "wall", 17, "mp_linear_step", 3, Real(0), 1, 0},
         {"the object ahead", "ghost", 18, "mp_linear_step_object", 100, Obj("ghost"), 0, 0},
         {"another object ahead", "wall", 18, "mp_linear_step_object", 100, Obj("ghost"), 0, 4},
-        {"potential: free", nullptr, 0, "mp_potential_step", 100, Num(0), 0, 4},
-        {"potential: goal within a step, occupied", "wall", 17, "mp_potential_step", 3, Num(0), 1, 0},
-        {"potential: goal within a step", nullptr, 0, "mp_potential_step", 3, Num(0), 1, 3},
+        {"potential: free", nullptr, 0, "mp_potential_step", 100, Real(0), 0, 4},
+        {"potential: goal within a step, occupied", "wall", 17, "mp_potential_step", 3, Real(0), 1, 0},
+        {"potential: goal within a step", nullptr, 0, "mp_potential_step", 3, Real(0), 1, 3},
         {"potential: at the goal", nullptr, 0, "mp_potential_step_object", 0, Obj("wall"), 1, 0},
     };
     for (const Case& c : cases) {
@@ -140,7 +135,7 @@ TEST_F(Planner, LinearStepsMoveWhenTheNextPointIsFree) {
         Collision_Reset();
         CInstance* mover = Add("mover", 0, 0);
         if (c.obstacle != nullptr) Add(c.obstacle, c.obstacleX, 0);
-        EXPECT_EQ(Real(c.builtin, mover, {Num(c.goalX), Num(0), Num(4), c.last}), c.result) << c.what;
+        EXPECT_EQ(CallReal(c.builtin, mover, {Real(c.goalX), Real(0), Real(4), c.last}), c.result) << c.what;
         EXPECT_FLOAT_EQ(mover->i_x, c.x) << c.what;
         EXPECT_FLOAT_EQ(mover->i_y, 0) << c.what;
         EXPECT_FLOAT_EQ(mover->i_direction, 0) << c.what;
@@ -173,8 +168,8 @@ TEST_F(Planner, PotentialStepsTurnWithinTheirLimits) {
         mover->SetDirection(c.direction);
         if (c.wall) Add("wall", 18, 0);
         Call("mp_potential_settings", nullptr,
-             {Num(c.settings[0]), Num(c.settings[1]), Num(c.settings[2]), Num(c.settings[3])});
-        EXPECT_EQ(Real("mp_potential_step", mover, {Num(100), Num(0), Num(4), Num(0)}), 0) << c.what;
+             {Real(c.settings[0]), Real(c.settings[1]), Real(c.settings[2]), Real(c.settings[3])});
+        EXPECT_EQ(CallReal("mp_potential_step", mover, {Real(100), Real(0), Real(4), Real(0)}), 0) << c.what;
         EXPECT_NEAR(mover->i_x, c.x, 1e-4) << c.what;
         EXPECT_NEAR(mover->i_y, c.y, 1e-4) << c.what;
         EXPECT_NEAR(mover->i_direction, c.directionAfter, 1e-3) << c.what;
@@ -194,7 +189,7 @@ TEST_F(Planner, PotentialSettingsAreRaisedToOne) {
         {{45, 15, 2.5, 1}, 45, 15, 2.5, true},
     };
     for (const Case& c : cases) {
-        Call("mp_potential_settings", nullptr, {Num(c.given[0]), Num(c.given[1]), Num(c.given[2]), Num(c.given[3])});
+        Call("mp_potential_settings", nullptr, {Real(c.given[0]), Real(c.given[1]), Real(c.given[2]), Real(c.given[3])});
         const PotentialSettings& s = MotionPlan_PotentialSettings();
         EXPECT_EQ(s.maxRotation, c.maxRotation);
         EXPECT_EQ(s.rotationStep, c.rotationStep);
@@ -204,7 +199,7 @@ TEST_F(Planner, PotentialSettingsAreRaisedToOne) {
 }
 
 TEST_F(Planner, StepsOfASelfThatIsNotAnInstanceReport) {
-    EXPECT_EQ(Real("mp_linear_step", nullptr, {Num(10), Num(0), Num(4), Num(0)}), 0);
+    EXPECT_EQ(CallReal("mp_linear_step", nullptr, {Real(10), Real(0), Real(4), Real(0)}), 0);
     EXPECT_EQ(Reported(), "current self is not an instance");
 }
 
@@ -241,8 +236,8 @@ TEST_F(Planner, GridsBlockTheCellsUnderInstances) {
         instance->SetImageAngle(c.angle);
         instance->SetMaskIndex(c.mask);
         instance->ComputeBoundingBox();
-        const int32_t grid = static_cast<int32_t>(Real("mp_grid_create", nullptr, {Num(0), Num(0), Num(16), Num(16), Num(4), Num(4)}));
-        Call("mp_grid_add_instances", instance, {Num(grid), Obj(c.object), Num(c.precise)});
+        const int32_t grid = static_cast<int32_t>(CallReal("mp_grid_create", nullptr, {Real(0), Real(0), Real(16), Real(16), Real(4), Real(4)}));
+        Call("mp_grid_add_instances", instance, {Real(grid), Obj(c.object), Real(c.precise)});
         const int32_t corner = static_cast<int32_t>((instance->i_bbox[0] + 0.0001f) / 4);
         EXPECT_EQ(MotionGrid_GetCell(grid, corner, corner) == -1, c.cornerBlocked) << c.what;
         EXPECT_EQ(MotionGrid_GetCell(grid, 8, 8), -1) << c.what << ": the centre";
@@ -255,16 +250,16 @@ TEST_F(Planner, GridsBlockTheCellsUnderInstances) {
     Add("ghost", 0, 0)->m_Instflags |= INSTFLAG_MARKED;
     Add("ghost", 20, 0)->m_Instflags |= INSTFLAG_DEACTIVATED;
     const int32_t grid = MotionGrid_Create(0, 0, 16, 16, 4, 4);
-    Call("mp_grid_add_instances", nullptr, {Num(grid), Obj("ghost"), Num(0)});
+    Call("mp_grid_add_instances", nullptr, {Real(grid), Obj("ghost"), Real(0)});
     EXPECT_EQ(blockedCount(grid), 0);
 }
 
 TEST_F(Planner, GridsCopyToAndFromDsGrids) {
     const int32_t grid = MotionGrid_Create(0, 0, 3, 2, 8, 8);
     MotionGrid_AddCell(grid, 2, 1);
-    RValue handle = Call("ds_grid_create", nullptr, {Num(3), Num(2)});
-    RValue other = Call("ds_grid_create", nullptr, {Num(2), Num(3)});
-    Call("mp_grid_to_ds_grid", nullptr, {Num(grid), handle});
+    RValue handle = Call("ds_grid_create", nullptr, {Real(3), Real(2)});
+    RValue other = Call("ds_grid_create", nullptr, {Real(2), Real(3)});
+    Call("mp_grid_to_ds_grid", nullptr, {Real(grid), handle});
     EXPECT_EQ(Reported(), "");
     CDS_Grid* ds = g_DsGrids.Get(RValue_RefIndexOf(&handle));
     ASSERT_NE(ds, nullptr);
@@ -276,12 +271,12 @@ TEST_F(Planner, GridsCopyToAndFromDsGrids) {
         std::vector<RValue> args;
         std::string report;
     } cases[] = {
-        {"mp_grid_to_ds_grid", {Num(grid), other}, "Error, grid sizes do not match (mp_grid_to_ds_grid) "},
-        {"mp_grid_to_ds_grid", {Num(grid + 1), handle}, "Invalid source or destination grid"},
-        {"mp_grid_to_ds_grid", {Num(grid), Num(-1)}, "Invalid source or destination grid"},
-        {"ds_grid_to_mp_grid", {other, Num(grid)}, "ds_grid_to_mp_grid :: Error, grid sizes do not match"},
-        {"ds_grid_to_mp_grid", {handle, Num(7)}, "ds_grid_to_mp_grid :: Invalid source or destination grid"},
-        {"ds_grid_to_mp_grid", {Num(99), Num(grid)}, "ds_grid_to_mp_grid :: Invalid source or destination grid"},
+        {"mp_grid_to_ds_grid", {Real(grid), other}, "Error, grid sizes do not match (mp_grid_to_ds_grid) "},
+        {"mp_grid_to_ds_grid", {Real(grid + 1), handle}, "Invalid source or destination grid"},
+        {"mp_grid_to_ds_grid", {Real(grid), Real(-1)}, "Invalid source or destination grid"},
+        {"ds_grid_to_mp_grid", {other, Real(grid)}, "ds_grid_to_mp_grid :: Error, grid sizes do not match"},
+        {"ds_grid_to_mp_grid", {handle, Real(7)}, "ds_grid_to_mp_grid :: Invalid source or destination grid"},
+        {"ds_grid_to_mp_grid", {Real(99), Real(grid)}, "ds_grid_to_mp_grid :: Invalid source or destination grid"},
         {"ds_grid_to_mp_grid", {handle}, "ds_grid_to_mp_grid() - wrong number of parameters"},
     };
     for (Case& c : cases) {
@@ -294,7 +289,7 @@ TEST_F(Planner, GridsCopyToAndFromDsGrids) {
         for (int32_t r = 0; r < 2; ++r) RValue_InitReal(ds->Cell(c, r), 0);
     RValue_InitReal(ds->Cell(0, 0), 2);
     RValue_InitReal(ds->Cell(1, 1), std::numeric_limits<double>::quiet_NaN());
-    Call("ds_grid_to_mp_grid", nullptr, {handle, Num(grid)});
+    Call("ds_grid_to_mp_grid", nullptr, {handle, Real(grid)});
     EXPECT_EQ(Reported(), "");
     std::vector<int32_t> cells;  // row by row
     for (int32_t r = 0; r < 2; ++r)
@@ -303,7 +298,7 @@ TEST_F(Planner, GridsCopyToAndFromDsGrids) {
 
     // With a callable the script decides, whatever the values: here the cells of column 2.
     Call("ds_grid_to_mp_grid", nullptr,
-         {handle, Num(grid), Num(FUNCTION_ID_SCRIPT_BASE + Script_FindIndex("in_last_column"))});
+         {handle, Real(grid), Real(FUNCTION_ID_SCRIPT_BASE + Script_FindIndex("in_last_column"))});
     EXPECT_EQ(Reported(), "");
     cells.clear();
     for (int32_t r = 0; r < 2; ++r)
@@ -333,7 +328,7 @@ TEST_F(Planner, GridRoutesAreWrittenIntoPaths) {
     const int32_t path = Path_Add();
     Path_Get(path)->AddPoint(1, 2, 3);
     auto search = [&](double pathArg, double xg, double yg, double diagonal) {
-        return Call("mp_grid_path", nullptr, {Num(grid), Num(pathArg), Num(5.9), Num(5), Num(xg), Num(yg), Num(diagonal)});
+        return Call("mp_grid_path", nullptr, {Real(grid), Real(pathArg), Real(5.9), Real(5), Real(xg), Real(yg), Real(diagonal)});
     };
     RValue result = search(path, 35, 5, 0);
     EXPECT_EQ(result.real, 1);
@@ -381,9 +376,9 @@ TEST_F(Planner, PathFormsRecordTheStepsAndPutTheInstanceBack) {
         if (c.wall) Add("wall", 30, 0);
         const int32_t path = Path_Add();
         Path_Get(path)->AddPoint(7, 7, 7);
-        std::vector<RValue> args = {Num(path)};
-        for (double a : c.args) args.push_back(Num(a));
-        EXPECT_EQ(Real(c.builtin, mover, args), c.result) << c.what;
+        std::vector<RValue> args = {Real(path)};
+        for (double a : c.args) args.push_back(Real(a));
+        EXPECT_EQ(CallReal(c.builtin, mover, args), c.result) << c.what;
         EXPECT_EQ(PathText(Path_Get(path)), c.path.empty() ? "0 closed | 7,7,7" : c.path) << c.what;
         EXPECT_EQ(mover->i_x, 0) << c.what;
         EXPECT_EQ(mover->i_y, 0) << c.what;
@@ -391,7 +386,7 @@ TEST_F(Planner, PathFormsRecordTheStepsAndPutTheInstanceBack) {
         EXPECT_EQ(Reported(), "") << c.what;
     }
     CInstance* mover = Add("mover", 0, 0);
-    RValue untouched = Call("mp_potential_path", mover, {Num(Path_Count()), Num(8), Num(0), Num(4), Num(2), Num(0)});
+    RValue untouched = Call("mp_potential_path", mover, {Real(Path_Count()), Real(8), Real(0), Real(4), Real(2), Real(0)});
     EXPECT_EQ(Reported(), "Trying to assign to a non-existing path.");
     EXPECT_TRUE(RValue_IsUndefined(&untouched));
 }
@@ -401,9 +396,9 @@ TEST_F(Planner, PathFormsRecordTheStepsAndPutTheInstanceBack) {
 TEST_F(Planner, PathFormsGiveUpAfterTheirLastStep) {
     CInstance* mover = Add("mover", 0, 0);
     const int32_t path = Path_Add();
-    EXPECT_EQ(Real("mp_linear_path", mover, {Num(path), Num(1e6), Num(0), Num(0.01), Num(0)}), 0);
+    EXPECT_EQ(CallReal("mp_linear_path", mover, {Real(path), Real(1e6), Real(0), Real(0.01), Real(0)}), 0);
     EXPECT_EQ(Path_Get(path)->GetCount(), MOTION_PLAN_MAX_STEPS);
-    EXPECT_EQ(Real("mp_potential_path", mover, {Num(path), Num(1e6), Num(0), Num(0.01), Num(1e9), Num(0)}), 0);
+    EXPECT_EQ(CallReal("mp_potential_path", mover, {Real(path), Real(1e6), Real(0), Real(0.01), Real(1e9), Real(0)}), 0);
     EXPECT_EQ(Path_Get(path)->GetCount(), MOTION_PLAN_MAX_STEPS + 1);
     EXPECT_EQ(mover->i_x, 0);
 }

@@ -15,6 +15,7 @@
 #include "tests/support/BuiltinCalls.h"
 #include "tests/support/LoadedGameTest.h"
 #include "tests/support/RunnerTestEnv.h"
+#include "tests/support/ValueMakers.h"
 
 namespace {
 
@@ -90,11 +91,6 @@ protected:
     static void Write(CNineSliceData* slice, const char* name, RValue value, int32_t index = NO_INDEX) {
         if (RValue* cell = Cell(slice, name)) RValue_AssignOrSetProperty(cell, &value, AsInstance(slice), index);
         RValue_Free(&value);
-    }
-    static RValue Real(double d) {
-        RValue v;
-        RValue_InitReal(&v, d);
-        return v;
     }
     static RValue Modes(std::initializer_list<double> modes) {
         RValue v;

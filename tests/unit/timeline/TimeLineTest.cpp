@@ -21,6 +21,7 @@
 #include "tests/support/BuiltinCalls.h"
 #include "tests/support/LoadedGameTest.h"
 #include "tests/support/RunnerTestEnv.h"
+#include "tests/support/ValueMakers.h"
 
 namespace {
 
@@ -170,7 +171,7 @@ protected:
         for (RValue& a : args) RValue_Free(&a);
         return result;
     }
-    double Real(const char* name, std::vector<RValue> args) {
+    double CallReal(const char* name, std::vector<RValue> args) {
         RValue r = Call(name, std::move(args));
         const double d = RValue_IsNumber(&r) ? r.real : -999;
         RValue_Free(&r);
@@ -178,11 +179,6 @@ protected:
     }
     // The message of the last error a call reported ("" for none).
     static std::string Reported() { return LastErrorMessage(); }
-    static RValue Num(double d) {
-        RValue v;
-        RValue_InitReal(&v, d);
-        return v;
-    }
     static RValue TimeLineRef(int32_t index) {
         RValue v;
         RValue_InitRef(&v, REFKIND_TIMELINE, index);
@@ -285,31 +281,31 @@ TEST_F(TimeLineGame, ArgumentModesAndResultsOfTheBuiltins) {
     };
     for (const Case& c : cases) {
         std::vector<RValue> args;
-        for (double a : c.args) args.push_back(Num(a));
-        EXPECT_EQ(Real(c.name, args), c.result) << c.name << "(" << c.args[0] << ")";
+        for (double a : c.args) args.push_back(Real(a));
+        EXPECT_EQ(CallReal(c.name, args), c.result) << c.name << "(" << c.args[0] << ")";
         EXPECT_EQ(Reported(), c.report) << c.name << "(" << c.args[0] << ")";
     }
 
     RValue undefinedArg;
     RValue_InitUndefined(&undefinedArg);
-    EXPECT_EQ(Real("timeline_exists", {undefinedArg}), 0);
+    EXPECT_EQ(CallReal("timeline_exists", {undefinedArg}), 0);
     EXPECT_EQ(Reported(), "") << "silent: undefined is not reported";
     RValue pathRef;
     RValue_InitRef(&pathRef, REFKIND_PATH, 0);
-    EXPECT_EQ(Real("timeline_exists", {pathRef}), 0);
+    EXPECT_EQ(CallReal("timeline_exists", {pathRef}), 0);
     EXPECT_EQ(Reported(), "") << "silent: a reference of another kind is not reported";
     RValue name = Call("timeline_get_name", {pathRef});
     EXPECT_EQ(Reported(), "timeline_get_name argument 1 incorrect type (path) expecting a timeline") << "type only";
     EXPECT_STREQ(SharedString_Text(name.str), "<undefined>");
     RValue_Free(&name);
-    name = Call("timeline_get_name", {Num(99)});
+    name = Call("timeline_get_name", {Real(99)});
     EXPECT_EQ(Reported(), "") << "type only: an index out of range is not reported";
     RValue_Free(&name);
     name = Call("timeline_get_name", {TimeLineRef(0)});
     ASSERT_TRUE(RValue_IsString(&name));
     EXPECT_STREQ(SharedString_Text(name.str), "tl_first");
     RValue_Free(&name);
-    name = Call("timeline_get_name", {Num(1)});
+    name = Call("timeline_get_name", {Real(1)});
     EXPECT_STREQ(SharedString_Text(name.str), "<undefined>");
     RValue_Free(&name);
 }
@@ -320,25 +316,25 @@ TEST_F(TimeLineGame, BuiltinsAddEditAndDeleteTimelines) {
     ASSERT_TRUE(RValue_IsRef(&added));
     EXPECT_EQ(RValue_RefKindOf(&added), static_cast<uint32_t>(REFKIND_TIMELINE));
     EXPECT_EQ(RValue_RefIndexOf(&added), 3);
-    for (double step : {50, 10, 30}) Call("timeline_moment_add_script", {TimeLineRef(3), Num(step), Num(0)});
+    for (double step : {50, 10, 30}) Call("timeline_moment_add_script", {TimeLineRef(3), Real(step), Real(0)});
     EXPECT_EQ(Steps(*TimeLine_Get(3)), (std::vector<int32_t>{10, 30, 50}));
-    Call("timeline_moment_add_script", {TimeLineRef(3), Num(30), Num(4)});
+    Call("timeline_moment_add_script", {TimeLineRef(3), Real(30), Real(4)});
     EXPECT_EQ(TimeLine_Get(3)->GetMoment(1)->script, 4) << "an existing step takes the new script";
 
-    Call("timeline_moment_clear", {TimeLineRef(3), Num(10)});
-    EXPECT_EQ(Real("timeline_size", {TimeLineRef(3)}), 2);
-    EXPECT_EQ(Real("timeline_max_moment", {TimeLineRef(3)}), 50);
+    Call("timeline_moment_clear", {TimeLineRef(3), Real(10)});
+    EXPECT_EQ(CallReal("timeline_size", {TimeLineRef(3)}), 2);
+    EXPECT_EQ(CallReal("timeline_max_moment", {TimeLineRef(3)}), 50);
     Call("timeline_clear", {TimeLineRef(3)});
-    EXPECT_EQ(Real("timeline_size", {TimeLineRef(3)}), 0);
-    EXPECT_EQ(Real("timeline_max_moment", {TimeLineRef(3)}), 0);
+    EXPECT_EQ(CallReal("timeline_size", {TimeLineRef(3)}), 0);
+    EXPECT_EQ(CallReal("timeline_max_moment", {TimeLineRef(3)}), 0);
 
     // Deleting timeline 0 leaves timeline 2 where it was.
     const CTimeLine* third = TimeLine_Get(2);
-    EXPECT_EQ(Real("timeline_delete", {TimeLineRef(0)}), 1);
+    EXPECT_EQ(CallReal("timeline_delete", {TimeLineRef(0)}), 1);
     EXPECT_EQ(Reported(), "");
-    EXPECT_EQ(Real("timeline_exists", {Num(0)}), 0);
+    EXPECT_EQ(CallReal("timeline_exists", {Real(0)}), 0);
     EXPECT_EQ(TimeLine_Get(2), third);
-    EXPECT_EQ(Real("timeline_size", {Num(2)}), 1);
+    EXPECT_EQ(CallReal("timeline_size", {Real(2)}), 1);
 }
 
 // A method stands for the script it runs; a method of a built-in names no
@@ -348,14 +344,14 @@ TEST_F(TimeLineGame, MethodsGiveMomentsTheirScripts) {
     const int32_t script = FUNCTION_ID_SCRIPT_BASE + Script_FindIndex("sc_moment");
     RValue undefinedSelf;
     RValue_InitUndefined(&undefinedSelf);
-    RValue ofScript = Call("method", {undefinedSelf, Num(script)});
-    RValue ofBuiltin = Call("method", {undefinedSelf, Num(Builtin_FindId("timeline_size"))});
+    RValue ofScript = Call("method", {undefinedSelf, Real(script)});
+    RValue ofBuiltin = Call("method", {undefinedSelf, Real(Builtin_FindId("timeline_size"))});
     ASSERT_TRUE(RValue_IsObject(&ofScript));
     ASSERT_TRUE(RValue_IsObject(&ofBuiltin));
     const int32_t timeline = TimeLine_Add();
-    Call("timeline_moment_add_script", {TimeLineRef(timeline), Num(1), ofScript});
-    Call("timeline_moment_add_script", {TimeLineRef(timeline), Num(2), ofBuiltin});
-    Call("timeline_moment_add_script", {TimeLineRef(timeline), Num(3), Num(script - FUNCTION_ID_SCRIPT_BASE)});
+    Call("timeline_moment_add_script", {TimeLineRef(timeline), Real(1), ofScript});
+    Call("timeline_moment_add_script", {TimeLineRef(timeline), Real(2), ofBuiltin});
+    Call("timeline_moment_add_script", {TimeLineRef(timeline), Real(3), Real(script - FUNCTION_ID_SCRIPT_BASE)});
     const CTimeLine* line = TimeLine_Get(timeline);
     ASSERT_EQ(line->GetMomentCount(), 3);
     EXPECT_EQ(line->GetMoment(0)->script, script);
