@@ -5,9 +5,10 @@
 // the first smallest distance of the neurons that lane sees, with its neuron
 // number; the lanes are then merged as the plain loop would have met them:
 // the smallest value, on a tie the lowest neuron number. Every neuron's
-// values are rounded as in the plain form (no fused multiply-add: the
-// language mode leaves contraction off, and the forms are tested bit for bit
-// against the plain one).
+// values are rounded as in the plain form: the one product, the decayed
+// frequency, is stored as well as added, so the compiler cannot fuse it
+// into a multiply-add, and the forms are tested bit for bit against the
+// plain one.
 #include "Files/Sprite/NeuQuantContest.h"
 
 #include <cfloat>
