@@ -32,6 +32,9 @@ constexpr int kTooSmallPixels = 502;
 struct OpenGif {
     GifFileType* encoder = nullptr;
     int32_t buffer = -1;
+    // Made by the first NeuQuant frame and kept for the next ones, so its
+    // colour cache is allocated once a GIF, not once a frame.
+    std::unique_ptr<NeuQuant> quantiser;
 };
 
 std::vector<OpenGif> s_gifs;
@@ -87,15 +90,6 @@ bool AddFrameExtensions(SavedImage* frame, int32_t delay) {
 struct Covered {
     int32_t left, top, width, height;
     bool Empty() const { return width <= 0 || height <= 0; }
-    bool Inside(int32_t sx, int32_t sy) const {
-        return sx >= left && sy >= top && sx - left < width && sy - top < height;
-    }
-    // The read-back pixel at surface position (sx, sy), inside the part.
-    uint32_t At(const uint8_t* pixels, int32_t sx, int32_t sy) const {
-        uint32_t word = 0;
-        std::memcpy(&word, pixels + (static_cast<size_t>(sy - top) * width + (sx - left)) * 4, 4);
-        return word;
-    }
 };
 
 Covered CoveredPart(int32_t x, int32_t y, int32_t w, int32_t h, int32_t sw, int32_t sh) {
@@ -123,7 +117,7 @@ const uint32_t* FrameImage(const uint8_t* pixels, const Covered& part, int32_t w
 // Learns a palette from the frame's part of the surface (transparent black
 // where the frame lies off it) and maps every frame pixel to it; null when
 // there is no memory for the frame's image.
-ColorMapObject* QuantiseNeuQuant(GifByteType* raster, int32_t w, int32_t h, const uint8_t* pixels,
+ColorMapObject* QuantiseNeuQuant(OpenGif& gif, GifByteType* raster, int32_t w, int32_t h, const uint8_t* pixels,
                                  const Covered& part, int32_t x, int32_t y) {
     const size_t count = static_cast<size_t>(w) * h;
     std::unique_ptr<uint32_t[]> copy;
@@ -131,7 +125,9 @@ ColorMapObject* QuantiseNeuQuant(GifByteType* raster, int32_t w, int32_t h, cons
     if (image == nullptr) return nullptr;
     if (count <= static_cast<size_t>(kTooSmallPixels)) ErrorHook_Report("Gif too small");
     // Heap-held: the network and its tables are some 10 KB.
-    auto quantiser = std::make_unique<NeuQuant>();
+    if (gif.quantiser == nullptr) gif.quantiser.reset(new (std::nothrow) NeuQuant);
+    NeuQuant* quantiser = gif.quantiser.get();
+    if (quantiser == nullptr) return nullptr;
     quantiser->Learn(image, static_cast<int>(count));
     quantiser->BuildIndex();
     GifColorType colours[kPaletteSize];
@@ -144,13 +140,19 @@ ColorMapObject* QuantiseNeuQuant(GifByteType* raster, int32_t w, int32_t h, cons
     return GifMakeMapObject(kPaletteSize, colours);
 }
 
-void QuantiseFixed(GifByteType* raster, int32_t w, int32_t h, const uint8_t* pixels, const Covered& part, int32_t x,
-                   int32_t y) {
-    for (int32_t j = 0; j < h; ++j)
-        for (int32_t k = 0; k < w; ++k)
-            if (part.Inside(x + k, y + j))
-                raster[static_cast<size_t>(j) * w + k] =
-                    static_cast<GifByteType>(Gif_FixedPaletteIndex(part.At(pixels, x + k, y + j)));
+// Only the frame's part on the surface is written: the rest keeps the
+// background index.
+void QuantiseFixed(GifByteType* raster, int32_t w, const uint8_t* pixels, const Covered& part, int32_t x, int32_t y) {
+    if (part.Empty()) return;
+    for (int32_t row = 0; row < part.height; ++row) {
+        const uint8_t* from = pixels + static_cast<size_t>(row) * part.width * 4;
+        GifByteType* to = raster + static_cast<size_t>(part.top - y + row) * w + (part.left - x);
+        for (int32_t k = 0; k < part.width; ++k) {
+            uint32_t colour;
+            std::memcpy(&colour, from + static_cast<size_t>(k) * 4, sizeof colour);
+            to[k] = static_cast<GifByteType>(Gif_FixedPaletteIndex(colour));
+        }
+    }
 }
 
 // Screen, then each frame's blocks (a continuation block goes on its
@@ -224,7 +226,7 @@ int32_t Gif_Open(int32_t width, int32_t height, bool hasBackground, uint32_t bac
     encoder->SColorResolution = 8;
     encoder->SBackGroundColor = hasBackground ? Gif_FixedPaletteIndex(background) : 0;
     encoder->SColorMap = GifMakeMapObject(kPaletteSize, palette);
-    s_gifs[slot] = OpenGif{encoder, buffer};
+    s_gifs[slot] = OpenGif{encoder, buffer, nullptr};
     return slot;
 }
 
@@ -244,10 +246,12 @@ int32_t Gif_AddSurface(int32_t gif, int32_t surface, int32_t delay, int32_t x, i
     const size_t count = static_cast<size_t>(w) * h;
     auto* raster = static_cast<GifByteType*>(std::malloc(count));
     if (raster == nullptr) return -1;
-    std::memset(raster, encoder->SBackGroundColor, count);
 
     // Only the part of the surface the frame covers is read back.
     const Covered part = CoveredPart(x, y, w, h, GR_Surface_GetWidth(surface), GR_Surface_GetHeight(surface));
+    // NeuQuant maps every frame pixel, the fixed palette those on the
+    // surface: the background index is needed only off the surface.
+    if (quality == 0 && (part.width != w || part.height != h)) std::memset(raster, encoder->SBackGroundColor, count);
     uint8_t* pixels =
         part.Empty() ? nullptr : Graphics::ReadTargetPixels(texture, part.left, part.top, part.width, part.height);
     if (pixels == nullptr && !part.Empty()) {
@@ -256,9 +260,9 @@ int32_t Gif_AddSurface(int32_t gif, int32_t surface, int32_t delay, int32_t x, i
     }
     ColorMapObject* colours = nullptr;
     if (quality != 0) {
-        colours = QuantiseNeuQuant(raster, w, h, pixels, part, x, y);
+        colours = QuantiseNeuQuant(*open, raster, w, h, pixels, part, x, y);
     } else {
-        QuantiseFixed(raster, w, h, pixels, part, x, y);
+        QuantiseFixed(raster, w, pixels, part, x, y);
     }
     MemoryManager::Free(pixels);
     if (quality != 0 && colours == nullptr) {

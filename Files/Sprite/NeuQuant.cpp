@@ -4,6 +4,7 @@
 // decay over the samples.
 #include "Files/Sprite/NeuQuant.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -61,7 +62,8 @@ void NeuQuant::Learn(const uint32_t* pixels, int count, NeuQuantContest contest,
     int rad = Radius(radius);
     // The neighbours' factors change only with alpha and rad.
     double factors[kInitialRadius >> kRadiusBiasShift];
-    NeuQuant_NeighbourFactors(rad, static_cast<double>(alpha) / kInitialAlpha, factors);
+    double a = static_cast<double>(alpha) / kInitialAlpha;
+    NeuQuant_NeighbourFactors(rad, a, factors);
     int p = 0;
     for (int i = 0; i < samples;) {
         const uint32_t pixel = pixels[p];
@@ -72,21 +74,30 @@ void NeuQuant::Learn(const uint32_t* pixels, int count, NeuQuantContest contest,
             special = special || (m_net.blue[s] == blue && m_net.green[s] == green && m_net.red[s] == red);
         if (!special) {
             const int winner = contest(m_net, blue, green, red);
-            const double a = static_cast<double>(alpha) / kInitialAlpha;
             MoveToward(winner, blue, green, red, a);
             if (rad > 0) neighbours(m_net, rad, winner, blue, green, red, factors);
         }
-        p = static_cast<int>((static_cast<int64_t>(p) + step) % count);
+        // The step is less than the image when there is a sample at all:
+        // the division is needed only past the end.
+        const int64_t next = static_cast<int64_t>(p) + step;
+        p = static_cast<int>(next < count ? next : next % count);
         if (++i % delta == 0) {
             alpha -= alpha / kAlphaDecrement;
             radius -= radius / kRadiusDecrease;
             rad = Radius(radius);
-            NeuQuant_NeighbourFactors(rad, static_cast<double>(alpha) / kInitialAlpha, factors);
+            a = static_cast<double>(alpha) / kInitialAlpha;
+            NeuQuant_NeighbourFactors(rad, a, factors);
         }
     }
 }
 
 void NeuQuant::BuildIndex() {
+    // Generations 1..255 fit the cache's key; after the last one every
+    // entry is cleared, as none can be told stale any more.
+    if (++m_generation > 0xFF) {
+        m_generation = 1;
+        std::fill(m_cacheKeys.begin(), m_cacheKeys.end(), 0);
+    }
     for (int i = 0; i < kNetSize; ++i) {
         m_colourMap[i][0] = RoundChannel(m_net.blue[i]);
         m_colourMap[i][1] = RoundChannel(m_net.green[i]);
@@ -145,20 +156,29 @@ int NeuQuant::Search(int blue, int green, int red) const {
     return best;
 }
 
-void NeuQuant::Map(const uint32_t* pixels, size_t count, uint8_t* positions) const {
-    // Direct-mapped by a hash of the colour; an entry holds the colour with
-    // bit 24 set, and its position.
+void NeuQuant::Map(const uint32_t* pixels, size_t count, uint8_t* positions) {
     constexpr int kCacheBits = 16;
-    std::vector<uint32_t> keys(size_t{1} << kCacheBits, 0);
-    std::vector<uint8_t> found(size_t{1} << kCacheBits);
+    if (m_cacheKeys.empty()) {
+        m_cacheKeys.assign(size_t{1} << kCacheBits, 0);
+        m_cachePositions.assign(size_t{1} << kCacheBits, 0);
+    }
+    const uint32_t stamp = m_generation << 24;
+    // Runs of one colour are common (flat areas, gradients wider than
+    // their steps): a pixel like the one before takes its position as it is.
+    uint32_t previous = 0xFFFFFFFFu;
+    uint8_t position = 0;
     for (size_t i = 0; i < count; ++i) {
         const uint32_t colour = pixels[i] & 0xFFFFFFu;
-        const uint32_t slot = (colour * 2654435761u) >> (32 - kCacheBits);
-        if (keys[slot] != (colour | 1u << 24)) {
-            const int position = Search((colour >> 16) & 0xFF, (colour >> 8) & 0xFF, colour & 0xFF);
-            keys[slot] = colour | 1u << 24;
-            found[slot] = static_cast<uint8_t>(position < 0 ? 0 : position);
+        if (colour != previous) {
+            previous = colour;
+            const uint32_t slot = (colour * 2654435761u) >> (32 - kCacheBits);
+            if (m_cacheKeys[slot] != (colour | stamp)) {
+                const int found = Search((colour >> 16) & 0xFF, (colour >> 8) & 0xFF, colour & 0xFF);
+                m_cacheKeys[slot] = colour | stamp;
+                m_cachePositions[slot] = static_cast<uint8_t>(found < 0 ? 0 : found);
+            }
+            position = m_cachePositions[slot];
         }
-        positions[i] = found[slot];
+        positions[i] = position;
     }
 }

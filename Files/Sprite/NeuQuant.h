@@ -6,6 +6,7 @@
 // palette, and every pixel maps to its nearest entry.
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "Files/Sprite/NeuQuantContest.h"
 #include "Files/Sprite/NeuQuantNeighbours.h"
@@ -23,8 +24,10 @@ public:
     void BuildIndex();
     // The position in the sorted colour map nearest to the colour.
     int Search(int blue, int green, int red) const;
-    // Search for every pixel; a colour met again is answered from a cache.
-    void Map(const uint32_t* pixels, size_t count, uint8_t* positions) const;
+    // Search for every pixel; a colour met again is answered from a cache
+    // that lives as long as the quantiser, so one quantiser kept for many
+    // frames allocates and clears it once.
+    void Map(const uint32_t* pixels, size_t count, uint8_t* positions);
     // Entry `position` of the sorted colour map.
     int Red(int position) const { return m_colourMap[position][2]; }
     int Green(int position) const { return m_colourMap[position][1]; }
@@ -36,4 +39,10 @@ private:
     NeuQuantNetwork m_net = {};
     int m_colourMap[kNetSize][4] = {};  // blue, green, red, neuron number
     int m_greenIndex[256] = {};
+    // Direct-mapped by a hash of the colour: an entry holds the colour with
+    // the palette's generation in bits 24..31, and its position. Each
+    // BuildIndex starts a new generation, which leaves every entry stale.
+    std::vector<uint32_t> m_cacheKeys;
+    std::vector<uint8_t> m_cachePositions;
+    uint32_t m_generation = 1;
 };

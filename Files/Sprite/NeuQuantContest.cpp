@@ -1,17 +1,20 @@
 // The contest in its plain form and in AVX2 and AVX-512 forms, chosen once
-// by what the processor reports. The vector forms keep, in each lane, the
-// first smallest distance of the neurons that lane sees, with its neuron
+// by what the processor reports. The vector forms are one loop over vectors
+// of four or eight neurons, written with the compiler's generic vectors so
+// that each width is compiled for its own instruction set. Each lane keeps
+// the first smallest distance of the neurons that lane sees, with its neuron
 // number; the lanes are then merged as the plain loop would have met them:
-// the smallest value, on a tie the lowest neuron number. No fused
-// multiply-add is used, so every neuron's values round as in the plain form.
+// the smallest value, on a tie the lowest neuron number. Every neuron's
+// values are rounded as in the plain form: the one product, the decayed
+// frequency, is stored as well as added, so the compiler cannot fuse it
+// into a multiply-add, and the forms are tested bit for bit against the
+// plain one.
 #include "Files/Sprite/NeuQuantContest.h"
 
 #include <cfloat>
 #include <cmath>
-
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
+#include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -25,115 +28,140 @@ void FavourNearest(NeuQuantNetwork& net, int nearest) {
     net.bias[nearest] -= kBetaGamma;
 }
 
+#if defined(__x86_64__)
+
 // The first of the lanes' winners: the smallest value, the lowest neuron
-// number among equal ones.
-int FirstSmallest(const double* values, const double* neurons, int lanes) {
-    double best = values[0], at = neurons[0];
-    for (int l = 1; l < lanes; ++l)
-        if (values[l] < best || (values[l] == best && neurons[l] < at)) best = values[l], at = neurons[l];
+// number among the lanes that hold it. Selects and minima, no branches: which
+// lane wins is as good as random from sample to sample.
+template <int kLanes>
+[[gnu::always_inline]] inline int FirstSmallest(const double* values, const double* neurons) {
+    double best = values[0];
+    for (int l = 1; l < kLanes; ++l) best = values[l] < best ? values[l] : best;
+    double at = kNeurons;
+    for (int l = 0; l < kLanes; ++l) {
+        const double candidate = values[l] == best ? neurons[l] : kNeurons;
+        at = candidate < at ? candidate : at;
+    }
     return static_cast<int>(at);
 }
 
-#if defined(__x86_64__)
+// The decay frequency -= beta x frequency, then bias += beta x gamma x
+// frequency, in fewer operations with the same bits: beta is a power of two,
+// so beta x frequency is exact and frequency - beta x frequency is the one
+// rounding of frequency x (1 - beta), which is what frequency x (1 - beta)
+// gives; beta x gamma is 1, whose product is exact.
+constexpr double kDecay = 1.0 - kBeta;
+static_assert(kBetaGamma == 1.0, "the bias update adds the frequency itself");
 
-// The lanes' first smallest distances and biased distances so far, with
-// their neurons' numbers (as doubles, so one blend moves them).
-struct LanesAvx2 {
-    __m256d bestDistance, bestBiased, nearest, winner;
-};
-struct LanesAvx512 {
-    __m512d bestDistance, bestBiased, nearest, winner;
+template <int kLanes>
+struct ContestVectors {
+    typedef double Value __attribute__((vector_size(kLanes * sizeof(double))));
+    typedef int64_t Mask __attribute__((vector_size(kLanes * sizeof(double))));
 };
 
-// One vector of neurons, i.. i + 3; the first one masks out the fixed neurons.
-template <bool kFirst>
-__attribute__((target("avx2"), always_inline)) inline void StepAvx2(NeuQuantNetwork& net, int i, __m256d b, __m256d g,
-                                                                    __m256d r, LanesAvx2& lanes) {
-    const __m256d sign = _mm256_set1_pd(-0.0);
-    const __m256d db = _mm256_andnot_pd(sign, _mm256_sub_pd(_mm256_load_pd(net.blue + i), b));
-    const __m256d dg = _mm256_andnot_pd(sign, _mm256_sub_pd(_mm256_load_pd(net.green + i), g));
-    const __m256d dr = _mm256_andnot_pd(sign, _mm256_sub_pd(_mm256_load_pd(net.red + i), r));
-    const __m256d distance = _mm256_add_pd(_mm256_add_pd(db, dg), dr);
-    __m256d bias = _mm256_load_pd(net.bias + i);
-    const __m256d biased = _mm256_sub_pd(distance, bias);
-    const __m256d neuron = _mm256_add_pd(_mm256_set1_pd(i), _mm256_setr_pd(0, 1, 2, 3));
-    __m256d closer = _mm256_cmp_pd(distance, lanes.bestDistance, _CMP_LT_OQ);
-    __m256d better = _mm256_cmp_pd(biased, lanes.bestBiased, _CMP_LT_OQ);
-    if constexpr (kFirst) {
-        const __m256d valid = _mm256_castsi256_pd(_mm256_setr_epi64x(0, 0, 0, -1));
-        closer = _mm256_and_pd(valid, closer);
-        better = _mm256_and_pd(valid, better);
+// Vectors are handed by reference: these helpers are inlined into each
+// width's own function, and by value a vector would cross a call in the
+// default instruction set's convention.
+template <class Vector>
+[[gnu::always_inline]] inline void LoadLanes(Vector& v, const double* at) {
+    std::memcpy(&v, at, sizeof v);
+}
+
+template <class Vector>
+[[gnu::always_inline]] inline void StoreLanes(double* at, const Vector& v) {
+    std::memcpy(at, &v, sizeof v);
+}
+
+template <class Vector>
+[[gnu::always_inline]] inline void BroadcastLanes(Vector& v, double value) {
+    for (size_t l = 0; l < sizeof v / sizeof(double); ++l) v[l] = value;
+}
+
+// |n - c| of each lane: the sign bit cleared.
+template <int kLanes>
+[[gnu::always_inline]] inline void Distance(typename ContestVectors<kLanes>::Value& d, const double* channel,
+                                            const typename ContestVectors<kLanes>::Value& colour) {
+    using Mask = typename ContestVectors<kLanes>::Mask;
+    LoadLanes(d, channel);
+    d -= colour;
+    Mask bits = reinterpret_cast<Mask>(d);
+    bits &= INT64_MAX;
+    d = reinterpret_cast<typename ContestVectors<kLanes>::Value>(bits);
+}
+
+// The sample's colour, and the lanes' first smallest distances and biased
+// distances so far with their neurons' numbers (as doubles, so that one
+// select moves them).
+template <int kLanes>
+struct ContestLanes {
+    typename ContestVectors<kLanes>::Value blue, green, red;
+    typename ContestVectors<kLanes>::Value bestDistance, bestBiased, nearest, winner, neuron;
+};
+
+// One vector of neurons, i.. i + kLanes - 1.
+template <int kLanes>
+[[gnu::always_inline]] inline void ContestStep(NeuQuantNetwork& net, int i, ContestLanes<kLanes>& lanes) {
+    using Value = typename ContestVectors<kLanes>::Value;
+    Value blue, green, red, bias, frequency;
+    Distance<kLanes>(blue, net.blue + i, lanes.blue);
+    Distance<kLanes>(green, net.green + i, lanes.green);
+    Distance<kLanes>(red, net.red + i, lanes.red);
+    const Value distance = blue + green + red;
+    LoadLanes(bias, net.bias + i);
+    const Value biased = distance - bias;
+    const auto closer = distance < lanes.bestDistance;
+    const auto better = biased < lanes.bestBiased;
+    lanes.bestDistance = closer ? distance : lanes.bestDistance;
+    lanes.nearest = closer ? lanes.neuron : lanes.nearest;
+    lanes.bestBiased = better ? biased : lanes.bestBiased;
+    lanes.winner = better ? lanes.neuron : lanes.winner;
+    lanes.neuron += kLanes;
+    LoadLanes(frequency, net.frequency + i);
+    frequency *= kDecay;
+    bias += frequency;
+    StoreLanes(net.frequency + i, frequency);
+    StoreLanes(net.bias + i, bias);
+}
+
+template <int kLanes>
+[[gnu::always_inline]] inline int Contest(NeuQuantNetwork& net, double blue, double green, double red) {
+    static_assert(kLanes > kFixedNeurons && kNeurons % kLanes == 0, "the fixed neurons lie in the first vector");
+    ContestLanes<kLanes> lanes;
+    BroadcastLanes(lanes.blue, blue);
+    BroadcastLanes(lanes.green, green);
+    BroadcastLanes(lanes.red, red);
+    BroadcastLanes(lanes.nearest, kFixedNeurons);
+    BroadcastLanes(lanes.winner, kFixedNeurons);
+    // In the first vector nothing is below minus infinity in the fixed
+    // neurons' lanes, so they never win; those lanes then start afresh.
+    for (int l = 0; l < kLanes; ++l) {
+        lanes.neuron[l] = l;
+        lanes.bestDistance[l] = lanes.bestBiased[l] = l < kFixedNeurons ? -INFINITY : FLT_MAX;
     }
-    lanes.bestDistance = _mm256_blendv_pd(lanes.bestDistance, distance, closer);
-    lanes.nearest = _mm256_blendv_pd(lanes.nearest, neuron, closer);
-    lanes.bestBiased = _mm256_blendv_pd(lanes.bestBiased, biased, better);
-    lanes.winner = _mm256_blendv_pd(lanes.winner, neuron, better);
-    __m256d frequency = _mm256_load_pd(net.frequency + i);
-    frequency = _mm256_sub_pd(frequency, _mm256_mul_pd(_mm256_set1_pd(kBeta), frequency));
-    bias = _mm256_add_pd(bias, _mm256_mul_pd(_mm256_set1_pd(kBetaGamma), frequency));
-    _mm256_store_pd(net.frequency + i, frequency);
-    _mm256_store_pd(net.bias + i, bias);
+    ContestStep(net, 0, lanes);
+    lanes.bestDistance = lanes.bestDistance == -INFINITY ? FLT_MAX : lanes.bestDistance;
+    lanes.bestBiased = lanes.bestBiased == -INFINITY ? FLT_MAX : lanes.bestBiased;
+    for (int i = kLanes; i < kNeurons; i += kLanes) ContestStep(net, i, lanes);
+    double values[kLanes], neurons[kLanes];
+    StoreLanes(values, lanes.bestDistance);
+    StoreLanes(neurons, lanes.nearest);
+    FavourNearest(net, FirstSmallest<kLanes>(values, neurons));
+    StoreLanes(values, lanes.bestBiased);
+    StoreLanes(neurons, lanes.winner);
+    return FirstSmallest<kLanes>(values, neurons);
 }
 
 __attribute__((target("avx2"))) int ContestAvx2(NeuQuantNetwork& net, double blue, double green, double red) {
-    const __m256d b = _mm256_set1_pd(blue), g = _mm256_set1_pd(green), r = _mm256_set1_pd(red);
-    LanesAvx2 lanes = {_mm256_set1_pd(FLT_MAX), _mm256_set1_pd(FLT_MAX), _mm256_set1_pd(kFixedNeurons),
-                            _mm256_set1_pd(kFixedNeurons)};
-    StepAvx2<true>(net, 0, b, g, r, lanes);
-    for (int i = 4; i < kNeurons; i += 4) StepAvx2<false>(net, i, b, g, r, lanes);
-    alignas(32) double values[4], neurons[4];
-    _mm256_store_pd(values, lanes.bestDistance);
-    _mm256_store_pd(neurons, lanes.nearest);
-    FavourNearest(net, FirstSmallest(values, neurons, 4));
-    _mm256_store_pd(values, lanes.bestBiased);
-    _mm256_store_pd(neurons, lanes.winner);
-    return FirstSmallest(values, neurons, 4);
-}
-
-// As StepAvx2, eight neurons at a time.
-template <bool kFirst>
-__attribute__((target("avx512f"), always_inline)) inline void StepAvx512(NeuQuantNetwork& net, int i, __m512d b,
-                                                                         __m512d g, __m512d r, LanesAvx512& lanes) {
-    const __m512d db = _mm512_abs_pd(_mm512_sub_pd(_mm512_load_pd(net.blue + i), b));
-    const __m512d dg = _mm512_abs_pd(_mm512_sub_pd(_mm512_load_pd(net.green + i), g));
-    const __m512d dr = _mm512_abs_pd(_mm512_sub_pd(_mm512_load_pd(net.red + i), r));
-    const __m512d distance = _mm512_add_pd(_mm512_add_pd(db, dg), dr);
-    __m512d bias = _mm512_load_pd(net.bias + i);
-    const __m512d biased = _mm512_sub_pd(distance, bias);
-    const __m512d neuron = _mm512_add_pd(_mm512_set1_pd(i), _mm512_setr_pd(0, 1, 2, 3, 4, 5, 6, 7));
-    const __mmask8 valid = kFirst ? 0xF8 : 0xFF;
-    const __mmask8 closer = _mm512_mask_cmp_pd_mask(valid, distance, lanes.bestDistance, _CMP_LT_OQ);
-    const __mmask8 better = _mm512_mask_cmp_pd_mask(valid, biased, lanes.bestBiased, _CMP_LT_OQ);
-    lanes.bestDistance = _mm512_mask_mov_pd(lanes.bestDistance, closer, distance);
-    lanes.nearest = _mm512_mask_mov_pd(lanes.nearest, closer, neuron);
-    lanes.bestBiased = _mm512_mask_mov_pd(lanes.bestBiased, better, biased);
-    lanes.winner = _mm512_mask_mov_pd(lanes.winner, better, neuron);
-    __m512d frequency = _mm512_load_pd(net.frequency + i);
-    frequency = _mm512_sub_pd(frequency, _mm512_mul_pd(_mm512_set1_pd(kBeta), frequency));
-    bias = _mm512_add_pd(bias, _mm512_mul_pd(_mm512_set1_pd(kBetaGamma), frequency));
-    _mm512_store_pd(net.frequency + i, frequency);
-    _mm512_store_pd(net.bias + i, bias);
+    return Contest<4>(net, blue, green, red);
 }
 
 __attribute__((target("avx512f"))) int ContestAvx512(NeuQuantNetwork& net, double blue, double green, double red) {
-    const __m512d b = _mm512_set1_pd(blue), g = _mm512_set1_pd(green), r = _mm512_set1_pd(red);
-    LanesAvx512 lanes = {_mm512_set1_pd(FLT_MAX), _mm512_set1_pd(FLT_MAX), _mm512_set1_pd(kFixedNeurons),
-                            _mm512_set1_pd(kFixedNeurons)};
-    StepAvx512<true>(net, 0, b, g, r, lanes);
-    for (int i = 8; i < kNeurons; i += 8) StepAvx512<false>(net, i, b, g, r, lanes);
-    alignas(64) double values[8], neurons[8];
-    _mm512_store_pd(values, lanes.bestDistance);
-    _mm512_store_pd(neurons, lanes.nearest);
-    FavourNearest(net, FirstSmallest(values, neurons, 8));
-    _mm512_store_pd(values, lanes.bestBiased);
-    _mm512_store_pd(neurons, lanes.winner);
-    return FirstSmallest(values, neurons, 8);
+    return Contest<8>(net, blue, green, red);
 }
 
 #endif
 
 }  // namespace
-
 int NeuQuant_ContestPortable(NeuQuantNetwork& net, double blue, double green, double red) {
     // The distances and the decay run over the whole network, the fixed
     // neurons too, so that they are whole vectors: the search leaves the

@@ -83,18 +83,26 @@ void AttachDepth(GLTexture* depth) {
         g_GL.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth->stencilBuffer);
 }
 
-uint8_t* AllocPixels(int w, int h, int format) {
+uint8_t* AllocPixels(int w, int h, int format, bool clear) {
     const uint64_t bytes = static_cast<uint64_t>(w) * static_cast<uint64_t>(h) * BytesPerPixel(format);
-    return static_cast<uint8_t*>(MemoryManager::Alloc(bytes, __FILE__, __LINE__, true));
+    return static_cast<uint8_t*>(MemoryManager::Alloc(bytes, __FILE__, __LINE__, clear));
+}
+
+// True when the rectangle lies wholly on the texture: glReadPixels then
+// writes every pixel, and the buffer it reads into need not be cleared
+// first (a frame's read-back is a megabyte and more).
+bool LiesOn(const GLTexture* texture, int x, int y, int w, int h) {
+    return x >= 0 && y >= 0 && w <= texture->width - x && h <= texture->height - y;
 }
 
 // glReadPixels of the bound framebuffer into a new buffer; null when the
-// format has no read-back form or the rectangle is empty.
-uint8_t* ReadBound(int x, int y, int w, int h, int format) {
+// format has no read-back form or the rectangle is empty. Pixels off the
+// framebuffer are left as zeros unless the caller knows there are none.
+uint8_t* ReadBound(int x, int y, int w, int h, int format, bool allOnFramebuffer) {
     if (w <= 0 || h <= 0) return nullptr;
     int internalFormat = 0, glFormat = 0, type = 0;
     if (!FormatMapping(format, &internalFormat, &glFormat, &type)) return nullptr;
-    uint8_t* pixels = AllocPixels(w, h, format);
+    uint8_t* pixels = AllocPixels(w, h, format, !allOnFramebuffer);
     if (pixels == nullptr) return nullptr;
     g_GL.Finish();
     g_GL.ReadPixels(x, y, w, h, static_cast<GLenum>(glFormat), static_cast<GLenum>(type), pixels);
@@ -104,7 +112,7 @@ uint8_t* ReadBound(int x, int y, int w, int h, int format) {
 // The w x h rectangle at (x, y) of CPU-side pixels of the given row length.
 uint8_t* CopyRect(const uint8_t* source, int sourceW, int sourceH, int x, int y, int w, int h, int format) {
     if (x < 0 || y < 0 || w <= 0 || h <= 0 || x + w > sourceW || y + h > sourceH) return nullptr;
-    uint8_t* pixels = AllocPixels(w, h, format);
+    uint8_t* pixels = AllocPixels(w, h, format, false);
     if (pixels == nullptr) return nullptr;
     const int b = BytesPerPixel(format);
     for (int row = 0; row < h; ++row)
@@ -228,7 +236,7 @@ uint8_t* ReadTexturePixels(GLTexture* texture, int x, int y, int w, int h) {
     RebindFramebuffer(fbo, __FILE__, __LINE__);
     const uint32_t current = GetCurrentTarget();
     g_GL.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture->glName, 0);
-    uint8_t* pixels = ReadBound(x, y, w, h, texture->format);
+    uint8_t* pixels = ReadBound(x, y, w, h, texture->format, LiesOn(texture, x, y, w, h));
     g_GL.DeleteFramebuffers(1, &fbo);
     RebindFramebuffer(current, __FILE__, __LINE__);
     return pixels;
@@ -238,7 +246,7 @@ uint8_t* ReadTargetPixels(GLTexture* texture, int x, int y, int w, int h) {
     if (texture == nullptr || texture->framebuffer == GL_NAME_NONE) return nullptr;
     Flush();
     RebindFramebuffer(texture->framebuffer, __FILE__, __LINE__);
-    uint8_t* pixels = ReadBound(x, y, w, h, texture->format);
+    uint8_t* pixels = ReadBound(x, y, w, h, texture->format, LiesOn(texture, x, y, w, h));
     RebindFramebuffer(GetCurrentTarget(), __FILE__, __LINE__);
     return pixels;
 }
@@ -248,12 +256,12 @@ uint8_t* ReadBackBufferPixels(int x, int y, int w, int h, int* format) {
     EnsureReady();
     const int targetFormat = GetCurrentTargetFormat();
     if (format != nullptr) *format = targetFormat;
-    if (g_GLState.targetOrientation != 1) return ReadBound(x, y, w, h, targetFormat);
+    if (g_GLState.targetOrientation != 1) return ReadBound(x, y, w, h, targetFormat, false);
     // The back buffer's rows run bottom-up: read the flipped rectangle and
     // turn it so that the first row is the top one.
     int clientHeight = Window_GetClientHeight();
     if (clientHeight <= 0) clientHeight = g_ClientSize.height;
-    uint8_t* pixels = ReadBound(x, clientHeight - y - h, w, h, targetFormat);
+    uint8_t* pixels = ReadBound(x, clientHeight - y - h, w, h, targetFormat, false);
     if (pixels == nullptr) return nullptr;
     const size_t rowBytes = static_cast<size_t>(w) * BytesPerPixel(targetFormat);
     auto* row = static_cast<uint8_t*>(MemoryManager::Alloc(rowBytes, __FILE__, __LINE__, false));

@@ -41,15 +41,20 @@ bool MakeRing(int32_t bytes) {
     return true;
 }
 
+// True when the buffer bound on `target` has `bytes` of storage.
+bool Holds(GLenum target, int32_t bytes) {
+    GLint size = 0;
+    g_GL.GetBufferParameteriv(target, GL_BUFFER_SIZE, &size);
+    return size == bytes;
+}
+
 // True when the buffer bound on `target` still has the `bytes` of storage it
 // was given: a context can lose a buffer, and binding a lost name gives an
 // empty one. Asked once a frame, as a query can make a threaded driver wait.
 bool StillHolds(GLenum target, int32_t bytes, int32_t* checkedFrame) {
     if (*checkedFrame == g_GLState.frameCount) return true;
     *checkedFrame = g_GLState.frameCount;
-    GLint size = 0;
-    g_GL.GetBufferParameteriv(target, GL_BUFFER_SIZE, &size);
-    return size == bytes;
+    return Holds(target, bytes);
 }
 
 constexpr int32_t kQuadIndexBytes = kMaxStreamQuads * 6 * static_cast<int32_t>(sizeof(uint16_t));
@@ -77,13 +82,20 @@ int32_t RoundUp(int64_t bytes, int64_t step) { return static_cast<int32_t>((byte
 
 // Storage given with the data is filled by the driver in one copy; a ring
 // grown to hold them would be orphaned empty and then written, twice the work.
+// Each upload makes new storage, which a driver short of memory leaves
+// unmade: it is checked every time (an upload this large outweighs the
+// query), and without it the caller draws from its own memory, as it does
+// when the ring cannot be made.
 int64_t UploadAlone(const void* data, int32_t bytes) {
     StreamBuffers& s = g_GLState.stream;
     if (s.alone == 0) g_GL.GenBuffers(1, &s.alone);
     if (s.alone == 0) return -1;
     g_GL.BindBuffer(GL_ARRAY_BUFFER, s.alone);
     g_GL.BufferData(GL_ARRAY_BUFFER, bytes, data, GL_STREAM_DRAW);
-    return 0;
+    if (Holds(GL_ARRAY_BUFFER, bytes)) return 0;
+    // Bound, the empty buffer would turn the caller's pointers into offsets.
+    g_GL.BindBuffer(GL_ARRAY_BUFFER, 0);
+    return -1;
 }
 
 }  // namespace

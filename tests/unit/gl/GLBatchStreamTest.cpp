@@ -1,9 +1,10 @@
 // Batches drawn from the stream buffers under odd input: more vertices in a
 // frame than the ring holds, one reservation larger than the shared quad
 // indices cover, batches of no vertices, a texture destroyed while its quads
-// wait in the batch, and buffers the context lost. Every case reads the
-// pixels back: a vertex of an earlier draw showing again, or one put where it
-// was not written, shows as a wrong colour.
+// wait in the batch, buffers the context lost, and a buffer the driver
+// could not give storage. Every case reads the pixels back: a vertex of an
+// earlier draw showing again, or one put where it was not written, shows as
+// a wrong colour.
 #include <cstdint>
 
 #include "Files/Graphics/Graphics.h"
@@ -174,6 +175,33 @@ TEST_F(BatchStreamTest, QuadsBatchedBeforeTheirTextureIsDestroyedShowIt) {
     EXPECT_EQ(BackBufferPixel(2, 18), kGreen);
     EXPECT_EQ(BackBufferPixel(10, 18), kGreen);
     Graphics::DestroyTexture(green);
+}
+
+// A driver short of memory: storage larger than the ring is left unmade.
+decltype(g_GL.BufferData) s_realBufferData = nullptr;
+void BufferDataWithoutLargeStorage(GLenum target, GLsizeiptr size, const void* data, GLenum usage) {
+    if (size > 4 << 20) size = 0, data = nullptr;
+    s_realBufferData(target, size, data, usage);
+}
+
+TEST_F(BatchStreamTest, QuadsTooManyForTheRingDrawEvenWhenTheirBufferCannotBeMade) {
+    // One reservation of quads over the window, more bytes than the ring
+    // holds, goes to a buffer of its own; when that buffer gets no storage
+    // the quads are drawn from memory, not from the empty buffer.
+    const int quads = 16 * kPixels;
+    auto* v = static_cast<SplashVertex*>(Graphics::AllocVerts(PRIM_TRIANGLES, nullptr, sizeof(SplashVertex), quads * 6));
+    ASSERT_NE(v, nullptr);
+    ASSERT_GT(static_cast<int64_t>(quads) * 6 * static_cast<int64_t>(sizeof(SplashVertex)), 4 << 20);
+    for (int k = 0; k < quads; ++k) PixelQuad(v + k * 6, k, k >= quads - kPixels ? kGreen : kRed);
+    s_realBufferData = g_GL.BufferData;
+    g_GL.BufferData = BufferDataWithoutLargeStorage;
+    Graphics::Flush();
+    g_GL.BufferData = s_realBufferData;
+    EXPECT_EQ(OneColour(), kGreen);
+    // The stream buffers still serve the draws after it.
+    Quad(nullptr, 0, 0, 8, kBlue);
+    Graphics::Flush();
+    EXPECT_EQ(BackBufferPixel(2, 2), kBlue);
 }
 
 TEST_F(BatchStreamTest, BuffersTheContextLostAreMadeAgainInTheNextFrame) {

@@ -4,7 +4,7 @@
 // differences) than any other; and images too small to learn from still
 // give a palette, without a division by a zero decay interval. The vector
 // forms of the contest and of the neighbours' move learn exactly the network
-// the plain forms learn.
+// the plain forms learn, and the mapping's cache answers as Search does.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -129,6 +129,33 @@ TEST(NeuQuant, VectorFormsLearnThePlainNetwork) {
                 vector.Map(pixels.data(), pixels.size(), map.data());
                 EXPECT_EQ(map, plainMap);
             }
+        }
+    }
+}
+
+TEST(NeuQuant, EveryPixelMapsAsItsSearchAnswersOverManyPalettesOfOneQuantiser) {
+    // One quantiser learns frame after frame, as a GIF's frames are made:
+    // the same colours come back under each new palette, in runs and
+    // scattered, for more palettes than the colour cache tells apart, so an
+    // answer kept from an earlier palette shows as a pixel mapped elsewhere
+    // than Search puts it.
+    std::vector<uint32_t> pixels(1200);
+    NeuQuant q;
+    for (int frame = 0; frame < 300; ++frame) {
+        uint32_t seed = 88172645u;
+        for (size_t i = 0; i < pixels.size(); ++i) {
+            seed ^= seed << 13, seed ^= seed >> 17, seed ^= seed << 5;
+            pixels[i] = i % 5 < 2 ? pixels[i - i % 5] : seed % 61 * 0x020305u;
+        }
+        pixels[0] = Colour(frame % 256, (frame * 37) % 256, 255 - frame % 256);
+        for (size_t i = 600; i < 640; ++i) pixels[i] = Colour((frame * 11) % 256, 128, (frame * 5) % 256);
+        q.Learn(pixels.data(), static_cast<int>(pixels.size()));
+        q.BuildIndex();
+        std::vector<uint8_t> map(pixels.size());
+        q.Map(pixels.data(), pixels.size(), map.data());
+        for (size_t i = 0; i < pixels.size(); ++i) {
+            const uint32_t c = pixels[i];
+            ASSERT_EQ(map[i], q.Search((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF)) << "frame " << frame << ", pixel " << i;
         }
     }
 }
