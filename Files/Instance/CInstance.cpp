@@ -2,7 +2,10 @@
 // map, copy, object change, activation and teardown.
 #include "Files/Instance/CInstance.h"
 
+#include <algorithm>
+#include <cstring>
 #include <new>
+#include <vector>
 
 #include "Files/Code/GCGeneration.h"
 #include "Files/Code/GCHooks.h"
@@ -12,22 +15,12 @@
 #include "Files/Object/Object_Class.h"
 #include "Files/Run/Run.h"
 #include "Files/Code/Code_Variable.h"
-#include "Platform/CHash.h"
 #include "Platform/MemoryManager.h"
 
 bool g_InstanceActiveSnapshotStale = true;
 bool g_InstanceDeactiveSnapshotStale = true;
 
 namespace {
-
-// Instances are owned by the collector, not by the map: entries are freed
-// by hand and the map itself is never destroyed with values in it.
-CHash<int32_t, CInstance*>* s_idMap = nullptr;
-
-CHash<int32_t, CInstance*>& IdMap() {
-    if (s_idMap == nullptr) s_idMap = new CHash<int32_t, CInstance*>(512);
-    return *s_idMap;
-}
 
 // Solid handling shared by binding and object change.
 void ApplySolid(CInstance* instance, const CObject* object) {
@@ -52,7 +45,8 @@ CInstance::CInstance(int32_t id, int32_t objectIndex, bool addToObjectLists, flo
     className = "instance";
     i_dirtynode.instance = this;
     i_collisionnode.instance = this;
-    for (int32_t& alarm : i_timer) alarm = -1;
+    i_objectnode.instance = this;
+    i_treenode.instance = this;
     i_createcounter = g_PassCounter;
     SetObjectIndex(objectIndex, addToObjectLists);
     i_x = i_xstart = i_xprevious = x;
@@ -69,9 +63,15 @@ CInstance::~CInstance() {
     // A room that removed the instance has unlinked it already; the
     // collector may run this on its own thread then, so it touches the
     // frame's lists only when that has not happened.
-    if (i_object != nullptr) Unlink();
+    if (i_object != nullptr || i_pendingobject != nullptr) Unlink();
+    // A list that held the instance twice may still hold a built-in node,
+    // which goes with the instance.
+    for (CObjectInstanceNode* node : {&i_objectnode, &i_treenode})
+        if (node->list != nullptr) node->list->RemoveNode(node);
     MemoryManager::Free(pPath);
     pPath = nullptr;
+    MemoryManager::Free(i_alarms);
+    i_alarms = nullptr;
     i_sequenceinstance = nullptr;
     if (gcSlot >= 0) GC_FreeObjectSlot(gcSlot);
     gcSlot = -1;
@@ -118,9 +118,6 @@ void CInstance::Assign(const CInstance* source, bool addToObjectLists) {
     i_lastImageNumber = -1.0f;
     i_id = source->i_id;
     i_spriteindex = source->i_spriteindex;
-    i_sequencePos = source->i_sequencePos;
-    i_lastSequencePos = source->i_lastSequencePos;
-    i_sequenceDir = source->i_sequenceDir;
     i_imageindex = source->i_imageindex;
     i_framecarry = source->i_framecarry;
     i_imagespeed = source->i_imagespeed;
@@ -149,7 +146,7 @@ void CInstance::Assign(const CInstance* source, bool addToObjectLists) {
     i_objectindex = source->i_objectindex;
     i_object = source->i_object;
     if (addToObjectLists && i_object != nullptr) i_object->AddInstance(this);
-    for (int32_t i = 0; i < 12; ++i) i_timer[i] = source->i_timer[i];
+    for (int32_t i = 0; i < 12; ++i) SetAlarm(i, source->GetAlarm(i));
     // A fresh member map with a value copy of every member.
     if (source->members != nullptr && source->members->Count() > 0) CopyMembers(this, source);
     m_Instflags = source->m_Instflags;
@@ -235,61 +232,145 @@ void CInstance::ClearWeakRefs() {
     ZZObjectBase::ClearWeakRefs();
 }
 
+const char* Object_GetDisplayName(const CInstance* instance) {
+    return instance != nullptr ? Object_GetName(instance->i_objectindex) : "<undefined>";
+}
+
+// ---- The id map ----
+//
+// Open addressing with linear probing over a power-of-two table that doubles
+// past 4/5 full, so a lookup stays one or two probes however many instances
+// live, and adding or removing an entry allocates nothing. An id may be
+// entered more than once: an entry goes to the first free place of its probe
+// run, behind the entries of the same id, and removal shifts the run back
+// without reordering it, so the first entry met for an id is the oldest.
+// Instances are owned by the collector, not by the map.
+namespace {
+
+struct IdEntry {
+    CInstance* instance;  // null: a free place
+    int32_t id;
+};
+
+struct IdTable {
+    IdEntry* entries = nullptr;
+    uint32_t mask = 0;   // capacity - 1
+    uint32_t shift = 0;  // 32 - log2(capacity)
+    uint32_t count = 0;
+};
+
+IdTable s_ids;
+
+constexpr uint32_t kFirstIdBits = 10;
+// The shutdown order groups instances by the low bits of their ids, as the
+// map of 512 fixed chains it replaced emptied them.
+constexpr uint32_t kShutdownGroupMask = 511;
+
+// Fibonacci hashing (the product's top bits) spreads runs of consecutive ids
+// evenly over the table.
+uint32_t HomeOf(const IdTable& table, int32_t id) { return (static_cast<uint32_t>(id) * 0x9E3779B1u) >> table.shift; }
+
+void PlaceEntry(IdTable& table, IdEntry entry) {
+    uint32_t i = HomeOf(table, entry.id);
+    while (table.entries[i].instance != nullptr) i = (i + 1) & table.mask;
+    table.entries[i] = entry;
+    ++table.count;
+}
+
+// Doubles the table (makes the first); false when no memory was left, the
+// table unchanged.
+bool GrowIds(IdTable& table) {
+    const uint32_t shift = table.entries != nullptr ? table.shift - 1 : 32 - kFirstIdBits;
+    const uint32_t capacity = 1u << (32 - shift);
+    auto* entries =
+        static_cast<IdEntry*>(MemoryManager::Alloc(sizeof(IdEntry) * uint64_t(capacity), __FILE__, __LINE__, true));
+    if (entries == nullptr) return false;
+    IdTable grown{entries, capacity - 1, shift, 0};
+    if (table.entries != nullptr) {
+        // Entries are moved run by run from a free place on, so that the
+        // entries of an id keep their order in the new table.
+        const uint32_t oldCapacity = table.mask + 1;
+        uint32_t start = 0;
+        while (table.entries[start].instance != nullptr) ++start;
+        for (uint32_t n = 0; n < oldCapacity; ++n) {
+            const IdEntry& entry = table.entries[(start + n) & table.mask];
+            if (entry.instance != nullptr) PlaceEntry(grown, entry);
+        }
+        MemoryManager::Free(table.entries);
+    }
+    table = grown;
+    return true;
+}
+
+// Empties place i, moving back the entries of its run that may sit nearer
+// their home.
+void RemoveAt(IdTable& table, uint32_t i) {
+    uint32_t hole = i;
+    for (uint32_t j = (i + 1) & table.mask; table.entries[j].instance != nullptr; j = (j + 1) & table.mask) {
+        const uint32_t home = HomeOf(table, table.entries[j].id);
+        // Entry j may fill the hole when its home does not lie after the
+        // hole, up to j, in probe order.
+        if (((j - home) & table.mask) >= ((j - hole) & table.mask)) {
+            table.entries[hole] = table.entries[j];
+            hole = j;
+        }
+    }
+    table.entries[hole] = IdEntry{nullptr, 0};
+    --table.count;
+}
+
+} // namespace
+
 void InstanceIdMap_Insert(CInstance* instance) {
-    if (instance != nullptr) IdMap().Insert(instance->i_id, instance);
+    if (instance == nullptr) return;
+    // Past 4/5 full, or no table yet.
+    if ((s_ids.count + 1) * 5 > (s_ids.mask + 1) * 4 || s_ids.entries == nullptr) {
+        if (!GrowIds(s_ids)) return;
+    }
+    PlaceEntry(s_ids, IdEntry{instance, instance->i_id});
 }
 
 void InstanceIdMap_Remove(CInstance* instance) {
-    if (instance == nullptr || s_idMap == nullptr) return;
+    if (instance == nullptr || s_ids.count == 0) return;
     // The first entry that holds this instance under its id.
-    for (auto* node = s_idMap->FindNode(instance->i_id); node != nullptr; node = node->next) {
-        if (node->key != instance->i_id || node->value != instance) continue;
-        auto& bucket = s_idMap->buckets[instance->i_id & s_idMap->mask];
-        if (node->previous != nullptr)
-            node->previous->next = node->next;
-        else
-            bucket.head = node->next;
-        if (node->next != nullptr)
-            node->next->previous = node->previous;
-        else
-            bucket.tail = node->previous;
-        MemoryManager::Free(node);
-        --s_idMap->count;
-        return;
+    for (uint32_t i = HomeOf(s_ids, instance->i_id); s_ids.entries[i].instance != nullptr; i = (i + 1) & s_ids.mask) {
+        if (s_ids.entries[i].id == instance->i_id && s_ids.entries[i].instance == instance) {
+            RemoveAt(s_ids, i);
+            return;
+        }
     }
 }
 
-CInstance* InstanceIdMap_Find(int32_t id) { return s_idMap != nullptr ? s_idMap->Find(id) : nullptr; }
+CInstance* InstanceIdMap_Find(int32_t id) {
+    if (s_ids.count == 0) return nullptr;
+    for (uint32_t i = HomeOf(s_ids, id); s_ids.entries[i].instance != nullptr; i = (i + 1) & s_ids.mask)
+        if (s_ids.entries[i].id == id) return s_ids.entries[i].instance;
+    return nullptr;
+}
 
 void Instance_DeleteAll() {
-    if (s_idMap == nullptr) return;
-    for (int32_t b = 0; b <= s_idMap->mask; ++b) {
-        auto& bucket = s_idMap->buckets[b];
-        while (auto* node = bucket.head) {
-            bucket.head = node->next;
-            if (bucket.head != nullptr) bucket.head->previous = nullptr;
-            CInstance* instance = node->value;
-            MemoryManager::Free(node);
-            --s_idMap->count;
-            delete instance;
-        }
-        bucket.tail = nullptr;
+    if (s_ids.count == 0) return;
+    // Taken out of the map first: deleting an instance reads nothing of it.
+    std::vector<IdEntry> entries;
+    entries.reserve(s_ids.count);
+    uint32_t start = 0;
+    while (s_ids.entries[start].instance != nullptr) ++start;
+    for (uint32_t n = 0; n <= s_ids.mask; ++n) {
+        IdEntry& entry = s_ids.entries[(start + n) & s_ids.mask];
+        if (entry.instance != nullptr) entries.push_back(entry);
+        entry = IdEntry{nullptr, 0};
     }
+    s_ids.count = 0;
+    std::stable_sort(entries.begin(), entries.end(), [](const IdEntry& a, const IdEntry& b) {
+        const uint32_t ga = static_cast<uint32_t>(a.id) & kShutdownGroupMask;
+        const uint32_t gb = static_cast<uint32_t>(b.id) & kShutdownGroupMask;
+        return ga != gb ? ga < gb : a.id < b.id;
+    });
+    for (const IdEntry& entry : entries) delete entry.instance;
 }
 
 void InstanceIdMap_Clear() {
-    if (s_idMap == nullptr) return;
-    for (int32_t b = 0; b <= s_idMap->mask; ++b) {
-        auto& bucket = s_idMap->buckets[b];
-        while (auto* node = bucket.head) {
-            bucket.head = node->next;
-            MemoryManager::Free(node);
-            --s_idMap->count;
-        }
-        bucket.tail = nullptr;
-    }
-}
-
-const char* Object_GetDisplayName(const CInstance* instance) {
-    return instance != nullptr ? Object_GetName(instance->i_objectindex) : "<undefined>";
+    if (s_ids.entries == nullptr) return;
+    std::memset(s_ids.entries, 0, sizeof(IdEntry) * (uint64_t(s_ids.mask) + 1));
+    s_ids.count = 0;
 }

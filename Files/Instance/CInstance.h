@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "Files/Instance/ZZObjectBase.h"
+#include "Files/Object/Object_Class.h"
 
 class BufferStateStream;
 class CCode;
@@ -66,6 +67,12 @@ struct InstancePathTimeline {
     float i_timelineprevposition = 0;
     float i_timelineposition = 0;
     float i_timelinespeed = 1.0f;
+};
+
+// The twelve alarm counters, made the first time one is set to anything
+// but -1 (most instances never set one).
+struct InstanceAlarms {
+    int32_t ticks[12];
 };
 
 // A node of one of the collision index's circular lists (the dirty list and
@@ -186,6 +193,9 @@ public:
                           float factor);
     // The path and timeline record, made when missing (null when memory ran out).
     InstancePathTimeline* PathTimeline();
+    // The alarm record, made when missing with every alarm at -1 (null when
+    // memory ran out).
+    InstanceAlarms* Alarms();
     // Untransformed flag: scale 1, angle 0, alpha 1 and white blend.
     void UpdateUntransformedFlag();
 
@@ -217,9 +227,6 @@ public:
     ZZObjectBase* i_sequenceinstance = nullptr;
     int32_t i_objectindex = 0;
     int32_t i_spriteindex = -1;
-    float i_sequencePos = 0;
-    float i_lastSequencePos = 0;
-    float i_sequenceDir = 1.0f;
     float i_imageindex = 0;
     float i_framecarry = 0;
     float i_imagespeed = 1.0f;
@@ -238,22 +245,33 @@ public:
     float i_gravity = 0;
     float i_hspeed = 0, i_vspeed = 0;
     float i_bbox[4] = {0, 0, 0, 0};  // left, top, right, bottom
-    int32_t i_timer[12];
     int64_t i_destroyframe = -1;
     InstancePathTimeline* pPath = nullptr;  // owned
+    InstanceAlarms* i_alarms = nullptr;     // owned
     CCode* i_creationcode = nullptr;        // not owned
     CCode* i_precreatecode = nullptr;       // not owned
     int32_t i_layerid = -1;
     int32_t i_maskindex = -1;
     // 0 until the mouse pass first evaluates it (see InputDispatch.cpp).
     int16_t m_nMouseOver = 0;
+    // Set for good once one of the object lists holds the instance in a node
+    // of its own beside the instance's built-in node (an object that is its
+    // own ancestor, an instance added twice): removal then searches the
+    // list, so that the first node goes first.
+    bool i_listDuplicates = false;
+    int32_t i_collisionpass = -1;
     // Links of the room's active or deactivated instance list.
     CInstance* i_next = nullptr;
     CInstance* i_prev = nullptr;
     float i_depth = 0;
     float i_lastImageNumber = -1.0f;
-    int32_t i_collisionpass = -1;
     WithListNode withNode;
+    // The instance's place in its object's instance list and in its object's
+    // list of own and descendant instances, built in so that joining and
+    // leaving them allocates nothing (the ancestors' lists take nodes of
+    // their own).
+    CObjectInstanceNode i_objectnode;
+    CObjectInstanceNode i_treenode;
 };
 
 inline CInstance* AsCInstance(ZZObjectBase* object) { return static_cast<CInstance*>(object); }
@@ -264,11 +282,11 @@ CInstance* Instance_Create(int32_t id, int32_t objectIndex, bool addToObjectList
 
 // ---- The id map ----
 
-// Appends an entry at the tail of the id's bucket chain.
+// Enters the instance under its id, behind any earlier entry of that id.
 void InstanceIdMap_Insert(CInstance* instance);
-// Removes the first entry for the instance's id.
+// Removes the instance's first entry under its id.
 void InstanceIdMap_Remove(CInstance* instance);
-// The first instance with that id, or null.
+// The instance of the id's first entry, or null.
 CInstance* InstanceIdMap_Find(int32_t id);
 // Destroys every instance in the id map (shutdown); the map ends empty.
 void Instance_DeleteAll();

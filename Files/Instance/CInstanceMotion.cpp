@@ -188,8 +188,21 @@ void CInstance::SetPathPositionPrevious(float p) {
     if (InstancePathTimeline* r = PathTimeline()) r->i_pathpositionprevious = p < 0 ? 0 : (p > 1 ? 1 : p);
 }
 
-int32_t CInstance::GetAlarm(int32_t i) const { return (i >= 0 && i < 12) ? i_timer[i] : -1; }
+int32_t CInstance::GetAlarm(int32_t i) const {
+    return (i >= 0 && i < 12 && i_alarms != nullptr) ? i_alarms->ticks[i] : -1;
+}
 
 void CInstance::SetAlarm(int32_t i, int32_t n) {
-    if (i >= 0 && i < 12) i_timer[i] = n;
+    if (i < 0 || i >= 12) return;
+    // Without a record every alarm reads -1 already.
+    if (i_alarms == nullptr && n == -1) return;
+    if (InstanceAlarms* alarms = Alarms()) alarms->ticks[i] = n;
+}
+
+InstanceAlarms* CInstance::Alarms() {
+    if (i_alarms != nullptr) return i_alarms;
+    i_alarms = static_cast<InstanceAlarms*>(MemoryManager::Alloc(sizeof(InstanceAlarms), __FILE__, __LINE__, false));
+    if (i_alarms != nullptr)
+        for (int32_t& ticks : i_alarms->ticks) ticks = -1;
+    return i_alarms;
 }

@@ -152,7 +152,7 @@ void CInstance::SaveState(BufferStateStream& s) {
     // The stream orders the box left, right, top, bottom.
     for (int side : {0, 2, 1, 3}) s.F32(i_bbox[side]);
     s.Flag((m_Instflags & INSTFLAG_PERSISTENT) != 0);
-    for (int32_t alarm : i_timer) s.S32(alarm);
+    for (int32_t i = 0; i < 12; ++i) s.S32(GetAlarm(i));
     s.Flag(pPath != nullptr);
     if (pPath != nullptr) SavePathTimeline(s, *pPath);
     s.S32(i_layerid);
@@ -197,7 +197,11 @@ void CInstance::LoadState(BufferStateStream& s, bool addToObjectLists) {
     for (int side : {0, 2, 1, 3}) i_bbox[side] = s.ReadF32();
     if (s.ReadFlag()) m_Instflags |= INSTFLAG_PERSISTENT;
     else m_Instflags &= ~INSTFLAG_PERSISTENT;
-    for (int32_t& alarm : i_timer) alarm = s.ReadS32();
+    for (int32_t i = 0; i < 12; ++i) {
+        const int32_t ticks = s.ReadS32();
+        SetAlarm(i, ticks);
+        if (GetAlarm(i) != ticks) s.Fail();  // no memory left for the alarms
+    }
     if (s.ReadFlag()) {
         if (InstancePathTimeline* path = PathTimeline()) LoadPathTimeline(s, path);
         else s.Fail();
@@ -248,7 +252,7 @@ void CInstance::DebugDescribe(tagIConsole* console) {
     console->Output("i_bbox.top             = %d\n", Double_TruncToInt32(i_bbox[1]));
     console->Output("i_bbox.bottom          = %d\n", Double_TruncToInt32(i_bbox[3]));
     console->Output("i_objindex             = %d\n", i_objectindex);
-    for (int32_t i = 0; i < 12; ++i) console->Output("i_timer[%d]           = %d\n", i, i_timer[i]);
+    for (int32_t i = 0; i < 12; ++i) console->Output("i_timer[%d]           = %d\n", i, GetAlarm(i));
     if (members == nullptr) return;
     for (uint32_t i = 0; i < members->Capacity(); ++i) {
         const ObjectMemberMap::Entry entry = members->EntryAt(i);

@@ -32,13 +32,31 @@ void Object_SetCount(int32_t count) {
 }
 void Object_SetInternalIndex(int32_t index) { s_internalIndex = index; }
 
-void CObjectInstanceList::Append(CInstance* instance) {
-    auto* node = static_cast<CObjectInstanceNode*>(
-        MemoryManager::Alloc(sizeof(CObjectInstanceNode), __FILE__, __LINE__, true));
-    if (node == nullptr) return;
+namespace {
+
+// Whether the node is one of its instance's built-in nodes (not freed here).
+bool IsBuiltIn(const CObjectInstanceNode* node) {
+    const CInstance* instance = node->instance;
+    return node == &instance->i_objectnode || node == &instance->i_treenode;
+}
+
+} // namespace
+
+void CObjectInstanceList::Append(CInstance* instance, CObjectInstanceNode* own) {
+    CObjectInstanceNode* node = own;
+    if (node == nullptr || node->list != nullptr) {
+        // A second node of the instance in one list: from now on removal
+        // searches for the first.
+        if (node != nullptr || instance->i_objectnode.list == this || instance->i_treenode.list == this)
+            instance->i_listDuplicates = true;
+        node = static_cast<CObjectInstanceNode*>(
+            MemoryManager::Alloc(sizeof(CObjectInstanceNode), __FILE__, __LINE__, true));
+        if (node == nullptr) return;
+        node->instance = instance;
+    }
+    node->list = this;
     node->next = nullptr;
     node->prev = last;
-    node->instance = instance;
     if (last != nullptr)
         last->next = node;
     else
@@ -48,27 +66,51 @@ void CObjectInstanceList::Append(CInstance* instance) {
 }
 
 bool CObjectInstanceList::Remove(CInstance* instance) {
-    for (CObjectInstanceNode* node = first; node != nullptr; node = node->next) {
-        if (node->instance != instance) continue;
-        if (node->prev != nullptr)
-            node->prev->next = node->next;
-        else
-            first = node->next;
-        if (node->next != nullptr)
-            node->next->prev = node->prev;
-        else
-            last = node->prev;
-        MemoryManager::Free(node);
-        --count;
-        return true;
+    CObjectInstanceNode* node = nullptr;
+    // A built-in node in this list is the instance's only node here unless
+    // duplicates were ever made.
+    if (!instance->i_listDuplicates) {
+        if (instance->i_objectnode.list == this)
+            node = &instance->i_objectnode;
+        else if (instance->i_treenode.list == this)
+            node = &instance->i_treenode;
     }
-    return false;
+    if (node == nullptr) {
+        node = first;
+        while (node != nullptr && node->instance != instance) node = node->next;
+        if (node == nullptr) return false;
+    }
+    RemoveNode(node);
+    return true;
+}
+
+void CObjectInstanceList::RemoveNode(CObjectInstanceNode* node) {
+    if (node->prev != nullptr)
+        node->prev->next = node->next;
+    else
+        first = node->next;
+    if (node->next != nullptr)
+        node->next->prev = node->prev;
+    else
+        last = node->prev;
+    --count;
+    if (IsBuiltIn(node)) {
+        node->list = nullptr;
+        node->next = node->prev = nullptr;
+    } else {
+        MemoryManager::Free(node);
+    }
 }
 
 void CObjectInstanceList::Clear() {
     for (CObjectInstanceNode* node = first; node != nullptr;) {
         CObjectInstanceNode* next = node->next;
-        MemoryManager::Free(node);
+        if (IsBuiltIn(node)) {
+            node->list = nullptr;
+            node->next = node->prev = nullptr;
+        } else {
+            MemoryManager::Free(node);
+        }
         node = next;
     }
     first = last = nullptr;
@@ -126,9 +168,10 @@ bool CObject::IsDescendantOf(int32_t index) const {
 }
 
 void CObject::AddInstance(CInstance* instance) {
-    m_Instances.Append(instance);
+    m_Instances.Append(instance, &instance->i_objectnode);
     int32_t steps = Object_Count() + 1;
-    for (CObject* o = this; o != nullptr && steps-- > 0; o = o->m_pParent) o->m_InstancesRecursive.Append(instance);
+    for (CObject* o = this; o != nullptr && steps-- > 0; o = o->m_pParent)
+        o->m_InstancesRecursive.Append(instance, o == this ? &instance->i_treenode : nullptr);
 }
 
 void CObject::RemoveInstance(CInstance* instance) {

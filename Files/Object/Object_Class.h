@@ -46,10 +46,13 @@ public:
     void Execute(CInstance* self, CInstance* other);
 };
 
+struct CObjectInstanceList;
+
 struct CObjectInstanceNode {
-    CObjectInstanceNode* next;
-    CObjectInstanceNode* prev;
-    CInstance* instance;
+    CObjectInstanceNode* next = nullptr;
+    CObjectInstanceNode* prev = nullptr;
+    CInstance* instance = nullptr;
+    CObjectInstanceList* list = nullptr;  // the list holding the node; null: free
 };
 
 // A list of instance nodes; new instances are appended at the end.
@@ -58,9 +61,13 @@ struct CObjectInstanceList {
     CObjectInstanceNode* last = nullptr;
     int32_t count = 0;
 
-    void Append(CInstance* instance);
+    // Appends the instance in `own` (one of the instance's built-in nodes)
+    // when that node is free, else in a node of its own.
+    void Append(CInstance* instance, CObjectInstanceNode* own);
     // Removes the first node holding the instance; false when none does.
     bool Remove(CInstance* instance);
+    // Removes a node this list holds.
+    void RemoveNode(CObjectInstanceNode* node);
     void Clear();
 };
 

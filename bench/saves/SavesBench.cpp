@@ -72,7 +72,7 @@ void WriteRecord(IBuffer& b, const CInstance& i) {
                     i.i_bbox[2], i.i_bbox[1], i.i_bbox[3]})
         Put(b, BUFFER_F32, f);
     Put(b, BUFFER_S32, 0);
-    for (int32_t alarm : i.i_timer) Put(b, BUFFER_S32, alarm);
+    for (int32_t alarm = 0; alarm < 12; ++alarm) Put(b, BUFFER_S32, i.GetAlarm(alarm));
     Put(b, BUFFER_S32, 0);
     Put(b, BUFFER_S32, i.i_layerid);
     Put(b, BUFFER_S32, kVariables);

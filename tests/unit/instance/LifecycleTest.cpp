@@ -2,6 +2,9 @@
 // object changes and activation.
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "Files/Code/RValue.h"
 #include "tests/support/InstanceWorld.h"
 
@@ -44,6 +47,73 @@ TEST_F(Lifecycle, ANewInstanceTakesItsObjectsSettings) {
     EXPECT_EQ(unbound->i_objectindex, 0) << "-1 is stored as 0";
     EXPECT_EQ(unbound->i_object, nullptr);
     EXPECT_FALSE(InLists(0, unbound));
+}
+
+// Instance lists of objects 1 (p) and 3 (r, a child of p) and 2 (q): append
+// order kept, removal from the middle, and an instance added twice, whose
+// first node goes first whichever node that is.
+TEST_F(Lifecycle, ObjectListsKeepTheirOrderAndRemoveAnInstancesFirstNode) {
+    auto contents = [](const CObjectInstanceList& list) {
+        std::vector<CInstance*> forward, backward;
+        for (CObjectInstanceNode* n = list.first; n != nullptr; n = n->next) forward.push_back(n->instance);
+        for (CObjectInstanceNode* n = list.last; n != nullptr; n = n->prev) backward.insert(backward.begin(), n->instance);
+        EXPECT_EQ(forward, backward) << "links agree both ways";
+        EXPECT_EQ(static_cast<int32_t>(forward.size()), list.count);
+        return forward;
+    };
+    using List = std::vector<CInstance*>;
+    CObject* p = ObjectMap_Find(1);
+    CObject* q = ObjectMap_Find(2);
+    CObject* r = ObjectMap_Find(3);
+    CInstance* a = world.AddInstance(100001, 3);
+    CInstance* b = world.AddInstance(100002, 1);
+    CInstance* c = world.AddInstance(100003, 3);
+    EXPECT_EQ(contents(p->m_Instances), List({b}));
+    EXPECT_EQ(contents(p->m_InstancesRecursive), List({a, b, c}));
+    EXPECT_EQ(contents(r->m_Instances), List({a, c}));
+    EXPECT_EQ(contents(r->m_InstancesRecursive), List({a, c}));
+    r->RemoveInstance(a);
+    EXPECT_EQ(contents(p->m_InstancesRecursive), List({b, c}));
+    EXPECT_EQ(contents(r->m_Instances), List({c}));
+    r->AddInstance(a);
+    EXPECT_EQ(contents(p->m_InstancesRecursive), List({b, c, a}));
+    EXPECT_EQ(contents(r->m_InstancesRecursive), List({c, a}));
+
+    CInstance* x = world.AddInstance(100004, 2);
+    CInstance* y = world.AddInstance(100005, 2);
+    q->AddInstance(x);
+    EXPECT_EQ(contents(q->m_Instances), List({x, y, x}));
+    q->RemoveInstance(x);
+    EXPECT_EQ(contents(q->m_Instances), List({y, x}));
+    CInstance* z = world.AddInstance(100006, 2);
+    q->AddInstance(x);
+    EXPECT_EQ(contents(q->m_Instances), List({y, x, z, x}));
+    q->RemoveInstance(x);
+    EXPECT_EQ(contents(q->m_Instances), List({y, z, x})) << "the first of x's two nodes";
+    EXPECT_EQ(contents(q->m_InstancesRecursive), List({y, z, x}));
+}
+
+// Alarms read -1 until set; indices outside 0..11 are ignored; a copy takes
+// the source's alarms, all of them -1 when the source set none.
+TEST_F(Lifecycle, AlarmsReadMinusOneUntilSetAndFollowACopy) {
+    CInstance* fresh = world.AddInstance(100001, 1);
+    CInstance* timed = world.AddInstance(100002, 1);
+    for (auto [index, ticks] : std::vector<std::pair<int32_t, int32_t>>{{3, 0}, {11, 40}, {12, 5}, {-1, 5}, {0, -1}})
+        timed->SetAlarm(index, ticks);
+    fresh->SetAlarm(4, -1);
+    const std::vector<int32_t> expected = {-1, -1, -1, 0, -1, -1, -1, -1, -1, -1, -1, 40, -1};
+    for (int32_t i = -1; i <= 12; ++i) {
+        EXPECT_EQ(fresh->GetAlarm(i), -1) << "alarm " << i;
+        EXPECT_EQ(timed->GetAlarm(i), i < 0 ? -1 : expected[static_cast<size_t>(i)]) << "alarm " << i;
+    }
+    CInstance* copy = world.AddInstance(100003, 1);
+    copy->SetAlarm(7, 2);
+    copy->Assign(timed, true);
+    copy->SetId(100003, false);
+    for (int32_t i = 0; i < 12; ++i) EXPECT_EQ(copy->GetAlarm(i), timed->GetAlarm(i)) << "alarm " << i;
+    copy->Assign(fresh, true);
+    copy->SetId(100003, false);
+    for (int32_t i = 0; i < 12; ++i) EXPECT_EQ(copy->GetAlarm(i), -1) << "alarm " << i;
 }
 
 TEST_F(Lifecycle, IdsFollowTheMap) {
@@ -122,6 +192,55 @@ TEST_F(Lifecycle, AssignCopiesStateButNotTheLinks) {
     EXPECT_EQ(score->real, 7);
     EXPECT_NE(score, ZZObjectBase::FindOwnSlot(source, 5)) << "a cell of its own";
     copy->SetId(100002, false);
+}
+
+// The map against a list of (id, instance) entries in the order they were
+// entered: an id finds its first entry, a removal takes the instance's first
+// entry of its id. Runs of consecutive ids, ids that share their low bits
+// and ids entered twice, over enough entries that the map grows several
+// times, with removals scattered through the runs and entries taken again.
+TEST(InstanceIdMap, FindsTheFirstEntryOfEachIdThroughGrowthAndRemovals) {
+    InstanceWorld world;
+    world.AddObject(0, "a");
+    std::vector<std::pair<int32_t, CInstance*>> entered;
+    auto enter = [&](int32_t id) { entered.emplace_back(id, world.AddInstance(id, 0)); };
+    auto remove = [&](size_t index) {
+        auto [id, instance] = entered[index];
+        InstanceIdMap_Remove(instance);
+        for (auto it = entered.begin(); it != entered.end(); ++it) {
+            if (it->first == id && it->second == instance) {
+                entered.erase(it);
+                break;
+            }
+        }
+    };
+    auto expected = [&](int32_t id) -> CInstance* {
+        for (const auto& [entryId, instance] : entered)
+            if (entryId == id) return instance;
+        return nullptr;
+    };
+    std::vector<int32_t> ids;
+    for (int32_t id = 100001; id <= 104000; ++id) ids.push_back(id);                // consecutive
+    for (int32_t k = 1; k <= 600; ++k) ids.push_back(200000 + k * 512);             // same low bits
+    for (int32_t k = 1; k <= 300; ++k) ids.push_back(k << 20);                      // same low 20 bits
+    for (int32_t k = 0; k < 400; ++k) ids.push_back(100001 + k * 7);                // entered twice
+    for (int32_t id : ids) enter(id);
+    for (size_t i = 0; i < entered.size(); i += 3) remove(i);
+    // An instance taken out and entered again goes behind the others of its id.
+    for (size_t i = 0; i < 200; ++i) {
+        auto [id, instance] = entered[i * 5];
+        remove(i * 5);
+        InstanceIdMap_Insert(instance);
+        entered.emplace_back(id, instance);
+    }
+    int32_t wrong = 0;
+    for (int32_t id : ids) wrong += InstanceIdMap_Find(id) != expected(id);
+    for (int32_t id : {0, -1, 99999, 104001, 200000, 1 << 30}) wrong += InstanceIdMap_Find(id) != expected(id);
+    EXPECT_EQ(wrong, 0) << "of " << ids.size() + 6 << " ids";
+    // Emptied one by one, oldest entries last.
+    while (!entered.empty()) remove(entered.size() - 1);
+    for (int32_t id : ids) wrong += InstanceIdMap_Find(id) != nullptr;
+    EXPECT_EQ(wrong, 0) << "found after removal";
 }
 
 TEST(InstanceIdMap, DeleteAllEmptiesTheMap) {
