@@ -96,7 +96,9 @@ struct ShapeFlags {
     bool notme;
 };
 
-ShapeFlags ReadFlags(CInstance* self, RValue* args, int preciseIndex) {
+// Inlined into each form: read on every query, it is a few compares once
+// the argument getters' common case is inline too.
+[[gnu::always_inline]] inline ShapeFlags ReadFlags(CInstance* self, RValue* args, int preciseIndex) {
     CInstance* me = InstanceSelf(self);
     const bool precise = Arg_GetBool(args, preciseIndex);
     const bool notme = Arg_GetBool(args, preciseIndex + 1);

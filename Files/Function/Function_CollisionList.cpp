@@ -99,11 +99,16 @@ void OutputHits(size_t count, At at, CDS_List* list, bool ordered, float x, floa
         size_t index;
         float distance;
     };
-    std::vector<Ranked> ranked;
+    // Kept between calls, so that an ordered form does not allocate once it
+    // has grown; equal distances keep the hit order through the index, which
+    // spares the buffer a stable sort would take on each call.
+    static std::vector<Ranked> ranked;
+    ranked.clear();
     ranked.reserve(count);
     for (size_t i = 0; i < count; ++i) ranked.push_back({i, HitDistance(at(i), x, y)});
-    std::stable_sort(ranked.begin(), ranked.end(),
-                     [](const Ranked& a, const Ranked& b) { return a.distance < b.distance; });
+    std::sort(ranked.begin(), ranked.end(), [](const Ranked& a, const Ranked& b) {
+        return a.distance < b.distance || (a.distance == b.distance && a.index < b.index);
+    });
     AppendHits(list, ranked.size(), [&](int32_t i) { return at(ranked[static_cast<size_t>(i)].index); });
 }
 

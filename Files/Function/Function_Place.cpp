@@ -47,6 +47,13 @@ void F_PlaceMeeting(RValue& result, CInstance* self, CInstance* other, int argc,
     if (RValue_IsNumber(target)) {
         if (target->real == TARGET_SELF && IsInstanceObject(ObjectOf(self))) RValue_InitReal(target, self->i_id);
         else if (target->real == TARGET_OTHER && IsInstanceObject(ObjectOf(other))) RValue_InitReal(target, other->i_id);
+        // The usual call, an instance testing an object or instance number,
+        // goes straight to the placement test that the target value's walk
+        // would reach; the rest (and its messages) take the walk.
+        if (IsInstanceObject(ObjectOf(self))) {
+            RValue_InitReal(&result, Command_PlaceMeeting(self, Arg_GetInt32(args, 2), x, y) ? 1 : 0);
+            return;
+        }
     }
     RValue_InitReal(&result, Instance_PlaceValue(self, target, x, y) >= 0 ? 1 : 0);
 }

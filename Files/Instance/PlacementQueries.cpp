@@ -1,7 +1,8 @@
 // Placement tests over the collision trees or the instance lists. The mover
 // is set to the trial position with SetPosition, so its box is recomputed
 // there; afterwards the position is set back (which marks the box out of
-// date again) and, where the search saved it, the box is restored too.
+// date again) and, where the search saved it, the box is restored too, and
+// taken as current when recomputing it would change nothing else.
 #include "Files/Instance/PlacementQueries.h"
 
 #include <cmath>
@@ -74,6 +75,19 @@ bool PlaceCandidate(CInstance* candidate, void* context) {
     return true;
 }
 
+// The restored box is the one a recompute at the restored position gives:
+// the position, shape and scale are those it was computed from. A recompute
+// would also move or make the mover's tree entry and report a box that is
+// not a number; when it would do neither, the box is marked current, and
+// the next query does not compute it again. A mover that has (or may get)
+// a tree entry keeps the mark, so its entry follows as before.
+void KeepRestoredBox(CInstance* self) {
+    const float* box = self->i_bbox;
+    if ((self->m_Instflags & INSTFLAG_IN_COLLISION_TREE) != 0 || Collision_BelongsInTree(self)) return;
+    if (!std::isfinite(box[0]) || !std::isfinite(box[1]) || !std::isfinite(box[2]) || !std::isfinite(box[3])) return;
+    self->m_Instflags &= ~INSTFLAG_BBOX_DIRTY;
+}
+
 // Searches the mover's tree over its box at the trial position (the box
 // already recomputed there).
 void SearchTree(PlaceSearch* search) {
@@ -133,6 +147,7 @@ CInstance* Command_InstancePlace(CInstance* self, int32_t target, CollisionHitLi
         SearchTree(&search);
     }
     for (int i = 0; i < 4; ++i) self->i_bbox[i] = savedBox[i];
+    KeepRestoredBox(self);
     return search.found;
 }
 

@@ -128,6 +128,11 @@ void CDS_List::Shuffle() {
 }
 
 void CDS_List::Clear() {
+    // Every slot past count already holds real 0 (each way of shortening the
+    // list leaves it so), so an empty list without a proxy has nothing to
+    // release, wipe or detach: the usual clear of a scratch list after each
+    // use stays off the lock.
+    if (count == 0 && proxy == nullptr) return;
     DsLockScope lock;
     const bool wasClearing = clearing;
     clearing = true;

@@ -347,6 +347,57 @@ TEST_F(ContainersTest, GridResizeSortAndShuffle) {
     EXPECT_EQ(Show(*single.Cell(0, 0)), "4");
 }
 
+// However a list was emptied, clearing it again and then setting past its
+// end must show the skipped entries as real 0, and a proxy the list still
+// holds must be let go.
+TEST_F(ContainersTest, AnEmptiedListClearsToZerosAndDropsItsProxy) {
+    struct Case {
+        const char* how;
+        void (*empty)(CDS_List& list);
+    };
+    const Case cases[] = {
+        {"deleting each entry", [](CDS_List& list) { while (list.Size() > 0) list.Delete(list.Size() - 1); }},
+        {"deleting from the front", [](CDS_List& list) { while (list.Size() > 0) list.Delete(0); }},
+        {"clearing", [](CDS_List& list) { list.Clear(); }},
+        {"copying an empty list", [](CDS_List& list) {
+             CDS_List none;
+             list.CopyFrom(&none);
+         }},
+    };
+    for (const Case& c : cases) {
+        CDS_List list;
+        for (int i = 1; i <= 5; ++i) {
+            const RValue v = Real(i * 11);
+            list.Add(&v);
+        }
+        c.empty(list);
+        ASSERT_EQ(list.Size(), 0) << c.how;
+        list.Clear();
+        const RValue seven = Real(7);
+        list.Set(4, &seven, nullptr);
+        ASSERT_EQ(list.Size(), 5) << c.how;
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(list.items[i].kind, static_cast<uint32_t>(KIND_NUMBER)) << c.how << " " << i;
+            EXPECT_EQ(Show(list.items[i]), "0") << c.how << " " << i;
+        }
+        EXPECT_EQ(Show(list.items[4]), "7") << c.how;
+    }
+
+    // An array added and deleted again leaves the list empty with its proxy.
+    CDS_List list;
+    RValue array;
+    RValue_NewArray(&array);
+    list.Add(&array);
+    RValue_Free(&array);
+    list.Delete(0);
+    ASSERT_EQ(list.Size(), 0);
+    ASSERT_NE(list.proxy, nullptr);
+    DS_GCProxy* proxy = list.proxy;
+    list.Clear();
+    EXPECT_EQ(list.proxy, nullptr);
+    EXPECT_EQ(proxy->dsKind, DSKIND_DETACHED);
+}
+
 TEST_F(ContainersTest, ClearingDestroysWhatMarksName) {
     const int32_t inner = DS_ListAllocIndex();
     g_DsLists.items[inner] = new CDS_List();

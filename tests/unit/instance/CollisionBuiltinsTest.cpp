@@ -212,6 +212,34 @@ TEST_F(CollisionBuiltins, ListFormsAppendNearestFirstOrInHitOrderWithoutClearing
     EXPECT_TRUE(Entries(none).empty());
 }
 
+// Ordered calls one after another, with more hits, then fewer, then more
+// again: each appends exactly its own hits, nearest first, whatever the
+// calls before it sorted.
+TEST_F(CollisionBuiltins, OrderedListCallsInTurnSortOnlyTheirOwnHits) {
+    CInstance* a = Add("a", 10, 10);
+    CInstance* b = Add("b", 30, 30);
+    CInstance* w = Add("wall", 60, 60);
+    struct Case {
+        float x1, y1, x2, y2;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {0, 0, 100, 100, {Inst(w), Inst(b), Inst(a)}},  // centre (50, 50)
+        {0, 0, 20, 20, {Inst(a)}},
+        {55, 55, 75, 75, {Inst(w)}},
+        {0, 0, 44, 44, {Inst(b), Inst(a)}},               // centre (22, 22)
+        {-40, -40, 100, 100, {Inst(b), Inst(a), Inst(w)}},  // centre (30, 30)
+    };
+    for (const Case& c : cases) {
+        const int32_t list = NewList();
+        EXPECT_EQ(CallText("collision_rectangle_list", nullptr,
+                           {Num(c.x1), Num(c.y1), Num(c.x2), Num(c.y2), Num(TARGET_ALL), Num(0), Num(0), Num(list),
+                            Num(1)}),
+                  std::to_string(c.expected.size()));
+        EXPECT_EQ(Entries(list), c.expected) << c.x1 << " " << c.y1 << " " << c.x2 << " " << c.y2;
+    }
+}
+
 TEST_F(CollisionBuiltins, AListThatDoesNotExistStopsTheCallBeforeAnyQuery) {
     Add("a", 0, 0);
     const int32_t list = NewList();
@@ -314,6 +342,36 @@ TEST_F(CollisionBuiltins, PlaceFreeAtAnOverlappingPositionKeepsTheInstanceThere)
     EXPECT_EQ(mover->i_bbox[0], 8) << "the box follows the restored position";
     EXPECT_EQ(CallText("place_meeting", mover, {Num(8), Num(4), Obj("wall")}), "1")
         << "the index still finds it after the trials";
+}
+
+// A placement moves the caller to the trial position and back. Afterwards
+// its box and, for an instance the index holds, its index entry must stand
+// at the position it was put back to, not at the trial position, whether
+// the caller is solid (always in the index) or not (put there only once a
+// query over every instance fills the index, after the first round).
+TEST_F(CollisionBuiltins, APlacementLeavesTheCallersBoxAndEntryWhereItStands) {
+    CInstance* looker = Add("b", 300, 300);
+    const RValue all = Num(TARGET_ALL);
+    float y = 0;
+    for (const char* object : {"a", "wall"}) {
+        CInstance* mover = Add(object, 0, y);
+        for (int round = 0; round < 2; ++round) {
+            const std::string what = std::string(object) + " round " + std::to_string(round);
+            EXPECT_EQ(CallText("place_meeting", mover, {Num(100), Num(y), Obj("b")}), "0") << what;
+            mover->EnsureBoundingBox(true);
+            EXPECT_EQ(mover->i_bbox[0], 0) << what << ": the box stays at the instance";
+            EXPECT_EQ(mover->i_bbox[1], y) << what;
+            EXPECT_EQ(
+                CallText("collision_rectangle", looker, {Num(4), Num(y + 4), Num(8), Num(y + 8), all, Num(0), Num(1)}),
+                Inst(mover))
+                << what << ": the index finds it where it stands";
+            EXPECT_EQ(CallText("collision_rectangle", looker,
+                               {Num(104), Num(y + 4), Num(108), Num(y + 8), all, Num(0), Num(1)}),
+                      "-4")
+                << what << ": and not at the trial position";
+        }
+        y += 100;
+    }
 }
 
 TEST_F(CollisionBuiltins, PlaceSnapped) {
