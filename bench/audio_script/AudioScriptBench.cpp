@@ -2,14 +2,18 @@
 // audio_stop_sound, audio_sound_gain and audio_is_playing, each in two
 // shapes, beside the same loop calling an empty built-in, on an engine
 // started on its silent device; then the same loops again while 100 voices
-// of another sound loop. As in a game, the calls come in frames: a script
+// of another sound loop. A second reference, a built-in of the bench's own
+// taking the three arguments audio_sound_gain takes (a number in a local, a
+// real, an integer) and reading them as it does but doing nothing else,
+// shows what pushing, reading and releasing the arguments costs every
+// built-in; its ratio is printed beside the one to the empty call. As in a game, the calls come in frames: a script
 // loop of 1,000 calls, then the audio tick and the async pass (not timed),
 // 100 times. Each line gives the best of five runs, ns per call, and the
 // ratio to the empty call.
 //
 // usage: bench_audio_script [DIRECTORY [ROWS]]   (the directory of
 // audio_script.game; ROWS: only the programs whose name holds this text,
-// beside the empty call, for a profiler)
+// beside the two reference calls, for a profiler)
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -18,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include "Files/Code/ArgGetters.h"
+#include "Files/Code/Builtin.h"
 #include "Files/Code/RValue.h"
 #include "Files/Run/Run.h"
 #include "Files/Script/Script_Main.h"
@@ -31,6 +37,16 @@ namespace {
 constexpr int kRuns = 5;
 constexpr int kFrames = 100;
 constexpr double kCalls = 100000;  // 1,000 a frame
+
+// Where the reference built-in puts what it read, so that the reads stay.
+volatile float g_argumentSink = 0;
+
+// The reference taking arguments: reads them with the getters
+// audio_sound_gain uses and asks the engine nothing.
+void F_BenchThreeArguments(RValue&, CInstance*, CInstance*, int, RValue* args) {
+    g_argumentSink = static_cast<float>(Arg_GetInt32(args, 0)) + Arg_GetFloat(args, 1) +
+                     static_cast<float>(Arg_GetInt32(args, 2));
+}
 
 // A tenth of a second of silence, 16-bit mono at 48000 Hz, beside the source.
 bool WriteClick(const std::string& path) { return Bench_WriteMonoWav(path, std::vector<int16_t>(4800, 0)); }
@@ -85,6 +101,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     BenchGame_Start();
+    Builtin_Register("bench_take_three", F_BenchThreeArguments, 3);
     if (!BenchGame_Load("bench_audio_script", scratch + "/audio_script.game")) return 1;
     Audio_Init();
     const struct {
@@ -92,6 +109,7 @@ int main(int argc, char** argv) {
         const char* what;
     } programs[] = {
         {"bench_empty", "audio_system (asks the engine nothing)"},
+        {"bench_three_arguments", "empty built-in, gain's three arguments"},
         {"bench_play_stop_literal", "play + stop, literal sound"},
         {"bench_play_stop_local", "play + stop, sound in a local"},
         {"bench_gain_literal", "audio_sound_gain, literal sound"},
@@ -99,12 +117,14 @@ int main(int argc, char** argv) {
         {"bench_is_playing_literal", "audio_is_playing, literal sound"},
         {"bench_is_playing_local", "audio_is_playing, instance in a local"},
     };
-    std::printf("%-54s %10s %12s %8s\n", "program", "best (s)", "ns per call", "ratio");
+    std::printf("%-54s %10s %12s %8s %10s\n", "program", "best (s)", "ns per call", "ratio", "to 3 args");
     double empty = 0;
+    double threeArguments = 0;
     for (bool manyAlive : {false, true}) {
         if (manyAlive && !RunOnce("bench_many_start")) return 1;
         for (const auto& program : programs) {
-            if (argc > 2 && empty != 0 && std::strstr(program.script, argv[2]) == nullptr) continue;
+            const bool reference = empty == 0 || threeArguments == 0;
+            if (argc > 2 && !reference && std::strstr(program.script, argv[2]) == nullptr) continue;
             const std::string what = std::string(program.what) + (manyAlive ? ", 100 alive" : "");
             const double seconds = BestOf(program.script);
             if (seconds < 0) {
@@ -113,7 +133,10 @@ int main(int argc, char** argv) {
                 continue;
             }
             if (empty == 0) empty = seconds;
-            std::printf("%-54s %10.4f %12.1f %8.2f\n", what.c_str(), seconds, seconds / kCalls * 1e9, seconds / empty);
+            else if (threeArguments == 0) threeArguments = seconds;
+            std::printf("%-54s %10.4f %12.1f %8.2f", what.c_str(), seconds, seconds / kCalls * 1e9, seconds / empty);
+            if (threeArguments != 0) std::printf(" %10.2f", seconds / threeArguments);
+            std::printf("\n");
             std::fflush(stdout);
         }
     }
