@@ -28,9 +28,14 @@ namespace {
 
 
 // Releases the arguments a finished call consumed and puts its result in
-// their place; `end` is just above the last item the call took.
+// their place; `end` is just above the last item the call took. Only an
+// argument of a kind that may hold a reference (a string, array, object or
+// pointer) is looked at further: the slots of the rest are simply given up
+// with the stack, as the common numbers are.
 uint8_t* FinishNativeCall(uint8_t* end, RValue* args, int32_t argc, RValue* result) {
-    for (int32_t i = 0; i < argc; ++i) RValue_Free(&args[i]);
+    for (int32_t i = 0; i < argc; ++i) {
+        if (RValue_KindMayOwn(args[i].kind)) RValue_Free(&args[i]);
+    }
     uint8_t* top = end - sizeof(RValue);
     std::memcpy(top, result, sizeof *result);
     return top;
@@ -664,5 +669,5 @@ uint8_t* DoCall(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
 }
 
 bool VM_RunsAtChainEnd(VMHandler handler) {
-    return handler == DoCallScript || handler == DoRet || VM_IsFastJump(handler);
+    return handler == DoCallScript || handler == DoCallBuiltin || handler == DoRet || VM_IsFastJump(handler);
 }

@@ -39,7 +39,8 @@ uint8_t* DoCallScriptExecute(VMOp* op, uint8_t* sp, VMExecFrame* frame);
 VMHandler VM_BuiltinCallHandler(int32_t id);
 
 // Whether a fused sequence may run this handler itself, as the last step of
-// its chain: the script call, the return and the jump need nothing of what
-// the loop does between instructions (the call makes its own room on the
-// stack; the jump pushes nothing and tests the stack before it goes on).
+// its chain: the calls, the return and the jump need nothing of what the loop
+// does between instructions (a script call makes its own room on the stack, a
+// built-in's stays within the reserve; the jump pushes nothing and tests the
+// stack before it goes on).
 bool VM_RunsAtChainEnd(VMHandler handler);

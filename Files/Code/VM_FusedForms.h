@@ -26,6 +26,8 @@ enum class Src : uint8_t {
     LocalElementMember,
     // push.i.e; conv.i.v: a small number pushed as a value (only moved)
     ConstValue,
+    // push.d; conv.d.v: a real constant pushed as a value (only moved)
+    ConstDValue,
 };
 
 // An operand read from an element of a local array.
@@ -63,6 +65,7 @@ constexpr int WordsOf(Src s) {
     case Src::Stack: return 0;
     case Src::ConstE: return 1;
     case Src::ConstD: return 3;
+    case Src::ConstDValue: return 4;
     case Src::LocalMember: return 4;
     case Src::LocalElement: return 5;
     case Src::LocalElement2D: return 9;
@@ -77,7 +80,8 @@ constexpr int InstructionsOf(Src s) {
     case Src::LocalElement: return 3;
     case Src::LocalElement2D: return 6;
     case Src::LocalElementMember: return 4;
-    case Src::ConstValue: return 2;
+    case Src::ConstValue:
+    case Src::ConstDValue: return 2;
     default: return 1;
     }
 }

@@ -383,8 +383,8 @@ template <bool Chain, int Count>
     return Finish<Chain, Count>(frame, op, top);
 }
 
-// Sequences that only move a value: a local, argument, member or small
-// number as a value pushed (sink Push), the value on the stack stored into
+// Sequences that only move a value: a local, argument, member, small
+// number or real constant as a value pushed (sink Push), the value on the stack stored into
 // a member of the struct a local holds (A Stack, sink PopMember) or into an
 // element, or a local's or an argument's value stored into a local (sink
 // PopLocal).
@@ -455,6 +455,12 @@ uint8_t* DoMove(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
     } else if constexpr (A == Src::ConstValue) {
         uint8_t* top = sp - sizeof(RValue);
         VM_StoreReal(top, vm::Low16Of(word));
+        return Finish<Chain, count>(frame, op, top);
+    } else if constexpr (A == Src::ConstDValue) {
+        double value;
+        std::memcpy(&value, extra, sizeof value);
+        uint8_t* top = sp - sizeof(RValue);
+        VM_StoreReal(top, value);
         return Finish<Chain, count>(frame, op, top);
     } else {
         const RValue* value;
@@ -675,7 +681,8 @@ VMHandler WithB(Src b, Op op, Sink sink, bool chain) {
     case Src::LocalElement: return WithOp<A, Src::LocalElement>(op, sink, chain);
     case Src::LocalElement2D: return WithOp<A, Src::LocalElement2D>(op, sink, chain);
     case Src::LocalElementMember: return WithOp<A, Src::LocalElementMember>(op, sink, chain);
-    case Src::ConstValue: return nullptr;  // only moved
+    case Src::ConstValue:
+    case Src::ConstDValue: return nullptr;  // only moved
     }
     return nullptr;
 }
@@ -721,6 +728,8 @@ VMHandler Select(Src a, Src b, Op op, Sink sink, bool chain) {
         case Src::Arg: return chain ? DoMove<Src::Arg, Sink::Push, true> : DoMove<Src::Arg, Sink::Push, false>;
         case Src::ConstValue:
             return chain ? DoMove<Src::ConstValue, Sink::Push, true> : DoMove<Src::ConstValue, Sink::Push, false>;
+        case Src::ConstDValue:
+            return chain ? DoMove<Src::ConstDValue, Sink::Push, true> : DoMove<Src::ConstDValue, Sink::Push, false>;
         case Src::LocalMember:
             return chain ? DoMove<Src::LocalMember, Sink::Push, true> : DoMove<Src::LocalMember, Sink::Push, false>;
         case Src::LocalElement2D:

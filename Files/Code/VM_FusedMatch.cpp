@@ -60,6 +60,13 @@ bool IsConvToValue(Code c) {
     return c.Has(1) && vm::OpcodeOf(c.ip[0]) == vm::OP_CONV && vm::IsConvInt32ToValueWord(c.ip[0]);
 }
 
+// conv.d.v, which makes the double on the stack a value (bits 8-11 clear,
+// as conv.i.v's own handler wants them).
+bool IsConvDoubleToValue(Code c) {
+    return c.Has(1) && vm::OpcodeOf(c.ip[0]) == vm::OP_CONV && vm::CompareKindOf(c.ip[0]) == 0 &&
+           vm::Type1Of(c.ip[0]) == vm::TYPE_DOUBLE && vm::Type2Of(c.ip[0]) == vm::TYPE_VARIABLE;
+}
+
 bool IsConvToIndex(uint32_t word) {
     return vm::OpcodeOf(word) == vm::OP_CONV && vm::Type1Of(word) == vm::TYPE_VARIABLE &&
            vm::Type2Of(word) == vm::TYPE_INT32;
@@ -286,6 +293,11 @@ VMFusedSequence VM_FusedMatch(const uint32_t* instruction, int64_t wordsLeft) {
     // A small number made a value at once (every small constant passed as
     // a value): one instruction, and a step of a chain where one runs on.
     if (first == Src::ConstE && IsConvToValue(c.After(1))) return Move(Src::ConstValue, Sink::Push, false);
+    // A real constant made a value at once (every real constant passed as
+    // a value), likewise.
+    if (first == Src::ConstD && IsConvDoubleToValue(c.After(vmfused::WordsOf(Src::ConstD)))) {
+        return Move(Src::ConstDValue, Sink::Push, false);
+    }
     return m;
 }
 

@@ -49,4 +49,28 @@ TEST_F(ConstantPairs, EveryPairEndsAsTheInstructionsOneByOne) {
     ExpectSameEnds(cases);
 }
 
+// A real constant pushed and made a value at once (push.d; conv.d.v), as
+// every real constant passed as a value is, runs the same way.
+TEST_F(ConstantPairs, EveryRealConstantPairEndsAsTheInstructionsOneByOne) {
+    const struct {
+        const char* what;
+        std::string body;
+    } cases[] = {
+        {"fractions, a negative zero and the largest reals, summed and multiplied as values",
+         "    push.d 0.1\n    conv.d.v\n    push.d -0\n    conv.d.v\n    add.v.v\n    push.d 1.7976931348623157e308\n"
+         "    conv.d.v\n    mul.v.v\n    push.d -2.5e-300\n    conv.d.v\n    add.v.v\n    push.d 0.25\n    conv.d.v\n"
+         "    sub.v.v\n"},
+        {"a branch to the conv of a pair with another real on the stack",
+         "    push.d 7.5\n    push.i.e 1\n    push.i.e 0\n    set.i.i gt\n    bt convert\n"
+         "    popz.d\n    push.d 9.25\nconvert:\n    conv.d.v\n    push.d 2.5\n    conv.d.v\n    mul.v.v\n"},
+        {"pairs between pushed locals and small numbers, passed to a script and shown by a built-in",
+         "    push.d 0.5\n    conv.d.v\n    pop.v.v local.a\n    push.v local.a\n    push.d -5.75\n    conv.d.v\n" +
+             Number(3) + "    call.i sum3 3\n    push.d 4.125\n    conv.d.v\n    call.i show_debug_message 1\n"
+                         "    popz.v\n    push.d 1e21\n    conv.d.v\n    call.i show_debug_message 1\n    popz.v\n"},
+        {"a real value taken as a text's operand, which fails",
+         "    push.d 2.5\n    conv.d.v\n" + Text("x") + "    mul.v.v\n"},
+    };
+    ExpectSameEnds(cases);
+}
+
 } // namespace

@@ -78,6 +78,8 @@ TEST(FusedPrepare, OnlyTheFirstInstructionOfAMatchedSequenceChangesHandler) {
          "push.l.v local.y\npush.l.v local.x\nconv.v.i\npush.v self.a[]\nadd.v.v\npop.v.v local.y", {4}},
         {"a[i][j] with a constant column is no 2-D operand",
          "push.l.v local.x\nconv.v.i\npush.v local.a[]\npush.i.e 1\npushaf\npop.v.v local.x", {}},
+        {"a real constant made a value", "push.d 0.5\nconv.d.v\npush.d -3\nconv.d.v", {0, 2}},
+        {"a real constant made an integer or a bool is no pair", "push.d 0.5\nconv.d.i\npush.d 1\nconv.d.b", {}},
     };
     for (const Case& c : cases) {
         std::vector<uint32_t> words = AssembleCode(c.code, VariableId).words;
