@@ -198,6 +198,11 @@ CInstance* CalleeSelf(VMExecFrame* frame, const RValue* selfValue, bool native) 
 [[gnu::always_inline]] inline uint8_t* EnterMethodCode(CScript* script, int32_t argc, RValue* args,
                                                        VMExecFrame* frame, CInstance* self, ZZObjectBase* locals,
                                                        int32_t pad);
+// Enters a script method's code as a direct script call is entered, when
+// the call needs nothing more; null when it takes the general way (defined
+// with the entry of scripts below).
+[[gnu::always_inline]] inline uint8_t* EnterMethodPlain(CScriptRef* method, CCode* code, int32_t argc, uint8_t* sp,
+                                                        VMExecFrame* frame);
 
 uint8_t* CallScriptMethod(CScriptRef* method, uint8_t* sp, int32_t argc, VMExecFrame* frame, int32_t pad) {
     CCode* code = method->script->code;
@@ -310,10 +315,15 @@ uint8_t* CallValue(uint32_t word, uint8_t* sp, VMExecFrame* frame) {
     }
     if (method->script != nullptr) {
         const CCode* code = method->script->code;
-        if (code != nullptr && code->codeBuffer != nullptr && VM_CallTooDeep(frame)) {
-            uint8_t* top = RefusedValueCall(sp, argc, pad);
-            VM_CallTooDeepError(frame, code);
-            return top;
+        if (code != nullptr && code->codeBuffer != nullptr) {
+            if (VM_CallTooDeep(frame)) {
+                uint8_t* top = RefusedValueCall(sp, argc, pad);
+                VM_CallTooDeepError(frame, code);
+                return top;
+            }
+            if (pad == 0) {
+                if (uint8_t* top = EnterMethodPlain(method, method->script->code, argc, sp, frame)) return top;
+            }
         }
         return CallScriptMethod(method, sp, argc, frame, pad);
     }
@@ -557,6 +567,32 @@ int32_t PlainStart(CCode* code, int32_t argc) {
         return -1;
     }
     return PreparedStart(code);
+}
+
+[[gnu::always_inline]] inline uint8_t* EnterMethodPlain(CScriptRef* method, CCode* code, int32_t argc, uint8_t* sp,
+                                                        VMExecFrame* frame) {
+    int32_t number = PlainStart(code, argc);
+    uint8_t* argsAt = sp + 2 * vm::VALUE_SIZE;
+    if (number < 0 || !HasRoomForDirectCall(argsAt, frame)) return nullptr;
+    // A locals object of the activation's own (leading on to captured
+    // locals, or outliving the call), bound arguments and a length beyond
+    // the arguments given are the general way's.
+    if ((code->codeFlags & CODEFLAG_NO_LOCALS) == 0 && code->locals > 0 &&
+        (RValue_IsObject(&method->captured) || (code->codeFlags & CODEFLAG_KEEPS_LOCALS) != 0)) {
+        return nullptr;
+    }
+    bool boundSelf = HasBoundSelf(method);
+    if (boundSelf && BoundArguments(method) != nullptr) return nullptr;
+    double wanted = Method_Length(method);
+    if (wanted > argc && wanted < 65536.0) return nullptr;
+    auto* args = reinterpret_cast<RValue*>(argsAt);
+    CInstance* self = boundSelf ? AsInstance(method->boundSelf.obj) : CalleeSelf(frame, &args[-1], false);
+    ZZObjectBase* locals = nullptr;
+    uint64_t serial = 0;
+    if (!TakeLocalsInPlace(code, &locals, &serial)) return nullptr;
+    DropCallItem(&args[-1]);
+    DropCallItem(&args[-2]);
+    return EnterCallee<false, true>(code, number, argc, args, frame, self, locals, 0, serial);
 }
 
 // A call site seen for the first time, or one whose call is not direct: the

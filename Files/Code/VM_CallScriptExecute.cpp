@@ -42,7 +42,8 @@ int32_t QuietFunctionId(const uint8_t* at) {
 CScript* DirectTarget(const uint8_t* sp, const VMExecFrame* frame) {
     if (SuppressErrors || g_ScriptCallTrace || VM_EntryWouldBeRefused(frame)) return nullptr;
     int32_t id = QuietFunctionId(sp);
-    if (id < FUNCTION_ID_SCRIPT_BASE || !Script_IsValid(id)) return nullptr;
+    if (id < FUNCTION_ID_SCRIPT_BASE) return nullptr;
+    // An id of the scripts' range is valid exactly when it names a script.
     CScript* script = Script_Get(id - FUNCTION_ID_SCRIPT_BASE);
     const CCode* code = script != nullptr ? script->code : nullptr;
     if (code == nullptr || code->codeBuffer == nullptr || code->codeBuffer->size == 0 ||

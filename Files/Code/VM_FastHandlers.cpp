@@ -191,14 +191,31 @@ inline bool HoldsPlainObject(const RValue* cell) {
     return RValue_Kind(cell) == KIND_OBJECT && !RValue_HoldsProperty(cell);
 }
 
+// Prototypes a member the struct lacks is looked for in here before the
+// general read takes over (which also follows a chain that loops).
+constexpr int kInheritedMemberHops = 8;
+
+// The cell of a member the struct lacks, in the nearest of its prototypes
+// that has it, as the general read finds it (the static methods of the
+// struct's constructor); null when none of the first prototypes has it.
+const RValue* InheritedMemberCell(const ZZObjectBase* object, int32_t id) {
+    const ZZObjectBase* proto = object->prototype;
+    for (int hops = 0; proto != nullptr && hops < kInheritedMemberHops; proto = proto->prototype, ++hops) {
+        if (const RValue* cell = ZZObjectBase::FindOwnSlot(proto, id)) return cell;
+    }
+    return nullptr;
+}
+
 // The push of a member of the struct on the stack that is no copy of its
 // bytes: `home` is the cell where the id hashes to, or null when the table
-// is to be searched.
+// is to be searched (and then the struct's prototypes).
 [[gnu::noinline]] uint8_t* PushMemberCell(VMOp* op, uint8_t* sp, VMExecFrame* frame,
                                           const ZZObjectBase* object, const RValue* home) {
     const uint32_t* extra = op->extra;
-    const RValue* cell =
-        home != nullptr ? home : VM_MemberCellAwayFromHome(object, static_cast<int32_t>(extra[0] & vm::VARREF_ID_MASK));
+    auto id = static_cast<int32_t>(extra[0] & vm::VARREF_ID_MASK);
+    const RValue* cell = home;
+    if (cell == nullptr) cell = VM_MemberCellAwayFromHome(object, id);
+    if (cell == nullptr) cell = InheritedMemberCell(object, id);
     if (cell == nullptr) return DoPush(op, sp, frame);
     RValue copy;
     if (VM_IsPlainValue(cell)) CopyPlain(&copy, cell);

@@ -2,7 +2,9 @@
 // bring them to the stack: a bound method's leading arguments are found
 // whenever the method has them, also when the member's name is first used
 // after earlier calls, and a member read gives a "Property" getter's value
-// but any other object as it stands.
+// but any other object as it stands. A method that calls itself through its
+// struct keeps each depth's locals, and a member the struct lacks comes
+// from its nearest prototype that has it.
 #include <string>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include "Files/Code/JSObject.h"
 #include "Files/Code/PropertyObject.h"
 #include "Files/Code/RValue.h"
+#include "Files/Code/SharedString.h"
 #include "Files/Instance/ZZObjectBase.h"
 #include "VMTestEnv.h"
 
@@ -156,5 +159,125 @@ TEST_F(MethodCall, AMemberReadOfTheStructOnTheStackCallsOnlyAPropertysGetter) {
         RValue value = Run(o.script);
         ASSERT_EQ(value.kind & KIND_MASK, static_cast<uint32_t>(KIND_OBJECT));
         EXPECT_EQ(value.obj, *o.held);
+    }
+}
+
+namespace {
+
+// down(n), a method of o kept in o.down: v = string(n); n <= 0 ? v :
+// v + self.down(n - 1) + v. Each depth must find its own v after the deeper
+// calls, and self stays o at every depth.
+const char* const kRecursiveMethodSource = R"(
+[script down args=1 locals=1]
+    push.v arg.argument0
+    call.i string 1
+    pop.v.v local.v
+    push.v arg.argument0
+    push.i.e 0
+    set.i.v le
+    bf deeper
+    push.l.v local.v
+    ret.v
+deeper:
+    push.l.v local.v
+    push.v arg.argument0
+    push.i.e 1
+    sub.i.v
+    push.i.e -1
+    conv.i.v
+    push.v self.down
+    call.v 1
+    add.v.v
+    push.l.v local.v
+    add.v.v
+    ret.v
+
+[script run_down locals=1]
+    call.i @@NewObject@@ 0
+    pop.v.v local.o
+    push.i fn:down
+    conv.i.v
+    push.l.v local.o
+    call.i method 2
+    push.l.v local.o
+    pop.v.v stacktop.down
+    push.i.e 3
+    conv.i.v
+    push.l.v local.o
+    dup.v 0
+    push.v stacktop.down
+    call.v 1
+    ret.v
+)";
+
+} // namespace
+
+TEST_F(MethodCall, AMethodCallingItselfThroughItsStructKeepsEachDepthsLocals) {
+    ASSERT_TRUE(Load(std::string(kRecursiveMethodSource)));
+    RValue value = Run("run_down");
+    ASSERT_TRUE(RValue_IsString(&value));
+    EXPECT_STREQ(SharedString_Text(value.str), "3210123");
+    RValue_Free(&value);
+}
+
+namespace {
+
+// chain(): a struct {own: 3} with s_protos prototypes one above the other;
+// the farthest has x = 7, t = "far" and a "Property" p, the nearest x = 5
+// when s_shadow is set (and there are two or more).
+int s_protos = 0;
+bool s_shadow = false;
+
+void Chain(RValue& result, CInstance*, CInstance*, int, RValue*) {
+    JS_NewObject(&result);
+    result.obj->AddReal("own", 3);
+    ZZObjectBase* below = result.obj;
+    for (int i = 1; i <= s_protos; ++i) {
+        RValue proto;
+        JS_NewObject(&proto);
+        if (i == 1 && s_shadow) proto.obj->AddReal("x", 5);
+        if (i == s_protos) {
+            proto.obj->AddReal("x", 7);
+            proto.obj->AddString("t", "far");
+            RValue property;
+            Property_CreateValue(&property, nullptr, Getter, nullptr);
+            proto.obj->AddObject("p", property.obj);
+        }
+        below->prototype = proto.obj;
+        below = proto.obj;
+    }
+}
+
+std::string Shown(const RValue& value) {
+    if (RValue_IsString(&value)) return SharedString_Text(value.str);
+    if ((value.kind & KIND_MASK) == KIND_NUMBER) return std::to_string(static_cast<int>(value.real));
+    return "kind " + std::to_string(value.kind & KIND_MASK);
+}
+
+} // namespace
+
+// A member the struct on the stack lacks is read from the nearest of its
+// prototypes that has it, however far up, as its own members are read.
+TEST_F(MethodCall, AMemberTheStructLacksIsReadFromItsNearestPrototypeThatHasIt) {
+    builtins = {{"chain", Chain}};
+    const struct {
+        int protos;
+        bool shadow;
+        const char* member;
+        const char* shown;
+    } cases[] = {
+        {0, false, "own", "3"},  {1, false, "x", "7"},  {1, false, "own", "3"}, {3, false, "x", "7"},
+        {3, true, "x", "5"},     {3, false, "t", "far"}, {2, false, "p", "42"},  {12, false, "x", "7"},
+        {12, true, "x", "5"},    {12, false, "t", "far"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.protos) + (c.shadow ? " shadowed " : " ") + c.member);
+        s_protos = c.protos;
+        s_shadow = c.shadow;
+        ASSERT_TRUE(Load("[script read]\n    call.i chain 0\n    push.v stacktop." + std::string(c.member) +
+                         "\n    ret.v\n"));
+        RValue value = Run("read");
+        EXPECT_EQ(Shown(value), c.shown);
+        RValue_Free(&value);
     }
 }
