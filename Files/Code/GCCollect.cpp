@@ -278,6 +278,13 @@ PhaseResult CompactPhase(const PhaseStep& step) {
 using PhaseFunction = PhaseResult (*)(const PhaseStep&);
 constexpr PhaseFunction PHASES[] = {MarkPhase, DisposePhase, SweepPhase, JoinPhase, CompactPhase};
 static_assert(sizeof(PHASES) / sizeof(PHASES[0]) == GC_PHASE_FINISHED);
+static_assert(GC_STEP_PROFILE_PARTS == 1 + GC_PHASE_FINISHED);
+
+// Counts a part of the step in its profile (parts: the take-back, then the phases).
+void AddToProfile(int32_t part, int64_t start, int64_t units) {
+    g_GC.profile.micros[part] += GC_Clock() - start;
+    g_GC.profile.units[part] += units;
+}
 
 // The thread's last batch is taken back as soon as it is done, so that
 // its objects and cells can be reused before the next sweep.
@@ -320,10 +327,17 @@ void GC_CollectGenerations(int32_t index, int32_t step, bool noBudget) {
     const auto minimum = static_cast<int64_t>(pace * UNITS_PER_ESTIMATED_OBJECT);
     const auto floor = static_cast<int64_t>(g_GC.workEstimate * UNITS_PER_ESTIMATED_OBJECT);
     GCBudget budget{!noBudget, minimum > owed ? minimum : owed, floor > owed ? floor : owed};
+    g_GC.profile = GCStepProfile{};
+    int64_t partStart = GC_Clock();
     PhaseResult result = TakeBackLastBatch(budget);
+    AddToProfile(0, partStart, budget.done);
     bool resuming = true;
     while (result == PhaseResult::Done && g_GC.state == GC_STATE_IN_PROGRESS && g_GC.phase != GC_PHASE_FINISHED) {
-        result = PHASES[g_GC.phase](PhaseStep{index, noBudget, resuming, budget});
+        const int32_t phase = g_GC.phase;
+        const int64_t units = budget.done + g_GC.tracedThisStep;
+        partStart = GC_Clock();
+        result = PHASES[phase](PhaseStep{index, noBudget, resuming, budget});
+        AddToProfile(1 + phase, partStart, budget.done + g_GC.tracedThisStep - units);
         resuming = false;
     }
     // The one place a step's time is counted, whichever phase ended it.

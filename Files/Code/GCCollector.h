@@ -53,6 +53,18 @@ void GC_GetStats(GCStats* out);
 // Whether the last step completed a collection (cheap; GC_GetStats counts objects).
 bool GC_CollectedThisStep();
 
+// Where the last step's time went: taking back what the collector thread
+// left, then each phase of the collection in turn (marking, dispose
+// handlers, sweep, remembered sets joining, compaction), in microseconds of
+// the runner's clock and in work units (marking counts objects traced, the
+// others the units their budget counts).
+constexpr int32_t GC_STEP_PROFILE_PARTS = 6;
+struct GCStepProfile {
+    int64_t micros[GC_STEP_PROFILE_PARTS];
+    int64_t units[GC_STEP_PROFILE_PARTS];
+};
+void GC_GetStepProfile(GCStepProfile* out);
+
 // Removes an object from the remembered sets of generations 0 to its own.
 void GC_ForgetObject(ZZObjectBase* object);
 

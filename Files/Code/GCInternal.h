@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "Files/Code/DeferredFreeList.h"
+#include "Files/Code/GCCollector.h"
 #include "Files/Code/GCCompaction.h"
 #include "Files/Code/GCHooks.h"
 #include "Files/Code/GCRememberedJoin.h"
@@ -113,6 +114,7 @@ struct GCState : GCSweepState, GCJoinState, GCCompactionState {
     float freeingPace = 0.0f;  // the step minimum when marking ended
     int64_t madeAtLastStep = 0;  // the table's count of slots handed out when the last step began
     int64_t stepOwed = 0;  // work units this step owes for the objects made since the last step
+    GCStepProfile profile = {};  // the last step's
     int32_t threadLagSteps = 0;  // steps the end of marking has waited for the thread
     int32_t currentGeneration = 0;
 };

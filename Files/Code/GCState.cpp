@@ -94,6 +94,8 @@ void GC_GetStats(GCStats* out) {
     out->workEstimate = g_GC.stepMinimum;
 }
 
+void GC_GetStepProfile(GCStepProfile* out) { *out = g_GC.profile; }
+
 void GC_ForgetObject(ZZObjectBase* object) {
     if (!object) return;
     // A set still to join loses the object like any other, except the one

@@ -16,6 +16,9 @@
 // With --live N instead, it holds N instances with the fields dx and dy and
 // prints the resident bytes each adds (bench/churn/run.sh sets that beside a
 // Lua table of the same fields).
+// Beneath the summary it shows where the longest steps (by CPU time) spent
+// it: the collector's own account of each part of the step, in microseconds
+// of its clock and in work units.
 //
 // usage: bench_churn [--shape own|with|holder|bare] [--count N] [--frames N] [--samples N] [--live N] [DIRECTORY]
 #include <algorithm>
@@ -77,6 +80,36 @@ double MillisSince(std::chrono::steady_clock::time_point from) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - from).count();
 }
 
+// A step kept for the closing report of the longest ones.
+struct LongStep {
+    int frame;
+    double cpu;
+    GCStepProfile profile;
+};
+constexpr size_t kLongStepsKept = 5;
+
+void KeepIfLong(std::vector<LongStep>& longest, int frame, double cpu) {
+    if (longest.size() == kLongStepsKept && cpu <= longest.back().cpu) return;
+    LongStep step{frame, cpu, {}};
+    GC_GetStepProfile(&step.profile);
+    if (longest.size() == kLongStepsKept) longest.pop_back();
+    longest.insert(std::upper_bound(longest.begin(), longest.end(), step,
+                                    [](const LongStep& a, const LongStep& b) { return a.cpu > b.cpu; }),
+                   step);
+}
+
+void PrintLongSteps(const Options& o, const std::vector<LongStep>& longest) {
+    static const char* const kParts[GC_STEP_PROFILE_PARTS] = {"take-back", "mark", "dispose", "sweep", "join", "compact"};
+    for (const LongStep& step : longest) {
+        std::printf("quoxel %s %d long step at frame %d: %.3f ms CPU;", o.shape.c_str(), o.count, step.frame, step.cpu);
+        for (int32_t p = 0; p < GC_STEP_PROFILE_PARTS; ++p)
+            if (step.profile.micros[p] > 0 || step.profile.units[p] > 0)
+                std::printf(" %s %lld us %lld units", kParts[p], static_cast<long long>(step.profile.micros[p]),
+                            static_cast<long long>(step.profile.units[p]));
+        std::printf("\n");
+    }
+}
+
 // What N live instances with the fields dx and dy add to resident memory.
 void MeasureLive(int count) {
     const int32_t mote = Object_FindByName("obj_mote");
@@ -104,6 +137,7 @@ void Churn(const Options& o) {
     std::vector<long> samples;
     double worstStep = 0, totalStep = 0, worstCpu = 0;
     std::vector<double> stepCpu;
+    std::vector<LongStep> longest;
     const auto start = std::chrono::steady_clock::now();
     std::printf("quoxel %s %d a frame, %d frames (warm-up %d): resident MB", o.shape.c_str(), o.count, o.frames,
                 warmup);
@@ -119,6 +153,7 @@ void Churn(const Options& o) {
         worstStep = std::max(worstStep, step);
         worstCpu = std::max(worstCpu, cpu);
         stepCpu.push_back(cpu);
+        KeepIfLong(longest, frame, cpu);
         totalStep += step;
         if ((frame - warmup) % every == 0 || frame == warmup + 1) {
             samples.push_back(Bench_ResidentKilobytes());
@@ -137,6 +172,7 @@ void Churn(const Options& o) {
                 "(99th percentile %.3f ms); %.1f frames a second\n",
                 o.shape.c_str(), o.count, double(highest) / double(first), worstStep, totalStep / measured,
                 worstStep, worstCpu, cpu99, o.frames / seconds);
+    PrintLongSteps(o, longest);
 }
 
 }  // namespace

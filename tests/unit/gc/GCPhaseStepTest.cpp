@@ -185,3 +185,39 @@ TEST_F(GCPhaseStepTest, EveryStepAddsItsTimeOnceWhicheverPhaseEndsIt) {
     EXPECT_GT(stats.traversalTime, 0);
     EXPECT_LE(stats.traversalTime, took);
 }
+
+// The profile of a step shares out that step's time alone, among the parts
+// it ran: a part it never reached reads zero (a profile left over from an
+// earlier step would not), the parts together take no longer than the step
+// did as seen from outside, and over the collection marking counts every
+// live struct it traced.
+TEST_F(GCPhaseStepTest, TheStepProfileSharesOutOnlyThatStepsWork) {
+    Build(false);
+    std::map<int32_t, int64_t> units;
+    for (int32_t steps = 0; steps == 0 || !GC_CollectedThisStep(); ++steps) {
+        ASSERT_LT(steps, 100000);
+        const int32_t phaseBefore = g_GC.phase;
+        const int64_t start = Timing_Time();
+        GC_Step(-1);
+        const int64_t took = Timing_Time() - start;
+        const int32_t phaseAfter = PhaseAfterStep();
+        GCStepProfile profile;
+        GC_GetStepProfile(&profile);
+        int64_t micros = 0;
+        for (int32_t part = 0; part < GC_STEP_PROFILE_PARTS; ++part) {
+            ASSERT_GE(profile.micros[part], 0);
+            micros += profile.micros[part];
+            units[part] += profile.units[part];
+            // Part 0 is the take-back; phase p is part p + 1.
+            const bool reached = part == 0 || (part - 1 >= phaseBefore && part - 1 <= phaseAfter);
+            if (!reached) {
+                ASSERT_EQ(profile.micros[part], 0) << "part " << part << " step " << steps;
+                ASSERT_EQ(profile.units[part], 0) << "part " << part << " step " << steps;
+            }
+        }
+        ASSERT_LE(micros, took);
+    }
+    EXPECT_GE(units[1 + GC_PHASE_MARK], LIVE);
+    EXPECT_GT(units[1 + GC_PHASE_SWEEP], 0);
+    EXPECT_GT(units[1 + GC_PHASE_COMPACT], 0);
+}
