@@ -101,6 +101,9 @@ struct VertexBatch {
     int32_t flushes = 0;
 };
 
+// A buffer binding the back end does not know (bound by nothing it tracks).
+constexpr uint32_t kBindingUnknown = 0xFFFFFFFFu;
+
 // The GL buffers batches are drawn from. Vertices go into a ring that is
 // orphaned when it is full, so no upload waits for a draw still reading the
 // ring; quad lists are drawn four vertices a quad over one shared index
@@ -115,6 +118,10 @@ struct StreamBuffers {
     int32_t ringCheckedFrame = -1, indicesCheckedFrame = -1;
     uint8_t* packed = nullptr;  // a quad list packed to four vertices a quad
     int32_t packedBytes = 0;
+    // The buffers GL has bound, so that batch after batch binds nothing
+    // again; kBindingUnknown until the first bind of a frame, which is always
+    // sent (a buffer the context lost comes back empty when its name is bound).
+    uint32_t boundArray = kBindingUnknown, boundElements = kBindingUnknown;
 };
 
 struct GLBackendState {
@@ -198,7 +205,8 @@ struct GLBackendState {
     // Every vertex of the batch being drawn is opaque white: the built-in
     // textured programs may leave the colour product out.
     bool batchOpaqueWhite = false;
-    // The attribute arrays the draw in progress enabled.
+    // The attribute arrays enabled in GL; they stay enabled from one draw to
+    // the next and a draw enables and disables only the difference.
     GLint enabledAttributes[kMaxEnabledAttributes] = {};
     int32_t enabledAttributeCount = 0;
 };

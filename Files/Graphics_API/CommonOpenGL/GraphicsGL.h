@@ -49,14 +49,21 @@ void ForgetBatchTexture(GLTexture* texture);
 // The most quads one draw of the shared quad indices covers (16-bit indices).
 constexpr int kMaxStreamQuads = 16384;
 // Copies `bytes` of vertices into the stream ring and leaves the ring bound
-// as GL_ARRAY_BUFFER; answers their byte offset in it, or -1 (nothing bound)
-// when the driver gives no buffer, and the caller draws from its own memory.
+// as GL_ARRAY_BUFFER; answers their byte offset in it, or -1 when the driver
+// gives no buffer, and the caller draws from its own memory (BindArrayBuffer(0)).
 int64_t StreamVertices(const void* data, int32_t bytes);
 // Binds the shared indices of kMaxStreamQuads quads (0 1 2 2 3 0, then the
 // same four vertices on) as GL_ELEMENT_ARRAY_BUFFER; false when there are none.
 bool BindQuadIndices();
-// Unbinds both stream buffers after a draw from them.
-void UnbindStreamBuffers();
+// Binds `name` (0: none, for arrays in the caller's memory) as
+// GL_ARRAY_BUFFER unless it is bound already. Every bind of that target in
+// the back end goes through here, or forgets the binding.
+void BindArrayBuffer(uint32_t name);
+// Buffer `name` was deleted: GL unbound it wherever it was bound.
+void ForgetBufferBinding(uint32_t name);
+// The next binds are sent whatever was bound: at the start of a frame, and
+// after buffers were bound or deleted behind the tracking.
+void ForgetBufferBindings();
 // Deletes the stream buffers' GL objects and the packing room.
 void ReleaseStreamBuffers();
 

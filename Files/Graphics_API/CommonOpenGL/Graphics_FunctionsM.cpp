@@ -262,6 +262,9 @@ bool BeginScene() {
     ++g_GLState.frameCount;
     g_GLState.inScene = true;
     g_GLState.presented = false;
+    // Once a frame the stream buffers are bound for real: it is then that
+    // they are checked for storage a lost context took.
+    ForgetBufferBindings();
     SetTexture(g_GLState.activeStage, nullptr);
     return true;
 }

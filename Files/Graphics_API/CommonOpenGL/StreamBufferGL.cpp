@@ -3,7 +3,8 @@
 // orphaned (glBufferData without data), so the driver hands out fresh memory
 // instead of waiting for draws that still read the old. More vertices than
 // the ring holds go alone into a buffer given fresh storage with them. Quad
-// lists share one index buffer, made once. All need only GL 1.5.
+// lists share one index buffer, made once. All need only GL 1.5. The
+// bindings are tracked, so consecutive batches bind nothing again.
 #include <cstdint>
 #include <vector>
 
@@ -19,6 +20,22 @@ constexpr int32_t kRingBytes = 4 << 20;
 // Offsets into the ring are kept aligned for every attribute type.
 constexpr int32_t kRingAlign = 16;
 
+// Binds `name` on `target` unless GL has it there already.
+void Bind(GLenum target, uint32_t* bound, uint32_t name) {
+    if (*bound == name) return;
+    g_GL.BindBuffer(target, name);
+    *bound = name;
+}
+
+void BindElements(uint32_t name) { Bind(GL_ELEMENT_ARRAY_BUFFER, &g_GLState.stream.boundElements, name); }
+
+// Deleting a bound buffer unbinds it in GL.
+void DeleteBuffer(uint32_t* name) {
+    g_GL.DeleteBuffers(1, name);
+    ForgetBufferBinding(*name);
+    *name = 0;
+}
+
 // Gives the ring storage of `bytes`; the old storage stays with the draws
 // that read it.
 void Orphan(int32_t bytes) {
@@ -31,11 +48,10 @@ void Orphan(int32_t bytes) {
 // A new ring buffer in place of one the context no longer has.
 bool MakeRing(int32_t bytes) {
     StreamBuffers& s = g_GLState.stream;
-    if (s.vertices != 0) g_GL.DeleteBuffers(1, &s.vertices);
-    s.vertices = 0;
+    if (s.vertices != 0) DeleteBuffer(&s.vertices);
     g_GL.GenBuffers(1, &s.vertices);
     if (s.vertices == 0) return false;
-    g_GL.BindBuffer(GL_ARRAY_BUFFER, s.vertices);
+    BindArrayBuffer(s.vertices);
     Orphan(bytes);
     s.ringCheckedFrame = g_GLState.frameCount;
     return true;
@@ -61,8 +77,7 @@ constexpr int32_t kQuadIndexBytes = kMaxStreamQuads * 6 * static_cast<int32_t>(s
 
 bool MakeQuadIndices() {
     StreamBuffers& s = g_GLState.stream;
-    if (s.quadIndices != 0) g_GL.DeleteBuffers(1, &s.quadIndices);
-    s.quadIndices = 0;
+    if (s.quadIndices != 0) DeleteBuffer(&s.quadIndices);
     g_GL.GenBuffers(1, &s.quadIndices);
     if (s.quadIndices == 0) return false;
     std::vector<uint16_t> indices(static_cast<size_t>(kMaxStreamQuads) * 6);
@@ -72,7 +87,7 @@ bool MakeQuadIndices() {
         at[0] = first, at[1] = first + 1, at[2] = first + 2;
         at[3] = first + 2, at[4] = first + 3, at[5] = first;
     }
-    g_GL.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.quadIndices);
+    BindElements(s.quadIndices);
     g_GL.BufferData(GL_ELEMENT_ARRAY_BUFFER, kQuadIndexBytes, indices.data(), GL_STATIC_DRAW);
     s.indicesCheckedFrame = g_GLState.frameCount;
     return true;
@@ -103,11 +118,14 @@ int64_t UploadAlone(const void* data, int32_t bytes) {
 int64_t StreamVertices(const void* data, int32_t bytes) {
     StreamBuffers& s = g_GLState.stream;
     if (bytes <= 0) return -1;
-    if (bytes > kRingBytes) return UploadAlone(data, bytes);
+    if (bytes > kRingBytes) {
+        s.boundArray = kBindingUnknown;
+        return UploadAlone(data, bytes);
+    }
     if (s.vertices == 0) {
         if (!MakeRing(kRingBytes)) return -1;
     } else {
-        g_GL.BindBuffer(GL_ARRAY_BUFFER, s.vertices);
+        BindArrayBuffer(s.vertices);
         if (!StillHolds(GL_ARRAY_BUFFER, s.capacity, &s.ringCheckedFrame)) {
             if (!MakeRing(kRingBytes)) return -1;
         } else if (static_cast<int64_t>(s.used) + bytes > s.capacity) {
@@ -123,14 +141,19 @@ int64_t StreamVertices(const void* data, int32_t bytes) {
 bool BindQuadIndices() {
     StreamBuffers& s = g_GLState.stream;
     if (s.quadIndices == 0) return MakeQuadIndices();
-    g_GL.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.quadIndices);
+    BindElements(s.quadIndices);
     return StillHolds(GL_ELEMENT_ARRAY_BUFFER, kQuadIndexBytes, &s.indicesCheckedFrame) || MakeQuadIndices();
 }
 
-void UnbindStreamBuffers() {
-    g_GL.BindBuffer(GL_ARRAY_BUFFER, 0);
-    g_GL.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+void BindArrayBuffer(uint32_t name) { Bind(GL_ARRAY_BUFFER, &g_GLState.stream.boundArray, name); }
+
+void ForgetBufferBinding(uint32_t name) {
+    StreamBuffers& s = g_GLState.stream;
+    if (s.boundArray == name) s.boundArray = 0;
+    if (s.boundElements == name) s.boundElements = 0;
 }
+
+void ForgetBufferBindings() { g_GLState.stream.boundArray = g_GLState.stream.boundElements = kBindingUnknown; }
 
 void ReleaseStreamBuffers() {
     StreamBuffers& s = g_GLState.stream;
@@ -140,6 +163,7 @@ void ReleaseStreamBuffers() {
         if (s.alone != 0) g_GL.DeleteBuffers(1, &s.alone);
     }
     s.vertices = s.quadIndices = s.alone = 0;
+    ForgetBufferBindings();
     s.capacity = s.used = 0;
     MemoryManager::Free(s.packed);
     s.packed = nullptr;

@@ -88,10 +88,33 @@ int LayoutMask(int32_t layout) {
     return mask;
 }
 
-void Enable(GLint location) {
-    if (location < 0 || g_GLState.enabledAttributeCount >= kMaxEnabledAttributes) return;
-    g_GL.EnableVertexAttribArray(static_cast<GLuint>(location));
-    g_GLState.enabledAttributes[g_GLState.enabledAttributeCount++] = location;
+// The attribute arrays a draw reads.
+struct AttributeSet {
+    GLint locations[kMaxEnabledAttributes] = {};
+    int count = 0;
+
+    void Add(GLint location) {
+        if (location >= 0 && count < kMaxEnabledAttributes) locations[count++] = location;
+    }
+    bool Has(GLint location) const {
+        for (int i = 0; i < count; ++i)
+            if (locations[i] == location) return true;
+        return false;
+    }
+};
+
+// Enables the arrays of `wanted` and disables the others: arrays stay
+// enabled from draw to draw, so a run of draws of one layout sends nothing.
+void ApplyAttributeArrays(const AttributeSet& wanted) {
+    AttributeSet enabled;
+    for (int i = 0; i < g_GLState.enabledAttributeCount; ++i) enabled.Add(g_GLState.enabledAttributes[i]);
+    for (int i = 0; i < enabled.count; ++i)
+        if (!wanted.Has(enabled.locations[i])) g_GL.DisableVertexAttribArray(static_cast<GLuint>(enabled.locations[i]));
+    for (int i = 0; i < wanted.count; ++i) {
+        if (!enabled.Has(wanted.locations[i])) g_GL.EnableVertexAttribArray(static_cast<GLuint>(wanted.locations[i]));
+        g_GLState.enabledAttributes[i] = wanted.locations[i];
+    }
+    g_GLState.enabledAttributeCount = wanted.count;
 }
 
 // `base` is null when a GL buffer is bound: the offsets then point into it,
@@ -157,7 +180,6 @@ void SetPointers(GLProgram* p, int32_t layout, const uint8_t* base) {
 }  // namespace
 
 GLProgram* SelectProgram(int32_t layout) {
-    g_GLState.enabledAttributeCount = 0;
     const int mask = LayoutMask(layout);
     GLProgram* p = CurrentUserProgram();
     const bool builtin = p == nullptr;
@@ -170,15 +192,18 @@ GLProgram* SelectProgram(int32_t layout) {
     UploadMatrices(p);
     UploadPerDrawUniforms(p, builtin, lights);
     const CVertexFormat* format = (layout & VERTEX_FORMAT_ID_BIT) ? VertexFormat_Find(layout) : nullptr;
+    AttributeSet wanted;
     if (format != nullptr && HasDeclaredList(p)) {
         for (int i = 0; i < p->declaredCount; ++i)
-            if (format->attributes != nullptr && MatchingElement(format, p->declared[i]) >= 0) Enable(p->declared[i].location);
-        return p;
+            if (format->attributes != nullptr && MatchingElement(format, p->declared[i]) >= 0)
+                wanted.Add(p->declared[i].location);
+    } else {
+        if (mask & kMaskPosition) wanted.Add(p->attribPosition);
+        if (mask & kMaskNormal) wanted.Add(p->attribNormal);
+        if (mask & kMaskColour) wanted.Add(p->attribColour);
+        if (mask & kMaskTexCoord) wanted.Add(p->attribTexCoord);
     }
-    if (mask & kMaskPosition) Enable(p->attribPosition);
-    if (mask & kMaskNormal) Enable(p->attribNormal);
-    if (mask & kMaskColour) Enable(p->attribColour);
-    if (mask & kMaskTexCoord) Enable(p->attribTexCoord);
+    ApplyAttributeArrays(wanted);
     return p;
 }
 
@@ -199,12 +224,6 @@ bool PrepareDraw(GLenum mode, int count, const void* base, int layout) {
         g_GLState.stageChanged[stage] = false;
     }
     return true;
-}
-
-void FinishDraw() {
-    for (int i = 0; i < g_GLState.enabledAttributeCount; ++i)
-        g_GL.DisableVertexAttribArray(static_cast<GLuint>(g_GLState.enabledAttributes[i]));
-    g_GLState.enabledAttributeCount = 0;
 }
 
 // Packs a triangle list made only of quads, six vertices each with the
@@ -245,18 +264,13 @@ bool DrawPackedQuads(const VertexBatch& b, int quads) {
     const int64_t stride = b.stride;
     const int64_t offset = StreamVertices(g_GLState.stream.packed, static_cast<int32_t>(quads * 4 * stride));
     if (offset < 0) return false;
-    if (!BindQuadIndices()) {
-        UnbindStreamBuffers();
-        return false;
-    }
+    if (!BindQuadIndices()) return false;
     for (int first = 0; first < quads; first += kMaxStreamQuads) {
         const int n = quads - first < kMaxStreamQuads ? quads - first : kMaxStreamQuads;
         const auto base = reinterpret_cast<const void*>(static_cast<uintptr_t>(offset + first * 4 * stride));
         if (!PrepareDraw(GL_TRIANGLES, n * 6, base, b.layout)) break;
         g_GL.DrawElements(GL_TRIANGLES, n * 6, GL_UNSIGNED_SHORT, nullptr);
-        FinishDraw();
     }
-    UnbindStreamBuffers();
     return true;
 }
 
@@ -280,11 +294,11 @@ void DrawBatchVertices(const VertexBatch& b, int quads) {
     if (quads > 0 && DrawPackedQuads(b, quads)) return;
     const int64_t offset = StreamVertices(b.buffer, static_cast<int32_t>(static_cast<int64_t>(b.count) * b.stride));
     if (offset < 0) {
+        BindArrayBuffer(0);
         DrawPrimitives(b.primitive, b.count, 0, b.buffer, b.layout);
         return;
     }
     DrawPrimitives(b.primitive, b.count, 0, reinterpret_cast<const void*>(static_cast<uintptr_t>(offset)), b.layout);
-    UnbindStreamBuffers();
 }
 
 // A batch of opaque white vertices is drawn by the built-ins without the
@@ -303,7 +317,6 @@ void DrawPrimitives(int primitive, int count, int first, const void* base, int l
     const GLenum mode = ModeOf(primitive);
     if (!PrepareDraw(mode, count, base, layout)) return;
     g_GL.DrawArrays(mode, first, count);
-    FinishDraw();
 }
 
 void DrawVerticesInPieces(int primitive, int count, int piece, int32_t layout, GLTexture* texture, const void* data) {
@@ -315,6 +328,7 @@ void DrawVerticesInPieces(int primitive, int count, int piece, int32_t layout, G
     const int64_t offset = bytes <= 0x7FFFFFFF ? StreamVertices(data, static_cast<int32_t>(bytes)) : -1;
     if (offset < 0) {
         // No stream buffer: each piece is drawn from the caller's memory.
+        BindArrayBuffer(0);
         for (int done = 0; done < count; done += piece)
             DrawPrimitives(primitive, count - done < piece ? count - done : piece, 0,
                            static_cast<const uint8_t*>(data) + done * stride, layout);
@@ -324,9 +338,7 @@ void DrawVerticesInPieces(int primitive, int count, int piece, int32_t layout, G
     const GLenum mode = ModeOf(primitive);
     if (PrepareDraw(mode, count, reinterpret_cast<const void*>(static_cast<uintptr_t>(offset)), layout)) {
         for (int done = 0; done < count; done += piece) g_GL.DrawArrays(mode, done, count - done < piece ? count - done : piece);
-        FinishDraw();
     }
-    UnbindStreamBuffers();
 }
 
 void* AllocVerts(int primitive, GLTexture* texture, int layout, int n) {
@@ -419,6 +431,9 @@ void ResetBatch() {
 
 void ReleaseBatch() {
     Flush();
+    // A context made later starts with every attribute array disabled.
+    if (g_GLState.started) ApplyAttributeArrays(AttributeSet{});
+    g_GLState.enabledAttributeCount = 0;
     MemoryManager::Free(g_GLState.batch.buffer);
     g_GLState.batch.buffer = nullptr;
     g_GLState.batch.capacityBytes = 0;

@@ -52,16 +52,18 @@ bool CreateVertexBufferGL(VertexBufferGL* buffer, int32_t layout, int32_t capaci
 
 void UploadVertexBufferGL(VertexBufferGL* buffer, const void* data, int32_t bytes) {
     if (buffer->name == 0 || bytes < 0) return;
-    g_GL.BindBuffer(GL_ARRAY_BUFFER, buffer->name);
+    BindArrayBuffer(buffer->name);
     g_GL.BufferData(GL_ARRAY_BUFFER, bytes, data, (buffer->usage & kStreamUsageBit) ? GL_STREAM_DRAW : GL_STATIC_DRAW);
-    g_GL.BindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
 bool HasVertexBufferGL(const VertexBufferGL* buffer) { return buffer != nullptr && buffer->name != 0; }
 
 void DeleteVertexBufferGL(VertexBufferGL* buffer) {
     if (buffer->name == 0) return;
-    if (g_GLState.started) g_GL.DeleteBuffers(1, &buffer->name);
+    if (g_GLState.started) {
+        g_GL.DeleteBuffers(1, &buffer->name);
+        ForgetBufferBinding(buffer->name);
+    }
     buffer->name = 0;
 }
 
@@ -70,10 +72,9 @@ void DrawVertexBuffer(int primitive, int count, int firstByteOffset, int32_t lay
     if (count <= 0 || !HasVertexBufferGL(buffer) || !g_GLState.started) return;
     Flush();
     SetTexture(g_GLState.batchStage, texture);
-    g_GL.BindBuffer(GL_ARRAY_BUFFER, buffer->name);
+    BindArrayBuffer(buffer->name);
     // With a buffer bound the attribute pointers are offsets into it.
     DrawPrimitives(primitive, count, firstByteOffset / buffer->stride, nullptr, layout);
-    g_GL.BindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
 }  // namespace Graphics

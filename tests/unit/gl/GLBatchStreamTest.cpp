@@ -221,4 +221,50 @@ TEST_F(BatchStreamTest, BuffersTheContextLostAreMadeAgainInTheNextFrame) {
     EXPECT_EQ(BackBufferPixel(18, 2), kGreen);
 }
 
+TEST_F(BatchStreamTest, BatchesAndBufferObjectDrawsInTurnEachReadTheirOwnVertices) {
+    // The stream ring stays bound from one batch to the next, filling or
+    // drawing a buffer object binds that one, and deleting a bound buffer
+    // unbinds it in GL. Were one binding taken for another, a draw would read
+    // another draw's vertices or write into the wrong buffer: a wrong colour
+    // or a GL error.
+    enum Kind { kBatch, kObject, kFilledThenBatch, kObjectDeleted };
+    struct Step {
+        const char* name;
+        Kind kind;
+        float x;
+        uint32_t colour;
+    } steps[] = {
+        {"a batch", kBatch, 0, kRed},
+        {"a buffer object after a batch", kObject, 8, kGreen},
+        {"a batch after a buffer object", kBatch, 16, kBlue},
+        {"a batch after a buffer object filled and not drawn", kFilledThenBatch, 24, kRed},
+        {"a buffer object deleted while bound", kObjectDeleted, 32, kGreen},
+        {"a new buffer object after the deleted one", kObject, 40, kBlue},
+        {"a batch after the deletion", kBatch, 48, kGreen},
+    };
+    VertexBufferGL* buffer = Graphics::NewVertexBufferGL();
+    const auto fill = [&](float x, uint32_t colour) {
+        SplashVertex v[6];
+        PixelQuad(v, 0, colour);
+        for (SplashVertex& vertex : v) vertex.x = vertex.x * 8 + x, vertex.y *= 8;
+        if (!Graphics::CreateVertexBufferGL(buffer, sizeof(SplashVertex), sizeof v, 0)) return false;
+        Graphics::UploadVertexBufferGL(buffer, v, sizeof v);
+        return true;
+    };
+    for (const Step& step : steps) {
+        if (step.kind == kObject || step.kind == kObjectDeleted) {
+            ASSERT_TRUE(fill(step.x, step.colour)) << step.name;
+            Graphics::DrawVertexBuffer(PRIM_TRIANGLES, 6, 0, sizeof(SplashVertex), nullptr, buffer);
+            if (step.kind == kObjectDeleted) Graphics::DeleteVertexBufferGL(buffer);
+        } else {
+            if (step.kind == kFilledThenBatch) ASSERT_TRUE(fill(step.x, kBlack)) << step.name;
+            Quad(nullptr, step.x, 0, 8, step.colour);
+            Graphics::Flush();
+        }
+        EXPECT_EQ(gltest::TakeGLError(), static_cast<GLenum>(GL_NO_ERROR)) << step.name;
+    }
+    for (const Step& step : steps) EXPECT_EQ(BackBufferPixel(static_cast<int>(step.x) + 3, 3), step.colour) << step.name;
+    Graphics::FreeVertexBufferGL(buffer);
+}
+
 }  // namespace batch_stream
