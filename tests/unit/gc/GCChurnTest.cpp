@@ -3,12 +3,19 @@
 // the collections keep up with it, and the object table stays the size of a
 // few steps' worth of objects instead of growing with what is made while
 // each collection runs.
+#include <sched.h>
+
 #include <algorithm>
 
 #include "Files/Code/GCInternal.h"
 #include "GCTestSupport.h"
 
-class GCChurnTest : public GCModeTest {};
+class GCChurnTest : public GCModeTest {
+protected:
+    static void WaitForTheThread() {
+        while (!GCThread_Idle()) sched_yield();
+    }
+};
 
 TEST_P(GCChurnTest, ObjectsDroppedEveryStepLeaveTheHeapAndTheTableLevel) {
     struct Case {
@@ -30,6 +37,10 @@ TEST_P(GCChurnTest, ObjectsDroppedEveryStepLeaveTheHeapAndTheTableLevel) {
                 previous = made;
             }
             GC_Step(-1);
+            // A paced frame leaves the thread the rest of the frame to free
+            // what it was handed; steps run back to back on a busy machine
+            // would otherwise measure how long the thread is starved.
+            if (GetParam()) WaitForTheThread();
             if (step >= 100) mostLive = std::max(mostLive, GC_LiveObjectCount() - baseline);
         }
         // Without the thread, what is left after a step is the objects of the

@@ -257,7 +257,9 @@ TEST_F(BatchStreamTest, BatchesAndBufferObjectDrawsInTurnEachReadTheirOwnVertice
             Graphics::DrawVertexBuffer(PRIM_TRIANGLES, 6, 0, sizeof(SplashVertex), nullptr, buffer);
             if (step.kind == kObjectDeleted) Graphics::DeleteVertexBufferGL(buffer);
         } else {
-            if (step.kind == kFilledThenBatch) ASSERT_TRUE(fill(step.x, kBlack)) << step.name;
+            if (step.kind == kFilledThenBatch) {
+                ASSERT_TRUE(fill(step.x, kBlack)) << step.name;
+            }
             Quad(nullptr, step.x, 0, 8, step.colour);
             Graphics::Flush();
         }
