@@ -58,9 +58,20 @@ static void ReleaseDeferredValue(RValue* v) {
     }
 }
 
+// Releasing a queued value reads its cell, then the string or array record
+// it points to: two dependent cache misses each, as the cells of a batch of
+// dead objects are seldom in cache by the time the main thread takes them
+// back. The cells a little ahead are fetched early, and the records of those
+// nearer, whose cells have arrived by then, so that the misses overlap.
+constexpr int32_t CELL_PREFETCH_AHEAD = 16;
+constexpr int32_t RECORD_PREFETCH_AHEAD = CELL_PREFETCH_AHEAD / 2;
+
 bool DeferredFreeList::FlushPart(int32_t limit) {
     for (; valueCount > 0 && limit > 0; --limit) {
         const int32_t i = --valueCount;
+        // Values are released from the last queued down.
+        if (i >= CELL_PREFETCH_AHEAD) __builtin_prefetch(values[i - CELL_PREFETCH_AHEAD], 1);
+        if (i >= RECORD_PREFETCH_AHEAD) __builtin_prefetch(values[i - RECORD_PREFETCH_AHEAD]->ptr, 1);
         RValue* v = values[i];
         ReleaseDeferredValue(v);
         RValue_InitUnset(v);
