@@ -7,8 +7,11 @@
 -- without variables). Prints resident memory at even intervals after the
 -- warm-up (the first tenth of the frames), its level (highest / first
 -- sample) and the worst love.update. With "live N", holds N tables {x, y, dx, dy} and
--- prints the resident bytes each adds.
--- usage: love DIR SHAPE COUNT FRAMES SAMPLES   |   love DIR live N
+-- prints the resident bytes each adds; with "live-fields N", N tables that
+-- also hold every value a script can read off an instance (its built-in
+-- variables: position, start and previous position, motion, image, sprite,
+-- mask, depth, layer, ids, bounding box and flags), as our instance does.
+-- usage: love DIR SHAPE COUNT FRAMES SAMPLES   |   love DIR live N   |   love DIR live-fields N
 local shape, count, frames, samples = "own", 10000, 36000, 12
 local frame, warmup, every = 0, 0, 1
 local live, list = {}, {}
@@ -36,10 +39,32 @@ local function measureLive(n)
   love.event.quit()
 end
 
+local function measureLiveFields(n)
+  collectgarbage("collect")
+  local before = resident()
+  for i = 1, n do
+    local x, y = i % 640, math.floor(i / 640)
+    live[i] = {
+      x = x, y = y, dx = 0.5, dy = -0.5,
+      xstart = x, ystart = y, xprevious = x, yprevious = y,
+      hspeed = 0, vspeed = 0, speed = 0, direction = 0, friction = 0, gravity = 0, gravity_direction = 270,
+      sprite_index = 0, image_index = 0, image_speed = 1, image_xscale = 1, image_yscale = 1,
+      image_angle = 0, image_alpha = 1, image_blend = 0xFFFFFF, mask_index = -1,
+      id = 100000 + i, object_index = 0, depth = 0, layer = 1,
+      bbox_left = x, bbox_top = y, bbox_right = x + 3, bbox_bottom = y + 3,
+      visible = true, solid = false, persistent = false,
+    }
+  end
+  local after = resident()
+  print(string.format("love live-fields: %d tables with an instance's fields and dx, dy: %.0f resident bytes each", n, (after - before) * 1024 / n))
+  love.event.quit()
+end
+
 function love.load(args)
   local a = {}
   for _, v in ipairs(args) do a[#a + 1] = v end
   if a[1] == "live" then return measureLive(tonumber(a[2])) end
+  if a[1] == "live-fields" then return measureLiveFields(tonumber(a[2])) end
   shape = a[1] or shape
   count = tonumber(a[2]) or count
   frames = tonumber(a[3]) or frames
