@@ -100,7 +100,9 @@ void RunHandler(CInstance* self, CInstance* other, CEvent* event, int32_t type, 
 } // namespace
 
 void PerformEvent(CInstance* self, CInstance* other, int32_t objectIndex, int32_t type, int32_t subtype) {
-    CObject* object = ObjectMap_Find(objectIndex);
+    // Most events go to the instance's own object, which it holds already.
+    CObject* object = self->i_object;
+    if (object == nullptr || object->m_Index != objectIndex) object = ObjectMap_Find(objectIndex);
     if (object == nullptr) return;
     CEvent* event = object->FindEvent(type, subtype);
     if (event == nullptr) return;

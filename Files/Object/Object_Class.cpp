@@ -137,6 +137,7 @@ void CObject::Clear() {
     m_InstancesRecursive.Clear();
     for (int32_t i = 0; i < m_Events.capacity; ++i) m_Events.entries[i].hash = 0;
     m_Events.count = 0;
+    m_FirstSubtypesCount = -1;
     // Each record made its code unit for itself alone, so the two go together.
     for (CEvent* event = m_pOwnEvents; event != nullptr;) {
         CEvent* next = event->nextOwned;
@@ -147,9 +148,14 @@ void CObject::Clear() {
     m_pOwnEvents = nullptr;
 }
 
-CEvent* CObject::FindEvent(int32_t type, int32_t subtype) const {
+CEvent* CObject::SearchEvent(int32_t type, int32_t subtype) const {
     int32_t i = m_Events.Find(Event_Key(type, subtype));
     return i < 0 ? nullptr : m_Events.entries[i].value;
+}
+
+void CObject::CopyFirstSubtypes() const {
+    for (int32_t type = 0; type < EVENT_TYPE_COUNT; ++type) m_FirstSubtypes[type] = SearchEvent(type, 0);
+    m_FirstSubtypesCount = m_Events.count;
 }
 
 CEvent* CObject::FindOwnEvent(int32_t type, int32_t subtype) const {

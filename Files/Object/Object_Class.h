@@ -91,7 +91,15 @@ public:
     bool LoadFromChunk(const uint8_t* record, const uint8_t* imageBegin, const uint8_t* imageEnd);
 
     // The handler of the completed map (own, inherited or spread), or null.
-    CEvent* FindEvent(int32_t type, int32_t subtype) const;
+    // Subtype 0 of every type (create, destroy, clean-up, the normal step
+    // and draw: what each instance asks for) is answered from a copy taken
+    // once per object rather than searched for each instance.
+    CEvent* FindEvent(int32_t type, int32_t subtype) const {
+        if (subtype != 0 || static_cast<uint32_t>(type) >= static_cast<uint32_t>(EVENT_TYPE_COUNT))
+            return SearchEvent(type, subtype);
+        if (m_FirstSubtypesCount != m_Events.count) CopyFirstSubtypes();
+        return m_FirstSubtypes[type];
+    }
     bool HasEvent(int32_t type, int32_t subtype) const { return FindEvent(type, subtype) != nullptr; }
     // The handler only when this object defined it.
     CEvent* FindOwnEvent(int32_t type, int32_t subtype) const;
@@ -135,6 +143,16 @@ public:
     int32_t m_ParentIndex = -1;
     int32_t m_MaskIndex = -1;
     int32_t m_Index = 0;
+
+private:
+    CEvent* SearchEvent(int32_t type, int32_t subtype) const;
+    void CopyFirstSubtypes() const;
+
+    // The handlers of subtype 0 by type, valid while the event map holds the
+    // count it held when they were copied (entries are only ever added to
+    // it, and emptying it drops the copy).
+    mutable CEvent* m_FirstSubtypes[EVENT_TYPE_COUNT] = {};
+    mutable int32_t m_FirstSubtypesCount = -1;
 };
 
 // ---- The object table ----

@@ -213,11 +213,15 @@ void CRoom::UnlinkInstance(CInstance* instance) {
 namespace {
 constexpr int32_t kTreeRebuildThreshold = 250;
 
-int32_t CountMarked(const CRoom& room) {
+// Marked instances that hold a collision tree entry: only those cost a
+// removal from the trees (bullets of objects without collision events hold
+// none, and a rebuild for them would only throw the trees away).
+int32_t CountMarkedInTrees(const CRoom& room) {
+    constexpr uint32_t kMarkedInTree = INSTFLAG_MARKED | INSTFLAG_IN_COLLISION_TREE;
     int32_t count = 0;
     for (const CRoomInstanceList* list : {&room.m_Active, &room.m_Deactive})
         for (const CInstance* instance = list->m_pFirst; instance != nullptr; instance = instance->i_next)
-            if ((instance->m_Instflags & INSTFLAG_MARKED) != 0) ++count;
+            if ((instance->m_Instflags & kMarkedInTree) == kMarkedInTree) ++count;
     return count;
 }
 
@@ -258,7 +262,7 @@ void CRoom::RemoveMarkedInstances(bool force) {
     if (s_markedCount <= 0) return;
     // Taking many entries out of the trees one by one costs more than
     // building the trees again from the instances that stay.
-    if (s_markedCount > kTreeRebuildThreshold && CountMarked(*this) > kTreeRebuildThreshold) {
+    if (s_markedCount > kTreeRebuildThreshold && CountMarkedInTrees(*this) > kTreeRebuildThreshold) {
         Collision_DestroyTrees();
         Collision_RebuildIndex(false);
     }

@@ -160,13 +160,20 @@ TEST_F(Collision, AnEntryLeavesItsTreeAfterItsClassChanged) {
     EXPECT_EQ(count, 0) << "an entry left behind would outlive the instance";
 }
 
-// Removing more than 250 marked instances rebuilds the trees from the
-// instances that stay instead of taking each entry out: afterwards the trees
-// must hold exactly the survivors and the pass must still find their pairs.
+// Removing more than 250 marked instances that are in the trees rebuilds
+// the trees from the instances that stay instead of taking each entry out;
+// instances that are in no tree (no collision event, not solid) take nothing
+// out and leave the trees as they are. Either way the trees must hold exactly
+// the survivors afterwards and the pass must still find their pairs.
 TEST_F(Collision, MassRemovalLeavesTheSurvivorsInTheTrees) {
-    for (int removed : {250, 251, 400}) {
+    struct Row {
+        const char* object;  // of the removed instances
+        int removed;
+    };
+    const Row rows[] = {{"a", 250}, {"a", 251}, {"a", 400}, {"wall", 400}, {"plain", 400}};
+    for (const Row& row : rows) {
         std::vector<CInstance*> doomed;
-        for (int i = 0; i < removed; ++i) doomed.push_back(Add("a", static_cast<float>(i % 40) * 20, 200));
+        for (int i = 0; i < row.removed; ++i) doomed.push_back(Add(row.object, static_cast<float>(i % 40) * 20, 200));
         CInstance* a = Add("a", 0, 0);
         CInstance* b = Add("b", 8, 0);
         for (CInstance* instance : doomed) Instance_Destroy(instance, false, false);
@@ -174,10 +181,10 @@ TEST_F(Collision, MassRemovalLeavesTheSurvivorsInTheTrees) {
         int32_t count = 0;
         CollisionTree* tree = Collision_GetTree(0);
         tree->Search(tree->m_root, {-1000, -1000, 2000, 2000}, &count, nullptr, nullptr);
-        EXPECT_EQ(count, 2) << removed << " removed";
+        EXPECT_EQ(count, 2) << row.removed << " of " << row.object << " removed";
         g_TestLog.clear();
         Collision_PerformEvents();
-        EXPECT_EQ(g_TestLog.size(), 2u) << removed << " removed: a and b still meet";
+        EXPECT_EQ(g_TestLog.size(), 2u) << row.removed << " of " << row.object << " removed: a and b still meet";
         Instance_Destroy(a, false, false);
         Instance_Destroy(b, false, false);
         Run_Room->RemoveMarkedInstances(true);

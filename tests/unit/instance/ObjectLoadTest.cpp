@@ -83,6 +83,33 @@ parent = 40
     EXPECT_EQ(ObjectMap_Find(ObjectIndex("big_parent"))->m_pParent, nullptr);
 }
 
+// The handlers of subtype 0 (create, destroy, clean-up, the normal step...)
+// are asked for once per instance; an answer kept from an earlier question
+// must follow the map when handlers are added to it or it is emptied.
+TEST_F(ObjectLoad, FirstSubtypeHandlersFollowTheMapAfterTheyWereAskedFor) {
+    ASSERT_TRUE(Load("[object plain]\n[object full]\n" + Handler("full", "create") + Handler("full", "destroy") +
+                     Handler("full", "cleanup") + Handler("full", "precreate") + Handler("full", "step")))
+        << output;
+    CObject* plain = ObjectMap_Find(ObjectIndex("plain"));
+    CObject* full = ObjectMap_Find(ObjectIndex("full"));
+    const int32_t types[] = {EVENT_PRECREATE, EVENT_CREATE, EVENT_DESTROY, EVENT_CLEANUP, EVENT_STEP};
+    for (int32_t type : types) {
+        EXPECT_EQ(plain->FindEvent(type, 0), nullptr) << type;
+        ASSERT_NE(full->FindEvent(type, 0), nullptr) << type;
+        EXPECT_EQ(full->FindEvent(type, 0)->owner, ObjectIndex("full")) << type;
+    }
+    for (int32_t type : types) {
+        CEvent* added = full->FindEvent(type, 0);
+        plain->m_Events.Insert(Event_Key(type, 0), added);
+        EXPECT_EQ(plain->FindEvent(type, 0), added) << "added after the first question: " << type;
+    }
+    EXPECT_EQ(plain->FindEvent(EVENT_STEP, 1), nullptr) << "another subtype";
+    EXPECT_EQ(plain->FindEvent(EVENT_TYPE_COUNT, 0), nullptr) << "a type past the last";
+    EXPECT_EQ(plain->FindEvent(-1, 0), nullptr) << "a negative type";
+    plain->Clear();
+    for (int32_t type : types) EXPECT_EQ(plain->FindEvent(type, 0), nullptr) << "emptied: " << type;
+}
+
 TEST_F(ObjectLoad, CollisionHandlersSpreadOverTheTargetsChildren) {
     std::string source = R"(
 [object target]
