@@ -366,3 +366,79 @@ TEST_F(MethodCall, AWriteOfAMethodsLengthBetweenTwoCallsFromOneSiteChangesTheSec
         EXPECT_EQ(value.real, c.shown);
     }
 }
+
+// One call site calling method values one after the other: each call is the
+// method's own, whichever method or script the site called before, and
+// leading arguments bound between two calls from the site come with the
+// second.
+TEST_F(MethodCall, OneSiteCallingSeveralMethodsGivesEachCallItsOwnArguments) {
+    builtins = {{"record", Record}, {"bind_leading", BindLeading}};
+    s_leading = 1;
+    s_seen.clear();
+    ASSERT_TRUE(Load(std::string(R"(
+[script pair args=2]
+    push.v arg.argument1
+    push.v arg.argument0
+    call.i record 2
+    ret.v
+
+[script swap args=2]
+    push.v arg.argument0
+    push.v arg.argument1
+    call.i record 2
+    ret.v
+
+[script site args=1]
+    push.i.e 7
+    conv.i.v
+    push.i.e -1
+    conv.i.v
+    push.v arg.argument0
+    call.v 1
+    ret.v
+
+[script run locals=3]
+    push.i fn:pair
+    conv.i.v
+    call.i @@NewObject@@ 0
+    call.i method 2
+    pop.v.v local.m
+    push.i fn:pair
+    conv.i.v
+    call.i @@NewObject@@ 0
+    call.i method 2
+    pop.v.v local.n
+    push.i fn:swap
+    conv.i.v
+    call.i @@NewObject@@ 0
+    call.i method 2
+    pop.v.v local.s
+    push.l.v local.m
+    call.i site 1
+    popz.v
+    push.l.v local.m
+    call.i bind_leading 1
+    popz.v
+    push.l.v local.m
+    call.i site 1
+    popz.v
+    push.l.v local.n
+    call.i site 1
+    popz.v
+    push.l.v local.s
+    call.i site 1
+    popz.v
+    push.l.v local.m
+    call.i site 1
+    ret.v
+)")));
+    Run("run");
+    // -1: undefined
+    const std::pair<double, double> expected[] = {{7, -1}, {10, 7}, {7, -1}, {-1, 7}, {10, 7}};
+    ASSERT_EQ(s_seen.size(), std::size(expected));
+    for (size_t i = 0; i < s_seen.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(NumberOr(s_seen[i].first, -1), expected[i].first);
+        EXPECT_EQ(NumberOr(s_seen[i].second, -1), expected[i].second);
+    }
+}
