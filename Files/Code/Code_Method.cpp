@@ -146,10 +146,15 @@ RValue* Method_CallValue(CInstance* self, CInstance* other, RValue* result, int 
     return result;
 }
 
-int32_t g_MethodLengthId = -2;
+int32_t g_MethodLengthId = -1;
+uint64_t g_MethodLengthVersion = UINT64_MAX;
 
 double Method_LengthLookUp(CScriptRef* method) {
-    if (g_MethodLengthId == -2) g_MethodLengthId = Variable_FindSlotId("length");
+    uint64_t version = Variable_SlotNamesVersion();
+    if (version != g_MethodLengthVersion) {
+        g_MethodLengthId = Variable_FindSlotId("length");
+        g_MethodLengthVersion = version;
+    }
     int32_t lengthId = g_MethodLengthId;
     if (lengthId < 0) return 0.0;
     RValue* length = nullptr;

@@ -51,14 +51,19 @@ RValue* Method_CallValue(CInstance* self, CInstance* other, RValue* result, int 
 void Method_RunScript(CScriptRef* method, CInstance* self, CInstance* other, RValue* result, int argc, RValue* args,
                       bool extendToLength);
 // The method's "length" member read as a number (0 when it has none). The
-// slot id of "length" is looked up once (-2 until then, -1 when no name);
-// a member where its id hashes to is read in place, every other way goes
-// through the look-up (which adds the member on the first call).
+// slot id of "length" (-1 while no code or object names it) is kept with
+// the version of the slot-name map it was looked up in: a game loaded later
+// numbers its names afresh, and a name first used at run time (by
+// variable_struct_set, say) gets its id only then. A member where the id
+// hashes to is read in place, every other way goes through the look-up
+// (which adds the member on the first call).
 extern int32_t g_MethodLengthId;
+extern uint64_t g_MethodLengthVersion;
 double Method_LengthLookUp(CScriptRef* method);
 inline double Method_Length(CScriptRef* method) {
     const ObjectMemberMap* map = method->members;
-    if (g_MethodLengthId >= 0 && method->slots == nullptr && map != nullptr) {
+    if (g_MethodLengthVersion == Variable_SlotNamesVersion() && g_MethodLengthId >= 0 && method->slots == nullptr &&
+        map != nullptr) {
         if (const RValue* cell = map->HomeCell(ObjectMemberMap::HashOf(g_MethodLengthId))) return cell->real;
     }
     return Method_LengthLookUp(method);

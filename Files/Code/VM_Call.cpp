@@ -290,7 +290,7 @@ uint8_t* CallNativeMethod(CScriptRef* method, uint8_t* sp, int32_t argc, VMExecF
     return FinishNativeCall(end, args, argc, &result);
 }
 
-uint8_t* CallValue(uint32_t word, uint8_t* sp, VMExecFrame* frame) {
+[[gnu::noinline]] uint8_t* CallValue(uint32_t word, uint8_t* sp, VMExecFrame* frame) {
     int32_t argc = vm::CallArgCountOf(word);
     if (!VM_HasItems(frame, sp, vm::VALUE_SIZE * (2 + argc))) {
         VM_StackUnderflow(frame, "DoCall");
@@ -569,11 +569,12 @@ int32_t PlainStart(CCode* code, int32_t argc) {
     return PreparedStart(code);
 }
 
-[[gnu::always_inline]] inline uint8_t* EnterMethodPlain(CScriptRef* method, CCode* code, int32_t argc, uint8_t* sp,
-                                                        VMExecFrame* frame) {
-    int32_t number = PlainStart(code, argc);
-    uint8_t* argsAt = sp + 2 * vm::VALUE_SIZE;
-    if (number < 0 || !HasRoomForDirectCall(argsAt, frame)) return nullptr;
+// Enters a script method's code at the instruction `number` its common way
+// starts at, the call's arguments at `argsAt` (on the values' alignment,
+// with the room for the marker), when the call needs nothing more; null
+// when it takes the general way.
+[[gnu::always_inline]] inline uint8_t* EnterMethodAt(CScriptRef* method, CCode* code, int32_t number, int32_t argc,
+                                                     uint8_t* argsAt, VMExecFrame* frame) {
     // A locals object of the activation's own (leading on to captured
     // locals, or outliving the call), bound arguments and a length beyond
     // the arguments given are the general way's.
@@ -582,7 +583,7 @@ int32_t PlainStart(CCode* code, int32_t argc) {
         return nullptr;
     }
     bool boundSelf = HasBoundSelf(method);
-    if (boundSelf && BoundArguments(method) != nullptr) return nullptr;
+    if (boundSelf && Method_BoundArgsMember(method) != nullptr && BoundArguments(method) != nullptr) return nullptr;
     double wanted = Method_Length(method);
     if (wanted > argc && wanted < 65536.0) return nullptr;
     auto* args = reinterpret_cast<RValue*>(argsAt);
@@ -593,6 +594,14 @@ int32_t PlainStart(CCode* code, int32_t argc) {
     DropCallItem(&args[-1]);
     DropCallItem(&args[-2]);
     return EnterCallee<false, true>(code, number, argc, args, frame, self, locals, 0, serial);
+}
+
+[[gnu::always_inline]] inline uint8_t* EnterMethodPlain(CScriptRef* method, CCode* code, int32_t argc, uint8_t* sp,
+                                                        VMExecFrame* frame) {
+    int32_t number = PlainStart(code, argc);
+    uint8_t* argsAt = sp + 2 * vm::VALUE_SIZE;
+    if (number < 0 || !HasRoomForDirectCall(argsAt, frame)) return nullptr;
+    return EnterMethodAt(method, code, number, argc, argsAt, frame);
 }
 
 // A call site seen for the first time, or one whose call is not direct: the
@@ -666,7 +675,39 @@ uint8_t* DoCallScript(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
     return CallScriptLookedUp(op, argc, sp, frame);
 }
 
-uint8_t* DoCallValue(VMOp* op, uint8_t* sp, VMExecFrame* frame) { return CallValue(op->word, sp, frame); }
+// The common call.v: a method value of script code, called from a site that
+// remembers the method's code unit and where the common way enters it (as a
+// script call's site does), entered as a direct script call when the call
+// needs nothing more. Its members "length" and "[[BoundArgs]]" are read at
+// every call, so that a write of either between two calls counts. Every
+// other call, and the first of a site, takes the general way.
+uint8_t* DoCallValue(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
+    int32_t argc = vm::CallArgCountOf(op->word);
+    uint8_t* argsAt = sp + 2 * vm::VALUE_SIZE;
+    if (__builtin_expect(!VM_HasItems(frame, sp, vm::VALUE_SIZE * (2 + argc)) || !HasRoomForDirectCall(argsAt, frame),
+                         0)) {
+        return CallValue(op->word, sp, frame);
+    }
+    const RValue* callee = VM_Value(sp);
+    if (__builtin_expect(RValue_Kind(callee) != KIND_OBJECT || !IsMethodObject(callee->obj), 0)) {
+        return CallValue(op->word, sp, frame);
+    }
+    CScriptRef* method = AsMethod(callee->obj);
+    CCode* code = method->script != nullptr ? method->script->code : nullptr;
+    if (__builtin_expect(code == nullptr || reinterpret_cast<uint64_t>(code) != op->cache.key ||
+                             op->cache.id != static_cast<int64_t>(g_VMCodeUnitsFreed) || op->target < 0 ||
+                             VM_CallTooDeep(frame),
+                         0)) {
+        if (code != nullptr && code->codeBuffer != nullptr) {
+            op->cache = VMInstructionCache{reinterpret_cast<uint64_t>(code), nullptr,
+                                           static_cast<int64_t>(g_VMCodeUnitsFreed)};
+            op->target = PlainStart(code, argc);
+        }
+        return CallValue(op->word, sp, frame);
+    }
+    if (uint8_t* top = EnterMethodAt(method, code, op->target, argc, argsAt, frame)) return top;
+    return CallValue(op->word, sp, frame);
+}
 
 uint8_t* DoCall(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
     uint32_t word = op->word;

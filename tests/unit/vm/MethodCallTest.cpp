@@ -281,3 +281,164 @@ TEST_F(MethodCall, AMemberTheStructLacksIsReadFromItsNearestPrototypeThatHasIt) 
         RValue_Free(&value);
     }
 }
+
+namespace {
+
+// site(m) calls m with no arguments from one call.v; run() calls site(m)
+// before and after a write of m's "length" (or of another member), and once
+// more after "length" is removed again: m's script gives its argument count,
+// which a "length" above the count passed raises to it.
+std::string LengthWriteSource(const std::string& write) {
+    return R"(
+[script count]
+    push.v builtin.argument_count
+    ret.v
+
+[script site args=1]
+    push.i.e -1
+    conv.i.v
+    push.v arg.argument0
+    call.v 0
+    ret.v
+
+[script run locals=4]
+    push.i fn:count
+    conv.i.v
+    call.i @@NewObject@@ 0
+    call.i method 2
+    pop.v.v local.m
+    push.l.v local.m
+    call.i site 1
+    pop.v.v local.a
+)" + write + R"(
+    push.l.v local.m
+    call.i site 1
+    pop.v.v local.b
+    push.s "length"
+    conv.s.v
+    push.l.v local.m
+    call.i struct_remove 2
+    popz.v
+    push.l.v local.m
+    call.i site 1
+    pop.v.v local.c
+    push.l.v local.c
+    push.i.e 100
+    mul.i.v
+    push.l.v local.b
+    push.i.e 10
+    mul.i.v
+    add.v.v
+    push.l.v local.a
+    add.v.v
+    ret.v
+)";
+}
+
+} // namespace
+
+// A method's "length" is read at every call: a write between two calls from
+// the same site changes the second, by whichever way the member was written,
+// and a removed "length" reads as 0 again.
+TEST_F(MethodCall, AWriteOfAMethodsLengthBetweenTwoCallsFromOneSiteChangesTheSecond) {
+    const struct {
+        const char* what;
+        const char* write;
+        double shown;  // argument counts of the three calls: third * 100 + second * 10 + first
+    } cases[] = {
+        {"member store", "    push.i.e 2\n    conv.i.v\n    push.l.v local.m\n    pop.v.v stacktop.length\n", 20},
+        {"member store of a real", "    push.d 3.5\n    conv.d.v\n    push.l.v local.m\n    pop.v.v stacktop.length\n", 30},
+        {"variable_struct_set",
+         "    push.i.e 2\n    conv.i.v\n    push.s \"length\"\n    conv.s.v\n    push.l.v local.m\n"
+         "    call.i variable_struct_set 3\n    popz.v\n",
+         20},
+        {"struct_set",
+         "    push.i.e 4\n    conv.i.v\n    push.s \"length\"\n    conv.s.v\n    push.l.v local.m\n"
+         "    call.i struct_set 3\n    popz.v\n",
+         40},
+        {"another member", "    push.i.e 2\n    conv.i.v\n    push.l.v local.m\n    pop.v.v stacktop.extra\n", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(Load(LengthWriteSource(c.write)));
+        RValue value = Run("run");
+        ASSERT_EQ(value.kind & KIND_MASK, static_cast<uint32_t>(KIND_NUMBER));
+        EXPECT_EQ(value.real, c.shown);
+    }
+}
+
+// One call site calling method values one after the other: each call is the
+// method's own, whichever method or script the site called before, and
+// leading arguments bound between two calls from the site come with the
+// second.
+TEST_F(MethodCall, OneSiteCallingSeveralMethodsGivesEachCallItsOwnArguments) {
+    builtins = {{"record", Record}, {"bind_leading", BindLeading}};
+    s_leading = 1;
+    s_seen.clear();
+    ASSERT_TRUE(Load(std::string(R"(
+[script pair args=2]
+    push.v arg.argument1
+    push.v arg.argument0
+    call.i record 2
+    ret.v
+
+[script swap args=2]
+    push.v arg.argument0
+    push.v arg.argument1
+    call.i record 2
+    ret.v
+
+[script site args=1]
+    push.i.e 7
+    conv.i.v
+    push.i.e -1
+    conv.i.v
+    push.v arg.argument0
+    call.v 1
+    ret.v
+
+[script run locals=3]
+    push.i fn:pair
+    conv.i.v
+    call.i @@NewObject@@ 0
+    call.i method 2
+    pop.v.v local.m
+    push.i fn:pair
+    conv.i.v
+    call.i @@NewObject@@ 0
+    call.i method 2
+    pop.v.v local.n
+    push.i fn:swap
+    conv.i.v
+    call.i @@NewObject@@ 0
+    call.i method 2
+    pop.v.v local.s
+    push.l.v local.m
+    call.i site 1
+    popz.v
+    push.l.v local.m
+    call.i bind_leading 1
+    popz.v
+    push.l.v local.m
+    call.i site 1
+    popz.v
+    push.l.v local.n
+    call.i site 1
+    popz.v
+    push.l.v local.s
+    call.i site 1
+    popz.v
+    push.l.v local.m
+    call.i site 1
+    ret.v
+)")));
+    Run("run");
+    // -1: undefined
+    const std::pair<double, double> expected[] = {{7, -1}, {10, 7}, {7, -1}, {-1, 7}, {10, 7}};
+    ASSERT_EQ(s_seen.size(), std::size(expected));
+    for (size_t i = 0; i < s_seen.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(NumberOr(s_seen[i].first, -1), expected[i].first);
+        EXPECT_EQ(NumberOr(s_seen[i].second, -1), expected[i].second);
+    }
+}
