@@ -99,11 +99,10 @@ void F_TagGetAssetIds(RValue& result, CInstance*, CInstance*, int argc, RValue* 
     if (Arg_CheckCount(argc, 2, 2, "tag_get_asset_ids() - wrong number of arguments") &&
         ParseTagArgument(args, 0, "tag_get_asset_ids", tags))
         AssetTags().GetAssetIds(tags.data(), static_cast<int32_t>(tags.size()), Arg_GetInt32(args, 1), keys);
-    RValue_NewArray(&result);
+    RValue_NewSizedArray(&result, static_cast<int32_t>(keys.size()));
     RValueArray* array = result.arr;
     if (array == nullptr) return;
     array->owner = CurrentArrayOwner;
-    Array_Resize(array, static_cast<int32_t>(keys.size()));
     RValue* items = array->items;
     const int32_t length = array->length;
     for (int32_t i = 0; i < length; ++i) {
