@@ -63,9 +63,9 @@ void TagManager::Clear() {
         for (int32_t i = 0; i < assets_->capacity; ++i)
             if (assets_->entries[i].hash != 0) delete assets_->entries[i].value;
     }
-    names_ = std::make_unique<OpenHashMap<const char*, const char*>>(INITIAL_CAPACITY);
+    names_ = std::make_unique<OpenHashMap<const char*, Tag*>>(INITIAL_CAPACITY);
     assets_ = std::make_unique<OpenHashMap<int32_t, AssetTagList*>>(INITIAL_CAPACITY);
-    postings_.clear();
+    tags_.clear();
     interned_.clear();
 }
 
@@ -92,7 +92,7 @@ bool TagManager::LoadRecords(const uint8_t* data, uint32_t size) {
     for (uint32_t i = 0; i < nameCount; ++i) {
         const char* name = nullptr;
         if (!GameImage_Text(ReadU32LE(data + 8 + 4ull * i), &name)) return false;
-        if (name != nullptr) names_->Insert(name, name);
+        if (name != nullptr && TagOf(name) == nullptr) AddTag(name);
     }
     const uint64_t entriesAt = 8 + 4ull * nameCount;
     uint32_t entryCount = 0;
@@ -127,23 +127,44 @@ AssetTagList* TagManager::ListOf(int32_t key) const {
     return at >= 0 ? assets_->entries[at].value : nullptr;
 }
 
-const TagManager::Postings* TagManager::PostingsOf(const char* tag, int32_t kind) const {
-    auto found = postings_.find(PostingKey{tag, kind});
-    return found != postings_.end() ? &found->second : nullptr;
+TagManager::Postings* TagManager::Tag::Of(int32_t kind) {
+    for (Postings& p : byKind)
+        if (p.kind == kind) return &p;
+    return nullptr;
 }
 
-void TagManager::Post(const char* tag, int32_t key) {
+TagManager::Postings& TagManager::Tag::OfOrAdd(int32_t kind) {
+    for (Postings& p : byKind)
+        if (p.kind == kind) return p;
+    return byKind.emplace_back(Postings{kind, {}, {}});
+}
+
+TagManager::Tag* TagManager::TagOf(const char* text) const {
+    const int32_t at = names_->Find(text);
+    return at >= 0 ? names_->entries[at].value : nullptr;
+}
+
+TagManager::Tag* TagManager::AddTag(const char* text) {
+    Tag* tag = tags_.emplace_back(std::make_unique<Tag>(Tag{text, {}})).get();
+    names_->Insert(text, tag);
+    return tag;
+}
+
+// Tags reach here as canonical texts, which always have their entry.
+void TagManager::Post(const char* text, int32_t key) {
+    Tag* tag = TagOf(text);
     for (int32_t kind : {KindOf(key), EVERY_KIND}) {
-        Postings& p = postings_[PostingKey{tag, kind}];
+        Postings& p = tag->OfOrAdd(kind);
         if (p.at.emplace(key, p.keys.size()).second) p.keys.push_back(key);
     }
 }
 
-void TagManager::Unpost(const char* tag, int32_t key) {
+void TagManager::Unpost(const char* text, int32_t key) {
+    Tag* tag = TagOf(text);
     for (int32_t kind : {KindOf(key), EVERY_KIND}) {
-        auto found = postings_.find(PostingKey{tag, kind});
-        if (found == postings_.end()) continue;
-        Postings& p = found->second;
+        Postings* found = tag->Of(kind);
+        if (found == nullptr) continue;
+        Postings& p = *found;
         auto place = p.at.find(key);
         if (place == p.at.end()) continue;
         const size_t hole = place->second;
@@ -161,37 +182,52 @@ int32_t TagManager::FindTags(const char** names, int32_t count, bool intern) {
     for (int32_t i = 0; i < count; ++i) {
         const char* text = names[i];
         if (text == nullptr) continue;
-        const int32_t at = names_->Find(text);
-        if (at >= 0) {
-            names[kept++] = names_->entries[at].value;
+        if (const Tag* tag = TagOf(text)) {
+            names[kept++] = tag->text;
         } else if (intern && text[0] != '\0') {
             const size_t length = std::strlen(text) + 1;
             interned_.push_back(std::make_unique<char[]>(length));
             char* copy = interned_.back().get();
             std::memcpy(copy, text, length);
-            names_->Insert(copy, copy);
-            names[kept++] = copy;
+            names[kept++] = AddTag(copy)->text;
         }
     }
     return kept;
 }
 
+std::span<const int32_t> TagManager::AssetIdsOf(const char** names, int32_t count, int32_t kind,
+                                                std::vector<int32_t>& scratch) {
+    // One name, the common query, is answered from its tag's own list: one
+    // lookup of the text, nothing copied.
+    if (count == 1 && names[0] != nullptr) {
+        Tag* tag = TagOf(names[0]);
+        const Postings* p = tag != nullptr ? tag->Of(kind) : nullptr;
+        return p != nullptr ? std::span<const int32_t>(p->keys) : std::span<const int32_t>();
+    }
+    scratch.clear();
+    GetAssetIds(names, count, kind, scratch);
+    return scratch;
+}
+
 void TagManager::GetAssetIds(const char** names, int32_t count, int32_t kind, std::vector<int32_t>& keys) {
-    const int32_t found = FindTags(names, count, false);
-    if (found == 1) {
-        if (const Postings* p = PostingsOf(names[0], kind)) keys.insert(keys.end(), p->keys.begin(), p->keys.end());
+    std::vector<const Postings*> found;
+    size_t total = 0;
+    for (int32_t n = 0; n < count; ++n) {
+        Tag* tag = names[n] != nullptr ? TagOf(names[n]) : nullptr;
+        const Postings* p = tag != nullptr ? tag->Of(kind) : nullptr;
+        if (p == nullptr) continue;
+        found.push_back(p);
+        total += p->keys.size();
+    }
+    if (found.size() == 1) {
+        keys.insert(keys.end(), found[0]->keys.begin(), found[0]->keys.end());
         return;
     }
-    size_t total = 0;
-    for (int32_t n = 0; n < found; ++n)
-        if (const Postings* p = PostingsOf(names[n], kind)) total += p->keys.size();
     keys.reserve(keys.size() + total);
     // Sized once for every key the tags could give: no rehash, no node per key.
     OpenHashMap<int32_t, bool> seen;
     seen.Reserve(static_cast<int32_t>(total));
-    for (int32_t n = 0; n < found; ++n) {
-        const Postings* p = PostingsOf(names[n], kind);
-        if (p == nullptr) continue;
+    for (const Postings* p : found) {
         for (int32_t key : p->keys) {
             if (seen.Find(key) >= 0) continue;
             seen.Insert(key, true);
