@@ -63,9 +63,10 @@ void TagManager::Clear() {
         for (int32_t i = 0; i < assets_->capacity; ++i)
             if (assets_->entries[i].hash != 0) delete assets_->entries[i].value;
     }
-    names_ = std::make_unique<OpenHashMap<const char*, Tag*>>(INITIAL_CAPACITY);
+    names_ = std::make_unique<OpenHashMap<const char*, const char*>>(INITIAL_CAPACITY);
     assets_ = std::make_unique<OpenHashMap<int32_t, AssetTagList*>>(INITIAL_CAPACITY);
-    tags_.clear();
+    tags_ = std::make_unique<OpenHashMap<const void*, Tag*>>(INITIAL_CAPACITY);
+    tagStore_.clear();
     interned_.clear();
 }
 
@@ -92,7 +93,7 @@ bool TagManager::LoadRecords(const uint8_t* data, uint32_t size) {
     for (uint32_t i = 0; i < nameCount; ++i) {
         const char* name = nullptr;
         if (!GameImage_Text(ReadU32LE(data + 8 + 4ull * i), &name)) return false;
-        if (name != nullptr && TagOf(name) == nullptr) AddTag(name);
+        if (name != nullptr) names_->Insert(name, name);
     }
     const uint64_t entriesAt = 8 + 4ull * nameCount;
     uint32_t entryCount = 0;
@@ -139,28 +140,34 @@ TagManager::Postings& TagManager::Tag::OfOrAdd(int32_t kind) {
     return byKind.emplace_back(Postings{kind, {}, {}});
 }
 
-TagManager::Tag* TagManager::TagOf(const char* text) const {
+const char* TagManager::CanonicalOf(const char* text) const {
     const int32_t at = names_->Find(text);
     return at >= 0 ? names_->entries[at].value : nullptr;
 }
 
-TagManager::Tag* TagManager::AddTag(const char* text) {
-    Tag* tag = tags_.emplace_back(std::make_unique<Tag>(Tag{text, {}})).get();
-    names_->Insert(text, tag);
-    return tag;
+TagManager::Tag* TagManager::TagOf(const char* tag) const {
+    const int32_t at = tags_->Find(tag);
+    return at >= 0 ? tags_->entries[at].value : nullptr;
 }
 
-// Tags reach here as canonical texts, which always have their entry.
-void TagManager::Post(const char* text, int32_t key) {
-    Tag* tag = TagOf(text);
+TagManager::Tag& TagManager::TagOrAdd(const char* tag) {
+    if (Tag* known = TagOf(tag)) return *known;
+    Tag* added = tagStore_.emplace_back(std::make_unique<Tag>()).get();
+    tags_->Insert(tag, added);
+    return *added;
+}
+
+void TagManager::Post(const char* tag, int32_t key) {
+    Tag& lists = TagOrAdd(tag);
     for (int32_t kind : {KindOf(key), EVERY_KIND}) {
-        Postings& p = tag->OfOrAdd(kind);
+        Postings& p = lists.OfOrAdd(kind);
         if (p.at.emplace(key, p.keys.size()).second) p.keys.push_back(key);
     }
 }
 
-void TagManager::Unpost(const char* text, int32_t key) {
-    Tag* tag = TagOf(text);
+void TagManager::Unpost(const char* canonical, int32_t key) {
+    Tag* tag = TagOf(canonical);
+    if (tag == nullptr) return;
     for (int32_t kind : {KindOf(key), EVERY_KIND}) {
         Postings* found = tag->Of(kind);
         if (found == nullptr) continue;
@@ -182,14 +189,15 @@ int32_t TagManager::FindTags(const char** names, int32_t count, bool intern) {
     for (int32_t i = 0; i < count; ++i) {
         const char* text = names[i];
         if (text == nullptr) continue;
-        if (const Tag* tag = TagOf(text)) {
-            names[kept++] = tag->text;
+        if (const char* canonical = CanonicalOf(text)) {
+            names[kept++] = canonical;
         } else if (intern && text[0] != '\0') {
             const size_t length = std::strlen(text) + 1;
             interned_.push_back(std::make_unique<char[]>(length));
             char* copy = interned_.back().get();
             std::memcpy(copy, text, length);
-            names[kept++] = AddTag(copy)->text;
+            names_->Insert(copy, copy);
+            names[kept++] = copy;
         }
     }
     return kept;
@@ -197,10 +205,11 @@ int32_t TagManager::FindTags(const char** names, int32_t count, bool intern) {
 
 std::span<const int32_t> TagManager::AssetIdsOf(const char** names, int32_t count, int32_t kind,
                                                 std::vector<int32_t>& scratch) {
-    // One name, the common query, is answered from its tag's own list: one
-    // lookup of the text, nothing copied.
+    // One name, the common query, is answered from its tag's own list,
+    // nothing copied.
     if (count == 1 && names[0] != nullptr) {
-        Tag* tag = TagOf(names[0]);
+        const char* canonical = CanonicalOf(names[0]);
+        Tag* tag = canonical != nullptr ? TagOf(canonical) : nullptr;
         const Postings* p = tag != nullptr ? tag->Of(kind) : nullptr;
         return p != nullptr ? std::span<const int32_t>(p->keys) : std::span<const int32_t>();
     }
@@ -213,7 +222,8 @@ void TagManager::GetAssetIds(const char** names, int32_t count, int32_t kind, st
     std::vector<const Postings*> found;
     size_t total = 0;
     for (int32_t n = 0; n < count; ++n) {
-        Tag* tag = names[n] != nullptr ? TagOf(names[n]) : nullptr;
+        const char* canonical = names[n] != nullptr ? CanonicalOf(names[n]) : nullptr;
+        Tag* tag = canonical != nullptr ? TagOf(canonical) : nullptr;
         const Postings* p = tag != nullptr ? tag->Of(kind) : nullptr;
         if (p == nullptr) continue;
         found.push_back(p);

@@ -76,10 +76,8 @@ private:
         std::vector<int32_t> keys;
         std::unordered_map<int32_t, size_t> at;  // key -> place in keys
     };
-    // A known tag: its canonical text and, beside it, the assets that carry
-    // it, so that one lookup of the text finds them. A tag is on few kinds.
+    // The assets that carry one tag, by kind: a tag is on few kinds.
     struct Tag {
-        const char* text;
         std::vector<Postings> byKind;
 
         Postings* Of(int32_t kind);
@@ -87,15 +85,20 @@ private:
     };
 
     AssetTagList* ListOf(int32_t key) const;
-    Tag* TagOf(const char* text) const;
-    Tag* AddTag(const char* text);
+    const char* CanonicalOf(const char* text) const;
+    // The tag of a canonical pointer: null when no asset was given it, or
+    // made then.
+    Tag* TagOf(const char* tag) const;
+    Tag& TagOrAdd(const char* tag);
     void Post(const char* tag, int32_t key);
     void Unpost(const char* tag, int32_t key);
     bool LoadRecords(const uint8_t* data, uint32_t size);
 
-    std::unique_ptr<OpenHashMap<const char*, Tag*>> names_;
+    std::unique_ptr<OpenHashMap<const char*, const char*>> names_;
     std::unique_ptr<OpenHashMap<int32_t, AssetTagList*>> assets_;
-    std::vector<std::unique_ptr<Tag>> tags_;
+    // By canonical pointer, hashed as a pointer: no text is read again.
+    std::unique_ptr<OpenHashMap<const void*, Tag*>> tags_;
+    std::vector<std::unique_ptr<Tag>> tagStore_;
     std::vector<std::unique_ptr<char[]>> interned_;  // tag texts added at run time
 };
 
