@@ -189,8 +189,10 @@ int32_t TagManager::FindTags(const char** names, int32_t count, bool intern) {
     for (int32_t i = 0; i < count; ++i) {
         const char* text = names[i];
         if (text == nullptr) continue;
-        if (const char* canonical = CanonicalOf(text)) {
-            names[kept++] = canonical;
+        // The lookup is written out: this loop runs once per tag a query names.
+        const int32_t at = names_->Find(text);
+        if (at >= 0) {
+            names[kept++] = names_->entries[at].value;
         } else if (intern && text[0] != '\0') {
             const size_t length = std::strlen(text) + 1;
             interned_.push_back(std::make_unique<char[]>(length));
