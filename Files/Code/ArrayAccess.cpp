@@ -43,6 +43,15 @@ void CopyForWriter(RValue* arrayValue, ZZObjectBase* container) {
 }
 }  // namespace
 
+RValue* Array_ResizeStorage(RValueArray* record, int64_t capacity) {
+    const uint64_t bytes = sizeof(RValue) * uint64_t(capacity);
+    if (!record->thing->HoldsItemsInline())
+        return static_cast<RValue*>(MemoryManager::ReAlloc(record->items, bytes, __FILE__, __LINE__));
+    auto* items = static_cast<RValue*>(MemoryManager::Alloc(bytes, __FILE__, __LINE__, false));
+    if (items) std::memcpy(items, record->items, sizeof(RValue) * uint64_t(record->length));
+    return items;
+}
+
 bool Array_GrowTo(RValueArray* record, int64_t length) {
     if (length <= record->length) return true;
     if (length > g_ArrayLengthLimit) return false;
@@ -55,8 +64,7 @@ bool Array_GrowTo(RValueArray* record, int64_t length) {
         // made to measure.
         int64_t room = record->length + record->length / 2 + 4;
         int64_t capacity = length < room && room <= g_ArrayLengthLimit ? room : length;
-        auto* items = static_cast<RValue*>(
-            MemoryManager::ReAlloc(record->items, sizeof(RValue) * uint64_t(capacity), __FILE__, __LINE__));
+        RValue* items = Array_ResizeStorage(record, capacity);
         if (!items) return false;
         record->items = items;
         record->capacity = static_cast<int32_t>(capacity);

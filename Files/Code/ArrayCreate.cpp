@@ -1,4 +1,5 @@
 // Array records: creation, copies and the process-wide array state.
+#include "Files/Code/ArrayGrow.h"
 #include "Files/Code/GCHooks.h"
 #include "Files/Code/RValue.h"
 #include "Files/Code/RValueArray.h"
@@ -12,14 +13,18 @@ GCArrayThing* LastElementHolder = nullptr;
 ArrayIndexErrorRecord ArrayIndexError = {false, 0, 0};
 
 RValueArray* Array_Create() {
-    auto* holder = new GCArrayThing();
-    RValueArray* record = holder->array;
-    if (!record) {
-        ZZObjectBase::Release(holder);
-        return nullptr;
-    }
+    RValueArray* record = (new GCArrayThing())->array;
     if (g_ArrayCopyOnWrite) record->refCount = 1;
     return record;
+}
+
+RValueArray* Array_CreateSized(int32_t length) {
+    if (length <= 0) return Array_Create();
+    if (length > g_ArrayLengthLimit) return nullptr;
+    GCArrayThing* holder = GCArrayThing::CreateWithItems(length);
+    if (holder == nullptr) return nullptr;
+    if (g_ArrayCopyOnWrite) holder->array->refCount = 1;
+    return holder->array;
 }
 
 RValueArray* Array_CopyRange(RValueArray* source, int64_t owner, int32_t start, int32_t count) {

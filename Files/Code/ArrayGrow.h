@@ -5,6 +5,7 @@
 // constant time per element.
 #include <cstdint>
 
+struct RValue;
 struct RValueArray;
 
 // Longest array the runtime makes; an index at or beyond it fails like a
@@ -14,6 +15,11 @@ constexpr int32_t ARRAY_MAX_LENGTH = 1 << 26;
 // to reach the limit without gigabytes.
 extern int32_t g_ArrayLengthLimit;
 
+// The record's storage made to hold capacity values, its first length
+// values kept: resized through the memory manager, or, for items kept in
+// the holder's own block (which cannot resize), copied into a new block.
+// Null, with the storage unchanged, when the memory is not there.
+RValue* Array_ResizeStorage(RValueArray* record, int64_t capacity);
 // Grows the storage to length elements (new ones the number 0); false when
 // the length is too large or the memory is not there.
 bool Array_GrowTo(RValueArray* record, int64_t length);

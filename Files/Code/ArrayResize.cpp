@@ -5,6 +5,7 @@
 #include "Files/Code/RValue.h"
 #include "Files/Code/RValueArray.h"
 #include "Files/Code/RuntimeError.h"
+#include "Files/Instance/GCArrayThing.h"
 #include "Platform/MemoryManager.h"
 
 bool Array_GrowOrReport(RValueArray* record, int64_t length) {
@@ -27,7 +28,14 @@ void Array_Resize(RValueArray* record, int32_t length) {
         RValue_InitUndefined(&record->items[i]);
     }
     // The storage is made to measure; when that fails the larger one stays.
-    if (length == 0) {
+    // Items in the holder's own block stay there, the block's room kept.
+    if (record->thing->HoldsItemsInline()) {
+        if (record->capacity < record->length) record->capacity = record->length;
+        if (length == 0) {
+            record->items = nullptr;
+            record->capacity = 0;
+        }
+    } else if (length == 0) {
         MemoryManager::Free(record->items);
         record->items = nullptr;
         record->capacity = 0;

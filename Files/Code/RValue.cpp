@@ -138,3 +138,12 @@ void RValue_InitArray(RValue* v, RValueArray* record) {
 }
 
 void RValue_NewArray(RValue* v) { RValue_InitArray(v, Array_Create()); }
+
+void RValue_NewSizedArray(RValue* v, int32_t length) {
+    if (RValueArray* record = Array_CreateSized(length)) {
+        RValue_InitArray(v, record);
+        return;
+    }
+    RValue_NewArray(v);
+    Array_Resize(v->arr, length);
+}

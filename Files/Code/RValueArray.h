@@ -60,6 +60,10 @@ inline void ArrayIndexError_NameGiven(int32_t given) {
 
 // A new empty array with its holder (count 1, no owner).
 RValueArray* Array_Create();
+// A new array of `length` items, each the number 0, made in one block with
+// its holder (count 1, no owner); null when the length is past the limit or
+// the memory is not there.
+RValueArray* Array_CreateSized(int32_t length);
 // A new array holding copies of count elements from start (ARRAY_COPY_ALL = all).
 RValueArray* Array_CopyRange(RValueArray* source, int64_t owner, int32_t start, int32_t count);
 // Reads an element, or hands out a pointer to one (as KIND_PTR) for writing.
@@ -78,3 +82,7 @@ void Array_Resize(RValueArray* record, int32_t length);
 void RValue_InitArray(RValue* v, RValueArray* record);
 // The value (treated as empty) holds a new empty array.
 void RValue_NewArray(RValue* v);
+// The value (treated as empty) holds a new array of `length` items, each the
+// number 0, made at that size in one block where it can be, else as
+// RValue_NewArray followed by Array_Resize (with that growth's report).
+void RValue_NewSizedArray(RValue* v, int32_t length);

@@ -2,6 +2,7 @@
 // removing, testing and clearing them. An asset is named by its name, or by
 // an index or handle with its kind given beside it.
 #include <cstdio>
+#include <span>
 #include <vector>
 
 #include "Files/Base/Console.h"
@@ -94,16 +95,16 @@ void TagTextArray(RValue& result, const std::vector<const char*>& texts) {
 // Handles of the assets found, each with its own asset's kind (so also
 // when any kind was asked for).
 void F_TagGetAssetIds(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    std::vector<int32_t>& keys = ScratchKeys();
+    std::span<const int32_t> keys;
     std::vector<const char*>& tags = ScratchTags();
     if (Arg_CheckCount(argc, 2, 2, "tag_get_asset_ids() - wrong number of arguments") &&
         ParseTagArgument(args, 0, "tag_get_asset_ids", tags))
-        AssetTags().GetAssetIds(tags.data(), static_cast<int32_t>(tags.size()), Arg_GetInt32(args, 1), keys);
-    RValue_NewArray(&result);
+        keys = AssetTags().AssetIdsOf(tags.data(), static_cast<int32_t>(tags.size()), Arg_GetInt32(args, 1),
+                                      ScratchKeys());
+    RValue_NewSizedArray(&result, static_cast<int32_t>(keys.size()));
     RValueArray* array = result.arr;
     if (array == nullptr) return;
     array->owner = CurrentArrayOwner;
-    Array_Resize(array, static_cast<int32_t>(keys.size()));
     RValue* items = array->items;
     const int32_t length = array->length;
     for (int32_t i = 0; i < length; ++i) {

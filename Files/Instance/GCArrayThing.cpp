@@ -1,5 +1,7 @@
 #include "Files/Instance/GCArrayThing.h"
 
+#include <new>
+
 #include "Files/Code/DeferredFreeList.h"
 #include "Files/Code/GCGeneration.h"
 #include "Files/Code/GCHooks.h"
@@ -7,28 +9,36 @@
 #include "Files/Instance/GCWriteBarrier.h"
 #include "Platform/MemoryManager.h"
 
-GCArrayThing::GCArrayThing()
-    : ZZObjectBase(0, KIND_UNSET),
-      array(static_cast<RValueArray*>(MemoryManager::Alloc(sizeof(RValueArray), __FILE__, __LINE__, true))) {
+GCArrayThing::GCArrayThing() : ZZObjectBase(0, KIND_UNSET), array(&record_) {
     objectKind = OBJKIND_ARRAY;
-    if (array) array->thing = this;
+    record_.thing = this;
     gcSlot = GC_AllocObjectSlot(this);
     generation = GC_CurrentGeneration();
     if (GCGeneration* g = GC_Generation(generation)) g->ExtendSlotRange(gcSlot);
 }
 
+// The block comes from the memory manager, zero-filled, as the block of every
+// object made with new does, so deleting the holder frees it with its items.
+GCArrayThing* GCArrayThing::CreateWithItems(int32_t length) {
+    const uint64_t bytes = sizeof(GCArrayThing) + sizeof(RValue) * uint64_t(length);
+    void* block = MemoryManager::AllocRaw(bytes, true);
+    if (block == nullptr) return nullptr;
+    auto* holder = new (block) GCArrayThing();
+    holder->record_.items = holder->InlineItems();
+    holder->record_.length = length;
+    return holder;
+}
+
 GCArrayThing::~GCArrayThing() {
-    if (!array) return;
-    for (int32_t i = 0; i < array->length; ++i) RValue_Free(&array->items[i]);
-    MemoryManager::Free(array->items);
-    MemoryManager::Free(array);
-    array = nullptr;
+    for (int32_t i = 0; i < record_.length; ++i) RValue_Free(&record_.items[i]);
+    if (!HoldsItemsInline()) MemoryManager::Free(record_.items);
+    record_.items = nullptr;
+    record_.length = 0;
 }
 
 bool GCArrayThing::Mark(uint32_t* bits, int32_t bitCount) {
     if (!ZZObjectBase::Mark(bits, bitCount)) return false;
-    if (array)
-        for (int32_t i = 0; i < array->length; ++i) GC_MarkValue(&array->items[i], this);
+    for (int32_t i = 0; i < array->length; ++i) GC_MarkValue(&array->items[i], this);
     return true;
 }
 
@@ -42,18 +52,16 @@ void GCArrayThing::Free() {
 
 void GCArrayThing::FreeDeferred(DeferredFreeList* list) {
     FreeContents(this, list);
-    if (array) {
-        for (int32_t i = 0; i < array->length; ++i) {
-            RValue* element = &array->items[i];
-            uint32_t kind = element->kind & KIND_MASK;
-            if (list && (kind == KIND_STRING || kind == KIND_ARRAY))
-                list->QueueCell(element, 0);
-            else
-                RValue_Free(element);
-        }
-        array->length = 0;
-        array->capacity = 0;
+    for (int32_t i = 0; i < array->length; ++i) {
+        RValue* element = &array->items[i];
+        uint32_t kind = element->kind & KIND_MASK;
+        if (list && (kind == KIND_STRING || kind == KIND_ARRAY))
+            list->QueueCell(element, 0);
+        else
+            RValue_Free(element);
     }
+    array->length = 0;
+    array->capacity = 0;
     if (list)
         list->QueueHolder(this);
     else

@@ -1,18 +1,32 @@
 #pragma once
 // The collector-visible holder of one array record: arrays take part in
 // collection through it, and the record dies with it.
-#include "Files/Instance/ZZObjectBase.h"
+#include <cstdint>
 
-struct RValueArray;
+#include "Files/Code/RValueArray.h"
+#include "Files/Instance/ZZObjectBase.h"
 
 class GCArrayThing : public ZZObjectBase {
 public:
-    RValueArray* array;  // zero-filled record made by the constructor, thing set
+    RValueArray* array;  // the holder's own record, zero-filled, thing set
 
     GCArrayThing();
     ~GCArrayThing() override;
 
+    // A holder whose block also holds `length` items (each the number 0) as
+    // its record's storage: an array made at its final size costs one
+    // allocation. Null when the memory is not there.
+    static GCArrayThing* CreateWithItems(int32_t length);
+    // Whether the record's items are the ones in the holder's own block,
+    // which are never freed or resized on their own.
+    bool HoldsItemsInline() const { return array->items == InlineItems(); }
+
     bool Mark(uint32_t* bits, int32_t bitCount) override;
     void Free() override;
     void FreeDeferred(DeferredFreeList* list) override;
+
+private:
+    RValue* InlineItems() const { return reinterpret_cast<RValue*>(const_cast<GCArrayThing*>(this) + 1); }
+
+    RValueArray record_{};
 };

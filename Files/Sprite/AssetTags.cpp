@@ -65,7 +65,8 @@ void TagManager::Clear() {
     }
     names_ = std::make_unique<OpenHashMap<const char*, const char*>>(INITIAL_CAPACITY);
     assets_ = std::make_unique<OpenHashMap<int32_t, AssetTagList*>>(INITIAL_CAPACITY);
-    postings_.clear();
+    tags_ = std::make_unique<OpenHashMap<const void*, Tag*>>(INITIAL_CAPACITY);
+    tagStore_.clear();
     interned_.clear();
 }
 
@@ -127,23 +128,50 @@ AssetTagList* TagManager::ListOf(int32_t key) const {
     return at >= 0 ? assets_->entries[at].value : nullptr;
 }
 
-const TagManager::Postings* TagManager::PostingsOf(const char* tag, int32_t kind) const {
-    auto found = postings_.find(PostingKey{tag, kind});
-    return found != postings_.end() ? &found->second : nullptr;
+TagManager::Postings* TagManager::Tag::Of(int32_t kind) {
+    for (Postings& p : byKind)
+        if (p.kind == kind) return &p;
+    return nullptr;
+}
+
+TagManager::Postings& TagManager::Tag::OfOrAdd(int32_t kind) {
+    for (Postings& p : byKind)
+        if (p.kind == kind) return p;
+    return byKind.emplace_back(Postings{kind, {}, {}});
+}
+
+const char* TagManager::CanonicalOf(const char* text) const {
+    const int32_t at = names_->Find(text);
+    return at >= 0 ? names_->entries[at].value : nullptr;
+}
+
+TagManager::Tag* TagManager::TagOf(const char* tag) const {
+    const int32_t at = tags_->Find(tag);
+    return at >= 0 ? tags_->entries[at].value : nullptr;
+}
+
+TagManager::Tag& TagManager::TagOrAdd(const char* tag) {
+    if (Tag* known = TagOf(tag)) return *known;
+    Tag* added = tagStore_.emplace_back(std::make_unique<Tag>()).get();
+    tags_->Insert(tag, added);
+    return *added;
 }
 
 void TagManager::Post(const char* tag, int32_t key) {
+    Tag& lists = TagOrAdd(tag);
     for (int32_t kind : {KindOf(key), EVERY_KIND}) {
-        Postings& p = postings_[PostingKey{tag, kind}];
+        Postings& p = lists.OfOrAdd(kind);
         if (p.at.emplace(key, p.keys.size()).second) p.keys.push_back(key);
     }
 }
 
-void TagManager::Unpost(const char* tag, int32_t key) {
+void TagManager::Unpost(const char* canonical, int32_t key) {
+    Tag* tag = TagOf(canonical);
+    if (tag == nullptr) return;
     for (int32_t kind : {KindOf(key), EVERY_KIND}) {
-        auto found = postings_.find(PostingKey{tag, kind});
-        if (found == postings_.end()) continue;
-        Postings& p = found->second;
+        Postings* found = tag->Of(kind);
+        if (found == nullptr) continue;
+        Postings& p = *found;
         auto place = p.at.find(key);
         if (place == p.at.end()) continue;
         const size_t hole = place->second;
@@ -161,6 +189,7 @@ int32_t TagManager::FindTags(const char** names, int32_t count, bool intern) {
     for (int32_t i = 0; i < count; ++i) {
         const char* text = names[i];
         if (text == nullptr) continue;
+        // The lookup is written out: this loop runs once per tag a query names.
         const int32_t at = names_->Find(text);
         if (at >= 0) {
             names[kept++] = names_->entries[at].value;
@@ -176,22 +205,41 @@ int32_t TagManager::FindTags(const char** names, int32_t count, bool intern) {
     return kept;
 }
 
+std::span<const int32_t> TagManager::AssetIdsOf(const char** names, int32_t count, int32_t kind,
+                                                std::vector<int32_t>& scratch) {
+    // One name, the common query, is answered from its tag's own list,
+    // nothing copied.
+    if (count == 1 && names[0] != nullptr) {
+        const char* canonical = CanonicalOf(names[0]);
+        Tag* tag = canonical != nullptr ? TagOf(canonical) : nullptr;
+        const Postings* p = tag != nullptr ? tag->Of(kind) : nullptr;
+        return p != nullptr ? std::span<const int32_t>(p->keys) : std::span<const int32_t>();
+    }
+    scratch.clear();
+    GetAssetIds(names, count, kind, scratch);
+    return scratch;
+}
+
 void TagManager::GetAssetIds(const char** names, int32_t count, int32_t kind, std::vector<int32_t>& keys) {
-    const int32_t found = FindTags(names, count, false);
-    if (found == 1) {
-        if (const Postings* p = PostingsOf(names[0], kind)) keys.insert(keys.end(), p->keys.begin(), p->keys.end());
+    std::vector<const Postings*> found;
+    size_t total = 0;
+    for (int32_t n = 0; n < count; ++n) {
+        const char* canonical = names[n] != nullptr ? CanonicalOf(names[n]) : nullptr;
+        Tag* tag = canonical != nullptr ? TagOf(canonical) : nullptr;
+        const Postings* p = tag != nullptr ? tag->Of(kind) : nullptr;
+        if (p == nullptr) continue;
+        found.push_back(p);
+        total += p->keys.size();
+    }
+    if (found.size() == 1) {
+        keys.insert(keys.end(), found[0]->keys.begin(), found[0]->keys.end());
         return;
     }
-    size_t total = 0;
-    for (int32_t n = 0; n < found; ++n)
-        if (const Postings* p = PostingsOf(names[n], kind)) total += p->keys.size();
     keys.reserve(keys.size() + total);
     // Sized once for every key the tags could give: no rehash, no node per key.
     OpenHashMap<int32_t, bool> seen;
     seen.Reserve(static_cast<int32_t>(total));
-    for (int32_t n = 0; n < found; ++n) {
-        const Postings* p = PostingsOf(names[n], kind);
-        if (p == nullptr) continue;
+    for (const Postings* p : found) {
         for (int32_t key : p->keys) {
             if (seen.Find(key) >= 0) continue;
             seen.Insert(key, true);

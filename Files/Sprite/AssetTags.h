@@ -7,6 +7,7 @@
 // proportion to what it finds, not to how many assets are tagged.
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -55,7 +56,11 @@ public:
     // `intern` added (empty texts are always dropped).
     int32_t FindTags(const char** names, int32_t count, bool intern);
     // The keys of the assets of the kind (-1: any kind) that carry any of
-    // the names, each once.
+    // the names, each once: one tag's own list when one name is known, else
+    // `scratch` filled with them. Valid until tags change.
+    std::span<const int32_t> AssetIdsOf(const char** names, int32_t count, int32_t kind,
+                                        std::vector<int32_t>& scratch);
+    // The same keys, appended to `keys`.
     void GetAssetIds(const char** names, int32_t count, int32_t kind, std::vector<int32_t>& keys);
     const AssetTagList* GetTags(int32_t index, int32_t kind) const;
     bool HasTags(int32_t index, int32_t kind, const char** names, int32_t count, bool all);
@@ -64,31 +69,36 @@ public:
     bool ClearTags(int32_t index, int32_t kind);
 
 private:
-    // The assets of one kind (or of every kind) that carry one tag.
+    // The assets of one kind (the key's top byte, or -1 for every kind) that
+    // carry one tag.
     struct Postings {
+        int32_t kind;
         std::vector<int32_t> keys;
         std::unordered_map<int32_t, size_t> at;  // key -> place in keys
     };
-    struct PostingKey {
-        const char* tag;
-        int32_t kind;  // the key's top byte, or -1 for every kind
-        bool operator==(const PostingKey& other) const { return tag == other.tag && kind == other.kind; }
-    };
-    struct PostingKeyHash {
-        size_t operator()(const PostingKey& k) const {
-            return std::hash<const void*>()(k.tag) ^ (static_cast<size_t>(k.kind + 1) * 0x9E3779B97F4A7C15ull);
-        }
+    // The assets that carry one tag, by kind: a tag is on few kinds.
+    struct Tag {
+        std::vector<Postings> byKind;
+
+        Postings* Of(int32_t kind);
+        Postings& OfOrAdd(int32_t kind);
     };
 
     AssetTagList* ListOf(int32_t key) const;
+    const char* CanonicalOf(const char* text) const;
+    // The tag of a canonical pointer: null when no asset was given it, or
+    // made then.
+    Tag* TagOf(const char* tag) const;
+    Tag& TagOrAdd(const char* tag);
     void Post(const char* tag, int32_t key);
     void Unpost(const char* tag, int32_t key);
-    const Postings* PostingsOf(const char* tag, int32_t kind) const;
     bool LoadRecords(const uint8_t* data, uint32_t size);
 
     std::unique_ptr<OpenHashMap<const char*, const char*>> names_;
     std::unique_ptr<OpenHashMap<int32_t, AssetTagList*>> assets_;
-    std::unordered_map<PostingKey, Postings, PostingKeyHash> postings_;
+    // By canonical pointer, hashed as a pointer: no text is read again.
+    std::unique_ptr<OpenHashMap<const void*, Tag*>> tags_;
+    std::vector<std::unique_ptr<Tag>> tagStore_;
     std::vector<std::unique_ptr<char[]>> interned_;  // tag texts added at run time
 };
 

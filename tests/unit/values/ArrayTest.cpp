@@ -88,6 +88,44 @@ TEST_F(ArrayTest, AnArraySizedAtOnceHoldsZerosOverReusedMemory) {
     }
 }
 
+// An array made at its size in one block with its holder, over memory just
+// freed with other contents, reads as zeros; then it is resized: growth past
+// the block moves the values out, shrinking keeps the first ones, and growth
+// after a shrink gives zeros, never the values cut off. The lengths reach
+// the small cell pools and the large blocks; the holder is freed at the end.
+TEST_F(ArrayTest, AnArrayMadeAtItsSizeKeepsItsValuesThroughResizes) {
+    const struct {
+        int32_t made;
+        int32_t first;   // length after the first resize
+        int32_t second;  // and after the second
+    } cases[] = {
+        {1, 2, 2},  {3, 1, 3},   {5, 0, 4},     {21, 40, 10}, {100, 100, 101},
+        {100, 50, 80}, {100, 0, 0}, {1024, 10, 2000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.made << " -> " << c.first << " -> " << c.second);
+        const uint64_t bytes = sizeof(GCArrayThing) + sizeof(RValue) * static_cast<uint64_t>(c.made);
+        void* dirty = MemoryManager::Alloc(bytes, __FILE__, __LINE__, false);
+        ASSERT_NE(dirty, nullptr);
+        std::memset(dirty, 0xAB, bytes);
+        MemoryManager::Free(dirty);
+        RValue a = Undefined();
+        RValue_NewSizedArray(&a, c.made);
+        Track(a);
+        ASSERT_EQ(a.arr->length, c.made);
+        for (int32_t i = 0; i < c.made; ++i) ASSERT_EQ(Get(&a, i), 0.0) << i;
+        for (int32_t i = 0; i < c.made; ++i) Set(&a, i, 1000 + i);
+        // Index i holds 1000 + i while it was never cut off, else 0.
+        int32_t kept = c.made;
+        for (int32_t length : {c.first, c.second}) {
+            Array_Resize(a.arr, length);
+            ASSERT_EQ(a.arr->length, length);
+            kept = std::min(kept, length);
+            for (int32_t i = 0; i < length; ++i) ASSERT_EQ(Get(&a, i), i < kept ? 1000.0 + i : 0.0) << i;
+        }
+    }
+}
+
 TEST_F(ArrayTest, AWriteByANonOwnerCopiesFirst) {
     RValue a = Undefined();
     Set(&a, 0, 1);
