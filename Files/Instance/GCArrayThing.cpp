@@ -24,6 +24,7 @@ GCArrayThing* GCArrayThing::CreateWithItems(int32_t length) {
     void* block = MemoryManager::AllocRaw(bytes, true);
     if (block == nullptr) return nullptr;
     auto* holder = new (block) GCArrayThing();
+    holder->madeWithItems_ = true;
     holder->record_.items = holder->InlineItems();
     holder->record_.length = length;
     return holder;

@@ -18,8 +18,10 @@ public:
     // allocation. Null when the memory is not there.
     static GCArrayThing* CreateWithItems(int32_t length);
     // Whether the record's items are the ones in the holder's own block,
-    // which are never freed or resized on their own.
-    bool HoldsItemsInline() const { return array->items == InlineItems(); }
+    // which are never freed or resized on their own. Only a holder made
+    // with its items can say yes: another's item block could otherwise
+    // start where this holder ends.
+    bool HoldsItemsInline() const { return madeWithItems_ && array->items == InlineItems(); }
 
     bool Mark(uint32_t* bits, int32_t bitCount) override;
     void Free() override;
@@ -29,4 +31,5 @@ private:
     RValue* InlineItems() const { return reinterpret_cast<RValue*>(const_cast<GCArrayThing*>(this) + 1); }
 
     RValueArray record_{};
+    bool madeWithItems_ = false;
 };
