@@ -3,7 +3,23 @@
 // runs bytecode again (a constructor calling new, a method called by a
 // built-in) nests one native frame chain per level; a script that recurses
 // that way must get an error before the stack runs out, not a crash.
+#include <cstdint>
+
+// The lowest address of this thread's stack once read (0 before): every
+// entry into the VM asks, so the bounds are read once per thread and the
+// question costs a load and a compare. A thread whose bounds cannot be read
+// keeps 1, below which no frame lies.
+extern thread_local constinit uintptr_t t_NativeStackLow;
+uintptr_t NativeStack_ReadLow();
 
 // True when less than `reserve` bytes of the thread's stack lie below the
 // caller. A thread whose stack bounds cannot be read is never short.
-bool NativeStack_Short(unsigned long reserve);
+[[gnu::always_inline]] inline bool NativeStack_Short(unsigned long reserve) {
+    uintptr_t low = t_NativeStackLow;
+    if (__builtin_expect(low == 0, 0)) low = NativeStack_ReadLow();
+    if (low == 1) return false;
+    // The frame address is where the stack stands now (it grows down); a
+    // local's address could lie in a sanitizer's fake stack instead.
+    auto at = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+    return at < low + reserve;
+}

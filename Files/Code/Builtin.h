@@ -51,8 +51,15 @@ void Builtin_ReplaceRoutine(const char* name, BuiltinRoutine routine);
 int32_t Builtin_FindId(const char* name);
 // Copies the entry's fields when 0 <= id < count; otherwise leaves the outputs alone.
 void Builtin_GetEntry(int32_t id, const char** name, BuiltinRoutine* routine, int32_t* argCount);
+// The table itself, for the lookups every call makes inline; the serial
+// changes whenever the table is freed.
+extern BuiltinFunctionEntry* g_BuiltinTable;
+extern int32_t g_BuiltinCount;
+extern uint32_t g_BuiltinTableSerial;
 // The entry of a built-in id, or null.
-BuiltinFunctionEntry* Builtin_Entry(int32_t id);
+inline BuiltinFunctionEntry* Builtin_Entry(int32_t id) {
+    return (id >= 0 && id < g_BuiltinCount) ? &g_BuiltinTable[id] : nullptr;
+}
 int32_t Builtin_Count();
 int32_t Builtin_Capacity();
 const char* Builtin_GetName(const BuiltinFunctionEntry* entry);
@@ -69,10 +76,17 @@ int32_t Code_GetFunctionArgCount(int32_t id);
 class BuiltinByName {
 public:
     explicit constexpr BuiltinByName(const char* name) : m_name(name) {}
+    // The id, or -1 while no built-in has the name.
+    int32_t Id() {
+        if (m_id >= 0 && m_tableSerial == g_BuiltinTableSerial) return m_id;
+        return LookUp();
+    }
     // The entry, or null while no built-in has the name.
-    BuiltinFunctionEntry* Entry();
+    BuiltinFunctionEntry* Entry() { return Builtin_Entry(Id()); }
 
 private:
+    int32_t LookUp();
+
     const char* m_name;
     int32_t m_id = -1;
     uint32_t m_tableSerial = 0;

@@ -6,17 +6,17 @@
 
 BuiltinFunctionEntry* CurrentBuiltin = nullptr;
 
+BuiltinFunctionEntry* g_BuiltinTable = nullptr;
+int32_t g_BuiltinCount = 0;
+uint32_t g_BuiltinTableSerial = 1;
+
 namespace {
 constexpr int32_t TABLE_GROWTH = 500;
-BuiltinFunctionEntry* g_table = nullptr;
-int32_t g_count = 0;
 int32_t g_capacity = 0;
 // Name to the id of the first entry registered under it; the names are the
 // entries' own constant texts. Filled as entries are appended, so it never
 // needs rebuilding: entries are only ever added until the table is freed.
 OpenHashMap<const char*, int32_t>* g_byName = nullptr;
-// Changes whenever the table is freed, so that remembered ids are looked up again.
-uint32_t g_tableSerial = 1;
 
 void IndexName(const char* name, int32_t id) {
     if (name == nullptr) return;
@@ -26,16 +26,16 @@ void IndexName(const char* name, int32_t id) {
 }  // namespace
 
 void Builtin_Register(const char* name, BuiltinRoutine routine, int32_t argCount, int) {
-    if (g_count == g_capacity) {
+    if (g_BuiltinCount == g_capacity) {
         auto* grown = static_cast<BuiltinFunctionEntry*>(MemoryManager::ReAlloc(
-            g_table, sizeof(BuiltinFunctionEntry) * uint64_t(g_capacity + TABLE_GROWTH), __FILE__, __LINE__));
+            g_BuiltinTable, sizeof(BuiltinFunctionEntry) * uint64_t(g_capacity + TABLE_GROWTH), __FILE__, __LINE__));
         if (!grown) return;
-        g_table = grown;
+        g_BuiltinTable = grown;
         g_capacity += TABLE_GROWTH;
     }
-    g_table[g_count] = BuiltinFunctionEntry{name, routine, argCount};
-    IndexName(name, g_count);
-    ++g_count;
+    g_BuiltinTable[g_BuiltinCount] = BuiltinFunctionEntry{name, routine, argCount};
+    IndexName(name, g_BuiltinCount);
+    ++g_BuiltinCount;
 }
 
 void Builtin_RegisterTable(const BuiltinTableEntry* rows, size_t count) {
@@ -50,37 +50,34 @@ int32_t Builtin_FindId(const char* name) {
 
 void Builtin_ReplaceRoutine(const char* name, BuiltinRoutine routine) {
     int32_t id = Builtin_FindId(name);
-    if (id >= 0) g_table[id].routine = routine;
+    if (id >= 0) g_BuiltinTable[id].routine = routine;
 }
 
 void Builtin_GetEntry(int32_t id, const char** name, BuiltinRoutine* routine, int32_t* argCount) {
-    if (id < 0 || id >= g_count) return;
-    *name = g_table[id].name;
-    *routine = g_table[id].routine;
-    *argCount = g_table[id].argCount;
+    if (id < 0 || id >= g_BuiltinCount) return;
+    *name = g_BuiltinTable[id].name;
+    *routine = g_BuiltinTable[id].routine;
+    *argCount = g_BuiltinTable[id].argCount;
 }
 
-BuiltinFunctionEntry* Builtin_Entry(int32_t id) { return (id >= 0 && id < g_count) ? &g_table[id] : nullptr; }
-int32_t Builtin_Count() { return g_count; }
+int32_t Builtin_Count() { return g_BuiltinCount; }
 int32_t Builtin_Capacity() { return g_capacity; }
 
 const char* Builtin_GetName(const BuiltinFunctionEntry* entry) { return entry ? entry->name : "Unknown Function"; }
 
-BuiltinFunctionEntry* BuiltinByName::Entry() {
-    if (m_id < 0 || m_tableSerial != g_tableSerial) {
-        m_id = Builtin_FindId(m_name);
-        m_tableSerial = g_tableSerial;
-    }
-    return Builtin_Entry(m_id);
+int32_t BuiltinByName::LookUp() {
+    m_id = Builtin_FindId(m_name);
+    m_tableSerial = g_BuiltinTableSerial;
+    return m_id;
 }
 
 void Builtin_FreeTable() {
     delete g_byName;
     g_byName = nullptr;
-    ++g_tableSerial;
-    MemoryManager::Free(g_table);
-    g_table = nullptr;
-    g_count = 0;
+    ++g_BuiltinTableSerial;
+    MemoryManager::Free(g_BuiltinTable);
+    g_BuiltinTable = nullptr;
+    g_BuiltinCount = 0;
     g_capacity = 0;
 }
 
@@ -104,6 +101,6 @@ bool Code_FindFunctionId(const char* name, int32_t* id) {
 int32_t Code_GetFunctionArgCount(int32_t id) {
     if (id >= FUNCTION_ID_EXTENSION_BASE) return Extension_GetFunctionArgCount(id - FUNCTION_ID_EXTENSION_BASE);
     if (id >= FUNCTION_ID_SCRIPT_BASE) return -1;
-    if (id < 0 || id >= g_count) return FUNCTION_ARGCOUNT_UNKNOWN;
-    return g_table[id].argCount;
+    if (id < 0 || id >= g_BuiltinCount) return FUNCTION_ARGCOUNT_UNKNOWN;
+    return g_BuiltinTable[id].argCount;
 }

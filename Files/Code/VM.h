@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "Files/Code/VMBuffer.h"
+#include "Platform/NativeStack.h"
 
 struct RValue;
 class CInstance;
@@ -211,9 +212,16 @@ void VM_CallTooDeepError(VMExecFrame* frame, const CCode* code);
 // `caller` (null: none): past VM_MAX_CALL_DEPTH, VM_MAX_NATIVE_DEPTH or the
 // native stack left. Refused as VM_CallTooDeepError refuses then.
 bool VM_EntryTooDeep(VMExecFrame* caller, const CCode* code);
+// Native stack an entry must find left below it; the rest is kept for
+// reporting the error when an entry finds it short.
+inline constexpr unsigned long VM_NATIVE_STACK_RESERVE = 256 * 1024;
 // Whether VM_EntryTooDeep would refuse an entry from the running frame
-// `caller`, asked without reporting anything.
-bool VM_EntryWouldBeRefused(const VMExecFrame* caller);
+// `caller`, asked without reporting anything (script_execute asks it on
+// every call it runs in the frame).
+inline bool VM_EntryWouldBeRefused(const VMExecFrame* caller) {
+    return caller->outerDepth + caller->callDepth + 2 > VM_MAX_CALL_DEPTH ||
+           caller->nativeDepth >= VM_MAX_NATIVE_DEPTH || NativeStack_Short(VM_NATIVE_STACK_RESERVE);
+}
 // Returns from the innermost script call of a frame; the new stack top.
 uint8_t* VM_LeaveFrame(VMExecFrame* frame);
 // Returns from the innermost script call, whose code ended without `ret`,

@@ -746,5 +746,6 @@ uint8_t* DoCall(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
 }
 
 bool VM_RunsAtChainEnd(VMHandler handler) {
-    return handler == DoCallScript || handler == DoCallBuiltin || handler == DoRet || VM_IsFastJump(handler);
+    return handler == DoCallScript || handler == DoCallBuiltin || handler == DoCallScriptExecute || handler == DoRet ||
+           VM_IsFastJump(handler);
 }

@@ -13,9 +13,6 @@
 
 namespace {
 
-// Native stack kept for reporting the error when an entry finds it short.
-constexpr unsigned long kNativeStackReserve = 256 * 1024;
-
 const char* CodeName(const CCode* code) { return code->name ? code->name : "<unknown>"; }
 
 // A throw already on its way out needs no second one (the code would not
@@ -30,7 +27,8 @@ const char* CodeName(const CCode* code) { return code->name ? code->name : "<unk
     }
 }
 
-// The number of script functions that would run once `frame` had called one more.
+// The number of script functions that would run once `frame` had called one
+// more (VM_EntryWouldBeRefused counts the same).
 int32_t DepthAfterCall(const VMExecFrame* frame) { return frame->outerDepth + frame->callDepth + 2; }
 
 } // namespace
@@ -60,7 +58,7 @@ bool VM_EntryTooDeep(VMExecFrame* caller, const CCode* code) {
     }
     // Each native entry nests below the last one; the rest of the stack is
     // kept for reporting the error.
-    if (NativeStack_Short(kNativeStackReserve)) {
+    if (NativeStack_Short(VM_NATIVE_STACK_RESERVE)) {
         char message[256];
         std::snprintf(message, sizeof message,
                       "Execution Error - calls nested too deep through built-ins (native stack exhausted) in %s",
@@ -69,11 +67,6 @@ bool VM_EntryTooDeep(VMExecFrame* caller, const CCode* code) {
         return true;
     }
     return false;
-}
-
-bool VM_EntryWouldBeRefused(const VMExecFrame* caller) {
-    return DepthAfterCall(caller) > VM_MAX_CALL_DEPTH || caller->nativeDepth >= VM_MAX_NATIVE_DEPTH ||
-           NativeStack_Short(kNativeStackReserve);
 }
 
 int64_t VM_StackBytesInUse(const VMExecFrame* frame) {

@@ -56,14 +56,15 @@ CScript* DirectTarget(const uint8_t* sp, const VMExecFrame* frame) {
 } // namespace
 
 VMHandler VM_BuiltinCallHandler(int32_t id) {
-    BuiltinFunctionEntry* scriptExecute = g_scriptExecute.Entry();
-    return scriptExecute != nullptr && Builtin_Entry(id) == scriptExecute ? DoCallScriptExecute : DoCallBuiltin;
+    int32_t scriptExecute = g_scriptExecute.Id();
+    return scriptExecute >= 0 && id == scriptExecute ? DoCallScriptExecute : DoCallBuiltin;
 }
 
 uint8_t* DoCallScriptExecute(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
     int32_t argc = vm::CallArgCountOf(op->word);
-    BuiltinFunctionEntry* entry = Builtin_Entry(static_cast<int32_t>(op->extra[0]));
-    if (argc < 1 || entry == nullptr || entry != g_scriptExecute.Entry() ||
+    // The table may have been registered again since the code was prepared.
+    int32_t scriptExecute = g_scriptExecute.Id();
+    if (argc < 1 || scriptExecute < 0 || static_cast<int32_t>(op->extra[0]) != scriptExecute ||
         !VM_HasItems(frame, sp, vm::VALUE_SIZE * argc)) {
         return DoCallBuiltin(op, sp, frame);
     }

@@ -308,10 +308,8 @@ template <int Scope>
 // handler's own (a global's cell keeping its flags), and so is the decision
 // that a plain value goes into a member a plain struct lacks.
 template <int Scope, bool MayBeBuiltin>
-uint8_t* DoPopScope(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
-    const uint32_t* extra = op->extra;
-    auto id = static_cast<int32_t>(extra[0] & vm::VARREF_ID_MASK);
-    ZZObjectBase* object = ScopeObject<Scope>(frame);
+[[gnu::always_inline]] inline uint8_t* PopIntoScopeObject(VMOp* op, uint8_t* sp, VMExecFrame* frame,
+                                                          ZZObjectBase* object, int32_t id) {
     if (g_RollbackSessionRunning || object == nullptr || !VM_HasItems(frame, sp, vm::VALUE_SIZE)) {
         return DoPop(op, sp, frame);
     }
@@ -340,18 +338,22 @@ uint8_t* DoPopScope(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
     return PopIntoMember<Scope>(op, sp, frame, object, nullptr);
 }
 
+template <int Scope, bool MayBeBuiltin>
+uint8_t* DoPopScope(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
+    auto id = static_cast<int32_t>(op->extra[0] & vm::VARREF_ID_MASK);
+    return PopIntoScopeObject<Scope, MayBeBuiltin>(op, sp, frame, ScopeObject<Scope>(frame), id);
+}
+
 // The built-in instance variables that are numbers on the instance.
 // Self's are named by self's scope or the built-in scope (whose instance
 // variables are self's: their ids are below every global's), other's by
 // other's scope.
 static_assert(BUILTIN_VARIABLE_MAX <= vm::VARIABLE_ID_BASE, "built-in ids are never global variable ids");
 
-// The instance whose built-in variable a scope names; null when that is no
-// instance (a struct has members where an instance has built-ins).
+// The object whose built-in variable a scope names: self's or other's.
 template <int Scope>
-[[gnu::always_inline]] inline CInstance* BuiltinOwner(const VMExecFrame* frame) {
-    ZZObjectBase* object = ObjectOf(Scope == vm::SCOPE_OTHER ? frame->other : frame->self);
-    return IsInstanceObject(object) ? AsCInstance(object) : nullptr;
+[[gnu::always_inline]] inline ZZObjectBase* BuiltinOwner(const VMExecFrame* frame) {
+    return ObjectOf(Scope == vm::SCOPE_OTHER ? frame->other : frame->self);
 }
 
 // The number fields and setters are looked up as the code runs, so a table
@@ -372,17 +374,36 @@ uint8_t* PopAnyVariable(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
     else return DoPopScope<Scope, true>(op, sp, frame);
 }
 
+// The member of self or other where that is no instance (a struct's, in a
+// constructor or a with over a struct), read or written here as the scope's
+// own handler does, no id of a struct being a built-in; the built-in scope
+// leaves it to the general handler.
+template <int Scope>
+[[gnu::always_inline]] inline uint8_t* PushNonInstanceMember(VMOp* op, uint8_t* sp, VMExecFrame* frame,
+                                                             ZZObjectBase* object, int32_t id) {
+    if constexpr (Scope == vm::SCOPE_BUILTIN) return DoPush(op, sp, frame);
+    else if (object == nullptr) return DoPush(op, sp, frame);
+    else return PushFoundCell(op, sp, frame, object, VM_HomeMemberCell(object, id));
+}
+template <int Scope>
+[[gnu::always_inline]] inline uint8_t* PopNonInstanceMember(VMOp* op, uint8_t* sp, VMExecFrame* frame,
+                                                            ZZObjectBase* object, int32_t id) {
+    if constexpr (Scope == vm::SCOPE_BUILTIN) return DoPop(op, sp, frame);
+    else return PopIntoScopeObject<Scope, false>(op, sp, frame, object, id);
+}
+
 // Whether self or other is an instance is decided first: a struct (code in
 // a constructor, or a with over a struct) goes on to its member at once.
 template <int Scope>
 uint8_t* DoPushBuiltinNumber(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
     const uint32_t* extra = op->extra;
-    CInstance* instance = BuiltinOwner<Scope>(frame);
-    if (instance == nullptr) return PushAnyVariable<Scope>(op, sp, frame);
-    const BuiltinVariableEntry* entry = NumberBuiltin(static_cast<int32_t>(extra[0] & vm::VARREF_ID_MASK));
+    auto id = static_cast<int32_t>(extra[0] & vm::VARREF_ID_MASK);
+    ZZObjectBase* object = BuiltinOwner<Scope>(frame);
+    if (!IsInstanceObject(object)) return PushNonInstanceMember<Scope>(op, sp, frame, object, id);
+    const BuiltinVariableEntry* entry = NumberBuiltin(id);
     if (entry == nullptr || entry->numberField == nullptr) return PushAnyVariable<Scope>(op, sp, frame);
     uint8_t* top = sp - sizeof(RValue);
-    VM_StoreReal(top, instance->*(entry->numberField));
+    VM_StoreReal(top, AsCInstance(object)->*(entry->numberField));
     return top;
 }
 
@@ -392,16 +413,17 @@ uint8_t* DoPushBuiltinNumber(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
 template <int Scope>
 uint8_t* DoPopBuiltinNumber(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
     const uint32_t* extra = op->extra;
-    CInstance* instance = BuiltinOwner<Scope>(frame);
-    if (instance == nullptr) return PopAnyVariable<Scope>(op, sp, frame);
-    const BuiltinVariableEntry* entry = NumberBuiltin(static_cast<int32_t>(extra[0] & vm::VARREF_ID_MASK));
+    auto id = static_cast<int32_t>(extra[0] & vm::VARREF_ID_MASK);
+    ZZObjectBase* object = BuiltinOwner<Scope>(frame);
+    if (!IsInstanceObject(object)) return PopNonInstanceMember<Scope>(op, sp, frame, object, id);
+    const BuiltinVariableEntry* entry = NumberBuiltin(id);
     if (g_RollbackSessionRunning || entry == nullptr || entry->setNumber == nullptr ||
         !VM_HasItems(frame, sp, vm::VALUE_SIZE)) {
         return PopAnyVariable<Scope>(op, sp, frame);
     }
     const RValue value = VM_LoadValue(sp);
     if (!RValue_IsNumber(&value)) return PopAnyVariable<Scope>(op, sp, frame);
-    entry->setNumber(instance, static_cast<float>(value.real));
+    entry->setNumber(AsCInstance(object), static_cast<float>(value.real));
     return sp + vm::VALUE_SIZE;
 }
 
