@@ -56,7 +56,6 @@ constexpr int kMaxEnabledAttributes = 16;
 // One entry of the render-target stack.
 struct TargetEntry {
     uint32_t framebuffer = 0;  // 0: the back buffer
-    GLTexture* texture = nullptr;  // the texture on slot 0, null: the back buffer
     int32_t reserved = 0;
     uint32_t colour[kMaxColourSlots - 1] = {};  // GL names on attachments 1..3, 0 = none
     int32_t format[kMaxColourSlots] = {6, 6, 6, 6};
@@ -149,8 +148,6 @@ struct GLBackendState {
     uint32_t currentFramebuffer = 0;  // the framebuffer bound last (GL_NAME_NONE: none)
     int32_t targetStackDepth = 0;     // 0: drawing to the back buffer
     TargetStack targets;
-    // The texture whose framebuffer draws go to, null: the back buffer.
-    GLTexture* drawTarget = nullptr;
 
     // ---- Textures ----
     GLTexture* textureList = nullptr;  // every texture, newest first
@@ -166,10 +163,6 @@ struct GLBackendState {
     // The states the programs receive as uniforms, and the cull mode that a
     // change of target orientation sends again.
     bool depthTest = false, alphaTest = false, fog = false, lighting = false;
-    // What GL was last given of the stencil test and the two write masks: a
-    // depth buffer attached at its first use is cleared through them.
-    bool stencilTest = false, depthWrite = true;
-    uint32_t stencilWriteMask = 0xFFFFFFFFu;
     int32_t cullMode = 0, alphaRef = 0;
     float fogColour[4] = {0, 0, 0, 1};
     float fogStart = 0, fogEnd = 1;

@@ -46,15 +46,6 @@ struct GraphicsTexture {
     const uint8_t* image = nullptr;
     uint32_t imageLength = 0;
     bool imageOwned = false;
-    // A render target's depth texture, attached to its framebuffer only when
-    // a draw tests depth or stencil (see DepthAttachGL.cpp).
-    GraphicsTexture* targetDepth = nullptr;
-    bool targetDepthAttached = false;
-    // A depth texture's clear made while it was attached nowhere: the GL
-    // buffer bits (depth, stencil) still to be cleared and their values.
-    uint32_t pendingClear = 0;
-    double pendingDepth = 1.0;
-    int32_t pendingStencil = 0;
     GraphicsTexture* next = nullptr;
 };
 using GLTexture = GraphicsTexture;

@@ -31,22 +31,6 @@ void MakeStageActive(int stage);
 void GenerateMipmaps(GLTexture* texture, int width, int height, const uint8_t* pixels);
 void ReadTextureInfo(GLTexture* texture);
 
-// ---- Depth and stencil of render targets ----
-// Slot 0 of the bound framebuffer is `target`; `depth` (null: none) is its
-// depth texture, attached now only when its size differs from the target's.
-void ChooseTargetDepth(GLTexture* target, GLTexture* depth);
-// A draw tests depth or stencil: the draw target's depth texture goes on its
-// framebuffer, with any clear kept for it done first.
-void UseTargetDepth();
-// The clear of `mask` in the draw target: answers the bits left for
-// glClear, the depth and stencil bits kept on a depth texture not attached.
-GLbitfield ClearTargetDepth(GLbitfield mask, bool wholeTarget, double depth, int stencil);
-// Does the clear kept on a depth texture, before it is read, written or sampled.
-void ResolvePendingClear(GLTexture* depth);
-// `texture` loses its GL objects (and, when destroyed, itself): every record
-// of it as a target or as a target's depth goes.
-void ForgetTargetTexture(GLTexture* texture, bool destroyed);
-
 // ---- States ----
 void ApplySamplerStates();
 void ResetBackEndStates();

@@ -216,9 +216,6 @@ bool Init(void*, int width, int height, uint32_t options) {
     g_GL.Disable(GL_BLEND);
     g_GL.Disable(GL_CULL_FACE);
     g_GL.Disable(GL_STENCIL_TEST);
-    g_GLState.stencilTest = false;
-    g_GLState.depthWrite = true;
-    g_GLState.stencilWriteMask = 0xFFFFFFFFu;
     g_GL.Disable(GL_DITHER);
     g_GL.DepthFunc(GL_LEQUAL);
     DetectCapabilities();
@@ -330,12 +327,14 @@ void Clear(uint32_t colour, int stencil, int flags, float depth) {
         states.SetRenderState(rs::COLORWRITEENABLE, 0);
     }
     if (flags & 2) {
+        g_GL.ClearDepth(depth * 0.5 + 0.5);
         states.SetRenderState(rs::ZWRITEENABLE, 1);
         mask |= GL_DEPTH_BUFFER_BIT;
     } else {
         states.SetRenderState(rs::ZWRITEENABLE, 0);
     }
     if (flags & 4) {
+        g_GL.ClearStencil(stencil);
         states.SetRenderState(rs::STENCILWRITEMASK, 0xFFFFFFFFu);
         states.SetRenderState(rs::STENCILENABLE, 1);
         mask |= GL_STENCIL_BUFFER_BIT;
@@ -347,17 +346,11 @@ void Clear(uint32_t colour, int stencil, int flags, float depth) {
     const bool wholeTarget = s.viewportX == 0 && s.viewportY == 0 &&
                              (s.viewportW == s.targetWidth || s.viewportH == s.targetWidth) &&
                              (s.viewportH == s.targetHeight || s.viewportW == s.targetHeight);
-    // A depth texture not yet attached keeps its clear until it is: nothing
-    // may be left for GL to clear now. Attaching it does a clear kept from
-    // before, so the clear values are given after.
-    mask = ClearTargetDepth(mask, wholeTarget, depth * 0.5 + 0.5, stencil);
-    if (mask & GL_DEPTH_BUFFER_BIT) g_GL.ClearDepth(depth * 0.5 + 0.5);
-    if (mask & GL_STENCIL_BUFFER_BIT) g_GL.ClearStencil(stencil);
-    if (mask != 0 && wholeTarget) {
+    if (wholeTarget) {
         g_GL.Disable(GL_SCISSOR_TEST);
         g_GL.Clear(mask);
         g_GL.Enable(GL_SCISSOR_TEST);
-    } else if (mask != 0) {
+    } else {
         g_GL.Clear(mask);
     }
     states.PopState(false);

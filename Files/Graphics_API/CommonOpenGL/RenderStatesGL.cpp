@@ -70,10 +70,7 @@ void ApplyRenderState(int id, uint32_t value) {
     if (!g_GLState.started) return;
     switch (id) {
         case rs::ZTESTENABLE: g_GLState.depthTest = value != 0; Toggle(GL_DEPTH_TEST, value); break;
-        case rs::ZWRITEENABLE:
-            g_GLState.depthWrite = value != 0;
-            g_GL.DepthMask(value != 0 ? GL_TRUE : GL_FALSE);
-            break;
+        case rs::ZWRITEENABLE: g_GL.DepthMask(value != 0 ? GL_TRUE : GL_FALSE); break;
         case rs::ALPHATESTENABLE: g_GLState.alphaTest = value != 0; break;
         case rs::SRCBLEND: g_GLState.srcColour = ColourFactor(value); SendBlendFactors(); break;
         case rs::DESTBLEND: g_GLState.destColour = ColourFactor(value); SendBlendFactors(); break;
@@ -107,14 +104,14 @@ void ApplyRenderState(int id, uint32_t value) {
         case rs::COLORWRITEENABLE:
             g_GL.ColorMask(value & 1, (value >> 1) & 1, (value >> 2) & 1, (value >> 3) & 1);
             break;
-        case rs::STENCILENABLE: g_GLState.stencilTest = value != 0; Toggle(GL_STENCIL_TEST, value); break;
+        case rs::STENCILENABLE: Toggle(GL_STENCIL_TEST, value); break;
         case rs::STENCILFAIL: g_GLState.stencilFail = value; SendStencilOp(); break;
         case rs::STENCILZFAIL: g_GLState.stencilZFail = value; SendStencilOp(); break;
         case rs::STENCILPASS: g_GLState.stencilPass = value; SendStencilOp(); break;
         case rs::STENCILFUNC: g_GLState.stencilFunc = value; SendStencilFunc(); break;
         case rs::STENCILREF: g_GLState.stencilRef = value; SendStencilFunc(); break;
         case rs::STENCILREADMASK: g_GLState.stencilReadMask = value; SendStencilFunc(); break;
-        case rs::STENCILWRITEMASK: g_GLState.stencilWriteMask = value; g_GL.StencilMask(value); break;
+        case rs::STENCILWRITEMASK: g_GL.StencilMask(value); break;
         case rs::SRCBLENDALPHA: g_GLState.srcAlpha = AlphaFactor(value); SendBlendFactors(); break;
         case rs::DESTBLENDALPHA: g_GLState.destAlpha = AlphaFactor(value); SendBlendFactors(); break;
         case rs::BLENDOP: g_GLState.equationColour = Equation(value); SendBlendEquations(); break;

@@ -65,6 +65,24 @@ void DetachExtraColours(TargetEntry& e) {
     }
 }
 
+void AttachDepth(GLTexture* depth) {
+    const GLenum point = g_GLState.caps.packedDepthStencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT;
+    if (depth == nullptr) {
+        // A framebuffer is per texture: a depth buffer attached for an earlier
+        // use must not stay behind when this use asks for none.
+        g_GL.FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
+        g_GL.FramebufferTexture2D(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
+        return;
+    }
+    if (depth->glName != GL_NAME_NONE) {
+        g_GL.FramebufferTexture2D(GL_FRAMEBUFFER, point, GL_TEXTURE_2D, depth->glName, 0);
+    } else if (depth->depthBuffer != GL_NAME_NONE) {
+        g_GL.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth->depthBuffer);
+    }
+    if (depth->stencilBuffer != GL_NAME_NONE)
+        g_GL.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth->stencilBuffer);
+}
+
 uint8_t* AllocPixels(int w, int h, int format, bool clear) {
     const uint64_t bytes = static_cast<uint64_t>(w) * static_cast<uint64_t>(h) * BytesPerPixel(format);
     return static_cast<uint8_t*>(MemoryManager::Alloc(bytes, __FILE__, __LINE__, clear));
@@ -133,8 +151,6 @@ bool SetRenderTarget(int slot, GLTexture* texture, GLTexture* depth) {
         if (e.framebuffer != 0 && e.framebuffer != texture->framebuffer) DetachExtraColours(e);
         RebindFramebuffer(texture->framebuffer, __FILE__, __LINE__);
         e.framebuffer = texture->framebuffer;
-        e.texture = texture;
-        g_GLState.drawTarget = texture;
         e.width = texture->width;
         e.height = texture->height;
         e.format[0] = texture->format;
@@ -143,7 +159,7 @@ bool SetRenderTarget(int slot, GLTexture* texture, GLTexture* depth) {
         SetOrientation(-1);
         ApplyDrawBuffers(e);
         GLTexture* depthUsed = depth != nullptr ? depth : texture;
-        ChooseTargetDepth(texture, (depthUsed->flags & TEXFLAG_DEPTH) ? depthUsed : nullptr);
+        AttachDepth((depthUsed->flags & TEXFLAG_DEPTH) ? depthUsed : nullptr);
     }
     const GLenum status = g_GL.CheckFramebufferStatus(GL_FRAMEBUFFER);
     if (status != GL_FRAMEBUFFER_COMPLETE) {
@@ -165,7 +181,6 @@ bool ResetRenderTarget() {
     }
     --g_GLState.targetStackDepth;
     TargetEntry& below = Current();
-    g_GLState.drawTarget = below.texture;
     RebindFramebuffer(below.framebuffer, __FILE__, __LINE__);
     ApplyDrawBuffers(below);
     if (g_GLState.targetStackDepth == 0) {
@@ -298,7 +313,6 @@ float* ReadDepthPixels(GLTexture* texture) {
         (!(texture->flags & TEXFLAG_DEPTH) && !g_GLState.caps.packedDepthStencil))
         return nullptr;
     Flush();
-    ResolvePendingClear(texture);
     const uint32_t current = GetCurrentTarget();
     GLuint fbo = 0;
     g_GL.GenFramebuffers(1, &fbo);
@@ -337,7 +351,6 @@ bool WriteDepthPixels(const float* values, GLTexture* texture) {
         texture->height <= 0)
         return false;
     Flush();
-    ResolvePendingClear(texture);
     const size_t count = static_cast<size_t>(texture->width) * static_cast<size_t>(texture->height);
     GLint previous = 0;
     g_GL.GetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
@@ -383,8 +396,6 @@ void CopySurfaceRegion(GLTexture* dest, int x, int y, GLTexture* source, int sx,
     const int vx = g_GLState.viewportX, vy = g_GLState.viewportY, vw = g_GLState.viewportW, vh = g_GLState.viewportH;
     const int32_t orientation = g_GLState.targetOrientation;
     RebindFramebuffer(dest->framebuffer, __FILE__, __LINE__);
-    GLTexture* const drawTarget = g_GLState.drawTarget;
-    g_GLState.drawTarget = dest;
     g_GLState.targetOrientation = -1;
     Matrix44 identity;
     Matrix_Identity(&identity);
@@ -395,7 +406,6 @@ void CopySurfaceRegion(GLTexture* dest, int x, int y, GLTexture* source, int sx,
     DrawTexturedQuad(source, 0xFFFFFFFFu, static_cast<float>(x), static_cast<float>(y), static_cast<float>(x + w),
                      static_cast<float>(y + h), sx / sw, sy / sh, (sx + w) / sw, (sy + h) / sh);
     Flush();
-    g_GLState.drawTarget = drawTarget;
     SetMatrices(&world, &view, &projection);
     g_GLState.targetOrientation = orientation;
     SetViewport(vx, vy, vw, vh);

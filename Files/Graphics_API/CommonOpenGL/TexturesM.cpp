@@ -531,8 +531,6 @@ void SetTexture(int stage, GLTexture* texture) {
             return;
         }
     }
-    // A depth texture is sampled as its last clear left it.
-    if (texture->pendingClear != 0) ResolvePendingClear(texture);
     ++g_GLState.textureBinds;
     g_GL.BindTexture(GL_TEXTURE_2D, texture->glName);
     g_GLState.stageTexture[stage] = texture;
@@ -613,7 +611,6 @@ void ReleaseTextureGL(GLTexture* t) {
         g_GL.DeleteRenderbuffers(1, &name);
     }
     t->glName = t->framebuffer = t->depthBuffer = t->stencilBuffer = GL_NAME_NONE;
-    ForgetTargetTexture(t, false);
     ResetSamplerCache(t);
 }
 
@@ -628,7 +625,6 @@ void DestroyTexture(GLTexture* t) {
         }
     }
     if (g_GLState.started) ReleaseTextureGL(t);
-    ForgetTargetTexture(t, true);
     if (t->imageOwned) MemoryManager::Free(const_cast<uint8_t*>(t->image));
     MemoryManager::Free(t->pixels);
     Unlink(t);

@@ -215,7 +215,6 @@ bool PrepareDraw(GLenum mode, int count, const void* base, int layout) {
     if (mode != GL_LINES && mode != GL_LINE_STRIP) g_GLState.batch.frameVertices += count;
     GLProgram* p = SelectProgram(layout);
     if (p == nullptr) return false;
-    if ((g_GLState.depthTest || g_GLState.stencilTest) && g_GLState.drawTarget != nullptr) UseTargetDepth();
     SetPointers(p, layout, static_cast<const uint8_t*>(base));
     for (int stage = 0; stage < p->samplerCount && stage < 8; ++stage) {
         if (!g_GLState.stageChanged[stage]) continue;

@@ -130,13 +130,6 @@ TEST_F(GLTargetDepthTest, TestTurnedOnMidFrameSeesTheFramesClear) {
         }
         GR_SetDrawColour(kGreen);
         GR_Draw_Rectangle(false, 4, 4, 11, 11);
-        if (c.test < 0) {
-            // Nothing asked for depth or stencil: none is attached to draw into.
-            GLint type = GL_TEXTURE;
-            g_GL.GetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT,
-                                                     GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &type);
-            EXPECT_EQ(type, GL_NONE);
-        }
         ASSERT_TRUE(GR_Surface_ResetTarget());
         Set(rs::ZTESTENABLE, 0);
         Set(rs::ZFUNC, kLessEqual);
