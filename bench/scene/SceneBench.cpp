@@ -7,8 +7,7 @@
 // per second and the mean update and draw times of a frame (draw includes
 // presenting: the buffer swap, as LOVE swaps every frame) and the CPU time
 // of a frame, every thread of the process counted (the driver's rasteriser
-// threads too): unlike the frame rate it does not grow when other programs
-// share the cores. The first frames are not timed. bench/scene/run.sh
+// threads too). The first frames are not timed. bench/scene/run.sh
 // runs every scene beside its LOVE twin (bench/scene/love) and prints the
 // ratios.
 //

@@ -3,10 +3,10 @@
 # Xvfb, alternating ours and LOVE's three times a scene (RUNS=n for more),
 # and prints each side's best frames per second and the ratio (ours /
 # LOVE's; target: at least 1 in every scene), then the best CPU time a frame
-# of each side and its ratio (LOVE's / ours, above 1 when ours does less
-# work), which holds when other programs share the cores and the frame rates
-# do not. Not a test; run it on a quiet machine, pinned for steadier
-# figures: taskset -c 2,3 bench/scene/run.sh
+# of each side and its ratio (LOVE's / ours, above 1 when ours spends
+# less), a second view of the same runs; under heavy load both swing. Not a
+# test; run it on a quiet machine, pinned for steadier figures:
+# taskset -c 2,3 bench/scene/run.sh
 # usage: bench/scene/run.sh [BUILD_DIR [SCENE...]]   (bench_scene --list names the scenes)
 set -uo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
