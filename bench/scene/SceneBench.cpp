@@ -5,7 +5,9 @@
 // event and are drawn the default way, except in the static scene (no
 // event) and the text scene (one instance drawing 500 lines). Prints frames
 // per second and the mean update and draw times of a frame (draw includes
-// presenting: the buffer swap, as LOVE swaps every frame). bench/scene/run.sh
+// presenting: the buffer swap, as LOVE swaps every frame) and the CPU time
+// of a frame, every thread of the process counted (the driver's rasteriser
+// threads too). The first frames are not timed. bench/scene/run.sh
 // runs every scene beside its LOVE twin (bench/scene/love) and prints the
 // ratios.
 //
@@ -14,6 +16,7 @@
 //        scene names and their frame counts)
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -54,6 +57,12 @@ constexpr Scene kScenes[] = {
     {"rotated-10k", "obj_spinner", 10000, Placement::Spread, 150},
     {"text-500", "obj_text", 1, Placement::One, 100},
 };
+
+// Frames drawn before the clock starts, as many as the LOVE twin draws
+// untimed: the first frames compile the driver's shaders and grow its
+// buffers, a cost of start-up that a run of 20 frames would count as
+// much as a tenth of its time.
+constexpr int kWarmupFrames = 2;
 
 double Millis(std::chrono::steady_clock::time_point from, std::chrono::steady_clock::time_point to) {
     return std::chrono::duration<double, std::milli>(to - from).count();
@@ -137,8 +146,14 @@ int main(int argc, char** argv) {
         Perform_Event(instance, instance, EVENT_CREATE, 0);
     }
     double update = 0, draw = 0;
-    const auto start = std::chrono::steady_clock::now();
-    for (int frame = 0; frame < frames; ++frame) {
+    auto start = std::chrono::steady_clock::now();
+    std::clock_t cpuStart = std::clock();
+    for (int frame = -kWarmupFrames; frame < frames; ++frame) {
+        if (frame == 0) {
+            update = draw = 0;
+            start = std::chrono::steady_clock::now();
+            cpuStart = std::clock();
+        }
         GR_BeginScene();
         const auto t0 = std::chrono::steady_clock::now();
         Run_Update();
@@ -151,7 +166,9 @@ int main(int argc, char** argv) {
         draw += Millis(t1, t2);
     }
     const double total = Millis(start, std::chrono::steady_clock::now());
-    std::printf("quoxel %s: %d instances, %d frames: %.1f fps, update %.2f ms, draw %.2f ms a frame\n", scene->name,
-                scene->count, frames, frames * 1000.0 / total, update / frames, draw / frames);
+    const double cpu = static_cast<double>(std::clock() - cpuStart) * 1000.0 / CLOCKS_PER_SEC;
+    std::printf("quoxel %s: %d instances, %d frames: %.1f fps, update %.2f ms, draw %.2f ms, cpu %.2f ms a frame\n",
+                scene->name, scene->count, frames, frames * 1000.0 / total, update / frames, draw / frames,
+                cpu / frames);
     return 0;
 }

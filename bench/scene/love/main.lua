@@ -5,7 +5,9 @@
 -- and drawn in love.draw with love.graphics.draw of a 4 x 4 image (LOVE
 -- batches consecutive draws of one image itself). Prints frames per second
 -- and the mean update and draw times of a frame (draw is everything outside
--- love.update, presenting included).
+-- love.update, presenting included) and the CPU time of a frame (os.clock:
+-- every thread of the process). The first frames are not timed, as in
+-- bench_scene.
 -- usage: love DIR [SCENE [FRAMES]]   (the scenes of SceneBench.cpp)
 local scenes = {
   ["spread-1k"] = {count = 1000, frames = 600},
@@ -20,7 +22,8 @@ local scenes = {
 local name, scene, frames
 local images, movers = {}, {}
 local low, highX, highY = {0, 0}, 636, 476
-local frame, updateTime, started = 0, 0, nil
+local warmup = 2
+local frame, updateTime, started, cpuStarted = 0, 0, nil, nil
 
 function love.load(args)
   name = args[1] or "spread-10k"
@@ -39,9 +42,8 @@ function love.load(args)
   end
 end
 
-function love.update()
-  if started == nil then started = love.timer.getTime() end
-  local t = love.timer.getTime()
+-- The movers' step, the same in the frames timed and the frames before.
+local function move()
   if not scene.still then
     for i = 1, #movers do
       local m = movers[i]
@@ -52,6 +54,18 @@ function love.update()
       if scene.spin then m.angle = m.angle - math.rad(3) end
     end
   end
+end
+
+function love.update()
+  if started == nil then
+    if frame < warmup then
+      move()
+      return
+    end
+    started, cpuStarted = love.timer.getTime(), os.clock()
+  end
+  local t = love.timer.getTime()
+  move()
   updateTime = updateTime + (love.timer.getTime() - t)
 end
 
@@ -72,11 +86,12 @@ function love.draw()
     end
   end
   frame = frame + 1
-  if frame == frames then
+  if frame == warmup + frames then
     local total = love.timer.getTime() - started
     local update = updateTime * 1000 / frames
-    print(string.format("love %s: %d instances, %d frames: %.1f fps, update %.2f ms, draw %.2f ms a frame",
-      name, scene.count, frames, frames / total, update, total * 1000 / frames - update))
+    local cpu = (os.clock() - cpuStarted) * 1000 / frames
+    print(string.format("love %s: %d instances, %d frames: %.1f fps, update %.2f ms, draw %.2f ms, cpu %.2f ms a frame",
+      name, scene.count, frames, frames / total, update, total * 1000 / frames - update, cpu))
     love.event.quit()
   end
 end
