@@ -30,7 +30,6 @@ void Array_Resize(RValueArray* record, int32_t length) {
     // The storage is made to measure; when that fails the larger one stays.
     // Items in the holder's own block stay there, the block's room kept.
     if (record->thing->HoldsItemsInline()) {
-        if (record->capacity < record->length) record->capacity = record->length;
         if (length == 0) {
             record->items = nullptr;
             record->capacity = 0;

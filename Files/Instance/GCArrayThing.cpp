@@ -27,6 +27,7 @@ GCArrayThing* GCArrayThing::CreateWithItems(int32_t length) {
     holder->madeWithItems_ = true;
     holder->record_.items = holder->InlineItems();
     holder->record_.length = length;
+    holder->record_.capacity = length;
     return holder;
 }
 
