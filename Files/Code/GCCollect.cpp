@@ -22,12 +22,6 @@ namespace {
 // ended), so that sweeping and compaction keep pace with allocation as
 // marking does.
 constexpr float UNITS_PER_ESTIMATED_OBJECT = 32.0f;
-// However much work a budgeted step still owes, it stops after this long, so
-// that no frame spends more than about a millisecond in the collector, unless
-// it has not yet done the share that keeps pace with allocation: a collector
-// that falls behind a game making thousands of objects a frame would let
-// memory grow without end.
-constexpr int64_t STEP_CEILING_MICROS = 700;
 // A collection visits every slot of its range and traces what survives in
 // it: at the allocation's pace alone, a collection of a large heap takes
 // hundreds of frames, during which the young garbage of every frame piles up
@@ -315,7 +309,7 @@ void GC_CollectGenerations(int32_t index, int32_t step, bool noBudget) {
     g_GC.stepStart = GC_Clock();
     g_GC.tracedThisStep = 0;
     g_GC.deadline = g_GC.stepStart + g_GC.budget;
-    g_GC.ceiling = g_GC.stepStart + (g_GC.budget > STEP_CEILING_MICROS ? g_GC.budget : STEP_CEILING_MICROS);
+    g_GC.ceiling = g_GC.stepStart + (g_GC.budget > g_GC.ceilingAfter ? g_GC.budget : g_GC.ceilingAfter);
     if (!continuing) BeginCollection(index);
     index = g_GC.index;
     UpdateWorkEstimate();

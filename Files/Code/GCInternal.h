@@ -107,6 +107,13 @@ struct GCState : GCSweepState, GCJoinState, GCCompactionState {
     int64_t budget = 100;  // microseconds per step
     int64_t deadline = 0;
     int64_t ceiling = 0;  // a budgeted step stops here even short of its least work
+    // However much work a budgeted step still owes, it stops this many
+    // microseconds after it began (or at its budget, if later), so that no
+    // frame spends more than about a millisecond in the collector, unless it
+    // has not yet done the share that keeps pace with allocation: a collector
+    // that falls behind a game making thousands of objects a frame would let
+    // memory grow without end.
+    int64_t ceilingAfter = 700;
     int64_t stepStart = 0;
     int64_t tracedThisStep = 0;  // objects traced (or walked over) in this step
     float rangePace = 0.0f;     // objects per step that finish the collection's range in time

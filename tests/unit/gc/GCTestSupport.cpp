@@ -38,6 +38,7 @@ void GCTest::SetUp() {
     GC_SetCurrentGeneration(0);
     GC_Enable(true);
     GC_SetTargetFrameTime(100);
+    g_GC.ceilingAfter = GCState{}.ceilingAfter;
     GC_SetMultithreaded(false);
     CollectFully(4);
     // Every test starts from fresh generation records and statistics; what
@@ -131,6 +132,9 @@ void GCModeTest::TearDown() {
 
 void GCTest::StepSlowly() {
     GC_SetTargetFrameTime(0);
+    // A starved test process would otherwise reach the ceiling of its steps
+    // and do less than their least work.
+    g_GC.ceilingAfter = INT64_MAX / 2;
     g_GC.workEstimate = 0.0f;
     g_GC.previousLive = GC_LiveObjectCount();
 }
