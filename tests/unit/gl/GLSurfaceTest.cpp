@@ -10,6 +10,7 @@
 #include "Files/Graphics/Surface.h"
 #include "Files/Graphics_API/CommonOpenGL/GraphicsGL.h"
 #include "Platform/MemoryManager.h"
+#include "tests/unit/gl/GLSurfaceTestBase.h"
 #include "tests/unit/gl/GLTestContext.h"
 #include "tests/unit/values/ValuesTestSupport.h"
 
@@ -35,28 +36,7 @@ int CountTextures() {
     return n;
 }
 
-class GLSurfaceTest : public gltest::GLTest {
-protected:
-    void SetUp() override {
-        gltest::ShowWholeWindow();
-        GR_SetDrawAlpha(1);
-        SurfaceDepthEnabled = true;
-    }
-    void TearDown() override {
-        while (GR_Surface_StackDepth() > 0) GR_Surface_ResetTarget();
-        for (int id : made) GR_Surface_Free(id, true);
-        GR_SetDrawColour(0xFFFFFF);
-        errors.Reset();
-        gltest::GLTest::TearDown();
-    }
-    int Make(int w, int h, int format = SURFACE_FORMAT_RGBA8) {
-        const int id = GR_Surface_Create(w, h, -1, format);
-        if (id >= 0) made.push_back(id);
-        return id;
-    }
-    std::vector<int> made;
-    ErrorCapture errors;
-};
+using GLSurfaceTest = gltest::SurfaceTest;
 
 TEST_F(GLSurfaceTest, FilledRectangleCoversItsCornersInclusiveReadBothWays) {
     const int s = Make(32, 32);

@@ -10,6 +10,7 @@
 #include "Files/Graphics/Surface.h"
 #include "Files/Graphics_API/CommonOpenGL/GraphicsGL.h"
 #include "Platform/MemoryManager.h"
+#include "tests/unit/gl/GLSurfaceTestBase.h"
 #include "tests/unit/gl/GLTestContext.h"
 #include "tests/unit/values/ValuesTestSupport.h"
 
@@ -37,25 +38,8 @@ std::vector<uint32_t> SurfacePixels(int id) {
     return words;
 }
 
-class GLTargetDepthTest : public gltest::GLTest {
+class GLTargetDepthTest : public gltest::SurfaceTest {
 protected:
-    void SetUp() override {
-        gltest::ShowWholeWindow();
-        GR_SetDrawAlpha(1);
-        SurfaceDepthEnabled = true;
-    }
-    void TearDown() override {
-        while (GR_Surface_StackDepth() > 0) GR_Surface_ResetTarget();
-        for (int id : made) GR_Surface_Free(id, true);
-        GR_SetDrawColour(0xFFFFFF);
-        errors.Reset();
-        gltest::GLTest::TearDown();
-    }
-    int Make() {
-        const int id = GR_Surface_Create(kSide, kSide, -1, SURFACE_FORMAT_RGBA8);
-        if (id >= 0) made.push_back(id);
-        return id;
-    }
     static void Set(int id, uint32_t value) { g_RenderStateManager.SetRenderState(id, value); }
     // Fills the whole depth buffer of surface `id` with `depth` (-1..1).
     static void PresetDepth(int id, float depth) {
@@ -65,7 +49,7 @@ protected:
     // Fills the stencil of surface `id`'s depth buffer with `value`, drawn
     // through another surface that borrows it, as a game can.
     void PresetStencil(int id, uint32_t value) {
-        const int other = Make();
+        const int other = Make(kSide, kSide);
         ASSERT_GE(other, 0);
         ASSERT_TRUE(GR_Surface_SetTarget(0, other, id));
         Set(rs::STENCILENABLE, 1);
@@ -78,8 +62,6 @@ protected:
         Set(rs::STENCILREF, 0);
         ASSERT_TRUE(GR_Surface_ResetTarget());
     }
-    std::vector<int> made;
-    ErrorCapture errors;
 };
 
 // Each case leaves the buffer holding the opposite of what the frame's clear
@@ -110,7 +92,7 @@ TEST_F(GLTargetDepthTest, TestTurnedOnMidFrameSeesTheFramesClear) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const int s = Make();
+        const int s = Make(kSide, kSide);
         ASSERT_GE(s, 0);
         if (c.preset == Preset::Depth) PresetDepth(s, c.presetValue);
         if (c.preset == Preset::Stencil) PresetStencil(s, static_cast<uint32_t>(c.presetValue));
@@ -150,7 +132,7 @@ TEST_F(GLTargetDepthTest, TestTurnedOnMidFrameSeesTheFramesClear) {
 // A clear of part of the target (the viewport, a quarter) lands on top of
 // the whole-target clear made before it, in that order.
 TEST_F(GLTargetDepthTest, PartialClearAfterAWholeOneKeepsTheirOrder) {
-    const int s = Make();
+    const int s = Make(kSide, kSide);
     ASSERT_GE(s, 0);
     PresetDepth(s, -1);
     ASSERT_TRUE(GR_Surface_SetTarget(0, s, -1));
@@ -174,7 +156,7 @@ TEST_F(GLTargetDepthTest, PartialClearAfterAWholeOneKeepsTheirOrder) {
 // The depth a frame's clear left is what a read-back finds, also when the
 // target's depth was never used for drawing.
 TEST_F(GLTargetDepthTest, ReadBackFindsTheClearOfAFrameThatNeverTested) {
-    const int s = Make();
+    const int s = Make(kSide, kSide);
     ASSERT_GE(s, 0);
     PresetDepth(s, 0.5f);
     ASSERT_TRUE(GR_Surface_SetTarget(0, s, -1));
