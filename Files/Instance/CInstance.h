@@ -260,6 +260,8 @@ public:
     // list, so that the first node goes first.
     bool i_listDuplicates = false;
     int32_t i_collisionpass = -1;
+    // Its place among the root container's registered instances, or -1.
+    int32_t i_rootindex = -1;
     // Links of the room's active or deactivated instance list.
     CInstance* i_next = nullptr;
     CInstance* i_prev = nullptr;

@@ -5,6 +5,7 @@
 #include "Files/Code/GCInternal.h"
 #include "Files/Code/GCRememberedSet.h"
 #include "Files/Code/Code_Variable.h"
+#include "Files/Instance/CInstance.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Files/Variable/Variable_Global.h"
 #include "Platform/MemoryManager.h"
@@ -36,6 +37,9 @@ GCObjectContainer::GCObjectContainer()
 GCObjectContainer::~GCObjectContainer() {
     delete registered;
     registered = nullptr;
+    MemoryManager::Free(instances);
+    instances = nullptr;
+    instanceCount = instanceCapacity = 0;
     MemoryManager::Free(added);
     added = nullptr;
 }
@@ -45,12 +49,72 @@ GCObjectContainer::~GCObjectContainer() {
 // after each slice (members added meanwhile pass the write barrier).
 bool GCObjectContainer::Mark(uint32_t* bits, int32_t bitCount) {
     const bool first = ZZObjectBase::Mark(bits, bitCount);
-    if (first)
+    if (first) {
         registered->BeginWalk(QueueMember);
-    else if (!registered->Walking())
+        instanceWalk = 0;
+    } else if (!registered->Walking() && !WalkingInstances()) {
         return false;
-    if (!registered->WalkSlice(MEMBERS_PER_TRACE)) GCGrey_QueueUnlooked(this);
+    }
+    // The set first, then the instances, each slice as long as before.
+    const bool done = registered->Walking() ? registered->WalkSlice(MEMBERS_PER_TRACE) && !WalkingInstances()
+                                            : WalkInstances(MEMBERS_PER_TRACE);
+    if (!done) GCGrey_QueueUnlooked(this);
     return first;
+}
+
+bool GCObjectContainer::WalkInstances(uint32_t count) {
+    while (count-- > 0 && instanceWalk < instanceCount) QueueMember(instances[instanceWalk++]);
+    if (instanceWalk < instanceCount) return false;
+    instanceWalk = UINT32_MAX;
+    return true;
+}
+
+void GCObjectContainer::InsertInstance(ZZObjectBase* object) {
+    CInstance* instance = AsCInstance(object);
+    if (ContainsInstance(object)) return;
+    if (instanceCount == instanceCapacity) {
+        const uint32_t grown = instanceCapacity ? instanceCapacity * 2 : INITIAL_MEMBERS;
+        auto** block = static_cast<ZZObjectBase**>(
+            MemoryManager::ReAlloc(instances, sizeof(ZZObjectBase*) * uint64_t(grown), __FILE__, __LINE__));
+        if (!block) {
+            // Nothing to hold it by: it stays in the set instead.
+            registered->Insert(object);
+            return;
+        }
+        instances = block;
+        instanceCapacity = grown;
+    }
+    instance->i_rootindex = static_cast<int32_t>(instanceCount);
+    instances[instanceCount++] = object;
+}
+
+// The last instance fills the freed place. When that moves it from the part
+// a walk has still to pass into the part it has passed, it is handed to the
+// markers now, as the set hands over what its removals shift.
+bool GCObjectContainer::RemoveInstance(ZZObjectBase* object) {
+    if (!ContainsInstance(object)) return false;
+    const uint32_t place = static_cast<uint32_t>(AsCInstance(object)->i_rootindex);
+    AsCInstance(object)->i_rootindex = -1;
+    ZZObjectBase* last = instances[--instanceCount];
+    if (last != object) {
+        instances[place] = last;
+        AsCInstance(last)->i_rootindex = static_cast<int32_t>(place);
+        if (WalkingInstances() && place < instanceWalk) QueueMember(last);
+    }
+    if (instanceCapacity > INITIAL_MEMBERS && 4 * instanceCount < instanceCapacity) {
+        const uint32_t shrunk = instanceCapacity / 2;
+        if (auto** block = static_cast<ZZObjectBase**>(
+                MemoryManager::ReAlloc(instances, sizeof(ZZObjectBase*) * uint64_t(shrunk), __FILE__, __LINE__))) {
+            instances = block;
+            instanceCapacity = shrunk;
+        }
+    }
+    return true;
+}
+
+bool GCObjectContainer::ContainsInstance(const ZZObjectBase* object) const {
+    const int32_t place = static_cast<const CInstance*>(object)->i_rootindex;
+    return place >= 0 && static_cast<uint32_t>(place) < instanceCount && instances[place] == object;
 }
 
 // Weak references to it are cleared first, as for every other object freed
@@ -73,7 +137,10 @@ void GCObjectContainer::FreeDeferred(DeferredFreeList* list) {
 // survive the collection. Marking takes it last instead, if it is still
 // registered then.
 void GCObjectContainer::Insert(ZZObjectBase* object) {
-    registered->Insert(object);
+    if (IsInstanceObject(object))
+        InsertInstance(object);
+    else
+        registered->Insert(object);
     if (!GC_CollectionInProgress() || markEpoch != GC_CurrentEpoch()) return;
     if (addedEpoch != markEpoch) {
         addedEpoch = markEpoch;
@@ -99,17 +166,20 @@ bool GCObjectContainer::QueueAdded() {
     const int32_t count = addedCount;
     addedCount = 0;
     for (int32_t i = 0; i < count; ++i)
-        if (registered->Contains(added[i])) ZZObjectBase::QueueMark(added[i], this, false);
+        if (Contains(added[i])) ZZObjectBase::QueueMark(added[i], this, false);
     return true;
 }
 
 void GCObjectContainer::Remove(ZZObjectBase* object) {
+    if (IsInstanceObject(object) && RemoveInstance(object)) return;
     if (!registered->Remove(object)) return;
     if (4 * registered->Count() < registered->Capacity()) registered->ShrinkTo(INITIAL_MEMBERS);
 }
 
-bool GCObjectContainer::Contains(const ZZObjectBase* object) const { return registered->Contains(object); }
-uint32_t GCObjectContainer::Count() const { return registered->Count(); }
+bool GCObjectContainer::Contains(const ZZObjectBase* object) const {
+    return (IsInstanceObject(object) && ContainsInstance(object)) || registered->Contains(object);
+}
+uint32_t GCObjectContainer::Count() const { return registered->Count() + instanceCount; }
 
 GCObjectContainer* GCRootContainer_Create() {
     if (!g_rootContainer) g_rootContainer = new GCObjectContainer();
@@ -117,7 +187,14 @@ GCObjectContainer* GCRootContainer_Create() {
 }
 
 GCObjectContainer* GCRootContainer_Get() { return g_rootContainer; }
-void GCRootContainer_Forget() { g_rootContainer = nullptr; }
+// The instances it held keep no place in it: one collected on the
+// collector's thread later must not read a table of the main thread's.
+void GCRootContainer_Forget() {
+    if (g_rootContainer)
+        for (uint32_t i = 0; i < g_rootContainer->instanceCount; ++i)
+            AsCInstance(g_rootContainer->instances[i])->i_rootindex = -1;
+    g_rootContainer = nullptr;
+}
 
 void GCRootContainer_Add(ZZObjectBase* object) {
     if (g_rootContainer && object) g_rootContainer->Insert(object);

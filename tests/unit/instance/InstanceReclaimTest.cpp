@@ -2,7 +2,9 @@
 // next young collection frees each one with the structs and arrays it held,
 // however many come and go, so the live objects and the root container come
 // back to where they were. A destroyed instance that an old object still
-// refers to lives on (unseen by the room) until that reference goes.
+// refers to lives on (unseen by the room) until that reference goes, and
+// instances destroyed while the collector walks the registered instances
+// cost no other instance its life.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,6 +14,7 @@
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/GCCollector.h"
 #include "Files/Code/GCHooks.h"
+#include "Files/Code/GCInternal.h"
 #include "Files/Code/JSObject.h"
 #include "Files/Code/RefKind.h"
 #include "Files/Instance/CInstance.h"
@@ -168,6 +171,58 @@ TEST_F(InstanceReclaim, ADestroyedInstanceAGlobalStillHoldsLivesUntilItIsLetGo) 
     RValue_InitReal(global, 0);
     Collect(3);
     EXPECT_EQ(GC_LiveObjectCount(), liveBefore);
+}
+
+// The root container's instances are marked a slice at a time. Destroying
+// instances while that walk runs moves others within the container, from
+// the places the walk has still to pass into those it has passed: each must
+// still be marked, or the collection frees instances the room still holds.
+TEST_F(InstanceReclaim, InstancesDestroyedWhileTheRootsAreMarkedCostNoOtherItsLife) {
+    constexpr int kCount = 3000;
+    const std::vector<int32_t> ids = Create("target", kCount);
+    std::vector<CInstance*> made;
+    for (int32_t id : ids) made.push_back(InstanceIdMap_Find(id));
+    Collect(3);  // the instances move up: only the root container reaches them now
+
+    GCObjectContainer* container = GCRootContainer_Get();
+    GC_SetTargetFrameTime(0);
+    g_GC.ceilingAfter = INT64_MAX / 2;
+    g_GC.workEstimate = 0.0f;
+    g_GC.previousLive = GC_LiveObjectCount();
+    g_GC.target = 3;
+    for (int steps = 0; container->markEpoch != GC_CurrentEpoch() || g_GC.state != GC_STATE_IN_PROGRESS;) {
+        ASSERT_LT(++steps, 100000);
+        GC_Step(-1);
+        ASSERT_FALSE(GC_CollectedThisStep()) << "the collection ended before it traced the container";
+    }
+    ASSERT_LT(container->instanceWalk, container->instanceCount) << "the instances are walked over several traces";
+
+    // Every other instance of the first two thirds goes: some the walk has
+    // passed, some it has not.
+    std::vector<int32_t> keptIds;
+    std::vector<CInstance*> kept;
+    for (int i = 0; i < kCount; ++i) {
+        if (i % 2 == 0 && i < 2 * kCount / 3) {
+            Call("instance_destroy", {Real(ids[i])});
+        } else {
+            keptIds.push_back(ids[i]);
+            kept.push_back(made[i]);
+        }
+    }
+    Run_Room->RemoveMarkedInstances(false);
+    GCStats stats;
+    for (int steps = 0;; ++steps) {
+        ASSERT_LT(steps, 1000000);
+        GC_Step(-1);
+        GC_GetStats(&stats);
+        if (stats.collectedThisStep) break;
+    }
+    GCThread_WaitAndFlush();
+    for (size_t i = 0; i < kept.size(); ++i) {
+        ASSERT_EQ(GC_ObjectAt(kept[i]->gcSlot), kept[i]) << "instance " << keptIds[i];
+        ASSERT_EQ(InstanceIdMap_Find(keptIds[i]), kept[i]);
+    }
+    EXPECT_EQ(GCRootContainer_Get()->Count(), registeredBefore + kept.size());
 }
 
 }  // namespace
