@@ -5,7 +5,6 @@
 #include "Files/Code/GCInternal.h"
 #include "Files/Code/GCRememberedSet.h"
 #include "Files/Code/Code_Variable.h"
-#include "Files/Instance/CInstance.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Files/Variable/Variable_Global.h"
 #include "Platform/MemoryManager.h"
@@ -23,6 +22,16 @@ constexpr uint32_t MEMBERS_PER_TRACE = 128;
 // once that collection is over.
 void QueueMember(ZZObjectBase* member) {
     if (GC_CollectionInProgress()) ZZObjectBase::QueueMark(member, nullptr, false);
+}
+
+// The list of objects registered while marking runs marks an instance by
+// the low bit of its pointer (objects are aligned far beyond it).
+ZZObjectBase* TagInstance(ZZObjectBase* object) {
+    return reinterpret_cast<ZZObjectBase*>(reinterpret_cast<uintptr_t>(object) | 1u);
+}
+bool IsTaggedInstance(const ZZObjectBase* entry) { return (reinterpret_cast<uintptr_t>(entry) & 1u) != 0; }
+ZZObjectBase* Untagged(ZZObjectBase* entry) {
+    return reinterpret_cast<ZZObjectBase*>(reinterpret_cast<uintptr_t>(entry) & ~uintptr_t(1));
 }
 }  // namespace
 
@@ -51,7 +60,8 @@ bool GCObjectContainer::Mark(uint32_t* bits, int32_t bitCount) {
     const bool first = ZZObjectBase::Mark(bits, bitCount);
     if (first) {
         registered->BeginWalk(QueueMember);
-        instanceWalk = 0;
+        // Instances registered from now on are taken when marking ends.
+        instanceWalk = instanceCount > 0 ? 0 : UINT32_MAX;
     } else if (!registered->Walking() && !WalkingInstances()) {
         return false;
     }
@@ -69,9 +79,8 @@ bool GCObjectContainer::WalkInstances(uint32_t count) {
     return true;
 }
 
-void GCObjectContainer::InsertInstance(ZZObjectBase* object) {
-    CInstance* instance = AsCInstance(object);
-    if (ContainsInstance(object)) return;
+void GCObjectContainer::InsertInstance(ZZObjectBase* object, int32_t* place) {
+    if (ContainsInstance(object, place)) return;
     if (instanceCount == instanceCapacity) {
         const uint32_t grown = instanceCapacity ? instanceCapacity * 2 : INITIAL_MEMBERS;
         auto** block = static_cast<ZZObjectBase**>(
@@ -84,22 +93,24 @@ void GCObjectContainer::InsertInstance(ZZObjectBase* object) {
         instances = block;
         instanceCapacity = grown;
     }
-    instance->i_rootindex = static_cast<int32_t>(instanceCount);
+    *place = static_cast<int32_t>(instanceCount);
     instances[instanceCount++] = object;
 }
 
 // The last instance fills the freed place. When that moves it from the part
 // a walk has still to pass into the part it has passed, it is handed to the
 // markers now, as the set hands over what its removals shift.
-bool GCObjectContainer::RemoveInstance(ZZObjectBase* object) {
-    if (!ContainsInstance(object)) return false;
-    const uint32_t place = static_cast<uint32_t>(AsCInstance(object)->i_rootindex);
-    AsCInstance(object)->i_rootindex = -1;
+bool GCObjectContainer::RemoveInstance(ZZObjectBase* object, int32_t* place) {
+    if (!ContainsInstance(object, place)) return false;
+    const uint32_t freed = static_cast<uint32_t>(*place);
+    *place = -1;
+    // Asked before the count drops: the last place may be the walk's next.
+    const bool lastUnwalked = WalkingInstances();
     ZZObjectBase* last = instances[--instanceCount];
     if (last != object) {
-        instances[place] = last;
-        AsCInstance(last)->i_rootindex = static_cast<int32_t>(place);
-        if (WalkingInstances() && place < instanceWalk) QueueMember(last);
+        instances[freed] = last;
+        *last->RootPlace() = static_cast<int32_t>(freed);
+        if (lastUnwalked && freed < instanceWalk) QueueMember(last);
     }
     if (instanceCapacity > INITIAL_MEMBERS && 4 * instanceCount < instanceCapacity) {
         const uint32_t shrunk = instanceCapacity / 2;
@@ -112,9 +123,9 @@ bool GCObjectContainer::RemoveInstance(ZZObjectBase* object) {
     return true;
 }
 
-bool GCObjectContainer::ContainsInstance(const ZZObjectBase* object) const {
-    const int32_t place = static_cast<const CInstance*>(object)->i_rootindex;
-    return place >= 0 && static_cast<uint32_t>(place) < instanceCount && instances[place] == object;
+bool GCObjectContainer::ContainsInstance(const ZZObjectBase* object, const int32_t* place) const {
+    return place != nullptr && *place >= 0 && static_cast<uint32_t>(*place) < instanceCount &&
+           instances[*place] == object;
 }
 
 // Weak references to it are cleared first, as for every other object freed
@@ -137,8 +148,9 @@ void GCObjectContainer::FreeDeferred(DeferredFreeList* list) {
 // survive the collection. Marking takes it last instead, if it is still
 // registered then.
 void GCObjectContainer::Insert(ZZObjectBase* object) {
-    if (IsInstanceObject(object))
-        InsertInstance(object);
+    int32_t* place = object->RootPlace();
+    if (place != nullptr)
+        InsertInstance(object, place);
     else
         registered->Insert(object);
     if (!GC_CollectionInProgress() || markEpoch != GC_CurrentEpoch()) return;
@@ -158,26 +170,32 @@ void GCObjectContainer::Insert(ZZObjectBase* object) {
         added = block;
         addedCapacity = grown;
     }
-    added[addedCount++] = object;
+    added[addedCount++] = place != nullptr ? TagInstance(object) : object;
 }
 
+// What was let go of since may be freed by now: only an instance (tagged)
+// is asked for its place, and every instance is removed before it is freed.
 bool GCObjectContainer::QueueAdded() {
     if (addedEpoch != GC_CurrentEpoch() || addedCount == 0) return false;
     const int32_t count = addedCount;
     addedCount = 0;
-    for (int32_t i = 0; i < count; ++i)
-        if (Contains(added[i])) ZZObjectBase::QueueMark(added[i], this, false);
+    for (int32_t i = 0; i < count; ++i) {
+        const bool instance = IsTaggedInstance(added[i]);
+        ZZObjectBase* object = Untagged(added[i]);
+        if ((instance && ContainsInstance(object, object->RootPlace())) || registered->Contains(object))
+            ZZObjectBase::QueueMark(object, this, false);
+    }
     return true;
 }
 
 void GCObjectContainer::Remove(ZZObjectBase* object) {
-    if (IsInstanceObject(object) && RemoveInstance(object)) return;
+    if (RemoveInstance(object, object->RootPlace())) return;
     if (!registered->Remove(object)) return;
     if (4 * registered->Count() < registered->Capacity()) registered->ShrinkTo(INITIAL_MEMBERS);
 }
 
 bool GCObjectContainer::Contains(const ZZObjectBase* object) const {
-    return (IsInstanceObject(object) && ContainsInstance(object)) || registered->Contains(object);
+    return ContainsInstance(object, object->RootPlace()) || registered->Contains(object);
 }
 uint32_t GCObjectContainer::Count() const { return registered->Count() + instanceCount; }
 
@@ -192,7 +210,7 @@ GCObjectContainer* GCRootContainer_Get() { return g_rootContainer; }
 void GCRootContainer_Forget() {
     if (g_rootContainer)
         for (uint32_t i = 0; i < g_rootContainer->instanceCount; ++i)
-            AsCInstance(g_rootContainer->instances[i])->i_rootindex = -1;
+            *g_rootContainer->instances[i]->RootPlace() = -1;
     g_rootContainer = nullptr;
 }
 

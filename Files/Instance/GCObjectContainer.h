@@ -12,7 +12,7 @@ class GCObjectContainer : public ZZObjectBase {
 public:
     GCRememberedSet* registered;  // pointer set of the registered objects but instances
     // The registered instances, one after another: each instance keeps its
-    // place here (i_rootindex), so registering and removing one is a store
+    // place here (RootPlace()), so registering and removing one is a store
     // at either end, where the set would hash, probe and resize. A removal
     // moves the last instance into the freed place.
     ZZObjectBase** instances = nullptr;
@@ -44,9 +44,9 @@ public:
     bool QueueAdded();
 
 private:
-    void InsertInstance(ZZObjectBase* object);
-    bool RemoveInstance(ZZObjectBase* object);
-    bool ContainsInstance(const ZZObjectBase* object) const;
+    void InsertInstance(ZZObjectBase* object, int32_t* place);
+    bool RemoveInstance(ZZObjectBase* object, int32_t* place);
+    bool ContainsInstance(const ZZObjectBase* object, const int32_t* place) const;
     // Walks up to `count` registered instances; true once all are walked.
     bool WalkInstances(uint32_t count);
     bool WalkingInstances() const { return instanceWalk < instanceCount; }

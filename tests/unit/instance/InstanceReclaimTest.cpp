@@ -178,51 +178,73 @@ TEST_F(InstanceReclaim, ADestroyedInstanceAGlobalStillHoldsLivesUntilItIsLetGo) 
 // the places the walk has still to pass into those it has passed: each must
 // still be marked, or the collection frees instances the room still holds.
 TEST_F(InstanceReclaim, InstancesDestroyedWhileTheRootsAreMarkedCostNoOtherItsLife) {
+    // Which instances go, given the walk's next place; each round of
+    // destroys is carried out before the next is chosen.
+    using Choice = bool (*)(int index, int place, uint32_t walk, int round);
+    struct Case {
+        const char* what;
+        int rounds;
+        Choice destroyed;
+    };
+    const Case cases[] = {
+        {"every other of the first two thirds, passed by the walk or not", 1,
+         [](int index, int, uint32_t, int) { return index % 2 == 0 && index < 2000; }},
+        // Only the walk's next instance is left past it; then one it has
+        // passed goes, and that next instance takes its place.
+        {"the walk's next instance moved into a place it has passed", 2,
+         [](int, int place, uint32_t walk, int round) {
+             return round == 0 ? place > static_cast<int>(walk) : place == static_cast<int>(walk) / 2;
+         }},
+    };
     constexpr int kCount = 3000;
-    const std::vector<int32_t> ids = Create("target", kCount);
-    std::vector<CInstance*> made;
-    for (int32_t id : ids) made.push_back(InstanceIdMap_Find(id));
-    Collect(3);  // the instances move up: only the root container reaches them now
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<int32_t> ids = Create("target", kCount);
+        std::vector<CInstance*> made;
+        for (int32_t id : ids) made.push_back(InstanceIdMap_Find(id));
+        Collect(3);  // the instances move up: only the root container reaches them now
 
-    GCObjectContainer* container = GCRootContainer_Get();
-    GC_SetTargetFrameTime(0);
-    g_GC.ceilingAfter = INT64_MAX / 2;
-    g_GC.workEstimate = 0.0f;
-    g_GC.previousLive = GC_LiveObjectCount();
-    g_GC.target = 3;
-    for (int steps = 0; container->markEpoch != GC_CurrentEpoch() || g_GC.state != GC_STATE_IN_PROGRESS;) {
-        ASSERT_LT(++steps, 100000);
-        GC_Step(-1);
-        ASSERT_FALSE(GC_CollectedThisStep()) << "the collection ended before it traced the container";
-    }
-    ASSERT_LT(container->instanceWalk, container->instanceCount) << "the instances are walked over several traces";
-
-    // Every other instance of the first two thirds goes: some the walk has
-    // passed, some it has not.
-    std::vector<int32_t> keptIds;
-    std::vector<CInstance*> kept;
-    for (int i = 0; i < kCount; ++i) {
-        if (i % 2 == 0 && i < 2 * kCount / 3) {
-            Call("instance_destroy", {Real(ids[i])});
-        } else {
-            keptIds.push_back(ids[i]);
-            kept.push_back(made[i]);
+        GCObjectContainer* container = GCRootContainer_Get();
+        GC_SetTargetFrameTime(0);
+        g_GC.ceilingAfter = INT64_MAX / 2;
+        g_GC.workEstimate = 0.0f;
+        g_GC.previousLive = GC_LiveObjectCount();
+        g_GC.target = 3;
+        for (int steps = 0; container->markEpoch != GC_CurrentEpoch() || g_GC.state != GC_STATE_IN_PROGRESS ||
+                            container->instanceWalk == 0;) {
+            ASSERT_LT(++steps, 100000);
+            GC_Step(-1);
+            ASSERT_FALSE(GC_CollectedThisStep()) << "the collection ended before it walked the instances";
         }
+        ASSERT_LT(container->instanceWalk, container->instanceCount) << "the instances are walked over several traces";
+
+        std::vector<bool> gone(kCount, false);
+        for (int round = 0; round < c.rounds; ++round) {
+            for (int i = 0; i < kCount; ++i) {
+                if (gone[i] || !c.destroyed(i, made[i]->i_rootindex, container->instanceWalk, round)) continue;
+                gone[i] = true;
+                Call("instance_destroy", {Real(ids[i])});
+            }
+            Run_Room->RemoveMarkedInstances(false);
+        }
+        GCStats stats;
+        for (int steps = 0;; ++steps) {
+            ASSERT_LT(steps, 1000000);
+            GC_Step(-1);
+            GC_GetStats(&stats);
+            if (stats.collectedThisStep) break;
+        }
+        GCThread_WaitAndFlush();
+        for (int i = 0; i < kCount; ++i) {
+            if (gone[i]) continue;
+            ASSERT_EQ(GC_ObjectAt(made[i]->gcSlot), made[i]) << "instance " << ids[i];
+            ASSERT_EQ(InstanceIdMap_Find(ids[i]), made[i]);
+            Call("instance_destroy", {Real(ids[i])});
+        }
+        Run_Room->RemoveMarkedInstances(false);
+        Collect(3);
+        EXPECT_EQ(GCRootContainer_Get()->Count(), registeredBefore);
     }
-    Run_Room->RemoveMarkedInstances(false);
-    GCStats stats;
-    for (int steps = 0;; ++steps) {
-        ASSERT_LT(steps, 1000000);
-        GC_Step(-1);
-        GC_GetStats(&stats);
-        if (stats.collectedThisStep) break;
-    }
-    GCThread_WaitAndFlush();
-    for (size_t i = 0; i < kept.size(); ++i) {
-        ASSERT_EQ(GC_ObjectAt(kept[i]->gcSlot), kept[i]) << "instance " << keptIds[i];
-        ASSERT_EQ(InstanceIdMap_Find(keptIds[i]), kept[i]);
-    }
-    EXPECT_EQ(GCRootContainer_Get()->Count(), registeredBefore + kept.size());
 }
 
 }  // namespace
