@@ -10,6 +10,7 @@
 #include "Files/Code/GCGeneration.h"
 #include "Files/Code/GCHooks.h"
 #include "Files/Code/JSObject.h"
+#include "Files/Instance/GCObjectContainer.h"
 #include "Files/Instance/GCWriteBarrier.h"
 #include "Files/Instance/ObjectMemberMap.h"
 #include "Files/Object/Object_Class.h"
@@ -73,6 +74,10 @@ CInstance::~CInstance() {
     MemoryManager::Free(i_alarms);
     i_alarms = nullptr;
     i_sequenceinstance = nullptr;
+    // Only an instance deleted outright can still be registered (the
+    // collector frees none that is): its place must not be left to the next
+    // removal to move.
+    if (i_rootindex >= 0) GCRootContainer_Remove(this);
     if (gcSlot >= 0) GC_FreeObjectSlot(gcSlot);
     gcSlot = -1;
 }

@@ -117,6 +117,7 @@ public:
     void Free() override;
     void FreeDeferred(DeferredFreeList* list) override;
     void ClearWeakRefs() override;
+    int32_t* RootPlace() const override { return &i_rootindex; }
 
     // Every setter of position, motion and shape is a no-op for an
     // unchanged value; otherwise it marks the box out of date (0x8) and
@@ -260,6 +261,9 @@ public:
     // list, so that the first node goes first.
     bool i_listDuplicates = false;
     int32_t i_collisionpass = -1;
+    // Its place among the root container's registered instances, or -1:
+    // the container's bookkeeping, not part of the instance's value.
+    mutable int32_t i_rootindex = -1;
     // Links of the room's active or deactivated instance list.
     CInstance* i_next = nullptr;
     CInstance* i_prev = nullptr;

@@ -54,6 +54,9 @@ void Detach(CollisionListNode* node) {
 
 void PushFront(CollisionListNode* head, CollisionListNode* node) {
     EnsureHead(head);
+    // Already first: moving it would leave the list as it is. Every position
+    // write of a moving instance queues it again, mostly right after the last.
+    if (head->next == node) return;
     Detach(node);
     node->next = head->next;
     node->prev = head;

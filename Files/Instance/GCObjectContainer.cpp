@@ -23,6 +23,16 @@ constexpr uint32_t MEMBERS_PER_TRACE = 128;
 void QueueMember(ZZObjectBase* member) {
     if (GC_CollectionInProgress()) ZZObjectBase::QueueMark(member, nullptr, false);
 }
+
+// The list of objects registered while marking runs marks an instance by
+// the low bit of its pointer (objects are aligned far beyond it).
+ZZObjectBase* TagInstance(ZZObjectBase* object) {
+    return reinterpret_cast<ZZObjectBase*>(reinterpret_cast<uintptr_t>(object) | 1u);
+}
+bool IsTaggedInstance(const ZZObjectBase* entry) { return (reinterpret_cast<uintptr_t>(entry) & 1u) != 0; }
+ZZObjectBase* Untagged(ZZObjectBase* entry) {
+    return reinterpret_cast<ZZObjectBase*>(reinterpret_cast<uintptr_t>(entry) & ~uintptr_t(1));
+}
 }  // namespace
 
 GCObjectContainer::GCObjectContainer()
@@ -36,6 +46,9 @@ GCObjectContainer::GCObjectContainer()
 GCObjectContainer::~GCObjectContainer() {
     delete registered;
     registered = nullptr;
+    MemoryManager::Free(instances);
+    instances = nullptr;
+    instanceCount = instanceCapacity = 0;
     MemoryManager::Free(added);
     added = nullptr;
 }
@@ -45,12 +58,74 @@ GCObjectContainer::~GCObjectContainer() {
 // after each slice (members added meanwhile pass the write barrier).
 bool GCObjectContainer::Mark(uint32_t* bits, int32_t bitCount) {
     const bool first = ZZObjectBase::Mark(bits, bitCount);
-    if (first)
+    if (first) {
         registered->BeginWalk(QueueMember);
-    else if (!registered->Walking())
+        // Instances registered from now on are taken when marking ends.
+        instanceWalk = instanceCount > 0 ? 0 : UINT32_MAX;
+    } else if (!registered->Walking() && !WalkingInstances()) {
         return false;
-    if (!registered->WalkSlice(MEMBERS_PER_TRACE)) GCGrey_QueueUnlooked(this);
+    }
+    // The set first, then the instances, each slice as long as before.
+    const bool done = registered->Walking() ? registered->WalkSlice(MEMBERS_PER_TRACE) && !WalkingInstances()
+                                            : WalkInstances(MEMBERS_PER_TRACE);
+    if (!done) GCGrey_QueueUnlooked(this);
     return first;
+}
+
+bool GCObjectContainer::WalkInstances(uint32_t count) {
+    while (count-- > 0 && instanceWalk < instanceCount) QueueMember(instances[instanceWalk++]);
+    if (instanceWalk < instanceCount) return false;
+    instanceWalk = UINT32_MAX;
+    return true;
+}
+
+void GCObjectContainer::InsertInstance(ZZObjectBase* object, int32_t* place) {
+    if (ContainsInstance(object, place)) return;
+    if (instanceCount == instanceCapacity) {
+        const uint32_t grown = instanceCapacity ? instanceCapacity * 2 : INITIAL_MEMBERS;
+        auto** block = static_cast<ZZObjectBase**>(
+            MemoryManager::ReAlloc(instances, sizeof(ZZObjectBase*) * uint64_t(grown), __FILE__, __LINE__));
+        if (!block) {
+            // Nothing to hold it by: it stays in the set instead.
+            registered->Insert(object);
+            return;
+        }
+        instances = block;
+        instanceCapacity = grown;
+    }
+    *place = static_cast<int32_t>(instanceCount);
+    instances[instanceCount++] = object;
+}
+
+// The last instance fills the freed place. When that moves it from the part
+// a walk has still to pass into the part it has passed, it is handed to the
+// markers now, as the set hands over what its removals shift.
+bool GCObjectContainer::RemoveInstance(ZZObjectBase* object, int32_t* place) {
+    if (!ContainsInstance(object, place)) return false;
+    const uint32_t freed = static_cast<uint32_t>(*place);
+    *place = -1;
+    // Asked before the count drops: the last place may be the walk's next.
+    const bool lastUnwalked = WalkingInstances();
+    ZZObjectBase* last = instances[--instanceCount];
+    if (last != object) {
+        instances[freed] = last;
+        *last->RootPlace() = static_cast<int32_t>(freed);
+        if (lastUnwalked && freed < instanceWalk) QueueMember(last);
+    }
+    if (instanceCapacity > INITIAL_MEMBERS && 4 * instanceCount < instanceCapacity) {
+        const uint32_t shrunk = instanceCapacity / 2;
+        if (auto** block = static_cast<ZZObjectBase**>(
+                MemoryManager::ReAlloc(instances, sizeof(ZZObjectBase*) * uint64_t(shrunk), __FILE__, __LINE__))) {
+            instances = block;
+            instanceCapacity = shrunk;
+        }
+    }
+    return true;
+}
+
+bool GCObjectContainer::ContainsInstance(const ZZObjectBase* object, const int32_t* place) const {
+    return place != nullptr && *place >= 0 && static_cast<uint32_t>(*place) < instanceCount &&
+           instances[*place] == object;
 }
 
 // Weak references to it are cleared first, as for every other object freed
@@ -73,7 +148,11 @@ void GCObjectContainer::FreeDeferred(DeferredFreeList* list) {
 // survive the collection. Marking takes it last instead, if it is still
 // registered then.
 void GCObjectContainer::Insert(ZZObjectBase* object) {
-    registered->Insert(object);
+    int32_t* place = object->RootPlace();
+    if (place != nullptr)
+        InsertInstance(object, place);
+    else
+        registered->Insert(object);
     if (!GC_CollectionInProgress() || markEpoch != GC_CurrentEpoch()) return;
     if (addedEpoch != markEpoch) {
         addedEpoch = markEpoch;
@@ -91,25 +170,34 @@ void GCObjectContainer::Insert(ZZObjectBase* object) {
         added = block;
         addedCapacity = grown;
     }
-    added[addedCount++] = object;
+    added[addedCount++] = place != nullptr ? TagInstance(object) : object;
 }
 
+// What was let go of since may be freed by now: only an instance (tagged)
+// is asked for its place, and every instance is removed before it is freed.
 bool GCObjectContainer::QueueAdded() {
     if (addedEpoch != GC_CurrentEpoch() || addedCount == 0) return false;
     const int32_t count = addedCount;
     addedCount = 0;
-    for (int32_t i = 0; i < count; ++i)
-        if (registered->Contains(added[i])) ZZObjectBase::QueueMark(added[i], this, false);
+    for (int32_t i = 0; i < count; ++i) {
+        const bool instance = IsTaggedInstance(added[i]);
+        ZZObjectBase* object = Untagged(added[i]);
+        if ((instance && ContainsInstance(object, object->RootPlace())) || registered->Contains(object))
+            ZZObjectBase::QueueMark(object, this, false);
+    }
     return true;
 }
 
 void GCObjectContainer::Remove(ZZObjectBase* object) {
+    if (RemoveInstance(object, object->RootPlace())) return;
     if (!registered->Remove(object)) return;
     if (4 * registered->Count() < registered->Capacity()) registered->ShrinkTo(INITIAL_MEMBERS);
 }
 
-bool GCObjectContainer::Contains(const ZZObjectBase* object) const { return registered->Contains(object); }
-uint32_t GCObjectContainer::Count() const { return registered->Count(); }
+bool GCObjectContainer::Contains(const ZZObjectBase* object) const {
+    return ContainsInstance(object, object->RootPlace()) || registered->Contains(object);
+}
+uint32_t GCObjectContainer::Count() const { return registered->Count() + instanceCount; }
 
 GCObjectContainer* GCRootContainer_Create() {
     if (!g_rootContainer) g_rootContainer = new GCObjectContainer();
@@ -117,7 +205,14 @@ GCObjectContainer* GCRootContainer_Create() {
 }
 
 GCObjectContainer* GCRootContainer_Get() { return g_rootContainer; }
-void GCRootContainer_Forget() { g_rootContainer = nullptr; }
+// The instances it held keep no place in it: one collected on the
+// collector's thread later must not read a table of the main thread's.
+void GCRootContainer_Forget() {
+    if (g_rootContainer)
+        for (uint32_t i = 0; i < g_rootContainer->instanceCount; ++i)
+            *g_rootContainer->instances[i]->RootPlace() = -1;
+    g_rootContainer = nullptr;
+}
 
 void GCRootContainer_Add(ZZObjectBase* object) {
     if (g_rootContainer && object) g_rootContainer->Insert(object);

@@ -2,13 +2,25 @@
 // The root container: a process-wide object that keeps every object
 // registered in it alive. Subsystems that hold script objects from native
 // structures (instances, prototypes, callbacks, proxies) register them here.
+#include <cstdint>
+
 #include "Files/Instance/ZZObjectBase.h"
 
 class GCRememberedSet;
 
 class GCObjectContainer : public ZZObjectBase {
 public:
-    GCRememberedSet* registered;  // pointer set of the registered objects
+    GCRememberedSet* registered;  // pointer set of the registered objects but instances
+    // The registered instances, one after another: each instance keeps its
+    // place here (RootPlace()), so registering and removing one is a store
+    // at either end, where the set would hash, probe and resize. A removal
+    // moves the last instance into the freed place.
+    ZZObjectBase** instances = nullptr;
+    uint32_t instanceCount = 0;
+    uint32_t instanceCapacity = 0;
+    // Places below it have been walked by the marking in progress; past the
+    // count when no walk of the instances is under way.
+    uint32_t instanceWalk = UINT32_MAX;
     // Objects registered after the container was marked in the collection in
     // progress (the epoch it was marked in), which its walk may have missed.
     ZZObjectBase** added = nullptr;
@@ -30,6 +42,14 @@ public:
     // Queues for marking the objects registered since the container was
     // marked that are still registered; false when there were none.
     bool QueueAdded();
+
+private:
+    void InsertInstance(ZZObjectBase* object, int32_t* place);
+    bool RemoveInstance(ZZObjectBase* object, int32_t* place);
+    bool ContainsInstance(const ZZObjectBase* object, const int32_t* place) const;
+    // Walks up to `count` registered instances; true once all are walked.
+    bool WalkInstances(uint32_t count);
+    bool WalkingInstances() const { return instanceWalk < instanceCount; }
 };
 
 // Creates the root container when there is none (the loader does, so it

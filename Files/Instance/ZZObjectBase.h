@@ -109,6 +109,9 @@ public:
     virtual void FreeDeferred(DeferredFreeList* list);
     virtual void ClearWeakRefs();
     virtual RValue* FindDisposeHandler();
+    // Where the root container keeps the object's place when it registers it
+    // one after another with its kind (instances); null: it goes in the set.
+    virtual int32_t* RootPlace() const { return nullptr; }
 
     // A ready object of the kind with a collector slot, from the kind's pool when it has one.
     static ZZObjectBase* Alloc(uint32_t slotCount, int32_t defaultSlotKind, int32_t objectKind, bool allocateSlots);

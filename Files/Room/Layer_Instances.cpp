@@ -22,6 +22,18 @@ void ClearLayerFlags(CInstance* instance) {
     instance->m_Instflags &= ~(INSTFLAG_ON_LAYER | INSTFLAG_GUI_TREE_1 | INSTFLAG_GUI_TREE_2);
 }
 
+// The element leaves its layer and the room's maps; a dynamic layer left
+// empty goes with it.
+void TakeOff(CRoom* room, CLayer* layer, CLayerInstanceElement* element, CInstance* instance) {
+    room->m_ElementLookup.Remove(element->m_id);
+    room->m_InstanceElementLookup.Remove(instance->i_id);
+    if (room->m_pLastElementLookedUp == element) room->m_pLastElementLookedUp = nullptr;
+    Layer_UnlinkElement(layer, element);
+    Layer_ReleaseElement(element);
+    ClearLayerFlags(instance);
+    if (layer->m_dynamic && layer->m_elementCount == 0) Layer_Destroy(room, layer->m_id);
+}
+
 }  // namespace
 
 void Layer_SetInstanceFlags(CInstance* instance, int32_t kind) {
@@ -93,13 +105,7 @@ void Layer_RemoveInstanceFromLayer(CRoom* room, CLayer* layer, CInstance* instan
                                 layer->m_id);
         return;
     }
-    room->m_ElementLookup.Remove(element->m_id);
-    room->m_InstanceElementLookup.Remove(instance->i_id);
-    if (room->m_pLastElementLookedUp == element) room->m_pLastElementLookedUp = nullptr;
-    Layer_UnlinkElement(layer, element);
-    Layer_ReleaseElement(element);
-    ClearLayerFlags(instance);
-    if (layer->m_dynamic && layer->m_elementCount == 0) Layer_Destroy(room, layer->m_id);
+    TakeOff(room, layer, element, instance);
 }
 
 void Layer_RemoveInstanceById(CRoom* room, CLayer* layer, int32_t instanceId) {
@@ -116,6 +122,13 @@ void Layer_RemoveInstanceById(CRoom* room, CLayer* layer, int32_t instanceId) {
 
 void Layer_RemoveInstance(CRoom* room, CInstance* instance) {
     if (instance == nullptr || (instance->m_Instflags & INSTFLAG_ON_LAYER) == 0) return;
+    // The element names its layer: when that layer has the instance's layer
+    // id it is the one the lookup by id would find (ids are unique in a room).
+    CLayerInstanceElement* element = room != nullptr ? ElementOf(room, instance->i_id) : nullptr;
+    if (element != nullptr && element->m_layer != nullptr && element->m_layer->m_id == instance->i_layerid) {
+        TakeOff(room, element->m_layer, element, instance);
+        return;
+    }
     CLayer* layer = Layer_FindById(room, instance->i_layerid);
     if (layer != nullptr) Layer_RemoveInstanceFromLayer(room, layer, instance);
     else ClearLayerFlags(instance);

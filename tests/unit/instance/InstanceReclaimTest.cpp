@@ -2,7 +2,9 @@
 // next young collection frees each one with the structs and arrays it held,
 // however many come and go, so the live objects and the root container come
 // back to where they were. A destroyed instance that an old object still
-// refers to lives on (unseen by the room) until that reference goes.
+// refers to lives on (unseen by the room) until that reference goes, and
+// instances destroyed while the collector walks the registered instances
+// cost no other instance its life.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,6 +14,7 @@
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/GCCollector.h"
 #include "Files/Code/GCHooks.h"
+#include "Files/Code/GCInternal.h"
 #include "Files/Code/JSObject.h"
 #include "Files/Code/RefKind.h"
 #include "Files/Instance/CInstance.h"
@@ -168,6 +171,80 @@ TEST_F(InstanceReclaim, ADestroyedInstanceAGlobalStillHoldsLivesUntilItIsLetGo) 
     RValue_InitReal(global, 0);
     Collect(3);
     EXPECT_EQ(GC_LiveObjectCount(), liveBefore);
+}
+
+// The root container's instances are marked a slice at a time. Destroying
+// instances while that walk runs moves others within the container, from
+// the places the walk has still to pass into those it has passed: each must
+// still be marked, or the collection frees instances the room still holds.
+TEST_F(InstanceReclaim, InstancesDestroyedWhileTheRootsAreMarkedCostNoOtherItsLife) {
+    // Which instances go, given the walk's next place; each round of
+    // destroys is carried out before the next is chosen.
+    using Choice = bool (*)(int index, int place, uint32_t walk, int round);
+    struct Case {
+        const char* what;
+        int rounds;
+        Choice destroyed;
+    };
+    const Case cases[] = {
+        {"every other of the first two thirds, passed by the walk or not", 1,
+         [](int index, int, uint32_t, int) { return index % 2 == 0 && index < 2000; }},
+        // Only the walk's next instance is left past it; then one it has
+        // passed goes, and that next instance takes its place.
+        {"the walk's next instance moved into a place it has passed", 2,
+         [](int, int place, uint32_t walk, int round) {
+             return round == 0 ? place > static_cast<int>(walk) : place == static_cast<int>(walk) / 2;
+         }},
+    };
+    constexpr int kCount = 3000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<int32_t> ids = Create("target", kCount);
+        std::vector<CInstance*> made;
+        for (int32_t id : ids) made.push_back(InstanceIdMap_Find(id));
+        Collect(3);  // the instances move up: only the root container reaches them now
+
+        GCObjectContainer* container = GCRootContainer_Get();
+        GC_SetTargetFrameTime(0);
+        g_GC.ceilingAfter = INT64_MAX / 2;
+        g_GC.workEstimate = 0.0f;
+        g_GC.previousLive = GC_LiveObjectCount();
+        g_GC.target = 3;
+        for (int steps = 0; container->markEpoch != GC_CurrentEpoch() || g_GC.state != GC_STATE_IN_PROGRESS ||
+                            container->instanceWalk == 0;) {
+            ASSERT_LT(++steps, 100000);
+            GC_Step(-1);
+            ASSERT_FALSE(GC_CollectedThisStep()) << "the collection ended before it walked the instances";
+        }
+        ASSERT_LT(container->instanceWalk, container->instanceCount) << "the instances are walked over several traces";
+
+        std::vector<bool> gone(kCount, false);
+        for (int round = 0; round < c.rounds; ++round) {
+            for (int i = 0; i < kCount; ++i) {
+                if (gone[i] || !c.destroyed(i, made[i]->i_rootindex, container->instanceWalk, round)) continue;
+                gone[i] = true;
+                Call("instance_destroy", {Real(ids[i])});
+            }
+            Run_Room->RemoveMarkedInstances(false);
+        }
+        GCStats stats;
+        for (int steps = 0;; ++steps) {
+            ASSERT_LT(steps, 1000000);
+            GC_Step(-1);
+            GC_GetStats(&stats);
+            if (stats.collectedThisStep) break;
+        }
+        GCThread_WaitAndFlush();
+        for (int i = 0; i < kCount; ++i) {
+            if (gone[i]) continue;
+            ASSERT_EQ(GC_ObjectAt(made[i]->gcSlot), made[i]) << "instance " << ids[i];
+            ASSERT_EQ(InstanceIdMap_Find(ids[i]), made[i]);
+            Call("instance_destroy", {Real(ids[i])});
+        }
+        Run_Room->RemoveMarkedInstances(false);
+        Collect(3);
+        EXPECT_EQ(GCRootContainer_Get()->Count(), registeredBefore);
+    }
 }
 
 }  // namespace
