@@ -133,12 +133,15 @@ bool GCSweep_SweepSlice(int32_t index, GCBudget& budget) {
             }
             if (!entries) continue;
             const int32_t i = s & (GC_TABLE_CHUNK_ENTRIES - 1);
+            ZZObjectBase* object = entries[i];
+            // Empty slots lie in long runs (what the last sweep freed and
+            // nothing took since): they are passed without looking ahead,
+            // which leaves only the first objects after such a run unfetched.
+            if (!object) continue;
             if (s + PREFETCH_AHEAD < chunkEnd && !GCMarkBits_Test(s + PREFETCH_AHEAD))
                 if (const ZZObjectBase* ahead = entries[i + PREFETCH_AHEAD]) PrefetchObject(ahead);
             if (s + INSTANCE_PREFETCH_AHEAD < chunkEnd && !GCMarkBits_Test(s + INSTANCE_PREFETCH_AHEAD))
                 if (const ZZObjectBase* ahead = entries[i + INSTANCE_PREFETCH_AHEAD]) PrefetchInstanceLinks(ahead);
-            ZZObjectBase* object = entries[i];
-            if (!object) continue;
             if (GCMarkBits_Test(s)) {
                 ++g_GC.survivors;
                 if (object->generation <= index) Keep(object->generation, s);
