@@ -16,6 +16,11 @@ constexpr uint32_t INITIAL_MEMBERS = 8;
 // a container of tens of thousands of members is marked over many traces,
 // each as short as tracing an object, so that a step's budget holds.
 constexpr uint32_t MEMBERS_PER_TRACE = 128;
+// A game making thousands of instances a frame registers as many between
+// two marking steps, each looked up in the member table where it hashes, far
+// from the last: the lookups of those a little ahead are started early so
+// that their reads overlap.
+constexpr int32_t ADDED_PREFETCH_AHEAD = 8;
 
 // Members reach the markers as the walk passes them, or as a change of the
 // set moves them past it. A walk a collection left unfinished queues nothing
@@ -98,8 +103,10 @@ bool GCObjectContainer::QueueAdded() {
     if (addedEpoch != GC_CurrentEpoch() || addedCount == 0) return false;
     const int32_t count = addedCount;
     addedCount = 0;
-    for (int32_t i = 0; i < count; ++i)
+    for (int32_t i = 0; i < count; ++i) {
+        if (i + ADDED_PREFETCH_AHEAD < count) registered->Prefetch(added[i + ADDED_PREFETCH_AHEAD]);
         if (registered->Contains(added[i])) ZZObjectBase::QueueMark(added[i], this, false);
+    }
     return true;
 }
 
