@@ -54,6 +54,26 @@ bool GCTable_Ensure();
 // Pushes {first, last} on the free-range stack.
 void GCTable_PushRange(int32_t first, int32_t last);
 
+// Slots a sweep frees one after another, given back to the table as one
+// free range when the run ends: giving each slot back on its own cost a good
+// part of a dead object's share of the sweep. The table ends up as
+// GC_FreeObjectSlot would leave it slot by slot.
+struct GCFreedRun {
+    int32_t first = -1;
+    int32_t last = -2;
+};
+// Gives the run's slots back (nothing for an empty run) and empties it.
+void GCTable_EndFreedRun(GCFreedRun& run);
+// Frees a slot that holds an object, in the chunk `entries` holding it.
+inline void GCTable_FreeInRun(GCFreedRun& run, ZZObjectBase** entries, int32_t slot) {
+    entries[slot & (GC_TABLE_CHUNK_ENTRIES - 1)] = nullptr;
+    if (slot != run.last + 1) {
+        GCTable_EndFreedRun(run);
+        run.first = slot;
+    }
+    run.last = slot;
+}
+
 constexpr int32_t GC_STATE_IDLE = 0;
 constexpr int32_t GC_STATE_IN_PROGRESS = 1;
 constexpr int32_t GC_STATE_DISPOSED = 2;

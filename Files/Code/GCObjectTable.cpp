@@ -149,17 +149,30 @@ int32_t GC_AllocObjectSlot(ZZObjectBase* object) {
     return slot;
 }
 
+namespace {
+// Slots [first, last], their entries already null, become free.
+void ReleaseSlots(int32_t first, int32_t last) {
+    GCObjectTable& t = g_GCTable;
+    // A sweep frees slots by the hundred thousand: the free-range stack is
+    // not grown for them. Slots that find no room there are found by the
+    // scan from the search start, which is lowered to them.
+    if (t.rangeCount < t.rangeCapacity || (t.rangeCount > 0 && t.ranges[t.rangeCount - 1].last + 1 == first))
+        GCTable_PushRange(first, last);
+    if (first < t.searchStart) t.searchStart = first;
+    t.live -= last - first + 1;
+}
+}  // namespace
+
 void GC_FreeObjectSlot(int32_t slot) {
     GCObjectTable& t = g_GCTable;
     if (slot < 0 || slot >= t.capacity || !GCTable_Get(slot)) return;
     GCTable_Set(slot, nullptr);
-    // A sweep frees slots by the hundred thousand: the free-range stack is
-    // not grown for them. A slot that finds no room there is found by the
-    // scan from the search start, which is lowered to it.
-    if (t.rangeCount < t.rangeCapacity || (t.rangeCount > 0 && t.ranges[t.rangeCount - 1].last + 1 == slot))
-        GCTable_PushRange(slot, slot);
-    if (slot < t.searchStart) t.searchStart = slot;
-    --t.live;
+    ReleaseSlots(slot, slot);
+}
+
+void GCTable_EndFreedRun(GCFreedRun& run) {
+    if (run.first >= 0) ReleaseSlots(run.first, run.last);
+    run = GCFreedRun{};
 }
 
 ZZObjectBase* GC_ObjectAt(int32_t slot) {

@@ -1,5 +1,7 @@
 #include "Files/Code/GCSweep.h"
 
+#include <algorithm>
+
 #include "Files/Base/Console.h"
 #include "Files/Code/GCGeneration.h"
 #include "Files/Code/GCHooks.h"
@@ -117,32 +119,49 @@ void GCSweep_BeginSweep() {
 bool GCSweep_SweepSlice(int32_t index, GCBudget& budget) {
     const int32_t end = RangeEnd();
     int32_t s = g_GC.cursor;
-    for (; s < end; ++s) {
-        if (budget.Spend(1)) break;
-        if (s + PREFETCH_AHEAD < end && !GCMarkBits_Test(s + PREFETCH_AHEAD))
-            if (const ZZObjectBase* ahead = GCTable_Get(s + PREFETCH_AHEAD)) PrefetchObject(ahead);
-        if (s + INSTANCE_PREFETCH_AHEAD < end && !GCMarkBits_Test(s + INSTANCE_PREFETCH_AHEAD))
-            if (const ZZObjectBase* ahead = GCTable_Get(s + INSTANCE_PREFETCH_AHEAD)) PrefetchInstanceLinks(ahead);
-        ZZObjectBase* object = GCTable_Get(s);
-        if (!object) continue;
-        if (GCMarkBits_Test(s)) {
-            ++g_GC.survivors;
-            if (object->generation <= index) Keep(object->generation, s);
-            continue;
+    GCFreedRun run;
+    // The table a chunk at a time: the slots of a chunk are read straight
+    // from its entries, and the objects a little ahead are looked for in the
+    // same chunk.
+    for (bool stopped = false; s < end && !stopped;) {
+        ZZObjectBase** entries = g_GCTable.chunks[s >> GC_TABLE_CHUNK_BITS];
+        const int32_t chunkEnd = std::min(end, (s | (GC_TABLE_CHUNK_ENTRIES - 1)) + 1);
+        for (; s < chunkEnd; ++s) {
+            if (budget.Spend(1)) {
+                stopped = true;
+                break;
+            }
+            if (!entries) continue;
+            const int32_t i = s & (GC_TABLE_CHUNK_ENTRIES - 1);
+            ZZObjectBase* object = entries[i];
+            // Empty slots lie in long runs (what the last sweep freed and
+            // nothing took since): they are passed without looking ahead,
+            // which leaves only the first objects after such a run unfetched.
+            if (!object) continue;
+            if (s + PREFETCH_AHEAD < chunkEnd && !GCMarkBits_Test(s + PREFETCH_AHEAD))
+                if (const ZZObjectBase* ahead = entries[i + PREFETCH_AHEAD]) PrefetchObject(ahead);
+            if (s + INSTANCE_PREFETCH_AHEAD < chunkEnd && !GCMarkBits_Test(s + INSTANCE_PREFETCH_AHEAD))
+                if (const ZZObjectBase* ahead = entries[i + INSTANCE_PREFETCH_AHEAD]) PrefetchInstanceLinks(ahead);
+            if (GCMarkBits_Test(s)) {
+                ++g_GC.survivors;
+                if (object->generation <= index) Keep(object->generation, s);
+                continue;
+            }
+            if (object->generation > index) continue;
+            if (object->gcSlot != s) {
+                g_RunnerConsole->Output("Entry in wrong slot - entry = %d, actual = %d\n", object->gcSlot, s);
+                object->gcSlot = s;
+            }
+            if (object->flags & OBJFLAG_REMEMBERED) RemoveFromRememberedSets(object, index);
+            object->ClearWeakRefs();
+            GCTable_FreeInRun(run, entries, s);
+            object->gcSlot = -1;
+            GCHandOver_Append(object);
+            ++g_GC.freed;
+            budget.Add(FREE_UNITS);
         }
-        if (object->generation > index) continue;
-        if (object->gcSlot != s) {
-            g_RunnerConsole->Output("Entry in wrong slot - entry = %d, actual = %d\n", object->gcSlot, s);
-            object->gcSlot = s;
-        }
-        if (object->flags & OBJFLAG_REMEMBERED) RemoveFromRememberedSets(object, index);
-        object->ClearWeakRefs();
-        GC_FreeObjectSlot(s);
-        object->gcSlot = -1;
-        GCHandOver_Append(object);
-        ++g_GC.freed;
-        budget.Add(FREE_UNITS);
     }
+    GCTable_EndFreedRun(run);
     g_GC.cursor = s;
     // New objects take the slots a young collection has swept already,
     // close above the survivors below them: placed above the range, they
