@@ -1,7 +1,6 @@
 // The asset-tag built-ins: assets by tag, an asset's tags, and adding,
 // removing, testing and clearing them. An asset is named by its name, or by
 // an index or handle with its kind given beside it.
-#include <cstdio>
 #include <span>
 #include <vector>
 
@@ -96,11 +95,16 @@ void TagTextArray(RValue& result, const std::vector<const char*>& texts) {
 // when any kind was asked for).
 void F_TagGetAssetIds(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     std::span<const int32_t> keys;
-    std::vector<const char*>& tags = ScratchTags();
-    if (Arg_CheckCount(argc, 2, 2, "tag_get_asset_ids() - wrong number of arguments") &&
-        ParseTagArgument(args, 0, "tag_get_asset_ids", tags))
-        keys = AssetTags().AssetIdsOf(tags.data(), static_cast<int32_t>(tags.size()), Arg_GetInt32(args, 1),
-                                      ScratchKeys());
+    if (Arg_CheckCount(argc, 2, 2, "tag_get_asset_ids() - wrong number of arguments")) {
+        // One string, the common query, needs no list of texts.
+        if (args[0].kind == KIND_STRING) {
+            const char* text = SharedString_Text(args[0].str);
+            keys = AssetTags().AssetIdsOf(&text, 1, Arg_GetInt32(args, 1), ScratchKeys());
+        } else if (std::vector<const char*>& tags = ScratchTags(); ParseTagArgument(args, 0, "tag_get_asset_ids", tags)) {
+            keys = AssetTags().AssetIdsOf(tags.data(), static_cast<int32_t>(tags.size()), Arg_GetInt32(args, 1),
+                                          ScratchKeys());
+        }
+    }
     RValue_NewSizedArray(&result, static_cast<int32_t>(keys.size()));
     RValueArray* array = result.arr;
     if (array == nullptr) return;
@@ -143,35 +147,49 @@ bool TagsRemove(int32_t i, int32_t k, const char** n, int32_t c) { return AssetT
 bool TagsHaveAll(int32_t i, int32_t k, const char** n, int32_t c) { return AssetTags().HasTags(i, k, n, c, true); }
 bool TagsHaveAny(int32_t i, int32_t k, const char** n, int32_t c) { return AssetTags().HasTags(i, k, n, c, false); }
 
+// The texts of one of the four that change or test an asset's tags, written
+// out so that a call builds none of them.
+struct TagOperationTexts {
+    const char* countMessage;
+    const char* kindMessage;
+    const char* parseName;
+};
+
+constexpr TagOperationTexts ADD_TEXTS{"asset_add_tags() - wrong number of arguments",
+                                      "asset_add_tags() - asset type argument is required", "asset_add_tags"};
+constexpr TagOperationTexts REMOVE_TEXTS{"asset_remove_tags() - wrong number of arguments",
+                                         "asset_remove_tags() - asset type argument is required", "asset_remove_tags"};
+constexpr TagOperationTexts HAS_TEXTS{"asset_has_tag() - wrong number of arguments",
+                                      "asset_has_tag() - asset type argument is required", "asset_has_tag"};
+constexpr TagOperationTexts HAS_ANY_TEXTS{"asset_has_any_tag() - wrong number of arguments",
+                                          "asset_has_any_tag() - asset type argument is required", "asset_has_tag"};
+
 // The four that change or test an asset's tags: asset, tags [, kind].
 template <TagOperation Operation>
-void ChangeAssetTags(RValue& result, int argc, RValue* args, const char* name, const char* parseName) {
+void ChangeAssetTags(RValue& result, int argc, RValue* args, const TagOperationTexts& texts) {
     RValue_InitReal(&result, 0);
-    char message[96];
-    std::snprintf(message, sizeof message, "%s() - wrong number of arguments", name);
-    if (!Arg_CheckCount(argc, 2, 3, message)) return;
-    std::snprintf(message, sizeof message, "%s() - asset type argument is required", name);
-    if (!TagKindGiven(argc, args, 2, message)) return;
+    if (!Arg_CheckCount(argc, 2, 3, texts.countMessage)) return;
+    if (!TagKindGiven(argc, args, 2, texts.kindMessage)) return;
     const TaggedAsset asset = ResolveTaggedAsset(argc, args, 2);
     std::vector<const char*>& tags = ScratchTags();
-    if (!ParseTagArgument(args, 1, parseName, tags)) return;
+    if (!ParseTagArgument(args, 1, texts.parseName, tags)) return;
     RValue_InitReal(&result, Operation(asset.index, asset.kind, tags.data(), static_cast<int32_t>(tags.size())) ? 1 : 0);
 }
 
 void F_AssetAddTags(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    ChangeAssetTags<TagsAdd>(result, argc, args, "asset_add_tags", "asset_add_tags");
+    ChangeAssetTags<TagsAdd>(result, argc, args, ADD_TEXTS);
 }
 
 void F_AssetRemoveTags(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    ChangeAssetTags<TagsRemove>(result, argc, args, "asset_remove_tags", "asset_remove_tags");
+    ChangeAssetTags<TagsRemove>(result, argc, args, REMOVE_TEXTS);
 }
 
 void F_AssetHasTags(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    ChangeAssetTags<TagsHaveAll>(result, argc, args, "asset_has_tag", "asset_has_tag");
+    ChangeAssetTags<TagsHaveAll>(result, argc, args, HAS_TEXTS);
 }
 
 void F_AssetHasAnyTag(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    ChangeAssetTags<TagsHaveAny>(result, argc, args, "asset_has_any_tag", "asset_has_tag");
+    ChangeAssetTags<TagsHaveAny>(result, argc, args, HAS_ANY_TEXTS);
 }
 
 void F_AssetClearTags(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {

@@ -68,6 +68,7 @@ void TagManager::Clear() {
     tags_ = std::make_unique<OpenHashMap<const void*, Tag*>>(INITIAL_CAPACITY);
     tagStore_.clear();
     interned_.clear();
+    recent_.fill(RecentName{nullptr, nullptr});
 }
 
 bool TagManager::Load(const uint8_t* data, uint32_t size) {
@@ -141,8 +142,12 @@ TagManager::Postings& TagManager::Tag::OfOrAdd(int32_t kind) {
 }
 
 const char* TagManager::CanonicalOf(const char* text) const {
+    RecentName& recent = recent_[(reinterpret_cast<uintptr_t>(text) >> 4) % RECENT_NAMES];
+    if (recent.text == text && std::strcmp(text, recent.canonical) == 0) return recent.canonical;
     const int32_t at = names_->Find(text);
-    return at >= 0 ? names_->entries[at].value : nullptr;
+    if (at < 0) return nullptr;
+    recent = RecentName{text, names_->entries[at].value};
+    return recent.canonical;
 }
 
 TagManager::Tag* TagManager::TagOf(const char* tag) const {

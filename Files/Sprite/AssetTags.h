@@ -5,6 +5,7 @@
 // matches nothing. Besides each asset's list of tags the manager keeps, for
 // every tag and kind, the assets that carry it, so that a query costs in
 // proportion to what it finds, not to how many assets are tagged.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -93,6 +94,18 @@ private:
     void Post(const char* tag, int32_t key);
     void Unpost(const char* tag, int32_t key);
     bool LoadRecords(const uint8_t* data, uint32_t size);
+
+    // Texts resolved lately, by the text's address: a script that passes
+    // the same string again (a literal in a loop, a variable) finds its
+    // canonical pointer without hashing the text. A hit is confirmed by
+    // comparing the text with the canonical one, so a text freed and
+    // another made at the same address cannot take the old one's tag.
+    struct RecentName {
+        const char* text;
+        const char* canonical;
+    };
+    static constexpr size_t RECENT_NAMES = 16;
+    mutable std::array<RecentName, RECENT_NAMES> recent_{};
 
     std::unique_ptr<OpenHashMap<const char*, const char*>> names_;
     std::unique_ptr<OpenHashMap<int32_t, AssetTagList*>> assets_;

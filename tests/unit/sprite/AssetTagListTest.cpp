@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -113,4 +114,41 @@ TEST_F(AssetTagListTest, AnAssetCarryingSeveralOfTheTagsIsGivenOnce) {
         for (int32_t i = c.first; i <= c.last; ++i) expected.push_back(i);
         EXPECT_EQ(indices, expected);
     }
+}
+
+// The same query text asked again is answered for what it says now: a text
+// rewritten in place names another tag, and after the tags were cleared it
+// finds only what was tagged since.
+TEST_F(AssetTagListTest, AQueryTextAskedAgainIsReadAgain) {
+    // Asset 1 carries "red", assets 2 and 3 "blue".
+    ASSERT_TRUE(Change(true, 1, {"red"}));
+    ASSERT_TRUE(Change(true, 2, {"blue"}));
+    ASSERT_TRUE(Change(true, 3, {"blue"}));
+    char text[8];
+    const auto found = [&text] {
+        const char* asked = text;
+        std::vector<int32_t> scratch;
+        std::vector<int32_t> indices;
+        for (int32_t key : AssetTags().AssetIdsOf(&asked, 1, kTaggedKind, scratch)) indices.push_back(key & 0xFFFFFF);
+        std::sort(indices.begin(), indices.end());
+        return indices;
+    };
+    const struct {
+        const char* written;
+        std::vector<int32_t> assets;
+    } cases[] = {
+        {"red", {1}}, {"red", {1}}, {"blue", {2, 3}}, {"red", {1}}, {"green", {}}, {"blue", {2, 3}}, {"Blue", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.written);
+        std::snprintf(text, sizeof text, "%s", c.written);
+        EXPECT_EQ(found(), c.assets);
+    }
+
+    std::snprintf(text, sizeof text, "red");
+    ASSERT_EQ(found(), std::vector<int32_t>{1});
+    AssetTags().Clear();
+    EXPECT_EQ(found(), std::vector<int32_t>{}) << "cleared tags are not found";
+    ASSERT_TRUE(Change(true, 5, {"red"}));
+    EXPECT_EQ(found(), std::vector<int32_t>{5}) << "the tag made anew is found";
 }
