@@ -143,4 +143,23 @@ TEST_F(PagedBatchTest, ATextureDestroyedMidBatchStillShowsWhereItWasDrawn) {
     Graphics::DestroyTexture(third);
 }
 
+TEST_F(PagedBatchTest, LoneTrianglesOfSeveralTexturesShowTheirOwn) {
+    // Triangles that do not pair into quads (three, each of another
+    // texture): the batch cannot be packed four vertices a quad and is
+    // drawn as written, each triangle still with its texture. Each is the
+    // lower-left half of an 8 x 8 cell, read back well inside it.
+    GraphicsTexture* textures[3] = {SolidTexture(kTexels[0]), SolidTexture(kTexels[1]), SolidTexture(kTexels[2])};
+    for (int i = 0; i < 3; ++i) {
+        auto* v = static_cast<SplashVertex*>(Graphics::AllocVerts(PRIM_TRIANGLES, textures[i], sizeof(SplashVertex), 3));
+        ASSERT_NE(v, nullptr);
+        const float x = 4 + 16 * static_cast<float>(i);
+        v[0] = {0, 0, kWhite, x, 4, 0};
+        v[1] = {1, 1, kWhite, x + 8, 12, 0};
+        v[2] = {0, 1, kWhite, x, 12, 0};
+    }
+    Graphics::Flush();
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(BackBufferPixel(5 + 16 * i, 10), kTexels[i]) << "triangle " << i;
+    for (GraphicsTexture* t : textures) Graphics::DestroyTexture(t);
+}
+
 }  // namespace paged_batch
