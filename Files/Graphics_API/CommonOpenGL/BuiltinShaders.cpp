@@ -168,4 +168,67 @@ void main() {
 }
 )";
 
+// A batch spanning several textures: each vertex names its texture (0 the
+// base texture, 1 to 3 the pages after it). The position and the texture
+// coordinate are worked out as in the one-texture programs, so the same
+// fragments are covered and sample the same texels.
+const char* const kVertexPaged = R"(
+attribute vec3 in_Position;
+attribute LOWPREC vec4 in_Colour;
+attribute vec2 in_TextureCoord;
+attribute float in_Page;
+varying LOWPREC vec4 v_vColour;
+varying vec2 v_vTexcoord;
+varying float v_fPage;
+void main() {
+    vec4 pos = vec4(in_Position, 1.0);
+    gl_Position = qx_Matrices[MATRIX_WORLD_VIEW_PROJECTION] * pos;
+    gl_PointSize = 1.0;
+    v_vColour = in_Colour;
+    v_vTexcoord = in_TextureCoord;
+    v_fPage = in_Page;
+}
+)";
+
+// Every page is sampled and the vertex's page chosen after: a sample taken
+// under a branch that differs between neighbouring fragments would have no
+// sound derivatives for its level of detail.
+const char* const kFragmentPagedPCT = R"(
+varying vec2 v_vTexcoord;
+varying float v_fPage;
+uniform sampler2D qx_Page1;
+uniform sampler2D qx_Page2;
+uniform sampler2D qx_Page3;
+vec4 PageTexel() {
+    vec4 t0 = texture2D(qx_BaseTexture, v_vTexcoord);
+    vec4 t1 = texture2D(qx_Page1, v_vTexcoord);
+    vec4 t2 = texture2D(qx_Page2, v_vTexcoord);
+    vec4 t3 = texture2D(qx_Page3, v_vTexcoord);
+    return v_fPage < 0.5 ? t0 : v_fPage < 1.5 ? t1 : v_fPage < 2.5 ? t2 : t3;
+}
+varying LOWPREC vec4 v_vColour;
+void main() {
+    gl_FragColor = v_vColour * PageTexel();
+}
+)";
+
+// The same without the colour product, for opaque white batches.
+const char* const kFragmentPagedT = R"(
+varying vec2 v_vTexcoord;
+varying float v_fPage;
+uniform sampler2D qx_Page1;
+uniform sampler2D qx_Page2;
+uniform sampler2D qx_Page3;
+vec4 PageTexel() {
+    vec4 t0 = texture2D(qx_BaseTexture, v_vTexcoord);
+    vec4 t1 = texture2D(qx_Page1, v_vTexcoord);
+    vec4 t2 = texture2D(qx_Page2, v_vTexcoord);
+    vec4 t3 = texture2D(qx_Page3, v_vTexcoord);
+    return v_fPage < 0.5 ? t0 : v_fPage < 1.5 ? t1 : v_fPage < 2.5 ? t2 : t3;
+}
+void main() {
+    gl_FragColor = PageTexel();
+}
+)";
+
 }  // namespace builtin_shaders

@@ -11,4 +11,8 @@ extern const char* const kVertexLit;
 extern const char* const kFragmentPC;
 extern const char* const kFragmentPCT;
 extern const char* const kFragmentT;  // texture only, without fog or alpha test
+// Batches over several textures (pages), without fog or alpha test.
+extern const char* const kVertexPaged;
+extern const char* const kFragmentPagedPCT;
+extern const char* const kFragmentPagedT;
 }  // namespace builtin_shaders

@@ -47,9 +47,13 @@ constexpr int kMaxTargetDepth = 100;
 constexpr int kMaxColourSlots = 4;
 constexpr int kMaxLights = 8;
 // Built-in program families (position/colour, + texture, + normal, lit,
-// texture alone) and the most variants one family has.
-constexpr int kBuiltinFamilies = 5;
+// texture alone, and the last two over several textures) and the most
+// variants one family has.
+constexpr int kBuiltinFamilies = 7;
 constexpr int kMaxBuiltinVariants = 16;
+// Textures one batch of textured triangles draws from at most, each on a
+// stage of its own (0 to kMaxBatchPages - 1).
+constexpr int kMaxBatchPages = 4;
 // Vertex attribute arrays one draw enables at most.
 constexpr int kMaxEnabledAttributes = 16;
 
@@ -75,6 +79,7 @@ struct TargetStack {
 struct StageSamplers {
     int32_t magFilter = 1, minFilter = 1, mipFilter = 1, addressU = 1, addressV = 1, maxAniso = 1;
     float minLod = 0.0f, lodBias = 0.0f, maxLod = 16.0f;
+    bool operator==(const StageSamplers&) const = default;
 };
 
 // One light of the built-in lit programs.
@@ -99,6 +104,13 @@ struct VertexBatch {
     int32_t largest = 0;    // statistics: largest batch drawn
     int32_t frameVertices = 0;  // vertices drawn this frame (lines excepted)
     int32_t flushes = 0;
+    // The textures of a batch of textured triangles that spans several
+    // (pages[0] is `texture`), and the page of each vertex, kept only once
+    // a second texture joined.
+    GLTexture* pages[kMaxBatchPages] = {};
+    int32_t pageCount = 0;
+    uint8_t* vertexPages = nullptr;
+    int32_t vertexPagesCapacity = 0;
 };
 
 // A buffer binding the back end does not know (bound by nothing it tracks).
@@ -205,6 +217,10 @@ struct GLBackendState {
     // Every vertex of the batch being drawn is opaque white: the built-in
     // textured programs may leave the colour product out.
     bool batchOpaqueWhite = false;
+    // The batch being drawn spans several textures; the page of each of its
+    // vertices, a byte a vertex, is at this offset of the bound ring.
+    bool batchPaged = false;
+    uintptr_t batchPageOffset = 0;
     // The attribute arrays enabled in GL; they stay enabled from one draw to
     // the next and a draw enables and disables only the difference.
     GLint enabledAttributes[kMaxEnabledAttributes] = {};

@@ -41,6 +41,7 @@ struct GLProgram {
     GLSamplerEntry* samplers = nullptr;
     int32_t samplerCount = 0;
     int32_t attribPosition = -1, attribNormal = -1, attribTexCoord = -1, attribColour = -1;
+    int32_t attribPage = -1;  // the texture page of a vertex, in the programs drawing several
     GLDeclaredAttribute* declared = nullptr;
     int32_t declaredCount = 0;
     char** declaredNames = nullptr;
@@ -58,8 +59,11 @@ GLProgram* CurrentUserProgram();
 // texture coordinate, 8 normal) and the current fog, alpha-test and lighting
 // states; null when none fits. Sets the number of lights to upload. A batch
 // of opaque white vertices without fog or alpha test gets the texture-only
-// program for mask 7.
+// program for mask 7, a batch over several textures a paged one.
 GLProgram* ChooseBuiltinProgram(int layoutMask, int* lightCount);
+// The id of the built-in program drawing a batch over several textures
+// (pages), with or without the colour product; -1 when it is not compiled.
+int32_t PagedProgramId(bool opaqueWhite);
 void UploadMatrices(GLProgram* program);
 void UploadPerDrawUniforms(GLProgram* program, bool builtin, int lightCount);
 void UploadLights(GLProgram* program, int count);

@@ -30,6 +30,9 @@ void DestroyWhiteTexture();
 void MakeStageActive(int stage);
 void GenerateMipmaps(GLTexture* texture, int width, int height, const uint8_t* pixels);
 void ReadTextureInfo(GLTexture* texture);
+// The stage's mipmap setting against what the texture holds: true when it
+// must be uploaded again.
+bool NeedsReupload(const GLTexture* texture, uint32_t mipEnable);
 
 // ---- States ----
 void ApplySamplerStates();
@@ -46,6 +49,18 @@ void SetPendingProgram(int32_t id);
 // ---- Batch ----
 void ResetBatch();
 void ForgetBatchTexture(GLTexture* texture);
+// The page of the open batch that `texture` is drawn from when `n` vertices
+// of it join the batch, which then spans several textures; -1 when they
+// cannot join (BatchPagesGL.cpp).
+int JoinBatchPage(GLTexture* texture, int n);
+// Binds the pages after the first on the stages the paged program `p`
+// samples them from; the stage textures they stand in for are kept and
+// given back by RestorePageStages. Answers the stages bound, a bit each.
+int BindPageStages(const GLProgram* p, const VertexBatch& b, GLTexture* saved[kMaxBatchPages]);
+void RestorePageStages(GLTexture* const saved[kMaxBatchPages], int bound);
+// True when the open batch draws from `texture`, on any of its pages.
+bool BatchUsesTexture(const GLTexture* texture);
+void FreeBatchPages();
 // The most quads one draw of the shared quad indices covers (16-bit indices).
 constexpr int kMaxStreamQuads = 16384;
 // Copies `bytes` of vertices into the stream ring and leaves the ring bound

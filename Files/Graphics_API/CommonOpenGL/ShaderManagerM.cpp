@@ -19,10 +19,12 @@ namespace Graphics {
 
 namespace {
 
-constexpr int kFamilyPC = 0, kFamilyPCT = 1, kFamilyPCTN = 2, kFamilyLit = 3, kFamilyT = 4;
+constexpr int kFamilyPC = 0, kFamilyPCT = 1, kFamilyPCTN = 2, kFamilyLit = 3, kFamilyT = 4, kFamilyPagedPCT = 5,
+              kFamilyPagedT = 6;
 // Variants of each family: fog and alpha test on or off (and the light
-// counts of the lit family); the texture-only family draws without either.
-constexpr int kFamilyVariants[kBuiltinFamilies] = {4, 4, 4, 16, 1};
+// counts of the lit family); the texture-only and the paged families draw
+// without either.
+constexpr int kFamilyVariants[kBuiltinFamilies] = {4, 4, 4, 16, 1, 1, 1};
 
 const char* const kBuiltinUniformNames[BUILTIN_UNIFORM_COUNT] = {
     "qx_Matrices", "qx_BaseTexture", "qx_LightingEnabled", "qx_VS_FogEnabled", "qx_FogStart", "qx_RcpFogRange",
@@ -249,6 +251,7 @@ bool LinkProgram(GLProgram* p, char** errorOut, bool* fragmentFailed, int n, con
     p->attribNormal = g_GL.GetAttribLocation(program, "in_Normal");
     p->attribTexCoord = g_GL.GetAttribLocation(program, "in_TextureCoord");
     p->attribColour = g_GL.GetAttribLocation(program, "in_Colour");
+    p->attribPage = g_GL.GetAttribLocation(program, "in_Page");
     for (int i = 0; i < BUILTIN_UNIFORM_COUNT; ++i)
         p->uniformLocations[i] = g_GL.GetUniformLocation(program, kBuiltinUniformNames[i]);
     FreeTables(p);
@@ -376,7 +379,9 @@ void CompileBuiltinPrograms() {
                                {kFamilyPCT, kVertexPCT, kFragmentPCT},
                                {kFamilyPCTN, kVertexPCT, kFragmentPCT},
                                {kFamilyLit, kVertexLit, kFragmentPCT},
-                               {kFamilyT, kVertexPCT, kFragmentT}};
+                               {kFamilyT, kVertexPCT, kFragmentT},
+                               {kFamilyPagedPCT, kVertexPaged, kFragmentPagedPCT},
+                               {kFamilyPagedT, kVertexPaged, kFragmentPagedT}};
     for (const Family& f : families) {
         if (g_GLState.builtinIds[f.index][0] != -1) continue;
         for (int id = 0; id < kFamilyVariants[f.index]; ++id) {
@@ -398,6 +403,10 @@ bool BuiltinProgramsLinked() {
     return true;
 }
 
+int32_t PagedProgramId(bool opaqueWhite) {
+    return g_GLState.builtinIds[opaqueWhite ? kFamilyPagedT : kFamilyPagedPCT][0];
+}
+
 GLProgram* ChooseBuiltinProgram(int mask, int* lightCount) {
     static const int kLightsToUpload[9] = {1, 1, 2, 4, 4, 8, 8, 8, 8};
     static const int kLightVariant[9] = {0, 0, 1, 2, 2, 3, 3, 3, 3};
@@ -409,6 +418,8 @@ GLProgram* ChooseBuiltinProgram(int mask, int* lightCount) {
         *lightCount = kLightsToUpload[g_GLState.lightTableIndex];
     } else if (mask == 15) {
         id = g_GLState.builtinIds[kFamilyPCTN][v];
+    } else if (mask == 7 && g_GLState.batchPaged) {
+        id = v == 0 ? PagedProgramId(g_GLState.batchOpaqueWhite) : -1;
     } else if (mask == 7) {
         id = g_GLState.builtinIds[v == 0 && g_GLState.batchOpaqueWhite ? kFamilyT : kFamilyPCT][v];
     } else if (mask == 3) {

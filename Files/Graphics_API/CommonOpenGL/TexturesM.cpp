@@ -478,10 +478,6 @@ void GenerateMipmaps(GLTexture* t, int width, int height, const uint8_t* pixels)
     t->flags |= TEXFLAG_MIPS_PRESENT;
 }
 
-namespace {
-
-// The stage's mipmap setting against what the texture holds: true when it
-// must be uploaded again.
 bool NeedsReupload(const GLTexture* t, uint32_t mipEnable) {
     if (t->glName == GL_NAME_NONE) return true;
     switch (mipEnable) {
@@ -494,8 +490,6 @@ bool NeedsReupload(const GLTexture* t, uint32_t mipEnable) {
         default: return false;
     }
 }
-
-}  // namespace
 
 void SetTexture(int stage, GLTexture* texture) {
     g_RenderStateManager.SetStageTexture(stage, texture);

@@ -202,6 +202,7 @@ GLProgram* SelectProgram(int32_t layout) {
         if (mask & kMaskNormal) wanted.Add(p->attribNormal);
         if (mask & kMaskColour) wanted.Add(p->attribColour);
         if (mask & kMaskTexCoord) wanted.Add(p->attribTexCoord);
+        if (g_GLState.batchPaged) wanted.Add(p->attribPage);
     }
     ApplyAttributeArrays(wanted);
     return p;
@@ -216,6 +217,8 @@ bool PrepareDraw(GLenum mode, int count, const void* base, int layout) {
     GLProgram* p = SelectProgram(layout);
     if (p == nullptr) return false;
     SetPointers(p, layout, static_cast<const uint8_t*>(base));
+    if (g_GLState.batchPaged)
+        Pointer(p->attribPage, 1, GL_UNSIGNED_BYTE, false, 1, nullptr, static_cast<int32_t>(g_GLState.batchPageOffset));
     for (int stage = 0; stage < p->samplerCount && stage < 8; ++stage) {
         if (!g_GLState.stageChanged[stage]) continue;
         g_GLState.bindingInDraw = true;
@@ -230,13 +233,16 @@ bool PrepareDraw(GLenum mode, int count, const void* base, int layout) {
 // fourth repeating the third and the sixth the first (the layout every quad
 // writer uses), into four vertices a quad: 0 1 2 and 4 of each six. The
 // shared indices 0 1 2 2 3 0 then name the same triangles in the same order,
-// so the pixels do not change. Answers the number of quads, 0 when the batch
-// is anything else (or there is no room to pack it).
+// so the pixels do not change. A batch over several pages gets the page of
+// each packed vertex after the vertices, a byte each, and packs only when
+// both triangles of every quad are of one page. Answers the number of quads,
+// 0 when the batch is anything else (or there is no room to pack it).
 int PackQuads(const VertexBatch& b) {
     if (b.primitive != PRIM_TRIANGLES || b.count < 6 || b.count % 6 != 0) return 0;
     const size_t stride = static_cast<size_t>(b.stride);
     const int quads = b.count / 6;
-    const uint64_t bytes = static_cast<uint64_t>(quads) * 4 * stride;
+    const bool paged = b.pageCount > 1;
+    const uint64_t bytes = static_cast<uint64_t>(quads) * 4 * (stride + (paged ? 1 : 0));
     StreamBuffers& s = g_GLState.stream;
     if (bytes > static_cast<uint64_t>(s.packedBytes)) {
         const uint64_t room = NextPow2(bytes);
@@ -255,6 +261,14 @@ int PackQuads(const VertexBatch& b) {
         std::memcpy(to, from, 3 * stride);
         std::memcpy(to + 3 * stride, from + 4 * stride, stride);
     }
+    if (paged) {
+        uint8_t* pages = s.packed + static_cast<size_t>(quads) * 4 * stride;
+        for (int q = 0; q < quads; ++q, pages += 4) {
+            const uint8_t page = b.vertexPages[q * 6];
+            if (b.vertexPages[q * 6 + 3] != page) return 0;
+            std::memset(pages, page, 4);
+        }
+    }
     return quads;
 }
 
@@ -262,12 +276,14 @@ int PackQuads(const VertexBatch& b) {
 // kMaxStreamQuads a draw; false when the buffers are missing and nothing was drawn.
 bool DrawPackedQuads(const VertexBatch& b, int quads) {
     const int64_t stride = b.stride;
-    const int64_t offset = StreamVertices(g_GLState.stream.packed, static_cast<int32_t>(quads * 4 * stride));
+    const int64_t pageBytes = g_GLState.batchPaged ? quads * 4 : 0;
+    const int64_t offset = StreamVertices(g_GLState.stream.packed, static_cast<int32_t>(quads * 4 * stride + pageBytes));
     if (offset < 0) return false;
     if (!BindQuadIndices()) return false;
     for (int first = 0; first < quads; first += kMaxStreamQuads) {
         const int n = quads - first < kMaxStreamQuads ? quads - first : kMaxStreamQuads;
         const auto base = reinterpret_cast<const void*>(static_cast<uintptr_t>(offset + first * 4 * stride));
+        g_GLState.batchPageOffset = static_cast<uintptr_t>(offset + quads * 4 * stride + first * 4);
         if (!PrepareDraw(GL_TRIANGLES, n * 6, base, b.layout)) break;
         g_GL.DrawElements(GL_TRIANGLES, n * 6, GL_UNSIGNED_SHORT, nullptr);
     }
@@ -301,9 +317,53 @@ void DrawBatchVertices(const VertexBatch& b, int quads) {
     DrawPrimitives(b.primitive, b.count, 0, reinterpret_cast<const void*>(static_cast<uintptr_t>(offset)), b.layout);
 }
 
+void DrawBatch(const VertexBatch& b);
+
+// A batch over several pages drawn a run of one page at a time, each run as
+// a batch of its own: where the paged program cannot draw it.
+void DrawBatchByPages(const VertexBatch& b) {
+    VertexBatch run = b;
+    run.pageCount = 1;
+    for (int first = 0; first < b.count;) {
+        const uint8_t page = b.vertexPages[first];
+        int end = first + 1;
+        while (end < b.count && b.vertexPages[end] == page) ++end;
+        run.buffer = b.buffer + static_cast<size_t>(first) * b.stride;
+        run.count = end - first;
+        run.texture = b.pages[page];
+        SetTexture(g_GLState.batchStage, run.texture);
+        DrawBatch(run);
+        first = end;
+    }
+}
+
+// A batch over several pages in one draw, four vertices a quad over the
+// shared indices, each vertex with its page; false when nothing was drawn
+// (not all quads, or no stream buffers).
+bool DrawPagedBatch(const VertexBatch& b) {
+    const int quads = PackQuads(b);
+    if (quads == 0) return false;
+    const bool opaqueWhite = AllOpaqueWhite(g_GLState.stream.packed, quads * 4, b.layout);
+    const GLProgram* p = GetProgram(PagedProgramId(opaqueWhite));
+    if (p == nullptr) return false;
+    GLTexture* saved[kMaxBatchPages] = {};
+    const int bound = BindPageStages(p, b, saved);
+    g_GLState.batchOpaqueWhite = opaqueWhite;
+    g_GLState.batchPaged = true;
+    const bool drawn = DrawPackedQuads(b, quads);
+    g_GLState.batchPaged = false;
+    g_GLState.batchOpaqueWhite = false;
+    RestorePageStages(saved, bound);
+    return drawn;
+}
+
 // A batch of opaque white vertices is drawn by the built-ins without the
 // colour product (the same pixels, less work for every fragment).
 void DrawBatch(const VertexBatch& b) {
+    if (b.pageCount > 1) {
+        if (!DrawPagedBatch(b)) DrawBatchByPages(b);
+        return;
+    }
     const int quads = PackQuads(b);
     g_GLState.batchOpaqueWhite = quads > 0 ? AllOpaqueWhite(g_GLState.stream.packed, quads * 4, b.layout)
                                            : AllOpaqueWhite(b.buffer, b.count, b.layout);
@@ -345,15 +405,22 @@ void* AllocVerts(int primitive, GLTexture* texture, int layout, int n) {
     if (n < 0) return nullptr;
     VertexBatch& b = g_GLState.batch;
     const int32_t c = b.count;
-    const bool compatible = primitive == b.primitive && texture == b.texture && layout == b.layout &&
-                            primitive != PRIM_LINE_STRIP && primitive != PRIM_TRIANGLE_FAN &&
-                            static_cast<int64_t>(c) + n <= b.capacityVerts - kHeadRoom && g_RenderStateManager.AnyDirty() == 0 &&
-                            !g_GLState.programChangePending;
+    bool compatible = primitive == b.primitive && layout == b.layout && primitive != PRIM_LINE_STRIP &&
+                      primitive != PRIM_TRIANGLE_FAN && static_cast<int64_t>(c) + n <= b.capacityVerts - kHeadRoom &&
+                      g_RenderStateManager.AnyDirty() == 0 && !g_GLState.programChangePending;
+    int page = 0;
+    if (compatible && texture != b.texture) {
+        page = JoinBatchPage(texture, n);
+        compatible = page >= 0;
+    }
     int64_t g = c;
     if (!compatible) {
         Flush();
+        page = 0;
         b.primitive = primitive;
         b.texture = texture;
+        b.pages[0] = texture;
+        b.pageCount = 1;
         b.layout = layout;
         b.stride = StrideOf(layout);
         b.capacityVerts = b.capacityBytes / b.stride;
@@ -388,6 +455,7 @@ void* AllocVerts(int primitive, GLTexture* texture, int layout, int n) {
         b.capacityVerts = b.capacityBytes / b.stride;
     }
     uint8_t* at = b.buffer + static_cast<size_t>(b.count) * b.stride;
+    if (b.pageCount > 1) std::memset(b.vertexPages + b.count, page, static_cast<size_t>(n));
     b.count += n;
     return at;
 }
@@ -431,6 +499,7 @@ void ResetBatch() {
 
 void ReleaseBatch() {
     Flush();
+    FreeBatchPages();
     // A context made later starts with every attribute array disabled.
     if (g_GLState.started) ApplyAttributeArrays(AttributeSet{});
     g_GLState.enabledAttributeCount = 0;
@@ -441,11 +510,14 @@ void ReleaseBatch() {
 }
 
 void ForgetBatchTexture(GLTexture* texture) {
-    if (g_GLState.batch.texture != texture) return;
+    if (!BatchUsesTexture(texture)) return;
     // Quads already batched were drawn with this texture: they show it, not
     // the white texture a forgotten one leaves.
     if (g_GLState.batch.count > 0) Flush();
     g_GLState.batch.texture = nullptr;
+    // An empty batch keeps no page either: nothing joins it but a new batch.
+    g_GLState.batch.pages[0] = nullptr;
+    g_GLState.batch.pageCount = 1;
 }
 
 void DrawTexturedQuad(GLTexture* texture, uint32_t colour, float left, float top, float right, float bottom,

@@ -54,7 +54,9 @@ TEST_F(BatchTest, WhatMergesIntoOneDrawAndWhatSplitsIt) {
         int draws;
     } cases[] = {
         {"same texture and layout", [](GraphicsTexture*) {}, 1},
-        {"another texture in between", [](GraphicsTexture* other) { Quad(other, 20, 0, 8); }, 3},
+        // Textured quads of up to four textures share a draw, each vertex
+        // naming its texture (GLPagedBatchTest reads what they show).
+        {"another texture in between", [](GraphicsTexture* other) { Quad(other, 20, 0, 8); }, 1},
         {"a render state change",
          [](GraphicsTexture*) { g_RenderStateManager.SetRenderState(rs::SRCBLEND, 2); }, 2},
         {"a state changed and changed back", [](GraphicsTexture*) {
