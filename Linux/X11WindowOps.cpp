@@ -197,10 +197,12 @@ void Window_SetSize(int w, int h) {
     XWindowChanges changes = {};
     changes.width = w;
     changes.height = h;
+    const unsigned long request = NextRequest(g_X11Window.display);
     XConfigureWindow(g_X11Window.display, g_X11Window.window, CWWidth | CWHeight, &changes);
     // The resize's notification is queued before the next frame's events
     // are read, so that frame already draws at the new size.
     XSync(g_X11Window.display, False);
+    X11_AwaitResizeAnswer(request, w, h);
 }
 
 int Window_GetX() {

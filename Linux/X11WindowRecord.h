@@ -61,5 +61,8 @@ void X11_UpdateMouseFromPointer();
 void X11_FixWindowSize(int w, int h);
 // Position that centres a window of the windowed size on the first CRTC.
 void X11_CentredPosition(int* x, int* y);
+// Waits a little for the ConfigureNotify that answers the window's resize
+// request of that serial to (width, height), and leaves it in the queue.
+void X11_AwaitResizeAnswer(unsigned long requestSerial, int width, int height);
 // First CRTC of the screen as x, y, width, height; false when there is none.
 bool X11_FirstCrtc(int* x, int* y, int* w, int* h);

@@ -8,7 +8,8 @@
 # game end), without the runner's main-loop banner.
 #
 # A game must end itself (game_end); one that is still running after
-# QX_CASE_TIMEOUT seconds (default 20) is stopped and its status is 124.
+# QX_CASE_TIMEOUT seconds (default 120: a game's start-up alone can take
+# twenty on a busy machine) is stopped and its status is 124.
 #
 # A case file is a game source; lines "#=== NAME" split it into several
 # games that share the text before the first such line. The expected file
@@ -30,10 +31,12 @@ set -uo pipefail
 gamebuild="$1" runner="$2" case_file="$3" expected="$4"
 
 work="$(mktemp -d /tmp/quoxel-case.XXXXXX)"
-# Without a display, one private X server serves every game of the case.
+# One private X server serves every game of the case, even when a display
+# is set: another program's window on a shared one covers or uncovers the
+# game's, and each exposure runs a frame of the game.
 . "$(dirname "$0")/../../scripts/xvfb.sh"
 trap 'xvfb_stop_all; rm -rf "$work"' EXIT
-if [ -z "${DISPLAY:-}" ]; then xvfb_start || exit 1; fi
+xvfb_start || exit 1
 mkdir -p "$work/stage/assets" "$work/stage/home" "$work/stage/cache"
 cp "$runner" "$work/stage/Quoxel"
 export HOME="$work/stage/home" XDG_CACHE_HOME="$work/stage/cache"
@@ -80,7 +83,7 @@ while IFS= read -r name; do
     sed "s|$work/||" "$work/build.err" >> "$actual"
     continue
   fi
-  timeout -k 2 "${QX_CASE_TIMEOUT:-20}" "$work/stage/Quoxel" -headless > "$work/output" 2>&1 < /dev/null
+  timeout -k 2 "${QX_CASE_TIMEOUT:-120}" "$work/stage/Quoxel" -headless > "$work/output" 2>&1 < /dev/null
   status=$?
   awk '
     /^TimeLine_Prepare\(\) $/ { globals = 0 }

@@ -13,7 +13,7 @@ mkdir -p "$work/stage/assets" "$work/stage/home" "$work/stage/cache"
 cp "$runner" "$work/stage/Quoxel"
 "$gamebuild" "$game" -o "$work/stage/assets/game.unx" || exit 1
 HOME="$work/stage/home" XDG_CACHE_HOME="$work/stage/cache" \
-  timeout -k 2 20 "$work/stage/Quoxel" -headless > "$work/output" 2>&1 < /dev/null
+  timeout -k 2 120 "$work/stage/Quoxel" -headless > "$work/output" 2>&1 < /dev/null
 # The save area lower-cases the names it maps.
 file="$work/stage/home/.config/Game/save.dat"
 head="$(xxd -l4 -p "$file" 2>/dev/null)"
