@@ -15,6 +15,16 @@ namespace {
 
 constexpr auto kAnswerWait = std::chrono::milliseconds(300);
 
+// The size of the last request that went unanswered: a window manager that
+// refuses it (a tiling one, a maximised window) would refuse it again, and a
+// game asking for it every frame must not wait every frame.
+struct Refused {
+    bool any = false;
+    int width = 0;
+    int height = 0;
+};
+Refused g_refused;
+
 struct QueueScan {
     Window window;
     unsigned long requestSerial;
@@ -60,15 +70,22 @@ void X11_AwaitResizeAnswer(unsigned long requestSerial, int width, int height) {
     const int serverWidth = scan.sizeKnown ? scan.width : static_cast<int>(w.width);
     const int serverHeight = scan.sizeKnown ? scan.height : static_cast<int>(w.height);
     if (serverWidth == width && serverHeight == height) return;
+    if (g_refused.any && g_refused.width == width && g_refused.height == height) return;
     const auto deadline = std::chrono::steady_clock::now() + kAnswerWait;
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
                                                                                 std::chrono::steady_clock::now());
-        if (left.count() <= 0) return;
+        if (left.count() <= 0) {
+            g_refused = Refused{true, width, height};
+            return;
+        }
         pollfd connection = {ConnectionNumber(w.display), POLLIN, 0};
         if (poll(&connection, 1, static_cast<int>(left.count())) < 0 && errno != EINTR) return;
         XEventsQueued(w.display, QueuedAfterReading);
         ScanQueue(w.display, &scan);
-        if (scan.answered) return;
+        if (scan.answered) {
+            g_refused = Refused{};
+            return;
+        }
     }
 }

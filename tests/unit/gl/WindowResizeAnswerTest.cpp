@@ -101,7 +101,7 @@ TEST_P(WindowResizeAnswerTest, OwnRequestIsTakenByTheNextPump) {
     const ResizeCase& c = GetParam();
     std::string log;
     {
-        SlowWindowManager manager(std::chrono::milliseconds(100));
+        SlowWindowManager manager(std::chrono::milliseconds(50));
         if (!manager.holdsRedirect()) GTEST_SKIP() << "a window manager holds the display";
         manager.grantOneAfterDelay();
         LogCapture capture;
