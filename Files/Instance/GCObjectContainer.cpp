@@ -24,15 +24,6 @@ void QueueMember(ZZObjectBase* member) {
     if (GC_CollectionInProgress()) ZZObjectBase::QueueMark(member, nullptr, false);
 }
 
-// The list of objects registered while marking runs marks an instance by
-// the low bit of its pointer (objects are aligned far beyond it).
-ZZObjectBase* TagInstance(ZZObjectBase* object) {
-    return reinterpret_cast<ZZObjectBase*>(reinterpret_cast<uintptr_t>(object) | 1u);
-}
-bool IsTaggedInstance(const ZZObjectBase* entry) { return (reinterpret_cast<uintptr_t>(entry) & 1u) != 0; }
-ZZObjectBase* Untagged(ZZObjectBase* entry) {
-    return reinterpret_cast<ZZObjectBase*>(reinterpret_cast<uintptr_t>(entry) & ~uintptr_t(1));
-}
 }  // namespace
 
 GCObjectContainer::GCObjectContainer()
@@ -160,8 +151,8 @@ void GCObjectContainer::Insert(ZZObjectBase* object) {
     }
     if (addedCount == addedCapacity) {
         const int32_t grown = addedCapacity ? addedCapacity * 2 : 64;
-        auto** block = static_cast<ZZObjectBase**>(
-            MemoryManager::ReAlloc(added, sizeof(ZZObjectBase*) * uint64_t(grown), __FILE__, __LINE__));
+        auto* block = static_cast<Added*>(
+            MemoryManager::ReAlloc(added, sizeof(Added) * uint64_t(grown), __FILE__, __LINE__));
         if (!block) {
             // Nothing to remember it by: it is kept alive now instead.
             ZZObjectBase::QueueMark(object, this, true);
@@ -170,19 +161,22 @@ void GCObjectContainer::Insert(ZZObjectBase* object) {
         added = block;
         addedCapacity = grown;
     }
-    added[addedCount++] = place != nullptr ? TagInstance(object) : object;
+    added[addedCount++] = Added{object, object->gcSlot, place != nullptr};
 }
 
-// What was let go of since may be freed by now: only an instance (tagged)
-// is asked for its place, and every instance is removed before it is freed.
+// What was let go of since may be freed by now: an instance is asked for
+// its place only while its table slot still holds it (one with no slot is
+// never freed by the collector); other objects are only looked up.
 bool GCObjectContainer::QueueAdded() {
     if (addedEpoch != GC_CurrentEpoch() || addedCount == 0) return false;
     const int32_t count = addedCount;
     addedCount = 0;
     for (int32_t i = 0; i < count; ++i) {
-        const bool instance = IsTaggedInstance(added[i]);
-        ZZObjectBase* object = Untagged(added[i]);
-        if ((instance && ContainsInstance(object, object->RootPlace())) || registered->Contains(object))
+        const Added& entry = added[i];
+        ZZObjectBase* object = entry.object;
+        const bool alive = !entry.instance || entry.slot < 0 || GC_ObjectAt(entry.slot) == object;
+        if (!alive) continue;
+        if ((entry.instance && ContainsInstance(object, object->RootPlace())) || registered->Contains(object))
             ZZObjectBase::QueueMark(object, this, false);
     }
     return true;

@@ -23,7 +23,15 @@ public:
     uint32_t instanceWalk = UINT32_MAX;
     // Objects registered after the container was marked in the collection in
     // progress (the epoch it was marked in), which its walk may have missed.
-    ZZObjectBase** added = nullptr;
+    // An instance's entry also names its slot in the object table, so that
+    // one freed since (deleted outright with a saved room, say) is known
+    // without reading it; other objects are only looked up in the set.
+    struct Added {
+        ZZObjectBase* object;
+        int32_t slot;  // the instance's table slot when it was registered
+        bool instance;
+    };
+    Added* added = nullptr;
     int32_t addedCount = 0;
     int32_t addedCapacity = 0;
     uint32_t addedEpoch = 0;

@@ -247,4 +247,46 @@ TEST_F(InstanceReclaim, InstancesDestroyedWhileTheRootsAreMarkedCostNoOtherItsLi
     }
 }
 
+// A saved room that could not be restored deletes its instances outright,
+// registered as they are; when that happens while marking runs, the
+// collection must not read them again when it takes the late registrations
+// (the sanitizers see such a read).
+TEST_F(InstanceReclaim, InstancesRegisteredWhileMarkingAndDeletedOutrightAreNotReadAgain) {
+    GCObjectContainer* container = GCRootContainer_Get();
+    GC_SetTargetFrameTime(0);
+    g_GC.ceilingAfter = INT64_MAX / 2;
+    g_GC.workEstimate = 0.0f;
+    g_GC.previousLive = GC_LiveObjectCount();
+    g_GC.target = 3;
+    for (int steps = 0; container->markEpoch != GC_CurrentEpoch() || g_GC.state != GC_STATE_IN_PROGRESS;) {
+        ASSERT_LT(++steps, 100000);
+        GC_Step(-1);
+        ASSERT_FALSE(GC_CollectedThisStep()) << "the collection ended before it marked the container";
+    }
+    std::vector<CInstance*> deleted;
+    for (int32_t id = 300001; id <= 300040; ++id) {
+        CInstance* instance = Instance_Create(id, ObjectIndex("target"), true, 0, 0);
+        ASSERT_NE(instance, nullptr);
+        GCRootContainer_Add(instance);
+        deleted.push_back(instance);
+    }
+    const std::vector<int32_t> kept = Create("target", 5);
+    ASSERT_EQ(container->addedCount, 45) << "registered after the container was marked";
+    for (CInstance* instance : deleted) delete instance;
+    GCStats stats;
+    for (int steps = 0;; ++steps) {
+        ASSERT_LT(steps, 1000000);
+        GC_Step(-1);
+        GC_GetStats(&stats);
+        if (stats.collectedThisStep) break;
+    }
+    for (int32_t id : kept) {
+        ASSERT_TRUE(Exists(id)) << "instance " << id;
+        Call("instance_destroy", {Real(id)});
+    }
+    Run_Room->RemoveMarkedInstances(false);
+    Collect(3);
+    EXPECT_EQ(container->Count(), registeredBefore);
+}
+
 }  // namespace
