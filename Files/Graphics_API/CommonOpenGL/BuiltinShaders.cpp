@@ -192,20 +192,22 @@ void main() {
 
 // Every page is sampled and the vertex's page chosen after: a sample taken
 // under a branch that differs between neighbouring fragments would have no
-// sound derivatives for its level of detail.
-const char* const kFragmentPagedPCT = R"(
-varying vec2 v_vTexcoord;
-varying float v_fPage;
-uniform sampler2D qx_Page1;
-uniform sampler2D qx_Page2;
-uniform sampler2D qx_Page3;
-vec4 PageTexel() {
-    vec4 t0 = texture2D(qx_BaseTexture, v_vTexcoord);
-    vec4 t1 = texture2D(qx_Page1, v_vTexcoord);
-    vec4 t2 = texture2D(qx_Page2, v_vTexcoord);
-    vec4 t3 = texture2D(qx_Page3, v_vTexcoord);
-    return v_fPage < 0.5 ? t0 : v_fPage < 1.5 ? t1 : v_fPage < 2.5 ? t2 : t3;
-}
+// sound derivatives for its level of detail. Both paged programs start with it.
+#define QX_PAGE_TEXEL \
+    "varying vec2 v_vTexcoord;\n" \
+    "varying float v_fPage;\n" \
+    "uniform sampler2D qx_Page1;\n" \
+    "uniform sampler2D qx_Page2;\n" \
+    "uniform sampler2D qx_Page3;\n" \
+    "vec4 PageTexel() {\n" \
+    "    vec4 t0 = texture2D(qx_BaseTexture, v_vTexcoord);\n" \
+    "    vec4 t1 = texture2D(qx_Page1, v_vTexcoord);\n" \
+    "    vec4 t2 = texture2D(qx_Page2, v_vTexcoord);\n" \
+    "    vec4 t3 = texture2D(qx_Page3, v_vTexcoord);\n" \
+    "    return v_fPage < 0.5 ? t0 : v_fPage < 1.5 ? t1 : v_fPage < 2.5 ? t2 : t3;\n" \
+    "}\n"
+
+const char* const kFragmentPagedPCT = QX_PAGE_TEXEL R"(
 varying LOWPREC vec4 v_vColour;
 void main() {
     gl_FragColor = v_vColour * PageTexel();
@@ -213,22 +215,12 @@ void main() {
 )";
 
 // The same without the colour product, for opaque white batches.
-const char* const kFragmentPagedT = R"(
-varying vec2 v_vTexcoord;
-varying float v_fPage;
-uniform sampler2D qx_Page1;
-uniform sampler2D qx_Page2;
-uniform sampler2D qx_Page3;
-vec4 PageTexel() {
-    vec4 t0 = texture2D(qx_BaseTexture, v_vTexcoord);
-    vec4 t1 = texture2D(qx_Page1, v_vTexcoord);
-    vec4 t2 = texture2D(qx_Page2, v_vTexcoord);
-    vec4 t3 = texture2D(qx_Page3, v_vTexcoord);
-    return v_fPage < 0.5 ? t0 : v_fPage < 1.5 ? t1 : v_fPage < 2.5 ? t2 : t3;
-}
+const char* const kFragmentPagedT = QX_PAGE_TEXEL R"(
 void main() {
     gl_FragColor = PageTexel();
 }
 )";
+
+#undef QX_PAGE_TEXEL
 
 }  // namespace builtin_shaders
