@@ -79,9 +79,13 @@ protected:
         Collect(3);
         liveBefore = GC_LiveObjectCount();
         registeredBefore = GCRootContainer_Get()->Count();
+        savedBudget = GC_GetTargetFrameTime();
+        savedCeiling = g_GC.ceilingAfter;
     }
     void TearDown() override {
         Collect(3);
+        GC_SetTargetFrameTime(savedBudget);
+        g_GC.ceilingAfter = savedCeiling;
         Run_DrawEnabled = true;
         g_Headless = savedHeadless;
         delete world;
@@ -111,11 +115,31 @@ protected:
         GC_Step(generation);
     }
     bool Exists(int32_t id) { return Call("instance_exists", {Real(id)}).real != 0; }
+    // The next collection takes every generation, with budgeted steps that
+    // each do their least work, however busy the machine.
+    static void StepSlowlyInAWideCollection() {
+        GC_SetTargetFrameTime(0);
+        g_GC.ceilingAfter = INT64_MAX / 2;
+        g_GC.workEstimate = 0.0f;
+        g_GC.previousLive = GC_LiveObjectCount();
+        g_GC.target = 3;
+    }
+    static void StepUntilCollected() {
+        GCStats stats;
+        for (int steps = 0;; ++steps) {
+            ASSERT_LT(steps, 1000000);
+            GC_Step(-1);
+            GC_GetStats(&stats);
+            if (stats.collectedThisStep) break;
+        }
+    }
 
     InstanceWorld* world = nullptr;
     bool savedHeadless = true;
     int32_t liveBefore = 0;
     uint32_t registeredBefore = 0;
+    int64_t savedBudget = 0;
+    int64_t savedCeiling = 0;
 };
 
 TEST_F(InstanceReclaim, EveryDestroyedInstanceIsFreedWithWhatItHeld) {
@@ -205,11 +229,7 @@ TEST_F(InstanceReclaim, InstancesDestroyedWhileTheRootsAreMarkedCostNoOtherItsLi
         Collect(3);  // the instances move up: only the root container reaches them now
 
         GCObjectContainer* container = GCRootContainer_Get();
-        GC_SetTargetFrameTime(0);
-        g_GC.ceilingAfter = INT64_MAX / 2;
-        g_GC.workEstimate = 0.0f;
-        g_GC.previousLive = GC_LiveObjectCount();
-        g_GC.target = 3;
+        StepSlowlyInAWideCollection();
         for (int steps = 0; container->markEpoch != GC_CurrentEpoch() || g_GC.state != GC_STATE_IN_PROGRESS ||
                             container->instanceWalk == 0;) {
             ASSERT_LT(++steps, 100000);
@@ -227,13 +247,7 @@ TEST_F(InstanceReclaim, InstancesDestroyedWhileTheRootsAreMarkedCostNoOtherItsLi
             }
             Run_Room->RemoveMarkedInstances(false);
         }
-        GCStats stats;
-        for (int steps = 0;; ++steps) {
-            ASSERT_LT(steps, 1000000);
-            GC_Step(-1);
-            GC_GetStats(&stats);
-            if (stats.collectedThisStep) break;
-        }
+        StepUntilCollected();
         GCThread_WaitAndFlush();
         for (int i = 0; i < kCount; ++i) {
             if (gone[i]) continue;
@@ -253,11 +267,7 @@ TEST_F(InstanceReclaim, InstancesDestroyedWhileTheRootsAreMarkedCostNoOtherItsLi
 // (the sanitizers see such a read).
 TEST_F(InstanceReclaim, InstancesRegisteredWhileMarkingAndDeletedOutrightAreNotReadAgain) {
     GCObjectContainer* container = GCRootContainer_Get();
-    GC_SetTargetFrameTime(0);
-    g_GC.ceilingAfter = INT64_MAX / 2;
-    g_GC.workEstimate = 0.0f;
-    g_GC.previousLive = GC_LiveObjectCount();
-    g_GC.target = 3;
+    StepSlowlyInAWideCollection();
     for (int steps = 0; container->markEpoch != GC_CurrentEpoch() || g_GC.state != GC_STATE_IN_PROGRESS;) {
         ASSERT_LT(++steps, 100000);
         GC_Step(-1);
@@ -273,13 +283,7 @@ TEST_F(InstanceReclaim, InstancesRegisteredWhileMarkingAndDeletedOutrightAreNotR
     const std::vector<int32_t> kept = Create("target", 5);
     ASSERT_EQ(container->addedCount, 45) << "registered after the container was marked";
     for (CInstance* instance : deleted) delete instance;
-    GCStats stats;
-    for (int steps = 0;; ++steps) {
-        ASSERT_LT(steps, 1000000);
-        GC_Step(-1);
-        GC_GetStats(&stats);
-        if (stats.collectedThisStep) break;
-    }
+    StepUntilCollected();
     for (int32_t id : kept) {
         ASSERT_TRUE(Exists(id)) << "instance " << id;
         Call("instance_destroy", {Real(id)});
