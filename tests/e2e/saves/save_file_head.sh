@@ -8,7 +8,7 @@ gamebuild="$1" runner="$2" game="$3"
 work="$(mktemp -d /tmp/quoxel-save-head.XXXXXX)"
 . "$(dirname "$0")/../../../scripts/xvfb.sh"
 trap 'xvfb_stop_all; rm -rf "$work"' EXIT
-if [ -z "${DISPLAY:-}" ]; then xvfb_start || exit 1; fi
+xvfb_start || exit 1
 mkdir -p "$work/stage/assets" "$work/stage/home" "$work/stage/cache"
 cp "$runner" "$work/stage/Quoxel"
 "$gamebuild" "$game" -o "$work/stage/assets/game.unx" || exit 1

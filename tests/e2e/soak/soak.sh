@@ -23,7 +23,7 @@ set -uo pipefail
 runner="$1" close_window="$2" game="$3"
 . "$(dirname "$0")/../xvfb_env.sh"
 xvfb_env_begin soak
-if [ -z "${DISPLAY:-}" ]; then xvfb_start || exit 1; fi
+xvfb_start || exit 1
 stage_runner "$work" "$runner"
 cp "$game" "$work/assets/game.unx"
 ceiling_kb=$(( ${SOAK_CEILING_MB:-1024} * 1024 ))

@@ -15,7 +15,7 @@ here="$(cd "$(dirname "$0")" && pwd)"
 . "$here/../xvfb_env.sh"
 xvfb_env_begin sound
 . "$here/../pulse_env.sh"
-if [ -z "${DISPLAY:-}" ]; then xvfb_start || exit 1; fi
+xvfb_start || exit 1
 
 pulse_start || exit 1
 

@@ -9,7 +9,7 @@ gamebuild="$1" runner="$2"
 here="$(cd "$(dirname "$0")" && pwd)"
 . "$here/../xvfb_env.sh"
 xvfb_env_begin sprite-png
-if [ -z "${DISPLAY:-}" ]; then xvfb_start || exit 1; fi
+xvfb_start || exit 1
 stage_runner "$work" "$runner"
 cp "$here/cases/strip100x20.png" "$work/assets/strip100x20.png"
 cp "$here/cases/strip100x20.png" "$work/assets/broken.zzs"
