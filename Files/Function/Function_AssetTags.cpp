@@ -105,7 +105,7 @@ void F_TagGetAssetIds(RValue& result, CInstance*, CInstance*, int argc, RValue* 
                                           ScratchKeys());
         }
     }
-    RValue_NewSizedArray(&result, static_cast<int32_t>(keys.size()));
+    RValue_NewArrayToFill(&result, static_cast<int32_t>(keys.size()));
     RValueArray* array = result.arr;
     if (array == nullptr) return;
     array->owner = CurrentArrayOwner;
