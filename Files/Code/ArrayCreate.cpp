@@ -18,10 +18,10 @@ RValueArray* Array_Create() {
     return record;
 }
 
-RValueArray* Array_CreateSized(int32_t length) {
+RValueArray* Array_CreateSized(int32_t length, bool cleared) {
     if (length <= 0) return Array_Create();
     if (length > g_ArrayLengthLimit) return nullptr;
-    GCArrayThing* holder = GCArrayThing::CreateWithItems(length);
+    GCArrayThing* holder = GCArrayThing::CreateWithItems(length, cleared);
     if (holder == nullptr) return nullptr;
     if (g_ArrayCopyOnWrite) holder->array->refCount = 1;
     return holder->array;

@@ -139,11 +139,20 @@ void RValue_InitArray(RValue* v, RValueArray* record) {
 
 void RValue_NewArray(RValue* v) { RValue_InitArray(v, Array_Create()); }
 
-void RValue_NewSizedArray(RValue* v, int32_t length) {
-    if (RValueArray* record = Array_CreateSized(length)) {
+namespace {
+
+void NewArrayOfLength(RValue* v, int32_t length, bool cleared) {
+    if (RValueArray* record = Array_CreateSized(length, cleared)) {
         RValue_InitArray(v, record);
         return;
     }
     RValue_NewArray(v);
     Array_Resize(v->arr, length);
 }
+
+}  // namespace
+
+void RValue_NewSizedArray(RValue* v, int32_t length) { NewArrayOfLength(v, length, true); }
+
+// A result of thousands of items is written once, not cleared and written.
+void RValue_NewArrayToFill(RValue* v, int32_t length) { NewArrayOfLength(v, length, false); }

@@ -62,8 +62,9 @@ inline void ArrayIndexError_NameGiven(int32_t given) {
 RValueArray* Array_Create();
 // A new array of `length` items, each the number 0, made in one block with
 // its holder (count 1, no owner); null when the length is past the limit or
-// the memory is not there.
-RValueArray* Array_CreateSized(int32_t length);
+// the memory is not there. With cleared false the items hold whatever the
+// memory held: the caller writes every one before anything else can run.
+RValueArray* Array_CreateSized(int32_t length, bool cleared = true);
 // A new array holding copies of count elements from start (ARRAY_COPY_ALL = all).
 RValueArray* Array_CopyRange(RValueArray* source, int64_t owner, int32_t start, int32_t count);
 // Reads an element, or hands out a pointer to one (as KIND_PTR) for writing.
@@ -86,3 +87,7 @@ void RValue_NewArray(RValue* v);
 // number 0, made at that size in one block where it can be, else as
 // RValue_NewArray followed by Array_Resize (with that growth's report).
 void RValue_NewSizedArray(RValue* v, int32_t length);
+// As RValue_NewSizedArray, for a caller that writes each of the `length`
+// items at once, before it allocates or runs anything else: the items are
+// not cleared first where the array is made in one block.
+void RValue_NewArrayToFill(RValue* v, int32_t length);

@@ -6,10 +6,10 @@
 
 #include "Files/Base/Console.h"
 #include "Files/Code/ArgGetters.h"
+#include "Files/Code/AssetRefFill.h"
 #include "Files/Code/Builtin.h"
 #include "Files/Code/RValue.h"
 #include "Files/Code/RValueArray.h"
-#include "Files/Code/RefKind.h"
 #include "Files/Code/RuntimeError.h"
 #include "Files/Code/SharedString.h"
 #include "Files/Function/AssetLookup.h"
@@ -105,16 +105,11 @@ void F_TagGetAssetIds(RValue& result, CInstance*, CInstance*, int argc, RValue* 
                                           ScratchKeys());
         }
     }
-    RValue_NewSizedArray(&result, static_cast<int32_t>(keys.size()));
+    RValue_NewArrayToFill(&result, static_cast<int32_t>(keys.size()));
     RValueArray* array = result.arr;
     if (array == nullptr) return;
     array->owner = CurrentArrayOwner;
-    RValue* items = array->items;
-    const int32_t length = array->length;
-    for (int32_t i = 0; i < length; ++i) {
-        const uint32_t key = static_cast<uint32_t>(keys[static_cast<size_t>(i)]);
-        RValue_InitRef(&items[i], REFKIND_ASSET_BASE | (key >> 24), static_cast<int32_t>(key & 0xFFFFFFu));
-    }
+    AssetRef_FillFromKeys(array->items, keys.data(), array->length);
 }
 
 void F_TagGetAssets(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {

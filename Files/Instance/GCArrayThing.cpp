@@ -1,5 +1,6 @@
 #include "Files/Instance/GCArrayThing.h"
 
+#include <cstring>
 #include <new>
 
 #include "Files/Code/DeferredFreeList.h"
@@ -17,12 +18,14 @@ GCArrayThing::GCArrayThing() : ZZObjectBase(0, KIND_UNSET), array(&record_) {
     if (GCGeneration* g = GC_Generation(generation)) g->ExtendSlotRange(gcSlot);
 }
 
-// The block comes from the memory manager, zero-filled, as the block of every
-// object made with new does, so deleting the holder frees it with its items.
-GCArrayThing* GCArrayThing::CreateWithItems(int32_t length) {
+// The block comes from the memory manager with the holder's part
+// zero-filled, as the block of every object made with new is, so deleting
+// the holder frees it with its items.
+GCArrayThing* GCArrayThing::CreateWithItems(int32_t length, bool clearItems) {
     const uint64_t bytes = sizeof(GCArrayThing) + sizeof(RValue) * uint64_t(length);
-    void* block = MemoryManager::AllocRaw(bytes, true);
+    void* block = MemoryManager::AllocRaw(bytes, clearItems);
     if (block == nullptr) return nullptr;
+    if (!clearItems) std::memset(block, 0, sizeof(GCArrayThing));
     auto* holder = new (block) GCArrayThing();
     holder->madeWithItems_ = true;
     holder->record_.items = holder->InlineItems();

@@ -15,8 +15,10 @@ public:
 
     // A holder whose block also holds `length` items (each the number 0) as
     // its record's storage: an array made at its final size costs one
-    // allocation. Null when the memory is not there.
-    static GCArrayThing* CreateWithItems(int32_t length);
+    // allocation. Null when the memory is not there. With clearItems false
+    // the items are left as the memory held them, for a maker that writes
+    // them all before anything can read them.
+    static GCArrayThing* CreateWithItems(int32_t length, bool clearItems = true);
     // Whether the record's items are the ones in the holder's own block,
     // which are never freed or resized on their own. Only a holder made
     // with its items can say yes: another's item block could otherwise

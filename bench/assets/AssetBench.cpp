@@ -9,7 +9,10 @@
 // tag_get_asset_ids and asset_has_tags are timed with results of 100 and of
 // 10,000 assets; the cost per asset should stay within 1.5x between them.
 // The programs take turns in each of five rounds and each line gives the
-// least CPU time of the thread over the rounds.
+// least CPU time of the thread over the rounds. The tag query ratio is given
+// as timed and again with the empty call's cost taken off each side: the
+// small program makes 100 times as many calls, so the script loop weighs a
+// hundred times as much on each asset it finds.
 //
 // usage: bench_assets [PROGRAM]   (PROGRAM runs only the script of that name)
 #include <cstdio>
@@ -180,6 +183,13 @@ int main(int argc, char** argv) {
     // ratio per asset, given as the larger over the smaller.
     const auto spread = [](double a, double b) { return a > b ? a / b : b / a; };
     std::printf("%-44s %8.2f  (<= 1.5)\n", "tag_get_asset_ids per asset, 100 vs 10,000", spread(seconds[4], seconds[5]));
+    // The same with the script loop's own cost taken off (the empty built-in's
+    // time a call, paid 100 times as often by the small program): what the
+    // query itself costs a found asset at each size.
+    const double loopPerCall = seconds[0] / kLookups;
+    const double smallQuery = seconds[4] - loopPerCall * (kFound / kSmall);
+    const double largeQuery = seconds[5] - loopPerCall * (kFound / kLarge);
+    std::printf("%-44s %8.2f\n", "  the same, the empty call's cost taken off", spread(smallQuery, largeQuery));
     std::printf("%-44s %8.2f  (<= 1.5)\n", "asset_has_tags per tag, 100 vs 10,000", spread(seconds[6], seconds[7]));
     return 0;
 }

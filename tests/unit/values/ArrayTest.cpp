@@ -126,6 +126,33 @@ TEST_F(ArrayTest, AnArrayMadeAtItsSizeKeepsItsValuesThroughResizes) {
     }
 }
 
+// An array made to be filled, over memory just freed with other contents,
+// still has a holder as made new: its record says the length, one reference,
+// this code's owner unset and its items in the holder's block; once filled,
+// it reads back its own values and grows with zeros. The lengths reach the
+// small cell pools and the large blocks.
+TEST_F(ArrayTest, AnArrayMadeToFillHasAFreshHolderOverUsedMemory) {
+    for (int32_t length : {1, 7, 20, 100, 1024, 10000}) {
+        SCOPED_TRACE(length);
+        const uint64_t bytes = sizeof(GCArrayThing) + sizeof(RValue) * static_cast<uint64_t>(length);
+        void* dirty = MemoryManager::Alloc(bytes, __FILE__, __LINE__, false);
+        ASSERT_NE(dirty, nullptr);
+        std::memset(dirty, 0xAB, bytes);
+        MemoryManager::Free(dirty);
+        RValue a = Undefined();
+        RValue_NewArrayToFill(&a, length);
+        Track(a);
+        ASSERT_EQ(a.arr->length, length);
+        EXPECT_EQ(a.arr->refCount, 1);
+        EXPECT_EQ(a.arr->owner, 0);
+        EXPECT_EQ(a.arr->thing->array, a.arr);
+        EXPECT_TRUE(a.arr->thing->HoldsItemsInline());
+        for (int32_t i = 0; i < length; ++i) RValue_InitReal(&a.arr->items[i], 2000 + i);
+        Array_Resize(a.arr, length + 3);
+        for (int32_t i = 0; i < length + 3; ++i) ASSERT_EQ(Get(&a, i), i < length ? 2000.0 + i : 0.0) << i;
+    }
+}
+
 TEST_F(ArrayTest, AWriteByANonOwnerCopiesFirst) {
     RValue a = Undefined();
     Set(&a, 0, 1);
