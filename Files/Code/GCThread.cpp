@@ -83,7 +83,8 @@ bool StopRequested(Thread* thread) {
 }
 
 // Thread side: deletes the holders queued by the previous batch (the main
-// thread has released their elements since), then frees this batch.
+// thread has released their elements since), then frees this batch and
+// takes the values it leaves out of their cells and slot arrays.
 void FreeBatch() {
     GCHandOver& h = g_GCHandOver;
     DeferredFreeList& list = h.deferred;
@@ -103,6 +104,7 @@ void FreeBatch() {
         ZZObjectBase::ReleaseDeferred(object, &list);
         object = next;
     }
+    list.TakeOutValues();
 }
 
 // Whether a batch or a cleared block waits for the thread.

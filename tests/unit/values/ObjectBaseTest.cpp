@@ -320,6 +320,112 @@ TEST(DeferredRelease, ArrayHoldersQueueTheirStringElements) {
     RValue_Free(&s);
 }
 
+namespace {
+struct OwnedByASlot : RValueOwnedObject {
+    static int alive;
+    OwnedByASlot() { ++alive; }
+    ~OwnedByASlot() override { --alive; }
+};
+int OwnedByASlot::alive = 0;
+}  // namespace
+
+// The collector thread takes the strings and arrays a batch leaves out of
+// their member cells and slot arrays, changing no count: the cells go to the
+// chain and the slot arrays are freed there, unless a slot array holds
+// something else to release (an owned pointer), which stays whole for the
+// main thread. An array whose holder dies in the same batch is not taken.
+TEST(DeferredRelease, TheCollectorThreadTakesStringsAndArraysOutOfTheirCellsAndSlots) {
+    const bool copyOnWrite = g_ArrayCopyOnWrite;
+    g_ArrayCopyOnWrite = true;
+    OwnedByASlot::alive = 0;
+    RValue s = Str("shared");
+    RValue a = Undefined();
+    Array_SetElement(&a, &s, nullptr, 0);
+    RValue dying = Undefined();
+    Array_SetElement(&dying, &s, nullptr, 0);
+    ZZObjectBase* withMembers = NewStruct();
+    withMembers->AddValue("member", &s);
+    withMembers->AddReal("number", 1);
+    ZZObjectBase* withSlots = ZZObjectBase::Alloc(3, KIND_UNDEFINED, OBJKIND_STRUCT, true);
+    withSlots->AddValueAt(0, &s);
+    withSlots->AddValueAt(1, &a);
+    withSlots->AddValueAt(2, &dying);
+    RValueArray* dyingRecord = dying.arr;
+    RValue_Free(&dying);  // held by the slot alone
+    ZZObjectBase* withOwned = ZZObjectBase::Alloc(2, KIND_UNDEFINED, OBJKIND_STRUCT, true);
+    withOwned->AddValueAt(0, &s);
+    RValue owned = Ptr(new OwnedByASlot);
+    owned.flags = RVFLAG_OWNS_OBJECT;
+    withOwned->slots[1] = owned;  // the slot owns it now
+    ASSERT_EQ(SharedString_RefCount(s.str), 6);
+    ASSERT_EQ(a.arr->refCount, 2);
+    ASSERT_EQ(dyingRecord->refCount, 1);
+
+    DeferredFreeList list;
+    ZZObjectBase::ReleaseDeferred(withMembers, &list);
+    ZZObjectBase::ReleaseDeferred(withSlots, &list);
+    ZZObjectBase::ReleaseDeferred(withOwned, &list);
+    dyingRecord->thing->FreeDeferred(&list);
+    list.TakeOutValues();
+    EXPECT_EQ(SharedString_RefCount(s.str), 6);
+    EXPECT_EQ(a.arr->refCount, 2);
+    EXPECT_EQ(OwnedByASlot::alive, 1);
+    struct {
+        const char* what;
+        int64_t count;
+        int64_t expected;
+    } const after[] = {
+        {"values left to release: the member's string, the slots' string and live array, the dead array's string",
+         list.valueCount, 4},
+        {"slot arrays left: the one with an owned pointer", list.slotArrayCount, 1},
+        {"cells chained: the number's and the string's", list.cellCount, 2},
+    };
+    for (const auto& c : after) EXPECT_EQ(c.count, c.expected) << c.what;
+
+    const uint32_t freeBefore = RValueCell_FreeCount();
+    list.Flush();
+    ObjectPools_SpliceThreadChains();
+    EXPECT_EQ(SharedString_RefCount(s.str), 2);  // s and the live array's element
+    EXPECT_EQ(a.arr->refCount, 1);
+    EXPECT_EQ(OwnedByASlot::alive, 0);
+    EXPECT_EQ(RValueCell_FreeCount(), freeBefore + 2);
+    ASSERT_EQ(list.holderCount, 1);
+    delete list.holders[0];
+    list.holderCount = 0;
+    list.Destroy();
+    ZZObjectBase::PurgeFreeLists();
+    RValueArray* record = a.arr;
+    RValue_Free(&a);
+    ZZObjectBase::Release(record->thing);
+    RValue_Free(&s);
+    g_ArrayCopyOnWrite = copyOnWrite;
+}
+
+// Taken values come back in parts like queued ones, the last first, the
+// cells only with the last part.
+TEST(DeferredRelease, TakenValuesAreReleasedInParts) {
+    RValue s = Str("counted");
+    DeferredFreeList list;
+    for (int i = 0; i < 3; ++i) {
+        ZZObjectBase* withMember = NewStruct();
+        withMember->AddValue("member", &s);
+        ZZObjectBase::ReleaseDeferred(withMember, &list);
+    }
+    list.TakeOutValues();
+    ASSERT_EQ(list.valueCount, 3);
+    const uint32_t freeBefore = RValueCell_FreeCount();
+    EXPECT_FALSE(list.FlushPart(2));
+    EXPECT_EQ(SharedString_RefCount(s.str), 2);
+    EXPECT_EQ(RValueCell_FreeCount(), freeBefore);
+    EXPECT_TRUE(list.FlushPart(1));
+    EXPECT_EQ(SharedString_RefCount(s.str), 1);
+    EXPECT_EQ(RValueCell_FreeCount(), freeBefore + 3);
+    ObjectPools_SpliceThreadChains();
+    list.Destroy();
+    ZZObjectBase::PurgeFreeLists();
+    RValue_Free(&s);
+}
+
 TEST(WriteBarrier, OlderContainerRemembersTheYoungerValue) {
     GC_SetCurrentGeneration(GC_LOAD_GENERATION);
     ZZObjectBase* old = NewStruct();
