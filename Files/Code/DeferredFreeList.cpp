@@ -44,13 +44,10 @@ bool IsStringOrArray(const RValue* v) {
     return kind == KIND_STRING || kind == KIND_ARRAY;
 }
 
-// Whether a slot array's values can all be taken out: none needs a release
-// other than a string's or an array's.
-bool OnlyStringsOrArraysToRelease(const RValue* slots, uint32_t length) {
-    for (uint32_t s = 0; s < length; ++s)
-        if (RValue_NeedsRelease(&slots[s]) && !IsStringOrArray(&slots[s])) return false;
-    return true;
-}
+// The holders, slot arrays and cells a pass of the thread reads lie
+// anywhere in memory, and seldom in cache by the end of a batch: the reads
+// of those a little ahead are started early so that they overlap.
+constexpr int32_t TAKE_PREFETCH_AHEAD = 16;
 
 uint32_t RecordHash(const RValueArray* record, int32_t capacity) {
     const auto bits = reinterpret_cast<uintptr_t>(record);
@@ -70,6 +67,7 @@ bool DeferredFreeList::FillDeadRecords() {
     }
     std::fill(deadRecords, deadRecords + deadCapacity, nullptr);
     for (int32_t i = 0; i < holderCount; ++i) {
+        if (i + TAKE_PREFETCH_AHEAD < holderCount) __builtin_prefetch(holders[i + TAKE_PREFETCH_AHEAD]);
         if (!holders[i] || !holders[i]->array) continue;
         RValueArray* record = holders[i]->array;
         uint32_t at = RecordHash(record, deadCapacity);
@@ -103,33 +101,51 @@ void DeferredFreeList::Take(int32_t at, const RValue* value) {
     valueBytes[at] = 0;
 }
 
+int32_t DeferredFreeList::SlotValuesToTake(const RValue* slots, uint32_t length) const {
+    int32_t count = 0;
+    for (uint32_t s = 0; s < length; ++s) {
+        if (!RValue_NeedsRelease(&slots[s])) continue;
+        if (!IsStringOrArray(&slots[s])) return -1;
+        if (!DiesWithItsHolder(&slots[s])) ++count;
+    }
+    return count;
+}
+
 void DeferredFreeList::TakeOutValues() {
     // Values taken from an earlier batch still point into `taken`.
     if (takenInUse) return;
-    // Room for every value first, so that each is either taken or stays queued.
-    int64_t needed = valueCount;
-    for (int32_t i = 0; i < slotArrayCount; ++i) needed += slotArrayLengths[i];
-    if (!ReserveTaken(needed)) return;
     // Without room to look them up, the dead holders' arrays are taken like any.
     if (!FillDeadRecords()) deadCapacity = 0;
+    // Room for every value taken first, so that each is either taken or
+    // stays queued. The slot arrays whose values cannot all be taken, which
+    // stay whole, are moved to the front.
+    int64_t needed = valueCount;
+    int32_t kept = 0;
+    for (int32_t i = 0; i < slotArrayCount; ++i) {
+        if (i + TAKE_PREFETCH_AHEAD < slotArrayCount) __builtin_prefetch(slotArrays[i + TAKE_PREFETCH_AHEAD]);
+        const int32_t count = SlotValuesToTake(slotArrays[i], slotArrayLengths[i]);
+        if (count >= 0) {
+            needed += count;
+            continue;
+        }
+        std::swap(slotArrays[kept], slotArrays[i]);
+        std::swap(slotArrayLengths[kept], slotArrayLengths[i]);
+        ++kept;
+    }
+    if (!ReserveTaken(needed)) return;
     // The list is rewritten in place: entry n is written once entry i >= n is read.
     int32_t n = 0;
     for (int32_t i = 0; i < valueCount; ++i) {
+        if (i + TAKE_PREFETCH_AHEAD < valueCount) __builtin_prefetch(values[i + TAKE_PREFETCH_AHEAD], 1);
         RValue* cell = values[i];
         const bool giveBack = valueBytes[i] != 0;
         if (!DiesWithItsHolder(cell)) Take(n++, cell);
         RValue_InitUnset(cell);
         if (giveBack) PushFreeCell(cell);
     }
-    int32_t kept = 0;
-    for (int32_t i = 0; i < slotArrayCount; ++i) {
+    for (int32_t i = kept; i < slotArrayCount; ++i) {
         RValue* slots = slotArrays[i];
         const uint32_t length = slotArrayLengths[i];
-        if (!OnlyStringsOrArraysToRelease(slots, length)) {
-            slotArrays[kept] = slots;
-            slotArrayLengths[kept++] = length;
-            continue;
-        }
         for (uint32_t s = 0; s < length; ++s)
             if (IsStringOrArray(&slots[s]) && !DiesWithItsHolder(&slots[s])) Take(n++, &slots[s]);
         MemoryManager::Free(slots);

@@ -73,4 +73,7 @@ private:
     bool FillDeadRecords();
     // Whether the value is an array whose holder is queued.
     bool DiesWithItsHolder(const RValue* v) const;
+    // The values of a slot array to take, or -1 when it holds something
+    // else to release (it then stays whole).
+    int32_t SlotValuesToTake(const RValue* slots, uint32_t length) const;
 };
