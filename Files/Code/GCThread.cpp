@@ -83,8 +83,7 @@ bool StopRequested(Thread* thread) {
 }
 
 // Thread side: deletes the holders queued by the previous batch (the main
-// thread has released their elements since), then frees this batch and
-// takes the values it leaves out of their cells and slot arrays.
+// thread has released their elements since), then frees this batch.
 void FreeBatch() {
     GCHandOver& h = g_GCHandOver;
     DeferredFreeList& list = h.deferred;
@@ -104,7 +103,6 @@ void FreeBatch() {
         ZZObjectBase::ReleaseDeferred(object, &list);
         object = next;
     }
-    list.TakeOutValues();
 }
 
 // Whether a batch or a cleared block waits for the thread.
@@ -129,13 +127,6 @@ int64_t WaitLimitMicros() {
 int ThreadMain(void* self) {
     auto* thread = static_cast<Thread*>(self);
     GCHandOver& h = g_GCHandOver;
-    // A batch handed over wakes the thread in the middle of the main
-    // thread's step: on a core the two share, a woken thread that preempted
-    // the main thread there would add its whole batch to that step. As a
-    // batch thread it waits for the main thread's turn to end instead, and
-    // still gets its fair share of the core.
-    const sched_param normal{};
-    sched_setscheduler(0, SCHED_BATCH, &normal);
     while (!StopRequested(thread)) {
         const int64_t start = Timing_Time();
         if (h.requested.load(std::memory_order_acquire) != h.completed.load(std::memory_order_relaxed)) {
