@@ -18,7 +18,13 @@
 // Lua table of the same fields).
 // Beneath the summary it shows where the longest steps (by CPU time) spent
 // it: the collector's own account of each part of the step, in microseconds
-// of its clock and in work units.
+// of its clock and in work units; and what the longest step by wall clock
+// did besides running: the main thread's voluntary context switches (it
+// slept: a lock, a wait for the collector thread), involuntary ones (another
+// thread or process took its core), page faults, and the CPU time the
+// process's other threads (the collector thread) had during the step: on one
+// core, a wall time made up of the main thread's and theirs is the thread
+// preempting the main thread, not other processes.
 //
 // usage: bench_churn [--shape own|with|holder|bare] [--count N] [--frames N] [--samples N] [--live N] [DIRECTORY]
 #include <algorithm>
@@ -27,6 +33,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <sys/resource.h>
 #include <string>
 #include <vector>
 
@@ -76,9 +83,38 @@ Options ParseOptions(int argc, char** argv) {
 // The main thread's own CPU time in milliseconds.
 double ThreadCpuMillis() { return Bench_ThreadCpuNs() / 1e6; }
 
+// The CPU time of the process's threads besides the main one, in milliseconds.
+double OtherThreadsCpuMillis() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return (static_cast<double>(now.tv_sec) * 1e9 + static_cast<double>(now.tv_nsec) - Bench_ThreadCpuNs()) / 1e6;
+}
+
 double MillisSince(std::chrono::steady_clock::time_point from) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - from).count();
 }
+
+// The main thread's context switches and page faults so far.
+struct ThreadEvents {
+    long voluntary = 0;
+    long involuntary = 0;
+    long faults = 0;
+};
+
+ThreadEvents ReadThreadEvents() {
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return {usage.ru_nvcsw, usage.ru_nivcsw, usage.ru_minflt + usage.ru_majflt};
+}
+
+// The longest step by wall clock, with what happened to the main thread meanwhile.
+struct WallStep {
+    int frame = 0;
+    double wall = 0;
+    double cpu = 0;
+    double othersCpu = 0;
+    ThreadEvents events;
+};
 
 // A step kept for the closing report of the longest ones.
 struct LongStep {
@@ -138,18 +174,27 @@ void Churn(const Options& o) {
     double worstStep = 0, totalStep = 0, worstCpu = 0;
     std::vector<double> stepCpu;
     std::vector<LongStep> longest;
+    WallStep worstWall;
     const auto start = std::chrono::steady_clock::now();
     std::printf("quoxel %s %d a frame, %d frames (warm-up %d): resident MB", o.shape.c_str(), o.count, o.frames,
                 warmup);
     for (int frame = 1; frame <= o.frames; ++frame) {
         Run_Update();
         Run_Draw();
+        const ThreadEvents eventsStart = ReadThreadEvents();
+        const double othersStart = OtherThreadsCpuMillis();
         const auto stepStart = std::chrono::steady_clock::now();
         const double cpuStart = ThreadCpuMillis();
         GC_Step(-1);
         const double step = MillisSince(stepStart);
         const double cpu = ThreadCpuMillis() - cpuStart;
+        const double othersCpu = OtherThreadsCpuMillis() - othersStart;
+        const ThreadEvents eventsEnd = ReadThreadEvents();
         if (frame <= warmup) continue;
+        if (step > worstWall.wall)
+            worstWall = {frame, step, cpu, othersCpu,
+                         {eventsEnd.voluntary - eventsStart.voluntary, eventsEnd.involuntary - eventsStart.involuntary,
+                          eventsEnd.faults - eventsStart.faults}};
         worstStep = std::max(worstStep, step);
         worstCpu = std::max(worstCpu, cpu);
         stepCpu.push_back(cpu);
@@ -172,6 +217,10 @@ void Churn(const Options& o) {
                 "(99th percentile %.3f ms); %.1f frames a second\n",
                 o.shape.c_str(), o.count, double(highest) / double(first), worstStep, totalStep / measured,
                 worstStep, worstCpu, cpu99, o.frames / seconds);
+    std::printf("quoxel %s %d longest step by wall clock at frame %d: %.3f ms, %.3f ms CPU, the other threads %.3f ms "
+                "CPU; main thread meanwhile: %ld voluntary and %ld involuntary context switches, %ld page faults\n",
+                o.shape.c_str(), o.count, worstWall.frame, worstWall.wall, worstWall.cpu, worstWall.othersCpu,
+                worstWall.events.voluntary, worstWall.events.involuntary, worstWall.events.faults);
     PrintLongSteps(o, longest);
 }
 
