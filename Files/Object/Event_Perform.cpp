@@ -112,7 +112,7 @@ void PerformEvent(CInstance* self, CInstance* other, int32_t objectIndex, int32_
 namespace {
 
 // Kept out of line so that the answer for an object without the handler
-// saves and restores nothing.
+// saves and restores no registers.
 [[gnu::noinline]] void DeliverEvent(CInstance* self, CInstance* other, int32_t type, int32_t subtype) {
     if (!MayDeliver(self, type)) return;
     try {
@@ -130,7 +130,8 @@ void Perform_Event(CInstance* self, CInstance* other, int32_t type, int32_t subt
     // nothing whatever the delivery rules say, so it is answered before them.
     if (IsInstanceObject(ObjectOf(self))) {
         const CObject* object = self->i_object;
-        if (object != nullptr && object->m_Index == self->i_objectindex && object->FindEvent(type, subtype) == nullptr)
+        if (object != nullptr && object->m_Index == self->i_objectindex &&
+            object->SurelyLacksFirstSubtype(type, subtype))
             return;
     }
     DeliverEvent(self, other, type, subtype);
