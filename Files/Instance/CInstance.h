@@ -4,7 +4,9 @@
 // live in the base's member storage and the collector owns it. Here: the
 // record and its flag word, the binding to an object, ids and the id map,
 // copy, object change, activation and teardown.
+#include <cstddef>
 #include <cstdint>
+#include <new>
 
 #include "Files/Instance/ZZObjectBase.h"
 #include "Files/Object/Object_Class.h"
@@ -96,6 +98,12 @@ public:
     // and places the instance at (x, y); every other field takes its default.
     CInstance(int32_t id, int32_t objectIndex, bool addToObjectLists, float x, float y);
     ~CInstance() override;
+    // Records are reused through a short per-thread stack (InstanceRecords.cpp);
+    // every member has its default here, so a reused record is not cleared.
+    static void* operator new(std::size_t size, const std::nothrow_t&) noexcept;
+    static void operator delete(void* record, std::size_t size) noexcept;
+    // Pairs with the allocation when a constructor throws.
+    static void operator delete(void* record, const std::nothrow_t&) noexcept;
 
     // Binds to object n: leaves the old object's lists, takes mask, depth,
     // solid, visible, persistent, sprite and managed from the new one.
@@ -277,6 +285,16 @@ public:
     CObjectInstanceNode i_objectnode;
     CObjectInstanceNode i_treenode;
 };
+
+// Starts loading the parts of the record that leaving the room reads and
+// writes: the flag word and list nodes, the layer id, the room list links
+// and the root container's place, and the object list nodes.
+inline void Instance_PrefetchForRemoval(const CInstance* instance) {
+    __builtin_prefetch(&instance->m_Instflags, 1);
+    __builtin_prefetch(&instance->i_layerid, 1);
+    __builtin_prefetch(&instance->i_rootindex, 1);
+    __builtin_prefetch(&instance->i_objectnode, 1);
+}
 
 inline CInstance* AsCInstance(ZZObjectBase* object) { return static_cast<CInstance*>(object); }
 inline bool IsInstanceObject(const ZZObjectBase* object) { return object && object->objectKind == OBJKIND_INSTANCE; }

@@ -66,6 +66,12 @@ void Instance_Destroy(CInstance* instance, bool withDestroyEvent, bool force) {
 
 // The global object or a struct as self is not an instance: skipped.
 void Instance_DestroyTarget(CInstance* self, CInstance* other, int32_t target, bool withDestroyEvent, bool force) {
+    // An instance id names at most one instance, the one the id map finds
+    // first, as the iterator yields it: no walk to set up.
+    if (target >= TARGET_FIRST_ID) {
+        if (CInstance* instance = InstanceIdMap_Find(target)) Instance_Destroy(instance, withDestroyEvent, force);
+        return;
+    }
     CInstanceIterator it;
     it.Init(target, ObjectOf(self), ObjectOf(other), false);
     while (ZZObjectBase* object = it.Current()) {

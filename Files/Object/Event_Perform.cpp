@@ -109,13 +109,32 @@ void PerformEvent(CInstance* self, CInstance* other, int32_t objectIndex, int32_
     RunHandler(self, other, event, type, subtype);
 }
 
-void Perform_Event(CInstance* self, CInstance* other, int32_t type, int32_t subtype) {
+namespace {
+
+// Kept out of line so that the answer for an object without the handler
+// saves and restores no registers.
+[[gnu::noinline]] void DeliverEvent(CInstance* self, CInstance* other, int32_t type, int32_t subtype) {
     if (!MayDeliver(self, type)) return;
     try {
         PerformEvent(self, other, self->i_objectindex, type, subtype);
     } catch (const ZZQXNException& exception) {
         VM_ReportUnhandledException(exception);
     }
+}
+
+} // namespace
+
+void Perform_Event(CInstance* self, CInstance* other, int32_t type, int32_t subtype) {
+    // Most objects handle few of the events every instance is sent (create,
+    // destroy, clean-up): an instance whose own object has no handler gets
+    // nothing whatever the delivery rules say, so it is answered before them.
+    if (IsInstanceObject(ObjectOf(self))) {
+        const CObject* object = self->i_object;
+        if (object != nullptr && object->m_Index == self->i_objectindex &&
+            object->SurelyLacksFirstSubtype(type, subtype))
+            return;
+    }
+    DeliverEvent(self, other, type, subtype);
 }
 
 void Perform_Event_Found(CInstance* self, CEvent* event, int32_t type, int32_t subtype) {

@@ -101,6 +101,12 @@ public:
         return m_FirstSubtypes[type];
     }
     bool HasEvent(int32_t type, int32_t subtype) const { return FindEvent(type, subtype) != nullptr; }
+    // True when the copy of subtype 0's handlers is up to date and holds
+    // none for the type: answered without a call, false when unsure.
+    bool SurelyLacksFirstSubtype(int32_t type, int32_t subtype) const {
+        return subtype == 0 && static_cast<uint32_t>(type) < static_cast<uint32_t>(EVENT_TYPE_COUNT) &&
+               m_FirstSubtypesCount == m_Events.count && m_FirstSubtypes[type] == nullptr;
+    }
     // The handler only when this object defined it.
     CEvent* FindOwnEvent(int32_t type, int32_t subtype) const;
     // Whether `index` is this object's parent, grandparent or a further

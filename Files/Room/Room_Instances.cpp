@@ -269,6 +269,10 @@ void CRoom::RemoveMarkedInstances(bool force) {
     for (CRoomInstanceList* list : {&m_Active, &m_Deactive}) {
         for (CInstance* instance = list->m_pFirst; instance != nullptr;) {
             CInstance* next = instance->i_next;
+            // A frame that destroys thousands of instances walks records that
+            // left the cache long ago; the next one's lines are asked for
+            // while this one leaves its lists.
+            if (next != nullptr) Instance_PrefetchForRemoval(next);
             if ((instance->m_Instflags & INSTFLAG_MARKED) != 0) RemoveInstance(instance, true, true, false);
             instance = next;
         }

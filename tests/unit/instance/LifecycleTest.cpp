@@ -116,6 +116,75 @@ TEST_F(Lifecycle, AlarmsReadMinusOneUntilSetAndFollowACopy) {
     for (int32_t i = 0; i < 12; ++i) EXPECT_EQ(copy->GetAlarm(i), -1) << "alarm " << i;
 }
 
+// Records of freed instances are used again: an instance made after others
+// were changed in every field and freed starts from the defaults all the same.
+TEST_F(Lifecycle, AnInstanceMadeAfterOthersWereFreedStartsFromEveryDefault) {
+    constexpr int32_t kCount = 6;
+    for (int32_t n = 0; n < kCount; ++n) {
+        CInstance* used = world.AddInstance(100001 + n, 0);
+        used->SetPosition(40, 50);
+        used->SetSpeed(3);
+        used->SetDirection(90);
+        used->i_friction = 0.5f;
+        used->i_gravity = 2;
+        used->i_gravitydir = 10;
+        used->SetImageXScale(2);
+        used->SetImageYScale(3);
+        used->SetImageAngle(45);
+        used->i_imagealpha = 0.5f;
+        used->i_imageblend = 0xFF;
+        used->i_imageindex = 3;
+        used->i_imagespeed = 0.25f;
+        used->SetAlarm(5, 9);
+        used->PathTimeline();
+        used->i_layerid = 7;
+        used->i_collisionpass = 4;
+        used->i_lastImageNumber = 6;
+        used->i_destroyframe = 12;
+        used->m_Instflags |= INSTFLAG_MARKED | INSTFLAG_CREATED | INSTFLAG_CLEANED_UP | INSTFLAG_ON_LAYER;
+        used->GetOrAddMember("hp")->real = 5;
+    }
+    while (CInstance* used = Run_Room->m_Active.m_pFirst) {
+        Run_Room->m_Active.Unlink(used);
+        InstanceIdMap_Remove(used);
+        delete used;
+    }
+    for (int32_t n = 0; n < kCount; ++n) {
+        CInstance* fresh = world.AddInstance(100101 + n, 1);
+        SCOPED_TRACE(n);
+        EXPECT_EQ(fresh->i_x, 0);
+        EXPECT_EQ(fresh->i_xstart, 0);
+        EXPECT_EQ(fresh->i_yprevious, 0);
+        EXPECT_EQ(fresh->i_speed, 0);
+        EXPECT_EQ(fresh->i_direction, 0);
+        EXPECT_EQ(fresh->i_hspeed, 0);
+        EXPECT_EQ(fresh->i_vspeed, 0);
+        EXPECT_EQ(fresh->i_friction, 0);
+        EXPECT_EQ(fresh->i_gravity, 0);
+        EXPECT_EQ(fresh->i_gravitydir, 270);
+        EXPECT_EQ(fresh->i_imagescalex, 1);
+        EXPECT_EQ(fresh->i_imagescaley, 1);
+        EXPECT_EQ(fresh->i_imageangle, 0);
+        EXPECT_EQ(fresh->i_imagealpha, 1);
+        EXPECT_EQ(fresh->i_imageblend, 0xFFFFFFu);
+        EXPECT_EQ(fresh->i_imageindex, 0);
+        EXPECT_EQ(fresh->i_imagespeed, 1);
+        for (int32_t i = 0; i < 12; ++i) EXPECT_EQ(fresh->GetAlarm(i), -1) << "alarm " << i;
+        EXPECT_EQ(fresh->pPath, nullptr);
+        EXPECT_EQ(fresh->i_layerid, -1);
+        EXPECT_EQ(fresh->i_collisionpass, -1);
+        EXPECT_EQ(fresh->i_lastImageNumber, -1);
+        EXPECT_EQ(fresh->i_destroyframe, -1);
+        EXPECT_EQ(fresh->i_pendingobject, nullptr);
+        EXPECT_EQ(fresh->i_physicsobject, nullptr);
+        EXPECT_EQ(fresh->i_sequenceinstance, nullptr);
+        EXPECT_EQ(fresh->m_Instflags & (INSTFLAG_MARKED | INSTFLAG_CREATED | INSTFLAG_CLEANED_UP | INSTFLAG_ON_LAYER), 0u);
+        EXPECT_TRUE(fresh->m_Instflags & INSTFLAG_DRAWN_BY_SEQUENCE);
+        EXPECT_EQ(fresh->FindMember("hp"), nullptr);
+        EXPECT_EQ(fresh->weakRefCount, 0u);
+    }
+}
+
 TEST_F(Lifecycle, IdsFollowTheMap) {
     CInstance* a = world.AddInstance(100001, 1);
     a->SetId(100050, false);
