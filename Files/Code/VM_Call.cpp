@@ -562,7 +562,7 @@ namespace {
 // The instruction a call site's common way enters `code` at, when a call
 // with `argc` arguments needs nothing the common way leaves out whatever the
 // stack holds (enough arguments, no statics, prepared code); -1 otherwise.
-int32_t PlainStart(CCode* code, int32_t argc) {
+[[gnu::always_inline]] inline int32_t PlainStart(CCode* code, int32_t argc) {
     if (code->arguments > argc || (code->codeFlags & CODEFLAG_STATICS) != 0 || code->codeBuffer->ops == nullptr) {
         return -1;
     }
@@ -650,6 +650,22 @@ uint8_t* VM_CallScriptByBuiltin(CScript* script, int32_t argc, uint8_t* sp, VMEx
         ++frame->nativeDepth;
     }
     return top;
+}
+
+int32_t VM_PlainStart(CCode* code, int32_t argc) { return PlainStart(code, argc); }
+
+uint8_t* VM_CallScriptByBuiltinPlain(CCode* code, int32_t scriptIndex, int32_t argc, uint8_t* sp, VMExecFrame* frame) {
+    uint8_t* argsAt = sp + vm::VALUE_SIZE;
+    ZZObjectBase* locals = nullptr;
+    uint64_t serial = 0;
+    if (__builtin_expect(HasRoomForDirectCall(argsAt, frame) && TakeLocalsInPlace(code, &locals, &serial), 1)) {
+        uint8_t* top = EnterCallee<false, true>(code, PreparedStart(code), argc, reinterpret_cast<RValue*>(argsAt),
+                                                frame, frame->self, locals, 0, serial);
+        frame->marker->byBuiltin = 1;
+        ++frame->nativeDepth;
+        return top;
+    }
+    return VM_CallScriptByBuiltin(Script_Get(scriptIndex), argc, sp, frame);
 }
 
 // The common call finds its callee's code unit, and where to enter it,
