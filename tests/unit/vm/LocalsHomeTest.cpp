@@ -146,14 +146,15 @@ TEST_F(SharedLocals, AnExceptionLeavingARecursionEndsEveryActivation) {
     }
 }
 
-// grow(n) keeps n and a string in locals at every depth; only the deepest
-// activation writes four more locals, which the shared object gets as new
-// members while every outer activation's values are kept aside (its map
-// then changes form and lists its members in another order). Each outer
-// activation must still find its own n and string: grow(3) = 100 + 3 + 2 +
-// 1 + 0 and "ddcba" (the bottom's "d" then each level's letter). The names
-// of the bottom's locals come first in the code (order_names never runs),
-// so that their members go before the outer ones in the map's order.
+// grow(n) and letters(n) recurse from 0 to 3, keeping n and its letter of
+// "abcd" in locals at every depth. Only grow's deepest activation writes
+// four more locals, which the shared object gets as new members while every
+// outer activation's values are kept aside (its map then lists its members
+// in another order). Each outer activation must still find its own values:
+// grow(0) = 25 * 4 + 3 + 2 + 1 + 0, and letters(0) = "ddcba" (the bottom's
+// "d" twice, then each level's letter). The names of the bottom's locals
+// come first in the code (order_names never runs), so that their members go
+// before the outer ones in the map's order.
 const char* const kGrowingSource = R"(
 [script order_names locals=4]
     push.i.e 0
