@@ -6,7 +6,7 @@
 // activation finds each local in the cell that the instruction caches hold.
 //
 // A recursion shares the object too: entering it again moves the outer
-// activation's values out of the cells (onto a stack of saved values) and
+// activation's values out of the cells (onto a stack of saved blocks) and
 // the inner return puts them back, so the cells always hold the innermost
 // activation's values, the only one running. Activations of a unit end in
 // the reverse order of their start (every way out of a call gives its
@@ -19,6 +19,7 @@
 // remembered-set entry for what code stores into it (OBJFLAG_LOCALS_HOME),
 // so a loop that keeps making structs in a local does not grow the young
 // generation's set by one entry a struct.
+#include <algorithm>
 #include <cstring>
 
 #include "Files/Code/Code_LocalsHome.h"
@@ -34,12 +35,21 @@ namespace {
 
 LocalsHome* g_allHomes = nullptr;
 
+// Calls visit(value) for every value the home keeps aside, block by block
+// from the innermost.
+template <typename Visit>
+void ForEachSavedValue(LocalsHome* home, Visit&& visit) {
+    for (int32_t end = home->savedCount - 1; end >= 0;) {
+        auto count = static_cast<int32_t>(home->saved[end].v64);
+        for (int32_t i = end - count; i < end; ++i) visit(&home->saved[i]);
+        end -= count + 1;
+    }
+}
+
 void HomesRoots(void*) {
-    for (const LocalsHome* home = g_allHomes; home != nullptr; home = home->nextHome) {
+    for (LocalsHome* home = g_allHomes; home != nullptr; home = home->nextHome) {
         if (home->object != nullptr) GC_AddRoot(home->object);
-        for (int32_t i = 0; i < home->savedCount; ++i) {
-            if (home->saved[i].cell != nullptr) GC_AddRootValue(&home->saved[i].value);
-        }
+        ForEachSavedValue(home, [](RValue* value) { GC_AddRootValue(value); });
     }
 }
 
@@ -77,8 +87,16 @@ void Unchain(LocalsHome* home) {
 bool Locals_ListCells(LocalsHome* home, const ObjectMemberMap* map) {
     home->shape = ~uint64_t(0);
     if (!GrowDoublingTo(home->cells, static_cast<int32_t>(map->Count()), home->cellCapacity, 4)) return false;
-    home->cellCount = 0;
-    map->ForEachCell([home](RValue* cell) { home->cells[home->cellCount++] = cell; });
+    // The cells listed already keep their places (saved blocks name them by
+    // place); the members added since go after them. Members are added
+    // rarely, and a unit has few locals, so a plain search does.
+    const int32_t listed = home->cellCount;
+    map->ForEachCell([home, listed](RValue* cell) {
+        RValue** end = home->cells + listed;
+        if (std::find(home->cells, end, cell) == end && home->cellCount < home->cellCapacity) {
+            home->cells[home->cellCount++] = cell;
+        }
+    });
     home->shape = map->Shape();
     return true;
 }
@@ -136,9 +154,7 @@ void Locals_FreeHome(CCode* code) {
     LocalsHome* home = code->localsHome;
     if (home == nullptr) return;
     Unchain(home);
-    for (int32_t i = 0; i < home->savedCount; ++i) {
-        if (home->saved[i].cell != nullptr) RValue_Free(&home->saved[i].value);
-    }
+    ForEachSavedValue(home, [](RValue* value) { RValue_Free(value); });
     MemoryManager::Free(home->saved);
     MemoryManager::Free(home->cells);
     // Released as any object is (slot, remembered sets, pool): it may still

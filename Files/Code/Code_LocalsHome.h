@@ -10,23 +10,21 @@
 #include "Files/Instance/ObjectMemberMap.h"
 #include "Files/Instance/ZZObjectBase.h"
 
-// A value an outer activation held in a cell; a null cell ends the values
-// of one activation, its count in `value.v64`.
-struct LocalsSavedValue {
-    RValue* cell;
-    RValue value;
-};
-
 struct LocalsHome {
     ZZObjectBase* object = nullptr;  // null until an activation needs it
     uint64_t serial = 0;             // names the object's cells while it lives
     uint32_t depth = 0;              // activations using it; the innermost holds its values
-    LocalsSavedValue* saved = nullptr;
+    // The values of the activations a deeper one interrupted, one block
+    // each: the values of the listed cells in list order, then a value
+    // whose `v64` counts them.
+    RValue* saved = nullptr;
     int32_t savedCount = 0;
     int32_t savedCapacity = 0;
     // The object's member cells, listed for the map shape they were taken
     // at (a locals object loses no members, so the list is right while the
-    // shape stays); no map has the first shape.
+    // shape stays); no map has the first shape. Members added later are
+    // listed after the earlier ones, which keep their places: a saved block
+    // goes back into the first cells of the list, however the map changed.
     RValue** cells = nullptr;
     int32_t cellCount = 0;
     int32_t cellCapacity = 0;
@@ -78,32 +76,29 @@ bool Locals_ListCells(LocalsHome* home, const ObjectMemberMap* map);
 // their cells (unset by the deeper one's end).
 [[gnu::always_inline]] inline void Locals_RestoreValues(LocalsHome* home) {
     if (home->savedCount == 0) return;
-    const LocalsSavedValue* end = home->saved + --home->savedCount;
-    auto count = static_cast<int32_t>(end->value.v64);
-    if (count > home->savedCount) count = home->savedCount;
-    home->savedCount -= count;
-    for (const LocalsSavedValue* s = end - count; s < end; ++s) *s->cell = s->value;
+    const RValue* header = home->saved + home->savedCount - 1;
+    auto count = static_cast<int32_t>(header->v64);
+    const RValue* values = header - count;
+    RValue* const* cells = home->cells;
+    for (int32_t i = 0; i < count; ++i) *cells[i] = values[i];
+    home->savedCount -= count + 1;
 }
 
-// Moves the running activation's values out of the object's cells, which a
+// Moves the running activation's values out of the listed cells, which a
 // deeper activation starts with unset; false (nothing moved) when the cells
 // are not listed for the map's shape or the saved values have no room.
 [[gnu::always_inline]] inline bool Locals_SaveValuesInPlace(LocalsHome* home, const ObjectMemberMap* map) {
-    if (map->Shape() != home->shape || home->savedCount + home->cellCount + 1 > home->savedCapacity) return false;
-    LocalsSavedValue* const start = home->saved + home->savedCount;
-    LocalsSavedValue* out = start;
+    const int32_t count = home->cellCount;
+    if (map->Shape() != home->shape || home->savedCount + count + 1 > home->savedCapacity) return false;
+    RValue* out = home->saved + home->savedCount;
     RValue* const* cells = home->cells;
-    for (int32_t i = 0, count = home->cellCount; i < count; ++i) {
+    for (int32_t i = 0; i < count; ++i) {
         RValue* cell = cells[i];
-        if (RValue_IsUnset(cell)) continue;
-        out->cell = cell;
-        out->value = *cell;
+        out[i] = *cell;
         Locals_Unset(cell);
-        ++out;
     }
-    out->cell = nullptr;
-    out->value.v64 = static_cast<uint64_t>(out - start);
-    home->savedCount += static_cast<int32_t>(out - start) + 1;
+    out[count].v64 = static_cast<uint64_t>(count);
+    home->savedCount += count + 1;
     return true;
 }
 

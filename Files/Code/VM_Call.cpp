@@ -562,7 +562,7 @@ namespace {
 // The instruction a call site's common way enters `code` at, when a call
 // with `argc` arguments needs nothing the common way leaves out whatever the
 // stack holds (enough arguments, no statics, prepared code); -1 otherwise.
-int32_t PlainStart(CCode* code, int32_t argc) {
+[[gnu::always_inline]] inline int32_t PlainStart(CCode* code, int32_t argc) {
     if (code->arguments > argc || (code->codeFlags & CODEFLAG_STATICS) != 0 || code->codeBuffer->ops == nullptr) {
         return -1;
     }
@@ -652,6 +652,41 @@ uint8_t* VM_CallScriptByBuiltin(CScript* script, int32_t argc, uint8_t* sp, VMEx
     return top;
 }
 
+int32_t VM_PlainStart(CCode* code, int32_t argc) { return PlainStart(code, argc); }
+
+uint8_t* VM_CallScriptByBuiltinPlain(CCode* code, int32_t scriptIndex, int32_t argc, uint8_t* sp, VMExecFrame* frame) {
+    uint8_t* argsAt = sp + vm::VALUE_SIZE;
+    ZZObjectBase* locals = nullptr;
+    uint64_t serial = 0;
+    if (__builtin_expect(HasRoomForDirectCall(argsAt, frame) && TakeLocalsInPlace(code, &locals, &serial), 1)) {
+        uint8_t* top = EnterCallee<false, true>(code, PreparedStart(code), argc, reinterpret_cast<RValue*>(argsAt),
+                                                frame, frame->self, locals, 0, serial);
+        frame->marker->byBuiltin = 1;
+        ++frame->nativeDepth;
+        return top;
+    }
+    return VM_CallScriptByBuiltin(Script_Get(scriptIndex), argc, sp, frame);
+}
+
+namespace {
+
+// The common call of a unit that declares locals, which it takes in place
+// (its shared object, the outer activation's values moved aside in a
+// recursion) when it can; the general way otherwise. Apart from the call
+// handler, so that a call of a unit without locals saves no registers for
+// what taking them needs.
+[[gnu::noinline]] uint8_t* EnterWithLocals(VMOp* op, CCode* code, int32_t number, int32_t argc, uint8_t* sp,
+                                           VMExecFrame* frame) {
+    uint64_t serial = 0;
+    if (ZZObjectBase* locals = Locals_TakeInPlace(code, &serial)) {
+        return EnterCallee<false, true>(code, number, argc, reinterpret_cast<RValue*>(sp), frame, frame->self, locals,
+                                        0, serial);
+    }
+    return CallScriptLookedUp(op, argc, sp, frame);
+}
+
+} // namespace
+
 // The common call finds its callee's code unit, and where to enter it,
 // remembered by the call site, and enters it calling nothing when the
 // stack has the room, the call stays within the bound of depth and the
@@ -664,13 +699,10 @@ uint8_t* DoCallScript(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
                              !VM_CallTooDeep(frame),
                          1)) {
         auto* code = reinterpret_cast<CCode*>(op->cache.key);
-        ZZObjectBase* locals = nullptr;
-        uint64_t serial = 0;
-        // A recursive call finds the frame's code and buffer already there.
-        if (TakeLocalsInPlace(code, &locals, &serial)) {
-            auto* args = reinterpret_cast<RValue*>(sp);
-            return EnterCallee<false, true>(code, number, argc, args, frame, frame->self, locals, 0, serial);
+        if ((code->codeFlags & CODEFLAG_NO_LOCALS) == 0 && code->locals > 0) {
+            return EnterWithLocals(op, code, number, argc, sp, frame);
         }
+        return EnterCallee<false, true>(code, number, argc, reinterpret_cast<RValue*>(sp), frame, frame->self, nullptr);
     }
     return CallScriptLookedUp(op, argc, sp, frame);
 }

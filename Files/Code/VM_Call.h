@@ -9,6 +9,7 @@ struct VMExecFrame;
 class CScript;
 class ZZObjectBase;
 class CInstance;
+class CCode;
 
 // Enters a script from the VM: writes a frame marker next to argument 0 and
 // switches the frame to the callee, run with `self`; the new stack top.
@@ -23,6 +24,16 @@ uint8_t* VM_CallScriptDirect(CScript* script, int32_t argc, uint8_t* args, uint8
 // result takes the place of them all. The marker counts as a level of native
 // nesting; the new stack top, or `sp` when nothing was entered.
 uint8_t* VM_CallScriptByBuiltin(CScript* script, int32_t argc, uint8_t* sp, VMExecFrame* frame);
+
+// The instruction a plain entry of `code` with `argc` arguments starts at,
+// whatever the stack holds (enough arguments, no statics, prepared code);
+// -1 when the call needs more than a plain entry.
+int32_t VM_PlainStart(CCode* code, int32_t argc);
+// As VM_CallScriptByBuiltin for the script at `scriptIndex`, whose code unit
+// `code` was found to need no more than a plain entry (VM_PlainStart) and
+// may run in the frame: entered calling nothing when the stack has the room
+// and the unit's locals can be taken in place.
+uint8_t* VM_CallScriptByBuiltinPlain(CCode* code, int32_t scriptIndex, int32_t argc, uint8_t* sp, VMExecFrame* frame);
 
 // Counts the code units freed so far: a call site that remembers its
 // script's code unit trusts that memory only while this stays unchanged.

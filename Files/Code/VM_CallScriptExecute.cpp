@@ -53,6 +53,19 @@ CScript* DirectTarget(const uint8_t* sp, const VMExecFrame* frame) {
     return script;
 }
 
+// Whether a script_execute's argument 0 at `at` names the function `id`
+// exactly as a number or a script reference; any other value (one that
+// QuietFunctionId reads after a conversion, too) is left to it.
+[[gnu::always_inline]] inline bool NamesFunction(const uint8_t* at, int32_t id) {
+    RValue value = VM_LoadValue(at);
+    switch (RValue_Kind(&value)) {
+    case KIND_NUMBER: return value.real == static_cast<double>(id);
+    case KIND_INT32: return value.v32 == id;
+    case KIND_REF: return RValue_RefKindOf(&value) == REFKIND_SCRIPT && RValue_RefIndexOf(&value) == id;
+    default: return false;
+    }
+}
+
 } // namespace
 
 VMHandler VM_BuiltinCallHandler(int32_t id) {
@@ -60,9 +73,14 @@ VMHandler VM_BuiltinCallHandler(int32_t id) {
     return scriptExecute >= 0 && id == scriptExecute ? DoCallScriptExecute : DoCallBuiltin;
 }
 
-uint8_t* DoCallScriptExecute(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
-    int32_t argc = vm::CallArgCountOf(op->word);
-    // The table may have been registered again since the code was prepared.
+namespace {
+
+// A call whose site has not remembered its script, or that needs more than
+// the remembered plain entry: the built-in's argument 0 is read and checked
+// as a whole. A script that a plain entry runs is remembered by the site
+// (its function id, code unit and the count of code units freed, as a
+// script call's site remembers its own).
+[[gnu::noinline]] uint8_t* CallScriptExecuteLookedUp(VMOp* op, int32_t argc, uint8_t* sp, VMExecFrame* frame) {
     int32_t scriptExecute = g_scriptExecute.Id();
     if (argc < 1 || scriptExecute < 0 || static_cast<int32_t>(op->extra[0]) != scriptExecute ||
         !VM_HasItems(frame, sp, vm::VALUE_SIZE * argc)) {
@@ -70,7 +88,39 @@ uint8_t* DoCallScriptExecute(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
     }
     CScript* script = DirectTarget(sp, frame);
     if (script == nullptr) return DoCallBuiltin(op, sp, frame);
+    if (VM_PlainStart(script->code, argc - 1) >= 0) {
+        op->cache = VMInstructionCache{reinterpret_cast<uint64_t>(script->code), nullptr,
+                                       static_cast<int64_t>(g_VMCodeUnitsFreed)};
+        op->target = QuietFunctionId(sp);
+    }
     // Argument 0, a number or a reference, holds nothing.
     VM_FreeValue(sp);
     return VM_CallScriptByBuiltin(script, argc - 1, sp, frame);
+}
+
+// Whether the call at `sp` names the script its site remembered, which may
+// still run in the frame as DirectTarget lets it.
+[[gnu::always_inline]] inline bool RunsRememberedScript(const VMOp* op, int32_t argc, const uint8_t* sp,
+                                                        const VMExecFrame* frame) {
+    if (argc < 1 || op->cache.id != static_cast<int64_t>(g_VMCodeUnitsFreed) || op->target < FUNCTION_ID_SCRIPT_BASE ||
+        !VM_HasItems(frame, sp, vm::VALUE_SIZE * argc)) {
+        return false;
+    }
+    int32_t scriptExecute = g_scriptExecute.Id();
+    return scriptExecute >= 0 && static_cast<int32_t>(op->extra[0]) == scriptExecute && NamesFunction(sp, op->target) &&
+           !SuppressErrors && !g_ScriptCallTrace && !VM_EntryWouldBeRefused(frame);
+}
+
+} // namespace
+
+// The common call names the script its site ran last, which is entered as a
+// plain script call is, with nothing looked up; argument 0 (a number or a
+// reference) holds nothing to release.
+uint8_t* DoCallScriptExecute(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
+    int32_t argc = vm::CallArgCountOf(op->word);
+    if (__builtin_expect(RunsRememberedScript(op, argc, sp, frame), 1)) {
+        return VM_CallScriptByBuiltinPlain(reinterpret_cast<CCode*>(op->cache.key),
+                                           op->target - FUNCTION_ID_SCRIPT_BASE, argc - 1, sp, frame);
+    }
+    return CallScriptExecuteLookedUp(op, argc, sp, frame);
 }

@@ -96,3 +96,91 @@ TEST_F(CallSite, TracingPrintsEveryEntryAndScriptCall) {
     EXPECT_EQ(calls, 4u) << output;
     EXPECT_EQ(output.rfind("script = ", 0), 0u) << output;
 }
+
+namespace {
+
+// exec(f, a) runs f(a) through script_execute from one site, which meets a
+// new script, or the same by another value, on every call of run_sites:
+// one(a) = a + 1, two(a) = 2a (through a local), need(a) = 10a (it declares
+// a second argument, which the call does not give). run_sites gives
+// one(1), two(3), one(4), need(7) and one(8) (by a script reference) as the
+// digit pairs of 02 06 05 70 09.
+const char* const kScriptExecuteSource = R"(
+[script one args=1]
+    push.v arg.argument0
+    push.i.e 1
+    add.i.v
+    ret.v
+
+[script two args=1 locals=1]
+    push.v arg.argument0
+    pop.v.v local.t
+    push.l.v local.t
+    push.i.e 2
+    mul.i.v
+    ret.v
+
+[script need args=2]
+    push.v arg.argument0
+    push.i.e 10
+    mul.i.v
+    ret.v
+
+[script exec args=2]
+    push.v arg.argument1
+    push.v arg.argument0
+    call.i script_execute 2
+    ret.v
+
+[script run_sites]
+    push.i.e 1
+    conv.i.v
+    push.i fn:one
+    conv.i.v
+    call.i exec 2
+    push.i.e 100
+    mul.i.v
+    push.i.e 3
+    conv.i.v
+    push.i fn:two
+    conv.i.v
+    call.i exec 2
+    add.v.v
+    push.i.e 100
+    mul.i.v
+    push.i.e 4
+    conv.i.v
+    push.i fn:one
+    conv.i.v
+    call.i exec 2
+    add.v.v
+    push.i.e 100
+    mul.i.v
+    push.i.e 7
+    conv.i.v
+    push.i fn:need
+    conv.i.v
+    call.i exec 2
+    add.v.v
+    push.i.e 100
+    mul.i.v
+    push.i.e 8
+    conv.i.v
+    pushref fn:one
+    call.i exec 2
+    add.v.v
+    ret.v
+)";
+
+} // namespace
+
+// A script_execute site that entered one script enters the script each
+// later call names, whichever it ran before.
+TEST_F(CallSite, AScriptExecuteSiteRunsTheScriptEachCallNames) {
+    ASSERT_TRUE(Load(std::string(kScriptExecuteSource))) << output;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        RValue result = Run("run_sites");
+        EXPECT_EQ(result.real, 206057009.0) << output;
+    }
+}

@@ -5,6 +5,7 @@
 #include "Files/Code/Code_LocalsHome.h"
 #include "Files/Code/Code_Unit.h"
 #include "Files/Code/GCHooks.h"
+#include "Files/Code/SharedString.h"
 #include "Files/Code/ZZQXNException.h"
 #include "Files/Instance/ZZObjectBase.h"
 #include "Files/Script/Script_Main.h"
@@ -142,6 +143,131 @@ TEST_F(SharedLocals, AnExceptionLeavingARecursionEndsEveryActivation) {
         RValue* kept = home->object->FindMember("kept");
         ASSERT_NE(kept, nullptr);
         EXPECT_TRUE(RValue_IsUnset(kept));
+    }
+}
+
+// grow(n) and letters(n) recurse from 0 to 3, keeping n and its letter of
+// "abcd" in locals at every depth. Only grow's deepest activation writes
+// four more locals, which the shared object gets as new members while every
+// outer activation's values are kept aside (its map then lists its members
+// in another order). Each outer activation must still find its own values:
+// grow(0) = 25 * 4 + 3 + 2 + 1 + 0, and letters(0) = "ddcba" (the bottom's
+// "d" twice, then each level's letter). The names of the bottom's locals
+// come first in the code (order_names never runs), so that their members go
+// before the outer ones in the map's order.
+const char* const kGrowingSource = R"(
+[script order_names locals=4]
+    push.i.e 0
+    conv.i.v
+    pop.v.v local.w
+    push.i.e 0
+    conv.i.v
+    pop.v.v local.x
+    push.i.e 0
+    conv.i.v
+    pop.v.v local.y
+    push.i.e 0
+    conv.i.v
+    pop.v.v local.z
+    exit.i
+
+[script grow args=1 locals=6]
+    push.v arg.argument0
+    pop.v.v local.n
+    push.v arg.argument0
+    push.i.e 1
+    add.i.v
+    push.s "abcd"
+    conv.s.v
+    call.i string_char_at 2
+    pop.v.v local.letter
+    push.v arg.argument0
+    push.i.e 3
+    set.i.v lt
+    bf bottom
+    push.v arg.argument0
+    push.i.e 1
+    add.i.v
+    call.i grow 1
+    push.l.v local.n
+    add.v.v
+    ret.v
+bottom:
+    push.i.e 25
+    conv.i.v
+    pop.v.v local.w
+    push.i.e 25
+    conv.i.v
+    pop.v.v local.x
+    push.i.e 25
+    conv.i.v
+    pop.v.v local.y
+    push.i.e 25
+    conv.i.v
+    pop.v.v local.z
+    push.l.v local.w
+    push.l.v local.x
+    add.v.v
+    push.l.v local.y
+    add.v.v
+    push.l.v local.z
+    add.v.v
+    push.l.v local.n
+    add.v.v
+    ret.v
+
+[script letters args=1 locals=1]
+    push.v arg.argument0
+    pop.v.v local.n
+    push.v arg.argument0
+    push.i.e 1
+    add.i.v
+    push.s "abcd"
+    conv.s.v
+    call.i string_char_at 2
+    pop.v.v local.letter
+    push.v arg.argument0
+    push.i.e 3
+    set.i.v lt
+    bf last
+    push.v arg.argument0
+    push.i.e 1
+    add.i.v
+    call.i letters 1
+    push.l.v local.letter
+    add.v.v
+    ret.v
+last:
+    push.l.v local.letter
+    push.l.v local.letter
+    add.v.v
+    ret.v
+
+[script run_grow]
+    push.i.e 0
+    conv.i.v
+    call.i grow 1
+    ret.v
+
+[script run_letters]
+    push.i.e 0
+    conv.i.v
+    call.i letters 1
+    ret.v
+)";
+
+// The members a deeper activation adds to the shared object while outer
+// activations wait leave each of them its own values, on the first run
+// (the members appear mid-recursion) and on later ones.
+TEST_F(SharedLocals, MembersAddedInADeeperActivationKeepOuterValues) {
+    ASSERT_TRUE(Load(kGrowingSource)) << output;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_EQ(Run("run_grow").real, 106.0) << output;
+        RValue text = Run("run_letters");
+        ASSERT_EQ(RValue_Kind(&text), KIND_STRING) << output;
+        EXPECT_STREQ(SharedString_Text(text.str), "ddcba");
+        RValue_Free(&text);
     }
 }
 
