@@ -714,10 +714,12 @@ namespace {
 // it) is made to, and the general handler runs the call.
 [[gnu::noinline]] uint8_t* CallValueRemembered(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
     int32_t argc = vm::CallArgCountOf(op->word);
-    const RValue* callee = VM_Value(sp);
-    if (VM_HasItems(frame, sp, vm::VALUE_SIZE * (2 + argc)) && RValue_Kind(callee) == KIND_OBJECT &&
-        IsMethodObject(callee->obj)) {
-        CScriptRef* method = AsMethod(callee->obj);
+    if (!VM_HasItems(frame, sp, vm::VALUE_SIZE * (2 + argc))) return CallValue(op->word, sp, frame);
+    // The items may lie off the values' alignment here: the callee is read
+    // through a copy.
+    RValue callee = VM_LoadValue(sp);
+    if (RValue_Kind(&callee) == KIND_OBJECT && IsMethodObject(callee.obj)) {
+        CScriptRef* method = AsMethod(callee.obj);
         CCode* code = method->script != nullptr ? method->script->code : nullptr;
         if (code != nullptr && code->codeBuffer != nullptr &&
             (reinterpret_cast<uint64_t>(code) != op->cache.key ||
