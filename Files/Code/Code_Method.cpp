@@ -134,15 +134,19 @@ RValue* Method_CallValue(CInstance* self, CInstance* other, RValue* result, int 
         method->pointerRoutine(target, other, result, argc, args);
         return result;
     }
-    RValue* copies = nullptr;
-    if (argc > 0) {
+    // A few arguments are copied on the native stack, more into a block of
+    // their own: a callback run for every item of an array allocates nothing.
+    constexpr int kCopiedInPlace = 8;
+    RValue inPlace[kCopiedInPlace];
+    RValue* copies = inPlace;
+    if (argc > kCopiedInPlace) {
         copies = static_cast<RValue*>(MemoryManager::Alloc(sizeof(RValue) * argc, __FILE__, __LINE__, false));
         if (copies == nullptr) return result;
-        for (int i = 0; i < argc; ++i) RValue_CopyInto(&copies[i], args[i]);
     }
-    Method_Invoke(self, other, result, method, argc, copies);
+    for (int i = 0; i < argc; ++i) RValue_CopyInto(&copies[i], args[i]);
+    Method_Invoke(self, other, result, method, argc, argc > 0 ? copies : nullptr);
     for (int i = 0; i < argc; ++i) RValue_Free(&copies[i]);
-    MemoryManager::Free(copies);
+    if (argc > kCopiedInPlace) MemoryManager::Free(copies);
     return result;
 }
 

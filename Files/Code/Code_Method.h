@@ -60,12 +60,26 @@ void Method_RunScript(CScriptRef* method, CInstance* self, CInstance* other, RVa
 extern int32_t g_MethodLengthId;
 extern uint64_t g_MethodLengthVersion;
 double Method_LengthLookUp(CScriptRef* method);
-inline double Method_Length(CScriptRef* method) {
-    const ObjectMemberMap* map = method->members;
-    if (g_MethodLengthVersion == Variable_SlotNamesVersion() && g_MethodLengthId >= 0 && method->slots == nullptr &&
-        map != nullptr) {
-        if (const RValue* cell = map->HomeCell(ObjectMemberMap::HashOf(g_MethodLengthId))) return cell->real;
+// The method's "length" as Method_Length reads it, calling nothing: false
+// when only the look-up can read it (a stale id, a slot array, a member not
+// where its id hashes to, or one the first call still has to add).
+[[gnu::always_inline]] inline bool Method_LengthInPlace(const CScriptRef* method, double* length) {
+    if (g_MethodLengthVersion != Variable_SlotNamesVersion()) return false;
+    if (g_MethodLengthId < 0) {
+        // No code or object names "length": no method has one.
+        *length = 0.0;
+        return true;
     }
+    const ObjectMemberMap* map = method->members;
+    if (method->slots != nullptr || map == nullptr) return false;
+    const RValue* cell = map->HomeCell(ObjectMemberMap::HashOf(g_MethodLengthId));
+    if (cell == nullptr) return false;
+    *length = cell->real;
+    return true;
+}
+inline double Method_Length(CScriptRef* method) {
+    double length;
+    if (Method_LengthInPlace(method, &length)) return length;
     return Method_LengthLookUp(method);
 }
 // The method's member "[[BoundArgs]]", or null when it has none (as
@@ -86,4 +100,13 @@ inline RValue* Method_BoundArgsMember(CScriptRef* method) {
         }
     }
     return Method_BoundArgsMemberLookUp(method);
+}
+// Whether the method is known to have no member "[[BoundArgs]]", calling
+// nothing: false when it has one, or when only the look-up can tell.
+[[gnu::always_inline]] inline bool Method_LacksBoundArgsInPlace(const CScriptRef* method) {
+    if (g_MethodBoundArgsVersion != Variable_SlotNamesVersion()) return false;
+    if (g_MethodBoundArgsId < 0) return true;
+    const ObjectMemberMap* map = method->members;
+    if (method->slots != nullptr || map == nullptr || !map->HomeCellSearchesAll()) return false;
+    return map->HomeCell(ObjectMemberMap::HashOf(g_MethodBoundArgsId)) == nullptr;
 }

@@ -569,30 +569,62 @@ namespace {
     return PreparedStart(code);
 }
 
+// The self a call.v's self value gives a method bound to nothing, as
+// CalleeSelf gives it, when the value can be dropped by overwriting it:
+// false for a value that holds something to release (a string, an array, a
+// pointer) or names an instance by its id, which the general way handles.
+[[gnu::always_inline]] inline bool PlainCalleeSelf(const VMExecFrame* frame, const RValue* selfValue,
+                                                   CInstance** self) {
+    switch (RValue_Kind(selfValue)) {
+    case KIND_OBJECT: *self = reinterpret_cast<CInstance*>(selfValue->ptr); return true;
+    case KIND_NUMBER:
+    case KIND_INT32:
+    case KIND_INT64: *self = frame->self; return true;
+    case KIND_STRING:
+    case KIND_ARRAY:
+    case KIND_PTR:
+    case KIND_REF: return false;
+    default: *self = nullptr; return true;
+    }
+}
+
+// Whether a call.v's self value, under a method bound to an object, can be
+// dropped by overwriting it (it holds nothing to release).
+[[gnu::always_inline]] inline bool PlainDroppedItem(const RValue* item) {
+    uint32_t kind = item->kind;
+    return (kind & KIND_MASK) == KIND_OBJECT || !RValue_KindMayOwn(kind);
+}
+
 // Enters a script method's code at the instruction `number` its common way
 // starts at, the call's arguments at `argsAt` (on the values' alignment,
 // with the room for the marker), when the call needs nothing more; null
-// when it takes the general way.
+// when it takes the general way. Everything is read in place and nothing is
+// called, so that the common call saves no registers: a locals object of
+// the activation's own (leading on to captured locals, or outliving the
+// call), bound arguments, a length beyond the arguments given, a member the
+// general way must look up or add, and a self value to release or to look
+// up by id are the general way's. The callee and the self value need no
+// release: the marker is written over both.
 [[gnu::always_inline]] inline uint8_t* EnterMethodAt(CScriptRef* method, CCode* code, int32_t number, int32_t argc,
                                                      uint8_t* argsAt, VMExecFrame* frame) {
-    // A locals object of the activation's own (leading on to captured
-    // locals, or outliving the call), bound arguments and a length beyond
-    // the arguments given are the general way's.
+    static_assert(sizeof(VMFrameMarker) >= 2 * sizeof(RValue), "the marker covers the callee and the self value");
     if ((code->codeFlags & CODEFLAG_NO_LOCALS) == 0 && code->locals > 0 &&
         (RValue_IsObject(&method->captured) || (code->codeFlags & CODEFLAG_KEEPS_LOCALS) != 0)) {
         return nullptr;
     }
-    bool boundSelf = HasBoundSelf(method);
-    if (boundSelf && Method_BoundArgsMember(method) != nullptr && BoundArguments(method) != nullptr) return nullptr;
-    double wanted = Method_Length(method);
-    if (wanted > argc && wanted < 65536.0) return nullptr;
     auto* args = reinterpret_cast<RValue*>(argsAt);
-    CInstance* self = boundSelf ? AsInstance(method->boundSelf.obj) : CalleeSelf(frame, &args[-1], false);
+    CInstance* self;
+    if (HasBoundSelf(method)) {
+        if (!Method_LacksBoundArgsInPlace(method) || !PlainDroppedItem(&args[-1])) return nullptr;
+        self = AsInstance(method->boundSelf.obj);
+    } else if (!PlainCalleeSelf(frame, &args[-1], &self)) {
+        return nullptr;
+    }
+    double wanted;
+    if (!Method_LengthInPlace(method, &wanted) || (wanted > argc && wanted < 65536.0)) return nullptr;
     ZZObjectBase* locals = nullptr;
     uint64_t serial = 0;
     if (!TakeLocalsInPlace(code, &locals, &serial)) return nullptr;
-    DropCallItem(&args[-1]);
-    DropCallItem(&args[-2]);
     return EnterCallee<false, true>(code, number, argc, args, frame, self, locals, 0, serial);
 }
 
@@ -707,18 +739,47 @@ uint8_t* DoCallScript(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
     return CallScriptLookedUp(op, argc, sp, frame);
 }
 
+namespace {
+
+// A call.v its site does not enter in place: a site that does not remember
+// the method's code unit of script code (or where the common way enters
+// it) is made to, and the general handler runs the call.
+[[gnu::noinline]] uint8_t* CallValueRemembered(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
+    int32_t argc = vm::CallArgCountOf(op->word);
+    if (!VM_HasItems(frame, sp, vm::VALUE_SIZE * (2 + argc))) return CallValue(op->word, sp, frame);
+    // The items may lie off the values' alignment here: the callee is read
+    // through a copy.
+    RValue callee = VM_LoadValue(sp);
+    if (RValue_Kind(&callee) == KIND_OBJECT && IsMethodObject(callee.obj)) {
+        CScriptRef* method = AsMethod(callee.obj);
+        CCode* code = method->script != nullptr ? method->script->code : nullptr;
+        if (code != nullptr && code->codeBuffer != nullptr &&
+            (reinterpret_cast<uint64_t>(code) != op->cache.key ||
+             op->cache.id != static_cast<int64_t>(g_VMCodeUnitsFreed) || op->target < 0)) {
+            op->cache = VMInstructionCache{reinterpret_cast<uint64_t>(code), nullptr,
+                                           static_cast<int64_t>(g_VMCodeUnitsFreed)};
+            op->target = PlainStart(code, argc);
+        }
+    }
+    return CallValue(op->word, sp, frame);
+}
+
+} // namespace
+
 // The common call.v: a method value of script code, called from a site that
 // remembers the method's code unit and where the common way enters it (as a
 // script call's site does), entered as a direct script call when the call
 // needs nothing more. Its members "length" and "[[BoundArgs]]" are read at
 // every call, so that a write of either between two calls counts. Every
-// other call, and the first of a site, takes the general way.
+// other call, and the first of a site, takes the general way. The common
+// way calls nothing (every other way is a tail call), so that it saves no
+// registers.
 uint8_t* DoCallValue(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
     int32_t argc = vm::CallArgCountOf(op->word);
     uint8_t* argsAt = sp + 2 * vm::VALUE_SIZE;
     if (__builtin_expect(!VM_HasItems(frame, sp, vm::VALUE_SIZE * (2 + argc)) || !HasRoomForDirectCall(argsAt, frame),
                          0)) {
-        return CallValue(op->word, sp, frame);
+        return CallValueRemembered(op, sp, frame);
     }
     const RValue* callee = VM_Value(sp);
     if (__builtin_expect(RValue_Kind(callee) != KIND_OBJECT || !IsMethodObject(callee->obj), 0)) {
@@ -726,18 +787,14 @@ uint8_t* DoCallValue(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
     }
     CScriptRef* method = AsMethod(callee->obj);
     CCode* code = method->script != nullptr ? method->script->code : nullptr;
+    int32_t number = op->target;
     if (__builtin_expect(code == nullptr || reinterpret_cast<uint64_t>(code) != op->cache.key ||
-                             op->cache.id != static_cast<int64_t>(g_VMCodeUnitsFreed) || op->target < 0 ||
+                             op->cache.id != static_cast<int64_t>(g_VMCodeUnitsFreed) || number < 0 ||
                              VM_CallTooDeep(frame),
                          0)) {
-        if (code != nullptr && code->codeBuffer != nullptr) {
-            op->cache = VMInstructionCache{reinterpret_cast<uint64_t>(code), nullptr,
-                                           static_cast<int64_t>(g_VMCodeUnitsFreed)};
-            op->target = PlainStart(code, argc);
-        }
-        return CallValue(op->word, sp, frame);
+        return CallValueRemembered(op, sp, frame);
     }
-    if (uint8_t* top = EnterMethodAt(method, code, op->target, argc, argsAt, frame)) return top;
+    if (uint8_t* top = EnterMethodAt(method, code, number, argc, argsAt, frame)) return top;
     return CallValue(op->word, sp, frame);
 }
 

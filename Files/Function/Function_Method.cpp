@@ -225,9 +225,17 @@ void F_MethodCall(RValue& result, CInstance* self, CInstance* other, int argc, R
     int32_t offset = argc > 2 ? Arg_GetInt32(args, 2) : 0;
     int32_t count = argc > 3 ? Arg_GetInt32(args, 3) : length;
     ArrayRange range = ResolveRange(length, offset, count);
-    std::vector<RValue*> items;
-    for (int32_t i = 0, at = range.start; i < range.count; ++i, at += range.step) {
-        items.push_back(array->ElementAt(at));
+    // The cells of a few arguments are listed on the native stack, of more
+    // in a block of their own.
+    constexpr int32_t kListedInPlace = 8;
+    RValue* inPlace[kListedInPlace];
+    std::vector<RValue*> more;
+    RValue** items = inPlace;
+    int32_t listed = range.count > 0 ? range.count : 0;
+    if (listed > kListedInPlace) {
+        more.resize(static_cast<size_t>(listed));
+        items = more.data();
     }
-    Method_CallValue(self, other, &result, static_cast<int>(items.size()), &args[0], items.data());
+    for (int32_t i = 0, at = range.start; i < listed; ++i, at += range.step) items[i] = array->ElementAt(at);
+    Method_CallValue(self, other, &result, listed, &args[0], listed > 0 ? items : nullptr);
 }

@@ -14,6 +14,7 @@
 #include "Files/Code/RValue.h"
 #include "Files/Code/SharedString.h"
 #include "Files/Instance/ZZObjectBase.h"
+#include "Files/Variable/Variable_Global.h"
 #include "VMTestEnv.h"
 
 namespace {
@@ -440,5 +441,117 @@ TEST_F(MethodCall, OneSiteCallingSeveralMethodsGivesEachCallItsOwnArguments) {
         SCOPED_TRACE(i);
         EXPECT_EQ(NumberOr(s_seen[i].first, -1), expected[i].first);
         EXPECT_EQ(NumberOr(s_seen[i].second, -1), expected[i].second);
+    }
+}
+
+namespace {
+
+// What each run of `who` saw: its self and its argument (the self value the
+// call was given).
+std::vector<std::pair<CInstance*, RValue>> s_selves;
+
+void RecordSelf(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
+    if (argc == 1) s_selves.emplace_back(self, args[0]);
+    RValue_InitUndefined(&result);
+}
+
+} // namespace
+
+// A method bound to nothing runs with the self its call's self value gives,
+// from the first call of a site and from the ones after it alike: the
+// caller's self for a number, the struct for a struct, and none for a
+// string, an array, undefined or a bool; a struct's method bound to it runs
+// with its struct whatever the self value.
+TEST_F(MethodCall, TheSelfValueOfACallGivesTheCalleesSelfOnEveryCallOfASite) {
+    builtins = {{"record_self", RecordSelf}};
+    s_selves.clear();
+    ASSERT_TRUE(Load(std::string(R"(
+[script who args=1]
+    push.v arg.argument0
+    call.i record_self 1
+    ret.v
+
+[script site args=2]
+    push.v arg.argument0
+    push.v arg.argument0
+    push.v arg.argument1
+    call.v 1
+    popz.v
+    push.v arg.argument0
+    push.v arg.argument0
+    push.v arg.argument1
+    call.v 1
+    ret.v
+
+[script run locals=3]
+    push.i fn:who
+    conv.i.v
+    push.v builtin.undefined
+    call.i method 2
+    pop.v.v local.m
+    call.i @@NewObject@@ 0
+    pop.v.v local.o
+    push.i fn:who
+    conv.i.v
+    push.l.v local.o
+    call.i method 2
+    pop.v.v local.b
+    push.l.v local.m
+    push.i.e 5
+    conv.i.v
+    call.i site 2
+    popz.v
+    push.l.v local.m
+    push.l.v local.o
+    call.i site 2
+    popz.v
+    push.l.v local.m
+    push.s "text"
+    conv.s.v
+    call.i site 2
+    popz.v
+    push.l.v local.m
+    push.i.e 3
+    conv.i.v
+    call.i array_create 1
+    call.i site 2
+    popz.v
+    push.l.v local.m
+    push.v builtin.undefined
+    call.i site 2
+    popz.v
+    push.l.v local.m
+    push.b true
+    conv.b.v
+    call.i site 2
+    popz.v
+    push.l.v local.b
+    push.s "text"
+    conv.s.v
+    call.i site 2
+    popz.v
+    push.l.v local.b
+    push.i.e 5
+    conv.i.v
+    call.i site 2
+    popz.v
+    push.l.v local.o
+    ret.v
+)")));
+    RValue struct_ = Run("run");
+    ASSERT_TRUE(RValue_IsObject(&struct_));
+    auto* global = reinterpret_cast<CInstance*>(GlobalObject);
+    auto* own = reinterpret_cast<CInstance*>(struct_.obj);
+    const struct {
+        uint32_t kind;  // of the self value
+        CInstance* self;
+    } expected[] = {{KIND_NUMBER, global}, {KIND_OBJECT, own},   {KIND_STRING, nullptr}, {KIND_ARRAY, nullptr},
+                    {KIND_UNDEFINED, nullptr}, {KIND_BOOL, nullptr}, {KIND_STRING, own},   {KIND_NUMBER, own}};
+    ASSERT_EQ(s_selves.size(), 2 * std::size(expected));
+    for (size_t i = 0; i < s_selves.size(); ++i) {
+        SCOPED_TRACE(i);
+        const auto& e = expected[i / 2];
+        EXPECT_EQ(s_selves[i].second.kind & KIND_MASK, e.kind);
+        EXPECT_EQ(s_selves[i].first, e.self);
     }
 }
