@@ -9,3 +9,6 @@ struct RValue;
 // one for each key: the asset's kind in the top 8 bits, its index in the low
 // 24.
 void AssetRef_FillFromKeys(RValue* out, const int32_t* keys, int32_t count);
+// Writes count handles of assets of one kind into out (whose old contents are
+// not released), one for each index.
+void AssetRef_FillOfKind(RValue* out, int32_t kind, const int32_t* indices, int32_t count);

@@ -1,6 +1,7 @@
 // asset_get_index, asset_get_type and asset_get_ids: assets found by name,
 // the kind of a handle or name, and every asset of a kind.
 #include "Files/Code/ArgGetters.h"
+#include "Files/Code/AssetRefFill.h"
 #include "Files/Code/Builtin.h"
 #include "Files/Code/RValue.h"
 #include "Files/Code/RValueArray.h"
@@ -10,13 +11,11 @@
 #include "Files/Sprite/Sprite.h"
 
 void Asset_MakeRefArray(RValue& result, int32_t kind, const std::vector<int32_t>& indices) {
-    RValue_NewArray(&result);
+    RValue_NewArrayToFill(&result, static_cast<int32_t>(indices.size()));
     RValueArray* array = result.arr;
     if (array == nullptr) return;
     array->owner = CurrentArrayOwner;
-    Array_Resize(array, static_cast<int32_t>(indices.size()));
-    const uint32_t refKind = REFKIND_ASSET_BASE | static_cast<uint32_t>(kind);
-    for (int32_t i = 0; i < array->length; ++i) RValue_InitRef(&array->items[i], refKind, indices[static_cast<size_t>(i)]);
+    AssetRef_FillOfKind(array->items, kind, indices.data(), array->length);
 }
 
 namespace {
