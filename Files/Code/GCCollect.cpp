@@ -44,6 +44,16 @@ constexpr int64_t UNITS_PER_OBJECT_MADE = 32;
 constexpr uint32_t WALK_SLICE_ENTRIES = 4096;
 // Walking this many entries costs about as much as tracing one object.
 constexpr uint32_t WALK_ENTRIES_PER_OBJECT = 16;
+// Late registrations of the root container taken between two traces of the
+// queue, and how many of them cost about as much as tracing one object (each
+// reads an instance, most of them destroyed since and out of the cache).
+constexpr int32_t ADDED_SLICE_ENTRIES = 1024;
+constexpr int32_t ADDED_ENTRIES_PER_OBJECT = 4;
+// A game registers about as many instances a step as it makes objects: a
+// step takes at least this many entries per object made since the step
+// before (when it gets as far), so that what is left shrinks at every step
+// and marking ends.
+constexpr int64_t ADDED_ENTRIES_PER_OBJECT_MADE = 2;
 // Steps that marking waits for the collector thread to finish its batch.
 constexpr int32_t THREAD_LAG_STEPS = 8;
 
@@ -131,15 +141,23 @@ void EndCollection() {
 // the budget ran out.
 bool MarkStep(int32_t index, bool noBudget) {
     QueueRootList(index);
+    const int64_t takeOwed = g_GC.stepOwed / UNITS_PER_OBJECT_MADE * ADDED_ENTRIES_PER_OBJECT_MADE;
+    int64_t takenThisStep = 0;
     for (;;) {
         if (!GCGrey_Trace(!noBudget)) return false;
         if (!g_GC.walking) {
-            if (GCRootContainer_QueueAdded()) continue;
-            return true;
+            // Marking ends only once the trace found nothing grey after a
+            // take that found nothing left.
+            const int32_t taken = GCRootContainer_QueueAdded(ADDED_SLICE_ENTRIES);
+            if (taken == 0) return true;
+            g_GC.tracedThisStep += (taken + ADDED_ENTRIES_PER_OBJECT - 1) / ADDED_ENTRIES_PER_OBJECT;
+            takenThisStep += taken;
+            if (takenThisStep < takeOwed) continue;
+        } else {
+            if (g_GC.walking->WalkSlice(WALK_SLICE_ENTRIES)) g_GC.walking = nullptr;
+            // A sparse set queues little per slice: walking it counts too.
+            g_GC.tracedThisStep += WALK_SLICE_ENTRIES / WALK_ENTRIES_PER_OBJECT;
         }
-        if (g_GC.walking->WalkSlice(WALK_SLICE_ENTRIES)) g_GC.walking = nullptr;
-        // A sparse set queues little per slice: walking it counts too.
-        g_GC.tracedThisStep += WALK_SLICE_ENTRIES / WALK_ENTRIES_PER_OBJECT;
         if (!noBudget && GC_StepOver(g_GC.tracedThisStep, static_cast<int64_t>(g_GC.stepMinimum),
                                      static_cast<int64_t>(g_GC.workEstimate)))
             return false;

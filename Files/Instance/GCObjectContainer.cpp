@@ -1,5 +1,7 @@
 #include "Files/Instance/GCObjectContainer.h"
 
+#include <cstring>
+
 #include "Files/Code/GCGeneration.h"
 #include "Files/Code/GCHooks.h"
 #include "Files/Code/GCInternal.h"
@@ -16,6 +18,10 @@ constexpr uint32_t INITIAL_MEMBERS = 8;
 // a container of tens of thousands of members is marked over many traces,
 // each as short as tracing an object, so that a step's budget holds.
 constexpr uint32_t MEMBERS_PER_TRACE = 128;
+// How far ahead the take of late registrations starts reading an instance's
+// header, and then its place.
+constexpr int32_t ADDED_HEADER_AHEAD = 16;
+constexpr int32_t ADDED_PLACE_AHEAD = 8;
 
 // Members reach the markers as the walk passes them, or as a change of the
 // set moves them past it. A walk a collection left unfinished queues nothing
@@ -39,6 +45,7 @@ GCObjectContainer::~GCObjectContainer() {
     registered = nullptr;
     MemoryManager::Free(instances);
     instances = nullptr;
+    instanceAdded = nullptr;
     instanceCount = instanceCapacity = 0;
     MemoryManager::Free(added);
     added = nullptr;
@@ -70,21 +77,35 @@ bool GCObjectContainer::WalkInstances(uint32_t count) {
     return true;
 }
 
+bool GCObjectContainer::ResizeInstances(uint32_t capacity) {
+    constexpr uint64_t PLACE_BYTES = sizeof(ZZObjectBase*) + sizeof(int32_t);
+    const uint32_t old = instanceCapacity;
+    const uint64_t used = sizeof(int32_t) * uint64_t(instanceCount);
+    // A smaller block keeps the registrations only if they move down first;
+    // a larger one moves them up after.
+    if (capacity < old && used > 0) std::memmove(instances + capacity, instanceAdded, used);
+    void* block = MemoryManager::ReAlloc(instances, PLACE_BYTES * capacity, __FILE__, __LINE__);
+    if (!block) {
+        // A shrink that was refused leaves the larger block, in use as the smaller.
+        if (capacity > old) return false;
+        block = instances;
+    }
+    instances = static_cast<ZZObjectBase**>(block);
+    instanceAdded = reinterpret_cast<int32_t*>(instances + capacity);
+    if (capacity > old && used > 0) std::memmove(instanceAdded, instances + old, used);
+    instanceCapacity = capacity;
+    return true;
+}
+
 void GCObjectContainer::InsertInstance(ZZObjectBase* object, int32_t* place) {
     if (ContainsInstance(object, place)) return;
-    if (instanceCount == instanceCapacity) {
-        const uint32_t grown = instanceCapacity ? instanceCapacity * 2 : INITIAL_MEMBERS;
-        auto** block = static_cast<ZZObjectBase**>(
-            MemoryManager::ReAlloc(instances, sizeof(ZZObjectBase*) * uint64_t(grown), __FILE__, __LINE__));
-        if (!block) {
-            // Nothing to hold it by: it stays in the set instead.
-            registered->Insert(object);
-            return;
-        }
-        instances = block;
-        instanceCapacity = grown;
+    if (instanceCount == instanceCapacity && !ResizeInstances(instanceCapacity ? instanceCapacity * 2 : INITIAL_MEMBERS)) {
+        // Nothing to hold it by: it stays in the set instead.
+        registered->Insert(object);
+        return;
     }
     *place = static_cast<int32_t>(instanceCount);
+    instanceAdded[instanceCount] = -1;
     instances[instanceCount++] = object;
 }
 
@@ -97,20 +118,16 @@ bool GCObjectContainer::RemoveInstance(ZZObjectBase* object, int32_t* place) {
     *place = -1;
     // Asked before the count drops: the last place may be the walk's next.
     const bool lastUnwalked = WalkingInstances();
+    StrikeAdded(object, instanceAdded[freed]);
     ZZObjectBase* last = instances[--instanceCount];
     if (last != object) {
         instances[freed] = last;
+        instanceAdded[freed] = instanceAdded[instanceCount];
         *last->RootPlace() = static_cast<int32_t>(freed);
         if (lastUnwalked && freed < instanceWalk) QueueMember(last);
     }
-    if (instanceCapacity > INITIAL_MEMBERS && 4 * instanceCount < instanceCapacity) {
-        const uint32_t shrunk = instanceCapacity / 2;
-        if (auto** block = static_cast<ZZObjectBase**>(
-                MemoryManager::ReAlloc(instances, sizeof(ZZObjectBase*) * uint64_t(shrunk), __FILE__, __LINE__))) {
-            instances = block;
-            instanceCapacity = shrunk;
-        }
-    }
+    if (instanceCapacity > INITIAL_MEMBERS && 4 * instanceCount < instanceCapacity)
+        ResizeInstances(instanceCapacity / 2);
     return true;
 }
 
@@ -147,7 +164,7 @@ void GCObjectContainer::Insert(ZZObjectBase* object) {
     if (!GC_CollectionInProgress() || markEpoch != GC_CurrentEpoch()) return;
     if (addedEpoch != markEpoch) {
         addedEpoch = markEpoch;
-        addedCount = 0;
+        addedCount = addedTaken = 0;
     }
     if (addedCount == addedCapacity) {
         const int32_t grown = addedCapacity ? addedCapacity * 2 : 64;
@@ -161,25 +178,59 @@ void GCObjectContainer::Insert(ZZObjectBase* object) {
         added = block;
         addedCapacity = grown;
     }
-    added[addedCount++] = Added{object, object->gcSlot, place != nullptr};
+    // A registration that fell back to the set has no place to note it by.
+    if (place != nullptr && ContainsInstance(object, place)) instanceAdded[*place] = addedCount;
+    added[addedCount++] = Added{object, object->gcSlot, place != nullptr, false};
+}
+
+// The entry may be of an earlier collection, or taken already: it is struck
+// out only while it still names the instance and waits to be taken. Struck
+// out, it is passed without reading the instance (most of a game's bullets
+// are destroyed before marking ends, and out of the cache by then).
+void GCObjectContainer::StrikeAdded(const ZZObjectBase* object, int32_t index) {
+    if (index < addedTaken || index >= addedCount || added[index].object != object) return;
+    added[index].removed = true;
 }
 
 // What was let go of since may be freed by now: an instance is asked for
 // its place only while its table slot still holds it (one with no slot is
 // never freed by the collector); other objects are only looked up.
-bool GCObjectContainer::QueueAdded() {
-    if (addedEpoch != GC_CurrentEpoch() || addedCount == 0) return false;
-    const int32_t count = addedCount;
-    addedCount = 0;
-    for (int32_t i = 0; i < count; ++i) {
+bool GCObjectContainer::AddedAlive(const Added& entry) const {
+    return !entry.instance || entry.slot < 0 || GC_ObjectAt(entry.slot) == entry.object;
+}
+
+// A game making thousands of instances a frame has as many entries here, most
+// of them destroyed since, and asking each instance for its place waits for
+// its header and then for the place: both reads are started some entries
+// ahead, so that they overlap.
+void GCObjectContainer::PrefetchAdded(int32_t i, int32_t end) const {
+    if (i + ADDED_HEADER_AHEAD < end) {
+        const Added& ahead = added[i + ADDED_HEADER_AHEAD];
+        if (ahead.instance && !ahead.removed && AddedAlive(ahead)) __builtin_prefetch(ahead.object);
+    }
+    if (i + ADDED_PLACE_AHEAD < end) {
+        const Added& ahead = added[i + ADDED_PLACE_AHEAD];
+        if (ahead.instance && !ahead.removed && AddedAlive(ahead)) __builtin_prefetch(ahead.object->RootPlace());
+    }
+}
+
+int32_t GCObjectContainer::QueueAdded(int32_t limit) {
+    if (addedEpoch != GC_CurrentEpoch() || addedTaken >= addedCount) return 0;
+    const int32_t first = addedTaken;
+    const int32_t end = addedCount - first > limit ? first + limit : addedCount;
+    for (int32_t i = first; i < end; ++i) {
+        PrefetchAdded(i, end);
         const Added& entry = added[i];
+        if (entry.removed || !AddedAlive(entry)) continue;
         ZZObjectBase* object = entry.object;
-        const bool alive = !entry.instance || entry.slot < 0 || GC_ObjectAt(entry.slot) == object;
-        if (!alive) continue;
         if ((entry.instance && ContainsInstance(object, object->RootPlace())) || registered->Contains(object))
             ZZObjectBase::QueueMark(object, this, false);
     }
-    return true;
+    // Registrations made meanwhile (scripts run between the steps of a take
+    // cut short) join the end, and are taken before marking can end.
+    addedTaken = end;
+    if (addedTaken == addedCount) addedCount = addedTaken = 0;
+    return end - first;
 }
 
 void GCObjectContainer::Remove(ZZObjectBase* object) {
@@ -216,4 +267,4 @@ void GCRootContainer_Remove(ZZObjectBase* object) {
     if (g_rootContainer && object) g_rootContainer->Remove(object);
 }
 
-bool GCRootContainer_QueueAdded() { return g_rootContainer && g_rootContainer->QueueAdded(); }
+int32_t GCRootContainer_QueueAdded(int32_t limit) { return g_rootContainer ? g_rootContainer->QueueAdded(limit) : 0; }

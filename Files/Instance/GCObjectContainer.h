@@ -16,6 +16,11 @@ public:
     // at either end, where the set would hash, probe and resize. A removal
     // moves the last instance into the freed place.
     ZZObjectBase** instances = nullptr;
+    // Beside each place (in the same block, after the capacity's places):
+    // the index in `added` of the instance's registration during marking, or
+    // -1, so that a removal can strike it out there while the instance is
+    // still in the cache.
+    int32_t* instanceAdded = nullptr;
     uint32_t instanceCount = 0;
     uint32_t instanceCapacity = 0;
     // Places below it have been walked by the marking in progress; past the
@@ -30,9 +35,11 @@ public:
         ZZObjectBase* object;
         int32_t slot;  // the instance's table slot when it was registered
         bool instance;
+        bool removed;  // the instance was removed since: nothing to take
     };
     Added* added = nullptr;
     int32_t addedCount = 0;
+    int32_t addedTaken = 0;  // entries before it were taken by the marking
     int32_t addedCapacity = 0;
     uint32_t addedEpoch = 0;
 
@@ -47,9 +54,10 @@ public:
     void Remove(ZZObjectBase* object);
     bool Contains(const ZZObjectBase* object) const;
     uint32_t Count() const;
-    // Queues for marking the objects registered since the container was
-    // marked that are still registered; false when there were none.
-    bool QueueAdded();
+    // Takes up to `limit` of the entries registered since the container was
+    // marked, queueing for marking those still registered; returns how many
+    // it took (0: none were left).
+    int32_t QueueAdded(int32_t limit);
 
 private:
     void InsertInstance(ZZObjectBase* object, int32_t* place);
@@ -58,6 +66,14 @@ private:
     // Walks up to `count` registered instances; true once all are walked.
     bool WalkInstances(uint32_t count);
     bool WalkingInstances() const { return instanceWalk < instanceCount; }
+    // Gives the places (and the registrations beside them) a block of
+    // `capacity`; false when it cannot be had.
+    bool ResizeInstances(uint32_t capacity);
+    // Marks the registration at `index` of `added` as removed, if it is the object's.
+    void StrikeAdded(const ZZObjectBase* object, int32_t index);
+    // Whether an entry's object may still be read (see QueueAdded).
+    bool AddedAlive(const Added& entry) const;
+    void PrefetchAdded(int32_t i, int32_t end) const;
 };
 
 // Creates the root container when there is none (the loader does, so it
@@ -70,6 +86,7 @@ void GCRootContainer_Forget();
 // Registers an object: it stays alive until removed.
 void GCRootContainer_Add(ZZObjectBase* object);
 void GCRootContainer_Remove(ZZObjectBase* object);
-// Marking's last root: queues what the root container took since it was
-// marked in the collection in progress; false when nothing was queued.
-bool GCRootContainer_QueueAdded();
+// Marking's last root: takes up to `limit` of the registrations the root
+// container had since it was marked in the collection in progress, queueing
+// what is still registered; returns how many it took (0: none were left).
+int32_t GCRootContainer_QueueAdded(int32_t limit);
