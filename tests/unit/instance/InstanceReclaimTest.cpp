@@ -293,4 +293,70 @@ TEST_F(InstanceReclaim, InstancesRegisteredWhileMarkingAndDeletedOutrightAreNotR
     EXPECT_EQ(container->Count(), registeredBefore);
 }
 
+// Instances registered after the root container was marked are taken when
+// marking ends, a slice per step when there are thousands; those destroyed
+// before then are struck out of that list as the room removes them, so the
+// take passes them without reading them. Neither may cost a registered
+// instance its life, nor keep a destroyed one.
+TEST_F(InstanceReclaim, InstancesRegisteredWhileMarkingAreTakenInSlicesAndTheDestroyedStruckOut) {
+    struct Case {
+        const char* what;
+        bool (*destroyed)(int index);
+        int struck;  // registrations struck out once the room has removed the destroyed
+    };
+    const Case cases[] = {
+        {"all kept", [](int) { return false; }, 0},
+        {"every other destroyed", [](int index) { return index % 2 == 1; }, 1500},
+        {"the first two thirds destroyed", [](int index) { return index < 2000; }, 2000},
+    };
+    constexpr int kCount = 3000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GCObjectContainer* container = GCRootContainer_Get();
+        StepSlowlyInAWideCollection();
+        for (int steps = 0; container->markEpoch != GC_CurrentEpoch() || g_GC.state != GC_STATE_IN_PROGRESS;) {
+            ASSERT_LT(++steps, 100000);
+            GC_Step(-1);
+            ASSERT_FALSE(GC_CollectedThisStep()) << "the collection ended before it marked the container";
+        }
+        const std::vector<int32_t> ids = Create("target", kCount);
+        std::vector<CInstance*> made;
+        for (int32_t id : ids) made.push_back(InstanceIdMap_Find(id));
+        ASSERT_EQ(container->addedCount, kCount) << "registered after the container was marked";
+        int destroyedCount = 0;
+        for (int i = 0; i < kCount; ++i) {
+            if (!c.destroyed(i)) continue;
+            Call("instance_destroy", {Real(ids[i])});
+            ++destroyedCount;
+        }
+        Run_Room->RemoveMarkedInstances(false);
+        int struck = 0;
+        for (int32_t i = 0; i < container->addedCount; ++i) struck += container->added[i].removed ? 1 : 0;
+        EXPECT_EQ(struck, c.struck);
+
+        bool cutShort = false;
+        GCStats stats;
+        for (int steps = 0;; ++steps) {
+            ASSERT_LT(steps, 1000000);
+            GC_Step(-1);
+            GC_GetStats(&stats);
+            if (stats.collectedThisStep) break;
+            if (container->addedTaken > 0 && container->addedTaken < container->addedCount) cutShort = true;
+        }
+        EXPECT_TRUE(cutShort) << "a step stopped before it had taken every registration";
+        GCThread_WaitAndFlush();
+        EXPECT_EQ(GC_LiveObjectCount(), liveBefore + kCount - destroyedCount);
+        for (int i = 0; i < kCount; ++i) {
+            if (c.destroyed(i)) continue;
+            ASSERT_EQ(GC_ObjectAt(made[i]->gcSlot), made[i]) << "instance " << ids[i];
+            ASSERT_EQ(InstanceIdMap_Find(ids[i]), made[i]);
+            Call("instance_destroy", {Real(ids[i])});
+        }
+        Run_Room->RemoveMarkedInstances(false);
+        Collect(3);
+        EXPECT_EQ(GC_LiveObjectCount(), liveBefore);
+        EXPECT_EQ(container->Count(), registeredBefore);
+    }
+}
+
 }  // namespace
