@@ -99,7 +99,8 @@ bool GCObjectContainer::ResizeInstances(uint32_t capacity) {
 
 void GCObjectContainer::InsertInstance(ZZObjectBase* object, int32_t* place) {
     if (ContainsInstance(object, place)) return;
-    if (instanceCount == instanceCapacity && !ResizeInstances(instanceCapacity ? instanceCapacity * 2 : INITIAL_MEMBERS)) {
+    const uint32_t grown = instanceCapacity ? instanceCapacity * 2 : INITIAL_MEMBERS;
+    if (instanceCount == instanceCapacity && !ResizeInstances(grown)) {
         // Nothing to hold it by: it stays in the set instead.
         registered->Insert(object);
         return;
