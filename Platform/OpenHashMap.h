@@ -101,6 +101,13 @@ public:
     bool Remove(K key) {
         int32_t i = Find(key);
         if (i < 0) return false;
+        RemoveAt(i);
+        return true;
+    }
+
+    // Removes the entry at an index Find gave, the map unchanged since: a
+    // caller that looked the key up already does not probe for it again.
+    void RemoveAt(int32_t i) {
         if (onRemove != nullptr) onRemove(&entries[i].key, &entries[i].value);
         // Pull the following displaced entries one step back towards home.
         for (int32_t next = (i + 1) & mask; entries[next].hash != 0 && DistanceAt(next) != 0; next = (i + 1) & mask) {
@@ -109,7 +116,6 @@ public:
         }
         entries[i].hash = 0;
         --count;
-        return true;
     }
 
     void Grow() { Rebuild(capacity * 2); }

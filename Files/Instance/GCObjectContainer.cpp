@@ -57,6 +57,7 @@ GCObjectContainer::~GCObjectContainer() {
 bool GCObjectContainer::Mark(uint32_t* bits, int32_t bitCount) {
     const bool first = ZZObjectBase::Mark(bits, bitCount);
     if (first) {
+        ShrinkInstances();
         registered->BeginWalk(QueueMember);
         // Instances registered from now on are taken when marking ends.
         instanceWalk = instanceCount > 0 ? 0 : UINT32_MAX;
@@ -108,6 +109,7 @@ void GCObjectContainer::InsertInstance(ZZObjectBase* object, int32_t* place) {
     *place = static_cast<int32_t>(instanceCount);
     instanceAdded[instanceCount] = -1;
     instances[instanceCount++] = object;
+    if (instanceCount > instancePeak) instancePeak = instanceCount;
 }
 
 // The last instance fills the freed place. When that moves it from the part
@@ -127,9 +129,19 @@ bool GCObjectContainer::RemoveInstance(ZZObjectBase* object, int32_t* place) {
         *last->RootPlace() = static_cast<int32_t>(freed);
         if (lastUnwalked && freed < instanceWalk) QueueMember(last);
     }
-    if (instanceCapacity > INITIAL_MEMBERS && 4 * instanceCount < instanceCapacity)
-        ResizeInstances(instanceCapacity / 2);
     return true;
+}
+
+// Runs before a walk starts, so no walk's place is moved. A game whose
+// collector never runs keeps the array at its peak: eight bytes an instance
+// at most, beside the instance's own record.
+void GCObjectContainer::ShrinkInstances() {
+    const uint32_t peak = instancePeak;
+    instancePeak = instanceCount;
+    if (instanceCapacity <= INITIAL_MEMBERS || 4 * uint64_t(peak) >= instanceCapacity) return;
+    uint32_t shrunk = instanceCapacity;
+    while (shrunk / 2 >= INITIAL_MEMBERS && 2 * uint64_t(peak) <= shrunk / 2) shrunk /= 2;
+    ResizeInstances(shrunk);
 }
 
 bool GCObjectContainer::ContainsInstance(const ZZObjectBase* object, const int32_t* place) const {

@@ -23,6 +23,11 @@ public:
     int32_t* instanceAdded = nullptr;
     uint32_t instanceCount = 0;
     uint32_t instanceCapacity = 0;
+    // The most instances registered at once since marking last began. The
+    // array shrinks to what that peak needs when marking begins, not at a
+    // removal: a room that makes and destroys thousands of instances a frame
+    // would otherwise give the array back and grow it again every frame.
+    uint32_t instancePeak = 0;
     // Places below it have been walked by the marking in progress; past the
     // count when no walk of the instances is under way.
     uint32_t instanceWalk = UINT32_MAX;
@@ -62,6 +67,9 @@ public:
 private:
     void InsertInstance(ZZObjectBase* object, int32_t* place);
     bool RemoveInstance(ZZObjectBase* object, int32_t* place);
+    // Shrinks the array when the peak since the last call used less than a
+    // quarter of it, to the smallest size that holds twice that peak.
+    void ShrinkInstances();
     bool ContainsInstance(const ZZObjectBase* object, const int32_t* place) const;
     // Walks up to `count` registered instances; true once all are walked.
     bool WalkInstances(uint32_t count);

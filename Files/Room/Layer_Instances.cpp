@@ -17,16 +17,22 @@ CLayerInstanceElement* ElementOf(CRoom* room, int32_t instanceId) {
     return static_cast<CLayerInstanceElement*>(RoomMap_Get(room->m_InstanceElementLookup, instanceId));
 }
 
+// The element at an entry of the room's instance-element map.
+CLayerInstanceElement* ElementAt(CRoom* room, int32_t entry) {
+    return static_cast<CLayerInstanceElement*>(room->m_InstanceElementLookup.entries[entry].value);
+}
+
 void ClearLayerFlags(CInstance* instance) {
     instance->i_layerid = -1;
     instance->m_Instflags &= ~(INSTFLAG_ON_LAYER | INSTFLAG_GUI_TREE_1 | INSTFLAG_GUI_TREE_2);
 }
 
 // The element leaves its layer and the room's maps; a dynamic layer left
-// empty goes with it.
-void TakeOff(CRoom* room, CLayer* layer, CLayerInstanceElement* element, CInstance* instance) {
+// empty goes with it. `entry` is the instance's entry in the room's
+// instance-element map, as the lookup that found the element gave it.
+void TakeOff(CRoom* room, CLayer* layer, CLayerInstanceElement* element, CInstance* instance, int32_t entry) {
     room->m_ElementLookup.Remove(element->m_id);
-    room->m_InstanceElementLookup.Remove(instance->i_id);
+    room->m_InstanceElementLookup.RemoveAt(entry);
     if (room->m_pLastElementLookedUp == element) room->m_pLastElementLookedUp = nullptr;
     Layer_UnlinkElement(layer, element);
     Layer_ReleaseElement(element);
@@ -98,14 +104,15 @@ void Layer_RepositionInstanceElement(CRoom* room, CInstance* instance) {
 void Layer_RemoveInstanceFromLayer(CRoom* room, CLayer* layer, CInstance* instance) {
     if (room == nullptr || layer == nullptr || instance == nullptr) return;
     if ((instance->m_Instflags & INSTFLAG_ON_LAYER) == 0) return;
-    CLayerInstanceElement* element = ElementOf(room, instance->i_id);
+    const int32_t entry = room->m_InstanceElementLookup.Find(instance->i_id);
+    CLayerInstanceElement* element = entry >= 0 ? ElementAt(room, entry) : nullptr;
     if (element == nullptr || element->m_layer == nullptr) return;
     if (element->m_layer != layer) {
         g_RunnerConsole->Output("Layer system integrity compromised, instance %d not on layer %d\n", instance->i_id,
                                 layer->m_id);
         return;
     }
-    TakeOff(room, layer, element, instance);
+    TakeOff(room, layer, element, instance, entry);
 }
 
 void Layer_RemoveInstanceById(CRoom* room, CLayer* layer, int32_t instanceId) {
@@ -124,9 +131,10 @@ void Layer_RemoveInstance(CRoom* room, CInstance* instance) {
     if (instance == nullptr || (instance->m_Instflags & INSTFLAG_ON_LAYER) == 0) return;
     // The element names its layer: when that layer has the instance's layer
     // id it is the one the lookup by id would find (ids are unique in a room).
-    CLayerInstanceElement* element = room != nullptr ? ElementOf(room, instance->i_id) : nullptr;
+    const int32_t entry = room != nullptr ? room->m_InstanceElementLookup.Find(instance->i_id) : -1;
+    CLayerInstanceElement* element = entry >= 0 ? ElementAt(room, entry) : nullptr;
     if (element != nullptr && element->m_layer != nullptr && element->m_layer->m_id == instance->i_layerid) {
-        TakeOff(room, element->m_layer, element, instance);
+        TakeOff(room, element->m_layer, element, instance, entry);
         return;
     }
     CLayer* layer = Layer_FindById(room, instance->i_layerid);

@@ -7,6 +7,7 @@
 // cost no other instance its life.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -195,6 +196,26 @@ TEST_F(InstanceReclaim, ADestroyedInstanceAGlobalStillHoldsLivesUntilItIsLetGo) 
     RValue_InitReal(global, 0);
     Collect(3);
     EXPECT_EQ(GC_LiveObjectCount(), liveBefore);
+}
+
+// The root container's array of instances grows with a frame's instances
+// and gives the room back once most of them are gone for good: not at each
+// removal (a room making and destroying thousands a frame would resize it
+// every frame), but when a collection's marking begins.
+TEST_F(InstanceReclaim, TheRootContainerGivesBackTheRoomOfInstancesGoneForGood) {
+    GCObjectContainer* container = GCRootContainer_Get();
+    const std::vector<int32_t> ids = Create("target", 5000);
+    const uint32_t grown = container->instanceCapacity;
+    ASSERT_GE(grown, container->instanceCount);
+    ASSERT_GE(container->instanceCount, 5000u);
+    for (int32_t id : ids) Call("instance_destroy", {Real(id)});
+    for (int frame = 0; frame < 2; ++frame) FrameAndYoungCollection();
+    for (int32_t id : {ids.front(), ids.back()}) EXPECT_FALSE(Exists(id));
+    const uint32_t left = container->instanceCount;
+    EXPECT_LT(left, 100u);
+    EXPECT_LE(container->instanceCapacity, std::max(8u, 4 * left)) << "grown to " << grown;
+    // What stays is still registered and still found at its place.
+    for (uint32_t i = 0; i < left; ++i) EXPECT_EQ(*container->instances[i]->RootPlace(), static_cast<int32_t>(i));
 }
 
 // The root container's instances are marked a slice at a time. Destroying
