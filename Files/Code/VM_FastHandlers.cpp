@@ -198,10 +198,12 @@ constexpr int kInheritedMemberHops = 8;
 // The cell of a member the struct lacks, in the nearest of its prototypes
 // that has it, as the general read finds it (the static methods of the
 // struct's constructor); null when none of the first prototypes has it.
+// Each prototype is looked at where the id hashes to first, calling
+// nothing: its table is searched only when that misses.
 const RValue* InheritedMemberCell(const ZZObjectBase* object, int32_t id) {
     const ZZObjectBase* proto = object->prototype;
     for (int hops = 0; proto != nullptr && hops < kInheritedMemberHops; proto = proto->prototype, ++hops) {
-        if (const RValue* cell = ZZObjectBase::FindOwnSlot(proto, id)) return cell;
+        if (const RValue* cell = VM_MemberCell(proto, id)) return cell;
     }
     return nullptr;
 }
@@ -225,17 +227,35 @@ const RValue* InheritedMemberCell(const ZZObjectBase* object, int32_t id) {
     return sp;
 }
 
+// The cell of a member the struct lacks where the id hashes to in its
+// prototype, when the struct's own lookup missed having looked at every
+// member (a method of its constructor read from a constructed struct);
+// null for every other case, which the fuller way takes.
+[[gnu::always_inline]] inline const RValue* PrototypeHomeCell(const ZZObjectBase* object, int32_t id) {
+    const ZZObjectBase* proto = object->prototype;
+    if (proto == nullptr || !VM_HomeLookupIsWhole(object)) return nullptr;
+    return VM_HomeMemberCell(proto, id);
+}
+
 // push of a member of the struct on the stack (scope -9 in the word, no
-// index): a member read as bytes, where the id hashes to, takes the
-// container's place with no frame of the handler's own.
+// index): a member read as bytes, where the id hashes to in the struct or,
+// when the struct lacks it, in its prototype, takes the container's place
+// with no frame of the handler's own.
 uint8_t* DoPushMember(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
     const uint32_t* extra = op->extra;
     if (!VM_HasItems(frame, sp, vm::VALUE_SIZE)) return DoPush(op, sp, frame);
     const RValue container = VM_LoadValue(sp);
     const ZZObjectBase* object = VM_PlainStruct(&container);
     if (object == nullptr) return DoPush(op, sp, frame);
-    const RValue* cell = VM_HomeMemberCell(object, static_cast<int32_t>(extra[0] & vm::VARREF_ID_MASK));
-    if (cell == nullptr || !VM_ReadsAsBytes(cell)) return PushMemberCell(op, sp, frame, object, cell);
+    auto id = static_cast<int32_t>(extra[0] & vm::VARREF_ID_MASK);
+    const RValue* cell = VM_HomeMemberCell(object, id);
+    if (cell == nullptr) {
+        const RValue* inherited = PrototypeHomeCell(object, id);
+        if (inherited == nullptr || !VM_ReadsAsBytes(inherited)) return PushMemberCell(op, sp, frame, object, nullptr);
+        cell = inherited;
+    } else if (!VM_ReadsAsBytes(cell)) {
+        return PushMemberCell(op, sp, frame, object, cell);
+    }
     std::memcpy(sp, cell, sizeof(RValue));
     return sp;
 }

@@ -555,3 +555,89 @@ TEST_F(MethodCall, TheSelfValueOfACallGivesTheCalleesSelfOnEveryCallOfASite) {
         EXPECT_EQ(s_selves[i].first, e.self);
     }
 }
+
+namespace {
+
+// with_proto(): a struct {own: 3} whose prototype has p16 = 7. The run
+// reads p16 from one site, changes the struct as the case says, and reads it
+// from the same site again. The names p0 .. p31 are numbered in order first,
+// so that p0 lies where p16's id leads in a table of 8 or 16.
+void WithProto(RValue& result, CInstance*, CInstance*, int, RValue*) {
+    JS_NewObject(&result);
+    result.obj->AddReal("own", 3);
+    RValue proto;
+    JS_NewObject(&proto);
+    proto.obj->AddReal("p16", 7);
+    result.obj->prototype = proto.obj;
+}
+
+std::string InheritedReadSource(const std::string& change) {
+    std::string names = "[script names]\n";
+    for (int i = 0; i < 32; ++i) names += "    push.v self.p" + std::to_string(i) + "\n    popz.v\n";
+    return names + R"(
+[script read args=1]
+    push.v arg.argument0
+    push.v stacktop.p16
+    ret.v
+
+[script run locals=3]
+    call.i with_proto 0
+    pop.v.v local.o
+    push.l.v local.o
+    call.i read 1
+    pop.v.v local.a
+)" + change + R"(
+    push.l.v local.o
+    call.i read 1
+    push.l.v local.a
+    push.i.e 10
+    mul.i.v
+    add.v.v
+    ret.v
+)";
+}
+
+// o.MEMBER = value.
+std::string StoreInStruct(const char* member, int value) {
+    return "    push.i.e " + std::to_string(value) + "\n    conv.i.v\n    push.l.v local.o\n    pop.v.v stacktop." +
+           member + "\n";
+}
+
+std::string RemoveFromStruct(const char* member) {
+    return std::string("    push.s \"") + member + "\"\n    conv.s.v\n    push.l.v local.o\n"
+           "    call.i struct_remove 2\n    popz.v\n";
+}
+
+} // namespace
+
+// A member read from the same site before and after the struct changed: a
+// member of its own shadows the prototype's at once, wherever the struct
+// keeps it, and the prototype's shows again when it is removed.
+TEST_F(MethodCall, AReadThroughThePrototypeFollowsChangesOfTheStructBetweenReads) {
+    builtins = {{"with_proto", WithProto}};
+    const struct {
+        const char* what;
+        std::string change;
+        double shown;  // first read * 10 + second read
+    } cases[] = {
+        {"nothing changed", "", 77},
+        {"another member added", StoreInStruct("p1", 1), 77},
+        {"the member added on the small struct", StoreInStruct("p16", 5), 75},
+        {"the member added on a table, away from where its id leads",
+         StoreInStruct("p0", 1) + StoreInStruct("p1", 1) + StoreInStruct("p2", 1) + StoreInStruct("p3", 1) +
+             StoreInStruct("p16", 5),
+         75},
+        {"the member added on the small struct and removed", StoreInStruct("p16", 5) + RemoveFromStruct("p16"), 77},
+        {"the member added on a table and removed",
+         StoreInStruct("p0", 1) + StoreInStruct("p1", 1) + StoreInStruct("p2", 1) + StoreInStruct("p3", 1) +
+             StoreInStruct("p16", 5) + RemoveFromStruct("p16"),
+         77},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(Load(InheritedReadSource(c.change)));
+        RValue value = Run("run");
+        ASSERT_EQ(value.kind & KIND_MASK, static_cast<uint32_t>(KIND_NUMBER));
+        EXPECT_EQ(value.real, c.shown);
+    }
+}
