@@ -151,21 +151,21 @@ void VM_StopRunningCode(VMExecFrame* frame) {
     // what it left already.
     if (!frame->stopped && !g_JSThrow.resume) {
         int32_t next = VM_NextNumber(frame);
-        frame->stopPos = next > 0 && frame->positions != nullptr ? frame->positions[next - 1] : -1;
+        frame->stopPos = next > 0 && frame->buffer != nullptr ? frame->buffer->positions[next - 1] : -1;
         frame->stopDepth = frame->callDepth;
     }
-    VM_SetNext(frame, frame->instructionCount);
+    VM_SetAtEnd(frame);
     frame->callDepth = 0;
     frame->stopped = true;
 }
 
 bool VM_JumpTo(VMExecFrame* frame, int64_t target, const char* handlerName) {
-    if (target >= 0 && target <= frame->codeSize && (target & 3) == 0) {
-        if (target == frame->codeSize) {
-            VM_SetNext(frame, frame->instructionCount);
+    if (target >= 0 && target <= VM_CodeSize(frame) && (target & 3) == 0) {
+        if (target == VM_CodeSize(frame)) {
+            VM_SetAtEnd(frame);
             return true;
         }
-        int32_t number = frame->offsetMap[target >> 2];
+        int32_t number = frame->buffer->offsetMap[target >> 2];
         if (number >= 0) {
             VM_SetNext(frame, number);
             return true;
@@ -325,7 +325,7 @@ uint8_t* VM_LeaveAtEndOfCode(VMExecFrame* frame) {
 
 uint8_t* VM_EndOfCode(VMOp*, uint8_t*, VMExecFrame* frame) {
     if (frame->callDepth <= 0) {
-        VM_SetNext(frame, frame->instructionCount);
+        VM_SetAtEnd(frame);
         return nullptr;
     }
     return VM_LeaveAtEndOfCode(frame);
@@ -340,7 +340,7 @@ namespace {
     auto* base = reinterpret_cast<uint8_t*>(frame->marker);
     if (top >= base || frame->buffer == nullptr || frame->code == nullptr) return;
     VMShapeStep step;
-    if (!VMStackShape_At(frame->buffer->words, frame->codeSize, frame->code->start, VM_ExecPos(frame), &step)) return;
+    if (!VMStackShape_At(VM_CodeWords(frame), VM_CodeSize(frame), frame->code->start, VM_ExecPos(frame), &step)) return;
     VMShape left;
     if (!left.AssignPrefix(step.before, step.before.count - taken)) return;
     VMStack_ReleaseItems(top, base, base, left);
@@ -357,7 +357,7 @@ namespace {
         }
         ReleaseLeftItems(frame, sp + bytes, bytes == 0 ? 0 : 1);
         frame->resultType = static_cast<int32_t>(type);
-        VM_SetNext(frame, frame->instructionCount);
+        VM_SetAtEnd(frame);
         return sp;
     }
     RValue value;
@@ -413,7 +413,7 @@ uint8_t* DoRet(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
 uint8_t* DoExit(VMOp*, uint8_t* sp, VMExecFrame* frame) {
     if (__builtin_expect(sp != reinterpret_cast<uint8_t*>(frame->marker), 0)) ReleaseLeftItems(frame, sp, 0);
     if (frame->callDepth <= 0) {
-        VM_SetNext(frame, frame->instructionCount);
+        VM_SetAtEnd(frame);
         return sp;
     }
     uint8_t* top = VM_LeaveFrame(frame) - sizeof(RValue);
