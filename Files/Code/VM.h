@@ -71,7 +71,9 @@ struct VMFrameMarker {
     uint16_t byBuiltin;
     VMCallerState caller;
     VMTryRecord* tryRecords;      // active try records of this function
-    ZZObjectBase* savedPrototype; // self's prototype while a function with statics runs
+    // Self's prototype while a function with statics runs; null whenever the
+    // entry installed none, so that the return can tell from the marker.
+    ZZObjectBase* savedPrototype;
 };
 
 // One entry into the VM, on the native stack of VM_ExecuteCode. What a

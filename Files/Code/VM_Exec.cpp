@@ -278,10 +278,12 @@ namespace {
 
 // Whether the innermost call ends with nothing to undo but the frame switch
 // (and the locals object it owns): a sound marker, no statics to put back,
-// no try record to free and arguments that own nothing.
+// no try record to free and arguments that own nothing. Only an entry that
+// installed statics leaves a prototype in the marker, so the marker alone
+// tells, without the callee's code unit; the two fields are tested as one.
 [[gnu::always_inline]] inline bool IsPlainReturn(const VMExecFrame* frame, const VMFrameMarker* marker) {
-    if (marker->sentinel != VM_MARKER_SENTINEL || (frame->code->codeFlags & CODEFLAG_STATICS) != 0 ||
-        marker->tryRecords != nullptr) {
+    if (marker->sentinel != VM_MARKER_SENTINEL ||
+        (reinterpret_cast<uintptr_t>(marker->tryRecords) | reinterpret_cast<uintptr_t>(marker->savedPrototype)) != 0) {
         return false;
     }
     // An argument that may own something is released by the general return.
