@@ -6,7 +6,6 @@
 // (VM_EnsureStack); everything else keeps distances from its top.
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 #include "Files/Code/VMBuffer.h"
 #include "Platform/NativeStack.h"
@@ -72,14 +71,15 @@ struct VMFrameMarker {
     uint16_t byBuiltin;
     VMCallerState caller;
     VMTryRecord* tryRecords;      // active try records of this function
-    ZZObjectBase* savedPrototype; // self's prototype while a function with statics runs
+    // Self's prototype while a function with statics runs; null whenever the
+    // entry installed none, so that the return can tell from the marker.
+    ZZObjectBase* savedPrototype;
 };
 
-// One entry into the VM, on the native stack of VM_ExecuteCode.
-struct VMExecFrame {
-    VMExecFrame* deeper;   // frame of a deeper entry while one runs
-    VMExecFrame* caller;   // frame of the calling entry
-    uint8_t* block;        // VM stack block (lowest address)
+// One entry into the VM, on the native stack of VM_ExecuteCode. What a
+// script call and its return read and write comes first, within the first
+// two cache lines of the (so aligned) frame; the rest is the entry's own.
+struct alignas(64) VMExecFrame {
     // The running function's state, as VMCallerState holds it.
     CInstance* self;
     CInstance* other;
@@ -91,39 +91,28 @@ struct VMExecFrame {
     int32_t localsSupplied;
     RValue* args;
     VMFrameMarker* marker; // marker of the innermost running function
+    // The running code's prepared buffer; its ops and end are kept beside
+    // it for the loop and jumps, the rest of its arrays are read through it.
     VMBuffer* buffer;
-    // The current buffer's arrays, laid out as VMBufferView.
-    uint32_t* words;
     VMOp* ops;
     VMOp* end;
-    int32_t* offsetMap;
-    int32_t* positions;    // byte position of each instruction of the current buffer
-    int32_t codeSize;
-    int32_t instructionCount;
-    int32_t blockSize;
+    uint8_t* stackLimit;   // block + VM_STACK_RESERVE; the block's top while a throw is on its way
     int32_t callDepth;     // script calls running inside this frame
     int32_t outerDepth;    // script functions running in the outer entries
+    int32_t loopRounds;    // rounds a fused loop may still run without the dispatch loop
     int32_t nativeDepth;   // entries nested up to this one, itself included
-    uint8_t* stackLimit;   // block + VM_STACK_RESERVE; the block's top while a throw is on its way
+    uint8_t* block;        // VM stack block (lowest address)
+    VMExecFrame* deeper;   // frame of a deeper entry while one runs
+    VMExecFrame* caller;   // frame of the calling entry
+    int32_t blockSize;
     int32_t entryArgCount; // argument slots of the entry (below the block's last 16 bytes)
     int32_t resultType;    // type of the value `ret` left at depth 0; -1 none
-    bool stopped;          // running code stopped by an error
     int32_t stopPos;       // byte position of the instruction that stopped it; -1 none
     int32_t stopDepth;     // script calls that were running when it stopped
+    bool stopped;          // running code stopped by an error
     bool blockFromPool;
-    int32_t loopRounds;    // rounds a fused loop may still run without the dispatch loop
 };
-
-#define VM_SAME_VIEW(frameField, viewField)                                                                           \
-    static_assert(offsetof(VMExecFrame, frameField) - offsetof(VMExecFrame, words) == offsetof(VMBufferView, viewField))
-VM_SAME_VIEW(ops, ops);
-VM_SAME_VIEW(end, end);
-VM_SAME_VIEW(offsetMap, offsetMap);
-VM_SAME_VIEW(positions, positions);
-VM_SAME_VIEW(codeSize, size);
-VM_SAME_VIEW(instructionCount, instructionCount);
-#undef VM_SAME_VIEW
-static_assert(offsetof(VMExecFrame, blockSize) - offsetof(VMExecFrame, words) >= sizeof(VMBufferView));
+static_assert(offsetof(VMExecFrame, nativeDepth) < 128, "a call's fields within two cache lines");
 
 // Saves the running function's state into a marker, and puts it back,
 // field by field: the loop stores `pc` alone before every instruction and
@@ -170,18 +159,23 @@ inline void VM_SetNext(VMExecFrame* frame, int32_t number) { frame->pc = frame->
 // The prepared instruction the frame is running (for helpers that are not
 // handed it).
 inline VMOp* VM_RunningOp(const VMExecFrame* frame) { return frame->pc - 1; }
-// Gives the frame the arrays of a prepared buffer.
+// Makes the frame run the instruction after the last (the end of the code).
+inline void VM_SetAtEnd(VMExecFrame* frame) { frame->pc = frame->end; }
+// Gives the frame a prepared buffer.
 inline void VM_TakePrepared(VMExecFrame* frame, VMBuffer* buffer) {
     frame->buffer = buffer;
-    std::memcpy(reinterpret_cast<uint8_t*>(frame) + offsetof(VMExecFrame, words), static_cast<const VMBufferView*>(buffer),
-                sizeof(VMBufferView));
+    frame->ops = buffer->ops;
+    frame->end = buffer->end;
 }
+// The running code's words and their size in bytes.
+inline const uint32_t* VM_CodeWords(const VMExecFrame* frame) { return frame->buffer->words; }
+inline int32_t VM_CodeSize(const VMExecFrame* frame) { return frame->buffer->size; }
 // Whether the running instruction takes off a scope its code computed
 // rather than wrote as a constant: such a scope may name an instance, never
 // the containers on the stack (the code was checked without them there).
 inline bool VM_ScopeComputed(const VMExecFrame* frame) {
     const uint8_t* computed = frame->buffer->computedScopes;
-    return computed != nullptr && computed[frame->positions[VM_NextNumber(frame) - 1] / 4] != 0;
+    return computed != nullptr && computed[frame->buffer->positions[VM_NextNumber(frame) - 1] / 4] != 0;
 }
 // Makes the frame run `buffer` (prepared here when it is not yet) from the
 // instruction `number`.
@@ -282,12 +276,12 @@ inline constexpr int32_t VM_CHAIN_ROUNDS = 64;
 
 // Byte position of the instruction after the one being executed (where a
 // branch offset counts from).
-inline int32_t VM_NextPos(const VMExecFrame* frame) { return frame->positions[VM_NextNumber(frame)]; }
+inline int32_t VM_NextPos(const VMExecFrame* frame) { return frame->buffer->positions[VM_NextNumber(frame)]; }
 
 // Byte position of the instruction being executed.
 inline int32_t VM_ExecPos(const VMExecFrame* frame) {
     int32_t next = VM_NextNumber(frame);
-    return next > 0 && frame->positions != nullptr ? frame->positions[next - 1] : 0;
+    return next > 0 && frame->buffer != nullptr && frame->buffer->positions != nullptr ? frame->buffer->positions[next - 1] : 0;
 }
 
 // The handler after the last instruction of every code: the running

@@ -69,10 +69,10 @@ void StopInDebugger(VMExecFrame* frame, uint32_t word) {
 // by its word's length (-1 when it did not run).
 uint8_t* RunInstruction(VMExecFrame* frame, uint8_t* sp, int32_t pos, int32_t* following) {
     *following = -1;
-    const uint32_t* ip = frame->words + (pos >> 2);
+    const uint32_t* ip = frame->buffer->words + (pos >> 2);
     uint32_t word = *ip;
     // The executing position (VM_ExecPos) follows the instruction number.
-    VM_SetNext(frame, frame->offsetMap[pos >> 2] + 1);
+    VM_SetNext(frame, frame->buffer->offsetMap[pos >> 2] + 1);
     bool stepStop = StepStops(frame, pos);
     if (stepStop || g_DebugStepState.stopRequest) {
         g_DebugStepState.stopRequest = false;
@@ -90,12 +90,12 @@ uint8_t* RunInstruction(VMExecFrame* frame, uint8_t* sp, int32_t pos, int32_t* f
         }
     }
     int32_t length = static_cast<int32_t>(vm::InstructionLength(word));
-    if (pos + length > frame->codeSize) {
+    if (pos + length > VM_CodeSize(frame)) {
         VM_Error(frame, "VM :: Execution Error - instruction at %d runs past the end of the code", pos);
         VM_StopRunningCode(frame);
         return sp;
     }
-    int32_t number = frame->offsetMap[pos >> 2];
+    int32_t number = frame->buffer->offsetMap[pos >> 2];
     VM_SetNext(frame, number + 1);
     *following = pos + length;
     g_VMCurrentFrame = frame;
@@ -113,12 +113,12 @@ uint8_t* VM_RunLoopDebug(VMExecFrame* frame, uint8_t* sp) {
     // next, by the length of its word as it stands (a breakpoint patched in
     // before the code was prepared is not the length of the word it holds
     // the place of); after a transfer, where the transfer went.
-    int32_t pos = frame->positions[VM_NextNumber(frame)];
+    int32_t pos = frame->buffer->positions[VM_NextNumber(frame)];
     for (;;) {
-        if (pos >= frame->codeSize) {
+        if (pos >= VM_CodeSize(frame)) {
             if (frame->callDepth <= 0) break;
             sp = VM_LeaveAtEndOfCode(frame);
-            pos = frame->positions[VM_NextNumber(frame)];
+            pos = frame->buffer->positions[VM_NextNumber(frame)];
             continue;
         }
         if (sp < frame->block + VM_STACK_RESERVE) {
@@ -133,7 +133,7 @@ uint8_t* VM_RunLoopDebug(VMExecFrame* frame, uint8_t* sp) {
                 bool left = false;
                 sp = VMTry_AfterInstruction(frame, sp, &left);
                 if (left) break;
-                pos = frame->positions[VM_NextNumber(frame)];
+                pos = frame->buffer->positions[VM_NextNumber(frame)];
                 continue;
             }
             sp = grown;
@@ -141,7 +141,7 @@ uint8_t* VM_RunLoopDebug(VMExecFrame* frame, uint8_t* sp) {
         // The throw a limit raised for is seen after the instruction.
         bool stop = false;
         const VMBuffer* buffer = frame->buffer;
-        const int32_t onNext = frame->offsetMap[pos >> 2] + 1;
+        const int32_t onNext = frame->buffer->offsetMap[pos >> 2] + 1;
         int32_t following = -1;
         try {
             sp = RunInstruction(frame, sp, pos, &following);
@@ -153,7 +153,7 @@ uint8_t* VM_RunLoopDebug(VMExecFrame* frame, uint8_t* sp) {
         }
         if (stop) break;
         bool wentOn = following >= 0 && frame->buffer == buffer && VM_NextNumber(frame) == onNext;
-        pos = wentOn ? following : frame->positions[VM_NextNumber(frame)];
+        pos = wentOn ? following : frame->buffer->positions[VM_NextNumber(frame)];
     }
     return sp;
 }

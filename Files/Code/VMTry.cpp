@@ -101,7 +101,7 @@ void NoteThrowPoint(VMExecFrame* frame, int32_t limitDist) {
         point = &g_throwPoints[g_throwPointCount++];
     }
     int32_t baseDist = static_cast<int32_t>(BlockTop(frame) - reinterpret_cast<uint8_t*>(frame->marker));
-    *point = ThrowPoint{frame, frame->buffer->words, frame->codeSize, frame->code->start, VM_ExecPos(frame), baseDist,
+    *point = ThrowPoint{frame, VM_CodeWords(frame), VM_CodeSize(frame), frame->code->start, VM_ExecPos(frame), baseDist,
                         limitDist < 0 ? baseDist : limitDist};
 }
 
@@ -126,7 +126,7 @@ void ReleaseThrowPoint(VMExecFrame* frame, uint8_t* sp) {
 void ReleaseCallerItems(VMExecFrame* frame, uint8_t* top, uint8_t* limit) {
     if (frame->marker == nullptr || frame->code == nullptr) return;
     VMShapeStep step;
-    if (!VMStackShape_At(frame->buffer->words, frame->codeSize, frame->code->start, VM_ExecPos(frame), &step)) return;
+    if (!VMStackShape_At(VM_CodeWords(frame), VM_CodeSize(frame), frame->code->start, VM_ExecPos(frame), &step)) return;
     VMShape waiting;
     if (!waiting.AssignPrefix(step.before, step.before.count - step.pops)) return;
     VMStack_ReleaseItems(top, reinterpret_cast<uint8_t*>(frame->marker), limit, waiting);
@@ -153,11 +153,11 @@ bool VMTry_HasHandler() { return HandlerFrame() != nullptr; }
 void VMTry_UnwindStopped(VMExecFrame* frame, uint8_t* sp) {
     if (frame->marker == nullptr || frame->buffer == nullptr || frame->code == nullptr) return;
     VMStackShape_NextThrow();
-    if (frame->stopPos >= 0 && frame->stopPos < frame->codeSize) {
+    if (frame->stopPos >= 0 && frame->stopPos < VM_CodeSize(frame)) {
         VMShapeStep step;
-        if (VMStackShape_At(frame->buffer->words, frame->codeSize, frame->code->start, frame->stopPos, &step)) {
+        if (VMStackShape_At(VM_CodeWords(frame), VM_CodeSize(frame), frame->code->start, frame->stopPos, &step)) {
             auto* base = reinterpret_cast<uint8_t*>(frame->marker);
-            VMStack_ReleaseAtThrow(step, frame->buffer->words[frame->stopPos / 4], sp, base, base);
+            VMStack_ReleaseAtThrow(step, VM_CodeWords(frame)[frame->stopPos / 4], sp, base, base);
         }
     }
     frame->callDepth = frame->stopDepth;

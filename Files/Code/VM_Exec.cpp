@@ -151,21 +151,21 @@ void VM_StopRunningCode(VMExecFrame* frame) {
     // what it left already.
     if (!frame->stopped && !g_JSThrow.resume) {
         int32_t next = VM_NextNumber(frame);
-        frame->stopPos = next > 0 && frame->positions != nullptr ? frame->positions[next - 1] : -1;
+        frame->stopPos = next > 0 && frame->buffer != nullptr ? frame->buffer->positions[next - 1] : -1;
         frame->stopDepth = frame->callDepth;
     }
-    VM_SetNext(frame, frame->instructionCount);
+    VM_SetAtEnd(frame);
     frame->callDepth = 0;
     frame->stopped = true;
 }
 
 bool VM_JumpTo(VMExecFrame* frame, int64_t target, const char* handlerName) {
-    if (target >= 0 && target <= frame->codeSize && (target & 3) == 0) {
-        if (target == frame->codeSize) {
-            VM_SetNext(frame, frame->instructionCount);
+    if (target >= 0 && target <= VM_CodeSize(frame) && (target & 3) == 0) {
+        if (target == VM_CodeSize(frame)) {
+            VM_SetAtEnd(frame);
             return true;
         }
-        int32_t number = frame->offsetMap[target >> 2];
+        int32_t number = frame->buffer->offsetMap[target >> 2];
         if (number >= 0) {
             VM_SetNext(frame, number);
             return true;
@@ -278,10 +278,12 @@ namespace {
 
 // Whether the innermost call ends with nothing to undo but the frame switch
 // (and the locals object it owns): a sound marker, no statics to put back,
-// no try record to free and arguments that own nothing.
+// no try record to free and arguments that own nothing. Only an entry that
+// installed statics leaves a prototype in the marker, so the marker alone
+// tells, without the callee's code unit; the two fields are tested as one.
 [[gnu::always_inline]] inline bool IsPlainReturn(const VMExecFrame* frame, const VMFrameMarker* marker) {
-    if (marker->sentinel != VM_MARKER_SENTINEL || (frame->code->codeFlags & CODEFLAG_STATICS) != 0 ||
-        marker->tryRecords != nullptr) {
+    if (marker->sentinel != VM_MARKER_SENTINEL ||
+        (reinterpret_cast<uintptr_t>(marker->tryRecords) | reinterpret_cast<uintptr_t>(marker->savedPrototype)) != 0) {
         return false;
     }
     // An argument that may own something is released by the general return.
@@ -325,7 +327,7 @@ uint8_t* VM_LeaveAtEndOfCode(VMExecFrame* frame) {
 
 uint8_t* VM_EndOfCode(VMOp*, uint8_t*, VMExecFrame* frame) {
     if (frame->callDepth <= 0) {
-        VM_SetNext(frame, frame->instructionCount);
+        VM_SetAtEnd(frame);
         return nullptr;
     }
     return VM_LeaveAtEndOfCode(frame);
@@ -340,7 +342,7 @@ namespace {
     auto* base = reinterpret_cast<uint8_t*>(frame->marker);
     if (top >= base || frame->buffer == nullptr || frame->code == nullptr) return;
     VMShapeStep step;
-    if (!VMStackShape_At(frame->buffer->words, frame->codeSize, frame->code->start, VM_ExecPos(frame), &step)) return;
+    if (!VMStackShape_At(VM_CodeWords(frame), VM_CodeSize(frame), frame->code->start, VM_ExecPos(frame), &step)) return;
     VMShape left;
     if (!left.AssignPrefix(step.before, step.before.count - taken)) return;
     VMStack_ReleaseItems(top, base, base, left);
@@ -357,7 +359,7 @@ namespace {
         }
         ReleaseLeftItems(frame, sp + bytes, bytes == 0 ? 0 : 1);
         frame->resultType = static_cast<int32_t>(type);
-        VM_SetNext(frame, frame->instructionCount);
+        VM_SetAtEnd(frame);
         return sp;
     }
     RValue value;
@@ -413,7 +415,7 @@ uint8_t* DoRet(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
 uint8_t* DoExit(VMOp*, uint8_t* sp, VMExecFrame* frame) {
     if (__builtin_expect(sp != reinterpret_cast<uint8_t*>(frame->marker), 0)) ReleaseLeftItems(frame, sp, 0);
     if (frame->callDepth <= 0) {
-        VM_SetNext(frame, frame->instructionCount);
+        VM_SetAtEnd(frame);
         return sp;
     }
     uint8_t* top = VM_LeaveFrame(frame) - sizeof(RValue);

@@ -28,7 +28,7 @@ uint8_t* VM_RefusedCode(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
     if (frame->stopped) return VM_EndOfCode(op, sp, frame);
     int32_t at = frame->buffer->refusedAt;
     VM_Error(frame, "Execution Error - instruction %08x at %d takes an item of another type off the stack",
-             frame->words[at / 4], at);
+             VM_CodeWords(frame)[at / 4], at);
     VM_StopRunningCode(frame);
     return sp;
 }

@@ -26,7 +26,7 @@ std::vector<Depths> g_depths;
 int32_t AnalysedBytes(VMExecFrame* frame) {
     VMStackShape_NextThrow();
     VMShapeStep step;
-    if (!VMStackShape_At(frame->words, frame->codeSize, frame->code->start, VM_ExecPos(frame), &step)) return -1;
+    if (!VMStackShape_At(VM_CodeWords(frame), VM_CodeSize(frame), frame->code->start, VM_ExecPos(frame), &step)) return -1;
     int32_t bytes = 0;
     for (int32_t i = 0; i < step.before.count; ++i) {
         int32_t size = VMStackShape_ItemSize(step.before.types[i]);
