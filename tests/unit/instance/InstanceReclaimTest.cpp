@@ -125,6 +125,17 @@ protected:
         g_GC.previousLive = GC_LiveObjectCount();
         g_GC.target = 3;
     }
+    // A slow wide collection stepped until it has marked the root container,
+    // so that what is registered from now on is a late registration.
+    static void StepSlowlyUntilTheContainerIsMarked() {
+        GCObjectContainer* container = GCRootContainer_Get();
+        StepSlowlyInAWideCollection();
+        for (int steps = 0; container->markEpoch != GC_CurrentEpoch() || g_GC.state != GC_STATE_IN_PROGRESS;) {
+            ASSERT_LT(++steps, 100000);
+            GC_Step(-1);
+            ASSERT_FALSE(GC_CollectedThisStep()) << "the collection ended before it marked the container";
+        }
+    }
     static void StepUntilCollected() {
         GCStats stats;
         for (int steps = 0;; ++steps) {
@@ -288,12 +299,7 @@ TEST_F(InstanceReclaim, InstancesDestroyedWhileTheRootsAreMarkedCostNoOtherItsLi
 // (the sanitizers see such a read).
 TEST_F(InstanceReclaim, InstancesRegisteredWhileMarkingAndDeletedOutrightAreNotReadAgain) {
     GCObjectContainer* container = GCRootContainer_Get();
-    StepSlowlyInAWideCollection();
-    for (int steps = 0; container->markEpoch != GC_CurrentEpoch() || g_GC.state != GC_STATE_IN_PROGRESS;) {
-        ASSERT_LT(++steps, 100000);
-        GC_Step(-1);
-        ASSERT_FALSE(GC_CollectedThisStep()) << "the collection ended before it marked the container";
-    }
+    ASSERT_NO_FATAL_FAILURE(StepSlowlyUntilTheContainerIsMarked());
     std::vector<CInstance*> deleted;
     for (int32_t id = 300001; id <= 300040; ++id) {
         CInstance* instance = Instance_Create(id, ObjectIndex("target"), true, 0, 0);
@@ -334,12 +340,7 @@ TEST_F(InstanceReclaim, InstancesRegisteredWhileMarkingAreTakenInSlicesAndTheDes
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         GCObjectContainer* container = GCRootContainer_Get();
-        StepSlowlyInAWideCollection();
-        for (int steps = 0; container->markEpoch != GC_CurrentEpoch() || g_GC.state != GC_STATE_IN_PROGRESS;) {
-            ASSERT_LT(++steps, 100000);
-            GC_Step(-1);
-            ASSERT_FALSE(GC_CollectedThisStep()) << "the collection ended before it marked the container";
-        }
+        ASSERT_NO_FATAL_FAILURE(StepSlowlyUntilTheContainerIsMarked());
         const std::vector<int32_t> ids = Create("target", kCount);
         std::vector<CInstance*> made;
         for (int32_t id : ids) made.push_back(InstanceIdMap_Find(id));
