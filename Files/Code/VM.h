@@ -72,9 +72,14 @@ struct VMFrameMarker {
     VMCallerState caller;
     VMTryRecord* tryRecords;      // active try records of this function
     // Self's prototype while a function with statics runs; null whenever the
-    // entry installed none, so that the return can tell from the marker.
+    // entry installed none, so that the return can tell from the marker. A
+    // self that had no prototype is noted as VM_NoPrototype(), so that the
+    // return still takes the statics off it.
     ZZObjectBase* savedPrototype;
 };
+
+// Stands in the marker for "self had no prototype"; never read through.
+inline ZZObjectBase* VM_NoPrototype() { return reinterpret_cast<ZZObjectBase*>(uintptr_t{1}); }
 
 // One entry into the VM, on the native stack of VM_ExecuteCode. What a
 // script call and its return read and write comes first, within the first

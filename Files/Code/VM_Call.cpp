@@ -346,6 +346,7 @@ namespace {
     ZZObjectBase* statics = code->GetStatics();
     if (statics != nullptr) {
         statics->className = code->name;
+        if (marker->savedPrototype == nullptr) marker->savedPrototype = VM_NoPrototype();
         selfObject->prototype = statics;
     }
 }

@@ -301,7 +301,8 @@ uint8_t* LeaveCall(VMExecFrame* frame) {
     --frame->callDepth;
     if (__builtin_expect((frame->code->codeFlags & CODEFLAG_STATICS) != 0, 0) && frame->self != nullptr &&
         marker->savedPrototype != nullptr) {
-        ObjectOf(frame->self)->prototype = marker->savedPrototype;
+        ObjectOf(frame->self)->prototype =
+            marker->savedPrototype == VM_NoPrototype() ? nullptr : marker->savedPrototype;
     }
     RValue* calleeArgs = frame->args;
     int32_t calleeArgCount = frame->argCount;

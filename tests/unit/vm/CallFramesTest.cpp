@@ -44,10 +44,30 @@ CCode* CodeOf(const char* name) {
     return script != nullptr ? script->code : nullptr;
 }
 
+// Takes the running self's prototype away, for a self that has none.
+void Orphan(RValue& result, CInstance*, CInstance*, int, RValue*) {
+    ObjectOf(g_VMCurrentFrame->self)->prototype = nullptr;
+    RValue_InitReal(&result, 0);
+}
+
 } // namespace
 
 TEST_F(CallFrames, StaticsReplaceSelfsPrototypeWhileTheFunctionRuns) {
-    const std::string source = R"(
+    // The self is a struct with its prototype, or one that has none: after
+    // the return it must have none again, not the function's statics.
+    struct Case {
+        const char* what;
+        const char* before;  // run in the with, before the first probe
+    };
+    const Case cases[] = {
+        {"a self with a prototype", ""},
+        {"a self without one", "    call.i orphan 0\n    popz.v\n"},
+    };
+    builtins.emplace_back("probe", Probe);
+    builtins.emplace_back("orphan", Orphan);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string source = R"(
 # stat(n): probes, calls stat(n - 1) while n > 0, probes again.
 [script stat args=1]
     call.i probe 0
@@ -73,6 +93,7 @@ done:
     push.i.e -9
     pushenv pop
 body:
+)" + std::string(c.before) + R"(
     call.i probe 0
     popz.v
     push.i.e 1
@@ -91,25 +112,26 @@ pop:
     push.i.e 0
     popz.i
 )";
-    builtins.emplace_back("probe", Probe);
-    ASSERT_TRUE(Load(source));
-    CCode* stat = CodeOf("stat");
-    ASSERT_NE(stat, nullptr);
-    stat->codeFlags |= CODEFLAG_STATICS;
-    s_seen.clear();
-    RValue result = Run("start");
-    RValue_Free(&result);
+        ASSERT_TRUE(Load(source));
+        CCode* stat = CodeOf("stat");
+        ASSERT_NE(stat, nullptr);
+        stat->codeFlags |= CODEFLAG_STATICS;
+        s_seen.clear();
+        RValue result = Run("start");
+        RValue_Free(&result);
 
-    ASSERT_EQ(s_seen.size(), 5u) << output;
-    ZZObjectBase* statics = stat->statics;
-    ASSERT_NE(statics, nullptr);
-    EXPECT_STREQ(statics->className, stat->name);
-    ZZObjectBase* original = s_seen[0].prototype;
-    EXPECT_NE(original, statics);
-    // In stat(1), in stat(0), back in stat(1) after the nested return.
-    for (size_t i = 1; i <= 3; ++i) EXPECT_EQ(s_seen[i].prototype, statics) << "probe " << i;
-    EXPECT_EQ(s_seen[4].prototype, original);
-    EXPECT_EQ(s_seen[4].callDepth, s_seen[0].callDepth);
+        ASSERT_EQ(s_seen.size(), 5u) << output;
+        ZZObjectBase* statics = stat->statics;
+        ASSERT_NE(statics, nullptr);
+        EXPECT_STREQ(statics->className, stat->name);
+        ZZObjectBase* original = s_seen[0].prototype;
+        EXPECT_NE(original, statics);
+        EXPECT_EQ(original == nullptr, c.before[0] != '\0');
+        // In stat(1), in stat(0), back in stat(1) after the nested return.
+        for (size_t i = 1; i <= 3; ++i) EXPECT_EQ(s_seen[i].prototype, statics) << "probe " << i;
+        EXPECT_EQ(s_seen[4].prototype, original);
+        EXPECT_EQ(s_seen[4].callDepth, s_seen[0].callDepth);
+    }
 }
 
 TEST_F(CallFrames, EachActivationHasItsOwnLocalsAndTheCallerGetsItsBack) {
