@@ -81,6 +81,10 @@ public:
         if (m_id >= 0 && m_tableSerial == g_BuiltinTableSerial) return m_id;
         return LookUp();
     }
+    // The id as last looked up while the table is unchanged since, else -1:
+    // asks nothing, so that a hot path may test it without a call and leave
+    // every other case to Id().
+    int32_t KnownId() const { return m_tableSerial == g_BuiltinTableSerial ? m_id : -1; }
     // The entry, or null while no built-in has the name.
     BuiltinFunctionEntry* Entry() { return Builtin_Entry(Id()); }
 

@@ -99,14 +99,17 @@ namespace {
 }
 
 // Whether the call at `sp` names the script its site remembered, which may
-// still run in the frame as DirectTarget lets it.
+// still run in the frame as DirectTarget lets it. The built-in's id is the
+// one the site was remembered under, looked up again by the general way
+// once the table has changed, so that the common call makes no call and
+// saves no registers for one.
 [[gnu::always_inline]] inline bool RunsRememberedScript(const VMOp* op, int32_t argc, const uint8_t* sp,
                                                         const VMExecFrame* frame) {
     if (argc < 1 || op->cache.id != static_cast<int64_t>(g_VMCodeUnitsFreed) || op->target < FUNCTION_ID_SCRIPT_BASE ||
         !VM_HasItems(frame, sp, vm::VALUE_SIZE * argc)) {
         return false;
     }
-    int32_t scriptExecute = g_scriptExecute.Id();
+    int32_t scriptExecute = g_scriptExecute.KnownId();
     return scriptExecute >= 0 && static_cast<int32_t>(op->extra[0]) == scriptExecute && NamesFunction(sp, op->target) &&
            !SuppressErrors && !g_ScriptCallTrace && !VM_EntryWouldBeRefused(frame);
 }
