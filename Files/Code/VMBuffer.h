@@ -40,9 +40,10 @@ struct VMOp {
     VMInstructionCache cache;
 };
 
-// What a running frame reads of a buffer, kept together here and in the
-// frame (in the same order) so that a call or a return switches a frame to
-// another buffer with one copy.
+// What a running frame reads of a buffer. The frame keeps its own copies of
+// `ops` and `end` for the dispatch loop and jumps, and reads the rest
+// through the buffer, so that a call or a return between code units copies
+// two fields.
 struct VMBufferView {
     uint32_t* words = nullptr;
     VMOp* ops = nullptr;            // one per instruction, then the end-of-code handler
