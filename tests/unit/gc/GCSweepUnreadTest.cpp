@@ -26,6 +26,8 @@ TEST_P(GCSweepUnreadTest, PromotedObjectIsLeftByYoungCollectionsAndFreedByItsOwn
     ASSERT_LT(promoted->gcSlot, slotBefore);
     ASSERT_EQ(GC_ObjectAt(promoted->gcSlot), promoted);
 
+    // A collection of generation 1 gives each generation the slots of what it kept.
+    CollectFully(1);
     Unlink(holder, "kept");
     CollectFully(0);
     EXPECT_EQ(GC_LiveObjectCount(), m_baseline + 2) << "generation 1 is not collected by a young collection";
