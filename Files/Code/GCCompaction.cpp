@@ -146,13 +146,17 @@ bool GCCompaction_Slice(int32_t index, GCBudget& budget) {
             if (const ZZObjectBase* ahead = GCTable_Get(s + PREFETCH_AHEAD)) PrefetchCollectorFields(ahead);
         ZZObjectBase* object = GCTable_Get(s);
         if (!object) continue;
+        uint8_t* side = GCTable_Side(s);
         // Objects made during the compaction keep their generation, wherever it finds them.
-        if (s <= g_GC.compactRangeLast && object->generation < index - 1 && Promotable(object))
+        if (s <= g_GC.compactRangeLast && object->generation < index - 1 && Promotable(object)) {
             ++object->generation;
+            *side = static_cast<uint8_t>((*side & ~GC_SIDE_GENERATION) | (object->generation & GC_SIDE_GENERATION));
+        }
         int32_t slot = s;
         // (An object whose new slot's chunk cannot be made stays where it is.)
         if (next < s && GCTable_Set(next, object)) {
             GCTable_Set(s, nullptr);
+            *GCTable_Side(next) = *side;
             object->gcSlot = next;
             slot = next;
         }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Files/Code/GCInternal.h"
 #include "Files/Instance/ZZObjectBase.h"
 #include "Platform/GrowDoubling.h"
 #include "Platform/MemoryManager.h"
@@ -66,5 +67,6 @@ void GCGeneration::ClearClassCounts() {
 
 void GC_RememberObject(GCRememberedSet* set, ZZObjectBase* object) {
     object->flags |= OBJFLAG_REMEMBERED;
+    GCTable_MarkSide(object, GC_SIDE_REMEMBERED);
     set->Insert(object);
 }

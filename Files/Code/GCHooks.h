@@ -17,6 +17,9 @@ constexpr int32_t GC_LOAD_GENERATION = 4;
 int32_t GC_AllocObjectSlot(ZZObjectBase* object);
 // Gives a slot back: entry null, the slot free again, the live count lowered.
 void GC_FreeObjectSlot(int32_t slot);
+// The object has been given a weak reference: the sweep reads it before it
+// frees it, to clear them.
+void GC_NoteWeakReferenced(const ZZObjectBase* object);
 // The object in a table slot, or null.
 ZZObjectBase* GC_ObjectAt(int32_t slot);
 int32_t GC_LiveObjectCount();

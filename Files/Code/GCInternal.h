@@ -24,6 +24,25 @@ struct GCFreeRange {
 constexpr int32_t GC_TABLE_CHUNK_BITS = 12;
 constexpr int32_t GC_TABLE_CHUNK_ENTRIES = 1 << GC_TABLE_CHUNK_BITS;
 
+// Beside each chunk's entries, one byte per slot says what the sweep needs
+// to know of the object in it, so that it frees most dead objects without
+// reading them: a sweep of tens of thousands of dead objects a step waited
+// on two or three cache misses for each. The byte is written wherever what
+// it records changes (the object made, promoted or moved, remembered, given
+// a weak reference); it is meaningful only while the slot holds an object.
+constexpr uint8_t GC_SIDE_GENERATION = 0x07;  // the object's generation
+constexpr uint8_t GC_SIDE_REMEMBERED = 0x08;  // it has been in a remembered set
+// Freeing it takes work on the main thread that reads it: it has had weak
+// references, or its kind lets go of others when freed (instances leave the
+// frame's lists, weak references their target's list).
+constexpr uint8_t GC_SIDE_HEADER = 0x10;
+// An instance: leaving the frame's lists reads the cache line after its header.
+constexpr uint8_t GC_SIDE_INSTANCE = 0x20;
+constexpr uint8_t GC_SIDE_READ_ON_SWEEP = GC_SIDE_REMEMBERED | GC_SIDE_HEADER;
+inline uint8_t* GCTable_SideBytes(ZZObjectBase** chunk) {
+    return reinterpret_cast<uint8_t*>(chunk + GC_TABLE_CHUNK_ENTRIES);
+}
+
 struct GCObjectTable {
     ZZObjectBase*** chunks = nullptr;  // null: no slot of the chunk has held an object yet
     int32_t chunkCount = 0;
@@ -41,6 +60,14 @@ inline ZZObjectBase* GCTable_Get(int32_t slot) {
     ZZObjectBase** chunk = g_GCTable.chunks[slot >> GC_TABLE_CHUNK_BITS];
     return chunk ? chunk[slot & (GC_TABLE_CHUNK_ENTRIES - 1)] : nullptr;
 }
+// The side byte of a slot below the capacity, or null while its chunk has not been made.
+inline uint8_t* GCTable_Side(int32_t slot) {
+    ZZObjectBase** chunk = g_GCTable.chunks[slot >> GC_TABLE_CHUNK_BITS];
+    return chunk ? GCTable_SideBytes(chunk) + (slot & (GC_TABLE_CHUNK_ENTRIES - 1)) : nullptr;
+}
+// Sets bits of the side byte of the object's slot (nothing for an object
+// without one).
+void GCTable_MarkSide(const ZZObjectBase* object, uint8_t bits);
 // Stores into a slot below the capacity; false when its chunk cannot be made.
 bool GCTable_SetInNewChunk(int32_t slot, ZZObjectBase* object);
 inline bool GCTable_Set(int32_t slot, ZZObjectBase* object) {
@@ -204,36 +231,66 @@ inline bool GCMarkBits_Test(int32_t slot) {
     return (g_GCMarkBits.words[slot >> 5] >> (slot & 31)) & 1u;
 }
 
-// Hand-over to the collector thread. The main thread chains the dead objects;
-// handing them over moves the chain into the batch, raises `requested` and
+// Hand-over to the collector thread. The main thread lists the dead objects;
+// handing them over moves the list into the batch, raises `requested` and
 // wakes the thread; the thread frees the batch and raises `completed`. The
-// counters are atomics so that each side sees the other's writes. The chain
-// runs through the objects' pool link, which is free while they are in no
-// pool, so handing over any number of them allocates nothing. The chain is
-// the main thread's own: a sweep that frees here while the thread still
-// frees a batch fills and empties it without touching the batch.
+// counters are atomics so that each side sees the other's writes. The list
+// is kept in blocks of pointers rather than chained through the objects, so
+// that the sweep need not touch a dead object at all; the blocks come back
+// with the batch and are kept for the next lists, so that handing over
+// allocates nothing once a game runs steadily. The list is the main
+// thread's own: a sweep that frees here while the thread still frees a
+// batch fills and empties it without touching the batch.
+struct GCDeadBlock {
+    static constexpr int32_t CAPACITY = 2048;
+    GCDeadBlock* next;
+    int32_t count;
+    // The slot each object was found in, which its slot number is checked
+    // against and cleared from where it is freed; -1 when the sweep has done
+    // that already, reading it for its weak references.
+    int32_t slots[CAPACITY];
+    ZZObjectBase* objects[CAPACITY];
+};
+struct GCDeadList {
+    GCDeadBlock* first = nullptr;
+    GCDeadBlock* last = nullptr;
+};
 struct GCHandOver {
-    ZZObjectBase* head = nullptr;
-    ZZObjectBase* tail = nullptr;
+    GCDeadList list;
     int32_t count = 0;
-    ZZObjectBase* batchHead = nullptr;  // the batch handed over, until taken back
+    GCDeadList batch;  // the batch handed over, until taken back
     int32_t batchSize = 0;
+    GCDeadBlock* spare = nullptr;  // emptied blocks, for the next list
     std::atomic<uint32_t> requested{0};
     std::atomic<uint32_t> completed{0};
     std::atomic<int64_t> workTime{0};
     DeferredFreeList deferred;
 };
 extern GCHandOver g_GCHandOver;
+// Adds a block to the list; false when none can be made.
+bool GCHandOver_AddBlock();
+// Whether the list has room for one more object (adding a block if need be).
+inline bool GCHandOver_Room() {
+    const GCDeadBlock* block = g_GCHandOver.list.last;
+    return (block && block->count < GCDeadBlock::CAPACITY) || GCHandOver_AddBlock();
+}
+// Appends an object found dead in a slot (-1: its header is done with) to
+// the list, which has room for it.
+inline void GCHandOver_Append(ZZObjectBase* object, int32_t slot) {
+    GCDeadBlock* block = g_GCHandOver.list.last;
+    block->objects[block->count] = object;
+    block->slots[block->count] = slot;
+    ++block->count;
+    ++g_GCHandOver.count;
+}
 // Whether freeing goes to the collector thread (the flag is on and the thread runs).
 bool GCThread_InUse();
 bool GCThread_Idle();
 // Waits until the thread has completed every batch, then flushes.
 void GCThread_WaitAndFlush();
-// Appends an object to the hand-over chain.
-void GCHandOver_Append(ZZObjectBase* object);
 // Hands the list over as one batch and wakes the thread.
 void GCHandOver_Submit();
-// Frees the chain on the main thread as the collector thread would, into a
+// Frees the list on the main thread as the collector thread would, into a
 // list of the main thread's own, and releases what they held; the array
 // holders are deleted once the sweep is done (a dead object of a later slice
 // may still hold an array whose holder died in an earlier one). The thread

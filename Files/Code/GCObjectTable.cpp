@@ -8,6 +8,7 @@
 #include "Platform/GrowDoubling.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/MainThread.h"
+#include "Files/Instance/ZZObjectBase.h"
 
 GCObjectTable g_GCTable;
 
@@ -80,13 +81,31 @@ int32_t ScanForFreeSlot() {
         if (Available(s)) return s;
     return -1;
 }
+
+// The side byte of an object given a slot: every object starts in the
+// current generation.
+uint8_t SideOfNew(const ZZObjectBase* object) {
+    const int32_t kind = object->objectKind;
+    uint8_t side = static_cast<uint8_t>(GC_CurrentGeneration() & GC_SIDE_GENERATION);
+    if (ObjectKind_ClearsMoreWhenFreed(kind)) side |= GC_SIDE_HEADER;
+    if (kind == OBJKIND_INSTANCE) side |= GC_SIDE_INSTANCE;
+    return side;
+}
 }  // namespace
+
+void GCTable_MarkSide(const ZZObjectBase* object, uint8_t bits) {
+    const int32_t slot = object->gcSlot;
+    if (slot < 0 || slot >= g_GCTable.capacity || GCTable_Get(slot) != object) return;
+    *GCTable_Side(slot) |= bits;
+}
+
+void GC_NoteWeakReferenced(const ZZObjectBase* object) { GCTable_MarkSide(object, GC_SIDE_HEADER); }
 
 bool GCTable_SetInNewChunk(int32_t slot, ZZObjectBase* object) {
     if (!object) return true;
     ZZObjectBase**& chunk = g_GCTable.chunks[slot >> GC_TABLE_CHUNK_BITS];
-    chunk = static_cast<ZZObjectBase**>(
-        MemoryManager::Alloc(sizeof(ZZObjectBase*) * GC_TABLE_CHUNK_ENTRIES, __FILE__, __LINE__, true));
+    chunk = static_cast<ZZObjectBase**>(MemoryManager::Alloc(
+        (sizeof(ZZObjectBase*) + sizeof(uint8_t)) * GC_TABLE_CHUNK_ENTRIES, __FILE__, __LINE__, true));
     if (!chunk) return false;
     chunk[slot & (GC_TABLE_CHUNK_ENTRIES - 1)] = object;
     return true;
@@ -135,6 +154,7 @@ int32_t GC_AllocObjectSlot(ZZObjectBase* object) {
         slot = TakeFromRanges();
     }
     if (slot < 0 || !GCTable_Set(slot, object)) return -1;
+    *GCTable_Side(slot) = SideOfNew(object);
     t.searchStart = slot;
     ++t.live;
     ++t.made;

@@ -23,25 +23,36 @@ void RemoveFromRememberedSets(ZZObjectBase* object, int32_t index) {
 
 int32_t RangeEnd() { return g_GC.high < g_GCTable.capacity ? g_GC.high : g_GCTable.capacity; }
 
-// The sweep reads objects in slot order, which is seldom their order in
-// memory: the reads of the objects a little ahead are started early so that
-// they overlap.
+// The objects the sweep reads (see GC_SIDE_HEADER) come in slot order,
+// which is seldom their order in memory: the reads of those a little ahead
+// are started early so that they overlap.
 constexpr int32_t PREFETCH_AHEAD = 16;
 
-// A dead object's header is read whole when it is freed (its weak references
-// are cleared through its virtual table).
+// Such a dead object's header is read whole (its weak references are
+// cleared through its virtual table).
 [[gnu::always_inline]] inline void PrefetchObject(const ZZObjectBase* object) {
     __builtin_prefetch(reinterpret_cast<const char*>(object) + 64, 1);
     __builtin_prefetch(object, 1);
 }
 
 // A dead instance also leaves the frame's lists, which reads and writes the
-// cache line after the header. Its kind is known only once the header has
-// arrived, so that line is fetched from a shorter distance ahead.
-constexpr int32_t INSTANCE_PREFETCH_AHEAD = PREFETCH_AHEAD / 2;
-
+// cache line after the header (its side byte says it is one).
 [[gnu::always_inline]] inline void PrefetchInstanceLinks(const ZZObjectBase* object) {
-    if (object->objectKind == OBJKIND_INSTANCE) __builtin_prefetch(reinterpret_cast<const char*>(object) + 128, 1);
+    __builtin_prefetch(reinterpret_cast<const char*>(object) + 128, 1);
+}
+
+// Starts the reads of the object in a slot a little ahead when the sweep
+// will read it: a dead one of the collected generations whose side byte
+// asks for it.
+[[gnu::always_inline]] inline void FetchAhead(ZZObjectBase* const* entries, const uint8_t* sides, int32_t slot,
+                                              int32_t index) {
+    const int32_t i = slot & (GC_TABLE_CHUNK_ENTRIES - 1);
+    const uint8_t side = sides[i];
+    if (!(side & GC_SIDE_READ_ON_SWEEP) || (side & GC_SIDE_GENERATION) > index || GCMarkBits_Test(slot)) return;
+    const ZZObjectBase* object = entries[i];
+    if (!object) return;
+    PrefetchObject(object);
+    if (side & GC_SIDE_INSTANCE) PrefetchInstanceLinks(object);
 }
 
 void Keep(int32_t generation, int32_t slot) {
@@ -121,10 +132,11 @@ bool GCSweep_SweepSlice(int32_t index, GCBudget& budget) {
     int32_t s = g_GC.cursor;
     GCFreedRun run;
     // The table a chunk at a time: the slots of a chunk are read straight
-    // from its entries, and the objects a little ahead are looked for in the
-    // same chunk.
+    // from its entries and side bytes, and the objects a little ahead are
+    // looked for in the same chunk.
     for (bool stopped = false; s < end && !stopped;) {
         ZZObjectBase** entries = g_GCTable.chunks[s >> GC_TABLE_CHUNK_BITS];
+        const uint8_t* sides = entries ? GCTable_SideBytes(entries) : nullptr;
         const int32_t chunkEnd = std::min(end, (s | (GC_TABLE_CHUNK_ENTRIES - 1)) + 1);
         for (; s < chunkEnd; ++s) {
             if (budget.Spend(1)) {
@@ -138,25 +150,37 @@ bool GCSweep_SweepSlice(int32_t index, GCBudget& budget) {
             // nothing took since): they are passed without looking ahead,
             // which leaves only the first objects after such a run unfetched.
             if (!object) continue;
-            if (s + PREFETCH_AHEAD < chunkEnd && !GCMarkBits_Test(s + PREFETCH_AHEAD))
-                if (const ZZObjectBase* ahead = entries[i + PREFETCH_AHEAD]) PrefetchObject(ahead);
-            if (s + INSTANCE_PREFETCH_AHEAD < chunkEnd && !GCMarkBits_Test(s + INSTANCE_PREFETCH_AHEAD))
-                if (const ZZObjectBase* ahead = entries[i + INSTANCE_PREFETCH_AHEAD]) PrefetchInstanceLinks(ahead);
+            if (s + PREFETCH_AHEAD < chunkEnd) FetchAhead(entries, sides, s + PREFETCH_AHEAD, index);
+            const uint8_t side = sides[i];
+            const int32_t generation = side & GC_SIDE_GENERATION;
             if (GCMarkBits_Test(s)) {
                 ++g_GC.survivors;
-                if (object->generation <= index) Keep(object->generation, s);
+                if (generation <= index) Keep(generation, s);
                 continue;
             }
-            if (object->generation > index) continue;
-            if (object->gcSlot != s) {
-                g_RunnerConsole->Output("Entry in wrong slot - entry = %d, actual = %d\n", object->gcSlot, s);
-                object->gcSlot = s;
+            if (generation > index) continue;
+            // With no memory left to list it, the object waits for a later
+            // slice: freeing it by other means would break the order in which
+            // the values and array holders of dead objects are let go.
+            if (!GCHandOver_Room()) {
+                stopped = true;
+                break;
             }
-            if (object->flags & OBJFLAG_REMEMBERED) RemoveFromRememberedSets(object, index);
-            object->ClearWeakRefs();
+            // Most dead objects are freed without being read here: the slot
+            // number is checked and cleared where the object is freed.
+            int32_t listedSlot = s;
+            if (side & GC_SIDE_READ_ON_SWEEP) {
+                if (object->gcSlot != s) {
+                    g_RunnerConsole->Output("Entry in wrong slot - entry = %d, actual = %d\n", object->gcSlot, s);
+                    object->gcSlot = s;
+                }
+                if (object->flags & OBJFLAG_REMEMBERED) RemoveFromRememberedSets(object, index);
+                object->ClearWeakRefs();
+                object->gcSlot = -1;
+                listedSlot = -1;
+            }
             GCTable_FreeInRun(run, entries, s);
-            object->gcSlot = -1;
-            GCHandOver_Append(object);
+            GCHandOver_Append(object, listedSlot);
             ++g_GC.freed;
             budget.Add(FREE_UNITS);
         }

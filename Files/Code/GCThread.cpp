@@ -70,8 +70,38 @@ void MakeClearedBlock() {
     g_clearedState.store(CLEARED_DONE, std::memory_order_release);
 }
 
-void ClearChain() {
-    g_GCHandOver.head = g_GCHandOver.tail = nullptr;
+// The objects of a list, each released by `release` once its slot number,
+// when the sweep left it, is checked against the slot it was found in and
+// cleared.
+constexpr int32_t DEAD_PREFETCH_AHEAD = 8;
+
+template <typename Release>
+void ReleaseList(const GCDeadList& list, Release release) {
+    for (const GCDeadBlock* block = list.first; block; block = block->next) {
+        for (int32_t i = 0; i < block->count; ++i) {
+            if (i + DEAD_PREFETCH_AHEAD < block->count) __builtin_prefetch(block->objects[i + DEAD_PREFETCH_AHEAD], 1);
+            ZZObjectBase* object = block->objects[i];
+            if (const int32_t slot = block->slots[i]; slot >= 0) {
+                if (object->gcSlot != slot)
+                    g_RunnerConsole->Output("Entry in wrong slot - entry = %d, actual = %d\n", object->gcSlot, slot);
+                object->gcSlot = -1;
+            }
+            release(object);
+        }
+    }
+}
+
+// Main thread: a list's blocks, emptied, go to the spare ones.
+void SpareBlocks(GCDeadList& list) {
+    if (list.last) {
+        list.last->next = g_GCHandOver.spare;
+        g_GCHandOver.spare = list.first;
+    }
+    list = GCDeadList{};
+}
+
+void ClearList() {
+    SpareBlocks(g_GCHandOver.list);
     g_GCHandOver.count = 0;
 }
 
@@ -97,12 +127,7 @@ void FreeBatch() {
         delete holder;
     }
     list.holderCount = 0;
-    ZZObjectBase* object = h.batchHead;
-    for (int32_t i = 0; i < h.batchSize && object; ++i) {
-        ZZObjectBase* next = object->next;
-        ZZObjectBase::ReleaseDeferred(object, &list);
-        object = next;
-    }
+    ReleaseList(h.batch, [&list](ZZObjectBase* object) { ZZObjectBase::ReleaseDeferred(object, &list); });
 }
 
 // Whether a batch or a cleared block waits for the thread.
@@ -210,34 +235,37 @@ void GCThread_WaitAndFlush() {
     GC_FlushDeferredLists();
 }
 
-void GCHandOver_Append(ZZObjectBase* object) {
+bool GCHandOver_AddBlock() {
     GCHandOver& h = g_GCHandOver;
-    object->next = nullptr;
-    if (h.tail)
-        h.tail->next = object;
+    GCDeadBlock* block = h.spare;
+    if (block) {
+        h.spare = block->next;
+    } else {
+        block = static_cast<GCDeadBlock*>(MemoryManager::Alloc(sizeof(GCDeadBlock), __FILE__, __LINE__, false));
+        if (!block) return false;
+    }
+    block->next = nullptr;
+    block->count = 0;
+    if (h.list.last)
+        h.list.last->next = block;
     else
-        h.head = object;
-    h.tail = object;
-    ++h.count;
+        h.list.first = block;
+    h.list.last = block;
+    return true;
 }
 
-
 void GCHandOver_Submit() {
-    g_GCHandOver.batchHead = g_GCHandOver.head;
+    g_GCHandOver.batch = g_GCHandOver.list;
     g_GCHandOver.batchSize = g_GCHandOver.count;
-    ClearChain();
+    g_GCHandOver.list = GCDeadList{};
+    g_GCHandOver.count = 0;
     g_GCHandOver.requested.fetch_add(1, std::memory_order_release);
     WakeThread();
 }
 
 void GCHandOver_FreeHere(bool sweepDone) {
-    GCHandOver& h = g_GCHandOver;
-    for (ZZObjectBase* object = h.head; object;) {
-        ZZObjectBase* next = object->next;
-        ObjectPools_ReleaseHere(object, &g_mainDeferred);
-        object = next;
-    }
-    ClearChain();
+    ReleaseList(g_GCHandOver.list, [](ZZObjectBase* object) { ObjectPools_ReleaseHere(object, &g_mainDeferred); });
+    ClearList();
     g_mainDeferred.Flush();
     if (!sweepDone) return;
     for (int32_t i = g_mainDeferred.holderCount - 1; i >= 0; --i) delete g_mainDeferred.holders[i];
@@ -259,8 +287,8 @@ bool GCHandOver_FlushSlice(GCBudget& budget) {
     ObjectPools_SpliceThreadChains();
     while (!g_GCHandOver.deferred.FlushPart(FLUSH_PART))
         if (budget.Spend(FLUSH_PART * FLUSH_UNITS)) return false;
-    // The completed batch is done with (the chain a sweep in progress fills stays).
-    g_GCHandOver.batchHead = nullptr;
+    // The completed batch is done with (the list a sweep in progress fills stays).
+    SpareBlocks(g_GCHandOver.batch);
     g_GCHandOver.batchSize = 0;
     return true;
 }

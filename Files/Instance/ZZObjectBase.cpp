@@ -122,6 +122,7 @@ void ZZObjectBase::AddWeakRef(ZZObjectBase* object, CWeakRef* weakRef) {
     if (!grown) return;
     object->weakRefs = grown;
     object->weakRefs[object->weakRefCount++] = weakRef;
+    GC_NoteWeakReferenced(object);
     GC_WriteBarrier(object, weakRef);
 }
 

@@ -107,6 +107,9 @@ public:
     virtual void MarkChildrenVisited(uint32_t* bits, int32_t bitCount);
     virtual void Free();
     virtual void FreeDeferred(DeferredFreeList* list);
+    // Main thread, before the object is freed. A kind whose override does
+    // more than clear its weak references is named in
+    // ObjectKind_ClearsMoreWhenFreed: the collector frees the others unread.
     virtual void ClearWeakRefs();
     virtual RValue* FindDisposeHandler();
     // Where the root container keeps the object's place when it registers it
@@ -175,6 +178,14 @@ private:
     // there is one, else the own member cell.
     RValue* DefinitionCell(int32_t id);
 };
+
+// Whether an object of the kind lets go of others when freed (its
+// ClearWeakRefs override: an instance leaves the frame's lists, a weak
+// reference its target's list, an effect instance its host), as the kind is
+// when the object takes its collector slot.
+inline bool ObjectKind_ClearsMoreWhenFreed(int32_t kind) {
+    return kind == OBJKIND_INSTANCE || kind == OBJKIND_WEAKREF || kind == OBJKIND_EFFECTINSTANCE;
+}
 
 // Routine signatures name the running self CInstance although it may be any
 // script object; CInstance derives from ZZObjectBase as its first base.
