@@ -12,14 +12,32 @@
 extern thread_local constinit uintptr_t t_NativeStackLow;
 uintptr_t NativeStack_ReadLow();
 
+// Where the stack stands now (it grows down). A local's address could lie
+// in a sanitizer's fake stack instead. The stack pointer itself is read
+// where it can be: the frame address would make the caller set up a frame
+// of its own, on every call of a hot path that asks.
+[[gnu::always_inline]] inline uintptr_t NativeStack_At() {
+#if defined(__x86_64__)
+    uintptr_t at;
+    asm("mov %%rsp, %0" : "=r"(at));
+    return at;
+#else
+    return reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+#endif
+}
+
 // True when less than `reserve` bytes of the thread's stack lie below the
 // caller. A thread whose stack bounds cannot be read is never short.
 [[gnu::always_inline]] inline bool NativeStack_Short(unsigned long reserve) {
     uintptr_t low = t_NativeStackLow;
     if (__builtin_expect(low == 0, 0)) low = NativeStack_ReadLow();
     if (low == 1) return false;
-    // The frame address is where the stack stands now (it grows down); a
-    // local's address could lie in a sanitizer's fake stack instead.
-    auto at = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
-    return at < low + reserve;
+    return NativeStack_At() < low + reserve;
+}
+
+// As NativeStack_Short, calling nothing: also true while this thread's
+// bounds were never read, which a hot path leaves to NativeStack_Short.
+[[gnu::always_inline]] inline bool NativeStack_ShortInPlace(unsigned long reserve) {
+    uintptr_t low = t_NativeStackLow;
+    return low == 0 || (low != 1 && NativeStack_At() < low + reserve);
 }

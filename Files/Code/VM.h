@@ -152,6 +152,12 @@ extern RValue* g_VMArgs;
 extern int32_t g_VMArgCount;
 // Hands out the serials of activations (never 0, never reused).
 extern uint64_t g_VMLocalsSerial;
+// The serial of every activation without a locals object. An instruction's
+// cache is keyed by the serial of the activation that filled it, which
+// fills it only with a cell of its locals object: no key ever holds this
+// serial (the counter never reaches it), so such activations share it
+// instead of taking one each.
+inline constexpr uint64_t VM_NO_LOCALS_SERIAL = ~uint64_t{0};
 
 // Runs a code unit's bytecode; `result` (or null) receives the function's
 // result. `args` are moved into the VM and handed back as the callee left them.
@@ -220,6 +226,12 @@ inline constexpr unsigned long VM_NATIVE_STACK_RESERVE = 256 * 1024;
 inline bool VM_EntryWouldBeRefused(const VMExecFrame* caller) {
     return caller->outerDepth + caller->callDepth + 2 > VM_MAX_CALL_DEPTH ||
            caller->nativeDepth >= VM_MAX_NATIVE_DEPTH || NativeStack_Short(VM_NATIVE_STACK_RESERVE);
+}
+// As VM_EntryWouldBeRefused, calling nothing: also true while the thread's
+// stack bounds were never read (NativeStack_ShortInPlace).
+[[gnu::always_inline]] inline bool VM_EntryWouldBeRefusedInPlace(const VMExecFrame* caller) {
+    return caller->outerDepth + caller->callDepth + 2 > VM_MAX_CALL_DEPTH ||
+           caller->nativeDepth >= VM_MAX_NATIVE_DEPTH || NativeStack_ShortInPlace(VM_NATIVE_STACK_RESERVE);
 }
 // Returns from the innermost script call of a frame; the new stack top.
 uint8_t* VM_LeaveFrame(VMExecFrame* frame);
@@ -295,4 +307,7 @@ inline int32_t VM_ExecPos(const VMExecFrame* frame) {
 uint8_t* VM_EndOfCode(VMOp* op, uint8_t* sp, VMExecFrame* frame);
 // Handlers of `ret` and `exit`.
 uint8_t* DoRet(VMOp* op, uint8_t* sp, VMExecFrame* frame);
+// As DoRet, for prepared code alone: the common return runs the caller's
+// next instruction itself (VM_RunOp) instead of going back to the loop.
+uint8_t* DoRetPrepared(VMOp* op, uint8_t* sp, VMExecFrame* frame);
 uint8_t* DoExit(VMOp* op, uint8_t* sp, VMExecFrame* frame);

@@ -358,14 +358,16 @@ namespace {
 // switches first. A `plain` entry calls nothing: its caller found the
 // buffer prepared and no statics, and took the unit's locals in place
 // (`locals`, named by `serial`; null for a unit without). The new stack top.
-template <bool recursive, bool plain = false>
+// A call `byBuiltin` (script_execute's) counts as a level of native nesting.
+template <bool recursive, bool plain = false, bool byBuiltin = false>
 [[gnu::always_inline]] inline uint8_t* EnterCallee(CCode* code, int32_t number, int32_t argc, RValue* args,
                                                    VMExecFrame* frame, CInstance* self, ZZObjectBase* locals,
                                                    int32_t pad = 0, uint64_t serial = 0) {
     auto* marker = reinterpret_cast<VMFrameMarker*>(reinterpret_cast<uint8_t*>(args) - sizeof(VMFrameMarker));
     marker->sentinel = VM_MARKER_SENTINEL;
     marker->argsPad = static_cast<uint16_t>(pad);
-    marker->byBuiltin = 0;
+    marker->byBuiltin = byBuiltin ? 1 : 0;
+    if constexpr (byBuiltin) ++frame->nativeDepth;
     VM_SaveCallerState(&marker->caller, frame);
     marker->tryRecords = nullptr;
     marker->savedPrototype = nullptr;
@@ -392,22 +394,30 @@ template <bool recursive, bool plain = false>
     if constexpr (plain) {
         frame->locals = locals;
         frame->localsSupplied = (code->codeFlags & CODEFLAG_NO_LOCALS) != 0 ? 1 : 0;
-        frame->localsSerial = locals != nullptr ? serial : ++g_VMLocalsSerial;
+        frame->localsSerial = locals != nullptr ? serial : VM_NO_LOCALS_SERIAL;
     } else if ((code->codeFlags & CODEFLAG_NO_LOCALS) != 0) {
         frame->locals = nullptr;
         frame->localsSupplied = 1;
-        frame->localsSerial = ++g_VMLocalsSerial;
+        frame->localsSerial = VM_NO_LOCALS_SERIAL;
     } else if (locals != nullptr) {
         frame->locals = locals;
         frame->localsSupplied = 1;
         frame->localsSerial = ++g_VMLocalsSerial;
     } else {
         frame->locals = code->locals > 0 ? Locals_Take(code, &frame->localsSerial) : nullptr;
-        if (frame->locals == nullptr) frame->localsSerial = ++g_VMLocalsSerial;
+        if (frame->locals == nullptr) frame->localsSerial = VM_NO_LOCALS_SERIAL;
         frame->localsSupplied = 0;
     }
     ++frame->callDepth;
     return reinterpret_cast<uint8_t*>(marker);
+}
+
+// Runs the instruction the entry made the frame's next (the callee's first)
+// at once, as VM_RunOp does, instead of going back to the loop for it.
+// Only the call handlers of prepared code do: the debug loop runs each
+// instruction itself, where it stops at breakpoints.
+[[gnu::always_inline]] inline uint8_t* RunCalleeStart(VMExecFrame* frame, uint8_t* top) {
+    return VM_RunOp(frame, frame->pc, top);
 }
 
 // The number of the instruction at a code unit's start, or -1 when the start
@@ -687,18 +697,42 @@ uint8_t* VM_CallScriptByBuiltin(CScript* script, int32_t argc, uint8_t* sp, VMEx
 
 int32_t VM_PlainStart(CCode* code, int32_t argc) { return PlainStart(code, argc); }
 
-uint8_t* VM_CallScriptByBuiltinPlain(CCode* code, int32_t scriptIndex, int32_t argc, uint8_t* sp, VMExecFrame* frame) {
-    uint8_t* argsAt = sp + vm::VALUE_SIZE;
-    ZZObjectBase* locals = nullptr;
+namespace {
+
+// A script_execute's call at `op` that needs more than the plain entry.
+[[gnu::noinline]] uint8_t* CallScriptByBuiltinLookedUp(const VMOp* op, uint8_t* sp, VMExecFrame* frame) {
+    return VM_CallScriptByBuiltin(Script_Get(op->target - FUNCTION_ID_SCRIPT_BASE), vm::CallArgCountOf(op->word) - 1,
+                                  sp, frame);
+}
+
+// The plain entry for script_execute of a unit that declares locals, which
+// it takes in place when it can. Apart, as EnterWithLocals is.
+[[gnu::noinline]] uint8_t* EnterByBuiltinWithLocals(const VMOp* op, CCode* code, uint8_t* sp, VMExecFrame* frame) {
     uint64_t serial = 0;
-    if (__builtin_expect(HasRoomForDirectCall(argsAt, frame) && TakeLocalsInPlace(code, &locals, &serial), 1)) {
-        uint8_t* top = EnterCallee<false, true>(code, PreparedStart(code), argc, reinterpret_cast<RValue*>(argsAt),
-                                                frame, frame->self, locals, 0, serial);
-        frame->marker->byBuiltin = 1;
-        ++frame->nativeDepth;
-        return top;
+    if (ZZObjectBase* locals = Locals_TakeInPlace(code, &serial)) {
+        return RunCalleeStart(
+            frame, EnterCallee<false, true, true>(code, PreparedStart(code), vm::CallArgCountOf(op->word) - 1,
+                                                  reinterpret_cast<RValue*>(sp + vm::VALUE_SIZE), frame, frame->self,
+                                                  locals, 0, serial));
     }
-    return VM_CallScriptByBuiltin(Script_Get(scriptIndex), argc, sp, frame);
+    return CallScriptByBuiltinLookedUp(op, sp, frame);
+}
+
+} // namespace
+
+// As the common script call: the call of a unit without locals calls
+// nothing, every other way is a tail call, so that it saves no registers.
+uint8_t* VM_CallScriptByBuiltinPlain(const VMOp* op, uint8_t* sp, VMExecFrame* frame) {
+    auto* code = reinterpret_cast<CCode*>(op->cache.key);
+    uint8_t* argsAt = sp + vm::VALUE_SIZE;
+    if (__builtin_expect(!HasRoomForDirectCall(argsAt, frame), 0)) return CallScriptByBuiltinLookedUp(op, sp, frame);
+    if ((code->codeFlags & CODEFLAG_NO_LOCALS) == 0 && code->locals > 0) {
+        return EnterByBuiltinWithLocals(op, code, sp, frame);
+    }
+    return RunCalleeStart(frame, EnterCallee<false, true, true>(code, PreparedStart(code),
+                                                                vm::CallArgCountOf(op->word) - 1,
+                                                                reinterpret_cast<RValue*>(argsAt), frame, frame->self,
+                                                                nullptr));
 }
 
 namespace {
@@ -712,8 +746,8 @@ namespace {
                                            VMExecFrame* frame) {
     uint64_t serial = 0;
     if (ZZObjectBase* locals = Locals_TakeInPlace(code, &serial)) {
-        return EnterCallee<false, true>(code, number, argc, reinterpret_cast<RValue*>(sp), frame, frame->self, locals,
-                                        0, serial);
+        return RunCalleeStart(frame, EnterCallee<false, true>(code, number, argc, reinterpret_cast<RValue*>(sp), frame,
+                                                              frame->self, locals, 0, serial));
     }
     return CallScriptLookedUp(op, argc, sp, frame);
 }
@@ -735,7 +769,8 @@ uint8_t* DoCallScript(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
         if ((code->codeFlags & CODEFLAG_NO_LOCALS) == 0 && code->locals > 0) {
             return EnterWithLocals(op, code, number, argc, sp, frame);
         }
-        return EnterCallee<false, true>(code, number, argc, reinterpret_cast<RValue*>(sp), frame, frame->self, nullptr);
+        return RunCalleeStart(frame, EnterCallee<false, true>(code, number, argc, reinterpret_cast<RValue*>(sp), frame,
+                                                              frame->self, nullptr));
     }
     return CallScriptLookedUp(op, argc, sp, frame);
 }
@@ -836,6 +871,6 @@ uint8_t* DoCall(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
 }
 
 bool VM_RunsAtChainEnd(VMHandler handler) {
-    return handler == DoCallScript || handler == DoCallBuiltin || handler == DoCallScriptExecute || handler == DoRet ||
+    return handler == DoCallScript || handler == DoCallBuiltin || handler == DoCallScriptExecute || handler == DoRetPrepared ||
            VM_IsFastJump(handler);
 }

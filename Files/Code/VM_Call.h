@@ -29,11 +29,13 @@ uint8_t* VM_CallScriptByBuiltin(CScript* script, int32_t argc, uint8_t* sp, VMEx
 // whatever the stack holds (enough arguments, no statics, prepared code);
 // -1 when the call needs more than a plain entry.
 int32_t VM_PlainStart(CCode* code, int32_t argc);
-// As VM_CallScriptByBuiltin for the script at `scriptIndex`, whose code unit
-// `code` was found to need no more than a plain entry (VM_PlainStart) and
-// may run in the frame: entered calling nothing when the stack has the room
-// and the unit's locals can be taken in place.
-uint8_t* VM_CallScriptByBuiltinPlain(CCode* code, int32_t scriptIndex, int32_t argc, uint8_t* sp, VMExecFrame* frame);
+// As VM_CallScriptByBuiltin for the call of script_execute at `op`, whose
+// site remembers the script (its function id in `target`) and its code unit
+// (the cache's key), found to need no more than a plain entry
+// (VM_PlainStart) and to be able to run in the frame: entered calling
+// nothing when the stack has the room and the unit's locals can be taken in
+// place.
+uint8_t* VM_CallScriptByBuiltinPlain(const VMOp* op, uint8_t* sp, VMExecFrame* frame);
 
 // Counts the code units freed so far: a call site that remembers its
 // script's code unit trusts that memory only while this stays unchanged.

@@ -111,7 +111,7 @@ namespace {
     }
     int32_t scriptExecute = g_scriptExecute.KnownId();
     return scriptExecute >= 0 && static_cast<int32_t>(op->extra[0]) == scriptExecute && NamesFunction(sp, op->target) &&
-           !SuppressErrors && !g_ScriptCallTrace && !VM_EntryWouldBeRefused(frame);
+           !SuppressErrors && !g_ScriptCallTrace && !VM_EntryWouldBeRefusedInPlace(frame);
 }
 
 } // namespace
@@ -122,8 +122,7 @@ namespace {
 uint8_t* DoCallScriptExecute(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
     int32_t argc = vm::CallArgCountOf(op->word);
     if (__builtin_expect(RunsRememberedScript(op, argc, sp, frame), 1)) {
-        return VM_CallScriptByBuiltinPlain(reinterpret_cast<CCode*>(op->cache.key),
-                                           op->target - FUNCTION_ID_SCRIPT_BASE, argc - 1, sp, frame);
+        return VM_CallScriptByBuiltinPlain(op, sp, frame);
     }
     return CallScriptExecuteLookedUp(op, argc, sp, frame);
 }

@@ -384,22 +384,26 @@ namespace {
 // The end of the common return, once nothing is left to release: the
 // caller's state comes back and the value goes onto its stack. Apart from
 // the tests and the release of the locals, so that neither needs registers
-// saved.
+// saved. In prepared code (`runNext`) the caller's next instruction runs at
+// once, as VM_RunOp runs it; the debug loop runs it itself, where it stops
+// at breakpoints.
+template <bool runNext>
 [[gnu::noinline]] uint8_t* ReturnToCaller(uint8_t* sp, VMExecFrame* frame) {
     --frame->callDepth;
     RValue value;
     std::memcpy(&value, sp, sizeof value);
     uint8_t* top = RestoreCaller(frame, frame->marker) - sizeof(RValue);
     std::memcpy(top, &value, sizeof value);
+    if constexpr (runNext) return VM_RunOp(frame, frame->pc, top);
     return top;
 }
 
-} // namespace
-
-// The common return, a value from a call with nothing to release but its
-// locals object, touches only the frame and the marker and calls nothing
-// (so saves no registers): every other return is the general one's.
-uint8_t* DoRet(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
+// `ret` and the return that ends it. The common return, a value from a call
+// with nothing to release but its locals object, touches only the frame and
+// the marker and calls nothing (so saves no registers): every other return
+// is the general one's.
+template <bool runNext>
+[[gnu::always_inline]] inline uint8_t* Return(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
     uint32_t word = op->word;
     uint32_t type = vm::TypeByteOf(word);
     VMFrameMarker* marker = frame->marker;
@@ -408,10 +412,15 @@ uint8_t* DoRet(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
                              (frame->locals == nullptr || frame->localsSupplied != 0 ||
                               Locals_GiveBackInPlace(frame->code, frame->locals)),
                          1)) {
-        return ReturnToCaller(sp, frame);
+        return ReturnToCaller<runNext>(sp, frame);
     }
     return ReturnGeneral(type, sp, frame);
 }
+
+} // namespace
+
+uint8_t* DoRet(VMOp* op, uint8_t* sp, VMExecFrame* frame) { return Return<false>(op, sp, frame); }
+uint8_t* DoRetPrepared(VMOp* op, uint8_t* sp, VMExecFrame* frame) { return Return<true>(op, sp, frame); }
 
 uint8_t* DoExit(VMOp*, uint8_t* sp, VMExecFrame* frame) {
     if (__builtin_expect(sp != reinterpret_cast<uint8_t*>(frame->marker), 0)) ReleaseLeftItems(frame, sp, 0);
@@ -494,7 +503,8 @@ void VM_ExecuteCode(CCode* code, CInstance* self, CInstance* other, RValue* resu
         frame.locals = Locals_Take(code, &frame.localsSerial);
         frame.localsSupplied = 0;
     }
-    if (frame.locals == nullptr || locals != nullptr) frame.localsSerial = ++g_VMLocalsSerial;
+    if (locals != nullptr) frame.localsSerial = ++g_VMLocalsSerial;
+    else if (frame.locals == nullptr) frame.localsSerial = VM_NO_LOCALS_SERIAL;
 
     auto finish = [&](bool copyResult, uint8_t* sp) {
         if (copyResult && result != nullptr && frame.resultType >= 0 && !frame.stopped) {

@@ -65,6 +65,7 @@ VMHandler VM_ChooseHandler(const uint32_t* instruction, bool truncated) {
     case vm::SLOT_CONV:
         if (vm::IsConvInt32ToValueWord(word)) return DoConvIntToVar;
         break;
+    case vm::SLOT_RET: return DoRetPrepared;
     default: break;
     }
     if (VMHandler fast = VM_FastHandler(instruction)) return fast;
