@@ -368,6 +368,85 @@ TEST_F(MethodCall, AWriteOfAMethodsLengthBetweenTwoCallsFromOneSiteChangesTheSec
     }
 }
 
+namespace {
+
+// run() calls m (whose script gives its argument count) from one call.v
+// twice, runs `between` and calls m once more; it gives the last count * 10
+// plus the first.
+std::string LengthBetweenCallsSource(const std::string& between) {
+    return R"(
+[script count]
+    push.v builtin.argument_count
+    ret.v
+
+[script site args=1]
+    push.i.e -1
+    conv.i.v
+    push.v arg.argument0
+    call.v 0
+    ret.v
+
+[script run locals=4]
+    push.i fn:count
+    conv.i.v
+    call.i @@NewObject@@ 0
+    call.i method 2
+    pop.v.v local.m
+    push.l.v local.m
+    call.i site 1
+    pop.v.v local.a
+    push.l.v local.m
+    call.i site 1
+    popz.v
+)" + between + R"(
+    push.l.v local.m
+    call.i site 1
+    push.i.e 10
+    mul.i.v
+    push.l.v local.a
+    add.v.v
+    ret.v
+)";
+}
+
+// Removes m's "length" (which its first call added).
+const char* const kRemoveLength = R"(
+    push.s "length"
+    conv.s.v
+    push.l.v local.m
+    call.i struct_remove 2
+    popz.v
+)";
+
+} // namespace
+
+// A call of a method after its "length" was removed reads the member as it
+// is then (added again by the call, or set anew), never the cell the removed
+// one had, also when a new member of the method took that cell.
+TEST_F(MethodCall, ACallAfterAMethodsLengthWasRemovedReadsTheLengthItHasThen) {
+    const struct {
+        const char* what;
+        std::string between;
+        double shown;  // last count * 10 + first
+    } cases[] = {
+        {"the removed cell given to another member",
+         std::string(kRemoveLength) + "    push.i.e 3\n    conv.i.v\n    push.l.v local.m\n    pop.v.v stacktop.x\n",
+         0},
+        {"length set again",
+         std::string(kRemoveLength) +
+             "    push.i.e 2\n    conv.i.v\n    push.l.v local.m\n    pop.v.v stacktop.length\n",
+         20},
+        {"length removed only", kRemoveLength, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(Load(LengthBetweenCallsSource(c.between)));
+        RValue value = Run("run");
+        ASSERT_EQ(value.kind & KIND_MASK, static_cast<uint32_t>(KIND_NUMBER));
+        EXPECT_EQ(value.real, c.shown);
+    }
+}
+
 // One call site calling method values one after the other: each call is the
 // method's own, whichever method or script the site called before, and
 // leading arguments bound between two calls from the site come with the
