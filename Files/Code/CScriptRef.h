@@ -3,8 +3,6 @@
 // can be called. It runs a script's code, a native routine of the built-in
 // signature, or a routine taking pointers to its arguments; function objects
 // of the object model also carry what `new` and `instanceof` need.
-#include <cstdint>
-
 #include "Files/Code/Builtin.h"
 #include "Files/Instance/ZZObjectBase.h"
 
@@ -23,11 +21,6 @@ public:
     MethodPointerRoutine pointerRoutine = nullptr;
     RValue captured;   // an object here is linked into the callee's locals object
     RValue boundSelf;  // an object here replaces the caller's self
-    // The cell of the member "length" once a call found it, and the stamp it
-    // was found under (Method_LengthInPlace): a call reads it through here,
-    // not through the member map, while the stamp holds.
-    const RValue* lengthCell = nullptr;
-    uint64_t lengthCellStamp = UINT64_MAX;
     ZZObjectBase* constructPrototype = nullptr;  // prototype of the objects `new` makes
     HasInstanceRoutine hasInstance = nullptr;
     // Called by "@@new@@" with the function object in place of self.

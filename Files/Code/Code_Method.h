@@ -60,33 +60,20 @@ void Method_RunScript(CScriptRef* method, CInstance* self, CInstance* other, RVa
 extern int32_t g_MethodLengthId;
 extern uint64_t g_MethodLengthVersion;
 double Method_LengthLookUp(CScriptRef* method);
-// The stamp a method's remembered "length" cell is right under: it changes
-// when any cell leaves a member map and when the id of "length" is looked
-// up again (both only grow, so that their sum changes with either).
-inline uint64_t Method_LengthCellStamp() { return g_MemberMapCellsLeft + g_MethodLengthVersion; }
 // The method's "length" as Method_Length reads it, calling nothing: false
 // when only the look-up can read it (a stale id, a slot array, a member not
-// where its id hashes to, or one the first call still has to add). The cell
-// found is remembered in the method, so that the next calls read it without
-// a search of the method's members.
-[[gnu::always_inline]] inline bool Method_LengthInPlace(CScriptRef* method, double* length) {
+// where its id hashes to, or one the first call still has to add).
+[[gnu::always_inline]] inline bool Method_LengthInPlace(const CScriptRef* method, double* length) {
     if (g_MethodLengthVersion != Variable_SlotNamesVersion()) return false;
     if (g_MethodLengthId < 0) {
         // No code or object names "length": no method has one.
         *length = 0.0;
         return true;
     }
-    const uint64_t stamp = Method_LengthCellStamp();
-    if (method->lengthCellStamp == stamp) {
-        *length = method->lengthCell->real;
-        return true;
-    }
     const ObjectMemberMap* map = method->members;
     if (method->slots != nullptr || map == nullptr) return false;
     const RValue* cell = map->HomeCell(ObjectMemberMap::HashOf(g_MethodLengthId));
     if (cell == nullptr) return false;
-    method->lengthCell = cell;
-    method->lengthCellStamp = stamp;
     *length = cell->real;
     return true;
 }

@@ -4,8 +4,6 @@
 
 #include "Platform/MemoryManager.h"
 
-uint64_t g_MemberMapCellsLeft = 0;
-
 static uint32_t ThresholdOf(uint32_t capacity) { return static_cast<uint32_t>(static_cast<float>(capacity) * 0.6f); }
 
 static ObjectMemberMap::Entry* NewEntries(uint32_t capacity) {
@@ -29,7 +27,6 @@ ObjectMemberMap::ObjectMemberMap(uint32_t capacity) : m_smallHashes(kTableForm) 
 }
 
 ObjectMemberMap::~ObjectMemberMap() {
-    if (Count() != 0) ++g_MemberMapCellsLeft;
     if (!IsSmall()) MemoryManager::Free(m_table.entries);
 }
 
@@ -94,7 +91,6 @@ void ObjectMemberMap::Insert(int32_t id, RValue* cell) {
         const uint32_t count = SmallCount();
         for (uint32_t i = 0; i < count; ++i) {
             if (SmallHash(i) != h) continue;
-            if (m_small.cells[i] != cell) ++g_MemberMapCellsLeft;
             m_small.cells[i] = cell;
             return;
         }
@@ -117,7 +113,6 @@ void ObjectMemberMap::Insert(int32_t id, RValue* cell) {
             return;
         }
         if (e.hash == carried.hash) {
-            if (e.value != carried.value) ++g_MemberMapCellsLeft;
             e.value = carried.value;
             return;
         }
@@ -151,7 +146,6 @@ RValue* ObjectMemberMap::Remove(int32_t id) {
         for (uint32_t i = 0; i < count; ++i) {
             if (SmallHash(i) != h) continue;
             RValue* cell = m_small.cells[i];
-            ++g_MemberMapCellsLeft;
             // The later members move up: the order they were added in stays.
             for (uint32_t j = i + 1; j < count; ++j) {
                 m_small.cells[j - 1] = m_small.cells[j];
@@ -172,7 +166,6 @@ RValue* ObjectMemberMap::Remove(int32_t id) {
     }
     Entry* entries = m_table.entries;
     RValue* cell = entries[i].value;
-    ++g_MemberMapCellsLeft;
     for (uint32_t next = (i + 1) & m_table.mask; entries[next].hash != 0 && DistanceOf(next) != 0;
          i = next, next = (next + 1) & m_table.mask)
         entries[i] = entries[next];

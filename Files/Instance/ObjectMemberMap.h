@@ -16,12 +16,6 @@
 
 struct RValue;
 
-// Counts the times a cell left a member map: removed, replaced by another
-// cell, or dropped with its map. A pointer to a member's cell kept apart
-// from its object stays the member's while this has not changed (cells
-// never move).
-extern uint64_t g_MemberMapCellsLeft;
-
 class ObjectMemberMap {
 public:
     struct Entry {
