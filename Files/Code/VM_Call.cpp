@@ -606,45 +606,69 @@ namespace {
     return (kind & KIND_MASK) == KIND_OBJECT || !RValue_KindMayOwn(kind);
 }
 
+// The common entry of a call site's method whose code declares locals,
+// which it takes in place when it can; the general handler runs the call
+// otherwise. Apart from the call handler, so that a method without locals
+// saves no registers for what taking them needs.
+[[gnu::noinline]] uint8_t* EnterSiteMethodWithLocals(const VMOp* op, uint8_t* sp, CCode* code, VMExecFrame* frame,
+                                                     CInstance* self) {
+    uint64_t serial = 0;
+    ZZObjectBase* locals = Locals_TakeInPlace(code, &serial);
+    if (locals == nullptr) return CallValue(op->word, sp, frame);
+    return EnterCallee<false, true>(code, op->target, vm::CallArgCountOf(op->word),
+                                    reinterpret_cast<RValue*>(sp + 2 * vm::VALUE_SIZE), frame, self, locals, 0, serial);
+}
+
 // Enters a script method's code at the instruction `number` its common way
-// starts at, the call's arguments at `argsAt` (on the values' alignment,
-// with the room for the marker), when the call needs nothing more; null
-// when it takes the general way. Everything is read in place and nothing is
-// called, so that the common call saves no registers: a locals object of
-// the activation's own (leading on to captured locals, or outliving the
-// call), bound arguments, a length beyond the arguments given, a member the
-// general way must look up or add, and a self value to release or to look
-// up by id are the general way's. The callee and the self value need no
-// release: the marker is written over both.
+// starts at, the call.v's items at `sp` (on the values' alignment, with the
+// room for the marker below them), when the call needs nothing more; every
+// other call takes the general way: the general handler's for a call `site`
+// (the instruction `op`, entering at its target), null otherwise.
+// Everything is read in place and nothing is called, so that the common
+// call saves no registers: a locals object of the activation's own (leading
+// on to captured locals, or outliving the call), bound arguments, a length
+// beyond the arguments given, a member the general way must look up or add,
+// and a self value to release or to look up by id are the general way's.
+// The callee and the self value need no release: the marker is written over
+// both.
+template <bool site>
 [[gnu::always_inline]] inline uint8_t* EnterMethodAt(CScriptRef* method, CCode* code, int32_t number, int32_t argc,
-                                                     uint8_t* argsAt, VMExecFrame* frame) {
+                                                     const VMOp* op, uint8_t* sp, VMExecFrame* frame) {
     static_assert(sizeof(VMFrameMarker) >= 2 * sizeof(RValue), "the marker covers the callee and the self value");
-    if ((code->codeFlags & CODEFLAG_NO_LOCALS) == 0 && code->locals > 0 &&
-        (RValue_IsObject(&method->captured) || (code->codeFlags & CODEFLAG_KEEPS_LOCALS) != 0)) {
+    auto general = [&]() -> uint8_t* {
+        if constexpr (site) return CallValue(op->word, sp, frame);
         return nullptr;
+    };
+    const bool declaresLocals = (code->codeFlags & CODEFLAG_NO_LOCALS) == 0 && code->locals > 0;
+    if (declaresLocals && (RValue_IsObject(&method->captured) || (code->codeFlags & CODEFLAG_KEEPS_LOCALS) != 0)) {
+        return general();
     }
-    auto* args = reinterpret_cast<RValue*>(argsAt);
+    auto* args = reinterpret_cast<RValue*>(sp + 2 * vm::VALUE_SIZE);
     CInstance* self;
     if (HasBoundSelf(method)) {
-        if (!Method_LacksBoundArgsInPlace(method) || !PlainDroppedItem(&args[-1])) return nullptr;
+        if (!Method_LacksBoundArgsInPlace(method) || !PlainDroppedItem(&args[-1])) return general();
         self = AsInstance(method->boundSelf.obj);
     } else if (!PlainCalleeSelf(frame, &args[-1], &self)) {
-        return nullptr;
+        return general();
     }
     double wanted;
-    if (!Method_LengthInPlace(method, &wanted) || (wanted > argc && wanted < 65536.0)) return nullptr;
-    ZZObjectBase* locals = nullptr;
-    uint64_t serial = 0;
-    if (!TakeLocalsInPlace(code, &locals, &serial)) return nullptr;
-    return EnterCallee<false, true>(code, number, argc, args, frame, self, locals, 0, serial);
+    if (!Method_LengthInPlace(method, &wanted) || (wanted > argc && wanted < 65536.0)) return general();
+    if (!declaresLocals) return EnterCallee<false, true>(code, number, argc, args, frame, self, nullptr);
+    if constexpr (site) {
+        return EnterSiteMethodWithLocals(op, sp, code, frame, self);
+    } else {
+        uint64_t serial = 0;
+        ZZObjectBase* locals = Locals_TakeInPlace(code, &serial);
+        if (locals == nullptr) return nullptr;
+        return EnterCallee<false, true>(code, number, argc, args, frame, self, locals, 0, serial);
+    }
 }
 
 [[gnu::always_inline]] inline uint8_t* EnterMethodPlain(CScriptRef* method, CCode* code, int32_t argc, uint8_t* sp,
                                                         VMExecFrame* frame) {
     int32_t number = PlainStart(code, argc);
-    uint8_t* argsAt = sp + 2 * vm::VALUE_SIZE;
-    if (number < 0 || !HasRoomForDirectCall(argsAt, frame)) return nullptr;
-    return EnterMethodAt(method, code, number, argc, argsAt, frame);
+    if (number < 0 || !HasRoomForDirectCall(sp + 2 * vm::VALUE_SIZE, frame)) return nullptr;
+    return EnterMethodAt<false>(method, code, number, argc, nullptr, sp, frame);
 }
 
 // A call site seen for the first time, or one whose call is not direct: the
@@ -830,8 +854,7 @@ uint8_t* DoCallValue(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
                          0)) {
         return CallValueRemembered(op, sp, frame);
     }
-    if (uint8_t* top = EnterMethodAt(method, code, number, argc, argsAt, frame)) return top;
-    return CallValue(op->word, sp, frame);
+    return EnterMethodAt<true>(method, code, number, argc, op, sp, frame);
 }
 
 uint8_t* DoCall(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
