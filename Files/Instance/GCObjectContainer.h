@@ -11,18 +11,23 @@ class GCRememberedSet;
 class GCObjectContainer : public ZZObjectBase {
 public:
     GCRememberedSet* registered;  // pointer set of the registered objects but instances
-    // The registered instances, one after another: each instance keeps its
-    // place here (RootPlace()), so registering and removing one is a store
-    // at either end, where the set would hash, probe and resize. A removal
-    // moves the last instance into the freed place.
+    // The registered instances in the order they came: each instance keeps
+    // its place here (RootPlace()), so registering and removing one is a
+    // store, where the set would hash, probe and resize. A removal empties
+    // its place (null) rather than moving the last instance into it, which
+    // would write to a record most likely out of the cache: a room removing
+    // thousands of instances a frame paid a miss for each. Empty places at
+    // the end are dropped at once; the others are closed up, the order kept,
+    // when the array is full or marking begins.
     ZZObjectBase** instances = nullptr;
     // Beside each place (in the same block, after the capacity's places):
     // the index in `added` of the instance's registration during marking, or
     // -1, so that a removal can strike it out there while the instance is
     // still in the cache.
     int32_t* instanceAdded = nullptr;
-    uint32_t instanceCount = 0;
+    uint32_t instanceCount = 0;  // places in use, empty ones among them
     uint32_t instanceCapacity = 0;
+    uint32_t instanceHoles = 0;  // empty places below the count
     // The most instances registered at once since marking last began. The
     // array shrinks to what that peak needs when marking begins, not at a
     // removal: a room that makes and destroys thousands of instances a frame
@@ -70,6 +75,10 @@ private:
     // Shrinks the array when the peak since the last call used less than a
     // quarter of it, to the smallest size that holds twice that peak.
     void ShrinkInstances();
+    // Closes up the empty places, each instance keeping its order. Only
+    // when no walk runs, or one is about to start over: it would move
+    // instances past the walk's place.
+    void CloseHoles();
     bool ContainsInstance(const ZZObjectBase* object, const int32_t* place) const;
     // Walks up to `count` registered instances; true once all are walked.
     bool WalkInstances(uint32_t count);
