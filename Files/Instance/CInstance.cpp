@@ -73,7 +73,6 @@ CInstance::~CInstance() {
     pPath = nullptr;
     MemoryManager::Free(i_alarms);
     i_alarms = nullptr;
-    i_sequenceinstance = nullptr;
     // Only an instance deleted outright can still be registered (the
     // collector frees none that is): its place must not be left to the next
     // removal to move.
