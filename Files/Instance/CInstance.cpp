@@ -76,7 +76,7 @@ CInstance::~CInstance() {
     // Only an instance deleted outright can still be registered (the
     // collector frees none that is): its place must not be left to the next
     // removal to move.
-    if (i_rootindex >= 0) GCRootContainer_Remove(this);
+    if (i_rootindex >= 0) GCRootContainer_RemoveInstance(this, &i_rootindex);
     if (gcSlot >= 0) GC_FreeObjectSlot(gcSlot);
     gcSlot = -1;
 }

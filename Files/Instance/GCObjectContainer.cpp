@@ -266,8 +266,10 @@ int32_t GCObjectContainer::QueueAdded(int32_t limit) {
     return end - first;
 }
 
-void GCObjectContainer::Remove(ZZObjectBase* object) {
-    if (RemoveInstance(object, object->RootPlace())) return;
+void GCObjectContainer::Remove(ZZObjectBase* object) { RemoveAt(object, object->RootPlace()); }
+
+void GCObjectContainer::RemoveAt(ZZObjectBase* object, int32_t* place) {
+    if (RemoveInstance(object, place)) return;
     if (!registered->Remove(object)) return;
     if (4 * registered->Count() < registered->Capacity()) registered->ShrinkTo(INITIAL_MEMBERS);
 }
@@ -298,6 +300,10 @@ void GCRootContainer_Add(ZZObjectBase* object) {
 
 void GCRootContainer_Remove(ZZObjectBase* object) {
     if (g_rootContainer && object) g_rootContainer->Remove(object);
+}
+
+void GCRootContainer_RemoveInstance(ZZObjectBase* instance, int32_t* place) {
+    if (g_rootContainer && instance) g_rootContainer->RemoveAt(instance, place);
 }
 
 int32_t GCRootContainer_QueueAdded(int32_t limit) { return g_rootContainer ? g_rootContainer->QueueAdded(limit) : 0; }

@@ -62,6 +62,8 @@ public:
 
     void Insert(ZZObjectBase* object);
     void Remove(ZZObjectBase* object);
+    // Remove with the object's place (RootPlace()) read by the caller.
+    void RemoveAt(ZZObjectBase* object, int32_t* place);
     bool Contains(const ZZObjectBase* object) const;
     uint32_t Count() const;
     // Takes up to `limit` of the entries registered since the container was
@@ -103,6 +105,10 @@ void GCRootContainer_Forget();
 // Registers an object: it stays alive until removed.
 void GCRootContainer_Add(ZZObjectBase* object);
 void GCRootContainer_Remove(ZZObjectBase* object);
+// The same for an instance, given its place (&i_rootindex): a room removing
+// thousands of instances a frame does not read each record's first cache
+// line only to ask it for its place.
+void GCRootContainer_RemoveInstance(ZZObjectBase* instance, int32_t* place);
 // Marking's last root: takes up to `limit` of the registrations the root
 // container had since it was marked in the collection in progress, queueing
 // what is still registered; returns how many it took (0: none were left).
