@@ -74,8 +74,8 @@ CInstance::~CInstance() {
     MemoryManager::Free(i_alarms);
     i_alarms = nullptr;
     // Only an instance deleted outright can still be registered (the
-    // collector frees none that is): its place must not be left to the next
-    // removal to move.
+    // collector frees none that is): its place must not be left holding a
+    // freed record.
     if (i_rootindex >= 0) GCRootContainer_RemoveInstance(this, &i_rootindex);
     if (gcSlot >= 0) GC_FreeObjectSlot(gcSlot);
     gcSlot = -1;
