@@ -283,8 +283,9 @@ public:
     // The instance's place in its object's instance list and in its object's
     // list of own and descendant instances, built in so that joining and
     // leaving them allocates nothing (the ancestors' lists take nodes of
-    // their own).
-    CObjectInstanceNode i_objectnode;
+    // their own). They fill the record's last cache line, so that the
+    // removal's prefetch of the first fetches both.
+    alignas(64) CObjectInstanceNode i_objectnode;
     CObjectInstanceNode i_treenode;
 };
 
