@@ -73,11 +73,10 @@ CInstance::~CInstance() {
     pPath = nullptr;
     MemoryManager::Free(i_alarms);
     i_alarms = nullptr;
-    i_sequenceinstance = nullptr;
     // Only an instance deleted outright can still be registered (the
-    // collector frees none that is): its place must not be left to the next
-    // removal to move.
-    if (i_rootindex >= 0) GCRootContainer_Remove(this);
+    // collector frees none that is): its place must not be left holding a
+    // freed record.
+    if (i_rootindex >= 0) GCRootContainer_RemoveInstance(this, &i_rootindex);
     if (gcSlot >= 0) GC_FreeObjectSlot(gcSlot);
     gcSlot = -1;
 }

@@ -254,6 +254,11 @@ public:
     float i_gravity = 0;
     float i_hspeed = 0, i_vspeed = 0;
     float i_bbox[4] = {0, 0, 0, 0};  // left, top, right, bottom
+    // Its place among the root container's registered instances, or -1:
+    // the container's bookkeeping, not part of the instance's value. It
+    // shares a cache line with the path and alarm records, the other
+    // fields the collector reads as it frees the instance.
+    mutable int32_t i_rootindex = -1;
     int64_t i_destroyframe = -1;
     InstancePathTimeline* pPath = nullptr;  // owned
     InstanceAlarms* i_alarms = nullptr;     // owned
@@ -269,9 +274,6 @@ public:
     // list, so that the first node goes first.
     bool i_listDuplicates = false;
     int32_t i_collisionpass = -1;
-    // Its place among the root container's registered instances, or -1:
-    // the container's bookkeeping, not part of the instance's value.
-    mutable int32_t i_rootindex = -1;
     // Links of the room's active or deactivated instance list.
     CInstance* i_next = nullptr;
     CInstance* i_prev = nullptr;
@@ -281,18 +283,19 @@ public:
     // The instance's place in its object's instance list and in its object's
     // list of own and descendant instances, built in so that joining and
     // leaving them allocates nothing (the ancestors' lists take nodes of
-    // their own).
-    CObjectInstanceNode i_objectnode;
+    // their own). They fill the record's last cache line, so that the
+    // removal's prefetch of the first fetches both.
+    alignas(64) CObjectInstanceNode i_objectnode;
     CObjectInstanceNode i_treenode;
 };
 
 // Starts loading the parts of the record that leaving the room reads and
-// writes: the flag word and list nodes, the layer id, the room list links
-// and the root container's place, and the object list nodes.
+// writes: the flag word and list nodes, the layer id and the root
+// container's place, the room list links, and the object list nodes.
 inline void Instance_PrefetchForRemoval(const CInstance* instance) {
     __builtin_prefetch(&instance->m_Instflags, 1);
     __builtin_prefetch(&instance->i_layerid, 1);
-    __builtin_prefetch(&instance->i_rootindex, 1);
+    __builtin_prefetch(&instance->i_next, 1);
     __builtin_prefetch(&instance->i_objectnode, 1);
 }
 

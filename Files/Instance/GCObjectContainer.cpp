@@ -72,7 +72,10 @@ bool GCObjectContainer::Mark(uint32_t* bits, int32_t bitCount) {
 }
 
 bool GCObjectContainer::WalkInstances(uint32_t count) {
-    while (count-- > 0 && instanceWalk < instanceCount) QueueMember(instances[instanceWalk++]);
+    while (count-- > 0 && instanceWalk < instanceCount) {
+        ZZObjectBase* member = instances[instanceWalk++];
+        if (member != nullptr) QueueMember(member);
+    }
     if (instanceWalk < instanceCount) return false;
     instanceWalk = UINT32_MAX;
     return true;
@@ -100,6 +103,9 @@ bool GCObjectContainer::ResizeInstances(uint32_t capacity) {
 
 void GCObjectContainer::InsertInstance(ZZObjectBase* object, int32_t* place) {
     if (ContainsInstance(object, place)) return;
+    // A full array that is at least half empty places is closed up instead
+    // of grown.
+    if (instanceCount == instanceCapacity && 2 * instanceHoles >= instanceCount && !WalkingInstances()) CloseHoles();
     const uint32_t grown = instanceCapacity ? instanceCapacity * 2 : INITIAL_MEMBERS;
     if (instanceCount == instanceCapacity && !ResizeInstances(grown)) {
         // Nothing to hold it by: it stays in the set instead.
@@ -112,30 +118,44 @@ void GCObjectContainer::InsertInstance(ZZObjectBase* object, int32_t* place) {
     if (instanceCount > instancePeak) instancePeak = instanceCount;
 }
 
-// The last instance fills the freed place. When that moves it from the part
-// a walk has still to pass into the part it has passed, it is handed to the
-// markers now, as the set hands over what its removals shift.
+// No other instance moves, so a walk in progress loses none: the walk
+// passes the emptied place.
 bool GCObjectContainer::RemoveInstance(ZZObjectBase* object, int32_t* place) {
     if (!ContainsInstance(object, place)) return false;
     const uint32_t freed = static_cast<uint32_t>(*place);
     *place = -1;
-    // Asked before the count drops: the last place may be the walk's next.
-    const bool lastUnwalked = WalkingInstances();
     StrikeAdded(object, instanceAdded[freed]);
-    ZZObjectBase* last = instances[--instanceCount];
-    if (last != object) {
-        instances[freed] = last;
-        instanceAdded[freed] = instanceAdded[instanceCount];
-        *last->RootPlace() = static_cast<int32_t>(freed);
-        if (lastUnwalked && freed < instanceWalk) QueueMember(last);
+    instances[freed] = nullptr;
+    ++instanceHoles;
+    while (instanceCount > 0 && instances[instanceCount - 1] == nullptr) {
+        --instanceCount;
+        --instanceHoles;
     }
     return true;
 }
 
+void GCObjectContainer::CloseHoles() {
+    if (instanceHoles == 0) return;
+    uint32_t kept = 0;
+    for (uint32_t i = 0; i < instanceCount; ++i) {
+        ZZObjectBase* object = instances[i];
+        if (object == nullptr) continue;
+        if (kept != i) {
+            instances[kept] = object;
+            instanceAdded[kept] = instanceAdded[i];
+            *object->RootPlace() = static_cast<int32_t>(kept);
+        }
+        ++kept;
+    }
+    instanceCount = kept;
+    instanceHoles = 0;
+}
+
 // Runs before a walk starts, so no walk's place is moved. A game whose
-// collector never runs keeps the array at its peak: eight bytes an instance
-// at most, beside the instance's own record.
+// collector never runs keeps the array at its peak, empty places closed up
+// whenever it fills.
 void GCObjectContainer::ShrinkInstances() {
+    CloseHoles();
     const uint32_t peak = instancePeak;
     instancePeak = instanceCount;
     if (instanceCapacity <= INITIAL_MEMBERS || 4 * uint64_t(peak) >= instanceCapacity) return;
@@ -246,8 +266,10 @@ int32_t GCObjectContainer::QueueAdded(int32_t limit) {
     return end - first;
 }
 
-void GCObjectContainer::Remove(ZZObjectBase* object) {
-    if (RemoveInstance(object, object->RootPlace())) return;
+void GCObjectContainer::Remove(ZZObjectBase* object) { RemoveAt(object, object->RootPlace()); }
+
+void GCObjectContainer::RemoveAt(ZZObjectBase* object, int32_t* place) {
+    if (RemoveInstance(object, place)) return;
     if (!registered->Remove(object)) return;
     if (4 * registered->Count() < registered->Capacity()) registered->ShrinkTo(INITIAL_MEMBERS);
 }
@@ -255,7 +277,7 @@ void GCObjectContainer::Remove(ZZObjectBase* object) {
 bool GCObjectContainer::Contains(const ZZObjectBase* object) const {
     return ContainsInstance(object, object->RootPlace()) || registered->Contains(object);
 }
-uint32_t GCObjectContainer::Count() const { return registered->Count() + instanceCount; }
+uint32_t GCObjectContainer::Count() const { return registered->Count() + instanceCount - instanceHoles; }
 
 GCObjectContainer* GCRootContainer_Create() {
     if (!g_rootContainer) g_rootContainer = new GCObjectContainer();
@@ -268,7 +290,7 @@ GCObjectContainer* GCRootContainer_Get() { return g_rootContainer; }
 void GCRootContainer_Forget() {
     if (g_rootContainer)
         for (uint32_t i = 0; i < g_rootContainer->instanceCount; ++i)
-            *g_rootContainer->instances[i]->RootPlace() = -1;
+            if (ZZObjectBase* instance = g_rootContainer->instances[i]) *instance->RootPlace() = -1;
     g_rootContainer = nullptr;
 }
 
@@ -278,6 +300,10 @@ void GCRootContainer_Add(ZZObjectBase* object) {
 
 void GCRootContainer_Remove(ZZObjectBase* object) {
     if (g_rootContainer && object) g_rootContainer->Remove(object);
+}
+
+void GCRootContainer_RemoveInstance(ZZObjectBase* instance, int32_t* place) {
+    if (g_rootContainer && instance) g_rootContainer->RemoveAt(instance, place);
 }
 
 int32_t GCRootContainer_QueueAdded(int32_t limit) { return g_rootContainer ? g_rootContainer->QueueAdded(limit) : 0; }

@@ -11,18 +11,23 @@ class GCRememberedSet;
 class GCObjectContainer : public ZZObjectBase {
 public:
     GCRememberedSet* registered;  // pointer set of the registered objects but instances
-    // The registered instances, one after another: each instance keeps its
-    // place here (RootPlace()), so registering and removing one is a store
-    // at either end, where the set would hash, probe and resize. A removal
-    // moves the last instance into the freed place.
+    // The registered instances in the order they came: each instance keeps
+    // its place here (RootPlace()), so registering and removing one is a
+    // store, where the set would hash, probe and resize. A removal empties
+    // its place (null) rather than moving the last instance into it, which
+    // would write to a record most likely out of the cache: a room removing
+    // thousands of instances a frame paid a miss for each. Empty places at
+    // the end are dropped at once; the others are closed up, the order kept,
+    // when the array is full or marking begins.
     ZZObjectBase** instances = nullptr;
     // Beside each place (in the same block, after the capacity's places):
     // the index in `added` of the instance's registration during marking, or
     // -1, so that a removal can strike it out there while the instance is
     // still in the cache.
     int32_t* instanceAdded = nullptr;
-    uint32_t instanceCount = 0;
+    uint32_t instanceCount = 0;  // places in use, empty ones among them
     uint32_t instanceCapacity = 0;
+    uint32_t instanceHoles = 0;  // empty places below the count
     // The most instances registered at once since marking last began. The
     // array shrinks to what that peak needs when marking begins, not at a
     // removal: a room that makes and destroys thousands of instances a frame
@@ -57,6 +62,8 @@ public:
 
     void Insert(ZZObjectBase* object);
     void Remove(ZZObjectBase* object);
+    // Remove with the object's place (RootPlace()) read by the caller.
+    void RemoveAt(ZZObjectBase* object, int32_t* place);
     bool Contains(const ZZObjectBase* object) const;
     uint32_t Count() const;
     // Takes up to `limit` of the entries registered since the container was
@@ -70,6 +77,10 @@ private:
     // Shrinks the array when the peak since the last call used less than a
     // quarter of it, to the smallest size that holds twice that peak.
     void ShrinkInstances();
+    // Closes up the empty places, each instance keeping its order. Only
+    // when no walk runs, or one is about to start over: it would move
+    // instances past the walk's place.
+    void CloseHoles();
     bool ContainsInstance(const ZZObjectBase* object, const int32_t* place) const;
     // Walks up to `count` registered instances; true once all are walked.
     bool WalkInstances(uint32_t count);
@@ -94,6 +105,10 @@ void GCRootContainer_Forget();
 // Registers an object: it stays alive until removed.
 void GCRootContainer_Add(ZZObjectBase* object);
 void GCRootContainer_Remove(ZZObjectBase* object);
+// The same for an instance, given its place (&i_rootindex): a room removing
+// thousands of instances a frame does not read each record's first cache
+// line only to ask it for its place.
+void GCRootContainer_RemoveInstance(ZZObjectBase* instance, int32_t* place);
 // Marking's last root: takes up to `limit` of the registrations the root
 // container had since it was marked in the collection in progress, queueing
 // what is still registered; returns how many it took (0: none were left).

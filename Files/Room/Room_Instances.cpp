@@ -63,7 +63,7 @@ void ClearList(CRoom* room, CRoomInstanceList& list) {
         InstanceIdMap_Remove(instance);
         instance->Unlink();
         list.Unlink(instance);
-        GCRootContainer_Remove(instance);
+        GCRootContainer_RemoveInstance(instance, &instance->i_rootindex);
     }
 }
 
@@ -190,7 +190,7 @@ void CRoom::RemoveInstance(CInstance* instance, bool deleteIt, bool removeFromLa
     if (deleteIt || removeFromLayer) Layer_RemoveInstance(this, instance);
     InstanceIdMap_Remove(instance);
     instance->Unlink();
-    if (deleteIt) GCRootContainer_Remove(instance);
+    if (deleteIt) GCRootContainer_RemoveInstance(instance, &instance->i_rootindex);
     if (IsLinkedIn(list, instance)) list.Unlink(instance);
 }
 

@@ -229,6 +229,70 @@ TEST_F(InstanceReclaim, TheRootContainerGivesBackTheRoomOfInstancesGoneForGood) 
     for (uint32_t i = 0; i < left; ++i) EXPECT_EQ(*container->instances[i]->RootPlace(), static_cast<int32_t>(i));
 }
 
+// Removing an instance from the root container empties its place and moves
+// no other; the places left empty are closed up when the array is full.
+// Whatever the removals, every instance still registered must be found at
+// its place, however the array was closed up since, and survive a full
+// collection; and an array mostly of empty places takes new instances
+// without growing.
+TEST_F(InstanceReclaim, RemovalsFromTheRootContainerLoseNoOtherInstanceWhenItClosesUp) {
+    struct Case {
+        const char* what;
+        bool (*destroyed)(int index, int count);
+        bool mostlyEmpty;  // at least two of every three places emptied
+    };
+    const Case cases[] = {
+        {"none", [](int, int) { return false; }, false},
+        {"every other", [](int index, int) { return index % 2 == 0; }, false},
+        {"all but every tenth", [](int index, int) { return index % 10 != 9; }, true},
+        {"all but the first", [](int index, int) { return index > 0; }, true},
+        {"all but the last", [](int index, int count) { return index < count - 1; }, true},
+        {"the last third", [](int index, int count) { return index >= 2 * count / 3; }, false},
+    };
+    constexpr int kCount = 3000;
+    GCObjectContainer* container = GCRootContainer_Get();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<int32_t> ids = Create("target", kCount);
+        int destroyedCount = 0;
+        for (int i = 0; i < kCount; ++i) {
+            if (!c.destroyed(i, kCount)) continue;
+            Call("instance_destroy", {Real(ids[i])});
+            ids[i] = -1;
+            ++destroyedCount;
+        }
+        Run_Room->RemoveMarkedInstances(false);
+        const uint32_t capacity = container->instanceCapacity;
+        // As many new instances as were destroyed, and once more the same.
+        for (const int32_t id : Create("target", destroyedCount)) ids.push_back(id);
+        if (c.mostlyEmpty) {
+            EXPECT_EQ(container->instanceCapacity, capacity) << "grew while mostly empty";
+        }
+        for (const int32_t id : Create("target", destroyedCount)) ids.push_back(id);
+        EXPECT_EQ(container->Count(), registeredBefore + static_cast<uint32_t>(2 * destroyedCount + kCount - destroyedCount));
+
+        std::vector<CInstance*> kept;
+        for (const int32_t id : ids) {
+            if (id < 0) continue;
+            CInstance* instance = InstanceIdMap_Find(id);
+            ASSERT_NE(instance, nullptr) << "instance " << id;
+            ASSERT_GE(instance->i_rootindex, 0) << "instance " << id;
+            ASSERT_LT(static_cast<uint32_t>(instance->i_rootindex), container->instanceCount) << "instance " << id;
+            ASSERT_EQ(container->instances[instance->i_rootindex], instance) << "instance " << id;
+            kept.push_back(instance);
+        }
+        Collect(3);
+        for (CInstance* instance : kept) {
+            ASSERT_EQ(GC_ObjectAt(instance->gcSlot), instance) << "instance " << instance->i_id;
+            Call("instance_destroy", {Real(instance->i_id)});
+        }
+        Run_Room->RemoveMarkedInstances(false);
+        Collect(3);
+        EXPECT_EQ(GC_LiveObjectCount(), liveBefore);
+        EXPECT_EQ(container->Count(), registeredBefore);
+    }
+}
+
 // The root container's instances are marked a slice at a time. Destroying
 // instances while that walk runs moves others within the container, from
 // the places the walk has still to pass into those it has passed: each must
