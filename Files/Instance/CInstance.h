@@ -283,11 +283,17 @@ public:
     // The instance's place in its object's instance list and in its object's
     // list of own and descendant instances, built in so that joining and
     // leaving them allocates nothing (the ancestors' lists take nodes of
-    // their own). They fill the record's last cache line, so that the
-    // removal's prefetch of the first fetches both.
-    alignas(64) CObjectInstanceNode i_objectnode;
+    // their own). They fill the last 64 bytes of the 512-byte record, one
+    // cache line where the allocator's size class lines records up, so that
+    // the removal's prefetch of the first fetches both. The gap before them
+    // places them there without asking more alignment of the record than
+    // its allocator gives.
+    char i_nodesGap[8];
+    CObjectInstanceNode i_objectnode;
     CObjectInstanceNode i_treenode;
 };
+static_assert(sizeof(CInstance) == 512 && alignof(CInstance) <= 16,
+              "the list nodes end the record, in its last 64 bytes");
 
 // Starts loading the parts of the record that leaving the room reads and
 // writes: the flag word and list nodes, the layer id and the root
