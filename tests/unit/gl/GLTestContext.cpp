@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -55,6 +56,11 @@ bool StartXvfb() {
     s_xvfb = fork();
     if (s_xvfb == 0) {
         close(fds[0]);
+        // A test run that dies before its tear-down takes the server with
+        // it, and the server holds no output stream of the run's: ctest
+        // would wait on that stream for as long as the server lived.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        freopen("/dev/null", "w", stdout);
         freopen("/dev/null", "w", stderr);  // its start-up chatter
         char fd[16];
         std::snprintf(fd, sizeof fd, "%d", fds[1]);
