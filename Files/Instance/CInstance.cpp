@@ -270,9 +270,21 @@ constexpr uint32_t kFirstIdBits = 10;
 // map of 512 fixed chains it replaced emptied them.
 constexpr uint32_t kShutdownGroupMask = 511;
 
-// Fibonacci hashing (the product's top bits) spreads runs of consecutive ids
-// evenly over the table.
-uint32_t HomeOf(const IdTable& table, int32_t id) { return (static_cast<uint32_t>(id) * 0x9E3779B1u) >> table.shift; }
+// Ids are handed out one after another, and a frame that makes or destroys
+// many instances enters, finds and removes them in that order. Four
+// consecutive ids share a home line (four entries fill a cache line), one
+// entry each, so that such a frame touches a line per four instances
+// instead of one scattered line each; Fibonacci hashing (the product's top
+// bits) spreads the groups evenly over the table, so that probe runs stay
+// short even for the ids of instances long gone.
+constexpr uint32_t kIdGroupBits = 2;
+static_assert(sizeof(IdEntry) << kIdGroupBits == 64, "a group of ids fills one cache line");
+
+uint32_t HomeOf(const IdTable& table, int32_t id) {
+    const uint32_t key = static_cast<uint32_t>(id);
+    const uint32_t group = ((key >> kIdGroupBits) * 0x9E3779B1u) >> (table.shift + kIdGroupBits);
+    return (group << kIdGroupBits) | (key & ((1u << kIdGroupBits) - 1));
+}
 
 void PlaceEntry(IdTable& table, IdEntry entry) {
     uint32_t i = HomeOf(table, entry.id);
@@ -286,9 +298,14 @@ void PlaceEntry(IdTable& table, IdEntry entry) {
 bool GrowIds(IdTable& table) {
     const uint32_t shift = table.entries != nullptr ? table.shift - 1 : 32 - kFirstIdBits;
     const uint32_t capacity = 1u << (32 - shift);
-    auto* entries =
-        static_cast<IdEntry*>(MemoryManager::Alloc(sizeof(IdEntry) * uint64_t(capacity), __FILE__, __LINE__, true));
-    if (entries == nullptr) return false;
+    // Lined up with the cache lines, so that a group's entries share one.
+    const uint64_t bytes = sizeof(IdEntry) * uint64_t(capacity);
+    auto* entries = static_cast<IdEntry*>(MemoryManager::AllocAligned(bytes, 64, __FILE__, __LINE__));
+    if (entries == nullptr) {
+        MemoryManager::ReportAllocationFailure(bytes);
+        return false;
+    }
+    std::memset(entries, 0, bytes);
     IdTable grown{entries, capacity - 1, shift, 0};
     if (table.entries != nullptr) {
         // Entries are moved run by run from a free place on, so that the
