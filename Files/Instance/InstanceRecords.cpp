@@ -3,6 +3,13 @@
 // it released and hands them out again before asking the general allocator,
 // which would clear every byte of a record the constructor writes anyway
 // and look its page up again to free it.
+//
+// The collector's thread frees most records but makes none: what it
+// releases, and what overflows a thread's stack, goes to a list shared by
+// every thread instead, from which a thread that makes instances takes the
+// whole chain at once when its stack is empty. A frame's churn then goes
+// round without the allocator's page lookups and pool locks on either side.
+#include <atomic>
 #include <cstdint>
 #include <new>
 
@@ -13,12 +20,35 @@
 namespace {
 
 // 64 KiB of records at most: a frame's churn reuses them while they are
-// still in the cache; the rest go back to the allocator's own pools.
+// still in the cache; the rest go to the shared list.
 constexpr int32_t kKeptRecords = 128;
+// 8 MiB of records at most wait in the shared list (a frame of many
+// thousands of instances made and destroyed); beyond that they go back to
+// the allocator's own pools.
+constexpr int32_t kSharedRecords = 16384;
+
+// Free records chained through their first word (in poisoned bytes). Any
+// thread pushes one; a thread takes the whole chain, so that no record is
+// taken twice and no link is read after another thread took its record.
+struct SharedRecords {
+    std::atomic<void*> head{nullptr};
+    // Records on the chain or taken but not yet handed out: only a bound on
+    // the list, not exact while threads race.
+    std::atomic<int32_t> count{0};
+};
+
+SharedRecords s_shared;
 
 struct RecordStack {
     void* records[kKeptRecords];
     int32_t count = 0;
+    // The chain taken from the shared list, handed out before the list is
+    // asked again, and how many of it were handed out since it was taken.
+    void* taken = nullptr;
+    int32_t handedOut = 0;
+    // Set once the thread makes an instance: only such a thread keeps
+    // records for itself.
+    bool makes = false;
     // A thread that ends gives its records back.
     ~RecordStack() {
         while (count > 0) {
@@ -26,19 +56,58 @@ struct RecordStack {
             Memory_Unpoison(record, sizeof(CInstance));
             MemoryManager::Free(record);
         }
+        while (taken != nullptr) {
+            void* record = taken;
+            taken = Memory_ReadLink(record);
+            Memory_Unpoison(record, sizeof(CInstance));
+            MemoryManager::Free(record);
+            ++handedOut;
+        }
+        s_shared.count.fetch_sub(handedOut, std::memory_order_relaxed);
     }
 };
 
 thread_local RecordStack t_records;
 
+// The next record of the chain taken from the shared list (taking the list
+// when the chain is used up), or null.
+void* TakeShared(RecordStack& stack) {
+    if (stack.taken == nullptr) {
+        if (stack.handedOut > 0) {
+            s_shared.count.fetch_sub(stack.handedOut, std::memory_order_relaxed);
+            stack.handedOut = 0;
+        }
+        if (s_shared.head.load(std::memory_order_relaxed) == nullptr) return nullptr;
+        stack.taken = s_shared.head.exchange(nullptr, std::memory_order_acquire);
+        if (stack.taken == nullptr) return nullptr;
+    }
+    void* record = stack.taken;
+    stack.taken = Memory_ReadLink(record);
+    ++stack.handedOut;
+    return record;
+}
+
+bool PutShared(void* record) {
+    if (s_shared.count.load(std::memory_order_relaxed) >= kSharedRecords) return false;
+    s_shared.count.fetch_add(1, std::memory_order_relaxed);
+    void* head = s_shared.head.load(std::memory_order_relaxed);
+    do {
+        Memory_WriteLink(record, head);
+    } while (!s_shared.head.compare_exchange_weak(head, record, std::memory_order_release, std::memory_order_relaxed));
+    return true;
+}
+
 }  // namespace
 
 void* CInstance::operator new(std::size_t size, const std::nothrow_t&) noexcept {
     RecordStack& stack = t_records;
-    if (size == sizeof(CInstance) && stack.count > 0) {
-        void* record = stack.records[--stack.count];
-        Memory_Unpoison(record, sizeof(CInstance));
-        return record;
+    stack.makes = true;
+    if (size == sizeof(CInstance)) {
+        void* record = stack.count > 0 ? stack.records[--stack.count] : TakeShared(stack);
+        if (record != nullptr) {
+            Memory_Unpoison(record, sizeof(CInstance));
+            return record;
+        }
     }
     void* record = MemoryManager::AllocRaw(size, false);
     if (record == nullptr) MemoryManager::ReportAllocationFailure(size);
@@ -47,13 +116,17 @@ void* CInstance::operator new(std::size_t size, const std::nothrow_t&) noexcept 
 
 void CInstance::operator delete(void* record, std::size_t size) noexcept {
     if (record == nullptr) return;
-    RecordStack& stack = t_records;
-    if (size == sizeof(CInstance) && stack.count < kKeptRecords) {
+    if (size == sizeof(CInstance)) {
+        RecordStack& stack = t_records;
         // A second release of the same record is reported as a use after free.
         Memory_TouchLiveCell(record);
         Memory_Poison(record, sizeof(CInstance));
-        stack.records[stack.count++] = record;
-        return;
+        if (stack.makes && stack.count < kKeptRecords) {
+            stack.records[stack.count++] = record;
+            return;
+        }
+        if (PutShared(record)) return;
+        Memory_Unpoison(record, sizeof(CInstance));
     }
     MemoryManager::Free(record);
 }
