@@ -254,6 +254,9 @@ namespace {
 struct IdEntry {
     CInstance* instance;  // null: a free place
     int32_t id;
+    // The entry's home place, kept in what would be padding: closing up a
+    // run after a removal reads it for every entry behind the hole.
+    uint32_t home;
 };
 
 struct IdTable {
@@ -287,7 +290,8 @@ uint32_t HomeOf(const IdTable& table, int32_t id) {
 }
 
 void PlaceEntry(IdTable& table, IdEntry entry) {
-    uint32_t i = HomeOf(table, entry.id);
+    entry.home = HomeOf(table, entry.id);
+    uint32_t i = entry.home;
     while (table.entries[i].instance != nullptr) i = (i + 1) & table.mask;
     table.entries[i] = entry;
     ++table.count;
@@ -328,7 +332,7 @@ bool GrowIds(IdTable& table) {
 void RemoveAt(IdTable& table, uint32_t i) {
     uint32_t hole = i;
     for (uint32_t j = (i + 1) & table.mask; table.entries[j].instance != nullptr; j = (j + 1) & table.mask) {
-        const uint32_t home = HomeOf(table, table.entries[j].id);
+        const uint32_t home = table.entries[j].home;
         // Entry j may fill the hole when its home does not lie after the
         // hole, up to j, in probe order.
         if (((j - home) & table.mask) >= ((j - hole) & table.mask)) {
@@ -336,7 +340,7 @@ void RemoveAt(IdTable& table, uint32_t i) {
             hole = j;
         }
     }
-    table.entries[hole] = IdEntry{nullptr, 0};
+    table.entries[hole] = IdEntry{nullptr, 0, 0};
     --table.count;
 }
 
@@ -348,7 +352,7 @@ void InstanceIdMap_Insert(CInstance* instance) {
     if ((s_ids.count + 1) * 5 > (s_ids.mask + 1) * 4 || s_ids.entries == nullptr) {
         if (!GrowIds(s_ids)) return;
     }
-    PlaceEntry(s_ids, IdEntry{instance, instance->i_id});
+    PlaceEntry(s_ids, IdEntry{instance, instance->i_id, 0});
 }
 
 void InstanceIdMap_Remove(CInstance* instance) {
@@ -379,7 +383,7 @@ void Instance_DeleteAll() {
     for (uint32_t n = 0; n <= s_ids.mask; ++n) {
         IdEntry& entry = s_ids.entries[(start + n) & s_ids.mask];
         if (entry.instance != nullptr) entries.push_back(entry);
-        entry = IdEntry{nullptr, 0};
+        entry = IdEntry{nullptr, 0, 0};
     }
     s_ids.count = 0;
     std::stable_sort(entries.begin(), entries.end(), [](const IdEntry& a, const IdEntry& b) {
