@@ -84,6 +84,13 @@ void* TakeShared(RecordStack& stack) {
     void* record = stack.taken;
     stack.taken = Memory_ReadLink(record);
     ++stack.handedOut;
+    // The next record was most likely freed a frame ago on another core:
+    // its lines are asked for now, for the constructor of the next
+    // instance to write (and this walk to read its link).
+    if (stack.taken != nullptr) {
+        const char* next = static_cast<const char*>(stack.taken);
+        for (std::size_t offset = 0; offset < sizeof(CInstance); offset += 64) __builtin_prefetch(next + offset, 1);
+    }
     return record;
 }
 
