@@ -15,10 +15,10 @@
 #include "Files/Code/JSError.h"
 #include "Files/Code/JSObject.h"
 #include "Files/Code/PropertyObject.h"
+#include "Files/Code/VM_ObjectStore.h"
 #include "Files/Code/VM_StackItems.h"
 #include "Files/Code/VM_Variables.h"
 #include "Files/Instance/GCWriteBarrier.h"
-#include "Files/Instance/GCWriteBarrierInline.h"
 #include "Files/Instance/ZZObjectBase.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Files/Variable/Variable_Global.h"
@@ -403,13 +403,6 @@ namespace {
     return p + 16;
 }
 
-// Whether a store over a cell of the kind word has nothing to let go of: a
-// struct or method there is the collector's, so only a string, an array or
-// a pointer (which may own its object) has something to release.
-[[gnu::always_inline]] inline bool OverwritesFreely(uint32_t kindWord) {
-    return ((1u << (kindWord & 0x1Fu)) & ((1u << KIND_STRING) | (1u << KIND_ARRAY) | (1u << KIND_PTR))) == 0;
-}
-
 // A whole local stored over a value that owns something (a string, an
 // array, a pointer): what the general store does there, without its
 // lookups. The old value is let go of, the new one moved in, and a struct
@@ -447,7 +440,7 @@ namespace {
         return RValue_HoldsProperty(member) ? nullptr : PopLocalOver(sp, member, frame);
     }
     if (kind != KIND_OBJECT) return nullptr;
-    if (!OverwritesFreely(member->kind)) return PopLocalOver(sp, member, frame);
+    if (!VM_OverwritesFreely(member->kind)) return PopLocalOver(sp, member, frame);
     if (RValue_HoldsProperty(member)) return nullptr;
     *member = value;
     if (value.obj != nullptr && GC_StoreNeedsRecord(frame->locals, value.obj)) return PopLocalRecorded(sp, value.obj, frame);

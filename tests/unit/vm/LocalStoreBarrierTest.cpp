@@ -1,10 +1,11 @@
-// A struct stored into a local passes the write barrier without calling it
-// when the barrier has nothing to record. Where it has something, the
-// struct must still reach the collector: a locals object older than the
-// struct remembers it (a code unit's shared locals object excepted, which is
-// a root of every collection), and a collection that is marking when the
-// store happens queues it. In every case the struct must outlive a
-// collection during which a local is its only reference.
+// A struct stored into a local or a member passes the write barrier without
+// calling it when the barrier has nothing to record. Where it has
+// something, the struct must still reach the collector: a container older
+// than the struct remembers it (a code unit's shared locals object
+// excepted, which is a root of every collection), and a collection that is
+// marking when the store happens queues it. In every case the struct must
+// outlive a collection during which that container holds its only
+// reference.
 #include "Files/Code/Builtin.h"
 #include "Files/Code/Code_LocalsHome.h"
 #include "Files/Code/Code_Unit.h"
@@ -104,8 +105,11 @@ protected:
     static void RootGlobal(void*) { GC_AddRoot(GlobalObject); }
 };
 
-// keep: the handed struct into a local, a collection, the local read back.
-const char* const kSource = R"(
+// Each script stores the handed struct into its container, has it
+// collected, and returns what the container holds: a local, a member of
+// the old struct global.holder (on the stack, and as self in a with), a
+// global variable.
+const char* const kKeepSource = R"(
 [script keep locals=1]
     call.i take 0
     pop.v.v local.t
@@ -113,11 +117,42 @@ const char* const kSource = R"(
     popz.v
     push.l.v local.t
     ret.v
+
+[script keep_member]
+    call.i take 0
+    push.v global.holder
+    pop.v.v stacktop.t
+    call.i collect 0
+    popz.v
+    push.v global.holder
+    push.v stacktop.t
+    ret.v
+
+[script keep_self]
+    push.v global.holder
+    pushenv done direct
+    call.i take 0
+    pop.v.v self.t
+    call.i collect 0
+    popz.v
+done:
+    popenv exit
+    push.v global.holder
+    push.v stacktop.t
+    ret.v
+
+[script keep_global]
+    call.i take 0
+    pop.v.v global.t
+    call.i collect 0
+    popz.v
+    push.v global.t
+    ret.v
 )";
 
-TEST_F(LocalStoreBarrier, StructWhoseOnlyReferenceIsALocalOutlivesACollection) {
+TEST_F(LocalStoreBarrier, StructWhoseOnlyReferenceIsTheStoreOutlivesACollection) {
     builtins = {{"take", Take}, {"collect", CollectNow}};
-    ASSERT_TRUE(Load(kSource)) << output;
+    ASSERT_TRUE(Load(kKeepSource)) << output;
     CCode* code = Script_Get(Script_FindIdByName("keep") - FUNCTION_ID_SCRIPT_BASE)->GetCode();
     ASSERT_NE(code, nullptr);
     GC_SetMultithreaded(false);
@@ -125,16 +160,19 @@ TEST_F(LocalStoreBarrier, StructWhoseOnlyReferenceIsALocalOutlivesACollection) {
     GC_Enable(true);
     GC_RegisterRootEnumerator(RootGlobal, nullptr);
 
-    // Both locals objects are older than every struct the cases make: the
-    // unit's shared one, made by a first run while the game's permanent
-    // generation is current, and one that a caller keeps and hands in.
+    // Every container is older than every struct the cases make: the
+    // unit's shared locals object, made by a first run while the game's
+    // permanent generation is current, one that a caller keeps and hands
+    // in, the holder struct and the global object.
     s_handed = NewStruct();
     GC_SetCurrentGeneration(GC_LOAD_GENERATION);
     RValue first = Run("keep");
     RValue_Free(&first);
     s_kept = Locals_Create(1);
+    ZZObjectBase* holder = NewStruct();
     GC_SetCurrentGeneration(0);
     GlobalObject->AddObject("keptLocals", s_kept);
+    GlobalObject->AddObject("holder", holder);
     ASSERT_NE(code->localsHome, nullptr);
     ZZObjectBase* shared = code->localsHome->object;
     ASSERT_NE(shared, nullptr);
@@ -142,18 +180,23 @@ TEST_F(LocalStoreBarrier, StructWhoseOnlyReferenceIsALocalOutlivesACollection) {
     ASSERT_NE(s_kept, nullptr);
     ASSERT_EQ(s_kept->generation, GC_LOAD_GENERATION);
 
+    enum Store { SharedLocal, KeptLocal, Member, SelfMember, Global };
     const struct {
         const char* what;
-        bool shared;  // the unit's shared locals object, else the kept one
-        bool marking; // stored while a collection marks, else before a young collection
-    } cases[] = {
-        {"shared locals, young collection", true, false},
-        {"kept locals, young collection", false, false},
-        {"shared locals, stored while marking", true, true},
-        {"kept locals, stored while marking", false, true},
+        Store store;
+        const char* script;
+        ZZObjectBase* container;  // that marking must have passed, or null
+    } stores[] = {
+        {"local of the shared locals object", SharedLocal, "keep", shared},
+        {"local of a kept locals object", KeptLocal, "keep", nullptr},
+        {"member of a struct on the stack", Member, "keep_member", nullptr},
+        {"member of self in a with", SelfMember, "keep_self", nullptr},
+        {"global variable", Global, "keep_global", GlobalObject},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
+    for (const auto& store : stores)
+    for (bool marking : {false, true}) {
+        SCOPED_TRACE(store.what);
+        SCOPED_TRACE(marking ? "stored while a collection marks" : "stored before a young collection");
         // Nothing young is left over from earlier cases: the collection
         // during the run has only the handed struct to keep or free.
         for (int i = 0; i < 8; ++i) {
@@ -166,10 +209,10 @@ TEST_F(LocalStoreBarrier, StructWhoseOnlyReferenceIsALocalOutlivesACollection) {
         ASSERT_NE(seen, nullptr);
         GlobalObject->AddObject("seen", seen);
         s_holder = nullptr;
-        if (c.marking) {
+        if (marking) {
             // The struct hangs at the end of a chain long enough that the
-            // marking has reached the shared locals object (a root) and not
-            // the struct when the script takes it off the chain.
+            // marking has reached the container (when it is a root) and
+            // not the struct when the script takes it off the chain.
             ZZObjectBase* link = NewStruct();
             GlobalObject->AddObject("chain", link);
             for (int i = 0; i < 5000; ++i) {
@@ -188,36 +231,38 @@ TEST_F(LocalStoreBarrier, StructWhoseOnlyReferenceIsALocalOutlivesACollection) {
                 ASSERT_LT(steps, 1000);
                 GC_Step(-1);
                 ASSERT_EQ(g_GC.state, GC_STATE_IN_PROGRESS);
-                if (!c.shared || shared->markEpoch == GC_CurrentEpoch()) break;
+                if (store.container == nullptr || store.container->markEpoch == GC_CurrentEpoch()) break;
             }
             ASSERT_NE(s_handed->markEpoch, GC_CurrentEpoch()) << "marking should not have reached the struct yet";
         }
-        s_collect = c.marking ? Collect::FinishMarking : Collect::Young;
+        s_collect = marking ? Collect::FinishMarking : Collect::Young;
 
         RValue result;
         RValue_InitUndefined(&result);
         auto* global = reinterpret_cast<CInstance*>(GlobalObject);
-        if (c.shared) {
-            result = Run("keep");
-        } else {
+        if (store.store == KeptLocal) {
             VM_ExecuteCode(code, global, global, &result, s_kept, 0, nullptr);
+        } else {
+            result = Run(store.script);
         }
         s_collect = Collect::Nothing;
 
         // The collection freed nothing: the struct lives, in its slot, and
-        // the local handed it back.
+        // the container handed it back.
         EXPECT_EQ(s_stats.objectsCollected, 0);
         EXPECT_EQ(seen->target, s_handed);
         EXPECT_EQ(GC_ObjectAt(s_handed->gcSlot), s_handed);
         EXPECT_TRUE(RValue_IsObject(&result) && result.obj == s_handed) << output;
-        if (!c.marking) {
-            // A young collection promotes nothing: the kept locals object's
+        if (!marking) {
+            // A young collection promotes nothing: an old container's
             // reference is in the young generation's remembered set, the
-            // shared one's never is.
-            EXPECT_EQ(GC_Generation(0)->remembered->Contains(s_handed), !c.shared);
+            // shared locals object's never is.
+            EXPECT_EQ(GC_Generation(0)->remembered->Contains(s_handed), store.store != SharedLocal);
         }
         RValue_Free(&result);
         GlobalObject->AddObject("chain", nullptr);
+        GlobalObject->AddObject("t", nullptr);
+        holder->AddObject("t", nullptr);
     }
 }
 
