@@ -15,6 +15,7 @@
 #include "Files/Code/VM_ElementBreaks.h"
 #include "Files/Code/VM_FastHandlers.h"
 #include "Files/Code/VM_FusedOperands.h"
+#include "Files/Code/VM_ObjectStore.h"
 #include "Files/Code/VM_Operands.h"
 #include "Files/Code/VM_ScopeHandlers.h"
 #include "Files/Code/VM_StackOps.h"
@@ -264,19 +265,24 @@ uint8_t* DoPushMember(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
 // value's bytes over the cell's: `home` is the cell where the id hashes to,
 // or null when the table is to be searched. A member the struct lacks is
 // added here as the general store adds it, so that filling a new struct
-// stays on this path.
+// stays on this path; a struct or method goes in through the write barrier.
 [[gnu::noinline]] uint8_t* PopIntoMemberCell(VMOp* op, uint8_t* sp, VMExecFrame* frame,
                                              ZZObjectBase* object, RValue* home) {
     const uint32_t* extra = op->extra;
     const RValue value = VM_LoadValue(sp + vm::VALUE_SIZE);
-    if (!VM_IsPlainValue(&value) || RValue_IsPtr(&value)) return DoPop(op, sp, frame);
+    const bool isObject = RValue_Kind(&value) == KIND_OBJECT;
+    if (!isObject && (!VM_IsPlainValue(&value) || RValue_IsPtr(&value))) return DoPop(op, sp, frame);
     int32_t id = static_cast<int32_t>(extra[0] & vm::VARREF_ID_MASK);
     RValue* cell = home != nullptr ? home : VM_MemberCellAwayFromHome(object, id);
     if (cell == nullptr) cell = VM_NewMemberCell(object, id);
-    else if (!VM_IsPlainValue(cell)) cell = nullptr;
+    else if (isObject ? !VM_TakesObject(cell) : !VM_IsPlainValue(cell)) cell = nullptr;
     if (cell == nullptr) return DoPop(op, sp, frame);
-    RValue_Free(cell);
-    *cell = value;
+    if (isObject) {
+        VM_StoreObject(cell, value, object);
+    } else {
+        RValue_Free(cell);
+        *cell = value;
+    }
     return sp + 2 * vm::VALUE_SIZE;
 }
 

@@ -267,6 +267,16 @@ template <bool Chain, int Count>
     }
 }
 
+// Whether an a[i].member operand at the sequence's start and an a[i].member
+// store at instruction `firstSink` (words from `wordsSink`) name the same
+// member of the same element: the same index local (one cell), the same
+// array variable and the same member.
+[[gnu::always_inline]] inline bool SameElementMember(const VMOp* op, const uint32_t* ip, int firstSink, int wordsSink,
+                                                      const RValue* indexA, const RValue* indexK) {
+    return indexA == indexK && vm::Low16Of(PreparedWord(op + 2)) == vm::Low16Of(PreparedWord(op + firstSink + 2)) &&
+           ip[4] == ip[wordsSink + 4] && ip[6] == ip[wordsSink + 6];
+}
+
 template <Src A, Src B, Op O, Sink K, bool Chain>
 uint8_t* DoFused(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
     const uint32_t* extra = op->extra;
@@ -310,12 +320,13 @@ uint8_t* DoFused(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
         memberB = MemberOf(structB, ip[wordsB + 3]);
     }
     double a, b;
+    const RValue* elementA = nullptr;
     if constexpr (IsElement(A)) {
         ElementLocals cells = ElementLocalsAt<A == Src::LocalElement2D>(frame, op, ip, cellA);
         if (cells.missing != nullptr) return LookUpAndRetry(op, sp, frame, cells.missing, cells.missingRef);
-        const RValue* element = ElementOperandCell<A>(frame, cells, ip);
-        if (element == nullptr || !VM_IsPlainNumber(element)) return RunFirstOnly(op, sp, frame);
-        a = element->real;
+        elementA = ElementOperandCell<A>(frame, cells, ip);
+        if (elementA == nullptr || !VM_IsPlainNumber(elementA)) return RunFirstOnly(op, sp, frame);
+        a = elementA->real;
     } else if (!ReadOperand<A>(ip, op, memberA, B == Src::Stack ? sp + vm::VALUE_SIZE : sp, frame, &a)) {
         return RunFirstOnly(op, sp, frame);
     }
@@ -354,12 +365,22 @@ uint8_t* DoFused(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
             if (!Overwritable(cellK)) return RunFirstOnly(op, sp, frame);
             RValue_InitReal(cellK, result);
         } else if constexpr (IsElement(K)) {
-            ElementLocals cells =
-                ElementLocalsAt<K == Sink::PopElement2D>(frame, op + firstSink, ip + wordsSink, cellK);
-            if (cells.missing != nullptr) return LookUpAndRetry(op, sp, frame, cells.missing, cells.missingRef);
-            RValue* target = ElementStoreCell<K>(frame, cells, ip + wordsSink);
-            if (target == nullptr) return RunFirstOnly(op, sp, frame);
-            RValue_Free(target);
+            RValue* target = nullptr;
+            if constexpr (A == Src::LocalElementMember && K == Sink::PopElementMember) {
+                // a[i].m = a[i].m op b: the member the operand read, a plain
+                // number, is the one stored into, found once.
+                if (SameElementMember(op, ip, firstSink, wordsSink, cellA, cellK) && !g_RollbackSessionRunning) {
+                    target = const_cast<RValue*>(elementA);
+                }
+            }
+            if (target == nullptr) {
+                ElementLocals cells =
+                    ElementLocalsAt<K == Sink::PopElement2D>(frame, op + firstSink, ip + wordsSink, cellK);
+                if (cells.missing != nullptr) return LookUpAndRetry(op, sp, frame, cells.missing, cells.missingRef);
+                target = ElementStoreCell<K>(frame, cells, ip + wordsSink);
+                if (target == nullptr) return RunFirstOnly(op, sp, frame);
+                RValue_Free(target);
+            }
             RValue_InitReal(target, result);
         } else {
             const ZZObjectBase* structK = A == Src::LocalMember && cellK == cellA   ? structA

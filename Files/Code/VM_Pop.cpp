@@ -15,6 +15,7 @@
 #include "Files/Code/JSError.h"
 #include "Files/Code/JSObject.h"
 #include "Files/Code/PropertyObject.h"
+#include "Files/Code/VM_ObjectStore.h"
 #include "Files/Code/VM_StackItems.h"
 #include "Files/Code/VM_Variables.h"
 #include "Files/Instance/GCWriteBarrier.h"
@@ -403,31 +404,47 @@ namespace {
 }
 
 // A whole local stored over a value that owns something (a string, an
-// array, a struct), or a struct stored: what the general store does there,
-// without its lookups. The old value is let go of, the new one moved in, and
-// a struct goes through the write barrier as the general copy sends it.
+// array, a pointer): what the general store does there, without its
+// lookups. The old value is let go of, the new one moved in, and a struct
+// goes through the write barrier as the general copy sends it (the VM runs
+// on the main thread only, so the barrier's thread check has nothing to say).
 [[gnu::noinline, gnu::returns_nonnull]] uint8_t* PopLocalOver(uint8_t* sp, RValue* member, VMExecFrame* frame) {
     const RValue value = VM_LoadValue(sp);
     RValue_Free(member);
     *member = value;
-    if (RValue_Kind(&value) == KIND_OBJECT && value.obj != nullptr) GC_WriteBarrier(frame->locals, value.obj);
+    if (RValue_Kind(&value) == KIND_OBJECT) GC_WriteBarrierOnMainThread(frame->locals, value.obj);
+    return sp + 16;
+}
+
+// The end of a struct's store into a local whose barrier test found work.
+[[gnu::noinline, gnu::returns_nonnull]] uint8_t* PopLocalRecorded(uint8_t* sp, ZZObjectBase* object, VMExecFrame* frame) {
+    GC_RecordStore(frame->locals, object);
     return sp + 16;
 }
 
 // The store of the value on the stack into a local's cell when it needs no
 // general store: a value that moves as it stands over one that owns
-// nothing, in place; a struct, or a cell that owns something, through the
-// store that lets go of the old value. Null for the general store (a value
-// of another kind, a property's setter).
+// nothing, in place; a struct over a cell with nothing to let go of, in
+// place, the write barrier called only when its test finds something to
+// record; over a cell that owns something, through the store that lets go
+// of the old value. Null for the general store (a value of another kind, a
+// property's setter).
 [[gnu::always_inline]] inline uint8_t* StoreIntoLocalCell(uint8_t* sp, RValue* member, VMExecFrame* frame) {
     const RValue value = VM_LoadValue(sp);
     uint32_t kind = RValue_Kind(&value);
-    if (!IsMovable(kind) && kind != KIND_OBJECT) return nullptr;
-    if (kind != KIND_OBJECT && !RValue_KindMayOwn(member->kind)) {
-        *member = value;
-        return sp + 16;
+    if (IsMovable(kind)) {
+        if (!RValue_KindMayOwn(member->kind)) {
+            *member = value;
+            return sp + 16;
+        }
+        return RValue_HoldsProperty(member) ? nullptr : PopLocalOver(sp, member, frame);
     }
-    return RValue_HoldsProperty(member) ? nullptr : PopLocalOver(sp, member, frame);
+    if (kind != KIND_OBJECT) return nullptr;
+    if (!VM_OverwritesFreely(member->kind)) return PopLocalOver(sp, member, frame);
+    if (RValue_HoldsProperty(member)) return nullptr;
+    *member = value;
+    if (value.obj != nullptr && GC_StoreNeedsRecord(frame->locals, value.obj)) return PopLocalRecorded(sp, value.obj, frame);
+    return sp + 16;
 }
 
 // A whole local, the scope in the word, that the instruction's cache does

@@ -15,6 +15,7 @@
 #include "Files/Code/RValueArray.h"
 #include "Files/Code/VM_CellKinds.h"
 #include "Files/Code/VM_FusedOperands.h"
+#include "Files/Code/VM_ObjectStore.h"
 #include "Files/Code/VM_ScopeHandlers.h"
 #include "Files/Code/VM_StackItems.h"
 #include "Files/Code/VM_Variables.h"
@@ -264,8 +265,9 @@ uint8_t* DoPopElementScope(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
 // The store into a member of `object` that is more than the value's bytes
 // over the cell's: `home` is the cell where the id hashes to, or null when
 // the table is to be searched. A constructor filling its new struct adds
-// the members here, as the general store adds them; anything that needs
-// more than the value moved into the cell goes to the general handler.
+// the members here, as the general store adds them; a struct or method
+// goes in through the write barrier; anything that needs more than the
+// value moved into the cell goes to the general handler.
 template <int Scope>
 [[gnu::noinline]] uint8_t* PopIntoMember(VMOp* op, uint8_t* sp, VMExecFrame* frame,
                                          ZZObjectBase* object, RValue* home) {
@@ -273,18 +275,27 @@ template <int Scope>
     auto id = static_cast<int32_t>(extra[0] & vm::VARREF_ID_MASK);
     RValue* cell = home != nullptr ? home : VM_MemberCellAwayFromHome(object, id);
     const RValue value = VM_LoadValue(sp);
+    const bool isObject = RValue_Kind(&value) == KIND_OBJECT;
     if constexpr (Scope == vm::SCOPE_SELF || Scope == vm::SCOPE_OTHER) {
-        if (cell == nullptr && VM_PlainStruct(object) != nullptr && VM_IsPlainValue(&value) && !RValue_IsPtr(&value)) {
+        if (cell == nullptr && VM_PlainStruct(object) != nullptr &&
+            (isObject || (VM_IsPlainValue(&value) && !RValue_IsPtr(&value)))) {
             cell = VM_NewMemberCell(object, id);
             if (cell == nullptr) return DoPop(op, sp, frame);
             *cell = value;
+            if (isObject) GC_WriteBarrierOnMainThread(object, value.obj);
             return sp + vm::VALUE_SIZE;
         }
     }
-    if (cell == nullptr || !MovesInto(cell, &value) || RValue_IsUnset(cell)) return DoPop(op, sp, frame);
+    if (cell == nullptr || (isObject ? !VM_TakesObject(cell) : (!MovesInto(cell, &value) || RValue_IsUnset(cell)))) {
+        return DoPop(op, sp, frame);
+    }
     uint32_t flags = cell->flags;
-    RValue_Free(cell);
-    *cell = value;
+    if (isObject) {
+        VM_StoreObject(cell, value, object);
+    } else {
+        RValue_Free(cell);
+        *cell = value;
+    }
     // A global keeps the flags its cell had.
     if constexpr (Scope == vm::SCOPE_GLOBAL) cell->flags = flags;
     else (void)flags;

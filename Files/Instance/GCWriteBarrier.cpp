@@ -9,6 +9,7 @@
 #include "Files/Code/RValueArray.h"
 #include "Platform/MainThread.h"
 #include "Files/Instance/GCArrayThing.h"
+#include "Files/Instance/GCWriteBarrierInline.h"
 #include "Files/Instance/ZZObjectBase.h"
 #include "Platform/MemoryManager.h"
 
@@ -24,11 +25,10 @@ bool CollectableAndWhite(const ZZObjectBase* value) {
 }
 }  // namespace
 
-namespace {
 // The barrier's work for a store that a collection in progress may need to
 // see or that puts a younger object into an older container. Kept out of
 // the barrier so that the stores that need none of it save no registers.
-[[gnu::noinline]] void RecordStore(ZZObjectBase* container, ZZObjectBase* value) {
+[[gnu::noinline]] void GC_RecordStore(ZZObjectBase* container, ZZObjectBase* value) {
     bool queued = false;
     bool collecting = GC_CollectionInProgress();
     if (collecting && CollectableAndWhite(value) &&
@@ -48,15 +48,13 @@ namespace {
     for (int32_t g = value->generation + 1; g < containerGeneration; ++g)
         if (GCGeneration* between = GC_Generation(g)) GC_RememberObject(between->remembered, container);
 }
-}  // namespace
 
 void GC_WriteBarrier(ZZObjectBase* container, ZZObjectBase* value) {
     CheckMainThread("You are copying a struct/array to another struct/array or a data structure on a thread");
     if (!container || !value) return;
     // Outside a collection only an object stored into an older container
-    // has anything to record: most stores end here.
-    if (g_GC.state != GC_STATE_IN_PROGRESS && container->generation <= value->generation) return;
-    RecordStore(container, value);
+    // (not a shared locals object) has anything to record: most stores end here.
+    if (GC_StoreNeedsRecord(container, value)) GC_RecordStore(container, value);
 }
 
 ZZObjectBase* GC_ValueObject(const RValue* value) {

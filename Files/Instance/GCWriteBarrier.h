@@ -8,6 +8,9 @@ class ZZObjectBase;
 
 // Records, for the collector, that the container now refers to the value.
 void GC_WriteBarrier(ZZObjectBase* container, ZZObjectBase* value);
+// The barrier's work once its test (GC_StoreNeedsRecord) found some: neither
+// pointer null, called on the main thread.
+void GC_RecordStore(ZZObjectBase* container, ZZObjectBase* value);
 // Queues the object an array (its holder), object or accessor value refers to.
 void GC_QueueValue(const RValue* value);
 void GC_MarkValue(const RValue* value, ZZObjectBase* container);

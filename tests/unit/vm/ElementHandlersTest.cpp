@@ -83,10 +83,17 @@ std::string BumpMemberAt(const char* variable) {
     return element + "    push.v stacktop.v\n    push.i.e 1\n    add.i.v\n" + element + "    pop.v.v stacktop.v\n";
 }
 
-// local.s = local.s + VAR[local.i].v.
-std::string AddMemberAt(const char* variable) {
+// INTO[local.INDEX].MEMBER = FROM[local.i].v + 1.
+std::string BumpInto(const char* from, const char* into, const char* index, const char* member) {
+    return std::string("    push.l.v local.i\n    conv.v.i\n    push.v ") + from +
+           "[]\n    push.v stacktop.v\n    push.i.e 1\n    add.i.v\n    push.l.v local." + index +
+           "\n    conv.v.i\n    push.v " + into + "[]\n    pop.v.v stacktop." + member + "\n";
+}
+
+// local.s = local.s + VAR[local.i].MEMBER.
+std::string AddMemberAt(const char* variable, const char* member = "v") {
     return std::string("    push.l.v local.s\n    push.l.v local.i\n    conv.v.i\n    push.v ") + variable +
-           "[]\n    push.v stacktop.v\n    add.v.v\n    pop.v.v local.s\n";
+           "[]\n    push.v stacktop." + member + "\n    add.v.v\n    pop.v.v local.s\n";
 }
 
 // VAR[i] = a new struct {v: i}.
@@ -187,6 +194,15 @@ TEST_F(ElementHandlers, EveryShapeEndsAsTheGeneralHandlersEndIt) {
              BumpMemberAt("global.c") + AddMemberAt("local.a") + AddMemberAt("global.c") + At(0, 0) +
              BumpMemberAt("local.a") + BumpMemberAt("self.b") + AddMemberAt("local.a") + AddMemberAt("self.b") +
              Show("local.s")},
+        // a[j].v, b[i].v, c[i].v and a[i].w (added, then overwritten) each
+        // from a[i].v + 1, with i = 0 and j = 1; then every one read back.
+        {"a[i].v + 1 stored into another element, another array and another member",
+         std::string(kZero) + StructAt(0, "local.a") + StructAt(1, "local.a") + StructAt(0, "local.b") +
+             StructAt(0, "global.c") + StructAt(1, "global.c") + At(0, 1) + BumpInto("local.a", "local.a", "j", "v") +
+             BumpInto("local.a", "local.b", "i", "v") + BumpInto("local.a", "global.c", "i", "v") +
+             BumpInto("local.a", "local.a", "i", "w") + BumpInto("local.a", "local.a", "i", "w") +
+             AddMemberAt("local.a") + AddMemberAt("local.a", "w") + AddMemberAt("local.b") + AddMemberAt("global.c") +
+             At(1, 0) + AddMemberAt("local.a") + AddMemberAt("global.c") + Show("local.s")},
         {"an element that is no struct bumped", Store(5, 0, "local.a") + At(0, 0) + BumpMemberAt("local.a")},
         {"a struct element without the member bumped",
          "    call.i @@NewObject@@ 0\n    push.i.e 0\n    pop.v.v local.a[]\n" + At(0, 0) + BumpMemberAt("local.a")},
