@@ -91,13 +91,27 @@ void ReleaseList(const GCDeadList& list, Release release) {
     }
 }
 
-// Main thread: a list's blocks, emptied, go to the spare ones.
+// Spare blocks kept between lists: enough for a batch of a quarter of a
+// million dead objects (3 MB). A burst of more leaves the rest to be given
+// back; kept, they would hold their memory for the rest of the run.
+constexpr int32_t DEAD_BLOCKS_KEPT = 128;
+
+// Main thread: a list's blocks, emptied, go to the spare ones, and those
+// beyond the ones kept to the collector thread to be freed.
 void SpareBlocks(GCDeadList& list) {
+    GCHandOver& h = g_GCHandOver;
     if (list.last) {
-        list.last->next = g_GCHandOver.spare;
-        g_GCHandOver.spare = list.first;
+        list.last->next = h.spare;
+        h.spare = list.first;
+        h.spareCount += list.blocks;
     }
     list = GCDeadList{};
+    while (h.spareCount > DEAD_BLOCKS_KEPT) {
+        GCDeadBlock* block = h.spare;
+        h.spare = block->next;
+        --h.spareCount;
+        GC_RetireBlock(block);
+    }
 }
 
 void ClearList() {
@@ -240,6 +254,7 @@ bool GCHandOver_AddBlock() {
     GCDeadBlock* block = h.spare;
     if (block) {
         h.spare = block->next;
+        --h.spareCount;
     } else {
         block = static_cast<GCDeadBlock*>(MemoryManager::Alloc(sizeof(GCDeadBlock), __FILE__, __LINE__, false));
         if (!block) return false;
@@ -251,6 +266,7 @@ bool GCHandOver_AddBlock() {
     else
         h.list.first = block;
     h.list.last = block;
+    ++h.list.blocks;
     return true;
 }
 
@@ -276,6 +292,15 @@ void GCHandOver_DeleteHolders() {
     DeferredFreeList& list = g_GCHandOver.deferred;
     for (int32_t i = list.holderCount - 1; i >= 0; --i) delete list.holders[i];
     list.holderCount = 0;
+}
+
+void GCHandOver_FreeSpare() {
+    GCHandOver& h = g_GCHandOver;
+    while (GCDeadBlock* block = h.spare) {
+        h.spare = block->next;
+        MemoryManager::Free(block);
+    }
+    h.spareCount = 0;
 }
 
 void GC_FlushDeferredLists() {
