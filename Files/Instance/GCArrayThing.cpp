@@ -61,7 +61,7 @@ void GCArrayThing::FreeDeferred(DeferredFreeList* list) {
         RValue* element = &array->items[i];
         uint32_t kind = element->kind & KIND_MASK;
         if (list && (kind == KIND_STRING || kind == KIND_ARRAY))
-            list->QueueCell(element, 0);
+            list->QueueCell(element, false);
         else
             RValue_Free(element);
     }
