@@ -20,7 +20,7 @@ void Chain(RValue*& head, RValue*& tail, uint32_t& count, RValue* cell) {
     ++count;
 }
 
-constexpr uintptr_t STRING_TAG = 1;
+constexpr uintptr_t STRING_TAG = DeferredFreeList::STRING_TAG;
 static_assert(alignof(SharedString) > STRING_TAG && alignof(RValueArray) > STRING_TAG, "the tag bit is free");
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 struct RValue;
+struct RValueArray;
 class GCArrayThing;
 
 struct DeferredFreeList {
@@ -18,6 +19,7 @@ struct DeferredFreeList {
     // freeing side reads the value (in its cache as it frees the object) and
     // empties it, so that releasing it reads one record here, with no value
     // to read first. Each pointer is tagged in its low bit: set for a string.
+    static constexpr uintptr_t STRING_TAG = 1;
     uintptr_t* valueRecords = nullptr;
     int32_t valueCount = 0;
     int32_t valueCapacity = 0;
@@ -40,6 +42,19 @@ struct DeferredFreeList {
     // dropped, and empties the value; with `cell` set the value is a member
     // cell, given back afterwards.
     void QueueCell(RValue* value, bool cell);
+    // Forgets the queued array records for which `gone(record)` is true (the
+    // records of holders freed with the list, whose counts nothing reads
+    // again), the others kept in their order.
+    template <typename Gone>
+    void DropArrayRecords(Gone gone) {
+        int32_t kept = 0;
+        for (int32_t i = 0; i < valueCount; ++i) {
+            const uintptr_t record = valueRecords[i];
+            if ((record & STRING_TAG) || !gone(reinterpret_cast<const RValueArray*>(record)))
+                valueRecords[kept++] = record;
+        }
+        valueCount = kept;
+    }
     void QueueSlotArray(RValue* slots, uint32_t length);
     void QueueHolder(GCArrayThing* holder);
     void PushFreeCell(RValue* cell);

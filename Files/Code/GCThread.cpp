@@ -142,6 +142,12 @@ void FreeBatch() {
     }
     list.holderCount = 0;
     ReleaseList(h.batch, [&list](ZZObjectBase* object) { ZZObjectBase::ReleaseDeferred(object, &list); });
+    // An array that died with the objects holding it (the common case: an
+    // object's own array) leaves no count worth dropping: its holder is
+    // deleted before anything could read it. Only arrays that live on, or
+    // die later, are left to the main thread. The holders freed in the
+    // batch are all known by now, whichever order it freed them in.
+    list.DropArrayRecords([](const RValueArray* record) { return record->thing->FreedDeferred(); });
 }
 
 // Whether a batch or a cleared block waits for the thread.

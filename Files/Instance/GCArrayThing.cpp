@@ -67,6 +67,7 @@ void GCArrayThing::FreeDeferred(DeferredFreeList* list) {
     }
     array->length = 0;
     array->capacity = 0;
+    freedDeferred_ = list != nullptr;
     if (list)
         list->QueueHolder(this);
     else

@@ -25,6 +25,10 @@ public:
     // start where this holder ends.
     bool HoldsItemsInline() const { return madeWithItems_ && array->items == InlineItems(); }
 
+    // Whether the holder has been freed into a deferred list (and waits
+    // there to be deleted): its record's count is read by nothing again.
+    bool FreedDeferred() const { return freedDeferred_; }
+
     bool Mark(uint32_t* bits, int32_t bitCount) override;
     void Free() override;
     void FreeDeferred(DeferredFreeList* list) override;
@@ -34,4 +38,5 @@ private:
 
     RValueArray record_{};
     bool madeWithItems_ = false;
+    bool freedDeferred_ = false;
 };
