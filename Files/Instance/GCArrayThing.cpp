@@ -67,7 +67,7 @@ void GCArrayThing::FreeDeferred(DeferredFreeList* list) {
     }
     array->length = 0;
     array->capacity = 0;
-    freedDeferred_ = list != nullptr;
+    freedDeferred_.store(list != nullptr, std::memory_order_relaxed);
     if (list)
         list->QueueHolder(this);
     else

@@ -1,6 +1,7 @@
 #pragma once
 // The collector-visible holder of one array record: arrays take part in
 // collection through it, and the record dies with it.
+#include <atomic>
 #include <cstdint>
 
 #include "Files/Code/RValueArray.h"
@@ -27,7 +28,9 @@ public:
 
     // Whether the holder has been freed into a deferred list (and waits
     // there to be deleted): its record's count is read by nothing again.
-    bool FreedDeferred() const { return freedDeferred_; }
+    // Atomic: a thread that fell behind may read it while the main thread
+    // frees the holder in a later collection.
+    bool FreedDeferred() const { return freedDeferred_.load(std::memory_order_relaxed); }
 
     bool Mark(uint32_t* bits, int32_t bitCount) override;
     void Free() override;
@@ -38,5 +41,5 @@ private:
 
     RValueArray record_{};
     bool madeWithItems_ = false;
-    bool freedDeferred_ = false;
+    std::atomic<bool> freedDeferred_{false};
 };
