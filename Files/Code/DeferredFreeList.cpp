@@ -8,15 +8,37 @@
 #include "Platform/GrowDoubling.h"
 #include "Platform/MemoryManager.h"
 
-void DeferredFreeList::QueueCell(RValue* value, uint8_t byte) {
-    int32_t capacity = valueCapacity;
-    if (!GrowDoubling(values, valueCount, capacity)) return;
-    int32_t byteCapacity = valueCapacity;
-    if (!GrowDoubling(valueBytes, valueCount, byteCapacity)) return;
-    valueCapacity = capacity;
-    values[valueCount] = value;
-    valueBytes[valueCount] = byte;
-    ++valueCount;
+namespace {
+// Appends a free cell to a chain linked through the cells' payload.
+void Chain(RValue*& head, RValue*& tail, uint32_t& count, RValue* cell) {
+    cell->ptr = nullptr;
+    if (tail)
+        tail->ptr = cell;
+    else
+        head = cell;
+    tail = cell;
+    ++count;
+}
+
+constexpr uintptr_t STRING_TAG = DeferredFreeList::STRING_TAG;
+static_assert(alignof(SharedString) > STRING_TAG && alignof(RValueArray) > STRING_TAG, "the tag bit is free");
+}  // namespace
+
+void DeferredFreeList::QueueCell(RValue* value, bool cell) {
+    uintptr_t release = 0;
+    switch (RValue_Kind(value)) {
+    case KIND_STRING: release = reinterpret_cast<uintptr_t>(value->str) | STRING_TAG; break;
+    case KIND_ARRAY: release = reinterpret_cast<uintptr_t>(value->arr); break;
+    // A queued value is a string or an array: anything else is a fault of the queueing side.
+    default: g_RunnerConsole->Output("Invalid rval found in decref list\n"); break;
+    }
+    // A value without a record (the empty string) has no count to drop.
+    if ((release & ~STRING_TAG) != 0) {
+        if (!GrowDoubling(valueRecords, valueCount, valueCapacity)) return;
+        valueRecords[valueCount++] = release;
+    }
+    RValue_InitUnset(value);
+    if (cell) Chain(valueCellHead, valueCellTail, valueCellCount, value);
 }
 
 void DeferredFreeList::QueueSlotArray(RValue* slots, uint32_t length) {
@@ -35,47 +57,34 @@ void DeferredFreeList::QueueHolder(GCArrayThing* holder) {
     holders[holderCount++] = holder;
 }
 
-void DeferredFreeList::PushFreeCell(RValue* cell) {
-    cell->ptr = nullptr;
-    if (cellTail)
-        cellTail->ptr = cell;
-    else
-        cellHead = cell;
-    cellTail = cell;
-    ++cellCount;
-}
+void DeferredFreeList::PushFreeCell(RValue* cell) { Chain(cellHead, cellTail, cellCount, cell); }
 
-// A queued value is a string or an array: anything else is a fault of the queueing side.
-static void ReleaseDeferredValue(RValue* v) {
-    switch (RValue_Kind(v)) {
-    case KIND_STRING:
-    case KIND_ARRAY:
-        RValue_Release(v);
-        break;
-    default:
-        g_RunnerConsole->Output("Invalid rval found in decref list\n");
-        break;
+// The records a little ahead are fetched early, so that the misses of
+// records spread over the heap (the dead holders' array records, mostly)
+// overlap.
+constexpr int32_t RELEASE_PREFETCH_AHEAD = 16;
+
+// Starts the read of a queued record's count (and an array record's owner).
+[[gnu::always_inline]] inline void PrefetchRelease(uintptr_t release) {
+    if (release & STRING_TAG) {
+        __builtin_prefetch(reinterpret_cast<SharedString*>(release & ~STRING_TAG), 1);
+        return;
     }
+    auto* record = reinterpret_cast<RValueArray*>(release);
+    __builtin_prefetch(&record->owner, 1);
+    __builtin_prefetch(&record->refCount, 1);
 }
-
-// Releasing a queued value reads its cell, then the string or array record
-// it points to: two dependent cache misses each, as the cells of a batch of
-// dead objects are seldom in cache by the time the main thread takes them
-// back. The cells a little ahead are fetched early, and the records of those
-// nearer, whose cells have arrived by then, so that the misses overlap.
-constexpr int32_t CELL_PREFETCH_AHEAD = 16;
-constexpr int32_t RECORD_PREFETCH_AHEAD = CELL_PREFETCH_AHEAD / 2;
 
 bool DeferredFreeList::FlushPart(int32_t limit) {
     for (; valueCount > 0 && limit > 0; --limit) {
         const int32_t i = --valueCount;
-        // Values are released from the last queued down.
-        if (i >= CELL_PREFETCH_AHEAD) __builtin_prefetch(values[i - CELL_PREFETCH_AHEAD], 1);
-        if (i >= RECORD_PREFETCH_AHEAD) __builtin_prefetch(values[i - RECORD_PREFETCH_AHEAD]->ptr, 1);
-        RValue* v = values[i];
-        ReleaseDeferredValue(v);
-        RValue_InitUnset(v);
-        if (valueBytes[i]) PushFreeCell(v);
+        // Counts are dropped from the last queued down.
+        if (i >= RELEASE_PREFETCH_AHEAD) PrefetchRelease(valueRecords[i - RELEASE_PREFETCH_AHEAD]);
+        const uintptr_t release = valueRecords[i];
+        if (release & STRING_TAG)
+            SharedString_Release(reinterpret_cast<SharedString*>(release & ~STRING_TAG));
+        else
+            RValueArray_Release(reinterpret_cast<RValueArray*>(release));
     }
     for (; slotArrayCount > 0 && limit > 0; --slotArrayCount) {
         const int32_t i = slotArrayCount - 1;
@@ -86,14 +95,14 @@ bool DeferredFreeList::FlushPart(int32_t limit) {
     }
     if (valueCount > 0 || slotArrayCount > 0) return false;
     RValueCell_SpliceFreeChain(cellHead, cellTail, cellCount);
-    cellHead = cellTail = nullptr;
-    cellCount = 0;
+    RValueCell_SpliceFreeChain(valueCellHead, valueCellTail, valueCellCount);
+    cellHead = cellTail = valueCellHead = valueCellTail = nullptr;
+    cellCount = valueCellCount = 0;
     return true;
 }
 
 void DeferredFreeList::Destroy() {
-    MemoryManager::Free(values);
-    MemoryManager::Free(valueBytes);
+    MemoryManager::Free(valueRecords);
     MemoryManager::Free(slotArrays);
     MemoryManager::Free(slotArrayLengths);
     MemoryManager::Free(holders);

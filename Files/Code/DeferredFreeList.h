@@ -7,6 +7,7 @@
 #include <cstdint>
 
 struct RValue;
+struct RValueArray;
 class GCArrayThing;
 
 struct DeferredFreeList {
@@ -14,12 +15,19 @@ struct DeferredFreeList {
     RValue* cellHead = nullptr;
     RValue* cellTail = nullptr;
     uint32_t cellCount = 0;
-    // Values to release, each with a byte: set when the value is a member
-    // cell to give back afterwards.
-    RValue** values = nullptr;
-    uint8_t* valueBytes = nullptr;
+    // The values to release, as the string or array record each held: the
+    // freeing side reads the value (in its cache as it frees the object) and
+    // empties it, so that releasing it reads one record here, with no value
+    // to read first. Each pointer is tagged in its low bit: set for a string.
+    static constexpr uintptr_t STRING_TAG = 1;
+    uintptr_t* valueRecords = nullptr;
     int32_t valueCount = 0;
     int32_t valueCapacity = 0;
+    // The member cells of those values, emptied: chained apart from the
+    // other cells and given back with them once the values are released.
+    RValue* valueCellHead = nullptr;
+    RValue* valueCellTail = nullptr;
+    uint32_t valueCellCount = 0;
     // Slot arrays still holding values to release, with their lengths.
     RValue** slotArrays = nullptr;
     uint32_t* slotArrayLengths = nullptr;
@@ -30,14 +38,30 @@ struct DeferredFreeList {
     int32_t holderCount = 0;
     int32_t holderCapacity = 0;
 
-    void QueueCell(RValue* value, uint8_t byte);
+    // Queues the string or array record a value holds for its count to be
+    // dropped, and empties the value; with `cell` set the value is a member
+    // cell, given back afterwards.
+    void QueueCell(RValue* value, bool cell);
+    // Forgets the queued array records for which `gone(record)` is true (the
+    // records of holders freed with the list, whose counts nothing reads
+    // again), the others kept in their order.
+    template <typename Gone>
+    void DropArrayRecords(Gone gone) {
+        int32_t kept = 0;
+        for (int32_t i = 0; i < valueCount; ++i) {
+            const uintptr_t record = valueRecords[i];
+            if ((record & STRING_TAG) || !gone(reinterpret_cast<const RValueArray*>(record)))
+                valueRecords[kept++] = record;
+        }
+        valueCount = kept;
+    }
     void QueueSlotArray(RValue* slots, uint32_t length);
     void QueueHolder(GCArrayThing* holder);
     void PushFreeCell(RValue* cell);
-    // Main thread: releases the queued values and slot arrays, gives the
-    // cells back to the global free list and empties the lists (holders stay).
+    // Main thread: drops the queued counts, releases the slot arrays, gives
+    // the cells back to the global free list and empties the lists (holders stay).
     void Flush() { FlushPart(INT32_MAX); }
-    // The same, releasing at most `limit` values or slot-array values, the
+    // The same, dropping at most `limit` counts or slot-array values, the
     // last queued first; true once the lists are empty.
     bool FlushPart(int32_t limit);
     // Frees the list's own storage.

@@ -254,13 +254,17 @@ struct GCDeadBlock {
 struct GCDeadList {
     GCDeadBlock* first = nullptr;
     GCDeadBlock* last = nullptr;
+    int32_t blocks = 0;
 };
 struct GCHandOver {
     GCDeadList list;
     int32_t count = 0;
     GCDeadList batch;  // the batch handed over, until taken back
     int32_t batchSize = 0;
-    GCDeadBlock* spare = nullptr;  // emptied blocks, for the next list
+    // Emptied blocks, for the next list: as many as a large batch needs are
+    // kept, the rest of a burst given back.
+    GCDeadBlock* spare = nullptr;
+    int32_t spareCount = 0;
     std::atomic<uint32_t> requested{0};
     std::atomic<uint32_t> completed{0};
     std::atomic<int64_t> workTime{0};
@@ -302,6 +306,8 @@ void GCHandOver_FreeHere(bool sweepDone);
 bool GCHandOver_FlushSlice(GCBudget& budget);
 // Deletes the array holders the thread has not deleted yet (main thread, thread idle).
 void GCHandOver_DeleteHolders();
+// Frees every spare block (main thread, thread idle, no sweep in progress).
+void GCHandOver_FreeSpare();
 // Frees a memory-manager block of at least a pointer's size on the collector
 // thread while it runs (soon, not with a batch), else at once.
 void GC_RetireBlock(void* memory);

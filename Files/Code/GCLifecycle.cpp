@@ -16,6 +16,7 @@
 void GC_DisposeAndReset() {
     GC_FinishCollection();
     GCThread_WaitAndFlush();
+    GCHandOver_FreeSpare();
     g_GC.target = 0;
     g_GC.stepCounter = 0;
     for (int32_t g = 0; g < GC_GENERATION_COUNT; ++g) GC_Generation(g)->Reset();

@@ -32,6 +32,22 @@ std::atomic<bool> g_threadRunning{false};
 // What the main thread's own freeing leaves to release, apart from the
 // thread's list: the thread may still be freeing a batch meanwhile.
 DeferredFreeList g_mainDeferred;
+// The first of the main thread's holders, freed by sweeps that are done:
+// they are deleted once the thread has no batch outstanding. A batch
+// handed over before those sweeps (a thread that fell behind) may hold
+// values of their arrays, arrays that outlived its objects and died in a
+// later collection: the thread reads such a record's holder once it has
+// freed the batch, and the take-back drops the record's count.
+int32_t g_mainHoldersDone = 0;
+
+void DeleteDoneMainHolders() {
+    DeferredFreeList& list = g_mainDeferred;
+    for (int32_t i = g_mainHoldersDone - 1; i >= 0; --i) delete list.holders[i];
+    const int32_t left = list.holderCount - g_mainHoldersDone;
+    if (left > 0) std::memmove(list.holders, list.holders + g_mainHoldersDone, sizeof(GCArrayThing*) * size_t(left));
+    list.holderCount = left;
+    g_mainHoldersDone = 0;
+}
 Thread* g_thread = nullptr;
 
 // Large blocks the collector is done with, chained through their first
@@ -91,13 +107,27 @@ void ReleaseList(const GCDeadList& list, Release release) {
     }
 }
 
-// Main thread: a list's blocks, emptied, go to the spare ones.
+// Spare blocks kept between lists: enough for a batch of a quarter of a
+// million dead objects (3 MB). A burst of more leaves the rest to be given
+// back; kept, they would hold their memory for the rest of the run.
+constexpr int32_t DEAD_BLOCKS_KEPT = 128;
+
+// Main thread: a list's blocks, emptied, go to the spare ones, and those
+// beyond the ones kept to the collector thread to be freed.
 void SpareBlocks(GCDeadList& list) {
+    GCHandOver& h = g_GCHandOver;
     if (list.last) {
-        list.last->next = g_GCHandOver.spare;
-        g_GCHandOver.spare = list.first;
+        list.last->next = h.spare;
+        h.spare = list.first;
+        h.spareCount += list.blocks;
     }
     list = GCDeadList{};
+    while (h.spareCount > DEAD_BLOCKS_KEPT) {
+        GCDeadBlock* block = h.spare;
+        h.spare = block->next;
+        --h.spareCount;
+        GC_RetireBlock(block);
+    }
 }
 
 void ClearList() {
@@ -128,6 +158,12 @@ void FreeBatch() {
     }
     list.holderCount = 0;
     ReleaseList(h.batch, [&list](ZZObjectBase* object) { ZZObjectBase::ReleaseDeferred(object, &list); });
+    // An array that died with the objects holding it (the common case: an
+    // object's own array) leaves no count worth dropping: its holder is
+    // deleted before anything could read it. Only arrays that live on, or
+    // die later, are left to the main thread. The holders freed in the
+    // batch are all known by now, whichever order it freed them in.
+    list.DropArrayRecords([](const RValueArray* record) { return record->thing->FreedDeferred(); });
 }
 
 // Whether a batch or a cleared block waits for the thread.
@@ -240,6 +276,7 @@ bool GCHandOver_AddBlock() {
     GCDeadBlock* block = h.spare;
     if (block) {
         h.spare = block->next;
+        --h.spareCount;
     } else {
         block = static_cast<GCDeadBlock*>(MemoryManager::Alloc(sizeof(GCDeadBlock), __FILE__, __LINE__, false));
         if (!block) return false;
@@ -251,6 +288,7 @@ bool GCHandOver_AddBlock() {
     else
         h.list.first = block;
     h.list.last = block;
+    ++h.list.blocks;
     return true;
 }
 
@@ -268,14 +306,23 @@ void GCHandOver_FreeHere(bool sweepDone) {
     ClearList();
     g_mainDeferred.Flush();
     if (!sweepDone) return;
-    for (int32_t i = g_mainDeferred.holderCount - 1; i >= 0; --i) delete g_mainDeferred.holders[i];
-    g_mainDeferred.holderCount = 0;
+    g_mainHoldersDone = g_mainDeferred.holderCount;
+    if (g_GCHandOver.batchSize == 0) DeleteDoneMainHolders();
 }
 
 void GCHandOver_DeleteHolders() {
     DeferredFreeList& list = g_GCHandOver.deferred;
     for (int32_t i = list.holderCount - 1; i >= 0; --i) delete list.holders[i];
     list.holderCount = 0;
+}
+
+void GCHandOver_FreeSpare() {
+    GCHandOver& h = g_GCHandOver;
+    while (GCDeadBlock* block = h.spare) {
+        h.spare = block->next;
+        MemoryManager::Free(block);
+    }
+    h.spareCount = 0;
 }
 
 void GC_FlushDeferredLists() {
@@ -290,6 +337,7 @@ bool GCHandOver_FlushSlice(GCBudget& budget) {
     // The completed batch is done with (the list a sweep in progress fills stays).
     SpareBlocks(g_GCHandOver.batch);
     g_GCHandOver.batchSize = 0;
+    if (g_mainHoldersDone > 0) DeleteDoneMainHolders();
     return true;
 }
 

@@ -17,10 +17,7 @@ void RValue_Release(RValue* v) {
         v->str = nullptr;
         break;
     case KIND_ARRAY:
-        if (g_ArrayCopyOnWrite && v->arr) {
-            v->arr->refCount--;
-            if (v->arr->owner == 0) v->arr->owner = CurrentArrayOwner;
-        }
+        if (v->arr) RValueArray_Release(v->arr);
         break;
     case KIND_PTR:
         if ((v->flags & RVFLAG_OWNS_OBJECT) && v->ptr) delete static_cast<RValueOwnedObject*>(v->ptr);

@@ -33,6 +33,13 @@ struct RValueArray {
 extern bool g_ArrayCopyOnWrite;
 // The code context (the running self) owning the arrays it makes.
 extern int64_t CurrentArrayOwner;
+// Drops an array value's reference to its record (main thread): the count
+// copy-on-write reads, and the first owner when it has none yet.
+inline void RValueArray_Release(RValueArray* record) {
+    if (!g_ArrayCopyOnWrite) return;
+    record->refCount--;
+    if (record->owner == 0) record->owner = CurrentArrayOwner;
+}
 // The object whose variable is being accessed (write-barrier container).
 extern ZZObjectBase* CurrentVariableOwner;
 // Holder of the array whose element the last write access handed out.

@@ -61,12 +61,13 @@ void GCArrayThing::FreeDeferred(DeferredFreeList* list) {
         RValue* element = &array->items[i];
         uint32_t kind = element->kind & KIND_MASK;
         if (list && (kind == KIND_STRING || kind == KIND_ARRAY))
-            list->QueueCell(element, 0);
+            list->QueueCell(element, false);
         else
             RValue_Free(element);
     }
     array->length = 0;
     array->capacity = 0;
+    freedDeferred_.store(list != nullptr, std::memory_order_relaxed);
     if (list)
         list->QueueHolder(this);
     else

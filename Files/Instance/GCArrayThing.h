@@ -1,6 +1,7 @@
 #pragma once
 // The collector-visible holder of one array record: arrays take part in
 // collection through it, and the record dies with it.
+#include <atomic>
 #include <cstdint>
 
 #include "Files/Code/RValueArray.h"
@@ -25,6 +26,12 @@ public:
     // start where this holder ends.
     bool HoldsItemsInline() const { return madeWithItems_ && array->items == InlineItems(); }
 
+    // Whether the holder has been freed into a deferred list (and waits
+    // there to be deleted): its record's count is read by nothing again.
+    // Atomic: a thread that fell behind may read it while the main thread
+    // frees the holder in a later collection.
+    bool FreedDeferred() const { return freedDeferred_.load(std::memory_order_relaxed); }
+
     bool Mark(uint32_t* bits, int32_t bitCount) override;
     void Free() override;
     void FreeDeferred(DeferredFreeList* list) override;
@@ -34,4 +41,5 @@ private:
 
     RValueArray record_{};
     bool madeWithItems_ = false;
+    std::atomic<bool> freedDeferred_{false};
 };
