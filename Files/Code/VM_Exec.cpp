@@ -110,6 +110,17 @@ void FreeOwnedLocals(VMExecFrame* frame) {
 // returns null when the code of the entry itself ends. One test before each
 // instruction covers both the stack's reserve and a pending throw.
 uint8_t* RunInstructions(VMExecFrame* frame, uint8_t* sp, bool* stop) {
+    // Inlined into VM_ExecuteCode, whose frame this is, the loop would store
+    // and load the frame's `pc` relative to the stack pointer, while the
+    // handlers store it through the pointer they are handed. A processor
+    // that hands a stack-relative store on to the next stack-relative load of
+    // the same slot finds that value made stale by the handler's store in
+    // between and runs the load again; whether it tries is learnt per
+    // instruction address, and the loop's cost came and went with where
+    // unrelated code put it (a method call 20% slower after a 64-byte shift
+    // of the whole program). Through a register the frame is read as every
+    // handler reads it.
+    frame = VM_Opaque(frame);
     for (;;) {
         if (__builtin_expect(sp < frame->stackLimit, 0)) {
             sp = BeforeInstruction(frame, sp, stop);
