@@ -27,9 +27,9 @@ constexpr int32_t kKeptRecords = 128;
 // the allocator's own pools.
 constexpr int32_t kSharedRecords = 16384;
 
-// Free records chained through their first word (in poisoned bytes). Any
-// thread pushes one; a thread takes the whole chain, so that no record is
-// taken twice and no link is read after another thread took its record.
+// Free records chained through their last word. Any thread pushes one; a
+// thread takes the whole chain, so that no record is taken twice and no link
+// is read after another thread took its record.
 struct SharedRecords {
     std::atomic<void*> head{nullptr};
     // Records on the chain or taken but not yet handed out: only a bound on
@@ -38,6 +38,12 @@ struct SharedRecords {
 };
 
 SharedRecords s_shared;
+
+// Where a free record keeps its link: its last word, the one word of a
+// released record left unpoisoned. The leak checker follows no pointer kept
+// in poisoned bytes and would count every record past the chain's first as
+// lost; the first byte stays poisoned, so a second release is still caught.
+void* LinkOf(void* record) { return static_cast<char*>(record) + sizeof(CInstance) - sizeof(void*); }
 
 struct RecordStack {
     void* records[kKeptRecords];
@@ -58,7 +64,7 @@ struct RecordStack {
         }
         while (taken != nullptr) {
             void* record = taken;
-            taken = Memory_ReadLink(record);
+            taken = Memory_ReadLink(LinkOf(record));
             Memory_Unpoison(record, sizeof(CInstance));
             MemoryManager::Free(record);
             ++handedOut;
@@ -82,7 +88,7 @@ void* TakeShared(RecordStack& stack) {
         if (stack.taken == nullptr) return nullptr;
     }
     void* record = stack.taken;
-    stack.taken = Memory_ReadLink(record);
+    stack.taken = Memory_ReadLink(LinkOf(record));
     ++stack.handedOut;
     // The next record was most likely freed a frame ago on another core:
     // its lines are asked for now, for the constructor of the next
@@ -97,9 +103,10 @@ void* TakeShared(RecordStack& stack) {
 bool PutShared(void* record) {
     if (s_shared.count.load(std::memory_order_relaxed) >= kSharedRecords) return false;
     s_shared.count.fetch_add(1, std::memory_order_relaxed);
+    Memory_Unpoison(LinkOf(record), sizeof(void*));
     void* head = s_shared.head.load(std::memory_order_relaxed);
     do {
-        Memory_WriteLink(record, head);
+        Memory_WriteLink(LinkOf(record), head);
     } while (!s_shared.head.compare_exchange_weak(head, record, std::memory_order_release, std::memory_order_relaxed));
     return true;
 }
