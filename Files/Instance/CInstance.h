@@ -266,8 +266,11 @@ public:
     CCode* i_precreatecode = nullptr;       // not owned
     int32_t i_layerid = -1;
     int32_t i_maskindex = -1;
-    // 0 until the mouse pass first evaluates it (see InputDispatch.cpp).
-    int16_t m_nMouseOver = 0;
+    // The mouse pass's state: bit 0 inside, bit 1 outside, bits 2-3 what
+    // changed since the last pass (see InputDispatch.cpp). A new instance is
+    // outside and unchanged, so its first pass reports a leave only after an
+    // enter, and an enter when the mouse is over it.
+    int16_t m_nMouseOver = 2;
     // Set for good once one of the object lists holds the instance in a node
     // of its own beside the instance's built-in node (an object that is its
     // own ancestor, an instance added twice): removal then searches the

@@ -135,6 +135,14 @@ views)
   [ "$runner_status" = 0 ] || fail "exit status $runner_status"
   expect_file "$here/views.expected" "$(game_log)"
   ;;
+enter_leave)
+  # Mouse enter and leave events of placed and new instances, from a frame file.
+  build_game "$here/enter_leave.game"
+  "$build/tests/e2e/input/make_frames" "$here/enter_leave.frames" "$work/enter_leave.frames" || exit 1
+  run_to_end -playback "$work/enter_leave.frames"
+  [ "$runner_status" = 0 ] || fail "exit status $runner_status"
+  expect_file "$here/enter_leave.expected" "$(game_log)"
+  ;;
 badframes)
   # Damaged frame files: a record cut short ends the replay (the last whole
   # frame's keys stay held, without new edges), and records full of
