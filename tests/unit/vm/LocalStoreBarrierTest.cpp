@@ -23,7 +23,7 @@
 #include "Files/Script/Script_Class.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Variable/Variable_Global.h"
-#include "VMTestEnv.h"
+#include "CollectingVMTest.h"
 
 // Named: the area's tests are compiled together, some with helpers of the same names.
 namespace local_store_barrier {
@@ -65,33 +65,17 @@ void CollectNow(RValue& result, CInstance*, CInstance*, int, RValue*) {
         }
         break;
     case Collect::FinishMarking:
-        for (int steps = 0; !GC_CollectedThisStep(); ++steps) {
-            ASSERT_LT(steps, 100000);
-            GC_Step(-1);
-        }
+        ASSERT_TRUE(CollectingVMTest::FinishByStepping());
         break;
     }
     GCThread_WaitAndFlush();
     GC_GetStats(&s_stats);
 }
 
-ZZObjectBase* NewStruct() {
-    RValue made;
-    RValue_NewStruct(&made);
-    return made.obj;
-}
-
-// The tests run headless, where the collector is off: these turn it on (on
-// the main thread alone) with the global object as a root.
-class LocalStoreBarrier : public VMTest {
+class LocalStoreBarrier : public CollectingVMTest {
 protected:
     void TearDown() override {
         GC_FinishCollection();
-        GC_UnregisterRootEnumerator(RootGlobal, nullptr);
-        GC_SetTargetFrameTime(100);
-        GC_SetMultithreaded(true);
-        GC_SetCurrentGeneration(0);
-        g_Headless = m_headless;
         s_handed = s_holder = nullptr;
         if (s_kept != nullptr) {
             GlobalObject->AddObject("keptLocals", nullptr);
@@ -99,10 +83,8 @@ protected:
         }
         s_kept = nullptr;
         s_collect = Collect::Nothing;
-        VMTest::TearDown();
+        CollectingVMTest::TearDown();
     }
-    bool m_headless = g_Headless;
-    static void RootGlobal(void*) { GC_AddRoot(GlobalObject); }
 };
 
 // Each script stores the handed struct into its container, has it
@@ -155,10 +137,7 @@ TEST_F(LocalStoreBarrier, StructWhoseOnlyReferenceIsTheStoreOutlivesACollection)
     ASSERT_TRUE(Load(kKeepSource)) << output;
     CCode* code = Script_Get(Script_FindIdByName("keep") - FUNCTION_ID_SCRIPT_BASE)->GetCode();
     ASSERT_NE(code, nullptr);
-    GC_SetMultithreaded(false);
-    g_Headless = false;
-    GC_Enable(true);
-    GC_RegisterRootEnumerator(RootGlobal, nullptr);
+    StartCollector();
 
     // Every container is older than every struct the cases make: the
     // unit's shared locals object, made by a first run while the game's
@@ -213,26 +192,12 @@ TEST_F(LocalStoreBarrier, StructWhoseOnlyReferenceIsTheStoreOutlivesACollection)
             // The struct hangs at the end of a chain long enough that the
             // marking has reached the container (when it is a root) and
             // not the struct when the script takes it off the chain.
-            ZZObjectBase* link = NewStruct();
-            GlobalObject->AddObject("chain", link);
-            for (int i = 0; i < 5000; ++i) {
-                ZZObjectBase* next = NewStruct();
-                link->AddObject("next", next);
-                link = next;
-            }
+            ZZObjectBase* link = MakeChain(5000);
             link->AddObject("hidden", s_handed);
             s_holder = link;
-            GC_Step(0);
-            GCThread_WaitAndFlush();
-            GC_SetTargetFrameTime(0);
-            g_GC.workEstimate = 0.0f;
-            g_GC.previousLive = GC_LiveObjectCount();
-            for (int steps = 0;; ++steps) {
-                ASSERT_LT(steps, 1000);
-                GC_Step(-1);
-                ASSERT_EQ(g_GC.state, GC_STATE_IN_PROGRESS);
-                if (store.container == nullptr || store.container->markEpoch == GC_CurrentEpoch()) break;
-            }
+            ZZObjectBase* container = store.container;
+            ASSERT_TRUE(MarkUntil(
+                [container] { return container == nullptr || container->markEpoch == GC_CurrentEpoch(); }));
             ASSERT_NE(s_handed->markEpoch, GC_CurrentEpoch()) << "marking should not have reached the struct yet";
         }
         s_collect = marking ? Collect::FinishMarking : Collect::Young;

@@ -3,15 +3,11 @@
 // while a collection marks must still survive once the script stores it into
 // an object the collection has already marked.
 #include "Files/Code/Code_Variable.h"
-#include "Files/Code/GCCollector.h"
-#include "Files/Code/GCHooks.h"
-#include "Files/Code/GCInternal.h"
 #include "Files/Code/RValue.h"
 #include "Files/Instance/CWeakRef.h"
 #include "Files/Instance/ZZObjectBase.h"
 #include "Files/Variable/Variable_Global.h"
-#include "Files/Option/Options.h"
-#include "VMTestEnv.h"
+#include "CollectingVMTest.h"
 
 namespace {
 
@@ -26,27 +22,7 @@ void Take(RValue& result, CInstance*, CInstance*, int, RValue*) {
     RValue_InitUndefined(hidden);
 }
 
-ZZObjectBase* NewStruct() {
-    RValue made;
-    RValue_NewStruct(&made);
-    return made.obj;
-}
-
-// The tests run headless, where the collector is off: this one turns it on
-// (on the main thread alone) with the global object as a root.
-class StackCollection : public VMTest {
-protected:
-    void TearDown() override {
-        GC_FinishCollection();
-        GC_UnregisterRootEnumerator(RootGlobal, nullptr);
-        GC_SetTargetFrameTime(100);
-        GC_SetMultithreaded(true);
-        g_Headless = m_headless;
-        VMTest::TearDown();
-    }
-    bool m_headless = g_Headless;
-    static void RootGlobal(void*) { GC_AddRoot(GlobalObject); }
-};
+class StackCollection : public CollectingVMTest {};
 
 TEST_F(StackCollection, StructKeptOnlyOnTheStackWhileMarkingSurvivesBeingStoredBack) {
     builtins = {{"take", Take}};
@@ -76,53 +52,26 @@ TEST_F(StackCollection, StructKeptOnlyOnTheStackWhileMarkingSurvivesBeingStoredB
                   "    push.v global.early\n    pop.v.v stacktop.moved\n    push.i.e 1\n    conv.i.v\n    ret.v\n";
     }
     ASSERT_TRUE(Load(source)) << output;
-    GC_SetMultithreaded(false);
-    g_Headless = false;
-    GC_Enable(true);
-    GC_RegisterRootEnumerator(RootGlobal, nullptr);
+    StartCollector();
 
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ZZObjectBase* early = NewStruct();
         GlobalObject->AddObject("early", early);
-        ZZObjectBase* link = NewStruct();
-        GlobalObject->AddObject("chain", link);
-        for (int i = 0; i < 5000; ++i) {
-            ZZObjectBase* next = NewStruct();
-            link->AddObject("next", next);
-            link = next;
-        }
+        ZZObjectBase* link = MakeChain(5000);
         s_lastLink = link;
         ZZObjectBase* moved = NewStruct();
         link->AddObject("hidden", moved);
         CWeakRef* seen = CWeakRef_Create(moved);
         ASSERT_NE(seen, nullptr);
         GlobalObject->AddObject("seen", seen);
-        GC_Step(0);
-
-        // No time and no allocation rate to keep pace with: the next step
-        // marks the least a step marks.
-        GC_SetTargetFrameTime(0);
-        g_GC.workEstimate = 0.0f;
-        g_GC.previousLive = GC_LiveObjectCount();
-        // A step also stops at its time ceiling and walks the root container
-        // first, which earlier tests of the process may have filled: step
-        // until the early struct is marked.
-        for (int steps = 0;; ++steps) {
-            ASSERT_LT(steps, 1000);
-            GC_Step(-1);
-            ASSERT_EQ(g_GC.state, GC_STATE_IN_PROGRESS);
-            if (early->markEpoch == GC_CurrentEpoch()) break;
-        }
+        ASSERT_TRUE(MarkUntil([early] { return early->markEpoch == GC_CurrentEpoch(); }));
         ASSERT_NE(moved->markEpoch, GC_CurrentEpoch()) << "marking should not have reached the end of the chain yet";
 
         RValue result = Run(c.name);
         EXPECT_EQ(RValue_Kind(&result), static_cast<uint32_t>(KIND_NUMBER)) << output;
         RValue_Free(&result);
-        for (int steps = 0; !GC_CollectedThisStep(); ++steps) {
-            ASSERT_LT(steps, 100000);
-            GC_Step(-1);
-        }
+        ASSERT_TRUE(FinishByStepping());
         GCThread_WaitAndFlush();
         EXPECT_EQ(seen->target, moved);
         RValue* held = ZZObjectBase::FindOwnSlot(early, Variable_FindSlotId("moved"));
