@@ -1,5 +1,7 @@
 #include "Files/Code/DeferredFreeList.h"
 
+#include <cstring>
+
 #include "Files/Code/RValue.h"
 #include "Files/Code/RValueArray.h"
 #include "Files/Code/SharedString.h"
@@ -22,6 +24,27 @@ void Chain(RValue*& head, RValue*& tail, uint32_t& count, RValue* cell) {
 
 constexpr uintptr_t STRING_TAG = DeferredFreeList::STRING_TAG;
 static_assert(alignof(SharedString) > STRING_TAG && alignof(RValueArray) > STRING_TAG, "the tag bit is free");
+
+// A value kept in a chain of values not queued: its payload holds the
+// record, tagged, and the word after it the next value.
+static_assert(sizeof(RValue) >= sizeof(uintptr_t) + sizeof(RValue*), "a value holds a record and a link");
+void Keep(RValue*& head, RValue* value, uintptr_t release) {
+    value->ptr = reinterpret_cast<void*>(release);
+    std::memcpy(&value->flags, &head, sizeof(RValue*));
+    head = value;
+}
+RValue* Next(const RValue* value) {
+    RValue* next;
+    std::memcpy(&next, &value->flags, sizeof(RValue*));
+    return next;
+}
+
+void Release(uintptr_t release) {
+    if (release & STRING_TAG)
+        SharedString_Release(reinterpret_cast<SharedString*>(release & ~STRING_TAG));
+    else
+        RValueArray_Release(reinterpret_cast<RValueArray*>(release));
+}
 }  // namespace
 
 void DeferredFreeList::QueueCell(RValue* value, bool cell) {
@@ -33,10 +56,13 @@ void DeferredFreeList::QueueCell(RValue* value, bool cell) {
     default: g_RunnerConsole->Output("Invalid rval found in decref list\n"); break;
     }
     // A value without a record (the empty string) has no count to drop.
-    if ((release & ~STRING_TAG) != 0) {
-        if (!GrowDoubling(valueRecords, valueCount, valueCapacity)) return;
-        valueRecords[valueCount++] = release;
+    if ((release & ~STRING_TAG) != 0 && !GrowDoubling(valueRecords, valueCount, valueCapacity)) {
+        // Dropping the value would keep its string or array for good.
+        Keep(cell ? unqueuedCells : unqueuedElements, value, release);
+        ++unqueuedCount;
+        return;
     }
+    if ((release & ~STRING_TAG) != 0) valueRecords[valueCount++] = release;
     RValue_InitUnset(value);
     if (cell) Chain(valueCellHead, valueCellTail, valueCellCount, value);
 }
@@ -75,17 +101,31 @@ constexpr int32_t RELEASE_PREFETCH_AHEAD = 16;
     __builtin_prefetch(&record->refCount, 1);
 }
 
+void DeferredFreeList::ReleaseUnqueued() {
+    if (unqueuedCount == 0) return;
+    g_RunnerConsole->Output("Out of memory queueing the release of %u strings and arrays: released apart\n", unqueuedCount);
+    unqueuedCount = 0;
+    while (RValue* value = unqueuedElements) {
+        unqueuedElements = Next(value);
+        Release(reinterpret_cast<uintptr_t>(value->ptr));
+        RValue_InitUnset(value);
+    }
+    while (RValue* value = unqueuedCells) {
+        unqueuedCells = Next(value);
+        Release(reinterpret_cast<uintptr_t>(value->ptr));
+        RValue_InitUnset(value);
+        Chain(valueCellHead, valueCellTail, valueCellCount, value);
+    }
+}
+
 bool DeferredFreeList::FlushPart(int32_t limit) {
     for (; valueCount > 0 && limit > 0; --limit) {
         const int32_t i = --valueCount;
         // Counts are dropped from the last queued down.
         if (i >= RELEASE_PREFETCH_AHEAD) PrefetchRelease(valueRecords[i - RELEASE_PREFETCH_AHEAD]);
-        const uintptr_t release = valueRecords[i];
-        if (release & STRING_TAG)
-            SharedString_Release(reinterpret_cast<SharedString*>(release & ~STRING_TAG));
-        else
-            RValueArray_Release(reinterpret_cast<RValueArray*>(release));
+        Release(valueRecords[i]);
     }
+    ReleaseUnqueued();
     for (; slotArrayCount > 0 && limit > 0; --slotArrayCount) {
         const int32_t i = slotArrayCount - 1;
         const uint32_t length = slotArrayLengths[i];

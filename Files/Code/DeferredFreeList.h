@@ -28,6 +28,14 @@ struct DeferredFreeList {
     RValue* valueCellHead = nullptr;
     RValue* valueCellTail = nullptr;
     uint32_t valueCellCount = 0;
+    // Values whose record found no room in valueRecords (the memory manager
+    // could not grow it): each keeps its record, tagged, with the link to
+    // the next in the rest of the value, until the main thread releases
+    // them with the others; member cells and array elements apart, as only
+    // the cells are then given back.
+    RValue* unqueuedCells = nullptr;
+    RValue* unqueuedElements = nullptr;
+    uint32_t unqueuedCount = 0;
     // Slot arrays still holding values to release, with their lengths.
     RValue** slotArrays = nullptr;
     uint32_t* slotArrayLengths = nullptr;
@@ -66,4 +74,9 @@ struct DeferredFreeList {
     bool FlushPart(int32_t limit);
     // Frees the list's own storage.
     void Destroy();
+
+private:
+    // Main thread: releases the values kept unqueued (reporting them) and
+    // gives their cells back with the others.
+    void ReleaseUnqueued();
 };

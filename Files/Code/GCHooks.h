@@ -20,6 +20,10 @@ void GC_FreeObjectSlot(int32_t slot);
 // The object has been given a weak reference: the sweep reads it before it
 // frees it, to clear them.
 void GC_NoteWeakReferenced(const ZZObjectBase* object);
+// An instance has left every list it can be in and has no weak reference:
+// the sweep may free it without reading it, until it is linked again.
+void GC_NoteInstanceUnlinked(const ZZObjectBase* object);
+void GC_NoteInstanceLinked(const ZZObjectBase* object);
 // The object in a table slot, or null.
 ZZObjectBase* GC_ObjectAt(int32_t slot);
 int32_t GC_LiveObjectCount();

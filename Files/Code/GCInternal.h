@@ -38,7 +38,15 @@ constexpr uint8_t GC_SIDE_REMEMBERED = 0x08;  // it has been in a remembered set
 constexpr uint8_t GC_SIDE_HEADER = 0x10;
 // An instance: leaving the frame's lists reads the cache line after its header.
 constexpr uint8_t GC_SIDE_INSTANCE = 0x20;
+// An instance in no list and with no weak reference (the room has removed
+// it): freeing it lets go of nothing, so it is freed unread like a plain
+// object. Every path that links it again clears this.
+constexpr uint8_t GC_SIDE_UNLINKED = 0x40;
 constexpr uint8_t GC_SIDE_READ_ON_SWEEP = GC_SIDE_REMEMBERED | GC_SIDE_HEADER;
+// Whether the sweep reads a dead object before it frees it.
+inline bool GCSide_ReadOnSweep(uint8_t side) {
+    return (side & GC_SIDE_READ_ON_SWEEP) && (side & (GC_SIDE_REMEMBERED | GC_SIDE_UNLINKED)) != GC_SIDE_UNLINKED;
+}
 inline uint8_t* GCTable_SideBytes(ZZObjectBase** chunk) {
     return reinterpret_cast<uint8_t*>(chunk + GC_TABLE_CHUNK_ENTRIES);
 }

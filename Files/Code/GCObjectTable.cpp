@@ -91,15 +91,30 @@ uint8_t SideOfNew(const ZZObjectBase* object) {
     if (kind == OBJKIND_INSTANCE) side |= GC_SIDE_INSTANCE;
     return side;
 }
+
+// The side byte of the object's slot, or null for an object without one.
+uint8_t* SideOf(const ZZObjectBase* object) {
+    const int32_t slot = object->gcSlot;
+    if (slot < 0 || slot >= g_GCTable.capacity || GCTable_Get(slot) != object) return nullptr;
+    return GCTable_Side(slot);
+}
 }  // namespace
 
 void GCTable_MarkSide(const ZZObjectBase* object, uint8_t bits) {
-    const int32_t slot = object->gcSlot;
-    if (slot < 0 || slot >= g_GCTable.capacity || GCTable_Get(slot) != object) return;
-    *GCTable_Side(slot) |= bits;
+    if (uint8_t* side = SideOf(object)) *side |= bits;
 }
 
-void GC_NoteWeakReferenced(const ZZObjectBase* object) { GCTable_MarkSide(object, GC_SIDE_HEADER); }
+void GC_NoteWeakReferenced(const ZZObjectBase* object) {
+    if (uint8_t* side = SideOf(object)) *side = static_cast<uint8_t>((*side | GC_SIDE_HEADER) & ~GC_SIDE_UNLINKED);
+}
+
+void GC_NoteInstanceUnlinked(const ZZObjectBase* object) {
+    if (uint8_t* side = SideOf(object)) *side |= GC_SIDE_UNLINKED;
+}
+
+void GC_NoteInstanceLinked(const ZZObjectBase* object) {
+    if (uint8_t* side = SideOf(object)) *side &= static_cast<uint8_t>(~GC_SIDE_UNLINKED);
+}
 
 bool GCTable_SetInNewChunk(int32_t slot, ZZObjectBase* object) {
     if (!object) return true;

@@ -48,7 +48,7 @@ constexpr int32_t PREFETCH_AHEAD = 16;
                                               int32_t index) {
     const int32_t i = slot & (GC_TABLE_CHUNK_ENTRIES - 1);
     const uint8_t side = sides[i];
-    if (!(side & GC_SIDE_READ_ON_SWEEP) || (side & GC_SIDE_GENERATION) > index || GCMarkBits_Test(slot)) return;
+    if (!GCSide_ReadOnSweep(side) || (side & GC_SIDE_GENERATION) > index || GCMarkBits_Test(slot)) return;
     const ZZObjectBase* object = entries[i];
     if (!object) return;
     PrefetchObject(object);
@@ -169,7 +169,7 @@ bool GCSweep_SweepSlice(int32_t index, GCBudget& budget) {
             // Most dead objects are freed without being read here: the slot
             // number is checked and cleared where the object is freed.
             int32_t listedSlot = s;
-            if (side & GC_SIDE_READ_ON_SWEEP) {
+            if (GCSide_ReadOnSweep(side)) {
                 if (object->gcSlot != s) {
                     g_RunnerConsole->Output("Entry in wrong slot - entry = %d, actual = %d\n", object->gcSlot, s);
                     object->gcSlot = s;

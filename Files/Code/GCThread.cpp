@@ -112,6 +112,45 @@ void ReleaseList(const GCDeadList& list, Release release) {
 // back; kept, they would hold their memory for the rest of the run.
 constexpr int32_t DEAD_BLOCKS_KEPT = 128;
 
+// Blocks the thread makes ready for the main thread's next lists, chained
+// through their link: a sweep that lists more dead objects than the spare
+// blocks hold would otherwise make blocks itself, and a slice that did cost
+// milliseconds (the first touch of fresh pages, and the memory manager's
+// lock, busy with the thread's batch meanwhile).
+std::atomic<GCDeadBlock*> g_madeBlocks{nullptr};
+std::atomic<int32_t> g_madeCount{0};
+
+// Thread side: makes blocks, their pages touched, until `wanted` are ready.
+void MakeBlocks(int32_t wanted) {
+    for (int32_t ready = g_madeCount.load(std::memory_order_acquire); ready < wanted; ++ready) {
+        auto* block = static_cast<GCDeadBlock*>(MemoryManager::Alloc(sizeof(GCDeadBlock), __FILE__, __LINE__, false));
+        if (!block) return;
+        for (size_t offset = 0; offset < sizeof(GCDeadBlock); offset += 4096)
+            reinterpret_cast<volatile char*>(block)[offset] = 0;
+        GCDeadBlock* head = g_madeBlocks.load(std::memory_order_relaxed);
+        do {
+            block->next = head;
+        } while (!g_madeBlocks.compare_exchange_weak(head, block, std::memory_order_release, std::memory_order_relaxed));
+        g_madeCount.fetch_add(1, std::memory_order_release);
+    }
+}
+
+// Main thread: the blocks the thread has made join the spare ones.
+void TakeMadeBlocks() {
+    GCDeadBlock* block = g_madeBlocks.exchange(nullptr, std::memory_order_acquire);
+    int32_t taken = 0;
+    GCHandOver& h = g_GCHandOver;
+    while (block) {
+        GCDeadBlock* next = block->next;
+        block->next = h.spare;
+        h.spare = block;
+        ++h.spareCount;
+        ++taken;
+        block = next;
+    }
+    g_madeCount.fetch_sub(taken, std::memory_order_release);
+}
+
 // Main thread: a list's blocks, emptied, go to the spare ones, and those
 // beyond the ones kept to the collector thread to be freed.
 void SpareBlocks(GCDeadList& list) {
@@ -158,6 +197,9 @@ void FreeBatch() {
     }
     list.holderCount = 0;
     ReleaseList(h.batch, [&list](ZZObjectBase* object) { ZZObjectBase::ReleaseDeferred(object, &list); });
+    // The next list may need as many blocks again beside the batch's, which
+    // come back to the spare ones when it is taken back.
+    MakeBlocks(h.batch.blocks < DEAD_BLOCKS_KEPT / 2 ? h.batch.blocks : DEAD_BLOCKS_KEPT / 2);
     // An array that died with the objects holding it (the common case: an
     // object's own array) leaves no count worth dropping: its holder is
     // deleted before anything could read it. Only arrays that live on, or
@@ -273,6 +315,7 @@ void GCThread_WaitAndFlush() {
 
 bool GCHandOver_AddBlock() {
     GCHandOver& h = g_GCHandOver;
+    if (!h.spare) TakeMadeBlocks();
     GCDeadBlock* block = h.spare;
     if (block) {
         h.spare = block->next;
@@ -318,6 +361,7 @@ void GCHandOver_DeleteHolders() {
 
 void GCHandOver_FreeSpare() {
     GCHandOver& h = g_GCHandOver;
+    TakeMadeBlocks();
     while (GCDeadBlock* block = h.spare) {
         h.spare = block->next;
         MemoryManager::Free(block);

@@ -95,6 +95,7 @@ void CInstance::SetObjectIndex(int32_t n, bool addToObjectLists) {
     CObject* object = ObjectMap_Find(n);
     if (object == nullptr) return;
     i_object = object;
+    Instance_NoteLinked(this);
     if (addToObjectLists) object->AddInstance(this);
     i_maskindex = object->m_MaskIndex;
     i_depth = static_cast<float>(object->m_Depth);
@@ -149,11 +150,13 @@ void CInstance::Assign(const CInstance* source, bool addToObjectLists) {
     for (int32_t i = 0; i < 4; ++i) i_bbox[i] = source->i_bbox[i];
     i_objectindex = source->i_objectindex;
     i_object = source->i_object;
+    Instance_NoteLinked(this);
     if (addToObjectLists && i_object != nullptr) i_object->AddInstance(this);
     for (int32_t i = 0; i < 12; ++i) SetAlarm(i, source->GetAlarm(i));
     // A fresh member map with a value copy of every member.
     if (source->members != nullptr && source->members->Count() > 0) CopyMembers(this, source);
-    m_Instflags = source->m_Instflags;
+    // The collector's record of the source is not this instance's.
+    m_Instflags = source->m_Instflags & ~INSTFLAG_NOTED_UNLINKED;
     if (source->pPath != nullptr) {
         if (InstancePathTimeline* record = PathTimeline()) {
             *record = *source->pPath;
@@ -167,6 +170,7 @@ void CInstance::Assign(const CInstance* source, bool addToObjectLists) {
 }
 
 void CInstance::ChangeObject(int32_t n) {
+    Instance_NoteLinked(this);
     if ((m_Instflags & INSTFLAG_OBJECT_CHANGE_PENDING) == 0) Run_AddPendingObjectChange(this);
     i_objectindex = n;
     m_Instflags |= INSTFLAG_OBJECT_CHANGE_PENDING;
@@ -218,6 +222,13 @@ void CInstance::Unlink() {
     i_pendingobject = nullptr;
     if (i_object != nullptr) i_object->RemoveInstance(this);
     i_object = nullptr;
+    // Now in no list, the instance is freed by the collector unread (its
+    // thread runs the destructor, which then touches nothing shared),
+    // unless an object list may still hold a node of its own or weak
+    // references wait to be cleared.
+    if (i_listDuplicates || weakRefCount != 0 || i_objectnode.list != nullptr || i_treenode.list != nullptr) return;
+    m_Instflags |= INSTFLAG_NOTED_UNLINKED;
+    GC_NoteInstanceUnlinked(this);
 }
 
 void CInstance::Free() {

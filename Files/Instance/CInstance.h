@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <new>
 
+#include "Files/Code/GCHooks.h"
 #include "Files/Instance/ZZObjectBase.h"
 #include "Files/Object/Object_Class.h"
 
@@ -47,6 +48,11 @@ constexpr uint32_t INSTFLAG_SEQUENCE_CONTROLLED = 0x800000u;
 constexpr uint32_t INSTFLAG_DRAWN_BY_SEQUENCE = 0x1000000u;
 constexpr uint32_t INSTFLAG_GUI_TREE_1 = 0x2000000u;
 constexpr uint32_t INSTFLAG_GUI_TREE_2 = 0x4000000u;
+// Unlink has told the collector the instance is in no list, so that the
+// sweep frees it unread: every path that links it again tells the collector
+// (Instance_NoteLinked). Set whenever the collector's record of it is; it may
+// outlast that record (a weak reference clears the record alone).
+constexpr uint32_t INSTFLAG_NOTED_UNLINKED = 0x8000000u;
 // Marked, deactivated or destroy pending: the instance takes part in no
 // pass, query or count.
 constexpr uint32_t INSTFLAG_INACTIVE_MASK = 0x100003u;
@@ -299,13 +305,24 @@ static_assert(sizeof(CInstance) == 512 && alignof(CInstance) <= 16,
               "the list nodes end the record, in its last 64 bytes");
 
 // Starts loading the parts of the record that leaving the room reads and
-// writes: the flag word and list nodes, the layer id and the root
-// container's place, the room list links, and the object list nodes.
+// writes: the collector's slot and weak reference count, the flag word and
+// list nodes, the layer id and the root container's place, the room list
+// links, and the object list nodes.
 inline void Instance_PrefetchForRemoval(const CInstance* instance) {
+    __builtin_prefetch(&instance->gcSlot, 0);
     __builtin_prefetch(&instance->m_Instflags, 1);
     __builtin_prefetch(&instance->i_layerid, 1);
     __builtin_prefetch(&instance->i_next, 1);
     __builtin_prefetch(&instance->i_objectnode, 1);
+}
+
+// The instance joins a list (or gets an object) again: the collector must
+// read it before it frees it, to take it out. Costs a flag test on the
+// paths that link live instances.
+inline void Instance_NoteLinked(CInstance* instance) {
+    if ((instance->m_Instflags & INSTFLAG_NOTED_UNLINKED) == 0) return;
+    instance->m_Instflags &= ~INSTFLAG_NOTED_UNLINKED;
+    GC_NoteInstanceLinked(instance);
 }
 
 inline CInstance* AsCInstance(ZZObjectBase* object) { return static_cast<CInstance*>(object); }

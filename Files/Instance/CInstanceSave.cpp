@@ -20,10 +20,10 @@
 
 namespace {
 
-// Bits the record does not decide: the layer's, the collision index's and
-// those of the room's lists and deferred changes.
+// Bits the record does not decide: the layer's, the collision index's,
+// those of the room's lists and deferred changes, and the collector's.
 constexpr uint32_t kFlagsKeptFromRoom = INSTFLAG_ON_LAYER | INSTFLAG_IN_COLLISION_TREE | INSTFLAG_IN_DEACTIVE_LIST |
-                                        INSTFLAG_OBJECT_CHANGE_PENDING;
+                                        INSTFLAG_OBJECT_CHANGE_PENDING | INSTFLAG_NOTED_UNLINKED;
 // A variable takes a slot id and at least a kind word.
 constexpr int32_t kVariableBytes = 8;
 

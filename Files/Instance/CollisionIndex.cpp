@@ -57,6 +57,7 @@ void PushFront(CollisionListNode* head, CollisionListNode* node) {
     // Already first: moving it would leave the list as it is. Every position
     // write of a moving instance queues it again, mostly right after the last.
     if (head->next == node) return;
+    Instance_NoteLinked(node->instance);
     Detach(node);
     node->next = head->next;
     node->prev = head;
@@ -225,6 +226,7 @@ void Collision_UpdateInstance(CInstance* instance, const float* oldBox) {
     if (inTree) RemoveFromTrees(instance, oldBox);
     tree->Insert(Collision_OrderedBox(instance->i_bbox), instance, &tree->m_root, 0);
     instance->m_Instflags |= INSTFLAG_IN_COLLISION_TREE;
+    Instance_NoteLinked(instance);
 }
 
 void Collision_RemoveInstance(CInstance* instance) {
@@ -262,6 +264,7 @@ void Collision_InsertForQuery(CInstance* instance) {
     if (!std::isfinite(box[0]) || !std::isfinite(box[1]) || !std::isfinite(box[2]) || !std::isfinite(box[3])) return;
     tree->Insert(Collision_OrderedBox(instance->i_bbox), instance, &tree->m_root, 0);
     instance->m_Instflags |= INSTFLAG_IN_COLLISION_TREE;
+    Instance_NoteLinked(instance);
 }
 
 void Collision_DestroyTrees() { FreeTrees(); }

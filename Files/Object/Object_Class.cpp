@@ -43,6 +43,7 @@ bool IsBuiltIn(const CObjectInstanceNode* node) {
 } // namespace
 
 void CObjectInstanceList::Append(CInstance* instance, CObjectInstanceNode* own) {
+    Instance_NoteLinked(instance);
     CObjectInstanceNode* node = own;
     if (node == nullptr || node->list != nullptr) {
         // A second node of the instance in one list: from now on removal

@@ -200,6 +200,7 @@ void CRoom::DetachInstance(CInstance* instance) {
     CObject* object = instance->i_object;
     RemoveInstance(instance, false, true, true);
     instance->i_object = object;
+    Instance_NoteLinked(instance);
 }
 
 void CRoom::UnlinkInstance(CInstance* instance) {
@@ -343,6 +344,7 @@ void CRoom::Free() {
         CObject* object = carried->i_object;
         RemoveInstance(carried, false, true, true);
         carried->i_object = object;
+        Instance_NoteLinked(carried);
     }
     ClearList(this, m_Active);
     ClearList(this, m_Deactive);

@@ -32,6 +32,7 @@ struct PendingList {
     }
     void Add(CInstance* instance) {
         if (instance == nullptr || Holds(instance)) return;
+        Instance_NoteLinked(instance);
         if (items.count == capacity) {
             int32_t grown = capacity == 0 ? 16 : capacity * 2;
             auto* block = static_cast<CInstance**>(

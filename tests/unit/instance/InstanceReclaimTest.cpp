@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,9 +20,12 @@
 #include "Files/Code/JSObject.h"
 #include "Files/Code/RefKind.h"
 #include "Files/Instance/CInstance.h"
+#include "Files/Instance/CWeakRef.h"
 #include "Files/Instance/CollisionIndex.h"
 #include "Files/Instance/GCObjectContainer.h"
+#include "Files/Object/Object_Class.h"
 #include "Files/Option/Options.h"
+#include "Files/Room/Room.h"
 #include "Files/Run/Run.h"
 #include "Files/Variable/Variable_Global.h"
 #include "InstanceTestEnv.h"
@@ -443,6 +447,143 @@ TEST_F(InstanceReclaim, InstancesRegisteredWhileMarkingAreTakenInSlicesAndTheDes
         EXPECT_EQ(GC_LiveObjectCount(), liveBefore);
         EXPECT_EQ(container->Count(), registeredBefore);
     }
+}
+
+
+// Where a freed record is still listed: a pending list or an object's
+// instance lists ("" when nowhere). Only pointers are compared.
+std::string WhereStillListed(const CInstance* gone) {
+    for (const auto& [name, pending] : {std::pair{"pending activation", &Run_PendingActivationList()},
+                                        std::pair{"pending object change", &Run_PendingObjectChangeList()}})
+        for (int32_t i = 0; i < pending->count; ++i)
+            if (pending->items[i] == gone) return name;
+    for (const char* name : {"bullet", "target", "holder", "kept"}) {
+        const CObject* object = ObjectMap_Find(ObjectIndex(name));
+        for (const CObjectInstanceList* list : {&object->m_Instances, &object->m_InstancesRecursive})
+            for (const CObjectInstanceNode* node = list->first; node != nullptr; node = node->next)
+                if (node->instance == gone) return std::string("the instance lists of ") + name;
+    }
+    return "";
+}
+
+bool NotedUnlinked(const CInstance* instance) {
+    return (*GCTable_Side(instance->gcSlot) & GC_SIDE_UNLINKED) != 0;
+}
+
+// An instance the room has removed is in no list, and the collector frees it
+// without reading it. A script that still holds it may link it again; each
+// such path must tell the collector, which must then read the instance and
+// take it out of what it joined as it frees it: freed unread, it would leave
+// a freed record listed (found below, or by the sanitizers when the pending
+// changes, the dirty list and the collision tree are walked afterwards).
+TEST_F(InstanceReclaim, AnInstanceLinkedAgainAfterItsRemovalIsTakenOutWhenFreed) {
+    CWeakRef* weak = nullptr;
+    struct Case {
+        const char* what;
+        // Links the removed instance (or, for the carried one, the live
+        // one) again; returns the instance that must then be read. None:
+        // the removed one is left unlinked, and freed unread.
+        std::function<CInstance*(CInstance* removed, CInstance* live)> link;
+    };
+    const int32_t other = ObjectIndex("bullet");
+    const Case cases[] = {
+        {"left unlinked", nullptr},
+        {"queued for a depth change",
+         [](CInstance* removed, CInstance*) {
+             Run_AddPendingDepthChange(removed);
+             return removed;
+         }},
+        {"queued for deactivation",
+         [](CInstance* removed, CInstance*) {
+             removed->Deactivate();
+             return removed;
+         }},
+        {"changing object",
+         [other](CInstance* removed, CInstance*) {
+             removed->ChangeObject(other);
+             return removed;
+         }},
+        {"changed object",
+         [other](CInstance* removed, CInstance*) {
+             removed->ChangeObject(other);
+             Run_ProcessDeferredChanges();
+             return removed;
+         }},
+        {"bound to an object without joining its lists",
+         [other](CInstance* removed, CInstance*) {
+             removed->SetObjectIndex(other, false);
+             return removed;
+         }},
+        {"bound to an object",
+         [other](CInstance* removed, CInstance*) {
+             removed->SetObjectIndex(other, true);
+             return removed;
+         }},
+        {"made a copy of a live instance",
+         [](CInstance* removed, CInstance* live) {
+             removed->Assign(live, true);
+             return removed;
+         }},
+        {"put in the collision tree by a query of its own",
+         [](CInstance* removed, CInstance*) {
+             Collision_InsertForQuery(removed);
+             return removed;
+         }},
+        {"given a weak reference",
+         [&weak](CInstance* removed, CInstance*) {
+             weak = CWeakRef_Create(removed);
+             GCRootContainer_Add(weak);
+             return removed;
+         }},
+        // Leaving for the next room, a persistent instance keeps its object.
+        {"carried to the next room",
+         [](CInstance*, CInstance* live) {
+             Run_Room->DetachInstance(live);
+             return live;
+         }},
+    };
+    for (const bool threaded : {false, true}) {
+        if (threaded) GC_StartThread();
+        GC_SetMultithreaded(threaded);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (threaded ? ", collector thread" : ", main thread"));
+            CInstance* removed = InstanceIdMap_Find(Create("target", 1)[0]);
+            const int32_t liveId = Create("target", 1)[0];
+            CInstance* live = InstanceIdMap_Find(liveId);
+            ASSERT_NE(removed, nullptr);
+            ASSERT_NE(live, nullptr);
+            // Removed as a room removes its destroyed instances (or all of
+            // them as it ends), and still held.
+            Run_Room->RemoveInstance(removed, true, true, false);
+            GCRootContainer_Add(removed);
+            ASSERT_TRUE(NotedUnlinked(removed));
+            ASSERT_FALSE(NotedUnlinked(live));
+
+            CInstance* linked = c.link ? c.link(removed, live) : removed;
+            EXPECT_EQ(NotedUnlinked(linked), !c.link);
+
+            if (linked != removed) GCRootContainer_RemoveInstance(removed, &removed->i_rootindex);
+            GCRootContainer_RemoveInstance(linked, &linked->i_rootindex);
+            if (linked != live) Call("instance_destroy", {Real(liveId)});
+            Run_Room->RemoveMarkedInstances(false);
+            Collect(3);
+            GCThread_WaitAndFlush();
+            EXPECT_EQ(WhereStillListed(linked), "");
+            if (weak != nullptr) {
+                EXPECT_EQ(weak->target, nullptr);
+                GCRootContainer_Remove(weak);
+                weak = nullptr;
+                Collect(3);
+                GCThread_WaitAndFlush();
+            }
+            EXPECT_EQ(GC_LiveObjectCount(), liveBefore);
+            // What still holds a freed record reads it here.
+            Run_ProcessDeferredChanges();
+            Collision_UpdateDirty();
+            Call("collision_rectangle", {Real(-1e6), Real(-1e6), Real(1e6), Real(1e6), Real(-3), Real(0), Real(0)});
+        }
+    }
+    GC_SetMultithreaded(false);
 }
 
 }  // namespace

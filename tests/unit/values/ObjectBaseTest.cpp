@@ -3,6 +3,8 @@
 // barrier.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "Files/Code/DeferredFreeList.h"
 #include "Files/Code/GCGeneration.h"
 #include "Files/Code/GCHooks.h"
@@ -20,6 +22,7 @@
 #include "Files/Instance/ObjectPools.h"
 #include "Files/Instance/RValueCell.h"
 #include "ValuesTestSupport.h"
+#include "tests/support/CaptureConsole.h"
 
 namespace {
 ZZObjectBase* NewStruct() { return ZZObjectBase::Alloc(4, KIND_UNSET, OBJKIND_STRUCT, false); }
@@ -298,6 +301,47 @@ TEST(DeferredRelease, ThePartsOfAFlushReleaseAtMostTheirLimit) {
     EXPECT_EQ(RValueCell_FreeCount(), freeBefore + 3);
     EXPECT_TRUE(list.FlushPart(1));
     ObjectPools_SpliceThreadChains();
+    list.Destroy();
+    ZZObjectBase::PurgeFreeLists();
+    RValue_Free(&s);
+}
+
+// A list whose record array cannot grow (here: its next size is past what
+// it can count) keeps each value it cannot queue, a member's or an array
+// element's, and the main thread releases it with the others and says so:
+// dropped, the string would stay allocated for good.
+TEST(DeferredRelease, AValueThatFindsNoRoomInTheListIsReleasedAndReported) {
+    RValue s = Str("kept alive elsewhere");
+    RValue a = Undefined();
+    Array_SetElement(&a, &s, nullptr, 0);
+    ZZObjectBase* withMember = NewStruct();
+    withMember->AddValue("member", &s);
+    ASSERT_EQ(SharedString_RefCount(s.str), 3);
+
+    DeferredFreeList list;
+    constexpr int32_t kFull = 1 << 30;
+    list.valueCount = list.valueCapacity = kFull;
+    ZZObjectBase::ReleaseDeferred(withMember, &list);
+    a.arr->thing->FreeDeferred(&list);
+    EXPECT_EQ(list.valueCount, kFull);
+    EXPECT_EQ(SharedString_RefCount(s.str), 3) << "no count changed on the collector's side";
+    list.valueCount = list.valueCapacity = 0;
+
+    std::string printed;
+    CaptureConsole console{&printed};
+    tagIConsole* saved = g_RunnerConsole;
+    g_RunnerConsole = &console;
+    const uint32_t freeBefore = RValueCell_FreeCount();
+    list.Flush();
+    g_RunnerConsole = saved;
+    ObjectPools_SpliceThreadChains();
+    EXPECT_EQ(SharedString_RefCount(s.str), 1);
+    EXPECT_EQ(RValueCell_FreeCount(), freeBefore + 1) << "the member's cell is given back";
+    const std::string report = "Out of memory queueing the release of 2 strings and arrays: released apart\n";
+    EXPECT_EQ(printed, report);
+    list.Flush();
+    EXPECT_EQ(printed, report) << "reported once";
+    delete list.holders[0];
     list.Destroy();
     ZZObjectBase::PurgeFreeLists();
     RValue_Free(&s);
