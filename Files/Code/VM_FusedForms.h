@@ -28,6 +28,9 @@ enum class Src : uint8_t {
     ConstValue,
     // push.d; conv.d.v: a real constant pushed as a value (only moved)
     ConstDValue,
+    // push.i; conv.i.v: a number beyond the short form (a function's id, a
+    // colour, a large count) pushed as a value (only moved)
+    ConstIValue,
 };
 
 // An operand read from an element of a local array.
@@ -66,6 +69,7 @@ constexpr int WordsOf(Src s) {
     case Src::ConstE: return 1;
     case Src::ConstD: return 3;
     case Src::ConstDValue: return 4;
+    case Src::ConstIValue: return 3;
     case Src::LocalMember: return 4;
     case Src::LocalElement: return 5;
     case Src::LocalElement2D: return 9;
@@ -81,7 +85,8 @@ constexpr int InstructionsOf(Src s) {
     case Src::LocalElement2D: return 6;
     case Src::LocalElementMember: return 4;
     case Src::ConstValue:
-    case Src::ConstDValue: return 2;
+    case Src::ConstDValue:
+    case Src::ConstIValue: return 2;
     default: return 1;
     }
 }

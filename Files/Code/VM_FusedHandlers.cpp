@@ -477,6 +477,10 @@ uint8_t* DoMove(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
         uint8_t* top = sp - sizeof(RValue);
         VM_StoreReal(top, vm::Low16Of(word));
         return Finish<Chain, count>(frame, op, top);
+    } else if constexpr (A == Src::ConstIValue) {
+        uint8_t* top = sp - sizeof(RValue);
+        VM_StoreReal(top, static_cast<int32_t>(extra[0]));
+        return Finish<Chain, count>(frame, op, top);
     } else if constexpr (A == Src::ConstDValue) {
         double value;
         std::memcpy(&value, extra, sizeof value);
@@ -703,7 +707,8 @@ VMHandler WithB(Src b, Op op, Sink sink, bool chain) {
     case Src::LocalElement2D: return WithOp<A, Src::LocalElement2D>(op, sink, chain);
     case Src::LocalElementMember: return WithOp<A, Src::LocalElementMember>(op, sink, chain);
     case Src::ConstValue:
-    case Src::ConstDValue: return nullptr;  // only moved
+    case Src::ConstDValue:
+    case Src::ConstIValue: return nullptr;  // only moved
     }
     return nullptr;
 }
@@ -751,6 +756,8 @@ VMHandler Select(Src a, Src b, Op op, Sink sink, bool chain) {
             return chain ? DoMove<Src::ConstValue, Sink::Push, true> : DoMove<Src::ConstValue, Sink::Push, false>;
         case Src::ConstDValue:
             return chain ? DoMove<Src::ConstDValue, Sink::Push, true> : DoMove<Src::ConstDValue, Sink::Push, false>;
+        case Src::ConstIValue:
+            return chain ? DoMove<Src::ConstIValue, Sink::Push, true> : DoMove<Src::ConstIValue, Sink::Push, false>;
         case Src::LocalMember:
             return chain ? DoMove<Src::LocalMember, Sink::Push, true> : DoMove<Src::LocalMember, Sink::Push, false>;
         case Src::LocalElement2D:

@@ -298,6 +298,11 @@ VMFusedSequence VM_FusedMatch(const uint32_t* instruction, int64_t wordsLeft) {
     if (first == Src::ConstD && IsConvDoubleToValue(c.After(vmfused::WordsOf(Src::ConstD)))) {
         return Move(Src::ConstDValue, Sink::Push, false);
     }
+    // A number beyond the short form made a value at once (a script's id
+    // handed to script_execute, a large count or colour passed), likewise.
+    if (first == Src::ConstI && IsConvToValue(c.After(vmfused::WordsOf(Src::ConstI)))) {
+        return Move(Src::ConstIValue, Sink::Push, false);
+    }
     return m;
 }
 

@@ -73,4 +73,30 @@ TEST_F(ConstantPairs, EveryRealConstantPairEndsAsTheInstructionsOneByOne) {
     ExpectSameEnds(cases);
 }
 
+// A number beyond the short form pushed and made a value at once (push.i;
+// conv.i.v), as a script's id handed to script_execute or a large count
+// passed is, runs the same way.
+TEST_F(ConstantPairs, EveryLongNumberPairEndsAsTheInstructionsOneByOne) {
+    const struct {
+        const char* what;
+        std::string body;
+    } cases[] = {
+        {"the int32 extremes and numbers just past the short form, summed and multiplied as values",
+         "    push.i 2147483647\n    conv.i.v\n    push.i -2147483648\n    conv.i.v\n    add.v.v\n"
+         "    push.i 32768\n    conv.i.v\n    mul.v.v\n    push.i -32769\n    conv.i.v\n    add.v.v\n"
+         "    push.i 2147483647\n    conv.i.v\n    push.i 2147483647\n    conv.i.v\n    mul.v.v\n    add.v.v\n"},
+        {"a branch to the conv of a pair with another number on the stack",
+         "    push.i 70000\n    push.i.e 1\n    push.i.e 0\n    set.i.i gt\n    bt convert\n"
+         "    popz.i\n    push.i 90000\nconvert:\n    conv.i.v\n    push.i 40000\n    conv.i.v\n    sub.v.v\n"},
+        {"a script's id handed to script_execute between pushed pairs",
+         "    push.i 50000\n    conv.i.v\n    push.i.e 2\n    conv.i.v\n    push.i 40000\n    conv.i.v\n"
+         "    push.i fn:sum3\n    conv.i.v\n    call.i script_execute 4\n"},
+        {"a script's id stored in a local, then handed to script_execute",
+         "    push.i fn:sum3\n    conv.i.v\n    pop.v.v local.a\n    push.i.e 1\n    conv.i.v\n"
+         "    push.i 70000\n    conv.i.v\n    push.i.e 3\n    conv.i.v\n    push.l.v local.a\n"
+         "    call.i script_execute 4\n"},
+    };
+    ExpectSameEnds(cases);
+}
+
 } // namespace

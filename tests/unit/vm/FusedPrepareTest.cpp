@@ -80,6 +80,8 @@ TEST(FusedPrepare, OnlyTheFirstInstructionOfAMatchedSequenceChangesHandler) {
          "push.l.v local.x\nconv.v.i\npush.v local.a[]\npush.i.e 1\npushaf\npop.v.v local.x", {}},
         {"a real constant made a value", "push.d 0.5\nconv.d.v\npush.d -3\nconv.d.v", {0, 2}},
         {"a real constant made an integer or a bool is no pair", "push.d 0.5\nconv.d.i\npush.d 1\nconv.d.b", {}},
+        {"a long number made a value", "push.i 100000\nconv.i.v\npush.i -70000\nconv.i.v", {0, 2}},
+        {"a long number made a real or a bool is no pair", "push.i 100000\nconv.i.d\npush.i 1\nconv.i.b", {}},
     };
     for (const Case& c : cases) {
         std::vector<uint32_t> words = AssembleCode(c.code, VariableId).words;
