@@ -79,10 +79,19 @@ public:
 
     // Inserts the key or replaces its value.
     void Insert(K key, V value) {
-        if (count > threshold) Grow();
-        if (entries == nullptr) return;
-        ++count;
-        if (Place(key, value, HashOf(key))) --count;
+        if (count <= threshold && entries != nullptr) {
+            // A free home place cannot have the key behind it: the entry
+            // goes there without the probe loop (most insertions into a map
+            // of ids handed out in order, and into any map not crowded).
+            const uint32_t h = HashOf(key);
+            Entry& home = entries[h & static_cast<uint32_t>(mask)];
+            if (home.hash == 0) {
+                home = Entry{value, key, h};
+                ++count;
+                return;
+            }
+        }
+        InsertProbing(key, value);
     }
 
     // The index of the key's entry, or -1.
@@ -165,6 +174,15 @@ private:
 
     int32_t DistanceAt(int32_t i) const {
         return (capacity + i - static_cast<int32_t>(entries[i].hash & static_cast<uint32_t>(mask))) & mask;
+    }
+
+    // Growth first, then the probe loop: out of line, so that the
+    // free-home case saves no registers for them.
+    [[gnu::noinline]] void InsertProbing(K key, V value) {
+        if (count > threshold) Grow();
+        if (entries == nullptr) return;
+        ++count;
+        if (Place(key, value, HashOf(key))) --count;
     }
 
     // Robin Hood insertion; true when an existing key had its value replaced.

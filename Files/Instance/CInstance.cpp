@@ -255,18 +255,22 @@ const char* Object_GetDisplayName(const CInstance* instance) {
 //
 // Open addressing with linear probing over a power-of-two table that doubles
 // past 4/5 full, so a lookup stays one or two probes however many instances
-// live, and adding or removing an entry allocates nothing. An id may be
-// entered more than once: an entry goes to the first free place of its probe
-// run, behind the entries of the same id, and removal shifts the run back
-// without reordering it, so the first entry met for an id is the oldest.
+// live, and adding or removing an entry allocates nothing. A run keeps its
+// entries in the order of their homes (Robin Hood order): a search stops at
+// the first entry whose home lies after the id's, and a removal pulls back
+// only the entries behind it that sit away from their home, up to the first
+// one at home, instead of reading the whole run. An id may be entered more
+// than once: an entry goes behind the entries of its home, so behind those
+// of the same id, and insertion and removal shift entries without
+// reordering them, so the first entry met for an id is the oldest.
 // Instances are owned by the collector, not by the map.
 namespace {
 
 struct IdEntry {
     CInstance* instance;  // null: a free place
     int32_t id;
-    // The entry's home place, kept in what would be padding: closing up a
-    // run after a removal reads it for every entry behind the hole.
+    // The entry's home place, kept in what would be padding: searches,
+    // insertions and removals compare it at every entry they pass.
     uint32_t home;
 };
 
@@ -300,12 +304,33 @@ uint32_t HomeOf(const IdTable& table, int32_t id) {
     return (group << kIdGroupBits) | (key & ((1u << kIdGroupBits) - 1));
 }
 
+// How far the entry at place i sits from its home.
+uint32_t DistanceAt(const IdTable& table, uint32_t i) { return (i - table.entries[i].home) & table.mask; }
+
+// Behind the entries whose home is the entry's own or an earlier one; those
+// after it move one place on, up to the run's first free place.
 void PlaceEntry(IdTable& table, IdEntry entry) {
     entry.home = HomeOf(table, entry.id);
     uint32_t i = entry.home;
-    while (table.entries[i].instance != nullptr) i = (i + 1) & table.mask;
+    for (uint32_t d = 0; table.entries[i].instance != nullptr && DistanceAt(table, i) >= d; ++d)
+        i = (i + 1) & table.mask;
+    uint32_t free = i;
+    while (table.entries[free].instance != nullptr) free = (free + 1) & table.mask;
+    for (; free != i; free = (free - 1) & table.mask) table.entries[free] = table.entries[(free - 1) & table.mask];
     table.entries[i] = entry;
     ++table.count;
+}
+
+// The place of the first entry of the id for which `match` holds, or -1: the
+// search ends at a free place or at an entry whose home lies after the id's.
+template <typename Match>
+int64_t FindEntry(const IdTable& table, int32_t id, Match match) {
+    uint32_t i = HomeOf(table, id);
+    for (uint32_t d = 0; table.entries[i].instance != nullptr && DistanceAt(table, i) >= d; ++d) {
+        if (table.entries[i].id == id && match(table.entries[i])) return i;
+        i = (i + 1) & table.mask;
+    }
+    return -1;
 }
 
 // Doubles the table (makes the first); false when no memory was left, the
@@ -338,18 +363,14 @@ bool GrowIds(IdTable& table) {
     return true;
 }
 
-// Empties place i, moving back the entries of its run that may sit nearer
-// their home.
+// Empties place i, moving the entries behind it that sit away from their
+// home one place back, in order.
 void RemoveAt(IdTable& table, uint32_t i) {
     uint32_t hole = i;
-    for (uint32_t j = (i + 1) & table.mask; table.entries[j].instance != nullptr; j = (j + 1) & table.mask) {
-        const uint32_t home = table.entries[j].home;
-        // Entry j may fill the hole when its home does not lie after the
-        // hole, up to j, in probe order.
-        if (((j - home) & table.mask) >= ((j - hole) & table.mask)) {
-            table.entries[hole] = table.entries[j];
-            hole = j;
-        }
+    for (uint32_t j = (i + 1) & table.mask; table.entries[j].instance != nullptr && table.entries[j].home != j;
+         j = (j + 1) & table.mask) {
+        table.entries[hole] = table.entries[j];
+        hole = j;
     }
     table.entries[hole] = IdEntry{nullptr, 0, 0};
     --table.count;
@@ -369,19 +390,14 @@ void InstanceIdMap_Insert(CInstance* instance) {
 void InstanceIdMap_Remove(CInstance* instance) {
     if (instance == nullptr || s_ids.count == 0) return;
     // The first entry that holds this instance under its id.
-    for (uint32_t i = HomeOf(s_ids, instance->i_id); s_ids.entries[i].instance != nullptr; i = (i + 1) & s_ids.mask) {
-        if (s_ids.entries[i].id == instance->i_id && s_ids.entries[i].instance == instance) {
-            RemoveAt(s_ids, i);
-            return;
-        }
-    }
+    const int64_t at = FindEntry(s_ids, instance->i_id, [instance](const IdEntry& e) { return e.instance == instance; });
+    if (at >= 0) RemoveAt(s_ids, static_cast<uint32_t>(at));
 }
 
 CInstance* InstanceIdMap_Find(int32_t id) {
     if (s_ids.count == 0) return nullptr;
-    for (uint32_t i = HomeOf(s_ids, id); s_ids.entries[i].instance != nullptr; i = (i + 1) & s_ids.mask)
-        if (s_ids.entries[i].id == id) return s_ids.entries[i].instance;
-    return nullptr;
+    const int64_t at = FindEntry(s_ids, id, [](const IdEntry&) { return true; });
+    return at >= 0 ? s_ids.entries[at].instance : nullptr;
 }
 
 void Instance_DeleteAll() {

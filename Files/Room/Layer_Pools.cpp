@@ -24,6 +24,11 @@ public:
         T* record = m_free;
         m_free = m_free->m_next == nullptr ? nullptr : static_cast<T*>(m_free->m_next);
         --m_freeCount;
+        // A frame that makes many instances takes the elements its last
+        // frame released, long out of the cache: the next one's line is
+        // asked for now, ahead of its taking (which reads its link and
+        // clears it).
+        if (m_free != nullptr) __builtin_prefetch(m_free, 1);
         *record = T{};
         return record;
     }
