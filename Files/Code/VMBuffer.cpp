@@ -6,6 +6,7 @@
 #include "Files/Code/VM_Fused.h"
 #include "Files/Code/VM_Handlers.h"
 #include "Files/Code/VM_KeyMap.h"
+#include "Files/Code/VM_MemberCall.h"
 #include "Files/Code/VM_Opcodes.h"
 #include "Platform/MemoryManager.h"
 
@@ -156,6 +157,7 @@ void VMBuffer::Prepare() {
     ops[count] = VMOp{VM_EndOfCode, words + wordCount, 0, -1, {}};
     FindBranchTargets(ops, positions, offsetMap, size, count);
     FuseSequences(words, wordCount, positions, ops, count);
+    VM_JoinMemberCalls(ops, count);
     // Typed items taken off as another type would be released or read as
     // what they are not; such code is checked once here, so no handler
     // needs to test the types it takes off. Refused code is entered at its

@@ -606,6 +606,41 @@ namespace {
     return (kind & KIND_MASK) == KIND_OBJECT || !RValue_KindMayOwn(kind);
 }
 
+// The method's "length" read in place when it is the method's only member
+// (or, while no code names "length", when the method has no member at all):
+// one look at the member map's shape then also tells that there is no
+// "[[BoundArgs]]". False for every other method, which the member-by-member
+// tests below handle.
+[[gnu::always_inline]] inline bool MethodLengthOnly(const CScriptRef* method, double* length) {
+    if (g_MethodLengthVersion != Variable_SlotNamesVersion()) return false;
+    const ObjectMemberMap* map = method->members;
+    if (method->slots != nullptr || map == nullptr) return false;
+    // No code names "length" (id -1): the hash is 0, the shape of no member.
+    uint32_t hash = ObjectMemberMap::HashOf(g_MethodLengthId);
+    if (map->Shape() != hash) return false;
+    if (hash == 0) {
+        *length = 0.0;
+        return true;
+    }
+    const RValue* cell = map->HomeCell(hash);
+    if (cell == nullptr) return false;
+    *length = cell->real;
+    return true;
+}
+
+// Whether the method's members let a call with `argc` arguments enter with
+// the arguments as given: no "length" beyond them and, for a method bound to
+// an object (`boundSelf`), no "[[BoundArgs]]"; false also when only the
+// look-ups can tell.
+[[gnu::always_inline]] inline bool MethodTakesArgsAsGiven(const CScriptRef* method, int32_t argc, bool boundSelf) {
+    double wanted;
+    if (!MethodLengthOnly(method, &wanted)) {
+        if (boundSelf && !Method_LacksBoundArgsInPlace(method)) return false;
+        if (!Method_LengthInPlace(method, &wanted)) return false;
+    }
+    return !(wanted > argc && wanted < 65536.0);
+}
+
 // The common entry of a call site's method whose code declares locals,
 // which it takes in place when it can; the general handler runs the call
 // otherwise. Apart from the call handler, so that a method without locals
@@ -645,14 +680,14 @@ template <bool site>
     }
     auto* args = reinterpret_cast<RValue*>(sp + 2 * vm::VALUE_SIZE);
     CInstance* self;
-    if (HasBoundSelf(method)) {
-        if (!Method_LacksBoundArgsInPlace(method) || !PlainDroppedItem(&args[-1])) return general();
+    const bool boundSelf = HasBoundSelf(method);
+    if (boundSelf) {
+        if (!PlainDroppedItem(&args[-1])) return general();
         self = AsInstance(method->boundSelf.obj);
     } else if (!PlainCalleeSelf(frame, &args[-1], &self)) {
         return general();
     }
-    double wanted;
-    if (!Method_LengthInPlace(method, &wanted) || (wanted > argc && wanted < 65536.0)) return general();
+    if (!MethodTakesArgsAsGiven(method, argc, boundSelf)) return general();
     if (!declaresLocals) return EnterCallee<false, true>(code, number, argc, args, frame, self, nullptr);
     if constexpr (site) {
         return EnterSiteMethodWithLocals(op, sp, code, frame, self);
@@ -826,14 +861,41 @@ namespace {
 
 } // namespace
 
+namespace {
+
+// A call.v whose site remembers its method's code unit but that needs more
+// than the common way in DoCallValue: the method's code declares locals, its
+// members are more than "length", or its self value needs a look. Apart
+// from the call handler, so that the common way saves no registers for the
+// tests made here.
+[[gnu::noinline]] uint8_t* CallValueAtSite(VMOp* op, uint8_t* sp, VMExecFrame* frame, CScriptRef* method, CCode* code) {
+    return EnterMethodAt<true>(method, code, op->target, vm::CallArgCountOf(op->word), op, sp, frame);
+}
+
+// The self a method called by a call.v runs with, when the common way can
+// take it: the object a method is bound to (under a self value that holds
+// nothing to release), or what PlainCalleeSelf gives a method bound to
+// nothing; false otherwise.
+[[gnu::always_inline]] inline bool CommonCalleeSelf(const CScriptRef* method, const VMExecFrame* frame,
+                                                    const RValue* selfValue, CInstance** self) {
+    if (HasBoundSelf(method)) {
+        *self = AsInstance(method->boundSelf.obj);
+        return PlainDroppedItem(selfValue);
+    }
+    return PlainCalleeSelf(frame, selfValue, self);
+}
+
+} // namespace
+
 // The common call.v: a method value of script code, called from a site that
 // remembers the method's code unit and where the common way enters it (as a
 // script call's site does), entered as a direct script call when the call
 // needs nothing more. Its members "length" and "[[BoundArgs]]" are read at
-// every call, so that a write of either between two calls counts. Every
-// other call, and the first of a site, takes the general way. The common
-// way calls nothing (every other way is a tail call), so that it saves no
-// registers.
+// every call, so that a write of either between two calls counts. The
+// commonest call, of a method whose code declares no locals and whose only
+// member is "length", is entered here calling nothing; every other call is
+// a tail call (the first of a site and the unusual ones take the general
+// way), so that none saves registers.
 uint8_t* DoCallValue(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
     int32_t argc = vm::CallArgCountOf(op->word);
     uint8_t* argsAt = sp + 2 * vm::VALUE_SIZE;
@@ -854,7 +916,16 @@ uint8_t* DoCallValue(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
                          0)) {
         return CallValueRemembered(op, sp, frame);
     }
-    return EnterMethodAt<true>(method, code, number, argc, op, sp, frame);
+    auto* args = reinterpret_cast<RValue*>(argsAt);
+    double wanted;
+    CInstance* self;
+    if (__builtin_expect(((code->codeFlags & CODEFLAG_NO_LOCALS) != 0 || code->locals <= 0) &&
+                             MethodLengthOnly(method, &wanted) && !(wanted > argc && wanted < 65536.0) &&
+                             CommonCalleeSelf(method, frame, &args[-1], &self),
+                         1)) {
+        return RunCalleeStart(frame, EnterCallee<false, true>(code, number, argc, args, frame, self, nullptr));
+    }
+    return CallValueAtSite(op, sp, frame, method, code);
 }
 
 uint8_t* DoCall(VMOp* op, uint8_t* sp, VMExecFrame* frame) {

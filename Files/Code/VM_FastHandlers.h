@@ -10,3 +10,7 @@ VMHandler VM_FastHandler(const uint32_t* instruction);
 // Whether the handler is the fast `b`, which runs the instruction it jumps
 // to itself, a bounded number of times in a row.
 bool VM_IsFastJump(VMHandler handler);
+// Whether the handler is the fast dup.v 0, and the fast push of a member of
+// the struct on the stack (which the call of a struct's method joins).
+bool VM_IsFastDupOne(VMHandler handler);
+bool VM_IsFastPushMember(VMHandler handler);

@@ -444,6 +444,73 @@ TEST_F(MethodCall, OneSiteCallingSeveralMethodsGivesEachCallItsOwnArguments) {
     }
 }
 
+// Leading arguments bound to a method bound to a struct between two calls
+// from one site come before the passed one in the second call, which the
+// site enters on its short way (the method declares no more arguments than
+// it is given), whether or not the game names "length" anywhere. Another
+// method is bound first, so that the member's name is known before the
+// calls and the binding between them names nothing new.
+TEST_F(MethodCall, LeadingArgumentsBoundBetweenTwoShortCallsFromOneSiteComeFirst) {
+    builtins = {{"record", Record}, {"bind_leading", BindLeading}};
+    s_leading = 1;
+    const struct {
+        const char* what;
+        const char* extra;
+    } cases[] = {
+        {"no code names length", ""},
+        {"code names length", "[script names]\n    push.v self.length\n    popz.v\n    exit.i\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        s_seen.clear();
+        ASSERT_TRUE(Load(std::string(c.extra) + R"(
+[script first args=1]
+    push.v arg.argument0
+    push.v arg.argument0
+    call.i record 2
+    ret.v
+
+[script site args=1]
+    push.i.e 7
+    conv.i.v
+    push.i.e -1
+    conv.i.v
+    push.v arg.argument0
+    call.v 1
+    ret.v
+
+[script run locals=1]
+    push.i fn:first
+    conv.i.v
+    call.i @@NewObject@@ 0
+    call.i method 2
+    call.i bind_leading 1
+    popz.v
+    push.i fn:first
+    conv.i.v
+    call.i @@NewObject@@ 0
+    call.i method 2
+    pop.v.v local.m
+    push.l.v local.m
+    call.i site 1
+    popz.v
+    push.l.v local.m
+    call.i site 1
+    popz.v
+    push.l.v local.m
+    call.i bind_leading 1
+    popz.v
+    push.l.v local.m
+    call.i site 1
+    ret.v
+)"));
+        Run("run");
+        const double expected[] = {7, 7, 10};
+        ASSERT_EQ(s_seen.size(), std::size(expected));
+        for (size_t i = 0; i < s_seen.size(); ++i) EXPECT_EQ(NumberOr(s_seen[i].first, -1), expected[i]) << i;
+    }
+}
+
 namespace {
 
 // What each run of `who` saw: its self and its argument (the self value the

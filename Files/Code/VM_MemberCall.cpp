@@ -1,0 +1,73 @@
+// dup.v 0, push.v stacktop.f and call.v in one handler. The read of the
+// member is the fast push's own (a plain struct's member where its id
+// hashes to, or its prototype's, read as its bytes); every other case runs
+// the dup alone, with its own handler, and leaves the rest to the loop, so
+// that what the code does and reports stays that of the three instructions
+// run one by one.
+#include "Files/Code/VM_MemberCall.h"
+
+#include <cstring>
+
+#include "Files/Code/VM.h"
+#include "Files/Code/VM_Call.h"
+#include "Files/Code/VM_CellKinds.h"
+#include "Files/Code/VM_FastHandlers.h"
+#include "Files/Code/VM_FusedOperands.h"
+#include "Files/Code/VM_StackItems.h"
+
+namespace {
+
+// The dup alone, as its unjoined handler runs it.
+[[gnu::noinline]] uint8_t* RunDupOnly(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
+    return frame->buffer->unfused[op - frame->ops](op, sp, frame);
+}
+
+// The member the fast push reads off `object` for the id of `push`'s
+// reference, or null when the push needs its general handler.
+[[gnu::always_inline]] inline const RValue* MemberReadAsBytes(const ZZObjectBase* object, const VMOp* push) {
+    auto id = static_cast<int32_t>(push->extra[0] & vm::VARREF_ID_MASK);
+    const RValue* cell = VM_HomeMemberCell(object, id);
+    if (cell == nullptr) {
+        const ZZObjectBase* proto = object->prototype;
+        if (proto == nullptr || !VM_HomeLookupIsWhole(object)) return nullptr;
+        cell = VM_HomeMemberCell(proto, id);
+        if (cell == nullptr) return nullptr;
+    }
+    return VM_ReadsAsBytes(cell) ? cell : nullptr;
+}
+
+// The dup of a plain struct, with the room its copy takes, and the read of
+// a member that goes as bytes put the method over the copy; the call.v
+// then runs at once, as the loop would run it next (the stack keeps its
+// reserve, so the loop's test before it would pass).
+uint8_t* DoDupMemberCall(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
+    if (__builtin_expect(!VM_HasItems(frame, sp, vm::VALUE_SIZE) ||
+                             sp - frame->block < vm::VALUE_SIZE + VM_STACK_RESERVE,
+                         0)) {
+        return RunDupOnly(op, sp, frame);
+    }
+    const RValue container = VM_LoadValue(sp);
+    const ZZObjectBase* object = VM_PlainStruct(&container);
+    if (__builtin_expect(object == nullptr, 0)) return RunDupOnly(op, sp, frame);
+    const RValue* member = MemberReadAsBytes(object, op + 1);
+    if (__builtin_expect(member == nullptr, 0)) return RunDupOnly(op, sp, frame);
+    uint8_t* top = sp - vm::VALUE_SIZE;
+    std::memcpy(top, member, sizeof(RValue));
+    frame->pc = op + 3;
+    return DoCallValue(op + 2, top, frame);
+}
+
+// Whether the instruction's word is a call.v (the callee a value on the
+// stack).
+bool IsValueCall(const VMOp& op) { return op.handler == DoCallValue; }
+
+} // namespace
+
+void VM_JoinMemberCalls(VMOp* ops, int32_t count) {
+    for (int32_t number = 0; number + 2 < count; ++number) {
+        if (VM_IsFastDupOne(ops[number].handler) && VM_IsFastPushMember(ops[number + 1].handler) &&
+            IsValueCall(ops[number + 2])) {
+            ops[number].handler = DoDupMemberCall;
+        }
+    }
+}

@@ -1,0 +1,113 @@
+// The call of a struct's method as compiled code makes it (dup.v 0, push.v
+// stacktop.f, call.v) runs as one handler when code is prepared. Each case
+// runs twice, once as prepared and once with every instruction given the
+// general handler of its slot, and both runs must end with the same values
+// and print the same messages: methods bound to the struct, to nothing and
+// read off its prototype, a branch into the middle of the three
+// instructions, and members or containers that cannot be called.
+#include <string>
+
+#include "tests/unit/vm/ShortWayTest.h"
+
+namespace {
+
+// add_to(a): self.n = self.n + a; the new self.n. Counter's constructor
+// gives its structs n = 0 and the static method add = add_to.
+const char* const kScripts = R"(
+[object thing]
+[script add_to args=1]
+    push.v self.n
+    push.v arg.argument0
+    add.v.v
+    pop.v.v self.n
+    push.v self.n
+    ret.v
+
+[code qxn_Script_Counter args=0]
+    isstaticok
+    bt body
+    push.i fn:add_to
+    conv.i.v
+    push.v builtin.undefined
+    call.i method 2
+    pop.v.v static.add
+    setstatic
+body:
+    push.i.e 0
+    conv.i.v
+    pop.v.v self.n
+    exit.i
+
+# The constructor's script: unit 1, bit 31 for its static variables.
+[scripts]
+qxn_Script_Counter = -2147483647
+)";
+
+class MemberCall : public ShortWayTest {
+protected:
+    std::string RunCase(const std::string& body, bool plain) override {
+        return RunGame(std::string(kScripts) + "[script run locals=8]\n" + body + "\n    ret.v\n", plain, IsJoinedDup);
+    }
+
+    // A dup whose prepared handler runs more than the dup (the join took it).
+    static bool IsJoinedDup(const VMBuffer* buffer, int32_t number) {
+        return vm::OpcodeOf(buffer->ops[number].word) == vm::OP_DUP &&
+               buffer->ops[number].handler != buffer->unfused[number];
+    }
+};
+
+// local.o = {n: 0}, and local.o.f = the value the code `f` pushes.
+std::string StructWith(const std::string& f) {
+    return "    call.i @@NewObject@@ 0\n    pop.v.v local.o\n" + Number(0) +
+           "    push.l.v local.o\n    pop.v.v stacktop.n\n" + f + "    push.l.v local.o\n    pop.v.v stacktop.f\n";
+}
+
+// method(target, add_to), `target` pushed by the code given.
+std::string AddTo(const std::string& target) {
+    return "    push.i fn:add_to\n    conv.i.v\n" + target + "    call.i method 2\n";
+}
+
+// local.o.MEMBER(argument) as compiled code calls it, its result kept on the stack.
+std::string CallOf(const char* member, int argument, const char* container = "    push.l.v local.o\n") {
+    return Number(argument) + container + "    dup.v 0\n    push.v stacktop." + member + "\n    call.v 1\n";
+}
+
+const char* const kShowN = "    popz.v\n    push.l.v local.o\n    push.v stacktop.n\n";
+
+TEST_F(MemberCall, EveryCallEndsAsTheGeneralHandlersEndIt) {
+    const struct {
+        const char* what;
+        std::string body;
+    } cases[] = {
+        {"a method bound to its struct, called twice",
+         StructWith(AddTo("    push.l.v local.o\n")) + CallOf("f", 2) + "    popz.v\n" + CallOf("f", 5)},
+        {"a method bound to nothing runs with the struct it was read off as self",
+         StructWith(AddTo("    push.v builtin.undefined\n")) + CallOf("f", 3) + kShowN},
+        {"a static method read off the struct's prototype",
+         "    push.i fn:qxn_Script_Counter\n    conv.i.v\n    call.i @@NewQXNObject@@ 1\n    pop.v.v local.o\n" +
+             CallOf("add", 4) + "    popz.v\n" + CallOf("add", 6)},
+        {"a branch into the member read, then the whole call",
+         StructWith(AddTo("    push.l.v local.o\n")) + "    push.i.e 0\n    pop.v.i local.i\n" + Number(3) +
+             "    push.l.v local.o\n    push.l.v local.o\n    b mid\nagain:\n" + Number(4) +
+             "    push.l.v local.o\n    dup.v 0\nmid:\n    push.v stacktop.f\n    call.v 1\n    popz.v\n"
+             "    push.l.v local.i\n    push.i.e 1\n    add.i.v\n    pop.v.v local.i\n"
+             "    push.l.v local.i\n    push.i.e 2\n    set.i.v lt\n    bt again\n" +
+             "    push.l.v local.o\n    push.v stacktop.n\n"},
+        {"a method replaced by another between two calls of one site",
+         StructWith(AddTo("    push.l.v local.o\n")) + "    push.i.e 0\n    pop.v.i local.i\nagain:\n" +
+             CallOf("f", 1) + "    popz.v\n" + AddTo("    push.v builtin.undefined\n") +
+             "    push.l.v local.o\n    pop.v.v stacktop.f\n"
+             "    push.l.v local.i\n    push.i.e 1\n    add.i.v\n    pop.v.v local.i\n"
+             "    push.l.v local.i\n    push.i.e 3\n    set.i.v lt\n    bt again\n"
+             "    push.l.v local.o\n    push.v stacktop.n\n"},
+        // Each error ends its run: one to a case.
+        {"a member that holds a number", StructWith(Number(5)) + CallOf("f", 1)},
+        {"a member that holds a struct", StructWith("    call.i @@NewObject@@ 0\n") + CallOf("f", 1)},
+        {"a member the struct lacks", StructWith(Number(5)) + CallOf("g", 1)},
+        {"a number in place of the struct", CallOf("f", 1, "    push.i.e 3\n    conv.i.v\n")},
+        {"undefined in place of the struct", CallOf("f", 1, "    push.v builtin.undefined\n")},
+    };
+    ExpectSameEnds(cases);
+}
+
+} // namespace
