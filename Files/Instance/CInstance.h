@@ -51,7 +51,10 @@ constexpr uint32_t INSTFLAG_GUI_TREE_2 = 0x4000000u;
 // Unlink has told the collector the instance is in no list, so that the
 // sweep frees it unread: every path that links it again tells the collector
 // (Instance_NoteLinked). Set whenever the collector's record of it is; it may
-// outlast that record (a weak reference clears the record alone).
+// outlast that record (a weak reference clears the record alone). An
+// instance with it set has no object: every path that gives an instance an
+// object tells the collector, so lists that only take instances with an
+// object (the collision dirty and event lists) need not.
 constexpr uint32_t INSTFLAG_NOTED_UNLINKED = 0x8000000u;
 // Marked, deactivated or destroy pending: the instance takes part in no
 // pass, query or count.

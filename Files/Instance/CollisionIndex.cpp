@@ -57,7 +57,11 @@ void PushFront(CollisionListNode* head, CollisionListNode* node) {
     // Already first: moving it would leave the list as it is. Every position
     // write of a moving instance queues it again, mostly right after the last.
     if (head->next == node) return;
-    Instance_NoteLinked(node->instance);
+    // No call to Instance_NoteLinked here: every caller has checked that the
+    // instance has an object, and an instance the collector may free unread
+    // has none (Unlink clears it; every path that gives it one again tells
+    // the collector). A call here would make each position write save
+    // registers on its way in.
     Detach(node);
     node->next = head->next;
     node->prev = head;
