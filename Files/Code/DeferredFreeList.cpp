@@ -69,17 +69,43 @@ void DeferredFreeList::QueueCell(RValue* value, bool cell) {
 
 void DeferredFreeList::QueueSlotArray(RValue* slots, uint32_t length) {
     int32_t capacity = slotArrayCapacity;
-    if (!GrowDoubling(slotArrays, slotArrayCount, capacity)) return;
     int32_t lengthCapacity = slotArrayCapacity;
-    if (!GrowDoubling(slotArrayLengths, slotArrayCount, lengthCapacity)) return;
+    if (!GrowDoubling(slotArrays, slotArrayCount, capacity) ||
+        !GrowDoubling(slotArrayLengths, slotArrayCount, lengthCapacity)) {
+        QueueSlotsApart(slots, length);
+        return;
+    }
     slotArrayCapacity = capacity;
     slotArrays[slotArrayCount] = slots;
     slotArrayLengths[slotArrayCount] = length;
     ++slotArrayCount;
 }
 
+// No room for the slot array itself: its strings and arrays are queued one
+// by one, as an array holder's elements are, and the array is freed unless
+// a value had to stay in it (kept unqueued, linked through its bytes).
+void DeferredFreeList::QueueSlotsApart(RValue* slots, uint32_t length) {
+    const uint32_t keptBefore = unqueuedCount;
+    for (uint32_t s = 0; s < length; ++s) {
+        const uint32_t kind = RValue_Kind(&slots[s]);
+        if (kind == KIND_STRING || kind == KIND_ARRAY)
+            QueueCell(&slots[s], false);
+        else
+            RValue_Free(&slots[s]);
+    }
+    if (unqueuedCount == keptBefore)
+        MemoryManager::Free(slots);
+    else
+        ++unfreedStorage;
+}
+
 void DeferredFreeList::QueueHolder(GCArrayThing* holder) {
-    if (!GrowDoubling(holders, holderCount, holderCapacity)) return;
+    if (!GrowDoubling(holders, holderCount, holderCapacity)) {
+        // Deleting it here could free what the take-back still reads: kept
+        // for good, and reported.
+        ++unfreedStorage;
+        return;
+    }
     holders[holderCount++] = holder;
 }
 
@@ -102,6 +128,11 @@ constexpr int32_t RELEASE_PREFETCH_AHEAD = 16;
 }
 
 void DeferredFreeList::ReleaseUnqueued() {
+    if (unfreedStorage != 0) {
+        g_RunnerConsole->Output("Out of memory queueing %u slot arrays or array holders: their storage is kept\n",
+                                unfreedStorage);
+        unfreedStorage = 0;
+    }
     if (unqueuedCount == 0) return;
     g_RunnerConsole->Output("Out of memory queueing the release of %u strings and arrays: released apart\n", unqueuedCount);
     unqueuedCount = 0;

@@ -36,6 +36,9 @@ struct DeferredFreeList {
     RValue* unqueuedCells = nullptr;
     RValue* unqueuedElements = nullptr;
     uint32_t unqueuedCount = 0;
+    // Slot arrays and array holders whose storage could not be queued to be
+    // freed (out of memory), reported by the main thread.
+    uint32_t unfreedStorage = 0;
     // Slot arrays still holding values to release, with their lengths.
     RValue** slotArrays = nullptr;
     uint32_t* slotArrayLengths = nullptr;
@@ -76,6 +79,7 @@ struct DeferredFreeList {
     void Destroy();
 
 private:
+    void QueueSlotsApart(RValue* slots, uint32_t length);
     // Main thread: releases the values kept unqueued (reporting them) and
     // gives their cells back with the others.
     void ReleaseUnqueued();

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Files/Code/DeferredFreeList.h"
+#include "Platform/MemoryManager.h"
 #include "Files/Code/GCGeneration.h"
 #include "Files/Code/GCHooks.h"
 #include "Files/Code/JSObject.h"
@@ -344,6 +345,48 @@ TEST(DeferredRelease, AValueThatFindsNoRoomInTheListIsReleasedAndReported) {
     delete list.holders[0];
     list.Destroy();
     ZZObjectBase::PurgeFreeLists();
+    RValue_Free(&s);
+}
+
+// A slot array that finds no room in the list has its strings queued one
+// by one and is freed; once those cannot be queued either, they are kept in
+// it, released by the main thread, and the array's storage is reported as
+// kept. Dropped, the string would stay allocated for good, unreported.
+TEST(DeferredRelease, ASlotArrayThatFindsNoRoomIsReleasedValueByValue) {
+    RValue s = Str("kept alive elsewhere");
+    for (const bool valuesFit : {true, false}) {
+        SCOPED_TRACE(valuesFit ? "its values queued" : "its values kept in it");
+        ZZObjectBase* object = ZZObjectBase::Alloc(3, KIND_UNDEFINED, OBJKIND_ACCESSOR, true);
+        ASSERT_NE(object->slots, nullptr);
+        RValue_CopyInto(&object->slots[1], &s);
+        ASSERT_EQ(SharedString_RefCount(s.str), 2);
+        RValue* const slots = object->slots;
+
+        DeferredFreeList list;
+        constexpr int32_t kFull = 1 << 30;
+        list.slotArrayCount = list.slotArrayCapacity = kFull;
+        if (!valuesFit) list.valueCount = list.valueCapacity = kFull;
+        ZZObjectBase::ReleaseDeferred(object, &list);
+        EXPECT_EQ(list.slotArrayCount, kFull);
+        EXPECT_EQ(list.valueCount, valuesFit ? 1 : kFull);
+        EXPECT_EQ(SharedString_RefCount(s.str), 2) << "no count changed on the collector's side";
+        list.slotArrayCount = list.slotArrayCapacity = 0;
+        if (!valuesFit) list.valueCount = list.valueCapacity = 0;
+
+        std::string printed;
+        CaptureConsole console{&printed};
+        tagIConsole* saved = g_RunnerConsole;
+        g_RunnerConsole = &console;
+        list.Flush();
+        g_RunnerConsole = saved;
+        EXPECT_EQ(SharedString_RefCount(s.str), 1);
+        EXPECT_EQ(printed, valuesFit ? ""
+                                     : "Out of memory queueing 1 slot arrays or array holders: their storage is kept\n"
+                                       "Out of memory queueing the release of 1 strings and arrays: released apart\n");
+        if (!valuesFit) MemoryManager::Free(slots);  // the storage the list kept for good
+        list.Destroy();
+        ZZObjectBase::PurgeFreeLists();
+    }
     RValue_Free(&s);
 }
 
