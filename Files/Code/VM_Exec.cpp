@@ -511,7 +511,9 @@ void VM_ExecuteCode(CCode* code, CInstance* self, CInstance* other, RValue* resu
         frame.locals = locals;
         frame.localsSupplied = 1;
     } else {
-        frame.locals = Locals_Take(code, &frame.localsSerial);
+        // A unit that declares no locals has nothing to take: asking would
+        // go the slow way to learn that on every entry.
+        frame.locals = code->locals > 0 ? Locals_Take(code, &frame.localsSerial) : nullptr;
         frame.localsSupplied = 0;
     }
     if (locals != nullptr) frame.localsSerial = ++g_VMLocalsSerial;
