@@ -119,7 +119,8 @@ int32_t MemberSlotId(RValue* args, int i) {
 
 void F_NewObject(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     RValue_Free(&result);
-    JS_NewObject(&result);
+    if (argc >= 2) JS_NewObjectForMembers(&result, static_cast<uint32_t>(argc / 2));
+    else JS_NewObject(&result);
     ZZObjectBase* object = result.obj;
     GCTempRoot root(object);
     for (int i = 0; i + 1 < argc; i += 2) {
