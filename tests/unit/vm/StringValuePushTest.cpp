@@ -37,46 +37,34 @@ std::string Loop(const std::string& body, int times) {
 const char* const kZeroSum = "    push.i.e 0\n    pop.v.i local.s\n";
 // local.s += the value the code `f` pushes.
 std::string AddToSum(const std::string& f) { return "    push.l.v local.s\n" + f + "    add.v.v\n    pop.v.v local.s\n"; }
-// The member of local.o.
-std::string MemberOfO(const char* name) { return std::string("    push.l.v local.o\n    push.v stacktop.") + name + "\n"; }
-
-struct Case {
-    const char* what;
-    std::string body;
-    // The result the language's rules give, as the run shows it ("" when
-    // the case only compares the two runs).
-    std::string expected;
-};
-
-std::string Shown(double value) { return std::to_string(value) + "\n"; }
 
 TEST_F(StringValuePush, EveryPushEndsAsTheGeneralHandlersEndIt) {
-    const Case cases[] = {
+    const CaseWithEnd cases[] = {
         {"a literal of three made in a loop: s += o.b, b = i",
          kZeroSum + Loop(Number(2) + Text("c") + "    push.l.v local.i\n" + Text("b") + Number(1) + Text("a") +
                              "    call.i @@NewObject@@ 6\n    pop.v.v local.o\n" + AddToSum(MemberOfO("b")),
                          4) +
              "    push.l.v local.s\n",
-         Shown(0 + 1 + 2 + 3)},
+         ShownNumber(0 + 1 + 2 + 3)},
         {"two sites naming different members in one loop: s += o.a + p.b",
          kZeroSum + Loop("    push.l.v local.i\n" + Text("a") + "    call.i @@NewObject@@ 2\n    pop.v.v local.o\n" +
                              Number(5) + Text("b") + "    call.i @@NewObject@@ 2\n    pop.v.v local.p\n" +
                              AddToSum(MemberOfO("a")) + AddToSum("    push.l.v local.p\n    push.v stacktop.b\n"),
                          3) +
              "    push.l.v local.s\n",
-         Shown((0 + 5) + (1 + 5) + (2 + 5))},
+         ShownNumber((0 + 5) + (1 + 5) + (2 + 5))},
         {"a name given twice keeps its last value: {a: 1, b: 2, a: 3}, a * 10 + b",
          Number(3) + Text("a") + Number(2) + Text("b") + Number(1) + Text("a") +
              "    call.i @@NewObject@@ 6\n    pop.v.v local.o\n" + MemberOfO("a") + Number(10) + "    mul.v.v\n" +
              MemberOfO("b") + "    add.v.v\n",
-         Shown(32)},
+         ShownNumber(32)},
         {"an unpaired last argument is left out: {a: 4} and a lone name",
          Text("z") + Number(4) + Text("a") + "    call.i @@NewObject@@ 3\n    pop.v.v local.o\n" + MemberOfO("a"),
-         Shown(4)},
+         ShownNumber(4)},
         {"a name held in a local, not pushed as a constant",
          Text("k") + "    pop.v.v local.k\n" + Number(9) + "    push.l.v local.k\n    call.i @@NewObject@@ 2\n" +
              "    pop.v.v local.o\n" + MemberOfO("k"),
-         Shown(9)},
+         ShownNumber(9)},
         {"a name that is a number", Number(1) + Number(7) + "    call.i @@NewObject@@ 2\n    pop.v.v local.o\n" +
                                         Text("done"),
          ""},
@@ -96,7 +84,7 @@ TEST_F(StringValuePush, EveryPushEndsAsTheGeneralHandlersEndIt) {
          "yx\n"},
     };
     ExpectSameEnds(cases);
-    for (const Case& c : cases) {
+    for (const CaseWithEnd& c : cases) {
         if (c.expected.empty()) continue;
         EXPECT_EQ(RunCase(c.body, false), c.expected) << c.what;
     }
