@@ -26,6 +26,27 @@ protected:
     }
 };
 
+// Code whose try block starts after it: a throw there is caught at byte 4,
+// which shows the thrown value and makes the run end with "caught".
+const char* const kCatchAtFour = R"(    b main
+    call.i show_debug_message 1
+    popz.v
+    call.i @@finish_catch@@ 0
+    popz.v
+    call.i @@try_unhook@@ 0
+    popz.v
+    push.s "caught"
+    conv.s.v
+    ret.v
+main:
+    push.i.e -1
+    conv.i.v
+    push.i.e 4
+    conv.i.v
+    call.i @@try_hook@@ 2
+    popz.v
+)";
+
 // local.i counts from 0 while the body runs, `times` times.
 std::string Loop(const std::string& body, int times) {
     return "    push.i.e 0\n    pop.v.i local.i\nagain:\n" + body +
@@ -68,10 +89,10 @@ TEST_F(StringValuePush, EveryPushEndsAsTheGeneralHandlersEndIt) {
         {"a name that is a number", Number(1) + Number(7) + "    call.i @@NewObject@@ 2\n    pop.v.v local.o\n" +
                                         Text("done"),
          ""},
-        {"a value whose code throws after a name was pushed",
-         Number(1) + Text("b") + Text("boom") + "    call.i @@throw@@ 1\n" + Text("a") +
+        {"a value whose code throws after a name was pushed, caught: the names left on the stack are let go of",
+         std::string(kCatchAtFour) + Number(1) + Text("b") + Text("boom") + "    call.i @@throw@@ 1\n" + Text("a") +
              "    call.i @@NewObject@@ 4\n    pop.v.v local.o\n" + Text("not reached"),
-         ""},
+         "caught\nboom\n"},
         {"a text printed, then returned", Text("shown") + "    call.i show_debug_message 1\n    popz.v\n" + Text("kept"),
          "kept\nshown\n"},
         {"a branch to the conversion from another push: the texts of two rounds joined",
