@@ -113,28 +113,16 @@ int32_t Variable_FindOrAddSlotId(const char* name) {
     return AddScriptName(name);
 }
 
-namespace {
+VariableRecordSlot g_VariableRecordSlots[VARIABLE_RECORD_SLOTS];
 
-// Slot ids by the string record naming them. An entry holds a reference to
-// its record, so that no other text can come to that address while it is
-// kept; an id is good for the version of the slot-name map it was found in.
-struct RecordSlot {
-    SharedString* name = nullptr;
-    int32_t id = -1;
-    uint64_t version = 0;
-};
-RecordSlot s_recordSlots[64];
-
-} // namespace
-
-int32_t Variable_FindOrAddSlotIdOf(SharedString* name) {
+int32_t Variable_FindOrAddSlotIdOfRecord(SharedString* name) {
     if (name == nullptr) return Variable_FindOrAddSlotId("");
-    RecordSlot& slot = s_recordSlots[(reinterpret_cast<uintptr_t>(name) >> 4) & 63u];
+    VariableRecordSlot& slot = Variable_RecordSlotOf(name);
     if (slot.name == name && slot.version == g_VariableSlotNamesVersion) return slot.id;
     int32_t id = Variable_FindOrAddSlotId(SharedString_Text(name));
     SharedString_AddRef(name);
     if (slot.name != nullptr) SharedString_Release(slot.name);
-    slot = RecordSlot{name, id, g_VariableSlotNamesVersion};
+    slot = VariableRecordSlot{name, id, g_VariableSlotNamesVersion};
     return id;
 }
 

@@ -19,16 +19,36 @@ int32_t Variable_Global_FindOrAdd(const char* name);
 int32_t Variable_FindSlotId(const char* name);
 // The slot id of a name, added when unknown (a built-in name gives its index).
 int32_t Variable_FindOrAddSlotId(const char* name);
-// As Variable_FindOrAddSlotId for the text of a string record, remembered
-// by the record: code names members with text constants, whose records every
-// run of it shares (struct literals look a name up for every member made).
-int32_t Variable_FindOrAddSlotIdOf(SharedString* name);
 // Enters a name with an id into the slot-name map.
 void Variable_AddSlotName(const char* name, int32_t id);
 // Changes whenever the slot-name map gains a name or is replaced: what
 // Variable_FindSlotId gave for a name (an id, or -1) holds while it stays.
 extern uint64_t g_VariableSlotNamesVersion;
 inline uint64_t Variable_SlotNamesVersion() { return g_VariableSlotNamesVersion; }
+
+// Slot ids by the string record naming them. An entry holds a reference to
+// its record, so that no other text can come to that address while it is
+// kept; an id is good for the version of the slot-name map it was found in.
+struct VariableRecordSlot {
+    SharedString* name = nullptr;
+    int32_t id = -1;
+    uint64_t version = 0;
+};
+inline constexpr uint32_t VARIABLE_RECORD_SLOTS = 64;
+extern VariableRecordSlot g_VariableRecordSlots[VARIABLE_RECORD_SLOTS];
+inline VariableRecordSlot& Variable_RecordSlotOf(const SharedString* name) {
+    return g_VariableRecordSlots[(reinterpret_cast<uintptr_t>(name) >> 4) & (VARIABLE_RECORD_SLOTS - 1)];
+}
+// Variable_FindOrAddSlotIdOf for a record its entry does not hold.
+int32_t Variable_FindOrAddSlotIdOfRecord(SharedString* name);
+// As Variable_FindOrAddSlotId for the text of a string record, remembered
+// by the record: code names members with text constants, whose records every
+// run of it shares (struct literals look a name up for every member made).
+inline int32_t Variable_FindOrAddSlotIdOf(SharedString* name) {
+    const VariableRecordSlot& slot = Variable_RecordSlotOf(name);
+    if (name != nullptr && slot.name == name && slot.version == g_VariableSlotNamesVersion) return slot.id;
+    return Variable_FindOrAddSlotIdOfRecord(name);
+}
 // The debugger's lookup: a built-in index, or for kinds 0, 1, 2 and 4 a slot id; else -1.
 int32_t Variable_FindForDebugger(const char* name, int32_t kind);
 // The name of an id for messages ("<unknown variable>" when no table knows it).

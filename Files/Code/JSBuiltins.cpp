@@ -20,6 +20,7 @@
 #include "Files/Instance/CInstance.h"
 #include "Files/Instance/CInstanceIterator.h"
 #include "Files/Instance/GCWriteBarrier.h"
+#include "Files/Instance/ObjectMemberMap.h"
 #include "Files/Code/Code_Method.h"
 #include "Files/Code/Code_Unit.h"
 #include "Files/Script/Script_Main.h"
@@ -117,16 +118,30 @@ int32_t MemberSlotId(RValue* args, int i) {
     return Variable_FindOrAddSlotId(Arg_GetString(args, i));
 }
 
+// The own member cell of a struct literal's name: the one an earlier pair
+// of the same name made, else a new cell; null when none could be made.
+RValue* LiteralMemberCell(ZZObjectBase* object, int32_t id) {
+    const ObjectMemberMap* map = object->members;
+    if (map != nullptr && map->HomeCellSearchesAll()) {
+        if (RValue* cell = map->HomeCell(ObjectMemberMap::HashOf(id))) return cell;
+        return object->AddOwnSlot(id);
+    }
+    return object->FindOrAddOwnSlot(id);
+}
+
 void F_NewObject(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     RValue_Free(&result);
-    JS_NewObject(&result);
+    if (argc >= 2) JS_NewObjectForMembers(&result, static_cast<uint32_t>(argc / 2));
+    else JS_NewObject(&result);
     ZZObjectBase* object = result.obj;
     GCTempRoot root(object);
     for (int i = 0; i + 1 < argc; i += 2) {
-        RValue* cell = object->FindOrAddOwnSlot(MemberSlotId(args, i));
+        RValue* cell = LiteralMemberCell(object, MemberSlotId(args, i));
         if (!cell) continue;
         RValue copy;
-        RValue_CopyInto(&copy, &args[i + 1]);
+        const RValue* value = &args[i + 1];
+        if (RValue_KindNeedsWork(value->kind)) RValue_CopyInto(&copy, value);
+        else copy = *value;
         RValue_Free(cell);
         *cell = copy;
         cell->flags = RVFLAG_MEMBER_DEFAULT;

@@ -79,7 +79,8 @@ private:
 
 void F_NewQXNObject(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
     RValue_Free(&result);
-    JS_NewObject(&result);
+    // A constructor stores members into the new object straight away.
+    JS_NewObjectForMembers(&result, 0);
     ZZObjectBase* object = result.obj;
     RValue constructor;
     if (argc > 0 && RValue_IsObject(&args[0])) {

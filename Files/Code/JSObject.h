@@ -59,6 +59,9 @@ ZZObjectBase* JS_GetInstancePrototype();
 void JS_ResetInstancePrototype();
 // out (treated as empty) becomes a new plain object with the root prototype.
 void JS_NewObject(RValue* out);
+// As JS_NewObject, for a caller about to add `memberCount` members: the
+// object comes with its member map, sized for them.
+void JS_NewObjectForMembers(RValue* out, uint32_t memberCount);
 // A new native function object of the built-in signature.
 ZZObjectBase* JS_CreateNativeFunction(BuiltinRoutine routine, int32_t length, bool constructor);
 // 0, 1 or 2 as HasInstanceRoutine says.

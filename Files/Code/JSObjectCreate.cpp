@@ -12,6 +12,7 @@
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Files/Variable/Variable_Global.h"
 #include "Files/Instance/GCWriteBarrier.h"
+#include "Files/Instance/ObjectMemberMap.h"
 
 ZZObjectBase* g_JSFunctionPrototype = nullptr;
 
@@ -68,16 +69,32 @@ void JS_ResetInstancePrototype() {
     g_instancePrototype = nullptr;
 }
 
-void JS_NewObject(RValue* out) {
-    ZZObjectBase* prototype = JS_GetObjectPrototype();
-    RValue_NewStruct(out);
+namespace {
+// Gives a new struct what every plain object has: the root prototype, class
+// name "Object", extensible, the three hooks; out holds it.
+void MakePlainObject(RValue* out, ZZObjectBase* object, ZZObjectBase* prototype) {
+    out->obj = object;
     out->flags = 0;
-    ZZObjectBase* object = out->obj;
+    out->kind = KIND_OBJECT;
     object->prototype = prototype;
     GC_WriteBarrier(object, prototype);
     object->className = "Object";
     object->flags |= OBJFLAG_EXTENSIBLE;
     SetHooks(object);
+}
+}  // namespace
+
+void JS_NewObject(RValue* out) {
+    ZZObjectBase* prototype = JS_GetObjectPrototype();
+    RValue_NewStruct(out);
+    MakePlainObject(out, out->obj, prototype);
+}
+
+void JS_NewObjectForMembers(RValue* out, uint32_t memberCount) {
+    ZZObjectBase* prototype = JS_GetObjectPrototype();
+    ZZObjectBase* object = ZZObjectBase::AllocWithMemberMap(Variable_InstanceSlotCount(), KIND_UNSET, OBJKIND_STRUCT);
+    object->members->Reserve(memberCount);
+    MakePlainObject(out, object, prototype);
 }
 
 ZZObjectBase* JS_CreateNativeFunction(BuiltinRoutine routine, int32_t length, bool constructor) {

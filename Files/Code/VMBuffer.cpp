@@ -8,6 +8,7 @@
 #include "Files/Code/VM_KeyMap.h"
 #include "Files/Code/VM_MemberCall.h"
 #include "Files/Code/VM_Opcodes.h"
+#include "Files/Code/VM_StringValuePush.h"
 #include "Platform/MemoryManager.h"
 
 #include <cstring>
@@ -158,6 +159,7 @@ void VMBuffer::Prepare() {
     FindBranchTargets(ops, positions, offsetMap, size, count);
     FuseSequences(words, wordCount, positions, ops, count);
     VM_JoinMemberCalls(ops, count);
+    VM_JoinStringValuePushes(ops, count);
     // Typed items taken off as another type would be released or read as
     // what they are not; such code is checked once here, so no handler
     // needs to test the types it takes off. Refused code is entered at its

@@ -461,3 +461,4 @@ VMHandler VM_FastHandler(const uint32_t* instruction) {
 bool VM_IsFastJump(VMHandler handler) { return handler == DoJump; }
 bool VM_IsFastDupOne(VMHandler handler) { return handler == DoDupValue; }
 bool VM_IsFastPushMember(VMHandler handler) { return handler == DoPushMember; }
+bool VM_IsFastConvStringToValue(VMHandler handler) { return handler == DoConvStringToValue; }

@@ -14,3 +14,5 @@ bool VM_IsFastJump(VMHandler handler);
 // the struct on the stack (which the call of a struct's method joins).
 bool VM_IsFastDupOne(VMHandler handler);
 bool VM_IsFastPushMember(VMHandler handler);
+// Whether the handler is the fast conv.s.v (which a push.s before it joins).
+bool VM_IsFastConvStringToValue(VMHandler handler);

@@ -30,6 +30,23 @@ ObjectMemberMap::~ObjectMemberMap() {
     if (!IsSmall()) MemoryManager::Free(m_table.entries);
 }
 
+void ObjectMemberMap::Clear() {
+    if (!IsSmall()) MemoryManager::Free(m_table.entries);
+    m_small = Small{};
+    m_smallHashes = 0;
+}
+
+void ObjectMemberMap::Reserve(uint32_t count) {
+    if (count <= kSmallCount || Count() != 0) return;
+    const uint32_t capacity = CapacityFor(count);
+    if (!IsSmall() && m_table.capacity >= capacity) return;
+    Entry* entries = NewEntries(capacity);
+    if (!entries) return;
+    if (!IsSmall()) MemoryManager::Free(m_table.entries);
+    m_smallHashes = kTableForm;
+    m_table = Table{entries, capacity, capacity - 1, ThresholdOf(capacity), 0};
+}
+
 // Where the eight-entry table would hold each member: the members inserted
 // in the order they were added, as the table does it.
 ObjectMemberMap::Entry ObjectMemberMap::SmallEntryAt(uint32_t index) const {

@@ -44,6 +44,13 @@ public:
     void Add(int32_t id, RValue* cell);
     // Removes the key; returns the cell it held, or null.
     RValue* Remove(int32_t id);
+    // Forgets every member (their cells are the caller's to give back) and
+    // lets go of the table: the map is the empty small form again.
+    void Clear();
+    // Sizes an empty map for `count` members, so that adding them does not
+    // grow it: the table at its final capacity past the small form's few.
+    // Without storage for the table the map stays as it was.
+    void Reserve(uint32_t count);
 
     uint32_t Count() const { return IsSmall() ? SmallCount() : m_table.count; }
     // Entries in map order (EntryAt(i) for i below Capacity()); an entry

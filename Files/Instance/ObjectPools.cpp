@@ -41,7 +41,11 @@ void ObjectPools_TakeCollectorSlot(ZZObjectBase* object) {
     if (GCGeneration* g = GC_Generation(object->generation)) g->ExtendSlotRange(object->gcSlot);
 }
 
-ZZObjectBase* ZZObjectBase::Alloc(uint32_t count, int32_t defaultKind, int32_t objectKind, bool allocateSlots) {
+namespace {
+// A ready object of the kind with a collector slot; a reused object's
+// emptied member map goes to `keptMap` when given, else is deleted.
+ZZObjectBase* TakeObject(uint32_t count, int32_t defaultKind, int32_t objectKind, bool allocateSlots,
+                         ObjectMemberMap** keptMap) {
     ZZObjectBase* object = nullptr;
     if (objectKind >= 0 && objectKind < OBJKIND_COUNT && g_pools[objectKind]) {
         object = g_pools[objectKind];
@@ -70,6 +74,11 @@ ZZObjectBase* ZZObjectBase::Alloc(uint32_t count, int32_t defaultKind, int32_t o
         object->deleteProperty = nullptr;
         object->defineOwnProperty = nullptr;
         SetSlotKinds(object, count, defaultKind);
+        // A pooled object keeps its emptied member map (see FreeContents);
+        // a reused object has none.
+        if (keptMap) *keptMap = object->members;
+        else delete object->members;
+        object->members = nullptr;
     } else {
         object = new ZZObjectBase(count, defaultKind);
         object->objectKind = objectKind;
@@ -80,6 +89,18 @@ ZZObjectBase* ZZObjectBase::Alloc(uint32_t count, int32_t defaultKind, int32_t o
         SetSlotKinds(object, count, defaultKind);
     }
     ObjectPools_TakeCollectorSlot(object);
+    return object;
+}
+}  // namespace
+
+ZZObjectBase* ZZObjectBase::Alloc(uint32_t count, int32_t defaultKind, int32_t objectKind, bool allocateSlots) {
+    return TakeObject(count, defaultKind, objectKind, allocateSlots, nullptr);
+}
+
+ZZObjectBase* ZZObjectBase::AllocWithMemberMap(uint32_t count, int32_t defaultKind, int32_t objectKind) {
+    ObjectMemberMap* kept = nullptr;
+    ZZObjectBase* object = TakeObject(count, defaultKind, objectKind, false, &kept);
+    object->members = kept ? kept : new ObjectMemberMap();
     return object;
 }
 
@@ -164,8 +185,14 @@ void ZZObjectBase::FreeContents(ZZObjectBase* object, DeferredFreeList* list) {
             RValue_Free(cell);
             RValueCell_Free(cell, list);
         });
-        delete map;
-        object->members = nullptr;
+        // A pooled object keeps its map, emptied, for its next life: a
+        // struct made again and again reuses one map, as it reuses its cells.
+        if (IsPooledKind(object->objectKind)) {
+            map->Clear();
+        } else {
+            delete map;
+            object->members = nullptr;
+        }
     }
     object->prototype = nullptr;
 }

@@ -118,6 +118,11 @@ public:
 
     // A ready object of the kind with a collector slot, from the kind's pool when it has one.
     static ZZObjectBase* Alloc(uint32_t slotCount, int32_t defaultSlotKind, int32_t objectKind, bool allocateSlots);
+    // As Alloc without a slot array, for a caller that adds members at once:
+    // the object comes with an empty member map, the one its pooled life
+    // kept when it had one, so that making and freeing a struct again and
+    // again makes and deletes no map.
+    static ZZObjectBase* AllocWithMemberMap(uint32_t slotCount, int32_t defaultSlotKind, int32_t objectKind);
     // Frees an object now (main thread); kinds 0, 2 and 4 go to their pool.
     static void Release(ZZObjectBase* object);
     // The collector thread's release into its deferred list.

@@ -18,6 +18,7 @@
 #include "Files/Graphics/Shader.h"
 #include "Files/Graphics/Surface.h"
 #include "Files/Instance/CInstance.h"
+#include "Files/Instance/GCWriteBarrier.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Shader/EffectsManager.h"
 #include "Files/Sprite/Sprite_Table.h"

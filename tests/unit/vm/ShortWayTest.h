@@ -91,3 +91,17 @@ protected:
 // The code that pushes a number or a text as a value.
 inline std::string Number(int n) { return "    push.i.e " + std::to_string(n) + "\n    conv.i.v\n"; }
 inline std::string Text(const char* text) { return std::string("    push.s \"") + text + "\"\n    conv.s.v\n"; }
+// The code that pushes the member `name` of the struct in local.o.
+inline std::string MemberOfO(const char* name) {
+    return std::string("    push.l.v local.o\n    push.v stacktop.") + name + "\n";
+}
+// A number result as a run shows it.
+inline std::string ShownNumber(double value) { return std::to_string(value) + "\n"; }
+
+// A case whose end the language's rules give too, as the run shows it
+// ("" for a case that only compares the two runs).
+struct CaseWithEnd {
+    const char* what;
+    std::string body;
+    std::string expected;
+};
