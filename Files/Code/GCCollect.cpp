@@ -36,7 +36,12 @@ constexpr float COLLECTION_STEPS = 60.0f;
 // frees as much as is made, so a sweep held to that estimate stays as far
 // behind a game making thousands of objects a frame as it fell, and the dead
 // objects it has not reached yet pile up. Twice the freeing catches up
-// instead. (What was made before a collection began is its range, paced as
+// instead. A collection that begins in the step after the last one ended
+// owes for what was made in between as well: under such churn a collection
+// can mark and begin its sweep in its first step, and a sweep that owed
+// nothing there left the objects made before the next step few swept slots,
+// so they went above its range and compaction chased them up the table.
+// (Otherwise what was made before a collection began is its range, paced as
 // the range is.)
 constexpr int64_t UNITS_PER_OBJECT_MADE = 32;
 // Table entries of the remembered set walked between two traces of the
@@ -333,7 +338,9 @@ void GC_CollectGenerations(int32_t index, int32_t step, bool noBudget) {
     UpdateWorkEstimate();
     g_GC.stepMinimum = g_GC.workEstimate > g_GC.rangePace ? g_GC.workEstimate : g_GC.rangePace;
     const float pace = g_GC.stepMinimum > g_GC.freeingPace ? g_GC.stepMinimum : g_GC.freeingPace;
-    const int64_t owed = continuing ? (g_GCTable.made - g_GC.madeAtLastStep) * UNITS_PER_OBJECT_MADE : 0;
+    const bool followsOn = continuing || g_GC.endedLastStep;
+    g_GC.endedLastStep = false;
+    const int64_t owed = followsOn ? (g_GCTable.made - g_GC.madeAtLastStep) * UNITS_PER_OBJECT_MADE : 0;
     g_GC.madeAtLastStep = g_GCTable.made;
     g_GC.stepOwed = owed;
     const auto minimum = static_cast<int64_t>(pace * UNITS_PER_ESTIMATED_OBJECT);
@@ -358,6 +365,7 @@ void GC_CollectGenerations(int32_t index, int32_t step, bool noBudget) {
     GCSweep_RecordStatistics(index, step, g_GC.freed);
     EndCollection();
     g_GC.collectedThisStep = true;
+    g_GC.endedLastStep = !noBudget;
 }
 
 void GC_FinishCollection() {

@@ -121,6 +121,9 @@ void GCCompaction_Begin(int32_t index) {
     // take a slot they could move to or come from.
     g_GC.reserveLow = first;
     g_GC.reserveHigh = last + 1;
+    // The compaction decides where objects go: the sweep's swept slots are
+    // no longer handed out first.
+    g_GC.reuseEnd = g_GC.reuseFrom;
 }
 
 bool GCCompaction_Slice(int32_t index, GCBudget& budget) {

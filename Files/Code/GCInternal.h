@@ -176,6 +176,9 @@ struct GCState : GCSweepState, GCJoinState, GCCompactionState {
     float freeingPace = 0.0f;  // the step minimum when marking ended
     int64_t madeAtLastStep = 0;  // the table's count of slots handed out when the last step began
     int64_t stepOwed = 0;  // work units this step owes for the objects made since the last step
+    // The last budgeted step ended a collection: the next one begins where
+    // it left off, and owes for what was made in between.
+    bool endedLastStep = false;
     GCStepProfile profile = {};  // the last step's
     int32_t threadLagSteps = 0;  // steps the end of marking has waited for the thread
     int32_t currentGeneration = 0;

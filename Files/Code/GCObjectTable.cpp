@@ -49,18 +49,25 @@ int32_t TakeFromRanges() {
     return -1;
 }
 
-// While a young collection sweeps, new objects take the slots it has swept
-// before any free range: the ranges hold slots above the collection's range
-// (where the table last grew), and new objects placed there would leave the
-// swept slots empty and stretch the young generation's range over them, so
-// that every later collection walks a wider range, takes more steps and lets
-// more garbage pile up meanwhile. The sweep frees in slot order ahead of
-// this walk, so each swept slot is looked at once.
+// While a young collection sweeps, and after it until they run out, new
+// objects take the slots it has swept before any free range: the ranges hold
+// the slots it freed last (the top of its range) or slots above it (where the
+// table last grew), and new objects placed there would leave the low swept
+// slots empty and stretch the young generation's range over them. Every later
+// collection would then walk that span, and reserve it while marking, so that
+// the objects made meanwhile go higher still and the table grows without end
+// under steady churn. The sweep frees in slot order ahead of this walk, so
+// each swept slot is looked at once.
 int32_t TakeBehindSweep() {
-    if (g_GC.state != GC_STATE_IN_PROGRESS || g_GC.phase != GC_PHASE_SWEEP || g_GC.index > 1) return -1;
-    const int32_t end = g_GC.reserveLow < g_GCTable.capacity ? g_GC.reserveLow : g_GCTable.capacity;
-    for (; g_GC.reuseFrom < end; ++g_GC.reuseFrom)
+    const int32_t end = g_GC.reuseEnd < g_GCTable.capacity ? g_GC.reuseEnd : g_GCTable.capacity;
+    for (; g_GC.reuseFrom < end; ++g_GC.reuseFrom) {
+        // A collection that began since reserves its range: the walk goes on above it.
+        if (g_GC.reuseFrom >= g_GC.reserveLow && g_GC.reuseFrom < g_GC.reserveHigh) {
+            g_GC.reuseFrom = g_GC.reserveHigh - 1;
+            continue;
+        }
         if (GCTable_Get(g_GC.reuseFrom) == nullptr) return g_GC.reuseFrom++;
+    }
     return -1;
 }
 

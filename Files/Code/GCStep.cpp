@@ -36,7 +36,11 @@ void AdvanceRememberedSets() {
 
 void GC_Step(int32_t generation) {
     g_GC.collectedThisStep = false;
-    if (!GC_IsEnabled() && !g_GC.forced) return;
+    if (!GC_IsEnabled() && !g_GC.forced) {
+        // Steps resume later with what was made meanwhile as a new range.
+        g_GC.endedLastStep = false;
+        return;
+    }
     AdvanceRememberedSets();
     int32_t t;
     if (generation == -1 && !g_GC.forced) {

@@ -119,6 +119,7 @@ void GCSweep_BeginSweep() {
     g_GC.phase = GC_PHASE_SWEEP;
     g_GC.cursor = g_GC.low;
     g_GC.reuseFrom = g_GC.low;
+    g_GC.reuseEnd = g_GC.low;
     g_GC.survivors = 0;
     g_GC.freed = 0;
     // A thread still busy with the last batch, or whose batch has not been
@@ -195,7 +196,7 @@ bool GCSweep_SweepSlice(int32_t index, GCBudget& budget) {
     // later collection reserve and sweep the gap. A wider collection
     // promotes its survivors: young objects in their holes would spread
     // the young generation over its whole range.
-    if (index <= 1) g_GC.reserveLow = s;
+    if (index <= 1) g_GC.reserveLow = g_GC.reuseEnd = s;
     const bool done = s >= end;
     if (g_GC.sweepThreaded) return done;
     // Without the collector thread each slice's dead objects are freed here,

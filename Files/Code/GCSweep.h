@@ -22,7 +22,13 @@ struct GCSweepState {
     int32_t keptLowest[GC_GENERATION_COUNT] = {};
     int32_t keptHighest[GC_GENERATION_COUNT] = {};
     int32_t madeKept = 0;  // objects made so, of any generation
-    int32_t reuseFrom = 0;  // the lowest swept slot a new object may still find free
+    // The swept slots new objects take first, in slot order: [reuseFrom,
+    // reuseEnd), the lowest a new object may still find free up to where a
+    // young sweep has reached (its whole range once it is done). The window
+    // outlasts the collection: new objects made after it ends fill the slots
+    // it freed, close above what it kept, until they run out.
+    int32_t reuseFrom = 0;
+    int32_t reuseEnd = 0;
 };
 
 // Starts the record of where the collection's objects are kept.

@@ -16,7 +16,11 @@
 // With --live N instead, it holds N instances with the fields dx and dy and
 // prints the resident bytes each adds (bench/churn/run.sh sets that beside a
 // Lua table of the same fields).
-// Beneath the summary it shows where the longest steps (by CPU time) spent
+// Beneath the summary a line gives the collector's object table at the first
+// sample and at the end, and the widest span of slots the young objects took
+// after the warm-up: a table or span that grows with the run is the young
+// objects spreading over the table, which every collection then walks.
+// Beneath that it shows where the longest steps (by CPU time) spent
 // it: the collector's own account of each part of the step, in microseconds
 // of its clock and in work units; and what the longest step by wall clock
 // did besides running: the main thread's voluntary context switches (it
@@ -40,7 +44,9 @@
 #include "bench/support/BenchGame.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/GCCollector.h"
+#include "Files/Code/GCGeneration.h"
 #include "Files/Code/GCHooks.h"
+#include "Files/Code/GCInternal.h"
 #include "Files/Instance/CInstance.h"
 #include "Files/Object/Event_Perform.h"
 #include "Files/Object/EventType.h"
@@ -175,6 +181,7 @@ void Churn(const Options& o) {
     std::vector<double> stepCpu;
     std::vector<LongStep> longest;
     WallStep worstWall;
+    int32_t firstCapacity = 0, widestYoung = 0;
     const auto start = std::chrono::steady_clock::now();
     std::printf("quoxel %s %d a frame, %d frames (warm-up %d): resident MB", o.shape.c_str(), o.count, o.frames,
                 warmup);
@@ -199,9 +206,12 @@ void Churn(const Options& o) {
         worstCpu = std::max(worstCpu, cpu);
         stepCpu.push_back(cpu);
         KeepIfLong(longest, frame, cpu);
+        if (const GCGeneration* young = GC_Generation(0); young->highestSlot >= young->lowestSlot)
+            widestYoung = std::max(widestYoung, young->highestSlot - young->lowestSlot + 1);
         totalStep += step;
         if ((frame - warmup) % every == 0 || frame == warmup + 1) {
             samples.push_back(Bench_ResidentKilobytes());
+            if (samples.size() == 1) firstCapacity = g_GCTable.capacity;
             std::printf(" %.1f", samples.back() / 1024.0);
             std::fflush(stdout);
         }
@@ -221,6 +231,9 @@ void Churn(const Options& o) {
                 "CPU; main thread meanwhile: %ld voluntary and %ld involuntary context switches, %ld page faults\n",
                 o.shape.c_str(), o.count, worstWall.frame, worstWall.wall, worstWall.cpu, worstWall.othersCpu,
                 worstWall.events.voluntary, worstWall.events.involuntary, worstWall.events.faults);
+    std::printf("quoxel %s %d collector table: %d slots at the first sample, %d at the end; the young objects "
+                "spanned up to %d slots\n",
+                o.shape.c_str(), o.count, firstCapacity, g_GCTable.capacity, widestYoung);
     PrintLongSteps(o, longest);
 }
 

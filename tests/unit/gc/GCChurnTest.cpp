@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "Files/Code/GCGeneration.h"
 #include "Files/Code/GCInternal.h"
 #include "GCTestSupport.h"
 
@@ -54,6 +55,34 @@ TEST_P(GCChurnTest, ObjectsDroppedEveryStepLeaveTheHeapAndTheTableLevel) {
         GC_SetTargetFrameTime(1000000000);
         CollectFully(0);
         EXPECT_EQ(GC_LiveObjectCount(), baseline);
+    }
+}
+
+// After a young collection the new objects fill the slots it freed, close
+// above what it kept: placed in the slots it freed last (the top of its
+// range), they stretched the young range over the empty slots below, every
+// later collection reserved and swept that span, the objects made while it
+// marked went above it, and the table grew with the span for as long as the
+// game ran.
+TEST_P(GCChurnTest, TheYoungRangeSpansAFewStepsOfObjectsUnderChurn) {
+    for (const int perStep : {2000, 10000}) {
+        SCOPED_TRACE(perStep);
+        CollectFully(0);
+        StepSlowly();
+        int32_t widest = 0;
+        for (int step = 0; step < 200; ++step) {
+            for (int i = 0; i < perStep; ++i) NewStruct();
+            GC_Step(-1);
+            if (GetParam()) WaitForTheThread();
+            const GCGeneration* young = GC_Generation(0);
+            if (step >= 50 && young->highestSlot >= young->lowestSlot)
+                widest = std::max(widest, young->highestSlot - young->lowestSlot + 1);
+        }
+        // What lives between two steps is the last few steps' objects (see
+        // above): the range holds them and the survivors among the slots
+        // freed for them.
+        EXPECT_LE(widest, 4 * perStep);
+        CollectFully(0);
     }
 }
 
