@@ -78,7 +78,10 @@ public:
     GetOwnPropertyHook getOwnProperty = nullptr;
     DeletePropertyHook deleteProperty = nullptr;
     DefineOwnPropertyHook defineOwnProperty = nullptr;
-    ObjectMemberMap* members = nullptr;  // slot id -> member cell, made on first use
+    // Slot id -> member cell, made on first use (or with the object, see
+    // AllocWithMemberMap); a pooled object keeps its emptied map, which
+    // Alloc hands on or deletes.
+    ObjectMemberMap* members = nullptr;
     CWeakRef** weakRefs = nullptr;
     uint32_t weakRefCount = 0;
     uint32_t slotCount = 0;
