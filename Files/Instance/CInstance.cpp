@@ -61,14 +61,12 @@ CInstance::CInstance(int32_t id, int32_t objectIndex, bool addToObjectLists, flo
 }
 
 CInstance::~CInstance() {
-    // A room that removed the instance has unlinked it already; the
-    // collector may run this on its own thread then, so it touches the
-    // frame's lists only when that has not happened.
-    if (i_object != nullptr || i_pendingobject != nullptr) Unlink();
-    // A list that held the instance twice may still hold a built-in node,
-    // which goes with the instance.
-    for (CObjectInstanceNode* node : {&i_objectnode, &i_treenode})
-        if (node->list != nullptr) node->list->RemoveNode(node);
+    // A room that removed the instance has unlinked it already, and so has
+    // the sweep for one it reads; the collector may run this on its own
+    // thread then, so it touches the frame's lists only when neither has
+    // happened (an instance deleted outright).
+    if (i_object != nullptr || i_pendingobject != nullptr || i_objectnode.list != nullptr || i_treenode.list != nullptr)
+        Unlink();
     MemoryManager::Free(pPath);
     pPath = nullptr;
     MemoryManager::Free(i_alarms);
@@ -218,15 +216,27 @@ void CInstance::SetDeactivated(bool deactivated) {
 void CInstance::Unlink() {
     Run_RemoveFromPendingLists(this);
     Collision_RemoveInstance(this);
-    if (i_pendingobject != nullptr) i_pendingobject->RemoveInstance(this);
-    i_pendingobject = nullptr;
-    if (i_object != nullptr) i_object->RemoveInstance(this);
-    i_object = nullptr;
+    for (CObject** object : {&i_pendingobject, &i_object}) {
+        if (*object == nullptr) continue;
+        // Lists that ever held the instance twice (it was activated and
+        // changed object in one step) may hold it twice still: every node
+        // goes, or one would name the instance after it was freed.
+        if (i_listDuplicates)
+            (*object)->RemoveInstanceEverywhere(this);
+        else
+            (*object)->RemoveInstance(this);
+        *object = nullptr;
+    }
+    // A built-in node still in the list of an object the instance had before
+    // goes too: here, on the main thread, rather than in the destructor,
+    // which the collector's thread runs while the main thread uses the list.
+    for (CObjectInstanceNode* node : {&i_objectnode, &i_treenode})
+        if (node->list != nullptr) node->list->RemoveNode(node);
     // Now in no list, the instance is freed by the collector unread (its
     // thread runs the destructor, which then touches nothing shared),
-    // unless an object list may still hold a node of its own or weak
-    // references wait to be cleared.
-    if (i_listDuplicates || weakRefCount != 0 || i_objectnode.list != nullptr || i_treenode.list != nullptr) return;
+    // unless a list may still hold a node of its own (one ever held it
+    // twice) or weak references wait to be cleared.
+    if (i_listDuplicates || weakRefCount != 0) return;
     m_Instflags |= INSTFLAG_NOTED_UNLINKED;
     GC_NoteInstanceUnlinked(this);
 }

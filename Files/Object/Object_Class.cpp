@@ -187,6 +187,15 @@ void CObject::RemoveInstance(CInstance* instance) {
     for (CObject* o = this; o != nullptr && steps-- > 0; o = o->m_pParent) o->m_InstancesRecursive.Remove(instance);
 }
 
+void CObject::RemoveInstanceEverywhere(CInstance* instance) {
+    while (m_Instances.Remove(instance)) {
+    }
+    int32_t steps = Object_Count() + 1;
+    for (CObject* o = this; o != nullptr && steps-- > 0; o = o->m_pParent)
+        while (o->m_InstancesRecursive.Remove(instance)) {
+        }
+}
+
 void CObject::MarkCollisionChildren() {
     if ((m_Flags & (OBJFLAG_COLLISION | OBJFLAG_COLLISION_CHILD)) != 0) return;
     m_Flags |= OBJFLAG_COLLISION_CHILD;

@@ -116,6 +116,9 @@ public:
     // lists of every ancestor.
     void AddInstance(CInstance* instance);
     void RemoveInstance(CInstance* instance);
+    // Leaves them for good: every node of the instance goes, however often
+    // the lists hold it.
+    void RemoveInstanceEverywhere(CInstance* instance);
     // Sets OBJFLAG_COLLISION_CHILD here and down the children, stopping at an
     // object that already has 0x08 or 0x20.
     void MarkCollisionChildren();

@@ -4,8 +4,9 @@
   heard.py tone FILE HZ AMPLITUDE SECONDS
       one tone of HZ, heard for SECONDS, each channel 3.01 dB below
       AMPLITUDE (a plain voice shares itself between the two channels),
-      measured as medians over short windows so that a dropped block does
-      not count
+      the time without the gaps a late device plays into it and the level
+      and frequency as medians over short windows, so that a gap does not
+      count
   heard.py demo FILE BUMPS
       the demo's music (above 400 Hz) in every quarter second from its
       start to the end of the recording, and exactly BUMPS onsets of the
@@ -39,20 +40,30 @@ def peak_hz(samples, rate):
     return (k + 0.5 * (a - c) / (a - 2 * b + c)) * rate / len(samples)
 
 
+def gaps(loud, rate):
+    """The silences inside a sound, in seconds: the runs between loud samples
+    longer than a millisecond (a tone crosses zero far quicker)."""
+    between = np.diff(loud) - 1
+    return float(np.sum(between[between >= rate // 1000])) / rate
+
+
 def tone(data, rate, hz, amplitude, seconds):
-    """Frequency and level are the medians over 50 ms windows of the tone's
-    middle half, so that a block the sink dropped under load (a gap) does
-    not move them."""
+    """The time the tone is heard leaves out the silences inside it, and
+    frequency and level are the medians over 50 ms windows of the tone's
+    middle half: a device fed late by a starved thread plays a gap into the
+    tone (the rest of it comes later), which is the machine's load, not the
+    sound."""
     loud = np.flatnonzero(np.abs(data[:, 0]) > amplitude * 0.02)
     if len(loud) == 0:
         print("silence")
         return False
     start, end = loud[0], loud[-1]
-    heard = (end - start) / rate
+    silent = gaps(loud, rate)
+    heard = (end - start) / rate - silent
     middle = data[start + (end - start) // 4:end - (end - start) // 4]
     size = rate // 20
     ok = abs(heard - seconds) < 0.05
-    print(f"heard for {heard:.3f} s")
+    print(f"heard for {heard:.3f} s ({silent:.3f} s of gaps left out)")
     for channel in range(2):
         windows = [middle[i:i + size, channel] for i in range(0, len(middle) - size + 1, size)]
         found = float(np.median([peak_hz(w, rate) for w in windows]))

@@ -124,6 +124,11 @@ TEST(GameBuilder, MistakesNameTheLine) {
         {"[timeline t]\ncolour = 3\n", "test.game:2: expected name = none"},
         {"[timeline t]\n[moment t 5 code = none]\n    popz.v\n", "a moment without code has no lines"},
         {"[timeline t]\n[moment t]\n", "expected [moment TIMELINE STEP attributes...]"},
+        {"[code qxn_Script_f]\n    exit.i\n[init]\n    push.i fn:qxn_Script_f\n    popz.v\n",
+         "test.game:4: function 'qxn_Script_f' is code unit 'qxn_Script_f', which no [scripts] entry makes a script"},
+        {"[script f]\n    exit.i\n[init]\n    call.i qxn_Script_f 0\n    popz.v\n",
+         "test.game:4: function 'qxn_Script_f' is code unit 'qxn_Script_f', which no [scripts] entry makes a script"},
+        {"[code g]\n    exit.i\n[functions]\ng\n", "function 'g' is code unit 'g', which no [scripts] entry makes a script"},
     };
     for (const Case& c : cases) {
         try {

@@ -586,4 +586,81 @@ TEST_F(InstanceReclaim, AnInstanceLinkedAgainAfterItsRemovalIsTakenOutWhenFreed)
     GC_SetMultithreaded(false);
 }
 
+// How many nodes of the instance the lists of the object hold.
+int NodesOf(const CInstance* instance, const char* objectName) {
+    const CObject* object = ObjectMap_Find(ObjectIndex(objectName));
+    int nodes = 0;
+    for (const CObjectInstanceList* list : {&object->m_Instances, &object->m_InstancesRecursive})
+        for (const CObjectInstanceNode* node = list->first; node != nullptr; node = node->next)
+            nodes += node->instance == instance ? 1 : 0;
+    return nodes;
+}
+
+// An instance activated and changed to another object in one step joins the
+// new object's lists twice: its activation adds it to the object it now has,
+// and the object change adds it again. Whichever of its nodes comes first,
+// the room's removal must take both out: a node left behind would name the
+// freed instance, or be taken out by the collector thread as it frees the
+// instance, while the main thread adds and walks the same list.
+TEST_F(InstanceReclaim, AnInstanceItsObjectListsHoldTwiceLeavesThemAllAsTheRoomRemovesIt) {
+    struct Case {
+        const char* what;
+        bool sleepsAgain;  // deactivated and activated once more: its own node then comes last
+    };
+    const Case cases[] = {
+        {"its own node first", false},
+        {"its own node last", true},
+    };
+    const int32_t bullet = ObjectIndex("bullet");
+    auto frame = [](const char* builtin, int32_t id) {
+        RValue args[] = {Real(id)};
+        CallBuiltinNamed(builtin, 1, args);
+        Run_ProcessDeferredChanges();
+    };
+    for (const bool threaded : {false, true}) {
+        if (threaded) GC_StartThread();
+        GC_SetMultithreaded(threaded);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (threaded ? ", collector thread" : ", main thread"));
+            const int32_t id = Create("target", 1)[0];
+            CInstance* twice = InstanceIdMap_Find(id);
+            ASSERT_NE(twice, nullptr);
+            frame("instance_deactivate_object", id);
+            RValue activate[] = {Real(id)};
+            CallBuiltinNamed("instance_activate_object", 1, activate);
+            RValue change[] = {Real(bullet), Real(0)};
+            CallBuiltinNamed("instance_change", 2, change, twice, twice);
+            Run_ProcessDeferredChanges();
+            if (c.sleepsAgain) {
+                frame("instance_deactivate_object", id);
+                frame("instance_activate_object", id);
+            }
+            ASSERT_EQ(NodesOf(twice, "bullet"), 4) << "each of the two lists holds it twice";
+
+            Call("instance_destroy", {Real(id)});
+            Run_Room->RemoveMarkedInstances(false);
+            EXPECT_EQ(WhereStillListed(twice), "");
+            twice = nullptr;
+            // The collector frees it (on its thread: while the main thread
+            // makes an instance of the same object, in the same lists).
+            Collect(3);
+            const int32_t madeMeanwhile = Create("bullet", 1)[0];
+            GCThread_WaitAndFlush();
+            EXPECT_EQ(GC_LiveObjectCount(), liveBefore + 1);
+            const CObject* object = ObjectMap_Find(bullet);
+            for (const CObjectInstanceList* list : {&object->m_Instances, &object->m_InstancesRecursive}) {
+                ASSERT_EQ(list->count, 1);
+                EXPECT_EQ(list->first, list->last);
+                EXPECT_EQ(list->first->instance, InstanceIdMap_Find(madeMeanwhile));
+            }
+            Call("instance_destroy", {Real(madeMeanwhile)});
+            Run_Room->RemoveMarkedInstances(false);
+            Collect(3);
+            GCThread_WaitAndFlush();
+            EXPECT_EQ(GC_LiveObjectCount(), liveBefore);
+        }
+    }
+    GC_SetMultithreaded(false);
+}
+
 }  // namespace

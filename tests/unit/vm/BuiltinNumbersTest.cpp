@@ -20,6 +20,7 @@
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Files/Variable/Variable_Global.h"
 #include "tests/support/InstanceWorld.h"
+#include "TryHook.h"
 #include "VMTestEnv.h"
 
 namespace {
@@ -55,13 +56,7 @@ std::string Caught(const std::string& name, const std::string& body) {
     push.v stacktop.message
     b leave
 main:
-    push.i.e -1
-    conv.i.v
-    push.i.e 4
-    conv.i.v
-    call.i @@try_hook@@ 2
-    popz.v
-)" + body + R"(leave:
+)" + kTryCatchAtFour + body + R"(leave:
     call.i @@finish_catch@@ 0
     popz.v
     call.i @@try_unhook@@ 0

@@ -9,6 +9,7 @@
 #include "Files/Code/SharedString.h"
 #include "Files/Instance/ZZObjectBase.h"
 #include "Files/Variable/Variable_Global.h"
+#include "TryHook.h"
 
 inline std::string CaseScript(const std::string& body, const std::string& after) {
     return "[script case locals=4]\n"
@@ -21,9 +22,8 @@ inline std::string CaseScript(const std::string& body, const std::string& after)
            "    popz.v\n"
            "    b done\n"
            "main:\n"
-           "    push.s \"nothing caught\"\n    conv.s.v\n    pop.v.v global.caught\n"
-           "    push.i.e -1\n    conv.i.v\n    push.i.e 4\n    conv.i.v\n"
-           "    call.i @@try_hook@@ 2\n    popz.v\n" +
+           "    push.s \"nothing caught\"\n    conv.s.v\n    pop.v.v global.caught\n" +
+           std::string(kTryCatchAtFour) +
            body +
            "    call.i @@try_unhook@@ 0\n"
            "    popz.v\n"

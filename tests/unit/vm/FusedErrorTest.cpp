@@ -10,6 +10,7 @@
 #include "Files/Code/VMBuffer.h"
 #include "Files/Script/Script_Class.h"
 #include "Files/Script/Script_Main.h"
+#include "TryHook.h"
 #include "VMTestEnv.h"
 #include "tests/support/AssembleCode.h"
 
@@ -18,7 +19,7 @@ namespace {
 using FusedErrors = VMTest;
 
 // The catch code sits at byte 4, right after the first branch.
-constexpr const char* kGame = R"(
+const std::string kGame = std::string(R"(
 [script bad args=1 locals=2]
     b main
     call.i show_debug_message 1
@@ -29,13 +30,7 @@ constexpr const char* kGame = R"(
     popz.v
     exit.i
 main:
-    push.i.e -1
-    conv.i.v
-    push.i.e 4
-    conv.i.v
-    call.i @@try_hook@@ 2
-    popz.v
-    push.v arg.argument0
+)") + kTryCatchAtFour + R"(    push.v arg.argument0
     pop.v.v local.x
     push.l.v local.x
     push.i.e 1

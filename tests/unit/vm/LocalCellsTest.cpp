@@ -15,6 +15,7 @@
 #include "Files/Code/RValueArray.h"
 #include "Files/Code/SharedString.h"
 #include "Files/Instance/ZZObjectBase.h"
+#include "TryHook.h"
 #include "VMTestEnv.h"
 
 namespace {
@@ -29,7 +30,7 @@ using LocalCells = VMTest;
 // `names` only gives the names their ids in order: keep's id is pad's + 8,
 // so that in walk's locals (a map of 8 entries) pad takes the entry keep's
 // id hashes to, and keep and the locals after it lie elsewhere.
-const char* const kTemplate = R"(
+const std::string kTemplate = std::string(R"(
 [script names]
     push.v self.pad
     push.v self.n1
@@ -100,13 +101,7 @@ bottom:
     push.v global.caught
     ret.v
 main:
-    push.i.e -1
-    conv.i.v
-    push.i.e 4
-    conv.i.v
-    call.i @@try_hook@@ 2
-    popz.v
-    push.i.e DEPTH
+)") + kTryCatchAtFour + R"(    push.i.e DEPTH
     conv.i.v
     call.i walk 1
     call.i @@try_unhook@@ 0

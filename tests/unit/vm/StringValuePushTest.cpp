@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tests/unit/vm/ShortWayTest.h"
+#include "tests/unit/vm/TryHook.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ protected:
 
 // Code whose try block starts after it: a throw there is caught at byte 4,
 // which shows the thrown value and makes the run end with "caught".
-const char* const kCatchAtFour = R"(    b main
+const std::string kCatchAtFour = std::string(R"(    b main
     call.i show_debug_message 1
     popz.v
     call.i @@finish_catch@@ 0
@@ -39,13 +40,7 @@ const char* const kCatchAtFour = R"(    b main
     conv.s.v
     ret.v
 main:
-    push.i.e -1
-    conv.i.v
-    push.i.e 4
-    conv.i.v
-    call.i @@try_hook@@ 2
-    popz.v
-)";
+)") + kTryCatchAtFour;
 
 // local.i counts from 0 while the body runs, `times` times.
 std::string Loop(const std::string& body, int times) {

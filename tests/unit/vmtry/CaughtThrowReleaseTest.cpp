@@ -16,6 +16,7 @@
 #include "Files/Script/Script_Class.h"
 #include "Files/Script/Script_Main.h"
 #include "Platform/MemoryManager.h"
+#include "tests/unit/vm/TryHook.h"
 #include "tests/unit/vm/VMTestEnv.h"
 
 namespace {
@@ -113,13 +114,7 @@ std::string TryScript(const char* name, const std::string& body, bool quiet = fa
     popz.v
     exit.i
 main:
-    push.i.e -1
-    conv.i.v
-    push.i.e 4
-    conv.i.v
-    call.i @@try_hook@@ 2
-    popz.v
-)" + body + R"(
+)" + kTryCatchAtFour + body + R"(
     call.i @@try_unhook@@ 0
     popz.v
     exit.i
@@ -341,13 +336,7 @@ main:
     push.i.e -1
     pushenv wend
 wbody:
-    push.i.e -1
-    conv.i.v
-    push.i.e 4
-    conv.i.v
-    call.i @@try_hook@@ 2
-    popz.v
-    call.i held_array 0
+)" + std::string(kTryCatchAtFour) + R"(    call.i held_array 0
     call.i held_string 0
     call.i @@throw@@ 1
     popz.v

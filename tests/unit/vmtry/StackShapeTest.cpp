@@ -12,6 +12,7 @@
 #include "Files/Script/Script_Class.h"
 #include "Files/Script/Script_Main.h"
 #include "tests/support/AssembleCode.h"
+#include "tests/unit/vm/TryHook.h"
 #include "tests/unit/vm/VMTestEnv.h"
 
 namespace {
@@ -130,7 +131,7 @@ wend:
 // A catch block starts with the thrown value over what lay beneath the
 // hook's arguments; a finally block the same.
 TEST_F(StackShape, TryBlocksSeedTheirCatchAndFinallyCode) {
-    ASSERT_TRUE(Load(R"(
+    ASSERT_TRUE(Load(std::string(R"(
 [script probe args=0]
     b main
     savearef
@@ -139,13 +140,7 @@ TEST_F(StackShape, TryBlocksSeedTheirCatchAndFinallyCode) {
     exit.i
 main:
     push.s "under"
-    push.i.e -1
-    conv.i.v
-    push.i.e 4
-    conv.i.v
-    call.i @@try_hook@@ 2
-    popz.v
-    popz.s
+)") + kTryCatchAtFour + R"(    popz.s
     exit.i
 )")) << output;
     EXPECT_EQ(ShapeAtProbe(), "sv");

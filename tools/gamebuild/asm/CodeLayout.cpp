@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 #include "Files/Code/VM_Opcodes.h"
 #include "tools/gamebuild/HeaderSection.h"
@@ -60,6 +61,25 @@ struct Site {
     uint32_t word;
     const Instruction* instruction;
 };
+
+// The runner's loader resolves a function name through the script slots,
+// the extension functions and the built-ins, and stops the game at one that
+// none of them has. A code unit's name is none of them unless a script slot
+// is named after it: such a reference is refused here, at its first use.
+void CheckCodeUnitReferences(const CodeModel& model, const std::map<std::string, int32_t>& indexOf,
+                             const std::map<std::string, std::vector<Site>>& functionSites) {
+    std::set<std::string> slots;
+    for (const ScriptEntry& entry : model.scripts)
+        if (entry.name) slots.insert(*entry.name);
+    for (const auto& [name, sites] : functionSites) {
+        if (indexOf.count(name) == 0 || slots.count(name) != 0) continue;
+        const std::string message = "function '" + name + "' is code unit '" + name +
+                                    "', which no [scripts] entry makes a script (add " + name + " = " + name +
+                                    " to [scripts])";
+        if (sites.empty()) throw Error(message);
+        sites[0].instruction->line.Fail(message);
+    }
+}
 
 } // namespace
 
@@ -168,6 +188,8 @@ void WriteCodeChunks(Game& game, CodeModel& model) {
             }
         }
     }
+
+    CheckCodeUnitReferences(model, indexOf, functionSites);
 
     // The word each site holds before the loader patches it.
     std::map<uint32_t, uint32_t> patched;
