@@ -5,12 +5,16 @@
 #include "Files/Code/GCGeneration.h"
 #include "Files/Code/GCHooks.h"
 #include "Files/Code/GCInternal.h"
+#include "Files/Code/GCSweep.h"
 #include "Files/Instance/ZZObjectBase.h"
 
 namespace {
-// Work units of the budget: visiting a slot is one; moving an object costs
-// about as much as visiting this many.
-constexpr int32_t MOVE_UNITS = 16;
+// Work units of the budget: visiting a slot is one; moving an object (it is
+// read and written, mostly out of the cache, and so are two table entries
+// and side bytes) costs about as much as visiting this many, eight times
+// what listing a dead object costs the sweep: counted as one such listing, a
+// compaction of 30,000 young objects took two steps of one millisecond.
+constexpr int32_t MOVE_UNITS = 8 * GC_LIST_UNITS;
 
 // Objects made while the collection ran stay young, so that the short-lived
 // ones among them die in a young collection instead of piling up in an older
