@@ -37,8 +37,10 @@ void AdvanceRememberedSets() {
 void GC_Step(int32_t generation) {
     g_GC.collectedThisStep = false;
     if (!GC_IsEnabled() && !g_GC.forced) {
-        // Steps resume later with what was made meanwhile as a new range.
+        // Steps resume later with what was made meanwhile as a new range,
+        // and owe only for what is made from then on.
         g_GC.endedLastStep = false;
+        g_GC.madeAtLastStep = g_GCTable.made;
         return;
     }
     AdvanceRememberedSets();
