@@ -50,6 +50,11 @@ constexpr float COLLECTION_STEPS = 60.0f;
 // everything not freed yet, so that steps held to it took many times the
 // allocation's share, a step of milliseconds each until the estimate decayed.
 constexpr int64_t OWED_FREES_PER_OBJECT_MADE = 2;
+// Marking past the ceiling is held likewise, to this many objects traced
+// for every object made since the step before: a game's new instances are
+// roots, each traced and its registration taken at every step, and marking
+// must get ahead of them to end.
+constexpr int64_t TRACED_PER_OBJECT_MADE = 4;
 // Table entries of the remembered set walked between two traces of the
 // queue: small enough that a step overshoots its deadline by little.
 constexpr uint32_t WALK_SLICE_ENTRIES = 4096;
@@ -291,6 +296,13 @@ PhaseResult JoinPhase(const PhaseStep& step) {
 }
 
 PhaseResult CompactPhase(const PhaseStep& step) {
+    // The step owes its share of the compaction in moves, which cost more
+    // than frees: held to the freeing's share, the compaction of a game
+    // making thousands of objects a frame fell behind the objects made
+    // meanwhile, and no collection freed anything until it ended.
+    const int64_t owed = step.budget.done + g_GC.stepMadeOwed * OWED_FREES_PER_OBJECT_MADE * GC_MOVE_UNITS;
+    if (step.budget.floor < owed) step.budget.floor = owed;
+    if (step.budget.minimum < owed) step.budget.minimum = owed;
     if (!GCCompaction_Slice(step.index, step.budget)) return PhaseResult::OutOfBudget;
     g_GC.phase = GC_PHASE_FINISHED;
     return PhaseResult::Done;
@@ -347,15 +359,18 @@ void GC_CollectGenerations(int32_t index, int32_t step, bool noBudget) {
     const float pace = g_GC.stepMinimum > g_GC.freeingPace ? g_GC.stepMinimum : g_GC.freeingPace;
     const bool followsOn = continuing || g_GC.endedLastStep;
     g_GC.endedLastStep = false;
-    const int64_t slice = (g_GCTable.made - g_GC.madeAtLastStep) * OWED_FREES_PER_OBJECT_MADE * GCSweep_FreeUnits();
+    const int64_t made = g_GCTable.made - g_GC.madeAtLastStep;
+    const int64_t slice = made * OWED_FREES_PER_OBJECT_MADE * GCSweep_FreeUnits();
     const int64_t owed = followsOn ? slice : 0;
+    g_GC.stepMadeOwed = followsOn ? made : 0;
     g_GC.madeAtLastStep = g_GCTable.made;
     g_GC.stepOwed = owed;
     const auto minimum = static_cast<int64_t>(pace * UNITS_PER_ESTIMATED_OBJECT);
     auto floor = static_cast<int64_t>(g_GC.workEstimate * UNITS_PER_ESTIMATED_OBJECT);
     if (floor > slice) floor = slice;
     if (floor < owed) floor = owed;
-    g_GC.markFloor = floor / static_cast<int64_t>(UNITS_PER_ESTIMATED_OBJECT);
+    g_GC.markFloor = static_cast<int64_t>(g_GC.workEstimate);
+    if (g_GC.markFloor > made * TRACED_PER_OBJECT_MADE) g_GC.markFloor = made * TRACED_PER_OBJECT_MADE;
     GCBudget budget{!noBudget, minimum > owed ? minimum : owed, floor};
     g_GC.profile = GCStepProfile{};
     int64_t partStart = GC_Clock();

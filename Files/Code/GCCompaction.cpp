@@ -9,12 +9,7 @@
 #include "Files/Instance/ZZObjectBase.h"
 
 namespace {
-// Work units of the budget: visiting a slot is one; moving an object (it is
-// read and written, mostly out of the cache, and so are two table entries
-// and side bytes) costs about as much as visiting this many, eight times
-// what listing a dead object costs the sweep: counted as one such listing, a
-// compaction of 30,000 young objects took two steps of one millisecond.
-constexpr int32_t MOVE_UNITS = 8 * GC_LIST_UNITS;
+constexpr int32_t MOVE_UNITS = GC_MOVE_UNITS;
 
 // Objects made while the collection ran stay young, so that the short-lived
 // ones among them die in a young collection instead of piling up in an older
@@ -91,6 +86,15 @@ void SetCompactedRanges(int32_t index) {
     }
 }
 }  // namespace
+
+int32_t GCCompaction_TakeFront() {
+    if (g_GC.state != GC_STATE_IN_PROGRESS || g_GC.phase != GC_PHASE_COMPACT) return -1;
+    if (g_GC.compactNext >= g_GC.cursor || GCTable_Get(g_GC.compactNext)) return -1;
+    const int32_t slot = g_GC.compactNext++;
+    g_GC.reserveLow = g_GC.compactNext;
+    if (slot > g_GC.compactLastUsed) g_GC.compactLastUsed = slot;
+    return slot;
+}
 
 void GCCompaction_NoteNewObject(int32_t generation, int32_t slot) {
     if (g_GC.state != GC_STATE_IN_PROGRESS || g_GC.phase != GC_PHASE_COMPACT) return;

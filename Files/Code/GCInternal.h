@@ -178,10 +178,11 @@ struct GCState : GCSweepState, GCJoinState, GCCompactionState {
     float stepMinimum = 0.0f;   // least objects a budgeted step traces: the larger pace
     float freeingPace = 0.0f;  // the step minimum when marking ended
     // Least objects a budgeted step traces even past its ceiling: the work
-    // estimate's, no more than the share the step owes for allocation.
+    // estimate's, held to a share of what was made since the step before.
     int64_t markFloor = 0;
     int64_t madeAtLastStep = 0;  // the table's count of slots handed out when the last step began
-    int64_t stepOwed = 0;  // work units this step owes for the objects made since the last step
+    int64_t stepOwed = 0;
+    int64_t stepMadeOwed = 0;  // the objects made since the last step that this step owes for  // work units this step owes for the objects made since the last step
     // The last budgeted step ended a collection: the next one begins where
     // it left off, and owes for what was made in between.
     bool endedLastStep = false;

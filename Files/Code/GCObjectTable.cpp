@@ -158,7 +158,7 @@ int32_t GC_AllocObjectSlot(ZZObjectBase* object) {
         "data structure (i.e. a ds_map) on a thread");
     if (!GCTable_Ensure()) return -1;
     GCObjectTable& t = g_GCTable;
-    int32_t slot = TakeBehindSweep();
+    int32_t slot = g_GC.phase == GC_PHASE_COMPACT ? GCCompaction_TakeFront() : TakeBehindSweep();
     if (slot < 0) slot = TakeFromRanges();
     // A full table has no free slot to scan for (the scan would visit every
     // slot each time a growing table fills).
