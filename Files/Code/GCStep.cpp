@@ -6,6 +6,7 @@
 #include "Files/Code/GCGenerationPolicy.h"
 #include "Files/Code/GCHooks.h"
 #include "Files/Code/GCInternal.h"
+#include "Files/Instance/ObjectPools.h"
 #include "Files/Option/Options.h"
 
 namespace {
@@ -44,6 +45,7 @@ void GC_Step(int32_t generation) {
         return;
     }
     AdvanceRememberedSets();
+    ObjectPools_Trim();
     int32_t t;
     if (generation == -1 && !g_GC.forced) {
         t = g_GC.target;
