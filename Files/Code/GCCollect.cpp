@@ -155,8 +155,7 @@ void EndCollection() {
 // the budget ran out.
 bool MarkStep(int32_t index, bool noBudget) {
     QueueRootList(index);
-    const int64_t takeOwed =
-        g_GC.stepOwed / (OWED_FREES_PER_OBJECT_MADE * GCSweep_FreeUnits()) * ADDED_ENTRIES_PER_OBJECT_MADE;
+    const int64_t takeOwed = g_GC.stepMadeOwed * ADDED_ENTRIES_PER_OBJECT_MADE;
     int64_t takenThisStep = 0;
     for (;;) {
         if (!GCGrey_Trace(!noBudget)) return false;
