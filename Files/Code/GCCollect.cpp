@@ -389,7 +389,7 @@ void GC_CollectGenerations(int32_t index, int32_t step, bool noBudget) {
     if (g_GC.state != GC_STATE_IN_PROGRESS || g_GC.phase != GC_PHASE_FINISHED) return;
     GCSweep_RecordStatistics(index, step, g_GC.freed);
     EndCollection();
-    GCTable_GiveBackTop();
+    GCTable_GiveBackTop(made);
     g_GC.collectedThisStep = true;
     g_GC.endedLastStep = !noBudget;
 }

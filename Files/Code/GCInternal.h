@@ -87,8 +87,9 @@ inline bool GCTable_Set(int32_t slot, ZZObjectBase* object) {
 // Makes the initial table (128 entries, one free range) when there is none.
 bool GCTable_Ensure();
 // Between collections: gives back the top of a table that a backlog grew to
-// several times what its objects now take, a few chunks at a time.
-void GCTable_GiveBackTop();
+// several times what its objects and a step's new ones (`madePerStep`) now
+// take, a few chunks at a time.
+void GCTable_GiveBackTop(int64_t madePerStep);
 // Pushes {first, last} on the free-range stack.
 void GCTable_PushRange(int32_t first, int32_t last);
 

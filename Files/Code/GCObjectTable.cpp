@@ -219,9 +219,11 @@ void GCTable_EndFreedRun(GCFreedRun& run) {
 }
 
 namespace {
-// The table keeps half again the slots its objects reach, as it grows by
-// half when full, and gives back its top only once it holds twice that:
-// a table that shrank to fit would grow again within a frame or two.
+// The table keeps half again the slots its objects reach and a step's new
+// objects take, as it grows by half when full, and gives back its top only
+// once it holds twice that: a table that shrank to fit would grow again
+// within a frame or two (a game whose objects all die within a frame has
+// next to none at the end of a collection).
 constexpr int64_t KEPT_NUMERATOR = 3;
 constexpr int64_t KEPT_DENOMINATOR = 2;
 constexpr int64_t GIVE_BACK_FACTOR = 2;
@@ -249,13 +251,13 @@ bool ChunkEmpty(ZZObjectBase* const* entries) {
 }
 }  // namespace
 
-void GCTable_GiveBackTop() {
+void GCTable_GiveBackTop(int64_t madePerStep) {
     GCObjectTable& t = g_GCTable;
     if (g_GC.state != GC_STATE_IDLE || !t.chunks) return;
     int32_t top = -1;
     for (int32_t g = 0; g < GC_GENERATION_COUNT; ++g)
         if (GC_Generation(g)->highestSlot > top) top = GC_Generation(g)->highestSlot;
-    const int64_t wanted = (int64_t(top) + 1) * KEPT_NUMERATOR / KEPT_DENOMINATOR;
+    const int64_t wanted = (int64_t(top) + 1 + madePerStep) * KEPT_NUMERATOR / KEPT_DENOMINATOR;
     if (int64_t(t.capacity) < GIVE_BACK_FACTOR * wanted || t.capacity <= GC_TABLE_CHUNK_ENTRIES) return;
     int64_t capacity = (wanted + GC_TABLE_CHUNK_ENTRIES - 1) & ~int64_t(GC_TABLE_CHUNK_ENTRIES - 1);
     if (capacity < GC_TABLE_CHUNK_ENTRIES) capacity = GC_TABLE_CHUNK_ENTRIES;
