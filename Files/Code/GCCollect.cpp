@@ -30,20 +30,31 @@ constexpr float UNITS_PER_ESTIMATED_OBJECT = 32.0f;
 // garbage made during a collection stays a fraction of the heap. Either pace
 // is held to the step ceiling.
 constexpr float COLLECTION_STEPS = 60.0f;
-// A budgeted step that goes on with a collection also owes this many work
-// units for every object made since the step before (freeing one costs 16):
-// the live count the work estimate follows hardly grows while a collection
-// frees as much as is made, so a sweep held to that estimate stays as far
-// behind a game making thousands of objects a frame as it fell, and the dead
-// objects it has not reached yet pile up. Twice the freeing catches up
-// instead. A collection that begins in the step after the last one ended
-// owes for what was made in between as well: under such churn a collection
-// can mark and begin its sweep in its first step, and a sweep that owed
-// nothing there left the objects made before the next step few swept slots,
-// so they went above its range and compaction chased them up the table.
-// (Otherwise what was made before a collection began is its range, paced as
-// the range is.)
-constexpr int64_t UNITS_PER_OBJECT_MADE = 32;
+// A budgeted step that goes on with a collection also owes twice the work of
+// freeing every object made since the step before (as the sweeps to come
+// will free it): the live count the work estimate follows hardly grows while
+// a collection frees as much as is made, so a sweep held to that estimate
+// stays as far behind a game making thousands of objects a frame as it fell,
+// and the dead objects it has not reached yet pile up. Twice the freeing
+// catches up instead. A collection that begins in the step after the last
+// one ended owes for what was made in between as well: under such churn a
+// collection can mark and begin its sweep in its first step, and a sweep that
+// owed nothing there left the objects made before the next step few swept
+// slots, so they went above its range and compaction chased them up the
+// table. (Otherwise what was made before a collection began is its range,
+// paced as the range is.)
+//
+// The same share bounds what a step does past its ceiling: the work
+// estimate follows the growth of the live count, and a backlog (a thread
+// starved of the processor, the collector off for a while) grows it by
+// everything not freed yet, so that steps held to it took many times the
+// allocation's share, a step of milliseconds each until the estimate decayed.
+constexpr int64_t OWED_FREES_PER_OBJECT_MADE = 2;
+// Marking past the ceiling is held likewise, to this many objects traced
+// for every object made since the step before: a game's new instances are
+// roots, each traced and its registration taken at every step, and marking
+// must get ahead of them to end.
+constexpr int64_t TRACED_PER_OBJECT_MADE = 4;
 // Table entries of the remembered set walked between two traces of the
 // queue: small enough that a step overshoots its deadline by little.
 constexpr uint32_t WALK_SLICE_ENTRIES = 4096;
@@ -59,8 +70,6 @@ constexpr int32_t ADDED_ENTRIES_PER_OBJECT = 4;
 // before (when it gets as far), so that what is left shrinks at every step
 // and marking ends.
 constexpr int64_t ADDED_ENTRIES_PER_OBJECT_MADE = 2;
-// Steps that marking waits for the collector thread to finish its batch.
-constexpr int32_t THREAD_LAG_STEPS = 8;
 
 void BeginCollection(int32_t index) {
     g_GC.index = index;
@@ -146,7 +155,7 @@ void EndCollection() {
 // the budget ran out.
 bool MarkStep(int32_t index, bool noBudget) {
     QueueRootList(index);
-    const int64_t takeOwed = g_GC.stepOwed / UNITS_PER_OBJECT_MADE * ADDED_ENTRIES_PER_OBJECT_MADE;
+    const int64_t takeOwed = g_GC.stepMadeOwed * ADDED_ENTRIES_PER_OBJECT_MADE;
     int64_t takenThisStep = 0;
     for (;;) {
         if (!GCGrey_Trace(!noBudget)) return false;
@@ -163,30 +172,28 @@ bool MarkStep(int32_t index, bool noBudget) {
             // A sparse set queues little per slice: walking it counts too.
             g_GC.tracedThisStep += WALK_SLICE_ENTRIES / WALK_ENTRIES_PER_OBJECT;
         }
-        if (!noBudget && GC_StepOver(g_GC.tracedThisStep, static_cast<int64_t>(g_GC.stepMinimum),
-                                     static_cast<int64_t>(g_GC.workEstimate)))
+        if (!noBudget && GC_StepOver(g_GC.tracedThisStep, static_cast<int64_t>(g_GC.stepMinimum), g_GC.markFloor))
             return false;
     }
 }
 
-// Marking is complete: the thread must have freed its last batch, and the
-// main thread taken back what it left, before the sweep hands it the next.
-// False when a budgeted step has to wait for it. A thread that has not
-// finished after THREAD_LAG_STEPS steps is starved of the processor (a busy
-// machine, or pinned beside the main thread): waiting longer would let the
-// garbage of every frame pile up, so the sweep goes on and frees here
-// (GCSweep_BeginSweep), leaving the thread its batch.
+// Marking is complete. An idle collector thread has what it left taken back
+// first, and the dead objects earlier sweeps listed while it was busy go to
+// it now. A thread still busy (starved of the processor: a busy machine, or
+// pinned beside the main thread) is not waited for: the sweep lists its dead
+// objects as ever, and they go to the thread once it has caught up. Freeing
+// them here instead costs the main thread about eight times what listing
+// them does: a step that did so after waiting for the thread took many
+// milliseconds, and the garbage of the frames it waited piled up meanwhile.
+// False when a budgeted step ran out of budget taking back.
 bool EndMarking(bool noBudget, GCBudget& budget) {
-    if (!GCThread_Idle()) {
-        if (noBudget)
-            GCThread_WaitAndFlush();
-        else if (++g_GC.threadLagSteps < THREAD_LAG_STEPS)
-            return false;
-    } else if (g_GC.multithreaded && !GCHandOver_FlushSlice(budget)) {
+    if (noBudget)
+        GCThread_WaitAndFlush();
+    else if (GCThread_Idle() && g_GC.multithreaded && !GCHandOver_FlushSlice(budget))
         return false;
-    }
-    g_GC.threadLagSteps = 0;
-    if (g_GC.requestedMultithreaded != g_GC.multithreaded && GCThread_Idle()) {
+    GCHandOver_SubmitPending();
+    if (g_GC.requestedMultithreaded != g_GC.multithreaded && GCThread_Idle() && g_GCHandOver.batchSize == 0 &&
+        g_GCHandOver.count == 0) {
         g_GC.multithreaded = g_GC.requestedMultithreaded;
         if (!g_GC.multithreaded) GCHandOver_DeleteHolders();
     }
@@ -199,13 +206,15 @@ bool EndMarking(bool noBudget, GCBudget& budget) {
     return true;
 }
 
-// The sweep's last dead objects go to the thread as one more batch; when a
-// threaded sweep found none, the thread did no work for this collection.
+// The sweep's dead objects go to the thread as one more batch, or wait for
+// it to catch up; when a threaded sweep found none, the thread did no work
+// for this collection.
 void HandOverLastBatch() {
-    if (g_GC.sweepThreaded && g_GCHandOver.count > 0)
-        GCHandOver_Submit();
-    else if (g_GC.sweepThreaded)
+    if (!g_GC.sweepThreaded) return;
+    if (g_GCHandOver.count == 0)
         g_GCHandOver.workTime.store(0, std::memory_order_relaxed);
+    else
+        GCHandOver_SubmitPending();
 }
 
 // Compaction follows once the remembered sets have moved up, when the
@@ -286,6 +295,13 @@ PhaseResult JoinPhase(const PhaseStep& step) {
 }
 
 PhaseResult CompactPhase(const PhaseStep& step) {
+    // The step owes its share of the compaction in moves, which cost more
+    // than frees: held to the freeing's share, the compaction of a game
+    // making thousands of objects a frame fell behind the objects made
+    // meanwhile, and no collection freed anything until it ended.
+    const int64_t owed = step.budget.done + g_GC.stepMadeOwed * OWED_FREES_PER_OBJECT_MADE * GC_MOVE_UNITS;
+    if (step.budget.floor < owed) step.budget.floor = owed;
+    if (step.budget.minimum < owed) step.budget.minimum = owed;
     if (!GCCompaction_Slice(step.index, step.budget)) return PhaseResult::OutOfBudget;
     g_GC.phase = GC_PHASE_FINISHED;
     return PhaseResult::Done;
@@ -304,11 +320,13 @@ void AddToProfile(int32_t part, int64_t start, int64_t units) {
 }
 
 // The thread's last batch is taken back as soon as it is done, so that
-// its objects and cells can be reused before the next sweep.
+// its objects and cells can be reused before the next sweep, and what the
+// sweeps listed while it was busy is handed to it.
 PhaseResult TakeBackLastBatch(GCBudget& budget) {
-    if (g_GC.phase != GC_PHASE_SWEEP && g_GCHandOver.batchSize > 0 && GCThread_Idle() &&
-        !GCHandOver_FlushSlice(budget))
+    if (g_GC.phase == GC_PHASE_SWEEP) return PhaseResult::Done;
+    if (g_GCHandOver.batchSize > 0 && GCThread_Idle() && !GCHandOver_FlushSlice(budget))
         return PhaseResult::OutOfBudget;
+    GCHandOver_SubmitPending();
     return PhaseResult::Done;
 }
 }  // namespace
@@ -340,12 +358,19 @@ void GC_CollectGenerations(int32_t index, int32_t step, bool noBudget) {
     const float pace = g_GC.stepMinimum > g_GC.freeingPace ? g_GC.stepMinimum : g_GC.freeingPace;
     const bool followsOn = continuing || g_GC.endedLastStep;
     g_GC.endedLastStep = false;
-    const int64_t owed = followsOn ? (g_GCTable.made - g_GC.madeAtLastStep) * UNITS_PER_OBJECT_MADE : 0;
+    const int64_t made = g_GCTable.made - g_GC.madeAtLastStep;
+    const int64_t slice = made * OWED_FREES_PER_OBJECT_MADE * GCSweep_FreeUnits();
+    const int64_t owed = followsOn ? slice : 0;
+    g_GC.stepMadeOwed = followsOn ? made : 0;
     g_GC.madeAtLastStep = g_GCTable.made;
     g_GC.stepOwed = owed;
     const auto minimum = static_cast<int64_t>(pace * UNITS_PER_ESTIMATED_OBJECT);
-    const auto floor = static_cast<int64_t>(g_GC.workEstimate * UNITS_PER_ESTIMATED_OBJECT);
-    GCBudget budget{!noBudget, minimum > owed ? minimum : owed, floor > owed ? floor : owed};
+    auto floor = static_cast<int64_t>(g_GC.workEstimate * UNITS_PER_ESTIMATED_OBJECT);
+    if (floor > slice) floor = slice;
+    if (floor < owed) floor = owed;
+    g_GC.markFloor = static_cast<int64_t>(g_GC.workEstimate);
+    if (g_GC.markFloor > made * TRACED_PER_OBJECT_MADE) g_GC.markFloor = made * TRACED_PER_OBJECT_MADE;
+    GCBudget budget{!noBudget, minimum > owed ? minimum : owed, floor};
     g_GC.profile = GCStepProfile{};
     int64_t partStart = GC_Clock();
     PhaseResult result = TakeBackLastBatch(budget);
@@ -364,6 +389,7 @@ void GC_CollectGenerations(int32_t index, int32_t step, bool noBudget) {
     if (g_GC.state != GC_STATE_IN_PROGRESS || g_GC.phase != GC_PHASE_FINISHED) return;
     GCSweep_RecordStatistics(index, step, g_GC.freed);
     EndCollection();
+    GCTable_GiveBackTop(made);
     g_GC.collectedThisStep = true;
     g_GC.endedLastStep = !noBudget;
 }

@@ -5,12 +5,11 @@
 #include "Files/Code/GCGeneration.h"
 #include "Files/Code/GCHooks.h"
 #include "Files/Code/GCInternal.h"
+#include "Files/Code/GCSweep.h"
 #include "Files/Instance/ZZObjectBase.h"
 
 namespace {
-// Work units of the budget: visiting a slot is one; moving an object costs
-// about as much as visiting this many.
-constexpr int32_t MOVE_UNITS = 16;
+constexpr int32_t MOVE_UNITS = GC_MOVE_UNITS;
 
 // Objects made while the collection ran stay young, so that the short-lived
 // ones among them die in a young collection instead of piling up in an older
@@ -87,6 +86,15 @@ void SetCompactedRanges(int32_t index) {
     }
 }
 }  // namespace
+
+int32_t GCCompaction_TakeFront() {
+    if (g_GC.state != GC_STATE_IN_PROGRESS || g_GC.phase != GC_PHASE_COMPACT) return -1;
+    if (g_GC.compactNext >= g_GC.cursor || GCTable_Get(g_GC.compactNext)) return -1;
+    const int32_t slot = g_GC.compactNext++;
+    g_GC.reserveLow = g_GC.compactNext;
+    if (slot > g_GC.compactLastUsed) g_GC.compactLastUsed = slot;
+    return slot;
+}
 
 void GCCompaction_NoteNewObject(int32_t generation, int32_t slot) {
     if (g_GC.state != GC_STATE_IN_PROGRESS || g_GC.phase != GC_PHASE_COMPACT) return;

@@ -86,6 +86,10 @@ inline bool GCTable_Set(int32_t slot, ZZObjectBase* object) {
 }
 // Makes the initial table (128 entries, one free range) when there is none.
 bool GCTable_Ensure();
+// Between collections: gives back the top of a table that a backlog grew to
+// several times what its objects and a step's new ones (`madePerStep`) now
+// take, a few chunks at a time.
+void GCTable_GiveBackTop(int64_t madePerStep);
 // Pushes {first, last} on the free-range stack.
 void GCTable_PushRange(int32_t first, int32_t last);
 
@@ -174,13 +178,16 @@ struct GCState : GCSweepState, GCJoinState, GCCompactionState {
     float rangePace = 0.0f;     // objects per step that finish the collection's range in time
     float stepMinimum = 0.0f;   // least objects a budgeted step traces: the larger pace
     float freeingPace = 0.0f;  // the step minimum when marking ended
+    // Least objects a budgeted step traces even past its ceiling: the work
+    // estimate's, held to a share of what was made since the step before.
+    int64_t markFloor = 0;
     int64_t madeAtLastStep = 0;  // the table's count of slots handed out when the last step began
-    int64_t stepOwed = 0;  // work units this step owes for the objects made since the last step
+    int64_t stepOwed = 0;
+    int64_t stepMadeOwed = 0;  // the objects made since the last step that this step owes for  // work units this step owes for the objects made since the last step
     // The last budgeted step ended a collection: the next one begins where
     // it left off, and owes for what was made in between.
     bool endedLastStep = false;
     GCStepProfile profile = {};  // the last step's
-    int32_t threadLagSteps = 0;  // steps the end of marking has waited for the thread
     int32_t currentGeneration = 0;
 };
 extern GCState g_GC;
@@ -301,10 +308,18 @@ inline void GCHandOver_Append(ZZObjectBase* object, int32_t slot) {
 // Whether freeing goes to the collector thread (the flag is on and the thread runs).
 bool GCThread_InUse();
 bool GCThread_Idle();
-// Waits until the thread has completed every batch, then flushes.
+// Holds the thread back from freeing batches until released, as a machine
+// that gives it no processor time would.
+void GCThread_Hold(bool held);
+// Waits until the thread has completed every batch, then flushes; what
+// earlier sweeps listed for it is handed over and waited for too (a sweep in
+// progress keeps its list).
 void GCThread_WaitAndFlush();
 // Hands the list over as one batch and wakes the thread.
 void GCHandOver_Submit();
+// Hands the list over when it holds objects, the thread is idle and its last
+// batch has been taken back; true when it did.
+bool GCHandOver_SubmitPending();
 // Frees the list on the main thread as the collector thread would, into a
 // list of the main thread's own, and releases what they held; the array
 // holders are deleted once the sweep is done (a dead object of a later slice

@@ -223,7 +223,7 @@ bool GCGrey_Trace(bool budgeted) {
             entry.object->flags &= ~OBJFLAG_GREY;
             ++traced;
             if (budgeted && traced % CLOCK_CHECK_INTERVAL == 0 &&
-                GC_StepOver(traced, static_cast<int64_t>(g_GC.stepMinimum), static_cast<int64_t>(g_GC.workEstimate))) {
+                GC_StepOver(traced, static_cast<int64_t>(g_GC.stepMinimum), g_GC.markFloor)) {
                 g_GC.tracedThisStep = traced;
                 g_window.open = false;
                 DrainWindow();

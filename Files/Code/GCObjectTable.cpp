@@ -5,6 +5,7 @@
 #include "Files/Code/GCHooks.h"
 #include "Files/Code/GCInternal.h"
 #include "Files/Code/GCCompaction.h"
+#include "Files/Code/GCGeneration.h"
 #include "Platform/GrowDoubling.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/MainThread.h"
@@ -157,7 +158,7 @@ int32_t GC_AllocObjectSlot(ZZObjectBase* object) {
         "data structure (i.e. a ds_map) on a thread");
     if (!GCTable_Ensure()) return -1;
     GCObjectTable& t = g_GCTable;
-    int32_t slot = TakeBehindSweep();
+    int32_t slot = g_GC.phase == GC_PHASE_COMPACT ? GCCompaction_TakeFront() : TakeBehindSweep();
     if (slot < 0) slot = TakeFromRanges();
     // A full table has no free slot to scan for (the scan would visit every
     // slot each time a growing table fills).
@@ -215,6 +216,66 @@ void GC_FreeObjectSlot(int32_t slot) {
 void GCTable_EndFreedRun(GCFreedRun& run) {
     if (run.first >= 0) ReleaseSlots(run.first, run.last);
     run = GCFreedRun{};
+}
+
+namespace {
+// The table keeps half again the slots its objects reach and a step's new
+// objects take, as it grows by half when full, and gives back its top only
+// once it holds twice that: a table that shrank to fit would grow again
+// within a frame or two (a game whose objects all die within a frame has
+// next to none at the end of a collection).
+constexpr int64_t KEPT_NUMERATOR = 3;
+constexpr int64_t KEPT_DENOMINATOR = 2;
+constexpr int64_t GIVE_BACK_FACTOR = 2;
+// Chunks given back by one call, each read whole first (4096 entries) to
+// make sure it is empty: a few tens of microseconds.
+constexpr int32_t GIVE_BACK_CHUNKS = 16;
+
+// Free ranges lose the slots at and above the new capacity.
+void ClipRanges(int32_t capacity) {
+    GCObjectTable& t = g_GCTable;
+    int32_t kept = 0;
+    for (int32_t i = 0; i < t.rangeCount; ++i) {
+        GCFreeRange range = t.ranges[i];
+        if (range.first >= capacity) continue;
+        if (range.last >= capacity) range.last = capacity - 1;
+        t.ranges[kept++] = range;
+    }
+    t.rangeCount = kept;
+}
+
+bool ChunkEmpty(ZZObjectBase* const* entries) {
+    for (int32_t i = 0; i < GC_TABLE_CHUNK_ENTRIES; ++i)
+        if (entries[i]) return false;
+    return true;
+}
+}  // namespace
+
+void GCTable_GiveBackTop(int64_t madePerStep) {
+    GCObjectTable& t = g_GCTable;
+    if (g_GC.state != GC_STATE_IDLE || !t.chunks) return;
+    int32_t top = -1;
+    for (int32_t g = 0; g < GC_GENERATION_COUNT; ++g)
+        if (GC_Generation(g)->highestSlot > top) top = GC_Generation(g)->highestSlot;
+    const int64_t wanted = (int64_t(top) + 1 + madePerStep) * KEPT_NUMERATOR / KEPT_DENOMINATOR;
+    if (int64_t(t.capacity) < GIVE_BACK_FACTOR * wanted || t.capacity <= GC_TABLE_CHUNK_ENTRIES) return;
+    int64_t capacity = (wanted + GC_TABLE_CHUNK_ENTRIES - 1) & ~int64_t(GC_TABLE_CHUNK_ENTRIES - 1);
+    if (capacity < GC_TABLE_CHUNK_ENTRIES) capacity = GC_TABLE_CHUNK_ENTRIES;
+    int32_t chunk = (t.capacity - 1) >> GC_TABLE_CHUNK_BITS;
+    const int32_t lowest = static_cast<int32_t>(capacity >> GC_TABLE_CHUNK_BITS);
+    // From the top down, as long as the chunks are empty (the generations'
+    // ranges cover every object, so they are, unless a range is stale).
+    for (int32_t given = 0; chunk >= lowest && given < GIVE_BACK_CHUNKS; --chunk, ++given) {
+        ZZObjectBase**& entries = t.chunks[chunk];
+        if (entries && !ChunkEmpty(entries)) break;
+        GC_RetireBlock(entries);
+        entries = nullptr;
+    }
+    const int32_t kept = (chunk + 1) << GC_TABLE_CHUNK_BITS;
+    if (kept >= t.capacity) return;
+    t.capacity = kept;
+    ClipRanges(kept);
+    if (t.searchStart > kept) t.searchStart = kept;
 }
 
 ZZObjectBase* GC_ObjectAt(int32_t slot) {

@@ -6,6 +6,7 @@
 #include "Files/Code/GCGenerationPolicy.h"
 #include "Files/Code/GCHooks.h"
 #include "Files/Code/GCInternal.h"
+#include "Files/Instance/ObjectPools.h"
 #include "Files/Option/Options.h"
 
 namespace {
@@ -37,11 +38,14 @@ void AdvanceRememberedSets() {
 void GC_Step(int32_t generation) {
     g_GC.collectedThisStep = false;
     if (!GC_IsEnabled() && !g_GC.forced) {
-        // Steps resume later with what was made meanwhile as a new range.
+        // Steps resume later with what was made meanwhile as a new range,
+        // and owe only for what is made from then on.
         g_GC.endedLastStep = false;
+        g_GC.madeAtLastStep = g_GCTable.made;
         return;
     }
     AdvanceRememberedSets();
+    ObjectPools_Trim();
     int32_t t;
     if (generation == -1 && !g_GC.forced) {
         t = g_GC.target;

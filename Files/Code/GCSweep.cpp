@@ -13,9 +13,9 @@
 #include "Files/Instance/ZZObjectBase.h"
 
 namespace {
-// Work units of the budget: visiting a slot is one; freeing an object (or
-// running its dispose handler) costs about as much as visiting this many.
-constexpr int32_t FREE_UNITS = 16;
+// Work units of the budget: visiting a slot is one; running a dispose
+// handler costs about as much as visiting this many.
+constexpr int32_t DISPOSE_UNITS = 16;
 
 void RemoveFromRememberedSets(ZZObjectBase* object, int32_t index) {
     for (int32_t g = 0; g <= index; ++g) GC_Generation(g)->remembered->Remove(object);
@@ -110,7 +110,7 @@ bool GCSweep_DisposeSlice(int32_t index, GCBudget& budget) {
         RValue_Free(&result);
         object->flags |= OBJFLAG_DISPOSED;
         g_GC.disposeRan = true;
-        budget.Add(FREE_UNITS);
+        budget.Add(DISPOSE_UNITS);
     }
     return true;
 }
@@ -122,16 +122,16 @@ void GCSweep_BeginSweep() {
     g_GC.reuseEnd = g_GC.low;
     g_GC.survivors = 0;
     g_GC.freed = 0;
-    // A thread still busy with the last batch, or whose batch has not been
-    // taken back yet, has fallen behind: this sweep frees its dead objects
-    // here, slice by slice under the step's budget.
-    g_GC.sweepThreaded = GCThread_InUse() && GCThread_Idle() && g_GCHandOver.batchSize == 0;
+    // A thread still busy with its last batch is given this sweep's dead
+    // objects once it has caught up (see EndMarking).
+    g_GC.sweepThreaded = GCThread_InUse();
 }
 
 bool GCSweep_SweepSlice(int32_t index, GCBudget& budget) {
     const int32_t end = RangeEnd();
     int32_t s = g_GC.cursor;
     GCFreedRun run;
+    const int32_t freeUnits = g_GC.sweepThreaded ? GC_LIST_UNITS : GC_FREE_HERE_UNITS;
     // The table a chunk at a time: the slots of a chunk are read straight
     // from its entries and side bytes, and the objects a little ahead are
     // looked for in the same chunk.
@@ -183,7 +183,7 @@ bool GCSweep_SweepSlice(int32_t index, GCBudget& budget) {
             GCTable_FreeInRun(run, entries, s);
             GCHandOver_Append(object, listedSlot);
             ++g_GC.freed;
-            budget.Add(FREE_UNITS);
+            budget.Add(freeUnits);
         }
     }
     GCTable_EndFreedRun(run);
@@ -204,6 +204,8 @@ bool GCSweep_SweepSlice(int32_t index, GCBudget& budget) {
     GCHandOver_FreeHere(done);
     return done;
 }
+
+int32_t GCSweep_FreeUnits() { return GCThread_InUse() ? GC_LIST_UNITS : GC_FREE_HERE_UNITS; }
 
 void GCSweep_RecordStatistics(int32_t index, int32_t step, int32_t freed) {
     GCGeneration* record = GC_Generation(index);

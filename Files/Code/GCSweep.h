@@ -31,6 +31,15 @@ struct GCSweepState {
     int32_t reuseEnd = 0;
 };
 
+// Work units of freeing one dead object (visiting a slot is one): listing it
+// for the collector thread, which reads most dead objects not at all, or
+// freeing it here, which reads it, its member map and cells and gives them
+// back (measured at about eight times as much).
+constexpr int32_t GC_LIST_UNITS = 16;
+constexpr int32_t GC_FREE_HERE_UNITS = 128;
+// What freeing a dead object costs the sweeps to come, as they will free it.
+int32_t GCSweep_FreeUnits();
+
 // Starts the record of where the collection's objects are kept.
 void GCSweep_BeginCollection();
 // Records a new object's slot while a collection other than its compaction

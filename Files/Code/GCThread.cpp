@@ -29,6 +29,9 @@ constexpr int32_t FLUSH_PART = 32;
 constexpr int32_t FLUSH_UNITS = 16;
 
 std::atomic<bool> g_threadRunning{false};
+// Held: the thread frees no batch until released (a starved thread, made to
+// order).
+std::atomic<bool> g_threadHeld{false};
 // What the main thread's own freeing leaves to release, apart from the
 // thread's list: the thread may still be freeing a batch meanwhile.
 DeferredFreeList g_mainDeferred;
@@ -232,7 +235,8 @@ int ThreadMain(void* self) {
     GCHandOver& h = g_GCHandOver;
     while (!StopRequested(thread)) {
         const int64_t start = Timing_Time();
-        if (h.requested.load(std::memory_order_acquire) != h.completed.load(std::memory_order_relaxed)) {
+        const bool held = g_threadHeld.load(std::memory_order_acquire);
+        if (!held && h.requested.load(std::memory_order_acquire) != h.completed.load(std::memory_order_relaxed)) {
             FreeBatch();
             h.completed.fetch_add(1, std::memory_order_release);
         }
@@ -243,7 +247,7 @@ int ThreadMain(void* self) {
         // is raised before the wake, which takes the lock held from here
         // until the wait releases it.
         thread->LockWake();
-        if (WorkWaiting())
+        if (WorkWaiting() && !g_threadHeld.load(std::memory_order_acquire))
             thread->UnlockWake();
         else
             thread->WaitForWake(WaitLimitMicros());
@@ -256,6 +260,11 @@ void WakeThread() {
     if (g_thread) g_thread->Wake();
 }
 }  // namespace
+
+void GCThread_Hold(bool held) {
+    g_threadHeld.store(held, std::memory_order_release);
+    if (!held) WakeThread();
+}
 
 void GC_RetireBlock(void* memory) {
     if (!memory) return;
@@ -308,9 +317,13 @@ bool GCThread_Idle() {
 }
 
 void GCThread_WaitAndFlush() {
-    if (!g_threadRunning.load(std::memory_order_acquire) && GCThread_Idle()) return;
-    while (!GCThread_Idle()) sched_yield();
-    GC_FlushDeferredLists();
+    if (!g_threadRunning.load(std::memory_order_acquire) && GCThread_Idle() && g_GCHandOver.count == 0) return;
+    for (;;) {
+        while (!GCThread_Idle()) sched_yield();
+        GC_FlushDeferredLists();
+        if (g_GC.state == GC_STATE_IN_PROGRESS && g_GC.phase == GC_PHASE_SWEEP) return;
+        if (!GCHandOver_SubmitPending()) return;
+    }
 }
 
 bool GCHandOver_AddBlock() {
@@ -342,6 +355,13 @@ void GCHandOver_Submit() {
     g_GCHandOver.count = 0;
     g_GCHandOver.requested.fetch_add(1, std::memory_order_release);
     WakeThread();
+}
+
+bool GCHandOver_SubmitPending() {
+    const GCHandOver& h = g_GCHandOver;
+    if (h.count == 0 || h.batchSize > 0 || !GCThread_Idle()) return false;
+    GCHandOver_Submit();
+    return true;
 }
 
 void GCHandOver_FreeHere(bool sweepDone) {

@@ -1,6 +1,7 @@
 // Allocation and release of script objects. Structs, accessors and
 // "Property" objects are recycled through per-kind pools so that short-lived
 // objects reuse their storage.
+#include <algorithm>
 #include <cstring>
 
 #include "Files/Code/DeferredFreeList.h"
@@ -16,6 +17,11 @@
 namespace {
 ZZObjectBase* g_pools[OBJKIND_COUNT];
 ObjectPoolChain g_threadChains[OBJKIND_COUNT];
+// Objects in each pool, taken from each since the last trim, and the most
+// taken between two trims lately (decaying).
+int32_t g_pooled[OBJKIND_COUNT];
+int32_t g_taken[OBJKIND_COUNT];
+int32_t g_recentUse[OBJKIND_COUNT];
 
 bool IsPooledKind(int32_t kind) { return kind == OBJKIND_STRUCT || kind == OBJKIND_ACCESSOR || kind == OBJKIND_PROPERTY; }
 
@@ -51,6 +57,8 @@ ZZObjectBase* TakeObject(uint32_t count, int32_t defaultKind, int32_t objectKind
         object = g_pools[objectKind];
         g_pools[objectKind] = object->next;
         if (g_pools[objectKind]) g_pools[objectKind]->prev = nullptr;
+        --g_pooled[objectKind];
+        ++g_taken[objectKind];
         if (object->slotCapacity < count) {
             if (allocateSlots) {
                 auto* grown = static_cast<RValue*>(
@@ -131,7 +139,9 @@ void ZZObjectBase::Release(ZZObjectBase* object) {
     object->flags = OBJFLAG_EXTENSIBLE;
     int32_t kind = object->objectKind;
     object->Free();
-    if (IsPooledKind(kind)) PushFront(g_pools[kind], object);
+    if (!IsPooledKind(kind)) return;
+    PushFront(g_pools[kind], object);
+    ++g_pooled[kind];
 }
 
 void ZZObjectBase::ReleaseDeferred(ZZObjectBase* object, DeferredFreeList* list) {
@@ -141,12 +151,15 @@ void ZZObjectBase::ReleaseDeferred(ZZObjectBase* object, DeferredFreeList* list)
     ObjectPoolChain& chain = g_threadChains[kind];
     PushFront(chain.head, object);
     if (!chain.tail) chain.tail = object;
+    ++chain.count;
 }
 
 void ObjectPools_ReleaseHere(ZZObjectBase* object, DeferredFreeList* list) {
     int32_t kind = object->objectKind;
     object->FreeDeferred(list);
-    if (IsPooledKind(kind)) PushFront(g_pools[kind], object);
+    if (!IsPooledKind(kind)) return;
+    PushFront(g_pools[kind], object);
+    ++g_pooled[kind];
 }
 
 void ZZObjectBase::Free() {
@@ -203,6 +216,7 @@ void ZZObjectBase::PurgeFreeLists() {
             g_pools[kind] = object->next;
             delete object;
         }
+        g_pooled[kind] = 0;
     }
 }
 
@@ -213,7 +227,9 @@ void ObjectPools_SpliceThreadChains() {
         chain.tail->next = g_pools[kind];
         if (g_pools[kind]) g_pools[kind]->prev = chain.tail;
         g_pools[kind] = chain.head;
+        g_pooled[kind] += chain.count;
         chain.head = chain.tail = nullptr;
+        chain.count = 0;
     }
 }
 
@@ -228,5 +244,41 @@ ZZObjectBase* ObjectPools_PopHead(int32_t objectKind) {
     g_pools[objectKind] = object->next;
     if (object->next) object->next->prev = nullptr;
     object->next = object->prev = nullptr;
+    --g_pooled[objectKind];
     return object;
+}
+
+namespace {
+// A pool keeps twice the most its kind took between two collector steps
+// lately, and at least this many: what a burst of dead objects leaves
+// beyond that is given back over the steps that follow. Kept, it would hold
+// its records and member maps for the rest of the run.
+constexpr int32_t KEPT_AT_LEAST = 1024;
+constexpr int32_t KEPT_PER_RECENT_USE = 2;
+// The recent use falls by a sixteenth a step once the takes drop: a burst's
+// use is forgotten over some tens of steps.
+constexpr int32_t USE_DECAY_SHIFT = 4;
+// Objects deleted a step: a sixty-fourth of the excess, between these bounds
+// (deleting one takes about a tenth of a microsecond).
+constexpr int32_t TRIM_LEAST = 256;
+constexpr int32_t TRIM_MOST = 2048;
+constexpr int32_t TRIM_SHARE_SHIFT = 6;
+}  // namespace
+
+void ObjectPools_Trim() {
+    for (int32_t kind = 0; kind < OBJKIND_COUNT; ++kind) {
+        if (!IsPooledKind(kind)) continue;
+        const int32_t decayed = g_recentUse[kind] - (g_recentUse[kind] >> USE_DECAY_SHIFT);
+        g_recentUse[kind] = g_taken[kind] > decayed ? g_taken[kind] : decayed;
+        g_taken[kind] = 0;
+        const int64_t kept = std::max<int64_t>(KEPT_AT_LEAST, int64_t(KEPT_PER_RECENT_USE) * g_recentUse[kind]);
+        const int64_t excess = g_pooled[kind] - kept;
+        if (excess <= 0) continue;
+        const int64_t share = std::clamp<int64_t>(excess >> TRIM_SHARE_SHIFT, TRIM_LEAST, TRIM_MOST);
+        for (int64_t n = std::min(excess, share); n > 0; --n) delete ObjectPools_PopHead(kind);
+    }
+}
+
+int32_t ObjectPools_Count(int32_t objectKind) {
+    return (objectKind >= 0 && objectKind < OBJKIND_COUNT) ? g_pooled[objectKind] : 0;
 }

@@ -16,6 +16,19 @@ protected:
     static void WaitForTheThread() {
         while (!GCThread_Idle()) sched_yield();
     }
+    // Budgeted steps that stop as soon as they have done what they owe past
+    // their ceiling, whatever the machine's speed: what a backlog makes a
+    // step do shows in full.
+    static void StepAtTheFloor() {
+        GC_SetTargetFrameTime(0);
+        g_GC.ceilingAfter = 0;
+        g_GC.workEstimate = 0.0f;
+        g_GC.previousLive = GC_LiveObjectCount();
+    }
+    static int32_t YoungSpan() {
+        const GCGeneration* young = GC_Generation(0);
+        return young->highestSlot >= young->lowestSlot ? young->highestSlot - young->lowestSlot + 1 : 0;
+    }
 };
 
 TEST_P(GCChurnTest, ObjectsDroppedEveryStepLeaveTheHeapAndTheTableLevel) {
@@ -86,7 +99,51 @@ TEST_P(GCChurnTest, TheYoungRangeSpansAFewStepsOfObjectsUnderChurn) {
     }
 }
 
+// A backlog (the collector off for a while, or its thread given no processor
+// time) leaves many frames of garbage at once. Working it off, a step frees
+// at most twice what was made since the step before, and once it is gone
+// the young range and the object table are back to a few steps' objects:
+// the steps that took the backlog at once ran for milliseconds each, and the
+// table it grew (and the compaction that chased the objects made meanwhile
+// up it) stayed for the rest of the run.
+TEST_P(GCChurnTest, ABacklogIsWorkedOffInBoundedStepsAndTheTableComesBackDown) {
+    constexpr int perStep = 10000;
+    constexpr int backlogSteps = 20;
+    enum class Backlog { CollectorOff, ThreadHeld };
+    for (const Backlog backlog : {Backlog::CollectorOff, Backlog::ThreadHeld}) {
+        if (backlog == Backlog::ThreadHeld && !GetParam()) continue;
+        SCOPED_TRACE(static_cast<int>(backlog));
+        CollectFully(0);
+        StepAtTheFloor();
+        const int32_t baseline = GC_LiveObjectCount();
+        int32_t capacityBefore = 0;
+        int32_t mostFreed = 0, widestAtEnd = 0;
+        for (int step = 0; step < 360; ++step) {
+            const bool behind = step >= 60 && step < 60 + backlogSteps;
+            if (backlog == Backlog::CollectorOff) GC_Enable(!behind);
+            if (backlog == Backlog::ThreadHeld) GCThread_Hold(behind);
+            const int32_t liveBefore = GC_LiveObjectCount();
+            for (int i = 0; i < perStep; ++i) NewStruct();
+            GC_Step(-1);
+            if (GetParam() && !behind) WaitForTheThread();
+            mostFreed = std::max(mostFreed, liveBefore + perStep - GC_LiveObjectCount());
+            if (step == 59) capacityBefore = g_GCTable.capacity;
+            if (step >= 300) widestAtEnd = std::max(widestAtEnd, YoungSpan());
+        }
+        // One clock check's worth of objects beyond the share.
+        EXPECT_LE(mostFreed, 2 * perStep + perStep / 10);
+        EXPECT_LE(widestAtEnd, 4 * perStep);
+        EXPECT_LE(g_GCTable.capacity, 2 * capacityBefore) << "before the backlog: " << capacityBefore;
+        EXPECT_LE(GC_LiveObjectCount() - baseline, 4 * perStep);
+        GC_SetTargetFrameTime(1000000000);
+        CollectFully(0);
+        EXPECT_EQ(GC_LiveObjectCount(), baseline);
+        EXPECT_EQ(g_GCHandOver.count, 0) << "what the sweeps listed while the thread was held went to it";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Churn, GCChurnTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? std::string("CollectorThread") : std::string("MainThread");
                          });
+
