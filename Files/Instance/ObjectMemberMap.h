@@ -39,7 +39,7 @@ public:
     static uint32_t CapacityFor(uint32_t count);
     // The small form's few members are searched in place; the table is
     // probed out of line.
-    RValue* Find(int32_t id) const {
+    [[gnu::always_inline]] RValue* Find(int32_t id) const {
         const uint32_t hash = HashOf(id);
         return IsSmall() ? HomeCell(hash) : FindInTable(hash);
     }
@@ -65,7 +65,9 @@ public:
 
     // The cell of the key with this hash when the table holds it where the
     // hash leads (the small form searches its few members), else null.
-    RValue* HomeCell(uint32_t hash) const {
+    // Always inline: the VM's fast handlers read members through it, and a
+    // call there costs as much as the search.
+    [[gnu::always_inline]] RValue* HomeCell(uint32_t hash) const {
         if (IsSmall()) {
             // Unused places hold hash 0 and no cell: a hash of 0 finds none.
             static_assert(kSmallCount == 3, "one test per place");
