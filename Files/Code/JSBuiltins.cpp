@@ -20,7 +20,6 @@
 #include "Files/Instance/CInstance.h"
 #include "Files/Instance/CInstanceIterator.h"
 #include "Files/Instance/GCWriteBarrier.h"
-#include "Files/Instance/ObjectMemberMap.h"
 #include "Files/Code/Code_Method.h"
 #include "Files/Code/Code_Unit.h"
 #include "Files/Script/Script_Main.h"
@@ -118,17 +117,6 @@ int32_t MemberSlotId(RValue* args, int i) {
     return Variable_FindOrAddSlotId(Arg_GetString(args, i));
 }
 
-// The own member cell of a struct literal's name: the one an earlier pair
-// of the same name made, else a new cell; null when none could be made.
-RValue* LiteralMemberCell(ZZObjectBase* object, int32_t id) {
-    const ObjectMemberMap* map = object->members;
-    if (map != nullptr && map->HomeCellSearchesAll()) {
-        if (RValue* cell = map->HomeCell(ObjectMemberMap::HashOf(id))) return cell;
-        return object->AddOwnSlot(id);
-    }
-    return object->FindOrAddOwnSlot(id);
-}
-
 void F_NewObject(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     RValue_Free(&result);
     if (argc >= 2) JS_NewObjectForMembers(&result, static_cast<uint32_t>(argc / 2));
@@ -136,7 +124,8 @@ void F_NewObject(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
     ZZObjectBase* object = result.obj;
     GCTempRoot root(object);
     for (int i = 0; i + 1 < argc; i += 2) {
-        RValue* cell = LiteralMemberCell(object, MemberSlotId(args, i));
+        // The cell an earlier pair of the same name made, else a new one.
+        RValue* cell = object->FindOrAddOwnSlot(MemberSlotId(args, i));
         if (!cell) continue;
         RValue copy;
         const RValue* value = &args[i + 1];

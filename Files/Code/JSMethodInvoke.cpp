@@ -10,12 +10,10 @@
 #include "Platform/MemoryManager.h"
 
 namespace {
-// Steps shared by calls and accessors once self is decided.
-int InvokeResolved(CInstance* self, CInstance* other, RValue* result, CScriptRef* method, int argc, RValue* args,
-                   bool extendToLength) {
-    if (method->script) {
-        Method_RunScript(method, self, other, result, argc, args, extendToLength);
-    } else if (method->routine) {
+// The steps of InvokeResolved for a method without a script.
+[[gnu::noinline]] int InvokeNative(CInstance* self, CInstance* other, RValue* result, CScriptRef* method, int argc,
+                                   RValue* args) {
+    if (method->routine) {
         GCTempRoot root(ObjectOf(self));
         RValue* callArgs = args;
         RValue empty;
@@ -35,6 +33,16 @@ int InvokeResolved(CInstance* self, CInstance* other, RValue* result, CScriptRef
         method->pointerRoutine(self, other, result, argc, pointers);
         if (argc > 0) MemoryManager::Free(pointers);
     }
+    return JS_ThrowPending() ? JS_EXCEPTION : JS_OK;
+}
+
+// Steps shared by calls and accessors once self is decided. A script, the
+// callback's common case, runs without the native routines' temporary roots
+// and pointer arrays around it.
+[[gnu::always_inline]] inline int InvokeResolved(CInstance* self, CInstance* other, RValue* result,
+                                                 CScriptRef* method, int argc, RValue* args, bool extendToLength) {
+    if (method->script == nullptr) return InvokeNative(self, other, result, method, argc, args);
+    Method_RunScript(method, self, other, result, argc, args, extendToLength);
     return JS_ThrowPending() ? JS_EXCEPTION : JS_OK;
 }
 

@@ -20,6 +20,8 @@
 #include "Platform/GrowDoubling.h"
 #include "Platform/MemoryManager.h"
 
+int32_t g_VMThrowPointCount = 0;
+
 namespace {
 
 // Where an armed throw continues.
@@ -68,21 +70,20 @@ struct ThrowPoint {
     int32_t limitDist;  // items deeper than this are kept (a try block resumes there)
 };
 ThrowPoint* g_throwPoints = nullptr;
-int32_t g_throwPointCount = 0;
 int32_t g_throwPointCapacity = 0;
 
 ThrowPoint* FindThrowPoint(const VMExecFrame* frame) {
-    for (int32_t i = 0; i < g_throwPointCount; ++i)
+    for (int32_t i = 0; i < g_VMThrowPointCount; ++i)
         if (g_throwPoints[i].frame == frame) return &g_throwPoints[i];
     return nullptr;
 }
 
 void ForgetThrowPoint(const VMExecFrame* frame) {
     // Most frames end with no throw on record anywhere.
-    if (g_throwPointCount == 0) return;
+    if (g_VMThrowPointCount == 0) return;
     ThrowPoint* point = FindThrowPoint(frame);
-    if (point != nullptr) *point = g_throwPoints[--g_throwPointCount];
-    if (g_throwPointCount == 0) {
+    if (point != nullptr) *point = g_throwPoints[--g_VMThrowPointCount];
+    if (g_VMThrowPointCount == 0) {
         MemoryManager::Free(g_throwPoints);
         g_throwPoints = nullptr;
         g_throwPointCapacity = 0;
@@ -97,8 +98,8 @@ void NoteThrowPoint(VMExecFrame* frame, int32_t limitDist) {
     // catch position since, and its throw point is still the first one.
     if (point != nullptr && g_JSThrow.resume) return;
     if (point == nullptr) {
-        if (!GrowDoubling(g_throwPoints, g_throwPointCount, g_throwPointCapacity, 4)) return;
-        point = &g_throwPoints[g_throwPointCount++];
+        if (!GrowDoubling(g_throwPoints, g_VMThrowPointCount, g_throwPointCapacity, 4)) return;
+        point = &g_throwPoints[g_VMThrowPointCount++];
     }
     int32_t baseDist = static_cast<int32_t>(BlockTop(frame) - reinterpret_cast<uint8_t*>(frame->marker));
     *point = ThrowPoint{frame, VM_CodeWords(frame), VM_CodeSize(frame), frame->code->start, VM_ExecPos(frame), baseDist,

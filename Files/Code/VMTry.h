@@ -44,6 +44,9 @@ void VMTry_FreeRecords(VMFrameMarker* marker);
 // Frees the try records of every marker of a frame and the arrays of its
 // running with-blocks (its entry ends).
 void VMTry_FreeFrameRecords(VMExecFrame* frame);
+// The frames a throw left a throw point in (its items released once the
+// raising handler returns).
+extern int32_t g_VMThrowPointCount;
 
 // After each instruction of a VM loop: with a throw armed, what the throw
 // left on the frame's stack above the try block (or all of it, in a frame

@@ -16,6 +16,7 @@
 #include "Files/Code/VMStackRelease.h"
 #include "Files/Code/VMStackShape.h"
 #include "Files/Code/VMTry.h"
+#include "Files/Code/VM_With.h"
 #include "Files/Code/ZZQXNException.h"
 #include "Files/Debug/Debug.h"
 #include "Files/Code/VM_StackItems.h"
@@ -76,6 +77,28 @@ template <typename T>
         std::memcpy(bytes + sizeof(T) / sizeof zero * sizeof zero, &word, sizeof word);
     }
     static_assert(sizeof(T) % sizeof(uint64_t) == 0, "records of whole words");
+}
+
+// Moves `count` values bitwise: an entry's arguments into its block and
+// back. A callback's few are copied in place; a call of memcpy for them
+// costs more than the copy.
+[[gnu::always_inline]] inline void CopyValues(RValue* to, const RValue* from, int32_t count) {
+    switch (count) {
+    case 3: to[2] = from[2]; [[fallthrough]];
+    case 2: to[1] = from[1]; [[fallthrough]];
+    case 1: to[0] = from[0]; [[fallthrough]];
+    case 0: break;
+    default: std::memcpy(to, from, sizeof(RValue) * static_cast<uint32_t>(count)); break;
+    }
+}
+
+// Whether an ending entry leaves nothing for VMTry_FreeFrameRecords: no
+// throw point and no with-block's array noted in any frame, and its code
+// ended in its own function (the first marker) with no try block open.
+[[gnu::always_inline]] inline bool EndsWithoutRecords(const VMExecFrame* frame) {
+    const VMFrameMarker* marker = frame->marker;
+    return g_VMThrowPointCount == 0 && g_VMWithRunningArrays == 0 && marker != nullptr &&
+           marker->caller.marker == nullptr && marker->tryRecords == nullptr;
 }
 
 void FreeOwnedLocals(VMExecFrame* frame) {
@@ -350,14 +373,19 @@ namespace {
 // A function that returns or exits with items of its own still beneath
 // (a switch value the code returned from inside the switch) lets go of them:
 // they lie from `top` (above what the instruction takes) to the marker.
-[[gnu::noinline, gnu::cold]] void ReleaseLeftItems(VMExecFrame* frame, uint8_t* top, int32_t taken) {
+// Mostly nothing is left, which every callback that returns a value asks:
+// the test is inline.
+[[gnu::noinline, gnu::cold]] void ReleaseItemsBeneath(VMExecFrame* frame, uint8_t* top, int32_t taken) {
     auto* base = reinterpret_cast<uint8_t*>(frame->marker);
-    if (top >= base || frame->buffer == nullptr || frame->code == nullptr) return;
+    if (frame->buffer == nullptr || frame->code == nullptr) return;
     VMShapeStep step;
     if (!VMStackShape_At(VM_CodeWords(frame), VM_CodeSize(frame), frame->code->start, VM_ExecPos(frame), &step)) return;
     VMShape left;
     if (!left.AssignPrefix(step.before, step.before.count - taken)) return;
     VMStack_ReleaseItems(top, base, base, left);
+}
+[[gnu::always_inline]] inline void ReleaseLeftItems(VMExecFrame* frame, uint8_t* top, int32_t taken) {
+    if (__builtin_expect(top < reinterpret_cast<uint8_t*>(frame->marker), 0)) ReleaseItemsBeneath(frame, top, taken);
 }
 
 // `ret` at depth 0, of another type than a value, or leaving a call with
@@ -434,7 +462,7 @@ uint8_t* DoRet(VMOp* op, uint8_t* sp, VMExecFrame* frame) { return Return<false>
 uint8_t* DoRetPrepared(VMOp* op, uint8_t* sp, VMExecFrame* frame) { return Return<true>(op, sp, frame); }
 
 uint8_t* DoExit(VMOp*, uint8_t* sp, VMExecFrame* frame) {
-    if (__builtin_expect(sp != reinterpret_cast<uint8_t*>(frame->marker), 0)) ReleaseLeftItems(frame, sp, 0);
+    ReleaseLeftItems(frame, sp, 0);
     if (frame->callDepth <= 0) {
         VM_SetAtEnd(frame);
         return sp;
@@ -449,8 +477,11 @@ void VM_ExecuteCode(CCode* code, CInstance* self, CInstance* other, RValue* resu
     if (code == nullptr || code->codeBuffer == nullptr) return;
     // Code stopped by an error runs nothing more, also not through a built-in
     // it was in (one that goes on to its next callback).
-    if (g_VMCurrentFrame != nullptr && g_VMCurrentFrame->stopped) return;
-    if (VM_EntryTooDeep(g_VMCurrentFrame, code)) return;
+    VMExecFrame* running = g_VMCurrentFrame;
+    if (running != nullptr && (running->stopped || (VM_EntryWouldBeRefusedInPlace(running) &&
+                                                    VM_EntryTooDeep(running, code)))) {
+        return;
+    }
     if (g_ScriptCallTrace) g_RunnerConsole->Output("script = %s\n", code->name ? code->name : "");
     if (argCount < 0) argCount = 0;
     int32_t n = argCount > code->arguments ? argCount : code->arguments;
@@ -477,7 +508,7 @@ void VM_ExecuteCode(CCode* code, CInstance* self, CInstance* other, RValue* resu
     frame.resultType = -1;
 
     auto* entryArgs = reinterpret_cast<RValue*>(BlockTop(&frame) - 16 - 16 * static_cast<int64_t>(n));
-    if (argCount > 0) std::memcpy(entryArgs, args, sizeof(RValue) * argCount);
+    CopyValues(entryArgs, args, argCount);
     for (int32_t i = argCount; i < n; ++i) RValue_InitUndefined(&entryArgs[i]);
 
     RValue* savedArgs = g_VMArgs;
@@ -519,18 +550,18 @@ void VM_ExecuteCode(CCode* code, CInstance* self, CInstance* other, RValue* resu
     if (locals != nullptr) frame.localsSerial = ++g_VMLocalsSerial;
     else if (frame.locals == nullptr) frame.localsSerial = VM_NO_LOCALS_SERIAL;
 
-    auto finish = [&](bool copyResult, uint8_t* sp) {
+    auto finish = [&](bool copyResult, uint8_t* sp) __attribute__((always_inline)) {
         if (copyResult && result != nullptr && frame.resultType >= 0 && !frame.stopped) {
             RValue value;
             ReturnedValue(static_cast<uint32_t>(frame.resultType), sp, &value);
             std::memcpy(result, &value, sizeof value);
         }
-        VMTry_FreeFrameRecords(&frame);
+        if (!EndsWithoutRecords(&frame)) VMTry_FreeFrameRecords(&frame);
         g_VMCurrentFrame = frame.caller;
         if (frame.caller != nullptr) frame.caller->deeper = nullptr;
         // The caller keeps its arguments, as the callee left them.
         auto* finalArgs = reinterpret_cast<RValue*>(BlockTop(&frame) - 16 - 16 * static_cast<int64_t>(n));
-        if (argCount > 0) std::memcpy(args, finalArgs, sizeof(RValue) * argCount);
+        CopyValues(args, finalArgs, argCount);
         g_VMArgs = savedArgs;
         g_VMArgCount = savedArgCount;
         FreeOwnedLocals(&frame);

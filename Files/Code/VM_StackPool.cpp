@@ -27,12 +27,6 @@ Mutex& PoolLock() {
 
 Page* s_pages = nullptr;
 Cell* s_free = nullptr;
-// The cell given back last, held outside the free list: VM entries follow
-// one another, so most takes find it here and need no lock. Only the VM
-// takes and gives back cells, and bytecode runs on the main thread alone,
-// so the spare is a plain pointer: an atomic exchange at every entry and
-// return cost more than the rest of taking the cell.
-Cell* s_spare = nullptr;
 
 void AddPage() {
     auto* raw = static_cast<uint8_t*>(MemoryManager::Alloc(kPageBytes + kCellSize, __FILE__, __LINE__, false));
@@ -52,9 +46,11 @@ void AddPage() {
 
 } // namespace
 
-uint8_t* VM_StackPool_Take(bool clear) {
-    Cell* cell = s_spare;
-    s_spare = nullptr;
+uint8_t* g_VMStackSpare = nullptr;
+
+uint8_t* VM_StackPool_TakeLocked(bool clear) {
+    Cell* cell = reinterpret_cast<Cell*>(g_VMStackSpare);
+    g_VMStackSpare = nullptr;
     if (cell == nullptr) {
         PoolLock().Lock();
         if (s_free == nullptr) AddPage();
@@ -68,13 +64,9 @@ uint8_t* VM_StackPool_Take(bool clear) {
     return block;
 }
 
-void VM_StackPool_Return(uint8_t* block) {
+void VM_StackPool_ReturnLocked(uint8_t* block) {
     if (block == nullptr) return;
     auto* cell = reinterpret_cast<Cell*>(block);
-    if (s_spare == nullptr) {
-        s_spare = cell;
-        return;
-    }
     PoolLock().Lock();
     cell->next = s_free;
     s_free = cell;
@@ -89,6 +81,6 @@ void VM_StackPool_Free() {
         s_pages = next;
     }
     s_free = nullptr;
-    s_spare = nullptr;
+    g_VMStackSpare = nullptr;
     PoolLock().Unlock();
 }

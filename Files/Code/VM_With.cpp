@@ -13,6 +13,8 @@
 #include "Files/Instance/CInstanceIterator.h"
 #include "Platform/MemoryManager.h"
 
+int32_t g_VMWithRunningArrays = 0;
+
 namespace {
 
 // Pushes the ended with-state: a 0 word over the saved other and self.
@@ -77,11 +79,10 @@ struct RunningArray {
     CInstance** array;
 };
 RunningArray* g_running = nullptr;
-int32_t g_runningCount = 0;
 int32_t g_runningCapacity = 0;
 
 bool Track(VMExecFrame* frame, uint8_t* state, CInstance** array) {
-    if (g_runningCount == g_runningCapacity) {
+    if (g_VMWithRunningArrays == g_runningCapacity) {
         int32_t grown = g_runningCapacity ? g_runningCapacity * 2 : 8;
         auto* block = static_cast<RunningArray*>(
             MemoryManager::ReAlloc(g_running, sizeof(RunningArray) * grown, __FILE__, __LINE__));
@@ -90,15 +91,15 @@ bool Track(VMExecFrame* frame, uint8_t* state, CInstance** array) {
         g_runningCapacity = grown;
     }
     int32_t distance = static_cast<int32_t>(frame->block + frame->blockSize - state);
-    g_running[g_runningCount++] = RunningArray{frame, distance, array};
+    g_running[g_VMWithRunningArrays++] = RunningArray{frame, distance, array};
     return true;
 }
 
 // False when the array is none that a with-block made (a damaged with-state).
 bool Untrack(CInstance** array) {
-    for (int32_t i = g_runningCount - 1; i >= 0; --i) {
+    for (int32_t i = g_VMWithRunningArrays - 1; i >= 0; --i) {
         if (g_running[i].array != array) continue;
-        g_running[i] = g_running[--g_runningCount];
+        g_running[i] = g_running[--g_VMWithRunningArrays];
         return true;
     }
     return false;
@@ -291,12 +292,12 @@ uint8_t* DoPopEnv(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
 void VMWith_ReleaseDeeperThan(VMExecFrame* frame, int32_t distance) {
     // Every frame that ends asks; most never ran a with-block over three or more.
     if (g_running == nullptr) return;
-    for (int32_t i = g_runningCount - 1; i >= 0; --i) {
+    for (int32_t i = g_VMWithRunningArrays - 1; i >= 0; --i) {
         if (g_running[i].frame != frame || g_running[i].distance <= distance) continue;
         MemoryManager::Free(g_running[i].array);
-        g_running[i] = g_running[--g_runningCount];
+        g_running[i] = g_running[--g_VMWithRunningArrays];
     }
-    if (g_runningCount == 0) {
+    if (g_VMWithRunningArrays == 0) {
         MemoryManager::Free(g_running);
         g_running = nullptr;
         g_runningCapacity = 0;

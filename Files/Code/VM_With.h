@@ -24,3 +24,5 @@ uint8_t* DoPopEnv(VMOp* op, uint8_t* sp, VMExecFrame* frame);
 // deeper on the stack than `distance` from the block top (a throw resumes
 // above them; -1: every block of an ending frame).
 void VMWith_ReleaseDeeperThan(VMExecFrame* frame, int32_t distance);
+// The instance arrays of with-blocks running in any frame.
+extern int32_t g_VMWithRunningArrays;

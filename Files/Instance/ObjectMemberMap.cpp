@@ -90,9 +90,7 @@ bool ObjectMemberMap::BecomeTable() {
     return true;
 }
 
-RValue* ObjectMemberMap::Find(int32_t id) const {
-    uint32_t h = HashOf(id);
-    if (IsSmall()) return HomeCell(h);
+RValue* ObjectMemberMap::FindInTable(uint32_t h) const {
     if (m_table.capacity == 0) return nullptr;
     uint32_t i = h & m_table.mask;
     for (uint32_t d = 0;; ++d, i = (i + 1) & m_table.mask) {

@@ -37,7 +37,12 @@ public:
     static uint32_t HashOf(int32_t id) { return static_cast<uint32_t>(id + 1) & 0x7FFFFFFFu; }
     // The smallest capacity that takes `count` keys without growing.
     static uint32_t CapacityFor(uint32_t count);
-    RValue* Find(int32_t id) const;
+    // The small form's few members are searched in place; the table is
+    // probed out of line.
+    [[gnu::always_inline]] RValue* Find(int32_t id) const {
+        const uint32_t hash = HashOf(id);
+        return IsSmall() ? HomeCell(hash) : FindInTable(hash);
+    }
     // Inserts or replaces.
     void Insert(int32_t id, RValue* cell);
     // Inserts a key the map does not hold.
@@ -60,7 +65,9 @@ public:
 
     // The cell of the key with this hash when the table holds it where the
     // hash leads (the small form searches its few members), else null.
-    RValue* HomeCell(uint32_t hash) const {
+    // Always inline: the VM's fast handlers read members through it, and a
+    // call there costs as much as the search.
+    [[gnu::always_inline]] RValue* HomeCell(uint32_t hash) const {
         if (IsSmall()) {
             // Unused places hold hash 0 and no cell: a hash of 0 finds none.
             static_assert(kSmallCount == 3, "one test per place");
@@ -115,6 +122,7 @@ private:
         return count;
     }
     Entry SmallEntryAt(uint32_t index) const;
+    RValue* FindInTable(uint32_t hash) const;
     // Turns the small form into an eight-entry table holding its members;
     // false (the map unchanged) when no table could be made.
     bool BecomeTable();

@@ -45,13 +45,6 @@ RValue* ZZObjectBase::FindOwnSlot(const ZZObjectBase* object, int32_t id) {
     return object->members ? object->members->Find(id) : nullptr;
 }
 
-RValue* ZZObjectBase::FindOrAddOwnSlot(int32_t id) {
-    if (members) {
-        if (RValue* cell = members->Find(id)) return cell;
-    }
-    return AddOwnSlot(id);
-}
-
 RValue* ZZObjectBase::AddOwnSlot(int32_t id) {
     if (!members) CreateMemberMap();
     RValue* cell = RValueCell_Alloc();

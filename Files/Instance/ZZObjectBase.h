@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "Files/Code/RValue.h"
+#include "Files/Instance/ObjectMemberMap.h"
 
-class ObjectMemberMap;
 class CWeakRef;
 struct DeferredFreeList;
 
@@ -138,7 +138,15 @@ public:
     static void QueueMark(ZZObjectBase* object, ZZObjectBase* container, bool force);
 
     static RValue* FindOwnSlot(const ZZObjectBase* object, int32_t id);
-    RValue* FindOrAddOwnSlot(int32_t id);
+    // The own cell of a slot id, added (as AddOwnSlot adds it) when missing.
+    // Inline, so that a store into one of a small map's few members searches
+    // them in place.
+    RValue* FindOrAddOwnSlot(int32_t id) {
+        if (members != nullptr) {
+            if (RValue* cell = members->Find(id)) return cell;
+        }
+        return AddOwnSlot(id);
+    }
     // A new own cell of the default kind for an id the object holds no own
     // cell for, last in member order; null when no cell could be made.
     RValue* AddOwnSlot(int32_t id);

@@ -234,6 +234,29 @@ wend:
     call.i run_nested 1
     popz.v
     popz.v)")},
+        {"a throw in a callback that a built-in ran for an array", R"(
+[script each args=2]
+    call.i held_array 0
+    call.i held_string 0
+    call.i held_string 0
+    call.i @@throw@@ 1
+    popz.v
+    popz.v
+    exit.i
+)" + TryScript("run", R"(
+    call.i held_string 0
+    push.i fn:each
+    conv.i.v
+    push.v builtin.undefined
+    call.i method 2
+    push.i.e 1
+    conv.i.v
+    push.i.e 2
+    conv.i.v
+    call.i @@NewQXNArray@@ 2
+    call.i array_foreach 2
+    popz.v
+    popz.v)")},
         {"a finally block passing the throw on", R"(
 [script passes args=0]
     b main
@@ -379,6 +402,73 @@ TEST_F(CaughtThrow, RepeatedCatchesKeepNothing) {
     EXPECT_EQ(TotalUsed(), used);
     EXPECT_EQ(StringRefs(), 1);
     EXPECT_EQ(ArrayRefs(), 1);
+}
+
+// An entry from native code that ends with a try block of its own still
+// open (its code left without closing it) frees the block's record with
+// the entry, and a throw that left an entry leaves nothing noted of it:
+// running either for every item of an array many times keeps nothing.
+TEST_F(CaughtThrow, EntriesEndingInsideATryBlockKeepNothing) {
+    const std::string game = R"(
+[script left_open args=2]
+    b main
+    popz.v
+    call.i @@finish_catch@@ 0
+    popz.v
+    exit.i
+main:
+    push.i.e -1
+    conv.i.v
+    push.i.e 4
+    conv.i.v
+    call.i @@try_hook@@ 2
+    popz.v
+    exit.i
+
+[script throws args=2]
+    call.i held_string 0
+    call.i @@throw@@ 1
+    popz.v
+    exit.i
+
+# global.items = [1, 2, 3], made once: an array is freed by the collector,
+# so the runs make none.
+[script make_items]
+    push.i.e 1
+    conv.i.v
+    push.i.e 2
+    conv.i.v
+    push.i.e 3
+    conv.i.v
+    call.i @@NewQXNArray@@ 3
+    pop.v.v global.items
+    exit.i
+
+[script walk args=1]
+    push.v arg.argument0
+    push.v builtin.undefined
+    call.i method 2
+    push.v global.items
+    call.i array_foreach 2
+    popz.v
+    exit.i
+)" + TryScript("run", R"(
+    push.i fn:left_open
+    conv.i.v
+    call.i walk 1
+    popz.v
+    push.i fn:throws
+    conv.i.v
+    call.i walk 1
+    popz.v)", true);
+    ASSERT_TRUE(Load(game)) << output;
+    RValue items = Run("make_items");
+    RValue_Free(&items);
+    for (int i = 0; i < 5; ++i) RunToEnd();
+    int64_t used = TotalUsed();
+    for (int i = 0; i < 1000; ++i) RunToEnd();
+    EXPECT_EQ(TotalUsed(), used);
+    EXPECT_EQ(StringRefs(), 1);
 }
 
 } // namespace
