@@ -17,11 +17,20 @@
 namespace {
 ZZObjectBase* g_pools[OBJKIND_COUNT];
 ObjectPoolChain g_threadChains[OBJKIND_COUNT];
-// Objects in each pool, taken from each since the last trim, and the most
-// taken between two trims lately (decaying).
+// Objects in each pool; what was put in and what was deleted from it since
+// the last trim, and its count then: the objects taken for reuse follow from
+// them, so that making an object counts nothing more than the pool's size.
+// And the most taken between two trims lately (decaying).
 int32_t g_pooled[OBJKIND_COUNT];
-int32_t g_taken[OBJKIND_COUNT];
+int32_t g_added[OBJKIND_COUNT];
+int32_t g_deleted[OBJKIND_COUNT];
+int32_t g_pooledAtTrim[OBJKIND_COUNT];
 int32_t g_recentUse[OBJKIND_COUNT];
+
+void CountAdded(int32_t kind, int32_t count) {
+    g_pooled[kind] += count;
+    g_added[kind] += count;
+}
 
 bool IsPooledKind(int32_t kind) { return kind == OBJKIND_STRUCT || kind == OBJKIND_ACCESSOR || kind == OBJKIND_PROPERTY; }
 
@@ -58,7 +67,6 @@ ZZObjectBase* TakeObject(uint32_t count, int32_t defaultKind, int32_t objectKind
         g_pools[objectKind] = object->next;
         if (g_pools[objectKind]) g_pools[objectKind]->prev = nullptr;
         --g_pooled[objectKind];
-        ++g_taken[objectKind];
         if (object->slotCapacity < count) {
             if (allocateSlots) {
                 auto* grown = static_cast<RValue*>(
@@ -141,7 +149,7 @@ void ZZObjectBase::Release(ZZObjectBase* object) {
     object->Free();
     if (!IsPooledKind(kind)) return;
     PushFront(g_pools[kind], object);
-    ++g_pooled[kind];
+    CountAdded(kind, 1);
 }
 
 void ZZObjectBase::ReleaseDeferred(ZZObjectBase* object, DeferredFreeList* list) {
@@ -159,7 +167,7 @@ void ObjectPools_ReleaseHere(ZZObjectBase* object, DeferredFreeList* list) {
     object->FreeDeferred(list);
     if (!IsPooledKind(kind)) return;
     PushFront(g_pools[kind], object);
-    ++g_pooled[kind];
+    CountAdded(kind, 1);
 }
 
 void ZZObjectBase::Free() {
@@ -216,7 +224,7 @@ void ZZObjectBase::PurgeFreeLists() {
             g_pools[kind] = object->next;
             delete object;
         }
-        g_pooled[kind] = 0;
+        g_pooled[kind] = g_added[kind] = g_deleted[kind] = g_pooledAtTrim[kind] = 0;
     }
 }
 
@@ -227,7 +235,7 @@ void ObjectPools_SpliceThreadChains() {
         chain.tail->next = g_pools[kind];
         if (g_pools[kind]) g_pools[kind]->prev = chain.tail;
         g_pools[kind] = chain.head;
-        g_pooled[kind] += chain.count;
+        CountAdded(kind, chain.count);
         chain.head = chain.tail = nullptr;
         chain.count = 0;
     }
@@ -245,6 +253,7 @@ ZZObjectBase* ObjectPools_PopHead(int32_t objectKind) {
     if (object->next) object->next->prev = nullptr;
     object->next = object->prev = nullptr;
     --g_pooled[objectKind];
+    ++g_deleted[objectKind];
     return object;
 }
 
@@ -268,14 +277,18 @@ constexpr int32_t TRIM_SHARE_SHIFT = 6;
 void ObjectPools_Trim() {
     for (int32_t kind = 0; kind < OBJKIND_COUNT; ++kind) {
         if (!IsPooledKind(kind)) continue;
+        const int32_t taken = g_pooledAtTrim[kind] + g_added[kind] - g_deleted[kind] - g_pooled[kind];
         const int32_t decayed = g_recentUse[kind] - (g_recentUse[kind] >> USE_DECAY_SHIFT);
-        g_recentUse[kind] = g_taken[kind] > decayed ? g_taken[kind] : decayed;
-        g_taken[kind] = 0;
+        g_recentUse[kind] = taken > decayed ? taken : decayed;
         const int64_t kept = std::max<int64_t>(KEPT_AT_LEAST, int64_t(KEPT_PER_RECENT_USE) * g_recentUse[kind]);
         const int64_t excess = g_pooled[kind] - kept;
         if (excess <= 0) continue;
         const int64_t share = std::clamp<int64_t>(excess >> TRIM_SHARE_SHIFT, TRIM_LEAST, TRIM_MOST);
         for (int64_t n = std::min(excess, share); n > 0; --n) delete ObjectPools_PopHead(kind);
+    }
+    for (int32_t kind = 0; kind < OBJKIND_COUNT; ++kind) {
+        g_pooledAtTrim[kind] = g_pooled[kind];
+        g_added[kind] = g_deleted[kind] = 0;
     }
 }
 

@@ -133,7 +133,9 @@ TEST_P(GCChurnTest, ABacklogIsWorkedOffInBoundedStepsAndTheTableComesBackDown) {
         // One clock check's worth of objects beyond the share.
         EXPECT_LE(mostFreed, 2 * perStep + perStep / 10);
         EXPECT_LE(widestAtEnd, 4 * perStep);
-        EXPECT_LE(g_GCTable.capacity, 2 * capacityBefore) << "before the backlog: " << capacityBefore;
+        // The young range, room for a step's new objects, and the half the
+        // table grows by when full.
+        EXPECT_LE(g_GCTable.capacity, 6 * perStep) << "before the backlog: " << capacityBefore;
         EXPECT_LE(GC_LiveObjectCount() - baseline, 4 * perStep);
         GC_SetTargetFrameTime(1000000000);
         CollectFully(0);
