@@ -12,5 +12,7 @@ scripts/configure.sh sanitize "$build" >/dev/null
 cmake --build "$build" -j "$jobs" --target Quoxel gamebuild
 # The sanitized runner is several times slower: each game gets longer to end.
 export QX_CASE_TIMEOUT="${QX_CASE_TIMEOUT:-120}"
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+# Mesa's GLX driver leaks one block of its own set-up; the full unwinder lets
+# the suppression see the Mesa frame beneath the unloaded driver's.
+LSAN_OPTIONS=suppressions="$PWD/scripts/lsan.supp" ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:fast_unwind_on_malloc=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir "$build" --output-on-failure -j "$jobs" -R '^e2e_vm_' --timeout 600
