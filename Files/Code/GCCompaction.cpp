@@ -9,8 +9,6 @@
 #include "Files/Instance/ZZObjectBase.h"
 
 namespace {
-constexpr int32_t MOVE_UNITS = GC_MOVE_UNITS;
-
 // Objects made while the collection ran stay young, so that the short-lived
 // ones among them die in a young collection instead of piling up in an older
 // generation (a long collection makes hundreds of thousands). Those in a
@@ -178,7 +176,7 @@ bool GCCompaction_Slice(int32_t index, GCBudget& budget) {
         }
         next = slot + 1;
         g_GC.compactLastUsed = slot;
-        budget.Add(MOVE_UNITS);
+        budget.Add(GC_MOVE_UNITS);
     }
     for (int32_t g = 0; g < GC_GENERATION_COUNT; ++g) {
         if (highest[g] < 0) continue;

@@ -182,8 +182,8 @@ struct GCState : GCSweepState, GCJoinState, GCCompactionState {
     // estimate's, held to a share of what was made since the step before.
     int64_t markFloor = 0;
     int64_t madeAtLastStep = 0;  // the table's count of slots handed out when the last step began
-    int64_t stepOwed = 0;
-    int64_t stepMadeOwed = 0;  // the objects made since the last step that this step owes for  // work units this step owes for the objects made since the last step
+    int64_t stepOwed = 0;      // work units this step owes for the objects made since the last step
+    int64_t stepMadeOwed = 0;  // those objects: the count the owed units were reckoned from
     // The last budgeted step ended a collection: the next one begins where
     // it left off, and owes for what was made in between.
     bool endedLastStep = false;

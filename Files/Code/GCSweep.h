@@ -34,7 +34,8 @@ struct GCSweepState {
 // Work units of freeing one dead object (visiting a slot is one): listing it
 // for the collector thread, which reads most dead objects not at all, or
 // freeing it here, which reads it, its member map and cells and gives them
-// back (measured at about eight times as much).
+// back: three to eight times as much by our measurements, the upper figure
+// taken so that a step freeing here stays within its time.
 constexpr int32_t GC_LIST_UNITS = 16;
 constexpr int32_t GC_FREE_HERE_UNITS = 128;
 // What freeing a dead object costs the sweeps to come, as they will free it.
