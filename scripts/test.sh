@@ -24,7 +24,7 @@ step_done
 
 step "build ($san_build)"
 scripts/configure.sh sanitize "$san_build" >/dev/null
-cmake --build "$san_build" -j "$jobs"
+cmake --build "$san_build" -j "$jobs" --target qx_unit_tests
 step_done
 
 step "unit tests under ASan + UBSan ($san_build)"
