@@ -2,13 +2,32 @@
 # The tests of code shared between threads (job system, memory manager,
 # locks and threads, the collector and its thread, the instances that thread
 # frees while the frame goes on, the audio engine's mixing beside its engine
-# thread) once more under ThreadSanitizer.
+# thread) once more under ThreadSanitizer. The cases run with the collector
+# thread turned off (named .../MainThread) are left out: with no second
+# thread there is nothing for it to watch, and they took half the step. The
+# suites run side by side, as many as there are jobs, each with its output
+# kept and printed whole when all have ended.
 set -euo pipefail
 jobs="${2:-$(nproc)}"
 cd "$(dirname "$0")/../.."
 build=build-tsan
+suites=(test_gc test_instance test_jobs test_platform test_audio)
 scripts/configure.sh thread "$build" >/dev/null
-cmake --build "$build" -j "$jobs" --target test_jobs test_platform test_gc test_instance test_audio
-for suite in test_jobs test_platform test_gc test_instance test_audio; do
-  TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" "$build/$suite"
+cmake --build "$build" -j "$jobs" --target "${suites[@]}"
+logs="$(mktemp -d)"
+for suite in "${suites[@]}"; do
+  while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
+  ( rc=0
+    TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" "$build/$suite" --gtest_filter='-*/MainThread' \
+      >"$logs/$suite" 2>&1 || rc=$?
+    echo "$rc" >"$logs/$suite.rc" ) &
 done
+wait
+failed=0
+for suite in "${suites[@]}"; do
+  echo "== $suite"; cat "$logs/$suite"
+  rc="$(cat "$logs/$suite.rc" 2>/dev/null || echo missing)"
+  [ "$rc" = 0 ] || { echo "== $suite failed (exit $rc)"; failed=1; }
+done
+rm -rf "$logs"
+exit "$failed"
