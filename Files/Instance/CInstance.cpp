@@ -61,8 +61,12 @@ CInstance::~CInstance() {
     // A room that removed the instance has unlinked it already, and so has
     // the sweep for one it reads; the collector may run this on its own
     // thread then, so it touches the frame's lists only when neither has
-    // happened (an instance deleted outright).
-    if (i_object != nullptr || i_pendingobject != nullptr || i_objectnode.list != nullptr || i_treenode.list != nullptr)
+    // happened (an instance deleted outright). The flag word says so for an
+    // instance Unlink left in no list, without a read of the list nodes'
+    // line, which is out of the cache by the time the collector frees it.
+    const bool noted = (m_Instflags & INSTFLAG_NOTED_UNLINKED) != 0;
+    if (!noted && (i_object != nullptr || i_pendingobject != nullptr || i_objectnode.list != nullptr ||
+                   i_treenode.list != nullptr))
         Unlink();
     MemoryManager::Free(pPath);
     pPath = nullptr;
