@@ -67,6 +67,15 @@ uint32_t s_count = 0;  // entries, overflow included
 
 int32_t PageNumberOf(int32_t id) { return id >> kPageIdBits; }
 uint32_t SlotOf(int32_t id) { return static_cast<uint32_t>(id) & (kPageIds - 1); }
+
+// The entries of the next ids are asked for two lines ahead: a frame that
+// goes through its instances in id order reaches them next, and a page's
+// lines lie apart from the last page's, where the processor's own fetching
+// ahead does not follow.
+constexpr uint32_t kPrefetchSlots = 16;
+void PrefetchAhead(IdPage* page, uint32_t slot) {
+    if (slot + kPrefetchSlots < kPageIds) __builtin_prefetch(&page->first[slot + kPrefetchSlots], 1);
+}
 // Fibonacci hashing: the product's top bits.
 uint32_t HomeOf(const PageDirectory& directory, int32_t number) {
     return (static_cast<uint32_t>(number) * 0x9E3779B1u) >> directory.shift;
@@ -186,6 +195,7 @@ void InstanceIdMap_Insert(CInstance* instance) {
     const int32_t id = instance->i_id;
     IdPage* page = FindPage(PageNumberOf(id));
     if (page == nullptr && (page = MakePage(PageNumberOf(id))) == nullptr) return;
+    PrefetchAhead(page, SlotOf(id));
     CInstance*& first = page->first[SlotOf(id)];
     if (first == nullptr) {
         first = instance;
@@ -202,6 +212,7 @@ void InstanceIdMap_Remove(CInstance* instance) {
     const int32_t id = instance->i_id;
     IdPage* page = FindPage(PageNumberOf(id));
     if (page == nullptr) return;
+    PrefetchAhead(page, SlotOf(id));
     CInstance*& first = page->first[SlotOf(id)];
     if (first == nullptr) return;
     if (page->overflowCount > 0) {
@@ -233,8 +244,10 @@ void InstanceIdMap_Remove(CInstance* instance) {
 
 CInstance* InstanceIdMap_Find(int32_t id) {
     if (s_count == 0) return nullptr;
-    const IdPage* page = FindPage(PageNumberOf(id));
-    return page != nullptr ? page->first[SlotOf(id)] : nullptr;
+    IdPage* page = FindPage(PageNumberOf(id));
+    if (page == nullptr) return nullptr;
+    PrefetchAhead(page, SlotOf(id));
+    return page->first[SlotOf(id)];
 }
 
 void Instance_DeleteAll() {
