@@ -76,6 +76,7 @@ constexpr uint32_t kPrefetchSlots = 16;
 void PrefetchAhead(IdPage* page, uint32_t slot) {
     if (slot + kPrefetchSlots < kPageIds) __builtin_prefetch(&page->first[slot + kPrefetchSlots], 1);
 }
+
 // Fibonacci hashing: the product's top bits.
 uint32_t HomeOf(const PageDirectory& directory, int32_t number) {
     return (static_cast<uint32_t>(number) * 0x9E3779B1u) >> directory.shift;
@@ -97,10 +98,13 @@ void PlaceInDirectory(PageDirectory& directory, IdPage* page) {
     ++directory.count;
 }
 
+// The first directory has room for 32 pages before it grows.
+constexpr uint32_t kFirstDirectoryBits = 6;
+
 // Doubles the directory (makes the first); false when no memory was left,
 // the directory unchanged.
 bool GrowDirectory() {
-    const uint32_t shift = s_directory.entries != nullptr ? s_directory.shift - 1 : 32 - 6;
+    const uint32_t shift = s_directory.entries != nullptr ? s_directory.shift - 1 : 32 - kFirstDirectoryBits;
     const uint32_t capacity = 1u << (32 - shift);
     const uint64_t bytes = sizeof(DirectoryEntry) * uint64_t(capacity);
     auto* entries = static_cast<DirectoryEntry*>(MemoryManager::Alloc(bytes, __FILE__, __LINE__, true));
