@@ -1,11 +1,8 @@
-// The instance's life: construction and binding to an object, ids and the id
-// map, copy, object change, activation and teardown.
+// The instance's life: construction and binding to an object, ids, copy,
+// object change, activation and teardown (the id map is InstanceIdMap.cpp).
 #include "Files/Instance/CInstance.h"
 
-#include <algorithm>
-#include <cstring>
 #include <new>
-#include <vector>
 
 #include "Files/Code/GCGeneration.h"
 #include "Files/Code/GCHooks.h"
@@ -64,8 +61,12 @@ CInstance::~CInstance() {
     // A room that removed the instance has unlinked it already, and so has
     // the sweep for one it reads; the collector may run this on its own
     // thread then, so it touches the frame's lists only when neither has
-    // happened (an instance deleted outright).
-    if (i_object != nullptr || i_pendingobject != nullptr || i_objectnode.list != nullptr || i_treenode.list != nullptr)
+    // happened (an instance deleted outright). The flag word says so for an
+    // instance Unlink left in no list, without a read of the list nodes'
+    // line, which is out of the cache by the time the collector frees it.
+    const bool noted = (m_Instflags & INSTFLAG_NOTED_UNLINKED) != 0;
+    if (!noted && (i_object != nullptr || i_pendingobject != nullptr || i_objectnode.list != nullptr ||
+                   i_treenode.list != nullptr))
         Unlink();
     MemoryManager::Free(pPath);
     pPath = nullptr;
@@ -259,180 +260,4 @@ void CInstance::ClearWeakRefs() {
 
 const char* Object_GetDisplayName(const CInstance* instance) {
     return instance != nullptr ? Object_GetName(instance->i_objectindex) : "<undefined>";
-}
-
-// ---- The id map ----
-//
-// Open addressing with linear probing over a power-of-two table that doubles
-// past 4/5 full, so a lookup stays one or two probes however many instances
-// live, and adding or removing an entry allocates nothing. A run keeps its
-// entries in the order of their homes (Robin Hood order): a search stops at
-// the first entry whose home lies after the id's, and a removal pulls back
-// only the entries behind it that sit away from their home, up to the first
-// one at home, instead of reading the whole run. An id may be entered more
-// than once: an entry goes behind the entries of its home, so behind those
-// of the same id, and insertion and removal shift entries without
-// reordering them, so the first entry met for an id is the oldest.
-// Instances are owned by the collector, not by the map.
-namespace {
-
-struct IdEntry {
-    CInstance* instance;  // null: a free place
-    int32_t id;
-    // The entry's home place, kept in what would be padding: searches,
-    // insertions and removals compare it at every entry they pass.
-    uint32_t home;
-};
-
-struct IdTable {
-    IdEntry* entries = nullptr;
-    uint32_t mask = 0;   // capacity - 1
-    uint32_t shift = 0;  // 32 - log2(capacity)
-    uint32_t count = 0;
-};
-
-IdTable s_ids;
-
-constexpr uint32_t kFirstIdBits = 10;
-// The shutdown order groups instances by the low bits of their ids, as the
-// map of 512 fixed chains it replaced emptied them.
-constexpr uint32_t kShutdownGroupMask = 511;
-
-// Ids are handed out one after another, and a frame that makes or destroys
-// many instances enters, finds and removes them in that order. Four
-// consecutive ids share a home line (four entries fill a cache line), one
-// entry each, so that such a frame touches a line per four instances
-// instead of one scattered line each; Fibonacci hashing (the product's top
-// bits) spreads the groups evenly over the table, so that probe runs stay
-// short even for the ids of instances long gone.
-constexpr uint32_t kIdGroupBits = 2;
-static_assert(sizeof(IdEntry) << kIdGroupBits == 64, "a group of ids fills one cache line");
-
-uint32_t HomeOf(const IdTable& table, int32_t id) {
-    const uint32_t key = static_cast<uint32_t>(id);
-    const uint32_t group = ((key >> kIdGroupBits) * 0x9E3779B1u) >> (table.shift + kIdGroupBits);
-    return (group << kIdGroupBits) | (key & ((1u << kIdGroupBits) - 1));
-}
-
-// How far the entry at place i sits from its home.
-uint32_t DistanceAt(const IdTable& table, uint32_t i) { return (i - table.entries[i].home) & table.mask; }
-
-// Behind the entries whose home is the entry's own or an earlier one; those
-// after it move one place on, up to the run's first free place.
-void PlaceEntry(IdTable& table, IdEntry entry) {
-    entry.home = HomeOf(table, entry.id);
-    uint32_t i = entry.home;
-    for (uint32_t d = 0; table.entries[i].instance != nullptr && DistanceAt(table, i) >= d; ++d)
-        i = (i + 1) & table.mask;
-    uint32_t free = i;
-    while (table.entries[free].instance != nullptr) free = (free + 1) & table.mask;
-    for (; free != i; free = (free - 1) & table.mask) table.entries[free] = table.entries[(free - 1) & table.mask];
-    table.entries[i] = entry;
-    ++table.count;
-}
-
-// The place of the first entry of the id for which `match` holds, or -1: the
-// search ends at a free place or at an entry whose home lies after the id's.
-template <typename Match>
-int64_t FindEntry(const IdTable& table, int32_t id, Match match) {
-    uint32_t i = HomeOf(table, id);
-    for (uint32_t d = 0; table.entries[i].instance != nullptr && DistanceAt(table, i) >= d; ++d) {
-        if (table.entries[i].id == id && match(table.entries[i])) return i;
-        i = (i + 1) & table.mask;
-    }
-    return -1;
-}
-
-// Doubles the table (makes the first); false when no memory was left, the
-// table unchanged.
-bool GrowIds(IdTable& table) {
-    const uint32_t shift = table.entries != nullptr ? table.shift - 1 : 32 - kFirstIdBits;
-    const uint32_t capacity = 1u << (32 - shift);
-    // Lined up with the cache lines, so that a group's entries share one.
-    const uint64_t bytes = sizeof(IdEntry) * uint64_t(capacity);
-    auto* entries = static_cast<IdEntry*>(MemoryManager::AllocAligned(bytes, 64, __FILE__, __LINE__));
-    if (entries == nullptr) {
-        MemoryManager::ReportAllocationFailure(bytes);
-        return false;
-    }
-    std::memset(entries, 0, bytes);
-    IdTable grown{entries, capacity - 1, shift, 0};
-    if (table.entries != nullptr) {
-        // Entries are moved run by run from a free place on, so that the
-        // entries of an id keep their order in the new table.
-        const uint32_t oldCapacity = table.mask + 1;
-        uint32_t start = 0;
-        while (table.entries[start].instance != nullptr) ++start;
-        for (uint32_t n = 0; n < oldCapacity; ++n) {
-            const IdEntry& entry = table.entries[(start + n) & table.mask];
-            if (entry.instance != nullptr) PlaceEntry(grown, entry);
-        }
-        MemoryManager::Free(table.entries);
-    }
-    table = grown;
-    return true;
-}
-
-// Empties place i, moving the entries behind it that sit away from their
-// home one place back, in order.
-void RemoveAt(IdTable& table, uint32_t i) {
-    uint32_t hole = i;
-    for (uint32_t j = (i + 1) & table.mask; table.entries[j].instance != nullptr && table.entries[j].home != j;
-         j = (j + 1) & table.mask) {
-        table.entries[hole] = table.entries[j];
-        hole = j;
-    }
-    table.entries[hole] = IdEntry{nullptr, 0, 0};
-    --table.count;
-}
-
-} // namespace
-
-void InstanceIdMap_Insert(CInstance* instance) {
-    if (instance == nullptr) return;
-    // Past 4/5 full, or no table yet.
-    if ((s_ids.count + 1) * 5 > (s_ids.mask + 1) * 4 || s_ids.entries == nullptr) {
-        if (!GrowIds(s_ids)) return;
-    }
-    PlaceEntry(s_ids, IdEntry{instance, instance->i_id, 0});
-}
-
-void InstanceIdMap_Remove(CInstance* instance) {
-    if (instance == nullptr || s_ids.count == 0) return;
-    // The first entry that holds this instance under its id.
-    const int64_t at = FindEntry(s_ids, instance->i_id, [instance](const IdEntry& e) { return e.instance == instance; });
-    if (at >= 0) RemoveAt(s_ids, static_cast<uint32_t>(at));
-}
-
-CInstance* InstanceIdMap_Find(int32_t id) {
-    if (s_ids.count == 0) return nullptr;
-    const int64_t at = FindEntry(s_ids, id, [](const IdEntry&) { return true; });
-    return at >= 0 ? s_ids.entries[at].instance : nullptr;
-}
-
-void Instance_DeleteAll() {
-    if (s_ids.count == 0) return;
-    // Taken out of the map first: deleting an instance reads nothing of it.
-    std::vector<IdEntry> entries;
-    entries.reserve(s_ids.count);
-    uint32_t start = 0;
-    while (s_ids.entries[start].instance != nullptr) ++start;
-    for (uint32_t n = 0; n <= s_ids.mask; ++n) {
-        IdEntry& entry = s_ids.entries[(start + n) & s_ids.mask];
-        if (entry.instance != nullptr) entries.push_back(entry);
-        entry = IdEntry{nullptr, 0, 0};
-    }
-    s_ids.count = 0;
-    std::stable_sort(entries.begin(), entries.end(), [](const IdEntry& a, const IdEntry& b) {
-        const uint32_t ga = static_cast<uint32_t>(a.id) & kShutdownGroupMask;
-        const uint32_t gb = static_cast<uint32_t>(b.id) & kShutdownGroupMask;
-        return ga != gb ? ga < gb : a.id < b.id;
-    });
-    for (const IdEntry& entry : entries) delete entry.instance;
-}
-
-void InstanceIdMap_Clear() {
-    if (s_ids.entries == nullptr) return;
-    std::memset(s_ids.entries, 0, sizeof(IdEntry) * (uint64_t(s_ids.mask) + 1));
-    s_ids.count = 0;
 }

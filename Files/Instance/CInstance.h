@@ -334,7 +334,7 @@ inline bool IsInstanceObject(const ZZObjectBase* object) { return object && obje
 // Allocates and constructs an instance (the constructor's arguments).
 CInstance* Instance_Create(int32_t id, int32_t objectIndex, bool addToObjectLists, float x, float y);
 
-// ---- The id map ----
+// ---- The id map (InstanceIdMap.cpp) ----
 
 // Enters the instance under its id, behind any earlier entry of that id.
 void InstanceIdMap_Insert(CInstance* instance);

@@ -3,6 +3,7 @@
 // carried on), marked instances removed, activation changes applied, and
 // the room torn down.
 #include <cstring>
+#include <vector>
 
 #include "Files/Base/Console.h"
 #include "Files/Code/Code_Unit.h"
@@ -214,17 +215,35 @@ void CRoom::UnlinkInstance(CInstance* instance) {
 namespace {
 constexpr int32_t kTreeRebuildThreshold = 250;
 
-// Marked instances that hold a collision tree entry: only those cost a
-// removal from the trees (bullets of objects without collision events hold
-// none, and a rebuild for them would only throw the trees away).
-int32_t CountMarkedInTrees(const CRoom& room) {
+// The marked instances of the room, active list first, each list in its
+// order: gathered in one walk, so that removing them needs no second walk
+// along the links of records long out of the cache and can ask for the
+// lines of instances several places ahead. Kept between frames for its
+// capacity.
+std::vector<CInstance*> s_marked;
+
+// Fills s_marked; returns how many of them hold a collision tree entry:
+// only those cost a removal from the trees (bullets of objects without
+// collision events hold none, and a rebuild for them would only throw the
+// trees away).
+int32_t GatherMarked(const CRoom& room) {
     constexpr uint32_t kMarkedInTree = INSTFLAG_MARKED | INSTFLAG_IN_COLLISION_TREE;
-    int32_t count = 0;
-    for (const CRoomInstanceList* list : {&room.m_Active, &room.m_Deactive})
-        for (const CInstance* instance = list->m_pFirst; instance != nullptr; instance = instance->i_next)
-            if ((instance->m_Instflags & kMarkedInTree) == kMarkedInTree) ++count;
-    return count;
+    s_marked.clear();
+    int32_t inTrees = 0;
+    for (const CRoomInstanceList* list : {&room.m_Active, &room.m_Deactive}) {
+        for (CInstance* instance = list->m_pFirst; instance != nullptr; instance = instance->i_next) {
+            const uint32_t flags = instance->m_Instflags;
+            if ((flags & INSTFLAG_MARKED) == 0) continue;
+            s_marked.push_back(instance);
+            if ((flags & kMarkedInTree) == kMarkedInTree) ++inTrees;
+        }
+    }
+    return inTrees;
 }
+
+// How many instances ahead of the one being removed have their lines asked
+// for: enough to cover a miss with the removals in between.
+constexpr size_t kRemovalPrefetchDistance = 6;
 
 // A destroy held back for a rollback game becomes final once a frame after
 // it is confirmed; a forced removal (the room ends) takes every destroy up to
@@ -261,23 +280,20 @@ void CRoom::DumpActiveList() {
 void CRoom::RemoveMarkedInstances(bool force) {
     CarryOutPendingDestroys(*this, force);
     if (s_markedCount <= 0) return;
+    const int32_t markedInTrees = GatherMarked(*this);
     // Taking many entries out of the trees one by one costs more than
     // building the trees again from the instances that stay.
-    if (s_markedCount > kTreeRebuildThreshold && CountMarkedInTrees(*this) > kTreeRebuildThreshold) {
+    if (s_markedCount > kTreeRebuildThreshold && markedInTrees > kTreeRebuildThreshold) {
         Collision_DestroyTrees();
         Collision_RebuildIndex(false);
     }
-    for (CRoomInstanceList* list : {&m_Active, &m_Deactive}) {
-        for (CInstance* instance = list->m_pFirst; instance != nullptr;) {
-            CInstance* next = instance->i_next;
-            // A frame that destroys thousands of instances walks records that
-            // left the cache long ago; the next one's lines are asked for
-            // while this one leaves its lists.
-            if (next != nullptr) Instance_PrefetchForRemoval(next);
-            if ((instance->m_Instflags & INSTFLAG_MARKED) != 0) RemoveInstance(instance, true, true, false);
-            instance = next;
-        }
+    for (size_t i = 0; i < kRemovalPrefetchDistance && i < s_marked.size(); ++i) Instance_PrefetchForRemoval(s_marked[i]);
+    for (size_t i = 0; i < s_marked.size(); ++i) {
+        if (i + kRemovalPrefetchDistance < s_marked.size())
+            Instance_PrefetchForRemoval(s_marked[i + kRemovalPrefetchDistance]);
+        RemoveInstance(s_marked[i], true, true, false);
     }
+    s_marked.clear();
     s_markedCount = 0;
 }
 
