@@ -559,8 +559,10 @@ void VM_ExecuteCode(CCode* code, CInstance* self, CInstance* other, RValue* resu
 
     auto finish = [&](bool copyResult, uint8_t* sp) __attribute__((always_inline)) {
         if (copyResult && result != nullptr && frame.resultType >= 0 && !frame.stopped) {
+            // A value, what nearly every entry returns, is copied as it lies.
             RValue value;
-            ReturnedValue(static_cast<uint32_t>(frame.resultType), sp, &value);
+            if (frame.resultType == static_cast<int32_t>(vm::TYPE_VARIABLE)) std::memcpy(&value, sp, sizeof value);
+            else ReturnedValue(static_cast<uint32_t>(frame.resultType), sp, &value);
             std::memcpy(result, &value, sizeof value);
         }
         if (!EndsWithoutRecords(&frame)) VMTry_FreeFrameRecords(&frame);
@@ -571,7 +573,7 @@ void VM_ExecuteCode(CCode* code, CInstance* self, CInstance* other, RValue* resu
         CopyValues(args, finalArgs, argCount);
         g_VMArgs = savedArgs;
         g_VMArgCount = savedArgCount;
-        FreeOwnedLocals(&frame);
+        if (frame.locals != nullptr) FreeOwnedLocals(&frame);
         if (frame.blockFromPool) VM_StackPool_Return(frame.block);
         else MemoryManager::Free(frame.block);
     };
