@@ -52,19 +52,25 @@ ZZObjectBase* AccessorPart(const RValue* accessor, int32_t member) {
     if (!cell || RValue_Kind(cell) != KIND_ACCESSOR) return nullptr;
     return IsMethodObject(cell->obj) ? cell->obj : nullptr;
 }
+
+// Method_Invoke once the object is known to be a method: in line in the
+// callers that know it, the callbacks' way among them.
+[[gnu::always_inline]] inline int InvokeMethod(CInstance* self, CInstance* other, RValue* result, CScriptRef* method,
+                                               int argc, RValue* args) {
+    if (RValue_IsObject(&method->boundSelf) && method->boundSelf.obj) self = AsInstance(method->boundSelf.obj);
+    return InvokeResolved(self, other, result, method, argc, args, true);
+}
 }  // namespace
 
 int Method_Invoke(CInstance* self, CInstance* other, RValue* result, ZZObjectBase* object, int argc, RValue* args) {
     if (!IsMethodObject(object)) return JS_ThrowPending() ? JS_EXCEPTION : JS_OK;
-    CScriptRef* method = AsMethod(object);
-    if (RValue_IsObject(&method->boundSelf) && method->boundSelf.obj) self = AsInstance(method->boundSelf.obj);
-    return InvokeResolved(self, other, result, method, argc, args, true);
+    return InvokeMethod(self, other, result, AsMethod(object), argc, args);
 }
 
 int Method_CallWithSelfOther(CInstance* self, CInstance* other, RValue* result, const RValue* value, int argc,
                              RValue* args) {
     if (!RValue_IsObject(value) || !IsMethodObject(value->obj)) return JS_NOT_CONVERTIBLE;
-    return Method_Invoke(self, other, result, value->obj, argc, args);
+    return InvokeMethod(self, other, result, AsMethod(value->obj), argc, args);
 }
 
 int Method_Call(ZZObjectBase* object, RValue* result, const RValue* method, int argc, RValue* args) {
