@@ -69,14 +69,3 @@ bool Callback_Call(CInstance* self, CInstance* other, const RValue* callable, RV
     return !JS_ThrowPending();
 }
 
-bool Callback_Test(CInstance* self, CInstance* other, const RValue* callable, const RValue* item, int32_t index,
-                   bool* ok) {
-    RValue position;
-    RValue_InitReal(&position, index);
-    const RValue* callArgs[2] = {item, &position};
-    RValue answer;
-    *ok = Callback_Call(self, other, callable, &answer, 2, callArgs);
-    bool truth = *ok && RValue_ToBool(&answer);
-    RValue_Free(&answer);
-    return truth;
-}

@@ -5,6 +5,7 @@
 
 #include "Files/Code/RValue.h"
 #include "Files/Code/RValueArray.h"
+#include "Files/Code/RValueConvert.h"
 #include "Files/Function/CoreLibrary.h"
 
 // The result becomes a new empty array owned by the code now running.
@@ -36,6 +37,15 @@ ArrayRange ArrayRange_FromArgs(int argc, RValue* args, int offsetIndex, int32_t 
 bool Callback_Call(CInstance* self, CInstance* other, const RValue* callable, RValue* result, int argc,
                    const RValue* const* args);
 // The callback's truth (numbers above 0.5) for (item, index); false with
-// *ok false once it has thrown.
-bool Callback_Test(CInstance* self, CInstance* other, const RValue* callable, const RValue* item, int32_t index,
-                   bool* ok);
+// *ok false once it has thrown. In line in the walks that ask it per item.
+inline bool Callback_Test(CInstance* self, CInstance* other, const RValue* callable, const RValue* item, int32_t index,
+                          bool* ok) {
+    RValue position;
+    RValue_InitReal(&position, index);
+    const RValue* callArgs[2] = {item, &position};
+    RValue answer;
+    *ok = Callback_Call(self, other, callable, &answer, 2, callArgs);
+    bool truth = *ok && RValue_ToBool(&answer);
+    RValue_Free(&answer);
+    return truth;
+}
