@@ -136,6 +136,7 @@ RValue* Method_CallValue(CInstance* self, CInstance* other, RValue* result, int 
     }
     // A few arguments are copied on the native stack, more into a block of
     // their own: a callback run for every item of an array allocates nothing.
+    // The copies are held by no object, so the write barrier is told nothing.
     constexpr int kCopiedInPlace = 8;
     RValue inPlace[kCopiedInPlace];
     RValue* copies = inPlace;
@@ -143,7 +144,7 @@ RValue* Method_CallValue(CInstance* self, CInstance* other, RValue* result, int 
         copies = static_cast<RValue*>(MemoryManager::Alloc(sizeof(RValue) * argc, __FILE__, __LINE__, false));
         if (copies == nullptr) return result;
     }
-    for (int i = 0; i < argc; ++i) RValue_CopyInto(&copies[i], args[i]);
+    for (int i = 0; i < argc; ++i) RValue_CopyIntoUnheld(&copies[i], args[i]);
     Method_Invoke(self, other, result, method, argc, argc > 0 ? copies : nullptr);
     for (int i = 0; i < argc; ++i) RValue_Free(&copies[i]);
     if (argc > kCopiedInPlace) MemoryManager::Free(copies);
