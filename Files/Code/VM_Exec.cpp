@@ -455,7 +455,9 @@ template <bool runNext>
         return ReturnToCaller<runNext>(sp, frame);
     }
     // The entry's result stays where it lies, for the entry to read.
-    if (__builtin_expect(type == vm::TYPE_VARIABLE && frame->callDepth <= 0 && sp + sizeof(RValue) == reinterpret_cast<uint8_t*>(marker), 1)) {
+    if (__builtin_expect(type == vm::TYPE_VARIABLE && frame->callDepth <= 0 &&
+                             sp + sizeof(RValue) == reinterpret_cast<uint8_t*>(marker),
+                         1)) {
         frame->resultType = static_cast<int32_t>(type);
         VM_SetAtEnd(frame);
         return sp;
