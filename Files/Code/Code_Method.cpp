@@ -136,6 +136,7 @@ RValue* Method_CallValue(CInstance* self, CInstance* other, RValue* result, int 
     }
     // A few arguments are copied on the native stack, more into a block of
     // their own: a callback run for every item of an array allocates nothing.
+    // The copies are held by no object, so the write barrier is told nothing.
     constexpr int kCopiedInPlace = 8;
     RValue inPlace[kCopiedInPlace];
     RValue* copies = inPlace;
@@ -143,7 +144,7 @@ RValue* Method_CallValue(CInstance* self, CInstance* other, RValue* result, int 
         copies = static_cast<RValue*>(MemoryManager::Alloc(sizeof(RValue) * argc, __FILE__, __LINE__, false));
         if (copies == nullptr) return result;
     }
-    for (int i = 0; i < argc; ++i) RValue_CopyInto(&copies[i], args[i]);
+    for (int i = 0; i < argc; ++i) RValue_CopyIntoUnheld(&copies[i], args[i]);
     Method_Invoke(self, other, result, method, argc, argc > 0 ? copies : nullptr);
     for (int i = 0; i < argc; ++i) RValue_Free(&copies[i]);
     if (argc > kCopiedInPlace) MemoryManager::Free(copies);
@@ -182,58 +183,6 @@ RValue* Method_BoundArgsMemberLookUp(CScriptRef* method) {
         g_MethodBoundArgsVersion = version;
     }
     return g_MethodBoundArgsId < 0 ? nullptr : method->FindMemberById(g_MethodBoundArgsId);
-}
-
-namespace {
-
-// Method_RunScript for a call with a locals object of its own (leading on
-// to captured locals, or outliving the call) or arguments to extend to the
-// method's "length" (`length`, when beyond them).
-[[gnu::noinline]] void RunScriptWithOwnState(CScriptRef* method, CCode* code, CInstance* self, CInstance* other,
-                                             RValue* result, int argc, RValue* args, double length) {
-    ZZObjectBase* locals = nullptr;
-    if (RValue_IsObject(&method->captured) || (code->codeFlags & CODEFLAG_KEEPS_LOCALS) != 0) {
-        locals = Locals_Create(static_cast<int32_t>(Variable_LocalSlotCount()));
-        if (locals != nullptr && RValue_IsObject(&method->captured)) locals->prev = method->captured.obj;
-    }
-    if (length > argc && length < 65536.0) {
-        int32_t count = static_cast<int32_t>(length);
-        auto* extended = static_cast<RValue*>(MemoryManager::Alloc(sizeof(RValue) * count, __FILE__, __LINE__, true));
-        if (extended != nullptr) {
-            if (argc > 0) std::memcpy(extended, args, sizeof(RValue) * static_cast<uint32_t>(argc));
-            for (int32_t i = argc; i < count; ++i) RValue_InitUndefined(&extended[i]);
-            VM_ExecuteCode(code, self, other, result, locals, count, extended);
-            // The caller keeps its own arguments; the callee's copies of them go back.
-            if (argc > 0) std::memcpy(args, extended, sizeof(RValue) * static_cast<uint32_t>(argc));
-            for (int32_t i = argc; i < count; ++i) RValue_Free(&extended[i]);
-            MemoryManager::Free(extended);
-        }
-    } else {
-        VM_ExecuteCode(code, self, other, result, locals, argc, args);
-    }
-    if (locals != nullptr && (code->codeFlags & CODEFLAG_KEEPS_LOCALS) == 0) Locals_Free(locals);
-}
-
-} // namespace
-
-void Method_RunScript(CScriptRef* method, CInstance* self, CInstance* other, RValue* result, int argc, RValue* args,
-                      bool extendToLength) {
-    CCode* code = method->script != nullptr ? method->script->code : nullptr;
-    if (code == nullptr) return;
-    // Locals that lead on to captured ones, or that outlive the call, are the
-    // call's own object; every other call runs with its unit's shared one,
-    // which the entry takes as it takes an event's (no script can tell the
-    // two apart, and a constructor or callback run for every item does not
-    // make and free an object each time). The common call, with neither
-    // and no arguments to add, goes straight on to the entry.
-    double length = extendToLength ? Method_Length(method) : 0.0;
-    if (__builtin_expect(RValue_IsObject(&method->captured) || (code->codeFlags & CODEFLAG_KEEPS_LOCALS) != 0 ||
-                             (length > argc && length < 65536.0),
-                         0)) {
-        RunScriptWithOwnState(method, code, self, other, result, argc, args, length);
-        return;
-    }
-    VM_ExecuteCode(code, self, other, result, nullptr, argc, args);
 }
 
 bool Method_FromFunctionId(RValue* out, int32_t id) {

@@ -45,11 +45,6 @@ bool RValue_IsCallable(const RValue* value);
 // Calls a callable value from native code; the result is returned.
 RValue* Method_CallValue(CInstance* self, CInstance* other, RValue* result, int argc, const RValue* callee,
                          RValue** args);
-// Runs a script method's code with a new locals object (linked to the
-// method's captured object) and the arguments, extended to the method's
-// "length" when asked.
-void Method_RunScript(CScriptRef* method, CInstance* self, CInstance* other, RValue* result, int argc, RValue* args,
-                      bool extendToLength);
 // The method's "length" member read as a number (0 when it has none). The
 // slot id of "length" (-1 while no code or object names it) is kept with
 // the version of the slot-name map it was looked up in: a game loaded later

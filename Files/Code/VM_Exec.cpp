@@ -437,10 +437,11 @@ template <bool runNext>
     return top;
 }
 
-// `ret` and the return that ends it. The common return, a value from a call
-// with nothing to release but its locals object, touches only the frame and
-// the marker and calls nothing (so saves no registers): every other return
-// is the general one's.
+// `ret` and the return that ends it. The two common returns, a value from a
+// call with nothing to release but its locals object and the value that ends
+// an entry (a callback's, a constructor's) with nothing beneath it, touch
+// only the frame and the marker and call nothing (so save no registers):
+// every other return is the general one's.
 template <bool runNext>
 [[gnu::always_inline]] inline uint8_t* Return(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
     uint32_t word = op->word;
@@ -452,6 +453,14 @@ template <bool runNext>
                               Locals_GiveBackInPlace(frame->code, frame->locals)),
                          1)) {
         return ReturnToCaller<runNext>(sp, frame);
+    }
+    // The entry's result stays where it lies, for the entry to read.
+    if (__builtin_expect(type == vm::TYPE_VARIABLE && frame->callDepth <= 0 &&
+                             sp + sizeof(RValue) == reinterpret_cast<uint8_t*>(marker),
+                         1)) {
+        frame->resultType = static_cast<int32_t>(type);
+        VM_SetAtEnd(frame);
+        return sp;
     }
     return ReturnGeneral(type, sp, frame);
 }
@@ -552,8 +561,10 @@ void VM_ExecuteCode(CCode* code, CInstance* self, CInstance* other, RValue* resu
 
     auto finish = [&](bool copyResult, uint8_t* sp) __attribute__((always_inline)) {
         if (copyResult && result != nullptr && frame.resultType >= 0 && !frame.stopped) {
+            // A value, what nearly every entry returns, is copied as it lies.
             RValue value;
-            ReturnedValue(static_cast<uint32_t>(frame.resultType), sp, &value);
+            if (frame.resultType == static_cast<int32_t>(vm::TYPE_VARIABLE)) std::memcpy(&value, sp, sizeof value);
+            else ReturnedValue(static_cast<uint32_t>(frame.resultType), sp, &value);
             std::memcpy(result, &value, sizeof value);
         }
         if (!EndsWithoutRecords(&frame)) VMTry_FreeFrameRecords(&frame);
@@ -564,7 +575,7 @@ void VM_ExecuteCode(CCode* code, CInstance* self, CInstance* other, RValue* resu
         CopyValues(args, finalArgs, argCount);
         g_VMArgs = savedArgs;
         g_VMArgCount = savedArgCount;
-        FreeOwnedLocals(&frame);
+        if (frame.locals != nullptr) FreeOwnedLocals(&frame);
         if (frame.blockFromPool) VM_StackPool_Return(frame.block);
         else MemoryManager::Free(frame.block);
     };

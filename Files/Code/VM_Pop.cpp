@@ -18,6 +18,7 @@
 #include "Files/Code/VM_ObjectStore.h"
 #include "Files/Code/VM_StackItems.h"
 #include "Files/Code/VM_Variables.h"
+#include "Files/Instance/GCArrayThing.h"
 #include "Files/Instance/GCWriteBarrier.h"
 #include "Files/Instance/ZZObjectBase.h"
 #include "Files/Variable/Variable_BuiltIn.h"
@@ -484,12 +485,18 @@ uint8_t* DoPopLocalElement(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
     if (VM_HasItems(frame, sp, 4 + 16) && frame->locals != nullptr && frame->locals->slotCount != 0) {
         const RValue value = VM_LoadValue(sp + 4);
         RValue* member = VM_LocalCell(frame, static_cast<int32_t>(extra[0] & vm::VARREF_ID_MASK), true);
-        RValue* element =
-            member != nullptr && ArrayCell_MovesIn(&value) ? ArrayCell_ElementToStore(member, VM_Load<int32_t>(sp)) : nullptr;
+        // A struct or method moves in as its bytes too (the collector's, it
+        // has no count to take), the write barrier told of the array as the
+        // general store's copy tells it.
+        const bool object = RValue_Kind(&value) == KIND_OBJECT;
+        RValue* element = member != nullptr && (object || ArrayCell_MovesIn(&value))
+                              ? ArrayCell_ElementToStore(member, VM_Load<int32_t>(sp))
+                              : nullptr;
         if (element != nullptr) {
             ArrayIndexError.set = false;
             RValue_Free(element);
             *element = value;
+            if (object) GC_WriteBarrierOnMainThread(member->arr->thing, value.obj);
             return sp + 4 + 16;
         }
     }

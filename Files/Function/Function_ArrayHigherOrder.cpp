@@ -18,6 +18,7 @@
 #include "Files/Function/Function_Array.h"
 #include "Files/Function/Function_ArraySupport.h"
 #include "Files/Instance/GCArrayThing.h"
+#include "Files/Instance/GCWriteBarrier.h"
 
 namespace {
 bool Equal(const RValue* item, const RValue* value) { return RValue_Compare(item, value, false, g_MathEpsilon) == 0; }
@@ -37,8 +38,6 @@ public:
         m_values.emplace_back();
         RValue_CopyInto(&m_values.back(), value);
     }
-    // Takes over a value (treated as empty afterwards by the caller).
-    void Adopt(const RValue& value) { m_values.push_back(value); }
     size_t Size() const { return m_values.size(); }
     const RValue* At(size_t i) const { return &m_values[i]; }
 
@@ -51,6 +50,16 @@ void StoreInto(RValueArray* record, const HeldValues& values) {
     if (!record || values.Size() == 0 || !Array_GrowOrReport(record, static_cast<int64_t>(values.Size()))) return;
     GCTempRoot root(record->thing);
     for (size_t i = values.Size(); i-- > 0;) RValue_CopyInto(&record->items[i], values.At(i));
+}
+
+// Moves a value the caller owns into an item of a new result array (whose
+// items are numbers, holding nothing): the item takes over its references,
+// and the write barrier learns what the array now refers to.
+void TakeIntoItem(RValueArray* record, int32_t index, const RValue& value) {
+    RValue* item = &record->items[index];
+    *item = value;
+    if (RValue_Kind(item) == KIND_OBJECT && item->obj) GC_WriteBarrier(record->thing, item->obj);
+    else if (RValue_Kind(item) == KIND_ARRAY && item->arr) GC_WriteBarrier(record->thing, item->arr->thing);
 }
 
 // The array and callable of the callback built-ins; false (reported) when
@@ -272,10 +281,14 @@ void F_ArrayMap(RValue& result, CInstance* self, CInstance* other, int argc, RVa
     RValueArray* record;
     RValue* callable;
     if (!out || !ArrayAndCallable(argc, args, self, other, false, &record, &callable)) return;
-    HeldValues mapped;
-    MapWalk(record, ArrayRange_FromArgs(argc, args, 2, record->length), self, other, callable,
-            [&](int32_t, const RValue& value) { mapped.Adopt(value); });
-    StoreInto(out, mapped);
+    // The result is sized once for the whole walk and each callback's value
+    // moved into its item; a walk that stops early leaves it at the items
+    // it mapped. Nothing can reach the result before the call returns.
+    ArrayRange range = ArrayRange_FromArgs(argc, args, 2, record->length);
+    if (range.count <= 0 || !Array_GrowOrReport(out, range.count)) return;
+    int32_t filled = 0;
+    MapWalk(record, range, self, other, callable, [&](int32_t, const RValue& value) { TakeIntoItem(out, filled++, value); });
+    if (filled < range.count) Array_Resize(out, filled);
 }
 
 void F_ArrayMapExt(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {

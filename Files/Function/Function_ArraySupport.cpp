@@ -6,8 +6,6 @@
 #include <cstring>
 
 #include "Files/Code/ArgGetters.h"
-#include "Files/Code/JSObject.h"
-#include "Files/Code/JSThrow.h"
 #include "Files/Code/RValueConvert.h"
 
 namespace {
@@ -49,34 +47,4 @@ RValueArray* ArrayResult_New(RValue& result) {
     RValue_NewArray(&result);
     if (result.arr) result.arr->owner = CurrentArrayOwner;
     return result.arr;
-}
-
-bool Callback_Call(CInstance* self, CInstance* other, const RValue* callable, RValue* result, int argc,
-                   const RValue* const* args) {
-    // The callee gets copies it may change or release. They live on this
-    // stack, held by no object, so the write barrier is told nothing.
-    RValue copies[3];
-    for (int i = 0; i < argc; ++i) RValue_CopyIntoUnheld(&copies[i], args[i]);
-    RValue_InitUndefined(result);
-    struct Release {
-        RValue* values;
-        int count;
-        ~Release() {
-            for (int i = 0; i < count; ++i) RValue_Free(&values[i]);
-        }
-    } release{copies, argc};
-    Method_CallWithSelfOther(self, other, result, callable, argc, copies);
-    return !JS_ThrowPending();
-}
-
-bool Callback_Test(CInstance* self, CInstance* other, const RValue* callable, const RValue* item, int32_t index,
-                   bool* ok) {
-    RValue position;
-    RValue_InitReal(&position, index);
-    const RValue* callArgs[2] = {item, &position};
-    RValue answer;
-    *ok = Callback_Call(self, other, callable, &answer, 2, callArgs);
-    bool truth = *ok && RValue_ToBool(&answer);
-    RValue_Free(&answer);
-    return truth;
 }

@@ -5,6 +5,9 @@
 
 #include "Files/Code/RValue.h"
 #include "Files/Code/RValueArray.h"
+#include "Files/Code/JSObject.h"
+#include "Files/Code/JSThrow.h"
+#include "Files/Code/RValueConvert.h"
 #include "Files/Function/CoreLibrary.h"
 
 // The result becomes a new empty array owned by the code now running.
@@ -32,10 +35,35 @@ ArrayRange ArrayRange_FromArgs(int argc, RValue* args, int offsetIndex, int32_t 
 
 // Calls a script callback with copies of at most three arguments (the caller's values
 // are not consumed) and the calling built-in's self and other; the result
-// (treated as empty) receives its value. False once the call has thrown.
-bool Callback_Call(CInstance* self, CInstance* other, const RValue* callable, RValue* result, int argc,
-                   const RValue* const* args);
+// (treated as empty) receives its value. False once the call has thrown. In
+// line in the walks, which call it for every item.
+inline bool Callback_Call(CInstance* self, CInstance* other, const RValue* callable, RValue* result, int argc,
+                          const RValue* const* args) {
+    // The callee gets copies it may change or release. They live on this
+    // stack, held by no object, so the write barrier is told nothing.
+    RValue copies[3];
+    for (int i = 0; i < argc; ++i) RValue_CopyIntoUnheld(&copies[i], args[i]);
+    RValue_InitUndefined(result);
+    struct Release {
+        RValue* values;
+        int count;
+        ~Release() {
+            for (int i = 0; i < count; ++i) RValue_Free(&values[i]);
+        }
+    } release{copies, argc};
+    Method_CallWithSelfOther(self, other, result, callable, argc, copies);
+    return !JS_ThrowPending();
+}
 // The callback's truth (numbers above 0.5) for (item, index); false with
-// *ok false once it has thrown.
-bool Callback_Test(CInstance* self, CInstance* other, const RValue* callable, const RValue* item, int32_t index,
-                   bool* ok);
+// *ok false once it has thrown. In line in the walks that ask it per item.
+inline bool Callback_Test(CInstance* self, CInstance* other, const RValue* callable, const RValue* item, int32_t index,
+                          bool* ok) {
+    RValue position;
+    RValue_InitReal(&position, index);
+    const RValue* callArgs[2] = {item, &position};
+    RValue answer;
+    *ok = Callback_Call(self, other, callable, &answer, 2, callArgs);
+    bool truth = *ok && RValue_ToBool(&answer);
+    RValue_Free(&answer);
+    return truth;
+}

@@ -60,6 +60,7 @@ TEST_F(ArrayHigherOrderTest, Results) {
         {"array_filter", {Nums({1, 2, 3, 4}), even, R(3), R(-4)}, "[ 4,2 ]"},
         {"array_map", {Nums({1, 2, 3}), tens}, "[ 10,20,30 ]"},
         {"array_map", {Nums({1, 2, 3}), tens, R(-1), R(-2)}, "[ 30,20 ]"},
+        {"array_map", {Nums({1, 2}), Callback("test_exclaimed")}, R"([ "1!","2!" ])"},
         {"array_copy_while", {Nums({2, 4, 5, 6}), even}, "[ 2,4 ]"},
         {"array_unique", {List({R(1), R(1.0), B(true), S("1"), Val::Undef()})}, R"([ 1,"1",undefined ])"},
         {"array_unique", {List({Val::Int32(1), Val::Undef(), R(0)})}, "[ 1,0 ]"},

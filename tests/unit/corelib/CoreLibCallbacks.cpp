@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Files/Code/Code_Method.h"
+#include "Files/Code/SharedString.h"
 
 std::vector<std::string> g_calls;
 
@@ -45,6 +46,11 @@ void Square(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     Record(argc, args);
     RValue_InitReal(&result, argc > 0 ? args[0].real * args[0].real : 0);
 }
+// (item, index): the item's text with "!" added, a new string each call.
+void Exclaimed(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    std::string text = Record(argc > 0 ? 1 : 0, args) + "!";
+    RValue_InitString(&result, text.c_str());
+}
 // (item, index): records and answers false.
 void Never(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     Record(argc, args);
@@ -60,6 +66,7 @@ void TestCallbacks_Register() {
     Builtin_Register("test_always_nearly_one", AlwaysNearlyOne, 2);
     Builtin_Register("test_square", Square, 1);
     Builtin_Register("test_never", Never, 2);
+    Builtin_Register("test_exclaimed", Exclaimed, 2);
     g_calls.clear();
 }
 

@@ -16,6 +16,7 @@
 #include "Files/Code/GCInternal.h"
 #include "Files/Code/GCRememberedSet.h"
 #include "Files/Code/RValue.h"
+#include "Files/Code/RValueArray.h"
 #include "Files/Code/VM.h"
 #include "Files/Instance/CWeakRef.h"
 #include "Files/Instance/ZZObjectBase.h"
@@ -89,7 +90,8 @@ protected:
 
 // Each script stores the handed struct into its container, has it
 // collected, and returns what the container holds: a local, a member of
-// the old struct global.holder (on the stack, and as self in a with), a
+// the old struct global.holder (on the stack, and as self in a with), an
+// item of the old array global.items written in place through a local, a
 // global variable.
 const char* const kKeepSource = R"(
 [script keep locals=1]
@@ -123,6 +125,18 @@ done:
     push.v stacktop.t
     ret.v
 
+[script keep_item locals=1]
+    push.v global.items
+    pop.v.v local.a
+    call.i take 0
+    push.i 0
+    pop.v.v local.a[]
+    call.i collect 0
+    popz.v
+    push.i 0
+    push.v local.a[]
+    ret.v
+
 [script keep_global]
     call.i take 0
     pop.v.v global.t
@@ -149,6 +163,13 @@ TEST_F(LocalStoreBarrier, StructWhoseOnlyReferenceIsTheStoreOutlivesACollection)
     RValue_Free(&first);
     s_kept = Locals_Create(1);
     ZZObjectBase* holder = NewStruct();
+    // The running code owns the array, so the store writes it in place.
+    RValue* itemsCell = GlobalObject->FindOrAddOwnSlot(Variable_FindSlotId("items"));
+    ASSERT_NE(itemsCell, nullptr);
+    RValue_NewArrayToFill(itemsCell, 1);
+    ASSERT_TRUE(RValue_IsArray(itemsCell) && itemsCell->arr != nullptr);
+    RValueArray* items = itemsCell->arr;
+    items->owner = reinterpret_cast<int64_t>(GlobalObject);
     GC_SetCurrentGeneration(0);
     GlobalObject->AddObject("keptLocals", s_kept);
     GlobalObject->AddObject("holder", holder);
@@ -159,7 +180,7 @@ TEST_F(LocalStoreBarrier, StructWhoseOnlyReferenceIsTheStoreOutlivesACollection)
     ASSERT_NE(s_kept, nullptr);
     ASSERT_EQ(s_kept->generation, GC_LOAD_GENERATION);
 
-    enum Store { SharedLocal, KeptLocal, Member, SelfMember, Global };
+    enum Store { SharedLocal, KeptLocal, Member, SelfMember, ArrayItem, Global };
     const struct {
         const char* what;
         Store store;
@@ -170,6 +191,7 @@ TEST_F(LocalStoreBarrier, StructWhoseOnlyReferenceIsTheStoreOutlivesACollection)
         {"local of a kept locals object", KeptLocal, "keep", nullptr},
         {"member of a struct on the stack", Member, "keep_member", nullptr},
         {"member of self in a with", SelfMember, "keep_self", nullptr},
+        {"item of an array in a local", ArrayItem, "keep_item", nullptr},
         {"global variable", Global, "keep_global", GlobalObject},
     };
     for (const auto& store : stores)
@@ -228,6 +250,8 @@ TEST_F(LocalStoreBarrier, StructWhoseOnlyReferenceIsTheStoreOutlivesACollection)
         GlobalObject->AddObject("chain", nullptr);
         GlobalObject->AddObject("t", nullptr);
         holder->AddObject("t", nullptr);
+        RValue_Free(&items->items[0]);
+        RValue_InitReal(&items->items[0], 0);
     }
 }
 
