@@ -179,8 +179,20 @@ void F_ArrayForeach(RValue&, CInstance* self, CInstance* other, int argc, RValue
     RValueArray* record;
     RValue* callable;
     if (!ArrayAndCallable(argc, args, self, other, false, &record, &callable)) return;
-    WalkTesting(record, ArrayRange_FromArgs(argc, args, 2, record->length), self, other, callable,
-                [](int32_t, bool) { return true; });
+    // Only visits: the callback's result is let go unread, as a truth test
+    // would report a word or an array returned as a conversion error.
+    const ArrayRange range = ArrayRange_FromArgs(argc, args, 2, record->length);
+    for (int32_t k = 0; k < range.count; ++k) {
+        const int32_t at = ArrayRange_At(range, k);
+        if (!InArray(record, at)) return;
+        RValue position;
+        RValue_InitReal(&position, at);
+        const RValue* callArgs[2] = {&record->items[at], &position};
+        RValue answer;
+        const bool ok = Callback_Call(self, other, callable, &answer, 2, callArgs);
+        RValue_Free(&answer);
+        if (!ok) return;
+    }
 }
 
 void F_ArrayReduce(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {

@@ -114,6 +114,15 @@ TEST_F(ArrayHigherOrderTest, CallbacksSeeCopiesAndIndicesInWalkOrder) {
     EXPECT_EQ(g_calls, (std::vector<std::string>{"8,1"}));
 }
 
+// array_foreach only visits: what its callback returns is never read, so a
+// callback that returns a word visits every item and reports nothing.
+TEST_F(ArrayHigherOrderTest, ForeachLeavesWhatItsCallbackReturnsUnread) {
+    g_calls.clear();
+    EXPECT_EQ(CallBuiltin("array_foreach", {Nums({7, 8}), Callback("test_visited")}).Kind(), KIND_UNDEFINED);
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"7", "8"}));
+    EXPECT_FALSE(reports.Reported()) << reports.Take();
+}
+
 TEST_F(ArrayHigherOrderTest, RefusedCallsReportAndKeepTheirPresetResult) {
     struct {
         const char* name;

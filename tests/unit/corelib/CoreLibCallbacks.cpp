@@ -51,6 +51,11 @@ void Exclaimed(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     std::string text = Record(argc > 0 ? 1 : 0, args) + "!";
     RValue_InitString(&result, text.c_str());
 }
+// (item, index): records and answers a word, which no truth reads.
+void Visited(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    Record(argc > 0 ? 1 : 0, args);
+    RValue_InitString(&result, "visited");
+}
 // (item, index): records and answers false.
 void Never(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     Record(argc, args);
@@ -67,6 +72,7 @@ void TestCallbacks_Register() {
     Builtin_Register("test_square", Square, 1);
     Builtin_Register("test_never", Never, 2);
     Builtin_Register("test_exclaimed", Exclaimed, 2);
+    Builtin_Register("test_visited", Visited, 2);
     g_calls.clear();
 }
 
