@@ -44,7 +44,8 @@ constexpr float COLLECTION_STEPS = 60.0f;
 // table. (Otherwise what was made before a collection began is its range,
 // paced as the range is.)
 //
-// The same share bounds what a step does past its ceiling: the work
+// The same share bounds what a step does past its ceiling (a sweep left a
+// small remainder of its range also finishes it, see GCSweep.cpp): the work
 // estimate follows the growth of the live count, and a backlog (a thread
 // starved of the processor, the collector off for a while) grows it by
 // everything not freed yet, so that steps held to it took many times the

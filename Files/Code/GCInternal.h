@@ -257,8 +257,7 @@ inline bool GCMarkBits_Test(int32_t slot) {
 // that the sweep need not touch a dead object at all; the blocks come back
 // with the batch and are kept for the next lists, so that handing over
 // allocates nothing once a game runs steadily. The list is the main
-// thread's own: a sweep that frees here while the thread still frees a
-// batch fills and empties it without touching the batch.
+// thread's own, filled while the thread frees the last batch.
 struct GCDeadBlock {
     static constexpr int32_t CAPACITY = 2048;
     GCDeadBlock* next;
@@ -320,11 +319,15 @@ void GCHandOver_Submit();
 // Hands the list over when it holds objects, the thread is idle and its last
 // batch has been taken back; true when it did.
 bool GCHandOver_SubmitPending();
-// Frees the list on the main thread as the collector thread would, into a
-// list of the main thread's own, and releases what they held; the array
-// holders are deleted once the sweep is done (a dead object of a later slice
-// may still hold an array whose holder died in an earlier one). The thread
-// may be freeing a batch meanwhile.
+// Frees the list on the main thread as the collector thread would, and
+// releases what they held; the array holders are deleted once the sweep is
+// done (a dead object of a later slice may still hold an array whose holder
+// died in an earlier one). Only a sweep that does not use the thread frees
+// here, and such a sweep never has a batch outstanding: the collector
+// thread, once started, runs until the process ends, and the flag that
+// turns it off changes only with the thread idle, its batch taken back and
+// the list empty, after which no sweep lists for it. The deferred list is
+// then the main thread's.
 void GCHandOver_FreeHere(bool sweepDone);
 // Takes back what the thread's completed batch left to the main thread, as
 // GC_FlushDeferredLists does, within the budget; false when it ran out first

@@ -7,6 +7,7 @@
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Files/Variable/Variable_Global.h"
 #include "Files/Code/JSObject.h"
+#include "Files/Code/JSThrow.h"
 #include "Files/Code/Code_Method.h"
 #include "Files/Code/NativeClass.h"
 #include "Files/Instance/GCObjectContainer.h"
@@ -33,6 +34,9 @@ void GC_ReleaseAll() {
     Method_ResetPrototype();
     Struct_ResetPrototype();
     NativeClass_ResetPrototypes();
+    // The game's handler is held only by the container dropped above: kept,
+    // the next pass would call or unregister a freed method.
+    JS_ResetUnhandledHandler();
     g_JSFunctionPrototype = nullptr;
     g_GC.disposeSlotId = -1;
 }

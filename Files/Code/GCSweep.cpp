@@ -35,6 +35,14 @@ constexpr int32_t PREFETCH_AHEAD = 16;
     __builtin_prefetch(object, 1);
 }
 
+// A sweep its step's share leaves this small a part of its range (a
+// thirty-second of the dead objects the step freed, in slots) goes on to its
+// end: under steady churn such a remainder, left to the next step, ended the
+// collection there, the next one began with two steps' objects, and the
+// share again fell a little short of them (the slots between the dead cost a
+// visit each), so that the game freed two steps' objects every other step.
+constexpr int32_t REMAINDER_PER_FREED = 32;
+
 // A dead instance also leaves the frame's lists, which reads and writes the
 // cache line after the header (its side byte says it is one).
 [[gnu::always_inline]] inline void PrefetchInstanceLinks(const ZZObjectBase* object) {
@@ -135,14 +143,19 @@ bool GCSweep_SweepSlice(int32_t index, GCBudget& budget) {
     // The table a chunk at a time: the slots of a chunk are read straight
     // from its entries and side bytes, and the objects a little ahead are
     // looked for in the same chunk.
+    const int32_t freedBefore = g_GC.freed;
+    bool finishing = false;
     for (bool stopped = false; s < end && !stopped;) {
         ZZObjectBase** entries = g_GCTable.chunks[s >> GC_TABLE_CHUNK_BITS];
         const uint8_t* sides = entries ? GCTable_SideBytes(entries) : nullptr;
         const int32_t chunkEnd = std::min(end, (s | (GC_TABLE_CHUNK_ENTRIES - 1)) + 1);
         for (; s < chunkEnd; ++s) {
-            if (budget.Spend(1)) {
-                stopped = true;
-                break;
+            if (budget.Spend(1) && !finishing) {
+                finishing = end - s <= (g_GC.freed - freedBefore) / REMAINDER_PER_FREED;
+                if (!finishing) {
+                    stopped = true;
+                    break;
+                }
             }
             if (!entries) continue;
             const int32_t i = s & (GC_TABLE_CHUNK_ENTRIES - 1);
@@ -205,7 +218,7 @@ bool GCSweep_SweepSlice(int32_t index, GCBudget& budget) {
     return done;
 }
 
-int32_t GCSweep_FreeUnits() { return GCThread_InUse() ? GC_LIST_UNITS : GC_FREE_HERE_UNITS; }
+int32_t GCSweep_FreeUnits() { return 1 + (GCThread_InUse() ? GC_LIST_UNITS : GC_FREE_HERE_UNITS); }
 
 void GCSweep_RecordStatistics(int32_t index, int32_t step, int32_t freed) {
     GCGeneration* record = GC_Generation(index);

@@ -38,7 +38,8 @@ struct GCSweepState {
 // taken so that a step freeing here stays within its time.
 constexpr int32_t GC_LIST_UNITS = 16;
 constexpr int32_t GC_FREE_HERE_UNITS = 128;
-// What freeing a dead object costs the sweeps to come, as they will free it.
+// What freeing a dead object costs the sweeps to come, as they will free it:
+// the visit of its slot and its listing or freeing.
 int32_t GCSweep_FreeUnits();
 
 // Starts the record of where the collection's objects are kept.

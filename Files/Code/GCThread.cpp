@@ -32,25 +32,6 @@ std::atomic<bool> g_threadRunning{false};
 // Held: the thread frees no batch until released (a starved thread, made to
 // order).
 std::atomic<bool> g_threadHeld{false};
-// What the main thread's own freeing leaves to release, apart from the
-// thread's list: the thread may still be freeing a batch meanwhile.
-DeferredFreeList g_mainDeferred;
-// The first of the main thread's holders, freed by sweeps that are done:
-// they are deleted once the thread has no batch outstanding. A batch
-// handed over before those sweeps (a thread that fell behind) may hold
-// values of their arrays, arrays that outlived its objects and died in a
-// later collection: the thread reads such a record's holder once it has
-// freed the batch, and the take-back drops the record's count.
-int32_t g_mainHoldersDone = 0;
-
-void DeleteDoneMainHolders() {
-    DeferredFreeList& list = g_mainDeferred;
-    for (int32_t i = g_mainHoldersDone - 1; i >= 0; --i) delete list.holders[i];
-    const int32_t left = list.holderCount - g_mainHoldersDone;
-    if (left > 0) std::memmove(list.holders, list.holders + g_mainHoldersDone, sizeof(GCArrayThing*) * size_t(left));
-    list.holderCount = left;
-    g_mainHoldersDone = 0;
-}
 Thread* g_thread = nullptr;
 
 // Large blocks the collector is done with, chained through their first
@@ -365,12 +346,11 @@ bool GCHandOver_SubmitPending() {
 }
 
 void GCHandOver_FreeHere(bool sweepDone) {
-    ReleaseList(g_GCHandOver.list, [](ZZObjectBase* object) { ObjectPools_ReleaseHere(object, &g_mainDeferred); });
+    DeferredFreeList& deferred = g_GCHandOver.deferred;
+    ReleaseList(g_GCHandOver.list, [&deferred](ZZObjectBase* object) { ObjectPools_ReleaseHere(object, &deferred); });
     ClearList();
-    g_mainDeferred.Flush();
-    if (!sweepDone) return;
-    g_mainHoldersDone = g_mainDeferred.holderCount;
-    if (g_GCHandOver.batchSize == 0) DeleteDoneMainHolders();
+    deferred.Flush();
+    if (sweepDone) GCHandOver_DeleteHolders();
 }
 
 void GCHandOver_DeleteHolders() {
@@ -401,7 +381,6 @@ bool GCHandOver_FlushSlice(GCBudget& budget) {
     // The completed batch is done with (the list a sweep in progress fills stays).
     SpareBlocks(g_GCHandOver.batch);
     g_GCHandOver.batchSize = 0;
-    if (g_mainHoldersDone > 0) DeleteDoneMainHolders();
     return true;
 }
 

@@ -15,8 +15,7 @@ struct ObjectPoolChain {
 // released in front of the pools.
 void ObjectPools_SpliceThreadChains();
 // Main thread: releases an object as the collector's thread does (its
-// strings and arrays into the list), pooling it in the main thread's own
-// pools, so that the main thread can free while that thread frees a batch.
+// strings and arrays into the list), pooling it at once.
 void ObjectPools_ReleaseHere(ZZObjectBase* object, DeferredFreeList* list);
 // The first pooled object of a kind, or null.
 ZZObjectBase* ObjectPools_Head(int32_t objectKind);

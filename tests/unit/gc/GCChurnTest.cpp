@@ -144,6 +144,51 @@ TEST_P(GCChurnTest, ABacklogIsWorkedOffInBoundedStepsAndTheTableComesBackDown) {
     }
 }
 
+// Under steady churn each step frees about what was made since the one
+// before: a sweep that its step's share left a few objects short of the end
+// of its range ended in the next step, the collection after it began with
+// two steps' objects, which its step's share again fell a few short of, and
+// the game went on freeing two steps' objects every other step (a step of
+// twice the work, which a game making thirty thousand objects a frame felt
+// as its longest step). A marking that now and then takes two steps still
+// leaves one such step, after which the steps are even again.
+TEST_P(GCChurnTest, ASteadyChurnIsFreedAStepAtATime) {
+    struct Case {
+        int perStep;
+        bool holdsArray;  // each struct holds an array of its own, which dies with it
+    };
+    for (const Case c : {Case{10000, false}, Case{10000, true}}) {
+        SCOPED_TRACE(c.holdsArray);
+        const int objectsPerStep = c.holdsArray ? 2 * c.perStep : c.perStep;
+        CollectFully(0);
+        StepAtTheFloor();
+        const int32_t baseline = GC_LiveObjectCount();
+        constexpr int steps = 200, warmUp = 50;
+        int32_t mostFreed = 0, stepsFreeingTwice = 0;
+        for (int step = 0; step < steps; ++step) {
+            const int32_t liveBefore = GC_LiveObjectCount();
+            for (int i = 0; i < c.perStep; ++i) {
+                ZZObjectBase* made = NewStruct();
+                if (!c.holdsArray) continue;
+                RValue array;
+                NewArrayOf(&array, {});
+                GCTempRoot hold(made);
+                LinkArray(made, "a", &array);
+            }
+            GC_Step(-1);
+            if (GetParam()) WaitForTheThread();
+            if (step < warmUp) continue;
+            const int32_t freed = liveBefore + objectsPerStep - GC_LiveObjectCount();
+            mostFreed = std::max(mostFreed, freed);
+            if (freed > objectsPerStep * 3 / 2) ++stepsFreeingTwice;
+        }
+        EXPECT_LE(stepsFreeingTwice, (steps - warmUp) / 20) << "most freed in one step: " << mostFreed;
+        GC_SetTargetFrameTime(1000000000);
+        CollectFully(0);
+        EXPECT_EQ(GC_LiveObjectCount(), baseline);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Churn, GCChurnTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? std::string("CollectorThread") : std::string("MainThread");

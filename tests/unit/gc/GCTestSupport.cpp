@@ -19,12 +19,7 @@ class GCEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
         MarkMainThread();
-        GC_SetCurrentGeneration(GC_LOAD_GENERATION);
-        GCRootContainer_Create();
-        JS_InitObjectPrototype();
-        Method_GetPrototype();
-        JS_GetInstancePrototype();
-        GC_SetCurrentGeneration(0);
+        MakeLoadTimeObjects();
         GC_RegisterRootEnumerator(HoldContainer, nullptr);
     }
 
@@ -34,7 +29,19 @@ private:
 const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new GCEnvironment);
 }  // namespace
 
+void MakeLoadTimeObjects() {
+    GC_SetCurrentGeneration(GC_LOAD_GENERATION);
+    GCRootContainer_Create();
+    JS_InitObjectPrototype();
+    Method_GetPrototype();
+    JS_GetInstancePrototype();
+    GC_SetCurrentGeneration(0);
+}
+
 void GCTest::SetUp() {
+    // A test that released everything leaves the next pass's permanent
+    // objects to be made on first use; made here, they are in the baseline.
+    MakeLoadTimeObjects();
     GC_SetCurrentGeneration(0);
     GC_Enable(true);
     GC_SetTargetFrameTime(100);
@@ -44,6 +51,10 @@ void GCTest::SetUp() {
     // Every test starts from fresh generation records and statistics; what
     // lives now is the run's permanent objects.
     GC_DisposeAndReset();
+    // Nor does an earlier test's burst set the pace of this one's budgeted
+    // steps: the allocation rate is measured from here.
+    g_GC.workEstimate = 0.0f;
+    g_GC.previousLive = GC_LiveObjectCount();
     GC_RegisterRootEnumerator(EnumerateRoots, this);
     m_baseline = GC_LiveObjectCount();
 }

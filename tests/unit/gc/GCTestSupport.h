@@ -12,6 +12,11 @@
 #include "Files/Instance/CWeakRef.h"
 #include "Files/Instance/ZZObjectBase.h"
 
+// Makes what the game's load makes and every collector test assumes: the
+// root container and the shared prototypes, permanent. Each is made only when
+// missing, so after a release of everything this makes the next pass's set.
+void MakeLoadTimeObjects();
+
 class GCTest : public ::testing::Test {
 protected:
     void SetUp() override;
