@@ -185,11 +185,8 @@ void F_ArrayForeach(RValue&, CInstance* self, CInstance* other, int argc, RValue
     for (int32_t k = 0; k < range.count; ++k) {
         const int32_t at = ArrayRange_At(range, k);
         if (!InArray(record, at)) return;
-        RValue position;
-        RValue_InitReal(&position, at);
-        const RValue* callArgs[2] = {&record->items[at], &position};
         RValue answer;
-        const bool ok = Callback_Call(self, other, callable, &answer, 2, callArgs);
+        const bool ok = Callback_CallOnItem(self, other, callable, &record->items[at], at, &answer);
         RValue_Free(&answer);
         if (!ok) return;
     }
@@ -271,11 +268,8 @@ int32_t MapWalk(RValueArray* record, const ArrayRange& range, CInstance* self, C
     for (int32_t k = 0; k < range.count; ++k) {
         int32_t at = ArrayRange_At(range, k);
         if (!InArray(record, at)) break;
-        RValue position;
-        RValue_InitReal(&position, at);
-        const RValue* callArgs[2] = {&record->items[at], &position};
         RValue mapped;
-        bool ok = Callback_Call(self, other, callable, &mapped, 2, callArgs);
+        bool ok = Callback_CallOnItem(self, other, callable, &record->items[at], at, &mapped);
         if (ok) store(at, mapped);
         else RValue_Free(&mapped);
         if (!ok) break;

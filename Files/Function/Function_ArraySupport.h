@@ -54,15 +54,21 @@ inline bool Callback_Call(CInstance* self, CInstance* other, const RValue* calla
     Method_CallWithSelfOther(self, other, result, callable, argc, copies);
     return !JS_ThrowPending();
 }
+// Calls the callback with (item, index); the answer (treated as empty)
+// receives its value. False once the call has thrown.
+inline bool Callback_CallOnItem(CInstance* self, CInstance* other, const RValue* callable, const RValue* item,
+                                int32_t index, RValue* answer) {
+    RValue position;
+    RValue_InitReal(&position, index);
+    const RValue* callArgs[2] = {item, &position};
+    return Callback_Call(self, other, callable, answer, 2, callArgs);
+}
 // The callback's truth (numbers above 0.5) for (item, index); false with
 // *ok false once it has thrown. In line in the walks that ask it per item.
 inline bool Callback_Test(CInstance* self, CInstance* other, const RValue* callable, const RValue* item, int32_t index,
                           bool* ok) {
-    RValue position;
-    RValue_InitReal(&position, index);
-    const RValue* callArgs[2] = {item, &position};
     RValue answer;
-    *ok = Callback_Call(self, other, callable, &answer, 2, callArgs);
+    *ok = Callback_CallOnItem(self, other, callable, item, index, &answer);
     bool truth = *ok && RValue_ToBool(&answer);
     RValue_Free(&answer);
     return truth;
