@@ -4,6 +4,7 @@
 
 #include "Files/Code/Code_Method.h"
 #include "Files/Code/GCInternal.h"
+#include "Files/Code/GCRememberedSet.h"
 #include "Files/Code/JSObject.h"
 #include "Files/Code/RValueArray.h"
 #include "Files/Instance/GCArrayThing.h"
@@ -38,6 +39,17 @@ void MakeLoadTimeObjects() {
     GC_SetCurrentGeneration(0);
 }
 
+namespace {
+// The root container's member table at the smallest size that holds its
+// members, any resize in progress finished first.
+void FitRootContainerTable() {
+    GCRememberedSet* registered = GCRootContainer_Get()->registered;
+    while (registered->Resizing()) registered->Advance();
+    registered->ShrinkTo(0);
+    while (registered->Resizing()) registered->Advance();
+}
+}  // namespace
+
 void GCTest::SetUp() {
     // A test that released everything leaves the next pass's permanent
     // objects to be made on first use; made here, they are in the baseline.
@@ -52,9 +64,16 @@ void GCTest::SetUp() {
     // lives now is the run's permanent objects.
     GC_DisposeAndReset();
     // Nor does an earlier test's burst set the pace of this one's budgeted
-    // steps: the allocation rate is measured from here.
+    // steps: the allocation rate is measured from here, and the phases after
+    // marking owe no pace of an earlier collection's (the step that ends
+    // marking reckons its least work before it records this one's).
     g_GC.workEstimate = 0.0f;
     g_GC.previousLive = GC_LiveObjectCount();
+    g_GC.freeingPace = GCState{}.freeingPace;
+    // Every collection walks the root container's member table whole, empty
+    // entries too: one an earlier test filled stays as large, and its walk
+    // took a budgeted step's share before any other root was traced.
+    FitRootContainerTable();
     GC_RegisterRootEnumerator(EnumerateRoots, this);
     m_baseline = GC_LiveObjectCount();
 }
