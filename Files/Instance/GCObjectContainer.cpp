@@ -58,12 +58,18 @@ bool GCObjectContainer::Mark(uint32_t* bits, int32_t bitCount) {
     const bool first = ZZObjectBase::Mark(bits, bitCount);
     if (first) {
         ShrinkInstances();
+        ShrinkRegistered();
         registered->BeginWalk(QueueMember);
         // Instances registered from now on are taken when marking ends.
         instanceWalk = instanceCount > 0 ? 0 : UINT32_MAX;
     } else if (!registered->Walking() && !WalkingInstances()) {
         return false;
     }
+    // A resize of the set moves on only with its insertions: the shrink that
+    // removals start would otherwise wait for the next registration, the
+    // peak's table kept beside its successor and walked whole by every
+    // collection. Each slice does a share of it.
+    registered->Advance();
     // The set first, then the instances, each slice as long as before.
     const bool done = registered->Walking() ? registered->WalkSlice(MEMBERS_PER_TRACE) && !WalkingInstances()
                                             : WalkInstances(MEMBERS_PER_TRACE);
@@ -162,6 +168,13 @@ void GCObjectContainer::ShrinkInstances() {
     uint32_t shrunk = instanceCapacity;
     while (shrunk / 2 >= INITIAL_MEMBERS && 2 * uint64_t(peak) <= shrunk / 2) shrunk /= 2;
     ResizeInstances(shrunk);
+}
+
+// Runs before a walk starts, as ShrinkInstances does: a set still sparse
+// once a shrink is over (removals went on while it ran, and only the first
+// of them could start one) starts the next.
+void GCObjectContainer::ShrinkRegistered() {
+    if (4 * uint64_t(registered->Count()) < registered->Capacity()) registered->ShrinkTo(INITIAL_MEMBERS);
 }
 
 bool GCObjectContainer::ContainsInstance(const ZZObjectBase* object, const int32_t* place) const {

@@ -77,6 +77,9 @@ private:
     // Shrinks the array when the peak since the last call used less than a
     // quarter of it, to the smallest size that holds twice that peak.
     void ShrinkInstances();
+    // Starts shrinking the set of other members when it is less than a
+    // quarter full.
+    void ShrinkRegistered();
     // Closes up the empty places, each instance keeping its order. Only
     // when no walk runs, or one is about to start over: it would move
     // instances past the walk's place.

@@ -131,6 +131,32 @@ TEST_F(GCRootContainerTest, ContainerOfManyMembersIsMarkedASliceAtATimeKeepingEv
     for (ZZObjectBase* member : added) GCRootContainer_Remove(member);
 }
 
+// Every collection walks the container's member table whole, empty entries
+// too: after a peak of registrations the table gets back to what the members
+// still registered need over the collections that follow, even when nothing
+// is registered after the peak, and those members live on through the move.
+TEST_F(GCRootContainerTest, MemberTableShrinksBackAfterAPeakOfRegistrations) {
+    GCRememberedSet* registered = GCRootContainer_Get()->registered;
+    constexpr int PEAK = 20000, KEPT_EVERY = 1000;
+    std::vector<ZZObjectBase*> members;
+    std::vector<CWeakRef*> seenKept;
+    for (int i = 0; i < PEAK; ++i) {
+        members.push_back(NewStruct());
+        GCRootContainer_Add(members.back());
+        if (i % KEPT_EVERY == 0) seenKept.push_back(Watch(members.back()));
+    }
+    CollectFully(3);
+    ASSERT_GE(registered->Capacity(), uint32_t(PEAK));
+    for (int i = 0; i < PEAK; ++i)
+        if (i % KEPT_EVERY != 0) GCRootContainer_Remove(members[i]);
+
+    for (int collection = 0; collection < 8; ++collection) CollectFully(0);
+    EXPECT_FALSE(registered->Resizing()) << "the move to a smaller table is over";
+    EXPECT_LT(registered->Capacity(), 4 * registered->Count()) << "a table under a quarter full";
+    for (CWeakRef* observer : seenKept) EXPECT_TRUE(Alive(observer));
+    for (int i = 0; i < PEAK; i += KEPT_EVERY) GCRootContainer_Remove(members[i]);
+}
+
 TEST_F(GCTest, MethodValuesKeepTheirBoundSelfAndCapturedValue) {
     ZZObjectBase* holder = NewStruct();
     Root(holder);
