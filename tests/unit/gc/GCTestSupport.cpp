@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Files/Code/Code_Method.h"
+#include "Files/Code/GCGeneration.h"
 #include "Files/Code/GCInternal.h"
 #include "Files/Code/GCRememberedSet.h"
 #include "Files/Code/JSObject.h"
@@ -40,13 +41,12 @@ void MakeLoadTimeObjects() {
 }
 
 namespace {
-// The root container's member table at the smallest size that holds its
-// members, any resize in progress finished first.
-void FitRootContainerTable() {
-    GCRememberedSet* registered = GCRootContainer_Get()->registered;
-    while (registered->Resizing()) registered->Advance();
-    registered->ShrinkTo(0);
-    while (registered->Resizing()) registered->Advance();
+// A set's table at the size a new set starts with, or at what its members
+// need when they need more; any resize in progress finished first.
+void FitTable(GCRememberedSet* set) {
+    while (set->Resizing()) set->Advance();
+    set->ShrinkTo(16);
+    while (set->Resizing()) set->Advance();
 }
 }  // namespace
 
@@ -70,10 +70,14 @@ void GCTest::SetUp() {
     g_GC.workEstimate = 0.0f;
     g_GC.previousLive = GC_LiveObjectCount();
     g_GC.freeingPace = GCState{}.freeingPace;
-    // Every collection walks the root container's member table whole, empty
-    // entries too: one an earlier test filled stays as large, and its walk
-    // took a budgeted step's share before any other root was traced.
-    FitRootContainerTable();
+    // Nor are the sets' tables an earlier test's: emptied, each keeps its
+    // size (how far a shrink got depends on how many steps ran since). Every
+    // collection walks the root container's member table whole, empty
+    // entries too, and one an earlier test filled took a budgeted step's
+    // share before any other root was traced; a remembered set an earlier
+    // join made large took in the next join's sets with no new set made.
+    FitTable(GCRootContainer_Get()->registered);
+    for (int32_t g = 0; g < GC_GENERATION_COUNT; ++g) FitTable(GC_Generation(g)->remembered);
     GC_RegisterRootEnumerator(EnumerateRoots, this);
     m_baseline = GC_LiveObjectCount();
 }
