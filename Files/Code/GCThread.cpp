@@ -72,14 +72,25 @@ void MakeClearedBlock() {
 
 // The objects of a list, each released by `release` once its slot number,
 // when the sweep left it, is checked against the slot it was found in and
-// cleared.
+// cleared. The lines of an object some places ahead are asked for: its
+// first, the one of its slot number (which the release reads with the
+// member map and weak references), and the next one, where an instance,
+// the most numerous dead object of a frame that destroys many, keeps the
+// flag word and the records its destructor reads.
 constexpr int32_t DEAD_PREFETCH_AHEAD = 8;
+
+void PrefetchDead(const ZZObjectBase* object) {
+    const char* slotLine = reinterpret_cast<const char*>(&object->gcSlot);
+    __builtin_prefetch(object, 1);
+    __builtin_prefetch(slotLine, 1);
+    __builtin_prefetch(slotLine + 64, 1);
+}
 
 template <typename Release>
 void ReleaseList(const GCDeadList& list, Release release) {
     for (const GCDeadBlock* block = list.first; block; block = block->next) {
         for (int32_t i = 0; i < block->count; ++i) {
-            if (i + DEAD_PREFETCH_AHEAD < block->count) __builtin_prefetch(block->objects[i + DEAD_PREFETCH_AHEAD], 1);
+            if (i + DEAD_PREFETCH_AHEAD < block->count) PrefetchDead(block->objects[i + DEAD_PREFETCH_AHEAD]);
             ZZObjectBase* object = block->objects[i];
             if (const int32_t slot = block->slots[i]; slot >= 0) {
                 if (object->gcSlot != slot)

@@ -229,21 +229,46 @@ public:
     // Every field and set member, one per line.
     void DebugDescribe(tagIConsole* console);
 
-    // What leaving the frame's lists reads and writes comes first, in the
-    // cache line after the base's: the collector's sweep unlinks every dead
-    // instance and fetches that line ahead of it with the base's (each list
-    // node's back link lies past it, and unlinking does not read it).
+    // The line after the base's holds what destroying an instance, the
+    // room's walk for the marked ones and freeing it read: the flag word, the
+    // object, the room list links, the layer and the root container's place,
+    // and the path and alarm records the destructor frees. A room that makes
+    // and destroys thousands of instances a frame finds them out of the
+    // cache at each of these steps, and the walk follows the links from one
+    // record to the next, one miss after another.
     uint32_t m_Instflags = INSTFLAG_DRAWN_BY_SEQUENCE;
     int32_t i_id = 0;
     CObject* i_object = nullptr;
-    // While an object change waits: the object whose lists it must still leave.
+    // Links of the room's active or deactivated instance list.
+    CInstance* i_next = nullptr;
+    CInstance* i_prev = nullptr;
+    int32_t i_objectindex = 0;
+    int32_t i_layerid = -1;
+    // Its place among the root container's registered instances, or -1:
+    // the container's bookkeeping, not part of the instance's value.
+    mutable int32_t i_rootindex = -1;
+    // Set for good once one of the object lists holds the instance in a node
+    // of its own beside the instance's built-in node (an object that is its
+    // own ancestor, an instance added twice): removal then searches the
+    // list, so that the first node goes first.
+    bool i_listDuplicates = false;
+    InstancePathTimeline* pPath = nullptr;  // owned
+    InstanceAlarms* i_alarms = nullptr;     // owned
+    // The next line holds the rest of what leaving the frame's lists reads:
+    // the collision lists' nodes and the object whose lists an object change
+    // must still leave.
     CObject* i_pendingobject = nullptr;
     CollisionListNode i_dirtynode;
     CollisionListNode i_collisionnode;
+    int32_t i_collisionpass = -1;
+    // The mouse pass's state: bit 0 inside, bit 1 outside, bits 2-3 what
+    // changed since the last pass (see InputDispatch.cpp). A new instance is
+    // outside and unchanged, so its first pass reports a leave only after an
+    // enter, and an enter when the mouse is over it.
+    int16_t m_nMouseOver = 2;
     int64_t i_createcounter = 0;
     void* i_physicsobject = nullptr;
     ZZObjectBase* i_sequenceinstance = nullptr;
-    int32_t i_objectindex = 0;
     int32_t i_spriteindex = -1;
     float i_imageindex = 0;
     float i_framecarry = 0;
@@ -263,32 +288,10 @@ public:
     float i_gravity = 0;
     float i_hspeed = 0, i_vspeed = 0;
     float i_bbox[4] = {0, 0, 0, 0};  // left, top, right, bottom
-    // Its place among the root container's registered instances, or -1:
-    // the container's bookkeeping, not part of the instance's value. It
-    // shares a cache line with the path and alarm records, the other
-    // fields the collector reads as it frees the instance.
-    mutable int32_t i_rootindex = -1;
     int64_t i_destroyframe = -1;
-    InstancePathTimeline* pPath = nullptr;  // owned
-    InstanceAlarms* i_alarms = nullptr;     // owned
     CCode* i_creationcode = nullptr;        // not owned
     CCode* i_precreatecode = nullptr;       // not owned
-    int32_t i_layerid = -1;
     int32_t i_maskindex = -1;
-    // The mouse pass's state: bit 0 inside, bit 1 outside, bits 2-3 what
-    // changed since the last pass (see InputDispatch.cpp). A new instance is
-    // outside and unchanged, so its first pass reports a leave only after an
-    // enter, and an enter when the mouse is over it.
-    int16_t m_nMouseOver = 2;
-    // Set for good once one of the object lists holds the instance in a node
-    // of its own beside the instance's built-in node (an object that is its
-    // own ancestor, an instance added twice): removal then searches the
-    // list, so that the first node goes first.
-    bool i_listDuplicates = false;
-    int32_t i_collisionpass = -1;
-    // Links of the room's active or deactivated instance list.
-    CInstance* i_next = nullptr;
-    CInstance* i_prev = nullptr;
     float i_depth = 0;
     float i_lastImageNumber = -1.0f;
     WithListNode withNode;
@@ -297,25 +300,21 @@ public:
     // leaving them allocates nothing (the ancestors' lists take nodes of
     // their own). They fill the last 64 bytes of the 512-byte record, one
     // cache line where the allocator's size class lines records up, so that
-    // the removal's prefetch of the first fetches both. The gap before them
-    // places them there without asking more alignment of the record than
-    // its allocator gives.
-    char i_nodesGap[8];
+    // the removal's prefetch of the first fetches both.
     CObjectInstanceNode i_objectnode;
     CObjectInstanceNode i_treenode;
 };
 static_assert(sizeof(CInstance) == 512 && alignof(CInstance) <= 16,
               "the list nodes end the record, in its last 64 bytes");
 
-// Starts loading the parts of the record that leaving the room reads and
-// writes: the collector's slot and weak reference count, the flag word and
-// list nodes, the layer id and the root container's place, the room list
-// links, and the object list nodes.
+// Starts loading the four lines of the record that leaving the room reads
+// and writes: the collector's slot and weak reference count; the flag word,
+// the room list links, the layer id and the root container's place; the
+// collision list nodes; and the object list nodes.
 inline void Instance_PrefetchForRemoval(const CInstance* instance) {
     __builtin_prefetch(&instance->gcSlot, 0);
     __builtin_prefetch(&instance->m_Instflags, 1);
-    __builtin_prefetch(&instance->i_layerid, 1);
-    __builtin_prefetch(&instance->i_next, 1);
+    __builtin_prefetch(&instance->i_dirtynode, 1);
     __builtin_prefetch(&instance->i_objectnode, 1);
 }
 
@@ -351,8 +350,9 @@ void InstanceIdMap_Clear();
 // Destroy with events: the destroy event, then the clean-up event; the
 // instance is marked and leaves the room with the deferred removal.
 void Command_Destroy(CInstance* instance);
-// One instance: with the destroy event through Command_Destroy, else only
-// the clean-up event; nothing for a marked or deactivated instance.
+// One instance (the caller has made sure it is one): with the destroy event
+// as Command_Destroy sends it, else only the clean-up event; nothing for a
+// marked or deactivated instance.
 void Instance_Destroy(CInstance* instance, bool withDestroyEvent, bool force);
 // Instance_Destroy on every instance the target names.
 void Instance_DestroyTarget(CInstance* self, CInstance* other, int32_t target, bool withDestroyEvent, bool force);

@@ -16,21 +16,30 @@ bool Instance_ManagedGuard(const CInstance* instance) {
            g_RollbackReadOnlyDepth > 0;
 }
 
-void Command_Destroy(CInstance* instance) {
-    if (!IsInstanceObject(ObjectOf(instance))) {
-        ErrorHook_Report("not an instance");
-        return;
-    }
+namespace {
+
+// Command_Destroy once the instance is known to be one.
+void DestroyWithEvents(CInstance* instance) {
     if ((instance->m_Instflags & INSTFLAG_CLEANED_UP) != 0) return;
     instance->m_Instflags |= INSTFLAG_CLEANED_UP;
-    Perform_Event(instance, instance, EVENT_DESTROY, 0);
-    Perform_Event(instance, instance, EVENT_CLEANUP, 0);
+    Perform_InstanceEvent(instance, EVENT_DESTROY, 0);
+    Perform_InstanceEvent(instance, EVENT_CLEANUP, 0);
     instance->m_Instflags |= INSTFLAG_MARKED;
     Room_NoteMarked();
     if ((instance->m_Instflags & INSTFLAG_DEACTIVATED) != 0)
         g_InstanceDeactiveSnapshotStale = true;
     else
         g_InstanceActiveSnapshotStale = true;
+}
+
+}  // namespace
+
+void Command_Destroy(CInstance* instance) {
+    if (!IsInstanceObject(ObjectOf(instance))) {
+        ErrorHook_Report("not an instance");
+        return;
+    }
+    DestroyWithEvents(instance);
 }
 
 // A rollback game holds a managed instance's destroy back until its frame is
@@ -56,10 +65,10 @@ void Instance_Destroy(CInstance* instance, bool withDestroyEvent, bool force) {
         return;
     }
     if (withDestroyEvent) {
-        Command_Destroy(instance);
+        DestroyWithEvents(instance);
         return;
     }
-    Perform_Event(instance, instance, EVENT_CLEANUP, 0);
+    Perform_InstanceEvent(instance, EVENT_CLEANUP, 0);
     instance->m_Instflags |= INSTFLAG_MARKED;
     Room_NoteMarked();
 }

@@ -5,11 +5,15 @@
 // and look its page up again to free it.
 //
 // The collector's thread frees most records but makes none: what it
-// releases, and what overflows a thread's stack, goes to a list shared by
-// every thread instead, from which a thread that makes instances takes the
-// whole chain at once when its stack is empty. A frame's churn then goes
-// round without the allocator's page lookups and pool locks on either side.
+// releases goes to a list shared by every thread instead, from which a
+// thread that makes instances takes the whole chain at once when its stack
+// is empty. What overflows the stack of a thread that makes instances (the
+// collector freeing on the main thread) waits in a chain of that thread's
+// own, which asks for no atomic operation on either side. A frame's churn
+// then goes round without the allocator's page lookups and pool locks on
+// either side.
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <new>
 
@@ -23,8 +27,9 @@ namespace {
 // still in the cache; the rest go to the shared list.
 constexpr int32_t kKeptRecords = 128;
 // 8 MiB of records at most wait in the shared list (a frame of many
-// thousands of instances made and destroyed); beyond that they go back to
-// the allocator's own pools.
+// thousands of instances made and destroyed), and a thread's own chain grows
+// only while it and the shared list hold fewer together; beyond that they
+// go back to the allocator's own pools.
 constexpr int32_t kSharedRecords = 16384;
 
 // Free records chained through their last word. Any thread pushes one; a
@@ -39,11 +44,16 @@ struct SharedRecords {
 
 SharedRecords s_shared;
 
-// Where a free record keeps its link: its last word, the one word of a
-// released record left unpoisoned. The leak checker follows no pointer kept
-// in poisoned bytes and would count every record past the chain's first as
-// lost; the first byte stays poisoned, so a second release is still caught.
-void* LinkOf(void* record) { return static_cast<char*>(record) + sizeof(CInstance) - sizeof(void*); }
+// Where a free record keeps its link: the first word of its second line,
+// which freeing the instance has just read (the base's member map and weak
+// references), so that chaining it writes no line out of the cache. It is
+// the one word of a released record left unpoisoned: the leak checker
+// follows no pointer kept in poisoned bytes and would count every record
+// past the chain's first as lost; the first byte stays poisoned, so a
+// second release is still caught.
+constexpr std::size_t kLinkOffset = 64;
+static_assert(kLinkOffset + sizeof(void*) <= sizeof(CInstance));
+void* LinkOf(void* record) { return static_cast<char*>(record) + kLinkOffset; }
 
 struct RecordStack {
     void* records[kKeptRecords];
@@ -52,6 +62,10 @@ struct RecordStack {
     // asked again, and how many of it were handed out since it was taken.
     void* taken = nullptr;
     int32_t handedOut = 0;
+    // Records this thread released past its stack, chained as the shared
+    // list chains them, handed out before the shared list is asked.
+    void* own = nullptr;
+    int32_t ownCount = 0;
     // Set once the thread makes an instance: only such a thread keeps
     // records for itself.
     bool makes = false;
@@ -69,11 +83,49 @@ struct RecordStack {
             MemoryManager::Free(record);
             ++handedOut;
         }
+        while (own != nullptr) {
+            void* record = own;
+            own = Memory_ReadLink(LinkOf(record));
+            Memory_Unpoison(record, sizeof(CInstance));
+            MemoryManager::Free(record);
+        }
         s_shared.count.fetch_sub(handedOut, std::memory_order_relaxed);
     }
 };
 
 thread_local RecordStack t_records;
+
+// The lines of the record a chain hands out next are asked for now, for
+// the constructor of the next instance to write (and the chain's walk to
+// read its link): it was released a frame ago, most likely out of the cache
+// by now, and on another core when the collector's thread released it.
+void PrefetchNext(const void* next) {
+    if (next == nullptr) return;
+    const char* bytes = static_cast<const char*>(next);
+    for (std::size_t offset = 0; offset < sizeof(CInstance); offset += 64) __builtin_prefetch(bytes + offset, 1);
+}
+
+// The next record of the thread's own chain, or null.
+void* TakeOwn(RecordStack& stack) {
+    void* record = stack.own;
+    if (record == nullptr) return nullptr;
+    stack.own = Memory_ReadLink(LinkOf(record));
+    --stack.ownCount;
+    PrefetchNext(stack.own);
+    return record;
+}
+
+// Chains a released record (poisoned but for its link) on the thread's own
+// chain while the records waiting in it and in the shared list stay within
+// their bound.
+bool PutOwn(RecordStack& stack, void* record) {
+    if (stack.ownCount + s_shared.count.load(std::memory_order_relaxed) >= kSharedRecords) return false;
+    Memory_Unpoison(LinkOf(record), sizeof(void*));
+    Memory_WriteLink(LinkOf(record), stack.own);
+    stack.own = record;
+    ++stack.ownCount;
+    return true;
+}
 
 // The next record of the chain taken from the shared list (taking the list
 // when the chain is used up), or null.
@@ -90,13 +142,7 @@ void* TakeShared(RecordStack& stack) {
     void* record = stack.taken;
     stack.taken = Memory_ReadLink(LinkOf(record));
     ++stack.handedOut;
-    // The next record was most likely freed a frame ago on another core:
-    // its lines are asked for now, for the constructor of the next
-    // instance to write (and this walk to read its link).
-    if (stack.taken != nullptr) {
-        const char* next = static_cast<const char*>(stack.taken);
-        for (std::size_t offset = 0; offset < sizeof(CInstance); offset += 64) __builtin_prefetch(next + offset, 1);
-    }
+    PrefetchNext(stack.taken);
     return record;
 }
 
@@ -117,7 +163,8 @@ void* CInstance::operator new(std::size_t size, const std::nothrow_t&) noexcept 
     RecordStack& stack = t_records;
     stack.makes = true;
     if (size == sizeof(CInstance)) {
-        void* record = stack.count > 0 ? stack.records[--stack.count] : TakeShared(stack);
+        void* record = stack.count > 0 ? stack.records[--stack.count] : TakeOwn(stack);
+        if (record == nullptr) record = TakeShared(stack);
         if (record != nullptr) {
             Memory_Unpoison(record, sizeof(CInstance));
             return record;
@@ -135,9 +182,12 @@ void CInstance::operator delete(void* record, std::size_t size) noexcept {
         // A second release of the same record is reported as a use after free.
         Memory_TouchLiveCell(record);
         Memory_Poison(record, sizeof(CInstance));
-        if (stack.makes && stack.count < kKeptRecords) {
-            stack.records[stack.count++] = record;
-            return;
+        if (stack.makes) {
+            if (stack.count < kKeptRecords) {
+                stack.records[stack.count++] = record;
+                return;
+            }
+            if (PutOwn(stack, record)) return;
         }
         if (PutShared(record)) return;
         Memory_Unpoison(record, sizeof(CInstance));

@@ -137,6 +137,13 @@ void Perform_Event(CInstance* self, CInstance* other, int32_t type, int32_t subt
     DeliverEvent(self, other, type, subtype);
 }
 
+void Perform_InstanceEvent(CInstance* instance, int32_t type, int32_t subtype) {
+    const CObject* object = instance->i_object;
+    if (object != nullptr && object->m_Index == instance->i_objectindex && object->SurelyLacksFirstSubtype(type, subtype))
+        return;
+    DeliverEvent(instance, instance, type, subtype);
+}
+
 void Perform_Event_Found(CInstance* self, CEvent* event, int32_t type, int32_t subtype) {
     if (!MayDeliver(self, type)) return;
     try {

@@ -48,6 +48,11 @@ void PerformEvent(CInstance* self, CInstance* other, int32_t objectIndex, int32_
 // Self's own object's handler, after the delivery rules; a script exception
 // escaping the handler goes to the unhandled-exception report.
 void Perform_Event(CInstance* self, CInstance* other, int32_t type, int32_t subtype);
+// As Perform_Event(instance, instance, type, subtype) for a caller that
+// knows `instance` is an instance (destroying one): the answer for an object
+// without the handler reads only the line of the record that holds its
+// flags and object, which destroying it reads anyway.
+void Perform_InstanceEvent(CInstance* instance, int32_t type, int32_t subtype);
 // As Perform_Event(self, self, type, subtype) with the handler already
 // found: `event` is what self's object holds for (type, subtype), so a pass
 // over one object's instances looks it up once for all of them.

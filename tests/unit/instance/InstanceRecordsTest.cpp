@@ -83,4 +83,32 @@ TEST(InstanceRecords, RecordsReleasedOnAnotherThreadAreHandedOutWholeAndOnce) {
     }
 }
 
+// A thread that makes instances keeps the records it releases past its own
+// stack for itself; when it ends they go back, none lost (the sanitizer
+// build's leak check counts a record left behind by an ended thread) and
+// none handed out twice to the threads that go on making records.
+TEST(InstanceRecords, RecordsKeptByAThreadThatEndsAreGivenBack) {
+    const int32_t counts[] = {50, 1000, 20000};
+    for (int32_t count : counts) {
+        std::vector<void*> kept;
+        std::thread maker([&] {
+            std::vector<void*> made = MakeMarked(count, 0x44);
+            EXPECT_EQ(Faults(made, 0x44), 0) << count << " made on the thread";
+            for (void* record : made) ReleaseRecord(record);
+            // Made again from what the thread kept, then kept past its end.
+            kept = MakeMarked(count / 2, 0x55);
+        });
+        maker.join();
+        EXPECT_EQ(Faults(kept, 0x55), 0) << count << " made again on the thread";
+        std::vector<void*> here = MakeMarked(count, 0x66);
+        EXPECT_EQ(Faults(here, 0x66), 0) << count << " made here after the thread ended";
+        const std::set<void*> keptSet(kept.begin(), kept.end());
+        int32_t shared = 0;
+        for (void* record : here) shared += keptSet.count(record) != 0 ? 1 : 0;
+        EXPECT_EQ(shared, 0) << count << ": records held by both threads";
+        for (void* record : kept) ReleaseRecord(record);
+        for (void* record : here) ReleaseRecord(record);
+    }
+}
+
 }  // namespace
