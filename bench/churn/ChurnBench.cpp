@@ -29,8 +29,16 @@
 // process's other threads (the collector thread) had during the step: on one
 // core, a wall time made up of the main thread's and theirs is the thread
 // preempting the main thread, not other processes.
+// With --steps FILE it also writes each measured frame's step, one line
+// each: the frame, the step's main-thread CPU milliseconds and its wall
+// clock milliseconds. On a virtual machine a thread's CPU time also counts
+// the time the host took its processor away, so that one step in thousands
+// reads many times its cost however little it does; the same game run
+// again does the same work at each frame, and bench/churn/least_steps.py
+// takes each frame's least step over such runs.
 //
-// usage: bench_churn [--shape own|with|holder|bare] [--count N] [--frames N] [--samples N] [--live N] [DIRECTORY]
+// usage: bench_churn [--shape own|with|holder|bare] [--count N] [--frames N] [--samples N] [--live N]
+//                    [--steps FILE] [DIRECTORY]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -68,6 +76,7 @@ struct Options {
     int frames = 36000;
     int samples = 12;
     int live = 0;
+    std::string steps;
 };
 
 const char* const kShapes[] = {"own", "with", "holder", "bare"};
@@ -81,6 +90,7 @@ Options ParseOptions(int argc, char** argv) {
         else if (valued && !std::strcmp(argv[i], "--frames")) o.frames = std::atoi(argv[++i]);
         else if (valued && !std::strcmp(argv[i], "--samples")) o.samples = std::atoi(argv[++i]);
         else if (valued && !std::strcmp(argv[i], "--live")) o.live = std::atoi(argv[++i]);
+        else if (valued && !std::strcmp(argv[i], "--steps")) o.steps = argv[++i];
         else o.directory = argv[i];
     }
     return o;
@@ -168,7 +178,22 @@ void MeasureLive(int count) {
                 double(MemoryManager_GetTotalUsed() - usedBefore) / count);
 }
 
-void Churn(const Options& o) {
+// A measured frame's step, for --steps.
+struct FrameStep {
+    int frame;
+    double cpu;
+    double wall;
+};
+
+bool WriteSteps(const std::string& path, const std::vector<FrameStep>& steps) {
+    FILE* file = std::fopen(path.c_str(), "w");
+    if (!file) return false;
+    for (const FrameStep& step : steps) std::fprintf(file, "%d %.4f %.4f\n", step.frame, step.cpu, step.wall);
+    return std::fclose(file) == 0;
+}
+
+// False when the steps asked for could not be written.
+bool Churn(const Options& o) {
     const int shape = int(std::find(std::begin(kShapes), std::end(kShapes), o.shape) - std::begin(kShapes));
     BenchGame_SetGlobal("shape", shape);
     BenchGame_SetGlobal("count", o.count);
@@ -179,6 +204,7 @@ void Churn(const Options& o) {
     std::vector<long> samples;
     double worstStep = 0, totalStep = 0, worstCpu = 0;
     std::vector<double> stepCpu;
+    std::vector<FrameStep> frameSteps;
     std::vector<LongStep> longest;
     WallStep worstWall;
     int32_t firstCapacity = 0, widestYoung = 0;
@@ -205,6 +231,7 @@ void Churn(const Options& o) {
         worstStep = std::max(worstStep, step);
         worstCpu = std::max(worstCpu, cpu);
         stepCpu.push_back(cpu);
+        if (!o.steps.empty()) frameSteps.push_back({frame, cpu, step});
         KeepIfLong(longest, frame, cpu);
         if (const GCGeneration* young = GC_Generation(0); young->highestSlot >= young->lowestSlot)
             widestYoung = std::max(widestYoung, young->highestSlot - young->lowestSlot + 1);
@@ -235,6 +262,9 @@ void Churn(const Options& o) {
                 "spanned up to %d slots\n",
                 o.shape.c_str(), o.count, firstCapacity, g_GCTable.capacity, widestYoung);
     PrintLongSteps(o, longest);
+    if (o.steps.empty() || WriteSteps(o.steps, frameSteps)) return true;
+    std::fprintf(stderr, "bench_churn: could not write the steps to %s\n", o.steps.c_str());
+    return false;
 }
 
 }  // namespace
@@ -252,9 +282,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench_churn: the churn room did not start\n");
         return 1;
     }
-    if (o.live > 0)
+    if (o.live > 0) {
         MeasureLive(o.live);
-    else
-        Churn(o);
-    return 0;
+        return 0;
+    }
+    return Churn(o) ? 0 : 1;
 }
