@@ -393,7 +393,10 @@ template <bool recursive, bool plain = false, bool byBuiltin = false>
     }
     if constexpr (plain) {
         frame->locals = locals;
-        frame->localsSupplied = (code->codeFlags & CODEFLAG_NO_LOCALS) != 0 ? 1 : 0;
+        // Locals taken in place are the unit's own (a unit that may use
+        // none is never asked for them): the entry with them knows this
+        // without reading the unit's flags.
+        frame->localsSupplied = locals == nullptr && (code->codeFlags & CODEFLAG_NO_LOCALS) != 0 ? 1 : 0;
         frame->localsSerial = locals != nullptr ? serial : VM_NO_LOCALS_SERIAL;
     } else if ((code->codeFlags & CODEFLAG_NO_LOCALS) != 0) {
         frame->locals = nullptr;
@@ -800,15 +803,19 @@ namespace {
 // (its shared object, the outer activation's values moved aside in a
 // recursion) when it can; the general way otherwise. Apart from the call
 // handler, so that a call of a unit without locals saves no registers for
-// what taking them needs.
-[[gnu::noinline]] uint8_t* EnterWithLocals(VMOp* op, CCode* code, int32_t number, int32_t argc, uint8_t* sp,
-                                           VMExecFrame* frame) {
+// what taking them needs. The callee, its start and the argument count are
+// read from the site again rather than handed over: fewer values to move
+// into place and keep across the taking, whose moving of a recursion's
+// outer values aside needs registers of its own.
+[[gnu::noinline]] uint8_t* EnterWithLocals(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
+    auto* code = reinterpret_cast<CCode*>(op->cache.key);
     uint64_t serial = 0;
     if (ZZObjectBase* locals = Locals_TakeInPlace(code, &serial)) {
-        return RunCalleeStart(frame, EnterCallee<false, true>(code, number, argc, reinterpret_cast<RValue*>(sp), frame,
-                                                              frame->self, locals, 0, serial));
+        return RunCalleeStart(frame, EnterCallee<false, true>(code, op->target, vm::CallArgCountOf(op->word),
+                                                              reinterpret_cast<RValue*>(sp), frame, frame->self,
+                                                              locals, 0, serial));
     }
-    return CallScriptLookedUp(op, argc, sp, frame);
+    return CallScriptLookedUp(op, vm::CallArgCountOf(op->word), sp, frame);
 }
 
 } // namespace
@@ -826,7 +833,7 @@ uint8_t* DoCallScript(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
                          1)) {
         auto* code = reinterpret_cast<CCode*>(op->cache.key);
         if ((code->codeFlags & CODEFLAG_NO_LOCALS) == 0 && code->locals > 0) {
-            return EnterWithLocals(op, code, number, argc, sp, frame);
+            return EnterWithLocals(op, sp, frame);
         }
         return RunCalleeStart(frame, EnterCallee<false, true>(code, number, argc, reinterpret_cast<RValue*>(sp), frame,
                                                               frame->self, nullptr));
