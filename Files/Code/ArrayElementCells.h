@@ -4,12 +4,15 @@
 // Array_SetElement) would reach that same cell with nothing else to do: no
 // owner to take, no copy on write, no growth beyond the one a store makes,
 // no array to create, no property to call. Otherwise it gives null and
-// changes nothing, and the handler runs the general path.
+// changes nothing, and the handler runs the general path. Also the move of
+// a value into an item of a new array, which the mapping built-ins make.
 #include <cstdint>
 
 #include "Files/Code/ArrayGrow.h"
 #include "Files/Code/RValueArray.h"
 #include "Files/Code/VM_FusedOperands.h"
+#include "Files/Instance/GCArrayThing.h"
+#include "Files/Instance/GCWriteBarrier.h"
 
 // Element `index` of the array a variable cell holds, for a read: the array
 // has its owner already and the index lies inside it.
@@ -63,4 +66,15 @@ inline RValue* ArrayCell_ElementToStore(RValue* arrayCell, int32_t index) {
 // object (those take owners and write barriers), no pointer, not unset.
 inline bool ArrayCell_MovesIn(const RValue* value) {
     return VM_IsPlainValue(value) && !RValue_IsPtr(value);
+}
+
+// Moves a value the caller owns into item `index` of a new result array
+// (whose items are numbers, holding nothing, so none is released): the item
+// takes over its references, and the write barrier learns what the array
+// now refers to. In line: a built-in that maps an array moves every item so.
+inline void ArrayItem_TakeValue(RValueArray* record, int32_t index, const RValue& value) {
+    RValue* item = &record->items[index];
+    *item = value;
+    if (RValue_Kind(item) == KIND_OBJECT && item->obj) GC_WriteBarrier(record->thing, item->obj);
+    else if (RValue_Kind(item) == KIND_ARRAY && item->arr) GC_WriteBarrier(record->thing, item->arr->thing);
 }

@@ -102,6 +102,16 @@ bool Locals_ListCells(LocalsHome* home, const ObjectMemberMap* map);
     return true;
 }
 
+// As Locals_TakeInPlace when no activation of the unit is running: null
+// (nothing taken) when one is, or when the slow way must take it.
+[[gnu::always_inline]] inline ZZObjectBase* Locals_TakeUnusedInPlace(CCode* code, uint64_t* serial) {
+    LocalsHome* home = code->localsHome;
+    if (home == nullptr || home->object == nullptr || home->depth != 0) return nullptr;
+    home->depth = 1;
+    *serial = home->serial;
+    return home->object;
+}
+
 // The locals object of a new activation of a unit, calling nothing: null
 // (nothing taken) when the slow way must take it. In `serial` the serial
 // that names its member cells.

@@ -393,7 +393,10 @@ template <bool recursive, bool plain = false, bool byBuiltin = false>
     }
     if constexpr (plain) {
         frame->locals = locals;
-        frame->localsSupplied = (code->codeFlags & CODEFLAG_NO_LOCALS) != 0 ? 1 : 0;
+        // Locals taken in place are the unit's own (a unit that may use
+        // none is never asked for them): the entry with them knows this
+        // without reading the unit's flags.
+        frame->localsSupplied = locals == nullptr && (code->codeFlags & CODEFLAG_NO_LOCALS) != 0 ? 1 : 0;
         frame->localsSerial = locals != nullptr ? serial : VM_NO_LOCALS_SERIAL;
     } else if ((code->codeFlags & CODEFLAG_NO_LOCALS) != 0) {
         frame->locals = nullptr;
@@ -764,17 +767,34 @@ namespace {
                                   sp, frame);
 }
 
+// The plain entry for script_execute of a unit whose locals were taken.
+[[gnu::always_inline]] inline uint8_t* EnterByBuiltinTaken(const VMOp* op, CCode* code, uint8_t* sp,
+                                                           VMExecFrame* frame, ZZObjectBase* locals, uint64_t serial) {
+    return RunCalleeStart(frame, EnterCallee<false, true, true>(code, PreparedStart(code),
+                                                                vm::CallArgCountOf(op->word) - 1,
+                                                                reinterpret_cast<RValue*>(sp + vm::VALUE_SIZE), frame,
+                                                                frame->self, locals, 0, serial));
+}
+
 // The plain entry for script_execute of a unit that declares locals, which
 // it takes in place when it can. Apart, as EnterWithLocals is.
 [[gnu::noinline]] uint8_t* EnterByBuiltinWithLocals(const VMOp* op, CCode* code, uint8_t* sp, VMExecFrame* frame) {
     uint64_t serial = 0;
     if (ZZObjectBase* locals = Locals_TakeInPlace(code, &serial)) {
-        return RunCalleeStart(
-            frame, EnterCallee<false, true, true>(code, PreparedStart(code), vm::CallArgCountOf(op->word) - 1,
-                                                  reinterpret_cast<RValue*>(sp + vm::VALUE_SIZE), frame, frame->self,
-                                                  locals, 0, serial));
+        return EnterByBuiltinTaken(op, code, sp, frame, locals, serial);
     }
     return CallScriptByBuiltinLookedUp(op, sp, frame);
+}
+
+// EnterByBuiltinWithLocals for a unit none of whose activations runs, as
+// EnterWithLocalsUnused is for the common call.
+[[gnu::noinline]] uint8_t* EnterByBuiltinWithLocalsUnused(const VMOp* op, CCode* code, uint8_t* sp,
+                                                          VMExecFrame* frame) {
+    uint64_t serial = 0;
+    if (ZZObjectBase* locals = Locals_TakeUnusedInPlace(code, &serial)) {
+        return EnterByBuiltinTaken(op, code, sp, frame, locals, serial);
+    }
+    return EnterByBuiltinWithLocals(op, code, sp, frame);
 }
 
 } // namespace
@@ -786,7 +806,7 @@ uint8_t* VM_CallScriptByBuiltinPlain(const VMOp* op, uint8_t* sp, VMExecFrame* f
     uint8_t* argsAt = sp + vm::VALUE_SIZE;
     if (__builtin_expect(!HasRoomForDirectCall(argsAt, frame), 0)) return CallScriptByBuiltinLookedUp(op, sp, frame);
     if ((code->codeFlags & CODEFLAG_NO_LOCALS) == 0 && code->locals > 0) {
-        return EnterByBuiltinWithLocals(op, code, sp, frame);
+        return EnterByBuiltinWithLocalsUnused(op, code, sp, frame);
     }
     return RunCalleeStart(frame, EnterCallee<false, true, true>(code, PreparedStart(code),
                                                                 vm::CallArgCountOf(op->word) - 1,
@@ -796,19 +816,39 @@ uint8_t* VM_CallScriptByBuiltinPlain(const VMOp* op, uint8_t* sp, VMExecFrame* f
 
 namespace {
 
+// The common call of a unit whose locals were taken. The callee, its start
+// and the argument count are read from the site again rather than handed
+// over: fewer values to move into place and keep across the taking.
+[[gnu::always_inline]] inline uint8_t* EnterTaken(VMOp* op, uint8_t* sp, VMExecFrame* frame, ZZObjectBase* locals,
+                                                  uint64_t serial) {
+    return RunCalleeStart(frame, EnterCallee<false, true>(reinterpret_cast<CCode*>(op->cache.key), op->target,
+                                                          vm::CallArgCountOf(op->word), reinterpret_cast<RValue*>(sp),
+                                                          frame, frame->self, locals, 0, serial));
+}
+
 // The common call of a unit that declares locals, which it takes in place
 // (its shared object, the outer activation's values moved aside in a
 // recursion) when it can; the general way otherwise. Apart from the call
 // handler, so that a call of a unit without locals saves no registers for
 // what taking them needs.
-[[gnu::noinline]] uint8_t* EnterWithLocals(VMOp* op, CCode* code, int32_t number, int32_t argc, uint8_t* sp,
-                                           VMExecFrame* frame) {
+[[gnu::noinline]] uint8_t* EnterWithLocals(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
     uint64_t serial = 0;
-    if (ZZObjectBase* locals = Locals_TakeInPlace(code, &serial)) {
-        return RunCalleeStart(frame, EnterCallee<false, true>(code, number, argc, reinterpret_cast<RValue*>(sp), frame,
-                                                              frame->self, locals, 0, serial));
+    if (ZZObjectBase* locals = Locals_TakeInPlace(reinterpret_cast<CCode*>(op->cache.key), &serial)) {
+        return EnterTaken(op, sp, frame, locals, serial);
     }
-    return CallScriptLookedUp(op, argc, sp, frame);
+    return CallScriptLookedUp(op, vm::CallArgCountOf(op->word), sp, frame);
+}
+
+// EnterWithLocals for a call of other code than the running one, mostly of
+// a unit none of whose activations runs: its object is taken without the
+// moving aside of a running activation's values, which needs registers that
+// this entry then does not save. Any other call goes on to EnterWithLocals.
+[[gnu::noinline]] uint8_t* EnterWithLocalsUnused(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
+    uint64_t serial = 0;
+    if (ZZObjectBase* locals = Locals_TakeUnusedInPlace(reinterpret_cast<CCode*>(op->cache.key), &serial)) {
+        return EnterTaken(op, sp, frame, locals, serial);
+    }
+    return EnterWithLocals(op, sp, frame);
 }
 
 } // namespace
@@ -826,7 +866,9 @@ uint8_t* DoCallScript(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
                          1)) {
         auto* code = reinterpret_cast<CCode*>(op->cache.key);
         if ((code->codeFlags & CODEFLAG_NO_LOCALS) == 0 && code->locals > 0) {
-            return EnterWithLocals(op, code, number, argc, sp, frame);
+            // A call of the running code (a recursion) finds its locals in use.
+            if (code == frame->code) return EnterWithLocals(op, sp, frame);
+            return EnterWithLocalsUnused(op, sp, frame);
         }
         return RunCalleeStart(frame, EnterCallee<false, true>(code, number, argc, reinterpret_cast<RValue*>(sp), frame,
                                                               frame->self, nullptr));

@@ -10,6 +10,7 @@
 
 #include "Files/Support/Support_DSCompare.h"
 #include "Files/Code/ArgGetters.h"
+#include "Files/Code/ArrayElementCells.h"
 #include "Files/Code/ArrayGrow.h"
 #include "Files/Code/GCHooks.h"
 #include "Files/Code/RValueConvert.h"
@@ -18,7 +19,6 @@
 #include "Files/Function/Function_Array.h"
 #include "Files/Function/Function_ArraySupport.h"
 #include "Files/Instance/GCArrayThing.h"
-#include "Files/Instance/GCWriteBarrier.h"
 
 namespace {
 bool Equal(const RValue* item, const RValue* value) { return RValue_Compare(item, value, false, g_MathEpsilon) == 0; }
@@ -50,16 +50,6 @@ void StoreInto(RValueArray* record, const HeldValues& values) {
     if (!record || values.Size() == 0 || !Array_GrowOrReport(record, static_cast<int64_t>(values.Size()))) return;
     GCTempRoot root(record->thing);
     for (size_t i = values.Size(); i-- > 0;) RValue_CopyInto(&record->items[i], values.At(i));
-}
-
-// Moves a value the caller owns into an item of a new result array (whose
-// items are numbers, holding nothing): the item takes over its references,
-// and the write barrier learns what the array now refers to.
-void TakeIntoItem(RValueArray* record, int32_t index, const RValue& value) {
-    RValue* item = &record->items[index];
-    *item = value;
-    if (RValue_Kind(item) == KIND_OBJECT && item->obj) GC_WriteBarrier(record->thing, item->obj);
-    else if (RValue_Kind(item) == KIND_ARRAY && item->arr) GC_WriteBarrier(record->thing, item->arr->thing);
 }
 
 // The array and callable of the callback built-ins; false (reported) when
@@ -293,7 +283,7 @@ void F_ArrayMap(RValue& result, CInstance* self, CInstance* other, int argc, RVa
     ArrayRange range = ArrayRange_FromArgs(argc, args, 2, record->length);
     if (range.count <= 0 || !Array_GrowOrReport(out, range.count)) return;
     int32_t filled = 0;
-    MapWalk(record, range, self, other, callable, [&](int32_t, const RValue& value) { TakeIntoItem(out, filled++, value); });
+    MapWalk(record, range, self, other, callable, [&](int32_t, const RValue& value) { ArrayItem_TakeValue(out, filled++, value); });
     if (filled < range.count) Array_Resize(out, filled);
 }
 

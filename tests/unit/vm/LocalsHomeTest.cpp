@@ -1,6 +1,8 @@
 // The locals object a code unit shares between its activations holds on to
 // its collector slot: calls and recursions use it without taking new slots,
 // each activation sees its own values, and the slot goes back with the unit.
+#include <string>
+
 #include "Files/Code/Builtin.h"
 #include "Files/Code/Code_LocalsHome.h"
 #include "Files/Code/Code_Unit.h"
@@ -10,6 +12,7 @@
 #include "Files/Instance/ZZObjectBase.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Script/Script_Class.h"
+#include "TryHook.h"
 #include "VMTestEnv.h"
 
 namespace {
@@ -331,3 +334,130 @@ TEST_F(SharedLocals, ConstructorsRunFromNativeCodeShareOneObject) {
         EXPECT_EQ(code->localsHome->savedCount, 0);
     }
 }
+
+namespace {
+
+// dive(n) keeps n and 7 n + 1 in locals (and, with HOLD, a string in a
+// third), opens a try block at the level where n is CATCH, and calls
+// dive(n - 1) down to dive(0), which calls fail: a read of a variable never
+// set, thrown as a script exception. Every level above the catching one
+// gives dive(n - 1) + 1000 n + m, its locals read after the deeper call;
+// the catching level gives 1000 n + m, read after the catch. The levels
+// between the throw and the catch end on the throw's way up.
+std::string DivingGame(int depth, int catchAt, bool hold) {
+    std::string game = std::string(R"(
+[script fail]
+    push.v self.never
+    ret.v
+
+[script dive args=1 locals=3]
+    b main
+    pop.v.v global.caught
+    call.i @@finish_catch@@ 0
+    popz.v
+    call.i @@try_unhook@@ 0
+    popz.v
+    push.l.v local.n
+    push.i.e 1000
+    mul.i.v
+    push.l.v local.m
+    add.v.v
+    ret.v
+main:
+    push.v arg.argument0
+    pop.v.v local.n
+    push.v arg.argument0
+    push.i.e 7
+    mul.i.v
+    push.i.e 1
+    add.i.v
+    pop.v.v local.m
+HOLD    push.l.v local.n
+    push.i.e CATCH
+    set.i.v eq
+    bf opened
+)") + kTryCatchAtFour + R"(opened:
+    push.l.v local.n
+    push.i.e 0
+    set.i.v gt
+    bf bottom
+    push.l.v local.n
+    push.i.e 1
+    sub.i.v
+    call.i dive 1
+    push.l.v local.n
+    push.i.e 1000
+    mul.i.v
+    add.v.v
+    push.l.v local.m
+    add.v.v
+    ret.v
+bottom:
+    call.i fail 0
+    ret.v
+
+[script start]
+    push.i.e DEPTH
+    conv.i.v
+    call.i dive 1
+    ret.v
+)";
+    auto replace = [&game](const std::string& what, const std::string& with) {
+        game.replace(game.find(what), what.size(), with);
+    };
+    replace("HOLD", hold ? "    push.s \"held\"\n    conv.s.v\n    pop.v.v local.s\n" : "");
+    replace("CATCH", std::to_string(catchAt));
+    replace("DEPTH", std::to_string(depth));
+    return game;
+}
+
+} // namespace
+
+// A throw from the bottom of a recursion that keeps values in the shared
+// locals object, caught by a try block of an activation higher up: the
+// activations between end on its way, and the catching one and every one
+// above it read back their own values (not a deeper one's), whether the
+// locals own nothing (the in-place give-back) or one holds a string (the
+// slow one). The unit's object is left free with nothing kept aside. The
+// sums are those of 1000 n + 7 n + 1 over the levels from the catching one
+// up (worked out apart from the runner).
+TEST_F(SharedLocals, AThrowCaughtHigherInARecursionLeavesEachLevelItsLocals) {
+    const struct {
+        int depth;
+        int catchAt;
+        double expected;
+    } cases[] = {
+        {1, 1, 1008.0},     {5, 3, 12087.0},    {5, 5, 5036.0},
+        {5, 0, 15111.0},    // caught in the activation that threw
+        {40, 20, 634431.0}, // more levels kept aside than the first saved blocks hold
+        {40, 1, 825780.0},
+    };
+    for (bool hold : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE("depth " + std::to_string(c.depth) + ", caught at " + std::to_string(c.catchAt) +
+                         (hold ? ", holding a string" : ""));
+            ASSERT_TRUE(Load(DivingGame(c.depth, c.catchAt, hold))) << output;
+            CCode* code = Script_Get(Script_FindIdByName("dive") - FUNCTION_ID_SCRIPT_BASE)->GetCode();
+            ASSERT_NE(code, nullptr);
+            for (int run = 0; run < 2; ++run) {
+                RValue result = Run("start");
+                EXPECT_TRUE(RValue_IsNumber(&result)) << output;
+                if (RValue_IsNumber(&result)) {
+                    EXPECT_EQ(result.real, c.expected);
+                }
+                RValue_Free(&result);
+                const LocalsHome* home = code->localsHome;
+                ASSERT_NE(home, nullptr);
+                EXPECT_EQ(home->depth, 0u);
+                EXPECT_EQ(home->savedCount, 0);
+                for (const char* name : {"n", "m", "s"}) {
+                    RValue* cell = home->object->FindMember(name);
+                    if (cell != nullptr) {
+                        EXPECT_TRUE(RValue_IsUnset(cell)) << name;
+                    }
+                }
+            }
+        }
+    }
+}
+
