@@ -6,7 +6,8 @@
 # thread turned off (named .../MainThread) are left out: with no second
 # thread there is nothing for it to watch, and they took half the step. The
 # suites run side by side, as many as there are jobs, each with its output
-# kept and printed whole when all have ended.
+# kept and printed whole when all have ended. QX_TSAN_BUILD_ONLY=1 builds the
+# suites and stops (scripts/test.sh builds them beside the steps before).
 set -euo pipefail
 jobs="${2:-$(nproc)}"
 cd "$(dirname "$0")/../.."
@@ -14,6 +15,7 @@ build=build-tsan
 suites=(test_gc test_instance test_jobs test_platform test_audio)
 scripts/configure.sh thread "$build" >/dev/null
 cmake --build "$build" -j "$jobs" --target "${suites[@]}"
+if [ "${QX_TSAN_BUILD_ONLY:-0}" = 1 ]; then exit 0; fi
 logs="$(mktemp -d)"
 for suite in "${suites[@]}"; do
   while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
