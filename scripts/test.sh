@@ -4,12 +4,13 @@
 # soak under the sanitizers, the layer check..., ThreadSanitizer, and last the
 # fuzzers side by side). Prints how long each step took.
 #
-# The tests leave the cores idle for a good part of their run (windows
-# waited for, threads woken): the sanitizer build compiles beside the main
-# build's tests and the ThreadSanitizer build beside the sanitized steps, at
-# the lowest priority, so that they take only the time the tests leave. The
-# fuzz steps, which keep their cores busy for a fixed time, run after both
-# builds have ended.
+# The tests leave part of the two cores idle (windows waited for, threads
+# woken: a third of the main build's tests, half of the soak): the sanitizer
+# build compiles beside the main build's tests and the ThreadSanitizer build
+# beside the sanitized steps, at the lowest priority, so that they take the
+# time the tests leave and the tests keep their pace (the sanitized unit
+# tests took 131 s beside the build, 134 s alone). The fuzz steps, which keep
+# their cores busy for a fixed time, run after both builds have ended.
 set -euo pipefail
 build="${1:-build}"; san_build="${2:-build-san}"; jobs="${3:-$(nproc)}"
 cd "$(dirname "$0")/.."
