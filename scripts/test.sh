@@ -1,8 +1,16 @@
 #!/bin/bash
 # Builds and runs every test: the main build's tests, the unit tests under
-# ASan + UBSan (clang), then the steps of scripts/test.d (the fuzzers side
-# by side, then the VM games under the sanitizers, ThreadSanitizer, the layer
-# check...). Prints how long each step took.
+# ASan + UBSan (clang), then the steps of scripts/test.d (the VM games and the
+# soak under the sanitizers, the layer check..., ThreadSanitizer, and last the
+# fuzzers side by side). Prints how long each step took.
+#
+# The tests leave part of the two cores idle (windows waited for, threads
+# woken: a third of the main build's tests, half of the soak): the sanitizer
+# build compiles beside the main build's tests and the ThreadSanitizer build
+# beside the sanitized steps, at the lowest priority, so that they take the
+# time the tests leave and the tests keep their pace (the sanitized unit
+# tests took 131 s beside the build, 134 s alone). The fuzz steps, which keep
+# their cores busy for a fixed time, run after both builds have ended.
 set -euo pipefail
 build="${1:-build}"; san_build="${2:-build-san}"; jobs="${3:-$(nproc)}"
 cd "$(dirname "$0")/.."
@@ -13,24 +21,68 @@ step() { step_started=$(date +%s); echo "== $*"; }
 step_done() { echo "== took $(( $(date +%s) - step_started )) s"; }
 run_started=$(date +%s)
 
+# background KEY TITLE COMMAND...: runs COMMAND at the lowest priority with
+# its output kept; background_wait KEY waits for it, prints its output and
+# how long it ran, and fails when it failed. A run that stops early stops it.
+declare -A bg_pid bg_title bg_log bg_started
+kill_tree() { local c; for c in $(pgrep -P "$1"); do kill_tree "$c"; done; kill "$1" 2>/dev/null || true; }
+trap 'for k in "${!bg_pid[@]}"; do kill_tree "${bg_pid[$k]}"; done' EXIT
+background() {
+  local key="$1"; bg_title[$key]="$2"; shift 2
+  bg_log[$key]="$(mktemp)"; bg_started[$key]=$(date +%s)
+  echo "== ${bg_title[$key]}, started in the background"
+  ( renice -n 19 -p "$BASHPID" >/dev/null; "$@" ) >"${bg_log[$key]}" 2>&1 &
+  bg_pid[$key]=$!
+}
+background_wait() {
+  local key="$1" rc=0 waited; waited=$(date +%s)
+  wait "${bg_pid[$key]}" || rc=$?
+  unset "bg_pid[$key]"
+  echo "== ${bg_title[$key]}, in the background"; cat "${bg_log[$key]}"; rm -f "${bg_log[$key]}"
+  echo "== took $(( $(date +%s) - bg_started[$key] )) s, the last $(( $(date +%s) - waited )) s waited for"
+  if [ "$rc" != 0 ]; then echo "== ${bg_title[$key]} failed (exit $rc)" >&2; exit 1; fi
+}
+san_build_step() {
+  scripts/configure.sh sanitize "$san_build" >/dev/null
+  cmake --build "$san_build" -j "$jobs" --target qx_unit_tests
+}
+tsan_step=scripts/test.d/threads-tsan.sh
+
 step "build ($build)"
 QX_BENCH=OFF QX_UNIT_AREA_TESTS=ON scripts/configure.sh main "$build" >/dev/null
 cmake --build "$build" -j "$jobs"
 step_done
 
+background san "build ($san_build)" san_build_step
+
 step "tests ($build)"
 ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 300
 step_done
 
-step "build ($san_build)"
-scripts/configure.sh sanitize "$san_build" >/dev/null
-cmake --build "$san_build" -j "$jobs" --target qx_unit_tests
-step_done
+background_wait san
+if [ -e "$tsan_step" ]; then
+  background tsan "build of $tsan_step" env QX_TSAN_BUILD_ONLY=1 bash "$tsan_step" "$build" "$jobs"
+fi
 
 step "unit tests under ASan + UBSan ($san_build)"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir "$san_build" --output-on-failure -j "$jobs" -L unit --timeout 600
 step_done
+
+for s in scripts/test.d/*.sh; do
+  [ -e "$s" ] || continue
+  case "$(basename "$s")" in fuzz-*) continue ;; esac
+  if [ "$s" = "$tsan_step" ]; then continue; fi
+  step "$s"
+  bash "$s" "$build" "$jobs"
+  step_done
+done
+if [ -e "$tsan_step" ]; then
+  background_wait tsan
+  step "$tsan_step"
+  bash "$tsan_step" "$build" "$jobs"
+  step_done
+fi
 
 # Each fuzz step keeps one core busy for a fixed time: the targets and seeds
 # of all of them are built at once, then as many as there are jobs (at most
@@ -67,12 +119,4 @@ if [ "${#fuzz_steps[@]}" -gt 0 ]; then
   step_done
   if [ "$fuzz_failed" != 0 ]; then echo "== a fuzz step failed" >&2; exit 1; fi
 fi
-
-for s in scripts/test.d/*.sh; do
-  [ -e "$s" ] || continue
-  case "$(basename "$s")" in fuzz-*) continue ;; esac
-  step "$s"
-  bash "$s" "$build" "$jobs"
-  step_done
-done
 echo "== all steps took $(( $(date +%s) - run_started )) s"
