@@ -37,8 +37,10 @@ CInstance* FinishCreation(CInstance* instance, ZZObjectBase* sequenceInstance, Z
     if (instance == nullptr) return nullptr;
     if (sequenceInstance != nullptr) {
         instance->m_Instflags |= INSTFLAG_FROM_SEQUENCE | INSTFLAG_IN_SEQUENCE | INSTFLAG_SEQUENCE_CONTROLLED;
-        instance->i_sequenceinstance = sequenceInstance;
-        GC_WriteBarrier(instance, sequenceInstance);
+        if (InstanceRareState* rare = instance->RareState()) {
+            rare->i_sequenceinstance = sequenceInstance;
+            GC_WriteBarrier(instance, sequenceInstance);
+        }
     }
     Perform_Event(instance, instance, EVENT_PRECREATE, 0);
     Instance_ApplyVarStruct(instance, variables);

@@ -41,8 +41,6 @@ CInstance::CInstance(int32_t id, int32_t objectIndex, bool addToObjectLists, flo
     : ZZObjectBase(Variable_InstanceSlotCount(), KIND_UNSET) {
     objectKind = OBJKIND_INSTANCE;
     className = "instance";
-    i_dirtynode.instance = this;
-    i_collisionnode.instance = this;
     i_objectnode.instance = this;
     i_treenode.instance = this;
     i_createcounter = g_PassCounter;
@@ -65,13 +63,15 @@ CInstance::~CInstance() {
     // instance Unlink left in no list, without a read of the list nodes'
     // line, which is out of the cache by the time the collector frees it.
     const bool noted = (m_Instflags & INSTFLAG_NOTED_UNLINKED) != 0;
-    if (!noted && (i_object != nullptr || i_pendingobject != nullptr || i_objectnode.list != nullptr ||
+    if (!noted && (i_object != nullptr || PendingObject() != nullptr || i_objectnode.list != nullptr ||
                    i_treenode.list != nullptr))
         Unlink();
     MemoryManager::Free(pPath);
     pPath = nullptr;
     MemoryManager::Free(i_alarms);
     i_alarms = nullptr;
+    MemoryManager::Free(i_rare);
+    i_rare = nullptr;
     // Only an instance deleted outright can still be registered (the
     // collector frees none that is): its place must not be left holding a
     // freed record.
@@ -163,8 +163,15 @@ void CInstance::Assign(const CInstance* source, bool addToObjectLists) {
             if (record->i_pathposition > 1) record->i_pathposition = 1;
         }
     }
-    i_creationcode = source->i_creationcode;
-    i_precreatecode = source->i_precreatecode;
+    if (source->CreationCode() != nullptr || source->PreCreateCode() != nullptr) {
+        if (InstanceRareState* rare = RareState()) {
+            rare->i_creationcode = source->CreationCode();
+            rare->i_precreatecode = source->PreCreateCode();
+        }
+    } else if (i_rare != nullptr) {
+        i_rare->i_creationcode = nullptr;
+        i_rare->i_precreatecode = nullptr;
+    }
     i_layerid = source->i_layerid;
 }
 
@@ -173,7 +180,12 @@ void CInstance::ChangeObject(int32_t n) {
     if ((m_Instflags & INSTFLAG_OBJECT_CHANGE_PENDING) == 0) Run_AddPendingObjectChange(this);
     i_objectindex = n;
     m_Instflags |= INSTFLAG_OBJECT_CHANGE_PENDING;
-    if (i_pendingobject == nullptr) i_pendingobject = i_object;
+    if (i_object != nullptr && PendingObject() == nullptr) {
+        if (InstanceRareState* rare = RareState())
+            rare->i_pendingobject = i_object;
+        else
+            i_object->RemoveInstance(this);  // no record to wait in: the old lists are left now
+    }
     CObject* object = ObjectMap_Find(n);
     i_object = object;
     if (object == nullptr) return;
@@ -186,8 +198,10 @@ void CInstance::ChangeObject(int32_t n) {
 }
 
 void CInstance::ApplyObjectChange() {
-    if (i_pendingobject != nullptr) i_pendingobject->RemoveInstance(this);
-    i_pendingobject = nullptr;
+    if (CObject* pending = PendingObject()) {
+        pending->RemoveInstance(this);
+        i_rare->i_pendingobject = nullptr;
+    }
     if (i_object != nullptr) i_object->AddInstance(this);
 }
 
@@ -217,17 +231,19 @@ void CInstance::SetDeactivated(bool deactivated) {
 void CInstance::Unlink() {
     Run_RemoveFromPendingLists(this);
     Collision_RemoveInstance(this);
-    for (CObject** object : {&i_pendingobject, &i_object}) {
-        if (*object == nullptr) continue;
+    auto leave = [this](CObject*& object) {
+        if (object == nullptr) return;
         // Lists that ever held the instance twice (it was activated and
         // changed object in one step) may hold it twice still: every node
         // goes, or one would name the instance after it was freed.
         if (i_listDuplicates)
-            (*object)->RemoveInstanceEverywhere(this);
+            object->RemoveInstanceEverywhere(this);
         else
-            (*object)->RemoveInstance(this);
-        *object = nullptr;
-    }
+            object->RemoveInstance(this);
+        object = nullptr;
+    };
+    if (i_rare != nullptr) leave(i_rare->i_pendingobject);
+    leave(i_object);
     // A built-in node still in the list of an object the instance had before
     // goes too: here, on the main thread, rather than in the destructor,
     // which the collector's thread runs while the main thread uses the list.

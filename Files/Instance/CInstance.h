@@ -91,7 +91,20 @@ struct InstanceAlarms {
 struct CollisionListNode {
     CollisionListNode* next = nullptr;
     CollisionListNode* prev = nullptr;
-    CInstance* instance = nullptr;
+};
+
+// What few instances ever set, made the first time one of it is: the room's
+// creation and pre-create code, the object whose lists a pending object
+// change must still leave, the physics body, the owning sequence instance
+// and the frame a rollback game destroyed the instance in. Owned by the
+// instance; a copy (Assign) takes the room's code alone.
+struct InstanceRareState {
+    CObject* i_pendingobject = nullptr;
+    void* i_physicsobject = nullptr;
+    ZZObjectBase* i_sequenceinstance = nullptr;
+    CCode* i_creationcode = nullptr;   // not owned
+    CCode* i_precreatecode = nullptr;  // not owned
+    int64_t i_destroyframe = -1;
 };
 
 // Node of the process-wide with-collection list.
@@ -214,6 +227,15 @@ public:
     // The alarm record, made when missing with every alarm at -1 (null when
     // memory ran out).
     InstanceAlarms* Alarms();
+    // The record of rarely set fields, made when missing (null when memory
+    // ran out); the readers give each field's default while there is none.
+    InstanceRareState* RareState();
+    CObject* PendingObject() const { return i_rare != nullptr ? i_rare->i_pendingobject : nullptr; }
+    void* PhysicsObject() const { return i_rare != nullptr ? i_rare->i_physicsobject : nullptr; }
+    ZZObjectBase* SequenceInstance() const { return i_rare != nullptr ? i_rare->i_sequenceinstance : nullptr; }
+    CCode* CreationCode() const { return i_rare != nullptr ? i_rare->i_creationcode : nullptr; }
+    CCode* PreCreateCode() const { return i_rare != nullptr ? i_rare->i_precreatecode : nullptr; }
+    int64_t DestroyFrame() const { return i_rare != nullptr ? i_rare->i_destroyframe : -1; }
     // Untransformed flag: scale 1, angle 0, alpha 1 and white blend.
     void UpdateUntransformedFlag();
 
@@ -231,11 +253,11 @@ public:
 
     // The line after the base's holds what destroying an instance, the
     // room's walk for the marked ones and freeing it read: the flag word, the
-    // object, the room list links, the layer and the root container's place,
-    // and the path and alarm records the destructor frees. A room that makes
-    // and destroys thousands of instances a frame finds them out of the
-    // cache at each of these steps, and the walk follows the links from one
-    // record to the next, one miss after another.
+    // object, the room list links, the root container's place, and the path,
+    // alarm and rare records the destructor frees. A room that makes and
+    // destroys thousands of instances a frame finds them out of the cache at
+    // each of these steps, and the walk follows the links from one record to
+    // the next, one miss after another.
     uint32_t m_Instflags = INSTFLAG_DRAWN_BY_SEQUENCE;
     int32_t i_id = 0;
     CObject* i_object = nullptr;
@@ -243,32 +265,31 @@ public:
     CInstance* i_next = nullptr;
     CInstance* i_prev = nullptr;
     int32_t i_objectindex = 0;
-    int32_t i_layerid = -1;
     // Its place among the root container's registered instances, or -1:
     // the container's bookkeeping, not part of the instance's value.
     mutable int32_t i_rootindex = -1;
-    // Set for good once one of the object lists holds the instance in a node
-    // of its own beside the instance's built-in node (an object that is its
-    // own ancestor, an instance added twice): removal then searches the
-    // list, so that the first node goes first.
-    bool i_listDuplicates = false;
     InstancePathTimeline* pPath = nullptr;  // owned
     InstanceAlarms* i_alarms = nullptr;     // owned
-    // The next line holds the rest of what leaving the frame's lists reads:
-    // the collision lists' nodes and the object whose lists an object change
-    // must still leave.
-    CObject* i_pendingobject = nullptr;
+    InstanceRareState* i_rare = nullptr;    // owned
+    // The next line holds the rest of what leaving the room reads: the
+    // collision lists' nodes (which lead back to the instance through
+    // Instance_OfDirtyNode and Instance_OfEventNode, not a pointer of their
+    // own), the layer and whether the object lists hold duplicates.
     CollisionListNode i_dirtynode;
     CollisionListNode i_collisionnode;
-    int32_t i_collisionpass = -1;
+    int32_t i_layerid = -1;
     // The mouse pass's state: bit 0 inside, bit 1 outside, bits 2-3 what
     // changed since the last pass (see InputDispatch.cpp). A new instance is
     // outside and unchanged, so its first pass reports a leave only after an
     // enter, and an enter when the mouse is over it.
     int16_t m_nMouseOver = 2;
+    // Set for good once one of the object lists holds the instance in a node
+    // of its own beside the instance's built-in node (an object that is its
+    // own ancestor, an instance added twice): removal then searches the
+    // list, so that the first node goes first.
+    bool i_listDuplicates = false;
     int64_t i_createcounter = 0;
-    void* i_physicsobject = nullptr;
-    ZZObjectBase* i_sequenceinstance = nullptr;
+    int32_t i_collisionpass = -1;
     int32_t i_spriteindex = -1;
     float i_imageindex = 0;
     float i_framecarry = 0;
@@ -288,9 +309,6 @@ public:
     float i_gravity = 0;
     float i_hspeed = 0, i_vspeed = 0;
     float i_bbox[4] = {0, 0, 0, 0};  // left, top, right, bottom
-    int64_t i_destroyframe = -1;
-    CCode* i_creationcode = nullptr;        // not owned
-    CCode* i_precreatecode = nullptr;       // not owned
     int32_t i_maskindex = -1;
     float i_depth = 0;
     float i_lastImageNumber = -1.0f;
@@ -298,19 +316,34 @@ public:
     // The instance's place in its object's instance list and in its object's
     // list of own and descendant instances, built in so that joining and
     // leaving them allocates nothing (the ancestors' lists take nodes of
-    // their own). They fill the last 64 bytes of the 512-byte record, one
+    // their own). They fill the last 64 bytes of the 448-byte record, one
     // cache line where the allocator's size class lines records up, so that
     // the removal's prefetch of the first fetches both.
     CObjectInstanceNode i_objectnode;
     CObjectInstanceNode i_treenode;
 };
-static_assert(sizeof(CInstance) == 512 && alignof(CInstance) <= 16,
-              "the list nodes end the record, in its last 64 bytes");
+static_assert(sizeof(CInstance) == 448 && alignof(CInstance) <= 16,
+              "seven lines, the list nodes end the record, in its last 64 bytes");
+
+// The instance whose own node of the dirty list or the event list this is.
+// The record derives from one base without virtual bases, so a member's
+// offset is the same in every instance and offsetof gives it (a use the
+// language leaves to the compiler for such a class; g++ and clang both
+// support it).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+inline CInstance* Instance_OfDirtyNode(CollisionListNode* node) {
+    return reinterpret_cast<CInstance*>(reinterpret_cast<char*>(node) - offsetof(CInstance, i_dirtynode));
+}
+inline CInstance* Instance_OfEventNode(CollisionListNode* node) {
+    return reinterpret_cast<CInstance*>(reinterpret_cast<char*>(node) - offsetof(CInstance, i_collisionnode));
+}
+#pragma GCC diagnostic pop
 
 // Starts loading the four lines of the record that leaving the room reads
 // and writes: the collector's slot and weak reference count; the flag word,
-// the room list links, the layer id and the root container's place; the
-// collision list nodes; and the object list nodes.
+// the room list links and the root container's place; the collision list
+// nodes and the layer id; and the object list nodes.
 inline void Instance_PrefetchForRemoval(const CInstance* instance) {
     __builtin_prefetch(&instance->gcSlot, 0);
     __builtin_prefetch(&instance->m_Instflags, 1);

@@ -199,6 +199,14 @@ void CInstance::SetAlarm(int32_t i, int32_t n) {
     if (InstanceAlarms* alarms = Alarms()) alarms->ticks[i] = n;
 }
 
+InstanceRareState* CInstance::RareState() {
+    if (i_rare == nullptr) {
+        void* block = MemoryManager::Alloc(sizeof(InstanceRareState), __FILE__, __LINE__, false);
+        if (block != nullptr) i_rare = new (block) InstanceRareState();
+    }
+    return i_rare;
+}
+
 InstanceAlarms* CInstance::Alarms() {
     if (i_alarms != nullptr) return i_alarms;
     i_alarms = static_cast<InstanceAlarms*>(MemoryManager::Alloc(sizeof(InstanceAlarms), __FILE__, __LINE__, false));

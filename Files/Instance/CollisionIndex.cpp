@@ -253,7 +253,7 @@ void Collision_UpdateDirty() {
     while (s_dirty.next != &s_dirty) {
         CollisionListNode* node = s_dirty.next;
         Detach(node);
-        CInstance* instance = node->instance;
+        CInstance* instance = Instance_OfDirtyNode(node);
         if ((instance->m_Instflags & INSTFLAG_INACTIVE_MASK) == 0) instance->ComputeBoundingBox(true);
     }
 }
@@ -317,7 +317,7 @@ void Collision_PerformEvents() {
     EnsureHead(&keep);
     EnsureHead(&s_events);
     for (CollisionListNode* node = s_events.next; node != &s_events;) {
-        CInstance* instance = node->instance;
+        CInstance* instance = Instance_OfEventNode(node);
         if ((instance->m_Instflags & INSTFLAG_INACTIVE_MASK) != 0) {
             CollisionListNode* next = node->next;
             Detach(node);

@@ -60,7 +60,7 @@ void Instance_Destroy(CInstance* instance, bool withDestroyEvent, bool force) {
             instance->m_Instflags |= INSTFLAG_DESTROY_EVENT_WANTED;
         else
             instance->m_Instflags &= ~INSTFLAG_DESTROY_EVENT_WANTED;
-        instance->i_destroyframe = Run_GetCurrentFrame();
+        if (InstanceRareState* rare = instance->RareState()) rare->i_destroyframe = Run_GetCurrentFrame();
         Room_NotePendingDestroy();
         return;
     }

@@ -121,8 +121,14 @@ void CRoom::CreateFromDefinition(const CRoom* definition, bool createInstances) 
         CInstance* instance = Instance_Create(record->id, record->objectIndex, true, static_cast<float>(record->x),
                                               static_cast<float>(record->y));
         if (instance == nullptr) continue;
-        instance->i_creationcode = CodeTable_Get(record->creationCode);
-        instance->i_precreatecode = CodeTable_Get(record->preCreateCode);
+        CCode* creationCode = CodeTable_Get(record->creationCode);
+        CCode* preCreateCode = CodeTable_Get(record->preCreateCode);
+        if (creationCode != nullptr || preCreateCode != nullptr) {
+            if (InstanceRareState* rare = instance->RareState()) {
+                rare->i_creationcode = creationCode;
+                rare->i_precreatecode = preCreateCode;
+            }
+        }
         instance->SetImageXScale(record->scaleX);
         instance->SetImageYScale(record->scaleY);
         instance->i_imagespeed = record->imageSpeed;
@@ -254,7 +260,7 @@ void CarryOutPendingDestroys(CRoom& room, bool force) {
     for (CInstance* instance = room.m_Active.m_pFirst; instance != nullptr;) {
         CInstance* next = instance->i_next;
         const uint32_t flags = instance->m_Instflags;
-        if ((flags & INSTFLAG_DESTROY_PENDING) != 0 && (flags & INSTFLAG_MARKED) == 0 && instance->i_destroyframe < limit) {
+        if ((flags & INSTFLAG_DESTROY_PENDING) != 0 && (flags & INSTFLAG_MARKED) == 0 && instance->DestroyFrame() < limit) {
             if ((flags & INSTFLAG_DESTROY_EVENT_WANTED) != 0) {
                 Command_Destroy(instance);
             } else {

@@ -173,10 +173,10 @@ void RunCreateEvents(CRoom* room) {
         }
         if ((instance->m_Instflags & (INSTFLAG_MARKED | INSTFLAG_DESTROY_PENDING)) != 0) continue;
         Perform_Event_Object(instance, instance, instance->i_objectindex, EVENT_PRECREATE, 0);
-        RunCode(instance, instance->i_precreatecode);
+        RunCode(instance, instance->PreCreateCode());
         instance->m_Instflags |= INSTFLAG_CREATED;
         Perform_Event_Object(instance, instance, instance->i_objectindex, EVENT_CREATE, 0);
-        RunCode(instance, instance->i_creationcode);
+        RunCode(instance, instance->CreationCode());
     }
     MemoryManager::Free(room->m_idsAwaitingCreate);
     room->m_idsAwaitingCreate = nullptr;

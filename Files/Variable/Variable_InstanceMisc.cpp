@@ -46,8 +46,8 @@ bool GV_InSequence(CInstance* self, int32_t, RValue* out) {
 
 bool GV_SequenceInstance(CInstance* self, int32_t, RValue* out) {
     CInstance* i = InstanceOf(self);
-    if (!i || !i->i_sequenceinstance) return Undefined(out);
-    out->obj = i->i_sequenceinstance;
+    if (!i || !i->SequenceInstance()) return Undefined(out);
+    out->obj = i->SequenceInstance();
     out->flags = 0;
     out->kind = KIND_OBJECT;
     return true;

@@ -24,7 +24,7 @@ bool NeedsRoom(PhysicsQuantity q) {
 bool Get(CInstance* self, RValue* out, PhysicsQuantity q) {
     CInstance* i = InstanceOf(self);
     double value;
-    if (!i || !i->i_physicsobject || !Physics_Read(i->i_physicsobject, q, &value)) return Undefined(out);
+    if (!i || !i->PhysicsObject() || !Physics_Read(i->PhysicsObject(), q, &value)) return Undefined(out);
     return Real(out, value);
 }
 
@@ -39,12 +39,12 @@ bool Set(CInstance* self, RValue* value, PhysicsQuantity q) {
             return false;
         }
     }
-    if (!i->i_physicsobject) {
+    if (!i->PhysicsObject()) {
         RuntimeError_Report("Can not set the physics property for object \"%s\", as physics have not been enabled for this object.",
                             Object_GetDisplayName(i));
         return false;
     }
-    Physics_Write(i->i_physicsobject, q, Number(value));
+    Physics_Write(i->PhysicsObject(), q, Number(value));
     return true;
 }
 

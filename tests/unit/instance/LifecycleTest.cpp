@@ -140,7 +140,7 @@ TEST_F(Lifecycle, AnInstanceMadeAfterOthersWereFreedStartsFromEveryDefault) {
         used->i_layerid = 7;
         used->i_collisionpass = 4;
         used->i_lastImageNumber = 6;
-        used->i_destroyframe = 12;
+        used->RareState()->i_destroyframe = 12;
         used->m_Instflags |= INSTFLAG_MARKED | INSTFLAG_CREATED | INSTFLAG_CLEANED_UP | INSTFLAG_ON_LAYER;
         used->GetOrAddMember("hp")->real = 5;
     }
@@ -174,10 +174,10 @@ TEST_F(Lifecycle, AnInstanceMadeAfterOthersWereFreedStartsFromEveryDefault) {
         EXPECT_EQ(fresh->i_layerid, -1);
         EXPECT_EQ(fresh->i_collisionpass, -1);
         EXPECT_EQ(fresh->i_lastImageNumber, -1);
-        EXPECT_EQ(fresh->i_destroyframe, -1);
-        EXPECT_EQ(fresh->i_pendingobject, nullptr);
-        EXPECT_EQ(fresh->i_physicsobject, nullptr);
-        EXPECT_EQ(fresh->i_sequenceinstance, nullptr);
+        EXPECT_EQ(fresh->DestroyFrame(), -1);
+        EXPECT_EQ(fresh->PendingObject(), nullptr);
+        EXPECT_EQ(fresh->PhysicsObject(), nullptr);
+        EXPECT_EQ(fresh->SequenceInstance(), nullptr);
         EXPECT_EQ(fresh->m_Instflags & (INSTFLAG_MARKED | INSTFLAG_CREATED | INSTFLAG_CLEANED_UP | INSTFLAG_ON_LAYER), 0u);
         EXPECT_TRUE(fresh->m_Instflags & INSTFLAG_DRAWN_BY_SEQUENCE);
         EXPECT_EQ(fresh->FindMember("hp"), nullptr);
@@ -261,6 +261,56 @@ TEST_F(Lifecycle, AssignCopiesStateButNotTheLinks) {
     EXPECT_EQ(score->real, 7);
     EXPECT_NE(score, ZZObjectBase::FindOwnSlot(source, 5)) << "a cell of its own";
     copy->SetId(100002, false);
+}
+
+// What few instances set lives in a record of its own, which goes with its
+// instance: one freed with an object change pending leaves the lists of the
+// object it was changing from, the instance made next in its place has none
+// of that state, and a copy takes the room's code alone (or loses its own).
+TEST_F(Lifecycle, RarelySetStateGoesWithItsInstanceAndACopyTakesOnlyTheRoomsCode) {
+    int codes[2] = {0, 0};  // stand-ins for code units: only compared
+    CCode* creation = reinterpret_cast<CCode*>(&codes[0]);
+    CCode* preCreate = reinterpret_cast<CCode*>(&codes[1]);
+    CInstance* changing = world.AddInstance(100001, 3);  // r, a child of p
+    ASSERT_NE(changing->RareState(), nullptr);
+    changing->RareState()->i_creationcode = creation;
+    changing->RareState()->i_precreatecode = preCreate;
+    changing->RareState()->i_destroyframe = 40;
+    changing->ChangeObject(2);
+    EXPECT_TRUE(InLists(3, changing)) << "until the deferred changes";
+
+    CInstance* copy = world.AddInstance(100002, 2);
+    copy->Assign(changing, true);
+    copy->SetId(100002, false);
+    EXPECT_EQ(copy->CreationCode(), creation);
+    EXPECT_EQ(copy->PreCreateCode(), preCreate);
+    EXPECT_EQ(copy->PendingObject(), nullptr);
+    EXPECT_EQ(copy->DestroyFrame(), -1);
+    CInstance* plain = world.AddInstance(100003, 1);
+    copy->Assign(plain, true);
+    copy->SetId(100002, false);
+    EXPECT_EQ(copy->CreationCode(), nullptr);
+    EXPECT_EQ(copy->PreCreateCode(), nullptr);
+
+    const void* record = changing;
+    Run_Room->m_Active.Unlink(changing);
+    InstanceIdMap_Remove(changing);
+    delete changing;
+    EXPECT_EQ(ObjectMap_Find(3)->m_Instances.count, 0);
+    EXPECT_EQ(ObjectMap_Find(1)->m_InstancesRecursive.count, 2) << "the copy and the plain one";
+    EXPECT_EQ(Run_PendingObjectChangeList().count, 0);
+
+    CInstance* fresh = world.AddInstance(100004, 1);
+    ASSERT_EQ(static_cast<const void*>(fresh), record) << "the record is used again";
+    EXPECT_EQ(fresh->PendingObject(), nullptr);
+    EXPECT_EQ(fresh->CreationCode(), nullptr);
+    EXPECT_EQ(fresh->PreCreateCode(), nullptr);
+    EXPECT_EQ(fresh->DestroyFrame(), -1);
+    fresh->ChangeObject(2);
+    Run_ProcessDeferredChanges();
+    EXPECT_TRUE(InLists(2, fresh));
+    EXPECT_FALSE(InLists(1, fresh));
+    EXPECT_EQ(ObjectMap_Find(1)->m_InstancesRecursive.count, 2);
 }
 
 // The map against a list of (id, instance) entries in the order they were
