@@ -77,7 +77,7 @@ const Program kPrograms[] = {
     {"bench_with_global", "with_global.lua", "5M rounds of a global and other's in with, top", true},
     {"bench_struct_array", "struct_array.lua", "3M rounds over an array of 1000 structs, top"},
     {"bench_nested_calls", "nested_calls.lua", "3M rounds of calls in a call's arguments"},
-    {"bench_fib_local", "fib_local.lua", "recursive fib(27), n kept in a local"},
+    {"bench_fib_local", "fib_local.lua", "recursive fib(30), n kept in a local"},
     {"bench_calls_generic", "calls_generic.lua", "3M calls, three locals by generic push, top"},
     {"bench_builtin_with", "builtin_with.lua", "5M rounds of built-ins and other's in with, top", true},
     {"bench_structs_literal", "structs_literal.lua", "1M struct literals of three members, kept"},

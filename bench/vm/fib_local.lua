@@ -5,5 +5,5 @@ local function fib(n)
   return fib(m - 1) + fib(m - 2)
 end
 local start = os.clock()
-local result = fib(27)
+local result = fib(30)
 print(os.clock() - start, result)
