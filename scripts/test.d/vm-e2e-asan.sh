@@ -12,7 +12,12 @@ scripts/configure.sh sanitize "$build" >/dev/null
 cmake --build "$build" -j "$jobs" --target Quoxel gamebuild
 # The sanitized runner is several times slower: each game gets longer to end.
 export QX_CASE_TIMEOUT="${QX_CASE_TIMEOUT:-120}"
-# Mesa's GLX driver leaks one block of its own set-up; the full unwinder lets
-# the suppression see the Mesa frame beneath the unloaded driver's.
-LSAN_OPTIONS=suppressions="$PWD/scripts/lsan.supp" ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:fast_unwind_on_malloc=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+# The software GL driver is unloaded before the leak check, and a block of
+# its one-time set-up would then read as a leak. Preloaded into the runner it
+# stays loaded, and the block stays reachable, as in the soak step. (The
+# suppression of Mesa's GLX frame needed the full unwinder on every
+# allocation, which made each game five times slower: 44 s against 9 s for
+# the seven games of arrays.game on two cores.)
+QX_CASE_RUNNER_PRELOAD="$(ls /usr/lib/*/dri/swrast_dri.so 2>/dev/null | head -n 1)" \
+LSAN_OPTIONS=suppressions="$PWD/scripts/lsan.supp" ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir "$build" --output-on-failure -j "$jobs" -R '^e2e_vm_' --timeout 600

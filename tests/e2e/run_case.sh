@@ -26,6 +26,9 @@
 # description named as a ".zzs" file is written as that vector sprite file
 # by zzsbuild (beside gamebuild).
 #
+# QX_CASE_RUNNER_PRELOAD names libraries preloaded into the runner alone
+# (not the builder or the comparing tools).
+#
 # usage: run_case.sh GAMEBUILD RUNNER CASE.game CASE.expected
 set -uo pipefail
 gamebuild="$1" runner="$2" case_file="$3" expected="$4"
@@ -39,6 +42,8 @@ trap 'xvfb_stop_all; rm -rf "$work"' EXIT
 xvfb_start || exit 1
 mkdir -p "$work/stage/assets" "$work/stage/home" "$work/stage/cache"
 cp "$runner" "$work/stage/Quoxel"
+launch=("$work/stage/Quoxel")
+[ -z "${QX_CASE_RUNNER_PRELOAD:-}" ] || launch=(env "LD_PRELOAD=$QX_CASE_RUNNER_PRELOAD" "$work/stage/Quoxel")
 export HOME="$work/stage/home" XDG_CACHE_HOME="$work/stage/cache"
 assets="${case_file%.game}.assets"
 if [ -f "$assets" ]; then
@@ -83,7 +88,7 @@ while IFS= read -r name; do
     sed "s|$work/||" "$work/build.err" >> "$actual"
     continue
   fi
-  timeout -k 2 "${QX_CASE_TIMEOUT:-120}" "$work/stage/Quoxel" -headless > "$work/output" 2>&1 < /dev/null
+  timeout -k 2 "${QX_CASE_TIMEOUT:-120}" "${launch[@]}" -headless > "$work/output" 2>&1 < /dev/null
   status=$?
   awk '
     /^TimeLine_Prepare\(\) $/ { globals = 0 }
