@@ -6,6 +6,7 @@
 #include "Files/IO/IO.h"
 #include "Files/Code/Code_Unit.h"
 #include "Files/Code/GCCollector.h"
+#include "Files/Code/Nursery.h"
 #include "Files/Code/ZZQXNException.h"
 #include "Files/Debug/Debug.h"
 #include "Files/Extension/Extension.h"
@@ -86,6 +87,7 @@ void Runner_Shutdown() {
         DS_FreeAll();
         GC_Collect();
         GC_DisposeAndReset();
+        Nursery_Free();
     } catch (const ZZQXNException& exception) {
         VM_ReportUnhandledException(exception);
     }

@@ -31,6 +31,15 @@ public:
     NurseryLock() { NurseryMutex().Lock(); }
     ~NurseryLock() { NurseryMutex().Unlock(); }
 };
+
+void FreeOverflow(Nursery& n) {
+    while (n.overflow) {
+        uint8_t* next;
+        std::memcpy(&next, n.overflow, sizeof(void*));
+        MemoryManager::Free(n.overflow);
+        n.overflow = next;
+    }
+}
 }  // namespace
 
 void* Nursery_Alloc(size_t length) {
@@ -70,12 +79,7 @@ void Nursery_FreeLast(void* block) {
 void Nursery_Reset() {
     NurseryLock lock;
     Nursery& n = g_nursery;
-    while (n.overflow) {
-        uint8_t* next;
-        std::memcpy(&next, n.overflow, sizeof(void*));
-        MemoryManager::Free(n.overflow);
-        n.overflow = next;
-    }
+    FreeOverflow(n);
     if (n.targetSize != n.mainSize) {
         auto* grown = static_cast<uint8_t*>(MemoryManager::ReAlloc(n.mainBlock, n.targetSize, __FILE__, __LINE__));
         if (grown) {
@@ -87,4 +91,12 @@ void Nursery_Reset() {
     n.cursor = n.mainBlock;
     n.remaining = n.mainSize;
     n.last = nullptr;
+}
+
+void Nursery_Free() {
+    NurseryLock lock;
+    Nursery& n = g_nursery;
+    FreeOverflow(n);
+    MemoryManager::Free(n.mainBlock);
+    n = Nursery{};
 }

@@ -9,3 +9,7 @@ void Nursery_FreeLast(void* block);
 // Frees the frame's overflow blocks and grows the main block to the frame's
 // high-water mark; called once per frame.
 void Nursery_Reset();
+// Frees every block, the main one too, and forgets the high-water mark: a
+// game that has ended leaves no scratch memory behind, and the next
+// allocation starts a new main block as the first one did.
+void Nursery_Free();

@@ -174,6 +174,7 @@ int32_t ZZAL_Shutdown() {
     Audio_FreeEmitters();
     Audio_FreeAllAssets();
     Audio_FreeVoices();
+    Audio_DropQueueEvents();
     zzalcMakeContextCurrent(nullptr);
     FreeContextRecords(context);
     zzalcDestroyContext(context);

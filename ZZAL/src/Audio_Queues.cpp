@@ -215,6 +215,8 @@ int32_t ZZAL_QueueGetEvents(AudioQueueEvent* out) {
     return ZZAL_OK;
 }
 
+void Audio_DropQueueEvents() { g_queueEvents.clear(); }
+
 void Audio_Unqueue_Processed_Buffers(AudioNoise* voice, int32_t queueIndex, bool shutdown) {
     if (!voice) return;
     const AudioAsset* asset = voice->Asset();

@@ -25,6 +25,10 @@ int32_t ZZAL_QueueGetNumBuffers(int32_t queueIndex, int32_t* out);
 int32_t ZZAL_QueueGetNumEvents(int32_t* out);
 // Copies every event (sized by ZZAL_QueueGetNumEvents) and empties the list.
 int32_t ZZAL_QueueGetEvents(AudioQueueEvent* out);
+// Empties the list: the engine's shutdown, whose stopped queues give back
+// what they held, reports it to no one. Kept, those events reached the next
+// game's first frame, which released its own buffers of the same ids.
+void Audio_DropQueueEvents();
 
 // Frees the buffer sounds the voice's source has played, reporting them
 // for a play queue that wants events.

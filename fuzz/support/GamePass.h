@@ -11,8 +11,10 @@
 #include "Files/Code/Code_Unit.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/GCCollector.h"
+#include "Files/Code/Nursery.h"
 #include "Files/Code/RuntimeError.h"
 #include "Files/Option/Options.h"
+#include "Files/Room/Layer.h"
 #include "Files/Room/Room.h"
 #include "Files/Run/Run.h"
 #include "Files/Runner/GameFile.h"
@@ -52,8 +54,12 @@ inline void ReleasePass() {
     Script_FreeAll();
     Variable_BuiltIn_Free();
     // Rooms and their layers point into the image (names, tile data): they
-    // go first, as at the runner's shutdown.
+    // go first, as at the runner's shutdown. Their records go back to the
+    // layer pools, which are then freed as at the runner's shutdown: kept,
+    // a record an earlier input's room still pointed at would be handed to
+    // the next input and read as a live one, never as freed memory.
     Room_Free();
+    Layer_FreePools();
     FreeGameData();
     GC_ReleaseAll();
     // Data structures outlive the code that made them: a later pass's
@@ -66,6 +72,10 @@ inline void ReleasePass() {
     GC_Collect();
     g_Headless = true;
     GC_DisposeAndReset();
+    // No frame ever ends in a pass here, and the frame's end is where the
+    // scratch texts and values built-ins hand out are given back: without
+    // this every input's scratch blocks stayed, each larger than the last.
+    Nursery_Free();
     Option_SetDefaults();
 }
 

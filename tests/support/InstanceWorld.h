@@ -6,7 +6,9 @@
 #include <cstring>
 #include <vector>
 
+#include "Files/Code/GCHooks.h"
 #include "Files/Instance/CInstance.h"
+#include "Files/Instance/GCObjectContainer.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Room/Room.h"
 #include "Files/Run/Run.h"
@@ -17,7 +19,19 @@ public:
     // `keepObjects`: the objects of a loaded game file stay (the world then
     // only brings the room).
     explicit InstanceWorld(bool keepObjects = false) : m_keepObjects(keepObjects) {
-        if (!keepObjects) Object_InitMap();
+        if (!keepObjects) {
+            Object_InitMap();
+            // The loader makes the root container before any instance is
+            // made, as a game's first instance makes the instances' shared
+            // prototype, which it registers there. Made with no container
+            // (no game loaded yet), the prototype stays unregistered for the
+            // rest of the process, and the first collection a later test
+            // runs frees it while every new instance still takes it.
+            const int32_t generation = GC_CurrentGeneration();
+            GC_SetCurrentGeneration(GC_LOAD_GENERATION);
+            GCRootContainer_Create();
+            GC_SetCurrentGeneration(generation);
+        }
         Run_ResetPendingLists();
         m_oldRoom = Run_Room;
         Run_Room = new CRoom();

@@ -38,6 +38,8 @@ bool LoadedGameTest::Load(const std::vector<uint8_t>& file) {
     for (const auto& [name, routine] : builtins) Builtin_Register(name, routine, -1);
     FatalAbort = false;
     PendingRoom = PENDING_ROOM_NONE;
+    // The last error is an earlier game's until this one raises its own.
+    Error_SetLastText(nullptr);
     output.clear();
     s_console = std::make_unique<CaptureConsole>(&output);
     g_RunnerConsole = s_console.get();

@@ -1,8 +1,8 @@
 #pragma once
 // A fixture for tests of games built from builder text and loaded as the
 // runner loads them (prepass, main pass, globals, scripts), with what the
-// runner prints captured. Every Load frees the previous game first, so a
-// test may load several; TearDown frees the last.
+// runner prints captured. Every Load frees the previous game first (and
+// forgets its last error), so a test may load several; TearDown frees the last.
 #include <gtest/gtest.h>
 
 #include <cstdint>

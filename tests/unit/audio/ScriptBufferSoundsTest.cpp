@@ -267,6 +267,29 @@ TEST_F(ScriptBufferSounds, FreeingAQueuePostsItsEventsAtOnce) {
     EXPECT_FALSE(Audio_FreePlayQueue(queue));
 }
 
+// A game that ends while its play queue still holds buffers, and the next
+// game (the runner's next pass) queueing a buffer of the same index: what
+// the ended queue gave back at the shutdown is reported to no one, and the
+// next game's buffer keeps its in-use count.
+TEST_F(ScriptBufferSounds, AQueueLeftPlayingAtAGamesEndReportsNothingToTheNextGame) {
+    const int32_t queue = Audio_CreatePlayQueue(kS16, 48000, 0, true);
+    const int32_t buffer = SampleBuffer(std::vector<int16_t>(800, 1000));
+    for (int i = 0; i < 3; ++i) ASSERT_GE(Audio_QueueSound(queue, buffer, 0, 1600), 0);
+    ASSERT_GE(Play(PlainRequest(queue)), 0);
+    engine.Stop();
+    Buffer_FreeAll();
+    engine.Start();
+
+    const int32_t next = SampleBuffer(std::vector<int16_t>(800, 500));
+    ASSERT_EQ(next, buffer) << "the next game's first buffer takes the index again";
+    const int32_t nextQueue = Audio_CreatePlayQueue(kS16, 48000, 0, true);
+    ASSERT_GE(Audio_QueueSound(nextQueue, next, 0, 1600), 0);
+    Audio_ProcessQueueEvents();
+    EXPECT_EQ(TakePostedEvents(), std::vector<std::string>{});
+    EXPECT_EQ(Buffer_Get(next)->m_InUse, 1);
+    EXPECT_EQ(printed, "");
+}
+
 TEST_F(ScriptBufferSounds, StreamNamesStayInsideTheirRoots) {
     const std::string longName(1100, 'a');
     for (const std::string& name : {std::string("../x.ogg"), std::string("music/../../x.ogg"), std::string("/etc/hostname"),

@@ -25,7 +25,13 @@ void PutU16(std::vector<uint8_t>& out, uint16_t v) {
 }
 }  // namespace
 
-SoundTestEngine::SoundTestEngine() {
+SoundTestEngine::SoundTestEngine() { Start(); }
+
+SoundTestEngine::~SoundTestEngine() { Stop(); }
+
+void SoundTestEngine::Start() {
+    if (running_) return;
+    running_ = true;
     g_AudioConfig = AudioEngineConfig{};
     device_.format = ZZAL_FORMAT_STEREO_FLOAT32;
     device_.frequency = 48000;
@@ -46,7 +52,9 @@ SoundTestEngine::SoundTestEngine() {
     }
 }
 
-SoundTestEngine::~SoundTestEngine() {
+void SoundTestEngine::Stop() {
+    if (!running_) return;
+    running_ = false;
     // The device is the test's own: the shutdown must not close it.
     zzalcSetContextsDevice(zzalcGetCurrentContext(), nullptr);
     ZZAL_Shutdown();

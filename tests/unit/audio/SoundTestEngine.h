@@ -13,6 +13,11 @@ public:
     SoundTestEngine();
     ~SoundTestEngine();
 
+    // The engine shut down as the end of a game shuts it down, and started
+    // again as the next game (the runner's next pass) starts it.
+    void Stop();
+    void Start();
+
     // One frame: the clock moves 1/60 s, a block is mixed, the engine ticks.
     void Frame();
     std::vector<float>& LastBlock() { return block_; }
@@ -23,6 +28,7 @@ public:
 private:
     ALCdevice_struct device_;
     ALCcontext_struct* context_ = nullptr;
+    bool running_ = false;
     std::vector<float> block_;
 };
 

@@ -15,7 +15,12 @@ namespace {
 class GestureBuiltins : public LoadedGameTest {
 protected:
     GestureBuiltins() : LoadedGameTest({.objects = true, .rooms = true, .showErrors = true}) {}
-    void SetUp() override { ASSERT_TRUE(Load("")); }
+    // The settings start as a game's do: the tests that call every built-in
+    // with odd arguments set them too.
+    void SetUp() override {
+        g_GestureSettings = GestureSettings{};
+        ASSERT_TRUE(Load(""));
+    }
     void TearDown() override {
         g_GestureSettings = GestureSettings{};
         LoadedGameTest::TearDown();

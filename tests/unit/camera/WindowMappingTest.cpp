@@ -80,7 +80,7 @@ protected:
         GR_View_OverrideMappingSizes(&sizes);
     }
     // Views 0.. as given, visible and recorded as the drawing pass records them.
-    void Setup(const std::vector<ViewSetup>& views) {
+    void AddViews(const std::vector<ViewSetup>& views) {
         for (size_t i = 0; i < views.size(); ++i) {
             const ViewSetup& v = views[i];
             CCamera* camera = g_CameraManager.CreateCamera();
@@ -108,7 +108,7 @@ TEST_F(WindowMappingTest, WindowToRoomTable) {
         Fresh();
         SetSizes(c.app, c.app * 0.75f, c.app, c.app * 0.75f, true);
         Room_PortScaleX = Room_PortScaleY = c.portScale;
-        Setup(c.views);
+        AddViews(c.views);
         EXPECT_EQ(GR_View_FindAtWindowPoint(c.wx, c.wy), c.expectView);
         int32_t rx = -99, ry = -99;
         GR_Window_ToRoom(c.wx, c.wy, &rx, &ry);
@@ -146,7 +146,7 @@ TEST_F(WindowMappingTest, LetterboxRectangleTable) {
 TEST_F(WindowMappingTest, LetterboxOffsetIsTakenOffFirst) {
     KeepAspectRatio = true;
     SetSizes(640, 480, 1000, 600, true);
-    Setup({{-1, 0, 0, 640, 480, 0, 0, 640, 480}});
+    AddViews({{-1, 0, 0, 640, 480, 0, 0, 640, 480}});
     int32_t rx = 0, ry = 0;
     // x: (500 - 100) * 640 / 800 = 320; y: 300 * 480 / 600 = 240.
     GR_Window_ToRoom(500, 300, &rx, &ry);
@@ -171,7 +171,7 @@ TEST_F(WindowMappingTest, WithoutViewsTheRoomIsStretchedOverTheWindow) {
 
 TEST_F(WindowMappingTest, ViewsWithNothingToMapThroughWriteNothing) {
     SetSizes(640, 480, 640, 480, false);
-    Setup({{-1, 0, 0, 640, 480, 0, 0, 640, 480}});
+    AddViews({{-1, 0, 0, 640, 480, 0, 0, 640, 480}});
     GR_View_RecordDrawn(2, -1, -1, 0, 0, 0, 100, 0, 0, 100, 100, 0);
     for (int32_t n : {-1, 1, 2, 32}) {
         SCOPED_TRACE(n);
@@ -195,7 +195,7 @@ TEST_F(WindowMappingTest, ViewsWithNothingToMapThroughWriteNothing) {
 TEST_F(WindowMappingTest, MousePositionsMapThroughTheViews) {
     KeepAspectRatio = true;
     SetSizes(640, 480, 1000, 600, true);
-    Setup({{-1, 0, 0, 320, 480, 100, 50, 320, 480}, {-1, 320, 0, 320, 480, 1000, 1000, 160, 240}});
+    AddViews({{-1, 0, 0, 320, 480, 100, 50, 320, 480}, {-1, 320, 0, 320, 480, 1000, 1000, 160, 240}});
     struct Case {
         const char* name;
         bool inRoom;
@@ -243,7 +243,7 @@ TEST_F(WindowMappingTest, RecordCountFollowsRecordAndHide) {
 TEST_F(WindowMappingTest, RoomToWindowInvertsTheMapping) {
     SetSizes(640, 480, 640, 480, false);
     // Sizes in powers of two keep the float arithmetic exact.
-    Setup({{-1, 0, 0, 512, 512, 64, 32, 256, 256}});
+    AddViews({{-1, 0, 0, 512, 512, 64, 32, 256, 256}});
     struct Case {
         float x, y;
         int32_t px, py;

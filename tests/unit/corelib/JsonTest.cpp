@@ -9,17 +9,35 @@
 
 #include "CoreLibBSupport.h"
 #include "Files/Code/Code_Method.h"
+#include "Files/Code/Code_Variable.h"
 #include "Files/Code/JSObject.h"
+#include "Files/Code/NativeClass.h"
 #include "Files/Code/RValueArray.h"
 #include "Files/Function/JSON_Settings.h"
 #include "Files/Instance/ObjectMemberMap.h"
+#include "Files/Sequence/StructInit.h"
 #include "tests/support/LoweredStringLimit.h"
 
 using namespace coreb_test;
 
 namespace {
 
-class Json : public CoreLibTest {};
+// Every test starts with no member names, as a game's load starts its own:
+// a struct's members come out in its member map's order, which follows the
+// names' ids, and the names an earlier test gave ids first changed them.
+// The shared prototypes are made again with the names, as after a game's
+// end: kept, they would hold their members under ids the table forgot.
+class Json : public CoreLibTest {
+protected:
+    void SetUp() override {
+        CoreLibTest::SetUp();
+        Variable_InitTables(0, 0);
+        JS_ResetObjectPrototype();
+        JS_ResetInstancePrototype();
+        Struct_ResetPrototype();
+        NativeClass_ResetPrototypes();
+    }
+};
 
 std::string Stringify(RValue value, bool pretty = false) {
     RValue args[2] = {value, Boolean(pretty)};

@@ -49,6 +49,10 @@ protected:
         sprite->collisionKind = COLLISION_BBOX;
         world = new InstanceWorld(true);
         Collision_Reset();
+        // A query over every instance an earlier test made keeps every
+        // object in the trees from then on, and a query of one object then
+        // marks no object as a collision child.
+        Collision_SetKeepAll(false);
     }
     void TearDown() override {
         delete world;

@@ -15,6 +15,12 @@ char* Copy(const std::string& text) {
 class Restart : public ::testing::Test {
 protected:
     void SetUp() override {
+        // No next game is pending: a command line an earlier test parsed
+        // may have named one with -exit.
+        for (char** name : {&g_ExitGameName, &g_NextGameFile, &g_ReturnGameFile}) {
+            MemoryManager::Free(*name);
+            *name = nullptr;
+        }
         g_CommandLine = Copy("-game game.unx");
         g_RestartRequested = false;
         g_RestartRefused = false;

@@ -25,7 +25,15 @@ TEST(TextBuffer, GrowsToOneAndAHalfOfWhatItNeeds) {
     EXPECT_GE(b.capacity, b.length + 1);
 }
 
-TEST(Nursery, FirstAllocationOverflowsThenTheMainBlockSettles) {
+// Each test starts as a game does, with no block: a block an earlier test
+// left (its size set by what that test allocated) decides whether and
+// where the first allocations overflow.
+class Nursery : public ::testing::Test {
+protected:
+    void SetUp() override { Nursery_Free(); }
+};
+
+TEST_F(Nursery, FirstAllocationOverflowsThenTheMainBlockSettles) {
     Nursery_Reset();
     void* a = Nursery_Alloc(100);
     ASSERT_NE(a, nullptr);
@@ -37,7 +45,7 @@ TEST(Nursery, FirstAllocationOverflowsThenTheMainBlockSettles) {
     EXPECT_EQ(Nursery_Alloc(100), b);  // the same main block every frame
 }
 
-TEST(Nursery, FreeLastGivesBackOnlyTheMostRecentBlock) {
+TEST_F(Nursery, FreeLastGivesBackOnlyTheMostRecentBlock) {
     Nursery_Reset();
     void* a = Nursery_Alloc(16);
     void* b = Nursery_Alloc(16);
@@ -51,7 +59,7 @@ TEST(Nursery, FreeLastGivesBackOnlyTheMostRecentBlock) {
     Nursery_Reset();
 }
 
-TEST(Nursery, BlocksAreAlignedForValues) {
+TEST_F(Nursery, BlocksAreAlignedForValues) {
     Nursery_Reset();
     for (size_t n : {1u, 3u, 16u, 7u, 1000u}) {
         void* p = Nursery_Alloc(n);
