@@ -228,10 +228,12 @@ struct GCBudget {
         return CheckClock();
     }
 
-    // Clock reads of a budgeted phase, in work units: about every 30 freed or
-    // moved objects. A clock read costs as much as freeing a few objects, so
-    // reading it more often would slow sweeping noticeably.
-    static constexpr int64_t CLOCK_CHECK_UNITS = 512;
+    // Clock reads of a budgeted phase, in work units: about every 120 objects
+    // the sweep frees (16 the compaction moves), a microsecond or so of work.
+    // A clock read (about 40 ns on a virtual machine) costs as much as freeing
+    // five or six dead objects a group at a time: read every 30, the reads
+    // took a sixth of a sweep's time.
+    static constexpr int64_t CLOCK_CHECK_UNITS = 2048;
 
 private:
     bool CheckClock();
