@@ -91,9 +91,11 @@ bool ListGroupUnread(ZZObjectBase** entries, const uint8_t* sides, int32_t s, in
         if (!GCHandOver_AddBlock()) return false;
         block = g_GCHandOver.list.last;
     }
-    // Copied past the block's count first: an empty slot among them (a side
-    // byte means nothing there) leaves the list as it was (a block added for
-    // them stays for the objects listed next).
+    // Moved past the block's count first, the entries cleared in the same
+    // pass (a separate clearing compiles to a string store, slow to start
+    // for 256 bytes): an empty slot among them (a side byte means nothing
+    // there) puts the entries back and leaves the list as it was (a block
+    // added for them stays for the objects listed next).
     ZZObjectBase** objects = block->objects + block->count;
     int32_t* slots = block->slots + block->count;
     bool empty = false;
@@ -102,9 +104,12 @@ bool ListGroupUnread(ZZObjectBase** entries, const uint8_t* sides, int32_t s, in
         empty |= object == nullptr;
         objects[k] = object;
         slots[k] = s + k;
+        entries[first + k] = nullptr;
     }
-    if (empty) return false;
-    std::memset(entries + first, 0, SWEEP_GROUP_SLOTS * sizeof(*entries));
+    if (empty) {
+        std::memcpy(entries + first, objects, SWEEP_GROUP_SLOTS * sizeof(*entries));
+        return false;
+    }
     block->count += SWEEP_GROUP_SLOTS;
     g_GCHandOver.count += SWEEP_GROUP_SLOTS;
     if (s != run.last + 1) {
