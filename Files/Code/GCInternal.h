@@ -195,7 +195,7 @@ struct GCState : GCSweepState, GCJoinState, GCCompactionState {
     int64_t tracedThisStep = 0;  // objects traced (or walked over) in this step
     float rangePace = 0.0f;     // objects per step that finish the collection's range in time
     float stepMinimum = 0.0f;   // least objects a budgeted step traces: the larger pace
-    float freeingPace = 0.0f;  // the step minimum when marking ended
+    float freeingPace = 0.0f;  // the step minimum when this collection's marking ended (0 until then)
     // Least objects a budgeted step traces even past its ceiling: the work
     // estimate's, held to a share of what was made since the step before.
     int64_t markFloor = 0;
