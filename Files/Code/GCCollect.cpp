@@ -148,6 +148,9 @@ void EndCollection() {
     g_GC.followed = GC_ALL_GENERATIONS;
     g_GC.low = g_GC.high = 0;
     g_GC.reserveLow = g_GC.reserveHigh = 0;
+    // The pace of this collection's phases after marking: the next
+    // collection derives its own when its marking ends.
+    g_GC.freeingPace = 0.0f;
 }
 
 // Until the sweep begins, every step takes the roots again and traces what

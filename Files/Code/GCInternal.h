@@ -47,6 +47,24 @@ constexpr uint8_t GC_SIDE_READ_ON_SWEEP = GC_SIDE_REMEMBERED | GC_SIDE_HEADER;
 inline bool GCSide_ReadOnSweep(uint8_t side) {
     return (side & GC_SIDE_READ_ON_SWEEP) && (side & (GC_SIDE_REMEMBERED | GC_SIDE_UNLINKED)) != GC_SIDE_UNLINKED;
 }
+// GCSide_ReadOnSweep and the generation test for eight side bytes at once
+// (one per byte of `sides`): nonzero when any of them names an object that
+// a sweep of generations 0 to `index` (0 to 4) reads before freeing, or
+// leaves alone as of an older generation. The sweep frees a group of dead
+// objects whose side bytes all pass as plain objects, with no test per slot.
+static_assert(GC_SIDE_GENERATION == 0x07 && GC_SIDE_REMEMBERED == 0x08 && GC_SIDE_UNLINKED == GC_SIDE_HEADER << 2,
+              "GCSide_NotFreedUnread8 reads the bits where they are");
+inline uint64_t GCSide_NotFreedUnread8(uint64_t sides, int32_t index) {
+    constexpr uint64_t EACH = 0x0101010101010101ull;
+    // A generation above the index carries into its byte's bit 3 (7 + 7 < 16:
+    // no carry leaves the byte).
+    const uint64_t older = ((sides & EACH * GC_SIDE_GENERATION) + EACH * static_cast<uint64_t>(7 - index)) &
+                           EACH * GC_SIDE_REMEMBERED;
+    const uint64_t remembered = sides & EACH * GC_SIDE_REMEMBERED;
+    // The header flag of a byte whose own unlinked flag (moved onto it) is clear.
+    const uint64_t linked = sides & ~(sides >> 2) & EACH * GC_SIDE_HEADER;
+    return older | remembered | linked;
+}
 inline uint8_t* GCTable_SideBytes(ZZObjectBase** chunk) {
     return reinterpret_cast<uint8_t*>(chunk + GC_TABLE_CHUNK_ENTRIES);
 }
@@ -177,7 +195,7 @@ struct GCState : GCSweepState, GCJoinState, GCCompactionState {
     int64_t tracedThisStep = 0;  // objects traced (or walked over) in this step
     float rangePace = 0.0f;     // objects per step that finish the collection's range in time
     float stepMinimum = 0.0f;   // least objects a budgeted step traces: the larger pace
-    float freeingPace = 0.0f;  // the step minimum when marking ended
+    float freeingPace = 0.0f;  // the step minimum when this collection's marking ended (0 until then)
     // Least objects a budgeted step traces even past its ceiling: the work
     // estimate's, held to a share of what was made since the step before.
     int64_t markFloor = 0;
@@ -210,10 +228,12 @@ struct GCBudget {
         return CheckClock();
     }
 
-    // Clock reads of a budgeted phase, in work units: about every 30 freed or
-    // moved objects. A clock read costs as much as freeing a few objects, so
-    // reading it more often would slow sweeping noticeably.
-    static constexpr int64_t CLOCK_CHECK_UNITS = 512;
+    // Clock reads of a budgeted phase, in work units: about every 120 objects
+    // the sweep frees (16 the compaction moves), a microsecond or so of work.
+    // A clock read (about 40 ns on a virtual machine) costs as much as freeing
+    // five or six dead objects a group at a time: read every 30, the reads
+    // took a sixth of a sweep's time.
+    static constexpr int64_t CLOCK_CHECK_UNITS = 2048;
 
 private:
     bool CheckClock();

@@ -1,6 +1,7 @@
 #include "Files/Code/GCSweep.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "Files/Base/Console.h"
 #include "Files/Code/GCGeneration.h"
@@ -63,10 +64,110 @@ constexpr int32_t REMAINDER_PER_FREED = 32;
     if (side & GC_SIDE_INSTANCE) PrefetchInstanceLinks(object);
 }
 
+// The sweep goes over the table in groups of this many slots, one word of
+// mark bits each (a chunk holds a whole number of them).
+constexpr int32_t SWEEP_GROUP_SLOTS = 32;
+static_assert(GC_TABLE_CHUNK_ENTRIES % SWEEP_GROUP_SLOTS == 0 && GCDeadBlock::CAPACITY % SWEEP_GROUP_SLOTS == 0);
+
+// Under churn most groups hold dead objects only, none of which the sweep
+// needs to read (see GC_SIDE_HEADER) or leave alone: such a group, from its
+// first slot `s`, is listed for freeing as a whole, as the sweep would list
+// its objects one by one, with one test of its mark word, its side bytes
+// and its entries instead of a dozen per slot. False, listing nothing, for
+// any other group (or when the list's last block cannot take a whole group).
+bool ListGroupUnread(ZZObjectBase** entries, const uint8_t* sides, int32_t s, int32_t index, GCFreedRun& run) {
+    const int32_t first = s & (GC_TABLE_CHUNK_ENTRIES - 1);
+    if (g_GCMarkBits.words[s >> 5] != 0) return false;
+    uint64_t words[SWEEP_GROUP_SLOTS / 8];
+    std::memcpy(words, sides + first, sizeof(words));
+    uint64_t notUnread = 0;
+    for (const uint64_t word : words) notUnread |= GCSide_NotFreedUnread8(word, index);
+    if (notUnread != 0) return false;
+    GCDeadBlock* block = g_GCHandOver.list.last;
+    if (!block || block->count > GCDeadBlock::CAPACITY - SWEEP_GROUP_SLOTS) {
+        // A full block is followed by a new one; a part-filled one is
+        // filled up slot by slot.
+        if (block && block->count < GCDeadBlock::CAPACITY) return false;
+        if (!GCHandOver_AddBlock()) return false;
+        block = g_GCHandOver.list.last;
+    }
+    // Moved past the block's count first, the entries cleared in the same
+    // pass (a separate clearing compiles to a string store, slow to start
+    // for 256 bytes): an empty slot among them (a side byte means nothing
+    // there) puts the entries back and leaves the list as it was (a block
+    // added for them stays for the objects listed next).
+    ZZObjectBase** objects = block->objects + block->count;
+    int32_t* slots = block->slots + block->count;
+    bool empty = false;
+    for (int32_t k = 0; k < SWEEP_GROUP_SLOTS; ++k) {
+        ZZObjectBase* object = entries[first + k];
+        empty |= object == nullptr;
+        objects[k] = object;
+        slots[k] = s + k;
+        entries[first + k] = nullptr;
+    }
+    if (empty) {
+        std::memcpy(entries + first, objects, SWEEP_GROUP_SLOTS * sizeof(*entries));
+        return false;
+    }
+    block->count += SWEEP_GROUP_SLOTS;
+    g_GCHandOver.count += SWEEP_GROUP_SLOTS;
+    if (s != run.last + 1) {
+        GCTable_EndFreedRun(run);
+        run.first = s;
+    }
+    run.last = s + SWEEP_GROUP_SLOTS - 1;
+    return true;
+}
+
 void Keep(int32_t generation, int32_t slot) {
     if (generation < 0 || generation >= GC_GENERATION_COUNT) return;
     if (slot < g_GC.keptLowest[generation]) g_GC.keptLowest[generation] = slot;
     if (slot > g_GC.keptHighest[generation]) g_GC.keptHighest[generation] = slot;
+}
+
+// Sweeps the slot `s` of a chunk's `entries` and `sides` (up to `chunkEnd`)
+// on its own: a survivor is counted and kept, a dead object of the collected
+// generations listed (read first when its side byte asks for it). False,
+// leaving the slot to a later slice, when there is no memory left to list
+// its object: freeing it by other means would break the order in which the
+// values and array holders of dead objects are let go.
+bool SweepSlot(ZZObjectBase** entries, const uint8_t* sides, int32_t s, int32_t chunkEnd, int32_t index,
+               GCFreedRun& run, GCBudget& budget, int32_t freeUnits) {
+    const int32_t i = s & (GC_TABLE_CHUNK_ENTRIES - 1);
+    ZZObjectBase* object = entries[i];
+    // Empty slots lie in long runs (what the last sweep freed and nothing
+    // took since): they are passed without looking ahead, which leaves only
+    // the first objects after such a run unfetched.
+    if (!object) return true;
+    if (s + PREFETCH_AHEAD < chunkEnd) FetchAhead(entries, sides, s + PREFETCH_AHEAD, index);
+    const uint8_t side = sides[i];
+    const int32_t generation = side & GC_SIDE_GENERATION;
+    if (GCMarkBits_Test(s)) {
+        ++g_GC.survivors;
+        if (generation <= index) Keep(generation, s);
+        return true;
+    }
+    if (generation > index) return true;
+    if (!GCHandOver_Room()) return false;
+    // Most dead objects are freed without being read here: the slot number
+    // is checked and cleared where the object is freed.
+    int32_t listedSlot = s;
+    if (GCSide_ReadOnSweep(side)) {
+        if (object->gcSlot != s) {
+            g_RunnerConsole->Output("Entry in wrong slot - entry = %d, actual = %d\n", object->gcSlot, s);
+            object->gcSlot = s;
+        }
+        if (object->flags & OBJFLAG_REMEMBERED) RemoveFromRememberedSets(object, index);
+        object->ClearWeakRefs();
+        object->gcSlot = -1;
+        listedSlot = -1;
+    }
+    GCTable_FreeInRun(run, entries, s);
+    GCHandOver_Append(object, listedSlot);
+    ++g_GC.freed;
+    budget.Add(freeUnits);
+    return true;
 }
 }  // namespace
 
@@ -140,63 +241,41 @@ bool GCSweep_SweepSlice(int32_t index, GCBudget& budget) {
     int32_t s = g_GC.cursor;
     GCFreedRun run;
     const int32_t freeUnits = g_GC.sweepThreaded ? GC_LIST_UNITS : GC_FREE_HERE_UNITS;
-    // The table a chunk at a time: the slots of a chunk are read straight
-    // from its entries and side bytes, and the objects a little ahead are
-    // looked for in the same chunk.
+    // The table a chunk at a time, and each chunk a group of slots at a
+    // time: the slots of a chunk are read straight from its entries and side
+    // bytes, and the objects a little ahead are looked for in the same chunk.
+    // The budget is counted, and the step stopped, at a group's start.
     const int32_t freedBefore = g_GC.freed;
     bool finishing = false;
     for (bool stopped = false; s < end && !stopped;) {
         ZZObjectBase** entries = g_GCTable.chunks[s >> GC_TABLE_CHUNK_BITS];
         const uint8_t* sides = entries ? GCTable_SideBytes(entries) : nullptr;
         const int32_t chunkEnd = std::min(end, (s | (GC_TABLE_CHUNK_ENTRIES - 1)) + 1);
-        for (; s < chunkEnd; ++s) {
-            if (budget.Spend(1) && !finishing) {
+        while (s < chunkEnd) {
+            const int32_t groupEnd = std::min(chunkEnd, (s | (SWEEP_GROUP_SLOTS - 1)) + 1);
+            if (budget.Spend(groupEnd - s) && !finishing) {
                 finishing = end - s <= (g_GC.freed - freedBefore) / REMAINDER_PER_FREED;
                 if (!finishing) {
                     stopped = true;
                     break;
                 }
             }
-            if (!entries) continue;
-            const int32_t i = s & (GC_TABLE_CHUNK_ENTRIES - 1);
-            ZZObjectBase* object = entries[i];
-            // Empty slots lie in long runs (what the last sweep freed and
-            // nothing took since): they are passed without looking ahead,
-            // which leaves only the first objects after such a run unfetched.
-            if (!object) continue;
-            if (s + PREFETCH_AHEAD < chunkEnd) FetchAhead(entries, sides, s + PREFETCH_AHEAD, index);
-            const uint8_t side = sides[i];
-            const int32_t generation = side & GC_SIDE_GENERATION;
-            if (GCMarkBits_Test(s)) {
-                ++g_GC.survivors;
-                if (generation <= index) Keep(generation, s);
+            if (!entries) {
+                s = groupEnd;
                 continue;
             }
-            if (generation > index) continue;
-            // With no memory left to list it, the object waits for a later
-            // slice: freeing it by other means would break the order in which
-            // the values and array holders of dead objects are let go.
-            if (!GCHandOver_Room()) {
+            if (groupEnd - s == SWEEP_GROUP_SLOTS && ListGroupUnread(entries, sides, s, index, run)) {
+                s = groupEnd;
+                g_GC.freed += SWEEP_GROUP_SLOTS;
+                budget.Add(SWEEP_GROUP_SLOTS * freeUnits);
+                continue;
+            }
+            for (; s < groupEnd; ++s) {
+                if (SweepSlot(entries, sides, s, chunkEnd, index, run, budget, freeUnits)) continue;
                 stopped = true;
                 break;
             }
-            // Most dead objects are freed without being read here: the slot
-            // number is checked and cleared where the object is freed.
-            int32_t listedSlot = s;
-            if (GCSide_ReadOnSweep(side)) {
-                if (object->gcSlot != s) {
-                    g_RunnerConsole->Output("Entry in wrong slot - entry = %d, actual = %d\n", object->gcSlot, s);
-                    object->gcSlot = s;
-                }
-                if (object->flags & OBJFLAG_REMEMBERED) RemoveFromRememberedSets(object, index);
-                object->ClearWeakRefs();
-                object->gcSlot = -1;
-                listedSlot = -1;
-            }
-            GCTable_FreeInRun(run, entries, s);
-            GCHandOver_Append(object, listedSlot);
-            ++g_GC.freed;
-            budget.Add(freeUnits);
+            if (stopped) break;
         }
     }
     GCTable_EndFreedRun(run);

@@ -191,7 +191,7 @@ void FreeBatch() {
         delete holder;
     }
     list.holderCount = 0;
-    ReleaseList(h.batch, [&list](ZZObjectBase* object) { ZZObjectBase::ReleaseDeferred(object, &list); });
+    ReleaseList(h.batch, [](ZZObjectBase* object) { ZZObjectBase::ReleaseDeferred(object, &g_GCHandOver.deferred); });
     // The next list may need as many blocks again beside the batch's, which
     // come back to the spare ones when it is taken back.
     MakeBlocks(h.batch.blocks < DEAD_BLOCKS_KEPT / 2 ? h.batch.blocks : DEAD_BLOCKS_KEPT / 2);
@@ -357,10 +357,10 @@ bool GCHandOver_SubmitPending() {
 }
 
 void GCHandOver_FreeHere(bool sweepDone) {
-    DeferredFreeList& deferred = g_GCHandOver.deferred;
-    ReleaseList(g_GCHandOver.list, [&deferred](ZZObjectBase* object) { ObjectPools_ReleaseHere(object, &deferred); });
+    ReleaseList(g_GCHandOver.list,
+                [](ZZObjectBase* object) { ObjectPools_ReleaseHere(object, &g_GCHandOver.deferred); });
     ClearList();
-    deferred.Flush();
+    g_GCHandOver.deferred.Flush();
     if (sweepDone) GCHandOver_DeleteHolders();
 }
 

@@ -20,9 +20,20 @@
 // sample and at the end, and the widest span of slots the young objects took
 // after the warm-up: a table or span that grows with the run is the young
 // objects spreading over the table, which every collection then walks.
-// Beneath that it shows where the longest steps (by CPU time) spent
+// Beneath that a line gives the typical step: the median of its main-thread
+// CPU time and of each part of the collector's account of it, and the
+// median time the sweep took a freed object (on a machine that shares its
+// cores, the worst of thousands of steps says more about the machine than
+// about the collector, and the median shows the change a change makes),
+// and how many steps began with the collector thread still freeing the
+// batch of the step before (its garbage then waits a step longer, and the
+// memory it holds shows in the resident level).
+// Then it shows where the longest steps (by CPU time) spent
 // it: the collector's own account of each part of the step, in microseconds
-// of its clock and in work units; and what the longest step by wall clock
+// of its clock and in work units, beside the step's wall time, the main
+// thread's context switches and page faults meanwhile, and whether the
+// collector thread was still busy with its last batch as the step began;
+// and (above the table's line) what the longest step by wall clock
 // did besides running: the main thread's voluntary context switches (it
 // slept: a lock, a wait for the collector thread), involuntary ones (another
 // thread or process took its core), page faults, and the CPU time the
@@ -55,6 +66,7 @@
 #include "Files/Code/GCGeneration.h"
 #include "Files/Code/GCHooks.h"
 #include "Files/Code/GCInternal.h"
+#include "Files/Code/GCSweep.h"
 #include "Files/Instance/CInstance.h"
 #include "Files/Object/Event_Perform.h"
 #include "Files/Object/EventType.h"
@@ -132,17 +144,23 @@ struct WallStep {
     ThreadEvents events;
 };
 
-// A step kept for the closing report of the longest ones.
+// A step kept for the closing report of the longest ones, with the wall
+// time it took, what happened to the main thread meanwhile, and whether the
+// collector thread was still busy with its last batch when it began.
 struct LongStep {
     int frame;
     double cpu;
+    double wall;
+    ThreadEvents events;
+    bool threadBusy;
     GCStepProfile profile;
 };
 constexpr size_t kLongStepsKept = 5;
 
-void KeepIfLong(std::vector<LongStep>& longest, int frame, double cpu) {
+void KeepIfLong(std::vector<LongStep>& longest, int frame, double cpu, double wall, const ThreadEvents& events,
+                bool threadBusy) {
     if (longest.size() == kLongStepsKept && cpu <= longest.back().cpu) return;
-    LongStep step{frame, cpu, {}};
+    LongStep step{frame, cpu, wall, events, threadBusy, {}};
     GC_GetStepProfile(&step.profile);
     if (longest.size() == kLongStepsKept) longest.pop_back();
     longest.insert(std::upper_bound(longest.begin(), longest.end(), step,
@@ -150,10 +168,49 @@ void KeepIfLong(std::vector<LongStep>& longest, int frame, double cpu) {
                    step);
 }
 
+// The parts of a step's profile, as GCStepProfile orders them.
+const char* const kParts[GC_STEP_PROFILE_PARTS] = {"take-back", "mark", "dispose", "sweep", "join", "compact"};
+
+double Median(std::vector<double> values) {
+    if (values.empty()) return 0.0;
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    return values[values.size() / 2];
+}
+
+// The medians of the measured steps: their CPU time, each part of their
+// profile, and the sweep's time per object it freed (of the steps that freed).
+struct TypicalStep {
+    std::vector<double> cpu;
+    std::vector<double> micros[GC_STEP_PROFILE_PARTS];
+    std::vector<double> sweepNanosPerFreed;
+    int threadBusy = 0;  // steps that began with the collector thread still freeing its last batch
+
+    void Add(double stepCpu, bool busy) {
+        cpu.push_back(stepCpu);
+        threadBusy += busy ? 1 : 0;
+        GCStepProfile profile;
+        GC_GetStepProfile(&profile);
+        for (int32_t p = 0; p < GC_STEP_PROFILE_PARTS; ++p) micros[p].push_back(double(profile.micros[p]));
+        // A freed object costs the sweep one visit and its listing or freeing
+        // (the visits of empty and surviving slots are counted in too).
+        const int64_t freed = profile.units[3] / GCSweep_FreeUnits();
+        if (freed > 0) sweepNanosPerFreed.push_back(double(profile.micros[3]) * 1000.0 / double(freed));
+    }
+};
+
+void PrintTypicalStep(const Options& o, const TypicalStep& typical) {
+    std::printf("quoxel %s %d median step: %.3f ms CPU;", o.shape.c_str(), o.count, Median(typical.cpu));
+    for (int32_t p = 0; p < GC_STEP_PROFILE_PARTS; ++p) std::printf(" %s %.0f us", kParts[p], Median(typical.micros[p]));
+    std::printf("; the sweep %.1f ns a freed object; %d of %zu steps began with the collector thread busy\n",
+                Median(typical.sweepNanosPerFreed), typical.threadBusy, typical.cpu.size());
+}
+
 void PrintLongSteps(const Options& o, const std::vector<LongStep>& longest) {
-    static const char* const kParts[GC_STEP_PROFILE_PARTS] = {"take-back", "mark", "dispose", "sweep", "join", "compact"};
     for (const LongStep& step : longest) {
-        std::printf("quoxel %s %d long step at frame %d: %.3f ms CPU;", o.shape.c_str(), o.count, step.frame, step.cpu);
+        std::printf("quoxel %s %d long step at frame %d: %.3f ms CPU (%.3f ms wall; %ld voluntary and %ld involuntary "
+                    "context switches, %ld page faults; the collector thread %s at its start);",
+                    o.shape.c_str(), o.count, step.frame, step.cpu, step.wall, step.events.voluntary,
+                    step.events.involuntary, step.events.faults, step.threadBusy ? "busy" : "idle");
         for (int32_t p = 0; p < GC_STEP_PROFILE_PARTS; ++p)
             if (step.profile.micros[p] > 0 || step.profile.units[p] > 0)
                 std::printf(" %s %lld us %lld units", kParts[p], static_cast<long long>(step.profile.micros[p]),
@@ -205,6 +262,7 @@ bool Churn(const Options& o) {
     double worstStep = 0, totalStep = 0, worstCpu = 0;
     std::vector<double> stepCpu;
     std::vector<FrameStep> frameSteps;
+    TypicalStep typical;
     std::vector<LongStep> longest;
     WallStep worstWall;
     int32_t firstCapacity = 0, widestYoung = 0;
@@ -215,6 +273,7 @@ bool Churn(const Options& o) {
         Run_Update();
         Run_Draw();
         const ThreadEvents eventsStart = ReadThreadEvents();
+        const bool threadBusy = !GCThread_Idle();
         const double othersStart = OtherThreadsCpuMillis();
         const auto stepStart = std::chrono::steady_clock::now();
         const double cpuStart = ThreadCpuMillis();
@@ -224,15 +283,15 @@ bool Churn(const Options& o) {
         const double othersCpu = OtherThreadsCpuMillis() - othersStart;
         const ThreadEvents eventsEnd = ReadThreadEvents();
         if (frame <= warmup) continue;
-        if (step > worstWall.wall)
-            worstWall = {frame, step, cpu, othersCpu,
-                         {eventsEnd.voluntary - eventsStart.voluntary, eventsEnd.involuntary - eventsStart.involuntary,
-                          eventsEnd.faults - eventsStart.faults}};
+        const ThreadEvents events{eventsEnd.voluntary - eventsStart.voluntary,
+                                  eventsEnd.involuntary - eventsStart.involuntary, eventsEnd.faults - eventsStart.faults};
+        if (step > worstWall.wall) worstWall = {frame, step, cpu, othersCpu, events};
         worstStep = std::max(worstStep, step);
         worstCpu = std::max(worstCpu, cpu);
         stepCpu.push_back(cpu);
         if (!o.steps.empty()) frameSteps.push_back({frame, cpu, step});
-        KeepIfLong(longest, frame, cpu);
+        typical.Add(cpu, threadBusy);
+        KeepIfLong(longest, frame, cpu, step, events, threadBusy);
         if (const GCGeneration* young = GC_Generation(0); young->highestSlot >= young->lowestSlot)
             widestYoung = std::max(widestYoung, young->highestSlot - young->lowestSlot + 1);
         totalStep += step;
@@ -261,6 +320,7 @@ bool Churn(const Options& o) {
     std::printf("quoxel %s %d collector table: %d slots at the first sample, %d at the end; the young objects "
                 "spanned up to %d slots\n",
                 o.shape.c_str(), o.count, firstCapacity, g_GCTable.capacity, widestYoung);
+    PrintTypicalStep(o, typical);
     PrintLongSteps(o, longest);
     if (o.steps.empty() || WriteSteps(o.steps, frameSteps)) return true;
     std::fprintf(stderr, "bench_churn: could not write the steps to %s\n", o.steps.c_str());

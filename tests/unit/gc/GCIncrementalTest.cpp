@@ -156,6 +156,35 @@ TEST_F(GCIncrementalTest, ObjectMovedIntoAMarkedObjectDuringMarkingSurvives) {
 // The strings of a batch of dead structs, which the collector thread leaves
 // to the main thread, are taken back over budgeted steps rather than all in
 // the first one.
+// A collection's pace follows its own range: a young collection after a
+// large one takes as many least-work steps as the same collection before
+// it. The pace of the large one's sweep stayed on into the next collection,
+// whose step that ended marking then swept the large heap's share.
+TEST_F(GCIncrementalTest, AYoungCollectionAfterALargeOneKeepsItsOwnPace) {
+    // A chain below one root, for marking to trace step by step, and dead
+    // structs, for the sweep to free step by step.
+    auto stepsToCollect = [this](int live, int dead) {
+        ZZObjectBase* holder = NewStruct();
+        Root(holder);
+        Chain(holder, live);
+        for (int i = 0; i < dead; ++i) NewStruct();
+        StepSlowly();
+        const int32_t steps = StepUntilCollected();
+        UnrootAll();
+        GC_SetTargetFrameTime(100);
+        g_GC.ceilingAfter = GCState{}.ceilingAfter;
+        CollectFully(0);
+        return steps;
+    };
+    constexpr int live = 2000, dead = 18000, large = 400000;
+    CollectFully(0);
+    const int32_t before = stepsToCollect(live, dead);
+    ASSERT_GT(before, 2) << "the young collection must take several steps to show its pace";
+    for (int i = 0; i < large; ++i) NewStruct();
+    CollectFully(0);
+    EXPECT_EQ(stepsToCollect(live, dead), before);
+}
+
 TEST_F(GCIncrementalTest, StringsLeftByTheThreadAreReleasedOverSteps) {
     constexpr int DEAD = 20000;
     GC_StartThread();
