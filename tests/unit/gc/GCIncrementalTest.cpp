@@ -153,9 +153,6 @@ TEST_F(GCIncrementalTest, ObjectMovedIntoAMarkedObjectDuringMarkingSurvives) {
     }
 }
 
-// The strings of a batch of dead structs, which the collector thread leaves
-// to the main thread, are taken back over budgeted steps rather than all in
-// the first one.
 // A collection's pace follows its own range: a young collection after a
 // large one takes as many least-work steps as the same collection before
 // it. The pace of the large one's sweep stayed on into the next collection,
@@ -185,6 +182,9 @@ TEST_F(GCIncrementalTest, AYoungCollectionAfterALargeOneKeepsItsOwnPace) {
     EXPECT_EQ(stepsToCollect(live, dead), before);
 }
 
+// The strings of a batch of dead structs, which the collector thread leaves
+// to the main thread, are taken back over budgeted steps rather than all in
+// the first one.
 TEST_F(GCIncrementalTest, StringsLeftByTheThreadAreReleasedOverSteps) {
     constexpr int DEAD = 20000;
     GC_StartThread();
