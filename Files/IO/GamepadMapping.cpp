@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
+#include <unordered_set>
 
 const char* const GAMEPAD_MAPPING_KEYS[GAMEPAD_MAPPING_INPUTS] = {
     "a",        "b",        "x",       "y",       "leftshoulder", "rightshoulder", "lefttrigger", "righttrigger",
@@ -176,6 +177,54 @@ void GamepadMapping_AddToDatabase(GamepadMapping* mapping) {
 }
 
 GamepadMapping* GamepadMapping_Head() { return s_mappingHead; }
+
+GamepadMapping* GamepadMapping_TakeList() {
+    GamepadMapping* list = s_mappingHead;
+    s_mappingHead = nullptr;
+    return list;
+}
+
+namespace {
+
+// What a lookup compares: the GUID ignoring case, and the platform.
+std::string LookupKey(const GamepadMapping* mapping) {
+    std::string key = mapping->guid;
+    for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return key + "/" + std::to_string(mapping->platform);
+}
+
+}  // namespace
+
+std::vector<GamepadMapping*> GamepadMapping_PutBackScriptMappings(GamepadMapping* earlier) {
+    std::unordered_set<std::string> found;
+    GamepadMapping** tail = &s_mappingHead;
+    for (; *tail != nullptr; tail = &(*tail)->next) {
+        (*tail)->fromStartupSources = true;
+        found.insert(LookupKey(*tail));
+    }
+    std::vector<GamepadMapping*> released;
+    while (earlier != nullptr) {
+        GamepadMapping* mapping = earlier;
+        earlier = earlier->next;
+        mapping->next = nullptr;
+        if (!mapping->fromStartupSources && found.insert(LookupKey(mapping)).second) {
+            *tail = mapping;
+            tail = &mapping->next;
+        } else {
+            mapping->ownedByDatabase = false;
+            released.push_back(mapping);
+        }
+    }
+    return released;
+}
+
+void GamepadMapping_FreeAll() {
+    while (s_mappingHead != nullptr) {
+        GamepadMapping* mapping = s_mappingHead;
+        s_mappingHead = mapping->next;
+        delete mapping;
+    }
+}
 
 int GamepadMapping_AddText(const char* text, size_t length) {
     if (text == nullptr) return 0;

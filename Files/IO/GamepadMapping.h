@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 constexpr int GAMEPAD_MAPPING_INPUTS = 40;
 
@@ -40,6 +41,8 @@ struct GamepadMapping {
     std::string name;
     int32_t platform = GAMEPAD_PLATFORM_LINUX;
     bool ownedByDatabase = false;
+    // Added by a start-up load; the next start-up load replaces it.
+    bool fromStartupSources = false;
     GamepadMappingEntry entries[GAMEPAD_MAPPING_INPUTS];
 };
 
@@ -81,5 +84,19 @@ void GamepadMapping_MarkAxes(const GamepadMapping* mapping, uint8_t* used, int l
 void GamepadMapping_MarkButtons(const GamepadMapping* mapping, uint8_t* used, int length);
 
 // Start-up: the compiled-in lines, then "gamecontrollerdb.txt" beside the
-// game, then the environment variable SDL_GAMECONTROLLERCONFIG.
+// game, then the environment variable SDL_GAMECONTROLLERCONFIG. Each game
+// file the process runs loads them again: the fresh lines replace those of
+// the previous load, and the mappings scripts added stay behind them, so the
+// database keeps one size however often the process starts over.
 void GamepadMapping_LoadStartupSources();
+
+// The database's list taken out, leaving the database empty.
+GamepadMapping* GamepadMapping_TakeList();
+// Marks every mapping now in the database as a start-up one, then appends
+// those of `earlier` (a list taken out) that scripts added and that no
+// mapping before them hides from every lookup (same GUID ignoring case, same
+// platform). Returns the others: the database owns them no longer.
+std::vector<GamepadMapping*> GamepadMapping_PutBackScriptMappings(GamepadMapping* earlier);
+// Empties the database, as at the start of the process; no pad may hold one
+// of its mappings.
+void GamepadMapping_FreeAll();

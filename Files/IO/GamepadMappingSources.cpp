@@ -4,6 +4,7 @@
 
 #include "Files/Base/Console.h"
 #include "Files/IO/GamepadMappingBuiltIn.h"
+#include "Files/IO/Gamepad_Class.h"
 #include "Files/IO/Linux/LoadSave.h"
 #include "Files/Support/Linux/OSInfo.h"
 #include "Platform/MemoryManager.h"
@@ -45,9 +46,7 @@ uint8_t* ReadStartupMappingFile(uint32_t* size) {
     return data;
 }
 
-}  // namespace
-
-void GamepadMapping_LoadStartupSources() {
+void AddStartupSources() {
     GamepadMapping_AddText(GAMEPAD_BUILTIN_MAPPINGS, std::strlen(GAMEPAD_BUILTIN_MAPPINGS));
     uint32_t size = 0;
     if (uint8_t* data = ReadStartupMappingFile(&size)) {
@@ -63,4 +62,15 @@ void GamepadMapping_LoadStartupSources() {
         g_RunnerConsole->Output("Unable to parse mapping string - %s\n", line);
     }
     MemoryManager::Free(line);
+}
+
+}  // namespace
+
+void GamepadMapping_LoadStartupSources() {
+    GamepadMapping* earlier = GamepadMapping_TakeList();
+    AddStartupSources();
+    const std::vector<GamepadMapping*> released = GamepadMapping_PutBackScriptMappings(earlier);
+    // A pad still reading through one of them keeps the layout it has.
+    Gamepad_KeepCopiesOfMappings(released);
+    for (GamepadMapping* mapping : released) GamepadMapping_FreeUnowned(mapping);
 }

@@ -182,6 +182,13 @@ void CGamepad::TestMapping(const char* line) {
     m_mapping = GamepadMapping_Parse(line);
 }
 
+void CGamepad::KeepCopyOfMapping() {
+    if (m_mapping == nullptr) return;
+    m_mapping = new GamepadMapping(*m_mapping);
+    m_mapping->next = nullptr;
+    m_mapping->ownedByDatabase = false;
+}
+
 std::string CGamepad::GetMapping() const { return GamepadMapping_ToString(m_mapping); }
 
 GamepadOption* CGamepad::FindOption(const char* name) {
@@ -217,6 +224,12 @@ void Gamepad_SetCount(int count) {
 
 void Gamepad_ResizeTable(int count) {
     if (count != Gamepad_Count()) s_pads.resize(static_cast<size_t>(std::max(count, 0)), nullptr);
+}
+
+void Gamepad_KeepCopiesOfMappings(const std::vector<GamepadMapping*>& released) {
+    for (CGamepad* pad : s_pads)
+        if (pad != nullptr && std::find(released.begin(), released.end(), pad->Mapping()) != released.end())
+            pad->KeepCopyOfMapping();
 }
 
 void Gamepad_ReportConnected() {

@@ -70,6 +70,8 @@ public:
     void SetColour(uint32_t) {}
 
     GamepadMapping* Mapping() const { return m_mapping; }
+    // The database lets go of the pad's mapping: the pad goes on with its own copy.
+    void KeepCopyOfMapping();
     void RemoveMapping();
     // Uses the parsed line as the pad's own mapping (none when it does not parse).
     void TestMapping(const char* line);
@@ -108,6 +110,9 @@ void Gamepad_SetCount(int count);
 // The same without the log line, for the driver's shutdown, which runs
 // while the game's own output is still being written.
 void Gamepad_ResizeTable(int count);
+// Every pad of the table whose mapping is one of these, which the database
+// no longer owns, takes its own copy of it.
+void Gamepad_KeepCopiesOfMappings(const std::vector<GamepadMapping*>& released);
 // Posts "gamepad discovered" for every connected pad, in slot order.
 void Gamepad_ReportConnected();
 

@@ -31,6 +31,9 @@ protected:
         m_oldConsole = g_RunnerConsole;
         g_RunnerConsole = &m_console;
         Builtin_FreeTable();
+        // Each test loads a game into a fresh process: no mapping an earlier
+        // test added may serve this test's pad.
+        GamepadMapping_FreeAll();
         Gamepad_RegisterBuiltins();
         EvemuDescription pad;
         pad.vendor = 0x0bad;  // no mapping: raw inputs
@@ -185,6 +188,72 @@ TEST(GamepadMappingSources, TheEnvironmentComesLastAndGarbageIsOnlyLogged) {
     }
     unsetenv("SDL_GAMECONTROLLERCONFIG");
     EXPECT_EQ(log, "");  // the last one parses: odd GUID and name, an odd value
+    g_RunnerConsole = old;
+}
+
+// The mappings' names in list order, newest first.
+std::vector<std::string> DatabaseNames() {
+    std::vector<std::string> names;
+    for (const GamepadMapping* m = GamepadMapping_Head(); m != nullptr; m = m->next) names.push_back(m->name);
+    return names;
+}
+
+// A process that starts over into the same game six times; at each start the
+// game adds a mapping for a pad no start-up line knows and one for the
+// compiled-in test pad, and tries a mapping of its own on a pad. At every
+// load the start-up lines come first again, in front of what the game added;
+// of the game's lines only the newest of each GUID is still found, so the
+// database keeps one size; and pads that read through mappings across the
+// load keep reading the same layout.
+TEST(GamepadMappingSources, EveryStartOverLeavesTheDatabaseAtOneSize) {
+    std::string log;
+    CaptureConsole console(&log);
+    tagIConsole* old = g_RunnerConsole;
+    g_RunnerConsole = &console;
+    unsetenv("SDL_GAMECONTROLLERCONFIG");
+    GamepadMapping_FreeAll();
+    constexpr uint8_t kTestPad[16] = {3, 0, 0, 0, 0x34, 0x12, 0, 0, 0x78, 0x56, 0, 0, 0x11, 0x01, 0, 0};
+    constexpr uint8_t kGamesPad[16] = {3, 0, 0, 0, 0xee, 0xee, 0, 0, 0x01, 0, 0, 0, 0, 0, 0, 0};
+    const char* const kGamesLines[] = {
+        "03000000eeee00000100000000000000,Game's own pad,a:b3,platform:Linux,",
+        "03000000341200007856000011010000,Game's test pad,a:b4,platform:Linux,",
+    };
+    CGamepad startupPad(1, 1), gamesPad(1, 1), triedPad(1, 1);
+    Gamepad_ResizeTable(3);
+    Gamepad_Set(0, &startupPad);
+    Gamepad_Set(1, &gamesPad);
+    Gamepad_Set(2, &triedPad);
+    GamepadMapping_LoadStartupSources();
+    EXPECT_EQ(DatabaseNames(), (std::vector<std::string>{"Quoxel Test Pad", "Xbox 360 Controller"}));
+    startupPad.SetGUIDAndMapping(kTestPad);
+    triedPad.TestMapping("g,Tried,x:b0");
+    for (int load = 1; load <= 6; ++load) {
+        if (load > 1) {
+            GamepadMapping_LoadStartupSources();
+            EXPECT_EQ(DatabaseNames(),
+                      (std::vector<std::string>{"Quoxel Test Pad", "Xbox 360 Controller", "Game's own pad"}))
+                << "load " << load;
+            EXPECT_EQ(GamepadMapping_FindByGUID(kTestPad)->name, "Quoxel Test Pad") << "load " << load;
+            EXPECT_EQ(GamepadMapping_FindByGUID(kGamesPad)->name, "Game's own pad") << "load " << load;
+            const struct {
+                const CGamepad& pad;
+                const char* mapping;
+            } pads[] = {
+                {startupPad, "03000000341200007856000011010000,Quoxel Test Pad,platform:linux,a:b0,b:b1,x:b3,"},
+                {gamesPad, "03000000eeee00000100000000000000,Game's own pad,platform:linux,a:b3,"},
+                {triedPad, "g,Tried,platform:linux,x:b0,"},
+            };
+            for (const auto& p : pads)
+                EXPECT_EQ(p.pad.GetMapping().substr(0, std::string(p.mapping).size()), p.mapping) << "load " << load;
+        }
+        for (const char* line : kGamesLines) GamepadMapping_AddToDatabase(GamepadMapping_Parse(line));
+        EXPECT_EQ(GamepadMapping_FindByGUID(kTestPad)->name, "Game's test pad");
+        if (load == 1) gamesPad.SetGUIDAndMapping(kGamesPad);
+    }
+    for (int i = 0; i < 3; ++i) Gamepad_Set(i, nullptr);
+    Gamepad_ResizeTable(0);
+    GamepadMapping_FreeAll();
+    EXPECT_EQ(log, "");
     g_RunnerConsole = old;
 }
 

@@ -45,6 +45,8 @@ protected:
         m_oldConsole = g_RunnerConsole;
         g_RunnerConsole = &m_console;
         TakePadEvents();
+        // Only the mappings a test adds itself serve its pads.
+        GamepadMapping_FreeAll();
     }
     void TearDown() override {
         LinuxGamepad_Shutdown();
