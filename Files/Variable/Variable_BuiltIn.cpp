@@ -111,6 +111,10 @@ void Variable_BuiltIn_Free() {
     }
     g_BuiltinVariableCount = 0;
     g_BuiltinInstanceVariableCount = 0;
+    // The names go with their entries: a name left behind would give a
+    // script member the id of a variable that no longer exists.
+    delete s_builtinNames;
+    s_builtinNames = nullptr;
     Variable_Global_FreeDefinedFlags();
 }
 

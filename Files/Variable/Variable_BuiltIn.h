@@ -57,6 +57,7 @@ int32_t Variable_BuiltIn_Find(const char* name);
 const char* Variable_BuiltIn_GetName(int32_t index);
 bool Variable_BuiltIn_Get(CInstance* self, int32_t index, int32_t arrayIndex, RValue* out);
 bool Variable_BuiltIn_Set(CInstance* self, int32_t index, int32_t arrayIndex, RValue* value);
+// Forgets every built-in variable, names included, until the next Init.
 void Variable_BuiltIn_Free();
 void Variable_BuiltIn_DumpNames();
 

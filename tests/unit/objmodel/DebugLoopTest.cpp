@@ -52,6 +52,8 @@ protected:
         g_DebuggerStopHandler = TestDebugger;
         g_DebugStepState = DebugStepState{};
         g_trace.clear();
+        // A test that steps sets its own re-arm mode; the others step no more.
+        g_rearm = -1;
     }
     void TearDown() override {
         g_DebugServer = nullptr;

@@ -14,6 +14,7 @@
 #include "Files/Code/VM_Opcodes.h"
 #include "Files/Function/JSON_FromRValue.h"
 #include "Files/Instance/ObjectMemberMap.h"
+#include "Files/Variable/Variable_BuiltIn.h"
 #include "ObjModelTestSupport.h"
 
 using namespace objmodel_test;
@@ -109,6 +110,23 @@ TEST(StructToJson, EveryMemberOfMapsOfEverySizeIsWrittenInMapOrder) {
         expected += "}";
         EXPECT_EQ(TextOf(Struct_ToJson(o)), expected) << count << " members";
     }
+}
+
+// At the end of a game the built-in variables are freed; a name of one must
+// not outlive it, or a member of that name made afterwards would take the
+// freed variable's id and be written under a placeholder.
+TEST(StructToJson, MembersNamedLikeFreedBuiltInVariablesKeepTheirNames) {
+    Variable_BuiltIn_Init();
+    Variable_BuiltIn_Free();
+    for (const char* name : {"x", "room", "argument0"}) EXPECT_EQ(Variable_BuiltIn_Find(name), -1) << name;
+    Value object;
+    JS_NewObject(&object);
+    object.v.obj->AddReal("x", 1);
+    object.v.obj->AddReal("room", 2);
+    json_object* tree = Struct_ToJson(object.v.obj);
+    EXPECT_EQ(MemberText(tree, "x"), "1.0") << TextOf(json_object_get(tree));
+    EXPECT_EQ(MemberText(tree, "room"), "2.0");
+    json_object_put(tree);
 }
 
 TEST(StructToJson, NullObjectGivesAnEmptyObject) { EXPECT_EQ(TextOf(Struct_ToJson(nullptr)), "{}"); }
