@@ -43,7 +43,8 @@ CInstance* FinishCreation(CInstance* instance, ZZObjectBase* sequenceInstance, Z
         }
     }
     Perform_Event(instance, instance, EVENT_PRECREATE, 0);
-    Instance_ApplyVarStruct(instance, variables);
+    // Most creations pass no struct: they skip the call and its set-up.
+    if (variables != nullptr) Instance_ApplyVarStruct(instance, variables);
     instance->m_Instflags |= INSTFLAG_CREATED;
     Perform_Event(instance, instance, EVENT_CREATE, 0);
     return instance;

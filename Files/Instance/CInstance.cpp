@@ -9,6 +9,7 @@
 #include "Files/Code/JSObject.h"
 #include "Files/Instance/GCObjectContainer.h"
 #include "Files/Instance/GCWriteBarrier.h"
+#include "Files/Instance/GCWriteBarrierInline.h"
 #include "Files/Instance/ObjectMemberMap.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Run/Run.h"
@@ -52,7 +53,10 @@ CInstance::CInstance(int32_t id, int32_t objectIndex, bool addToObjectLists, flo
     generation = GC_CurrentGeneration();
     if (GCGeneration* g = GC_Generation(generation)) g->ExtendSlotRange(gcSlot);
     prototype = JS_GetInstancePrototype();
-    GC_WriteBarrier(this, prototype);
+    // Instances are made on the main thread alone (the VM's built-ins and the
+    // room's code), and a new one is of the youngest generation: the store of
+    // its prototype has something to record only while a collection runs.
+    GC_WriteBarrierOnMainThread(this, prototype);
 }
 
 CInstance::~CInstance() {
