@@ -148,15 +148,20 @@ bool Locals_ListCells(LocalsHome* home, const ObjectMemberMap* map);
 }
 
 // As Locals_GiveBack for the shared object with members that own nothing,
-// calling nothing: false (nothing changed) when the slow way must end it.
+// calling nothing: false when the slow way must end it (members that own
+// nothing may then be unset already, which it does again).
 [[gnu::always_inline]] inline bool Locals_GiveBackInPlace(CCode* code, ZZObjectBase* locals) {
     LocalsHome* home = code->localsHome;
     if (home == nullptr || locals != home->object || home->depth == 0) return false;
-    if (locals->members->Shape() != home->shape || !Locals_ListedCellsOwnNothing(home)) return false;
-    // The outer activation's values go over the inner one's, which own
-    // nothing; the outermost leaves the cells unset.
-    if (--home->depth != 0) Locals_RestoreValues(home);
-    else Locals_UnsetListedCells(home);
+    if (locals->members->Shape() != home->shape) return false;
+    if (home->depth == 1) {
+        if (!Locals_UnsetListedCells(home)) return false;
+    } else {
+        // The outer activation's values go straight over the inner one's.
+        if (!Locals_ListedCellsOwnNothing(home)) return false;
+        Locals_RestoreValues(home);
+    }
+    --home->depth;
     return true;
 }
 
