@@ -35,15 +35,10 @@ namespace {
 
 LocalsHome* g_allHomes = nullptr;
 
-// Calls visit(value) for every value the home keeps aside, block by block
-// from the innermost.
+// Calls visit(value) for every value the home keeps aside.
 template <typename Visit>
 void ForEachSavedValue(LocalsHome* home, Visit&& visit) {
-    for (int32_t end = home->savedCount - 1; end >= 0;) {
-        auto count = static_cast<int32_t>(home->saved[end].v64);
-        for (int32_t i = end - count; i < end; ++i) visit(&home->saved[i]);
-        end -= count + 1;
-    }
+    for (int32_t i = 0; i < home->savedCount; ++i) visit(&home->saved[i]);
 }
 
 void HomesRoots(void*) {
@@ -82,21 +77,43 @@ void Unchain(LocalsHome* home) {
     });
 }
 
+// Widens each of the `blocks` saved blocks from `from` values to `to`, the
+// values added unset. The blocks hold room for it.
+void WidenSavedBlocks(LocalsHome* home, int32_t blocks, int32_t from, int32_t to) {
+    // From the last block down: a block moves up, over room that the blocks
+    // after it have left already.
+    for (int32_t block = blocks - 1; block >= 0; --block) {
+        RValue* widened = home->saved + int64_t{block} * to;
+        std::memmove(static_cast<void*>(widened), home->saved + int64_t{block} * from, sizeof(RValue) * size_t(from));
+        for (int32_t i = from; i < to; ++i) Locals_Unset(&widened[i]);
+    }
+    home->savedCount = blocks * to;
+}
+
 } // namespace
 
 bool Locals_ListCells(LocalsHome* home, const ObjectMemberMap* map) {
     home->shape = ~uint64_t(0);
     if (!GrowDoublingTo(home->cells, static_cast<int32_t>(map->Count()), home->cellCapacity, 4)) return false;
     // The cells listed already keep their places (saved blocks name them by
-    // place); the members added since go after them. Members are added
-    // rarely, and a unit has few locals, so a plain search does.
+    // place); the members added since go after them, taken into the list
+    // only once the blocks have the room to widen. Members are added rarely,
+    // and a unit has few locals, so a plain search does.
     const int32_t listed = home->cellCount;
-    map->ForEachCell([home, listed](RValue* cell) {
+    int32_t count = listed;
+    map->ForEachCell([home, listed, &count](RValue* cell) {
         RValue** end = home->cells + listed;
-        if (std::find(home->cells, end, cell) == end && home->cellCount < home->cellCapacity) {
-            home->cells[home->cellCount++] = cell;
-        }
+        if (std::find(home->cells, end, cell) == end && count < home->cellCapacity) home->cells[count++] = cell;
     });
+    const int32_t blocks = home->depth > 0 ? static_cast<int32_t>(home->depth) - 1 : 0;
+    if (count > listed && blocks > 0) {
+        if (int64_t{blocks} * count > INT32_MAX ||
+            !GrowDoublingTo(home->saved, blocks * count, home->savedCapacity, 16)) {
+            return false;
+        }
+        WidenSavedBlocks(home, blocks, listed, count);
+    }
+    home->cellCount = count;
     home->shape = map->Shape();
     return true;
 }
@@ -109,7 +126,10 @@ namespace {
 bool SaveValues(LocalsHome* home) {
     const ObjectMemberMap* map = home->object->members;
     if (!Locals_CellsListed(home, map)) return false;
-    if (!GrowDoublingTo(home->saved, home->savedCount + home->cellCount + 1, home->savedCapacity, 16)) return false;
+    if (int64_t{home->savedCount} + home->cellCount > INT32_MAX ||
+        !GrowDoublingTo(home->saved, home->savedCount + home->cellCount, home->savedCapacity, 16)) {
+        return false;
+    }
     return Locals_SaveValuesInPlace(home, map);
 }
 

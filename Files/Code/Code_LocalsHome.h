@@ -14,9 +14,12 @@ struct LocalsHome {
     ZZObjectBase* object = nullptr;  // null until an activation needs it
     uint64_t serial = 0;             // names the object's cells while it lives
     uint32_t depth = 0;              // activations using it; the innermost holds its values
-    // The values of the activations a deeper one interrupted, one block
-    // each: the values of the listed cells in list order, then a value
-    // whose `v64` counts them.
+    // The values of the activations a deeper one interrupted, outermost
+    // first: a block of `cellCount` values each, the values of the listed
+    // cells in list order, so that while `depth` is at least 1 there are
+    // depth - 1 blocks and `savedCount` is (depth - 1) * cellCount. Listing
+    // more cells widens every block (the new members unset in each: the
+    // activations that wait never had them).
     RValue* saved = nullptr;
     int32_t savedCount = 0;
     int32_t savedCapacity = 0;
@@ -38,8 +41,9 @@ struct LocalsHome {
 // that own something.
 ZZObjectBase* Locals_TakeSlow(CCode* code, uint64_t* serial);
 void Locals_GiveBackSlow(CCode* code, ZZObjectBase* locals);
-// Lists the object's member cells again after members were added; false
-// (with no list) when there is no room for it.
+// Lists the object's member cells again after members were added, widening
+// the saved blocks to match; false (the list and the blocks as they were,
+// but no shape listed) when there is no room for them.
 bool Locals_ListCells(LocalsHome* home, const ObjectMemberMap* map);
 
 [[gnu::always_inline]] inline void Locals_Unset(RValue* value) {
@@ -52,6 +56,16 @@ bool Locals_ListCells(LocalsHome* home, const ObjectMemberMap* map);
 // when members were added).
 [[gnu::always_inline]] inline bool Locals_CellsListed(LocalsHome* home, const ObjectMemberMap* map) {
     return __builtin_expect(map->Shape() == home->shape, 1) || Locals_ListCells(home, map);
+}
+
+// Whether no listed cell may own anything (nothing to release before the
+// cell is overwritten).
+[[gnu::always_inline]] inline bool Locals_ListedCellsOwnNothing(const LocalsHome* home) {
+    RValue* const* cells = home->cells;
+    for (int32_t i = 0, count = home->cellCount; i < count; ++i) {
+        if (RValue_KindMayOwn(cells[i]->kind)) return false;
+    }
+    return true;
 }
 
 // Unsets the listed cells while they own nothing; false at the first that
@@ -72,33 +86,32 @@ bool Locals_ListCells(LocalsHome* home, const ObjectMemberMap* map);
     return Locals_CellsListed(home, map) && Locals_UnsetListedCells(home);
 }
 
-// Puts the values of the activation a deeper one interrupted back into
-// their cells (unset by the deeper one's end).
+// Puts the values of the activation a deeper one interrupted (the last
+// block) back into their cells, over what the cells hold (which owns
+// nothing).
 [[gnu::always_inline]] inline void Locals_RestoreValues(LocalsHome* home) {
-    if (home->savedCount == 0) return;
-    const RValue* header = home->saved + home->savedCount - 1;
-    auto count = static_cast<int32_t>(header->v64);
-    const RValue* values = header - count;
+    const int32_t count = home->cellCount;
+    home->savedCount -= count;
+    const RValue* values = home->saved + home->savedCount;
     RValue* const* cells = home->cells;
     for (int32_t i = 0; i < count; ++i) *cells[i] = values[i];
-    home->savedCount -= count + 1;
 }
 
-// Moves the running activation's values out of the listed cells, which a
-// deeper activation starts with unset; false (nothing moved) when the cells
-// are not listed for the map's shape or the saved values have no room.
+// Moves the running activation's values out of the listed cells into a new
+// block, the cells left unset for a deeper activation; false (nothing
+// moved) when the cells are not listed for the map's shape or the block
+// has no room.
 [[gnu::always_inline]] inline bool Locals_SaveValuesInPlace(LocalsHome* home, const ObjectMemberMap* map) {
     const int32_t count = home->cellCount;
-    if (map->Shape() != home->shape || home->savedCount + count + 1 > home->savedCapacity) return false;
+    if (map->Shape() != home->shape || home->savedCount + count > home->savedCapacity) return false;
     RValue* out = home->saved + home->savedCount;
+    home->savedCount += count;
     RValue* const* cells = home->cells;
     for (int32_t i = 0; i < count; ++i) {
         RValue* cell = cells[i];
         out[i] = *cell;
         Locals_Unset(cell);
     }
-    out[count].v64 = static_cast<uint64_t>(count);
-    home->savedCount += count + 1;
     return true;
 }
 
@@ -140,8 +153,15 @@ bool Locals_ListCells(LocalsHome* home, const ObjectMemberMap* map);
 [[gnu::always_inline]] inline bool Locals_GiveBackInPlace(CCode* code, ZZObjectBase* locals) {
     LocalsHome* home = code->localsHome;
     if (home == nullptr || locals != home->object || home->depth == 0) return false;
-    if (locals->members->Shape() != home->shape || !Locals_UnsetListedCells(home)) return false;
-    if (--home->depth != 0) Locals_RestoreValues(home);
+    if (locals->members->Shape() != home->shape) return false;
+    if (home->depth == 1) {
+        if (!Locals_UnsetListedCells(home)) return false;
+    } else {
+        // The outer activation's values go straight over the inner one's.
+        if (!Locals_ListedCellsOwnNothing(home)) return false;
+        Locals_RestoreValues(home);
+    }
+    --home->depth;
     return true;
 }
 
