@@ -7,7 +7,7 @@
 #   configure.sh thread DIR     ThreadSanitizer, for the threaded code's tests
 # Both checking builds compile the VM's fused handlers and the game-file
 # builder unoptimised (see QX_FUSED_HANDLERS_OPTIONS and QX_BUILDER_OPTIONS in
-# CMakeLists.txt).
+# CMakeLists.txt) and the runtime as one shared library (QX_SHARED_RUNTIME).
 # QX_UNITY (default ON here) compiles the sources in batches; set QX_UNITY=OFF
 # to configure a tree for rebuilding one file at a time. QX_BENCH (default ON)
 # builds the benchmark programs and QX_UNIT_AREA_TESTS (default OFF) makes
@@ -27,10 +27,10 @@ case "$kind" in
   sanitize)
     # -O1 keeps the sanitized tests and fuzz runs quick; line tables are all a
     # report's stack trace needs.
-    CC=clang CXX=clang++ cmake "${common[@]}" -DQX_SANITIZE=ON -DQX_FUZZ=ON -DCMAKE_BUILD_TYPE=Debug -DQX_FUSED_HANDLERS_OPTIONS=-O0 -DQX_BUILDER_OPTIONS=-O0 \
+    CC=clang CXX=clang++ cmake "${common[@]}" -DQX_SANITIZE=ON -DQX_FUZZ=ON -DQX_SHARED_RUNTIME=ON -DCMAKE_BUILD_TYPE=Debug -DQX_FUSED_HANDLERS_OPTIONS=-O0 -DQX_BUILDER_OPTIONS=-O0 \
       -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" ;;
   thread)
-    cmake "${common[@]}" -DQX_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug -DQX_FUSED_HANDLERS_OPTIONS=-O0 -DQX_BUILDER_OPTIONS=-O0 -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 \
+    cmake "${common[@]}" -DQX_BENCH=OFF -DQX_SHARED_RUNTIME=ON -DCMAKE_BUILD_TYPE=Debug -DQX_FUSED_HANDLERS_OPTIONS=-O0 -DQX_BUILDER_OPTIONS=-O0 -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 \
       -DCMAKE_CXX_FLAGS="-fsanitize=thread -O1" -DCMAKE_C_FLAGS="-fsanitize=thread -O1" \
       -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" ;;
   *) echo "configure.sh: unknown build kind $kind" >&2; exit 2 ;;

@@ -18,7 +18,13 @@ bool IsRunDigit(char c, int base) {
 
 // Reads runs of digits separated by '_' from p; the value is computed in
 // 64 bits (or truncated to 32 bits after each step for the 32-bit form).
+// A base strtol does not know reads nothing: strtol leaves its end pointer
+// unset then, so it is not called.
 int64_t ReadRuns(const char* p, const char** end, int base, bool narrow) {
+    if (base != 0 && (base < 2 || base > 36)) {
+        *end = p;
+        return 0;
+    }
     char* runEnd;
     int64_t value = narrow ? static_cast<int32_t>(std::strtol(p, &runEnd, base)) : std::strtoll(p, &runEnd, base);
     const char* at = runEnd;

@@ -36,7 +36,9 @@ TEST(StringParse, HugeRunsDoNotTrap) {
     const char* end;
     EXPECT_EQ(String_ParseIntBase("Z_Z", &end, 36), 35 * 36 + 35);
     EXPECT_EQ(*end, 0);
-    EXPECT_EQ(String_ParseInt64Base("1_0", &end, 40), 0);  // no such base: nothing read
+    const char* noSuchBase = "1_0";
+    EXPECT_EQ(String_ParseInt64Base(noSuchBase, &end, 40), 0);  // no such base: nothing read
+    EXPECT_EQ(end, noSuchBase);
 }
 
 TEST(StringParse, NumbersThroughStrtodOrBinaryOrRef) {
