@@ -4,6 +4,7 @@
 // compaction, each phase going on from where the previous step left it,
 // under the step's time budget. A step runs the phases in turn until one
 // runs out of budget or the collection ends.
+#include <algorithm>
 #include <climits>
 
 #include "Files/Code/GCCollector.h"
@@ -71,6 +72,11 @@ constexpr int32_t ADDED_ENTRIES_PER_OBJECT = 4;
 // before (when it gets as far), so that what is left shrinks at every step
 // and marking ends.
 constexpr int64_t ADDED_ENTRIES_PER_OBJECT_MADE = 2;
+// Dead objects left waiting for a busy collector thread, in steps' worth of
+// objects made (and at least a block's worth, for a game making few): the
+// main thread frees those beyond.
+constexpr int64_t BEHIND_STEPS_KEPT = 2;
+constexpr int64_t BEHIND_LEAST_KEPT = GCDeadBlock::CAPACITY;
 
 void BeginCollection(int32_t index) {
     g_GC.index = index;
@@ -387,6 +393,17 @@ void GC_CollectGenerations(int32_t index, int32_t step, bool noBudget) {
         result = PHASES[phase](PhaseStep{index, noBudget, resuming, budget});
         AddToProfile(1 + phase, partStart, budget.done + g_GC.tracedThisStep - units);
         resuming = false;
+    }
+    if (!noBudget) {
+        // A thread behind by more than two steps' dead objects (its batch
+        // and the list the sweeps fill meanwhile are a step's each) has the
+        // rest freed here, up to the ceiling: the memory they all hold is
+        // the game's peak, which the allocator keeps.
+        partStart = GC_Clock();
+        const int64_t before = budget.done;
+        const int64_t keep = std::clamp(made * BEHIND_STEPS_KEPT, BEHIND_LEAST_KEPT, int64_t{INT32_MAX});
+        GCHandOver_FreeBehind(budget, static_cast<int32_t>(keep));
+        AddToProfile(0, partStart, budget.done - before);
     }
     // The one place a step's time is counted, whichever phase ended it.
     AddStepTime(index);

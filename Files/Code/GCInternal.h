@@ -349,6 +349,13 @@ bool GCHandOver_SubmitPending();
 // the list empty, after which no sweep lists for it. The deferred list is
 // then the main thread's.
 void GCHandOver_FreeHere(bool sweepDone);
+// While the thread is still freeing its batch, frees dead objects of the
+// list on the main thread until the list and the batch hold `keep` between
+// them, or the step reaches its ceiling, charging them to the budget: a
+// thread that falls behind (starved of the processor) would otherwise leave
+// the dead objects of frame after frame waiting, a peak of memory the
+// allocator keeps for the rest of the run. Not while a sweep fills the list.
+void GCHandOver_FreeBehind(GCBudget& budget, int32_t keep);
 // Takes back what the thread's completed batch left to the main thread, as
 // GC_FlushDeferredLists does, within the budget; false when it ran out first
 // (the rest is taken back by later calls; thread idle).

@@ -189,6 +189,56 @@ TEST_P(GCChurnTest, ASteadyChurnIsFreedAStepAtATime) {
     }
 }
 
+// A collector thread given no processor time leaves every step's dead
+// objects waiting for it, and the memory they hold was a peak that the
+// allocator kept for the rest of the run: the main thread frees those
+// beyond two steps' worth itself, so that however long the thread is held
+// a few steps' dead objects wait. Objects holding arrays of their own check
+// that what the main thread frees lets go of its arrays only once nothing
+// waiting can still hold them (a sanitized build reads a holder deleted too
+// early), and every object is freed once.
+TEST_P(GCChurnTest, WhileTheThreadIsHeldTheDeadObjectsWaitingForItStayAFewStepsWorth) {
+    if (!GetParam()) GTEST_SKIP() << "only a collector thread falls behind";
+    constexpr int perStep = 4000;
+    constexpr int heldSteps = 40;
+    for (const bool holdsArray : {false, true}) {
+        SCOPED_TRACE(holdsArray);
+        const int objectsPerStep = holdsArray ? 2 * perStep : perStep;
+        CollectFully(0);
+        WaitForTheThread();
+        const int32_t baseline = GC_LiveObjectCount();
+        // Least work and no deadline short of freeing what is owed: the
+        // bound below is what the collector leaves, whatever the machine's speed.
+        StepSlowly();
+        GCThread_Hold(true);
+        int32_t mostWaiting = 0;
+        for (int step = 0; step < heldSteps; ++step) {
+            for (int i = 0; i < perStep; ++i) {
+                ZZObjectBase* made = NewStruct();
+                if (!holdsArray) continue;
+                RValue array;
+                NewArrayOf(&array, {});
+                GCTempRoot hold(made);
+                LinkArray(made, "a", &array);
+            }
+            GC_Step(-1);
+            mostWaiting = std::max(mostWaiting, g_GCHandOver.count + g_GCHandOver.batchSize);
+        }
+        GCThread_Hold(false);
+        WaitForTheThread();
+        // Two steps' worth kept, and a step's sweep listed before the next
+        // step looks again.
+        EXPECT_LE(mostWaiting, 3 * objectsPerStep) << "of " << heldSteps * objectsPerStep << " made";
+        GC_SetTargetFrameTime(1000000000);
+        CollectFully(0);
+        GCThread_WaitAndFlush();
+        EXPECT_EQ(GC_LiveObjectCount(), baseline);
+        EXPECT_EQ(g_GCHandOver.count, 0);
+        GC_SetTargetFrameTime(100);
+        g_GC.ceilingAfter = GCState{}.ceilingAfter;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Churn, GCChurnTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? std::string("CollectorThread") : std::string("MainThread");
