@@ -20,6 +20,13 @@
 
 GCHandOver g_GCHandOver;
 
+void GCHandOver_CheckFoundSlot(ZZObjectBase* object, int32_t slot) {
+    if (slot < 0) return;
+    if (object->gcSlot != slot)
+        g_RunnerConsole->Output("Entry in wrong slot - entry = %d, actual = %d\n", object->gcSlot, slot);
+    object->gcSlot = -1;
+}
+
 namespace {
 constexpr int64_t PERIOD_CAP_MICROS = 40000;
 // A batch of a hundred thousand dead objects may leave as many strings and
@@ -86,49 +93,16 @@ void PrefetchDead(const ZZObjectBase* object) {
     __builtin_prefetch(slotLine + 64, 1);
 }
 
-// Checks an object's slot number against the slot it was found in (when
-// the sweep left that to the freeing side) and clears it.
-void CheckFoundSlot(ZZObjectBase* object, int32_t slot) {
-    if (slot < 0) return;
-    if (object->gcSlot != slot)
-        g_RunnerConsole->Output("Entry in wrong slot - entry = %d, actual = %d\n", object->gcSlot, slot);
-    object->gcSlot = -1;
-}
-
 template <typename Release>
 void ReleaseList(const GCDeadList& list, Release release) {
     for (const GCDeadBlock* block = list.first; block; block = block->next) {
-        for (int32_t i = 0; i < block->count; ++i) {
+        for (int32_t i = block->start; i < block->count; ++i) {
             if (i + DEAD_PREFETCH_AHEAD < block->count) PrefetchDead(block->objects[i + DEAD_PREFETCH_AHEAD]);
             ZZObjectBase* object = block->objects[i];
-            CheckFoundSlot(object, block->slots[i]);
+            GCHandOver_CheckFoundSlot(object, block->slots[i]);
             release(object);
         }
     }
-}
-
-// What the main thread lets go of as it frees part of a long waiting list
-// itself (GCHandOver_FreeBehind). The thread's deferred list is the
-// thread's while it frees a batch, so these go to a list of their own. The
-// array holders wait until every object listed with them has been freed:
-// one of those still waiting may hold the holder's array. That is the case
-// once the batch the rest of the list went to has been taken back
-// (`g_behindHoldersAfter`, a batch number), or at once when nothing is left.
-DeferredFreeList g_behindList;
-uint32_t g_behindHoldersAfter = 0;
-// Objects freed between two looks at the clock.
-constexpr int32_t BEHIND_SLICE = 64;
-
-void DeleteHolders(DeferredFreeList& list) {
-    for (int32_t i = list.holderCount - 1; i >= 0; --i) delete list.holders[i];
-    list.holderCount = 0;
-}
-
-GCDeadBlock* LastFilledBlock() {
-    GCDeadBlock* filled = nullptr;
-    for (GCDeadBlock* block = g_GCHandOver.list.first; block; block = block->next)
-        if (block->count > 0) filled = block;
-    return filled;
 }
 
 // Spare blocks kept between lists: enough for a batch of a quarter of a
@@ -175,9 +149,9 @@ void TakeMadeBlocks() {
     g_madeCount.fetch_sub(taken, std::memory_order_release);
 }
 
-// Main thread: a list's blocks, emptied, go to the spare ones, and those
-// beyond the ones kept to the collector thread to be freed.
-void SpareBlocks(GCDeadList& list) {
+}  // namespace
+
+void GCHandOver_SpareBlocks(GCDeadList& list) {
     GCHandOver& h = g_GCHandOver;
     if (list.last) {
         list.last->next = h.spare;
@@ -193,8 +167,9 @@ void SpareBlocks(GCDeadList& list) {
     }
 }
 
+namespace {
 void ClearList() {
-    SpareBlocks(g_GCHandOver.list);
+    GCHandOver_SpareBlocks(g_GCHandOver.list);
     g_GCHandOver.count = 0;
 }
 
@@ -257,9 +232,13 @@ int ThreadMain(void* self) {
     while (!StopRequested(thread)) {
         const int64_t start = Timing_Time();
         const bool held = g_threadHeld.load(std::memory_order_acquire);
-        if (!held && h.requested.load(std::memory_order_acquire) != h.completed.load(std::memory_order_relaxed)) {
+        const uint32_t requested = h.requested.load(std::memory_order_acquire);
+        uint32_t begun = requested - 1;
+        // A batch the main thread took back meanwhile is not freed here.
+        if (!held && requested != h.completed.load(std::memory_order_acquire) &&
+            h.claimed.compare_exchange_strong(begun, requested, std::memory_order_acq_rel)) {
             FreeBatch();
-            h.completed.fetch_add(1, std::memory_order_release);
+            h.completed.store(requested, std::memory_order_release);
         }
         FreeRetiredBlocks();
         MakeClearedBlock();
@@ -360,6 +339,7 @@ bool GCHandOver_AddBlock() {
     }
     block->next = nullptr;
     block->count = 0;
+    block->start = 0;
     if (h.list.last)
         h.list.last->next = block;
     else
@@ -378,6 +358,27 @@ void GCHandOver_Submit() {
     WakeThread();
 }
 
+bool GCHandOver_RevokeBatch() {
+    GCHandOver& h = g_GCHandOver;
+    const uint32_t requested = h.requested.load(std::memory_order_relaxed);
+    uint32_t begun = requested - 1;
+    if (requested == h.completed.load(std::memory_order_acquire) ||
+        !h.claimed.compare_exchange_strong(begun, requested, std::memory_order_acq_rel))
+        return false;
+    GCDeadList& batch = h.batch;
+    if (batch.last) {
+        batch.last->next = h.list.first;
+        h.list.first = batch.first;
+        if (!h.list.last) h.list.last = batch.last;
+        h.list.blocks += batch.blocks;
+    }
+    h.count += h.batchSize;
+    batch = GCDeadList{};
+    h.batchSize = 0;
+    h.completed.store(requested, std::memory_order_release);
+    return true;
+}
+
 bool GCHandOver_SubmitPending() {
     const GCHandOver& h = g_GCHandOver;
     if (h.count == 0 || h.batchSize > 0 || !GCThread_Idle()) return false;
@@ -393,37 +394,10 @@ void GCHandOver_FreeHere(bool sweepDone) {
     if (sweepDone) GCHandOver_DeleteHolders();
 }
 
-void GCHandOver_DeleteHolders() { DeleteHolders(g_GCHandOver.deferred); }
-
-void GCHandOver_FreeBehind(GCBudget& budget, int32_t keep) {
-    GCHandOver& h = g_GCHandOver;
-    // The batch the thread frees is still held too.
-    keep -= h.batchSize;
-    if (h.count <= keep || !GCThread_InUse() || GCThread_Idle()) return;
-    // A sweep in progress lists more of its collection's objects, which may
-    // hold the arrays of holders freed here.
-    if (g_GC.state == GC_STATE_IN_PROGRESS && g_GC.phase == GC_PHASE_SWEEP) return;
-    // From the back of the list, so that no block is left part-freed at
-    // its front: the order within a list does not matter, as nothing it
-    // holds is let go of before all of it has been freed.
-    GCDeadBlock* block = LastFilledBlock();
-    while (block && h.count > keep && GC_Clock() < g_GC.ceiling) {
-        int32_t n = block->count < BEHIND_SLICE ? block->count : BEHIND_SLICE;
-        if (n > h.count - keep) n = h.count - keep;
-        for (int32_t i = block->count - n; i < block->count; ++i) {
-            CheckFoundSlot(block->objects[i], block->slots[i]);
-            ObjectPools_ReleaseHere(block->objects[i], &g_behindList);
-        }
-        block->count -= n;
-        h.count -= n;
-        budget.Add(n * GC_FREE_HERE_UNITS);
-        if (block->count == 0) block = LastFilledBlock();
-    }
-    g_behindList.Flush();
-    if (h.count == 0)
-        DeleteHolders(g_behindList);
-    else
-        g_behindHoldersAfter = h.requested.load(std::memory_order_relaxed) + 1;
+void GCHandOver_DeleteHolders() {
+    DeferredFreeList& list = g_GCHandOver.deferred;
+    for (int32_t i = list.holderCount - 1; i >= 0; --i) delete list.holders[i];
+    list.holderCount = 0;
 }
 
 void GCHandOver_FreeSpare() {
@@ -434,11 +408,13 @@ void GCHandOver_FreeSpare() {
         MemoryManager::Free(block);
     }
     h.spareCount = 0;
+    GCHandOver_FreeBehindStorage();
 }
 
 void GC_FlushDeferredLists() {
     GCBudget unlimited{false, 0};
     GCHandOver_FlushSlice(unlimited);
+    GCHandOver_DeleteBehindHolders(nullptr, 0);
 }
 
 bool GCHandOver_FlushSlice(GCBudget& budget) {
@@ -446,10 +422,8 @@ bool GCHandOver_FlushSlice(GCBudget& budget) {
     while (!g_GCHandOver.deferred.FlushPart(FLUSH_PART))
         if (budget.Spend(FLUSH_PART * FLUSH_UNITS)) return false;
     // The completed batch is done with (the list a sweep in progress fills stays).
-    SpareBlocks(g_GCHandOver.batch);
+    GCHandOver_SpareBlocks(g_GCHandOver.batch);
     g_GCHandOver.batchSize = 0;
-    if (static_cast<int32_t>(g_GCHandOver.completed.load(std::memory_order_acquire) - g_behindHoldersAfter) >= 0)
-        DeleteHolders(g_behindList);
     return true;
 }
 
