@@ -4,6 +4,7 @@
 // compaction, each phase going on from where the previous step left it,
 // under the step's time budget. A step runs the phases in turn until one
 // runs out of budget or the collection ends.
+#include <algorithm>
 #include <climits>
 
 #include "Files/Code/GCCollector.h"
@@ -71,6 +72,26 @@ constexpr int32_t ADDED_ENTRIES_PER_OBJECT = 4;
 // before (when it gets as far), so that what is left shrinks at every step
 // and marking ends.
 constexpr int64_t ADDED_ENTRIES_PER_OBJECT_MADE = 2;
+// Dead objects left waiting for a busy collector thread, in steps' worth of
+// objects made (and at least a block's worth, for a game making few): the
+// main thread frees those beyond the first bound until the step's ceiling,
+// for a share of the step however long its phases took, and those beyond
+// the second whatever the time. A thread that lags now and then is caught
+// up within the steps' time; one starved of the processor costs the main
+// thread the freeing of what the game makes, and the memory stays level.
+constexpr int64_t BEHIND_STEPS_KEPT = 2;
+constexpr int64_t BEHIND_STEPS_MOST = 6;
+constexpr int64_t BEHIND_LEAST_KEPT = GCDeadBlock::CAPACITY;
+constexpr int64_t BEHIND_SHARE_MICROS = 100;
+
+GCBehindShare BehindShare(int64_t made) {
+    const int64_t decayed = g_GC.recentMade - g_GC.recentMade / 16;
+    g_GC.recentMade = made > decayed ? made : decayed;
+    const auto bound = [](int64_t steps) {
+        return static_cast<int32_t>(std::clamp(g_GC.recentMade * steps, BEHIND_LEAST_KEPT, int64_t{INT32_MAX / 2}));
+    };
+    return GCBehindShare{bound(BEHIND_STEPS_KEPT), BEHIND_SHARE_MICROS, bound(BEHIND_STEPS_MOST)};
+}
 
 void BeginCollection(int32_t index) {
     g_GC.index = index;
@@ -387,6 +408,16 @@ void GC_CollectGenerations(int32_t index, int32_t step, bool noBudget) {
         result = PHASES[phase](PhaseStep{index, noBudget, resuming, budget});
         AddToProfile(1 + phase, partStart, budget.done + g_GC.tracedThisStep - units);
         resuming = false;
+    }
+    if (!noBudget) {
+        // The thread's batch and the list the sweeps fill meanwhile are a
+        // step's each: what waits beyond is the thread falling behind. The
+        // holders freed here are deleted at least as fast as they are freed.
+        partStart = GC_Clock();
+        const int64_t before = budget.done;
+        const int32_t holders = GCHandOver_FreeBehind(budget, BehindShare(made));
+        GCHandOver_DeleteBehindHolders(&budget, holders);
+        AddToProfile(0, partStart, budget.done - before);
     }
     // The one place a step's time is counted, whichever phase ended it.
     AddStepTime(index);

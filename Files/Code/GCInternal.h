@@ -200,6 +200,11 @@ struct GCState : GCSweepState, GCJoinState, GCCompactionState {
     // estimate's, held to a share of what was made since the step before.
     int64_t markFloor = 0;
     int64_t madeAtLastStep = 0;  // the table's count of slots handed out when the last step began
+    // The most objects made between two steps lately, falling by a
+    // sixteenth a step: the steps' worth the dead objects waiting for the
+    // collector thread are measured in, which a step making few after a
+    // burst does not shrink at once.
+    int64_t recentMade = 0;
     int64_t stepOwed = 0;      // work units this step owes for the objects made since the last step
     int64_t stepMadeOwed = 0;  // those objects: the count the owed units were reckoned from
     // The last budgeted step ended a collection: the next one begins where
@@ -282,6 +287,9 @@ struct GCDeadBlock {
     static constexpr int32_t CAPACITY = 2048;
     GCDeadBlock* next;
     int32_t count;
+    // The objects before this index have been freed already: the main
+    // thread frees a list that waits too long from its front.
+    int32_t start;
     // The slot each object was found in, which its slot number is checked
     // against and cleared from where it is freed; -1 when the sweep has done
     // that already, reading it for its weak references.
@@ -304,6 +312,10 @@ struct GCHandOver {
     int32_t spareCount = 0;
     std::atomic<uint32_t> requested{0};
     std::atomic<uint32_t> completed{0};
+    // The last batch the thread has begun to free: one it has not begun
+    // (claimed is requested - 1) the main thread may take back instead,
+    // taking the number itself (see GCHandOver_RevokeBatch).
+    std::atomic<uint32_t> claimed{0};
     std::atomic<int64_t> workTime{0};
     DeferredFreeList deferred;
 };
@@ -336,6 +348,13 @@ void GCThread_Hold(bool held);
 void GCThread_WaitAndFlush();
 // Hands the list over as one batch and wakes the thread.
 void GCHandOver_Submit();
+// Main thread: takes back, unfreed, a batch the thread has not begun, to the
+// front of the list (its objects are the oldest waiting), as if the thread
+// had completed it; true when it did. The thread is then idle.
+bool GCHandOver_RevokeBatch();
+// Main thread: a list's emptied blocks go to the spare ones (those beyond
+// the ones kept to the collector thread, to be freed); the list is empty.
+void GCHandOver_SpareBlocks(GCDeadList& list);
 // Hands the list over when it holds objects, the thread is idle and its last
 // batch has been taken back; true when it did.
 bool GCHandOver_SubmitPending();
@@ -349,6 +368,37 @@ bool GCHandOver_SubmitPending();
 // the list empty, after which no sweep lists for it. The deferred list is
 // then the main thread's.
 void GCHandOver_FreeHere(bool sweepDone);
+// How much of the waiting list a budgeted step frees on the main thread
+// while the collector thread is still freeing its batch (list and batch
+// counted together): down to `keep` objects until the step's ceiling, or
+// for `leastMicros` however long the step's phases took (a share they
+// cannot use up), and down to `most` whatever the time.
+struct GCBehindShare {
+    int32_t keep;
+    int64_t leastMicros;
+    int32_t most;
+};
+// Frees that share of the list, oldest first, charging it to the budget: a
+// thread that falls behind (starved of the processor) would otherwise leave
+// the dead objects of frame after frame waiting, a peak of memory the
+// allocator keeps for the rest of the run. A batch the thread has not begun
+// is taken back and freed with the list. Nothing while a sweep fills the
+// list. The array holders freed so are deleted later, by
+// GCHandOver_DeleteBehindHolders, once nothing waiting can hold their
+// arrays; returns how many it freed.
+int32_t GCHandOver_FreeBehind(GCBudget& budget, const GCBehindShare& share);
+// Deletes the holders freed by GCHandOver_FreeBehind whose waits are over,
+// oldest first: with a budget, until the step's ceiling once `least` are
+// deleted; without, all of them. Returns how many it deleted.
+int32_t GCHandOver_DeleteBehindHolders(GCBudget* budget, int32_t least);
+// Holders freed so and not deleted yet.
+int32_t GCHandOver_BehindHoldersWaiting();
+// Frees the storage of that queue and list once no holder waits (main
+// thread, thread idle).
+void GCHandOver_FreeBehindStorage();
+// Checks a dead object's slot number against the slot the sweep found it
+// in (when it left that to the freeing side) and clears it.
+void GCHandOver_CheckFoundSlot(ZZObjectBase* object, int32_t slot);
 // Takes back what the thread's completed batch left to the main thread, as
 // GC_FlushDeferredLists does, within the budget; false when it ran out first
 // (the rest is taken back by later calls; thread idle).

@@ -20,6 +20,13 @@
 
 GCHandOver g_GCHandOver;
 
+void GCHandOver_CheckFoundSlot(ZZObjectBase* object, int32_t slot) {
+    if (slot < 0) return;
+    if (object->gcSlot != slot)
+        g_RunnerConsole->Output("Entry in wrong slot - entry = %d, actual = %d\n", object->gcSlot, slot);
+    object->gcSlot = -1;
+}
+
 namespace {
 constexpr int64_t PERIOD_CAP_MICROS = 40000;
 // A batch of a hundred thousand dead objects may leave as many strings and
@@ -89,14 +96,10 @@ void PrefetchDead(const ZZObjectBase* object) {
 template <typename Release>
 void ReleaseList(const GCDeadList& list, Release release) {
     for (const GCDeadBlock* block = list.first; block; block = block->next) {
-        for (int32_t i = 0; i < block->count; ++i) {
+        for (int32_t i = block->start; i < block->count; ++i) {
             if (i + DEAD_PREFETCH_AHEAD < block->count) PrefetchDead(block->objects[i + DEAD_PREFETCH_AHEAD]);
             ZZObjectBase* object = block->objects[i];
-            if (const int32_t slot = block->slots[i]; slot >= 0) {
-                if (object->gcSlot != slot)
-                    g_RunnerConsole->Output("Entry in wrong slot - entry = %d, actual = %d\n", object->gcSlot, slot);
-                object->gcSlot = -1;
-            }
+            GCHandOver_CheckFoundSlot(object, block->slots[i]);
             release(object);
         }
     }
@@ -146,9 +149,9 @@ void TakeMadeBlocks() {
     g_madeCount.fetch_sub(taken, std::memory_order_release);
 }
 
-// Main thread: a list's blocks, emptied, go to the spare ones, and those
-// beyond the ones kept to the collector thread to be freed.
-void SpareBlocks(GCDeadList& list) {
+}  // namespace
+
+void GCHandOver_SpareBlocks(GCDeadList& list) {
     GCHandOver& h = g_GCHandOver;
     if (list.last) {
         list.last->next = h.spare;
@@ -164,8 +167,9 @@ void SpareBlocks(GCDeadList& list) {
     }
 }
 
+namespace {
 void ClearList() {
-    SpareBlocks(g_GCHandOver.list);
+    GCHandOver_SpareBlocks(g_GCHandOver.list);
     g_GCHandOver.count = 0;
 }
 
@@ -228,9 +232,13 @@ int ThreadMain(void* self) {
     while (!StopRequested(thread)) {
         const int64_t start = Timing_Time();
         const bool held = g_threadHeld.load(std::memory_order_acquire);
-        if (!held && h.requested.load(std::memory_order_acquire) != h.completed.load(std::memory_order_relaxed)) {
+        const uint32_t requested = h.requested.load(std::memory_order_acquire);
+        uint32_t begun = requested - 1;
+        // A batch the main thread took back meanwhile is not freed here.
+        if (!held && requested != h.completed.load(std::memory_order_acquire) &&
+            h.claimed.compare_exchange_strong(begun, requested, std::memory_order_acq_rel)) {
             FreeBatch();
-            h.completed.fetch_add(1, std::memory_order_release);
+            h.completed.store(requested, std::memory_order_release);
         }
         FreeRetiredBlocks();
         MakeClearedBlock();
@@ -331,6 +339,7 @@ bool GCHandOver_AddBlock() {
     }
     block->next = nullptr;
     block->count = 0;
+    block->start = 0;
     if (h.list.last)
         h.list.last->next = block;
     else
@@ -347,6 +356,27 @@ void GCHandOver_Submit() {
     g_GCHandOver.count = 0;
     g_GCHandOver.requested.fetch_add(1, std::memory_order_release);
     WakeThread();
+}
+
+bool GCHandOver_RevokeBatch() {
+    GCHandOver& h = g_GCHandOver;
+    const uint32_t requested = h.requested.load(std::memory_order_relaxed);
+    uint32_t begun = requested - 1;
+    if (requested == h.completed.load(std::memory_order_acquire) ||
+        !h.claimed.compare_exchange_strong(begun, requested, std::memory_order_acq_rel))
+        return false;
+    GCDeadList& batch = h.batch;
+    if (batch.last) {
+        batch.last->next = h.list.first;
+        h.list.first = batch.first;
+        if (!h.list.last) h.list.last = batch.last;
+        h.list.blocks += batch.blocks;
+    }
+    h.count += h.batchSize;
+    batch = GCDeadList{};
+    h.batchSize = 0;
+    h.completed.store(requested, std::memory_order_release);
+    return true;
 }
 
 bool GCHandOver_SubmitPending() {
@@ -378,11 +408,13 @@ void GCHandOver_FreeSpare() {
         MemoryManager::Free(block);
     }
     h.spareCount = 0;
+    GCHandOver_FreeBehindStorage();
 }
 
 void GC_FlushDeferredLists() {
     GCBudget unlimited{false, 0};
     GCHandOver_FlushSlice(unlimited);
+    GCHandOver_DeleteBehindHolders(nullptr, 0);
 }
 
 bool GCHandOver_FlushSlice(GCBudget& budget) {
@@ -390,7 +422,7 @@ bool GCHandOver_FlushSlice(GCBudget& budget) {
     while (!g_GCHandOver.deferred.FlushPart(FLUSH_PART))
         if (budget.Spend(FLUSH_PART * FLUSH_UNITS)) return false;
     // The completed batch is done with (the list a sweep in progress fills stays).
-    SpareBlocks(g_GCHandOver.batch);
+    GCHandOver_SpareBlocks(g_GCHandOver.batch);
     g_GCHandOver.batchSize = 0;
     return true;
 }

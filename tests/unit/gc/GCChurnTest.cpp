@@ -10,6 +10,7 @@
 #include "Files/Code/GCGeneration.h"
 #include "Files/Code/GCInternal.h"
 #include "GCTestSupport.h"
+#include "Platform/MemoryFigures.h"
 
 class GCChurnTest : public GCModeTest {
 protected:
@@ -186,6 +187,108 @@ TEST_P(GCChurnTest, ASteadyChurnIsFreedAStepAtATime) {
         GC_SetTargetFrameTime(1000000000);
         CollectFully(0);
         EXPECT_EQ(GC_LiveObjectCount(), baseline);
+    }
+}
+
+// Bytes the heap holds in use (the memory manager's pools are off here,
+// so its cells are the system allocator's).
+int64_t HeapBytes() {
+    int64_t used = 0, free = 0, peak = 0;
+    Debug_GetMemoryFigures(&used, &free, &peak);
+    return used;
+}
+
+// A collector thread given no processor time leaves every step's dead
+// objects waiting for it, and the memory they hold was a peak that the
+// allocator kept for the rest of the run: the main thread frees those
+// beyond two steps' worth while a step has time, and beyond six whatever
+// the time, so that however long the thread is held a few steps' dead
+// objects wait and the heap stops growing. The cases: steps with time to
+// spare, and steps whose own phases use up all their time (and a thread
+// that runs now and then, one batch every eighth step, as a starved one
+// does). Objects holding arrays of their own check that what the main
+// thread frees lets go of its array holders only once nothing waiting can
+// still hold their arrays (a sanitized build reads a holder deleted too
+// early), that those holders are deleted as what was listed before them is
+// freed, and that every object is freed once.
+TEST_P(GCChurnTest, WhileTheThreadLagsTheDeadObjectsWaitingForItStayAFewStepsWorth) {
+    if (!GetParam()) GTEST_SKIP() << "only a collector thread falls behind";
+    struct Case {
+        const char* name;
+        bool holdsArray;
+        bool phasesUseTheStep;  // the step's time is gone before the freeing here
+        int freedEvery;         // the thread frees one batch every this many steps (0: never)
+        int waitingSteps;       // steps' worth of objects that may wait at most
+    };
+    constexpr int perStep = 4000;
+    constexpr int heldSteps = 96;
+    // Two steps' worth kept while a step has time (six whatever the time),
+    // and the sweeps of two steps: the one that hands the rest to the
+    // thread, and the next, which leaves it that step to begin.
+    for (const Case c : {Case{"structs, time to spare", false, false, 0, 4},
+                         Case{"arrays, time to spare", true, false, 0, 4},
+                         Case{"structs, no time left", false, true, 0, 8},
+                         Case{"arrays, no time left", true, true, 0, 8},
+                         Case{"arrays, thread frees now and then", true, true, 8, 8}}) {
+        SCOPED_TRACE(c.name);
+        const int objectsPerStep = c.holdsArray ? 2 * perStep : perStep;
+        CollectFully(0);
+        WaitForTheThread();
+        const int32_t baseline = GC_LiveObjectCount();
+        // The bounds below are what the collector leaves, whatever the
+        // machine's speed: no deadline short of what a step owes, or steps
+        // that stop at their floor.
+        if (c.phasesUseTheStep)
+            StepAtTheFloor();
+        else
+            StepSlowly();
+        // The steps' worth of objects left waiting is this case's.
+        g_GC.recentMade = 0;
+        GCThread_Hold(true);
+        int32_t mostWaiting = 0;
+        int32_t mostHolders = 0;
+        int64_t heapEarly = 0;
+        for (int step = 0; step < heldSteps; ++step) {
+            for (int i = 0; i < perStep; ++i) {
+                ZZObjectBase* made = NewStruct();
+                if (!c.holdsArray) continue;
+                RValue array;
+                NewArrayOf(&array, {});
+                GCTempRoot hold(made);
+                LinkArray(made, "a", &array);
+            }
+            GC_Step(-1);
+            if (c.freedEvery && step % c.freedEvery == c.freedEvery - 1) {
+                GCThread_Hold(false);
+                WaitForTheThread();
+                GCThread_Hold(true);
+            }
+            mostWaiting = std::max(mostWaiting, g_GCHandOver.count + g_GCHandOver.batchSize);
+            mostHolders = std::max(mostHolders, GCHandOver_BehindHoldersWaiting());
+            if (step == heldSteps / 4) heapEarly = HeapBytes();
+        }
+        const int64_t heapLate = HeapBytes();
+        GCThread_Hold(false);
+        WaitForTheThread();
+        EXPECT_LE(mostWaiting, c.waitingSteps * objectsPerStep) << "of " << heldSteps * objectsPerStep << " made";
+        // Kept, the objects of three quarters of the run would hold a
+        // hundred bytes each at least: what waits holds a step's worth of
+        // them at most, and grows no more.
+        EXPECT_LT(heapLate - heapEarly, int64_t{200} * objectsPerStep)
+            << heapEarly << " bytes in use a quarter through, " << heapLate << " at the end";
+        // A holder waits for the batch the thread holds and for the next
+        // one, which it frees a period later: two periods' holders.
+        if (c.freedEvery) {
+            EXPECT_LE(mostHolders, (2 * c.freedEvery + c.waitingSteps) * perStep);
+        }
+        GC_SetTargetFrameTime(1000000000);
+        g_GC.ceilingAfter = GCState{}.ceilingAfter;
+        CollectFully(0);
+        GCThread_WaitAndFlush();
+        EXPECT_EQ(GC_LiveObjectCount(), baseline);
+        EXPECT_EQ(g_GCHandOver.count, 0);
+        EXPECT_EQ(GCHandOver_BehindHoldersWaiting(), 0);
+        GC_SetTargetFrameTime(100);
     }
 }
 

@@ -64,12 +64,15 @@ void GCTest::SetUp() {
     // lives now is the run's permanent objects.
     GC_DisposeAndReset();
     // Nor does an earlier test's burst set the pace of this one's budgeted
-    // steps: the allocation rate is measured from here, and the phases after
+    // steps: the allocation rate is measured from here, the phases after
     // marking owe no pace of an earlier collection's (the step that ends
-    // marking reckons its least work before it records this one's).
+    // marking reckons its least work before it records this one's), and the
+    // steps' worth of dead objects left waiting for the thread is this
+    // test's.
     g_GC.workEstimate = 0.0f;
     g_GC.previousLive = GC_LiveObjectCount();
     g_GC.freeingPace = GCState{}.freeingPace;
+    g_GC.recentMade = GCState{}.recentMade;
     // Nor are the sets' tables an earlier test's: emptied, each keeps its
     // size (how far a shrink got depends on how many steps ran since). Every
     // collection walks the root container's member table whole, empty
