@@ -26,6 +26,18 @@ protected:
         g_GC.workEstimate = 0.0f;
         g_GC.previousLive = GC_LiveObjectCount();
     }
+    // Structs dropped as soon as they are made, each holding an array of its
+    // own when asked: the array's holder is freed after its struct.
+    static void MakeDropped(int count, bool holdsArray) {
+        for (int i = 0; i < count; ++i) {
+            ZZObjectBase* made = NewStruct();
+            if (!holdsArray) continue;
+            RValue array;
+            NewArrayOf(&array, {});
+            GCTempRoot hold(made);
+            LinkArray(made, "a", &array);
+        }
+    }
     static int32_t YoungSpan() {
         const GCGeneration* young = GC_Generation(0);
         return young->highestSlot >= young->lowestSlot ? young->highestSlot - young->lowestSlot + 1 : 0;
@@ -168,14 +180,7 @@ TEST_P(GCChurnTest, ASteadyChurnIsFreedAStepAtATime) {
         int32_t mostFreed = 0, stepsFreeingTwice = 0;
         for (int step = 0; step < steps; ++step) {
             const int32_t liveBefore = GC_LiveObjectCount();
-            for (int i = 0; i < c.perStep; ++i) {
-                ZZObjectBase* made = NewStruct();
-                if (!c.holdsArray) continue;
-                RValue array;
-                NewArrayOf(&array, {});
-                GCTempRoot hold(made);
-                LinkArray(made, "a", &array);
-            }
+            MakeDropped(c.perStep, c.holdsArray);
             GC_Step(-1);
             if (GetParam()) WaitForTheThread();
             if (step < warmUp) continue;
@@ -249,14 +254,7 @@ TEST_P(GCChurnTest, WhileTheThreadLagsTheDeadObjectsWaitingForItStayAFewStepsWor
         int32_t mostHolders = 0;
         int64_t heapEarly = 0;
         for (int step = 0; step < heldSteps; ++step) {
-            for (int i = 0; i < perStep; ++i) {
-                ZZObjectBase* made = NewStruct();
-                if (!c.holdsArray) continue;
-                RValue array;
-                NewArrayOf(&array, {});
-                GCTempRoot hold(made);
-                LinkArray(made, "a", &array);
-            }
+            MakeDropped(perStep, c.holdsArray);
             GC_Step(-1);
             if (c.freedEvery && step % c.freedEvery == c.freedEvery - 1) {
                 GCThread_Hold(false);
