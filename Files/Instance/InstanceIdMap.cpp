@@ -77,17 +77,6 @@ void PrefetchAhead(IdPage* page, uint32_t slot) {
     if (slot + kPrefetchSlots < kPageIds) __builtin_prefetch(&page->first[slot + kPrefetchSlots], 1);
 }
 
-// A lookup asks for the record of the id a few places ahead too: a frame
-// that goes through its instances by id (destroying, testing or changing
-// each) reads each record's flag word and object next, and the records of
-// a frame's instances lie apart, out of the cache. The entry read for it
-// shares the looked-up entry's line or the one asked for ahead.
-constexpr uint32_t kRecordAheadSlots = 4;
-void PrefetchRecordAhead(const IdPage* page, uint32_t slot) {
-    if (slot + kRecordAheadSlots >= kPageIds) return;
-    if (const CInstance* ahead = page->first[slot + kRecordAheadSlots]) __builtin_prefetch(&ahead->m_Instflags);
-}
-
 // Fibonacci hashing: the product's top bits.
 uint32_t HomeOf(const PageDirectory& directory, int32_t number) {
     return (static_cast<uint32_t>(number) * 0x9E3779B1u) >> directory.shift;
@@ -261,10 +250,8 @@ CInstance* InstanceIdMap_Find(int32_t id) {
     if (s_count == 0) return nullptr;
     IdPage* page = FindPage(PageNumberOf(id));
     if (page == nullptr) return nullptr;
-    const uint32_t slot = SlotOf(id);
-    PrefetchAhead(page, slot);
-    PrefetchRecordAhead(page, slot);
-    return page->first[slot];
+    PrefetchAhead(page, SlotOf(id));
+    return page->first[SlotOf(id)];
 }
 
 void Instance_DeleteAll() {
