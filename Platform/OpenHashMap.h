@@ -107,6 +107,43 @@ public:
         return -1;
     }
 
+    // The index of the key's entry, found, or made with the value V{} when
+    // the key was missing (`*made` says which): one probe where a Find and
+    // an Insert take two. The caller stores a made entry's value before any
+    // other change to the map. -1 when the map had no room and could not grow.
+    int32_t FindOrAdd(K key, bool* made) {
+        *made = false;
+        if (count > threshold) Grow();
+        if (entries == nullptr) return -1;
+        const uint32_t h = HashOf(key);
+        int32_t i = static_cast<int32_t>(h) & mask;
+        int32_t d = 0;
+        // The search stops where the key would stand: an empty entry, or
+        // one nearer its home than the key would be.
+        for (; entries[i].hash != 0 && d <= DistanceAt(i); ++d) {
+            if (entries[i].hash == h && Traits::Equal(entries[i].key, key)) return i;
+            i = (i + 1) & mask;
+        }
+        const int32_t place = i;
+        Entry carried{V{}, key, h};
+        for (;; ++d) {
+            Entry& resident = entries[i];
+            if (resident.hash == 0) {
+                resident = carried;
+                break;
+            }
+            const int32_t residentDistance = DistanceAt(i);
+            if (residentDistance < d) {
+                std::swap(carried, resident);
+                d = residentDistance;
+            }
+            i = (i + 1) & mask;
+        }
+        ++count;
+        *made = true;
+        return place;
+    }
+
     bool Remove(K key) {
         int32_t i = Find(key);
         if (i < 0) return false;
@@ -119,7 +156,10 @@ public:
     void RemoveAt(int32_t i) {
         if (onRemove != nullptr) onRemove(&entries[i].key, &entries[i].value);
         // Pull the following displaced entries one step back towards home.
-        for (int32_t next = (i + 1) & mask; entries[next].hash != 0 && DistanceAt(next) != 0; next = (i + 1) & mask) {
+        // An entry is at its home when its masked hash is its index.
+        for (int32_t next = (i + 1) & mask;
+             entries[next].hash != 0 && static_cast<int32_t>(entries[next].hash & static_cast<uint32_t>(mask)) != next;
+             next = (i + 1) & mask) {
             entries[i] = entries[next];
             i = next;
         }

@@ -50,10 +50,12 @@ CInstance* FinishCreation(CInstance* instance, ZZObjectBase* sequenceInstance, Z
     return instance;
 }
 
-bool ObjectMissing(int32_t objectIndex) {
-    if (Object_Exists(objectIndex)) return false;
+// The object an instance is made of, found once for the whole creation;
+// null when it does not exist, which is reported.
+CObject* ObjectToCreate(int32_t objectIndex) {
+    if (CObject* object = ObjectMap_Find(objectIndex)) return object;
     RuntimeError_Report("Creating instance for non-existing object: %s", std::to_string(objectIndex).c_str());
-    return true;
+    return nullptr;
 }
 
 // The optional fifth argument: a struct, or reported and left out.
@@ -139,31 +141,34 @@ void F_PositionChange(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
 
 CInstance* Command_CreateInstanceDepth(int32_t objectIndex, float depth, ZZObjectBase* sequenceInstance,
                                        ZZObjectBase* variables, float x, float y) {
-    if (ObjectMissing(objectIndex) || Run_Room == nullptr) return nullptr;
-    return FinishCreation(Run_Room->AddInstanceAtDepth(depth, objectIndex, x, y), sequenceInstance, variables);
+    CObject* object = ObjectToCreate(objectIndex);
+    if (object == nullptr || Run_Room == nullptr) return nullptr;
+    return FinishCreation(Run_Room->AddInstanceAtDepth(depth, object, x, y), sequenceInstance, variables);
 }
 
 CInstance* Command_CreateInstanceLayer(int32_t objectIndex, int32_t layerId, ZZObjectBase* sequenceInstance,
                                        ZZObjectBase* variables, float x, float y) {
-    if (ObjectMissing(objectIndex)) return nullptr;
+    CObject* object = ObjectToCreate(objectIndex);
+    if (object == nullptr) return nullptr;
     CLayer* layer = Layer_FindById(Run_Room, layerId);
     if (layer == nullptr) {
         g_RunnerConsole->Output("Specified layer does not exist\n");
         return nullptr;
     }
-    return FinishCreation(Run_Room->AddInstanceOnLayer(layer, objectIndex, x, y), sequenceInstance, variables);
+    return FinishCreation(Run_Room->AddInstanceOnLayer(layer, object, x, y), sequenceInstance, variables);
 }
 
 CInstance* Command_CreateInstanceLayerName(int32_t objectIndex, const char* layerName,
                                            ZZObjectBase* sequenceInstance, ZZObjectBase* variables, float x, float y) {
-    if (ObjectMissing(objectIndex)) return nullptr;
+    CObject* object = ObjectToCreate(objectIndex);
+    if (object == nullptr) return nullptr;
     CLayer* layer = Layer_FindByName(Run_Room, layerName);
     if (layer == nullptr) {
         RuntimeError_Report("instance_create_layer :: specified layer \"%s\" does not exist",
                             layerName != nullptr ? layerName : "");
         return nullptr;
     }
-    return FinishCreation(Run_Room->AddInstanceOnLayer(layer, objectIndex, x, y), sequenceInstance, variables);
+    return FinishCreation(Run_Room->AddInstanceOnLayer(layer, object, x, y), sequenceInstance, variables);
 }
 
 void Instance_ApplyVarStruct(CInstance* instance, ZZObjectBase* variables) {

@@ -39,13 +39,16 @@ void MarkActivationChanged() {
 } // namespace
 
 CInstance::CInstance(int32_t id, int32_t objectIndex, bool addToObjectLists, float x, float y)
+    : CInstance(id, objectIndex, ObjectMap_Find(objectIndex), addToObjectLists, x, y) {}
+
+CInstance::CInstance(int32_t id, int32_t objectIndex, CObject* object, bool addToObjectLists, float x, float y)
     : ZZObjectBase(Variable_InstanceSlotCount(), KIND_UNSET) {
     objectKind = OBJKIND_INSTANCE;
     className = "instance";
     i_objectnode.instance = this;
     i_treenode.instance = this;
     i_createcounter = g_PassCounter;
-    SetObjectIndex(objectIndex, addToObjectLists);
+    SetObject(objectIndex, object, addToObjectLists);
     i_x = i_xstart = i_xprevious = x;
     i_y = i_ystart = i_yprevious = y;
     i_id = id;
@@ -88,14 +91,19 @@ CInstance* Instance_Create(int32_t id, int32_t objectIndex, bool addToObjectList
     return new (std::nothrow) CInstance(id, objectIndex, addToObjectLists, x, y);
 }
 
-void CInstance::SetObjectIndex(int32_t n, bool addToObjectLists) {
+CInstance* Instance_Create(int32_t id, int32_t objectIndex, CObject* object, bool addToObjectLists, float x, float y) {
+    return new (std::nothrow) CInstance(id, objectIndex, object, addToObjectLists, x, y);
+}
+
+void CInstance::SetObjectIndex(int32_t n, bool addToObjectLists) { SetObject(n, ObjectMap_Find(n), addToObjectLists); }
+
+void CInstance::SetObject(int32_t n, CObject* object, bool addToObjectLists) {
     i_objectindex = n;
     if (i_object != nullptr) {
         i_object->RemoveInstance(this);
         i_object = nullptr;
     }
     if (i_objectindex == -1) i_objectindex = 0;
-    CObject* object = ObjectMap_Find(n);
     if (object == nullptr) return;
     i_object = object;
     Instance_NoteLinked(this);

@@ -119,6 +119,9 @@ public:
     // Binds to the object (joining its instance lists when `addToObjectLists`)
     // and places the instance at (x, y); every other field takes its default.
     CInstance(int32_t id, int32_t objectIndex, bool addToObjectLists, float x, float y);
+    // The same for object `objectIndex` as the caller found it already (null
+    // for none): a creation that checked its object looks it up once.
+    CInstance(int32_t id, int32_t objectIndex, CObject* object, bool addToObjectLists, float x, float y);
     ~CInstance() override;
     // Records are reused through a short per-thread stack (InstanceRecords.cpp);
     // every member has its default here, so a reused record is not cleared.
@@ -130,6 +133,8 @@ public:
     // Binds to object n: leaves the old object's lists, takes mask, depth,
     // solid, visible, persistent, sprite and managed from the new one.
     void SetObjectIndex(int32_t n, bool addToObjectLists);
+    // The same with object n as the caller found it (null for none).
+    void SetObject(int32_t n, CObject* object, bool addToObjectLists);
     // Without re-key only the id changes; with it the id map follows.
     void SetId(int32_t newId, bool rekey);
     // Copies another instance into this one (the id too: callers restore it).
@@ -365,6 +370,7 @@ inline bool IsInstanceObject(const ZZObjectBase* object) { return object && obje
 
 // Allocates and constructs an instance (the constructor's arguments).
 CInstance* Instance_Create(int32_t id, int32_t objectIndex, bool addToObjectLists, float x, float y);
+CInstance* Instance_Create(int32_t id, int32_t objectIndex, CObject* object, bool addToObjectLists, float x, float y);
 
 // ---- The id map (InstanceIdMap.cpp) ----
 

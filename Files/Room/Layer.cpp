@@ -332,7 +332,7 @@ void Layer_UnlinkElement(CLayer* layer, CLayerElement* element) {
     --layer->m_elementCount;
 }
 
-void Layer_InsertElement(CRoom* room, CLayer* layer, CLayerElement* element, bool append) {
+void Layer_LinkElement(CRoom* room, CLayer* layer, CLayerElement* element, bool append) {
     if (room == nullptr || layer == nullptr || element == nullptr) return;
     if (append) {
         LinkAfter(layer, layer->m_lastElement, element);
@@ -345,6 +345,11 @@ void Layer_InsertElement(CRoom* room, CLayer* layer, CLayerElement* element, boo
     }
     element->m_layer = layer;
     room->m_ElementLookup.Insert(element->m_id, element);
+}
+
+void Layer_InsertElement(CRoom* room, CLayer* layer, CLayerElement* element, bool append) {
+    if (room == nullptr || layer == nullptr || element == nullptr) return;
+    Layer_LinkElement(room, layer, element, append);
     if (element->m_type == LAYER_ELEMENT_INSTANCE) {
         auto* instanceElement = static_cast<CLayerInstanceElement*>(element);
         room->m_InstanceElementLookup.Insert(instanceElement->m_instanceId, element);

@@ -318,7 +318,13 @@ int32_t Layer_GetSpriteFrameCount(int32_t spriteIndex);
 // place in that track the index stands for.
 void Layer_SetSpriteElementIndex(CLayerSpriteElement* element, float imageIndex);
 int32_t Layer_AddElement(CRoom* room, CLayer* layer, CLayerElement* element, bool activate);
+// Links the element into the layer (at its end when `append`) and enters it
+// in the room's element map, and an instance element in the room's map by
+// instance id as well.
 void Layer_InsertElement(CRoom* room, CLayer* layer, CLayerElement* element, bool append);
+// The same but for the map by instance id: for an instance element whose
+// entry there the caller has made already.
+void Layer_LinkElement(CRoom* room, CLayer* layer, CLayerElement* element, bool append);
 CLayerElement* Layer_FindElement(CRoom* room, int32_t id, CLayer** layer);
 CLayerElement* Layer_FindElementByName(CRoom* room, const char* name, CLayer** layer);
 void Layer_ActivateElement(CRoom* room, CLayer* layer, CLayerElement* element);

@@ -54,7 +54,12 @@ void Layer_SetInstanceFlags(CInstance* instance, int32_t kind) {
 void Layer_AddInstance(CRoom* room, CLayer* layer, CInstance* instance) {
     if (room == nullptr || layer == nullptr || instance == nullptr) return;
     if ((instance->m_Instflags & INSTFLAG_ON_LAYER) != 0) return;
-    CLayerInstanceElement* element = ElementOf(room, instance->i_id);
+    // One probe finds the element the room editor left for the id, or makes
+    // the id's entry for a new element (-1: the map could not grow, and the
+    // new element's insertion tries again).
+    bool made = false;
+    const int32_t entry = room->m_InstanceElementLookup.FindOrAdd(instance->i_id, &made);
+    CLayerInstanceElement* element = entry >= 0 && !made ? ElementAt(room, entry) : nullptr;
     const bool reused = element != nullptr;
     if (reused && element->m_instance != nullptr) {
         g_RunnerConsole->Output("Attempting to add instance %d multiple times to a layer\n", instance->i_id);
@@ -64,6 +69,7 @@ void Layer_AddInstance(CRoom* room, CLayer* layer, CInstance* instance) {
         element = Layer_NewInstanceElement();
         element->m_id = Layer_NextElementId();
         element->m_instanceId = instance->i_id;
+        if (made) room->m_InstanceElementLookup.entries[entry].value = element;
     }
     // A reused placeholder stays where it stands; the instance follows it,
     // so that its layer id always names the layer that holds its element.
@@ -73,8 +79,11 @@ void Layer_AddInstance(CRoom* room, CLayer* layer, CInstance* instance) {
     Layer_SetInstanceFlags(instance, target->m_kind);
     instance->i_depth = static_cast<float>(target->m_depth);
     element->m_active = true;
-    if (!reused)
-        Layer_InsertElement(room, target, element, (instance->m_Instflags & INSTFLAG_IN_DEACTIVE_LIST) != 0);
+    const bool append = (instance->m_Instflags & INSTFLAG_IN_DEACTIVE_LIST) != 0;
+    if (made)
+        Layer_LinkElement(room, target, element, append);
+    else if (!reused)
+        Layer_InsertElement(room, target, element, append);
     else if ((instance->m_Instflags & INSTFLAG_IN_DEACTIVE_LIST) != 0)
         Layer_RepositionInstanceElement(room, instance);
 }

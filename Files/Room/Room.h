@@ -11,6 +11,7 @@
 class BufferStateStream;
 class CCode;
 class CInstance;
+class CObject;
 struct CLayer;
 struct CLayerElement;
 
@@ -80,9 +81,10 @@ public:
     void CopyInstanceRecords(const CRoom* definition);
     // A new instance of the object at (x, y), with the next instance id.
     CInstance* AddInstance(int32_t objectIndex, float x, float y);
-    CInstance* AddInstanceAtDepth(float depth, int32_t objectIndex, float x, float y);
+    // The same for an object the caller found (it exists), at a depth.
+    CInstance* AddInstanceAtDepth(float depth, CObject* object, float x, float y);
     // On the given layer at its depth; null (and no id used) without a layer.
-    CInstance* AddInstanceOnLayer(CLayer* layer, int32_t objectIndex, float x, float y);
+    CInstance* AddInstanceOnLayer(CLayer* layer, CObject* object, float x, float y);
     // An instance that is already built (instance_copy, carried instances).
     void AddExistingInstance(CInstance* instance);
     void RemoveInstance(CInstance* instance, bool deleteIt, bool removeFromLayer, bool checkMembership);

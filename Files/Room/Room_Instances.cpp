@@ -157,10 +157,10 @@ CInstance* CRoom::AddInstance(int32_t objectIndex, float x, float y) {
     return instance;
 }
 
-CInstance* CRoom::AddInstanceAtDepth(float depth, int32_t objectIndex, float x, float y) {
+CInstance* CRoom::AddInstanceAtDepth(float depth, CObject* object, float x, float y) {
     int32_t id = Room_GetLastInstanceId() + 1;
     Room_SetLastInstanceId(id);
-    CInstance* instance = Instance_Create(id, objectIndex, true, x, y);
+    CInstance* instance = Instance_Create(id, object->m_Index, object, true, x, y);
     if (instance == nullptr) return nullptr;
     instance->i_depth = depth;
     JoinRoom(this, instance);
@@ -168,11 +168,11 @@ CInstance* CRoom::AddInstanceAtDepth(float depth, int32_t objectIndex, float x, 
     return instance;
 }
 
-CInstance* CRoom::AddInstanceOnLayer(CLayer* layer, int32_t objectIndex, float x, float y) {
+CInstance* CRoom::AddInstanceOnLayer(CLayer* layer, CObject* object, float x, float y) {
     if (layer == nullptr) return nullptr;
     int32_t id = Room_GetLastInstanceId() + 1;
     Room_SetLastInstanceId(id);
-    CInstance* instance = Instance_Create(id, objectIndex, true, x, y);
+    CInstance* instance = Instance_Create(id, object->m_Index, object, true, x, y);
     if (instance == nullptr) return nullptr;
     instance->i_depth = static_cast<float>(layer->m_depth);
     GCRootContainer_Add(instance);

@@ -116,6 +116,49 @@ TEST(OpenHashMapTest, ManyInsertsAndRemovesMatchAReferenceMap) {
     for (int32_t key = -1600; key < 1600; ++key) EXPECT_EQ(map.Find(key) >= 0, reference.count(key) == 1) << key;
 }
 
+// FindOrAdd gives the entry of a present key untouched, and makes a missing
+// key's entry with an empty value at the index it returns, which stays the
+// key's while the caller fills it: in clustered keys (long displacement
+// runs) and in scattered ones, through growth and removals, against a
+// reference map.
+TEST(OpenHashMapTest, FindOrAddFindsOrMakesInOneCall) {
+    auto run = [](auto& map, uint32_t seed) {
+        std::map<int32_t, int32_t> reference;
+        std::mt19937 random(seed);
+        for (int step = 1; step <= 20000; ++step) {
+            const int32_t key = static_cast<int32_t>(random() % 2000);
+            if (random() % 4 == 0) {
+                EXPECT_EQ(map.Remove(key), reference.erase(key) == 1) << step;
+                continue;
+            }
+            bool made = true;
+            const int32_t entry = map.FindOrAdd(key, &made);
+            ASSERT_GE(entry, 0) << step;
+            ASSERT_EQ(map.entries[entry].key, key) << step;
+            const auto present = reference.find(key);
+            EXPECT_EQ(made, present == reference.end()) << step;
+            if (made) {
+                EXPECT_EQ(map.entries[entry].value, 0) << "a made entry starts empty";
+                map.entries[entry].value = step;
+                reference[key] = step;
+            } else {
+                EXPECT_EQ(map.entries[entry].value, present->second) << "a found entry keeps its value";
+            }
+            ASSERT_EQ(map.Find(key), entry) << step;
+        }
+        EXPECT_EQ(map.count, int32_t(reference.size()));
+        std::map<int32_t, int32_t> iterated;
+        for (int32_t i = 0; i < map.capacity; ++i)
+            if (map.entries[i].hash != 0) iterated[map.entries[i].key] = map.entries[i].value;
+        EXPECT_EQ(iterated, reference);
+        ExpectNoHoles(map);
+    };
+    OpenHashMap<int32_t, int32_t, ClusterTraits> clustered(8);
+    run(clustered, 7);
+    OpenHashMap<int32_t, int32_t> scattered(8);
+    run(scattered, 8);
+}
+
 TEST(OpenHashMapTest, ShrinkFitsTheCount) {
     struct Case {
         int32_t capacity, entries, capacityAfter;
