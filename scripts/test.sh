@@ -9,8 +9,16 @@
 # build compiles beside the main build's tests and the ThreadSanitizer build
 # beside the sanitized steps, at the lowest priority, so that they take the
 # time the tests leave and the tests keep their pace (the sanitized unit
-# tests took 131 s beside the build, 134 s alone). The fuzz steps, which keep
-# their cores busy for a fixed time, run after both builds have ended.
+# tests took 131 s beside the build, 134 s alone). The fuzz targets and their
+# seeds are built at the lowest priority too, beside the sanitized steps and
+# the ThreadSanitizer tests (which leave a core idle while the collector's
+# churn cases run on alone). So that no two builds share the sanitizer
+# build's folder, the steps that use it find their programs built with the
+# unit tests: each scripts/test.d/*-asan.sh step, like each fuzz step, names
+# its build targets when asked (QX_SAN_TARGETS_ONLY=1, QX_FUZZ_TARGETS_ONLY=1)
+# and leaves out its own build when they are built (QX_SAN_PREBUILT=1,
+# QX_FUZZ_PREBUILT=1). The fuzz steps, which keep their cores busy for a
+# fixed time, run after every build has ended.
 set -euo pipefail
 build="${1:-build}"; san_build="${2:-build-san}"; jobs="${3:-$(nproc)}"
 cd "$(dirname "$0")/.."
@@ -26,7 +34,7 @@ run_started=$(date +%s)
 # how long it ran, and fails when it failed. A run that stops early stops it.
 declare -A bg_pid bg_title bg_log bg_started
 kill_tree() { local c; for c in $(pgrep -P "$1"); do kill_tree "$c"; done; kill "$1" 2>/dev/null || true; }
-trap 'for k in "${!bg_pid[@]}"; do kill_tree "${bg_pid[$k]}"; done' EXIT
+trap 'for k in "${!bg_pid[@]}"; do kill_tree "${bg_pid[$k]}"; rm -f "${bg_log[$k]}"; done; rm -f "${tsan_built:-}"' EXIT
 background() {
   local key="$1"; bg_title[$key]="$2"; shift 2
   bg_log[$key]="$(mktemp)"; bg_started[$key]=$(date +%s)
@@ -42,11 +50,39 @@ background_wait() {
   echo "== took $(( $(date +%s) - bg_started[$key] )) s, the last $(( $(date +%s) - waited )) s waited for"
   if [ "$rc" != 0 ]; then echo "== ${bg_title[$key]} failed (exit $rc)" >&2; exit 1; fi
 }
+# The programs the sanitizer build's steps need besides the unit tests, and
+# the fuzz targets and seeds.
+san_step_targets=()
+for s in scripts/test.d/*-asan.sh; do
+  [ -e "$s" ] || continue
+  read -r -a step_targets <<<"$(QX_SAN_TARGETS_ONLY=1 bash "$s" "$build" "$jobs")"
+  san_step_targets+=("${step_targets[@]}")
+done
+fuzz_steps=()
+fuzz_targets=()
+for s in scripts/test.d/fuzz-*.sh; do
+  [ -e "$s" ] || continue
+  fuzz_steps+=("$s")
+  read -r -a step_targets <<<"$(QX_FUZZ_TARGETS_ONLY=1 bash "$s" "$build" "$jobs")"
+  fuzz_targets+=("${step_targets[@]}")
+done
 san_build_step() {
   scripts/configure.sh sanitize "$san_build" >/dev/null
-  cmake --build "$san_build" -j "$jobs" --target qx_unit_tests
+  cmake --build "$san_build" -j "$jobs" --target qx_unit_tests "${san_step_targets[@]}"
 }
 tsan_step=scripts/test.d/threads-tsan.sh
+# The fuzz build starts once the ThreadSanitizer build has ended, which the
+# ThreadSanitizer tests wait for: it takes what those tests leave idle.
+tsan_built="$(mktemp -u)"
+tsan_build_step() { QX_TSAN_BUILD_ONLY=1 bash "$tsan_step" "$build" "$jobs" && touch "$tsan_built"; }
+fuzz_build_step() {
+  if [ -e "$tsan_step" ]; then
+    local waited; waited=$(date +%s)
+    while [ ! -e "$tsan_built" ]; do sleep 1; done
+    echo "== started after $(( $(date +%s) - waited )) s, when the ThreadSanitizer build ended"
+  fi
+  cmake --build "$san_build" -j "$jobs" --target "${fuzz_targets[@]}"
+}
 
 step "build ($build)"
 QX_BENCH=OFF QX_UNIT_AREA_TESTS=ON scripts/configure.sh main "$build" >/dev/null
@@ -60,8 +96,12 @@ ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 300
 step_done
 
 background_wait san
+export QX_SAN_PREBUILT=1
 if [ -e "$tsan_step" ]; then
-  background tsan "build of $tsan_step" env QX_TSAN_BUILD_ONLY=1 bash "$tsan_step" "$build" "$jobs"
+  background tsan "build of $tsan_step" tsan_build_step
+fi
+if [ "${#fuzz_steps[@]}" -gt 0 ]; then
+  background fuzz "build of the fuzz targets and seeds" fuzz_build_step
 fi
 
 step "unit tests under ASan + UBSan ($san_build)"
@@ -84,21 +124,14 @@ if [ -e "$tsan_step" ]; then
   step_done
 fi
 
-# Each fuzz step keeps one core busy for a fixed time: the targets and seeds
-# of all of them are built at once, then as many as there are jobs (at most
-# four: each may hold 2 GB) run side by side, each with its output kept and
-# printed whole when all have ended.
-fuzz_steps=()
-for s in scripts/test.d/fuzz-*.sh; do [ -e "$s" ] && fuzz_steps+=("$s"); done
+# Each fuzz step keeps one core busy for a fixed time: once the targets and
+# seeds of all of them are built, as many as there are jobs (at most four:
+# each may hold 2 GB) run side by side, each with its output kept and printed
+# whole when all have ended.
 if [ "${#fuzz_steps[@]}" -gt 0 ]; then
+  background_wait fuzz
   fuzz_parallel=$(( jobs < 4 ? jobs : 4 ))
   step "fuzz steps, $fuzz_parallel at a time"
-  fuzz_targets=()
-  for s in "${fuzz_steps[@]}"; do
-    read -r -a step_targets <<<"$(QX_FUZZ_TARGETS_ONLY=1 bash "$s" "$build" "$jobs")"
-    fuzz_targets+=("${step_targets[@]}")
-  done
-  cmake --build "$san_build" -j "$jobs" --target "${fuzz_targets[@]}"
   fuzz_logs="$(mktemp -d)"
   for s in "${fuzz_steps[@]}"; do
     while [ "$(jobs -rp | wc -l)" -ge "$fuzz_parallel" ]; do wait -n || true; done

@@ -6,12 +6,19 @@
 # than the main build's (fewer instances a frame, fewer frames), as the
 # sanitized runner is several times slower; the memory ceiling is higher, as
 # the sanitizer's shadow memory and quarantine come on top.
+# QX_SAN_TARGETS_ONLY=1 prints the programs the step needs and stops;
+# QX_SAN_PREBUILT=1 skips configuring and building them (scripts/test.sh
+# builds them with the unit tests, and the fuzz targets beside the step).
 set -euo pipefail
 jobs="${2:-$(nproc)}"
 cd "$(dirname "$0")/../.."
 build="${SAN_BUILD:-build-san}"
-scripts/configure.sh sanitize "$build" >/dev/null
-cmake --build "$build" -j "$jobs" --target Quoxel close_window soak_game_instances_short
+targets=(Quoxel close_window soak_game_instances_short)
+if [ "${QX_SAN_TARGETS_ONLY:-0}" = 1 ]; then echo "${targets[@]}"; exit 0; fi
+if [ "${QX_SAN_PREBUILT:-0}" != 1 ]; then
+  scripts/configure.sh sanitize "$build" >/dev/null
+  cmake --build "$build" -j "$jobs" --target "${targets[@]}"
+fi
 # The software GL driver is unloaded before the leak check, and the blocks it
 # keeps for the whole process would then read as leaks no symbol names.
 # Preloaded into the runner it stays loaded, and its blocks stay reachable.

@@ -4,12 +4,19 @@
 # the handlers reach stack values at every alignment the cases lay out, and a
 # misaligned access or a leak fails the case. Only the VM cases, to keep the
 # step short.
+# QX_SAN_TARGETS_ONLY=1 prints the programs the step needs and stops;
+# QX_SAN_PREBUILT=1 skips configuring and building them (scripts/test.sh
+# builds them with the unit tests, and the fuzz targets beside the step).
 set -euo pipefail
 jobs="${2:-$(nproc)}"
 cd "$(dirname "$0")/../.."
 build="${SAN_BUILD:-build-san}"
-scripts/configure.sh sanitize "$build" >/dev/null
-cmake --build "$build" -j "$jobs" --target Quoxel gamebuild
+targets=(Quoxel gamebuild)
+if [ "${QX_SAN_TARGETS_ONLY:-0}" = 1 ]; then echo "${targets[@]}"; exit 0; fi
+if [ "${QX_SAN_PREBUILT:-0}" != 1 ]; then
+  scripts/configure.sh sanitize "$build" >/dev/null
+  cmake --build "$build" -j "$jobs" --target "${targets[@]}"
+fi
 # The sanitized runner is several times slower: each game gets longer to end.
 export QX_CASE_TIMEOUT="${QX_CASE_TIMEOUT:-120}"
 # The software GL driver is unloaded before the leak check, and a block of
