@@ -177,7 +177,7 @@ void VM_ExecuteCode(CCode* code, CInstance* self, CInstance* other, RValue* resu
 // walk has an entry of its own).
 class VMRepeatedEntry {
 public:
-    VMRepeatedEntry() { m_frame.block = nullptr; }
+    VMRepeatedEntry() = default;
     ~VMRepeatedEntry();
     VMRepeatedEntry(const VMRepeatedEntry&) = delete;
     VMRepeatedEntry& operator=(const VMRepeatedEntry&) = delete;
@@ -191,7 +191,7 @@ private:
     // could be had.
     bool Prepare(CCode* code, int32_t n);
 
-    VMExecFrame m_frame;
+    VMExecFrame m_frame{};        // no block until the first run
     CCode* m_code = nullptr;      // the code the frame was prepared for; null: none
     int32_t m_startNumber = 0;    // the number of its first instruction
     int32_t m_callerDepth = 0;    // the running frame's calls when it was prepared
