@@ -511,7 +511,6 @@ namespace {
 [[gnu::always_inline]] inline void GiveBackBlock(VMExecFrame* frame) {
     if (frame->blockFromPool) VM_StackPool_Return(frame->block);
     else MemoryManager::Free(frame->block);
-    frame->block = nullptr;
 }
 
 // Whether native code may not enter `code` now: code stopped by an error
@@ -525,11 +524,14 @@ namespace {
 
 // The fields of a zeroed frame that stay the same over every entry made
 // under the running frame: its place among the entries and its arguments'
-// slots.
+// slots. The running frame is told of the deeper one, as every run tells it.
 [[gnu::always_inline]] inline void LinkFrame(VMExecFrame* frame, int32_t n) {
     frame->entryArgCount = n;
     frame->caller = g_VMCurrentFrame;
-    if (frame->caller != nullptr) frame->outerDepth = frame->caller->outerDepth + frame->caller->callDepth + 1;
+    if (frame->caller != nullptr) {
+        frame->caller->deeper = frame;
+        frame->outerDepth = frame->caller->outerDepth + frame->caller->callDepth + 1;
+    }
     frame->nativeDepth = frame->caller != nullptr ? frame->caller->nativeDepth + 1 : 1;
 }
 
@@ -569,8 +571,8 @@ struct CopiedArguments {
     }
 };
 
-// Runs `code` in `frame`, linked and with its block, all its other fields as
-// a zeroed frame has them, with `n` argument slots (`argCount` of them the
+// Runs `code` in `frame`, linked (the running frame told of it) and with its
+// block, all its other fields as a zeroed frame has them, with `n` argument slots (`argCount` of them the
 // caller's), to its end; `enter` makes the frame run the code's buffer from
 // its first instruction, and `done` ends the entry's use of the block (grown,
 // perhaps), however the entry ends.
@@ -603,7 +605,6 @@ template <typename Arguments, typename Enter, typename Done>
     frame.args = entryArgs;
     frame.argCount = n;
     frame.marker = marker;
-    if (frame.caller != nullptr) frame.caller->deeper = &frame;
     g_VMCurrentFrame = &frame;
     enter(&frame);
 
@@ -725,6 +726,7 @@ void VMRepeatedEntry::Run(CCode* code, CInstance* self, CInstance* other, RValue
         m_frame.stopPos = 0;
         m_frame.stopDepth = 0;
         m_frame.deeper = nullptr;
+        if (m_frame.caller != nullptr) m_frame.caller->deeper = &m_frame;
     }
     // The unit's words do not change, nor so the number of the instruction
     // its entry starts at; the buffer is prepared again when it was let go.
