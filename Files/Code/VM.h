@@ -163,6 +163,39 @@ inline constexpr uint64_t VM_NO_LOCALS_SERIAL = ~uint64_t{0};
 // result. `args` are moved into the VM and handed back as the callee left them.
 void VM_ExecuteCode(CCode* code, CInstance* self, CInstance* other, RValue* result, ZZObjectBase* locals,
                     int32_t argCount, RValue* args);
+// A script function that native code runs many times in a row under the
+// same running frame (a built-in's callback, once for every item it walks):
+// the entry's frame, its VM stack block and the op its code starts at are
+// made once and kept from one run to the next, and each run's arguments are
+// copied straight into the block and released there when the callee ends,
+// where VM_ExecuteCode makes all of that, and moves the caller's arguments in
+// and back out, on every entry. A run is otherwise that entry: the same
+// refusals, the same frame (a run resets what the last one changed of it),
+// the same result. The frame is prepared afresh when the code, its argument
+// slots or the running frame's state it depends on differ from the last
+// run's. Runs never nest: the frame is not running when a run begins (each
+// walk has an entry of its own).
+class VMRepeatedEntry {
+public:
+    VMRepeatedEntry() = default;
+    ~VMRepeatedEntry();
+    VMRepeatedEntry(const VMRepeatedEntry&) = delete;
+    VMRepeatedEntry& operator=(const VMRepeatedEntry&) = delete;
+    // As VM_ExecuteCode(code, self, other, result, no locals, argCount,
+    // copies of the values `args` points at); the caller's values stay its own.
+    void Run(CCode* code, CInstance* self, CInstance* other, RValue* result, int32_t argCount, const RValue* const* args);
+
+private:
+    // A zeroed frame, linked under the running frame, with a block (the one
+    // it had when large enough) and `code` entered; false when no block
+    // could be had.
+    bool Prepare(CCode* code, int32_t n);
+
+    VMExecFrame m_frame{};        // no block until the first run
+    CCode* m_code = nullptr;      // the code the frame was prepared for; null: none
+    int32_t m_startNumber = 0;    // the number of its first instruction
+    int32_t m_callerDepth = 0;    // the running frame's calls when it was prepared
+};
 // The number of the frame's next instruction, and making instruction
 // `number` the next.
 inline int32_t VM_NextNumber(const VMExecFrame* frame) { return static_cast<int32_t>(frame->pc - frame->ops); }

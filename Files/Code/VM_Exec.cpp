@@ -132,7 +132,7 @@ void FreeOwnedLocals(VMExecFrame* frame) {
 // entry after the last instruction is the end-of-code handler, which
 // returns null when the code of the entry itself ends. One test before each
 // instruction covers both the stack's reserve and a pending throw.
-uint8_t* RunInstructions(VMExecFrame* frame, uint8_t* sp, bool* stop) {
+[[gnu::always_inline]] inline uint8_t* RunInstructions(VMExecFrame* frame, uint8_t* sp, bool* stop) {
     // Inlined into VM_ExecuteCode, whose frame this is, the loop would store
     // and load the frame's `pc` relative to the stack pointer, while the
     // handlers store it through the pointer they are handed. A processor
@@ -158,8 +158,9 @@ uint8_t* RunInstructions(VMExecFrame* frame, uint8_t* sp, bool* stop) {
 }
 
 // The dispatch loop; a native exception raised by a handler is taken by a
-// try block of the running frames, or leaves the loop.
-uint8_t* RunLoop(VMExecFrame* frame, uint8_t* sp) {
+// try block of the running frames, or leaves the loop. In line in each kind
+// of entry, where a callback would pay a call of its own for it.
+[[gnu::always_inline]] inline uint8_t* RunLoop(VMExecFrame* frame, uint8_t* sp) {
     g_VMCurrentFrame = frame;
     for (;;) {
         bool stop = false;
@@ -481,43 +482,109 @@ uint8_t* DoExit(VMOp*, uint8_t* sp, VMExecFrame* frame) {
     return top;
 }
 
-void VM_ExecuteCode(CCode* code, CInstance* self, CInstance* other, RValue* result, ZZObjectBase* locals,
-                    int32_t argCount, RValue* args) {
-    if (code == nullptr || code->codeBuffer == nullptr) return;
-    // Code stopped by an error runs nothing more, also not through a built-in
-    // it was in (one that goes on to its next callback).
-    VMExecFrame* running = g_VMCurrentFrame;
-    if (running != nullptr && (running->stopped || (VM_EntryWouldBeRefusedInPlace(running) &&
-                                                    VM_EntryTooDeep(running, code)))) {
-        return;
-    }
-    if (g_ScriptCallTrace) g_RunnerConsole->Output("script = %s\n", code->name ? code->name : "");
-    if (argCount < 0) argCount = 0;
-    int32_t n = argCount > code->arguments ? argCount : code->arguments;
+namespace {
 
-    VMExecFrame frame;
-    ZeroRecord(&frame);
-    // The arguments, the first marker and the reserve must fit in the block.
-    int64_t needed = 16 + 16ll * n + static_cast<int64_t>(sizeof(VMFrameMarker)) + 2 * VM_STACK_RESERVE;
+// The arguments, the first marker and the reserve of an entry of `n`
+// argument slots: they must fit in its block.
+[[gnu::always_inline]] inline int64_t EntryBytes(int32_t n) {
+    return 16 + 16ll * n + static_cast<int64_t>(sizeof(VMFrameMarker)) + 2 * VM_STACK_RESERVE;
+}
+
+// Gives the frame a block of at least `needed` bytes: the pool's cell when
+// that is enough, else an allocation of whole VM_BLOCK_SIZE steps. False
+// when none could be had.
+[[gnu::always_inline]] inline bool TakeBlock(VMExecFrame* frame, int64_t needed) {
     if (needed <= VM_BLOCK_SIZE) {
-        frame.block = VM_StackPool_Take(false);
-        frame.blockSize = VM_BLOCK_SIZE;
-        frame.blockFromPool = true;
+        frame->block = VM_StackPool_Take(false);
+        frame->blockSize = VM_BLOCK_SIZE;
+        frame->blockFromPool = true;
+        if (frame->block != nullptr) return true;
     }
-    if (frame.block == nullptr) {
-        int64_t size = VM_BLOCK_SIZE;
-        while (size < needed) size += VM_BLOCK_SIZE;
-        frame.block = static_cast<uint8_t*>(MemoryManager::Alloc(size, "Files/Code/VM_Exec.cpp", 3583, true));
-        if (frame.block == nullptr) return;
-        frame.blockSize = static_cast<int32_t>(size);
-        frame.blockFromPool = false;
+    int64_t size = VM_BLOCK_SIZE;
+    while (size < needed) size += VM_BLOCK_SIZE;
+    frame->block = static_cast<uint8_t*>(MemoryManager::Alloc(size, "Files/Code/VM_Exec.cpp", 3583, true));
+    frame->blockSize = static_cast<int32_t>(size);
+    frame->blockFromPool = false;
+    return frame->block != nullptr;
+}
+
+[[gnu::always_inline]] inline void GiveBackBlock(VMExecFrame* frame) {
+    if (frame->blockFromPool) VM_StackPool_Return(frame->block);
+    else MemoryManager::Free(frame->block);
+}
+
+// Whether native code may not enter `code` now: code stopped by an error
+// runs nothing more, also not through a built-in it was in (one that goes
+// on to its next callback), and an entry past the bounds is refused.
+[[gnu::always_inline]] inline bool EntryRefused(CCode* code) {
+    VMExecFrame* running = g_VMCurrentFrame;
+    return running != nullptr &&
+           (running->stopped || (VM_EntryWouldBeRefusedInPlace(running) && VM_EntryTooDeep(running, code)));
+}
+
+// The fields of a zeroed frame that stay the same over every entry made
+// under the running frame: its place among the entries and its arguments'
+// slots. The running frame is told of the deeper one, as every run tells it.
+[[gnu::always_inline]] inline void LinkFrame(VMExecFrame* frame, int32_t n) {
+    frame->entryArgCount = n;
+    frame->caller = g_VMCurrentFrame;
+    if (frame->caller != nullptr) {
+        frame->caller->deeper = frame;
+        frame->outerDepth = frame->caller->outerDepth + frame->caller->callDepth + 1;
     }
+    frame->nativeDepth = frame->caller != nullptr ? frame->caller->nativeDepth + 1 : 1;
+}
+
+// How an entry's arguments come in and go out: moved bitwise in from the
+// caller's array and back to it as the callee left them (VM_ExecuteCode),
+// or copied in from the caller's values, which stay the caller's, and
+// released in the block when the callee ends (a repeated entry).
+struct MovedArguments {
+    RValue* values;
+    void In(RValue* to, int32_t count) const { CopyValues(to, values, count); }
+    void Out(RValue* from, int32_t count) const { CopyValues(values, from, count); }
+};
+struct CopiedArguments {
+    const RValue* const* values;
+    // A callback's few are copied and released in place, not in a loop.
+    void In(RValue* to, int32_t count) const {
+        switch (count) {
+        case 3: RValue_CopyIntoUnheld(&to[2], values[2]); [[fallthrough]];
+        case 2: RValue_CopyIntoUnheld(&to[1], values[1]); [[fallthrough]];
+        case 1: RValue_CopyIntoUnheld(&to[0], values[0]); [[fallthrough]];
+        case 0: break;
+        default:
+            for (int32_t i = 0; i < count; ++i) RValue_CopyIntoUnheld(&to[i], values[i]);
+            break;
+        }
+    }
+    void Out(RValue* from, int32_t count) const {
+        switch (count) {
+        case 3: RValue_Free(&from[2]); [[fallthrough]];
+        case 2: RValue_Free(&from[1]); [[fallthrough]];
+        case 1: RValue_Free(&from[0]); [[fallthrough]];
+        case 0: break;
+        default:
+            for (int32_t i = 0; i < count; ++i) RValue_Free(&from[i]);
+            break;
+        }
+    }
+};
+
+// Runs `code` in `frame`, linked (the running frame told of it) and with its
+// block, all its other fields as a zeroed frame has them, with `n` argument slots (`argCount` of them the
+// caller's), to its end; `enter` makes the frame run the code's buffer from
+// its first instruction, and `done` ends the entry's use of the block (grown,
+// perhaps), however the entry ends.
+template <typename Arguments, typename Enter, typename Done>
+[[gnu::always_inline]] inline void RunEntry(VMExecFrame& frame, CCode* code, CInstance* self, CInstance* other,
+                                            RValue* result, ZZObjectBase* locals, int32_t argCount, int32_t n,
+                                            Arguments args, Enter enter, Done done) {
     frame.stackLimit = StackLimitOf(&frame);
-    frame.entryArgCount = n;
     frame.resultType = -1;
 
     auto* entryArgs = reinterpret_cast<RValue*>(BlockTop(&frame) - 16 - 16 * static_cast<int64_t>(n));
-    CopyValues(entryArgs, args, argCount);
+    args.In(entryArgs, argCount);
     for (int32_t i = argCount; i < n; ++i) RValue_InitUndefined(&entryArgs[i]);
 
     RValue* savedArgs = g_VMArgs;
@@ -538,14 +605,8 @@ void VM_ExecuteCode(CCode* code, CInstance* self, CInstance* other, RValue* resu
     frame.args = entryArgs;
     frame.argCount = n;
     frame.marker = marker;
-    frame.caller = g_VMCurrentFrame;
-    if (frame.caller != nullptr) {
-        frame.caller->deeper = &frame;
-        frame.outerDepth = frame.caller->outerDepth + frame.caller->callDepth + 1;
-    }
-    frame.nativeDepth = frame.caller != nullptr ? frame.caller->nativeDepth + 1 : 1;
     g_VMCurrentFrame = &frame;
-    VM_EnterBuffer(&frame, code->codeBuffer, code->start);
+    enter(&frame);
 
     if (locals != nullptr) {
         frame.locals = locals;
@@ -570,14 +631,12 @@ void VM_ExecuteCode(CCode* code, CInstance* self, CInstance* other, RValue* resu
         if (!EndsWithoutRecords(&frame)) VMTry_FreeFrameRecords(&frame);
         g_VMCurrentFrame = frame.caller;
         if (frame.caller != nullptr) frame.caller->deeper = nullptr;
-        // The caller keeps its arguments, as the callee left them.
-        auto* finalArgs = reinterpret_cast<RValue*>(BlockTop(&frame) - 16 - 16 * static_cast<int64_t>(n));
-        CopyValues(args, finalArgs, argCount);
+        // The arguments as the callee left them (the block may have moved).
+        args.Out(reinterpret_cast<RValue*>(BlockTop(&frame) - 16 - 16 * static_cast<int64_t>(n)), argCount);
         g_VMArgs = savedArgs;
         g_VMArgCount = savedArgCount;
         if (frame.locals != nullptr) FreeOwnedLocals(&frame);
-        if (frame.blockFromPool) VM_StackPool_Return(frame.block);
-        else MemoryManager::Free(frame.block);
+        done(&frame);
     };
 
     uint8_t* sp = reinterpret_cast<uint8_t*>(marker);
@@ -595,4 +654,87 @@ void VM_ExecuteCode(CCode* code, CInstance* self, CInstance* other, RValue* resu
     }
     if (frame.stopped) VMTry_UnwindStopped(&frame, sp);
     finish(true, sp);
+}
+
+} // namespace
+
+void VM_ExecuteCode(CCode* code, CInstance* self, CInstance* other, RValue* result, ZZObjectBase* locals,
+                    int32_t argCount, RValue* args) {
+    if (code == nullptr || code->codeBuffer == nullptr || EntryRefused(code)) return;
+    if (g_ScriptCallTrace) g_RunnerConsole->Output("script = %s\n", code->name ? code->name : "");
+    if (argCount < 0) argCount = 0;
+    int32_t n = argCount > code->arguments ? argCount : code->arguments;
+
+    VMExecFrame frame;
+    ZeroRecord(&frame);
+    if (!TakeBlock(&frame, EntryBytes(n))) return;
+    LinkFrame(&frame, n);
+    RunEntry(
+        frame, code, self, other, result, locals, argCount, n, MovedArguments{args},
+        [code](VMExecFrame* entered) { VM_EnterBuffer(entered, code->codeBuffer, code->start); },
+        [](VMExecFrame* ended) { GiveBackBlock(ended); });
+}
+
+VMRepeatedEntry::~VMRepeatedEntry() {
+    if (m_frame.block != nullptr) GiveBackBlock(&m_frame);
+}
+
+bool VMRepeatedEntry::Prepare(CCode* code, int32_t n) {
+    uint8_t* block = m_frame.block;
+    int32_t blockSize = m_frame.blockSize;
+    bool blockFromPool = m_frame.blockFromPool;
+    ZeroRecord(&m_frame);
+    m_code = nullptr;
+    if (block != nullptr && blockSize >= EntryBytes(n)) {
+        m_frame.block = block;
+        m_frame.blockSize = blockSize;
+        m_frame.blockFromPool = blockFromPool;
+    } else {
+        if (block != nullptr) {
+            m_frame.block = block;
+            m_frame.blockFromPool = blockFromPool;
+            GiveBackBlock(&m_frame);
+        }
+        if (!TakeBlock(&m_frame, EntryBytes(n))) {
+            m_frame.block = nullptr;
+            return false;
+        }
+    }
+    LinkFrame(&m_frame, n);
+    m_callerDepth = m_frame.caller != nullptr ? m_frame.caller->callDepth : 0;
+    VM_EnterBuffer(&m_frame, code->codeBuffer, code->start);
+    m_startNumber = VM_NextNumber(&m_frame);
+    m_code = code;
+    return true;
+}
+
+void VMRepeatedEntry::Run(CCode* code, CInstance* self, CInstance* other, RValue* result, int32_t argCount,
+                          const RValue* const* args) {
+    if (code == nullptr || code->codeBuffer == nullptr || EntryRefused(code)) return;
+    if (g_ScriptCallTrace) g_RunnerConsole->Output("script = %s\n", code->name ? code->name : "");
+    if (argCount < 0) argCount = 0;
+    int32_t n = argCount > code->arguments ? argCount : code->arguments;
+    VMExecFrame* running = g_VMCurrentFrame;
+    if (code != m_code || n != m_frame.entryArgCount || running != m_frame.caller ||
+        (running != nullptr && running->callDepth != m_callerDepth)) {
+        if (!Prepare(code, n)) return;
+    } else {
+        // What the last run changed of the fields a preparation leaves: the
+        // state of a stop and the calls it made.
+        m_frame.callDepth = 0;
+        m_frame.stopped = false;
+        m_frame.stopPos = 0;
+        m_frame.stopDepth = 0;
+        m_frame.deeper = nullptr;
+        if (m_frame.caller != nullptr) m_frame.caller->deeper = &m_frame;
+    }
+    // The unit's words do not change, nor so the number of the instruction
+    // its entry starts at; the buffer is prepared again when it was let go.
+    VMBuffer* buffer = code->codeBuffer;
+    const int32_t startNumber = m_startNumber;
+    // The block stays the frame's for the next run.
+    RunEntry(
+        m_frame, code, self, other, result, nullptr, argCount, n, CopiedArguments{args},
+        [buffer, startNumber](VMExecFrame* entered) { VM_SwitchBuffer(entered, buffer, startNumber); },
+        [](VMExecFrame*) {});
 }

@@ -264,12 +264,13 @@ void F_ArrayCreateExt(RValue& result, CInstance* self, CInstance* other, int, RV
     int32_t length = Arg_GetInt32(args, 0);
     RValue* callable = Arg_GetCallable(args, 1, self, other);
     if (!record || !callable || length < 1 || !Array_GrowOrReport(record, length)) return;
+    MethodCallback callback(self, other, callable);
     for (int32_t i = 0; i < length; ++i) {
         RValue index;
         RValue_InitReal(&index, i);
         const RValue* callArgs[1] = {&index};
         RValue value;
-        bool ok = Callback_Call(self, other, callable, &value, 1, callArgs);
+        bool ok = callback.Call(&value, 1, callArgs);
         if (ok && RValue_IsArray(&result) && result.arr == record && i < record->length)
             Array_WriteSlot(&result, &value, self, i);
         RValue_Free(&value);
@@ -285,8 +286,9 @@ void F_ArrayFindIndex(RValue& result, CInstance* self, CInstance* other, int arg
     RValue* callable = Arg_GetCallable(args, 1, self, other);
     if (!callable) return;
     ArrayRange range = ArrayRange_FromArgs(argc, args, 2, record->length);
+    MethodCallback callback(self, other, callable);
     result.real = FindInRange(record, range, [&](const RValue* item, int32_t at, bool* ok) {
-        return Callback_Test(self, other, callable, item, at, ok);
+        return Callback_Test(callback, item, at, ok);
     });
 }
 

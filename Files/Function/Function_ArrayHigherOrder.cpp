@@ -67,11 +67,12 @@ bool ArrayAndCallable(int argc, RValue* args, CInstance* self, CInstance* other,
 template <typename Visit>
 void WalkTesting(RValueArray* record, const ArrayRange& range, CInstance* self, CInstance* other, const RValue* callable,
                  Visit visit) {
+    MethodCallback callback(self, other, callable);
     for (int32_t k = 0; k < range.count; ++k) {
         int32_t at = ArrayRange_At(range, k);
         if (!InArray(record, at)) return;
         bool ok = true;
-        bool truth = Callback_Test(self, other, callable, &record->items[at], at, &ok);
+        bool truth = Callback_Test(callback, &record->items[at], at, &ok);
         if (!ok || !visit(at, truth)) return;
     }
 }
@@ -172,11 +173,12 @@ void F_ArrayForeach(RValue&, CInstance* self, CInstance* other, int argc, RValue
     // Only visits: the callback's result is let go unread, as a truth test
     // would report a word or an array returned as a conversion error.
     const ArrayRange range = ArrayRange_FromArgs(argc, args, 2, record->length);
+    MethodCallback callback(self, other, callable);
     for (int32_t k = 0; k < range.count; ++k) {
         const int32_t at = ArrayRange_At(range, k);
         if (!InArray(record, at)) return;
         RValue answer;
-        const bool ok = Callback_CallOnItem(self, other, callable, &record->items[at], at, &answer);
+        const bool ok = Callback_CallOnItem(callback, &record->items[at], at, &answer);
         RValue_Free(&answer);
         if (!ok) return;
     }
@@ -200,6 +202,7 @@ void F_ArrayReduce(RValue& result, CInstance* self, CInstance* other, int argc, 
         k = 1;
     }
     RValue* current = const_cast<RValue*>(accumulator.At(0));
+    MethodCallback callback(self, other, callable);
     for (; k < range.count; ++k) {
         int32_t at = ArrayRange_At(range, k);
         if (!InArray(record, at)) break;
@@ -207,7 +210,7 @@ void F_ArrayReduce(RValue& result, CInstance* self, CInstance* other, int argc, 
         RValue_InitReal(&position, at);
         const RValue* callArgs[3] = {current, &record->items[at], &position};
         RValue next;
-        bool ok = Callback_Call(self, other, callable, &next, 3, callArgs);
+        bool ok = callback.Call(&next, 3, callArgs);
         RValue_Free(current);
         *current = next;
         if (!ok) return;
@@ -254,12 +257,13 @@ void F_ArrayFilterExt(RValue& result, CInstance* self, CInstance* other, int arg
 template <typename Store>
 int32_t MapWalk(RValueArray* record, const ArrayRange& range, CInstance* self, CInstance* other, const RValue* callable,
                 Store store) {
+    MethodCallback callback(self, other, callable);
     int32_t visited = 0;
     for (int32_t k = 0; k < range.count; ++k) {
         int32_t at = ArrayRange_At(range, k);
         if (!InArray(record, at)) break;
         RValue mapped;
-        bool ok = Callback_CallOnItem(self, other, callable, &record->items[at], at, &mapped);
+        bool ok = Callback_CallOnItem(callback, &record->items[at], at, &mapped);
         if (ok) store(at, mapped);
         else RValue_Free(&mapped);
         if (!ok) break;

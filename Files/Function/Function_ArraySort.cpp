@@ -153,11 +153,12 @@ void SortByComparator(RValueArray* record, CInstance* self, CInstance* other, co
     for (int32_t i = 0; i < n; ++i) order[static_cast<size_t>(i)] = i;
     std::vector<int32_t> scratch(static_cast<size_t>(n));
     bool thrown = false;
+    MethodCallback callback(self, other, comparator);
     MergeSort(order.data(), scratch.data(), order.size(), [&](int32_t a, int32_t b) {
         if (thrown || a >= record->length || b >= record->length) return 0;
         const RValue* callArgs[2] = {&record->items[a], &record->items[b]};
         RValue answer;
-        thrown = !Callback_Call(self, other, comparator, &answer, 2, callArgs);
+        thrown = !callback.Call(&answer, 2, callArgs);
         int32_t sign = thrown ? 0 : RValue_ToInt32(&answer);
         RValue_Free(&answer);
         return sign < 0 ? -1 : (sign > 0 ? 1 : 0);

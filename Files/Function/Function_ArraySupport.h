@@ -1,12 +1,13 @@
 #pragma once
 // What the array built-in files share: result arrays, owner switching,
-// callbacks, and the walk of a resolved range.
+// calls of a callback with an item, and the walk of a resolved range.
 #include <cstdint>
 
 #include "Files/Code/RValue.h"
 #include "Files/Code/RValueArray.h"
 #include "Files/Code/JSObject.h"
 #include "Files/Code/JSThrow.h"
+#include "Files/Code/MethodCallback.h"
 #include "Files/Code/RValueConvert.h"
 #include "Files/Function/CoreLibrary.h"
 
@@ -33,42 +34,20 @@ inline int32_t ArrayRange_At(const ArrayRange& range, int32_t k) { return range.
 // offsetIndex and offsetIndex + 1 (omitted: 0 and the whole length).
 ArrayRange ArrayRange_FromArgs(int argc, RValue* args, int offsetIndex, int32_t length);
 
-// Calls a script callback with copies of at most three arguments (the caller's values
-// are not consumed) and the calling built-in's self and other; the result
-// (treated as empty) receives its value. False once the call has thrown. In
-// line in the walks, which call it for every item.
-inline bool Callback_Call(CInstance* self, CInstance* other, const RValue* callable, RValue* result, int argc,
-                          const RValue* const* args) {
-    // The callee gets copies it may change or release. They live on this
-    // stack, held by no object, so the write barrier is told nothing.
-    RValue copies[3];
-    for (int i = 0; i < argc; ++i) RValue_CopyIntoUnheld(&copies[i], args[i]);
-    RValue_InitUndefined(result);
-    struct Release {
-        RValue* values;
-        int count;
-        ~Release() {
-            for (int i = 0; i < count; ++i) RValue_Free(&values[i]);
-        }
-    } release{copies, argc};
-    Method_CallWithSelfOther(self, other, result, callable, argc, copies);
-    return !JS_ThrowPending();
-}
-// Calls the callback with (item, index); the answer (treated as empty)
-// receives its value. False once the call has thrown.
-inline bool Callback_CallOnItem(CInstance* self, CInstance* other, const RValue* callable, const RValue* item,
-                                int32_t index, RValue* answer) {
+// A callback's call with (item, index); the answer (treated as empty)
+// receives its value. False once the call has thrown. In line in the walks,
+// which call it for every item.
+inline bool Callback_CallOnItem(MethodCallback& callback, const RValue* item, int32_t index, RValue* answer) {
     RValue position;
     RValue_InitReal(&position, index);
     const RValue* callArgs[2] = {item, &position};
-    return Callback_Call(self, other, callable, answer, 2, callArgs);
+    return callback.Call(answer, 2, callArgs);
 }
 // The callback's truth (numbers above 0.5) for (item, index); false with
-// *ok false once it has thrown. In line in the walks that ask it per item.
-inline bool Callback_Test(CInstance* self, CInstance* other, const RValue* callable, const RValue* item, int32_t index,
-                          bool* ok) {
+// *ok false once it has thrown.
+inline bool Callback_Test(MethodCallback& callback, const RValue* item, int32_t index, bool* ok) {
     RValue answer;
-    *ok = Callback_CallOnItem(self, other, callable, item, index, &answer);
+    *ok = Callback_CallOnItem(callback, item, index, &answer);
     bool truth = *ok && RValue_ToBool(&answer);
     RValue_Free(&answer);
     return truth;

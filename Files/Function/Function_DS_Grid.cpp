@@ -170,18 +170,16 @@ void F_GridDiskSearch(RValue& result, CInstance*, CInstance*, int, RValue* args)
 
 // The script that decides for each cell whether it blocks the motion grid.
 struct MpGridCellCall {
-    CInstance* self;
-    CInstance* other;
-    const RValue* callable;
+    MethodCallback callback;
 };
 
 bool MpGridCellBlocked(const RValue* value, int32_t column, int32_t row, void* context, bool* blocked) {
-    const auto* call = static_cast<const MpGridCellCall*>(context);
+    auto* call = static_cast<MpGridCellCall*>(context);
     RValue x, y, answer;
     RValue_InitReal(&x, column);
     RValue_InitReal(&y, row);
     const RValue* callArgs[3] = {value, &x, &y};
-    const bool ok = Callback_Call(call->self, call->other, call->callable, &answer, 3, callArgs);
+    const bool ok = call->callback.Call(&answer, 3, callArgs);
     *blocked = ok && RValue_ToBool(&answer);
     RValue_Free(&answer);
     return ok;
@@ -198,7 +196,7 @@ void F_GridToMpGrid(RValue&, CInstance* self, CInstance* other, int argc, RValue
     }
     const RValue* callable = Arg_GetCallable(args, 2, self, other);
     if (callable == nullptr) return;
-    MpGridCellCall call{self, other, callable};
+    MpGridCellCall call{MethodCallback(self, other, callable)};
     MotionGrid_FromDsGrid(mpGrid, dsGrid, MpGridCellBlocked, &call);
 }
 
