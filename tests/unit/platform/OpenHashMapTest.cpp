@@ -29,6 +29,15 @@ void ExpectNoHoles(const Map& map) {
     }
 }
 
+// What the map holds, read from its entries, to compare with a reference.
+template <typename Map>
+std::map<int32_t, int32_t> Contents(const Map& map) {
+    std::map<int32_t, int32_t> contents;
+    for (int32_t i = 0; i < map.capacity; ++i)
+        if (map.entries[i].hash != 0) contents[map.entries[i].key] = map.entries[i].value;
+    return contents;
+}
+
 TEST(OpenHashMapTest, ThresholdAndGrowthBeforeInsertion) {
     struct Case {
         int32_t capacity, threshold;
@@ -108,10 +117,7 @@ TEST(OpenHashMapTest, ManyInsertsAndRemovesMatchAReferenceMap) {
         }
     }
     EXPECT_EQ(map.count, int32_t(reference.size()));
-    std::map<int32_t, int32_t> iterated;
-    for (int32_t i = 0; i < map.capacity; ++i)
-        if (map.entries[i].hash != 0) iterated[map.entries[i].key] = map.entries[i].value;
-    EXPECT_EQ(iterated, reference);
+    EXPECT_EQ(Contents(map), reference);
     ExpectNoHoles(map);
     for (int32_t key = -1600; key < 1600; ++key) EXPECT_EQ(map.Find(key) >= 0, reference.count(key) == 1) << key;
 }
@@ -147,10 +153,7 @@ TEST(OpenHashMapTest, FindOrAddFindsOrMakesInOneCall) {
             ASSERT_EQ(map.Find(key), entry) << step;
         }
         EXPECT_EQ(map.count, int32_t(reference.size()));
-        std::map<int32_t, int32_t> iterated;
-        for (int32_t i = 0; i < map.capacity; ++i)
-            if (map.entries[i].hash != 0) iterated[map.entries[i].key] = map.entries[i].value;
-        EXPECT_EQ(iterated, reference);
+        EXPECT_EQ(Contents(map), reference);
         ExpectNoHoles(map);
     };
     OpenHashMap<int32_t, int32_t, ClusterTraits> clustered(8);
