@@ -133,44 +133,51 @@ TEST_F(GCPhaseStepTest, DisposeHandlersOverStepsSpareWhatScriptsMadeReachableMea
 // than the time the step took as seen from outside: counted twice, a step
 // would exceed that. Every step that ends in a phase does some work in it,
 // so the steps ending there add some time. A collection whose dispose
-// handlers ran ends without completing: its last step counts as well.
+// handlers ran ends without completing: its last step counts as well. The
+// clock counts whole microseconds and a collection's last step can take less
+// than one, so each case runs a few collections: a step whose time is never
+// added reads zero in all of them.
 TEST_F(GCPhaseStepTest, EveryStepAddsItsTimeOnceWhicheverPhaseEndsIt) {
     struct Case {
         bool disposable;
         std::vector<int32_t> phases;  // those steps end in, the collection's end included
     };
+    constexpr int COLLECTIONS = 8;
     for (const Case& c : {Case{false, {GC_PHASE_MARK, GC_PHASE_SWEEP, GC_PHASE_COMPACT, GC_PHASE_FINISHED}},
                           Case{true, {GC_PHASE_MARK, GC_PHASE_DISPOSE, GC_PHASE_FINISHED}}}) {
         SCOPED_TRACE(c.disposable);
-        UnrootAll();
-        m_live.clear();
-        m_dead.clear();
-        GameRunning = false;
-        GC_SetTargetFrameTime(1000000000);
-        CollectFully(4);
-        GameRunning = c.disposable;
-        Build(c.disposable);
         std::map<int32_t, int64_t> counted;
-        int64_t previous = 0;
-        for (int32_t steps = 0; steps == 0 || g_GC.state == GC_STATE_IN_PROGRESS; ++steps) {
-            ASSERT_LT(steps, 100000);
-            const int64_t start = Timing_Time();
-            GC_Step(-1);
-            const int64_t took = Timing_Time() - start;
-            const int32_t phase = g_GC.state == GC_STATE_IN_PROGRESS ? g_GC.phase : int32_t(GC_PHASE_FINISHED);
-            const int64_t total = GC_Generation(0)->timeMicros;
-            ASSERT_GE(total, previous) << "phase " << phase;
-            ASSERT_LE(total - previous, took) << "phase " << phase;
-            counted[phase] += total - previous;
-            previous = total;
+        for (int collection = 0; collection < COLLECTIONS; ++collection) {
+            UnrootAll();
+            m_live.clear();
+            m_dead.clear();
+            g_disposed.clear();
+            GameRunning = false;
+            GC_SetTargetFrameTime(1000000000);
+            CollectFully(4);
+            GameRunning = c.disposable;
+            Build(c.disposable);
+            int64_t previous = 0;
+            for (int32_t steps = 0; steps == 0 || g_GC.state == GC_STATE_IN_PROGRESS; ++steps) {
+                ASSERT_LT(steps, 100000);
+                const int64_t start = Timing_Time();
+                GC_Step(-1);
+                const int64_t took = Timing_Time() - start;
+                const int32_t phase = g_GC.state == GC_STATE_IN_PROGRESS ? g_GC.phase : int32_t(GC_PHASE_FINISHED);
+                const int64_t total = GC_Generation(0)->timeMicros;
+                ASSERT_GE(total, previous) << "phase " << phase;
+                ASSERT_LE(total - previous, took) << "phase " << phase;
+                counted[phase] += total - previous;
+                previous = total;
+            }
+            EXPECT_EQ(GC_CollectedThisStep(), !c.disposable);
+            GCStats stats;
+            GC_GetStats(&stats);
+            if (!c.disposable) {
+                EXPECT_EQ(stats.traversalTime, previous);
+            }
         }
-        EXPECT_EQ(GC_CollectedThisStep(), !c.disposable);
         for (int32_t phase : c.phases) EXPECT_GT(counted[phase], 0) << "phase " << phase;
-        GCStats stats;
-        GC_GetStats(&stats);
-        if (!c.disposable) {
-            EXPECT_EQ(stats.traversalTime, previous);
-        }
     }
 
     // One unbudgeted step does the whole collection.
