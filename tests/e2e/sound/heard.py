@@ -86,7 +86,10 @@ def demo(data, rate, bumps):
     low = np.abs(band(mono, rate, 20, 150))
     envelope = windows_rms(low, rate // 100)
     loud = envelope > 0.02
-    onsets = np.flatnonzero(loud[1:] & ~loud[:-1]) + 1
+    # The recording's first samples are the runner's first: a bump the
+    # player made before the output began sounds from the first window on,
+    # and that is its onset.
+    onsets = np.flatnonzero(loud & ~np.concatenate(([False], loud[:-1])))
     # One bump is one onset: rises closer than 0.2 s belong to it.
     kept = [t for i, t in enumerate(onsets) if i == 0 or t - onsets[i - 1] > 20]
     print(f"bump onsets at {[round(t / 100, 2) for t in kept]}")
