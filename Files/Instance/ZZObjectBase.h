@@ -71,10 +71,11 @@ public:
 class ZZObjectBase : public CInstanceBase {
 public:
     // What a read or a store of a member and a call of a method look at
-    // comes first, within the first cache line of the (so aligned) object:
-    // its kind, slot array, member map and prototype, and what the write
-    // barrier tests. The rest (pool links, hooks, the collector's marks)
-    // follows.
+    // comes first, within the object's first 64 bytes, one cache line where
+    // the object starts a line (the allocator's cells are aligned to their
+    // size): its kind, slot array, member map and prototype, and what the
+    // write barrier tests. The rest (pool links, hooks, the collector's
+    // marks) follows.
     RValue* slots = nullptr;  // optional, indexed directly by slot id
     // Slot id -> member cell, made on first use (or with the object, see
     // AllocWithMemberMap); a pooled object keeps its emptied map, which
