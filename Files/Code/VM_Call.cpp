@@ -965,7 +965,11 @@ uint8_t* DoCallValue(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
                              MethodLengthOnly(method, &wanted) && !(wanted > argc && wanted < 65536.0) &&
                              CommonCalleeSelf(method, frame, &args[-1], &self),
                          1)) {
-        return RunCalleeStart(frame, EnterCallee<false, true>(code, number, argc, args, frame, self, nullptr));
+        // The site's start and the frame's fields the tests read are read
+        // again for the entry rather than kept through the tests of the
+        // method, which then leave registers enough that the call saves none.
+        asm("" ::: "memory");
+        return RunCalleeStart(frame, EnterCallee<false, true>(code, op->target, argc, args, frame, self, nullptr));
     }
     return CallValueAtSite(op, sp, frame, method, code);
 }

@@ -45,8 +45,8 @@ struct SharedRecords {
 SharedRecords s_shared;
 
 // Where a free record keeps its link: the first word of its second line,
-// which freeing the instance has just read (the base's member map and weak
-// references), so that chaining it writes no line out of the cache. It is
+// which freeing the instance has just read (the base's weak references and
+// pool links), so that chaining it writes no line out of the cache. It is
 // the one word of a released record left unpoisoned: the leak checker
 // follows no pointer kept in poisoned bytes and would count every record
 // past the chain's first as lost; the first byte stays poisoned, so a

@@ -13,7 +13,7 @@
 #include "Platform/MemoryManager.h"
 
 ZZObjectBase::ZZObjectBase(uint32_t count, int32_t defaultKind)
-    : slotCount(count), slotCapacity(count), createEpoch(GC_CurrentEpoch()), defaultSlotKind(defaultKind) {}
+    : defaultSlotKind(defaultKind), slotCount(count), slotCapacity(count), createEpoch(GC_CurrentEpoch()) {}
 
 ZZObjectBase::~ZZObjectBase() {
     if (members) {

@@ -70,29 +70,35 @@ public:
 
 class ZZObjectBase : public CInstanceBase {
 public:
+    // What a read or a store of a member and a call of a method look at
+    // comes first, within the object's first 64 bytes, one cache line where
+    // the object starts a line (the allocator's cells are aligned to their
+    // size): its kind, slot array, member map and prototype, and what the
+    // write barrier tests. The rest (pool links, hooks, the collector's
+    // marks) follows.
     RValue* slots = nullptr;  // optional, indexed directly by slot id
-    ZZObjectBase* next = nullptr;  // pool list links (only while pooled)
-    ZZObjectBase* prev = nullptr;
-    ZZObjectBase* prototype = nullptr;
-    const char* className = nullptr;  // not owned
-    GetOwnPropertyHook getOwnProperty = nullptr;
-    DeletePropertyHook deleteProperty = nullptr;
-    DefineOwnPropertyHook defineOwnProperty = nullptr;
     // Slot id -> member cell, made on first use (or with the object, see
     // AllocWithMemberMap); a pooled object keeps its emptied map, which
     // Alloc hands on or deletes.
     ObjectMemberMap* members = nullptr;
+    ZZObjectBase* prototype = nullptr;
+    int32_t objectKind = OBJKIND_STRUCT;
+    uint32_t flags = OBJFLAG_EXTENSIBLE;
+    int32_t generation = 0;
+    int32_t defaultSlotKind = KIND_UNSET;
+    uint32_t slotCount = 0;
+    uint32_t slotCapacity = 0;
+    const char* className = nullptr;  // not owned
+    ZZObjectBase* next = nullptr;  // pool list links (only while pooled)
+    ZZObjectBase* prev = nullptr;
+    GetOwnPropertyHook getOwnProperty = nullptr;
+    DeletePropertyHook deleteProperty = nullptr;
+    DefineOwnPropertyHook defineOwnProperty = nullptr;
     CWeakRef** weakRefs = nullptr;
     uint32_t weakRefCount = 0;
-    uint32_t slotCount = 0;
-    uint32_t flags = OBJFLAG_EXTENSIBLE;
-    uint32_t slotCapacity = 0;
     uint32_t markEpoch = 0;
-    int32_t generation = 0;
     uint32_t createEpoch = 0;
     int32_t gcSlot = -1;
-    int32_t objectKind = OBJKIND_STRUCT;
-    int32_t defaultSlotKind = KIND_UNSET;
 
     ZZObjectBase(uint32_t slotCount, int32_t defaultSlotKind);
     ~ZZObjectBase() override;
