@@ -79,8 +79,15 @@ constexpr int64_t ADDED_ENTRIES_PER_OBJECT_MADE = 2;
 // the second whatever the time. A thread that lags now and then is caught
 // up within the steps' time; one starved of the processor costs the main
 // thread the freeing of what the game makes, and the memory stays level.
-constexpr int64_t BEHIND_STEPS_KEPT = 2;
-constexpr int64_t BEHIND_STEPS_MOST = 6;
+// A thread that keeps up holds one step's worth as a step ends, the batch
+// just handed to it: what waits beyond is lag. The memory manager's pools
+// and the system allocator keep the most the heap ever held for the rest of
+// the run, so the second bound is the level any lag leaves: the batch and
+// the next step's list. Six steps' worth (a holder game's frame is some
+// 30,000 objects and 8 MB) raised the level of an hour's run by half under
+// a busy machine's lags.
+constexpr int64_t BEHIND_STEPS_KEPT = 1;
+constexpr int64_t BEHIND_STEPS_MOST = 2;
 constexpr int64_t BEHIND_LEAST_KEPT = GCDeadBlock::CAPACITY;
 constexpr int64_t BEHIND_SHARE_MICROS = 100;
 
