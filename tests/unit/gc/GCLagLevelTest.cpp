@@ -31,14 +31,16 @@ protected:
 };
 
 // A thread that keeps up holds one step's dead objects as a step ends: the
-// batch it was just handed. One that lags leaves one step's more at most,
-// the objects the next step lists while the thread is given a frame to begin
-// its batch: two steps' objects, at every step's end and however long the
-// thread is held (a starved thread left six steps' and more, each a peak of
-// megabytes for the pools to keep). The cases: steps with time to spare and
-// steps whose own phases use up their time, a thread held throughout and
-// one that frees a batch every eighth step, as a starved thread does.
-TEST_P(GCLagLevelTest, ALaggingThreadLeavesTwoStepsOfDeadObjectsWaitingAtMost) {
+// batch it was just handed. One that lags must leave no more than that,
+// however long it lags: what waits beyond is a peak the pools keep (a
+// starved thread left six steps' and more, megabytes each at thousands of
+// objects a step). And once the thread keeps up again, the array holders
+// the main thread freed meanwhile, which keep their arrays until deleted,
+// are gone within a few tens of steps, also when every step reaches its
+// ceiling. The cases: steps with time to spare and steps whose own phases
+// use up their time, a thread held throughout and one that frees a batch
+// every eighth step, as a starved thread does.
+TEST_P(GCLagLevelTest, ALaggingThreadLeavesAStepOfDeadObjectsWaitingAtMost) {
     struct Case {
         const char* name;
         bool holdsArray;
@@ -48,6 +50,7 @@ TEST_P(GCLagLevelTest, ALaggingThreadLeavesTwoStepsOfDeadObjectsWaitingAtMost) {
     constexpr int perStep = 4000;
     constexpr int keptUpSteps = 20;
     constexpr int heldSteps = 80;
+    constexpr int caughtUpSteps = 40;
     for (const Case c : {Case{"structs, time to spare", false, false, 0},
                          Case{"arrays, time to spare", true, false, 0},
                          Case{"structs, no time left", false, true, 0},
@@ -79,7 +82,13 @@ TEST_P(GCLagLevelTest, ALaggingThreadLeavesTwoStepsOfDeadObjectsWaitingAtMost) {
         }
         GCThread_Hold(false);
         WaitForTheThread();
-        EXPECT_LE(mostWaiting, 2 * objectsPerStep) << "of " << heldSteps * objectsPerStep << " made while held";
+        EXPECT_LE(mostWaiting, objectsPerStep) << "of " << heldSteps * objectsPerStep << " made while held";
+        for (int step = 0; step < caughtUpSteps; ++step) {
+            MakeDropped(perStep, c.holdsArray);
+            GC_Step(-1);
+            WaitForTheThread();
+        }
+        EXPECT_EQ(GCHandOver_BehindHoldersWaiting(), 0);
         GC_SetTargetFrameTime(1000000000);
         g_GC.ceilingAfter = GCState{}.ceilingAfter;
         CollectFully(0);
