@@ -76,13 +76,23 @@ constexpr int64_t ADDED_ENTRIES_PER_OBJECT_MADE = 2;
 // objects made (and at least a block's worth, for a game making few): the
 // main thread frees those beyond the first bound until the step's ceiling,
 // for a share of the step however long its phases took, and those beyond
-// the second whatever the time. A thread that lags now and then is caught
-// up within the steps' time; one starved of the processor costs the main
-// thread the freeing of what the game makes, and the memory stays level.
-constexpr int64_t BEHIND_STEPS_KEPT = 2;
-constexpr int64_t BEHIND_STEPS_MOST = 6;
+// the second whatever the time. A thread that keeps up holds one step's
+// worth as a step ends, the batch just handed to it: what waits beyond is
+// lag. The memory manager's pools and the system allocator keep the most
+// the heap ever held for the rest of the run, so both bounds are that
+// step's worth: a frame's lag costs the main thread the freeing of a step's
+// objects (milliseconds at 30,000 objects, some 8 MB, a frame) rather than
+// raising the level for good, and a thread starved of the processor costs
+// it the freeing of what the game makes. Two and six steps' worth raised
+// the level of an hour's run by some 40 % under a busy machine's lags.
+constexpr int64_t BEHIND_STEPS_KEPT = 1;
+constexpr int64_t BEHIND_STEPS_MOST = 1;
 constexpr int64_t BEHIND_LEAST_KEPT = GCDeadBlock::CAPACITY;
 constexpr int64_t BEHIND_SHARE_MICROS = 100;
+// The share of the waiting holders a step deletes even past its ceiling:
+// a backlog goes within some tens of steps, a few thousand a step at most
+// for a game making ten thousand arrays a frame.
+constexpr int32_t BEHIND_HOLDERS_SHARE = 8;
 
 GCBehindShare BehindShare(int64_t made) {
     const int64_t decayed = g_GC.recentMade - g_GC.recentMade / 16;
@@ -412,11 +422,14 @@ void GC_CollectGenerations(int32_t index, int32_t step, bool noBudget) {
     if (!noBudget) {
         // The thread's batch and the list the sweeps fill meanwhile are a
         // step's each: what waits beyond is the thread falling behind. The
-        // holders freed here are deleted at least as fast as they are freed.
+        // holders freed here are deleted at least as fast as they are freed,
+        // and a share of those still waiting with them: steps that reach
+        // their ceiling (a core shared with the thread) deleted none beyond,
+        // and the holders of a lag waited, with their arrays, until the next.
         partStart = GC_Clock();
         const int64_t before = budget.done;
         const int32_t holders = GCHandOver_FreeBehind(budget, BehindShare(made));
-        GCHandOver_DeleteBehindHolders(&budget, holders);
+        GCHandOver_DeleteBehindHolders(&budget, holders + GCHandOver_BehindHoldersWaiting() / BEHIND_HOLDERS_SHARE);
         AddToProfile(0, partStart, budget.done - before);
     }
     // The one place a step's time is counted, whichever phase ended it.

@@ -206,9 +206,9 @@ int64_t HeapBytes() {
 // A collector thread given no processor time leaves every step's dead
 // objects waiting for it, and the memory they hold was a peak that the
 // allocator kept for the rest of the run: the main thread frees those
-// beyond two steps' worth while a step has time, and beyond six whatever
-// the time, so that however long the thread is held a few steps' dead
-// objects wait and the heap stops growing. The cases: steps with time to
+// beyond a step's worth, so that however long the thread is held a few
+// steps' dead objects wait at most and the heap stops growing (the bound
+// itself is GCLagLevelTest's). The cases: steps with time to
 // spare, and steps whose own phases use up all their time (and a thread
 // that runs now and then, one batch every eighth step, as a starved one
 // does). Objects holding arrays of their own check that what the main
@@ -227,9 +227,9 @@ TEST_P(GCChurnTest, WhileTheThreadLagsTheDeadObjectsWaitingForItStayAFewStepsWor
     };
     constexpr int perStep = 4000;
     constexpr int heldSteps = 96;
-    // Two steps' worth kept while a step has time (six whatever the time),
-    // and the sweeps of two steps: the one that hands the rest to the
-    // thread, and the next, which leaves it that step to begin.
+    // Loose bounds: what is kept, and the sweeps of two steps: the one that
+    // hands the rest to the thread, and the next, which leaves it that step
+    // to begin.
     for (const Case c : {Case{"structs, time to spare", false, false, 0, 4},
                          Case{"arrays, time to spare", true, false, 0, 4},
                          Case{"structs, no time left", false, true, 0, 8},
