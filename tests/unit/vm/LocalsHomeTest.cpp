@@ -87,6 +87,83 @@ TEST_F(SharedLocals, CallsAndRecursionsShareOneObject) {
     }
 }
 
+// ping(n) keeps 3 n in a local and pong(n) keeps n + 100, each calling the
+// other with n - 1 down to 0 and reading its local back after that call:
+// every call enters a unit with an activation of its own still running two
+// levels up (not the running code), whose values wait aside meanwhile.
+// ping(6) = 18 + 105 + 12 + 103 + 6 + 101 = 345; pong(5) = 105 + 12 + 103 +
+// 6 + 101 = 327.
+const char* const kAlternatingSource = R"(
+[script ping args=1 locals=1]
+    push.v arg.argument0
+    push.i.e 3
+    mul.i.v
+    pop.v.v local.m
+    push.v arg.argument0
+    push.i.e 0
+    set.i.v gt
+    bf bottom
+    push.v arg.argument0
+    push.i.e 1
+    sub.i.v
+    call.i pong 1
+    push.l.v local.m
+    add.v.v
+    ret.v
+bottom:
+    push.i.e 0
+    conv.i.v
+    ret.v
+
+[script pong args=1 locals=1]
+    push.v arg.argument0
+    push.i.e 100
+    add.i.v
+    pop.v.v local.k
+    push.v arg.argument0
+    push.i.e 0
+    set.i.v gt
+    bf bottom
+    push.v arg.argument0
+    push.i.e 1
+    sub.i.v
+    call.i ping 1
+    push.l.v local.k
+    add.v.v
+    ret.v
+bottom:
+    push.i.e 0
+    conv.i.v
+    ret.v
+
+[script run_ping]
+    push.i.e 6
+    conv.i.v
+    call.i ping 1
+    ret.v
+
+[script run_pong]
+    push.i.e 5
+    conv.i.v
+    call.i pong 1
+    ret.v
+)";
+
+// Two units that call each other keep each activation's locals as a
+// recursion of one unit does, from the first run on (the call sites learn
+// their callees) and on later runs.
+TEST_F(SharedLocals, UnitsCallingEachOtherKeepEachLevelsLocals) {
+    ASSERT_TRUE(Load(kAlternatingSource)) << output;
+    const struct {
+        const char* run;
+        double expected;
+    } cases[] = {{"run_ping", 345.0}, {"run_pong", 327.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.run);
+        for (int round = 0; round < 3; ++round) EXPECT_EQ(Run(c.run).real, c.expected) << output;
+    }
+}
+
 TEST_F(SharedLocals, AFreedCodeUnitGivesItsObjectsSlotBack) {
     ASSERT_TRUE(Load(kSource));
     int32_t before = GC_LiveObjectCount();
