@@ -74,33 +74,27 @@ constexpr int32_t ADDED_ENTRIES_PER_OBJECT = 4;
 constexpr int64_t ADDED_ENTRIES_PER_OBJECT_MADE = 2;
 // Dead objects left waiting for a busy collector thread, in steps' worth of
 // objects made (and at least a block's worth, for a game making few): the
-// main thread frees those beyond the first bound until the step's ceiling,
-// for a share of the step however long its phases took, and those beyond
-// the second whatever the time. A thread that keeps up holds one step's
-// worth as a step ends, the batch just handed to it: what waits beyond is
-// lag. The memory manager's pools and the system allocator keep the most
-// the heap ever held for the rest of the run, so both bounds are that
-// step's worth: a frame's lag costs the main thread the freeing of a step's
-// objects (milliseconds at 30,000 objects, some 8 MB, a frame) rather than
-// raising the level for good, and a thread starved of the processor costs
-// it the freeing of what the game makes. Two and six steps' worth raised
-// the level of an hour's run by some 40 % under a busy machine's lags.
-constexpr int64_t BEHIND_STEPS_KEPT = 1;
-constexpr int64_t BEHIND_STEPS_MOST = 1;
-constexpr int64_t BEHIND_LEAST_KEPT = GCDeadBlock::CAPACITY;
-constexpr int64_t BEHIND_SHARE_MICROS = 100;
+// main thread frees those beyond whatever the time. A thread that keeps up
+// holds one step's worth as a step ends, the batch just handed to it: what
+// waits beyond is lag. The memory manager's pools and the system allocator
+// keep the most the heap ever held for the rest of the run, so the bound is
+// that step's worth: a frame's lag costs the main thread the freeing of a
+// step's objects (milliseconds at 30,000 objects, some 8 MB, a frame)
+// rather than raising the level for good, and a thread starved of the
+// processor costs it the freeing of what the game makes. Two steps' worth
+// freed until the ceiling and six whatever the time raised the level of an
+// hour's run by some 40 % under a busy machine's lags.
+constexpr int64_t BEHIND_STEPS = 1;
+constexpr int64_t BEHIND_LEAST = GCDeadBlock::CAPACITY;
 // The share of the waiting holders a step deletes even past its ceiling:
 // a backlog goes within some tens of steps, a few thousand a step at most
 // for a game making ten thousand arrays a frame.
 constexpr int32_t BEHIND_HOLDERS_SHARE = 8;
 
-GCBehindShare BehindShare(int64_t made) {
+int32_t BehindBound(int64_t made) {
     const int64_t decayed = g_GC.recentMade - g_GC.recentMade / 16;
     g_GC.recentMade = made > decayed ? made : decayed;
-    const auto bound = [](int64_t steps) {
-        return static_cast<int32_t>(std::clamp(g_GC.recentMade * steps, BEHIND_LEAST_KEPT, int64_t{INT32_MAX / 2}));
-    };
-    return GCBehindShare{bound(BEHIND_STEPS_KEPT), BEHIND_SHARE_MICROS, bound(BEHIND_STEPS_MOST)};
+    return static_cast<int32_t>(std::clamp(g_GC.recentMade * BEHIND_STEPS, BEHIND_LEAST, int64_t{INT32_MAX / 2}));
 }
 
 void BeginCollection(int32_t index) {
@@ -428,7 +422,7 @@ void GC_CollectGenerations(int32_t index, int32_t step, bool noBudget) {
         // and the holders of a lag waited, with their arrays, until the next.
         partStart = GC_Clock();
         const int64_t before = budget.done;
-        const int32_t holders = GCHandOver_FreeBehind(budget, BehindShare(made));
+        const int32_t holders = GCHandOver_FreeBehind(budget, BehindBound(made));
         GCHandOver_DeleteBehindHolders(&budget, holders + GCHandOver_BehindHoldersWaiting() / BEHIND_HOLDERS_SHARE);
         AddToProfile(0, partStart, budget.done - before);
     }

@@ -169,35 +169,29 @@ int32_t FreeFromFront(int32_t most) {
 }
 }  // namespace
 
-int32_t GCHandOver_FreeBehind(GCBudget& budget, const GCBehindShare& share) {
+int32_t GCHandOver_FreeBehind(GCBudget& budget, int32_t most) {
     GCHandOver& h = g_GCHandOver;
-    if (h.count + h.batchSize <= share.keep || !GCThread_InUse() || GCThread_Idle()) return 0;
+    if (h.count + h.batchSize <= most || !GCThread_InUse() || GCThread_Idle()) return 0;
     // A sweep in progress lists more of its collection's objects, which may
     // hold the arrays of holders freed here.
     if (g_GC.state == GC_STATE_IN_PROGRESS && g_GC.phase == GC_PHASE_SWEEP) return 0;
     // A batch handed over since the last look is left to the thread until
-    // the next step, which gives it a frame to begin; meanwhile only what
-    // waits beyond `most` is freed, from the list.
+    // the next step, which gives it a frame to begin; meanwhile what waits
+    // beyond `most` is freed from the list.
     const uint32_t outstanding = h.requested.load(std::memory_order_relaxed);
     const bool handedSince = outstanding != g_outstandingSeen;
     g_outstandingSeen = outstanding;
-    if (handedSince && h.count + h.batchSize <= share.most) return 0;
-    const int64_t start = GC_Clock();
-    const int64_t until = g_GC.ceiling > start + share.leastMicros ? g_GC.ceiling : start + share.leastMicros;
     // A batch the thread has not begun yet is freed here with the rest, its
     // objects first (they are the oldest).
     const int32_t batchSize = h.batchSize;
     if (!handedSince && GCHandOver_RevokeBatch()) NoteRevoked(outstanding, batchSize);
     // The batch the thread frees is still held too.
-    const int32_t keep = (handedSince ? share.most : share.keep) - h.batchSize;
-    const int32_t most = share.most - h.batchSize;
+    const int32_t keep = most - h.batchSize;
     // Oldest first, so that the objects left waiting were listed after
-    // those freed here. Past the ceiling the step still frees its least
-    // share, and down to `most` whatever the time: a starved thread's
-    // waiting objects stay bounded.
+    // those freed here; down to `most` whatever the time, so that a starved
+    // thread's waiting objects stay bounded.
     int32_t freed = 0;
     while (h.count > keep) {
-        if (h.count <= most && GC_Clock() >= until) break;
         const int32_t slice = h.count - keep < BEHIND_SLICE ? h.count - keep : BEHIND_SLICE;
         const int32_t n = FreeFromFront(slice);
         if (n == 0) break;

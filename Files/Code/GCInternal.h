@@ -368,25 +368,18 @@ bool GCHandOver_SubmitPending();
 // the list empty, after which no sweep lists for it. The deferred list is
 // then the main thread's.
 void GCHandOver_FreeHere(bool sweepDone);
-// How much of the waiting list a budgeted step frees on the main thread
-// while the collector thread is still freeing its batch (list and batch
-// counted together): down to `keep` objects until the step's ceiling, or
-// for `leastMicros` however long the step's phases took (a share they
-// cannot use up), and down to `most` whatever the time.
-struct GCBehindShare {
-    int32_t keep;
-    int64_t leastMicros;
-    int32_t most;
-};
-// Frees that share of the list, oldest first, charging it to the budget: a
-// thread that falls behind (starved of the processor) would otherwise leave
-// the dead objects of frame after frame waiting, a peak of memory the
-// allocator keeps for the rest of the run. A batch the thread has not begun
-// is taken back and freed with the list. Nothing while a sweep fills the
-// list. The array holders freed so are deleted later, by
-// GCHandOver_DeleteBehindHolders, once nothing waiting can hold their
-// arrays; returns how many it freed.
-int32_t GCHandOver_FreeBehind(GCBudget& budget, const GCBehindShare& share);
+// Frees, oldest first and charging it to the budget, what of the waiting
+// list a budgeted step finds beyond `most` objects while the collector
+// thread is still freeing its batch (list and batch counted together),
+// whatever the time: a thread that falls behind (starved of the processor)
+// would otherwise leave the dead objects of frame after frame waiting, a
+// peak of memory the allocator keeps for the rest of the run. A batch the
+// thread has not begun is taken back and freed with the list, unless it was
+// handed over since the last step (it is given a frame to begin). Nothing
+// while a sweep fills the list. The array holders freed so are deleted
+// later, by GCHandOver_DeleteBehindHolders, once nothing waiting can hold
+// their arrays; returns how many it freed.
+int32_t GCHandOver_FreeBehind(GCBudget& budget, int32_t most);
 // Deletes the holders freed by GCHandOver_FreeBehind whose waits are over,
 // oldest first: with a budget, until the step's ceiling once `least` are
 // deleted; without, all of them. Returns how many it deleted.
