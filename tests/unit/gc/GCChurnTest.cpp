@@ -3,8 +3,6 @@
 // the collections keep up with it, and the object table stays the size of a
 // few steps' worth of objects instead of growing with what is made while
 // each collection runs.
-#include <sched.h>
-
 #include <algorithm>
 
 #include "Files/Code/GCGeneration.h"
@@ -14,9 +12,6 @@
 
 class GCChurnTest : public GCModeTest {
 protected:
-    static void WaitForTheThread() {
-        while (!GCThread_Idle()) sched_yield();
-    }
     // Budgeted steps that stop as soon as they have done what they owe past
     // their ceiling, whatever the machine's speed: what a backlog makes a
     // step do shows in full.
@@ -25,18 +20,6 @@ protected:
         g_GC.ceilingAfter = 0;
         g_GC.workEstimate = 0.0f;
         g_GC.previousLive = GC_LiveObjectCount();
-    }
-    // Structs dropped as soon as they are made, each holding an array of its
-    // own when asked: the array's holder is freed after its struct.
-    static void MakeDropped(int count, bool holdsArray) {
-        for (int i = 0; i < count; ++i) {
-            ZZObjectBase* made = NewStruct();
-            if (!holdsArray) continue;
-            RValue array;
-            NewArrayOf(&array, {});
-            GCTempRoot hold(made);
-            LinkArray(made, "a", &array);
-        }
     }
     static int32_t YoungSpan() {
         const GCGeneration* young = GC_Generation(0);
@@ -279,14 +262,7 @@ TEST_P(GCChurnTest, WhileTheThreadLagsTheDeadObjectsWaitingForItStayAFewStepsWor
         if (c.freedEvery) {
             EXPECT_LE(mostHolders, (2 * c.freedEvery + c.waitingSteps) * perStep);
         }
-        GC_SetTargetFrameTime(1000000000);
-        g_GC.ceilingAfter = GCState{}.ceilingAfter;
-        CollectFully(0);
-        GCThread_WaitAndFlush();
-        EXPECT_EQ(GC_LiveObjectCount(), baseline);
-        EXPECT_EQ(g_GCHandOver.count, 0);
-        EXPECT_EQ(GCHandOver_BehindHoldersWaiting(), 0);
-        GC_SetTargetFrameTime(100);
+        ExpectAllFreedBackTo(baseline);
     }
 }
 

@@ -4,31 +4,12 @@
 // waiting for a thread that lags must stay what a thread just short of
 // keeping up leaves, however long it lags, and not grow to several steps'
 // worth while it is starved.
-#include <sched.h>
-
 #include <algorithm>
 
 #include "Files/Code/GCInternal.h"
 #include "GCTestSupport.h"
 
-class GCLagLevelTest : public GCModeTest {
-protected:
-    static void WaitForTheThread() {
-        while (!GCThread_Idle()) sched_yield();
-    }
-    // Structs dropped as soon as they are made, each holding an array of its
-    // own when asked.
-    static void MakeDropped(int count, bool holdsArray) {
-        for (int i = 0; i < count; ++i) {
-            ZZObjectBase* made = NewStruct();
-            if (!holdsArray) continue;
-            RValue array;
-            NewArrayOf(&array, {});
-            GCTempRoot hold(made);
-            LinkArray(made, "a", &array);
-        }
-    }
-};
+class GCLagLevelTest : public GCModeTest {};
 
 // A thread that keeps up holds one step's dead objects as a step ends: the
 // batch it was just handed. One that lags must leave no more than that,
@@ -89,14 +70,7 @@ TEST_P(GCLagLevelTest, ALaggingThreadLeavesAStepOfDeadObjectsWaitingAtMost) {
             WaitForTheThread();
         }
         EXPECT_EQ(GCHandOver_BehindHoldersWaiting(), 0);
-        GC_SetTargetFrameTime(1000000000);
-        g_GC.ceilingAfter = GCState{}.ceilingAfter;
-        CollectFully(0);
-        GCThread_WaitAndFlush();
-        EXPECT_EQ(GC_LiveObjectCount(), baseline);
-        EXPECT_EQ(g_GCHandOver.count, 0);
-        EXPECT_EQ(GCHandOver_BehindHoldersWaiting(), 0);
-        GC_SetTargetFrameTime(100);
+        ExpectAllFreedBackTo(baseline);
     }
 }
 

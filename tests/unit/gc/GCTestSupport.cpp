@@ -1,5 +1,7 @@
 #include "GCTestSupport.h"
 
+#include <sched.h>
+
 #include <algorithm>
 
 #include "Files/Code/Code_Method.h"
@@ -165,6 +167,32 @@ void GCModeTest::SetUp() {
 void GCModeTest::TearDown() {
     GCTest::TearDown();
     GC_SetMultithreaded(false);
+}
+
+void GCModeTest::WaitForTheThread() {
+    while (!GCThread_Idle()) sched_yield();
+}
+
+void GCModeTest::ExpectAllFreedBackTo(int32_t baseline) {
+    GC_SetTargetFrameTime(1000000000);
+    g_GC.ceilingAfter = GCState{}.ceilingAfter;
+    CollectFully(0);
+    GCThread_WaitAndFlush();
+    EXPECT_EQ(GC_LiveObjectCount(), baseline);
+    EXPECT_EQ(g_GCHandOver.count, 0);
+    EXPECT_EQ(GCHandOver_BehindHoldersWaiting(), 0);
+    GC_SetTargetFrameTime(100);
+}
+
+void GCModeTest::MakeDropped(int count, bool holdsArray) {
+    for (int i = 0; i < count; ++i) {
+        ZZObjectBase* made = NewStruct();
+        if (!holdsArray) continue;
+        RValue array;
+        NewArrayOf(&array, {});
+        GCTempRoot hold(made);
+        LinkArray(made, "a", &array);
+    }
 }
 
 void GCTest::StepSlowly() {

@@ -65,4 +65,13 @@ class GCModeTest : public GCTest, public ::testing::WithParamInterface<bool> {
 protected:
     void SetUp() override;
     void TearDown() override;
+    // Until the collector thread has freed its batch.
+    static void WaitForTheThread();
+    // Structs dropped as soon as they are made, each holding an array of its
+    // own when asked: the array's holder is freed after its struct.
+    static void MakeDropped(int count, bool holdsArray);
+    // An unbudgeted full collection leaves `baseline` objects live and
+    // nothing waiting for the thread, neither dead objects nor the holders
+    // the main thread freed for it; the step budget is the tests' again.
+    static void ExpectAllFreedBackTo(int32_t baseline);
 };
