@@ -74,16 +74,16 @@ constexpr int32_t ADDED_ENTRIES_PER_OBJECT = 4;
 constexpr int64_t ADDED_ENTRIES_PER_OBJECT_MADE = 2;
 // Dead objects left waiting for a busy collector thread, in steps' worth of
 // objects made (and at least a block's worth, for a game making few): the
-// main thread frees those beyond whatever the time. A thread that keeps up
-// holds one step's worth as a step ends, the batch just handed to it: what
-// waits beyond is lag. The memory manager's pools and the system allocator
-// keep the most the heap ever held for the rest of the run, so the bound is
-// that step's worth: a frame's lag costs the main thread the freeing of a
-// step's objects (milliseconds at 30,000 objects, some 8 MB, a frame)
-// rather than raising the level for good, and a thread starved of the
-// processor costs it the freeing of what the game makes. Two steps' worth
-// freed until the ceiling and six whatever the time raised the level of an
-// hour's run by some 40 % under a busy machine's lags.
+// main thread frees those beyond the bound whatever the time. A thread that
+// keeps up holds one step's worth as a step ends, the batch just handed to
+// it: what waits beyond is lag. The memory manager's pools and the system
+// allocator keep the most the heap ever held for the rest of the run, so
+// the bound is that step's worth: a frame's lag costs the main thread the
+// freeing of a step's objects (milliseconds at 30,000 objects, some 8 MB, a
+// frame) rather than raising the level for good, and a thread starved of
+// the processor costs it the freeing of what the game makes. Two steps'
+// worth freed until the ceiling and six whatever the time raised the level
+// of an hour's run by some 40 % under a busy machine's lags.
 constexpr int64_t BEHIND_STEPS = 1;
 constexpr int64_t BEHIND_LEAST = GCDeadBlock::CAPACITY;
 // The share of the waiting holders a step deletes even past its ceiling:
