@@ -12,15 +12,6 @@
 
 class GCChurnTest : public GCModeTest {
 protected:
-    // Budgeted steps that stop as soon as they have done what they owe past
-    // their ceiling, whatever the machine's speed: what a backlog makes a
-    // step do shows in full.
-    static void StepAtTheFloor() {
-        GC_SetTargetFrameTime(0);
-        g_GC.ceilingAfter = 0;
-        g_GC.workEstimate = 0.0f;
-        g_GC.previousLive = GC_LiveObjectCount();
-    }
     static int32_t YoungSpan() {
         const GCGeneration* young = GC_Generation(0);
         return young->highestSlot >= young->lowestSlot ? young->highestSlot - young->lowestSlot + 1 : 0;

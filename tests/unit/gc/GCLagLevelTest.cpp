@@ -43,10 +43,7 @@ TEST_P(GCLagLevelTest, ALaggingThreadLeavesAStepOfDeadObjectsWaitingAtMost) {
         GCThread_WaitAndFlush();
         const int32_t baseline = GC_LiveObjectCount();
         if (c.phasesUseTheStep) {
-            GC_SetTargetFrameTime(0);
-            g_GC.ceilingAfter = 0;
-            g_GC.workEstimate = 0.0f;
-            g_GC.previousLive = GC_LiveObjectCount();
+            StepAtTheFloor();
         } else {
             StepSlowly();
         }

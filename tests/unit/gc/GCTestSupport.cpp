@@ -169,6 +169,13 @@ void GCModeTest::TearDown() {
     GC_SetMultithreaded(false);
 }
 
+void GCModeTest::StepAtTheFloor() {
+    GC_SetTargetFrameTime(0);
+    g_GC.ceilingAfter = 0;
+    g_GC.workEstimate = 0.0f;
+    g_GC.previousLive = GC_LiveObjectCount();
+}
+
 void GCModeTest::WaitForTheThread() {
     while (!GCThread_Idle()) sched_yield();
 }

@@ -65,6 +65,10 @@ class GCModeTest : public GCTest, public ::testing::WithParamInterface<bool> {
 protected:
     void SetUp() override;
     void TearDown() override;
+    // Budgeted steps that stop as soon as they have done what they owe past
+    // their ceiling, whatever the machine's speed: what a backlog makes a
+    // step do shows in full.
+    static void StepAtTheFloor();
     // Until the collector thread has freed its batch.
     static void WaitForTheThread();
     // Structs dropped as soon as they are made, each holding an array of its
