@@ -3,10 +3,19 @@
 // memory manager: their pages are large blocks entered in the page registry, so
 // any release finds its pool by address. Standalone pools (registered = false)
 // take zero-filled pages from the manager, unregistered, and check on release that a cell is theirs.
+//
+// Each page keeps its own free list, and cells are handed out from the oldest
+// page that has any, so live cells gather in the old pages and the newer ones
+// empty out after a peak. A page left wholly free for a while can be given
+// back to the system (Trim): its memory is advised away while the page stays
+// registered, and it is filled afresh when it is needed again.
 #include "Platform/MemoryManager.h"
 #include "Platform/MemorySanitizer.h"
 #include "Platform/RWLock.h"
+#include <cstdlib>
 #include <cstring>
+#include <sys/mman.h>
+#include <unistd.h>
 
 class CBucketBase {
 public:
@@ -15,17 +24,24 @@ public:
     virtual bool Free(void* cell) = 0;
 };
 
-// Every page starts with this header; the bytes behind it hold the cells.
+// Every page starts with this header; the bytes behind it hold the cells. All
+// but owner are guarded by the pool's lock.
 struct CBucketPage {
-    CBucketPage* next;
-    CBucketBase* owner;
+    void* freeList;        // this page's free cells, poisoned
+    CBucketBase* owner;    // read by the page registry
+    uint32_t listed;       // cells on freeList
+    uint32_t index;        // place in the pool's table: the order pages were made in
+    uint32_t emptySince;   // the trim clock when the last cell came back
+    bool givenBack;        // the cells' memory went back to the system; none is listed
 };
-constexpr size_t kBucketPageHeaderBytes = 16;
-static_assert(sizeof(CBucketPage) == kBucketPageHeaderBytes);
+constexpr size_t kBucketPageHeaderBytes = 64;
+static_assert(sizeof(CBucketPage) <= kBucketPageHeaderBytes);
 
 // Hooks of the free-list check (Platform/MemoryInspection.cpp).
 void MemoryManager_CountVerifiedCell();
 [[noreturn]] void MemoryManager_StopOnCorruption(int pageBytes, int cellSize);
+// The page of a registered pool that holds address, or null (the page registry).
+CBucketPage* MemoryManager_FindPoolPage(const void* address);
 
 template <uint32_t cellSize, uint32_t pageBytes, bool registered>
 class CBucket : public CBucketBase {
@@ -36,61 +52,82 @@ class CBucket : public CBucketBase {
 public:
     static constexpr uint32_t kCellsPerPage = pageBytes / cellSize - 1;
     static constexpr size_t kPageBlockBytes = size_t(pageBytes) + cellSize + kBucketPageHeaderBytes;
+    // Trim clock ticks (frames) a wholly free page is kept before it may be
+    // given back, so that a pool whose demand swings by a page each frame
+    // does not refill it every time.
+    static constexpr uint32_t kKeepEmptyTicks = 120;
 
     constexpr CBucket() = default;
 
     // A cell of cellSize bytes (all zero when clear is set), or null when no
     // page could be made.
     void* Alloc(bool clear) {
-        RWLock_WriteLock(&lock);
-        if (freeList == nullptr && !AddPage()) {
-            RWLock_Unlock(&lock);
-            // Reported without the lock: the report reads every pool's count.
-            MemoryManager::ReportAllocationFailure(kPageBlockBytes);
-            return nullptr;
-        }
-        void* cell = freeList;
-        freeList = Memory_ReadLink(cell);
-        --freeCount;
-        ++inUse;
-        RWLock_Unlock(&lock);
+        void* cell = nullptr;
+        if (TakeCells(&cell, 1) == 0) return nullptr;
         Memory_Unpoison(cell, cellSize);
         if (clear) std::memset(cell, 0, cellSize);
         return cell;
     }
 
-    // Detaches up to wanted cells from the head of the free list, in free-list
-    // order, as a chain ending in null, for a thread's cell cache; a page is
-    // made only when the list is empty. Gives the count, 0 when no page could
-    // be made. The cells stay poisoned and count as in use from here on.
+    // Detaches up to wanted free cells, the oldest pages' first, as a chain
+    // ending in null, for a thread's cell cache; a page is made only when no
+    // page has a free cell. Gives the count, 0 when no page could be made. The
+    // cells stay poisoned and count as in use from here on.
     int32_t TakeCells(void** chain, int32_t wanted) {
         RWLock_WriteLock(&lock);
-        if (freeList == nullptr && !AddPage()) {
-            RWLock_Unlock(&lock);
-            MemoryManager::ReportAllocationFailure(kPageBlockBytes);
-            return 0;
+        void* head = nullptr;
+        void* tail = nullptr;
+        int32_t count = 0;
+        while (count < wanted) {
+            CBucketPage* page = OldestPageWithCells();
+            if (page == nullptr) {
+                if (count > 0) break;
+                if (!AddPage()) {
+                    RWLock_Unlock(&lock);
+                    // Reported without the lock: the report reads every pool's count.
+                    MemoryManager::ReportAllocationFailure(kPageBlockBytes);
+                    return 0;
+                }
+                continue;
+            }
+            if (page->givenBack) FillPage(page);
+            if (page->listed == kCellsPerPage) ClearBit(wholeFree, page->index);
+            void* first = page->freeList;
+            void* last = first;
+            uint32_t taken = 1;
+            while (taken < page->listed && count + int32_t(taken) < wanted) {
+                last = Memory_ReadLink(last);
+                ++taken;
+            }
+            page->freeList = Memory_ReadLink(last);
+            page->listed -= taken;
+            if (page->listed == 0) ClearBit(withCells, page->index);
+            if (tail != nullptr) Memory_WriteLink(tail, first);
+            else head = first;
+            tail = last;
+            count += int32_t(taken);
         }
-        void* last = freeList;
-        int32_t count = 1;
-        for (void* next = Memory_ReadLink(last); count < wanted && next != nullptr; next = Memory_ReadLink(last)) {
-            last = next;
-            ++count;
-        }
-        *chain = freeList;
-        freeList = Memory_ReadLink(last);
-        Memory_WriteLink(last, nullptr);
+        Memory_WriteLink(tail, nullptr);
         freeCount -= count;
         inUse += count;
         RWLock_Unlock(&lock);
+        *chain = head;
         return count;
     }
 
-    // Puts back a chain of count poisoned cells, first to last, from a
-    // thread's cell cache.
-    void ReturnCells(void* first, void* last, int32_t count) {
+    // Puts back a chain of count poisoned cells, from a thread's cell cache:
+    // each to its own page.
+    void ReturnCells(void* first, int32_t count) {
         RWLock_WriteLock(&lock);
-        Memory_WriteLink(last, freeList);
-        freeList = first;
+        CBucketPage* page = nullptr;
+        void* cell = first;
+        for (int32_t i = 0; i < count; ++i) {
+            void* next = Memory_ReadLink(cell);
+            if (page == nullptr || !InPageBlock(page, cell)) page = PageOf(cell);
+            if (page == nullptr) MemoryManager_StopOnCorruption(pageBytes, cellSize);
+            ListCell(page, cell);
+            cell = next;
+        }
         freeCount += count;
         inUse -= count;
         RWLock_Unlock(&lock);
@@ -98,32 +135,77 @@ public:
 
     void CheckFreeList() override {
         RWLock_WriteLock(&lock);
-        if (freeList != nullptr && pages == nullptr) MemoryManager_StopOnCorruption(pageBytes, cellSize);
-        for (void* cell = freeList; cell != nullptr; cell = Memory_ReadLink(cell)) {
-            if (!InCellArea(cell)) MemoryManager_StopOnCorruption(pageBytes, cellSize);
-            MemoryManager_CountVerifiedCell();
+        int64_t listedCells = 0;
+        for (uint32_t i = 0; i < pageCount; ++i) {
+            const CBucketPage* page = table[i];
+            if (page->givenBack && (page->freeList != nullptr || page->listed != 0))
+                MemoryManager_StopOnCorruption(pageBytes, cellSize);
+            uint32_t seen = 0;
+            for (void* cell = page->freeList; cell != nullptr; cell = Memory_ReadLink(cell)) {
+                if (!IsCellOf(page, cell) || ++seen > page->listed) MemoryManager_StopOnCorruption(pageBytes, cellSize);
+                MemoryManager_CountVerifiedCell();
+            }
+            if (seen != page->listed) MemoryManager_StopOnCorruption(pageBytes, cellSize);
+            listedCells += seen;
         }
+        if (listedCells != freeCount) MemoryManager_StopOnCorruption(pageBytes, cellSize);
         RWLock_Unlock(&lock);
     }
 
     uint32_t GetCellSize() override { return cellSize; }
 
     bool Free(void* cell) override {
+        CBucketPage* page = registered ? MemoryManager_FindPoolPage(cell) : nullptr;
         RWLock_WriteLock(&lock);
-        if (!registered && !InCellArea(cell)) {
+        if (!registered) page = FindOwnPage(cell);
+        if (page == nullptr || !IsCellOf(page, cell)) {
             RWLock_Unlock(&lock);
             return false;
         }
         Memory_TouchLiveCell(cell);
-        // Poisoned before it is pushed, so that a thread taking it at once
+        // Poisoned before it is listed, so that a thread taking it at once
         // cannot have its fresh cell poisoned behind its back.
         Memory_Poison(cell, cellSize);
-        Memory_WriteLink(cell, freeList);
-        freeList = cell;
+        ListCell(page, cell);
         ++freeCount;
         --inUse;
         RWLock_Unlock(&lock);
         return true;
+    }
+
+    // Gives back to the system up to most pages that have been wholly free
+    // for kKeepEmptyTicks ticks of clock, the newest first; the pages stay
+    // the pool's. Gives the count. The system calls run without the lock, the
+    // pages meanwhile out of reach: nothing of theirs is in use or listed.
+    int32_t Trim(uint32_t clock, int32_t most) {
+        CBucketPage* chosen[8];
+        if (most > 8) most = 8;
+        int32_t count = 0;
+        RWLock_WriteLock(&lock);
+        trimClock = clock;
+        for (uint32_t word = WordCount(); word-- > 0 && count < most;) {
+            for (uint64_t bits = wholeFree[word]; bits != 0 && count < most;) {
+                const int bit = 63 - __builtin_clzll(bits);
+                bits &= ~(uint64_t(1) << bit);
+                CBucketPage* page = table[word * 64 + bit];
+                if (clock - page->emptySince < kKeepEmptyTicks) continue;
+                ClearBit(wholeFree, page->index);
+                ClearBit(withCells, page->index);
+                page->givenBack = true;
+                page->freeList = nullptr;
+                page->listed = 0;
+                freeCount -= int32_t(kCellsPerPage);
+                ++givenBackPages;
+                chosen[count++] = page;
+            }
+        }
+        RWLock_Unlock(&lock);
+        if (count == 0) return 0;
+        for (int32_t i = 0; i < count; ++i) AdviseAway(chosen[i]);
+        RWLock_WriteLock(&lock);
+        for (int32_t i = 0; i < count; ++i) SetBit(withCells, chosen[i]->index);
+        RWLock_Unlock(&lock);
+        return count;
     }
 
     int64_t GetFreeBytes() {
@@ -140,51 +222,151 @@ public:
         return cells;
     }
 
-private:
-    // Makes one page and puts all its cells on the free list; the pool lock is
-    // held. A registered pool's page is a large block entered in the registry;
-    // a standalone pool's page is zero-filled like one from operator new.
-    bool AddPage() {
-        uint8_t* block = static_cast<uint8_t*>(MemoryManager::AllocRaw(kPageBlockBytes, !registered));
-        if (block == nullptr) return false;
-        CBucketPage* page = reinterpret_cast<CBucketPage*>(block);
-        page->owner = this;
-        if (registered && !MemoryManager::RegisterPage(block, block + kPageBlockBytes - 1)) {
-            MemoryManager::Free(block, true);
-            return false;
-        }
-        std::memset(block + kBucketPageHeaderBytes, 0x78, kPageBlockBytes - kBucketPageHeaderBytes);
-        Memory_Poison(block + kBucketPageHeaderBytes, kPageBlockBytes - kBucketPageHeaderBytes);
+    // Pages made, and those of them whose memory is given back at present.
+    void GetPageCounts(int64_t* pages, int64_t* givenBack) {
+        RWLock_WriteLock(&lock);
+        *pages = pageCount;
+        *givenBack = givenBackPages;
+        RWLock_Unlock(&lock);
+    }
 
-        // The first cell is the first multiple of cellSize past the header.
-        // Each cell links to the one before it, so the page is handed out from
-        // its end towards its start.
-        uintptr_t first = (reinterpret_cast<uintptr_t>(block) + kBucketPageHeaderBytes + cellSize) & ~uintptr_t(cellSize - 1);
-        uint8_t* cell = reinterpret_cast<uint8_t*>(first);
-        Memory_WriteLink(cell, freeList);
+private:
+    // The first cell is the first multiple of cellSize past the header.
+    static uint8_t* FirstCell(const CBucketPage* page) {
+        uintptr_t start = reinterpret_cast<uintptr_t>(page) + kBucketPageHeaderBytes + cellSize;
+        return reinterpret_cast<uint8_t*>(start & ~uintptr_t(cellSize - 1));
+    }
+
+    static bool InPageBlock(const CBucketPage* page, const void* cell) {
+        return uintptr_t(cell) - uintptr_t(page) < kPageBlockBytes;
+    }
+
+    static bool IsCellOf(const CBucketPage* page, const void* cell) {
+        const uintptr_t offset = uintptr_t(cell) - uintptr_t(FirstCell(page));
+        return offset < uintptr_t(kCellsPerPage) * cellSize && offset % cellSize == 0;
+    }
+
+    // Links every cell of the page, each to the one before it, so that the
+    // page is handed out from its end towards its start.
+    static void LinkCells(CBucketPage* page) {
+        uint8_t* cell = FirstCell(page);
+        Memory_WriteLink(cell, nullptr);
         for (uint32_t i = 1; i < kCellsPerPage; ++i) {
             Memory_WriteLink(cell + cellSize, cell);
             cell += cellSize;
         }
-        freeList = cell;
-        freeCount += int32_t(kCellsPerPage);
+        page->freeList = cell;
+        page->listed = kCellsPerPage;
+    }
 
-        page->next = pages;
-        pages = page;
+    // Fills the bytes behind the header with the fill pattern and poisons them.
+    static void FillCellArea(CBucketPage* page) {
+        uint8_t* area = reinterpret_cast<uint8_t*>(page) + kBucketPageHeaderBytes;
+        const size_t bytes = kPageBlockBytes - kBucketPageHeaderBytes;
+        Memory_Unpoison(area, bytes);
+        std::memset(area, 0x78, bytes);
+        Memory_Poison(area, bytes);
+    }
+
+    // The whole system pages inside the cell area go back to the system; they
+    // read as zero until written again.
+    static void AdviseAway(CBucketPage* page) {
+        static const uintptr_t systemPage = uintptr_t(sysconf(_SC_PAGESIZE));
+        const uintptr_t start = (reinterpret_cast<uintptr_t>(page) + kBucketPageHeaderBytes + systemPage - 1) &
+                                ~(systemPage - 1);
+        const uintptr_t end = (reinterpret_cast<uintptr_t>(page) + kPageBlockBytes) & ~(systemPage - 1);
+        if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_DONTNEED);
+    }
+
+    // A given-back page made ready again, as a new page is.
+    void FillPage(CBucketPage* page) {
+        FillCellArea(page);
+        LinkCells(page);
+        page->givenBack = false;
+        page->emptySince = trimClock;
+        SetBit(wholeFree, page->index);
+        freeCount += int32_t(kCellsPerPage);
+        --givenBackPages;
+    }
+
+    void ListCell(CBucketPage* page, void* cell) {
+        Memory_WriteLink(cell, page->freeList);
+        page->freeList = cell;
+        if (page->listed++ == 0) SetBit(withCells, page->index);
+        if (page->listed == kCellsPerPage) {
+            page->emptySince = trimClock;
+            SetBit(wholeFree, page->index);
+        }
+    }
+
+    CBucketPage* PageOf(const void* cell) const {
+        if constexpr (registered) return MemoryManager_FindPoolPage(cell);
+        else return FindOwnPage(cell);
+    }
+
+    CBucketPage* FindOwnPage(const void* cell) const {
+        for (uint32_t i = 0; i < pageCount; ++i)
+            if (InPageBlock(table[i], cell)) return table[i];
+        return nullptr;
+    }
+
+    CBucketPage* OldestPageWithCells() const {
+        for (uint32_t word = 0; word < WordCount(); ++word)
+            if (withCells[word] != 0) return table[word * 64 + uint32_t(__builtin_ctzll(withCells[word]))];
+        return nullptr;
+    }
+
+    uint32_t WordCount() const { return (pageCount + 63) / 64; }
+    static void SetBit(uint64_t* bits, uint32_t index) { bits[index / 64] |= uint64_t(1) << (index % 64); }
+    static void ClearBit(uint64_t* bits, uint32_t index) { bits[index / 64] &= ~(uint64_t(1) << (index % 64)); }
+
+    // Room in the table and its bit sets for one page more. They live in
+    // system memory, so that growing them never re-enters the pools.
+    bool MakeTableRoom() {
+        if (pageCount < tableCapacity) return true;
+        const uint32_t capacity = tableCapacity == 0 ? 64 : tableCapacity * 2;
+        auto* pages = static_cast<CBucketPage**>(std::realloc(table, capacity * sizeof(CBucketPage*)));
+        if (pages == nullptr) return false;
+        table = pages;
+        for (uint64_t** bits : {&withCells, &wholeFree}) {
+            auto* grown = static_cast<uint64_t*>(std::realloc(*bits, capacity / 64 * sizeof(uint64_t)));
+            if (grown == nullptr) return false;
+            std::memset(grown + tableCapacity / 64, 0, (capacity - tableCapacity) / 64 * sizeof(uint64_t));
+            *bits = grown;
+        }
+        tableCapacity = capacity;
         return true;
     }
 
-    bool InCellArea(const void* cell) const {
-        const uint8_t* address = static_cast<const uint8_t*>(cell);
-        for (const CBucketPage* page = pages; page != nullptr; page = page->next) {
-            const uint8_t* start = reinterpret_cast<const uint8_t*>(page) + kBucketPageHeaderBytes;
-            if (address >= start && address < start + pageBytes) return true;
+    // Makes one page with every cell free; the pool lock is held. A
+    // registered pool's page is a large block entered in the registry; a
+    // standalone pool's page is zero-filled like one from operator new.
+    bool AddPage() {
+        if (!MakeTableRoom()) return false;
+        uint8_t* block = static_cast<uint8_t*>(MemoryManager::AllocRaw(kPageBlockBytes, !registered));
+        if (block == nullptr) return false;
+        CBucketPage* page = reinterpret_cast<CBucketPage*>(block);
+        *page = CBucketPage{nullptr, this, 0, pageCount, trimClock, false};
+        if (registered && !MemoryManager::RegisterPage(block, block + kPageBlockBytes - 1)) {
+            MemoryManager::Free(block, true);
+            return false;
         }
-        return false;
+        FillCellArea(page);
+        LinkCells(page);
+        table[pageCount++] = page;
+        SetBit(withCells, page->index);
+        SetBit(wholeFree, page->index);
+        freeCount += int32_t(kCellsPerPage);
+        return true;
     }
 
-    CBucketPage* pages = nullptr;
-    void* freeList = nullptr;
+    CBucketPage** table = nullptr;
+    uint64_t* withCells = nullptr;  // pages with a listed cell or given back
+    uint64_t* wholeFree = nullptr;  // pages in memory with every cell listed
+    uint32_t pageCount = 0;
+    uint32_t tableCapacity = 0;
+    uint32_t trimClock = 0;
+    int32_t givenBackPages = 0;
     int32_t inUse = 0;
     int32_t freeCount = 0;
     RWLock lock = QX_RWLOCK_INITIALIZER;

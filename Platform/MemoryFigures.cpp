@@ -8,7 +8,9 @@
 void Debug_GetMemoryFigures(int64_t* used, int64_t* free, int64_t* peak) {
     struct mallinfo2 info = mallinfo2();
     int64_t poolFree = MemoryManager_GetPoolFreeBytes();
-    *used = int64_t(info.hblkhd + info.uordblks) - poolFree;
+    // Pool pages whose memory went back to the system still count as
+    // blocks of the system allocator.
+    *used = int64_t(info.hblkhd + info.uordblks) - poolFree - MemoryManager_GetPoolGivenBackBytes();
     *free = int64_t(info.fordblks) + poolFree;
     MemoryManager_RaisePeak(*used);
     *peak = MemoryManager_GetStats().peakUsage;

@@ -1,4 +1,4 @@
-// Counters kept only for inspection: the free-list check and the frame hook.
+// Counters kept for inspection (the free-list check), and the frame hook.
 #include "Platform/CBucket.h"
 #include "Platform/MemoryInternals.h"
 #include <atomic>
@@ -29,7 +29,10 @@ void MemoryManager_StopOnCorruption(int pageBytes, int cellSize) {
 
 void MemoryManager_MainLoopHook() {}
 
-void MemoryManager_FrameHook() { s_frameCount.fetch_add(1, std::memory_order_relaxed); }
+void MemoryManager_FrameHook() {
+    const int64_t frame = s_frameCount.fetch_add(1, std::memory_order_relaxed) + 1;
+    MemoryManager_TrimPools(uint32_t(frame));
+}
 
 MemoryInspection MemoryManager_GetInspection() {
     return {s_heapCorrupt.load(), s_freeCellsVerified.load(), s_frameCount.load(), s_checkTag.load(),

@@ -53,18 +53,27 @@ void MemoryManager_FreeCallback(void* p);
 // Bytes on the free lists of the eight pools.
 int64_t MemoryManager_GetPoolFreeBytes();
 // The cells of one of the eight pools: handed out (those in threads' caches
-// included) and free.
+// included) and free; its pages, and those whose memory is given back.
 struct MemoryPoolFigures {
     uint32_t cellSize;
     int64_t cellsInUse;
     int64_t cellsFree;
+    int64_t pages;
+    int64_t pagesGivenBack;
 };
 constexpr int kMemoryPoolCount = 8;
 void MemoryManager_GetPoolFigures(MemoryPoolFigures (&out)[kMemoryPoolCount]);
+// Bytes of the pools' pages whose memory is given back to the system.
+int64_t MemoryManager_GetPoolGivenBackBytes();
+// Gives back the memory of pool pages that stayed wholly free for a while
+// (clock counts frames), a few megabytes a call at most.
+void MemoryManager_TrimPools(uint32_t clock);
 // Verifies every pool's free list; a damaged one stops the process.
 void MemoryManager_CheckAllFreeLists(const char* tag);
 void MemoryManager_FlagCorruption(int pageBytes, int cellSize);
 // Switches the pools on once more while the runner initialises (as Init does).
 void MemoryManager_EnablePools();
 void MemoryManager_MainLoopHook();
+// Runs once a frame, after the collector's step: counts the frame and gives
+// back the pool pages that stayed empty.
 void MemoryManager_FrameHook();

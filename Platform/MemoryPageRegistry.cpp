@@ -7,7 +7,8 @@
 // the granule and covers its first byte, and one that begins inside it. Each
 // granule keeps a pointer to the record of each. The granules are grouped in
 // leaves of 4 GB of address space, made on first use; the table of leaves is
-// static. Pages are never given back, so records and leaves live for ever.
+// static. Pages are never unregistered (a pool gives back only the memory of
+// an empty page's cells), so records and leaves live for ever.
 // Everything here is in system memory, so that growing the table never
 // re-enters the pools.
 #include "Platform/CBucket.h"
@@ -115,16 +116,29 @@ bool MemoryManager::RegisterPage(void* start, void* last) {
     return registered;
 }
 
-// The page start itself is never pool memory: cells lie behind the header.
-CBucketBase* MemoryManager::FindPageOwner(const void* address) {
+namespace {
+// The record of the page holding address. The page start itself is never
+// pool memory: cells lie behind the header.
+inline const PageRecord* FindRecord(const void* address) {
     const Granule* granule = FindGranule(address);
     if (granule == nullptr) return nullptr;
     const uint8_t* target = static_cast<const uint8_t*>(address);
     if (const PageRecord* page = granule->starting.load(std::memory_order_acquire); page != nullptr && target >= page->start)
-        return target > page->start && target <= page->last ? page->owner : nullptr;
+        return target > page->start && target <= page->last ? page : nullptr;
     if (const PageRecord* page = granule->covering.load(std::memory_order_acquire); page != nullptr && target <= page->last)
-        return page->owner;
+        return page;
     return nullptr;
+}
+}  // namespace
+
+CBucketBase* MemoryManager::FindPageOwner(const void* address) {
+    const PageRecord* page = FindRecord(address);
+    return page != nullptr ? page->owner : nullptr;
+}
+
+CBucketPage* MemoryManager_FindPoolPage(const void* address) {
+    const PageRecord* page = FindRecord(address);
+    return page != nullptr ? reinterpret_cast<CBucketPage*>(const_cast<uint8_t*>(page->start)) : nullptr;
 }
 
 uint32_t MemoryManager::GetPoolCellSize(const void* address) {

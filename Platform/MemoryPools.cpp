@@ -85,10 +85,8 @@ void ReleaseCell(CBucket<cellSize, pageBytes, true>& pool, int index, void* cell
         void* lastKept = cell;
         for (int32_t i = 1; i < kKept; ++i) lastKept = Memory_ReadLink(lastKept);
         void* first = Memory_ReadLink(lastKept);
-        void* last = first;
-        for (void* next = Memory_ReadLink(last); next != nullptr; next = Memory_ReadLink(last)) last = next;
         Memory_WriteLink(lastKept, nullptr);
-        pool.ReturnCells(first, last, count - kKept);
+        pool.ReturnCells(first, count - kKept);
         count = kKept;
     }
     cache.count.store(count, std::memory_order_relaxed);
@@ -97,9 +95,7 @@ void ReleaseCell(CBucket<cellSize, pageBytes, true>& pool, int index, void* cell
 template <uint32_t cellSize, uint32_t pageBytes>
 void ReturnCache(CBucket<cellSize, pageBytes, true>& pool, CellCache& cache) {
     if (cache.head == nullptr) return;
-    void* last = cache.head;
-    for (void* next = Memory_ReadLink(last); next != nullptr; next = Memory_ReadLink(last)) last = next;
-    pool.ReturnCells(cache.head, last, cache.count.load(std::memory_order_relaxed));
+    pool.ReturnCells(cache.head, cache.count.load(std::memory_order_relaxed));
     cache.head = nullptr;
     cache.count.store(0, std::memory_order_relaxed);
 }
@@ -159,9 +155,25 @@ int64_t MemoryManager_GetPoolFreeBytes() {
 namespace {
 template <uint32_t cellSize, uint32_t pageBytes>
 MemoryPoolFigures FiguresOf(CBucket<cellSize, pageBytes, true>& pool) {
-    const int64_t inUse = pool.GetInUse();
-    const int64_t freeCells = pool.GetFreeBytes() / cellSize;
-    return MemoryPoolFigures{cellSize, inUse, freeCells};
+    MemoryPoolFigures figures{cellSize, pool.GetInUse(), pool.GetFreeBytes() / cellSize, 0, 0};
+    pool.GetPageCounts(&figures.pages, &figures.pagesGivenBack);
+    return figures;
+}
+
+template <uint32_t cellSize, uint32_t pageBytes>
+int64_t GivenBackBytes(CBucket<cellSize, pageBytes, true>& pool) {
+    int64_t pages = 0, givenBack = 0;
+    pool.GetPageCounts(&pages, &givenBack);
+    return givenBack * int64_t(CBucket<cellSize, pageBytes, true>::kPageBlockBytes);
+}
+
+// Gives back the pages of one pool that stayed empty, within what is left of
+// the frame's bytes.
+template <uint32_t cellSize, uint32_t pageBytes>
+void TrimPool(CBucket<cellSize, pageBytes, true>& pool, uint32_t clock, int64_t* budget) {
+    constexpr int64_t kPage = int64_t(CBucket<cellSize, pageBytes, true>::kPageBlockBytes);
+    if (*budget < kPage) return;
+    *budget -= pool.Trim(clock, int32_t(*budget / kPage)) * kPage;
 }
 }  // namespace
 
@@ -183,4 +195,24 @@ void MemoryManager_CheckAllFreeLists(const char* tag) {
         MemoryManager_SetCheckedCellSize(pool->GetCellSize());
         pool->CheckFreeList();
     }
+}
+
+int64_t MemoryManager_GetPoolGivenBackBytes() {
+    return GivenBackBytes(s_pool8) + GivenBackBytes(s_pool16) + GivenBackBytes(s_pool32) + GivenBackBytes(s_pool64) +
+           GivenBackBytes(s_pool128) + GivenBackBytes(s_pool256) + GivenBackBytes(s_pool512) +
+           GivenBackBytes(s_pool16384);
+}
+
+// At most 8 MB a call: giving back costs the system about a microsecond for
+// every few system pages, and a frame must stay short.
+void MemoryManager_TrimPools(uint32_t clock) {
+    int64_t budget = int64_t(8) << 20;
+    TrimPool(s_pool512, clock, &budget);
+    TrimPool(s_pool256, clock, &budget);
+    TrimPool(s_pool128, clock, &budget);
+    TrimPool(s_pool64, clock, &budget);
+    TrimPool(s_pool32, clock, &budget);
+    TrimPool(s_pool16, clock, &budget);
+    TrimPool(s_pool8, clock, &budget);
+    TrimPool(s_pool16384, clock, &budget);
 }

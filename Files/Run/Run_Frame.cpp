@@ -25,6 +25,7 @@
 #include "Files/Variable/Variable_GameScore.h"
 #include "Linux/LinuxWindow.h"
 #include "Platform/JobManager.h"
+#include "Platform/MemoryManager.h"
 #include "Platform/Mutex.h"
 #include "QuoxelCommandLine.h"
 
@@ -277,6 +278,7 @@ void Run_StepDraw(void*) { Run_Draw(); }
 
 void Run_StepGarbageCollect(void*) {
     if (PendingRoom == PENDING_ROOM_NONE) GC_Step(-1);
+    MemoryManager_FrameHook();
 }
 
 bool Run_StepPendingRoom(void*) { return Run_HandlePendingRoom(); }

@@ -75,6 +75,7 @@
 #include "Files/Room/Room.h"
 #include "Files/Run/Run.h"
 #include "Files/Variable/Variable_Global.h"
+#include "Platform/MemoryManager.h"
 #include "Platform/MemoryStats.h"
 #include "bench/support/BenchMemory.h"
 #include "bench/support/BenchTiming.h"
@@ -249,6 +250,17 @@ bool WriteSteps(const std::string& path, const std::vector<FrameStep>& steps) {
     return std::fclose(file) == 0;
 }
 
+// The pools' pages at the end, and how many of them hold no memory: those
+// given back after staying empty.
+void PrintPoolPages(const Options& o) {
+    MemoryPoolFigures pools[kMemoryPoolCount];
+    MemoryManager_GetPoolFigures(pools);
+    std::printf("quoxel %s %d pool pages (given back):", o.shape.c_str(), o.count);
+    for (const MemoryPoolFigures& pool : pools)
+        if (pool.pages > 0) std::printf(" %u-byte %lld (%lld)", pool.cellSize, (long long)pool.pages, (long long)pool.pagesGivenBack);
+    std::printf("\n");
+}
+
 // False when the steps asked for could not be written.
 bool Churn(const Options& o) {
     const int shape = int(std::find(std::begin(kShapes), std::end(kShapes), o.shape) - std::begin(kShapes));
@@ -278,6 +290,7 @@ bool Churn(const Options& o) {
         const auto stepStart = std::chrono::steady_clock::now();
         const double cpuStart = ThreadCpuMillis();
         GC_Step(-1);
+        MemoryManager_FrameHook();
         const double step = MillisSince(stepStart);
         const double cpu = ThreadCpuMillis() - cpuStart;
         const double othersCpu = OtherThreadsCpuMillis() - othersStart;
@@ -320,6 +333,7 @@ bool Churn(const Options& o) {
     std::printf("quoxel %s %d collector table: %d slots at the first sample, %d at the end; the young objects "
                 "spanned up to %d slots\n",
                 o.shape.c_str(), o.count, firstCapacity, g_GCTable.capacity, widestYoung);
+    PrintPoolPages(o);
     PrintTypicalStep(o, typical);
     PrintLongSteps(o, longest);
     if (o.steps.empty() || WriteSteps(o.steps, frameSteps)) return true;

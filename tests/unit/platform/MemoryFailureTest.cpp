@@ -91,11 +91,12 @@ TEST_F(FailureTest, FailedResizeLeavesTheBlockUnchanged) {
 }
 
 TEST_F(FailureTest, PoolWhosePageCannotBeMadeGivesNullAndStaysUsable) {
-    // A page of 2 GiB is more than a large block can record.
+    // A page of 2 GiB (and a cell and the header beside it) is more than a
+    // large block can record.
     static CBucket<1024u, 0x80000000u, false> pool;
     CaptureStdout();
     EXPECT_EQ(pool.Alloc(false), nullptr);
-    EXPECT_THAT(GetCapturedStdout(), HasSubstr("Memory allocation failed: Attempting to allocate 2147484688 bytes"));
+    EXPECT_THAT(GetCapturedStdout(), HasSubstr("Memory allocation failed: Attempting to allocate 2147484736 bytes"));
     EXPECT_EQ(pool.GetInUse(), 0);
     EXPECT_EQ(pool.GetFreeBytes(), 0);
     pool.CheckFreeList();
