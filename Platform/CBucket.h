@@ -8,7 +8,9 @@
 // page that has any, so live cells gather in the old pages and the newer ones
 // empty out after a peak. A page left wholly free for a while can be given
 // back to the system (Trim): its memory is advised away while the page stays
-// registered, and it is filled afresh when it is needed again.
+// registered. When it is needed again its cells are handed out afresh from its
+// end, one at a time, so that the system's memory comes back as the cells are
+// used instead of all at once (a refilled 2 MB page took milliseconds).
 #include "Platform/MemoryManager.h"
 #include "Platform/MemorySanitizer.h"
 #include "Platform/RWLock.h"
@@ -29,10 +31,11 @@ public:
 struct CBucketPage {
     void* freeList;        // this page's free cells, poisoned
     CBucketBase* owner;    // read by the page registry
-    uint32_t listed;       // cells on freeList
+    uint32_t listed;       // free cells: those on freeList and those never carved
+    uint32_t carved;       // cells carved from the page's end; the rest were never handed out
     uint32_t index;        // place in the pool's table: the order pages were made in
     uint32_t emptySince;   // the trim clock when the last cell came back
-    bool givenBack;        // the cells' memory went back to the system; none is listed
+    bool givenBack;        // the cells' memory went back to the system; none is free
 };
 constexpr size_t kBucketPageHeaderBytes = 64;
 static_assert(sizeof(CBucketPage) <= kBucketPageHeaderBytes);
@@ -90,22 +93,20 @@ public:
                 }
                 continue;
             }
-            if (page->givenBack) FillPage(page);
+            if (page->givenBack) TakeBack(page);
             if (page->listed == kCellsPerPage) ClearBit(wholeFree, page->index);
-            void* first = page->freeList;
-            void* last = first;
-            uint32_t taken = 1;
-            while (taken < page->listed && count + int32_t(taken) < wanted) {
-                last = Memory_ReadLink(last);
-                ++taken;
+            const int32_t taken = wanted - count < int32_t(page->listed) ? wanted - count : int32_t(page->listed);
+            for (int32_t i = 0; i < taken; ++i) {
+                void* cell = page->freeList;
+                if (cell != nullptr) page->freeList = Memory_ReadLink(cell);
+                else cell = FirstCell(page) + size_t(kCellsPerPage - 1 - page->carved++) * cellSize;
+                if (tail != nullptr) Memory_WriteLink(tail, cell);
+                else head = cell;
+                tail = cell;
             }
-            page->freeList = Memory_ReadLink(last);
-            page->listed -= taken;
+            page->listed -= uint32_t(taken);
             if (page->listed == 0) ClearBit(withCells, page->index);
-            if (tail != nullptr) Memory_WriteLink(tail, first);
-            else head = first;
-            tail = last;
-            count += int32_t(taken);
+            count += taken;
         }
         Memory_WriteLink(tail, nullptr);
         freeCount -= count;
@@ -140,7 +141,9 @@ public:
             const CBucketPage* page = table[i];
             if (page->givenBack && (page->freeList != nullptr || page->listed != 0))
                 MemoryManager_StopOnCorruption(pageBytes, cellSize);
-            uint32_t seen = 0;
+            if (page->carved > kCellsPerPage) MemoryManager_StopOnCorruption(pageBytes, cellSize);
+            uint32_t seen = kCellsPerPage - page->carved;
+            if (page->givenBack) seen = 0;
             for (void* cell = page->freeList; cell != nullptr; cell = Memory_ReadLink(cell)) {
                 if (!IsCellOf(page, cell) || ++seen > page->listed) MemoryManager_StopOnCorruption(pageBytes, cellSize);
                 MemoryManager_CountVerifiedCell();
@@ -194,6 +197,7 @@ public:
                 page->givenBack = true;
                 page->freeList = nullptr;
                 page->listed = 0;
+                page->carved = 0;
                 freeCount -= int32_t(kCellsPerPage);
                 ++givenBackPages;
                 chosen[count++] = page;
@@ -257,6 +261,7 @@ private:
         }
         page->freeList = cell;
         page->listed = kCellsPerPage;
+        page->carved = kCellsPerPage;
     }
 
     // Fills the bytes behind the header with the fill pattern and poisons them.
@@ -278,10 +283,11 @@ private:
         if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_DONTNEED);
     }
 
-    // A given-back page made ready again, as a new page is.
-    void FillPage(CBucketPage* page) {
-        FillCellArea(page);
-        LinkCells(page);
+    // A given-back page made ready again: every cell free, none carved yet.
+    // Its bytes read as zero (or as they were, where the system kept them)
+    // and are still poisoned.
+    void TakeBack(CBucketPage* page) {
+        page->listed = kCellsPerPage;
         page->givenBack = false;
         page->emptySince = trimClock;
         SetBit(wholeFree, page->index);
@@ -346,7 +352,7 @@ private:
         uint8_t* block = static_cast<uint8_t*>(MemoryManager::AllocRaw(kPageBlockBytes, !registered));
         if (block == nullptr) return false;
         CBucketPage* page = reinterpret_cast<CBucketPage*>(block);
-        *page = CBucketPage{nullptr, this, 0, pageCount, trimClock, false};
+        *page = CBucketPage{nullptr, this, 0, 0, pageCount, trimClock, false};
         if (registered && !MemoryManager::RegisterPage(block, block + kPageBlockBytes - 1)) {
             MemoryManager::Free(block, true);
             return false;

@@ -203,10 +203,11 @@ int64_t MemoryManager_GetPoolGivenBackBytes() {
            GivenBackBytes(s_pool16384);
 }
 
-// At most 8 MB a call: giving back costs the system about a microsecond for
-// every few system pages, and a frame must stay short.
+// A page of the largest pool a call at most (2 MB): advising memory away
+// costs the system about 0.6 us a system page (1.3 ms for 8 MB, measured),
+// and a frame must stay short.
 void MemoryManager_TrimPools(uint32_t clock) {
-    int64_t budget = int64_t(8) << 20;
+    int64_t budget = int64_t(decltype(s_pool512)::kPageBlockBytes);
     TrimPool(s_pool512, clock, &budget);
     TrimPool(s_pool256, clock, &budget);
     TrimPool(s_pool128, clock, &budget);

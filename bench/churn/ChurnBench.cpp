@@ -180,11 +180,27 @@ double Median(std::vector<double> values) {
 
 // The medians of the measured steps: their CPU time, each part of their
 // profile, and the sweep's time per object it freed (of the steps that freed).
+// Room for count values, written once now: the pages of the bench's own
+// records are then resident before the first sample, instead of filling in
+// frame after frame and counting as the game's growth (80 bytes a frame, 3 MB
+// over 36,000 frames).
+template <class T>
+void ReserveResident(std::vector<T>& records, size_t count) {
+    records.resize(count);
+    records.clear();
+}
+
 struct TypicalStep {
     std::vector<double> cpu;
     std::vector<double> micros[GC_STEP_PROFILE_PARTS];
     std::vector<double> sweepNanosPerFreed;
     int threadBusy = 0;  // steps that began with the collector thread still freeing its last batch
+
+    explicit TypicalStep(size_t steps) {
+        ReserveResident(cpu, steps);
+        for (std::vector<double>& part : micros) ReserveResident(part, steps);
+        ReserveResident(sweepNanosPerFreed, steps);
+    }
 
     void Add(double stepCpu, bool busy) {
         cpu.push_back(stepCpu);
@@ -274,7 +290,9 @@ bool Churn(const Options& o) {
     double worstStep = 0, totalStep = 0, worstCpu = 0;
     std::vector<double> stepCpu;
     std::vector<FrameStep> frameSteps;
-    TypicalStep typical;
+    ReserveResident(stepCpu, o.frames);
+    if (!o.steps.empty()) ReserveResident(frameSteps, o.frames);
+    TypicalStep typical(o.frames);
     std::vector<LongStep> longest;
     WallStep worstWall;
     int32_t firstCapacity = 0, widestYoung = 0;

@@ -81,7 +81,7 @@ TEST_F(GiveBackTest, AfterAPeakCellsComeFromTheOldestPageWithFreeCells) {
     EXPECT_EQ(pool.GetFreeBytes(), int64_t(3) * kCells * 64);
 }
 
-TEST_F(GiveBackTest, AnEmptyPageGoesBackAfterItsWaitAndIsFilledAfreshWhenNeeded) {
+TEST_F(GiveBackTest, AnEmptyPageGoesBackAfterItsWaitAndComesBackCellByCellWhenNeeded) {
     static Pool pool;
     Pages pages(pool, 2);
     const size_t pageBytes = size_t(pages.Highest(1) - pages.Lowest(1)) + 64;
@@ -100,11 +100,15 @@ TEST_F(GiveBackTest, AnEmptyPageGoesBackAfterItsWaitAndIsFilledAfreshWhenNeeded)
     EXPECT_EQ(pool.Trim(10 * Pool::kKeepEmptyTicks, 8), 0) << "the full page stays, and none is given back twice";
     pool.CheckFreeList();
 
-    // Needed again, the page is handed out as a new one: from its end, every
-    // byte behind a cell's link holding the fill.
-    auto* cell = static_cast<uint8_t*>(pool.Alloc(false));
-    EXPECT_EQ(cell, pages.cells[kCells]);
-    for (int i = 8; i < 64; ++i) EXPECT_EQ(PeekByte(cell + i), 0x78) << i;
+    // Needed again, the page is handed out from its end as a new one is, and
+    // its memory comes back cell by cell: a page refilled at once stalled the
+    // thread that took it for milliseconds.
+    std::vector<void*> taken;
+    for (int i = 0; i < 3; ++i) taken.push_back(pool.Alloc(false));
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(taken[i], pages.cells[kCells + i]) << i;
+    for (size_t i = 1; i < taken.size(); ++i) pool.Free(taken[i]);
+    void* cell = taken[0];
+    EXPECT_LE(ResidentPages(pages.Lowest(1), pageBytes), 1u);
     pool.GetPageCounts(&made, &givenBack);
     EXPECT_EQ(givenBack, 0);
     EXPECT_EQ(pool.GetFreeBytes(), int64_t(kCells - 1) * 64);
@@ -115,23 +119,36 @@ TEST_F(GiveBackTest, AnEmptyPageGoesBackAfterItsWaitAndIsFilledAfreshWhenNeeded)
     EXPECT_EQ(pool.GetInUse(), 0);
 }
 
-// The manager's pools through the frame hook: a peak of 24 MB of 512-byte
-// cells, all released, is mostly given back within the wait and a few frames.
+int64_t PagesOf512Pool() {
+    MemoryPoolFigures pools[kMemoryPoolCount];
+    MemoryManager_GetPoolFigures(pools);
+    EXPECT_EQ(pools[6].cellSize, 512u);
+    return pools[6].pages;
+}
+
+// The manager's pools through the frame hook, a frame at a time: a peak of
+// 24 MB of 512-byte cells, all released, is mostly given back after the wait,
+// and the next peak takes those pages back instead of making new ones.
 TEST_F(GiveBackTest, TheFrameHookGivesBackWhatAPeakLeftEmpty) {
     constexpr int kCount = 24 * 2048;
     std::vector<void*> cells;
     for (int i = 0; i < kCount; ++i) cells.push_back(MemoryManager::Alloc(512, __FILE__, __LINE__, true));
     const long residentAtThePeak = ResidentKilobytes();
     const int64_t givenBackBefore = MemoryManager_GetPoolGivenBackBytes();
+    const int64_t pages = PagesOf512Pool();
     for (void* cell : cells) MemoryManager::Free(cell);
-    for (uint32_t frame = 0; frame < Pool::kKeepEmptyTicks + 10; ++frame) MemoryManager_FrameHook();
-    EXPECT_GE(MemoryManager_GetPoolGivenBackBytes() - givenBackBefore, int64_t(16) << 20);
+    for (uint32_t frame = 0; frame < Pool::kKeepEmptyTicks + 16; ++frame) MemoryManager_FrameHook();
+    const int64_t givenBack = MemoryManager_GetPoolGivenBackBytes();
+    EXPECT_GE(givenBack - givenBackBefore, int64_t(16) << 20);
     EXPECT_LE(ResidentKilobytes(), residentAtThePeak - 16 * 1024);
     MemoryManager_CheckAllFreeLists("after giving back");
     EXPECT_EQ(MemoryManager_GetInspection().heapCorrupt, 0);
-    // And the pool serves a new peak from the pages it gave back.
+
     for (void*& cell : cells) cell = MemoryManager::Alloc(512, __FILE__, __LINE__, true);
+    EXPECT_EQ(PagesOf512Pool(), pages);
+    EXPECT_LT(MemoryManager_GetPoolGivenBackBytes(), givenBack - (int64_t(16) << 20));
     for (void* cell : cells) MemoryManager::Free(cell);
+    MemoryManager_CheckAllFreeLists("after the second peak");
 }
 
 }  // namespace

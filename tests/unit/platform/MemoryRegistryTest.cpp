@@ -35,7 +35,7 @@ TEST_F(MemoryRegistryTest, PagesAreFoundToTheByteAlsoBesideEachOther) {
     uint8_t* first = region + 16;
     for (int i = 0; i < 3; ++i) {
         uint8_t* start = first + i * kPage;
-        CBucketPage header{nullptr, &pools[i], 0, 0, 0, false};
+        CBucketPage header{nullptr, &pools[i], 0, 0, 0, 0, false};
         std::memcpy(start, &header, sizeof header);
         ASSERT_TRUE(MemoryManager::RegisterPage(start, start + kPage - 1)) << i;
     }
