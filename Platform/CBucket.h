@@ -55,10 +55,12 @@ class CBucket : public CBucketBase {
 public:
     static constexpr uint32_t kCellsPerPage = pageBytes / cellSize - 1;
     static constexpr size_t kPageBlockBytes = size_t(pageBytes) + cellSize + kBucketPageHeaderBytes;
-    // Trim clock ticks (frames) a wholly free page is kept before it may be
-    // given back, so that a pool whose demand swings by a page each frame
-    // does not refill it every time.
-    static constexpr uint32_t kKeepEmptyTicks = 120;
+    // Trim clock ticks (frames: ten seconds at 60 a second) a wholly free
+    // page is kept before it may be given back. Demand that comes back within
+    // seconds (a collector thread that lags now and then, a room's bursts)
+    // keeps its pages: with two seconds they went back and were refilled
+    // again and again, each time paying the page faults.
+    static constexpr uint32_t kKeepEmptyTicks = 600;
 
     constexpr CBucket() = default;
 

@@ -47,9 +47,13 @@
 // reads many times its cost however little it does; the same game run
 // again does the same work at each frame, and bench/churn/least_steps.py
 // takes each frame's least step over such runs.
+// With --hold N/M the collector thread is held back from freeing for N of
+// every M frames, as on a machine whose other work takes the thread's core
+// now and then: the garbage it leaves raises the heap's peak, and the level
+// shows whether that memory comes back.
 //
 // usage: bench_churn [--shape own|with|holder|bare] [--count N] [--frames N] [--samples N] [--live N]
-//                    [--steps FILE] [DIRECTORY]
+//                    [--steps FILE] [--hold N/M] [DIRECTORY]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -90,6 +94,8 @@ struct Options {
     int samples = 12;
     int live = 0;
     std::string steps;
+    int heldFrames = 0;  // of every holdPeriod frames, the collector thread held back
+    int holdPeriod = 0;
 };
 
 const char* const kShapes[] = {"own", "with", "holder", "bare"};
@@ -104,6 +110,7 @@ Options ParseOptions(int argc, char** argv) {
         else if (valued && !std::strcmp(argv[i], "--samples")) o.samples = std::atoi(argv[++i]);
         else if (valued && !std::strcmp(argv[i], "--live")) o.live = std::atoi(argv[++i]);
         else if (valued && !std::strcmp(argv[i], "--steps")) o.steps = argv[++i];
+        else if (valued && !std::strcmp(argv[i], "--hold")) std::sscanf(argv[++i], "%d/%d", &o.heldFrames, &o.holdPeriod);
         else o.directory = argv[i];
     }
     return o;
@@ -300,6 +307,7 @@ bool Churn(const Options& o) {
     std::printf("quoxel %s %d a frame, %d frames (warm-up %d): resident MB", o.shape.c_str(), o.count, o.frames,
                 warmup);
     for (int frame = 1; frame <= o.frames; ++frame) {
+        if (o.holdPeriod > 0) GCThread_Hold(frame % o.holdPeriod < o.heldFrames);
         Run_Update();
         Run_Draw();
         const ThreadEvents eventsStart = ReadThreadEvents();
