@@ -180,8 +180,10 @@ public:
 
     // Gives back to the system up to most pages that have been wholly free
     // for kKeepEmptyTicks ticks of clock, the newest first; the pages stay
-    // the pool's. Gives the count. The system calls run without the lock, the
-    // pages meanwhile out of reach: nothing of theirs is in use or listed.
+    // the pool's. Gives the count of pages the system took. The system calls
+    // run without the lock, the pages meanwhile out of reach: nothing of
+    // theirs is in use or listed. A page the system refuses (locked memory)
+    // stays free and counted as held, and is tried again after its wait.
     int32_t Trim(uint32_t clock, int32_t most) {
         CBucketPage* chosen[8];
         if (most > 8) most = 8;
@@ -207,11 +209,17 @@ public:
         }
         RWLock_Unlock(&lock);
         if (count == 0) return 0;
-        for (int32_t i = 0; i < count; ++i) AdviseAway(chosen[i]);
+        bool advised[8];
+        for (int32_t i = 0; i < count; ++i) advised[i] = AdviseAway(chosen[i]);
+        int32_t givenBack = 0;
         RWLock_WriteLock(&lock);
-        for (int32_t i = 0; i < count; ++i) SetBit(withCells, chosen[i]->index);
+        for (int32_t i = 0; i < count; ++i) {
+            if (advised[i]) ++givenBack;
+            else TakeBack(chosen[i]);
+            SetBit(withCells, chosen[i]->index);
+        }
         RWLock_Unlock(&lock);
-        return count;
+        return givenBack;
     }
 
     int64_t GetFreeBytes() {
@@ -276,13 +284,13 @@ private:
     }
 
     // The whole system pages inside the cell area go back to the system; they
-    // read as zero until written again.
-    static void AdviseAway(CBucketPage* page) {
+    // read as zero until written again. False when the system refused.
+    static bool AdviseAway(CBucketPage* page) {
         static const uintptr_t systemPage = uintptr_t(sysconf(_SC_PAGESIZE));
         const uintptr_t start = (reinterpret_cast<uintptr_t>(page) + kBucketPageHeaderBytes + systemPage - 1) &
                                 ~(systemPage - 1);
         const uintptr_t end = (reinterpret_cast<uintptr_t>(page) + kPageBlockBytes) & ~(systemPage - 1);
-        if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_DONTNEED);
+        return end > start && madvise(reinterpret_cast<void*>(start), end - start, MADV_DONTNEED) == 0;
     }
 
     // A given-back page made ready again: every cell free, none carved yet.

@@ -119,6 +119,30 @@ TEST_F(GiveBackTest, AnEmptyPageGoesBackAfterItsWaitAndComesBackCellByCellWhenNe
     EXPECT_EQ(pool.GetInUse(), 0);
 }
 
+// Locked memory cannot be advised away: the page must then stay free and
+// counted as held, not be reported given back, and serve cells as before.
+TEST_F(GiveBackTest, APageTheSystemRefusesStaysFreeAndCountedAsHeld) {
+    static Pool pool;
+    Pages pages(pool, 1);
+    const size_t pageBytes = size_t(pages.Highest(0) - pages.Lowest(0)) + 64;
+    if (mlock(pages.Lowest(0), pageBytes) != 0) GTEST_SKIP() << "memory cannot be locked here";
+    for (void* cell : pages.cells) pool.Free(cell);
+
+    EXPECT_EQ(pool.Trim(Pool::kKeepEmptyTicks, 8), 0);
+    int64_t made = 0, givenBack = 0;
+    pool.GetPageCounts(&made, &givenBack);
+    EXPECT_EQ(givenBack, 0);
+    EXPECT_EQ(pool.GetFreeBytes(), int64_t(kCells) * 64);
+    pool.CheckFreeList();
+    void* cell = pool.Alloc(false);
+    EXPECT_EQ(pages.PageOf(cell), 0);
+    pool.Free(cell);
+    munlock(pages.Lowest(0), pageBytes);
+    // Emptied again at the clock of the refused try, it waits once more.
+    EXPECT_EQ(pool.Trim(2 * Pool::kKeepEmptyTicks - 1, 8), 0);
+    EXPECT_EQ(pool.Trim(2 * Pool::kKeepEmptyTicks, 8), 1);
+}
+
 int64_t PagesOf512Pool() {
     MemoryPoolFigures pools[kMemoryPoolCount];
     MemoryManager_GetPoolFigures(pools);
