@@ -119,13 +119,30 @@ TEST_F(GiveBackTest, AnEmptyPageGoesBackAfterItsWaitAndComesBackCellByCellWhenNe
     EXPECT_EQ(pool.GetInUse(), 0);
 }
 
+// Whether the system advises a locked page away anyway (where locks are not
+// in force).
+bool LockedMemoryIsAdvisedAway() {
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    void* probe = mmap(nullptr, page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (probe == MAP_FAILED) return true;
+    const bool advised = mlock(probe, page) != 0 || madvise(probe, page, MADV_DONTNEED) == 0;
+    munmap(probe, page);
+    return advised;
+}
+
 // Locked memory cannot be advised away: the page must then stay free and
 // counted as held, not be reported given back, and serve cells as before.
 TEST_F(GiveBackTest, APageTheSystemRefusesStaysFreeAndCountedAsHeld) {
     static Pool pool;
     Pages pages(pool, 1);
     const size_t pageBytes = size_t(pages.Highest(0) - pages.Lowest(0)) + 64;
+    // The sanitizers take mlock for a call that does nothing: the lock must
+    // be seen to refuse first.
     if (mlock(pages.Lowest(0), pageBytes) != 0) GTEST_SKIP() << "memory cannot be locked here";
+    if (LockedMemoryIsAdvisedAway()) {
+        munlock(pages.Lowest(0), pageBytes);
+        GTEST_SKIP() << "locked memory is not kept here";
+    }
     for (void* cell : pages.cells) pool.Free(cell);
 
     EXPECT_EQ(pool.Trim(Pool::kKeepEmptyTicks, 8), 0);
