@@ -10,7 +10,8 @@
 //
 // Both sides are timed in processor time (Lua by os.clock), so that other
 // work on the machine counts less, and each is the least of three runs
-// (ours with a full collection between them, outside the time).
+// (ours with a full collection after each, outside the time), the two
+// sides taking turns.
 //
 // Programs marked as instance code run with self and other two instances of
 // the game's object in the game's room, as event code does. A program given
@@ -165,32 +166,48 @@ void EndFrame() {
     g_Headless = true;
 }
 
-// Runs a benchmark script kRuns times (each run the program's frames, with
-// a frame's end after each), the garbage of each run collected after it:
-// the least processor time, and the last run's result.
-bool RunOurs(const Program& program, int32_t id, CInstance* self, CInstance* other, double* seconds,
-             std::string* result) {
-    for (int run = 0; run < kRuns; ++run) {
-        RValue value;
-        RValue_InitUndefined(&value);
-        double start = ProcessorSeconds();
-        bool ran = true;
-        for (int frame = 0; frame < program.frames && ran; ++frame) {
-            RValue_Free(&value);
-            ran = false;
-            try {
-                ran = Script_Run(id, self, other, 0, &value, nullptr);
-            } catch (const ZZQXNException& exception) {
-                VM_ReportUnhandledException(exception);
-            }
-            if (program.frames > 1) EndFrame();
-        }
-        double time = ProcessorSeconds() - start;
-        *result = Describe(value);
+// Runs a benchmark script once (the program's frames, with a frame's end
+// after each), the garbage of the run collected after it: its processor
+// time, and its result.
+bool RunOursOnce(const Program& program, int32_t id, CInstance* self, CInstance* other, double* seconds,
+                 std::string* result) {
+    RValue value;
+    RValue_InitUndefined(&value);
+    double start = ProcessorSeconds();
+    bool ran = true;
+    for (int frame = 0; frame < program.frames && ran; ++frame) {
         RValue_Free(&value);
-        CollectGarbage();
-        if (!ran) return false;
-        if (run == 0 || time < *seconds) *seconds = time;
+        ran = false;
+        try {
+            ran = Script_Run(id, self, other, 0, &value, nullptr);
+        } catch (const ZZQXNException& exception) {
+            VM_ReportUnhandledException(exception);
+        }
+        if (program.frames > 1) EndFrame();
+    }
+    *seconds = ProcessorSeconds() - start;
+    *result = Describe(value);
+    RValue_Free(&value);
+    CollectGarbage();
+    return ran;
+}
+
+// Both sides kRuns times, taking turns run by run: this machine's speed
+// drifts in phases of a second or more, and runs of one side back to back
+// could all fall in a slow phase that the other side's runs missed. The
+// least time of each side; `luaFailed` tells which side failed.
+bool RunBothSides(const Program& program, int32_t id, CInstance* self, CInstance* other, const std::string& luaPath,
+                  double* ours, std::string* ourResult, double* lua, std::string* luaResult, bool* luaFailed) {
+    *luaFailed = false;
+    for (int run = 0; run < kRuns; ++run) {
+        double time = 0;
+        if (!RunOursOnce(program, id, self, other, &time, ourResult)) return false;
+        if (run == 0 || time < *ours) *ours = time;
+        if (!RunLuaOnce(luaPath, &time, luaResult)) {
+            *luaFailed = true;
+            return false;
+        }
+        if (run == 0 || time < *lua) *lua = time;
     }
     return true;
 }
@@ -262,13 +279,12 @@ int main(int argc, char** argv) {
         auto* global = reinterpret_cast<CInstance*>(GlobalObject);
         CInstance* runSelf = program.instanceCode ? self : global;
         CInstance* runOther = program.instanceCode ? other : global;
-        double ours = 0;
-        std::string ourResult;
-        bool ran = RunOurs(program, id, runSelf, runOther, &ours, &ourResult);
-        double lua = 0;
-        std::string luaResult;
-        if (!ran || !RunLua(directory + "/" + program.lua, &lua, &luaResult)) {
-            std::printf("%-50s %10s\n", program.what, ran ? "(lua5.4 failed)" : "(script failed)");
+        double ours = 0, lua = 0;
+        std::string ourResult, luaResult;
+        bool luaFailed = false;
+        if (!RunBothSides(program, id, runSelf, runOther, directory + "/" + program.lua, &ours, &ourResult, &lua,
+                          &luaResult, &luaFailed)) {
+            std::printf("%-50s %10s\n", program.what, luaFailed ? "(lua5.4 failed)" : "(script failed)");
             continue;
         }
         double ratio = ours / lua;
