@@ -55,7 +55,7 @@ bool Locals_ListCells(LocalsHome* home, const ObjectMemberMap* map);
 // Whether the cell list is right for the object's members (listed again
 // when members were added).
 [[gnu::always_inline]] inline bool Locals_CellsListed(LocalsHome* home, const ObjectMemberMap* map) {
-    return __builtin_expect(map->Shape() == home->shape, 1) || Locals_ListCells(home, map);
+    return map->HasShape(home->shape) || Locals_ListCells(home, map);
 }
 
 // Whether no listed cell may own anything (nothing to release before the
@@ -103,14 +103,12 @@ bool Locals_ListCells(LocalsHome* home, const ObjectMemberMap* map);
 // has no room.
 [[gnu::always_inline]] inline bool Locals_SaveValuesInPlace(LocalsHome* home, const ObjectMemberMap* map) {
     const int32_t count = home->cellCount;
-    if (map->Shape() != home->shape || home->savedCount + count > home->savedCapacity) return false;
+    if (!map->HasShape(home->shape) || home->savedCount + count > home->savedCapacity) return false;
     RValue* out = home->saved + home->savedCount;
     home->savedCount += count;
-    RValue* const* cells = home->cells;
-    for (int32_t i = 0; i < count; ++i) {
-        RValue* cell = cells[i];
-        out[i] = *cell;
-        Locals_Unset(cell);
+    for (RValue* const *cell = home->cells, *const *end = cell + count; cell != end; ++cell, ++out) {
+        *out = **cell;
+        Locals_Unset(*cell);
     }
     return true;
 }
@@ -123,6 +121,20 @@ bool Locals_ListCells(LocalsHome* home, const ObjectMemberMap* map);
     home->depth = 1;
     *serial = home->serial;
     return home->object;
+}
+
+// As Locals_TakeInPlace for a new activation of the unit whose running
+// activation holds `running`, taken from the unit (not supplied): when that
+// is the unit's own object, the running activation is the innermost of
+// those that use it (so its depth is at least 1) and the new activation
+// goes on with it and its serial, the running one's values moved aside.
+// False (nothing taken) otherwise.
+[[gnu::always_inline]] inline bool Locals_TakeAgainInPlace(CCode* code, ZZObjectBase* running) {
+    LocalsHome* home = code->localsHome;
+    if (__builtin_expect(home == nullptr || running == nullptr || running != home->object, 0)) return false;
+    if (!Locals_SaveValuesInPlace(home, running->members)) return false;
+    ++home->depth;
+    return true;
 }
 
 // The locals object of a new activation of a unit, calling nothing: null
@@ -153,7 +165,7 @@ bool Locals_ListCells(LocalsHome* home, const ObjectMemberMap* map);
 [[gnu::always_inline]] inline bool Locals_GiveBackInPlace(CCode* code, ZZObjectBase* locals) {
     LocalsHome* home = code->localsHome;
     if (home == nullptr || locals != home->object || home->depth == 0) return false;
-    if (locals->members->Shape() != home->shape) return false;
+    if (!locals->members->HasShape(home->shape)) return false;
     if (home->depth == 1) {
         if (!Locals_UnsetListedCells(home)) return false;
     } else {

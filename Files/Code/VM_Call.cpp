@@ -359,7 +359,10 @@ namespace {
 // buffer prepared and no statics, and took the unit's locals in place
 // (`locals`, named by `serial`; null for a unit without). The new stack top.
 // A call `byBuiltin` (script_execute's) counts as a level of native nesting.
-template <bool recursive, bool plain = false, bool byBuiltin = false>
+// A call that `keepsLocals` is a recursion whose callee goes on with the
+// running activation's locals object, serial and code, which the frame
+// holds already: its caller moved the running activation's values aside.
+template <bool recursive, bool plain = false, bool byBuiltin = false, bool keepsLocals = false>
 [[gnu::always_inline]] inline uint8_t* EnterCallee(CCode* code, int32_t number, int32_t argc, RValue* args,
                                                    VMExecFrame* frame, CInstance* self, ZZObjectBase* locals,
                                                    int32_t pad = 0, uint64_t serial = 0) {
@@ -381,6 +384,10 @@ template <bool recursive, bool plain = false, bool byBuiltin = false>
     CurrentArrayOwner = reinterpret_cast<int64_t>(self);
     if constexpr (recursive) {
         VM_SetNext(frame, number);
+    } else if constexpr (keepsLocals) {
+        VMBuffer* buffer = code->codeBuffer;
+        if (frame->buffer != buffer) VM_TakePrepared(frame, buffer);
+        VM_SetNext(frame, number);
     } else if constexpr (plain) {
         frame->code = code;
         VMBuffer* buffer = code->codeBuffer;
@@ -391,7 +398,10 @@ template <bool recursive, bool plain = false, bool byBuiltin = false>
         if (__builtin_expect((code->codeFlags & CODEFLAG_STATICS) != 0, 0)) InstallStatics(code, marker, frame);
         VM_SwitchBuffer(frame, code->codeBuffer, number);
     }
-    if constexpr (plain) {
+    if constexpr (keepsLocals) {
+        static_cast<void>(locals);
+        static_cast<void>(serial);
+    } else if constexpr (plain) {
         frame->locals = locals;
         // Locals taken in place are the unit's own (a unit that may use
         // none is never asked for them): the entry with them knows this
@@ -839,6 +849,18 @@ namespace {
     return CallScriptLookedUp(op, vm::CallArgCountOf(op->word), sp, frame);
 }
 
+// EnterWithLocals for a recursion whose running activation took its unit's
+// locals object: the callee takes it over in place, the running
+// activation's values moved aside, and the frame keeps the object, its
+// serial and the code. Any other recursion goes on to EnterWithLocals.
+[[gnu::noinline]] uint8_t* EnterRecursionWithLocals(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
+    CCode* code = frame->code;
+    if (frame->localsSupplied != 0 || !Locals_TakeAgainInPlace(code, frame->locals)) return EnterWithLocals(op, sp, frame);
+    return RunCalleeStart(frame, EnterCallee<false, true, false, true>(code, op->target, vm::CallArgCountOf(op->word),
+                                                                       reinterpret_cast<RValue*>(sp), frame,
+                                                                       frame->self, nullptr));
+}
+
 // EnterWithLocals for a call of other code than the running one, mostly of
 // a unit none of whose activations runs: its object is taken without the
 // moving aside of a running activation's values, which needs registers that
@@ -867,7 +889,7 @@ uint8_t* DoCallScript(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
         auto* code = reinterpret_cast<CCode*>(op->cache.key);
         if ((code->codeFlags & CODEFLAG_NO_LOCALS) == 0 && code->locals > 0) {
             // A call of the running code (a recursion) finds its locals in use.
-            if (code == frame->code) return EnterWithLocals(op, sp, frame);
+            if (code == frame->code) return EnterRecursionWithLocals(op, sp, frame);
             return EnterWithLocalsUnused(op, sp, frame);
         }
         return RunCalleeStart(frame, EnterCallee<false, true>(code, number, argc, reinterpret_cast<RValue*>(sp), frame,

@@ -101,6 +101,12 @@ public:
     uint64_t Shape() const {
         return IsSmall() ? m_smallHashes : (kTableForm | (uint64_t(m_table.mask) << 32) | m_table.count);
     }
+    // Whether Shape() is `shape`, a value Shape() gave: one comparison for
+    // the small form (the table form's word there is the form bit alone,
+    // which no shape is).
+    [[gnu::always_inline]] bool HasShape(uint64_t shape) const {
+        return __builtin_expect(m_smallHashes == shape, 1) || (!IsSmall() && Shape() == shape);
+    }
 
 private:
     static constexpr uint32_t kSmallHashBits = 21;
