@@ -351,6 +351,83 @@ TEST_F(SharedLocals, MembersAddedInADeeperActivationKeepOuterValues) {
     }
 }
 
+// mix(n, 1) keeps, at every other level, the strings "A" and "B" in its two
+// locals, and the number n and the string "B" at the levels between; each
+// level adds its strings to what the deeper call returned. The return from a
+// level of the second kind finds its first local plain and its second
+// holding a string, while the level it returns to waits with a string in
+// the first: that level's "A" must come back whole. mix(4, 1) = "" + "B" +
+// "AB" + "B" + "AB".
+const char* const kMixedSource = R"(
+[script mix args=2 locals=2]
+    push.v arg.argument0
+    push.i.e 0
+    set.i.v gt
+    bf bottom
+    push.v arg.argument1
+    push.i.e 1
+    set.i.v eq
+    bf number
+    push.i.e 1
+    conv.i.v
+    push.s "AB"
+    conv.s.v
+    call.i string_char_at 2
+    pop.v.v local.a
+    b second
+number:
+    push.v arg.argument0
+    pop.v.v local.a
+second:
+    push.i.e 2
+    conv.i.v
+    push.s "AB"
+    conv.s.v
+    call.i string_char_at 2
+    pop.v.v local.b
+    push.i.e 1
+    conv.i.v
+    push.v arg.argument1
+    sub.v.v
+    push.v arg.argument0
+    push.i.e 1
+    sub.i.v
+    call.i mix 2
+    push.v arg.argument1
+    push.i.e 1
+    set.i.v eq
+    bf tail
+    push.l.v local.a
+    add.v.v
+tail:
+    push.l.v local.b
+    add.v.v
+    ret.v
+bottom:
+    push.s ""
+    conv.s.v
+    ret.v
+
+[script run_mix]
+    push.i.e 1
+    conv.i.v
+    push.i.e 4
+    conv.i.v
+    call.i mix 2
+    ret.v
+)";
+
+TEST_F(SharedLocals, AReturnOverAWaitingStringKeepsIt) {
+    ASSERT_TRUE(Load(kMixedSource)) << output;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        RValue text = Run("run_mix");
+        ASSERT_EQ(RValue_Kind(&text), KIND_STRING) << output;
+        EXPECT_STREQ(SharedString_Text(text.str), "BABBAB");
+        RValue_Free(&text);
+    }
+}
+
 } // namespace
 
 // Node(n) is a constructor that keeps n in a local, makes Node(n - 1) (a
