@@ -43,7 +43,7 @@ void ForEachSavedValue(LocalsHome* home, Visit&& visit) {
 
 void HomesRoots(void*) {
     for (LocalsHome* home = g_allHomes; home != nullptr; home = home->nextHome) {
-        if (home->object != nullptr) GC_AddRoot(home->object);
+        GC_AddRoot(home->object);
         ForEachSavedValue(home, [](RValue* value) { GC_AddRootValue(value); });
     }
 }
@@ -142,7 +142,7 @@ ZZObjectBase* TakeFresh(CCode* code, uint64_t* serial) {
 
 ZZObjectBase* Locals_TakeSlow(CCode* code, uint64_t* serial) {
     LocalsHome* home = code->localsHome;
-    if (home != nullptr && home->object != nullptr) {
+    if (home != nullptr) {
         if (home->depth > 0 && !SaveValues(home)) return TakeFresh(code, serial);
         ++home->depth;
         *serial = home->serial;
@@ -151,7 +151,7 @@ ZZObjectBase* Locals_TakeSlow(CCode* code, uint64_t* serial) {
     if (code->locals < 1 || (code->codeFlags & CODEFLAG_KEEPS_LOCALS) != 0) return TakeFresh(code, serial);
     ZZObjectBase* object = Locals_Create(code->locals);
     if (object == nullptr) return TakeFresh(code, serial);
-    if (home == nullptr) home = code->localsHome = NewHome();
+    home = code->localsHome = NewHome();
     object->flags |= OBJFLAG_LOCALS_HOME;
     home->object = object;
     home->serial = ++g_VMLocalsSerial;
@@ -179,7 +179,7 @@ void Locals_FreeHome(CCode* code) {
     MemoryManager::Free(home->cells);
     // Released as any object is (slot, remembered sets, pool): it may still
     // wait in the collector's queue of objects to trace.
-    if (home->object != nullptr) Locals_Free(home->object);
+    Locals_Free(home->object);
     delete home;
     code->localsHome = nullptr;
 }

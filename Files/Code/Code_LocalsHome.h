@@ -11,7 +11,7 @@
 #include "Files/Instance/ZZObjectBase.h"
 
 struct LocalsHome {
-    ZZObjectBase* object = nullptr;  // null until an activation needs it
+    ZZObjectBase* object = nullptr;  // made with the home, and kept while it lives
     uint64_t serial = 0;             // names the object's cells while it lives
     uint32_t depth = 0;              // activations using it; the innermost holds its values
     // The values of the activations a deeper one interrupted, outermost
@@ -58,16 +58,6 @@ bool Locals_ListCells(LocalsHome* home, const ObjectMemberMap* map);
     return map->HasShape(home->shape) || Locals_ListCells(home, map);
 }
 
-// Whether no listed cell may own anything (nothing to release before the
-// cell is overwritten).
-[[gnu::always_inline]] inline bool Locals_ListedCellsOwnNothing(const LocalsHome* home) {
-    RValue* const* cells = home->cells;
-    for (int32_t i = 0, count = home->cellCount; i < count; ++i) {
-        if (RValue_KindMayOwn(cells[i]->kind)) return false;
-    }
-    return true;
-}
-
 // Unsets the listed cells while they own nothing; false at the first that
 // may own something (the cells before it are unset already).
 [[gnu::always_inline]] inline bool Locals_UnsetListedCells(LocalsHome* home) {
@@ -97,6 +87,26 @@ bool Locals_ListCells(LocalsHome* home, const ObjectMemberMap* map);
     for (int32_t i = 0; i < count; ++i) *cells[i] = values[i];
 }
 
+// Locals_RestoreValues while the cells own nothing, in one walk: false at
+// the first cell that may own something, with the cells before it unset
+// again and the block kept (nothing restored).
+[[gnu::always_inline]] inline bool Locals_RestoreValuesOverPlain(LocalsHome* home) {
+    const int32_t count = home->cellCount;
+    const RValue* values = home->saved + (home->savedCount - count);
+    RValue* const* cells = home->cells;
+    for (int32_t i = 0; i < count; ++i) {
+        RValue* cell = cells[i];
+        if (__builtin_expect(RValue_KindMayOwn(cell->kind), 0)) {
+            // The cells before hold copies of values the block keeps.
+            for (int32_t restored = 0; restored < i; ++restored) Locals_Unset(cells[restored]);
+            return false;
+        }
+        *cell = values[i];
+    }
+    home->savedCount -= count;
+    return true;
+}
+
 // Moves the running activation's values out of the listed cells into a new
 // block, the cells left unset for a deeper activation; false (nothing
 // moved) when the cells are not listed for the map's shape or the block
@@ -117,7 +127,7 @@ bool Locals_ListCells(LocalsHome* home, const ObjectMemberMap* map);
 // (nothing taken) when one is, or when the slow way must take it.
 [[gnu::always_inline]] inline ZZObjectBase* Locals_TakeUnusedInPlace(CCode* code, uint64_t* serial) {
     LocalsHome* home = code->localsHome;
-    if (home == nullptr || home->object == nullptr || home->depth != 0) return nullptr;
+    if (home == nullptr || home->depth != 0) return nullptr;
     home->depth = 1;
     *serial = home->serial;
     return home->object;
@@ -142,7 +152,7 @@ bool Locals_ListCells(LocalsHome* home, const ObjectMemberMap* map);
 // that names its member cells.
 [[gnu::always_inline]] inline ZZObjectBase* Locals_TakeInPlace(CCode* code, uint64_t* serial) {
     LocalsHome* home = code->localsHome;
-    if (__builtin_expect(home == nullptr || home->object == nullptr, 0)) return nullptr;
+    if (__builtin_expect(home == nullptr, 0)) return nullptr;
     if (home->depth != 0 && !Locals_SaveValuesInPlace(home, home->object->members)) return nullptr;
     ++home->depth;
     *serial = home->serial;
@@ -159,22 +169,48 @@ bool Locals_ListCells(LocalsHome* home, const ObjectMemberMap* map);
     return Locals_TakeSlow(code, serial);
 }
 
+// How far the return of an activation that took its unit's locals ended
+// their use in place, calling nothing (Locals_GiveBackStep).
+enum class LocalsReturn {
+    Slow,   // the slow way must end it
+    Done,   // the members unset: no other activation of the unit runs
+    Outer,  // it interrupted another activation of the unit, whose values
+            // Locals_GiveBackToOuter puts back
+};
+
+// The first step of Locals_GiveBackInPlace: members that own nothing may be
+// unset already when it says Slow (the slow way unsets them again). Apart
+// from the second, so that a return with no recursion running keeps no
+// registers for putting an outer activation's values back.
+[[gnu::always_inline]] inline LocalsReturn Locals_GiveBackStep(CCode* code, ZZObjectBase* locals) {
+    LocalsHome* home = code->localsHome;
+    if (home == nullptr || locals != home->object || home->depth == 0) return LocalsReturn::Slow;
+    if (!locals->members->HasShape(home->shape)) return LocalsReturn::Slow;
+    if (home->depth != 1) return LocalsReturn::Outer;
+    if (!Locals_UnsetListedCells(home)) return LocalsReturn::Slow;
+    home->depth = 0;
+    return LocalsReturn::Done;
+}
+
+// Ends the use that Locals_GiveBackStep found Outer: the outer activation's
+// values go straight over the inner one's. False (nothing changed) when a
+// cell may own something.
+[[gnu::always_inline]] inline bool Locals_GiveBackToOuter(LocalsHome* home) {
+    if (!Locals_RestoreValuesOverPlain(home)) return false;
+    --home->depth;
+    return true;
+}
+
 // As Locals_GiveBack for the shared object with members that own nothing,
 // calling nothing: false when the slow way must end it (members that own
 // nothing may then be unset already, which it does again).
 [[gnu::always_inline]] inline bool Locals_GiveBackInPlace(CCode* code, ZZObjectBase* locals) {
-    LocalsHome* home = code->localsHome;
-    if (home == nullptr || locals != home->object || home->depth == 0) return false;
-    if (!locals->members->HasShape(home->shape)) return false;
-    if (home->depth == 1) {
-        if (!Locals_UnsetListedCells(home)) return false;
-    } else {
-        // The outer activation's values go straight over the inner one's.
-        if (!Locals_ListedCellsOwnNothing(home)) return false;
-        Locals_RestoreValues(home);
+    switch (Locals_GiveBackStep(code, locals)) {
+    case LocalsReturn::Done: return true;
+    case LocalsReturn::Outer: return Locals_GiveBackToOuter(code->localsHome);
+    case LocalsReturn::Slow: break;
     }
-    --home->depth;
-    return true;
+    return false;
 }
 
 // Ends an activation's use of the locals object it took: members unset and

@@ -438,6 +438,14 @@ template <bool runNext>
     return top;
 }
 
+// The common return from a recursion level of a unit whose locals its
+// activations share: the outer activation's values back, then the caller.
+template <bool runNext>
+[[gnu::noinline]] uint8_t* ReturnToOuterActivation(uint8_t* sp, VMExecFrame* frame) {
+    if (!Locals_GiveBackToOuter(frame->code->localsHome)) return ReturnGeneral(vm::TYPE_VARIABLE, sp, frame);
+    return ReturnToCaller<runNext>(sp, frame);
+}
+
 // `ret` and the return that ends it. The two common returns, a value from a
 // call with nothing to release but its locals object and the value that ends
 // an entry (a callback's, a constructor's) with nothing beneath it, touch
@@ -448,12 +456,14 @@ template <bool runNext>
     uint32_t word = op->word;
     uint32_t type = vm::TypeByteOf(word);
     VMFrameMarker* marker = frame->marker;
-    if (__builtin_expect(type == vm::TYPE_VARIABLE && frame->callDepth > 0 && sp + sizeof(RValue) == reinterpret_cast<uint8_t*>(marker) &&
-                             IsPlainReturn(frame, marker) &&
-                             (frame->locals == nullptr || frame->localsSupplied != 0 ||
-                              Locals_GiveBackInPlace(frame->code, frame->locals)),
+    if (__builtin_expect(type == vm::TYPE_VARIABLE && frame->callDepth > 0 &&
+                             sp + sizeof(RValue) == reinterpret_cast<uint8_t*>(marker) && IsPlainReturn(frame, marker),
                          1)) {
-        return ReturnToCaller<runNext>(sp, frame);
+        if (frame->locals == nullptr || frame->localsSupplied != 0) return ReturnToCaller<runNext>(sp, frame);
+        const LocalsReturn step = Locals_GiveBackStep(frame->code, frame->locals);
+        if (__builtin_expect(step == LocalsReturn::Done, 1)) return ReturnToCaller<runNext>(sp, frame);
+        if (step == LocalsReturn::Outer) return ReturnToOuterActivation<runNext>(sp, frame);
+        return ReturnGeneral(type, sp, frame);
     }
     // The entry's result stays where it lies, for the entry to read.
     if (__builtin_expect(type == vm::TYPE_VARIABLE && frame->callDepth <= 0 &&
