@@ -19,6 +19,15 @@ namespace {
 
 using SharedLocals = VMTest;
 
+// The text of a script's result, which it lets go of: a result that is no
+// string reads as its kind, so that the comparison shows it.
+std::string TextOf(RValue result) {
+    std::string text = RValue_Kind(&result) == KIND_STRING ? SharedString_Text(result.str)
+                                                             : "(kind " + std::to_string(RValue_Kind(&result)) + ")";
+    RValue_Free(&result);
+    return text;
+}
+
 // sum3(a) keeps a + 1 and a + 2 in locals and returns the three summed;
 // recurse(n) keeps n in a local at every depth and returns n + ... + 1.
 const char* const kSource = R"(
@@ -344,10 +353,7 @@ TEST_F(SharedLocals, MembersAddedInADeeperActivationKeepOuterValues) {
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
         EXPECT_EQ(Run("run_grow").real, 106.0) << output;
-        RValue text = Run("run_letters");
-        ASSERT_EQ(RValue_Kind(&text), KIND_STRING) << output;
-        EXPECT_STREQ(SharedString_Text(text.str), "ddcba");
-        RValue_Free(&text);
+        EXPECT_EQ(TextOf(Run("run_letters")), "ddcba") << output;
     }
 }
 
@@ -421,10 +427,7 @@ TEST_F(SharedLocals, AReturnOverAWaitingStringKeepsIt) {
     ASSERT_TRUE(Load(kMixedSource)) << output;
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
-        RValue text = Run("run_mix");
-        ASSERT_EQ(RValue_Kind(&text), KIND_STRING) << output;
-        EXPECT_STREQ(SharedString_Text(text.str), "BABBAB");
-        RValue_Free(&text);
+        EXPECT_EQ(TextOf(Run("run_mix")), "BABBAB") << output;
     }
 }
 
