@@ -141,7 +141,7 @@ bool Locals_ListCells(LocalsHome* home, const ObjectMemberMap* map);
 // False (nothing taken) otherwise.
 [[gnu::always_inline]] inline bool Locals_TakeAgainInPlace(CCode* code, ZZObjectBase* running) {
     LocalsHome* home = code->localsHome;
-    if (__builtin_expect(home == nullptr || running == nullptr || running != home->object, 0)) return false;
+    if (__builtin_expect(home == nullptr || running != home->object, 0)) return false;
     if (!Locals_SaveValuesInPlace(home, running->members)) return false;
     ++home->depth;
     return true;

@@ -384,12 +384,8 @@ template <bool recursive, bool plain = false, bool byBuiltin = false, bool keeps
     CurrentArrayOwner = reinterpret_cast<int64_t>(self);
     if constexpr (recursive) {
         VM_SetNext(frame, number);
-    } else if constexpr (keepsLocals) {
-        VMBuffer* buffer = code->codeBuffer;
-        if (frame->buffer != buffer) VM_TakePrepared(frame, buffer);
-        VM_SetNext(frame, number);
     } else if constexpr (plain) {
-        frame->code = code;
+        if constexpr (!keepsLocals) frame->code = code;
         VMBuffer* buffer = code->codeBuffer;
         if (frame->buffer != buffer) VM_TakePrepared(frame, buffer);
         VM_SetNext(frame, number);
@@ -399,8 +395,7 @@ template <bool recursive, bool plain = false, bool byBuiltin = false, bool keeps
         VM_SwitchBuffer(frame, code->codeBuffer, number);
     }
     if constexpr (keepsLocals) {
-        static_cast<void>(locals);
-        static_cast<void>(serial);
+        // The frame holds the callee's locals object and serial already.
     } else if constexpr (plain) {
         frame->locals = locals;
         // Locals taken in place are the unit's own (a unit that may use
