@@ -12,6 +12,7 @@
 #include "Files/Code/VM_CellKinds.h"
 #include "Files/Code/VM_FusedForms.h"
 #include "Files/Code/VM_FusedOperands.h"
+#include "Files/Code/VM_ObjectStore.h"
 #include "Files/Code/VM_StackItems.h"
 #include "Files/Code/VM_Variables.h"
 #include "Files/Variable/Variable_BuiltIn.h"
@@ -513,6 +514,35 @@ uint8_t* DoMove(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
     }
 }
 
+// o.m stored into a local (x = o.m, o = o.next: the member's push and the
+// local store): a value that owns nothing over a cell that owns nothing,
+// and a struct or method over a cell with nothing to let go of, the write
+// barrier told as the local store tells it. Any other value or cell takes
+// the member's push alone and then the store, as they run one by one.
+template <bool Chain>
+uint8_t* DoMemberIntoLocal(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
+    constexpr int count = InstructionsOf(Src::LocalMember) + InstructionsOf(Sink::PopLocal);
+    const uint32_t* ip = op->extra - 1;
+    const RValue* holder = VM_CachedCell(op, frame);
+    if (holder == nullptr) return LookUpAndRetry(op, sp, frame, op, ip[1]);
+    VMOp* store = op + InstructionsOf(Src::LocalMember);
+    RValue* target = VM_CachedCell(store, frame);
+    if (target == nullptr) return LookUpAndRetry(op, sp, frame, store, ip[WordsOf(Src::LocalMember) + 1]);
+    const RValue* member = MemberIn(holder, ip[3]);
+    if (member == nullptr) return DoMove<Src::LocalMember, Sink::Push, false>(op, sp, frame);
+    const RValue value = *member;
+    if (VM_KindIn(value.kind, vmkinds::kOverwritten) && Overwritable(target)) {
+        *target = value;
+    } else if (value.kind == KIND_OBJECT && !RValue_HoldsProperty(&value) && VM_OverwritesFreely(target->kind) &&
+               !RValue_HoldsProperty(target)) {
+        *target = value;
+        GC_WriteBarrierOnMainThread(frame->locals, value.obj);
+    } else {
+        return DoMove<Src::LocalMember, Sink::Push, false>(op, sp, frame);
+    }
+    return Finish<Chain, count>(frame, op, sp);
+}
+
 // add, sub, mul or div as an operation word names it.
 [[gnu::always_inline]] inline double ApplyWord(uint32_t word, double a, double b) {
     switch (vm::OpcodeOf(word)) {
@@ -746,6 +776,7 @@ VMHandler Select(Src a, Src b, Op op, Sink sink, bool chain) {
         if (sink == Sink::PopLocal) {
             if (a == Src::Local) return chain ? DoMove<Src::Local, Sink::PopLocal, true> : DoMove<Src::Local, Sink::PopLocal, false>;
             if (a == Src::Arg) return chain ? DoMove<Src::Arg, Sink::PopLocal, true> : DoMove<Src::Arg, Sink::PopLocal, false>;
+            if (a == Src::LocalMember) return chain ? DoMemberIntoLocal<true> : DoMemberIntoLocal<false>;
             return nullptr;
         }
         if (sink != Sink::Push) return nullptr;

@@ -279,6 +279,10 @@ VMFusedSequence VM_FusedMatch(const uint32_t* instruction, int64_t wordsLeft) {
     // The left operand is already on the stack.
     VMFusedSequence m = Sequence(c, Src::Stack, first);
     if (m.instructions > 0) return m;
+    // A member of a struct in a local stored into a local.
+    if (first == Src::LocalMember && IsPlainLocalPop(c.After(vmfused::WordsOf(first)))) {
+        return Move(first, Sink::PopLocal, false);
+    }
     if (first == Src::LocalMember || first == Src::LocalElement2D || first == Src::LocalElementMember) {
         return Move(first, Sink::Push, false);
     }

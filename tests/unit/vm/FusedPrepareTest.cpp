@@ -51,6 +51,7 @@ TEST(FusedPrepare, OnlyTheFirstInstructionOfAMatchedSequenceChangesHandler) {
          "push.l.v local.x\npush.v stacktop.y\npush.i.e 1\nadd.i.v\npush.l.v local.x\npop.v.v stacktop.y", {0, 2, 4}},
         {"member read alone", "push.l.v local.x\npush.v stacktop.y", {0}},
         {"member store alone", "push.l.v local.x\npop.v.v stacktop.y", {0}},
+        {"member stored into a local", "push.l.v local.x\npush.v stacktop.y\npop.v.v local.a", {0}},
         {"declared types that are not what the pushes leave", "push.l.v local.x\npush.i.e 1\nadd.v.v", {}},
         {"an operation that is not fused", "push.l.v local.x\npush.i.e 1\nmod.i.v", {}},
         {"a comparison without a kind", "push.l.v local.x\npush.i.e 1\nset.i.v\nbt *-7", {}},

@@ -39,9 +39,11 @@ enum class Collect { Nothing, Young, FinishMarking };
 Collect s_collect = Collect::Nothing;
 // The last completed collection's statistics, as `collect` left them.
 GCStats s_stats;
-// A locals object its caller keeps (as a method's captured locals are
-// kept): an old object that is no root, held by the global object.
+// Locals objects their callers keep (as a method's captured locals are
+// kept): old objects that are no roots, held by the global object; one
+// for `keep`, one for `keep_read`.
 ZZObjectBase* s_kept = nullptr;
+ZZObjectBase* s_keptRead = nullptr;
 
 // From here on only the VM stack refers to the handed struct.
 void Take(RValue& result, CInstance*, CInstance*, int, RValue*) {
@@ -53,6 +55,17 @@ void Take(RValue& result, CInstance*, CInstance*, int, RValue*) {
         ASSERT_NE(hidden, nullptr);
         RValue_InitUndefined(hidden);
     }
+}
+
+// As `take`, the struct handed inside a new struct, as its member "inner".
+void TakeWrapped(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
+    RValue handed;
+    Take(handed, self, other, argc, args);
+    ZZObjectBase* wrapper = CollectingVMTest::NewStruct();
+    wrapper->AddObject("inner", s_handed);
+    RValue_InitUndefined(&result);
+    result.kind = KIND_OBJECT;
+    result.obj = wrapper;
 }
 
 void CollectNow(RValue& result, CInstance*, CInstance*, int, RValue*) {
@@ -78,18 +91,25 @@ protected:
     void TearDown() override {
         GC_FinishCollection();
         s_handed = s_holder = nullptr;
-        if (s_kept != nullptr) {
-            GlobalObject->AddObject("keptLocals", nullptr);
-            Locals_Free(s_kept);
+        const struct {
+            const char* name;
+            ZZObjectBase** kept;
+        } keptLocals[] = {{"keptLocals", &s_kept}, {"keptReadLocals", &s_keptRead}};
+        for (const auto& k : keptLocals) {
+            if (*k.kept == nullptr) continue;
+            GlobalObject->AddObject(k.name, nullptr);
+            Locals_Free(*k.kept);
+            *k.kept = nullptr;
         }
-        s_kept = nullptr;
         s_collect = Collect::Nothing;
         CollectingVMTest::TearDown();
     }
 };
 
 // Each script stores the handed struct into its container, has it
-// collected, and returns what the container holds: a local, a member of
+// collected, and returns what the container holds: a local (stored from
+// the stack, or read into it from a member of a new struct that then lets
+// go of it), a member of
 // the old struct global.holder (on the stack, and as self in a with), an
 // item of the old array global.items written in place through a local, a
 // global variable.
@@ -97,6 +117,21 @@ const char* const kKeepSource = R"(
 [script keep locals=1]
     call.i take 0
     pop.v.v local.t
+    call.i collect 0
+    popz.v
+    push.l.v local.t
+    ret.v
+
+[script keep_read locals=2]
+    call.i take_wrapped 0
+    pop.v.v local.w
+    push.l.v local.w
+    push.v stacktop.inner
+    pop.v.v local.t
+    push.i.e 0
+    conv.i.v
+    push.l.v local.w
+    pop.v.v stacktop.inner
     call.i collect 0
     popz.v
     push.l.v local.t
@@ -147,10 +182,12 @@ done:
 )";
 
 TEST_F(LocalStoreBarrier, StructWhoseOnlyReferenceIsTheStoreOutlivesACollection) {
-    builtins = {{"take", Take}, {"collect", CollectNow}};
+    builtins = {{"take", Take}, {"take_wrapped", TakeWrapped}, {"collect", CollectNow}};
     ASSERT_TRUE(Load(kKeepSource)) << output;
     CCode* code = Script_Get(Script_FindIdByName("keep") - FUNCTION_ID_SCRIPT_BASE)->GetCode();
+    CCode* readCode = Script_Get(Script_FindIdByName("keep_read") - FUNCTION_ID_SCRIPT_BASE)->GetCode();
     ASSERT_NE(code, nullptr);
+    ASSERT_NE(readCode, nullptr);
     StartCollector();
 
     // Every container is older than every struct the cases make: the
@@ -159,9 +196,12 @@ TEST_F(LocalStoreBarrier, StructWhoseOnlyReferenceIsTheStoreOutlivesACollection)
     // in, the holder struct and the global object.
     s_handed = NewStruct();
     GC_SetCurrentGeneration(GC_LOAD_GENERATION);
-    RValue first = Run("keep");
-    RValue_Free(&first);
+    for (const char* script : {"keep", "keep_read"}) {
+        RValue first = Run(script);
+        RValue_Free(&first);
+    }
     s_kept = Locals_Create(1);
+    s_keptRead = Locals_Create(2);
     ZZObjectBase* holder = NewStruct();
     // The running code owns the array, so the store writes it in place.
     RValue* itemsCell = GlobalObject->FindOrAddOwnSlot(Variable_FindSlotId("items"));
@@ -172,27 +212,32 @@ TEST_F(LocalStoreBarrier, StructWhoseOnlyReferenceIsTheStoreOutlivesACollection)
     items->owner = reinterpret_cast<int64_t>(GlobalObject);
     GC_SetCurrentGeneration(0);
     GlobalObject->AddObject("keptLocals", s_kept);
+    GlobalObject->AddObject("keptReadLocals", s_keptRead);
     GlobalObject->AddObject("holder", holder);
     ASSERT_NE(code->localsHome, nullptr);
+    ASSERT_NE(readCode->localsHome, nullptr);
     ZZObjectBase* shared = code->localsHome->object;
-    ASSERT_NE(shared, nullptr);
-    ASSERT_EQ(shared->generation, GC_LOAD_GENERATION);
-    ASSERT_NE(s_kept, nullptr);
-    ASSERT_EQ(s_kept->generation, GC_LOAD_GENERATION);
+    ZZObjectBase* sharedRead = readCode->localsHome->object;
+    for (ZZObjectBase* old : {shared, sharedRead, s_kept, s_keptRead}) {
+        ASSERT_NE(old, nullptr);
+        ASSERT_EQ(old->generation, GC_LOAD_GENERATION);
+    }
 
-    enum Store { SharedLocal, KeptLocal, Member, SelfMember, ArrayItem, Global };
     const struct {
         const char* what;
-        Store store;
         const char* script;
+        ZZObjectBase* kept;       // the locals object the script is handed, or null
         ZZObjectBase* container;  // that marking must have passed, or null
+        bool remembered;          // by the young generation after the store
     } stores[] = {
-        {"local of the shared locals object", SharedLocal, "keep", shared},
-        {"local of a kept locals object", KeptLocal, "keep", nullptr},
-        {"member of a struct on the stack", Member, "keep_member", nullptr},
-        {"member of self in a with", SelfMember, "keep_self", nullptr},
-        {"item of an array in a local", ArrayItem, "keep_item", nullptr},
-        {"global variable", Global, "keep_global", GlobalObject},
+        {"local of the shared locals object", "keep", nullptr, shared, false},
+        {"local of a kept locals object", "keep", s_kept, nullptr, true},
+        {"member read into a local of the shared locals object", "keep_read", nullptr, sharedRead, false},
+        {"member read into a local of a kept locals object", "keep_read", s_keptRead, nullptr, true},
+        {"member of a struct on the stack", "keep_member", nullptr, nullptr, true},
+        {"member of self in a with", "keep_self", nullptr, nullptr, true},
+        {"item of an array in a local", "keep_item", nullptr, nullptr, true},
+        {"global variable", "keep_global", nullptr, GlobalObject, true},
     };
     for (const auto& store : stores)
     for (bool marking : {false, true}) {
@@ -227,8 +272,9 @@ TEST_F(LocalStoreBarrier, StructWhoseOnlyReferenceIsTheStoreOutlivesACollection)
         RValue result;
         RValue_InitUndefined(&result);
         auto* global = reinterpret_cast<CInstance*>(GlobalObject);
-        if (store.store == KeptLocal) {
-            VM_ExecuteCode(code, global, global, &result, s_kept, 0, nullptr);
+        if (store.kept != nullptr) {
+            CCode* unit = Script_Get(Script_FindIdByName(store.script) - FUNCTION_ID_SCRIPT_BASE)->GetCode();
+            VM_ExecuteCode(unit, global, global, &result, store.kept, 0, nullptr);
         } else {
             result = Run(store.script);
         }
@@ -244,7 +290,7 @@ TEST_F(LocalStoreBarrier, StructWhoseOnlyReferenceIsTheStoreOutlivesACollection)
             // A young collection promotes nothing: an old container's
             // reference is in the young generation's remembered set, the
             // shared locals object's never is.
-            EXPECT_EQ(GC_Generation(0)->remembered->Contains(s_handed), store.store != SharedLocal);
+            EXPECT_EQ(GC_Generation(0)->remembered->Contains(s_handed), store.remembered);
         }
         RValue_Free(&result);
         GlobalObject->AddObject("chain", nullptr);
