@@ -385,9 +385,13 @@ template <bool recursive, bool plain = false, bool byBuiltin = false, bool keeps
     if constexpr (recursive) {
         VM_SetNext(frame, number);
     } else if constexpr (plain) {
-        if constexpr (!keepsLocals) frame->code = code;
-        VMBuffer* buffer = code->codeBuffer;
-        if (frame->buffer != buffer) VM_TakePrepared(frame, buffer);
+        // A recursion that keeps the locals goes on in the frame's code and
+        // buffer, as a recursive entry does.
+        if constexpr (!keepsLocals) {
+            frame->code = code;
+            VMBuffer* buffer = code->codeBuffer;
+            if (frame->buffer != buffer) VM_TakePrepared(frame, buffer);
+        }
         VM_SetNext(frame, number);
     } else {
         frame->code = code;
@@ -847,10 +851,12 @@ namespace {
 // EnterWithLocals for a recursion whose running activation took its unit's
 // locals object: the callee takes it over in place, the running
 // activation's values moved aside, and the frame keeps the object, its
-// serial and the code. Any other recursion goes on to EnterWithLocals.
+// serial and the code. Any other recursion goes on to EnterWithLocals. The
+// unit's own object is never handed to an entry (no value holds it), so an
+// activation running with it took it, and gives it back.
 [[gnu::noinline]] uint8_t* EnterRecursionWithLocals(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
     CCode* code = frame->code;
-    if (frame->localsSupplied != 0 || !Locals_TakeAgainInPlace(code, frame->locals)) return EnterWithLocals(op, sp, frame);
+    if (!Locals_TakeAgainInPlace(code, frame->locals)) return EnterWithLocals(op, sp, frame);
     return RunCalleeStart(frame, EnterCallee<false, true, false, true>(code, op->target, vm::CallArgCountOf(op->word),
                                                                        reinterpret_cast<RValue*>(sp), frame,
                                                                        frame->self, nullptr));

@@ -441,8 +441,8 @@ template <bool runNext>
 // The common return from a recursion level of a unit whose locals its
 // activations share: the outer activation's values back, then the caller.
 template <bool runNext>
-[[gnu::noinline]] uint8_t* ReturnToOuterActivation(uint8_t* sp, VMExecFrame* frame) {
-    if (!Locals_GiveBackToOuter(frame->code->localsHome)) return ReturnGeneral(vm::TYPE_VARIABLE, sp, frame);
+[[gnu::noinline]] uint8_t* ReturnToOuterActivation(uint8_t* sp, VMExecFrame* frame, LocalsHome* home) {
+    if (!Locals_GiveBackToOuter(home)) return ReturnGeneral(vm::TYPE_VARIABLE, sp, frame);
     return ReturnToCaller<runNext>(sp, frame);
 }
 
@@ -462,7 +462,7 @@ template <bool runNext>
         if (frame->locals == nullptr || frame->localsSupplied != 0) return ReturnToCaller<runNext>(sp, frame);
         const LocalsReturn step = Locals_GiveBackStep(frame->code, frame->locals);
         if (__builtin_expect(step == LocalsReturn::Done, 1)) return ReturnToCaller<runNext>(sp, frame);
-        if (step == LocalsReturn::Outer) return ReturnToOuterActivation<runNext>(sp, frame);
+        if (step == LocalsReturn::Outer) return ReturnToOuterActivation<runNext>(sp, frame, frame->code->localsHome);
         return ReturnGeneral(type, sp, frame);
     }
     // The entry's result stays where it lies, for the entry to read.
