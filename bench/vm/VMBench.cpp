@@ -138,16 +138,6 @@ bool RunLuaOnce(const std::string& path, double* seconds, std::string* result) {
     return end != line;
 }
 
-// The least time of kRuns runs of the Lua program.
-bool RunLua(const std::string& path, double* seconds, std::string* result) {
-    for (int run = 0; run < kRuns; ++run) {
-        double time = 0;
-        if (!RunLuaOnce(path, &time, result)) return false;
-        if (run == 0 || time < *seconds) *seconds = time;
-    }
-    return true;
-}
-
 // A complete collection of every generation a game's collections reach
 // (gc_collect's: what the game file made while it loaded stays until the
 // game ends), as a game's frame ends with once its scripts have run. The
@@ -213,32 +203,55 @@ bool RunBothSides(const Program& program, int32_t id, CInstance* self, CInstance
     return true;
 }
 
-// 1,000,000 structs of three members kept in an array: the bytes each holds
-// (with its array item), against Lua's; the lines to print. The loop makes
-// no garbage of its own, so the growth of the memory in use is what the
-// structs hold. Measured before any other program has run, while no freed
-// memory waits to be used again, and let go of afterwards.
-std::string StructMemory(const std::string& directory) {
+// One run of the program that keeps 1,000,000 structs of three members in
+// an array: its processor time, the count it made and the growth of the
+// memory in use before they are let go of (the loop makes no garbage of
+// its own, so the growth is what the structs hold). False when it failed.
+bool RunStructsOnce(double* seconds, double* count, int64_t* held) {
     int64_t before = MemoryManager_GetTotalUsed();
     RValue result;
     RValue_InitUndefined(&result);
     auto* global = reinterpret_cast<CInstance*>(GlobalObject);
     double start = ProcessorSeconds();
     bool ran = Script_Run(Script_FindIdByName("bench_structs"), global, global, 0, &result, nullptr);
-    double ours = ProcessorSeconds() - start;
-    double count = (result.kind & KIND_MASK) == KIND_NUMBER ? result.real : 0;
-    double ourBytes = count > 0 ? double(MemoryManager_GetTotalUsed() - before) / count : 0;
+    *seconds = ProcessorSeconds() - start;
+    *count = (result.kind & KIND_MASK) == KIND_NUMBER ? result.real : 0;
+    *held = MemoryManager_GetTotalUsed() - before;
     RValue_Free(&result);
     if (RValue* kept = GlobalObject->FindOrAddOwnSlot(Variable_FindSlotId("structs"))) RValue_Free(kept);
     CollectGarbage();
-    double lua = 0;
+    return ran && *count > 0;
+}
+
+// The bytes each of those structs holds (with its array item), against
+// Lua's, from the first run: made before any other program has run, while
+// no freed memory waits to be used again. The time is the least of kRuns
+// runs of each side, taking turns as RunBothSides does. The lines to print.
+std::string StructMemory(const std::string& directory) {
+    double ours = 0, lua = 0, count = 0;
+    int64_t held = 0;
     std::string luaResult;
+    bool ran = true, luaRan = true;
+    for (int run = 0; run < kRuns && ran && luaRan; ++run) {
+        double time = 0, made = 0;
+        int64_t bytes = 0;
+        ran = RunStructsOnce(&time, &made, &bytes);
+        if (run == 0) {
+            count = made;
+            held = bytes;
+        }
+        if (run == 0 || time < ours) ours = time;
+        if (!ran) break;
+        luaRan = RunLuaOnce(directory + "/structs.lua", &time, &luaResult);
+        if (run == 0 || time < lua) lua = time;
+    }
     char lines[256];
-    if (!ran || count <= 0 || !RunLua(directory + "/structs.lua", &lua, &luaResult)) {
+    if (!ran || !luaRan) {
         std::snprintf(lines, sizeof lines, "%-50s %10s\n", "1,000,000 three-member structs",
                       ran ? "(lua5.4 failed)" : "(script failed)");
         return lines;
     }
+    double ourBytes = double(held) / count;
     double luaCount = 0, luaBytes = 0;
     if (std::sscanf(luaResult.c_str(), "%lf %lf", &luaCount, &luaBytes) != 2 || luaBytes <= 0) luaBytes = 0;
     std::snprintf(lines, sizeof lines,
