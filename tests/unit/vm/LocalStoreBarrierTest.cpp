@@ -109,10 +109,9 @@ protected:
 // Each script stores the handed struct into its container, has it
 // collected, and returns what the container holds: a local (stored from
 // the stack, or read into it from a member of a new struct that then lets
-// go of it), a member of
-// the old struct global.holder (on the stack, and as self in a with), an
-// item of the old array global.items written in place through a local, a
-// global variable.
+// go of it), a member of the old struct global.holder (on the stack, and
+// as self in a with), an item of the old array global.items written in
+// place through a local, a global variable.
 const char* const kKeepSource = R"(
 [script keep locals=1]
     call.i take 0
