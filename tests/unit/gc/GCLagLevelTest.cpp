@@ -55,7 +55,11 @@ TEST_P(GCLagLevelTest, ALaggingThreadLeavesAStepOfDeadObjectsWaitingAtMost) {
             GCThread_Hold(!freesNow);
             MakeDropped(perStep, c.holdsArray);
             GC_Step(-1);
-            if (held) mostWaiting = std::max(mostWaiting, g_GCHandOver.count + g_GCHandOver.batchSize);
+            // Measured while the thread is held. In a step it runs, it may
+            // finish its batch after the step looked for it: the step then
+            // ends with that batch not yet taken back beside what its sweeps
+            // listed, both dealt with at the next step's start.
+            if (held && !freesNow) mostWaiting = std::max(mostWaiting, g_GCHandOver.count + g_GCHandOver.batchSize);
             if (freesNow) WaitForTheThread();
         }
         GCThread_Hold(false);
