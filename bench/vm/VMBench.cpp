@@ -185,14 +185,16 @@ bool RunOursOnce(const Program& program, int32_t id, CInstance* self, CInstance*
 
 // Both sides kRuns times, taking turns run by run: this machine's speed
 // drifts in phases of a second or more, and runs of one side back to back
-// could all fall in a slow phase that the other side's runs missed. The
-// least time of each side; `luaFailed` tells which side failed.
-bool RunBothSides(const Program& program, int32_t id, CInstance* self, CInstance* other, const std::string& luaPath,
-                  double* ours, std::string* ourResult, double* lua, std::string* luaResult, bool* luaFailed) {
+// could all fall in a slow phase that the other side's runs missed.
+// `runOurs(run, &seconds)` runs our side once (false: it failed). The least
+// time of each side; `luaFailed` tells which side failed.
+template <typename RunOurs>
+bool TakeTurns(RunOurs&& runOurs, const std::string& luaPath, double* ours, double* lua, std::string* luaResult,
+               bool* luaFailed) {
     *luaFailed = false;
     for (int run = 0; run < kRuns; ++run) {
         double time = 0;
-        if (!RunOursOnce(program, id, self, other, &time, ourResult)) return false;
+        if (!runOurs(run, &time)) return false;
         if (run == 0 || time < *ours) *ours = time;
         if (!RunLuaOnce(luaPath, &time, luaResult)) {
             *luaFailed = true;
@@ -226,29 +228,26 @@ bool RunStructsOnce(double* seconds, double* count, int64_t* held) {
 // The bytes each of those structs holds (with its array item), against
 // Lua's, from the first run: made before any other program has run, while
 // no freed memory waits to be used again. The time is the least of kRuns
-// runs of each side, taking turns as RunBothSides does. The lines to print.
+// runs of each side, taking turns. The lines to print.
 std::string StructMemory(const std::string& directory) {
     double ours = 0, lua = 0, count = 0;
     int64_t held = 0;
     std::string luaResult;
-    bool ran = true, luaRan = true;
-    for (int run = 0; run < kRuns && ran && luaRan; ++run) {
-        double time = 0, made = 0;
+    bool luaFailed = false;
+    auto runOurs = [&count, &held](int run, double* seconds) {
+        double made = 0;
         int64_t bytes = 0;
-        ran = RunStructsOnce(&time, &made, &bytes);
+        if (!RunStructsOnce(seconds, &made, &bytes)) return false;
         if (run == 0) {
             count = made;
             held = bytes;
         }
-        if (run == 0 || time < ours) ours = time;
-        if (!ran) break;
-        luaRan = RunLuaOnce(directory + "/structs.lua", &time, &luaResult);
-        if (run == 0 || time < lua) lua = time;
-    }
+        return true;
+    };
     char lines[256];
-    if (!ran || !luaRan) {
+    if (!TakeTurns(runOurs, directory + "/structs.lua", &ours, &lua, &luaResult, &luaFailed)) {
         std::snprintf(lines, sizeof lines, "%-50s %10s\n", "1,000,000 three-member structs",
-                      ran ? "(lua5.4 failed)" : "(script failed)");
+                      luaFailed ? "(lua5.4 failed)" : "(script failed)");
         return lines;
     }
     double ourBytes = double(held) / count;
@@ -296,8 +295,10 @@ int main(int argc, char** argv) {
         double ours = 0, lua = 0;
         std::string ourResult, luaResult;
         bool luaFailed = false;
-        if (!RunBothSides(program, id, runSelf, runOther, directory + "/" + program.lua, &ours, &ourResult, &lua,
-                          &luaResult, &luaFailed)) {
+        auto runOurs = [&](int, double* seconds) {
+            return RunOursOnce(program, id, runSelf, runOther, seconds, &ourResult);
+        };
+        if (!TakeTurns(runOurs, directory + "/" + program.lua, &ours, &lua, &luaResult, &luaFailed)) {
             std::printf("%-50s %10s\n", program.what, luaFailed ? "(lua5.4 failed)" : "(script failed)");
             continue;
         }
