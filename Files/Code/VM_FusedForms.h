@@ -31,6 +31,7 @@ enum class Src : uint8_t {
     // push.i; conv.i.v: a number beyond the short form (a function's id, a
     // colour, a large count) pushed as a value (only moved)
     ConstIValue,
+    Global,       // push.v global
 };
 
 // An operand read from an element of a local array.
@@ -55,6 +56,7 @@ enum class Sink : uint8_t {
     // push.l.v index local; conv.v.i; push.v local.array[]; pop.v.v
     // stacktop.member (a[i].member = ...)
     PopElementMember,
+    PopGlobal,    // pop.v.v global
 };
 
 constexpr bool IsElement(Sink k) { return k == Sink::PopElement2D || k == Sink::PopElementMember; }
@@ -97,7 +99,8 @@ constexpr uint32_t TypeOf(Src s) {
 constexpr int WordsOf(Sink k) {
     switch (k) {
     case Sink::Push: return 0;
-    case Sink::PopLocal: return 2;
+    case Sink::PopLocal:
+    case Sink::PopGlobal: return 2;
     case Sink::PopMember: return 4;
     case Sink::PopElement2D: return 9;
     case Sink::PopElementMember: return 7;
@@ -112,6 +115,28 @@ constexpr int InstructionsOf(Sink k) {
     case Sink::PopElementMember: return 4;
     default: return 1;
     }
+}
+
+// A global is fused with the operands and stores code mostly combines it
+// with, which keeps the number of handlers down: a global with a constant,
+// a local, an argument or another global, the result left, stored into a
+// local or stored into a global; and a store into a global of an operation
+// on values already on the stack, locals, arguments and constants.
+constexpr bool IsGlobalPartner(Src s) {
+    return s == Src::Local || s == Src::Arg || s == Src::ConstE || s == Src::ConstI || s == Src::ConstD ||
+           s == Src::Global;
+}
+constexpr bool HasGlobalOperand(Src a, Src b) { return a == Src::Global || b == Src::Global; }
+// Whether operands a and b fuse as a pair with a global among them.
+constexpr bool FusesGlobalPair(Src a, Src b) {
+    return (a == Src::Global && IsGlobalPartner(b)) ||
+           (b == Src::Global && (a == Src::Stack || a == Src::Local || a == Src::Arg));
+}
+// Whether the operation of a and b fuses with a store into a global.
+constexpr bool StoresIntoGlobal(Src a, Src b) {
+    if (HasGlobalOperand(a, b)) return FusesGlobalPair(a, b);
+    return (a == Src::Stack || a == Src::Local || a == Src::Arg) &&
+           (IsGlobalPartner(b) || (a == Src::Stack && b == Src::Stack));
 }
 
 // The fused handler of operands a and b, the operation and the sink; null

@@ -192,6 +192,27 @@ template <Sink K>
     }
 }
 
+// The cell of a global variable where its id hashes to among the global
+// object's members, or null (no globals yet, or the variable lies elsewhere
+// or is not made yet): where the scope's own push looks first.
+[[gnu::always_inline]] inline RValue* GlobalCell(uint32_t ref) {
+    const ZZObjectBase* globals = GlobalObject;
+    if (globals == nullptr || globals->slotCount == 0) return nullptr;
+    return VM_HomeMemberCell(globals, static_cast<int32_t>(ref & vm::VARREF_ID_MASK));
+}
+
+// The cell of a global variable that the scope's own store would overwrite
+// with a number as it stands, or null: none while a rollback session runs
+// or where the global object has a slot array (which a store writes first).
+[[gnu::always_inline]] inline RValue* GlobalStoreCell(uint32_t ref) {
+    const ZZObjectBase* globals = GlobalObject;
+    if (g_RollbackSessionRunning || globals == nullptr || globals->slotCount == 0 || globals->slots != nullptr) {
+        return nullptr;
+    }
+    RValue* cell = VM_HomeMemberCell(globals, static_cast<int32_t>(ref & vm::VARREF_ID_MASK));
+    return cell != nullptr && VM_StoresAsBytes(cell, KIND_NUMBER) ? cell : nullptr;
+}
+
 // The word preparation took for instruction `at` (the loop hands every
 // handler that word too, whatever the code holds now).
 [[gnu::always_inline]] inline uint32_t PreparedWord(const VMOp* at) { return at->word; }
@@ -233,8 +254,8 @@ template <Src S>
         std::memcpy(out, ip + 1, sizeof *out);
     } else {
         // Element operands are read through ElementOperandCell.
-        static_assert(S == Src::LocalMember);
-        // `cell` is the member's cell here (or null without one).
+        static_assert(S == Src::LocalMember || S == Src::Global);
+        // `cell` is the member's or the global's cell here (or null without one).
         if (cell == nullptr || !VM_IsPlainNumber(cell)) return false;
         *out = cell->real;
     }
@@ -320,6 +341,8 @@ uint8_t* DoFused(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
         structB = A == Src::LocalMember && cellB == cellA ? structA : StructIn(cellB);
         memberB = MemberOf(structB, ip[wordsB + 3]);
     }
+    if constexpr (A == Src::Global) memberA = GlobalCell(ip[1]);
+    if constexpr (B == Src::Global) memberB = GlobalCell(ip[wordsB + 1]);
     double a, b;
     const RValue* elementA = nullptr;
     if constexpr (IsElement(A)) {
@@ -365,6 +388,12 @@ uint8_t* DoFused(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
         } else if constexpr (K == Sink::PopLocal) {
             if (!Overwritable(cellK)) return RunFirstOnly(op, sp, frame);
             RValue_InitReal(cellK, result);
+        } else if constexpr (K == Sink::PopGlobal) {
+            RValue* cell = GlobalStoreCell(ip[wordsSink + 1]);
+            if (cell == nullptr) return RunFirstOnly(op, sp, frame);
+            // A global keeps its flags over a store, as the scope's store keeps them.
+            cell->real = result;
+            cell->kind = KIND_NUMBER;
         } else if constexpr (IsElement(K)) {
             RValue* target = nullptr;
             if constexpr (A == Src::LocalElementMember && K == Sink::PopElementMember) {
@@ -695,10 +724,20 @@ VMHandler WithSink(Sink sink, bool chain) {
         case Sink::BranchFalse: return DoFused<A, B, O, Sink::BranchFalse, false>;
         default: return nullptr;
         }
+    } else if constexpr (HasGlobalOperand(A, B)) {
+        switch (sink) {
+        case Sink::Push: return WithChain<A, B, O, Sink::Push>(chain);
+        case Sink::PopLocal: return WithChain<A, B, O, Sink::PopLocal>(chain);
+        case Sink::PopGlobal: return WithChain<A, B, O, Sink::PopGlobal>(chain);
+        default: return nullptr;
+        }
     } else {
         switch (sink) {
         case Sink::Push: return WithChain<A, B, O, Sink::Push>(chain);
         case Sink::PopLocal: return WithChain<A, B, O, Sink::PopLocal>(chain);
+        case Sink::PopGlobal:
+            if constexpr (StoresIntoGlobal(A, B)) return WithChain<A, B, O, Sink::PopGlobal>(chain);
+            else return nullptr;
         case Sink::PopMember: return WithChain<A, B, O, Sink::PopMember>(chain);
         case Sink::PopElement2D: return WithChain<A, B, O, Sink::PopElement2D>(chain);
         case Sink::PopElementMember: return WithChain<A, B, O, Sink::PopElementMember>(chain);
@@ -736,11 +775,27 @@ VMHandler WithB(Src b, Op op, Sink sink, bool chain) {
     case Src::LocalElement: return WithOp<A, Src::LocalElement>(op, sink, chain);
     case Src::LocalElement2D: return WithOp<A, Src::LocalElement2D>(op, sink, chain);
     case Src::LocalElementMember: return WithOp<A, Src::LocalElementMember>(op, sink, chain);
+    case Src::Global:
+        if constexpr (FusesGlobalPair(A, Src::Global)) return WithOp<A, Src::Global>(op, sink, chain);
+        else return nullptr;
     case Src::ConstValue:
     case Src::ConstDValue:
     case Src::ConstIValue: return nullptr;  // only moved
     }
     return nullptr;
+}
+
+// The pairs with a global first, its partner second.
+VMHandler WithGlobalFirst(Src b, Op op, Sink sink, bool chain) {
+    switch (b) {
+    case Src::Local: return WithOp<Src::Global, Src::Local>(op, sink, chain);
+    case Src::Arg: return WithOp<Src::Global, Src::Arg>(op, sink, chain);
+    case Src::ConstE: return WithOp<Src::Global, Src::ConstE>(op, sink, chain);
+    case Src::ConstI: return WithOp<Src::Global, Src::ConstI>(op, sink, chain);
+    case Src::ConstD: return WithOp<Src::Global, Src::ConstD>(op, sink, chain);
+    case Src::Global: return WithOp<Src::Global, Src::Global>(op, sink, chain);
+    default: return nullptr;
+    }
 }
 
 } // namespace
@@ -805,6 +860,7 @@ VMHandler Select(Src a, Src b, Op op, Sink sink, bool chain) {
     case Src::Arg: return WithB<Src::Arg>(b, op, sink, chain);
     case Src::LocalMember: return WithB<Src::LocalMember>(b, op, sink, chain);
     case Src::LocalElementMember: return WithB<Src::LocalElementMember>(b, op, sink, chain);
+    case Src::Global: return WithGlobalFirst(b, op, sink, chain);
     default: return nullptr;  // a constant is never the left operand of a fused sequence
     }
 }

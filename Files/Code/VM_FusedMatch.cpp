@@ -6,6 +6,7 @@
 #include "Files/Code/VM_Fused.h"
 
 #include "Files/Code/VM_FusedForms.h"
+#include "Files/Variable/Variable_BuiltIn.h"
 
 using vmfused::Op;
 using vmfused::Sink;
@@ -51,6 +52,16 @@ bool IsScopedPop(Code c, int32_t scope) {
 bool IsPlainLocalPop(Code c) {
     return c.Has(2) && vm::OpcodeOf(c.ip[0]) == vm::OP_POP && vm::IsPopLocalWord(c.ip[0]) &&
            (c.ip[1] & kPlainRef) == kPlainRef;
+}
+
+// push.v of a whole global, which its scope's own push reads.
+bool IsGlobalPush(Code c) { return IsScopedPush(c, vm::SCOPE_GLOBAL); }
+
+// pop.v.v of a whole global that the scope's own store takes: the exact
+// form, and an id no built-in variable has.
+bool IsGlobalPop(Code c) {
+    return IsScopedPop(c, vm::SCOPE_GLOBAL) && (c.ip[1] & kRefForm) == kPlainRef &&
+           static_cast<int32_t>(c.ip[1] & vm::VARREF_ID_MASK) >= BUILTIN_VARIABLE_MAX;
 }
 
 bool IsMemberOfLocal(Code c) { return IsLocalPush(c) && IsScopedPush(c.After(2), vm::SCOPE_STACKTOP); }
@@ -139,6 +150,7 @@ Src SourceAt(Code c) {
     if (IsElementOfLocal(c)) return Src::LocalElement;
     if (IsLocalPush(c)) return Src::Local;
     if (IsScopedPush(c, vm::SCOPE_ARGUMENT)) return Src::Arg;
+    if (IsGlobalPush(c)) return Src::Global;
     if (vm::InstructionLength(word) == 4 && (opcode == vm::OP_PUSHI || (opcode == vm::OP_PUSH && type == vm::TYPE_INT16)))
         return Src::ConstE;
     if (opcode == vm::OP_PUSH && type == vm::TYPE_INT32 && c.Has(2)) return Src::ConstI;
@@ -165,8 +177,9 @@ bool OpAt(Code c, Src a, Src b, Op* op) {
     }
 }
 
-// What follows the operation.
-Sink SinkAt(Code c, Op op) {
+// What follows the operation of operands a and b. A store the pair has no
+// handler for runs as its own instruction after the result is left.
+Sink SinkAt(Code c, Op op, Src a, Src b) {
     if (!c.Has(1)) return Sink::Push;
     if (op == vmfused::OP_SET) {
         if (vm::OpcodeOf(c.ip[0]) == vm::OP_BT) return Sink::BranchTrue;
@@ -174,6 +187,8 @@ Sink SinkAt(Code c, Op op) {
         return Sink::Push;
     }
     if (IsPlainLocalPop(c)) return Sink::PopLocal;
+    if (IsGlobalPop(c)) return vmfused::StoresIntoGlobal(a, b) ? Sink::PopGlobal : Sink::Push;
+    if (vmfused::HasGlobalOperand(a, b)) return Sink::Push;
     if (IsLocalPush(c) && IsScopedPop(c.After(2), vm::SCOPE_STACKTOP)) return Sink::PopMember;
     return ElementSinkAt(c);
 }
@@ -181,10 +196,11 @@ Sink SinkAt(Code c, Op op) {
 // Operands a and b, then an operation and what follows it, from `c` on.
 VMFusedSequence Sequence(Code c, Src a, Src b) {
     VMFusedSequence m;
+    if (vmfused::HasGlobalOperand(a, b) && !vmfused::FusesGlobalPair(a, b)) return m;
     Code at = c.After(vmfused::WordsOf(a) + vmfused::WordsOf(b));
     Op op;
     if (!OpAt(at, a, b, &op)) return m;
-    Sink sink = SinkAt(at.After(1), op);
+    Sink sink = SinkAt(at.After(1), op, a, b);
     m.a = static_cast<uint8_t>(a);
     m.b = static_cast<uint8_t>(b);
     m.op = op;
@@ -232,13 +248,15 @@ VMFusedSequence Nested(Code c, Src a) {
     if (b != Src::Local && b != Src::Arg) return m;
     at = at.After(vmfused::WordsOf(b));
     Src third = SourceAt(at);
-    if (third == Src::Stack || third == Src::LocalMember || vmfused::IsElement(third)) return m;
+    if (third == Src::Stack || third == Src::LocalMember || third == Src::Global || vmfused::IsElement(third)) return m;
     at = at.After(vmfused::WordsOf(third));
     Op inner, outer;
     if (!OpAt(at, b, third, &inner) || inner == vmfused::OP_SET) return m;
     at = at.After(1);
     if (!OpAt(at, Src::Stack, Src::Stack, &outer) || outer == vmfused::OP_SET) return m;
-    Sink sink = SinkAt(at.After(1), outer);
+    Sink sink = SinkAt(at.After(1), outer, Src::Stack, Src::Stack);
+    // A store into a global runs on its own after the result is left.
+    if (sink == Sink::PopGlobal) sink = Sink::Push;
     if (sink != Sink::Push && sink != Sink::PopLocal) return m;
     m.a = static_cast<uint8_t>(a);
     m.b = static_cast<uint8_t>(b);
@@ -269,7 +287,8 @@ VMFusedSequence VM_FusedMatch(const uint32_t* instruction, int64_t wordsLeft) {
     Src first = SourceAt(c);
     VMFusedSequence nested = Nested(c, first);
     if (nested.instructions > 0) return nested;
-    if (first == Src::Local || first == Src::Arg || first == Src::LocalMember || first == Src::LocalElementMember) {
+    if (first == Src::Local || first == Src::Arg || first == Src::LocalMember || first == Src::LocalElementMember ||
+        first == Src::Global) {
         Src second = SourceAt(c.After(vmfused::WordsOf(first)));
         if (second != Src::Stack) {
             VMFusedSequence m = Sequence(c, first, second);

@@ -83,6 +83,14 @@ TEST(FusedPrepare, OnlyTheFirstInstructionOfAMatchedSequenceChangesHandler) {
         {"a real constant made an integer or a bool is no pair", "push.d 0.5\nconv.d.i\npush.d 1\nconv.d.b", {}},
         {"a long number made a value", "push.i 100000\nconv.i.v\npush.i -70000\nconv.i.v", {0, 2}},
         {"a long number made a real or a bool is no pair", "push.i 100000\nconv.i.d\npush.i 1\nconv.i.b", {}},
+        {"global + constant into the same global", "push.v global.x\npush.i.e 1\nadd.i.v\npop.v.v global.x", {0, 1}},
+        {"global + global into a global", "push.v global.x\npush.v global.y\nadd.v.v\npop.v.v global.a", {0, 1, 2}},
+        {"global / local into a global", "push.v global.x\npush.l.v local.y\ndiv.v.v\npop.v.v global.x", {0, 1, 2}},
+        {"local * global left on the stack", "push.l.v local.x\npush.v global.y\nmul.v.v", {0, 1}},
+        {"global < constant, branch", "push.v global.x\npush.i.e 3\nset.i.v lt\nbf *-7", {0, 1}},
+        {"a global beside a member is no pair", "push.l.v local.x\npush.v stacktop.y\npush.v global.a\nadd.v.v", {0, 2}},
+        {"a global's sum stored into a member runs the store alone",
+         "push.v global.x\npush.i.e 1\nadd.i.v\npush.l.v local.y\npop.v.v stacktop.a", {0, 1, 3}},
     };
     for (const Case& c : cases) {
         std::vector<uint32_t> words = AssembleCode(c.code, VariableId).words;
