@@ -192,24 +192,26 @@ template <Sink K>
     }
 }
 
-// The cell of a global variable where its id hashes to among the global
-// object's members, or null (no globals yet, or the variable lies elsewhere
-// or is not made yet): where the scope's own push looks first.
+// The cell of a global variable among the global object's members, or null
+// (no globals yet, or the variable is not made yet). A game keeps many
+// globals, so some lie away from where their ids hash to: the table is
+// searched for those.
 [[gnu::always_inline]] inline RValue* GlobalCell(uint32_t ref) {
     const ZZObjectBase* globals = GlobalObject;
     if (globals == nullptr || globals->slotCount == 0) return nullptr;
-    return VM_HomeMemberCell(globals, static_cast<int32_t>(ref & vm::VARREF_ID_MASK));
+    return VM_MemberCell(globals, static_cast<int32_t>(ref & vm::VARREF_ID_MASK));
 }
 
 // The cell of a global variable that the scope's own store would overwrite
 // with a number as it stands, or null: none while a rollback session runs
 // or where the global object has a slot array (which a store writes first).
-[[gnu::always_inline]] inline RValue* GlobalStoreCell(uint32_t ref) {
+// `read` is the cell the sequence read the same global from, or null.
+[[gnu::always_inline]] inline RValue* GlobalStoreCell(uint32_t ref, RValue* read) {
     const ZZObjectBase* globals = GlobalObject;
     if (g_RollbackSessionRunning || globals == nullptr || globals->slotCount == 0 || globals->slots != nullptr) {
         return nullptr;
     }
-    RValue* cell = VM_HomeMemberCell(globals, static_cast<int32_t>(ref & vm::VARREF_ID_MASK));
+    RValue* cell = read != nullptr ? read : VM_MemberCell(globals, static_cast<int32_t>(ref & vm::VARREF_ID_MASK));
     return cell != nullptr && VM_StoresAsBytes(cell, KIND_NUMBER) ? cell : nullptr;
 }
 
@@ -389,7 +391,12 @@ uint8_t* DoFused(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
             if (!Overwritable(cellK)) return RunFirstOnly(op, sp, frame);
             RValue_InitReal(cellK, result);
         } else if constexpr (K == Sink::PopGlobal) {
-            RValue* cell = GlobalStoreCell(ip[wordsSink + 1]);
+            // g = g op b: the global the operand read is the one stored into, found once.
+            RValue* read = nullptr;
+            if constexpr (A == Src::Global) {
+                if (((ip[1] ^ ip[wordsSink + 1]) & vm::VARREF_ID_MASK) == 0) read = memberA;
+            }
+            RValue* cell = GlobalStoreCell(ip[wordsSink + 1], read);
             if (cell == nullptr) return RunFirstOnly(op, sp, frame);
             // A global keeps its flags over a store, as the scope's store keeps them.
             cell->real = result;

@@ -102,6 +102,7 @@ const Program kPrograms[] = {
     {"bench_sort", "sort.lua", "array_sort of 1M items with a comparator"},
     {"bench_map", "map.lua", "array_map of 1M items, three times"},
     {"bench_fields_local", "fields_local.lua", "5M rounds of struct fields read into locals"},
+    {"bench_globals_game", "globals_game.lua", "5M rounds of a game's points, hp and countdown"},
     {"bench_instances", "instances.lua", "10,000 instances made and destroyed, 600 frames", false, 600},
 };
 
