@@ -32,6 +32,7 @@ enum class Src : uint8_t {
     // colour, a large count) pushed as a value (only moved)
     ConstIValue,
     Global,       // push.v global
+    Self,         // push.v self, of a variable no built-in has
 };
 
 // An operand read from an element of a local array.
@@ -57,6 +58,7 @@ enum class Sink : uint8_t {
     // stacktop.member (a[i].member = ...)
     PopElementMember,
     PopGlobal,    // pop.v.v global
+    PopSelf,      // pop.v.v self, of a variable no built-in has
 };
 
 constexpr bool IsElement(Sink k) { return k == Sink::PopElement2D || k == Sink::PopElementMember; }
@@ -100,7 +102,8 @@ constexpr int WordsOf(Sink k) {
     switch (k) {
     case Sink::Push: return 0;
     case Sink::PopLocal:
-    case Sink::PopGlobal: return 2;
+    case Sink::PopGlobal:
+    case Sink::PopSelf: return 2;
     case Sink::PopMember: return 4;
     case Sink::PopElement2D: return 9;
     case Sink::PopElementMember: return 7;
@@ -117,26 +120,31 @@ constexpr int InstructionsOf(Sink k) {
     }
 }
 
-// A global is fused with the operands and stores code mostly combines it
-// with, which keeps the number of handlers down: a global with a constant,
-// a local, an argument or another global, the result left, stored into a
-// local or stored into a global; and a store into a global of an operation
-// on values already on the stack, locals, arguments and constants.
-constexpr bool IsGlobalPartner(Src s) {
-    return s == Src::Local || s == Src::Arg || s == Src::ConstE || s == Src::ConstI || s == Src::ConstD ||
-           s == Src::Global;
+// A variable an object holds that the scope in the word names: a global,
+// or a variable of self.
+constexpr bool IsScopedVariable(Src s) { return s == Src::Global || s == Src::Self; }
+constexpr bool IsScopedStore(Sink k) { return k == Sink::PopGlobal || k == Sink::PopSelf; }
+// A scoped variable is fused with the operands code mostly combines it with,
+// which keeps the number of handlers down: a constant, a local, an argument
+// or a variable of the same scope, the result left, stored into a local or
+// stored into a variable of that scope; and a store into a scoped variable
+// of an operation on values already on the stack, locals, arguments and
+// constants.
+constexpr bool IsPartnerOf(Src scoped, Src s) {
+    return s == Src::Local || s == Src::Arg || s == Src::ConstE || s == Src::ConstI || s == Src::ConstD || s == scoped;
 }
-constexpr bool HasGlobalOperand(Src a, Src b) { return a == Src::Global || b == Src::Global; }
-// Whether operands a and b fuse as a pair with a global among them.
-constexpr bool FusesGlobalPair(Src a, Src b) {
-    return (a == Src::Global && IsGlobalPartner(b)) ||
-           (b == Src::Global && (a == Src::Stack || a == Src::Local || a == Src::Arg));
+constexpr bool HasScopedOperand(Src a, Src b) { return IsScopedVariable(a) || IsScopedVariable(b); }
+// Whether operands a and b fuse as a pair with a scoped variable among them.
+constexpr bool FusesScopedPair(Src a, Src b) {
+    if (IsScopedVariable(a)) return IsPartnerOf(a, b);
+    return IsScopedVariable(b) && (a == Src::Stack || a == Src::Local || a == Src::Arg);
 }
-// Whether the operation of a and b fuses with a store into a global.
-constexpr bool StoresIntoGlobal(Src a, Src b) {
-    if (HasGlobalOperand(a, b)) return FusesGlobalPair(a, b);
+// Whether the operation of a and b fuses with the scoped store `store`.
+constexpr bool StoresInto(Sink store, Src a, Src b) {
+    const Src own = store == Sink::PopGlobal ? Src::Global : Src::Self;
+    if (HasScopedOperand(a, b)) return FusesScopedPair(a, b) && (a == own || b == own);
     return (a == Src::Stack || a == Src::Local || a == Src::Arg) &&
-           (IsGlobalPartner(b) || (a == Src::Stack && b == Src::Stack));
+           (IsPartnerOf(own, b) || (a == Src::Stack && b == Src::Stack));
 }
 
 // The fused handler of operands a and b, the operation and the sink; null

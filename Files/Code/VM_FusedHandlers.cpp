@@ -192,26 +192,38 @@ template <Sink K>
     }
 }
 
-// The cell of a global variable among the global object's members, or null
-// (no globals yet, or the variable is not made yet). A game keeps many
-// globals, so some lie away from where their ids hash to: the table is
-// searched for those.
-[[gnu::always_inline]] inline RValue* GlobalCell(uint32_t ref) {
-    const ZZObjectBase* globals = GlobalObject;
-    if (globals == nullptr || globals->slotCount == 0) return nullptr;
-    return VM_MemberCell(globals, static_cast<int32_t>(ref & vm::VARREF_ID_MASK));
+// The object whose variable a scoped operand or store names: the global
+// object (null before it holds globals), or self's.
+template <typename Scoped>
+[[gnu::always_inline]] inline ZZObjectBase* ScopedObject(const VMExecFrame* frame, Scoped scoped) {
+    if (scoped == Scoped::Global) return GlobalObject != nullptr && GlobalObject->slotCount != 0 ? GlobalObject : nullptr;
+    return ObjectOf(frame->self);
 }
 
-// The cell of a global variable that the scope's own store would overwrite
+// The cell of a scoped variable among its object's members, or null (no
+// object, or the variable is not made yet), as the scope's own push finds
+// it. A game keeps many globals, so some lie away from where their ids hash
+// to: the table is searched for those.
+template <Src S>
+[[gnu::always_inline]] inline RValue* ScopedCell(const VMExecFrame* frame, uint32_t ref) {
+    const ZZObjectBase* object = ScopedObject(frame, S);
+    return object != nullptr ? VM_MemberCell(object, static_cast<int32_t>(ref & vm::VARREF_ID_MASK)) : nullptr;
+}
+
+// The cell of a scoped variable that the scope's own store would overwrite
 // with a number as it stands, or null: none while a rollback session runs
-// or where the global object has a slot array (which a store writes first).
-// `read` is the cell the sequence read the same global from, or null.
-[[gnu::always_inline]] inline RValue* GlobalStoreCell(uint32_t ref, RValue* read) {
-    const ZZObjectBase* globals = GlobalObject;
-    if (g_RollbackSessionRunning || globals == nullptr || globals->slotCount == 0 || globals->slots != nullptr) {
-        return nullptr;
-    }
-    RValue* cell = read != nullptr ? read : VM_MemberCell(globals, static_cast<int32_t>(ref & vm::VARREF_ID_MASK));
+// or where the object has a slot array (which a store writes first). A
+// global's store finds its cell in the table too; self's store takes only
+// the cell where the id hashes to, as the scope's store does. `read` is the
+// cell the sequence read the same global from, or null.
+template <Sink K>
+[[gnu::always_inline]] inline RValue* ScopedStoreCell(const VMExecFrame* frame, uint32_t ref, RValue* read) {
+    const ZZObjectBase* object = ScopedObject(frame, K == Sink::PopGlobal ? Src::Global : Src::Self);
+    if (g_RollbackSessionRunning || object == nullptr || object->slots != nullptr) return nullptr;
+    auto id = static_cast<int32_t>(ref & vm::VARREF_ID_MASK);
+    RValue* cell = read != nullptr                ? read
+                   : K == Sink::PopGlobal ? VM_MemberCell(object, id)
+                                                  : VM_HomeMemberCell(object, id);
     return cell != nullptr && VM_StoresAsBytes(cell, KIND_NUMBER) ? cell : nullptr;
 }
 
@@ -256,8 +268,8 @@ template <Src S>
         std::memcpy(out, ip + 1, sizeof *out);
     } else {
         // Element operands are read through ElementOperandCell.
-        static_assert(S == Src::LocalMember || S == Src::Global);
-        // `cell` is the member's or the global's cell here (or null without one).
+        static_assert(S == Src::LocalMember || IsScopedVariable(S));
+        // `cell` is the member's or the scoped variable's cell here (or null without one).
         if (cell == nullptr || !VM_IsPlainNumber(cell)) return false;
         *out = cell->real;
     }
@@ -343,8 +355,8 @@ uint8_t* DoFused(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
         structB = A == Src::LocalMember && cellB == cellA ? structA : StructIn(cellB);
         memberB = MemberOf(structB, ip[wordsB + 3]);
     }
-    if constexpr (A == Src::Global) memberA = GlobalCell(ip[1]);
-    if constexpr (B == Src::Global) memberB = GlobalCell(ip[wordsB + 1]);
+    if constexpr (IsScopedVariable(A)) memberA = ScopedCell<A>(frame, ip[1]);
+    if constexpr (IsScopedVariable(B)) memberB = ScopedCell<B>(frame, ip[wordsB + 1]);
     double a, b;
     const RValue* elementA = nullptr;
     if constexpr (IsElement(A)) {
@@ -390,17 +402,21 @@ uint8_t* DoFused(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
         } else if constexpr (K == Sink::PopLocal) {
             if (!Overwritable(cellK)) return RunFirstOnly(op, sp, frame);
             RValue_InitReal(cellK, result);
-        } else if constexpr (K == Sink::PopGlobal) {
+        } else if constexpr (IsScopedStore(K)) {
             // g = g op b: the global the operand read is the one stored into, found once.
             RValue* read = nullptr;
-            if constexpr (A == Src::Global) {
+            if constexpr (A == Src::Global && K == Sink::PopGlobal) {
                 if (((ip[1] ^ ip[wordsSink + 1]) & vm::VARREF_ID_MASK) == 0) read = memberA;
             }
-            RValue* cell = GlobalStoreCell(ip[wordsSink + 1], read);
+            RValue* cell = ScopedStoreCell<K>(frame, ip[wordsSink + 1], read);
             if (cell == nullptr) return RunFirstOnly(op, sp, frame);
-            // A global keeps its flags over a store, as the scope's store keeps them.
-            cell->real = result;
-            cell->kind = KIND_NUMBER;
+            if constexpr (K == Sink::PopGlobal) {
+                // A global keeps its flags over a store, as the scope's store keeps them.
+                cell->real = result;
+                cell->kind = KIND_NUMBER;
+            } else {
+                RValue_InitReal(cell, result);
+            }
         } else if constexpr (IsElement(K)) {
             RValue* target = nullptr;
             if constexpr (A == Src::LocalElementMember && K == Sink::PopElementMember) {
@@ -731,24 +747,28 @@ VMHandler WithSink(Sink sink, bool chain) {
         case Sink::BranchFalse: return DoFused<A, B, O, Sink::BranchFalse, false>;
         default: return nullptr;
         }
-    } else if constexpr (HasGlobalOperand(A, B)) {
-        switch (sink) {
-        case Sink::Push: return WithChain<A, B, O, Sink::Push>(chain);
-        case Sink::PopLocal: return WithChain<A, B, O, Sink::PopLocal>(chain);
-        case Sink::PopGlobal: return WithChain<A, B, O, Sink::PopGlobal>(chain);
-        default: return nullptr;
-        }
     } else {
         switch (sink) {
         case Sink::Push: return WithChain<A, B, O, Sink::Push>(chain);
         case Sink::PopLocal: return WithChain<A, B, O, Sink::PopLocal>(chain);
         case Sink::PopGlobal:
-            if constexpr (StoresIntoGlobal(A, B)) return WithChain<A, B, O, Sink::PopGlobal>(chain);
+            if constexpr (StoresInto(Sink::PopGlobal, A, B)) return WithChain<A, B, O, Sink::PopGlobal>(chain);
             else return nullptr;
-        case Sink::PopMember: return WithChain<A, B, O, Sink::PopMember>(chain);
-        case Sink::PopElement2D: return WithChain<A, B, O, Sink::PopElement2D>(chain);
-        case Sink::PopElementMember: return WithChain<A, B, O, Sink::PopElementMember>(chain);
-        default: return nullptr;
+        case Sink::PopSelf:
+            if constexpr (StoresInto(Sink::PopSelf, A, B)) return WithChain<A, B, O, Sink::PopSelf>(chain);
+            else return nullptr;
+        default: break;
+        }
+        // Member and element stores take no scoped operand.
+        if constexpr (HasScopedOperand(A, B)) {
+            return nullptr;
+        } else {
+            switch (sink) {
+            case Sink::PopMember: return WithChain<A, B, O, Sink::PopMember>(chain);
+            case Sink::PopElement2D: return WithChain<A, B, O, Sink::PopElement2D>(chain);
+            case Sink::PopElementMember: return WithChain<A, B, O, Sink::PopElementMember>(chain);
+            default: return nullptr;
+            }
         }
     }
 }
@@ -783,7 +803,10 @@ VMHandler WithB(Src b, Op op, Sink sink, bool chain) {
     case Src::LocalElement2D: return WithOp<A, Src::LocalElement2D>(op, sink, chain);
     case Src::LocalElementMember: return WithOp<A, Src::LocalElementMember>(op, sink, chain);
     case Src::Global:
-        if constexpr (FusesGlobalPair(A, Src::Global)) return WithOp<A, Src::Global>(op, sink, chain);
+        if constexpr (FusesScopedPair(A, Src::Global)) return WithOp<A, Src::Global>(op, sink, chain);
+        else return nullptr;
+    case Src::Self:
+        if constexpr (FusesScopedPair(A, Src::Self)) return WithOp<A, Src::Self>(op, sink, chain);
         else return nullptr;
     case Src::ConstValue:
     case Src::ConstDValue:
@@ -792,16 +815,16 @@ VMHandler WithB(Src b, Op op, Sink sink, bool chain) {
     return nullptr;
 }
 
-// The pairs with a global first, its partner second.
-VMHandler WithGlobalFirst(Src b, Op op, Sink sink, bool chain) {
+// The pairs with a scoped variable first, its partner second.
+template <Src S>
+VMHandler WithScopedFirst(Src b, Op op, Sink sink, bool chain) {
     switch (b) {
-    case Src::Local: return WithOp<Src::Global, Src::Local>(op, sink, chain);
-    case Src::Arg: return WithOp<Src::Global, Src::Arg>(op, sink, chain);
-    case Src::ConstE: return WithOp<Src::Global, Src::ConstE>(op, sink, chain);
-    case Src::ConstI: return WithOp<Src::Global, Src::ConstI>(op, sink, chain);
-    case Src::ConstD: return WithOp<Src::Global, Src::ConstD>(op, sink, chain);
-    case Src::Global: return WithOp<Src::Global, Src::Global>(op, sink, chain);
-    default: return nullptr;
+    case Src::Local: return WithOp<S, Src::Local>(op, sink, chain);
+    case Src::Arg: return WithOp<S, Src::Arg>(op, sink, chain);
+    case Src::ConstE: return WithOp<S, Src::ConstE>(op, sink, chain);
+    case Src::ConstI: return WithOp<S, Src::ConstI>(op, sink, chain);
+    case Src::ConstD: return WithOp<S, Src::ConstD>(op, sink, chain);
+    default: return b == S ? WithOp<S, S>(op, sink, chain) : nullptr;
     }
 }
 
@@ -867,7 +890,8 @@ VMHandler Select(Src a, Src b, Op op, Sink sink, bool chain) {
     case Src::Arg: return WithB<Src::Arg>(b, op, sink, chain);
     case Src::LocalMember: return WithB<Src::LocalMember>(b, op, sink, chain);
     case Src::LocalElementMember: return WithB<Src::LocalElementMember>(b, op, sink, chain);
-    case Src::Global: return WithGlobalFirst(b, op, sink, chain);
+    case Src::Global: return WithScopedFirst<Src::Global>(b, op, sink, chain);
+    case Src::Self: return WithScopedFirst<Src::Self>(b, op, sink, chain);
     default: return nullptr;  // a constant is never the left operand of a fused sequence
     }
 }

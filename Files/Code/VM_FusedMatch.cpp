@@ -5,6 +5,8 @@
 // must be the form the prepared code would store with.
 #include "Files/Code/VM_Fused.h"
 
+#include <initializer_list>
+
 #include "Files/Code/VM_FusedForms.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 
@@ -54,14 +56,19 @@ bool IsPlainLocalPop(Code c) {
            (c.ip[1] & kPlainRef) == kPlainRef;
 }
 
-// push.v of a whole global, which its scope's own push reads.
-bool IsGlobalPush(Code c) { return IsScopedPush(c, vm::SCOPE_GLOBAL); }
+// An id that no built-in variable has (whose push and pop a scope's own
+// handlers leave to the built-in's accessors).
+bool IsPlainVariableId(uint32_t ref) { return static_cast<int32_t>(ref & vm::VARREF_ID_MASK) >= BUILTIN_VARIABLE_MAX; }
 
-// pop.v.v of a whole global that the scope's own store takes: the exact
-// form, and an id no built-in variable has.
-bool IsGlobalPop(Code c) {
-    return IsScopedPop(c, vm::SCOPE_GLOBAL) && (c.ip[1] & kRefForm) == kPlainRef &&
-           static_cast<int32_t>(c.ip[1] & vm::VARREF_ID_MASK) >= BUILTIN_VARIABLE_MAX;
+// push.v of a whole global, which its scope's own push reads, or of self's
+// whole variable that no built-in has.
+bool IsGlobalPush(Code c) { return IsScopedPush(c, vm::SCOPE_GLOBAL); }
+bool IsSelfPush(Code c) { return IsScopedPush(c, vm::SCOPE_SELF) && IsPlainVariableId(c.ip[1]); }
+
+// pop.v.v of a whole global or self's variable that the scope's own store
+// takes: the exact form, and an id no built-in variable has.
+bool IsScopedStore(Code c, int32_t scope) {
+    return IsScopedPop(c, scope) && (c.ip[1] & kRefForm) == kPlainRef && IsPlainVariableId(c.ip[1]);
 }
 
 bool IsMemberOfLocal(Code c) { return IsLocalPush(c) && IsScopedPush(c.After(2), vm::SCOPE_STACKTOP); }
@@ -151,6 +158,7 @@ Src SourceAt(Code c) {
     if (IsLocalPush(c)) return Src::Local;
     if (IsScopedPush(c, vm::SCOPE_ARGUMENT)) return Src::Arg;
     if (IsGlobalPush(c)) return Src::Global;
+    if (IsSelfPush(c)) return Src::Self;
     if (vm::InstructionLength(word) == 4 && (opcode == vm::OP_PUSHI || (opcode == vm::OP_PUSH && type == vm::TYPE_INT16)))
         return Src::ConstE;
     if (opcode == vm::OP_PUSH && type == vm::TYPE_INT32 && c.Has(2)) return Src::ConstI;
@@ -187,8 +195,12 @@ Sink SinkAt(Code c, Op op, Src a, Src b) {
         return Sink::Push;
     }
     if (IsPlainLocalPop(c)) return Sink::PopLocal;
-    if (IsGlobalPop(c)) return vmfused::StoresIntoGlobal(a, b) ? Sink::PopGlobal : Sink::Push;
-    if (vmfused::HasGlobalOperand(a, b)) return Sink::Push;
+    for (Sink store : {Sink::PopGlobal, Sink::PopSelf}) {
+        if (IsScopedStore(c, store == Sink::PopGlobal ? vm::SCOPE_GLOBAL : vm::SCOPE_SELF)) {
+            return vmfused::StoresInto(store, a, b) ? store : Sink::Push;
+        }
+    }
+    if (vmfused::HasScopedOperand(a, b)) return Sink::Push;
     if (IsLocalPush(c) && IsScopedPop(c.After(2), vm::SCOPE_STACKTOP)) return Sink::PopMember;
     return ElementSinkAt(c);
 }
@@ -196,7 +208,7 @@ Sink SinkAt(Code c, Op op, Src a, Src b) {
 // Operands a and b, then an operation and what follows it, from `c` on.
 VMFusedSequence Sequence(Code c, Src a, Src b) {
     VMFusedSequence m;
-    if (vmfused::HasGlobalOperand(a, b) && !vmfused::FusesGlobalPair(a, b)) return m;
+    if (vmfused::HasScopedOperand(a, b) && !vmfused::FusesScopedPair(a, b)) return m;
     Code at = c.After(vmfused::WordsOf(a) + vmfused::WordsOf(b));
     Op op;
     if (!OpAt(at, a, b, &op)) return m;
@@ -248,15 +260,16 @@ VMFusedSequence Nested(Code c, Src a) {
     if (b != Src::Local && b != Src::Arg) return m;
     at = at.After(vmfused::WordsOf(b));
     Src third = SourceAt(at);
-    if (third == Src::Stack || third == Src::LocalMember || third == Src::Global || vmfused::IsElement(third)) return m;
+    bool fusedThird = third != Src::Stack && third != Src::LocalMember && !vmfused::IsScopedVariable(third);
+    if (!fusedThird || vmfused::IsElement(third)) return m;
     at = at.After(vmfused::WordsOf(third));
     Op inner, outer;
     if (!OpAt(at, b, third, &inner) || inner == vmfused::OP_SET) return m;
     at = at.After(1);
     if (!OpAt(at, Src::Stack, Src::Stack, &outer) || outer == vmfused::OP_SET) return m;
     Sink sink = SinkAt(at.After(1), outer, Src::Stack, Src::Stack);
-    // A store into a global runs on its own after the result is left.
-    if (sink == Sink::PopGlobal) sink = Sink::Push;
+    // A store into a scoped variable runs on its own after the result is left.
+    if (vmfused::IsScopedStore(sink)) sink = Sink::Push;
     if (sink != Sink::Push && sink != Sink::PopLocal) return m;
     m.a = static_cast<uint8_t>(a);
     m.b = static_cast<uint8_t>(b);
@@ -288,7 +301,7 @@ VMFusedSequence VM_FusedMatch(const uint32_t* instruction, int64_t wordsLeft) {
     VMFusedSequence nested = Nested(c, first);
     if (nested.instructions > 0) return nested;
     if (first == Src::Local || first == Src::Arg || first == Src::LocalMember || first == Src::LocalElementMember ||
-        first == Src::Global) {
+        vmfused::IsScopedVariable(first)) {
         Src second = SourceAt(c.After(vmfused::WordsOf(first)));
         if (second != Src::Stack) {
             VMFusedSequence m = Sequence(c, first, second);

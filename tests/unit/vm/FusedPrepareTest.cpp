@@ -27,6 +27,7 @@ uint32_t VariableId(const std::string& name) {
     if (name == "x") return 100001;
     if (name == "y") return 100002;
     if (name == "a") return 100003;
+    if (name == "depth") return 20;  // a built-in instance variable's
     ADD_FAILURE() << "no id for " << name;
     return 0;
 }
@@ -91,6 +92,10 @@ TEST(FusedPrepare, OnlyTheFirstInstructionOfAMatchedSequenceChangesHandler) {
         {"a global beside a member is no pair", "push.l.v local.x\npush.v stacktop.y\npush.v global.a\nadd.v.v", {0, 2}},
         {"a global's sum stored into a member runs the store alone",
          "push.v global.x\npush.i.e 1\nadd.i.v\npush.l.v local.y\npop.v.v stacktop.a", {0, 1, 3}},
+        {"self's variable + constant into itself", "push.v self.x\npush.i.e 1\nadd.i.v\npop.v.v self.x", {0, 1}},
+        {"self's variable + local into a local", "push.v self.x\npush.l.v local.y\nadd.v.v\npop.v.v local.a", {0, 1, 2}},
+        {"a global beside self's variable is no pair", "push.v global.x\npush.v self.y\nadd.v.v", {1}},
+        {"self's variable with a built-in's id is no operand", "push.v self.depth\npush.i.e 1\nadd.i.v", {1}},
     };
     for (const Case& c : cases) {
         std::vector<uint32_t> words = AssembleCode(c.code, VariableId).words;
