@@ -3,9 +3,16 @@
 # last client leaves: a script that runs the runner several times would otherwise meet it mid-reset.
 #   xvfb_start [extra Xvfb arguments...]   sets DISPLAY
 xvfb_pids=()
+# A TERM that reaches the server just before it waits for its clients can
+# leave it waiting without end, so after five seconds it is killed.
 xvfb_stop_all() {
-  local pid
-  for pid in "${xvfb_pids[@]}"; do kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; done
+  local pid tries
+  for pid in "${xvfb_pids[@]}"; do
+    kill "$pid" 2>/dev/null
+    for tries in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    kill -9 "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+  done
   xvfb_pids=()
 }
 xvfb_start() {

@@ -84,6 +84,19 @@ bool StartXvfb() {
     return true;
 }
 
+// Stops the server the run started. A TERM that reaches Xvfb just before it
+// waits for its clients can leave it waiting without end (seen in a full
+// run on a loaded machine), so after a few seconds it is killed.
+void StopXvfb() {
+    kill(s_xvfb, SIGTERM);
+    for (int tries = 0; tries < 50; ++tries) {
+        if (waitpid(s_xvfb, nullptr, WNOHANG) == s_xvfb) return;
+        usleep(100 * 1000);
+    }
+    kill(s_xvfb, SIGKILL);
+    waitpid(s_xvfb, nullptr, 0);
+}
+
 class GLEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
@@ -103,10 +116,7 @@ public:
     void TearDown() override {
         Graphics_ReleaseDevice();
         Window_Release();
-        if (s_xvfb > 0) {
-            kill(s_xvfb, SIGTERM);
-            waitpid(s_xvfb, nullptr, 0);
-        }
+        if (s_xvfb > 0) StopXvfb();
     }
 };
 
