@@ -103,6 +103,7 @@ const Program kPrograms[] = {
     {"bench_map", "map.lua", "array_map of 1M items, three times"},
     {"bench_fields_local", "fields_local.lua", "5M rounds of struct fields read into locals"},
     {"bench_globals_game", "globals_game.lua", "5M rounds of a game's points, hp and countdown"},
+    {"bench_self_game", "self_game.lua", "5M rounds of an instance's hp, armour and ticks", true},
     {"bench_instances", "instances.lua", "10,000 instances made and destroyed, 600 frames", false, 600},
 };
 
