@@ -194,9 +194,8 @@ template <Sink K>
 
 // The object whose variable a scoped operand or store names: the global
 // object (null before it holds globals), or self's.
-template <typename Scoped>
-[[gnu::always_inline]] inline ZZObjectBase* ScopedObject(const VMExecFrame* frame, Scoped scoped) {
-    if (scoped == Scoped::Global) return GlobalObject != nullptr && GlobalObject->slotCount != 0 ? GlobalObject : nullptr;
+[[gnu::always_inline]] inline ZZObjectBase* ScopedObject(const VMExecFrame* frame, Src scoped) {
+    if (scoped == Src::Global) return GlobalObject != nullptr && GlobalObject->slotCount != 0 ? GlobalObject : nullptr;
     return ObjectOf(frame->self);
 }
 
@@ -221,9 +220,8 @@ template <Sink K>
     const ZZObjectBase* object = ScopedObject(frame, K == Sink::PopGlobal ? Src::Global : Src::Self);
     if (g_RollbackSessionRunning || object == nullptr || object->slots != nullptr) return nullptr;
     auto id = static_cast<int32_t>(ref & vm::VARREF_ID_MASK);
-    RValue* cell = read != nullptr                ? read
-                   : K == Sink::PopGlobal ? VM_MemberCell(object, id)
-                                                  : VM_HomeMemberCell(object, id);
+    RValue* cell = read;
+    if (cell == nullptr) cell = K == Sink::PopGlobal ? VM_MemberCell(object, id) : VM_HomeMemberCell(object, id);
     return cell != nullptr && VM_StoresAsBytes(cell, KIND_NUMBER) ? cell : nullptr;
 }
 
