@@ -56,9 +56,8 @@ bool IsPlainLocalPop(Code c) {
            (c.ip[1] & kPlainRef) == kPlainRef;
 }
 
-// An id that no built-in variable has (whose push and pop a scope's own
-// handlers leave to the built-in's accessors).
-bool IsPlainVariableId(uint32_t ref) { return static_cast<int32_t>(ref & vm::VARREF_ID_MASK) >= BUILTIN_VARIABLE_MAX; }
+// An id that no built-in variable has.
+bool IsPlainVariableId(uint32_t ref) { return !Variable_MayBeBuiltinId(static_cast<int32_t>(ref & vm::VARREF_ID_MASK)); }
 
 // push.v of a whole global, which its scope's own push reads, or of self's
 // whole variable that no built-in has.

@@ -507,6 +507,6 @@ VMHandler VM_ScopeHandler(uint32_t word, uint32_t ref) {
     if (VMHandler builtin = BuiltinNumberHandler(push, vm::Low16Of(word), static_cast<int32_t>(ref & vm::VARREF_ID_MASK))) {
         return builtin;
     }
-    bool mayBeBuiltin = static_cast<int32_t>(ref & vm::VARREF_ID_MASK) < BUILTIN_VARIABLE_MAX;
+    bool mayBeBuiltin = Variable_MayBeBuiltinId(static_cast<int32_t>(ref & vm::VARREF_ID_MASK));
     return mayBeBuiltin ? WholeVariableHandler<true>(push, word) : WholeVariableHandler<false>(push, word);
 }

@@ -30,6 +30,9 @@ struct BuiltinVariableEntry {
 };
 
 inline constexpr int32_t BUILTIN_VARIABLE_MAX = 500;
+// Whether a variable id may name a built-in variable, whose push and pop
+// the VM leaves to the built-in's accessors.
+inline constexpr bool Variable_MayBeBuiltinId(int32_t id) { return id < BUILTIN_VARIABLE_MAX; }
 // Ids up to this are candidate built-in indices for the readers and writers.
 inline constexpr int32_t BUILTIN_VARIABLE_ID_LIMIT = 9999;
 
