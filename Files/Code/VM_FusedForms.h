@@ -33,6 +33,7 @@ enum class Src : uint8_t {
     ConstIValue,
     Global,       // push.v global
     Self,         // push.v self, of a variable no built-in has
+    Other,        // push.v other, of a variable no built-in has
 };
 
 // An operand read from an element of a local array.
@@ -59,6 +60,7 @@ enum class Sink : uint8_t {
     PopElementMember,
     PopGlobal,    // pop.v.v global
     PopSelf,      // pop.v.v self, of a variable no built-in has
+    PopOther,     // pop.v.v other, of a variable no built-in has
 };
 
 constexpr bool IsElement(Sink k) { return k == Sink::PopElement2D || k == Sink::PopElementMember; }
@@ -103,7 +105,8 @@ constexpr int WordsOf(Sink k) {
     case Sink::Push: return 0;
     case Sink::PopLocal:
     case Sink::PopGlobal:
-    case Sink::PopSelf: return 2;
+    case Sink::PopSelf:
+    case Sink::PopOther: return 2;
     case Sink::PopMember: return 4;
     case Sink::PopElement2D: return 9;
     case Sink::PopElementMember: return 7;
@@ -121,17 +124,24 @@ constexpr int InstructionsOf(Sink k) {
 }
 
 // A variable an object holds that the scope in the word names: a global,
-// or a variable of self.
-constexpr bool IsScopedVariable(Src s) { return s == Src::Global || s == Src::Self; }
-constexpr bool IsScopedStore(Sink k) { return k == Sink::PopGlobal || k == Sink::PopSelf; }
+// or a variable of self or of other.
+constexpr bool IsScopedVariable(Src s) { return s == Src::Global || s == Src::Self || s == Src::Other; }
+constexpr bool IsScopedStore(Sink k) { return k == Sink::PopGlobal || k == Sink::PopSelf || k == Sink::PopOther; }
+// The variables a scoped store writes.
+constexpr Src StoredBy(Sink k) {
+    return k == Sink::PopGlobal ? Src::Global : k == Sink::PopSelf ? Src::Self : Src::Other;
+}
 // A scoped variable is fused with the operands code mostly combines it with,
 // which keeps the number of handlers down: a constant, a local, an argument
-// or a variable of the same scope, the result left, stored into a local or
-// stored into a variable of that scope; and a store into a scoped variable
-// of an operation on values already on the stack, locals, arguments and
-// constants.
+// or a variable of the same scope (self's and other's count as one there, as
+// in a with or a collision event), the result left, stored into a local or
+// stored into a variable of an operand's scope; and a store into a scoped
+// variable of an operation on values already on the stack, locals,
+// arguments and constants.
+constexpr bool IsInstanceScoped(Src s) { return s == Src::Self || s == Src::Other; }
 constexpr bool IsPartnerOf(Src scoped, Src s) {
-    return s == Src::Local || s == Src::Arg || s == Src::ConstE || s == Src::ConstI || s == Src::ConstD || s == scoped;
+    return s == Src::Local || s == Src::Arg || s == Src::ConstE || s == Src::ConstI || s == Src::ConstD || s == scoped ||
+           (IsInstanceScoped(scoped) && IsInstanceScoped(s));
 }
 constexpr bool HasScopedOperand(Src a, Src b) { return IsScopedVariable(a) || IsScopedVariable(b); }
 // Whether operands a and b fuse as a pair with a scoped variable among them.
@@ -141,7 +151,7 @@ constexpr bool FusesScopedPair(Src a, Src b) {
 }
 // Whether the operation of a and b fuses with the scoped store `store`.
 constexpr bool StoresInto(Sink store, Src a, Src b) {
-    const Src own = store == Sink::PopGlobal ? Src::Global : Src::Self;
+    const Src own = StoredBy(store);
     if (HasScopedOperand(a, b)) return FusesScopedPair(a, b) && (a == own || b == own);
     return (a == Src::Stack || a == Src::Local || a == Src::Arg) &&
            (IsPartnerOf(own, b) || (a == Src::Stack && b == Src::Stack));

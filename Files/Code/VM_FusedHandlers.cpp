@@ -193,10 +193,10 @@ template <Sink K>
 }
 
 // The object whose variable a scoped operand or store names: the global
-// object (null before it holds globals), or self's.
+// object (null before it holds globals), self's or other's.
 [[gnu::always_inline]] inline ZZObjectBase* ScopedObject(const VMExecFrame* frame, Src scoped) {
     if (scoped == Src::Global) return GlobalObject != nullptr && GlobalObject->slotCount != 0 ? GlobalObject : nullptr;
-    return ObjectOf(frame->self);
+    return ObjectOf(scoped == Src::Self ? frame->self : frame->other);
 }
 
 // The cell of a scoped variable among its object's members, or null (no
@@ -212,12 +212,12 @@ template <Src S>
 // The cell of a scoped variable that the scope's own store would overwrite
 // with a number as it stands, or null: none while a rollback session runs
 // or where the object has a slot array (which a store writes first). A
-// global's store finds its cell in the table too; self's store takes only
-// the cell where the id hashes to, as the scope's store does. `read` is the
+// global's store finds its cell in the table too; self's and other's take
+// only the cell where the id hashes to, as the scope's store does. `read` is the
 // cell the sequence read the same global from, or null.
 template <Sink K>
 [[gnu::always_inline]] inline RValue* ScopedStoreCell(const VMExecFrame* frame, uint32_t ref, RValue* read) {
-    const ZZObjectBase* object = ScopedObject(frame, K == Sink::PopGlobal ? Src::Global : Src::Self);
+    const ZZObjectBase* object = ScopedObject(frame, StoredBy(K));
     if (g_RollbackSessionRunning || object == nullptr || object->slots != nullptr) return nullptr;
     auto id = static_cast<int32_t>(ref & vm::VARREF_ID_MASK);
     RValue* cell = read;
@@ -755,6 +755,9 @@ VMHandler WithSink(Sink sink, bool chain) {
         case Sink::PopSelf:
             if constexpr (StoresInto(Sink::PopSelf, A, B)) return WithChain<A, B, O, Sink::PopSelf>(chain);
             else return nullptr;
+        case Sink::PopOther:
+            if constexpr (StoresInto(Sink::PopOther, A, B)) return WithChain<A, B, O, Sink::PopOther>(chain);
+            else return nullptr;
         default: break;
         }
         // Member and element stores take no scoped operand.
@@ -806,6 +809,9 @@ VMHandler WithB(Src b, Op op, Sink sink, bool chain) {
     case Src::Self:
         if constexpr (FusesScopedPair(A, Src::Self)) return WithOp<A, Src::Self>(op, sink, chain);
         else return nullptr;
+    case Src::Other:
+        if constexpr (FusesScopedPair(A, Src::Other)) return WithOp<A, Src::Other>(op, sink, chain);
+        else return nullptr;
     case Src::ConstValue:
     case Src::ConstDValue:
     case Src::ConstIValue: return nullptr;  // only moved
@@ -822,7 +828,16 @@ VMHandler WithScopedFirst(Src b, Op op, Sink sink, bool chain) {
     case Src::ConstE: return WithOp<S, Src::ConstE>(op, sink, chain);
     case Src::ConstI: return WithOp<S, Src::ConstI>(op, sink, chain);
     case Src::ConstD: return WithOp<S, Src::ConstD>(op, sink, chain);
-    default: return b == S ? WithOp<S, S>(op, sink, chain) : nullptr;
+    case Src::Global:
+        if constexpr (S == Src::Global) return WithOp<S, Src::Global>(op, sink, chain);
+        else return nullptr;
+    case Src::Self:
+        if constexpr (IsInstanceScoped(S)) return WithOp<S, Src::Self>(op, sink, chain);
+        else return nullptr;
+    case Src::Other:
+        if constexpr (IsInstanceScoped(S)) return WithOp<S, Src::Other>(op, sink, chain);
+        else return nullptr;
+    default: return nullptr;
     }
 }
 
@@ -890,6 +905,7 @@ VMHandler Select(Src a, Src b, Op op, Sink sink, bool chain) {
     case Src::LocalElementMember: return WithB<Src::LocalElementMember>(b, op, sink, chain);
     case Src::Global: return WithScopedFirst<Src::Global>(b, op, sink, chain);
     case Src::Self: return WithScopedFirst<Src::Self>(b, op, sink, chain);
+    case Src::Other: return WithScopedFirst<Src::Other>(b, op, sink, chain);
     default: return nullptr;  // a constant is never the left operand of a fused sequence
     }
 }

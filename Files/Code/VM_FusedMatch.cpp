@@ -60,9 +60,14 @@ bool IsPlainLocalPop(Code c) {
 bool IsPlainVariableId(uint32_t ref) { return !Variable_MayBeBuiltinId(static_cast<int32_t>(ref & vm::VARREF_ID_MASK)); }
 
 // push.v of a whole global, which its scope's own push reads, or of self's
-// whole variable that no built-in has.
+// or other's whole variable that no built-in has.
 bool IsGlobalPush(Code c) { return IsScopedPush(c, vm::SCOPE_GLOBAL); }
-bool IsSelfPush(Code c) { return IsScopedPush(c, vm::SCOPE_SELF) && IsPlainVariableId(c.ip[1]); }
+bool IsInstancePush(Code c, int32_t scope) { return IsScopedPush(c, scope) && IsPlainVariableId(c.ip[1]); }
+
+// The scope code of a scoped store.
+int32_t ScopeOf(Sink store) {
+    return store == Sink::PopGlobal ? vm::SCOPE_GLOBAL : store == Sink::PopSelf ? vm::SCOPE_SELF : vm::SCOPE_OTHER;
+}
 
 // pop.v.v of a whole global or self's variable that the scope's own store
 // takes: the exact form, and an id no built-in variable has.
@@ -157,7 +162,8 @@ Src SourceAt(Code c) {
     if (IsLocalPush(c)) return Src::Local;
     if (IsScopedPush(c, vm::SCOPE_ARGUMENT)) return Src::Arg;
     if (IsGlobalPush(c)) return Src::Global;
-    if (IsSelfPush(c)) return Src::Self;
+    if (IsInstancePush(c, vm::SCOPE_SELF)) return Src::Self;
+    if (IsInstancePush(c, vm::SCOPE_OTHER)) return Src::Other;
     if (vm::InstructionLength(word) == 4 && (opcode == vm::OP_PUSHI || (opcode == vm::OP_PUSH && type == vm::TYPE_INT16)))
         return Src::ConstE;
     if (opcode == vm::OP_PUSH && type == vm::TYPE_INT32 && c.Has(2)) return Src::ConstI;
@@ -194,8 +200,8 @@ Sink SinkAt(Code c, Op op, Src a, Src b) {
         return Sink::Push;
     }
     if (IsPlainLocalPop(c)) return Sink::PopLocal;
-    for (Sink store : {Sink::PopGlobal, Sink::PopSelf}) {
-        if (IsScopedStore(c, store == Sink::PopGlobal ? vm::SCOPE_GLOBAL : vm::SCOPE_SELF)) {
+    for (Sink store : {Sink::PopGlobal, Sink::PopSelf, Sink::PopOther}) {
+        if (IsScopedStore(c, ScopeOf(store))) {
             return vmfused::StoresInto(store, a, b) ? store : Sink::Push;
         }
     }

@@ -96,6 +96,8 @@ TEST(FusedPrepare, OnlyTheFirstInstructionOfAMatchedSequenceChangesHandler) {
         {"self's variable + local into a local", "push.v self.x\npush.l.v local.y\nadd.v.v\npop.v.v local.a", {0, 1, 2}},
         {"a global beside self's variable is no pair", "push.v global.x\npush.v self.y\nadd.v.v", {1}},
         {"self's variable with a built-in's id is no operand", "push.v self.depth\npush.i.e 1\nadd.i.v", {1}},
+        {"other's variable + self's into other's", "push.v other.x\npush.v self.y\nadd.v.v\npop.v.v other.x", {0, 1, 2}},
+        {"other's variable * constant into self's", "push.v other.x\npush.i.e 2\nmul.i.v\npop.v.v self.y", {0, 1}},
     };
     for (const Case& c : cases) {
         std::vector<uint32_t> words = AssembleCode(c.code, VariableId).words;
