@@ -140,8 +140,8 @@ constexpr Src StoredBy(Sink k) {
 // arguments and constants.
 constexpr bool IsInstanceScoped(Src s) { return s == Src::Self || s == Src::Other; }
 constexpr bool IsPartnerOf(Src scoped, Src s) {
-    return s == Src::Local || s == Src::Arg || s == Src::ConstE || s == Src::ConstI || s == Src::ConstD || s == scoped ||
-           (IsInstanceScoped(scoped) && IsInstanceScoped(s));
+    return s == Src::Local || s == Src::Arg || s == Src::ConstE || s == Src::ConstI || s == Src::ConstD ||
+           s == scoped || (IsInstanceScoped(scoped) && IsInstanceScoped(s));
 }
 constexpr bool HasScopedOperand(Src a, Src b) { return IsScopedVariable(a) || IsScopedVariable(b); }
 // Whether operands a and b fuse as a pair with a scoped variable among them.

@@ -787,6 +787,36 @@ VMHandler WithOp(Op op, Sink sink, bool chain) {
     return nullptr;
 }
 
+// The pairs whose second operand is a member or an element of a local.
+template <Src A>
+VMHandler WithLocalCompound(Src b, Op op, Sink sink, bool chain) {
+    switch (b) {
+    case Src::LocalMember: return WithOp<A, Src::LocalMember>(op, sink, chain);
+    case Src::LocalElement: return WithOp<A, Src::LocalElement>(op, sink, chain);
+    case Src::LocalElement2D: return WithOp<A, Src::LocalElement2D>(op, sink, chain);
+    case Src::LocalElementMember: return WithOp<A, Src::LocalElementMember>(op, sink, chain);
+    default: return nullptr;
+    }
+}
+
+// The pairs whose second operand is a scoped variable.
+template <Src A>
+VMHandler WithScopedSecond(Src b, Op op, Sink sink, bool chain) {
+    switch (b) {
+    case Src::Global:
+        if constexpr (FusesScopedPair(A, Src::Global)) return WithOp<A, Src::Global>(op, sink, chain);
+        break;
+    case Src::Self:
+        if constexpr (FusesScopedPair(A, Src::Self)) return WithOp<A, Src::Self>(op, sink, chain);
+        break;
+    case Src::Other:
+        if constexpr (FusesScopedPair(A, Src::Other)) return WithOp<A, Src::Other>(op, sink, chain);
+        break;
+    default: break;
+    }
+    return nullptr;
+}
+
 template <Src A>
 VMHandler WithB(Src b, Op op, Sink sink, bool chain) {
     switch (b) {
@@ -799,46 +829,21 @@ VMHandler WithB(Src b, Op op, Sink sink, bool chain) {
     case Src::ConstE: return WithOp<A, Src::ConstE>(op, sink, chain);
     case Src::ConstI: return WithOp<A, Src::ConstI>(op, sink, chain);
     case Src::ConstD: return WithOp<A, Src::ConstD>(op, sink, chain);
-    case Src::LocalMember: return WithOp<A, Src::LocalMember>(op, sink, chain);
-    case Src::LocalElement: return WithOp<A, Src::LocalElement>(op, sink, chain);
-    case Src::LocalElement2D: return WithOp<A, Src::LocalElement2D>(op, sink, chain);
-    case Src::LocalElementMember: return WithOp<A, Src::LocalElementMember>(op, sink, chain);
+    case Src::LocalMember:
+    case Src::LocalElement:
+    case Src::LocalElement2D:
+    case Src::LocalElementMember:
+        // A scoped variable takes no member or element partner.
+        if constexpr (IsScopedVariable(A)) return nullptr;
+        else return WithLocalCompound<A>(b, op, sink, chain);
     case Src::Global:
-        if constexpr (FusesScopedPair(A, Src::Global)) return WithOp<A, Src::Global>(op, sink, chain);
-        else return nullptr;
     case Src::Self:
-        if constexpr (FusesScopedPair(A, Src::Self)) return WithOp<A, Src::Self>(op, sink, chain);
-        else return nullptr;
-    case Src::Other:
-        if constexpr (FusesScopedPair(A, Src::Other)) return WithOp<A, Src::Other>(op, sink, chain);
-        else return nullptr;
+    case Src::Other: return WithScopedSecond<A>(b, op, sink, chain);
     case Src::ConstValue:
     case Src::ConstDValue:
     case Src::ConstIValue: return nullptr;  // only moved
     }
     return nullptr;
-}
-
-// The pairs with a scoped variable first, its partner second.
-template <Src S>
-VMHandler WithScopedFirst(Src b, Op op, Sink sink, bool chain) {
-    switch (b) {
-    case Src::Local: return WithOp<S, Src::Local>(op, sink, chain);
-    case Src::Arg: return WithOp<S, Src::Arg>(op, sink, chain);
-    case Src::ConstE: return WithOp<S, Src::ConstE>(op, sink, chain);
-    case Src::ConstI: return WithOp<S, Src::ConstI>(op, sink, chain);
-    case Src::ConstD: return WithOp<S, Src::ConstD>(op, sink, chain);
-    case Src::Global:
-        if constexpr (S == Src::Global) return WithOp<S, Src::Global>(op, sink, chain);
-        else return nullptr;
-    case Src::Self:
-        if constexpr (IsInstanceScoped(S)) return WithOp<S, Src::Self>(op, sink, chain);
-        else return nullptr;
-    case Src::Other:
-        if constexpr (IsInstanceScoped(S)) return WithOp<S, Src::Other>(op, sink, chain);
-        else return nullptr;
-    default: return nullptr;
-    }
 }
 
 } // namespace
@@ -903,9 +908,9 @@ VMHandler Select(Src a, Src b, Op op, Sink sink, bool chain) {
     case Src::Arg: return WithB<Src::Arg>(b, op, sink, chain);
     case Src::LocalMember: return WithB<Src::LocalMember>(b, op, sink, chain);
     case Src::LocalElementMember: return WithB<Src::LocalElementMember>(b, op, sink, chain);
-    case Src::Global: return WithScopedFirst<Src::Global>(b, op, sink, chain);
-    case Src::Self: return WithScopedFirst<Src::Self>(b, op, sink, chain);
-    case Src::Other: return WithScopedFirst<Src::Other>(b, op, sink, chain);
+    case Src::Global: return WithB<Src::Global>(b, op, sink, chain);
+    case Src::Self: return WithB<Src::Self>(b, op, sink, chain);
+    case Src::Other: return WithB<Src::Other>(b, op, sink, chain);
     default: return nullptr;  // a constant is never the left operand of a fused sequence
     }
 }
