@@ -89,7 +89,12 @@ def demo(data, rate, bumps):
     # The recording's first samples are the runner's first: a bump the
     # player made before the output began sounds from the first window on,
     # and that is its onset.
-    onsets = np.flatnonzero(loud & ~np.concatenate(([False], loud[:-1])))
+    starts = np.flatnonzero(loud & ~np.concatenate(([False], loud[:-1])))
+    ends = np.flatnonzero(loud & ~np.concatenate((loud[1:], [False])))
+    # A bump sounds for a tenth of a second: a rise that is loud for less
+    # than 30 ms is no bump but the recording's edge, where the game's end
+    # cuts the music off (its last window alone can pass the threshold).
+    onsets = [s for s, e in zip(starts, ends) if e - s + 1 >= 3]
     # One bump is one onset: rises closer than 0.2 s belong to it.
     kept = [t for i, t in enumerate(onsets) if i == 0 or t - onsets[i - 1] > 20]
     print(f"bump onsets at {[round(t / 100, 2) for t in kept]}")
