@@ -131,6 +131,10 @@ constexpr bool IsScopedStore(Sink k) { return k == Sink::PopGlobal || k == Sink:
 constexpr Src StoredBy(Sink k) {
     return k == Sink::PopGlobal ? Src::Global : k == Sink::PopSelf ? Src::Self : Src::Other;
 }
+// The scope code in the words of a scoped variable's instructions.
+constexpr int32_t ScopeCodeOf(Src s) {
+    return s == Src::Global ? vm::SCOPE_GLOBAL : s == Src::Self ? vm::SCOPE_SELF : vm::SCOPE_OTHER;
+}
 // A scoped variable is fused with the operands code mostly combines it with,
 // which keeps the number of handlers down: a constant, a local, an argument
 // or a variable of the same scope (self's and other's count as one there, as

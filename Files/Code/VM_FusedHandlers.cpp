@@ -94,10 +94,7 @@ struct ElementLocals {
 // push names (scope and reference word): its own member, null for a
 // built-in variable or none.
 [[gnu::always_inline]] inline const RValue* ArrayVariableOf(const VMExecFrame* frame, int32_t scope, uint32_t ref) {
-    const ZZObjectBase* object = scope == vm::SCOPE_SELF    ? ObjectOf(frame->self)
-                                 : scope == vm::SCOPE_OTHER ? ObjectOf(frame->other)
-                                 : GlobalObject != nullptr && GlobalObject->slotCount != 0 ? GlobalObject
-                                                                                           : nullptr;
+    const ZZObjectBase* object = VM_ScopeObject(frame, scope);
     auto id = static_cast<int32_t>(ref & vm::VARREF_ID_MASK);
     if (object == nullptr || (id >= 0 && id < g_BuiltinInstanceVariableCount && object->objectKind == OBJKIND_INSTANCE)) {
         return nullptr;
@@ -192,20 +189,13 @@ template <Sink K>
     }
 }
 
-// The object whose variable a scoped operand or store names: the global
-// object (null before it holds globals), self's or other's.
-[[gnu::always_inline]] inline ZZObjectBase* ScopedObject(const VMExecFrame* frame, Src scoped) {
-    if (scoped == Src::Global) return GlobalObject != nullptr && GlobalObject->slotCount != 0 ? GlobalObject : nullptr;
-    return ObjectOf(scoped == Src::Self ? frame->self : frame->other);
-}
-
 // The cell of a scoped variable among its object's members, or null (no
 // object, or the variable is not made yet), as the scope's own push finds
 // it. A game keeps many globals, so some lie away from where their ids hash
 // to: the table is searched for those.
 template <Src S>
 [[gnu::always_inline]] inline RValue* ScopedCell(const VMExecFrame* frame, uint32_t ref) {
-    const ZZObjectBase* object = ScopedObject(frame, S);
+    const ZZObjectBase* object = VM_ScopeObject(frame, ScopeCodeOf(S));
     return object != nullptr ? VM_MemberCell(object, static_cast<int32_t>(ref & vm::VARREF_ID_MASK)) : nullptr;
 }
 
@@ -217,7 +207,7 @@ template <Src S>
 // cell the sequence read the same global from, or null.
 template <Sink K>
 [[gnu::always_inline]] inline RValue* ScopedStoreCell(const VMExecFrame* frame, uint32_t ref, RValue* read) {
-    const ZZObjectBase* object = ScopedObject(frame, StoredBy(K));
+    const ZZObjectBase* object = VM_ScopeObject(frame, ScopeCodeOf(StoredBy(K)));
     if (g_RollbackSessionRunning || object == nullptr || object->slots != nullptr) return nullptr;
     auto id = static_cast<int32_t>(ref & vm::VARREF_ID_MASK);
     RValue* cell = read;

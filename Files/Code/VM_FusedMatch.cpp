@@ -64,13 +64,8 @@ bool IsPlainVariableId(uint32_t ref) { return !Variable_MayBeBuiltinId(static_ca
 bool IsGlobalPush(Code c) { return IsScopedPush(c, vm::SCOPE_GLOBAL); }
 bool IsInstancePush(Code c, int32_t scope) { return IsScopedPush(c, scope) && IsPlainVariableId(c.ip[1]); }
 
-// The scope code of a scoped store.
-int32_t ScopeOf(Sink store) {
-    return store == Sink::PopGlobal ? vm::SCOPE_GLOBAL : store == Sink::PopSelf ? vm::SCOPE_SELF : vm::SCOPE_OTHER;
-}
-
-// pop.v.v of a whole global or self's variable that the scope's own store
-// takes: the exact form, and an id no built-in variable has.
+// pop.v.v of a whole global, self's or other's variable that the scope's
+// own store takes: the exact form, and an id no built-in variable has.
 bool IsScopedStore(Code c, int32_t scope) {
     return IsScopedPop(c, scope) && (c.ip[1] & kRefForm) == kPlainRef && IsPlainVariableId(c.ip[1]);
 }
@@ -201,7 +196,7 @@ Sink SinkAt(Code c, Op op, Src a, Src b) {
     }
     if (IsPlainLocalPop(c)) return Sink::PopLocal;
     for (Sink store : {Sink::PopGlobal, Sink::PopSelf, Sink::PopOther}) {
-        if (IsScopedStore(c, ScopeOf(store))) {
+        if (IsScopedStore(c, vmfused::ScopeCodeOf(vmfused::StoredBy(store)))) {
             return vmfused::StoresInto(store, a, b) ? store : Sink::Push;
         }
     }

@@ -1,14 +1,16 @@
 #pragma once
 // Small value tests shared by the fast and the fused instruction handlers:
-// what counts as a plain number, a plain struct and its member cells, and
-// how "set" judges a difference.
+// what counts as a plain number, the object a scope names, a plain struct
+// and its member cells, and how "set" judges a difference.
 #include <cstdint>
 
 #include "Files/Code/RValue.h"
+#include "Files/Code/VM.h"
 #include "Files/Code/VM_Compare.h"
 #include "Files/Code/VM_Opcodes.h"
 #include "Files/Instance/ObjectMemberMap.h"
 #include "Files/Instance/ZZObjectBase.h"
+#include "Files/Variable/Variable_Global.h"
 
 // A plain number (kind word KIND_NUMBER with no flag bits in the high byte).
 inline bool VM_IsPlainNumber(const RValue* v) { return v->kind == KIND_NUMBER; }
@@ -18,6 +20,15 @@ inline bool VM_IsPlainNumber(const RValue* v) { return v->kind == KIND_NUMBER; }
 inline bool VM_IsPlainValue(const RValue* v) {
     uint32_t kind = RValue_Kind(v);
     return kind != KIND_ARRAY && kind != KIND_OBJECT && kind != KIND_UNSET;
+}
+
+// The object whose variables the self, other or global scope names in the
+// running code: self's, other's, or the global object (null before it holds
+// globals).
+[[gnu::always_inline]] inline ZZObjectBase* VM_ScopeObject(const VMExecFrame* frame, int32_t scope) {
+    if (scope == vm::SCOPE_SELF) return ObjectOf(frame->self);
+    if (scope == vm::SCOPE_OTHER) return ObjectOf(frame->other);
+    return GlobalObject != nullptr && GlobalObject->slotCount != 0 ? GlobalObject : nullptr;
 }
 
 // The object when it is a plain struct (not an instance, no slot array).

@@ -26,14 +26,6 @@
 
 namespace {
 
-// The object a scope names in the running code; null for another scope.
-template <int Scope>
-[[gnu::always_inline]] inline ZZObjectBase* ScopeObject(const VMExecFrame* frame) {
-    if constexpr (Scope == vm::SCOPE_SELF) return ObjectOf(frame->self);
-    else if constexpr (Scope == vm::SCOPE_OTHER) return ObjectOf(frame->other);
-    else return GlobalObject != nullptr && GlobalObject->slotCount != 0 ? GlobalObject : nullptr;
-}
-
 // Whether variable `id` of an object is a built-in instance variable,
 // which has accessors rather than a cell (on structs those ids are members).
 [[gnu::always_inline]] inline bool IsBuiltinOf(const ZZObjectBase* object, int32_t id) {
@@ -168,7 +160,7 @@ uint8_t* DoPushScope(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
         }
         return PushLocalLookedUp(op, sp, frame);
     } else {
-        ZZObjectBase* object = ScopeObject<Scope>(frame);
+        ZZObjectBase* object = VM_ScopeObject(frame, Scope);
         if (object == nullptr) return DoPush(op, sp, frame);
         if (MayBeBuiltin && Scope != vm::SCOPE_GLOBAL && IsBuiltinOf(object, id)) {
             return PushBuiltinOrGeneral(op, sp, frame, object);
@@ -186,7 +178,7 @@ template <int Scope>
         (void)forStore;
         return const_cast<RValue*>(ExistingLocalCell(frame, id));
     } else {
-        ZZObjectBase* object = ScopeObject<Scope>(frame);
+        ZZObjectBase* object = VM_ScopeObject(frame, Scope);
         return object != nullptr && (!forStore || object->slots == nullptr) ? VariableCell(object, id) : nullptr;
     }
 }
@@ -352,7 +344,7 @@ template <int Scope, bool MayBeBuiltin>
 template <int Scope, bool MayBeBuiltin>
 uint8_t* DoPopScope(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
     auto id = static_cast<int32_t>(op->extra[0] & vm::VARREF_ID_MASK);
-    return PopIntoScopeObject<Scope, MayBeBuiltin>(op, sp, frame, ScopeObject<Scope>(frame), id);
+    return PopIntoScopeObject<Scope, MayBeBuiltin>(op, sp, frame, VM_ScopeObject(frame, Scope), id);
 }
 
 // The built-in instance variables that are numbers on the instance.
