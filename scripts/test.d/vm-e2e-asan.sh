@@ -29,5 +29,5 @@ export QX_CASE_TIMEOUT="${QX_CASE_TIMEOUT:-120}"
 gl_driver="$(ls /usr/lib/*/dri/swrast_dri.so 2>/dev/null | head -n 1)"
 [ -n "$gl_driver" ] || { echo "vm-e2e-asan.sh: the software GL driver (swrast_dri.so, package libgl1-mesa-dri) is not installed" >&2; exit 1; }
 QX_CASE_RUNNER_PRELOAD="$gl_driver" \
-LSAN_OPTIONS=suppressions="$PWD/scripts/lsan.supp" ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir "$build" --output-on-failure -j "$jobs" -R '^e2e_vm_' --timeout 600
