@@ -260,8 +260,10 @@ VMFusedSequence Nested(Code c, Src a) {
     if (b != Src::Local && b != Src::Arg) return m;
     at = at.After(vmfused::WordsOf(b));
     Src third = SourceAt(at);
-    bool fusedThird = third != Src::Stack && third != Src::LocalMember && !vmfused::IsScopedVariable(third);
-    if (!fusedThird || vmfused::IsElement(third)) return m;
+    if (third == Src::Stack || third == Src::LocalMember || vmfused::IsElement(third) ||
+        vmfused::IsScopedVariable(third)) {
+        return m;
+    }
     at = at.After(vmfused::WordsOf(third));
     Op inner, outer;
     if (!OpAt(at, b, third, &inner) || inner == vmfused::OP_SET) return m;
