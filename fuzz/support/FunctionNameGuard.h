@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "Files/Code/Builtin.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Runner/GameFile.h"
 #include "Files/Runner/GameFileChunks.h"

@@ -2,6 +2,12 @@
 // Every OpenGL entry point the back end calls, loaded once into one table at
 // graphics start-up. The back end calls GL only through g_GL, so a test can
 // put a counting wrapper in front of any entry.
+// The table's types are the prototypes glext.h declares only under
+// GL_GLEXT_PROTOTYPES: a GL header read before this one has taken glext.h
+// without them.
+#if defined(__gl_glext_h_) && !defined(GL_GLEXT_PROTOTYPES)
+#error "GLFunctions.h must be included before any other GL header"
+#endif
 #ifndef GL_GLEXT_PROTOTYPES
 #define GL_GLEXT_PROTOTYPES 1
 #endif

@@ -9,6 +9,7 @@
 #include "Files/Code/BuiltinCall.h"
 #include "Files/Code/ErrorState.h"
 #include "Files/Code/RValueArray.h"
+#include "Files/Code/RuntimeError.h"
 #include "Files/Code/SharedString.h"
 #include "Files/Variable/Variable_Global.h"
 #include "tests/support/LoadedGameTest.h"

@@ -7,6 +7,7 @@
 #include "Files/Code/GCGeneration.h"
 #include "Files/Code/GCInternal.h"
 #include "Files/Code/GCRememberedSet.h"
+#include "Files/Code/RValueArray.h"
 #include "GCTestSupport.h"
 
 class GCSweepUnreadTest : public GCModeTest {};

@@ -2,6 +2,10 @@
 // of this test plays one, on its own X connection, and grants each request
 // only after a delay. The runner's own request must still be taken by the
 // next event pump, as on a server without a window manager.
+// The GL table's header comes before the X11 window record, whose GLX header
+// would otherwise declare the GL entry points without their prototypes.
+#include "tests/unit/gl/GLTestContext.h"
+
 #include <X11/Xlib.h>
 
 #include <chrono>
@@ -12,7 +16,6 @@
 #include "Files/Run/Run.h"
 #include "Linux/LinuxWindow.h"
 #include "Linux/X11WindowRecord.h"
-#include "tests/unit/gl/GLTestContext.h"
 
 namespace {
 

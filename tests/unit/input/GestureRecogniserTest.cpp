@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Files/Code/RValue.h"
+#include "Files/Code/SharedString.h"
 #include "Files/IO/Gesture.h"
 #include "Files/IO/GestureEvents.h"
 #include "Files/IO/GestureSettings.h"

@@ -17,6 +17,7 @@
 #include "Files/Code/GCInternal.h"
 #include "Files/Code/JSObject.h"
 #include "Files/Code/RefKind.h"
+#include "Files/Code/RValueArray.h"
 #include "Files/Instance/CInstance.h"
 #include "Files/Instance/CWeakRef.h"
 #include "Files/Instance/CollisionIndex.h"

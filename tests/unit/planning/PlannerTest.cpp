@@ -19,6 +19,7 @@
 #include "Files/Instance/CollisionIndex.h"
 #include "Files/Motion/Motion_Grid.h"
 #include "Files/Object/Object_Class.h"
+#include "Files/Particle/Particle.h"
 #include "Files/Path/Path_Class.h"
 #include "Files/Path/Path_Main.h"
 #include "Files/Script/Script_Main.h"
