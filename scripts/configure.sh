@@ -2,6 +2,10 @@
 # Configures one of the test builds, the same way wherever it is asked for, so
 # that the steps sharing a build never reconfigure it under other options.
 #   configure.sh main DIR       the runner, tools and tests (RelWithDebInfo)
+#   configure.sh quickstart DIR the main build as the README's two commands
+#                               share it: `make demo` builds the runner, the
+#                               builder and the demo game in it, `make test`
+#                               the rest (QX_BENCH off, QX_UNIT_AREA_TESTS on)
 #   configure.sh sanitize DIR   clang with ASan + UBSan and the fuzz targets:
 #                               the unit tests, the VM games and the fuzzers
 #   configure.sh thread DIR     ThreadSanitizer, for the threaded code's tests
@@ -11,13 +15,17 @@
 # QX_UNITY (default ON here) compiles the sources in batches; set QX_UNITY=OFF
 # to configure a tree for rebuilding one file at a time. QX_BENCH (default ON)
 # builds the benchmark programs and QX_UNIT_AREA_TESTS (default OFF) makes
-# each unit-test area one test: scripts/test.sh turns the first off (no test
-# runs a benchmark) and the second on (a process for each of 1,600 cases
-# costs four times the run).
+# each unit-test area one test: the quickstart build turns the first off (no
+# test runs a benchmark) and the second on (a process for each of 1,600
+# cases costs four times the run).
 set -euo pipefail
 kind="$1"; dir="$2"
 cd "$(dirname "$0")/.."
 common=(-S . -B "$dir" -G Ninja -DQX_UNITY="${QX_UNITY:-ON}")
+if [ "$kind" = quickstart ]; then
+  kind=main
+  export QX_BENCH="${QX_BENCH:-OFF}" QX_UNIT_AREA_TESTS="${QX_UNIT_AREA_TESTS:-ON}"
+fi
 case "$kind" in
   main)
     # Line tables, not full debug information: a backtrace names the lines,

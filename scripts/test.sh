@@ -2,7 +2,9 @@
 # Builds and runs every test: the main build's tests, the unit tests under
 # ASan + UBSan (clang), then the steps of scripts/test.d (the VM games and the
 # soak under the sanitizers, the layer check..., ThreadSanitizer, and last the
-# fuzzers side by side). Prints how long each step took.
+# fuzzers side by side), and beside them all a check that every source and
+# header compiles on its own (scripts/check-compiles-alone.py). Prints how
+# long each step took.
 #
 # The tests leave part of the two cores idle (windows waited for, threads
 # woken: a third of the main build's tests, half of the soak): the sanitizer
@@ -85,11 +87,16 @@ fuzz_build_step() {
 }
 
 step "build ($build)"
-QX_BENCH=OFF QX_UNIT_AREA_TESTS=ON scripts/configure.sh main "$build" >/dev/null
+scripts/configure.sh quickstart "$build" >/dev/null
 cmake --build "$build" -j "$jobs"
 step_done
 
 background san "build ($san_build)" san_build_step
+# The batches supply includes a file forgot, which a build one file at a
+# time (a user's) does not: each batched source and each header is compiled
+# alone, at the lowest priority, beside the rest of the run.
+background alone "check that every source and header compiles on its own" \
+  python3 scripts/check-compiles-alone.py "$build" "$jobs"
 
 step "tests ($build)"
 ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 300
@@ -123,6 +130,8 @@ if [ -e "$tsan_step" ]; then
   bash "$tsan_step" "$build" "$jobs"
   step_done
 fi
+
+background_wait alone
 
 # Each fuzz step keeps one core busy for a fixed time: once the targets and
 # seeds of all of them are built, as many as there are jobs (at most four:

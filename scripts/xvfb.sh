@@ -4,14 +4,16 @@
 #   xvfb_start [extra Xvfb arguments...]   sets DISPLAY
 xvfb_pids=()
 # A TERM that reaches the server just before it waits for its clients can
-# leave it waiting without end, so after five seconds it is killed.
+# leave it waiting without end, so after five seconds it is killed. A server
+# that has already gone is no failure: under `set -e` the kill of an ended
+# server would otherwise end the caller's exit trap, and the caller, with 1.
 xvfb_stop_all() {
   local pid tries
   for pid in "${xvfb_pids[@]}"; do
-    kill "$pid" 2>/dev/null
+    kill "$pid" 2>/dev/null || true
     for tries in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-    kill -9 "$pid" 2>/dev/null
-    wait "$pid" 2>/dev/null
+    kill -9 "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
   done
   xvfb_pids=()
 }
