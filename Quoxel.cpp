@@ -18,6 +18,7 @@
 #include "Files/Runner/GameFile.h"
 #include "Files/Sound/Sound.h"
 #include "Files/Graphics/TextureLoadManager.h"
+#include "Files/Option/Options.h"
 #include "Files/Support/Linux/Timing.h"
 #include "Files/Support/Support_EmbeddedImages.h"
 #include "Files/Support/Support_CRC32.h"

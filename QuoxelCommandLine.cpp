@@ -14,13 +14,11 @@ bool g_ExtensionCallsDisabled = false;
 bool g_InputRecording = false;
 bool g_InputPlayback = false;
 bool g_VMEnabled = true;
-bool g_AudioDisabled = false;
 bool g_InAWindow = false;
 
 bool g_PlatformStore = false;
 bool g_IntelClear = false;
 bool g_NetworkDebug = false;
-bool g_Wallpaper = false;
 char* g_GameName = nullptr;
 char* g_ExitGameName = nullptr;
 char* g_InputFileName = nullptr;

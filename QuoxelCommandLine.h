@@ -40,14 +40,12 @@ extern bool g_ExtensionCallsDisabled;  // -ext
 extern bool g_InputRecording;          // -record
 extern bool g_InputPlayback;           // -playback
 extern bool g_VMEnabled;               // cleared by -oldexec
-extern bool g_AudioDisabled;           // -noaudio
 extern bool g_InAWindow;               // -inawindow
 
 // Options that keep an earlier pass's value unless set again.
 extern bool g_PlatformStore;           // -steam (also header flag bit 12)
 extern bool g_IntelClear;              // -intel
 extern bool g_NetworkDebug;            // -networkdebug
-extern bool g_Wallpaper;               // -wallpaper
 extern char* g_GameName;               // -game: the last one wins
 extern char* g_ExitGameName;           // -exit: the game to return to
 extern char* g_InputFileName;          // -record and -playback share it
@@ -60,5 +58,7 @@ extern char* g_ProfileDumpFile;        // -profiledump file name
 extern int g_ProfileDumpFrames;        // -profiledump frame count
 // -debugoutput sets g_DebugOutputFile (Files/Base/Console.h) and switches the
 // trace console on; -sleepmargin sets SleepMargin of the frame timing;
-// -noerrors clears the error-dialog game option; -trace and -headless set
-// g_ScriptCallTrace and g_Headless of the options (Files/Option/Options.h).
+// -noerrors clears the error-dialog game option; -trace, -headless, -noaudio
+// and -wallpaper set g_ScriptCallTrace, g_Headless, g_AudioDisabled and
+// g_Wallpaper of the options (Files/Option/Options.h); a parse clears
+// g_AudioDisabled first.

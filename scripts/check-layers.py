@@ -1,9 +1,12 @@
 #!/usr/bin/env python3
-"""Holds every quoted include of the runner's sources to the layer map.
+"""Holds every include of the runner's sources to the layer map.
 
 Reads scripts/layers.txt, gives each source file the layer of the longest
 pattern that matches it, and fails when a file includes a header of a higher
-layer unless the allow-list at the end of the map names that include.
+layer, or an include a forbid line of the map rules out, unless the
+allow-list at the end of the map names that include. It also fails on an
+allow entry that excuses nothing: a file that is gone, an include the file
+no longer makes, or one that needs no excuse.
 Also prints how many includes point upward in all and the size of the
 largest include circle, where a header and the source of the same name are
 one unit (A.cpp including B.h and B.cpp including A.h is a circle).
@@ -23,10 +26,16 @@ ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)),
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc", ".c", ".inc")
 # The runner's own code; tests, benches, fuzzers and tools sit above all of it.
 SCANNED = ("Platform", "Files", "Linux", "multiplayer", "ZZAL")
-INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
+INCLUDE = re.compile(r'^\s*#\s*include\s*(?:"([^"]+)"|<([^>]+)>)')
 
 Allowance = namedtuple("Allowance", "source target reason where")
 Upward = namedtuple("Upward", "path line target low high allowed")
+Forbid = namedtuple("Forbid", "layer outside headers reason where")
+
+
+def is_outside_header(target):
+    """Headers that are no file of the tree are named "<name>", as written in an angle include."""
+    return target.startswith("<")
 
 
 class MapError(Exception):
@@ -52,7 +61,8 @@ class LayerMap:
         self.path = path
         self.layers = []          # names, lowest first
         self.patterns = []        # (Pattern, layer index)
-        self.allowed = []         # Allowance per file of an allow line
+        self.allowed = {}         # (file, header) -> Allowance, one per file of an allow line
+        self.forbids = []         # Forbid per forbid line
         self._read()
 
     def _read(self):
@@ -69,6 +79,8 @@ class LayerMap:
                     self.layers.append(words[1])
                 elif words[0] == "allow":
                     self._read_allow(words, raw, where)
+                elif words[0] == "forbid":
+                    self._read_forbid(words, raw, where)
                 else:
                     if not self.layers:
                         raise MapError(f"{where}: pattern before the first layer")
@@ -78,17 +90,47 @@ class LayerMap:
     def _read_allow(self, words, raw, where):
         if len(words) < 4 or words[-2] != "->" or "->" in words[1:-2]:
             raise MapError(f"{where}: expected 'allow FILE... -> HEADER  # reason'")
-        reason = raw.split("#", 1)[1].strip() if "#" in raw else ""
-        if not reason:
-            raise MapError(f"{where}: an allowed include needs its reason after '#'")
+        reason = reason_of(raw, where, "an allowed include")
+        # Exact names only: a pattern would excuse files that do not exist yet.
+        for name in words[1:]:
+            if "*" in name or name.endswith("/"):
+                raise MapError(f"{where}: an allow line names files and a header, not patterns: {name}")
         for source in words[1:-2]:
-            self.allowed.append(Allowance(Pattern(source), Pattern(words[-1]), reason, where))
+            key = (source, words[-1])
+            if key in self.allowed:
+                raise MapError(f"{where}: {source} -> {words[-1]} is allowed already at {self.allowed[key].where}")
+            self.allowed[key] = Allowance(source, words[-1], reason, where)
+
+    def _read_forbid(self, words, raw, where):
+        usage = f"{where}: expected 'forbid layer NAME -> HEADER...' or 'forbid outside PATTERN... -> HEADER...'"
+        if words.count("->") != 1:
+            raise MapError(usage)
+        arrow = words.index("->")
+        sources, headers = words[1:arrow], words[arrow + 1:]
+        if len(sources) < 2 or not headers or sources[0] not in ("layer", "outside"):
+            raise MapError(usage)
+        layer = None
+        if sources[0] == "layer":
+            if len(sources) != 2 or sources[1] not in self.layers:
+                raise MapError(f"{where}: 'forbid layer NAME' names one layer listed before it")
+            layer = self.layers.index(sources[1])
+        outside = [Pattern(text) for text in sources[1:]] if sources[0] == "outside" else []
+        reason = reason_of(raw, where, "a forbid")
+        self.forbids.append(Forbid(layer, outside, [Pattern(text) for text in headers], reason, where))
 
     def allowance_for(self, path, target):
         """The allow-list entry that covers this include, or None."""
-        for allowance in self.allowed:
-            if allowance.source.matches(path) and allowance.target.matches(target):
-                return allowance
+        return self.allowed.get((path, target))
+
+    def forbid_for(self, path, path_layer, target):
+        """The forbid line that rules this include out, or None."""
+        for forbid in self.forbids:
+            if forbid.layer is not None and forbid.layer != path_layer:
+                continue
+            if any(pattern.matches(path) for pattern in forbid.outside):
+                continue
+            if any(pattern.matches(target) for pattern in forbid.headers):
+                return forbid
         return None
 
     def layer_of(self, path):
@@ -98,6 +140,13 @@ class LayerMap:
             if pattern.matches(path) and (best is None or len(pattern.text) > len(best[0].text)):
                 best = (pattern, layer)
         return None if best is None else best[1]
+
+
+def reason_of(raw, where, what):
+    reason = raw.split("#", 1)[1].strip() if "#" in raw else ""
+    if not reason:
+        raise MapError(f"{where}: {what} needs its reason after '#'")
+    return reason
 
 
 def source_files():
@@ -112,7 +161,8 @@ def source_files():
 
 
 def includes_of(path):
-    """(line number, resolved path) for each quoted include naming a file of the tree."""
+    """(line number, header) for each include: the tree path of a quoted include
+    naming a file of the tree, else "<name>" (an angle or a system header)."""
     found = []
     with open(os.path.join(ROOT, path), encoding="utf-8", errors="replace") as f:
         for number, line in enumerate(f, 1):
@@ -120,11 +170,16 @@ def includes_of(path):
             if not m:
                 continue
             name = m.group(1)
+            if name is None:
+                found.append((number, f"<{m.group(2)}>"))
+                continue
             beside = os.path.normpath(os.path.join(os.path.dirname(path), name))
             for candidate in (beside, os.path.normpath(name)):
                 if os.path.isfile(os.path.join(ROOT, candidate)):
                     found.append((number, candidate))
                     break
+            else:
+                found.append((number, f"<{name}>"))
     return found
 
 
@@ -193,7 +248,7 @@ def main():
         return 2
 
     files = source_files()
-    problems = []
+    problems = check_forbid_names(layers, files)
     layer = {}
     for path in files:
         layer[path] = layers.layer_of(path)
@@ -203,10 +258,24 @@ def main():
     upward = []
     edges = {}         # unit -> the units it includes
     used_allowances = set()
+    made = set()       # (file, header) of every include
+    excused = 0        # forbidden includes an allow line names
     for path in files:
         unit = unit_of(path)
         edges.setdefault(unit, set())
         for number, target in includes_of(path):
+            made.add((path, target))
+            forbid = layers.forbid_for(path, layer[path], target)
+            if forbid is not None:
+                allowance = layers.allowance_for(path, target)
+                if allowance is not None:
+                    used_allowances.add(allowance)
+                    excused += 1
+                else:
+                    problems.append(f"{path}:{number}: forbidden include of {target} "
+                                    f"({forbid.where}: {forbid.reason})")
+            if is_outside_header(target):
+                continue
             if unit_of(target) != unit:
                 edges[unit].add(unit_of(target))
             low, high = layer[path], layers.layer_of(target)
@@ -221,12 +290,20 @@ def main():
         if not entry.allowed:
             problems.append(f"{entry.path}:{entry.line}: {layers.layers[entry.low]} includes "
                             f"{layers.layers[entry.high]}: {entry.target}")
-    # A stale entry only warns: a merge that removes an upward include must
-    # not turn the check red, but the entry should go with it.
-    for allowance in layers.allowed:
-        if allowance not in used_allowances:
-            print(f"{allowance.where}: note: nothing uses this allowance any more: "
-                  f"{allowance.source.text} -> {allowance.target.text}")
+    # The allow-list only shrinks: an entry that excuses nothing fails, so the
+    # change that drops an include drops its entry too.
+    for allowance in layers.allowed.values():
+        if allowance in used_allowances:
+            continue
+        entry = f"{allowance.where}: allowed {allowance.source} -> {allowance.target}"
+        if allowance.source not in layer:
+            problems.append(f"{entry}: no such file of the runner")
+        elif not is_outside_header(allowance.target) and not os.path.isfile(os.path.join(ROOT, allowance.target)):
+            problems.append(f"{entry}: no such header")
+        elif (allowance.source, allowance.target) not in made:
+            problems.append(f"{entry}: the file does not make this include; take it off the line")
+        else:
+            problems.append(f"{entry}: the include is neither upward nor forbidden; take it off the line")
 
     if args.list:
         print_grouped(upward, layers.layers)
@@ -241,9 +318,19 @@ def main():
     for problem in problems:
         print(problem)
     print(f"layers: {len(files)} files, {len(upward)} upward includes "
-          f"({sum(1 for entry in upward if entry.allowed)} allowed), largest include circle {len(circle)} units "
-          f"({circle_files} files)")
+          f"({sum(1 for entry in upward if entry.allowed)} allowed), {excused} forbidden includes allowed, "
+          f"largest include circle {len(circle)} units ({circle_files} files)")
     return 1 if problems else 0
+
+
+def check_forbid_names(layers, files):
+    """A forbid whose pattern names no file would silently guard nothing."""
+    problems = []
+    for forbid in layers.forbids:
+        for pattern in forbid.outside + [p for p in forbid.headers if not is_outside_header(p.text)]:
+            if not any(pattern.matches(path) for path in files):
+                problems.append(f"{forbid.where}: forbid names no file of the runner: {pattern.text}")
+    return problems
 
 
 def print_grouped(upward, names):

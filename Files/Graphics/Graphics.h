@@ -178,8 +178,10 @@ bool IsTextureResident(const GraphicsTexture* texture);
 bool IsTexturePinned(const GraphicsTexture* texture);
 // True for a render target whose GPU texture and framebuffer both exist.
 bool IsRenderTargetUsable(const GraphicsTexture* texture);
-// The texture-table id the back end reports the texture's GPU copy to.
+// The texture-table id the back end reports the texture's GPU copy to, and
+// the id set (-1 for a texture of no table entry).
 void SetTexturePage(GraphicsTexture* texture, int id);
+int TexturePageId(const GraphicsTexture* texture);
 // Mipmaps are made at upload when the stage leaves the choice to the texture.
 void RequestMipmaps(GraphicsTexture* texture);
 // The texture frees its encoded image when it is destroyed.

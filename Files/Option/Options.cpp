@@ -28,6 +28,8 @@ bool Option_DrawColourGiven = false;
 int SleepMargin = 10;
 bool g_ScriptCallTrace = false;
 bool g_Headless = false;
+bool g_Wallpaper = false;
+bool g_AudioDisabled = false;
 
 namespace {
 

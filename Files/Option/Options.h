@@ -55,6 +55,12 @@ extern int SleepMargin;
 extern bool g_ScriptCallTrace;
 // -headless: no error dialog and no garbage collection.
 extern bool g_Headless;
+// -wallpaper: the game runs as a wallpaper: it connects to the wallpaper
+// host, offers no recording devices and keeps the sandbox on.
+extern bool g_Wallpaper;
+// -noaudio: the audio wrappers leave the audio engine alone. Unlike the
+// others, every parse clears it first.
+extern bool g_AudioDisabled;
 
 // ---- Values of "options.ini" (section "Linux") ----
 

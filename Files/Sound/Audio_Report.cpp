@@ -1,8 +1,8 @@
 // The -noaudio and -wallpaper switches as the audio wrappers read them, and
 // the one place an engine result code becomes a log line.
 #include "Files/Base/Console.h"
+#include "Files/Option/Options.h"
 #include "Files/Sound/Audio_Interface.h"
-#include "QuoxelCommandLine.h"
 #include "ZZAL/src/ZZALResult.h"
 
 bool Audio_IsDisabled() { return g_AudioDisabled; }

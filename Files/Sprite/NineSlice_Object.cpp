@@ -1,12 +1,12 @@
 // The "NineSlice" struct as scripts see it: the margins, the enabled flag
 // and the tile modes as properties, with the checks and messages of each.
 #include "Files/Base/Console.h"
+#include "Files/Base/ErrorHook.h"
 #include "Files/Code/GCGeneration.h"
 #include "Files/Code/GCHooks.h"
 #include "Files/Code/NativeClass.h"
 #include "Files/Code/RValueArray.h"
 #include "Files/Code/RValueConvert.h"
-#include "Files/Code/RuntimeError.h"
 #include "Files/Sprite/NineSlice.h"
 #include "Platform/MemoryManager.h"
 
@@ -27,7 +27,7 @@ int32_t AccessIndex(const RValue* index) {
 // A margin or the enabled flag: no index allowed.
 bool RefusedIndex(const RValue* index) {
     if (AccessIndex(index) == NO_INDEX) return false;
-    RuntimeError_Report("%s", kNotAnArray);
+    ErrorHook_Report("%s", kNotAnArray);
     return true;
 }
 
@@ -57,7 +57,7 @@ void SetEnabled(CInstance* self, CInstance*, RValue*, int, RValue** args) {
 
 bool ModeIndexInside(int32_t index) {
     if (index >= 0 && index < NINESLICE_REGION_COUNT) return true;
-    RuntimeError_Report(kIndexOutside, index, NINESLICE_REGION_COUNT);
+    ErrorHook_Report(kIndexOutside, index, NINESLICE_REGION_COUNT);
     return false;
 }
 
@@ -81,12 +81,12 @@ void SetAllTileModes(CNineSliceData* slice, const RValue* value) {
     if (!RValue_IsArray(value) || value->arr == nullptr) return;
     const RValueArray* modes = value->arr;
     if (modes->length < NINESLICE_REGION_COUNT) {
-        RuntimeError_Report("Array passed to tilemode property is too small - should have %d elements",
-                            NINESLICE_REGION_COUNT);
+        ErrorHook_Report("Array passed to tilemode property is too small - should have %d elements",
+                         NINESLICE_REGION_COUNT);
         return;
     }
     if (modes->items == nullptr) {
-        RuntimeError_Report("Invalid array passed to tilemode property");
+        ErrorHook_Report("Invalid array passed to tilemode property");
         return;
     }
     for (int32_t i = 0; i < NINESLICE_REGION_COUNT; ++i) {

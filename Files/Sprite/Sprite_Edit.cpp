@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "Files/Code/RuntimeError.h"
+#include "Files/Base/ErrorHook.h"
 #include "Files/Platform/TBitmap.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Table.h"
@@ -73,11 +73,11 @@ void CSprite::AppendFromSurface(TBitmap* bitmap, bool removeBackground, bool smo
 void CSprite::SetAlphaFromSprite(const CSprite* source) {
     if (source == nullptr || source->frameCount <= 0) return;
     if (SharesPageEntries(this)) {
-        RuntimeError_Report("sprite_set_alpha_from_sprite() requires the destination sprite to have been duplicated");
+        ErrorHook_Report("sprite_set_alpha_from_sprite() requires the destination sprite to have been duplicated");
         return;
     }
     if (SharesPageEntries(source)) {
-        RuntimeError_Report("sprite_set_alpha_from_sprite() requires the source sprite to have been duplicated");
+        ErrorHook_Report("sprite_set_alpha_from_sprite() requires the source sprite to have been duplicated");
         return;
     }
     for (size_t i = 0; i < frameBitmaps.size(); ++i) {
@@ -131,7 +131,7 @@ void CSprite::AddFromSprite(const CSprite* source) {
         height = source->height;
     }
     if (fromGameFile) {
-        RuntimeError_Report(
+        ErrorHook_Report(
             "sprite_merge() requires the destination sprite to have been either duplicated or loaded dynamically");
         return;
     }

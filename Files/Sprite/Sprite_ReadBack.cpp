@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "Files/Code/RuntimeError.h"
+#include "Files/Base/ErrorHook.h"
 #include "Files/Graphics/GR_Texture.h"
 #include "Files/Graphics/Graphics.h"
 #include "Files/Graphics/Surface.h"
@@ -26,8 +26,8 @@ CBitmap32 GenerateBitmapDataForFrame(const CSprite* sprite, int frame) {
     if (page == nullptr || page->texture == nullptr || page->usesPlaceholder) return CBitmap32();
     const int format = Graphics::TextureFormat(page->texture);
     if (format != kReadBackFormat) {
-        RuntimeError_Report("GenerateBitmapDataForFrame() - can't use texture with format %s, must be %s",
-                            GR_Surface_FormatName(format), GR_Surface_FormatName(kReadBackFormat));
+        ErrorHook_Report("GenerateBitmapDataForFrame() - can't use texture with format %s, must be %s",
+                         GR_Surface_FormatName(format), GR_Surface_FormatName(kReadBackFormat));
         return CBitmap32();
     }
     uint8_t* read = Graphics::ReadTexturePixels(page->texture, e->x, e->y, e->width, e->height);

@@ -16,6 +16,7 @@ bool IsRenderTargetUsable(const GLTexture* texture) {
 }
 
 void SetTexturePage(GLTexture* texture, int id) { texture->pageIndex = id; }
+int TexturePageId(const GLTexture* texture) { return texture->pageIndex; }
 void RequestMipmaps(GLTexture* texture) { texture->flags |= TEXFLAG_MIPS_WANTED; }
 void SetTextureOwnsImage(GLTexture* texture) { texture->imageOwned = true; }
 

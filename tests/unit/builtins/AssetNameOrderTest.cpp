@@ -6,9 +6,9 @@
 #include <cstdint>
 
 #include "Files/Function/AssetLookup.h"
+#include "Files/Option/Options.h"
 #include "Files/Sound/Sound.h"
 #include "Files/Sprite/Sprite.h"
-#include "QuoxelCommandLine.h"
 #include "tests/support/LoadedGameTest.h"
 
 namespace {

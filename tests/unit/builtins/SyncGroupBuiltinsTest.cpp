@@ -15,8 +15,8 @@
 #include "Files/Code/ErrorState.h"
 #include "Files/Code/RuntimeError.h"
 #include "Files/Debug/Debug.h"
+#include "Files/Option/Options.h"
 #include "Files/Run/Run.h"
-#include "QuoxelCommandLine.h"
 #include "ZZAL/src/OggAudio.h"
 #include "tests/support/LoadedGameTest.h"
 

@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "Files/Debug/Debug.h"
+#include "Files/Option/Options.h"
 #include "Files/Sound/Audio_Interface.h"
 #include "Files/Sound/Sound.h"
 #include "Files/Support/Support_DSMap.h"
 #include "Files/Support/Support_DSTables.h"
 #include "Files/Instance/ZZObjectBase.h"
-#include "QuoxelCommandLine.h"
 #include "ZZAL/src/Audio_Main.h"
 #include "tests/support/BuiltinCalls.h"
 #include "tests/support/LoadedGameTest.h"

@@ -5,8 +5,8 @@
 
 #include <string>
 
+#include "Files/Option/Options.h"
 #include "Files/Sound/Audio_Interface.h"
-#include "QuoxelCommandLine.h"
 #include "ZZAL/src/Audio_Assets.h"
 #include "ZZAL/src/Audio_Groups.h"
 #include "ZZAL/src/Audio_Main.h"

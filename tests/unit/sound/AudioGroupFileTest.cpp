@@ -12,9 +12,9 @@
 
 #include "Files/IO/Linux/LoadSave.h"
 #include "Files/IO/Linux/LoadSaveDirectories.h"
+#include "Files/Option/Options.h"
 #include "Files/Sound/Audio_Interface.h"
 #include "Files/Sound/Sound.h"
-#include "QuoxelCommandLine.h"
 #include "ZZAL/src/Audio_Main.h"
 #include "tests/support/CaptureConsole.h"
 #include "tests/support/LoadedGameTest.h"
