@@ -12,6 +12,7 @@
 #include "Files/Code/RValueArray.h"
 #include "Files/Code/RefKind.h"
 #include "Files/Code/RuntimeError.h"
+#include "Files/Code/StructInit.h"
 #include "Files/Function/Function_TextureQuery.h"
 #include "Files/Graphics/GR_Texture.h"
 #include "Files/Graphics/Graphics.h"
@@ -82,9 +83,7 @@ void F_SpriteGetUVs(RValue& result, CInstance* self, CInstance*, int, RValue* ar
 // One frame's page entry as a struct.
 void AddFrame(RValue* frames, int32_t index, const TPE* e) {
     RValue item;
-    RValue_NewStruct(&item);
-    item.flags = 0;
-    ZZObjectBase* s = item.obj;
+    ZZObjectBase* s = Struct_NewPlain(&item);
     GCTempRoot root(s);
     s->AddReal("x", e != nullptr ? S16(e->x) : 0);
     s->AddReal("y", e != nullptr ? S16(e->y) : 0);
@@ -105,9 +104,7 @@ void F_SpriteGetInfo(RValue& result, CInstance*, CInstance*, int, RValue* args) 
     const CSprite* sprite = Sprite_Get(SpriteArg(args));
     if (sprite == nullptr) return;
     RValue info;
-    RValue_NewStruct(&info);
-    info.flags = 0;
-    ZZObjectBase* s = info.obj;
+    ZZObjectBase* s = Struct_NewPlain(&info);
     GCTempRoot root(s);
     s->AddReal("width", sprite->width);
     s->AddReal("height", sprite->height);
