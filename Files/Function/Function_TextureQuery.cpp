@@ -18,6 +18,7 @@
 #include "Files/Graphics/Graphics.h"
 #include "Files/Instance/CInstance.h"
 #include "Files/Instance/ZZObjectBase.h"
+#include "Files/Sprite/NineSlice.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Table.h"
 #include "Files/Sprite/TexturePageEntry.h"
@@ -138,11 +139,14 @@ void F_SpriteGetInfo(RValue& result, CInstance*, CInstance*, int, RValue* args) 
         s->AddValue("frames", &frames);
         RValue_Free(&frames);
     }
-    // Neither nine-slice structs nor skeletons nor sequences exist yet, so
-    // their members read as a sprite without them has them.
+    // The sprite's own nine-slice struct, shared: changes made through it
+    // change the sprite.
     RValue none;
     RValue_InitUndefined(&none);
-    s->AddValue("nineslice", &none);
+    if (sprite->nineSlice != nullptr) s->AddObject("nineslice", sprite->nineSlice);
+    else s->AddValue("nineslice", &none);
+    // Skeletons and sequences are not built, so their members read as a
+    // sprite without them has them.
     s->AddValue("frame_info", &none);
     s->AddValue("messages", &none);
     RValue_Free(&result);

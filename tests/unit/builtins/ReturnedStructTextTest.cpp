@@ -1,6 +1,7 @@
 // The structs built-ins return are plain structs as a script's own are:
 // string() prints every member that json_stringify shows, and instanceof
-// names them "struct".
+// names them "struct". And sprite_get_info reports the sprite's own
+// nine-slice struct.
 #include <gtest/gtest.h>
 #include <json-c/json.h>
 
@@ -16,6 +17,9 @@
 #include "Files/Code/RefKind.h"
 #include "Files/Code/SharedString.h"
 #include "Files/Instance/ZZObjectBase.h"
+#include "Files/Sprite/NineSlice.h"
+#include "Files/Sprite/Sprite_Class.h"
+#include "Files/Sprite/Sprite_Table.h"
 #include "tests/support/BuiltinCalls.h"
 #include "tests/support/LoadedGameTest.h"
 #include "tests/support/ValueMakers.h"
@@ -109,8 +113,10 @@ std::string ScalarText(json_object* value) {
     case json_type_int:
     case json_type_double: {
         const double d = json_object_get_double(value);
-        if (d == std::trunc(d) && std::fabs(d) < 9.2e18) std::snprintf(text, sizeof text, "%" PRId64, static_cast<int64_t>(d));
-        else std::snprintf(text, sizeof text, "%.2f", d);
+        if (d == std::trunc(d) && std::fabs(d) < 9.2e18)
+            std::snprintf(text, sizeof text, "%" PRId64, static_cast<int64_t>(d));
+        else
+            std::snprintf(text, sizeof text, "%.2f", d);
         return text;
     }
     case json_type_string: {
@@ -163,21 +169,24 @@ void CollectMisses(json_object* value, const std::string& text, const std::strin
     }
 }
 
+using Args = std::vector<RValue>;
+
 struct StructCase {
     const char* builtin;
-    std::function<std::vector<RValue>()> args;
+    // Makes the arguments (when the call needs something made first, makes that too).
+    std::function<Args()> args;
 };
 
 TEST_F(ReturnedStructs, StringShowsEveryMemberJsonStringifyShows) {
-    const auto number = [](double d) { return [d] { return std::vector<RValue>{Real(d)}; }; };
     const StructCase cases[] = {
-        {"sprite_get_info", [] { return std::vector<RValue>{Ref(REFKIND_SPRITE, kPlainSprite)}; }},
-        {"sprite_get_info", [] { return std::vector<RValue>{Ref(REFKIND_SPRITE, kSlicedSprite)}; }},
-        {"tileset_get_info", number(0)},
+        {"sprite_get_info", [] { return Args{Ref(REFKIND_SPRITE, kPlainSprite)}; }},
+        {"sprite_get_info", [] { return Args{Ref(REFKIND_SPRITE, kSlicedSprite)}; }},
+        {"tileset_get_info", [] { return Args{Real(0)}; }},
+        // Views, instances, layers, their elements and the tile data.
         {"room_get_info",
-         [] { return std::vector<RValue>{Real(0), Boolean(true), Boolean(true), Boolean(true), Boolean(true), Boolean(true)}; }},
-        {"font_get_info", [] { return std::vector<RValue>{Ref(REFKIND_FONT, 0)}; }},
-        {"font_cache_glyph", [] { return std::vector<RValue>{Ref(REFKIND_FONT, 0), Real('V')}; }},
+         [] { return Args{Real(0), Boolean(true), Boolean(true), Boolean(true), Boolean(true), Boolean(true)}; }},
+        {"font_get_info", [] { return Args{Ref(REFKIND_FONT, 0)}; }},
+        {"font_cache_glyph", [] { return Args{Ref(REFKIND_FONT, 0), Real('V')}; }},
         {"vertex_format_get_info",
          [] {
              RValue ignored = Call("vertex_format_begin", {});
@@ -186,10 +195,11 @@ TEST_F(ReturnedStructs, StringShowsEveryMemberJsonStringifyShows) {
              RValue_Free(&ignored);
              ignored = Call("vertex_format_add_colour", {});
              RValue_Free(&ignored);
-             return std::vector<RValue>{Call("vertex_format_end", {})};
+             return Args{Call("vertex_format_end", {})};
          }},
-        {"gpu_get_scissor", [] { return std::vector<RValue>{}; }},
-        {"json_parse", [] { return std::vector<RValue>{Str(R"({"a": 1.5, "b": [true, "x"], "c": {"d": null}})")}; }},
+        {"gpu_get_scissor", [] { return Args{}; }},
+        // The struct a script's json_parse makes, made by the same helper.
+        {"json_parse", [] { return Args{Str(R"({"a": 1.5, "b": [true, "x"], "c": {"d": null}})")}; }},
     };
     for (const StructCase& c : cases) {
         SCOPED_TRACE(c.builtin);
@@ -213,6 +223,42 @@ TEST_F(ReturnedStructs, StringShowsEveryMemberJsonStringifyShows) {
         EXPECT_EQ(TextOf("instanceof", result), "struct");
         RValue_Free(&result);
     }
+}
+
+// The info's "nineslice" is the sprite's nine-slice struct itself, the one
+// sprite_get_nineslice gives; a sprite without one reports undefined, until
+// sprite_get_nineslice has given it one.
+TEST_F(ReturnedStructs, SpriteInfoReportsTheSpritesNineSliceStruct) {
+    const auto nineSliceMember = [](int32_t sprite) {
+        RValue info = Call("sprite_get_info", {Ref(REFKIND_SPRITE, sprite)});
+        EXPECT_TRUE(RValue_IsObject(&info));
+        RValue member = Undefined();
+        if (RValue_IsObject(&info))
+            if (RValue* cell = info.obj->FindMember("nineslice")) RValue_CopyInto(&member, cell);
+        RValue_Free(&info);
+        return member;
+    };
+
+    RValue sliced = nineSliceMember(kSlicedSprite);
+    ASSERT_TRUE(RValue_IsObject(&sliced));
+    EXPECT_EQ(sliced.obj, static_cast<ZZObjectBase*>(Sprite_Get(kSlicedSprite)->nineSlice));
+    EXPECT_EQ(sliced.obj->objectKind, OBJKIND_NINESLICE);
+    RValue given = Call("sprite_get_nineslice", {Ref(REFKIND_SPRITE, kSlicedSprite)});
+    EXPECT_TRUE(RValue_IsObject(&given) && given.obj == sliced.obj);
+    RValue_Free(&given);
+    RValue_Free(&sliced);
+
+    RValue none = nineSliceMember(kPlainSprite);
+    EXPECT_TRUE(RValue_IsUndefined(&none));
+    EXPECT_EQ(Sprite_Get(kPlainSprite)->nineSlice, nullptr) << "sprite_get_info made a nine-slice struct";
+    RValue_Free(&none);
+
+    RValue made = Call("sprite_get_nineslice", {Ref(REFKIND_SPRITE, kPlainSprite)});
+    ASSERT_TRUE(RValue_IsObject(&made));
+    RValue reported = nineSliceMember(kPlainSprite);
+    EXPECT_TRUE(RValue_IsObject(&reported) && reported.obj == made.obj);
+    RValue_Free(&reported);
+    RValue_Free(&made);
 }
 
 }  // namespace returned_structs_test
