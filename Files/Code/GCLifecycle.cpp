@@ -10,9 +10,9 @@
 #include "Files/Code/JSThrow.h"
 #include "Files/Code/Code_Method.h"
 #include "Files/Code/NativeClass.h"
+#include "Files/Code/StructInit.h"
 #include "Files/Instance/GCObjectContainer.h"
 #include "Files/Instance/ZZObjectBase.h"
-#include "Files/Sequence/StructInit.h"
 
 void GC_DisposeAndReset() {
     GC_FinishCollection();

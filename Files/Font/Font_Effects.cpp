@@ -9,6 +9,7 @@
 #include "Files/Code/ArgGetters.h"
 #include "Files/Code/GCHooks.h"
 #include "Files/Code/RValue.h"
+#include "Files/Code/StructInit.h"
 #include "Files/Font/FontEffects.h"
 #include "Files/Font/FontFreeType.h"
 #include "Files/Font/FontQX.h"
@@ -128,8 +129,7 @@ void CFontQX::SetEffects(ZZObjectBase* s) {
 }
 
 void CFontQX::GetEffectsInfo(RValue* out) const {
-    RValue_NewStruct(out);
-    out->flags = 0;
+    Struct_NewPlain(out);
     GCTempRoot root(out->obj);
     ZZObjectBase* s = out->obj;
     const FontEffects& e = effects;

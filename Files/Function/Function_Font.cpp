@@ -12,6 +12,7 @@
 #include "Files/Code/RefKind.h"
 #include "Files/Code/RuntimeError.h"
 #include "Files/Code/SharedString.h"
+#include "Files/Code/StructInit.h"
 #include "Files/Font/FontQX.h"
 #include "Files/Font/FontTable.h"
 #include "Files/Graphics/GR_Texture.h"
@@ -204,8 +205,7 @@ void F_FontEnableEffects(RValue&, CInstance*, CInstance*, int argc, RValue* args
 
 // One glyph's struct: its metrics on the page, or for a sprite font only the frame.
 void GlyphInfo(const CFontQX* font, const FontGlyph* g, int pageX, int pageY, RValue* out) {
-    RValue_NewStruct(out);
-    out->flags = 0;
+    Struct_NewPlain(out);
     GCTempRoot root(out->obj);
     ZZObjectBase* s = out->obj;
     if (font->spriteIndex >= 0) {
@@ -235,8 +235,7 @@ void F_FontGetInfo(RValue& result, CInstance*, CInstance*, int, RValue* args) {
     const CFontQX* font = Font_Get(FontRange(args, 0));
     if (font == nullptr) return;
     RValue info;
-    RValue_NewStruct(&info);
-    info.flags = 0;
+    Struct_NewPlain(&info);
     GCTempRoot root(info.obj);
     ZZObjectBase* s = info.obj;
     s->AddReal("ascenderOffset", font->ascenderOffset);
@@ -258,8 +257,7 @@ void F_FontGetInfo(RValue& result, CInstance*, CInstance*, int, RValue* args) {
     const int pageX = font->pageEntry != nullptr ? font->pageEntry->x : 0;
     const int pageY = font->pageEntry != nullptr ? font->pageEntry->y : 0;
     RValue glyphs;
-    RValue_NewStruct(&glyphs);
-    glyphs.flags = 0;
+    Struct_NewPlain(&glyphs);
     GCTempRoot glyphsRoot(glyphs.obj);
     for (int i = 0; i < font->glyphCount; ++i) {
         RValue glyph;
@@ -312,8 +310,7 @@ void F_FontCacheGlyph(RValue& result, CInstance*, CInstance*, int, RValue* args)
     if (g == nullptr) return;
     const int pageX = font->pageEntry != nullptr ? font->pageEntry->x : 0;
     const int pageY = font->pageEntry != nullptr ? font->pageEntry->y : 0;
-    RValue_NewStruct(&result);
-    result.flags = 0;
+    Struct_NewPlain(&result);
     GCTempRoot root(result.obj);
     result.obj->AddReal("x", g->x + pageX);
     result.obj->AddReal("y", g->y + pageY);

@@ -13,6 +13,7 @@
 #include "Files/Code/RValueConvert.h"
 #include "Files/Code/RefKind.h"
 #include "Files/Code/RuntimeError.h"
+#include "Files/Code/StructInit.h"
 #include "Files/Function/Function_DS.h"
 #include "Files/Graphics/GPUState.h"
 #include "Files/Graphics/Graphics.h"
@@ -401,8 +402,7 @@ void F_GetScissor(RValue& result, CInstance*, CInstance*, int, RValue*) {
     int x, y, w, h;
     Graphics::GetScissor(&x, &y, &w, &h);
     RValue rect;
-    RValue_NewStruct(&rect);
-    rect.flags = 0;
+    Struct_NewPlain(&rect);
     GCTempRoot root(rect.obj);
     rect.obj->AddReal("x", x);
     rect.obj->AddReal("y", y);

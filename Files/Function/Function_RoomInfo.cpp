@@ -16,6 +16,7 @@
 #include "Files/Code/RValueConvert.h"
 #include "Files/Code/RefKind.h"
 #include "Files/Code/SharedString.h"
+#include "Files/Code/StructInit.h"
 #include "Files/Function/Function_Method.h"
 #include "Files/Instance/ZZObjectBase.h"
 #include "Files/Object/Object_Class.h"
@@ -29,13 +30,6 @@ namespace {
 // not ref values.
 void AddHandle(ZZObjectBase* s, const char* key, uint32_t refKind, int32_t index) {
     s->AddInt64(key, static_cast<int64_t>((static_cast<uint64_t>(refKind) << 32) | static_cast<uint32_t>(index)));
-}
-
-// A new plain struct held in `out`.
-ZZObjectBase* NewStruct(RValue* out) {
-    RValue_NewStruct(out);
-    out->flags = 0;
-    return out->obj;
 }
 
 // Moves `item` into the array at `index`.
@@ -63,7 +57,7 @@ double FunctionIndexOf(const RValue& value) {
 
 void AddView(RValue* views, int32_t index, const RoomView& view) {
     RValue item;
-    ZZObjectBase* s = NewStruct(&item);
+    ZZObjectBase* s = Struct_NewPlain(&item);
     GCTempRoot root(s);
     s->AddBool("visible", view.visible);
     s->AddReal("xview", view.viewX);
@@ -85,7 +79,7 @@ void AddView(RValue* views, int32_t index, const RoomView& view) {
 
 void AddEffectInfo(ZZObjectBase* layerStruct, const LayerEffectInfo& info) {
     RValue value;
-    ZZObjectBase* s = NewStruct(&value);
+    ZZObjectBase* s = Struct_NewPlain(&value);
     GCTempRoot root(s);
     s->AddString("name", info.type != nullptr ? info.type : "");
     s->AddBool("singleLayerOnly", info.affectsThisLayerOnly);
@@ -94,7 +88,7 @@ void AddEffectInfo(ZZObjectBase* layerStruct, const LayerEffectInfo& info) {
     for (int32_t p = 0; p < info.paramCount; ++p) {
         const LayerEffectParam& param = info.params[p];
         RValue paramValue;
-        ZZObjectBase* ps = NewStruct(&paramValue);
+        ZZObjectBase* ps = Struct_NewPlain(&paramValue);
         GCTempRoot paramRoot(ps);
         ps->AddString("name", param.name != nullptr ? param.name : "");
         RValue values;
@@ -261,7 +255,7 @@ void AddElements(ZZObjectBase* layerStruct, const CLayer& layer, bool tileData) 
     int32_t index = 0;
     for (const CLayerElement* e = layer.m_firstElement; e != nullptr; e = e->m_next) {
         RValue item;
-        ZZObjectBase* s = NewStruct(&item);
+        ZZObjectBase* s = Struct_NewPlain(&item);
         GCTempRoot root(s);
         if (e->m_name != nullptr) s->AddString("name", e->m_name);
         s->AddReal("id", e->m_id);
@@ -274,7 +268,7 @@ void AddElements(ZZObjectBase* layerStruct, const CLayer& layer, bool tileData) 
 
 void AddLayer(RValue* layers, int32_t index, const CLayer& layer, const RoomInfoParts& parts) {
     RValue item;
-    ZZObjectBase* s = NewStruct(&item);
+    ZZObjectBase* s = Struct_NewPlain(&item);
     GCTempRoot root(s);
     s->AddReal("id", layer.m_id);
     s->AddString("name", layer.m_name != nullptr ? layer.m_name : "");
@@ -297,7 +291,7 @@ void AddLayer(RValue* layers, int32_t index, const CLayer& layer, const RoomInfo
 
 void AddInstance(RValue* instances, int32_t index, const RoomInstanceRecord& record) {
     RValue item;
-    ZZObjectBase* s = NewStruct(&item);
+    ZZObjectBase* s = Struct_NewPlain(&item);
     GCTempRoot root(s);
     s->AddReal("x", record.x);
     s->AddReal("y", record.y);
@@ -320,7 +314,7 @@ void AddInstance(RValue* instances, int32_t index, const RoomInstanceRecord& rec
 
 void RoomInfo_Build(RValue* result, CRoom* room, const RoomInfoParts& parts) {
     RValue info;
-    ZZObjectBase* s = NewStruct(&info);
+    ZZObjectBase* s = Struct_NewPlain(&info);
     GCTempRoot root(s);
     s->AddReal("width", room->m_width);
     s->AddReal("height", room->m_height);

@@ -12,11 +12,13 @@
 #include "Files/Code/RValueArray.h"
 #include "Files/Code/RefKind.h"
 #include "Files/Code/RuntimeError.h"
+#include "Files/Code/StructInit.h"
 #include "Files/Function/Function_TextureQuery.h"
 #include "Files/Graphics/GR_Texture.h"
 #include "Files/Graphics/Graphics.h"
 #include "Files/Instance/CInstance.h"
 #include "Files/Instance/ZZObjectBase.h"
+#include "Files/Sprite/NineSlice.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Table.h"
 #include "Files/Sprite/TexturePageEntry.h"
@@ -82,9 +84,7 @@ void F_SpriteGetUVs(RValue& result, CInstance* self, CInstance*, int, RValue* ar
 // One frame's page entry as a struct.
 void AddFrame(RValue* frames, int32_t index, const TPE* e) {
     RValue item;
-    RValue_NewStruct(&item);
-    item.flags = 0;
-    ZZObjectBase* s = item.obj;
+    ZZObjectBase* s = Struct_NewPlain(&item);
     GCTempRoot root(s);
     s->AddReal("x", e != nullptr ? S16(e->x) : 0);
     s->AddReal("y", e != nullptr ? S16(e->y) : 0);
@@ -105,9 +105,7 @@ void F_SpriteGetInfo(RValue& result, CInstance*, CInstance*, int, RValue* args) 
     const CSprite* sprite = Sprite_Get(SpriteArg(args));
     if (sprite == nullptr) return;
     RValue info;
-    RValue_NewStruct(&info);
-    info.flags = 0;
-    ZZObjectBase* s = info.obj;
+    ZZObjectBase* s = Struct_NewPlain(&info);
     GCTempRoot root(s);
     s->AddReal("width", sprite->width);
     s->AddReal("height", sprite->height);
@@ -141,11 +139,14 @@ void F_SpriteGetInfo(RValue& result, CInstance*, CInstance*, int, RValue* args) 
         s->AddValue("frames", &frames);
         RValue_Free(&frames);
     }
-    // Neither nine-slice structs nor skeletons nor sequences exist yet, so
-    // their members read as a sprite without them has them.
+    // The sprite's own nine-slice struct, shared: changes made through it
+    // change the sprite.
     RValue none;
     RValue_InitUndefined(&none);
-    s->AddValue("nineslice", &none);
+    if (sprite->nineSlice != nullptr) s->AddObject("nineslice", sprite->nineSlice);
+    else s->AddValue("nineslice", &none);
+    // Skeletons and sequences are not built, so their members read as a
+    // sprite without them has them.
     s->AddValue("frame_info", &none);
     s->AddValue("messages", &none);
     RValue_Free(&result);

@@ -10,6 +10,7 @@
 #include "Files/Code/RValueArray.h"
 #include "Files/Code/RuntimeError.h"
 #include "Files/Code/SharedString.h"
+#include "Files/Code/StructInit.h"
 #include "Files/Background/Background.h"
 #include "Files/Function/Function_TextureQuery.h"
 #include "Files/Instance/ZZObjectBase.h"
@@ -67,9 +68,7 @@ void F_TilesetGetInfo(RValue& result, CInstance*, CInstance*, int, RValue* args)
     const CBackground* tileset = Background_Get(Arg_GetInt32(args, 0));
     if (tileset == nullptr) return;
     RValue info;
-    RValue_NewStruct(&info);
-    info.flags = 0;
-    ZZObjectBase* s = info.obj;
+    ZZObjectBase* s = Struct_NewPlain(&info);
     GCTempRoot root(s);
     s->AddReal("width", tileset->width);
     s->AddReal("height", tileset->height);
@@ -83,8 +82,7 @@ void F_TilesetGetInfo(RValue& result, CInstance*, CInstance*, int, RValue* args)
     s->AddReal("frame_count", tileset->frameCount);
     s->AddReal("frame_length_ms", static_cast<double>(tileset->frameLength) / 1000.0);
     RValue frames;
-    RValue_NewStruct(&frames);
-    frames.flags = 0;
+    Struct_NewPlain(&frames);
     GCTempRoot framesRoot(frames.obj);
     // Without frames per tile the table holds nothing to read.
     if (tileset->frames != nullptr && tileset->frameCount > 0)

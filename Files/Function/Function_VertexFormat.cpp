@@ -7,6 +7,7 @@
 #include "Files/Code/RValueArray.h"
 #include "Files/Code/RefKind.h"
 #include "Files/Code/RuntimeError.h"
+#include "Files/Code/StructInit.h"
 #include "Files/Graphics/Graphics.h"
 #include "Files/Graphics/VertexFormat.h"
 #include "Files/Instance/ZZObjectBase.h"
@@ -116,8 +117,7 @@ void F_VertexFormatGetInfo(RValue& result, CInstance*, CInstance*, int argc, RVa
     const CVertexFormat* format = VertexFormat_Find(id);
     if (format == nullptr) return;
     RValue info;
-    RValue_NewStruct(&info);
-    info.flags = 0;
+    Struct_NewPlain(&info);
     GCTempRoot root(info.obj);
     info.obj->AddInt("stride", format->stride);
     info.obj->AddInt("num_elements", format->elementCount);
@@ -126,8 +126,7 @@ void F_VertexFormatGetInfo(RValue& result, CInstance*, CInstance*, int argc, RVa
     for (int i = 0; i < format->elementCount; ++i) {
         const VertexFormatElement& e = format->elements[i];
         RValue element;
-        RValue_NewStruct(&element);
-        element.flags = 0;
+        Struct_NewPlain(&element);
         GCTempRoot elementRoot(element.obj);
         element.obj->AddInt("usage", e.usage);
         element.obj->AddInt("type", e.type);

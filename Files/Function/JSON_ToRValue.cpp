@@ -17,11 +17,11 @@
 #include "Files/Code/RValueArray.h"
 #include "Files/Code/RefKind.h"
 #include "Files/Code/SharedString.h"
+#include "Files/Code/StructInit.h"
 #include "Files/Function/CoreLibrary.h"
 #include "Files/Function/JSON_MemberIds.h"
 #include "Files/Function/JSON_Settings.h"
 #include "Files/Instance/ZZObjectBase.h"
-#include "Files/Sequence/StructInit.h"
 #include "Files/Sprite/Sprite.h"
 
 namespace {
@@ -84,10 +84,7 @@ public:
 };
 
 void ToStruct(RValue* result, json_object* tree) {
-    RValue_NewStruct(result);
-    result->flags = 0;
-    Struct_InitObject(&result->obj);
-    ZZObjectBase* object = result->obj;
+    ZZObjectBase* object = Struct_NewPlain(result);
     object->className = "___struct___";
     GCTempRoot root(object);
     const uint32_t depth = s_objectDepth;

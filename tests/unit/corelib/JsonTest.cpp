@@ -15,7 +15,7 @@
 #include "Files/Code/RValueArray.h"
 #include "Files/Function/JSON_Settings.h"
 #include "Files/Instance/ObjectMemberMap.h"
-#include "Files/Sequence/StructInit.h"
+#include "Files/Code/StructInit.h"
 #include "tests/support/LoweredStringLimit.h"
 
 using namespace coreb_test;

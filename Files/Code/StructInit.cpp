@@ -1,7 +1,8 @@
-#include "Files/Sequence/StructInit.h"
+#include "Files/Code/StructInit.h"
 
 #include "Files/Code/GCHooks.h"
 #include "Files/Code/JSObject.h"
+#include "Files/Code/RValue.h"
 #include "Files/Instance/GCObjectContainer.h"
 #include "Files/Instance/GCWriteBarrier.h"
 #include "Files/Instance/ZZObjectBase.h"
@@ -37,6 +38,16 @@ void Struct_InitObject(ZZObjectBase** object) {
     target->defineOwnProperty = JS_Object_DefineOwnProperty;
     target->prototype = Struct_GetPrototype();
     GC_WriteBarrier(target, target->prototype);
+}
+
+ZZObjectBase* Struct_NewPlain(RValue* out) {
+    // The prototype first: making it allocates, and the new struct is not
+    // yet held anywhere the collector looks.
+    Struct_GetPrototype();
+    RValue_NewStruct(out);
+    out->flags = 0;
+    Struct_InitObject(&out->obj);
+    return out->obj;
 }
 
 void Struct_ResetPrototype() {
