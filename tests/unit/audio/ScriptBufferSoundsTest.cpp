@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,18 +59,16 @@ class ScriptBufferSounds : public ::testing::Test {
 protected:
     SoundTestEngine engine;
     std::string printed;
-    CaptureConsole console{&printed};
-    tagIConsole* saved = nullptr;
+    std::optional<RunnerConsoleCapture> console;
 
     void SetUp() override {
         Buffer_InitMutexes();
         TakePostedEvents();
         ClearShownError();
-        saved = g_RunnerConsole;
-        g_RunnerConsole = &console;
+        console.emplace(&printed);
     }
     void TearDown() override {
-        g_RunnerConsole = saved;
+        console.reset();
         TakePostedEvents();
         Buffer_FreeAll();
     }

@@ -30,18 +30,6 @@ namespace script_structs_test {
 
 constexpr int32_t kBitcrusher = 0, kDelay = 1, kGain = 2, kLPF2 = 4, kPeakEQ = 7, kEQ = 10;
 
-// What the runner printed during the test.
-class PrintedText {
-public:
-    PrintedText() : console_(&text), saved_(g_RunnerConsole) { g_RunnerConsole = &console_; }
-    ~PrintedText() { g_RunnerConsole = saved_; }
-    std::string text;
-
-private:
-    CaptureConsole console_;
-    tagIConsole* saved_;
-};
-
 RValue* Cell(ZZObjectBase* object, const char* name) {
     RValue* cell = object->prototype ? object->prototype->FindMember(name) : nullptr;
     EXPECT_NE(cell, nullptr) << name;
@@ -137,7 +125,7 @@ TEST_F(ScriptStructs, PlacementsMakeEngineEffects) {
     AudioEffectStruct* gain = Audio_EffectCreate(kGain, nullptr);
     AudioEffectStruct* other = Audio_EffectCreate(kGain, nullptr);
     {
-        PrintedText printed;
+        RunnerConsoleCapture printed;
         Write(Main(), "effects", Object(gain), 0);
         EXPECT_EQ(printed.text, "Warning: Attempted to clear an empty bus slot\n");
     }
@@ -212,7 +200,7 @@ TEST(ScriptStructsRate, FrequencyRowsFollowTheOutputRate) {
         EXPECT_EQ(Read(lowpass, "cutoff").real, 19845);
     }
     AudioEffectStruct* lowpass = Audio_EffectCreate(kLPF2, nullptr);
-    PrintedText printed;
+    RunnerConsoleCapture printed;
     Write(lowpass, "cutoff", Real(30000));
     EXPECT_EQ(Read(lowpass, "cutoff").real, 21600);
     EXPECT_EQ(printed.text, "Warning: Audio output device has not been initialised\n");

@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -50,14 +51,13 @@ protected:
         LoadSave_SetSandboxEnabled(true);
         SetDefaultAssetsDir();
         save = root + "/home/.config/BufferGame//";
-        m_oldConsole = g_RunnerConsole;
-        g_RunnerConsole = &m_console;
+        m_console.emplace(&log);
         Buffer_FreeAll();
     }
     void TearDown() override {
         for (RValue& text : m_texts) RValue_Free(&text);
         Buffer_FreeAll();
-        g_RunnerConsole = m_oldConsole;
+        m_console.reset();
         LoadSave_ForgetCachedPaths();
         LoadSave_SetProjectName(nullptr);
         ASSERT_EQ(chdir(m_oldDirectory.c_str()), 0);
@@ -92,8 +92,7 @@ protected:
     ErrorCapture errors;
 
 private:
-    CaptureConsole m_console{&log};
-    tagIConsole* m_oldConsole = nullptr;
+    std::optional<RunnerConsoleCapture> m_console;
     std::string m_oldDirectory, m_oldHome;
     std::vector<RValue> m_texts;
 };

@@ -5,8 +5,9 @@
 
 #include <vector>
 
-#include "Files/Code/BuiltinCall.h"
+#include "Files/Code/Builtin.h"
 #include "Files/IO/GestureSettings.h"
+#include "tests/support/BuiltinCalls.h"
 #include "tests/support/LoadedGameTest.h"
 #include "tests/support/ValueMakers.h"
 
@@ -25,17 +26,8 @@ protected:
         g_GestureSettings = GestureSettings{};
         LoadedGameTest::TearDown();
     }
-    static RValue Call(const char* name, std::vector<RValue> args) {
-        BuiltinFunctionEntry* entry = Builtin_Entry(Builtin_FindId(name));
-        EXPECT_NE(entry, nullptr) << name;
-        RValue result;
-        RValue_InitUndefined(&result);
-        if (entry != nullptr) Builtin_Call(entry, result, nullptr, nullptr, static_cast<int>(args.size()), args.data());
-        for (RValue& arg : args) RValue_Free(&arg);
-        return result;
-    }
     static double Get(const char* name) {
-        RValue result = Call(name, {});
+        RValue result = CallBuiltinNamed(name, {});
         EXPECT_EQ(result.kind & KIND_MASK, static_cast<uint32_t>(KIND_NUMBER)) << name;
         return result.real;
     }
@@ -85,7 +77,7 @@ TEST_F(GestureBuiltins, GettersAnswerTheStartValuesAndWhatWasSet) {
     };
     for (const auto& row : rows) {
         EXPECT_DOUBLE_EQ(Get(row.getter), row.start) << row.getter;
-        RValue nothing = Call(row.setter, {Real(row.given)});
+        RValue nothing = CallBuiltinNamed(row.setter, {Real(row.given)}, {.freeArgs = true});
         EXPECT_EQ(nothing.kind & KIND_MASK, static_cast<uint32_t>(KIND_UNDEFINED)) << row.setter;
         EXPECT_DOUBLE_EQ(Get(row.getter), row.answered) << row.getter;
     }

@@ -5,15 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "Files/Code/BuiltinCall.h"
+#include "Files/Code/Builtin.h"
 #include "Files/Code/ErrorState.h"
 #include "Files/Code/RuntimeError.h"
 #include "Files/Code/SharedString.h"
 #include "Files/IO/InputVirtualKeys.h"
 #include "Files/Run/Highscore.h"
 #include "Files/Run/Run.h"
+#include "tests/support/BuiltinCalls.h"
 #include "tests/support/LoadedGameTest.h"
 #include "tests/support/ValueMakers.h"
 
@@ -34,16 +36,11 @@ protected:
     }
     // The result as a number, or as text for a string.
     std::string Call(const char* name, std::vector<RValue> args) {
-        BuiltinFunctionEntry* entry = Builtin_Entry(Builtin_FindId(name));
-        EXPECT_NE(entry, nullptr) << name;
-        RValue result;
-        RValue_InitUndefined(&result);
-        if (entry != nullptr) Builtin_Call(entry, result, nullptr, nullptr, static_cast<int>(args.size()), args.data());
+        RValue result = CallBuiltinNamed(name, std::move(args), {.freeArgs = true});
         std::string text = RValue_IsString(&result) ? SharedString_Text(result.str)
                            : (result.kind & KIND_MASK) == KIND_NUMBER ? std::to_string(static_cast<long long>(result.real))
                                                                        : "undefined";
         RValue_Free(&result);
-        for (RValue& arg : args) RValue_Free(&arg);
         // A reported error does not hold the next call back.
         FatalAbort = false;
         ErrorRaised = false;

@@ -5,14 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "Files/Code/BuiltinCall.h"
 #include "Files/Code/RValueArray.h"
 #include "Files/Code/RuntimeError.h"
-#include "Files/Code/SharedString.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Run/Run.h"
+#include "tests/support/BuiltinCalls.h"
 #include "tests/support/LoadedGameTest.h"
 #include "tests/support/ValueMakers.h"
 
@@ -35,29 +35,13 @@ protected:
         g_probeCounts.clear();
     }
 
-    double Call(const char* name, std::vector<RValue> args) {
-        BuiltinFunctionEntry* entry = Builtin_Entry(Builtin_FindId(name));
-        EXPECT_NE(entry, nullptr) << name;
-        RValue result;
-        RValue_InitUndefined(&result);
-        if (entry == nullptr) return -999;
-        Error_SetLastText(nullptr);
-        FatalAbort = false;
-        PendingRoom = PENDING_ROOM_NONE;
-        Builtin_Call(entry, result, nullptr, nullptr, static_cast<int>(args.size()), args.data());
-        for (RValue& a : args) RValue_Free(&a);
+    // The number the built-in answers (-999 for anything else); the
+    // arguments are the call's own.
+    static double Call(const char* name, std::vector<RValue> args) {
+        RValue result = CallBuiltinNamed(name, std::move(args), {.clearShownError = true, .freeArgs = true});
         const double value = RValue_IsNumber(&result) ? result.real : -999;
         RValue_Free(&result);
         return value;
-    }
-    // The last line of the last error reported ("" for none).
-    static std::string Reported() {
-        SharedString* text = Error_LastText();
-        if (text == nullptr) return "";
-        std::string all = SharedString_Text(text);
-        while (!all.empty() && all.back() == '\n') all.pop_back();
-        const size_t cut = all.rfind('\n');
-        return cut == std::string::npos ? all : all.substr(cut + 1);
     }
     static RValue Items(std::initializer_list<double> items) {
         RValue v;
@@ -98,7 +82,7 @@ TEST_F(ScriptObjectBuiltinsTest, AncestryWalkEndsOnAParentLoop) {
     for (const auto& c : cases)
         EXPECT_EQ(Call("object_is_ancestor", {Real(c.object), Real(c.ancestor)}), c.want)
             << c.object << " of " << c.ancestor;
-    EXPECT_EQ(Reported(), "");
+    EXPECT_EQ(LastErrorMessage(), "");
 }
 
 TEST_F(ScriptObjectBuiltinsTest, ExecuteExtNeverPassesANegativeCount) {
@@ -112,7 +96,7 @@ TEST_F(ScriptObjectBuiltinsTest, ExecuteExtNeverPassesANegativeCount) {
         g_probeCounts.clear();
         Call("script_execute_ext", {Real(probe), Items({1, 2, 3}), Real(c.offset), Real(c.count)});
         EXPECT_EQ(g_probeCounts, std::vector<int>{c.want}) << c.offset << ", " << c.count;
-        EXPECT_EQ(Reported(), "");
+        EXPECT_EQ(LastErrorMessage(), "");
     }
 }
 
@@ -120,9 +104,9 @@ TEST_F(ScriptObjectBuiltinsTest, ExecuteExtReportsANonArrayAndCallsNothing) {
     ASSERT_TRUE(Load(std::string(""))) << output;
     const double probe = Builtin_FindId("probe_count");
     Call("script_execute_ext", {Real(probe), Real(7)});
-    EXPECT_EQ(Reported(), "script_execute_ext : argument 2 is not an array");
+    EXPECT_EQ(LastErrorMessage(), "script_execute_ext : argument 2 is not an array");
     Call("script_execute_ext", {Real(probe), Real(7), Real(1), Real(-3)});
-    EXPECT_EQ(Reported(), "array base offset 1 is out of range 0..0");
+    EXPECT_EQ(LastErrorMessage(), "array base offset 1 is out of range 0..0");
     EXPECT_TRUE(g_probeCounts.empty());
 }
 

@@ -9,10 +9,11 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "Files/Code/BuiltinCall.h"
 #include "Files/Support/Support_Triangle.h"
+#include "tests/support/BuiltinCalls.h"
 #include "tests/support/LoadedGameTest.h"
 
 namespace {
@@ -30,13 +31,9 @@ protected:
     ShapePredicatesTest() : LoadedGameTest({}) {}
 
     double Call(const char* name, std::vector<double> values) {
-        const int32_t id = Builtin_FindId(name);
-        EXPECT_GE(id, 0) << name;
         std::vector<RValue> args(values.size());
         for (size_t i = 0; i < values.size(); ++i) RValue_InitReal(&args[i], values[i]);
-        RValue result;
-        RValue_InitUndefined(&result);
-        Builtin_Call(Builtin_Entry(id), result, nullptr, nullptr, static_cast<int>(args.size()), args.data());
+        RValue result = CallBuiltinNamed(name, std::move(args));
         return RValue_IsNumber(&result) ? result.real : -100;
     }
     void Check(const char* name, const std::vector<Case>& cases) {

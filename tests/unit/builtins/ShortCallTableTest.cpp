@@ -24,6 +24,7 @@
 #include "Files/Instance/CInstance.h"
 #include "Files/Run/Run.h"
 #include "Files/Variable/Variable_Global.h"
+#include "tests/support/BuiltinCalls.h"
 #include "tests/support/LoadedGameTest.h"
 #include "tests/support/RunnerTestEnv.h"
 
@@ -101,14 +102,10 @@ private:
 
 // A handle that named a list once: made and destroyed through the built-ins.
 double FreedListHandle() {
-    RValue list;
-    RValue_InitUndefined(&list);
-    Builtin_Call(Builtin_Entry(Builtin_FindId("ds_list_create")), list, nullptr, nullptr, 0, nullptr);
+    RValue list = CallBuiltinNamed("ds_list_create", {});
     RValue copy;
     RValue_CopyInto(&copy, &list);
-    RValue ignored;
-    RValue_InitUndefined(&ignored);
-    Builtin_Call(Builtin_Entry(Builtin_FindId("ds_list_destroy")), ignored, nullptr, nullptr, 1, &copy);
+    CallBuiltinNamed("ds_list_destroy", 1, &copy);
     double index = RValue_ToReal(&list);
     RValue_Free(&copy);
     RValue_Free(&list);

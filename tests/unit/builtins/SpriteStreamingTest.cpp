@@ -4,14 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "Files/Code/BuiltinCall.h"
 #include "Files/Code/ErrorState.h"
 #include "Files/Code/RValueArray.h"
 #include "Files/Code/RuntimeError.h"
 #include "Files/Code/SharedString.h"
 #include "Files/Variable/Variable_Global.h"
+#include "tests/support/BuiltinCalls.h"
 #include "tests/support/LoadedGameTest.h"
 #include "tests/support/ValueMakers.h"
 
@@ -25,13 +26,9 @@ protected:
     // The number the built-in answers; the arguments are the call's own.
     double Call(const char* name, std::vector<RValue> args) {
         auto* global = reinterpret_cast<CInstance*>(GlobalObject);
-        RValue result;
-        RValue_InitUndefined(&result);
-        Builtin_Call(Builtin_Entry(Builtin_FindId(name)), result, global, global, static_cast<int>(args.size()),
-                     args.empty() ? nullptr : args.data());
+        RValue result = CallBuiltinNamed(name, std::move(args), {.self = global, .other = global, .freeArgs = true});
         const double number = RValue_Kind(&result) == KIND_NUMBER ? result.real : -99;
         RValue_Free(&result);
-        for (RValue& arg : args) RValue_Free(&arg);
         Error_SetOccurred(false);
         return number;
     }

@@ -5,35 +5,22 @@
 // this program, by ShortCallTableTest.cpp.)
 #include <gtest/gtest.h>
 
-#include <cstdarg>
-#include <cstdio>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "Files/Base/Console.h"
-#include "Files/Code/BuiltinCall.h"
 #include "Files/Code/ErrorState.h"
 #include "Files/Code/RuntimeError.h"
 #include "Files/Debug/Debug.h"
 #include "Files/Option/Options.h"
 #include "Files/Run/Run.h"
 #include "ZZAL/src/OggAudio.h"
+#include "tests/support/BuiltinCalls.h"
+#include "tests/support/CaptureConsole.h"
 #include "tests/support/LoadedGameTest.h"
 
 namespace sync_group_builtins_test {
-
-class RecordingConsole : public tagIConsole {
-public:
-    void Output(const char* format, ...) override __attribute__((format(printf, 2, 3))) {
-        char line[1024];
-        va_list args;
-        va_start(args, format);
-        vsnprintf(line, sizeof line, format, args);
-        va_end(args);
-        text += line;
-    }
-    std::string text;
-};
 
 class SyncGroupBuiltins : public LoadedGameTest {
 protected:
@@ -41,11 +28,10 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(Load(""));
         DestroyGroups();  // what other built-in tests left
-        saved_ = g_RunnerConsole;
-        g_RunnerConsole = &console;
+        console.emplace();
     }
     void TearDown() override {
-        g_RunnerConsole = saved_;
+        console.reset();
         g_AudioDisabled = false;
         DebugFlags = 0;
         DestroyGroups();
@@ -58,11 +44,7 @@ protected:
     std::string Call(const char* name, std::vector<double> numbers) {
         std::vector<RValue> args(numbers.size());
         for (size_t i = 0; i < numbers.size(); ++i) RValue_InitReal(&args[i], numbers[i]);
-        BuiltinFunctionEntry* entry = Builtin_Entry(Builtin_FindId(name));
-        EXPECT_NE(entry, nullptr) << name;
-        RValue result;
-        RValue_InitUndefined(&result);
-        if (entry) Builtin_Call(entry, result, nullptr, nullptr, static_cast<int>(args.size()), args.data());
+        const RValue result = CallBuiltinNamed(name, std::move(args));
         FatalAbort = false;
         ErrorRaised = false;
         Error_SetOccurred(false);
@@ -74,10 +56,8 @@ protected:
             default: return "other";
         }
     }
-    RecordingConsole console;
-
-private:
-    tagIConsole* saved_ = nullptr;
+    // What the runner printed from set-up to tear-down.
+    std::optional<RunnerConsoleCapture> console;
 };
 
 struct Row {
@@ -118,8 +98,8 @@ TEST_F(SyncGroupBuiltins, GroupsWithoutTracksAndUnknownGroups) {
     for (const Row& row : kRows) EXPECT_EQ(Call(row.name, row.args), row.noGroup) << row.name;
     // The sound 0 of an empty game does not exist: the reader's error, then
     // the engine's warning.
-    EXPECT_NE(console.text.find("Warning: Index did not map to an existing audio asset\n"), std::string::npos)
-        << console.text;
+    EXPECT_NE(console->text.find("Warning: Index did not map to an existing audio asset\n"), std::string::npos)
+        << console->text;
     EXPECT_EQ(Call("audio_destroy_sync_group", {0}), "undefined");
     EXPECT_EQ(g_OggAudio.SyncGroup(0), nullptr);
 }

@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "Files/Code/BuiltinCall.h"
 #include "Files/Code/RValue.h"
 #include "Linux/LinuxWindow.h"
+#include "tests/support/BuiltinCalls.h"
 #include "tests/support/LoadedGameTest.h"
 
 namespace {
@@ -20,9 +20,7 @@ protected:
     RValue Call(const char* name) {
         RValue result;
         RValue_InitReal(&result, 7);
-        BuiltinFunctionEntry* entry = Builtin_Entry(Builtin_FindId(name));
-        EXPECT_NE(entry, nullptr) << name;
-        if (entry != nullptr) Builtin_Call(entry, result, nullptr, nullptr, 0, nullptr);
+        CallBuiltinNamedInto(result, name, 0, nullptr);
         return result;
     }
 };

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "Files/Code/Builtin.h"
-#include "Files/Code/BuiltinCall.h"
 #include "Files/Code/JSBuiltins.h"
 #include "Files/Code/RValue.h"
 #include "Files/Code/RuntimeError.h"
@@ -15,6 +14,7 @@
 #include "Files/Function/CoreLibrary.h"
 #include "Files/Run/Run.h"
 #include "Quoxel.h"
+#include "tests/support/BuiltinCalls.h"
 #include "tests/support/ValueMakers.h"
 
 namespace coreb_test {
@@ -65,11 +65,8 @@ inline std::string TakeError() {
 // Calls a registered built-in by name as the VM does; the result
 // goes into out (released first).
 inline void Call(const char* name, RValue* out, int argc, RValue* args, CInstance* self = nullptr) {
-    int32_t id = Builtin_FindId(name);
-    ASSERT_GE(id, 0) << name;
-    BuiltinFunctionEntry* entry = Builtin_Entry(id);
     RValue_Free(out);
-    Builtin_Call(entry, *out, self, self, argc, args);
+    CallBuiltinNamedInto(*out, name, argc, args, self, self);
 }
 
 class CoreLibTest : public ::testing::Test {

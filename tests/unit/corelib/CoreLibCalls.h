@@ -8,8 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "Files/Code/Builtin.h"
-#include "Files/Code/BuiltinCall.h"
 #include "Files/Code/RValue.h"
 #include "Files/Code/RValueArray.h"
 #include "Files/Code/RValueText.h"
@@ -17,6 +15,7 @@
 #include "Files/Code/SharedString.h"
 #include "Files/Run/Run.h"
 #include "Platform/MemoryManager.h"
+#include "tests/support/BuiltinCalls.h"
 
 // The last reported error's message (its last line), then cleared.
 class ReportCapture {
@@ -99,14 +98,10 @@ inline Val B(bool b) { return Val::Bool(b); }
 // Calls the built-in with copies of the arguments (raw, as the VM passes
 // its stack) with self and other as given.
 inline Val CallBuiltin(const char* name, std::vector<Val> args, CInstance* self = nullptr) {
-    int32_t id = Builtin_FindId(name);
-    EXPECT_GE(id, 0) << name;
-    if (id < 0) return Val();
-    BuiltinFunctionEntry* entry = Builtin_Entry(id);
     std::vector<RValue> raw;
     for (Val& a : args) raw.push_back(a.v);
     Val result;
-    Builtin_Call(entry, result.v, self, self, static_cast<int>(raw.size()), raw.empty() ? nullptr : raw.data());
+    CallBuiltinNamedInto(result.v, name, static_cast<int>(raw.size()), raw.empty() ? nullptr : raw.data(), self, self);
     // Writes through the raw copies (an array grown in place) must be seen by
     // the caller's values: copy the payloads back without touching counts.
     for (size_t i = 0; i < raw.size(); ++i) args[i].v = raw[i];

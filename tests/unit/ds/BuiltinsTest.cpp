@@ -7,6 +7,7 @@
 #include "Files/Code/SharedString.h"
 #include "Files/Instance/GCArrayThing.h"
 #include "Files/Support/Support_CSV.h"
+#include "tests/support/CaptureConsole.h"
 
 namespace {
 class BuiltinsTest : public DsTest {};
@@ -118,7 +119,7 @@ TEST_F(BuiltinsTest, GridCellsOfADestroyedGridReportTheHandle) {
     RunDs("ds_grid_destroy", {gone});
     const std::string invalid = " argument 1 invalid reference to (ds_grid) - requested " +
                                 std::to_string(RValue_RefIndexOf(&gone)) + " max is " + std::to_string(g_DsGrids.count);
-    LogCapture log;
+    RunnerConsoleCapture log;
     for (const char* name : {"ds_grid_set", "ds_grid_set_pre", "ds_grid_set_post", "ds_grid_add", "ds_grid_multiply"}) {
         RunDs(name, {gone, Real(0), Real(0), Real(1)});
         EXPECT_EQ(errors.Take(), name + invalid);
@@ -140,7 +141,7 @@ TEST_F(BuiltinsTest, ListMarksAndLookups) {
     RValue found = CallDs("ds_list_find_value", {l, Real(1)});
     EXPECT_EQ(found.kind, static_cast<uint32_t>(KIND_NUMBER));
 
-    LogCapture log;
+    RunnerConsoleCapture log;
     RunDs("ds_list_set", {l, Real(-1), Real(0)});
     EXPECT_EQ(log.Take(), "LIST 0 index is negative (-1)\n");
     EXPECT_EQ(CallReal("ds_list_set_post", {l, Real(0), Real(8)}), 4);
@@ -207,7 +208,7 @@ TEST_F(BuiltinsTest, ExistsByTypeAndHandle) {
 
 TEST_F(BuiltinsTest, GridBoundsAndTheReleaseSwitch) {
     const RValue g = CallDs("ds_grid_create", {Real(10), Real(10)});
-    LogCapture log;
+    RunnerConsoleCapture log;
     EXPECT_EQ(CallText("ds_grid_get", {g, Real(10), Real(0)}), "<undefined>");
     EXPECT_EQ(log.Take(), "Grid 0, index out of bounds reading [10,0] - size is [10,10]\n");
     RunDs("ds_grid_set", {g, Real(10), Real(0), Real(4)});

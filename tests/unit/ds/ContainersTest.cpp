@@ -8,6 +8,7 @@
 #include "Files/Code/RefKind.h"
 #include "Files/Code/SharedString.h"
 #include "Files/Support/Support_Random.h"
+#include "tests/support/CaptureConsole.h"
 
 namespace {
 class ContainersTest : public DsTest {};
@@ -315,7 +316,7 @@ TEST_F(ContainersTest, GridCellOps) {
     grid.ApplyOp(DSGRID_ADD, grid.Cell(1, 1), big.p());
     EXPECT_EQ(SharedString_Length(grid.Cell(1, 1)->str), 1023u);
 
-    LogCapture log;
+    RunnerConsoleCapture log;
     grid.CellOp(7, DSGRID_ADD, 3, 0, &two);
     EXPECT_EQ(log.Take(), "Grid 7, index out of bounds writing [3,0] - size is [3,3]\n");
 }

@@ -1,36 +1,17 @@
 #pragma once
-// Helpers of the data-structure tests: values, the ds built-ins called by
-// name, and the log console captured into a string.
+// Helpers of the data-structure tests: values and the ds built-ins called
+// by name.
 #include <gtest/gtest.h>
 
 #include <initializer_list>
 #include <string>
 #include <vector>
 
-#include "Files/Base/Console.h"
 #include "Files/Code/Builtin.h"
 #include "Files/Code/RValueArray.h"
 #include "Files/Support/Support_DSCompare.h"
 #include "Files/Support/Support_DSTables.h"
-#include "tests/support/CaptureConsole.h"
 #include "tests/unit/values/ValuesTestSupport.h"
-
-// The runner console writes into log while the scope lives.
-class LogCapture {
-public:
-    LogCapture() : m_console(&log), m_saved(g_RunnerConsole) { g_RunnerConsole = &m_console; }
-    ~LogCapture() { g_RunnerConsole = m_saved; }
-    std::string Take() {
-        std::string text;
-        text.swap(log);
-        return text;
-    }
-    std::string log;
-
-private:
-    CaptureConsole m_console;
-    tagIConsole* m_saved;
-};
 
 // Every test starts from empty tables and the default precision, and ends
 // with nothing left in them.

@@ -8,6 +8,7 @@
 #include "Files/Support/Support_DSValue.h"
 #include "Files/Support/Support_Stream.h"
 #include "Platform/MemoryManager.h"
+#include "tests/support/CaptureConsole.h"
 
 namespace {
 class TextFormTest : public DsTest {};
@@ -57,7 +58,7 @@ TEST_F(TextFormTest, ValueEncodings) {
     for (const Row& r : rows) EXPECT_EQ(Hex(r.value), r.hex) << r.name;
     RValue_Free(&empty);
 
-    LogCapture log;
+    RunnerConsoleCapture log;
     RValue vec = OfKind(KIND_VEC3);
     EXPECT_EQ(Hex(vec), "04000000");
     EXPECT_EQ(log.Take(), "Attempting to WriteValue for unsupported type 4\n");

@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 
-#include "Files/Base/Console.h"
 #include "Files/Buffer/Buffer.h"
 #include "Files/Code/Builtin.h"
 #include "Files/Code/SharedString.h"
@@ -25,8 +24,7 @@ const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new FileBu
 
 void FileBuiltinsTest::SetUp() {
     FilesTest::SetUp();
-    m_savedConsole = g_RunnerConsole;
-    g_RunnerConsole = &m_console;
+    m_console.emplace(&m_log);
     GetSavePrePend();  // the save area exists from the start, as in a game
     m_log.clear();
     errors.Reset();
@@ -36,7 +34,7 @@ void FileBuiltinsTest::TearDown() {
     FileText_CloseAll();
     for (RValue& value : m_owned) RValue_Free(&value);
     m_owned.clear();
-    g_RunnerConsole = m_savedConsole;
+    m_console.reset();
     FilesTest::TearDown();
 }
 

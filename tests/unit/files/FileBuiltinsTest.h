@@ -1,6 +1,7 @@
 #pragma once
 // The file built-ins as scripts call them, over the throw-away save area and
 // bundle of FilesTest, with the log and runtime errors captured.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,7 +33,6 @@ protected:
 
 private:
     std::string m_log;
-    CaptureConsole m_console{&m_log};
-    tagIConsole* m_savedConsole = nullptr;
+    std::optional<RunnerConsoleCapture> m_console;
     std::vector<RValue> m_owned;
 };

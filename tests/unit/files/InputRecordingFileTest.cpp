@@ -13,6 +13,7 @@
 #include "Files/Support/Support_Random.h"
 #include "tests/support/CaptureConsole.h"
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 #include <zlib.h>
@@ -67,14 +68,13 @@ protected:
         FilesTest::SetUp();
         Buffer_InitMutexes();
         std::memset(&g_InputState, 0, sizeof g_InputState);
-        m_console = g_RunnerConsole;
-        g_RunnerConsole = &m_capture;
+        m_capture.emplace(&log);
     }
     void TearDown() override {
         IO_RecorderReset();
         Http_Shutdown();
         DS_FreeAll();
-        g_RunnerConsole = m_console;
+        m_capture.reset();
         FilesTest::TearDown();
     }
     std::string SavedFile(const std::string& name) { return ReadRootFile("home/.config/TestGame/" + name); }
@@ -94,8 +94,7 @@ protected:
     std::string log;
 
 private:
-    CaptureConsole m_capture{&log};
-    tagIConsole* m_console = nullptr;
+    std::optional<RunnerConsoleCapture> m_capture;
 };
 
 TEST_F(InputRecordingTest, ASavedRecordingIsTheHeaderAndOneFramePerPoll) {

@@ -7,6 +7,7 @@
 //   advance of c = (load_char(c).advance.x + 63) >> 6
 //   line height = (face.size.height + 63) >> 6
 //   kerning (c2, c) = (get_kerning(c2, c, FT_KERNING_DEFAULT).x + 63) >> 6
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -28,11 +29,10 @@ protected:
     void SetUp() override {
         files.SetUp();
         Font_Init();
-        previous = g_RunnerConsole;
-        g_RunnerConsole = &capture;
+        capture.emplace(&log);
     }
     void TearDown() override {
-        g_RunnerConsole = previous;
+        capture.reset();
         GR_Text_SetFont(-1);
         GR_Text_SetSelectedFont(nullptr);
         Font_Free();
@@ -48,8 +48,7 @@ protected:
 
     FontFiles files;
     std::string log;
-    CaptureConsole capture{&log};
-    tagIConsole* previous = nullptr;
+    std::optional<RunnerConsoleCapture> capture;
 };
 
 TEST_F(FreeTypeFont, MeasuresMatchFreeTypesOwnFigures) {

@@ -89,11 +89,8 @@ TEST_F(TextLayout, WordWrapping) {
 TEST_F(TextLayout, ACharacterWiderThanTheWrapWidthEndsTheSplitWithAMessage) {
     for (int width : {5, 0}) {
         std::string log;
-        CaptureConsole capture(&log);
-        tagIConsole* previous = g_RunnerConsole;
-        g_RunnerConsole = &capture;
+        RunnerConsoleCapture capture(&log);
         const Lines lines = Split("ab\ncd", width);
-        g_RunnerConsole = previous;
         EXPECT_TRUE(lines.empty()) << width;
         EXPECT_NE(log.find("string \"ab\ncd\" with width " + std::to_string(width) + " - unable to fit\ncallstack - "),
                   std::string::npos)
@@ -101,11 +98,8 @@ TEST_F(TextLayout, ACharacterWiderThanTheWrapWidthEndsTheSplitWithAMessage) {
     }
     // Lines found before the character that does not fit remain.
     std::string log;
-    CaptureConsole capture(&log);
-    tagIConsole* previous = g_RunnerConsole;
-    g_RunnerConsole = &capture;
+    RunnerConsoleCapture capture(&log);
     EXPECT_EQ(Split("\nab", 5), (Lines{""}));
-    g_RunnerConsole = previous;
 }
 
 TEST_F(TextLayout, WhitespaceSet) {

@@ -22,27 +22,23 @@
 
 namespace {
 
-CaptureConsole* s_runner = nullptr;
-CaptureConsole* s_trace = nullptr;
-tagIConsole* s_oldRunner = nullptr;
-tagIConsole* s_oldTrace = nullptr;
+// The runner console, and the trace console when tracing (else it is
+// dropped), print into the sink for the scope.
+class CapturedOutput {
+public:
+    CapturedOutput(std::string* sink, bool tracing)
+        : m_runner(sink), m_trace(tracing ? sink : nullptr), m_oldTrace(g_TraceConsole) {
+        g_TraceConsole = &m_trace;
+    }
+    ~CapturedOutput() { g_TraceConsole = m_oldTrace; }
+    CapturedOutput(const CapturedOutput&) = delete;
+    CapturedOutput& operator=(const CapturedOutput&) = delete;
 
-void CaptureOutput(std::string* sink, bool tracing) {
-    s_runner = new CaptureConsole(sink);
-    s_trace = new CaptureConsole(tracing ? sink : nullptr);
-    s_oldRunner = g_RunnerConsole;
-    s_oldTrace = g_TraceConsole;
-    g_RunnerConsole = s_runner;
-    g_TraceConsole = s_trace;
-}
-
-void RestoreOutput() {
-    g_RunnerConsole = s_oldRunner;
-    g_TraceConsole = s_oldTrace;
-    delete s_runner;
-    delete s_trace;
-    s_runner = s_trace = nullptr;
-}
+private:
+    RunnerConsoleCapture m_runner;
+    CaptureConsole m_trace;
+    tagIConsole* m_oldTrace;
+};
 
 } // namespace
 
@@ -80,11 +76,9 @@ bool GameFileTest::Load(const std::vector<uint8_t>& file) {
     auto* image = static_cast<uint8_t*>(MemoryManager::Alloc(file.size() + 1, __FILE__, __LINE__, true));
     if (!file.empty()) std::memcpy(image, file.data(), file.size());
     output.clear();
-    CaptureOutput(&output, m_tracing);
+    CapturedOutput captured(&output, m_tracing);
     GameFile_Prepass(image, static_cast<uint32_t>(file.size()));
-    const bool loaded = GameFile_ProcessChunks(image, static_cast<uint32_t>(file.size()));
-    RestoreOutput();
-    return loaded;
+    return GameFile_ProcessChunks(image, static_cast<uint32_t>(file.size()));
 }
 
 void GameDirectoryTest::SetUp() {
@@ -127,7 +121,6 @@ void GameDirectoryTest::LoadNamed(const char* gameName) {
     MemoryManager::Free(g_GameName);
     g_GameName = MemoryManager_StrDup(gameName);
     output.clear();
-    CaptureOutput(&output, true);
+    CapturedOutput captured(&output, true);
     RunnerLoadGame();
-    RestoreOutput();
 }

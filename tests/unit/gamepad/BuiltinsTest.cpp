@@ -4,13 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "Files/Code/Builtin.h"
-#include "Files/Code/BuiltinCall.h"
 #include "Files/Code/RValueText.h"
 #include "Files/IO/GamepadMapping.h"
 #include "Files/IO/Gamepad_Class.h"
 #include "Files/IO/IO.h"
 #include "Files/IO/Linux/LinuxGamepad.h"
 #include "Platform/MemoryManager.h"
+#include "tests/support/BuiltinCalls.h"
 #include "tests/support/CaptureConsole.h"
 #include "tests/support/RunnerTestEnv.h"
 #include "tests/unit/gamepad/EvemuText.h"
@@ -18,6 +18,7 @@
 #include "tests/unit/gamepad/PadEvents.h"
 #include "tests/unit/values/ValuesTestSupport.h"
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -28,8 +29,6 @@ namespace {
 class GamepadBuiltinsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_oldConsole = g_RunnerConsole;
-        g_RunnerConsole = &m_console;
         Builtin_FreeTable();
         // Each test loads a game into a fresh process: no mapping an earlier
         // test added may serve this test's pad.
@@ -52,16 +51,11 @@ protected:
         LinuxGamepad_Shutdown();
         Builtin_FreeTable();
         TakePadEvents();
-        g_RunnerConsole = m_oldConsole;
     }
 
     // The call's result as text ("undefined", numbers as the runtime prints them).
     std::string Call(const char* name, std::vector<RValue> args) {
-        BuiltinFunctionEntry* entry = Builtin_Entry(Builtin_FindId(name));
-        EXPECT_NE(entry, nullptr) << name;
-        RValue result = Undefined();
-        Builtin_Call(entry, result, nullptr, nullptr, static_cast<int>(args.size()), args.data());
-        for (RValue& a : args) RValue_Free(&a);
+        RValue result = CallBuiltinNamed(name, std::move(args), {.freeArgs = true});
         char* text = RValue_ToText(&result);
         std::string out = text;
         MemoryManager::Free(text);
@@ -74,8 +68,8 @@ protected:
     std::string log;
 
 private:
-    CaptureConsole m_console{&log};
-    tagIConsole* m_oldConsole = nullptr;
+    // Set up after log, so that it is there to print into.
+    RunnerConsoleCapture m_console{&log};
 };
 
 TEST_F(GamepadBuiltinsTest, ReadsOfAConnectedPad) {
@@ -172,9 +166,7 @@ TEST_F(GamepadBuiltinsTest, MappingsAddedLaterServePadsThatConnectLater) {
 
 TEST(GamepadMappingSources, TheEnvironmentComesLastAndGarbageIsOnlyLogged) {
     std::string log;
-    CaptureConsole console(&log);
-    tagIConsole* old = g_RunnerConsole;
-    g_RunnerConsole = &console;
+    RunnerConsoleCapture console(&log);
     constexpr uint8_t kTestPad[16] = {3, 0, 0, 0, 0x34, 0x12, 0, 0, 0x78, 0x56, 0, 0, 0x11, 0x01, 0, 0};
     setenv("SDL_GAMECONTROLLERCONFIG", "03000000341200007856000011010000,From The Environment,a:b5,", 1);
     GamepadMapping_LoadStartupSources();
@@ -188,7 +180,6 @@ TEST(GamepadMappingSources, TheEnvironmentComesLastAndGarbageIsOnlyLogged) {
     }
     unsetenv("SDL_GAMECONTROLLERCONFIG");
     EXPECT_EQ(log, "");  // the last one parses: odd GUID and name, an odd value
-    g_RunnerConsole = old;
 }
 
 // The mappings' names in list order, newest first.
@@ -207,9 +198,7 @@ std::vector<std::string> DatabaseNames() {
 // load keep reading the same layout.
 TEST(GamepadMappingSources, EveryStartOverLeavesTheDatabaseAtOneSize) {
     std::string log;
-    CaptureConsole console(&log);
-    tagIConsole* old = g_RunnerConsole;
-    g_RunnerConsole = &console;
+    RunnerConsoleCapture console(&log);
     unsetenv("SDL_GAMECONTROLLERCONFIG");
     GamepadMapping_FreeAll();
     constexpr uint8_t kTestPad[16] = {3, 0, 0, 0, 0x34, 0x12, 0, 0, 0x78, 0x56, 0, 0, 0x11, 0x01, 0, 0};
@@ -254,7 +243,6 @@ TEST(GamepadMappingSources, EveryStartOverLeavesTheDatabaseAtOneSize) {
     Gamepad_ResizeTable(0);
     GamepadMapping_FreeAll();
     EXPECT_EQ(log, "");
-    g_RunnerConsole = old;
 }
 
 }  // namespace

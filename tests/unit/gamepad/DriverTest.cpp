@@ -13,6 +13,7 @@
 #include "tests/unit/gamepad/FakeEvdevPort.h"
 #include "tests/unit/gamepad/PadEvents.h"
 #include <climits>
+#include <optional>
 
 namespace {
 
@@ -42,8 +43,7 @@ std::string Event(int frame, int type, int code, int value) {
 class DriverTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_oldConsole = g_RunnerConsole;
-        g_RunnerConsole = &m_console;
+        m_console.emplace(&log);
         TakePadEvents();
         // Only the mappings a test adds itself serve its pads.
         GamepadMapping_FreeAll();
@@ -53,7 +53,7 @@ protected:
         EXPECT_EQ(port.OpenDescriptors(), 0) << "descriptors left open at shutdown";
         EXPECT_EQ(port.calls.badClose, 0);
         TakePadEvents();
-        g_RunnerConsole = m_oldConsole;
+        m_console.reset();
     }
 
     FakeEvdevDevice* Plug(int slot, const EvemuDescription& d, const std::string& script = "") {
@@ -73,8 +73,7 @@ protected:
     std::string log;
 
 private:
-    CaptureConsole m_console{&log};
-    tagIConsole* m_oldConsole = nullptr;
+    std::optional<RunnerConsoleCapture> m_console;
 };
 
 TEST_F(DriverTest, DevicesThatAreNoPadsAreTurnedDownAndLetGo) {

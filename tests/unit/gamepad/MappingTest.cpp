@@ -18,18 +18,6 @@ using MappingPtr = std::unique_ptr<GamepadMapping, MappingDeleter>;
 
 MappingPtr Parse(const std::string& line) { return MappingPtr(GamepadMapping_Parse(line.c_str())); }
 
-// Captures the runner console for one test.
-class ConsoleCapture {
-public:
-    ConsoleCapture() : m_console(&text), m_old(g_RunnerConsole) { g_RunnerConsole = &m_console; }
-    ~ConsoleCapture() { g_RunnerConsole = m_old; }
-    std::string text;
-
-private:
-    CaptureConsole m_console;
-    tagIConsole* m_old;
-};
-
 struct EntryCase {
     const char* value;
     GamepadMappingEntry expected;
@@ -66,7 +54,7 @@ TEST(GamepadMappingParse, ValuesBecomeEntries) {
 }
 
 TEST(GamepadMappingParse, ABadValueLetterIsLoggedAndKeepsItsSign) {
-    ConsoleCapture console;
+    RunnerConsoleCapture console;
     const EntryCase cases[] = {{"z5", {}}, {"+q1", {GAMEPAD_ENTRY_NONE, -1, -1, GAMEPAD_MOD_POSITIVE}}, {"-", {0, -1, -1, 2}}};
     for (const EntryCase& c : cases) {
         GamepadMappingEntry e;
@@ -150,7 +138,7 @@ TEST(GamepadMappingToString, WritesKeysInTableOrderWithoutSigns) {
 constexpr uint8_t kGuidA[16] = {0x03, 0, 0, 0, 0xab, 0xcd, 0, 0, 0x01, 0x02, 0, 0, 0x10, 0, 0, 0};
 
 TEST(GamepadMappingDatabase, TextsAddTheirGoodLinesAndTheNewestWins) {
-    ConsoleCapture console;
+    RunnerConsoleCapture console;
     const std::string guid = GamepadMapping_FormatGUID(kGuidA);
     EXPECT_EQ(guid, "03000000abcd00000102000010000000");
     EXPECT_EQ(GamepadMapping_AddText(nullptr, 10), 0);

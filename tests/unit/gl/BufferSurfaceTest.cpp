@@ -9,23 +9,15 @@
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Code/ArgGetters.h"
 #include "Files/Code/Builtin.h"
-#include "Files/Code/BuiltinCall.h"
 #include "Files/Code/RefKind.h"
 #include "Files/Graphics/Graphics.h"
 #include "Files/Graphics/Surface.h"
 #include "Platform/MemoryManager.h"
+#include "tests/support/BuiltinCalls.h"
 #include "tests/unit/gl/GLTestContext.h"
 #include "tests/unit/values/ValuesTestSupport.h"
 
 namespace buffer_surface_test {
-
-RValue CallBuiltin(const char* name, std::vector<RValue> args) {
-    int32_t id = -1;
-    EXPECT_TRUE(Code_FindFunctionId(name, &id)) << name;
-    RValue result = Undefined();
-    if (id >= 0) Builtin_Call(Builtin_Entry(id), result, nullptr, nullptr, static_cast<int>(args.size()), args.data());
-    return result;
-}
 
 std::vector<uint32_t> SurfacePixels(int id, int w, int h) {
     const CSurface* s = GR_Surface_Get(id);
@@ -76,23 +68,23 @@ TEST_F(BufferSurfaceTest, PixelsGoThroughABufferAndBackUnchanged) {
     GR_Draw_Clear(0xFFFFFF);
     ASSERT_TRUE(GR_Surface_ResetTarget());
 
-    RValue buffer = CallBuiltin("buffer_create", {Real(4), Real(1), Real(1)});  // grows to fit
-    CallBuiltin("buffer_get_surface", {buffer, Ref(REFKIND_SURFACE, source), Real(8)});
+    RValue buffer = CallBuiltinNamed("buffer_create", {Real(4), Real(1), Real(1)});  // grows to fit
+    CallBuiltinNamed("buffer_get_surface", {buffer, Ref(REFKIND_SURFACE, source), Real(8)});
     IBuffer* b = Buffer_Get(Arg_GetInt32(&buffer, 0));
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->m_UsedSize, 8 + 16 * 8 * 4);
-    CallBuiltin("buffer_set_surface", {buffer, Ref(REFKIND_SURFACE, copy), Real(8)});
+    CallBuiltinNamed("buffer_set_surface", {buffer, Ref(REFKIND_SURFACE, copy), Real(8)});
     EXPECT_FALSE(errors.Reported());
     const std::vector<uint32_t> expected = SurfacePixels(source, 16, 8), actual = SurfacePixels(copy, 16, 8);
     EXPECT_EQ(expected[static_cast<size_t>(1 * 16 + 2)], 0xFF0000FFu);  // red where it was drawn
     EXPECT_EQ(actual, expected);
 
     // Bytes that do not reach the end of the surface change nothing.
-    CallBuiltin("buffer_set_surface", {buffer, Ref(REFKIND_SURFACE, source), Real(b->m_Size - 16 * 8 * 4 + 4)});
+    CallBuiltinNamed("buffer_set_surface", {buffer, Ref(REFKIND_SURFACE, source), Real(b->m_Size - 16 * 8 * 4 + 4)});
     EXPECT_EQ(SurfacePixels(source, 16, 8), expected);
-    CallBuiltin("buffer_get_surface", {buffer, Ref(REFKIND_SURFACE, 999), Real(0)});
+    CallBuiltinNamed("buffer_get_surface", {buffer, Ref(REFKIND_SURFACE, 999), Real(0)});
     EXPECT_EQ(errors.Take(), "surface does not exist 999");
-    RValue depth = CallBuiltin("buffer_set_surface_depth", {buffer, Ref(REFKIND_SURFACE, 999), Real(0)});
+    RValue depth = CallBuiltinNamed("buffer_set_surface_depth", {buffer, Ref(REFKIND_SURFACE, 999), Real(0)});
     EXPECT_EQ(errors.Take(), "surface does not exist 999");
     EXPECT_FALSE(Arg_GetBool(&depth, 0));
 }
@@ -104,17 +96,17 @@ TEST_F(BufferSurfaceTest, DepthValuesGoThroughABufferAndBack) {
     ASSERT_TRUE(GR_Surface_SetTarget(0, source, -1));
     GR_Draw_ClearExt(false, 0, true, false, 0, 0.5f);
     ASSERT_TRUE(GR_Surface_ResetTarget());
-    RValue buffer = CallBuiltin("buffer_create", {Real(8 * 4 * 4), Real(0), Real(1)});
-    RValue read = CallBuiltin("buffer_get_surface_depth", {buffer, Ref(REFKIND_SURFACE, source), Real(0)});
+    RValue buffer = CallBuiltinNamed("buffer_create", {Real(8 * 4 * 4), Real(0), Real(1)});
+    RValue read = CallBuiltinNamed("buffer_get_surface_depth", {buffer, Ref(REFKIND_SURFACE, source), Real(0)});
     ASSERT_TRUE(Arg_GetBool(&read, 0));
     IBuffer* b = Buffer_Get(Arg_GetInt32(&buffer, 0));
     float first;
     std::memcpy(&first, b->m_pData, 4);
     EXPECT_NEAR(first, 0.5f, 1e-3f);
-    RValue written = CallBuiltin("buffer_set_surface_depth", {buffer, Ref(REFKIND_SURFACE, copy), Real(0)});
+    RValue written = CallBuiltinNamed("buffer_set_surface_depth", {buffer, Ref(REFKIND_SURFACE, copy), Real(0)});
     EXPECT_TRUE(Arg_GetBool(&written, 0));
-    RValue again = CallBuiltin("buffer_create", {Real(8 * 4 * 4), Real(0), Real(1)});
-    CallBuiltin("buffer_get_surface_depth", {again, Ref(REFKIND_SURFACE, copy), Real(0)});
+    RValue again = CallBuiltinNamed("buffer_create", {Real(8 * 4 * 4), Real(0), Real(1)});
+    CallBuiltinNamed("buffer_get_surface_depth", {again, Ref(REFKIND_SURFACE, copy), Real(0)});
     float copied;
     std::memcpy(&copied, Buffer_Get(Arg_GetInt32(&again, 0))->m_pData + 4 * 13, 4);
     EXPECT_NEAR(copied, 0.5f, 1e-3f);

@@ -4,6 +4,7 @@
 
 #include "Files/Graphics/Graphics.h"
 #include "Files/Graphics/RenderStateManager.h"
+#include "tests/support/CaptureConsole.h"
 #include "tests/unit/gl/GLTestContext.h"
 
 using gltest::BackBufferPixel;
@@ -154,14 +155,14 @@ TEST_F(BatchTest, ATexturedQuadShowsItsTextureTintedByTheVertexColour) {
 }
 
 TEST_F(BatchTest, AnUnknownVertexFormatDrawsNothing) {
-    gltest::LogCapture log;
+    RunnerConsoleCapture log;
     DrawCounter counter;
     void* v = Graphics::AllocVerts(PRIM_TRIANGLES, nullptr, 0x1000000 | 0x7777, 3);
     ASSERT_NE(v, nullptr);
     std::memset(v, 0, 3);
     Graphics::Flush();
     EXPECT_EQ(counter.draws(), 0);
-    EXPECT_NE(log.text().find("Invalid vertex format: 0x1007777\n"), std::string::npos);
+    EXPECT_NE(log.text.find("Invalid vertex format: 0x1007777\n"), std::string::npos);
 }
 
 }  // namespace

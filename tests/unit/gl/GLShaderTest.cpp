@@ -7,6 +7,7 @@
 #include "Files/Graphics_API/CommonOpenGL/GLProgram.h"
 #include "Files/Graphics_API/CommonOpenGL/GraphicsGL.h"
 #include "Platform/MemoryManager.h"
+#include "tests/support/CaptureConsole.h"
 #include "tests/unit/gl/GLTestContext.h"
 
 using gltest::GLTest;
@@ -34,14 +35,14 @@ TEST_F(GLTest, ABrokenShaderIsReportedAndNothingIsLeftSet) {
         {"", "#version 120\nvoid main() {}\n", false, nullptr},  // no text: no program, nothing to report
     };
     for (const Case& c : cases) {
-        gltest::LogCapture log;
+        RunnerConsoleCapture log;
         char* error = nullptr;
         bool fragmentFailed = !c.fragmentFailed;
         EXPECT_EQ(Graphics::CreateProgram(c.vertex, c.fragment, &error, &fragmentFailed, 0, nullptr), -1);
         if (c.logged != nullptr) {
-            EXPECT_NE(log.text().find(c.logged), std::string::npos) << log.text();
+            EXPECT_NE(log.text.find(c.logged), std::string::npos) << log.text;
             ASSERT_NE(error, nullptr);
-            EXPECT_NE(log.text().find(std::string("Copying error ") + error), std::string::npos);
+            EXPECT_NE(log.text.find(std::string("Copying error ") + error), std::string::npos);
             EXPECT_EQ(fragmentFailed, c.fragmentFailed);
         }
         MemoryManager::Free(error);

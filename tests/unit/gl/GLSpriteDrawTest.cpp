@@ -21,6 +21,7 @@
 #include "Platform/MemoryManager.h"
 #include "tests/support/BuiltinCalls.h"
 #include "tests/support/InstanceWorld.h"
+#include "tests/support/CaptureConsole.h"
 #include "tests/unit/gl/GLTestContext.h"
 #include "tests/unit/values/ValuesTestSupport.h"
 
@@ -165,11 +166,11 @@ TEST_F(SpriteDrawTest, SpritesOutsideTheViewAreCulledUnlessCullingIsOff) {
 TEST_F(SpriteDrawTest, FailuresAreLoggedAndNineSliceSpritesRefused) {
     sprite->pageEntries[1] = nullptr;
     {
-        gltest::LogCapture log;
+        RunnerConsoleCapture log;
         sprite->Draw(0xFFFFFF, 1, 10, 10, 1, 1, 0, 1);
         sprite->DrawSimple(1, 10, 10);
         sprite->DrawStretched(0xFFFFFF, 1, 10, 10, 4, 4, 1);
-        EXPECT_EQ(log.text(),
+        EXPECT_EQ(log.text,
                   "Error attempting to draw sprite spr\n"
                   "Error attempting to draw sprite (7) spr\n"
                   "Error attempting to draw sprite (10) spr\n");

@@ -6,6 +6,7 @@
 #include "Files/Graphics/Graphics.h"
 #include "Files/Graphics/RenderStateManager.h"
 #include "Files/Graphics_API/CommonOpenGL/GraphicsGL.h"
+#include "tests/support/CaptureConsole.h"
 #include "tests/unit/gl/GLTestContext.h"
 
 using gltest::GLTest;
@@ -153,16 +154,16 @@ TEST_F(GLTest, SamplerDirtyBitsAreClearedOneByOne) {
 
 TEST_F(GLTest, PushAndPopRestoreTheStatesAndTheStackHolds31) {
     RenderStateManager& m = g_RenderStateManager;
-    gltest::LogCapture log;
+    RunnerConsoleCapture log;
     for (uint32_t i = 0; i < 31; ++i) {
         m.SetRenderState(rs::STENCILREF, i);
         m.PushState();
     }
     EXPECT_EQ(m.StackDepth(), 31);
-    EXPECT_EQ(log.text(), "");
+    EXPECT_EQ(log.text, "");
     m.SetRenderState(rs::STENCILREF, 100);
     m.PushState();
-    EXPECT_EQ(log.text(), "GPU state stack has run out of space\n");
+    EXPECT_EQ(log.text, "GPU state stack has run out of space\n");
     EXPECT_EQ(m.StackDepth(), 31);
     m.PopState(false);
     EXPECT_EQ(m.GetRenderState(rs::STENCILREF), 30u);  // the 31st snapshot; the failed copy is never popped
@@ -178,9 +179,9 @@ TEST_F(GLTest, PushAndPopRestoreTheStatesAndTheStackHolds31) {
 TEST_F(GLTest, PoppingAnEmptyStackKeepsEveryState) {
     RenderStateManager& m = g_RenderStateManager;
     GR_Draw_Clear(0xFF000000u);
-    gltest::LogCapture log;
+    RunnerConsoleCapture log;
     m.PopState(false);
-    EXPECT_EQ(log.text(), "Attempting to drop below bottom of GPU state stack\n");
+    EXPECT_EQ(log.text, "Attempting to drop below bottom of GPU state stack\n");
     EXPECT_EQ(m.StackDepth(), 0);
     EXPECT_EQ(m.GetRenderState(rs::COLORWRITEENABLE), 15u);
     EXPECT_EQ(m.GetRenderState(rs::SRCBLEND), 5u);
@@ -192,10 +193,10 @@ TEST_F(GLTest, PoppingAnEmptyStackKeepsEveryState) {
 
 TEST_F(GLTest, PeeksAtAnEmptyStackSayWhyTheyGiveZero) {
     RenderStateManager& m = g_RenderStateManager;
-    gltest::LogCapture log;
+    RunnerConsoleCapture log;
     EXPECT_EQ(m.PeekPrevState(rs::SRCBLEND), 0u);
     EXPECT_EQ(m.PeekPrevSamplerState(0, rs::MAGFILTER), 0u);
-    EXPECT_EQ(log.text(),
+    EXPECT_EQ(log.text,
               "RenderStateManager::PeekPrevState() - state stack is empty so nothing to read\n"
               "RenderStateManager::PeekPrevSamplerState() - state stack is empty so nothing to read\n");
     m.SetRenderState(rs::SRCBLEND, 2);

@@ -9,7 +9,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "Files/Base/Console.h"
 #include "Files/Graphics/Graphics.h"
 #include "Files/Graphics/RenderStateManager.h"
 #include "Linux/LinuxWindow.h"
@@ -105,12 +104,10 @@ public:
         if (!DisplayReachable()) {
             ASSERT_TRUE(StartXvfb()) << "no X display and Xvfb did not start";
         }
-        tagIConsole* previous = g_RunnerConsole;
-        CaptureConsole capture(&s_startupLog);
-        g_RunnerConsole = &capture;
+        RunnerConsoleCapture capture(&s_startupLog);
         CreateDesktopWindow(kWidth, kHeight);
         const bool started = GR_D3D_Init(GraphicsDeviceRecord, kWidth, kHeight, 0);
-        g_RunnerConsole = previous;
+        capture.Restore();
         ASSERT_TRUE(started) << s_startupLog;
     }
     void TearDown() override {
@@ -169,10 +166,6 @@ DrawCounter::~DrawCounter() {
 }
 int DrawCounter::draws() const { return s_draws; }
 int DrawCounter::lastCount() const { return s_lastCount; }
-
-LogCapture::LogCapture() : m_previous(g_RunnerConsole) { g_RunnerConsole = &m_console; }
-
-LogCapture::~LogCapture() { g_RunnerConsole = m_previous; }
 
 void ShowWholeWindow() {
     GR_SetViewport(0, 0, kWidth, kHeight);

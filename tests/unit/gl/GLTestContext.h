@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include "Files/Graphics_API/CommonOpenGL/GLFunctions.h"
-#include "tests/support/CaptureConsole.h"
 
 namespace gltest {
 
@@ -42,21 +41,6 @@ public:
     DrawCounter& operator=(const DrawCounter&) = delete;
     int draws() const;
     int lastCount() const;
-};
-
-// A console that keeps what the back end prints while it lives.
-class LogCapture {
-public:
-    LogCapture();
-    ~LogCapture();
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-    const std::string& text() const { return m_text; }
-
-private:
-    std::string m_text;
-    CaptureConsole m_console{&m_text};
-    tagIConsole* m_previous;
 };
 
 }  // namespace gltest

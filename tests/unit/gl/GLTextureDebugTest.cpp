@@ -9,10 +9,10 @@
 #include "Files/Graphics/Graphics.h"
 #include "Files/Graphics/TextureGroups.h"
 #include "Files/Graphics/TextureLoadManager.h"
+#include "tests/support/CaptureConsole.h"
 #include "tests/unit/gl/GLTestContext.h"
 
 using gltest::GLTest;
-using gltest::LogCapture;
 
 namespace {
 
@@ -46,11 +46,11 @@ protected:
         GraphicsTexture* texture = GR_Texture_GetEntry(id)->texture;
         Graphics::ReleaseTextureGL(texture);
         TextureDebugLevel = level;
-        LogCapture log;
+        RunnerConsoleCapture log;
         Graphics::EnsureTextureUploaded(texture);
         Graphics::ReleaseTextureGL(texture);
         TextureDebugLevel = 0;
-        return log.text();
+        return log.text;
     }
 
     int grouped = -1;

@@ -21,6 +21,7 @@
 #include "Files/Sprite/Sprite_Table.h"
 #include "Files/Sprite/TexturePageEntry.h"
 #include "Platform/MemoryManager.h"
+#include "tests/support/CaptureConsole.h"
 #include "tests/unit/gl/GLTestContext.h"
 #include "tests/unit/sprite/GameImageBuilder.h"
 
@@ -190,11 +191,11 @@ TEST_F(TextureGroupTest, LoadingByRequestWithAndWithoutUpload) {
     const int packed = GR_Texture_CreateFromData(2, 2, std::vector<uint32_t>(4).data(), 16, 6, 0);
     Groups({{"grp", 1, {static_cast<uint32_t>(a)}}, {"main", 0, {static_cast<uint32_t>(packed)}}});
     {
-        gltest::LogCapture log;
+        RunnerConsoleCapture log;
         EXPECT_TRUE(g_TextureLoadManager->LoadGroup("MAIN", true, false));
         EXPECT_FALSE(g_TextureLoadManager->UnloadGroup(1));
         EXPECT_FALSE(g_TextureLoadManager->LoadGroup("nothing", true, false));
-        EXPECT_EQ(log.text(),
+        EXPECT_EQ(log.text,
                   "TextureLoadManager::LoadGroup(): Only dynamic groups can be loaded with texturegroup_load() - "
                   "\"main\" is of type Default\n"
                   "TextureLoadManager::UnloadGroup(): Texture group main is in WAD and can't be unloaded\n"

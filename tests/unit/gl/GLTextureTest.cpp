@@ -10,6 +10,7 @@
 #include "Files/Graphics/Graphics.h"
 #include "Files/Graphics/RenderStateManager.h"
 #include "Files/Graphics_API/CommonOpenGL/GraphicsGL.h"
+#include "tests/support/CaptureConsole.h"
 #include "tests/unit/gl/GLTestContext.h"
 
 using gltest::GLTest;
@@ -89,7 +90,7 @@ TEST_F(GLTest, ImagesThatCannotBeDecodedLeaveTheStageWhite) {
     const uint8_t dds[20] = {'D', 'D', 'S', ' ', 124, 0, 0, 0, 7, 0, 0, 0, 4, 0, 0, 0, 4, 0, 0, 0};
     const uint8_t broken[24] = {0x89, 'P', 'N', 'G', 13, 10, 26, 10, 0, 0, 0, 13, 'I', 'H', 'D', 'R', 0, 0, 0, 4, 0, 0, 0, 4};
     for (const uint8_t* data : {dds, broken}) {
-        gltest::LogCapture log;
+        RunnerConsoleCapture log;
         GraphicsTexture* t = Graphics::CreateTextureFromImage(data, data == dds ? 20 : 24, nullptr, 6, 1);
         GR_Draw_Clear(0xFF000000u);
         Graphics::DrawTexturedQuad(t, 0xFF00FF00u, 0, 0, 8, 8, 0, 0, 1, 1);
@@ -97,14 +98,14 @@ TEST_F(GLTest, ImagesThatCannotBeDecodedLeaveTheStageWhite) {
         EXPECT_EQ(t->glName, GL_NAME_NONE);
         EXPECT_EQ(gltest::BackBufferPixel(3, 3), 0xFF00FF00u);  // drawn with the white texture
         if (data == broken) {
-            EXPECT_NE(log.text().find("LoadTextureFromPNG :: a PNG error occured"), std::string::npos);
+            EXPECT_NE(log.text.find("LoadTextureFromPNG :: a PNG error occured"), std::string::npos);
         }
         Graphics::DestroyTexture(t);
     }
 }
 
 TEST_F(GLTest, TexturesOfZeroOrHugeSizeAreSafe) {
-    gltest::LogCapture log;
+    RunnerConsoleCapture log;
     GraphicsTexture* empty = Graphics::AllocateTexture(0, 16, 0, 0, 6);
     EXPECT_EQ(empty->width, 0);
     EXPECT_EQ(empty->pixels, nullptr);
@@ -116,7 +117,7 @@ TEST_F(GLTest, TexturesOfZeroOrHugeSizeAreSafe) {
     const int huge = Graphics::GetMaxTextureSize() * 2;
     GraphicsTexture* target = Graphics::AllocateTexture(huge, 8, 0, 0x02, 6);
     EXPECT_EQ(target->width, Graphics::GetMaxTextureSize());
-    EXPECT_NE(log.text().find("exceeds the maximum texture size"), std::string::npos);
+    EXPECT_NE(log.text.find("exceeds the maximum texture size"), std::string::npos);
     Graphics::DestroyTexture(target);
 
     std::vector<uint8_t> image = RawImage(1, 1, 0xFFFFFFFFu);
@@ -132,10 +133,10 @@ TEST_F(GLTest, TexturesOfZeroOrHugeSizeAreSafe) {
 TEST_F(GLTest, CopySurfaceChecksFormatAndSizeAndZeroesTheRest) {
     GraphicsTexture* t = Graphics::AllocateTexture(16, 16, 0, 0, 6);
     std::vector<uint8_t> source(10 * 10 * 4, 0xAB);
-    gltest::LogCapture log;
+    RunnerConsoleCapture log;
     EXPECT_FALSE(Graphics::CopySurface(t, 0, 10, 10, source.data(), static_cast<int>(source.size()), 11));
     EXPECT_FALSE(Graphics::CopySurface(t, 0, 10, 10, source.data(), static_cast<int>(source.size()) - 1, 6));
-    EXPECT_EQ(log.text(),
+    EXPECT_EQ(log.text,
               "Graphics::CopySurface - source buffer does not match format of destination texture\n"
               "Graphics::CopySurface - source buffer does not have enough data for specified width/height\n");
     EXPECT_TRUE(Graphics::CopySurface(t, 0, 10, 10, source.data(), static_cast<int>(source.size()), 6));

@@ -13,6 +13,7 @@
 #include "Files/Sprite/Sprite.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/VectorData.h"
+#include "tests/support/CaptureConsole.h"
 #include "tests/unit/gl/GLTestContext.h"
 
 using gltest::GLTest;
@@ -140,9 +141,9 @@ TEST_F(VectorDraw, AMeshPastTheWorkTablesIsSkipped) {
     data.items[0].subshapes[0].meshes.push_back(second);
     data.frames.emplace_back().objects.push_back(Showing(0));
     sprite.frameCount = 1;
-    gltest::LogCapture log;
+    RunnerConsoleCapture log;
     EXPECT_EQ(Drawn(0).size(), 3u);
-    EXPECT_EQ(log.text(), "SWF subshape has too many verts!!");
+    EXPECT_EQ(log.text, "SWF subshape has too many verts!!");
 }
 
 }  // namespace

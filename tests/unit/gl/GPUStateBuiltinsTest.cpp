@@ -6,7 +6,6 @@
 
 #include "Files/Code/ArgGetters.h"
 #include "Files/Code/Builtin.h"
-#include "Files/Code/BuiltinCall.h"
 #include "Files/Code/RValueArray.h"
 #include "Files/Graphics/GPUState.h"
 #include "Files/Graphics/Graphics.h"
@@ -15,24 +14,18 @@
 #include "Files/Instance/ZZObjectBase.h"
 #include "Files/Support/Support_DSMap.h"
 #include "Files/Support/Support_DSTables.h"
+#include "tests/support/BuiltinCalls.h"
+#include "tests/support/CaptureConsole.h"
 #include "tests/unit/gl/GLTestContext.h"
 #include "tests/unit/values/ValuesTestSupport.h"
 
 namespace gpu_state_builtins_test {
 
-RValue CallBuiltin(const char* name, RValue* args = nullptr, int argc = 0) {
-    int32_t id = -1;
-    EXPECT_TRUE(Code_FindFunctionId(name, &id)) << name;
-    RValue result = Undefined();
-    if (id >= 0) Builtin_Call(Builtin_Entry(id), result, nullptr, nullptr, argc, args);
-    return result;
-}
-
 double CallNumber(const char* name, std::initializer_list<double> numbers = {}) {
     RValue args[8];
     int n = 0;
     for (double d : numbers) args[n++] = Real(d);
-    RValue result = CallBuiltin(name, args, n);
+    RValue result = CallBuiltinNamed(name, n, args);
     const double value = RValue_IsNumber(&result) ? result.real : -12345;
     RValue_Free(&result);
     return value;
@@ -117,7 +110,7 @@ TEST_F(GPUStateBuiltinsTest, BlendEquationsTranslateBothWays) {
     }
     CallNumber("gpu_set_blendequation_sepalpha", {3, 2});
     EXPECT_EQ(Render(rs::SEPALPHAENABLE), 1u);
-    RValue pair = CallBuiltin("gpu_get_blendequation_sepalpha");
+    RValue pair = CallBuiltinNamed("gpu_get_blendequation_sepalpha", {});
     EXPECT_EQ(ArrayText(&pair), "3 2");
     RValue_Free(&pair);
 }
@@ -125,12 +118,12 @@ TEST_F(GPUStateBuiltinsTest, BlendEquationsTranslateBothWays) {
 TEST_F(GPUStateBuiltinsTest, FogKeepsItsValuesWhileSwitchedOff) {
     CallNumber("gpu_set_fog", {1, 255, 10, 100});
     CallNumber("gpu_set_fog", {0, 65280, 0, 5});
-    RValue fog = CallBuiltin("gpu_get_fog");
+    RValue fog = CallBuiltinNamed("gpu_get_fog", {});
     EXPECT_EQ(ArrayText(&fog), "0 4278190335 10 100");
     RValue_Free(&fog);
     RValue items = NumberArray({1, 16711680, 2, 3});
-    CallBuiltin("gpu_set_fog", &items, 1);
-    fog = CallBuiltin("gpu_get_fog");
+    CallBuiltinNamed("gpu_set_fog", 1, &items);
+    fog = CallBuiltinNamed("gpu_get_fog", {});
     EXPECT_EQ(ArrayText(&fog), "1 4294901760 2 3");
     RValue_Free(&fog);
     RValue_Free(&items);
@@ -174,7 +167,7 @@ TEST_F(GPUStateBuiltinsTest, RefusedCallsReportAndChangeNothing) {
         } else {
             for (double d : c.numbers) args[n++] = Real(d);
         }
-        RValue result = CallBuiltin(c.name, args, n);
+        RValue result = CallBuiltinNamed(c.name, n, args);
         EXPECT_EQ(errors.Take(), c.message) << c.name;
         EXPECT_EQ(Render(rs::STENCILFUNC), before[0]) << c.name;
         EXPECT_EQ(Render(rs::SRCBLEND), before[1]) << c.name;
@@ -198,10 +191,10 @@ TEST_F(GPUStateBuiltinsTest, SamplerSettersCoverAllStagesOrOneAndIgnoreBadStages
     CallNumber("gpu_set_tex_filter_ext", {8, 0});  // and sets nothing
     EXPECT_EQ(CallNumber("gpu_get_tex_filter"), 1);
 
-    gltest::LogCapture log;
+    RunnerConsoleCapture log;
     CallNumber("gpu_set_tex_max_aniso", {17});
     CallNumber("gpu_set_tex_max_aniso_ext", {1, 0});
-    EXPECT_EQ(log.text(), "gpu_set_tex_max_aniso() - value must be between 1 and 16\n"
+    EXPECT_EQ(log.text, "gpu_set_tex_max_aniso() - value must be between 1 and 16\n"
                           "gpu_set_tex_max_aniso() - value must be between 1 and 16\n");
     EXPECT_EQ(CallNumber("gpu_get_tex_max_aniso_ext", {1}), 16);
     CallNumber("gpu_set_tex_max_aniso", {4});
@@ -210,7 +203,7 @@ TEST_F(GPUStateBuiltinsTest, SamplerSettersCoverAllStagesOrOneAndIgnoreBadStages
 }
 
 TEST_F(GPUStateBuiltinsTest, TheStateMapRestoresEveryKeyedState) {
-    RValue saved = CallBuiltin("gpu_get_state");
+    RValue saved = CallBuiltinNamed("gpu_get_state", {});
     ASSERT_FALSE(RValue_IsUndefined(&saved));
     const int32_t index = Arg_GetInt32(&saved, 0);
     CDS_Map* map = DS_GetMap(index);
@@ -228,7 +221,7 @@ TEST_F(GPUStateBuiltinsTest, TheStateMapRestoresEveryKeyedState) {
     CallNumber("gpu_set_colorwriteenable", {1, 0, 1, 0});
     CallNumber("gpu_set_tex_max_mip_ext", {7, 3.25});
     CallNumber("gpu_set_tex_filter", {minFilter[0] == 0 ? 1.0 : 0.0});
-    CallBuiltin("gpu_set_state", &saved, 1);
+    CallBuiltinNamed("gpu_set_state", 1, &saved);
     EXPECT_EQ(Render(rs::SRCBLEND), 5u);
     EXPECT_EQ(Render(rs::FOGENABLE), 0u);
     EXPECT_EQ(GPU_BitsFloat(Render(rs::FOGSTART)), 0.0f);
@@ -244,7 +237,7 @@ TEST_F(GPUStateBuiltinsTest, TheStateMapRestoresEveryKeyedState) {
     map->AddValue("maxmip12", nullptr, 2);
     map->AddValue("mipbias", nullptr, 1.5);
     map->AddValue("nonsense", nullptr, 1);
-    CallBuiltin("gpu_set_state", &saved, 1);
+    CallBuiltinNamed("gpu_set_state", 1, &saved);
     EXPECT_EQ(GPU_BitsFloat(g_RenderStateManager.GetSamplerState(0, rs::MIPBIAS)), 1.5f);
     EXPECT_EQ(GPU_BitsFloat(g_RenderStateManager.GetSamplerState(1, rs::MIPBIAS)), 0.0f);
     for (int stage = 0; stage < rs::STAGE_COUNT; ++stage)
@@ -255,15 +248,15 @@ TEST_F(GPUStateBuiltinsTest, TheStateMapRestoresEveryKeyedState) {
 }
 
 TEST_F(GPUStateBuiltinsTest, TheStackOverflowsAndUnderflowsOnceEach) {
-    gltest::LogCapture log;
-    for (int i = 0; i < 32; ++i) CallBuiltin("gpu_push_state");
-    for (int i = 0; i < 32; ++i) CallBuiltin("gpu_pop_state");
-    EXPECT_EQ(log.text(), "GPU state stack has run out of space\nAttempting to drop below bottom of GPU state stack\n");
+    RunnerConsoleCapture log;
+    for (int i = 0; i < 32; ++i) CallBuiltinNamed("gpu_push_state", {});
+    for (int i = 0; i < 32; ++i) CallBuiltinNamed("gpu_pop_state", {});
+    EXPECT_EQ(log.text, "GPU state stack has run out of space\nAttempting to drop below bottom of GPU state stack\n");
 }
 
 TEST_F(GPUStateBuiltinsTest, TheScissorIsSetFromNumbersOrAWholeStructAfterAFlush) {
     CallNumber("gpu_set_scissor", {3, 4, 20, 10});
-    RValue rect = CallBuiltin("gpu_get_scissor");
+    RValue rect = CallBuiltinNamed("gpu_get_scissor", {});
     ASSERT_TRUE(RValue_IsObject(&rect));
     const char* names[4] = {"x", "y", "w", "h"};
     const double expected[4] = {3, 4, 20, 10};
@@ -282,7 +275,7 @@ TEST_F(GPUStateBuiltinsTest, TheScissorIsSetFromNumbersOrAWholeStructAfterAFlush
     partial.obj->AddReal("w", 8);
     gltest::DrawCounter draws;
     Graphics::DrawTexturedQuad(nullptr, 0xFFFFFFFFu, 0, 0, 4, 4, 0, 0, 1, 1);
-    CallBuiltin("gpu_set_scissor", &partial, 1);
+    CallBuiltinNamed("gpu_set_scissor", 1, &partial);
     EXPECT_EQ(draws.draws(), 1);
     int x, y, w, h;
     Graphics::GetScissor(&x, &y, &w, &h);

@@ -15,6 +15,7 @@
 #include "Files/Graphics/Graphics.h"
 #include "Files/Graphics/Surface.h"
 #include "Files/Sprite/GifWriter.h"
+#include "tests/support/CaptureConsole.h"
 #include "tests/unit/gl/GLTestContext.h"
 #include "tests/unit/values/ValuesTestSupport.h"
 
@@ -223,9 +224,9 @@ TEST_F(GifWriterTest, AFileThatCannotBeWrittenIsReported) {
     const int32_t gif = Gif_Open(8, 4, false, 0);
     ASSERT_GE(gif, 0);
     ASSERT_EQ(Gif_AddSurface(gif, surface, 1, 0, 0, 0), 0);
-    gltest::LogCapture log;
+    RunnerConsoleCapture log;
     EXPECT_EQ(Gif_Save(gif, "../../outside.gif"), -1);
-    EXPECT_EQ(log.text(), "gif_save: unable to write ../../outside.gif\n");
+    EXPECT_EQ(log.text, "gif_save: unable to write ../../outside.gif\n");
 }
 
 TEST_F(GifWriterTest, NothingIsAddedFromMissingGifsOrSurfacesOrOtherFormats) {
@@ -241,9 +242,9 @@ TEST_F(GifWriterTest, NothingIsAddedFromMissingGifsOrSurfacesOrOtherFormats) {
         const int single = GR_Surface_Create(8, 4, -1, 12);
         ASSERT_GE(single, 0);
         made.push_back(single);
-        gltest::LogCapture log;
+        RunnerConsoleCapture log;
         EXPECT_EQ(Gif_AddSurface(gif, single, 1, 0, 0, 0), -1);
-        EXPECT_EQ(log.text(),
+        EXPECT_EQ(log.text,
                   "gif_add_surface - can't add surface with format surface_r8unorm, must be surface_rgba8unorm\n");
     }
     // Still a GIF, of no frame: header, screen, palette, trailer (giflib's

@@ -6,24 +6,16 @@
 #include <vector>
 
 #include "Files/Code/Builtin.h"
-#include "Files/Code/BuiltinCall.h"
 #include "Files/Code/RValueArray.h"
 #include "Files/Graphics/Graphics.h"
 #include "Files/Graphics/Lights.h"
 #include "Files/Graphics/Matrix44.h"
 #include "Files/Graphics/ScriptMatrixStack.h"
+#include "tests/support/BuiltinCalls.h"
 #include "tests/unit/gl/GLTestContext.h"
 #include "tests/unit/values/ValuesTestSupport.h"
 
 namespace matrix_builtins_test {
-
-RValue CallBuiltin(const char* name, RValue* args = nullptr, int argc = 0) {
-    int32_t id = -1;
-    EXPECT_TRUE(Code_FindFunctionId(name, &id)) << name;
-    RValue result = Undefined();
-    if (id >= 0) Builtin_Call(Builtin_Entry(id), result, nullptr, nullptr, argc, args);
-    return result;
-}
 
 RValue Numbers(const std::vector<double>& numbers) {
     RValue v = Undefined();
@@ -47,7 +39,7 @@ void ExpectNear(const std::vector<double>& actual, const std::vector<double>& ex
 std::vector<double> Call(const char* name, const std::vector<double>& numbers) {
     std::vector<RValue> args;
     for (double d : numbers) args.push_back(Real(d));
-    RValue result = CallBuiltin(name, args.data(), static_cast<int>(args.size()));
+    RValue result = CallBuiltinNamed(name, static_cast<int>(args.size()), args.data());
     std::vector<double> items = Items(result);
     RValue_Free(&result);
     return items;
@@ -79,7 +71,7 @@ protected:
                                        const std::vector<double>& numbers) {
         std::vector<RValue> args = {Numbers(matrix)};
         for (double d : numbers) args.push_back(Real(d));
-        RValue result = CallBuiltin(name, args.data(), static_cast<int>(args.size()));
+        RValue result = CallBuiltinNamed(name, static_cast<int>(args.size()), args.data());
         std::vector<double> items = Items(result);
         RValue_Free(&result);
         RValue_Free(&args[0]);
@@ -134,18 +126,18 @@ TEST_F(MatrixBuiltinsTest, BadMatricesAreReportedWithoutAResult) {
         args.push_back(Numbers(std::vector<double>(static_cast<size_t>(c.items), 1.0)));
         for (double d : c.after) args.push_back(Real(d));
         if (std::string(c.name) == "matrix_multiply") args.push_back(Real(1));
-        RValue result = CallBuiltin(c.name, args.data(), static_cast<int>(args.size()));
+        RValue result = CallBuiltinNamed(c.name, static_cast<int>(args.size()), args.data());
         EXPECT_EQ(errors.Take(), c.message) << c.name;
         EXPECT_FALSE(RValue_IsArray(&result)) << c.name;
         RValue_Free(&result);
         for (RValue& a : args) RValue_Free(&a);
     }
     RValue third = Real(3);
-    RValue result = CallBuiltin("matrix_get", &third, 1);
+    RValue result = CallBuiltinNamed("matrix_get", 1, &third);
     EXPECT_EQ(errors.Take(), "Illegal matrix type");
     RValue_Free(&result);
     RValue text = Str("abc");
-    CallBuiltin("matrix_transform_vertex", &text, 1);
+    CallBuiltinNamed("matrix_transform_vertex", 1, &text);
     EXPECT_EQ(errors.Take(), "Illegal argument type");
     RValue_Free(&text);
 }
@@ -153,34 +145,34 @@ TEST_F(MatrixBuiltinsTest, BadMatricesAreReportedWithoutAResult) {
 TEST_F(MatrixBuiltinsTest, TheStackHoldsFiftyPushesAndRefusalsLeaveItAsItWas) {
     const std::vector<double> doubled = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 1, 0, 0, 1};
     RValue m = Numbers(doubled);
-    CallBuiltin("matrix_stack_push", &m, 1);
-    CallBuiltin("matrix_stack_push", &m, 1);
+    CallBuiltinNamed("matrix_stack_push", 1, &m);
+    CallBuiltinNamed("matrix_stack_push", 1, &m);
     // m x m: scale 4, translation 1 x 2 + 1.
     ExpectNear(Call("matrix_stack_top", {}), {4, 0, 0, 0, 0, 4, 0, 0, 0, 0, 4, 0, 3, 0, 0, 1}, "m x m");
     RValue shortMatrix = Numbers({1, 2, 3});
-    CallBuiltin("matrix_stack_push", &shortMatrix, 1);
+    CallBuiltinNamed("matrix_stack_push", 1, &shortMatrix);
     EXPECT_EQ(errors.Take(), "matrix_stack_push() - matrix not valid");
     RValue text = Str("m");
-    CallBuiltin("matrix_stack_push", &text, 1);
+    CallBuiltinNamed("matrix_stack_push", 1, &text);
     EXPECT_EQ(errors.Take(), "matrix_stack_push() - argument must be matrix");
     EXPECT_EQ(MatrixStack_Depth(), 2);
     ExpectNear(Call("matrix_stack_top", {}), {4, 0, 0, 0, 0, 4, 0, 0, 0, 0, 4, 0, 3, 0, 0, 1}, "after refusals");
 
-    CallBuiltin("matrix_stack_clear");
-    for (int i = 0; i < 50; ++i) CallBuiltin("matrix_stack_push");
+    CallBuiltinNamed("matrix_stack_clear", {});
+    for (int i = 0; i < 50; ++i) CallBuiltinNamed("matrix_stack_push", {});
     EXPECT_FALSE(errors.Reported());
-    CallBuiltin("matrix_stack_push");
+    CallBuiltinNamed("matrix_stack_push", {});
     EXPECT_EQ(errors.Take(), "matrix_stack_push() - stack is full");
     EXPECT_EQ(MatrixStack_Depth(), 50);
     EXPECT_EQ(Call("matrix_stack_is_empty", {}).size(), 0u);  // a number, not an array
 
-    CallBuiltin("matrix_stack_clear");
-    CallBuiltin("matrix_stack_set", &m, 1);
-    CallBuiltin("matrix_stack_pop");
-    CallBuiltin("matrix_stack_pop");
+    CallBuiltinNamed("matrix_stack_clear", {});
+    CallBuiltinNamed("matrix_stack_set", 1, &m);
+    CallBuiltinNamed("matrix_stack_pop", {});
+    CallBuiltinNamed("matrix_stack_pop", {});
     EXPECT_FALSE(errors.Reported());
     ExpectNear(Call("matrix_stack_top", {}), kIdentity, "popped below the bottom");
-    RValue empty = CallBuiltin("matrix_stack_is_empty");
+    RValue empty = CallBuiltinNamed("matrix_stack_is_empty", {});
     EXPECT_EQ(empty.real, 1);
     for (RValue* v : {&m, &shortMatrix, &text}) RValue_Free(v);
 }
@@ -188,7 +180,7 @@ TEST_F(MatrixBuiltinsTest, TheStackHoldsFiftyPushesAndRefusalsLeaveItAsItWas) {
 TEST_F(MatrixBuiltinsTest, TheRenderersMatricesAreSetAndRead) {
     const std::vector<double> world = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 7, 8, 9, 1};
     RValue args[2] = {Real(MATRIX_WORLD), Numbers(world)};
-    CallBuiltin("matrix_set", args, 2);
+    CallBuiltinNamed("matrix_set", 2, args);
     ExpectNear(Call("matrix_get", {MATRIX_WORLD}), world, "world");
     // World-view follows the new world matrix.
     Matrix44 expected, view = Graphics::GetMatrix(MATRIX_VIEW), w = Graphics::GetMatrix(MATRIX_WORLD);
@@ -220,10 +212,10 @@ TEST_F(MatrixBuiltinsTest, LightsReadBackAsDefined) {
         EXPECT_EQ(errors.Take(), c.message) << c.name;
     }
     Call("draw_light_define_ambient", {0x102030});
-    RValue ambient = CallBuiltin("draw_light_get_ambient");
+    RValue ambient = CallBuiltinNamed("draw_light_get_ambient", {});
     EXPECT_EQ(ambient.real, 0x102030);
     Call("draw_set_lighting", {1});
-    EXPECT_EQ(CallBuiltin("draw_get_lighting").real, 1);
+    EXPECT_EQ(CallBuiltinNamed("draw_get_lighting", {}).real, 1);
     Call("draw_set_lighting", {0});
     Call("draw_light_enable", {3, 0});
 }
@@ -232,7 +224,7 @@ TEST_F(MatrixBuiltinsTest, DrawFlushDrawsWhatIsBatched) {
     gltest::ShowWholeWindow();
     gltest::DrawCounter draws;
     Graphics::DrawTexturedQuad(nullptr, 0xFFFFFFFFu, 0, 0, 4, 4, 0, 0, 1, 1);
-    RValue result = CallBuiltin("draw_flush");
+    RValue result = CallBuiltinNamed("draw_flush", {});
     EXPECT_EQ(draws.draws(), 1);
     EXPECT_EQ(result.real, 0);
 }

@@ -17,6 +17,7 @@
 #include "Files/Runner/GameImage.h"
 #include "Files/Sprite/Sprite.h"
 #include "tests/support/GameFileBytes.h"
+#include "tests/support/CaptureConsole.h"
 #include "tests/unit/font/FontFiles.h"
 #include "tests/unit/gl/GLTestContext.h"
 
@@ -213,13 +214,13 @@ TEST_F(SdfText, WithoutTheShadersTextIsShadedAsUsual) {
     LoadShaders("[shader sh_other]\n" SDF_VERTEX "fragment = \"void main() { gl_FragColor = vec4(1.0); }\"\n");
     CFontQX* font = AddSdfFont();
     font->effects.effectsEnabled = true;
-    gltest::LogCapture log;
+    RunnerConsoleCapture log;
     DrawI(10);
     // The distance field shows as a soft grey ramp around the stem.
     const std::string row = Row(0, gltest::kWidth);
     EXPECT_NE(row.find('?'), std::string::npos) << row;
     EXPECT_EQ(Shader_Current(), nullptr);
-    EXPECT_EQ(log.text(), "");
+    EXPECT_EQ(log.text, "");
 }
 
 }  // namespace

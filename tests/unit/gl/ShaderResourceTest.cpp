@@ -19,6 +19,7 @@
 #include "Files/Runner/GameImage.h"
 #include "tests/support/BuiltinCalls.h"
 #include "tests/support/GameFileBytes.h"
+#include "tests/support/CaptureConsole.h"
 #include "tests/unit/gl/GLTestContext.h"
 #include "tests/unit/values/ValuesTestSupport.h"
 
@@ -100,10 +101,10 @@ protected:
     }
     // Reads the SHDR chunk of the current file; the log it printed.
     std::string LoadChunk() {
-        gltest::LogCapture log;
+        RunnerConsoleCapture log;
         const size_t at = ChunkAt(file, "SHDR");
         Shader_LoadChunk(file.data() + at + 8, FileU32(file, at + 4), file.data());
-        return log.text();
+        return log.text;
     }
 
     RValue Call(const char* name, std::vector<RValue> args) {

@@ -13,22 +13,15 @@
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Code/ArgGetters.h"
 #include "Files/Code/Builtin.h"
-#include "Files/Code/BuiltinCall.h"
 #include "Files/Code/RefKind.h"
 #include "Files/Graphics/Graphics.h"
 #include "Files/Graphics/VertexFormat.h"
+#include "tests/support/BuiltinCalls.h"
+#include "tests/support/CaptureConsole.h"
 #include "tests/unit/gl/GLTestContext.h"
 #include "tests/unit/values/ValuesTestSupport.h"
 
 namespace vertex_buffer_test {
-
-RValue CallBuiltin(const char* name, std::vector<RValue> args) {
-    int32_t id = -1;
-    EXPECT_TRUE(Code_FindFunctionId(name, &id)) << name;
-    RValue result = Undefined();
-    if (id >= 0) Builtin_Call(Builtin_Entry(id), result, nullptr, nullptr, static_cast<int>(args.size()), args.data());
-    return result;
-}
 
 RValue Buffer(int32_t id) { return Ref(REFKIND_VERTEX_BUFFER, id); }
 
@@ -41,11 +34,11 @@ protected:
         VertexFormat_Reset();
         gltest::ShowWholeWindow();
         // position 2D, colour, texture coordinate: 20 bytes.
-        CallBuiltin("vertex_format_begin", {});
-        CallBuiltin("vertex_format_add_position", {});
-        CallBuiltin("vertex_format_add_colour", {});
-        CallBuiltin("vertex_format_add_texcoord", {});
-        format = CallBuiltin("vertex_format_end", {});
+        CallBuiltinNamed("vertex_format_begin", {});
+        CallBuiltinNamed("vertex_format_add_position", {});
+        CallBuiltinNamed("vertex_format_add_colour", {});
+        CallBuiltinNamed("vertex_format_add_texcoord", {});
+        format = CallBuiltinNamed("vertex_format_end", {});
     }
     void TearDown() override {
         VertexBuffer_DeleteAll();
@@ -55,15 +48,15 @@ protected:
         gltest::GLTest::TearDown();
     }
     int32_t Create() {
-        RValue b = CallBuiltin("vertex_create_buffer", {});
+        RValue b = CallBuiltinNamed("vertex_create_buffer", {});
         return RValue_RefIndexOf(&b);
     }
-    void Begin(int32_t id) { CallBuiltin("vertex_begin", {Buffer(id), format}); }
+    void Begin(int32_t id) { CallBuiltinNamed("vertex_begin", {Buffer(id), format}); }
     // One whole vertex at (x, y) in a colour, written in format order.
     void Vertex(int32_t id, double x, double y, double colour = 0xFFFFFF) {
-        CallBuiltin("vertex_position", {Buffer(id), Real(x), Real(y)});
-        CallBuiltin("vertex_colour", {Buffer(id), Real(colour), Real(1)});
-        CallBuiltin("vertex_texcoord", {Buffer(id), Real(0), Real(0)});
+        CallBuiltinNamed("vertex_position", {Buffer(id), Real(x), Real(y)});
+        CallBuiltinNamed("vertex_colour", {Buffer(id), Real(colour), Real(1)});
+        CallBuiltinNamed("vertex_texcoord", {Buffer(id), Real(0), Real(0)});
     }
     // A finished buffer of n vertices forming triangles over the window.
     int32_t Filled(int n, double colour = 0xFFFFFF) {
@@ -71,7 +64,7 @@ protected:
         Begin(id);
         const double corners[3][2] = {{0, 0}, {64, 0}, {0, 48}};
         for (int i = 0; i < n; ++i) Vertex(id, corners[i % 3][0], corners[i % 3][1], colour);
-        CallBuiltin("vertex_end", {Buffer(id)});
+        CallBuiltinNamed("vertex_end", {Buffer(id)});
         return id;
     }
     uint32_t WordAt(int32_t id, uint32_t offset) {
@@ -86,15 +79,15 @@ protected:
 TEST_F(VertexBufferTest, ElementsOutOfOrderWarnOncePerEarlierElement) {
     const int32_t id = Create();
     Begin(id);
-    gltest::LogCapture log;
-    CallBuiltin("vertex_texcoord", {Buffer(id), Real(0.5), Real(0.25)});
+    RunnerConsoleCapture log;
+    CallBuiltinNamed("vertex_texcoord", {Buffer(id), Real(0.5), Real(0.25)});
     const std::string warning = "warning - vertex_texcoord - vertex buffer is being filled out of order, should be "
                                 "filled in same order as format declaration\n";
-    EXPECT_EQ(log.text(), warning + warning);
-    CallBuiltin("vertex_position", {Buffer(id), Real(1), Real(2)});
-    CallBuiltin("vertex_colour", {Buffer(id), Real(0x112233), Real(1)});
-    EXPECT_EQ(log.text(), warning + warning);
-    RValue count = CallBuiltin("vertex_get_number", {Buffer(id)});
+    EXPECT_EQ(log.text, warning + warning);
+    CallBuiltinNamed("vertex_position", {Buffer(id), Real(1), Real(2)});
+    CallBuiltinNamed("vertex_colour", {Buffer(id), Real(0x112233), Real(1)});
+    EXPECT_EQ(log.text, warning + warning);
+    RValue count = CallBuiltinNamed("vertex_get_number", {Buffer(id)});
     EXPECT_EQ(count.real, 1);
     float uv[2];
     std::memcpy(uv, VertexBuffer_Get(id)->data + 12, sizeof uv);
@@ -117,11 +110,11 @@ TEST_F(VertexBufferTest, WritersStoreTheirValuesAsTheFormatSays) {
     const int32_t id = Create();
     for (const Case& c : cases) {
         Begin(id);
-        CallBuiltin("vertex_position", {Buffer(id), Real(0), Real(0)});
-        if (std::string(c.name) == "vertex_argb") CallBuiltin(c.name, {Buffer(id), Real(c.value)});
-        else CallBuiltin(c.name, {Buffer(id), Real(c.value), Real(c.alpha)});
+        CallBuiltinNamed("vertex_position", {Buffer(id), Real(0), Real(0)});
+        if (std::string(c.name) == "vertex_argb") CallBuiltinNamed(c.name, {Buffer(id), Real(c.value)});
+        else CallBuiltinNamed(c.name, {Buffer(id), Real(c.value), Real(c.alpha)});
         EXPECT_EQ(WordAt(id, 8), c.stored) << c.name << " " << c.alpha;
-        CallBuiltin("vertex_texcoord", {Buffer(id), Real(0), Real(0)});
+        CallBuiltinNamed("vertex_texcoord", {Buffer(id), Real(0), Real(0)});
     }
     EXPECT_FALSE(errors.Reported());
 }
@@ -146,48 +139,48 @@ TEST_F(VertexBufferTest, MisuseIsReportedAndChangesNothing) {
         {"vertex_create_buffer", {Real(1)}, "vertex_create_buffer: Illegal argument count"},
     };
     for (Case& c : cases) {
-        RValue result = CallBuiltin(c.name, c.args);
+        RValue result = CallBuiltinNamed(c.name, c.args);
         EXPECT_EQ(errors.Take(), c.message) << c.name;
         RValue_Free(&result);
     }
     Begin(id);
-    CallBuiltin("vertex_position", {Buffer(id), Real(0), Real(0)});
-    CallBuiltin("vertex_position", {Buffer(id), Real(0), Real(0)});
+    CallBuiltinNamed("vertex_position", {Buffer(id), Real(0), Real(0)});
+    CallBuiltinNamed("vertex_position", {Buffer(id), Real(0), Real(0)});
     // (the reporter's text ends with two line ends, which the capture drops)
     EXPECT_EQ(errors.Take(), "VERTEX BUILDER: element already written, must write the whole vertex first");
-    CallBuiltin("vertex_normal", {Buffer(id), Real(0), Real(0), Real(1)});
+    CallBuiltinNamed("vertex_normal", {Buffer(id), Real(0), Real(0), Real(1)});
     EXPECT_EQ(errors.Take(), "VERTEX BUILDER: Vertex format does not contain selected type.");
-    CallBuiltin("vertex_end", {Buffer(id)});
+    CallBuiltinNamed("vertex_end", {Buffer(id)});
     EXPECT_EQ(errors.Take(), "Must finish writing vertex before end.");
-    CallBuiltin("vertex_freeze", {Buffer(id)});
+    CallBuiltinNamed("vertex_freeze", {Buffer(id)});
     EXPECT_EQ(errors.Take(), "vertex_freeze: must end the vertex builder first");
-    CallBuiltin("vertex_colour", {Buffer(id), Real(0), Real(1)});
-    CallBuiltin("vertex_texcoord", {Buffer(id), Real(0), Real(0)});
-    CallBuiltin("vertex_end", {Buffer(id)});
+    CallBuiltinNamed("vertex_colour", {Buffer(id), Real(0), Real(1)});
+    CallBuiltinNamed("vertex_texcoord", {Buffer(id), Real(0), Real(0)});
+    CallBuiltinNamed("vertex_end", {Buffer(id)});
     for (double primitive : {0.0, 7.0}) {
-        CallBuiltin("vertex_submit", {Buffer(id), Real(primitive), Real(-1)});
+        CallBuiltinNamed("vertex_submit", {Buffer(id), Real(primitive), Real(-1)});
         EXPECT_EQ(errors.Take(), "vertex_submit: Primitive type error.");
     }
-    CallBuiltin("vertex_submit", {Buffer(id), Real(4), texture});
+    CallBuiltinNamed("vertex_submit", {Buffer(id), Real(4), texture});
     EXPECT_EQ(errors.Take(), "vertex_submit: trying to use a texture that does not exist");
-    CallBuiltin("vertex_submit_ext", {Buffer(id), Real(4), Real(-1), Real(-1), Real(3)});
+    CallBuiltinNamed("vertex_submit_ext", {Buffer(id), Real(4), Real(-1), Real(-1), Real(3)});
     EXPECT_EQ(errors.Take(), "vertex_submit_ext: offset cannot be a negative number!");
-    ASSERT_EQ(CallBuiltin("vertex_freeze", {Buffer(id)}).real, 0);
-    CallBuiltin("vertex_begin", {Buffer(id), format});
+    ASSERT_EQ(CallBuiltinNamed("vertex_freeze", {Buffer(id)}).real, 0);
+    CallBuiltinNamed("vertex_begin", {Buffer(id), format});
     EXPECT_EQ(errors.Take(), "Illegal vertex buffer specified");
-    CallBuiltin("vertex_submit", {Buffer(id), Real(6), Real(-1)});
+    CallBuiltinNamed("vertex_submit", {Buffer(id), Real(6), Real(-1)});
     EXPECT_EQ(errors.Take(), "vertex_submit: Primitive type error.");  // no fans from a frozen buffer
 }
 
 TEST_F(VertexBufferTest, BuffersGrowByHalfPlusAVertex) {
-    RValue small = CallBuiltin("vertex_create_buffer_ext", {Real(10)});
+    RValue small = CallBuiltinNamed("vertex_create_buffer_ext", {Real(10)});
     const int32_t id = RValue_RefIndexOf(&small);
-    EXPECT_EQ(CallBuiltin("vertex_get_buffer_size", {small}).real, 256);
+    EXPECT_EQ(CallBuiltinNamed("vertex_get_buffer_size", {small}).real, 256);
     Begin(id);
     for (int i = 0; i < 13; ++i) Vertex(id, i, i);  // 260 bytes: the 13th vertex grows the block
-    EXPECT_EQ(CallBuiltin("vertex_get_buffer_size", {small}).real, 20 + 256 + 128);
-    CallBuiltin("vertex_end", {small});
-    EXPECT_EQ(CallBuiltin("vertex_get_number", {small}).real, 13);
+    EXPECT_EQ(CallBuiltinNamed("vertex_get_buffer_size", {small}).real, 20 + 256 + 128);
+    CallBuiltinNamed("vertex_end", {small});
+    EXPECT_EQ(CallBuiltinNamed("vertex_get_number", {small}).real, 13);
     float x;
     std::memcpy(&x, VertexBuffer_Get(id)->data + 12 * 20, 4);
     EXPECT_EQ(x, 12.0f);
@@ -210,17 +203,21 @@ TEST_F(VertexBufferTest, SubmitsDrawTheRangeAskedInPiecesTheBatchTakes) {
     };
     for (const Case& c : cases) {
         const int32_t id = Filled(c.vertices);
-        gltest::LogCapture log;
+        RunnerConsoleCapture log;
         gltest::DrawCounter draws;
-        if (c.range.empty()) CallBuiltin("vertex_submit", {Buffer(id), Real(c.primitive), Real(-1)});
-        else CallBuiltin("vertex_submit_ext", {Buffer(id), Real(c.primitive), Real(-1), Real(c.range[0]), Real(c.range[1])});
+        if (c.range.empty()) {
+            CallBuiltinNamed("vertex_submit", {Buffer(id), Real(c.primitive), Real(-1)});
+        } else {
+            CallBuiltinNamed("vertex_submit_ext",
+                             {Buffer(id), Real(c.primitive), Real(-1), Real(c.range[0]), Real(c.range[1])});
+        }
         Graphics::Flush();
         EXPECT_EQ(draws.draws(), c.draws) << c.vertices << " of " << c.primitive;
         if (c.draws > 0) {
             EXPECT_EQ(draws.lastCount(), c.lastCount) << c.vertices << " of " << c.primitive;
         }
-        EXPECT_EQ(log.text(), c.draws == 0 ? "vertex_submit()::size exceeds maximum allowable size\n" : "");
-        CallBuiltin("vertex_delete_buffer", {Buffer(id)});
+        EXPECT_EQ(log.text, c.draws == 0 ? "vertex_submit()::size exceeds maximum allowable size\n" : "");
+        CallBuiltinNamed("vertex_delete_buffer", {Buffer(id)});
     }
     EXPECT_FALSE(errors.Reported());
 }
@@ -257,71 +254,71 @@ TEST_F(VertexBufferTest, ASubmitOfManyPiecesDrawsEachPieceFromItsOwnVertices) {
                 Vertex(id, 0, 0);
             }
         }
-        CallBuiltin("vertex_end", {Buffer(id)});
+        CallBuiltinNamed("vertex_end", {Buffer(id)});
         GR_Draw_Clear(0);
         gltest::DrawCounter draws;
-        if (offset == 0) CallBuiltin("vertex_submit", {Buffer(id), Real(PRIM_TRIANGLES), Real(-1)});
-        else CallBuiltin("vertex_submit_ext", {Buffer(id), Real(PRIM_TRIANGLES), Real(-1), Real(offset), Real(n)});
+        if (offset == 0) CallBuiltinNamed("vertex_submit", {Buffer(id), Real(PRIM_TRIANGLES), Real(-1)});
+        else CallBuiltinNamed("vertex_submit_ext", {Buffer(id), Real(PRIM_TRIANGLES), Real(-1), Real(offset), Real(n)});
         Graphics::Flush();
         EXPECT_EQ(draws.draws(), c.pieces);
         EXPECT_EQ(draws.lastCount(), 300);
         EXPECT_EQ(gltest::BackBufferPixel(4, 4), 0xFF0000FFu);
         EXPECT_EQ(gltest::BackBufferPixel(60, 44), 0xFF00FF00u);
         EXPECT_EQ(gltest::BackBufferPixel(60, 4), 0xFF000000u);
-        CallBuiltin("vertex_delete_buffer", {Buffer(id)});
+        CallBuiltinNamed("vertex_delete_buffer", {Buffer(id)});
     }
     EXPECT_FALSE(errors.Reported());
 }
 
 TEST_F(VertexBufferTest, AFrozenBufferDrawsFromItsGLBufferAndComesBackAfterARelease) {
     const int32_t id = Filled(3, 0x0000FF);  // red
-    ASSERT_EQ(CallBuiltin("vertex_freeze", {Buffer(id)}).real, 0);
-    EXPECT_EQ(CallBuiltin("vertex_get_buffer_size", {Buffer(id)}).real, 32768);
+    ASSERT_EQ(CallBuiltinNamed("vertex_freeze", {Buffer(id)}).real, 0);
+    EXPECT_EQ(CallBuiltinNamed("vertex_get_buffer_size", {Buffer(id)}).real, 32768);
     for (int round = 0; round < 2; ++round) {
         GR_Draw_Clear(0);
         gltest::DrawCounter draws;
-        CallBuiltin("vertex_submit", {Buffer(id), Real(PRIM_TRIANGLES), Real(-1)});
+        CallBuiltinNamed("vertex_submit", {Buffer(id), Real(PRIM_TRIANGLES), Real(-1)});
         EXPECT_EQ(draws.draws(), 1) << round;
         EXPECT_EQ(draws.lastCount(), 3) << round;
         EXPECT_EQ(gltest::BackBufferPixel(4, 4), 0xFF0000FFu) << round;
         EXPECT_EQ(gltest::BackBufferPixel(60, 44), 0xFF000000u) << round;
         VertexBuffer_ReleaseAllGL();  // as at a graphics shutdown
     }
-    CallBuiltin("vertex_position", {Buffer(id), Real(0), Real(0)});
+    CallBuiltinNamed("vertex_position", {Buffer(id), Real(0), Real(0)});
     EXPECT_EQ(errors.Take(), "VERTEX BUILDER: Illegal vertex buffer specified.");
 }
 
 TEST_F(VertexBufferTest, FastWritersWriteInOrderAndIgnoreWhatTheyCannotWrite) {
     VertexBuffer_RegisterWriters(0);
     const int32_t id = Create();
-    CallBuiltin("vertex_position", {Buffer(id), Real(5), Real(6)});  // before begin: ignored
+    CallBuiltinNamed("vertex_position", {Buffer(id), Real(5), Real(6)});  // before begin: ignored
     EXPECT_EQ(VertexBuffer_Get(id)->writeOffset, 0u);
     Begin(id);
     for (int i = 0; i < 2000; ++i) Vertex(id, i, 1, 0x00FF00);
-    CallBuiltin("vertex_end", {Buffer(id)});
-    EXPECT_EQ(CallBuiltin("vertex_get_number", {Buffer(id)}).real, 2000);
+    CallBuiltinNamed("vertex_end", {Buffer(id)});
+    EXPECT_EQ(CallBuiltinNamed("vertex_get_number", {Buffer(id)}).real, 2000);
     EXPECT_GE(VertexBuffer_Get(id)->capacity, 2000u * 20);
     float x;
     std::memcpy(&x, VertexBuffer_Get(id)->data + 1999 * 20, 4);
     EXPECT_EQ(x, 1999.0f);
     EXPECT_EQ(WordAt(id, 1999 * 20 + 8), 0xFF00FF00u);
 
-    CallBuiltin("vertex_freeze", {Buffer(id)});
+    CallBuiltinNamed("vertex_freeze", {Buffer(id)});
     Begin(id);  // refused: frozen
     errors.Reset();
-    CallBuiltin("vertex_float4", {Buffer(id), Real(1), Real(2), Real(3), Real(4)});
-    CallBuiltin("vertex_submit", {Buffer(id), Real(99), Real(-1)});
-    CallBuiltin("vertex_delete_buffer", {Buffer(id)});
-    CallBuiltin("vertex_position", {Buffer(id), Real(0), Real(0)});
-    CallBuiltin("vertex_submit", {Buffer(id), Real(4), Real(-1)});
-    CallBuiltin("vertex_freeze", {Buffer(id)});
+    CallBuiltinNamed("vertex_float4", {Buffer(id), Real(1), Real(2), Real(3), Real(4)});
+    CallBuiltinNamed("vertex_submit", {Buffer(id), Real(99), Real(-1)});
+    CallBuiltinNamed("vertex_delete_buffer", {Buffer(id)});
+    CallBuiltinNamed("vertex_position", {Buffer(id), Real(0), Real(0)});
+    CallBuiltinNamed("vertex_submit", {Buffer(id), Real(4), Real(-1)});
+    CallBuiltinNamed("vertex_freeze", {Buffer(id)});
     EXPECT_FALSE(errors.Reported());
-    CallBuiltin("vertex_submit_ext", {Buffer(id), Real(4), Real(-1), Real(-2), Real(3)});
+    CallBuiltinNamed("vertex_submit_ext", {Buffer(id), Real(4), Real(-1), Real(-2), Real(3)});
     EXPECT_EQ(errors.Take(), "vertex_submit_ext: offset cannot be a negative number!");
 
     VertexBuffer_RegisterWriters(1);
     const int32_t again = Create();
-    CallBuiltin("vertex_position", {Buffer(again), Real(5), Real(6)});
+    CallBuiltinNamed("vertex_position", {Buffer(again), Real(5), Real(6)});
     EXPECT_EQ(errors.Take(), "VERTEX BUILDER: Must use vertex_begin() before writing to buffer");
 }
 
@@ -329,29 +326,30 @@ TEST_F(VertexBufferTest, VerticesBecomeByteBuffersAndFillThem) {
     InitBufferFunctions();
     const int32_t id = Filled(12);
     const uint8_t* vertices = VertexBuffer_Get(id)->data;
-    RValue whole = CallBuiltin("buffer_create_from_vertex_buffer", {Buffer(id), Real(0), Real(1)});
+    RValue whole = CallBuiltinNamed("buffer_create_from_vertex_buffer", {Buffer(id), Real(0), Real(1)});
     IBuffer* copy = Buffer_Get(Arg_GetInt32(&whole, 0));
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->m_Size, 12 * 20);
     EXPECT_EQ(copy->m_UsedSize, 12 * 20);
     EXPECT_EQ(std::memcmp(copy->m_pData, vertices, 12 * 20), 0);
     // From vertex 10 on only two vertices are left.
-    RValue tail = CallBuiltin("buffer_create_from_vertex_buffer_ext", {Buffer(id), Real(0), Real(1), Real(10), Real(100)});
+    RValue tail =
+        CallBuiltinNamed("buffer_create_from_vertex_buffer_ext", {Buffer(id), Real(0), Real(1), Real(10), Real(100)});
     IBuffer* tailCopy = Buffer_Get(Arg_GetInt32(&tail, 0));
     ASSERT_NE(tailCopy, nullptr);
     EXPECT_EQ(tailCopy->m_Size, 2 * 20);
     EXPECT_EQ(std::memcmp(tailCopy->m_pData, vertices + 10 * 20, 40), 0);
     // Vertices 4 and 5 over the start of the first copy.
     std::memset(copy->m_pData, 0, 40);
-    CallBuiltin("buffer_copy_from_vertex_buffer", {Buffer(id), Real(4), Real(2), whole, Real(0)});
+    CallBuiltinNamed("buffer_copy_from_vertex_buffer", {Buffer(id), Real(4), Real(2), whole, Real(0)});
     EXPECT_EQ(std::memcmp(copy->m_pData, vertices + 4 * 20, 40), 0);
     EXPECT_FALSE(errors.Reported());
 
     const int32_t empty = Create();
     const int32_t frozen = Filled(3);
-    RValue deleted = CallBuiltin("buffer_create", {Real(4), Real(0), Real(1)});
-    CallBuiltin("buffer_delete", {deleted});
-    CallBuiltin("vertex_freeze", {Buffer(frozen)});
+    RValue deleted = CallBuiltinNamed("buffer_create", {Real(4), Real(0), Real(1)});
+    CallBuiltinNamed("buffer_delete", {deleted});
+    CallBuiltinNamed("vertex_freeze", {Buffer(frozen)});
     struct Case {
         const char* name;
         std::vector<RValue> args;
@@ -377,7 +375,7 @@ TEST_F(VertexBufferTest, VerticesBecomeByteBuffersAndFillThem) {
          "buffer_copy_from_vertex_buffer: Illegal Destination Buffer Index"},
     };
     for (Case& c : cases) {
-        RValue result = CallBuiltin(c.name, c.args);
+        RValue result = CallBuiltinNamed(c.name, c.args);
         EXPECT_EQ(errors.Take(), c.message) << c.name;
         EXPECT_FALSE(RValue_IsRef(&result)) << c.name;
     }
@@ -388,20 +386,20 @@ TEST_F(VertexBufferTest, ByteBuffersBecomeFinishedVertexBuffers) {
     InitBufferFunctions();
     const int32_t source = Filled(2);
     const uint8_t* vertices = VertexBuffer_Get(source)->data;
-    RValue wrap = CallBuiltin("buffer_create", {Real(40), Real(2), Real(1)});
+    RValue wrap = CallBuiltinNamed("buffer_create", {Real(40), Real(2), Real(1)});
     IBuffer* bytes = Buffer_Get(Arg_GetInt32(&wrap, 0));
     ASSERT_NE(bytes, nullptr);
     std::memcpy(bytes->m_pData, vertices, 40);
     bytes->m_UsedSize = 40;
 
-    RValue whole = CallBuiltin("vertex_create_buffer_from_buffer", {wrap, format});
+    RValue whole = CallBuiltinNamed("vertex_create_buffer_from_buffer", {wrap, format});
     const CVertexBuffer* made = VertexBuffer_Get(RValue_RefIndexOf(&whole));
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->vertexCount, 2u);
     EXPECT_EQ(made->capacity, 40u);
     EXPECT_EQ(std::memcmp(made->data, vertices, 40), 0);
     // From the second vertex on, two vertices: the wrap buffer reads on from its start.
-    RValue wrapped = CallBuiltin("vertex_create_buffer_from_buffer_ext", {wrap, format, Real(20), Real(2)});
+    RValue wrapped = CallBuiltinNamed("vertex_create_buffer_from_buffer_ext", {wrap, format, Real(20), Real(2)});
     const CVertexBuffer* turned = VertexBuffer_Get(RValue_RefIndexOf(&wrapped));
     ASSERT_NE(turned, nullptr);
     EXPECT_EQ(turned->vertexCount, 2u);
@@ -409,13 +407,13 @@ TEST_F(VertexBufferTest, ByteBuffersBecomeFinishedVertexBuffers) {
     EXPECT_EQ(std::memcmp(turned->data + 20, vertices, 20), 0);
     // Finished: it can be submitted at once.
     gltest::DrawCounter draws;
-    CallBuiltin("vertex_submit", {whole, Real(PRIM_LINES), Real(-1)});
+    CallBuiltinNamed("vertex_submit", {whole, Real(PRIM_LINES), Real(-1)});
     Graphics::Flush();
     EXPECT_EQ(draws.lastCount(), 2);
     EXPECT_FALSE(errors.Reported());
 
-    RValue deleted = CallBuiltin("buffer_create", {Real(4), Real(0), Real(1)});
-    CallBuiltin("buffer_delete", {deleted});
+    RValue deleted = CallBuiltinNamed("buffer_create", {Real(4), Real(0), Real(1)});
+    CallBuiltinNamed("buffer_delete", {deleted});
     struct Case {
         const char* name;
         std::vector<RValue> args;
@@ -429,7 +427,7 @@ TEST_F(VertexBufferTest, ByteBuffersBecomeFinishedVertexBuffers) {
          "vertex_create_buffer_from_buffer_ext: specified buffer doesn't exists"},
     };
     for (Case& c : cases) {
-        RValue result = CallBuiltin(c.name, c.args);
+        RValue result = CallBuiltinNamed(c.name, c.args);
         EXPECT_EQ(errors.Take(), c.message) << c.name;
         EXPECT_FALSE(RValue_IsRef(&result)) << c.name;
     }
@@ -440,7 +438,7 @@ TEST_F(VertexBufferTest, BytesAndOtherVertexBuffersUpdateAFinishedBuffer) {
     InitBufferFunctions();
     const int32_t source = Filled(3, 0x00FF00);
     const uint8_t* vertices = VertexBuffer_Get(source)->data;
-    RValue bytes = CallBuiltin("buffer_create", {Real(60), Real(0), Real(1)});
+    RValue bytes = CallBuiltinNamed("buffer_create", {Real(60), Real(0), Real(1)});
     IBuffer* block = Buffer_Get(Arg_GetInt32(&bytes, 0));
     ASSERT_NE(block, nullptr);
     std::memcpy(block->m_pData, vertices, 60);
@@ -449,12 +447,12 @@ TEST_F(VertexBufferTest, BytesAndOtherVertexBuffersUpdateAFinishedBuffer) {
     // Two vertices' bytes (from byte 20 on) at vertex 12 of a 256-byte
     // buffer holding one vertex: its block grows to exactly the end (280
     // bytes) and it counts 14 vertices.
-    RValue small = CallBuiltin("vertex_create_buffer_ext", {Real(256)});
+    RValue small = CallBuiltinNamed("vertex_create_buffer_ext", {Real(256)});
     const int32_t one = RValue_RefIndexOf(&small);
     Begin(one);
     Vertex(one, 1, 2);
-    CallBuiltin("vertex_end", {Buffer(one)});
-    CallBuiltin("vertex_update_buffer_from_buffer", {Buffer(one), Real(240), bytes, Real(20)});
+    CallBuiltinNamed("vertex_end", {Buffer(one)});
+    CallBuiltinNamed("vertex_update_buffer_from_buffer", {Buffer(one), Real(240), bytes, Real(20)});
     const CVertexBuffer* grown = VertexBuffer_Get(one);
     EXPECT_EQ(grown->capacity, 280u);
     EXPECT_EQ(grown->vertexCount, 14u);
@@ -463,7 +461,7 @@ TEST_F(VertexBufferTest, BytesAndOtherVertexBuffersUpdateAFinishedBuffer) {
 
     // A buffer without contents takes the source's format and vertices.
     const int32_t empty = Create();
-    CallBuiltin("vertex_update_buffer_from_vertex", {Buffer(empty), Real(1), Buffer(source), Real(1), Real(5)});
+    CallBuiltinNamed("vertex_update_buffer_from_vertex", {Buffer(empty), Real(1), Buffer(source), Real(1), Real(5)});
     const CVertexBuffer* filled = VertexBuffer_Get(empty);
     EXPECT_EQ(filled->vertexCount, 3u);
     EXPECT_EQ(filled->format, VertexBuffer_Get(source)->format);
@@ -471,14 +469,14 @@ TEST_F(VertexBufferTest, BytesAndOtherVertexBuffersUpdateAFinishedBuffer) {
     EXPECT_FALSE(errors.Reported());
 
     const int32_t frozen = Filled(3);
-    CallBuiltin("vertex_freeze", {Buffer(frozen)});
-    CallBuiltin("vertex_format_begin", {});
-    CallBuiltin("vertex_format_add_position_3d", {});
-    RValue other = CallBuiltin("vertex_format_end", {});
+    CallBuiltinNamed("vertex_freeze", {Buffer(frozen)});
+    CallBuiltinNamed("vertex_format_begin", {});
+    CallBuiltinNamed("vertex_format_add_position_3d", {});
+    RValue other = CallBuiltinNamed("vertex_format_end", {});
     const int32_t elsewhere = Create();
-    CallBuiltin("vertex_begin", {Buffer(elsewhere), other});
-    CallBuiltin("vertex_position_3d", {Buffer(elsewhere), Real(1), Real(2), Real(3)});
-    CallBuiltin("vertex_end", {Buffer(elsewhere)});
+    CallBuiltinNamed("vertex_begin", {Buffer(elsewhere), other});
+    CallBuiltinNamed("vertex_position_3d", {Buffer(elsewhere), Real(1), Real(2), Real(3)});
+    CallBuiltinNamed("vertex_end", {Buffer(elsewhere)});
     struct Case {
         const char* name;
         std::vector<RValue> args;
@@ -515,13 +513,13 @@ TEST_F(VertexBufferTest, BytesAndOtherVertexBuffersUpdateAFinishedBuffer) {
     };
     for (Case& c : cases) {
         const uint32_t count = VertexBuffer_Get(source)->vertexCount;
-        RValue result = CallBuiltin(c.name, c.args);
+        RValue result = CallBuiltinNamed(c.name, c.args);
         EXPECT_EQ(errors.Take(), c.message) << c.name;
         EXPECT_TRUE(RValue_IsUndefined(&result)) << c.name;
         EXPECT_EQ(VertexBuffer_Get(source)->vertexCount, count) << c.name;
     }
     // A source vertex past the end copies nothing.
-    CallBuiltin("vertex_update_buffer_from_vertex", {Buffer(one), Real(0), Buffer(source), Real(50)});
+    CallBuiltinNamed("vertex_update_buffer_from_vertex", {Buffer(one), Real(0), Buffer(source), Real(50)});
     EXPECT_FALSE(errors.Reported());
     EXPECT_EQ(VertexBuffer_Get(one)->vertexCount, 14u);
     Buffer_FreeAll();

@@ -5,6 +5,7 @@
 // The GL table's header comes before the X11 window record, whose GLX header
 // would otherwise declare the GL entry points without their prototypes.
 #include "tests/unit/gl/GLTestContext.h"
+#include "tests/support/CaptureConsole.h"
 
 #include <X11/Xlib.h>
 
@@ -107,16 +108,16 @@ TEST_P(WindowResizeAnswerTest, OwnRequestIsTakenByTheNextPump) {
         SlowWindowManager manager(std::chrono::milliseconds(50));
         if (!manager.holdsRedirect()) GTEST_SKIP() << "a window manager holds the display";
         manager.grantOneAfterDelay();
-        LogCapture capture;
+        RunnerConsoleCapture capture;
         Window_SetSize(c.width, c.height);
         TakeQueuedResizes();
-        log = capture.text();
+        log = capture.text;
     }
     const int width = Window_GetClientWidth();
     const int height = Window_GetClientHeight();
     const bool resetAsked = Run_DisplayResetCountdown == 1;
     {
-        LogCapture quiet;
+        RunnerConsoleCapture quiet;
         RestoreWindow();
     }
     const std::string line = "Window Size w=" + std::to_string(c.width) + " h=" + std::to_string(c.height) + "\n";

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -85,17 +86,15 @@ protected:
     void SetUp() override {
         fuzz_detail::InstallNoDriverGL();
         Sprite_Init();
-        saved = g_RunnerConsole;
-        g_RunnerConsole = &console;
+        console.emplace(&output);
     }
     void TearDown() override {
-        g_RunnerConsole = saved;
+        console.reset();
         Sprite_Init();
     }
 
     std::string output;
-    CaptureConsole console{&output};
-    tagIConsole* saved = nullptr;
+    std::optional<RunnerConsoleCapture> console;
 };
 
 // What each response leaves: the sprite built or empty, the map's status

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "Files/Code/Builtin.h"
 #include "Files/IO/IO.h"
 #include "Files/IO/InputDispatch.h"
 #include "Files/Instance/CInstance.h"
 #include "Files/Run/Run.h"
 #include "InstanceTestEnv.h"
 #include "Linux/X11WindowRecord.h"
+#include "tests/support/BuiltinCalls.h"
 #include "tests/support/InstanceWorld.h"
 #include "tests/support/ValueMakers.h"
 
@@ -92,10 +92,7 @@ TEST_F(FramePasses, TheDrawHalfWithDrawingOffRemovesMarkedInstancesAndCountsTheF
     InstanceWorld world(true);
     world.AddInstance(100001, 0);
     world.AddInstance(100002, 0);
-    RValue destroyed[] = {Real(100001)};
-    RValue ignored;
-    RValue_InitUndefined(&ignored);
-    Builtin_Entry(Builtin_FindId("instance_destroy"))->routine(ignored, nullptr, nullptr, 1, destroyed);
+    CallBuiltinNamed("instance_destroy", {Real(100001)});
     Run_DrawEnabled = false;
     const int32_t drawn = Run_DrawnFrameCount;
 

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "Files/Code/Builtin.h"
 #include "Files/Instance/CInstance.h"
 #include "Files/Instance/CollisionIndex.h"
 #include "Files/Room/Room.h"
 #include "Files/Run/Run.h"
 #include "InstanceTestEnv.h"
+#include "tests/support/BuiltinCalls.h"
 #include "tests/support/InstanceWorld.h"
 #include "tests/support/ValueMakers.h"
 
@@ -84,20 +84,14 @@ protected:
         Collision_Reset();
         InstanceTest::TearDown();
     }
-    RValue Call(const char* name, std::vector<RValue> args) {
-        BuiltinFunctionEntry* entry = Builtin_Entry(Builtin_FindId(name));
-        RValue result;
-        RValue_InitUndefined(&result);
-        EXPECT_NE(entry, nullptr) << name;
-        if (entry != nullptr) entry->routine(result, nullptr, nullptr, static_cast<int>(args.size()), args.data());
-        return result;
-    }
     int32_t Create(const char* object) {
-        RValue made = Call("instance_create_depth", {Real(0), Real(0), Real(0), Real(ObjectIndex(object))});
+        RValue made = CallBuiltinNamed("instance_create_depth", {Real(0), Real(0), Real(0), Real(ObjectIndex(object))});
         g_TestLog.clear();
         return RValue_RefIndexOf(&made);
     }
-    void Destroy(int32_t id, bool withEvent = true) { Call("instance_destroy", {Real(id), Real(withEvent ? 1 : 0)}); }
+    void Destroy(int32_t id, bool withEvent = true) {
+        CallBuiltinNamed("instance_destroy", {Real(id), Real(withEvent ? 1 : 0)});
+    }
     // Still in the room (live or waiting for its destroy).
     static bool InRoom(int32_t id) { return InstanceIdMap_Find(id) != nullptr; }
 
@@ -147,7 +141,7 @@ TEST_F(RollbackFrame, AManagedDestroyWaitsUntilALaterFrameIsConfirmed) {
     Run_FrameBody();
     EXPECT_TRUE(InRoom(unit)) << "frame 10 is not later than the confirmed frame 10";
     EXPECT_FALSE(InRoom(plain));
-    EXPECT_EQ(Call("instance_exists", {Real(unit)}).real, 0) << "a pending destroy is not live";
+    EXPECT_EQ(CallBuiltinNamed("instance_exists", {Real(unit)}).real, 0) << "a pending destroy is not live";
     EXPECT_TRUE(g_TestLog.empty()) << "a pending instance takes no step";
     Destroy(unit);  // a second destroy changes nothing
 

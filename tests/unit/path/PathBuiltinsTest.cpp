@@ -3,16 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "Files/Code/Builtin.h"
-#include "Files/Code/BuiltinCall.h"
 #include "Files/Code/RValue.h"
 #include "Files/Code/RefKind.h"
 #include "Files/Code/RuntimeError.h"
 #include "Files/Code/SharedString.h"
 #include "Files/Path/Path_Class.h"
 #include "Files/Path/Path_Main.h"
+#include "tests/support/BuiltinCalls.h"
 #include "tests/support/LoadedGameTest.h"
 #include "tests/support/ValueMakers.h"
 
@@ -55,14 +55,7 @@ protected:
     RValue CallValue(const char* name, std::vector<RValue> args) {
         output.clear();
         FatalAbort = false;
-        RValue result;
-        RValue_InitUndefined(&result);
-        BuiltinFunctionEntry* entry = Builtin_Entry(Builtin_FindId(name));
-        EXPECT_NE(nullptr, entry) << name;
-        if (entry != nullptr)
-            Builtin_Call(entry, result, nullptr, nullptr, static_cast<int>(args.size()), args.data());
-        for (RValue& arg : args) RValue_Free(&arg);
-        return result;
+        return CallBuiltinNamed(name, std::move(args), {.freeArgs = true});
     }
     bool Reported(const std::string& text) const { return output.find(text) != std::string::npos; }
 };

@@ -11,11 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "Files/Code/BuiltinCall.h"
 #include "Files/Code/RValue.h"
 #include "Files/Code/RValueArray.h"
 #include "Files/Code/RuntimeError.h"
-#include "Files/Code/SharedString.h"
 #include "Files/Instance/CollisionIndex.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Room/Room.h"
@@ -24,6 +22,7 @@
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Table.h"
 #include "Files/Support/Support_Random.h"
+#include "tests/support/BuiltinCalls.h"
 #include "tests/support/InstanceWorld.h"
 #include "tests/support/LoadedGameTest.h"
 #include "tests/support/ValueMakers.h"
@@ -63,28 +62,6 @@ protected:
         Collision_AddInstance(instance);
         return instance;
     }
-    // The result (owned by the caller).
-    RValue Call(const char* name, CInstance* self, std::vector<RValue> args) {
-        BuiltinFunctionEntry* entry = Builtin_Entry(Builtin_FindId(name));
-        RValue result;
-        RValue_InitUndefined(&result);
-        EXPECT_NE(entry, nullptr) << name;
-        if (entry == nullptr) return result;
-        // A shown error is fatal and would silence the next ones.
-        Error_SetLastText(nullptr);
-        FatalAbort = false;
-        PendingRoom = PENDING_ROOM_NONE;
-        Builtin_Call(entry, result, self, self, static_cast<int>(args.size()), args.data());
-        return result;
-    }
-    static std::string Reported() {
-        SharedString* text = Error_LastText();
-        if (text == nullptr) return "";
-        std::string all = SharedString_Text(text);
-        while (!all.empty() && all.back() == '\n') all.pop_back();
-        const size_t cut = all.rfind('\n');
-        return cut == std::string::npos ? all : all.substr(cut + 1);
-    }
 
     InstanceWorld* world = nullptr;
     int32_t nextId = 100001;
@@ -117,8 +94,8 @@ TEST_F(Movement, ASelfThatIsNotAnInstanceIsReportedAndNothingElseHappens) {
     for (const Case& c : cases) {
         std::vector<RValue> args;
         for (double d : c.args) args.push_back(Real(d));
-        RValue result = Call(c.name, nullptr, args);
-        EXPECT_EQ(Reported(), c.message) << c.name;
+        RValue result = CallBuiltinNamed(c.name, args, {.clearShownError = true});
+        EXPECT_EQ(LastErrorMessage(), c.message) << c.name;
         EXPECT_TRUE(RValue_IsUndefined(&result)) << c.name;
         RValue_Free(&result);
     }
@@ -135,7 +112,8 @@ TEST_F(Movement, RandomPlacesDrawXThenYAndSnapDown) {
     const int64_t x = static_cast<int64_t>(Random_Int(640 - 16)) / 32 * 32;
     const int64_t y = static_cast<int64_t>(Random_Int(480 - 16)) / 5 * 5;
     Random_SetSeed(12345);
-    RValue result = Call("move_random", mover, {Real(32), Real(5)});
+    RValue result =
+        CallBuiltinNamed("move_random", {Real(32), Real(5)}, {.self = mover, .other = mover, .clearShownError = true});
     RValue_Free(&result);
     EXPECT_EQ(mover->i_x, static_cast<float>(x));
     EXPECT_EQ(mover->i_y, static_cast<float>(y));
@@ -174,7 +152,7 @@ TEST_F(Movement, BadNumbersEndAtOnceAndMoveNowhere) {
         mover->SetPosition(0, 0);
         std::vector<RValue> args;
         for (double d : c.args) args.push_back(Real(d));
-        RValue result = Call(c.name, mover, args);
+        RValue result = CallBuiltinNamed(c.name, args, {.self = mover, .other = mover, .clearShownError = true});
         RValue_Free(&result);
         EXPECT_NEAR(mover->i_x, c.x, 0.5) << c.name << " " << c.args[0] << " " << c.args[1];
         EXPECT_NEAR(mover->i_y, c.y, 0.5) << c.name << " " << c.args[0] << " " << c.args[1];

@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
-#include "Files/Base/Console.h"
 #include "Files/Room/Room.h"
 #include "Files/Run/Run.h"
 #include "tests/support/CaptureConsole.h"
@@ -17,18 +17,16 @@ namespace {
 class ActiveListDump : public ::testing::Test {
 protected:
     void SetUp() override {
-        saved = g_RunnerConsole;
-        g_RunnerConsole = &console;
+        console.emplace(&output);
         world.AddObject(0, "obj_hero");
         world.AddObject(1, "obj_wall");
         world.Link();
         output.clear();  // what linking the objects logged
     }
-    void TearDown() override { g_RunnerConsole = saved; }
+    void TearDown() override { console.reset(); }
 
     std::string output;
-    CaptureConsole console{&output};
-    tagIConsole* saved = nullptr;
+    std::optional<RunnerConsoleCapture> console;
     InstanceWorld world;
 };
 

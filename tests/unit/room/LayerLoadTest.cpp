@@ -4,7 +4,6 @@
 // records.
 #include <cstring>
 
-#include "Files/Base/Console.h"
 #include "Files/Runner/GameImage.h"
 #include "RoomTestEnv.h"
 #include "tests/support/CaptureConsole.h"
@@ -165,12 +164,9 @@ TEST(TileData, RunLengthPacketsExpandToWords) {
     };
     for (const auto& c : cases) {
         std::string log;
-        CaptureConsole console(&log);
-        tagIConsole* saved = g_RunnerConsole;
-        g_RunnerConsole = &console;
+        RunnerConsoleCapture console(&log);
         std::vector<uint32_t> out(c.count, 0);
         TileData_Decompress(c.packets.data(), c.packets.data() + c.packets.size(), out.data(), c.count);
-        g_RunnerConsole = saved;
         EXPECT_EQ(out, c.words) << c.what;
         EXPECT_EQ(log.find("size mismatch got") != std::string::npos, c.mismatch) << c.what << ": " << log;
     }

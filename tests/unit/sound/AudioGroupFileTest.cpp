@@ -81,11 +81,8 @@ protected:
     // What audio_group_load answers, and what it printed.
     std::pair<bool, std::string> LoadGroup(int32_t group) {
         std::string printed;
-        CaptureConsole console(&printed);
-        tagIConsole* saved = g_RunnerConsole;
-        g_RunnerConsole = &console;
+        RunnerConsoleCapture console(&printed);
         const bool loaded = Audio_GroupLoad(group);
-        g_RunnerConsole = saved;
         return {loaded, printed};
     }
 

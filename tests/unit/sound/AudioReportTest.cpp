@@ -23,27 +23,21 @@ TEST(AudioReport, EachResultCodeGivesItsLine) {
         {9, "[zzal] Unknown error - please report this as a bug!\n"},
         {0xFFFFFFFFu, "[zzal] Unknown error - please report this as a bug!\n"},
     };
-    tagIConsole* saved = g_RunnerConsole;
     for (const Case& c : cases) {
         std::string printed;
-        CaptureConsole console(&printed);
-        g_RunnerConsole = &console;
+        RunnerConsoleCapture console(&printed);
         ZZAL_SetError(ZZAL_FAILED, "sound %d is broken\n", 7);
         EXPECT_EQ(Audio_ReportResult(c.code), c.code);
         EXPECT_EQ(printed, c.printed) << "code " << c.code;
     }
-    g_RunnerConsole = saved;
 }
 
 // A message holding a format sequence reaches the console as it is.
 TEST(AudioReport, TheEngineTextIsNeverUsedAsAFormat) {
     std::string printed;
-    CaptureConsole console(&printed);
-    tagIConsole* saved = g_RunnerConsole;
-    g_RunnerConsole = &console;
+    RunnerConsoleCapture console(&printed);
     ZZAL_SetError(ZZAL_NO_SUCH_OBJECT, "%s", "no sound named snd_%d%s\n");
     Audio_ReportResult(ZZAL_NO_SUCH_OBJECT);
-    g_RunnerConsole = saved;
     EXPECT_EQ(printed, "Warning: no sound named snd_%d%s\n");
 }
 

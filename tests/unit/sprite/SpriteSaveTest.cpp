@@ -3,17 +3,16 @@
 // held its frames but the strip was too large to hold).
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "Files/Base/Console.h"
 #include "Files/Code/RefKind.h"
 #include "Files/Sprite/Sprite.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Table.h"
 #include "tests/support/BuiltinCalls.h"
 #include "tests/support/CaptureConsole.h"
-#include "tests/support/RunnerTestEnv.h"
 
 namespace {
 
@@ -24,10 +23,10 @@ protected:
         Builtin_FreeTable();
         Resource_RegisterBuiltins();
         Sprite_Resize(0);
-        g_RunnerConsole = &console;
+        console.emplace(&printed);
     }
     void TearDown() override {
-        g_RunnerConsole = QuietConsole();
+        console.reset();
         Sprite_Free();
         Builtin_FreeTable();
     }
@@ -51,7 +50,7 @@ protected:
         RValue_Free(&args[1]);
     }
     std::string printed;
-    CaptureConsole console{&printed};
+    std::optional<RunnerConsoleCapture> console;
 };
 
 TEST_F(SpriteSaveTest, AStripTooLargeToHoldIsReportedAndNotWritten) {

@@ -9,6 +9,7 @@
 #include "Files/Code/Builtin.h"
 #include "Files/Code/BuiltinCall.h"
 #include "ValuesTestSupport.h"
+#include "tests/support/BuiltinCalls.h"
 
 namespace {
 struct Seen {
@@ -42,16 +43,6 @@ void RecordThree(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
 
 void RecordAny(RValue&, CInstance*, CInstance*, int argc, RValue* args) { g_handed = Handed{argc, args, {}}; }
 
-// Calls a registered built-in the way the VM does: through the call path, CurrentBuiltin set for the call.
-RValue Call(const char* name, RValue* args, int argc) {
-    int32_t id;
-    EXPECT_TRUE(Code_FindFunctionId(name, &id)) << name;
-    BuiltinFunctionEntry* entry = Builtin_Entry(id);
-    RValue result = Undefined();
-    Builtin_Call(entry, result, nullptr, nullptr, argc, args);
-    return result;
-}
-
 // Each test starts with an empty table and leaves one.
 class BuiltinRegistryTest : public ::testing::Test {
 protected:
@@ -64,7 +55,7 @@ protected:
 TEST_F(BuiltinRegistryTest, ABuiltinReadsItsArgumentsThroughTheGetters) {
     Builtin_Register("test_describe", TestDescribe, 4, 0);
     RValue args[4] = {Real(1.5), Str("42"), Real(0.5), Boolean(true)};
-    RValue result = Call("test_describe", args, 4);
+    RValue result = CallBuiltinNamed("test_describe", 4, args);
     EXPECT_EQ(g_seen.real, 1.5);
     EXPECT_EQ(g_seen.integer, 42);  // digit-led strings go through the number conversion
     EXPECT_EQ(g_seen.text, "0.50");
@@ -76,12 +67,12 @@ TEST_F(BuiltinRegistryTest, ABuiltinReadsItsArgumentsThroughTheGetters) {
     RValue_Free(&args[1]);
 
     RValue wrong[4] = {Str("abc"), Undefined(), Unset(), Str("yes")};
-    result = Call("test_describe", wrong, 4);
+    result = CallBuiltinNamed("test_describe", 4, wrong);
     EXPECT_EQ(errors.Take(), "test_describe argument 1 incorrect type (string) expecting a Number (ZZWR)");
     EXPECT_EQ(g_seen.real, 0.0);
     RValue_Free(&result);
     SuppressErrors = true;  // with errors suppressed the defaults come silently
-    result = Call("test_describe", wrong, 4);
+    result = CallBuiltinNamed("test_describe", 4, wrong);
     EXPECT_EQ(g_seen.integer, 0);
     EXPECT_EQ(g_seen.text, "");
     EXPECT_FALSE(g_seen.flag);
@@ -100,19 +91,19 @@ TEST_F(BuiltinRegistryTest, AShortCallIsPaddedToTheRegisteredCountAndArgcStaysAs
     Builtin_Register("test_any", RecordAny, -1, 0);
     const std::vector<uint32_t> padded = {KIND_NUMBER, KIND_UNDEFINED, KIND_UNDEFINED};
     RValue one[1] = {Real(7)};
-    Call("test_three", one, 1);  // the results stay undefined: nothing to release
+    CallBuiltinNamed("test_three", 1, one);  // the results stay undefined: nothing to release
     EXPECT_EQ(g_handed.argc, 1);
     EXPECT_EQ(g_handed.kinds, padded);
     EXPECT_NE(g_handed.args, one);
-    Call("test_three", nullptr, 0);
+    CallBuiltinNamed("test_three", 0, nullptr);
     EXPECT_EQ(g_handed.argc, 0);
     EXPECT_EQ(g_handed.kinds, (std::vector<uint32_t>{KIND_UNDEFINED, KIND_UNDEFINED, KIND_UNDEFINED}));
 
     RValue three[3] = {Real(1), Real(2), Real(3)};
-    Call("test_three", three, 3);
+    CallBuiltinNamed("test_three", 3, three);
     EXPECT_EQ(g_handed.argc, 3);
     EXPECT_EQ(g_handed.args, three);
-    Call("test_any", one, 1);
+    CallBuiltinNamed("test_any", 1, one);
     EXPECT_EQ(g_handed.argc, 1);
     EXPECT_EQ(g_handed.args, one);
     EXPECT_FALSE(errors.Reported());

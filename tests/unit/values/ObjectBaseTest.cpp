@@ -329,12 +329,10 @@ TEST(DeferredRelease, AValueThatFindsNoRoomInTheListIsReleasedAndReported) {
     list.valueCount = list.valueCapacity = 0;
 
     std::string printed;
-    CaptureConsole console{&printed};
-    tagIConsole* saved = g_RunnerConsole;
-    g_RunnerConsole = &console;
+    RunnerConsoleCapture console(&printed);
     const uint32_t freeBefore = RValueCell_FreeCount();
     list.Flush();
-    g_RunnerConsole = saved;
+    console.Restore();
     ObjectPools_SpliceThreadChains();
     EXPECT_EQ(SharedString_RefCount(s.str), 1);
     EXPECT_EQ(RValueCell_FreeCount(), freeBefore + 1) << "the member's cell is given back";
@@ -374,11 +372,9 @@ TEST(DeferredRelease, ASlotArrayThatFindsNoRoomIsReleasedValueByValue) {
         if (!valuesFit) list.valueCount = list.valueCapacity = 0;
 
         std::string printed;
-        CaptureConsole console{&printed};
-        tagIConsole* saved = g_RunnerConsole;
-        g_RunnerConsole = &console;
+        RunnerConsoleCapture console(&printed);
         list.Flush();
-        g_RunnerConsole = saved;
+        console.Restore();
         EXPECT_EQ(SharedString_RefCount(s.str), 1);
         EXPECT_EQ(printed, valuesFit ? ""
                                      : "Out of memory queueing 1 slot arrays or array holders: their storage is kept\n"
