@@ -17,12 +17,12 @@
 #include "Files/Code/RValueArray.h"
 #include "Files/Code/RefKind.h"
 #include "Files/Code/SharedString.h"
+#include "Files/Function/AssetLookup.h"
 #include "Files/Function/CoreLibrary.h"
 #include "Files/Function/JSON_MemberIds.h"
 #include "Files/Function/JSON_Settings.h"
 #include "Files/Instance/ZZObjectBase.h"
 #include "Files/Sequence/StructInit.h"
-#include "Files/Sprite/Sprite.h"
 
 namespace {
 

@@ -7,7 +7,6 @@
 
 #include "Files/Function/AssetLookup.h"
 #include "Files/Sound/Sound.h"
-#include "Files/Sprite/Sprite.h"
 #include "QuoxelCommandLine.h"
 #include "tests/support/LoadedGameTest.h"
 
