@@ -4,13 +4,7 @@
 #include "Files/Code/GCGeneration.h"
 #include "Files/Code/GCHooks.h"
 #include "Files/Code/GCInternal.h"
-#include "Files/Variable/Variable_BuiltIn.h"
-#include "Files/Variable/Variable_Global.h"
-#include "Files/Code/JSObject.h"
-#include "Files/Code/JSThrow.h"
-#include "Files/Code/Code_Method.h"
-#include "Files/Code/NativeClass.h"
-#include "Files/Code/StructInit.h"
+#include "Files/Code/RValueRoutines.h"
 #include "Files/Instance/GCObjectContainer.h"
 #include "Files/Instance/ZZObjectBase.h"
 
@@ -26,18 +20,10 @@ void GC_DisposeAndReset() {
 void GC_ReleaseAll() {
     GC_FinishCollection();
     GCThread_WaitAndFlush();
-    if (GlobalObject) GC_ForgetObject(GlobalObject);
-    GlobalObject = nullptr;
     GCRootContainer_Forget();
-    JS_ResetObjectPrototype();
-    JS_ResetInstancePrototype();
-    Method_ResetPrototype();
-    Struct_ResetPrototype();
-    NativeClass_ResetPrototypes();
-    // The game's handler is held only by the container dropped above: kept,
-    // the next pass would call or unregister a freed method.
-    JS_ResetUnhandledHandler();
-    g_JSFunctionPrototype = nullptr;
+    // What the container held above the collector goes with it: kept, the
+    // next pass would reach freed objects through it.
+    g_ValueRoutines.releaseRoots();
     g_GC.disposeSlotId = -1;
 }
 

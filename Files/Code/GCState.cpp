@@ -5,7 +5,7 @@
 #include "Files/Code/GCHooks.h"
 #include "Files/Code/GCInternal.h"
 #include "Files/Code/GCRememberedJoin.h"
-#include "Files/Run/Run.h"
+#include "Files/Code/RValueRoutines.h"
 #include "Files/Support/Linux/Timing.h"
 #include "Files/Instance/ZZObjectBase.h"
 #include "Files/Option/Options.h"
@@ -52,7 +52,7 @@ bool GC_TakeForceByte() {
 
 void GC_CountMarked() { ++g_GC.marked; }
 int32_t GC_DisposeSlotId() { return g_GC.disposeSlotId; }
-bool GC_GameRunning() { return GameRunning; }
+bool GC_GameRunning() { return *g_ValueRoutines.gameRunning; }
 
 void GC_RequestCollect() {
     if (g_Headless) return;

@@ -7,10 +7,7 @@
 #include "Files/Code/GCGeneration.h"
 #include "Files/Code/GCHooks.h"
 #include "Files/Code/GCInternal.h"
-#include "Files/Code/JSObject.h"
-#include "Files/Code/Code_Variable.h"
-#include "Files/Variable/Variable_BuiltIn.h"
-#include "Files/Variable/Variable_Global.h"
+#include "Files/Code/RValueRoutines.h"
 #include "Files/Instance/ZZObjectBase.h"
 
 namespace {
@@ -203,7 +200,7 @@ void GCSweep_SetKeptRanges(int32_t index) {
 }
 
 bool GCSweep_DisposeSlice(int32_t index, GCBudget& budget) {
-    if (g_GC.disposeSlotId < 0) g_GC.disposeSlotId = Variable_FindSlotId("@@Dispose@@");
+    if (g_GC.disposeSlotId < 0) g_GC.disposeSlotId = g_ValueRoutines.findSlotId("@@Dispose@@");
     if (g_GC.disposeSlotId < 0) return true;
     // Handlers run script code, which may grow the table: re-read it each time.
     for (; g_GC.cursor < RangeEnd(); ++g_GC.cursor) {
@@ -215,7 +212,7 @@ bool GCSweep_DisposeSlice(int32_t index, GCBudget& budget) {
         if (!handler) continue;
         RValue result;
         RValue_InitUndefined(&result);
-        Method_Call(object, &result, handler, 0, nullptr);
+        g_ValueRoutines.callMethod(object, &result, handler, 0, nullptr);
         RValue_Free(&result);
         object->flags |= OBJFLAG_DISPOSED;
         g_GC.disposeRan = true;

@@ -9,10 +9,10 @@
 #include "Files/Base/Console.h"
 #include "Files/Code/GCCollector.h"
 #include "Files/Code/GCInternal.h"
+#include "Files/Code/RValueRoutines.h"
 #include "Files/Instance/GCArrayThing.h"
 #include "Files/Instance/ObjectPools.h"
 #include "Files/Instance/ZZObjectBase.h"
-#include "Files/Run/Run.h"
 #include "Files/Support/Linux/Timing.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Mutex.h"
@@ -217,7 +217,7 @@ bool WorkWaiting() {
 // The longest the thread waits without being woken: a frame, so that the
 // blocks retired meanwhile (which wake nobody) are given back within one.
 int64_t WaitLimitMicros() {
-    double fps = FrameTimer::GetFPS();
+    double fps = g_ValueRoutines.framesPerSecond();
     if (fps < 1.0) fps = 1.0;
     const auto period = static_cast<int64_t>(1000000.0 / fps);
     return period > PERIOD_CAP_MICROS ? PERIOD_CAP_MICROS : period;

@@ -6,7 +6,7 @@
 #include "Files/Code/PropertyObject.h"
 #include "Files/Code/RValueArray.h"
 #include "Files/Code/RValueText.h"
-#include "Files/Code/RecursionGuard.h"
+#include "Files/Code/RValueRecursionGuard.h"
 #include "Files/Code/SharedString.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/VM_Opcodes.h"

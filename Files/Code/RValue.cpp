@@ -5,7 +5,7 @@
 #include "Files/Code/GCHooks.h"
 #include "Files/Code/RValueArray.h"
 #include "Files/Code/SharedString.h"
-#include "Files/Code/Code_Variable.h"
+#include "Files/Code/RValueRoutines.h"
 #include "Files/Instance/GCArrayThing.h"
 #include "Files/Instance/GCWriteBarrier.h"
 #include "Files/Instance/ZZObjectBase.h"
@@ -125,7 +125,7 @@ const char* RValue_KindName(const RValue* v) {
 
 void RValue_NewStruct(RValue* v) {
     v->kind = KIND_OBJECT;
-    v->obj = ZZObjectBase::Alloc(Variable_InstanceSlotCount(), KIND_UNSET, OBJKIND_STRUCT, false);
+    v->obj = ZZObjectBase::Alloc(g_ValueRoutines.instanceSlotCount(), KIND_UNSET, OBJKIND_STRUCT, false);
 }
 
 void RValue_InitArray(RValue* v, RValueArray* record) {

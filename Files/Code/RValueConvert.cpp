@@ -5,10 +5,10 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "Files/Base/ErrorHook.h"
 #include "Files/Code/DoubleTrunc.h"
-#include "Files/Code/JSConvert.h"
 #include "Files/Code/RValue.h"
-#include "Files/Code/RuntimeError.h"
+#include "Files/Code/RValueRoutines.h"
 #include "Files/Code/SharedString.h"
 #include "Files/Code/StringParse.h"
 
@@ -21,7 +21,7 @@ T ViaObject(const RValue* v, F convert) {
     RValue local;
     RValue_InitUndefined(&local);
     T result{};
-    if (JS_ToNumber(&local, v, false) == 0) result = convert(&local);
+    if (g_ValueRoutines.toNumber(&local, v, false) == 0) result = convert(&local);
     RValue_Free(&local);
     return result;
 }
@@ -39,12 +39,12 @@ double RValue_ToReal(const RValue* v) {
         if (!text) return 0.0;
         double d;
         if (String_ToNumber(text, &d)) return d;
-        RuntimeError_Report("unable to convert string \"%s\" to number", text);
+        ErrorHook_Report("unable to convert string \"%s\" to number", text);
         return 0.0;
     }
     case KIND_OBJECT: return ViaObject<double>(v, RValue_ToReal);
-    case KIND_UNSET: RuntimeError_Report("REAL argument is unset"); return 0.0;
-    default: RuntimeError_Report("REAL argument incorrect type %s", RValue_KindName(v)); return 0.0;
+    case KIND_UNSET: ErrorHook_Report("REAL argument is unset"); return 0.0;
+    default: ErrorHook_Report("REAL argument incorrect type %s", RValue_KindName(v)); return 0.0;
     }
 }
 
@@ -57,18 +57,18 @@ int32_t RValue_ToInt32(const RValue* v) {
         if (!text) return 0;
         int32_t value;
         if (String_ParseInt32(text, &value)) return value;
-        RuntimeError_Report("unable to convert string \"%s\" to integer", text);
+        ErrorHook_Report("unable to convert string \"%s\" to integer", text);
         return 0;
     }
-    case KIND_ARRAY: RuntimeError_Report("I32 argument is array"); return 0;
+    case KIND_ARRAY: ErrorHook_Report("I32 argument is array"); return 0;
     case KIND_PTR:
     case KIND_INT32:
     case KIND_INT64:
     case KIND_REF: return v->v32;
-    case KIND_UNDEFINED: RuntimeError_Report("I32 argument is undefined"); return 0;
+    case KIND_UNDEFINED: ErrorHook_Report("I32 argument is undefined"); return 0;
     case KIND_OBJECT: return ViaObject<int32_t>(v, RValue_ToInt32);
-    case KIND_UNSET: RuntimeError_Report("I32 argument is unset"); return 0;
-    default: RuntimeError_Report("I32 argument incorrect type %d", static_cast<int>(RValue_Kind(v))); return 0;
+    case KIND_UNSET: ErrorHook_Report("I32 argument is unset"); return 0;
+    default: ErrorHook_Report("I32 argument incorrect type %d", static_cast<int>(RValue_Kind(v))); return 0;
     }
 }
 
@@ -84,18 +84,18 @@ int64_t RValue_ToInt64(const RValue* v) {
         if (!text) return 0;
         int64_t value;
         if (String_ParseInt64(text, &value)) return value;
-        RuntimeError_Report("unable to convert string \"%s\" to int64", text);
+        ErrorHook_Report("unable to convert string \"%s\" to int64", text);
         return 0;
     }
-    case KIND_ARRAY: RuntimeError_Report("INT64 argument is array"); return 0;
+    case KIND_ARRAY: ErrorHook_Report("INT64 argument is array"); return 0;
     case KIND_PTR:
     case KIND_INT64: return v->v64;
     case KIND_INT32:
     case KIND_REF: return v->v32;
-    case KIND_UNDEFINED: RuntimeError_Report("I64 argument is undefined"); return 0;
+    case KIND_UNDEFINED: ErrorHook_Report("I64 argument is undefined"); return 0;
     case KIND_OBJECT: return ViaObject<int64_t>(v, RValue_ToInt64);
-    case KIND_UNSET: RuntimeError_Report("I64 argument is unset"); return 0;
-    default: RuntimeError_Report("I64 argument incorrect type %d", static_cast<int>(RValue_Kind(v))); return 0;
+    case KIND_UNSET: ErrorHook_Report("I64 argument is unset"); return 0;
+    default: ErrorHook_Report("I64 argument incorrect type %d", static_cast<int>(RValue_Kind(v))); return 0;
     }
 }
 
@@ -108,18 +108,18 @@ bool RValue_ToBool(const RValue* v) {
         if (!text) return false;
         bool value;
         if (String_ParseBool(text, &value)) return value;
-        RuntimeError_Report("unable to convert string \"%s\" to bool", text);
+        ErrorHook_Report("unable to convert string \"%s\" to bool", text);
         return false;
     }
-    case KIND_ARRAY: RuntimeError_Report("bool argument is array"); return false;
+    case KIND_ARRAY: ErrorHook_Report("bool argument is array"); return false;
     case KIND_PTR:
     case KIND_OBJECT: return v->ptr != nullptr;
     case KIND_UNDEFINED: return false;
     case KIND_INT32:
     case KIND_REF: return v->v32 > 0;
     case KIND_INT64: return v->v64 > 0;
-    case KIND_UNSET: RuntimeError_Report("bool argument is unset"); return false;
-    default: RuntimeError_Report("bool argument incorrect type %d", static_cast<int>(RValue_Kind(v))); return false;
+    case KIND_UNSET: ErrorHook_Report("bool argument is unset"); return false;
+    default: ErrorHook_Report("bool argument incorrect type %d", static_cast<int>(RValue_Kind(v))); return false;
     }
 }
 
@@ -137,8 +137,8 @@ intptr_t RValue_ToPtr(const RValue* v) {
     case KIND_INT64: return static_cast<intptr_t>(v->v64);
     case KIND_INT32:
     case KIND_REF: return v->v32;
-    case KIND_UNDEFINED: RuntimeError_Report("PTR argument is undefined"); return 0;
-    case KIND_UNSET: RuntimeError_Report("PTR argument is unset"); return 0;
-    default: RuntimeError_Report("PTR argument incorrect type %d", static_cast<int>(RValue_Kind(v))); return 0;
+    case KIND_UNDEFINED: ErrorHook_Report("PTR argument is undefined"); return 0;
+    case KIND_UNSET: ErrorHook_Report("PTR argument is unset"); return 0;
+    default: ErrorHook_Report("PTR argument incorrect type %d", static_cast<int>(RValue_Kind(v))); return 0;
     }
 }

@@ -1,10 +1,11 @@
 // Assignment and read of values that may hold a "Property" object: a write
 // calls its setter, a read its getter, with the array index of the access.
+#include "Files/Code/RValueProperty.h"
+
+#include "Files/Base/ErrorHook.h"
 #include "Files/Code/GCHooks.h"
-#include "Files/Code/PropertyObject.h"
 #include "Files/Code/RValue.h"
 #include "Files/Code/RValueArray.h"
-#include "Files/Code/RuntimeError.h"
 #include "Files/Instance/GCArrayThing.h"
 #include "Files/Instance/GCWriteBarrier.h"
 #include "Files/Instance/ObjectMemberMap.h"
@@ -32,11 +33,11 @@ void RValue_AssignOrSetProperty(RValue* dst, const RValue* src, CInstance* self,
         auto setter = reinterpret_cast<PropertyRoutine>(PropertyMember(dst->obj, 2));
         CInstance* target = PropertyTarget(dst->obj, self);
         if (!setter) {
-            RuntimeError_Report("Unable to set property");
+            ErrorHook_Report("Unable to set property");
             return;
         }
         if (!target) {
-            RuntimeError_Report("Dynamically bound property called with NULL self");
+            ErrorHook_Report("Dynamically bound property called with NULL self");
             return;
         }
         RValue discarded;
@@ -60,11 +61,11 @@ void RValue_ReadOrGetProperty(RValue* dst, const RValue* src, CInstance* self, i
     auto getter = reinterpret_cast<PropertyRoutine>(PropertyMember(src->obj, 1));
     CInstance* target = PropertyTarget(src->obj, self);
     if (!getter) {
-        RuntimeError_Report("Unable to get property");
+        ErrorHook_Report("Unable to get property");
         return;
     }
     if (!target) {
-        RuntimeError_Report("Dynamically bound property called with NULL self");
+        ErrorHook_Report("Dynamically bound property called with NULL self");
         return;
     }
     RValue indexValue;

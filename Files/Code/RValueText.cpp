@@ -7,15 +7,13 @@
 #include <cstdio>
 #include <cstring>
 
-#include "Files/Code/JSConvert.h"
-#include "Files/Code/JSObject.h"
+#include "Files/Base/ErrorHook.h"
 #include "Files/Code/RValue.h"
 #include "Files/Code/RValueArray.h"
-#include "Files/Code/RecursionGuard.h"
+#include "Files/Code/RValueRecursionGuard.h"
+#include "Files/Code/RValueRoutines.h"
 #include "Files/Code/RefKind.h"
-#include "Files/Code/RuntimeError.h"
 #include "Files/Code/SharedString.h"
-#include "Files/Code/Code_Variable.h"
 #include "Files/Instance/ZZObjectBase.h"
 #include "Platform/MemoryManager.h"
 
@@ -91,7 +89,7 @@ void AppendArray(Growable& out, const RValue* v) {
 
 // The member "toString" found on the object or its prototype chain.
 const RValue* FindToString(ZZObjectBase* object) {
-    int32_t id = Variable_FindSlotId("toString");
+    int32_t id = g_ValueRoutines.findSlotId("toString");
     if (id < 0) return nullptr;
     for (ZZObjectBase* p = object; p; p = p->prototype) {
         if (p->slots && static_cast<uint32_t>(id) < p->slotCount) return &p->slots[id];
@@ -114,12 +112,12 @@ void AppendObject(Growable& out, const RValue* v) {
         RValue method;
         RValue_InitUndefined(&method);
         if (const RValue* found = FindToString(object)) RValue_CopyInto(&method, found);
-        if (JS_IsCallable(&method)) {
+        if (g_ValueRoutines.isCallable(&method)) {
             int savedDepth = g_containerDepth;
             g_containerDepth = 0;
             RValue result;
             RValue_InitUndefined(&result);
-            Method_Call(object, &result, &method, 0, nullptr);
+            g_ValueRoutines.callMethod(object, &result, &method, 0, nullptr);
             if (RValue_Kind(&result) == KIND_STRING && result.str && result.str->text) out.Append(result.str->text);
             RValue_Free(&result);
             g_containerDepth = savedDepth;
@@ -168,7 +166,7 @@ void AppendValue(Growable& out, const RValue* v) {
     }
     case KIND_ARRAY: AppendArray(out, v); break;
     case KIND_OBJECT: AppendObject(out, v); break;
-    case KIND_UNSET: RuntimeError_Report("STRING argument is unset"); break;
+    case KIND_UNSET: ErrorHook_Report("STRING argument is unset"); break;
     default: break;
     }
     --g_textNesting;

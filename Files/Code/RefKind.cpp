@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "Files/Sprite/Sprite.h"
 #include "Files/Code/RValue.h"
+#include "Files/Code/RValueRoutines.h"
 
 namespace {
 struct RefKindRow {
@@ -65,7 +65,7 @@ bool Asset_RefFromName(const char* name, RValue* out) {
     out->real = -1.0;
     out->kind = KIND_NUMBER;
     int assetKind = 0;
-    int index = Asset_GetIndex(name, &assetKind);
+    int index = g_ValueRoutines.assetIndex(name, &assetKind);
     if (index < 0) return false;
     out->v64 = static_cast<int64_t>((static_cast<uint64_t>(REFKIND_ASSET_BASE | static_cast<uint32_t>(assetKind)) << 32) |
                                     static_cast<uint32_t>(index));

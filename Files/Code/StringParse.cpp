@@ -6,8 +6,8 @@
 #include <cstring>
 #include <strings.h>
 
+#include "Files/Base/ErrorHook.h"
 #include "Files/Code/DoubleTrunc.h"
-#include "Files/Code/RuntimeError.h"
 
 namespace {
 bool IsRunDigit(char c, int base) {
@@ -118,7 +118,7 @@ double String_ToFloat(const char* text, bool report, bool* failed) {
     double value = 0.0;
     if (String_ToNumber(text, &value)) return value;
     *failed = true;
-    if (report) RuntimeError_Report("unable to convert string \"%s\" to float", text ? text : "");
+    if (report) ErrorHook_Report("unable to convert string \"%s\" to float", text ? text : "");
     return 0.0;
 }
 
@@ -126,7 +126,7 @@ bool String_ToBool(const char* text, bool report, bool* failed) {
     bool value = false;
     if (String_ParseBool(text, &value)) return value;
     *failed = true;
-    if (report) RuntimeError_Report("unable to convert string \"%s\" to bool", text ? text : "");
+    if (report) ErrorHook_Report("unable to convert string \"%s\" to bool", text ? text : "");
     return false;
 }
 
@@ -134,6 +134,6 @@ int64_t String_ToInt64(const char* text, bool report, bool* failed) {
     int64_t value = 0;
     if (String_ParseInt64(text, &value)) return value;
     *failed = true;
-    if (report) RuntimeError_Report("unable to convert string \"%s\" to int64", text ? text : "");
+    if (report) ErrorHook_Report("unable to convert string \"%s\" to int64", text ? text : "");
     return value;
 }

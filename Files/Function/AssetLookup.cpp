@@ -27,7 +27,6 @@
 #include "Files/Script/Script_Main.h"
 #include "Files/Sequence/Sequence.h"
 #include "Files/Sound/Sound.h"
-#include "Files/Sprite/Sprite.h"
 #include "Files/Sprite/Sprite_Table.h"
 #include "Files/TimeLine/TimeLine.h"
 #include "Platform/OpenHashMap.h"

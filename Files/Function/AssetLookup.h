@@ -1,7 +1,7 @@
 #pragma once
-// The kinds of asset, and the listing of every asset of one kind. The lookup
-// pair itself is declared where its callers already look for it:
-// Asset_GetIndex in Files/Sprite/Sprite.h, Asset_GetName in CoreLibrary.h.
+// The kinds of asset, the lookup of an asset by name and the listing of
+// every asset of one kind. The lookup the other way, Asset_GetName, is
+// declared in CoreLibrary.h, where its callers already look for it.
 #include <cstdint>
 #include <vector>
 
@@ -22,6 +22,10 @@ enum AssetKind : int32_t {
     ASSET_TILEMAP = 12,
     ASSET_TILESET = 13,
 };
+
+// The asset lookup by name: the index of the first asset with that name
+// (negative when none) and its AssetKind.
+int Asset_GetIndex(const char* name, int* assetKind);
 
 // The indices of every asset of the kind, in the order asset_get_ids gives
 // them: used slots ascending, objects in the object table's order without

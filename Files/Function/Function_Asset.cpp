@@ -8,7 +8,6 @@
 #include "Files/Code/RefKind.h"
 #include "Files/Function/AssetLookup.h"
 #include "Files/Function/ResourceBuiltins.h"
-#include "Files/Sprite/Sprite.h"
 
 void Asset_MakeRefArray(RValue& result, int32_t kind, const std::vector<int32_t>& indices) {
     RValue_NewArrayToFill(&result, static_cast<int32_t>(indices.size()));

@@ -16,7 +16,6 @@
 #include "Files/Function/CoreLibrary.h"
 #include "Files/Function/ResourceBuiltins.h"
 #include "Files/Sprite/AssetTags.h"
-#include "Files/Sprite/Sprite.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "Files/Code/RValue.h"
 #include "Files/Code/RValueArray.h"
 #include "Files/Code/RValueConvert.h"
-#include "Files/Code/RecursionGuard.h"
+#include "Files/Code/RValueRecursionGuard.h"
 #include "Files/Code/RefKind.h"
 #include "Files/Code/SharedString.h"
 #include "Files/Function/CoreLibrary.h"

@@ -18,11 +18,11 @@
 #include "Files/Code/RefKind.h"
 #include "Files/Code/SharedString.h"
 #include "Files/Code/StructInit.h"
+#include "Files/Function/AssetLookup.h"
 #include "Files/Function/CoreLibrary.h"
 #include "Files/Function/JSON_MemberIds.h"
 #include "Files/Function/JSON_Settings.h"
 #include "Files/Instance/ZZObjectBase.h"
-#include "Files/Sprite/Sprite.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include "Files/Code/GCGeneration.h"
 #include "Files/Code/GCHooks.h"
-#include "Files/Code/JSObject.h"
 #include "Files/Code/RValueArray.h"
+#include "Files/Code/RValueRoutines.h"
 #include "Files/Base/ErrorHook.h"
 #include "Platform/MemoryManager.h"
 
@@ -31,9 +31,9 @@ CWeakRef::CWeakRef() : ZZObjectBase(0, KIND_UNSET) {
     generation = GC_CurrentGeneration();
     if (GCGeneration* g = GC_Generation(generation)) g->ExtendSlotRange(gcSlot);
     className = "WeakRef";
-    getOwnProperty = JS_Object_GetOwnProperty;
-    deleteProperty = JS_Object_Delete;
-    defineOwnProperty = JS_Object_DefineOwnProperty;
+    getOwnProperty = g_ValueRoutines.getOwnProperty;
+    deleteProperty = g_ValueRoutines.deleteProperty;
+    defineOwnProperty = g_ValueRoutines.defineOwnProperty;
     AddNativeProperty(this, "ref", false, RefGetter, nullptr, 0);
 }
 

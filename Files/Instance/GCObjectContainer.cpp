@@ -6,9 +6,7 @@
 #include "Files/Code/GCHooks.h"
 #include "Files/Code/GCInternal.h"
 #include "Files/Code/GCRememberedSet.h"
-#include "Files/Code/Code_Variable.h"
-#include "Files/Variable/Variable_BuiltIn.h"
-#include "Files/Variable/Variable_Global.h"
+#include "Files/Code/RValueRoutines.h"
 #include "Platform/MemoryManager.h"
 
 namespace {
@@ -33,7 +31,7 @@ void QueueMember(ZZObjectBase* member) {
 }  // namespace
 
 GCObjectContainer::GCObjectContainer()
-    : ZZObjectBase(Variable_InstanceSlotCount(), KIND_UNSET), registered(new GCRememberedSet(INITIAL_MEMBERS)) {
+    : ZZObjectBase(g_ValueRoutines.instanceSlotCount(), KIND_UNSET), registered(new GCRememberedSet(INITIAL_MEMBERS)) {
     objectKind = OBJKIND_GCPROXY;
     gcSlot = GC_AllocObjectSlot(this);
     generation = GC_CurrentGeneration();

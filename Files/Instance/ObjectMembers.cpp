@@ -1,10 +1,8 @@
 // The member-definition family: each stores one value into one member and
 // sets its attribute word; objects that are not extensible ignore them.
 #include "Files/Code/GCHooks.h"
-#include "Files/Code/PropertyObject.h"
+#include "Files/Code/RValueRoutines.h"
 #include "Files/Code/SharedString.h"
-#include "Files/Code/Code_Variable.h"
-#include "Files/Variable/Variable_BuiltIn.h"
 #include "Files/Instance/GCWriteBarrier.h"
 #include "Files/Instance/ObjectMemberMap.h"
 #include "Files/Instance/RValueCell.h"
@@ -95,31 +93,31 @@ void ZZObjectBase::AddNullAt(int32_t id, uint32_t attributes) {
 }
 
 void ZZObjectBase::AddObject(const char* name, ZZObjectBase* value, uint32_t attributes) {
-    if (IsExtensible()) AddObjectAt(Variable_FindOrAddSlotId(name), value, attributes);
+    if (IsExtensible()) AddObjectAt(g_ValueRoutines.findOrAddSlotId(name), value, attributes);
 }
 void ZZObjectBase::AddBool(const char* name, bool value, uint32_t attributes) {
-    if (IsExtensible()) AddBoolAt(Variable_FindOrAddSlotId(name), value, attributes);
+    if (IsExtensible()) AddBoolAt(g_ValueRoutines.findOrAddSlotId(name), value, attributes);
 }
 void ZZObjectBase::AddInt(const char* name, int32_t value, uint32_t attributes) {
-    if (IsExtensible()) AddIntAt(Variable_FindOrAddSlotId(name), value, attributes);
+    if (IsExtensible()) AddIntAt(g_ValueRoutines.findOrAddSlotId(name), value, attributes);
 }
 void ZZObjectBase::AddReal(const char* name, double value, uint32_t attributes) {
-    if (IsExtensible()) AddRealAt(Variable_FindOrAddSlotId(name), value, attributes);
+    if (IsExtensible()) AddRealAt(g_ValueRoutines.findOrAddSlotId(name), value, attributes);
 }
 void ZZObjectBase::AddInt64(const char* name, int64_t value, uint32_t attributes) {
-    if (IsExtensible()) AddInt64At(Variable_FindOrAddSlotId(name), value, attributes);
+    if (IsExtensible()) AddInt64At(g_ValueRoutines.findOrAddSlotId(name), value, attributes);
 }
 void ZZObjectBase::AddString(const char* name, const char* value, uint32_t attributes) {
-    if (IsExtensible()) AddStringAt(Variable_FindOrAddSlotId(name), value, attributes);
+    if (IsExtensible()) AddStringAt(g_ValueRoutines.findOrAddSlotId(name), value, attributes);
 }
 void ZZObjectBase::AddPointer(const char* name, void* value, uint32_t attributes) {
-    if (IsExtensible()) AddPointerAt(Variable_FindOrAddSlotId(name), value, attributes);
+    if (IsExtensible()) AddPointerAt(g_ValueRoutines.findOrAddSlotId(name), value, attributes);
 }
 void ZZObjectBase::AddValue(const char* name, const RValue* value, uint32_t attributes) {
-    if (IsExtensible()) AddValueAt(Variable_FindOrAddSlotId(name), value, attributes);
+    if (IsExtensible()) AddValueAt(g_ValueRoutines.findOrAddSlotId(name), value, attributes);
 }
 void ZZObjectBase::AddNull(const char* name, uint32_t attributes) {
-    if (IsExtensible()) AddNullAt(Variable_FindOrAddSlotId(name), attributes);
+    if (IsExtensible()) AddNullAt(g_ValueRoutines.findOrAddSlotId(name), attributes);
 }
 
 void ZZObjectBase::CopyMembers(ZZObjectBase* destination, const ZZObjectBase* source) {
@@ -144,8 +142,8 @@ void ZZObjectBase::CopyMembers(ZZObjectBase* destination, const ZZObjectBase* so
 
 void ZZObjectBase::AddNativeProperty(ZZObjectBase* object, const char* name, bool shared, PropertyRoutine getter,
                                      PropertyRoutine setter, uint32_t attributes) {
-    int32_t id = Variable_BuiltIn_Find(name);
-    if (id < 0) id = Variable_FindOrAddSlotId(name);
+    int32_t id = g_ValueRoutines.findBuiltInVariable(name);
+    if (id < 0) id = g_ValueRoutines.findOrAddSlotId(name);
     if (id < 0) return;
     RValue* cell;
     if (object->slots)
@@ -154,7 +152,7 @@ void ZZObjectBase::AddNativeProperty(ZZObjectBase* object, const char* name, boo
         cell = object->FindOrAddOwnSlot(id);
     if (!cell) return;
     RValue_Free(cell);
-    ZZObjectBase* property = Property_Create(shared ? nullptr : object, getter, setter);
+    ZZObjectBase* property = g_ValueRoutines.createProperty(shared ? nullptr : object, getter, setter);
     if (!property) return;
     cell->obj = property;
     cell->kind = KIND_OBJECT;

@@ -7,7 +7,7 @@
 #include "Files/Code/DeferredFreeList.h"
 #include "Files/Code/GCGeneration.h"
 #include "Files/Code/GCHooks.h"
-#include "Files/Code/JSObject.h"
+#include "Files/Code/RValueRoutines.h"
 #include "Files/Instance/ObjectMemberMap.h"
 #include "Files/Instance/ObjectPools.h"
 #include "Files/Instance/RValueCell.h"
@@ -134,11 +134,11 @@ void ZZObjectBase::Release(ZZObjectBase* object) {
     }
     if (object->objectKind == OBJKIND_STRUCT && !object->slots) {
         RValue dispose;
-        JS_GetProperty(object, &dispose, "dispose");
+        g_ValueRoutines.getProperty(object, &dispose, "dispose");
         if (dispose.kind == KIND_OBJECT && dispose.obj && dispose.obj->objectKind == OBJKIND_METHOD) {
             RValue result;
             RValue_InitUndefined(&result);
-            Method_Call(object, &result, &dispose, 0, nullptr);
+            g_ValueRoutines.callMethod(object, &result, &dispose, 0, nullptr);
             RValue_Free(&result);
         }
     }

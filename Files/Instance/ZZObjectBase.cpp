@@ -5,7 +5,7 @@
 #include "Files/Code/GCHooks.h"
 #include "Files/Code/Nursery.h"
 #include "Files/Code/RValueArray.h"
-#include "Files/Code/Code_Variable.h"
+#include "Files/Code/RValueRoutines.h"
 #include "Files/Instance/CWeakRef.h"
 #include "Files/Instance/GCWriteBarrier.h"
 #include "Files/Instance/ObjectMemberMap.h"
@@ -86,14 +86,14 @@ RValue* ZZObjectBase::GetVarRef(int32_t id) {
 
 bool ZZObjectBase::HasMember(const char* name) {
     if (!members) return false;
-    int32_t id = Variable_FindSlotId(name);
+    int32_t id = g_ValueRoutines.findSlotId(name);
     if (id < 0) return false;
     RValue* cell = members->Find(id);
     return cell && !RValue_IsUnset(cell);
 }
 
 RValue* ZZObjectBase::FindMember(const char* name) {
-    int32_t id = Variable_FindSlotId(name);
+    int32_t id = g_ValueRoutines.findSlotId(name);
     return id < 0 ? nullptr : FindMemberById(id);
 }
 
@@ -103,7 +103,7 @@ RValue* ZZObjectBase::FindMemberById(int32_t id) {
 }
 
 RValue* ZZObjectBase::GetOrAddMember(const char* name) {
-    int32_t id = Variable_FindOrAddSlotId(name);
+    int32_t id = g_ValueRoutines.findOrAddSlotId(name);
     if (id < 0) return nullptr;
     if (slots) return static_cast<uint32_t>(id) < slotCount ? &slots[id] : nullptr;
     return FindOrAddOwnSlot(id);

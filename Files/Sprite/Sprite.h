@@ -56,9 +56,6 @@ struct TilesetInfo {
     int64_t frameTimeMicros;  // time one animation frame is shown
 };
 bool Tileset_GetInfo(int32_t index, TilesetInfo* info);
-// The asset lookup by name: the index of the first asset with that name
-// (negative when none) and its AssetKind.
-int Asset_GetIndex(const char* name, int* assetKind);
 
 void Resource_RegisterBuiltins();
 // draw_self and the draw_sprite family.

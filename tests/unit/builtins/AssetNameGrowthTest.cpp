@@ -8,7 +8,6 @@
 #include "Files/Font/FontTable.h"
 #include "Files/Path/Path_Main.h"
 #include "Files/Room/Room.h"
-#include "Files/Sprite/Sprite.h"
 #include "Files/Sprite/Sprite_Table.h"
 #include "Files/TimeLine/TimeLine.h"
 #include "tests/support/LoadedGameTest.h"

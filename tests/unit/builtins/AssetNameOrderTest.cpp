@@ -8,7 +8,6 @@
 #include "Files/Function/AssetLookup.h"
 #include "Files/Option/Options.h"
 #include "Files/Sound/Sound.h"
-#include "Files/Sprite/Sprite.h"
 #include "tests/support/LoadedGameTest.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "Files/Code/ArgGetters.h"
 #include "Files/Code/RValueArray.h"
 #include "Files/Code/RValueText.h"
-#include "Files/Code/RecursionGuard.h"
+#include "Files/Code/RValueRecursionGuard.h"
 #include "Files/Code/RefKind.h"
 #include "Files/Instance/GCArrayThing.h"
 #include "Files/Instance/ZZObjectBase.h"

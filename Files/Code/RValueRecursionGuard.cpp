@@ -1,4 +1,4 @@
-#include "Files/Code/RecursionGuard.h"
+#include "Files/Code/RValueRecursionGuard.h"
 
 #include <cstdint>
 #include <cstring>
