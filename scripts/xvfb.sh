@@ -1,4 +1,4 @@
-# Sourced by the test scripts and tools/gamebuild/run-game.sh: starts a private Xvfb on a display number the
+# Sourced by the test scripts and tools/gamebuild/run-game.sh (the build puts its text inside build/run-game.sh): starts a private Xvfb on a display number the
 # server picks itself (no race with other tests) and stops it on exit. The server does not reset when its
 # last client leaves: a script that runs the runner several times would otherwise meet it mid-reset.
 #   xvfb_start [extra Xvfb arguments...]   sets DISPLAY
