@@ -366,6 +366,15 @@ void Audio_UpdateOggVoices() {
     g_OggAudio.Update(
         static_cast<int32_t>(g_AudioVoices.size()),
         [&voiceAt](int32_t channel) { return voiceAt(channel)->active && voiceAt(channel)->onOggManager; },
-        [&voiceAt](int32_t channel) { Audio_SetNoiseInactive(voiceAt(channel)); });
+        [&voiceAt](int32_t channel) {
+            // A stream that could not be opened or decoded never played its
+            // source, so the mixer reported nothing: the play finishes here.
+            // One that the mixer (or a stop) already finished is not
+            // finished twice.
+            AudioNoise* voice = voiceAt(channel);
+            uint32_t source = voice->SourceName();
+            if (g_AudioVoiceEvents) g_AudioVoiceEvents->ReportFinished(&source, 1);
+            Audio_SetNoiseInactive(voice);
+        });
     g_OggAudio.UpdateSyncGroups();
 }
