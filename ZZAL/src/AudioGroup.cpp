@@ -66,7 +66,8 @@ void AudioGroup::SetState(int32_t newState) {
     g_AudioGroups.QueueLoaded(groupId);
 }
 
-void AudioGroup::SetGain(float value, int32_t timeMs) { gain.Set(std::max(timeMs, 0), std::max(value, 0.0f)); }
+// Below 0 is 0, and so is NaN, which max() would pass on.
+void AudioGroup::SetGain(float value, int32_t timeMs) { gain.Set(std::max(timeMs, 0), value >= 0.0f ? value : 0.0f); }
 
 AudioGroup* AudioGroupManager::CreateGroup(const char* name) {
     int32_t id = nextId_;

@@ -24,7 +24,8 @@ public:
 
     void AddStart(uint32_t source, int32_t instanceId, int32_t assetIndex);
     void MarkStopped(uint32_t source);
-    // From the mixing thread.
+    // From the mixing thread, and from the Ogg manager's update for a
+    // stream that ended without its source playing out.
     void ReportFinished(const uint32_t* sources, int32_t count);
     void Tick();
     // Every play still recorded finishes as stopped.

@@ -1,12 +1,15 @@
 // Emitter and listener entry points.
 #include "ZZAL/src/Audio_Emitters.h"
 #include "ZZAL/src/AudioEmitter.h"
+#include "ZZAL/src/AudioFiniteValue.h"
 #include "ZZAL/src/AudioNoise.h"
 #include "ZZAL/src/Audio_Main.h"
 #include "ZZAL/src/Audio_Voices.h"
 #include "ZZAL/src/ZZALCore.h"
 #include "ZZAL/src/ZZALResult.h"
 #include <algorithm>
+#include <cfloat>
+#include <cmath>
 
 AudioListener* g_AudioListener = nullptr;
 
@@ -27,6 +30,9 @@ int32_t CheckListener(int32_t listener) {
     if (listener != 0) return ZZAL_SetError(ZZAL_NO_SUCH_OBJECT, "Index did not map to an existing audio listener\n");
     return ZZAL_OK;
 }
+
+// A value that is not finite is refused and the stored one kept.
+int32_t NotFinite(const char* what) { return ZZAL_SetError(ZZAL_OUT_OF_RANGE, "Audio %s must be finite\n", what); }
 
 void Store3(float* target, double x, double y, double z) {
     target[0] = static_cast<float>(x);
@@ -67,6 +73,7 @@ int32_t ZZAL_EmitterExists(int32_t index, bool* out) {
 int32_t ZZAL_EmitterSetPosition(int32_t index, double x, double y, double z) {
     AudioEmitter* emitter = Audio_FindEmitter(index);
     if (!emitter) return NoEmitter();
+    if (!Audio_AreFiniteFloats({x, y, z})) return NotFinite("emitter position");
     Store3(emitter->position, x, y, z);
     return ZZAL_OK;
 }
@@ -82,6 +89,7 @@ int32_t ZZAL_EmitterGetPosition(int32_t index, float* out3) {
 int32_t ZZAL_EmitterSetVelocity(int32_t index, double x, double y, double z) {
     AudioEmitter* emitter = Audio_FindEmitter(index);
     if (!emitter) return NoEmitter();
+    if (!Audio_AreFiniteFloats({x, y, z})) return NotFinite("emitter velocity");
     Store3(emitter->velocity, x, y, z);
     return ZZAL_OK;
 }
@@ -97,6 +105,7 @@ int32_t ZZAL_EmitterGetVelocity(int32_t index, float* out3) {
 int32_t ZZAL_EmitterSetFalloff(int32_t index, double reference, double maximum, double factor) {
     AudioEmitter* emitter = Audio_FindEmitter(index);
     if (!emitter) return NoEmitter();
+    if (!Audio_AreFiniteFloats({reference, maximum, factor})) return NotFinite("emitter falloff");
     emitter->falloffReference = static_cast<float>(reference);
     emitter->falloffMaximum = static_cast<float>(maximum);
     emitter->falloffFactor = static_cast<float>(factor);
@@ -115,6 +124,8 @@ int32_t ZZAL_EmitterSetFalloff(int32_t index, double reference, double maximum, 
 int32_t ZZAL_EmitterSetGain(int32_t index, double gain) {
     AudioEmitter* emitter = Audio_FindEmitter(index);
     if (!emitter) return NoEmitter();
+    // Below 0 (NaN too) is 0; only a gain without bound is refused.
+    if (gain > FLT_MAX) return NotFinite("emitter gain");
     emitter->gain = gain >= 0.0 ? static_cast<float>(gain) : 0.0f;
     ForEachControllableVoice(emitter, [](AudioNoise* voice) {
         zzalSourcef(voice->SourceName(), ZZAL_GAIN, voice->EffectiveGain());
@@ -134,6 +145,9 @@ int32_t ZZAL_EmitterGetGain(int32_t index, float* out) {
 int32_t ZZAL_EmitterSetPitch(int32_t index, double pitch) {
     AudioEmitter* emitter = Audio_FindEmitter(index);
     if (!emitter) return NoEmitter();
+    // Below 0 is 0; NaN and a pitch without bound are refused (0 would hold
+    // the voices at the lowest pitch the core has).
+    if (std::isnan(pitch) || pitch > FLT_MAX) return NotFinite("emitter pitch");
     emitter->pitch = pitch >= 0.0 ? static_cast<float>(pitch) : 0.0f;
     ForEachControllableVoice(emitter, [](AudioNoise* voice) {
         zzalSourcef(voice->SourceName(), ZZAL_PITCH, voice->EffectivePitch());
@@ -200,6 +214,7 @@ void AudioListener::Update() {
 
 int32_t ZZAL_ListenerSetPosition(int32_t listener, double x, double y, double z) {
     if (int32_t result = CheckListener(listener)) return result;
+    if (!Audio_AreFiniteFloats({x, y, z})) return NotFinite("listener position");
     Store3(g_AudioListener->position, x, y, z);
     g_AudioListener->changed = true;
     return ZZAL_OK;
@@ -207,6 +222,7 @@ int32_t ZZAL_ListenerSetPosition(int32_t listener, double x, double y, double z)
 
 int32_t ZZAL_ListenerSetVelocity(int32_t listener, double x, double y, double z) {
     if (int32_t result = CheckListener(listener)) return result;
+    if (!Audio_AreFiniteFloats({x, y, z})) return NotFinite("listener velocity");
     Store3(g_AudioListener->velocity, x, y, z);
     g_AudioListener->changed = true;
     return ZZAL_OK;
@@ -215,6 +231,7 @@ int32_t ZZAL_ListenerSetVelocity(int32_t listener, double x, double y, double z)
 int32_t ZZAL_ListenerSetOrientation(int32_t listener, double atX, double atY, double atZ, double upX, double upY,
                                     double upZ) {
     if (int32_t result = CheckListener(listener)) return result;
+    if (!Audio_AreFiniteFloats({atX, atY, atZ, upX, upY, upZ})) return NotFinite("listener orientation");
     Store3(g_AudioListener->orientation, atX, atY, atZ);
     Store3(g_AudioListener->orientation + 3, upX, upY, upZ);
     g_AudioListener->changed = true;
@@ -233,6 +250,7 @@ int32_t ZZAL_ListenerGetData(int32_t listener, float* out12) {
 
 int32_t ZZAL_EngineSetMasterGain(int32_t listener, float gain) {
     if (int32_t result = CheckListener(listener)) return result;
+    if (gain > FLT_MAX) return NotFinite("master gain");
     g_AudioListener->SetGain(gain >= 0.0f ? gain : 0.0f);
     g_AudioListener->changed = true;
     return ZZAL_OK;

@@ -5,6 +5,7 @@
 #include "ZZAL/src/AudioNoise.h"
 #include "ZZAL/src/Audio_Voices.h"
 #include "ZZAL/src/ZZALResult.h"
+#include <cmath>
 
 namespace {
 
@@ -69,6 +70,8 @@ int32_t ZZAL_GroupGetCount(int32_t* out) {
 int32_t ZZAL_GroupSetGain(int32_t id, int32_t timeMs, float gain) {
     AudioGroup* group = g_AudioGroups.Find(id);
     if (!group) return NoGroup();
+    if (std::isinf(gain) && gain > 0.0f)
+        return ZZAL_SetError(ZZAL_OUT_OF_RANGE, "Audio group gain must be finite\n");
     group->SetGain(gain, timeMs);
     return ZZAL_OK;
 }

@@ -20,6 +20,7 @@
 #include "ZZAL/src/ZZALHost.h"
 #include "ZZAL/src/ZZALMix.h"
 #include "ZZAL/src/ZZALResult.h"
+#include <algorithm>
 #include <cmath>
 
 AudioEngineConfig g_AudioConfig;
@@ -219,8 +220,11 @@ int32_t ZZAL_EngineIsAvailable(bool* out) {
 }
 
 int32_t ZZAL_EngineSetNumVoices(int32_t requested) {
-    int32_t n = requested < 2 ? 2 : requested;
-    int32_t count = n + n % 4;
+    int32_t n = std::clamp(requested, 2, kAudioMaxSources);
+    int32_t count = std::min(n + n % 4, kAudioMaxSources);
+    if (requested > kAudioMaxSources)
+        ZZAL_Log(ZZAL_LOG_WARNING, "Warning: Audio channel count %d is above the limit of %d; %d channels are used\n",
+                 requested, kAudioMaxSources, count);
     if (count == g_AudioConfig.sourceCount) return ZZAL_OK;
     ZZAL_Log(ZZAL_LOG_INFO, "Audio setting channel count to %d\n", count);
     for (const auto& voice : g_AudioVoices) Audio_StopSoundNoise(voice.get(), true);

@@ -12,6 +12,12 @@ struct AudioEngineConfig {
     int32_t voiceLimit = 127;  // the start raises it to the source count
 };
 
+// The most sources (and so voices) a voice count may ask for. Every tick
+// and every mixed block walk all of them, and once Ogg sounds play each has
+// a 32 KiB decode buffer: 1024, eight times the default, keeps that near
+// 34 MB, and keeps the count's rounding clear of the int range.
+constexpr int32_t kAudioMaxSources = 1024;
+
 // Static data: survives a shutdown.
 extern AudioEngineConfig g_AudioConfig;
 
@@ -29,6 +35,8 @@ bool ZZAL_EngineIsSuspended();
 int32_t ZZAL_DevicePause();
 int32_t ZZAL_DeviceResume();
 int32_t ZZAL_EngineIsAvailable(bool* out);
+// Rebuilds the sources for max(requested, 2) rounded up by its remainder
+// mod 4, at most kAudioMaxSources (a larger request is warned about).
 int32_t ZZAL_EngineSetNumVoices(int32_t requested);
 int32_t ZZAL_EngineGetSampleRate(int32_t* out);
 // Sample rate in the low 32 bits, channel count in the high 32 bits; 0

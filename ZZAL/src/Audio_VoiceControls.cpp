@@ -9,6 +9,7 @@
 #include "ZZAL/src/ZZALCore.h"
 #include "ZZAL/src/ZZALResult.h"
 #include <algorithm>
+#include <cmath>
 #include <deque>
 
 namespace {
@@ -17,6 +18,8 @@ int32_t NoAsset() { return ZZAL_SetError(ZZAL_NO_SUCH_OBJECT, "Index did not map
 int32_t NoInstance() { return ZZAL_SetError(ZZAL_NO_SUCH_INSTANCE, "Index did not map to an existing sound instance\n"); }
 int32_t InstanceWithoutAsset() { return ZZAL_SetError(ZZAL_FAILED, "Sound instance did not map to a valid audio asset\n"); }
 int32_t QueueNoLoops() { return ZZAL_SetError(ZZAL_NO_SUCH_OBJECT, "Audio queues do not support looping operations\n"); }
+// Below 0 (NaN too) is silence; a gain without bound is refused, the old one kept.
+int32_t InfiniteGain() { return ZZAL_SetError(ZZAL_OUT_OF_RANGE, "Audio gain must be finite\n"); }
 int32_t NullOut() { return ZZAL_SetError(ZZAL_NULL_PARAMETER, "A given parameter was nullptr\n"); }
 
 // The queries run on every call a script makes: no lock to take.
@@ -184,12 +187,14 @@ int32_t ZZAL_AudioSetGain(int32_t index, int32_t timeMs, float gain) {
     if (!Audio_IsInstanceId(index)) {
         AudioAsset* asset = Audio_FindAsset(index);
         if (!asset) return NoAsset();
+        if (std::isinf(gain)) return InfiniteGain();
         asset->gain.Set(timeMs, gain);
         if (timeMs == 0) ForEachVoiceOfAsset(index, PushGain);
         return ZZAL_OK;
     }
     AudioNoise* voice = Audio_FindInstance(index);
     if (!voice) return NoInstance();
+    if (std::isinf(gain)) return InfiniteGain();
     voice->gain.Set(timeMs, gain);
     if (timeMs == 0) PushGain(voice);
     return ZZAL_OK;

@@ -2,6 +2,7 @@
 #include "ZZAL/src/Audio_Voices.h"
 #include "ZZAL/src/AudioAsset.h"
 #include "ZZAL/src/AudioEmitter.h"
+#include "ZZAL/src/AudioFiniteValue.h"
 #include "ZZAL/src/AudioGroup.h"
 #include "ZZAL/src/AudioNoise.h"
 #include "ZZAL/src/AudioVoiceIndex.h"
@@ -13,6 +14,7 @@
 #include "ZZAL/src/ZZALHost.h"
 #include "ZZAL/src/ZZALResult.h"
 #include <climits>
+#include <cmath>
 
 int32_t g_AudioNextInstanceId = 400001;
 
@@ -59,6 +61,34 @@ bool PlayParamsUsable(const AudioPlayParams& params) {
         return false;
     }
     return true;
+}
+
+// The numbers a voice's source takes from the request, made usable: one
+// that is not finite would leave the voice silent, or never ending. A NaN
+// gain is silence, as the play built-ins make it; a NaN pitch is the plain
+// pitch (the core would hold the lowest, which plays for minutes). Each is
+// said once. Infinities and positions that are not finite have no such
+// stand-in: false, and the play is refused with its line.
+bool MakeRequestFinite(AudioPlayRequest& request) {
+    if (std::isnan(request.gain)) {
+        ZZAL_Log(ZZAL_LOG_WARNING, "Warning: Sound %d is played with gain 0: its gain is not a number\n", request.sound);
+        request.gain = 0.0;
+    }
+    if (std::isnan(request.pitch)) {
+        ZZAL_Log(ZZAL_LOG_WARNING, "Warning: Sound %d is played with pitch 1: its pitch is not a number\n", request.sound);
+        request.pitch = 1.0;
+    }
+    const char* field = !Audio_IsFiniteFloat(request.gain)    ? "gain"
+                        : !Audio_IsFiniteFloat(request.pitch) ? "pitch"
+                        : request.kind != 1                   ? nullptr
+                        : !Audio_AreFiniteFloats({request.x, request.y, request.z})
+                            ? "position"
+                        : !Audio_AreFiniteFloats({request.falloffRef, request.falloffMax, request.falloffFactor})
+                            ? "falloff"
+                            : nullptr;
+    if (!field) return true;
+    ZZAL_Log(ZZAL_LOG_ERROR, "Error: Sound %d not played: its %s is not finite\n", request.sound, field);
+    return false;
 }
 
 void ConfigureSource(AudioNoise* voice, const AudioPlayParams& params) {
@@ -259,7 +289,9 @@ void Audio_StopInstance(int32_t instanceId) { Audio_StopSoundNoise(Audio_FindIns
 int32_t ZZAL_AudioPlay(const AudioPlayRequest* request, int32_t* outInstanceId) {
     if (!request || !outInstanceId) return ZZAL_SetError(ZZAL_NULL_PARAMETER, "A given parameter was nullptr\n");
     *outInstanceId = -1;
-    AudioPlayParams params = ParamsOfRequest(*request);
+    AudioPlayRequest finite = *request;
+    if (!MakeRequestFinite(finite)) return ZZAL_OK;
+    AudioPlayParams params = ParamsOfRequest(finite);
     if (!PlayParamsUsable(params)) return ZZAL_OK;
     AudioNoise* voice = Audio_GetSoundSourceToPlay(params.assetIndex, params.priority);
     if (!voice) return ZZAL_OK;
@@ -334,6 +366,15 @@ void Audio_UpdateOggVoices() {
     g_OggAudio.Update(
         static_cast<int32_t>(g_AudioVoices.size()),
         [&voiceAt](int32_t channel) { return voiceAt(channel)->active && voiceAt(channel)->onOggManager; },
-        [&voiceAt](int32_t channel) { Audio_SetNoiseInactive(voiceAt(channel)); });
+        [&voiceAt](int32_t channel) {
+            // A stream that could not be opened or decoded never played its
+            // source, so the mixer reported nothing: the play finishes here.
+            // One that the mixer (or a stop) already finished is not
+            // finished twice.
+            AudioNoise* voice = voiceAt(channel);
+            uint32_t source = voice->SourceName();
+            if (g_AudioVoiceEvents) g_AudioVoiceEvents->ReportFinished(&source, 1);
+            Audio_SetNoiseInactive(voice);
+        });
     g_OggAudio.UpdateSyncGroups();
 }

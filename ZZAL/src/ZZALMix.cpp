@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <cstring>
 
 namespace {
 
@@ -196,7 +195,14 @@ void MixSource(ZZALSource& source, const ALCcontext_struct& context, ALCdevice_s
 
 void ConvertBlock(const float* mixed, void* out, int32_t samples, int32_t bytesPerSample) {
     if (bytesPerSample == 4) {
-        memcpy(out, mixed, static_cast<size_t>(samples) * sizeof(float));
+        // The last guard before the device: a sample that is not finite
+        // (from an effect, or sums past the float range) goes out as the
+        // loudest it can be, NaN as silence, as in the 16-bit form below.
+        auto* floats = static_cast<float*>(out);
+        for (int32_t i = 0; i < samples; ++i) {
+            float sample = mixed[i];
+            floats[i] = std::isfinite(sample) ? sample : sample > 0.0f ? 1.0f : sample < 0.0f ? -1.0f : 0.0f;
+        }
     } else if (bytesPerSample == 2) {
         auto* pcm = static_cast<int16_t*>(out);
         for (int32_t i = 0; i < samples; ++i) {

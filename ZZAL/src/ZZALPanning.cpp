@@ -109,6 +109,18 @@ int DirectionRow(float x, float z) {
     return row & (ZZAL_PANNING_ROWS - 1);
 }
 
+// Numbers the engine let through may still overflow on the way (positions
+// near the float range, a huge gain): a gain that is not finite would reach
+// the device as noise, a frequency factor that is not finite would hold the
+// source on one frame for ever. Such a block is silent at the plain rate,
+// so the source still plays out and ends.
+ZZALSourceGains Finite(ZZALSourceGains gains) {
+    for (float& gain : gains.channel)
+        if (!std::isfinite(gain)) gain = 0.0f;
+    if (!std::isfinite(gains.frequencyFactor)) gains.frequencyFactor = 1.0f;
+    return gains;
+}
+
 }  // namespace
 
 void zzalSetUpPanning(ALCdevice_struct* device) {
@@ -166,7 +178,7 @@ ZZALSourceGains zzalComputeSourceGains(const ZZALSource& source, const ALCcontex
     if (source.nonSpatial) {
         for (int i = 0; i < device.channelCount && i < ZZAL_SPEAKER_SLOTS; ++i) result.channel[i] = blockGain;
         result.frequencyFactor = 1.0f;
-        return result;
+        return Finite(result);
     }
 
     result.frequencyFactor = 1.0f;
@@ -185,5 +197,5 @@ ZZALSourceGains zzalComputeSourceGains(const ZZALSource& source, const ALCcontex
     float ambient = (1.0f - h) / std::sqrt(static_cast<float>(device.channelCount));
     for (int i = 0; i < device.channelCount && i < ZZAL_SPEAKER_SLOTS; ++i)
         result.channel[i] = (device.panning[row][device.channelSpeakers[i]] * h + ambient) * blockGain;
-    return result;
+    return Finite(result);
 }

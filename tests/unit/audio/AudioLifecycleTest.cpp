@@ -5,6 +5,7 @@
 #include "ZZAL/src/ZZALCore.h"
 #include "ZZAL/src/ZZALResult.h"
 #include <gtest/gtest.h>
+#include <cstdint>
 #include <string>
 
 namespace audio_lifecycle_test {
@@ -79,6 +80,28 @@ TEST_F(AudioLifecycle, VoiceCountGivesSources) {
         if (!c.logged) {
             EXPECT_EQ(log.Text(), "") << "request " << c.requested;
         }
+    }
+}
+
+// The count is held at 1024 sources, however large the request (the
+// rounding of n + n mod 4 would pass the int range); a request above it is
+// said in a warning, also when the count stays.
+TEST_F(AudioLifecycle, VoiceCountIsHeldAtItsLimit) {
+    struct Case {
+        int32_t requested;
+        int32_t sources;
+        bool warned;
+    };
+    const Case cases[] = {{2147483647, 1024, true}, {1021, 1022, false}, {1023, 1024, false},
+                          {1025, 1024, true},       {5000, 1024, true},  {INT32_MIN, 4, false}};
+    for (const Case& c : cases) {
+        EngineLogRecorder log;
+        EXPECT_EQ(ZZAL_EngineSetNumVoices(c.requested), 0);
+        EXPECT_EQ(SourceCount(), c.sources) << "request " << c.requested;
+        EXPECT_EQ(g_AudioConfig.voiceLimit, c.sources) << "request " << c.requested;
+        std::string warning = "Warning: Audio channel count " + std::to_string(c.requested) +
+                              " is above the limit of 1024; 1024 channels are used\n";
+        EXPECT_EQ(log.LevelOf(warning), c.warned ? 3 : -1) << "request " << c.requested << " log:\n" << log.Text();
     }
 }
 

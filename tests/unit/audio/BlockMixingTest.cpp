@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <cstdarg>
 #include <cstdio>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -137,6 +138,38 @@ TEST(BlockMixing, SixteenBitOutputIsClampedAndTruncated) {
     zzalMixDevice(&engine.Device(), out.data(), 5);
     const int16_t kExpected[] = {32767, -32768, 32767, -1, 16384};
     for (int f = 0; f < 5; ++f) EXPECT_EQ(out[f * 2], kExpected[f]) << f;
+}
+
+// Whatever the sums come to, the device gets numbers: a sum past the float
+// range is the loudest sample of the format, NaN is silence, and finite
+// sums are left alone. Frames: 3e38 twice, -3e38 twice (the last of them
+// interpolates towards a NaN, 0 x NaN), NaN twice, 0.25; at gain 10.
+TEST(BlockMixing, NoSampleThatIsNotFiniteReachesTheDevice) {
+    struct Case {
+        int32_t format;
+        float expected[7];  // the float, or the 16-bit integer
+    };
+    const Case kCases[] = {
+        {ZZAL_FORMAT_STEREO_FLOAT32, {1.0f, 1.0f, -1.0f, 0.0f, 0.0f, 0.0f, 2.5f}},
+        {ZZAL_FORMAT_STEREO16, {32767, 32767, -32768, 0, 0, 0, 32767}},
+    };
+    std::vector<float> samples = {3e38f, 3e38f, -3e38f, -3e38f, NAN, NAN, 0.25f, 0.25f};
+    for (const Case& c : kCases) {
+        AudioTestEngine engine(c.format);
+        uint32_t source = PlainSource(engine, engine.Buffer(ZZAL_FORMAT_MONO_FLOAT32, samples.data(), 32, 48000));
+        zzalSourcef(source, ZZAL_GAIN, 10.0f);
+        engine.Play(source);
+        std::vector<float> floats(7 * 2, -7.0f);
+        std::vector<int16_t> pcm(7 * 2, -7);
+        bool isFloat = c.format == ZZAL_FORMAT_STEREO_FLOAT32;
+        zzalMixDevice(&engine.Device(), isFloat ? static_cast<void*>(floats.data()) : pcm.data(), 7);
+        for (int f = 0; f < 7; ++f) {
+            for (int channel = 0; channel < 2; ++channel) {
+                float got = isFloat ? floats[f * 2 + channel] : pcm[f * 2 + channel];
+                EXPECT_EQ(got, c.expected[f]) << "format " << c.format << " frame " << f;
+            }
+        }
+    }
 }
 
 TEST(BlockMixing, GainsRampFromTheLastBlockAndStereoKeepsItsSides) {

@@ -2,7 +2,9 @@
 #include "tests/unit/audio/AudioTestEngine.h"
 #include "ZZAL/src/ZZALPanning.h"
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -127,13 +129,36 @@ TEST(Panning, MinGainConeListenerGainAndDoppler) {
     EXPECT_EQ(approaching.Gains().frequencyFactor, 1.0f);
 }
 
-TEST(Panning, BrokenPositionsGiveNoCrash) {
-    Placed placed;
-    placed.At(NAN, 0, INFINITY);
-    ZZALSourceGains gains = placed.Gains();
-    (void)gains;
-    placed.At(INFINITY, -INFINITY, 0);
-    gains = placed.Gains();
+// Numbers that are not finite, or sums that overflow, give silence (a broken
+// velocity alone: the gains of the place) at the plain rate: the source
+// keeps moving on and ends, and no NaN or infinity reaches the mix.
+TEST(Panning, BrokenNumbersGiveSilenceAtThePlainRate) {
+    struct Case {
+        const char* name;
+        float position[3];
+        float velocity[3];
+        float gain;
+        float listenerX;
+        float heard;  // both channels
+    };
+    const Case kCases[] = {
+        {"NaN position", {NAN, 0, -5}, {0, 0, 0}, 1.0f, 0, 0.0f},
+        {"infinite position", {INFINITY, -INFINITY, 0}, {0, 0, 0}, 1.0f, 0, 0.0f},
+        {"NaN velocity", {0, 0, -5}, {NAN, 0, 0}, 1.0f, 0, kAhead},
+        {"finite places whose difference overflows", {3e38f, 0, 0}, {0, 0, 0}, 1.0f, -3e38f, 0.0f},
+        {"infinite gain", {0, 0, -5}, {0, 0, 0}, INFINITY, 0, 0.0f},
+    };
+    for (const Case& c : kCases) {
+        Placed placed;
+        placed.At(c.position[0], c.position[1], c.position[2]);
+        std::copy(std::begin(c.velocity), std::end(c.velocity), placed.source.velocity);
+        placed.source.gain = c.gain;
+        placed.engine.Context().listenerPosition[0] = c.listenerX;
+        ZZALSourceGains gains = placed.Gains();
+        EXPECT_EQ(gains.frequencyFactor, 1.0f) << c.name;
+        EXPECT_NEAR(gains.channel[0], c.heard, 1e-6) << c.name;
+        EXPECT_NEAR(gains.channel[1], c.heard, 1e-6) << c.name;
+    }
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "ZZAL/src/ZZALCore.h"
 #include <gtest/gtest.h>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -38,15 +39,16 @@ protected:
     std::vector<uint8_t> block = BlockOf(
         OggFixtures::Read(fixtures.Encode("short", "-r 44100 -c 2", "synth 0.2 sine 440 sine 660 gain -3")));
 
-    // A game sound of group 0 kept compressed (kind 102), prepared.
-    int32_t CompressedSound(const char* name) {
+    // A game sound of group 0 kept compressed (kind 102), prepared, on the
+    // block given (which must outlive it) or the short one.
+    int32_t CompressedSound(const char* name, const std::vector<uint8_t>* data = nullptr) {
         if (!g_AudioGroups.Find(0)) {
             int32_t group = -1;
             ZZAL_GroupCreate("audiogroup_default", &group);
         }
         int32_t index = RegisterSound(name, 102, 0, static_cast<int32_t>(g_AudioAssets.sounds.size()), 0.2f);
         AudioAsset* asset = Audio_FindAsset(index);
-        ZZAL_AudioAttachData(0, asset->groupDataIndex, block.data());
+        ZZAL_AudioAttachData(0, asset->groupDataIndex, (data ? *data : block).data());
         asset->Prepare();
         return index;
     }
@@ -107,6 +109,58 @@ TEST_F(SoundOggVoices, AnImmediateStopWaitsForTheChannel) {
         engine.Frame();
     }
     EXPECT_FALSE(g_AudioVoices[0]->active);
+}
+
+// Where the audio of an Ogg file starts: past its header pages, the pages
+// whose granule position is 0.
+size_t AudioPagesStart(const std::vector<uint8_t>& file) {
+    size_t at = 0;
+    while (at + 27 <= file.size() && std::memcmp(file.data() + at, "OggS", 4) == 0) {
+        uint64_t granule = 0;
+        std::memcpy(&granule, file.data() + at + 6, 8);
+        if (granule != 0) return at;
+        size_t segments = file[at + 26];
+        size_t size = 27 + segments;
+        for (size_t i = 0; i < segments && at + 27 + i < file.size(); ++i) size += file[at + 27 + i];
+        at += size;
+    }
+    return at;
+}
+
+// A file that cannot be decoded ends its voice like any other: the script
+// that waits for the sound's end gets its event, and the voice is free.
+TEST_F(SoundOggVoices, AnUndecodableFileEndsItsVoiceWithItsEvent) {
+    std::vector<uint8_t> file = OggFixtures::Read(fixtures.Encode("whole", "-r 44100 -c 2", "synth 0.5 sine 440"));
+    size_t audio = AudioPagesStart(file);
+    ASSERT_GT(audio, 0u);
+    ASSERT_LT(audio, file.size());
+    std::vector<uint8_t> damaged = file;
+    for (size_t i = audio + 64; i < damaged.size(); i += 7) damaged[i] ^= 0x5A;  // every audio page fails its CRC
+    std::string notOgg(600, 'x');
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> file;
+    };
+    const Case kCases[] = {
+        {"not an Ogg stream", std::vector<uint8_t>(notOgg.begin(), notOgg.end())},
+        {"the header pages alone", std::vector<uint8_t>(file.begin(), file.begin() + static_cast<long>(audio))},
+        {"damaged audio pages", damaged},
+    };
+    std::vector<std::vector<uint8_t>> blocks;
+    for (const Case& c : kCases) blocks.push_back(BlockOf(c.file));
+    for (size_t i = 0; i < std::size(kCases); ++i) {
+        int32_t sound = CompressedSound(kCases[i].name, &blocks[i]);
+        int32_t id = Play(PlainRequest(sound));
+        ASSERT_NE(id, -1) << kCases[i].name;
+        EXPECT_EQ(FramesUntilEvent(), std::vector<std::string>{std::to_string(id) + " " + std::to_string(sound) + " 0"})
+            << kCases[i].name;
+        EXPECT_FALSE(g_AudioVoices[0]->active) << kCases[i].name;
+        EXPECT_EQ(engine.PopEvents(), std::vector<std::string>{}) << kCases[i].name << ": one event";
+    }
+    int32_t good = CompressedSound("good");
+    int32_t id = Play(PlainRequest(good));
+    EXPECT_EQ(FramesUntilEvent(), std::vector<std::string>{std::to_string(id) + " " + std::to_string(good) + " 0"})
+        << "the freed voice plays a good file to its end";
 }
 
 // Requests of 3 and 7 voices give 6 and 10 sources, which leave the last

@@ -226,6 +226,42 @@ TEST_F(AudioBuiltinsTest, TheAudioPageReplacesTheOverlaysModeWord) {
     EXPECT_EQ(DebugFlags, 0);
 }
 
+// A script's number that is not finite is said once per call on the
+// console, and the sound goes on with what it had.
+TEST_F(AudioBuiltinsTest, NumbersThatAreNotFiniteAreSaidOncePerCall) {
+    const RValue id = Call("audio_play_sound", {Sound(0), Num(0), Num(0)});
+    const RValue emitter = Call("audio_emitter_create", {});
+    const RValue emitterId = Num(emitter.v32);
+    const struct {
+        const char* name;
+        std::vector<RValue> args;
+        const char* printed;
+    } cases[] = {
+        {"audio_sound_gain", {id, Num(INFINITY), Num(0)}, "Warning: Audio gain must be finite\n"},
+        {"audio_emitter_position", {emitterId, Num(NAN), Num(0), Num(0)},
+         "Warning: Audio emitter position must be finite\n"},
+        {"audio_emitter_velocity", {emitterId, Num(0), Num(INFINITY), Num(0)},
+         "Warning: Audio emitter velocity must be finite\n"},
+        {"audio_listener_position", {Num(NAN), Num(0), Num(0)}, "Warning: Audio listener position must be finite\n"},
+        {"audio_master_gain", {Num(INFINITY)}, "Warning: Audio master gain must be finite\n"},
+        {"audio_play_sound", {Sound(0), Num(0), Num(0), Num(INFINITY)},
+         "Error: Sound 0 not played: its gain is not finite\n"},
+    };
+    for (const auto& c : cases) {
+        output.clear();
+        Call(c.name, c.args);
+        EXPECT_EQ(output, c.printed) << c.name;
+    }
+    EXPECT_FLOAT_EQ(Audio_GetGain(static_cast<int32_t>(id.real)), 1.0f) << "the gain it had";
+    output.clear();
+    Call("audio_channel_num", {Num(2147483647)});
+    EXPECT_EQ(output,
+              "Warning: Audio channel count 2147483647 is above the limit of 1024; 1024 channels are used\n"
+              "Audio setting channel count to 1024\n");
+    EXPECT_GE(Call("audio_play_sound", {Sound(0), Num(0), Num(0)}).real, 400001) << "plays go on";
+    EXPECT_EQ(LastErrorMessage(), "");
+}
+
 TEST_F(AudioBuiltinsTest, WithAudioOffEveryBuiltinGivesItsDefault) {
     g_AudioDisabled = true;
     EXPECT_EQ(Call("audio_play_sound", {Sound(0), Num(0), Num(0)}).real, -1);
