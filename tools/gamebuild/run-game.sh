@@ -3,6 +3,9 @@
 #   <stage>/Quoxel               a copy of the runner (it changes to its own
 #                                directory, so a symlink would not do)
 #   <stage>/assets/game.unx      the game (plus any --file)
+#   <stage>/assets/game.zzdebug  the game's debug-information file, when the
+#                                builder wrote one beside it (the runner
+#                                looks for it under the game file's name)
 #   HOME, XDG_CACHE_HOME         fresh directories inside <stage>
 # The runner's output goes to standard output; the result can be checked.
 #
@@ -57,6 +60,9 @@ if [ -z "${DISPLAY:-}" ]; then xvfb_start || exit 1; fi
 mkdir -p "$stage/assets" "$stage/home" "$stage/cache"
 cp "$runner" "$stage/Quoxel"
 cp "$game" "$stage/assets/game.unx"
+case "$(basename "$game")" in
+  *.*) debug_file="${game%.*}.zzdebug"; [ ! -f "$debug_file" ] || cp "$debug_file" "$stage/assets/game.zzdebug" ;;
+esac
 for f in "${files[@]}"; do cp "$f" "$stage/assets/"; done
 export HOME="$stage/home" XDG_CACHE_HOME="$stage/cache"
 log="$stage/output.log"
