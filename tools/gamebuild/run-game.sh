@@ -11,7 +11,7 @@
 #
 # usage: run-game.sh [options] GAME_FILE [-- RUNNER_ARGUMENTS...]
 #   --runner PATH     the runner (default: build/Quoxel of the repository)
-#   --file PATH       also put PATH into assets/ (repeatable: options.ini, .zzdebug,
+#   --file PATH       also put PATH into assets/ (repeatable: options.ini,
 #                     audiogroupN.dat, ...)
 #   --expect TEXT     the output must contain TEXT (repeatable)
 #   --reject TEXT     the output must not contain TEXT (repeatable)
