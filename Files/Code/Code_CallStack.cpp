@@ -11,6 +11,7 @@
 #include "Files/Code/SharedString.h"
 #include "Files/Code/TextBuffer.h"
 #include "Files/Code/VM.h"
+#include "Files/Code/VMDebugInfo.h"
 #include "Platform/MemoryManager.h"
 
 namespace {
@@ -25,23 +26,19 @@ struct StackFrame {
     int32_t position;
 };
 
-// The source line of a byte position: the line table holds (code position,
-// source character position) pairs; the line is counted in the source text.
+// The line-table entry of the frame's position, or null without one. The
+// table holds (code position, source character position) pairs.
+const DebugLineEntry* EntryOf(const StackFrame& frame) {
+    if (frame.lineTable == nullptr || frame.lineTable->words == nullptr) return nullptr;
+    const auto* table = reinterpret_cast<const DebugLineEntry*>(frame.lineTable->words);
+    return DebugInfo_FindEntry(table, frame.lineTable->size / static_cast<int32_t>(sizeof(DebugLineEntry)),
+                               frame.position);
+}
+
+// The source line of the frame's position, -1 when it has none.
 int32_t LineOf(const StackFrame& frame) {
-    if (frame.lineTable == nullptr || frame.lineTable->words == nullptr) return -1;
-    int32_t pairs = frame.lineTable->size / 8;
-    const uint32_t* words = frame.lineTable->words;
-    int32_t character = -1;
-    for (int32_t i = 0; i < pairs; ++i) {
-        if (static_cast<int32_t>(words[2 * i]) > frame.position) break;
-        character = static_cast<int32_t>(words[2 * i + 1]);
-    }
-    if (character < 0 || frame.source == nullptr) return character < 0 ? -1 : 0;
-    int32_t line = 0;
-    for (int32_t i = 0; i < character && frame.source[i] != '\0'; ++i) {
-        if (frame.source[i] == '\n') ++line;
-    }
-    return line;
+    const DebugLineEntry* entry = EntryOf(frame);
+    return entry != nullptr ? DebugInfo_GetLine(entry, frame.source, nullptr) : -1;
 }
 
 // Visits every frame, innermost first; stops when the visitor answers false.
@@ -57,13 +54,13 @@ void ForEachFrame(Visit visit) {
             if (caller == nullptr) break;
             const VMBuffer* buffer = caller->codeBuffer;
             // A caller whose call a built-in entered stands where a native
-            // entry's caller would: at its call, as a running entry.
+            // entry's caller would, as a running entry. Either way its line
+            // is that of its call, the instruction before the one it resumes at.
             bool byBuiltin = marker->byBuiltin != 0;
             int32_t position = 0;
             if (buffer != nullptr && buffer->positions != nullptr) {
                 auto next = static_cast<int32_t>(marker->caller.pc - buffer->ops);
-                if (!byBuiltin) position = buffer->positions[next];
-                else if (next > 0) position = buffer->positions[next - 1];
+                if (next > 0) position = buffer->positions[next - 1];
             }
             if (!visit(StackFrame{byBuiltin, caller->name, caller->lineBuffer, caller->source, position})) return;
             marker = marker->caller.marker;
@@ -78,8 +75,17 @@ int VM_CollectErrorFrames(ErrorFrameInfo* out, int max) {
     ForEachFrame([&](const StackFrame& frame) {
         if (count < max) {
             int32_t line = LineOf(frame);
-            out[count] = ErrorFrameInfo{frame.isContext, frame.lineTable != nullptr, nullptr, frame.codeName,
-                                        line < 0 ? 0 : line, nullptr};
+            ErrorFrameInfo& info = out[count];
+            info.isContext = frame.isContext;
+            info.hasDebugInfo = frame.lineTable != nullptr;
+            info.scriptName = nullptr;
+            info.codeName = frame.codeName;
+            info.line = line < 0 ? 0 : line;
+            info.sourceLine[0] = '\0';
+            if (info.hasDebugInfo) {
+                std::snprintf(info.sourceLine, sizeof info.sourceLine, "%s",
+                              DebugInfo_GetSourceLine(EntryOf(frame), frame.source));
+            }
         }
         ++count;
         return true;

@@ -36,7 +36,7 @@ char* FrameLine(const ErrorFrameInfo& f) {
     if (f.isContext)
         std::snprintf(line, sizeof line, "%s (line %d)", NameOf(f), f.line);
     else if (f.hasDebugInfo)
-        std::snprintf(line, sizeof line, "%s (line %d) - %s", NameOf(f), f.line, OrEmpty(f.sourceLine));
+        std::snprintf(line, sizeof line, "%s (line %d) - %s", NameOf(f), f.line, f.sourceLine);
     else
         std::snprintf(line, sizeof line, "%s", OrEmpty(f.codeName));
     return MemoryManager_StrDup(line);
@@ -90,8 +90,7 @@ void Error_ComposeAndShow(const char* message, bool fatal, bool showOnly) {
     longMessage.Output("%s\n", header);
     if (x) {
         if (x->hasDebugInfo)
-            longMessage.Output(" at %s (line %d) - %s\n", NameOf(*x), x->line,
-                               x->sourceLine ? x->sourceLine : "<unknown source line>");
+            longMessage.Output(" at %s (line %d) - %s\n", NameOf(*x), x->line, x->sourceLine);
         else
             longMessage.Output("at %s\n", OrEmpty(x->codeName));
     }

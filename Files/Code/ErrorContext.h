@@ -11,7 +11,8 @@ struct ErrorFrameInfo {
     const char* scriptName;  // from the debug information, or null
     const char* codeName;    // the code unit's name
     int line;
-    const char* sourceLine;  // the text of that source line, or null
+    char sourceLine[256];    // the text of that source line ("<unknown source line>" when the
+                             // information has none); empty without debug information
 };
 
 // Fills up to max frames, innermost first, the first one being the innermost

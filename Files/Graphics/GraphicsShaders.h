@@ -24,9 +24,10 @@ int32_t Shader_GetUniform(const CShader* shader, const char* name);
 int32_t Shader_GetSamplerIndex(const CShader* shader, const char* name);
 // Compiles and links; -1 on failure, with the driver's text handed to
 // `errorOut` (a copy the caller frees with MemoryManager::Free) and
-// `fragmentFailed` telling which stage failed.
+// `fragmentFailed` telling which stage failed. `name`, the game's name for
+// the shader, is named in the compile error it prints.
 int32_t CreateProgram(const char* vertex, const char* fragment, char** errorOut, bool* fragmentFailed, int attributeCount,
-                      const char* const* attributeNames);
+                      const char* const* attributeNames, const char* name = nullptr);
 void CompileBuiltinPrograms();
 // True when every built-in program compiled and linked.
 bool BuiltinProgramsLinked();

@@ -15,6 +15,10 @@
 # games that share the text before the first such line. The expected file
 # holds, per game, "=== NAME", the printed lines and "exit status N".
 #
+# The builder writes each game as the stage's assets/game.unx, with its
+# debug-information file assets/game.zzdebug beside it, where the runner
+# looks for it: errors name the case file's line and its text.
+#
 # Files the games leave in the save area can be compared byte for byte: a
 # file CASE.saved beside the case lists "PATH BYTES" lines (PATH under the
 # save area's home, BYTES a file beside the case); after each game a line
@@ -57,16 +61,20 @@ if [ -f "$assets" ]; then
   done < "$assets"
 fi
 
-# Split the case file into its games.
+# Split the case file into its games. Each game's body keeps its line
+# numbers in the case file (blank lines stand for the text of the games
+# before it), so that the lines the runner reports are the case file's.
 awk -v dir="$work" '
-  /^#=== / { name = substr($0, 6); names[++n] = name; next }
-  n == 0 { prelude = prelude $0 "\n"; next }
+  /^#=== / { name = substr($0, 6); names[++n] = name; skip[n] = NR - preludeLines; next }
+  n == 0 { prelude = prelude $0 "\n"; preludeLines = NR; next }
   { body[n] = body[n] $0 "\n" }
   END {
     if (n == 0) { names[1] = ""; n = 1 }
     for (i = 1; i <= n; i++) {
       file = sprintf("%s/game%03d.game", dir, i)
-      printf "%s%s", prelude, body[i] > file
+      gap = ""
+      for (j = 0; j < skip[i]; j++) gap = gap "\n"
+      printf "%s%s%s", prelude, gap, body[i] > file
       close(file)
       print names[i] > (dir "/names")
     }

@@ -168,6 +168,13 @@ Chunk* Game::FindChunk(const std::string& tag) {
     return nullptr;
 }
 
+Chunk* Game::FindDebugChunk(const std::string& tag) {
+    for (auto& chunk : m_containers[1]) {
+        if (chunk->Tag() == tag) return chunk.get();
+    }
+    return nullptr;
+}
+
 LabelId Game::NewLabel() {
     m_labels.emplace_back();
     return static_cast<LabelId>(m_labels.size() - 1);

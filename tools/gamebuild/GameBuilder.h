@@ -135,6 +135,7 @@ public:
     // Chunks of the debug-information file (written beside the game file
     // with the extension ".zzdebug"); their labels count from that file.
     Chunk& NewDebugChunk(const std::string& tag);
+    Chunk* FindDebugChunk(const std::string& tag);
     bool HasDebugFile() const { return !m_containers[1].empty(); }
     // Whole files written beside the game file under their own name (audio
     // group files); a second file of one name replaces the first.

@@ -33,7 +33,7 @@ std::vector<std::string> RegisteredSections() {
 
 void CompileSource(const std::string& text, const std::string& fileName, Game& game) {
     EnsureHeader(game);
-    for (const Section& section : ParseSource(text, fileName)) {
+    for (const Section& section : ParseSource(text, fileName, &game.State<SourceFiles>())) {
         SectionHandler handler = FindSectionHandler(section.name);
         if (!handler) {
             std::string known;

@@ -46,9 +46,10 @@ std::string DirectoryOf(const std::string& path) {
     return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
 }
 
-void ParseInto(const std::string& text, const std::string& fileName, std::vector<Section>& out,
-               int depth) {
+void ParseInto(const std::string& text, const std::string& fileName, std::vector<Section>& out, int depth,
+               SourceFiles* files) {
     if (depth > 16) throw Error(fileName + ": includes nest too deeply");
+    if (files) files->texts[fileName] = text;
     std::istringstream in(text);
     std::string raw;
     int number = 0;
@@ -80,7 +81,7 @@ void ParseInto(const std::string& text, const std::string& fileName, std::vector
         std::vector<Token> tokens = line.Tokens();
         if (tokens.size() == 2 && tokens[0].IsWord("include") && tokens[1].kind == Token::Kind::Text) {
             std::string path = JoinPath(DirectoryOf(fileName), tokens[1].text);
-            ParseInto(ReadTextFile(path), path, out, depth + 1);
+            ParseInto(ReadTextFile(path), path, out, depth + 1, files);
             continue;
         }
         line.Fail("expected a section header such as [header], or include \"file\"");
@@ -229,9 +230,9 @@ Token SingleValue(const Line& line) {
     return values[0];
 }
 
-std::vector<Section> ParseSource(const std::string& text, const std::string& fileName) {
+std::vector<Section> ParseSource(const std::string& text, const std::string& fileName, SourceFiles* files) {
     std::vector<Section> sections;
-    ParseInto(text, fileName, sections, 0);
+    ParseInto(text, fileName, sections, 0, files);
     return sections;
 }
 

@@ -3,6 +3,7 @@
 // each followed by its lines. '#' or ';' at the start of a token (outside a
 // quoted text) starts a comment that runs to the end of the line.
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -51,9 +52,17 @@ bool ToBool(const Token& token, const Line& line);
 // Exactly one value; fails otherwise.
 Token SingleValue(const Line& line);
 
+// The whole text of every source file read, by the name its lines carry
+// (Line::file): what the debug-information file quotes for a line.
+struct SourceFiles {
+    std::map<std::string, std::string> texts;
+};
+
 // Splits a whole source text into sections. Lines before the first section
-// are top-level directives (only `include "file"`), resolved here.
-std::vector<Section> ParseSource(const std::string& text, const std::string& fileName);
+// are top-level directives (only `include "file"`), resolved here. When
+// `files` is given it receives the text of the source and of every include.
+std::vector<Section> ParseSource(const std::string& text, const std::string& fileName,
+                                 SourceFiles* files = nullptr);
 
 std::string ReadTextFile(const std::string& path);
 std::vector<uint8_t> ReadBinaryFile(const std::string& path);

@@ -1,6 +1,6 @@
 // gamebuild SOURCE -o FILE: writes a game data file (and, when the source has
-// [debug] chunks, its ".zzdebug" file beside it, and the files of its audio
-// groups).
+// code or [debug] chunks, its ".zzdebug" file beside it, and the files of its
+// audio groups).
 // gamebuild --disasm FILE: prints the code of a game file as assembler text.
 #include "tools/gamebuild/SectionRegistry.h"
 #include "tools/gamebuild/asm/Disassembler.h"
@@ -40,10 +40,17 @@ int main(int argc, char** argv) {
         gamebuild::CompileFile(source, game);
         game.Finish();
         gamebuild::WriteFile(output, game.GameFileBytes());
-        if (game.HasDebugFile()) {
-            std::string debugName = gamebuild::DebugFileName(output);
-            if (debugName.empty()) throw gamebuild::Error("the output name needs an extension for the debug file");
+        // The runner looks for the debug file under the game file's name with
+        // its extension replaced, so a name without one can have none. One
+        // left from an earlier build would give this game wrong lines.
+        const std::string debugName = gamebuild::DebugFileName(output);
+        if (game.HasDebugFile() && debugName.empty()) {
+            std::fprintf(stderr, "gamebuild: %s has no extension, so no debug-information file is written beside it\n",
+                         output.c_str());
+        } else if (game.HasDebugFile()) {
             gamebuild::WriteFile(debugName, game.DebugFileBytes());
+        } else if (!debugName.empty()) {
+            std::remove(debugName.c_str());
         }
         for (const auto& [name, bytes] : game.SideFiles())
             gamebuild::WriteFile(gamebuild::SideFilePath(output, name), bytes);

@@ -3,6 +3,9 @@
 #   <stage>/Quoxel               a copy of the runner (it changes to its own
 #                                directory, so a symlink would not do)
 #   <stage>/assets/game.unx      the game (plus any --file)
+#   <stage>/assets/game.zzdebug  the game's debug-information file, when the
+#                                builder wrote one beside it (the runner
+#                                looks for it under the game file's name)
 #   HOME, XDG_CACHE_HOME         fresh directories inside <stage>
 # The game saves into HOME/.config/<project name>/; that is inside the stage,
 # and goes with it, unless --save puts it elsewhere. After the run the
@@ -12,7 +15,7 @@
 # usage: run-game.sh [options] GAME_FILE [-- RUNNER_ARGUMENTS...]
 #   --runner PATH     the runner (default: Quoxel beside this script, else
 #                     build/Quoxel of the repository the script is in)
-#   --file PATH       also put PATH into assets/ (repeatable: options.ini, .zzdebug,
+#   --file PATH       also put PATH into assets/ (repeatable: options.ini,
 #                     audiogroupN.dat, ...)
 #   --save DIR        DIR (made when missing) is the game's save area, so what
 #                     the game saves is kept from run to run
@@ -91,6 +94,9 @@ if [ -n "$name" ] && [ -n "$save" ]; then
 fi
 cp "$runner" "$stage/Quoxel"
 cp "$game" "$stage/assets/game.unx"
+case "$(basename "$game")" in
+  *.*) debug_file="${game%.*}.zzdebug"; [ ! -f "$debug_file" ] || cp "$debug_file" "$stage/assets/game.zzdebug" ;;
+esac
 for f in "${files[@]}"; do cp "$f" "$stage/assets/"; done
 export HOME="$stage/home" XDG_CACHE_HOME="$stage/cache"
 log="$stage/output.log"

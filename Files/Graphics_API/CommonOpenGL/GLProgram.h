@@ -38,6 +38,7 @@ struct GLProgram {
     uint32_t program = 0xFFFFFFFFu;
     char* vertexSource = nullptr;
     char* fragmentSource = nullptr;
+    char* name = nullptr;  // the game's shader name, for messages; null for the built-in programs
     GLSamplerEntry* samplers = nullptr;
     int32_t samplerCount = 0;
     int32_t attribPosition = -1, attribNormal = -1, attribTexCoord = -1, attribColour = -1;

@@ -167,6 +167,7 @@ void FreeRecord(GLProgram* p) {
     FreeTables(p);
     MemoryManager::Free(p->vertexSource);
     MemoryManager::Free(p->fragmentSource);
+    MemoryManager::Free(p->name);
     delete p;
 }
 
@@ -192,7 +193,8 @@ char* Assemble(const char* prefix, int variant, int lights, const char* common, 
 
 }  // namespace
 
-GLuint CompileShader(GLenum kind, const char* text, char** errorOut) {
+// `name` is the game's name for the shader, null for a built-in program.
+GLuint CompileShader(GLenum kind, const char* text, const char* name, char** errorOut) {
     const GLuint shader = g_GL.CreateShader(kind);
     if (shader == 0) {
         HandOut(errorOut, "Could not create GL shader object\n");
@@ -205,7 +207,8 @@ GLuint CompileShader(GLenum kind, const char* text, char** errorOut) {
     g_GL.GetShaderiv(shader, GL_COMPILE_STATUS, &ok);
     if (ok) return shader;
     char* log = InfoLog(shader, false);
-    g_RunnerConsole->Output("Error compiling shader:\n%s\n", log != nullptr ? log : "");
+    if (name != nullptr) g_RunnerConsole->Output("Error compiling shader %s:\n%s\n", name, log != nullptr ? log : "");
+    else g_RunnerConsole->Output("Error compiling shader:\n%s\n", log != nullptr ? log : "");
     g_RunnerConsole->Output("\n%s\n", text);
     HandOut(errorOut, log != nullptr ? log : "");
     MemoryManager::Free(log);
@@ -215,9 +218,9 @@ GLuint CompileShader(GLenum kind, const char* text, char** errorOut) {
 
 bool LinkProgram(GLProgram* p, char** errorOut, bool* fragmentFailed, int n, const char* const* names) {
     if (fragmentFailed != nullptr) *fragmentFailed = false;
-    const GLuint vs = CompileShader(GL_VERTEX_SHADER, p->vertexSource, errorOut);
+    const GLuint vs = CompileShader(GL_VERTEX_SHADER, p->vertexSource, p->name, errorOut);
     if (vs == 0) return false;
-    const GLuint fs = CompileShader(GL_FRAGMENT_SHADER, p->fragmentSource, errorOut);
+    const GLuint fs = CompileShader(GL_FRAGMENT_SHADER, p->fragmentSource, p->name, errorOut);
     if (fs == 0) {
         g_GL.DeleteShader(vs);
         if (fragmentFailed != nullptr) *fragmentFailed = true;
@@ -262,12 +265,13 @@ bool LinkProgram(GLProgram* p, char** errorOut, bool* fragmentFailed, int n, con
 }
 
 GLProgram* CreateProgramRecord(const char* vertex, const char* fragment, char** errorOut, bool* fragmentFailed, int n,
-                               const char* const* names) {
+                               const char* const* names, const char* name) {
     if (vertex == nullptr || fragment == nullptr || *vertex == 0 || *fragment == 0) return nullptr;
     auto* p = new GLProgram;
     for (int32_t& location : p->uniformLocations) location = -1;
     p->vertexSource = MemoryManager_StrDup(vertex);
     p->fragmentSource = MemoryManager_StrDup(fragment);
+    p->name = MemoryManager_StrDup(name);
     if (n > 0 && names != nullptr) {
         // Kept so that the attributes can be bound again after a relink.
         p->declaredNames = new char*[n];
@@ -285,8 +289,8 @@ GLProgram* CreateProgramRecord(const char* vertex, const char* fragment, char** 
 }
 
 int32_t CreateProgram(const char* vertex, const char* fragment, char** errorOut, bool* fragmentFailed, int n,
-                      const char* const* names) {
-    GLProgram* p = CreateProgramRecord(vertex, fragment, errorOut, fragmentFailed, n, names);
+                      const char* const* names, const char* name) {
+    GLProgram* p = CreateProgramRecord(vertex, fragment, errorOut, fragmentFailed, n, names, name);
     if (p == nullptr) return -1;
     const uint64_t bytes = sizeof(GLProgram*) * (static_cast<uint64_t>(g_GLState.programCount) + 1);
     auto** grown = static_cast<GLProgram**>(MemoryManager::ReAlloc(g_GLState.programs, bytes, __FILE__, __LINE__));

@@ -10,7 +10,8 @@ bool Shader_Load(CShader* shader) {
     shader->programId = -1;
     if (!Graphics::IsStarted()) return false;
     shader->programId = Graphics::CreateProgram(shader->texts[2], shader->texts[3], &shader->errorText,
-                                                &shader->fragmentFailed, shader->attributeCount, shader->attributeNames);
+                                                &shader->fragmentFailed, shader->attributeCount, shader->attributeNames,
+                                                shader->name);
     return shader->programId >= 0;
 }
 

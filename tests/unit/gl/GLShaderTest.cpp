@@ -26,19 +26,25 @@ TEST_F(GLTest, ABrokenShaderIsReportedAndNothingIsLeftSet) {
     struct Case {
         const char* vertex;
         const char* fragment;
+        const char* name;
         bool fragmentFailed;
         const char* logged;
     } cases[] = {
-        {"#version 120\nvoid main() { gl_Position = nonsense; }\n", "#version 120\nvoid main() {}\n", false,
+        {"#version 120\nvoid main() { gl_Position = nonsense; }\n", "#version 120\nvoid main() {}\n", nullptr, false,
          "Error compiling shader:\n"},
-        {kVertex, "#version 120\nvoid main() { gl_FragColor = ; }\n", true, "Error compiling shader:\n"},
-        {"", "#version 120\nvoid main() {}\n", false, nullptr},  // no text: no program, nothing to report
+        {kVertex, "#version 120\nvoid main() { gl_FragColor = ; }\n", nullptr, true, "Error compiling shader:\n"},
+        // A game's shader is named in the report, whichever stage fails.
+        {"#version 120\nvoid main() { gl_Position = nonsense; }\n", "#version 120\nvoid main() {}\n", "sh_vertex",
+         false, "Error compiling shader sh_vertex:\n"},
+        {kVertex, "#version 120\nvoid main() { gl_FragColor = ; }\n", "sh_fragment", true,
+         "Error compiling shader sh_fragment:\n"},
+        {"", "#version 120\nvoid main() {}\n", nullptr, false, nullptr},  // no text: no program, nothing to report
     };
     for (const Case& c : cases) {
         RunnerConsoleCapture log;
         char* error = nullptr;
         bool fragmentFailed = !c.fragmentFailed;
-        EXPECT_EQ(Graphics::CreateProgram(c.vertex, c.fragment, &error, &fragmentFailed, 0, nullptr), -1);
+        EXPECT_EQ(Graphics::CreateProgram(c.vertex, c.fragment, &error, &fragmentFailed, 0, nullptr, c.name), -1);
         if (c.logged != nullptr) {
             EXPECT_NE(log.text.find(c.logged), std::string::npos) << log.text;
             ASSERT_NE(error, nullptr);

@@ -174,6 +174,8 @@ TEST_F(ShaderResources, RecordsFillTheTable) {
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(broken->extraSources[1]), 5), "defgh");
     EXPECT_EQ(broken->extraLengths[0], 3);
     EXPECT_EQ(broken->extraSources[2], nullptr);
+    // The report of the failed compile names the shader.
+    EXPECT_NE(log.find("Error compiling shader sh_broken:\n"), std::string::npos) << log;
 
     // No texts at all: the back end has nothing to say, the loader names it.
     const CShader* empty = Shader_Get(3);

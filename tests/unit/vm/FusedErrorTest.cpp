@@ -52,7 +52,8 @@ TEST_F(FusedErrors, AnErrorInsideASequenceNamesTheFailingInstruction) {
         if (buffer->words[pos / 4] == addWord) add = pos;
     }
     ASSERT_GT(add, 12);
-    // Lines 0 to 4: the code before the sequence, push.l.v, push.i.e, add, pop.
+    // Source lines 1 to 5 (texts L0 to L4): the code before the sequence,
+    // push.l.v, push.i.e, add, pop; a text's lines count from 1.
     uint32_t pairs[] = {0, 0, static_cast<uint32_t>(add - 12), 3, static_cast<uint32_t>(add - 4), 6,
                         static_cast<uint32_t>(add), 9, static_cast<uint32_t>(add + 4), 12};
     VMBuffer lines(pairs, sizeof pairs, 0, 0, false);
@@ -65,7 +66,7 @@ TEST_F(FusedErrors, AnErrorInsideASequenceNamesTheFailingInstruction) {
     code->lineBuffer = savedLines;
     code->source = savedSource;
     EXPECT_NE(output.find("DoAdd :2: undefined value"), std::string::npos) << output;
-    EXPECT_NE(output.find("(line 3)"), std::string::npos) << output;
+    EXPECT_NE(output.find(" at qxn_Script_bad (line 4) - L3\n"), std::string::npos) << output;
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include "Files/Code/VM_Opcodes.h"
 #include "tools/gamebuild/HeaderSection.h"
+#include "tools/gamebuild/asm/LineTables.h"
 
 namespace gamebuild::asm_ {
 
@@ -344,6 +345,10 @@ void WriteCodeChunks(Game& game, CodeModel& model) {
     Chunk& glob = game.ChunkFor("GLOB");
     glob.U32(static_cast<uint32_t>(model.globals.size()));
     for (const ScriptEntry& entry : model.globals) glob.I32(ResolveCodeIndex(entry, indexOf));
+
+    std::vector<size_t> recordUnit;
+    for (const Record& record : records) recordUnit.push_back(record.unit);
+    WriteLineTables(game, model, recordUnit, layout.positions);
 }
 
 } // namespace gamebuild::asm_
