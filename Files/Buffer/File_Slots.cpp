@@ -78,13 +78,16 @@ TextSlot* TextIn(int32_t file, TextState state) {
     return nullptr;
 }
 
-int32_t OpenText(const std::string& path, const char* mode, TextState state, int32_t slot) {
+// The failure line names the mapped path, or the script's name when the
+// name maps to no file at all (a refused name).
+int32_t OpenText(const std::string& path, const char* name, const char* mode, TextState state, int32_t slot) {
     LoadSaveFile* handle = path.empty() ? nullptr : LoadSaveFile_Open(path.c_str(), mode);
     if (handle != nullptr) {
         g_Text[slot] = TextSlot{path, handle, state};
         return slot;
     }
-    g_RunnerConsole->Output("ERROR!!! :: Failed to open file: %s\n", path.c_str());
+    g_RunnerConsole->Output("ERROR!!! :: Failed to open file: %s\n",
+                            !path.empty() ? path.c_str() : name != nullptr ? name : "");
     return -1;
 }
 
@@ -200,7 +203,7 @@ int32_t FileText_OpenRead(const char* name) {
         g_RunnerConsole->Output("ERROR!!! :: Failed to open file: %s\n", name != nullptr ? name : "");
         return -1;
     }
-    return OpenText(path, "rt", TEXT_READING, file);
+    return OpenText(path, name, "rt", TEXT_READING, file);
 }
 
 int32_t FileText_OpenFromString(const char* text) {
@@ -221,7 +224,7 @@ int32_t FileText_OpenWrite(const char* name) {
     if (file < 0) return -1;
     const std::string path = SavePath(name);
     File_CreateParentDirectory(path.c_str());
-    return OpenText(path, "w", TEXT_WRITING, file);
+    return OpenText(path, name, "w", TEXT_WRITING, file);
 }
 
 int32_t FileText_OpenAppend(const char* name) {
@@ -237,7 +240,7 @@ int32_t FileText_OpenAppend(const char* name) {
         }
     }
     File_CreateParentDirectory(path.c_str());
-    return OpenText(path, "a+", TEXT_WRITING, file);
+    return OpenText(path, name, "a+", TEXT_WRITING, file);
 }
 
 int32_t FileText_Close(int32_t file) {

@@ -48,6 +48,11 @@ uint8_t* ReadEntry(zip* archive, zip_uint64_t index, zip_uint64_t size) {
 
 }  // namespace
 
+void Unzip_ReportRefusedDestination(const char* archiveName, const char* destinationName) {
+    g_RunnerConsole->Output("Unable to unzip %s: writing to the destination %s is not allowed\n",
+                            archiveName != nullptr ? archiveName : "", destinationName != nullptr ? destinationName : "");
+}
+
 UnzipResult Unzip_Entries(zip* archive, const char* destination) {
     UnzipResult result;
     const zip_int64_t count = zip_get_num_entries(archive, 0);
@@ -88,9 +93,13 @@ int32_t Unzip_ToDirectory(const char* archiveName, const char* destinationName) 
                             : LoadSave_GetBundlePath(archivePath, archiveName) == 0;
     int error = 0;
     zip* archive = mapped ? zip_open(archivePath, ZIP_RDONLY, &error) : nullptr;
-    if (archive == nullptr || LoadSave_GetSavePath(destination, destinationName) != 0) {
+    if (archive == nullptr) {
         g_RunnerConsole->Output("Unable to open %s for decompression\n", mapped ? archivePath : archiveName);
-        if (archive != nullptr) zip_discard(archive);
+        return 0;
+    }
+    if (LoadSave_GetSavePath(destination, destinationName) != 0) {
+        Unzip_ReportRefusedDestination(archiveName, destinationName);
+        zip_discard(archive);
         return 0;
     }
     const UnzipResult result = Unzip_Entries(archive, destination);

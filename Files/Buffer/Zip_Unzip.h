@@ -16,7 +16,11 @@ struct UnzipResult {
 // Writes every entry of an open archive below the destination (a real path
 // in the save area).
 UnzipResult Unzip_Entries(zip* archive, const char* destination);
-// zip_unzip: the number of entries, 0 when the archive cannot be opened.
+// The console line for a destination that cannot be written to (one that
+// leads out of the save area): the destination is named, not the archive.
+void Unzip_ReportRefusedDestination(const char* archiveName, const char* destinationName);
+// zip_unzip: the number of entries, 0 when the archive cannot be opened or
+// the destination is refused.
 int32_t Unzip_ToDirectory(const char* archiveName, const char* destinationName);
 // zip_unzip_async: the id of the one Save-Load event that ends the work,
 // -1 when refused (reported).

@@ -90,7 +90,7 @@ int32_t UnzipAsync_Start(const char* archiveName, const char* destinationName) {
     }
     char destination[LOADSAVE_PATH_SIZE];
     if (LoadSave_GetSavePath(destination, destinationName) != 0) {
-        g_RunnerConsole->Output("Unable to open %s for decompression\n", archiveName != nullptr ? archiveName : "");
+        Unzip_ReportRefusedDestination(archiveName, destinationName);
         return -1;
     }
     auto* job = new UnzipJob;

@@ -55,6 +55,8 @@ void Error_FormatHeader(char* out, size_t size, const ErrorEventContext& event, 
     if (event.eventType == EVENT_TIMELINE_MOMENT)
         std::snprintf(out, size, "%sERROR in action number %d\nat time step%d of time line %s:\n%s", "", action,
                       event.eventNumber, OrEmpty(event.timelineName), message);
+    else if (event.globalScriptName != nullptr)
+        std::snprintf(out, size, "%sERROR in %s:\n%s", "", event.globalScriptName, message);
     else if (event.eventType == EVENT_ROOM_CREATION)
         std::snprintf(out, size, "%sFATAL ERROR in Room Creation Code for room %s\n\n\n%s\n", "",
                       OrEmpty(event.roomName), message);

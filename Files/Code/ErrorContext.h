@@ -28,6 +28,8 @@ struct ErrorEventContext {
     const char* objectName;    // name of the event object
     const char* timelineName;  // name of the timeline of a moment
     const char* roomName;      // name of the current room
+    // The code name of the global script running outside any event, or null.
+    const char* globalScriptName = nullptr;
 };
 
 void Event_GetErrorContext(ErrorEventContext* out);

@@ -6,16 +6,27 @@
 #include "Files/Code/ArgGetters.h"
 #include "Files/Function/Function_Buffer.h"
 
+namespace {
+
+// The saves answer as they always have (0, or nothing), so a file that could
+// not be written, a refused name among them, is told on the console.
+void SaveOrReport(IBuffer* buffer, const char* name, int offset, int size, const char* builtin) {
+    if (!buffer->Save(name, offset, size))
+        g_RunnerConsole->Output("ERROR!!! :: Failed to save file: %s for %s()\n", name != nullptr ? name : "", builtin);
+}
+
+}  // namespace
+
 void F_BufferSave(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     RValue_InitReal(&result, 0);
     if (!Arg_CheckCount(argc, 2)) return;
-    if (IBuffer* buffer = BufferArg(args, 0)) buffer->Save(Arg_GetString(args, 1), 0, -1);
+    if (IBuffer* buffer = BufferArg(args, 0)) SaveOrReport(buffer, Arg_GetString(args, 1), 0, -1, "buffer_save");
 }
 
 void F_BufferSaveExt(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     if (!Arg_CheckCount(argc, 4)) return;
     if (IBuffer* buffer = BufferArg(args, 0))
-        buffer->Save(Arg_GetString(args, 1), Arg_GetInt32(args, 2), Arg_GetInt32(args, 3));
+        SaveOrReport(buffer, Arg_GetString(args, 1), Arg_GetInt32(args, 2), Arg_GetInt32(args, 3), "buffer_save_ext");
 }
 
 void F_BufferLoad(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {

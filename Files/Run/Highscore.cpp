@@ -7,6 +7,7 @@
 #include "Platform/MemoryManager.h"
 #include <cstring>
 #include <optional>
+#include <string>
 
 namespace {
 
@@ -14,8 +15,10 @@ constexpr char DEFAULT_NAME[] = "<nobody>";
 constexpr char FILE_NAME[] = "hiscore.dat";
 constexpr char MAGIC[] = "HISC";
 constexpr size_t HEADER_SIZE = 8;
-// A longer name length in a file ends the reading there.
-constexpr int32_t LONGEST_NAME = 256;
+// The longest name the table keeps, in bytes: a longer name length in a
+// file ends the reading there, so names are cut to it when added and what
+// is written always reads back.
+constexpr size_t LONGEST_NAME = 256;
 constexpr uint8_t NAME_PADDING = 0xF0;
 
 struct Entry {
@@ -61,11 +64,20 @@ private:
 
 size_t Padded(size_t length) { return (length + 3) & ~static_cast<size_t>(3); }
 
+// The name cut to the longest the table keeps, never inside a UTF-8 sequence.
+std::string Bounded(std::string name) {
+    if (name.size() <= LONGEST_NAME) return name;
+    size_t end = LONGEST_NAME;
+    while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) --end;
+    name.resize(end);
+    return name;
+}
+
 // Reads one entry; false (the entry untouched) when the file ends inside it
-// or its name is too long.
+// or its name is longer than the table keeps.
 bool ReadEntry(Reader& reader, Entry& entry) {
     int32_t length = 0;
-    if (!reader.Int32(length) || length > LONGEST_NAME) return false;
+    if (!reader.Int32(length) || length > static_cast<int32_t>(LONGEST_NAME)) return false;
     std::optional<std::string> name;
     if (length > 0) {
         const char* bytes = nullptr;
@@ -95,7 +107,11 @@ void Highscore_Add(const char* name, int32_t score) {
     while (position < HIGHSCORE_COUNT && s_table[position].score >= score) ++position;
     if (position == HIGHSCORE_COUNT) return;
     for (int i = HIGHSCORE_COUNT - 1; i > position; --i) s_table[i] = std::move(s_table[i - 1]);
-    s_table[position].name.emplace(name != nullptr ? name : "");
+    std::string kept = Bounded(name != nullptr ? name : "");
+    if (name != nullptr && kept.size() < std::strlen(name))
+        g_RunnerConsole->Output("highscore_add: a name of %zu bytes is longer than %zu; only its first %zu are kept\n",
+                                std::strlen(name), LONGEST_NAME, kept.size());
+    s_table[position].name.emplace(std::move(kept));
     s_table[position].score = score;
     s_changed = true;
 }

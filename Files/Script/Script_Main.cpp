@@ -31,6 +31,16 @@ int32_t s_capacity = 0;
 
 CCode** s_globalCodes = nullptr;
 int32_t s_globalCount = 0;
+// The global script running at the top level, for the error report's label.
+const CCode* s_runningGlobal = nullptr;
+
+// Marks a global script as running for as long as it runs, however it ends.
+struct RunningGlobal {
+    explicit RunningGlobal(const CCode* code) { s_runningGlobal = code; }
+    ~RunningGlobal() { s_runningGlobal = nullptr; }
+    RunningGlobal(const RunningGlobal&) = delete;
+    RunningGlobal& operator=(const RunningGlobal&) = delete;
+};
 
 VMKeyMap* s_byCodeIndex = nullptr;
 VMKeyMap* s_byRoutine = nullptr;
@@ -118,6 +128,11 @@ bool Script_LoadChunk(uint8_t* data, uint32_t size, uint8_t*) {
     return true;
 }
 
+const char* Script_RunningGlobalName() {
+    if (s_runningGlobal == nullptr) return nullptr;
+    return s_runningGlobal->name != nullptr ? s_runningGlobal->name : "";
+}
+
 bool Script_Prepare() {
     Method_GetPrototype();
     for (int32_t i = 0; i < s_count; ++i) {
@@ -138,7 +153,10 @@ bool Script_Prepare() {
         auto* global = reinterpret_cast<CInstance*>(GlobalObject);
         RValue result;
         RValue_InitUndefined(&result);
-        Code_RunAndSucceed(global, global, code, &result, 0);
+        {
+            const RunningGlobal running(code);
+            Code_RunAndSucceed(global, global, code, &result, 0);
+        }
         RValue_Free(&result);
     }
     return true;

@@ -13,6 +13,9 @@ class CInstance;
 void Script_Init();
 bool Script_LoadChunk(uint8_t* data, uint32_t size, uint8_t* image);
 bool Script_Prepare();
+// The code unit name of the global script that game preparation is running,
+// or null while none runs.
+const char* Script_RunningGlobalName();
 void Script_Free();
 void Script_FreeAll();
 

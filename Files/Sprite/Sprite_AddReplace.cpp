@@ -4,6 +4,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "Files/Base/Console.h"
 #include "Files/IO/Linux/LoadSave.h"
 #include "Files/Sprite/Sprite_AddUrl.h"
 #include "Files/Sprite/Sprite_Class.h"
@@ -20,7 +21,11 @@ int32_t Sprite_Add(const char* path, const SpriteLoadOptions& options) {
         if (index >= 0) Sprite_StartUrlAdd(index, path, options, false, false);
         return index;
     }
-    if (path == nullptr || !File_Exists(path)) return -1;
+    if (path == nullptr) return -1;
+    if (!File_Exists(path)) {
+        g_RunnerConsole->Output("sprite_add :: file %s not found\n", path);
+        return -1;
+    }
     const int32_t index = Sprite_New();
     CSprite* sprite = Sprite_Get(index);
     if (sprite == nullptr) return -1;

@@ -122,6 +122,8 @@ bool CSprite::LoadFromImageBytes(const uint8_t* bytes, size_t length, const Spri
         case IMAGE_FORMAT_JPEG:
             pixels = ReadJPEG(bytes, size, &w, &h);
             release = FreeDecodedJPEG;
+            // The PNG and GIF decoders tell their failures; this one is silent.
+            if (pixels == nullptr) g_RunnerConsole->Output("ReadJPEG :: a JPEG error occured\n");
             break;
         default: break;
     }

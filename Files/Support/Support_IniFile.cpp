@@ -1,10 +1,12 @@
 #include "Files/Support/Support_IniFile.h"
+#include "Files/Base/Console.h"
 #include "Files/IO/Linux/LoadSave.h"
 #include "Files/Support/Support_IniParse.h"
 #include "Files/Support/Support_IniTable.h"
 #include "Platform/MemoryManager.h"
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -72,10 +74,52 @@ bool AddKey(IniSection* section, char* name, char* value) {
     return true;
 }
 
-void Put(char** out, const char* text) {
-    const size_t n = std::strlen(text);
-    std::memcpy(*out, text, n);
-    *out += n;
+// Whether the reader takes the value back whole when it is written bare: it
+// reads a bare value to the first comment character or line break and drops
+// trailing blanks, and the skip before a value passes blanks and comments.
+bool ReadsBackBare(const std::string& value) {
+    if (value.empty() || value.find_first_of("#;\r\n") != std::string::npos) return false;
+    const char first = value.front();
+    const char last = value.back();
+    return first != ' ' && first != '\t' && first != '"' && first != '\'' && last != ' ' && last != '\t';
+}
+
+// The value as a line of the written form shows it. The reader ends a quoted
+// value at the first closing quote and every value at a line break, so a
+// value holding a double quote is put in single quotes, and one holding both
+// kinds bare when it reads back so. What the format cannot hold (a line
+// break, or both quotes where a bare value would be cut) is reported, and
+// only what reads back is written: the rest of the file stays intact.
+std::string WrittenValue(const IniFile& ini, const IniSection& section, const IniKey& key) {
+    std::string value = key.value;
+    const char* lost = nullptr;
+    const size_t lineBreak = value.find_first_of("\r\n");
+    if (lineBreak != std::string::npos) {
+        value.erase(lineBreak);
+        lost = "a line break";
+    }
+    const bool doubleQuote = value.find('"') != std::string::npos;
+    const bool singleQuote = value.find('\'') != std::string::npos;
+    std::string written;
+    if (!doubleQuote) {
+        written = "\"" + value + "\"";
+    } else if (!singleQuote) {
+        written = "'" + value + "'";
+    } else if (ReadsBackBare(value)) {
+        written = value;
+    } else {
+        value.erase(value.find('"'));
+        written = "\"" + value + "\"";
+        if (lost == nullptr) lost = "both kinds of quote";
+    }
+    if (lost != nullptr) {
+        const char* file = ini.GetFileName();
+        g_RunnerConsole->Output("Ini %s%s: the value of key \"%s\" in section \"%s\" holds %s, which an ini file "
+                                "cannot keep; only \"%s\" is written\n",
+                                file != nullptr ? "file " : "text", file != nullptr ? file : "", key.key, section.name,
+                                lost, value.c_str());
+    }
+    return written;
 }
 
 }  // namespace
@@ -207,34 +251,27 @@ bool IniFile::DeleteSection(const char* section) {
 }
 
 char* IniFile::Flush() {
-    size_t length = 0;
+    std::string out;
     for (int s = 0; s < m_sections.count; ++s) {
         const auto* section = static_cast<const IniSection*>(m_sections.byCreation[s]);
-        length += std::strlen(section->name) + 4;
+        out += "[";
+        out += section->name;
+        out += "]\r\n";
         for (int k = 0; k < section->keys.count; ++k) {
             const auto* key = static_cast<const IniKey*>(section->keys.byCreation[k]);
-            length += std::strlen(key->key) + std::strlen(key->value) + 5;
+            out += key->key;
+            out += "=";
+            out += WrittenValue(*this, *section, *key);
+            out += "\r\n";
         }
     }
-    auto* text = static_cast<char*>(MemoryManager::Alloc(length + 1, __FILE__, __LINE__, true));
+    auto* text = static_cast<char*>(MemoryManager::Alloc(out.size() + 1, __FILE__, __LINE__, true));
     if (text == nullptr) return nullptr;
-    char* out = text;
-    for (int s = 0; s < m_sections.count; ++s) {
-        const auto* section = static_cast<const IniSection*>(m_sections.byCreation[s]);
-        Put(&out, "[");
-        Put(&out, section->name);
-        Put(&out, "]\r\n");
-        for (int k = 0; k < section->keys.count; ++k) {
-            const auto* key = static_cast<const IniKey*>(section->keys.byCreation[k]);
-            Put(&out, key->key);
-            Put(&out, "=\"");
-            Put(&out, key->value);
-            Put(&out, "\"\r\n");
-        }
-    }
-    *out = '\0';
+    std::memcpy(text, out.c_str(), out.size() + 1);
     if (m_dirty && m_fileName != nullptr) {
-        m_dirty = !LoadSave_WriteFile(m_fileName, text, length);
+        m_dirty = !LoadSave_WriteFile(m_fileName, text, out.size());
+        // Kept dirty, so a later flush tries again; the caller still gets the text.
+        if (m_dirty) g_RunnerConsole->Output("Unable to write the ini file %s\n", m_fileName);
     } else {
         m_dirty = false;
     }

@@ -1,7 +1,8 @@
 #pragma once
 // Ini text: [section] headers holding key=value pairs. A file is read whole
 // and parsed into maps; edits mark it dirty; Flush writes it back (CR LF,
-// values in double quotes, sections and keys in creation order).
+// values in double quotes, or in single ones when they hold a double quote,
+// sections and keys in creation order).
 
 struct IniKey {
     char* key;
@@ -54,8 +55,11 @@ public:
     bool DeleteKey(const char* section, const char* key);
     bool DeleteSection(const char* section);
     // The written form (a new text the caller frees); written to the file in
-    // the save area when the object is dirty and named. The dirty flag stays
-    // set when that write fails, so a later flush tries again.
+    // the save area when the object is dirty and named. When that write fails
+    // it is reported on the console and the dirty flag stays set, so a later
+    // flush tries again. A value the format cannot hold (a line break, or
+    // both quote characters where it cannot go bare) is reported and written
+    // only as far as it reads back.
     char* Flush();
 
     const char* GetFileName() const { return m_fileName; }

@@ -131,6 +131,28 @@ TEST_F(HighscoreTest, ClearingAloneLeavesTheFileAsItWas) {
     EXPECT_EQ(ReadRootFile("home/.config/TestGame/hiscore.dat"), before);
 }
 
+// The reader ends at a name longer than 256 bytes, so the writer never writes
+// one: a longer name is cut to 256 bytes when added (never inside a UTF-8
+// sequence), and the table comes back whole after a restart.
+TEST_F(HighscoreTest, ALongNameIsCutSoTheWholeTableReadsBackAfterARestart) {
+    const std::string longName = std::string(266, 'n') + "\xC3\xA9";  // 268 bytes
+    const std::string cutAtSequence = std::string(255, 'm') + "\xC3\xA9";  // the sequence spans bytes 256 and 257
+    Highscore_Add("first", 100);
+    Highscore_Add(longName.c_str(), 50);
+    Highscore_Add("third", 10);
+    Highscore_Add(cutAtSequence.c_str(), 5);
+    Highscore_Save();
+
+    Highscore_Reset();  // as after a restart
+    Highscore_Load();
+    std::vector<Row> expected = Fresh();
+    expected[0] = {"first", 100};
+    expected[1] = {std::string(256, 'n'), 50};
+    expected[2] = {"third", 10};
+    expected[3] = {std::string(255, 'm'), 5};
+    EXPECT_EQ(Table(), expected);
+}
+
 TEST_F(HighscoreTest, ReadingStopsAtTheFirstEntryThatDoesNotFit) {
     const std::string ann = EntryBytes("ann", "\xF0", 30);
     const std::string long257 = EntryBytes(std::string(257, 'x'), "\xF0\xF0\xF0", 99);

@@ -3,6 +3,7 @@
 #include "Files/IO/Linux/LoadSave.h"
 #include "Files/Support/Support_IniFile.h"
 #include "Platform/MemoryManager.h"
+#include "tests/support/CaptureConsole.h"
 #include <string>
 
 namespace {
@@ -152,4 +153,78 @@ TEST_F(FilesTest, IniFileStaysDirtyWhenItsWriteFails) {
     ini.WriteString("s", "k", std::string(70000, 'v').c_str());
     MemoryManager::Free(ini.Flush());
     EXPECT_TRUE(ini.IsDirty());
+}
+
+// Values written by a flush and read back. The reader ends a quoted value at
+// its first closing quote and every value at a line break, so the expected
+// values follow from those two rules: a value holding a double quote comes
+// back whole in single quotes, one holding both quotes comes back whole bare
+// when it can go bare (Python's configparser reads that line to the same
+// value), and what the format cannot hold comes back only up to the part the
+// report names, with every other key intact (configparser finds the same
+// keys in those texts).
+TEST(IniFile, ValuesSurviveAWriteAndARead) {
+    struct Case {
+        const char* value;
+        const char* written;  // the line of the key in the written form
+        const char* readBack;
+        bool reported;
+    } cases[] = {
+        {"plain", "k=\"plain\"", "plain", false},
+        {"", "k=\"\"", "", false},
+        {"it's", "k=\"it's\"", "it's", false},
+        {"say \"hi\"", "k='say \"hi\"'", "say \"hi\"", false},
+        {"\"", "k='\"'", "\"", false},
+        {"\"quoted\" ; # both", "k='\"quoted\" ; # both'", "\"quoted\" ; # both", false},
+        {"it's \"x\"", "k=it's \"x\"", "it's \"x\"", false},
+        {" it's \"x\"", "k=\" it's \"", " it's ", true},
+        {"it's \"x\" # no", "k=\"it's \"", "it's ", true},
+        {"line1\nline2", "k=\"line1\"", "line1", true},
+        {"line1\r\nline2", "k=\"line1\"", "line1", true},
+        {"\nall after", "k=\"\"", "", true},
+        {"a\"b\nc", "k='a\"b'", "a\"b", true},
+    };
+    for (const Case& c : cases) {
+        std::string log;
+        CaptureConsole console(&log);
+        tagIConsole* saved = g_RunnerConsole;
+        g_RunnerConsole = &console;
+        IniFile first;
+        first.WriteString("s", "k", c.value);
+        first.WriteString("s", "next", "2");
+        const std::string text = FlushText(first);
+        g_RunnerConsole = saved;
+        EXPECT_EQ(text, std::string("[s]\r\n") + c.written + "\r\nnext=\"2\"\r\n") << c.value;
+        IniFile second;
+        second.FromText(text.c_str());
+        EXPECT_EQ(Value(second, "s", "k"), c.readBack) << c.value;
+        EXPECT_EQ(Value(second, "s", "next"), "2") << c.value;
+        if (c.reported) {
+            EXPECT_EQ(log, std::string("Ini text: the value of key \"k\" in section \"s\" holds ") +
+                               (std::string(c.value).find_first_of("\r\n") != std::string::npos ? "a line break"
+                                                                                               : "both kinds of quote") +
+                               ", which an ini file cannot keep; only \"" + c.readBack + "\" is written\n")
+                << c.value;
+        } else {
+            EXPECT_EQ(log, "") << c.value;
+        }
+    }
+}
+
+// Names the reader takes as they are: a section header runs to the next ']'
+// (so a section named with a line break reads back), and a key runs from the
+// line's first character to '=' (so an empty key reads back).
+TEST(IniFile, NamesTheReaderKeepsSurviveAWriteAndARead) {
+    const struct {
+        const char* section;
+        const char* key;
+    } cases[] = {{"two\nlines", "k"}, {"s", ""}, {" padded ", "k"}};
+    for (const auto& c : cases) {
+        IniFile first;
+        first.WriteString(c.section, c.key, "v");
+        const std::string text = FlushText(first);
+        IniFile second;
+        second.FromText(text.c_str());
+        EXPECT_EQ(Value(second, c.section, c.key), "v") << c.section << "/" << c.key;
+    }
 }

@@ -6,10 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "Files/Base/Console.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/TexturePageEntry.h"
 #include "ImageTestSupport.h"
 #include "fuzz/support/NoDriverGL.h"
+#include "tests/support/CaptureConsole.h"
 
 namespace {
 
@@ -169,6 +171,38 @@ TEST_F(SpriteStripLoad, DamagedAndUnknownFilesAreRefused) {
         CSprite sprite;
         EXPECT_FALSE(LoadStrip(sprite, cases[i], 1)) << i;
         EXPECT_EQ(sprite.frameCount, 0) << i;
+    }
+}
+
+// A damaged image of each kind is told on the console; the JPEG line has the
+// form of the GIF decoder's own "ReadGIF :: a GIF error occured".
+TEST_F(SpriteStripLoad, DamagedImagesOfEveryKindAreLogged) {
+    Bytes jpeg = ReadFixture("rgb.jpg");
+    Bytes png = EncodePNG(StripGradient(8, 8), 8, 8);
+    png.resize(png.size() / 2);
+    struct Case {
+        const char* what;
+        Bytes file;
+        const char* line;  // null: any line
+    } cases[] = {
+        {"a JPEG with only its start marker", Bytes{0xFF, 0xD8, 0xFF, 0, 1, 2}, "ReadJPEG :: a JPEG error occured\n"},
+        {"a JPEG cut after its header", Bytes(jpeg.begin(), jpeg.begin() + 20), "ReadJPEG :: a JPEG error occured\n"},
+        {"a GIF signature only", Bytes{'G', 'I', 'F', '8', '9'}, "ReadGIF :: a GIF error occured\n"},
+        {"half a PNG", png, nullptr},
+    };
+    for (const Case& c : cases) {
+        std::string log;
+        CaptureConsole console(&log);
+        tagIConsole* saved = g_RunnerConsole;
+        g_RunnerConsole = &console;
+        CSprite sprite;
+        EXPECT_FALSE(LoadStrip(sprite, c.file, 1)) << c.what;
+        g_RunnerConsole = saved;
+        if (c.line != nullptr) {
+            EXPECT_EQ(log, c.line) << c.what;
+        } else {
+            EXPECT_FALSE(log.empty()) << c.what;
+        }
     }
 }
 

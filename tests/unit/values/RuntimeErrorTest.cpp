@@ -128,6 +128,11 @@ TEST(ErrorHeader, EventTimelineAndRoomForms) {
     event.eventType = -2;
     Error_FormatHeader(header, sizeof header, event, 1, "msg");
     EXPECT_STREQ(header, "FATAL ERROR in Room Creation Code for room rm_start\n\n\nmsg\n");
+    // A global script outside any event is named by its code, not as the
+    // Create Event of an object that does not exist.
+    event = ErrorEventContext{0, 0, -1, 0, "Create Event", "<undefined>", "", "rm_start", "qxn_GlobalScript_setup"};
+    Error_FormatHeader(header, sizeof header, event, 1, "msg");
+    EXPECT_STREQ(header, "ERROR in qxn_GlobalScript_setup:\nmsg");
 }
 
 TEST(ErrorHeader, ActionNumberFromObjectEventScriptNames) {
