@@ -39,6 +39,7 @@ int main(int argc, char** argv) {
         gamebuild::Game game;
         gamebuild::CompileFile(source, game);
         game.Finish();
+        for (const std::string& warning : game.Warnings()) std::fprintf(stderr, "gamebuild: %s\n", warning.c_str());
         gamebuild::WriteFile(output, game.GameFileBytes());
         if (game.HasDebugFile()) {
             std::string debugName = gamebuild::DebugFileName(output);
