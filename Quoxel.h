@@ -26,5 +26,10 @@ void Runner_Shutdown();
 // Moves the -exit game into the next-game slot (the hand-over after shutdown).
 void Runner_HandOverExitGame();
 void Runner_PrepareRestart();
+// Loads the high scores and registers every built-in function of the game
+// file's start (the camera's are registered before, at early start-up).
 void InitQXNFunctions();
+// The registration alone, group by group in the order that fixes the ids;
+// the builder's table of built-ins is generated from it.
+void RegisterQXNBuiltins();
 void SetReleaseMode(uint8_t mode);

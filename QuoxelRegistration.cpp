@@ -21,6 +21,10 @@
 void InitQXNFunctions() {
     g_TraceConsole->Output("HighScore..");
     Highscore_Load();
+    RegisterQXNBuiltins();
+}
+
+void RegisterQXNBuiltins() {
     g_TraceConsole->Output("Game..");
     Function_Game_Register();
     g_TraceConsole->Output("Math..");

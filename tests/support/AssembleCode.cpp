@@ -5,10 +5,14 @@
 #include "Files/Code/VM_Opcodes.h"
 #include "tools/gamebuild/GameBuilder.h"
 #include "tools/gamebuild/SectionRegistry.h"
+#include "tools/gamebuild/asm/CodeChecks.h"
 #include "tools/gamebuild/asm/CodeModel.h"
 
 AssembledCode AssembleCode(const std::string& lines, const ReferenceIds& idOf) {
     gamebuild::Game game;
+    // Code assembled for the VM's tests names their own built-ins and is
+    // often wrong on purpose: the builder's checks are not theirs.
+    game.State<gamebuild::asm_::CheckSettings>().enabled = false;
     gamebuild::CompileSource("[code test_code]\n" + lines + "\n", "test.game", game);
     // Laying out the game fills in the branch offsets of the unit.
     game.Finish();

@@ -5,9 +5,13 @@
 #include <cstring>
 
 #include "tools/gamebuild/SectionRegistry.h"
+#include "tools/gamebuild/asm/CodeChecks.h"
 
 std::vector<uint8_t> BuildGame(const std::string& source) {
     gamebuild::Game game;
+    // The runner's tests call built-ins they register themselves and write
+    // code that is wrong on purpose: the builder's checks are not theirs.
+    game.State<gamebuild::asm_::CheckSettings>().enabled = false;
     gamebuild::CompileSource(source, "test.game", game);
     game.Finish();
     return game.GameFileBytes();

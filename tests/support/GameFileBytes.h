@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+// A game file built from a source, without the builder's checks of its code.
 std::vector<uint8_t> BuildGame(const std::string& source);
 
 uint32_t FileU32(const std::vector<uint8_t>& file, size_t at);

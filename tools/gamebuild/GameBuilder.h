@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <typeindex>
+#include <utility>
 #include <vector>
 
 namespace gamebuild {
@@ -142,6 +143,11 @@ public:
     void SetSideFile(const std::string& name, std::vector<uint8_t> bytes) { m_sideFiles[name] = std::move(bytes); }
     const std::map<std::string, std::vector<uint8_t>>& SideFiles() const { return m_sideFiles; }
 
+    // Warnings: what the source probably gets wrong without making a file
+    // the runner refuses ("file:line: warning: message"); the tool prints them.
+    void Warn(std::string text) { m_warnings.push_back(std::move(text)); }
+    const std::vector<std::string>& Warnings() const { return m_warnings; }
+
     LabelId NewLabel();
     // A label known by name across the whole game (created on first use).
     LabelId NamedLabel(const std::string& name);
@@ -200,6 +206,7 @@ private:
     std::vector<uint32_t> m_chunkStart[2];
     std::vector<uint8_t> m_output[2];
     std::map<std::string, std::vector<uint8_t>> m_sideFiles;
+    std::vector<std::string> m_warnings;
     bool m_finished = false;
 };
 

@@ -39,6 +39,7 @@ int main(int argc, char** argv) {
         gamebuild::Game game;
         gamebuild::CompileFile(source, game);
         game.Finish();
+        for (const std::string& warning : game.Warnings()) std::fprintf(stderr, "gamebuild: %s\n", warning.c_str());
         gamebuild::WriteFile(output, game.GameFileBytes());
         // The runner looks for the debug file under the game file's name with
         // its extension replaced, so a name without one can have none. One

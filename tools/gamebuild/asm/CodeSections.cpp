@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "tools/gamebuild/SectionRegistry.h"
+#include "tools/gamebuild/asm/CodeChecks.h"
 #include "tools/gamebuild/asm/CodeLayout.h"
 #include "tools/gamebuild/asm/CodeModel.h"
 
@@ -18,6 +19,8 @@ namespace {
 
 CodeModel& Model(Game& game) {
     CodeModel& model = game.State<CodeModel>();
+    // After the layout, whose mistakes (labels, references) come first.
+    game.AtFinish("code checks", 51, [](Game& g) { CheckCode(g, g.State<CodeModel>()); });
     game.AtFinish("code", 50, [](Game& g) { WriteCodeChunks(g, g.State<CodeModel>()); });
     return model;
 }

@@ -85,7 +85,9 @@ public:
         m_new = m_version > vm::LAST_OLD_FORMAT_VERSION;
         ReadStrings();
         ReadChains();
-        m_out << "; code of a game file, in the assembler's text form\n[header]\nbytecode_version = "
+        // The code stands as the file holds it, mistakes included: the
+        // builder's checks would refuse what a test file holds on purpose.
+        m_out << "; code of a game file, in the assembler's text form\n[checks off]\n[header]\nbytecode_version = "
               << static_cast<int>(m_version) << "\n";
         PrintStrings();
         PrintVariables();
