@@ -99,7 +99,7 @@ TEST_F(LineTablesRoundTrip, EveryInstructionHasItsSourceLineAndText) {
 
 TEST_F(LineTablesRoundTrip, LineTablesWrittenByHandAreKept) {
     gamebuild::Game game;
-    gamebuild::CompileSource("[code unit]\n    popz.v\n[debug DBGI]\nu32 0\nu32 0\n", "test.game", game);
+    gamebuild::CompileSource("[code unit]\n    exit.i\n[debug DBGI]\nu32 0\nu32 0\n", "test.game", game);
     game.Finish();
     WriteFile("assets/game.unx", game.GameFileBytes());
     WriteFile("assets/game.zzdebug", game.DebugFileBytes());
