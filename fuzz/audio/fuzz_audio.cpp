@@ -87,11 +87,20 @@ void Stream(OggSound& asset, uint8_t choice) {
         channel.Init(source);
         channel.asset = &asset;
         channel.active = true;
-        channel.loop = (choice & 1) != 0;
-        channel.requestedLoopStart = (choice >> 1 & 3) * 0.01;
-        channel.requestedLoopEnd = (choice >> 3 & 3) * 0.02;
         channel.startOffsetMs = (choice >> 5 & 1) * 20;
         ogg_open_stream(channel);
+        // Every jump back to a loop's start is a seek, which decodes again
+        // from a page boundary: a loop of a few frames, repeated over a
+        // refill of thousands, would take seconds an input. The loop is
+        // set once the stream's length is known, at half of it or more.
+        if ((choice & 1) != 0 && channel.rate > 0 && channel.pcmTotal >= 4096) {
+            const double total = static_cast<double>(channel.pcmTotal) / channel.rate;
+            const double start = total * (choice >> 1 & 3) / 8.0;
+            AudioMutexLock hold(owner.lock);
+            channel.SetLoopState(true);
+            channel.SetLoopStart(start);
+            channel.SetLoopEnd(start + total / 2.0);
+        }
         for (int b = 0; b < kStreamBlocks && channel.active && channel.state.load() != OGG_IDLE; ++b) {
             if (b == kStreamBlocks / 2 && (choice & 0x40) != 0) {
                 channel.seekMs = 10;
