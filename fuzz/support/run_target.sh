@@ -43,9 +43,17 @@ case "$seeds" in
   *) cp -n "$seeds"/* "$work"/ 2>/dev/null || true ;;
 esac
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
+# A target's lsan.supp names leaks inside a library that no caller can free.
+# Such a library is built without frame pointers: only the slow unwinder
+# reaches the function a suppression names.
+slow_unwind=""
+if [ -e "fuzz/$name/lsan.supp" ]; then
+  export LSAN_OPTIONS="suppressions=$PWD/fuzz/$name/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+  slow_unwind=":fast_unwind_on_malloc=0"
+fi
 # The memory limit is for what inputs hold: memory freed after a large
 # decode goes back to the system instead of staying counted in the process.
-export ASAN_OPTIONS="allocator_release_to_os_interval_ms=100${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+export ASAN_OPTIONS="allocator_release_to_os_interval_ms=100$slow_unwind${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 timeout --kill-after=30 $((seconds + 120)) \
   "$build/$target" -seed="${FUZZ_SEED:-1}" -max_total_time="$seconds" -rss_limit_mb=2048 \
   -print_final_stats=1 -artifact_prefix="$artifacts/" "$@" "$work"
