@@ -13,6 +13,7 @@
 RWLock g_MemoryBlockLock = QX_RWLOCK_INITIALIZER;
 MemoryStats g_MemoryStats;
 std::atomic<bool> g_MemoryPoolsEnabled{false};
+uint64_t g_MemoryLargeBlockLimit = kLargeBlockMaxSize;
 
 namespace {
 
@@ -44,7 +45,7 @@ void PoisonLargeBlock(uint8_t* user, uint64_t size, uint64_t capacity) {
 // A system block with a guarded header, holding capacity bytes of which the
 // caller asked for size. Statistics count the capacity.
 void* AllocLargeBlock(uint64_t size, uint64_t capacity, bool clear) {
-    if (capacity > kLargeBlockMaxSize) return nullptr;
+    if (capacity > g_MemoryLargeBlockLimit) return nullptr;
     uint8_t* block = static_cast<uint8_t*>(std::malloc(capacity + kLargeBlockHeaderBytes));
     if (block == nullptr) return nullptr;
     WriteLargeBlockHeader(block, size, capacity);
@@ -59,7 +60,7 @@ void* AllocLargeBlock(uint64_t size, uint64_t capacity, bool clear) {
 // step at a time moves the block only a logarithmic number of times.
 uint64_t GrowthCapacity(uint64_t size, uint64_t oldSize) {
     uint64_t roomy = oldSize + oldSize / 2;
-    if (roomy > kLargeBlockMaxSize) roomy = kLargeBlockMaxSize;
+    if (roomy > g_MemoryLargeBlockLimit) roomy = g_MemoryLargeBlockLimit;
     return size > roomy ? size : roomy;
 }
 
@@ -149,7 +150,7 @@ void* ResizeLargeBlock(uint8_t* p, uint64_t size) {
     uint64_t capacity = Memory_LargeBlockCapacity(p);
     if (MemoryManager_PoolServes(size)) return MoveBlock(p, size, oldSize);
     if (size <= capacity && size * 2 >= capacity) return ResizeInPlace(p, size, oldSize);
-    if (size > kLargeBlockMaxSize) return nullptr;
+    if (size > g_MemoryLargeBlockLimit) return nullptr;
     return ResizeBySystem(p, size, oldSize, capacity);
 }
 
@@ -182,7 +183,7 @@ void* MemoryManager::Alloc(uint64_t size, const char*, int, bool clear) {
 
 void* MemoryManager::AllocAligned(uint64_t size, int alignment, const char*, int) {
     if (size == 0 || alignment <= 0 || (alignment & (alignment - 1)) != 0) return nullptr;
-    if (size > kLargeBlockMaxSize) return nullptr;
+    if (size > g_MemoryLargeBlockLimit) return nullptr;
     uint8_t* p = static_cast<uint8_t*>(AllocRaw(size + uint64_t(alignment) - 1, false));
     if (p == nullptr) return nullptr;
     uintptr_t mask = uintptr_t(alignment) - 1;

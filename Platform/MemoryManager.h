@@ -43,6 +43,25 @@ public:
     static void ReportAllocationFailure(uint64_t size);
 };
 
+// The largest block the manager hands out: 2^31 - 1 bytes (a large block
+// records its size in 31 bits), which tests lower to make a request fail as
+// one the system cannot serve does, without gigabytes.
+extern uint64_t g_MemoryLargeBlockLimit;
+
+// The failure message for a request of size bytes.
+constexpr int kAllocationFailureTextBytes = 1024;
+void MemoryManager_FailureText(uint64_t size, char (&text)[kAllocationFailureTextBytes]);
+// A failure on the main thread whose report would have raised a script
+// exception out of the manager, which never throws: the report is printed,
+// and the size of the request waits here (0: none) until the runtime raises
+// it where an exception may pass. A later such failure replaces it.
+extern uint64_t g_MemoryUnraisedFailure;
+// Gives the waiting size and forgets it.
+uint64_t MemoryManager_TakeUnraisedFailure();
+// Whether this thread is inside the report of a failed allocation (the
+// error hook is being handed its text).
+bool MemoryManager_IsReportingFailure();
+
 // Malloc-style entry points for libraries that take an allocator.
 void* MemoryManager_Malloc(size_t size);
 void* MemoryManager_Calloc(size_t count, size_t size);

@@ -33,16 +33,36 @@ void MemoryManager::DumpMemory(MemoryReportCallback callback, void* context, boo
     if (peak != 0) PrintFigure("Peak memory used = %lld (0x%08llx) bytes %.2fMB\n", peak);
 }
 
-// The failure text goes to the error hook (the runtime error report once the
-// runtime has installed it), which belongs to the main thread; other threads,
-// and a failure inside that report, print it on the runner console. Allocation never throws: a report that would raise a script
-// exception is printed on the console instead.
-void MemoryManager::ReportAllocationFailure(uint64_t size) {
-    static thread_local bool reporting = false;
-    DumpMemory(nullptr, nullptr, false);
-    char text[1024];
+uint64_t g_MemoryUnraisedFailure = 0;
+
+uint64_t MemoryManager_TakeUnraisedFailure() {
+    uint64_t size = g_MemoryUnraisedFailure;
+    g_MemoryUnraisedFailure = 0;
+    return size;
+}
+
+void MemoryManager_FailureText(uint64_t size, char (&text)[kAllocationFailureTextBytes]) {
     std::snprintf(text, sizeof text, "Memory allocation failed: Attempting to allocate %llu bytes\n",
                   static_cast<unsigned long long>(size));
+}
+
+// The failure text goes to the error hook (the runtime error report once the
+// runtime has installed it), which belongs to the main thread; other threads,
+// and a failure inside that report, print it on the runner console.
+// Allocation never throws: a report that would raise a script exception is
+// printed on the console instead, and the failure waits for the runtime to
+// raise it once the caller is back where an exception may pass.
+namespace {
+thread_local bool t_reporting = false;
+}  // namespace
+
+bool MemoryManager_IsReportingFailure() { return t_reporting; }
+
+void MemoryManager::ReportAllocationFailure(uint64_t size) {
+    bool& reporting = t_reporting;
+    DumpMemory(nullptr, nullptr, false);
+    char text[kAllocationFailureTextBytes];
+    MemoryManager_FailureText(size, text);
     if (reporting || !IsMainThread()) {
         g_RunnerConsole->Output("%s", text);
         return;
@@ -52,6 +72,7 @@ void MemoryManager::ReportAllocationFailure(uint64_t size) {
         ErrorHook_ReportText(text);
     } catch (...) {
         g_RunnerConsole->Output("%s", text);
+        g_MemoryUnraisedFailure = size;
     }
     reporting = false;
 }

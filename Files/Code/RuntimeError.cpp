@@ -19,6 +19,7 @@
 #include "Files/Code/VM.h"
 #include "Files/Option/Options.h"
 #include "Files/Support/Linux/PlatformBackends.h"
+#include "Platform/MemoryManager.h"
 
 bool SuppressErrors = false;
 bool ErrorRaised = false;
@@ -36,6 +37,31 @@ constinit FatalErrorRoutine g_fatalRoutine = nullptr;
 // The foundation's reports become runtime errors from the start of the
 // process: tests and tools that never run the start-up get them too.
 [[maybe_unused]] const bool g_foundationReportsInstalled = (ErrorHook_Install(RuntimeError_ReportText), true);
+
+static_assert(MESSAGE_BYTES == kAllocationFailureTextBytes, "an allocation failure is reported in a message");
+
+// An allocation failure the memory manager could not raise where it happened
+// caused whatever the caller reports next (an array that could not grow is
+// next reported as an index out of range): that report raises the failure
+// in place of its own message. True when there was one.
+bool TakeUnraisedAllocationFailure(char (&message)[MESSAGE_BYTES]) {
+    if (g_MemoryUnraisedFailure == 0) return false;
+    MemoryManager_FailureText(MemoryManager_TakeUnraisedFailure(), message);
+    return true;
+}
+
+// An allocation failure whose report armed a try block: the instruction that
+// met it reports what follows from it on its way out (an array that could
+// not grow as an index out of range), and the catch gets the failure.
+bool g_allocationFailureThrown = false;
+
+void NoteAllocationFailureThrown() { g_allocationFailureThrown = MemoryManager_IsReportingFailure() && JS_ThrowPending(); }
+
+bool AllocationFailureOnItsWay() {
+    if (g_allocationFailureThrown && JS_ThrowPending()) return true;
+    g_allocationFailureThrown = false;
+    return false;
+}
 }  // namespace
 
 void RuntimeError_Report(const char* format, ...) {
@@ -43,12 +69,22 @@ void RuntimeError_Report(const char* format, ...) {
         ErrorRaised = true;
         return;
     }
+    if (AllocationFailureOnItsWay()) return;
     char message[MESSAGE_BYTES];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(message, sizeof message, format, args);
-    va_end(args);
+    if (!TakeUnraisedAllocationFailure(message)) {
+        va_list args;
+        va_start(args, format);
+        std::vsnprintf(message, sizeof message, format, args);
+        va_end(args);
+    }
     if (SuppressErrors) return;
+    Error_ComposeAndShow(message, true, false);
+    NoteAllocationFailureThrown();
+}
+
+void RuntimeError_RaiseUnraisedAllocationFailure() {
+    char message[MESSAGE_BYTES];
+    if (SuppressErrors || !TakeUnraisedAllocationFailure(message)) return;
     Error_ComposeAndShow(message, true, false);
 }
 
@@ -60,11 +96,14 @@ void VM_Error(VMExecFrame* context, const char* format, ...) {
         VM_StopRunningCode(context);
         return;
     }
+    if (AllocationFailureOnItsWay()) return;
     char message[MESSAGE_BYTES];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(message, sizeof message, format, args);
-    va_end(args);
+    if (!TakeUnraisedAllocationFailure(message)) {
+        va_list args;
+        va_start(args, format);
+        std::vsnprintf(message, sizeof message, format, args);
+        va_end(args);
+    }
     Error_ComposeAndShow(message, true, false);
     // Raised as a script exception that a try block took: the running code
     // resumes at its catch or finally instead of the process ending.

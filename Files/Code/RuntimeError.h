@@ -16,6 +16,11 @@ extern bool FatalAbort;
 void RuntimeError_Report(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Reports a ready text (not a format).
 void RuntimeError_ReportText(const char* text);
+// Raises the allocation failure the memory manager could not raise where it
+// happened (it never throws), if one waits; nothing while errors are
+// suppressed. RuntimeError_Report and VM_Error raise a waiting one in place
+// of their own message.
+void RuntimeError_RaiseUnraisedAllocationFailure();
 // The VM's fatal error: stops the running code when errors are suppressed,
 // else reports and ends the process.
 void VM_Error(VMExecFrame* context, const char* format, ...) __attribute__((format(printf, 2, 3)));

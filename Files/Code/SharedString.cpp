@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "Files/Base/ErrorHook.h"
 #include "Files/Code/RValue.h"
 #include "Files/Code/RValueConvert.h"
 #include "Files/Code/TextBuffer.h"
@@ -66,26 +67,47 @@ void RValue_SetSharedString(RValue* v, SharedString* s) {
     v->kind = KIND_STRING;
 }
 
-void RValue_ConcatString(RValue* left, const RValue* right) {
+bool RValue_ConcatString(RValue* left, const RValue* right) {
     SharedString* a = left->str;
     SharedString* b = right->str;
     uint32_t lengthA = SharedString_Length(a);
     uint32_t lengthB = SharedString_Length(b);
-    char* text = static_cast<char*>(MemoryManager::Alloc(uint64_t(lengthA) + lengthB + 1, __FILE__, __LINE__, false));
-    if (text) {
-        if (a && a->text) std::memcpy(text, a->text, lengthA);
-        if (b && b->text) std::memcpy(text + lengthA, b->text, lengthB);
-        text[lengthA + lengthB] = 0;
+    uint64_t length = uint64_t(lengthA) + lengthB;
+    if (length > g_StringLengthLimit) {
+        ErrorHook_Report("RValue_ConcatString :: the result would be %llu bytes long, more than a string can hold",
+                         static_cast<unsigned long long>(length));
+        return false;
     }
-    left->str = SharedString_Adopt(text, text ? lengthA + lengthB : 0);
+    char* text = static_cast<char*>(MemoryManager::Alloc(length + 1, __FILE__, __LINE__, false));
+    if (!text) return false;
+    if (a && a->text) std::memcpy(text, a->text, lengthA);
+    if (b && b->text) std::memcpy(text + lengthA, b->text, lengthB);
+    text[length] = 0;
+    SharedString* joined = SharedString_Adopt(text, static_cast<uint32_t>(length));
+    if (!joined) return false;
+    left->str = joined;
     left->kind = KIND_STRING;
     if (a) SharedString_Release(a);
+    return true;
 }
 
-void String_RepeatInto(RValue* countValue, const RValue* stringValue) {
+bool String_RepeatInto(RValue* countValue, const RValue* stringValue) {
     const char* text = RValue_Kind(stringValue) == KIND_STRING ? SharedString_Text(stringValue->str) : "";
     int32_t count = RValue_ToInt32(countValue);
+    uint64_t length = count > 0 ? uint64_t(std::strlen(text)) * uint64_t(count) : 0;
+    if (length > g_StringLengthLimit) {
+        ErrorHook_Report("String_RepeatInto :: the result would be %llu bytes long, more than a string can hold",
+                         static_cast<unsigned long long>(length));
+        return false;
+    }
     TextBuffer buffer;
-    for (int32_t i = 0; i < count; ++i) buffer.Append(text);
-    RValue_AssignString(countValue, buffer.Text());
+    for (int32_t i = 0; i < count && uint64_t(buffer.length) < length; ++i) buffer.Append(text);
+    // An append whose memory was not there left the text short.
+    if (uint64_t(buffer.length) != length) return false;
+    SharedString* repeated = SharedString_Create(buffer.Text());
+    if (!repeated) return false;
+    RValue_Free(countValue);
+    countValue->str = repeated;
+    countValue->kind = KIND_STRING;
+    return true;
 }

@@ -54,7 +54,10 @@ void RValue_AssignString(RValue* v, const char* text);
 void RValue_InitBorrowedString(RValue* v, const char* text);
 // Releases and clears the value, then refers to the stored record (count + 1).
 void RValue_SetSharedString(RValue* v, SharedString* s);
-// left = left text followed by right text (both string values).
-void RValue_ConcatString(RValue* left, const RValue* right);
+// left = left text followed by right text (both string values). False, with
+// left unchanged, when the join is longer than a string can hold (reported)
+// or its memory cannot be had (the memory manager's report).
+bool RValue_ConcatString(RValue* left, const RValue* right);
 // The count value becomes a string holding the string value's text repeated.
-void String_RepeatInto(RValue* countValue, const RValue* stringValue);
+// False, with the count value unchanged, as RValue_ConcatString fails.
+bool String_RepeatInto(RValue* countValue, const RValue* stringValue);

@@ -5,11 +5,13 @@
 #include <cmath>
 #include <cstring>
 
+#include "Files/Code/JSThrow.h"
 #include "Files/Code/RuntimeError.h"
 #include "Files/Code/SharedString.h"
 #include "Files/Code/VM_Arith.h"
 #include "Files/Code/VM_Operands.h"
 #include "Files/Code/VM_Strings.h"
+#include "Platform/MemoryManager.h"
 
 namespace {
 
@@ -158,9 +160,28 @@ bool IsNumericPair(int pair) {
 
 bool HasNumber(const VMOperand& a, const VMOperand& b) { return a.cls == VC_NUMBER || b.cls == VC_NUMBER; }
 
+// Why a string result was not made: longer than a string can hold, or its
+// memory not to be had (the bytes asked for).
+struct UnmadeString {
+    uint64_t tooLong = 0;
+    uint64_t failedBytes = 0;
+};
+
+// The string made, or, when its memory cannot be had, the failure noted and
+// the operands kept.
+bool TakeString(SharedString* made, uint64_t length, VMOperand* r, UnmadeString* unmade) {
+    if (made == nullptr) {
+        unmade->failedBytes = length + 1;
+        return false;
+    }
+    *r = String(made);
+    return true;
+}
+
 // add and sub: the sum or difference with the promotions of the pair table.
-// A join longer than a string can hold is not made: *tooLong gets its length.
-bool AddSub(bool add, const VMOperand& a, const VMOperand& b, VMOperand* r, uint64_t* tooLong) {
+// A join longer than a string can hold, or whose memory cannot be had, is not
+// made: *unmade says why.
+bool AddSub(bool add, const VMOperand& a, const VMOperand& b, VMOperand* r, UnmadeString* unmade) {
     int pair = Pair(a.cls, b.cls);
     if (add) {
         switch (pair) {
@@ -185,10 +206,10 @@ bool AddSub(bool add, const VMOperand& a, const VMOperand& b, VMOperand* r, uint
         case Pair(VC_STRING, VC_STRING): {
             uint64_t length = VM_JoinedLength(a.s, b.s);
             if (length > g_StringLengthLimit) {
-                *tooLong = length;
+                unmade->tooLong = length;
                 return true;
             }
-            *r = String(VM_ConcatStrings(a.s, b.s));
+            if (!TakeString(VM_ConcatStrings(a.s, b.s), length, r, unmade)) return true;
             VM_ReleaseString(a.s);
             VM_ReleaseString(b.s);
             return true;
@@ -209,17 +230,18 @@ bool AddSub(bool add, const VMOperand& a, const VMOperand& b, VMOperand* r, uint
     return true;
 }
 
-// A repetition longer than a string can hold is not made: *tooLong gets its length.
-bool Mul(const VMOperand& a, const VMOperand& b, VMOperand* r, uint64_t* tooLong) {
+// A repetition longer than a string can hold, or whose memory cannot be had,
+// is not made: *unmade says why.
+bool Mul(const VMOperand& a, const VMOperand& b, VMOperand* r, UnmadeString* unmade) {
     int pair = Pair(a.cls, b.cls);
     if (pair == Pair(VC_NUMBER, VC_STRING) || pair == Pair(VC_INT32, VC_STRING)) {
         int32_t count = a.cls == VC_NUMBER ? Double_TruncToInt32(a.d) : a.i;
         uint64_t length = VM_RepeatedLength(b.s, count);
         if (length > g_StringLengthLimit) {
-            *tooLong = length;
+            unmade->tooLong = length;
             return true;
         }
-        *r = String(VM_RepeatString(b.s, count));
+        if (!TakeString(VM_RepeatString(b.s, count), length, r, unmade)) return true;
         VM_ReleaseString(b.s);
         return true;
     }
@@ -388,12 +410,12 @@ uint8_t* VM_BinaryOp(int op, uint32_t word, uint8_t* sp, VMExecFrame* frame) {
     }
     VMOperand result;
     bool zero = false;
-    uint64_t tooLong = 0;
+    UnmadeString unmade;
     bool ok = false;
     switch (op) {
-    case VM_OP_ADD: ok = AddSub(true, a, b, &result, &tooLong); break;
-    case VM_OP_SUB: ok = AddSub(false, a, b, &result, &tooLong); break;
-    case VM_OP_MUL: ok = Mul(a, b, &result, &tooLong); break;
+    case VM_OP_ADD: ok = AddSub(true, a, b, &result, &unmade); break;
+    case VM_OP_SUB: ok = AddSub(false, a, b, &result, &unmade); break;
+    case VM_OP_MUL: ok = Mul(a, b, &result, &unmade); break;
     case VM_OP_DIV:
     case VM_OP_REM:
     case VM_OP_MOD: ok = Divide(op, a, b, &result, &zero); break;
@@ -410,10 +432,22 @@ uint8_t* VM_BinaryOp(int op, uint32_t word, uint8_t* sp, VMExecFrame* frame) {
         VM_Error(frame, "%s", texts.zeroDivide);
         return sp;
     }
-    if (tooLong != 0) {
+    if (unmade.tooLong != 0) {
         VM_Error(frame, "%s :: the result would be %llu bytes long, more than a string can hold", VM_BinaryOpName(op),
-                 static_cast<unsigned long long>(tooLong));
+                 static_cast<unsigned long long>(unmade.tooLong));
         return ReleaseStrings(a, b, sp);
+    }
+    if (unmade.failedBytes != 0) {
+        // The memory manager's report has armed a try block already, or it
+        // could not be raised there and is raised now; the operation stops
+        // either way instead of going on with an empty string.
+        ReleaseStrings(a, b, sp);
+        if (!JS_ThrowPending()) {
+            char text[kAllocationFailureTextBytes];
+            MemoryManager_FailureText(unmade.failedBytes, text);
+            VM_Error(frame, "%s", text);
+        }
+        return sp;
     }
     bool asVariable = type1 == vm::TYPE_VARIABLE || type2 == vm::TYPE_VARIABLE;
     return VM_PlaceResult(sp + size1 + size2, result, asVariable);

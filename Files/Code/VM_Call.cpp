@@ -23,8 +23,18 @@
 #include "Files/Script/Script_Main.h"
 #include "Files/Variable/Variable_Global.h"
 #include "Files/Option/Options.h"
+#include "Platform/MemoryManager.h"
 
 namespace {
+
+// A built-in whose memory could not be had gave whatever result it could:
+// the failure, which the memory manager could not raise inside it, is
+// raised now in place of that result.
+[[gnu::cold, gnu::noinline]] void RaiseFailureOfCall(RValue* result) {
+    if (SuppressErrors) return;
+    RValue_Free(result);
+    RuntimeError_RaiseUnraisedAllocationFailure();
+}
 
 
 // Releases the arguments a finished call consumed and puts its result in
@@ -81,6 +91,7 @@ uint8_t* CallBuiltin(int32_t id, int32_t argc, uint8_t* sp, VMExecFrame* frame) 
     Builtin_Call(entry, result, frame->self, frame->other, argc, args.Values());
     GCTempRoots_Pop();
     g_VMCurrentFrame = frame;
+    if (__builtin_expect(g_MemoryUnraisedFailure != 0, 0)) RaiseFailureOfCall(&result);
     if (frame->stopped) return sp;
     args.Consumed();
     return FinishNativeCall(sp + vm::VALUE_SIZE * static_cast<int64_t>(argc), args.Values(), argc, &result);
@@ -286,6 +297,7 @@ uint8_t* CallNativeMethod(CScriptRef* method, uint8_t* sp, int32_t argc, VMExecF
     Builtin_CallRoutine(method->routine, method->routineArgCount, result, self, frame->other, argc, args);
     GCTempRoots_Pop();
     g_VMCurrentFrame = frame;
+    if (__builtin_expect(g_MemoryUnraisedFailure != 0, 0)) RaiseFailureOfCall(&result);
     if (frame->stopped) return sp;
     return FinishNativeCall(end, args, argc, &result);
 }

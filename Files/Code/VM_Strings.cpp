@@ -22,7 +22,7 @@ SharedString* VM_ConcatStrings(const SharedString* left, const SharedString* rig
     uint32_t rightLength = TextLength(right);
     uint64_t length = VM_JoinedLength(left, right);
     auto* text = static_cast<char*>(MemoryManager::Alloc(length + 1, __FILE__, __LINE__, false));
-    if (text == nullptr) return SharedString_Create("");
+    if (text == nullptr) return nullptr;
     if (leftLength) std::memcpy(text, left->text, leftLength);
     if (rightLength) std::memcpy(text + leftLength, right->text, rightLength);
     text[length] = '\0';
@@ -33,7 +33,7 @@ SharedString* VM_RepeatString(const SharedString* s, int32_t count) {
     uint32_t unit = TextLength(s);
     uint64_t length = VM_RepeatedLength(s, count);
     auto* text = static_cast<char*>(MemoryManager::Alloc(length + 1, __FILE__, __LINE__, false));
-    if (text == nullptr) return SharedString_Create("");
+    if (text == nullptr) return nullptr;
     for (uint64_t at = 0; at < length; at += unit) std::memcpy(text + at, s->text, unit);
     text[length] = '\0';
     return SharedString_Adopt(text, static_cast<uint32_t>(length));

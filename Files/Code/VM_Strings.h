@@ -12,11 +12,12 @@ struct SharedString;
 uint64_t VM_JoinedLength(const SharedString* left, const SharedString* right);
 uint64_t VM_RepeatedLength(const SharedString* text, int32_t count);
 // A new string (count 1) of the left text followed by the right text; the
-// caller keeps VM_JoinedLength within the string length limit.
+// caller keeps VM_JoinedLength within the string length limit. Null when the
+// memory for its text (the length and a zero byte) cannot be had.
 SharedString* VM_ConcatStrings(const SharedString* left, const SharedString* right);
 // A new string (count 1) of the text repeated count times, empty for a count
 // of 0 or less; the caller keeps VM_RepeatedLength within the string length
-// limit. Empty too when the memory for the result cannot be had.
+// limit. Null when the memory for its text cannot be had.
 SharedString* VM_RepeatString(const SharedString* text, int32_t count);
 // A new string (count 1) copying a text.
 SharedString* VM_NewString(const char* text);
