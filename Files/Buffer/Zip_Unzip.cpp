@@ -28,8 +28,9 @@ std::string SafeEntryName(const char* name) {
 // Streams an entry to the save-area path in pieces, so an entry of any size
 // costs a fixed amount of memory. A damaged entry (bytes that cannot be
 // inflated, fewer or more of them than its size, a wrong checksum, which the
-// library checks once the last byte is read) fails the write, so nothing
-// takes the entry's name and an older file there stays.
+// library only checks on the read that finds the end, so reading goes on to
+// it) fails the write: nothing takes the entry's name and an older file there
+// stays.
 bool WriteEntry(zip* archive, zip_uint64_t index, zip_uint64_t size, const std::string& path) {
     zip_file_t* file = zip_fopen_index(archive, index, 0);
     if (file == nullptr) return false;
