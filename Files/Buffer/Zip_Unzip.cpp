@@ -1,7 +1,7 @@
 #include "Files/Buffer/Zip_Unzip.h"
 #include "Files/Base/Console.h"
 #include "Files/IO/Linux/LoadSave.h"
-#include "Platform/MemoryManager.h"
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <zip.h>
@@ -25,25 +25,29 @@ std::string SafeEntryName(const char* name) {
     return safe;
 }
 
-// The entry's bytes in a new block (the caller frees it); null when it cannot
-// be read whole.
-uint8_t* ReadEntry(zip* archive, zip_uint64_t index, zip_uint64_t size) {
+// Streams an entry to the save-area path in pieces, so an entry of any size
+// costs a fixed amount of memory. A damaged entry (bytes that cannot be
+// inflated, fewer or more of them than its size, a wrong checksum, which the
+// library only checks on the read that finds the end, so reading goes on to
+// it) fails the write: nothing takes the entry's name and an older file there
+// stays.
+bool WriteEntry(zip* archive, zip_uint64_t index, zip_uint64_t size, const std::string& path) {
     zip_file_t* file = zip_fopen_index(archive, index, 0);
-    if (file == nullptr) return nullptr;
-    auto* bytes = static_cast<uint8_t*>(MemoryManager::Alloc(size, __FILE__, __LINE__, false));
+    if (file == nullptr) return false;
     zip_uint64_t got = 0;
-    while (bytes != nullptr && got < size) {
-        const zip_int64_t n = zip_fread(file, bytes + got, size - got);
-        if (n <= 0) break;
-        got += static_cast<zip_uint64_t>(n);
-    }
+    bool underflow = false;
+    const bool written = LoadSave_WriteFileFrom(path.c_str(), [&](void* out, size_t capacity) -> int64_t {
+        const zip_int64_t n = zip_fread(file, out, capacity);
+        if (n > 0) {
+            got += static_cast<zip_uint64_t>(n);
+            return got <= size ? n : -1;
+        }
+        underflow = got < size;
+        return n == 0 && !underflow ? 0 : -1;
+    });
     zip_fclose(file);
-    if (bytes != nullptr && got < size) {
-        std::fputs("read underflow detected", stdout);
-        MemoryManager::Free(bytes);
-        return nullptr;
-    }
-    return bytes;
+    if (underflow) std::fputs("read underflow detected", stdout);
+    return written;
 }
 
 }  // namespace
@@ -73,13 +77,11 @@ UnzipResult Unzip_Entries(zip* archive, const char* destination) {
         if (info.size == 0) continue;
         // Entries are read by index, so duplicate names and names differing
         // only in case each give their own bytes.
-        uint8_t* bytes = ReadEntry(archive, static_cast<zip_uint64_t>(i), info.size);
         const std::string path = std::string(destination) + "/" + safe;
-        if (bytes == nullptr || !LoadSave_WriteFile(path.c_str(), bytes, info.size)) {
+        if (!WriteEntry(archive, static_cast<zip_uint64_t>(i), info.size, path)) {
             g_RunnerConsole->Output("UNZIP: Failed to write compressed file entry :o\n");
             result.failed = true;
         }
-        MemoryManager::Free(bytes);
     }
     return result;
 }

@@ -4,6 +4,7 @@
 // per-game save area under HOME where everything the game writes goes.
 // The sandbox keeps mapped paths inside those roots: ".." may not climb out
 // of them, and only the write allow list admits paths outside the save area.
+#include "Files/IO/Linux/LoadSaveReplace.h"
 #include <cstddef>
 #include <cstdint>
 
@@ -56,6 +57,10 @@ uint8_t* LoadSave_ReadBundleFile(const char* path, uint32_t* outSize);
 // the disk, so a crash leaves one or the other whole (LoadSaveReplace.h).
 // False when the file cannot be written or not all of it reached the disk.
 bool LoadSave_WriteFile(const char* path, const void* data, size_t length);
+// The same, with the contents pulled piece by piece from source (a buffer of
+// fixed size, whatever the file's size). A source that fails leaves the old
+// file as it was.
+bool LoadSave_WriteFileFrom(const char* path, const FileContentSource& source);
 
 bool LoadSave_BundleFileExists(const char* path);
 bool LoadSave_SaveFileExists(const char* path);

@@ -22,6 +22,15 @@ bool IsRegularFile(const char* realPath) {
     return stat(realPath, &info) == 0 && S_ISREG(info.st_mode);
 }
 
+// The save-area path a write of path goes to, its directories created; false
+// when the write may not be done.
+bool MapForWriting(char (&mapped)[LOADSAVE_PATH_SIZE], const char* path) {
+    // A link in the save area may not carry the write out of it.
+    if (LoadSave_GetSavePath(mapped, path) != 0 || !LoadSave_IsConfined(mapped)) return false;
+    File_CreateParentDirectory(mapped);
+    return true;
+}
+
 }  // namespace
 
 uint8_t* LoadSave_ReadFile(const char* realPath, uint32_t* outSize) {
@@ -87,11 +96,13 @@ uint8_t* LoadSave_ReadBundleFile(const char* path, uint32_t* outSize) {
 
 bool LoadSave_WriteFile(const char* path, const void* data, size_t length) {
     char mapped[LOADSAVE_PATH_SIZE];
-    // A link in the save area may not carry the write out of it.
-    if (LoadSave_GetSavePath(mapped, path) != 0 || !LoadSave_IsConfined(mapped)) return false;
-    File_CreateParentDirectory(mapped);
     // Never truncated in place: a crash mid-write must not cost the old save.
-    return File_ReplaceContents(mapped, data, length);
+    return MapForWriting(mapped, path) && File_ReplaceContents(mapped, data, length);
+}
+
+bool LoadSave_WriteFileFrom(const char* path, const FileContentSource& source) {
+    char mapped[LOADSAVE_PATH_SIZE];
+    return MapForWriting(mapped, path) && File_ReplaceContentsFrom(mapped, source);
 }
 
 bool LoadSave_BundleFileExists(const char* path) {

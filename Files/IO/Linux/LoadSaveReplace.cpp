@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
+#include <new>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,11 +26,28 @@ bool WriteAll(int fd, const void* data, size_t length) {
     return true;
 }
 
+// Writes the whole contents to an open file.
+using ContentWriter = std::function<bool(int fd)>;
+
+// The pieces a streamed write moves at a time.
+constexpr size_t kPieceSize = 64 * 1024;
+
+bool WriteFromSource(int fd, const FileContentSource& source) {
+    const std::unique_ptr<uint8_t[]> piece(new (std::nothrow) uint8_t[kPieceSize]);
+    if (!piece) return false;
+    for (;;) {
+        const int64_t n = source(piece.get(), kPieceSize);
+        if (n == 0) return true;
+        if (n < 0 || static_cast<uint64_t>(n) > kPieceSize || !WriteAll(fd, piece.get(), static_cast<size_t>(n)))
+            return false;
+    }
+}
+
 // Devices and pipes have no contents to swap: they get the bytes directly.
-bool WriteInPlace(const char* path, const void* data, size_t length) {
+bool WriteInPlace(const char* path, const ContentWriter& writeContents) {
     const int fd = open(path, O_WRONLY | O_TRUNC | O_CLOEXEC);
     if (fd < 0) return false;
-    const bool written = WriteAll(fd, data, length);
+    const bool written = writeContents(fd);
     return close(fd) == 0 && written;
 }
 
@@ -70,10 +89,10 @@ int CreateTemporary(const char* target, mode_t mode, char* tempPath, size_t temp
     return -1;
 }
 
-}  // namespace
-
-bool File_ReplaceContents(const char* realPath, const void* data, size_t length) {
-    if (realPath == nullptr || realPath[0] == '\0' || (data == nullptr && length > 0)) return false;
+// Puts the contents writeContents gives in place of realPath's, as the
+// header describes.
+bool ReplaceWith(const char* realPath, const ContentWriter& writeContents) {
+    if (realPath == nullptr || realPath[0] == '\0') return false;
     char resolved[PATH_MAX];
     const char* target = realPath;
     struct stat info;
@@ -87,14 +106,14 @@ bool File_ReplaceContents(const char* realPath, const void* data, size_t length)
             exists = false;  // a dangling link: the link itself is replaced
         }
     }
-    if (exists && !S_ISREG(info.st_mode)) return WriteInPlace(target, data, length);
+    if (exists && !S_ISREG(info.st_mode)) return WriteInPlace(target, writeContents);
 
     char tempPath[PATH_MAX + 64];
     const mode_t mode = exists ? (info.st_mode & 07777) : 0666;
     const int fd = CreateTemporary(target, mode, tempPath, sizeof tempPath);
     if (fd < 0) return false;
     // open applies the umask to a new file; an existing file's bits are kept as they were.
-    bool ok = (!exists || fchmod(fd, mode) == 0) && WriteAll(fd, data, length) && fsync(fd) == 0;
+    bool ok = (!exists || fchmod(fd, mode) == 0) && writeContents(fd) && fsync(fd) == 0;
     ok = close(fd) == 0 && ok;
     if (ok) ok = rename(tempPath, target) == 0;
     if (!ok) {
@@ -104,4 +123,15 @@ bool File_ReplaceContents(const char* realPath, const void* data, size_t length)
     char directory[PATH_MAX];
     if (DirectoryOf(target, directory, sizeof directory)) SyncDirectory(directory);
     return true;
+}
+
+}  // namespace
+
+bool File_ReplaceContents(const char* realPath, const void* data, size_t length) {
+    if (data == nullptr && length > 0) return false;
+    return ReplaceWith(realPath, [data, length](int fd) { return WriteAll(fd, data, length); });
+}
+
+bool File_ReplaceContentsFrom(const char* realPath, const FileContentSource& source) {
+    return ReplaceWith(realPath, [&source](int fd) { return WriteFromSource(fd, source); });
 }

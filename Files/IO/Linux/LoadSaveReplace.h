@@ -3,6 +3,8 @@
 // old file or the new one: the bytes go to a new file beside it, reach the
 // disk, and only then take the old file's name in one rename.
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 
 // Writes length bytes as the whole contents of the real path. A missing file
 // is created (mode 0666 less the umask); an existing regular file keeps its
@@ -11,3 +13,14 @@
 // renamed over and is written in place. False when any step fails; the old
 // file is then untouched and no temporary file is left behind.
 bool File_ReplaceContents(const char* realPath, const void* data, size_t length);
+
+// Gives the next piece of a file's contents: puts up to capacity bytes at out
+// and returns how many, 0 once all of them have been given, -1 when the rest
+// cannot be had.
+using FileContentSource = std::function<int64_t(void* out, size_t capacity)>;
+
+// The same replacement with the contents pulled from source piece by piece
+// through a buffer of fixed size, so a file of any size costs no more memory
+// than a small one. A source that fails makes the whole write fail: the old
+// file stays as it was and no temporary file is left.
+bool File_ReplaceContentsFrom(const char* realPath, const FileContentSource& source);

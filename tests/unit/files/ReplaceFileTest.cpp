@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <dirent.h>
 #include <random>
 #include <string>
@@ -72,6 +73,66 @@ TEST_F(FilesTest, AKilledWriterLeavesTheOldFileOrTheNewOne) {
 
     // The temporaries of the killed writers are gone after the next start.
     LoadSave_RemoveStaleTemporaries();
+    EXPECT_EQ(DirectoryEntries(savePrefix), std::vector<std::string>{"slot.sav"});
+}
+
+// A write whose contents come piece by piece takes the name only once the last
+// piece is on the disk: a source that fails, or a writer killed between two
+// pieces, leaves the old file as it was.
+TEST_F(FilesTest, AStreamedWriteTakesTheNameOnlyWhenWhole) {
+    std::string whole;
+    for (int i = 0; whole.size() < 300000; ++i) whole += std::to_string(i) + ",";
+    ASSERT_TRUE(LoadSave_WriteFile("slot.sav", "older", 5));
+    // Gives whole in pieces as large as asked for; -1 once failAt bytes are given.
+    auto sourceOf = [&whole](size_t failAt, size_t* given) {
+        return [&whole, failAt, given](void* out, size_t capacity) -> int64_t {
+            if (*given >= failAt) return -1;
+            const size_t n = std::min(capacity, whole.size() - *given);
+            std::memcpy(out, whole.data() + *given, n);
+            *given += n;
+            return static_cast<int64_t>(n);
+        };
+    };
+
+    size_t given = 0;
+    EXPECT_FALSE(LoadSave_WriteFileFrom("slot.sav", sourceOf(200000, &given)));
+    EXPECT_GE(given, 200000u);
+    EXPECT_EQ(ReadWholeFile(savePrefix + "slot.sav"), "older");
+    EXPECT_EQ(DirectoryEntries(savePrefix), std::vector<std::string>{"slot.sav"});
+
+    int started[2];
+    ASSERT_EQ(pipe(started), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Tells the parent once some pieces have been written, then waits to be killed.
+        size_t sent = 0;
+        LoadSave_WriteFileFrom("slot.sav", [&](void* out, size_t capacity) -> int64_t {
+            if (sent >= 100000) {
+                if (write(started[1], "w", 1) != 1) _exit(1);
+                for (;;) pause();
+            }
+            const size_t n = std::min(capacity, whole.size() - sent);
+            std::memcpy(out, whole.data() + sent, n);
+            sent += n;
+            return static_cast<int64_t>(n);
+        });
+        _exit(1);
+    }
+    close(started[1]);
+    char note;
+    ASSERT_EQ(read(started[0], &note, 1), 1);
+    close(started[0]);
+    kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_EQ(ReadWholeFile(savePrefix + "slot.sav"), "older");
+    LoadSave_RemoveStaleTemporaries();
+    EXPECT_EQ(DirectoryEntries(savePrefix), std::vector<std::string>{"slot.sav"});
+
+    given = 0;
+    EXPECT_TRUE(LoadSave_WriteFileFrom("slot.sav", sourceOf(whole.size() + 1, &given)));
+    EXPECT_TRUE(ReadWholeFile(savePrefix + "slot.sav") == whole);
     EXPECT_EQ(DirectoryEntries(savePrefix), std::vector<std::string>{"slot.sav"});
 }
 

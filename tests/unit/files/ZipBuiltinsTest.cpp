@@ -4,9 +4,13 @@
 // ends each background chain.
 #include "FileBuiltinsTest.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <dirent.h>
 #include <memory>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "Files/Buffer/Buffer.h"
 #include "Files/Buffer/Buffer_Table.h"
@@ -167,6 +171,133 @@ TEST_F(ZipBuiltinsTest, BadArchivesGiveZero) {
            "z.close()\n");
     EXPECT_EQ(CallReal("zip_unzip", {Str("b.zip"), Str("")}), 1);
     EXPECT_EQ(SaveFile("in.txt"), "bundled");
+}
+
+// The largest peak resident size this process has had, in KiB.
+long PeakResidentKiB() {
+    FILE* status = std::fopen("/proc/self/status", "r");
+    if (status == nullptr) return -1;
+    char line[256];
+    long kib = -1;
+    while (std::fgets(line, sizeof line, status) != nullptr)
+        if (std::sscanf(line, "VmHWM: %ld kB", &kib) == 1) break;
+    std::fclose(status);
+    return kib;
+}
+
+// An archive of 1.4 MB holding 300 MiB of zeros is written through a buffer of
+// fixed size, never held whole.
+TEST_F(ZipBuiltinsTest, ALargeEntryUnpacksInBoundedMemory) {
+    constexpr long kSize = 300L << 20;
+    Python("import sys, zipfile\n"
+           "z = zipfile.ZipFile(sys.argv[1] + \"zeros.zip\", \"w\", zipfile.ZIP_DEFLATED, compresslevel=1)\n"
+           "with z.open(\"zeros.bin\", \"w\") as f:\n"
+           "    for _ in range(300): f.write(bytes(1 << 20))\n"
+           "z.close()\n");
+    // A new process starts its peak at what it holds now, so the child's
+    // peak growth is the unpacking's alone.
+    int report[2];
+    ASSERT_EQ(pipe(report), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const long before = PeakResidentKiB();
+        const long entries = static_cast<long>(CallReal("zip_unzip", {Str("zeros.zip"), Str("big")}));
+        const long figures[3] = {entries, before, PeakResidentKiB()};
+        _exit(write(report[1], figures, sizeof figures) == sizeof figures ? 0 : 1);
+    }
+    close(report[1]);
+    long figures[3] = {};
+    const ssize_t got = read(report[0], figures, sizeof figures);
+    close(report[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_EQ(got, static_cast<ssize_t>(sizeof figures));
+    EXPECT_EQ(figures[0], 1);
+    ASSERT_GT(figures[1], 0);
+    const long growthKiB = figures[2] - figures[1];
+    EXPECT_LT(growthKiB, 64L << 10) << "peak before " << figures[1] << " KiB, after " << figures[2] << " KiB";
+
+    const std::string unpacked = savePrefix + "big/zeros.bin";
+    struct stat info;
+    ASSERT_EQ(stat(unpacked.c_str(), &info), 0);
+    EXPECT_EQ(info.st_size, kSize);
+    EXPECT_EQ(Shell("cmp -s -n " + std::to_string(kSize) + " " + unpacked + " /dev/zero"), 0);
+    std::remove(unpacked.c_str());
+}
+
+// The names in a directory of the save area, sorted; temporary files of a
+// write would show here too.
+std::vector<std::string> Listing(const std::string& directory) {
+    std::vector<std::string> names;
+    if (DIR* dir = opendir(directory.c_str())) {
+        while (dirent* entry = readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name != "." && name != "..") names.push_back(name);
+        }
+        closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Archives whose second entry, of 230 kB, is damaged after some of its bytes
+// have been written: nothing takes its name, an older file there stays, the
+// other entry is written and the failure is logged (or ends the background
+// chain with status -1).
+TEST_F(ZipBuiltinsTest, ADamagedEntryLeavesNoFileUnderItsName) {
+    Python("import sys, zipfile, struct\n"
+           "text = \"\".join(str(i * 7919 % 10007) + \" \" for i in range(40000)).encode()\n"
+           "def make(name, method, patch):\n"
+           "    path = sys.argv[1] + name\n"
+           "    z = zipfile.ZipFile(path, \"w\", method)\n"
+           "    z.writestr(\"good.txt\", \"fine\")\n"
+           "    z.writestr(\"bad.txt\", text)\n"
+           "    z.close()\n"
+           "    info = zipfile.ZipFile(path).getinfo(\"bad.txt\")\n"
+           "    b = bytearray(open(path, \"rb\").read())\n"
+           "    patch(b, info)\n"
+           "    open(path, \"wb\").write(b)\n"
+           "def wrong_crc(b, info):\n"
+           "    old, new = struct.pack(\"<I\", info.CRC), struct.pack(\"<I\", info.CRC ^ 1)\n"
+           "    assert b.count(old) == 2\n"
+           "    b[:] = b.replace(old, new)\n"
+           "def garbled(b, info):\n"
+           "    start = info.header_offset + 30 + len(\"bad.txt\") + struct.unpack_from(\"<H\", b, info.header_offset + 28)[0]\n"
+           "    middle = start + info.compress_size // 2\n"
+           "    b[middle:middle + 64] = bytes([0xff]) * 64\n"
+           "def cut_short(b, info):\n"
+           "    half = info.compress_size // 2\n"
+           "    struct.pack_into(\"<I\", b, info.header_offset + 18, half)\n"
+           "    struct.pack_into(\"<I\", b, b.rfind(b\"PK\\x01\\x02\") + 20, half)\n"
+           "make(\"crc_stored.zip\", zipfile.ZIP_STORED, wrong_crc)\n"
+           "make(\"crc_deflated.zip\", zipfile.ZIP_DEFLATED, wrong_crc)\n"
+           "make(\"garbled.zip\", zipfile.ZIP_DEFLATED, garbled)\n"
+           "make(\"short.zip\", zipfile.ZIP_DEFLATED, cut_short)\n");
+    for (const char* archive : {"crc_stored.zip", "crc_deflated.zip", "garbled.zip", "short.zip"}) {
+        SCOPED_TRACE(archive);
+        // An outside tool finds the same damage.
+        EXPECT_NE(Shell("unzip -t " + savePrefix + archive), 0);
+
+        EXPECT_EQ(CallReal("zip_unzip", {Str(archive), Str("fresh")}), 2);
+        EXPECT_EQ(SaveFile("fresh/good.txt"), "fine");
+        EXPECT_EQ(Listing(savePrefix + "fresh"), std::vector<std::string>{"good.txt"});
+        EXPECT_EQ(TakeLog(), "UNZIP: Failed to write compressed file entry :o\n");
+
+        WriteSave("kept/bad.txt", "older contents");
+        EXPECT_EQ(CallReal("zip_unzip", {Str(archive), Str("kept")}), 2);
+        EXPECT_TRUE(SaveFile("kept/bad.txt") == "older contents");  // a mismatch would print 230 kB
+        EXPECT_EQ(Listing(savePrefix + "kept"), (std::vector<std::string>{"bad.txt", "good.txt"}));
+
+        const double id = CallReal("zip_unzip_async", {Str(archive), Str("async")});
+        std::vector<Event> events = PumpUntilEvent();
+        ASSERT_EQ(events.size(), 1u);
+        EXPECT_EQ(events[0].id, id);
+        EXPECT_EQ(events[0].status, -1);
+        EXPECT_EQ(Listing(savePrefix + "async"), std::vector<std::string>{"good.txt"});
+        TakeLog();
+        Shell("rm -r " + savePrefix + "fresh " + savePrefix + "kept " + savePrefix + "async");
+    }
 }
 
 TEST_F(ZipBuiltinsTest, AsyncUnzipEndsInOneEvent) {
