@@ -1,6 +1,6 @@
-// Stand-ins until the debugger, particle, vertex-buffer, surface and
-// time-source tables exist: none of their handles name anything. Delete each
-// line here as its service becomes real.
+// Stand-ins until the debugger, particle, vertex-buffer and surface tables
+// exist: none of their handles name anything. Delete each line here as its
+// service becomes real.
 #include "Files/Function/CoreLibrary.h"
 
 int32_t g_DebugRefCount = 0;
@@ -8,4 +8,3 @@ int32_t g_VertexBufferCount = 0;
 int32_t g_NextSurfaceId = 0;
 int32_t ParticleSystem_Count() { return 0; }
 int32_t ParticleType_Count() { return 0; }
-bool TimeSource_Exists(int32_t) { return false; }

@@ -1,13 +1,11 @@
-// Stand-ins until particles and time sources land: none exist yet. Delete
-// each line here as its service becomes real.
+// Stand-ins until particles land: none exist yet. Delete each line here as
+// its service becomes real.
 #include "Files/Particle/Particle.h"
 
 void Particle_CreateShapeTextures() {}
 void Particle_RegisterBuiltins() {}
 void Particle_FreeAll() {}
 void ParticleType_FreeAll() {}
-
-void TimeSource_RegisterBuiltins() {}
 
 int32_t ParticleSystemAsset_Find(const char*) { return -1; }
 const char* ParticleSystemAsset_GetName(int32_t) { return nullptr; }

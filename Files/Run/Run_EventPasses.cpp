@@ -7,6 +7,7 @@
 
 #include "Files/Graphics/Camera.h"
 #include "Files/Instance/CInstance.h"
+#include "Files/Instance/TimeSource.h"
 #include "Files/Object/Event_Perform.h"
 #include "Files/Object/EventType.h"
 #include "Files/Object/Object_Class.h"
@@ -209,5 +210,4 @@ void Run_StepTimelines() {
     }
 }
 
-// The time-source tree is not built yet.
-void Run_StepTimeSources() {}
+void Run_StepTimeSources() { TimeSource_Update(Run_DeltaTimeMicros); }

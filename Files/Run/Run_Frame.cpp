@@ -16,6 +16,7 @@
 #include "Files/IO/IO.h"
 #include "Files/IO/InputVirtualKeys.h"
 #include "Files/Instance/ObjectPools.h"
+#include "Files/Instance/TimeSource.h"
 #include "Files/Instance/ZZObjectBase.h"
 #include "Files/Room/Room.h"
 #include "Files/Sound/Sound.h"
@@ -53,6 +54,9 @@ int64_t s_frameStart = 0;
 int64_t s_secondStart = 0;
 int32_t s_framesThisSecond = 0;
 int64_t s_lastBodyTime = 0;
+// When the last main-loop iteration began: the real-time roots of the time
+// sources get what passed since, whether or not an update follows.
+int64_t s_lastIterationTime = 0;
 // Frames whose body ran to the end; the job system reaps its workers in
 // turn by it.
 int64_t s_completedFrames = 0;
@@ -231,6 +235,7 @@ void Run_Start() {
     g_RunnerConsole->Output("Entering main loop.\n");
     g_RunnerConsole->Output("**********************************.\n");
     s_lastBodyTime = Timing_Time();
+    s_lastIterationTime = s_lastBodyTime;
 }
 
 int Run_Frame() {
@@ -242,6 +247,8 @@ int Run_Frame() {
         WaitForFrame(now);
         now = Timing_Time();
         s_frameStart = now;
+        TimeSource_AddRealTime(now - s_lastIterationTime);
+        s_lastIterationTime = now;
         CountFrame(now);
         FrameMutexHold hold;
         Audio_Tick();

@@ -1,0 +1,182 @@
+// Time passing through the tree and the update walk: expiries run depth
+// first in child order, and sources marked for destruction are deleted once
+// their callback and their subtree's walk have returned.
+//
+// A callback may create, destroy and change any source. The walk therefore
+// goes over a copy of each child list and names every child by its slot and
+// generation: a child deleted meanwhile (its slot freed, perhaps reused by a
+// source made in the same callback) no longer matches and is skipped, so a
+// source made in a callback first runs in the next update. The copies live
+// in one scratch list that keeps its room from update to update.
+#include <vector>
+
+#include "Files/Code/Code_Method.h"
+#include "Files/Code/GCHooks.h"
+#include "Files/Code/RValueArray.h"
+#include "Files/Instance/CInstance.h"
+#include "Files/Instance/GCArrayThing.h"
+#include "Files/Instance/TimeSource.h"
+#include "Files/Instance/TimeSourceRecord.h"
+#include "Files/Variable/Variable_Global.h"
+
+namespace {
+
+struct ChildId {
+    int32_t slot;
+    uint32_t generation;
+};
+
+std::vector<ChildId> s_scratch;
+
+// Gives the scratch list back to the size it had when a walk step began,
+// however the step ends.
+class ScratchMark {
+public:
+    ScratchMark() : m_size(s_scratch.size()) {}
+    ~ScratchMark() { s_scratch.resize(m_size); }
+    ScratchMark(const ScratchMark&) = delete;
+    ScratchMark& operator=(const ScratchMark&) = delete;
+    size_t Size() const { return m_size; }
+
+private:
+    size_t m_size;
+};
+
+// The child the identity names, while it is still the parent's.
+TimeSourceRecord* Live(ChildId id, int32_t parentSlot) {
+    TimeSourceRecord* record = TimeSource_Record(id.slot);
+    return record->alive && record->generation == id.generation && record->parent == parentSlot ? record : nullptr;
+}
+
+void AddTime(TimeSourceRecord* record, int64_t amount) {
+    record->time = amount;
+    if (record->state == TIMESOURCE_ACTIVE) {
+        if (record->units == TIMESOURCE_FRAMES)
+            record->elapsed += 1;
+        else if (record->units == TIMESOURCE_SECONDS)
+            record->elapsed += amount;
+    }
+    for (const int32_t child : record->children) AddTime(TimeSource_Record(child), amount);
+    record->time = 0;
+}
+
+void Distribute(TimeSourceRecord* root) {
+    for (const int32_t child : root->children) AddTime(TimeSource_Record(child), root->time);
+    root->time = 0;
+}
+
+// Temporary roots for the objects a call holds (none for a plain number).
+class KeepAlive {
+public:
+    KeepAlive(ZZObjectBase* first, ZZObjectBase* second) {
+        for (ZZObjectBase* object : {first, second})
+            if (object != nullptr) {
+                GCTempRoots_Push(object);
+                ++m_count;
+            }
+    }
+    ~KeepAlive() { GCTempRoots_Pop(m_count); }
+    KeepAlive(const KeepAlive&) = delete;
+    KeepAlive& operator=(const KeepAlive&) = delete;
+
+private:
+    int32_t m_count = 0;
+};
+
+class InCallback {
+public:
+    explicit InCallback(TimeSourceRecord* record) : m_record(record) { record->inCallback = true; }
+    ~InCallback() { m_record->inCallback = false; }
+    InCallback(const InCallback&) = delete;
+    InCallback& operator=(const InCallback&) = delete;
+
+private:
+    TimeSourceRecord* m_record;
+};
+
+// The callback with its arguments. The call holds its own references to
+// both, so that a reconfiguration from inside the callback cannot free what
+// the running call reads.
+void RunCallback(TimeSourceRecord* record) {
+    RValue callee;
+    RValue args;
+    RValue_CopyIntoUnheld(&callee, &record->callback);
+    RValue_CopyIntoUnheld(&args, &record->args);
+    RValueArray* array = RValue_IsArray(&args) ? args.arr : nullptr;
+    KeepAlive keep(RValue_IsObject(&callee) ? callee.obj : nullptr, array != nullptr ? array->thing : nullptr);
+    const int32_t count = array != nullptr ? array->length : 0;
+    RValue* small[8];
+    std::vector<RValue*> large;
+    RValue** pointers = small;
+    if (count > 8) {
+        large.resize(count);
+        pointers = large.data();
+    }
+    for (int32_t i = 0; i < count; ++i) pointers[i] = &array->items[i];
+    RValue result;
+    RValue_InitReal(&result, 0);
+    {
+        InCallback flag(record);
+        CInstance* global = AsInstance(GlobalObject);
+        Method_CallValue(global, global, &result, count, &callee, count > 0 ? pointers : nullptr);
+    }
+    RValue_Free(&result);
+    RValue_Free(&callee);
+    RValue_Free(&args);
+}
+
+// Counters and state change before the callback, which sees them.
+void OnExpire(TimeSourceRecord* record) {
+    ++record->repetitionsCompleted;
+    if (record->repetitionsRemaining > 0) --record->repetitionsRemaining;
+    if (record->repetitionsRemaining != 0) {
+        record->elapsed %= record->period;
+    } else {
+        record->elapsed = record->period;
+        if (record->type == TIMESOURCE_TYPE_SELF_DESTRUCTING)
+            record->destroyPending = true;
+        else
+            record->state = TIMESOURCE_STOPPED;
+    }
+    RunCallback(record);
+}
+
+void Walk(int32_t slot) {
+    const TimeSourceRecord* source = TimeSource_Record(slot);
+    if (source->children.empty()) return;
+    ScratchMark mark;
+    const size_t begin = mark.Size();
+    for (const int32_t child : source->children) s_scratch.push_back({child, TimeSource_Record(child)->generation});
+    const size_t end = s_scratch.size();
+    for (size_t i = begin; i < end; ++i) {
+        const ChildId id = s_scratch[i];
+        TimeSourceRecord* child = Live(id, slot);
+        if (child == nullptr) continue;
+        if (!child->destroyPending) {
+            if (child->state == TIMESOURCE_ACTIVE && child->elapsed >= child->period) OnExpire(child);
+            if (Live(id, slot) == nullptr) continue;
+            Walk(id.slot);
+            child = Live(id, slot);
+            if (child == nullptr || !child->destroyPending) continue;
+        }
+        TimeSource_RemoveChild(TimeSource_Record(slot), id.slot);
+    }
+}
+
+}  // namespace
+
+void TimeSource_AddRealTime(int64_t micros) {
+    TimeSource_Record(TIMESOURCE_GLOBAL)->time += micros;
+    TimeSource_Record(TIMESOURCE_CALL_LATER)->time += micros;
+}
+
+void TimeSource_Update(int64_t deltaMicros) {
+    Distribute(TimeSource_Record(TIMESOURCE_GLOBAL));
+    Distribute(TimeSource_Record(TIMESOURCE_CALL_LATER));
+    TimeSourceRecord* game = TimeSource_Record(TIMESOURCE_GAME);
+    game->time += deltaMicros;
+    Distribute(game);
+    Walk(TIMESOURCE_GLOBAL);
+    Walk(TIMESOURCE_CALL_LATER);
+    Walk(TIMESOURCE_GAME);
+}
