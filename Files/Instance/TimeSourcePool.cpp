@@ -178,9 +178,11 @@ TimeSourceRecord* TimeSource_Lookup(int32_t index) {
     return found == pool.table.end() ? nullptr : pool.records[found->second];
 }
 
-bool TimeSource_Configure(TimeSourceRecord* record, int32_t units, const RValue* callback, const RValue* args,
-                          int64_t repetitions, int32_t expiryType, double period) {
-    if (!Validate(units, callback, args, repetitions, expiryType, period)) return false;
+namespace {
+
+// A configuration that passed its checks.
+void Apply(TimeSourceRecord* record, int32_t units, const RValue* callback, const RValue* args, int64_t repetitions,
+           int32_t expiryType, double period) {
     record->period = ConvertPeriod(units, period);
     record->units = units;
     record->repetitions = repetitions;
@@ -205,22 +207,32 @@ bool TimeSource_Configure(TimeSourceRecord* record, int32_t units, const RValue*
     record->elapsed = 0;
     record->repetitionsRemaining = repetitions;
     record->repetitionsCompleted = 0;
+}
+
+}  // namespace
+
+bool TimeSource_Configure(TimeSourceRecord* record, int32_t units, const RValue* callback, const RValue* args,
+                          int64_t repetitions, int32_t expiryType, double period) {
+    if (!Validate(units, callback, args, repetitions, expiryType, period)) return false;
+    Apply(record, units, callback, args, repetitions, expiryType, period);
     return true;
 }
 
 TimeSourceRecord* TimeSource_NewChild(int32_t parentSlot, int32_t units, const RValue* callback,
                                       const RValue* args, int64_t repetitions, int32_t expiryType, double period) {
+    // The index is taken whether or not the configuration passes.
+    const int32_t index = ThePool().nextIndex++;
     if (!Validate(units, callback, args, repetitions, expiryType, period)) return nullptr;
     const int32_t slot = TakeSlot();
     TimeSourceRecord* record = TimeSource_Record(slot);
-    record->index = ThePool().nextIndex++;
+    record->index = index;
     record->type = TIMESOURCE_TYPE_CONFIGURABLE;
     record->alive = true;
     record->parent = parentSlot;
     record->time = 0;
     RValue_InitUnset(&record->callback);
     RValue_InitUndefined(&record->args);
-    TimeSource_Configure(record, units, callback, args, repetitions, expiryType, period);
+    Apply(record, units, callback, args, repetitions, expiryType, period);
     TimeSource_Record(parentSlot)->children.push_back(slot);
     return record;
 }
