@@ -18,6 +18,22 @@ bool TimeSource_Exists(int32_t index) { return TimeSource_InTable(index); }
 
 namespace {
 
+// The first N arguments as the getters read them, a missing one undefined
+// (and reported as such by the getter), for the built-ins of any count.
+// The values are the caller's, not copies that hold references.
+template <int N>
+struct ArgsUpTo {
+    RValue args[N];
+    ArgsUpTo(int argc, RValue* given) {
+        for (int i = 0; i < N; ++i) {
+            if (i < argc)
+                args[i] = given[i];
+            else
+                RValue_InitUndefined(&args[i]);
+        }
+    }
+};
+
 int32_t SourceArg(RValue* args, int index) {
     return Arg_GetRefValidated(args, index, REFKIND_TIME_SOURCE, nullptr, true, false);
 }
@@ -62,7 +78,8 @@ void F_TimeSourceReconfigure(RValue&, CInstance*, CInstance*, int argc, RValue* 
 }
 
 void F_TimeSourceDestroy(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
-    const int32_t index = SourceArg(args, 0);
+    ArgsUpTo<1> padded(argc, args);
+    const int32_t index = SourceArg(padded.args, 0);
     if (argc >= 2 && Arg_GetBool(args, 1))
         TimeSource_DestroyTree(index);
     else
@@ -129,11 +146,11 @@ void F_TimeBpmToSeconds(RValue& result, CInstance*, CInstance*, int, RValue* arg
 }
 
 void F_CallLater(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    if (!Arg_CheckCount(argc, 3, 4)) return;
-    const double period = Arg_GetReal(args, 0);
-    const int32_t units = Arg_GetInt32(args, 1);
+    ArgsUpTo<3> padded(argc, args);
+    const double period = Arg_GetReal(padded.args, 0);
+    const int32_t units = Arg_GetInt32(padded.args, 1);
     const bool loop = argc >= 4 && Arg_GetBool(args, 3);
-    const int32_t index = TimeSource_CallLater(units, &args[2], loop, period);
+    const int32_t index = TimeSource_CallLater(units, &padded.args[2], loop, period);
     if (index >= 0)
         RValue_InitRef(&result, REFKIND_TIME_SOURCE, index);
     else

@@ -6,10 +6,10 @@
 
 #include "Files/Base/Console.h"
 #include "Files/Code/Code_Method.h"
+#include "Files/Code/GCGeneration.h"
 #include "Files/Code/GCHooks.h"
 #include "Files/Code/RValueArray.h"
 #include "Files/Code/RuntimeError.h"
-#include "Files/Instance/GCArrayThing.h"
 #include "Files/Instance/GCObjectContainer.h"
 #include "Files/Instance/GCWriteBarrier.h"
 #include "Files/Instance/TimeSource.h"

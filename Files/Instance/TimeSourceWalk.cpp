@@ -13,7 +13,6 @@
 #include "Files/Code/Code_Method.h"
 #include "Files/Code/GCHooks.h"
 #include "Files/Code/RValueArray.h"
-#include "Files/Instance/CInstance.h"
 #include "Files/Instance/GCArrayThing.h"
 #include "Files/Instance/TimeSource.h"
 #include "Files/Instance/TimeSourceRecord.h"

@@ -14,7 +14,7 @@ RValue SourceRef(int32_t index) { return Ref(REFKIND_TIME_SOURCE, index); }
 TEST_F(TimeSourceTest, CreateTakesFourToSevenArgumentsWithDefaults) {
     for (int argc : {3, 8}) {
         std::vector<RValue> args(argc, Real(1));
-        args[3] = Callback();
+        args[argc - 1] = Callback();
         const RValue result = CallBuiltinNamed("time_source_create", args, {.clearShownError = true});
         EXPECT_EQ(LastErrorMessage(), "time_source_create: 4-7 arguments are required") << argc;
         EXPECT_TRUE(RValue_IsNumber(&result));
