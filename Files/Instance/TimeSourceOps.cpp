@@ -49,21 +49,21 @@ constexpr const char* kBuiltinReset = "Error: Cannot reset a built-in time sourc
 // The first source of the subtree whose callback is running.
 const TimeSourceRecord* FindInCallback(const TimeSourceRecord* record) {
     if (record->inCallback) return record;
-    for (const int32_t child : record->children)
-        if (const TimeSourceRecord* found = FindInCallback(TimeSource_Record(child))) return found;
+    for (const TimeSourceChild& child : record->children)
+        if (const TimeSourceRecord* found = FindInCallback(TimeSource_Record(child.slot))) return found;
     return nullptr;
 }
 
 void MarkForDestruction(TimeSourceRecord* record, bool recursive) {
     if (IsScripted(record)) record->destroyPending = true;
     if (!recursive) return;
-    for (const int32_t child : record->children) MarkForDestruction(TimeSource_Record(child), true);
+    for (const TimeSourceChild& child : record->children) MarkForDestruction(TimeSource_Record(child.slot), true);
 }
 
 TimeSourceRecord* FindInTree(TimeSourceRecord* record, int32_t index) {
     if (record->index == index) return record;
-    for (const int32_t child : record->children)
-        if (TimeSourceRecord* found = FindInTree(TimeSource_Record(child), index)) return found;
+    for (const TimeSourceChild& child : record->children)
+        if (TimeSourceRecord* found = FindInTree(TimeSource_Record(child.slot), index)) return found;
     return nullptr;
 }
 
@@ -81,12 +81,12 @@ void StopSubtree(TimeSourceRecord* record) {
         record->state = TIMESOURCE_STOPPED;
         record->elapsed = 0;
     }
-    for (const int32_t child : record->children) StopSubtree(TimeSource_Record(child));
+    for (const TimeSourceChild& child : record->children) StopSubtree(TimeSource_Record(child.slot));
 }
 
 void ChangeSubtree(TimeSourceRecord* record, int32_t from, int32_t to) {
     if (record->state == from) record->state = to;
-    for (const int32_t child : record->children) ChangeSubtree(TimeSource_Record(child), from, to);
+    for (const TimeSourceChild& child : record->children) ChangeSubtree(TimeSource_Record(child.slot), from, to);
 }
 
 double InUnits(const TimeSourceRecord* record, int64_t amount) {
@@ -211,7 +211,7 @@ int32_t TimeSource_GetChildren(int32_t index, int32_t* out, int32_t capacity) {
     const TimeSourceRecord* record = Find(index);
     if (record == nullptr) return -1;
     const int32_t count = static_cast<int32_t>(record->children.size());
-    for (int32_t i = 0; i < count && i < capacity; ++i) out[i] = TimeSource_Record(record->children[i])->index;
+    for (int32_t i = 0; i < count && i < capacity; ++i) out[i] = TimeSource_Record(record->children[i].slot)->index;
     return count;
 }
 

@@ -47,10 +47,12 @@ void TimeSource_GCProxy::Detach() {
     GCRootContainer_Remove(this);
 }
 
+std::vector<TimeSourceRecord*> g_TimeSourceRecords;
+
 namespace {
 
 struct Pool {
-    std::vector<TimeSourceRecord*> records;
+    std::vector<TimeSourceRecord*>& records = g_TimeSourceRecords;
     std::vector<int32_t> freeSlots;
     std::unordered_map<int32_t, int32_t> table;  // script index -> slot
     int32_t nextIndex = 0;
@@ -77,6 +79,9 @@ Pool& ThePool() {
     static Pool pool;
     return pool;
 }
+
+// The roots exist before anything can ask for a record.
+const Pool& g_poolAtStart = ThePool();
 
 int32_t TakeSlot() {
     Pool& pool = ThePool();
@@ -107,7 +112,7 @@ void ReleaseValues(TimeSourceRecord* record) {
 // The record back to the pool, with its subtree.
 void FreeSubtree(int32_t slot) {
     TimeSourceRecord* record = TimeSource_Record(slot);
-    for (const int32_t child : record->children) FreeSubtree(child);
+    for (const TimeSourceChild& child : record->children) FreeSubtree(child.slot);
     record->children.clear();
     ReleaseValues(record);
     record->alive = false;
@@ -167,10 +172,8 @@ int64_t ConvertPeriod(int32_t units, double period) {
 
 void TimeSource_SetStateRecursive(TimeSourceRecord* record, int32_t state) {
     record->state = state;
-    for (const int32_t child : record->children) TimeSource_SetStateRecursive(TimeSource_Record(child), state);
+    for (const TimeSourceChild& child : record->children) TimeSource_SetStateRecursive(TimeSource_Record(child.slot), state);
 }
-
-TimeSourceRecord* TimeSource_Record(int32_t slot) { return ThePool().records[slot]; }
 
 TimeSourceRecord* TimeSource_Lookup(int32_t index) {
     Pool& pool = ThePool();
@@ -233,25 +236,26 @@ TimeSourceRecord* TimeSource_NewChild(int32_t parentSlot, int32_t units, const R
     RValue_InitUnset(&record->callback);
     RValue_InitUndefined(&record->args);
     Apply(record, units, callback, args, repetitions, expiryType, period);
-    TimeSource_Record(parentSlot)->children.push_back(slot);
+    TimeSource_Record(parentSlot)->children.push_back({slot, record->generation});
     return record;
 }
 
 void TimeSource_RemoveChild(TimeSourceRecord* parent, int32_t childSlot) {
     auto& children = parent->children;
-    const auto found = std::find(children.begin(), children.end(), childSlot);
+    const auto found = std::find_if(children.begin(), children.end(),
+                                    [childSlot](const TimeSourceChild& child) { return child.slot == childSlot; });
     if (found == children.end()) return;
     children.erase(found);
     FreeSubtree(childSlot);
 }
 
 void TimeSource_RemoveAllChildren(TimeSourceRecord* record) {
-    for (const int32_t child : record->children) FreeSubtree(child);
+    for (const TimeSourceChild& child : record->children) FreeSubtree(child.slot);
     record->children.clear();
 }
 
 void TimeSource_Unregister(TimeSourceRecord* record) {
-    for (const int32_t child : record->children) TimeSource_Unregister(TimeSource_Record(child));
+    for (const TimeSourceChild& child : record->children) TimeSource_Unregister(TimeSource_Record(child.slot));
     if (record->index != TIMESOURCE_GLOBAL && record->index != TIMESOURCE_GAME) ThePool().table.erase(record->index);
 }
 

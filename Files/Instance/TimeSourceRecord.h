@@ -9,6 +9,13 @@
 
 struct TimeSourceRecord;
 
+// A child as its parent lists it: the slot, and the generation the record
+// had when the child was made there.
+struct TimeSourceChild {
+    int32_t slot;
+    uint32_t generation;
+};
+
 // Shows the collector the callback and the argument copy of one source, so
 // that a method or array held only by the source stays alive. A source gets
 // one when it holds a collectable value and detaches it when it lets go.
@@ -49,11 +56,12 @@ struct TimeSourceRecord {
     RValue callback{};  // unset when none
     RValue args{};      // undefined, or the private copy of the argument array
     TimeSource_GCProxy* proxy = nullptr;
-    std::vector<int32_t> children;  // slots, in creation order
+    std::vector<TimeSourceChild> children;  // in creation order
 };
 
-// The record in a slot (slots 0, 1 and 2 are the roots; records never move).
-TimeSourceRecord* TimeSource_Record(int32_t slot);
+// Every record by slot (slots 0, 1 and 2 are the roots; records never move).
+extern std::vector<TimeSourceRecord*> g_TimeSourceRecords;
+inline TimeSourceRecord* TimeSource_Record(int32_t slot) { return g_TimeSourceRecords[slot]; }
 // The record the table holds under a script index, or null.
 TimeSourceRecord* TimeSource_Lookup(int32_t index);
 // The state of the record and of every descendant.

@@ -20,12 +20,7 @@
 
 namespace {
 
-struct ChildId {
-    int32_t slot;
-    uint32_t generation;
-};
-
-std::vector<ChildId> s_scratch;
+std::vector<TimeSourceChild> s_scratch;
 
 // Gives the scratch list back to the size it had when a walk step began,
 // however the step ends.
@@ -42,7 +37,7 @@ private:
 };
 
 // The child the identity names, while it is still the parent's.
-TimeSourceRecord* Live(ChildId id, int32_t parentSlot) {
+TimeSourceRecord* Live(TimeSourceChild id, int32_t parentSlot) {
     TimeSourceRecord* record = TimeSource_Record(id.slot);
     return record->alive && record->generation == id.generation && record->parent == parentSlot ? record : nullptr;
 }
@@ -55,12 +50,12 @@ void AddTime(TimeSourceRecord* record, int64_t amount) {
         else if (record->units == TIMESOURCE_SECONDS)
             record->elapsed += amount;
     }
-    for (const int32_t child : record->children) AddTime(TimeSource_Record(child), amount);
+    for (const TimeSourceChild& child : record->children) AddTime(TimeSource_Record(child.slot), amount);
     record->time = 0;
 }
 
 void Distribute(TimeSourceRecord* root) {
-    for (const int32_t child : root->children) AddTime(TimeSource_Record(child), root->time);
+    for (const TimeSourceChild& child : root->children) AddTime(TimeSource_Record(child.slot), root->time);
     root->time = 0;
 }
 
@@ -129,7 +124,10 @@ void OnExpire(TimeSourceRecord* record) {
     ++record->repetitionsCompleted;
     if (record->repetitionsRemaining > 0) --record->repetitionsRemaining;
     if (record->repetitionsRemaining != 0) {
-        record->elapsed %= record->period;
+        // Whole periods past the first are dropped (the division only
+        // when more than one passed).
+        record->elapsed -= record->period;
+        if (record->elapsed >= record->period) record->elapsed %= record->period;
     } else {
         record->elapsed = record->period;
         if (record->type == TIMESOURCE_TYPE_SELF_DESTRUCTING)
@@ -145,16 +143,17 @@ void Walk(int32_t slot) {
     if (source->children.empty()) return;
     ScratchMark mark;
     const size_t begin = mark.Size();
-    for (const int32_t child : source->children) s_scratch.push_back({child, TimeSource_Record(child)->generation});
+    s_scratch.insert(s_scratch.end(), source->children.begin(), source->children.end());
     const size_t end = s_scratch.size();
     for (size_t i = begin; i < end; ++i) {
-        const ChildId id = s_scratch[i];
+        const TimeSourceChild id = s_scratch[i];
         TimeSourceRecord* child = Live(id, slot);
         if (child == nullptr) continue;
         if (!child->destroyPending) {
             if (child->state == TIMESOURCE_ACTIVE && child->elapsed >= child->period) OnExpire(child);
-            if (Live(id, slot) == nullptr) continue;
-            Walk(id.slot);
+            child = Live(id, slot);
+            if (child == nullptr) continue;
+            if (!child->children.empty()) Walk(id.slot);
             child = Live(id, slot);
             if (child == nullptr || !child->destroyPending) continue;
         }
