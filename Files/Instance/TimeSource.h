@@ -44,6 +44,12 @@ void TimeSource_AddRealTime(int64_t micros);
 // tree is walked (expiries, deletion of sources marked for it).
 void TimeSource_Update(int64_t deltaMicros);
 
+// Deletes every source and gives the roots back their start (the game root
+// active, nothing held); indices go on from where they were. For the end of
+// a game's data: callbacks name its functions, and their values are the
+// collector's, which goes after.
+void TimeSource_FreeAll();
+
 // ---- The script operations (an index not in the table prints its message
 // and does nothing; getters then give -1) ----
 // The source's index, or -1 (a missing parent, or a failed configuration,

@@ -262,3 +262,15 @@ void TimeSource_Unregister(TimeSourceRecord* record) {
 void TimeSource_Register(TimeSourceRecord* record) { ThePool().table[record->index] = record->slot; }
 
 int32_t TimeSource_TableSize() { return static_cast<int32_t>(ThePool().table.size()); }
+
+void TimeSource_FreeAll() {
+    Pool& pool = ThePool();
+    for (int32_t slot = 0; slot < 3; ++slot) {
+        TimeSource_RemoveAllChildren(pool.records[slot]);
+        pool.records[slot]->time = 0;
+    }
+    pool.records[TIMESOURCE_GAME]->state = TIMESOURCE_ACTIVE;
+    pool.table.clear();
+    pool.table[TIMESOURCE_GLOBAL] = TIMESOURCE_GLOBAL;
+    pool.table[TIMESOURCE_GAME] = TIMESOURCE_GAME;
+}

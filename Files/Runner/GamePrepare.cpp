@@ -13,6 +13,7 @@
 #include "Files/Graphics/TextureGroups.h"
 #include "Files/Graphics/Shader.h"
 #include "Files/IO/IO.h"
+#include "Files/Instance/TimeSource.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Particle/Particle.h"
 #include "Files/Room/Room.h"
@@ -70,6 +71,7 @@ bool PrepareGame() {
 // Everything that points into the image is forgotten with it, and the
 // header values go back to their defaults for the next game.
 void FreeGameData() {
+    TimeSource_FreeAll();
     Path_FreeAll();
     TimeLine_FreeAll();
     Language_Free();
