@@ -21,6 +21,7 @@
 namespace {
 
 std::vector<TimeSourceChild> s_scratch;
+std::vector<RValue*> s_argPointers;
 
 // Gives the scratch list back to the size it had when a walk step began,
 // however the step ends.
@@ -99,13 +100,10 @@ void RunCallback(TimeSourceRecord* record) {
     RValueArray* array = RValue_IsArray(&args) ? args.arr : nullptr;
     KeepAlive keep(RValue_IsObject(&callee) ? callee.obj : nullptr, array != nullptr ? array->thing : nullptr);
     const int32_t count = array != nullptr ? array->length : 0;
-    RValue* small[8];
-    std::vector<RValue*> large;
-    RValue** pointers = small;
-    if (count > 8) {
-        large.resize(count);
-        pointers = large.data();
-    }
+    // One callback runs at a time (callbacks run from the walk alone), so
+    // one list of argument pointers, which keeps its room, serves them all.
+    s_argPointers.resize(count);
+    RValue** pointers = s_argPointers.data();
     for (int32_t i = 0; i < count; ++i) pointers[i] = &array->items[i];
     RValue result;
     RValue_InitReal(&result, 0);
