@@ -15,6 +15,7 @@
 #include "Platform/MemorySanitizer.h"
 #include "Platform/RWLock.h"
 #include <cstdlib>
+#include <initializer_list>
 #include <cstring>
 #include <sys/mman.h>
 #include <unistd.h>
