@@ -13,7 +13,11 @@ batch's own file, and compiles each source with its batch's command under
 empty unit, with the command of the unit nearest to it in the tree. Sources
 a batch does not hold are compiled alone by the build itself and left out.
 
-  check-compiles-alone.py BUILD [JOBS]
+  check-compiles-alone.py [--headers-only] BUILD [JOBS]
+
+--headers-only leaves the sources out: a second compiler's pass over the
+headers (clang's, in the sanitizer build) finds a header that leans on what
+the other's standard headers happen to bring along.
 """
 import json
 import os
@@ -66,11 +70,14 @@ def nearest(path, units):
 
 
 def main():
-    if len(sys.argv) < 2:
+    argv = sys.argv[1:]
+    headers_only = "--headers-only" in argv
+    argv = [arg for arg in argv if arg != "--headers-only"]
+    if not argv:
         print(__doc__.strip(), file=sys.stderr)
         return 2
-    build = os.path.abspath(sys.argv[1])
-    jobs = int(sys.argv[2]) if len(sys.argv) > 2 else os.cpu_count()
+    build = os.path.abspath(argv[0])
+    jobs = int(argv[1]) if len(argv) > 1 else os.cpu_count()
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     with open(os.path.join(build, "compile_commands.json")) as f:
         entries = json.load(f)
@@ -86,7 +93,8 @@ def main():
             for source in batch:
                 if source not in seen:
                     seen.add(source)
-                    work.append((source, args + ["-fsyntax-only", source], directory, None))
+                    if not headers_only:
+                        work.append((source, args + ["-fsyntax-only", source], directory, None))
                     units.append((source, args, directory))
         elif entry["file"].startswith(root + "/"):
             units.append((entry["file"], args, directory))

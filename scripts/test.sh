@@ -3,8 +3,9 @@
 # ASan + UBSan (clang), then the steps of scripts/test.d (the VM games and the
 # soak under the sanitizers, the layer check..., ThreadSanitizer, and last the
 # fuzzers side by side), and beside them all a check that every source and
-# header compiles on its own (scripts/check-compiles-alone.py). Prints how
-# long each step took.
+# header compiles on its own (scripts/check-compiles-alone.py; the headers
+# again under clang once the sanitizer build is there). Prints how long each
+# step took.
 #
 # The tests leave part of the two cores idle (windows waited for, threads
 # woken: a third of the main build's tests, half of the soak): the sanitizer
@@ -104,6 +105,10 @@ step_done
 
 background_wait san
 export QX_SAN_PREBUILT=1
+# The same for the headers under clang, whose standard headers bring along
+# less than GCC's do.
+background alone_clang "check that every header compiles on its own under clang" \
+  python3 scripts/check-compiles-alone.py --headers-only "$san_build" "$jobs"
 if [ -e "$tsan_step" ]; then
   background tsan "build of $tsan_step" tsan_build_step
 fi
@@ -132,6 +137,7 @@ if [ -e "$tsan_step" ]; then
 fi
 
 background_wait alone
+background_wait alone_clang
 
 # Each fuzz step keeps one core busy for a fixed time: once the targets and
 # seeds of all of them are built, as many as there are jobs (at most four:
