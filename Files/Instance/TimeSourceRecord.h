@@ -31,32 +31,34 @@ public:
     TimeSourceRecord* m_record;
 };
 
+// The fields the update walk reads for every source come first, so that
+// the distribution pass over thousands of sources reads one cache line of
+// each record.
 struct TimeSourceRecord {
-    int32_t index = -1;
-    int32_t slot = -1;  // where the pool keeps it
-    int32_t type = 0;
-    int32_t state = 0;
     // Raised each time the slot is freed: a (slot, generation) pair names one
     // source for good.
     uint32_t generation = 0;
+    int32_t parent = -1;  // the parent's slot, -1 for a root
+    int32_t state = 0;
+    int32_t units = 0;
     bool alive = false;
     bool destroyPending = false;
     bool inCallback = false;
-    int32_t parent = -1;  // the parent's slot, -1 for a root
-    // A root's undistributed time; a configurable source's is only held
-    // while a distribution passes through it.
-    int64_t time = 0;
     int64_t elapsed = 0;  // microseconds or updates counted towards the period
     int64_t period = 1;
-    int32_t units = 0;
+    std::vector<TimeSourceChild> children;  // in creation order
+    // A root's undistributed time.
+    int64_t time = 0;
+    RValue callback{};  // unset when none
+    RValue args{};      // undefined, or the private copy of the argument array
+    int32_t type = 0;
+    int32_t expiryType = 1;
     int64_t repetitions = 0;  // -1: without end
     int64_t repetitionsRemaining = 0;
     int64_t repetitionsCompleted = 0;
-    int32_t expiryType = 1;
-    RValue callback{};  // unset when none
-    RValue args{};      // undefined, or the private copy of the argument array
+    int32_t index = -1;
+    int32_t slot = -1;  // where the pool keeps it
     TimeSource_GCProxy* proxy = nullptr;
-    std::vector<TimeSourceChild> children;  // in creation order
 };
 
 // Every record by slot (slots 0, 1 and 2 are the roots; records never move).

@@ -43,20 +43,23 @@ TimeSourceRecord* Live(TimeSourceChild id, int32_t parentSlot) {
     return record->alive && record->generation == id.generation && record->parent == parentSlot ? record : nullptr;
 }
 
-void AddTime(TimeSourceRecord* record, int64_t amount) {
-    record->time = amount;
-    if (record->state == TIMESOURCE_ACTIVE) {
-        if (record->units == TIMESOURCE_FRAMES)
-            record->elapsed += 1;
-        else if (record->units == TIMESOURCE_SECONDS)
-            record->elapsed += amount;
+// A root's time passes through every descendant as it is; nothing reads it
+// on the way, so only the active sources' counts change.
+void AddTimeToChildren(const TimeSourceRecord* parent, int64_t amount) {
+    for (const TimeSourceChild& child : parent->children) {
+        TimeSourceRecord* record = TimeSource_Record(child.slot);
+        if (record->state == TIMESOURCE_ACTIVE) {
+            if (record->units == TIMESOURCE_FRAMES)
+                record->elapsed += 1;
+            else if (record->units == TIMESOURCE_SECONDS)
+                record->elapsed += amount;
+        }
+        if (!record->children.empty()) AddTimeToChildren(record, amount);
     }
-    for (const TimeSourceChild& child : record->children) AddTime(TimeSource_Record(child.slot), amount);
-    record->time = 0;
 }
 
 void Distribute(TimeSourceRecord* root) {
-    for (const TimeSourceChild& child : root->children) AddTime(TimeSource_Record(child.slot), root->time);
+    AddTimeToChildren(root, root->time);
     root->time = 0;
 }
 
@@ -89,10 +92,33 @@ private:
     TimeSourceRecord* m_record;
 };
 
+// A callback without arguments whose value holds no counted reference (a
+// function id, or a method, which the collector keeps): the commonest
+// sources. The call works on a copy of the value, with a method held as a
+// temporary root, so a reconfiguration from inside the callback cannot free
+// what the running call reads.
+bool RunCallbackWithoutArguments(TimeSourceRecord* record) {
+    if (RValue_NeedsRelease(&record->callback) || RValue_IsArray(&record->args)) return false;
+    const RValue callee = record->callback;
+    const bool method = RValue_Kind(&callee) == KIND_OBJECT;
+    if (method) GCTempRoots_Push(callee.obj);
+    RValue result;
+    RValue_InitReal(&result, 0);
+    {
+        InCallback flag(record);
+        CInstance* global = AsInstance(GlobalObject);
+        Method_CallValue(global, global, &result, 0, &callee, nullptr);
+    }
+    if (method) GCTempRoots_Pop();
+    RValue_Free(&result);
+    return true;
+}
+
 // The callback with its arguments. The call holds its own references to
 // both, so that a reconfiguration from inside the callback cannot free what
 // the running call reads.
 void RunCallback(TimeSourceRecord* record) {
+    if (RunCallbackWithoutArguments(record)) return;
     RValue callee;
     RValue args;
     RValue_CopyIntoUnheld(&callee, &record->callback);
@@ -148,12 +174,19 @@ void Walk(int32_t slot) {
         TimeSourceRecord* child = Live(id, slot);
         if (child == nullptr) continue;
         if (!child->destroyPending) {
-            if (child->state == TIMESOURCE_ACTIVE && child->elapsed >= child->period) OnExpire(child);
-            child = Live(id, slot);
-            if (child == nullptr) continue;
-            if (!child->children.empty()) Walk(id.slot);
-            child = Live(id, slot);
-            if (child == nullptr || !child->destroyPending) continue;
+            // Only a callback can change a source, so the child is looked at
+            // again after one has run, and only then.
+            if (child->state == TIMESOURCE_ACTIVE && child->elapsed >= child->period) {
+                OnExpire(child);
+                child = Live(id, slot);
+                if (child == nullptr) continue;
+            }
+            if (!child->children.empty()) {
+                Walk(id.slot);
+                child = Live(id, slot);
+                if (child == nullptr) continue;
+            }
+            if (!child->destroyPending) continue;
         }
         TimeSource_RemoveChild(TimeSource_Record(slot), id.slot);
     }

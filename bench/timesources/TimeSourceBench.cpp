@@ -3,7 +3,11 @@
 // level), each calling an empty script every update, and 10,000 looping
 // call_later entries; beside a plain loop over 10,000 counters that calls
 // the same script through the same call entry (Method_CallValue) when its
-// counter reaches the period. Each row gives the best of several runs in
+// counter reaches the period (each counter with its own callback value, as
+// each source has). Both ways a game names a callback are run: the
+// script's function id, and a method made from it (as `method(undefined,
+// on_tick)` or a function literal gives), each against a plain loop calling
+// the same kind of value. Each row gives the best of several runs in
 // microseconds per update and its ratio to the plain loop (targets: 1.3 or
 // less flat, 1.6 or less as a tree), and the memory cells the updates kept
 // once the sources were built (target: none; the walk's lists keep their
@@ -40,9 +44,18 @@ int64_t CellsInUse() {
     return cells;
 }
 
+// The callback every source and the plain loop call: the script's function
+// id, or a method value made from it.
+enum class Callee { FunctionId, Method };
+Callee g_callee = Callee::FunctionId;
+
 RValue Callback() {
     RValue v;
-    RValue_InitReal(&v, Script_FindIdByName("on_tick"));
+    const int32_t id = Script_FindIdByName("on_tick");
+    if (g_callee == Callee::Method)
+        Method_FromFunctionId(&v, id);
+    else
+        RValue_InitReal(&v, id);
     return v;
 }
 
@@ -66,17 +79,23 @@ Timing Best(Update&& update) {
     return best;
 }
 
+// Each counter has its callback of its own, as each source has: a game that
+// makes a method per source makes one per entry of its own loop too.
 Timing PlainLoop() {
-    RValue callee = Callback();
-    std::vector<int64_t> counters(kSources, 0);
+    struct Entry {
+        int64_t counter = 0;
+        RValue callee;
+    };
+    std::vector<Entry> entries(kSources);
+    for (Entry& entry : entries) entry.callee = Callback();
     CInstance* global = AsInstance(GlobalObject);
     return Best([&] {
-        for (int64_t& counter : counters) {
-            if (++counter < 1) continue;
-            counter = 0;
+        for (Entry& entry : entries) {
+            if (++entry.counter < 1) continue;
+            entry.counter = 0;
             RValue result;
             RValue_InitReal(&result, 0);
-            Method_CallValue(global, global, &result, 0, &callee, nullptr);
+            Method_CallValue(global, global, &result, 0, &entry.callee, nullptr);
             RValue_Free(&result);
         }
     });
@@ -98,14 +117,9 @@ void Row(const char* shape, const Timing& t, const Timing& plain, const char* ta
                 static_cast<long long>(t.cells));
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    const std::string directory = argc > 1 ? argv[1] : QX_BENCH_DIR;
-    BenchGame_Start();
-    if (!BenchGame_Load("bench_timesources", directory + "/timesources.game")) return 1;
-    std::printf("%-34s %12s %8s %8s %12s\n", "shape (10,000 callbacks an update)", "us/update", "ratio", "target",
-                "cells kept");
+void Shapes(Callee callee, const char* heading) {
+    g_callee = callee;
+    std::printf("%s\n", heading);
     const Timing plain = PlainLoop();
     Row("plain loop over counters", plain, plain, "");
 
@@ -124,10 +138,22 @@ int main(int argc, char** argv) {
 
     std::vector<int32_t> later;
     for (int i = 0; i < kSources; ++i) {
-        RValue callee = Callback();
-        later.push_back(TimeSource_CallLater(TIMESOURCE_FRAMES, &callee, true, 1));
+        RValue value = Callback();
+        later.push_back(TimeSource_CallLater(TIMESOURCE_FRAMES, &value, true, 1));
     }
     Row("looping call_later", Sources(), plain, "");
     for (const int32_t index : later) TimeSource_CallCancel(index);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string directory = argc > 1 ? argv[1] : QX_BENCH_DIR;
+    BenchGame_Start();
+    if (!BenchGame_Load("bench_timesources", directory + "/timesources.game")) return 1;
+    std::printf("%-34s %12s %8s %8s %12s\n", "shape (10,000 callbacks an update)", "us/update", "ratio", "target",
+                "cells kept");
+    Shapes(Callee::FunctionId, "callback: the script's function id");
+    Shapes(Callee::Method, "callback: a method of the script");
     return 0;
 }

@@ -4,6 +4,8 @@
 // configurations.
 #include <cmath>
 
+#include "Files/Code/Code_Method.h"
+#include "Files/Code/GCCollector.h"
 #include "tests/support/ValueMakers.h"
 #include "tests/unit/timesource/TimeSourceTestEnv.h"
 
@@ -343,3 +345,28 @@ TEST_F(TimeSourceTest, BadConfigurationsRaiseTheirErrorAndMakeNothing) {
 }
 
 }  // namespace
+
+TEST_F(TimeSourceTest, CallbacksWithoutArgumentsSurviveReplacingTheirOwnCallbackAndACollection) {
+    // A function id and a method, neither with arguments (the callback sees
+    // no tag). The method is held by its source alone; its own call replaces
+    // it and collects, so only the running call keeps it.
+    RValue number = Callback();
+    RValue method;
+    ASSERT_TRUE(Method_FromFunctionId(&method, Builtin_FindId("ts_fire")));
+    const int32_t byNumber = TimeSource_Create(TIMESOURCE_GAME, TIMESOURCE_FRAMES, &number, nullptr, -1, 1, 1);
+    const int32_t byMethod = TimeSource_Create(TIMESOURCE_GAME, TIMESOURCE_FRAMES, &method, nullptr, -1, 1, 1);
+    RValue_InitUndefined(&method);
+    int calls = 0;
+    g_actions[-1] = [&] {
+        if (++calls != 2) return;
+        RValue replacement = Callback();
+        TimeSource_Reconfigure(byMethod, TIMESOURCE_FRAMES, &replacement, nullptr, -1, 1, 1);
+        TimeSource_Start(byMethod);  // a reconfigured source waits for a start
+        GC_Collect();
+    };
+    TimeSource_Start(byNumber);
+    TimeSource_Start(byMethod);
+    Updates(3);
+    EXPECT_EQ(calls, 6) << "both sources run every update, the method's before and after its replacement";
+    EXPECT_EQ(UpdatesOf(-1), (std::vector<int>{1, 1, 2, 2, 3, 3}));
+}
