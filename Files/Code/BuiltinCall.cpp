@@ -5,10 +5,10 @@
 
 #include "Platform/MainThread.h"
 
-BuiltinBodyMark g_BuiltinBody = {nullptr, false};
+const VMExecFrame* g_BuiltinBodyCaller = nullptr;
 
 bool Builtin_RaiseStopsBody() {
-    return g_BuiltinBody.running && g_BuiltinBody.caller == g_VMCurrentFrame && IsMainThread();
+    return g_BuiltinBodyCaller != nullptr && g_BuiltinBodyCaller == g_VMCurrentFrame && IsMainThread();
 }
 
 namespace {

@@ -36,24 +36,21 @@ struct BuiltinShortCall {
 // on another thread.
 struct BuiltinStopped {};
 
-// The innermost routine body running on the main thread, by the VM frame
-// that was current when it was called (null for a call from native code).
-struct BuiltinBodyMark {
-    const VMExecFrame* caller;
-    bool running;
-};
-extern BuiltinBodyMark g_BuiltinBody;
+// The VM frame that was current when the innermost routine body running
+// on the main thread was called; null when none runs, or when it was called
+// with no frame running (no try block can then take its raise).
+extern const VMExecFrame* g_BuiltinBodyCaller;
 
 // Marks a routine body as running for its call, and restores the outer mark.
 class BuiltinBodyScope {
 public:
-    BuiltinBodyScope() : m_saved(g_BuiltinBody) { g_BuiltinBody = BuiltinBodyMark{g_VMCurrentFrame, true}; }
-    ~BuiltinBodyScope() { g_BuiltinBody = m_saved; }
+    BuiltinBodyScope() : m_saved(g_BuiltinBodyCaller) { g_BuiltinBodyCaller = g_VMCurrentFrame; }
+    ~BuiltinBodyScope() { g_BuiltinBodyCaller = m_saved; }
     BuiltinBodyScope(const BuiltinBodyScope&) = delete;
     BuiltinBodyScope& operator=(const BuiltinBodyScope&) = delete;
 
 private:
-    BuiltinBodyMark m_saved;
+    const VMExecFrame* m_saved;
 };
 
 // Whether a raise made now is made in a routine's own body on the main
