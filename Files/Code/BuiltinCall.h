@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "Files/Code/Builtin.h"
+#include "Files/Code/VM.h"
 
 // A call with fewer arguments than its routine's registered count.
 struct BuiltinShortCall {
@@ -24,13 +25,53 @@ struct BuiltinShortCall {
 // registers a call of the routine alone would use.
 [[gnu::noinline, gnu::cold]] void Builtin_CallPadded(RValue& result, const BuiltinShortCall& call);
 
+// A runtime error that a routine raises in its own body, and that a try
+// block takes, stops the routine where it reported: the raise throws
+// BuiltinStopped, which unwinds the body to its call, and the call returns
+// to its caller as if the routine had returned, the throw armed for the try
+// block. So nothing the routine would have done after the error runs, and
+// no later report of the same failure replaces the one the script catches.
+// Script code that the routine runs is not unwound so (the VM frame running
+// it is then the innermost, and a throw stops it its own way), nor is code
+// on another thread.
+struct BuiltinStopped {};
+
+// The VM frame that was current when the innermost routine body running
+// on the main thread was called; null when none runs, or when it was called
+// with no frame running (no try block can then take its raise).
+extern const VMExecFrame* g_BuiltinBodyCaller;
+
+// Marks a routine body as running for its call, and restores the outer mark.
+class BuiltinBodyScope {
+public:
+    BuiltinBodyScope() : m_saved(g_BuiltinBodyCaller) { g_BuiltinBodyCaller = g_VMCurrentFrame; }
+    ~BuiltinBodyScope() { g_BuiltinBodyCaller = m_saved; }
+    BuiltinBodyScope(const BuiltinBodyScope&) = delete;
+    BuiltinBodyScope& operator=(const BuiltinBodyScope&) = delete;
+
+private:
+    const VMExecFrame* m_saved;
+};
+
+// Whether a raise made now is made in a routine's own body on the main
+// thread, so that it may stop the routine with BuiltinStopped.
+bool Builtin_RaiseStopsBody();
+
 // Calls a routine of the built-in signature that takes `registeredCount`
 // arguments (-1: any). A call with enough arguments costs one compare more
-// than calling the routine itself.
+// than calling the routine itself, and the marking of its body.
 [[gnu::always_inline]] inline void Builtin_CallRoutine(BuiltinRoutine routine, int32_t registeredCount, RValue& result,
                                                        CInstance* self, CInstance* other, int argc, RValue* args) {
-    if (__builtin_expect(argc >= registeredCount, 1)) routine(result, self, other, argc, args);
-    else Builtin_CallPadded(result, BuiltinShortCall{routine, registeredCount, self, other, argc, args});
+    BuiltinBodyScope body;
+    if (__builtin_expect(argc >= registeredCount, 1)) {
+        try {
+            routine(result, self, other, argc, args);
+        } catch (const BuiltinStopped&) {
+            // The routine stopped at a raised error; its try block waits.
+        }
+    } else {
+        Builtin_CallPadded(result, BuiltinShortCall{routine, registeredCount, self, other, argc, args});
+    }
 }
 
 // Calls a registered built-in with CurrentBuiltin set to it for the call, so

@@ -4,8 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Files/Code/BuiltinCall.h"
 #include "Files/Code/CodeText.h"
 #include "Files/Code/ErrorContext.h"
+#include "Files/Code/JSThrow.h"
 #include "Files/Code/MemoryManagerMutex.h"
 #include "Files/Code/RuntimeError.h"
 #include "Files/Base/Console.h"
@@ -69,6 +71,11 @@ void Error_SetCodeLoaded(bool loaded) { g_codeLoaded = loaded; }
 bool Error_CodeLoaded() { return g_codeLoaded; }
 
 void Error_ComposeAndShow(const char* message, bool fatal, bool showOnly) {
+    // An error raised before this one waits for its try block, and a
+    // routine's body runs: the routine ran script code that raised, and what
+    // it reports now follows from that (its own failure of the same step).
+    // The script catches the first error, not the last.
+    if (g_codeLoaded && !showOnly && JS_ThrowPending() && Builtin_RaiseStopsBody()) return;
     if (!message) message = "";
     MemoryManagerMutex_Lock();
     static ErrorFrameInfo frames[MAX_FRAMES];

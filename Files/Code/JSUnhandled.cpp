@@ -6,6 +6,7 @@
 #include "Files/Base/Console.h"
 #include "Files/Code/ArgGetters.h"
 #include "Files/Code/Builtin.h"
+#include "Files/Code/BuiltinCall.h"
 #include "Files/Code/CScriptRef.h"
 #include "Files/Code/GCHooks.h"
 #include "Files/Code/JSConvert.h"
@@ -170,10 +171,13 @@ void ZZQXNException_ToStruct(RValue* out, const char* message, const char* longM
 
 bool Error_RaiseScriptException(const char* message, const char* longMessage, const char* scriptName, int line,
                                 const char* const* stackLines, int stackCount) {
+    // Asked before the throw moves the running frames on to the try block.
+    const bool stopsBody = Builtin_RaiseStopsBody();
     RValue exception;
     ZZQXNException_ToStruct(&exception, message, longMessage, scriptName, line, stackLines, stackCount);
     GCTempRoot root(exception.obj);
     JS_SetThrownValue(&exception);
     JS_Throw();
+    if (stopsBody && JS_ThrowPending()) throw BuiltinStopped{};
     return true;
 }

@@ -123,14 +123,11 @@ void RenderStateManager::PushState() {
 }
 
 void RenderStateManager::PopState(bool restoreTextures) {
-    // An empty stack holds no snapshot of ours: re-applying the bottom entry
-    // would set every state to whatever it holds (all zero when nothing was
-    // pushed: no colour writes, zero blend factors), so the states stay.
-    if (m_depth < 1) {
-        g_RunnerConsole->Output("Attempting to drop below bottom of GPU state stack\n");
-        return;
-    }
-    --m_depth;
+    // Below the bottom the depth stays 0 and the bottom entry is used again:
+    // it holds the snapshot the game's preparation pushed, so a pop too many
+    // goes back to the states the game started with.
+    if (m_depth >= 1) --m_depth;
+    else g_RunnerConsole->Output("Attempting to drop below bottom of GPU state stack\n");
     const Snapshot& entry = m_stack[m_depth];
     for (int id = 0; id < rs::RENDER_STATE_COUNT; ++id) WriteRender(id, entry.render[id]);
     for (int k = 0; k < rs::SAMPLER_TOTAL; ++k) WriteSampler(k, entry.sampler[k]);

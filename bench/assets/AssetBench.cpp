@@ -8,6 +8,9 @@
 // twice the empty call, whatever the kind and however many assets there are.
 // tag_get_asset_ids and asset_has_tags are timed with results of 100 and of
 // 10,000 assets; the cost per asset should stay within 1.5x between them.
+// array_create, making as many arrays of the same two sizes, is the peer of
+// tag_get_asset_ids: every query returns a new array, and what making one
+// costs beside filling it is the floor of the spread between the sizes.
 // The programs take turns in each of five rounds and each line gives the
 // least CPU time of the thread over the rounds. The tag query ratio is given
 // as timed and again with the empty call's cost taken off each side: the
@@ -103,6 +106,10 @@ std::string GameSource() {
     const auto readTags = [](int sprite) {
         return PushInt(1) + PushInt(sprite) + "    call.i asset_get_tags 2\n    pop.v.v local.tags\n";
     };
+    // The same number of arrays of the same sizes made by array_create: what
+    // making the result array costs at each size, the query's floor.
+    s += LoopScript("bench_array_small", kFound / kSmall, PushInt(kSmall) + "    call.i array_create 1\n");
+    s += LoopScript("bench_array_large", kFound / kLarge, PushInt(kLarge) + "    call.i array_create 1\n");
     s += LoopScript("bench_has_small", kFound / kSmall, hasTags(0), readTags(0));
     s += LoopScript("bench_has_large", kFound / kLarge, hasTags(1), readTags(1));
     return s;
@@ -148,6 +155,8 @@ int main(int argc, char** argv) {
         {"bench_missing", "asset_get_index, no such name", kLookups},
         {"bench_ids_small", "tag_get_asset_ids, 100 found", kFound},
         {"bench_ids_large", "tag_get_asset_ids, 10,000 found", kFound},
+        {"bench_array_small", "array_create, 100 elements", kFound},
+        {"bench_array_large", "array_create, 10,000 elements", kFound},
         {"bench_has_small", "asset_has_tags, 100 tags", kFound},
         {"bench_has_large", "asset_has_tags, 10,000 tags", kFound},
     };
@@ -190,6 +199,9 @@ int main(int argc, char** argv) {
     const double smallQuery = seconds[4] - loopPerCall * (kFound / kSmall);
     const double largeQuery = seconds[5] - loopPerCall * (kFound / kLarge);
     std::printf("%-44s %8.2f\n", "  the same, the empty call's cost taken off", spread(smallQuery, largeQuery));
-    std::printf("%-44s %8.2f  (<= 1.5)\n", "asset_has_tags per tag, 100 vs 10,000", spread(seconds[6], seconds[7]));
+    std::printf("%-44s %8.2f\n", "  array_create per element, 100 vs 10,000", spread(seconds[6], seconds[7]));
+    std::printf("%-44s %8.2f / %.2f\n", "  tag query over array_create, 100 / 10,000", seconds[4] / seconds[6],
+                seconds[5] / seconds[7]);
+    std::printf("%-44s %8.2f  (<= 1.5)\n", "asset_has_tags per tag, 100 vs 10,000", spread(seconds[8], seconds[9]));
     return 0;
 }

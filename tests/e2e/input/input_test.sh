@@ -237,6 +237,45 @@ taps)
     [ "$n" = 5 ] || fail "5 taps gave $n lines of '$seen'"
   done
   ;;
+mouse_events)
+  # The instance mouse events over a room instance and a GUI-space one, and
+  # the global button events, each frame's in the order they were raised;
+  # away from both only the global ones. Each button is held until a frame
+  # has seen it held after the frame of the press.
+  build_game "$here/mouse_events.game"
+  start_runner || exit 1
+  wid="$(game_window "Mouse Events")" || exit 1
+  xdotool windowfocus --sync "$wid"
+  # Moves to window (x, y) and waits for a frame with exactly that line.
+  point_at() { # x y line
+    local n
+    n="$(count "^@f[0-9]*$3\$")"
+    xdotool mousemove --window "$wid" "$1" "$2"
+    [ -z "$3" ] || wait_count "^@f[0-9]*$3\$" $((n + 1))
+  }
+  press_over() { # xdotool-button name instance-prefix
+    local n
+    n="$(count "^@f[0-9]*${3:+ | $3$2 Button} | Glob $2 Button\$")"
+    xdotool mousedown "$1"; wait_count "^@f[0-9]*${3:+ | $3$2 Button} | Glob $2 Button\$" $((n + 1))
+    n="$(count " | Glob $2 Released\$")"
+    xdotool mouseup "$1"; wait_count " | Glob $2 Released\$" $((n + 1))
+  }
+  point_at 250 20 ""
+  sleep 0.2
+  point_at 108 108 " | box No Button"
+  press_over 1 Left "box "
+  press_over 3 Right "box "
+  press_over 2 Middle "box "
+  point_at 108 158 " | gui No Button"
+  press_over 1 Left "gui "
+  point_at 250 20 ""
+  sleep 0.2
+  press_over 1 Left ""
+  tap_escape
+  finish_runner
+  [ "$runner_status" = 0 ] || fail "exit status $runner_status"
+  expect_file "$here/mouse_events.expected" "$(game_log | event_log)"
+  ;;
 *)
   echo "unknown case $case_name" >&2; exit 2 ;;
 esac

@@ -176,17 +176,25 @@ TEST_F(GLTest, PushAndPopRestoreTheStatesAndTheStackHolds31) {
     EXPECT_EQ(GetInt(GL_STENCIL_REF), 0);
 }
 
-TEST_F(GLTest, PoppingAnEmptyStackKeepsEveryState) {
+TEST_F(GLTest, PoppingAnEmptyStackAppliesTheBottomEntryAgain) {
     RenderStateManager& m = g_RenderStateManager;
     GR_Draw_Clear(0xFF000000u);
     RunnerConsoleCapture log;
+    m.SetRenderState(rs::ALPHATESTREF, 20);
+    m.PushState();
+    m.PopState(false);
+    EXPECT_EQ(log.text, "");
+    m.SetRenderState(rs::ALPHATESTREF, 55);
+    m.SetRenderState(rs::SRCBLEND, 2);
     m.PopState(false);
     EXPECT_EQ(log.text, "Attempting to drop below bottom of GPU state stack\n");
     EXPECT_EQ(m.StackDepth(), 0);
-    EXPECT_EQ(m.GetRenderState(rs::COLORWRITEENABLE), 15u);
+    EXPECT_EQ(m.GetRenderState(rs::ALPHATESTREF), 20u);
     EXPECT_EQ(m.GetRenderState(rs::SRCBLEND), 5u);
-    EXPECT_EQ(m.GetRenderState(rs::ZFUNC), 4u);
-    // What is drawn afterwards still shows.
+    EXPECT_EQ(m.GetRenderState(rs::COLORWRITEENABLE), 15u);
+    // The bottom entry's states reach the device: what is drawn shows.
+    Graphics::Flush();
+    EXPECT_EQ(GetInt(GL_BLEND_SRC_RGB), GL_SRC_ALPHA);
     Graphics::DrawTexturedQuad(nullptr, 0xFF0000FFu, 0, 0, 8, 8, 0, 0, 1, 1);
     EXPECT_EQ(gltest::BackBufferPixel(2, 2), 0xFF0000FFu);
 }
