@@ -174,7 +174,19 @@ int64_t VideoPlayer::FramePeriod() const {
     return period > 0 ? period : 1;
 }
 
-void VideoPlayer::SendVideoDrain() { VideoLib().send_packet(m_videoContext, nullptr); }
+// The end of the file is told to the video decoder only once it asks for
+// more input and none is left: told while it still holds a packet it has
+// taken but not decoded, the decoder drops that packet, and the movie its
+// last frame.
+int VideoPlayer::ReceiveVideo() {
+    int received = VideoLib().receive_frame(m_videoContext, m_videoFrame);
+    if (received == AVERROR(EAGAIN) && m_endOfFile && m_pending.empty() && !m_videoDrained) {
+        m_videoDrained = true;
+        VideoLib().send_packet(m_videoContext, nullptr);
+        received = VideoLib().receive_frame(m_videoContext, m_videoFrame);
+    }
+    return received;
+}
 
 // Video packets the decoder took are gone; refused ones wait in order.
 bool VideoPlayer::DecodeVideoFrame(double target) {
@@ -183,7 +195,6 @@ bool VideoPlayer::DecodeVideoFrame(double target) {
         AVPacket* packet = m_pending.front();
         m_pending.pop_front();
         VideoLib().packet_free(&packet);
-        if (m_endOfFile && m_pending.empty()) SendVideoDrain();
     }
     while (!m_endOfFile && m_pending.size() < kMaxPendingPackets) {
         AVPacket* packet = VideoLib().packet_alloc();
@@ -192,7 +203,6 @@ bool VideoPlayer::DecodeVideoFrame(double target) {
         if (read < 0) {
             VideoLib().packet_free(&packet);
             if (read == AVERROR(EAGAIN)) return false;
-            if (m_pending.empty()) SendVideoDrain();
             VideoLib().send_packet(m_audioContext, nullptr);
             if (read == AVERROR_EOF) {
                 m_endOfFile = true;
@@ -228,7 +238,7 @@ void VideoPlayer::ReceiveUpToTarget(double target) {
     const AVRational base = m_videoStream->time_base;
     const int64_t wanted = ToUnits(target, base) + m_videoStart;
     while (true) {
-        const int received = VideoLib().receive_frame(m_videoContext, m_videoFrame);
+        const int received = ReceiveVideo();
         if (received == AVERROR_EOF) {
             ended = true;
             Video_PostEvent("video_end");
@@ -239,8 +249,8 @@ void VideoPlayer::ReceiveUpToTarget(double target) {
             PrintError("avcodec_receive_frame: %s\n", received);
             return;
         }
-        const int64_t pts = m_videoFrame->pts == AV_NOPTS_VALUE ? m_videoFrame->best_effort_timestamp
-                                                                 : m_videoFrame->pts;
+        NoteFrame();
+        const int64_t pts = m_lastFramePts;
         if (pts < wanted) continue;
         if (ToSeconds(pts - wanted, base) > kVideoSyncTolerance) {
             g_RunnerConsole->Output("DEBUG: Tried seeking to video pts %ld (%fs), but wound up on %ld (%fs)\n",
@@ -269,7 +279,7 @@ AVFrame* VideoPlayer::ConvertFrame() {
         do {
             DecodeVideoFrame(-1);
             if (ended) return nullptr;
-            const int received = VideoLib().receive_frame(m_videoContext, m_videoFrame);
+            const int received = ReceiveVideo();
             if (received == AVERROR_EOF) {
                 if (!looping) {
                     ended = true;
@@ -292,6 +302,7 @@ AVFrame* VideoPlayer::ConvertFrame() {
                 PrintError("avcodec_receive_frame: %s\n", received);
                 return nullptr;
             }
+            NoteFrame();
             nextFrameDue += period;
             ++decoded;
         } while (nextFrameDue <= now);
@@ -332,6 +343,7 @@ AVFrame* VideoPlayer::ConvertFrame() {
 
 void VideoPlayer::Flush() {
     m_endOfFile = false;
+    m_videoDrained = false;
     ended = false;
     m_frameReady = false;
     VideoLib().flush_buffers(m_videoContext);
@@ -381,8 +393,13 @@ double VideoPlayer::DurationMs() const {
     return ms >= 0 ? ms : 0;
 }
 
+void VideoPlayer::NoteFrame() {
+    m_lastFramePts =
+        m_videoFrame->pts == AV_NOPTS_VALUE ? m_videoFrame->best_effort_timestamp : m_videoFrame->pts;
+}
+
 double VideoPlayer::PositionMs() const {
-    if (m_videoStream == nullptr || m_videoFrame == nullptr || m_videoFrame->pts == AV_NOPTS_VALUE) return 0;
-    const double ms = ToSeconds(m_videoFrame->pts - m_videoStart, m_videoStream->time_base) * 1000.0;
+    if (m_videoStream == nullptr || m_lastFramePts == AV_NOPTS_VALUE) return 0;
+    const double ms = ToSeconds(m_lastFramePts - m_videoStart, m_videoStream->time_base) * 1000.0;
     return ms >= 0 ? ms : 0;
 }

@@ -67,18 +67,23 @@ private:
     bool QueueAudio(const uint8_t* bytes, int count);
     bool PrepareResampler(const AVFrame* frame);
     void Flush();
-    void SendVideoDrain();
+    int ReceiveVideo();
     int64_t FramePeriod() const;
     void PrintError(const char* format, int code) const;
 
     std::string m_path;
     AVFormatContext* m_format = nullptr;
     bool m_endOfFile = false;
+    bool m_videoDrained = false;  // the end of the file told to the video decoder
     bool m_frameReady = false;
     bool m_warnedFormat = false;
     AVFrame* m_videoFrame = nullptr;
     AVFrame* m_converted = nullptr;
     SwsContext* m_scaler = nullptr;
+    // The presentation time of the last video frame decoded, which a
+    // decoder's end clears from the frame itself.
+    int64_t m_lastFramePts = AV_NOPTS_VALUE;
+    void NoteFrame();
     int m_videoIndex = -1;
     AVStream* m_videoStream = nullptr;
     int64_t m_videoStart = 0;
