@@ -5,6 +5,7 @@
 #include "Files/Buffer/Buffer.h"
 #include "Files/Code/JSBuiltins.h"
 #include "Files/Extension/Extension.h"
+#include "Files/Function/Function_Video.h"
 #include "Files/Function/CoreLibrary.h"
 #include "Files/Function/Function_Game.h"
 #include "Files/Graphics/Graphics.h"
@@ -65,6 +66,7 @@ void RegisterQXNBuiltins() {
     g_TraceConsole->Output("Zizi..");
     OSServices_RegisterBuiltins();
     PlatformExtras_RegisterBuiltins();
+    Video_RegisterBuiltins();
     // The object model's internal built-ins close this group.
     JSRuntime_RegisterBuiltins();
     Layer_RegisterFunctions();

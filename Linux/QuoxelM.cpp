@@ -5,6 +5,7 @@
 #include "Files/Sound/Sound.h"
 #include "Files/Support/Linux/PlatformBackends.h"
 #include "Files/Support/Support_Path.h"
+#include "Files/Video/Video.h"
 #include "Linux/LinuxWindow.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/MemoryStats.h"
@@ -37,6 +38,7 @@ static void RunPass() {
     RunFrameLoop();
     Run_EndGame();
     Runner_EndIOAndDebugger();
+    Video_Shutdown();  // the movie's voice and play queue go before the audio engine
     Audio_Shutdown();
     Runner_Shutdown();
     Window_Release();

@@ -289,6 +289,10 @@ uint8_t* ReadTargetPixels(GraphicsTexture* texture, int x, int y, int w, int h);
 // The current target's rectangle; *format receives the target's format.
 uint8_t* ReadBackBufferPixels(int x, int y, int w, int h, int* format);
 void WriteTexturePixels(const void* pixels, GraphicsTexture* texture, int x, int y, int w, int h);
+// Fills the texture from its first row on with rows that lie `rowLength`
+// pixels apart (a decoder's padded rows upload as they are); what lies
+// past the texture's size is left out.
+void WriteTexturePlane(const void* rows, GraphicsTexture* texture, int w, int h, int rowLength);
 // A depth texture's whole contents as floats -1..1, rows in GL order; null
 // without a GL texture or when GL cannot read it.
 float* ReadDepthPixels(GraphicsTexture* texture);

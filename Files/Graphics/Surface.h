@@ -41,6 +41,10 @@ bool GR_Surface_IsValidRef(int32_t id);
 int GR_Surface_Create(int width, int height, int id, int format);
 void GR_Surface_Free(int id, bool force);
 void GR_Surface_FreeAll();
+// Fills the surface's colour texture with rows of its own pixel format,
+// `rowLength` pixels apart, the first row first (the first of GL's rows);
+// false without the surface or its texture.
+bool GR_Surface_WritePlane(int id, const void* rows, int width, int height, int rowLength);
 bool GR_Surface_Resize(int id, int width, int height);
 bool GR_Surface_ReleaseTextures(int id);
 int GR_Surface_GetWidth(int id);

@@ -30,6 +30,10 @@
 # description named as a ".zzs" file is written as that vector sprite file
 # by zzsbuild (beside gamebuild).
 #
+# Lines whose presence depends on the machine's speed or on a library's own
+# log can be left out: a file CASE.ignore beside the case lists extended
+# regular expressions, one a line, and output lines matching one are dropped.
+#
 # QX_CASE_RUNNER_PRELOAD names libraries preloaded into the runner alone
 # (not the builder or the comparing tools).
 #
@@ -127,6 +131,11 @@ done < "$work/names"
 
 # The case's temporary directory (in paths the runner logs) reads as <case>.
 sed -i "s|$work/|<case>/|g" "$actual"
+ignore="${case_file%.game}.ignore"
+if [ -f "$ignore" ]; then
+  grep -v -E -f "$ignore" "$actual" > "$work/kept" || true
+  mv "$work/kept" "$actual"
+fi
 if ! diff -u "$expected" "$actual"; then
   echo "run_case.sh: the output of $case_file differs from $expected" >&2
   exit 1

@@ -304,6 +304,23 @@ void WriteTexturePixels(const void* pixels, GLTexture* texture, int x, int y, in
     }
 }
 
+void WriteTexturePlane(const void* rows, GLTexture* texture, int w, int h, int rowLength) {
+    if (rows == nullptr || texture == nullptr || texture->glName == GL_NAME_NONE) return;
+    const int width = w < texture->width ? w : texture->width;
+    const int height = h < texture->height ? h : texture->height;
+    if (width <= 0 || height <= 0 || rowLength < width) return;
+    Flush();
+    g_GLState.stageChanged[g_GLState.activeStage] = true;
+    g_GLState.stageTexture[g_GLState.activeStage] = texture;
+    g_GL.BindTexture(GL_TEXTURE_2D, texture->glName);
+    int internalFormat = 0, glFormat = 0, type = 0;
+    FormatMapping(texture->format, &internalFormat, &glFormat, &type);
+    g_GL.PixelStorei(GL_UNPACK_ROW_LENGTH, rowLength);
+    g_GL.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, static_cast<GLenum>(glFormat),
+                       static_cast<GLenum>(type), rows);
+    g_GL.PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+}
+
 // Depth is read and written as floats -1..1 (the range of clip space), kept
 // as 0..1 by GL. The depth texture is attached to a framebuffer of its own
 // rather than to the bound one: the window's back buffer takes no
