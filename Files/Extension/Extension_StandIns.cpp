@@ -24,8 +24,5 @@ void Extension_GetOptions(int32_t, RValue*) {}
 void Extension_GetOptionCount(int32_t, RValue*) {}
 void Extension_GetOptionNames(int32_t, RValue*) {}
 
-bool FocusLost = false;
-void OSServices_Shutdown() {}
-void PlatformExtras_RegisterBuiltins() {}
 void Wallpaper_RegisterBuiltins() {}
 void Wallpaper_Connect() {}
