@@ -101,6 +101,15 @@ TEST_F(PlatformQueriesTest, UnsupportedNetworkModeIsReportedAndFalse) {
 
 TEST_F(PlatformQueriesTest, SystemAnswersMatchTheSystemTools) {
     EXPECT_EQ(OS_GetVersion(), std::stod(ShellOutput("lsb_release -rs 2>/dev/null || echo -1")));
+    // lsb_release reads the release from os-release, where there is one.
+    const std::string versionId = ShellOutput(". /etc/os-release 2>/dev/null && echo \"$VERSION_ID\"");
+    if (!versionId.empty()) {
+        EXPECT_EQ(OS_GetVersion(), std::stod(versionId));
+    }
+    // os_get_info's "is64bit" (1) is true of the machine uname names.
+    const std::string machine = ShellOutput("uname -m");
+    EXPECT_NE(machine.find("64"), std::string::npos) << machine;
+    EXPECT_EQ(sizeof(void*), 8u);
     const char* saved = setlocale(LC_TIME, nullptr);
     const std::string previous = saved != nullptr ? saved : "C";
     for (const char* locale : {"C", "C.UTF-8", "POSIX"}) {
