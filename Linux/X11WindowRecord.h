@@ -33,8 +33,8 @@ struct X11WindowState {
     bool hasFocus;
     int displayWidth;
     int displayHeight;
-    float dpiX;
-    float dpiY;
+    float dpiX = 96.0f;  // until the screen is measured
+    float dpiY = 96.0f;
     int cursor;
     bool mouseLocked;
     Cursor fontCursor;

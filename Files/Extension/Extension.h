@@ -1,8 +1,8 @@
 #pragma once
 // The extension, platform-service and live-wallpaper services that the
 // start-up, the loader, the VM's call instruction, the built-in registry and
-// the window code call. Their stand-in bodies are in Extension_StandIns.cpp
-// until extensions land.
+// the window code call. The extensions' stand-in bodies are in
+// Extension_StandIns.cpp until extensions land.
 #include <cstdint>
 
 struct RValue;
@@ -44,10 +44,22 @@ void Extension_GetOptionCount(int32_t package, RValue* result);
 void Extension_GetOptionNames(int32_t package, RValue* result);
 
 // ---- Platform services and the live-wallpaper link ----
-// Set when the keyboard focus moves from the game window to another window.
+// Set when the keyboard focus moves from the game window to another window:
+// a pause is asked for, and PauseEvent_Update takes it up (OSServices.cpp).
 extern bool FocusLost;
+// Once a frame, after the input step: a pause asked for since the last
+// frame makes this frame the paused one; the frame after it is not.
+void PauseEvent_Update();
+// True in the one frame a pause was registered for (os_is_paused).
+bool PauseEvent_IsPaused();
+// The platform's operating-system code (os_type): 6 on Linux.
+double Platform_GetOSType();
+// The platform unit's built-ins (OSServicesRegistration.cpp), and those
+// of other platforms, which answer fixed values here
+// (Files/Function/Function_Placeholders.cpp).
 void OSServices_RegisterBuiltins();
-void OSServices_Shutdown();
 void PlatformExtras_RegisterBuiltins();
+// Nothing of the platform services outlives the game on this platform.
+void OSServices_Shutdown();
 void Wallpaper_RegisterBuiltins();
 void Wallpaper_Connect();

@@ -1,7 +1,7 @@
 // Stand-ins until extensions land: no extension is loaded, so no function is
 // found or bound, a call leaves its result undefined (a bound-function call
-// gives 0) and no package exists; there are no platform-extra
-// or wallpaper built-ins and no wallpaper host. Delete each line here as its
+// gives 0) and no package exists; there are no wallpaper built-ins and no
+// wallpaper host. Delete each line here as its
 // service becomes real.
 #include "Files/Extension/Extension.h"
 
@@ -24,8 +24,5 @@ void Extension_GetOptions(int32_t, RValue*) {}
 void Extension_GetOptionCount(int32_t, RValue*) {}
 void Extension_GetOptionNames(int32_t, RValue*) {}
 
-bool FocusLost = false;
-void OSServices_Shutdown() {}
-void PlatformExtras_RegisterBuiltins() {}
 void Wallpaper_RegisterBuiltins() {}
 void Wallpaper_Connect() {}

@@ -25,6 +25,7 @@ void InitMiscFunctions() {
     WindowHandle_RegisterBuiltins();
     Builtin_RegisterTable(kDebugBuiltins);
     Builtin_RegisterTable(kCallStackBuiltins);
+    TextureScale_RegisterBuiltins();
     Gif_RegisterBuiltins();
     Alarm_RegisterBuiltins();
     Variable_RegisterBuiltins();

@@ -6,6 +6,8 @@
 void WindowHandle_RegisterBuiltins();
 // clipboard_has_text, clipboard_set_text, clipboard_get_text (Function_InputPlatform.cpp).
 void Clipboard_RegisterBuiltins();
+// texture_global_scale, texture_get_uvs (Function_TextureScale.cpp).
+void TextureScale_RegisterBuiltins();
 // gif_add_surface, gif_save, gif_save_buffer, gif_open.
 void Gif_RegisterBuiltins();
 // alarm_set, alarm_get.

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "Files/Code/DoubleTrunc.h"
+#include "Files/Graphics/WindowToGUI.h"
 #include "Files/IO/Gesture.h"
 #include "Files/IO/GestureEvents.h"
 #include "Files/IO/InputMapping.h"
@@ -61,7 +62,7 @@ void Gesture_CollectTargets(std::vector<int32_t>& list, int32_t sub, float wx, f
     const float roomY = Input_WindowToRoomY(x, y);
     ForEachGestureListener(Run_TakePassValue(), sub, [&](CInstance* instance) {
         const bool inside = (instance->m_Instflags & INSTFLAG_GUI_TREE_1)
-                                ? instance->CollisionPoint(true, Input_WindowToGUIX(x), Input_WindowToGUIY(y))
+                                ? instance->CollisionPoint(true, Display_WindowToGUIX(x, y), Display_WindowToGUIY(x, y))
                                 : instance->CollisionPoint(true, roomX, roomY);
         if (!inside) return;
         const auto heldEnd = list.begin() + static_cast<std::ptrdiff_t>(held);

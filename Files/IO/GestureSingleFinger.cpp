@@ -4,11 +4,11 @@
 // let go while moving fast.
 #include <cmath>
 
+#include "Files/Graphics/WindowToGUI.h"
 #include "Files/IO/Gesture.h"
 #include "Files/IO/GestureEvents.h"
 #include "Files/IO/GestureSettings.h"
 #include "Files/IO/IO.h"
-#include "Files/IO/InputMapping.h"
 #include "Files/IO/TouchTracks.h"
 #include "Files/Graphics/View.h"
 #include "Files/Support/Support_DSTables.h"
@@ -55,7 +55,7 @@ int32_t CSingleFingerGesture::MakeEventMap(GesturePoint at, GesturePoint before)
     Gesture_WindowToRoom(view, fx(at), fy(at), &roomX, &roomY);
     Gesture_WindowToRoom(view, fx(before), fy(before), &beforeRoomX, &beforeRoomY);
     Gesture_WindowToRoom(view, fx(start), fy(start), &startRoomX, &startRoomY);
-    const double guiX = Input_WindowToGUIX(fx(at)), guiY = Input_WindowToGUIY(fy(at));
+    const double guiX = Display_WindowToGUIX(fx(at), fy(at)), guiY = Display_WindowToGUIY(fx(at), fy(at));
     const char* none = nullptr;
     return DS_CreateMapWithPairs(
         20, "gesture", static_cast<double>(id), none, "touch", static_cast<double>(device), none,  //
@@ -64,11 +64,11 @@ int32_t CSingleFingerGesture::MakeEventMap(GesturePoint at, GesturePoint before)
         "guiposX", guiX, none, "guiposY", guiY, none,                                               //
         "diffX", roomX - beforeRoomX, none, "diffY", roomY - beforeRoomY, none,                     //
         "rawdiffX", PixelDifference(at.x, before.x), none, "rawdiffY", PixelDifference(at.y, before.y), none, //
-        "guidiffX", guiX - Input_WindowToGUIX(fx(before)), none,                                    //
-        "guidiffY", guiY - Input_WindowToGUIY(fy(before)), none,                                    //
+        "guidiffX", guiX - Display_WindowToGUIX(fx(before), fy(before)), none,                            //
+        "guidiffY", guiY - Display_WindowToGUIY(fx(before), fy(before)), none,                            //
         "rawstartposX", static_cast<double>(start.x), none, "rawstartposY", static_cast<double>(start.y), none,
-        "guistartposX", static_cast<double>(Input_WindowToGUIX(fx(start))), none,  //
-        "guistartposY", static_cast<double>(Input_WindowToGUIY(fy(start))), none,  //
+        "guistartposX", static_cast<double>(Display_WindowToGUIX(fx(start), fy(start))), none,  //
+        "guistartposY", static_cast<double>(Display_WindowToGUIY(fx(start), fy(start))), none,  //
         "viewstartposX", startRoomX, none, "viewstartposY", startRoomY, none);
 }
 

@@ -6,10 +6,10 @@
 #include <numbers>
 #include <string>
 
+#include "Files/Graphics/WindowToGUI.h"
 #include "Files/IO/Gesture.h"
 #include "Files/IO/GestureEvents.h"
 #include "Files/IO/GestureSettings.h"
-#include "Files/IO/InputMapping.h"
 #include "Files/IO/TouchTracks.h"
 #include "Files/Graphics/View.h"
 #include "Files/Support/Support_DSTables.h"
@@ -118,8 +118,10 @@ bool TouchesRecentTurn(const TouchTrack& p, const TouchTrack& q, int64_t now, fl
 }
 
 void GestureWindowToGUI(float wx, float wy, double* gx, double* gy) {
-    *gx = Input_WindowToGUIX(wx);
-    *gy = Input_WindowToGUIY(wy);
+    float x = 0, y = 0;
+    Display_WindowToGUI(wx, wy, &x, &y);
+    *gx = x;
+    *gy = y;
 }
 
 }  // namespace

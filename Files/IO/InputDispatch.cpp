@@ -3,6 +3,7 @@
 // order and each object's own instances, skipping instances that are
 // inactive or were created after the delivery began.
 #include "Files/IO/InputDispatch.h"
+#include "Files/Graphics/WindowToGUI.h"
 #include "Files/IO/IO.h"
 #include "Files/IO/InputMapping.h"
 #include "Files/Instance/CInstance.h"
@@ -58,7 +59,8 @@ void DeliverToAll(int type, int sub) {
 // tested in GUI coordinates, the others in room coordinates.
 bool MouseOver(CInstance* instance) {
     if (instance->m_Instflags & INSTFLAG_GUI_TREE_1)
-        return instance->CollisionPoint(true, Input_WindowToGUIX(s_mouse.windowX), Input_WindowToGUIY(s_mouse.windowY));
+        return instance->CollisionPoint(true, Display_WindowToGUIX(s_mouse.windowX, s_mouse.windowY),
+                                        Display_WindowToGUIY(s_mouse.windowX, s_mouse.windowY));
     return instance->CollisionPoint(true, s_mouse.roomX, s_mouse.roomY);
 }
 

@@ -1,5 +1,5 @@
 // Window-to-room mapping of input positions through the views, and the
-// window-to-GUI mapping (the identity until the GUI transform exists).
+// devices' raw window positions.
 #include "Files/IO/InputMapping.h"
 
 #include "Files/Graphics/View.h"
@@ -35,8 +35,6 @@ float Input_WindowToRoomY(float windowX, float windowY) {
     return y;
 }
 
-float Input_WindowToGUIX(float windowX) { return windowX; }
-float Input_WindowToGUIY(float windowY) { return windowY; }
 
 float Input_DeviceRoomX(int device) {
     if (device < 0 || device >= INPUT_DEVICE_COUNT) return 0;
@@ -48,4 +46,12 @@ float Input_DeviceRoomY(int device) {
     if (device < 0 || device >= INPUT_DEVICE_COUNT) return 0;
     const InputState& in = g_InputState;
     return Input_WindowToRoomY(static_cast<float>(in.rawMouseX[device]), static_cast<float>(in.rawMouseY[device]));
+}
+
+int32_t Device_GetMouseRawX(int device) {
+    return device >= 0 && device < INPUT_DEVICE_COUNT ? g_InputState.rawMouseX[device] : 0;
+}
+
+int32_t Device_GetMouseRawY(int device) {
+    return device >= 0 && device < INPUT_DEVICE_COUNT ? g_InputState.rawMouseY[device] : 0;
 }

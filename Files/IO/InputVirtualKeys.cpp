@@ -1,7 +1,7 @@
 // The virtual-key table and its per-poll evaluation against the touch slots.
 #include "Files/IO/InputVirtualKeys.h"
+#include "Files/Graphics/WindowToGUI.h"
 #include "Files/IO/IO.h"
-#include "Files/IO/InputMapping.h"
 #include "Platform/MemoryManager.h"
 
 VirtualKey* g_VirtualKeys = nullptr;
@@ -70,8 +70,9 @@ void IO_UpdateVirtualKeys() {
     uint32_t hits = 0;
     for (TouchSlot& touch : g_TouchSlots) {
         if (touch.state >= 0) continue;
-        const int x = static_cast<int>(Input_WindowToGUIX(static_cast<float>(touch.x)));
-        const int y = static_cast<int>(Input_WindowToGUIY(static_cast<float>(touch.y)));
+        const float wx = static_cast<float>(touch.x), wy = static_cast<float>(touch.y);
+        const int x = static_cast<int>(Display_WindowToGUIX(wx, wy));
+        const int y = static_cast<int>(Display_WindowToGUIY(wx, wy));
         for (int j = 0; j < 32; ++j) {
             const VirtualKey& key = g_VirtualKeys[j];
             if ((key.flags & VIRTUAL_KEY_IN_USE) && key.left <= x && x < key.right && key.top <= y && y < key.bottom)

@@ -36,6 +36,14 @@ Mutex* Http_RequestMutex() {
 
 HTTP_REQ_CONTEXT*& Http_RequestListHead() { return g_RequestHead; }
 
+int32_t Http_PeekNextRequestId() {
+    Mutex* mutex = Http_RequestMutex();
+    mutex->Lock();
+    const int32_t id = g_NextRequestId;
+    mutex->Unlock();
+    return id;
+}
+
 HTTP_REQ_CONTEXT::HTTP_REQ_CONTEXT(const char* url, int bufferLength, HttpProcessCallback process,
                                    HttpCleanupCallback cleanup, void* userData, bool appendAtTail)
     : m_pNext(nullptr), m_pUserData(userData), m_pURL(MemoryManager_StrDup(url)),

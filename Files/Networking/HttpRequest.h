@@ -48,6 +48,8 @@ public:
 
 // "HttpMutex", created on first use and never destroyed.
 Mutex* Http_RequestMutex();
+// The id the next record will be given, the counter left as it is.
+int32_t Http_PeekNextRequestId();
 // The head of the list; read and changed only under the mutex.
 HTTP_REQ_CONTEXT*& Http_RequestListHead();
 // Takes a record out of the list (under the mutex), given the record before

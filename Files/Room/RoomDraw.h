@@ -47,8 +47,6 @@ extern float Room_GUIScaleX;
 extern float Room_GUIScaleY;
 // The GUI and window-scaling settings as a game starts with them.
 void Room_ResetGUISettings();
-// Maps window pixels to GUI coordinates.
-extern float Room_GUIInverse[16];
 // The GUI view of a W x H screen: GUI coordinates scaled onto the
 // application surface's rectangle in the window, centred on the origin for
 // the window's orthographic projection.

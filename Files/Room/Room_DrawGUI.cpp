@@ -9,6 +9,7 @@
 #include "Files/Graphics/Matrix44.h"
 #include "Files/Graphics/Surface.h"
 #include "Files/Graphics/View.h"
+#include "Files/Graphics/WindowToGUI.h"
 #include "Files/Room/RoomDraw.h"
 
 int32_t Room_GUIWidth = -1;
@@ -18,7 +19,6 @@ float Room_GUIOffsetX = ROOM_GUI_NO_OFFSET;
 float Room_GUIOffsetY = ROOM_GUI_NO_OFFSET;
 float Room_GUIScaleX = 1;
 float Room_GUIScaleY = 1;
-float Room_GUIInverse[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
 void Room_ResetGUISettings() {
     Room_PortScaleX = Room_PortScaleY = 1;
@@ -83,7 +83,7 @@ void ApplyGUIView(int32_t w, int32_t h) {
     const float fw = static_cast<float>(w), fh = static_cast<float>(h);
     const GUIView g = GUI_BuildViewMatrix(w, h);
     Matrix44 view;
-    for (int i = 0; i < 16; ++i) view.m[i] = g.view[i], Room_GUIInverse[i] = g.inverse[i];
+    for (int i = 0; i < 16; ++i) view.m[i] = g.view[i], Display_WindowToGUIMatrix[i] = g.inverse[i];
     Graphics::SetMatrix(MATRIX_VIEW, &view);
     // Whole numbers; a GUI size of 0 gives an unbounded area, kept finite.
     auto whole = [](float v) {

@@ -10,6 +10,7 @@
 #include "Files/Code/GCCollector.h"
 #include "Files/Code/Nursery.h"
 #include "Files/Code/ZZQXNException.h"
+#include "Files/Extension/Extension.h"
 #include "Files/Graphics/Graphics.h"
 #include "Files/Graphics/RenderStateManager.h"
 #include "Files/Graphics/Surface.h"
@@ -279,7 +280,10 @@ void Run_StepFrameStart(void*) {
     Run_ProcessQueuedLoad();
 }
 
-void Run_StepInput(void*) { IO_Update(); }
+void Run_StepInput(void*) {
+    IO_Update();
+    PauseEvent_Update();
+}
 void Run_StepUpdate(void*) { Run_Update(); }
 void Run_StepDraw(void*) { Run_Draw(); }
 

@@ -13,6 +13,8 @@ void Variable_RegisterRoomGlobals();
 void Variable_RegisterInputGlobals();
 // fps ... audio_bus_main.
 void Variable_RegisterClockGlobals();
+// os_type ... browser_height.
+void Variable_RegisterPlatformGlobals();
 
 namespace builtin_var {
 // A string value with a copy of the text.

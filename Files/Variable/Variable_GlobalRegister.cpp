@@ -1,6 +1,7 @@
 // The registration of the global built-in variables in the table's order:
 // those of the script runtime itself (the arguments of the running call and
-// the constants), then the groups of the game, the room, input and the clock.
+// the constants), then the groups of the game, the room, input, the clock
+// and the platform.
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -115,4 +116,5 @@ void Variable_RegisterGlobalBuiltins() {
     Variable_RegisterRoomGlobals();
     Variable_RegisterInputGlobals();
     Variable_RegisterClockGlobals();
+    Variable_RegisterPlatformGlobals();
 }

@@ -1,4 +1,5 @@
 #include "Files/Support/Linux/OSInfo.h"
+#include "Files/Support/Support_HMAC.h"
 #include "Platform/MemoryManager.h"
 #include <clocale>
 #include <cstdio>
@@ -7,7 +8,16 @@
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 
-double OS_GetVersion() {
+namespace {
+
+const char* g_MachineIdFiles[2] = {"/etc/machine-id", "/var/lib/dbus/machine-id"};
+
+FILE* OpenMachineId() {
+    FILE* file = fopen(g_MachineIdFiles[0], "rb");
+    return file != nullptr ? file : fopen(g_MachineIdFiles[1], "rb");
+}
+
+double ReadVersion() {
     FILE* pipe = popen("lsb_release -r", "r");
     if (!pipe) return -1;
     char line[256];
@@ -25,9 +35,37 @@ double OS_GetVersion() {
     return atof(number);
 }
 
+}  // namespace
+
+double OS_GetVersion() {
+    static const double version = ReadVersion();
+    return version;
+}
+
+void OS_SetMachineIdFiles(const char* first, const char* second) {
+    g_MachineIdFiles[0] = first != nullptr ? first : "/etc/machine-id";
+    g_MachineIdFiles[1] = second != nullptr ? second : "/var/lib/dbus/machine-id";
+}
+
+bool OS_GetAppDeviceId(const void* key, size_t keyLength, char (&out)[33]) {
+    out[0] = '\0';
+    FILE* file = OpenMachineId();
+    if (file == nullptr) return false;
+    char machineId[257];
+    size_t length = fread(machineId, 1, 256, file);
+    fclose(file);
+    // The id without the line feed that ends the file.
+    while (length > 0 && (machineId[length - 1] == '\n' || machineId[length - 1] == '\r' || machineId[length - 1] == ' '))
+        --length;
+    if (length == 0) return false;
+    uint8_t digest[HMAC_SHA1_LENGTH];
+    HMAC_SHA1(key, keyLength, machineId, length, digest);
+    for (int i = 0; i < 16; ++i) snprintf(out + 2 * i, 3, "%02x", digest[i]);
+    return true;
+}
+
 void OS_GetDeviceId(char** out) {
-    FILE* file = fopen("/etc/machine-id", "rb");
-    if (!file) file = fopen("/var/lib/dbus/machine-id", "rb");
+    FILE* file = OpenMachineId();
     if (!file) {
         *out = MemoryManager_StrDup("NOT YET SUPPORTED");
         return;
@@ -48,11 +86,10 @@ void OS_GetDeviceId(char** out) {
 }
 
 const char* OS_GetLanguage() {
-    static char language[3];
-    strcpy(language, "en");
+    static char language[3] = "en";
     if (const char* name = setlocale(LC_TIME, nullptr)) {
         language[0] = name[0];
-        if (name[0]) language[1] = name[1];
+        language[1] = name[0] != '\0' ? name[1] : '\0';
     }
     return language;
 }

@@ -1,30 +1,25 @@
 #include "Files/Support/Linux/OpenURL.h"
-#include "Files/Base/Console.h"
-#include <strings.h>
+
+#include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
-bool Platform_IsOpenableURL(const char* url) {
-    if (!url) return false;
-    return strncasecmp(url, "http://", 7) == 0 || strncasecmp(url, "https://", 8) == 0 ||
-           strncasecmp(url, "mailto:", 7) == 0;
-}
+#include <system_error>
+#include <thread>
 
-void Platform_OpenURL(const char* url) {
-    // Scripts choose the address: another scheme could make the desktop open
-    // or run a local file.
-    if (!Platform_IsOpenableURL(url)) {
-        g_RunnerConsole->Output("url_open: refused \"%s\" (only http, https and mailto addresses are opened)\n", url ? url : "");
-        return;
+extern char** environ;
+
+bool OS_OpenURL(const char* url) {
+    if (url == nullptr || url[0] == '\0' || url[0] == '-') return false;
+    static char program[] = "/usr/bin/xdg-open";
+    char* argv[] = {program, const_cast<char*>(url), nullptr};
+    pid_t pid = 0;
+    if (posix_spawn(&pid, program, nullptr, nullptr, argv, environ) != 0) return false;
+    // The opener may wait for the browser it starts, so it is reaped aside
+    // rather than waited for here.
+    try {
+        std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
+    } catch (const std::system_error&) {
+        // No thread to spare: the launcher stays a zombie until the runner ends.
     }
-    // The intermediate child exits at once and is reaped here; the browser
-    // launcher is then adopted by init and never left as a zombie.
-    pid_t child = fork();
-    if (child == 0) {
-        if (fork() == 0) {
-            execl("/usr/bin/xdg-open", url, url, static_cast<char*>(nullptr));
-        }
-        _exit(0);
-    }
-    if (child > 0) waitpid(child, nullptr, 0);
+    return true;
 }

@@ -1,8 +1,10 @@
 #pragma once
-// Opens a web address in the user's browser.
+// Hands an address to the desktop's opener.
 
-// Hands url to xdg-open and returns at once. Only http, https and mailto
-// addresses are opened; anything else is refused with a log line.
-void Platform_OpenURL(const char* url);
-// True for the addresses Platform_OpenURL opens.
-bool Platform_IsOpenableURL(const char* url);
+// Starts /usr/bin/xdg-open with url as its one argument and returns at once;
+// a helper thread reaps the launcher when it ends. No shell sees the text, so
+// quotes, ';' and "$()" reach the opener as written. False, and nothing
+// started, for a null or empty text, one starting with '-' (the opener would
+// take it as an option) or when the launcher cannot be started (a text past
+// the system's limit on one argument, for one).
+bool OS_OpenURL(const char* url);

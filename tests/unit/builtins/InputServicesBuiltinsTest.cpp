@@ -54,8 +54,12 @@ TEST_F(InputServicesBuiltins, RowsSitInTheirGroupsOrder) {
     const std::vector<std::vector<const char*>> runs = {
         {"load_info", "highscore_clear", "highscore_add", "highscore_value", "highscore_name", "draw_highscore",
          "get_integer"},
-        {"virtual_key_add", "virtual_key_delete", "virtual_key_show", "virtual_key_hide", "qxn_release_mode",
-         "vtc_record_input_playback", "vtc_save_input_playback", "vtc_input_playback", "device_mouse_check_button"},
+        // The platform unit's services sit between the virtual keys and the
+        // release-mode switch.
+        {"iap_purchase_details", "virtual_key_add", "virtual_key_delete", "virtual_key_show", "virtual_key_hide",
+         "cloud_file_save"},
+        {"analytics_event_ext", "qxn_release_mode", "vtc_record_input_playback", "vtc_save_input_playback",
+         "vtc_input_playback", "device_mouse_check_button"},
     };
     for (const auto& run : runs) {
         const int32_t first = Builtin_FindId(run[0]);

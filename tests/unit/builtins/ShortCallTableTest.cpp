@@ -37,6 +37,9 @@ const std::map<std::string, const char*> SKIPPED = {
     {"screen_save", "reads the back buffer through GL, which a unit test has no context for"},
     {"draw_getpixel", "reads the back buffer through GL, which a unit test has no context for"},
     {"draw_getpixel_ext", "reads the back buffer through GL, which a unit test has no context for"},
+    {"url_open", "starts the desktop's opener on a file the calls leave behind (tests/unit/osservices runs it under a BROWSER of its own)"},
+    {"url_open_ext", "starts the desktop's opener, as url_open"},
+    {"url_open_full", "starts the desktop's opener, as url_open"},
 };
 
 struct ArgumentCase {

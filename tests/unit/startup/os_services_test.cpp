@@ -1,6 +1,5 @@
 #include "Files/Support/Linux/NativeLibrary.h"
 #include "Files/Support/Linux/OSInfo.h"
-#include "Files/Support/Linux/OpenURL.h"
 #include "Files/Support/Linux/Timing.h"
 #include "Platform/MemoryManager.h"
 #include <clocale>
@@ -10,22 +9,6 @@
 #include <string>
 
 namespace {
-
-TEST(OpenURL, OpensOnlyWebAndMailAddresses) {
-    struct Case {
-        const char* url;
-        bool opens;
-    };
-    const Case cases[] = {
-        {"http://example.com", true},   {"HTTPS://example.com/a?b", true}, {"mailto:a@example.com", true},
-        {"file:///etc/passwd", false},  {"--help", false},                 {"/usr/bin/xterm", false},
-        {"javascript:alert(1)", false}, {"", false},                       {nullptr, false},
-    };
-    for (const Case& c : cases) EXPECT_EQ(Platform_IsOpenableURL(c.url), c.opens) << (c.url ? c.url : "null");
-    testing::internal::CaptureStdout();
-    Platform_OpenURL("file:///etc/passwd");
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("refused"), std::string::npos);
-}
 
 TEST(OSInfo, LanguageComesFromTheTimeLocale) {
     const char* saved = setlocale(LC_TIME, nullptr);
