@@ -131,6 +131,7 @@ bool GameFile_ProcessChunks(uint8_t* image, uint32_t size) {
         if (!GameFile_IsDamaged() && ContainerIsSound(image, size)) result = DispatchChunks(image, size);
     }
     EmbeddedImages_FindFallback();
+    Particle_FindShapeImages();
     Font_InitSDFShaders();
     GC_SetCurrentGeneration(0);
     result = result && !GameFile_IsDamaged();
