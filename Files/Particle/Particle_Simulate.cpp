@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "Files/Base/Console.h"
 #include "Files/Base/ErrorHook.h"
@@ -79,6 +80,28 @@ int64_t EmissionCount(float number) {
     return n;
 }
 
+// Colour_Merge of two colour words, inline for the step of every particle:
+// each channel the nearest integer to b x t + a x (1 - t), in floats.
+inline uint32_t Merge(int32_t a, int32_t b, float t) {
+    uint32_t result = 0;
+    for (int shift = 0; shift <= 16; shift += 8) {
+        const float x = static_cast<float>((static_cast<uint32_t>(b) >> shift) & 0xFF) * t +
+                        static_cast<float>((static_cast<uint32_t>(a) >> shift) & 0xFF) * (1.0f - t);
+        result |= (static_cast<uint32_t>(std::lrint(x)) & 0xFF) << shift;
+    }
+    return result;
+}
+
+// The type of a particle, looked up once for a run of particles of one type.
+struct TypeCache {
+    int32_t index = -1;
+    const CParticleType* type = nullptr;
+    const CParticleType* Get(int32_t i) {
+        if (i != index) index = i, type = ParticleType_Get(i);
+        return type;
+    }
+};
+
 void Spawn(const CParticleSystem* system, CParticleEmitter* e, int32_t type, int32_t number, float x, float y,
            int32_t* spawned) {
     int64_t k = number;
@@ -95,6 +118,7 @@ void Spawn(const CParticleSystem* system, CParticleEmitter* e, int32_t type, int
 // living at the front in birth order. False after the same-type step spawn,
 // which is reported and ends the system's step.
 bool StepLife(const CParticleSystem* system, CParticleEmitter* e) {
+    TypeCache types;
     int32_t spawned = 0;
     bool sameType = false;
     for (int32_t i = 0; i < e->liveCount; ++i) {
@@ -102,7 +126,7 @@ bool StepLife(const CParticleSystem* system, CParticleEmitter* e) {
         ++p.age;
         const float x = p.x, y = p.y;
         const int32_t own = p.type;
-        const CParticleType* t = ParticleType_Get(own);
+        const CParticleType* t = types.Get(own);
         if (p.age >= p.life) {
             p.alive = false;
             if (t != nullptr && t->deathNumber != 0) Spawn(system, e, t->deathType, t->deathNumber, x, y, &spawned);
@@ -127,10 +151,15 @@ bool StepLife(const CParticleSystem* system, CParticleEmitter* e) {
     return !sameType;
 }
 
-void StepMotion(CParticleEmitter* e) {
+// Motion, then growth, colour and alpha over life, of each living particle
+// whose type exists. The two go in one walk: a particle's look never reads
+// another's motion, and no draw is taken (every particle here is past its
+// birth step), so the result is that of two walks.
+void StepMotionAndLook(CParticleEmitter* e) {
+    TypeCache types;
     for (int32_t i = 0; i < e->liveCount; ++i) {
         CParticle& p = e->particles[i];
-        const CParticleType* t = ParticleType_Get(p.type);
+        const CParticleType* t = types.Get(p.type);
         if (t == nullptr) continue;
         p.speed = std::max(0.0f, p.speed + t->speedIncrement);
         p.direction += t->directionIncrement;
@@ -149,19 +178,21 @@ void StepMotion(CParticleEmitter* e) {
             p.direction = direction - std::floor(direction / 360) * 360;
             p.speed = std::sqrt(vx * vx + vy * vy);
         }
+        // A wiggle of 0 adds nothing (the wave is finite), so it is not worked out.
         const int64_t phase = p.wigglePhase;
-        const float angle = (p.direction + Wiggle(p.age + 3 * phase, 24) * t->directionWiggle) * kDegToRad;
-        const float length = p.speed + Wiggle(p.age + 4 * phase, 20) * t->speedWiggle;
-        p.x += std::cos(angle) * length;
-        p.y -= std::sin(angle) * length;
-    }
-}
+        float angle = p.direction;
+        if (t->directionWiggle != 0) angle += Wiggle(p.age + 3 * phase, 24) * t->directionWiggle;
+        float length = p.speed;
+        if (t->speedWiggle != 0) length += Wiggle(p.age + 4 * phase, 20) * t->speedWiggle;
+        angle *= kDegToRad;
+        if (!(angle == p.motionAngle)) {
+            p.motionAngle = angle;
+            p.motionCos = std::cos(angle);
+            p.motionSin = std::sin(angle);
+        }
+        p.x += p.motionCos * length;
+        p.y -= p.motionSin * length;
 
-void StepLook(CParticleEmitter* e) {
-    for (int32_t i = 0; i < e->liveCount; ++i) {
-        CParticle& p = e->particles[i];
-        const CParticleType* t = ParticleType_Get(p.type);
-        if (t == nullptr) continue;
         p.sizeX = std::max(0.0f, p.sizeX + t->sizeXIncrement);
         p.sizeY = std::max(0.0f, p.sizeY + t->sizeYIncrement);
         Particle_UpdateColour(&p);
@@ -236,6 +267,7 @@ void Particle_Init(const CParticleSystem* system, int32_t type, CParticle* p, fl
     if (system != nullptr && system->globalSpace)
         p->direction += std::atan2(system->transform[4], system->transform[0]) * kRadToDeg;
     p->wigglePhase = static_cast<int32_t>(Random_Int(100000));
+    p->motionAngle = std::numeric_limits<float>::quiet_NaN();
 }
 
 void Particle_UpdateColour(CParticle* p) {
@@ -273,13 +305,10 @@ void Particle_UpdateColour(CParticle* p) {
     const float age = static_cast<float>(p->age), life = static_cast<float>(p->life);
     switch (p->colourMode) {
     case PARTICLE_COLOUR_ONE: p->colour = c[0]; break;
-    case PARTICLE_COLOUR_TWO:
-        p->colour = static_cast<int32_t>(Colour_Merge(static_cast<uint32_t>(c[0]), static_cast<uint32_t>(c[1]), std::min(1.0f, age / life)));
-        break;
+    case PARTICLE_COLOUR_TWO: p->colour = static_cast<int32_t>(Merge(c[0], c[1], std::min(1.0f, age / life))); break;
     case PARTICLE_COLOUR_THREE: {
         const float t = std::min(2.0f, 2 * age / life);
-        p->colour = static_cast<int32_t>(t < 1 ? Colour_Merge(static_cast<uint32_t>(c[0]), static_cast<uint32_t>(c[1]), t)
-                                               : Colour_Merge(static_cast<uint32_t>(c[1]), static_cast<uint32_t>(c[2]), t - 1));
+        p->colour = static_cast<int32_t>(t < 1 ? Merge(c[0], c[1], t) : Merge(c[1], c[2], t - 1));
         break;
     }
     default: break;
@@ -412,8 +441,7 @@ void ParticleSystem_Update(int32_t index) {
         CParticleEmitter* e = s->emitters[i];
         if (!e->enabled || (!e->inUse && !e->retiring)) continue;
         if (!StepLife(s, e)) return;
-        StepMotion(e);
-        StepLook(e);
+        StepMotionAndLook(e);
         if (e->delay > 0) {
             e->delay -= StepLength(e->delayUnit);
             if (e->delay <= 0 && e->inUse && e->enabled) EmitFromRegion(index, i, e);

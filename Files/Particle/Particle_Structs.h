@@ -81,6 +81,10 @@ struct CParticle {
     int32_t firstSubimage;
     float subimage;
     int32_t wigglePhase;  // [0, 100000)
+    // The angle of the last step's motion in radians and its cosine and sine,
+    // kept so that a particle moving straight on takes no trigonometry; a
+    // NaN angle (at birth) matches none.
+    float motionAngle, motionCos, motionSin;
 };
 
 struct CParticleEmitter {
