@@ -59,6 +59,11 @@ games = [
         ("near a corner (172, 122)", GREEN),
         ("outside (160, 150)", BLACK),
     ]),
+    ("a shape outside the table ends its emitter's drawing", [
+        ("before the bad shape (100, 150)", WHITE),
+        ("after it (300, 150)", BLACK),
+        ("another emitter (200, 250)", WHITE),
+    ]),
 ]
 
 if __name__ == "__main__":
