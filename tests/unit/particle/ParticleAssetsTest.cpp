@@ -53,6 +53,11 @@ global_space = on
 emitters = E4
 [particle_system ps_burst]
 emitters = E3 E3 E4
+[sprite spr_three]
+size = 4 4
+frame = none
+frame = none
+frame = none
 )";
 
 class ParticleAssets : public LoadedGameTest {
@@ -193,6 +198,24 @@ TEST_F(ParticleAssets, InfoStructsListEmittersInAssetOrderWithEveryMember) {
     EXPECT_NE(std::string::npos, fromAsset.find("\"xorigin\":3")) << fromAsset;
     RValue_Free(&assetInfo);
     RValue_Free(&made);
+}
+
+// Drawing stores the frame it advanced to: a system drawn twice moves two
+// frames on; with stretch the frame follows the life instead.
+TEST_F(ParticleAssets, AnAnimatedSpriteParticleDrawnTwiceAdvancesTwice) {
+    const int32_t s = ParticleSystem_Create(-1, true);
+    const int32_t plain = ParticleType_Create(), stretched = ParticleType_Create();
+    ParticleType_SetSprite(plain, 0, true, false, false);
+    ParticleType_SetSprite(stretched, 0, true, true, false);
+    ParticleType_SetLife(stretched, 30, 30);
+    ParticleSystem_CreateParticles(s, plain, 1, 5, 5);
+    ParticleSystem_CreateParticles(s, stretched, 1, 5, 5);
+    for (int i = 0; i < 10; ++i) ParticleSystem_Update(s);
+    ParticleSystem_Draw(s, 0xFFFFFF, 1);
+    ParticleSystem_Draw(s, 0xFFFFFF, 1);
+    const CParticleEmitter* e = ParticleEmitter_Get(s, 0);
+    EXPECT_EQ(2.0f, e->particles[0].subimage);
+    EXPECT_FLOAT_EQ(10.0f * 3 / 30, e->particles[1].subimage) << "age x frames / life";
 }
 
 class ParticleChunks : public LoadedGameTest {

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "Files/Code/RValue.h"
+#include "Files/Code/RValueArray.h"
+#include "Files/Instance/ZZObjectBase.h"
 #include "Files/Code/RefKind.h"
 #include "Files/Code/RuntimeError.h"
 #include "Files/Particle/Particle_Main.h"
@@ -149,6 +151,25 @@ TEST_F(ParticleBuiltins, LayersByNameOrIdAndWhoDiesWithTheRoom) {
     Call("part_system_layer", {System(kept), Str("Other")});
     EXPECT_EQ(other->m_id, Number("part_system_get_layer", {System(kept)}));
     EXPECT_EQ(-20, ParticleSystem_Get(kept)->depth);
+}
+
+TEST_F(ParticleBuiltins, AScriptSystemsInfoListsItsLastEmitterFirst) {
+    const int32_t s = static_cast<int32_t>(Number("part_system_create", {}));
+    Call("part_emitter_create", {System(s)});
+    Call("part_emitter_create", {System(s)});
+    Call("part_emitter_region", {System(s), Emitter(1), Real(7), Real(9), Real(0), Real(0), Real(0), Real(0)});
+    RValue info = Call("part_system_get_info", {System(s)});
+    ASSERT_TRUE(RValue_IsObject(&info));
+    RValue* emitters = info.obj->FindMember("emitters");
+    ASSERT_NE(nullptr, emitters);
+    ASSERT_TRUE(RValue_IsArray(emitters));
+    ASSERT_EQ(2, emitters->arr->length);
+    RValue* first = emitters->arr->ElementAt(0);
+    ASSERT_TRUE(RValue_IsObject(first));
+    EXPECT_EQ(7, first->obj->FindMember("xmin")->real) << "emitter 1 comes first";
+    EXPECT_EQ(0, first->obj->FindMember("ind")->real);
+    EXPECT_TRUE(RValue_IsUndefined(first->obj->FindMember("parttype"))) << "no type 0 exists";
+    RValue_Free(&info);
 }
 
 TEST_F(ParticleBuiltins, TheSpeedFactorFollowsTheTargetAndMeasuredRates) {
