@@ -53,8 +53,6 @@ const char* Asset_GetName(int32_t index, uint32_t assetKind);
 extern int32_t g_DebugRefCount;
 extern int32_t g_VertexBufferCount;
 extern int32_t g_NextSurfaceId;
-int32_t ParticleSystem_Count();
-int32_t ParticleType_Count();
 bool TimeSource_Exists(int32_t index);
 // The calendar fields of the present moment under the dates' timezone
 // setting (local time or UTC).

@@ -6,6 +6,7 @@
 #include "Files/Function/CoreLibrary.h"
 #include "Files/Graphics/VertexFormat.h"
 #include "Files/Object/Object_Class.h"
+#include "Files/Particle/Particle_Main.h"
 #include "Files/Room/Room.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Sprite/Sprite_Table.h"

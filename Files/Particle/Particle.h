@@ -1,16 +1,21 @@
 #pragma once
 // The particle, path, motion-planning, timeline and time-source services that
-// the start-up, the loader and the shutdown call. The stand-in bodies of those
-// not built yet are in Particle_StandIns.cpp; motion planning lives in
-// Files/Motion/, timelines in Files/TimeLine/.
+// the start-up, the loader and the shutdown call. The particle engine itself
+// is Files/Particle/Particle_Main.h; motion planning lives in Files/Motion/,
+// timelines in Files/TimeLine/.
 #include <cstdint>
 #include <vector>
 
 // ---- Particles ----
 void Particle_CreateShapeTextures();
+// The particle and effect built-ins.
 void Particle_RegisterBuiltins();
+// At shutdown: every type and system, the assets and the shape textures.
 void Particle_FreeAll();
+// Every type and system (the start-up and a restart begin with none).
 void ParticleType_FreeAll();
+// The game file's own images of the shapes, once its EMBI chunk is read.
+void Particle_FindShapeImages();
 
 // ---- Paths and motion planning ----
 // Resets the path table before the main pass reads any chunk.

@@ -11,6 +11,7 @@
 
 #include "Files/Base/Console.h"
 #include "Files/Instance/CInstance.h"
+#include "Files/Particle/Particle_Main.h"
 #include "Files/Room/Room.h"
 #include "Files/Room/RoomMaps.h"
 #include "Files/Run/Run.h"
@@ -364,6 +365,14 @@ int32_t Layer_AddElement(CRoom* room, CLayer* layer, CLayerElement* element, boo
     return element->m_id;
 }
 
+int32_t Layer_AddElementAtDepth(CRoom* room, int32_t depth, CLayerElement* element, bool activate, bool create) {
+    if (room == nullptr || element == nullptr) return -1;
+    CLayer* layer = Layer_FindAtDepth(room, depth, create);
+    if (layer == nullptr && create) layer = Layer_CreateDynamic(room, depth);
+    if (layer == nullptr) return -1;
+    return Layer_AddElement(room, layer, element, activate);
+}
+
 CLayerElement* Layer_FindElement(CRoom* room, int32_t id, CLayer** layer) {
     if (room == nullptr) return nullptr;
     CLayerElement* element = room->m_pLastElementLookedUp;
@@ -469,9 +478,13 @@ void Layer_ActivateElement(CRoom* room, CLayer* layer, CLayerElement* element) {
     case LAYER_ELEMENT_OLD_TILEMAP:
         FillTileBlocks(static_cast<CLayerOldTilemapElement*>(element));
         break;
-    case LAYER_ELEMENT_PARTICLE_SYSTEM:
-        // Particle systems are not built yet: the element stands for none.
+    case LAYER_ELEMENT_PARTICLE_SYSTEM: {
+        // A room's particle element makes its system from the asset once.
+        auto* own = static_cast<CLayerParticleElement*>(element);
+        if (own->m_systemId == -1 && ParticleSystemAsset_Exists(own->m_assetIndex))
+            ParticleSystemAsset_CreateInstance(own->m_assetIndex, layer->m_id, false, own);
         break;
+    }
     case LAYER_ELEMENT_SEQUENCE:
         g_RunnerConsole->Output("Couldn't create new sequence instance for layer element\n");
         return;

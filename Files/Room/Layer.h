@@ -228,6 +228,7 @@ struct CLayer {
     RValue m_effect;  // undefined: none
     LayerEffectInfo* m_effectInfo = nullptr;
     int32_t m_shader = -1;
+    int32_t m_effectSystem = -1;  // the particle system effect_create_layer made for it
     CLayerElement* m_firstElement = nullptr;
     CLayerElement* m_lastElement = nullptr;
     int32_t m_elementCount = 0;
@@ -318,6 +319,10 @@ int32_t Layer_GetSpriteFrameCount(int32_t spriteIndex);
 // place in that track the index stands for.
 void Layer_SetSpriteElementIndex(CLayerSpriteElement* element, float imageIndex);
 int32_t Layer_AddElement(CRoom* room, CLayer* layer, CLayerElement* element, bool activate);
+// As Layer_AddElement on the layer of exactly that depth: with `create`, only
+// dynamic layers count and one is made at that depth when there is none;
+// without, the first layer of the depth. -1 when there is no such layer.
+int32_t Layer_AddElementAtDepth(CRoom* room, int32_t depth, CLayerElement* element, bool activate, bool create);
 // Links the element into the layer (at its end when `append`) and enters it
 // in the room's element map, and an instance element in the room's map by
 // instance id as well.

@@ -2,7 +2,8 @@
 // Drawing the elements of a layer: backgrounds, sprites, single tiles and
 // tilemaps, texts and old tile blocks, each for the visible area of the view
 // being drawn. The walk over the layers has already set the draw depth and
-// the layer's camera. Particle systems draw nothing here.
+// the layer's camera. Particle systems are drawn by Layer_DrawParticleSystem
+// (Files/Particle/Particle_Main.h).
 #include <cstdint>
 
 #include "Files/Room/RoomDraw.h"

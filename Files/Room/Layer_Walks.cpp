@@ -21,6 +21,7 @@
 #include "Files/Object/Event_Perform.h"
 #include "Files/Object/EventType.h"
 #include "Files/Object/Object_Class.h"
+#include "Files/Particle/Particle_Main.h"
 #include "Files/Room/Layer.h"
 #include "Files/Room/LayerDraw.h"
 #include "Files/Room/LayerScripts.h"
@@ -184,7 +185,7 @@ bool DrawInstance(CLayerInstanceElement* element) {
     return false;
 }
 
-// Particle systems and sequences draw nothing here.
+// Sequences draw nothing here.
 void DrawElement(CLayer* layer, CLayerElement* e) {
     switch (e->m_type) {
         case LAYER_ELEMENT_BACKGROUND:
@@ -204,6 +205,9 @@ void DrawElement(CLayer* layer, CLayerElement* e) {
             break;
         case LAYER_ELEMENT_TEXT:
             Layer_DrawText(static_cast<CLayerTextElement*>(e));
+            break;
+        case LAYER_ELEMENT_PARTICLE_SYSTEM:
+            Layer_DrawParticleSystem(static_cast<CLayerParticleElement*>(e));
             break;
         default:
             break;

@@ -10,6 +10,7 @@
 #include "Files/Object/EventType.h"
 #include "Files/IO/InputDispatch.h"
 #include "Files/Object/Object_Class.h"
+#include "Files/Particle/Particle_Main.h"
 #include "Files/Room/Layer.h"
 #include "Files/Room/Room.h"
 #include "Files/Room/RoomDraw.h"
@@ -128,6 +129,8 @@ void Run_ProcessDeferredChanges() {
     for (int32_t i = 0; i < s_depthChange.items.count; ++i)
         Layer_UpdateInstanceDepth(Run_Room, s_depthChange.items.items[i]);
     s_depthChange.items.count = 0;
+    // A particle system whose depth changed moves to a layer of that depth.
+    ParticleSystem_ProcessDepthChanges();
     Audio_PumpStreams();
 }
 
@@ -168,6 +171,7 @@ void Run_Update() {
     }
     Run_PerformStep(EVENT_STEP_END);
     if (StopAfterPass()) return;
+    ParticleSystem_UpdateAll();
 }
 
 // Also with drawing switched off, textures keep loading, marked instances

@@ -15,6 +15,7 @@
 #include "Files/Graphics/Camera.h"
 #include "Files/Graphics/Graphics.h"
 #include "Files/Graphics/RenderStateManager.h"
+#include "Files/Particle/Particle_Main.h"
 #include "Files/Shader/EffectsManager.h"
 #include "Files/Instance/CInstance.h"
 #include "Files/Instance/CollisionIndex.h"
@@ -316,6 +317,7 @@ void Run_EndGame() {
 void Run_StartRoom(int32_t roomIndex, bool firstRoom) {
     PendingRoom = PENDING_ROOM_NONE;
     if (firstRoom) IO_Clear();
+    Effect_Clear();
     if (roomIndex >= Room_LiveCount()) Room_ResizeLive(roomIndex + 1);
     Run_RoomIndex = roomIndex;
     CRoom* room = Room_GetLive(roomIndex);
@@ -339,6 +341,7 @@ void Run_StartRoom(int32_t roomIndex, bool firstRoom) {
     }
     g_CameraManager.RoomStart();
     Collision_RebuildIndex(false);
+    Particle_RoomStart();
     Room_SetupWindowSize();
     for (int32_t i = 0; i < s_carriedCount; ++i) {
         if (s_carried[i] != nullptr) PlaceCarried(room, s_carried[i], s_carriedLayerNames[i]);
@@ -379,6 +382,7 @@ void Run_EndRoom(bool gameEnding) {
     }
     PendingRoom = saved;
     Run_ProcessDeferredChanges();
+    Particle_RoomEnd();
     IO_VirtualKeysClear();
 
     ResetCarried(10);

@@ -15,6 +15,7 @@
 #include "Files/Graphics/Graphics.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Particle/Particle.h"
+#include "Files/Particle/Particle_Main.h"
 #include "Files/Room/Room.h"
 #include "Files/Sprite/Sprite.h"
 #include "Files/Script/Script_Main.h"
@@ -46,6 +47,9 @@ void ResetResourceTables() {
     Sprite_Init();
     Background_Init();
     Path_Init();
+    // A new game file starts with no particle types, systems or assets.
+    ParticleType_FreeAll();
+    ParticleAssets_Free();
     Script_Init();
     Font_Init();
     TimeLine_Init();
@@ -131,6 +135,7 @@ bool GameFile_ProcessChunks(uint8_t* image, uint32_t size) {
         if (!GameFile_IsDamaged() && ContainerIsSound(image, size)) result = DispatchChunks(image, size);
     }
     EmbeddedImages_FindFallback();
+    Particle_FindShapeImages();
     Font_InitSDFShaders();
     GC_SetCurrentGeneration(0);
     result = result && !GameFile_IsDamaged();

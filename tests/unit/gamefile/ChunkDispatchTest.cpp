@@ -32,18 +32,18 @@ protected:
         s_calls.clear();
     }
     void TearDown() override {
-        GameFile_SetChunkReader("PSEM", ChunkPass::Main, GameFile_PlaceholderReader);
+        GameFile_SetChunkReader("SEQN", ChunkPass::Main, GameFile_PlaceholderReader);
         GameFile_SetChunkReader("VARI", ChunkPass::Prepass, GameFile_PlaceholderReader);
         GameFileTest::TearDown();
     }
 };
 
 TEST_F(ChunkDispatch, RegisteredReaderGetsItsChunkAndEmptyChunksAreSkipped) {
-    ASSERT_TRUE(GameFile_IsPlaceholderReader("PSEM", ChunkPass::Main));
-    ASSERT_TRUE(GameFile_SetChunkReader("PSEM", ChunkPass::Main, Spy));
-    EXPECT_FALSE(GameFile_IsPlaceholderReader("PSEM", ChunkPass::Main));
+    ASSERT_TRUE(GameFile_IsPlaceholderReader("SEQN", ChunkPass::Main));
+    ASSERT_TRUE(GameFile_SetChunkReader("SEQN", ChunkPass::Main, Spy));
+    EXPECT_FALSE(GameFile_IsPlaceholderReader("SEQN", ChunkPass::Main));
     // Readers' results are not looked at: the spy answers false.
-    ASSERT_TRUE(Load("[chunk PSEM]\n[chunk PSEM]\nu32 7 8\n"));
+    ASSERT_TRUE(Load("[chunk SEQN]\n[chunk SEQN]\nu32 7 8\n"));
     ASSERT_EQ(1u, s_calls.size()) << "the empty chunk's reader is not called";
     EXPECT_EQ(8u, s_calls[0].size);
     EXPECT_EQ(7u, ReadU32LE(s_calls[0].data.data()));
