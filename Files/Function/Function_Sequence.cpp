@@ -195,6 +195,10 @@ void F_AnimCurveDestroy(RValue& result, CInstance*, CInstance*, int argc, RValue
 void F_AnimCurveExists(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     RValue_InitReal(&result, -1);
     if (!Arg_CheckCount(argc, 1, 1, "animcurve_exists() - requires an animcurve ID or struct")) return;
+    if (RValue_IsString(&args[0])) {
+        RValue_InitReal(&result, 0);
+        return;
+    }
     RValue_InitReal(&result, AnimCurve_InTable(CurveArg(args, 0)) ? 1 : 0);
 }
 
@@ -245,6 +249,11 @@ void F_SequenceGet(RValue& result, CInstance*, CInstance*, int argc, RValue* arg
 void F_SequenceExists(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     RValue_InitReal(&result, -1);
     if (!Arg_CheckCount(argc, 1, 1, "sequence_exists() - requires a sequence ID or struct")) return;
+    // A name is not looked up, and names no index either.
+    if (RValue_IsString(&args[0])) {
+        RValue_InitReal(&result, 0);
+        return;
+    }
     RValue_InitReal(&result, SequenceManager_InTable(SequenceArg(args, 0, false)) ? 1 : 0);
 }
 

@@ -54,16 +54,18 @@ void CAnimCurveChannel::RebuildCache() {
 }
 
 void CAnimCurveChannel::UpdateSamples() {
+    // The rebuild takes a stamp of its own: a point changed right after it
+    // takes a later one, and is seen.
     if (sampleCount == 0) {
         BuildSamples();
-        changeStamp = SequenceChangeCounter;
+        Touch();
         return;
     }
     if (cacheStamp >= SequenceChangeCounter) return;
     cacheStamp = SequenceChangeCounter;
     if (PointChangedSince(changeStamp)) {
         BuildSamples();
-        changeStamp = SequenceChangeCounter;
+        Touch();
     }
 }
 
