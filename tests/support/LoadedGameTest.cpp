@@ -9,6 +9,7 @@
 #include "Files/Run/Run.h"
 #include "Files/Runner/GameFile.h"
 #include "Files/Script/Script_Main.h"
+#include "Files/Sequence/Sequence.h"
 #include "Files/Variable/Variable_Global.h"
 #include "Platform/MemoryManager.h"
 #include "Quoxel.h"
@@ -24,6 +25,7 @@ std::unique_ptr<CaptureConsole> s_console;
 void LoadedGameTest::FreeGame() {
     // What points into the game image goes before the image.
     if (m_options.rooms) Room_Free();
+    Sequence_FreeAll();
     Script_Free();
     if (m_options.objects) {
         ObjectLists_Free();

@@ -3,13 +3,13 @@
 // speedtype, length, origin X Y, volume. Events: `message = FRAME LENGTH
 // CHANNEL "text"...` and `moment = FRAME LENGTH CHANNEL [SCRIPT]` (one
 // keyframe each), `event = INDEX SCRIPT`. Tracks: `track = ID TYPE "name"
-// [parent=ID subtype=N traits=N applyonce=1 interpolation=N]` (TYPE a type
+// [parent = ID, subtype = N, traits = N, applyonce = 1, interpolation = N]` (TYPE a type
 // name such as GraphicTrack, or a quoted stored name written as it is),
 // `tag = ID invisible|disable|link TRACKID|kind N`, `curve = ID CURVE|none`
 // (an embedded curve entry), `key = ID FRAME LENGTH [stretch] [disabled]`
 // and, for the key before it, `data = CHANNEL values...` in the order the
 // track's key data holds them (real and audio-effect data take
-// `curve=INDEX` or `embed=CURVE` after the value, colour data likewise
+// `curve = INDEX` or `embed = CURVE` after the value, colour data likewise
 // after the colour word).
 #include "tools/gamebuild/CurveSection.h"
 #include "tools/gamebuild/GameBuilder.h"
@@ -123,25 +123,27 @@ void WriteEventKeyframes(Chunk& c, const std::vector<EventKeyframe>& list, bool 
     }
 }
 
-// The value after a real or colour value: curve=INDEX or embed=CURVE (flag, index, body).
+// What follows a real or colour value: `curve = INDEX` or `embed = CURVE`
+// (flag, index, and the embedded body).
 void WriteCurveReference(Game& game, Chunk& c, const KeyDataDefinition& d, size_t at) {
-    if (d.values.size() <= at) {
+    const std::vector<Token>& v = d.values;
+    if (v.size() <= at) {
         c.U32(0);
         c.I32(-1);
         return;
     }
-    const std::string& text = d.values[at].text;
-    if (text.rfind("curve=", 0) == 0) {
+    if (v.size() != at + 3 || v[at + 1].text != "=") d.line.Fail("expected curve = INDEX or embed = CURVE");
+    if (v[at].IsWord("curve")) {
         c.U32(0);
-        c.I32(static_cast<int32_t>(std::stol(text.substr(6))));
-    } else if (text.rfind("embed=", 0) == 0) {
-        const CurveDefinition* curve = FindCurve(game, text.substr(6));
-        if (!curve) d.line.Fail("no curve '" + text.substr(6) + "'");
+        c.I32(SeqInt(v[at + 2], d.line));
+    } else if (v[at].IsWord("embed")) {
+        const CurveDefinition* curve = FindCurve(game, v[at + 2].text);
+        if (!curve) d.line.Fail("no curve '" + v[at + 2].text + "'");
         c.U32(1);
         c.I32(-1);
         WriteCurveBody(c, *curve);
     } else {
-        d.line.Fail("expected curve=INDEX or embed=CURVE");
+        d.line.Fail("expected curve = INDEX or embed = CURVE");
     }
 }
 
@@ -277,12 +279,10 @@ void ReadTrackLine(const Line& line, const std::vector<Token>& v, SequenceDefini
     t.type = TypeOfStored(t.storedType);
     t.name = v[2].text;
     std::string parent;
-    for (size_t i = 3; i < v.size(); ++i) {
-        const std::string& option = v[i].text;
-        const size_t eq = option.find('=');
-        if (eq == std::string::npos) line.Fail("expected NAME=VALUE, not '" + option + "'");
-        const std::string key = option.substr(0, eq);
-        const Token value{Token::Kind::Word, option.substr(eq + 1)};
+    for (size_t i = 3; i < v.size(); i += 3) {
+        if (i + 2 >= v.size() || v[i + 1].text != "=") line.Fail("expected NAME=VALUE after '" + v[i].text + "'");
+        const std::string& key = v[i].text;
+        const Token& value = v[i + 2];
         if (key == "parent") parent = value.text;
         else if (key == "subtype") t.subType = SeqInt(value, line);
         else if (key == "traits") t.traits = SeqInt(value, line);
