@@ -53,7 +53,7 @@ void CAnimCurveChannel::RebuildCache() {
     if (PointChangedSince(changeStamp)) BuildSamples();
 }
 
-void CAnimCurveChannel::UpdateSamples() {
+void CAnimCurveChannel::RefreshSamples() {
     // The rebuild takes a stamp of its own: a point changed right after it
     // takes a later one, and is seen.
     if (sampleCount == 0) {
@@ -61,7 +61,6 @@ void CAnimCurveChannel::UpdateSamples() {
         Touch();
         return;
     }
-    if (cacheStamp >= SequenceChangeCounter) return;
     cacheStamp = SequenceChangeCounter;
     if (PointChangedSince(changeStamp)) {
         BuildSamples();

@@ -38,7 +38,10 @@ public:
     int32_t GetSampleCount();
     // Rebuilds the samples when they are empty or a point changed since the
     // channel's stamp (checked once per counter value).
-    void UpdateSamples();
+    void UpdateSamples() {
+        if (sampleCount != 0 && cacheStamp >= SequenceChangeCounter) return;
+        RefreshSamples();
+    }
     // Empties and rebuilds the samples by the type, then raises the change
     // stamp to the newest point's.
     void BuildSamples();
@@ -57,6 +60,7 @@ public:
     CurveSample* samples = nullptr;
 
 private:
+    void RefreshSamples();
     bool AppendSample(float x, float y);
     void BuildLinearSamples();
     void BuildCatmullRomSamples();

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 
+#include "Files/Code/NativeClass.h"
 #include "Files/Code/RuntimeError.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Room/Room.h"
@@ -26,6 +27,8 @@ void LoadedGameTest::FreeGame() {
     // What points into the game image goes before the image.
     if (m_options.rooms) Room_Free();
     Sequence_FreeAll();
+    // Their properties are filed under the game's variable ids, which go with it.
+    NativeClass_ResetPrototypes();
     Script_Free();
     if (m_options.objects) {
         ObjectLists_Free();

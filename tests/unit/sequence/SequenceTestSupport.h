@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Files/Code/ErrorState.h"
 #include "Files/Code/RValueArray.h"
 #include "Files/Code/RValueRoutines.h"
 #include "Files/Code/SharedString.h"
@@ -67,8 +68,12 @@ inline RValue ArrayOf(const std::vector<RValue>& items) {
     return v;
 }
 
+// The built-ins registered (a loaded game's end frees them), and errors
+// shown as a game without code shows them (a loaded game raises them as
+// script exceptions).
 inline void RegisterBuiltinsOnce() {
     if (Builtin_FindId("sequence_create") < 0) RegisterQXNBuiltins();
+    Error_SetCodeLoaded(false);
 }
 
 // The last error reported since the test cleared it ("" when none).
