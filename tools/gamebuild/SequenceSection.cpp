@@ -14,6 +14,7 @@
 #include "tools/gamebuild/CurveSection.h"
 #include "tools/gamebuild/GameBuilder.h"
 #include "tools/gamebuild/SectionRegistry.h"
+#include "tools/gamebuild/SequenceSection.h"
 
 namespace gamebuild {
 
@@ -221,6 +222,29 @@ void WriteTrack(Game& game, Chunk& c, const SequenceDefinition& s, const TrackDe
     }
 }
 
+void WriteRecord(Game& game, Chunk& c, const SequenceDefinition& s) {
+    c.StringRef(s.name);
+    c.I32(s.mode);
+    c.F32(s.speed);
+    c.I32(s.speedType);
+    c.F32(s.length);
+    c.I32(s.origin[0]);
+    c.I32(s.origin[1]);
+    c.F32(s.volume);
+    WriteEventKeyframes(c, s.messages, false);
+    uint32_t top = 0;
+    for (const TrackDefinition& t : s.tracks) top += t.topLevel ? 1 : 0;
+    c.U32(top);
+    for (const TrackDefinition& t : s.tracks)
+        if (t.topLevel) WriteTrack(game, c, s, t);
+    c.U32(static_cast<uint32_t>(s.events.size()));
+    for (const auto& [index, script] : s.events) {
+        c.I32(index);
+        c.StringRef(script);
+    }
+    WriteEventKeyframes(c, s.moments, true);
+}
+
 void WriteSequences(Game& game) {
     SequenceModel& model = game.State<SequenceModel>();
     Chunk& c = game.ChunkFor("SEQN");
@@ -233,28 +257,8 @@ void WriteSequences(Game& game) {
     }
     for (size_t i = 0; i < model.sequences.size(); ++i) {
         if (!model.sequences[i]) continue;
-        const SequenceDefinition& s = *model.sequences[i];
         c.Bind(records[i]);
-        c.StringRef(s.name);
-        c.I32(s.mode);
-        c.F32(s.speed);
-        c.I32(s.speedType);
-        c.F32(s.length);
-        c.I32(s.origin[0]);
-        c.I32(s.origin[1]);
-        c.F32(s.volume);
-        WriteEventKeyframes(c, s.messages, false);
-        uint32_t top = 0;
-        for (const TrackDefinition& t : s.tracks) top += t.topLevel ? 1 : 0;
-        c.U32(top);
-        for (const TrackDefinition& t : s.tracks)
-            if (t.topLevel) WriteTrack(game, c, s, t);
-        c.U32(static_cast<uint32_t>(s.events.size()));
-        for (const auto& [index, script] : s.events) {
-            c.I32(index);
-            c.StringRef(script);
-        }
-        WriteEventKeyframes(c, s.moments, true);
+        WriteRecord(game, c, *model.sequences[i]);
     }
 }
 
@@ -374,5 +378,14 @@ void ReadSequence(const Section& section, Game& game) {
 SectionRegistration s_sequence("sequence", ReadSequence);
 
 }  // namespace
+
+bool WriteSequenceRecord(Game& game, Chunk& chunk, const std::string& name) {
+    for (const std::optional<SequenceDefinition>& s : game.State<SequenceModel>().sequences) {
+        if (!s || s->name != name) continue;
+        WriteRecord(game, chunk, *s);
+        return true;
+    }
+    return false;
+}
 
 } // namespace gamebuild

@@ -12,6 +12,8 @@
 #include "Files/Sequence/Sequence.h"
 #include "Files/Sequence/SequenceAsset.h"
 #include "Files/Sequence/SequenceTrack.h"
+#include "Files/Sprite/Sprite_Class.h"
+#include "Files/Sprite/Sprite_Table.h"
 #include "SequenceTestSupport.h"
 #include "tests/support/LoadedGameTest.h"
 
@@ -230,6 +232,66 @@ TEST_F(SequenceLoad, DamagedChunksAreRefused) {
         EXPECT_NE(output.find("Damaged game file: "), std::string::npos) << output;
         EXPECT_NE(output.find(c.line), std::string::npos) << output;
     }
+}
+
+TEST_F(SequenceLoad, ASpriteCarriesItsOwnSequenceWithItsFramesAndMessages) {
+    ASSERT_TRUE(Load(R"(
+[sequence seq_frames]
+speed = 12
+speedtype = 1
+length = 6
+origin = 3 5
+message = 2 0 0 "step" "jump"
+track = f SpriteFramesTrack "frames"
+key = f 0 2
+data = 0 0
+key = f 2 4
+data = 0 1
+[sprite spr_plain]
+size = 4 4
+layout = 3
+speed = 30 0
+[sprite spr_seq]
+size = 4 4
+layout = 3
+origin = 1 1
+speed = 30 0
+sequence = seq_frames
+)"));
+    CSprite* sprite = Sprite_Get(Sprite_Find("spr_seq"));
+    ASSERT_NE(sprite, nullptr);
+    ASSERT_NE(sprite->sequence, nullptr);
+    EXPECT_TRUE(sprite->hasSequence);
+    EXPECT_EQ(sprite->xOrigin, 3) << "the origin of the sequence, not of the record";
+    EXPECT_EQ(sprite->yOrigin, 5);
+    EXPECT_FALSE(SequenceManager_InTable(sprite->sequence)) << "a sprite's sequence is in no table";
+    int32_t count = 0;
+    const SpriteFrameKey* keys = Sequence_SpriteFrameKeys(sprite, &count);
+    ASSERT_EQ(count, 2);
+    EXPECT_EQ(keys[1].time, 2);
+    EXPECT_EQ(keys[1].length, 4);
+    EXPECT_EQ(Sequence_SpriteFrameKeys(Sprite_Get(Sprite_Find("spr_plain")), &count), nullptr);
+    EXPECT_EQ(count, 0);
+
+    RValue info = CallBuiltinNamed("sprite_get_info", {Real(Sprite_Find("spr_seq"))});
+    ASSERT_TRUE(RValue_IsObject(&info));
+    EXPECT_EQ(info.obj->FindMember("frame_speed")->real, 12);
+    EXPECT_EQ(info.obj->FindMember("frame_type")->real, 1);
+    const RValue* frameInfo = info.obj->FindMember("frame_info");
+    ASSERT_TRUE(RValue_IsArray(frameInfo));
+    ASSERT_EQ(frameInfo->arr->length, 2);
+    ZZObjectBase* second = frameInfo->arr->items[1].obj;
+    EXPECT_EQ(second->FindMember("frame")->real, 2);
+    EXPECT_EQ(second->FindMember("duration")->real, 4);
+    EXPECT_EQ(second->FindMember("image_index")->real, 1);
+    const RValue* messages = info.obj->FindMember("messages");
+    ASSERT_TRUE(RValue_IsArray(messages));
+    ASSERT_EQ(messages->arr->length, 2);
+    EXPECT_EQ(Text(*messages->arr->items[1].obj->FindMember("message")), "jump");
+    RValue plain = CallBuiltinNamed("sprite_get_info", {Real(Sprite_Find("spr_plain"))});
+    EXPECT_TRUE(RValue_IsUndefined(plain.obj->FindMember("frame_info")));
+    EXPECT_TRUE(RValue_IsUndefined(plain.obj->FindMember("messages")));
+    EXPECT_EQ(plain.obj->FindMember("frame_speed")->real, 30);
 }
 
 TEST_F(SequenceLoad, AnEmptyChunkLeavesTheTablesEmpty) {
