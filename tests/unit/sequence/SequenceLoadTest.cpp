@@ -275,23 +275,23 @@ sequence = seq_frames
 
     RValue info = CallBuiltinNamed("sprite_get_info", {Real(Sprite_Find("spr_seq"))});
     ASSERT_TRUE(RValue_IsObject(&info));
-    EXPECT_EQ(info.obj->FindMember("frame_speed")->real, 12);
-    EXPECT_EQ(info.obj->FindMember("frame_type")->real, 1);
-    const RValue* frameInfo = info.obj->FindMember("frame_info");
+    EXPECT_EQ(PropertyCell(info.obj, "frame_speed")->real, 12);
+    EXPECT_EQ(PropertyCell(info.obj, "frame_type")->real, 1);
+    const RValue* frameInfo = PropertyCell(info.obj, "frame_info");
     ASSERT_TRUE(RValue_IsArray(frameInfo));
     ASSERT_EQ(frameInfo->arr->length, 2);
     ZZObjectBase* second = frameInfo->arr->items[1].obj;
-    EXPECT_EQ(second->FindMember("frame")->real, 2);
-    EXPECT_EQ(second->FindMember("duration")->real, 4);
-    EXPECT_EQ(second->FindMember("image_index")->real, 1);
-    const RValue* messages = info.obj->FindMember("messages");
+    EXPECT_EQ(PropertyCell(second, "frame")->real, 2);
+    EXPECT_EQ(PropertyCell(second, "duration")->real, 4);
+    EXPECT_EQ(PropertyCell(second, "image_index")->real, 1);
+    const RValue* messages = PropertyCell(info.obj, "messages");
     ASSERT_TRUE(RValue_IsArray(messages));
     ASSERT_EQ(messages->arr->length, 2);
-    EXPECT_EQ(Text(*messages->arr->items[1].obj->FindMember("message")), "jump");
+    EXPECT_EQ(Text(*PropertyCell(messages->arr->items[1].obj, "message")), "jump");
     RValue plain = CallBuiltinNamed("sprite_get_info", {Real(Sprite_Find("spr_plain"))});
-    EXPECT_TRUE(RValue_IsUndefined(plain.obj->FindMember("frame_info")));
-    EXPECT_TRUE(RValue_IsUndefined(plain.obj->FindMember("messages")));
-    EXPECT_EQ(plain.obj->FindMember("frame_speed")->real, 30);
+    EXPECT_TRUE(RValue_IsUndefined(PropertyCell(plain.obj, "frame_info")));
+    EXPECT_TRUE(RValue_IsUndefined(PropertyCell(plain.obj, "messages")));
+    EXPECT_EQ(PropertyCell(plain.obj, "frame_speed")->real, 30);
 }
 
 TEST_F(SequenceLoad, AnEmptyChunkLeavesTheTablesEmpty) {
