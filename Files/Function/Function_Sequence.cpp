@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Files/Code/ArgGetters.h"
+#include "Files/Code/RValueConvert.h"
 #include "Files/Code/RValueArray.h"
 #include "Files/Code/RuntimeError.h"
 #include "Files/Sequence/AnimCurve.h"

@@ -1,6 +1,8 @@
 #pragma once
 // Reading sequence records: the "SEQN" chunk's sequences and the sequence
 // a sprite's frames come from.
+#include <cstdint>
+
 struct SeqReader;
 class CSequence;
 class CSequenceBaseTrack;

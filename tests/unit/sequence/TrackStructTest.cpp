@@ -3,9 +3,11 @@
 // children, the audio track's effect slots and the sequence's settings.
 #include <gtest/gtest.h>
 
+#include "Files/Sequence/AnimCurve.h"
 #include "Files/Sequence/Keyframe.h"
 #include "Files/Sequence/Sequence.h"
 #include "Files/Sequence/SequenceAsset.h"
+#include "Files/Sequence/SequenceInstance.h"
 #include "Files/Sequence/SequenceTrack.h"
 #include "Files/Sound/AudioBusStruct.h"
 #include "Files/Sound/AudioEffectStruct.h"
@@ -292,6 +294,48 @@ TEST_F(Tracks, TheCurveBuiltinsLookUpChannelsAndEvaluate) {
     CallBuiltinNamed("animcurve_destroy", {Object(curve)});
     EXPECT_EQ(Number(CallBuiltinNamed("animcurve_exists", {Object(curve)})), 0);
     Sequence_FreeAll();
+}
+
+}  // namespace
+}  // namespace sequence_test
+
+namespace sequence_test {
+namespace {
+
+TEST_F(Tracks, AnInstanceClampsItsHeadAndChecksItsSequence) {
+    CSequence* sequence = SequenceManager_NewSequence();
+    sequence->length = 100;
+    auto* instance = new CSequenceInstance();
+    EXPECT_STREQ(instance->className, "SequenceInstance");
+    struct Case {
+        const char* property;
+        RValue value;
+        double stored;
+        std::string console;
+    };
+    const Case cases[] = {
+        {"sequence", Real(sequence->index), static_cast<double>(sequence->index),
+         "setting sequence ID " + std::to_string(sequence->index) + "!!!\n"},
+        {"sequence", Real(-4), static_cast<double>(sequence->index), "sequence property - specified sequence does not exist\n"},
+        {"sequence", Object(sequence->messageEvents), static_cast<double>(sequence->index),
+         "sequence property - specified object is not a sequence\n"},
+        {"headPosition", Real(250), 100, ""},
+        {"headPosition", Real(-3), 0, ""},
+        {"headDirection", Real(-0.5), -1, ""},
+        {"headDirection", Real(0), -1, ""},
+        {"volume", Real(-2), 0, ""},
+        {"elementID", Real(0), -1, ""},
+    };
+    for (const Case& c : cases) {
+        RunnerConsoleCapture capture;
+        if (std::string(c.property) != "elementID") Write(instance, c.property, c.value);
+        RValue read = Read(instance, c.property);
+        const double got = RValue_IsObject(&read) ? static_cast<CSequence*>(read.obj)->index : Number(read);
+        EXPECT_EQ(got, c.stored) << c.property;
+        EXPECT_EQ(capture.text, c.console) << c.property;
+    }
+    EXPECT_EQ(instance->previousHeadPosition, 0) << "the head set both positions";
+    SequenceManager_DestroySequence(sequence);
 }
 
 }  // namespace
