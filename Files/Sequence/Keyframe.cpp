@@ -8,6 +8,8 @@
 #include "Files/Sequence/SequenceInterfaces.h"
 #include "Platform/MemoryManager.h"
 
+uint32_t KeyframeTimeEdits = 0;
+
 Keyframe::Keyframe(int32_t kind) : CSequenceBaseClass(OBJKIND_KEYFRAME), keyKind(kind), channels(new KeyChannelMap(1)) {
     Keyframe_InitScriptInterface(this);
 }
@@ -56,6 +58,7 @@ CKeyFrameStore::CKeyFrameStore(int32_t kind) : CSequenceBaseClass(OBJKIND_KEYFRA
 }
 
 CKeyFrameStore::~CKeyFrameStore() {
+    MemoryManager::Free(times);
     MemoryManager::Free(keys);
     keys = nullptr;
     count = 0;
@@ -83,8 +86,10 @@ bool CKeyFrameStore::AddKeyframe(bool stretch, bool disabled, KeyChannelMap* map
             MemoryManager::ReAlloc(keys, sizeof(Keyframe*) * static_cast<uint64_t>(grown), __FILE__, __LINE__));
         if (!bigger) return false;
         keys = bigger;
+        if (!GrowTimes(grown)) return false;
         capacity = grown;
     }
+    InvalidateTimes();
     int32_t at = count;
     for (int32_t i = 0; i < count; ++i) {
         if (keys[i]->frame > frame) {
@@ -124,61 +129,77 @@ bool CKeyFrameStore::Reserve(int32_t total) {
         MemoryManager::ReAlloc(keys, sizeof(Keyframe*) * static_cast<uint64_t>(grown), __FILE__, __LINE__));
     if (!bigger) return false;
     keys = bigger;
+    if (!GrowTimes(static_cast<int32_t>(grown))) return false;
     capacity = static_cast<int32_t>(grown);
     return true;
 }
 
-bool CKeyFrameStore::ActiveAt(int32_t i, float t) const {
-    const Keyframe* key = keys[i];
-    if (key->frame > t) return false;
-    if (!key->stretch) return t < key->End();
-    if (i + 1 < count) return t < keys[i + 1]->frame;
-    return t < key->frame + FLT_MAX;
+bool CKeyFrameStore::GrowTimes(int32_t room) {
+    auto* grown = static_cast<KeyTime*>(
+        MemoryManager::ReAlloc(times, sizeof(KeyTime) * static_cast<uint64_t>(room), __FILE__, __LINE__));
+    if (!grown) return false;
+    times = grown;
+    timesValid = false;
+    return true;
 }
 
-int32_t CKeyFrameStore::FindKeyIndex(float t, float endFrame) const {
+void CKeyFrameStore::CopyTimes() const {
+    for (int32_t i = 0; i < count; ++i) times[i] = KeyTime{keys[i]->frame, keys[i]->End(), keys[i]->stretch};
+    timesEdits = KeyframeTimeEdits;
+    timesValid = true;
+}
+
+bool CKeyFrameStore::ActiveAt(const KeyTime* t, int32_t i, float head) const {
+    if (t[i].frame > head) return false;
+    if (!t[i].stretch) return head < t[i].end;
+    if (i + 1 < count) return head < t[i + 1].frame;
+    return head < t[i].frame + FLT_MAX;
+}
+
+int32_t CKeyFrameStore::FindKeyIndex(float head, float endFrame) const {
     if (count == 0) return -1;
+    const KeyTime* t = Times();
     int32_t lo = 0, hi = count, mid = count / 2;
     while (mid != lo) {
-        if (ActiveAt(mid, t)) return mid;
-        if (keys[mid]->frame > t) hi = mid;
+        if (ActiveAt(t, mid, head)) return mid;
+        if (t[mid].frame > head) hi = mid;
         else lo = mid;
         mid = (lo + hi) / 2;
     }
-    if (ActiveAt(lo, t)) return lo;
-    if (lo == count - 1 && t == endFrame) {
-        const Keyframe* key = keys[lo];
-        const float end = key->stretch ? key->frame + FLT_MAX : key->End();
+    if (ActiveAt(t, lo, head)) return lo;
+    if (lo == count - 1 && head == endFrame) {
+        const float end = t[lo].stretch ? t[lo].frame + FLT_MAX : t[lo].end;
         if (endFrame == end) return lo;
     }
     return -1;
 }
 
-void CKeyFrameStore::FindKeyAndNext(float t, Keyframe** key, Keyframe** next) const {
+void CKeyFrameStore::FindKeyAndNext(float head, Keyframe** key, Keyframe** next) const {
     if (count == 0) return;
+    const KeyTime* t = Times();
     int32_t lo = 0, hi = count, mid = count / 2;
     int32_t found = -1;
     while (mid != lo) {
-        if (ActiveAt(mid, t)) {
+        if (ActiveAt(t, mid, head)) {
             found = mid;
             break;
         }
-        if (keys[mid]->frame > t) hi = mid;
+        if (t[mid].frame > head) hi = mid;
         else lo = mid;
         mid = (lo + hi) / 2;
     }
-    if (found < 0 && ActiveAt(lo, t)) found = lo;
+    if (found < 0 && ActiveAt(t, lo, head)) found = lo;
     if (found < 0) return;
     *key = keys[found];
     if (found + 1 < count) *next = keys[found + 1];
 }
 
-// The last index whose frame is at most t (orAt) or below it; 0 when none.
-int32_t CKeyFrameStore::LastAtOrBefore(float t, bool orAt) const {
+// The last index whose frame is at most head (orAt) or below it; 0 when none.
+int32_t CKeyFrameStore::LastAtOrBefore(const KeyTime* t, float head, bool orAt) const {
     int32_t lo = 0, hi = count, mid = count / 2;
     while (mid != lo) {
-        const float frame = keys[mid]->frame;
-        if (orAt ? frame <= t : frame < t) lo = mid;
+        const float frame = t[mid].frame;
+        if (orAt ? frame <= head : frame < head) lo = mid;
         else hi = mid;
         mid = (lo + hi) / 2;
     }
@@ -188,6 +209,7 @@ int32_t CKeyFrameStore::LastAtOrBefore(float t, bool orAt) const {
 bool CKeyFrameStore::FindKeyframesInRange(int32_t* outFirst, int32_t* outLast, bool inclusive, float from, float to,
                                           float direction, float endFrame) const {
     if (count == 0) return false;
+    const KeyTime* t = Times();
     const float lo = from < to ? from : to;
     const float hi = from < to ? to : from;
     bool includeLo, includeHi;
@@ -198,17 +220,12 @@ bool CKeyFrameStore::FindKeyframesInRange(int32_t* outFirst, int32_t* outLast, b
         includeLo = inclusive && lo == 0;
         includeHi = true;
     }
-    const float firstFrame = keys[0]->frame;
-    if (firstFrame > hi || (firstFrame == hi && !includeHi)) return false;
-    const Keyframe* lastKey = keys[count - 1];
-    if (!lastKey->stretch) {
-        const float e = lastKey->End();
-        if (lo > e || (lo == e && !includeLo)) return false;
-    }
-    int32_t s = LastAtOrBefore(lo, true);
-    const float e = keys[s]->End();
-    if (lo > e || (lo == e && !includeLo)) ++s;
-    const int32_t l = LastAtOrBefore(hi, includeHi);
+    if (t[0].frame > hi || (t[0].frame == hi && !includeHi)) return false;
+    const KeyTime& last = t[count - 1];
+    if (!last.stretch && (lo > last.end || (lo == last.end && !includeLo))) return false;
+    int32_t s = LastAtOrBefore(t, lo, true);
+    if (lo > t[s].end || (lo == t[s].end && !includeLo)) ++s;
+    const int32_t l = LastAtOrBefore(t, hi, includeHi);
     if (l < s) return false;
     if (from > to) {
         *outFirst = l;

@@ -13,6 +13,11 @@
 
 using KeyChannelMap = OpenHashMap<int32_t, CTrackKeyBase*>;
 
+// Counts the changes scripts make to a keyframe's frame, length or stretch
+// (which take no stamp): a store's copy of its keyframes' times is good
+// while the count is the one it was made at.
+extern uint32_t KeyframeTimeEdits;
+
 class Keyframe : public CSequenceBaseClass {
 public:
     explicit Keyframe(int32_t keyKind);
@@ -66,14 +71,36 @@ public:
     bool FindKeyframesCrossed(int32_t mode, int32_t outFirst[2], int32_t outLast[2], bool includeEnd, bool wrapped,
                               float stepScale, float length, float previousHead, float head, float direction) const;
 
+    // The keyframes changed (added, replaced): the times are copied again.
+    void InvalidateTimes() { timesValid = false; }
+
     const int32_t keyKind;
     Keyframe** keys = nullptr;
     int32_t count = 0;
     int32_t capacity = 0;
 
 private:
-    bool ActiveAt(int32_t i, float t) const;
-    int32_t LastAtOrBefore(float t, bool orAt) const;
+    // The searches read the keyframes' times from one array beside the
+    // keyframes, not through a pointer per probe.
+    struct KeyTime {
+        float frame;
+        float end;  // frame + length
+        bool stretch;
+    };
+    const KeyTime* Times() const {
+        if (!timesValid || timesEdits != KeyframeTimeEdits) CopyTimes();
+        return times;
+    }
+    void CopyTimes() const;
+    bool GrowTimes(int32_t room);
+    bool ActiveAt(const KeyTime* t, int32_t i, float head) const;
+    int32_t LastAtOrBefore(const KeyTime* t, float head, bool orAt) const;
+
+    // Room for `capacity` entries, made when the keyframe array grows, so
+    // that no search allocates.
+    mutable KeyTime* times = nullptr;
+    mutable uint32_t timesEdits = 0;
+    mutable bool timesValid = false;
 };
 
 // What a "keyframes" property reads: the store's keyframes as a new array,

@@ -23,6 +23,7 @@ template <float Keyframe::*Field>
 void SetKeyframeFloat(CInstance* self, CInstance*, RValue*, int, RValue** args) {
     if (SeqRefusedIndex(args[1])) return;
     SeqSelf<Keyframe>(self)->*Field = static_cast<float>(RValue_ToReal(args[0]));
+    ++KeyframeTimeEdits;
 }
 
 template <bool Keyframe::*Field>
@@ -35,6 +36,7 @@ template <bool Keyframe::*Field>
 void SetFlag(CInstance* self, CInstance*, RValue*, int, RValue** args) {
     if (SeqRefusedIndex(args[1])) return;
     SeqSelf<Keyframe>(self)->*Field = RValue_ToBool(args[0]);
+    ++KeyframeTimeEdits;
 }
 
 void GetKeyframeChannels(CInstance* self, CInstance*, RValue* result, int, RValue** args) {
@@ -163,6 +165,7 @@ void KeyframeStore_ReplaceFromValue(CKeyFrameStore* store, const RValue* value, 
         }
     }
     if (!store->Reserve(length)) return;
+    store->InvalidateTimes();
     store->count = length;
     for (int32_t i = 0; i < length; ++i) {
         store->keys[i] = static_cast<Keyframe*>(items[i].obj);

@@ -9,6 +9,7 @@
 #include "Files/Sequence/AnimCurve.h"
 #include "Files/Sequence/Keyframe.h"
 #include "Files/Sequence/SequenceTrack.h"
+#include "SequenceTestSupport.h"
 
 namespace sequence_test {
 namespace {
@@ -182,6 +183,26 @@ TEST(KeyframeStore, StampsOfANewObjectAndATouch) {
     EXPECT_TRUE(track->HasChangedSince(made - 1));
     track->Touch();
     EXPECT_TRUE(track->HasChangedSince(made));
+}
+
+}  // namespace
+}  // namespace sequence_test
+
+namespace sequence_test {
+namespace {
+
+TEST(KeyframeStore, SearchesSeeFramesAScriptChangedAndReplacedArrays) {
+    CKeyFrameStore* store = StoreOf({{0, 5}, {10, 5}});
+    EXPECT_EQ(store->FindKeyIndex(3, 20), 0);
+    Write(store->keys[0], "frame", Real(2));
+    EXPECT_EQ(store->FindKeyIndex(1, 20), -1) << "the keyframe starts at 2 now";
+    Write(store->keys[1], "stretch", Boolean(true));
+    EXPECT_EQ(store->FindKeyIndex(1000, 20), 1);
+    CKeyFrameStore* other = StoreOf({{4, 1}});
+    Write(store, "keyframes", ArrayOf({Object(other->keys[0])}));
+    EXPECT_EQ(store->GetNumKeyframes(), 1);
+    EXPECT_EQ(store->FindKeyIndex(4.5f, 20), 0);
+    EXPECT_EQ(store->FindKeyIndex(12, 20), -1);
 }
 
 }  // namespace
