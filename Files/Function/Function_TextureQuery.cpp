@@ -18,6 +18,9 @@
 #include "Files/Graphics/Graphics.h"
 #include "Files/Instance/CInstance.h"
 #include "Files/Instance/ZZObjectBase.h"
+#include "Files/Sequence/Keyframe.h"
+#include "Files/Sequence/SequenceAsset.h"
+#include "Files/Sequence/SequenceTrack.h"
 #include "Files/Sprite/NineSlice.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Table.h"
@@ -101,6 +104,69 @@ void AddFrame(RValue* frames, int32_t index, const TPE* e) {
     RValue_Free(&item);
 }
 
+// "messages" (every message of the sequence's message keyframes, keyframe
+// by keyframe) and "frame_info" (the keyframes of its sprite-frames track,
+// the first track), each undefined when there are none.
+void AddSequenceMembers(ZZObjectBase* info, const CSequence* sequence) {
+    RValue none;
+    RValue_InitUndefined(&none);
+    const CKeyFrameStore* events = sequence->messageEvents;
+    if (events && events->count > 0) {
+        RValue list;
+        RValue_NewArray(&list);
+        int32_t at = 0;
+        for (int32_t k = 0; k < events->count; ++k) {
+            const KeyChannelMap* map = events->keys[k]->channels;
+            for (int32_t e = 0; e < map->capacity; ++e) {
+                if (map->entries[e].hash == 0 || !map->entries[e].value || map->entries[e].value->keyKind != KEY_MESSAGE)
+                    continue;
+                const auto* key = static_cast<const CMessageEventKey*>(map->entries[e].value);
+                for (int32_t m = 0; m < key->messageCount; ++m) {
+                    RValue item;
+                    ZZObjectBase* s = Struct_NewPlain(&item);
+                    GCTempRoot root(s);
+                    s->AddReal("frame", events->keys[k]->frame);
+                    s->AddString("message", key->messages[m] ? key->messages[m] : "");
+                    Array_WriteSlot(&list, &item, nullptr, at++);
+                    RValue_Free(&item);
+                }
+            }
+        }
+        info->AddValue("messages", &list);
+        RValue_Free(&list);
+    } else {
+        info->AddValue("messages", &none);
+    }
+    CSequenceBaseTrack* first = sequence->firstTrack;
+    const CKeyFrameStore* frames =
+        first && first->type == TRACK_SPRITEFRAMES ? CSequenceBaseTrack_GetFinalKeyframeStore(first) : nullptr;
+    if (!frames || frames->count == 0) {
+        info->AddValue("frame_info", &none);
+        return;
+    }
+    RValue list;
+    RValue_NewArray(&list);
+    for (int32_t k = frames->count - 1; k >= 0; --k) {
+        const Keyframe* keyframe = frames->keys[k];
+        int32_t image = -1;
+        for (int32_t e = 0; e < keyframe->channels->capacity && image < 0; ++e) {
+            const CTrackKeyBase* key = keyframe->channels->entries[e].value;
+            if (keyframe->channels->entries[e].hash != 0 && key && key->keyKind == KEY_SPRITEFRAMES)
+                image = static_cast<const CIndexTrackKey*>(key)->index;
+        }
+        RValue item;
+        ZZObjectBase* s = Struct_NewPlain(&item);
+        GCTempRoot root(s);
+        s->AddReal("frame", keyframe->frame);
+        s->AddReal("duration", keyframe->length);
+        s->AddReal("image_index", image);
+        Array_WriteSlot(&list, &item, nullptr, k);
+        RValue_Free(&item);
+    }
+    info->AddValue("frame_info", &list);
+    RValue_Free(&list);
+}
+
 void F_SpriteGetInfo(RValue& result, CInstance*, CInstance*, int, RValue* args) {
     const CSprite* sprite = Sprite_Get(SpriteArg(args));
     if (sprite == nullptr) return;
@@ -124,9 +190,10 @@ void F_SpriteGetInfo(RValue& result, CInstance*, CInstance*, int, RValue* args) 
         sprite->kind == SPRITE_BITMAP && sprite->pageEntries != nullptr && sprite->frameCount > 0 &&
         sprite->pageEntries[0] != nullptr;
     s->AddReal("num_subimages", sprite->kind != SPRITE_BITMAP || hasFrames ? sprite->frameCount : 0);
-    // Sequences are not built: the speed is the sprite's own.
-    s->AddReal("frame_speed", sprite->playbackSpeed);
-    s->AddReal("frame_type", sprite->playbackSpeedType);
+    // A sprite whose frames come from a sequence plays at the sequence's speed.
+    const CSequence* sequence = sprite->sequence;
+    s->AddReal("frame_speed", sequence ? sequence->playbackSpeed : sprite->playbackSpeed);
+    s->AddReal("frame_type", sequence ? sequence->playbackSpeedType : sprite->playbackSpeedType);
     s->AddBool("use_mask", sprite->collisionKind == COLLISION_PRECISE);
     s->AddBool("rotated_bounds", sprite->collisionKind == COLLISION_ROTATED_RECT);
     s->AddReal("num_masks", sprite->masksBuiltHere ? sprite->maskCount : sprite->blockCount);
@@ -145,10 +212,14 @@ void F_SpriteGetInfo(RValue& result, CInstance*, CInstance*, int, RValue* args) 
     RValue_InitUndefined(&none);
     if (sprite->nineSlice != nullptr) s->AddObject("nineslice", sprite->nineSlice);
     else s->AddValue("nineslice", &none);
-    // Skeletons and sequences are not built, so their members read as a
-    // sprite without them has them.
-    s->AddValue("frame_info", &none);
-    s->AddValue("messages", &none);
+    // Skeletons are not built, so their members read as a sprite without
+    // them has them.
+    if (sequence) {
+        AddSequenceMembers(s, sequence);
+    } else {
+        s->AddValue("frame_info", &none);
+        s->AddValue("messages", &none);
+    }
     RValue_Free(&result);
     result = info;
 }

@@ -203,10 +203,12 @@ private:
 
 // Whether an object of the kind lets go of others when freed (its
 // ClearWeakRefs override: an instance leaves the frame's lists, a weak
-// reference its target's list, an effect instance its host), as the kind is
-// when the object takes its collector slot.
+// reference its target's list, an effect instance its host, a sequence track
+// the track registry, a curve the curve table), as the kind is when the object
+// takes its collector slot.
 inline bool ObjectKind_ClearsMoreWhenFreed(int32_t kind) {
-    return kind == OBJKIND_INSTANCE || kind == OBJKIND_WEAKREF || kind == OBJKIND_EFFECTINSTANCE;
+    return kind == OBJKIND_INSTANCE || kind == OBJKIND_WEAKREF || kind == OBJKIND_EFFECTINSTANCE ||
+           kind == OBJKIND_SEQUENCETRACK || kind == OBJKIND_ANIMCURVE;
 }
 
 // Routine signatures name the running self CInstance although it may be any

@@ -1,10 +1,13 @@
 #pragma once
-// The sequence services that the loader and the shutdown call. Their stand-in
-// bodies are in Sequence_StandIns.cpp until sequences land.
+// The sequence services that the loader, the shutdown, the asset lookup and
+// the layers call, and the sequence and curve built-ins. Skeleton drawing and
+// the sprite frames of sequences are still stand-ins (Sequence_StandIns.cpp).
 #include <cstdint>
 #include <vector>
 
+// Turns the script names the sequences' records hold into method values.
 bool Sequence_Prepare();
+// Empties the sequence and curve tables.
 void Sequence_FreeAll();
 
 class CInstance;
@@ -45,8 +48,7 @@ int32_t AnimCurve_Find(const char* name);
 const char* AnimCurve_GetName(int32_t index);
 void AnimCurve_ListIds(std::vector<int32_t>& ids);
 
-// The sequence and animation-curve built-ins, registered in their place
-// among the resource built-ins until their routines land.
+// The sequence and animation-curve built-ins (Files/Function/Function_Sequence.cpp).
 struct RValue;
 void F_AnimCurveGet(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 void F_AnimCurveGetChannel(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);

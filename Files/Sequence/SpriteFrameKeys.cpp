@@ -1,9 +1,28 @@
-// An image index turned into a head position inside the sprite-frames track
-// of a sprite built from a sequence.
+// The sprite-frames track of a sprite built from a sequence (its first
+// track), and an image index turned into a head position inside it.
 #include <cmath>
+#include <vector>
 
+#include "Files/Sequence/Keyframe.h"
 #include "Files/Sequence/Sequence.h"
+#include "Files/Sequence/SequenceAsset.h"
+#include "Files/Sequence/SequenceTrack.h"
 #include "Files/Sprite/Sprite_Class.h"
+
+const SpriteFrameKey* Sequence_SpriteFrameKeys(CSprite* sprite, int32_t* count) {
+    // Filled again by every call (main thread): the caller reads it at once.
+    static std::vector<SpriteFrameKey> keys;
+    *count = 0;
+    const CSequence* sequence = sprite ? sprite->sequence : nullptr;
+    CSequenceBaseTrack* first = sequence ? sequence->firstTrack : nullptr;
+    if (!first || first->type != TRACK_SPRITEFRAMES) return nullptr;
+    const CKeyFrameStore* store = CSequenceBaseTrack_GetFinalKeyframeStore(first);
+    if (!store || store->count == 0) return nullptr;
+    keys.clear();
+    for (int32_t i = 0; i < store->count; ++i) keys.push_back({store->keys[i]->frame, store->keys[i]->length});
+    *count = store->count;
+    return keys.data();
+}
 
 float Sequence_HeadForImageIndex(const SpriteFrameKey* keys, int32_t count, float* imageIndex) {
     float wrapped = FloatWrap(*imageIndex, count);

@@ -49,6 +49,7 @@ void CSprite::Clear() {
     index = 0;
     kind = SPRITE_BITMAP;
     SetNineSlice(nullptr);
+    SetSequence(nullptr);
     hasSequence = false;
 }
 

@@ -29,6 +29,7 @@ struct SpriteLoadOptions {
 };
 class CInstance;
 class CNineSliceData;
+class CSequence;
 class Sprite_GCProxy;
 struct VectorData;
 struct VectorItem;
@@ -277,6 +278,10 @@ public:
     Sprite_GCProxy* gcProxy = nullptr;
     // The frames come from a sequence: a negative image index draws nothing.
     bool hasSequence = false;
+    // The sequence of the record (in no sequence table; a collector root
+    // while the sprite holds it).
+    CSequence* sequence = nullptr;
+    void SetSequence(CSequence* own);
     // CPU copies of the frames (sprites made at run time).
     std::vector<CBitmap32> frameBitmaps;
     // Texture ids the sprite made, -1 where none was made.

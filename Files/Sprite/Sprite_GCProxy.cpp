@@ -5,6 +5,7 @@
 #include "Files/Code/GCHooks.h"
 #include "Files/Instance/GCObjectContainer.h"
 #include "Files/Instance/GCWriteBarrier.h"
+#include "Files/Sequence/SequenceAsset.h"
 #include "Files/Sprite/NineSlice.h"
 #include "Files/Sprite/Sprite_Class.h"
 
@@ -49,4 +50,10 @@ void CSprite::SetNineSlice(CNineSliceData* slice) {
     if (gcProxy == nullptr && GC_IsEnabled()) gcProxy = new Sprite_GCProxy(this);
     nineSlice = slice;
     if (gcProxy != nullptr) GC_WriteBarrier(gcProxy, slice);
+}
+
+void CSprite::SetSequence(CSequence* own) {
+    if (sequence != nullptr) GCRootContainer_Remove(sequence);
+    sequence = own;
+    if (own != nullptr) GCRootContainer_Add(own);
 }

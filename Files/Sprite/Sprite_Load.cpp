@@ -3,6 +3,9 @@
 // before it is followed; a sprite that does not fit fails the load.
 #include "Files/Runner/GameFileChunks.h"
 #include "Files/Runner/GameImage.h"
+#include "Files/Sequence/SequenceAsset.h"
+#include "Files/Sequence/SequenceReader.h"
+#include "Files/Sequence/Sequence_Load.h"
 #include "Files/Sprite/NineSlice.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Load.h"
@@ -115,6 +118,20 @@ bool ReadNineSlice(CSprite* sprite, uint32_t offset) {
     return true;
 }
 
+// The sequence record 4 bytes after the offset: the sprite's own sequence,
+// which gives it its origin. False when the record is damaged (reported).
+bool ReadSequence(CSprite* sprite, uint32_t offset) {
+    uint8_t* start;
+    if (!GameImage_Pointer(offset, 4, &start)) return false;
+    SeqReader reader{GameImage, GameImageEnd, start + 4, "SPRT"};
+    auto* sequence = new CSequence();
+    if (!Sequence_LoadRecord(sequence, reader)) return false;
+    sprite->xOrigin = static_cast<int32_t>(sequence->xOrigin);
+    sprite->yOrigin = static_cast<int32_t>(sequence->yOrigin);
+    sprite->SetSequence(sequence);
+    return true;
+}
+
 }  // namespace
 
 bool CSprite::LoadFromChunk(const uint8_t* record) {
@@ -148,7 +165,8 @@ bool CSprite::LoadFromChunk(const uint8_t* record) {
         playbackSpeed = r.F32(0x44);
         playbackSpeedType = r.I32(0x48);
         const uint64_t payload = version <= 1 ? 0x4C : version == 2 ? 0x50 : 0x54;
-        hasSequence = version >= 2 && r.U32(0x4C) != 0;
+        const uint32_t sequenceOffset = version >= 2 ? r.U32(0x4C) : 0;
+        hasSequence = sequenceOffset != 0;
         const uint32_t nineSliceOffset = version >= 3 ? r.U32(0x50) : 0;
         if (!r.ok) return false;
         read = true;
@@ -159,6 +177,7 @@ bool CSprite::LoadFromChunk(const uint8_t* record) {
         }
         if (kind == SPRITE_VECTOR) read = ReadVectorPayload(this, &r, payload);
         if (read && nineSliceOffset != 0) read = ReadNineSlice(this, nineSliceOffset);
+        if (read && sequenceOffset != 0) read = ReadSequence(this, sequenceOffset);
     }
     if (!read) {
         Clear();

@@ -3,12 +3,14 @@
 #include <cstring>
 #include <memory>
 
+#include "Files/Code/NativeClass.h"
 #include "Files/Code/RuntimeError.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Room/Room.h"
 #include "Files/Run/Run.h"
 #include "Files/Runner/GameFile.h"
 #include "Files/Script/Script_Main.h"
+#include "Files/Sequence/Sequence.h"
 #include "Files/Variable/Variable_Global.h"
 #include "Platform/MemoryManager.h"
 #include "Quoxel.h"
@@ -24,6 +26,9 @@ std::unique_ptr<CaptureConsole> s_console;
 void LoadedGameTest::FreeGame() {
     // What points into the game image goes before the image.
     if (m_options.rooms) Room_Free();
+    Sequence_FreeAll();
+    // Their properties are filed under the game's variable ids, which go with it.
+    NativeClass_ResetPrototypes();
     Script_Free();
     if (m_options.objects) {
         ObjectLists_Free();

@@ -5,6 +5,7 @@
 #include "tools/gamebuild/GameBuilder.h"
 #include "tools/gamebuild/PageEntries.h"
 #include "tools/gamebuild/SectionRegistry.h"
+#include "tools/gamebuild/SequenceSection.h"
 #include "tools/gamebuild/VectorDescription.h"
 
 #include <optional>
@@ -47,6 +48,8 @@ struct SpriteDefinition {
     // The nine-slice record: margins left, top, right, bottom, enabled, and
     // the modes of the left, top, right and bottom edges and the centre.
     bool nineSlice = false;
+    // The [sequence] section whose record the sprite carries ("" for none).
+    std::string sequence;
     int32_t sliceMargins[4] = {};
     uint32_t sliceEnabled = 1;
     int32_t sliceModes[5] = {};
@@ -127,9 +130,18 @@ void WriteAll(Game& g) {
         chunk.OffsetOf(records.back());
     }
     std::vector<LabelId> slices(m.sprites.size(), kNoLabel);
+    std::vector<LabelId> sequences(m.sprites.size(), kNoLabel);
+    // A sprite's sequence record follows its data, 4 bytes after the offset that names it.
+    auto writeSequence = [&](const SpriteDefinition& s, size_t i) {
+        if (s.sequence.empty()) return;
+        chunk.Bind(sequences[i]);
+        chunk.U32(0);
+        if (!WriteSequenceRecord(g, chunk, s.sequence)) throw Error("sprite " + s.name + ": no [sequence " + s.sequence + "]");
+    };
     for (size_t i = 0; i < m.sprites.size(); ++i) {
         const SpriteDefinition& s = m.sprites[i];
         if (s.nineSlice) slices[i] = g.NewLabel();
+        if (!s.sequence.empty()) sequences[i] = g.NewLabel();
         chunk.Bind(records[i]);
         chunk.StringRef(s.name);
         for (int32_t v : {s.width, s.height, s.left, s.right, s.bottom, s.top}) chunk.I32(v);
@@ -147,7 +159,7 @@ void WriteAll(Game& g) {
             chunk.I32(s.vector ? 1 : 0);
             chunk.F32(s.speed);
             chunk.I32(s.speedType);
-            if (s.layout >= 2) chunk.U32(0);  // no sequence
+            if (s.layout >= 2) chunk.OffsetOf(sequences[i]);
             if (s.layout >= 3) chunk.OffsetOf(slices[i]);
             if (s.vector) {
                 // The data version, no page entries, the block.
@@ -156,6 +168,7 @@ void WriteAll(Game& g) {
                 chunk.Bytes(s.vectorBlock.bytes.data(), s.vectorBlock.bytes.size());
                 chunk.Align(4);
                 if (s.nineSlice) WriteNineSlice(chunk, s, slices[i]);
+                writeSequence(s, i);
                 continue;
             }
             chunk.U32(frameCount);
@@ -165,6 +178,7 @@ void WriteAll(Game& g) {
         for (const std::vector<uint8_t>& mask : s.masks) chunk.Bytes(mask.data(), mask.size());
         chunk.Align(4);
         if (s.nineSlice) WriteNineSlice(chunk, s, slices[i]);
+        writeSequence(s, i);
     }
     if (!m.backgrounds.empty()) {
         Chunk& chunk = g.ChunkFor("BGND");
@@ -349,6 +363,8 @@ void ReadSpriteLine(const Line& line, const Section& section, SpriteDefinition& 
         const std::vector<Token> v = Count(line, 4);
         for (size_t k = 0; k < 4; ++k) s.sliceMargins[k] = Int(v[k], line);
         s.nineSlice = true;
+    } else if (key == "sequence") {
+        s.sequence = SingleValue(line).text;
     } else if (key == "nineslice_enabled") {
         s.sliceEnabled = ToBool(SingleValue(line), line) ? 1 : 0;
         s.nineSlice = true;
@@ -359,7 +375,7 @@ void ReadSpriteLine(const Line& line, const Section& section, SpriteDefinition& 
     } else {
         line.Fail("unknown sprite line \"" + key +
                   "\" (size origin bbox bbox_mode collision transparent smooth preload layout speed frame mask "
-                  "nineslice nineslice_enabled tilemodes vector)");
+                  "nineslice nineslice_enabled tilemodes vector sequence)");
     }
 }
 
@@ -371,6 +387,7 @@ void SpriteSectionHandler(const Section& section, Game& game) {
     for (const Line& line : section.lines) ReadSpriteLine(line, section, sprite, model);
     if (sprite.layout == -1 && sprite.frames.empty()) section.Fail("layout legacy takes its frame count as the marker: it needs frames");
     if (sprite.nineSlice && sprite.layout < 3) section.Fail("only layout 3 records carry a nine-slice");
+    if (!sprite.sequence.empty() && sprite.layout < 2) section.Fail("only layout 2 and later records carry a sequence");
     if (sprite.vector && (sprite.layout < 1 || !sprite.frames.empty() || !sprite.masks.empty()))
         section.Fail("a vector sprite has a versioned layout and no frames or masks");
     model.sprites.push_back(std::move(sprite));

@@ -1,0 +1,110 @@
+#pragma once
+// Animation curves: named channels, each a list of points that map a
+// position in 0..1 to a value, joined linearly, by a centripetal Catmull-Rom
+// spline or by cubic Bezier segments. A channel keeps a list of samples made
+// from its points and rebuilds it only when a point changed (stamps).
+#include <cstdint>
+
+#include "Files/Sequence/SequenceBase.h"
+
+class CCurvePoint : public CSequenceBaseClass {
+public:
+    CCurvePoint();
+
+    float posx = 0;
+    float value = 0;
+    // Bezier handles, relative to the point: towards the previous point, then the next.
+    float inHandleX = 0, inHandleY = 0;
+    float outHandleX = 0, outHandleY = 0;
+};
+
+enum AnimCurveChannelType : int32_t { ANIMCURVE_LINEAR = 0, ANIMCURVE_CATMULLROM = 1, ANIMCURVE_BEZIER = 2 };
+
+struct CurveSample {
+    float x;
+    float y;
+};
+
+class CAnimCurveChannel : public CSequenceBaseClass {
+public:
+    CAnimCurveChannel();
+    ~CAnimCurveChannel() override;
+
+    bool Mark(uint32_t* bits, int32_t bitCount) override;
+    void RebuildCache() override;
+
+    // The value at x (clamped to 0..1, NaN as 0), the samples brought up to date first.
+    float Evaluate(float x);
+    int32_t GetSampleCount();
+    // Rebuilds the samples when they are empty or a point changed since the
+    // channel's stamp (checked once per counter value).
+    void UpdateSamples() {
+        if (sampleCount != 0 && cacheStamp >= SequenceChangeCounter) return;
+        RefreshSamples();
+    }
+    // Empties and rebuilds the samples by the type, then raises the change
+    // stamp to the newest point's.
+    void BuildSamples();
+    // Replaces the name (a copy; null for none).
+    void SetName(const char* text);
+    // Owns the array; the points are the collector's.
+    void SetPoints(CCurvePoint** newPoints, int32_t count);
+
+    char* name = nullptr;
+    int32_t type = ANIMCURVE_LINEAR;
+    int32_t iterations = 16;
+    int32_t pointCount = 0;
+    CCurvePoint** points = nullptr;
+    int32_t sampleCount = 0;
+    int32_t sampleCapacity = 0;
+    CurveSample* samples = nullptr;
+
+private:
+    void RefreshSamples();
+    bool AppendSample(float x, float y);
+    void BuildLinearSamples();
+    void BuildCatmullRomSamples();
+    void BuildBezierSamples();
+    bool PointChangedSince(int32_t stamp);
+};
+
+class CAnimCurve : public CSequenceBaseClass {
+public:
+    CAnimCurve();
+    ~CAnimCurve() override;
+
+    bool Mark(uint32_t* bits, int32_t bitCount) override;
+    void Free() override;
+    void ClearWeakRefs() override;
+    void RebuildCache() override;
+
+    void SetName(const char* text);
+    // Owns the array; the channels are the collector's.
+    void SetChannels(CAnimCurveChannel** newChannels, int32_t count);
+
+    int32_t index = -1;  // slot in the curve table, -1 when no slot holds it
+    bool fromFile = false;
+    char* name = nullptr;
+    int32_t channelCount = 0;
+    CAnimCurveChannel** channels = nullptr;
+};
+
+// Sample lists of one channel never grow past this many samples: the
+// iterations of a segment are lowered so that the whole channel fits.
+constexpr int32_t kMaxCurveSamples = 1 << 20;
+
+// The curve table: slots (null or a curve), its slot count and used count.
+// Curves in it are collector roots.
+CAnimCurve* AnimCurve_Create();
+CAnimCurve* AnimCurve_Get(int32_t index);
+bool AnimCurve_Exists(int32_t index);
+int32_t AnimCurve_SlotCount();
+// Takes the curve out of its slot and out of the root container; nothing
+// for null or a curve that no slot holds.
+void AnimCurve_Destroy(CAnimCurve* curve);
+bool AnimCurve_InTable(const CAnimCurve* curve);
+// Puts a curve read from the chunk into the slot of its position (the table
+// grows to hold it); false when the slot is taken.
+bool AnimCurve_PlaceAt(CAnimCurve* curve, int32_t index);
+// Empties the table (shutdown, restart).
+void AnimCurve_FreeAll();

@@ -1,0 +1,281 @@
+// Keyframes and stores: insertion, cache rebuilds, marking and the searches.
+#include "Files/Sequence/Keyframe.h"
+
+#include <cfloat>
+
+#include "Files/Instance/GCWriteBarrier.h"
+#include "Files/Sequence/AnimCurve.h"
+#include "Files/Sequence/SequenceInterfaces.h"
+#include "Platform/MemoryManager.h"
+
+uint32_t KeyframeTimeEdits = 0;
+
+Keyframe::Keyframe(int32_t kind) : CSequenceBaseClass(OBJKIND_KEYFRAME), keyKind(kind), channels(new KeyChannelMap(1)) {
+    Keyframe_InitScriptInterface(this);
+}
+
+Keyframe::~Keyframe() { delete channels; }
+
+void Keyframe::SetChannels(KeyChannelMap* map) {
+    delete channels;
+    channels = map;
+    for (int32_t i = 0; i < channels->capacity; ++i)
+        if (channels->entries[i].hash != 0 && channels->entries[i].value) GC_WriteBarrier(this, channels->entries[i].value);
+}
+
+bool Keyframe::Mark(uint32_t* bits, int32_t bitCount) {
+    if (!ZZObjectBase::Mark(bits, bitCount)) return false;
+    for (int32_t i = 0; i < channels->capacity; ++i)
+        if (channels->entries[i].hash != 0 && channels->entries[i].value) QueueMark(channels->entries[i].value, this, false);
+    return true;
+}
+
+namespace {
+void RaiseFrom(int32_t& stamp, CSequenceBaseClass* child, int32_t since) {
+    if (child && child->HasChangedSince(since) && child->changeStamp > stamp) stamp = child->changeStamp;
+}
+}  // namespace
+
+// Real and audio-effect keys are sampled through their curves, so an edit of
+// a curve (or of a key's embedded curve) must reach the keyframe too; the
+// other kinds ask their keys only.
+void Keyframe::RebuildCache() {
+    const int32_t since = changeStamp;
+    const bool curves = keyKind == KEY_REAL || keyKind == KEY_AUDIOEFFECT;
+    for (int32_t i = 0; i < channels->capacity; ++i) {
+        if (channels->entries[i].hash == 0 || !channels->entries[i].value) continue;
+        CTrackKeyBase* key = channels->entries[i].value;
+        RaiseFrom(changeStamp, key, since);
+        if (!curves || !TrackKey_KindHasCurve(key->keyKind)) continue;
+        auto* curveKey = static_cast<CCurveTrackKey*>(key);
+        RaiseFrom(changeStamp, AnimCurve_Get(curveKey->curveIndex), since);
+        if (curveKey->curveIsEmbedded) RaiseFrom(changeStamp, curveKey->embeddedCurve, since);
+    }
+}
+
+CKeyFrameStore::CKeyFrameStore(int32_t kind) : CSequenceBaseClass(OBJKIND_KEYFRAMESTORE), keyKind(kind) {
+    KeyframeStore_InitScriptInterface(this);
+}
+
+CKeyFrameStore::~CKeyFrameStore() {
+    MemoryManager::Free(times);
+    MemoryManager::Free(keys);
+    keys = nullptr;
+    count = 0;
+}
+
+bool CKeyFrameStore::Mark(uint32_t* bits, int32_t bitCount) {
+    if (!ZZObjectBase::Mark(bits, bitCount)) return false;
+    for (int32_t i = 0; i < count; ++i)
+        if (keys[i]) QueueMark(keys[i], this, false);
+    return true;
+}
+
+void CKeyFrameStore::RebuildCache() {
+    if (count < 1) return;
+    const int32_t since = changeStamp;
+    for (int32_t i = 0; i < count; ++i) RaiseFrom(changeStamp, keys[i], since);
+}
+
+bool CKeyFrameStore::AddKeyframe(bool stretch, bool disabled, KeyChannelMap* map, float frame, float length) {
+    for (int32_t i = 0; i < count; ++i)
+        if (keys[i]->frame == frame) return false;
+    if (count == capacity) {
+        const int32_t grown = capacity == 0 ? 1 : capacity * 2;
+        auto* bigger = static_cast<Keyframe**>(
+            MemoryManager::ReAlloc(keys, sizeof(Keyframe*) * static_cast<uint64_t>(grown), __FILE__, __LINE__));
+        if (!bigger) return false;
+        keys = bigger;
+        if (!GrowTimes(grown)) return false;
+        capacity = grown;
+    }
+    InvalidateTimes();
+    int32_t at = count;
+    for (int32_t i = 0; i < count; ++i) {
+        if (keys[i]->frame > frame) {
+            at = i;
+            break;
+        }
+    }
+    auto* keyframe = new Keyframe(keyKind);
+    keyframe->frame = frame;
+    keyframe->length = length;
+    keyframe->stretch = stretch;
+    keyframe->disabled = disabled;
+    keyframe->SetChannels(map);
+    for (int32_t i = count; i > at; --i) keys[i] = keys[i - 1];
+    keys[at] = keyframe;
+    ++count;
+    GC_WriteBarrier(this, keyframe);
+    keyframe->Touch();
+    Touch();
+    if (keyKind == KEY_REAL) {
+        for (int32_t i = 0; i < map->capacity; ++i) {
+            if (map->entries[i].hash == 0 || !map->entries[i].value) continue;
+            CTrackKeyBase* key = map->entries[i].value;
+            if (!TrackKey_KindHasCurve(key->keyKind)) continue;
+            if (CAnimCurve* curve = AnimCurve_Get(static_cast<CCurveTrackKey*>(key)->curveIndex))
+                GC_WriteBarrier(this, curve);
+        }
+    }
+    return true;
+}
+
+bool CKeyFrameStore::Reserve(int32_t total) {
+    if (total <= capacity) return true;
+    int64_t grown = 1;
+    while (grown < total) grown *= 2;
+    auto* bigger = static_cast<Keyframe**>(
+        MemoryManager::ReAlloc(keys, sizeof(Keyframe*) * static_cast<uint64_t>(grown), __FILE__, __LINE__));
+    if (!bigger) return false;
+    keys = bigger;
+    if (!GrowTimes(static_cast<int32_t>(grown))) return false;
+    capacity = static_cast<int32_t>(grown);
+    return true;
+}
+
+bool CKeyFrameStore::GrowTimes(int32_t room) {
+    auto* grown = static_cast<KeyTime*>(
+        MemoryManager::ReAlloc(times, sizeof(KeyTime) * static_cast<uint64_t>(room), __FILE__, __LINE__));
+    if (!grown) return false;
+    times = grown;
+    timesValid = false;
+    return true;
+}
+
+void CKeyFrameStore::CopyTimes() const {
+    for (int32_t i = 0; i < count; ++i) times[i] = KeyTime{keys[i]->frame, keys[i]->End(), keys[i]->stretch};
+    timesEdits = KeyframeTimeEdits;
+    timesValid = true;
+}
+
+bool CKeyFrameStore::ActiveAt(const KeyTime* t, int32_t i, float head) const {
+    if (t[i].frame > head) return false;
+    if (!t[i].stretch) return head < t[i].end;
+    if (i + 1 < count) return head < t[i + 1].frame;
+    return head < t[i].frame + FLT_MAX;
+}
+
+int32_t CKeyFrameStore::FindKeyIndex(float head, float endFrame) const {
+    if (count == 0) return -1;
+    const KeyTime* t = Times();
+    int32_t lo = 0, hi = count, mid = count / 2;
+    while (mid != lo) {
+        if (ActiveAt(t, mid, head)) return mid;
+        if (t[mid].frame > head) hi = mid;
+        else lo = mid;
+        mid = (lo + hi) / 2;
+    }
+    if (ActiveAt(t, lo, head)) return lo;
+    if (lo == count - 1 && head == endFrame) {
+        const float end = t[lo].stretch ? t[lo].frame + FLT_MAX : t[lo].end;
+        if (endFrame == end) return lo;
+    }
+    return -1;
+}
+
+void CKeyFrameStore::FindKeyAndNext(float head, Keyframe** key, Keyframe** next) const {
+    if (count == 0) return;
+    const KeyTime* t = Times();
+    int32_t lo = 0, hi = count, mid = count / 2;
+    int32_t found = -1;
+    while (mid != lo) {
+        if (ActiveAt(t, mid, head)) {
+            found = mid;
+            break;
+        }
+        if (t[mid].frame > head) hi = mid;
+        else lo = mid;
+        mid = (lo + hi) / 2;
+    }
+    if (found < 0 && ActiveAt(t, lo, head)) found = lo;
+    if (found < 0) return;
+    *key = keys[found];
+    if (found + 1 < count) *next = keys[found + 1];
+}
+
+// The last index whose frame is at most head (orAt) or below it; 0 when none.
+int32_t CKeyFrameStore::LastAtOrBefore(const KeyTime* t, float head, bool orAt) const {
+    int32_t lo = 0, hi = count, mid = count / 2;
+    while (mid != lo) {
+        const float frame = t[mid].frame;
+        if (orAt ? frame <= head : frame < head) lo = mid;
+        else hi = mid;
+        mid = (lo + hi) / 2;
+    }
+    return lo;
+}
+
+bool CKeyFrameStore::FindKeyframesInRange(int32_t* outFirst, int32_t* outLast, bool inclusive, float from, float to,
+                                          float direction, float endFrame) const {
+    if (count == 0) return false;
+    const KeyTime* t = Times();
+    const float lo = from < to ? from : to;
+    const float hi = from < to ? to : from;
+    bool includeLo, includeHi;
+    if (direction > 0) {
+        includeLo = true;
+        includeHi = inclusive && hi == endFrame;
+    } else {
+        includeLo = inclusive && lo == 0;
+        includeHi = true;
+    }
+    if (t[0].frame > hi || (t[0].frame == hi && !includeHi)) return false;
+    const KeyTime& last = t[count - 1];
+    if (!last.stretch && (lo > last.end || (lo == last.end && !includeLo))) return false;
+    int32_t s = LastAtOrBefore(t, lo, true);
+    if (lo > t[s].end || (lo == t[s].end && !includeLo)) ++s;
+    const int32_t l = LastAtOrBefore(t, hi, includeHi);
+    if (l < s) return false;
+    if (from > to) {
+        *outFirst = l;
+        *outLast = s;
+    } else {
+        *outFirst = s;
+        *outLast = l;
+    }
+    return true;
+}
+
+bool CKeyFrameStore::FindKeyframesCrossed(int32_t mode, int32_t outFirst[2], int32_t outLast[2], bool includeEnd,
+                                          bool wrapped, float stepScale, float length, float previousHead, float head,
+                                          float direction) const {
+    outFirst[0] = outFirst[1] = outLast[0] = outLast[1] = -1;
+    const float P = previousHead, H = head, L = length, D = direction;
+    auto R0 = [&](bool incl, float a, float b, float dir, float end) {
+        return FindKeyframesInRange(&outFirst[0], &outLast[0], incl, a, b, dir, end);
+    };
+    auto R1 = [&](bool incl, float a, float b, float dir, float end) {
+        return FindKeyframesInRange(&outFirst[1], &outLast[1], incl, a, b, dir, end);
+    };
+    switch (mode) {
+    case 0: return R0(includeEnd, P, H, D, L);
+    case 1:
+        if (D > 0 && (P > H || wrapped)) {
+            const bool first = !(P == L && includeEnd) && R0(includeEnd, P, L, D, L);
+            const bool second = R1(includeEnd, 0, H, D, L);
+            return first || second;
+        }
+        if (D <= 0 && (H > P || wrapped)) {
+            const bool first = !(P == 0 && includeEnd) && R0(includeEnd, P, 0, D, L);
+            const bool second = R1(includeEnd, L, H, D, L);
+            return first || second;
+        }
+        return R0(includeEnd, P, H, D, L);
+    case 2: {
+        const float near = stepScale > 0 ? (1.0f / stepScale) * 0.99f : 0.0f;
+        if (D > 0 && (P > H || wrapped || H - P < near)) {
+            const bool first = !(P <= 0 && includeEnd) && R0(false, P, 0, -D, -1);
+            const bool second = R1(includeEnd, 0, H, D, L);
+            return first || second;
+        }
+        if (D <= 0 && (H > P || wrapped || P - H < near)) {
+            const bool first = !(L <= P && includeEnd) && R0(false, P, L, -D, -1);
+            const bool second = R1(includeEnd, L, H, D, L);
+            return first || second;
+        }
+        return R0(false, P, H, D, -1);
+    }
+    default: return false;
+    }
+}

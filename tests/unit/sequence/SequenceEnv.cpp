@@ -1,0 +1,6 @@
+// The process set-up of the sequence tests.
+#include "tests/support/RunnerTestEnv.h"
+
+namespace {
+const auto* const g_environment = AddRunnerTestEnvironment();
+}  // namespace
