@@ -27,23 +27,28 @@ bool Spy(uint8_t* data, uint32_t size, uint8_t* image) {
 
 class ChunkDispatch : public GameFileTest {
 protected:
+    // The readers the tests replace are given back whatever they were (a
+    // subsystem's own, or the placeholder of one not built).
     void SetUp() override {
         GameFileTest::SetUp();
         s_calls.clear();
+        m_timelines = GameFile_GetChunkReader("TMLN", ChunkPass::Main);
+        m_variables = GameFile_GetChunkReader("VARI", ChunkPass::Prepass);
     }
     void TearDown() override {
-        GameFile_SetChunkReader("SEQN", ChunkPass::Main, GameFile_PlaceholderReader);
-        GameFile_SetChunkReader("VARI", ChunkPass::Prepass, GameFile_PlaceholderReader);
+        GameFile_SetChunkReader("TMLN", ChunkPass::Main, m_timelines);
+        GameFile_SetChunkReader("VARI", ChunkPass::Prepass, m_variables);
         GameFileTest::TearDown();
     }
+    ChunkReader m_timelines = nullptr;
+    ChunkReader m_variables = nullptr;
 };
 
 TEST_F(ChunkDispatch, RegisteredReaderGetsItsChunkAndEmptyChunksAreSkipped) {
-    ASSERT_TRUE(GameFile_IsPlaceholderReader("SEQN", ChunkPass::Main));
-    ASSERT_TRUE(GameFile_SetChunkReader("SEQN", ChunkPass::Main, Spy));
-    EXPECT_FALSE(GameFile_IsPlaceholderReader("SEQN", ChunkPass::Main));
+    ASSERT_TRUE(GameFile_SetChunkReader("TMLN", ChunkPass::Main, Spy));
+    EXPECT_FALSE(GameFile_IsPlaceholderReader("TMLN", ChunkPass::Main));
     // Readers' results are not looked at: the spy answers false.
-    ASSERT_TRUE(Load("[chunk SEQN]\n[chunk SEQN]\nu32 7 8\n"));
+    ASSERT_TRUE(Load("[chunk TMLN]\n[chunk TMLN]\nu32 7 8\n"));
     ASSERT_EQ(1u, s_calls.size()) << "the empty chunk's reader is not called";
     EXPECT_EQ(8u, s_calls[0].size);
     EXPECT_EQ(7u, ReadU32LE(s_calls[0].data.data()));
