@@ -36,7 +36,7 @@ struct GCStats {
     int32_t objectsTouched;      // marked count of the last completed generation
     int32_t objectsCollected;    // freed count of the last completed generation
     int64_t traversalTime;       // that generation's collection time, microseconds
-    int64_t collectionTime;      // the collector thread's last work time, microseconds
+    int64_t collectionTime;      // the collector thread's time freeing the last collection, microseconds
     int32_t frame;               // the step counter
     int32_t generationCollected; // the last completed generation (-1 none)
     int32_t generationCount;     // 5

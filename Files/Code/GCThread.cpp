@@ -234,15 +234,19 @@ int ThreadMain(void* self) {
         const bool held = g_threadHeld.load(std::memory_order_acquire);
         const uint32_t requested = h.requested.load(std::memory_order_acquire);
         uint32_t begun = requested - 1;
+        bool freedBatch = false;
         // A batch the main thread took back meanwhile is not freed here.
         if (!held && requested != h.completed.load(std::memory_order_acquire) &&
             h.claimed.compare_exchange_strong(begun, requested, std::memory_order_acq_rel)) {
             FreeBatch();
             h.completed.store(requested, std::memory_order_release);
+            freedBatch = true;
         }
         FreeRetiredBlocks();
         MakeClearedBlock();
-        h.workTime.store(Timing_Time() - start, std::memory_order_relaxed);
+        // The figure scripts read is the last collection's: a pass that only
+        // gave back blocks, or woke with nothing to do, leaves it alone.
+        if (freedBatch) h.workTime.store(Timing_Time() - start, std::memory_order_relaxed);
         // Work asked for after this look wakes the wait below: the request
         // is raised before the wake, which takes the lock held from here
         // until the wait releases it.
