@@ -1,0 +1,258 @@
+#!/usr/bin/env python3
+"""Native extensions end to end: shared libraries built here with gcc, games
+built with gamebuild that call them, run by the runner.
+
+- shapes: one library with a function of every one of the 86 plain call
+  shapes; each returns a checksum of its arguments, which this script
+  computes again from the same arguments.
+- loading: ZZExtensionInitialise printing through slot 0, a function under
+  its built-in-signature mangled name, a RegisterCallbacks function, a file
+  name found through the second name pattern, and a library that exists only
+  in the save area, which must not load.
+- -ext: plain calls answer 0 while the built-in-signature function runs.
+- nm -D shows the exports the runner looks up.
+
+usage: extension_test.py GAMEBUILD RUNNER RUN_GAME_SH [SLOTS_C]
+"""
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+GAMEBUILD, RUNNER, RUN_GAME = sys.argv[1:4]
+HERE = os.path.dirname(os.path.abspath(__file__))
+WORK = tempfile.mkdtemp(prefix="quoxel-ext.")
+FAILURES = []
+
+
+def check(condition, message):
+    if not condition:
+        FAILURES.append(message)
+        print("FAIL:", message)
+
+
+def gcc(source_text, name):
+    source = os.path.join(WORK, name + ".c")
+    with open(source, "w") as f:
+        f.write(source_text)
+    library = os.path.join(WORK, "lib%s.so" % name)
+    subprocess.run(["gcc", "-shared", "-fPIC", "-O1", "-o", library, source], check=True)
+    return library
+
+
+def printed_lines(output):
+    """What the global scripts printed (the runner's own end line left out)."""
+    text = output.split("Script_Prepare() \n", 1)[-1].split("TimeLine_Prepare() ", 1)[0]
+    return [line for line in text.splitlines() if not line.startswith("###game_end###")]
+
+
+def run_game(game_text, name, files=(), save=None, runner_args=()):
+    source = os.path.join(WORK, name + ".game")
+    with open(source, "w") as f:
+        f.write(game_text)
+    game = os.path.join(WORK, name + ".unx")
+    subprocess.run([GAMEBUILD, source, "-o", game], check=True)
+    command = [RUN_GAME, "--runner", RUNNER, "--timeout", "120"]
+    for path in files:
+        command += ["--file", path]
+    if save:
+        command += ["--save", save]
+    command.append(game)
+    if runner_args:
+        command += ["--"] + list(runner_args)
+    result = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    return result.stdout
+
+
+def call_lines(function, args):
+    """Assembler that calls function with args (numbers or texts) and prints the result."""
+    lines = []
+    for value in reversed(args):
+        if isinstance(value, str):
+            lines += ['    push.s "%s"' % value, "    conv.s.v"]
+        else:
+            lines += ["    push.d %r" % value, "    conv.d.v"]
+    lines += ["    call.i %s %d" % (function, len(args)), "    call.i show_debug_message 1", "    popz.v"]
+    return lines
+
+
+# ---- The 86 shapes ----
+
+def shapes():
+    """(name, parameter kinds 'r'/'t', result kind) for every plain shape."""
+    out = []
+    for count in range(5):
+        for mask in range(1 << count):
+            kinds = ["t" if mask >> k & 1 else "r" for k in range(count)]
+            for result in "rt":
+                code = "".join("2" if k == "t" else "1" for k in reversed(kinds)) + ("2" if result == "t" else "1")
+                out.append(("s" + code, kinds, result))
+    for count in range(5, 17):
+        for result in "rt":
+            out.append(("r%d%s" % (count, result), ["r"] * count, result))
+    return out
+
+
+def arguments(kinds):
+    return [(i + 1) * 1.5 if k == "r" else "t%d" % (i * 3 + 1) * (i + 1) for i, k in enumerate(kinds)]
+
+
+def checksum(kinds, args):
+    """Sum of (i + 1) * value, a text counting as its length times 7 plus its first byte."""
+    total = 0.0
+    for i, (kind, value) in enumerate(zip(kinds, args)):
+        total += (i + 1) * (value if kind == "r" else len(value) * 7 + ord(value[0]))
+    return total
+
+
+def shape_library(shape_list):
+    text = ["#include <stdio.h>", "#include <string.h>", "static char out[64];"]
+    for name, kinds, result in shape_list:
+        params = ", ".join(("double a%d" if k == "r" else "const char* a%d") % i for i, k in enumerate(kinds)) or "void"
+        terms = " + ".join(
+            "%d * %s" % (i + 1, ("a%d" % i) if k == "r" else "(a%d ? strlen(a%d) * 7.0 + (unsigned char)a%d[0] : -1000.0)" % (i, i, i))
+            for i, k in enumerate(kinds)) or "0.0"
+        if result == "r":
+            text.append("double %s(%s) { return %s; }" % (name, params, terms))
+        else:
+            text.append('const char* %s(%s) { snprintf(out, sizeof out, "c=%%.1f", (double)(%s)); return out; }'
+                        % (name, params, terms))
+    return "\n".join(text) + "\n"
+
+
+def test_shapes():
+    shape_list = shapes()
+    check(len(shape_list) == 86, "there are 86 plain shapes, not %d" % len(shape_list))
+    library = gcc(shape_library(shape_list), "shapes")
+    exports = subprocess.run(["nm", "-D", "--defined-only", library], stdout=subprocess.PIPE, text=True).stdout
+    for name, _, _ in shape_list:
+        check(re.search(r" T %s$" % name, exports, re.M), "nm -D lists %s" % name)
+    game = ["[extension Shapes]", 'file = "libshapes.so"']
+    for i, (name, kinds, result) in enumerate(shape_list):
+        game.append("function = %s id %d returns %s args %s" % (
+            name, i + 1, "string" if result == "t" else "real", " ".join("string" if k == "t" else "real" for k in kinds)))
+    game.append("[init]")
+    expected = []
+    for name, kinds, result in shape_list:
+        args = arguments(kinds)
+        game += call_lines(name, args)
+        value = checksum(kinds, args)
+        expected.append((name, "c=%.1f" % value if result == "t" else value))
+    game += ["    call.i game_end 0", "    popz.v"]
+    output = run_game("\n".join(game) + "\n", "shapes", [library])
+    printed = printed_lines(output)
+    check(len(printed) == len(expected), "the shapes game printed %d lines for %d calls" % (len(printed), len(expected)))
+    for (name, want), got in zip(expected, printed):
+        if isinstance(want, str):
+            check(got == want, "%s gave %r, Python computes %r" % (name, got, want))
+        else:
+            try:
+                check(abs(float(got) - want) < 0.006, "%s gave %s, Python computes %r" % (name, got, want))
+            except ValueError:
+                check(False, "%s printed %r" % (name, got))
+
+
+# ---- Loading, initialisation, the built-in form, callbacks, the save area ----
+
+LOADING_C = r"""
+#include <stdio.h>
+#include <string.h>
+typedef struct { double real; unsigned flags, kind; } Value;   /* the runner's 16-byte value */
+typedef void (*print_t)(const char*, ...);
+static void** table;
+static char text[128];
+void _Z21ZZExtensionInitialisePK17ZZRunnerInterfacem(void** t, unsigned long size) {
+    table = t;
+    ((print_t)t[0])("initialise %lu bytes: 100%% of %s\n", size, "it");
+}
+double pair(double a, const char* b) {
+    snprintf(text, sizeof text, "pair %.1f %s", a, b ? b : "null");
+    ((print_t)table[0])("%s\n", text);
+    return a;
+}
+const char* null_text(void) { return 0; }
+double five(double a, double b, double c, double d, double e) { return a + b + c + d + e; }
+/* The built-in signature under its literal mangled name: the count and the
+   first argument's kind go into the result. */
+void builtin_form(Value* result, void* self, void* other, int argc, Value* args)
+    __asm__("_Z12builtin_formR6RValueP9CInstanceS2_iPS_");
+void builtin_form(Value* result, void* self, void* other, int argc, Value* args) {
+    (void)self; (void)other;
+    result->real = argc * 100 + (argc > 0 ? args[0].kind : 99);
+    result->flags = 0;
+    result->kind = 0;
+}
+static int callbacks_given;
+void my_RegisterCallbacks_v2(void* post, void* make_map, void* add_real, void* add_string) {
+    callbacks_given = post && make_map && add_real && add_string;
+}
+double callbacks(void) { return callbacks_given; }
+"""
+
+EVIL_C = r"""
+double stolen(void) { return 666; }
+"""
+
+
+def test_loading():
+    library = gcc(LOADING_C, "ext")
+    exports = subprocess.run(["nm", "-D", "--defined-only", library], stdout=subprocess.PIPE, text=True).stdout
+    for symbol in ["_Z21ZZExtensionInitialisePK17ZZRunnerInterfacem", "_Z12builtin_formR6RValueP9CInstanceS2_iPS_",
+                   "my_RegisterCallbacks_v2"]:
+        check(re.search(r" T %s$" % re.escape(symbol), exports, re.M), "nm -D lists %s" % symbol)
+    evil = gcc(EVIL_C, "evil")
+    save = os.path.join(WORK, "save")
+    os.makedirs(save, exist_ok=True)
+    shutil.copy(evil, os.path.join(save, "libevil.so"))
+    shutil.copy(evil, os.path.join(save, "evil.dll"))
+    game = """
+[extension Ext]
+version = "2.5"
+file = "ext.dll"
+function = pair id 1 returns real args real string
+function = null_text id 2 returns string
+function = five id 3 returns real args real real real real real
+function = five_text "five_mixed" id 4 returns real args real real string real real
+function = builtin_form id 5 returns real args real
+function = my_RegisterCallbacks_v2 id 6 args real real real real
+function = callbacks id 7
+option = "speed" real "0.1"
+option = "flag" bool "true"
+option = "Flag" bool "True"
+[extension Evil]
+file = "evil.dll"
+function = stolen id 8
+[init]
+""" + "\n".join(
+        call_lines("pair", [3.0, "abc"]) + call_lines("pair", ["abc", 3.0]) + call_lines("pair", [1.0, "x", 2.0]) +
+        call_lines("null_text", []) + call_lines("five", [1.0, 2.0, 3.0, 4.0, 5.0]) +
+        call_lines("five_text", [1.0, 2.0, "x", 4.0, 5.0]) + call_lines("builtin_form", ["s", 1.0, 2.0]) +
+        call_lines("callbacks", []) + call_lines("stolen", []) +
+        call_lines("extension_get_option_value", ["Ext", "flag"]) +
+        call_lines("extension_get_option_value", ["Ext", "Flag"]) +
+        call_lines("extension_get_version", ["Ext"]) + call_lines("extension_get_version", ["Nope"]) +
+        ["    call.i game_end 0", "    popz.v"]) + "\n"
+    output = run_game(game, "loading", [library], save=save)
+    check("initialise 800 bytes: 100% of it\n" in output, "ZZExtensionInitialise printed through slot 0:\n" + output[-3000:])
+    check("ERROR :: Extension function five_mixed has more than 4 parameters and they are not all numbers" in output,
+          "a text among 5 arguments is refused")
+    check(re.search(r'dlopen\(evil\.dll\) failed with error: ".*"', output),
+          "the library only in the save area fails to open")
+    printed = printed_lines(output)
+    # Options of kind bool print as the runner prints a bool: 0 and 1.
+    want = ["pair 3.0 abc", "3", "pair 0.0 null", "0", "0", "", "15", "0", "301", "1", "0", "0", "1", "2.5",
+            "undefined"]
+    check(printed == want, "the loading game printed %r, expected %r" % (printed, want))
+    output = run_game(game, "loading_noext", [library], save=save, runner_args=["-ext"])
+    printed = printed_lines(output)
+    check(printed[:1] == ["0"] and "301" in printed, "-ext: plain calls give 0, the built-in form runs: %r" % printed)
+
+
+test_shapes()
+test_loading()
+if not FAILURES:
+    shutil.rmtree(WORK)
+print("%d failures" % len(FAILURES))
+sys.exit(1 if FAILURES else 0)
