@@ -250,8 +250,101 @@ function = stolen id 8
     check(printed[:1] == ["0"] and "301" in printed, "-ext: plain calls give 0, the built-in form runs: %r" % printed)
 
 
+# ---- The interface table, kept by pointer past ZZExtensionInitialise ----
+
+SLOTS_C = r"""
+#include <stdio.h>
+#include <string.h>
+typedef struct { double real; unsigned flags, kind; } Value;
+typedef void (*print_t)(const char*, ...);
+static void** table;   /* the pointer itself, not a copy */
+#define SLOT(type, n) ((type)table[n])
+void _Z21ZZExtensionInitialisePK17ZZRunnerInterfacem(void** t, unsigned long size) { table = t; (void)size; }
+double slots(void) {
+    print_t print = SLOT(print_t, 0);
+    print("slot 0: %s\n", "100%");
+    char out[16];
+    memset(out, '#', sizeof out);
+    int small = SLOT(_Bool (*)(const void*, int, char*, int), 65)("abc", 3, out, 7);
+    char untouched = out[0];
+    int fits = SLOT(_Bool (*)(const void*, int, char*, int), 65)("abc", 3, out, 8);
+    print("slot 65: %d %c %d %s\n", small, untouched, fits, out);
+    Value s = {0, 0, 5};
+    SLOT(void (*)(Value*), 75)(&s);
+    const char* keys[] = {"a", "b", "c", "d", "e"};
+    for (int i = 0; i < 5; ++i) SLOT(void (*)(Value*, const char*, double), 77)(&s, keys[i], i);
+    const char* names[2] = {0, 0};
+    int count = 2;
+    int members = SLOT(int (*)(Value*, const char**, int*), 92)(&s, names, &count);
+    print("slot 92: %d %d %d\n", members, count, names[0] && names[1]);
+    SLOT(void (*)(Value*), 27)(&s);
+    print("slot 26: %u\n", SLOT(unsigned (*)(const Value*), 26)(&s));
+    int buffer = SLOT(int (*)(int, int, int), 53)(16, 1, 1);
+    void* data = (void*)1;
+    int size = 7;
+    int known = SLOT(_Bool (*)(int, void**, int*), 51)(buffer, &data, &size);
+    print("slot 51: %d %d %d\n", known, data == 0, size);
+    Value number = {2.5, 0, 0};
+    print("slot 98: %d\n", SLOT(int (*)(const Value*), 98)(&number));
+    char* copy = SLOT(char* (*)(const char*), 7)("copied");
+    print("slot 7: %s\n", copy);
+    SLOT(void (*)(void*), 6)(copy);
+    char longText[3001];
+    memset(longText, 'x', 3000);
+    longText[3000] = 0;
+    SLOT(print_t, 1)("slot 1: %s|\n", longText);
+    return 1;
+}
+"""
+
+
+def test_slots():
+    library = gcc(SLOTS_C, "slots")
+    game = """
+[extension Slots]
+file = "libslots.so"
+function = slots id 1
+[init]
+""" + "\n".join(call_lines("slots", []) + ["    call.i game_end 0", "    popz.v"]) + "\n"
+    output = run_game(game, "slots", [library])
+    for line in ["slot 0: 100%", "slot 65: 0 # 1 YWJj", "slot 92: 5 2 1", "slot 26: 5", "slot 51: 1 1 0",
+                 "slot 98: -1", "slot 7: copied", "slot 1: " + "x" * 3000 + "|"]:
+        check(line + "\n" in output, "the slots game printed %r" % line)
+
+
+# ---- Bad input: damaged chunks, many functions, odd names, a file that is not ELF ----
+
+DAMAGED = [
+    ("a count past the chunk", "u32 5"),
+    ("a package past the file", "u32 1\nu32 0x7fffffff"),
+    ("a name outside the file", "u32 1\noffset p\nlabel p\nu32 0 0x7ffffff0 0 0 0 0"),
+    ("a file list past the file", "u32 1\noffset p\nlabel p\nu32 0 0 0 0\noffset f\nu32 0\nlabel f\nu32 0xffffffff"),
+    ("argument types past the file",
+     "u32 1\noffset p\nlabel p\nu32 0 0 0 0\noffset f\nu32 0\nlabel f\nu32 1\noffset r\nlabel r\n"
+     "u32 0 0 0 0 1\noffset g\nlabel g\nu32 0 1 12 2 0 0x40000000"),
+]
+
+
+def test_bad_input():
+    for what, body in DAMAGED:
+        output = run_game("[chunk EXTN exact]\n" + body + "\n[init]\n    call.i game_end 0\n    popz.v\n", "damaged")
+        check("Damaged game file: EXTN" in output, "%s is reported as damage:\n%s" % (what, output[-1500:]))
+    junk = os.path.join(WORK, "libjunk.so")
+    with open(junk, "w") as f:
+        f.write("not a shared library\n")
+    lines = ["[extension Many]", 'file = "junk.dll"']
+    lines += ["function = f%d id %d args real" % (i, i + 1) for i in range(10000)]
+    lines += ['function = "%s" id 10001' % ("n" * 2000), 'function = "" id 10002 args string']
+    lines += ["[init]"] + call_lines("f9999", [1.0]) + ["    call.i game_end 0", "    popz.v"]
+    output = run_game("\n".join(lines) + "\n", "many", [junk])
+    check(re.search(r'dlopen\(assets/junk\.dll\)|dlopen\(junk\.dll\) failed with error', output) and
+          printed_lines(output) == ["0"], "a file that is not ELF fails to open and its calls give 0:\n" + output[-1500:])
+
+
 test_shapes()
 test_loading()
+test_slots()
+test_bad_input()
 if not FAILURES:
     shutil.rmtree(WORK)
 print("%d failures" % len(FAILURES))
