@@ -89,9 +89,9 @@ int main() {
              for (int i = 0; i < kCalls; ++i) RValue_AssignString(&result, echoPointer(word.str->text));
          }));
 
-    auto* sumPointer = static_cast<double (*volatile)(double, double, double, double, double, double, double, double,
-                                                      double, double, double, double, double, double, double, double)>(
-        bench_sum16);
+    using Sum16 = double (*)(double, double, double, double, double, double, double, double, double, double, double,
+                             double, double, double, double, double);
+    Sum16 volatile sumPointer = bench_sum16;
     Line("16 reals -> real", Best([&] {
              for (int i = 0; i < kCalls; ++i) Extension_CallDLLFunction(nullptr, nullptr, sum, 16, args, &result);
          }),
