@@ -4,6 +4,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "Files/Code/ArgGetters.h"
 #include "Files/Code/RValue.h"
 #include "Files/Code/SharedString.h"
 
@@ -25,23 +26,37 @@ constexpr int DigitCount(int code) {
 template <int D>
 using Param = std::conditional_t<D == DIGIT_TEXT, const char*, double>;
 
+// A real parameter: the commonest case, a number, inline.
+inline double RealOf(RValue* args, int i) {
+    const uint32_t kind = RValue_Kind(&args[i]);
+    if (kind == KIND_NUMBER) return args[i].real;
+    const bool numeric = kind == KIND_INT32 || kind == KIND_INT64 || kind == KIND_BOOL || kind == KIND_REF;
+    return numeric ? Arg_GetReal(args, i) : 0.0;
+}
+
+inline const char* TextOf(const RValue& arg) {
+    const uint32_t kind = RValue_Kind(&arg);
+    if (kind == KIND_STRING) return arg.str != nullptr ? arg.str->text : nullptr;
+    return kind == KIND_PTR ? static_cast<const char*>(arg.ptr) : nullptr;
+}
+
 template <int D>
-Param<D> Pick(const NativeArg& arg) {
-    if constexpr (D == DIGIT_TEXT) return arg.text;
-    else return arg.real;
+Param<D> Pick(RValue* args, int i) {
+    if constexpr (D == DIGIT_TEXT) return TextOf(args[i]);
+    else return RealOf(args, i);
 }
 
 inline void Store(RValue* result, double value) { RValue_InitReal(result, value); }
 inline void Store(RValue* result, const char* text) { RValue_AssignString(result, text != nullptr ? text : ""); }
 
 template <int Code, size_t... I>
-void CallSmall(void* entry, const NativeArg* args, RValue* result, std::index_sequence<I...>) {
+void CallSmall(void* entry, [[maybe_unused]] RValue* args, RValue* result, std::index_sequence<I...>) {
     using Function = Param<Digit(Code, 0)> (*)(Param<Digit(Code, I + 1)>...);
-    Store(result, reinterpret_cast<Function>(entry)(Pick<Digit(Code, I + 1)>(args[I])...));
+    Store(result, reinterpret_cast<Function>(entry)(Pick<Digit(Code, I + 1)>(args, I)...));
 }
 
 template <int Code>
-void CallCode(void* entry, const NativeArg* args, RValue* result) {
+void CallCode(void* entry, RValue* args, RValue* result) {
     CallSmall<Code>(entry, args, result, std::make_index_sequence<DigitCount(Code) - 1>{});
 }
 
@@ -49,13 +64,13 @@ template <size_t>
 using Real = double;
 
 template <int ResultDigit, size_t... I>
-void CallRealsOf(void* entry, const NativeArg* args, RValue* result, std::index_sequence<I...>) {
+void CallRealsOf(void* entry, RValue* args, RValue* result, std::index_sequence<I...>) {
     using Function = Param<ResultDigit> (*)(Real<I>...);
-    Store(result, reinterpret_cast<Function>(entry)(args[I].real...));
+    Store(result, reinterpret_cast<Function>(entry)(RealOf(args, I)...));
 }
 
 template <int Count, int ResultDigit>
-void CallReals(void* entry, const NativeArg* args, RValue* result) {
+void CallReals(void* entry, RValue* args, RValue* result) {
     CallRealsOf<ResultDigit>(entry, args, result, std::make_index_sequence<Count>{});
 }
 
@@ -104,10 +119,4 @@ NativeCaller NativeShape_Caller(int32_t count, const int32_t* argIsString, bool 
     if (count <= NATIVE_MAX_MIXED_ARGS) return SMALL_CALLERS[SmallIndex(count, mask, returnsString)];
     if (mask != 0) return nullptr;
     return LARGE_CALLERS[(count - NATIVE_MAX_MIXED_ARGS - 1) * 2 + (returnsString ? 1 : 0)];
-}
-
-NativeCaller NativeShape_CallerOfCode(int32_t code) {
-    for (int i = 0; i < SMALL_SHAPES; ++i)
-        if (SMALL_CODES[i] == code) return SMALL_CALLERS[i];
-    return nullptr;
 }

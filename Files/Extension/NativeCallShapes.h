@@ -13,17 +13,13 @@
 
 struct RValue;
 
-// One prepared argument: the function's parameter takes the real or the
-// text by its declared type.
-struct NativeArg {
-    double real;
-    const char* text;
-};
-
-// Calls entry with the first N prepared arguments (N fixed by the shape)
-// and stores its result into result (a real, or a new string; a null text
-// gives the empty string).
-using NativeCaller = void (*)(void* entry, const NativeArg* args, RValue* result);
+// Calls entry with the first N argument values (N fixed by the shape), each
+// turned into the parameter's type: a real for a number-like value (int32,
+// int64, bool and ref through the argument getter) and 0.0 for any other
+// kind; a text for a string (null when it has none) or a pointer value, and
+// null for any other kind. Stores the function's result into result (a
+// real, or a new string; a null text gives the empty string).
+using NativeCaller = void (*)(void* entry, RValue* args, RValue* result);
 
 constexpr int32_t NATIVE_MAX_ARGS = 16;
 constexpr int32_t NATIVE_MAX_MIXED_ARGS = 4;
@@ -33,5 +29,3 @@ constexpr int32_t NATIVE_SHAPE_COUNT = 86;
 // text); null when no shape fits (a negative count, more than 16, or more
 // than 4 with a text among them).
 NativeCaller NativeShape_Caller(int32_t count, const int32_t* argIsString, bool returnsString);
-// The caller of a small shape by its code; null for a code that is no shape.
-NativeCaller NativeShape_CallerOfCode(int32_t code);

@@ -6,9 +6,7 @@
 #include <vector>
 
 #include "Files/Base/Console.h"
-#include "Files/Code/ArgGetters.h"
 #include "Files/Code/RValue.h"
-#include "Files/Code/SharedString.h"
 #include "Files/Extension/Extension.h"
 #include "Files/Extension/ExtensionPackages.h"
 #include "Files/Extension/NativeFunctions.h"
@@ -131,16 +129,6 @@ void Extension_CallDLLFunction(CInstance* self, CInstance* other, int32_t index,
         return;
     }
     if (argc != function->argCount || function->caller == nullptr) return;
-    NativeArg prepared[NATIVE_MAX_ARGS];
-    for (int32_t i = 0; i < argc; ++i) {
-        const uint32_t kind = RValue_Kind(&args[i]);
-        const bool numeric =
-            kind == KIND_NUMBER || kind == KIND_INT32 || kind == KIND_INT64 || kind == KIND_BOOL || kind == KIND_REF;
-        prepared[i].real = numeric ? Arg_GetReal(args, i) : 0.0;
-        prepared[i].text = kind == KIND_STRING ? (args[i].str != nullptr ? args[i].str->text : nullptr)
-                           : kind == KIND_PTR  ? static_cast<const char*>(args[i].ptr)
-                                               : nullptr;
-    }
     if (g_ExtensionCallsDisabled) return;
-    function->caller(function->entry, prepared, result);
+    function->caller(function->entry, args, result);
 }

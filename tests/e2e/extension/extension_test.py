@@ -10,9 +10,13 @@ built with gamebuild that call them, run by the runner.
   name found through the second name pattern, and a library that exists only
   in the save area, which must not load.
 - -ext: plain calls answer 0 while the built-in-signature function runs.
+- the interface table: an extension that keeps the table's pointer calls
+  its slots from a game function, with the runner under valgrind.
+- bad input: damaged chunks, 10,000 functions, odd names, a file that is not
+  ELF.
 - nm -D shows the exports the runner looks up.
 
-usage: extension_test.py GAMEBUILD RUNNER RUN_GAME_SH [SLOTS_C]
+usage: extension_test.py GAMEBUILD RUNNER RUN_GAME_SH
 """
 import os
 import re
@@ -48,13 +52,13 @@ def printed_lines(output):
     return [line for line in text.splitlines() if not line.startswith("###game_end###")]
 
 
-def run_game(game_text, name, files=(), save=None, runner_args=()):
+def run_game(game_text, name, files=(), save=None, runner_args=(), runner=RUNNER):
     source = os.path.join(WORK, name + ".game")
     with open(source, "w") as f:
         f.write(game_text)
     game = os.path.join(WORK, name + ".unx")
     subprocess.run([GAMEBUILD, source, "-o", game], check=True)
-    command = [RUN_GAME, "--runner", RUNNER, "--timeout", "120"]
+    command = [RUN_GAME, "--runner", runner, "--timeout", "240"]
     for path in files:
         command += ["--file", path]
     if save:
@@ -298,6 +302,18 @@ double slots(void) {
 """
 
 
+def valgrind_runner(log):
+    """A runner stand-in for the stage: copies the real runner beside itself
+    (the runner works from its own directory) and runs it under memcheck."""
+    wrapper = os.path.join(WORK, "valgrind-runner.sh")
+    with open(wrapper, "w") as f:
+        f.write('#!/bin/bash\ncp "%s" "$(dirname "$0")/Quoxel.real"\n'
+                'exec valgrind --error-exitcode=9 --suppressions="%s" --log-file="%s" "$(dirname "$0")/Quoxel.real" "$@"\n'
+                % (os.path.abspath(RUNNER), os.path.join(HERE, "valgrind.supp"), log))
+    os.chmod(wrapper, 0o755)
+    return wrapper
+
+
 def test_slots():
     library = gcc(SLOTS_C, "slots")
     game = """
@@ -306,7 +322,15 @@ file = "libslots.so"
 function = slots id 1
 [init]
 """ + "\n".join(call_lines("slots", []) + ["    call.i game_end 0", "    popz.v"]) + "\n"
-    output = run_game(game, "slots", [library])
+    log = os.path.join(WORK, "valgrind.log")
+    output = run_game(game, "slots", [library], runner=valgrind_runner(log)) if shutil.which("valgrind") else \
+        run_game(game, "slots", [library])
+    if os.path.exists(log):
+        with open(log) as f:
+            report = f.read()
+        check("ERROR SUMMARY: 0 errors" in report, "the slots run clean under valgrind:\n" + report[-3000:])
+    else:
+        print("valgrind is not installed: the slots ran without it")
     for line in ["slot 0: 100%", "slot 65: 0 # 1 YWJj", "slot 92: 5 2 1", "slot 26: 5", "slot 51: 1 1 0",
                  "slot 98: -1", "slot 7: copied", "slot 1: " + "x" * 3000 + "|"]:
         check(line + "\n" in output, "the slots game printed %r" % line)
