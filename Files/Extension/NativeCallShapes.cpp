@@ -27,21 +27,21 @@ template <int D>
 using Param = std::conditional_t<D == DIGIT_TEXT, const char*, double>;
 
 // A real parameter: the commonest case, a number, inline.
-inline double RealOf(RValue* args, int i) {
+[[gnu::always_inline]] inline double RealOf(RValue* args, int i) {
     const uint32_t kind = RValue_Kind(&args[i]);
     if (kind == KIND_NUMBER) return args[i].real;
     const bool numeric = kind == KIND_INT32 || kind == KIND_INT64 || kind == KIND_BOOL || kind == KIND_REF;
     return numeric ? Arg_GetReal(args, i) : 0.0;
 }
 
-inline const char* TextOf(const RValue& arg) {
+[[gnu::always_inline]] inline const char* TextOf(const RValue& arg) {
     const uint32_t kind = RValue_Kind(&arg);
     if (kind == KIND_STRING) return arg.str != nullptr ? arg.str->text : nullptr;
     return kind == KIND_PTR ? static_cast<const char*>(arg.ptr) : nullptr;
 }
 
 template <int D>
-Param<D> Pick(RValue* args, int i) {
+[[gnu::always_inline]] inline Param<D> Pick(RValue* args, int i) {
     if constexpr (D == DIGIT_TEXT) return TextOf(args[i]);
     else return RealOf(args, i);
 }

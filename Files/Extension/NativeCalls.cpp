@@ -27,6 +27,9 @@ using InitialiseEntry = void (*)(const ZZRunnerInterface*, unsigned long);
 
 std::vector<int32_t> s_nativeIndexById;
 std::vector<int32_t> s_callKindById;
+// The entry of each native index above, so that a script's call reaches its
+// function without a second lookup (entries never move or go away).
+std::vector<const DLL_RFunction*> s_functionById;
 
 const ZZRunnerInterface* s_installedInterface = nullptr;
 ZZRunnerInterface s_handedInterface;
@@ -67,6 +70,7 @@ void LoadFile(CExtensionPackage* package, CExtensionFile* file) {
         if (IdInTables(function->id)) {
             s_nativeIndexById[function->id] = index;
             s_callKindById[function->id] = 0;
+            s_functionById[function->id] = Extension_GetDLLFunction(index);
         }
     }
     const int32_t initialise = Extension_RegisterDLLFunction(handle, mapped, INITIALISE_SYMBOL, 0, 0, nullptr, false);
@@ -90,6 +94,7 @@ void Extension_LoadNativeLibraries() {
     const int32_t highest = HighestId();
     s_nativeIndexById.assign(static_cast<size_t>(highest) + 1, -1);
     s_callKindById.assign(static_cast<size_t>(highest) + 1, -1);
+    s_functionById.assign(static_cast<size_t>(highest) + 1, nullptr);
     for (int32_t p = 0; p < ExtensionPackages_Count(); ++p) {
         CExtensionPackage* package = ExtensionPackages_Get(p);
         if (package == nullptr || package->IsEngineOwn()) continue;
@@ -105,6 +110,7 @@ void Extension_ForgetGameTables() {
     ExtensionPackages_Reset(0);
     s_nativeIndexById.clear();
     s_callKindById.clear();
+    s_functionById.clear();
 }
 
 void Extension_ResetNativeTables() {
@@ -112,23 +118,31 @@ void Extension_ResetNativeTables() {
     Extension_ForgetDLLFunctions();
 }
 
-bool Extension_CallFunction(CInstance* self, CInstance* other, int32_t id, int32_t argc, RValue* args, RValue* result) {
-    if (!Extension_IdIsNative(id)) return false;
-    Extension_CallDLLFunction(self, other, s_nativeIndexById[id], argc, args, result);
-    return true;
-}
+namespace {
 
-void Extension_CallDLLFunction(CInstance* self, CInstance* other, int32_t index, int32_t argc, RValue* args,
-                               RValue* result) {
+// The call itself, once the function is known (null: nothing to call).
+[[gnu::always_inline]] inline void CallEntry(const DLL_RFunction* function, CInstance* self, CInstance* other,
+                                             int32_t argc, RValue* args, RValue* result) {
     RValue_Free(result);
     RValue_InitReal(result, 0.0);
-    const DLL_RFunction* function = Extension_GetDLLFunction(index);
     if (function == nullptr || function->handle == nullptr) return;
     if (function->callKind == NATIVE_KIND_BUILTIN) {
         reinterpret_cast<BuiltinShapedEntry>(function->entry)(*result, self, other, argc, args);
         return;
     }
-    if (argc != function->argCount || function->caller == nullptr) return;
-    if (g_ExtensionCallsDisabled) return;
+    if (argc != function->argCount || function->caller == nullptr || g_ExtensionCallsDisabled) return;
     function->caller(function->entry, args, result);
+}
+
+}  // namespace
+
+bool Extension_CallFunction(CInstance* self, CInstance* other, int32_t id, int32_t argc, RValue* args, RValue* result) {
+    if (!Extension_IdIsNative(id)) return false;
+    CallEntry(s_functionById[id], self, other, argc, args, result);
+    return true;
+}
+
+void Extension_CallDLLFunction(CInstance* self, CInstance* other, int32_t index, int32_t argc, RValue* args,
+                               RValue* result) {
+    CallEntry(Extension_GetDLLFunction(index), self, other, argc, args, result);
 }

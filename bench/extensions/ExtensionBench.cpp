@@ -1,18 +1,34 @@
-// Extension call benchmark (not a test): each native function is bound as a
-// game's extension function would be, then called 2,000,000 times through
-// Extension_CallDLLFunction with prepared argument values, beside a bare
-// loop calling the same function through a function pointer of its shape.
-// Shapes: (real, real) -> real, (string) -> string, 16 reals -> real, and a
-// function of the built-in signature. Each line gives the best of five runs
-// and the ratio of the call layer to the direct call.
+// Extension call benchmark (not a test), two halves over four shapes:
+// (real, real) -> real, (string) -> string, 16 reals -> real and a function
+// of the built-in signature.
+// - Scripts: a game whose EXTN chunk names a shared library of those
+//   functions loops 1,000,000 calls of each, beside the same loop calling an
+//   empty built-in registered with the same arguments.
+// - The call layer: each native function is bound as a game's extension
+//   function is, then called 2,000,000 times through
+//   Extension_CallDLLFunction with prepared argument values, beside a bare
+//   loop calling it through a function pointer of its shape.
+// Each line gives the best of five runs and the ratio.
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <dlfcn.h>
 
+#include <string>
+#include <vector>
+
+#include "Files/Code/Builtin.h"
 #include "Files/Code/RValue.h"
 #include "Files/Code/SharedString.h"
 #include "Files/Extension/Extension.h"
 #include "Files/Extension/NativeFunctions.h"
+#include "Files/Runner/GameFile.h"
+#include "Files/Script/Script_Main.h"
+#include "Files/Variable/Variable_Global.h"
+#include "Platform/MemoryManager.h"
+#include "bench/support/BenchGame.h"
+#include "tools/gamebuild/GameBuilder.h"
+#include "tools/gamebuild/SectionRegistry.h"
 
 extern "C" {
 __attribute__((noinline)) double bench_add(double a, double b) { return a + b; }
@@ -51,9 +67,107 @@ void Line(const char* shape, double layer, double direct) {
                 1e9 * direct / kCalls, layer / direct);
 }
 
+// ---- Scripts ----
+
+constexpr int kLoopCalls = 1000000;
+
+void EmptyFirst(RValue& result, CInstance*, CInstance*, int, RValue* args) { RValue_InitReal(&result, args[0].real); }
+void EmptyEcho(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    RValue_AssignString(&result, SharedString_Text(args[0].str));
+}
+
+struct Shape {
+    const char* name;
+    const char* declaration;  // returns ... args ...
+    int argc;
+    bool text;
+};
+constexpr Shape SHAPES[] = {
+    {"add", "returns real args real real", 2, false},
+    {"echo", "returns string args string", 1, true},
+    {"sum16", "returns real args real real real real real real real real real real real real real real real real", 16,
+     false},
+    {"builtin", "returns real args real", 1, false},
+};
+
+// A script looping kLoopCalls calls of function with the shape's arguments.
+std::string LoopScript(const std::string& script, const std::string& function, const Shape& shape) {
+    std::string code = "[script " + script + " locals=1]\n    push.i.e 0\n    pop.v.i local.i\nloop:\n";
+    for (int i = 0; i < shape.argc; ++i)
+        code += shape.text ? "    push.s \"hello\"\n    conv.s.v\n" : "    push.d 1.5\n    conv.d.v\n";
+    code += "    call.i " + function + " " + std::to_string(shape.argc) + "\n    popz.v\n";
+    code += "    push.l.v local.i\n    push.i.e 1\n    add.i.v\n    pop.v.v local.i\n";
+    code += "    push.l.v local.i\n    push.i " + std::to_string(kLoopCalls) + "\n    set.i.v lt\n    bt loop\n";
+    code += "    push.i.e 0\n    conv.i.v\n    ret.v\n";
+    return code;
+}
+
+std::string GameSource() {
+    std::string source = "[checks off]\n[extension Bench]\nfile = \"" + std::string(QX_BENCH_LIBRARY) + "\"\n";
+    int id = 1;
+    for (const Shape& shape : SHAPES)
+        source += "function = lib_" + std::string(shape.name) + " id " + std::to_string(id++) + " " + shape.declaration + "\n";
+    for (const Shape& shape : SHAPES) {
+        source += LoopScript(std::string("ext_") + shape.name, std::string("lib_") + shape.name, shape);
+        source += LoopScript(std::string("builtin_") + shape.name, std::string("bench_empty_") + shape.name, shape);
+    }
+    return source;
+}
+
+// Loads the game as the runner does, with the empty built-ins registered
+// before it, as the runner's own are.
+bool LoadGame() {
+    gamebuild::Game game;
+    try {
+        gamebuild::CompileSource(GameSource(), "extensions.game", game);
+        game.Finish();
+    } catch (const gamebuild::Error& e) {
+        std::fprintf(stderr, "bench_extensions: %s\n", e.what());
+        return false;
+    }
+    const std::vector<uint8_t>& bytes = game.GameFileBytes();
+    auto* image = static_cast<uint8_t*>(MemoryManager::Alloc(bytes.size() + 1, __FILE__, __LINE__, true));
+    std::memcpy(image, bytes.data(), bytes.size());
+    // The registry keeps the name pointers.
+    static std::vector<std::string> names;
+    for (const Shape& shape : SHAPES) names.push_back(std::string("bench_empty_") + shape.name);
+    for (size_t i = 0; i < names.size(); ++i)
+        Builtin_Register(names[i].c_str(), SHAPES[i].text ? EmptyEcho : EmptyFirst, SHAPES[i].argc);
+    GameFile_Prepass(image, static_cast<uint32_t>(bytes.size()));
+    if (!GameFile_ProcessChunks(image, static_cast<uint32_t>(bytes.size()))) return false;
+    Variable_Global_Init();
+    return Script_Prepare();
+}
+
+double RunScript(const std::string& name) {
+    const int32_t id = Script_FindIdByName(name.c_str());
+    auto* global = reinterpret_cast<CInstance*>(GlobalObject);
+    return Best([&] {
+        RValue result;
+        RValue_InitUndefined(&result);
+        Script_Run(id, global, global, 0, &result, nullptr);
+        RValue_Free(&result);
+    });
+}
+
+void ScriptLines() {
+    for (const Shape& shape : SHAPES) {
+        const double extension = RunScript(std::string("ext_") + shape.name);
+        const double builtin = RunScript(std::string("builtin_") + shape.name);
+        std::printf("script %-17s extension %6.1f ns  empty built-in %6.1f ns  ratio %.2f\n", shape.name,
+                    1e9 * extension / kLoopCalls, 1e9 * builtin / kLoopCalls, extension / builtin);
+    }
+}
+
 }  // namespace
 
 int main() {
+    BenchGame_Start();
+    if (!LoadGame()) {
+        std::printf("the benchmark game does not load\n");
+        return 1;
+    }
+    ScriptLines();
     void* self = dlopen(nullptr, RTLD_LAZY);
     const int32_t reals[16] = {};
     const int32_t text[1] = {1};
