@@ -170,6 +170,7 @@ static char text[128];
 void _Z21ZZExtensionInitialisePK17ZZRunnerInterfacem(void** t, unsigned long size) {
     table = t;
     ((print_t)t[0])("initialise %lu bytes: 100%% of %s\n", size, "it");
+    ((void (*)(const char*))t[2])("before the window");
 }
 double pair(double a, const char* b) {
     snprintf(text, sizeof text, "pair %.1f %s", a, b ? b : "null");
@@ -240,6 +241,7 @@ function = stolen id 8
         ["    call.i game_end 0", "    popz.v"]) + "\n"
     output = run_game(game, "loading", [library], save=save)
     check("initialise 800 bytes: 100% of it\n" in output, "ZZExtensionInitialise printed through slot 0:\n" + output[-3000:])
+    check("ShowMessage: before the window\n" in output, "slot 2 prints its message while no window exists")
     check("ERROR :: Extension function five_mixed has more than 4 parameters and they are not all numbers" in output,
           "a text among 5 arguments is refused")
     check(re.search(r'dlopen\(evil\.dll\) failed with error: ".*"', output),
@@ -252,6 +254,58 @@ function = stolen id 8
     output = run_game(game, "loading_noext", [library], save=save, runner_args=["-ext"])
     printed = printed_lines(output)
     check(printed[:1] == ["0"] and "301" in printed, "-ext: plain calls give 0, the built-in form runs: %r" % printed)
+
+
+# ---- Initialisation and finalisation around the game's start, restart and end ----
+
+LIFE_C = r"""
+typedef void (*print_t)(const char*, ...);
+static void** table;
+static int starts, finals;
+void _Z21ZZExtensionInitialisePK17ZZRunnerInterfacem(void** t, unsigned long size) { table = t; (void)size; }
+double life_start(void) { ((print_t)table[0])("native start %d\n", ++starts); return 0; }
+double life_final(void) { ((print_t)table[0])("native final %d\n", ++finals); return 0; }
+"""
+
+
+def test_game_start_and_end():
+    library = gcc(LIFE_C, "life")
+    game = """
+[extension Life]
+file = "liblife.so" init "life_start" final "life_final"
+function = life_start id 1
+function = life_final id 2
+[object obj]
+[event obj create]
+    push.v global.restarted
+    conv.v.b
+    bt finish
+    push.i.e 1
+    conv.i.v
+    pop.v.v global.restarted
+    call.i game_restart 0
+    popz.v
+    exit.i
+finish:
+    call.i game_end 0
+    popz.v
+[room r0]
+instance = obj 0 0
+[init]
+    push.i.e 0
+    conv.i.v
+    pop.v.v global.restarted
+"""
+    output = run_game(game, "life", [library])
+    events = re.findall(r"^(native (?:start|final) \d|Done Extension_Initialize)$", output, re.M)
+    check(events == ["native start 1", "Done Extension_Initialize", "native final 1", "native start 2",
+                     "Done Extension_Initialize", "native final 2"],
+          "start, restart and end run the functions in order: %r" % events)
+    # Headless, the error is printed and ends the game instead of waiting at its dialog.
+    missing = "[options]\nabort_on_error = on\n" + game.replace('init "life_start"', 'init "no_such_start"')
+    output = run_game(missing, "life_missing", [library], runner_args=["-headless"])
+    check("Could not locate initialization function no_such_start" in output and
+          "Done Extension_Initialize" not in output, "a missing initialisation function stops the start")
 
 
 # ---- The interface table, kept by pointer past ZZExtensionInitialise ----
@@ -367,6 +421,7 @@ def test_bad_input():
 
 test_shapes()
 test_loading()
+test_game_start_and_end()
 test_slots()
 test_bad_input()
 if not FAILURES:
