@@ -98,8 +98,8 @@ bool InSaveArea(const char* path) {
 }
 
 // One candidate: a library already open under that path, else the loader.
-// bundleOnly: only a candidate the bundle holds; else only one it does not
-// (for the system search).
+// The bundle round tries only candidates the bundle holds, the system round
+// only the others, by the name as given.
 void* TryCandidate(const char* name, bool bundleRound) {
     char mapped[NATIVE_PATH_SIZE];
     const bool inBundle = BundleLibraryPath(name, mapped, sizeof mapped);
