@@ -171,6 +171,13 @@ void _Z21ZZExtensionInitialisePK17ZZRunnerInterfacem(void** t, unsigned long siz
     table = t;
     ((print_t)t[0])("initialise %lu bytes: 100%% of %s\n", size, "it");
     ((void (*)(const char*))t[2])("before the window");
+    /* Calls back into the runner before any script is loaded. */
+    int id = -5;
+    int found = ((_Bool (*)(const char*, int*))t[32])("show_debug_message", &id);
+    int script = ((int (*)(const char*))t[30])("no_script");
+    Value result = {0, 0, 5};
+    int ran = ((_Bool (*)(int, void*, void*, int, Value*, Value*))t[31])(100000, 0, 0, 0, &result, 0);
+    ((print_t)t[0])("callbacks from initialise: %d %d %d %d\n", found, id >= 0, script, ran);
 }
 double pair(double a, const char* b) {
     snprintf(text, sizeof text, "pair %.1f %s", a, b ? b : "null");
@@ -241,6 +248,7 @@ function = stolen id 8
         ["    call.i game_end 0", "    popz.v"]) + "\n"
     output = run_game(game, "loading", [library], save=save)
     check("initialise 800 bytes: 100% of it\n" in output, "ZZExtensionInitialise printed through slot 0:\n" + output[-3000:])
+    check("callbacks from initialise: 1 1 -1 0\n" in output, "the runner answers an initialise that calls back into it")
     check("ShowMessage: before the window\n" in output, "slot 2 prints its message while no window exists")
     check("ERROR :: Extension function five_mixed has more than 4 parameters and they are not all numbers" in output,
           "a text among 5 arguments is refused")

@@ -181,6 +181,45 @@ function = unsized id 11 count 2
     }
 }
 
+TEST_F(Extensions, EveryFieldOfTheSectionReachesTheLoader) {
+    ASSERT_TRUE(Load(std::string(R"(
+[extension Fields]
+version = "3.1"
+tag = "Maker"
+text = "kept"
+file = "fields.qxn" init "on_start" final "on_end" kind 4
+function = script_name "symbol_name" id 21 calling 12 returns string args string real string
+option = "volume" real "0.5"
+)")));
+    const CExtensionPackage* package = ExtensionPackages_Get(0);
+    ASSERT_NE(package, nullptr);
+    EXPECT_STREQ(package->name, "Fields");
+    EXPECT_STREQ(package->version, "3.1");
+    EXPECT_STREQ(package->tag, "Maker");
+    EXPECT_STREQ(package->fourth, "kept");
+    ASSERT_EQ(package->files.size(), 1u);
+    const CExtensionFile* file = package->files[0];
+    EXPECT_STREQ(file->fileName, "fields.qxn");
+    EXPECT_STREQ(file->initFunction, "on_start");  // written after the finalisation name
+    EXPECT_STREQ(file->finalFunction, "on_end");
+    EXPECT_EQ(file->kind, 4);
+    ASSERT_EQ(file->functions.size(), 1u);
+    const CExtensionFunction* function = file->functions[0];
+    EXPECT_STREQ(function->name, "script_name");
+    EXPECT_STREQ(function->externalName, "symbol_name");  // after the result type
+    EXPECT_EQ(function->id, 21);                          // before the calling kind
+    EXPECT_EQ(function->callingKind, 12);
+    EXPECT_EQ(function->returnType, EXTENSION_TYPE_STRING);
+    EXPECT_EQ(function->argCount, 3);
+    EXPECT_EQ(function->ArgType(0), EXTENSION_TYPE_STRING);
+    EXPECT_EQ(function->ArgType(1), EXTENSION_TYPE_REAL);
+    EXPECT_EQ(function->ArgType(2), EXTENSION_TYPE_STRING);
+    ASSERT_EQ(package->options.size(), 1u);
+    EXPECT_STREQ(package->options[0]->name, "volume");
+    EXPECT_STREQ(package->options[0]->value, "MC41");  // base64 of "0.5"
+    EXPECT_EQ(package->options[0]->kind, 1);
+}
+
 // ---- Libraries ----
 
 TEST_F(Extensions, TwoFilesShareOneLibraryAndEachIsInitialised) {
