@@ -24,6 +24,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import zlib
 
 GAMEBUILD, RUNNER, RUN_GAME = sys.argv[1:4]
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -359,6 +360,57 @@ double slots(void) {
     memset(longText, 'x', 3000);
     longText[3000] = 0;
     SLOT(print_t, 1)("slot 1: %s|\n", longText);
+
+    Value undefined = {0, 0, 5}, seven = {7.9, 0, 0}, text = {0, 0, 5};
+    SLOT(void (*)(Value*, const char*), 28)(&text, "abc");
+    unsigned (*hash)(const Value*) = SLOT(unsigned (*)(const Value*), 22);
+    print("slot 22: %u %u %u\n", hash(&undefined), hash(&seven), hash(&text));
+    SLOT(void (*)(Value*), 27)(&text);
+
+    Value array = {0, 0, 5};
+    const double reals[3] = {1, 2, 3};
+    SLOT(void (*)(Value*, int, const double*), 29)(&array, 3, reals);
+    print("slot 29: %d\n", SLOT(int (*)(const Value*), 98)(&array));
+    SLOT(void (*)(Value*), 27)(&array);
+
+    Value s2 = {0, 0, 5};
+    SLOT(void (*)(Value*), 75)(&s2);
+    SLOT(void (*)(Value*, const char*, int), 89)(&s2, "n", 5);
+    SLOT(void (*)(Value*, const char*, const char*), 80)(&s2, "t", "text");
+    Value* n = SLOT(Value* (*)(Value*, const char*), 91)(&s2, "n");
+    Value* missing = SLOT(Value* (*)(Value*, const char*), 91)(&s2, "absent");
+    print("slot 91: %.1f %d\n", n ? n->real : -1.0, missing == 0);
+    SLOT(void (*)(Value*), 27)(&s2);
+
+    int map = SLOT(int (*)(int, ...), 47)(0);
+    _Bool (*addBool)(int, const char*, _Bool) = SLOT(_Bool (*)(int, const char*, _Bool), 72);
+    int first = addBool(map, "b", 1), again = addBool(map, "b", 0), nullKey = addBool(map, 0, 1);
+    int noMap = addBool(99999, "b", 1);
+    print("slot 72: %d %d %d %d\n", first, again, nullKey, noMap);
+    print("slot 48: %d\n", SLOT(_Bool (*)(int, const char*, double), 48)(map, "r", 2.5));
+    SLOT(void (*)(int), 74)(map);
+
+    void* mutex = SLOT(void* (*)(const char*), 41)("ext mutex");
+    SLOT(int (*)(void*), 43)(mutex);
+    SLOT(void (*)(void*), 44)(mutex);
+    SLOT(void (*)(void*), 42)(mutex);
+    SLOT(void (*)(void*), 42)(0);
+    long long before = SLOT(long long (*)(void), 39)();
+    SLOT(void (*)(long long, _Bool), 40)(2000, 0);
+    print("slot 39: %d\n", SLOT(long long (*)(void), 39)() - before >= 2000);
+
+    print("slot 96: %.2f\n", SLOT(double (*)(const char*, const char*), 96)("Slots", "volume"));
+    print("slot 99: %s\n", SLOT(const char* (*)(const char*), 99)("Slots"));
+    print("slot 97: %d\n", SLOT(_Bool (*)(void), 97)());
+    print("slot 61: %d %d\n", SLOT(int (*)(const char*), 61)("libslots.so"), SLOT(int (*)(const char*), 61)("none.so"));
+    _Bool (*readHas)(const char*) = SLOT(_Bool (*)(const char*), 81);
+    int readBefore = readHas("/tmp/quoxel-allowed/x");
+    SLOT(void (*)(const char*), 67)("/tmp/quoxel-allowed");
+    _Bool (*writeHas)(const char*) = SLOT(_Bool (*)(const char*), 82);
+    int writeBefore = writeHas("/tmp/quoxel-out.txt");
+    SLOT(void (*)(const char*), 70)("/tmp/quoxel-out.txt");
+    print("slot 81: %d %d %d %d\n", readBefore, readHas("/tmp/quoxel-allowed/x"), writeBefore,
+          writeHas("/tmp/quoxel-out.txt"));
     return 1;
 }
 """
@@ -379,9 +431,13 @@ def valgrind_runner(log):
 def test_slots():
     library = gcc(SLOTS_C, "slots")
     game = """
+[header]
+flags = vsync | extension_flag
 [extension Slots]
+version = "4.2"
 file = "libslots.so"
 function = slots id 1
+option = "volume" real "0.5"
 [init]
 """ + "\n".join(call_lines("slots", []) + ["    call.i game_end 0", "    popz.v"]) + "\n"
     log = os.path.join(WORK, "valgrind.log")
@@ -394,7 +450,10 @@ function = slots id 1
     else:
         print("valgrind is not installed: the slots ran without it")
     for line in ["slot 0: 100%", "slot 65: 0 # 1 YWJj", "slot 92: 5 2 1", "slot 26: 5", "slot 51: 1 1 0",
-                 "slot 98: -1", "slot 7: copied", "slot 1: " + "x" * 3000 + "|"]:
+                 "slot 98: -1", "slot 7: copied", "slot 1: " + "x" * 3000 + "|",
+                 "slot 22: 1 7 %u" % (~zlib.crc32(b"abc") & 0xFFFFFFFF), "slot 29: 3", "slot 91: 5.0 1",
+                 "slot 72: 1 1 0 0", "slot 48: 1", "slot 39: 1", "slot 96: 0.50", "slot 99: 4.2", "slot 97: 1",
+                 "slot 61: 1 0", "slot 81: 0 1 0 1"]:
         check(line + "\n" in output, "the slots game printed %r" % line)
 
 
