@@ -258,6 +258,25 @@ function = init_count id 7
     EXPECT_EQ(CallId(6, 2, args), 2);  // the array as given, whatever was declared
 }
 
+TEST_F(Extensions, IdsOutsideThePerIdTablesCallNothing) {
+    ASSERT_TRUE(Load(std::string(R"(
+[extension Odd]
+file = "libcount.so"
+function = five id -3 args real real real real real
+function = init_count id 2000000
+function = hook_count id 2
+)")));
+    RValue args[5] = {Real(1), Real(2), Real(3), Real(4), Real(5)};
+    for (int32_t id : {-3, 2000000, 3, -1}) {
+        RValue result;
+        RValue_InitUndefined(&result);
+        EXPECT_FALSE(Extension_CallFunction(nullptr, nullptr, id, 5, args, &result)) << id;
+        EXPECT_TRUE(RValue_IsUndefined(&result)) << id;
+        EXPECT_EQ(Extension_NativeIndexOfId(id), -1) << id;
+    }
+    EXPECT_GE(CallId(2), 0);  // the sound id beside them still calls
+}
+
 TEST_F(Extensions, FreedLibraryKeepsItsIndexAndAnswersZero) {
     ASSERT_TRUE(Load(std::string("[init]\n")));
     auto define = [] {
