@@ -36,7 +36,6 @@ void CommandLine_ReleaseGameName();
 
 // Options cleared at the start of every parse.
 extern bool g_DebugMode;               // -debug
-extern bool g_ExtensionCallsDisabled;  // -ext
 extern bool g_InputRecording;          // -record
 extern bool g_InputPlayback;           // -playback
 extern bool g_VMEnabled;               // cleared by -oldexec

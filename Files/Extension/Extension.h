@@ -1,22 +1,32 @@
 #pragma once
 // The extension, platform-service and live-wallpaper services that the
 // start-up, the loader, the VM's call instruction, the built-in registry and
-// the window code call. The extensions' stand-in bodies are in
-// Extension_StandIns.cpp until extensions land.
+// the window code call. The wallpaper stand-ins are in
+// Extension_StandIns.cpp.
 #include <cstdint>
 
 struct RValue;
 class CInstance;
 
 // ---- Native extensions ----
-// Loads the libraries of an options-file pre-graphics key and calls the function.
+// The first library of an options-file pre-graphics list ('|' between names)
+// that the bundle holds is opened and the function called with the argument.
 void Extension_RunPreGraphicsInit(const char* libraryList, const char* function, const char* argument);
-// Index of the extension function with that name, -1 when none.
+// The id of the first extension function with that name (packages, files and
+// functions in order; negative ids passed over), -1 when none.
 int32_t Extension_FindFunctionId(const char* name);
-// Declared argument count of an extension function by index.
+// Declared argument count of the first function with that id that has a
+// non-negative one (else the last negative one); -100 when no function has it.
 int32_t Extension_GetFunctionArgCount(int32_t index);
-// Calls an extension function by index; the result is left as it was when none runs.
-void Extension_CallFunction(CInstance* self, CInstance* other, int32_t index, int32_t argc, RValue* args, RValue* result);
+// Calls the native function of an extension function id: false, with the
+// result left as it was, when the id names none (an id outside the tables,
+// a function of a script file or of the engine's own packages).
+bool Extension_CallFunction(CInstance* self, CInstance* other, int32_t index, int32_t argc, RValue* args, RValue* result);
+// The extensions' initialisation functions, at every game start: false when
+// one is missing or its script failed (reported), which stops the start.
+bool Extension_CallInitFunctions();
+// The finalisation functions, at every game end (before a restart too).
+bool Extension_CallFinalFunctions();
 
 // ---- Native functions bound by scripts (external_define) ----
 // Opens the library and binds the function; its index, or -1.

@@ -61,6 +61,9 @@ extern bool g_Wallpaper;
 // -noaudio: the audio wrappers leave the audio engine alone. Unlike the
 // others, every parse clears it first.
 extern bool g_AudioDisabled;
+// -ext: calls of plain native extension functions return 0 without running
+// them (functions of the built-in signature still run). Every parse clears it.
+extern bool g_ExtensionCallsDisabled;
 
 // ---- Values of "options.ini" (section "Linux") ----
 

@@ -11,6 +11,7 @@
 #include "Files/Code/JSObject.h"
 #include "Files/Code/RValue.h"
 #include "Files/Code/ZZQXNException.h"
+#include "Files/Extension/Extension.h"
 #include "Files/Font/Text.h"
 #include "Files/Graphics/Camera.h"
 #include "Files/Graphics/Graphics.h"
@@ -270,6 +271,8 @@ void Run_StartGame() {
     g_RunnerConsole->Output("Done RenderStateManager\n");
     ObjectLists_Build();
     g_RunnerConsole->Output("Done ObjectLists\n");
+    if (!Extension_CallInitFunctions()) return;
+    g_RunnerConsole->Output("Done Extension_Initialize\n");
     Room_ResizeLive(Room_Count());
     if (s_carriedCount > 0) {
         g_RunnerConsole->Output("Doing Persistent Instances\n");
@@ -306,6 +309,7 @@ void Run_EndGame() {
         g_EffectsManager.Shutdown();
         Room_FreeLive();
         Run_Room = nullptr;
+        Extension_CallFinalFunctions();
         // A restarted game starts with the default font, alignments and colour.
         GR_Text_Reset();
         GC_Step(4);

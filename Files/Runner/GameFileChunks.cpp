@@ -30,7 +30,7 @@ ChunkTableEntry s_table[] = {
     {"GENL", GameFile_ReadHeaderPrepass, nullptr, true, nullptr},
     {"OPTN", nullptr, GameFile_ReadOptions, false, nullptr},
     {"LANG", nullptr, GameFile_ReadLanguages, false, nullptr},
-    {"EXTN", kPlaceholder, nullptr, false, nullptr},
+    {"EXTN", GameFile_ReadExtensions, nullptr, false, nullptr},
     {"SOND", nullptr, kPlaceholder, false, nullptr},
     {"AGRP", nullptr, kPlaceholder, false, nullptr},
     {"AUDO", nullptr, kPlaceholder, false, nullptr},

@@ -17,6 +17,8 @@ bool GameFile_ReadOptions(uint8_t* data, uint32_t size, uint8_t* image);
 // The OPTN reader. False for a new-layout chunk whose layout version is not 2.
 bool Option_Load(uint8_t* data, uint32_t size, uint8_t* image);
 bool GameFile_ReadLanguages(uint8_t* data, uint32_t size, uint8_t* image);
+// The EXTN reader: the package table, then the native libraries it names.
+bool GameFile_ReadExtensions(uint8_t* data, uint32_t size, uint8_t* image);
 // A known tag whose subsystem has not installed its reader yet.
 bool GameFile_PlaceholderReader(uint8_t* data, uint32_t size, uint8_t* image);
 

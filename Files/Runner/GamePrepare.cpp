@@ -3,6 +3,7 @@
 #include "Files/Sprite/AssetTags.h"
 #include "Files/Base/Console.h"
 #include "Files/Code/VM_ConstantStrings.h"
+#include "Files/Extension/NativeFunctions.h"
 #include "Files/Language/Language_Manager.h"
 #include "Files/Option/Options.h"
 #include "Files/Runner/DebugInfo.h"
@@ -79,6 +80,7 @@ void FreeGameData() {
     VM_ConstantStrings_Free();
     GameFile_FreeLists();
     GameFile_ResetHeader();
+    Extension_ForgetGameTables();
     // Group names point into the image; a game file without groups must not
     // find the last image's groups.
     TextureGroups_Free();

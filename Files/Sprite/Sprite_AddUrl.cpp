@@ -17,6 +17,8 @@
 namespace {
 
 constexpr int32_t kFlagCollision = 1, kFlagRemoveBackground = 2, kFlagSmooth = 4, kFlagExtra = 8;
+// The flag bits native code hands Sprite_AddAsyncSlot.
+constexpr int32_t kAsyncFlagRemoveBackground = 1, kAsyncFlagSmooth = 2;
 
 // What the downloaded image is to be made into: the user data of the GET.
 struct SpriteAddRecord {
@@ -88,4 +90,12 @@ int Sprite_Add_HttpCallbackOrPlaceholder(HTTP_REQ_CONTEXT* request, void* userDa
 void Sprite_Add_HttpCleanup(HTTP_REQ_CONTEXT* request) {
     delete static_cast<SpriteAddRecord*>(request->m_pUserData);
     request->m_pUserData = nullptr;
+}
+
+void* Sprite_AddAsyncSlot(int32_t* index, int32_t xOrigin, int32_t yOrigin, int32_t frames, int32_t flags) {
+    const int32_t slot = Sprite_New();
+    if (index != nullptr) *index = slot;
+    const int32_t recordFlags = ((flags & kAsyncFlagRemoveBackground) ? kFlagRemoveBackground : 0) |
+                                ((flags & kAsyncFlagSmooth) ? kFlagSmooth : 0);
+    return new SpriteAddRecord{slot, frames, xOrigin, yOrigin, recordFlags};
 }

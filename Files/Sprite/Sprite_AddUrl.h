@@ -22,5 +22,9 @@ void Sprite_StartUrlAdd(int32_t index, const char* url, const SpriteLoadOptions&
 // response other than 200.
 int Sprite_Add_HttpCallback(HTTP_REQ_CONTEXT* request, void* userData, int32_t* asyncMap);
 int Sprite_Add_HttpCallbackOrPlaceholder(HTTP_REQ_CONTEXT* request, void* userData, int32_t* asyncMap);
+// For native code that starts its own download: a new empty sprite slot
+// (its index into *index) and the record the completion above fills it by;
+// flags bit 0 removes the background, bit 1 smooths it.
+void* Sprite_AddAsyncSlot(int32_t* index, int32_t xOrigin, int32_t yOrigin, int32_t frames, int32_t flags);
 // Frees the download's record.
 void Sprite_Add_HttpCleanup(HTTP_REQ_CONTEXT* request);

@@ -143,6 +143,16 @@ TEST(GameBuilder, MistakesNameTheLine) {
         {"[script f]\n    exit.i\n[init]\n    call.i qxn_Script_f 0\n    popz.v\n",
          "test.game:4: function 'qxn_Script_f' is code unit 'qxn_Script_f', which no [scripts] entry makes a script"},
         {"[code g]\n    exit.i\n[functions]\ng\n", "function 'g' is code unit 'g', which no [scripts] entry makes a script"},
+        {"[extension]\n", "expected [extension NAME] or [extension none]"},
+        {"[extension none]\nversion = \"1\"\n", "an empty extension slot has no lines"},
+        {"[extension e]\nfunction = f id 1\n", "test.game:2: a function belongs to the file = line before it"},
+        {"[extension e]\nfile = libe.so\n", "test.game:2: expected file = \"NAME\" ..."},
+        {"[extension e]\nfile = \"libe.so\" init\n", "test.game:2: 'init' needs a value"},
+        {"[extension e]\nfile = \"libe.so\" speed 3\n", "test.game:2: unknown file attribute 'speed'"},
+        {"[extension e]\nfile = \"libe.so\"\nfunction = f id\n", "test.game:3: 'id' needs a value"},
+        {"[extension e]\nfile = \"libe.so\"\nfunction = f colour 2\n", "test.game:3: unknown function attribute 'colour'"},
+        {"[extension e]\noption = \"a\" bool\n", "test.game:2: expected option = \"NAME\" KIND \"VALUE\""},
+        {"[extension e]\nlicence = \"x\"\n", "test.game:2: unknown extension line 'licence'"},
     };
     for (const Case& c : cases) {
         try {
