@@ -418,11 +418,14 @@ double slots(void) {
 
 def valgrind_runner(log):
     """A runner stand-in for the stage: copies the real runner beside itself
-    (the runner works from its own directory) and runs it under memcheck."""
+    (the runner works from its own directory) and runs it under memcheck.
+    The runner's own operator new and delete are left to it: memcheck would
+    replace the new but not every sized delete, and report each such pair
+    as a mismatch wherever the compiler inlined a string's release."""
     wrapper = os.path.join(WORK, "valgrind-runner.sh")
     with open(wrapper, "w") as f:
         f.write('#!/bin/bash\ncp "%s" "$(dirname "$0")/Quoxel.real"\n'
-                'exec valgrind --error-exitcode=9 --suppressions="%s" --log-file="%s" "$(dirname "$0")/Quoxel.real" "$@"\n'
+                'exec valgrind --error-exitcode=9 --soname-synonyms=somalloc=nouserintercepts --suppressions="%s" --log-file="%s" "$(dirname "$0")/Quoxel.real" "$@"\n'
                 % (os.path.abspath(RUNNER), os.path.join(HERE, "valgrind.supp"), log))
     os.chmod(wrapper, 0o755)
     return wrapper

@@ -39,6 +39,11 @@ void RunNested(RValue&, CInstance* self, CInstance* other, int, RValue*) {
     if (script != nullptr) VM_ExecuteCode(script->GetCode(), self, other, nullptr, nullptr, 0, nullptr);
 }
 
+// Runs before the memory is measured: the runtime's tables and pools reach
+// their size over the first runs (one grows once within the first thousand,
+// depending on what earlier tests left), and only growth after that is a leak.
+constexpr int kSettlingRuns = 1000;
+
 // Bytes the memory manager has handed out and not yet taken back.
 int64_t TotalUsed() {
     int64_t used = 0;
@@ -396,7 +401,7 @@ TEST_F(CaughtThrow, RepeatedCatchesKeepNothing) {
     popz.v
     popz.v)", true);
     ASSERT_TRUE(Load(game)) << output;
-    for (int i = 0; i < 5; ++i) RunToEnd();
+    for (int i = 0; i < kSettlingRuns; ++i) RunToEnd();
     int64_t used = TotalUsed();
     for (int i = 0; i < 1000; ++i) RunToEnd();
     EXPECT_EQ(TotalUsed(), used);
@@ -464,7 +469,7 @@ main:
     ASSERT_TRUE(Load(game)) << output;
     RValue items = Run("make_items");
     RValue_Free(&items);
-    for (int i = 0; i < 5; ++i) RunToEnd();
+    for (int i = 0; i < kSettlingRuns; ++i) RunToEnd();
     int64_t used = TotalUsed();
     for (int i = 0; i < 1000; ++i) RunToEnd();
     EXPECT_EQ(TotalUsed(), used);
