@@ -61,6 +61,8 @@ extern bool g_Wallpaper;
 // -noaudio: the audio wrappers leave the audio engine alone. Unlike the
 // others, every parse clears it first.
 extern bool g_AudioDisabled;
+// -networkdebug: every network packet sent and received is dumped in hex.
+extern bool g_NetworkDebug;
 
 // ---- Values of "options.ini" (section "Linux") ----
 
