@@ -65,6 +65,11 @@ class NetworkEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
         ASSERT_TRUE(EnterNetworkNamespace()) << "cannot make a network namespace: " << std::strerror(errno);
+        // Downloads to files land in a save area of the test's own.
+        char home[] = "/tmp/qx-network-home.XXXXXX";
+        ASSERT_NE(mkdtemp(home), nullptr);
+        setenv("HOME", home, 1);
+        setenv("XDG_CONFIG_HOME", (std::string(home) + "/.config").c_str(), 1);
         MarkMainThread();
         InitFileFunctions();
         InitDataStructureFunctions();
@@ -236,6 +241,11 @@ std::vector<NetEvent> NetworkTest::PumpOnce() {
                 for (DsMapNode* node = values->FindFirst(); node != nullptr; node = values->Next(node)) {
                     const std::string key = ValueText(&node->key);
                     event.values[key] = ValueText(&node->value);
+                    if (key == "response_headers") {
+                        if (CDS_Map* headers = DS_GetMap(static_cast<int32_t>(node->value.real)))
+                            for (DsMapNode* h = headers->FindFirst(); h != nullptr; h = headers->Next(h))
+                                event.headers[ValueText(&h->key)] = ValueText(&h->value);
+                    }
                     if (key == "buffer" && RValue_IsRef(&node->value)) {
                         const IBuffer* buffer = Buffer_Get(RValue_RefIndexOf(&node->value));
                         if (buffer != nullptr)

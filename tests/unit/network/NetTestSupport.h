@@ -22,6 +22,7 @@ struct NetEvent {
     int kind = 0;
     std::map<std::string, std::string> values;
     std::string bufferBytes;  // the bytes of the "buffer" entry, if any
+    std::map<std::string, std::string> headers;  // the "response_headers" map, if any
     bool Has(const std::string& key) const { return values.count(key) != 0; }
     std::string operator[](const std::string& key) const {
         auto it = values.find(key);
