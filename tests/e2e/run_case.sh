@@ -33,6 +33,9 @@
 # QX_CASE_RUNNER_PRELOAD names libraries preloaded into the runner alone
 # (not the builder or the comparing tools).
 #
+# QX_CASE_FILTER, a sed script, is applied to the output before it is
+# compared: for lines that carry times or other values no run repeats.
+#
 # usage: run_case.sh GAMEBUILD RUNNER CASE.game CASE.expected
 set -uo pipefail
 gamebuild="$1" runner="$2" case_file="$3" expected="$4"
@@ -127,6 +130,7 @@ done < "$work/names"
 
 # The case's temporary directory (in paths the runner logs) reads as <case>.
 sed -i "s|$work/|<case>/|g" "$actual"
+[ -z "${QX_CASE_FILTER:-}" ] || sed -i "$QX_CASE_FILTER" "$actual"
 if ! diff -u "$expected" "$actual"; then
   echo "run_case.sh: the output of $case_file differs from $expected" >&2
   exit 1
