@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """An HTTP/1.1 server on 127.0.0.1 that logs every request it gets.
 
-  http_peer.py PORT
+  http_peer.py PORT [COUNT]
 
-Prints "READY" once listening, then per request one line
+With COUNT it exits (status 0) after answering that many requests. Prints "READY" once listening, then per request one line
 "REQ METHOD PATH length=N body=FIRST16 ua=USER-AGENT" and one line
 "HDR NAME: VALUE" for each request header whose name starts with "X-".
 
@@ -18,6 +18,7 @@ Prints "READY" once listening, then per request one line
 import http.server
 import socketserver
 import sys
+import threading
 import time
 
 
@@ -40,6 +41,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.wfile.write(payload)
 
     def handle_any(self):
+        self.server.handled += 1
         data = self.body()
         print("REQ %s %s length=%d body=%s ua=%s" % (self.command, self.path, len(data),
               data[:16].decode("latin-1"), self.headers.get("User-Agent")), flush=True)
@@ -63,6 +65,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.reply(200, b"length=%d all=%s" % (len(data), data[:1] if same else b"?"))
         else:
             self.reply(404, b"")
+        if self.server.handled == self.server.limit:
+            threading.Thread(target=self.server.shutdown).start()
 
     do_GET = do_POST = do_PUT = do_DELETE = handle_any
 
@@ -70,10 +74,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
 class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
     daemon_threads = True
     allow_reuse_address = True
+    handled = 0
+    limit = 0
 
 
 def main():
     server = Server(("127.0.0.1", int(sys.argv[1])), Handler)
+    server.limit = int(sys.argv[2]) if len(sys.argv) > 2 else 0
     print("READY", flush=True)
     server.serve_forever()
 
