@@ -12,6 +12,8 @@ line each, and exits 0 when everything matched.
   qxt_peer.py raw_client PORT     raw client of a game's raw server
   qxt_peer.py udp_echo PORT N     echoes N datagrams back to their senders
   qxt_peer.py silent PORT         accepts and never answers
+  qxt_peer.py broadcast_listen PORT   counts IPv4 broadcasts, and the
+                                      addresses FF02::1 multicasts came from
 """
 import socket
 import struct
@@ -152,6 +154,33 @@ def udp_echo(port, count):
     return 0
 
 
+def broadcast_listen(port):
+    four = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    four.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    four.bind(("0.0.0.0", port))
+    six = socket.socket(socket.AF_INET6, socket.SOCK_DGRAM)
+    six.setsockopt(socket.IPPROTO_IPV6, socket.IPV6_V6ONLY, 1)
+    six.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    six.bind(("::", port))
+    group = socket.inet_pton(socket.AF_INET6, "ff02::1") + struct.pack("@I", socket.if_nametoindex("qv1"))
+    six.setsockopt(socket.IPPROTO_IPV6, socket.IPV6_JOIN_GROUP, group)
+    say("READY")
+    broadcasts = 0
+    sources = set()
+    end = time.time() + 2
+    import select
+    while time.time() < end:
+        ready, _, _ = select.select([four, six], [], [], 0.1)
+        for sock in ready:
+            _, sender = sock.recvfrom(2048)
+            if sock is four:
+                broadcasts += 1
+            else:
+                sources.add(sender[0])
+    say("v4 %d v6 %d" % (broadcasts, len(sources)))
+    return 0
+
+
 def silent(port):
     conn, _ = listener(port).accept()
     time.sleep(30)
@@ -169,6 +198,7 @@ def main():
         "refused_client": lambda: refused_client(port),
         "udp_echo": lambda: udp_echo(port, extra),
         "silent": lambda: silent(port),
+        "broadcast_listen": lambda: broadcast_listen(port),
     }
     return modes[mode]()
 

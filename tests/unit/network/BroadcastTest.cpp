@@ -1,0 +1,45 @@
+// Broadcasts in the test's namespace, with and without FF02::1 multicast:
+// the loopback interface carries the IPv4 broadcast, and a veth pair
+// (qv0, qv1) gives two multicast-capable IPv6 interfaces.
+#include "NetTestSupport.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "Files/Networking/Sockets/zzSocket.h"
+
+namespace {
+
+class BroadcastTest : public NetworkTest {
+protected:
+    void SetUp() override {
+        NetworkTest::SetUp();
+        ASSERT_EQ(std::system("ip link show qv0 >/dev/null 2>&1 || {"
+                              " sysctl -qw net.ipv6.conf.default.accept_dad=0 &&"
+                              " ip link add qv0 type veth peer name qv1 &&"
+                              " ip link set qv0 up && ip link set qv1 up; } &&"
+                              " ip route replace 255.255.255.255/32 dev lo"),
+                  0);
+        Net_InitInterfaceWatch();
+        Net_RefreshInterfaces();
+    }
+    std::string Count(bool multicast) {
+        const int32_t port = FreePort(true);
+        Peer peer({"python3", PeerScript("qxt_peer.py"), "broadcast_listen", std::to_string(port)});
+        EXPECT_EQ(peer.ReadLine(), "READY");
+        const double socket = CallReal("network_create_socket", {Num(1)});
+        if (multicast) Call("network_set_config", {Num(6), Num(socket)});
+        EXPECT_EQ(CallReal("network_send_broadcast", {Num(socket), Num(port), BufferOf("hello"), Num(5)}), 5);
+        Call("network_destroy", {Num(socket)});
+        return peer.ReadLine();
+    }
+};
+
+TEST_F(BroadcastTest, OneDatagramAloneAndOneMorePerMulticastInterface) {
+    ASSERT_EQ(Net_Interfaces().size(), 2u);
+    EXPECT_EQ(Count(false), "v4 1 v6 0");
+    // One multicast from each interface's own address.
+    EXPECT_EQ(Count(true), "v4 1 v6 2");
+}
+
+}  // namespace
