@@ -61,11 +61,18 @@ bool HttpRecord::Reserve(int64_t size) {
     return true;
 }
 
-// Always one byte free past the data; the buffer at least doubles, so a
-// large body is copied a few times rather than once per 128 KB.
+// Always one byte free past the data. A body whose length the response
+// announced gets its room at once; otherwise the buffer at least doubles,
+// so a large body is copied a few times rather than once per 128 KB.
 size_t WriteBody(char* bytes, size_t size, size_t count, void* data) {
     auto* record = static_cast<HttpRecord*>(data);
     const int64_t length = static_cast<int64_t>(size * count);
+    if (record->m_BytesReceived == 0) {
+        curl_off_t announced = -1;
+        curl_easy_getinfo(record->m_Easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+        record->m_ExpectedSize = announced;
+        if (announced >= record->m_DataLength && announced < INT32_MAX) record->Reserve(announced + 1);
+    }
     const int64_t needed = record->m_BytesReceived + length;
     if (needed >= record->m_DataLength) {
         int64_t grown = needed + kHttpBufferStep;

@@ -170,11 +170,13 @@ int zzServer::ProcessDatagramServer() {
     for (int32_t i = 0; i < m_pPoll->Count(); ++i) {
         if (!m_pPoll->IsReady(i, 0)) continue;
         zzSocket* socket = m_pPoll->Socket(i);
-        // Bounded, so a flood cannot hold the frame; empty datagrams are
-        // read and dropped.
+        // Bounded, so a flood cannot hold the frame; each size is peeked
+        // first (see zzSocket::ProcessDatagrams).
         for (int32_t guard = 0; guard < 4096; ++guard) {
-            const int32_t reported = socket->BytesAvailable();
-            while (reported > m_Work.capacity)
+            const long size = socket->RecvFrom(m_Work.data, static_cast<size_t>(m_Work.capacity),
+                                               MSG_DONTWAIT | MSG_PEEK | MSG_TRUNC, nullptr, nullptr);
+            if (size < 0) break;
+            while (size > m_Work.capacity)
                 if (!m_Work.Reserve(m_Work.capacity + 32 * 1024)) return m_pPoll->Count();
             const char* ip = nullptr;
             int32_t port = 0;

@@ -65,14 +65,17 @@ bool zzSocket::ProcessStream(zzServer* server) {
 
 void zzSocket::ProcessDatagrams() {
     if (!Socket_IsDatagramKind(m_Kind)) return;
-    // Bounded, so a flood cannot hold the frame; an empty datagram (which
-    // the byte count does not show) is read and dropped rather than left
-    // blocking the ones behind it.
+    // Bounded, so a flood cannot hold the frame. Each datagram's size is
+    // peeked first: an idle socket costs one call, an empty datagram (which
+    // the byte count would not show) is read rather than left blocking the
+    // ones behind it, and a large one finds room before it is taken.
     for (int32_t guard = 0; guard < 4096; ++guard) {
-        const int32_t reported = BytesAvailable();
-        while (reported > m_Receive.capacity)
-            if (!m_Receive.Reserve(m_Receive.capacity + 32 * 1024)) return;
         if (m_Receive.capacity == 0 && !m_Receive.Reserve(32 * 1024)) return;
+        const long size = RecvFrom(m_Receive.data, static_cast<size_t>(m_Receive.capacity),
+                                   MSG_DONTWAIT | MSG_PEEK | MSG_TRUNC, nullptr, nullptr);
+        if (size < 0) break;
+        while (size > m_Receive.capacity)
+            if (!m_Receive.Reserve(m_Receive.capacity + 32 * 1024)) return;
         const char* ip = nullptr;
         int32_t port = 0;
         const long got = RecvFrom(m_Receive.data, static_cast<size_t>(m_Receive.capacity), MSG_DONTWAIT, &ip, &port);
