@@ -71,7 +71,9 @@ size_t WriteBody(char* bytes, size_t size, size_t count, void* data) {
         curl_off_t announced = -1;
         curl_easy_getinfo(record->m_Easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
         record->m_ExpectedSize = announced;
-        if (announced >= record->m_DataLength && announced < INT32_MAX) record->Reserve(announced + 1);
+        if (announced >= record->m_DataLength && announced < INT32_MAX && record->Reserve(announced + 1) &&
+            g_HttpLogging)
+            g_RunnerConsole->Output("Growing http buffer to %d bytes\n", record->m_DataLength);
     }
     const int64_t needed = record->m_BytesReceived + length;
     if (needed >= record->m_DataLength) {

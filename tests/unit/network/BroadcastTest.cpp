@@ -14,14 +14,21 @@ class BroadcastTest : public NetworkTest {
 protected:
     void SetUp() override {
         NetworkTest::SetUp();
-        ASSERT_EQ(std::system("ip link show qv0 >/dev/null 2>&1 || {"
-                              " sysctl -qw net.ipv6.conf.default.accept_dad=0 &&"
+        ASSERT_EQ(std::system("sysctl -qw net.ipv6.conf.default.accept_dad=0 &&"
                               " ip link add qv0 type veth peer name qv1 &&"
-                              " ip link set qv0 up && ip link set qv1 up; } &&"
+                              " ip link set qv0 up && ip link set qv1 up &&"
                               " ip route replace 255.255.255.255/32 dev lo"),
                   0);
         Net_InitInterfaceWatch();
         Net_RefreshInterfaces();
+    }
+    // The pair goes again: with an IPv6 address on a non-loopback interface
+    // and no IPv4 one, the resolver's address-configuration rule refuses
+    // IPv4 names, and the other tests connect to 127.0.0.1.
+    void TearDown() override {
+        EXPECT_EQ(std::system("ip link del qv0"), 0);
+        Net_RefreshInterfaces();
+        NetworkTest::TearDown();
     }
     std::string Count(bool multicast) {
         const int32_t port = FreePort(true);
