@@ -1,5 +1,6 @@
 #include "Files/Networking/zzServer.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include <netinet/in.h>
