@@ -49,7 +49,7 @@ HTTP_REQ_CONTEXT::HTTP_REQ_CONTEXT(const char* url, int bufferLength, HttpProces
     : m_pNext(nullptr), m_pUserData(userData), m_pURL(MemoryManager_StrDup(url)),
       m_pData(nullptr), m_DataLength(0), m_pProcess(process), m_pCleanup(cleanup), m_pPreStep(nullptr),
       m_Active(true), m_State(HTTP_STATE_NEW), m_Id(0), m_Status(200), m_BytesReceived(0), m_ExpectedSize(0),
-      m_ResponseHeaders(-1), m_pResponseHeadersMap(nullptr) {
+      m_ResponseHeaders(-1), m_ResponseHeadersSerial(0) {
     if (bufferLength > 0) {
         m_pData = static_cast<uint8_t*>(MemoryManager::Alloc(static_cast<uint64_t>(bufferLength), __FILE__, __LINE__, true));
         if (m_pData != nullptr) m_DataLength = bufferLength;
@@ -79,7 +79,8 @@ HTTP_REQ_CONTEXT::~HTTP_REQ_CONTEXT() {
     if (m_ResponseHeaders >= 0) {
         DsLockScope lock;
         // Only the map made here: a slot the script emptied may hold another.
-        if (DS_GetMap(m_ResponseHeaders) == m_pResponseHeadersMap) DS_MapDestroy(m_ResponseHeaders);
+        const CDS_Map* map = DS_GetMap(m_ResponseHeaders);
+        if (map != nullptr && map->serial == m_ResponseHeadersSerial) DS_MapDestroy(m_ResponseHeaders);
     }
     mutex->Unlock();
 }
@@ -87,14 +88,15 @@ HTTP_REQ_CONTEXT::~HTTP_REQ_CONTEXT() {
 void HTTP_REQ_CONTEXT::CreateResponseHeaders() {
     DsLockScope lock;
     m_ResponseHeaders = DS_CreateMapWithPairs(0);
-    m_pResponseHeadersMap = DS_GetMap(m_ResponseHeaders);
+    const CDS_Map* map = DS_GetMap(m_ResponseHeaders);
+    m_ResponseHeadersSerial = map != nullptr ? map->serial : 0;
 }
 
 void HTTP_REQ_CONTEXT::ParseResponseHeaders(char* text) {
     if (text == nullptr) return;
     DsLockScope lock;
     CDS_Map* map = m_ResponseHeaders >= 0 ? DS_GetMap(m_ResponseHeaders) : nullptr;
-    if (map == nullptr || map != m_pResponseHeadersMap) {
+    if (map == nullptr || map->serial != m_ResponseHeadersSerial) {
         g_RunnerConsole->Output("Unable to find ResponseHeaders map\n");
         return;
     }

@@ -7,7 +7,6 @@
 // after which the record is deleted.
 #include <cstdint>
 
-class CDS_Map;
 class Mutex;
 class HTTP_REQ_CONTEXT;
 
@@ -49,7 +48,7 @@ public:
     // (only transfers make one); destroyed with the record unless the
     // script destroyed it first.
     int32_t m_ResponseHeaders;
-    CDS_Map* m_pResponseHeadersMap;
+    uint64_t m_ResponseHeadersSerial;
 
     // Gives the record its empty response-header map.
     void CreateResponseHeaders();

@@ -6,6 +6,9 @@
 #include <cstdlib>
 #include <string>
 
+#include <unistd.h>
+
+#include "Files/Networking/SocketTable.h"
 #include "Files/Networking/Sockets/zzSocket.h"
 
 namespace {
@@ -14,12 +17,13 @@ class BroadcastTest : public NetworkTest {
 protected:
     void SetUp() override {
         NetworkTest::SetUp();
+        // Watching before the pair appears, so its addresses are news.
+        Net_InitInterfaceWatch();
         ASSERT_EQ(std::system("sysctl -qw net.ipv6.conf.default.accept_dad=0 &&"
                               " ip link add qv0 type veth peer name qv1 &&"
                               " ip link set qv0 up && ip link set qv1 up &&"
                               " ip route replace 255.255.255.255/32 dev lo"),
                   0);
-        Net_InitInterfaceWatch();
         Net_RefreshInterfaces();
     }
     // The pair goes again: with an IPv6 address on a non-loopback interface
@@ -47,6 +51,26 @@ TEST_F(BroadcastTest, OneDatagramAloneAndOneMorePerMulticastInterface) {
     EXPECT_EQ(Count(false), "v4 1 v6 0");
     // One multicast from each interface's own address.
     EXPECT_EQ(Count(true), "v4 1 v6 2");
+}
+
+TEST_F(BroadcastTest, NewAddressesRejoinEveryMulticastSocket) {
+    const double socket = CallReal("network_create_socket", {Num(1)});
+    Call("network_set_config", {Num(6), Num(socket)});
+    zzSocket* joined = Socket_SlotSocket(static_cast<int32_t>(socket));
+    ASSERT_NE(joined, nullptr);
+    EXPECT_EQ(joined->m_JoinedInterfaces, Net_Interfaces());
+    // The pair's addresses came after the watch began: the next steps see
+    // them and resynchronise.
+    std::string log;
+    for (int frame = 0; frame < 100 && log.find("Refreshing IPv6 multicast scopes...") == std::string::npos; ++frame) {
+        PumpOnce();
+        log += TakeLog();
+        usleep(10 * 1000);
+    }
+    EXPECT_NE(log.find("Refreshing IPv6 multicast scopes...\n"), std::string::npos);
+    EXPECT_EQ(joined->m_JoinedInterfaces, Net_Interfaces());
+    Call("network_set_config", {Num(7), Num(socket)});
+    EXPECT_TRUE(joined->m_JoinedInterfaces.empty());
 }
 
 }  // namespace

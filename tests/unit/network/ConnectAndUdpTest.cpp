@@ -67,6 +67,34 @@ TEST_F(ConnectTest, AGreetingThatNeverComesTimesOut) {
     Call("network_set_config", {Num(0), Num(50000)});
 }
 
+TEST_F(ConnectTest, AGreetingWithoutItsNulFailsStepOne) {
+    const int32_t port = FreePort();
+    const int listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(listener, 1), 0);
+    const double socket = CallReal("network_create_socket", {Num(0)});
+    // Accepted by the kernel at once; the 18 bytes wait in the socket.
+    const int client = [&] {
+        Call("network_set_config", {Num(1), Num(1)});
+        CallReal("network_connect", {Num(socket), Str("127.0.0.1"), Num(port)});
+        Call("network_set_config", {Num(1), Num(0)});
+        return accept(listener, nullptr, nullptr);
+    }();
+    ASSERT_GE(client, 0);
+    ASSERT_EQ(write(client, "QX:Kelvar-Connect!", 18), 18);
+    std::vector<NetEvent> events = Pump(1);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0]["type"], "4");
+    EXPECT_EQ(events[0]["succeeded"], "0");
+    EXPECT_NE(TakeLog().find("Handshake step 1 failed (format mismatch)."), std::string::npos);
+    close(client);
+    close(listener);
+}
+
 TEST_F(ConnectTest, WebSocketKindsAnswerNotConnected) {
     for (int kind : {6, 7}) {
         SCOPED_TRACE(kind);
