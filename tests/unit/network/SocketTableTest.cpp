@@ -6,6 +6,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -204,6 +205,35 @@ TEST_F(SocketTableTest, AServerRefusesPastItsMaximumAndFreesItsClientsWithIt) {
     EXPECT_EQ(CallReal("network_create_socket", {Num(0)}), 2);
     close(second);
     close(fourth);
+}
+
+TEST_F(SocketTableTest, AFailedAcceptTakesNoSlotAndNoPlace) {
+    const int32_t port = FreePort();
+    const double server = CallReal("network_create_server_raw", {Num(0), Num(port), Num(1)});
+    ASSERT_GE(server, 0);
+    const int client = ConnectLoopback(port);
+    // No descriptor left for the accepted connection.
+    rlimit saved{};
+    getrlimit(RLIMIT_NOFILE, &saved);
+    // The lowest free descriptor becomes the limit.
+    const int lowestFree = dup(0);
+    close(lowestFree);
+    rlimit tight = saved;
+    tight.rlim_cur = static_cast<rlim_t>(lowestFree);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
+    for (int frame = 0; frame < 3; ++frame) PumpOnce();
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+    EXPECT_NE(TakeLog().find("connection from client failed: Too many open files"), std::string::npos);
+    // The failures kept nothing: the next slot is the one after the server,
+    // and the server's only place is still free, so the waiting connection
+    // is accepted once descriptors are there again.
+    const double next = CallReal("network_create_socket", {Num(0)});
+    EXPECT_EQ(next, server + 1);
+    Call("network_destroy", {Num(next)});
+    std::vector<NetEvent> events = Pump(1);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0]["type"], "1");
+    close(client);
 }
 
 TEST_F(SocketTableTest, AClientGoneBeforeLoginPostsNothing) {
