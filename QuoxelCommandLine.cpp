@@ -18,7 +18,6 @@ bool g_InAWindow = false;
 
 bool g_PlatformStore = false;
 bool g_IntelClear = false;
-bool g_NetworkDebug = false;
 char* g_GameName = nullptr;
 char* g_ExitGameName = nullptr;
 char* g_InputFileName = nullptr;

@@ -44,7 +44,6 @@ extern bool g_InAWindow;               // -inawindow
 // Options that keep an earlier pass's value unless set again.
 extern bool g_PlatformStore;           // -steam (also header flag bit 12)
 extern bool g_IntelClear;              // -intel
-extern bool g_NetworkDebug;            // -networkdebug
 extern char* g_GameName;               // -game: the last one wins
 extern char* g_ExitGameName;           // -exit: the game to return to
 extern char* g_InputFileName;          // -record and -playback share it

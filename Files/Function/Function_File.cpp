@@ -140,4 +140,5 @@ void InitFileFunctions() {
     File_RegisterIniBuiltins();
     File_RegisterSystemBuiltins();
     File_RegisterZipBuiltins();
+    File_RegisterHttpBuiltins();
 }

@@ -5,3 +5,4 @@ void File_RegisterSlotBuiltins();
 void File_RegisterIniBuiltins();
 void File_RegisterSystemBuiltins();
 void File_RegisterZipBuiltins();
+void File_RegisterHttpBuiltins();

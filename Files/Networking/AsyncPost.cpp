@@ -45,3 +45,13 @@ void Async_PostEventWithBuffer(int mapIndex, int eventKind, int bufferIndex) {
     request->m_State = HTTP_STATE_DONE;
     mutex->Unlock();
 }
+
+// A callback record goes first: the next pass runs it before the events
+// already waiting.
+void Async_PostCallback(HttpProcessCallback process, void* userData) {
+    auto* request = new HTTP_REQ_CONTEXT(nullptr, 0, process, nullptr, userData, false);
+    Mutex* mutex = Http_RequestMutex();
+    mutex->Lock();
+    request->m_State = HTTP_STATE_DONE;
+    mutex->Unlock();
+}

@@ -1,5 +1,13 @@
+#include <cstdio>
+#include <cstring>
+
+#include "Files/Base/Console.h"
+#include "Files/Code/RValue.h"
+#include "Files/Code/SharedString.h"
 #include "Files/Networking/HttpRequest.h"
 #include "Files/Networking/Networking.h"
+#include "Files/Support/Support_DSMap.h"
+#include "Files/Support/Support_DSTables.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Mutex.h"
 
@@ -48,7 +56,8 @@ HTTP_REQ_CONTEXT::HTTP_REQ_CONTEXT(const char* url, int bufferLength, HttpProces
                                    HttpCleanupCallback cleanup, void* userData, bool appendAtTail)
     : m_pNext(nullptr), m_pUserData(userData), m_pURL(MemoryManager_StrDup(url)),
       m_pData(nullptr), m_DataLength(0), m_pProcess(process), m_pCleanup(cleanup), m_pPreStep(nullptr),
-      m_Active(true), m_State(HTTP_STATE_NEW), m_Id(0), m_Status(200), m_BytesReceived(0), m_ExpectedSize(0) {
+      m_Active(true), m_State(HTTP_STATE_NEW), m_Id(0), m_Status(200), m_BytesReceived(0), m_ExpectedSize(0),
+      m_ResponseHeaders(-1), m_ResponseHeadersSerial(0) {
     if (bufferLength > 0) {
         m_pData = static_cast<uint8_t*>(MemoryManager::Alloc(static_cast<uint64_t>(bufferLength), __FILE__, __LINE__, true));
         if (m_pData != nullptr) m_DataLength = bufferLength;
@@ -73,9 +82,40 @@ HTTP_REQ_CONTEXT::~HTTP_REQ_CONTEXT() {
     Mutex* mutex = Http_RequestMutex();
     mutex->Lock();
     if (g_RequestTail == this) g_RequestTail = nullptr;
-    mutex->Unlock();
     MemoryManager::Free(m_pData);
     MemoryManager::Free(m_pURL);
+    if (m_ResponseHeaders >= 0) {
+        DsLockScope lock;
+        // Only the map made here: a slot the script emptied may hold another.
+        const CDS_Map* map = DS_GetMap(m_ResponseHeaders);
+        if (map != nullptr && map->serial == m_ResponseHeadersSerial) DS_MapDestroy(m_ResponseHeaders);
+    }
+    mutex->Unlock();
+}
+
+void HTTP_REQ_CONTEXT::CreateResponseHeaders() {
+    DsLockScope lock;
+    m_ResponseHeaders = DS_CreateMapWithPairs(0);
+    const CDS_Map* map = DS_GetMap(m_ResponseHeaders);
+    m_ResponseHeadersSerial = map != nullptr ? map->serial : 0;
+}
+
+void HTTP_REQ_CONTEXT::ParseResponseHeaders(char* text) {
+    if (text == nullptr) return;
+    DsLockScope lock;
+    CDS_Map* map = m_ResponseHeaders >= 0 ? DS_GetMap(m_ResponseHeaders) : nullptr;
+    if (map == nullptr || map->serial != m_ResponseHeadersSerial) {
+        g_RunnerConsole->Output("Unable to find ResponseHeaders map\n");
+        return;
+    }
+    char* save = nullptr;
+    for (char* token = strtok_r(text, "\r\n", &save); token != nullptr; token = strtok_r(nullptr, "\r\n", &save)) {
+        char* separator = std::strstr(token, ": ");
+        if (separator == nullptr) continue;
+        *separator = '\0';
+        // Add keeps the value already there.
+        map->AddValue(token, separator + 2, 0.0);
+    }
 }
 
 void Http_UnlinkRequest(HTTP_REQ_CONTEXT* previous, HTTP_REQ_CONTEXT* request) {
@@ -88,7 +128,7 @@ void Http_UnlinkRequest(HTTP_REQ_CONTEXT* previous, HTTP_REQ_CONTEXT* request) {
 
 // Requests still queued when the game ends are dropped unfinished, each
 // after its clean-up.
-void Http_Shutdown() {
+void Http_DropRequests() {
     Mutex* mutex = Http_RequestMutex();
     mutex->Lock();
     HTTP_REQ_CONTEXT* request = g_RequestHead;

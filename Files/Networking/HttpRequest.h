@@ -44,6 +44,18 @@ public:
     int32_t m_Status;  // the HTTP status; 200 until a response says otherwise
     int64_t m_BytesReceived;
     int64_t m_ExpectedSize;
+    // The ds map of the response's headers, -1 when the record has none
+    // (only transfers make one); destroyed with the record unless the
+    // script destroyed it first.
+    int32_t m_ResponseHeaders;
+    uint64_t m_ResponseHeadersSerial;
+
+    // Gives the record its empty response-header map.
+    void CreateResponseHeaders();
+    // Adds every "Key: value" line of a header block to the map (the block
+    // is cut in place at each '\r' and '\n'); a key seen before keeps its
+    // first value, lines without ": " are skipped.
+    void ParseResponseHeaders(char* text);
 };
 
 // "HttpMutex", created on first use and never destroyed.
@@ -56,3 +68,5 @@ HTTP_REQ_CONTEXT*& Http_RequestListHead();
 // it (null for the head). A record after the head that is taken out by hand
 // must be deleted before the next one is linked in.
 void Http_UnlinkRequest(HTTP_REQ_CONTEXT* previous, HTTP_REQ_CONTEXT* request);
+// Takes every record out of the list and deletes it after its clean-up.
+void Http_DropRequests();

@@ -1,15 +1,19 @@
-// Stand-ins until networking lands: no sockets exist. Delete each line here
-// as its service becomes real.
-#include "Files/Networking/Networking.h"
+// Stand-ins until WebSocket connections and reliable UDP land: a WebSocket
+// client never connects, a server's WebSocket client is refused at its
+// upgrade request, nothing is sent as a WebSocket frame, and reliable UDP
+// stays off. Delete each line here as its service becomes real.
+#include <cstdio>
 
-void Network_RegisterBuiltins() {}
-void Network_FreeAllSockets() {}
-// No HTTP client yet: a GET ends at once without a response (status 0, no
-// body), so its completion reports the failure in the next async pass
-// instead of the download never ending.
-void Http_Get(const char* url, HttpProcessCallback completion, HttpCleanupCallback cleanup, void* userData, int32_t) {
-    auto* request = new HTTP_REQ_CONTEXT(url, 0, completion, cleanup, userData, true);
-    request->m_Status = 0;
-    request->m_State = HTTP_STATE_DONE;
+#include "Files/Base/Console.h"
+#include "Files/Networking/Sockets/zzSocket.h"
+#include "Files/Networking/WebSocketLayer.h"
+
+int WebSocket_Connect(zzSocket* socket, const char* url, int32_t, bool) {
+    g_RunnerConsole->Output("Socket(%d): WebSocket connections are not available (%s)\n", socket->m_Id,
+                            url != nullptr ? url : "");
+    return -1;
 }
-int32_t Http_GetConnectTimeout() { return 60000; }
+int WebSocket_UpgradeStep(zzSocket*) { return 0; }
+bool WebSocket_ServerUpgrade(zzServer*, zzSocket*, const uint8_t*, int32_t) { return false; }
+int zzSocket::SendWebSocket(const void*, int32_t, bool, bool) { return -1; }
+int ReliableUdp_Enable(zzSocket*, bool) { return -1; }

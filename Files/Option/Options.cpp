@@ -30,6 +30,7 @@ bool g_ScriptCallTrace = false;
 bool g_Headless = false;
 bool g_Wallpaper = false;
 bool g_AudioDisabled = false;
+bool g_NetworkDebug = false;
 
 namespace {
 

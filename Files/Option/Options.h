@@ -64,6 +64,8 @@ extern bool g_AudioDisabled;
 // -ext: calls of plain native extension functions return 0 without running
 // them (functions of the built-in signature still run). Every parse clears it.
 extern bool g_ExtensionCallsDisabled;
+// -networkdebug: every network packet sent and received is dumped in hex.
+extern bool g_NetworkDebug;
 
 // ---- Values of "options.ini" (section "Linux") ----
 

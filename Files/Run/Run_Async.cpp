@@ -4,6 +4,7 @@
 // the async_load map and names the event, the event is delivered, and the
 // map and the record are destroyed.
 #include "Files/Networking/HttpRequest.h"
+#include "Files/Networking/Networking.h"
 #include "Files/Run/Run.h"
 #include "Files/Support/Support_DSTables.h"
 #include "Platform/Mutex.h"
@@ -54,6 +55,8 @@ void DeliverProgress(HTTP_REQ_CONTEXT* request) {
 int32_t Run_AsyncLoadMap() { return g_DsAsyncLoadIndex; }
 
 void Run_ProcessAsync() {
+    // A transfer that ends now delivers its event in this pass.
+    Http_Poll();
     AsyncPassLocks locks;
     HTTP_REQ_CONTEXT*& head = Http_RequestListHead();
     HTTP_REQ_CONTEXT* previous = nullptr;

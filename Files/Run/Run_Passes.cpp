@@ -6,6 +6,7 @@
 #include "Files/Graphics/TextureLoadManager.h"
 #include "Files/Instance/CInstance.h"
 #include "Files/Instance/CollisionIndex.h"
+#include "Files/Networking/Networking.h"
 #include "Files/Object/Event_Perform.h"
 #include "Files/Object/EventType.h"
 #include "Files/IO/InputDispatch.h"
@@ -142,7 +143,7 @@ void Run_Update() {
     Run_Room->UpdateLayers();
     Run_PerformStep(EVENT_STEP_BEGIN);
     if (StopAfterPass()) return;
-    // Networking is not built: its poll has nothing to do.
+    Network_Update();
     if (StopAfterPass()) return;
     if (anyTimeline) {
         Run_StepTimelines();

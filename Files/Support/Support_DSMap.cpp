@@ -1,5 +1,6 @@
 #include "Files/Support/Support_DSMap.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "Files/Code/RValueConvert.h"
@@ -55,7 +56,11 @@ uint32_t CDS_Map::HashKey(const RValue* key) {
     }
 }
 
-CDS_Map::CDS_Map(int32_t bucketCount) {
+namespace {
+std::atomic<uint64_t> g_NextMapSerial{1};
+}  // namespace
+
+CDS_Map::CDS_Map(int32_t bucketCount) : serial(g_NextMapSerial.fetch_add(1, std::memory_order_relaxed)) {
     CRC32_BuildTable();
     if (bucketCount < 1) bucketCount = 1;
     m_buckets = static_cast<Bucket*>(

@@ -26,6 +26,10 @@ public:
     // Set while the map is being cleared or destroyed (see CDS_List::clearing).
     bool clearing = false;
     DS_GCProxy* proxy = nullptr;
+    // No other map of the process has had this number: a holder of a map's
+    // index tells its map from a later one in the same slot (at the same
+    // address, too).
+    const uint64_t serial;
 
     CDS_Map() : CDS_Map(256) {}
     // bucketCount below 1 gives one bucket.

@@ -37,6 +37,9 @@
 # QX_CASE_RUNNER_PRELOAD names libraries preloaded into the runner alone
 # (not the builder or the comparing tools).
 #
+# QX_CASE_FILTER, a sed script, is applied to the output before it is
+# compared: for lines that carry times or other values no run repeats.
+#
 # usage: run_case.sh GAMEBUILD RUNNER CASE.game CASE.expected
 set -uo pipefail
 gamebuild="$1" runner="$2" case_file="$3" expected="$4"
@@ -136,6 +139,7 @@ if [ -f "$ignore" ]; then
   grep -v -E -f "$ignore" "$actual" > "$work/kept" || true
   mv "$work/kept" "$actual"
 fi
+[ -z "${QX_CASE_FILTER:-}" ] || sed -i "$QX_CASE_FILTER" "$actual"
 if ! diff -u "$expected" "$actual"; then
   echo "run_case.sh: the output of $case_file differs from $expected" >&2
   exit 1

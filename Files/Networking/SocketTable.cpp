@@ -1,0 +1,213 @@
+// The socket table and its lock, the networking settings, the per-frame
+// network step and the completion of background connects.
+#include "Files/Networking/SocketTable.h"
+
+#include <cinttypes>
+
+#include "Files/Base/Console.h"
+#include "Files/Networking/Networking.h"
+#include "Files/Networking/Sockets/NetworkSettings.h"
+#include "Files/Networking/Sockets/zzSocket.h"
+#include "Files/Networking/WebSocketLayer.h"
+#include "Files/Networking/zzServer.h"
+#include "Files/Support/Linux/Timing.h"
+#include "Platform/Mutex.h"
+
+int32_t g_network_connect_timeout = 50000;
+bool g_network_async_connect = false;
+
+namespace {
+
+SocketSlot g_SocketSlots[SOCKET_TABLE_SIZE];
+
+}  // namespace
+
+Mutex* Socket_Mutex() {
+    static Mutex* mutex = new Mutex("SocketMutex");
+    return mutex;
+}
+
+SocketLock::SocketLock() { Socket_Mutex()->Lock(); }
+SocketLock::~SocketLock() { Socket_Mutex()->Unlock(); }
+
+SocketSlot* Socket_SlotInUse(int32_t index) {
+    if (index < 0 || index >= SOCKET_TABLE_SIZE || !g_SocketSlots[index].inUse) return nullptr;
+    return &g_SocketSlots[index];
+}
+
+zzSocket* Socket_SlotSocket(int32_t index) {
+    SocketSlot* slot = Socket_SlotInUse(index);
+    if (slot == nullptr) return nullptr;
+    if (slot->server != nullptr) return slot->server->m_pListen;
+    return slot->socket;
+}
+
+int32_t Socket_AllocSlot() {
+    SocketLock lock;
+    for (int32_t i = 0; i < SOCKET_TABLE_SIZE; ++i) {
+        if (g_SocketSlots[i].inUse) continue;
+        g_SocketSlots[i] = SocketSlot{};
+        g_SocketSlots[i].inUse = true;
+        return i;
+    }
+    return -1;
+}
+
+void FreeSocket(int32_t index) {
+    if (index < 0 || index >= SOCKET_TABLE_SIZE) {
+        g_RunnerConsole->Output("FreeSocket: Specified socket %d invalid\n", index);
+        return;
+    }
+    SocketLock lock;
+    SocketSlot& slot = g_SocketSlots[index];
+    if (!slot.inUse) return;
+    slot.inUse = false;
+    if (zzServer* server = slot.server) {
+        for (int32_t i = 0; i < SOCKET_TABLE_SIZE; ++i) {
+            SocketSlot& client = g_SocketSlots[i];
+            if (!client.inUse || client.owner != server) continue;
+            // Every client it accepted goes with it, watched or not.
+            server->RemoveClient(client.socket);
+            delete client.socket;
+            client = SocketSlot{};
+        }
+        server->Close();
+        delete server;
+    } else if (zzSocket* socket = slot.socket) {
+        if (slot.owner != nullptr) slot.owner->RemoveClient(socket);
+        socket->Close();
+        socket->m_State = CLIENT_STATE_CLOSED;
+        delete socket;
+    }
+    slot = SocketSlot{};
+}
+
+int32_t Socket_FreeBySocket(zzSocket* socket) {
+    SocketLock lock;
+    for (int32_t i = 0; i < SOCKET_TABLE_SIZE; ++i) {
+        if (g_SocketSlots[i].inUse && g_SocketSlots[i].socket == socket) {
+            FreeSocket(i);
+            return i;
+        }
+    }
+    return -1;
+}
+
+void Network_FreeAll() {
+    for (int32_t i = 0; i < SOCKET_TABLE_SIZE; ++i) FreeSocket(i);
+}
+
+void Network_FreeAllSockets() { Network_FreeAll(); }
+
+void Network_ClearTable() {
+    SocketLock lock;
+    for (SocketSlot& slot : g_SocketSlots) slot = SocketSlot{};
+}
+
+void Network_ProcessServers() {
+    SocketLock lock;
+    for (SocketSlot& slot : g_SocketSlots)
+        if (slot.inUse && slot.server != nullptr) slot.server->Process();
+}
+
+int ProcessQXTHandshake(zzSocket* socket);
+
+namespace {
+
+bool ConnectExpired(const zzSocket* socket) {
+    return Timing_Time() - socket->m_ConnectStart > static_cast<int64_t>(g_network_connect_timeout) * 1000;
+}
+
+void StartHandshakeOrReport(zzSocket* socket) {
+    if (socket->m_HandshakeWanted) {
+        socket->m_HandshakeStep = 0;
+        socket->m_HandshakePending = true;
+    } else {
+        Network_PostConnectResultEvent(socket->m_Id, true);
+    }
+}
+
+}  // namespace
+
+void zzSocket::Update() {
+    if (m_AsyncConnectPending) {
+        const int state = PollConnected();
+        if (state == 0 && ConnectExpired(this)) {
+            const int64_t now = Timing_Time();
+            g_RunnerConsole->Output("Socket(%d): Socket connection timed out (start=%" PRId64 ", now=%" PRId64 ")\n",
+                                    m_Id, m_ConnectStart, now);
+            m_AsyncConnectPending = false;
+            Close();
+            Network_PostConnectResultEvent(m_Id, false);
+            return;
+        }
+        if (state < 0) {
+            m_AsyncConnectPending = false;
+            Close();
+            Network_PostConnectResultEvent(m_Id, false);
+            return;
+        }
+        if (state == 0) return;
+        m_AsyncConnectPending = false;
+        if (Socket_IsWebSocketKind(m_Kind))
+            m_UpgradePending = true;
+        else
+            StartHandshakeOrReport(this);
+    }
+    if (m_UpgradePending) {
+        const int step = WebSocket_UpgradeStep(this);
+        if (step == 1 && ConnectExpired(this)) {
+            g_RunnerConsole->Output("Socket(%d): WebSocket connection timed out (start=%" PRId64 ", now=%" PRId64 ")\n",
+                                    m_Id, m_ConnectStart, Timing_Time());
+            m_UpgradePending = false;
+            Network_PostConnectResultEvent(m_Id, false);
+        } else if (step == 0) {
+            m_UpgradePending = false;
+            Network_PostConnectResultEvent(m_Id, false);
+        } else if (step == 2) {
+            m_UpgradePending = false;
+            StartHandshakeOrReport(this);
+        }
+    }
+    if (m_HandshakePending) {
+        const int step = ProcessQXTHandshake(this);
+        if (step == 2) {
+            m_HandshakePending = false;
+            Network_PostConnectResultEvent(m_Id, true);
+        } else if (step == 0) {
+            Close();
+            m_HandshakePending = false;
+            Network_PostConnectResultEvent(m_Id, false);
+        }
+    }
+}
+
+void Network_Update() {
+    const bool interfacesChanged = Net_CheckInterfaceChanges();
+    SocketLock lock;
+    for (int32_t i = 0; i < SOCKET_TABLE_SIZE; ++i) {
+        SocketSlot& slot = g_SocketSlots[i];
+        if (!slot.inUse) continue;
+        if (zzServer* server = slot.server) {
+            if (interfacesChanged && server->m_pListen != nullptr && server->m_pListen->m_Multicast)
+                server->m_pListen->SyncMulticastGroups(Net_Interfaces());
+            server->Process();
+            continue;
+        }
+        zzSocket* socket = slot.socket;
+        if (socket == nullptr) continue;
+        if (interfacesChanged && socket->m_Multicast) socket->SyncMulticastGroups(Net_Interfaces());
+        // A server's clients are read by their server.
+        if (slot.owner != nullptr) continue;
+        socket->Update();
+        // The step may have posted an event whose handler runs later, but
+        // nothing here frees the slot.
+        if (socket->m_Receive.capacity == 0 || socket->m_AsyncConnectPending || socket->m_UpgradePending ||
+            socket->m_HandshakePending)
+            continue;
+        if (Socket_IsStreamKind(socket->m_Kind))
+            socket->ProcessStream(nullptr);
+        else if (Socket_IsDatagramKind(socket->m_Kind))
+            socket->ProcessDatagrams();
+    }
+}
