@@ -15,6 +15,7 @@
 #include "Files/Graphics/Camera.h"
 #include "Files/Graphics/Graphics.h"
 #include "Files/Graphics/RenderStateManager.h"
+#include "Files/Physics/Physics.h"
 #include "Files/Shader/EffectsManager.h"
 #include "Files/Instance/CInstance.h"
 #include "Files/Instance/CollisionIndex.h"
@@ -172,6 +173,7 @@ void RunCreateEvents(CRoom* room) {
             continue;
         }
         if ((instance->m_Instflags & (INSTFLAG_MARKED | INSTFLAG_DESTROY_PENDING)) != 0) continue;
+        Physics_CreateInstanceBody(instance, room);
         Perform_Event_Object(instance, instance, instance->i_objectindex, EVENT_PRECREATE, 0);
         RunCode(instance, instance->PreCreateCode());
         instance->m_Instflags |= INSTFLAG_CREATED;
@@ -383,6 +385,7 @@ void Run_EndRoom(bool gameEnding) {
 
     ResetCarried(10);
     for (CInstance* instance = room->m_Active.m_pFirst; instance != nullptr; instance = instance->i_next) {
+        Physics_DestroyInstanceBody(instance);
         const uint32_t flags = instance->m_Instflags &
                                (INSTFLAG_MARKED | INSTFLAG_DEACTIVATED | INSTFLAG_PERSISTENT | INSTFLAG_DESTROY_PENDING);
         if (flags == INSTFLAG_PERSISTENT) AppendCarried(instance, NamedLayerOf(room, instance));

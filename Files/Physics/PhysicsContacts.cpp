@@ -1,0 +1,172 @@
+// Contacts into records during the steps, records into collision events
+// after them, and the contact points the collision variables read.
+#include "Files/Physics/PhysicsContacts.h"
+
+#include <cstring>
+
+#include "Files/Base/Console.h"
+#include "Files/Instance/CInstance.h"
+#include "Files/Object/Event_Perform.h"
+#include "Files/Object/EventType.h"
+#include "Files/Physics/PhysicsWorld.h"
+#include "Platform/MemoryManager.h"
+
+namespace {
+constexpr int32_t kRecordGrowth = 10;
+
+void StoreManifold(PhysicsContactRecord& record, const b2Manifold& manifold, const b2WorldManifold& world) {
+    const int32_t at = record.manifoldCount++;
+    record.manifolds[at] = manifold;
+    record.worldManifolds[at].normal = world.normal;
+    for (int p = 0; p < b2_maxManifoldPoints; ++p) record.worldManifolds[at].points[p] = world.points[p];
+}
+
+// The manifold holding point `index` of the record, and the point's place in it.
+bool FindPoint(const PhysicsContactRecord& record, int32_t index, int32_t* manifold, int32_t* point) {
+    if (index < 0) return false;
+    int32_t before = 0;
+    for (int32_t m = 0; m < record.manifoldCount; ++m) {
+        const int32_t total = before + record.manifolds[m].pointCount;
+        if (total > index) {
+            *manifold = m;
+            *point = index - before;
+            return true;
+        }
+        before = total;
+    }
+    return false;
+}
+
+bool TakesPart(const PhysicsContactRecord* record, const CInstance* instance) {
+    if (record == nullptr || instance == nullptr) return false;
+    const b2Fixture* fixtures[2] = {record->fixtureA, record->fixtureB};
+    for (const b2Fixture* f : fixtures)
+        if (f != nullptr && Physics_BodyInstance(f->GetBody()) == instance) return true;
+    return false;
+}
+}  // namespace
+
+void CPhysicsContactStack_Init(CPhysicsContactStack& stack) {
+    stack.records = static_cast<PhysicsContactRecord*>(
+        MemoryManager::Alloc(sizeof(PhysicsContactRecord) * kRecordGrowth, __FILE__, __LINE__, true));
+    stack.count = 0;
+    stack.capacity = stack.records != nullptr ? kRecordGrowth : 0;
+}
+
+void CPhysicsContactStack_Free(CPhysicsContactStack& stack) {
+    MemoryManager::Free(stack.records);
+    stack = CPhysicsContactStack{};
+}
+
+void CPhysicsContactStack_Push(CPhysicsWorld* world, b2Contact* contact) {
+    b2Fixture* a = contact->GetFixtureA();
+    b2Fixture* b = contact->GetFixtureB();
+    b2WorldManifold worldManifold;
+    worldManifold.Initialize(contact->GetManifold(), a->GetBody()->GetTransform(), a->GetShape()->m_radius,
+                             b->GetBody()->GetTransform(), b->GetShape()->m_radius);
+    CPhysicsContactStack& stack = world->contactStack;
+    for (int32_t i = 0; i < stack.count; ++i) {
+        PhysicsContactRecord& record = stack.records[i];
+        if (!((record.fixtureA == a && record.fixtureB == b) || (record.fixtureA == b && record.fixtureB == a)))
+            continue;
+        if (record.manifoldCount >= kMaxRecordManifolds) {
+            g_RunnerConsole->Output("WARNING: Too many manifolds in collision\n");
+            return;
+        }
+        StoreManifold(record, *contact->GetManifold(), worldManifold);
+        return;
+    }
+    if (stack.count == stack.capacity) {
+        const int32_t grown = stack.count + kRecordGrowth;
+        auto* block = static_cast<PhysicsContactRecord*>(
+            MemoryManager::Alloc(sizeof(PhysicsContactRecord) * grown, __FILE__, __LINE__, true));
+        if (block == nullptr) return;
+        if (stack.count > 0) std::memcpy(block, stack.records, sizeof(PhysicsContactRecord) * stack.count);
+        MemoryManager::Free(stack.records);
+        stack.records = block;
+        stack.capacity = grown;
+    }
+    PhysicsContactRecord& record = stack.records[stack.count++];
+    record.manifoldCount = 0;
+    record.fixtureA = a;
+    record.fixtureB = b;
+    StoreManifold(record, *contact->GetManifold(), worldManifold);
+}
+
+const PhysicsContactRecord* CPhysicsContactStack_Pop(CPhysicsWorld* world) {
+    CPhysicsContactStack& stack = world->contactStack;
+    if (stack.count == 0) return nullptr;
+    return &stack.records[--stack.count];
+}
+
+void CPhysicsContactStack_ForgetFixture(CPhysicsWorld* world, const b2Fixture* fixture) {
+    if (world == nullptr) return;
+    CPhysicsContactStack& stack = world->contactStack;
+    for (int32_t i = 0; i < stack.count; ++i) {
+        if (stack.records[i].fixtureA == fixture) stack.records[i].fixtureA = nullptr;
+        if (stack.records[i].fixtureB == fixture) stack.records[i].fixtureB = nullptr;
+    }
+}
+
+void CRunnerContactListener::BeginContact(b2Contact* contact) {
+    if (contact->GetFixtureA()->IsSensor() || contact->GetFixtureB()->IsSensor())
+        CPhysicsContactStack_Push(m_world, contact);
+}
+
+void CRunnerContactListener::PostSolve(b2Contact* contact, const b2ContactImpulse*) {
+    CPhysicsContactStack_Push(m_world, contact);
+}
+
+bool CRunnerContactFilter::ShouldCollide(b2Fixture* fixtureA, b2Fixture* fixtureB) {
+    const b2Filter& a = fixtureA->GetFilterData();
+    const b2Filter& b = fixtureB->GetFilterData();
+    if (a.groupIndex == b.groupIndex && a.groupIndex != 0) return a.groupIndex > 0;
+    return m_world->SlotsCollide(CPhysicsWorld::FixtureSlot(fixtureA), CPhysicsWorld::FixtureSlot(fixtureB));
+}
+
+void CPhysicsWorld::DispatchContacts() {
+    constexpr uint32_t gone = INSTFLAG_MARKED | INSTFLAG_DESTROY_PENDING;
+    while (const PhysicsContactRecord* record = CPhysicsContactStack_Pop(this)) {
+        // A record stays valid until the next push, and no step runs here.
+        if (record->fixtureA == nullptr || record->fixtureB == nullptr) continue;
+        CInstance* a = Physics_BodyInstance(record->fixtureA->GetBody());
+        CInstance* b = Physics_BodyInstance(record->fixtureB->GetBody());
+        if (a == nullptr || b == nullptr) continue;
+        currentContact = record;
+        if ((a->m_Instflags & gone) == 0 && (b->m_Instflags & gone) == 0) {
+            const int32_t objectA = a->i_objectindex, objectB = b->i_objectindex;
+            Perform_Event(a, b, EVENT_COLLISION, objectB);
+            Perform_Event(b, a, EVENT_COLLISION, objectA);
+        }
+        currentContact = nullptr;
+    }
+}
+
+int32_t Physics_GetCollisionPointCount(const CPhysicsWorld* world, const CInstance* instance) {
+    if (world == nullptr || !TakesPart(world->currentContact, instance)) return 0;
+    int32_t count = 0;
+    for (int32_t m = 0; m < world->currentContact->manifoldCount; ++m)
+        count += world->currentContact->manifolds[m].pointCount;
+    return count;
+}
+
+bool Physics_GetCollisionPoint(const CPhysicsWorld* world, const CInstance* instance, int32_t index, float* x,
+                               float* y) {
+    if (world == nullptr || !TakesPart(world->currentContact, instance)) return false;
+    int32_t m = 0, p = 0;
+    if (!FindPoint(*world->currentContact, index, &m, &p)) return false;
+    const float inverse = 1.0f / world->scale;
+    *x = world->currentContact->worldManifolds[m].points[p].x * inverse;
+    *y = world->currentContact->worldManifolds[m].points[p].y * inverse;
+    return true;
+}
+
+bool Physics_GetCollisionNormal(const CPhysicsWorld* world, const CInstance* instance, int32_t index, float* x,
+                                float* y) {
+    if (world == nullptr || !TakesPart(world->currentContact, instance)) return false;
+    int32_t m = 0, p = 0;
+    if (!FindPoint(*world->currentContact, index, &m, &p)) return false;
+    *x = world->currentContact->worldManifolds[m].normal.x;
+    *y = world->currentContact->worldManifolds[m].normal.y;
+    return true;
+}
