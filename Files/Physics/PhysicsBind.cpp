@@ -63,6 +63,14 @@ int32_t CPhysicsWorld::CreateFixture(CPhysicsFixture* fixture, CInstance* instan
         return -1;
     }
     if (!ShapeUsable(fixture->def.shape)) return -1;
+    // A mass the library cannot hold in a float (a huge shape or density)
+    // would make its forces infinite and its inertia NaN, which it aborts on.
+    b2MassData mass;
+    fixture->def.shape->ComputeMass(&mass, fixture->def.density > 0 ? fixture->def.density : 0);
+    if (!PhysicsGuard_MassInRange(mass)) {
+        PhysicsGuard_Refuse("A fixture's shape and density give a mass too large to simulate");
+        return -1;
+    }
     if (!Physics_Finite(instance->i_x) || !Physics_Finite(instance->i_y) || !Physics_Finite(instance->i_imageangle) ||
         !Physics_Finite(ox) || !Physics_Finite(oy)) {
         PhysicsGuard_Refuse("A physics body needs a finite position, angle and offset");

@@ -12,6 +12,13 @@
 inline bool Physics_Finite(float v) { return std::isfinite(v); }
 inline bool Physics_Finite(const b2Vec2& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 
+// Masses and inertias beyond this turn the library's forces (mass times
+// gravity) infinite and its positions NaN.
+constexpr float kPhysicsMaxMass = 1e30f;
+inline bool PhysicsGuard_MassInRange(const b2MassData& mass) {
+    return std::fabs(mass.mass) < kPhysicsMaxMass && std::fabs(mass.I) < kPhysicsMaxMass && Physics_Finite(mass.center);
+}
+
 // Reports `text` when assert reporting is on; always false, so that a caller
 // writes `if (!ok) return PhysicsGuard_Refuse("...");`.
 bool PhysicsGuard_Refuse(const char* text);

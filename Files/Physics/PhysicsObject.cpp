@@ -77,7 +77,7 @@ void CPhysicsObject::SetMassProperties(float mass, float cx, float cy, float ine
     // The library keeps the inertia about the centre, I - m |c|^2, and
     // aborts when that is not above 0; a mass of 0 or less becomes 1.
     const float effectiveMass = mass > 0 ? mass : 1.0f;
-    if (!Physics_Finite(mass) || !Physics_Finite(data.center) || !Physics_Finite(inertia) ||
+    if (!Physics_Finite(mass) || !Physics_Finite(inertia) || !PhysicsGuard_MassInRange(data) ||
         (inertia > 0 && !body->IsFixedRotation() && !(inertia - effectiveMass * b2Dot(data.center, data.center) > 0))) {
         PhysicsGuard_Refuse("physics_mass_properties: the inertia must exceed mass times the squared distance of "
                             "the centre of mass");
@@ -172,6 +172,14 @@ void CPhysicsObject::SetDensity(int32_t id, float value) {
     if (!(value >= 0) || !Physics_Finite(value)) {
         PhysicsGuard_Refuse("physics_set_density: the density must be 0 or more");
         value = 0;
+    }
+    for (b2Fixture* f : found->second) {
+        b2MassData mass;
+        f->GetShape()->ComputeMass(&mass, value);
+        if (!PhysicsGuard_MassInRange(mass)) {
+            PhysicsGuard_Refuse("physics_set_density: the mass would be too large to simulate");
+            return;
+        }
     }
     for (b2Fixture* f : found->second) f->SetDensity(value);
     body->ResetMassData();
