@@ -44,3 +44,7 @@ void Physics_UpdateWorld(CPhysicsWorld* world, int32_t roomSpeed, bool pathsActi
 void Physics_CreateInstanceBody(CInstance* instance, CRoom* room);
 // Destroys and deletes the instance's physics object, if it has one.
 void Physics_DestroyInstanceBody(CInstance* instance);
+
+// At exit: every fixture definition and joint record still held (the rooms
+// have freed the worlds and bodies by then).
+void Physics_FreeAll();

@@ -8,6 +8,7 @@
 #include "Files/Object/Event_Perform.h"
 #include "Files/Object/EventType.h"
 #include "Files/Physics/Physics.h"
+#include "Files/Physics/PhysicsFixture.h"
 #include "Files/Physics/PhysicsJoint.h"
 #include "Files/Physics/PhysicsObject.h"
 #include "Files/Room/Room.h"
@@ -191,4 +192,9 @@ void Physics_DestroyInstanceBody(CInstance* instance) {
     instance->i_rare->i_physicsobject = nullptr;
     object->Destroy();
     delete object;
+}
+
+void Physics_FreeAll() {
+    CPhysicsFixture_FreeTable();
+    PhysicsJoint_FreeTable();
 }
