@@ -1,5 +1,6 @@
 // Binding a fixture definition to an instance: the body on the first bind,
 // a fixture on every bind.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -26,6 +27,29 @@ bool ShapeUsable(const b2Shape* shape) {
     case b2Shape::e_circle: return Physics_Finite(shape->m_radius) && shape->m_radius >= 0;
     default: return true;
     }
+}
+
+// Whether the shape's mass and inertia stay in range, from a bound on the
+// shape's reach rather than the library's full mass computation: within
+// reach r of the body, the mass is at most density (2r)^2 and the inertia
+// about the body at most that times r^2.
+bool MassBoundedBy(const b2Shape* shape, float density) {
+    if (!(density > 0)) return true;
+    float reach = shape->m_radius;
+    switch (shape->GetType()) {
+    case b2Shape::e_circle: reach += static_cast<const b2CircleShape*>(shape)->m_p.Length(); break;
+    case b2Shape::e_polygon: {
+        const auto* polygon = static_cast<const b2PolygonShape*>(shape);
+        float far = 0;
+        for (int32 i = 0; i < polygon->m_count; ++i) far = std::max(far, polygon->m_vertices[i].LengthSquared());
+        reach += std::sqrt(far);
+        break;
+    }
+    default: return true;  // edges and chains have no mass
+    }
+    const double side = 2.0 * reach;
+    const double mass = static_cast<double>(density) * side * side;
+    return std::isfinite(mass) && mass < kPhysicsMaxMass && mass * (1.0 + reach * static_cast<double>(reach)) < kPhysicsMaxMass;
 }
 
 // Chains collide on one side only in this library; a twin running the other
@@ -65,9 +89,7 @@ int32_t CPhysicsWorld::CreateFixture(CPhysicsFixture* fixture, CInstance* instan
     if (!ShapeUsable(fixture->def.shape)) return -1;
     // A mass the library cannot hold in a float (a huge shape or density)
     // would make its forces infinite and its inertia NaN, which it aborts on.
-    b2MassData mass;
-    fixture->def.shape->ComputeMass(&mass, fixture->def.density > 0 ? fixture->def.density : 0);
-    if (!PhysicsGuard_MassInRange(mass)) {
+    if (!MassBoundedBy(fixture->def.shape, fixture->def.density)) {
         PhysicsGuard_Refuse("A fixture's shape and density give a mass too large to simulate");
         return -1;
     }

@@ -43,14 +43,24 @@ bool CPhysicsWorld::SlotsCollide(int32_t slotA, int32_t slotB) const {
 }
 
 int32_t CPhysicsWorld::AssignCollisionCategory(int32_t objectIndex) {
+    // Slots are never given back, and the pair set does not change while
+    // the game runs: an answer once found stays the answer.
+    auto known = m_slotOfObject.find(objectIndex);
+    if (known != m_slotOfObject.end()) return known->second;
     std::vector<int32_t> partners;
     ObjectLists_CollisionPartners(objectIndex, partners);
-    if (partners.empty()) return -1;
+    if (partners.empty()) {
+        m_slotOfObject.emplace(objectIndex, -1);
+        return -1;
+    }
     const int32_t representative = CategoryRepresentative(objectIndex, static_cast<int32_t>(partners.size()));
     int32_t slot = -1;
     for (int32_t s = 0; s < kCollisionCategoryCount && slot < 0; ++s)
         if (categories[s].owner == representative) slot = s;
-    if (slot >= 0) return slot;
+    if (slot >= 0) {
+        m_slotOfObject.emplace(objectIndex, slot);
+        return slot;
+    }
     for (int32_t s = 0; s < kCollisionCategoryCount && slot < 0; ++s)
         if (categories[s].owner == -1) slot = s;
     if (slot < 0) {
@@ -76,6 +86,7 @@ int32_t CPhysicsWorld::AssignCollisionCategory(int32_t objectIndex) {
     // Fixtures read their slot's bits when a contact is considered; pairs the
     // library already turned down are asked again.
     if (touchedOthers) RefilterSlotFixtures();
+    m_slotOfObject.emplace(objectIndex, slot);
     return slot;
 }
 

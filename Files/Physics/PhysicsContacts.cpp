@@ -2,12 +2,14 @@
 // after them, and the contact points the collision variables read.
 #include "Files/Physics/PhysicsContacts.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "Files/Base/Console.h"
 #include "Files/Instance/CInstance.h"
 #include "Files/Object/Event_Perform.h"
 #include "Files/Object/EventType.h"
+#include "Files/Object/Object_Class.h"
 #include "Files/Physics/PhysicsWorld.h"
 #include "Platform/MemoryManager.h"
 
@@ -37,6 +39,39 @@ bool FindPoint(const PhysicsContactRecord& record, int32_t index, int32_t* manif
     return false;
 }
 
+size_t PairHash(const b2Fixture* a, const b2Fixture* b) {
+    const auto x = reinterpret_cast<uintptr_t>(a), y = reinterpret_cast<uintptr_t>(b);
+    const uint64_t key = static_cast<uint64_t>(x ^ y) * 0x9E3779B97F4A7C15ull;
+    return static_cast<size_t>(key >> 17);
+}
+
+bool SamePair(const PhysicsContactRecord& record, const b2Fixture* a, const b2Fixture* b) {
+    return (record.fixtureA == a && record.fixtureB == b) || (record.fixtureA == b && record.fixtureB == a);
+}
+
+// The index slot of the pair: its record's slot or the empty one it would take.
+size_t FindSlot(const CPhysicsContactStack& stack, const b2Fixture* a, const b2Fixture* b) {
+    const size_t mask = stack.index.size() - 1;
+    for (size_t slot = PairHash(a, b) & mask;; slot = (slot + 1) & mask) {
+        const int32_t at = stack.index[slot];
+        if (at < 0 || SamePair(stack.records[at], a, b)) return slot;
+    }
+}
+
+void Reindex(CPhysicsContactStack& stack) {
+    size_t size = 16;
+    while (size < static_cast<size_t>(stack.capacity) * 2) size *= 2;
+    stack.index.assign(size, -1);
+    for (int32_t i = 0; i < stack.count; ++i)
+        stack.index[FindSlot(stack, stack.records[i].fixtureA, stack.records[i].fixtureB)] = i;
+}
+
+bool EventsPossible(const b2Contact* contact) {
+    const CInstance* a = Physics_BodyInstance(contact->GetFixtureA()->GetBody());
+    const CInstance* b = Physics_BodyInstance(contact->GetFixtureB()->GetBody());
+    return a != nullptr && b != nullptr && ObjectLists_HasCollisionPair(a->i_objectindex, b->i_objectindex);
+}
+
 bool TakesPart(const PhysicsContactRecord* record, const CInstance* instance) {
     if (record == nullptr || instance == nullptr) return false;
     const b2Fixture* fixtures[2] = {record->fixtureA, record->fixtureB};
@@ -51,6 +86,7 @@ void CPhysicsContactStack_Init(CPhysicsContactStack& stack) {
         MemoryManager::Alloc(sizeof(PhysicsContactRecord) * kRecordGrowth, __FILE__, __LINE__, true));
     stack.count = 0;
     stack.capacity = stack.records != nullptr ? kRecordGrowth : 0;
+    Reindex(stack);
 }
 
 void CPhysicsContactStack_Free(CPhysicsContactStack& stack) {
@@ -65,10 +101,9 @@ void CPhysicsContactStack_Push(CPhysicsWorld* world, b2Contact* contact) {
     worldManifold.Initialize(contact->GetManifold(), a->GetBody()->GetTransform(), a->GetShape()->m_radius,
                              b->GetBody()->GetTransform(), b->GetShape()->m_radius);
     CPhysicsContactStack& stack = world->contactStack;
-    for (int32_t i = 0; i < stack.count; ++i) {
-        PhysicsContactRecord& record = stack.records[i];
-        if (!((record.fixtureA == a && record.fixtureB == b) || (record.fixtureA == b && record.fixtureB == a)))
-            continue;
+    size_t slot = FindSlot(stack, a, b);
+    if (stack.index[slot] >= 0) {
+        PhysicsContactRecord& record = stack.records[stack.index[slot]];
         if (record.manifoldCount >= kMaxRecordManifolds) {
             g_RunnerConsole->Output("WARNING: Too many manifolds in collision\n");
             return;
@@ -85,7 +120,10 @@ void CPhysicsContactStack_Push(CPhysicsWorld* world, b2Contact* contact) {
         MemoryManager::Free(stack.records);
         stack.records = block;
         stack.capacity = grown;
+        Reindex(stack);
+        slot = FindSlot(stack, a, b);
     }
+    stack.index[slot] = stack.count;
     PhysicsContactRecord& record = stack.records[stack.count++];
     record.manifoldCount = 0;
     record.fixtureA = a;
@@ -96,7 +134,11 @@ void CPhysicsContactStack_Push(CPhysicsWorld* world, b2Contact* contact) {
 const PhysicsContactRecord* CPhysicsContactStack_Pop(CPhysicsWorld* world) {
     CPhysicsContactStack& stack = world->contactStack;
     if (stack.count == 0) return nullptr;
-    return &stack.records[--stack.count];
+    PhysicsContactRecord& record = stack.records[--stack.count];
+    // Pushes come only from the next frame's steps, once every record of
+    // this one has been popped: the index then starts empty.
+    if (stack.count == 0) std::fill(stack.index.begin(), stack.index.end(), -1);
+    return &record;
 }
 
 void CPhysicsContactStack_ForgetFixture(CPhysicsWorld* world, const b2Fixture* fixture) {
@@ -109,12 +151,12 @@ void CPhysicsContactStack_ForgetFixture(CPhysicsWorld* world, const b2Fixture* f
 }
 
 void CRunnerContactListener::BeginContact(b2Contact* contact) {
-    if (contact->GetFixtureA()->IsSensor() || contact->GetFixtureB()->IsSensor())
+    if ((contact->GetFixtureA()->IsSensor() || contact->GetFixtureB()->IsSensor()) && EventsPossible(contact))
         CPhysicsContactStack_Push(m_world, contact);
 }
 
 void CRunnerContactListener::PostSolve(b2Contact* contact, const b2ContactImpulse*) {
-    CPhysicsContactStack_Push(m_world, contact);
+    if (EventsPossible(contact)) CPhysicsContactStack_Push(m_world, contact);
 }
 
 bool CRunnerContactFilter::ShouldCollide(b2Fixture* fixtureA, b2Fixture* fixtureB) {

@@ -6,6 +6,7 @@
 #include <box2d/box2d.h>
 
 #include <cstdint>
+#include <vector>
 
 class CInstance;
 class CPhysicsWorld;
@@ -32,6 +33,10 @@ struct CPhysicsContactStack {
     PhysicsContactRecord* records = nullptr;
     int32_t count = 0;
     int32_t capacity = 0;
+    // Open-addressed index of the records by fixture pair (-1 empty), twice
+    // the capacity in size, so that a frame with many touching pairs finds
+    // each pair's record at once rather than by a walk over all of them.
+    std::vector<int32_t> index;
 };
 
 void CPhysicsContactStack_Init(CPhysicsContactStack& stack);
@@ -41,7 +46,8 @@ const PhysicsContactRecord* CPhysicsContactStack_Pop(CPhysicsWorld* world);
 void CPhysicsContactStack_ForgetFixture(CPhysicsWorld* world, const b2Fixture* fixture);
 
 // Sensors are recorded when they begin touching, solved contacts after every
-// solve.
+// solve; contacts between objects without a collision event for each other
+// are left out, as no event could come of them.
 class CRunnerContactListener : public b2ContactListener {
 public:
     explicit CRunnerContactListener(CPhysicsWorld* owner) : m_world(owner) {}

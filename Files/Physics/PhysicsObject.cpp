@@ -118,25 +118,23 @@ void CPhysicsObject::ApplyAngularImpulse(float impulse) {
 
 int32_t CPhysicsObject::AddFixture(b2Fixture* fixture, b2Fixture* twin) {
     const int32_t id = nextFixtureId++;
+    // The library puts a new fixture at the head of its body's list.
     bool inBody = false;
-    for (b2Fixture* f = body->GetFixtureList(); f != nullptr; f = f->GetNext()) inBody = inBody || f == fixture;
-    if (inBody) {
-        std::vector<b2Fixture*>& entry = fixtures[id];
-        entry.push_back(fixture);
-        if (twin != nullptr) entry.push_back(twin);
-    }
+    for (b2Fixture* f = body->GetFixtureList(); f != nullptr && !inBody; f = f->GetNext()) inBody = f == fixture;
+    if (inBody) fixtures.emplace(id, BodyFixture{fixture, twin});
     return id;
 }
 
 b2Fixture* CPhysicsObject::FindFixture(int32_t id) const {
     auto found = fixtures.find(id);
-    return found != fixtures.end() && !found->second.empty() ? found->second.front() : nullptr;
+    return found != fixtures.end() ? found->second.fixture : nullptr;
 }
 
 bool CPhysicsObject::RemoveFixture(int32_t id) {
     auto found = fixtures.find(id);
     if (found == fixtures.end()) return false;
-    for (b2Fixture* f : found->second) {
+    for (b2Fixture* f : {found->second.fixture, found->second.twin}) {
+        if (f == nullptr) continue;
         CPhysicsContactStack_ForgetFixture(Physics_CurrentWorld(), f);
         CPhysicsContactStack_ForgetFixture(world, f);
         body->DestroyFixture(f);
@@ -163,7 +161,8 @@ float CPhysicsObject::GetRestitution(int32_t id) const {
 void CPhysicsObject::SetFriction(int32_t id, float value) {
     auto found = fixtures.find(id);
     if (found == fixtures.end()) return;
-    for (b2Fixture* f : found->second) f->SetFriction(value);
+    for (b2Fixture* f : {found->second.fixture, found->second.twin})
+        if (f != nullptr) f->SetFriction(value);
 }
 
 void CPhysicsObject::SetDensity(int32_t id, float value) {
@@ -173,7 +172,9 @@ void CPhysicsObject::SetDensity(int32_t id, float value) {
         PhysicsGuard_Refuse("physics_set_density: the density must be 0 or more");
         value = 0;
     }
-    for (b2Fixture* f : found->second) {
+    b2Fixture* const both[] = {found->second.fixture, found->second.twin};
+    for (b2Fixture* f : both) {
+        if (f == nullptr) continue;
         b2MassData mass;
         f->GetShape()->ComputeMass(&mass, value);
         if (!PhysicsGuard_MassInRange(mass)) {
@@ -181,14 +182,16 @@ void CPhysicsObject::SetDensity(int32_t id, float value) {
             return;
         }
     }
-    for (b2Fixture* f : found->second) f->SetDensity(value);
+    for (b2Fixture* f : both)
+        if (f != nullptr) f->SetDensity(value);
     body->ResetMassData();
 }
 
 void CPhysicsObject::SetRestitution(int32_t id, float value) {
     auto found = fixtures.find(id);
     if (found == fixtures.end()) return;
-    for (b2Fixture* f : found->second) f->SetRestitution(value);
+    for (b2Fixture* f : {found->second.fixture, found->second.twin})
+        if (f != nullptr) f->SetRestitution(value);
 }
 
 bool CPhysicsObject::RayCast(const b2Vec2& from, const b2Vec2& to, float maxFraction, float* fraction,

@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <map>
-#include <vector>
 
 class CPhysicsWorld;
 
@@ -49,5 +48,10 @@ public:
     float previousX = 0, previousY = 0;
     int32_t categorySlot = -1;
     int32_t nextFixtureId = 0;
-    std::map<int32_t, std::vector<b2Fixture*>> fixtures;
+    // A per-body fixture: the library's fixture and, for a chain, its reversed twin.
+    struct BodyFixture {
+        b2Fixture* fixture;
+        b2Fixture* twin;
+    };
+    std::map<int32_t, BodyFixture> fixtures;
 };

@@ -11,6 +11,7 @@
 #include <box2d/box2d.h>
 
 #include <cstdint>
+#include <unordered_map>
 
 #include "Files/Physics/PhysicsContacts.h"
 #include "Files/Physics/PhysicsDebugDraw.h"
@@ -76,6 +77,10 @@ public:
     CollisionCategory categories[kCollisionCategoryCount];
 
 private:
+    // The slot each object was given (or -1 for an object with no
+    // collision event), so that a room start asks the pair set once per
+    // object, not once per body.
+    std::unordered_map<int32_t, int32_t> m_slotOfObject;
     explicit CPhysicsWorld(int32_t updateSpeed, float scale, b2Vec2 gravity);
     void InitCommon();
     void RefilterSlotFixtures();
