@@ -327,6 +327,9 @@ void Run_StartRoom(int32_t roomIndex, bool firstRoom) {
         // A persistent room entered again: its instances come back as they were.
         for (CInstance* instance = room->m_Active.m_pFirst; instance != nullptr; instance = instance->i_next) {
             if (instance->i_object != nullptr) instance->i_object->AddInstance(instance);
+            // Bodies went when the room was left; they are made afresh.
+            Physics_DestroyInstanceBody(instance);
+            Physics_CreateInstanceBody(instance, room);
             InstanceIdMap_Insert(instance);
             instance->m_Instflags &= ~INSTFLAG_IN_COLLISION_TREE;
             Collision_AddInstance(instance);

@@ -16,10 +16,13 @@ namespace {
 std::vector<std::string> g_events;
 CPhysicsWorld* g_world = nullptr;
 bool g_removeInEvent = false;
+bool g_destroyInEvent = false;
 
 void F_LogCollision(RValue&, CInstance* self, CInstance* other, int, RValue*) {
     g_events.push_back(std::to_string(self->i_id) + ">" + std::to_string(other->i_id) + " " +
                        std::to_string(Physics_GetCollisionPointCount(g_world, self)));
+    if (g_destroyInEvent && self->i_objectindex == Object_FindByName("obj_box"))
+        CallBuiltinNamed("instance_destroy", {}, {.self = self});
     if (g_removeInEvent) {
         auto* object = static_cast<CPhysicsObject*>(self->PhysicsObject());
         object->RemoveFixture(1);
@@ -53,6 +56,7 @@ protected:
         g_world = world;
         g_events.clear();
         g_removeInEvent = false;
+        g_destroyInEvent = false;
     }
     // A 16-pixel box resting on a wide ground, both awake.
     std::pair<CInstance*, CInstance*> BoxOnGround() {
@@ -135,6 +139,24 @@ TEST_F(PhysicsContacts, AFixtureRemovedByAnEventIsSkippedInTheRecordsStillWaitin
     g_removeInEvent = true;
     Frames(1);
     EXPECT_LT(g_events.size(), both);
+}
+
+// A collision event that destroys its instance: the other records naming it
+// wait unheard, and the instance loses its body before the next step.
+TEST_F(PhysicsContacts, AnInstanceDestroyedInItsEventLosesItsBodyAndItsLaterEvents) {
+    CInstance* ground = Place("obj_ground", 200, 200);
+    Bind(Box(200, 10, 0), ground);
+    CInstance* box = Place("obj_box", 200, 181.9f);
+    Bind(Box(8, 8, 1), box);
+    Bind(Box(8, 8, 1), box);  // a second fixture: a second record with the ground
+    g_destroyInEvent = true;
+    Frames(1);
+    // The first record's pair of events, the box's destroying it; the second
+    // record is skipped.
+    EXPECT_EQ(g_events.size(), 2u);
+    Frames(1);
+    EXPECT_EQ(box->PhysicsObject(), nullptr);
+    EXPECT_EQ(g_events.size(), 2u);
 }
 
 TEST_F(PhysicsContacts, CollisionPointsAreInRoomUnitsWithTheManifoldsNormal) {
