@@ -131,7 +131,7 @@ void CPhysicsContactStack_Push(CPhysicsWorld* world, b2Contact* contact) {
     StoreManifold(record, *contact->GetManifold(), worldManifold);
 }
 
-const PhysicsContactRecord* CPhysicsContactStack_Pop(CPhysicsWorld* world) {
+PhysicsContactRecord* CPhysicsContactStack_Pop(CPhysicsWorld* world) {
     CPhysicsContactStack& stack = world->contactStack;
     if (stack.count == 0) return nullptr;
     PhysicsContactRecord& record = stack.records[--stack.count];
@@ -144,10 +144,12 @@ const PhysicsContactRecord* CPhysicsContactStack_Pop(CPhysicsWorld* world) {
 void CPhysicsContactStack_ForgetFixture(CPhysicsWorld* world, const b2Fixture* fixture) {
     if (world == nullptr) return;
     CPhysicsContactStack& stack = world->contactStack;
-    for (int32_t i = 0; i < stack.count; ++i) {
-        if (stack.records[i].fixtureA == fixture) stack.records[i].fixtureA = nullptr;
-        if (stack.records[i].fixtureB == fixture) stack.records[i].fixtureB = nullptr;
-    }
+    auto forget = [fixture](PhysicsContactRecord& record) {
+        if (record.fixtureA == fixture) record.fixtureA = nullptr;
+        if (record.fixtureB == fixture) record.fixtureB = nullptr;
+    };
+    for (int32_t i = 0; i < stack.count; ++i) forget(stack.records[i]);
+    if (world->currentContact != nullptr) forget(*world->currentContact);
 }
 
 void CRunnerContactListener::BeginContact(b2Contact* contact) {
@@ -168,7 +170,7 @@ bool CRunnerContactFilter::ShouldCollide(b2Fixture* fixtureA, b2Fixture* fixture
 
 void CPhysicsWorld::DispatchContacts() {
     constexpr uint32_t gone = INSTFLAG_MARKED | INSTFLAG_DESTROY_PENDING;
-    while (const PhysicsContactRecord* record = CPhysicsContactStack_Pop(this)) {
+    while (PhysicsContactRecord* record = CPhysicsContactStack_Pop(this)) {
         // A record stays valid until the next push, and no step runs here.
         if (record->fixtureA == nullptr || record->fixtureB == nullptr) continue;
         CInstance* a = Physics_BodyInstance(record->fixtureA->GetBody());

@@ -42,7 +42,8 @@ struct CPhysicsContactStack {
 void CPhysicsContactStack_Init(CPhysicsContactStack& stack);
 void CPhysicsContactStack_Free(CPhysicsContactStack& stack);
 void CPhysicsContactStack_Push(CPhysicsWorld* world, b2Contact* contact);
-const PhysicsContactRecord* CPhysicsContactStack_Pop(CPhysicsWorld* world);
+PhysicsContactRecord* CPhysicsContactStack_Pop(CPhysicsWorld* world);
+// Clears the fixture from every waiting record and from the one being dispatched.
 void CPhysicsContactStack_ForgetFixture(CPhysicsWorld* world, const b2Fixture* fixture);
 
 // Sensors are recorded when they begin touching, solved contacts after every

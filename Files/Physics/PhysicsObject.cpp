@@ -15,14 +15,14 @@ void Wake(b2Body* body) {
 
 void CPhysicsObject::Destroy() {
     if (body != nullptr && world != nullptr && world->world != nullptr) {
-        for (b2JointEdge* edge = body->GetJointList(); edge != nullptr;) {
-            b2JointEdge* next = edge->next;
-            if (CPhysicsJoint* joint = PhysicsJoint_FindByB2Joint(edge->joint)) {
-                // Destroying a joint also unlinks it from the other body; the
-                // next edge is still this body's.
-                world->DestroyJoint(joint->id);
+        // Destroying a joint may take a gear joint with it, which can be the
+        // next edge of this very body: the walk starts again from the head.
+        for (bool destroyed = true; destroyed;) {
+            destroyed = false;
+            for (b2JointEdge* edge = body->GetJointList(); edge != nullptr && !destroyed; edge = edge->next) {
+                if (CPhysicsJoint* joint = PhysicsJoint_FindByB2Joint(edge->joint))
+                    destroyed = world->DestroyJoint(joint->id);
             }
-            edge = next;
         }
         world->DestroyBody(this);
     }

@@ -65,7 +65,8 @@ public:
     bool SlotsCollide(int32_t slotA, int32_t slotB) const;
 
     CPhysicsContactStack contactStack;
-    const PhysicsContactRecord* currentContact = nullptr;
+    // The record whose events are running (popped, so outside the stack's count).
+    PhysicsContactRecord* currentContact = nullptr;
     b2World* world = nullptr;
     CPhysicsDebugRender* debugRender = nullptr;
     CRunnerContactListener* contactListener = nullptr;

@@ -251,4 +251,25 @@ TEST_F(PhysicsJoints, DestroyingABodyTakesItsJoints) {
     EXPECT_TRUE(std::isnan(Get(joint, 0)));
 }
 
+// A gear between two revolute joints on one wheel body: destroying the
+// wheel takes both joints, and the gear with the first of them.
+TEST_F(PhysicsJoints, DestroyingAGearedBodyTakesTheGearFirst) {
+    CInstance* wheel = Place("obj_ball", 250, 100);
+    Bind(Circle(8, 1), wheel);
+    auto revolute = [&](CInstance* a, CInstance* b, double x, double y) {
+        return Call("physics_joint_revolute_create", {Real(a->i_id), Real(b->i_id), Real(x), Real(y), Real(0), Real(0),
+                                                      Real(0), Real(0), Real(0), Real(0), Real(0)});
+    };
+    const double one = revolute(post, wheel, 250, 100);
+    const double two = revolute(post, bob, 300, 50);
+    const double gear = Call("physics_joint_gear_create", {Real(wheel->i_id), Real(bob->i_id), Real(one), Real(two), Real(2)});
+    ASSERT_GT(gear, 0);
+    Frames(2);
+    Physics_DestroyInstanceBody(wheel);
+    EXPECT_EQ(PhysicsJoint_Find(static_cast<int32_t>(gear)), nullptr);
+    EXPECT_EQ(PhysicsJoint_Find(static_cast<int32_t>(one)), nullptr);
+    EXPECT_NE(PhysicsJoint_Find(static_cast<int32_t>(two)), nullptr);
+    Frames(2);
+}
+
 }  // namespace

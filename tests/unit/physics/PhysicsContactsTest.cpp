@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Files/Physics/Physics.h"
 #include "Files/Physics/PhysicsContacts.h"
 #include "tests/unit/physics/PhysicsTestWorld.h"
 
@@ -17,12 +18,15 @@ std::vector<std::string> g_events;
 CPhysicsWorld* g_world = nullptr;
 bool g_removeInEvent = false;
 bool g_destroyInEvent = false;
+bool g_dropBodyInEvent = false;
 
 void F_LogCollision(RValue&, CInstance* self, CInstance* other, int, RValue*) {
     g_events.push_back(std::to_string(self->i_id) + ">" + std::to_string(other->i_id) + " " +
                        std::to_string(Physics_GetCollisionPointCount(g_world, self)));
     if (g_destroyInEvent && self->i_objectindex == Object_FindByName("obj_box"))
         CallBuiltinNamed("instance_destroy", {}, {.self = self});
+    // What an object change does to the body: it goes at once.
+    if (g_dropBodyInEvent) Physics_DestroyInstanceBody(other);
     if (g_removeInEvent) {
         auto* object = static_cast<CPhysicsObject*>(self->PhysicsObject());
         object->RemoveFixture(1);
@@ -57,6 +61,7 @@ protected:
         g_events.clear();
         g_removeInEvent = false;
         g_destroyInEvent = false;
+        g_dropBodyInEvent = false;
     }
     // A 16-pixel box resting on a wide ground, both awake.
     std::pair<CInstance*, CInstance*> BoxOnGround() {
@@ -157,6 +162,18 @@ TEST_F(PhysicsContacts, AnInstanceDestroyedInItsEventLosesItsBodyAndItsLaterEven
     Frames(1);
     EXPECT_EQ(box->PhysicsObject(), nullptr);
     EXPECT_EQ(g_events.size(), 2u);
+}
+
+// A's event takes B's body away: B's event still runs (both instances were
+// taken before), but its record no longer names B's fixture.
+TEST_F(PhysicsContacts, ABodyDestroyedByTheFirstEventOfARecordLeavesTheSecondWithoutPoints) {
+    auto [ground, box] = BoxOnGround();
+    g_dropBodyInEvent = true;
+    Frames(1);
+    ASSERT_EQ(g_events.size(), 2u);
+    EXPECT_EQ(g_events[1].back(), '0');
+    EXPECT_TRUE(ground->PhysicsObject() == nullptr || box->PhysicsObject() == nullptr);
+    Frames(2);
 }
 
 TEST_F(PhysicsContacts, CollisionPointsAreInRoomUnitsWithTheManifoldsNormal) {

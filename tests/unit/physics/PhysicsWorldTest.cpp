@@ -74,6 +74,19 @@ TEST_F(PhysicsWorld, AHugeUpdateSpeedStillEndsTheFrame) {
     EXPECT_NEAR(BodyOf(box)->GetLinearVelocity().y, 10.0f * 1000 / 2e9f, 1e-9);
 }
 
+// A world of scale 0 (a room record can hold one) steps without dividing
+// by it: its bodies sit at the origin and their instances stay put.
+TEST_F(PhysicsWorld, AWorldOfNoScaleStillRunsItsFrames) {
+    for (float scale : {0.0f, -1.0f}) {
+        world->scale = scale;
+        CInstance* box = Place("obj_box", 100, 100);
+        Bind(Box(8, 8, 1), box);
+        Frames(3);
+        EXPECT_EQ(box->i_x, 100.0f);
+        EXPECT_EQ(box->i_y, 100.0f);
+    }
+}
+
 TEST_F(PhysicsWorld, APausedWorldMovesNoBody) {
     CInstance* box = Place("obj_box", 100, 100);
     Bind(Box(8, 8, 1), box);
