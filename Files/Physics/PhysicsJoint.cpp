@@ -129,10 +129,11 @@ float PhysicsJoint_GetValue(CPhysicsJoint* wrapper, int32_t code) {
     b2Joint* joint = wrapper->joint;
     const int32_t kind = wrapper->kind;
     const float s = Scale();
-    auto* revolute = static_cast<b2RevoluteJoint*>(joint);
-    auto* prismatic = static_cast<b2PrismaticJoint*>(joint);
-    auto* wheel = static_cast<b2WheelJoint*>(joint);
-    auto* distance = static_cast<b2DistanceJoint*>(joint);
+    // Each kind's view of the joint, taken only once the kind is known.
+    auto revolute = [joint] { return static_cast<b2RevoluteJoint*>(joint); };
+    auto prismatic = [joint] { return static_cast<b2PrismaticJoint*>(joint); };
+    auto wheel = [joint] { return static_cast<b2WheelJoint*>(joint); };
+    auto distance = [joint] { return static_cast<b2DistanceJoint*>(joint); };
     switch (code) {
     case 0: return joint->GetAnchorA().x / s;
     case 1: return joint->GetAnchorA().y / s;
@@ -142,43 +143,43 @@ float PhysicsJoint_GetValue(CPhysicsJoint* wrapper, int32_t code) {
     case 5: return joint->GetReactionForce(InverseStep()).y;
     case 6: return joint->GetReactionTorque(InverseStep());
     case 7:
-        if (kind == kJointRevolute) return revolute->GetMotorSpeed();
-        if (kind == kJointPrismatic) return prismatic->GetMotorSpeed();
-        if (kind == kJointWheel) return wheel->GetMotorSpeed();
+        if (kind == kJointRevolute) return revolute()->GetMotorSpeed();
+        if (kind == kJointPrismatic) return prismatic()->GetMotorSpeed();
+        if (kind == kJointWheel) return wheel()->GetMotorSpeed();
         return 0;
     case 8:
-        if (kind == kJointRevolute) return revolute->GetJointAngle();
+        if (kind == kJointRevolute) return revolute()->GetJointAngle();
         if (kind == kJointWeld) return static_cast<b2WeldJoint*>(joint)->GetReferenceAngle();
         return 0;
     case 9:
-        if (kind == kJointRevolute) return revolute->GetMotorTorque(InverseStep());
-        if (kind == kJointWheel) return wheel->GetMotorTorque(InverseStep());
+        if (kind == kJointRevolute) return revolute()->GetMotorTorque(InverseStep());
+        if (kind == kJointWheel) return wheel()->GetMotorTorque(InverseStep());
         return 0;
     case 10:
-        if (kind == kJointRevolute) return revolute->GetMaxMotorTorque();
-        if (kind == kJointWheel) return wheel->GetMaxMotorTorque();
+        if (kind == kJointRevolute) return revolute()->GetMaxMotorTorque();
+        if (kind == kJointWheel) return wheel()->GetMaxMotorTorque();
         return 0;
     case 11:
-        if (kind == kJointPrismatic) return prismatic->GetJointTranslation() / s;
-        if (kind == kJointWheel) return wheel->GetJointTranslation() / s;
+        if (kind == kJointPrismatic) return prismatic()->GetJointTranslation() / s;
+        if (kind == kJointWheel) return wheel()->GetJointTranslation() / s;
         return 0;
     case 12:
-        if (kind == kJointPrismatic) return prismatic->GetJointSpeed();
-        if (kind == kJointWheel) return wheel->GetJointLinearSpeed();
+        if (kind == kJointPrismatic) return prismatic()->GetJointSpeed();
+        if (kind == kJointWheel) return wheel()->GetJointLinearSpeed();
         return 0;
-    case 13: return kind == kJointPrismatic ? prismatic->GetMotorForce(InverseStep()) : 0;
-    case 14: return kind == kJointPrismatic ? prismatic->GetMaxMotorForce() : 0;
+    case 13: return kind == kJointPrismatic ? prismatic()->GetMotorForce(InverseStep()) : 0;
+    case 14: return kind == kJointPrismatic ? prismatic()->GetMaxMotorForce() : 0;
     case 15:
-        if (kind == kJointDistance) return distance->GetLength() / s;
+        if (kind == kJointDistance) return distance()->GetLength() / s;
         if (kind == kJointPulley) return static_cast<b2PulleyJoint*>(joint)->GetLengthA() / s;
         return 0;
     case 16: return kind == kJointPulley ? static_cast<b2PulleyJoint*>(joint)->GetLengthB() / s : 0;
     case 17: return kind == kJointDistance || kind == kJointWheel || kind == kJointWeld ? wrapper->dampingRatio : 0;
     case 18: return kind == kJointDistance || kind == kJointWheel || kind == kJointWeld ? wrapper->frequency : 0;
-    case 19: return kind == kJointRevolute ? revolute->GetLowerLimit() * kDegrees : 0;
-    case 20: return kind == kJointRevolute ? revolute->GetUpperLimit() * kDegrees : 0;
-    case 21: return kind == kJointRevolute ? (revolute->IsLimitEnabled() ? 1.0f : 0.0f) : 0;
-    case 22: return kind == kJointRope ? distance->GetMaxLength() / s : 0;
+    case 19: return kind == kJointRevolute ? revolute()->GetLowerLimit() * kDegrees : 0;
+    case 20: return kind == kJointRevolute ? revolute()->GetUpperLimit() * kDegrees : 0;
+    case 21: return kind == kJointRevolute ? (revolute()->IsLimitEnabled() ? 1.0f : 0.0f) : 0;
+    case 22: return kind == kJointRope ? distance()->GetMaxLength() / s : 0;
     case 23: return kind == kJointFriction ? static_cast<b2FrictionJoint*>(joint)->GetMaxTorque() : 0;
     case 24: return kind == kJointFriction ? static_cast<b2FrictionJoint*>(joint)->GetMaxForce() : 0;
     default: return 0;
@@ -189,21 +190,21 @@ void PhysicsJoint_SetValue(CPhysicsJoint* wrapper, int32_t code, float value) {
     b2Joint* joint = wrapper->joint;
     const int32_t kind = wrapper->kind;
     const float s = Scale();
-    auto* revolute = static_cast<b2RevoluteJoint*>(joint);
+    auto revolute = [joint] { return static_cast<b2RevoluteJoint*>(joint); };
     if (!Physics_Finite(value)) {
         PhysicsGuard_Refuse("physics_joint_set_value: the value must be finite");
         return;
     }
     switch (code) {
     case 7:
-        if (kind == kJointRevolute) revolute->SetMotorSpeed(value);
+        if (kind == kJointRevolute) revolute()->SetMotorSpeed(value);
         else if (kind == kJointPrismatic) static_cast<b2PrismaticJoint*>(joint)->SetMotorSpeed(value);
         else if (kind == kJointWheel) static_cast<b2WheelJoint*>(joint)->SetMotorSpeed(value);
         else return;
         WakeBoth(joint);
         break;
     case 10:
-        if (kind == kJointRevolute) revolute->SetMaxMotorTorque(value);
+        if (kind == kJointRevolute) revolute()->SetMaxMotorTorque(value);
         else if (kind == kJointWheel) static_cast<b2WheelJoint*>(joint)->SetMaxMotorTorque(value);
         break;
     case 14:
@@ -213,11 +214,11 @@ void PhysicsJoint_SetValue(CPhysicsJoint* wrapper, int32_t code, float value) {
         if (kind == kJointDistance) {
             // Written in room units and read back in them. A rigid joint
             // (no spring) holds its length: minimum and maximum follow it.
-            auto* distance = static_cast<b2DistanceJoint*>(joint);
-            const float length = distance->SetLength(value * s);
+            auto* rod = static_cast<b2DistanceJoint*>(joint);
+            const float length = rod->SetLength(value * s);
             if (wrapper->frequency <= 0) {
-                distance->SetMinLength(length);
-                distance->SetMaxLength(length);
+                rod->SetMinLength(length);
+                rod->SetMaxLength(length);
             }
         }
         break;
@@ -230,17 +231,17 @@ void PhysicsJoint_SetValue(CPhysicsJoint* wrapper, int32_t code, float value) {
     case 19:
     case 20:
         if (kind == kJointRevolute) {
-            float lower = revolute->GetLowerLimit(), upper = revolute->GetUpperLimit();
+            float lower = revolute()->GetLowerLimit(), upper = revolute()->GetUpperLimit();
             (code == 19 ? lower : upper) = value * kRadians;
             if (lower > upper) {
                 PhysicsGuard_Refuse("physics_joint_set_value: the lower angle limit is above the upper one");
                 return;
             }
-            revolute->SetLimits(lower, upper);
+            revolute()->SetLimits(lower, upper);
         }
         break;
     case 21:
-        if (kind == kJointRevolute) revolute->EnableLimit(value > 0.5f);
+        if (kind == kJointRevolute) revolute()->EnableLimit(value > 0.5f);
         break;
     case 22:
         if (kind == kJointRope) {

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "Files/Instance/CInstance.h"
+#include "Files/Physics/Physics.h"
 #include "Files/Physics/PhysicsObject.h"
 #include "Files/Physics/PhysicsWorld.h"
 #include "tests/support/BuiltinCalls.h"
@@ -44,6 +45,8 @@ protected:
     }
     void TearDown() override {
         delete room;
+        // The definitions go with the test; their ids go on counting.
+        Physics_FreeAll();
         LoadedGameTest::TearDown();
     }
 
