@@ -13,7 +13,6 @@ class CRoom;
 // refuse with an abort are reported as runtime errors instead of being
 // replaced silently by the library's fallback.
 void Physics_EnableAssertReporting();
-bool Physics_AssertReportingEnabled();
 void Physics_RegisterBuiltins();
 
 // The quantities of a physics object that built-in variables read and write,

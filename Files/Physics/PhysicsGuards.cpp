@@ -15,7 +15,6 @@ float Cross(const b2Vec2& o, const b2Vec2& a, const b2Vec2& b) {
 }  // namespace
 
 void Physics_EnableAssertReporting() { s_assertReporting = true; }
-bool Physics_AssertReportingEnabled() { return s_assertReporting; }
 
 bool PhysicsGuard_Refuse(const char* text) {
     if (s_assertReporting) ErrorHook_Report("%s", text);

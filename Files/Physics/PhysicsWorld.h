@@ -95,6 +95,7 @@ inline CInstance* Physics_BodyInstance(const b2Body* body) {
     return body != nullptr ? reinterpret_cast<CInstance*>(const_cast<b2Body*>(body)->GetUserData().pointer) : nullptr;
 }
 
-// The body angle of an image angle in degrees (y downwards, counter-clockwise
-// on screen), and back.
+// Pi as the angle conversions use it, in single precision: a body's angle in
+// radians is the negated image angle in degrees times pi / 180 (rooms have y
+// downwards and image_angle turns counter-clockwise on screen).
 constexpr float kPhysicsPi = 3.1415927f;
