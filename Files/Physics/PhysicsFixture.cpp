@@ -2,14 +2,16 @@
 #include "Files/Physics/PhysicsFixture.h"
 
 #include <map>
+#include <memory>
 
 #include "Files/Base/ErrorHook.h"
 #include "Files/Instance/CInstance.h"
 #include "Files/Physics/PhysicsGuards.h"
 
 namespace {
-std::map<int32_t, CPhysicsFixture*>& Table() {
-    static std::map<int32_t, CPhysicsFixture*> table;
+// The table owns the definitions: those still held at exit go with it.
+std::map<int32_t, std::unique_ptr<CPhysicsFixture>>& Table() {
+    static std::map<int32_t, std::unique_ptr<CPhysicsFixture>> table;
     return table;
 }
 int32_t s_lastId = 0;
@@ -173,25 +175,15 @@ void CPhysicsFixture::ShiftShape(float dx, float dy) {
 }
 
 CPhysicsFixture* CPhysicsFixture_Create() {
-    auto* fixture = new CPhysicsFixture(++s_lastId);
-    Table()[fixture->id] = fixture;
-    return fixture;
+    const int32_t id = ++s_lastId;
+    return (Table()[id] = std::make_unique<CPhysicsFixture>(id)).get();
 }
 
 CPhysicsFixture* CPhysicsFixture_Find(int32_t id) {
     auto found = Table().find(id);
-    return found != Table().end() ? found->second : nullptr;
+    return found != Table().end() ? found->second.get() : nullptr;
 }
 
-bool CPhysicsFixture_Delete(int32_t id) {
-    auto found = Table().find(id);
-    if (found == Table().end()) return false;
-    delete found->second;
-    Table().erase(found);
-    return true;
-}
+bool CPhysicsFixture_Delete(int32_t id) { return Table().erase(id) != 0; }
 
-void CPhysicsFixture_FreeTable() {
-    for (auto& entry : Table()) delete entry.second;
-    Table().clear();
-}
+void CPhysicsFixture_FreeTable() { Table().clear(); }

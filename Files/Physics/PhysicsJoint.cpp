@@ -2,13 +2,15 @@
 #include "Files/Physics/PhysicsJoint.h"
 
 #include <map>
+#include <memory>
 
 #include "Files/Physics/PhysicsGuards.h"
 #include "Files/Physics/PhysicsWorld.h"
 
 namespace {
-std::map<int32_t, CPhysicsJoint*>& Table() {
-    static std::map<int32_t, CPhysicsJoint*> table;
+// The table owns the wrappers: those still held at exit go with it.
+std::map<int32_t, std::unique_ptr<CPhysicsJoint>>& Table() {
+    static std::map<int32_t, std::unique_ptr<CPhysicsJoint>> table;
     return table;
 }
 int32_t s_lastId = 0;
@@ -35,22 +37,22 @@ constexpr float kRadians = 3.1415927f / 180.0f;
 }  // namespace
 
 int32_t CPhysicsWorld::CreateJoint(const b2JointDef& def, int32_t kind) {
-    auto* wrapper = new CPhysicsJoint{this, world->CreateJoint(&def), ++s_lastId, kind};
-    Table()[wrapper->id] = wrapper;
-    return wrapper->id;
+    const int32_t id = ++s_lastId;
+    Table()[id] = std::make_unique<CPhysicsJoint>(CPhysicsJoint{this, world->CreateJoint(&def), id, kind});
+    return id;
 }
 
 bool CPhysicsWorld::DestroyJoint(int32_t id) {
     auto found = Table().find(id);
     if (found == Table().end()) return false;
-    CPhysicsJoint* wrapper = found->second;
+    const std::unique_ptr<CPhysicsJoint> wrapper = std::move(found->second);
     Table().erase(found);
     // A gear joint on this joint would be left naming it: the library
     // requires gears to go first.
     if (wrapper->world != nullptr && wrapper->world->world != nullptr) {
         if (wrapper->kind != kJointGear) {
             for (auto it = Table().begin(); it != Table().end();) {
-                CPhysicsJoint* other = it->second;
+                CPhysicsJoint* other = it->second.get();
                 ++it;
                 if (other->kind != kJointGear || other->world != wrapper->world) continue;
                 auto* gear = static_cast<b2GearJoint*>(other->joint);
@@ -59,36 +61,28 @@ bool CPhysicsWorld::DestroyJoint(int32_t id) {
         }
         wrapper->world->world->DestroyJoint(wrapper->joint);
     }
-    delete wrapper;
     return true;
 }
 
 CPhysicsJoint* PhysicsJoint_Find(int32_t id) {
     auto found = Table().find(id);
-    return found != Table().end() ? found->second : nullptr;
+    return found != Table().end() ? found->second.get() : nullptr;
 }
 
 CPhysicsJoint* PhysicsJoint_FindByB2Joint(const b2Joint* joint) {
     for (auto& entry : Table())
-        if (entry.second->joint == joint) return entry.second;
+        if (entry.second->joint == joint) return entry.second.get();
     return nullptr;
 }
 
 void PhysicsJoint_ForgetWorld(const CPhysicsWorld* world) {
     for (auto it = Table().begin(); it != Table().end();) {
-        if (it->second->world == world) {
-            delete it->second;
-            it = Table().erase(it);
-        } else {
-            ++it;
-        }
+        if (it->second->world == world) it = Table().erase(it);
+        else ++it;
     }
 }
 
-void PhysicsJoint_FreeTable() {
-    for (auto& entry : Table()) delete entry.second;
-    Table().clear();
-}
+void PhysicsJoint_FreeTable() { Table().clear(); }
 
 void PhysicsJoint_ApplySpring(CPhysicsJoint* wrapper) {
     float stiffness = 0, damping = 0;

@@ -19,7 +19,7 @@
 class CInstance;
 class CPhysicsFixture;
 class CPhysicsObject;
-class CPhysicsJoint;
+struct CPhysicsJoint;
 
 // One of the 32 category slots: the object (or the ancestor standing for it)
 // that owns it and the bits its fixtures carry and accept. The packaged
