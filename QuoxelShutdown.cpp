@@ -17,6 +17,7 @@
 #include "Files/Networking/Networking.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Particle/Particle.h"
+#include "Files/Physics/Physics.h"
 #include "Files/Room/Layer.h"
 #include "Files/Room/Room.h"
 #include "Files/Run/Highscore.h"
@@ -52,6 +53,7 @@ void Runner_Shutdown() {
         Variable_Shutdown();
         MotionGrid_FreeAll();
         Room_Shutdown();
+        Physics_FreeAll();
         Layer_FreePools();
         Run_FreePersistentLists();
         Instance_DeleteAll();

@@ -12,6 +12,7 @@
 #include "Files/Instance/GCWriteBarrierInline.h"
 #include "Files/Instance/ObjectMemberMap.h"
 #include "Files/Object/Object_Class.h"
+#include "Files/Physics/Physics.h"
 #include "Files/Run/Run.h"
 #include "Files/Code/Code_Variable.h"
 #include "Platform/MemoryManager.h"
@@ -207,6 +208,9 @@ void CInstance::ChangeObject(int32_t n) {
     SetFlag(m_Instflags, INSTFLAG_PERSISTENT, (object->m_Flags & OBJFLAG_PERSISTENT) != 0);
     SetSpriteIndex(object->m_SpriteIndex);
     m_Instflags |= INSTFLAG_BBOX_DIRTY;
+    // The body is the old object's; the new object builds its own.
+    Physics_DestroyInstanceBody(this);
+    Physics_CreateInstanceBody(this, Run_Room);
 }
 
 void CInstance::ApplyObjectChange() {
@@ -241,6 +245,7 @@ void CInstance::SetDeactivated(bool deactivated) {
 }
 
 void CInstance::Unlink() {
+    Physics_DestroyInstanceBody(this);
     Run_RemoveFromPendingLists(this);
     Collision_RemoveInstance(this);
     auto leave = [this](CObject*& object) {

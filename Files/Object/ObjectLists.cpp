@@ -119,3 +119,29 @@ void ObjectLists_Free() {
 bool ObjectLists_HasCollisionPair(int32_t a, int32_t b) {
     return s_pairs != nullptr && s_pairs->Find(PairKey(a, b)) >= 0;
 }
+
+void ObjectLists_CollisionPartners(int32_t index, std::vector<int32_t>& partners) {
+    partners.clear();
+    if (s_pairs == nullptr) return;
+    for (int32_t i = 0; i < s_pairs->capacity; ++i) {
+        const auto& entry = s_pairs->entries[i];
+        if (entry.hash == 0) continue;
+        const int32_t low = static_cast<int32_t>(static_cast<uint64_t>(entry.key) & 0xFFFFFFFFu);
+        const int32_t high = static_cast<int32_t>(static_cast<uint64_t>(entry.key) >> 32);
+        if (low == index) partners.push_back(high);
+        else if (high == index) partners.push_back(low);
+    }
+}
+
+int32_t ObjectLists_CountPairsNaming(int32_t index) {
+    if (s_pairs == nullptr) return 0;
+    int32_t count = 0;
+    for (int32_t i = 0; i < s_pairs->capacity; ++i) {
+        const auto& entry = s_pairs->entries[i];
+        if (entry.hash == 0) continue;
+        const int32_t low = static_cast<int32_t>(static_cast<uint64_t>(entry.key) & 0xFFFFFFFFu);
+        const int32_t high = static_cast<int32_t>(static_cast<uint64_t>(entry.key) >> 32);
+        if (low == index || high == index) ++count;
+    }
+    return count;
+}

@@ -7,6 +7,7 @@
 // start the per-event object lists are built: for every event type and
 // subtype, the objects whose map has a handler, in ascending index order.
 #include <cstdint>
+#include <vector>
 
 #include "Files/Object/EventType.h"
 #include "Platform/OpenHashMap.h"
@@ -222,3 +223,8 @@ void ObjectLists_Free();
 // Whether the pair of objects has a collision handler in either direction
 // (only meaningful when the pair set was built).
 bool ObjectLists_HasCollisionPair(int32_t a, int32_t b);
+// The objects paired with `index` by a collision handler in either direction
+// (itself when it has one against itself), in the pair set's order.
+void ObjectLists_CollisionPartners(int32_t index, std::vector<int32_t>& partners);
+// The number of pairs that name `index` on either side.
+int32_t ObjectLists_CountPairsNaming(int32_t index);

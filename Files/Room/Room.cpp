@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Files/Instance/CInstance.h"
+#include "Files/Physics/Physics.h"
 #include "Files/Room/Layer.h"
 #include "Files/Room/RoomDraw.h"
 #include "Files/Run/Run.h"
@@ -99,6 +100,7 @@ bool CRoomInstanceList::Contains(const CInstance* instance) const {
 CRoom::CRoom() = default;
 
 CRoom::~CRoom() {
+    Physics_DeleteWorld(m_pPhysicsWorld);
     Layer_FreeAll(this);
     MemoryManager::Free(m_name);
     MemoryManager::Free(m_caption);

@@ -12,6 +12,7 @@ class BufferStateStream;
 class CCode;
 class CInstance;
 class CObject;
+class CPhysicsWorld;
 struct CLayer;
 struct CLayerElement;
 
@@ -131,6 +132,10 @@ public:
     int32_t m_gravityX = 0;  // whole units
     int32_t m_gravityY = 0;
     float m_pixelsToMetres = 0;
+    // The room's physics world (owned), null without one: a definition's is
+    // made from its record, a live room's is a copy of its definition's or
+    // made by physics_world_create.
+    CPhysicsWorld* m_pPhysicsWorld = nullptr;
     CRoomInstanceList m_Active;
     CRoomInstanceList m_Deactive;
     // Ids of the instances made from the records, whose create events are due.

@@ -14,6 +14,7 @@
 #include "Files/Object/Event_Perform.h"
 #include "Files/Object/EventType.h"
 #include "Files/Object/Object_Class.h"
+#include "Files/Physics/Physics.h"
 #include "Files/Room/Layer.h"
 #include "Files/Room/Room.h"
 #include "Files/Run/Run.h"
@@ -90,6 +91,8 @@ void CRoom::CreateFromDefinition(const CRoom* definition, bool createInstances) 
     m_gravityX = definition->m_gravityX;
     m_gravityY = definition->m_gravityY;
     m_pixelsToMetres = definition->m_pixelsToMetres;
+    Physics_DeleteWorld(m_pPhysicsWorld);
+    m_pPhysicsWorld = Physics_CopyWorld(definition->m_pPhysicsWorld);
     m_viewsEnabled = definition->m_viewsEnabled;
     m_clearViewBackground = definition->m_clearViewBackground;
     m_clearDisplayBuffer = definition->m_clearDisplayBuffer;
@@ -154,6 +157,7 @@ CInstance* CRoom::AddInstance(int32_t objectIndex, float x, float y) {
     if (instance == nullptr) return nullptr;
     JoinRoom(this, instance);
     ApplyObjectFlagRule(instance);
+    Physics_CreateInstanceBody(instance, this);
     return instance;
 }
 
@@ -165,6 +169,7 @@ CInstance* CRoom::AddInstanceAtDepth(float depth, CObject* object, float x, floa
     instance->i_depth = depth;
     JoinRoom(this, instance);
     ApplyObjectFlagRule(instance);
+    Physics_CreateInstanceBody(instance, this);
     return instance;
 }
 
@@ -180,6 +185,7 @@ CInstance* CRoom::AddInstanceOnLayer(CLayer* layer, CObject* object, float x, fl
     InstanceIdMap_Insert(instance);
     Layer_AddInstance(this, layer, instance);
     ApplyObjectFlagRule(instance);
+    Physics_CreateInstanceBody(instance, this);
     return instance;
 }
 
@@ -368,6 +374,9 @@ void CRoom::Free() {
         carried->i_object = object;
         Instance_NoteLinked(carried);
     }
+    // The world goes first: its instances lose their bodies with it.
+    Physics_DeleteWorld(m_pPhysicsWorld);
+    m_pPhysicsWorld = nullptr;
     ClearList(this, m_Active);
     ClearList(this, m_Deactive);
     Layer_FreeAll(this);

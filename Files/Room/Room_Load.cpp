@@ -10,6 +10,7 @@
 #include "Files/Base/Console.h"
 #include "Files/Graphics/Camera.h"
 #include "Files/Object/Object_Class.h"
+#include "Files/Physics/Physics.h"
 #include "Files/Room/Layer.h"
 #include "Files/Room/Room.h"
 #include "Files/Runner/GameFile.h"
@@ -187,6 +188,12 @@ bool LoadFromChunk(CRoom* room, uint8_t* record, int32_t roomIndex) {
         room->m_gravityX = Double_TruncToInt32(ReadF32LE(record + 76));
         room->m_gravityY = Double_TruncToInt32(ReadF32LE(record + 80));
         room->m_pixelsToMetres = ReadF32LE(record + 84);
+        if (room->m_physicsWorld) {
+            Physics_DeleteWorld(room->m_pPhysicsWorld);
+            room->m_pPhysicsWorld =
+                Physics_CreateDefinitionWorld(static_cast<int32_t>(GameSpeed), room->m_pixelsToMetres,
+                                              static_cast<float>(room->m_gravityX), static_cast<float>(room->m_gravityY));
+        }
     }
     bool empty = true;
     if (!LegacyListEmpty(ReadU32LE(record + 40), "backgrounds", roomIndex, &empty)) return false;

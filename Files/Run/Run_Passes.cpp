@@ -12,6 +12,7 @@
 #include "Files/IO/InputDispatch.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Particle/Particle_Main.h"
+#include "Files/Physics/Physics.h"
 #include "Files/Room/Layer.h"
 #include "Files/Room/Room.h"
 #include "Files/Room/RoomDraw.h"
@@ -194,9 +195,12 @@ void Run_Draw() {
 
 // An instance moves by friction, gravity, its path and its speed
 // components. Instances made after the pass began get no End Of Path yet.
-bool Run_UpdateMotion(bool) {
+bool Run_UpdateMotion(bool anyPath) {
     if (Run_Room == nullptr) return false;
-    if (Run_Room->m_physicsWorld) return true;
+    if (Run_Room->m_pPhysicsWorld != nullptr) {
+        Physics_UpdateWorld(Run_Room->m_pPhysicsWorld, static_cast<int32_t>(FrameTimer::GetFPS()), anyPath);
+        return true;
+    }
     const int64_t pass = Run_TakePassValue();
     for (CInstance* instance = Run_Room->m_Active.m_pFirst; instance != nullptr;) {
         CInstance* next = instance->i_next;

@@ -17,6 +17,7 @@
 #include "Files/Graphics/Graphics.h"
 #include "Files/Graphics/RenderStateManager.h"
 #include "Files/Particle/Particle_Main.h"
+#include "Files/Physics/Physics.h"
 #include "Files/Shader/EffectsManager.h"
 #include "Files/Instance/CInstance.h"
 #include "Files/Instance/CollisionIndex.h"
@@ -174,6 +175,7 @@ void RunCreateEvents(CRoom* room) {
             continue;
         }
         if ((instance->m_Instflags & (INSTFLAG_MARKED | INSTFLAG_DESTROY_PENDING)) != 0) continue;
+        Physics_CreateInstanceBody(instance, room);
         Perform_Event_Object(instance, instance, instance->i_objectindex, EVENT_PRECREATE, 0);
         RunCode(instance, instance->PreCreateCode());
         instance->m_Instflags |= INSTFLAG_CREATED;
@@ -331,6 +333,9 @@ void Run_StartRoom(int32_t roomIndex, bool firstRoom) {
         // A persistent room entered again: its instances come back as they were.
         for (CInstance* instance = room->m_Active.m_pFirst; instance != nullptr; instance = instance->i_next) {
             if (instance->i_object != nullptr) instance->i_object->AddInstance(instance);
+            // Bodies went when the room was left; they are made afresh.
+            Physics_DestroyInstanceBody(instance);
+            Physics_CreateInstanceBody(instance, room);
             InstanceIdMap_Insert(instance);
             instance->m_Instflags &= ~INSTFLAG_IN_COLLISION_TREE;
             Collision_AddInstance(instance);
@@ -391,6 +396,7 @@ void Run_EndRoom(bool gameEnding) {
 
     ResetCarried(10);
     for (CInstance* instance = room->m_Active.m_pFirst; instance != nullptr; instance = instance->i_next) {
+        Physics_DestroyInstanceBody(instance);
         const uint32_t flags = instance->m_Instflags &
                                (INSTFLAG_MARKED | INSTFLAG_DEACTIVATED | INSTFLAG_PERSISTENT | INSTFLAG_DESTROY_PENDING);
         if (flags == INSTFLAG_PERSISTENT) AppendCarried(instance, NamedLayerOf(room, instance));

@@ -83,7 +83,7 @@ bool SavedGame_Write(BufferStateStream& s) {
         s.Flag(room != nullptr);
         if (room == nullptr) continue;
         room->SaveState(s);
-        physics = physics || room->m_physicsWorld;
+        physics = physics || room->m_physicsWorld || room->m_pPhysicsWorld != nullptr;
     }
     IO_SaveState(s);
     return physics;

@@ -29,6 +29,22 @@ struct EventDefinition {
     Line line;
 };
 
+// The body an object's instances get in a room with a physics world.
+struct PhysicsSettings {
+    bool enabled = false;
+    bool sensor = false;
+    int32_t shape = 0;  // 0 circle, 1 box, 2 polygon: the outline of `points`
+    float density = 0.5f;
+    float restitution = 0.1f;
+    int32_t group = 0;
+    float linearDamping = 0.1f;
+    float angularDamping = 0.1f;
+    float friction = 0.2f;
+    bool awake = true;
+    bool kinematic = false;
+    std::vector<std::pair<float, float>> points;
+};
+
 struct ObjectDefinition {
     std::string name;
     int32_t index = -1;
@@ -41,6 +57,7 @@ struct ObjectDefinition {
     std::string parentName;  // empty: `parent` holds the number
     int32_t parent = -1;
     int32_t mask = -1;
+    PhysicsSettings physics;
     std::vector<EventDefinition> events;
     Line line;
 };
@@ -91,6 +108,28 @@ int32_t Named(const std::map<std::string, int32_t>& names, const Token& token, c
     return found->second;
 }
 
+// The physics_* settings of an object; false for any other key.
+bool ReadPhysicsSetting(const std::string& key, const Token& value, const Line& line, PhysicsSettings& physics) {
+    auto real = [&]() { return static_cast<float>(ToDouble(value, line)); };
+    if (key == "physics") physics.enabled = ToBool(value, line);
+    else if (key == "physics_sensor") physics.sensor = ToBool(value, line);
+    else if (key == "physics_shape") {
+        if (value.IsWord("circle")) physics.shape = 0;
+        else if (value.IsWord("box")) physics.shape = 1;
+        else if (value.IsWord("polygon")) physics.shape = 2;
+        else line.Fail("expected physics_shape = circle, box or polygon");
+    } else if (key == "physics_density") physics.density = real();
+    else if (key == "physics_restitution") physics.restitution = real();
+    else if (key == "physics_group") physics.group = static_cast<int32_t>(ToInt(value, line, INT32_MIN, INT32_MAX));
+    else if (key == "physics_linear_damping") physics.linearDamping = real();
+    else if (key == "physics_angular_damping") physics.angularDamping = real();
+    else if (key == "physics_friction") physics.friction = real();
+    else if (key == "physics_awake") physics.awake = ToBool(value, line);
+    else if (key == "physics_kinematic") physics.kinematic = ToBool(value, line);
+    else return false;
+    return true;
+}
+
 void ReadObject(const Section& section, Game& game) {
     if (section.args.size() != 1 || section.args[0].kind != Token::Kind::Word) section.Fail("needs an object name");
     ObjectModel& model = game.State<ObjectModel>();
@@ -100,7 +139,19 @@ void ReadObject(const Section& section, Game& game) {
     object.line = Line{section.file, section.number, ""};
     for (const Line& line : section.lines) {
         std::string key = line.Key();
+        if (key == "physics_points") {
+            // physics_points = X Y X Y ...: a circle's centre then a point on its
+            // rim, or a box's or polygon's corners clockwise on screen
+            const std::vector<Token>& values = line.Values();
+            if (values.size() % 2 != 0) line.Fail("expected physics_points = X Y X Y ...");
+            object.physics.points.clear();
+            for (size_t i = 0; i < values.size(); i += 2)
+                object.physics.points.emplace_back(static_cast<float>(ToDouble(values[i], line)),
+                                                   static_cast<float>(ToDouble(values[i + 1], line)));
+            continue;
+        }
         const Token value = SingleValue(line);
+        if (ReadPhysicsSetting(key, value, line, object.physics)) continue;
         if (key == "index") object.index = static_cast<int32_t>(ToInt(value, line, 0, 1 << 20));
         else if (key == "sprite") object.sprite = static_cast<int32_t>(ToInt(value, line, INT32_MIN, UINT32_MAX));
         else if (key == "visible") object.visible = ToBool(value, line);
@@ -202,19 +253,24 @@ void WriteObjects(Game& game) {
         chunk.I32(object->parentName.empty() ? object->parent : indexOf(object->parentName, object->line));
         chunk.I32(object->mask);
         if (version >= 6) {
-            chunk.U32(0);        // uses physics
-            chunk.U32(0);        // sensor
-            chunk.I32(0);        // shape kind
-            chunk.F32(0.5f);     // density
-            chunk.F32(0.1f);     // restitution
-            chunk.I32(0);        // collision group
-            chunk.F32(0.1f);     // linear damping
-            chunk.F32(0.1f);     // angular damping
-            chunk.I32(0);        // shape points
+            const PhysicsSettings& physics = object->physics;
+            chunk.U32(physics.enabled);
+            chunk.U32(physics.sensor);
+            chunk.I32(physics.shape);
+            chunk.F32(physics.density);
+            chunk.F32(physics.restitution);
+            chunk.I32(physics.group);
+            chunk.F32(physics.linearDamping);
+            chunk.F32(physics.angularDamping);
+            chunk.I32(static_cast<int32_t>(physics.points.size()));
             if (version >= 9) {
-                chunk.F32(0.2f);  // friction
-                chunk.U32(1);     // awake
-                chunk.U32(0);     // kinematic
+                chunk.F32(physics.friction);
+                chunk.U32(physics.awake);
+                chunk.U32(physics.kinematic);
+            }
+            for (const auto& [x, y] : physics.points) {
+                chunk.F32(x);
+                chunk.F32(y);
             }
         }
         int32_t typeCount = 15;

@@ -1,0 +1,44 @@
+#pragma once
+// The physics built-ins' routines, split over the world and body file, the
+// joints file and the particles file, and registered by the one table in
+// Function_Physics.cpp in the order that fixes their ids.
+#include <cstdint>
+
+class CInstance;
+class CPhysicsObject;
+class CPhysicsWorld;
+struct RValue;
+
+// Every routine has the one built-in signature; most read only some of it.
+#define PHYSICS_BUILTIN(name)                                                                           \
+    void name([[maybe_unused]] RValue& result, [[maybe_unused]] CInstance* self,                        \
+              [[maybe_unused]] CInstance* other, [[maybe_unused]] int argc, [[maybe_unused]] RValue* args)
+
+namespace physics_builtins {
+// Messages shared by the built-ins.
+inline constexpr const char* kNoWorld = "The current room does not have a physics world representation";
+inline constexpr const char* kNoFixture = "The physics fixture does not exist";
+inline constexpr const char* kNoBody = "The instance does not have an associated physics representation";
+
+// The calling instance's body, or null.
+CPhysicsObject* SelfBody(CInstance* self);
+
+// Function_PhysicsJoints.cpp
+PHYSICS_BUILTIN(F_JointDistanceCreate);
+PHYSICS_BUILTIN(F_JointRopeCreate);
+PHYSICS_BUILTIN(F_JointRevoluteCreate);
+PHYSICS_BUILTIN(F_JointPrismaticCreate);
+PHYSICS_BUILTIN(F_JointPulleyCreate);
+PHYSICS_BUILTIN(F_JointWheelCreate);
+PHYSICS_BUILTIN(F_JointGearCreate);
+PHYSICS_BUILTIN(F_JointWeldCreate);
+PHYSICS_BUILTIN(F_JointFrictionCreate);
+PHYSICS_BUILTIN(F_JointEnableMotor);
+PHYSICS_BUILTIN(F_JointGetValue);
+PHYSICS_BUILTIN(F_JointSetValue);
+PHYSICS_BUILTIN(F_JointDelete);
+
+// Function_PhysicsParticles.cpp: the particle built-ins, registered with
+// their final names and counts until the particle system is built.
+PHYSICS_BUILTIN(F_ParticleStandIn);
+}  // namespace physics_builtins
