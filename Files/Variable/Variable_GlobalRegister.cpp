@@ -14,6 +14,7 @@
 #include "Files/Runner/GameFile.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Files/Variable/Variable_GlobalGroups.h"
+#include "multiplayer/Rollback.h"
 
 namespace {
 
@@ -115,4 +116,5 @@ void Variable_RegisterGlobalBuiltins() {
     Variable_RegisterRoomGlobals();
     Variable_RegisterInputGlobals();
     Variable_RegisterClockGlobals();
+    Rollback_RegisterVariables();
 }
