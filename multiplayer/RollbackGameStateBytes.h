@@ -19,12 +19,13 @@ class ZZObjectBase;
 // state so that a frame's save allocates nothing once it has warmed up.
 class StateBytesWriter {
 public:
-    void Clear() { m_bytes.clear(); }
+    void Clear() { m_size = 0; }
     void Raw(const void* data, size_t n) {
-        const uint8_t* p = static_cast<const uint8_t*>(data);
-        m_bytes.insert(m_bytes.end(), p, p + n);
+        if (m_size + n > m_bytes.size()) m_bytes.resize(m_size + n > 2 * m_bytes.size() ? m_size + n : 2 * m_bytes.size());
+        memcpy(m_bytes.data() + m_size, data, n);
+        m_size += n;
     }
-    void U8(uint8_t v) { m_bytes.push_back(v); }
+    void U8(uint8_t v) { Raw(&v, 1); }
     void S16(int16_t v) { Raw(&v, 2); }
     void S32(int32_t v) { Raw(&v, 4); }
     void U32(uint32_t v) { Raw(&v, 4); }
@@ -32,13 +33,13 @@ public:
     void F32(float v) { Raw(&v, 4); }
     void F64(double v) { Raw(&v, 8); }
     void Text(const char* text) { Raw(text, strlen(text) + 1); }
-    void PatchS32(size_t at, int32_t v) { memcpy(&m_bytes[at], &v, 4); }
-    size_t Size() const { return m_bytes.size(); }
+    void PatchS32(size_t at, int32_t v) { memcpy(m_bytes.data() + at, &v, 4); }
+    size_t Size() const { return m_size; }
     const uint8_t* Data() const { return m_bytes.data(); }
-    void Reserve(size_t n) { m_bytes.reserve(n); }
 
 private:
-    std::vector<uint8_t> m_bytes;
+    std::vector<uint8_t> m_bytes;  // its size is the room kept; m_size the bytes written
+    size_t m_size = 0;
 };
 
 // Reads what StateBytesWriter wrote. Past the end every read gives zero (a
