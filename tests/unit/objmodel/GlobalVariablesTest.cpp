@@ -58,10 +58,11 @@ TEST_F(GlobalVariables, TablePositions) {
         {"argument_count", 109},   {"infinity", 115},       {"room", 116},       {"health", 123},
         {"program_directory", 131}, {"instance_count", 132}, {"view_camera", 157}, {"mouse_x", 158},
         {"caption_health", 172},   {"fps", 173},            {"current_second", 182}, {"event_action", 186},
-        {"error_last", 188},       {"audio_bus_main", 191},
+        {"error_last", 188},       {"audio_bus_main", 191}, {"rollback_current_frame", 192},
+        {"rollback_api_server", 197},
     };
     for (const auto& row : rows) EXPECT_EQ(Variable_BuiltIn_Find(row.name), row.index) << row.name;
-    EXPECT_EQ(g_BuiltinVariableCount, 192);
+    EXPECT_EQ(g_BuiltinVariableCount, 198);
 }
 
 std::vector<int32_t> g_eventsSeen;

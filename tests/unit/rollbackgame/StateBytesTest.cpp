@@ -25,7 +25,7 @@ namespace {
 
 const auto* const g_environment = AddRunnerTestEnvironment();
 
-const char* const kGame = R"(
+const char* const kStateGame = R"(
 [object obj_m]
 managed = on
 [object obj_u]
@@ -45,7 +45,7 @@ class RollbackStateTest : public LoadedGameTest {
 protected:
     RollbackStateTest() : LoadedGameTest({.objects = true, .rooms = true, .showErrors = true}) {}
     void SetUp() override {
-        ASSERT_TRUE(Load(kGame)) << output;
+        ASSERT_TRUE(Load(kStateGame)) << output;
         Room_ResizeLive(Room_Count());
         room = new CRoom();
         Room_SetLive(0, room);
@@ -94,7 +94,7 @@ TEST_F(RollbackStateTest, ARoomWithoutManagedInstancesIsTheHeadTheInputsAndTheGe
     Add(unmanaged);
     std::vector<int32_t> ids;
     std::vector<uint8_t> state = Save(&ids);
-    ASSERT_EQ(state.size(), kStateHead + 2 + 72);
+    ASSERT_EQ(state.size(), kStateHead + RollbackInput_PreviousAll().size() + 72);
     uint64_t frame;
     memcpy(&frame, state.data(), 8);
     EXPECT_EQ(frame, 5u);
