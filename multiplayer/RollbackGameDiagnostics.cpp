@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Files/Base/Console.h"
+#include "Files/Code/CScriptRef.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/RValueArray.h"
 #include "Files/Code/RuntimeError.h"
@@ -170,6 +171,7 @@ struct StateDiff {
             }
             // Instances are compared by their own records, not through references.
             if (a->objectKind == OBJKIND_INSTANCE) return;
+            if (a->objectKind == OBJKIND_METHOD) DiffValues(path, &AsMethod(a)->boundSelf, &AsMethod(b)->boundSelf);
             if (a->members != nullptr && b->members != nullptr)
                 DiffMembers(path + ".varMap", a, b);
             else if ((a->members == nullptr) != (b->members == nullptr))

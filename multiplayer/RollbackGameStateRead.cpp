@@ -4,6 +4,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "Files/Code/CScriptRef.h"
+#include "Files/Code/Code_Method.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/RValueArray.h"
 #include "Files/Code/RuntimeError.h"
@@ -187,14 +189,25 @@ void ReadObject(StateReader& reader, StateBytesReader& in, ZZObjectBase* root, R
         return;
     }
     ZZObjectBase* object = nullptr;
-    bool known = kind == OBJKIND_STRUCT;
     bool content = ReadNodeTag(reader, in, root, &object, [&]() -> ZZObjectBase* {
-        if (!known) {
-            RuntimeError_Report("No idea how to create OBJECT_KIND=%d.", kind);
-            return nullptr;
-        }
         RValue made;
-        return Struct_NewPlain(&made);
+        if (kind == OBJKIND_STRUCT) return Struct_NewPlain(&made);
+        if (kind == OBJKIND_METHOD) {
+            int32_t function = in.S32();
+            RValue_NewMethodObject(&made, function);
+            CScriptRef* method = AsMethod(made.obj);
+            RValue_Free(&method->boundSelf);
+            RValue_InitUnset(&method->boundSelf);
+            if (in.S32() != 0) {
+                RValue bound;
+                Rollback_ReadValue(reader, in, root, method, &bound);
+                method->boundSelf = bound;
+                if (RValue_IsObject(&bound) && bound.obj != nullptr) GC_WriteBarrier(method, bound.obj);
+            }
+            return method;
+        }
+        RuntimeError_Report("No idea how to create OBJECT_KIND=%d.", kind);
+        return nullptr;
     });
     out->obj = object;
     if (!content) return;

@@ -2,6 +2,8 @@
 // fields and variables, the input bytes and the generator.
 #include <algorithm>
 
+#include "Files/Code/CScriptRef.h"
+#include "Files/Code/Code_Method.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/RValueArray.h"
 #include "Files/Code/RuntimeError.h"
@@ -89,8 +91,15 @@ void WriteObject(StateWriter& writer, StateBytesWriter& out, ZZObjectBase* root,
         return;
     }
     if (WriteNodeTag(writer, out, root, object)) return;
-    // Structs and every other kind carry their own members; kinds with
-    // content of their own beyond that are not captured.
+    if (object->objectKind == OBJKIND_METHOD) {
+        CScriptRef* method = AsMethod(object);
+        out.S32(Method_GetIndex(method));
+        bool bound = method->boundSelf.kind != KIND_UNSET;
+        out.S32(bound ? 1 : 0);
+        if (bound) Rollback_WriteValue(writer, out, root, &method->boundSelf);
+    }
+    // Structs, methods and every other kind carry their own members; the
+    // content of other kinds beyond that is not captured.
     WriteMembers(writer, out, root, object);
 }
 

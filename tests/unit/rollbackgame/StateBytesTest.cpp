@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "Files/Code/Builtin.h"
+#include "Files/Code/CScriptRef.h"
+#include "Files/Code/Code_Method.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/RValueArray.h"
 #include "Files/Code/StructInit.h"
@@ -203,6 +206,43 @@ TEST_F(RollbackStateTest, ARestoreDestroysNewcomersRevivesThePendingAndRemakesTh
         if (i->i_x == 30 && (i->m_Instflags & INSTFLAG_MARKED) == 0 && i->i_objectindex == managed) ++remade;
     EXPECT_EQ(remade, 1);
     EXPECT_EQ(g_Rollback.currentFrame, 5);
+}
+
+TEST_F(RollbackStateTest, AMethodKeepsItsFunctionAndItsBoundSelf) {
+    ASSERT_GT(Builtin_Count(), 1);
+    CInstance* first = Add(managed);
+    RValue method;
+    RValue_NewMethodObject(&method, 1);
+    RValue_Free(&AsMethod(method.obj)->boundSelf);
+    RValue_InitUnset(&AsMethod(method.obj)->boundSelf);
+    first->AddValue("zz_free", &method);
+    RValue_Free(&method);
+    RValue_NewMethodObject(&method, 0);
+    RValue_Free(&AsMethod(method.obj)->boundSelf);
+    AsMethod(method.obj)->boundSelf.kind = KIND_OBJECT;
+    AsMethod(method.obj)->boundSelf.obj = first;
+    first->AddValue("zz_bound", &method);
+    RValue_Free(&method);
+    std::vector<int32_t> ids;
+    std::vector<uint8_t> state = Save(&ids);
+    // Kind 6, not null, kind 3, tag 0 and node id, function 1, bound 0.
+    size_t at = Find(state, std::string("zz_free\0", 8)) + 8;
+    EXPECT_EQ(S32(state, at), 6);
+    EXPECT_EQ(S32(state, at + 4), 0);
+    EXPECT_EQ(S32(state, at + 8), OBJKIND_METHOD);
+    EXPECT_EQ(state[at + 12], kNodeFirst);
+    EXPECT_EQ(S32(state, at + 17), 1);
+    EXPECT_EQ(S32(state, at + 21), 0);
+    first->AddReal("zz_free", 0);
+    first->AddReal("zz_bound", 0);
+    Restore(state, ids);
+    RValue* free = first->FindMember("zz_free");
+    RValue* bound = first->FindMember("zz_bound");
+    ASSERT_TRUE(RValue_IsMethod(free) && RValue_IsMethod(bound));
+    EXPECT_EQ(Method_GetIndex(AsMethod(free->obj)), 1);
+    EXPECT_EQ(AsMethod(free->obj)->boundSelf.kind, static_cast<uint32_t>(KIND_UNSET));
+    EXPECT_EQ(Method_GetIndex(AsMethod(bound->obj)), 0);
+    EXPECT_EQ(AsMethod(bound->obj)->boundSelf.obj, first);  // the root instance, by id -1
 }
 
 TEST_F(RollbackStateTest, AReferenceOutsideTheMappingIsReportedAndKept) {
