@@ -20,24 +20,39 @@ class ZZObjectBase;
 class StateBytesWriter {
 public:
     void Clear() { m_size = 0; }
+    // Room for n more bytes; the pointer to write them at.
+    uint8_t* Ensure(size_t n) {
+        if (m_size + n > m_bytes.size()) Grow(n);
+        return m_bytes.data() + m_size;
+    }
     void Raw(const void* data, size_t n) {
-        if (m_size + n > m_bytes.size()) m_bytes.resize(m_size + n > 2 * m_bytes.size() ? m_size + n : 2 * m_bytes.size());
-        memcpy(m_bytes.data() + m_size, data, n);
+        memcpy(Ensure(n), data, n);
         m_size += n;
     }
-    void U8(uint8_t v) { Raw(&v, 1); }
-    void S16(int16_t v) { Raw(&v, 2); }
-    void S32(int32_t v) { Raw(&v, 4); }
-    void U32(uint32_t v) { Raw(&v, 4); }
-    void U64(uint64_t v) { Raw(&v, 8); }
-    void F32(float v) { Raw(&v, 4); }
-    void F64(double v) { Raw(&v, 8); }
+    template <typename T>
+    void Put(T v) {
+        memcpy(Ensure(sizeof v), &v, sizeof v);
+        m_size += sizeof v;
+    }
+    void U8(uint8_t v) { Put(v); }
+    void S16(int16_t v) { Put(v); }
+    void S32(int32_t v) { Put(v); }
+    void U32(uint32_t v) { Put(v); }
+    void U64(uint64_t v) { Put(v); }
+    void F32(float v) { Put(v); }
+    void F64(double v) { Put(v); }
     void Text(const char* text) { Raw(text, strlen(text) + 1); }
+    // After writing n bytes at the pointer Ensure gave.
+    void Advance(size_t n) { m_size += n; }
     void PatchS32(size_t at, int32_t v) { memcpy(m_bytes.data() + at, &v, 4); }
     size_t Size() const { return m_size; }
     const uint8_t* Data() const { return m_bytes.data(); }
 
 private:
+    void Grow(size_t n) {
+        size_t want = m_size + n;
+        m_bytes.resize(want > 2 * m_bytes.size() ? want : 2 * m_bytes.size());
+    }
     std::vector<uint8_t> m_bytes;  // its size is the room kept; m_size the bytes written
     size_t m_size = 0;
 };
@@ -58,18 +73,30 @@ public:
         m_pos += n;
         return true;
     }
-    uint8_t U8() { uint8_t v; Raw(&v, 1); return v; }
-    int16_t S16() { int16_t v; Raw(&v, 2); return v; }
-    int32_t S32() { int32_t v; Raw(&v, 4); return v; }
-    uint32_t U32() { uint32_t v; Raw(&v, 4); return v; }
-    uint64_t U64() { uint64_t v; Raw(&v, 8); return v; }
-    float F32() { float v; Raw(&v, 4); return v; }
-    double F64() { double v; Raw(&v, 8); return v; }
+    template <typename T>
+    T Get() {
+        T v;
+        if (m_pos + sizeof v <= m_size) {
+            memcpy(&v, m_data + m_pos, sizeof v);
+            m_pos += sizeof v;
+            return v;
+        }
+        Raw(&v, sizeof v);
+        return v;
+    }
+    uint8_t U8() { return Get<uint8_t>(); }
+    int16_t S16() { return Get<int16_t>(); }
+    int32_t S32() { return Get<int32_t>(); }
+    uint32_t U32() { return Get<uint32_t>(); }
+    uint64_t U64() { return Get<uint64_t>(); }
+    float F32() { return Get<float>(); }
+    double F64() { return Get<double>(); }
     std::string Text();
     // A count read from the state, limited to what the bytes left can hold
     // at `minBytes` each: a damaged count never makes the reader loop on.
     int32_t Count(int32_t minBytes);
     size_t Remaining() const { return m_size - m_pos; }
+    const uint8_t* Peek() const { return m_data + m_pos; }
     size_t Position() const { return m_pos; }
     bool Short() const { return m_short; }
 

@@ -1,6 +1,7 @@
 // Restoring a saved game state: the managed instances of the room made equal
 // to the saved set, their fields and variables overwritten, and the input
 // bytes and generator restored. Every problem is reported and reading goes on.
+#include <cstring>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -153,6 +154,17 @@ void ReadArray(StateReader& reader, StateBytesReader& in, ZZObjectBase* root, RV
     int32_t count = in.Count(kValueBytes);
     Array_Resize(record, count);
     for (int32_t i = 0; i < count && i < record->length && !in.Short(); ++i) {
+        // Numbers, most of what arrays hold, go straight into their item
+        // (a new item is the number 0, which holds nothing to release).
+        if (in.Remaining() >= 12) {
+            uint32_t kindWord;
+            memcpy(&kindWord, in.Peek(), 4);
+            if (kindWord == KIND_NUMBER) {
+                in.U32();
+                record->items[i].real = in.F64();
+                continue;
+            }
+        }
         RValue value;
         RValue_InitUndefined(&value);
         size_t pendingBefore = reader.pending.size();

@@ -1,6 +1,7 @@
 // Capturing the game state: the managed instances of the room, their
 // fields and variables, the input bytes and the generator.
 #include <algorithm>
+#include <cstring>
 
 #include "Files/Code/CScriptRef.h"
 #include "Files/Code/Code_Method.h"
@@ -146,8 +147,18 @@ void Rollback_WriteValue(StateWriter& writer, StateBytesWriter& out, ZZObjectBas
             }
             if (WriteNodeTag(writer, out, root, value->arr)) break;
             out.S32(value->arr->length);
-            for (int32_t i = 0; i < value->arr->length; ++i)
-                Rollback_WriteValue(writer, out, root, &value->arr->items[i]);
+            for (int32_t i = 0; i < value->arr->length; ++i) {
+                const RValue* item = &value->arr->items[i];
+                // Numbers, most of what arrays hold, go straight in.
+                if (item->kind == KIND_NUMBER) {
+                    uint8_t* at = out.Ensure(12);
+                    memcpy(at, &item->kind, 4);
+                    memcpy(at + 4, &item->real, 8);
+                    out.Advance(12);
+                    continue;
+                }
+                Rollback_WriteValue(writer, out, root, item);
+            }
             break;
         case KIND_PTR:
         case KIND_INT64:
