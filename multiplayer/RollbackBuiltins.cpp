@@ -131,8 +131,9 @@ void F_CreateGame(RValue& result, CInstance* self, CInstance*, int argc, RValue*
     int32_t kind = syncTest ? kSessionSyncTest : (players == 1 ? kSessionSinglePlayer : kSessionOnline);
     if (argc >= 3) Arg_GetString(args, 2);
     if (kind == kSessionOnline) {
-        // No online target here: the game stays as it was, so it keeps
-        // drawing and reseeding as before.
+        // No online target here: managed mode and the seed lock stay as they
+        // were and no hook is installed, so the game keeps drawing.
+        g_Rollback.gameCreated = true;
         RuntimeError_Report("Multiplayer rollback is only supported in the parvelvt target.");
         return;
     }
