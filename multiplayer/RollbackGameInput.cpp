@@ -14,6 +14,7 @@
 #include "Files/Code/RuntimeError.h"
 #include "Files/Code/StructInit.h"
 #include "Files/Code/VM_Opcodes.h"
+#include "Files/IO/Gamepad_Class.h"
 #include "Files/IO/IO.h"
 #include "Files/IO/InputMapping.h"
 #include "Files/Instance/ObjectMemberMap.h"
@@ -57,12 +58,31 @@ int32_t WidthOf(int32_t code) {
     return 1;
 }
 
-// The packed value of one source now. Gamepads are not read by rollback
-// input on this runner: their values stay at rest.
+// The first connected gamepad, or null.
+CGamepad* FirstPad() {
+    for (int slot = 0; slot < Gamepad_Count(); ++slot) {
+        CGamepad* pad = Gamepad_Get(slot);
+        if (pad != nullptr && pad->IsConnected()) return pad;
+    }
+    return nullptr;
+}
+
+uint32_t Clamped(double value, uint32_t most) {
+    if (!(value > 0)) return 0;
+    return value > most ? most : static_cast<uint32_t>(value);
+}
+
+// The packed value of one source now; a gamepad source is 0 while no pad
+// is connected.
 uint32_t SourceValue(int32_t code) {
     if (IsMouseButton(code)) return IO_MouseDown(code, 0) ? 1 : 0;
-    if (IsGamepadButton(code) || IsTrigger(code)) return 0;
-    if (IsAxis(code)) return 250;
+    if (IsGamepadButton(code) || IsTrigger(code) || IsAxis(code)) {
+        CGamepad* pad = FirstPad();
+        if (pad == nullptr) return 0;
+        if (IsGamepadButton(code)) return pad->ButtonDown(Gamepad_ButtonCode(code)) ? 1 : 0;
+        if (IsTrigger(code)) return Clamped(static_cast<int32_t>(pad->ButtonValue(Gamepad_ButtonCode(code)) * 250), 250);
+        return Clamped(static_cast<int32_t>((pad->AxisValue(Gamepad_AxisCode(code)) + 1) * 500 * 0.5), 500);
+    }
     if (code == 40960)
         return static_cast<uint32_t>(static_cast<int32_t>(Input_WindowToRoomX(static_cast<float>(g_InputState.windowMouseX), 0)));
     if (code == 40961)
@@ -290,7 +310,18 @@ void RollbackInput_BuildStruct(RValue* out, int32_t playerId, bool withMock) {
         } else if (code == 40963) {
             result->AddInt(label, g_InputState.windowMouseY);
         } else if (IsGamepadButton(code) || IsAxis(code) || IsTrigger(code)) {
-            // Gamepads are not read by rollback input on this runner.
+            CGamepad* pad = FirstPad();
+            if (pad == nullptr) continue;
+            if (IsGamepadButton(code)) {
+                int32_t mapped = Gamepad_ButtonCode(code);
+                result->AddBool(label, pad->ButtonDown(mapped));
+                result->AddBool(pressed.c_str(), pad->ButtonPressed(mapped));
+                result->AddBool(released.c_str(), pad->ButtonReleased(mapped));
+            } else if (IsAxis(code)) {
+                result->AddReal(label, pad->AxisValue(Gamepad_AxisCode(code)));
+            } else {
+                result->AddReal(label, pad->ButtonValue(Gamepad_ButtonCode(code)));
+            }
         } else {
             bool inRange = code >= 0 && code <= 255;
             result->AddBool(label, inRange && IO_KeyDown(code));

@@ -10,6 +10,7 @@
 #include "Files/Code/RValueConvert.h"
 #include "Files/Code/SharedString.h"
 #include "Files/Code/StructInit.h"
+#include "Files/IO/Gamepad_Class.h"
 #include "Files/IO/IO.h"
 #include "Files/Instance/CInstance.h"
 #include "Files/Instance/ObjectMemberMap.h"
@@ -113,7 +114,16 @@ TEST_F(RollbackGameTest, CodesSortIntoBitsAndTheFirstNonZeroValueOfALabelWins) {
     RValue_Free(&def);
 }
 
-TEST_F(RollbackGameTest, AnAxisAtRestPacksTo250AndReadsZeroAndRepeatsAreReported) {
+// The 9-bit axis value of a record whose codes are 32, 32, 32785: bits 0
+// and 1 the keys, then the axis most significant bit first from bit 2.
+uint32_t AxisBits(const std::vector<uint8_t>& record) {
+    uint32_t bits = record[0] | record[1] << 8;
+    uint32_t axis = 0;
+    for (int i = 0; i < 9; ++i) axis = axis << 1 | ((bits >> (2 + i)) & 1);
+    return axis;
+}
+
+TEST_F(RollbackGameTest, AnAxisPacksFromTheFirstPadAndRepeatsAreReported) {
     RValue def;
     ASSERT_TRUE(RollbackInput_Define(Definition(&def, {{"stick", {32785}}, {"jump", {32}}, {"again", {32}}})));
     EXPECT_NE(output.find("Input definition contains constant 32 twice which is not allowed."), std::string::npos)
@@ -121,18 +131,31 @@ TEST_F(RollbackGameTest, AnAxisAtRestPacksTo250AndReadsZeroAndRepeatsAreReported
     // 9 + 1 + 1 bits: 2 bytes, the repeated code still owning its bit.
     EXPECT_EQ(RollbackInput_Size(), 2);
     RollbackInput_Resize(1);
-    std::vector<uint8_t> local = RollbackInput_ReadLocal();
-    // Codes 32, 32, 32785: bits 0 and 1 the keys, then 250 in 9 bits, most
-    // significant first (011111010) from bit 2.
-    uint32_t bits = local[0] | local[1] << 8;
-    uint32_t axis = 0;
-    for (int i = 0; i < 9; ++i) axis = axis << 1 | ((bits >> (2 + i)) & 1);
-    EXPECT_EQ(axis, 250u);
-    Frame(local);
-    RValue s;
-    RollbackInput_BuildStruct(&s, 0, false);
-    EXPECT_DOUBLE_EQ(Member(&s, "stick"), 0.0);
-    RValue_Free(&s);
+    // Without a pad the axis stays 0.
+    EXPECT_EQ(AxisBits(RollbackInput_ReadLocal()), 0u);
+    CGamepad pad(16, 4);
+    pad.SetConnected(true);
+    Gamepad_SetCount(1);
+    Gamepad_Set(0, &pad);
+    struct Case {
+        float axis;
+        uint32_t packed;
+        double read;
+    } cases[] = {{0.0f, 250, 0.0}, {-1.0f, 0, -1.0}, {1.0f, 500, 1.0}};
+    for (const Case& c : cases) {
+        float buttons[16] = {};
+        float axes[4] = {c.axis, 0, 0, 0};
+        pad.SetValues(buttons, axes);
+        pad.SetValues(buttons, axes);
+        std::vector<uint8_t> local = RollbackInput_ReadLocal();
+        EXPECT_EQ(AxisBits(local), c.packed) << c.axis;
+        Frame(local);
+        RValue s;
+        RollbackInput_BuildStruct(&s, 0, false);
+        EXPECT_DOUBLE_EQ(Member(&s, "stick"), c.read) << c.axis;
+        RValue_Free(&s);
+    }
+    Gamepad_Set(0, nullptr);
     RValue_Free(&def);
 }
 
