@@ -39,6 +39,9 @@ void Method_ResetCaches();
 void Method_BindScript(CScriptRef* method, CScript* script);
 // The value becomes a new method object that calls the function id.
 void RValue_NewMethodObject(RValue* value, int32_t functionId);
+// The function id of what the method runs: 100000 + a script index, a
+// built-in's table index, or -1 when it runs nothing of either table.
+int32_t Method_GetIndex(CScriptRef* method);
 // The text of a method value: "function", then " " and its name when it has one.
 void Method_ToString(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 bool RValue_IsCallable(const RValue* value);

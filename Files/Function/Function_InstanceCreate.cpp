@@ -53,7 +53,15 @@ CInstance* FinishCreation(CInstance* instance, ZZObjectBase* sequenceInstance, Z
 // The object an instance is made of, found once for the whole creation;
 // null when it does not exist, which is reported.
 CObject* ObjectToCreate(int32_t objectIndex) {
-    if (CObject* object = ObjectMap_Find(objectIndex)) return object;
+    if (CObject* object = ObjectMap_Find(objectIndex)) {
+        // A rollback game's managed objects are locked while it draws and
+        // before it starts: the state would not hold the new instance.
+        if ((object->m_Flags & OBJFLAG_MANAGED) != 0 && g_RollbackReadOnlyDepth > 0) {
+            RuntimeError_Report("Unable to create managed object: %s", g_RollbackReadOnlyReason);
+            return nullptr;
+        }
+        return object;
+    }
     RuntimeError_Report("Creating instance for non-existing object: %s", std::to_string(objectIndex).c_str());
     return nullptr;
 }

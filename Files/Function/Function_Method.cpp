@@ -125,30 +125,6 @@ ArrayRange ResolveRange(int32_t length, int32_t offset, int32_t count) {
 
 } // namespace
 
-int32_t Method_GetIndex(CScriptRef* method) {
-    CScript* script = method->script;
-    if (script == nullptr && method->routine != nullptr) {
-        script = Script_FindByRoutine(reinterpret_cast<void*>(method->routine));
-    }
-    if (script != nullptr) {
-        for (int32_t i = Script_Count() - 1; i >= 0; --i) {
-            CScript* candidate = Script_Get(i);
-            if (candidate == nullptr) continue;
-            bool match = candidate->code != nullptr
-                             ? candidate == method->script
-                             : candidate->compiledRoutine != nullptr &&
-                                   candidate->compiledRoutine == reinterpret_cast<void*>(method->routine);
-            if (match) return FUNCTION_ID_SCRIPT_BASE + i;
-        }
-        return -1;
-    }
-    for (int32_t i = Builtin_Count() - 1; i >= 0; --i) {
-        BuiltinFunctionEntry* entry = Builtin_Entry(i);
-        if (entry != nullptr && method->routine != nullptr && entry->routine == method->routine) return i;
-    }
-    return -1;
-}
-
 void F_Method(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
     if (argc < 2) return;
     ZZObjectBase* bound = nullptr;

@@ -15,6 +15,7 @@
 #include "Files/Runner/GameFile.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Files/Variable/Variable_GlobalGroups.h"
+#include "multiplayer/Rollback.h"
 
 namespace {
 
@@ -117,4 +118,5 @@ void Variable_RegisterGlobalBuiltins() {
     Variable_RegisterInputGlobals();
     Variable_RegisterClockGlobals();
     Variable_RegisterPlatformGlobals();
+    Rollback_RegisterVariables();
 }

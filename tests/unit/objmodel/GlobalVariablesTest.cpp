@@ -59,6 +59,7 @@ TEST_F(GlobalVariables, TablePositions) {
         {"program_directory", 131}, {"instance_count", 132}, {"view_camera", 157}, {"mouse_x", 158},
         {"caption_health", 172},   {"fps", 173},            {"current_second", 182}, {"event_action", 186},
         {"error_last", 188},       {"audio_bus_main", 191}, {"os_type", 192},    {"browser_height", 197},
+        {"rollback_current_frame", 198}, {"rollback_api_server", 203},
     };
     for (const auto& row : rows) EXPECT_EQ(Variable_BuiltIn_Find(row.name), row.index) << row.name;
     EXPECT_EQ(g_BuiltinVariableCount, 198);

@@ -1,0 +1,170 @@
+#pragma once
+// The game state a rollback session saves every frame: frame, room, every
+// managed instance of the room with its fields and variables (structs and
+// arrays as a graph whose shared nodes are written once), the input bytes
+// and the random generator. Written to and read from plain bytes; the
+// readers never stop on bad data, and reading past the end yields zeros.
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "Files/Code/RValue.h"
+
+class CInstance;
+class ZZObjectBase;
+
+// Little-endian bytes, grown as written; one writer is reused for every
+// state so that a frame's save allocates nothing once it has warmed up.
+class StateBytesWriter {
+public:
+    void Clear() { m_size = 0; }
+    // Room for n more bytes; the pointer to write them at.
+    uint8_t* Ensure(size_t n) {
+        if (m_size + n > m_bytes.size()) Grow(n);
+        return m_bytes.data() + m_size;
+    }
+    void Raw(const void* data, size_t n) {
+        memcpy(Ensure(n), data, n);
+        m_size += n;
+    }
+    template <typename T>
+    void Put(T v) {
+        memcpy(Ensure(sizeof v), &v, sizeof v);
+        m_size += sizeof v;
+    }
+    void U8(uint8_t v) { Put(v); }
+    void S16(int16_t v) { Put(v); }
+    void S32(int32_t v) { Put(v); }
+    void U32(uint32_t v) { Put(v); }
+    void U64(uint64_t v) { Put(v); }
+    void F32(float v) { Put(v); }
+    void F64(double v) { Put(v); }
+    void Text(const char* text) { Raw(text, strlen(text) + 1); }
+    // After writing n bytes at the pointer Ensure gave.
+    void Advance(size_t n) { m_size += n; }
+    void PatchS32(size_t at, int32_t v) { memcpy(m_bytes.data() + at, &v, 4); }
+    size_t Size() const { return m_size; }
+    const uint8_t* Data() const { return m_bytes.data(); }
+
+private:
+    void Grow(size_t n) {
+        size_t want = m_size + n;
+        m_bytes.resize(want > 2 * m_bytes.size() ? want : 2 * m_bytes.size());
+    }
+    std::vector<uint8_t> m_bytes;  // its size is the room kept; m_size the bytes written
+    size_t m_size = 0;
+};
+
+// Reads what StateBytesWriter wrote. Past the end every read gives zero (a
+// text the empty one) and the reader is marked short.
+class StateBytesReader {
+public:
+    StateBytesReader(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
+    bool Raw(void* out, size_t n) {
+        if (m_pos + n > m_size) {
+            memset(out, 0, n);
+            m_pos = m_size;
+            m_short = true;
+            return false;
+        }
+        memcpy(out, m_data + m_pos, n);
+        m_pos += n;
+        return true;
+    }
+    template <typename T>
+    T Get() {
+        T v;
+        if (m_pos + sizeof v <= m_size) {
+            memcpy(&v, m_data + m_pos, sizeof v);
+            m_pos += sizeof v;
+            return v;
+        }
+        Raw(&v, sizeof v);
+        return v;
+    }
+    uint8_t U8() { return Get<uint8_t>(); }
+    int16_t S16() { return Get<int16_t>(); }
+    int32_t S32() { return Get<int32_t>(); }
+    uint32_t U32() { return Get<uint32_t>(); }
+    uint64_t U64() { return Get<uint64_t>(); }
+    float F32() { return Get<float>(); }
+    double F64() { return Get<double>(); }
+    std::string Text();
+    // A count read from the state, limited to what the bytes left can hold
+    // at `minBytes` each: a damaged count never makes the reader loop on.
+    int32_t Count(int32_t minBytes);
+    size_t Remaining() const { return m_size - m_pos; }
+    const uint8_t* Peek() const { return m_data + m_pos; }
+    size_t Position() const { return m_pos; }
+    bool Short() const { return m_short; }
+
+private:
+    const uint8_t* m_data;
+    size_t m_size;
+    size_t m_pos = 0;
+    bool m_short = false;
+};
+
+// The writer's record for one state: node ids of the structs and arrays met
+// so far, and the record position of every captured instance.
+struct StateWriter {
+    int32_t nextNodeId = 0;
+    std::unordered_map<const void*, int32_t> seen;
+    std::unordered_map<int32_t, int32_t> positions;  // instance id -> record position
+    // Without captured instances (the stand-alone value encoding) a
+    // reference is written as its own index.
+    bool standalone = false;
+    void Reset() {
+        nextNodeId = 0;
+        seen.clear();
+        positions.clear();
+    }
+};
+
+// Instance references are written as the referenced record's position; any
+// other reference keeps its kind and index.
+constexpr uint8_t kNodeFirst = 0, kNodeSeen = 1, kNodeRoot = 2, kNodeNoArray = 3;
+
+// Items 1-6: the whole state of the current room; the id list of the
+// captured instances goes to `ids` (count, then the ids).
+void Rollback_WriteState(StateBytesWriter& out, std::vector<int32_t>& ids, int32_t* instanceBytes,
+                         int32_t* instanceCount);
+void Rollback_WriteInstance(StateWriter& writer, StateBytesWriter& out, CInstance* instance);
+void Rollback_WriteValue(StateWriter& writer, StateBytesWriter& out, ZZObjectBase* root, const RValue* value);
+// The managed instances a state captures, in the room's order.
+void Rollback_CollectManaged(std::vector<CInstance*>& out);
+
+// The reader's record for one load.
+struct StateReader {
+    std::vector<int32_t> mapping;  // record position -> instance id
+    std::unordered_map<int32_t, ZZObjectBase*> nodes;
+    // A member cell or array element still to receive an instance made
+    // later in the same load (cells never move while a load runs).
+    struct PendingRef {
+        RValue* cell;
+        int32_t id;
+        int32_t objectIndex;
+    };
+    std::vector<PendingRef> pending;
+    void ResolveInstanceRefs();
+};
+
+// Loads a state into the running game (id list may be null).
+void Rollback_ReadState(const uint8_t* state, int32_t size, const int32_t* ids, int32_t idCount);
+// Reads one record into an existing instance; binding it to the record's
+// object joins that object's instance lists when `joinLists`.
+void Rollback_ReadInstance(StateReader& reader, StateBytesReader& in, CInstance* instance, bool bindObject,
+                           bool joinLists = true);
+// Reads one value into `out` (treated as empty); parent holds it.
+void Rollback_ReadValue(StateReader& reader, StateBytesReader& in, ZZObjectBase* root, ZZObjectBase* parent,
+                        RValue* out);
+// The instance count and records into new instances outside any room (the
+// diagnostics); the caller deletes them with Rollback_FreeDetached.
+void Rollback_ReadDetachedInstances(StateBytesReader& in, std::vector<CInstance*>& out);
+void Rollback_FreeDetached(std::vector<CInstance*>& instances);
+
+// The stand-alone encoding of one value (player preferences).
+std::vector<uint8_t> Rollback_EncodeValue(const RValue* value);
+void Rollback_DecodeValue(const uint8_t* data, size_t size, RValue* out);

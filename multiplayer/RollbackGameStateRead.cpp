@@ -1,0 +1,490 @@
+// Restoring a saved game state: the managed instances of the room made equal
+// to the saved set, their fields and variables overwritten, and the input
+// bytes and generator restored. Every problem is reported and reading goes on.
+#include <cstring>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "Files/Code/CScriptRef.h"
+#include "Files/Code/Code_Method.h"
+#include "Files/Code/Code_Variable.h"
+#include "Files/Code/RValueArray.h"
+#include "Files/Code/RuntimeError.h"
+#include "Files/Code/SharedString.h"
+#include "Files/Code/StructInit.h"
+#include "Files/Instance/CInstance.h"
+#include "Files/Instance/GCArrayThing.h"
+#include "Files/Instance/GCWriteBarrier.h"
+#include "Files/Object/Object_Class.h"
+#include "Files/Room/Layer.h"
+#include "Files/Room/Room.h"
+#include "Files/Run/Run.h"
+#include "Files/Support/Support_Random.h"
+#include "multiplayer/RollbackGameInput.h"
+#include "multiplayer/RollbackGameState.h"
+#include "multiplayer/RollbackGameStateBytes.h"
+
+std::string StateBytesReader::Text() {
+    std::string text;
+    while (m_pos < m_size && m_data[m_pos] != 0) text.push_back(static_cast<char>(m_data[m_pos++]));
+    if (m_pos < m_size)
+        ++m_pos;
+    else
+        m_short = true;
+    return text;
+}
+
+int32_t StateBytesReader::Count(int32_t minBytes) {
+    int32_t count = S32();
+    if (count < 0) return 0;
+    size_t most = Remaining() / static_cast<size_t>(minBytes > 0 ? minBytes : 1);
+    return static_cast<size_t>(count) > most ? static_cast<int32_t>(most) : count;
+}
+
+namespace {
+
+// A value kind word plus the least content of any value.
+constexpr int32_t kValueBytes = 4;
+// A member: its name's terminator and a value.
+constexpr int32_t kMemberBytes = 1 + kValueBytes;
+
+void StoreIntoMember(ZZObjectBase* object, const std::string& name, RValue* value) {
+    int32_t id = Variable_FindOrAddSlotId(name.c_str());
+    RValue* cell = nullptr;
+    if (object->slots != nullptr && id >= 0 && static_cast<uint32_t>(id) < object->slotCount)
+        cell = &object->slots[id];
+    else
+        cell = object->FindOrAddOwnSlot(id);
+    if (cell == nullptr) {
+        RValue_Free(value);
+        return;
+    }
+    RValue_Free(cell);
+    *cell = *value;  // the cell takes the value's reference over
+    if (RValue_IsArray(cell) && cell->arr != nullptr) GC_WriteBarrier(object, cell->arr->thing);
+    if (RValue_IsObject(cell) && cell->obj != nullptr) GC_WriteBarrier(object, cell->obj);
+}
+
+void ReadMembers(StateReader& reader, StateBytesReader& in, ZZObjectBase* root, ZZObjectBase* object) {
+    int32_t count = in.Count(kMemberBytes);
+    for (int32_t i = 0; i < count && !in.Short(); ++i) {
+        std::string name = in.Text();
+        RValue value;
+        RValue_InitUndefined(&value);
+        size_t pendingBefore = reader.pending.size();
+        Rollback_ReadValue(reader, in, root, object, &value);
+        StoreIntoMember(object, name, &value);
+        // A reference waiting for its instance now lives in the member cell.
+        if (reader.pending.size() > pendingBefore && reader.pending.back().cell == nullptr) {
+            int32_t id = Variable_FindOrAddSlotId(name.c_str());
+            RValue* cell = object->slots != nullptr && static_cast<uint32_t>(id) < object->slotCount
+                               ? &object->slots[id]
+                               : object->FindOrAddOwnSlot(id);
+            reader.pending.back().cell = cell;
+        }
+    }
+}
+
+// Reads a node tag; the object for tag 0 is made by `make`. True when the
+// node's content follows.
+template <typename Make>
+bool ReadNodeTag(StateReader& reader, StateBytesReader& in, ZZObjectBase* root, ZZObjectBase** slot, Make make) {
+    uint8_t tag = in.U8();
+    switch (tag) {
+        case kNodeFirst: {
+            int32_t id = in.S32();
+            *slot = make();
+            reader.nodes[id] = *slot;
+            return true;
+        }
+        case kNodeSeen: {
+            int32_t id = in.S32();
+            auto found = reader.nodes.find(id);
+            if (found == reader.nodes.end()) {
+                RuntimeError_Report("RefID %d has no object (malformed input?).", id);
+                *slot = nullptr;
+            } else {
+                *slot = found->second;
+            }
+            return false;
+        }
+        case kNodeRoot:
+            *slot = root;
+            return false;
+        case kNodeNoArray:
+            *slot = make();
+            return true;
+        default:
+            RuntimeError_Report("Invalid ReferenceKind %d (malformed input?).", tag);
+            *slot = nullptr;
+            return false;
+    }
+}
+
+void ReadArray(StateReader& reader, StateBytesReader& in, ZZObjectBase* root, RValue* out) {
+    RValueArray* record = nullptr;
+    // Arrays are registered by their holder, which the collector knows.
+    ZZObjectBase* holder = nullptr;
+    bool content = ReadNodeTag(reader, in, root, &holder, [&]() -> ZZObjectBase* {
+        record = Array_Create();
+        return record != nullptr ? static_cast<ZZObjectBase*>(record->thing) : nullptr;
+    });
+    if (record == nullptr && holder != nullptr) {
+        // A node met before: share its array.
+        record = static_cast<GCArrayThing*>(holder)->array;
+        if (record != nullptr) {
+            record->refCount++;
+        }
+    }
+    if (record == nullptr) {
+        RValue_InitUndefined(out);
+        if (content) {
+            int32_t count = in.Count(kValueBytes);
+            for (int32_t i = 0; i < count && !in.Short(); ++i) {
+                RValue skipped;
+                RValue_InitUndefined(&skipped);
+                Rollback_ReadValue(reader, in, root, nullptr, &skipped);
+                RValue_Free(&skipped);
+            }
+        }
+        return;
+    }
+    RValue_InitArray(out, record);
+    if (!content) return;
+    int32_t count = in.Count(kValueBytes);
+    Array_Resize(record, count);
+    for (int32_t i = 0; i < count && i < record->length && !in.Short(); ++i) {
+        // Numbers, most of what arrays hold, go straight into their item
+        // (a new item is the number 0, which holds nothing to release).
+        if (in.Remaining() >= 12) {
+            uint32_t kindWord;
+            memcpy(&kindWord, in.Peek(), 4);
+            if (kindWord == KIND_NUMBER) {
+                in.U32();
+                record->items[i].real = in.F64();
+                continue;
+            }
+        }
+        RValue value;
+        RValue_InitUndefined(&value);
+        size_t pendingBefore = reader.pending.size();
+        Rollback_ReadValue(reader, in, root, static_cast<ZZObjectBase*>(record->thing), &value);
+        RValue_Free(&record->items[i]);
+        record->items[i] = value;
+        if (reader.pending.size() > pendingBefore && reader.pending.back().cell == nullptr)
+            reader.pending.back().cell = &record->items[i];
+        if (RValue_IsArray(&value) && value.arr != nullptr)
+            GC_WriteBarrier(static_cast<ZZObjectBase*>(record->thing), value.arr->thing);
+        if (RValue_IsObject(&value) && value.obj != nullptr)
+            GC_WriteBarrier(static_cast<ZZObjectBase*>(record->thing), value.obj);
+    }
+}
+
+void ReadObject(StateReader& reader, StateBytesReader& in, ZZObjectBase* root, RValue* out) {
+    out->kind = KIND_OBJECT;
+    out->obj = nullptr;
+    if (in.S32() != 0) return;
+    int32_t kind = in.S32();
+    if (kind == OBJKIND_INSTANCE) {
+        int32_t id = in.S32();
+        int32_t objectIndex = in.S32();
+        if (id == -1) {
+            out->obj = root;
+            return;
+        }
+        CInstance* instance = InstanceIdMap_Find(id);
+        if (instance != nullptr) {
+            out->obj = instance;
+            return;
+        }
+        reader.pending.push_back({nullptr, id, objectIndex});
+        return;
+    }
+    ZZObjectBase* object = nullptr;
+    bool content = ReadNodeTag(reader, in, root, &object, [&]() -> ZZObjectBase* {
+        RValue made;
+        if (kind == OBJKIND_STRUCT) return Struct_NewPlain(&made);
+        if (kind == OBJKIND_METHOD) {
+            int32_t function = in.S32();
+            RValue_NewMethodObject(&made, function);
+            CScriptRef* method = AsMethod(made.obj);
+            RValue_Free(&method->boundSelf);
+            RValue_InitUnset(&method->boundSelf);
+            if (in.S32() != 0) {
+                RValue bound;
+                Rollback_ReadValue(reader, in, root, method, &bound);
+                method->boundSelf = bound;
+                if (RValue_IsObject(&bound) && bound.obj != nullptr) GC_WriteBarrier(method, bound.obj);
+            }
+            return method;
+        }
+        RuntimeError_Report("No idea how to create OBJECT_KIND=%d.", kind);
+        return nullptr;
+    });
+    out->obj = object;
+    if (!content) return;
+    if (object == nullptr) {
+        // Read past the content of a node that could not be made.
+        RValue sink;
+        ZZObjectBase* scratch = Struct_NewPlain(&sink);
+        ReadMembers(reader, in, root, scratch);
+        return;
+    }
+    ReadMembers(reader, in, root, object);
+}
+
+}  // namespace
+
+void Rollback_ReadValue(StateReader& reader, StateBytesReader& in, ZZObjectBase* root, ZZObjectBase*, RValue* out) {
+    RValue_InitUndefined(out);
+    uint32_t kindWord = in.U32();
+    uint32_t kind = kindWord & KIND_MASK;
+    switch (kind) {
+        case KIND_NUMBER:
+        case KIND_BOOL:
+            out->real = in.F64();
+            out->kind = kindWord;
+            return;
+        case KIND_STRING:
+            RValue_InitString(out, in.Text().c_str());
+            return;
+        case KIND_ARRAY:
+            ReadArray(reader, in, root, out);
+            return;
+        case KIND_PTR:
+        case KIND_INT64:
+            out->v64 = static_cast<int64_t>(in.U64());
+            out->kind = kindWord;
+            return;
+        case KIND_UNDEFINED:
+        case KIND_NULL:
+            out->kind = kindWord;
+            return;
+        case KIND_OBJECT:
+            ReadObject(reader, in, root, out);
+            return;
+        case KIND_INT32:
+            out->v64 = 0;
+            out->v32 = in.S32();
+            out->kind = kindWord;
+            return;
+        case KIND_REF: {
+            uint32_t refKind = in.U32();
+            int32_t index = in.S32();
+            if (refKind == REFKIND_INSTANCE && !reader.mapping.empty()) {
+                int32_t size = static_cast<int32_t>(reader.mapping.size());
+                if (index >= 0 && index < size)
+                    index = reader.mapping[index];
+                else
+                    RuntimeError_Report(
+                        "Instance mapping is enabled but we tried to deserialise an out of range index. %d is not in "
+                        "[0, %d].",
+                        index, size);
+            }
+            RValue_InitRef(out, refKind, index);
+            return;
+        }
+        default:
+            RuntimeError_Report("Invalid RValue in deserialisation.");
+            return;
+    }
+}
+
+void StateReader::ResolveInstanceRefs() {
+    for (const PendingRef& ref : pending) {
+        CInstance* instance = InstanceIdMap_Find(ref.id);
+        if (instance == nullptr) {
+            const char* name = Object_GetName(ref.objectIndex);
+            RuntimeError_Report("Couldn't find instance %d of object %d (%s) referenced in rollback data.", ref.id,
+                                ref.objectIndex, name != nullptr ? name : "");
+            continue;
+        }
+        if (ref.cell != nullptr && RValue_IsObject(ref.cell)) ref.cell->obj = instance;
+    }
+    pending.clear();
+}
+
+void Rollback_ReadInstance(StateReader& reader, StateBytesReader& in, CInstance* instance, bool bindObject,
+                           bool joinLists) {
+    uint32_t flags = in.U32();
+    int32_t objectIndex = in.S32();
+    if (bindObject) {
+        if (!Object_Exists(objectIndex)) objectIndex = Object_InternalIndex();
+        instance->SetObjectIndex(objectIndex, joinLists && (flags & INSTFLAG_DEACTIVATED) == 0);
+        Collision_RemoveInstance(instance);
+    }
+    instance->m_Instflags = (flags & ~(INSTFLAG_ON_LAYER | INSTFLAG_IN_COLLISION_TREE)) |
+                            (instance->m_Instflags & INSTFLAG_ON_LAYER);
+    instance->i_lastImageNumber = -1.0f;
+    instance->i_spriteindex = in.S32();
+    in.F32();  // the sequence fields: instances here are not driven by sequences
+    in.F32();
+    in.F32();
+    for (float* f : {&instance->i_imageindex, &instance->i_imagespeed, &instance->i_imagescalex,
+                     &instance->i_imagescaley, &instance->i_imageangle, &instance->i_imagealpha})
+        *f = in.F32();
+    instance->i_imageblend = in.U32();
+    instance->i_maskindex = in.S32();
+    for (float* f : {&instance->i_depth, &instance->i_x, &instance->i_y, &instance->i_xstart, &instance->i_ystart,
+                     &instance->i_xprevious, &instance->i_yprevious, &instance->i_direction, &instance->i_speed,
+                     &instance->i_friction, &instance->i_gravitydir, &instance->i_gravity, &instance->i_hspeed,
+                     &instance->i_vspeed})
+        *f = in.F32();
+    for (int side : {0, 2, 1, 3}) instance->i_bbox[side] = in.F32();
+    if (in.S32() > 0)
+        instance->m_Instflags |= INSTFLAG_PERSISTENT;
+    else
+        instance->m_Instflags &= ~INSTFLAG_PERSISTENT;
+    for (int32_t i = 0; i < 12; ++i) {
+        int32_t ticks = in.S32();
+        if (ticks != instance->GetAlarm(i)) instance->SetAlarm(i, ticks);
+    }
+    if (in.S32() > 0) {
+        InstancePathTimeline* path = instance->PathTimeline();
+        InstancePathTimeline scratch;
+        if (path == nullptr) path = &scratch;
+        path->i_pathindex = in.S32();
+        float position = in.F32(), previous = in.F32();
+        path->i_pathposition = position < 0 ? 0 : (position > 1 ? 1 : position);
+        path->i_pathpositionprevious = previous < 0 ? 0 : (previous > 1 ? 1 : previous);
+        path->i_pathspeed = in.F32();
+        path->i_pathscale = in.F32();
+        path->i_pathorientation = in.F32();
+        path->i_pathend = in.S32();
+        path->i_pathxstart = in.F32();
+        path->i_pathystart = in.F32();
+        path->i_timelineindex = in.S32();
+        path->i_timelineprevposition = in.F32();
+        path->i_timelineposition = in.F32();
+        path->i_timelinespeed = in.F32();
+    }
+    instance->m_nMouseOver = in.S16();
+    instance->i_lastImageNumber = in.F32();
+    ReadMembers(reader, in, instance, instance);
+}
+
+namespace {
+
+// Onto its own layer when the layer holds it under another id, or holds it not.
+void PutBackOnLayer(CInstance* instance) {
+    if (instance->i_layerid == -1 || Run_Room == nullptr) return;
+    CLayer* layer = Layer_FindById(Run_Room, instance->i_layerid);
+    if (layer == nullptr) return;
+    int32_t holding = Layer_GetInstanceLayerId(Run_Room, instance->i_id);
+    if (holding == instance->i_layerid) return;
+    instance->i_layerid = holding;
+    Layer_AddInstance(Run_Room, layer, instance);
+}
+
+CInstance* NewLoadedInstance() {
+    if (Run_Room == nullptr) return nullptr;
+    return Run_Room->AddInstance(Object_InternalIndex(), 0, 0);
+}
+
+}  // namespace
+
+static void LoadInstances(StateBytesReader& in, const int32_t* ids, int32_t idCount) {
+    std::unordered_set<int32_t> saved;
+    std::vector<int32_t> order;
+    if (ids != nullptr) {
+        for (int32_t i = 0; i < idCount; ++i) {
+            saved.insert(ids[i]);
+            order.push_back(ids[i]);
+        }
+    }
+    std::unordered_map<int32_t, CInstance*> live;
+    int64_t loadedFrame = g_Rollback.currentFrame;
+    if (Run_Room != nullptr) {
+        std::vector<CInstance*> stale;
+        for (CInstance* instance = Run_Room->m_Active.m_pFirst; instance != nullptr; instance = instance->i_next) {
+            if ((instance->m_Instflags & INSTFLAG_MANAGED) == 0) continue;
+            if ((instance->m_Instflags & INSTFLAG_MARKED) != 0) continue;
+            if (saved.count(instance->i_id) != 0) {
+                live[instance->i_id] = instance;
+                continue;
+            }
+            bool pendingSince = (instance->m_Instflags & INSTFLAG_DESTROY_PENDING) != 0 &&
+                                instance->DestroyFrame() <= loadedFrame;
+            if (!pendingSince) stale.push_back(instance);
+        }
+        for (CInstance* instance : stale) Instance_Destroy(instance, false, true);
+    }
+    StateReader reader;
+    reader.mapping = order;
+    int32_t count = in.Count(kValueBytes);
+    if (ids != nullptr || count == 0) {
+        for (int32_t id : order) {
+            if (in.Short()) break;
+            auto found = live.find(id);
+            if (found != live.end()) {
+                Rollback_ReadInstance(reader, in, found->second, false);
+                PutBackOnLayer(found->second);
+                continue;
+            }
+            CInstance* made = NewLoadedInstance();
+            if (made == nullptr) break;
+            Rollback_ReadInstance(reader, in, made, true);
+        }
+    } else {
+        for (int32_t i = 0; i < count && !in.Short(); ++i) {
+            CInstance* made = NewLoadedInstance();
+            if (made == nullptr) break;
+            Rollback_ReadInstance(reader, in, made, true);
+        }
+    }
+    reader.ResolveInstanceRefs();
+}
+
+void Rollback_ReadState(const uint8_t* state, int32_t size, const int32_t* ids, int32_t idCount) {
+    StateBytesReader in(state, size > 0 ? static_cast<size_t>(size) : 0);
+    g_Rollback.currentFrame = static_cast<int64_t>(in.U64());
+    Run_SetCurrentFrame(g_Rollback.currentFrame);
+    int32_t room = in.S32();
+    if (ids == nullptr) {
+        if (room != Run_RoomIndex && Room_Exists(room)) Run_SwitchRoom(room);
+        if (Run_Room != nullptr) {
+            std::vector<CInstance*> managed;
+            for (CInstance* i = Run_Room->m_Active.m_pFirst; i != nullptr; i = i->i_next)
+                if ((i->m_Instflags & INSTFLAG_MANAGED) != 0 && (i->m_Instflags & INSTFLAG_MARKED) == 0)
+                    managed.push_back(i);
+            for (CInstance* i : managed) Instance_Destroy(i, false, true);
+        }
+    }
+    LoadInstances(in, ids, idCount);
+    std::vector<uint8_t>& inputs = RollbackInput_PreviousAll();
+    if (!inputs.empty()) in.Raw(inputs.data(), inputs.size());
+    RandomState random;
+    if (in.Raw(&random, sizeof random)) {
+        random.index &= 15;
+        Random_RestoreState(&random);
+    }
+}
+
+void Rollback_ReadDetachedInstances(StateBytesReader& in, std::vector<CInstance*>& out) {
+    StateReader reader;
+    int32_t count = in.Count(kValueBytes);
+    for (int32_t i = 0; i < count && !in.Short(); ++i) {
+        CInstance* instance = Instance_Create(0, Object_InternalIndex(), false, 0, 0);
+        if (instance == nullptr) break;
+        out.push_back(instance);
+        // Not joined to the object's lists: nothing of the game counts them.
+        Rollback_ReadInstance(reader, in, instance, true, false);
+    }
+    reader.pending.clear();
+}
+
+void Rollback_FreeDetached(std::vector<CInstance*>& instances) {
+    for (CInstance* instance : instances) instance->Free();
+    instances.clear();
+}
+
+void Rollback_DecodeValue(const uint8_t* data, size_t size, RValue* out) {
+    StateReader reader;
+    StateBytesReader in(data, size);
+    if (size == 0) {
+        RValue_InitUndefined(out);
+        return;
+    }
+    Rollback_ReadValue(reader, in, nullptr, nullptr, out);
+    reader.pending.clear();
+}

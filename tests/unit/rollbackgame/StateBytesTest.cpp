@@ -1,0 +1,290 @@
+// The rollback game state in a loaded game: the byte layout of captured
+// instances and their values, and the restore that makes the room's managed
+// instances equal to a saved set again. Expected layouts follow the state
+// format's tables (offsets counted by hand from them).
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Files/Code/Builtin.h"
+#include "Files/Code/CScriptRef.h"
+#include "Files/Code/Code_Method.h"
+#include "Files/Code/Code_Variable.h"
+#include "Files/Code/RValueArray.h"
+#include "Files/Code/StructInit.h"
+#include "Files/Instance/CInstance.h"
+#include "Files/Object/Object_Class.h"
+#include "Files/Room/Room.h"
+#include "Files/Run/Run.h"
+#include "multiplayer/RollbackGameInput.h"
+#include "multiplayer/RollbackGameState.h"
+#include "multiplayer/RollbackGameStateBytes.h"
+#include "tests/support/LoadedGameTest.h"
+#include "tests/support/RunnerTestEnv.h"
+
+namespace {
+
+const auto* const g_environment = AddRunnerTestEnvironment();
+
+const char* const kStateGame = R"(
+[object obj_m]
+managed = on
+[object obj_u]
+[room rm_one]
+layer = Things instances depth 0
+)";
+
+// Bytes of one instance record before its members: flags, object, sprite,
+// 3 sequence floats, 6 image floats, blend, mask, 14 floats, 4 box floats,
+// persistent, 12 alarms, path present (no path), mouse-over, last image
+// number, member count.
+constexpr size_t kRecordHead = 4 + 4 + 4 + 12 + 24 + 4 + 4 + 56 + 16 + 4 + 48 + 4 + 2 + 4;
+// The state's head: frame, room, instance count.
+constexpr size_t kStateHead = 8 + 4 + 4;
+
+class RollbackStateTest : public LoadedGameTest {
+protected:
+    RollbackStateTest() : LoadedGameTest({.objects = true, .rooms = true, .showErrors = true}) {}
+    void SetUp() override {
+        ASSERT_TRUE(Load(kStateGame)) << output;
+        Room_ResizeLive(Room_Count());
+        room = new CRoom();
+        Room_SetLive(0, room);
+        Run_Room = room;
+        Run_RoomIndex = 0;
+        room->CreateFromDefinition(Room_GetDefinition(0), true);
+        managed = Object_FindByName("obj_m");
+        unmanaged = Object_FindByName("obj_u");
+        RollbackInput_SetDefault();
+        RollbackInput_Resize(1);
+        g_Rollback.currentFrame = 5;
+        output.clear();
+    }
+    void TearDown() override {
+        Run_Room = nullptr;
+        Run_RoomIndex = -1;
+        Room_FreeLive();
+        LoadedGameTest::TearDown();
+    }
+    std::vector<uint8_t> Save(std::vector<int32_t>* ids = nullptr) {
+        StateBytesWriter writer;
+        std::vector<int32_t> list;
+        Rollback_WriteState(writer, list, nullptr, nullptr);
+        if (ids != nullptr) *ids = list;
+        return std::vector<uint8_t>(writer.Data(), writer.Data() + writer.Size());
+    }
+    void Restore(const std::vector<uint8_t>& state, const std::vector<int32_t>& ids) {
+        Rollback_ReadState(state.data(), static_cast<int32_t>(state.size()), ids.data() + 1, ids[0]);
+    }
+    CInstance* Add(int32_t object, float x = 0) { return room->AddInstance(object, x, 0); }
+    static int32_t S32(const std::vector<uint8_t>& b, size_t at) {
+        int32_t v;
+        memcpy(&v, b.data() + at, 4);
+        return v;
+    }
+    static size_t Find(const std::vector<uint8_t>& b, const std::string& text, size_t from = 0) {
+        auto it = std::search(b.begin() + static_cast<ptrdiff_t>(from), b.end(), text.begin(), text.end());
+        return it == b.end() ? std::string::npos : static_cast<size_t>(it - b.begin());
+    }
+
+    CRoom* room = nullptr;
+    int32_t managed = -1, unmanaged = -1;
+};
+
+TEST_F(RollbackStateTest, ARoomWithoutManagedInstancesIsTheHeadTheInputsAndTheGenerator) {
+    Add(unmanaged);
+    std::vector<int32_t> ids;
+    std::vector<uint8_t> state = Save(&ids);
+    ASSERT_EQ(state.size(), kStateHead + RollbackInput_PreviousAll().size() + 72);
+    uint64_t frame;
+    memcpy(&frame, state.data(), 8);
+    EXPECT_EQ(frame, 5u);
+    EXPECT_EQ(S32(state, 8), 0);   // room
+    EXPECT_EQ(S32(state, 12), 0);  // instances
+    EXPECT_EQ(ids, std::vector<int32_t>{0});
+}
+
+TEST_F(RollbackStateTest, MembersGoInSlotOrderAndReferencesByRecordPosition) {
+    CInstance* first = Add(managed, 1);
+    CInstance* second = Add(managed, 2);
+    CInstance* outsider = Add(unmanaged);
+    int32_t idB = Variable_FindOrAddSlotId("zz_b");
+    int32_t idA = Variable_FindOrAddSlotId("zz_a");
+    ASSERT_LT(idB, idA);
+    // Made in the other order than their slot ids.
+    first->AddReal("zz_a", 1);
+    first->AddReal("zz_b", 2);
+    RValue ref;
+    RValue_InitRef(&ref, REFKIND_INSTANCE, second->i_id);
+    first->AddValue("zz_peer", &ref);
+    RValue_InitRef(&ref, REFKIND_INSTANCE, outsider->i_id);
+    first->AddValue("zz_gone", &ref);
+    RValue_InitRef(&ref, REFKIND_DS_MAP, 3);
+    first->AddValue("zz_asset", &ref);
+    first->m_Instflags |= INSTFLAG_BBOX_DIRTY;
+    first->i_bbox[0] = 999;
+    std::vector<uint8_t> state = Save();
+    size_t b = Find(state, std::string("zz_b\0", 5)), a = Find(state, std::string("zz_a\0", 5));
+    ASSERT_NE(b, std::string::npos);
+    ASSERT_NE(a, std::string::npos);
+    EXPECT_LT(b, a);
+    // The peer is the record at position 1: kind 15, the instance ref kind, 1.
+    size_t peer = Find(state, std::string("zz_peer\0", 8)) + 8;
+    EXPECT_EQ(S32(state, peer), 15);
+    EXPECT_EQ(static_cast<uint32_t>(S32(state, peer + 4)), static_cast<uint32_t>(REFKIND_INSTANCE));
+    EXPECT_EQ(S32(state, peer + 8), 1);
+    // An instance that is not captured leaves the kind word 5 alone.
+    size_t gone = Find(state, std::string("zz_gone\0", 8)) + 8;
+    EXPECT_EQ(S32(state, gone), 5);
+    EXPECT_EQ(state[gone + 4], 'z');  // the next member's name follows at once
+    // Any other reference keeps its kind and index.
+    size_t asset = Find(state, std::string("zz_asset\0", 9)) + 9;
+    EXPECT_EQ(S32(state, asset), 15);
+    EXPECT_EQ(static_cast<uint32_t>(S32(state, asset + 4)), static_cast<uint32_t>(REFKIND_DS_MAP));
+    EXPECT_EQ(S32(state, asset + 8), 3);
+    // The dirty box was recomputed before it was written (left is 4 floats
+    // after x: y, xstart, ystart, ... at offset 4+4+4+12+24+4+4+4*14).
+    float left;
+    memcpy(&left, state.data() + kStateHead + 4 + 4 + 4 + 12 + 24 + 4 + 4 + 56, 4);
+    EXPECT_NE(left, 999.0f);
+    EXPECT_EQ(first->m_Instflags & INSTFLAG_BBOX_DIRTY, 0u);
+}
+
+TEST_F(RollbackStateTest, AnArraySharedByTwoInstancesIsWrittenOnceAndSharedAgainAfterARestore) {
+    CInstance* first = Add(managed);
+    CInstance* second = Add(managed);
+    RValue array;
+    RValue_NewSizedArray(&array, 3);
+    first->AddValue("zz_list", &array);
+    second->AddValue("zz_list", &array);
+    RValue_Free(&array);
+    std::vector<int32_t> ids;
+    std::vector<uint8_t> state = Save(&ids);
+    size_t one = Find(state, std::string("zz_list\0", 8)) + 8;
+    size_t two = Find(state, std::string("zz_list\0", 8), one) + 8;
+    EXPECT_EQ(S32(state, one), 2);
+    EXPECT_EQ(state[one + 4], kNodeFirst);
+    EXPECT_EQ(S32(state, one + 5), 0);  // node 0
+    EXPECT_EQ(S32(state, one + 9), 3);  // 3 elements
+    EXPECT_EQ(S32(state, two), 2);
+    EXPECT_EQ(state[two + 4], kNodeSeen);
+    EXPECT_EQ(S32(state, two + 5), 0);
+    Restore(state, ids);
+    RValue* a = first->FindMember("zz_list");
+    RValue* b = second->FindMember("zz_list");
+    ASSERT_TRUE(a && b && RValue_IsArray(a) && RValue_IsArray(b));
+    EXPECT_EQ(a->arr, b->arr);
+    EXPECT_EQ(a->arr->length, 3);
+}
+
+TEST_F(RollbackStateTest, ARestoreDestroysNewcomersRevivesThePendingAndRemakesTheMissing) {
+    CInstance* stays = Add(managed, 10);
+    CInstance* revived = Add(managed, 20);
+    CInstance* lost = Add(managed, 30);
+    int32_t lostId = lost->i_id;
+    std::vector<int32_t> ids;
+    std::vector<uint8_t> state = Save(&ids);
+    stays->SetPosition(99, 0);
+    Run_SetRollbackActive(true);
+    Run_SetCurrentFrame(6);
+    Instance_Destroy(revived, true, false);
+    ASSERT_NE(revived->m_Instflags & INSTFLAG_DESTROY_PENDING, 0u);
+    Instance_Destroy(lost, false, true);
+    Run_SetConfirmedFrame(-1);
+    room->RemoveMarkedInstances(false);
+    CInstance* newcomer = Add(managed, 40);
+    Restore(state, ids);
+    Run_SetRollbackActive(false);
+    EXPECT_EQ(stays->i_x, 10);
+    EXPECT_EQ(revived->m_Instflags & INSTFLAG_DESTROY_PENDING, 0u);
+    EXPECT_NE(newcomer->m_Instflags & INSTFLAG_MARKED, 0u);
+    EXPECT_EQ(InstanceIdMap_Find(lostId), nullptr);
+    int32_t remade = 0;
+    for (CInstance* i = room->m_Active.m_pFirst; i != nullptr; i = i->i_next)
+        if (i->i_x == 30 && (i->m_Instflags & INSTFLAG_MARKED) == 0 && i->i_objectindex == managed) ++remade;
+    EXPECT_EQ(remade, 1);
+    EXPECT_EQ(g_Rollback.currentFrame, 5);
+}
+
+TEST_F(RollbackStateTest, AMethodKeepsItsFunctionAndItsBoundSelf) {
+    ASSERT_GT(Builtin_Count(), 1);
+    CInstance* first = Add(managed);
+    RValue method;
+    RValue_NewMethodObject(&method, 1);
+    RValue_Free(&AsMethod(method.obj)->boundSelf);
+    RValue_InitUnset(&AsMethod(method.obj)->boundSelf);
+    first->AddValue("zz_free", &method);
+    RValue_Free(&method);
+    RValue_NewMethodObject(&method, 0);
+    RValue_Free(&AsMethod(method.obj)->boundSelf);
+    AsMethod(method.obj)->boundSelf.kind = KIND_OBJECT;
+    AsMethod(method.obj)->boundSelf.obj = first;
+    first->AddValue("zz_bound", &method);
+    RValue_Free(&method);
+    std::vector<int32_t> ids;
+    std::vector<uint8_t> state = Save(&ids);
+    // Kind 6, not null, kind 3, tag 0 and node id, function 1, bound 0.
+    size_t at = Find(state, std::string("zz_free\0", 8)) + 8;
+    EXPECT_EQ(S32(state, at), 6);
+    EXPECT_EQ(S32(state, at + 4), 0);
+    EXPECT_EQ(S32(state, at + 8), OBJKIND_METHOD);
+    EXPECT_EQ(state[at + 12], kNodeFirst);
+    EXPECT_EQ(S32(state, at + 17), 1);
+    EXPECT_EQ(S32(state, at + 21), 0);
+    first->AddReal("zz_free", 0);
+    first->AddReal("zz_bound", 0);
+    Restore(state, ids);
+    RValue* free = first->FindMember("zz_free");
+    RValue* bound = first->FindMember("zz_bound");
+    ASSERT_TRUE(RValue_IsMethod(free) && RValue_IsMethod(bound));
+    EXPECT_EQ(Method_GetIndex(AsMethod(free->obj)), 1);
+    EXPECT_EQ(AsMethod(free->obj)->boundSelf.kind, static_cast<uint32_t>(KIND_UNSET));
+    EXPECT_EQ(Method_GetIndex(AsMethod(bound->obj)), 0);
+    EXPECT_EQ(AsMethod(bound->obj)->boundSelf.obj, first);  // the root instance, by id -1
+}
+
+TEST_F(RollbackStateTest, AReferenceOutsideTheMappingIsReportedAndKept) {
+    CInstance* first = Add(managed);
+    RValue ref;
+    RValue_InitRef(&ref, REFKIND_INSTANCE, first->i_id);
+    first->AddValue("zz_self", &ref);
+    std::vector<int32_t> ids;
+    std::vector<uint8_t> state = Save(&ids);
+    size_t at = Find(state, std::string("zz_self\0", 8)) + 8;
+    int32_t position = 7;
+    memcpy(state.data() + at + 8, &position, 4);
+    Restore(state, ids);
+    EXPECT_NE(output.find("Instance mapping is enabled but we tried to deserialise an out of range index. 7 is not "
+                          "in [0, 1]."),
+              std::string::npos)
+        << output;
+    EXPECT_EQ(RValue_RefIndexOf(first->FindMember("zz_self")), 7);
+}
+
+TEST_F(RollbackStateTest, TruncatedAndForeignStatesLoadWithoutACrash) {
+    CInstance* first = Add(managed);
+    first->AddReal("zz_a", 1);
+    RValue array;
+    RValue_NewSizedArray(&array, 4);
+    first->AddValue("zz_list", &array);
+    RValue_Free(&array);
+    std::vector<int32_t> ids;
+    std::vector<uint8_t> state = Save(&ids);
+    for (size_t cut : {size_t(0), size_t(3), size_t(14), kStateHead + 40, state.size() - 80, state.size() - 1}) {
+        std::vector<uint8_t> part(state.begin(), state.begin() + static_cast<ptrdiff_t>(cut));
+        Restore(part, ids);
+    }
+    std::vector<uint8_t> noise(600);
+    for (size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<uint8_t>(i * 131 + 7);
+    Restore(noise, ids);
+    // Counts far beyond the bytes: an instance count of 2^30 and no id list.
+    std::vector<uint8_t> huge(kStateHead, 0);
+    int32_t count = 1 << 30;
+    memcpy(huge.data() + 12, &count, 4);
+    Rollback_ReadState(huge.data(), static_cast<int32_t>(huge.size()), nullptr, 0);
+    SUCCEED();
+}
+
+}  // namespace
