@@ -5,7 +5,10 @@
 // "left top width height" for every node in pre-order.
 //
 // usage: node yoga-oracle.mjs CORPUS.json...   (one block per file, in order)
-//        node yoga-oracle.mjs --bench SHAPE COUNT   (see bench/flexpanels)
+//        node yoga-oracle.mjs --bench SHAPE COUNT [ROUNDS]   (bench/flexpanels:
+//          the best microseconds of JSON.parse plus building, and of the
+//          layout at 1920 x 1080)
+//        node yoga-oracle.mjs --bench-json SHAPE COUNT   (that tree's text)
 import { readFileSync } from 'node:fs';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { dirname, join } from 'node:path';
@@ -128,8 +131,9 @@ function layout(root, size) {
   root.calculateLayout(w, h, Yoga.DIRECTION_LTR);
 }
 
-export function treeForBench(shape, count) {
-  // Mirrors bench/flexpanels/Shapes.h: the same trees by the same rules.
+// The benchmark's trees of `count` nodes: balanced (four children each),
+// deep (chains of 50 links in a wrapping row) and wide (one wrapping row).
+function treeForBench(shape, count) {
   const leaf = (i) => ({ width: 10 + (i % 7), height: 8 + (i % 5), margin: 1 });
   if (shape === 'wide') {
     return { flexDirection: 'row', flexWrap: 'wrap', width: 1000, gap: 2,
@@ -166,7 +170,9 @@ export function treeForBench(shape, count) {
 }
 
 const args = process.argv.slice(2);
-if (args[0] === '--bench') {
+if (args[0] === '--bench-json') {
+  console.log(JSON.stringify(treeForBench(args[1], Number(args[2]))));
+} else if (args[0] === '--bench') {
   const [shape, count, rounds] = [args[1], Number(args[2]), Number(args[3] || 5)];
   const text = JSON.stringify(treeForBench(shape, count));
   let best = { layout: Infinity, build: Infinity };
