@@ -27,9 +27,9 @@ namespace {
 
 // Kept past the frame's scratch area, so that a reader a frame later (the
 // overlay's status line) never sees freed text.
-std::string g_lastError;
+std::string g_flexPanelLastError;
 
-float Number(RValue* v) {
+float MemberNumber(RValue* v) {
     if (RValue_IsNumber(v)) return static_cast<float>(v->real);
     return static_cast<float>(RValue_ToReal(v));
 }
@@ -37,8 +37,8 @@ float Number(RValue* v) {
 // A text is read as strtod reads it: a number followed by '%' is a
 // percentage, anything else after it is ignored (so "12px" is 12 points),
 // and a text with no leading number is 0 points.
-FlexLength Length(RValue* v, bool allowAuto) {
-    if (!RValue_IsString(v)) return FlexLength_Points(Number(v));
+FlexLength MemberLength(RValue* v, bool allowAuto) {
+    if (!RValue_IsString(v)) return FlexLength_Points(MemberNumber(v));
     const char* text = SharedString_Text(v->str);
     if (text == nullptr) text = "";
     if (allowAuto && std::strncmp(text, "auto", 4) == 0) return FlexLength_Auto();
@@ -47,22 +47,22 @@ FlexLength Length(RValue* v, bool allowAuto) {
     return *end == '%' ? FlexLength_Percent(value) : FlexLength_Points(value);
 }
 
-void SetNamed(uint8_t* field, const FlexPanelNameTable& table, RValue* v) {
+void SetNamedStyle(uint8_t* field, const FlexPanelNameTable& table, RValue* v) {
     const int value = FlexPanelNames_Value(table, Arg_GetString(v, 0));
     if (value >= 0) *field = static_cast<uint8_t>(value);
 }
 
-void ReportUnknownKey(int32_t slotId) {
-    g_lastError = std::string("unknown flexpanel style key ") + Variable_GetName(-1, slotId);
-    if (g_RunnerConsole != nullptr) g_RunnerConsole->Output("%s\n", g_lastError.c_str());
+void ReportUnknownStyleKey(int32_t slotId) {
+    g_flexPanelLastError = std::string("unknown flexpanel style key ") + Variable_GetName(-1, slotId);
+    if (g_RunnerConsole != nullptr) g_RunnerConsole->Output("%s\n", g_flexPanelLastError.c_str());
 }
 
 // The edge a key of an edge family names: left, top, right, bottom, start,
 // end, horizontal, vertical, all, in the order the keys are listed.
-constexpr int kEdgeOfFamily[9] = {FLEX_EDGE_LEFT,  FLEX_EDGE_RIGHT,      FLEX_EDGE_TOP,      FLEX_EDGE_BOTTOM, FLEX_EDGE_START,
+constexpr int kEdgeOfKeyFamily[9] = {FLEX_EDGE_LEFT,  FLEX_EDGE_RIGHT,      FLEX_EDGE_TOP,      FLEX_EDGE_BOTTOM, FLEX_EDGE_START,
                                   FLEX_EDGE_END,   FLEX_EDGE_HORIZONTAL, FLEX_EDGE_VERTICAL, FLEX_EDGE_ALL};
 
-bool BuildChildren(FlexNode* node, RValue* nodes) {
+bool BuildChildNodes(FlexNode* node, RValue* nodes) {
     if (!RValue_IsArray(nodes) || nodes->arr == nullptr) return true;
     FlexLayout_RemoveAllChildren(node);
     bool ok = true;
@@ -76,57 +76,57 @@ bool BuildChildren(FlexNode* node, RValue* nodes) {
 }
 
 // Applies one member; false for an unknown key.
-bool ApplyMember(FlexNode* node, int key, RValue* v) {
+bool ApplyStyleMember(FlexNode* node, int key, RValue* v) {
     FlexStyle& s = node->style;
     if (key >= FPK_MARGIN_LEFT && key <= FPK_MARGIN) {
-        s.margin[kEdgeOfFamily[key - FPK_MARGIN_LEFT]] = Length(v, false);
+        s.margin[kEdgeOfKeyFamily[key - FPK_MARGIN_LEFT]] = MemberLength(v, false);
         return true;
     }
     if (key >= FPK_PADDING_LEFT && key <= FPK_PADDING) {
-        s.padding[kEdgeOfFamily[key - FPK_PADDING_LEFT]] = Length(v, false);
+        s.padding[kEdgeOfKeyFamily[key - FPK_PADDING_LEFT]] = MemberLength(v, false);
         return true;
     }
     if (key >= FPK_BORDER_LEFT && key <= FPK_BORDER) {
-        s.border[kEdgeOfFamily[key - FPK_BORDER_LEFT]] = FlexLength_Points(Number(v));
+        s.border[kEdgeOfKeyFamily[key - FPK_BORDER_LEFT]] = FlexLength_Points(MemberNumber(v));
         return true;
     }
     if (key >= FPK_LEFT && key <= FPK_VERTICAL) {
-        s.position[kEdgeOfFamily[key - FPK_LEFT]] = Length(v, false);
+        s.position[kEdgeOfKeyFamily[key - FPK_LEFT]] = MemberLength(v, false);
         return true;
     }
     switch (key) {
-        case FPK_ALIGN_CONTENT: SetNamed(&s.alignContent, kFlexPanelAlignNames, v); return true;
-        case FPK_ALIGN_ITEMS: SetNamed(&s.alignItems, kFlexPanelAlignNames, v); return true;
-        case FPK_ALIGN_SELF: SetNamed(&s.alignSelf, kFlexPanelAlignNames, v); return true;
-        case FPK_ASPECT_RATIO: s.aspectRatio = Number(v); return true;
-        case FPK_DISPLAY: SetNamed(&s.display, kFlexPanelDisplayNames, v); return true;
-        case FPK_FLEX: s.flex = Number(v); return true;
-        case FPK_FLEX_GROW: s.flexGrow = Number(v); return true;
-        case FPK_FLEX_SHRINK: s.flexShrink = Number(v); return true;
-        case FPK_FLEX_BASIS: s.flexBasis = Length(v, true); return true;
-        case FPK_FLEX_DIRECTION: SetNamed(&s.flexDirection, kFlexPanelFlexDirectionNames, v); return true;
-        case FPK_FLEX_WRAP: SetNamed(&s.flexWrap, kFlexPanelWrapNames, v); return true;
-        case FPK_GAP_COLUMN: FlexLayout_SetGap(node, FLEX_GUTTER_COLUMN, Number(v)); return true;
+        case FPK_ALIGN_CONTENT: SetNamedStyle(&s.alignContent, kFlexPanelAlignNames, v); return true;
+        case FPK_ALIGN_ITEMS: SetNamedStyle(&s.alignItems, kFlexPanelAlignNames, v); return true;
+        case FPK_ALIGN_SELF: SetNamedStyle(&s.alignSelf, kFlexPanelAlignNames, v); return true;
+        case FPK_ASPECT_RATIO: s.aspectRatio = MemberNumber(v); return true;
+        case FPK_DISPLAY: SetNamedStyle(&s.display, kFlexPanelDisplayNames, v); return true;
+        case FPK_FLEX: s.flex = MemberNumber(v); return true;
+        case FPK_FLEX_GROW: s.flexGrow = MemberNumber(v); return true;
+        case FPK_FLEX_SHRINK: s.flexShrink = MemberNumber(v); return true;
+        case FPK_FLEX_BASIS: s.flexBasis = MemberLength(v, true); return true;
+        case FPK_FLEX_DIRECTION: SetNamedStyle(&s.flexDirection, kFlexPanelFlexDirectionNames, v); return true;
+        case FPK_FLEX_WRAP: SetNamedStyle(&s.flexWrap, kFlexPanelWrapNames, v); return true;
+        case FPK_GAP_COLUMN: FlexLayout_SetGap(node, FLEX_GUTTER_COLUMN, MemberNumber(v)); return true;
         case FPK_GAP_ROW:
-        case FPK_ROW_GAP: FlexLayout_SetGap(node, FLEX_GUTTER_ROW, Number(v)); return true;
-        case FPK_GAP: FlexLayout_SetGap(node, FLEX_GUTTER_ALL, Number(v)); return true;
-        case FPK_JUSTIFY_CONTENT: SetNamed(&s.justifyContent, kFlexPanelJustifyNames, v); return true;
-        case FPK_DIRECTION: SetNamed(&s.direction, kFlexPanelDirectionNames, v); return true;
+        case FPK_ROW_GAP: FlexLayout_SetGap(node, FLEX_GUTTER_ROW, MemberNumber(v)); return true;
+        case FPK_GAP: FlexLayout_SetGap(node, FLEX_GUTTER_ALL, MemberNumber(v)); return true;
+        case FPK_JUSTIFY_CONTENT: SetNamedStyle(&s.justifyContent, kFlexPanelJustifyNames, v); return true;
+        case FPK_DIRECTION: SetNamedStyle(&s.direction, kFlexPanelDirectionNames, v); return true;
         case FPK_MARGIN_INLINE: {
-            const FlexLength length = Length(v, false);
+            const FlexLength length = MemberLength(v, false);
             s.margin[FLEX_EDGE_LEFT] = length;
             s.margin[FLEX_EDGE_RIGHT] = length;
             return true;
         }
-        case FPK_BORDER_WIDTH: s.border[FLEX_EDGE_ALL] = FlexLength_Points(Number(v)); return true;
+        case FPK_BORDER_WIDTH: s.border[FLEX_EDGE_ALL] = FlexLength_Points(MemberNumber(v)); return true;
         case FPK_POSITION:
-        case FPK_POSITION_TYPE: SetNamed(&s.positionType, kFlexPanelPositionTypeNames, v); return true;
-        case FPK_MIN_WIDTH: s.minSize[0] = Length(v, false); return true;
-        case FPK_MAX_WIDTH: s.maxSize[0] = Length(v, false); return true;
-        case FPK_MIN_HEIGHT: s.minSize[1] = Length(v, false); return true;
-        case FPK_MAX_HEIGHT: s.maxSize[1] = Length(v, false); return true;
-        case FPK_WIDTH: s.size[0] = Length(v, true); return true;
-        case FPK_HEIGHT: s.size[1] = Length(v, true); return true;
+        case FPK_POSITION_TYPE: SetNamedStyle(&s.positionType, kFlexPanelPositionTypeNames, v); return true;
+        case FPK_MIN_WIDTH: s.minSize[0] = MemberLength(v, false); return true;
+        case FPK_MAX_WIDTH: s.maxSize[0] = MemberLength(v, false); return true;
+        case FPK_MIN_HEIGHT: s.minSize[1] = MemberLength(v, false); return true;
+        case FPK_MAX_HEIGHT: s.maxSize[1] = MemberLength(v, false); return true;
+        case FPK_WIDTH: s.size[0] = MemberLength(v, true); return true;
+        case FPK_HEIGHT: s.size[1] = MemberLength(v, true); return true;
         case FPK_NAME: FlexPanel_SetName(node, Arg_GetString(v, 0)); return true;
         case FPK_DATA:
             if (RValue_IsObject(v) && v->obj != nullptr) {
@@ -141,7 +141,7 @@ bool ApplyMember(FlexNode* node, int key, RValue* v) {
 
 }  // namespace
 
-const char* FlexPanel_LastError() { return g_lastError.c_str(); }
+const char* FlexPanel_LastError() { return g_flexPanelLastError.c_str(); }
 
 bool FlexPanel_BuildFromStruct(FlexNode* node, RValue* value) {
     FlexPanel_InitStyleKeys();
@@ -156,9 +156,9 @@ bool FlexPanel_BuildFromStruct(FlexNode* node, RValue* value) {
         if (entry.hash == 0 || entry.value == nullptr) continue;
         const int key = FlexPanelKey_OfSlot(entry.key);
         if (key == FPK_NODES) {
-            if (!BuildChildren(node, entry.value)) ok = false;
-        } else if (key == FPK_COUNT || !ApplyMember(node, key, entry.value)) {
-            ReportUnknownKey(entry.key);
+            if (!BuildChildNodes(node, entry.value)) ok = false;
+        } else if (key == FPK_COUNT || !ApplyStyleMember(node, key, entry.value)) {
+            ReportUnknownStyleKey(entry.key);
             ok = false;
         }
     }

@@ -14,23 +14,23 @@
 
 namespace {
 
-void WriteNamed(ZZObjectBase* s, const char* key, const FlexPanelNameTable& table, int value) {
+void WriteStyleName(ZZObjectBase* s, const char* key, const FlexPanelNameTable& table, int value) {
     s->AddString(key, FlexPanelNames_Name(table, value));
 }
 
-void WriteDefined(ZZObjectBase* s, const char* key, const FlexLength& length) {
+void WriteDefinedPoints(ZZObjectBase* s, const char* key, const FlexLength& length) {
     if (length.unit == FLEX_UNIT_POINT && !std::isnan(length.value)) s->AddReal(key, length.value);
 }
 
 // The edge families' keys in the order they are written.
-constexpr int kWriteOrder[9] = {FLEX_EDGE_LEFT,  FLEX_EDGE_RIGHT,      FLEX_EDGE_BOTTOM,   FLEX_EDGE_TOP, FLEX_EDGE_START,
+constexpr int kDescribeEdgeOrder[9] = {FLEX_EDGE_LEFT,  FLEX_EDGE_RIGHT,      FLEX_EDGE_BOTTOM,   FLEX_EDGE_TOP, FLEX_EDGE_START,
                                 FLEX_EDGE_END,   FLEX_EDGE_HORIZONTAL, FLEX_EDGE_VERTICAL, FLEX_EDGE_ALL};
-constexpr const char* kMarginKeys[9] = {"marginLeft",       "marginRight",    "marginBottom", "marginTop", "marginStart",
+constexpr const char* kDescribeMarginKeys[9] = {"marginLeft",       "marginRight",    "marginBottom", "marginTop", "marginStart",
                                         "marginEnd",        "marginHorizontal", "marginVertical", "margin"};
-constexpr const char* kPaddingKeys[9] = {"paddingLeft", "paddingRight", "paddingBottom", "paddingTop", "paddingStart",
+constexpr const char* kDescribePaddingKeys[9] = {"paddingLeft", "paddingRight", "paddingBottom", "paddingTop", "paddingStart",
                                          "paddingEnd",  "paddingHorizontal", "paddingVertical", "padding"};
-constexpr const char* kPositionKeys[9] = {"left", "right", "bottom", "top", "start", "end", "horizontal", "vertical", "position"};
-constexpr const char* kBorderKeys[9] = {"borderLeft", "borderRight",      "borderBottom",   "borderTop", "borderStart",
+constexpr const char* kDescribePositionKeys[9] = {"left", "right", "bottom", "top", "start", "end", "horizontal", "vertical", "position"};
+constexpr const char* kDescribeBorderKeys[9] = {"borderLeft", "borderRight",      "borderBottom",   "borderTop", "borderStart",
                                         "borderEnd",  "borderHorizontal", "borderVertical", "border"};
 
 }  // namespace
@@ -60,32 +60,32 @@ void FlexPanel_NodeToStruct(FlexNode* node, RValue* out) {
     if (context->data != nullptr) s->AddObject("data", context->data);
 
     const FlexStyle& st = node->style;
-    if (st.alignContent != FLEX_ALIGN_FLEX_START) WriteNamed(s, "alignContent", kFlexPanelAlignNames, st.alignContent);
-    if (st.alignItems != FLEX_ALIGN_STRETCH) WriteNamed(s, "alignItems", kFlexPanelAlignNames, st.alignItems);
-    if (st.alignSelf != FLEX_ALIGN_AUTO) WriteNamed(s, "alignSelf", kFlexPanelAlignNames, st.alignSelf);
+    if (st.alignContent != FLEX_ALIGN_FLEX_START) WriteStyleName(s, "alignContent", kFlexPanelAlignNames, st.alignContent);
+    if (st.alignItems != FLEX_ALIGN_STRETCH) WriteStyleName(s, "alignItems", kFlexPanelAlignNames, st.alignItems);
+    if (st.alignSelf != FLEX_ALIGN_AUTO) WriteStyleName(s, "alignSelf", kFlexPanelAlignNames, st.alignSelf);
     if (!std::isnan(st.aspectRatio)) s->AddReal("aspectRatio", st.aspectRatio);
-    if (st.display != FLEX_DISPLAY_FLEX) WriteNamed(s, "display", kFlexPanelDisplayNames, st.display);
+    if (st.display != FLEX_DISPLAY_FLEX) WriteStyleName(s, "display", kFlexPanelDisplayNames, st.display);
     if (!std::isnan(st.flex)) s->AddReal("flex", st.flex);
     const float grow = std::isnan(st.flexGrow) ? 0.0f : st.flexGrow;
     const float shrink = std::isnan(st.flexShrink) ? 0.0f : st.flexShrink;
     if (grow != 0) s->AddReal("flexGrow", grow);
     if (shrink != 0) s->AddReal("flexShrink", shrink);
     FlexPanel_WriteLength(s, "flexBasis", st.flexBasis);
-    if (st.flexDirection != FLEX_COLUMN) WriteNamed(s, "flexDirection", kFlexPanelFlexDirectionNames, st.flexDirection);
-    if (st.flexWrap != FLEX_NO_WRAP) WriteNamed(s, "flexWrap", kFlexPanelWrapNames, st.flexWrap);
-    WriteDefined(s, "gapColumn", st.gap[FLEX_GUTTER_COLUMN]);
-    WriteDefined(s, "gapRow", st.gap[FLEX_GUTTER_ROW]);
-    WriteDefined(s, "gap", st.gap[FLEX_GUTTER_ALL]);
+    if (st.flexDirection != FLEX_COLUMN) WriteStyleName(s, "flexDirection", kFlexPanelFlexDirectionNames, st.flexDirection);
+    if (st.flexWrap != FLEX_NO_WRAP) WriteStyleName(s, "flexWrap", kFlexPanelWrapNames, st.flexWrap);
+    WriteDefinedPoints(s, "gapColumn", st.gap[FLEX_GUTTER_COLUMN]);
+    WriteDefinedPoints(s, "gapRow", st.gap[FLEX_GUTTER_ROW]);
+    WriteDefinedPoints(s, "gap", st.gap[FLEX_GUTTER_ALL]);
     if (st.justifyContent != FLEX_JUSTIFY_FLEX_START) {
-        WriteNamed(s, "justifyContent", kFlexPanelJustifyNames, st.justifyContent);
+        WriteStyleName(s, "justifyContent", kFlexPanelJustifyNames, st.justifyContent);
     }
-    if (st.direction != FLEX_DIR_INHERIT) WriteNamed(s, "direction", kFlexPanelDirectionNames, st.direction);
-    for (int i = 0; i < 9; ++i) FlexPanel_WriteLength(s, kMarginKeys[i], st.margin[kWriteOrder[i]]);
-    for (int i = 0; i < 9; ++i) FlexPanel_WriteLength(s, kPaddingKeys[i], st.padding[kWriteOrder[i]]);
-    for (int i = 0; i < 9; ++i) FlexPanel_WriteLength(s, kPositionKeys[i], st.position[kWriteOrder[i]]);
-    for (int i = 0; i < 9; ++i) WriteDefined(s, kBorderKeys[i], st.border[kWriteOrder[i]]);
+    if (st.direction != FLEX_DIR_INHERIT) WriteStyleName(s, "direction", kFlexPanelDirectionNames, st.direction);
+    for (int i = 0; i < 9; ++i) FlexPanel_WriteLength(s, kDescribeMarginKeys[i], st.margin[kDescribeEdgeOrder[i]]);
+    for (int i = 0; i < 9; ++i) FlexPanel_WriteLength(s, kDescribePaddingKeys[i], st.padding[kDescribeEdgeOrder[i]]);
+    for (int i = 0; i < 9; ++i) FlexPanel_WriteLength(s, kDescribePositionKeys[i], st.position[kDescribeEdgeOrder[i]]);
+    for (int i = 0; i < 9; ++i) WriteDefinedPoints(s, kDescribeBorderKeys[i], st.border[kDescribeEdgeOrder[i]]);
     if (st.positionType != FLEX_POSITION_RELATIVE) {
-        WriteNamed(s, "positionType", kFlexPanelPositionTypeNames, st.positionType);
+        WriteStyleName(s, "positionType", kFlexPanelPositionTypeNames, st.positionType);
     }
     FlexPanel_WriteLength(s, "minWidth", st.minSize[0]);
     FlexPanel_WriteLength(s, "maxWidth", st.maxSize[0]);

@@ -18,46 +18,46 @@ namespace {
 
 // Indexed by id; grown by half (at least to 10) and never shrunk: ids are
 // not reused, so a stale handle never reaches a newer node.
-FlexNode** g_table = nullptr;
-int32_t g_nextId = 0;
-int32_t g_capacity = 0;
+FlexNode** g_flexNodeTable = nullptr;
+int32_t g_flexNextId = 0;
+int32_t g_flexTableCapacity = 0;
 
 // Data structs held for nodes. One struct may be the data of several nodes:
 // it stays in the root container until the last of them lets go.
-std::unordered_map<ZZObjectBase*, int32_t> g_dataHolds;
+std::unordered_map<ZZObjectBase*, int32_t> g_flexDataHolds;
 
-void HoldData(ZZObjectBase* data) {
-    if (g_dataHolds[data]++ == 0) GCRootContainer_Add(data);
+void HoldNodeData(ZZObjectBase* data) {
+    if (g_flexDataHolds[data]++ == 0) GCRootContainer_Add(data);
 }
 
-void ReleaseData(ZZObjectBase* data) {
-    auto it = g_dataHolds.find(data);
-    if (it == g_dataHolds.end()) return;
+void ReleaseNodeData(ZZObjectBase* data) {
+    auto it = g_flexDataHolds.find(data);
+    if (it == g_flexDataHolds.end()) return;
     if (--it->second == 0) {
-        g_dataHolds.erase(it);
+        g_flexDataHolds.erase(it);
         GCRootContainer_Remove(data);
     }
 }
 
-bool GrowTable() {
-    const int64_t grown = std::max<int64_t>(10, static_cast<int64_t>(g_capacity) * 3 / 2);
+bool GrowNodeTable() {
+    const int64_t grown = std::max<int64_t>(10, static_cast<int64_t>(g_flexTableCapacity) * 3 / 2);
     if (grown > INT32_MAX) return false;
     auto* block = static_cast<FlexNode**>(
-        MemoryManager::ReAlloc(g_table, static_cast<uint64_t>(grown) * sizeof(FlexNode*), __FILE__, __LINE__));
+        MemoryManager::ReAlloc(g_flexNodeTable, static_cast<uint64_t>(grown) * sizeof(FlexNode*), __FILE__, __LINE__));
     if (block == nullptr) return false;
-    std::memset(block + g_capacity, 0, static_cast<size_t>(grown - g_capacity) * sizeof(FlexNode*));
-    g_table = block;
-    g_capacity = static_cast<int32_t>(grown);
+    std::memset(block + g_flexTableCapacity, 0, static_cast<size_t>(grown - g_flexTableCapacity) * sizeof(FlexNode*));
+    g_flexNodeTable = block;
+    g_flexTableCapacity = static_cast<int32_t>(grown);
     return true;
 }
 
 // Gives back everything of one node but the layout node itself.
-void ReleaseRecord(FlexNode* node) {
+void ReleaseNodeRecord(FlexNode* node) {
     auto* context = static_cast<FlexPanelNodeContext*>(node->context);
     if (context == nullptr) return;
-    if (context->data != nullptr) ReleaseData(context->data);
+    if (context->data != nullptr) ReleaseNodeData(context->data);
     MemoryManager::Free(context->name);
-    if (context->id >= 0 && context->id < g_nextId && g_table[context->id] == node) g_table[context->id] = nullptr;
+    if (context->id >= 0 && context->id < g_flexNextId && g_flexNodeTable[context->id] == node) g_flexNodeTable[context->id] = nullptr;
     delete context;
     node->context = nullptr;
 }
@@ -65,25 +65,25 @@ void ReleaseRecord(FlexNode* node) {
 }  // namespace
 
 FlexNode* FlexPanel_CreateNode() {
-    if (g_nextId == INT32_MAX) return nullptr;
-    if (g_nextId >= g_capacity && !GrowTable()) return nullptr;
+    if (g_flexNextId == INT32_MAX) return nullptr;
+    if (g_flexNextId >= g_flexTableCapacity && !GrowNodeTable()) return nullptr;
     FlexNode* node = FlexLayout_NewNode();
     if (node == nullptr) return nullptr;
     auto* context = new FlexPanelNodeContext();
-    context->id = g_nextId++;
+    context->id = g_flexNextId++;
     node->context = context;
-    g_table[context->id] = node;
+    g_flexNodeTable[context->id] = node;
     return node;
 }
 
 FlexPanelNodeContext* FlexPanel_Context(const FlexNode* node) { return static_cast<FlexPanelNodeContext*>(node->context); }
 
-int32_t FlexPanel_NextId() { return g_nextId; }
+int32_t FlexPanel_NextId() { return g_flexNextId; }
 
-FlexNode* FlexPanel_NodeAt(int32_t id) { return id >= 0 && id < g_nextId ? g_table[id] : nullptr; }
+FlexNode* FlexPanel_NodeAt(int32_t id) { return id >= 0 && id < g_flexNextId ? g_flexNodeTable[id] : nullptr; }
 
 FlexNode* FlexPanel_GetNode(RValue* args, int index) {
-    const int32_t id = Arg_GetRefBounded(args, index, REFKIND_FLEXPANEL, g_nextId, reinterpret_cast<void* const*>(g_table),
+    const int32_t id = Arg_GetRefBounded(args, index, REFKIND_FLEXPANEL, g_flexNextId, reinterpret_cast<void* const*>(g_flexNodeTable),
                                          false, false);
     FlexNode* node = FlexPanel_NodeAt(id);
     if (node == nullptr) RuntimeError_Report("invalid flexpanel node at argument %d", index);
@@ -92,11 +92,11 @@ FlexNode* FlexPanel_GetNode(RValue* args, int index) {
 
 void FlexPanel_DeleteNode(FlexNode* node, bool recursive) {
     if (!recursive) {
-        ReleaseRecord(node);
+        ReleaseNodeRecord(node);
         FlexLayout_FreeNode(node);
         return;
     }
-    FlexLayout_FreeRecursive(node, [](FlexNode* freed, void*) { ReleaseRecord(freed); }, nullptr);
+    FlexLayout_FreeRecursive(node, [](FlexNode* freed, void*) { ReleaseNodeRecord(freed); }, nullptr);
 }
 
 void FlexPanel_SetName(FlexNode* node, const char* name) {
@@ -110,8 +110,8 @@ void FlexPanel_SetName(FlexNode* node, const char* name) {
 
 void FlexPanel_SetData(FlexNode* node, ZZObjectBase* data) {
     FlexPanelNodeContext* context = FlexPanel_Context(node);
-    if (data != nullptr) HoldData(data);
-    if (context->data != nullptr) ReleaseData(context->data);
+    if (data != nullptr) HoldNodeData(data);
+    if (context->data != nullptr) ReleaseNodeData(context->data);
     context->data = data;
 }
 

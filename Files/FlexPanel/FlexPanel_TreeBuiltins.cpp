@@ -17,11 +17,11 @@
 
 namespace {
 
-void SetHandle(RValue& result, const FlexNode* node) {
+void SetNodeHandle(RValue& result, const FlexNode* node) {
     if (node != nullptr) RValue_InitRef(&result, REFKIND_FLEXPANEL, FlexPanel_Context(node)->id);
 }
 
-void SetObject(RValue& result, ZZObjectBase* object) {
+void SetObjectResult(RValue& result, ZZObjectBase* object) {
     result.obj = object;
     result.flags = 0;
     result.kind = KIND_OBJECT;
@@ -31,7 +31,7 @@ void F_CreateNode(RValue& result, CInstance*, CInstance*, int argc, RValue* args
     FlexPanel_InitStyleKeys();
     FlexNode* node = FlexPanel_CreateNode();
     if (node == nullptr) return;
-    SetHandle(result, node);
+    SetNodeHandle(result, node);
     if (argc >= 1 && RValue_Kind(&args[0]) != KIND_UNDEFINED) FlexPanel_BuildFromValue(node, &args[0]);
 }
 
@@ -88,25 +88,25 @@ void F_GetChild(RValue& result, CInstance*, CInstance*, int, RValue* args) {
     FlexNode* node = FlexPanel_GetNode(args, 0);
     if (node == nullptr) return;
     if (RValue_IsString(&args[1])) {
-        SetHandle(result, FlexPanel_FindNode(node, Arg_GetString(args, 1), 0));
+        SetNodeHandle(result, FlexPanel_FindNode(node, Arg_GetString(args, 1), 0));
         return;
     }
     const auto index = static_cast<uint32_t>(Arg_GetInt32(args, 1));
-    if (index < node->children.size()) SetHandle(result, node->children[index]);
+    if (index < node->children.size()) SetNodeHandle(result, node->children[index]);
 }
 
 void F_GetChildHash(RValue& result, CInstance*, CInstance*, int, RValue* args) {
     FlexNode* node = FlexPanel_GetNode(args, 0);
     if (node == nullptr) return;
     if (RValue_IsString(&args[1])) {
-        SetHandle(result, FlexPanel_FindNode(node, Arg_GetString(args, 1), 0));
+        SetNodeHandle(result, FlexPanel_FindNode(node, Arg_GetString(args, 1), 0));
     } else {
-        SetHandle(result, FlexPanel_FindNode(node, nullptr, Arg_GetInt32(args, 1)));
+        SetNodeHandle(result, FlexPanel_FindNode(node, nullptr, Arg_GetInt32(args, 1)));
     }
 }
 
 void F_GetParent(RValue& result, CInstance*, CInstance*, int, RValue* args) {
-    if (FlexNode* node = FlexPanel_GetNode(args, 0)) SetHandle(result, node->owner);
+    if (FlexNode* node = FlexPanel_GetNode(args, 0)) SetNodeHandle(result, node->owner);
 }
 
 void F_GetName(RValue& result, CInstance*, CInstance*, int, RValue* args) {
@@ -129,7 +129,7 @@ void F_GetData(RValue& result, CInstance*, CInstance*, int, RValue* args) {
         FlexPanel_SetData(node, data);
         return;
     }
-    SetObject(result, context->data);
+    SetObjectResult(result, context->data);
 }
 
 void F_SetData(RValue&, CInstance*, CInstance*, int, RValue* args) {
@@ -142,15 +142,15 @@ void F_GetStruct(RValue& result, CInstance*, CInstance*, int, RValue* args) {
     if (FlexNode* node = FlexPanel_GetNode(args, 0)) FlexPanel_NodeToStruct(node, &result);
 }
 
-float SizeArg(RValue* args, int index) {
+float LayoutSizeArg(RValue* args, int index) {
     return RValue_Kind(&args[index]) == KIND_UNDEFINED ? NAN : Arg_GetFloat(args, index);
 }
 
 void F_CalculateLayout(RValue&, CInstance*, CInstance*, int, RValue* args) {
     FlexNode* node = FlexPanel_GetNode(args, 0);
     if (node == nullptr) return;
-    const float width = SizeArg(args, 1);
-    const float height = SizeArg(args, 2);
+    const float width = LayoutSizeArg(args, 1);
+    const float height = LayoutSizeArg(args, 2);
     const int32_t direction = Arg_GetInt32(args, 3);
     const uint8_t dir = direction >= FLEX_DIR_INHERIT && direction <= FLEX_DIR_RTL ? static_cast<uint8_t>(direction)
                                                                                    : static_cast<uint8_t>(FLEX_DIR_INHERIT);
@@ -191,7 +191,7 @@ void F_LayoutGetPosition(RValue& result, CInstance*, CInstance*, int argc, RValu
     s->AddReal("marginBottom", l.margin[FLEX_BOTTOM]);
 }
 
-constexpr BuiltinTableEntry kTreeBuiltins[] = {
+constexpr BuiltinTableEntry kFlexPanelTreeBuiltins[] = {
     {"flexpanel_create_node", F_CreateNode, -1},
     {"flexpanel_delete_node", F_DeleteNode, -1},
     {"flexpanel_node_insert_child", F_InsertChild, 3},
@@ -213,6 +213,6 @@ constexpr BuiltinTableEntry kTreeBuiltins[] = {
 }  // namespace
 
 void FlexPanel_RegisterBuiltins() {
-    Builtin_RegisterTable(kTreeBuiltins);
+    Builtin_RegisterTable(kFlexPanelTreeBuiltins);
     FlexPanel_RegisterStyleBuiltins();
 }
