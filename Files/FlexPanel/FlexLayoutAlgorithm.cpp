@@ -271,6 +271,8 @@ void JustifyLine(FlexNode* node, Line& line, uint8_t mainAxis, uint8_t crossAxis
 
     line.mainDim = leading + leadingMain;
     line.crossDim = 0;
+    const bool baselineLayout = IsBaselineLayout(node);
+    float maxAscent = 0, maxDescent = 0;
     for (size_t i = 0; i < count; ++i) {
         FlexNode* child = line.items[i];
         if (performLayout) child->layout.position[start] += line.mainDim;
@@ -280,9 +282,17 @@ void JustifyLine(FlexNode* node, Line& line, uint8_t mainAxis, uint8_t crossAxis
             line.crossDim = innerCross;
         } else {
             line.mainDim += gapAfter + OuterSize(child, mainAxis, direction, innerWidth);
-            line.crossDim = std::max(line.crossDim, OuterSize(child, crossAxis, direction, innerWidth));
+            if (baselineLayout) {
+                const float ascent = Baseline(child) + Margin(child, FLEX_TOP, direction, innerWidth);
+                const float descent = child->measured[1] + MarginForAxis(child, FLEX_COLUMN, direction, innerWidth) - ascent;
+                maxAscent = std::max(maxAscent, ascent);
+                maxDescent = std::max(maxDescent, descent);
+            } else {
+                line.crossDim = std::max(line.crossDim, OuterSize(child, crossAxis, direction, innerWidth));
+            }
         }
     }
+    if (baselineLayout) line.crossDim = maxAscent + maxDescent;
     line.mainDim += trailing;
 }
 
@@ -468,8 +478,9 @@ void LayoutImpl(FlexNode* node, float availW, float availH, uint8_t ownerDirecti
         maxLineMain = std::max(maxLineMain, line.mainDim);
     }
 
-    // Wrapped lines share the cross axis by align-content.
-    if (performLayout && wrap && !lines.empty()) {
+    // Wrapped lines share the cross axis by align-content; items on a
+    // baseline are placed here too, once every line's items are sized.
+    if (performLayout && (wrap || IsBaselineLayout(node)) && !lines.empty()) {
         float crossLead = 0;
         float currentLead = leadingPBCross;
         const float lineCount = static_cast<float>(lines.size());
@@ -506,10 +517,17 @@ void LayoutImpl(FlexNode* node, float availW, float availH, uint8_t ownerDirecti
         const int crossStart = StartEdge(crossAxis);
         for (size_t i = 0; i < lines.size(); ++i) {
             Line& line = lines[i];
-            float lineHeight = 0;
+            float lineHeight = 0, maxAscent = 0, maxDescent = 0;
             for (FlexNode* child : line.items) {
                 const float size = child->measured[Dim(crossAxis)];
                 if (Defined(size) && size >= 0) lineHeight = std::max(lineHeight, size + MarginForAxis(child, crossAxis, direction, innerWidth));
+                if (ChildAlign(node, child) == FLEX_ALIGN_BASELINE) {
+                    const float ascent = Baseline(child) + Margin(child, FLEX_TOP, direction, innerWidth);
+                    const float descent = child->measured[1] + MarginForAxis(child, FLEX_COLUMN, direction, innerWidth) - ascent;
+                    maxAscent = std::max(maxAscent, ascent);
+                    maxDescent = std::max(maxDescent, descent);
+                    lineHeight = std::max(lineHeight, maxAscent + maxDescent);
+                }
             }
             if (i != 0) currentLead += crossGap;
             lineHeight += crossLead;
@@ -536,6 +554,10 @@ void LayoutImpl(FlexNode* node, float availW, float availH, uint8_t ownerDirecti
                         }
                         break;
                     }
+                    case FLEX_ALIGN_BASELINE:
+                        child->layout.position[FLEX_TOP] = currentLead + maxAscent - Baseline(child) +
+                                                           OrZero(Resolve(Position(child, FLEX_TOP, direction), innerCross));
+                        break;
                     default:
                         child->layout.position[crossStart] = currentLead + Margin(child, crossStart, direction, innerWidth);
                         break;

@@ -202,10 +202,40 @@ inline float AvailableInner(const FlexNode* node, int dim, float available, floa
 
 inline uint8_t ChildAlign(const FlexNode* node, const FlexNode* child) {
     uint8_t align = child->style.alignSelf == FLEX_ALIGN_AUTO ? node->style.alignItems : child->style.alignSelf;
-    // Baselines come from measured text, which these nodes never have: a
-    // baseline-aligned box sits at the start of its line.
-    if (align == FLEX_ALIGN_BASELINE) align = FLEX_ALIGN_FLEX_START;
+    // Baselines line up across a row only: in a column they are the start.
+    const bool column = node->style.flexDirection == FLEX_COLUMN || node->style.flexDirection == FLEX_COLUMN_REVERSE;
+    if (align == FLEX_ALIGN_BASELINE && column) align = FLEX_ALIGN_FLEX_START;
     return align;
+}
+
+inline bool InFlow(const FlexNode* child);
+
+// A row whose items (some of them) sit on a common baseline.
+inline bool IsBaselineLayout(const FlexNode* node) {
+    if (node->style.flexDirection == FLEX_COLUMN || node->style.flexDirection == FLEX_COLUMN_REVERSE) return false;
+    if (node->style.alignItems == FLEX_ALIGN_BASELINE) return true;
+    for (const FlexNode* child : node->children) {
+        if (InFlow(child) && child->style.alignSelf == FLEX_ALIGN_BASELINE) return true;
+    }
+    return false;
+}
+
+// A box's baseline from its top edge: with no text of its own, the baseline
+// of its first item on its first line (the first baseline-aligned one if
+// any), else its bottom.
+inline float Baseline(const FlexNode* node) {
+    const FlexNode* from = nullptr;
+    for (const FlexNode* child : node->children) {
+        if (!InFlow(child)) continue;
+        if (child->lineIndex > 0) break;
+        if (ChildAlign(node, child) == FLEX_ALIGN_BASELINE) {
+            from = child;
+            break;
+        }
+        if (from == nullptr) from = child;
+    }
+    if (from == nullptr) return node->measured[1];
+    return Baseline(from) + from->layout.position[FLEX_TOP];
 }
 
 inline bool InFlow(const FlexNode* child) {

@@ -9,6 +9,8 @@
 //          the best microseconds of JSON.parse plus building, and of the
 //          layout at 1920 x 1080)
 //        node yoga-oracle.mjs --bench-json SHAPE COUNT   (that tree's text)
+//        node yoga-oracle.mjs --baseline   (the baseline trees, which no
+//          JSON text builds: the builder has no name for baseline)
 import { readFileSync } from 'node:fs';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { dirname, join } from 'node:path';
@@ -170,7 +172,36 @@ function treeForBench(shape, count) {
 }
 
 const args = process.argv.slice(2);
-if (args[0] === '--bench-json') {
+// Mirrors BaselineTrees() of tests/unit/flexpanel/FlexLayoutBaselineTest.cpp.
+function baselineTrees() {
+  const mk = (w, h) => { const n = Yoga.Node.create(); n.setWidth(w); n.setHeight(h); return n; };
+  const trees = [];
+  for (const variant of [0, 1, 2, 3]) {
+    const r = Yoga.Node.create();
+    r.setPadding(Yoga.EDGE_ALL, 3);
+    r.setFlexDirection(variant === 3 ? Yoga.FLEX_DIRECTION_COLUMN : Yoga.FLEX_DIRECTION_ROW);
+    if (variant !== 1) r.setAlignItems(Yoga.ALIGN_BASELINE);
+    if (variant === 2) { r.setFlexWrap(Yoga.WRAP_WRAP); r.setWidth(90); }
+    const a = mk(20, 10), b = mk(20, 30), c = mk(20, 20);
+    c.setMargin(Yoga.EDGE_TOP, 5);
+    if (variant === 1) { a.setAlignSelf(Yoga.ALIGN_BASELINE); c.setAlignSelf(Yoga.ALIGN_BASELINE); }
+    const inner = Yoga.Node.create();
+    inner.setWidth(30); inner.setPadding(Yoga.EDGE_TOP, 4);
+    inner.insertChild(mk(10, 12), 0); inner.insertChild(mk(10, 40), 1);
+    [a, b, c, inner, mk(15, 7)].forEach((n, i) => r.insertChild(n, i));
+    trees.push(r);
+  }
+  return trees;
+}
+
+if (args[0] === '--baseline') {
+  const out = [];
+  for (const root of baselineTrees()) {
+    root.calculateLayout(undefined, undefined, Yoga.DIRECTION_LTR);
+    print(root, out);
+  }
+  console.log(out.join('\n'));
+} else if (args[0] === '--bench-json') {
   console.log(JSON.stringify(treeForBench(args[1], Number(args[2]))));
 } else if (args[0] === '--bench') {
   const [shape, count, rounds] = [args[1], Number(args[2]), Number(args[3] || 5)];
