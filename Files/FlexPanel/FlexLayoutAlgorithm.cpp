@@ -32,7 +32,11 @@ void ComputeFlexBasis(FlexNode* node, FlexNode* child, float width, Mode wMode, 
     const uint8_t childDirection = ResolveDirection(child, direction);
 
     if (Defined(basis) && Defined(isMainRow ? width : height)) {
-        child->computedFlexBasis = std::max(basis, PaddingBorderForAxis(child, mainAxis, childDirection, ownerW));
+        // A basis of the style is taken once a pass: a basis measured while
+        // the container's main size was still open stands.
+        if (std::isnan(child->computedFlexBasis)) {
+            child->computedFlexBasis = std::max(basis, PaddingBorderForAxis(child, mainAxis, childDirection, ownerW));
+        }
     } else if (isMainRow && rowDefined) {
         child->computedFlexBasis = std::max(Resolve(ResolvedSize(child, 0), ownerW), PaddingBorderForAxis(child, FLEX_ROW, childDirection, ownerW));
     } else if (!isMainRow && colDefined) {
@@ -344,7 +348,8 @@ void LayoutImpl(FlexNode* node, float availW, float availH, uint8_t ownerDirecti
     const Mode crossMode = isMainRow ? hMode : wMode;
     const float innerWidth = AvailableInner(node, 0, availW - marginRow, pbRow, ownerW);
     const float innerHeight = AvailableInner(node, 1, availH - marginCol, pbCol, ownerH);
-    const float innerMain = isMainRow ? innerWidth : innerHeight;
+    // Narrowed line by line when the main size is not exact (below).
+    float innerMain = isMainRow ? innerWidth : innerHeight;
     const float innerCross = isMainRow ? innerHeight : innerWidth;
 
     // Flex bases. A lone child that can both grow and shrink in a container
@@ -400,7 +405,6 @@ void LayoutImpl(FlexNode* node, float availW, float availH, uint8_t ownerDirecti
             continue;
         }
 
-        float availableMain = innerMain;
         bool sizedByContent = false;
         if (mainMode != MODE_EXACT) {
             const float minInnerW = Resolve(node->style.minSize[0], ownerW) - pbRow;
@@ -410,26 +414,30 @@ void LayoutImpl(FlexNode* node, float availW, float availH, uint8_t ownerDirecti
             const float minInner = isMainRow ? minInnerW : minInnerH;
             const float maxInner = isMainRow ? maxInnerW : maxInnerH;
             if (Defined(minInner) && line.sizeConsumed < minInner) {
-                availableMain = minInner;
+                innerMain = minInner;
             } else if (Defined(maxInner) && line.sizeConsumed > maxInner) {
-                availableMain = maxInner;
+                innerMain = maxInner;
             } else {
+                // Sized by its content: without items that grow, or when
+                // the node itself does not grow, what the items take is all
+                // the room it needs.
+                if (line.totalGrow == 0 || FlexLayout_ResolveFlexGrow(node) == 0) innerMain = line.sizeConsumed;
                 sizedByContent = true;
             }
         }
         line.remainingFreeSpace = 0;
-        if (!sizedByContent && Defined(availableMain)) {
-            line.remainingFreeSpace = availableMain - line.sizeConsumed;
+        if (!sizedByContent && Defined(innerMain)) {
+            line.remainingFreeSpace = innerMain - line.sizeConsumed;
         } else if (line.sizeConsumed < 0) {
             line.remainingFreeSpace = -line.sizeConsumed;
         }
         const bool skipFlex = !performLayout && crossMode == MODE_EXACT;
         if (!skipFlex) {
-            ResolveFlexibleLengths(node, line, mainAxis, crossAxis, direction, mainOwnerSize, availableMain, innerCross,
+            ResolveFlexibleLengths(node, line, mainAxis, crossAxis, direction, mainOwnerSize, innerMain, innerCross,
                                    innerWidth, innerHeight, mainAxisOverflows, crossMode, performLayout, pass);
         }
         if (line.remainingFreeSpace < 0) layout.hadOverflow = true;
-        JustifyLine(node, line, mainAxis, crossAxis, direction, mainOwnerSize, mainMode, crossMode, availableMain, innerCross,
+        JustifyLine(node, line, mainAxis, crossAxis, direction, mainOwnerSize, mainMode, crossMode, innerMain, innerCross,
                     innerWidth, performLayout);
 
         float containerCross = innerCross;

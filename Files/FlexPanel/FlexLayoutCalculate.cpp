@@ -83,6 +83,14 @@ void CalculateOnThisStack(const CalculateJob& job) {
         h = height;
         hMode = Defined(h) ? MODE_EXACT : MODE_MAX_CONTENT;
     }
+    // Every flex basis is found afresh in this pass.
+    std::vector<FlexNode*> stack{root};
+    while (!stack.empty()) {
+        FlexNode* n = stack.back();
+        stack.pop_back();
+        n->computedFlexBasis = NAN;
+        for (FlexNode* c : n->children) stack.push_back(c);
+    }
     LayoutNode(root, w, h, dir, wMode, hMode, width, height, true, pass);
     // The root's own box starts at its margins and offsets.
     SetInitialPosition(root, root->layout.direction, width, height, width);
