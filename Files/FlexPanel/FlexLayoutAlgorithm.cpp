@@ -262,11 +262,14 @@ void JustifyLine(FlexNode* node, Line& line, uint8_t mainAxis, uint8_t crossAxis
         case FLEX_JUSTIFY_SPACE_BETWEEN:
             if (count > 1) between += std::max(free, 0.0f) / static_cast<float>(count - 1);
             break;
+        // Spacing out falls back to the start when the items overflow.
         case FLEX_JUSTIFY_SPACE_EVENLY:
+            if (free <= 0) break;
             leadingMain = free / static_cast<float>(count + 1);
             between += leadingMain;
             break;
         case FLEX_JUSTIFY_SPACE_AROUND:
+            if (free <= 0) break;
             leadingMain = 0.5f * free / static_cast<float>(count);
             between += leadingMain * 2;
             break;
@@ -500,20 +503,17 @@ void LayoutImpl(FlexNode* node, float availW, float availH, uint8_t ownerDirecti
                 case FLEX_ALIGN_STRETCH:
                     if (innerCross > totalLineCross) crossLead = remaining / lineCount;
                     break;
+                // As for justification, overflowing lines start at the start.
                 case FLEX_ALIGN_SPACE_AROUND:
                     if (innerCross > totalLineCross) {
                         currentLead += remaining / (2 * lineCount);
                         if (lines.size() > 1) crossLead = remaining / lineCount;
-                    } else {
-                        currentLead += remaining / 2;
                     }
                     break;
                 case FLEX_ALIGN_SPACE_EVENLY:
                     if (innerCross > totalLineCross) {
                         currentLead += remaining / (lineCount + 1);
                         if (lines.size() > 1) crossLead = remaining / (lineCount + 1);
-                    } else {
-                        currentLead += remaining / 2;
                     }
                     break;
                 case FLEX_ALIGN_SPACE_BETWEEN:
