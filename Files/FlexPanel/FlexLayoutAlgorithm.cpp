@@ -326,9 +326,11 @@ void LayoutImpl(FlexNode* node, float availW, float availH, uint8_t ownerDirecti
         return;
     }
     if (!performLayout) {
-        const bool fixedW = wMode == MODE_EXACT || (wMode == MODE_FIT && Defined(availW) && availW <= 0);
-        const bool fixedH = hMode == MODE_EXACT || (hMode == MODE_FIT && Defined(availH) && availH <= 0);
-        if (fixedW && fixedH) {
+        // Measured without looking inside: both sizes exact, or no room at
+        // all along either axis.
+        const bool noRoomW = wMode == MODE_FIT && Defined(availW) && availW <= 0;
+        const bool noRoomH = hMode == MODE_FIT && Defined(availH) && availH <= 0;
+        if (noRoomW || noRoomH || (wMode == MODE_EXACT && hMode == MODE_EXACT)) {
             const float w = !Defined(availW) || (wMode == MODE_FIT && availW < 0) ? 0.0f : availW - marginRow;
             const float h = !Defined(availH) || (hMode == MODE_FIT && availH < 0) ? 0.0f : availH - marginCol;
             node->measured[0] = Bound(node, FLEX_ROW, direction, w, ownerW, ownerW);

@@ -272,9 +272,11 @@ inline float OuterSize(const FlexNode* child, uint8_t axis, uint8_t direction, f
 }
 
 // Places a child from its start edges: its margin plus its relative offset.
+// A root's offsets are read left to right whatever its direction.
 inline void SetInitialPosition(FlexNode* child, uint8_t direction, float width, float height, float ownerWidth) {
-    const float relRow = RelativePosition(child, true, direction, width);
-    const float relCol = RelativePosition(child, false, direction, height);
+    const uint8_t offsetDirection = child->owner != nullptr ? direction : static_cast<uint8_t>(FLEX_DIR_LTR);
+    const float relRow = RelativePosition(child, true, offsetDirection, width);
+    const float relCol = RelativePosition(child, false, offsetDirection, height);
     for (int edge = 0; edge < 4; ++edge) {
         const bool row = edge == FLEX_LEFT || edge == FLEX_RIGHT;
         child->layout.position[edge] = Margin(child, edge, direction, ownerWidth) + (row ? relRow : relCol);
