@@ -223,8 +223,9 @@ void ResolveFlexibleLengths(FlexNode* node, Line& line, uint8_t mainAxis, uint8_
         float childHeight = isMainRow ? childCross : childMain;
         Mode wMode = isMainRow ? childMainMode : childCrossMode;
         Mode hMode = isMainRow ? childCrossMode : childMainMode;
-        ConstrainMax(child, FLEX_ROW, direction, innerWidth, innerWidth, &wMode, &childWidth);
-        ConstrainMax(child, FLEX_COLUMN, direction, innerHeight, innerWidth, &hMode, &childHeight);
+        // Percent maxima are of the line's room along the main axis.
+        ConstrainMax(child, FLEX_ROW, direction, isMainRow ? innerMain : innerCross, innerWidth, &wMode, &childWidth);
+        ConstrainMax(child, FLEX_COLUMN, direction, isMainRow ? innerCross : innerMain, innerWidth, &hMode, &childHeight);
         const bool needsStretch = !crossDefined && ChildAlign(node, child) == FLEX_ALIGN_STRETCH;
         LayoutNode(child, childWidth, childHeight, direction, wMode, hMode, innerWidth, innerHeight,
                    performLayout && !needsStretch, pass);
@@ -554,8 +555,10 @@ void LayoutImpl(FlexNode* node, float availW, float availH, uint8_t ownerDirecti
                         if (!DefinesSize(child, crossAxis, innerCross)) {
                             const float childWidth =
                                 isMainRow ? child->measured[0] + MarginForAxis(child, FLEX_ROW, direction, innerWidth) : lineHeight;
+                            // A column's item keeps its height with the margins of
+                            // the cross axis added, as the reference engine does.
                             const float childHeight =
-                                !isMainRow ? child->measured[1] + MarginForAxis(child, FLEX_COLUMN, direction, innerWidth) : lineHeight;
+                                !isMainRow ? child->measured[1] + MarginForAxis(child, crossAxis, direction, innerWidth) : lineHeight;
                             if (!(std::fabs(childWidth - child->measured[0]) < 0.0001f &&
                                   std::fabs(childHeight - child->measured[1]) < 0.0001f)) {
                                 LayoutNode(child, childWidth, childHeight, direction, MODE_EXACT, MODE_EXACT, innerWidth, innerHeight,
