@@ -195,7 +195,7 @@ inline float AvailableInner(const FlexNode* node, int dim, float available, floa
         const float mx = Resolve(node->style.maxSize[dim], ownerSize);
         const float minInner = Defined(mn) ? mn - paddingBorder : 0.0f;
         const float maxInner = Defined(mx) ? mx - paddingBorder : FLT_MAX;
-        inner = std::max(std::min(inner, maxInner), minInner);
+        inner = std::min(std::max(inner, minInner), maxInner);
     }
     return inner;
 }
