@@ -109,7 +109,7 @@ void LayoutAbsoluteChild(FlexNode* containing, FlexNode* parent, FlexNode* child
             childWidth = blockWidth;
             wMode = MODE_FIT;
         }
-        LayoutNode(child, childWidth, childHeight, direction, wMode, hMode, childWidth, childHeight, false, pass);
+        LayoutNode(child, childWidth, childHeight, direction, wMode, hMode, blockWidth, blockHeight, false, pass);
         childWidth = child->measured[0] + marginRow;
         childHeight = child->measured[1] + marginCol;
     }
