@@ -590,11 +590,13 @@ void LayoutImpl(FlexNode* node, float availW, float availH, uint8_t ownerDirecti
         node->measured[mainDim] =
             std::max(std::min(innerMain + pbMain, BoundWithinMinMax(node, mainAxis, maxLineMain, mainOwnerSize)), pbMain);
     }
-    if (crossMode == MODE_MAX_CONTENT) {
-        node->measured[crossDim] = Bound(node, crossAxis, direction, totalLineCross + pbCross, crossOwnerSize, ownerW);
-    } else if (crossMode == MODE_FIT) {
-        node->measured[crossDim] = std::max(
-            std::min(innerCross + pbCross, BoundWithinMinMax(node, crossAxis, totalLineCross + pbCross, crossOwnerSize)), pbCross);
+    // Across, content that overflows a fitted size is not cut to it; only a
+    // maximum below the minimum has the last word, as it has for the room.
+    if (crossMode == MODE_MAX_CONTENT || crossMode == MODE_FIT) {
+        float size = Bound(node, crossAxis, direction, totalLineCross + pbCross, crossOwnerSize, ownerW);
+        const float max = Resolve(node->style.maxSize[crossDim], crossOwnerSize);
+        if (crossMode == MODE_FIT && Defined(max) && max >= 0 && size > max) size = std::max(max, pbCross);
+        node->measured[crossDim] = size;
     }
 
     if (!performLayout) return;
