@@ -5,6 +5,7 @@
 #include "Files/Code/Builtin.h"
 #include "Files/Code/Code_CallStack.h"
 #include "Files/Debug/Debug_Message.h"
+#include "Files/FlexPanel/FlexPanel.h"
 #include "Files/Function/CoreLibrary.h"
 #include "Files/Function/Function_Event.h"
 #include "Files/Function/Function_External.h"
@@ -32,4 +33,5 @@ void InitMiscFunctions() {
     Clipboard_RegisterBuiltins();
     Date_RegisterBuiltins();
     GameSpeed_RegisterBuiltins();
+    FlexPanel_RegisterBuiltins();
 }

@@ -62,7 +62,7 @@ TEST_F(GlobalVariables, TablePositions) {
         {"rollback_current_frame", 198}, {"rollback_api_server", 203},
     };
     for (const auto& row : rows) EXPECT_EQ(Variable_BuiltIn_Find(row.name), row.index) << row.name;
-    EXPECT_EQ(g_BuiltinVariableCount, 198);
+    EXPECT_EQ(g_BuiltinVariableCount, 204);
 }
 
 std::vector<int32_t> g_eventsSeen;
