@@ -121,7 +121,7 @@ bool FileDigest(const char* name, std::string* hex) {
         MemoryManager::Free(bytes);
         break;
     }
-    case FileRoot::None: return false;
+    case FileRoot::Nowhere: return false;
     }
     *hex = digest.Hex();
     return true;

@@ -85,7 +85,7 @@ void OpenURL(RValue& result, int argc, Args a, int expected) {
     if (colon == nullptr || colon == url + 1) {
         char mapped[LOADSAVE_PATH_SIZE];
         char* absolute = nullptr;
-        if (LoadSave_LocateRegularFile(url, mapped, sizeof mapped) != FileRoot::None)
+        if (LoadSave_LocateRegularFile(url, mapped, sizeof mapped) != FileRoot::Nowhere)
             absolute = realpath(mapped, nullptr);
         if (absolute == nullptr) {
             RuntimeError_Report(

@@ -14,9 +14,9 @@ bool HoldsRegularFile(const char* path) {
 }  // namespace
 
 FileRoot LoadSave_LocateRegularFile(const char* name, char* out, size_t outSize) {
-    if (outSize == 0) return FileRoot::None;
+    if (outSize == 0) return FileRoot::Nowhere;
     if (name != nullptr && LoadSave_GetSavePath(out, outSize, name) == 0 && HoldsRegularFile(out)) return FileRoot::SaveArea;
     if (name != nullptr && LoadSave_GetBundlePath(out, outSize, name) == 0 && HoldsRegularFile(out)) return FileRoot::Bundle;
     out[0] = '\0';
-    return FileRoot::None;
+    return FileRoot::Nowhere;
 }

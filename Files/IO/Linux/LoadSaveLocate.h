@@ -3,8 +3,8 @@
 // a save-area file and a bundle file differently.
 #include <cstddef>
 
-enum class FileRoot { None, SaveArea, Bundle };
+enum class FileRoot { Nowhere, SaveArea, Bundle };
 
 // The save area when a regular file of that name is there, else the bundle
-// when it has one; its mapped path goes into out (empty for None).
+// when it has one; its mapped path goes into out (empty for Nowhere).
 FileRoot LoadSave_LocateRegularFile(const char* name, char* out, size_t outSize);
