@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "Files/Base/Console.h"
 #include "Files/Buffer/Buffer_Copy.h"
@@ -27,6 +28,8 @@
 #include "Files/IO/Linux/LoadSavePathList.h"
 #include "Files/Instance/ObjectMemberMap.h"
 #include "Files/Instance/ZZObjectBase.h"
+#include "Files/Networking/HttpRequest.h"
+#include "Files/Networking/HttpTransport.h"
 #include "Files/Networking/Networking.h"
 #include "Files/Runner/GameFile.h"
 #include "Files/Script/Script_Main.h"
@@ -46,11 +49,6 @@ namespace {
 constexpr size_t BOUNDED_PRINT_SIZE = 1024;
 constexpr uint32_t HEADER_EXTENSION_FLAG = 0x10000;
 constexpr int32_t FILE_BIT_PRESENT = 1;
-
-// Slot 55 names the async request id counter. The request list keeps that
-// counter to itself for now; until it hands out its address, extensions
-// read an integer of their own here.
-int32_t s_asyncIdWord = 0;
 
 // ---- Console ----
 void Console_PrintBounded(const char* format, ...) {
@@ -133,26 +131,22 @@ int32_t RValue_ArrayLength(const RValue* value) {
 }
 
 // ---- HTTP ----
-// Requests that have no transport behind them yet end at once without a
-// response (status 0), so the extension's completion and clean-up still run.
-void FinishWithoutResponse(const char* url, HttpProcessCallback process, HttpCleanupCallback cleanup, void* data) {
-    auto* request = new HTTP_REQ_CONTEXT(url, 0, process, cleanup, data, true);
-    request->m_Status = 0;
-    request->m_State = HTTP_STATE_DONE;
-}
-
 void Extension_HttpGet(const char* url, HttpProcessCallback process, HttpCleanupCallback cleanup, void* data) {
     Http_Get(url, process, cleanup, data, Http_GetConnectTimeout());
 }
 
-void Extension_HttpPost(const char* url, const char*, HttpProcessCallback process, HttpCleanupCallback cleanup,
+void Extension_HttpPost(const char* url, const char* body, HttpProcessCallback process, HttpCleanupCallback cleanup,
                         void* data) {
-    FinishWithoutResponse(url, process, cleanup, data);
+    Http_Post(url, body, process, cleanup, data, Http_GetConnectTimeout());
 }
 
-void Extension_HttpRequest(const char* url, const char*, const char*, const void*, HttpProcessCallback process,
-                           HttpCleanupCallback cleanup, void* data, int32_t) {
-    FinishWithoutResponse(url, process, cleanup, data);
+// The header block is cut into lines in place, so the request cuts a copy:
+// the extension's text stays as it handed it over.
+void Extension_HttpRequest(const char* url, const char* method, const char* headers, const void* body,
+                           HttpProcessCallback process, HttpCleanupCallback cleanup, void* data, int32_t bodyLength) {
+    std::string block = headers != nullptr ? headers : "";
+    Http_Request(url, method, headers != nullptr ? block.data() : nullptr, body, process, cleanup, data,
+                 Http_GetConnectTimeout(), bodyLength);
 }
 
 // ---- Mutexes ----
@@ -396,7 +390,7 @@ const ZZRunnerInterface TABLE = {{
     Slot(Extension_BufferWrite),           // 52
     Slot(Buffer_Create),                   // 53
     &g_ExtensionSpareWord,                 // 54
-    &s_asyncIdWord,                        // 55
+    Http_RequestIdCounter(),               // 55
     Slot(DS_ListCreateIndex),              // 56
     Slot(DS_MapAddListByIndex),            // 57
     Slot(DS_ListAddMapByIndex),            // 58

@@ -118,6 +118,8 @@ void HTTP_REQ_CONTEXT::ParseResponseHeaders(char* text) {
     }
 }
 
+int32_t* Http_RequestIdCounter() { return &g_NextRequestId; }
+
 void Http_UnlinkRequest(HTTP_REQ_CONTEXT* previous, HTTP_REQ_CONTEXT* request) {
     const bool tailKnown = TailKnown();
     (previous != nullptr ? previous->m_pNext : g_RequestHead) = request->m_pNext;

@@ -70,3 +70,5 @@ HTTP_REQ_CONTEXT*& Http_RequestListHead();
 void Http_UnlinkRequest(HTTP_REQ_CONTEXT* previous, HTTP_REQ_CONTEXT* request);
 // Takes every record out of the list and deletes it after its clean-up.
 void Http_DropRequests();
+// The request counter: the id the next request record takes.
+int32_t* Http_RequestIdCounter();
