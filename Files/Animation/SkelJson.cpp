@@ -395,6 +395,7 @@ SkeletonData* ReadSkeletonJson(const char* text, size_t length, const Atlas& atl
         return nullptr;
     }
     auto* data = new SkeletonData();
+    data->atlas = &atlas;
     Reader reader{data, atlas, error, {}};
     const bool ok = reader.Bones(Member(root, "bones")) && reader.Slots(Member(root, "slots")) &&
                     reader.Skins(Member(root, "skins")) && reader.Events(Member(root, "events")) &&

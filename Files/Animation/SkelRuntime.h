@@ -129,6 +129,7 @@ struct SkeletonData {
     std::vector<EventData> events;
     std::vector<Animation> animations;
     std::vector<Attachment*> attachments;  // owned
+    const Atlas* atlas = nullptr;          // the atlas the regions are in, not owned
     ~SkeletonData();
     int FindBone(const std::string& name) const;
     int FindSlot(const std::string& name) const;

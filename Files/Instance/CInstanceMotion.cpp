@@ -4,6 +4,8 @@
 // exactly 0 for the horizontal speed of a straight-up move.
 #include "Files/Instance/CInstance.h"
 
+#include "Files/Animation/SkeletonPlayer.h"
+
 #include <cmath>
 #include <new>
 
@@ -166,8 +168,17 @@ void CInstance::SetMaskIndex(int32_t index) {
 void CInstance::SetImageIndex(float v) { i_imageindex = v; }
 
 int32_t CInstance::GetImageNumber() const {
-    const CSprite* sprite = Sprite_Get(i_spriteindex);
-    return sprite != nullptr ? sprite->frameCount : 0;
+    CSprite* sprite = Sprite_Get(i_spriteindex);
+    if (sprite == nullptr) return 0;
+    // A skeleton sprite's frames are its playing animation's length: the
+    // image index wraps with it, and the skeleton catches the wrap up from
+    // the frame carry.
+    if (sprite->kind == SPRITE_SKELETON) {
+        if (i_rare != nullptr && i_rare->i_skeletonPlayer != nullptr)
+            return static_cast<int32_t>(i_rare->i_skeletonPlayer->GetTrackDurationFrames(sprite, 0));
+        return Skeleton_DefaultAnimationFrames(sprite);
+    }
+    return sprite->frameCount;
 }
 
 CSprite* CInstance::ShapeSprite() const { return Sprite_Get(i_maskindex >= 0 ? i_maskindex : i_spriteindex); }

@@ -1,0 +1,93 @@
+#pragma once
+// One posed skeleton with its own animation state, built from a skeleton
+// sprite's model. The engine counts animation time in frames (an instance's
+// image_index); the player turns frames into the runtime's seconds at the
+// sprite's playback speed, plays backwards as well as forwards, and hands
+// the runtime's user events to the current skeleton instance
+// (CurrentDrawInstance, which the drawing code sets) as other
+// event 59 with `event_data` holding the event's map.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "Files/Animation/SkelRuntime.h"
+
+#include "Files/Sequence/Sequence.h"
+
+class CInstance;
+class CSprite;
+class CSkeletonModel;
+
+class CSkeletonPlayer {
+public:
+    // A player of the model's skeleton data, on the first animation looping
+    // with the default skin; without skeleton data every call does nothing.
+    explicit CSkeletonPlayer(const CSkeletonModel* model);
+    ~CSkeletonPlayer();
+    CSkeletonPlayer(const CSkeletonPlayer&) = delete;
+    CSkeletonPlayer& operator=(const CSkeletonPlayer&) = delete;
+
+    // Poses at frame F and the transform; whether the pose changed. With an
+    // instance, its animation-update event (other 58) runs before the world
+    // transforms are computed.
+    bool ApplyPose(CInstance* instance, const CSprite* sprite, float frame, float x, float y, float xScale,
+                   float yScale, float angle);
+    // Poses at the instance's image_index plus the frames its animation
+    // wrapped past, with the instance current for events.
+    void PoseFromInstance(CInstance* instance);
+
+    // False on track 0 when the new animation restarts at frame 0 (no mix).
+    bool SetTrackAnimation(const char* name, int32_t track, bool loop, CInstance* instance);
+    bool SetAnimation(const char* name, bool loop, CInstance* instance) { return SetTrackAnimation(name, 0, loop, instance); }
+    void ClearTrack(int32_t track, bool reset, float mix);
+    void SetMix(const char* from, const char* to, float duration);
+    std::string GetTrackAnimationName(int32_t track) const;
+    float GetTrackDurationFrames(const CSprite* sprite, int32_t track) const;
+    float GetTrackFrame(int32_t track) const;
+    void SetTrackFrame(int32_t track, float frame);
+    bool IsTrackLooping(int32_t track) const;
+    bool IsTrackFinished(int32_t track) const;
+    float GetAnimationDuration(const char* name) const;
+    int32_t GetAnimationFrames(const char* name) const;
+
+    // No name: the default skin. The slots return to their setup pose when
+    // the skin changes.
+    void SetSkinByName(const char* name);
+    std::string GetSkinName() const;
+
+    // The bounds of every shown attachment, rotated as drawn; false when
+    // nothing is shown.
+    bool GetMinMax(float& minX, float& minY, float& maxX, float& maxY) const;
+
+    // Bones through ds maps (SkeletonPlayerBones.cpp): setup values, and the
+    // pose with the bone's place as drawn (rotated by the instance's angle
+    // about the root). False when the bone or the map does not exist.
+    bool GetBoneData(const char* bone, int32_t map) const;
+    bool SetBoneData(const char* bone, int32_t map);
+    bool GetBoneState(const CInstance* instance, const char* bone, int32_t map) const;
+    bool SetBoneState(const CInstance* instance, const char* bone, int32_t map);
+
+    Skel::Skeleton* skeleton() const { return skeleton_.get(); }
+    uint32_t generation() const { return generation_; }
+    float angle() const { return angle_; }
+    bool drawCollision = false;
+
+    // Frames per second of a sprite's playback, else the game speed.
+    static double PlaybackSpeed(const CSprite* sprite);
+
+private:
+    bool ValidTrack(int32_t track) const;
+    static void OnEvent(void* context, const Skel::FiredEvent& event);
+
+    const Skel::SkeletonData* data_ = nullptr;
+    std::unique_ptr<Skel::Skeleton> skeleton_;
+    std::unique_ptr<Skel::AnimationState> state_;
+    uint32_t generation_ = 0;
+    float frame_ = 0;
+    int32_t direction_ = 0;
+    bool dirty_ = false;
+    float angle_ = 0;
+};
+
+// Rotates a point by -angle degrees about a pivot, as skeletons are drawn.
+void Skeleton_RotatePoint(float angle, float pivotX, float pivotY, float& x, float& y);
