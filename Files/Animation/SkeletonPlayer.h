@@ -68,6 +68,7 @@ public:
     bool SetBoneState(const CInstance* instance, const char* bone, int32_t map);
 
     Skel::Skeleton* skeleton() const { return skeleton_.get(); }
+    const Skel::AnimationState* state() const { return state_.get(); }
     uint32_t generation() const { return generation_; }
     float angle() const { return angle_; }
     bool drawCollision = false;

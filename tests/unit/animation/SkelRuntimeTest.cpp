@@ -6,24 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "Files/Animation/SkelRuntime.h"
+#include "tests/unit/animation/SkelFixture.h"
 
 namespace {
-
-const std::string kFixture = std::string(QX_SOURCE_DIR) + "/tests/unit/animation/fixture/stickman";
-
-std::string ReadText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 struct Loaded {
     Skel::Atlas atlas;
@@ -32,7 +22,7 @@ struct Loaded {
 
 void Load(Loaded& l) {
     std::string error, warnings;
-    const std::string atlas = ReadText(kFixture + ".atlas"), json = ReadText(kFixture + ".json");
+    const std::string atlas = SkelReadText(SkelFixturePath() + ".atlas"), json = SkelReadText(SkelFixturePath() + ".json");
     ASSERT_TRUE(Skel::ParseAtlas(atlas.data(), atlas.size(), l.atlas, error)) << error;
     l.data.reset(Skel::ReadSkeletonJson(json.data(), json.size(), l.atlas, error, warnings));
     ASSERT_NE(l.data, nullptr) << error;
@@ -42,7 +32,7 @@ void Load(Loaded& l) {
 // The model's lines for a scenario, keyed by their first two words.
 std::map<std::string, std::vector<double>> Model(const std::string& scenario) {
     const std::string command = "/usr/bin/python3 " + std::string(QX_SOURCE_DIR) +
-                                "/tests/unit/animation/skeleton_model.py " + kFixture + " " + scenario;
+                                "/tests/unit/animation/skeleton_model.py " + SkelFixturePath() + " " + scenario;
     std::map<std::string, std::vector<double>> lines;
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) return lines;
@@ -235,7 +225,7 @@ TEST(SkelRuntime, UserEventsFireOncePerLapPassed) {
 }
 
 TEST(SkelRuntime, DamagedTextsFailWithAnError) {
-    const std::string atlasText = ReadText(kFixture + ".atlas");
+    const std::string atlasText = SkelReadText(SkelFixturePath() + ".atlas");
     Skel::Atlas atlas;
     std::string error, warnings;
     ASSERT_TRUE(Skel::ParseAtlas(atlasText.data(), atlasText.size(), atlas, error));

@@ -1,0 +1,195 @@
+// Skeleton players: frames turned into seconds at the sprite's playback
+// speed, wraps forwards and backwards, jumps without a direction, an empty
+// track 0 with the pose dirty, restarts without a mix, track frames at the
+// game speed, and the model's path split and page-name checks.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Files/Animation/SkeletonModel.h"
+#include "Files/Animation/SkeletonPlayer.h"
+#include "Files/Run/Run.h"
+#include "Files/Sprite/Sprite_Class.h"
+#include "tests/unit/animation/SkelFixture.h"
+
+namespace {
+
+// A model read from the fixture's texts, without page textures.
+struct FixtureModel : CSkeletonModel {
+    FixtureModel() {
+        std::string error, warnings;
+        const std::string a = SkelReadText(SkelFixturePath() + ".atlas"), j = SkelReadText(SkelFixturePath() + ".json");
+        atlas = new Skel::Atlas();
+        EXPECT_TRUE(Skel::ParseAtlas(a.data(), a.size(), *atlas, error)) << error;
+        skeletonData = Skel::ReadSkeletonJson(j.data(), j.size(), *atlas, error, warnings);
+        EXPECT_NE(skeletonData, nullptr) << error;
+        generation = 1;
+    }
+};
+
+// The walk (1 s) plays at 30 frames per second from the sprite.
+struct PlayerTest : testing::Test {
+    void SetUp() override {
+        sprite.playbackSpeed = 30;
+        sprite.playbackSpeedType = 0;
+        FrameTimer::SetFPS(60);
+    }
+    void TearDown() override { FrameTimer::SetFPS(0); }
+    bool Pose(CSkeletonPlayer& p, float frame) { return p.ApplyPose(nullptr, &sprite, frame, 0, 0, 1, 1, 0); }
+    static float Time(const CSkeletonPlayer& p, int track = 0) { return p.state()->Current(track)->trackTime; }
+
+    FixtureModel model;
+    CSprite sprite;
+};
+
+TEST_F(PlayerTest, StartsOnTheFirstAnimationWithTheDefaultSkin) {
+    CSkeletonPlayer p(&model);
+    EXPECT_EQ(p.GetTrackAnimationName(0), "walk");
+    EXPECT_TRUE(p.IsTrackLooping(0));
+    EXPECT_EQ(p.GetSkinName(), "default");
+    EXPECT_FLOAT_EQ(p.GetTrackDurationFrames(&sprite, 0), 30);
+    // No sprite: the game speed.
+    EXPECT_FLOAT_EQ(p.GetTrackDurationFrames(nullptr, 0), 60);
+    EXPECT_EQ(p.GetAnimationFrames("wave"), 120);
+    EXPECT_FLOAT_EQ(p.GetAnimationDuration("wave"), 2);
+    EXPECT_EQ(p.GetAnimationFrames("nope"), 0);
+    EXPECT_EQ(p.GetTrackAnimationName(1), "");
+    EXPECT_EQ(p.GetTrackAnimationName(-1), "");
+}
+
+TEST_F(PlayerTest, FramesBecomeSecondsForwardsBackwardsAndAcrossTheWrap) {
+    struct Step {
+        float frame;
+        float expectedTime;  // the track time after posing, in frames of 1/30 s
+    };
+    struct Case {
+        const char* what;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        // 28 -> 2 forwards wraps: +4 frames, not -26.
+        {"forward wrap", {{10, 10}, {20, 20}, {28, 28}, {2, 32}}},
+        // After moving backwards, 2 -> 28 wraps backwards: -4 frames.
+        // (0 -> 28 is a jump: no direction yet.)
+        {"backward wrap", {{28, 28}, {20, 20}, {10, 10}, {2, 2}, {28, 30 - 2}}},
+        // After moving forwards, a step back is read as a wrap forwards.
+        {"forwards then back", {{10, 10}, {20, 20}, {10, 40}}},
+        // A jump of half the length or more has no direction and moves by
+        // the plain difference, so the next backward step is plain too.
+        {"jump", {{20, 20}, {5, 5}, {3, 3}}},
+        {"jump of exactly half", {{15, 15}, {14, 14}}},
+    };
+    for (const Case& c : cases) {
+        CSkeletonPlayer p(&model);
+        Pose(p, 0);
+        for (const Step& s : c.steps) {
+            EXPECT_TRUE(Pose(p, s.frame)) << c.what << " to " << s.frame;
+            EXPECT_NEAR(Time(p), s.expectedTime / 30.0f, 1e-5) << c.what << " to " << s.frame;
+        }
+    }
+}
+
+TEST_F(PlayerTest, AnUnchangedPoseDoesNotUpdateUnlessDirty) {
+    CSkeletonPlayer p(&model);
+    Pose(p, 0);
+    EXPECT_TRUE(Pose(p, 6));
+    // Within the epsilon and nothing else changed: no update.
+    EXPECT_FALSE(Pose(p, 6.000001f));
+    EXPECT_NEAR(Time(p), 6 / 30.0f, 1e-6);
+    // A moved root is a change without time passing.
+    EXPECT_TRUE(p.ApplyPose(nullptr, &sprite, 6, 5, 0, 1, 1, 0));
+    EXPECT_NEAR(Time(p), 6 / 30.0f, 1e-6);
+    // Set frames count at the game speed truncated (60): frame 30 is 0.5 s.
+    p.SetTrackFrame(0, 30);
+    EXPECT_FLOAT_EQ(Time(p), 0.5f);
+    EXPECT_FLOAT_EQ(p.GetTrackFrame(0), 30);
+    EXPECT_TRUE(p.ApplyPose(nullptr, &sprite, 6, 5, 0, 1, 1, 0));
+    EXPECT_FLOAT_EQ(Time(p), 0.5f);
+    // Frames past the track wrap into it.
+    p.SetTrackFrame(0, 70);
+    EXPECT_NEAR(p.GetTrackFrame(0), 10, 1e-4);
+}
+
+TEST_F(PlayerTest, AnEmptyTrackZeroWithTheDirtyPoseAdvancesOneSecond) {
+    CSkeletonPlayer p(&model);
+    ASSERT_FALSE(p.SetTrackAnimation("wave", 1, true, nullptr));  // other tracks never restart
+    p.ClearTrack(0, false, 0);
+    p.SetTrackFrame(1, 0);  // dirty
+    EXPECT_TRUE(Pose(p, 3));
+    EXPECT_FLOAT_EQ(Time(p, 1), 1.0f);
+}
+
+TEST_F(PlayerTest, ASecondAnimationWithoutAMixRestartsAtFrameZero) {
+    CSkeletonPlayer p(&model);
+    Pose(p, 0);
+    Pose(p, 10);
+    EXPECT_FALSE(p.SetAnimation("wave", true, nullptr));
+    EXPECT_EQ(p.GetTrackAnimationName(0), "wave");
+    EXPECT_EQ(p.state()->Current(0)->mixingFrom, nullptr);
+    EXPECT_FLOAT_EQ(Time(p), 0);
+    // With a mix recorded, the walk mixes in and the call says so.
+    p.SetMix("wave", "walk", 0.25f);
+    EXPECT_TRUE(p.SetAnimation("walk", true, nullptr));
+    ASSERT_NE(p.state()->Current(0)->mixingFrom, nullptr);
+    EXPECT_FLOAT_EQ(p.state()->Current(0)->mixDuration, 0.25f);
+    EXPECT_FALSE(p.SetAnimation("nope", true, nullptr));
+    EXPECT_EQ(p.GetTrackAnimationName(0), "walk");
+}
+
+TEST_F(PlayerTest, SkinsByNameResetTheSlots) {
+    CSkeletonPlayer p(&model);
+    p.SetSkinByName("red");
+    EXPECT_EQ(p.GetSkinName(), "red");
+    EXPECT_EQ(p.skeleton()->slots[0].attachment->kind, Skel::ATTACH_MESH);
+    p.SetSkinByName("missing");
+    EXPECT_EQ(p.GetSkinName(), "red");
+    p.SetSkinByName(nullptr);
+    EXPECT_EQ(p.GetSkinName(), "default");
+    EXPECT_EQ(p.skeleton()->slots[0].attachment->kind, Skel::ATTACH_REGION);
+}
+
+TEST(SkeletonModelPaths, SplitKeepsDotsInDirectories) {
+    struct Case {
+        const char* path;
+        const char* directory;
+        const char* base;
+    };
+    const Case cases[] = {
+        {"/games/v1.2/hero.json", "/games/v1.2/", "hero"},
+        {"/games/v1.2/hero", "/games/v1.2/", "hero"},
+        {"C:\\art.d\\hero.skel.json", "C:\\art.d\\", "hero.skel"},
+        {"hero.json", "", "hero"},
+    };
+    for (const Case& c : cases) {
+        std::string directory, base;
+        Skeleton_SplitPath(c.path, directory, base);
+        EXPECT_EQ(directory, c.directory) << c.path;
+        EXPECT_EQ(base, c.base) << c.path;
+    }
+}
+
+TEST(SkeletonModelPaths, PageNamesStayInsideTheAtlasDirectory) {
+    struct Case {
+        std::string name;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"page.png", true},          {"pages/page.png", true},     {"..page.png", true},
+        {"../page.png", false},      {"pages/../../x.png", false}, {"..", false},
+        {"/etc/passwd", false},      {"\\\\server\\x", false},     {"C:page.png", false},
+        {"", false},                 {std::string(256, 'a'), false}, {std::string(255, 'a'), true},
+        {"pages\\..\\x.png", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Skeleton_PageNameAllowed(c.name), c.allowed) << c.name;
+}
+
+TEST(SkeletonModelPaths, AMissingAtlasFailsTheLoad) {
+    CSkeletonModel model;
+    const std::string path = std::string(QX_SOURCE_DIR) + "/tests/unit/animation/fixture/nothing.json";
+    EXPECT_FALSE(model.LoadFromFile(path.c_str()));
+    EXPECT_FALSE(model.IsValid());
+    EXPECT_EQ(model.GetAtlasPageTexture(0), -1);
+    EXPECT_EQ(model.GetNumAtlasPages(), 0);
+}
+
+}  // namespace
