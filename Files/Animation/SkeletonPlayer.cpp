@@ -134,6 +134,7 @@ bool CSkeletonPlayer::ApplyPose(CInstance* instance, const CSprite* sprite, floa
     if (instance != nullptr && IsInstanceObject(instance))
         Perform_Event(instance, instance, EVENT_OTHER, kAnimationUpdate);
     s.UpdateWorldTransform();
+    UpdateBounds();
     return changed;
 }
 
@@ -262,26 +263,6 @@ void CSkeletonPlayer::SetSkinByName(const char* name) {
 
 std::string CSkeletonPlayer::GetSkinName() const {
     return skeleton_ && skeleton_->skin != nullptr ? skeleton_->skin->name : "";
-}
-
-bool CSkeletonPlayer::GetMinMax(float& minX, float& minY, float& maxX, float& maxY) const {
-    if (!skeleton_) return false;
-    std::vector<float> vertices;
-    bool any = false;
-    for (size_t i = 0; i < skeleton_->slots.size(); ++i) {
-        const Skel::Attachment* a = skeleton_->slots[i].attachment;
-        if (a == nullptr || (a->kind != Skel::ATTACH_REGION && a->kind != Skel::ATTACH_MESH)) continue;
-        skeleton_->ComputeWorldVertices(static_cast<int>(i), *a, vertices);
-        for (size_t v = 0; v + 1 < vertices.size(); v += 2) {
-            float x = vertices[v], y = vertices[v + 1];
-            Skeleton_RotatePoint(angle_, skeleton_->x, skeleton_->y, x, y);
-            if (!any) minX = maxX = x, minY = maxY = y;
-            minX = std::min(minX, x), maxX = std::max(maxX, x);
-            minY = std::min(minY, y), maxY = std::max(maxY, y);
-            any = true;
-        }
-    }
-    return any;
 }
 
 void Skeleton_RotatePoint(float angle, float pivotX, float pivotY, float& x, float& y) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Files/Animation/SkelRuntime.h"
 
@@ -55,9 +56,21 @@ public:
     void SetSkinByName(const char* name);
     std::string GetSkinName() const;
 
-    // The bounds of every shown attachment, rotated as drawn; false when
-    // nothing is shown.
-    bool GetMinMax(float& minX, float& minY, float& maxX, float& maxY) const;
+    // Bounds (SkeletonPlayerBounds.cpp): the polygons of the shown bounding
+    // box attachments in the current pose, rotated by -angle about the root
+    // as drawn. The box of all their points; false without a polygon.
+    bool GetMinMax(float& minX, float& minY, float& maxX, float& maxY);
+    int32_t GetNumBounds();
+    // Polygon n's attachment name and points (x, y pairs); false outside.
+    bool GetBounds(int32_t n, std::string& name, std::vector<float>& points);
+    // Whether a polygon holds the point (even-odd rule), or an edge crosses
+    // the line piece; a rectangle is its diagonal and its four edges, with
+    // no test of containment.
+    bool BoundsContain(float x, float y) const;
+    bool BoundsIntersect(float x1, float y1, float x2, float y2) const;
+    bool BoundsIntersectRect(float x1, float y1, float x2, float y2) const;
+    // Recomputes the polygons from the skeleton's world transforms.
+    void UpdateBounds();
 
     // Bones through ds maps (SkeletonPlayerBones.cpp): setup values, and the
     // pose with the bone's place as drawn (rotated by the instance's angle
@@ -84,6 +97,12 @@ private:
     std::unique_ptr<Skel::Skeleton> skeleton_;
     std::unique_ptr<Skel::AnimationState> state_;
     uint32_t generation_ = 0;
+    struct Polygon {
+        const Skel::Attachment* attachment;
+        std::vector<float> points;
+    };
+    std::vector<Polygon> bounds_;
+    size_t boundsCount_ = 0;  // polygons in use; the rest keep their storage
     float frame_ = 0;
     int32_t direction_ = 0;
     bool dirty_ = false;

@@ -2,6 +2,8 @@
 // bones, bounds, drawing skeleton sprites and the name lists of a sprite.
 // Each reads its arguments and calls the player or the model.
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "Files/Animation/SkeletonDraw.h"
 #include "Files/Animation/SkeletonModel.h"
@@ -231,6 +233,24 @@ void F_SkeletonGetMinMax(RValue& result, CInstance* self, CInstance*, int, RValu
     for (int i = 0; i < 4; ++i) RValue_InitReal(&result.arr->items[i], box[i]);
 }
 
+void F_SkeletonGetNumBounds(RValue& result, CInstance* self, CInstance*, int, RValue*) {
+    RValue_InitReal(&result, 0);
+    if (CSkeletonPlayer* player = SelfPlayer(self)) RValue_InitReal(&result, player->GetNumBounds());
+}
+
+// [point count, attachment name, x0, y0, x1, y1, ...]; [0, ""] without it.
+void F_SkeletonGetBounds(RValue& result, CInstance* self, CInstance*, int, RValue* args) {
+    std::string name;
+    std::vector<float> points;
+    CSkeletonPlayer* player = SelfPlayer(self);
+    const bool found = player != nullptr && player->GetBounds(Arg_GetInt32(args, 0), name, points);
+    if (!found) points.clear();
+    RValue_NewSizedArray(&result, static_cast<int32_t>(2 + points.size()));
+    RValue_InitReal(&result.arr->items[0], static_cast<double>(points.size() / 2));
+    RValue_InitString(&result.arr->items[1], found ? name.c_str() : "");
+    for (size_t i = 0; i < points.size(); ++i) RValue_InitReal(&result.arr->items[2 + i], points[i]);
+}
+
 // The sprite argument when it is a skeleton sprite with a model, else null.
 CSprite* SkeletonSprite(RValue* args, int index) {
     CSprite* sprite = SpriteArgSprite(args, index, SPRITE_ARG_TYPE_ONLY);
@@ -330,6 +350,8 @@ constexpr BuiltinTableEntry SKELETON_BUILTINS[] = {
     {"skeleton_bone_state_get", F_SkeletonBoneStateGet, 2},
     {"skeleton_bone_state_set", F_SkeletonBoneStateSet, 2},
     {"skeleton_get_minmax", F_SkeletonGetMinMax, 0},
+    {"skeleton_get_num_bounds", F_SkeletonGetNumBounds, 0},
+    {"skeleton_get_bounds", F_SkeletonGetBounds, 1},
     {"draw_skeleton", F_DrawSkeleton, 11},
     {"draw_enable_skeleton_blendmodes", F_DrawEnableSkeletonBlendmodes, 1},
     {"draw_get_enable_skeleton_blendmodes", F_DrawGetEnableSkeletonBlendmodes, 0},

@@ -4,7 +4,11 @@
 // game speed, and the model's path split and page-name checks.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "Files/Animation/SkeletonModel.h"
 #include "Files/Animation/SkeletonPlayer.h"
@@ -190,6 +194,92 @@ TEST(SkeletonModelPaths, AMissingAtlasFailsTheLoad) {
     EXPECT_FALSE(model.IsValid());
     EXPECT_EQ(model.GetAtlasPageTexture(0), -1);
     EXPECT_EQ(model.GetNumAtlasPages(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Shapely's answers for the queries, one per line.
+std::vector<int> ShapelyAnswers(const std::string& input) {
+    char path[] = "/tmp/qx-bounds-XXXXXX";
+    const int fd = mkstemp(path);
+    if (fd < 0) return {};
+    FILE* f = fdopen(fd, "w");
+    std::fputs(input.c_str(), f);
+    std::fclose(f);
+    const std::string command = "/usr/bin/python3 " + std::string(QX_SOURCE_DIR) +
+                                "/tests/unit/animation/bounds_model.py < " + path;
+    std::vector<int> answers;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        int v;
+        while (std::fscanf(pipe, "%d", &v) == 1) answers.push_back(v);
+        pclose(pipe);
+    }
+    std::remove(path);
+    return answers;
+}
+
+TEST_F(PlayerTest, BoundsRotateWithTheAngleAndAgreeWithShapely) {
+    CSkeletonPlayer p(&model);
+    // Setup pose of the walk's first frame, turned 30 degrees about (50, 80).
+    p.ApplyPose(nullptr, &sprite, 0, 50, 80, 1, 1, 30);
+    ASSERT_EQ(p.GetNumBounds(), 1);
+    std::string name;
+    std::vector<float> points;
+    ASSERT_TRUE(p.GetBounds(0, name, points));
+    EXPECT_EQ(name, "box");
+    ASSERT_EQ(points.size(), 8u);
+    EXPECT_FALSE(p.GetBounds(1, name, points));
+    ASSERT_TRUE(p.GetBounds(0, name, points));
+    // Unrotated, the box spans x 42..62 and y 30..70 (the body bone, at
+    // (52, 70), turned up the screen); turning by -30 degrees on screen
+    // about the root moves the corner (62, 30) to the one below.
+    const double t = 30 * 3.14159265358979 / 180, dx = 62 - 50, dy = 30 - 80;
+    const double rx = 50 + std::cos(t) * dx + std::sin(t) * dy, ry = 80 - std::sin(t) * dx + std::cos(t) * dy;
+    bool seen = false;
+    for (size_t i = 0; i < 8; i += 2) seen |= std::fabs(points[i] - rx) < 1e-3 && std::fabs(points[i + 1] - ry) < 1e-3;
+    EXPECT_TRUE(seen) << "corner (" << rx << ", " << ry << ") missing";
+    float box[4];
+    ASSERT_TRUE(p.GetMinMax(box[0], box[1], box[2], box[3]));
+
+    std::string input = "poly";
+    for (float v : points) input += " " + std::to_string(v);
+    input += "\n";
+    struct Query {
+        char kind;
+        float v[4];
+    };
+    std::vector<Query> queries;
+    // A grid over the box and beyond, line pieces across and beside it, and
+    // rectangles around, across and wholly inside it.
+    for (float y = box[1] - 4; y <= box[3] + 4; y += 3.7f)
+        for (float x = box[0] - 4; x <= box[2] + 4; x += 3.3f) queries.push_back({'p', {x, y, 0, 0}});
+    const float cx = (box[0] + box[2]) / 2, cy = (box[1] + box[3]) / 2;
+    queries.push_back({'l', {box[0] - 10, cy, box[2] + 10, cy}});
+    queries.push_back({'l', {cx - 1, cy - 1, cx + 1, cy + 1}});
+    queries.push_back({'l', {box[0] - 10, box[1] - 10, box[0] - 5, box[3] + 10}});
+    queries.push_back({'r', {box[0] - 5, box[1] - 5, box[2] + 5, box[3] + 5}});
+    queries.push_back({'r', {cx - 1, cy - 1, cx + 1, cy + 1}});
+    queries.push_back({'r', {box[2] + 1, box[1], box[2] + 9, box[3]}});
+    for (const Query& q : queries) {
+        char line[128];
+        if (q.kind == 'p') std::snprintf(line, sizeof line, "point %.6f %.6f\n", q.v[0], q.v[1]);
+        else std::snprintf(line, sizeof line, "%s %.6f %.6f %.6f %.6f\n", q.kind == 'l' ? "line" : "rect", q.v[0], q.v[1], q.v[2], q.v[3]);
+        input += line;
+    }
+    const std::vector<int> expected = ShapelyAnswers(input);
+    ASSERT_EQ(expected.size(), queries.size());
+    int inside = 0;
+    for (size_t i = 0; i < queries.size(); ++i) {
+        const Query& q = queries[i];
+        const bool got = q.kind == 'p'   ? p.BoundsContain(q.v[0], q.v[1])
+                         : q.kind == 'l' ? p.BoundsIntersect(q.v[0], q.v[1], q.v[2], q.v[3])
+                                         : p.BoundsIntersectRect(q.v[0], q.v[1], q.v[2], q.v[3]);
+        EXPECT_EQ(got, expected[i] == 1) << q.kind << " " << q.v[0] << " " << q.v[1] << " " << q.v[2] << " " << q.v[3];
+        inside += q.kind == 'p' && got;
+    }
+    EXPECT_GT(inside, 10);  // the grid reaches inside
 }
 
 }  // namespace
