@@ -72,6 +72,17 @@ public:
     // Recomputes the polygons from the skeleton's world transforms.
     void UpdateBounds();
 
+    // Slots (SkeletonPlayerSlots.cpp), by name; a missing slot is silent.
+    // An attachment is looked for in the current skin, then in every other
+    // skin in data order; null clears the slot.
+    void SetAttachment(const char* slot, const char* attachment);
+    std::string GetAttachment(const char* slot) const;
+    void SetSlotColour(const char* slot, uint32_t colour);
+    void SetSlotAlpha(const char* slot, float alpha);
+    // Red in the low byte, alpha always 255; 0xFFFFFFFF for a missing slot.
+    uint32_t GetSlotColour(const char* slot) const;
+    float GetSlotAlpha(const char* slot) const;
+
     // Bones through ds maps (SkeletonPlayerBones.cpp): setup values, and the
     // pose with the bone's place as drawn (rotated by the instance's angle
     // about the root). False when the bone or the map does not exist.

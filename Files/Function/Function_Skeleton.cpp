@@ -184,6 +184,32 @@ void F_SkeletonSkinGet(RValue& result, CInstance* self, CInstance*, int, RValue*
     if (CSkeletonPlayer* player = SelfPlayer(self)) SetString(result, player->GetSkinName());
 }
 
+// The attachment is a name, or -1 for none; sprites as attachments are not
+// made here.
+void F_SkeletonAttachmentSet(RValue& result, CInstance* self, CInstance*, int, RValue* args) {
+    RValue_InitReal(&result, -1);
+    CSkeletonPlayer* player = SelfPlayer(self);
+    if (player == nullptr) return;
+    const char* slot = Arg_GetString(args, 0);
+    const RValue& which = args[1];
+    const uint32_t kind = which.kind & KIND_MASK;
+    if (kind == KIND_STRING) {
+        player->SetAttachment(slot, Arg_GetString(args, 1));
+    } else if ((kind == KIND_NUMBER && which.real == -1) || (kind == KIND_INT32 && which.v32 == -1) ||
+               (kind == KIND_INT64 && which.v64 == -1)) {
+        player->SetAttachment(slot, nullptr);
+    } else {
+        return;
+    }
+    RValue_InitReal(&result, 1);
+}
+
+// Registered with two arguments; the second is never read.
+void F_SkeletonAttachmentGet(RValue& result, CInstance* self, CInstance*, int, RValue* args) {
+    SetString(result, "");
+    if (CSkeletonPlayer* player = SelfPlayer(self)) SetString(result, player->GetAttachment(Arg_GetString(args, 0)));
+}
+
 void F_SkeletonCollisionDrawSet(RValue& result, CInstance* self, CInstance*, int, RValue* args) {
     RValue_InitReal(&result, -1);
     CSkeletonPlayer* player = SelfPlayer(self);
@@ -223,6 +249,26 @@ void F_SkeletonBoneStateSet(RValue& result, CInstance* self, CInstance*, int, RV
     CSkeletonPlayer* player = SelfPlayer(self);
     if (player == nullptr) return;
     RValue_InitReal(&result, player->SetBoneState(self, Arg_GetString(args, 0), Arg_GetInt32(args, 1)) ? 1 : 0);
+}
+
+void F_SkeletonSlotColourSet(RValue& result, CInstance* self, CInstance*, int, RValue* args) {
+    RValue_InitReal(&result, -1);
+    CSkeletonPlayer* player = SelfPlayer(self);
+    if (player == nullptr) return;
+    const char* slot = Arg_GetString(args, 0);
+    player->SetSlotColour(slot, static_cast<uint32_t>(Arg_GetInt32(args, 1)));
+    player->SetSlotAlpha(slot, Arg_GetFloat(args, 2));
+    RValue_InitReal(&result, 1);
+}
+
+void F_SkeletonSlotColourGet(RValue& result, CInstance* self, CInstance*, int, RValue* args) {
+    RValue_InitReal(&result, -1);
+    if (CSkeletonPlayer* player = SelfPlayer(self)) RValue_InitReal(&result, player->GetSlotColour(Arg_GetString(args, 0)));
+}
+
+void F_SkeletonSlotAlphaGet(RValue& result, CInstance* self, CInstance*, int, RValue* args) {
+    RValue_InitReal(&result, -1);
+    if (CSkeletonPlayer* player = SelfPlayer(self)) RValue_InitReal(&result, player->GetSlotAlpha(Arg_GetString(args, 0)));
 }
 
 void F_SkeletonGetMinMax(RValue& result, CInstance* self, CInstance*, int, RValue*) {
@@ -344,11 +390,18 @@ constexpr BuiltinTableEntry SKELETON_BUILTINS[] = {
     {"skeleton_animation_is_finished", F_SkeletonAnimationIsFinished, 1},
     {"skeleton_skin_set", F_SkeletonSkinSet, 2},
     {"skeleton_skin_get", F_SkeletonSkinGet, 2},
+    {"skeleton_attachment_set", F_SkeletonAttachmentSet, 2},
+    {"skeleton_attachment_get", F_SkeletonAttachmentGet, 2},
     {"skeleton_collision_draw_set", F_SkeletonCollisionDrawSet, 1},
     {"skeleton_bone_data_get", F_SkeletonBoneDataGet, 2},
     {"skeleton_bone_data_set", F_SkeletonBoneDataSet, 2},
     {"skeleton_bone_state_get", F_SkeletonBoneStateGet, 2},
     {"skeleton_bone_state_set", F_SkeletonBoneStateSet, 2},
+    {"skeleton_slot_colour_set", F_SkeletonSlotColourSet, 3},
+    {"skeleton_slot_color_set", F_SkeletonSlotColourSet, 3},
+    {"skeleton_slot_colour_get", F_SkeletonSlotColourGet, 1},
+    {"skeleton_slot_color_get", F_SkeletonSlotColourGet, 1},
+    {"skeleton_slot_alpha_get", F_SkeletonSlotAlphaGet, 1},
     {"skeleton_get_minmax", F_SkeletonGetMinMax, 0},
     {"skeleton_get_num_bounds", F_SkeletonGetNumBounds, 0},
     {"skeleton_get_bounds", F_SkeletonGetBounds, 1},
