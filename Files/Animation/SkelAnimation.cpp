@@ -39,7 +39,7 @@ float Turn(float from, float to) {
     return d;
 }
 
-const Animation kEmpty{"<empty>", 0, {}};
+const Animation kEmpty{"<empty>", 0, {}, false};
 
 }  // namespace
 
@@ -179,7 +179,8 @@ void AnimationState::Update(float delta) {
         const float before = e->trackTime, after = before + step;
         const float duration = e->animation->duration;
         for (const Timeline& t : e->animation->timelines) {
-            if (t.kind != TL_EVENT || listener == nullptr) continue;
+            if (!e->animation->hasEvents || listener == nullptr) break;
+            if (t.kind != TL_EVENT) continue;
             // Events strictly after the last time and up to the new one, lap by lap.
             for (const EventKey& k : t.events) {
                 bool fired;

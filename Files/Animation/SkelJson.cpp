@@ -357,6 +357,7 @@ struct Reader {
             t.events.push_back(key);
         }
         animation.timelines.push_back(std::move(t));
+        animation.hasEvents = true;
         return true;
     }
 

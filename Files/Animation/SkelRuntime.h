@@ -119,6 +119,7 @@ struct Animation {
     std::string name;
     float duration = 0;
     std::vector<Timeline> timelines;
+    bool hasEvents = false;  // a user event timeline is among them
 };
 
 struct SkeletonData {

@@ -54,6 +54,9 @@ void Skeleton_Draw(const Skel::Skeleton& skeleton, uint32_t colour, float alpha,
     const float c = static_cast<float>(std::cos(theta)), s = static_cast<float>(std::sin(theta));
     const float r = (colour & 0xFF) / 255.0f, g = ((colour >> 8) & 0xFF) / 255.0f, b = ((colour >> 16) & 0xFF) / 255.0f;
     const Skel::SkeletonData& data = *skeleton.data;
+    // Slots mostly share a page: its entry is looked up once per change.
+    int lastTexture = -2;
+    TexturePage* page = nullptr;
     for (int slotIndex : skeleton.drawOrder) {
         const Skel::Slot& slot = skeleton.slots[slotIndex];
         const Skel::Attachment* a = slot.attachment;
@@ -101,7 +104,11 @@ void Skeleton_Draw(const Skel::Skeleton& skeleton, uint32_t colour, float alpha,
         const auto* record = a->region != nullptr && data.atlas != nullptr
                                  ? static_cast<const SkeletonPageTexture*>(data.atlas->pages[a->region->page].rendererObject)
                                  : nullptr;
-        TexturePage* page = GR_Texture_Get(record != nullptr ? record->textureId : -1, false, false, false, false);
+        const int textureId = record != nullptr ? record->textureId : -1;
+        if (textureId != lastTexture) {
+            page = GR_Texture_Get(textureId, false, false, false, false);
+            lastTexture = textureId;
+        }
         if (page != nullptr && indexCount > 0) {
             const float tr = a->colour.r * slot.colour.r * r, tg = a->colour.g * slot.colour.g * g;
             const float tb = a->colour.b * slot.colour.b * b, ta = a->colour.a * slot.colour.a * alpha;
