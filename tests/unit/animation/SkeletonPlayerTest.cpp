@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Files/Animation/SkelClipping.h"
 #include "Files/Animation/SkeletonModel.h"
 #include "Files/Animation/SkeletonPlayer.h"
 #include "Files/Run/Run.h"
@@ -201,7 +202,7 @@ TEST(SkeletonModelPaths, AMissingAtlasFailsTheLoad) {
 namespace {
 
 // Shapely's answers for the queries, one per line.
-std::vector<int> ShapelyAnswers(const std::string& input) {
+std::vector<double> ShapelyAnswers(const std::string& input) {
     char path[] = "/tmp/qx-bounds-XXXXXX";
     const int fd = mkstemp(path);
     if (fd < 0) return {};
@@ -210,10 +211,10 @@ std::vector<int> ShapelyAnswers(const std::string& input) {
     std::fclose(f);
     const std::string command = "/usr/bin/python3 " + std::string(QX_SOURCE_DIR) +
                                 "/tests/unit/animation/bounds_model.py < " + path;
-    std::vector<int> answers;
+    std::vector<double> answers;
     if (FILE* pipe = popen(command.c_str(), "r")) {
-        int v;
-        while (std::fscanf(pipe, "%d", &v) == 1) answers.push_back(v);
+        double v;
+        while (std::fscanf(pipe, "%lf", &v) == 1) answers.push_back(v);
         pclose(pipe);
     }
     std::remove(path);
@@ -268,7 +269,7 @@ TEST_F(PlayerTest, BoundsRotateWithTheAngleAndAgreeWithShapely) {
         else std::snprintf(line, sizeof line, "%s %.6f %.6f %.6f %.6f\n", q.kind == 'l' ? "line" : "rect", q.v[0], q.v[1], q.v[2], q.v[3]);
         input += line;
     }
-    const std::vector<int> expected = ShapelyAnswers(input);
+    const std::vector<double> expected = ShapelyAnswers(input);
     ASSERT_EQ(expected.size(), queries.size());
     int inside = 0;
     for (size_t i = 0; i < queries.size(); ++i) {
@@ -280,6 +281,63 @@ TEST_F(PlayerTest, BoundsRotateWithTheAngleAndAgreeWithShapely) {
         inside += q.kind == 'p' && got;
     }
     EXPECT_GT(inside, 10);  // the grid reaches inside
+}
+
+// Triangles clipped by convex polygons of either winding keep exactly the
+// area shapely finds the two shapes share, stay inside the clip, and carry
+// texture coordinates that follow the position as the triangles' do.
+TEST(SkelClipping, ClippedAreaMatchesShapely) {
+    // A 40 x 20 quad as two triangles; u = x / 40, v = y / 20.
+    const float quad[8] = {0, 0, 40, 0, 40, 20, 0, 20};
+    const float uvs[8] = {0, 0, 1, 0, 1, 1, 0, 1};
+    const uint16_t triangles[6] = {0, 1, 2, 2, 3, 0};
+    const std::vector<std::vector<float>> clips = {
+        {-50, -5, 50, -5, 0, 90},         // the fixture's clip, counter-clockwise on screen
+        {0, 90, 50, -5, -50, -5},         // the same turned round
+        {10, -10, 30, -10, 30, 30, 10, 30},  // a band across the middle
+        {100, 100, 120, 100, 110, 120},   // nowhere near
+        {-100, -100, 100, -100, 100, 100, -100, 100},  // all around
+    };
+    std::string input = "poly 0 0 40 0 40 20 0 20\n";
+    for (const auto& c : clips) {
+        input += "poly";
+        for (float v : c) input += " " + std::to_string(v);
+        input += "\n";
+    }
+    for (size_t i = 0; i < clips.size(); ++i) input += "area 0 " + std::to_string(i + 1) + "\n";
+    const std::vector<double> expected = ShapelyAnswers(input);
+    ASSERT_EQ(expected.size(), clips.size());
+    Skel::Clipper clipper;
+    for (size_t i = 0; i < clips.size(); ++i) {
+        clipper.Start(clips[i], -1);
+        ASSERT_TRUE(clipper.IsClipping());
+        clipper.ClipTriangles(quad, uvs, triangles, 6);
+        const std::vector<float>& v = clipper.clippedVertices;
+        const std::vector<float>& t = clipper.clippedUVs;
+        const std::vector<uint16_t>& tri = clipper.clippedTriangles;
+        double area = 0;
+        for (size_t k = 0; k + 2 < tri.size(); k += 3) {
+            const float* a = &v[tri[k] * 2];
+            const float* b = &v[tri[k + 1] * 2];
+            const float* c = &v[tri[k + 2] * 2];
+            area += std::fabs((b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0])) / 2;
+        }
+        EXPECT_NEAR(area, expected[i], 1e-3) << "clip " << i;
+        for (size_t k = 0; k + 1 < v.size(); k += 2) {
+            EXPECT_NEAR(t[k], v[k] / 40, 1e-5) << "clip " << i;
+            EXPECT_NEAR(t[k + 1], v[k + 1] / 20, 1e-5) << "clip " << i;
+        }
+        clipper.EndSlot(3);
+        EXPECT_TRUE(clipper.IsClipping());
+        clipper.End();
+        EXPECT_FALSE(clipper.IsClipping());
+    }
+    // Ending at the end slot.
+    clipper.Start(clips[0], 3);
+    clipper.EndSlot(2);
+    EXPECT_TRUE(clipper.IsClipping());
+    clipper.EndSlot(3);
+    EXPECT_FALSE(clipper.IsClipping());
 }
 
 }  // namespace
