@@ -146,6 +146,20 @@ void Skeleton_DrawWithAnimation(CSprite* sprite, const char* animation, const ch
     Skeleton_Draw(*player.skeleton(), colour, alpha, angle, x, y);
 }
 
+void Skeleton_DrawAtTime(CSprite* sprite, const char* animation, const char* skin, uint32_t colour, float seconds,
+                         float x, float y, float xScale, float yScale, float angle, float alpha) {
+    if (sprite == nullptr || sprite->skeletonModel == nullptr) return;
+    CSkeletonPlayer player(sprite->skeletonModel);
+    if (player.skeleton() == nullptr) return;
+    player.SetAnimation(animation, true, nullptr);
+    player.SetSkinByName(skin);
+    const float L = player.GetTrackDurationFrames(nullptr, 0);
+    const float d = player.GetAnimationDurationQuiet(player.GetTrackAnimationName(0).c_str());
+    const float frame = d > 0 ? std::floor(seconds / d * L + 0.5f) : 0;
+    player.ApplyPose(nullptr, nullptr, frame, x, y, xScale, yScale, angle);
+    Skeleton_Draw(*player.skeleton(), colour, alpha, angle, x, y);
+}
+
 void Skeleton_DrawSprite(CSprite* sprite, uint32_t colour, float imageIndex, float x, float y, float xScale,
                          float yScale, float angle, float alpha) {
     CInstance* instance = CurrentDrawInstance;

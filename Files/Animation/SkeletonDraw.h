@@ -20,3 +20,7 @@ void Skeleton_Draw(const Skel::Skeleton& skeleton, uint32_t colour, float alpha,
 // animation and skin (null: the first animation, default skin).
 void Skeleton_DrawWithAnimation(CSprite* sprite, const char* animation, const char* skin, uint32_t colour,
                                 float frame, float x, float y, float xScale, float yScale, float angle, float alpha);
+// A skeleton sprite at a time in seconds into an animation (fresh player):
+// the frame nearest that time at the game speed.
+void Skeleton_DrawAtTime(CSprite* sprite, const char* animation, const char* skin, uint32_t colour, float seconds,
+                         float x, float y, float xScale, float yScale, float angle, float alpha);

@@ -236,6 +236,11 @@ float CSkeletonPlayer::GetAnimationDuration(const char* name) const {
     return a->duration;
 }
 
+float CSkeletonPlayer::GetAnimationDurationQuiet(const char* name) const {
+    const Skel::Animation* a = data_ != nullptr && name != nullptr ? data_->FindAnimation(name) : nullptr;
+    return a != nullptr ? a->duration : 0;
+}
+
 int32_t CSkeletonPlayer::GetAnimationFrames(const char* name) const {
     const Skel::Animation* a = data_ != nullptr && name != nullptr ? data_->FindAnimation(name) : nullptr;
     if (a == nullptr) {

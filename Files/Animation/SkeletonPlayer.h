@@ -50,6 +50,8 @@ public:
     bool IsTrackFinished(int32_t track) const;
     float GetAnimationDuration(const char* name) const;
     int32_t GetAnimationFrames(const char* name) const;
+    // The duration without the console warning; 0 when missing.
+    float GetAnimationDurationQuiet(const char* name) const;
 
     // No name: the default skin. The slots return to their setup pose when
     // the skin changes.

@@ -332,6 +332,18 @@ void F_DrawSkeleton(RValue& result, CInstance* self, CInstance*, int, RValue* ar
                                yScale, angle, alpha);
 }
 
+void F_DrawSkeletonTime(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    RValue_InitReal(&result, -1);
+    CSprite* sprite = SkeletonSprite(args, 0);
+    if (sprite == nullptr) return;
+    const char* animation = Arg_GetString(args, 1);
+    const char* skin = Arg_GetString(args, 2);
+    const float seconds = Arg_GetFloat(args, 3), x = Arg_GetFloat(args, 4), y = Arg_GetFloat(args, 5);
+    const float xScale = Arg_GetFloat(args, 6), yScale = Arg_GetFloat(args, 7), angle = Arg_GetFloat(args, 8);
+    const uint32_t colour = static_cast<uint32_t>(Arg_GetInt32(args, 9));
+    Skeleton_DrawAtTime(sprite, animation, skin, colour, seconds, x, y, xScale, yScale, angle, Arg_GetFloat(args, 10));
+}
+
 void F_DrawEnableSkeletonBlendmodes(RValue& result, CInstance*, CInstance*, int, RValue* args) {
     RValue_InitReal(&result, -1);
     g_SkeletonBlendModes = Arg_GetBool(args, 0);
@@ -406,6 +418,7 @@ constexpr BuiltinTableEntry SKELETON_BUILTINS[] = {
     {"skeleton_get_num_bounds", F_SkeletonGetNumBounds, 0},
     {"skeleton_get_bounds", F_SkeletonGetBounds, 1},
     {"draw_skeleton", F_DrawSkeleton, 11},
+    {"draw_skeleton_time", F_DrawSkeletonTime, 11},
     {"draw_enable_skeleton_blendmodes", F_DrawEnableSkeletonBlendmodes, 1},
     {"draw_get_enable_skeleton_blendmodes", F_DrawGetEnableSkeletonBlendmodes, 0},
     {"skeleton_animation_list", F_SkeletonAnimationList, 2},

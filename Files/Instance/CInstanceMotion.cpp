@@ -4,6 +4,7 @@
 // exactly 0 for the horizontal speed of a straight-up move.
 #include "Files/Instance/CInstance.h"
 
+#include "Files/Animation/SkeletonModel.h"
 #include "Files/Animation/SkeletonPlayer.h"
 
 #include <cmath>
@@ -174,8 +175,11 @@ int32_t CInstance::GetImageNumber() const {
     // image index wraps with it, and the skeleton catches the wrap up from
     // the frame carry.
     if (sprite->kind == SPRITE_SKELETON) {
-        if (i_rare != nullptr && i_rare->i_skeletonPlayer != nullptr)
-            return static_cast<int32_t>(i_rare->i_skeletonPlayer->GetTrackDurationFrames(sprite, 0));
+        // A player made from an earlier load of the sprite points into
+        // skeleton data that is gone: only a current one is asked.
+        const CSkeletonPlayer* player = i_rare != nullptr ? i_rare->i_skeletonPlayer : nullptr;
+        if (player != nullptr && sprite->skeletonModel != nullptr && player->generation() == sprite->skeletonModel->generation)
+            return static_cast<int32_t>(player->GetTrackDurationFrames(sprite, 0));
         return Skeleton_DefaultAnimationFrames(sprite);
     }
     return sprite->frameCount;
