@@ -71,6 +71,10 @@ public:
     bool BoundsContain(float x, float y) const;
     bool BoundsIntersect(float x1, float y1, float x2, float y2) const;
     bool BoundsIntersectRect(float x1, float y1, float x2, float y2) const;
+    // The names of the slots whose region, mesh or bounding box holds the
+    // point in the current pose (world vertices, the angle not applied),
+    // front-most first.
+    void FindSlotsAt(float x, float y, std::vector<std::string>& names) const;
     // Recomputes the polygons from the skeleton's world transforms.
     void UpdateBounds();
 

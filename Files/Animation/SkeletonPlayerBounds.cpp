@@ -22,6 +22,22 @@ bool SegmentsMeet(float p1x, float p1y, float p2x, float p2y, float q1x, float q
            (d3 == 0 && within(p1x, p1y, p2x, p2y, q1x, q1y)) || (d4 == 0 && within(p1x, p1y, p2x, p2y, q2x, q2y));
 }
 
+// e_k of the edge from vertex a to vertex b for the point.
+float Edge(const float* v, size_t a, size_t b, float px, float py) {
+    return (v[b * 2 + 1] - v[a * 2 + 1]) * (px - v[a * 2]) - (v[b * 2] - v[a * 2]) * (py - v[a * 2 + 1]);
+}
+
+// Every edge of the polygon, the last back to the first, on one side.
+bool AllEdges(const std::vector<float>& v, float px, float py, bool negative) {
+    const size_t n = v.size() / 2;
+    if (n < 2) return false;
+    for (size_t k = 0; k < n; ++k) {
+        const float e = Edge(v.data(), k, (k + 1) % n, px, py);
+        if (negative ? !(e < 0) : !(e > 0)) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 void CSkeletonPlayer::UpdateBounds() {
@@ -98,4 +114,28 @@ bool CSkeletonPlayer::BoundsIntersect(float x1, float y1, float x2, float y2) co
 bool CSkeletonPlayer::BoundsIntersectRect(float x1, float y1, float x2, float y2) const {
     return BoundsIntersect(x1, y1, x2, y2) || BoundsIntersect(x1, y1, x2, y1) || BoundsIntersect(x2, y1, x2, y2) ||
            BoundsIntersect(x2, y2, x1, y2) || BoundsIntersect(x1, y2, x1, y1);
+}
+
+void CSkeletonPlayer::FindSlotsAt(float x, float y, std::vector<std::string>& names) const {
+    names.clear();
+    if (!skeleton_) return;
+    const Skel::Skeleton& s = *skeleton_;
+    std::vector<float> v;
+    for (size_t order = s.drawOrder.size(); order-- > 0;) {
+        const int slot = s.drawOrder[order];
+        const Skel::Attachment* a = s.slots[slot].attachment;
+        if (a == nullptr) continue;
+        bool hit = false;
+        if (a->kind == Skel::ATTACH_REGION || a->kind == Skel::ATTACH_BOUNDING_BOX) {
+            s.ComputeWorldVertices(slot, *a, v);
+            hit = AllEdges(v, x, y, a->kind == Skel::ATTACH_REGION);
+        } else if (a->kind == Skel::ATTACH_MESH) {
+            s.ComputeWorldVertices(slot, *a, v);
+            for (size_t t = 0; !hit && t + 2 < a->triangles.size(); t += 3) {
+                const size_t i = a->triangles[t], j = a->triangles[t + 1], k = a->triangles[t + 2];
+                hit = Edge(v.data(), i, j, x, y) < 0 && Edge(v.data(), j, k, x, y) < 0 && Edge(v.data(), k, i, x, y) < 0;
+            }
+        }
+        if (hit) names.push_back(data_->slots[slot].name);
+    }
 }

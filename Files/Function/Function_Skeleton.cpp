@@ -20,6 +20,7 @@
 #include "Files/Run/Run.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Table.h"
+#include "Files/Support/Support_DSList.h"
 #include "Files/Support/Support_DSTables.h"
 
 namespace {
@@ -297,6 +298,37 @@ void F_SkeletonGetBounds(RValue& result, CInstance* self, CInstance*, int, RValu
     for (size_t i = 0; i < points.size(); ++i) RValue_InitReal(&result.arr->items[2 + i], points[i]);
 }
 
+// The slots under a point, front-most first, into the list; the result stays
+// undefined (the list carries the answer).
+void F_SkeletonFindSlot(RValue&, CInstance* self, CInstance*, int, RValue* args) {
+    Arg_RequireInstanceSelf(self);
+    if (!Arg_SelfIsInstance(self)) return;
+    const float px = Arg_GetFloat(args, 0), py = Arg_GetFloat(args, 1);
+    CDS_List* list = DS_GetList(Arg_GetInt32(args, 2));
+    if (list == nullptr) return;
+    CSprite* sprite = Sprite_Get(self->i_spriteindex);
+    if (sprite == nullptr || sprite->kind != SPRITE_SKELETON) return;
+    list->Clear();
+    CSkeletonPlayer* player = self->GetSkeletonPlayer();
+    if (player == nullptr || player->skeleton() == nullptr) return;
+    double frame = self->GetImageIndex();
+    const double L = player->GetTrackDurationFrames(sprite, 0);
+    if (L > 0 && (frame < 0 || frame >= L)) frame = std::fmod(std::fmod(frame, L) + L, L);
+    CInstance* previous = CurrentDrawInstance;
+    CurrentDrawInstance = self;
+    player->ApplyPose(self, nullptr, static_cast<float>(frame), self->i_x, self->i_y, self->i_imagescalex,
+                      self->i_imagescaley, self->i_imageangle);
+    CurrentDrawInstance = previous;
+    std::vector<std::string> names;
+    player->FindSlotsAt(px, py, names);
+    for (const std::string& name : names) {
+        RValue v;
+        RValue_InitString(&v, name.c_str());
+        list->Add(&v);
+        RValue_Free(&v);
+    }
+}
+
 // The sprite argument when it is a skeleton sprite with a model, else null.
 CSprite* SkeletonSprite(RValue* args, int index) {
     CSprite* sprite = SpriteArgSprite(args, index, SPRITE_ARG_TYPE_ONLY);
@@ -417,6 +449,7 @@ constexpr BuiltinTableEntry SKELETON_BUILTINS[] = {
     {"skeleton_get_minmax", F_SkeletonGetMinMax, 0},
     {"skeleton_get_num_bounds", F_SkeletonGetNumBounds, 0},
     {"skeleton_get_bounds", F_SkeletonGetBounds, 1},
+    {"skeleton_find_slot", F_SkeletonFindSlot, 3},
     {"draw_skeleton", F_DrawSkeleton, 11},
     {"draw_skeleton_time", F_DrawSkeletonTime, 11},
     {"draw_enable_skeleton_blendmodes", F_DrawEnableSkeletonBlendmodes, 1},
