@@ -15,7 +15,7 @@ void Graphics_RegisterBuiltins() {
     Text_RegisterBuiltins();
     SpriteDraw_RegisterBuiltins();
     Surface_RegisterBuiltins();
-    // The skeleton built-ins will come here, before the vector-sprite group.
+    Skeleton_RegisterBuiltins();
     VectorSpriteAA_RegisterBuiltins();
     ApplicationSurface_RegisterBuiltins();
     GUISize_RegisterBuiltins();

@@ -378,6 +378,8 @@ void Graphics_RegisterBuiltins();
 // The display and window built-ins, and the vector-sprite anti-aliasing ones.
 void Window_RegisterBuiltins();
 void VectorSpriteAA_RegisterBuiltins();
+// The skeleton built-ins (Files/Function/Function_Skeleton.cpp).
+void Skeleton_RegisterBuiltins();
 void Draw_RegisterBuiltins();
 void Colour_RegisterBuiltins();
 void Surface_RegisterBuiltins();

@@ -4,6 +4,7 @@
 
 #include <new>
 
+#include "Files/Animation/SkeletonPlayer.h"
 #include "Files/Code/GCGeneration.h"
 #include "Files/Code/GCHooks.h"
 #include "Files/Code/JSObject.h"
@@ -78,6 +79,7 @@ CInstance::~CInstance() {
     pPath = nullptr;
     MemoryManager::Free(i_alarms);
     i_alarms = nullptr;
+    if (i_rare != nullptr) delete i_rare->i_skeletonPlayer;
     MemoryManager::Free(i_rare);
     i_rare = nullptr;
     // Only an instance deleted outright can still be registered (the

@@ -98,6 +98,7 @@ struct CollisionListNode {
 // change must still leave, the physics body, the owning sequence instance
 // and the frame a rollback game destroyed the instance in. Owned by the
 // instance; a copy (Assign) takes the room's code alone.
+class CSkeletonPlayer;
 struct InstanceRareState {
     CObject* i_pendingobject = nullptr;
     void* i_physicsobject = nullptr;
@@ -105,6 +106,9 @@ struct InstanceRareState {
     CCode* i_creationcode = nullptr;   // not owned
     CCode* i_precreatecode = nullptr;  // not owned
     int64_t i_destroyframe = -1;
+    // The skeleton this instance poses while its sprite is a skeleton sprite
+    // (GetSkeletonPlayer makes it), owned.
+    CSkeletonPlayer* i_skeletonPlayer = nullptr;
 };
 
 // Node of the process-wide with-collection list.
@@ -190,6 +194,10 @@ public:
     int32_t GetAlarm(int32_t i) const;
     void SetAlarm(int32_t i, int32_t n);
     float GetImageIndex() const { return i_imageindex; }
+    // The player of the instance's skeleton sprite, made on first use and
+    // remade after the sprite's model is reloaded; null (any old player
+    // freed) when the sprite is not a skeleton sprite with a model.
+    CSkeletonPlayer* GetSkeletonPlayer();
     int32_t GetImageNumber() const;
     // The sprite that gives the collision shape: the mask when one is set,
     // else the sprite; null when that index names no sprite.

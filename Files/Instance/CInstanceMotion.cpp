@@ -4,6 +4,9 @@
 // exactly 0 for the horizontal speed of a straight-up move.
 #include "Files/Instance/CInstance.h"
 
+#include "Files/Animation/SkeletonModel.h"
+#include "Files/Animation/SkeletonPlayer.h"
+
 #include <cmath>
 #include <new>
 
@@ -166,8 +169,20 @@ void CInstance::SetMaskIndex(int32_t index) {
 void CInstance::SetImageIndex(float v) { i_imageindex = v; }
 
 int32_t CInstance::GetImageNumber() const {
-    const CSprite* sprite = Sprite_Get(i_spriteindex);
-    return sprite != nullptr ? sprite->frameCount : 0;
+    CSprite* sprite = Sprite_Get(i_spriteindex);
+    if (sprite == nullptr) return 0;
+    // A skeleton sprite's frames are its playing animation's length: the
+    // image index wraps with it, and the skeleton catches the wrap up from
+    // the frame carry.
+    if (sprite->kind == SPRITE_SKELETON) {
+        // A player made from an earlier load of the sprite points into
+        // skeleton data that is gone: only a current one is asked.
+        const CSkeletonPlayer* player = i_rare != nullptr ? i_rare->i_skeletonPlayer : nullptr;
+        if (player != nullptr && sprite->skeletonModel != nullptr && player->generation() == sprite->skeletonModel->generation)
+            return static_cast<int32_t>(player->GetTrackDurationFrames(sprite, 0));
+        return Skeleton_DefaultAnimationFrames(sprite);
+    }
+    return sprite->frameCount;
 }
 
 CSprite* CInstance::ShapeSprite() const { return Sprite_Get(i_maskindex >= 0 ? i_maskindex : i_spriteindex); }

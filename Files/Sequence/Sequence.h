@@ -19,6 +19,7 @@ extern CInstance* CurrentDrawInstance;
 // sprite carries no skeleton data.
 int32_t Skeleton_DefaultAnimationFrames(CSprite* sprite);
 // Draws a skeleton sprite's pose at an image index (a float, unwrapped).
+// Both live with the skeleton drawing (Files/Animation/SkeletonDraw.cpp).
 void Skeleton_DrawSprite(CSprite* sprite, uint32_t colour, float imageIndex, float x, float y, float xScale,
                          float yScale, float angle, float alpha);
 

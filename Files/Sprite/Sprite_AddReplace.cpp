@@ -15,6 +15,22 @@ bool Sprite_IsVectorFileName(const char* path) {
     return length >= 4 && strcasecmp(path + length - 4, ".zzs") == 0;
 }
 
+bool Sprite_IsSkeletonFileName(const char* path) {
+    const size_t length = path != nullptr ? std::strlen(path) : 0;
+    return length >= 5 && strcasecmp(path + length - 5, ".json") == 0;
+}
+
+namespace {
+
+bool LoadByKind(CSprite* sprite, const char* path, const SpriteLoadOptions& options) {
+    if (Sprite_IsVectorFileName(path)) return sprite->LoadVectorFile(path, options.xOrigin, options.yOrigin);
+    if (Sprite_IsSkeletonFileName(path)) return sprite->LoadSkeletonFile(path);
+    if (Sprite_IsSkeletonFileName(path)) return sprite->LoadSkeletonFile(path);
+    return sprite->LoadFromFile(path, options);
+}
+
+}  // namespace
+
 int32_t Sprite_Add(const char* path, const SpriteLoadOptions& options) {
     if (Sprite_IsUrl(path)) {
         const int32_t index = Sprite_New();
@@ -29,9 +45,7 @@ int32_t Sprite_Add(const char* path, const SpriteLoadOptions& options) {
     const int32_t index = Sprite_New();
     CSprite* sprite = Sprite_Get(index);
     if (sprite == nullptr) return -1;
-    const bool loaded = Sprite_IsVectorFileName(path) ? sprite->LoadVectorFile(path, options.xOrigin, options.yOrigin)
-                                                      : sprite->LoadFromFile(path, options);
-    if (!loaded) {
+    if (!LoadByKind(sprite, path, options)) {
         Sprite_GiveUpNew(index);
         return -1;
     }
@@ -54,5 +68,6 @@ bool Sprite_Replace(int32_t index, const char* path, const SpriteLoadOptions& op
         Sprite_StartUrlAdd(index, path, options, true, false);
         return false;
     }
+    if (Sprite_IsSkeletonFileName(path)) return sprite->LoadSkeletonFile(path);
     return sprite->LoadFromFile(path, options);
 }

@@ -1,5 +1,6 @@
 #include "Files/Sprite/Sprite_Class.h"
 
+#include "Files/Animation/SkeletonModel.h"
 #include "Files/Option/Options.h"
 #include "Files/Sprite/NineSlice.h"
 #include "Files/Sprite/TexturePageEntry.h"
@@ -45,6 +46,8 @@ void CSprite::Clear() {
     xOrigin = yOrigin = 0;
     FreeMasks();
     FreeVectorData();
+    delete skeletonModel;
+    skeletonModel = nullptr;
     name = nullptr;
     index = 0;
     kind = SPRITE_BITMAP;

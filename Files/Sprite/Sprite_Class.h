@@ -30,6 +30,7 @@ struct SpriteLoadOptions {
 class CInstance;
 class CNineSliceData;
 class CSequence;
+class CSkeletonModel;
 class Sprite_GCProxy;
 struct VectorData;
 struct VectorItem;
@@ -238,6 +239,10 @@ public:
     // becomes a vector sprite.
     bool LoadVectorFile(const char* path, int32_t xOrigin, int32_t yOrigin);
     void FreeVectorData();
+    // A ".json" skeleton file with its ".atlas" beside it (Sprite_SkeletonLoad.cpp);
+    // the sprite becomes a skeleton sprite. False, with nothing changed, when
+    // either file is missing or cannot be read.
+    bool LoadSkeletonFile(const char* path);
 
     int32_t maskCount = 0;
     SpriteMask* masks = nullptr;       // built at run time (masksBuiltHere)
@@ -257,6 +262,8 @@ public:
     float playbackSpeed = 30.0f;
     int32_t playbackSpeedType = 0;
     int32_t kind = SPRITE_BITMAP;
+    // A skeleton sprite's atlas, skeleton data and page textures, owned.
+    CSkeletonModel* skeletonModel = nullptr;
     bool fromGameFile = false;
     int32_t collisionKind = COLLISION_PRECISE;
     bool masksBuiltHere = false;

@@ -31,6 +31,8 @@ void Sprite_GiveUpNew(int32_t index);
 
 // True for a vector sprite file's name (".zzs", case ignored).
 bool Sprite_IsVectorFileName(const char* path);
+// A ".json" path names a skeleton, whose ".atlas" lies beside it.
+bool Sprite_IsSkeletonFileName(const char* path);
 // A new sprite from an image file of the save area or the bundle, or from a
 // vector sprite file; its index, or -1 (no slot kept) when the file is
 // missing or not a readable image or vector sprite. An http(s) URL gives an

@@ -1,0 +1,26 @@
+#pragma once
+// Drawing posed skeletons as triangles in the vertex batch, rotated by
+// -angle degrees about a pivot (the skeleton itself is never rotated).
+#include <cstdint>
+
+#include "Files/Animation/SkelRuntime.h"
+
+class CInstance;
+class CSkeletonModel;
+class CSprite;
+
+// draw_enable_skeleton_blendmodes: slots set their own blend factors.
+extern bool g_SkeletonBlendModes;
+
+// The triangles of every shown region and mesh attachment, in draw order,
+// clipped by clipping attachments, tinted by slot, attachment and colour.
+void Skeleton_Draw(const Skel::Skeleton& skeleton, uint32_t colour, float alpha, float angle, float pivotX,
+                   float pivotY);
+// A skeleton sprite at a frame with a fresh player, optionally on a named
+// animation and skin (null: the first animation, default skin).
+void Skeleton_DrawWithAnimation(CSprite* sprite, const char* animation, const char* skin, uint32_t colour,
+                                float frame, float x, float y, float xScale, float yScale, float angle, float alpha);
+// A skeleton sprite at a time in seconds into an animation (fresh player):
+// the frame nearest that time at the game speed.
+void Skeleton_DrawAtTime(CSprite* sprite, const char* animation, const char* skin, uint32_t colour, float seconds,
+                         float x, float y, float xScale, float yScale, float angle, float alpha);

@@ -1,0 +1,232 @@
+// Loading skeleton models from files, their page textures and the sprite
+// level name queries.
+#include "Files/Animation/SkeletonModel.h"
+
+#include <cstring>
+#include <set>
+
+#include "Files/Base/Console.h"
+#include "Files/Code/RValue.h"
+#include "Files/Code/SharedString.h"
+#include "Files/Graphics/GR_Texture.h"
+#include "Files/IO/Linux/LoadSave.h"
+#include "Platform/MemoryManager.h"
+#include "Files/Platform/PNGDecode.h"
+#include "Files/Support/Support_DSList.h"
+#include "Files/Support/Support_DSTables.h"
+
+namespace {
+
+uint32_t g_generation = 0;
+constexpr size_t kMaxPageName = 255;
+
+// A whole file from the save area when it is there, else from the bundle;
+// null when it is in neither.
+uint8_t* ReadWhole(const std::string& path, uint32_t* size) {
+    *size = 0;
+    if (LoadSave_SaveFileExists(path.c_str())) return LoadSave_ReadSaveFile(path.c_str(), size);
+    return LoadSave_ReadBundleFile(path.c_str(), size);
+}
+
+uint32_t ReadU32(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+           static_cast<uint32_t>(p[3]) << 24;
+}
+
+// The page image beside the atlas decoded into a texture; null when it is
+// missing, refused or cannot be decoded (the page then draws with nothing).
+SkeletonPageTexture* LoadPage(Skel::AtlasPage& page, const std::string& directory) {
+    if (!Skeleton_PageNameAllowed(page.name)) {
+        g_RunnerConsole->Output("Skeleton: refused atlas page name \"%s\"\n", page.name.c_str());
+        return nullptr;
+    }
+    uint32_t size = 0;
+    uint8_t* bytes = ReadWhole(directory + page.name, &size);
+    if (bytes == nullptr) return nullptr;
+    int width = 0, height = 0, id = -1;
+    if (size >= 16 && std::memcmp(bytes, "RAW ", 4) == 0) {
+        const uint64_t w = ReadU32(bytes + 4), h = ReadU32(bytes + 8);
+        if (w > 0 && h > 0 && w <= 16384 && h <= 16384 && 16 + w * h * 4 <= size) {
+            width = static_cast<int>(w), height = static_cast<int>(h);
+            id = GR_Texture_CreateFromData(width, height, bytes + 16, width * height * 4, 6, 0);
+        }
+    } else if (size >= 4 && bytes[0] == 0x89 && std::memcmp(bytes + 1, "PNG", 3) == 0) {
+        unsigned char* pixels = DecodePNG(bytes, static_cast<int>(size), &width, &height, false);
+        if (pixels != nullptr) {
+            id = GR_Texture_CreateFromData(width, height, pixels, width * height * 4, 6, 0);
+            FreeDecodedPNG(pixels);
+        }
+    } else if (size >= 4 && ReadU32(bytes) == 0x5CA1AB13u) {
+        // Compressed blocks have no pixel size the texture upload could use.
+        g_RunnerConsole->Output("Skeleton: ASTC atlas page \"%s\" is not supported\n", page.name.c_str());
+    }
+    MemoryManager::Free(bytes);
+    if (id < 0) return nullptr;
+    page.width = width;
+    page.height = height;
+    auto* record = new SkeletonPageTexture();
+    record->textureId = id;
+    return record;
+}
+
+void AddString(CDS_List* list, const std::string& text) {
+    RValue v;
+    RValue_InitString(&v, text.c_str());
+    list->Add(&v);
+    RValue_Free(&v);
+}
+
+}  // namespace
+
+void Skeleton_SplitPath(const char* path, std::string& directory, std::string& base) {
+    const std::string p = path != nullptr ? path : "";
+    size_t extension = std::string::npos, separator = std::string::npos;
+    for (size_t i = p.size(); i-- > 0;) {
+        if (p[i] == '/' || p[i] == '\\') {
+            separator = i;
+            break;
+        }
+        if (p[i] == '.' && extension == std::string::npos) extension = i;
+    }
+    const size_t start = separator == std::string::npos ? 0 : separator + 1;
+    directory = p.substr(0, start);
+    base = p.substr(start, (extension == std::string::npos ? p.size() : extension) - start);
+}
+
+bool Skeleton_PageNameAllowed(const std::string& name) {
+    if (name.empty() || name.size() > kMaxPageName || name[0] == '/' || name[0] == '\\') return false;
+    if (name.size() >= 2 && name[1] == ':') return false;
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find_first_of("/\\", start);
+        if (end == std::string::npos) end = name.size();
+        if (name.compare(start, end - start, "..") == 0) return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+bool CSkeletonModel::LoadFromFile(const char* path) {
+    Free();
+    std::string directory, base;
+    Skeleton_SplitPath(path, directory, base);
+    uint32_t atlasSize = 0, jsonSize = 0;
+    uint8_t* atlasText = ReadWhole(directory + base + ".atlas", &atlasSize);
+    uint8_t* jsonText = ReadWhole(directory + base + ".json", &jsonSize);
+    bool loaded = false;
+    if (atlasText != nullptr && jsonText != nullptr) {
+        atlas = new Skel::Atlas();
+        std::string error, warnings;
+        if (!Skel::ParseAtlas(reinterpret_cast<const char*>(atlasText), atlasSize, *atlas, error)) {
+            g_RunnerConsole->Output("Error: %s\n", error.c_str());
+        } else {
+            for (Skel::AtlasPage& page : atlas->pages) {
+                SkeletonPageTexture* record = LoadPage(page, directory);
+                page.rendererObject = record;
+                if (record != nullptr) pageTextures_.push_back(record);
+            }
+            // Region corners follow the decoded page sizes.
+            for (Skel::AtlasRegion& r : atlas->regions) {
+                const Skel::AtlasPage& p = atlas->pages[r.page];
+                const int w = r.rotate ? r.height : r.width, h = r.rotate ? r.width : r.height;
+                if (p.width > 0 && p.height > 0) {
+                    r.u = static_cast<float>(r.x) / p.width, r.v = static_cast<float>(r.y) / p.height;
+                    r.u2 = static_cast<float>(r.x + w) / p.width, r.v2 = static_cast<float>(r.y + h) / p.height;
+                }
+            }
+            if (!atlas->regions.empty()) {
+                const Skel::AtlasRegion& r = atlas->regions.front();
+                g_RunnerConsole->Output("First region name: %s, x: %d, y: %d\n", r.name.c_str(), r.x, r.y);
+            }
+            if (!atlas->pages.empty()) {
+                const Skel::AtlasPage& p = atlas->pages.front();
+                g_RunnerConsole->Output("First page name: %s, size: %d, %d\n", p.name.c_str(), p.width, p.height);
+            }
+            skeletonData = Skel::ReadSkeletonJson(reinterpret_cast<const char*>(jsonText), jsonSize, *atlas, error,
+                                                  warnings);
+            if (!warnings.empty()) g_RunnerConsole->Output("%s", warnings.c_str());
+            if (skeletonData == nullptr) {
+                g_RunnerConsole->Output("Error: %s\n", error.c_str());
+            } else {
+                g_RunnerConsole->Output("Default skin name: %s\n",
+                                        skeletonData->defaultSkin != nullptr ? skeletonData->defaultSkin->name.c_str()
+                                                                             : "");
+                loaded = true;
+            }
+        }
+    }
+    MemoryManager::Free(atlasText);
+    MemoryManager::Free(jsonText);
+    premultiplied = false;
+    generation = ++g_generation;
+    if (!loaded) Free();
+    return loaded;
+}
+
+void CSkeletonModel::Free() {
+    delete skeletonData;
+    skeletonData = nullptr;
+    for (SkeletonPageTexture* record : pageTextures_) {
+        if (record->textureId != -1 && !record->borrowed) GR_Texture_Free(record->textureId);
+        delete record;
+    }
+    pageTextures_.clear();
+    delete atlas;
+    atlas = nullptr;
+}
+
+int32_t CSkeletonModel::GetNumAtlasPages() const {
+    return atlas != nullptr ? static_cast<int32_t>(atlas->pages.size()) : 0;
+}
+
+int32_t CSkeletonModel::GetAtlasPageTexture(int32_t n) const {
+    if (atlas == nullptr || atlas->pages.empty()) return -1;
+    if (n <= 0 || n >= static_cast<int32_t>(atlas->pages.size())) n = 0;
+    const auto* record = static_cast<const SkeletonPageTexture*>(atlas->pages[n].rendererObject);
+    return record != nullptr ? record->textureId : -1;
+}
+
+std::vector<std::string> CSkeletonModel::GetSlotAttachmentNames(const char* slot) const {
+    std::set<std::string> names;
+    if (skeletonData != nullptr && slot != nullptr) {
+        const int index = skeletonData->FindSlot(slot);
+        if (index >= 0)
+            for (const Skel::Skin* skin : skeletonData->skins)
+                for (const Skel::SkinEntry& e : skin->entries)
+                    if (e.slot == index) names.insert(e.attachment->name);
+    }
+    return {names.begin(), names.end()};
+}
+
+void CSkeletonModel::ListAnimations(CDS_List* list) const {
+    if (skeletonData == nullptr || list == nullptr) return;
+    for (const Skel::Animation& a : skeletonData->animations) AddString(list, a.name);
+}
+
+void CSkeletonModel::ListSkins(CDS_List* list) const {
+    if (skeletonData == nullptr || list == nullptr) return;
+    for (const Skel::Skin* s : skeletonData->skins) AddString(list, s->name);
+}
+
+void CSkeletonModel::ListBones(CDS_List* list) const {
+    if (skeletonData == nullptr || list == nullptr) return;
+    for (const Skel::BoneData& b : skeletonData->bones) AddString(list, b.name);
+}
+
+void CSkeletonModel::ListSlots(CDS_List* list) const {
+    if (skeletonData == nullptr || list == nullptr) return;
+    for (const Skel::SlotData& s : skeletonData->slots) AddString(list, s.name);
+}
+
+void CSkeletonModel::ListSlotData(CDS_List* list) const {
+    if (skeletonData == nullptr || list == nullptr) return;
+    for (const Skel::SlotData& s : skeletonData->slots) {
+        const int32_t map = DS_CreateMapWithPairs(3, "name", 0.0, s.name.c_str(), "bone", 0.0,
+                                                  skeletonData->bones[s.bone].name.c_str(), "attachment", 0.0,
+                                                  s.attachment.empty() ? "(none)" : s.attachment.c_str());
+        RValue v{};
+        v.kind = KIND_NUMBER;
+        v.real = map;
+        list->Add(&v);
+    }
+}

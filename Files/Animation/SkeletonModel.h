@@ -1,0 +1,65 @@
+#pragma once
+// A skeleton sprite's model: the atlas and skeleton data read from a pair of
+// files (".atlas" and ".json" of one base name), and the textures of the
+// atlas pages. Every player of the sprite poses from the one skeleton data.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Files/Animation/SkelRuntime.h"
+
+class CDS_List;
+
+// The renderer object of an atlas page: the page's texture, freed with the
+// model unless it is borrowed.
+struct SkeletonPageTexture {
+    int32_t textureId = -1;
+    bool borrowed = false;
+};
+
+class CSkeletonModel {
+public:
+    CSkeletonModel() = default;
+    ~CSkeletonModel() { Free(); }
+    CSkeletonModel(const CSkeletonModel&) = delete;
+    CSkeletonModel& operator=(const CSkeletonModel&) = delete;
+
+    bool IsValid() const { return atlas != nullptr && skeletonData != nullptr; }
+    // Loads now from a path whose extension (if any) is dropped: the atlas
+    // and JSON of that base name beside it, each from the save area when
+    // there, else from the bundle. False, with the model empty, on failure.
+    bool LoadFromFile(const char* path);
+    // Frees the skeleton data, the atlas and the page textures made here.
+    void Free();
+
+    int32_t GetNumAtlasPages() const;
+    // Texture of page n; n outside the pages gives the first; -1 when none.
+    int32_t GetAtlasPageTexture(int32_t n) const;
+    bool IsPremultiplied() const { return premultiplied; }
+    // Names of every attachment any skin has for the slot, sorted byte-wise.
+    std::vector<std::string> GetSlotAttachmentNames(const char* slot) const;
+    void ListAnimations(CDS_List* list) const;
+    void ListSkins(CDS_List* list) const;
+    void ListBones(CDS_List* list) const;
+    void ListSlots(CDS_List* list) const;
+    // One ds map per slot ("name", "bone", "attachment"), its index appended.
+    void ListSlotData(CDS_List* list) const;
+
+    Skel::Atlas* atlas = nullptr;
+    Skel::SkeletonData* skeletonData = nullptr;
+    bool premultiplied = false;
+    // Changes with every load, so players made from an earlier load are
+    // known to be stale.
+    uint32_t generation = 0;
+
+private:
+    std::vector<SkeletonPageTexture*> pageTextures_;
+};
+
+// Splits a path into its directory (up to and including the last '/' or '\')
+// and base name (without the extension after its last '.'); a '.' inside a
+// directory name is never taken for the extension.
+void Skeleton_SplitPath(const char* path, std::string& directory, std::string& base);
+// Whether an atlas page name may be read beside its atlas: not empty, not
+// absolute, no ".." part and no longer than a file name may be.
+bool Skeleton_PageNameAllowed(const std::string& name);
