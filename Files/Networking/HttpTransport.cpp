@@ -28,9 +28,7 @@ public:
           m_Method(method != nullptr ? method : "GET"), m_ConnectTimeoutMs(connectTimeoutMs) {
         CreateResponseHeaders();
     }
-    ~HttpRecord() override {
-        if (m_Headers != nullptr) curl_slist_free_all(m_Headers);
-    }
+    ~HttpRecord() override;
     HttpRecord(const HttpRecord&) = delete;
     HttpRecord& operator=(const HttpRecord&) = delete;
 
@@ -50,6 +48,20 @@ bool g_CurlInitialised = false;
 CURLM* g_Multi = nullptr;
 HttpRecord* g_Active = nullptr;
 int32_t g_HttpConnectTimeout = 60000;
+
+// A record freed while its transfer runs (the request list dropped at a
+// restart or shutdown) takes the transfer with it, so that nothing later
+// reaches the freed record through the active pointer.
+HttpRecord::~HttpRecord() {
+    if (g_Active == this) {
+        if (m_Easy != nullptr) {
+            curl_multi_remove_handle(g_Multi, m_Easy);
+            curl_easy_cleanup(m_Easy);
+        }
+        g_Active = nullptr;
+    }
+    if (m_Headers != nullptr) curl_slist_free_all(m_Headers);
+}
 
 bool HttpRecord::Reserve(int64_t size) {
     if (size <= m_DataLength) return true;

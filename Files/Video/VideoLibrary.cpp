@@ -17,27 +17,24 @@ namespace {
 
 enum Library { AVCODEC, AVFORMAT, AVUTIL, SWSCALE, SWRESAMPLE };
 
-// The handles stay open for the life of the process once bound; a failed
-// load closes what it opened.
+// A library once opened stays loaded for the life of the process, even
+// when the load fails later on: closing it would unmap the memory it took
+// when it was loaded while its allocations still stand, and a later try
+// finds it again under the same handle.
 void* s_handles[kVideoLibraryCount] = {};
 
-void CloseAll() {
-    for (void*& handle : s_handles)
-        if (handle != nullptr) {
-            dlclose(handle);
-            handle = nullptr;
-        }
+void ForgetAll() {
+    for (void*& handle : s_handles) handle = nullptr;
 }
 
-// The library under the first name that opens; another generation than the
-// headers' is closed again and counts as not opening.
+// The library under the first name that opens; one of another generation
+// than the headers' counts as not opening (and stays loaded, unused).
 void* Open(const VideoLibraryFile& file) {
     for (int i = 0; i < 2; ++i) {
         if (file.names[i] == nullptr) continue;
         void* handle = dlopen(file.names[i], RTLD_NOW | RTLD_LOCAL);
         if (handle == nullptr) continue;
         if (file.majors[i] == file.headerMajor) return handle;
-        dlclose(handle);
     }
     return nullptr;
 }
@@ -74,7 +71,7 @@ bool Video_LoadLibraries(std::string* failure, const VideoLibraryFile* files) {
         s_handles[i] = Open(files[i]);
         if (s_handles[i] == nullptr) {
             *failure = std::string("Cannot load ") + files[i].shortName + " - video playback not available";
-            CloseAll();
+            ForgetAll();
             return false;
         }
     }
@@ -114,7 +111,7 @@ bool Video_LoadLibraries(std::string* failure, const VideoLibraryFile* files) {
     b.Bind(SWSCALE, "sws_getContext", &next.scaler_get);
     b.Bind(SWSCALE, "sws_scale", &next.scaler_scale);
     if (!b.Ok()) {
-        CloseAll();
+        ForgetAll();
         return false;
     }
     next.bound = true;

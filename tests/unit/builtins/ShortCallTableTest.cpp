@@ -22,6 +22,7 @@
 #include "Files/Code/SharedString.h"
 #include "Files/IO/Linux/LoadSave.h"
 #include "Files/Instance/CInstance.h"
+#include "Files/Networking/Networking.h"
 #include "Files/Run/Run.h"
 #include "Files/Variable/Variable_Global.h"
 #include "tests/support/BuiltinCalls.h"
@@ -65,8 +66,9 @@ protected:
         LoadSave_ForgetCachedPaths();
     }
     void TearDown() override {
-        // Files the calls left open are closed as shutdown closes them.
+        // Files and sockets the calls left open are closed as shutdown closes them.
         FileText_CloseAll();
+        Network_FreeAllSockets();
         LoadedGameTest::TearDown();
         EXPECT_EQ(0, chdir(m_oldDirectory.c_str()));
         std::filesystem::remove_all(m_root);

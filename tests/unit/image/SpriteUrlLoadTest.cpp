@@ -68,6 +68,8 @@ HTTP_REQ_CONTEXT* TakeQueuedGet() {
 // async pass does, and answers the event kind and its map.
 int32_t Respond(HTTP_REQ_CONTEXT* request, int32_t status, const Bytes& body, int* kind) {
     if (!body.empty()) {
+        // The response replaces the transfer's own receive buffer.
+        MemoryManager::Free(request->m_pData);
         request->m_pData = static_cast<uint8_t*>(MemoryManager::Alloc(body.size(), __FILE__, __LINE__, false));
         std::memcpy(request->m_pData, body.data(), body.size());
         request->m_DataLength = static_cast<int32_t>(body.size());

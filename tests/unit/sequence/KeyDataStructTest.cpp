@@ -129,11 +129,11 @@ TEST_F(KeyData, TextAlignmentWrapAndStrings) {
     EXPECT_EQ(Number(Read(key, "wrap")), 1);
     Write(key, "text", Str("one"));
     Write(key, "text", Str("two"));
-    EXPECT_EQ(Text(Read(key, "text")), "two");
+    EXPECT_EQ(ReadText(key, "text"), "two");
     CTrackKeyBase* string = New(6);
-    EXPECT_EQ(Text(Read(string, "value")), "");
+    EXPECT_EQ(ReadText(string, "value"), "");
     Write(string, "value", Real(5));
-    EXPECT_EQ(Text(Read(string, "value")), "5");
+    EXPECT_EQ(ReadText(string, "value"), "5");
     Read(string, "value", 0);
     EXPECT_EQ(Reported(), "trying to index a property which is not an array");
 }
@@ -141,7 +141,7 @@ TEST_F(KeyData, TextAlignmentWrapAndStrings) {
 TEST_F(KeyData, MessageEventsAreReplacedOnlyByAWholeArrayOfStrings) {
     CTrackKeyBase* key = New(15);
     Write(key, "events", ArrayOf({Str("a"), Str("b")}));
-    EXPECT_EQ(Text(Read(key, "events", 1)), "b");
+    EXPECT_EQ(ReadText(key, "events", 1), "b");
     Write(key, "events", ArrayOf({Str("a"), Real(5)}));
     EXPECT_EQ(Reported(), "Entry 1 in array passed to events property is not a string");
     EXPECT_EQ(static_cast<CMessageEventKey*>(key)->messageCount, 2) << "the old list stays";

@@ -43,6 +43,13 @@ inline void Write(ZZObjectBase* object, const char* name, RValue value, int32_t 
 
 inline double Number(const RValue& v) { return v.real; }
 inline std::string Text(const RValue& v) { return RValue_IsString(&v) ? SharedString_Text(v.str) : "<not a string>"; }
+// The text a property reads as, with the read's own reference released.
+inline std::string ReadText(ZZObjectBase* object, const char* name, int32_t index = NO_INDEX) {
+    RValue value = Read(object, name, index);
+    std::string text = Text(value);
+    RValue_Free(&value);
+    return text;
+}
 
 // The objects of an array value.
 inline std::vector<ZZObjectBase*> Objects(const RValue& v) {

@@ -226,8 +226,8 @@ TEST_F(Tracks, TheBuiltinsFindTestAndDestroy) {
     sequence->SetName("seq_named");
     CSequence* fromFile = SequenceManager_NewSequence();
     fromFile->fromFile = true;
-    EXPECT_EQ(CallBuiltinNamed("sequence_get", {Str("seq_named")}).obj, sequence);
-    EXPECT_EQ(Number(CallBuiltinNamed("sequence_exists", {Str("seq_named")})), 0) << "no lookup by name";
+    EXPECT_EQ(CallBuiltinNamed("sequence_get", {Str("seq_named")}, {.freeArgs = true}).obj, sequence);
+    EXPECT_EQ(Number(CallBuiltinNamed("sequence_exists", {Str("seq_named")}, {.freeArgs = true})), 0) << "no lookup by name";
     EXPECT_EQ(Number(CallBuiltinNamed("sequence_exists", {Real(0)})), 1);
     CallBuiltinNamed("sequence_destroy", {Object(fromFile)}, {.clearShownError = true});
     EXPECT_EQ(Reported(), "sequence_destroy() - can't delete a sequence created in the IDE");
@@ -278,10 +278,10 @@ TEST_F(Tracks, TheCurveBuiltinsLookUpChannelsAndEvaluate) {
     Write(channel.obj, "points", ArrayOf({start, end}));
     Write(channel.obj, "name", Str("x"));
     Write(curve, "channels", ArrayOf({channel}));
-    EXPECT_EQ(CallBuiltinNamed("animcurve_get_channel", {Object(curve), Str("x")}).obj, channel.obj);
-    EXPECT_EQ(Number(CallBuiltinNamed("animcurve_get_channel", {Object(curve), Str("missing")}, {.clearShownError = true})), -1);
+    EXPECT_EQ(CallBuiltinNamed("animcurve_get_channel", {Object(curve), Str("x")}, {.freeArgs = true}).obj, channel.obj);
+    EXPECT_EQ(Number(CallBuiltinNamed("animcurve_get_channel", {Object(curve), Str("missing")}, {.clearShownError = true, .freeArgs = true})), -1);
     EXPECT_EQ(Reported(), "");
-    EXPECT_EQ(Number(CallBuiltinNamed("animcurve_get_channel_index", {Object(curve), Str("x")})), 0);
+    EXPECT_EQ(Number(CallBuiltinNamed("animcurve_get_channel_index", {Object(curve), Str("x")}, {.freeArgs = true})), 0);
     CallBuiltinNamed("animcurve_get_channel_index", {Object(curve), Real(0)}, {.clearShownError = true});
     EXPECT_EQ(Reported(), "animcurve_get_channel() - second parameter must be channel name");
     CallBuiltinNamed("animcurve_get_channel", {Object(curve), Real(3)}, {.clearShownError = true});
