@@ -7,6 +7,8 @@
 
 #include "Files/Sequence/SequenceBase.h"
 
+class TrackEvalNode;
+
 class CSequenceInstance : public CSequenceBaseClass {
 public:
     CSequenceInstance();
@@ -27,9 +29,9 @@ public:
     bool started = false;
     // The loop mode wrapped, reflected or clamped the head in this update.
     bool wrapped = false;
-    // The evaluation nodes of the active tracks, in list order (owned array).
-    ZZObjectBase** activeTracks = nullptr;
-    int32_t activeTrackCount = 0;
+    // The evaluation node of the first visible top-level track; the others
+    // follow through its `next` links.
+    TrackEvalNode* firstNode = nullptr;
     int32_t cachedElementId = -1;
 };
 

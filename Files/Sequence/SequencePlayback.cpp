@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Files/Sequence/SequenceAsset.h"
+#include "Files/Sequence/SequenceEvaluate.h"
 #include "Files/Sequence/SequenceInstance.h"
 
 float Sequence_FloatWrap(float value, float length) {
@@ -54,7 +55,7 @@ bool SequenceInstance_Update(CSequenceInstance* instance, bool changed, bool dra
     if (!(fps > 0)) fps = 30;
     instance->wrapped = false;
     instance->started = true;
-    const CSequence* sequence = SequenceManager_GetSequence(instance->sequenceIndex);
+    CSequence* sequence = SequenceManager_GetSequence(instance->sequenceIndex);
     if (sequence == nullptr) return false;
     instance->previousHeadPosition = instance->headPosition;
     const bool advance = !drawOnly && !instance->paused && !instance->finished;
@@ -69,6 +70,8 @@ bool SequenceInstance_Update(CSequenceInstance* instance, bool changed, bool dra
     bool finishedNow = false;
     Sequence_WrapHeadPosition(sequence, &instance->headPosition, &instance->headDirection, &finishedNow,
                               &instance->wrapped);
+    Sequence_EvaluateTrackTree(sequence, &instance->firstNode, instance,
+                               nullptr, sequence->firstTrack, instance->headPosition, false);
     instance->finished = finishedNow;
     return true;
 }
