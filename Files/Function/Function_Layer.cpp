@@ -177,4 +177,5 @@ void Layer_RegisterFunctions() {
     LayerSprite_RegisterBuiltins();
     LayerTile_RegisterBuiltins();
     LayerText_RegisterBuiltins();
+    LayerSequence_RegisterBuiltins();
 }

@@ -23,3 +23,5 @@ void LayerBackground_RegisterBuiltins();
 void LayerSprite_RegisterBuiltins();
 void LayerTile_RegisterBuiltins();
 void LayerText_RegisterBuiltins();
+// Register the built-ins of sequence elements.
+void LayerSequence_RegisterBuiltins();

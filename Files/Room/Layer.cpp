@@ -14,6 +14,7 @@
 #include "Files/Particle/Particle_Main.h"
 #include "Files/Room/Room.h"
 #include "Files/Room/RoomMaps.h"
+#include "Files/Room/RoomSequences.h"
 #include "Files/Run/Run.h"
 #include "Files/Runner/GameImage.h"
 #include "Platform/MemoryManager.h"
@@ -486,15 +487,20 @@ void Layer_ActivateElement(CRoom* room, CLayer* layer, CLayerElement* element) {
         break;
     }
     case LAYER_ELEMENT_SEQUENCE:
-        g_RunnerConsole->Output("Couldn't create new sequence instance for layer element\n");
-        return;
+        if (!Room_StartSequenceElement(room, static_cast<CLayerSequenceElement*>(element))) {
+            g_RunnerConsole->Output("Couldn't create new sequence instance for layer element\n");
+            return;
+        }
+        break;
     default: break;
     }
     element->m_active = true;
 }
 
-void Layer_DeactivateElement(CRoom*, CLayerElement* element) {
+void Layer_DeactivateElement(CRoom* room, CLayerElement* element) {
     if (element == nullptr || !element->m_active) return;
+    if (element->m_type == LAYER_ELEMENT_SEQUENCE)
+        Room_EndSequenceElement(room, static_cast<CLayerSequenceElement*>(element));
     if (element->m_type == LAYER_ELEMENT_OLD_TILEMAP) ReleaseTileBlocks(static_cast<CLayerOldTilemapElement*>(element));
     if (element->m_type == LAYER_ELEMENT_INSTANCE) {
         auto* own = static_cast<CLayerInstanceElement*>(element);

@@ -14,6 +14,7 @@ struct CLayerSpriteElement;
 struct CLayerTileElement;
 struct CLayerTilemapElement;
 struct CLayerTextElement;
+struct CLayerSequenceElement;
 struct CLayerOldTilemapElement;
 struct FontEffects;
 class CBackground;
@@ -33,6 +34,9 @@ void Layer_DrawOldTiles(const DrawArea& area, const CLayer* layer, const CLayerO
 // At its position, scale, angle and origin in front of the world matrix; the
 // layer's offset does not move texts.
 void Layer_DrawText(const CLayerTextElement* element);
+// Brings the element's sequence instance up to date for drawing, then draws
+// its visible tracks through their evaluation nodes.
+void Layer_DrawSequence(const CLayer* layer, CLayerSequenceElement* element);
 // Text laid out for its frame in the font, colour and alpha given (the draw
 // font, colour and alpha are put back after), placed by the world matrix;
 // with wrap on, text that does not fit its frame is clipped to it.

@@ -185,7 +185,6 @@ bool DrawInstance(CLayerInstanceElement* element) {
     return false;
 }
 
-// Sequences draw nothing here.
 void DrawElement(CLayer* layer, CLayerElement* e) {
     switch (e->m_type) {
         case LAYER_ELEMENT_BACKGROUND:
@@ -208,6 +207,9 @@ void DrawElement(CLayer* layer, CLayerElement* e) {
             break;
         case LAYER_ELEMENT_PARTICLE_SYSTEM:
             Layer_DrawParticleSystem(static_cast<CLayerParticleElement*>(e));
+            break;
+        case LAYER_ELEMENT_SEQUENCE:
+            Layer_DrawSequence(layer, static_cast<CLayerSequenceElement*>(e));
             break;
         default:
             break;

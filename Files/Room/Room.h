@@ -158,6 +158,8 @@ public:
     // Ids of the layers that carry an effect, which the effects manager
     // steps and tells of room start and end; ids of layers gone are skipped.
     std::vector<int32_t> m_effectLayers;
+    // Ids of the active sequence elements, in the order they started.
+    std::vector<int32_t> m_sequenceElements;
     void AddEffectLayer(int32_t layerId);
     // The last id takes the removed one's place.
     void RemoveEffectLayer(int32_t layerId);

@@ -16,6 +16,7 @@
 #include "Files/Room/Layer.h"
 #include "Files/Room/Room.h"
 #include "Files/Room/RoomDraw.h"
+#include "Files/Room/RoomSequences.h"
 #include "Files/Run/Run.h"
 #include "Files/Shader/EffectsManager.h"
 #include "Files/Sound/Sound.h"
@@ -159,6 +160,7 @@ void Run_Update() {
     IO_DispatchMouseEvents();
     if (StopAfterPass()) return;
     g_EffectsManager.StepEffects(Run_Room);
+    Room_UpdateSequences(Run_Room);
     Run_PerformStep(EVENT_STEP_NORMAL);
     if (StopAfterPass()) return;
     bool physics = Run_UpdateMotion(anyPath);

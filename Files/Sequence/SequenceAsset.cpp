@@ -9,6 +9,7 @@
 #include "Files/Sequence/AnimCurve.h"
 #include "Files/Sequence/Keyframe.h"
 #include "Files/Sequence/Sequence.h"
+#include "Files/Sequence/SequenceInstance.h"
 #include "Files/Sequence/SequenceInterfaces.h"
 #include "Files/Sequence/SequenceTrack.h"
 #include "Platform/MemoryManager.h"
@@ -123,6 +124,7 @@ void Sequence_FreeAll() {
     MemoryManager::Free(s_sequenceSlots);
     s_sequenceSlots = nullptr;
     s_sequenceSlotCount = s_sequenceUsedCount = 0;
+    SequenceManager_FreeInstances();
     AnimCurve_FreeAll();
     AssetNames_Changed();
 }

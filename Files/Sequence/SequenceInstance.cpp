@@ -7,10 +7,12 @@
 #include "Files/Instance/GCWriteBarrier.h"
 #include "Files/Sequence/SequenceAccess.h"
 #include "Files/Sequence/SequenceAsset.h"
+#include "Files/Sequence/TrackEvalNode.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Platform/MemoryManager.h"
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -93,8 +95,9 @@ void GetInstanceFlag(CInstance* self, CInstance*, RValue* result, int, RValue** 
 }
 
 void GetActiveTracks(CInstance* self, CInstance*, RValue* result, int, RValue** args) {
-    const CSequenceInstance* instance = InstanceOf(self);
-    Seq_ReadObjectList(result, args[0], instance->activeTracks, instance->activeTrackCount);
+    std::vector<ZZObjectBase*> nodes;
+    for (TrackEvalNode* node = InstanceOf(self)->firstNode; node != nullptr; node = node->next) nodes.push_back(node);
+    Seq_ReadObjectList(result, args[0], nodes.data(), static_cast<int32_t>(nodes.size()));
 }
 
 // No layer element plays an instance until sequence elements play them.
@@ -134,12 +137,11 @@ CSequenceInstance::CSequenceInstance() : CSequenceBaseClass(OBJKIND_SEQUENCEINST
     NativeClass_Setup(this, &s_instancePrototype, "SequenceInstance", "SequenceInstancePrototype", kInstanceAccessors);
 }
 
-CSequenceInstance::~CSequenceInstance() { MemoryManager::Free(activeTracks); }
+CSequenceInstance::~CSequenceInstance() = default;
 
 bool CSequenceInstance::Mark(uint32_t* bits, int32_t bitCount) {
     if (!ZZObjectBase::Mark(bits, bitCount)) return false;
     if (CSequence* sequence = SequenceManager_GetSequence(sequenceIndex)) QueueMark(sequence, this, false);
-    for (int32_t i = 0; i < activeTrackCount; ++i)
-        if (activeTracks[i]) QueueMark(activeTracks[i], this, false);
+    if (firstNode) QueueMark(firstNode, this, false);
     return true;
 }

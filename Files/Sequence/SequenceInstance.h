@@ -7,6 +7,8 @@
 
 #include "Files/Sequence/SequenceBase.h"
 
+class TrackEvalNode;
+
 class CSequenceInstance : public CSequenceBaseClass {
 public:
     CSequenceInstance();
@@ -23,8 +25,26 @@ public:
     float volume = 1;
     bool paused = false;
     bool finished = false;
-    // The evaluation nodes of the active tracks, in list order (owned array).
-    ZZObjectBase** activeTracks = nullptr;
-    int32_t activeTrackCount = 0;
+    // The first update has run.
+    bool started = false;
+    // The loop mode wrapped, reflected or clamped the head in this update.
+    bool wrapped = false;
+    // The evaluation node of the first visible top-level track; the others
+    // follow through its `next` links.
+    TrackEvalNode* firstNode = nullptr;
     int32_t cachedElementId = -1;
 };
+
+// The instance table: slots indexed by instance id, grown by doubling, the
+// lowest empty slot reused; every entry is a collector root while listed.
+// A new instance at its defaults entered in the table; null when no slot.
+CSequenceInstance* SequenceManager_CreateInstance();
+// The instance in the slot; null outside the table or for an empty slot.
+CSequenceInstance* SequenceManager_GetInstance(int32_t id);
+// Empties the instance's slot and hands it to the collector; an instance
+// not in the table changes nothing (the live count stays right).
+void SequenceManager_DestroyInstance(CSequenceInstance* instance);
+int32_t SequenceManager_InstanceSlotCount();
+int32_t SequenceManager_InstanceLiveCount();
+// Hands every instance to the collector and empties the table.
+void SequenceManager_FreeInstances();

@@ -1,0 +1,154 @@
+// Sequence elements drawn: the element's transform, then the visible tracks
+// walked with their evaluation nodes, each node's matrix placing what its
+// track draws. Graphic tracks draw the sprite of their keyframe at the head.
+#include <algorithm>
+#include <cmath>
+
+#include "Files/Graphics/Matrix44.h"
+#include "Files/Room/Layer.h"
+#include "Files/Room/LayerDraw.h"
+#include "Files/Run/Run.h"
+#include "Files/Sequence/SequenceAsset.h"
+#include "Files/Sequence/SequenceInstance.h"
+#include "Files/Sequence/SequencePlayback.h"
+#include "Files/Sequence/SequenceTrack.h"
+#include "Files/Sequence/TrackEvalNode.h"
+#include "Files/Sprite/Sprite_Class.h"
+#include "Files/Sprite/Sprite_Table.h"
+
+namespace {
+
+bool IsParameterTrack(int32_t type) {
+    return type == TRACK_REAL || type == TRACK_COLOUR || type == TRACK_BOOL || type == TRACK_STRING ||
+           type == TRACK_AUDIOEFFECT;
+}
+
+const CTrackKeyBase* FirstChannel(const Keyframe* key) {
+    const KeyChannelMap* map = key->channels;
+    if (map == nullptr) return nullptr;
+    for (int32_t i = 0; i < map->capacity; ++i)
+        if (map->entries[i].hash != 0 && map->entries[i].value) return map->entries[i].value;
+    return nullptr;
+}
+
+// The world matrix becomes m x world until the saved one is put back.
+Matrix44 PushWorld(const Matrix44& m) {
+    const Matrix44 saved = Graphics::GetMatrix(MATRIX_WORLD);
+    Matrix44 product;
+    Matrix_Multiply(&product, &m, &saved);
+    Graphics::SetMatrix(MATRIX_WORLD, &product);
+    return saved;
+}
+
+// The frame of a plain sprite `t` frames into its keyframe.
+float PlainSpriteFrame(const CSprite* sprite, float t) {
+    const int32_t count = sprite->frameCount;
+    auto frame = static_cast<int64_t>(std::trunc(t));
+    if (frame < 0) {
+        const int64_t rest = (-frame) % count;
+        return rest == 0 ? 0 : static_cast<float>(count - rest);
+    }
+    return static_cast<float>(frame % count);
+}
+
+uint32_t ItemColour(const CLayerSequenceElement* element, const TrackEvalValues& v, float* alpha) {
+    const auto blend = static_cast<uint32_t>(element->m_blend);
+    uint32_t colour = 0;
+    for (int c = 0; c < 3; ++c) {
+        const float base = static_cast<float>((blend >> (8 * c)) & 0xFF);
+        float value = std::min(255.0f, base * (v.colourMultiply[c] + v.colourAdd[c]));
+        if (!(value > 0)) value = 0;
+        colour |= static_cast<uint32_t>(value) << (8 * c);
+    }
+    *alpha = std::min(1.0f, (v.colourMultiply[3] + v.colourAdd[3]) * element->m_alpha);
+    return colour;
+}
+
+void DrawGraphicTrack(const CLayer* layer, const CLayerSequenceElement* element, const TrackEvalNode* node,
+                      CSequenceBaseTrack* track, const CSequence* sequence, float head) {
+    const CKeyFrameStore* store = CSequenceBaseTrack_GetFinalKeyframeStore(track);
+    if (store == nullptr) return;
+    const int32_t at = store->FindKeyIndex(head, sequence->length);
+    if (at < 0) return;
+    const Keyframe* key = store->keys[at];
+    const auto* data = static_cast<const CIndexTrackKey*>(FirstChannel(key));
+    CSprite* sprite = data != nullptr ? Sprite_Get(data->index) : nullptr;
+    if (sprite == nullptr) return;
+    const TrackEvalValues& v = node->values;
+    float image = 0;
+    if (sprite->frameCount >= 2) {
+        float span = key->length;
+        if (key->stretch)
+            span = (at + 1 < store->count ? store->keys[at + 1]->frame : sequence->length) - key->frame - 1;
+        float t = std::min(std::max(head, key->frame), key->frame + span) - key->frame;
+        float rate = 1;
+        if (sprite->playbackSpeed != 0) {
+            rate = sprite->playbackSpeed;
+            if (sprite->playbackSpeedType == 0 && sequence->playbackSpeed != 0) rate /= sequence->playbackSpeed;
+        }
+        t *= rate;
+        if ((v.overrideFlags & kNodeImageSpeedSet) && v.speedFrames >= 0) t = rate * v.speedFrames;
+        if (v.overrideFlags & kNodeImageIndexSet) {
+            image = std::trunc(v.imageIndex);
+            image = std::min(image, static_cast<float>(sprite->frameCount - 1));
+            if (!(image > 0)) image = 0;
+        } else if (!sprite->hasSequence) {
+            image = PlainSpriteFrame(sprite, t);
+        }
+    }
+    float alpha;
+    const uint32_t colour = ItemColour(element, v, &alpha);
+    if (!(alpha > 0)) alpha = 0;
+    sprite->Draw(colour, image, static_cast<float>(sprite->xOrigin) + layer->m_x,
+                 static_cast<float>(sprite->yOrigin) + layer->m_y, 1, 1, 0, alpha);
+}
+
+void DrawTracks(const CLayer* layer, const CLayerSequenceElement* element, const TrackEvalNode* node,
+                CSequenceBaseTrack* track, const CSequence* sequence, float head) {
+    for (; track != nullptr; track = track->nextSibling) {
+        if (IsParameterTrack(track->type) || !track->IsEnabled()) continue;
+        if (track->IsVisible() && node != nullptr) {
+            const Matrix44 saved = PushWorld(node->values.matrix);
+            if (track->type == TRACK_GRAPHIC) DrawGraphicTrack(layer, element, node, track, sequence, head);
+            if (track->firstChild != nullptr) DrawTracks(layer, element, node->firstChild, track->firstChild, sequence, head);
+            Graphics::SetMatrix(MATRIX_WORLD, &saved);
+        }
+        if (node != nullptr) node = node->next;
+    }
+}
+
+}  // namespace
+
+void Layer_DrawSequence(const CLayer* layer, CLayerSequenceElement* element) {
+    CSequenceInstance* instance = SequenceManager_GetInstance(element->m_instanceId);
+    if (instance == nullptr) return;
+    SequenceInstance_Update(instance, element->m_changed != 0, true, FrameTimer::GetFPS());
+    element->m_changed = 0;
+    const CSequence* sequence = SequenceManager_GetSequence(instance->sequenceIndex);
+    if (sequence == nullptr || instance->firstNode == nullptr) return;
+    Matrix44 placed;
+    Matrix_Identity(&placed);
+    const bool transformed = element->m_x != 0 || element->m_y != 0 || element->m_angle != 0 ||
+                             element->m_xscale != 1 || element->m_yscale != 1;
+    if (transformed) {
+        Matrix44 scale, rotation;
+        Matrix_Identity(&scale);
+        scale.m[0] = element->m_xscale;
+        scale.m[5] = element->m_yscale;
+        Matrix_BuildRotationZ(&rotation, element->m_angle);
+        Matrix_Multiply(&placed, &scale, &rotation);
+        placed.m[12] = element->m_x;
+        placed.m[13] = element->m_y;
+    }
+    if (sequence->xOrigin != 0 || sequence->yOrigin != 0) {
+        Matrix44 origin, product;
+        Matrix_Identity(&origin);
+        origin.m[12] = -sequence->xOrigin;
+        origin.m[13] = -sequence->yOrigin;
+        Matrix_Multiply(&product, &origin, &placed);
+        placed = product;
+    }
+    const Matrix44 saved = PushWorld(placed);
+    DrawTracks(layer, element, instance->firstNode, sequence->firstTrack, sequence, instance->headPosition);
+    Graphics::SetMatrix(MATRIX_WORLD, &saved);
+}

@@ -1,0 +1,24 @@
+#pragma once
+// Sequence elements of a room: starting and ending the sequence instance an
+// element shows, and the per-frame update of every active one.
+#include <cstdint>
+
+class CRoom;
+struct CLayer;
+struct CLayerSequenceElement;
+
+// The element's change flags its setters raise: x and y, the angle, the
+// scales, the head position.
+constexpr uint64_t kSequenceChangedPosition = 1ull << 14;
+constexpr uint64_t kSequenceChangedAngle = 1ull << 8;
+constexpr uint64_t kSequenceChangedScale = 1ull << 15;
+constexpr uint64_t kSequenceChangedHead = 1ull << 48;
+
+// A new sequence instance for the element, playing its sequence from its
+// head position at its speed, and the element's id on the room's list;
+// false (the element stays inactive) when no instance could be made.
+bool Room_StartSequenceElement(CRoom* room, CLayerSequenceElement* element);
+// The element's instance goes and its id leaves the room's list.
+void Room_EndSequenceElement(CRoom* room, CLayerSequenceElement* element);
+// One update of every active sequence element of the room, in list order.
+void Room_UpdateSequences(CRoom* room);

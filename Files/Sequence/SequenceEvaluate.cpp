@@ -1,0 +1,294 @@
+// Parameter tracks flattened into point lists, the parameters they write
+// into a node, and the walk that keeps a node per visible track.
+#include "Files/Sequence/SequenceEvaluate.h"
+
+#include <cmath>
+#include <vector>
+
+#include "Files/Base/Console.h"
+#include "Files/Instance/GCWriteBarrier.h"
+#include "Files/Sequence/AnimCurve.h"
+#include "Files/Sequence/SequenceAsset.h"
+#include "Files/Sequence/SequenceTrack.h"
+#include "Files/Sequence/TrackEvalNode.h"
+
+namespace {
+
+struct ChannelPoint {
+    float x, y;
+};
+
+// One list reused for every lookup, so evaluating allocates nothing once it
+// has grown to the longest channel.
+std::vector<ChannelPoint>& PointBuffer() {
+    static std::vector<ChannelPoint> points;
+    return points;
+}
+
+CTrackKeyBase* FirstChannelKey(const Keyframe* key) {
+    const KeyChannelMap* map = key->channels;
+    if (map == nullptr) return nullptr;
+    for (int32_t i = 0; i < map->capacity; ++i)
+        if (map->entries[i].hash != 0 && map->entries[i].value) return map->entries[i].value;
+    return nullptr;
+}
+
+CTrackKeyBase* ChannelKey(const Keyframe* key, int32_t channel) {
+    if (key->channels == nullptr) return nullptr;
+    const int32_t at = key->channels->Find(channel);
+    return at >= 0 ? key->channels->entries[at].value : nullptr;
+}
+
+bool IsCurveKey(const CCurveTrackKey* data) { return data->curveIndex != -1 || data->embeddedCurve != nullptr; }
+
+// A colour key's value for a channel: 0 alpha, 1 red, 2 green, 3 blue.
+float ColourByte(uint32_t colour, int32_t channel) {
+    static constexpr int kShift[] = {24, 0, 8, 16};
+    return channel >= 0 && channel < 4 ? static_cast<float>((colour >> kShift[channel]) & 0xFF) / 255.0f : 0;
+}
+
+// The channel's points: a value key holds its value over its span (a
+// colour one frame less), a curve key lays its curve's samples over it.
+void BuildChannelPoints(CSequenceParameterTrack* track, int32_t channel, float length, std::vector<ChannelPoint>& out) {
+    out.clear();
+    const CKeyFrameStore* store = CSequenceBaseTrack_GetFinalKeyframeStore(track);
+    if (store == nullptr) return;
+    const bool colour = track->type == TRACK_COLOUR;
+    const float end = length + 1;
+    const float holdShorter = colour ? 1.0f : 0.0f;
+    for (int32_t i = 0; i < store->count; ++i) {
+        const Keyframe* k = store->keys[i];
+        const Keyframe* next = i + 1 < store->count ? store->keys[i + 1] : nullptr;
+        auto* data = static_cast<CCurveTrackKey*>(ChannelKey(k, channel));
+        if (data == nullptr) {
+            data = static_cast<CCurveTrackKey*>(FirstChannelKey(k));
+            if (data == nullptr || (!colour && !IsCurveKey(data))) continue;
+        }
+        if (!IsCurveKey(data)) {
+            const float value = colour ? ColourByte(data->colour, channel) : data->value;
+            out.push_back({k->frame, value});
+            if (!k->stretch && k->length > 1) out.push_back({k->frame + k->length - holdShorter, value});
+            else if (k->stretch && next != nullptr && k->frame + 1 < next->frame)
+                out.push_back({next->frame - holdShorter, value});
+            else if (k->stretch && next == nullptr && end - k->frame > 1) out.push_back({end, value});
+            continue;
+        }
+        float span = std::trunc(k->length);
+        if (k->stretch) {
+            if (next == nullptr) {
+                if (!(end > 0)) continue;
+                span = std::trunc(end - k->frame);
+            } else if (next->frame > k->frame) {
+                span = std::trunc(next->frame - k->frame);
+            }
+        }
+        CAnimCurve* curve = data->Curve();
+        if (curve == nullptr) {
+            g_RunnerConsole->Output("Could not find anim curve.\n");
+            continue;
+        }
+        const int32_t curveChannel = channel < curve->channelCount - 1 ? channel : curve->channelCount - 1;
+        if (curveChannel < 0 || curve->channels[curveChannel] == nullptr) continue;
+        CAnimCurveChannel* samples = curve->channels[curveChannel];
+        samples->UpdateSamples();
+        const float yScale = colour ? 1.0f / 255.0f : 1.0f;
+        for (int32_t s = 0; s < samples->sampleCount; ++s)
+            out.push_back({samples->samples[s].x * span + k->frame, samples->samples[s].y * yScale});
+    }
+}
+
+bool LookUp(const std::vector<ChannelPoint>& points, int32_t interpolation, float head, float* out) {
+    const int32_t n = static_cast<int32_t>(points.size());
+    if (n == 0) return false;
+    if (points[0].x > head) {
+        *out = points[0].y;
+        return true;
+    }
+    if (head > points[n - 1].x) {
+        *out = points[n - 1].y;
+        return true;
+    }
+    int32_t lo = 0, hi = n, mid = n / 2;
+    while (mid != lo) {
+        if (points[mid].x > head) hi = mid;
+        else lo = mid;
+        mid = (lo + hi) / 2;
+    }
+    if (lo == n - 1 || interpolation == 0) {
+        *out = points[lo].y;
+        return true;
+    }
+    const ChannelPoint a = points[lo], b = points[lo + 1];
+    const float t = b.x - a.x > 0 ? (head - a.x) / (b.x - a.x) : 0;
+    *out = (1 - t) * a.y + t * b.y;
+    return true;
+}
+
+bool Usable(CSequenceParameterTrack* track) {
+    if (track->HasTag(TAG_DISABLE)) return false;
+    const CKeyFrameStore* store = CSequenceBaseTrack_GetFinalKeyframeStore(track);
+    return store != nullptr && store->count > 0;
+}
+
+CSequenceParameterTrack* LinkEnd(CSequenceBaseTrack* child) {
+    return static_cast<CSequenceParameterTrack*>(CSequenceBaseTrack_GetLinkEnd(child));
+}
+
+bool IsParameterType(int32_t type) {
+    return type == TRACK_REAL || type == TRACK_COLOUR || type == TRACK_BOOL || type == TRACK_STRING ||
+           type == TRACK_AUDIOEFFECT;
+}
+
+void ColourToFloats(uint32_t colour, float* rgba) {
+    rgba[0] = static_cast<float>(colour & 0xFF) / 255.0f;
+    rgba[1] = static_cast<float>((colour >> 8) & 0xFF) / 255.0f;
+    rgba[2] = static_cast<float>((colour >> 16) & 0xFF) / 255.0f;
+    rgba[3] = static_cast<float>((colour >> 24) & 0xFF) / 255.0f;
+}
+
+// Reads channels 0 and 1 of a pair parameter.
+void ReadPair(CSequenceParameterTrack* track, float* a, float* b, float head, float length) {
+    ParameterTrack_GetValue(track, 0, a, head, length);
+    ParameterTrack_GetValue(track, 1, b, head, length);
+}
+
+// The parameters a node takes over from its parent's node and how they combine.
+void InheritFromParent(TrackEvalValues* node, const TrackEvalValues* parent) {
+    const uint64_t p = parent->setFlags, n = node->setFlags;
+    node->setFlags = p | n;
+    auto combine = [&](int bit, float* mine, const float* theirs, int count, bool multiply) {
+        const uint64_t b = 1ull << bit;
+        if (((p | n) & b) == 0) return;
+        for (int i = 0; i < count; ++i) {
+            if ((p & b) && !(n & b)) mine[i] = theirs[i];
+            else mine[i] = multiply ? theirs[i] * mine[i] : theirs[i] + mine[i];
+        }
+    };
+    combine(10, node->colourMultiply, parent->colourMultiply, 4, true);
+    combine(9, node->colourAdd, parent->colourAdd, 4, false);
+    combine(17, &node->imageSpeed, &parent->imageSpeed, 1, true);
+    combine(18, &node->imageIndex, &parent->imageIndex, 1, false);
+}
+
+}  // namespace
+
+bool ParameterTrack_GetValue(CSequenceParameterTrack* track, int32_t channel, float* out, float head, float length) {
+    if (out == nullptr || track == nullptr || !Usable(track)) return false;
+    std::vector<ChannelPoint>& points = PointBuffer();
+    BuildChannelPoints(track, channel, length, points);
+    return LookUp(points, track->interpolation, head, out);
+}
+
+bool ParameterTrack_GetColour(CSequenceParameterTrack* track, uint32_t* out, float head, float length) {
+    if (track == nullptr || !Usable(track)) return false;
+    static constexpr int kShift[] = {24, 0, 8, 16};  // alpha, red, green, blue
+    uint32_t colour = 0;
+    for (int32_t c = 0; c < 4; ++c) {
+        float value;
+        if (!ParameterTrack_GetValue(track, c, &value, head, length)) return false;
+        float byte = std::trunc(value * 255.0f);
+        byte = byte < 0 ? 0 : (byte > 255 ? 255 : byte);
+        colour |= static_cast<uint32_t>(byte) << kShift[c];
+    }
+    *out = colour;
+    return true;
+}
+
+void Sequence_EvaluateTrackParameters(CSequenceBaseTrack* track, TrackEvalValues* values, uint32_t incomingMask,
+                                      float head, float length) {
+    const uint64_t allowed = static_cast<uint64_t>(incomingMask) & ~(1ull << 16);
+    values->xorigin = values->yorigin = 0;
+    values->setFlags = 0;
+    values->overrideFlags = 0;
+    uint64_t hold = values->holdMask & allowed;
+    for (CSequenceBaseTrack* child = track->firstChild; child != nullptr; child = child->nextSibling) {
+        if (!IsParameterType(child->type) || child->HasTag(TAG_DISABLE)) continue;
+        const int32_t n = child->subType;
+        const uint64_t bit = 1ull << (static_cast<uint32_t>(n) % 64);
+        bool once = false;
+        if (!child->applyOnce) {
+            hold &= ~bit;
+        } else {
+            if (hold & bit) continue;
+            if (!(values->setFlags & bit)) hold |= bit;
+            once = true;
+        }
+        if (n < 5 || n > 45) continue;
+        if (once && (values->setFlags & bit)) continue;
+        CSequenceParameterTrack* source = LinkEnd(child);
+        bool wrote = true;
+        switch (n) {
+        case 8: ParameterTrack_GetValue(source, 0, &values->rotation, head, length); break;
+        case 9:
+        case 10: {
+            // Without a value, add gives nothing and multiply leaves the colour as it is.
+            uint32_t colour = n == 9 ? 0 : 0xFFFFFFFFu;
+            if (child->type == TRACK_COLOUR) ParameterTrack_GetColour(source, &colour, head, length);
+            ColourToFloats(colour, n == 9 ? values->colourAdd : values->colourMultiply);
+            break;
+        }
+        case 14: ReadPair(source, &values->posx, &values->posy, head, length); break;
+        case 15: ReadPair(source, &values->scalex, &values->scaley, head, length); break;
+        case 16: ReadPair(source, &values->xorigin, &values->yorigin, head, length); break;
+        case 17:
+            if (child->type != TRACK_REAL) { wrote = false; break; }
+            ParameterTrack_GetValue(source, 0, &values->imageSpeed, head, length);
+            values->overrideFlags |= kNodeImageSpeedSet;
+            values->speedFrames = -1;
+            break;
+        case 18:
+            if (child->type != TRACK_REAL) { wrote = false; break; }
+            ParameterTrack_GetValue(source, 0, &values->imageIndex, head, length);
+            values->overrideFlags |= kNodeImageIndexSet;
+            break;
+        default: wrote = false; break;  // audio, text and effect parameters are their players'
+        }
+        if (wrote) values->setFlags |= bit;
+    }
+    values->holdMask = hold & allowed;
+}
+
+void Sequence_EvaluateTrackTree(CSequence* sequence, TrackEvalNode** slot, ZZObjectBase* owner,
+                                CSequenceBaseTrack* parentTrack, CSequenceBaseTrack* firstTrack, float head,
+                                bool force) {
+    for (CSequenceBaseTrack* t = firstTrack; t != nullptr; t = t->nextSibling) {
+        if (IsParameterType(t->type) || t->HasTag(TAG_DISABLE)) continue;
+        TrackEvalNode* node = *slot;
+        if (node == nullptr) {
+            node = new TrackEvalNode();
+            if (owner->objectKind == OBJKIND_TRACKEVALNODE) node->parent = static_cast<TrackEvalNode*>(owner);
+            GC_WriteBarrier(owner, node);
+            *slot = node;
+        }
+        node->track = t;
+        TrackEvalValues& v = node->values;
+        bool evaluated = false;
+        if (force || !(v.lastHead == head)) {
+            uint32_t mask = 0xFFFFFFFFu;
+            if (node->parent != nullptr)
+                mask = static_cast<uint32_t>(~node->parent->values.setFlags | node->parent->values.holdMask);
+            Sequence_EvaluateTrackParameters(t, &v, mask, head, sequence->length);
+            v.lastHead = head;
+            evaluated = true;
+        }
+        if (evaluated) {
+            Matrix_Identity(&v.matrix);
+            Matrix_ApplyTransform2D(&v.matrix, v.posx, v.posy, v.scalex, v.scaley, v.rotation, v.xorigin, v.yorigin);
+            if (node->parent != nullptr) {
+                const TrackEvalValues& pv = node->parent->values;
+                if (parentTrack != nullptr && (parentTrack->traits & 1) == 0) {
+                    Matrix44 shift, product;
+                    Matrix_Identity(&shift);
+                    shift.m[12] = pv.xorigin;
+                    shift.m[13] = pv.yorigin;
+                    Matrix_Multiply(&product, &v.matrix, &shift);
+                    v.matrix = product;
+                }
+                InheritFromParent(&v, &pv);
+            }
+        }
+        if (t->firstChild != nullptr)
+            Sequence_EvaluateTrackTree(sequence, &node->firstChild, node, t, t->firstChild, head, evaluated);
+        slot = &node->next;
+    }
+}

@@ -1,0 +1,53 @@
+#pragma once
+// The evaluation node of a track while its sequence plays: the values the
+// track's parameter tracks give at the head (transform and its matrix,
+// colours, origin, image index and speed), its place in the node tree that
+// mirrors the visible tracks, and the head it was last evaluated at.
+#include <cstdint>
+
+#include "Files/Graphics/Matrix44.h"
+#include "Files/Sequence/SequenceBase.h"
+
+class CSequenceBaseTrack;
+
+// Bits of `overrideFlags`.
+constexpr uint8_t kNodeXOriginSet = 1;
+constexpr uint8_t kNodeYOriginSet = 2;
+constexpr uint8_t kNodeImageSpeedSet = 4;
+constexpr uint8_t kNodeImageIndexSet = 8;
+
+struct TrackEvalValues {
+    Matrix44 matrix{};
+    float lastHead = -1;
+    uint8_t overrideFlags = 0;
+    uint64_t holdMask = 0;
+    // Bit n: parameter n received a value in the latest evaluation.
+    uint64_t setFlags = 0;
+    float posx = 0, posy = 0;
+    float rotation = 0;
+    float scalex = 1, scaley = 1;
+    float colourMultiply[4] = {1, 1, 1, 1};  // r, g, b, a
+    float colourAdd[4] = {0, 0, 0, 0};
+    float xorigin = 0, yorigin = 0;
+    float imageIndex = 0, imageSpeed = 1;
+    float speedFrames = 0;
+    // The sprite index of a graphic track.
+    int32_t spriteIndex = -1;
+};
+
+class TrackEvalNode : public CSequenceBaseClass {
+public:
+    TrackEvalNode();
+    bool Mark(uint32_t* bits, int32_t bitCount) override;
+
+    CSequenceBaseTrack* track = nullptr;
+    TrackEvalValues values;
+    TrackEvalNode* next = nullptr;
+    TrackEvalNode* parent = nullptr;
+    TrackEvalNode* firstChild = nullptr;
+};
+
+// M becomes M x A x S x R x T: A the translation by minus the origin, S the
+// scale, R the rotation about z in degrees, T the translation by the position.
+void Matrix_ApplyTransform2D(Matrix44* m, float x, float y, float xScale, float yScale, float degrees, float xOrigin,
+                             float yOrigin);
