@@ -10,7 +10,7 @@
 namespace {
 
 constexpr float KEY_DEPTH = 0.5f;
-constexpr uint32_t KEY_COLOUR = 0xFFFFFFFF;
+constexpr uint32_t VIRTUAL_KEY_COLOUR = 0xFFFFFFFF;
 
 bool AnyShown() {
     if (g_VirtualKeys == nullptr) return false;
@@ -59,6 +59,6 @@ void IO_DrawVirtualKeys() {
         if (v == nullptr) return;
         const float xs[6] = {x1, x2, x2, x2, x1, x1};
         const float ys[6] = {y1, y1, y2, y2, y2, y1};
-        for (int j = 0; j < 6; ++j) v[j] = {0, 0, KEY_COLOUR, xs[j], ys[j], KEY_DEPTH};
+        for (int j = 0; j < 6; ++j) v[j] = {0, 0, VIRTUAL_KEY_COLOUR, xs[j], ys[j], KEY_DEPTH};
     }
 }
