@@ -38,7 +38,22 @@ PHYSICS_BUILTIN(F_JointGetValue);
 PHYSICS_BUILTIN(F_JointSetValue);
 PHYSICS_BUILTIN(F_JointDelete);
 
-// Function_PhysicsParticles.cpp: the particle built-ins, registered with
-// their final names and counts until the particle system is built.
+// Function_PhysicsParticles.cpp: the particle built-ins; the stand-in holds
+// the places of those not built yet, with their final names and counts.
 PHYSICS_BUILTIN(F_ParticleStandIn);
+PHYSICS_BUILTIN(F_ParticleCreate);
+PHYSICS_BUILTIN(F_ParticleDelete);
+PHYSICS_BUILTIN(F_ParticleSetFlags);
+PHYSICS_BUILTIN(F_ParticleSetCategoryFlags);
+PHYSICS_BUILTIN(F_ParticleCount);
+PHYSICS_BUILTIN(F_ParticleGetMaxCount);
+PHYSICS_BUILTIN(F_ParticleGetRadius);
+PHYSICS_BUILTIN(F_ParticleGetDensity);
+PHYSICS_BUILTIN(F_ParticleGetDamping);
+PHYSICS_BUILTIN(F_ParticleGetGravityScale);
+PHYSICS_BUILTIN(F_ParticleSetMaxCount);
+PHYSICS_BUILTIN(F_ParticleSetRadius);
+PHYSICS_BUILTIN(F_ParticleSetDensity);
+PHYSICS_BUILTIN(F_ParticleSetDamping);
+PHYSICS_BUILTIN(F_ParticleSetGravityScale);
 }  // namespace physics_builtins

@@ -15,6 +15,7 @@
 
 #include "Files/Physics/PhysicsContacts.h"
 #include "Files/Physics/PhysicsDebugDraw.h"
+#include "Files/Physics/PhysicsParticles.h"
 
 class CInstance;
 class CPhysicsFixture;
@@ -68,6 +69,8 @@ public:
     // The record whose events are running (popped, so outside the stack's count).
     PhysicsContactRecord* currentContact = nullptr;
     b2World* world = nullptr;
+    // The world's particles, stepped before the bodies in every substep.
+    CPhysicsParticles* particles = nullptr;
     CPhysicsDebugRender* debugRender = nullptr;
     CRunnerContactListener* contactListener = nullptr;
     CRunnerContactFilter* contactFilter = nullptr;
