@@ -1,6 +1,7 @@
-// The particle built-ins: single particles, flags and the system's tuning,
-// in room units (pixels) converted to metres by the world's scale. The
-// group, region, data and drawing built-ins still stand in and do nothing.
+// The particle built-ins: single particles, groups, region deletes, flags
+// and the system's tuning, in room units (pixels) and degrees converted to
+// metres and radians by the world's scale. The data and drawing built-ins
+// still stand in and do nothing.
 #include <cmath>
 #include <vector>
 
@@ -35,6 +36,18 @@ ParticleColour ColourOf(int32_t colour, float alpha) {
     c.a = std::isfinite(scaled) && std::fabs(scaled) < 2e9f ? static_cast<uint8_t>(static_cast<int32_t>(scaled) & 0xFF)
                                                              : 0;
     return c;
+}
+
+constexpr float kDegreesToRadians = 3.1415927f / 180.0f;
+
+// A group getter: 0 for an id that names no group, -1 without a world.
+template <typename Read>
+void GroupValue(RValue& result, RValue* args, const char* name, Read read) {
+    RValue_InitReal(&result, -1);
+    CPhysicsWorld* world = ParticleWorld(name);
+    if (world == nullptr) return;
+    const CPhysicsParticleGroup* group = world->ParticleGroup(Arg_GetInt32(args, 0));
+    RValue_InitReal(&result, group != nullptr ? read(*group, world->scale) : 0.0);
 }
 }  // namespace
 
@@ -74,6 +87,140 @@ PHYSICS_BUILTIN(F_ParticleSetCategoryFlags) {
     const std::vector<intptr_t>& user = world->particles->UserData();
     for (size_t i = 0; i < all.size(); ++i)
         if (category == 0 || static_cast<int32_t>(user[i]) == category) all[i] = flags;
+}
+
+PHYSICS_BUILTIN(F_ParticleDeleteRegionCircle) {
+    CPhysicsWorld* world = ParticleWorld("physics_particle_delete_region_circle");
+    if (world == nullptr) return;
+    const float s = world->scale;
+    b2CircleShape circle;
+    circle.m_radius = Arg_GetFloat(args, 2) * s;
+    world->particles->DestroyParticlesInShape(
+        circle, b2Transform(b2Vec2(Arg_GetFloat(args, 0) * s, Arg_GetFloat(args, 1) * s), b2Rot(0)));
+}
+
+PHYSICS_BUILTIN(F_ParticleDeleteRegionBox) {
+    CPhysicsWorld* world = ParticleWorld("physics_particle_delete_region_box");
+    if (world == nullptr) return;
+    const float s = world->scale;
+    b2PolygonShape box;
+    box.SetAsBox(Arg_GetFloat(args, 2) * s, Arg_GetFloat(args, 3) * s);
+    world->particles->DestroyParticlesInShape(
+        box, b2Transform(b2Vec2(Arg_GetFloat(args, 0) * s, Arg_GetFloat(args, 1) * s), b2Rot(0)));
+}
+
+PHYSICS_BUILTIN(F_ParticleGroupBegin) {
+    CPhysicsWorld* world = ParticleWorld("physics_particle_group_begin");
+    if (world == nullptr) return;
+    const float s = world->scale;
+    ParticleGroupDef def;
+    def.flags = Arg_GetUint32(args, 0);
+    def.groupFlags = Arg_GetUint32(args, 1);
+    def.position = b2Vec2(Arg_GetFloat(args, 2) * s, Arg_GetFloat(args, 3) * s);
+    def.angle = -Arg_GetFloat(args, 4) * kDegreesToRadians;
+    def.linearVelocity = b2Vec2(Arg_GetFloat(args, 5) * s, Arg_GetFloat(args, 6) * s);
+    def.angularVelocity = Arg_GetFloat(args, 7) * kDegreesToRadians;
+    def.colour = ColourOf(Arg_GetInt32(args, 8), Arg_GetFloat(args, 9));
+    def.strength = Arg_GetFloat(args, 10);
+    def.destroyAutomatically = true;
+    def.userData = static_cast<intptr_t>(Arg_GetInt32(args, 11));
+    world->BeginParticleGroup(def);
+}
+
+PHYSICS_BUILTIN(F_ParticleGroupCircle) {
+    if (CPhysicsWorld* world = ParticleWorld("physics_particle_group_circle"))
+        world->SetParticleGroupCircle(Arg_GetFloat(args, 0) * world->scale);
+}
+
+PHYSICS_BUILTIN(F_ParticleGroupBox) {
+    CPhysicsWorld* world = ParticleWorld("physics_particle_group_box");
+    if (world == nullptr) return;
+    float w = Arg_GetFloat(args, 0), h = Arg_GetFloat(args, 1);
+    if (w == 0) w = 1;
+    if (h == 0) h = 1;
+    world->SetParticleGroupBox(w * world->scale, h * world->scale);
+}
+
+PHYSICS_BUILTIN(F_ParticleGroupPolygon) {
+    if (CPhysicsWorld* world = ParticleWorld("physics_particle_group_polygon")) world->SetParticleGroupPolygon();
+}
+
+PHYSICS_BUILTIN(F_ParticleGroupAddPoint) {
+    if (CPhysicsWorld* world = ParticleWorld("physics_particle_group_add_point"))
+        world->AddParticleGroupPoint(b2Vec2(Arg_GetFloat(args, 0) * world->scale, Arg_GetFloat(args, 1) * world->scale));
+}
+
+PHYSICS_BUILTIN(F_ParticleGroupEnd) {
+    RValue_InitReal(&result, -1);
+    if (CPhysicsWorld* world = ParticleWorld("physics_particle_group_end"))
+        RValue_InitReal(&result, world->EndParticleGroup());
+}
+
+PHYSICS_BUILTIN(F_ParticleGroupJoin) {
+    if (CPhysicsWorld* world = ParticleWorld("physics_particle_group_join"))
+        world->JoinParticleGroups(Arg_GetInt32(args, 0), Arg_GetInt32(args, 1));
+}
+
+PHYSICS_BUILTIN(F_ParticleGroupDelete) {
+    if (CPhysicsWorld* world = ParticleWorld("physics_particle_group_delete"))
+        world->DeleteParticleGroup(Arg_GetInt32(args, 0));
+}
+
+PHYSICS_BUILTIN(F_ParticleGroupCount) {
+    GroupValue(result, args, "physics_particle_group_count",
+               [](const CPhysicsParticleGroup& g, float) { return static_cast<double>(g.count); });
+}
+PHYSICS_BUILTIN(F_ParticleGroupGetMass) {
+    GroupValue(result, args, "physics_particle_group_get_mass",
+               [](const CPhysicsParticleGroup& g, float) { return static_cast<double>(g.mass); });
+}
+PHYSICS_BUILTIN(F_ParticleGroupGetInertia) {
+    GroupValue(result, args, "physics_particle_group_get_inertia",
+               [](const CPhysicsParticleGroup& g, float) { return static_cast<double>(g.inertia); });
+}
+PHYSICS_BUILTIN(F_ParticleGroupGetCentreX) {
+    GroupValue(result, args, "physics_particle_group_get_centre_x",
+               [](const CPhysicsParticleGroup& g, float s) { return static_cast<double>(g.centre.x / s); });
+}
+PHYSICS_BUILTIN(F_ParticleGroupGetCentreY) {
+    GroupValue(result, args, "physics_particle_group_get_centre_y",
+               [](const CPhysicsParticleGroup& g, float s) { return static_cast<double>(g.centre.y / s); });
+}
+PHYSICS_BUILTIN(F_ParticleGroupGetVelX) {
+    GroupValue(result, args, "physics_particle_group_get_vel_x",
+               [](const CPhysicsParticleGroup& g, float s) { return static_cast<double>(g.linearVelocity.x / s); });
+}
+PHYSICS_BUILTIN(F_ParticleGroupGetVelY) {
+    GroupValue(result, args, "physics_particle_group_get_vel_y",
+               [](const CPhysicsParticleGroup& g, float s) { return static_cast<double>(g.linearVelocity.y / s); });
+}
+PHYSICS_BUILTIN(F_ParticleGroupGetAngVel) {
+    GroupValue(result, args, "physics_particle_group_get_ang_vel", [](const CPhysicsParticleGroup& g, float) {
+        return static_cast<double>(g.angularVelocity * 180.0f / 3.1415927f);
+    });
+}
+PHYSICS_BUILTIN(F_ParticleGroupGetX) {
+    GroupValue(result, args, "physics_particle_group_get_x",
+               [](const CPhysicsParticleGroup& g, float s) { return static_cast<double>(g.position.x / s); });
+}
+PHYSICS_BUILTIN(F_ParticleGroupGetY) {
+    GroupValue(result, args, "physics_particle_group_get_y",
+               [](const CPhysicsParticleGroup& g, float s) { return static_cast<double>(g.position.y / s); });
+}
+PHYSICS_BUILTIN(F_ParticleGroupGetAngle) {
+    GroupValue(result, args, "physics_particle_group_get_angle", [](const CPhysicsParticleGroup& g, float) {
+        return static_cast<double>(g.angle * 180.0f / 3.1415927f);
+    });
+}
+PHYSICS_BUILTIN(F_ParticleGetGroupFlags) {
+    GroupValue(result, args, "physics_particle_get_group_flags",
+               [](const CPhysicsParticleGroup& g, float) { return static_cast<double>(g.groupFlags); });
+}
+PHYSICS_BUILTIN(F_ParticleSetGroupFlags) {
+    CPhysicsWorld* world = ParticleWorld("physics_particle_set_group_flags");
+    if (world == nullptr) return;
+    if (CPhysicsParticleGroup* group = world->ParticleGroup(Arg_GetInt32(args, 0)))
+        group->groupFlags = Arg_GetUint32(args, 1);
 }
 
 PHYSICS_BUILTIN(F_ParticleCount) {

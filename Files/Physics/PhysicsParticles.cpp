@@ -98,6 +98,8 @@ int32_t CPhysicsParticles::Create(uint32_t flags, b2Vec2 position, b2Vec2 veloci
     m_velocity.push_back((flags & kParticleWall) != 0 ? b2Vec2(0, 0) : velocity);
     m_colour.push_back(colour);
     m_userData.push_back(userData);
+    m_groupOf.push_back(nullptr);
+    m_local.emplace_back(0, 0);
     return Count() - 1;
 }
 
@@ -111,6 +113,8 @@ void CPhysicsParticles::Reserve(size_t count) {
     m_velocity.reserve(capacity);
     m_colour.reserve(capacity);
     m_userData.reserve(capacity);
+    m_groupOf.reserve(capacity);
+    m_local.reserve(capacity);
     m_cells.reserve(capacity);
     m_deltaV.reserve(capacity);
 }
@@ -148,6 +152,8 @@ void CPhysicsParticles::RemoveZombies() {
             m_velocity[kept] = m_velocity[i];
             m_colour[kept] = m_colour[i];
             m_userData[kept] = m_userData[i];
+            m_groupOf[kept] = m_groupOf[i];
+            m_local[kept] = m_local[i];
         }
         ++kept;
     }
@@ -156,17 +162,23 @@ void CPhysicsParticles::RemoveZombies() {
     m_velocity.resize(kept);
     m_colour.resize(kept);
     m_userData.resize(kept);
+    m_groupOf.resize(kept);
+    m_local.resize(kept);
 }
 
 void CPhysicsParticles::Step(float dt) {
     if (!(dt > 0) || !std::isfinite(dt)) return;
     RemoveZombies();
+    UpdateGroups();
     const b2Vec2 g = m_world->GetGravity();
     const b2Vec2 dv(g.x * m_gravityScale * dt, g.y * m_gravityScale * dt);
     for (size_t i = 0; i < m_flags.size(); ++i)
         if ((m_flags[i] & kParticleWall) == 0) m_velocity[i] += dv;
     ApplyPressure(dt);
+    MoveRigidGroups();
     MoveAndCollide(dt);
+    MatchRigidGroups();
+    for (CPhysicsParticleGroup* group : m_groups) MeasureGroup(*group);
 }
 
 void CPhysicsParticles::ApplyPressure(float dt) {
@@ -257,4 +269,179 @@ void CPhysicsParticles::Bounce(b2Body* body, b2Vec2 point, b2Vec2 normal, float 
     const float impulse = -into / (1 / mass + inverseBody);
     *v += (impulse / mass) * normal;
     if (inverseBody > 0) body->ApplyLinearImpulse(-impulse * normal, point, true);
+}
+
+CPhysicsParticles::~CPhysicsParticles() {
+    for (CPhysicsParticleGroup* group : m_groups) delete group;
+}
+
+CPhysicsParticleGroup* CPhysicsParticles::CreateGroup(const ParticleGroupDef& def) {
+    if (def.shape == nullptr || !Finite(def.position) || !Finite(def.linearVelocity) || !std::isfinite(def.angle) ||
+        !std::isfinite(def.angularVelocity))
+        return nullptr;
+    const float stride = 0.75f * 2 * m_radius;
+    const b2Transform identity(b2Vec2(0, 0), b2Rot(0));
+    const b2Transform placed(def.position, b2Rot(def.angle));
+    b2AABB box;
+    def.shape->ComputeAABB(&box, identity, 0);
+    // A grid of more rows or columns than this would spin through points
+    // without end (or past float steps); no group comes of it.
+    const b2Vec2 span = box.upperBound - box.lowerBound;
+    if (!Finite(span) || !(span.x / stride < kParticleMaxGridSpan) || !(span.y / stride < kParticleMaxGridSpan))
+        return nullptr;
+    auto* group = new CPhysicsParticleGroup;
+    group->groupFlags = def.groupFlags;
+    group->strength = def.strength;
+    group->destroyAutomatically = def.destroyAutomatically;
+    group->userData = def.userData;
+    group->position = def.position;
+    group->angle = def.angle;
+    group->first = Count();
+    m_groups.push_back(group);
+    const float firstX = std::floor(box.lowerBound.x / stride), firstY = std::floor(box.lowerBound.y / stride);
+    // The cap on the count ends a fill too big for the system.
+    if (std::isfinite(firstX) && std::isfinite(firstY)) {
+        for (float row = firstY; row * stride < box.upperBound.y && Count() < Limit(); row += 1) {
+            for (float column = firstX; column * stride < box.upperBound.x; column += 1) {
+                const b2Vec2 local(column * stride, row * stride);
+                if (!def.shape->TestPoint(identity, local)) continue;
+                const b2Vec2 at = b2Mul(placed, local);
+                const b2Vec2 velocity = def.linearVelocity + b2Cross(def.angularVelocity, at - def.position);
+                const int32_t index = Create(def.flags, at, velocity, def.colour, def.userData);
+                if (index < 0) break;
+                m_groupOf[index] = group;
+                m_local[index] = local;
+                ++group->count;
+            }
+        }
+    }
+    MeasureGroup(*group);
+    return group;
+}
+
+void CPhysicsParticles::JoinGroups(CPhysicsParticleGroup* a, CPhysicsParticleGroup* b) {
+    if (a == nullptr || b == nullptr || a == b) return;
+    // Rotate b's range to just after a's (or a's to just before b's) in
+    // every buffer, so both stay contiguous.
+    auto rotate = [&](auto& buffer) {
+        auto begin = buffer.begin();
+        if (b->first > a->first)
+            std::rotate(begin + a->first + a->count, begin + b->first, begin + b->first + b->count);
+        else
+            std::rotate(begin + b->first, begin + b->first + b->count, begin + a->first);
+    };
+    rotate(m_flags);
+    rotate(m_position);
+    rotate(m_velocity);
+    rotate(m_colour);
+    rotate(m_userData);
+    rotate(m_groupOf);
+    rotate(m_local);
+    const b2Transform frame(a->position, b2Rot(a->angle));
+    for (int32_t i = 0; i < Count(); ++i)
+        if (m_groupOf[i] == b) {
+            m_groupOf[i] = a;
+            m_local[i] = b2MulT(frame, m_position[i]);
+        }
+    b->count = 0;
+    FreeGroup(b);
+    UpdateGroups();
+    MeasureGroup(*a);
+}
+
+void CPhysicsParticles::DestroyParticlesInGroup(CPhysicsParticleGroup* group) {
+    if (group == nullptr) return;
+    for (int32_t i = group->first; i < group->first + group->count && i < Count(); ++i) m_flags[i] |= kParticleZombie;
+}
+
+void CPhysicsParticles::DestroyParticlesInShape(const b2Shape& shape, const b2Transform& transform) {
+    for (int32_t i = 0; i < Count(); ++i)
+        if (shape.TestPoint(transform, m_position[i])) m_flags[i] |= kParticleZombie;
+}
+
+void CPhysicsParticles::FreeGroup(CPhysicsParticleGroup* group) {
+    auto it = std::find(m_groups.begin(), m_groups.end(), group);
+    if (it == m_groups.end()) return;
+    m_groups.erase(it);
+    if (m_groupFreed != nullptr) m_groupFreed(m_groupFreedOwner, group);
+    delete group;
+}
+
+void CPhysicsParticles::UpdateGroups() {
+    for (CPhysicsParticleGroup* group : m_groups) {
+        group->first = Count();
+        group->count = 0;
+    }
+    for (int32_t i = 0; i < Count(); ++i) {
+        CPhysicsParticleGroup* group = m_groupOf[i];
+        if (group == nullptr) continue;
+        if (group->count == 0) group->first = i;
+        ++group->count;
+    }
+    for (size_t k = m_groups.size(); k-- > 0;) {
+        CPhysicsParticleGroup* group = m_groups[k];
+        if (group->count == 0 && group->destroyAutomatically) FreeGroup(group);
+    }
+}
+
+void CPhysicsParticles::MeasureGroup(CPhysicsParticleGroup& group) const {
+    const float stride = 0.75f * 2 * m_radius;
+    const float each = m_density * stride * stride;
+    group.mass = each * static_cast<float>(group.count);
+    b2Vec2 centre(0, 0), velocity(0, 0);
+    for (int32_t i = group.first; i < group.first + group.count; ++i) {
+        centre += m_position[i];
+        velocity += m_velocity[i];
+    }
+    if (group.count > 0) {
+        const float inverse = 1.0f / static_cast<float>(group.count);
+        centre *= inverse;
+        velocity *= inverse;
+    }
+    float inertia = 0, momentum = 0;
+    for (int32_t i = group.first; i < group.first + group.count; ++i) {
+        const b2Vec2 offset = m_position[i] - centre;
+        inertia += each * offset.LengthSquared();
+        momentum += each * b2Cross(offset, m_velocity[i] - velocity);
+    }
+    group.centre = centre;
+    group.linearVelocity = velocity;
+    group.inertia = inertia;
+    group.angularVelocity = inertia > 0 ? momentum / inertia : 0;
+}
+
+void CPhysicsParticles::MoveRigidGroups() {
+    for (CPhysicsParticleGroup* group : m_groups) {
+        if ((group->groupFlags & kParticleGroupRigid) == 0 || group->count == 0) continue;
+        MeasureGroup(*group);
+        for (int32_t i = group->first; i < group->first + group->count; ++i)
+            if ((m_flags[i] & kParticleWall) == 0)
+                m_velocity[i] = group->linearVelocity + b2Cross(group->angularVelocity, m_position[i] - group->centre);
+    }
+}
+
+void CPhysicsParticles::MatchRigidGroups() {
+    for (CPhysicsParticleGroup* group : m_groups) {
+        if ((group->groupFlags & kParticleGroupRigid) == 0 || group->count == 0) continue;
+        const int32_t first = group->first, end = group->first + group->count;
+        b2Vec2 centre(0, 0), localCentre(0, 0);
+        for (int32_t i = first; i < end; ++i) {
+            centre += m_position[i];
+            localCentre += m_local[i];
+        }
+        const float inverse = 1.0f / static_cast<float>(group->count);
+        centre *= inverse;
+        localCentre *= inverse;
+        float sine = 0, cosine = 0;
+        for (int32_t i = first; i < end; ++i) {
+            const b2Vec2 l = m_local[i] - localCentre, p = m_position[i] - centre;
+            sine += b2Cross(l, p);
+            cosine += b2Dot(l, p);
+        }
+        const float angle = (sine != 0 || cosine != 0) ? std::atan2(sine, cosine) : group->angle;
+        const b2Rot rotation(angle);
+        group->angle = angle;
+        group->position = centre - b2Mul(rotation, localCentre);
+        for (int32_t i = first; i < end; ++i) m_position[i] = centre + b2Mul(rotation, m_local[i] - localCentre);
+    }
 }

@@ -32,6 +32,15 @@
 //     A particle that ends inside a circle or polygon fixture (a body moved
 //     over it) leaves by the nearest side the same way;
 //  5. wall particles keep their place and have no velocity.
+// Between steps 3 and 4 the particles of a rigid group take the group's
+// rigid motion: the mean velocity plus the angular velocity (from the
+// group's angular momentum about its centre) x the offset from the centre;
+// after step 4 they are put back into the group's shape, turned by the
+// angle that best fits where they went and centred on their mean place.
+// Groups are contiguous ranges; after step 1 each group's range and
+// measures are taken again, and a group left empty is freed (the listener
+// hears of it first). The spring, elastic, viscous, powder, tensile and
+// colour-mixing flags are kept and read back but add no terms yet.
 // A particle's mass is density x (0.75 x d)^2, the area one takes in a grid.
 #include <box2d/box2d.h>
 
@@ -57,10 +66,52 @@ enum : uint32_t {
 // huge shape at a tiny radius cannot take the machine's memory.
 constexpr int32_t kParticleHardCap = 200000;
 constexpr float kParticlePressure = 0.05f;
+// The most rows or columns a group's fill walks through.
+constexpr float kParticleMaxGridSpan = 1e6f;
 constexpr float kParticleSurfaceGap = 0.005f;
 
 struct ParticleColour {
     uint8_t r = 0, g = 0, b = 0, a = 0;
+};
+
+// Group flag bits.
+enum : uint32_t {
+    kParticleGroupSolid = 1u << 0,
+    kParticleGroupRigid = 1u << 1,
+};
+
+// What a group is made from; the shape belongs to whoever fills it in.
+struct ParticleGroupDef {
+    uint32_t flags = 0;
+    uint32_t groupFlags = 0;
+    b2Vec2 position{0, 0};
+    float angle = 0;
+    b2Vec2 linearVelocity{0, 0};
+    float angularVelocity = 0;
+    ParticleColour colour;
+    float strength = 1;
+    const b2Shape* shape = nullptr;
+    bool destroyAutomatically = true;
+    intptr_t userData = 0;
+};
+
+// A group: the contiguous particles [first, first + count). Its mass,
+// centre, velocities and inertia are measured at every step; its position
+// and angle are those it was made with, moved along while it is rigid.
+struct CPhysicsParticleGroup {
+    int32_t first = 0;
+    int32_t count = 0;
+    uint32_t groupFlags = 0;
+    float strength = 1;
+    bool destroyAutomatically = true;
+    intptr_t userData = 0;
+    b2Vec2 position{0, 0};
+    float angle = 0;
+    float mass = 0;
+    float inertia = 0;
+    b2Vec2 centre{0, 0};
+    b2Vec2 linearVelocity{0, 0};
+    float angularVelocity = 0;
 };
 
 class CPhysicsParticles {
@@ -74,6 +125,28 @@ public:
     void Destroy(int32_t index);
     int32_t Count() const { return static_cast<int32_t>(m_flags.size()); }
     void Step(float dt);
+
+    // Fills the definition's shape, placed by its position and angle, on a
+    // grid of stride 0.75 x diameter that starts at floor(lower / stride) x
+    // stride of the shape's own box (rows outer, columns inner), keeping the
+    // points inside the shape; a point's velocity is the linear velocity
+    // plus the angular velocity x its offset from the position. The fill
+    // stops when the system is full. Null without a shape, for values that
+    // are not finite, or for a grid beyond kParticleMaxGridSpan a side.
+    CPhysicsParticleGroup* CreateGroup(const ParticleGroupDef& def);
+    // Moves b's particles to just after a's, into a; b is freed at once.
+    void JoinGroups(CPhysicsParticleGroup* a, CPhysicsParticleGroup* b);
+    void DestroyParticlesInGroup(CPhysicsParticleGroup* group);
+    // Marks every particle inside the shape placed by the transform.
+    void DestroyParticlesInShape(const b2Shape& shape, const b2Transform& transform);
+    // Called with every group the system frees, before the memory goes.
+    void SetGroupFreedListener(void (*listener)(void* owner, CPhysicsParticleGroup* group), void* owner) {
+        m_groupFreed = listener;
+        m_groupFreedOwner = owner;
+    }
+    ~CPhysicsParticles();
+    CPhysicsParticles(const CPhysicsParticles&) = delete;
+    CPhysicsParticles& operator=(const CPhysicsParticles&) = delete;
 
     int32_t MaxCount() const { return m_maxCount; }
     // 0 or less means none; a count below the current one keeps the particles.
@@ -95,6 +168,7 @@ public:
     const std::vector<b2Vec2>& Velocities() const { return m_velocity; }
     const std::vector<ParticleColour>& Colours() const { return m_colour; }
     const std::vector<intptr_t>& UserData() const { return m_userData; }
+    const std::vector<CPhysicsParticleGroup*>& GroupOf() const { return m_groupOf; }
 
 private:
     int32_t Limit() const { return m_maxCount > 0 ? m_maxCount : kParticleHardCap; }
@@ -102,6 +176,12 @@ private:
     void RemoveZombies();
     void ApplyPressure(float dt);
     void MoveAndCollide(float dt);
+    // Ranges and measures of the groups after a compaction; frees empty ones.
+    void UpdateGroups();
+    void MeasureGroup(CPhysicsParticleGroup& group) const;
+    void MoveRigidGroups();
+    void MatchRigidGroups();
+    void FreeGroup(CPhysicsParticleGroup* group);
     // Puts a particle just outside a body's surface at `point` and stops
     // its approach to the body with an impulse shared by the two.
     static void Bounce(b2Body* body, b2Vec2 point, b2Vec2 normal, float mass, b2Vec2* p, b2Vec2* v);
@@ -117,6 +197,12 @@ private:
     std::vector<b2Vec2> m_velocity;
     std::vector<ParticleColour> m_colour;
     std::vector<intptr_t> m_userData;
+    std::vector<CPhysicsParticleGroup*> m_groupOf;
+    // A group particle's place in its group's frame, for rigid groups.
+    std::vector<b2Vec2> m_local;
+    std::vector<CPhysicsParticleGroup*> m_groups;
+    void (*m_groupFreed)(void*, CPhysicsParticleGroup*) = nullptr;
+    void* m_groupFreedOwner = nullptr;
     // Step scratch: particles sorted by grid cell, velocity changes.
     std::vector<std::pair<int64_t, int32_t>> m_cells;
     std::vector<b2Vec2> m_deltaV;

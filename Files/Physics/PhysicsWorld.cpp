@@ -59,6 +59,7 @@ void CPhysicsWorld::InitCommon() {
     world->SetContactFilter(contactFilter);
     for (CollisionCategory& category : categories) category = CollisionCategory{};
     particles = new CPhysicsParticles(world);
+    particles->SetGroupFreedListener(&CPhysicsWorld::ForgetParticleGroup, this);
     debugRender = new CPhysicsDebugRender(this);
     world->SetDebugDraw(debugRender);
 }
@@ -73,6 +74,9 @@ CPhysicsWorld::~CPhysicsWorld() {
         PhysicsJoint_ForgetWorld(this);
         delete particles;
         particles = nullptr;
+        particleGroups.clear();
+        delete particleGroupShape;
+        particleGroupShape = nullptr;
         delete world;
         world = nullptr;
     }

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <unordered_map>
+#include <vector>
 
 #include "Files/Physics/PhysicsContacts.h"
 #include "Files/Physics/PhysicsDebugDraw.h"
@@ -56,6 +57,20 @@ public:
     void DestroyBody(CPhysicsObject* object);
     void DrawDebug(uint32_t scriptFlags);
 
+    // Particle groups (PhysicsParticleGroups.cpp), in metres and radians.
+    // The definition and its shape stay between the calls and after an end;
+    // a group id is a slot of `particleGroups`, emptied when the group goes.
+    void BeginParticleGroup(const ParticleGroupDef& def);
+    void SetParticleGroupCircle(float radius);
+    void SetParticleGroupBox(float halfWidth, float halfHeight);
+    void SetParticleGroupPolygon();
+    void AddParticleGroupPoint(b2Vec2 point);
+    // The new group's id, or -1 when the shape makes no group.
+    int32_t EndParticleGroup();
+    CPhysicsParticleGroup* ParticleGroup(int32_t id) const;
+    void JoinParticleGroups(int32_t a, int32_t b);
+    void DeleteParticleGroup(int32_t id);
+
     // Joints (PhysicsJoint.cpp): the new joint's id.
     int32_t CreateJoint(const b2JointDef& def, int32_t kind);
     bool DestroyJoint(int32_t id);
@@ -71,6 +86,9 @@ public:
     b2World* world = nullptr;
     // The world's particles, stepped before the bodies in every substep.
     CPhysicsParticles* particles = nullptr;
+    ParticleGroupDef particleGroupDef;
+    b2Shape* particleGroupShape = nullptr;
+    std::vector<CPhysicsParticleGroup*> particleGroups;
     CPhysicsDebugRender* debugRender = nullptr;
     CRunnerContactListener* contactListener = nullptr;
     CRunnerContactFilter* contactFilter = nullptr;
@@ -88,6 +106,7 @@ private:
     explicit CPhysicsWorld(int32_t updateSpeed, float scale, b2Vec2 gravity);
     void InitCommon();
     void RefilterSlotFixtures();
+    static void ForgetParticleGroup(void* world, CPhysicsParticleGroup* group);
 };
 
 // The world of the current room, or null.

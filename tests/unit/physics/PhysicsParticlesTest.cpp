@@ -150,6 +150,146 @@ TEST_F(PhysicsParticles, ABodyDroppedOnWaterIsHeldUp) {
     EXPECT_GT(bottom, 150) << "the box fell";
 }
 
+// group_begin(flags, group flags, x, y, angle, xv, yv, angular velocity,
+// colour, alpha, strength, category).
+void BeginGroup(double x, double y, double angle = 0, uint32_t groupFlags = 0, double category = 0,
+                double xv = 0, double angularVelocity = 0) {
+    CallBuiltinNamed("physics_particle_group_begin", {Real(0), Real(groupFlags), Real(x), Real(y), Real(angle),
+                                                      Real(xv), Real(0), Real(angularVelocity), Real(0x0000FF),
+                                                      Real(1), Real(1), Real(category)});
+}
+
+TEST_F(PhysicsParticles, GroupsFillTheirShapesAsTheReplicaDoes) {
+    // From group_fill_model.py: shape, size, position, angle, particle
+    // radius, then count, first and last particle in pixels.
+    struct Row {
+        bool box;
+        double w, h, x, y, angle, radius;
+        int count;
+        float firstX, firstY, lastX, lastY;
+    };
+    const Row rows[] = {
+        {true, 20, 10, 100, 50, 0, 5, 15, 85.0f, 42.5f, 115.0f, 57.5f},
+        {true, 20, 10, 100, 50, 30, 5, 15, 83.2596f, 51.0048f, 116.7404f, 48.9952f},
+        {true, 34, 7, -40, 10, 0, 2, 115, -73.0f, 4.0f, -7.0f, 16.0f},
+        {false, 12, 0, 0, 0, 0, 5, 9, -7.5f, -7.5f, 7.5f, 7.5f},
+        {false, -25, 0, 200, 100, 0, 3, 97, 191.0f, 77.5f, 209.0f, 122.5f},
+    };
+    int32_t id = 0;
+    for (const Row& row : rows) {
+        Call("physics_particle_set_radius", {Real(row.radius)});
+        BeginGroup(row.x, row.y, row.angle);
+        if (row.box)
+            Call("physics_particle_group_box", {Real(row.w), Real(row.h)});
+        else
+            Call("physics_particle_group_circle", {Real(row.w)});
+        const int32_t before = world->particles->Count();
+        EXPECT_EQ(Call("physics_particle_group_end"), id) << "group " << id;
+        EXPECT_EQ(Call("physics_particle_group_count", {Real(id)}), row.count) << "group " << id;
+        EXPECT_NEAR(At(before).x, row.firstX, 1e-3) << "group " << id;
+        EXPECT_NEAR(At(before).y, row.firstY, 1e-3) << "group " << id;
+        EXPECT_NEAR(At(before + row.count - 1).x, row.lastX, 1e-3) << "group " << id;
+        EXPECT_NEAR(At(before + row.count - 1).y, row.lastY, 1e-3) << "group " << id;
+        ++id;
+    }
+}
+
+TEST_F(PhysicsParticles, GroupIdsAnglesAndMeasures) {
+    Call("physics_particle_set_gravity_scale", {Real(0)});
+    BeginGroup(100, 50, 30, 0, 0, 0, -45);
+    EXPECT_FLOAT_EQ(world->particleGroupDef.angle, -0.5235988f) << "30 degrees turn the other way in the world";
+    EXPECT_FLOAT_EQ(world->particleGroupDef.angularVelocity, -45 * 3.1415927f / 180) << "the sign is kept";
+    Call("physics_particle_group_box", {Real(0), Real(0)});
+    const auto* box = static_cast<const b2PolygonShape*>(world->particleGroupShape);
+    EXPECT_FLOAT_EQ(box->m_vertices[2].x, 0.1f) << "a half size of 0 is 1 pixel";
+    Call("physics_particle_group_circle", {Real(-10)});
+    EXPECT_FLOAT_EQ(world->particleGroupShape->m_radius, 1.0f);
+    EXPECT_EQ(Call("physics_particle_group_end"), 0);
+    EXPECT_EQ(Call("physics_particle_group_end"), 1) << "the same definition makes another group";
+    EXPECT_NEAR(Call("physics_particle_group_get_angle", {Real(0)}), -30, 1e-4);
+    EXPECT_NEAR(Call("physics_particle_group_get_x", {Real(1)}), 100, 1e-4);
+    // 5 particles in a circle of radius 10 px at a stride of 7.5 px.
+    const double count = Call("physics_particle_group_count", {Real(0)});
+    EXPECT_EQ(count, 5);
+    EXPECT_NEAR(Call("physics_particle_group_get_mass", {Real(0)}), count * 0.75 * 0.75, 1e-4);
+    EXPECT_NEAR(Call("physics_particle_group_get_centre_x", {Real(0)}), 100, 1e-3);
+    EXPECT_NEAR(Call("physics_particle_group_get_ang_vel", {Real(0)}), -45, 1e-2) << "a spin made keeps its sign";
+    // Joining frees group 1's slot; deleting frees 0's; a new group takes 0.
+    Call("physics_particle_group_join", {Real(0), Real(1)});
+    EXPECT_EQ(Call("physics_particle_group_count", {Real(0)}), 10);
+    EXPECT_EQ(Call("physics_particle_group_count", {Real(1)}), 0);
+    Call("physics_particle_group_delete", {Real(0)});
+    EXPECT_EQ(Call("physics_particle_group_end"), 0);
+    EXPECT_EQ(Call("physics_particle_group_end"), 1);
+    EXPECT_EQ(Call("physics_particle_group_end"), 2);
+    Frames(1);
+    EXPECT_EQ(Call("physics_particle_count"), 15) << "the deleted group's particles are gone";
+    for (double bad : {-1.0, 3.0, 99.0}) {
+        EXPECT_EQ(Call("physics_particle_group_count", {Real(bad)}), 0);
+        EXPECT_EQ(Call("physics_particle_group_get_mass", {Real(bad)}), 0);
+        Call("physics_particle_group_join", {Real(0), Real(bad)});
+        Call("physics_particle_group_delete", {Real(bad)});
+    }
+    // Every particle deleted by region: the groups go at the next step and
+    // every getter on their ids reads 0.
+    Call("physics_particle_delete_region_box", {Real(100), Real(50), Real(200), Real(200)});
+    Frames(1);
+    EXPECT_EQ(Call("physics_particle_count"), 0);
+    for (int32_t g = 0; g < 3; ++g) {
+        EXPECT_EQ(Call("physics_particle_group_count", {Real(g)}), 0);
+        EXPECT_EQ(Call("physics_particle_group_get_centre_x", {Real(g)}), 0);
+        EXPECT_EQ(Call("physics_particle_get_group_flags", {Real(g)}), 0);
+    }
+}
+
+TEST_F(PhysicsParticles, PolygonsAndBadShapesMakeNoBrokenGroups) {
+    BeginGroup(0, 0);
+    Call("physics_particle_group_polygon");
+    EXPECT_EQ(Call("physics_particle_group_end"), -1) << "no points";
+    const double points[9][2] = {{0, 0}, {40, 0}, {40, 40}, {0, 40}, {1, 1}, {2, 2}, {3, 3}, {4, 4}, {500, 500}};
+    for (const auto& p : points) Call("physics_particle_group_add_point", {Real(p[0]), Real(p[1])});
+    EXPECT_EQ(static_cast<const b2PolygonShape*>(world->particleGroupShape)->m_count, 8) << "the ninth is ignored";
+    EXPECT_EQ(Call("physics_particle_group_end"), 0);
+    for (int32_t i = 0; i < world->particles->Count(); ++i)
+        EXPECT_TRUE(At(i).x >= 0 && At(i).x <= 40 && At(i).y >= 0 && At(i).y <= 40) << i;
+    Call("physics_particle_group_box", {Real(10), Real(10)});
+    Call("physics_particle_group_add_point", {Real(30), Real(0)});
+    EXPECT_EQ(static_cast<const b2PolygonShape*>(world->particleGroupShape)->m_count, 5) << "after the corners";
+    Call("physics_particle_group_polygon");
+    for (double x : {0.0, 10.0, 20.0}) Call("physics_particle_group_add_point", {Real(x), Real(x)});
+    EXPECT_EQ(Call("physics_particle_group_end"), -1) << "collinear";
+    for (double size : {double(NAN), 1e30, double(INFINITY)}) {
+        Call("physics_particle_group_circle", {Real(size)});
+        EXPECT_EQ(Call("physics_particle_group_end"), -1) << size;
+    }
+    // A fill bigger than the maximum count stops there.
+    Call("physics_particle_set_max_count", {Real(500)});
+    Call("physics_particle_set_radius", {Real(1)});
+    Call("physics_particle_group_box", {Real(1000), Real(1000)});
+    EXPECT_EQ(Call("physics_particle_group_end"), 1);
+    EXPECT_EQ(Call("physics_particle_count"), 500);
+}
+
+TEST_F(PhysicsParticles, ARigidGroupKeepsItsShape) {
+    CInstance* floor = Place("obj_ground", 100, 210);
+    Bind(Box(400, 10, 0), floor);
+    BeginGroup(100, 100, 0, kParticleGroupRigid);
+    Call("physics_particle_group_box", {Real(20), Real(10)});
+    ASSERT_EQ(Call("physics_particle_group_end"), 0);
+    const int32_t n = world->particles->Count();
+    std::vector<b2Vec2> start;
+    for (int32_t i = 0; i < n; ++i) start.push_back(At(i));
+    Frames(120);
+    float lowest = 0;
+    for (int32_t i = 0; i < n; ++i) {
+        lowest = std::max(lowest, At(i).y);
+        for (int32_t j = i + 1; j < n; ++j)
+            EXPECT_NEAR((At(i) - At(j)).Length(), (start[i] - start[j]).Length(), 0.5) << i << "-" << j;
+    }
+    EXPECT_GT(lowest, 190) << "the group fell onto the floor";
+    EXPECT_LT(lowest, 200.5f);
+}
+
 TEST_F(PhysicsParticles, WithoutAWorldEachBuiltInSaysSo) {
     Run_Room->m_pPhysicsWorld = nullptr;
     struct Row {
