@@ -1,12 +1,13 @@
 // The particle built-ins: single particles, groups, region deletes, flags
 // and the system's tuning, in room units (pixels) and degrees converted to
-// metres and radians by the world's scale. The data and drawing built-ins
-// still stand in and do nothing.
+// metres and radians by the world's scale, and the data copied into
+// buffers. The drawing built-ins still stand in and do nothing.
 #include <cmath>
 #include <vector>
 
 #include "Files/Code/ArgGetters.h"
 #include "Files/Code/RuntimeError.h"
+#include "Files/Function/Function_Buffer.h"
 #include "Files/Function/Function_Physics.h"
 #include "Files/Physics/PhysicsParticles.h"
 #include "Files/Physics/PhysicsWorld.h"
@@ -221,6 +222,36 @@ PHYSICS_BUILTIN(F_ParticleSetGroupFlags) {
     if (world == nullptr) return;
     if (CPhysicsParticleGroup* group = world->ParticleGroup(Arg_GetInt32(args, 0)))
         group->groupFlags = Arg_GetUint32(args, 1);
+}
+
+// The data built-ins always give -1.
+PHYSICS_BUILTIN(F_ParticleGetData) {
+    RValue_InitReal(&result, -1);
+    CPhysicsWorld* world = ParticleWorld("physics_particle_data");
+    if (world == nullptr) return;
+    IBuffer* buffer = BufferArg(args, 0, "Illegal Buffer Index");
+    if (buffer != nullptr) world->WriteParticleData(buffer, Arg_GetUint32(args, 1), 0, world->particles->Count());
+}
+
+PHYSICS_BUILTIN(F_ParticleGetDataParticle) {
+    RValue_InitReal(&result, -1);
+    CPhysicsWorld* world = ParticleWorld("physics_particle_get_data_particle");
+    if (world == nullptr) return;
+    const int32_t index = Arg_GetInt32(args, 0);
+    IBuffer* buffer = BufferArg(args, 1, "Illegal Buffer Index");
+    // An index at the top would make an end past it wrap.
+    if (buffer != nullptr && index >= 0 && index < world->particles->Count())
+        world->WriteParticleData(buffer, Arg_GetUint32(args, 2), index, index + 1);
+}
+
+PHYSICS_BUILTIN(F_ParticleGroupGetData) {
+    RValue_InitReal(&result, -1);
+    CPhysicsWorld* world = ParticleWorld("physics_particle_group_get_data");
+    if (world == nullptr) return;
+    const CPhysicsParticleGroup* group = world->ParticleGroup(Arg_GetInt32(args, 0));
+    IBuffer* buffer = BufferArg(args, 1, "Illegal Buffer Index");
+    if (buffer != nullptr && group != nullptr)
+        world->WriteParticleData(buffer, Arg_GetUint32(args, 2), group->first, group->first + group->count);
 }
 
 PHYSICS_BUILTIN(F_ParticleCount) {

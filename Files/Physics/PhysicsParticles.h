@@ -74,6 +74,15 @@ struct ParticleColour {
     uint8_t r = 0, g = 0, b = 0, a = 0;
 };
 
+// The data flags of an export: which values each particle gives.
+enum : uint32_t {
+    kParticleDataFlags = 1u << 0,
+    kParticleDataPosition = 1u << 1,
+    kParticleDataVelocity = 1u << 2,
+    kParticleDataColour = 1u << 3,
+    kParticleDataCategory = 1u << 4,
+};
+
 // Group flag bits.
 enum : uint32_t {
     kParticleGroupSolid = 1u << 0,
@@ -164,6 +173,7 @@ public:
 
     // The parallel buffers, Count() entries each.
     std::vector<uint32_t>& Flags() { return m_flags; }
+    const std::vector<uint32_t>& Flags() const { return m_flags; }
     const std::vector<b2Vec2>& Positions() const { return m_position; }
     const std::vector<b2Vec2>& Velocities() const { return m_velocity; }
     const std::vector<ParticleColour>& Colours() const { return m_colour; }

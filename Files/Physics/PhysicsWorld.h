@@ -19,6 +19,7 @@
 #include "Files/Physics/PhysicsParticles.h"
 
 class CInstance;
+class IBuffer;
 class CPhysicsFixture;
 class CPhysicsObject;
 struct CPhysicsJoint;
@@ -70,6 +71,12 @@ public:
     CPhysicsParticleGroup* ParticleGroup(int32_t id) const;
     void JoinParticleGroups(int32_t a, int32_t b);
     void DeleteParticleGroup(int32_t id);
+
+    // Particle data (PhysicsParticleData.cpp): the values the data flags
+    // select for particles [start, end), in room units, at the buffer's
+    // position, which is put back after; nothing unless 0 <= start < count
+    // and start <= end <= count.
+    void WriteParticleData(IBuffer* buffer, uint32_t dataFlags, int32_t start, int32_t end);
 
     // Joints (PhysicsJoint.cpp): the new joint's id.
     int32_t CreateJoint(const b2JointDef& def, int32_t kind);

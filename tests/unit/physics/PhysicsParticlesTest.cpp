@@ -290,6 +290,26 @@ TEST_F(PhysicsParticles, ARigidGroupKeepsItsShape) {
     EXPECT_LT(lowest, 200.5f);
 }
 
+TEST_F(PhysicsParticles, DataGoesOnlyIntoBuffersThatExist) {
+    Create(10, 20);
+    const double buffer = Call("buffer_create", {Real(64), Real(0), Real(1)});
+    EXPECT_EQ(Call("physics_particle_get_data", {Real(buffer), Real(0)}), -1);
+    EXPECT_EQ(Call("buffer_tell", {Real(buffer)}), 0);
+    EXPECT_EQ(Call("buffer_peek", {Real(buffer), Real(0), Real(5)}), 0) << "data flags 0 write nothing";
+    EXPECT_EQ(Call("physics_particle_get_data", {Real(buffer), Real(2)}), -1);
+    EXPECT_FLOAT_EQ(Call("buffer_peek", {Real(buffer), Real(4), Real(8)}), 20);
+    EXPECT_EQ(Call("buffer_tell", {Real(buffer)}), 0) << "the position is put back";
+    for (double index : {-1.0, 1.0, 2147483647.0}) {
+        EXPECT_EQ(Call("physics_particle_get_data_particle", {Real(index), Real(buffer), Real(31)}), -1);
+        EXPECT_EQ(LastErrorMessage(), "");
+    }
+    Call("physics_particle_get_data", {Real(buffer + 1), Real(31)});
+    EXPECT_EQ(LastErrorMessage(), "Illegal Buffer Index");
+    Call("buffer_delete", {Real(buffer)});
+    Call("physics_particle_get_data", {Real(buffer), Real(31)});
+    EXPECT_EQ(LastErrorMessage(), "Illegal Buffer Index") << "a deleted buffer";
+}
+
 TEST_F(PhysicsParticles, WithoutAWorldEachBuiltInSaysSo) {
     Run_Room->m_pPhysicsWorld = nullptr;
     struct Row {
@@ -314,6 +334,32 @@ TEST_F(PhysicsParticles, WithoutAWorldEachBuiltInSaysSo) {
         {"physics_particle_set_density", 1, "physics_particle_set_density", false},
         {"physics_particle_set_damping", 1, "physics_particle_set_damping", false},
         {"physics_particle_set_gravity_scale", 1, "physics_particle_set_gravity_scale", false},
+        {"physics_particle_delete_region_circle", 3, "physics_particle_delete_region_circle", false},
+        {"physics_particle_delete_region_box", 4, "physics_particle_delete_region_box", false},
+        {"physics_particle_group_begin", 12, "physics_particle_group_begin", false},
+        {"physics_particle_group_circle", 2, "physics_particle_group_circle", false},
+        {"physics_particle_group_box", 3, "physics_particle_group_box", false},
+        {"physics_particle_group_polygon", 1, "physics_particle_group_polygon", false},
+        {"physics_particle_group_add_point", 3, "physics_particle_group_add_point", false},
+        {"physics_particle_group_end", 0, "physics_particle_group_end", true},
+        {"physics_particle_group_join", 2, "physics_particle_group_join", false},
+        {"physics_particle_group_delete", 1, "physics_particle_group_delete", false},
+        {"physics_particle_group_count", 1, "physics_particle_group_count", true},
+        {"physics_particle_group_get_mass", 1, "physics_particle_group_get_mass", true},
+        {"physics_particle_group_get_inertia", 1, "physics_particle_group_get_inertia", true},
+        {"physics_particle_group_get_centre_x", 1, "physics_particle_group_get_centre_x", true},
+        {"physics_particle_group_get_centre_y", 1, "physics_particle_group_get_centre_y", true},
+        {"physics_particle_group_get_vel_x", 1, "physics_particle_group_get_vel_x", true},
+        {"physics_particle_group_get_vel_y", 1, "physics_particle_group_get_vel_y", true},
+        {"physics_particle_group_get_ang_vel", 1, "physics_particle_group_get_ang_vel", true},
+        {"physics_particle_group_get_x", 1, "physics_particle_group_get_x", true},
+        {"physics_particle_group_get_y", 1, "physics_particle_group_get_y", true},
+        {"physics_particle_group_get_angle", 1, "physics_particle_group_get_angle", true},
+        {"physics_particle_set_group_flags", 2, "physics_particle_set_group_flags", false},
+        {"physics_particle_get_group_flags", 1, "physics_particle_get_group_flags", true},
+        {"physics_particle_get_data", 2, "physics_particle_data", true},
+        {"physics_particle_get_data_particle", 2, "physics_particle_get_data_particle", true},
+        {"physics_particle_group_get_data", 3, "physics_particle_group_get_data", true},
     };
     for (const Row& row : rows) {
         const double value = Call(row.name, std::vector<RValue>(row.argc, Real(1)));
