@@ -507,7 +507,7 @@ constexpr BuiltinTableEntry PHYSICS_BUILTINS[] = {
     {"physics_particle_delete", physics_builtins::F_ParticleDelete, 1},
     {"physics_particle_delete_region_circle", physics_builtins::F_ParticleDeleteRegionCircle, 3},
     {"physics_particle_delete_region_box", physics_builtins::F_ParticleDeleteRegionBox, 4},
-    {"physics_particle_delete_region_poly", physics_builtins::F_ParticleStandIn, 1},
+    {"physics_particle_delete_region_poly", physics_builtins::F_ParticleDeleteRegionPoly, 1},
     {"physics_particle_set_flags", physics_builtins::F_ParticleSetFlags, 2},
     {"physics_particle_set_category_flags", physics_builtins::F_ParticleSetCategoryFlags, 2},
     {"physics_particle_draw", physics_builtins::F_ParticleStandIn, 4},

@@ -71,6 +71,7 @@ PHYSICS_BUILTIN(F_ParticleSetGroupFlags);
 PHYSICS_BUILTIN(F_ParticleGetData);
 PHYSICS_BUILTIN(F_ParticleGetDataParticle);
 PHYSICS_BUILTIN(F_ParticleGroupGetData);
+PHYSICS_BUILTIN(F_ParticleDeleteRegionPoly);
 PHYSICS_BUILTIN(F_ParticleCount);
 PHYSICS_BUILTIN(F_ParticleGetMaxCount);
 PHYSICS_BUILTIN(F_ParticleGetRadius);

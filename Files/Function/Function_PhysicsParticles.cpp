@@ -2,6 +2,7 @@
 // and the system's tuning, in room units (pixels) and degrees converted to
 // metres and radians by the world's scale, and the data copied into
 // buffers. The drawing built-ins still stand in and do nothing.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -9,6 +10,9 @@
 #include "Files/Code/RuntimeError.h"
 #include "Files/Function/Function_Buffer.h"
 #include "Files/Function/Function_Physics.h"
+#include "Files/Code/RValueConvert.h"
+#include "Files/Physics/PhysicsGuards.h"
+#include "Files/Support/Support_DSTables.h"
 #include "Files/Physics/PhysicsParticles.h"
 #include "Files/Physics/PhysicsWorld.h"
 
@@ -108,6 +112,25 @@ PHYSICS_BUILTIN(F_ParticleDeleteRegionBox) {
     box.SetAsBox(Arg_GetFloat(args, 2) * s, Arg_GetFloat(args, 3) * s);
     world->particles->DestroyParticlesInShape(
         box, b2Transform(b2Vec2(Arg_GetFloat(args, 0) * s, Arg_GetFloat(args, 1) * s), b2Rot(0)));
+}
+
+// The list holds x, y pairs in room positions; the first 8 pairs make the
+// polygon. Fewer than 3 points, or points that make no polygon, delete
+// nothing.
+PHYSICS_BUILTIN(F_ParticleDeleteRegionPoly) {
+    CPhysicsWorld* world = ParticleWorld("physics_particle_delete_region_poly");
+    if (world == nullptr) return;
+    CDS_List* list = DS_GetList(Arg_GetInt32(args, 0));
+    if (list == nullptr || list->Size() <= 0) return;
+    b2Vec2 points[b2_maxPolygonVertices];
+    const int32_t count = std::min(list->Size() / 2, static_cast<int32_t>(b2_maxPolygonVertices));
+    for (int32_t k = 0; k < count; ++k)
+        points[k] = b2Vec2(static_cast<float>(RValue_ToReal(list->GetItem(2 * k))) * world->scale,
+                           static_cast<float>(RValue_ToReal(list->GetItem(2 * k + 1))) * world->scale);
+    if (!PhysicsGuard_PolygonPointsValid(points, count)) return;
+    b2PolygonShape polygon;
+    polygon.Set(points, count);
+    world->particles->DestroyParticlesInShape(polygon, b2Transform(b2Vec2(0, 0), b2Rot(0)));
 }
 
 PHYSICS_BUILTIN(F_ParticleGroupBegin) {

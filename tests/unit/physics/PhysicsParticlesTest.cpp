@@ -290,6 +290,37 @@ TEST_F(PhysicsParticles, ARigidGroupKeepsItsShape) {
     EXPECT_LT(lowest, 200.5f);
 }
 
+TEST_F(PhysicsParticles, RegionPolygonsTakeTheirFirstEightPoints) {
+    // Particles at x = 0, 10, ..., 90 on y = 5; a list of n entries.
+    struct Row {
+        int entries;
+        int left;
+    };
+    // 7 entries: the triangle (0,0) (25,0) (0,25) (the 7th is ignored)
+    // takes x = 0, 10, 20. 20 entries: 8 points of the box from x = 0 to
+    // 45 (the last two pairs, a far point, are left out) takes 0 to 40.
+    // 4 entries: two points delete nothing.
+    const Row rows[] = {{7, 7}, {20, 5}, {4, 10}};
+    const double triangle[] = {0, 0, 25, 0, 0, 25, 500};
+    const double box[] = {0, 0, 15, 0, 30, 0, 45, 0, 45, 10, 30, 10, 15, 10, 0, 10, 900, 900};
+    for (const Row& row : rows) {
+        for (int32_t i = 0; i < 10; ++i) Create(10 * i, 5);
+        const double list = Call("ds_list_create");
+        for (int k = 0; k < row.entries; ++k) {
+            const double value = row.entries == 7 ? triangle[k] : (row.entries == 20 ? (k < 18 ? box[k] : 900) : k);
+            Call("ds_list_add", {Real(list), Real(value)});
+        }
+        Call("physics_particle_delete_region_poly", {Real(list)});
+        Call("ds_list_destroy", {Real(list)});
+        Frames(1);
+        EXPECT_EQ(Call("physics_particle_count"), row.left) << row.entries << " entries";
+        Call("physics_particle_set_category_flags", {Real(0), Real(kParticleZombie)});
+        Frames(1);
+    }
+    Call("physics_particle_delete_region_poly", {Real(77)});
+    EXPECT_EQ(LastErrorMessage(), "Data structure with index does not exist.");
+}
+
 TEST_F(PhysicsParticles, DataGoesOnlyIntoBuffersThatExist) {
     Create(10, 20);
     const double buffer = Call("buffer_create", {Real(64), Real(0), Real(1)});
@@ -336,6 +367,7 @@ TEST_F(PhysicsParticles, WithoutAWorldEachBuiltInSaysSo) {
         {"physics_particle_set_gravity_scale", 1, "physics_particle_set_gravity_scale", false},
         {"physics_particle_delete_region_circle", 3, "physics_particle_delete_region_circle", false},
         {"physics_particle_delete_region_box", 4, "physics_particle_delete_region_box", false},
+        {"physics_particle_delete_region_poly", 1, "physics_particle_delete_region_poly", false},
         {"physics_particle_group_begin", 12, "physics_particle_group_begin", false},
         {"physics_particle_group_circle", 2, "physics_particle_group_circle", false},
         {"physics_particle_group_box", 3, "physics_particle_group_box", false},
