@@ -38,7 +38,49 @@ PHYSICS_BUILTIN(F_JointGetValue);
 PHYSICS_BUILTIN(F_JointSetValue);
 PHYSICS_BUILTIN(F_JointDelete);
 
-// Function_PhysicsParticles.cpp: the particle built-ins, registered with
-// their final names and counts until the particle system is built.
+// Function_PhysicsParticles.cpp: the particle built-ins; the stand-in holds
+// the places of those not built yet, with their final names and counts.
 PHYSICS_BUILTIN(F_ParticleStandIn);
+PHYSICS_BUILTIN(F_ParticleCreate);
+PHYSICS_BUILTIN(F_ParticleDelete);
+PHYSICS_BUILTIN(F_ParticleSetFlags);
+PHYSICS_BUILTIN(F_ParticleSetCategoryFlags);
+PHYSICS_BUILTIN(F_ParticleDeleteRegionCircle);
+PHYSICS_BUILTIN(F_ParticleDeleteRegionBox);
+PHYSICS_BUILTIN(F_ParticleGroupBegin);
+PHYSICS_BUILTIN(F_ParticleGroupCircle);
+PHYSICS_BUILTIN(F_ParticleGroupBox);
+PHYSICS_BUILTIN(F_ParticleGroupPolygon);
+PHYSICS_BUILTIN(F_ParticleGroupAddPoint);
+PHYSICS_BUILTIN(F_ParticleGroupEnd);
+PHYSICS_BUILTIN(F_ParticleGroupJoin);
+PHYSICS_BUILTIN(F_ParticleGroupDelete);
+PHYSICS_BUILTIN(F_ParticleGroupCount);
+PHYSICS_BUILTIN(F_ParticleGroupGetMass);
+PHYSICS_BUILTIN(F_ParticleGroupGetInertia);
+PHYSICS_BUILTIN(F_ParticleGroupGetCentreX);
+PHYSICS_BUILTIN(F_ParticleGroupGetCentreY);
+PHYSICS_BUILTIN(F_ParticleGroupGetVelX);
+PHYSICS_BUILTIN(F_ParticleGroupGetVelY);
+PHYSICS_BUILTIN(F_ParticleGroupGetAngVel);
+PHYSICS_BUILTIN(F_ParticleGroupGetX);
+PHYSICS_BUILTIN(F_ParticleGroupGetY);
+PHYSICS_BUILTIN(F_ParticleGroupGetAngle);
+PHYSICS_BUILTIN(F_ParticleGetGroupFlags);
+PHYSICS_BUILTIN(F_ParticleSetGroupFlags);
+PHYSICS_BUILTIN(F_ParticleGetData);
+PHYSICS_BUILTIN(F_ParticleGetDataParticle);
+PHYSICS_BUILTIN(F_ParticleGroupGetData);
+PHYSICS_BUILTIN(F_ParticleDeleteRegionPoly);
+PHYSICS_BUILTIN(F_ParticleCount);
+PHYSICS_BUILTIN(F_ParticleGetMaxCount);
+PHYSICS_BUILTIN(F_ParticleGetRadius);
+PHYSICS_BUILTIN(F_ParticleGetDensity);
+PHYSICS_BUILTIN(F_ParticleGetDamping);
+PHYSICS_BUILTIN(F_ParticleGetGravityScale);
+PHYSICS_BUILTIN(F_ParticleSetMaxCount);
+PHYSICS_BUILTIN(F_ParticleSetRadius);
+PHYSICS_BUILTIN(F_ParticleSetDensity);
+PHYSICS_BUILTIN(F_ParticleSetDamping);
+PHYSICS_BUILTIN(F_ParticleSetGravityScale);
 }  // namespace physics_builtins

@@ -58,6 +58,8 @@ void CPhysicsWorld::InitCommon() {
     contactFilter = new CRunnerContactFilter(this);
     world->SetContactFilter(contactFilter);
     for (CollisionCategory& category : categories) category = CollisionCategory{};
+    particles = new CPhysicsParticles(world);
+    particles->SetGroupFreedListener(&CPhysicsWorld::ForgetParticleGroup, this);
     debugRender = new CPhysicsDebugRender(this);
     world->SetDebugDraw(debugRender);
 }
@@ -70,6 +72,11 @@ CPhysicsWorld::~CPhysicsWorld() {
         delete contactFilter;
         ForgetInstanceBodies(world);
         PhysicsJoint_ForgetWorld(this);
+        delete particles;
+        particles = nullptr;
+        particleGroups.clear();
+        delete particleGroupShape;
+        particleGroupShape = nullptr;
         delete world;
         world = nullptr;
     }
@@ -107,7 +114,9 @@ void CPhysicsWorld::Update(int32_t roomSpeed, bool pathsActive) {
         const float dt = 1.0f / static_cast<float>(updateSpeed);
         int32_t steps = 0;
         do {
-            world->Step(ratio > 1 ? dt : dt * ratio, iterations, iterations);
+            const float step = ratio > 1 ? dt : dt * ratio;
+            particles->Step(step);
+            world->Step(step, iterations, iterations);
             ratio -= 1;
         } while (ratio > 0 && ++steps < kMaxStepsPerFrame);
     }

@@ -12,11 +12,14 @@
 
 #include <cstdint>
 #include <unordered_map>
+#include <vector>
 
 #include "Files/Physics/PhysicsContacts.h"
 #include "Files/Physics/PhysicsDebugDraw.h"
+#include "Files/Physics/PhysicsParticles.h"
 
 class CInstance;
+class IBuffer;
 class CPhysicsFixture;
 class CPhysicsObject;
 struct CPhysicsJoint;
@@ -55,6 +58,26 @@ public:
     void DestroyBody(CPhysicsObject* object);
     void DrawDebug(uint32_t scriptFlags);
 
+    // Particle groups (PhysicsParticleGroups.cpp), in metres and radians.
+    // The definition and its shape stay between the calls and after an end;
+    // a group id is a slot of `particleGroups`, emptied when the group goes.
+    void BeginParticleGroup(const ParticleGroupDef& def);
+    void SetParticleGroupCircle(float radius);
+    void SetParticleGroupBox(float halfWidth, float halfHeight);
+    void SetParticleGroupPolygon();
+    void AddParticleGroupPoint(b2Vec2 point);
+    // The new group's id, or -1 when the shape makes no group.
+    int32_t EndParticleGroup();
+    CPhysicsParticleGroup* ParticleGroup(int32_t id) const;
+    void JoinParticleGroups(int32_t a, int32_t b);
+    void DeleteParticleGroup(int32_t id);
+
+    // Particle data (PhysicsParticleData.cpp): the values the data flags
+    // select for particles [start, end), in room units, at the buffer's
+    // position, which is put back after; nothing unless 0 <= start < count
+    // and start <= end <= count.
+    void WriteParticleData(IBuffer* buffer, uint32_t dataFlags, int32_t start, int32_t end);
+
     // Joints (PhysicsJoint.cpp): the new joint's id.
     int32_t CreateJoint(const b2JointDef& def, int32_t kind);
     bool DestroyJoint(int32_t id);
@@ -68,6 +91,11 @@ public:
     // The record whose events are running (popped, so outside the stack's count).
     PhysicsContactRecord* currentContact = nullptr;
     b2World* world = nullptr;
+    // The world's particles, stepped before the bodies in every substep.
+    CPhysicsParticles* particles = nullptr;
+    ParticleGroupDef particleGroupDef;
+    b2Shape* particleGroupShape = nullptr;
+    std::vector<CPhysicsParticleGroup*> particleGroups;
     CPhysicsDebugRender* debugRender = nullptr;
     CRunnerContactListener* contactListener = nullptr;
     CRunnerContactFilter* contactFilter = nullptr;
@@ -85,6 +113,7 @@ private:
     explicit CPhysicsWorld(int32_t updateSpeed, float scale, b2Vec2 gravity);
     void InitCommon();
     void RefilterSlotFixtures();
+    static void ForgetParticleGroup(void* world, CPhysicsParticleGroup* group);
 };
 
 // The world of the current room, or null.
