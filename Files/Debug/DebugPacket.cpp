@@ -16,6 +16,7 @@ enum DebugCommand : uint32_t {
     kStatus = 1,
     kPause = 3,
     kResume = 4,
+    kStep = 6,
     kSetBreakpoints = 9,
     kKeepAlive = 15,
     kBatch = 19,
@@ -99,8 +100,29 @@ void ProcessWithReply(uint32_t command, zzSocket* client, const uint8_t* packet,
     client->Send(reply.Data(), reply.Size());
 }
 
-// Only the list's arrival is taken for now: it releases the start-up hold.
-void SetBreakpoints(const uint8_t*, int32_t) { g_Debugger.breakpointsReceived = true; }
+// The list's arrival releases the start-up hold, even when it is empty.
+// Only addresses where a loaded instruction begins are taken, so nothing
+// else is ever overwritten. Conditions are not evaluated yet: an entry
+// that carries one is left out rather than made to stop every time.
+void SetBreakpoints(const uint8_t* packet, int32_t length) {
+    g_Debugger.breakpointsReceived = true;
+    DebugRequest request(packet, length);
+    request.Skip(kRequestHeaderSize);
+    const uint32_t count = request.ReadU32();
+    for (uint32_t i = 0; i < count && !request.IsShort(); ++i) {
+        const uint64_t address = request.ReadU64();
+        const uint32_t set = request.ReadU32();
+        const uint32_t conditionSize = request.ReadU32();
+        request.Skip(conditionSize);
+        if (request.IsShort()) break;
+        auto* word = reinterpret_cast<uint32_t*>(static_cast<uintptr_t>(address));
+        if (!VMDebug_IsInstructionAddress(word)) continue;
+        if (set == 0)
+            VMDebug_RemoveBreakpoint(word);
+        else if (conditionSize == 0)
+            VMDebug_SetBreakpoint(word);
+    }
+}
 
 }  // namespace
 
@@ -115,6 +137,9 @@ void ProcessDebugPacket(zzSocket* client, const uint8_t* packet, int32_t length)
             break;
         case kSetBreakpoints:
             SetBreakpoints(packet, length);
+            break;
+        case kStep:
+            Debug_Step(packet, length);
             break;
         case kPause:
             Debug_Pause(true);

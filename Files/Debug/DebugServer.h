@@ -53,6 +53,9 @@ bool Debug_PeerAllowed(const char* ip);
 // One complete request (header included) from the debug client.
 void ProcessDebugPacket(zzSocket* client, const uint8_t* packet, int32_t length);
 
+// Command 6: the step kind (0 into, 1 over, 2 out) from the stopped frame.
+void Debug_Step(const uint8_t* packet, int32_t length);
+
 void Debug_SetConnected(bool connected);
 void Debug_Pause(bool paused);
 bool Debug_IsPaused();

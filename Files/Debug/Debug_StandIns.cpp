@@ -1,10 +1,9 @@
-// Stand-ins until the rest of the debugger lands: no stop handler, no error
-// text or message queue for the client, no profiler and no overlay to type
+// Stand-ins until the rest of the debugger lands: no error text or
+// message queue for the client, no profiler and no overlay to type
 // into or draw on. Delete each line here as its service becomes real.
 #include "Files/Debug/Debug.h"
 
 DebugStepState g_DebugStepState;
-void (*g_DebuggerStopHandler)(VMExecFrame*, uint32_t) = nullptr;
 void Debug_SetErrorText(const char*) {}
 void Debug_SetSteppingState(int) {}
 void Debug_QueueMessage(const char*, int) {}
