@@ -6,7 +6,7 @@
 #include "Files/IO/IO.h"
 #include "Files/Code/ZZQXNException.h"
 #include "Files/Code/VMDebugInfo.h"
-#include "Files/Debug/Debug.h"
+#include "Files/Debug/DebugServer.h"
 #include "Files/Extension/Extension.h"
 #include "Files/Graphics/Graphics.h"
 #include "Files/Graphics/View.h"
@@ -157,6 +157,7 @@ bool LoadGame() {
     Variable_Global_Init();
     g_RunnerConsole->Output("PrepareGame()\n");
     if (!PrepareGame()) return false;
+    Debug_StartupWait();
     g_RunnerConsole->Output("Run_Start\n");
     Run_Start();
     Audio_PostSystemStatus();

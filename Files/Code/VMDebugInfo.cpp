@@ -3,6 +3,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Files/Code/Code_Unit.h"
+#include "Files/Code/VMBuffer.h"
+#include "Files/Code/VM_Opcodes.h"
 #include "Platform/MemoryManager.h"
 
 BreakpointTable g_BreakpointTable;
@@ -190,4 +193,44 @@ void VMDebug_PatchBreakpoints() {
 void VMDebug_UnpatchBreakpoints() {
     for (BreakpointSlot& slot : g_BreakpointTable.slots)
         if (slot.address && slot.address != FREE_SLOT) *slot.address = slot.savedWord;
+}
+
+bool VMDebug_IsInstructionAddress(const uint32_t* address) {
+    for (CCode* code = Code_ListHead(); code != nullptr; code = code->next) {
+        const VMBuffer* buffer = code->codeBuffer;
+        if (buffer == nullptr || buffer->words == nullptr) continue;
+        if (address < buffer->words || address >= buffer->words + (buffer->size + 3) / 4) continue;
+        // Walked from the start by the words' lengths, so inline data is
+        // never mistaken for an instruction.
+        const int32_t target = static_cast<int32_t>(address - buffer->words) * 4;
+        for (int32_t pos = 0; pos < buffer->size;) {
+            if (pos == target) return true;
+            if (pos > target) break;
+            pos += static_cast<int32_t>(vm::InstructionLength(buffer->words[pos >> 2]));
+        }
+    }
+    return false;
+}
+
+void VMDebug_SetBreakpoint(uint32_t* address) {
+    BreakpointSlot* free = nullptr;
+    for (int32_t i = 0; i < VMDEBUG_SETTABLE_SLOTS; ++i) {
+        BreakpointSlot& slot = g_BreakpointTable.slots[i];
+        if (slot.address == address) return;
+        if (free == nullptr && slot.address == FREE_SLOT) free = &slot;
+    }
+    if (free == nullptr) return;
+    free->address = address;
+    free->savedWord = *address;
+    free->debuggerData = nullptr;
+}
+
+void VMDebug_RemoveBreakpoint(const uint32_t* address) {
+    for (int32_t i = 0; i < VMDEBUG_SETTABLE_SLOTS; ++i) {
+        BreakpointSlot& slot = g_BreakpointTable.slots[i];
+        if (slot.address != address) continue;
+        if (*slot.address == VMDEBUG_BREAKPOINT_WORD) *slot.address = slot.savedWord;
+        slot = BreakpointSlot{0, FREE_SLOT, nullptr};
+        return;
+    }
 }

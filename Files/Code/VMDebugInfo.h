@@ -44,3 +44,14 @@ void VMDebug_ResetBreakpoints();
 void VMDebug_PatchBreakpoints();
 // Writes every used slot's saved word back.
 void VMDebug_UnpatchBreakpoints();
+// Slots the debugger fills: the last one stays free for good.
+constexpr int32_t VMDEBUG_SETTABLE_SLOTS = VMDEBUG_BREAKPOINT_SLOTS - 1;
+// True when the address is where an instruction of a loaded code unit
+// begins; only such addresses are ever given a breakpoint.
+bool VMDebug_IsInstructionAddress(const uint32_t* address);
+// Takes the first free slot for the address, saving the word there; an
+// address already held keeps its slot, and a full table ignores it.
+void VMDebug_SetBreakpoint(uint32_t* address);
+// Frees the address's slot, writing its word back when the break word is
+// still in place; an address in no slot is ignored.
+void VMDebug_RemoveBreakpoint(const uint32_t* address);

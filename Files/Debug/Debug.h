@@ -1,9 +1,10 @@
 #pragma once
 // The debugger, profiler and debug overlay services that the start-up, the
 // shutdown, the VM's debugging loop, the error report and the platform layer
-// call. Their stand-in bodies are in Debug_StandIns.cpp until the debugger
-// lands; the console's receivers for the debugger and the overlay are hooks
-// the console owns (Files/Base/Console.h).
+// call. The remote debugger is DebugServer.cpp and DebugPacket.cpp; what
+// has not landed yet has stand-in bodies in Debug_StandIns.cpp. The
+// console's receivers for the debugger and the overlay are hooks the console
+// owns (Files/Base/Console.h).
 #include <cstdint>
 
 struct VMExecFrame;
@@ -14,10 +15,7 @@ struct VMExecFrame;
 extern bool DebuggerConnected;
 // Set when the start-up has started the debug server, cleared on connection.
 extern bool DebuggerWaiting;
-class DebugServer {
-public:
-    DebugServer();
-};
+class DebugServer;  // Files/Debug/DebugServer.h
 // The server of this pass; null when none was started.
 extern DebugServer* g_DebugServer;
 bool DbgServer(DebugServer* server);

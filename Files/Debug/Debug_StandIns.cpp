@@ -1,25 +1,11 @@
-// Stand-ins until the debugger lands: no client ever connects and the server
-// never starts, so the start-up reports "[DbgServer]Failed" and runs without
-// it; there is no profiler and no overlay to type into or draw on. Delete
-// each line here as its service becomes real.
+// Stand-ins until the rest of the debugger lands: no error text or
+// message queue for the client, no profiler and no overlay to type
+// into or draw on. Delete each line here as its service becomes real.
 #include "Files/Debug/Debug.h"
 
-bool DebuggerConnected = false;
-bool DebuggerWaiting = false;
-DebugServer::DebugServer() = default;
-DebugServer* g_DebugServer = nullptr;
-bool DbgServer(DebugServer*) { return false; }
-void DebuggerCreateIPSocket() {}
-void Debug_InitRemoteInterface() {}
-void VMDebug_Shutdown() {}
-
 DebugStepState g_DebugStepState;
-bool Debug_LoopActive() { return g_DebugServer != nullptr; }
-void (*g_DebuggerStopHandler)(VMExecFrame*, uint32_t) = nullptr;
-bool Debug_IsClientConnected() { return false; }
 void Debug_SetErrorText(const char*) {}
 void Debug_SetSteppingState(int) {}
-void Debug_WaitWhilePaused() {}
 void Debug_QueueMessage(const char*, int) {}
 
 void Profiler::DumpOnExit() {}

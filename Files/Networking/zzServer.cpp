@@ -6,6 +6,7 @@
 #include <netinet/in.h>
 
 #include "Files/Base/Console.h"
+#include "Files/Debug/DebugServer.h"
 #include "Files/Networking/QXTProtocol.h"
 #include "Files/Networking/SocketTable.h"
 #include "Files/Networking/WebSocketLayer.h"
@@ -97,6 +98,12 @@ void zzServer::Accept() {
     client->m_pServer = this;
     client->m_Raw = m_Raw;
     client->ReadPeerName();
+    // The debugger's server is unauthenticated: anyone else is let go at once.
+    if (m_Debug && !Debug_PeerAllowed(client->m_IP)) {
+        g_RunnerConsole->Output("Client Refused: %s\n", client->m_IP);
+        delete client;
+        return;
+    }
     if (m_ClientCount >= m_MaxClients) {
         Refuse(client);
         delete client;
@@ -160,7 +167,9 @@ int zzServer::ProcessStreamServer() {
         char ip[sizeof socket->m_IP];
         std::memcpy(ip, socket->m_IP, sizeof ip);
         const int32_t freed = Socket_FreeBySocket(socket);
-        if (previousState > CLIENT_STATE_AWAIT_LOGIN)
+        if (m_Debug) {
+            if (previousState > CLIENT_STATE_AWAIT_LOGIN) Debug_ClientGone();
+        } else if (previousState > CLIENT_STATE_AWAIT_LOGIN)
             Network_PostConnectEvent(m_Id, freed, port, otherPort, ip, false);
     }
     return m_pPoll->Count();
@@ -209,6 +218,10 @@ void zzServer::CheckLogin(zzSocket* client, const uint8_t* data, int32_t length)
     QXT_WriteWord(accept + 8, QXT_ACCEPT_SIZE);
     client->Send(accept, sizeof accept);
     client->m_State = CLIENT_STATE_CONNECTED;
+    if (m_Debug) {
+        Debug_ClientLoggedIn();
+        return;
+    }
     Network_PostConnectEvent(m_Id, client->m_Id, client->m_Port, client->m_OtherPort, client->m_IP, true);
 }
 
@@ -226,6 +239,13 @@ void zzServer::HandlePacket(zzSocket* client, const uint8_t* data, int32_t lengt
     }
     const bool datagram = Socket_IsDatagramKind(m_Kind);
     if (!datagram && client->m_State != CLIENT_STATE_CONNECTED) return;
+    if (m_Debug) {
+        // Only whole debugger requests are the debugger's; anything else
+        // from its client is dropped.
+        if (length >= 16 && QXT_ReadWord(data) == QXT_DEBUG_MAGIC && QXT_ReadWord(data + 4) == QXT_DEBUG_WORD)
+            ProcessDebugPacket(client, data, length);
+        return;
+    }
     if (Socket_IsDatagramKind(client->m_Kind) && length > 11 && QXT_IsPacketHeader(data, length)) {
         const int64_t total = QXT_HEADER_SIZE + static_cast<int64_t>(QXT_ReadWord(data + 8));
         if (total <= length) {

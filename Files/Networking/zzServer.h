@@ -33,6 +33,9 @@ public:
     SocketBytes m_Work;
     int32_t m_Id = -1;
     bool m_Raw;
+    // The debugger's server: loopback peers only, its requests go to the
+    // debugger rather than becoming networking events.
+    bool m_Debug = false;
     int32_t m_Kind = eSocketType_tcp;
     int32_t m_MaxClients = 1014;
     int32_t m_ClientCount = 0;

@@ -10,6 +10,7 @@
 #include "Files/Code/GCCollector.h"
 #include "Files/Code/Nursery.h"
 #include "Files/Code/ZZQXNException.h"
+#include "Files/Debug/DebugServer.h"
 #include "Files/Extension/Extension.h"
 #include "Files/Graphics/Graphics.h"
 #include "Files/Graphics/RenderStateManager.h"
@@ -245,7 +246,8 @@ int Run_Frame() {
         int64_t now = Timing_Time();
         if (now < s_frameStart) s_frameStart = now;
         FrameTimer::Step();
-        WaitForFrame(now);
+        // The debugger can have frames run back to back.
+        if (g_Debugger.frameWait) WaitForFrame(now);
         now = Timing_Time();
         s_frameStart = now;
         TimeSource_AddRealTime(now - s_lastIterationTime);
@@ -254,12 +256,19 @@ int Run_Frame() {
         FrameMutexHold hold;
         Audio_Tick();
         StepDisplayReset();
-        GR_BeginScene();
-        Run_FrameBody();
-        IO_DrawVirtualKeys();
-        PresentFlag = PendingRoom < 0 && Run_DrawEnabled;
-        GR_EndScene(PresentFlag);
+        // Paused by the debugger, the frame still turns (audio, the debug
+        // server) but the game neither updates nor draws nor changes room.
+        const bool paused = Debug_IsPaused();
+        if (!paused) {
+            GR_BeginScene();
+            Run_FrameBody();
+            IO_DrawVirtualKeys();
+            PresentFlag = PendingRoom < 0 && Run_DrawEnabled;
+            GR_EndScene(PresentFlag);
+        }
         MeasureRealRate(now);
+        Debug_ServiceFrame(Run_FramesPerSecondReal, Run_FramesPerSecond);
+        if (paused) return static_cast<int>(FrameTimer::GetFPS());
         // Another game file to run ends this one at the end of the frame.
         if (s_nextGameRequested != nullptr && s_nextGameRequested()) PendingRoom = PENDING_ROOM_ABORT;
         if (Run_HandlePendingRoom()) return 60;

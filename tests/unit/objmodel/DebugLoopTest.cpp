@@ -8,7 +8,7 @@
 #include "Files/Code/VM.h"
 #include "Files/Code/VMDebugInfo.h"
 #include "Files/Code/VM_Opcodes.h"
-#include "Files/Debug/Debug.h"
+#include "Files/Debug/DebugServer.h"
 #include "tests/unit/objmodel/ObjModelTestSupport.h"
 #include "tests/unit/objmodel/VMAsm.h"
 

@@ -1,0 +1,158 @@
+// The dispatch of the debugger's requests and the commands that belong to
+// the server itself: status, keep-alive, batch, pause, resume, restart and
+// quit, and the breakpoint list's arrival.
+#include <malloc.h>
+
+#include "Files/Base/Console.h"
+#include "Files/Code/VMDebugInfo.h"
+#include "Files/Debug/DebugServer.h"
+#include "Files/Debug/DebugWire.h"
+#include "Files/Networking/QXTProtocol.h"
+#include "Files/Networking/Sockets/zzSocket.h"
+
+namespace {
+
+enum DebugCommand : uint32_t {
+    kStatus = 1,
+    kPause = 3,
+    kResume = 4,
+    kStep = 6,
+    kSetBreakpoints = 9,
+    kKeepAlive = 15,
+    kBatch = 19,
+    kQuit = 20,
+};
+
+constexpr int64_t kRequestHeaderSize = 16;
+constexpr uint32_t kKeepAliveWord = 0xFFFFFFFFu;
+
+// Used memory as the game sees it, the debugger's own reply buffer taken
+// out; mallinfo2's figures do not wrap above 2 GiB.
+void WriteMemoryFigures(DebugReply& reply) {
+    static uint64_t peak = 0;
+    const struct mallinfo2 info = mallinfo2();
+    uint64_t used = info.hblkhd + info.uordblks;
+    const uint64_t freeBytes = info.fordblks;
+    if (used > peak) peak = used;
+    const uint64_t own = g_DebugServer != nullptr ? g_DebugServer->m_Reply.capacity() : 0;
+    used = used > own ? used - own : 0;
+    reply.WriteU32(static_cast<uint32_t>(used));
+    reply.WriteU64(freeBytes);
+}
+
+void WriteStatus(DebugReply& reply, DebugRequest& request) {
+    const uint32_t echo = request.ReadU32();
+    const int32_t flags = request.ReadS32();
+    reply.WriteU32(g_Debugger.paused ? 1 : 0);
+    reply.WriteU32(echo);
+    reply.WriteU32(static_cast<uint32_t>(g_Debugger.frameSamples.size()));
+    for (float sample : g_Debugger.frameSamples) reply.WriteF32(sample);
+    g_Debugger.frameSamples.clear();
+    reply.WriteS32(g_Debugger.fps);
+    WriteMemoryFigures(reply);
+    // The message queue: nothing is queued for the debugger yet.
+    reply.WriteU16(0);
+    // The console copy is never fed, so it is always empty.
+    reply.WriteString("");
+    g_Debugger.frameWait = (flags & 2) == 0;
+    // The profile block: the profiler is not enabled.
+    reply.WriteS32(0);
+}
+
+void ReadCommand(uint32_t command, DebugReply& reply, DebugRequest& request) {
+    switch (command) {
+        case kStatus:
+            WriteStatus(reply, request);
+            break;
+        case kKeepAlive:
+            reply.WriteU32(kKeepAliveWord);
+            break;
+        default:
+            g_RunnerConsole->Output("Debug_ReadCommand: unknown command %d\n", static_cast<int>(command));
+            break;
+    }
+}
+
+// Builds the reply in the server's one buffer and sends it in one write.
+void ProcessWithReply(uint32_t command, zzSocket* client, const uint8_t* packet, int32_t length) {
+    DebugRequest request(packet, length);
+    DebugReply reply(g_DebugServer->m_Reply);
+    reply.WriteU32(QXT_DEBUG_MAGIC);
+    reply.WriteU32(0);
+    reply.WriteU32(command);
+    request.Skip(kRequestHeaderSize);
+    if (command == kBatch) {
+        const int32_t count = request.ReadS32();
+        reply.WriteU32(static_cast<uint32_t>(count));
+        // A count larger than the request could hold ends at its end.
+        for (int32_t i = 0; i < count && !request.IsShort(); ++i) {
+            const int32_t sub = request.ReadS32();
+            if (request.IsShort()) break;
+            reply.WriteU32(static_cast<uint32_t>(sub));
+            ReadCommand(static_cast<uint32_t>(sub), reply, request);
+        }
+    } else {
+        ReadCommand(command, reply, request);
+    }
+    // A request too short for its command gets no reply.
+    if (request.IsShort()) return;
+    reply.PatchU32(4, static_cast<uint32_t>(reply.Size()));
+    client->Send(reply.Data(), reply.Size());
+}
+
+// The list's arrival releases the start-up hold, even when it is empty.
+// Only addresses where a loaded instruction begins are taken, so nothing
+// else is ever overwritten. Conditions are not evaluated yet: an entry
+// that carries one is left out rather than made to stop every time.
+void SetBreakpoints(const uint8_t* packet, int32_t length) {
+    g_Debugger.breakpointsReceived = true;
+    DebugRequest request(packet, length);
+    request.Skip(kRequestHeaderSize);
+    const uint32_t count = request.ReadU32();
+    for (uint32_t i = 0; i < count && !request.IsShort(); ++i) {
+        const uint64_t address = request.ReadU64();
+        const uint32_t set = request.ReadU32();
+        const uint32_t conditionSize = request.ReadU32();
+        request.Skip(conditionSize);
+        if (request.IsShort()) break;
+        auto* word = reinterpret_cast<uint32_t*>(static_cast<uintptr_t>(address));
+        if (!VMDebug_IsInstructionAddress(word)) continue;
+        if (set == 0)
+            VMDebug_RemoveBreakpoint(word);
+        else if (conditionSize == 0)
+            VMDebug_SetBreakpoint(word);
+    }
+}
+
+}  // namespace
+
+void ProcessDebugPacket(zzSocket* client, const uint8_t* packet, int32_t length) {
+    if (g_DebugServer == nullptr || length < kRequestHeaderSize) return;
+    const uint32_t command = QXT_ReadWord(packet + 12);
+    switch (command) {
+        case kStatus:
+        case kKeepAlive:
+        case kBatch:
+            ProcessWithReply(command, client, packet, length);
+            break;
+        case kSetBreakpoints:
+            SetBreakpoints(packet, length);
+            break;
+        case kStep:
+            Debug_Step(packet, length);
+            break;
+        case kPause:
+            Debug_Pause(true);
+            break;
+        case kResume:
+            Debug_Pause(false);
+            break;
+        case kQuit:
+            g_Debugger.quitRequested = true;
+            g_RunnerConsole->Output("Got Debugger quit command\n");
+            break;
+        default:
+            g_RunnerConsole->Output("ProcessDebugPacket called with unknown command %d\n", static_cast<int>(command));
+            break;
+    }
+}
