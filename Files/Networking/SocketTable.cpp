@@ -160,9 +160,11 @@ void zzSocket::Update() {
             g_RunnerConsole->Output("Socket(%d): WebSocket connection timed out (start=%" PRId64 ", now=%" PRId64 ")\n",
                                     m_Id, m_ConnectStart, Timing_Time());
             m_UpgradePending = false;
+            WebSocket_Discard(this);
             Network_PostConnectResultEvent(m_Id, false);
         } else if (step == 0) {
             m_UpgradePending = false;
+            WebSocket_Discard(this);
             Network_PostConnectResultEvent(m_Id, false);
         } else if (step == 2) {
             m_UpgradePending = false;
@@ -175,6 +177,7 @@ void zzSocket::Update() {
             m_HandshakePending = false;
             Network_PostConnectResultEvent(m_Id, true);
         } else if (step == 0) {
+            WebSocket_Discard(this);
             Close();
             m_HandshakePending = false;
             Network_PostConnectResultEvent(m_Id, false);

@@ -9,11 +9,11 @@
 
 namespace {
 // The table owns the wrappers: those still held at exit go with it.
-std::map<int32_t, std::unique_ptr<CPhysicsJoint>>& Table() {
+std::map<int32_t, std::unique_ptr<CPhysicsJoint>>& JointTable() {
     static std::map<int32_t, std::unique_ptr<CPhysicsJoint>> table;
     return table;
 }
-int32_t s_lastId = 0;
+int32_t s_lastJointId = 0;
 
 float Scale() {
     const CPhysicsWorld* world = Physics_CurrentWorld();
@@ -37,21 +37,21 @@ constexpr float kRadians = 3.1415927f / 180.0f;
 }  // namespace
 
 int32_t CPhysicsWorld::CreateJoint(const b2JointDef& def, int32_t kind) {
-    const int32_t id = ++s_lastId;
-    Table()[id] = std::make_unique<CPhysicsJoint>(CPhysicsJoint{this, world->CreateJoint(&def), id, kind});
+    const int32_t id = ++s_lastJointId;
+    JointTable()[id] = std::make_unique<CPhysicsJoint>(CPhysicsJoint{this, world->CreateJoint(&def), id, kind});
     return id;
 }
 
 bool CPhysicsWorld::DestroyJoint(int32_t id) {
-    auto found = Table().find(id);
-    if (found == Table().end()) return false;
+    auto found = JointTable().find(id);
+    if (found == JointTable().end()) return false;
     const std::unique_ptr<CPhysicsJoint> wrapper = std::move(found->second);
-    Table().erase(found);
+    JointTable().erase(found);
     // A gear joint on this joint would be left naming it: the library
     // requires gears to go first.
     if (wrapper->world != nullptr && wrapper->world->world != nullptr) {
         if (wrapper->kind != kJointGear) {
-            for (auto it = Table().begin(); it != Table().end();) {
+            for (auto it = JointTable().begin(); it != JointTable().end();) {
                 CPhysicsJoint* other = it->second.get();
                 ++it;
                 if (other->kind != kJointGear || other->world != wrapper->world) continue;
@@ -65,24 +65,24 @@ bool CPhysicsWorld::DestroyJoint(int32_t id) {
 }
 
 CPhysicsJoint* PhysicsJoint_Find(int32_t id) {
-    auto found = Table().find(id);
-    return found != Table().end() ? found->second.get() : nullptr;
+    auto found = JointTable().find(id);
+    return found != JointTable().end() ? found->second.get() : nullptr;
 }
 
 CPhysicsJoint* PhysicsJoint_FindByB2Joint(const b2Joint* joint) {
-    for (auto& entry : Table())
+    for (auto& entry : JointTable())
         if (entry.second->joint == joint) return entry.second.get();
     return nullptr;
 }
 
 void PhysicsJoint_ForgetWorld(const CPhysicsWorld* world) {
-    for (auto it = Table().begin(); it != Table().end();) {
-        if (it->second->world == world) it = Table().erase(it);
+    for (auto it = JointTable().begin(); it != JointTable().end();) {
+        if (it->second->world == world) it = JointTable().erase(it);
         else ++it;
     }
 }
 
-void PhysicsJoint_FreeTable() { Table().clear(); }
+void PhysicsJoint_FreeTable() { JointTable().clear(); }
 
 void PhysicsJoint_ApplySpring(CPhysicsJoint* wrapper) {
     float stiffness = 0, damping = 0;

@@ -12,6 +12,8 @@
 #include <sys/socket.h>
 
 class zzServer;
+class WebSocketClient;
+struct WebSocketUrl;
 
 enum eSocketType : int32_t {
     eSocketType_tcp = 0,
@@ -95,6 +97,9 @@ public:
     // False when nothing was read (the peer closed or nothing was there).
     bool ProcessStream(zzServer* server);
     void ProcessDatagrams();
+    // A WebSocket client's messages, raw or cut into framed packets
+    // (WebSocket/WebSocketConnect.cpp).
+    void ProcessWebSocketMessages();
     // Hands one packet to the scripts as a data event with its own buffer.
     void Deliver(int32_t length, const uint8_t* data, int32_t messageType);
 
@@ -139,6 +144,9 @@ public:
     int32_t m_WriteTimeout = 120;
     char* m_WebSocketProtocol = nullptr;
     zzServer* m_pServer = nullptr;
+    // A WebSocket client's address and connection (kinds 6 and 7), owned.
+    WebSocketUrl* m_pUrl = nullptr;
+    WebSocketClient* m_pWebSocket = nullptr;
     std::set<unsigned> m_JoinedInterfaces;
 };
 

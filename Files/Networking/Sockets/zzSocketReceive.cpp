@@ -44,7 +44,10 @@ int32_t zzSocket::ReadStream(int32_t available) {
 
 bool zzSocket::ProcessStream(zzServer* server) {
     // A WebSocket client's messages arrive through its WebSocket layer.
-    if (Socket_IsWebSocketKind(m_Kind) && m_pServer == nullptr) return false;
+    if (Socket_IsWebSocketKind(m_Kind) && m_pServer == nullptr) {
+        ProcessWebSocketMessages();
+        return true;
+    }
     const int32_t available = BytesAvailable();
     if (available <= 0) return false;
     const int32_t read = ReadStream(available);
