@@ -1,7 +1,7 @@
 #pragma once
 // What the socket layer asks of WebSocket connections (kinds 6 and 7) and of
-// reliable UDP. Secure streams, a server's WebSocket clients and reliable
-// UDP are stand-ins (Networking_StandIns.cpp) that answer as not available.
+// reliable UDP. Reliable UDP is a stand-in (Networking_StandIns.cpp) that
+// answers as not available; secure streams are refused at the connect.
 #include <cstdint>
 #include <string>
 

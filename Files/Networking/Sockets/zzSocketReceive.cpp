@@ -52,6 +52,10 @@ bool zzSocket::ProcessStream(zzServer* server) {
     if (available <= 0) return false;
     const int32_t read = ReadStream(available);
     if (read <= 0) return false;
+    if (server != nullptr && Socket_IsWebSocketKind(m_Kind) && m_State != CLIENT_STATE_AWAIT_UPGRADE) {
+        ProcessServerFrames(server, m_Receive.data, read);
+        return true;
+    }
     const uint8_t* cursor = m_Receive.data;
     const uint8_t* end = m_Receive.data + read;
     QXTPacket packet;

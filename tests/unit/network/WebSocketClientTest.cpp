@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <string>
 
+#include <unistd.h>
+
 #include "Files/Networking/WebSocket/WebSocketFrame.h"
 #include "Files/Networking/WebSocket/WebSocketUrl.h"
 
@@ -122,6 +124,7 @@ TEST_F(WebSocketClientTest, EchoesTextAndBinaryAnswersPingsAndSeesTheClose) {
     for (int i = 0; i < 100 && log.find("error code 1001") == std::string::npos; ++i) {
         PumpOnce();
         log += TakeLog();
+        usleep(10 * 1000);
     }
     EXPECT_NE(log.find("WebSocket connection closed, error code 1001.\n"), std::string::npos) << log;
     EXPECT_EQ(peer.ReadLine(), "DONE");

@@ -18,6 +18,13 @@ Each peer prints what it saw, one line each, and exits 0 when it all held.
   ws_peer.py qxt PORT         a framed-protocol server inside WebSocket
                               messages: greeting, login, acceptance, then
                               echoes one framed packet
+  ws_peer.py client PORT raw  a client of a game's raw kind-6 server: checks
+                              the accept value, pings, sends "hi" as text and
+                              "ab"+"cd" as binary fragments, prints the reply
+  ws_peer.py client PORT qxt  the same over the framed protocol: greeting,
+                              login, acceptance, then one packet each way
+  ws_peer.py request PORT TEXT  sends TEXT (with \r\n escapes) as the upgrade
+                              request and reports when the server hangs up
 """
 import base64
 import hashlib
@@ -147,8 +154,78 @@ def qxt(sock):
     read_frame(sock)
 
 
+def masked(opcode, payload, fin=True):
+    plain = frame(opcode, payload, fin)
+    head_length = len(plain) - len(payload)
+    key = os.urandom(4)
+    head = bytes([plain[0], plain[1] | 0x80]) + plain[2:head_length]
+    return head + key + bytes(c ^ key[i % 4] for i, c in enumerate(payload))
+
+
+def read_server_frame(sock):
+    b0, b1 = recv_exactly(sock, 2)
+    if b1 & 0x80:
+        say("masked server frame")
+        sys.exit(1)
+    n = b1 & 0x7F
+    if n == 126:
+        n = struct.unpack(">H", recv_exactly(sock, 2))[0]
+    elif n == 127:
+        n = struct.unpack(">Q", recv_exactly(sock, 8))[0]
+    return b0, recv_exactly(sock, n)
+
+
+def client(port, kind):
+    sock = socket.create_connection(("127.0.0.1", port), timeout=30)
+    key = base64.b64encode(os.urandom(16)).decode()
+    sock.sendall(("GET /game HTTP/1.1\r\nHost: 127.0.0.1:%d\r\nUpgrade: websocket\r\n"
+                  "Connection: Upgrade\r\nSec-WebSocket-Key: %s\r\nSec-WebSocket-Version: 13\r\n\r\n"
+                  % (port, key)).encode())
+    # Byte by byte: the first frame may follow the answer in the same packet.
+    answer = b""
+    while not answer.endswith(b"\r\n\r\n"):
+        answer += recv_exactly(sock, 1)
+    lines = answer.split(b"\r\n\r\n")[0].decode().split("\r\n")
+    headers = {l.partition(":")[0].lower(): l.partition(":")[2].strip() for l in lines[1:]}
+    ok = lines[0].startswith("HTTP/1.1 101") and headers.get("sec-websocket-accept") == accept_value(key)
+    say("accept", "ok" if ok else "bad")
+    if kind == "raw":
+        sock.sendall(masked(9, b"p"))
+        b0, data = read_server_frame(sock)
+        say("pong" if b0 == 0x8A and data == b"" else "not a pong")
+        sock.sendall(masked(1, b"hi") + masked(2, b"ab", fin=False) + masked(0, b"cd"))
+        b0, data = read_server_frame(sock)
+        say("reply", b0, data.decode())
+    else:
+        b0, greeting = read_server_frame(sock)
+        say("greeting", "ok" if b0 == 0x82 and greeting == GREETING else "bad")
+        sock.sendall(masked(2, struct.pack("<4I", CLIENT_WORDS[0], CLIENT_WORDS[1], 16, 0)))
+        b0, accept = read_server_frame(sock)
+        say("accepted" if struct.unpack("<3I", accept) == SERVER_WORDS + (12,) else "not accepted")
+        packet = struct.pack("<3I", MAGIC, 12, 5) + b"hello"
+        sock.sendall(masked(2, packet[:7], fin=False) + masked(0, packet[7:]))
+        b0, data = read_server_frame(sock)
+        magic, size, length = struct.unpack("<3I", data[:12])
+        say("reply", magic == MAGIC and size == 12 and length == len(data) - 12, data[12:].decode())
+    sock.sendall(masked(8, struct.pack(">H", 1000)))
+    sock.close()
+
+
+def request(port, text):
+    sock = socket.create_connection(("127.0.0.1", port), timeout=30)
+    sock.sendall(text.replace("\\r", "\r").replace("\\n", "\n").encode())
+    say("hung up" if sock.recv(4096) == b"" else "answered")
+
+
 def main():
     mode, port = sys.argv[1], int(sys.argv[2])
+    if mode == "client":
+        client(port, sys.argv[3])
+        say("DONE")
+        return
+    if mode == "request":
+        request(port, sys.argv[3])
+        return
     listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
     listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
     listener.bind(("127.0.0.1", port))
