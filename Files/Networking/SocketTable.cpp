@@ -6,6 +6,7 @@
 
 #include "Files/Base/Console.h"
 #include "Files/Networking/Networking.h"
+#include "Files/Networking/ReliableUdp.h"
 #include "Files/Networking/Sockets/NetworkSettings.h"
 #include "Files/Networking/Sockets/zzSocket.h"
 #include "Files/Networking/WebSocketLayer.h"
@@ -213,4 +214,5 @@ void Network_Update() {
         else if (Socket_IsDatagramKind(socket->m_Kind))
             socket->ProcessDatagrams();
     }
+    RELY_Timers();
 }

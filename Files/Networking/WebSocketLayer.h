@@ -1,7 +1,6 @@
 #pragma once
-// What the socket layer asks of WebSocket connections (kinds 6 and 7) and of
-// reliable UDP. Reliable UDP is a stand-in (Networking_StandIns.cpp) that
-// answers as not available; secure streams are refused at the connect.
+// What the socket layer asks of WebSocket connections (kinds 6 and 7).
+// Secure (wss) streams are not built yet: such a connect is refused.
 #include <cstdint>
 #include <string>
 
@@ -25,5 +24,3 @@ bool WebSocket_NextMessage(zzSocket* socket, const uint8_t** data, int64_t* leng
 // The upgrade request a server's client sent: true when it was answered
 // and the client is now connected.
 bool WebSocket_ServerUpgrade(zzServer* server, zzSocket* client, const uint8_t* data, int32_t length);
-// Switches reliable UDP on or off for a socket; 0 or -1.
-int ReliableUdp_Enable(zzSocket* socket, bool on);

@@ -7,6 +7,7 @@
 #include "Files/Base/Console.h"
 #include "Files/Buffer/Buffer_Table.h"
 #include "Files/Buffer/IBuffer.h"
+#include "Files/Networking/ReliableUdp.h"
 #include "Files/Networking/SocketTable.h"
 #include "Files/Networking/Sockets/zzSocket.h"
 #include "Files/Networking/zzServer.h"
@@ -93,6 +94,13 @@ void zzSocket::ProcessDatagrams() {
         if (got == 0) continue;
         const uint8_t* cursor = m_Receive.data;
         const uint8_t* end = m_Receive.data + got;
+        if (m_ReliableUdp) {
+            const uint8_t* payload = nullptr;
+            int64_t payloadLength = 0;
+            if (!RELY_Receive(this, m_Receive.data, got, m_IP, m_Port, &payload, &payloadLength)) continue;
+            cursor = payload;
+            end = payload + payloadLength;
+        }
         QXTPacket packet;
         if (UnpackQXT(cursor, end, &packet))
             Deliver(packet.length, packet.data, 0);
