@@ -47,4 +47,20 @@ TEST_F(ReliableUdpTest, ResendsUntilAcknowledgedAndDeliversEachPacketOnce) {
     EXPECT_TRUE(events.empty());
 }
 
+TEST_F(ReliableUdpTest, AnAcknowledgementFromAnotherAddressRemovesNothing) {
+    const int32_t peerPort = FreePort(true);
+    const int32_t gamePort = FreePort(true);
+    const double socket = CallReal("network_create_socket_ext", {Num(1), Num(gamePort)});
+    ASSERT_GE(socket, 0);
+    EXPECT_EQ(CallReal("network_set_config", {Num(2), Num(socket)}), 0);
+    Peer peer({"python3", PeerScript("rely_peer.py"), std::to_string(peerPort), std::to_string(gamePort), "spoof"});
+    ASSERT_EQ(peer.ReadLine(), "READY");
+    EXPECT_EQ(CallReal("network_send_udp", {Num(socket), Str("127.0.0.1"), Num(peerPort), BufferOf("once"), Num(4)}), 4);
+    EXPECT_EQ(peer.ReadLine(), "data 1 crc ok once");
+    // Past the resend time (3 s) the packet goes out again.
+    EXPECT_TRUE(Pump(1, 400).empty());
+    EXPECT_EQ(peer.ReadLine(), "resent");
+    EXPECT_EQ(peer.ReadLine(), "DONE");
+}
+
 }  // namespace

@@ -10,6 +10,9 @@ and 2), then the payload or the acknowledged numbers.
     acknowledgement until the game resends it; acknowledges it; sends
     "from peer" twice (a duplicate), a damaged packet and "second"; then
     prints the numbers the game's next acknowledgement lists
+  rely_peer.py PORT GAME_PORT spoof
+    acknowledges the game's data packet from another port, and reports
+    whether the game resends it all the same
 """
 import socket
 import struct
@@ -44,9 +47,21 @@ def main():
     say("READY")
     first, kind, sequence, body, sender, ok = receive(sock)
     say("data", kind, "crc ok" if ok else "crc bad", body.decode())
-    again, *_ = receive(sock)
-    say("resent" if again == first else "something else")
+    if len(sys.argv) <= 3:
+        again, *_ = receive(sock)
+        say("resent" if again == first else "something else")
     game = ("127.0.0.1", game_port)
+    if len(sys.argv) > 3 and sys.argv[3] == "spoof":
+        other = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+        other.bind(("127.0.0.1", 0))
+        other.sendto(packet(2, 1, struct.pack("<I", sequence)), game)
+        while True:
+            again, kind, *_ = receive(sock)
+            if kind == 1:
+                break
+        say("resent" if again == first else "something else")
+        say("DONE")
+        return
     sock.sendto(packet(2, 1, struct.pack("<I", sequence)), game)
     sock.sendto(packet(1, 2, b"from peer"), game)
     sock.sendto(packet(1, 2, b"from peer"), game)
