@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_set>
 #include <utility>
 
 namespace {
@@ -130,29 +131,45 @@ bool FileReplaceGroup::Stage(const std::string& relative, const FileContentSourc
 
 bool FileReplaceGroup::Commit() {
     if (m_Staged.empty()) return true;
-    const int directoryFd = open(m_Directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (directoryFd < 0) return false;
     std::string journal = kJournalHeader;
     for (const Staged& staged : m_Staged) {
         journal.append(staged.temporary).push_back('\0');
         journal.append(staged.target).push_back('\0');
     }
-    const std::string journalName = JournalName();
-    // The temporaries reach the disk before the journal that names them.
-    if (syncfs(directoryFd) != 0 ||
-        !File_ReplaceContents((m_Directory + "/" + journalName).c_str(), journal.data(), journal.size())) {
+    // The temporaries reach the disk before the journal that names them, in
+    // one sync: one by one, each would wait for a commit of the file
+    // system's log of its own.
+    const int directoryFd = open(m_Directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (directoryFd < 0) return false;
+    if (syncfs(directoryFd) != 0) {
+        close(directoryFd);
+        return false;
+    }
+    const std::string journalPath = m_Directory + "/" + JournalName();
+    if (!File_ReplaceContents(journalPath.c_str(), journal.data(), journal.size())) {
         close(directoryFd);
         return false;
     }
     bool renamed = true;
-    for (const Staged& staged : m_Staged)
+    std::unordered_set<std::string> directories;
+    for (const Staged& staged : m_Staged) {
         renamed = renameat(directoryFd, staged.temporary.c_str(), directoryFd, staged.target.c_str()) == 0 && renamed;
+        const size_t slash = staged.target.rfind('/');
+        directories.insert(slash == std::string::npos ? "." : staged.target.substr(0, slash));
+    }
     // A temporary that could not be renamed is left to the stale sweep.
     m_Staged.clear();
     m_Index.clear();
-    syncfs(directoryFd);
-    unlinkat(directoryFd, journalName.c_str(), 0);
+    // The renames are on the disk before the journal goes.
+    for (const std::string& directory : directories) {
+        const int fd = openat(directoryFd, directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd >= 0) {
+            fsync(fd);
+            close(fd);
+        }
+    }
     close(directoryFd);
+    unlink(journalPath.c_str());
     return renamed;
 }
 

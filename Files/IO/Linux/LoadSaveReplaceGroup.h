@@ -1,11 +1,12 @@
 #pragma once
 // Replacing many files as one unit: a crash at any moment leaves every one
 // of them as it was or every one replaced, never some of each, at the cost
-// of two syncs of the file system for the lot rather than two per file.
+// of one commit of the file system's log for the lot (and one a directory
+// for the renames) rather than two per file.
 //
 // Each file's new contents go to a temporary beside it (as a single
-// replacement's do, LoadSaveReplace.h) without a sync of its own. Commit
-// syncs them all at once, then writes a journal naming every temporary and
+// replacement's do, LoadSaveReplace.h) without waiting for the disk. Commit
+// makes them durable together, then writes a journal naming every temporary and
 // the file it replaces, in the group's directory; the journal taking its
 // name is the moment the group counts as written. The renames follow and the
 // journal is removed once they are on the disk.

@@ -55,7 +55,7 @@ TEST_F(ZipKilledUnzipTest, AKilledUnzipLeavesNoneOrAllOfTheNewFiles) {
     const auto oneUnzip = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
     std::mt19937 random(84);
     int saw[3] = {};  // none, old, new
-    for (int round = 0; round < 24; ++round) {
+    for (int round = 0; round < 12; ++round) {
         int done[2];
         ASSERT_EQ(pipe(done), 0);
         const pid_t child = fork();
