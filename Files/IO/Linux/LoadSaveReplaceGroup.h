@@ -1,8 +1,8 @@
 #pragma once
 // Replacing many files as one unit: a crash at any moment leaves every one
 // of them as it was or every one replaced, never some of each, at the cost
-// of one commit of the file system's log for the lot (and one a directory
-// for the renames) rather than two per file.
+// of one sync of the file system for the lot's contents and one a
+// directory for its renames, rather than two syncs per file.
 //
 // Each file's new contents go to a temporary beside it (as a single
 // replacement's do, LoadSaveReplace.h) without waiting for the disk. Commit
