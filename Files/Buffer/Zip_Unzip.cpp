@@ -1,6 +1,10 @@
 #include "Files/Buffer/Zip_Unzip.h"
 #include "Files/Base/Console.h"
 #include "Files/IO/Linux/LoadSave.h"
+#include "Files/IO/Linux/LoadSaveConfine.h"
+#include "Files/IO/Linux/LoadSaveDirectories.h"
+#include "Files/IO/Linux/LoadSaveReplaceGroup.h"
+#include "Files/IO/Linux/LoadSaveStaleTemporaries.h"
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -30,13 +34,15 @@ std::string SafeEntryName(const char* name) {
 // inflated, fewer or more of them than its size, a wrong checksum, which the
 // library only checks on the read that finds the end, so reading goes on to
 // it) fails the write: nothing takes the entry's name and an older file there
-// stays.
-bool WriteEntry(zip* archive, zip_uint64_t index, zip_uint64_t size, const std::string& path) {
+// stays. Entries below the destination join the archive's group, written as
+// one unit; anything else is replaced on its own.
+bool WriteEntry(zip* archive, zip_uint64_t index, zip_uint64_t size, const std::string& path,
+                const std::string& directory, FileReplaceGroup& group) {
     zip_file_t* file = zip_fopen_index(archive, index, 0);
     if (file == nullptr) return false;
     zip_uint64_t got = 0;
     bool underflow = false;
-    const bool written = LoadSave_WriteFileFrom(path.c_str(), [&](void* out, size_t capacity) -> int64_t {
+    const FileContentSource source = [&](void* out, size_t capacity) -> int64_t {
         const zip_int64_t n = zip_fread(file, out, capacity);
         if (n > 0) {
             got += static_cast<zip_uint64_t>(n);
@@ -44,10 +50,30 @@ bool WriteEntry(zip* archive, zip_uint64_t index, zip_uint64_t size, const std::
         }
         underflow = got < size;
         return n == 0 && !underflow ? 0 : -1;
-    });
+    };
+    bool written = false;
+    char mapped[LOADSAVE_PATH_SIZE];
+    // A link in the save area may not carry the write out of it.
+    if (LoadSave_GetSavePath(mapped, path.c_str()) == 0 && LoadSave_IsConfined(mapped)) {
+        File_CreateParentDirectory(mapped);
+        const std::string target = mapped;
+        size_t start = directory.size();
+        const bool below = target.compare(0, start, directory) == 0 && start < target.size() && target[start] == '/';
+        while (start < target.size() && target[start] == '/') ++start;
+        written = below && start < target.size() ? group.Stage(target.substr(start), source)
+                                                 : File_ReplaceContentsFrom(mapped, source);
+    }
     zip_fclose(file);
     if (underflow) std::fputs("read underflow detected", stdout);
     return written;
+}
+
+// The destination as the mapping writes it, without trailing slashes.
+std::string GroupDirectory(const char* destination) {
+    char mapped[LOADSAVE_PATH_SIZE];
+    std::string directory = LoadSave_GetSavePath(mapped, destination) == 0 ? mapped : destination;
+    while (directory.size() > 1 && directory.back() == '/') directory.pop_back();
+    return directory;
 }
 
 }  // namespace
@@ -59,6 +85,10 @@ void Unzip_ReportRefusedDestination(const char* archiveName, const char* destina
 
 UnzipResult Unzip_Entries(zip* archive, const char* destination) {
     UnzipResult result;
+    const std::string directory = GroupDirectory(destination);
+    // An earlier unpacking killed part way is finished or undone first.
+    File_RemoveStaleTemporaries(directory.c_str());
+    FileReplaceGroup group(directory);
     const zip_int64_t count = zip_get_num_entries(archive, 0);
     result.entries = count > 0 ? static_cast<int32_t>(count) : 0;
     for (zip_int64_t i = 0; i < count; ++i) {
@@ -78,10 +108,14 @@ UnzipResult Unzip_Entries(zip* archive, const char* destination) {
         // Entries are read by index, so duplicate names and names differing
         // only in case each give their own bytes.
         const std::string path = std::string(destination) + "/" + safe;
-        if (!WriteEntry(archive, static_cast<zip_uint64_t>(i), info.size, path)) {
+        if (!WriteEntry(archive, static_cast<zip_uint64_t>(i), info.size, path, directory, group)) {
             g_RunnerConsole->Output("UNZIP: Failed to write compressed file entry :o\n");
             result.failed = true;
         }
+    }
+    if (!group.Commit()) {
+        g_RunnerConsole->Output("UNZIP: Failed to write compressed file entry :o\n");
+        result.failed = true;
     }
     return result;
 }

@@ -2,7 +2,8 @@
 // Unpacking zip archives into the save area, at once or in the background.
 // An entry whose name could lead out of the destination (a ".." component,
 // a leading '/', backslashes counted as '/') or that is empty is skipped
-// with a log line; entries of size 0 write nothing.
+// with a log line; entries of size 0 write nothing. One archive's entries
+// land as one unit: a crash leaves the old files or all the new ones.
 #include <cstdint>
 
 struct zip;

@@ -20,6 +20,14 @@
 //
 // usage: bench_vm [DIRECTORY [PROGRAM]]   (the directory of bench.game and the
 // .lua files; PROGRAM runs only the script of that name)
+//        bench_vm DIRECTORY --list          (each program's script and its
+//                                            Lua twin, one pair a line)
+//        bench_vm DIRECTORY PROGRAM --once  (our side of PROGRAM once, for
+//                                            instructions.sh under callgrind)
+// Under callgrind started with --collect-atstart=no, only the timed part of
+// each of our runs is counted: start-up and loading are left out.
+#include <valgrind/callgrind.h>
+
 #include <ctime>
 #include <cmath>
 #include <cstdio>
@@ -167,6 +175,7 @@ bool RunOursOnce(const Program& program, int32_t id, CInstance* self, CInstance*
     RValue value;
     RValue_InitUndefined(&value);
     double start = ProcessorSeconds();
+    CALLGRIND_TOGGLE_COLLECT;
     bool ran = true;
     for (int frame = 0; frame < program.frames && ran; ++frame) {
         RValue_Free(&value);
@@ -178,6 +187,7 @@ bool RunOursOnce(const Program& program, int32_t id, CInstance* self, CInstance*
         }
         if (program.frames > 1) EndFrame();
     }
+    CALLGRIND_TOGGLE_COLLECT;
     *seconds = ProcessorSeconds() - start;
     *result = Describe(value);
     RValue_Free(&value);
@@ -266,6 +276,11 @@ std::string StructMemory(const std::string& directory) {
 
 int main(int argc, char** argv) {
     std::string directory = argc > 1 ? argv[1] : QX_BENCH_DIR;
+    if (argc > 2 && std::strcmp(argv[2], "--list") == 0) {
+        for (const Program& program : kPrograms) std::printf("%s %s\n", program.script, program.lua);
+        return 0;
+    }
+    const bool once = argc > 3 && std::strcmp(argv[3], "--once") == 0;
     BenchGame_Start();
     if (!BenchGame_Load("bench_vm", directory + "/bench.game")) {
         std::fprintf(stderr, "bench_vm: cannot load %s/bench.game\n", directory.c_str());
@@ -283,6 +298,20 @@ int main(int argc, char** argv) {
     }
     CInstance* self = Run_Room->AddInstance(thing, 0, 0);
     CInstance* other = Run_Room->AddInstance(thing, 0, 0);
+    if (once) {
+        for (const Program& program : kPrograms) {
+            if (std::strcmp(argv[2], program.script) != 0) continue;
+            auto* global = reinterpret_cast<CInstance*>(GlobalObject);
+            double seconds = 0;
+            std::string result;
+            const bool ran = RunOursOnce(program, Script_FindIdByName(program.script), program.instanceCode ? self : global,
+                                         program.instanceCode ? other : global, &seconds, &result);
+            std::printf("%s\n", result.c_str());
+            return ran ? 0 : 1;
+        }
+        std::fprintf(stderr, "bench_vm: no program %s\n", argv[2]);
+        return 1;
+    }
     const bool measureMemory = argc <= 2 || std::strcmp(argv[2], "bench_structs") == 0;
     const std::string memory = measureMemory ? StructMemory(directory) : "";
     std::printf("%-50s %10s %10s %8s\n", "program", "ours (s)", "Lua (s)", "ratio");

@@ -32,7 +32,9 @@ using ContentWriter = std::function<bool(int fd)>;
 // The pieces a streamed write moves at a time.
 constexpr size_t kPieceSize = 64 * 1024;
 
-bool WriteFromSource(int fd, const FileContentSource& source) {
+}  // namespace
+
+bool File_WriteFromSource(int fd, const FileContentSource& source) {
     const std::unique_ptr<uint8_t[]> piece(new (std::nothrow) uint8_t[kPieceSize]);
     if (!piece) return false;
     for (;;) {
@@ -42,6 +44,8 @@ bool WriteFromSource(int fd, const FileContentSource& source) {
             return false;
     }
 }
+
+namespace {
 
 // Devices and pipes have no contents to swap: they get the bytes directly.
 bool WriteInPlace(const char* path, const ContentWriter& writeContents) {
@@ -71,9 +75,9 @@ void SyncDirectory(const char* directory) {
     close(fd);
 }
 
-// A new file beside target, named ".<name>.<pid>-<n>.tmp"; its descriptor,
-// or -1. The dot keeps it out of ordinary directory listings.
-int CreateTemporary(const char* target, mode_t mode, char* tempPath, size_t tempSize) {
+}  // namespace
+
+int File_CreateTemporaryBeside(const char* target, mode_t mode, char* tempPath, size_t tempSize) {
     const char* slash = std::strrchr(target, '/');
     const int directoryLength = slash == nullptr ? 0 : static_cast<int>(slash - target + 1);
     const char* name = target + directoryLength;
@@ -88,6 +92,8 @@ int CreateTemporary(const char* target, mode_t mode, char* tempPath, size_t temp
     }
     return -1;
 }
+
+namespace {
 
 // Puts the contents writeContents gives in place of realPath's, as the
 // header describes.
@@ -110,7 +116,7 @@ bool ReplaceWith(const char* realPath, const ContentWriter& writeContents) {
 
     char tempPath[PATH_MAX + 64];
     const mode_t mode = exists ? (info.st_mode & 07777) : 0666;
-    const int fd = CreateTemporary(target, mode, tempPath, sizeof tempPath);
+    const int fd = File_CreateTemporaryBeside(target, mode, tempPath, sizeof tempPath);
     if (fd < 0) return false;
     // open applies the umask to a new file; an existing file's bits are kept as they were.
     bool ok = (!exists || fchmod(fd, mode) == 0) && writeContents(fd) && fsync(fd) == 0;
@@ -133,5 +139,5 @@ bool File_ReplaceContents(const char* realPath, const void* data, size_t length)
 }
 
 bool File_ReplaceContentsFrom(const char* realPath, const FileContentSource& source) {
-    return ReplaceWith(realPath, [&source](int fd) { return WriteFromSource(fd, source); });
+    return ReplaceWith(realPath, [&source](int fd) { return File_WriteFromSource(fd, source); });
 }

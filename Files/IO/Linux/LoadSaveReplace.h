@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <sys/types.h>
 
 // Writes length bytes as the whole contents of the real path. A missing file
 // is created (mode 0666 less the umask); an existing regular file keeps its
@@ -24,3 +25,12 @@ using FileContentSource = std::function<int64_t(void* out, size_t capacity)>;
 // than a small one. A source that fails makes the whole write fail: the old
 // file stays as it was and no temporary file is left.
 bool File_ReplaceContentsFrom(const char* realPath, const FileContentSource& source);
+
+// The pieces of a replacement, for writers that replace several files at
+// once (LoadSaveReplaceGroup.h). A new file beside target, named
+// ".<name>.<pid>-<n>.tmp" (the dot keeps it out of ordinary directory
+// listings), created with mode less the umask; its descriptor, or -1.
+int File_CreateTemporaryBeside(const char* target, mode_t mode, char* tempPath, size_t tempSize);
+// Writes everything source gives to an open file; false when the source or
+// a write fails.
+bool File_WriteFromSource(int fd, const FileContentSource& source);

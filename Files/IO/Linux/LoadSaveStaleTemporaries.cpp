@@ -1,6 +1,7 @@
 #include "Files/IO/Linux/LoadSaveStaleTemporaries.h"
 #include "Files/Base/Console.h"
 #include "Files/IO/Linux/LoadSave.h"
+#include "Files/IO/Linux/LoadSaveReplaceGroup.h"
 #include "Platform/MemoryManager.h"
 #include <cerrno>
 #include <climits>
@@ -64,6 +65,9 @@ int SweepDirectory(int directoryFd, int level) {
         return 0;
     }
     const int fd = dirfd(directory);
+    // A group of replacements whose journal was written is finished first:
+    // its temporaries, here or below, are then no longer stale.
+    File_CompleteInterruptedGroups(fd);
     int removed = 0;
     while (const dirent* entry = readdir(directory)) {
         const char* name = entry->d_name;

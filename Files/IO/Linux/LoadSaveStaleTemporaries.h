@@ -1,7 +1,9 @@
 #pragma once
 // A save that is killed mid-write leaves its temporary file
 // (".<name>.<pid>-<n>.tmp", LoadSaveReplace.h) beside the file it was to
-// replace. The runner removes such leftovers from the save area at start.
+// replace. The runner removes such leftovers from the save area at start,
+// after finishing the groups of replacements whose journal was written
+// (LoadSaveReplaceGroup.h).
 
 // Removes, from the directory tree under root, the regular files named
 // exactly as the writer names its temporaries whose writer is gone. Links

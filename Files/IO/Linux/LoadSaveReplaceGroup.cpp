@@ -1,0 +1,201 @@
+#include "Files/IO/Linux/LoadSaveReplaceGroup.h"
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <unordered_set>
+#include <utility>
+
+namespace {
+
+// The journal's first line; the pairs of names follow, each name ended by a
+// 0 byte (entry names may hold any other byte, line ends included).
+constexpr char kJournalHeader[] = "replace-group 1\n";
+constexpr char kJournalPrefix[] = ".replace-group.";
+constexpr char kJournalExtension[] = ".journal";
+
+std::string JournalName() {
+    static std::atomic<unsigned> counter{0};
+    return kJournalPrefix + std::to_string(getpid()) + "-" + std::to_string(counter.fetch_add(1)) + kJournalExtension;
+}
+
+// The writer's pid of a journal's name, or 0 when the name is not one.
+pid_t JournalWriter(const char* name) {
+    int pid = 0;
+    unsigned counter = 0;
+    int end = 0;
+    if (std::sscanf(name, ".replace-group.%d-%u.journal%n", &pid, &counter, &end) != 2) return 0;
+    return static_cast<size_t>(end) == std::strlen(name) && pid > 0 ? static_cast<pid_t>(pid) : 0;
+}
+
+bool GroupWriterIsRunning(pid_t pid) { return kill(pid, 0) == 0 || errno == EPERM; }
+
+// A name relative to the journal's directory that stays inside it.
+bool StaysInside(const std::string& name) {
+    if (name.empty() || name[0] == '/') return false;
+    for (size_t start = 0; start <= name.size();) {
+        size_t end = name.find('/', start);
+        if (end == std::string::npos) end = name.size();
+        if (name.compare(start, end - start, "..") == 0) return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+// A temporary's name ends in ".tmp" and its last component starts with a dot.
+bool LooksTemporary(const std::string& name) {
+    const size_t slash = name.rfind('/');
+    const size_t base = slash == std::string::npos ? 0 : slash + 1;
+    return name.size() > base + 4 && name[base] == '.' && name.compare(name.size() - 4, 4, ".tmp") == 0;
+}
+
+std::string ReadSmallFile(int directoryFd, const char* name) {
+    std::string bytes;
+    const int fd = openat(directoryFd, name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return bytes;
+    char piece[4096];
+    for (;;) {
+        const ssize_t n = read(fd, piece, sizeof piece);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        bytes.append(piece, static_cast<size_t>(n));
+    }
+    close(fd);
+    return bytes;
+}
+
+// Does the renames a journal names that have not happened yet.
+void Complete(int directoryFd, const char* journal) {
+    const std::string bytes = ReadSmallFile(directoryFd, journal);
+    const size_t headerLength = sizeof kJournalHeader - 1;
+    if (bytes.compare(0, headerLength, kJournalHeader) != 0) return;
+    std::vector<std::string> names;
+    for (size_t start = headerLength; start < bytes.size();) {
+        const size_t end = bytes.find('\0', start);
+        if (end == std::string::npos) return;  // the writer ends every name
+        names.emplace_back(bytes, start, end - start);
+        start = end + 1;
+    }
+    if (names.size() % 2 != 0) return;
+    for (size_t i = 0; i < names.size(); i += 2) {
+        const std::string& temporary = names[i];
+        const std::string& target = names[i + 1];
+        if (!StaysInside(temporary) || !StaysInside(target) || !LooksTemporary(temporary)) continue;
+        struct stat info;
+        if (fstatat(directoryFd, temporary.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode))
+            renameat(directoryFd, temporary.c_str(), directoryFd, target.c_str());
+    }
+    syncfs(directoryFd);
+    unlinkat(directoryFd, journal, 0);
+}
+
+}  // namespace
+
+FileReplaceGroup::FileReplaceGroup(std::string directory) : m_Directory(std::move(directory)) {}
+
+FileReplaceGroup::~FileReplaceGroup() {
+    for (const Staged& staged : m_Staged) unlink((m_Directory + "/" + staged.temporary).c_str());
+}
+
+bool FileReplaceGroup::Stage(const std::string& relative, const FileContentSource& source) {
+    const std::string target = m_Directory + "/" + relative;
+    struct stat info;
+    const bool exists = lstat(target.c_str(), &info) == 0;
+    if (exists && !S_ISREG(info.st_mode)) return File_ReplaceContentsFrom(target.c_str(), source);
+    char temporary[PATH_MAX + 64];
+    const mode_t mode = exists ? (info.st_mode & 07777) : 0666;
+    const int fd = File_CreateTemporaryBeside(target.c_str(), mode, temporary, sizeof temporary);
+    if (fd < 0) return false;
+    bool ok = (!exists || fchmod(fd, mode) == 0) && File_WriteFromSource(fd, source);
+    ok = close(fd) == 0 && ok;
+    if (!ok) {
+        unlink(temporary);
+        return false;
+    }
+    Staged staged{std::string(temporary + m_Directory.size() + 1), relative};
+    const auto [earlier, isNew] = m_Index.try_emplace(relative, m_Staged.size());
+    if (isNew) {
+        m_Staged.push_back(std::move(staged));
+    } else {
+        unlink((m_Directory + "/" + m_Staged[earlier->second].temporary).c_str());
+        m_Staged[earlier->second] = std::move(staged);
+    }
+    return true;
+}
+
+bool FileReplaceGroup::Commit() {
+    if (m_Staged.empty()) return true;
+    std::string journal = kJournalHeader;
+    for (const Staged& staged : m_Staged) {
+        journal.append(staged.temporary).push_back('\0');
+        journal.append(staged.target).push_back('\0');
+    }
+    // The temporaries reach the disk before the journal that names them, in
+    // one sync: one by one, each would wait for a commit of the file
+    // system's log of its own.
+    const int directoryFd = open(m_Directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (directoryFd < 0) return false;
+    if (syncfs(directoryFd) != 0) {
+        close(directoryFd);
+        return false;
+    }
+    const std::string journalPath = m_Directory + "/" + JournalName();
+    if (!File_ReplaceContents(journalPath.c_str(), journal.data(), journal.size())) {
+        close(directoryFd);
+        return false;
+    }
+    bool renamed = true;
+    std::unordered_set<std::string> directories;
+    for (const Staged& staged : m_Staged) {
+        renamed = renameat(directoryFd, staged.temporary.c_str(), directoryFd, staged.target.c_str()) == 0 && renamed;
+        const size_t slash = staged.target.rfind('/');
+        directories.insert(slash == std::string::npos ? "." : staged.target.substr(0, slash));
+    }
+    // A temporary that could not be renamed is left to the stale sweep.
+    m_Staged.clear();
+    m_Index.clear();
+    // The renames are on the disk before the journal goes.
+    for (const std::string& directory : directories) {
+        const int fd = openat(directoryFd, directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd >= 0) {
+            fsync(fd);
+            close(fd);
+        }
+    }
+    close(directoryFd);
+    unlink(journalPath.c_str());
+    return renamed;
+}
+
+int File_CompleteInterruptedGroups(int directoryFd) {
+    // A descriptor of its own: a copy would share the caller's place in the listing.
+    const int listFd = openat(directoryFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listFd < 0) return 0;
+    DIR* directory = fdopendir(listFd);
+    if (directory == nullptr) {
+        close(listFd);
+        return 0;
+    }
+    std::vector<std::string> journals;
+    while (const dirent* entry = readdir(directory)) {
+        const pid_t writer = JournalWriter(entry->d_name);
+        if (writer != 0 && !GroupWriterIsRunning(writer)) journals.emplace_back(entry->d_name);
+    }
+    closedir(directory);
+    for (const std::string& journal : journals) Complete(directoryFd, journal.c_str());
+    return static_cast<int>(journals.size());
+}
+
+int File_CompleteInterruptedGroupsIn(const char* directory) {
+    const int fd = open(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    const int completed = File_CompleteInterruptedGroups(fd);
+    close(fd);
+    return completed;
+}

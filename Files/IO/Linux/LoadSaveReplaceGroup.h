@@ -1,0 +1,58 @@
+#pragma once
+// Replacing many files as one unit: a crash at any moment leaves every one
+// of them as it was or every one replaced, never some of each, at the cost
+// of one sync of the file system for the lot's contents and one a
+// directory for its renames, rather than two syncs per file.
+//
+// Each file's new contents go to a temporary beside it (as a single
+// replacement's do, LoadSaveReplace.h) without waiting for the disk. Commit
+// makes them durable together, then writes a journal naming every temporary and
+// the file it replaces, in the group's directory; the journal taking its
+// name is the moment the group counts as written. The renames follow and the
+// journal is removed once they are on the disk.
+//
+// After a crash, a journal whose writer is gone is completed: the renames it
+// names that had not happened yet are done (File_CompleteInterruptedGroups).
+// A crash before the journal was written leaves only temporaries, which the
+// stale-temporary sweep removes, so the old files stay.
+#include "Files/IO/Linux/LoadSaveReplace.h"
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class FileReplaceGroup {
+public:
+    // Files replaced must lie below directory (a real path that exists).
+    explicit FileReplaceGroup(std::string directory);
+    // Removes the temporaries of a group that was not committed.
+    ~FileReplaceGroup();
+    FileReplaceGroup(const FileReplaceGroup&) = delete;
+    FileReplaceGroup& operator=(const FileReplaceGroup&) = delete;
+
+    // Writes the new contents of the file at directory + "/" + relative
+    // (its parent directories must exist) to a temporary. A later stage of
+    // the same file takes the place of the earlier one. A file there that is
+    // a link or not a regular file is replaced on its own at once, as
+    // File_ReplaceContentsFrom does, and is not part of the unit. False when
+    // the contents could not be written; nothing of that file is staged.
+    bool Stage(const std::string& relative, const FileContentSource& source);
+    // Puts every staged file in place as one unit; false when the group
+    // could not be made durable (the old files then all stay).
+    bool Commit();
+
+private:
+    struct Staged {
+        std::string temporary;  // both relative to the directory
+        std::string target;
+    };
+    std::string m_Directory;
+    std::vector<Staged> m_Staged;
+    std::unordered_map<std::string, size_t> m_Index;  // target -> its place in m_Staged
+};
+
+// Completes the journals in the directory open as directoryFd whose writer
+// is gone, then removes them; the number completed. Names in a journal that
+// would lead out of its directory are ignored.
+int File_CompleteInterruptedGroups(int directoryFd);
+// The same for a directory named by its real path.
+int File_CompleteInterruptedGroupsIn(const char* directory);
