@@ -39,7 +39,6 @@ int64_t Run_DeltaTimeMicros = 0;
 bool Run_DrawEnabled = true;
 int32_t Run_TimingMethod = 1;
 int32_t Run_DisplayResetCountdown = 0;
-float Run_FramesPerSecondReal = 0;
 
 namespace {
 
@@ -134,8 +133,6 @@ void CountFrame(int64_t now) {
     ++s_framesThisSecond;
 }
 
-// `fps_real`: the rate frames could run at if nothing waited between them,
-// from the time this frame's body and presentation took.
 // The device reset a resize or `display_reset` asked for, before the frame
 // draws anything.
 void StepDisplayReset() {
@@ -146,11 +143,6 @@ void StepDisplayReset() {
         Run_DisplayResetCountdown = 0;
         GR_ResetDevice();
     }
-}
-
-void MeasureRealRate(int64_t frameStart) {
-    const int64_t took = Timing_Time() - frameStart;
-    Run_FramesPerSecondReal = 1000000.0f / static_cast<float>(took > 0 ? took : 1);
 }
 
 }  // namespace
@@ -259,7 +251,6 @@ int Run_Frame() {
         IO_DrawVirtualKeys();
         PresentFlag = PendingRoom < 0 && Run_DrawEnabled;
         GR_EndScene(PresentFlag);
-        MeasureRealRate(now);
         // Another game file to run ends this one at the end of the frame.
         if (s_nextGameRequested != nullptr && s_nextGameRequested()) PendingRoom = PENDING_ROOM_ABORT;
         if (Run_HandlePendingRoom()) return 60;

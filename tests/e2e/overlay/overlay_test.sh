@@ -1,0 +1,59 @@
+#!/bin/bash
+# Runs the runner with -debug on overlay.unx under a private Xvfb and reads
+# the window back from the X server: the overlay's menu bar (the GUI's dark
+# style, 0.14 grey: 242424) covers the top rows of the room's colour while
+# it is shown, and the rows are the room's colour again once the game hides
+# it; shown again, the bar returns.
+# usage: overlay_test.sh RUNNER GAME READ_PIXEL CLOSE_WINDOW
+set -uo pipefail
+runner="$1" game="$2" read_pixel="$3" close_window="$4"
+. "$(dirname "$0")/../xvfb_env.sh"
+xvfb_env_begin overlay
+
+xvfb_start || exit 1
+stage_runner "$work" "$runner"
+cp "$game" "$work/assets/game.unx"
+out="$work/output"
+: >"$out"
+timeout -k 2 120 "$work/Quoxel" -debug >"$out" 2>&1 </dev/null &
+pid=$!
+wait_for_log "ten frames drawn, overlay open 1" "$pid" 100 0.1 ||
+  { cat "$out"; echo "FAIL: the game did not draw ten frames with the overlay open" >&2; exit 1; }
+wid="$(window_titled "Overlay E2E" 20 0.1)" || { cat "$out"; kill "$pid"; exit 1; }
+xdotool windowfocus --sync "$wid"
+
+# Room colour 0x3366CC is blue 0x33, green 0x66, red 0xCC.
+menu_bar_shown() {
+  expect_pixels <<'ROWS'
+640 6 242424 menu bar row
+1000 14 242424 menu bar row
+640 300 CC6633 room below the bar
+ROWS
+}
+menu_bar_gone() {
+  expect_pixels <<'ROWS'
+640 6 CC6633 top row without the overlay
+1000 14 CC6633 top row without the overlay
+ROWS
+}
+# Holds a key until the game has logged a settled picture after the change.
+press_until() { # KEY LOG-TEXT
+  local seen
+  seen="$(grep -c -- "$2" "$out")"
+  xdotool keydown "$1"
+  for _ in $(seq 100); do
+    [ "$(grep -c -- "$2" "$out")" -gt "$seen" ] && break
+    sleep 0.05
+  done
+  xdotool keyup "$1"
+  [ "$(grep -c -- "$2" "$out")" -gt "$seen" ] || fail "no settled frame after pressing $1"
+}
+
+menu_bar_shown
+press_until h "settled, overlay open 0"
+menu_bar_gone
+press_until s "settled, overlay open 1"
+menu_bar_shown
+
+close_and_wait
+report "overlay test passed"
