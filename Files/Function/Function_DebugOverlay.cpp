@@ -1,7 +1,8 @@
 // The debug overlay's script built-ins: show or hide it, with its log
-// window, and ask whether it is shown.
+// window, ask whether it is shown and whether it takes the mouse or keyboard.
 #include "Files/Function/Function_DebugOverlay.h"
 #include "Files/Code/ArgGetters.h"
+#include "Files/Code/Builtin.h"
 #include "Files/Code/RValue.h"
 #include "Files/Debug/DebugOverlay.h"
 
@@ -25,4 +26,21 @@ void F_IsDebugOverlayOpen(RValue& result, CInstance*, CInstance*, int, RValue*) 
     RValue_InitBool(&result, DebugOverlay_IsOpen());
 }
 
+void F_IsMouseOverDebugOverlay(RValue& result, CInstance*, CInstance*, int, RValue*) {
+    RValue_InitBool(&result, DebugOverlay_IsMouseOver());
+}
+
+void F_IsKeyboardUsedDebugOverlay(RValue& result, CInstance*, CInstance*, int, RValue*) {
+    RValue_InitBool(&result, DebugOverlay_IsKeyboardUsed());
+}
+
 void F_ShowDebugLog(RValue&, CInstance*, CInstance*, int, RValue* args) { DebugOverlay_ShowLog(Arg_GetBool(args, 0)); }
+
+namespace {
+constexpr BuiltinTableEntry kOverlayBuiltins[] = {
+    {"is_mouse_over_debug_overlay", F_IsMouseOverDebugOverlay, 0},
+    {"is_keyboard_used_debug_overlay", F_IsKeyboardUsedDebugOverlay, 0},
+};
+}  // namespace
+
+void DebugOverlay_RegisterBuiltins() { Builtin_RegisterTable(kOverlayBuiltins); }

@@ -3,7 +3,8 @@
 # the window back from the X server: the overlay's menu bar (the GUI's dark
 # style, 0.14 grey: 242424) covers the top rows of the room's colour while
 # it is shown, and the rows are the room's colour again once the game hides
-# it; shown again, the bar returns.
+# it; shown again, the bar returns. A click on the bar reaches the GUI and
+# not the game; one below it, or on the hidden bar's rows, reaches the game.
 # usage: overlay_test.sh RUNNER GAME READ_PIXEL CLOSE_WINDOW
 set -uo pipefail
 runner="$1" game="$2" read_pixel="$3" close_window="$4"
@@ -49,9 +50,25 @@ press_until() { # KEY LOG-TEXT
   [ "$(grep -c -- "$2" "$out")" -gt "$seen" ] || fail "no settled frame after pressing $1"
 }
 
+# Clicks at window y; each is followed by a press on the room (y 400), so
+# the game's log tells whether the first one was delivered.
+click_at() { # Y
+  xdotool mousemove --window "$wid" 640 "$1"; sleep 0.2
+  xdotool mousedown 1; sleep 0.1; xdotool mouseup 1; sleep 0.2
+  xdotool mousemove --window "$wid" 640 400; sleep 0.2
+  xdotool mousedown 1; sleep 0.1; xdotool mouseup 1
+  wait_for_log "mouse pressed at y 400" "$pid" 50 0.1 || fail "a click on the room did not reach the game"
+}
+
 menu_bar_shown
+click_at 10
+grep -q "mouse pressed at y 10\$" "$out" && fail "a click on the menu bar reached the game"
+click_at 300
+grep -q "mouse pressed at y 300\$" "$out" || fail "a click on the room below the bar did not reach the game"
 press_until h "settled, overlay open 0"
 menu_bar_gone
+click_at 11
+grep -q "mouse pressed at y 11\$" "$out" || fail "a click on the hidden bar's rows did not reach the game"
 press_until s "settled, overlay open 1"
 menu_bar_shown
 
