@@ -1,7 +1,9 @@
 // The overlay's GUI host: the context with both back ends, the frame-begin
 // hook that starts one GUI frame per graphics frame, and the two capture
 // tests that keep input the GUI wants away from the game.
+#include "Files/Base/Console.h"
 #include "Files/Debug/Debug.h"
+#include "Files/Debug/DebugLog.h"
 #include "Files/Debug/DebugOverlay.h"
 #include "Files/Debug/DebugOverlayBackends.h"
 #include "Files/Debug/DebugOverlayWindows.h"
@@ -34,6 +36,8 @@ void DebugOverlay_ImGuiInit() {
     // the overlay keeps no settings between runs.
     ImGui::GetIO().IniFilename = nullptr;
     s_initialised = true;
+    // From now on every console line is also kept for the log window.
+    LogCallback = DebugLog_Append;
 }
 
 void DebugOverlay_Init() {

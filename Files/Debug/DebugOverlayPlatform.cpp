@@ -6,9 +6,13 @@
 #include "Files/Debug/DebugOverlayBackends.h"
 #include "Files/Support/Linux/Timing.h"
 #include "Files/Graphics/Graphics.h"
+#include "Files/IO/Clipboard.h"
 #include "Files/IO/IO.h"
+#include "Platform/MemoryManager.h"
 
 #include <imgui.h>
+
+#include <string>
 
 namespace {
 
@@ -56,6 +60,16 @@ static_assert(sizeof(kKeyMap) / sizeof(kKeyMap[0]) == ImGuiKey_COUNT, "every nam
 
 int64_t s_lastTime = 0;
 
+// The GUI's clipboard is the window's own (its default keeps a private copy).
+void SetClipboard(void*, const char* text) { Clipboard_SetText(text); }
+const char* GetClipboard(void*) {
+    static std::string held;
+    char* text = Clipboard_GetText();
+    held = text != nullptr ? text : "";
+    MemoryManager::Free(text);
+    return held.c_str();
+}
+
 }  // namespace
 
 const char* DebugOverlay_KeyName(int code) {
@@ -81,6 +95,8 @@ void ImGui_ImplQX_Init() {
     io.BackendPlatformName = "imgui_impl_QX";
     io.BackendPlatformUserData = &record;
     io.BackendFlags |= ImGuiBackendFlags_HasMouseCursors;
+    io.SetClipboardTextFn = SetClipboard;
+    io.GetClipboardTextFn = GetClipboard;
 }
 
 void ImGui_ImplQX_NewFrame() {

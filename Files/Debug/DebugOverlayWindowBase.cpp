@@ -38,4 +38,5 @@ void DebugOverlay_CreateWindows() {
     if (s_windows != nullptr) return;
     // Created once and kept for the whole run.
     s_windows = new QXFPSWindow();
+    s_windows->next = new QXLogWindow();
 }

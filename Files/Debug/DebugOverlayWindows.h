@@ -36,6 +36,15 @@ public:
     int framesToSkip = 5;
 };
 
+// The tail of the runner's console output.
+class QXLogWindow : public QXDebugWindowBase {
+public:
+    QXLogWindow() : QXDebugWindowBase("Log", 0x4) {}
+    void Draw() override;
+
+    bool scrollToBottom = true;
+};
+
 // The window list, FPS first; created by the first frame begin.
 QXDebugWindowBase* DebugOverlay_Windows();
 void DebugOverlay_CreateWindows();

@@ -3,7 +3,7 @@
 # the window back from the X server: the overlay's menu bar (the GUI's dark
 # style, 0.14 grey: 242424) covers the top rows of the room's colour while
 # it is shown, and the rows are the room's colour again once the game hides
-# it; shown again, the bar returns. A click on the bar reaches the GUI and
+# it; shown again, the bar returns, and the log window opens over the room. A click on the bar reaches the GUI and
 # not the game; one below it, or on the hidden bar's rows, reaches the game.
 # usage: overlay_test.sh RUNNER GAME READ_PIXEL CLOSE_WINDOW
 set -uo pipefail
@@ -71,6 +71,12 @@ click_at 11
 grep -q "mouse pressed at y 11\$" "$out" || fail "a click on the hidden bar's rows did not reach the game"
 press_until s "settled, overlay open 1"
 menu_bar_shown
+# The log window opens at the GUI's first-use place (60, 60), 500 x 400.
+pixel="$("$read_pixel" "$wid" 300 300)"
+[ "$pixel" = CC6633 ] || fail "the room at 300 300 is covered before the log window opens: $pixel"
+press_until l "settled, overlay open 1"
+pixel="$("$read_pixel" "$wid" 300 300)"
+[ "$pixel" != CC6633 ] || fail "no log window drawn over the room at 300 300"
 
 close_and_wait
 report "overlay test passed"
