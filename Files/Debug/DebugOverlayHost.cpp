@@ -8,11 +8,8 @@
 #include "Files/Debug/DebugOverlayBackends.h"
 #include "Files/Debug/DebugOverlayWindows.h"
 #include "Files/Graphics/Graphics.h"
-#include "Files/IO/Linux/LoadSave.h"
 
 #include <imgui.h>
-
-#include <string>
 
 float DebugOverlayScale = 1.0f;
 float DebugOverlayAlpha = 0.8f;
@@ -35,12 +32,9 @@ void DebugOverlay_ImGuiInit() {
     ImGui::StyleColorsDark();
     ImGui_ImplQX_Init();
     ImGui_ImplQXGfx_Init();
-    // The GUI keeps its windows' places in the save area, never in the
-    // working directory; without a save area it keeps none.
-    static std::string iniPath;
-    const char* saveArea = GetSavePrePend();
-    iniPath = saveArea != nullptr && saveArea[0] != '\0' ? std::string(saveArea) + "imgui.ini" : "";
-    ImGui::GetIO().IniFilename = iniPath.empty() ? nullptr : iniPath.c_str();
+    // The GUI would write its windows' places into the working directory;
+    // the overlay keeps none between runs.
+    ImGui::GetIO().IniFilename = nullptr;
     s_initialised = true;
     // From now on every console line is also kept for the log window.
     LogCallback = DebugLog_Append;
