@@ -1,6 +1,6 @@
-// Stand-ins until the rest of the debugger lands: no error text or
-// message queue for the client, no profiler and no overlay to type
-// into or draw on. Delete each line here as its service becomes real.
+// Stand-ins until the rest of the debugger lands: no error text or message
+// queue for the client, no profiler and no debug text to draw on the
+// overlay. Delete each line here as its service becomes real.
 #include "Files/Debug/Debug.h"
 
 DebugStepState g_DebugStepState;
@@ -14,7 +14,6 @@ void Profiler_Free() {}
 
 int DebugFlags = 0;
 int DebugOverlayShown = 0;
-void DebugOverlay_TypeText(int) {}
 void DebugOverlay_PrintOutlined(uint32_t, uint32_t, float, float, const char*, ...) {}
 void DebugOverlay_FillRect(uint32_t, float, float, float, float) {}
 float DebugOverlay_LineHeight() { return 0.0f; }

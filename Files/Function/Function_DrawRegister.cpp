@@ -2,6 +2,7 @@
 // fonts, text, sprites and surfaces, in the order that fixes their ids.
 #include "Files/Font/FontTable.h"
 #include "Files/Font/Text.h"
+#include "Files/Function/Function_DebugOverlay.h"
 #include "Files/Function/Function_TextureQuery.h"
 #include "Files/Graphics/Graphics.h"
 #include "Files/Sprite/Sprite.h"
@@ -17,6 +18,8 @@ void Graphics_RegisterBuiltins() {
     Surface_RegisterBuiltins();
     Skeleton_RegisterBuiltins();
     VectorSpriteAA_RegisterBuiltins();
+    // ref_create will come here, before the debug overlay's group.
+    DebugOverlay_RegisterBuiltins();
     ApplicationSurface_RegisterBuiltins();
     GUISize_RegisterBuiltins();
 }

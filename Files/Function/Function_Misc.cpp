@@ -7,6 +7,7 @@
 #include "Files/Debug/Debug_Message.h"
 #include "Files/FlexPanel/FlexPanel.h"
 #include "Files/Function/CoreLibrary.h"
+#include "Files/Function/Function_DebugOverlay.h"
 #include "Files/Function/Function_Event.h"
 #include "Files/Function/Function_External.h"
 #include "Files/Function/MiscRegistration.h"
@@ -14,6 +15,9 @@
 namespace {
 constexpr BuiltinTableEntry kDebugBuiltins[] = {
     {"show_debug_message", F_ShowDebugMessage, -1},
+    {"show_debug_overlay", F_ShowDebugOverlay, -1},
+    {"is_debug_overlay_open", F_IsDebugOverlayOpen, 0},
+    {"show_debug_log", F_ShowDebugLog, 1},
 };
 constexpr BuiltinTableEntry kCallStackBuiltins[] = {
     {"debug_get_callstack", F_DebugGetCallstack, 0},

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Files/Buffer/Buffer_Vertex.h"
+#include "Files/Debug/DebugOverlay.h"
 #include "Files/Graphics/Graphics.h"
 #include "Files/Graphics/Matrix44.h"
 #include "Files/Graphics/RenderStateManager.h"
@@ -146,13 +147,20 @@ bool GR_ResetDevice() {
     return true;
 }
 
+// The overlay's hooks run even without graphics: its markers still time the
+// frame and give `fps_real`; its GUI only exists once graphics run.
 bool GR_BeginScene() {
-    if (!Graphics::IsStarted()) return false;
+    if (!Graphics::IsStarted()) {
+        DebugOverlay_Init();
+        return false;
+    }
     Graphics::BeginScene();
+    DebugOverlay_Init();
     return true;
 }
 
 bool GR_EndScene(bool present) {
+    DebugOverlay_DrawMenuBar();
     if (!Graphics::IsStarted()) return false;
     Graphics::EndScene();
     if (present) {

@@ -3,6 +3,7 @@
 // order and each object's own instances, skipping instances that are
 // inactive or were created after the delivery began.
 #include "Files/IO/InputDispatch.h"
+#include "Files/Debug/DebugOverlay.h"
 #include "Files/Graphics/WindowToGUI.h"
 #include "Files/IO/IO.h"
 #include "Files/IO/InputMapping.h"
@@ -92,7 +93,10 @@ void MouseEnterLeave() {
 
 }  // namespace
 
+// While the debug overlay takes the keyboard or the mouse, the game gets no
+// events of it; its key and button tables still answer the check built-ins.
 void IO_DispatchKeyboardEvents() {
+    if (DebugOverlay_IsKeyboardUsed()) return;
     const InputState& in = g_InputState;
     bool anyHeld = in.anyKeyPressed || in.anyKeyHeld;
     bool anyPressed = in.anyKeyPressed != 0;
@@ -120,6 +124,7 @@ void IO_DispatchKeyboardEvents() {
 void IO_DispatchMouseEvents() {
     if (!Window_GetVisible()) return;
     IO_UpdateTouches();
+    if (DebugOverlay_IsMouseOver()) return;
     s_mouse.roomX = Input_DeviceRoomX(0);
     s_mouse.roomY = Input_DeviceRoomY(0);
     s_mouse.windowX = static_cast<float>(g_InputState.rawMouseX[0]);

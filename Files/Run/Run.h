@@ -70,8 +70,6 @@ extern int32_t Run_TimingMethod;
 // graphics device before it begins (a larger count waits that many frames
 // less one).
 extern int32_t Run_DisplayResetCountdown;
-// `fps_real`: the rate the last frame could have run at.
-extern float Run_FramesPerSecondReal;
 
 // ---- Event state ----
 // `event_action`: the action of the running event.

@@ -10,6 +10,7 @@
 #include "Files/Code/GCCollector.h"
 #include "Files/Code/Nursery.h"
 #include "Files/Code/ZZQXNException.h"
+#include "Files/Debug/DebugOverlay.h"
 #include "Files/Debug/DebugServer.h"
 #include "Files/Extension/Extension.h"
 #include "Files/Graphics/Graphics.h"
@@ -40,7 +41,6 @@ int64_t Run_DeltaTimeMicros = 0;
 bool Run_DrawEnabled = true;
 int32_t Run_TimingMethod = 1;
 int32_t Run_DisplayResetCountdown = 0;
-float Run_FramesPerSecondReal = 0;
 
 namespace {
 
@@ -135,8 +135,6 @@ void CountFrame(int64_t now) {
     ++s_framesThisSecond;
 }
 
-// `fps_real`: the rate frames could run at if nothing waited between them,
-// from the time this frame's body and presentation took.
 // The device reset a resize or `display_reset` asked for, before the frame
 // draws anything.
 void StepDisplayReset() {
@@ -147,11 +145,6 @@ void StepDisplayReset() {
         Run_DisplayResetCountdown = 0;
         GR_ResetDevice();
     }
-}
-
-void MeasureRealRate(int64_t frameStart) {
-    const int64_t took = Timing_Time() - frameStart;
-    Run_FramesPerSecondReal = 1000000.0f / static_cast<float>(took > 0 ? took : 1);
 }
 
 }  // namespace
@@ -266,8 +259,7 @@ int Run_Frame() {
             PresentFlag = PendingRoom < 0 && Run_DrawEnabled;
             GR_EndScene(PresentFlag);
         }
-        MeasureRealRate(now);
-        Debug_ServiceFrame(Run_FramesPerSecondReal, Run_FramesPerSecond);
+        Debug_ServiceFrame(DebugOverlay_FpsReal(), Run_FramesPerSecond);
         if (paused) return static_cast<int>(FrameTimer::GetFPS());
         // Another game file to run ends this one at the end of the frame.
         if (s_nextGameRequested != nullptr && s_nextGameRequested()) PendingRoom = PENDING_ROOM_ABORT;

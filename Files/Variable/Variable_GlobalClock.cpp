@@ -8,6 +8,7 @@
 #include "Files/Code/RuntimeError.h"
 #include "Files/Code/SharedString.h"
 #include "Files/Function/CoreLibrary.h"
+#include "Files/Debug/DebugOverlay.h"
 #include "Files/Graphics/Graphics.h"
 #include "Files/Object/Event_Perform.h"
 #include "Files/Run/Run.h"
@@ -23,7 +24,7 @@ using namespace builtin_var;
 namespace {
 
 bool GV_Fps(CInstance*, int32_t, RValue* out) { return Real(out, Run_FramesPerSecond); }
-bool GV_FpsReal(CInstance*, int32_t, RValue* out) { return Real(out, Run_FramesPerSecondReal); }
+bool GV_FpsReal(CInstance*, int32_t, RValue* out) { return Real(out, DebugOverlay_FpsReal()); }
 bool GV_CurrentTime(CInstance*, int32_t, RValue* out) { return Real(out, static_cast<double>(Timing_Time() / 1000)); }
 
 // The date and time now, local or UTC as the dates' timezone setting says.
