@@ -49,6 +49,7 @@ protected:
         objmodel_test::BuiltinId("test_mark", F_Mark);
         objmodel_test::BuiltinId("test_run_nested", F_RunNested);
         g_DebugServer = &server;
+        m_handler = g_DebuggerStopHandler;
         g_DebuggerStopHandler = TestDebugger;
         g_DebugStepState = DebugStepState{};
         g_trace.clear();
@@ -57,11 +58,13 @@ protected:
     }
     void TearDown() override {
         g_DebugServer = nullptr;
-        g_DebuggerStopHandler = nullptr;
+        // The runner's own handler is given back for the tests after this one.
+        g_DebuggerStopHandler = m_handler;
         g_DebugStepState = DebugStepState{};
         VMDebug_ResetBreakpoints();
     }
     DebugServer server;
+    void (*m_handler)(VMExecFrame*, uint32_t) = nullptr;
 };
 
 const char* const kOuter = "one\ntwo\nthree\n";

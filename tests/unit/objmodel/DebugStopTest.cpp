@@ -92,22 +92,22 @@ void Client(int port, bool* ok) {
 }
 
 TEST(DebugStop, ABreakpointThenTwoStepsOverHoldTheVMForTheClient) {
-    objmodel_test::BuiltinId("test_mark", F_Mark);
+    objmodel_test::BuiltinId("stop_test_mark", F_Mark);
     CCode* code = objmodel_test::BuildCode(R"(
 line1:
     push.i 1
     conv.i.v
-    call.i test_mark 1
+    call.i stop_test_mark 1
     popz.v
 line2:
     push.i 2
     conv.i.v
-    call.i test_mark 1
+    call.i stop_test_mark 1
     popz.v
 line3:
     push.i 3
     conv.i.v
-    call.i test_mark 1
+    call.i stop_test_mark 1
     popz.v)", "one\ntwo\nthree\n", {{"line1", 0}, {"line2", 4}, {"line3", 8}});
     g_DebugServer = new DebugServer();
     g_DebugServer->m_Port = 47651;
