@@ -665,8 +665,12 @@ int32_t Merge(Analysis& a, int32_t x, int32_t y) {
 void Reach(Analysis& a, int32_t pos, int32_t shape) {
     if (pos < 0 || pos >= a.wordCount * 4 || (pos & 3) != 0 || !a.isStart[pos / 4]) return;
     int32_t& state = a.state[pos / 4];
-    if (state == UNKNOWN) return;
-    if (state == UNREACHED) {
+    // A check follows every path whose shape is known: a path of unknown
+    // shape meeting it (one that took off more than it put on, which the VM
+    // stops at) must not hide what the known one would do after they meet.
+    if (a.checking && shape == UNKNOWN && state != UNREACHED) return;
+    if (state == UNKNOWN && !(a.checking && shape != UNKNOWN)) return;
+    if (state == UNREACHED || state == UNKNOWN) {
         state = shape;
     } else if (shape != UNKNOWN && SameShape(a, state, shape)) {
         return;

@@ -65,6 +65,10 @@ TEST(RefusedCode, TypedPopsOfItemsPushedAsAnotherTypeAreFoundWhereTheyHappen) {
          "push.i.e 1\nconv.i.v\npush.i.e -1\npushenv done\nbody:\ndup.v 0x8801\ndone:\npopenv body", 16},
         {"a string returned from beneath a loop that leaves items",
          "push.s \"a\"\ntop:\npush.i 1\npush.b 1\nbt top\nret.s", 28},
+        // A path that takes off more than it put on (the VM stops there)
+        // does not hide the other path's fault after they meet.
+        {"an integer dropped as a string where it meets a path that took off too much",
+         "push.b 1\nbf other\npush.l 1234567\nb join\nother:\npopz.s\njoin:\npopz.s", 32},
     };
     for (const Case& c : cases) EXPECT_EQ(RefusedAt(c.code), c.refusedAt) << c.what;
 }
