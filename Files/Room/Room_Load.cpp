@@ -191,7 +191,7 @@ bool LoadFromChunk(CRoom* room, uint8_t* record, int32_t roomIndex) {
         if (room->m_physicsWorld) {
             Physics_DeleteWorld(room->m_pPhysicsWorld);
             room->m_pPhysicsWorld =
-                Physics_CreateDefinitionWorld(static_cast<int32_t>(GameSpeed), room->m_pixelsToMetres,
+                Physics_CreateDefinitionWorld(Double_TruncToInt32(GameSpeed), room->m_pixelsToMetres,
                                               static_cast<float>(room->m_gravityX), static_cast<float>(room->m_gravityY));
         }
     }
