@@ -1,5 +1,7 @@
 #include "Files/Code/VMDebugInfo.h"
 
+#include <cstdint>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -196,6 +198,9 @@ void VMDebug_UnpatchBreakpoints() {
 }
 
 bool VMDebug_IsInstructionAddress(const uint32_t* address) {
+    // An address between two words names no instruction (and the distance
+    // to the code's start would be rounded to one that does).
+    if (reinterpret_cast<uintptr_t>(address) % alignof(uint32_t) != 0) return false;
     for (CCode* code = Code_ListHead(); code != nullptr; code = code->next) {
         const VMBuffer* buffer = code->codeBuffer;
         if (buffer == nullptr || buffer->words == nullptr) continue;
