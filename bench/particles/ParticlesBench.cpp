@@ -20,7 +20,7 @@
 #include <string>
 
 #include "bench/support/BenchGame.h"
-#include "Files/Base/Console.h"
+#include "bench/support/BenchWindow.h"
 #include "Files/Graphics/Graphics.h"
 #include "Files/Particle/Particle_Main.h"
 #include "Files/Room/Room.h"
@@ -104,19 +104,8 @@ int main(int argc, char** argv) {
             directory = argv[i];
         }
     }
-    if (std::getenv("DISPLAY") == nullptr) {
-        std::fprintf(stderr, "bench_particles needs an X display (bench/particles/run.sh starts Xvfb)\n");
-        return 1;
-    }
     BenchGame_Start();
-    g_Headless = false;
-    DummyConsole quiet;
-    g_RunnerConsole = &quiet;
-    CreateDesktopWindow(640, 480);
-    if (!GR_D3D_Init(GraphicsDeviceRecord, 640, 480, 0)) {
-        std::fprintf(stderr, "bench_particles: the graphics back end did not start\n");
-        return 1;
-    }
+    if (!BenchWindow_Open("bench_particles")) return 1;
     Graphics::SetVSync(false);
     // The shape textures come from the program's own images, as at start-up.
     EmbeddedImages_Init(EmbeddedImages_Archive());

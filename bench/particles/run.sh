@@ -8,28 +8,14 @@
 # usage: bench/particles/run.sh [BUILD_DIR [SCENE...]]
 set -uo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
-build="${1:-$here/../../build}"
-shift || true
-. "$here/../../scripts/xvfb.sh"
-trap 'xvfb_stop_all' EXIT
-command -v love >/dev/null || { echo "love is not installed (Debian package love)" >&2; exit 1; }
-if [ -z "${DISPLAY:-}" ]; then xvfb_start || exit 1; fi
-export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d)}"
-export LP_NUM_THREADS="${LP_NUM_THREADS:-$(nproc)}"
-runs="${RUNS:-3}"
-scenes=("$@")
-if [ "${#scenes[@]}" = 0 ]; then
-  mapfile -t scenes < <("$build/bench_particles" --list)
-fi
+bench=bench_particles
+. "$here/../support/love-twin.sh"
+love_twin_setup "$@"
 field() { sed -n "s/.* $1 \([0-9.]*\) ms.*/\1/p"; }
-least() { awk -v a="$1" -v b="$2" 'BEGIN { print (a == "" || b + 0 < a + 0) ? b : a }'; }
 for scene in "${scenes[@]}"; do
   ou="" od="" tu="" td=""
   for ((run = 1; run <= runs; ++run)); do
-    ours="$("$build/bench_particles" --scene "$scene" "$here" | grep '^quoxel')" || { echo "bench_particles $scene failed" >&2; exit 1; }
-    theirs="$(love "$here/love" "$scene" 2>/dev/null | grep '^love')" || { echo "the LOVE scene $scene failed" >&2; exit 1; }
-    echo "$ours"
-    echo "$theirs"
+    love_twin_run "$scene"
     ou="$(least "$ou" "$(echo "$ours" | field update)")"
     od="$(least "$od" "$(echo "$ours" | field draw)")"
     tu="$(least "$tu" "$(echo "$theirs" | field update)")"

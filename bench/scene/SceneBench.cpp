@@ -22,7 +22,7 @@
 #include <string>
 
 #include "bench/support/BenchGame.h"
-#include "Files/Base/Console.h"
+#include "bench/support/BenchWindow.h"
 #include "Files/Graphics/Graphics.h"
 #include "Files/Instance/CInstance.h"
 #include "Files/Object/Event_Perform.h"
@@ -113,19 +113,8 @@ int main(int argc, char** argv) {
         }
     }
     if (frames <= 0) frames = scene->frames;
-    if (std::getenv("DISPLAY") == nullptr) {
-        std::fprintf(stderr, "bench_scene needs an X display (bench/scene/run.sh starts Xvfb)\n");
-        return 1;
-    }
     BenchGame_Start();
-    g_Headless = false;
-    DummyConsole quiet;
-    g_RunnerConsole = &quiet;
-    CreateDesktopWindow(640, 480);
-    if (!GR_D3D_Init(GraphicsDeviceRecord, 640, 480, 0)) {
-        std::fprintf(stderr, "bench_scene: the graphics back end did not start\n");
-        return 1;
-    }
+    if (!BenchWindow_Open("bench_scene")) return 1;
     Graphics::SetVSync(false);
     if (!BenchGame_Load("bench_scene", directory + "/scene.game")) return 1;
     GameRunning = true;

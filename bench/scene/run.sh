@@ -10,32 +10,15 @@
 # usage: bench/scene/run.sh [BUILD_DIR [SCENE...]]   (bench_scene --list names the scenes)
 set -uo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
-build="${1:-$here/../../build}"
-shift || true
-. "$here/../../scripts/xvfb.sh"
-trap 'xvfb_stop_all' EXIT
-command -v love >/dev/null || { echo "love is not installed (Debian package love)" >&2; exit 1; }
-if [ -z "${DISPLAY:-}" ]; then xvfb_start || exit 1; fi
-export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d)}"
-# llvmpipe starts a rasteriser thread a CPU it may run on; both sides get the
-# same count, stated here rather than left to each process.
-export LP_NUM_THREADS="${LP_NUM_THREADS:-$(nproc)}"
-runs="${RUNS:-3}"
-scenes=("$@")
-if [ "${#scenes[@]}" = 0 ]; then
-  mapfile -t scenes < <("$build/bench_scene" --list | cut -d' ' -f1)
-fi
+bench=bench_scene
+. "$here/../support/love-twin.sh"
+love_twin_setup "$@"
 fps() { sed -n 's/.*frames: \([0-9.]*\) fps.*/\1/p'; }
 cpu() { sed -n 's/.*cpu \([0-9.]*\) ms a frame.*/\1/p'; }
-best() { awk -v a="$1" -v b="$2" 'BEGIN { print (b + 0 > a + 0) ? b : a }'; }
-least() { awk -v a="$1" -v b="$2" 'BEGIN { print (a == "" || b + 0 < a + 0) ? b : a }'; }
 for scene in "${scenes[@]}"; do
   ours_best=0 theirs_best=0 ours_cpu="" theirs_cpu=""
   for ((run = 1; run <= runs; ++run)); do
-    ours="$("$build/bench_scene" --scene "$scene" "$here" | grep '^quoxel')" || { echo "bench_scene $scene failed" >&2; exit 1; }
-    theirs="$(love "$here/love" "$scene" 2>/dev/null | grep '^love')" || { echo "the LOVE scene $scene failed" >&2; exit 1; }
-    echo "$ours"
-    echo "$theirs"
+    love_twin_run "$scene"
     ours_best="$(best "$ours_best" "$(echo "$ours" | fps)")"
     theirs_best="$(best "$theirs_best" "$(echo "$theirs" | fps)")"
     ours_cpu="$(least "$ours_cpu" "$(echo "$ours" | cpu)")"

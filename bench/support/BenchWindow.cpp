@@ -7,6 +7,7 @@
 #include "Files/Base/Console.h"
 #include "Files/Graphics/Graphics.h"
 #include "Files/Graphics_API/CommonOpenGL/GLFunctions.h"
+#include "Files/Option/Options.h"
 #include "Linux/LinuxWindow.h"
 #include "Platform/MemoryStats.h"
 #include "Quoxel.h"
@@ -26,6 +27,7 @@ bool BenchWindow_Open(const char* tool) {
         return false;
     }
     MarkMainThread();
+    g_Headless = false;  // the frames draw into the window
     g_RunnerConsole = &s_quiet;
     CreateDesktopWindow(640, 480);
     if (!GR_D3D_Init(GraphicsDeviceRecord, 640, 480, 0)) {

@@ -6,7 +6,8 @@
 #include <functional>
 
 // Opens a 640 x 480 window through the window layer and starts the graphics
-// back end on it, with the runner console quiet; false (with the reason on
+// back end on it, with the runner console quiet and the runner no longer
+// headless (a game loaded before keeps its state); false (with the reason on
 // standard error, prefixed by `tool`) when there is no X display or the back
 // end does not start.
 bool BenchWindow_Open(const char* tool);

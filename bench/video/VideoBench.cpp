@@ -18,14 +18,13 @@
 #include <cstring>
 #include <string>
 
-#include "Files/Base/Console.h"
 #include "Files/Graphics/Graphics.h"
 #include "Files/Graphics/Surface.h"
 #include "Files/Option/Options.h"
 #include "Files/Video/VideoPlayer.h"
-#include "Linux/LinuxWindow.h"
 #include "Quoxel.h"
 #include "bench/support/BenchGame.h"
+#include "bench/support/BenchWindow.h"
 
 namespace {
 
@@ -98,19 +97,8 @@ double FfmpegMillis(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (std::getenv("DISPLAY") == nullptr) {
-        std::fprintf(stderr, "bench_video needs an X display (bench/video/run.sh starts Xvfb)\n");
-        return 1;
-    }
     BenchGame_Start();
-    g_Headless = false;
-    DummyConsole quiet;
-    g_RunnerConsole = &quiet;
-    CreateDesktopWindow(640, 480);
-    if (!GR_D3D_Init(GraphicsDeviceRecord, 640, 480, 0)) {
-        std::fprintf(stderr, "bench_video: the graphics back end did not start\n");
-        return 1;
-    }
+    if (!BenchWindow_Open("bench_video")) return 1;
     std::printf("%-20s %7s %9s %9s %9s %7s %10s %8s\n", "clip", "frames", "ours ms", "upload", "ffmpeg ms",
                 "ratio", "heap kept", "resizes");
     for (int i = 1; i < argc; ++i) {
