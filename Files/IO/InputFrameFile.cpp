@@ -152,6 +152,11 @@ void IO_WriteFrameRecord() {
     if (s_file == nullptr || !s_recording) return;
     uint8_t record[INPUT_FRAME_RECORD_SIZE];
     InputFrame_Encode(g_InputState, record);
-    std::fwrite(record, 1, sizeof record, s_file);
-    std::fflush(s_file);
+    // A record that cannot be written (the disk full, the file gone) would
+    // leave a recording that plays back out of step from there on; say so
+    // once and stop, rather than keep a file that looks whole.
+    if (std::fwrite(record, 1, sizeof record, s_file) != sizeof record || std::fflush(s_file) != 0) {
+        g_RunnerConsole->Output("Unable to write input record file %s, recording stopped\n", g_InputFileName);
+        IO_FrameFileClose();
+    }
 }

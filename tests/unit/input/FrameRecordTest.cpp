@@ -2,6 +2,8 @@
 // records read without leaving the tables in an unusable state.
 #include "Files/IO/IO.h"
 #include "Files/IO/InputFrameFile.h"
+#include "QuoxelCommandLine.h"
+#include "tests/support/CaptureConsole.h"
 #include <gtest/gtest.h>
 #include <cstring>
 #include <vector>
@@ -74,6 +76,29 @@ TEST(FrameRecord, RoundTripsEveryRecordedField) {
     std::vector<uint8_t> again(INPUT_FRAME_RECORD_SIZE);
     InputFrame_Encode(out, again.data());
     EXPECT_EQ(r, again);
+}
+
+// A recording whose records cannot be written is reported and stopped, not
+// left looking whole: /dev/full refuses every write as a full disk does.
+TEST(FrameRecord, ARecordThatCannotBeWrittenIsReportedAndStopsTheRecording) {
+    char path[] = "/dev/full";
+    char* const savedName = g_InputFileName;
+    const bool savedRecording = g_InputRecording, savedPlayback = g_InputPlayback;
+    g_InputFileName = path;
+    g_InputRecording = true;
+    g_InputPlayback = false;
+    RunnerConsoleCapture console;
+    IO_FrameFileOpen();
+    ASSERT_TRUE(IO_FrameFileRecording());
+    IO_WriteFrameRecord();
+    EXPECT_FALSE(IO_FrameFileRecording());
+    EXPECT_EQ(console.Take(), "Unable to write input record file /dev/full, recording stopped\n");
+    IO_WriteFrameRecord();  // nothing more is tried or printed
+    EXPECT_EQ(console.Take(), "");
+    IO_FrameFileClose();
+    g_InputFileName = savedName;
+    g_InputRecording = savedRecording;
+    g_InputPlayback = savedPlayback;
 }
 
 }  // namespace
