@@ -74,6 +74,9 @@ struct InstancePathTimeline {
     int32_t i_pathend = 0;
     float i_pathxstart = 0;
     float i_pathystart = 0;
+    // The step of the path's computed list the last position lookup used: a
+    // hint that saves the search, never saved, stale after any path edit.
+    int32_t i_pathsegment = -1;
     int32_t i_timelineindex = -1;
     float i_timelineprevposition = 0;
     float i_timelineposition = 0;
@@ -166,6 +169,9 @@ public:
     void SetSpeed(float s);
     void SetHSpeed(float h);
     void SetVSpeed(float v);
+    // What SetHSpeed(h), SetVSpeed(v) then SetSpeed(0) leave, as a path step
+    // sets them: the direction of the move (h, v) and no speed of its own.
+    void SetMoveDirectionThenStop(float h, float v);
     // Direction and speed from hspeed and vspeed, and the reverse; both snap
     // values within 0.0001 of a whole number to it.
     void UpdateDirectionSpeed();

@@ -80,6 +80,29 @@ void CInstance::SetVSpeed(float v) {
     UpdateDirectionSpeed();
 }
 
+void CInstance::SetMoveDirectionThenStop(float h, float v) {
+    // When both components change and h is not 0, the direction the first
+    // setter works out is replaced by the second's, which depends on neither
+    // it nor the old direction; and a speed made 0 turns finite components
+    // into +0. So the direction is worked out once and the components cleared,
+    // instead of two arctangents and a sine and cosine of a speed of 0. Any
+    // other case takes the setters one by one.
+    if (h != i_hspeed && v != i_vspeed && h != 0 && std::isfinite(h) && std::isfinite(v)) {
+        i_hspeed = h;
+        i_vspeed = v;
+        UpdateDirectionSpeed();
+        if (i_speed != 0) {
+            i_speed = 0;
+            i_hspeed = 0;
+            i_vspeed = 0;
+        }
+        return;
+    }
+    SetHSpeed(h);
+    SetVSpeed(v);
+    SetSpeed(0);
+}
+
 void CInstance::AddMotion(float direction, float speed) {
     const float radians = direction * PI_F / 180.0f;
     i_hspeed += cosf(radians) * speed;

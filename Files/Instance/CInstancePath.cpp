@@ -106,24 +106,26 @@ bool CInstance::StepPath() {
     const float length = path->GetLength();
     if (!(length > 0)) return false;
     const float angle = r->i_pathorientation * 3.1415927f / 180.0f;
-    const float pointSpeed = path->GetSpeed(r->i_pathposition);
+    float pointSpeed, px, py, startX, startY, unused;
+    path->GetPositionNear(r->i_pathposition, &r->i_pathsegment, &px, &py, &pointSpeed);
     r->i_pathposition = ClampPathPosition(r->i_pathposition + pointSpeed / (r->i_pathscale * 100.0f) * r->i_pathspeed / length);
     bool reachedEnd = false;
     if (r->i_pathposition >= 1 || r->i_pathposition <= 0) {
         reachedEnd = r->i_pathspeed != 0;
         ApplyPathEnd(*r, *path, angle);
     }
-    float px, py, startX, startY, unused;
-    path->GetPosition(r->i_pathposition, &px, &py, &unused);
+    path->GetPositionNear(r->i_pathposition, &r->i_pathsegment, &px, &py, &unused);
     path->GetPosition(0, &startX, &startY, &unused);
     const float dx = px - startX, dy = py - startY;
-    const float nx = (std::sin(angle) * dy + std::cos(angle) * dx) * r->i_pathscale + r->i_pathxstart;
-    const float ny = (std::cos(angle) * dy - std::sin(angle) * dx) * r->i_pathscale + r->i_pathystart;
+    // Most paths are followed unturned: the sine and cosine of +0 are exactly
+    // 0 and 1, so they are not worked out every step.
+    const bool unturned = angle == 0 && !std::signbit(angle);
+    const float sine = unturned ? 0.0f : std::sin(angle), cosine = unturned ? 1.0f : std::cos(angle);
+    const float nx = (sine * dy + cosine * dx) * r->i_pathscale + r->i_pathxstart;
+    const float ny = (cosine * dy - sine * dx) * r->i_pathscale + r->i_pathystart;
     // Direction follows the step along the path, while the instance itself
     // ends with no speed of its own.
-    SetHSpeed(nx - i_x);
-    SetVSpeed(ny - i_y);
-    SetSpeed(0);
+    SetMoveDirectionThenStop(nx - i_x, ny - i_y);
     SetPosition(nx, ny);
     return reachedEnd;
 }

@@ -56,6 +56,10 @@ public:
     // Position and point speed at fraction t of the length (t clamped to
     // 0..1); an empty path gives (0, 0) and speed 100.
     void GetPosition(float t, float* x, float* y, float* speed) const;
+    // The same, starting from the step of the computed list `*segment` names
+    // (a follower's last one; -1 for none, any stale value is only slower),
+    // and leaving there the step it used when it used one.
+    void GetPositionNear(float t, int32_t* segment, float* x, float* y, float* speed) const;
     float GetX(float t) const;
     float GetY(float t) const;
     float GetSpeed(float t) const;

@@ -37,6 +37,19 @@ int32_t PathSegmentAt(const PathComputedPoint* c, int32_t count, float d) {
     return low;
 }
 
+// The same step, tried first at `hint` and the step after it (a follower
+// moves a little each step, so one of them mostly holds d), searched for
+// when neither does. A step is the answer exactly when no earlier one holds
+// d and it does, so checking both of its ends gives the search's answer.
+// `hint` is not negative.
+int32_t PathSegmentNear(const PathComputedPoint* c, int32_t count, float d, int32_t hint) {
+    const int32_t last = count - 2;
+    for (int32_t i = hint; i <= last && i - hint <= 1; ++i) {
+        if ((i == 0 || !(d < c[i].length)) && (i == last || d < c[i + 1].length)) return i;
+    }
+    return PathSegmentAt(c, count, d);
+}
+
 }  // namespace
 
 bool CPath::ReserveComputed(int32_t capacity) {
@@ -124,6 +137,11 @@ void CPath::ComputeLength() {
 }
 
 void CPath::GetPosition(float t, float* x, float* y, float* speed) const {
+    int32_t anywhere = -1;
+    GetPositionNear(t, &anywhere, x, y, speed);
+}
+
+void CPath::GetPositionNear(float t, int32_t* segment, float* x, float* y, float* speed) const {
     *x = 0;
     *y = 0;
     *speed = 100;
@@ -139,7 +157,9 @@ void CPath::GetPosition(float t, float* x, float* y, float* speed) const {
     }
     if (at == nullptr) {
         const float d = t * m_length;
-        const int32_t i = PathSegmentAt(c, m_computedCount, d);
+        const int32_t i = *segment < 0 ? PathSegmentAt(c, m_computedCount, d)
+                                       : PathSegmentNear(c, m_computedCount, d, *segment);
+        *segment = i;
         const float segment = c[i + 1].length - c[i].length;
         if (segment == 0) {
             at = &c[i];

@@ -3,6 +3,10 @@
 // leaves behind. Expected positions follow from the path's geometry by hand.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "Files/Instance/CInstance.h"
@@ -122,6 +126,51 @@ TEST_F(PathFollow, AStepLeavesDirectionAlongThePathAndNoSpeed) {
     EXPECT_EQ(0, walker->i_hspeed);
     EXPECT_EQ(0, walker->i_vspeed);
     EXPECT_FLOAT_EQ(10, walker->i_y);
+}
+
+// The one-call form a path step uses leaves exactly what the three setters
+// leave one after another, bit for bit, from every kind of earlier motion:
+// the cases where the first setter's direction or the old one survives, a
+// component left as it was, a move too small to have a speed, and values
+// that are not numbers.
+TEST_F(PathFollow, TheStepsMotionSetterLeavesWhatTheThreeSettersLeave) {
+    struct Case {
+        const char* name;
+        float h0, v0, direction0, speed0;  // the motion before
+        float h, v;                        // the move
+    };
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::nanf("");
+    const Case cases[] = {
+        {"a move from rest", 0, 0, 90, 0, 3, 4},
+        {"a move after a move", 1, 2, 45, 2.2f, -3, 0.5f},
+        {"straight down: h is 0", 0, 0, 37, 0, 0, 5},
+        {"v as it was", 0, 0, 37, 0, 3, 0},
+        {"h as it was", 2, 0, 0, 2, 2, 6},
+        {"no move after a diagonal one: the first setter's direction survives", 1, 2, 10, 2.2f, 0, 0},
+        {"the same move again: the old direction survives", 3, 4, 10, 5, 3, 4},
+        {"too small to have a speed", 0, 0, 12, 0, 0.00001f, 0.00002f},
+        {"not a number", 0, 0, 12, 0, nan, 1},
+        {"an infinite component", 0, 0, 12, 0, 1, inf},
+        {"an overflowing length", 0, 0, 12, 0, 3e38f, 3e38f},
+    };
+    CInstance* plain = world->AddInstance(100002, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (CInstance* i : {walker, plain}) {
+            i->i_hspeed = c.h0;
+            i->i_vspeed = c.v0;
+            i->i_direction = c.direction0;
+            i->i_speed = c.speed0;
+        }
+        walker->SetMoveDirectionThenStop(c.h, c.v);
+        plain->SetHSpeed(c.h);
+        plain->SetVSpeed(c.v);
+        plain->SetSpeed(0);
+        EXPECT_EQ(std::bit_cast<uint32_t>(plain->i_hspeed), std::bit_cast<uint32_t>(walker->i_hspeed));
+        EXPECT_EQ(std::bit_cast<uint32_t>(plain->i_vspeed), std::bit_cast<uint32_t>(walker->i_vspeed));
+        EXPECT_EQ(std::bit_cast<uint32_t>(plain->i_direction), std::bit_cast<uint32_t>(walker->i_direction));
+        EXPECT_EQ(std::bit_cast<uint32_t>(plain->i_speed), std::bit_cast<uint32_t>(walker->i_speed));
+    }
 }
 
 TEST_F(PathFollow, StartsThatDoNotFollow) {

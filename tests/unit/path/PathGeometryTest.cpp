@@ -168,7 +168,10 @@ Point3 WalkedPosition(const CPath& path, float t) {
 }
 
 // Repeated points (steps of no length) and long runs of entries: every
-// position is the one a walk along the list finds.
+// position is the one a walk along the list finds, also when the lookup
+// starts from a follower's step hint, whatever the hint: none, the first or
+// last step, one past the list, or the one the last lookup left, walking
+// forwards and backwards.
 TEST(PathGeometry, PositionsAgreeWithAWalkAlongTheList) {
     CPath path;
     path.SetClosed(false);
@@ -177,14 +180,27 @@ TEST(PathGeometry, PositionsAgreeWithAWalkAlongTheList) {
     for (int kind : {0, 1}) {
         path.SetKind(kind);
         SCOPED_TRACE(kind);
+        const int32_t n = path.GetComputedCount();
+        int32_t forwards = -1, backwards = -1;
         for (int k = 1; k < 1000; ++k) {
-            const float t = static_cast<float>(k) / 1000;
-            float x, y, speed;
-            path.GetPosition(t, &x, &y, &speed);
-            const Point3 walked = WalkedPosition(path, t);
-            ASSERT_EQ(walked.x, x) << t;
-            ASSERT_EQ(walked.y, y) << t;
-            ASSERT_EQ(walked.speed, speed) << t;
+            const float ts[] = {static_cast<float>(k) / 1000, static_cast<float>(1000 - k) / 1000};
+            for (float t : ts) {
+                float x, y, speed;
+                path.GetPosition(t, &x, &y, &speed);
+                const Point3 walked = WalkedPosition(path, t);
+                ASSERT_EQ(walked.x, x) << t;
+                ASSERT_EQ(walked.y, y) << t;
+                ASSERT_EQ(walked.speed, speed) << t;
+                int32_t* carried = t == ts[0] ? &forwards : &backwards;
+                for (int32_t hint : {-1, 0, n - 2, n - 1, n + 3, *carried}) {
+                    int32_t segment = hint;
+                    path.GetPositionNear(t, &segment, &x, &y, &speed);
+                    ASSERT_EQ(walked.x, x) << t << " from step " << hint;
+                    ASSERT_EQ(walked.y, y) << t << " from step " << hint;
+                    ASSERT_EQ(walked.speed, speed) << t << " from step " << hint;
+                    if (hint == *carried) *carried = segment;
+                }
+            }
         }
     }
 }
