@@ -18,6 +18,7 @@
 #include "Files/Code/SharedString.h"
 #include "Files/IO/Linux/LoadSave.h"
 #include "Files/Support/Support_DSTables.h"
+#include "Platform/MemoryManager.h"
 #include "Quoxel.h"
 #include "bench/support/BenchBuiltin.h"
 
@@ -145,6 +146,9 @@ int main() {
     setenv("HOME", (root + "/home").c_str(), 1);
     if (chdir((root + "/work").c_str()) != 0) return 1;
     g_RunnerConsole = &s_silent;
+    // The allocator as the runner starts it: its cell pools serve the small
+    // requests (every cell's text), not the system allocator.
+    MemoryManager::Init();
     MarkMainThread();
     LoadSave_SetProjectName("Bench");
     SetDefaultAssetsDir();
