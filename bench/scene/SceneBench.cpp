@@ -19,8 +19,10 @@
 #include <ctime>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
+#include "bench/support/BenchFont.h"
 #include "bench/support/BenchGame.h"
 #include "bench/support/BenchWindow.h"
 #include "Files/Graphics/Graphics.h"
@@ -56,6 +58,8 @@ constexpr Scene kScenes[] = {
     {"static-10k", "obj_still", 10000, Placement::Spread, 150},
     {"rotated-10k", "obj_spinner", 10000, Placement::Spread, 150},
     {"text-500", "obj_text", 1, Placement::One, 100},
+    {"text-500-ttf", "obj_text_ttf", 1, Placement::One, 100},
+    {"selfdraw-10k", "obj_selfdraw", 10000, Placement::Spread, 150},
 };
 
 // Frames drawn before the clock starts, as many as the LOVE twin draws
@@ -114,6 +118,13 @@ int main(int argc, char** argv) {
     }
     if (frames <= 0) frames = scene->frames;
     BenchGame_Start();
+    // The TrueType scene adds DejaVu Sans from the bundle, as LOVE's twin
+    // loads the same file.
+    std::string bundle;
+    if (!BenchFont_StageDejaVu(&bundle)) {
+        std::fprintf(stderr, "bench_scene: DejaVu Sans could not be staged (is fonts-dejavu-core installed?)\n");
+        return 1;
+    }
     if (!BenchWindow_Open("bench_scene")) return 1;
     Graphics::SetVSync(false);
     if (!BenchGame_Load("bench_scene", directory + "/scene.game")) return 1;
@@ -159,5 +170,6 @@ int main(int argc, char** argv) {
     std::printf("quoxel %s: %d instances, %d frames: %.1f fps, update %.2f ms, draw %.2f ms, cpu %.2f ms a frame\n",
                 scene->name, scene->count, frames, frames * 1000.0 / total, update / frames, draw / frames,
                 cpu / frames);
+    std::filesystem::remove_all(bundle);
     return 0;
 }

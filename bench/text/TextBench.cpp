@@ -16,13 +16,12 @@
 #include <filesystem>
 #include <string>
 
-#include <unistd.h>
 
 #include "Files/Font/FontTable.h"
 #include "Files/Font/Text.h"
 #include "Files/Graphics/Graphics.h"
-#include "Files/IO/Linux/LoadSave.h"
 #include "Files/Sprite/Sprite.h"
+#include "bench/support/BenchFont.h"
 #include "bench/support/BenchWindow.h"
 
 namespace {
@@ -53,20 +52,6 @@ Figures Run(int frames) {
             run.newBlocks};
 }
 
-// A bundle holding DejaVu Sans, in a temporary working directory.
-bool StageFontFile(std::string* root) {
-    char pattern[] = "/tmp/qx_bench_text.XXXXXX";
-    if (mkdtemp(pattern) == nullptr) return false;
-    *root = pattern;
-    std::error_code error;
-    std::filesystem::create_directories(*root + "/assets", error);
-    std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", *root + "/assets/dejavusans.ttf",
-                               error);
-    if (error || chdir(root->c_str()) != 0) return false;
-    LoadSave_ForgetCachedPaths();
-    SetDefaultAssetsDir();
-    return true;
-}
 
 }  // namespace
 
@@ -77,7 +62,7 @@ int main(int argc, char** argv) {
         for (int c = 0; c < kLength; ++c) s_texts[i] += static_cast<char>('!' + (i * 7 + c * 13) % 94);
     }
     std::string root;
-    if (!StageFontFile(&root)) {
+    if (!BenchFont_StageDejaVu(&root)) {
         std::fprintf(stderr, "DejaVu Sans could not be staged (is fonts-dejavu-core installed?)\n");
         return 1;
     }

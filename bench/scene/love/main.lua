@@ -18,7 +18,12 @@ local scenes = {
   ["static-10k"] = {count = 10000, frames = 150, still = true},
   ["rotated-10k"] = {count = 10000, frames = 150, spin = true},
   ["text-500"] = {count = 0, frames = 100, text = 500},
+  ["text-500-ttf"] = {count = 0, frames = 100, text = 500, ttf = 12},
+  -- A LOVE game always draws from its own code: the same as spread-10k.
+  ["selfdraw-10k"] = {count = 10000, frames = 150},
 }
+-- The system's DejaVu Sans, which bench_scene's text-500-ttf adds too.
+local kTtf = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
 local name, scene, frames
 local images, movers = {}, {}
 local low, highX, highY = {0, 0}, 636, 476
@@ -31,6 +36,12 @@ function love.load(args)
   if scene == nil then error("no scene " .. name) end
   frames = tonumber(args[2] or "") or scene.frames
   if scene.clustered then low, highX, highY = {288, 208}, 348, 268 end
+  if scene.ttf then
+    local file = assert(io.open(kTtf, "rb"))
+    local bytes = file:read("a")
+    file:close()
+    love.graphics.setFont(love.graphics.newFont(love.filesystem.newFileData(bytes, "DejaVuSans.ttf"), scene.ttf))
+  end
   local data = love.image.newImageData(4, 4)
   data:mapPixel(function() return 1, 1, 1, 1 end)
   for p = 1, scene.pages or 1 do images[p] = love.graphics.newImage(data) end
