@@ -42,7 +42,7 @@ enum class Placement { Spread, Clustered, One };
 
 struct Scene {
     const char* name;
-    const char* object;  // "obj_page" stands for obj_page0 .. obj_page3 in turn
+    const char* object;  // "obj_page" and "obj_atlas" stand for their objects 0 .. 3 in turn
     int count;
     Placement placement;
     int frames;  // the LOVE twin draws as many
@@ -55,6 +55,7 @@ constexpr Scene kScenes[] = {
     {"spread-50k", "obj_mover", 50000, Placement::Spread, 30},
     {"clustered-10k", "obj_cluster", 10000, Placement::Clustered, 150},
     {"pages-10k", "obj_page", 10000, Placement::Spread, 20},
+    {"atlas-10k", "obj_atlas", 10000, Placement::Spread, 150},
     {"static-10k", "obj_still", 10000, Placement::Spread, 150},
     {"rotated-10k", "obj_spinner", 10000, Placement::Spread, 150},
     {"text-500", "obj_text", 1, Placement::One, 100},
@@ -89,8 +90,9 @@ void StartOf(const Scene& scene, int i, float* x, float* y) {
 
 // The object instance i of the scene is made of, -1 when it is missing.
 int32_t ObjectOf(const Scene& scene, int i) {
-    if (std::strcmp(scene.object, "obj_page") != 0) return Object_FindByName(scene.object);
-    const std::string name = "obj_page" + std::to_string(i % 4);
+    if (std::strcmp(scene.object, "obj_page") != 0 && std::strcmp(scene.object, "obj_atlas") != 0)
+        return Object_FindByName(scene.object);
+    const std::string name = scene.object + std::to_string(i % 4);
     return Object_FindByName(name.c_str());
 }
 

@@ -15,6 +15,8 @@ local scenes = {
   ["spread-50k"] = {count = 50000, frames = 30},
   ["clustered-10k"] = {count = 10000, frames = 150, clustered = true},
   ["pages-10k"] = {count = 10000, frames = 20, pages = 4},
+  -- Four 4 x 4 quads of one 8 x 8 image, as LOVE's users draw an atlas.
+  ["atlas-10k"] = {count = 10000, frames = 150, quads = 4},
   ["static-10k"] = {count = 10000, frames = 150, still = true},
   ["rotated-10k"] = {count = 10000, frames = 150, spin = true},
   ["text-500"] = {count = 0, frames = 100, text = 500},
@@ -45,11 +47,18 @@ function love.load(args)
   local data = love.image.newImageData(4, 4)
   data:mapPixel(function() return 1, 1, 1, 1 end)
   for p = 1, scene.pages or 1 do images[p] = love.graphics.newImage(data) end
+  local quads = {}
+  if scene.quads then
+    local atlasData = love.image.newImageData(8, 8)
+    atlasData:mapPixel(function() return 1, 1, 1, 1 end)
+    images[1] = love.graphics.newImage(atlasData)
+    for q = 0, scene.quads - 1 do quads[q + 1] = love.graphics.newQuad(q % 2 * 4, math.floor(q / 2) * 4, 4, 4, 8, 8) end
+  end
   for i = 1, scene.count do
     local x, y = (i - 1) * 37 % 636, (i - 1) * 91 % 476
     if scene.clustered then x, y = 288 + (i - 1) * 37 % 60, 208 + (i - 1) * 91 % 60 end
     movers[i] = {x = x, y = y, dx = love.math.random() * 4 - 2, dy = love.math.random() * 4 - 2,
-                 image = images[(i - 1) % #images + 1], angle = 0}
+                 image = images[(i - 1) % #images + 1], quad = quads[(i - 1) % 4 + 1], angle = 0}
   end
 end
 
@@ -89,6 +98,11 @@ function love.draw()
     for i = 1, #movers do
       local m = movers[i]
       love.graphics.draw(m.image, m.x, m.y, m.angle, 2, 2)
+    end
+  elseif scene.quads then
+    for i = 1, #movers do
+      local m = movers[i]
+      love.graphics.draw(m.image, m.quad, m.x, m.y)
     end
   else
     for i = 1, #movers do
