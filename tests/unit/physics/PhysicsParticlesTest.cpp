@@ -392,6 +392,8 @@ TEST_F(PhysicsParticles, WithoutAWorldEachBuiltInSaysSo) {
         {"physics_particle_get_data", 2, "physics_particle_data", true},
         {"physics_particle_get_data_particle", 2, "physics_particle_get_data_particle", true},
         {"physics_particle_group_get_data", 3, "physics_particle_group_get_data", true},
+        {"physics_particle_draw", 4, "physics_particles_draw", false},
+        {"physics_particle_draw_ext", 9, "physics_particles_draw", false},
     };
     for (const Row& row : rows) {
         const double value = Call(row.name, std::vector<RValue>(row.argc, Real(1)));
