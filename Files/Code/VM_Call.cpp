@@ -107,6 +107,22 @@ uint8_t* CallExtension(int32_t index, int32_t argc, uint8_t* sp, VMExecFrame* fr
     return FinishNativeCall(sp + vm::VALUE_SIZE * static_cast<int64_t>(argc), args.Values(), argc, &result);
 }
 
+// Function id 500000 names the extension function of index 0, though its
+// call sites take the script handler (ids up to 500000 are scripts there):
+// when no script answers it, an extension function 0 that can be called
+// is, and true; otherwise nothing has changed and the script call goes on
+// to report the missing script.
+bool CallExtensionZero(int32_t argc, uint8_t** sp, VMExecFrame* frame) {
+    NativeArgs args(*sp, argc);
+    RValue result;
+    RValue_InitUndefined(&result);
+    if (!Extension_CallFunction(frame->self, frame->other, 0, argc, args.Values(), &result)) return false;
+    g_VMCurrentFrame = frame;
+    args.Consumed();
+    *sp = FinishNativeCall(*sp + vm::VALUE_SIZE * static_cast<int64_t>(argc), args.Values(), argc, &result);
+    return true;
+}
+
 // A call.v that cannot call: the callee, the self value and the arguments
 // give way to an undefined result, so that the code goes on with the stack
 // it expects (`pad` bytes lie between the items and the caller's).
@@ -740,7 +756,9 @@ template <bool site>
         VM_StackUnderflow(frame, "DoCall");
         return sp;
     }
-    CScript* script = Script_Get(static_cast<int32_t>(op->extra[0]) - FUNCTION_ID_SCRIPT_BASE);
+    const int32_t id = static_cast<int32_t>(op->extra[0]);
+    CScript* script = Script_Get(id - FUNCTION_ID_SCRIPT_BASE);
+    if (script == nullptr && id == FUNCTION_ID_EXTENSION_BASE && CallExtensionZero(argc, &sp, frame)) return sp;
     CCode* code = script != nullptr ? script->code : nullptr;
     if (code != nullptr && code->codeBuffer != nullptr) {
         if (VM_CallTooDeep(frame)) {
@@ -1041,8 +1059,9 @@ uint8_t* DoCall(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
         VM_FreeValue(sp);
         return VM_CallScriptDirect(script, argc - 1, sp + vm::VALUE_SIZE, sp, frame, frame->self, nullptr, 0);
     }
-    return VM_CallScriptDirect(Script_Get(id - FUNCTION_ID_SCRIPT_BASE), argc, sp, sp, frame, frame->self, nullptr,
-                               0);
+    CScript* script = Script_Get(id - FUNCTION_ID_SCRIPT_BASE);
+    if (script == nullptr && id == FUNCTION_ID_EXTENSION_BASE && CallExtensionZero(argc, &sp, frame)) return sp;
+    return VM_CallScriptDirect(script, argc, sp, sp, frame, frame->self, nullptr, 0);
 }
 
 bool VM_RunsAtChainEnd(VMHandler handler) {

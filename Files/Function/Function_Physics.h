@@ -38,9 +38,9 @@ PHYSICS_BUILTIN(F_JointGetValue);
 PHYSICS_BUILTIN(F_JointSetValue);
 PHYSICS_BUILTIN(F_JointDelete);
 
-// Function_PhysicsParticles.cpp: the particle built-ins; the stand-in holds
-// the places of those not built yet, with their final names and counts.
-PHYSICS_BUILTIN(F_ParticleStandIn);
+// Function_PhysicsParticles.cpp: the particle built-ins.
+PHYSICS_BUILTIN(F_ParticleDraw);
+PHYSICS_BUILTIN(F_ParticleDrawExt);
 PHYSICS_BUILTIN(F_ParticleCreate);
 PHYSICS_BUILTIN(F_ParticleDelete);
 PHYSICS_BUILTIN(F_ParticleSetFlags);

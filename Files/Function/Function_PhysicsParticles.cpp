@@ -1,7 +1,7 @@
 // The particle built-ins: single particles, groups, region deletes, flags
 // and the system's tuning, in room units (pixels) and degrees converted to
 // metres and radians by the world's scale, and the data copied into
-// buffers. The drawing built-ins still stand in and do nothing.
+// buffers, and the particles drawn with a sprite.
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -11,10 +11,12 @@
 #include "Files/Function/Function_Buffer.h"
 #include "Files/Function/Function_Physics.h"
 #include "Files/Code/RValueConvert.h"
+#include "Files/Code/RefKind.h"
 #include "Files/Physics/PhysicsGuards.h"
 #include "Files/Support/Support_DSTables.h"
 #include "Files/Physics/PhysicsParticles.h"
 #include "Files/Physics/PhysicsWorld.h"
+#include "Files/Sprite/Sprite_Table.h"
 
 namespace {
 using physics_builtins::kNoWorld;
@@ -57,7 +59,21 @@ void GroupValue(RValue& result, RValue* args, const char* name, Read read) {
 }  // namespace
 
 namespace physics_builtins {
-PHYSICS_BUILTIN(F_ParticleStandIn) {}
+PHYSICS_BUILTIN(F_ParticleDraw) {
+    CPhysicsWorld* world = ParticleWorld("physics_particles_draw");
+    if (world == nullptr) return;
+    const int32_t sprite = Arg_GetRefBounded(args, 2, REFKIND_SPRITE, Sprite_Count(), Sprite_Slots(), false, false);
+    world->DrawParticles(Arg_GetUint32(args, 0), Arg_GetInt32(args, 1), sprite, Arg_GetInt32(args, 3));
+}
+
+PHYSICS_BUILTIN(F_ParticleDrawExt) {
+    CPhysicsWorld* world = ParticleWorld("physics_particles_draw");
+    if (world == nullptr) return;
+    const int32_t sprite = Arg_GetRefBounded(args, 2, REFKIND_SPRITE, Sprite_Count(), Sprite_Slots(), false, false);
+    world->DrawParticlesExt(Arg_GetUint32(args, 0), Arg_GetInt32(args, 1), sprite, Arg_GetInt32(args, 3),
+                            Arg_GetFloat(args, 4), Arg_GetFloat(args, 5), Arg_GetFloat(args, 6),
+                            static_cast<uint32_t>(Arg_GetInt32(args, 7)), Arg_GetFloat(args, 8));
+}
 
 PHYSICS_BUILTIN(F_ParticleCreate) {
     RValue_InitReal(&result, -1);

@@ -105,11 +105,29 @@ void CPhysicsDebugRender::DrawPoint(const b2Vec2& p, float size, const b2Color& 
     GR_Draw_Rectangle(false, p.x * k - half, p.y * k - half, p.x * k + half, p.y * k + half);
 }
 
+void CPhysicsDebugRender::DrawParticles(const b2Vec2* centres, float radius, const ParticleColour* colours,
+                                        int32 count) {
+    SavedColour saved;
+    const float k = Factor();
+    for (int32 i = 0; i < count; ++i) {
+        const ParticleColour& c = colours[i];
+        GR_SetDrawColour(static_cast<uint32_t>(c.r) | static_cast<uint32_t>(c.g) << 8 |
+                         static_cast<uint32_t>(c.b) << 16 | static_cast<uint32_t>(c.a) << 24);
+        const b2Vec2& p = centres[i];
+        GR_Draw_Ellipse(true, (p.x - radius) * k, (p.y - radius) * k, (p.x + radius) * k, (p.y + radius) * k);
+    }
+}
+
 void CPhysicsWorld::DrawDebug(uint32_t scriptFlags) {
     const uint32_t flags = Physics_DebugFlagsFor(scriptFlags);
     if (flags == 0 || !(scale > 0)) return;
     debugRender->SetFlags(flags);
     world->DebugDraw();
+    // The particles are the world's own, drawn under the shape bit after
+    // the bodies' shapes.
+    if ((flags & b2Draw::e_shapeBit) != 0 && particles != nullptr && particles->Count() > 0)
+        debugRender->DrawParticles(particles->Positions().data(), particles->Radius(), particles->Colours().data(),
+                                   particles->Count());
     debugRender->SetFlags(0);
 }
 

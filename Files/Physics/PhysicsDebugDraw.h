@@ -7,6 +7,7 @@
 #include <cstdint>
 
 class CPhysicsWorld;
+struct ParticleColour;
 
 // A library colour as a colour word: each channel times 256, at most 255.
 uint32_t CPhysicsDebugRender_MakeColour(const b2Color& colour);
@@ -24,6 +25,9 @@ public:
     void DrawSegment(const b2Vec2& p1, const b2Vec2& p2, const b2Color& colour) override;
     void DrawTransform(const b2Transform& xf) override;
     void DrawPoint(const b2Vec2& p, float size, const b2Color& colour) override;
+    // The particles as outlined circles of the given radius, each in its own
+    // colour (red | green << 8 | blue << 16; the alpha byte has no effect).
+    void DrawParticles(const b2Vec2* centres, float radius, const ParticleColour* colours, int32 count);
 
 private:
     float Factor() const;

@@ -2,6 +2,7 @@
 #include "Files/Physics/PhysicsParticles.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -21,6 +22,8 @@ int32_t CellOf(float value, float inverseSize) {
 int64_t CellKey(int32_t x, int32_t y) {
     return static_cast<int64_t>(x) * (int64_t{1} << 32) + (static_cast<uint32_t>(y) ^ 0x80000000u);
 }
+
+std::array<int32_t, 4> ParticleColourChannels(const ParticleColour& c) { return {c.r, c.g, c.b, c.a}; }
 
 // The nearest non-sensor fixture that a segment crosses.
 class NearestHit : public b2RayCastCallback {
@@ -117,6 +120,7 @@ void CPhysicsParticles::Reserve(size_t count) {
     m_local.reserve(capacity);
     m_cells.reserve(capacity);
     m_deltaV.reserve(capacity);
+    m_deltaColour.reserve(capacity);
 }
 
 void CPhysicsParticles::Destroy(int32_t index) {
@@ -174,14 +178,14 @@ void CPhysicsParticles::Step(float dt) {
     const b2Vec2 dv(g.x * m_gravityScale * dt, g.y * m_gravityScale * dt);
     for (size_t i = 0; i < m_flags.size(); ++i)
         if ((m_flags[i] & kParticleWall) == 0) m_velocity[i] += dv;
-    ApplyPressure(dt);
+    ApplyPairTerms(dt);
     MoveRigidGroups();
     MoveAndCollide(dt);
     MatchRigidGroups();
     for (CPhysicsParticleGroup* group : m_groups) MeasureGroup(*group);
 }
 
-void CPhysicsParticles::ApplyPressure(float dt) {
+void CPhysicsParticles::ApplyPairTerms(float dt) {
     const size_t n = m_flags.size();
     if (n < 2) return;
     const float d = 2 * m_radius, inverse = 1 / d;
@@ -191,7 +195,11 @@ void CPhysicsParticles::ApplyPressure(float dt) {
                              static_cast<int32_t>(i));
     std::sort(m_cells.begin(), m_cells.end());
     m_deltaV.assign(n, b2Vec2(0, 0));
+    bool mixing = false;
+    for (size_t i = 0; i < n && !mixing; ++i) mixing = (m_flags[i] & kParticleColourMixing) != 0;
+    if (mixing) m_deltaColour.assign(n, {0, 0, 0, 0});
     const float push = kParticlePressure * d / dt;
+    const float stride = 0.75f * d;
     for (size_t i = 0; i < n; ++i) {
         const int32_t cx = CellOf(m_position[i].x, inverse), cy = CellOf(m_position[i].y, inverse);
         for (int32_t ox = -1; ox <= 1; ++ox) {
@@ -204,20 +212,52 @@ void CPhysicsParticles::ApplyPressure(float dt) {
                 const b2Vec2 delta = m_position[j] - m_position[i];
                 const float r = delta.Length();
                 if (!(r < d) || r <= 0) continue;
+                const uint32_t fi = m_flags[i], fj = m_flags[j];
+                const bool wallI = (fi & kParticleWall) != 0, wallJ = (fj & kParticleWall) != 0;
+                if (wallI && wallJ) continue;
                 const b2Vec2 normal(delta.x / r, delta.y / r);
                 const float w = 1 - r / d;
-                const float approach = std::max(0.0f, -b2Dot(m_velocity[j] - m_velocity[i], normal));
-                const float share = push * w + m_damping * w * approach;
-                const bool wallI = (m_flags[i] & kParticleWall) != 0, wallJ = (m_flags[j] & kParticleWall) != 0;
-                if (wallI && wallJ) continue;
-                const float toI = wallI ? 0 : (wallJ ? share : 0.5f * share);
-                const float toJ = wallJ ? 0 : (wallI ? share : 0.5f * share);
-                m_deltaV[i] -= toI * normal;
-                m_deltaV[j] += toJ * normal;
+                const b2Vec2 relative = m_velocity[j] - m_velocity[i];
+                const float approach = std::max(0.0f, -b2Dot(relative, normal));
+                // The push apart along the normal (negative: together).
+                float apart = push * w + m_damping * w * approach;
+                const uint32_t either = fi | fj, both = fi & fj;
+                if ((either & kParticlePowder) != 0) apart += kParticlePowderPush * w * d / dt;
+                if ((both & kParticleTensile) != 0) apart -= kParticleTensilePull * w * (1 - w) * d / dt;
+                const CPhysicsParticleGroup* group = m_groupOf[i];
+                if (group != nullptr && group == m_groupOf[j]) {
+                    if ((both & kParticleSpring) != 0) apart -= kParticleSpringStrength * group->strength * (r - stride) / dt;
+                    if ((both & kParticleElastic) != 0) {
+                        const float rest = (m_local[j] - m_local[i]).Length();
+                        apart -= kParticleElasticStrength * group->strength * (r - rest) / dt;
+                    }
+                }
+                // The change of velocity i takes towards j, and j the opposite.
+                b2Vec2 change = -apart * normal;
+                if ((either & kParticleViscous) != 0) change += kParticleViscosity * w * relative;
+                const float toI = wallI ? 0 : (wallJ ? 1 : 0.5f);
+                const float toJ = wallJ ? 0 : (wallI ? 1 : 0.5f);
+                m_deltaV[i] += toI * change;
+                m_deltaV[j] -= toJ * change;
+                if ((both & kParticleColourMixing) != 0) {
+                    const std::array<int32_t, 4> ci = ParticleColourChannels(m_colour[i]), cj = ParticleColourChannels(m_colour[j]);
+                    for (int k = 0; k < 4; ++k) {
+                        // |step| <= 255, truncated towards zero.
+                        const auto step = static_cast<int32_t>(static_cast<float>(cj[k] - ci[k]) * kParticleColourMix * w);
+                        m_deltaColour[i][k] += step;
+                        m_deltaColour[j][k] -= step;
+                    }
+                }
             }
         }
     }
     for (size_t i = 0; i < n; ++i) m_velocity[i] += m_deltaV[i];
+    if (!mixing) return;
+    for (size_t i = 0; i < n; ++i) {
+        const std::array<int32_t, 4> c = ParticleColourChannels(m_colour[i]);
+        auto channel = [&](int k) { return static_cast<uint8_t>(std::clamp(c[k] + m_deltaColour[i][k], 0, 255)); };
+        m_colour[i] = ParticleColour{channel(0), channel(1), channel(2), channel(3)};
+    }
 }
 
 void CPhysicsParticles::MoveAndCollide(float dt) {

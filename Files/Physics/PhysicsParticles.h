@@ -16,13 +16,28 @@
 // One step of duration dt, in this order:
 //  1. zombies are removed;
 //  2. every particle that is not a wall gains gravity x gravity scale x dt;
-//  3. pairs closer than one diameter d at distance r push apart along their
-//     normal n (from the first towards the second): with the weight
-//     w = 1 - r / d and the approach speed a = max(0, -(vj - vi) . n), each
-//     of the two gains 0.5 x (kParticlePressure x w x d / dt + damping x w x
-//     a) away from the other (the whole of it when the other is a wall).
-//     Every pair reads the velocities of step 2 and the sums are applied
-//     after all pairs (coincident particles are skipped);
+//  3. pairs closer than one diameter d at distance r act on each other
+//     along their normal n (from the first towards the second), with the
+//     weight w = 1 - r / d and the approach speed a = max(0, -(vj - vi) . n).
+//     The push apart is
+//       kParticlePressure x w x d / dt + damping x w x a   (every pair)
+//       + kParticlePowderPush x w x d / dt                 (either is powder)
+//       - kParticleTensilePull x w x (1 - w) x d / dt      (both are tensile)
+//       - kParticleSpringStrength x s x (r - 0.75 d) / dt
+//       - kParticleElasticStrength x s x (r - r0) / dt
+//     where the spring term is for two spring particles, the elastic one for
+//     two elastic particles, both of the same group, s is that group's
+//     strength and r0 the pair's distance in the group's own shape (a
+//     negative push pulls them together). When either is viscous the first
+//     also gains kParticleViscosity x w x (vj - vi) towards the second's
+//     velocity. Of the whole change each of the two takes half, the second
+//     the opposite of the first's (all of it when the other is a wall; two
+//     walls take nothing). When both mix colours, each colour channel of
+//     the first moves by (cj - ci) x kParticleColourMix x w, truncated, and
+//     the second's by the opposite (each channel kept within 0 to 255).
+//     Every pair reads the velocities of step 2 and the colours before the
+//     step; the sums are applied after all pairs (coincident particles are
+//     skipped);
 //  4. each moving particle travels from p to p + v dt; when that segment
 //     crosses a non-sensor fixture of a body, it stops just outside the
 //     surface (kParticleSurfaceGap along the surface normal), and an
@@ -39,11 +54,11 @@
 // angle that best fits where they went and centred on their mean place.
 // Groups are contiguous ranges; after step 1 each group's range and
 // measures are taken again, and a group left empty is freed (the listener
-// hears of it first). The spring, elastic, viscous, powder, tensile and
-// colour-mixing flags are kept and read back but add no terms yet.
+// hears of it first).
 // A particle's mass is density x (0.75 x d)^2, the area one takes in a grid.
 #include <box2d/box2d.h>
 
+#include <array>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -66,6 +81,13 @@ enum : uint32_t {
 // huge shape at a tiny radius cannot take the machine's memory.
 constexpr int32_t kParticleHardCap = 200000;
 constexpr float kParticlePressure = 0.05f;
+// The pair terms of the particle flags (see step 3).
+constexpr float kParticlePowderPush = 0.1f;
+constexpr float kParticleTensilePull = 0.08f;
+constexpr float kParticleSpringStrength = 0.25f;
+constexpr float kParticleElasticStrength = 0.25f;
+constexpr float kParticleViscosity = 0.5f;
+constexpr float kParticleColourMix = 0.5f;
 // The most rows or columns a group's fill walks through.
 constexpr float kParticleMaxGridSpan = 1e6f;
 constexpr float kParticleSurfaceGap = 0.005f;
@@ -184,7 +206,7 @@ private:
     int32_t Limit() const { return m_maxCount > 0 ? m_maxCount : kParticleHardCap; }
     void Reserve(size_t count);
     void RemoveZombies();
-    void ApplyPressure(float dt);
+    void ApplyPairTerms(float dt);
     void MoveAndCollide(float dt);
     // Ranges and measures of the groups after a compaction; frees empty ones.
     void UpdateGroups();
@@ -213,7 +235,8 @@ private:
     std::vector<CPhysicsParticleGroup*> m_groups;
     void (*m_groupFreed)(void*, CPhysicsParticleGroup*) = nullptr;
     void* m_groupFreedOwner = nullptr;
-    // Step scratch: particles sorted by grid cell, velocity changes.
+    // Step scratch: particles sorted by grid cell, velocity and colour changes.
     std::vector<std::pair<int64_t, int32_t>> m_cells;
     std::vector<b2Vec2> m_deltaV;
+    std::vector<std::array<int32_t, 4>> m_deltaColour;
 };

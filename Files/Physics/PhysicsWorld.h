@@ -78,6 +78,18 @@ public:
     // and start <= end <= count.
     void WriteParticleData(IBuffer* buffer, uint32_t dataFlags, int32_t start, int32_t end);
 
+    // Particle drawing (PhysicsParticleDraw.cpp) with a sprite frame, in room
+    // units: every particle whose flags are 0 or share a bit with the type
+    // mask, and whose category matches (0 for all). The plain form draws the
+    // frame unscaled in each particle's colour, in batch chunks of at most
+    // MaxBatchVertices() / 6 particles; the extended form scales, turns
+    // (degrees, counter-clockwise on screen; below 0.001 radians not at all)
+    // and colours every quad alike. Nothing is drawn without a sprite, frame
+    // or texture; a frame's crop of 0 is drawn as 1 and kept so.
+    void DrawParticles(uint32_t typeMask, int32_t category, int32_t sprite, int32_t subimage);
+    void DrawParticlesExt(uint32_t typeMask, int32_t category, int32_t sprite, int32_t subimage, float xScale,
+                          float yScale, float angle, uint32_t colour, float alpha);
+
     // Joints (PhysicsJoint.cpp): the new joint's id.
     int32_t CreateJoint(const b2JointDef& def, int32_t kind);
     bool DestroyJoint(int32_t id);

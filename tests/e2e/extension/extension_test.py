@@ -12,18 +12,24 @@ built with gamebuild that call them, run by the runner.
 - -ext: plain calls answer 0 while the built-in-signature function runs.
 - the interface table: an extension that keeps the table's pointer calls
   its slots from a game function, with the runner under valgrind.
+- HTTP through the table: slot 35 sends exactly the body length it is given
+  (a zero byte inside) and slot 34 a text, to a Python server on loopback;
+  slot 55's counter is the id the next request takes, as scripts see it;
+  the counter function has id 0, which scripts call like any other.
 - bad input: damaged chunks, 10,000 functions, odd names, a file that is not
   ELF.
 - nm -D shows the exports the runner looks up.
 
 usage: extension_test.py GAMEBUILD RUNNER RUN_GAME_SH
 """
+import http.server
 import os
 import re
 import shutil
 import subprocess
 import sys
 import tempfile
+import threading
 import zlib
 
 GAMEBUILD, RUNNER, RUN_GAME = sys.argv[1:4]
@@ -460,6 +466,176 @@ option = "volume" real "0.5"
         check(line + "\n" in output, "the slots game printed %r" % line)
 
 
+# ---- HTTP requests through the table, and the request id counter ----
+
+WEB_C = r"""
+typedef void (*print_t)(const char*, ...);
+typedef int (*process_t)(void* request, void* data, int* map);
+typedef void (*cleanup_t)(void* request);
+typedef void (*post_t)(const char* url, const char* body, process_t, cleanup_t, void* data);
+typedef void (*request_t)(const char* url, const char* method, const char* headers, const void* body, process_t,
+                          cleanup_t, void* data, int bodyLength);
+static void** table;
+static int cleaned;
+void _Z21ZZExtensionInitialisePK17ZZRunnerInterfacem(void** t, unsigned long size) { table = t; (void)size; }
+static int web_process(void* request, void* data, int* map) {
+    (void)request; (void)map;
+    ((print_t)table[0])("extension request %s done\n", (const char*)data);
+    return 0;   /* no event for the scripts */
+}
+static void web_cleanup(void* request) { (void)request; ++cleaned; }
+double web_counter(void) { return *(int*)table[55]; }
+/* Each request function answers the counter as it was before its request. */
+double web_post_body(const char* url) {
+    static const char body[9] = {'a', 'b', 'c', 0, 'd', 'e', 'f', 'g', 'h'};
+    int before = *(int*)table[55];
+    ((request_t)table[35])(url, "POST", "Content-Type: application/octet-stream\r\nX-Ext: 35", body, web_process,
+                           web_cleanup, "body", (int)sizeof body);
+    return before;
+}
+double web_post_text(const char* url) {
+    int before = *(int*)table[55];
+    ((post_t)table[34])(url, "plain\0hidden", web_process, web_cleanup, "text");
+    return before;
+}
+double web_cleaned(void) { return cleaned; }
+"""
+
+
+class RecordingHandler(http.server.BaseHTTPRequestHandler):
+    """Answers every request with 200 and records what arrived."""
+    received = []
+
+    def answer(self):
+        length = int(self.headers.get("Content-Length", "0"))
+        body = self.rfile.read(length) if length > 0 else b""
+        RecordingHandler.received.append((self.command, self.path, self.headers.get("Content-Length"), body,
+                                          self.headers.get("X-Ext")))
+        reply = b"ok"
+        self.send_response(200)
+        self.send_header("Content-Length", str(len(reply)))
+        self.end_headers()
+        self.wfile.write(reply)
+
+    do_GET = answer
+    do_POST = answer
+
+    def log_message(self, *args):
+        pass
+
+
+def show(text, value_lines):
+    return value_lines + ['    push.s "%s"' % text, "    conv.s.v", "    call.i show_debug_message 2", "    popz.v"]
+
+
+def test_http():
+    library = gcc(WEB_C, "web")
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), RecordingHandler)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    url = "http://127.0.0.1:%d" % server.server_address[1]
+    create = ["    push.i 0", "    pop.v.i self.got", "    push.i 0", "    pop.v.i self.frames",
+              "    call.i web_counter 0", "    pop.v.v self.before",
+              '    push.s "%s/get"' % url, "    conv.s.v", "    call.i http_get 1", "    pop.v.v self.first"]
+    create = show("the first request's id minus the counter before it: {0}",
+                  create + ["    push.v self.first", "    push.v self.before", "    sub.v.v"])
+    create = show("the counter after it minus its id: {0}",
+                  create + ["    call.i web_counter 0", "    push.v self.first", "    sub.v.v"])
+    create = show("the body request took id first+{0}",
+                  create + ['    push.s "%s/body"' % url, "    conv.s.v", "    call.i web_post_body 1",
+                            "    push.v self.first", "    sub.v.v"])
+    create = show("the text request took id first+{0}",
+                  create + ['    push.s "%s/text"' % url, "    conv.s.v", "    call.i web_post_text 1",
+                            "    push.v self.first", "    sub.v.v"])
+    create = show("the last request's id: first+{0}",
+                  create + ['    push.s "%s/last"' % url, "    conv.s.v", "    call.i http_get 1",
+                            "    push.v self.first", "    sub.v.v"])
+    game = """
+[extension Web]
+file = "libweb.so"
+function = web_counter id 0
+function = web_post_body id 1 returns real args string
+function = web_post_text id 2 returns real args string
+function = web_cleaned id 3
+[object obj_web]
+[event obj_web create]
+%s
+[event obj_web other 62]
+    push.s "http_status"
+    conv.s.v
+    push.v builtin.async_load
+    call.i ds_map_find_value 2
+    push.s "status"
+    conv.s.v
+    push.v builtin.async_load
+    call.i ds_map_find_value 2
+    push.s "id"
+    conv.s.v
+    push.v builtin.async_load
+    call.i ds_map_find_value 2
+    push.v self.first
+    sub.v.v
+    push.s "http event id=first+{0} status={1} http_status={2}"
+    conv.s.v
+    call.i show_debug_message 4
+    popz.v
+    push.v self.got
+    push.i.e 1
+    add.i.v
+    pop.v.v self.got
+[event obj_web step]
+    push.v self.frames
+    push.i.e 1
+    add.i.v
+    pop.v.v self.frames
+    push.v self.frames
+    push.i 1200
+    set.i.v ge
+    bf waiting
+    push.s "timed out"
+    conv.s.v
+    call.i show_debug_message 1
+    popz.v
+    call.i game_end 0
+    popz.v
+    exit.i
+waiting:
+    push.v self.got
+    push.i.e 2
+    set.i.v ge
+    bf more
+    call.i web_cleaned 0
+    push.i.e 2
+    set.i.v ge
+    bf more
+    call.i game_end 0
+    popz.v
+more:
+[room r0]
+instance = obj_web 0 0
+""" % "\n".join(create)
+    output = run_game(game, "web", [library])
+    server.shutdown()
+    server.server_close()
+    for line in ["the first request's id minus the counter before it: 0", "the counter after it minus its id: 1",
+                 "the body request took id first+1", "the text request took id first+2",
+                 "the last request's id: first+3", "http event id=first+0 status=0 http_status=200",
+                 "http event id=first+3 status=0 http_status=200", "extension request body done",
+                 "extension request text done"]:
+        check(line + "\n" in output, "the web game printed %r:\n%s" % (line, output[-2500:]))
+    check("timed out" not in output, "the web game's requests all ended")
+    posts = {path: (length, body, marker) for command, path, length, body, marker in RecordingHandler.received
+             if command == "POST"}
+    check(posts.get("/body") == ("9", b"abc\0defgh", "35"),
+          "slot 35 sent its 9 bytes with the zero inside and its headers: %r" % (posts.get("/body"),))
+    check(posts.get("/text") == ("5", b"plain", None), "slot 34 sent its text up to the zero: %r" % (posts.get("/text"),))
+    gets = sorted(path for command, path, _, _, _ in RecordingHandler.received if command == "GET")
+    check(gets == ["/get", "/last"], "the two GETs arrived: %r" % gets)
+    # Without an extension function 0, id 500000 is still the missing script it always named.
+    output = run_game("[init]\n    call.i 500000 0\n    call.i show_debug_message 1\n    popz.v\n"
+                      "    call.i game_end 0\n    popz.v\n", "no_function_zero")
+    check("call to non-existent script" in output, "id 500000 without an extension function 0:\n" + output[-1500:])
+
+
 # ---- Bad input: damaged chunks, many functions, odd names, a file that is not ELF ----
 
 DAMAGED = [
@@ -493,6 +669,7 @@ test_shapes()
 test_loading()
 test_game_start_and_end()
 test_slots()
+test_http()
 test_bad_input()
 if not FAILURES:
     shutil.rmtree(WORK)

@@ -60,6 +60,98 @@ TEST_F(PhysicsParticles, MotionFollowsTheIndependentModel) {
     EXPECT_EQ(Call("physics_particle_count"), 5);
 }
 
+TEST_F(PhysicsParticles, PairTermsOfTheFlagsFollowTheModel) {
+    // Pairs 6 px apart (8 px for tensile) with the first's flags and the
+    // second's, vertical velocities +-20 px/s where given; a row of three
+    // particles 7.5 px apart filled as a group of spring or elastic
+    // particles, then the radius raised to 6 px so that their rest
+    // distances part (0.75 d = 9 px for springs, 7.5 px in the shape).
+    struct Row {
+        const char* name;
+        uint32_t flags[2];
+        double distance, vy;
+        bool group;
+        double strength;
+        // From particle_model.py (flag_cases), after 1 and after 20 frames.
+        float x[2][3], y[2][3];
+    };
+    const Row rows[] = {
+        {"water pair", {0, 0}, 6, 20, false, 0,
+         {{-0.1f, 6.1f}, {-7.15478f, 13.15478f}}, {{0.36111f, -0.30556f}, {13.62783f, -1.96116f}}},
+        {"viscous and water", {kParticleViscous, 0}, 6, 20, false, 0,
+         {{-0.1f, 6.1f}, {-5.80232f, 11.80232f}}, {{0.29444f, -0.23889f}, {9.43915f, 2.22752f}}},
+        {"powder and water", {kParticlePowder, 0}, 6, 0, false, 0,
+         {{-0.3f, 6.3f}, {-15.00304f, 21.00304f}}, {{0.02778f, 0.02778f}, {5.83333f, 5.83333f}}},
+        {"two tensile", {kParticleTensile, kParticleTensile}, 8, 0, false, 0,
+         {{0.014f, 7.986f}, {0.71013f, 7.28987f}}, {{0.02778f, 0.02778f}, {5.83333f, 5.83333f}}},
+        {"tensile and water", {kParticleTensile, 0}, 8, 0, false, 0,
+         {{-0.05f, 8.05f}, {-4.03546f, 12.03546f}}, {{0.02778f, 0.02778f}, {5.83333f, 5.83333f}}},
+        {"viscous beside a wall", {kParticleViscous, kParticleWall}, 6, 20, false, 0,
+         {{-0.2f, 6.0f}, {-11.91258f, 6.0f}}, {{0.28889f, 0.0f}, {8.42344f, 0.0f}}},
+        {"springs at a larger radius", {kParticleSpring, 0}, 0, 0, true, 1,
+         {{92.2f, 100.0f, 107.8f}, {90.08334f, 100.0f, 109.91666f}},
+         {{50.02778f, 50.02778f, 50.02778f}, {55.83333f, 55.83333f, 55.83333f}}},
+        {"elastic at a larger radius", {kParticleElastic, 0}, 0, 0, true, 0.5,
+         {{92.3875f, 100.0f, 107.6125f}, {91.85073f, 100.0f, 108.14927f}},
+         {{50.02778f, 50.02778f, 50.02778f}, {55.83333f, 55.83333f, 55.83333f}}},
+    };
+    for (const Row& row : rows) {
+        int32_t count = 2;
+        if (row.group) {
+            CallBuiltinNamed("physics_particle_group_begin",
+                             {Real(row.flags[0]), Real(0), Real(100), Real(50), Real(0), Real(0), Real(0), Real(0),
+                              Real(0xFFFFFF), Real(1), Real(row.strength), Real(0)});
+            Call("physics_particle_group_box", {Real(8), Real(1)});
+            ASSERT_EQ(Call("physics_particle_group_end"), 0) << row.name;
+            count = 3;
+            ASSERT_EQ(Call("physics_particle_count"), 3) << row.name;
+            for (int32_t i = 0; i < 3; ++i) ASSERT_NEAR(At(i).x, 92.5 + 7.5 * i, 1e-4) << row.name << " filled " << i;
+            Call("physics_particle_set_radius", {Real(6)});
+        } else {
+            Create(0, 0, 0, row.vy, row.flags[0]);
+            Create(row.distance, 0, 0, -row.vy, row.flags[1]);
+        }
+        const int frames[2] = {1, 20};
+        int done = 0;
+        for (int k = 0; k < 2; ++k) {
+            Frames(frames[k] - done);
+            done = frames[k];
+            for (int32_t i = 0; i < count; ++i) {
+                EXPECT_NEAR(At(i).x, row.x[k][i], 2e-3) << row.name << " particle " << i << " after " << done;
+                EXPECT_NEAR(At(i).y, row.y[k][i], 2e-3) << row.name << " particle " << i << " after " << done;
+            }
+        }
+        Call("physics_particle_delete_region_box", {Real(0), Real(0), Real(1000), Real(1000)});
+        if (row.group) Call("physics_particle_group_delete", {Real(0)});
+        Call("physics_particle_set_radius", {Real(5)});
+        Frames(1);
+        ASSERT_EQ(Call("physics_particle_count"), 0) << row.name;
+    }
+}
+
+TEST_F(PhysicsParticles, ColoursMixBetweenMixingParticlesOnly) {
+    // From particle_model.py: two mixing particles 7 px apart (w = 0.3) and a
+    // water particle beside them, after one frame.
+    const ParticleColour start[3] = {{201, 0, 30, 255}, {0, 101, 30, 150}, {10, 20, 30, 40}};
+    const ParticleColour after[3] = {{171, 15, 30, 240}, {30, 86, 30, 165}, {10, 20, 30, 40}};
+    const double at[3][2] = {{0, 0}, {7, 0}, {3, 5}};
+    for (int32_t i = 0; i < 3; ++i) {
+        const ParticleColour& c = start[i];
+        const double colour = c.r | c.g << 8 | c.b << 16;
+        Call("physics_particle_create", {Real(i < 2 ? uint32_t{kParticleColourMixing} : 0u), Real(at[i][0]), Real(at[i][1]),
+                                         Real(0), Real(0), Real(colour), Real(c.a / 255.0 + 1e-4), Real(0)});
+        ASSERT_EQ(world->particles->Colours()[i].a, c.a) << i;
+    }
+    Frames(1);
+    for (int32_t i = 0; i < 3; ++i) {
+        const ParticleColour c = world->particles->Colours()[i];
+        EXPECT_EQ(c.r, after[i].r) << "particle " << i;
+        EXPECT_EQ(c.g, after[i].g) << "particle " << i;
+        EXPECT_EQ(c.b, after[i].b) << "particle " << i;
+        EXPECT_EQ(c.a, after[i].a) << "particle " << i;
+    }
+}
+
 TEST_F(PhysicsParticles, ZombiesCountUntilTheNextStepThenTheIndicesShift) {
     for (int32_t i = 0; i < 4; ++i) Create(100 * i, 0);
     Call("physics_particle_delete", {Real(1)});
@@ -392,6 +484,8 @@ TEST_F(PhysicsParticles, WithoutAWorldEachBuiltInSaysSo) {
         {"physics_particle_get_data", 2, "physics_particle_data", true},
         {"physics_particle_get_data_particle", 2, "physics_particle_get_data_particle", true},
         {"physics_particle_group_get_data", 3, "physics_particle_group_get_data", true},
+        {"physics_particle_draw", 4, "physics_particles_draw", false},
+        {"physics_particle_draw_ext", 9, "physics_particles_draw", false},
     };
     for (const Row& row : rows) {
         const double value = Call(row.name, std::vector<RValue>(row.argc, Real(1)));
