@@ -123,3 +123,123 @@ TEST(NetSession, ALossySlowLinkRollsBackAndStillAgrees) {
         if (line.rfind("stats ", 0) == 0) dropped = line.find("dropped=0 ") == std::string::npos;
     EXPECT_TRUE(dropped);
 }
+
+TEST(NetSession, ALateJoinerGetsTheStateInSlicesAndAgreesFromThen) {
+    NET_TEST_IN_NAMESPACE("NetSession.ALateJoinerGetsTheStateInSlicesAndAgreesFromThen");
+    RelayProcess relay("--room-size 3 --players-at-start 2 --join-frame 300");
+    ASSERT_NE(relay.port, 0);
+    NetPeer a(relay.port, 3), b(relay.port, 3);
+    ASSERT_TRUE(NetSessionTest_Run({&a, &b}, 250));
+    auto c = std::make_unique<NetPeer>(relay.port, 3);
+    // The two wait at frame 250 until the joiner is admitted and they have
+    // heard of the join.
+    auto deadline = NetClock::now() + std::chrono::seconds(20);
+    while (NetClock::now() < deadline &&
+           !(c->game.Count(kRelayConnected) == 1 && a.backend->IsSynchronizing() && b.backend->IsSynchronizing())) {
+        for (NetPeer* p : {&a, &b, c.get()}) p->Step(250);
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    ASSERT_EQ(c->game.Count(kRelayConnected), 1);
+    ASSERT_TRUE(NetSessionTest_Run({&a, &b, c.get()}, 600));
+
+    // The joiner loaded one state (frame 300) and ran from there in step.
+    EXPECT_EQ(c->game.loads, 1);
+    EXPECT_EQ(c->game.after.begin()->first, 300);
+    for (int f = 300; f < 600; ++f) {
+        ASSERT_EQ(c->game.after.count(f), 1u) << f;
+        EXPECT_EQ(c->game.after[f], a.game.after[f]) << "frame " << f;
+    }
+    EXPECT_EQ(a.game.after, b.game.after);
+    for (NetPeer* p : {&a, &b}) {
+        ASSERT_EQ(p->game.Count(kPlayerJoined), 1);
+        for (const SessionEvent& e : p->game.events) {
+            if (e.code == kPlayerJoined) EXPECT_EQ(e.u.joined.frame, 300);
+        }
+    }
+    EXPECT_GE(NetSessionTest_CompareReports(relay, 0, 2), 4);
+    // sizeof(NetWalker::State) is over 2000 bytes: three slices went out.
+    bool threeSlices = false;
+    for (const std::string& line : relay.Stop())
+        if (line.rfind("stats ", 0) == 0) threeSlices = line.find("slices=3") != std::string::npos;
+    EXPECT_TRUE(threeSlices);
+}
+
+TEST(NetSession, ASpectatorFollowsTheHostToTheEnd) {
+    NET_TEST_IN_NAMESPACE("NetSession.ASpectatorFollowsTheHostToTheEnd");
+    RelayProcess relay("--room-size 2");
+    ASSERT_NE(relay.port, 0);
+    NetPeer a(relay.port, 2), b(relay.port, 2);
+    RollbackSession watching;
+    NetWalker watcher(&watching, 2);
+    ASSERT_EQ(watching.CreateSpectator(&watcher, 0, 2, 1, "127.0.0.1", a.backend->LocalPort()), kOk);
+    auto* spectator = static_cast<SpectatorBackend*>(watching.GetBackend());
+    PlayerSpec spec;
+    spec.type = PlayerSpec::kSpectator;
+    inet_pton(AF_INET, "127.0.0.1", &spec.address);
+    spec.port = spectator->LocalPort();
+    int32_t queue = -1;
+    ASSERT_EQ(a.backend->RegisterPlayer(spec, &queue), kOk);
+
+    auto deadline = NetClock::now() + std::chrono::seconds(60);
+    while (NetClock::now() < deadline && (a.Frame() < 600 || b.Frame() < 600 || watcher.state.frame < 590)) {
+        a.Step(600);
+        b.Step(600);
+        watching.Poll();
+        for (int i = 0; i < 8 && watcher.state.frame < 600; ++i)
+            if (!watcher.RunFrame()) break;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    ASSERT_GE(watcher.state.frame, 590);
+    EXPECT_EQ(watcher.Count(kRunning), 1);
+    // The host's input delay confirms a few frames past its last one: the
+    // spectator may run those too, the comparison stops at the host's end.
+    for (int f = 0; f < 590; ++f) EXPECT_EQ(watcher.after[f], a.game.after[f]) << "frame " << f;
+    watching.Close();
+}
+
+TEST(NetSession, DatagramsFromStrangersChangeNothing) {
+    NET_TEST_IN_NAMESPACE("NetSession.DatagramsFromStrangersChangeNothing");
+    RelayProcess relay("--room-size 2");
+    ASSERT_NE(relay.port, 0);
+    NetPeer a(relay.port, 2), b(relay.port, 2);
+    ASSERT_TRUE(NetSessionTest_Run({&a, &b}, 100));
+
+    // From another port of the same host: what only the relay may say, and
+    // a peer datagram dressed as the relay's forwarding of player 1.
+    int stranger = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in to = Udp_Address(htonl(INADDR_LOOPBACK), a.backend->LocalPort());
+    auto sendRelay = [&](UdpRelayMsg m) {
+        uint8_t buf[kRelayDatagramBytes];
+        RelayOutBuffer out{buf, sizeof buf};
+        UdpRelayMsg_Write(m, out);
+        sendto(stranger, buf, out.position, 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    };
+    UdpRelayMsg end;
+    end.type = UdpRelayMsg::kEndGame;
+    strcpy(end.u.end_game.message, "spoofed");
+    UdpRelayMsg drop;
+    drop.type = UdpRelayMsg::kDropPlayer;
+    drop.u.drop_player.player = 1;
+    UdpRelayMsg state;
+    state.type = UdpRelayMsg::kStateResponse;
+    state.u.state_response = {1, 1, 0, 10, 101, 0, {}};
+    UdpRelayMsg rejected;
+    rejected.type = UdpRelayMsg::kConnectionRejected;
+    for (const UdpRelayMsg& m : {end, drop, state, rejected}) sendRelay(m);
+    UdpPeerMsg fake;
+    fake.type = UdpPeerMsg::kInput;
+    fake.queue = 0;
+    fake.u.input.disconnect_requested = true;
+    uint8_t bytes[kPeerMsgMaxBytes];
+    int len = PeerMsg_Encode(fake, bytes);
+    bytes[0] = 1;  // as the relay stamps the sender's slot
+    sendto(stranger, bytes, static_cast<size_t>(len), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    close(stranger);
+
+    ASSERT_TRUE(NetSessionTest_Run({&a, &b}, 300));
+    EXPECT_EQ(a.backend->StrangerDrops(), 5u);
+    EXPECT_EQ(a.game.Count(kGameEnded), 0);
+    EXPECT_EQ(a.game.Count(kPeerDisconnected), 0);
+    EXPECT_EQ(a.game.Count(kConnectionRejected), 0);
+    EXPECT_EQ(a.game.after, b.game.after);
+}
