@@ -153,7 +153,9 @@ TEST(NetSession, ALateJoinerGetsTheStateInSlicesAndAgreesFromThen) {
     for (NetPeer* p : {&a, &b}) {
         ASSERT_EQ(p->game.Count(kPlayerJoined), 1);
         for (const SessionEvent& e : p->game.events) {
-            if (e.code == kPlayerJoined) EXPECT_EQ(e.u.joined.frame, 300);
+            if (e.code == kPlayerJoined) {
+                EXPECT_EQ(e.u.joined.frame, 300);
+            }
         }
     }
     EXPECT_GE(NetSessionTest_CompareReports(relay, 0, 2), 4);
