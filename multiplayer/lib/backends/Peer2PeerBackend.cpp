@@ -779,7 +779,9 @@ void Peer2PeerBackend::ReportChecksums(int minConfirmed) {
             Rollback_Log("Report checksum of confirmed frame: %i, checksum: %i.\n", c, static_cast<int>(checksum));
             _relay->SendChecksumReport(static_cast<uint32_t>(c), checksum);
         }
+        // The first ten frames of a generation one by one (g .. g + 9), then
+        // every 60th frame.
         int generation = _sync.Generation();
-        _next_checksum_frame = c < generation + 10 ? c + 1 : c + 60 - c % 60;
+        _next_checksum_frame = c + 1 < generation + 10 ? c + 1 : c + 60 - c % 60;
     }
 }

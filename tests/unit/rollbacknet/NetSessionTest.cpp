@@ -23,9 +23,9 @@ struct NetPeer {
     NetWalker game{&session, 0};
     Peer2PeerBackend* backend = nullptr;
 
-    NetPeer(uint16_t relayPort, int players) {
+    NetPeer(uint16_t relayPort, int players, bool manualStart = false) {
         game.players = players;
-        session.CreatePeerToPeer(&game, 1, kNetTestRoutingWord, "127.0.0.1", relayPort, kNetTestSessionKey, false,
+        session.CreatePeerToPeer(&game, 1, kNetTestRoutingWord, "127.0.0.1", relayPort, kNetTestSessionKey, manualStart,
                                  false);
         backend = static_cast<Peer2PeerBackend*>(session.GetBackend());
         backend->SetChecksumReporting(true);
@@ -101,6 +101,22 @@ TEST(NetSession, TwoPeersAgreeOnEveryFrameAndEveryReport) {
     EXPECT_EQ(a.game.after.size(), 600u);
     // Reported: 0..9, then every 60th frame the both confirmed.
     EXPECT_GE(NetSessionTest_CompareReports(relay, 0, 1), 10 + 8);
+    std::vector<uint32_t> reported, reports;
+    for (const auto& [frame, sum] : relay.Checksums()[0]) reported.push_back(frame);
+    std::vector<uint32_t> expected = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+    for (uint32_t f = 60; f <= reported.back(); f += 60) expected.push_back(f);
+    EXPECT_EQ(reported, expected);
+    EXPECT_GE(reported.back(), 540u);
+    // Frame reports go out when the current frame is a multiple of 60 and
+    // carry the last stored input's frame: 5 frames of input delay later.
+    for (const std::string& line : relay.Stop()) {
+        unsigned slot = 0, frame = 0;
+        if (sscanf(line.c_str(), "frame-report %u %u", &slot, &frame) == 2) reports.push_back(frame);
+    }
+    EXPECT_GE(reports.size(), 2u * 9u);
+    for (uint32_t f : reports) EXPECT_EQ(f % 60, 5u) << f;
+    EXPECT_EQ(a.session.DisconnectPlayer(1), kOk);
+    EXPECT_EQ(a.session.DisconnectPlayer(1), kAlreadyDisconnected);
     for (NetPeer* p : {&a, &b}) {
         EXPECT_EQ(p->game.Count(kRunning), 1);
         EXPECT_EQ(p->game.Count(kPeerSynchronized), 1);
@@ -244,4 +260,94 @@ TEST(NetSession, DatagramsFromStrangersChangeNothing) {
     EXPECT_EQ(a.game.Count(kPeerDisconnected), 0);
     EXPECT_EQ(a.game.Count(kConnectionRejected), 0);
     EXPECT_EQ(a.game.after, b.game.after);
+}
+
+TEST(NetSession, AManualStartWaitsForStartGame) {
+    NET_TEST_IN_NAMESPACE("NetSession.AManualStartWaitsForStartGame");
+    RelayProcess relay("--room-size 2");
+    ASSERT_NE(relay.port, 0);
+    NetPeer a(relay.port, 2, true), b(relay.port, 2, true);
+    auto until = NetClock::now() + std::chrono::milliseconds(600);
+    while (NetClock::now() < until) {
+        a.Step(100);
+        b.Step(100);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(a.Frame(), 0);
+    EXPECT_EQ(a.game.Count(kPeerSynchronized), 1);
+    EXPECT_EQ(a.game.Count(kRunning), 0);
+    // Each game asks for the start; this relay starts once all have asked.
+    EXPECT_EQ(a.session.StartGame(), kOk);
+    EXPECT_EQ(b.session.StartGame(), kOk);
+    ASSERT_TRUE(NetSessionTest_Run({&a, &b}, 100, 20));
+    EXPECT_EQ(a.game.after, b.game.after);
+    int starts = 0;
+    for (const std::string& line : relay.Stop()) starts += line.rfind("start ", 0) == 0;
+    EXPECT_EQ(starts, 1);
+}
+
+TEST(NetSession, FourPeersAllLeavingAtOnceEndCleanly) {
+    NET_TEST_IN_NAMESPACE("NetSession.FourPeersAllLeavingAtOnceEndCleanly");
+    RelayProcess relay("--room-size 4");
+    ASSERT_NE(relay.port, 0);
+    std::vector<std::unique_ptr<NetPeer>> peers;
+    std::vector<NetPeer*> raw;
+    for (int i = 0; i < 4; ++i) {
+        peers.push_back(std::make_unique<NetPeer>(relay.port, 4));
+        raw.push_back(peers.back().get());
+    }
+    ASSERT_TRUE(NetSessionTest_Run(raw, 120));
+    for (NetPeer* p : raw) EXPECT_EQ(p->game.after, raw[0]->game.after);
+    for (NetPeer* p : raw) EXPECT_EQ(p->session.DisconnectPlayer(p->backend->LocalQueue()), kOk);
+    // Every queue is now disconnected on every machine: polls and frames
+    // go on without a confirmed frame, and nothing breaks.
+    for (int i = 0; i < 200; ++i)
+        for (NetPeer* p : raw) p->Step(400);
+    // Each machine disconnected the three others, whatever they told it.
+    for (NetPeer* p : raw) {
+        EXPECT_EQ(p->game.Count(kPeerDisconnected), 3);
+        EXPECT_EQ(p->session.DisconnectPlayer((p->backend->LocalQueue() + 1) % 4), kAlreadyDisconnected);
+    }
+}
+
+TEST(NetSession, ASpectatorWaitsAtTheBarrierAndFallsBehindAfter64Frames) {
+    NET_TEST_IN_NAMESPACE("NetSession.ASpectatorWaitsAtTheBarrierAndFallsBehindAfter64Frames");
+    RelayProcess relay("--room-size 2");
+    ASSERT_NE(relay.port, 0);
+    NetPeer a(relay.port, 2), b(relay.port, 2);
+    RollbackSession watching;
+    NetWalker watcher(&watching, 2);
+    ASSERT_EQ(watching.CreateSpectator(&watcher, 0, 2, 1, "127.0.0.1", a.backend->LocalPort()), kOk);
+    PlayerSpec spec;
+    spec.type = PlayerSpec::kSpectator;
+    inet_pton(AF_INET, "127.0.0.1", &spec.address);
+    spec.port = static_cast<SpectatorBackend*>(watching.GetBackend())->LocalPort();
+    ASSERT_EQ(a.backend->RegisterPlayer(spec, nullptr), kOk);
+    uint8_t inputs[30];
+    int32_t flags = 0;
+    EXPECT_EQ(watching.ReadSyncedInputs(inputs, sizeof inputs, &flags), kNotRunning);
+    auto deadline = NetClock::now() + std::chrono::seconds(20);
+    while (NetClock::now() < deadline && watcher.Count(kRunning) == 0) {
+        a.session.Poll();
+        b.session.Poll();
+        watching.Poll();
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    ASSERT_EQ(watcher.Count(kRunning), 1);
+    EXPECT_EQ(watching.ReadSyncedInputs(inputs, sizeof inputs, &flags), kPredictionBarrier);
+    // The host runs on while the spectator only listens.
+    deadline = NetClock::now() + std::chrono::seconds(20);
+    while (NetClock::now() < deadline && (a.Frame() < 150 || b.Frame() < 150)) {
+        a.Step(150);
+        b.Step(150);
+        watching.Poll();
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    for (int i = 0; i < 50; ++i) {
+        a.session.Poll();
+        watching.Poll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(watching.ReadSyncedInputs(inputs, sizeof inputs, &flags), kFellBehind);
+    watching.Close();
 }
