@@ -162,7 +162,19 @@ bool UdpRelayProtocol::SendStateSlices(uint32_t frame, uint32_t generation, cons
         s.frame = frame;
         s.generation = generation;
         memcpy(s.data, data + offset, s.length);
-        SendReliable(std::move(m));
+        // Each slice goes out once here, in index order; a pass over every
+        // pending message after each one would send n (n + 1) / 2 datagrams
+        // for n slices. Unacknowledged slices go out again at later polls.
+        RelayMsg_Log("relay-send", *m);
+        uint32_t id = _next_message_id++;
+        m->message_id = id;
+        uint32_t due = Rollback_Millis();
+        if (_extra_latency > 0) {
+            due += LatencyDelay();
+        } else {
+            Transmit(*m);
+        }
+        _msg_by_id[id] = {due, std::move(m)};
     }
     return true;
 }
