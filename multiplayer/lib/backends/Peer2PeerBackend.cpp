@@ -1,6 +1,8 @@
 #include "multiplayer/lib/backends/Peer2PeerBackend.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
 
@@ -9,6 +11,9 @@ namespace {
 constexpr int32_t kP2PNoConfirmedFrame = 0xEFFFFFF;
 constexpr int kP2PRecommendationInterval = 240;
 constexpr int kP2PSpectatorQueueBase = 1000;
+// Half the frame range (over 400 days at 60 frames a second): a join frame
+// beyond it is a damaged message, and frame arithmetic on it would overflow.
+constexpr int32_t kP2PLatestJoinFrame = INT32_MAX / 2;
 
 void Peer2Peer_CopyText(char* dest, size_t destSize, const char* src) {
     size_t n = strnlen(src, destSize - 1);
@@ -541,7 +546,8 @@ void Peer2PeerBackend::HandleRelayEvent(const RelayEvent& event) {
     case RelayEvent::kConnected: {
         int count = event.connected.room_size, you = event.connected.you;
         // A room the library cannot hold is refused rather than trusted.
-        if (_initialized || count < 1 || count > UDP_MSG_MAX_PLAYERS || you < 0 || you >= count) {
+        if (_initialized || count < 1 || count > UDP_MSG_MAX_PLAYERS || you < 0 || you >= count ||
+            event.connected.join_frame > kP2PLatestJoinFrame) {
             Rollback_Log("ignoring relay room (size: %d, you: %d).\n", count, you);
             break;
         }
@@ -609,7 +615,8 @@ void Peer2PeerBackend::HandleRelayEvent(const RelayEvent& event) {
         // A join for a slot this room lacks, a live endpoint or a frame
         // already run would corrupt the session: it is refused.
         if (!_initialized || p < 0 || p >= _num_players || IsLocal(p) || _endpoints[static_cast<size_t>(p)]->IsConnected() ||
-            _endpoints[static_cast<size_t>(p)]->IsRunning() || event.frame <= _sync.GetFrameCount()) {
+            _endpoints[static_cast<size_t>(p)]->IsRunning() || event.frame <= _sync.GetFrameCount() ||
+            event.frame > kP2PLatestJoinFrame) {
             Rollback_Log("refusing join of player %d at frame %d.\n", p, event.frame);
             break;
         }

@@ -1,6 +1,7 @@
 #include "multiplayer/lib/net/UdpProtocol.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -366,8 +367,10 @@ bool UdpProtocol::OnInput(const UdpPeerMsg& msg) {
         int32_t next = _last_received_input.generation != static_cast<int32_t>(in.start_generation)
                            ? in.start_frame
                            : _last_received_input.frame + 1;
+        // Frames past INT32_MAX - 4096 could not be counted on without
+        // overflowing.
         if (in.start_frame < _start_frame || in.start_frame > next || in.input_size == 0 ||
-            in.input_size > GAMEINPUT_MAX_TOTAL) {
+            in.input_size > GAMEINPUT_MAX_TOTAL || in.start_frame > INT32_MAX - MAX_COMPRESSED_BITS) {
             Rollback_Log("refusing input stream (start: %d, last: %d, size: %d).\n", in.start_frame,
                          _last_received_input.frame, in.input_size);
             ++_rejected;

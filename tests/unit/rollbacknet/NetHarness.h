@@ -67,6 +67,9 @@ public:
         int32_t flags = 0;
         int32_t r = session->ReadSyncedInputs(inputs, sizeof inputs, &flags);
         if (r != kOk) return false;
+        // As a game's step asks for it: a frame every machine has confirmed
+        // before the next generation starts (a failed ask reruns the frame).
+        if (state.frame == syncFrame && !synced && session->SyncOnFrame(true) == kOk) synced = true;
         for (int p = 0; p < players; ++p) Step(p, (flags & (1 << p)) ? 0 : inputs[p]);
         ++state.frame;
         // The state after each frame, as last computed (a rerun replaces it).
@@ -99,6 +102,8 @@ public:
     int players;
     State state;
     int loads = 0;
+    int syncFrame = -1;
+    bool synced = false;
     std::map<int32_t, uint32_t> after;
     std::vector<SessionEvent> events;
 };

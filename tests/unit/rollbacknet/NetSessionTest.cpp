@@ -351,3 +351,29 @@ TEST(NetSession, ASpectatorWaitsAtTheBarrierAndFallsBehindAfter64Frames) {
     EXPECT_EQ(watching.ReadSyncedInputs(inputs, sizeof inputs, &flags), kFellBehind);
     watching.Close();
 }
+
+TEST(NetSession, ANewGenerationRestartsTheChecksumReports) {
+    NET_TEST_IN_NAMESPACE("NetSession.ANewGenerationRestartsTheChecksumReports");
+    RelayProcess relay("--room-size 2");
+    ASSERT_NE(relay.port, 0);
+    NetPeer a(relay.port, 2), b(relay.port, 2);
+    // Synchronised during frame 499: the generation starting at frame 500.
+    a.game.syncFrame = b.game.syncFrame = 499;
+    ASSERT_TRUE(NetSessionTest_Run({&a, &b}, 700));
+    EXPECT_TRUE(a.game.synced && b.game.synced);
+    EXPECT_EQ(a.backend->Core().Generation(), 500);
+    EXPECT_EQ(a.game.after, b.game.after);
+    auto sums = relay.Checksums();
+    std::vector<uint32_t> reported;
+    for (const auto& [frame, sum] : sums[0]) {
+        reported.push_back(frame);
+        EXPECT_EQ(sums[1].count(frame), 1u) << frame;
+        if (sums[1].count(frame) != 0) {
+            EXPECT_EQ(sums[1][frame], sum) << frame;
+        }
+    }
+    std::vector<uint32_t> expected = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 60, 120, 180, 240, 300, 360, 420, 480,
+                                      500, 501, 502, 503, 504, 505, 506, 507, 508, 509, 540, 600, 660};
+    while (!reported.empty() && reported.back() > 660) reported.pop_back();
+    EXPECT_EQ(reported, expected);
+}

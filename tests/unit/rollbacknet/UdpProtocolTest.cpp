@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <thread>
@@ -232,16 +233,22 @@ TEST_F(EndpointPair, DamagedInputStreamsAreRefusedWhole) {
     ASSERT_EQ(a->endpoint->LastReceived().frame, 10);
     struct Bad {
         const char* what;
+        uint32_t generation;
         int32_t startFrame;
         uint8_t size;
     };
     // Frame 9 precedes the start frame; 12 skips frame 11; sizes 0 and 31
-    // are no record.
-    const Bad cases[] = {{"before the start", 9, 1}, {"a gap", 12, 1}, {"size 0", 11, 0}, {"size 31", 11, 31}};
+    // are no record; a new generation may start anywhere but not where its
+    // frames would run past the largest frame number.
+    const Bad cases[] = {{"before the start", 0, 9, 1},       {"a gap", 0, 12, 1},
+                         {"size 0", 0, 11, 0},                {"size 31", 0, 11, 31},
+                         {"at the end of the range", 5, INT32_MAX, 1}, {"generation -1 at -1", 0xFFFFFFFF, -1, 1}};
     for (const Bad& c : cases) {
         SCOPED_TRACE(c.what);
         before = a->endpoint->Rejected();
-        Inject(inputMsg(c.startFrame, c.size, 8));
+        UdpPeerMsg m = inputMsg(c.startFrame, c.size, 8);
+        m.u.input.start_generation = c.generation;
+        Inject(m);
         EXPECT_EQ(a->endpoint->Rejected() - before, 1u);
         EXPECT_EQ(a->endpoint->LastReceived().frame, 10);
     }
