@@ -175,7 +175,7 @@ private:
 // test runs here, on loopback, and says so).
 inline bool NetHarness_InPrivateNetwork(const char* testName, int* childStatus) {
     if (getenv("QX_ROLLBACKNET_INSIDE") != nullptr) return true;
-    if (system("unshare -rn true >/dev/null 2>&1") != 0) {
+    if (system("unshare -rn sh -c 'ip link set lo up' >/dev/null 2>&1") != 0) {
         fprintf(stderr, "no network namespace here: running on the host's loopback\n");
         return true;
     }
