@@ -1,7 +1,9 @@
 // The session object: creates a back end and forwards to it.
 #include "multiplayer/lib/Session.h"
 
+#include "multiplayer/lib/backends/Peer2PeerBackend.h"
 #include "multiplayer/lib/backends/SinglePlayerBackend.h"
+#include "multiplayer/lib/backends/SpectatorBackend.h"
 #include "multiplayer/lib/backends/SyncTestBackend.h"
 
 RollbackSession::~RollbackSession() {
@@ -22,6 +24,22 @@ int32_t RollbackSession::CreateSinglePlayer(SessionListener* listener, bool manu
 int32_t RollbackSession::CreateSyncTest(SessionListener* listener, const char*, int32_t numPlayers,
                                         int32_t inputSize, bool manualStart, bool usePrefs) {
     Replace(new SyncTestBackend(listener, numPlayers, inputSize, manualStart, usePrefs));
+    return kOk;
+}
+
+int32_t RollbackSession::CreatePeerToPeer(SessionListener* listener, int32_t inputSize, uint32_t relayRoutingWord,
+                                          const char* relayHost, uint16_t relayPort, uint64_t relaySessionKey,
+                                          bool manualStart, bool usePlayerPrefs) {
+    if (inputSize < 1 || inputSize > GAMEINPUT_MAX_TOTAL) return kPlayerOutOfRange;
+    Replace(new Peer2PeerBackend(listener, inputSize, relayRoutingWord, relayHost, relayPort, relaySessionKey,
+                                 manualStart, usePlayerPrefs));
+    return kOk;
+}
+
+int32_t RollbackSession::CreateSpectator(SessionListener* listener, uint16_t localPort, int32_t numPlayers,
+                                         int32_t inputSize, const char* hostIp, uint16_t hostPort) {
+    if (numPlayers < 1 || inputSize < 1 || numPlayers * inputSize > GAMEINPUT_MAX_TOTAL) return kPlayerOutOfRange;
+    Replace(new SpectatorBackend(listener, localPort, numPlayers, inputSize, hostIp, hostPort));
     return kOk;
 }
 

@@ -148,6 +148,15 @@ public:
     int32_t CreateSinglePlayer(SessionListener* listener, bool manualStart, bool usePrefs);
     int32_t CreateSyncTest(SessionListener* listener, const char* gameName, int32_t numPlayers, int32_t inputSize,
                            bool manualStart, bool usePrefs);
+    // Networked: every peer talks through the relay at relayHost:relayPort.
+    int32_t CreatePeerToPeer(SessionListener* listener, int32_t inputSize, uint32_t relayRoutingWord,
+                             const char* relayHost, uint16_t relayPort, uint64_t relaySessionKey, bool manualStart,
+                             bool usePlayerPrefs);
+    // Watches the game of the host at hostIp:hostPort, which registered this
+    // machine's address and localPort as a spectator.
+    int32_t CreateSpectator(SessionListener* listener, uint16_t localPort, int32_t numPlayers, int32_t inputSize,
+                            const char* hostIp, uint16_t hostPort);
+    Backend* GetBackend() { return _backend; }
     int32_t Close();
     int32_t Poll();
     bool HasBackend() const { return _backend != nullptr; }

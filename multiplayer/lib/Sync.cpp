@@ -58,12 +58,17 @@ void Sync::Init(const Config& config) {
 
 int32_t Sync::MinimumAddedFrame(const std::vector<bool>& player_is_active) const {
     ROLLBACK_ASSERT(player_is_active.size() == (size_t)_config.num_players);
+    // -1 is also a queue's answer before its first input, so whether any
+    // active queue was seen is kept apart from the minimum: a peer that has
+    // sent nothing yet holds the barrier instead of being skipped.
     int32_t result = -1;
+    bool any = false;
     for (int i = 0; i < _config.num_players; ++i) {
         if (!player_is_active[i]) continue;
         int32_t v = _queues[i].LastAddedFrame();
         Rollback_Log("considering last confirmed frame %d reported by queue %d.\n", v, i);
-        result = result == -1 ? v : (v < result ? v : result);
+        result = !any ? v : (v < result ? v : result);
+        any = true;
     }
     return result;
 }
