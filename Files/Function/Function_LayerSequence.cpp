@@ -67,6 +67,12 @@ void F_LayerSequenceCreate(RValue& result, CInstance*, CInstance*, int argc, RVa
     RValue_InitReal(&result, Layer_AddElement(room, layer, element, room == Run_Room));
 }
 
+void F_LayerSequenceDestroy(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    RValue_InitReal(&result, -1);
+    if (!Arg_CheckCount(argc, 1, 1, kSequenceCountMessage)) return;
+    Room_DestroySequenceElement(Layer_GetTargetRoom(), Arg_GetInt32(args, 0));
+}
+
 void F_LayerSequenceExists(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     RValue_InitReal(&result, 0);
     if (!Arg_CheckCount(argc, 2, 2, kSequenceCountMessage)) return;
@@ -218,7 +224,7 @@ using SeqInst = CSequenceInstance;
 
 constexpr BuiltinTableEntry SEQUENCE_ELEMENT_BUILTINS[] = {
     {"layer_sequence_create", F_LayerSequenceCreate, 4},
-    {"layer_sequence_destroy", F_LayerElementDestroy, 1},
+    {"layer_sequence_destroy", F_LayerSequenceDestroy, 1},
     {"layer_sequence_exists", F_LayerSequenceExists, 2},
     {"layer_sequence_x", SeqSetPlacement<&SeqElem::m_x, kSequenceChangedPosition, &kSeqX>, 2},
     {"layer_sequence_y", SeqSetPlacement<&SeqElem::m_y, kSequenceChangedPosition, &kSeqY>, 2},

@@ -20,5 +20,17 @@ constexpr uint64_t kSequenceChangedHead = 1ull << 48;
 bool Room_StartSequenceElement(CRoom* room, CLayerSequenceElement* element);
 // The element's instance goes and its id leaves the room's list.
 void Room_EndSequenceElement(CRoom* room, CLayerSequenceElement* element);
+// Removes the element with the id from the room (its dynamic layer too once
+// empty); a sequence element's instance first runs its destroy method, and
+// its clean-up method as the element goes.
+void Room_DestroySequenceElement(CRoom* room, int32_t id);
 // One update of every active sequence element of the room, in list order.
 void Room_UpdateSequences(CRoom* room);
+// The broadcast messages the last update collected, in the order the heads
+// met them: each string goes, with its ds map in `event_data`, to the room's
+// playing sequence instances, then to the instances that handle the
+// broadcast-message event and existed before the delivery began.
+void Room_DispatchSequenceMessages(CRoom* room);
+// The sequences' method for a room-wide event on every playing (neither
+// paused nor finished) sequence instance of the room.
+void Room_PerformSequenceEvent(CRoom* room, int32_t type, int32_t subtype);

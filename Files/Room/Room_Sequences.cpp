@@ -3,9 +3,12 @@
 
 #include <algorithm>
 
+#include "Files/Object/EventType.h"
 #include "Files/Room/Layer.h"
 #include "Files/Room/Room.h"
 #include "Files/Run/Run.h"
+#include "Files/Sequence/SequenceAsset.h"
+#include "Files/Sequence/SequenceEvents.h"
 #include "Files/Sequence/SequenceInstance.h"
 #include "Files/Sequence/SequencePlayback.h"
 
@@ -18,6 +21,7 @@ bool Room_StartSequenceElement(CRoom* room, CLayerSequenceElement* element) {
     instance->cachedElementId = element->m_id;
     element->m_instanceId = instance->id;
     if (room != nullptr) room->m_sequenceElements.push_back(element->m_id);
+    Sequence_PerformInstanceEvent(instance, EVENT_CREATE, 0);
     return true;
 }
 
@@ -26,21 +30,42 @@ void Room_EndSequenceElement(CRoom* room, CLayerSequenceElement* element) {
         auto& ids = room->m_sequenceElements;
         ids.erase(std::remove(ids.begin(), ids.end(), element->m_id), ids.end());
     }
-    SequenceManager_DestroyInstance(SequenceManager_GetInstance(element->m_instanceId));
+    CSequenceInstance* instance = SequenceManager_GetInstance(element->m_instanceId);
+    Sequence_PerformInstanceEvent(instance, EVENT_CLEANUP, 0);
+    SequenceManager_DestroyInstance(instance);
     element->m_instanceId = -1;
+}
+
+void Room_DestroySequenceElement(CRoom* room, int32_t id) {
+    if (room == nullptr) return;
+    CLayerElement* found = Layer_FindElement(room, id, nullptr);
+    if (found != nullptr && found->m_type == LAYER_ELEMENT_SEQUENCE)
+        Sequence_PerformInstanceEvent(
+            SequenceManager_GetInstance(static_cast<CLayerSequenceElement*>(found)->m_instanceId), EVENT_DESTROY, 0);
+    Layer_RemoveElement(room, id, true, false);
 }
 
 void Room_UpdateSequences(CRoom* room) {
     if (room == nullptr) return;
     const double fps = FrameTimer::GetFPS();
-    // Copied: an update may one day run scripts that add or remove elements.
+    Sequence_ResetEventLists();
+    // Copied: the first update of an instance creates object instances.
     const std::vector<int32_t> ids = room->m_sequenceElements;
     for (const int32_t id : ids) {
         CLayerElement* found = Layer_FindElement(room, id, nullptr);
         if (found == nullptr || found->m_type != LAYER_ELEMENT_SEQUENCE) continue;
         auto* element = static_cast<CLayerSequenceElement*>(found);
-        SequenceInstance_Update(SequenceManager_GetInstance(element->m_instanceId), element->m_changed != 0, false,
-                                fps);
+        CSequenceInstance* instance = SequenceManager_GetInstance(element->m_instanceId);
+        // Only an advance collects: neither a paused instance nor one that
+        // had finished before this update.
+        const bool collects = instance != nullptr && !instance->paused && !instance->finished;
+        if (SequenceInstance_Update(instance, element->m_changed != 0, false, fps) && collects) {
+            CSequence* sequence = SequenceManager_GetSequence(instance->sequenceIndex);
+            Sequence_CollectMessageEvents(instance, sequence, element->m_id, fps);
+            Sequence_CollectMomentEvents(instance, sequence, fps);
+        }
         element->m_changed = 0;
     }
+    Room_DispatchSequenceMessages(room);
+    Sequence_DispatchMomentEvents();
 }
