@@ -10,6 +10,7 @@
 #include "Files/Code/RefKind.h"
 #include "Files/Code/RuntimeError.h"
 #include "Files/Function/Function_LayerArgs.h"
+#include "Files/Function/Function_Instance.h"
 #include "Files/Function/Function_LayerElements.h"
 #include "Files/Room/Layer.h"
 #include "Files/Room/Room.h"
@@ -254,4 +255,17 @@ constexpr BuiltinTableEntry SEQUENCE_ELEMENT_BUILTINS[] = {
 
 }  // namespace
 
-void LayerSequence_RegisterBuiltins() { Builtin_RegisterTable(SEQUENCE_ELEMENT_BUILTINS); }
+namespace {
+
+// Instance tracks create their instances the way the creation built-ins do.
+CInstance* LayerSequenceCreateTrackInstance(int32_t objectIndex, int32_t layerId, ZZObjectBase* owner) {
+    if (layerId == -1) return Command_CreateInstanceDepth(objectIndex, 0, owner, nullptr, 0, 0);
+    return Command_CreateInstanceLayer(objectIndex, layerId, owner, nullptr, 0, 0);
+}
+
+}  // namespace
+
+void LayerSequence_RegisterBuiltins() {
+    Builtin_RegisterTable(SEQUENCE_ELEMENT_BUILTINS);
+    g_RoomSequenceCreateInstance = LayerSequenceCreateTrackInstance;
+}

@@ -7,10 +7,12 @@
 #include "Files/Graphics/Matrix44.h"
 #include "Files/Room/Layer.h"
 #include "Files/Room/LayerDraw.h"
+#include "Files/Room/RoomSequences.h"
 #include "Files/Run/Run.h"
 #include "Files/Sequence/SequenceAsset.h"
 #include "Files/Sequence/SequenceInstance.h"
 #include "Files/Sequence/SequencePlayback.h"
+#include "Files/Sequence/SequencePlayers.h"
 #include "Files/Sequence/SequenceTrack.h"
 #include "Files/Sequence/TrackEvalNode.h"
 #include "Files/Sprite/Sprite_Class.h"
@@ -122,7 +124,9 @@ void DrawTracks(const CLayer* layer, const CLayerSequenceElement* element, const
 void Layer_DrawSequence(const CLayer* layer, CLayerSequenceElement* element) {
     CSequenceInstance* instance = SequenceManager_GetInstance(element->m_instanceId);
     if (instance == nullptr) return;
-    SequenceInstance_Update(instance, element->m_changed != 0, true, FrameTimer::GetFPS());
+    Room_InstallSequencePlayers();
+    const SequenceElementView view = Room_SequenceElementView(element);
+    SequenceInstance_Update(instance, element->m_changed != 0, true, FrameTimer::GetFPS(), &view);
     element->m_changed = 0;
     const CSequence* sequence = SequenceManager_GetSequence(instance->sequenceIndex);
     if (sequence == nullptr || instance->firstNode == nullptr) return;

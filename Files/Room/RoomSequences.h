@@ -14,12 +14,27 @@ constexpr uint64_t kSequenceChangedAngle = 1ull << 8;
 constexpr uint64_t kSequenceChangedScale = 1ull << 15;
 constexpr uint64_t kSequenceChangedHead = 1ull << 48;
 
+class CInstance;
+class ZZObjectBase;
+
+// Creates an instance of the object for an instance track, owned by the
+// sequence instance, on the layer (at depth 0 when the id is -1); null when
+// none could be made. Installed by the instance built-ins, which own
+// instance creation.
+extern CInstance* (*g_RoomSequenceCreateInstance)(int32_t objectIndex, int32_t layerId, ZZObjectBase* owner);
+// Hands the sequences the instance-track players (idempotent; the rooms do
+// it before they play or draw sequences).
+void Room_InstallSequencePlayers();
+
 // A new sequence instance for the element, playing its sequence from its
 // head position at its speed, and the element's id on the room's list;
 // false (the element stays inactive) when no instance could be made.
 bool Room_StartSequenceElement(CRoom* room, CLayerSequenceElement* element);
 // The element's instance goes and its id leaves the room's list.
 void Room_EndSequenceElement(CRoom* room, CLayerSequenceElement* element);
+struct SequenceElementView;
+// What the sequence players read of the element.
+SequenceElementView Room_SequenceElementView(const CLayerSequenceElement* element);
 // Removes the element with the id from the room (its dynamic layer too once
 // empty); a sequence element's instance first runs its destroy method, and
 // its clean-up method as the element goes.

@@ -10,6 +10,7 @@
 #include "Files/Sequence/SequenceAsset.h"
 #include "Files/Sequence/SequenceEvents.h"
 #include "Files/Sequence/SequenceInstance.h"
+#include "Files/Sequence/SequencePlayers.h"
 #include "Files/Sequence/SequencePlayback.h"
 
 bool Room_StartSequenceElement(CRoom* room, CLayerSequenceElement* element) {
@@ -36,6 +37,25 @@ void Room_EndSequenceElement(CRoom* room, CLayerSequenceElement* element) {
     element->m_instanceId = -1;
 }
 
+SequenceElementView Room_SequenceElementView(const CLayerSequenceElement* element) {
+    SequenceElementView view;
+    view.id = element->m_id;
+    view.x = element->m_x;
+    view.y = element->m_y;
+    view.xscale = element->m_xscale;
+    view.yscale = element->m_yscale;
+    view.angle = element->m_angle;
+    view.blend = static_cast<uint32_t>(element->m_blend);
+    view.alpha = element->m_alpha;
+    view.changed = element->m_changed;
+    if (const CLayer* layer = element->m_layer) {
+        view.layerId = layer->m_id;
+        view.layerX = layer->m_x;
+        view.layerY = layer->m_y;
+    }
+    return view;
+}
+
 void Room_DestroySequenceElement(CRoom* room, int32_t id) {
     if (room == nullptr) return;
     CLayerElement* found = Layer_FindElement(room, id, nullptr);
@@ -48,6 +68,7 @@ void Room_DestroySequenceElement(CRoom* room, int32_t id) {
 void Room_UpdateSequences(CRoom* room) {
     if (room == nullptr) return;
     const double fps = FrameTimer::GetFPS();
+    Room_InstallSequencePlayers();
     Sequence_ResetEventLists();
     // Copied: the first update of an instance creates object instances.
     const std::vector<int32_t> ids = room->m_sequenceElements;
@@ -59,7 +80,8 @@ void Room_UpdateSequences(CRoom* room) {
         // Only an advance collects: neither a paused instance nor one that
         // had finished before this update.
         const bool collects = instance != nullptr && !instance->paused && !instance->finished;
-        if (SequenceInstance_Update(instance, element->m_changed != 0, false, fps) && collects) {
+        const SequenceElementView view = Room_SequenceElementView(element);
+        if (SequenceInstance_Update(instance, element->m_changed != 0, false, fps, &view) && collects) {
             CSequence* sequence = SequenceManager_GetSequence(instance->sequenceIndex);
             Sequence_CollectMessageEvents(instance, sequence, element->m_id, fps);
             Sequence_CollectMomentEvents(instance, sequence, fps);

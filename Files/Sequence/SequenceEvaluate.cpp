@@ -1,6 +1,8 @@
 // Parameter tracks flattened into point lists, the parameters they write
 // into a node, and the walk that keeps a node per visible track.
 #include "Files/Sequence/SequenceEvaluate.h"
+#include "Files/Sequence/SequenceEvalPath.h"
+#include "Files/Sequence/SequencePlayers.h"
 
 #include <cmath>
 #include <vector>
@@ -166,6 +168,11 @@ void InheritFromParent(TrackEvalValues* node, const TrackEvalValues* parent) {
     };
     combine(10, node->colourMultiply, parent->colourMultiply, 4, true);
     combine(9, node->colourAdd, parent->colourAdd, 4, false);
+    combine(5, &node->gain, &parent->gain, 1, true);
+    combine(6, &node->pitch, &parent->pitch, 1, true);
+    combine(7, &node->falloffRef, &parent->falloffRef, 1, true);
+    combine(7, &node->falloffMax, &parent->falloffMax, 1, true);
+    combine(7, &node->falloffFactor, &parent->falloffFactor, 1, true);
     combine(17, &node->imageSpeed, &parent->imageSpeed, 1, true);
     combine(18, &node->imageIndex, &parent->imageIndex, 1, false);
 }
@@ -218,6 +225,16 @@ void Sequence_EvaluateTrackParameters(CSequenceBaseTrack* track, TrackEvalValues
         CSequenceParameterTrack* source = LinkEnd(child);
         bool wrote = true;
         switch (n) {
+        case 5:
+        case 6:
+            if (child->type != TRACK_REAL) { wrote = false; break; }
+            ParameterTrack_GetValue(source, 0, n == 5 ? &values->gain : &values->pitch, head, length);
+            break;
+        case 7:
+            if (child->type != TRACK_REAL) { wrote = false; break; }
+            ReadPair(source, &values->falloffRef, &values->falloffMax, head, length);
+            ParameterTrack_GetValue(source, 2, &values->falloffFactor, head, length);
+            break;
         case 8: ParameterTrack_GetValue(source, 0, &values->rotation, head, length); break;
         case 9:
         case 10: {
@@ -241,7 +258,7 @@ void Sequence_EvaluateTrackParameters(CSequenceBaseTrack* track, TrackEvalValues
             ParameterTrack_GetValue(source, 0, &values->imageIndex, head, length);
             values->overrideFlags |= kNodeImageIndexSet;
             break;
-        default: wrote = false; break;  // audio, text and effect parameters are their players'
+        default: wrote = false; break;  // text and effect parameters are their players'
         }
         if (wrote) values->setFlags |= bit;
     }
@@ -250,9 +267,10 @@ void Sequence_EvaluateTrackParameters(CSequenceBaseTrack* track, TrackEvalValues
 
 void Sequence_EvaluateTrackTree(CSequence* sequence, TrackEvalNode** slot, ZZObjectBase* owner,
                                 CSequenceBaseTrack* parentTrack, CSequenceBaseTrack* firstTrack, float head,
-                                bool force) {
+                                bool force, SequenceWalk* walk) {
     for (CSequenceBaseTrack* t = firstTrack; t != nullptr; t = t->nextSibling) {
         if (IsParameterType(t->type) || t->HasTag(TAG_DISABLE)) continue;
+        SequenceEvalPath_Push(t);
         TrackEvalNode* node = *slot;
         if (node == nullptr) {
             node = new TrackEvalNode();
@@ -287,8 +305,18 @@ void Sequence_EvaluateTrackTree(CSequence* sequence, TrackEvalNode** slot, ZZObj
                 InheritFromParent(&v, &pv);
             }
         }
+        Matrix44 saved{};
+        if (walk != nullptr) {
+            saved = walk->world;
+            Matrix_Multiply(&walk->world, &v.matrix, &saved);
+            if (t->type == TRACK_AUDIO) Sequence_UpdateAudioTrack(sequence, *walk, &v, t, head);
+            else if (t->type == TRACK_INSTANCE && g_SequencePlayerHooks.updateInstanceTrack != nullptr)
+                g_SequencePlayerHooks.updateInstanceTrack(*walk, sequence, &v, t, head);
+        }
         if (t->firstChild != nullptr)
-            Sequence_EvaluateTrackTree(sequence, &node->firstChild, node, t, t->firstChild, head, evaluated);
+            Sequence_EvaluateTrackTree(sequence, &node->firstChild, node, t, t->firstChild, head, evaluated, walk);
+        if (walk != nullptr) walk->world = saved;
         slot = &node->next;
+        SequenceEvalPath_Pop();
     }
 }

@@ -31,8 +31,14 @@ struct TrackEvalValues {
     float xorigin = 0, yorigin = 0;
     float imageIndex = 0, imageSpeed = 1;
     float speedFrames = 0;
-    // The sprite index of a graphic track.
+    float gain = 1, pitch = 1;
+    float falloffRef = 100, falloffMax = 10000, falloffFactor = 1;
+    // What the track's player shows: the sprite of a graphic track, the
+    // emitter and sound of an audio track, the driven instance of an
+    // instance track (-4 when none).
     int32_t spriteIndex = -1;
+    int32_t emitterIndex = -1, soundIndex = -1;
+    int32_t instanceId = -4;
 };
 
 class TrackEvalNode : public CSequenceBaseClass {
