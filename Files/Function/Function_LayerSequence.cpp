@@ -74,6 +74,15 @@ void F_LayerSequenceDestroy(RValue& result, CInstance*, CInstance*, int argc, RV
     Room_DestroySequenceElement(Layer_GetTargetRoom(), Arg_GetInt32(args, 0));
 }
 
+// An instance element gives its instance; any other element, or none, -4.
+void F_LayerInstanceGetInstance(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    RValue_InitReal(&result, -4);
+    if (!Arg_CheckCount(argc, 1, 1, kSequenceCountMessage)) return;
+    const auto* element =
+        ElementOfKind<CLayerInstanceElement>(Layer_GetTargetRoom(), Arg_GetInt32(args, 0), LAYER_ELEMENT_INSTANCE);
+    if (element != nullptr) RValue_InitRef(&result, REFKIND_INSTANCE, element->m_instanceId);
+}
+
 void F_LayerSequenceExists(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     RValue_InitReal(&result, 0);
     if (!Arg_CheckCount(argc, 2, 2, kSequenceCountMessage)) return;
@@ -251,6 +260,7 @@ constexpr BuiltinTableEntry SEQUENCE_ELEMENT_BUILTINS[] = {
     {"layer_sequence_get_sequence", F_LayerSequenceGetSequence, 1},
     {"layer_sequence_get_instance", F_LayerSequenceGetInstance, 1},
     {"sequence_instance_exists", F_SequenceInstanceExists, 1},
+    {"layer_instance_get_instance", F_LayerInstanceGetInstance, 1},
 };
 
 }  // namespace

@@ -32,6 +32,10 @@ void Room_InstallSequencePlayers();
 bool Room_StartSequenceElement(CRoom* room, CLayerSequenceElement* element);
 // The element's instance goes and its id leaves the room's list.
 void Room_EndSequenceElement(CRoom* room, CLayerSequenceElement* element);
+// The elements of a room record's old-style sequence list (indices of
+// sequences): a layer "Sequence" at depth 0 with one inactive element at
+// (0, 0) per index naming an existing sequence; nothing for no indices.
+void Room_AddOldStyleSequences(CRoom* room, const int32_t* indices, int32_t count);
 struct SequenceElementView;
 // What the sequence players read of the element.
 SequenceElementView Room_SequenceElementView(const CLayerSequenceElement* element);

@@ -56,6 +56,25 @@ SequenceElementView Room_SequenceElementView(const CLayerSequenceElement* elemen
     return view;
 }
 
+void Room_AddOldStyleSequences(CRoom* room, const int32_t* indices, int32_t count) {
+    if (room == nullptr || indices == nullptr || count <= 0) return;
+    CLayer* layer = Layer_Create(room, 0, "Sequence");
+    if (layer == nullptr) return;
+    for (int32_t i = 0; i < count; ++i) {
+        // Tested against the slot count: a freed slot before a listed
+        // sequence must not hide it.
+        const int32_t index = indices[i];
+        if (index < 0 || index >= SequenceManager_SlotCount() || SequenceManager_GetSequence(index) == nullptr)
+            continue;
+        CLayerSequenceElement* element = Layer_NewSequenceElement();
+        if (element == nullptr) return;
+        element->m_sequenceIndex = index;
+        element->m_instanceId = -1;
+        element->m_x = element->m_y = 0;
+        Layer_AddElement(room, layer, element, false);
+    }
+}
+
 void Room_DestroySequenceElement(CRoom* room, int32_t id) {
     if (room == nullptr) return;
     CLayerElement* found = Layer_FindElement(room, id, nullptr);
