@@ -112,7 +112,13 @@ void DrawTracks(const CLayer* layer, const CLayerSequenceElement* element, const
         if (track->IsVisible() && node != nullptr) {
             const Matrix44 saved = PushWorld(node->values.matrix);
             if (track->type == TRACK_GRAPHIC) DrawGraphicTrack(layer, element, node, track, sequence, head);
-            if (track->firstChild != nullptr) DrawTracks(layer, element, node->firstChild, track->firstChild, sequence, head);
+            // A nested sequence's nodes hang below its track's node.
+            if (track->type == TRACK_SEQUENCE && node->values.nestedSequence != nullptr) {
+                const CSequence* nested = node->values.nestedSequence;
+                DrawTracks(layer, element, node->firstChild, nested->firstTrack, nested, node->values.nestedHead);
+            } else if (track->firstChild != nullptr) {
+                DrawTracks(layer, element, node->firstChild, track->firstChild, sequence, head);
+            }
             Graphics::SetMatrix(MATRIX_WORLD, &saved);
         }
         if (node != nullptr) node = node->next;

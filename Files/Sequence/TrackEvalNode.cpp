@@ -11,6 +11,7 @@ bool TrackEvalNode::Mark(uint32_t* bits, int32_t bitCount) {
     if (next) QueueMark(next, this, false);
     if (parent) QueueMark(parent, this, false);
     if (firstChild) QueueMark(firstChild, this, false);
+    if (values.nestedSequence) QueueMark(values.nestedSequence, this, false);
     return true;
 }
 

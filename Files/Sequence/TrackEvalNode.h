@@ -8,6 +8,7 @@
 #include "Files/Graphics/Matrix44.h"
 #include "Files/Sequence/SequenceBase.h"
 
+class CSequence;
 class CSequenceBaseTrack;
 
 // Bits of `overrideFlags`.
@@ -39,6 +40,11 @@ struct TrackEvalValues {
     int32_t spriteIndex = -1;
     int32_t emitterIndex = -1, soundIndex = -1;
     int32_t instanceId = -4;
+    // A nested sequence track's sequence at the head (null, id -1 when
+    // none) and the head within it.
+    CSequence* nestedSequence = nullptr;
+    int32_t nestedSequenceId = -1;
+    float nestedHead = 0;
 };
 
 class TrackEvalNode : public CSequenceBaseClass {
