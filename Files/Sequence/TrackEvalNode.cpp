@@ -3,7 +3,10 @@
 
 #include "Files/Sequence/SequenceTrack.h"
 
-TrackEvalNode::TrackEvalNode() : CSequenceBaseClass(OBJKIND_TRACKEVALNODE) { Matrix_Identity(&values.matrix); }
+TrackEvalNode::TrackEvalNode() : CSequenceBaseClass(OBJKIND_TRACKEVALNODE) {
+    Matrix_Identity(&values.matrix);
+    TrackEvalNode_InitScriptInterface(this);
+}
 
 bool TrackEvalNode::Mark(uint32_t* bits, int32_t bitCount) {
     if (!ZZObjectBase::Mark(bits, bitCount)) return false;

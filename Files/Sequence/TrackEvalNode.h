@@ -59,6 +59,9 @@ public:
     TrackEvalNode* firstChild = nullptr;
 };
 
+// Gives the node the "SequenceEvalNode" class and its properties.
+void TrackEvalNode_InitScriptInterface(TrackEvalNode* node);
+
 // M becomes M x A x S x R x T: A the translation by minus the origin, S the
 // scale, R the rotation about z in degrees, T the translation by the position.
 void Matrix_ApplyTransform2D(Matrix44* m, float x, float y, float xScale, float yScale, float degrees, float xOrigin,
