@@ -1,6 +1,7 @@
 // Evaluation nodes: construction, marking and the 2D transform their matrix is built by.
 #include "Files/Sequence/TrackEvalNode.h"
 
+#include "Files/Sequence/SequenceAsset.h"
 #include "Files/Sequence/SequenceTrack.h"
 
 TrackEvalNode::TrackEvalNode() : CSequenceBaseClass(OBJKIND_TRACKEVALNODE) {
