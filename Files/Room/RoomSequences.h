@@ -26,6 +26,15 @@ extern CInstance* (*g_RoomSequenceCreateInstance)(int32_t objectIndex, int32_t l
 // it before they play or draw sequences).
 void Room_InstallSequencePlayers();
 
+class CSequenceInstance;
+// The instance keys of the object (every object for -3) take the
+// replacement: below 10000 an object, whose instance the first update makes
+// in place of the key's own (after the first update the old instance just
+// goes); from 10000 on an existing instance, which the track then drives
+// and never destroys. Keys of other objects without an instance get theirs
+// now, at depth 0.
+void Room_OverrideSequenceObject(CSequenceInstance* instance, int32_t objectIndex, int32_t replacement);
+
 // A new sequence instance for the element, playing its sequence from its
 // head position at its speed, and the element's id on the room's list;
 // false (the element stays inactive) when no instance could be made.

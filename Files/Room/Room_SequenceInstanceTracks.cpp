@@ -232,3 +232,11 @@ void Room_InstallSequencePlayers() {
     g_SequencePlayerHooks.setTrackInstancesInSequence = SeqInstSetInSequence;
     g_SequencePlayerHooks.releaseTrackInstances = SeqInstRelease;
 }
+
+void Room_OverrideSequenceObject(CSequenceInstance* instance, int32_t objectIndex, int32_t replacement) {
+    CSequence* sequence = instance != nullptr ? SequenceManager_GetSequence(instance->sequenceIndex) : nullptr;
+    if (sequence == nullptr) return;
+    SequenceEvalPath_Push(sequence);
+    SeqInstCreateTrackInstances(instance, sequence->firstTrack, objectIndex, replacement, -1);
+    SequenceEvalPath_Pop();
+}
