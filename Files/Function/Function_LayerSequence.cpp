@@ -10,6 +10,7 @@
 #include "Files/Code/RefKind.h"
 #include "Files/Code/RuntimeError.h"
 #include "Files/Function/Function_LayerArgs.h"
+#include "Files/Function/Function_Instance.h"
 #include "Files/Function/Function_LayerElements.h"
 #include "Files/Room/Layer.h"
 #include "Files/Room/Room.h"
@@ -65,6 +66,21 @@ void F_LayerSequenceCreate(RValue& result, CInstance*, CInstance*, int argc, RVa
     element->m_y = y;
     element->m_sequenceIndex = sequence->index;
     RValue_InitReal(&result, Layer_AddElement(room, layer, element, room == Run_Room));
+}
+
+void F_LayerSequenceDestroy(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    RValue_InitReal(&result, -1);
+    if (!Arg_CheckCount(argc, 1, 1, kSequenceCountMessage)) return;
+    Room_DestroySequenceElement(Layer_GetTargetRoom(), Arg_GetInt32(args, 0));
+}
+
+// An instance element gives its instance; any other element, or none, -4.
+void F_LayerInstanceGetInstance(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    RValue_InitReal(&result, -4);
+    if (!Arg_CheckCount(argc, 1, 1, kSequenceCountMessage)) return;
+    const auto* element =
+        ElementOfKind<CLayerInstanceElement>(Layer_GetTargetRoom(), Arg_GetInt32(args, 0), LAYER_ELEMENT_INSTANCE);
+    if (element != nullptr) RValue_InitRef(&result, REFKIND_INSTANCE, element->m_instanceId);
 }
 
 void F_LayerSequenceExists(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
@@ -218,7 +234,7 @@ using SeqInst = CSequenceInstance;
 
 constexpr BuiltinTableEntry SEQUENCE_ELEMENT_BUILTINS[] = {
     {"layer_sequence_create", F_LayerSequenceCreate, 4},
-    {"layer_sequence_destroy", F_LayerElementDestroy, 1},
+    {"layer_sequence_destroy", F_LayerSequenceDestroy, 1},
     {"layer_sequence_exists", F_LayerSequenceExists, 2},
     {"layer_sequence_x", SeqSetPlacement<&SeqElem::m_x, kSequenceChangedPosition, &kSeqX>, 2},
     {"layer_sequence_y", SeqSetPlacement<&SeqElem::m_y, kSequenceChangedPosition, &kSeqY>, 2},
@@ -244,8 +260,22 @@ constexpr BuiltinTableEntry SEQUENCE_ELEMENT_BUILTINS[] = {
     {"layer_sequence_get_sequence", F_LayerSequenceGetSequence, 1},
     {"layer_sequence_get_instance", F_LayerSequenceGetInstance, 1},
     {"sequence_instance_exists", F_SequenceInstanceExists, 1},
+    {"layer_instance_get_instance", F_LayerInstanceGetInstance, 1},
 };
 
 }  // namespace
 
-void LayerSequence_RegisterBuiltins() { Builtin_RegisterTable(SEQUENCE_ELEMENT_BUILTINS); }
+namespace {
+
+// Instance tracks create their instances the way the creation built-ins do.
+CInstance* LayerSequenceCreateTrackInstance(int32_t objectIndex, int32_t layerId, ZZObjectBase* owner) {
+    if (layerId == -1) return Command_CreateInstanceDepth(objectIndex, 0, owner, nullptr, 0, 0);
+    return Command_CreateInstanceLayer(objectIndex, layerId, owner, nullptr, 0, 0);
+}
+
+}  // namespace
+
+void LayerSequence_RegisterBuiltins() {
+    Builtin_RegisterTable(SEQUENCE_ELEMENT_BUILTINS);
+    g_RoomSequenceCreateInstance = LayerSequenceCreateTrackInstance;
+}

@@ -9,10 +9,13 @@
 #include "Files/Code/RValueConvert.h"
 #include "Files/Code/RValueArray.h"
 #include "Files/Code/RuntimeError.h"
+#include "Files/Object/Object_Class.h"
+#include "Files/Room/RoomSequences.h"
 #include "Files/Sequence/AnimCurve.h"
 #include "Files/Sequence/Keyframe.h"
 #include "Files/Sequence/Sequence.h"
 #include "Files/Sequence/SequenceAsset.h"
+#include "Files/Sequence/SequenceInstance.h"
 #include "Files/Sequence/SequenceTrack.h"
 
 namespace {
@@ -307,11 +310,18 @@ void F_SequenceGetObjects(RValue& result, CInstance*, CInstance*, int argc, RVal
     RValue_InitArray(&result, list);
 }
 
-// Sequence instances play on room layers, which do not make them yet: no
-// argument can name one.
+// The instance track keys of the object (or of every object for -3) drive
+// the override instead: an object index below 10000 to create, an instance
+// id from 10000 on to take over.
 void F_SequenceInstanceOverrideObject(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     RValue_InitReal(&result, -1);
     if (!Arg_CheckCount(argc, 3, 3, "sequence_instance_override_object() - wrong number of arguments")) return;
-    if (!Sequence_ObjectOfKind(&args[0], OBJKIND_SEQUENCEINSTANCE))
+    auto* instance = static_cast<CSequenceInstance*>(Sequence_ObjectOfKind(&args[0], OBJKIND_SEQUENCEINSTANCE));
+    if (!instance) {
         RuntimeError_Report("sequence_instance_override_object() - specified sequence instance is not valid");
+        return;
+    }
+    if (!SequenceManager_GetSequence(instance->sequenceIndex)) return;
+    const int32_t object = Arg_GetRefBounded(args, 1, REFKIND_OBJECT, Object_Count(), nullptr, false, false);
+    Room_OverrideSequenceObject(instance, object, Arg_GetInt32(args, 2));
 }

@@ -5,12 +5,15 @@
 #include <cmath>
 
 #include "Files/Graphics/Matrix44.h"
+#include "Files/Graphics/RenderStateManager.h"
 #include "Files/Room/Layer.h"
 #include "Files/Room/LayerDraw.h"
+#include "Files/Room/RoomSequences.h"
 #include "Files/Run/Run.h"
 #include "Files/Sequence/SequenceAsset.h"
 #include "Files/Sequence/SequenceInstance.h"
 #include "Files/Sequence/SequencePlayback.h"
+#include "Files/Sequence/SequencePlayers.h"
 #include "Files/Sequence/SequenceTrack.h"
 #include "Files/Sequence/TrackEvalNode.h"
 #include "Files/Sprite/Sprite_Class.h"
@@ -104,13 +107,89 @@ void DrawGraphicTrack(const CLayer* layer, const CLayerSequenceElement* element,
 }
 
 void DrawTracks(const CLayer* layer, const CLayerSequenceElement* element, const TrackEvalNode* node,
+                CSequenceBaseTrack* track, const CSequence* sequence, float head);
+
+// How many clip masks enclose what is being drawn: the stencil level the
+// innermost one raised its area to. An 8-bit stencil holds 255 levels; the
+// render-state stack, which every mask pushes, far fewer.
+int32_t s_seqDrawClipLevel = 0;
+constexpr int32_t kSeqDrawMaxClipLevel = 16;
+
+// Where the mask draws (alpha above 0) the stencil rises from the enclosing
+// level by one, the subject draws only where it stands at that level, and
+// the mask drawn again lowers it back, so masks nest and every mask leaves
+// the stencil as it found it. A mask without mask or subject draws nothing.
+void DrawClipMaskTrack(const CLayer* layer, const CLayerSequenceElement* element, const TrackEvalNode* node,
+                       CSequenceBaseTrack* track, const CSequence* sequence, float head) {
+    CSequenceBaseTrack* maskTrack = nullptr;
+    CSequenceBaseTrack* subjectTrack = nullptr;
+    const TrackEvalNode* maskNode = nullptr;
+    const TrackEvalNode* subjectNode = nullptr;
+    const TrackEvalNode* child = node->firstChild;
+    for (CSequenceBaseTrack* t = track->firstChild; t != nullptr; t = t->nextSibling) {
+        if (IsParameterTrack(t->type) || !t->IsEnabled()) continue;
+        if (t->type == TRACK_CLIPMASK_MASK && maskTrack == nullptr) {
+            maskTrack = t;
+            maskNode = child;
+        } else if (t->type == TRACK_CLIPMASK_SUBJECT && subjectTrack == nullptr) {
+            subjectTrack = t;
+            subjectNode = child;
+        }
+        if (child != nullptr) child = child->next;
+    }
+    if (maskNode == nullptr || subjectNode == nullptr || s_seqDrawClipLevel >= kSeqDrawMaxClipLevel) return;
+    RenderStateManager& states = g_RenderStateManager;
+    const uint32_t level = static_cast<uint32_t>(s_seqDrawClipLevel);
+    states.PushState();
+    const uint32_t colourWrite = states.GetRenderState(rs::COLORWRITEENABLE);
+    const uint32_t zWrite = states.GetRenderState(rs::ZWRITEENABLE);
+    const uint32_t alphaTest = states.GetRenderState(rs::ALPHATESTENABLE);
+    const uint32_t alphaRef = states.GetRenderState(rs::ALPHATESTREF);
+    const uint32_t alphaFunc = states.GetRenderState(rs::ALPHATESTFUNC);
+    auto maskPass = [&](uint32_t ref, uint32_t op) {
+        states.SetRenderState(rs::ALPHATESTENABLE, 1);
+        states.SetRenderState(rs::ALPHATESTREF, 0);
+        states.SetRenderState(rs::ALPHATESTFUNC, 5);  // greater
+        states.SetRenderState(rs::STENCILENABLE, 1);
+        states.SetRenderState(rs::STENCILFUNC, 3);  // equal
+        states.SetRenderState(rs::COLORWRITEENABLE, 0);
+        states.SetRenderState(rs::ZWRITEENABLE, 0);
+        states.SetRenderState(rs::STENCILREF, ref);
+        states.SetRenderState(rs::STENCILPASS, op);
+        DrawTracks(layer, element, maskNode->firstChild, maskTrack->firstChild, sequence, head);
+    };
+    maskPass(level, 7);  // increment
+    states.SetRenderState(rs::COLORWRITEENABLE, colourWrite);
+    states.SetRenderState(rs::ZWRITEENABLE, zWrite);
+    states.SetRenderState(rs::ALPHATESTENABLE, alphaTest);
+    states.SetRenderState(rs::ALPHATESTREF, alphaRef);
+    states.SetRenderState(rs::ALPHATESTFUNC, alphaFunc);
+    states.SetRenderState(rs::STENCILREF, level + 1);
+    states.SetRenderState(rs::STENCILPASS, 1);  // keep
+    ++s_seqDrawClipLevel;
+    DrawTracks(layer, element, subjectNode->firstChild, subjectTrack->firstChild, sequence, head);
+    --s_seqDrawClipLevel;
+    maskPass(level + 1, 8);  // decrement
+    states.PopState(false);
+}
+
+void DrawTracks(const CLayer* layer, const CLayerSequenceElement* element, const TrackEvalNode* node,
                 CSequenceBaseTrack* track, const CSequence* sequence, float head) {
     for (; track != nullptr; track = track->nextSibling) {
         if (IsParameterTrack(track->type) || !track->IsEnabled()) continue;
-        if (track->IsVisible() && node != nullptr) {
+        // A mask and a subject are drawn only by their clip mask.
+        const bool clipPart = track->type == TRACK_CLIPMASK_MASK || track->type == TRACK_CLIPMASK_SUBJECT;
+        if (track->IsVisible() && node != nullptr && !clipPart) {
             const Matrix44 saved = PushWorld(node->values.matrix);
+            if (track->type == TRACK_CLIPMASK) DrawClipMaskTrack(layer, element, node, track, sequence, head);
             if (track->type == TRACK_GRAPHIC) DrawGraphicTrack(layer, element, node, track, sequence, head);
-            if (track->firstChild != nullptr) DrawTracks(layer, element, node->firstChild, track->firstChild, sequence, head);
+            // A nested sequence's nodes hang below its track's node.
+            if (track->type == TRACK_SEQUENCE && node->values.nestedSequence != nullptr) {
+                const CSequence* nested = node->values.nestedSequence;
+                DrawTracks(layer, element, node->firstChild, nested->firstTrack, nested, node->values.nestedHead);
+            } else if (track->firstChild != nullptr && track->type != TRACK_CLIPMASK) {
+                DrawTracks(layer, element, node->firstChild, track->firstChild, sequence, head);
+            }
             Graphics::SetMatrix(MATRIX_WORLD, &saved);
         }
         if (node != nullptr) node = node->next;
@@ -122,7 +201,9 @@ void DrawTracks(const CLayer* layer, const CLayerSequenceElement* element, const
 void Layer_DrawSequence(const CLayer* layer, CLayerSequenceElement* element) {
     CSequenceInstance* instance = SequenceManager_GetInstance(element->m_instanceId);
     if (instance == nullptr) return;
-    SequenceInstance_Update(instance, element->m_changed != 0, true, FrameTimer::GetFPS());
+    Room_InstallSequencePlayers();
+    const SequenceElementView view = Room_SequenceElementView(element);
+    SequenceInstance_Update(instance, element->m_changed != 0, true, FrameTimer::GetFPS(), &view);
     element->m_changed = 0;
     const CSequence* sequence = SequenceManager_GetSequence(instance->sequenceIndex);
     if (sequence == nullptr || instance->firstNode == nullptr) return;

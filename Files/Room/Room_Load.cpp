@@ -3,6 +3,7 @@
 // is checked against the image before it is followed; a damaged record fails
 // the load with a message instead of reading beyond the file.
 #include <cstring>
+#include <vector>
 
 #include "Files/Code/Code_Unit.h"
 #include "Files/Code/DoubleTrunc.h"
@@ -13,6 +14,7 @@
 #include "Files/Physics/Physics.h"
 #include "Files/Room/Layer.h"
 #include "Files/Room/Room.h"
+#include "Files/Room/RoomSequences.h"
 #include "Files/Runner/GameFile.h"
 #include "Files/Runner/GameFileChunks.h"
 #include "Platform/MemoryManager.h"
@@ -153,6 +155,27 @@ bool LegacyListEmpty(uint32_t offset, const char* what, int32_t roomIndex, bool*
 }
 
 // Fills a definition from its record; false when the record is damaged.
+// The old-style list: a count, then that many sequence indices.
+bool LoadOldStyleSequences(CRoom* room, uint32_t offset, int32_t roomIndex) {
+    if (offset == 0) return true;
+    uint8_t* list = nullptr;
+    if (!GameImage_Pointer(offset, 4, &list)) {
+        GameFile_ReportDamage("room %d: its sequence list lies outside the file", roomIndex);
+        return false;
+    }
+    const uint32_t count = ReadU32LE(list);
+    // Read as the int32 it is: a count of 0 or below lists nothing.
+    if (count == 0 || count > 0x7FFFFFFFu) return true;
+    if (!GameImage_Pointer(offset, 4 + 4 * static_cast<uint64_t>(count), &list)) {
+        GameFile_ReportDamage("room %d: its sequence list of %u entries runs past the file", roomIndex, count);
+        return false;
+    }
+    std::vector<int32_t> indices(count);
+    for (uint32_t i = 0; i < count; ++i) indices[i] = static_cast<int32_t>(ReadU32LE(list + 4 + 4 * i));
+    Room_AddOldStyleSequences(room, indices.data(), static_cast<int32_t>(count));
+    return true;
+}
+
 bool LoadFromChunk(CRoom* room, uint8_t* record, int32_t roomIndex) {
     const char* name = nullptr;
     const char* caption = nullptr;
@@ -210,8 +233,9 @@ bool LoadFromChunk(CRoom* room, uint8_t* record, int32_t roomIndex) {
         GameFile_ReportDamage("room %d: its record of level %d runs past the file", roomIndex, level);
         return false;
     }
-    // Sequences are not built yet: the sequences list of level 3 adds nothing.
-    return Layer_BuildFromChunk(room, ReadU32LE(record + 88), roomIndex);
+    if (!Layer_BuildFromChunk(room, ReadU32LE(record + 88), roomIndex)) return false;
+    if (level >= 3) return LoadOldStyleSequences(room, ReadU32LE(record + 92), roomIndex);
+    return true;
 }
 
 }  // namespace

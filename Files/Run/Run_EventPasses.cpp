@@ -12,6 +12,7 @@
 #include "Files/Object/EventType.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Room/Room.h"
+#include "Files/Room/RoomSequences.h"
 #include "Files/Run/Run.h"
 #include "Files/Run/ViewBounds.h"
 #include "Files/Sprite/Sprite_Table.h"
@@ -153,6 +154,7 @@ void Run_PerformBoundaryEvents() {
 void Run_PerformAsync(int kind) {
     const bool delivered = (kind >= 60 && kind <= 64) || (kind >= 66 && kind <= 75) || kind == 80;
     if (!delivered) return;
+    Room_PerformSequenceEvent(Run_Room, EVENT_OTHER, kind);
     WalkEventList(Run_TakePassValue(), EVENT_OTHER, kind, INSTFLAG_INACTIVE_MASK, [kind](CInstance* instance, CEvent*) {
         PerformEvent(instance, instance, instance->i_objectindex, EVENT_OTHER, kind);
     });

@@ -143,6 +143,7 @@ void Run_Update() {
     bool anyPath = false;
     PrepareInstances(&anyTimeline, &anyPath);
     Run_Room->UpdateLayers();
+    Room_PerformSequenceEvent(Run_Room, EVENT_STEP, EVENT_STEP_BEGIN);
     Run_PerformStep(EVENT_STEP_BEGIN);
     if (StopAfterPass()) return;
     Network_Update();
@@ -161,6 +162,7 @@ void Run_Update() {
     if (StopAfterPass()) return;
     g_EffectsManager.StepEffects(Run_Room);
     Room_UpdateSequences(Run_Room);
+    Room_PerformSequenceEvent(Run_Room, EVENT_STEP, EVENT_STEP_NORMAL);
     Run_PerformStep(EVENT_STEP_NORMAL);
     if (StopAfterPass()) return;
     bool physics = Run_UpdateMotion(anyPath);
@@ -173,6 +175,7 @@ void Run_Update() {
         Collision_PerformEvents();
         if (StopAfterPass()) return;
     }
+    Room_PerformSequenceEvent(Run_Room, EVENT_STEP, EVENT_STEP_END);
     Run_PerformStep(EVENT_STEP_END);
     if (StopAfterPass()) return;
     ParticleSystem_UpdateAll();

@@ -1,13 +1,19 @@
 // Parameter tracks flattened into point lists, the parameters they write
 // into a node, and the walk that keeps a node per visible track.
 #include "Files/Sequence/SequenceEvaluate.h"
+#include "Files/Sequence/SequenceEvalPath.h"
+#include "Files/Sequence/SequencePlayers.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "Files/Base/Console.h"
 #include "Files/Instance/GCWriteBarrier.h"
 #include "Files/Sequence/AnimCurve.h"
+#include "Files/Sequence/Keyframe.h"
+#include "Files/Sequence/SequencePlayback.h"
+#include "Files/Sequence/TrackKeys.h"
 #include "Files/Sequence/SequenceAsset.h"
 #include "Files/Sequence/SequenceTrack.h"
 #include "Files/Sequence/TrackEvalNode.h"
@@ -166,6 +172,11 @@ void InheritFromParent(TrackEvalValues* node, const TrackEvalValues* parent) {
     };
     combine(10, node->colourMultiply, parent->colourMultiply, 4, true);
     combine(9, node->colourAdd, parent->colourAdd, 4, false);
+    combine(5, &node->gain, &parent->gain, 1, true);
+    combine(6, &node->pitch, &parent->pitch, 1, true);
+    combine(7, &node->falloffRef, &parent->falloffRef, 1, true);
+    combine(7, &node->falloffMax, &parent->falloffMax, 1, true);
+    combine(7, &node->falloffFactor, &parent->falloffFactor, 1, true);
     combine(17, &node->imageSpeed, &parent->imageSpeed, 1, true);
     combine(18, &node->imageIndex, &parent->imageIndex, 1, false);
 }
@@ -218,6 +229,16 @@ void Sequence_EvaluateTrackParameters(CSequenceBaseTrack* track, TrackEvalValues
         CSequenceParameterTrack* source = LinkEnd(child);
         bool wrote = true;
         switch (n) {
+        case 5:
+        case 6:
+            if (child->type != TRACK_REAL) { wrote = false; break; }
+            ParameterTrack_GetValue(source, 0, n == 5 ? &values->gain : &values->pitch, head, length);
+            break;
+        case 7:
+            if (child->type != TRACK_REAL) { wrote = false; break; }
+            ReadPair(source, &values->falloffRef, &values->falloffMax, head, length);
+            ParameterTrack_GetValue(source, 2, &values->falloffFactor, head, length);
+            break;
         case 8: ParameterTrack_GetValue(source, 0, &values->rotation, head, length); break;
         case 9:
         case 10: {
@@ -241,18 +262,113 @@ void Sequence_EvaluateTrackParameters(CSequenceBaseTrack* track, TrackEvalValues
             ParameterTrack_GetValue(source, 0, &values->imageIndex, head, length);
             values->overrideFlags |= kNodeImageIndexSet;
             break;
-        default: wrote = false; break;  // audio, text and effect parameters are their players'
+        default: wrote = false; break;  // text and effect parameters are their players'
         }
         if (wrote) values->setFlags |= bit;
     }
     values->holdMask = hold & allowed;
 }
 
+namespace {
+
+// How deep the walk is inside nested sequence tracks.
+int32_t s_evalNesting = 0;
+
+// A nested sequence track at the head: before the node's matrix (phase 0)
+// the shown sequence's origin joins the node's; after it (phase 1) the
+// shown sequence's tracks are walked at their own head below the node.
+void SeqEvalNestedTrack(CSequence* sequence, TrackEvalNode* node, CSequenceBaseTrack* track, float head,
+                        SequenceWalk* walk, int32_t phase, bool evaluated) {
+    TrackEvalValues& v = node->values;
+    if (phase == 1) {
+        v.nestedSequence = nullptr;
+        v.nestedSequenceId = -1;
+    }
+    CKeyFrameStore* store = CSequenceBaseTrack_GetFinalKeyframeStore(track);
+    if (store == nullptr) return;
+    const float previous = walk != nullptr ? walk->previousHead : head;
+    const float direction = walk != nullptr ? walk->direction : 1;
+    float speed = sequence->playbackSpeed;
+    float travel = direction;
+    if (speed < 0) {
+        travel = -direction;
+        speed = -speed;
+    }
+    int32_t first[2], last[2];
+    if (!store->FindKeyframesCrossed(sequence->playbackMode, first, last, false, false, speed, sequence->length,
+                                     previous, head, travel))
+        return;
+    const int32_t ranges = first[1] != -1 ? 2 : 1;
+    const float h = std::trunc(head);
+    for (int32_t r = first[0] == -1 ? 1 : 0; r < ranges; ++r) {
+        for (int32_t j = first[r]; j >= 0 && j <= last[r] && j < store->count; ++j) {
+            Keyframe* k = store->keys[j];
+            const auto* key = static_cast<const CIndexTrackKey*>(FirstChannelKey(k));
+            CSequence* nested = key != nullptr ? SequenceManager_GetSequence(key->index) : nullptr;
+            if (nested == nullptr) continue;
+            const float span = k->stretch ? (j + 1 < store->count ? store->keys[j + 1]->frame : sequence->length) -
+                                                k->frame
+                                          : k->length;
+            if (!(k->frame <= h && h < k->frame + span)) continue;
+            if (phase == 0) {
+                if (!(v.overrideFlags & kNodeXOriginSet)) v.xorigin += nested->xOrigin;
+                if (!(v.overrideFlags & kNodeYOriginSet)) v.yorigin += nested->yOrigin;
+                continue;
+            }
+            if (s_evalNesting + 1 >= kSequenceMaxNesting) {
+                Sequence_ReportNestingTooDeep(nested->name);
+                continue;
+            }
+            SequenceEvalPath_Push(k);
+            SequenceEvalPath_Push(key);
+            SequenceEvalPath_Push(nested);
+            v.nestedSequence = nested;
+            v.nestedSequenceId = nested->index;
+            GC_WriteBarrier(node, nested);
+            float rate = 1;
+            if (sequence->playbackSpeed != 0) {
+                rate = nested->playbackSpeed;
+                if (sequence->playbackSpeedType == 0) rate /= sequence->playbackSpeed;
+            }
+            const float end = k->frame + span;
+            float local = (std::min(std::max(head, k->frame), end) - k->frame) * rate;
+            float localDirection = previous > head ? -1.0f : 1.0f;
+            const float localLength = nested->length;
+            if (nested->playbackMode == 0) {
+                local = std::min(std::max(local, 0.0f), localLength);
+            } else if (nested->playbackMode == 1) {
+                if (local < 0 || local >= localLength) local = Sequence_FloatWrap(local, localLength);
+            } else if (nested->playbackMode == 2 && (local < 0 || local >= localLength)) {
+                bool finished = false, wrapped = false;
+                float bounceDirection = localDirection;
+                Sequence_WrapHeadPosition(nested, &local, &bounceDirection, &finished, &wrapped);
+                localDirection = bounceDirection;
+            }
+            const float localPrevious = (std::min(std::max(previous, k->frame), end) - k->frame) * rate;
+            v.nestedHead = local;
+            SequenceWalk inner;
+            if (walk != nullptr) inner = *walk;
+            inner.previousHead = localPrevious;
+            inner.direction = localDirection;
+            ++s_evalNesting;
+            Sequence_EvaluateTrackTree(nested, &node->firstChild, node, track, nested->firstTrack, local, evaluated,
+                                       walk != nullptr ? &inner : nullptr);
+            --s_evalNesting;
+            SequenceEvalPath_Pop();
+            SequenceEvalPath_Pop();
+            SequenceEvalPath_Pop();
+        }
+    }
+}
+
+}  // namespace
+
 void Sequence_EvaluateTrackTree(CSequence* sequence, TrackEvalNode** slot, ZZObjectBase* owner,
                                 CSequenceBaseTrack* parentTrack, CSequenceBaseTrack* firstTrack, float head,
-                                bool force) {
+                                bool force, SequenceWalk* walk) {
     for (CSequenceBaseTrack* t = firstTrack; t != nullptr; t = t->nextSibling) {
         if (IsParameterType(t->type) || t->HasTag(TAG_DISABLE)) continue;
+        SequenceEvalPath_Push(t);
         TrackEvalNode* node = *slot;
         if (node == nullptr) {
             node = new TrackEvalNode();
@@ -271,6 +387,9 @@ void Sequence_EvaluateTrackTree(CSequence* sequence, TrackEvalNode** slot, ZZObj
             v.lastHead = head;
             evaluated = true;
         }
+        // Only onto an origin the evaluation has just reset: adding at every
+        // walk would pile the nested origin up while the head stands.
+        if (t->type == TRACK_SEQUENCE && evaluated) SeqEvalNestedTrack(sequence, node, t, head, walk, 0, evaluated);
         if (evaluated) {
             Matrix_Identity(&v.matrix);
             Matrix_ApplyTransform2D(&v.matrix, v.posx, v.posy, v.scalex, v.scaley, v.rotation, v.xorigin, v.yorigin);
@@ -287,8 +406,21 @@ void Sequence_EvaluateTrackTree(CSequence* sequence, TrackEvalNode** slot, ZZObj
                 InheritFromParent(&v, &pv);
             }
         }
+        Matrix44 saved{};
+        if (walk != nullptr) {
+            saved = walk->world;
+            Matrix_Multiply(&walk->world, &v.matrix, &saved);
+        }
+        if (t->type == TRACK_SEQUENCE) SeqEvalNestedTrack(sequence, node, t, head, walk, 1, evaluated);
+        if (walk != nullptr) {
+            if (t->type == TRACK_AUDIO) Sequence_UpdateAudioTrack(sequence, *walk, &v, t, head);
+            else if (t->type == TRACK_INSTANCE && g_SequencePlayerHooks.updateInstanceTrack != nullptr)
+                g_SequencePlayerHooks.updateInstanceTrack(*walk, sequence, &v, t, head);
+        }
         if (t->firstChild != nullptr)
-            Sequence_EvaluateTrackTree(sequence, &node->firstChild, node, t, t->firstChild, head, evaluated);
+            Sequence_EvaluateTrackTree(sequence, &node->firstChild, node, t, t->firstChild, head, evaluated, walk);
+        if (walk != nullptr) walk->world = saved;
         slot = &node->next;
+        SequenceEvalPath_Pop();
     }
 }

@@ -10,6 +10,7 @@ class CSequenceParameterTrack;
 class CSequenceInstance;
 class TrackEvalNode;
 class ZZObjectBase;
+struct SequenceWalk;
 struct TrackEvalValues;
 
 // The value of a parameter track's channel at the head (colour tracks give a
@@ -27,7 +28,9 @@ void Sequence_EvaluateTrackParameters(CSequenceBaseTrack* track, TrackEvalValues
 // Walks one list of sibling tracks, reusing or creating the node in `slot`
 // for each visible one by position (`owner` holds the first node: the
 // instance at the top, the parent node below) and re-evaluating it when the
-// head moved or `force` is set.
+// head moved or `force` is set. With a walk, the world matrix follows the
+// tracks and the audio and instance tracks' players run; without one (a
+// bare evaluation) only the nodes are brought up to date.
 void Sequence_EvaluateTrackTree(CSequence* sequence, TrackEvalNode** slot, ZZObjectBase* owner,
                                 CSequenceBaseTrack* parentTrack, CSequenceBaseTrack* firstTrack, float head,
-                                bool force);
+                                bool force, SequenceWalk* walk = nullptr);

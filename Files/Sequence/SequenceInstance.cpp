@@ -7,6 +7,7 @@
 #include "Files/Instance/GCWriteBarrier.h"
 #include "Files/Sequence/SequenceAccess.h"
 #include "Files/Sequence/SequenceAsset.h"
+#include "Files/Sequence/SequencePlayers.h"
 #include "Files/Sequence/TrackEvalNode.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Platform/MemoryManager.h"
@@ -138,6 +139,12 @@ CSequenceInstance::CSequenceInstance() : CSequenceBaseClass(OBJKIND_SEQUENCEINST
 }
 
 CSequenceInstance::~CSequenceInstance() = default;
+
+void CSequenceInstance::ClearWeakRefs() {
+    ZZObjectBase::ClearWeakRefs();
+    SequenceInstance_FreeAudioEmitters(this);
+    audioStates.clear();
+}
 
 bool CSequenceInstance::Mark(uint32_t* bits, int32_t bitCount) {
     if (!ZZObjectBase::Mark(bits, bitCount)) return false;

@@ -4,10 +4,30 @@
 // nodes of its active tracks. The playback that moves the head and fills
 // the nodes is the layers' (sequence elements).
 #include <cstdint>
+#include <unordered_map>
 
 #include "Files/Sequence/SequenceBase.h"
+#include "Files/Sequence/SequenceEvalPath.h"
 
 class TrackEvalNode;
+class CTrackKeyBase;
+
+// What an audio key started: its sound instance (-1 when not playing), the
+// direction the head travelled when it started (+1 or -1), its emitter.
+struct AudioTrackState {
+    int32_t sound = -1;
+    int32_t startDirection = 1;
+    int32_t emitter = -1;
+};
+
+// The object instance an instance key drives: the one the sequence created
+// (and destroys), or one a replacement names.
+struct InstanceTrackState {
+    const CTrackKeyBase* key = nullptr;
+    int32_t replacementObject = -1;
+    int32_t instance = -1;
+    bool createdBySequence = false;
+};
 
 class CSequenceInstance : public CSequenceBaseClass {
 public:
@@ -15,6 +35,9 @@ public:
     ~CSequenceInstance() override;
 
     bool Mark(uint32_t* bits, int32_t bitCount) override;
+    // The collector is about to delete the instance: its sounds stop and
+    // its emitters go.
+    void ClearWeakRefs() override;
 
     int32_t id = -1;
     int32_t sequenceIndex = -1;
@@ -33,6 +56,9 @@ public:
     // follow through its `next` links.
     TrackEvalNode* firstNode = nullptr;
     int32_t cachedElementId = -1;
+    // One entry per audio or instance key path (see SequenceEvalPath.h).
+    std::unordered_map<SequenceKeyPath, AudioTrackState, SequenceKeyPathHash> audioStates;
+    std::unordered_map<SequenceKeyPath, InstanceTrackState, SequenceKeyPathHash> instanceStates;
 };
 
 // The instance table: slots indexed by instance id, grown by doubling, the

@@ -1,6 +1,7 @@
 // The table of sequence instances: the slot of an instance is its id.
 #include "Files/Instance/GCObjectContainer.h"
 #include "Files/Sequence/SequenceInstance.h"
+#include "Files/Sequence/SequencePlayers.h"
 #include "Platform/MemoryManager.h"
 
 namespace {
@@ -43,6 +44,9 @@ void SequenceManager_DestroyInstance(CSequenceInstance* instance) {
     if (instance == nullptr) return;
     for (int32_t i = 0; i < s_slotCount; ++i) {
         if (s_slots[i] != instance) continue;
+        if (g_SequencePlayerHooks.releaseTrackInstances != nullptr)
+            g_SequencePlayerHooks.releaseTrackInstances(instance);
+        SequenceInstance_FreeAudioEmitters(instance);
         s_slots[i] = nullptr;
         --s_liveCount;
         GCRootContainer_Remove(instance);

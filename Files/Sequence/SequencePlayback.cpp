@@ -5,7 +5,15 @@
 
 #include "Files/Sequence/SequenceAsset.h"
 #include "Files/Sequence/SequenceEvaluate.h"
+#include "Files/Sequence/SequenceEvalPath.h"
 #include "Files/Sequence/SequenceInstance.h"
+#include "Files/Sequence/SequencePlayers.h"
+#include "Files/Sequence/TrackEvalNode.h"
+#include "Files/Sound/Audio_Interface.h"
+
+namespace {
+const SequenceElementView kUntransformedElement;
+}  // namespace
 
 float Sequence_FloatWrap(float value, float length) {
     if (!(length > 0) || (value >= 0 && value < length)) return value;
@@ -49,14 +57,40 @@ void Sequence_WrapHeadPosition(const CSequence* sequence, float* head, float* di
     }
 }
 
-bool SequenceInstance_Update(CSequenceInstance* instance, bool changed, bool drawOnly, double fps) {
+namespace {
+
+// The element's placement as a matrix: T(-origin) S R T(position + layer
+// offset); the identity in the common case of an untransformed element.
+void SeqPlaybackRootMatrix(const CSequence* sequence, const SequenceElementView* e, Matrix44* w) {
+    Matrix_Identity(w);
+    if (e == nullptr) e = &kUntransformedElement;
+    if (sequence->xOrigin == 0 && sequence->yOrigin == 0 && e->x == 0 && e->y == 0 && e->angle == 0 &&
+        e->xscale == 1 && e->yscale == 1 && e->layerX == 0 && e->layerY == 0)
+        return;
+    Matrix_ApplyTransform2D(w, e->x + e->layerX, e->y + e->layerY, e->xscale, e->yscale, e->angle,
+                            sequence->xOrigin, sequence->yOrigin);
+}
+
+}  // namespace
+
+bool SequenceInstance_Update(CSequenceInstance* instance, bool changed, bool drawOnly, double fps,
+                             const SequenceElementView* element) {
     if (instance == nullptr) return false;
     if (!changed && (drawOnly || (instance->paused && instance->started) || instance->finished)) return false;
     if (!(fps > 0)) fps = 30;
     instance->wrapped = false;
-    instance->started = true;
     CSequence* sequence = SequenceManager_GetSequence(instance->sequenceIndex);
+    if (!instance->started && sequence != nullptr) {
+        SequenceEvalPath_Push(sequence);
+        if (g_SequencePlayerHooks.createTrackInstances != nullptr)
+            g_SequencePlayerHooks.createTrackInstances(instance, sequence->firstTrack, -1, -1,
+                                                       element != nullptr ? element->layerId : -1);
+        Sequence_CreateAudioEmitters(instance, sequence->firstTrack);
+        SequenceEvalPath_Pop();
+    }
+    instance->started = true;
     if (sequence == nullptr) return false;
+    SequenceEvalPath_Push(sequence);
     instance->previousHeadPosition = instance->headPosition;
     const bool advance = !drawOnly && !instance->paused && !instance->finished;
     if (advance) {
@@ -70,18 +104,36 @@ bool SequenceInstance_Update(CSequenceInstance* instance, bool changed, bool dra
     bool finishedNow = false;
     Sequence_WrapHeadPosition(sequence, &instance->headPosition, &instance->headDirection, &finishedNow,
                               &instance->wrapped);
-    Sequence_EvaluateTrackTree(sequence, &instance->firstNode, instance,
-                               nullptr, sequence->firstTrack, instance->headPosition, false);
+    SequenceWalk walk;
+    walk.instance = instance;
+    walk.element = element;
+    walk.previousHead = instance->previousHeadPosition;
+    walk.direction = instance->headDirection;
+    SeqPlaybackRootMatrix(sequence, element, &walk.world);
+    Sequence_EvaluateTrackTree(sequence, &instance->firstNode, instance, nullptr, sequence->firstTrack,
+                               instance->headPosition, false, &walk);
+    if (finishedNow) {
+        if (g_SequencePlayerHooks.setTrackInstancesInSequence != nullptr)
+            g_SequencePlayerHooks.setTrackInstancesInSequence(instance, false);
+        SequenceInstance_StopAudio(instance);
+    }
     instance->finished = finishedNow;
+    SequenceEvalPath_Pop();
     return true;
 }
 
 void SequenceInstance_Pause(CSequenceInstance* instance) {
     if (instance == nullptr || instance->paused) return;
     instance->paused = true;
+    for (auto& [path, state] : instance->audioStates)
+        if (state.sound != -1 && !Audio_IsPaused(state.sound)) Audio_PauseSound(state.sound);
+    if (g_SequencePlayerHooks.setTrackInstancesInSequence != nullptr)
+        g_SequencePlayerHooks.setTrackInstancesInSequence(instance, false);
 }
 
 void SequenceInstance_Play(CSequenceInstance* instance) {
     if (instance == nullptr || !instance->paused) return;
     instance->paused = false;
+    for (auto& [path, state] : instance->audioStates)
+        if (state.sound != -1 && Audio_IsPaused(state.sound)) Audio_ResumeSound(state.sound);
 }

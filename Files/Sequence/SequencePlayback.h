@@ -6,6 +6,7 @@
 
 class CSequence;
 class CSequenceInstance;
+struct SequenceElementView;
 
 // The loop mode's rule applied to a head: play once clamps to [0, length]
 // and finishes at the end it travels to; loop wraps into [0, length);
@@ -21,9 +22,17 @@ float Sequence_FloatWrap(float value, float length);
 // was set since the last update (a paused or finished instance is then
 // re-evaluated without advancing); `drawOnly` never advances. `fps` is the
 // frame rate the per-second speed divides (30 when it is not above 0).
+// `element` places the root of the track tree and tells the players what
+// changed (null: untransformed, nothing changed). The first update creates
+// the instances and emitters of the instance and audio tracks; the update
+// that finishes the instance stops its sounds and lets its instances go.
 // Returns false when nothing was updated.
-bool SequenceInstance_Update(CSequenceInstance* instance, bool changed, bool drawOnly, double fps);
+bool SequenceInstance_Update(CSequenceInstance* instance, bool changed, bool drawOnly, double fps,
+                             const SequenceElementView* element = nullptr);
 
 // Pausing a paused instance and playing a playing one change nothing.
+// Pausing pauses the sounds and takes the driven instances out of the
+// sequence (their `in_sequence` is false until the next update after play);
+// playing resumes the sounds.
 void SequenceInstance_Pause(CSequenceInstance* instance);
 void SequenceInstance_Play(CSequenceInstance* instance);

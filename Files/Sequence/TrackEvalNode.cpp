@@ -1,9 +1,13 @@
 // Evaluation nodes: construction, marking and the 2D transform their matrix is built by.
 #include "Files/Sequence/TrackEvalNode.h"
 
+#include "Files/Sequence/SequenceAsset.h"
 #include "Files/Sequence/SequenceTrack.h"
 
-TrackEvalNode::TrackEvalNode() : CSequenceBaseClass(OBJKIND_TRACKEVALNODE) { Matrix_Identity(&values.matrix); }
+TrackEvalNode::TrackEvalNode() : CSequenceBaseClass(OBJKIND_TRACKEVALNODE) {
+    Matrix_Identity(&values.matrix);
+    TrackEvalNode_InitScriptInterface(this);
+}
 
 bool TrackEvalNode::Mark(uint32_t* bits, int32_t bitCount) {
     if (!ZZObjectBase::Mark(bits, bitCount)) return false;
@@ -11,28 +15,33 @@ bool TrackEvalNode::Mark(uint32_t* bits, int32_t bitCount) {
     if (next) QueueMark(next, this, false);
     if (parent) QueueMark(parent, this, false);
     if (firstChild) QueueMark(firstChild, this, false);
+    if (values.nestedSequence) QueueMark(values.nestedSequence, this, false);
     return true;
 }
 
 void Matrix_ApplyTransform2D(Matrix44* m, float x, float y, float xScale, float yScale, float degrees, float xOrigin,
                              float yOrigin) {
-    Matrix44 step, product;
-    if (xOrigin != 0 || yOrigin != 0) {
-        Matrix_Identity(&step);
-        step.m[12] = -xOrigin;
-        step.m[13] = -yOrigin;
-        Matrix_Multiply(&product, m, &step);
-        *m = product;
+    // A x S x R x T in closed form, its products taken in the order the
+    // four-matrix chain takes them, so the result is the chain's to the bit.
+    Matrix44 rotation, k;
+    Matrix_BuildRotationZ(&rotation, degrees);
+    const float c = rotation.m[0], ns = rotation.m[1], s = rotation.m[4];
+    const float ax = -xOrigin * xScale, ay = -yOrigin * yScale;
+    Matrix_Identity(&k);
+    k.m[0] = xScale * c;
+    k.m[1] = xScale * ns;
+    k.m[4] = yScale * s;
+    k.m[5] = yScale * c;
+    k.m[12] = (ax * c + ay * s) + x;
+    k.m[13] = (ax * ns + ay * c) + y;
+    static const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    bool identity = true;
+    for (int i = 0; i < 16 && identity; ++i) identity = m->m[i] == kIdentity[i];
+    if (identity) {
+        *m = k;
+        return;
     }
-    Matrix_Identity(&step);
-    step.m[0] = xScale;
-    step.m[5] = yScale;
-    Matrix_Multiply(&product, m, &step);
-    Matrix_BuildRotationZ(&step, degrees);
-    Matrix_Multiply(m, &product, &step);
-    Matrix_Identity(&step);
-    step.m[12] = x;
-    step.m[13] = y;
-    Matrix_Multiply(&product, m, &step);
+    Matrix44 product;
+    Matrix_Multiply(&product, m, &k);
     *m = product;
 }

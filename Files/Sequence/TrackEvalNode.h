@@ -8,6 +8,7 @@
 #include "Files/Graphics/Matrix44.h"
 #include "Files/Sequence/SequenceBase.h"
 
+class CSequence;
 class CSequenceBaseTrack;
 
 // Bits of `overrideFlags`.
@@ -31,8 +32,19 @@ struct TrackEvalValues {
     float xorigin = 0, yorigin = 0;
     float imageIndex = 0, imageSpeed = 1;
     float speedFrames = 0;
-    // The sprite index of a graphic track.
+    float gain = 1, pitch = 1;
+    float falloffRef = 100, falloffMax = 10000, falloffFactor = 1;
+    // What the track's player shows: the sprite of a graphic track, the
+    // emitter and sound of an audio track, the driven instance of an
+    // instance track (-4 when none).
     int32_t spriteIndex = -1;
+    int32_t emitterIndex = -1, soundIndex = -1;
+    int32_t instanceId = -4;
+    // A nested sequence track's sequence at the head (null, id -1 when
+    // none) and the head within it.
+    CSequence* nestedSequence = nullptr;
+    int32_t nestedSequenceId = -1;
+    float nestedHead = 0;
 };
 
 class TrackEvalNode : public CSequenceBaseClass {
@@ -46,6 +58,9 @@ public:
     TrackEvalNode* parent = nullptr;
     TrackEvalNode* firstChild = nullptr;
 };
+
+// Gives the node the "SequenceEvalNode" class and its properties.
+void TrackEvalNode_InitScriptInterface(TrackEvalNode* node);
 
 // M becomes M x A x S x R x T: A the translation by minus the origin, S the
 // scale, R the rotation about z in degrees, T the translation by the position.

@@ -1,0 +1,65 @@
+#pragma once
+// The players of the tracks that act on the world while a sequence plays:
+// audio tracks play their active key's sound on an emitter that follows the
+// track; instance tracks create object instances at the first update and
+// drive the one of the active keyframe. Instance tracks need the rooms'
+// instance creation, which lives above this subsystem: the rooms install
+// those routines (SequencePlayerHooks) before they play sequences.
+#include <cstdint>
+
+#include "Files/Graphics/Matrix44.h"
+
+class CSequence;
+class CSequenceBaseTrack;
+class CSequenceInstance;
+class TrackEvalNode;
+struct TrackEvalValues;
+
+// What the players read of the sequence element that shows the instance.
+struct SequenceElementView {
+    int32_t id = -1;
+    int32_t layerId = -1;
+    float x = 0, y = 0;
+    float xscale = 1, yscale = 1;
+    float angle = 0;
+    float layerX = 0, layerY = 0;
+    uint32_t blend = 0xFFFFFFFFu;
+    float alpha = 1;
+    uint64_t changed = 0;
+};
+
+// One walk of an instance's track tree: the instance, its element (null
+// when none), the heads and direction of the level being walked, and the
+// world matrix of the track being visited.
+struct SequenceWalk {
+    CSequenceInstance* instance = nullptr;
+    const SequenceElementView* element = nullptr;
+    float previousHead = 0;
+    float direction = 1;
+    Matrix44 world{};
+};
+
+struct SequencePlayerHooks {
+    // The instances of every instance key below the first track (see
+    // Sequence_CreateTrackInstances).
+    void (*createTrackInstances)(CSequenceInstance* instance, CSequenceBaseTrack* firstTrack, int32_t replace,
+                                 int32_t replacement, int32_t layerId) = nullptr;
+    void (*updateInstanceTrack)(const SequenceWalk& walk, CSequence* sequence, TrackEvalValues* values,
+                                CSequenceBaseTrack* track, float head) = nullptr;
+    // Sets or clears the in-sequence flag and owner of the driven instances.
+    void (*setTrackInstancesInSequence)(CSequenceInstance* instance, bool inSequence) = nullptr;
+    // Frees the driven instances, destroying those the sequence created.
+    void (*releaseTrackInstances)(CSequenceInstance* instance) = nullptr;
+};
+extern SequencePlayerHooks g_SequencePlayerHooks;
+
+// An emitter for every audio key below the first track that has none.
+void Sequence_CreateAudioEmitters(CSequenceInstance* instance, CSequenceBaseTrack* firstTrack);
+// Starts, keeps, restarts or stops the sounds of the track's keys for the
+// head, and moves their emitters with the track.
+void Sequence_UpdateAudioTrack(CSequence* sequence, const SequenceWalk& walk, TrackEvalValues* values,
+                               CSequenceBaseTrack* track, float head);
+// Every sound stops (the instance finished); emitters stay.
+void SequenceInstance_StopAudio(CSequenceInstance* instance);
+// Every sound stops and every emitter goes (the instance is destroyed).
+void SequenceInstance_FreeAudioEmitters(CSequenceInstance* instance);

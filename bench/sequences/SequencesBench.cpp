@@ -1,0 +1,214 @@
+// Sequence playback benchmark (not a test). Rows, each the least CPU time
+// of interleaved rounds per stepped frame and its ratio to the row it is set
+// beside:
+// - 1,000 looping instances of three graphic tracks, each moved by a linear
+//   "position" track, stepped (head advance, wrap, evaluation, matrices),
+//   beside a plain loop that advances and wraps the same heads and finds
+//   the same positions by bisection and lerp into a translation matrix
+//   (target 2);
+// - 200 instances of 30 keyed real tracks, beside the same plain loop over
+//   their keys (target 2), and again with one keyframe edit per frame,
+//   which makes every store copy its keyframe times again (target 3);
+// and the memory cells the steps kept after their first frame (target 0).
+// Drawing is not measured here.
+//
+// usage: bench_sequences
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "Files/Instance/GCObjectContainer.h"
+#include "Files/Sequence/Keyframe.h"
+#include "Files/Sequence/SequenceAsset.h"
+#include "Files/Sequence/SequenceInstance.h"
+#include "Files/Sequence/SequencePlayback.h"
+#include "Files/Sequence/SequenceTrack.h"
+#include "Files/Sequence/TrackKeys.h"
+#include "Platform/MemoryManager.h"
+#include "bench/support/BenchGame.h"
+#include "bench/support/BenchTiming.h"
+
+namespace {
+
+constexpr int kRounds = 7;
+constexpr int kFrames = 20;
+constexpr float kLength = 60;
+
+int64_t CellsInUse() {
+    MemoryPoolFigures figures[kMemoryPoolCount];
+    MemoryManager_GetPoolFigures(figures);
+    int64_t cells = 0;
+    for (const MemoryPoolFigures& pool : figures) cells += pool.cellsInUse;
+    return cells;
+}
+
+volatile float g_sink = 0;
+
+void Row(const std::string& shape, double ns, double base, const char* target) {
+    std::printf("%-60s %12.1f %8.2f %8s\n", shape.c_str(), ns, ns / base, target);
+}
+
+// A real track of the parameter with keys (frame, x, y), linear.
+CSequenceParameterTrack* RealTrack(int32_t parameter, const std::vector<std::vector<float>>& keys) {
+    auto* track = static_cast<CSequenceParameterTrack*>(SequenceTrack_New(TRACK_REAL));
+    track->interpolation = 1;
+    track->subType = parameter;
+    for (const std::vector<float>& k : keys) {
+        auto* map = new KeyChannelMap(2);
+        for (int32_t c = 0; c < 2; ++c) {
+            auto* key = new CCurveTrackKey(KEY_REAL);
+            key->channel = c;
+            key->value = k[static_cast<size_t>(c) + 1];
+            map->Insert(c, key);
+        }
+        track->keyframes->AddKeyframe(false, false, map, k[0], 1);
+    }
+    return track;
+}
+
+CSequence* LoopingSequence() {
+    CSequence* sequence = SequenceManager_NewSequence();
+    sequence->playbackMode = 1;
+    sequence->playbackSpeed = 1;
+    sequence->playbackSpeedType = 1;
+    sequence->length = kLength;
+    return sequence;
+}
+
+std::vector<CSequenceInstance*> Instances(CSequence* sequence, int count) {
+    std::vector<CSequenceInstance*> made;
+    for (int i = 0; i < count; ++i) {
+        CSequenceInstance* instance = SequenceManager_CreateInstance();
+        instance->sequenceIndex = sequence->index;
+        instance->headPosition = static_cast<float>(i % 60);
+        made.push_back(instance);
+    }
+    return made;
+}
+
+// What a plain loop keeps per track: its keys' frames and values.
+struct PlainTrack {
+    std::vector<float> frames, xs, ys;
+};
+
+float PlainLerp(const PlainTrack& t, const std::vector<float>& values, float head) {
+    const float* at = std::upper_bound(t.frames.data(), t.frames.data() + t.frames.size(), head);
+    const size_t i = static_cast<size_t>(at - t.frames.data());
+    if (i == 0) return values.front();
+    if (i >= t.frames.size()) return values.back();
+    const float f = (head - t.frames[i - 1]) / (t.frames[i] - t.frames[i - 1]);
+    return values[i - 1] + (values[i] - values[i - 1]) * f;
+}
+
+// Steps every head one frame (loop mode) and evaluates each of the tracks.
+template <typename Track>
+double PlainStep(std::vector<float>& heads, const std::vector<Track>& tracks, size_t tracksPerInstance) {
+    float sum = 0;
+    for (int f = 0; f < kFrames; ++f) {
+        for (size_t i = 0; i < heads.size(); ++i) {
+            float h = heads[i] + 1;
+            if (h >= kLength) h = std::fmod(h, kLength);
+            heads[i] = h;
+            for (size_t t = 0; t < tracksPerInstance; ++t) {
+                const Track& track = tracks[t];
+                float matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+                matrix[12] = PlainLerp(track, track.xs, h);
+                matrix[13] = PlainLerp(track, track.ys, h);
+                sum += matrix[12] + matrix[13];
+            }
+        }
+    }
+    g_sink = sum;
+    return 0;
+}
+
+void StepAll(const std::vector<CSequenceInstance*>& instances) {
+    for (int f = 0; f < kFrames; ++f)
+        for (CSequenceInstance* instance : instances) SequenceInstance_Update(instance, false, false, 60);
+}
+
+void GraphicShape() {
+    CSequence* sequence = LoopingSequence();
+    TrackList list{&sequence->firstTrack, &sequence->lastTrack};
+    std::vector<PlainTrack> plain;
+    for (int g = 0; g < 3; ++g) {
+        CSequenceBaseTrack* graphic = SequenceTrack_New(TRACK_GRAPHIC);
+        auto* key = new KeyChannelMap(1);
+        CTrackKeyBase* data = TrackKey_New(KEY_GRAPHIC);
+        data->channel = 0;
+        key->Insert(0, data);
+        graphic->GetKeyframeStore()->AddKeyframe(false, false, key, 0, kLength);
+        const float far = 100.0f * static_cast<float>(g + 1);
+        TrackList_PushFront(TrackList_Of(graphic), graphic, RealTrack(14, {{0, 0, 0}, {kLength, far, far / 2}}),
+                            graphic);
+        TrackList_PushFront(list, sequence, graphic, nullptr);
+        plain.push_back({{0, kLength}, {0, far}, {0, far / 2}});
+    }
+    const std::vector<CSequenceInstance*> instances = Instances(sequence, 1000);
+    std::vector<float> heads(instances.size());
+    for (size_t i = 0; i < heads.size(); ++i) heads[i] = static_cast<float>(i % 60);
+    StepAll(instances);  // the nodes exist from here on
+    const int64_t before = CellsInUse();
+    const std::vector<double> least = Bench_LeastOfInterleaved(
+        kRounds, {[&] { return PlainStep(heads, plain, 3) == 0; }, [&] { return StepAll(instances), true; }});
+    const int64_t kept = CellsInUse() - before;
+    const double per = 1.0 / kFrames;
+    Row("plain loop, 1,000 x 3 positions by bisection and lerp", least[0] * per, least[0] * per, "");
+    Row("step, 1,000 instances of 3 graphic tracks", least[1] * per, least[0] * per, "2");
+    std::printf("%-60s %12lld\n", "cells kept by the graphic steps", static_cast<long long>(kept));
+    for (CSequenceInstance* instance : instances) SequenceManager_DestroyInstance(instance);
+}
+
+void KeyedShape() {
+    CSequence* sequence = LoopingSequence();
+    CSequenceBaseTrack* group = SequenceTrack_New(TRACK_GROUP);
+    TrackList_PushFront({&sequence->firstTrack, &sequence->lastTrack}, sequence, group, nullptr);
+    std::vector<PlainTrack> plain;
+    std::vector<Keyframe*> editable;
+    for (int t = 0; t < 30; ++t) {
+        const float v = static_cast<float>(t);
+        CSequenceParameterTrack* real =
+            RealTrack(5 + t % 14, {{0, v, 0}, {15, v + 4, 1}, {30, v, 2}, {45, v - 4, 3}, {kLength, v, 0}});
+        TrackList_PushFront(TrackList_Of(group), group, real, group);
+        editable.push_back(real->keyframes->keys[1]);
+        plain.push_back({{0, 15, 30, 45, kLength}, {v, v + 4, v, v - 4, v}, {0, 1, 2, 3, 0}});
+    }
+    const std::vector<CSequenceInstance*> instances = Instances(sequence, 200);
+    std::vector<float> heads(instances.size());
+    for (size_t i = 0; i < heads.size(); ++i) heads[i] = static_cast<float>(i % 60);
+    StepAll(instances);
+    int edits = 0;
+    const int64_t before = CellsInUse();
+    const std::vector<double> least = Bench_LeastOfInterleaved(
+        kRounds, {[&] { return PlainStep(heads, plain, 30) == 0; }, [&] { return StepAll(instances), true; },
+                  [&] {
+                      for (int f = 0; f < kFrames; ++f) {
+                          // A script's edit of one keyframe's length: every
+                          // store copies its times again at its next search.
+                          Keyframe* k = editable[static_cast<size_t>(edits++ % 30)];
+                          k->length = k->length == 1 ? 1.5f : 1;
+                          ++KeyframeTimeEdits;
+                          for (CSequenceInstance* instance : instances) SequenceInstance_Update(instance, false, false, 60);
+                      }
+                      return true;
+                  }});
+    const int64_t kept = CellsInUse() - before;
+    const double per = 1.0 / kFrames;
+    Row("plain loop, 200 x 30 keyed values by bisection and lerp", least[0] * per, least[0] * per, "");
+    Row("step, 200 instances of 30 keyed real tracks", least[1] * per, least[0] * per, "2");
+    Row("step, as above with one keyframe edit per frame", least[2] * per, least[0] * per, "3");
+    std::printf("%-60s %12lld\n", "cells kept by the keyed steps", static_cast<long long>(kept));
+    for (CSequenceInstance* instance : instances) SequenceManager_DestroyInstance(instance);
+}
+
+}  // namespace
+
+int main() {
+    BenchGame_Start();
+    std::printf("%-60s %12s %8s %8s\n", "shape (per stepped frame)", "ns", "ratio", "target");
+    GraphicShape();
+    KeyedShape();
+    return 0;
+}
