@@ -55,7 +55,10 @@ public:
         ++loads;
         return true;
     }
+    // Only a state received from another machine is expanded; the loads of
+    // rollbacks come without it.
     bool DecompressState(const uint8_t* data, int32_t size, uint8_t** out, int32_t* outSize) override {
+        ++received;
         return CompressState(data, size, out, outSize);
     }
     void LogState(const char*, const uint8_t*, int32_t) override {}
@@ -102,6 +105,7 @@ public:
     int players;
     State state;
     int loads = 0;
+    int received = 0;
     int syncFrame = -1;
     bool synced = false;
     std::map<int32_t, uint32_t> after;

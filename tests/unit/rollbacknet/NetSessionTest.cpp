@@ -22,6 +22,8 @@ struct NetPeer {
     RollbackSession session;
     NetWalker game{&session, 0};
     Peer2PeerBackend* backend = nullptr;
+    bool running = false;
+    uint32_t dropsBeforeRunning = 0;
 
     NetPeer(uint16_t relayPort, int players, bool manualStart = false) {
         game.players = players;
@@ -33,9 +35,18 @@ struct NetPeer {
     // The back end frees its saved states through the game: it goes first.
     ~NetPeer() { session.Close(); }
     int Frame() const { return backend->FrameCount(); }
+    // Datagrams dropped from strangers since synchronising ended. Before it,
+    // the other side's first datagrams, forwarded by the relay, can arrive
+    // before this side has made its endpoints and are dropped (they are
+    // sent again); from then on only a stranger's are.
+    uint32_t DropsWhileRunning() const { return backend->StrangerDrops() - dropsBeforeRunning; }
     // One pass of the frame hook; stops submitting at `last`.
     void Step(int last) {
         session.Poll();
+        if (!running && !backend->IsSynchronizing()) {
+            running = true;
+            dropsBeforeRunning = backend->StrangerDrops();
+        }
         if (backend->IsSynchronizing() || Frame() >= last) return;
         uint8_t input = NetHarness_Input(backend->LocalQueue(), Frame());
         if (session.SubmitLocalInput(backend->LocalQueue(), &input, 1) == kOk) game.RunFrame();
@@ -121,7 +132,7 @@ TEST(NetSession, TwoPeersAgreeOnEveryFrameAndEveryReport) {
         EXPECT_EQ(p->game.Count(kRunning), 1);
         EXPECT_EQ(p->game.Count(kPeerSynchronized), 1);
         EXPECT_EQ(p->game.Count(kPeerSynchronizing), UdpProtocol::kNumSyncPackets - 1);
-        EXPECT_EQ(p->backend->StrangerDrops(), 0u);
+        EXPECT_EQ(p->DropsWhileRunning(), 0u);
     }
 }
 
@@ -158,8 +169,10 @@ TEST(NetSession, ALateJoinerGetsTheStateInSlicesAndAgreesFromThen) {
     ASSERT_EQ(c->game.Count(kRelayConnected), 1);
     ASSERT_TRUE(NetSessionTest_Run({&a, &b, c.get()}, 600));
 
-    // The joiner loaded one state (frame 300) and ran from there in step.
-    EXPECT_EQ(c->game.loads, 1);
+    // The joiner received one state (frame 300) and ran from there in step;
+    // its other loads are its own rollbacks, as many as the timing made.
+    EXPECT_EQ(c->game.received, 1);
+    EXPECT_GE(c->game.loads, 1);
     EXPECT_EQ(c->game.after.begin()->first, 300);
     for (int f = 300; f < 600; ++f) {
         ASSERT_EQ(c->game.after.count(f), 1u) << f;
@@ -255,7 +268,7 @@ TEST(NetSession, DatagramsFromStrangersChangeNothing) {
     close(stranger);
 
     ASSERT_TRUE(NetSessionTest_Run({&a, &b}, 300));
-    EXPECT_EQ(a.backend->StrangerDrops(), 5u);
+    EXPECT_EQ(a.DropsWhileRunning(), 5u);
     EXPECT_EQ(a.game.Count(kGameEnded), 0);
     EXPECT_EQ(a.game.Count(kPeerDisconnected), 0);
     EXPECT_EQ(a.game.Count(kConnectionRejected), 0);
@@ -267,7 +280,15 @@ TEST(NetSession, AManualStartWaitsForStartGame) {
     RelayProcess relay("--room-size 2");
     ASSERT_NE(relay.port, 0);
     NetPeer a(relay.port, 2, true), b(relay.port, 2, true);
-    auto until = NetClock::now() + std::chrono::milliseconds(600);
+    // Synchronised, however long a loaded machine takes, and then 300 ms
+    // more: still no frame without StartGame.
+    auto deadline = NetClock::now() + std::chrono::seconds(20);
+    while (NetClock::now() < deadline && (a.game.Count(kPeerSynchronized) == 0 || b.game.Count(kPeerSynchronized) == 0)) {
+        a.Step(100);
+        b.Step(100);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    auto until = NetClock::now() + std::chrono::milliseconds(300);
     while (NetClock::now() < until) {
         a.Step(100);
         b.Step(100);
