@@ -5,6 +5,11 @@
 // which reconciles them at its start (SyncOpenFlag) and end (StoreOpenFlag).
 #include <cstdint>
 
+#include "Files/Debug/DebugConsole.h"
+
+struct ImGuiInputTextCallbackData;
+struct ImVec2;
+
 class QXDebugWindowBase {
 public:
     QXDebugWindowBase(const char* name, uint32_t maskBit);
@@ -36,13 +41,26 @@ public:
     int framesToSkip = 5;
 };
 
-// The tail of the runner's console output.
+// The tail of the runner's console output and the console line, with name
+// completion in a popup (Tab) and the command history (Up, Down).
 class QXLogWindow : public QXDebugWindowBase {
 public:
     QXLogWindow() : QXDebugWindowBase("Log", 0x4) {}
     void Draw() override;
+    int InputCallback(ImGuiInputTextCallbackData* data);
+    void DrawCompletionPopup(const ImVec2& position, const ImVec2& size, bool* focused);
+    // Echoes and runs one entered line (the log mutex is not held).
+    void RunCommand(const char* line);
 
     bool scrollToBottom = true;
+    bool reclaimFocus = true;
+    char input[1024] = {};
+    bool popupScroll = false;
+    bool popupOpen = false;
+    int chosen = -1;
+    int selected = -1;
+    CompletionList candidates;
+    ConsoleHistory history;
 };
 
 // The window list, FPS first; created by the first frame begin.
