@@ -51,8 +51,12 @@ TEST(DebugConsole, ParseArgumentTellsTextsBooleansAndNumbersApart) {
         RValue value;
         DebugConsole_ParseArgument(&value, c.word);
         EXPECT_EQ(value.kind, c.kind) << c.word;
-        if (c.text != nullptr && value.kind == KIND_STRING) EXPECT_STREQ(SharedString_Text(value.str), c.text) << c.word;
-        if (c.text == nullptr && value.kind == c.kind) EXPECT_DOUBLE_EQ(value.real, c.number) << c.word;
+        if (c.text != nullptr && value.kind == KIND_STRING) {
+            EXPECT_STREQ(SharedString_Text(value.str), c.text) << c.word;
+        }
+        if (c.text == nullptr && value.kind == c.kind) {
+            EXPECT_DOUBLE_EQ(value.real, c.number) << c.word;
+        }
         RValue_Free(&value);
     }
 }
