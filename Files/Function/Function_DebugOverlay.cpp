@@ -40,6 +40,7 @@ namespace {
 constexpr BuiltinTableEntry kOverlayBuiltins[] = {
     {"is_mouse_over_debug_overlay", F_IsMouseOverDebugOverlay, 0},
     {"is_keyboard_used_debug_overlay", F_IsKeyboardUsedDebugOverlay, 0},
+    {"ref_create", F_RefCreate, -1},
 };
 }  // namespace
 
