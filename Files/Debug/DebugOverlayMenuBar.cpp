@@ -6,6 +6,7 @@
 #include "Files/Debug/DebugOverlay.h"
 #include "Files/Debug/DebugOverlayBackends.h"
 #include "Files/Debug/DebugOverlayWindows.h"
+#include "Files/Debug/DebugView.h"
 #include "Files/Graphics/Graphics.h"
 #include "Files/Option/Options.h"
 #include "Files/Runner/GameFile.h"
@@ -53,7 +54,11 @@ void MainMenuBar() {
             ImGui::MenuItem(w->name, nullptr, &w->open);
         ImGui::EndMenu();
     }
-    if (ImGui::BeginMenu("Views")) ImGui::EndMenu();
+    if (ImGui::BeginMenu("Views")) {
+        for (const std::unique_ptr<DBGView>& view : DebugView_Views())
+            ImGui::MenuItem(view->label.c_str(), nullptr, &view->visible);
+        ImGui::EndMenu();
+    }
     if (ImGui::BeginMenu("System")) {
         ScaleMenu();
         AlphaMenu();

@@ -63,6 +63,14 @@ public:
     ConsoleHistory history;
 };
 
+// The script-built debug views; it opens no GUI window of its own.
+class QXDebugViewControl : public QXDebugWindowBase {
+public:
+    QXDebugViewControl() : QXDebugWindowBase("DebugView", 0x100) {}
+    void BeginWindow() override {}
+    void Draw() override;
+};
+
 // The window list, FPS first; created by the first frame begin.
 QXDebugWindowBase* DebugOverlay_Windows();
 void DebugOverlay_CreateWindows();

@@ -1,6 +1,7 @@
 // The debug overlay's script built-ins: show or hide it, with its log
 // window, ask whether it is shown and whether it takes the mouse or keyboard.
 #include "Files/Function/Function_DebugOverlay.h"
+#include "Files/Function/Function_DebugView.h"
 #include "Files/Code/ArgGetters.h"
 #include "Files/Code/Builtin.h"
 #include "Files/Code/RValue.h"
@@ -44,4 +45,7 @@ constexpr BuiltinTableEntry kOverlayBuiltins[] = {
 };
 }  // namespace
 
-void DebugOverlay_RegisterBuiltins() { Builtin_RegisterTable(kOverlayBuiltins); }
+void DebugOverlay_RegisterBuiltins() {
+    Builtin_RegisterTable(kOverlayBuiltins);
+    DebugView_RegisterBuiltins();
+}
