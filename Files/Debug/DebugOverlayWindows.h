@@ -4,11 +4,13 @@
 // authoritative between frames, the open flag during the frame-end pass,
 // which reconciles them at its start (SyncOpenFlag) and end (StoreOpenFlag).
 #include <cstdint>
+#include <vector>
+
+#include <imgui.h>
 
 #include "Files/Debug/DebugConsole.h"
 
-struct ImGuiInputTextCallbackData;
-struct ImVec2;
+struct DebugOverlayMarker;
 
 class QXDebugWindowBase {
 public:
@@ -30,15 +32,37 @@ public:
     uint32_t maskBit;
 };
 
-// The frame timeline and its controls.
+// The last 2000 points of a graph: appended until full, then each new
+// point overwrites the oldest (at the write offset).
+struct ScrollingBuffer {
+    void AddPoint(float x, float y);
+
+    int capacity = 2000;
+    int offset = 0;
+    std::vector<ImVec2> points;
+};
+
+// The frame timeline, its controls and the graph of the markers' times.
 class QXFPSWindow : public QXDebugWindowBase {
 public:
     QXFPSWindow() : QXDebugWindowBase("FPS", 0x2) {}
     void Draw() override;
+    // Adds this frame's points: buffer 0 the "Total" marker's seconds, buffer
+    // i the sum of markers 1..i; the buffers restart when the frame's
+    // marker count changes.
+    void AddFramePoints(const DebugOverlayMarker* markers, int count, float deltaTime);
+    void DrawGraph();
 
+    std::vector<ScrollingBuffer> buffers;
+    double yMaximum = 0;
+    float plotTime = 0;
     float historySeconds = 10.0f;
     bool stacked = false;
     int framesToSkip = 5;
+    int markerCount = 0;
+    std::vector<ImU32> colours;  // the "FPS" colour map: white, the markers', white
+    // Vertices the last graph's lines added (what a frame costs to plot).
+    int plottedVertices = 0;
 };
 
 // The tail of the runner's console output and the console line, with name
