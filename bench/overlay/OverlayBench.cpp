@@ -10,7 +10,8 @@
 //                  controls bound to references: target <= 1.4
 // and the renderer back end's submission of one GUI frame (everything open)
 // beside a bare loop pushing the same vertices through the batch: <= 1.2.
-// Shapes run in turn for several rounds; the best time of each is kept.
+// Shapes run in turn for several rounds; the least main-thread CPU time of
+// each is kept, and the bare scene run again shows the noise of a ratio.
 //
 // usage: bench_overlay [FRAMES]   (needs an X display: scripts/xvfb.sh gives one)
 #include <algorithm>
@@ -32,6 +33,7 @@
 #include "Files/Graphics/Graphics.h"
 #include "Files/Instance/ZZObjectBase.h"
 #include "Platform/MainThread.h"
+#include "bench/support/BenchTiming.h"
 #include "bench/support/BenchWindow.h"
 
 #include <imgui.h>
@@ -39,7 +41,7 @@
 namespace {
 
 constexpr int kSprites = 1000;
-constexpr int kRounds = 5;
+constexpr int kRounds = 7;
 GraphicsTexture* s_sprite = nullptr;
 
 void DrawScene() {
@@ -75,8 +77,12 @@ void BuildDebugView() {
     }
 }
 
+// The main thread's CPU time of the frames: the software rasteriser's own
+// threads and the machine's other processes stay out of it.
 double BestMs(int frames, const std::function<void()>& frame) {
-    return BenchFrames_Run(frames, false, frame).ms;
+    const double start = Bench_ThreadCpuNs();
+    BenchFrames_Run(frames, false, frame);
+    return (Bench_ThreadCpuNs() - start) / 1e6;
 }
 
 // The GUI frame's vertices as the back end expands them, for the bare loop.
@@ -136,6 +142,8 @@ int main(int argc, char** argv) {
     };
     std::vector<Shape> shapes = {
         {"bare scene", [] { DrawScene(); Graphics::Flush(); }, 0},
+        // The same frame again: how far the machine's noise moves a ratio.
+        {"bare scene again", [] { DrawScene(); Graphics::Flush(); }, 1.02},
         {"hidden", [] { OverlayFrame(kHidden); }, 1.02},
         {"FPS and Log", [] { OverlayFrame(kFpsAndLog); }, 1.15},
         {"everything + view", [] { OverlayFrame(kEverything); }, 1.4},
@@ -154,7 +162,7 @@ int main(int argc, char** argv) {
         bare = std::min(bare, BestMs(frames, [&] { PushBare(vertices, font); }));
     }
 
-    std::printf("%d sprites a frame, %d frames a run, best of %d runs; GL draws counted, not made\n", kSprites, frames,
+    std::printf("%d sprites a frame, %d frames a run, least main-thread CPU of %d runs; GL draws counted, not made\n", kSprites, frames,
                 kRounds);
     std::printf("%-22s %12s %12s %8s %8s\n", "shape", "ms/frame", "peer ms", "ratio", "target");
     for (size_t i = 1; i < shapes.size(); ++i)
