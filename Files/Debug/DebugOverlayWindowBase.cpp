@@ -40,7 +40,10 @@ void DebugOverlay_CreateWindows() {
     // Created once and kept for the whole run.
     s_windows = new QXFPSWindow();
     s_windows->next = new QXLogWindow();
-    s_windows->next->next = new QXDebugViewControl();
+    QXDebugWindowBase* last = s_windows->next;
+    last = last->next = new QXMemoryView();
+    last = last->next = new QXTextureView();
+    last->next = new QXDebugViewControl();
 }
 
 void QXDebugViewControl::Draw() { DebugView_DrawAll(); }

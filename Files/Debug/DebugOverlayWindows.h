@@ -87,6 +87,37 @@ public:
     ConsoleHistory history;
 };
 
+// Memory and collector figures with their last 999 frames graphed.
+class QXMemoryView : public QXDebugWindowBase {
+public:
+    QXMemoryView() : QXDebugWindowBase("Memory", 0x200) {}
+    void Draw() override;
+    // Appends one frame's figures, dropping the oldest at 999 entries.
+    void Record(double allocatedMB, double freeMB, int touched, int collected);
+
+    static constexpr int kCapacity = 1000;
+    int frame = 0;
+    std::vector<ImVec2> allocated, free, touched, collected;
+};
+
+// Any texture page, over a checkerboard, with a zoom tooltip.
+class QXTextureView : public QXDebugWindowBase {
+public:
+    QXTextureView() : QXDebugWindowBase("Texture", 0x400) {}
+    void Draw() override;
+
+    int textureIndex = 0;
+    bool grid = true;
+    bool drawAlpha = false;
+    bool tooltipZoom = true;
+    float dark[3] = {0.125f, 0.125f, 0.125f};
+    float light[3] = {0.5f, 0.5f, 0.5f};
+    int zoom = 1;
+};
+// The texture's display width in a content region of `available` pixels:
+// half the smallest power of two not below it.
+int DebugOverlay_TextureDisplayWidth(float available);
+
 // The script-built debug views; it opens no GUI window of its own.
 class QXDebugViewControl : public QXDebugWindowBase {
 public:
