@@ -9,7 +9,11 @@
 #include "Files/Code/TextBuffer.h"
 #include "Files/Debug/DbgRef.h"
 
+#include "Files/IO/Clipboard.h"
+#include "Platform/MemoryManager.h"
+
 #include <imgui.h>
+#include <json-c/json.h>
 
 #include <algorithm>
 #include <cfloat>
@@ -88,6 +92,47 @@ void DBGRefControl::Draw() {
     if (!readable) ImGui::EndDisabled();
     RValue_Free(&value);
     ImGui::NextColumn();
+}
+
+DebugViewJson g_DebugViewJson = {};
+
+void DBGRefControl::Save(json_object* object) {
+    const DbgRef* reference = DbgRef_Get(ref);
+    if (!savesValue || reference == nullptr || g_DebugViewJson.fromValue == nullptr) return;
+    RValue value;
+    if (!reference->Get(&value)) return;
+    json_object_object_add(object, reference->name.c_str(), g_DebugViewJson.fromValue(reference->name.c_str(), &value));
+    RValue_Free(&value);
+}
+
+void DBGRefControl::Load(const char* key, json_object* json) {
+    const DbgRef* reference = DbgRef_Get(ref);
+    if (!savesValue || reference == nullptr || g_DebugViewJson.toValue == nullptr || reference->name != key) return;
+    RValue value;
+    RValue_InitUndefined(&value);
+    g_DebugViewJson.toValue(&value, key, json);
+    WriteBack(&value);
+}
+
+std::string DebugView_SectionJson(const DBGSection& section) {
+    json_object* object = json_object_new_object();
+    for (const std::unique_ptr<DBGControl>& control : section.controls) control->Save(object);
+    std::string text = json_object_to_json_string_ext(object, JSON_C_TO_STRING_PRETTY);
+    json_object_put(object);
+    return text;
+}
+
+void DebugView_PasteJson(DBGSection& section, const char* text) {
+    if (text == nullptr || g_DebugViewJson.parse == nullptr) return;
+    int error = 0;
+    json_object* tree = g_DebugViewJson.parse(text, &error);
+    if (tree == nullptr) return;
+    if (json_object_is_type(tree, json_type_object)) {
+        json_object_object_foreach(tree, key, value) {
+            for (const std::unique_ptr<DBGControl>& control : section.controls) control->Load(key, value);
+        }
+    }
+    json_object_put(tree);
 }
 
 void DBGRefControl::WriteBack(RValue* value) {
@@ -237,7 +282,17 @@ void DBGText::Draw() {
 void DBGSection::Draw() {
     ImGuiTreeNodeFlags flags = ImGuiTreeNodeFlags_AllowItemOverlap;
     if (openAtFirst) flags |= ImGuiTreeNodeFlags_DefaultOpen;
-    if (!ImGui::CollapsingHeader(label.c_str(), flags)) return;
+    const bool open = ImGui::CollapsingHeader(label.c_str(), flags);
+    const float right = ImGui::GetWindowContentRegionMax().x;
+    ImGui::SameLine(right - 122);
+    if (ImGui::Button("Copy##foo", ImVec2(60, 20))) Clipboard_SetText(DebugView_SectionJson(*this).c_str());
+    ImGui::SameLine(right - 60);
+    if (ImGui::Button("Paste##foo", ImVec2(60, 20)) && Clipboard_HasText()) {
+        char* text = Clipboard_GetText();
+        DebugView_PasteJson(*this, text);
+        MemoryManager::Free(text);
+    }
+    if (!open) return;
     int previous = 1;
     for (const std::unique_ptr<DBGControl>& control : controls) {
         ImGui::PushID(control->id);

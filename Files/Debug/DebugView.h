@@ -11,6 +11,8 @@
 
 #include "Files/Code/RValue.h"
 
+struct json_object;
+
 class DBGControl {
 public:
     DBGControl(int spans, const char* text);
@@ -18,6 +20,10 @@ public:
     DBGControl(const DBGControl&) = delete;
     DBGControl& operator=(const DBGControl&) = delete;
     virtual void Draw() = 0;
+    // Adds the control's current value to a JSON object under its
+    // reference's name; takes a value whose key is that name.
+    virtual void Save(json_object*) {}
+    virtual void Load(const char*, json_object*) {}
 
     int span;  // 1: spans the section's width; 0: a labelled value control
     int id;    // unique, the control's GUI id scope
@@ -54,8 +60,11 @@ public:
     virtual void DrawWidget(RValue* value, bool readable) = 0;
     // Writes the value through the reference (the value is released).
     void WriteBack(RValue* value);
+    void Save(json_object* object) override;
+    void Load(const char* key, json_object* value) override;
 
     int32_t ref;
+    bool savesValue = true;  // a watch shows a value it does not keep
 };
 
 class DBGSlider : public DBGRefControl {
@@ -82,7 +91,7 @@ public:
 
 class DBGWatch : public DBGRefControl {
 public:
-    using DBGRefControl::DBGRefControl;
+    DBGWatch(int32_t refSlot, const char* text) : DBGRefControl(refSlot, text) { savesValue = false; }
     void DrawWidget(RValue* value, bool readable) override;
 };
 
@@ -126,6 +135,20 @@ public:
     bool isSeparator;
     float alignment;
 };
+
+// A section's Copy and Paste: the clipboard text of the section's values
+// (a pretty-printed JSON object keyed by reference names), and taking a
+// JSON text back into every control whose reference name is a key; unknown
+// keys and texts that are no JSON object change nothing.
+std::string DebugView_SectionJson(const DBGSection& section);
+void DebugView_PasteJson(DBGSection& section, const char* text);
+// The script values' JSON forms, installed by the dbg_* built-ins' table.
+struct DebugViewJson {
+    json_object* (*fromValue)(const char* key, const RValue* value);
+    void (*toValue)(RValue* result, const char* key, json_object* tree);
+    json_object* (*parse)(const char* text, int* error);
+};
+extern DebugViewJson g_DebugViewJson;
 
 // The view list of the DebugView window.
 std::vector<std::unique_ptr<DBGView>>& DebugView_Views();

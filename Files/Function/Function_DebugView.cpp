@@ -1,6 +1,8 @@
 // The dbg_* built-ins: script-built debug views, their sections and the
 // controls bound to debug references.
 #include "Files/Function/Function_DebugView.h"
+#include "Files/Function/JSON_FromRValue.h"
+#include "Files/Function/JSON_ToRValue.h"
 
 #include "Files/Code/ArgGetters.h"
 #include "Files/Code/Builtin.h"
@@ -220,4 +222,7 @@ constexpr BuiltinTableEntry kDebugViewBuiltins[] = {
 
 }  // namespace
 
-void DebugView_RegisterBuiltins() { Builtin_RegisterTable(kDebugViewBuiltins); }
+void DebugView_RegisterBuiltins() {
+    Builtin_RegisterTable(kDebugViewBuiltins);
+    g_DebugViewJson = {JSON_FromRValue, JSON_ToRValue, JSON_ParseText};
+}
