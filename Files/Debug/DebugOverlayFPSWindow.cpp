@@ -60,6 +60,8 @@ void QXFPSWindow::AddFramePoints(const DebugOverlayMarker* markers, int count, f
         for (ScrollingBuffer& buffer : buffers) buffer.points.reserve(static_cast<size_t>(buffer.capacity));
         markerCount = count;
     }
+    names.resize(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) names[static_cast<size_t>(i)] = markers[i].name;
     if (colours.empty()) {
         colours.push_back(IM_COL32_WHITE);
         for (int i = 1; i < count; ++i) colours.push_back(ToGuiColour(markers[i].colour));
@@ -85,14 +87,13 @@ void QXFPSWindow::DrawGraph() {
     if (plot.Begin("##Scrolling", ImVec2(-1, 200))) {
         plot.SetXLimits(plotTime - historySeconds, plotTime);
         plot.SetYLimits(0, yMaximum);
-        const DebugOverlayMarker* markers = DebugOverlay_Markers();
         auto line = [&](int i, const char* label, ImU32 colour) {
             const ScrollingBuffer& buffer = buffers[static_cast<size_t>(i)];
             plot.Line({label, buffer.points.data(), static_cast<int>(buffer.points.size()), buffer.offset, 1, colour});
         };
         if (stacked) {
-            for (int i = 1; i < static_cast<int>(buffers.size()) && i < DebugOverlay_MarkerCount(); ++i)
-                line(i, markers[i].name, colours[static_cast<size_t>(i) % colours.size()]);
+            for (int i = 1; i < static_cast<int>(buffers.size()); ++i)
+                line(i, names[static_cast<size_t>(i)], colours[static_cast<size_t>(i) % colours.size()]);
         }
         if (!buffers.empty()) line(0, "FrameTime", DebugPlot_AutoColour(0));
         plot.End();

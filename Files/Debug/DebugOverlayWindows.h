@@ -54,6 +54,7 @@ public:
     void DrawGraph();
 
     std::vector<ScrollingBuffer> buffers;
+    std::vector<const char*> names;  // the markers' names, as last recorded
     double yMaximum = 0;
     float plotTime = 0;
     float historySeconds = 10.0f;

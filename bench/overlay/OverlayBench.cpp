@@ -130,7 +130,7 @@ int main(int argc, char** argv) {
     BuildDebugView();
     constexpr uint32_t kHidden = 0;
     constexpr uint32_t kFpsAndLog = OVERLAY_SHOWN | 0x2u | 0x4u;
-    constexpr uint32_t kEverything = OVERLAY_SHOWN | 0x2u | 0x4u | 0x100u;
+    constexpr uint32_t kEverything = OVERLAY_SHOWN | 0x2u | 0x4u | 0x100u | 0x200u | 0x400u;
     // The first frames make the GUI, its font texture and the windows.
     for (int i = 0; i < 10; ++i) OverlayFrame(kEverything);
 
