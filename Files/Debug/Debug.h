@@ -60,7 +60,8 @@ extern int DebugOverlayShown;
 void DebugOverlay_TypeText(int codePoint);
 // Drawing on the overlay's pages: outlined text in its debug font, a filled
 // rectangle, and the font's line height. Colours have red in the low byte.
-void DebugOverlay_PrintOutlined(uint32_t outline, uint32_t colour, float x, float y, const char* format, ...)
+// The outlined text's width + 2 (2 for an empty text).
+int DebugOverlay_PrintOutlined(uint32_t outline, uint32_t colour, float x, float y, const char* format, ...)
     __attribute__((format(printf, 5, 6)));
 void DebugOverlay_FillRect(uint32_t colour, float x, float y, float width, float height);
 float DebugOverlay_LineHeight();

@@ -2,11 +2,15 @@
 // overlay is shown, draws the main menu bar and the open windows and renders
 // the GUI frame through the renderer back end.
 #include "Files/Debug/Debug.h"
+#include "Files/Debug/DebugClassicDraw.h"
 #include "Files/Debug/DebugOverlay.h"
 #include "Files/Debug/DebugOverlayBackends.h"
 #include "Files/Debug/DebugOverlayWindows.h"
+#include "Files/Debug/DebugView.h"
+#include "Files/Graphics/Graphics.h"
 #include "Files/Option/Options.h"
 #include "Files/Runner/GameFile.h"
+#include "Files/Sound/Audio_SyncGroupDebugPage.h"
 
 #include <imgui.h>
 
@@ -50,7 +54,11 @@ void MainMenuBar() {
             ImGui::MenuItem(w->name, nullptr, &w->open);
         ImGui::EndMenu();
     }
-    if (ImGui::BeginMenu("Views")) ImGui::EndMenu();
+    if (ImGui::BeginMenu("Views")) {
+        for (const std::unique_ptr<DBGView>& view : DebugView_Views())
+            ImGui::MenuItem(view->label.c_str(), nullptr, &view->visible);
+        ImGui::EndMenu();
+    }
     if (ImGui::BeginMenu("System")) {
         ScaleMenu();
         AlphaMenu();
@@ -88,4 +96,11 @@ void DebugOverlay_DrawMenuBar() {
     if (!DebugOverlay_FrameBegun()) DebugOverlay_Init();
     DebugOverlay_EndMarkerFrame();
     if (DebugOverlay_IsInitialised() && (static_cast<uint32_t>(DebugFlags) & OVERLAY_SHOWN) != 0) DrawOverlay();
+    // The audio engine's page draws whether or not the GUI is shown; the
+    // render state is set up only when it has something to draw.
+    if ((static_cast<uint32_t>(DebugFlags) & OVERLAY_AUDIO_PAGE) != 0 && Graphics::IsStarted()) {
+        DebugOverlay_BeginClassicDraw();
+        Audio_DrawSyncGroupDebug();
+        DebugOverlay_EndClassicDraw();
+    }
 }

@@ -2,6 +2,7 @@
 #include "Files/Debug/DebugOverlayWindows.h"
 #include "Files/Debug/Debug.h"
 #include "Files/Debug/DebugOverlay.h"
+#include "Files/Debug/DebugView.h"
 
 #include <imgui.h>
 
@@ -39,4 +40,10 @@ void DebugOverlay_CreateWindows() {
     // Created once and kept for the whole run.
     s_windows = new QXFPSWindow();
     s_windows->next = new QXLogWindow();
+    QXDebugWindowBase* last = s_windows->next;
+    last = last->next = new QXMemoryView();
+    last = last->next = new QXTextureView();
+    last->next = new QXDebugViewControl();
 }
+
+void QXDebugViewControl::Draw() { DebugView_DrawAll(); }

@@ -4,6 +4,13 @@
 // authoritative between frames, the open flag during the frame-end pass,
 // which reconciles them at its start (SyncOpenFlag) and end (StoreOpenFlag).
 #include <cstdint>
+#include <vector>
+
+#include <imgui.h>
+
+#include "Files/Debug/DebugConsole.h"
+
+struct DebugOverlayMarker;
 
 class QXDebugWindowBase {
 public:
@@ -25,24 +32,99 @@ public:
     uint32_t maskBit;
 };
 
-// The frame timeline and its controls.
+// The last 2000 points of a graph: appended until full, then each new
+// point overwrites the oldest (at the write offset).
+struct ScrollingBuffer {
+    void AddPoint(float x, float y);
+
+    int capacity = 2000;
+    int offset = 0;
+    std::vector<ImVec2> points;
+};
+
+// The frame timeline, its controls and the graph of the markers' times.
 class QXFPSWindow : public QXDebugWindowBase {
 public:
     QXFPSWindow() : QXDebugWindowBase("FPS", 0x2) {}
     void Draw() override;
+    // Adds this frame's points: buffer 0 the "Total" marker's seconds, buffer
+    // i the sum of markers 1..i; the buffers restart when the frame's
+    // marker count changes.
+    void AddFramePoints(const DebugOverlayMarker* markers, int count, float deltaTime);
+    void DrawGraph();
 
+    std::vector<ScrollingBuffer> buffers;
+    std::vector<const char*> names;  // the markers' names, as last recorded
+    double yMaximum = 0;
+    float plotTime = 0;
     float historySeconds = 10.0f;
     bool stacked = false;
     int framesToSkip = 5;
+    int markerCount = 0;
+    std::vector<ImU32> colours;  // the "FPS" colour map: white, the markers', white
+    // Vertices the last graph's lines added (what a frame costs to plot).
+    int plottedVertices = 0;
 };
 
-// The tail of the runner's console output.
+// The tail of the runner's console output and the console line, with name
+// completion in a popup (Tab) and the command history (Up, Down).
 class QXLogWindow : public QXDebugWindowBase {
 public:
     QXLogWindow() : QXDebugWindowBase("Log", 0x4) {}
     void Draw() override;
+    int InputCallback(ImGuiInputTextCallbackData* data);
+    void DrawCompletionPopup(const ImVec2& position, const ImVec2& size, bool* focused);
+    // Echoes and runs one entered line (the log mutex is not held).
+    void RunCommand(const char* line);
 
     bool scrollToBottom = true;
+    bool reclaimFocus = true;
+    char input[1024] = {};
+    bool popupScroll = false;
+    bool popupOpen = false;
+    int chosen = -1;
+    int selected = -1;
+    CompletionList candidates;
+    ConsoleHistory history;
+};
+
+// Memory and collector figures with their last 999 frames graphed.
+class QXMemoryView : public QXDebugWindowBase {
+public:
+    QXMemoryView() : QXDebugWindowBase("Memory", 0x200) {}
+    void Draw() override;
+    // Appends one frame's figures, dropping the oldest at 999 entries.
+    void Record(double allocatedMB, double freeMB, int touched, int collected);
+
+    static constexpr int kCapacity = 1000;
+    int frame = 0;
+    std::vector<ImVec2> allocated, free, touched, collected;
+};
+
+// Any texture page, over a checkerboard, with a zoom tooltip.
+class QXTextureView : public QXDebugWindowBase {
+public:
+    QXTextureView() : QXDebugWindowBase("Texture", 0x400) {}
+    void Draw() override;
+
+    int textureIndex = 0;
+    bool grid = true;
+    bool drawAlpha = false;
+    bool tooltipZoom = true;
+    float dark[3] = {0.125f, 0.125f, 0.125f};
+    float light[3] = {0.5f, 0.5f, 0.5f};
+    int zoom = 1;
+};
+// The texture's display width in a content region of `available` pixels:
+// half the smallest power of two not below it.
+int DebugOverlay_TextureDisplayWidth(float available);
+
+// The script-built debug views; it opens no GUI window of its own.
+class QXDebugViewControl : public QXDebugWindowBase {
+public:
+    QXDebugViewControl() : QXDebugWindowBase("DebugView", 0x100) {}
+    void BeginWindow() override {}
+    void Draw() override;
 };
 
 // The window list, FPS first; created by the first frame begin.

@@ -14,6 +14,3 @@ void Profiler_Free() {}
 
 int DebugFlags = 0;
 int DebugOverlayShown = 0;
-void DebugOverlay_PrintOutlined(uint32_t, uint32_t, float, float, const char*, ...) {}
-void DebugOverlay_FillRect(uint32_t, float, float, float, float) {}
-float DebugOverlay_LineHeight() { return 0.0f; }

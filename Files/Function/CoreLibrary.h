@@ -50,7 +50,6 @@ bool Ref_IsValid(uint32_t refKind, int32_t index);
 const char* Asset_GetName(int32_t index, uint32_t assetKind);
 // Sizes of handle tables that Ref_IsValid reads (stand-ins until their
 // subsystems provide them).
-extern int32_t g_DebugRefCount;
 extern int32_t g_VertexBufferCount;
 extern int32_t g_NextSurfaceId;
 bool TimeSource_Exists(int32_t index);

@@ -3,6 +3,5 @@
 // service becomes real.
 #include "Files/Function/CoreLibrary.h"
 
-int32_t g_DebugRefCount = 0;
 int32_t g_VertexBufferCount = 0;
 int32_t g_NextSurfaceId = 0;

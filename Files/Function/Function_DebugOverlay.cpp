@@ -1,6 +1,7 @@
 // The debug overlay's script built-ins: show or hide it, with its log
 // window, ask whether it is shown and whether it takes the mouse or keyboard.
 #include "Files/Function/Function_DebugOverlay.h"
+#include "Files/Function/Function_DebugView.h"
 #include "Files/Code/ArgGetters.h"
 #include "Files/Code/Builtin.h"
 #include "Files/Code/RValue.h"
@@ -40,7 +41,11 @@ namespace {
 constexpr BuiltinTableEntry kOverlayBuiltins[] = {
     {"is_mouse_over_debug_overlay", F_IsMouseOverDebugOverlay, 0},
     {"is_keyboard_used_debug_overlay", F_IsKeyboardUsedDebugOverlay, 0},
+    {"ref_create", F_RefCreate, -1},
 };
 }  // namespace
 
-void DebugOverlay_RegisterBuiltins() { Builtin_RegisterTable(kOverlayBuiltins); }
+void DebugOverlay_RegisterBuiltins() {
+    Builtin_RegisterTable(kOverlayBuiltins);
+    DebugView_RegisterBuiltins();
+}

@@ -3,6 +3,7 @@
 #include "Files/Buffer/Buffer_Table.h"
 #include "Files/Code/Builtin.h"
 #include "Files/Code/RefKind.h"
+#include "Files/Debug/DbgRef.h"
 #include "Files/Function/CoreLibrary.h"
 #include "Files/Graphics/VertexFormat.h"
 #include "Files/Object/Object_Class.h"
@@ -35,7 +36,7 @@ bool Ref_IsValid(uint32_t refKind, int32_t index) {
     if ((refKind >> 24) == 0x02) return DsExists(refKind, index);
     switch (refKind) {
     case REFKIND_INSTANCE: return index >= 0 && index <= Room_GetLastInstanceId();
-    case REFKIND_DBGREF: return Below(index, g_DebugRefCount);
+    case REFKIND_DBGREF: return Below(index, DbgRef_Count());
     case REFKIND_PARTICLE_SYSTEM_INSTANCE: return Below(index, ParticleSystem_Count());
     case REFKIND_PARTICLE_TYPE: return Below(index, ParticleType_Count());
     case REFKIND_BUFFER: {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Files/Buffer/Buffer_Vertex.h"
+#include "Files/Debug/DebugClassicDraw.h"
 #include "Files/Debug/DebugOverlay.h"
 #include "Files/Graphics/Graphics.h"
 #include "Files/Graphics/Matrix44.h"
@@ -106,7 +107,10 @@ bool GR_D3D_Init(void* window, int width, int height, uint32_t flags) {
     Matrix_Identity(&identity);
     Graphics::SetMatrix(MATRIX_WORLD, &identity);
     g_RenderStateManager.Reset();
-    if (Graphics::IsStarted()) ResetDefaults();
+    if (Graphics::IsStarted()) {
+        ResetDefaults();
+        DebugOverlay_ResetClassic();
+    }
     Graphics::Clear(0, 0, 7, 1.0f);
     int w = d.screenWidth, h = d.screenHeight;
     Graphics::GetScreenSize(&w, &h);

@@ -13,5 +13,12 @@ constexpr int EMBEDDED_FONT_HEIGHT = 128;
 void EmbeddedArt_PaintShape(int shape, uint8_t* rgba);
 // The debug font: white glyphs on transparent black.
 void EmbeddedArt_PaintFont(uint8_t* rgba);
+// Where a character's glyph lies on the font image (texels) and how far it
+// advances the pen (its width) and how high it is. Codes 32 to 136 have a
+// glyph (127 to 136 the blank's picture); false for every other code.
+struct EmbeddedGlyph {
+    uint8_t x, y, width, height;
+};
+bool EmbeddedArt_FontGlyph(int code, EmbeddedGlyph* out);
 // A PNG of exactly size bytes; false when it cannot be made that small.
 bool EmbeddedArt_MakePng(uint8_t* out, size_t size);

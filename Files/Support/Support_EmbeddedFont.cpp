@@ -68,3 +68,14 @@ void EmbeddedArt_PaintFont(uint8_t* rgba) {
         }
     }
 }
+
+bool EmbeddedArt_FontGlyph(int code, EmbeddedGlyph* out) {
+    if (code < 32 || code > 136) return false;
+    // The picture of each glyph, a pixel of space either side.
+    const int pictured = code < 127 ? code : ' ';
+    out->x = static_cast<uint8_t>((pictured % 16) * kCell + kLeft - 1);
+    out->y = static_cast<uint8_t>((pictured / 16) * kCell);
+    out->width = static_cast<uint8_t>(5 * kScale + 2);
+    out->height = static_cast<uint8_t>(kCell);
+    return true;
+}

@@ -1,0 +1,135 @@
+// The overlay's plot layer: projection of series into the plot rectangle,
+// filled lines and the legend.
+#include "Files/Debug/DebugPlot.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+float DebugPlotMap(double value, double lo, double hi, float from, float to) {
+    if (!(hi > lo) || !std::isfinite(value)) return 0.5f * (from + to);
+    const double t = std::max(0.0, std::min(1.0, (value - lo) / (hi - lo)));
+    return from + static_cast<float>(t) * (to - from);
+}
+
+}  // namespace
+
+void DebugPlot_Project(const DebugPlotSeries& series, const DebugPlotLimits& limits, const ImVec2& rectMin,
+                       const ImVec2& rectMax, std::vector<ImVec2>* out) {
+    out->clear();
+    if (series.points == nullptr || series.count <= 0) return;
+    const int stride = series.stride > 0 ? series.stride : 1;
+    const int offset = ((series.offset % series.count) + series.count) % series.count;
+    out->reserve(static_cast<size_t>(series.count));
+    for (int k = 0; k < series.count; ++k) {
+        const ImVec2& p = series.points[static_cast<size_t>((offset + k) % series.count) * static_cast<size_t>(stride)];
+        // Screen y grows downwards: the axis minimum is the bottom edge.
+        out->push_back(ImVec2(DebugPlotMap(p.x, limits.xMin, limits.xMax, rectMin.x, rectMax.x),
+                              DebugPlotMap(p.y, limits.yMin, limits.yMax, rectMax.y, rectMin.y)));
+    }
+}
+
+DebugPlotLimits DebugPlot_Fit(const std::vector<DebugPlotSeries>& series) {
+    DebugPlotLimits limits;
+    bool any = false;
+    for (const DebugPlotSeries& s : series) {
+        const int stride = s.stride > 0 ? s.stride : 1;
+        for (int k = 0; s.points != nullptr && k < s.count; ++k) {
+            const ImVec2& p = s.points[static_cast<size_t>(k) * static_cast<size_t>(stride)];
+            if (!std::isfinite(p.x) || !std::isfinite(p.y)) continue;
+            if (!any) limits = {p.x, p.x, p.y, p.y};
+            any = true;
+            limits.xMin = std::min<double>(limits.xMin, p.x), limits.xMax = std::max<double>(limits.xMax, p.x);
+            limits.yMin = std::min<double>(limits.yMin, p.y), limits.yMax = std::max<double>(limits.yMax, p.y);
+        }
+    }
+    if (limits.xMax == limits.xMin) limits.xMin -= 1, limits.xMax += 1;
+    if (limits.yMax == limits.yMin) limits.yMin -= 1, limits.yMax += 1;
+    return limits;
+}
+
+ImU32 DebugPlot_AutoColour(int n) {
+    static const ImU32 kColours[] = {IM_COL32(0, 114, 189, 255),  IM_COL32(217, 83, 25, 255),
+                                     IM_COL32(237, 177, 32, 255), IM_COL32(126, 47, 142, 255),
+                                     IM_COL32(119, 172, 48, 255), IM_COL32(77, 190, 238, 255),
+                                     IM_COL32(162, 20, 47, 255)};
+    const int count = static_cast<int>(sizeof kColours / sizeof kColours[0]);
+    return kColours[((n % count) + count) % count];
+}
+
+bool DebugPlot::Begin(const char* id, const ImVec2& size) {
+    ImGui::PushID(id);
+    const ImVec2 cursor = ImGui::GetCursorScreenPos();
+    const ImVec2 avail = ImGui::GetContentRegionAvail();
+    const float w = size.x > 0 ? size.x : std::max(1.0f, avail.x + size.x + 1.0f);
+    const float h = size.y > 0 ? size.y : std::max(1.0f, avail.y + size.y + 1.0f);
+    ImGui::Dummy(ImVec2(w, h));
+    ImGui::PopID();
+    m_min = cursor;
+    m_max = ImVec2(cursor.x + w, cursor.y + h);
+    m_series.clear();
+    m_owned.clear();
+    m_xFixed = m_yFixed = false;
+    seriesVertices = 0;
+    if (!ImGui::IsItemVisible()) return false;
+    ImDrawList* draw = ImGui::GetWindowDrawList();
+    draw->AddRectFilled(m_min, m_max, ImGui::GetColorU32(ImGuiCol_FrameBg));
+    return true;
+}
+
+void DebugPlot::SetXLimits(double lo, double hi) {
+    m_limits.xMin = lo, m_limits.xMax = hi;
+    m_xFixed = true;
+}
+
+void DebugPlot::SetYLimits(double lo, double hi) {
+    m_limits.yMin = lo, m_limits.yMax = hi;
+    m_yFixed = true;
+}
+
+void DebugPlot::Line(const DebugPlotSeries& series) { m_series.push_back(series); }
+
+void DebugPlot::LineGetter(const char* label, ImVec2 (*getter)(void*, int), void* data, int count, ImU32 colour) {
+    m_owned.emplace_back();
+    std::vector<ImVec2>& points = m_owned.back();
+    for (int k = 0; k < count; ++k) points.push_back(getter(data, k));
+    m_series.push_back({label, points.data(), count, 0, 1, colour});
+}
+
+void DebugPlot::End() {
+    ImDrawList* draw = ImGui::GetWindowDrawList();
+    const DebugPlotLimits fitted = DebugPlot_Fit(m_series);
+    DebugPlotLimits limits = m_limits;
+    if (!m_xFixed) limits.xMin = fitted.xMin, limits.xMax = fitted.xMax;
+    if (!m_yFixed) limits.yMin = fitted.yMin, limits.yMax = fitted.yMax;
+    draw->PushClipRect(m_min, m_max, true);
+    std::vector<ImVec2> screen;
+    for (const DebugPlotSeries& series : m_series) {
+        DebugPlot_Project(series, limits, m_min, m_max, &screen);
+        if (screen.size() < 2) continue;
+        const int before = draw->VtxBuffer.Size;
+        // The area under the line at half the line's alpha, then the line.
+        const ImU32 fill = (series.colour & ~IM_COL32_A_MASK) | (((series.colour >> IM_COL32_A_SHIFT) / 2) << IM_COL32_A_SHIFT);
+        for (size_t k = 1; k < screen.size(); ++k) {
+            const ImVec2 a = screen[k - 1], b = screen[k];
+            draw->AddQuadFilled(a, b, ImVec2(b.x, m_max.y), ImVec2(a.x, m_max.y), fill);
+        }
+        draw->AddPolyline(screen.data(), static_cast<int>(screen.size()), series.colour, 0, 1.0f);
+        seriesVertices += draw->VtxBuffer.Size - before;
+    }
+    draw->PopClipRect();
+    // The legend: one swatch and label per series, laid out right to left
+    // from the north-east corner.
+    float x = m_max.x - 6.0f;
+    const float y = m_min.y + 4.0f;
+    for (auto it = m_series.rbegin(); it != m_series.rend(); ++it) {
+        const char* label = it->label != nullptr ? it->label : "";
+        const ImVec2 text = ImGui::CalcTextSize(label);
+        x -= text.x;
+        draw->AddText(ImVec2(x, y), ImGui::GetColorU32(ImGuiCol_Text), label);
+        x -= text.y + 4.0f;
+        draw->AddRectFilled(ImVec2(x, y + 2), ImVec2(x + text.y - 4, y + text.y - 2), it->colour);
+        x -= 10.0f;
+    }
+}

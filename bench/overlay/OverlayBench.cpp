@@ -1,0 +1,175 @@
+// Overlay benchmark (not a test). Opens a window through the window layer,
+// starts the back end on it and draws a scene of 1,000 sprites a frame (a
+// textured quad each, as 1,000 instances draw), GL's draw call counted, not
+// made, so the CPU work is what is timed. Shapes, each against the bare scene
+// (no overlay hooks called, standing for a runner without the overlay):
+//   hidden         the frame-begin and frame-end hooks with the overlay hidden
+//                  (markers, fps_real): target <= 1.02
+//   FPS and Log    the overlay shown with those two windows: target <= 1.15
+//   everything     every window the overlay has and a debug view of 20
+//                  controls bound to references: target <= 1.4
+// and the renderer back end's submission of one GUI frame (everything open)
+// beside a bare loop pushing the same vertices through the batch: <= 1.2.
+// Shapes run in turn for several rounds; the least main-thread CPU time of
+// each is kept, and the bare scene run again shows the noise of a ratio.
+//
+// usage: bench_overlay [FRAMES]   (needs an X display: scripts/xvfb.sh gives one)
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "Files/Code/Code_Variable.h"
+#include "Files/Code/RValue.h"
+#include "Files/Code/RValueArray.h"
+#include "Files/Debug/DbgRef.h"
+#include "Files/Debug/Debug.h"
+#include "Files/Debug/DebugOverlay.h"
+#include "Files/Debug/DebugOverlayBackends.h"
+#include "Files/Debug/DebugView.h"
+#include "Files/Graphics/Graphics.h"
+#include "Files/Instance/ZZObjectBase.h"
+#include "Platform/MainThread.h"
+#include "bench/support/BenchTiming.h"
+#include "bench/support/BenchWindow.h"
+
+#include <imgui.h>
+
+namespace {
+
+constexpr int kSprites = 1000;
+constexpr int kRounds = 7;
+GraphicsTexture* s_sprite = nullptr;
+
+void DrawScene() {
+    for (int i = 0; i < kSprites; ++i) {
+        const float x = static_cast<float>((i * 37) % 600), y = static_cast<float>((i * 53) % 440);
+        Graphics::DrawTexturedQuad(s_sprite, 0xFFFFFFFFu, x, y, x + 16, y + 16, 0, 0, 1, 1);
+    }
+}
+
+void OverlayFrame(uint32_t flags) {
+    DebugFlags = static_cast<int>(flags);
+    DebugOverlay_Init();
+    DrawScene();
+    DebugOverlay_DrawMenuBar();
+    Graphics::Flush();
+}
+
+// A view of 20 controls over the members of one struct.
+void BuildDebugView() {
+    ZZObjectBase* object = ZZObjectBase::Alloc(4, KIND_UNSET, OBJKIND_STRUCT, false);
+    DebugView_Add(std::make_unique<DBGView>("Bench", true, 20, 40, 400, 500));
+    DebugView_AddSection(std::make_unique<DBGSection>("Values", true));
+    for (int i = 0; i < 20; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "bench_value_%d", i);
+        const int32_t slot = Variable_FindOrAddSlotId(name);
+        object->AddRealAt(slot, i);
+        const int32_t ref = DbgRef_Create(name, object, slot, NO_INDEX);
+        if (i % 4 == 0) DebugView_AddControl(std::make_unique<DBGSlider>(ref, name, 0, 100, -1, false));
+        else if (i % 4 == 1) DebugView_AddControl(std::make_unique<DBGWatch>(ref, name));
+        else if (i % 4 == 2) DebugView_AddControl(std::make_unique<DBGCheckBox>(ref, name));
+        else DebugView_AddControl(std::make_unique<DBGTextInput>(ref, name, DBGTextInput::kReal));
+    }
+}
+
+// The main thread's CPU time of the frames: the software rasteriser's own
+// threads and the machine's other processes stay out of it.
+double BestMs(int frames, const std::function<void()>& frame) {
+    const double start = Bench_ThreadCpuNs();
+    BenchFrames_Run(frames, false, frame);
+    return (Bench_ThreadCpuNs() - start) / 1e6;
+}
+
+// The GUI frame's vertices as the back end expands them, for the bare loop.
+std::vector<SplashVertex> ExpandAll(ImDrawData* data) {
+    std::vector<SplashVertex> out;
+    for (int n = 0; n < data->CmdListsCount; ++n) {
+        const ImDrawList* list = data->CmdLists[n];
+        for (const ImDrawCmd& cmd : list->CmdBuffer) {
+            if (cmd.UserCallback != nullptr) continue;
+            const size_t at = out.size();
+            out.resize(at + cmd.ElemCount);
+            DebugOverlay_ExpandCommand(list, &cmd, 0, cmd.ElemCount, 1, 1, out.data() + at);
+        }
+    }
+    return out;
+}
+
+void PushBare(const std::vector<SplashVertex>& vertices, GraphicsTexture* texture) {
+    constexpr size_t kPiece = (Graphics::MaxBatchVertices() - 1) / 3 * 3;
+    for (size_t first = 0; first < vertices.size(); first += kPiece) {
+        const size_t count = std::min(kPiece, vertices.size() - first);
+        auto* out = static_cast<SplashVertex*>(
+            Graphics::AllocVerts(PRIM_TRIANGLES, texture, sizeof(SplashVertex), static_cast<int>(count)));
+        if (out == nullptr) return;
+        std::memcpy(out, vertices.data() + first, count * sizeof(SplashVertex));
+    }
+    Graphics::Flush();
+}
+
+void Row(const char* name, double ms, double baseMs, int frames, double target) {
+    const double ratio = ms / baseMs;
+    std::printf("%-22s %12.3f %12.3f %8.3f %8.2f %s\n", name, ms / frames, baseMs / frames, ratio, target,
+                ratio <= target ? "ok" : "over");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int frames = argc > 1 ? std::atoi(argv[1]) : 200;
+    if (!BenchWindow_Open("bench_overlay")) return 1;
+    MarkMainThread();
+    uint32_t pixels[256];
+    for (uint32_t& p : pixels) p = 0xFF3366CCu;
+    s_sprite = Graphics::CreateTextureFromPixels(pixels, sizeof pixels, 16, 16, nullptr, 6, 0);
+    BuildDebugView();
+    constexpr uint32_t kHidden = 0;
+    constexpr uint32_t kFpsAndLog = OVERLAY_SHOWN | 0x2u | 0x4u;
+    constexpr uint32_t kEverything = OVERLAY_SHOWN | 0x2u | 0x4u | 0x100u | 0x200u | 0x400u;
+    // The first frames make the GUI, its font texture and the windows.
+    for (int i = 0; i < 10; ++i) OverlayFrame(kEverything);
+
+    struct Shape {
+        const char* name;
+        std::function<void()> frame;
+        double target;
+        double best = 1e300;
+    };
+    std::vector<Shape> shapes = {
+        {"bare scene", [] { DrawScene(); Graphics::Flush(); }, 0},
+        // The same frame again: how far the machine's noise moves a ratio.
+        {"bare scene again", [] { DrawScene(); Graphics::Flush(); }, 1.02},
+        {"hidden", [] { OverlayFrame(kHidden); }, 1.02},
+        {"FPS and Log", [] { OverlayFrame(kFpsAndLog); }, 1.15},
+        {"everything + view", [] { OverlayFrame(kEverything); }, 1.4},
+    };
+    for (int round = 0; round < kRounds; ++round)
+        for (Shape& shape : shapes) shape.best = std::min(shape.best, BestMs(frames, shape.frame));
+
+    // One GUI frame with everything open, kept to be submitted again.
+    OverlayFrame(kEverything);
+    ImDrawData* data = ImGui::GetDrawData();
+    const std::vector<SplashVertex> vertices = ExpandAll(data);
+    GraphicsTexture* font = static_cast<GraphicsTexture*>(ImGui::GetIO().Fonts->TexID);
+    double submit = 1e300, bare = 1e300;
+    for (int round = 0; round < kRounds; ++round) {
+        submit = std::min(submit, BestMs(frames, [&] { ImGui_ImplQXGfx_RenderDrawData(data); }));
+        bare = std::min(bare, BestMs(frames, [&] { PushBare(vertices, font); }));
+    }
+
+    std::printf("%d sprites a frame, %d frames a run, least main-thread CPU of %d runs; GL draws counted, not made\n", kSprites, frames,
+                kRounds);
+    std::printf("%-22s %12s %12s %8s %8s\n", "shape", "ms/frame", "peer ms", "ratio", "target");
+    for (size_t i = 1; i < shapes.size(); ++i)
+        Row(shapes[i].name, shapes[i].best, shapes[0].best, frames, shapes[i].target);
+    std::printf("%-22s %12.3f   (%zu GUI vertices a frame)\n", "bare scene", shapes[0].best / frames, vertices.size());
+    Row("submission", submit, bare, frames, 1.2);
+    DebugFlags = 0;
+    BenchWindow_Close();
+    return 0;
+}
