@@ -5,15 +5,18 @@
 
 #include "Files/Base/Console.h"
 #include "Files/Code/VMDebugInfo.h"
+#include "Files/Debug/DebugGameData.h"
 #include "Files/Debug/DebugServer.h"
 #include "Files/Debug/DebugWire.h"
 #include "Files/Networking/QXTProtocol.h"
 #include "Files/Networking/Sockets/zzSocket.h"
+#include "Files/Runner/DebugInfo.h"
 
 namespace {
 
 enum DebugCommand : uint32_t {
     kStatus = 1,
+    kGameData = 2,
     kPause = 3,
     kResume = 4,
     kStep = 6,
@@ -21,6 +24,7 @@ enum DebugCommand : uint32_t {
     kKeepAlive = 15,
     kBatch = 19,
     kQuit = 20,
+    kDebugFile = 21,
 };
 
 constexpr int64_t kRequestHeaderSize = 16;
@@ -100,6 +104,32 @@ void ProcessWithReply(uint32_t command, zzSocket* client, const uint8_t* packet,
     client->Send(reply.Data(), reply.Size());
 }
 
+// The game's description, which reads no request body.
+void SendGameData(zzSocket* client) {
+    DebugReply reply(g_DebugServer->m_Reply);
+    reply.WriteU32(QXT_DEBUG_MAGIC);
+    reply.WriteU32(0);
+    reply.WriteU32(kGameData);
+    Debug_WriteGameData(reply);
+    reply.PatchU32(4, static_cast<uint32_t>(reply.Size()));
+    client->Send(reply.Data(), reply.Size());
+}
+
+// The debug-information file as it was loaded, byte for byte, after the
+// magic and the total size; no command word. Without a file: a u32 0.
+void SendDebugFile(zzSocket* client) {
+    DebugReply reply(g_DebugServer->m_Reply);
+    reply.WriteU32(QXT_DEBUG_MAGIC);
+    reply.WriteU32(0);
+    if (DebugImage != nullptr && DebugImageSize > 0)
+        reply.WriteBytes(DebugImage, DebugImageSize);
+    else
+        reply.WriteU32(0);
+    reply.PatchU32(4, static_cast<uint32_t>(reply.Size()));
+    g_RunnerConsole->Output("Debug_SendZZDebug: packet size %d\n", static_cast<int>(reply.Size()));
+    client->Send(reply.Data(), reply.Size());
+}
+
 // The list's arrival releases the start-up hold, even when it is empty.
 // Only addresses where a loaded instruction begins are taken, so nothing
 // else is ever overwritten. Conditions are not evaluated yet: an entry
@@ -134,6 +164,12 @@ void ProcessDebugPacket(zzSocket* client, const uint8_t* packet, int32_t length)
         case kKeepAlive:
         case kBatch:
             ProcessWithReply(command, client, packet, length);
+            break;
+        case kGameData:
+            SendGameData(client);
+            break;
+        case kDebugFile:
+            SendDebugFile(client);
             break;
         case kSetBreakpoints:
             SetBreakpoints(packet, length);

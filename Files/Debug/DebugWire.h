@@ -63,6 +63,7 @@ public:
     void WriteU64(uint64_t value) { Append(&value, 8); }
     void WriteF32(float value) { Append(&value, 4); }
     void WriteF64(double value) { Append(&value, 8); }
+    void WriteBytes(const void* data, size_t length) { Append(data, length); }
     // u32 length + 1, the bytes and a zero byte; a missing text is "<null>".
     void WriteString(const char* text) {
         if (text == nullptr) text = "<null>";

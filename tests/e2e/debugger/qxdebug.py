@@ -19,6 +19,14 @@ LOGIN = struct.pack("<IIII", 0xCAFEBABE, 0xDEADB00B, 16, 0)
 ACCEPT = struct.pack("<III", 0xDEAFBEAD, 0xF00DBEEB, 12)
 
 STATUS, PAUSE, RESUME, SET_BREAKPOINTS, KEEP_ALIVE, BATCH, QUIT = 1, 3, 4, 9, 15, 19, 20
+GAME_DATA, STEP, DEBUG_FILE = 2, 6, 21
+NO_CODE = 0xFFFFFFFF
+EVENT_TYPES = 15
+
+
+def tag(name):
+    """A section tag: the u32 whose big-endian bytes are the four letters."""
+    return struct.unpack(">I", name.encode())[0]
 
 
 def recv_exactly(conn, count):
@@ -103,6 +111,58 @@ class Debugger:
         for address, armed, condition in entries:
             body += struct.pack("<QII", address, armed, len(condition)) + condition
         self.send(SET_BREAKPOINTS, body)
+
+    def game_data(self):
+        """Sends the game-data request; returns its sections as a dict."""
+        self.send(GAME_DATA)
+        r = self.reply()
+        assert r.command == GAME_DATA, r.command
+        out = {}
+        assert r.take("I") == tag("VER_")
+        out["version"], out["os"] = r.take("II")
+        assert r.take("I") == tag("CODE")
+        out["code"] = [(r.take("I"), r.string()) for _ in range(r.take("I"))]
+        assert r.take("I") == tag("OBJ_")
+        out["objects"] = []
+        for _ in range(r.take("I")):
+            obj = dict(zip(("index", "flags", "sprite", "mask", "depth", "parent"), r.take("IIiiii")))
+            obj["name"] = r.string()
+            obj["events"] = []
+            for _ in range(EVENT_TYPES):
+                obj["events"].append([(r.take("I"), r.take("I"), r.take("Q"), r.string())
+                                      for _ in range(r.take("I"))])
+            out["objects"].append(obj)
+        assert r.take("I") == tag("SCRT")
+        out["scripts"] = []
+        for _ in range(r.take("I")):
+            index = r.take("I")
+            address = entry = None
+            if index != NO_CODE:
+                address, entry = r.take("QQ")
+            out["scripts"].append((index, address, entry, r.string()))
+        assert r.take("I") == tag("FUNC")
+        out["builtins"] = [r.string() for _ in range(r.take("I"))]
+        out["variables"] = [(r.take("i"), r.string()) for _ in range(r.take("i"))]
+        assert r.take("I") == tag("CCOD")
+        out["rooms"] = []
+        for _ in range(r.take("I")):
+            name = r.string()
+            index = r.take("I")
+            creation = None if index == NO_CODE else (index, r.take("Q"))
+            instances = [(r.take("I"), r.take("Q"), r.string(), r.take("I")) for _ in range(r.take("I"))]
+            out["rooms"].append((name, creation, instances))
+        assert r.take("I") == tag("TMLN")
+        out["timelines"] = []
+        for _ in range(r.take("I")):
+            name = r.string()
+            out["timelines"].append((name, [r.take("IIQ") for _ in range(r.take("I"))]))
+        assert r.done(), (len(r.body), r.at)
+        return out
+
+    def debug_file(self):
+        """Sends the debug-information request; returns the whole reply."""
+        self.send(DEBUG_FILE)
+        return self.raw_reply()
 
     def close(self):
         self.conn.close()
