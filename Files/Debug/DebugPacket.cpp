@@ -6,6 +6,7 @@
 #include "Files/Base/Console.h"
 #include "Files/Code/VMDebugInfo.h"
 #include "Files/Debug/DebugGameData.h"
+#include "Files/Debug/DebugInspect.h"
 #include "Files/Debug/DebugServer.h"
 #include "Files/Debug/DebugWire.h"
 #include "Files/Networking/QXTProtocol.h"
@@ -20,7 +21,11 @@ enum DebugCommand : uint32_t {
     kPause = 3,
     kResume = 4,
     kStep = 6,
+    kInstances = 7,
+    kObjects = 8,
     kSetBreakpoints = 9,
+    kGlobals = 11,
+    kArrays = 12,
     kKeepAlive = 15,
     kBatch = 19,
     kQuit = 20,
@@ -30,9 +35,11 @@ enum DebugCommand : uint32_t {
 constexpr int64_t kRequestHeaderSize = 16;
 constexpr uint32_t kKeepAliveWord = 0xFFFFFFFFu;
 
+}  // namespace
+
 // Used memory as the game sees it, the debugger's own reply buffer taken
 // out; mallinfo2's figures do not wrap above 2 GiB.
-void WriteMemoryFigures(DebugReply& reply) {
+void Debug_WriteMemoryFigures(DebugReply& reply) {
     static uint64_t peak = 0;
     const struct mallinfo2 info = mallinfo2();
     uint64_t used = info.hblkhd + info.uordblks;
@@ -44,6 +51,8 @@ void WriteMemoryFigures(DebugReply& reply) {
     reply.WriteU64(freeBytes);
 }
 
+namespace {
+
 void WriteStatus(DebugReply& reply, DebugRequest& request) {
     const uint32_t echo = request.ReadU32();
     const int32_t flags = request.ReadS32();
@@ -53,7 +62,7 @@ void WriteStatus(DebugReply& reply, DebugRequest& request) {
     for (float sample : g_Debugger.frameSamples) reply.WriteF32(sample);
     g_Debugger.frameSamples.clear();
     reply.WriteS32(g_Debugger.fps);
-    WriteMemoryFigures(reply);
+    Debug_WriteMemoryFigures(reply);
     // The message queue: nothing is queued for the debugger yet.
     reply.WriteU16(0);
     // The console copy is never fed, so it is always empty.
@@ -72,6 +81,7 @@ void ReadCommand(uint32_t command, DebugReply& reply, DebugRequest& request) {
             reply.WriteU32(kKeepAliveWord);
             break;
         default:
+            if (Debug_WriteInspection(command, reply, request)) break;
             g_RunnerConsole->Output("Debug_ReadCommand: unknown command %d\n", static_cast<int>(command));
             break;
     }
@@ -161,6 +171,10 @@ void ProcessDebugPacket(zzSocket* client, const uint8_t* packet, int32_t length)
     const uint32_t command = QXT_ReadWord(packet + 12);
     switch (command) {
         case kStatus:
+        case kInstances:
+        case kObjects:
+        case kGlobals:
+        case kArrays:
         case kKeepAlive:
         case kBatch:
             ProcessWithReply(command, client, packet, length);

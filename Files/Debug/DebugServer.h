@@ -8,6 +8,7 @@
 // Everything here runs on the main thread: the server is pumped once per
 // frame by Debug_ServiceFrame and repeatedly while the game is held.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "Files/Debug/Debug.h"
@@ -55,6 +56,12 @@ void ProcessDebugPacket(zzSocket* client, const uint8_t* packet, int32_t length)
 
 // Command 6: the step kind (0 into, 1 over, 2 out) from the stopped frame.
 void Debug_Step(const uint8_t* packet, int32_t length);
+
+// Used memory (the debugger's own buffers taken out) as u32, free as u64.
+class DebugReply;
+void Debug_WriteMemoryFigures(DebugReply& reply);
+// The runtime error text being shown to the debugger, forgotten once read.
+std::string Debug_TakeErrorText();
 
 void Debug_SetConnected(bool connected);
 void Debug_Pause(bool paused);

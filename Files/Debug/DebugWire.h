@@ -43,6 +43,15 @@ public:
         }
         m_Position += bytes;
     }
+    // A count the request gives for entries of at least `entryBytes` each:
+    // one larger than the rest of the request can hold marks it short and
+    // is cut to what it holds, so no reply grows with a count alone.
+    uint32_t Bounded(uint32_t count, int64_t entryBytes) {
+        const int64_t most = Remaining() / entryBytes;
+        if (static_cast<int64_t>(count) <= most) return count;
+        m_Short = true;
+        return static_cast<uint32_t>(most);
+    }
     int64_t Remaining() const { return m_Length - m_Position; }
     // True once a read ran past the end of the request.
     bool IsShort() const { return m_Short; }

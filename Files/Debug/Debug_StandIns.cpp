@@ -4,7 +4,6 @@
 #include "Files/Debug/Debug.h"
 
 DebugStepState g_DebugStepState;
-void Debug_SetErrorText(const char*) {}
 void Debug_SetSteppingState(int) {}
 void Debug_QueueMessage(const char*, int) {}
 

@@ -20,6 +20,32 @@ ACCEPT = struct.pack("<III", 0xDEAFBEAD, 0xF00DBEEB, 12)
 
 STATUS, PAUSE, RESUME, SET_BREAKPOINTS, KEEP_ALIVE, BATCH, QUIT = 1, 3, 4, 9, 15, 19, 20
 GAME_DATA, STEP, DEBUG_FILE = 2, 6, 21
+INSTANCES, OBJECTS, GLOBALS, ARRAYS = 7, 8, 11, 12
+UNSET = 0xFFFFFF
+
+# The instance record's fixed fields, in order (the sequence_instance value
+# and the variables follow them).
+RECORD_FIELDS = (
+    [("id", "I"), ("object_index", "I")]
+    + [(n, "f") for n in ("x", "y", "direction", "friction", "gravity", "gravity_direction", "hspeed",
+                          "vspeed", "speed", "xprevious", "yprevious")]
+    + [("sprite_index", "I"), ("image_alpha", "f"), ("image_angle", "f"), ("image_blend", "I"),
+       ("image_index", "f"), ("image_number", "I"), ("image_speed", "f"), ("image_xscale", "f"),
+       ("image_yscale", "f")]
+    + [("alarm%d" % i, "I") for i in range(12)]
+    + [("path_index", "I"), ("path_position", "f"), ("path_positionprevious", "f"), ("path_endaction", "I"),
+       ("path_scale", "f"), ("path_speed", "f"), ("path_orientation", "f"), ("xstart", "f"), ("ystart", "f"),
+       ("persistent", "I"), ("depth", "f"), ("visible", "I"), ("mask_index", "i"), ("solid", "I")]
+    + [(n, "f") for n in ("bbox_top", "bbox_bottom", "bbox_left", "bbox_right", "sprite_width",
+                          "sprite_height", "sprite_xoffset", "sprite_yoffset")]
+    + [("phy_active", "I"), ("phy_fixed_rotation", "I")]
+    + [(n, "f") for n in ("phy_angular_velocity", "phy_linear_velocity_x", "phy_linear_velocity_y",
+                          "phy_speed_x", "phy_speed_y", "phy_position_x", "phy_position_y", "phy_rotation")]
+    + [("phy_bullet", "I"), ("phy_com_x", "f"), ("phy_com_y", "f"), ("phy_dynamic", "I"),
+       ("phy_kinematic", "I"), ("phy_inertia", "f"), ("phy_mass", "f"), ("phy_sleeping", "I"),
+       ("timeline_index", "I"), ("timeline_running", "I"), ("timeline_speed", "f"),
+       ("timeline_position", "f"), ("timeline_loop", "I"), ("layer", "f")]
+)
 NO_CODE = 0xFFFFFFFF
 EVENT_TYPES = 15
 
@@ -62,6 +88,53 @@ class Reply:
         self.at += length
         assert text.endswith(b"\x00"), text
         return text[:-1].decode()
+
+    def value(self):
+        """One value: (kind word, payload); objects give (address, kind)."""
+        word = self.take("I")
+        kind = word & 0x0FFFFFFF
+        if kind in (0, 13):
+            return word, self.take("d")
+        if kind == 1:
+            return word, self.string()
+        if kind in (2, 3, 10, 15):
+            return word, self.take("Q")
+        if kind == 6:
+            return word, self.take("Qi")
+        if kind == 7:
+            return word, self.take("i")
+        return word, None
+
+    def instance_ref(self):
+        """Self or other: ("id", n), or ("object", value)."""
+        first = self.take("I")
+        if first != 0xFFFFFFFF:
+            return ("id", first)
+        return ("object", self.value())
+
+    def variables(self):
+        """(id or name, value) per entry: a name when the id is sent as -1."""
+        out = []
+        for _ in range(self.take("I")):
+            vid = self.take("i")
+            out.append((self.string() if vid == -1 else vid, self.value()))
+        return out
+
+    def locals(self):
+        return [(self.take("i"), self.value()) for _ in range(self.take("I"))]
+
+    def instance_record(self):
+        rec = {}
+        for name, fmt in RECORD_FIELDS:
+            rec[name] = self.take(fmt)
+        rec["sequence_instance"] = self.value()
+        rec["variables"] = self.variables()
+        return rec
+
+    def frame_record(self):
+        return {"address": self.take("Q"), "offset": self.take("I"), "self": self.instance_ref(),
+                "other": self.instance_ref(), "args": [self.value() for _ in range(self.take("I"))],
+                "locals": self.locals()}
 
     def done(self):
         return self.at == len(self.body)
@@ -158,6 +231,101 @@ class Debugger:
             out["timelines"].append((name, [r.take("IIQ") for _ in range(r.take("I"))]))
         assert r.done(), (len(r.body), r.at)
         return out
+
+    def instances(self, ids):
+        self.send(INSTANCES, struct.pack("<I%dI" % len(ids), len(ids), *ids))
+        r = self.reply()
+        assert r.command == INSTANCES, r.command
+        out = []
+        for _ in range(r.take("I")):
+            iid, found = r.take("II")
+            out.append((iid, r.instance_record() if found else None))
+        assert r.done()
+        return out
+
+    def objects(self, addresses):
+        self.send(OBJECTS, struct.pack("<I%dQ" % len(addresses), len(addresses), *addresses))
+        r = self.reply()
+        assert r.command == OBJECTS, r.command
+        out = []
+        for _ in range(r.take("I")):
+            address, found = r.take("QI")
+            members = [(r.string(), r.value()) for _ in range(r.take("I"))] if found else None
+            out.append((address, members))
+        assert r.done()
+        return out
+
+    def arrays(self, addresses):
+        body = struct.pack("<I", len(addresses)) + b"".join(struct.pack("<Qi", a, 0) for a in addresses)
+        self.send(ARRAYS, body)
+        r = self.reply()
+        assert r.command == ARRAYS, r.command
+        out = []
+        for _ in range(r.take("I")):
+            address, length, zero, again = r.take("QIII")
+            assert zero == 0 and again == length, (zero, again, length)
+            out.append((address, [r.value() for _ in range(length)]))
+        assert r.done()
+        return out
+
+    def globals(self, flags):
+        """Command 11, parsed by its running or paused layout."""
+        self.send(GLOBALS, struct.pack("<i", flags))
+        r = self.reply()
+        assert r.command == GLOBALS, r.command
+        out = {"paused": r.take("I")}
+
+        def rest_lists():
+            out["ds_sizes"] = r.take("6I")
+            out["instances"] = [r.take("II") for _ in range(r.take("I"))]
+
+        if not out["paused"]:
+            out["globals"] = r.variables()
+            rest_lists()
+        else:
+            out["used"], out["free"] = r.take("IQ")
+            address = r.take("Q")
+            out["address"] = address
+            if address != 0xFFFFFFFFFFFFFFFF:
+                out["offset"] = r.take("I")
+                out["self"], out["other"] = r.instance_ref(), r.instance_ref()
+                out["locals"] = r.locals()
+                out["self_record"] = r.instance_record() if r.take("I") else None
+                argc = r.take("I")
+                if argc == 0xFFFFFFFF:
+                    out["call_stack"] = None
+                else:
+                    args = [r.value() for _ in range(argc)]
+                    out["call_stack"] = (args, [r.frame_record() for _ in range(r.take("I"))])
+            out["globals"] = r.variables()
+            out["console"] = r.string()
+            rest_lists()
+            render = r.take("I")
+            out["render_states"] = [r.take("I") for _ in range(render)]
+            textures, surfaces = r.take("II")
+            out["textures"] = [r.take("i") for _ in range(textures)]
+            out["surfaces"] = [r.take("ii") for _ in range(surfaces)]
+            out["error"] = r.string()
+        assert r.done(), (len(r.body), r.at)
+        return out
+
+    def wait_paused(self, paused=1, seconds=30):
+        """Polls status until the game's paused flag is as asked (bounded)."""
+        deadline = time.monotonic() + seconds
+        for _ in range(200):
+            if self.status()["paused"] == paused:
+                return
+            assert time.monotonic() < deadline, "paused never became %d" % paused
+            time.sleep(0.05)
+        raise AssertionError("paused never became %d" % paused)
+
+    def wait_closed(self):
+        """Stays until the runner closes the connection (the game ended)."""
+        try:
+            while self.conn.recv(4096):
+                pass
+        except OSError:
+            pass
 
     def debug_file(self):
         """Sends the debug-information request; returns the whole reply."""
