@@ -21,16 +21,16 @@ int g_DebugKnownVariableLimit = 100000;
 
 namespace {
 
-constexpr uint32_t kTagVersion = 0x5645525F;    // VER_
-constexpr uint32_t kTagCode = 0x434F4445;       // CODE
-constexpr uint32_t kTagObjects = 0x4F424A5F;    // OBJ_
-constexpr uint32_t kTagScripts = 0x53435254;    // SCRT
-constexpr uint32_t kTagNames = 0x46554E43;      // FUNC
-constexpr uint32_t kTagRoomCode = 0x43434F44;   // CCOD
-constexpr uint32_t kTagTimelines = 0x544D4C4E;  // TMLN
-constexpr uint32_t kDescriptionVersion = 18;
-constexpr uint32_t kNoCode = 0xFFFFFFFFu;
-constexpr int32_t kFirstVariableId = 100000;
+constexpr uint32_t kGameDataTagVersion = 0x5645525F;    // VER_
+constexpr uint32_t kGameDataTagCode = 0x434F4445;       // CODE
+constexpr uint32_t kGameDataTagObjects = 0x4F424A5F;    // OBJ_
+constexpr uint32_t kGameDataTagScripts = 0x53435254;    // SCRT
+constexpr uint32_t kGameDataTagNames = 0x46554E43;      // FUNC
+constexpr uint32_t kGameDataTagRoomCode = 0x43434F44;   // CCOD
+constexpr uint32_t kGameDataTagTimelines = 0x544D4C4E;  // TMLN
+constexpr uint32_t kGameDataDescriptionVersion = 18;
+constexpr uint32_t kGameDataNoCode = 0xFFFFFFFFu;
+constexpr int32_t kGameDataFirstVariableId = 100000;
 
 uint64_t GameDataCodeAddress(const CCode* code) {
     if (code == nullptr || code->codeBuffer == nullptr) return 0;
@@ -38,13 +38,13 @@ uint64_t GameDataCodeAddress(const CCode* code) {
 }
 
 void GameDataWriteVersion(DebugReply& reply) {
-    reply.WriteU32(kTagVersion);
-    reply.WriteU32(kDescriptionVersion);
+    reply.WriteU32(kGameDataTagVersion);
+    reply.WriteU32(kGameDataDescriptionVersion);
     reply.WriteU32(static_cast<uint32_t>(Platform_GetOSType()));
 }
 
 void GameDataWriteCode(DebugReply& reply) {
-    reply.WriteU32(kTagCode);
+    reply.WriteU32(kGameDataTagCode);
     const size_t countAt = reply.Size();
     reply.WriteU32(0);
     uint32_t written = 0;
@@ -62,7 +62,7 @@ void GameDataWriteCode(DebugReply& reply) {
 void GameDataWriteEvent(DebugReply& reply, int32_t subtype, const CEvent* event) {
     const CCode* code = event != nullptr ? event->code : nullptr;
     reply.WriteU32(static_cast<uint32_t>(subtype));
-    reply.WriteU32(code != nullptr ? static_cast<uint32_t>(code->index) : kNoCode);
+    reply.WriteU32(code != nullptr ? static_cast<uint32_t>(code->index) : kGameDataNoCode);
     reply.WriteU64(GameDataCodeAddress(code));
     reply.WriteString(code != nullptr ? code->name : nullptr);
 }
@@ -91,7 +91,7 @@ void GameDataWriteObject(DebugReply& reply, CObject* object) {
 }
 
 void GameDataWriteObjects(DebugReply& reply) {
-    reply.WriteU32(kTagObjects);
+    reply.WriteU32(kGameDataTagObjects);
     const size_t countAt = reply.Size();
     reply.WriteU32(0);
     uint32_t count = 0;
@@ -103,7 +103,7 @@ void GameDataWriteObjects(DebugReply& reply) {
 }
 
 void GameDataWriteScripts(DebugReply& reply) {
-    reply.WriteU32(kTagScripts);
+    reply.WriteU32(kGameDataTagScripts);
     const size_t countAt = reply.Size();
     reply.WriteU32(0);
     uint32_t count = 0;
@@ -112,7 +112,7 @@ void GameDataWriteScripts(DebugReply& reply) {
         if (script == nullptr) continue;
         const CCode* code = script->code;
         if (code == nullptr) {
-            reply.WriteU32(kNoCode);
+            reply.WriteU32(kGameDataNoCode);
         } else {
             const uint64_t address = GameDataCodeAddress(code);
             reply.WriteU32(static_cast<uint32_t>(code->index));
@@ -126,7 +126,7 @@ void GameDataWriteScripts(DebugReply& reply) {
 }
 
 void GameDataWriteNames(DebugReply& reply) {
-    reply.WriteU32(kTagNames);
+    reply.WriteU32(kGameDataTagNames);
     const int32_t builtins = Builtin_Count();
     reply.WriteU32(static_cast<uint32_t>(builtins));
     for (int32_t id = 0; id < builtins; ++id) reply.WriteString(Builtin_GetName(Builtin_Entry(id)));
@@ -135,14 +135,14 @@ void GameDataWriteNames(DebugReply& reply) {
     int32_t named = 0;
     const int32_t entries = Variable_NameCount();
     for (int32_t i = 0; i < entries; ++i) {
-        const char* name = Variable_GetName(0, kFirstVariableId + i);
+        const char* name = Variable_GetName(0, kGameDataFirstVariableId + i);
         if (name == nullptr || *name == '\0' || name[0] == '<') continue;
-        reply.WriteS32(kFirstVariableId + i);
+        reply.WriteS32(kGameDataFirstVariableId + i);
         reply.WriteString(name);
         ++named;
     }
     reply.PatchU32(countAt, static_cast<uint32_t>(named));
-    g_DebugKnownVariableLimit = kFirstVariableId + entries;
+    g_DebugKnownVariableLimit = kGameDataFirstVariableId + entries;
 }
 
 void GameDataWriteCodeRef(DebugReply& reply, const CCode* code) {
@@ -158,7 +158,7 @@ void GameDataWriteRoom(DebugReply& reply, int32_t index, uint32_t& named) {
     if (room != nullptr && room->m_pCreationCode != nullptr)
         GameDataWriteCodeRef(reply, room->m_pCreationCode);
     else
-        reply.WriteU32(kNoCode);
+        reply.WriteU32(kGameDataNoCode);
     const size_t countAt = reply.Size();
     reply.WriteU32(0);
     uint32_t count = 0;
@@ -177,7 +177,7 @@ void GameDataWriteRoom(DebugReply& reply, int32_t index, uint32_t& named) {
 }
 
 void GameDataWriteRoomCode(DebugReply& reply) {
-    reply.WriteU32(kTagRoomCode);
+    reply.WriteU32(kGameDataTagRoomCode);
     const int32_t rooms = Room_Count();
     reply.WriteU32(static_cast<uint32_t>(rooms));
     uint32_t named = 0;
@@ -185,7 +185,7 @@ void GameDataWriteRoomCode(DebugReply& reply) {
 }
 
 void GameDataWriteTimelines(DebugReply& reply) {
-    reply.WriteU32(kTagTimelines);
+    reply.WriteU32(kGameDataTagTimelines);
     const int32_t slots = TimeLine_Count();
     reply.WriteU32(static_cast<uint32_t>(slots));
     for (int32_t i = 0; i < slots; ++i) {
@@ -201,7 +201,7 @@ void GameDataWriteTimelines(DebugReply& reply) {
             const TimeLineMoment* moment = timeline->GetMoment(m);
             const CCode* code = moment->event != nullptr ? moment->event->code : nullptr;
             reply.WriteU32(static_cast<uint32_t>(moment->step));
-            reply.WriteU32(code != nullptr ? static_cast<uint32_t>(code->index) : kNoCode);
+            reply.WriteU32(code != nullptr ? static_cast<uint32_t>(code->index) : kGameDataNoCode);
             reply.WriteU64(GameDataCodeAddress(code));
         }
     }

@@ -29,26 +29,26 @@
 
 namespace {
 
-enum InspectCommand : uint32_t { kInstances = 7, kObjects = 8, kGlobals = 11, kArrays = 12 };
+enum InspectCommand : uint32_t { kInspectInstances = 7, kInspectObjects = 8, kInspectGlobals = 11, kInspectArrays = 12 };
 
-enum GlobalsFlag : int32_t {
-    kAskInstanceList = 1,
-    kAskRenderStates = 2,
-    kAskTextures = 4,
-    kAskGlobalVariables = 8,
-    kAskLocals = 16,
-    kAskSelfRecord = 32,
-    kAskCallStack = 64,
+enum InspectGlobalsFlag : int32_t {
+    kInspectAskInstanceList = 1,
+    kInspectAskRenderStates = 2,
+    kInspectAskTextures = 4,
+    kInspectAskGlobalVariables = 8,
+    kInspectAskLocals = 16,
+    kInspectAskSelfRecord = 32,
+    kInspectAskCallStack = 64,
 };
 
-constexpr int32_t kUserVariableBase = 100000;
-constexpr int32_t kMostCallers = 100;
-constexpr uint32_t kNoState = 0xFFFFFFFFu;
+constexpr int32_t kInspectUserVariableBase = 100000;
+constexpr int32_t kInspectMostCallers = 100;
+constexpr uint32_t kInspectNoState = 0xFFFFFFFFu;
 // Counts a request gives are bounded by what the request can still hold,
 // so a huge count never makes the reply grow past the request's own size.
-constexpr int64_t kInstanceEntryBytes = 4;
-constexpr int64_t kObjectEntryBytes = 8;
-constexpr int64_t kArrayEntryBytes = 12;
+constexpr int64_t kInspectInstanceEntryBytes = 4;
+constexpr int64_t kInspectObjectEntryBytes = 8;
+constexpr int64_t kInspectArrayEntryBytes = 12;
 
 // Counted lists: remembers where the count goes and patches it at the end.
 class InspectCounted {
@@ -227,7 +227,7 @@ void InspectWriteInstanceRecord(DebugReply& reply, CInstance* instance) {
     InspectF32(reply, instance, "image_yscale");
     for (int32_t i = 0; i < 12; ++i) reply.WriteU32(static_cast<uint32_t>(instance->GetAlarm(i)));
     const InstancePathTimeline* path = instance->pPath;
-    reply.WriteU32(path != nullptr ? static_cast<uint32_t>(path->i_pathindex) : kNoState);
+    reply.WriteU32(path != nullptr ? static_cast<uint32_t>(path->i_pathindex) : kInspectNoState);
     reply.WriteF32(path != nullptr ? path->i_pathposition : 0.0f);
     reply.WriteF32(path != nullptr ? path->i_pathpositionprevious : 0.0f);
     reply.WriteU32(path != nullptr ? static_cast<uint32_t>(path->i_pathend) : 0);
@@ -252,7 +252,7 @@ void InspectWriteInstanceRecord(DebugReply& reply, CInstance* instance) {
     reply.WriteF32(sprite != nullptr ? static_cast<float>(sprite->yOrigin) * yscale : 0.0f);
     InspectWritePhysics(reply, instance);
     if (path == nullptr) {
-        reply.WriteU32(kNoState);
+        reply.WriteU32(kInspectNoState);
         reply.WriteU32(0);
         reply.WriteF32(-1.0f);
         reply.WriteF32(-1.0f);
@@ -274,7 +274,7 @@ void InspectWriteInstanceRecord(DebugReply& reply, CInstance* instance) {
 // ---- Commands ----
 
 void InspectInstances(DebugReply& reply, DebugRequest& request) {
-    const uint32_t count = request.Bounded(request.ReadU32(), kInstanceEntryBytes);
+    const uint32_t count = request.Bounded(request.ReadU32(), kInspectInstanceEntryBytes);
     reply.WriteU32(count);
     for (uint32_t i = 0; i < count; ++i) {
         const uint32_t id = request.ReadU32();
@@ -290,7 +290,7 @@ void InspectInstances(DebugReply& reply, DebugRequest& request) {
 }
 
 void InspectObjects(DebugReply& reply, DebugRequest& request) {
-    const uint32_t count = request.Bounded(request.ReadU32(), kObjectEntryBytes);
+    const uint32_t count = request.Bounded(request.ReadU32(), kInspectObjectEntryBytes);
     reply.WriteU32(count);
     for (uint32_t i = 0; i < count; ++i) {
         const uint64_t address = request.ReadU64();
@@ -306,7 +306,7 @@ void InspectObjects(DebugReply& reply, DebugRequest& request) {
 }
 
 void InspectArrays(DebugReply& reply, DebugRequest& request) {
-    const uint32_t count = request.Bounded(request.ReadU32(), kArrayEntryBytes);
+    const uint32_t count = request.Bounded(request.ReadU32(), kInspectArrayEntryBytes);
     reply.WriteU32(count);
     for (uint32_t i = 0; i < count; ++i) {
         const uint64_t address = request.ReadU64();
@@ -322,19 +322,19 @@ void InspectArrays(DebugReply& reply, DebugRequest& request) {
 }
 
 void InspectWriteGlobalVariables(DebugReply& reply, int32_t flags) {
-    if ((flags & kAskGlobalVariables) == 0) {
+    if ((flags & kInspectAskGlobalVariables) == 0) {
         reply.WriteU32(0);
         return;
     }
     InspectCounted count(reply);
     InspectForEachMember(GlobalObject, [&](int32_t id, const RValue* value) {
-        if (id < kUserVariableBase) return;
+        if (id < kInspectUserVariableBase) return;
         if (RValue_Kind(value) == KIND_OBJECT &&
             (value->obj == nullptr || value->obj->objectKind == OBJKIND_METHOD || value->obj->objectKind == OBJKIND_GCPROXY))
             return;
         const char* name = Variable_GetName(0, id);
         if (id < g_DebugKnownVariableLimit || name == nullptr || name[0] == '<') {
-            reply.WriteS32(id - kUserVariableBase);
+            reply.WriteS32(id - kInspectUserVariableBase);
         } else {
             reply.WriteS32(-1);
             reply.WriteString(name);
@@ -356,7 +356,7 @@ void InspectWriteTableSizes(DebugReply& reply) {
 }
 
 void InspectWriteInstanceList(DebugReply& reply, int32_t flags) {
-    if ((flags & kAskInstanceList) == 0 || Run_Room == nullptr) {
+    if ((flags & kInspectAskInstanceList) == 0 || Run_Room == nullptr) {
         reply.WriteU32(0);
         return;
     }
@@ -402,7 +402,7 @@ void InspectWriteCaller(DebugReply& reply, const VMCallerState& caller) {
 // entry's saved callers (at most 100), then the next outer entry's own
 // state and its saved callers, out to the outermost entry.
 void InspectWriteCallStack(DebugReply& reply, int32_t flags, VMExecFrame* frame) {
-    if ((flags & kAskCallStack) == 0) {
+    if ((flags & kInspectAskCallStack) == 0) {
         reply.WriteU32(0xFFFFFFFFu);
         return;
     }
@@ -416,7 +416,7 @@ void InspectWriteCallStack(DebugReply& reply, int32_t flags, VMExecFrame* frame)
             count.Add();
         }
         const VMFrameMarker* marker = entry->marker;
-        for (int32_t depth = 0; depth < entry->callDepth && depth < kMostCallers && marker != nullptr; ++depth) {
+        for (int32_t depth = 0; depth < entry->callDepth && depth < kInspectMostCallers && marker != nullptr; ++depth) {
             if (marker->caller.code == nullptr) break;
             InspectWriteCaller(reply, marker->caller);
             count.Add();
@@ -435,11 +435,11 @@ void InspectWritePausedFrame(DebugReply& reply, int32_t flags) {
     reply.WriteU32(static_cast<uint32_t>(VM_ExecPos(frame)));
     InspectWriteInstanceRef(reply, frame->self);
     InspectWriteInstanceRef(reply, frame->other);
-    if ((flags & kAskLocals) != 0)
+    if ((flags & kInspectAskLocals) != 0)
         InspectWriteLocals(reply, frame->locals);
     else
         reply.WriteU32(0);
-    if ((flags & kAskSelfRecord) != 0 && frame->self != nullptr && frame->self->objectKind == OBJKIND_INSTANCE) {
+    if ((flags & kInspectAskSelfRecord) != 0 && frame->self != nullptr && frame->self->objectKind == OBJKIND_INSTANCE) {
         reply.WriteU32(1);
         InspectWriteInstanceRecord(reply, frame->self);
     } else {
@@ -506,16 +506,16 @@ void Debug_WriteValue(DebugReply& reply, const RValue* value) {
 
 bool Debug_WriteInspection(uint32_t command, DebugReply& reply, DebugRequest& request) {
     switch (command) {
-        case kInstances:
+        case kInspectInstances:
             InspectInstances(reply, request);
             return true;
-        case kObjects:
+        case kInspectObjects:
             InspectObjects(reply, request);
             return true;
-        case kGlobals:
+        case kInspectGlobals:
             InspectGlobals(reply, request);
             return true;
-        case kArrays:
+        case kInspectArrays:
             InspectArrays(reply, request);
             return true;
         default:

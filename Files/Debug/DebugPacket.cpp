@@ -7,6 +7,7 @@
 #include "Files/Code/VMDebugInfo.h"
 #include "Files/Debug/DebugGameData.h"
 #include "Files/Debug/DebugInspect.h"
+#include "Files/Debug/DebugViews.h"
 #include "Files/Debug/DebugServer.h"
 #include "Files/Debug/DebugWire.h"
 #include "Files/Networking/QXTProtocol.h"
@@ -26,7 +27,11 @@ enum DebugCommand : uint32_t {
     kSetBreakpoints = 9,
     kGlobals = 11,
     kArrays = 12,
+    kContainers = 13,
+    kRestart = 14,
     kKeepAlive = 15,
+    kBufferPage = 16,
+    kSetEntry = 17,
     kBatch = 19,
     kQuit = 20,
     kDebugFile = 21,
@@ -81,7 +86,7 @@ void ReadCommand(uint32_t command, DebugReply& reply, DebugRequest& request) {
             reply.WriteU32(kKeepAliveWord);
             break;
         default:
-            if (Debug_WriteInspection(command, reply, request)) break;
+            if (Debug_WriteInspection(command, reply, request) || Debug_WriteView(command, reply, request)) break;
             g_RunnerConsole->Output("Debug_ReadCommand: unknown command %d\n", static_cast<int>(command));
             break;
     }
@@ -175,6 +180,9 @@ void ProcessDebugPacket(zzSocket* client, const uint8_t* packet, int32_t length)
         case kObjects:
         case kGlobals:
         case kArrays:
+        case kContainers:
+        case kBufferPage:
+        case kSetEntry:
         case kKeepAlive:
         case kBatch:
             ProcessWithReply(command, client, packet, length);
@@ -196,6 +204,9 @@ void ProcessDebugPacket(zzSocket* client, const uint8_t* packet, int32_t length)
             break;
         case kResume:
             Debug_Pause(false);
+            break;
+        case kRestart:
+            Debug_Restart();
             break;
         case kQuit:
             g_Debugger.quitRequested = true;

@@ -63,6 +63,12 @@ void Debug_WriteMemoryFigures(DebugReply& reply);
 // The runtime error text being shown to the debugger, forgotten once read.
 std::string Debug_TakeErrorText();
 
+// Command 14: breakpoints disarmed and held so, and a game restart asked
+// for (a paused game resumes); the frame loop rearms them through
+// Debug_RearmAfterRestart once the restart is done.
+void Debug_Restart();
+void Debug_RearmAfterRestart();
+
 void Debug_SetConnected(bool connected);
 void Debug_Pause(bool paused);
 bool Debug_IsPaused();

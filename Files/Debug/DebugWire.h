@@ -7,6 +7,7 @@
 // so a command reading a truncated body never touches a byte outside it.
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 class DebugRequest {
@@ -35,6 +36,20 @@ public:
         m_Position += 8;
         return word;
     }
+    // A request string: u32 n, then n bytes, the text ending at the first
+    // zero byte among them. A length beyond the request or above 1 MiB
+    // marks the request short and gives "".
+    std::string ReadString() {
+        const uint32_t length = ReadU32();
+        if (m_Short || length > kMostStringBytes || static_cast<int64_t>(length) > Remaining()) {
+            m_Short = true;
+            m_Position = m_Length;
+            return std::string();
+        }
+        const char* text = reinterpret_cast<const char*>(m_Data + m_Position);
+        m_Position += length;
+        return std::string(text, strnlen(text, length));
+    }
     void Skip(int64_t bytes) {
         if (bytes < 0 || m_Position + bytes > m_Length) {
             m_Short = true;
@@ -57,6 +72,7 @@ public:
     bool IsShort() const { return m_Short; }
 
 private:
+    static constexpr uint32_t kMostStringBytes = 1u << 20;
     const uint8_t* m_Data;
     int64_t m_Length;
     int64_t m_Position = 0;

@@ -11,6 +11,7 @@
 #include "Files/Code/JSObject.h"
 #include "Files/Code/RValue.h"
 #include "Files/Code/ZZQXNException.h"
+#include "Files/Debug/DebugServer.h"
 #include "Files/Extension/Extension.h"
 #include "Files/Font/Text.h"
 #include "Files/Graphics/Camera.h"
@@ -252,6 +253,7 @@ bool Run_HandlePendingRoom() {
         // The restarted game learns of the pads that are already attached.
         Gamepad_ReportConnected();
         Run_StartGame();
+        Debug_RearmAfterRestart();
         return false;
     default: Run_SwitchRoom(PendingRoom); return false;
     }

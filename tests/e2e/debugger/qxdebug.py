@@ -21,6 +21,8 @@ ACCEPT = struct.pack("<III", 0xDEAFBEAD, 0xF00DBEEB, 12)
 STATUS, PAUSE, RESUME, SET_BREAKPOINTS, KEEP_ALIVE, BATCH, QUIT = 1, 3, 4, 9, 15, 19, 20
 GAME_DATA, STEP, DEBUG_FILE = 2, 6, 21
 INSTANCES, OBJECTS, GLOBALS, ARRAYS = 7, 8, 11, 12
+CONTAINERS, RESTART, BUFFER_PAGE, SET_ENTRY = 13, 14, 16, 17
+LIST, MAP, STACK, QUEUE, PRIORITY, GRID = 0, 1, 2, 3, 4, 5
 UNSET = 0xFFFFFF
 
 # The instance record's fixed fields, in order (the sequence_instance value
@@ -326,6 +328,73 @@ class Debugger:
                 pass
         except OSError:
             pass
+
+    def containers(self, entries):
+        """Command 13 for (kind, id, start) entries; per entry (kind, id,
+        start, page), the page None for an invalid id. A page is (size,
+        count, values) or for a grid (width, height, columns, values)."""
+        body = struct.pack("<I", len(entries)) + b"".join(struct.pack("<IIi", *e) for e in entries)
+        self.send(CONTAINERS, body)
+        r = self.reply()
+        assert r.command == CONTAINERS, r.command
+        out = []
+        for _ in range(r.take("I")):
+            kind, cid, start = r.take("III")
+            if kind > GRID:  # an unknown kind: nothing more
+                out.append((kind, cid, start, "unknown"))
+                continue
+            first = r.take("I")
+            if first == 0xFFFFFFFF:
+                out.append((kind, cid, start, None))
+                continue
+            if kind == GRID:
+                height, columns = r.take("II")
+                values = [r.value()[1] for _ in range(columns * height)]
+                out.append((kind, cid, start, (first, height, columns, values)))
+                continue
+            count = r.take("i")
+            values = []
+            for _ in range(max(count, 0)):
+                if kind == MAP:
+                    values.append((r.value()[1], r.value()[1]))
+                elif kind == PRIORITY:
+                    values.append((r.value()[1], r.take("d")))
+                else:
+                    values.append(r.value()[1])
+            out.append((kind, cid, start, (first, count, values)))
+        assert r.done(), (len(r.body), r.at)
+        return out
+
+    def set_entry(self, kind, cid, index, second, value):
+        if isinstance(value, str):
+            text = value.encode() + b"\x00"
+            body = struct.pack("<IIIII", kind, cid, index, second, 1) + struct.pack("<I", len(text)) + text
+        else:
+            body = struct.pack("<IIIIId", kind, cid, index, second, 0, value)
+        self.send(SET_ENTRY, body)
+        r = self.reply()
+        assert r.command == SET_ENTRY and len(r.body) == 4, (r.command, r.body)
+        return r.take("I")
+
+    def buffer_pages(self, entries):
+        """Command 16 for (index, page); per entry (index, None) or (index,
+        (size, type, alignment, position, offset, bytes))."""
+        body = struct.pack("<i", len(entries)) + b"".join(struct.pack("<iI", *e) for e in entries)
+        self.send(BUFFER_PAGE, body)
+        r = self.reply()
+        assert r.command == BUFFER_PAGE, r.command
+        out = []
+        for _ in range(r.take("I")):
+            index, size = r.take("iI")
+            if size == 0xFFFFFFFF:
+                out.append((index, None))
+                continue
+            btype, align, pos, offset, length = r.take("IIIII")
+            data = r.body[r.at:r.at + length]
+            r.at += length
+            out.append((index, (size, btype, align, pos, offset, data)))
+        assert r.done(), (len(r.body), r.at)
+        return out
 
     def debug_file(self):
         """Sends the debug-information request; returns the whole reply."""
