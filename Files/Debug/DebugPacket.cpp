@@ -3,16 +3,20 @@
 // quit, and the breakpoint list's arrival.
 #include <malloc.h>
 
+#include <cerrno>
+
 #include "Files/Base/Console.h"
 #include "Files/Code/VMDebugInfo.h"
 #include "Files/Debug/DebugGameData.h"
 #include "Files/Debug/DebugInspect.h"
+#include "Files/Debug/DebugMessages.h"
 #include "Files/Debug/DebugViews.h"
 #include "Files/Debug/DebugServer.h"
 #include "Files/Debug/DebugWire.h"
 #include "Files/Networking/QXTProtocol.h"
 #include "Files/Networking/Sockets/zzSocket.h"
 #include "Files/Runner/DebugInfo.h"
+#include "Files/Support/Linux/Timing.h"
 
 namespace {
 
@@ -42,6 +46,23 @@ constexpr uint32_t kKeepAliveWord = 0xFFFFFFFFu;
 
 }  // namespace
 
+// A reply larger than the socket takes at once goes in pieces, waiting for
+// room between them, for at most about five seconds; a client that reads
+// nothing for that long loses the rest of the reply.
+void Debug_SendBytes(zzSocket* client, const uint8_t* bytes, size_t length) {
+    size_t sent = 0;
+    for (int waits = 0; sent < length && waits < 5000;) {
+        const long n = client->Send(bytes + sent, length - sent);
+        if (n > 0) {
+            sent += static_cast<size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return;
+        Timing_Sleep(1000, false);
+        ++waits;
+    }
+}
+
 // Used memory as the game sees it, the debugger's own reply buffer taken
 // out; mallinfo2's figures do not wrap above 2 GiB.
 void Debug_WriteMemoryFigures(DebugReply& reply) {
@@ -68,8 +89,7 @@ void WriteStatus(DebugReply& reply, DebugRequest& request) {
     g_Debugger.frameSamples.clear();
     reply.WriteS32(g_Debugger.fps);
     Debug_WriteMemoryFigures(reply);
-    // The message queue: nothing is queued for the debugger yet.
-    reply.WriteU16(0);
+    Debug_WriteMessages(reply);
     // The console copy is never fed, so it is always empty.
     reply.WriteString("");
     g_Debugger.frameWait = (flags & 2) == 0;
@@ -116,7 +136,7 @@ void ProcessWithReply(uint32_t command, zzSocket* client, const uint8_t* packet,
     // A request too short for its command gets no reply.
     if (request.IsShort()) return;
     reply.PatchU32(4, static_cast<uint32_t>(reply.Size()));
-    client->Send(reply.Data(), reply.Size());
+    Debug_SendBytes(client, reply.Data(), reply.Size());
 }
 
 // The game's description, which reads no request body.
@@ -127,7 +147,7 @@ void SendGameData(zzSocket* client) {
     reply.WriteU32(kGameData);
     Debug_WriteGameData(reply);
     reply.PatchU32(4, static_cast<uint32_t>(reply.Size()));
-    client->Send(reply.Data(), reply.Size());
+    Debug_SendBytes(client, reply.Data(), reply.Size());
 }
 
 // The debug-information file as it was loaded, byte for byte, after the
@@ -142,7 +162,7 @@ void SendDebugFile(zzSocket* client) {
         reply.WriteU32(0);
     reply.PatchU32(4, static_cast<uint32_t>(reply.Size()));
     g_RunnerConsole->Output("Debug_SendZZDebug: packet size %d\n", static_cast<int>(reply.Size()));
-    client->Send(reply.Data(), reply.Size());
+    Debug_SendBytes(client, reply.Data(), reply.Size());
 }
 
 // The list's arrival releases the start-up hold, even when it is empty.

@@ -4,12 +4,14 @@
 #include "Files/Code/VMDebugInfo.h"
 #include "Files/Debug/DebugServer.h"
 #include "Files/Run/Run.h"
+#include "Files/Runner/GameFile.h"
 
 void Debug_Restart() {
     g_Debugger.restartRequested = true;
     VMDebug_UnpatchBreakpoints();
     g_BreakpointTable.suspended = true;
     PendingRoom = PENDING_ROOM_RESTART;
+    if (!DebuggingDisabled) Debug_QueueMessage("Game restarted", 2);
     if (g_Debugger.paused) Debug_Pause(false);
 }
 

@@ -5,7 +5,6 @@
 
 DebugStepState g_DebugStepState;
 void Debug_SetSteppingState(int) {}
-void Debug_QueueMessage(const char*, int) {}
 
 void Profiler::DumpOnExit() {}
 Profiler* g_Profiler = nullptr;
