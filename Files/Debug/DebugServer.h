@@ -57,6 +57,10 @@ void ProcessDebugPacket(zzSocket* client, const uint8_t* packet, int32_t length)
 // Command 6: the step kind (0 into, 1 over, 2 out) from the stopped frame.
 void Debug_Step(const uint8_t* packet, int32_t length);
 
+// The announcement: a ping at most every half second while its socket
+// lives; the socket goes when a debugger logs in.
+void Debug_PingIP();
+void DebuggerDestroyIPSocket();
 // Sends a whole reply, in pieces when the socket takes less at once.
 void Debug_SendBytes(zzSocket* client, const uint8_t* bytes, size_t length);
 // Used memory (the debugger's own buffers taken out) as u32, free as u64.
