@@ -77,9 +77,7 @@ void Debug_WriteMemoryFigures(DebugReply& reply) {
     reply.WriteU64(freeBytes);
 }
 
-namespace {
-
-void WriteStatus(DebugReply& reply, DebugRequest& request) {
+void Debug_WriteStatus(DebugReply& reply, DebugRequest& request) {
     const uint32_t echo = request.ReadU32();
     const int32_t flags = request.ReadS32();
     reply.WriteU32(g_Debugger.paused ? 1 : 0);
@@ -97,10 +95,12 @@ void WriteStatus(DebugReply& reply, DebugRequest& request) {
     reply.WriteS32(0);
 }
 
+namespace {
+
 void ReadCommand(uint32_t command, DebugReply& reply, DebugRequest& request) {
     switch (command) {
         case kStatus:
-            WriteStatus(reply, request);
+            Debug_WriteStatus(reply, request);
             break;
         case kKeepAlive:
             reply.WriteU32(kKeepAliveWord);

@@ -61,10 +61,14 @@ void Debug_Step(const uint8_t* packet, int32_t length);
 // lives; the socket goes when a debugger logs in.
 void Debug_PingIP();
 void DebuggerDestroyIPSocket();
+// The status reply's body: pause state, the echo, the frame samples, the
+// memory figures, the messages, the console text and the profile block.
+class DebugReply;
+class DebugRequest;
+void Debug_WriteStatus(DebugReply& reply, DebugRequest& request);
 // Sends a whole reply, in pieces when the socket takes less at once.
 void Debug_SendBytes(zzSocket* client, const uint8_t* bytes, size_t length);
 // Used memory (the debugger's own buffers taken out) as u32, free as u64.
-class DebugReply;
 void Debug_WriteMemoryFigures(DebugReply& reply);
 // The runtime error text being shown to the debugger, forgotten once read.
 std::string Debug_TakeErrorText();

@@ -8,11 +8,15 @@
 // which makes the VM run its checking loop. Target: within 1.5 times the
 // plain loop.
 //
+// Last, status replies with 10,000 instances in the room against a plain
+// loop writing the same fields into a byte vector. Target: within 1.5.
+//
 // Times are processor seconds of this process, the least of three runs,
 // the two sides taking turns.
 //
 // usage: bench_debugger [DIRECTORY]   (the directory of bench.game)
 #include <arpa/inet.h>
+#include <malloc.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -25,6 +29,7 @@
 #include <ctime>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "bench/support/BenchGame.h"
 #include "Files/Code/GCCollector.h"
@@ -37,6 +42,7 @@
 #include "Files/Code/VMDebugInfo.h"
 #include "Files/Script/Script_Class.h"
 #include "Files/Debug/DebugServer.h"
+#include "Files/Debug/DebugWire.h"
 #include "Files/Instance/CInstance.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Option/Options.h"
@@ -109,6 +115,73 @@ void IdleDebugger(std::atomic<bool>* done) {
         while (!done->load()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     close(fd);
+}
+
+constexpr int kStatusReplies = 20000;
+constexpr int kStatusInstances = 10000;
+
+// A status body as a plain writer makes it: the same fields, every value
+// appended with memcpy, the memory figures from the same allocator call.
+void PlainStatus(std::vector<uint8_t>& out, const std::vector<float>& samples) {
+    out.clear();
+    auto put = [&out](const void* data, size_t n) {
+        const size_t at = out.size();
+        out.resize(at + n);
+        std::memcpy(out.data() + at, data, n);
+    };
+    const uint32_t paused = 0, echo = 7, count = static_cast<uint32_t>(samples.size());
+    put(&paused, 4);
+    put(&echo, 4);
+    put(&count, 4);
+    for (float sample : samples) put(&sample, 4);
+    const int32_t fps = 60;
+    put(&fps, 4);
+    const struct mallinfo2 info = mallinfo2();
+    const uint32_t used = static_cast<uint32_t>(info.hblkhd + info.uordblks);
+    const uint64_t freeBytes = info.fordblks;
+    put(&used, 4);
+    put(&freeBytes, 8);
+    const uint16_t messages = 0;
+    put(&messages, 2);
+    const uint32_t one = 1;
+    const uint8_t zero = 0;
+    put(&one, 4);
+    put(&zero, 1);
+    const int32_t profile = 0;
+    put(&profile, 4);
+}
+
+void StatusRatio(int32_t thing) {
+    for (int i = 0; i < kStatusInstances; ++i) Run_Room->AddInstance(thing, 0, 0);
+    const uint32_t body[2] = {7, 0};
+    std::vector<uint8_t> bytes;
+    std::vector<float> samples(64, 60.0f);
+    double ours = 0, plain = 0;
+    size_t oursSize = 0, plainSize = 0;
+    for (int run = 0; run < kRuns; ++run) {
+        double start = ProcessorSeconds();
+        for (int i = 0; i < kStatusReplies; ++i) {
+            g_Debugger.frameSamples = samples;
+            DebugReply reply(bytes);
+            DebugRequest request(reinterpret_cast<const uint8_t*>(body), sizeof body);
+            Debug_WriteStatus(reply, request);
+            oursSize = reply.Size();
+        }
+        const double o = ProcessorSeconds() - start;
+        start = ProcessorSeconds();
+        for (int i = 0; i < kStatusReplies; ++i) {
+            std::vector<float> copy = samples;
+            PlainStatus(bytes, copy);
+            plainSize = bytes.size();
+        }
+        const double p = ProcessorSeconds() - start;
+        if (run == 0 || o < ours) ours = o;
+        if (run == 0 || p < plain) plain = p;
+    }
+    std::printf("\n%d status replies, %d instances (%zu bytes; plain %zu)\n", kStatusReplies, kStatusInstances,
+                oursSize, plainSize);
+    std::printf("%-42s %10.3f %10.3f %7.2f\n", "status reply against a plain writer", plain, ours,
+                plain > 0 ? ours / plain : 0);
 }
 
 }  // namespace
@@ -192,6 +265,9 @@ int main(int argc, char** argv) {
     }
     VMDebug_UnpatchBreakpoints();
     VMDebug_ResetBreakpoints();
+    g_DebugServer = server;
+    StatusRatio(thing);
+    g_DebugServer = nullptr;
     done = true;
     g_DebugServer = server;
     for (int i = 0; i < 100; ++i) Debug_ServiceFrame(60.0f, 60);
