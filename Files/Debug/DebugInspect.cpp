@@ -274,6 +274,8 @@ void InspectWriteInstanceRecord(DebugReply& reply, CInstance* instance) {
 // ---- Commands ----
 
 void InspectInstances(DebugReply& reply, DebugRequest& request) {
+    // A built-in variable read for the record reports nothing to the game.
+    ErrorProbe probe;
     const uint32_t count = request.Bounded(request.ReadU32(), kInspectInstanceEntryBytes);
     reply.WriteU32(count);
     for (uint32_t i = 0; i < count; ++i) {
