@@ -36,6 +36,7 @@ enum DebugCommand : uint32_t {
     kKeepAlive = 15,
     kBufferPage = 16,
     kSetEntry = 17,
+    kImages = 18,
     kBatch = 19,
     kQuit = 20,
     kDebugFile = 21,
@@ -203,6 +204,7 @@ void ProcessDebugPacket(zzSocket* client, const uint8_t* packet, int32_t length)
         case kContainers:
         case kBufferPage:
         case kSetEntry:
+        case kImages:
         case kKeepAlive:
         case kBatch:
             ProcessWithReply(command, client, packet, length);

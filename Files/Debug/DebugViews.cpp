@@ -17,7 +17,7 @@
 
 namespace {
 
-enum ViewCommand : uint32_t { kViewContainers = 13, kViewBufferPage = 16, kViewSetEntry = 17 };
+enum ViewCommand : uint32_t { kViewContainers = 13, kViewBufferPage = 16, kViewSetEntry = 17, kViewImages = 18 };
 // Container kinds as the debugger names them.
 enum ViewKind : uint32_t { kViewList = 0, kViewMap = 1, kViewStack = 2, kViewQueue = 3, kViewPriority = 4, kViewGrid = 5 };
 
@@ -265,6 +265,9 @@ bool Debug_WriteView(uint32_t command, DebugReply& reply, DebugRequest& request)
             return true;
         case kViewSetEntry:
             ViewSetContainerEntry(reply, request);
+            return true;
+        case kViewImages:
+            Debug_WriteImages(reply, request);
             return true;
         default:
             return false;

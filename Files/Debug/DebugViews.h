@@ -8,5 +8,8 @@
 class DebugReply;
 class DebugRequest;
 
+// Command 18: per entry the texture id, surface id, size and rgba8 pixels
+// of a texture or a surface's colour texture, or -1.
+void Debug_WriteImages(DebugReply& reply, DebugRequest& request);
 // Writes the reply body of a view command; false for other codes.
 bool Debug_WriteView(uint32_t command, DebugReply& reply, DebugRequest& request);
