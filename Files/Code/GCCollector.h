@@ -7,6 +7,7 @@
 
 struct RValue;
 class ZZObjectBase;
+struct RValueArray;
 
 // One collector step: -1 = the frame loop's automatic, budgeted step;
 // 0 to 4 = an unbudgeted collection of generations 0 to that index.
@@ -67,6 +68,12 @@ void GC_GetStepProfile(GCStepProfile* out);
 
 // Removes an object from the remembered sets of generations 0 to its own.
 void GC_ForgetObject(ZZObjectBase* object);
+// The live object in the collector's table at exactly that address, or null;
+// nothing at the address is read unless the table holds it (the debugger
+// names objects by addresses a client sends back).
+ZZObjectBase* GC_FindLiveObject(uintptr_t address);
+// The record of a live array holder whose record is at that address, or null.
+RValueArray* GC_FindLiveArray(uintptr_t address);
 
 // Roots held outside script objects, which no object refers to (for instance
 // the VM's stack and frames while code runs). An enumerator is called at

@@ -9,6 +9,7 @@
 #include "Platform/GrowDoubling.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/MainThread.h"
+#include "Files/Instance/GCArrayThing.h"
 #include "Files/Instance/ZZObjectBase.h"
 
 GCObjectTable g_GCTable;
@@ -283,3 +284,23 @@ ZZObjectBase* GC_ObjectAt(int32_t slot) {
 }
 
 int32_t GC_LiveObjectCount() { return g_GCTable.live; }
+
+ZZObjectBase* GC_FindLiveObject(uintptr_t address) {
+    if (address == 0 || g_GCTable.chunks == nullptr) return nullptr;
+    for (int32_t slot = 0; slot < g_GCTable.capacity; ++slot) {
+        ZZObjectBase* object = GCTable_Get(slot);
+        if (object != nullptr && reinterpret_cast<uintptr_t>(object) == address) return object;
+    }
+    return nullptr;
+}
+
+RValueArray* GC_FindLiveArray(uintptr_t address) {
+    if (address == 0 || g_GCTable.chunks == nullptr) return nullptr;
+    for (int32_t slot = 0; slot < g_GCTable.capacity; ++slot) {
+        ZZObjectBase* object = GCTable_Get(slot);
+        if (object == nullptr || object->objectKind != OBJKIND_ARRAY) continue;
+        auto* holder = static_cast<GCArrayThing*>(object);
+        if (!holder->FreedDeferred() && reinterpret_cast<uintptr_t>(holder->array) == address) return holder->array;
+    }
+    return nullptr;
+}

@@ -181,16 +181,33 @@ namespace {
 uint32_t* const FREE_SLOT = reinterpret_cast<uint32_t*>(~uintptr_t{0});
 }  // namespace
 
+namespace {
+// Whether the last arming wrote any breakpoint word.
+bool s_breakpointsArmed = false;
+}  // namespace
+
 void VMDebug_ResetBreakpoints() {
     for (BreakpointSlot& slot : g_BreakpointTable.slots) slot = BreakpointSlot{0, FREE_SLOT, nullptr};
     g_BreakpointTable.suspended = false;
+    s_breakpointsArmed = false;
 }
 
 void VMDebug_PatchBreakpoints() {
-    if (g_BreakpointTable.suspended) return;
-    for (BreakpointSlot& slot : g_BreakpointTable.slots)
-        if (slot.address && slot.address != FREE_SLOT) *slot.address = VMDEBUG_BREAKPOINT_WORD;
+    if (g_BreakpointTable.suspended) {
+        s_breakpointsArmed = false;
+        return;
+    }
+    bool armed = false;
+    for (BreakpointSlot& slot : g_BreakpointTable.slots) {
+        if (slot.address && slot.address != FREE_SLOT) {
+            *slot.address = VMDEBUG_BREAKPOINT_WORD;
+            armed = true;
+        }
+    }
+    s_breakpointsArmed = armed;
 }
+
+bool VMDebug_BreakpointsArmed() { return s_breakpointsArmed; }
 
 void VMDebug_UnpatchBreakpoints() {
     for (BreakpointSlot& slot : g_BreakpointTable.slots)

@@ -42,6 +42,9 @@ extern BreakpointTable g_BreakpointTable;
 void VMDebug_ResetBreakpoints();
 // Unless suspended, writes the breakpoint word over every used slot's code word.
 void VMDebug_PatchBreakpoints();
+// Whether the last VMDebug_PatchBreakpoints armed any breakpoint (it stays
+// so while they are disarmed for a stop or a request).
+bool VMDebug_BreakpointsArmed();
 // Writes every used slot's saved word back.
 void VMDebug_UnpatchBreakpoints();
 // Slots the debugger fills: the last one stays free for good.

@@ -81,8 +81,11 @@ uint8_t* RunInstruction(VMExecFrame* frame, uint8_t* sp, int32_t pos, int32_t* f
     }
     if (word == vm::BREAKPOINT_WORD) {
         StopInDebugger(frame, word);
-        // The debugger has seen the breakpoint: the instruction under it runs.
-        word = SavedWord(ip);
+        // The debugger has seen the breakpoint: the instruction under it
+        // runs. It may have removed the breakpoint meanwhile, which put the
+        // word back and freed its slot.
+        word = *ip;
+        if (word == vm::BREAKPOINT_WORD) word = SavedWord(ip);
         if (word == vm::BREAKPOINT_WORD) {
             VM_Error(frame, "DoBreak :: Unhandled break instruction %08x", word);
             VM_StopRunningCode(frame);

@@ -32,7 +32,8 @@ struct DebugStepState {
     bool stopRequest = false;          // the debugger asks the game to pause
 };
 extern DebugStepState g_DebugStepState;
-// Whether the debugging loop runs the VM (the debug server exists).
+// Whether the debugging loop runs the VM: a debug server exists and a
+// breakpoint is armed or a step or stop is asked for.
 bool Debug_LoopActive();
 // The debugger's handling of a stop word or a breakpoint word met at the
 // frame's executing position; none until a debugger is attached.

@@ -3,32 +3,70 @@
 // quit, and the breakpoint list's arrival.
 #include <malloc.h>
 
+#include <cerrno>
+
 #include "Files/Base/Console.h"
 #include "Files/Code/VMDebugInfo.h"
+#include "Files/Debug/DebugGameData.h"
+#include "Files/Debug/DebugInspect.h"
+#include "Files/Debug/DebugMessages.h"
+#include "Files/Debug/DebugViews.h"
 #include "Files/Debug/DebugServer.h"
 #include "Files/Debug/DebugWire.h"
 #include "Files/Networking/QXTProtocol.h"
 #include "Files/Networking/Sockets/zzSocket.h"
+#include "Files/Runner/DebugInfo.h"
+#include "Files/Support/Linux/Timing.h"
 
 namespace {
 
 enum DebugCommand : uint32_t {
     kStatus = 1,
+    kGameData = 2,
     kPause = 3,
     kResume = 4,
     kStep = 6,
+    kInstances = 7,
+    kObjects = 8,
     kSetBreakpoints = 9,
+    kGlobals = 11,
+    kArrays = 12,
+    kContainers = 13,
+    kRestart = 14,
     kKeepAlive = 15,
+    kBufferPage = 16,
+    kSetEntry = 17,
+    kImages = 18,
     kBatch = 19,
     kQuit = 20,
+    kDebugFile = 21,
 };
 
 constexpr int64_t kRequestHeaderSize = 16;
 constexpr uint32_t kKeepAliveWord = 0xFFFFFFFFu;
 
+}  // namespace
+
+// A reply larger than the socket takes at once goes in pieces, waiting for
+// room between them, for at most about five seconds; a client that reads
+// nothing for that long loses the rest of the reply.
+void Debug_SendBytes(zzSocket* client, const uint8_t* bytes, size_t length) {
+    size_t sent = 0;
+    for (int waits = 0; sent < length && waits < 5000;) {
+        const long n = client->Send(bytes + sent, length - sent);
+        if (n > 0) {
+            sent += static_cast<size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return;
+        Timing_Sleep(1000, false);
+        ++waits;
+    }
+}
+
 // Used memory as the game sees it, the debugger's own reply buffer taken
 // out; mallinfo2's figures do not wrap above 2 GiB.
-void WriteMemoryFigures(DebugReply& reply) {
+void Debug_WriteMemoryFigures(DebugReply& reply) {
     static uint64_t peak = 0;
     const struct mallinfo2 info = mallinfo2();
     uint64_t used = info.hblkhd + info.uordblks;
@@ -40,7 +78,7 @@ void WriteMemoryFigures(DebugReply& reply) {
     reply.WriteU64(freeBytes);
 }
 
-void WriteStatus(DebugReply& reply, DebugRequest& request) {
+void Debug_WriteStatus(DebugReply& reply, DebugRequest& request) {
     const uint32_t echo = request.ReadU32();
     const int32_t flags = request.ReadS32();
     reply.WriteU32(g_Debugger.paused ? 1 : 0);
@@ -49,9 +87,8 @@ void WriteStatus(DebugReply& reply, DebugRequest& request) {
     for (float sample : g_Debugger.frameSamples) reply.WriteF32(sample);
     g_Debugger.frameSamples.clear();
     reply.WriteS32(g_Debugger.fps);
-    WriteMemoryFigures(reply);
-    // The message queue: nothing is queued for the debugger yet.
-    reply.WriteU16(0);
+    Debug_WriteMemoryFigures(reply);
+    Debug_WriteMessages(reply);
     // The console copy is never fed, so it is always empty.
     reply.WriteString("");
     g_Debugger.frameWait = (flags & 2) == 0;
@@ -59,15 +96,18 @@ void WriteStatus(DebugReply& reply, DebugRequest& request) {
     reply.WriteS32(0);
 }
 
+namespace {
+
 void ReadCommand(uint32_t command, DebugReply& reply, DebugRequest& request) {
     switch (command) {
         case kStatus:
-            WriteStatus(reply, request);
+            Debug_WriteStatus(reply, request);
             break;
         case kKeepAlive:
             reply.WriteU32(kKeepAliveWord);
             break;
         default:
+            if (Debug_WriteInspection(command, reply, request) || Debug_WriteView(command, reply, request)) break;
             g_RunnerConsole->Output("Debug_ReadCommand: unknown command %d\n", static_cast<int>(command));
             break;
     }
@@ -97,7 +137,33 @@ void ProcessWithReply(uint32_t command, zzSocket* client, const uint8_t* packet,
     // A request too short for its command gets no reply.
     if (request.IsShort()) return;
     reply.PatchU32(4, static_cast<uint32_t>(reply.Size()));
-    client->Send(reply.Data(), reply.Size());
+    Debug_SendBytes(client, reply.Data(), reply.Size());
+}
+
+// The game's description, which reads no request body.
+void SendGameData(zzSocket* client) {
+    DebugReply reply(g_DebugServer->m_Reply);
+    reply.WriteU32(QXT_DEBUG_MAGIC);
+    reply.WriteU32(0);
+    reply.WriteU32(kGameData);
+    Debug_WriteGameData(reply);
+    reply.PatchU32(4, static_cast<uint32_t>(reply.Size()));
+    Debug_SendBytes(client, reply.Data(), reply.Size());
+}
+
+// The debug-information file as it was loaded, byte for byte, after the
+// magic and the total size; no command word. Without a file: a u32 0.
+void SendDebugFile(zzSocket* client) {
+    DebugReply reply(g_DebugServer->m_Reply);
+    reply.WriteU32(QXT_DEBUG_MAGIC);
+    reply.WriteU32(0);
+    if (DebugImage != nullptr && DebugImageSize > 0)
+        reply.WriteBytes(DebugImage, DebugImageSize);
+    else
+        reply.WriteU32(0);
+    reply.PatchU32(4, static_cast<uint32_t>(reply.Size()));
+    g_RunnerConsole->Output("Debug_SendZZDebug: packet size %d\n", static_cast<int>(reply.Size()));
+    Debug_SendBytes(client, reply.Data(), reply.Size());
 }
 
 // The list's arrival releases the start-up hold, even when it is empty.
@@ -131,9 +197,23 @@ void ProcessDebugPacket(zzSocket* client, const uint8_t* packet, int32_t length)
     const uint32_t command = QXT_ReadWord(packet + 12);
     switch (command) {
         case kStatus:
+        case kInstances:
+        case kObjects:
+        case kGlobals:
+        case kArrays:
+        case kContainers:
+        case kBufferPage:
+        case kSetEntry:
+        case kImages:
         case kKeepAlive:
         case kBatch:
             ProcessWithReply(command, client, packet, length);
+            break;
+        case kGameData:
+            SendGameData(client);
+            break;
+        case kDebugFile:
+            SendDebugFile(client);
             break;
         case kSetBreakpoints:
             SetBreakpoints(packet, length);
@@ -146,6 +226,9 @@ void ProcessDebugPacket(zzSocket* client, const uint8_t* packet, int32_t length)
             break;
         case kResume:
             Debug_Pause(false);
+            break;
+        case kRestart:
+            Debug_Restart();
             break;
         case kQuit:
             g_Debugger.quitRequested = true;

@@ -53,11 +53,16 @@ bool DbgServer(DebugServer* server) {
 
 // The announcement to a listening editor is not sent: without a debugger
 // host there is nothing to announce to.
-void DebuggerCreateIPSocket() {}
 void Debug_InitRemoteInterface() {}
 void VMDebug_Shutdown() {}
 
-bool Debug_LoopActive() { return g_DebugServer != nullptr; }
+// The checking loop is needed only while a breakpoint is armed or a step
+// or a stop is asked for; otherwise code runs in the plain loop, debugger
+// or not. Breakpoints armed while code runs take effect from its next entry.
+bool Debug_LoopActive() {
+    return g_DebugServer != nullptr &&
+           (VMDebug_BreakpointsArmed() || g_DebugStepState.mode >= 0 || g_DebugStepState.stopRequest);
+}
 bool Debug_IsClientConnected() { return DebuggerConnected; }
 
 bool Debug_PeerAllowed(const char* ip) {
@@ -78,6 +83,7 @@ void Debug_SetConnected(bool connected) {
 
 void Debug_ClientLoggedIn() {
     DebuggerWaiting = false;
+    DebuggerDestroyIPSocket();
     Debug_SetConnected(true);
 }
 
@@ -103,6 +109,7 @@ void Debug_ServiceFrame(float fpsReal, int32_t fps) {
     if (g_DebugServer->m_pServer != nullptr) g_DebugServer->m_pServer->Process();
     VMDebug_PatchBreakpoints();
     if (g_Debugger.startupHold && !g_Debugger.paused) g_Debugger.startupHold = false;
+    Debug_PingIP();
     if (!g_Debugger.paused && static_cast<int32_t>(g_Debugger.frameSamples.size()) < DEBUG_MAX_FRAME_SAMPLES)
         g_Debugger.frameSamples.push_back(fpsReal);
     if (!DebuggerConnected && g_Debugger.quitRequested) {

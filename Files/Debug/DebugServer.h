@@ -8,6 +8,7 @@
 // Everything here runs on the main thread: the server is pumped once per
 // frame by Debug_ServiceFrame and repeatedly while the game is held.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "Files/Debug/Debug.h"
@@ -55,6 +56,28 @@ void ProcessDebugPacket(zzSocket* client, const uint8_t* packet, int32_t length)
 
 // Command 6: the step kind (0 into, 1 over, 2 out) from the stopped frame.
 void Debug_Step(const uint8_t* packet, int32_t length);
+
+// The announcement: a ping at most every half second while its socket
+// lives; the socket goes when a debugger logs in.
+void Debug_PingIP();
+void DebuggerDestroyIPSocket();
+// The status reply's body: pause state, the echo, the frame samples, the
+// memory figures, the messages, the console text and the profile block.
+class DebugReply;
+class DebugRequest;
+void Debug_WriteStatus(DebugReply& reply, DebugRequest& request);
+// Sends a whole reply, in pieces when the socket takes less at once.
+void Debug_SendBytes(zzSocket* client, const uint8_t* bytes, size_t length);
+// Used memory (the debugger's own buffers taken out) as u32, free as u64.
+void Debug_WriteMemoryFigures(DebugReply& reply);
+// The runtime error text being shown to the debugger, forgotten once read.
+std::string Debug_TakeErrorText();
+
+// Command 14: breakpoints disarmed and held so, and a game restart asked
+// for (a paused game resumes); the frame loop rearms them through
+// Debug_RearmAfterRestart once the restart is done.
+void Debug_Restart();
+void Debug_RearmAfterRestart();
 
 void Debug_SetConnected(bool connected);
 void Debug_Pause(bool paused);

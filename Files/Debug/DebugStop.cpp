@@ -2,6 +2,8 @@
 // the end of a step holds the game there, breakpoints disarmed, until the
 // debugger resumes, steps again or goes. Step (command 6) starts from the
 // line, code and call depth of the frame that stopped.
+#include <string>
+
 #include "Files/Code/Code_Unit.h"
 #include "Files/Code/VM.h"
 #include "Files/Code/VMDebugInfo.h"
@@ -48,4 +50,17 @@ void Debug_Step(const uint8_t* packet, int32_t length) {
     step.depth = frame != nullptr ? SummedDepth(frame) : 0;
     g_Debugger.paused = false;
     step.mode = kind < 0 || kind > 2 ? -1 : kind;
+}
+
+namespace {
+// Set while a runtime error report waits on the debugger.
+std::string s_debugErrorText;
+}  // namespace
+
+void Debug_SetErrorText(const char* text) { s_debugErrorText = text != nullptr ? text : ""; }
+
+std::string Debug_TakeErrorText() {
+    std::string text;
+    text.swap(s_debugErrorText);
+    return text;
 }

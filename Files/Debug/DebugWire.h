@@ -7,6 +7,7 @@
 // so a command reading a truncated body never touches a byte outside it.
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 class DebugRequest {
@@ -35,6 +36,20 @@ public:
         m_Position += 8;
         return word;
     }
+    // A request string: u32 n, then n bytes, the text ending at the first
+    // zero byte among them. A length beyond the request or above 1 MiB
+    // marks the request short and gives "".
+    std::string ReadString() {
+        const uint32_t length = ReadU32();
+        if (m_Short || length > kMostStringBytes || static_cast<int64_t>(length) > Remaining()) {
+            m_Short = true;
+            m_Position = m_Length;
+            return std::string();
+        }
+        const char* text = reinterpret_cast<const char*>(m_Data + m_Position);
+        m_Position += length;
+        return std::string(text, strnlen(text, length));
+    }
     void Skip(int64_t bytes) {
         if (bytes < 0 || m_Position + bytes > m_Length) {
             m_Short = true;
@@ -43,11 +58,21 @@ public:
         }
         m_Position += bytes;
     }
+    // A count the request gives for entries of at least `entryBytes` each:
+    // one larger than the rest of the request can hold marks it short and
+    // is cut to what it holds, so no reply grows with a count alone.
+    uint32_t Bounded(uint32_t count, int64_t entryBytes) {
+        const int64_t most = Remaining() / entryBytes;
+        if (static_cast<int64_t>(count) <= most) return count;
+        m_Short = true;
+        return static_cast<uint32_t>(most);
+    }
     int64_t Remaining() const { return m_Length - m_Position; }
     // True once a read ran past the end of the request.
     bool IsShort() const { return m_Short; }
 
 private:
+    static constexpr uint32_t kMostStringBytes = 1u << 20;
     const uint8_t* m_Data;
     int64_t m_Length;
     int64_t m_Position = 0;
@@ -63,6 +88,7 @@ public:
     void WriteU64(uint64_t value) { Append(&value, 8); }
     void WriteF32(float value) { Append(&value, 4); }
     void WriteF64(double value) { Append(&value, 8); }
+    void WriteBytes(const void* data, size_t length) { Append(data, length); }
     // u32 length + 1, the bytes and a zero byte; a missing text is "<null>".
     void WriteString(const char* text) {
         if (text == nullptr) text = "<null>";

@@ -12,6 +12,7 @@
 #include "Files/Code/Builtin.h"
 #include "Files/Code/Code_Unit.h"
 #include "Files/Code/RefKind.h"
+#include "Files/Debug/Debug.h"
 #include "Files/Function/Function_Collision.h"
 #include "Files/Function/Function_Instance.h"
 #include "Files/Function/Function_MotionPlanning.h"
@@ -207,7 +208,10 @@ void Command_GameEnd() {
     PendingRoom = PENDING_ROOM_END_GAME;
 }
 
-void Command_GameRestart() { PendingRoom = PENDING_ROOM_RESTART; }
+void Command_GameRestart() {
+    PendingRoom = PENDING_ROOM_RESTART;
+    if (!DebuggingDisabled) Debug_QueueMessage("Game restarted", 2);
+}
 
 int32_t Game_ExitCode() { return s_exitCode; }
 

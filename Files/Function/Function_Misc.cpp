@@ -7,6 +7,7 @@
 #include "Files/Debug/Debug_Message.h"
 #include "Files/FlexPanel/FlexPanel.h"
 #include "Files/Function/CoreLibrary.h"
+#include "Files/Function/Function_DebugEvent.h"
 #include "Files/Function/Function_DebugOverlay.h"
 #include "Files/Function/Function_Event.h"
 #include "Files/Function/Function_External.h"
@@ -19,6 +20,10 @@ constexpr BuiltinTableEntry kDebugBuiltins[] = {
     {"is_debug_overlay_open", F_IsDebugOverlayOpen, 0},
     {"show_debug_log", F_ShowDebugLog, 1},
 };
+constexpr BuiltinTableEntry kDebugMessageBuiltins[] = {
+    {"show_debug_message_ext", F_ShowDebugMessageExt, 2},
+    {"debug_event", F_DebugEvent, -1},
+};
 constexpr BuiltinTableEntry kCallStackBuiltins[] = {
     {"debug_get_callstack", F_DebugGetCallstack, 0},
 };
@@ -29,6 +34,7 @@ void InitMiscFunctions() {
     External_RegisterBuiltins();
     WindowHandle_RegisterBuiltins();
     Builtin_RegisterTable(kDebugBuiltins);
+    Builtin_RegisterTable(kDebugMessageBuiltins);
     Builtin_RegisterTable(kCallStackBuiltins);
     TextureScale_RegisterBuiltins();
     Gif_RegisterBuiltins();

@@ -4,6 +4,8 @@
 // placed instances; Game Start in the first room; the fresh room's creation
 // code; Room Start. Persistent instances travel from room to room without a
 // new create event.
+#include <cstdio>
+
 #include "Files/Base/Console.h"
 #include "Files/Code/Code_Unit.h"
 #include "Files/Code/GCCollector.h"
@@ -11,6 +13,9 @@
 #include "Files/Code/JSObject.h"
 #include "Files/Code/RValue.h"
 #include "Files/Code/ZZQXNException.h"
+#include "Files/Debug/Debug.h"
+#include "Files/Debug/DebugMessages.h"
+#include "Files/Debug/DebugServer.h"
 #include "Files/Extension/Extension.h"
 #include "Files/Font/Text.h"
 #include "Files/Graphics/Camera.h"
@@ -252,8 +257,17 @@ bool Run_HandlePendingRoom() {
         // The restarted game learns of the pads that are already attached.
         Gamepad_ReportConnected();
         Run_StartGame();
+        Debug_RearmAfterRestart();
         return false;
-    default: Run_SwitchRoom(PendingRoom); return false;
+    default:
+        if (!DebuggingDisabled) {
+            char text[DEBUG_MESSAGE_TEXT_LIMIT + 1];
+            std::snprintf(text, sizeof text, "Room switch from %s to %s", Room_GetName(Run_RoomIndex),
+                          Room_GetName(PendingRoom));
+            Debug_QueueMessage(text, 2);
+        }
+        Run_SwitchRoom(PendingRoom);
+        return false;
     }
 }
 

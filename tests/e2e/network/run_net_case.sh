@@ -18,7 +18,9 @@ peer_out="$(mktemp /tmp/quoxel-peer.XXXXXX)"
 trap 'rm -f "$peer_out"' EXIT
 peer_pid=""
 if [ -f "$peer" ]; then
-  python3 "$peer" > "$peer_out" 2>&1 &
+  # A peer may build the case itself, to check what the runner reports
+  # against the builder's own output.
+  QX_GAMEBUILD="$1" python3 "$peer" > "$peer_out" 2>&1 &
   peer_pid=$!
   for _ in $(seq 1 100); do
     grep -q '^READY' "$peer_out" && break
