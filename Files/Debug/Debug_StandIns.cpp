@@ -1,6 +1,6 @@
-// Stand-ins until the rest of the debugger lands: no profiler and no debug
-// text to draw on the overlay. Delete each line here as its service becomes
-// real.
+// Stand-ins until the rest of the debugger lands: no profiler, no stepping
+// state of its own and none of the overlay's flags. Delete each line here as
+// its service becomes real.
 #include "Files/Debug/Debug.h"
 
 DebugStepState g_DebugStepState;
