@@ -16,6 +16,7 @@
 #include "Files/Networking/SocketTable.h"
 #include "Files/Networking/Sockets/NetworkSettings.h"
 #include "Files/Networking/Sockets/zzSocket.h"
+#include "Files/Networking/ReliableUdp.h"
 #include "Files/Networking/WebSocketLayer.h"
 #include "Files/Networking/zzServer.h"
 
@@ -274,8 +275,10 @@ void SendUdp(RValue& result, RValue* args, bool framed) {
     const int32_t port = Arg_GetInt32(args, 2);
     const int32_t size = BoundedSize(buffer, Arg_GetInt32(args, 4));
     if (host == nullptr || !ValidPort(port)) return;
-    // Reliable UDP is never on until it exists, so every send is plain.
-    SetResult(result, socket->SendDatagram(host, port, buffer->m_pData, size, framed));
+    if (framed && slot->server == nullptr && socket->m_ReliableUdp)
+        SetResult(result, RELY_SendReliable(socket, host, port, buffer->m_pData, size));
+    else
+        SetResult(result, socket->SendDatagram(host, port, buffer->m_pData, size, framed));
 }
 
 void F_NetworkSendUdp(RValue& result, CInstance*, CInstance*, int, RValue* args) { SendUdp(result, args, true); }

@@ -6,6 +6,7 @@
 
 #include "Files/Base/Console.h"
 #include "Files/Networking/Networking.h"
+#include "Files/Networking/ReliableUdp.h"
 #include "Files/Networking/Sockets/NetworkSettings.h"
 #include "Files/Networking/Sockets/zzSocket.h"
 #include "Files/Networking/WebSocketLayer.h"
@@ -160,9 +161,11 @@ void zzSocket::Update() {
             g_RunnerConsole->Output("Socket(%d): WebSocket connection timed out (start=%" PRId64 ", now=%" PRId64 ")\n",
                                     m_Id, m_ConnectStart, Timing_Time());
             m_UpgradePending = false;
+            WebSocket_Discard(this);
             Network_PostConnectResultEvent(m_Id, false);
         } else if (step == 0) {
             m_UpgradePending = false;
+            WebSocket_Discard(this);
             Network_PostConnectResultEvent(m_Id, false);
         } else if (step == 2) {
             m_UpgradePending = false;
@@ -175,6 +178,7 @@ void zzSocket::Update() {
             m_HandshakePending = false;
             Network_PostConnectResultEvent(m_Id, true);
         } else if (step == 0) {
+            WebSocket_Discard(this);
             Close();
             m_HandshakePending = false;
             Network_PostConnectResultEvent(m_Id, false);
@@ -210,4 +214,5 @@ void Network_Update() {
         else if (Socket_IsDatagramKind(socket->m_Kind))
             socket->ProcessDatagrams();
     }
+    RELY_Timers();
 }
