@@ -223,6 +223,25 @@ bool RELY_Receive(zzSocket* socket, const uint8_t* data, int64_t length, const c
     return true;
 }
 
+void RELY_ForgetSocket(int32_t socketIndex) {
+    for (auto peer = g_Peers.begin(); peer != g_Peers.end();) {
+        if (peer->socketIndex != socketIndex) {
+            ++peer;
+            continue;
+        }
+        g_PeerIndex.erase(peer->key);
+        peer = g_Peers.erase(peer);
+    }
+    for (auto entry = g_Resends.begin(); entry != g_Resends.end();) {
+        if (entry->socketIndex != socketIndex) {
+            ++entry;
+            continue;
+        }
+        g_ResendIndex.erase(entry->sequence);
+        entry = g_Resends.erase(entry);
+    }
+}
+
 void RELY_Timers() {
     const int64_t now = Timing_Time();
     const int64_t ackInterval = static_cast<int64_t>(g_AckSeconds * 1e6);

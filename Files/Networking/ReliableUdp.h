@@ -21,6 +21,10 @@ int RELY_SendReliable(zzSocket* socket, const char* host, int32_t port, const vo
 // deliver, false when the packet was consumed or dropped.
 bool RELY_Receive(zzSocket* socket, const uint8_t* data, int64_t length, const char* host, int32_t port,
                   const uint8_t** payload, int64_t* payloadLength);
+// Forgets every peer and unanswered packet of a socket index that is being
+// freed: the index is reused by the next socket made, which may be a
+// stream, and must not carry the old socket's resends or acknowledgements.
+void RELY_ForgetSocket(int32_t socketIndex);
 // Sends the acknowledgements that are due and resends what is unanswered.
 void RELY_Timers();
 // Sets "resend_time" (at most 30 s) or "ack_send_time" (at most 10 s).

@@ -63,6 +63,7 @@ void FreeSocket(int32_t index) {
     SocketSlot& slot = g_SocketSlots[index];
     if (!slot.inUse) return;
     slot.inUse = false;
+    RELY_ForgetSocket(index);
     if (zzServer* server = slot.server) {
         for (int32_t i = 0; i < SOCKET_TABLE_SIZE; ++i) {
             SocketSlot& client = g_SocketSlots[i];
