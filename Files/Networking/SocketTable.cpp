@@ -4,6 +4,8 @@
 
 #include <cinttypes>
 
+#include <netinet/in.h>
+
 #include "Files/Base/Console.h"
 #include "Files/Networking/Networking.h"
 #include "Files/Networking/ReliableUdp.h"
@@ -52,6 +54,37 @@ int32_t Socket_AllocSlot() {
         return i;
     }
     return -1;
+}
+
+int32_t Socket_Create(int32_t kind, std::optional<int32_t> port) {
+    if (kind == eSocketType_bluetooth) return SOCKET_CREATE_BLUETOOTH;
+    Net_InitInterfaceWatch();
+    SocketLock lock;
+    const int32_t slot = Socket_AllocSlot();
+    if (slot < 0) return SOCKET_CREATE_TABLE_FULL;
+    auto* socket = new zzSocket(kind);
+    socket->m_Id = slot;
+    socket->AllocReceiveBuffer(SOCKET_RECEIVE_BUFFER_SIZE);
+    g_SocketSlots[slot].socket = socket;
+    if (!port.has_value()) {
+        if (Socket_IsDatagramKind(kind)) socket->Create();
+        return slot;
+    }
+    socket->Create();
+    if (kind == 3) return slot;
+    sockaddr_in6 any{};
+    any.sin6_family = AF_INET6;
+    any.sin6_addr = in6addr_any;
+    if (*port < 0 || *port > 65535 || socket->m_Descriptor < 0) {
+        FreeSocket(slot);
+        return SOCKET_CREATE_FAILED;
+    }
+    any.sin6_port = htons(static_cast<uint16_t>(*port));
+    if (socket->Bind(reinterpret_cast<const sockaddr*>(&any), sizeof any) != 0) {
+        FreeSocket(slot);
+        return SOCKET_CREATE_FAILED;
+    }
+    return slot;
 }
 
 void FreeSocket(int32_t index) {
