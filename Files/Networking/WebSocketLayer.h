@@ -1,6 +1,5 @@
 #pragma once
 // What the socket layer asks of WebSocket connections (kinds 6 and 7).
-// Secure (wss) streams are not built yet: such a connect is refused.
 #include <cstdint>
 #include <string>
 

@@ -89,3 +89,41 @@ public:
 private:
     zzSocket* m_Socket;
 };
+
+struct ssl_st;
+struct bio_st;
+
+// TLS over the socket's non-blocking descriptor for wss. OpenSSL works on a
+// pair of memory BIOs; the stream moves ciphertext between the descriptor
+// and the pair itself, so no step ever blocks. The server's chain is
+// verified against the system's trusted roots (SSL_CERT_FILE and
+// SSL_CERT_DIR move them) and its certificate must name the host.
+class RawWebSocketClientSSLStream : public RawWebSocketClient::Stream {
+public:
+    RawWebSocketClientSSLStream(zzSocket* socket, const std::string& host);
+    ~RawWebSocketClientSSLStream() override;
+    RawWebSocketClientSSLStream(const RawWebSocketClientSSLStream&) = delete;
+    RawWebSocketClientSSLStream& operator=(const RawWebSocketClientSSLStream&) = delete;
+    int Connect() override;
+    int Read(void* buffer, int32_t size) override;
+    bool HasData() override;
+    int Write(const void* data, int32_t length) override;
+
+private:
+    int Begin();
+    void Free();
+    void PumpIn();
+    void PumpOut();
+
+    zzSocket* m_Socket;
+    std::string m_Host;
+    ssl_st* m_Ssl = nullptr;
+    bio_st* m_SslSide = nullptr;
+    bio_st* m_NetSide = nullptr;
+    std::vector<uint8_t> m_In;
+    int32_t m_InFill = 0;
+    std::vector<uint8_t> m_Out;
+    int32_t m_OutFill = 0;
+    bool m_Started = false;
+    bool m_HaveContext = false;
+};

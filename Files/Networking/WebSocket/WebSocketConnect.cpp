@@ -39,13 +39,13 @@ bool WebSocket_PrepareUrl(zzSocket* socket, const char* url, int32_t port, std::
 bool WebSocket_Start(zzSocket* socket) {
     WebSocket_Discard(socket);
     if (socket->m_pUrl == nullptr) return false;
-    if (socket->m_pUrl->secure) {
-        g_RunnerConsole->Output("Socket(%d): secure WebSocket connections are not available\n", socket->m_Id);
-        return false;
-    }
-    socket->m_pWebSocket = new RawWebSocketClient(socket->m_Id, *socket->m_pUrl,
-                                                  new RawWebSocketClientPlaintextStream(socket),
-                                                  socket->m_WebSocketProtocol);
+    RawWebSocketClient::Stream* stream = nullptr;
+    if (socket->m_pUrl->secure)
+        stream = new RawWebSocketClientSSLStream(socket, socket->m_pUrl->host);
+    else
+        stream = new RawWebSocketClientPlaintextStream(socket);
+    socket->m_pWebSocket =
+        new RawWebSocketClient(socket->m_Id, *socket->m_pUrl, stream, socket->m_WebSocketProtocol);
     socket->m_UpgradePending = true;
     return true;
 }

@@ -25,11 +25,15 @@ Each peer prints what it saw, one line each, and exits 0 when it all held.
                               login, acceptance, then one packet each way
   ws_peer.py request PORT TEXT  sends TEXT (with \r\n escapes) as the upgrade
                               request and reports when the server hangs up
+
+A server mode followed by "tls CERT KEY" speaks TLS (Python's ssl module)
+with that certificate, and reports "tls ok" or the handshake's failure.
 """
 import base64
 import hashlib
 import os
 import socket
+import ssl
 import struct
 import sys
 
@@ -123,7 +127,11 @@ def echo(sock):
         if b0 & 0x0F == 10:
             say("pong" if b0 == 0x8A and data == b"" else "not a pong %x %r" % (b0, data))
             continue
-        say("got", b0 & 0x0F, data.decode() if b0 & 0x0F == 1 else data.hex())
+        if len(data) > 64:
+            # A long message is summed up: a whole line would fill the pipe.
+            say("got", b0 & 0x0F, len(data), "bytes", "same" if data == data[:1] * len(data) else "mixed")
+        else:
+            say("got", b0 & 0x0F, data.decode() if b0 & 0x0F == 1 else data.hex())
         if data == b"bye":
             sock.sendall(frame(8, struct.pack(">H", 1001)))
             return
@@ -235,6 +243,11 @@ def main():
     sock, _ = listener.accept()
     sock.settimeout(30)
     try:
+        if len(sys.argv) > 5 and sys.argv[3] == "tls":
+            context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+            context.load_cert_chain(sys.argv[4], sys.argv[5])
+            sock = context.wrap_socket(sock, server_side=True)
+            say("tls ok")
         if mode == "echo":
             echo(sock)
         elif mode == "fragments":
