@@ -71,5 +71,11 @@ void OSServices_RegisterBuiltins();
 void PlatformExtras_RegisterBuiltins();
 // Nothing of the platform services outlives the game on this platform.
 void OSServices_Shutdown();
+// The live-wallpaper built-ins and variables (Files/Function/Function_Wallpaper.cpp),
+// which only say the platform has no wallpaper.
 void Wallpaper_RegisterBuiltins();
+void Wallpaper_RegisterVariables();
+// Opens the link to the wallpaper host (-wallpaper start-up), and services
+// it once a frame (Files/Extension/LiveWallpaper.cpp).
 void Wallpaper_Connect();
+void Wallpaper_Process();

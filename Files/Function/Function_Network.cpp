@@ -3,8 +3,6 @@
 // stores its default result before anything can fail.
 #include <cstring>
 
-#include <netinet/in.h>
-
 #include "Files/Buffer/Buffer_Table.h"
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Base/Console.h"
@@ -16,6 +14,7 @@
 #include "Files/Networking/SocketTable.h"
 #include "Files/Networking/Sockets/NetworkSettings.h"
 #include "Files/Networking/Sockets/zzSocket.h"
+#include "Files/Networking/ReliableUdp.h"
 #include "Files/Networking/WebSocketLayer.h"
 #include "Files/Networking/zzServer.h"
 
@@ -34,60 +33,23 @@ int32_t BoundedSize(const IBuffer* buffer, int32_t size) {
     return size < buffer->m_Size ? size : buffer->m_Size;
 }
 
+// The socket's slot, or -1 after the error a failed make reports.
+double CreatedSocket(int32_t slot) {
+    if (slot == SOCKET_CREATE_BLUETOOTH) RuntimeError_Report("Error: Bluetooth not yet implemented");
+    if (slot == SOCKET_CREATE_TABLE_FULL) RuntimeError_Report("Cannot allocate any more sockets");
+    return slot < 0 ? -1 : slot;
+}
+
 void F_NetworkCreateSocket(RValue& result, CInstance*, CInstance*, int, RValue* args) {
     SetResult(result, -1);
-    const int32_t kind = Arg_GetInt32(args, 0);
-    if (kind == eSocketType_bluetooth) {
-        RuntimeError_Report("Error: Bluetooth not yet implemented");
-        return;
-    }
-    Net_InitInterfaceWatch();
-    SocketLock lock;
-    const int32_t slot = Socket_AllocSlot();
-    if (slot < 0) {
-        RuntimeError_Report("Cannot allocate any more sockets");
-        return;
-    }
-    auto* socket = new zzSocket(kind);
-    socket->m_Id = slot;
-    socket->AllocReceiveBuffer(SOCKET_RECEIVE_BUFFER_SIZE);
-    if (Socket_IsDatagramKind(kind)) socket->Create();
-    Socket_SlotInUse(slot)->socket = socket;
-    SetResult(result, slot);
+    SetResult(result, CreatedSocket(Socket_Create(Arg_GetInt32(args, 0), std::nullopt)));
 }
 
 void F_NetworkCreateSocketExt(RValue& result, CInstance*, CInstance*, int, RValue* args) {
     SetResult(result, -1);
     const int32_t kind = Arg_GetInt32(args, 0);
     const int32_t port = Arg_GetInt32(args, 1);
-    if (kind == eSocketType_bluetooth) {
-        RuntimeError_Report("Error: Bluetooth not yet implemented");
-        return;
-    }
-    Net_InitInterfaceWatch();
-    SocketLock lock;
-    const int32_t slot = Socket_AllocSlot();
-    if (slot < 0) {
-        RuntimeError_Report("Cannot allocate any more sockets");
-        return;
-    }
-    auto* socket = new zzSocket(kind);
-    socket->m_Id = slot;
-    socket->AllocReceiveBuffer(SOCKET_RECEIVE_BUFFER_SIZE);
-    socket->Create();
-    Socket_SlotInUse(slot)->socket = socket;
-    if (kind != 3) {
-        sockaddr_in6 any{};
-        any.sin6_family = AF_INET6;
-        any.sin6_port = htons(static_cast<uint16_t>(port));
-        any.sin6_addr = in6addr_any;
-        if (port < 0 || port > 65535 || socket->m_Descriptor < 0 ||
-            socket->Bind(reinterpret_cast<const sockaddr*>(&any), sizeof any) != 0) {
-            FreeSocket(slot);
-            return;
-        }
-    }
-    SetResult(result, slot);
+    SetResult(result, CreatedSocket(Socket_Create(kind, port)));
 }
 
 void CreateServer(RValue& result, RValue* args, bool raw) {
@@ -274,8 +236,10 @@ void SendUdp(RValue& result, RValue* args, bool framed) {
     const int32_t port = Arg_GetInt32(args, 2);
     const int32_t size = BoundedSize(buffer, Arg_GetInt32(args, 4));
     if (host == nullptr || !ValidPort(port)) return;
-    // Reliable UDP is never on until it exists, so every send is plain.
-    SetResult(result, socket->SendDatagram(host, port, buffer->m_pData, size, framed));
+    if (framed && slot->server == nullptr && socket->m_ReliableUdp)
+        SetResult(result, RELY_SendReliable(socket, host, port, buffer->m_pData, size));
+    else
+        SetResult(result, socket->SendDatagram(host, port, buffer->m_pData, size, framed));
 }
 
 void F_NetworkSendUdp(RValue& result, CInstance*, CInstance*, int, RValue* args) { SendUdp(result, args, true); }

@@ -4,8 +4,11 @@
 
 #include <cinttypes>
 
+#include <netinet/in.h>
+
 #include "Files/Base/Console.h"
 #include "Files/Networking/Networking.h"
+#include "Files/Networking/ReliableUdp.h"
 #include "Files/Networking/Sockets/NetworkSettings.h"
 #include "Files/Networking/Sockets/zzSocket.h"
 #include "Files/Networking/WebSocketLayer.h"
@@ -53,6 +56,37 @@ int32_t Socket_AllocSlot() {
     return -1;
 }
 
+int32_t Socket_Create(int32_t kind, std::optional<int32_t> port) {
+    if (kind == eSocketType_bluetooth) return SOCKET_CREATE_BLUETOOTH;
+    Net_InitInterfaceWatch();
+    SocketLock lock;
+    const int32_t slot = Socket_AllocSlot();
+    if (slot < 0) return SOCKET_CREATE_TABLE_FULL;
+    auto* socket = new zzSocket(kind);
+    socket->m_Id = slot;
+    socket->AllocReceiveBuffer(SOCKET_RECEIVE_BUFFER_SIZE);
+    g_SocketSlots[slot].socket = socket;
+    if (!port.has_value()) {
+        if (Socket_IsDatagramKind(kind)) socket->Create();
+        return slot;
+    }
+    socket->Create();
+    if (kind == 3) return slot;
+    sockaddr_in6 any{};
+    any.sin6_family = AF_INET6;
+    any.sin6_addr = in6addr_any;
+    if (*port < 0 || *port > 65535 || socket->m_Descriptor < 0) {
+        FreeSocket(slot);
+        return SOCKET_CREATE_FAILED;
+    }
+    any.sin6_port = htons(static_cast<uint16_t>(*port));
+    if (socket->Bind(reinterpret_cast<const sockaddr*>(&any), sizeof any) != 0) {
+        FreeSocket(slot);
+        return SOCKET_CREATE_FAILED;
+    }
+    return slot;
+}
+
 void FreeSocket(int32_t index) {
     if (index < 0 || index >= SOCKET_TABLE_SIZE) {
         g_RunnerConsole->Output("FreeSocket: Specified socket %d invalid\n", index);
@@ -62,6 +96,7 @@ void FreeSocket(int32_t index) {
     SocketSlot& slot = g_SocketSlots[index];
     if (!slot.inUse) return;
     slot.inUse = false;
+    RELY_ForgetSocket(index);
     if (zzServer* server = slot.server) {
         for (int32_t i = 0; i < SOCKET_TABLE_SIZE; ++i) {
             SocketSlot& client = g_SocketSlots[i];
@@ -160,9 +195,11 @@ void zzSocket::Update() {
             g_RunnerConsole->Output("Socket(%d): WebSocket connection timed out (start=%" PRId64 ", now=%" PRId64 ")\n",
                                     m_Id, m_ConnectStart, Timing_Time());
             m_UpgradePending = false;
+            WebSocket_Discard(this);
             Network_PostConnectResultEvent(m_Id, false);
         } else if (step == 0) {
             m_UpgradePending = false;
+            WebSocket_Discard(this);
             Network_PostConnectResultEvent(m_Id, false);
         } else if (step == 2) {
             m_UpgradePending = false;
@@ -175,6 +212,7 @@ void zzSocket::Update() {
             m_HandshakePending = false;
             Network_PostConnectResultEvent(m_Id, true);
         } else if (step == 0) {
+            WebSocket_Discard(this);
             Close();
             m_HandshakePending = false;
             Network_PostConnectResultEvent(m_Id, false);
@@ -210,4 +248,5 @@ void Network_Update() {
         else if (Socket_IsDatagramKind(socket->m_Kind))
             socket->ProcessDatagrams();
     }
+    RELY_Timers();
 }

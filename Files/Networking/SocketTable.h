@@ -4,6 +4,7 @@
 // held, posting an event takes "HttpMutex" and then "DsMutex", never the
 // other way round.
 #include <cstdint>
+#include <optional>
 
 class Mutex;
 class zzSocket;
@@ -34,6 +35,17 @@ SocketSlot* Socket_SlotInUse(int32_t index);
 zzSocket* Socket_SlotSocket(int32_t index);
 // Reserves the lowest free slot, cleared; -1 when the table is full.
 int32_t Socket_AllocSlot();
+// Results of Socket_Create other than a slot index.
+constexpr int32_t SOCKET_CREATE_FAILED = -1;      // no descriptor, or the bind failed (quiet)
+constexpr int32_t SOCKET_CREATE_TABLE_FULL = -2;  // every slot is in use
+constexpr int32_t SOCKET_CREATE_BLUETOOTH = -3;   // kind 2 has no implementation
+// Makes a script socket of `kind` in the lowest free slot, with its receive
+// buffer. Without a port only datagram kinds get their descriptor now
+// (streams make theirs when they connect); with one every kind makes its
+// descriptor and binds it to that port on every address, except kind 3,
+// which is never bound. A failure frees the slot again. The slot index, or
+// one of the results above. Takes the lock itself.
+int32_t Socket_Create(int32_t kind, std::optional<int32_t> port);
 // Frees a slot with what it holds: a server's accepted clients go first.
 void FreeSocket(int32_t index);
 int32_t Socket_FreeBySocket(zzSocket* socket);

@@ -216,7 +216,10 @@ void zzServer::CheckLogin(zzSocket* client, const uint8_t* data, int32_t length)
     QXT_WriteWord(accept, QXT_SERVER_WORD_1);
     QXT_WriteWord(accept + 4, QXT_SERVER_WORD_2);
     QXT_WriteWord(accept + 8, QXT_ACCEPT_SIZE);
-    client->Send(accept, sizeof accept);
+    if (m_Kind == eSocketType_ws)
+        client->SendWebSocket(accept, sizeof accept, false, false);
+    else
+        client->Send(accept, sizeof accept);
     client->m_State = CLIENT_STATE_CONNECTED;
     if (m_Debug) {
         Debug_ClientLoggedIn();

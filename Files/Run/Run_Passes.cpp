@@ -3,6 +3,7 @@
 // at once when a pass asked for a room change; the draw half removes marked
 // instances and runs the draw events. Also the pending lists behind the
 // deferred changes, and the motion pass.
+#include "Files/Extension/Extension.h"
 #include "Files/Graphics/TextureLoadManager.h"
 #include "Files/Instance/CInstance.h"
 #include "Files/Instance/CollisionIndex.h"
@@ -11,6 +12,7 @@
 #include "Files/Object/EventType.h"
 #include "Files/IO/InputDispatch.h"
 #include "Files/Object/Object_Class.h"
+#include "Files/Option/Options.h"
 #include "Files/Particle/Particle_Main.h"
 #include "Files/Physics/Physics.h"
 #include "Files/Room/Layer.h"
@@ -179,6 +181,7 @@ void Run_Update() {
     Run_PerformStep(EVENT_STEP_END);
     if (StopAfterPass()) return;
     ParticleSystem_UpdateAll();
+    if (g_Wallpaper) Wallpaper_Process();
 }
 
 // Also with drawing switched off, textures keep loading, marked instances

@@ -12,6 +12,7 @@
 #include "Files/Code/RValueArray.h"
 #include "Files/Code/RuntimeError.h"
 #include "Files/Code/VM.h"
+#include "Files/Extension/Extension.h"
 #include "Files/Runner/GameFile.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Files/Variable/Variable_GlobalGroups.h"
@@ -119,4 +120,5 @@ void Variable_RegisterGlobalBuiltins() {
     Variable_RegisterClockGlobals();
     Variable_RegisterPlatformGlobals();
     Rollback_RegisterVariables();
+    Wallpaper_RegisterVariables();
 }

@@ -4,6 +4,7 @@
 // background, finished by the per-frame network step.
 #include <cinttypes>
 #include <cstring>
+#include <string>
 
 #include <poll.h>
 
@@ -24,6 +25,16 @@ bool StepExpired(const zzSocket* socket, int64_t now) {
 // Waits for `size` bytes of a handshake message: 1 still waiting, 0 failed
 // (short), 2 read into out.
 int ReadHandshakeMessage(zzSocket* socket, uint8_t* out, int32_t size) {
+    if (Socket_IsWebSocketKind(socket->m_Kind)) {
+        // One whole WebSocket message, which must be exactly the message.
+        const uint8_t* data = nullptr;
+        int64_t length = 0;
+        bool text = false;
+        if (!WebSocket_NextMessage(socket, &data, &length, &text)) return 1;
+        if (length != size) return 0;
+        std::memcpy(out, data, static_cast<size_t>(size));
+        return 2;
+    }
     if (socket->BytesAvailable() < size) return 1;
     return socket->Recv(out, static_cast<size_t>(size), 0) == size ? 2 : 0;
 }
@@ -62,7 +73,9 @@ int ProcessQXTHandshake(zzSocket* socket) {
         QXT_WriteWord(login + 4, QXT_CLIENT_WORD_2);
         QXT_WriteWord(login + 8, QXT_LOGIN_SIZE);
         QXT_WriteWord(login + 12, 0);
-        if (socket->Send(login, sizeof login) != static_cast<long>(sizeof login)) {
+        const long sent = Socket_IsWebSocketKind(socket->m_Kind) ? socket->SendWebSocket(login, sizeof login, false, false)
+                                                                 : socket->Send(login, sizeof login);
+        if (sent != static_cast<long>(sizeof login)) {
             g_RunnerConsole->Output("Socket(%d): Handshake step 1 failed (format mismatch).\n", socket->m_Id);
             return 0;
         }
@@ -93,7 +106,11 @@ int ProcessQXTHandshake(zzSocket* socket) {
 }
 
 int zzSocket::Connect(const char* host, int32_t port, bool handshake) {
-    if (Socket_IsWebSocketKind(m_Kind)) return WebSocket_Connect(this, host, port, handshake);
+    std::string urlHost;
+    if (Socket_IsWebSocketKind(m_Kind)) {
+        if (!WebSocket_PrepareUrl(this, host, port, &urlHost, &port)) return -1;
+        host = urlHost.c_str();
+    }
     m_HandshakeWanted = handshake;
     m_HandshakeWantedCopy = handshake;
     m_ConnectStart = Timing_Time();
@@ -107,12 +124,17 @@ int zzSocket::Connect(const char* host, int32_t port, bool handshake) {
                                 handshake ? 1 : 0, m_Id);
         return 0;
     }
+    if (Socket_IsWebSocketKind(m_Kind) && !WebSocket_WaitUpgrade(this)) {
+        Close();
+        return -1;
+    }
     if (m_HandshakeWanted) {
         m_HandshakeStep = 0;
         for (;;) {
             const int step = ProcessQXTHandshake(this);
             if (step == 2) break;
             if (step == 0) {
+                WebSocket_Discard(this);
                 Close();
                 return -1;
             }

@@ -8,10 +8,13 @@
 // Buffers are grown, never shrunk, and reused for every read and send.
 #include <cstdint>
 #include <set>
+#include <vector>
 
 #include <sys/socket.h>
 
 class zzServer;
+class WebSocketClient;
+struct WebSocketUrl;
 
 enum eSocketType : int32_t {
     eSocketType_tcp = 0,
@@ -95,6 +98,14 @@ public:
     // False when nothing was read (the peer closed or nothing was there).
     bool ProcessStream(zzServer* server);
     void ProcessDatagrams();
+    // A WebSocket client's messages, raw or cut into framed packets
+    // (WebSocket/WebSocketConnect.cpp).
+    void ProcessWebSocketMessages();
+    // A server-side WebSocket connection's bytes cut into frames and
+    // messages for the server (WebSocket/WebSocketServer.cpp).
+    void ProcessServerFrames(zzServer* server, const uint8_t* data, int32_t length);
+    void HandleServerMessage(zzServer* server, const uint8_t* data, int64_t length, bool text);
+    void DropOverLimit();
     // Hands one packet to the scripts as a data event with its own buffer.
     void Deliver(int32_t length, const uint8_t* data, int32_t messageType);
 
@@ -139,6 +150,14 @@ public:
     int32_t m_WriteTimeout = 120;
     char* m_WebSocketProtocol = nullptr;
     zzServer* m_pServer = nullptr;
+    // A WebSocket client's address and connection (kinds 6 and 7), owned.
+    WebSocketUrl* m_pUrl = nullptr;
+    WebSocketClient* m_pWebSocket = nullptr;
+    // A server-side WebSocket connection's bytes short of a whole frame, the
+    // fragments of its current message and that message's text flag.
+    std::vector<uint8_t> m_WsPartial;
+    std::vector<uint8_t> m_WsAssembly;
+    bool m_WsText = false;
     std::set<unsigned> m_JoinedInterfaces;
 };
 

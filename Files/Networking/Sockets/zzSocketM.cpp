@@ -17,6 +17,7 @@
 
 #include "Files/Base/Console.h"
 #include "Files/Networking/Sockets/zzSocket.h"
+#include "Files/Networking/WebSocket/WebSocketClient.h"
 
 bool SocketBytes::Reserve(int64_t size) {
     if (size <= capacity) return true;
@@ -40,11 +41,13 @@ zzSocket::zzSocket(int descriptor, int32_t kind, bool withReadBuffer) : m_Descri
 }
 
 zzSocket::~zzSocket() {
+    delete m_pWebSocket;
     m_SendScratch.Free();
     delete[] m_WebSocketProtocol;
     Close();
     m_Receive.Free();
     m_Partial.Free();
+    delete m_pUrl;
 }
 
 bool zzSocket::AllocReceiveBuffer(int32_t size) { return m_Receive.Reserve(size); }

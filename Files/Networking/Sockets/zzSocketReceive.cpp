@@ -7,6 +7,7 @@
 #include "Files/Base/Console.h"
 #include "Files/Buffer/Buffer_Table.h"
 #include "Files/Buffer/IBuffer.h"
+#include "Files/Networking/ReliableUdp.h"
 #include "Files/Networking/SocketTable.h"
 #include "Files/Networking/Sockets/zzSocket.h"
 #include "Files/Networking/zzServer.h"
@@ -44,11 +45,18 @@ int32_t zzSocket::ReadStream(int32_t available) {
 
 bool zzSocket::ProcessStream(zzServer* server) {
     // A WebSocket client's messages arrive through its WebSocket layer.
-    if (Socket_IsWebSocketKind(m_Kind) && m_pServer == nullptr) return false;
+    if (Socket_IsWebSocketKind(m_Kind) && m_pServer == nullptr) {
+        ProcessWebSocketMessages();
+        return true;
+    }
     const int32_t available = BytesAvailable();
     if (available <= 0) return false;
     const int32_t read = ReadStream(available);
     if (read <= 0) return false;
+    if (server != nullptr && Socket_IsWebSocketKind(m_Kind) && m_State != CLIENT_STATE_AWAIT_UPGRADE) {
+        ProcessServerFrames(server, m_Receive.data, read);
+        return true;
+    }
     const uint8_t* cursor = m_Receive.data;
     const uint8_t* end = m_Receive.data + read;
     QXTPacket packet;
@@ -86,6 +94,13 @@ void zzSocket::ProcessDatagrams() {
         if (got == 0) continue;
         const uint8_t* cursor = m_Receive.data;
         const uint8_t* end = m_Receive.data + got;
+        if (m_ReliableUdp) {
+            const uint8_t* payload = nullptr;
+            int64_t payloadLength = 0;
+            if (!RELY_Receive(this, m_Receive.data, got, m_IP, m_Port, &payload, &payloadLength)) continue;
+            cursor = payload;
+            end = payload + payloadLength;
+        }
         QXTPacket packet;
         if (UnpackQXT(cursor, end, &packet))
             Deliver(packet.length, packet.data, 0);

@@ -95,13 +95,18 @@ TEST_F(ConnectTest, AGreetingWithoutItsNulFailsStepOne) {
     close(listener);
 }
 
-TEST_F(ConnectTest, WebSocketKindsAnswerNotConnected) {
+TEST_F(ConnectTest, WebSocketConnectsToNobodyFail) {
     for (int kind : {6, 7}) {
         SCOPED_TRACE(kind);
         const double socket = CallReal("network_create_socket", {Num(kind)});
         EXPECT_EQ(CallReal("network_connect", {Num(socket), Str("ws://127.0.0.1/"), Num(FreePort())}), -1);
-        EXPECT_EQ(CallReal("network_connect_async", {Num(socket), Str("ws://127.0.0.1/"), Num(FreePort())}), -1);
         EXPECT_EQ(CallReal("network_send_packet", {Num(socket), BufferOf("x"), Num(1)}), -1);
+        const double started = CallReal("network_connect_async", {Num(socket), Str("ws://127.0.0.1/"), Num(FreePort())});
+        if (started < 0) continue;  // refused at once: nothing is pending
+        std::vector<NetEvent> events = Pump(1);
+        ASSERT_EQ(events.size(), 1u);
+        EXPECT_EQ(events[0]["type"], "4");
+        EXPECT_EQ(events[0]["succeeded"], "0");
     }
 }
 

@@ -98,7 +98,8 @@ TEST_F(SocketTableTest, QuietFailuresLeaveTheirResults) {
          "network_send_broadcast - can only send broadcast on UDP sockets\n"},
         {"network_set_timeout", {Num(900), Num(1), Num(1)}, 0, ""},
         {"network_set_config", {Num(4), Num(900)}, 0, ""},
-        {"network_set_config", {Num(2), Num(udp)}, -1, ""},
+        // Switching reliable UDP on is no failure: it answers 0.
+        {"network_set_config", {Num(2), Num(udp)}, 0, ""},
     };
     for (const QuietCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -60,9 +60,10 @@ TEST_F(GlobalVariables, TablePositions) {
         {"caption_health", 172},   {"fps", 173},            {"current_second", 182}, {"event_action", 186},
         {"error_last", 188},       {"audio_bus_main", 191}, {"os_type", 192},    {"browser_height", 197},
         {"rollback_current_frame", 198}, {"rollback_api_server", 203},
+        {"wallpaper_config", 204}, {"wallpaper_subscription_data", 205},
     };
     for (const auto& row : rows) EXPECT_EQ(Variable_BuiltIn_Find(row.name), row.index) << row.name;
-    EXPECT_EQ(g_BuiltinVariableCount, 204);
+    EXPECT_EQ(g_BuiltinVariableCount, 206);
 }
 
 std::vector<int32_t> g_eventsSeen;

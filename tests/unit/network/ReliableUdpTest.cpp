@@ -1,0 +1,129 @@
+// Reliable UDP against a Python peer built from the packet table: the
+// checksum, the resend of what is not acknowledged, duplicates and damaged
+// packets dropped, and the batched acknowledgements.
+#include "NetTestSupport.h"
+
+#include <string>
+
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "Files/Support/Support_CRC32.h"
+
+namespace {
+
+// A loopback socket of the test's own (UDP bound, or TCP listening) on a
+// free port; the port through `port`.
+int LoopbackSocket(int type, int32_t* port) {
+    const int fd = socket(AF_INET, type, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return -1;
+    if (type == SOCK_STREAM && listen(fd, 1) != 0) return -1;
+    socklen_t length = sizeof address;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    *port = ntohs(address.sin_port);
+    return fd;
+}
+
+// The bytes waiting on a descriptor, read without blocking.
+std::string Waiting(int fd) {
+    std::string bytes;
+    char chunk[2048];
+    for (int i = 0; i < 64; ++i) {
+        const ssize_t got = recv(fd, chunk, sizeof chunk, MSG_DONTWAIT);
+        if (got <= 0) break;
+        bytes.append(chunk, static_cast<size_t>(got));
+    }
+    return bytes;
+}
+
+TEST(ReliableUdpChecksumTest, IsTheComplementOfTheStandardCrc) {
+    // zlib.crc32(b"abc") is 0x352441C2.
+    EXPECT_EQ(CRC32_Buffer("abc", 3), 0xCADBBE3Du);
+}
+
+using ReliableUdpTest = NetworkTest;
+
+TEST_F(ReliableUdpTest, ResendsUntilAcknowledgedAndDeliversEachPacketOnce) {
+    const int32_t peerPort = FreePort(true);
+    const int32_t gamePort = FreePort(true);
+    const double socket = CallReal("network_create_socket_ext", {Num(1), Num(gamePort)});
+    ASSERT_GE(socket, 0);
+    EXPECT_EQ(CallReal("network_set_config", {Num(2), Num(socket)}), 0);
+    Peer peer({"python3", PeerScript("rely_peer.py"), std::to_string(peerPort), std::to_string(gamePort)});
+    ASSERT_EQ(peer.ReadLine(), "READY");
+    EXPECT_EQ(CallReal("network_send_udp", {Num(socket), Str("127.0.0.1"), Num(peerPort), BufferOf("hello"), Num(5)}), 5);
+    EXPECT_EQ(peer.ReadLine(), "data 1 crc ok hello");
+    // Unacknowledged, it goes out again after the resend time (3 s).
+    std::vector<NetEvent> events = Pump(2, 600);
+    EXPECT_EQ(peer.ReadLine(), "resent");
+    ASSERT_EQ(events.size(), 2u) << TakeLog();
+    EXPECT_EQ(events[0].bufferBytes, "from peer");
+    EXPECT_EQ(events[1].bufferBytes, "second");
+    // Within the acknowledgement interval (1 s) the acknowledgement goes out,
+    // listing the peer's acknowledgement packet and both data packets, but
+    // neither the duplicate nor the damaged one.
+    events = Pump(1, 150);
+    EXPECT_TRUE(events.empty());
+    EXPECT_EQ(peer.ReadLine(), "ack crc ok 1 2 4");
+    const std::string log = TakeLog();
+    EXPECT_NE(log.find("Already received packet 2 from "), std::string::npos) << log;
+    EXPECT_NE(log.find("RELY: crc on incoming packet from "), std::string::npos) << log;
+    EXPECT_EQ(peer.ReadLine(), "DONE");
+    // Nothing more arrived: the acknowledged packet is not delivered again.
+    events = Pump(1, 20);
+    EXPECT_TRUE(events.empty());
+}
+
+TEST_F(ReliableUdpTest, AnAcknowledgementFromAnotherAddressRemovesNothing) {
+    const int32_t peerPort = FreePort(true);
+    const int32_t gamePort = FreePort(true);
+    const double socket = CallReal("network_create_socket_ext", {Num(1), Num(gamePort)});
+    ASSERT_GE(socket, 0);
+    EXPECT_EQ(CallReal("network_set_config", {Num(2), Num(socket)}), 0);
+    Peer peer({"python3", PeerScript("rely_peer.py"), std::to_string(peerPort), std::to_string(gamePort), "spoof"});
+    ASSERT_EQ(peer.ReadLine(), "READY");
+    EXPECT_EQ(CallReal("network_send_udp", {Num(socket), Str("127.0.0.1"), Num(peerPort), BufferOf("once"), Num(4)}), 4);
+    EXPECT_EQ(peer.ReadLine(), "data 1 crc ok once");
+    // Past the resend time (3 s) the packet goes out again.
+    EXPECT_TRUE(Pump(1, 400).empty());
+    EXPECT_EQ(peer.ReadLine(), "resent");
+    EXPECT_EQ(peer.ReadLine(), "DONE");
+}
+
+TEST_F(ReliableUdpTest, ADestroyedSocketsPacketsDoNotGoOutThroughTheSocketTakingItsSlot) {
+    int32_t receiverPort = 0;
+    const int receiver = LoopbackSocket(SOCK_DGRAM, &receiverPort);
+    ASSERT_GE(receiver, 0);
+    const double udp = CallReal("network_create_socket_ext", {Num(1), Num(FreePort(true))});
+    ASSERT_GE(udp, 0);
+    EXPECT_EQ(CallReal("network_set_config", {Num(2), Num(udp)}), 0);
+    EXPECT_EQ(CallReal("network_send_udp", {Num(udp), Str("127.0.0.1"), Num(receiverPort), BufferOf("never acked"), Num(11)}), 11);
+    pollfd entry{receiver, POLLIN, 0};
+    ASSERT_EQ(poll(&entry, 1, 5000), 1);
+    EXPECT_EQ(Waiting(receiver).substr(12), "never acked");
+    Call("network_destroy", {Num(udp)});
+    // The next socket takes the freed slot: a stream connected to a listener.
+    int32_t listenPort = 0;
+    const int listener = LoopbackSocket(SOCK_STREAM, &listenPort);
+    ASSERT_GE(listener, 0);
+    const double tcp = CallReal("network_create_socket", {Num(0)});
+    ASSERT_EQ(tcp, udp);
+    ASSERT_EQ(CallReal("network_connect_raw", {Num(tcp), Str("127.0.0.1"), Num(listenPort)}), 0) << TakeLog();
+    const int accepted = accept(listener, nullptr, nullptr);
+    ASSERT_GE(accepted, 0);
+    // Past the resend time (3 s) nothing of the old socket's packet went
+    // out, neither into the stream nor to its old destination.
+    Pump(1, 400);
+    EXPECT_EQ(Waiting(accepted), "");
+    EXPECT_EQ(Waiting(receiver), "");
+    close(accepted);
+    close(listener);
+    close(receiver);
+}
+
+}  // namespace
