@@ -2,6 +2,7 @@
 // triangle builder every skeleton draw ends in.
 #include "Files/Animation/SkeletonDraw.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -173,6 +174,45 @@ void Skeleton_DrawSprite(CSprite* sprite, uint32_t colour, float imageIndex, flo
     if (player->skeleton() == nullptr) return;
     player->ApplyPose(instance, sprite, imageIndex, x, y, xScale, yScale, angle);
     Skeleton_Draw(*player->skeleton(), colour, alpha, angle, player->skeleton()->x, player->skeleton()->y);
+    if (player->drawCollision) Skeleton_DrawBounds(*player);
+}
+
+void Skeleton_DrawBounds(const CSkeletonPlayer& player) {
+    bool any = false;
+    float minX = 0, minY = 0, maxX = 0, maxY = 0;
+    for (size_t n = 0; n < player.BoundsCount(); ++n) {
+        const std::vector<float>& p = player.BoundsPoints(n);
+        for (size_t v = 0; v + 1 < p.size(); v += 2) {
+            if (!any) minX = maxX = p[v], minY = maxY = p[v + 1];
+            minX = std::min(minX, p[v]), maxX = std::max(maxX, p[v]);
+            minY = std::min(minY, p[v + 1]), maxY = std::max(maxY, p[v + 1]);
+            any = true;
+        }
+    }
+    if (!any) return;
+    GR_Draw_Line(minX, minY, maxX, minY);
+    GR_Draw_Line(maxX, minY, maxX, maxY);
+    GR_Draw_Line(maxX, maxY, minX, maxY);
+    GR_Draw_Line(minX, maxY, minX, minY);
+    for (size_t n = 0; n < player.BoundsCount(); ++n) {
+        const std::vector<float>& p = player.BoundsPoints(n);
+        const size_t count = p.size() / 2;
+        if (count < 2) continue;
+        for (size_t k = 0; k < count; ++k) {
+            const size_t next = (k + 1) % count;
+            GR_Draw_Line(p[k * 2], p[k * 2 + 1], p[next * 2], p[next * 2 + 1]);
+        }
+    }
+}
+
+void Skeleton_DrawCollisionBounds(CSprite* sprite, const char* animation, float frame, float x, float y, float xScale,
+                                  float yScale, float angle) {
+    if (sprite == nullptr || sprite->skeletonModel == nullptr) return;
+    CSkeletonPlayer player(sprite->skeletonModel);
+    if (player.skeleton() == nullptr) return;
+    player.SetAnimation(animation, true, nullptr);
+    player.ApplyPose(nullptr, sprite, frame, x, y, xScale, yScale, angle);
+    Skeleton_DrawBounds(player);
 }
 
 int32_t Skeleton_DefaultAnimationFrames(CSprite* sprite) {

@@ -18,6 +18,12 @@
 class CInstance;
 class CSprite;
 class CSkeletonModel;
+struct SpriteRect;
+
+// Where a collision test poses a skeleton: frame and instance transform.
+struct SkeletonPose {
+    float frame, x, y, xScale, yScale, angle;
+};
 
 class CSkeletonPlayer {
 public:
@@ -77,6 +83,29 @@ public:
     void FindSlotsAt(float x, float y, std::vector<std::string>& names) const;
     // Recomputes the polygons from the skeleton's world transforms.
     void UpdateBounds();
+    // The polygons as posed last: (x, y) pairs each.
+    size_t BoundsCount() const { return boundsCount_; }
+    const std::vector<float>& BoundsPoints(size_t n) const { return bounds_[n].points; }
+
+    // Collisions (SkeletonPlayerCollide.cpp): each poses the player first
+    // (no instance) and tests the bounding polygons; no polygon, no hit.
+    // The box of the posed polygons (left, top, right, bottom); false
+    // without one. The sprite is the current skeleton instance's.
+    bool GetBoundingBox(float* box, const SkeletonPose& pose);
+    // An edge of the other's polygons crossing one of these: polygons lying
+    // wholly inside each other do not collide.
+    bool CollideSkeleton(CSkeletonPlayer& other, const SkeletonPose& pose, const SkeletonPose& otherPose);
+    // A pixel of the overlap of the two boxes set in the sprite's mask (the
+    // sprite at its own transform) and inside the polygons.
+    bool CollideSprite(const CSprite* sprite, const SpriteRect& spriteBox, int32_t spriteFrame,
+                       const SkeletonPose& pose, float spriteX, float spriteY, float spriteXScale,
+                       float spriteYScale, float spriteAngle);
+    bool CollidePoint(const SkeletonPose& pose, float x, float y);
+    bool CollideLine(const SkeletonPose& pose, float x1, float y1, float x2, float y2);
+    bool CollideRect(const SkeletonPose& pose, float x1, float y1, float x2, float y2);
+    // The ellipse inscribed in the box, scanned pixel by pixel over the
+    // overlap with the polygons' box.
+    bool CollideEllipse(const SpriteRect& box, const SkeletonPose& pose);
 
     // Slots (SkeletonPlayerSlots.cpp), by name; a missing slot is silent.
     // An attachment is looked for in the current skin, then in every other

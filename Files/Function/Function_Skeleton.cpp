@@ -376,6 +376,21 @@ void F_DrawSkeletonTime(RValue& result, CInstance*, CInstance*, int, RValue* arg
     Skeleton_DrawAtTime(sprite, animation, skin, colour, seconds, x, y, xScale, yScale, angle, Arg_GetFloat(args, 10));
 }
 
+// The outline goes in the given colour; the draw colour is put back after.
+void F_DrawSkeletonCollision(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    RValue_InitReal(&result, -1);
+    CSprite* sprite = SkeletonSprite(args, 0);
+    if (sprite == nullptr) return;
+    const char* animation = Arg_GetString(args, 1);
+    const float frame = Arg_GetFloat(args, 2), x = Arg_GetFloat(args, 3), y = Arg_GetFloat(args, 4);
+    const float xScale = Arg_GetFloat(args, 5), yScale = Arg_GetFloat(args, 6), angle = Arg_GetFloat(args, 7);
+    const uint32_t colour = static_cast<uint32_t>(Arg_GetInt32(args, 8));
+    const uint32_t previous = GR_GetDrawColour();
+    GR_SetDrawColour(colour);
+    Skeleton_DrawCollisionBounds(sprite, animation, frame, x, y, xScale, yScale, angle);
+    GR_SetDrawColour(previous);
+}
+
 void F_DrawEnableSkeletonBlendmodes(RValue& result, CInstance*, CInstance*, int, RValue* args) {
     RValue_InitReal(&result, -1);
     g_SkeletonBlendModes = Arg_GetBool(args, 0);
@@ -452,6 +467,7 @@ constexpr BuiltinTableEntry SKELETON_BUILTINS[] = {
     {"skeleton_find_slot", F_SkeletonFindSlot, 3},
     {"draw_skeleton", F_DrawSkeleton, 11},
     {"draw_skeleton_time", F_DrawSkeletonTime, 11},
+    {"draw_skeleton_collision", F_DrawSkeletonCollision, 9},
     {"draw_enable_skeleton_blendmodes", F_DrawEnableSkeletonBlendmodes, 1},
     {"draw_get_enable_skeleton_blendmodes", F_DrawGetEnableSkeletonBlendmodes, 0},
     {"skeleton_animation_list", F_SkeletonAnimationList, 2},

@@ -79,7 +79,10 @@ CInstance::~CInstance() {
     pPath = nullptr;
     MemoryManager::Free(i_alarms);
     i_alarms = nullptr;
-    if (i_rare != nullptr) delete i_rare->i_skeletonPlayer;
+    if (i_rare != nullptr) {
+        delete i_rare->i_maskSkeleton;
+        delete i_rare->i_skeletonPlayer;
+    }
     MemoryManager::Free(i_rare);
     i_rare = nullptr;
     // Only an instance deleted outright can still be registered (the
