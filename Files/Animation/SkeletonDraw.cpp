@@ -107,7 +107,7 @@ void Skeleton_Draw(const Skel::Skeleton& skeleton, uint32_t colour, float alpha,
         const auto* record = a->region != nullptr && data.atlas != nullptr
                                  ? static_cast<const SkeletonPageTexture*>(data.atlas->pages[a->region->page].rendererObject)
                                  : nullptr;
-        const int textureId = record != nullptr ? record->textureId : -1;
+        const int textureId = record != nullptr ? record->Texture() : -1;
         if (textureId != lastTexture) {
             page = GR_Texture_Get(textureId, false, false, false, false);
             lastTexture = textureId;
