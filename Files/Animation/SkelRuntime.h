@@ -72,6 +72,9 @@ struct Attachment {
     std::vector<float> meshUVs;
     std::vector<uint16_t> triangles;
     int clipEndSlot = -1;
+    // A custom attachment's own page texture record (its region is not in
+    // the skeleton's atlas); null for attachments of the skeleton data.
+    const void* ownPage = nullptr;
     // Recomputes offset and uvs after a change of placement or region.
     void UpdateRegion();
 };

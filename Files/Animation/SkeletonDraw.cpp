@@ -104,7 +104,8 @@ void Skeleton_Draw(const Skel::Skeleton& skeleton, uint32_t colour, float alpha,
             triangles = s_clipper.clippedTriangles.data();
             indexCount = s_clipper.clippedTriangles.size();
         }
-        const auto* record = a->region != nullptr && data.atlas != nullptr
+        const auto* record = a->ownPage != nullptr ? static_cast<const SkeletonPageTexture*>(a->ownPage)
+                             : a->region != nullptr && data.atlas != nullptr
                                  ? static_cast<const SkeletonPageTexture*>(data.atlas->pages[a->region->page].rendererObject)
                                  : nullptr;
         const int textureId = record != nullptr ? record->Texture() : -1;

@@ -4,7 +4,9 @@
 
 #include <cmath>
 
+#include "Files/Animation/SkeletonCustomAttachment.h"
 #include "Files/Animation/SkeletonModel.h"
+#include "Files/Animation/SkeletonSkin.h"
 #include "Files/Base/Console.h"
 #include "Files/Code/VM_Compare.h"
 #include "Files/Instance/CInstance.h"
@@ -51,7 +53,7 @@ CSkeletonPlayer::CSkeletonPlayer(const CSkeletonModel* model) {
     SetSkinByName(nullptr);
 }
 
-CSkeletonPlayer::~CSkeletonPlayer() = default;
+CSkeletonPlayer::~CSkeletonPlayer() { ReleaseSkinObject(); }
 
 void CSkeletonPlayer::OnEvent(void* context, const Skel::FiredEvent& event) {
     CInstance* instance = CurrentDrawInstance;
@@ -252,6 +254,7 @@ int32_t CSkeletonPlayer::GetAnimationFrames(const char* name) const {
 
 void CSkeletonPlayer::SetSkinByName(const char* name) {
     if (!skeleton_) return;
+    ReleaseSkinObject();
     std::string wanted;
     if (name != nullptr) {
         wanted = name;

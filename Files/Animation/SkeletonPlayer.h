@@ -18,6 +18,9 @@
 class CInstance;
 class CSprite;
 class CSkeletonModel;
+class CSkeletonSkin;
+class CDS_List;
+struct SkeletonCustomAttachment;
 struct SpriteRect;
 
 // Where a collision test poses a skeleton: frame and instance transform.
@@ -60,9 +63,42 @@ public:
     float GetAnimationDurationQuiet(const char* name) const;
 
     // No name: the default skin. The slots return to their setup pose when
-    // the skin changes.
+    // the skin changes. A held skin object is released first.
     void SetSkinByName(const char* name);
     std::string GetSkinName() const;
+
+    // Skin objects and custom attachments (SkeletonPlayerCustom.cpp).
+    // Takes a counted reference to the skin object and shows its skin (slots
+    // back to their setup pose); nothing when it is the skin shown already
+    // or was made from other skeleton data.
+    void SetSkinObject(CSkeletonSkin* skin);
+    // A new skin object holding the entries of the named skins in order
+    // ("Skin %s not found in skeleton" for a missing one), not applied.
+    CSkeletonSkin* CreateSkin(const char* name, const std::vector<std::string>& names);
+    // A region attachment over the texture rectangle (left, top, right,
+    // bottom in texture coordinates); without replace a name in use is a
+    // runtime error and the new one comes after it, with replace the first
+    // of that name is swapped out, in the slots that show it too.
+    void CreateCustomAttachment(const char* name, const char* pageName, int32_t textureId, float width, float height,
+                                float left, float top, float right, float bottom, float x, float y, float xScale,
+                                float yScale, float rotation, const Skel::Colour& colour, bool replace);
+    // The same over a sprite frame's rectangle (frame wrapped to the count),
+    // placed at (x, y) less the frame's trim offsets.
+    void CreateAttachmentFromSprite(const char* name, const CSprite* sprite, int32_t frame, uint32_t colour,
+                                    bool replace, float x, float y, float xScale, float yScale, float rotation,
+                                    float alpha);
+    // Removes the first custom attachment of that name from the slots and the
+    // player; false when there is none.
+    bool DestroyCustomAttachment(const char* name);
+    // Whether an attachment of that name exists for the slot: in the skins
+    // (unless custom only), then among the custom attachments.
+    bool FindAttachment(const char* slot, const char* name, bool customOnly) const;
+    // One ds map per slot in slot order ("name", "bone", "attachment" or
+    // "(none)"), each index appended to the list.
+    void ListSlotDataInstance(CDS_List* list) const;
+    // The frames (time x game speed) of an animation's events of that name;
+    // empty, with a console warning, when there are none.
+    std::vector<double> GetEventFrames(const char* animation, const char* event) const;
 
     // Bounds (SkeletonPlayerBounds.cpp): the polygons of the shown bounding
     // box attachments in the current pose, rotated by -angle about the root
@@ -110,7 +146,7 @@ public:
     // Slots (SkeletonPlayerSlots.cpp), by name; a missing slot is silent.
     // An attachment is looked for in the current skin, then in every other
     // skin in data order; null clears the slot.
-    void SetAttachment(const char* slot, const char* attachment);
+    void SetAttachment(const char* slot, const char* attachment, bool customOnly = false);
     std::string GetAttachment(const char* slot) const;
     void SetSlotColour(const char* slot, uint32_t colour);
     void SetSlotAlpha(const char* slot, float alpha);
@@ -138,6 +174,9 @@ public:
 private:
     bool ValidTrack(int32_t track) const;
     static void OnEvent(void* context, const Skel::FiredEvent& event);
+    // Drops the skin object held (the skeleton's skin first set to none).
+    void ReleaseSkinObject();
+    Skel::Attachment* FindCustom(const char* name) const;
 
     const Skel::SkeletonData* data_ = nullptr;
     std::unique_ptr<Skel::Skeleton> skeleton_;
@@ -148,6 +187,8 @@ private:
         std::vector<float> points;
     };
     std::vector<Polygon> bounds_;
+    std::vector<std::unique_ptr<SkeletonCustomAttachment>> customs_;
+    CSkeletonSkin* skinObject_ = nullptr;
     size_t boundsCount_ = 0;  // polygons in use; the rest keep their storage
     float frame_ = 0;
     int32_t direction_ = 0;

@@ -16,7 +16,7 @@ namespace {
 // reaching them (or not a number) is taken as empty rather than cast.
 constexpr double kScanLimit = 1 << 30;
 
-bool ScanRange(float lo, float hi, int64_t& first, int64_t& last) {
+bool SkeletonScanRange(float lo, float hi, int64_t& first, int64_t& last) {
     const double a = std::floor(static_cast<double>(lo)), b = std::floor(static_cast<double>(hi));
     if (!(a >= -kScanLimit && a <= kScanLimit && b >= -kScanLimit && b <= kScanLimit)) return false;
     first = static_cast<int64_t>(a);
@@ -26,12 +26,12 @@ bool ScanRange(float lo, float hi, int64_t& first, int64_t& last) {
 
 // A mask coordinate truncated toward zero; outside the int range it names
 // no pixel, so it becomes a value the mask lookup refuses.
-int ToMaskCoordinate(float v) {
+int SkeletonMaskCoordinate(float v) {
     if (!(std::fabs(v) < static_cast<float>(kScanLimit))) return -1;
     return static_cast<int>(v);
 }
 
-bool PolygonBox(const CSkeletonPlayer& player, float& minX, float& minY, float& maxX, float& maxY) {
+bool SkeletonPolygonBox(const CSkeletonPlayer& player, float& minX, float& minY, float& maxX, float& maxY) {
     bool any = false;
     for (size_t n = 0; n < player.BoundsCount(); ++n) {
         const std::vector<float>& p = player.BoundsPoints(n);
@@ -51,7 +51,7 @@ bool CSkeletonPlayer::GetBoundingBox(float* box, const SkeletonPose& pose) {
     const CSprite* sprite = CurrentDrawInstance != nullptr ? Sprite_Get(CurrentDrawInstance->i_spriteindex) : nullptr;
     ApplyPose(nullptr, sprite, pose.frame, pose.x, pose.y, pose.xScale, pose.yScale, pose.angle);
     if (boundsCount_ == 0) return false;
-    return PolygonBox(*this, box[0], box[1], box[2], box[3]);
+    return SkeletonPolygonBox(*this, box[0], box[1], box[2], box[3]);
 }
 
 bool CSkeletonPlayer::CollideSkeleton(CSkeletonPlayer& other, const SkeletonPose& pose, const SkeletonPose& otherPose) {
@@ -75,19 +75,19 @@ bool CSkeletonPlayer::CollideSprite(const CSprite* sprite, const SpriteRect& spr
     ApplyPose(nullptr, nullptr, pose.frame, pose.x, pose.y, pose.xScale, pose.yScale, pose.angle);
     if (sprite == nullptr || sprite->frameCount <= 0 || boundsCount_ == 0) return false;
     float minX = 0, minY = 0, maxX = 0, maxY = 0;
-    if (!PolygonBox(*this, minX, minY, maxX, maxY)) return false;
+    if (!SkeletonPolygonBox(*this, minX, minY, maxX, maxY)) return false;
     const uint8_t* mask = sprite->GetMask(spriteFrame);
     int64_t x0, x1, y0, y1;
-    if (!ScanRange(std::max(minX, spriteBox.left), std::min(maxX, spriteBox.right), x0, x1)) return false;
-    if (!ScanRange(std::max(minY, spriteBox.top), std::min(maxY, spriteBox.bottom), y0, y1)) return false;
+    if (!SkeletonScanRange(std::max(minX, spriteBox.left), std::min(maxX, spriteBox.right), x0, x1)) return false;
+    if (!SkeletonScanRange(std::max(minY, spriteBox.top), std::min(maxY, spriteBox.bottom), y0, y1)) return false;
     const float a = spriteAngle * -0.017453292f;
     const float s = std::sin(a), c = std::cos(a);
     for (int64_t x = x0; x <= x1; ++x) {
         const float dx = static_cast<float>(x) - spriteX;
         for (int64_t y = y0; y <= y1; ++y) {
             const float dy = static_cast<float>(y) - spriteY;
-            const int u = ToMaskCoordinate(static_cast<float>(sprite->xOrigin) + (c * dx + s * dy) / spriteXScale);
-            const int v = ToMaskCoordinate(static_cast<float>(sprite->yOrigin) + (c * dy - s * dx) / spriteYScale);
+            const int u = SkeletonMaskCoordinate(static_cast<float>(sprite->xOrigin) + (c * dx + s * dy) / spriteXScale);
+            const int v = SkeletonMaskCoordinate(static_cast<float>(sprite->yOrigin) + (c * dy - s * dx) / spriteYScale);
             if (sprite->MaskPixel(u, v, mask) && BoundsContain(static_cast<float>(x), static_cast<float>(y)))
                 return true;
         }
@@ -119,10 +119,10 @@ bool CSkeletonPlayer::CollideEllipse(const SpriteRect& box, const SkeletonPose& 
     ApplyPose(nullptr, nullptr, pose.frame, pose.x, pose.y, pose.xScale, pose.yScale, pose.angle);
     if (!skeleton_ || boundsCount_ == 0) return false;
     float minX = 0, minY = 0, maxX = 0, maxY = 0;
-    if (!PolygonBox(*this, minX, minY, maxX, maxY)) return false;
+    if (!SkeletonPolygonBox(*this, minX, minY, maxX, maxY)) return false;
     int64_t x0, x1, y0, y1;
-    if (!ScanRange(std::max(minX, box.left), std::min(maxX, box.right), x0, x1)) return false;
-    if (!ScanRange(std::max(minY, box.top), std::min(maxY, box.bottom), y0, y1)) return false;
+    if (!SkeletonScanRange(std::max(minX, box.left), std::min(maxX, box.right), x0, x1)) return false;
+    if (!SkeletonScanRange(std::max(minY, box.top), std::min(maxY, box.bottom), y0, y1)) return false;
     const float rootX = skeleton_->x, rootY = skeleton_->y;
     const float cx = (box.left + box.right) / 2, cy = (box.top + box.bottom) / 2;
     const float rx = (box.right - box.left) / 2, ry = (box.bottom - box.top) / 2;

@@ -18,13 +18,13 @@
 
 namespace {
 
-std::string PolygonLine(const char* kind, const std::vector<float>& points) {
+std::string SkelPolygonLine(const char* kind, const std::vector<float>& points) {
     std::string line = kind;
     for (float v : points) line += " " + std::to_string(v);
     return line + "\n";
 }
 
-std::vector<float> Outline(CSkeletonPlayer& p) {
+std::vector<float> SkelOutline(CSkeletonPlayer& p) {
     std::string name;
     std::vector<float> points;
     EXPECT_TRUE(p.GetBounds(0, name, points));
@@ -33,7 +33,7 @@ std::vector<float> Outline(CSkeletonPlayer& p) {
 
 // A square sprite of side `size` whose mask is the disc of radius r about
 // pixel (cu, cv): a pixel is set when its centre lies in the disc.
-std::unique_ptr<CSprite> DiscSprite(int size, float cu, float cv, float r, int xOrigin, int yOrigin) {
+std::unique_ptr<CSprite> SkelDiscSprite(int size, float cu, float cv, float r, int xOrigin, int yOrigin) {
     auto sprite = std::make_unique<CSprite>();
     sprite->width = sprite->height = size;
     sprite->xOrigin = xOrigin;
@@ -77,7 +77,7 @@ TEST_F(SkeletonCollision, EllipsesAgreeWithShapelyPlainAndTurned) {
         p.ApplyPose(nullptr, nullptr, 0, 50, 80, 1, 1, c.angle);
         char line[96];
         std::snprintf(line, sizeof line, "ellipse %f %f %f %f\n", c.l, c.t, c.r, c.b);
-        const std::vector<double> answer = ShapelyAnswers(PolygonLine("poly", Outline(p)) + line);
+        const std::vector<double> answer = ShapelyAnswers(SkelPolygonLine("poly", SkelOutline(p)) + line);
         ASSERT_EQ(answer.size(), 1u);
         ASSERT_NE(answer[0], -1) << "case at an edge: " << line;
         EXPECT_EQ(p.CollideEllipse({c.l, c.t, c.r, c.b}, {0, 50, 80, 1, 1, c.angle}), answer[0] == 1) << line;
@@ -96,7 +96,7 @@ TEST_F(SkeletonCollision, EllipsesAgreeWithShapelyPlainAndTurned) {
 TEST_F(SkeletonCollision, SpriteMasksAgreeWithShapely) {
     const float cu = 8, cv = 14, radius = 6;
     const int xo = 12, yo = 12;
-    auto sprite = DiscSprite(24, cu, cv, radius, xo, yo);
+    auto sprite = SkelDiscSprite(24, cu, cv, radius, xo, yo);
     struct Case {
         float x, y, angle;
     };
@@ -104,7 +104,7 @@ TEST_F(SkeletonCollision, SpriteMasksAgreeWithShapely) {
                           {50, 50, 90}, {33, 40, 90}, {70, 66, 90}, {52, 24, 90}};
     CSkeletonPlayer p(&model);
     p.ApplyPose(nullptr, nullptr, 0, 50, 80, 1, 1, 30);
-    const std::string polygon = PolygonLine("poly", Outline(p));
+    const std::string polygon = SkelPolygonLine("poly", SkelOutline(p));
     int hits = 0, misses = 0;
     for (const Case& c : cases) {
         const double t = c.angle * 3.14159265358979 / 180, du = cu - xo, dv = cv - yo;
@@ -143,14 +143,14 @@ TEST_F(SkeletonCollision, SkeletonsMeetOnlyWhereOutlinesCross) {
     };
     CSkeletonPlayer a(&model);
     a.ApplyPose(nullptr, nullptr, 0, 50, 80, 1, 1, 0);
-    const std::string outlineA = PolygonLine("poly", Outline(a));
+    const std::string outlineA = SkelPolygonLine("poly", SkelOutline(a));
     for (const Case& c : cases) {
         CSkeletonPlayer b(&model);
         const SkeletonPose pose = {0, c.x, c.y, c.xScale, c.yScale, c.angle};
         b.ApplyPose(nullptr, nullptr, 0, c.x, c.y, c.xScale, c.yScale, c.angle);
-        const std::vector<float> outlineB = Outline(b);
+        const std::vector<float> outlineB = SkelOutline(b);
         const std::vector<double> answer =
-            ShapelyAnswers(outlineA + PolygonLine("edges", outlineB) + PolygonLine("within", outlineB));
+            ShapelyAnswers(outlineA + SkelPolygonLine("edges", outlineB) + SkelPolygonLine("within", outlineB));
         ASSERT_EQ(answer.size(), 2u) << c.name;
         EXPECT_EQ(answer[1] == 1, c.inside) << c.name << ": the case is not what it says";
         EXPECT_EQ(a.CollideSkeleton(b, {0, 50, 80, 1, 1, 0}, pose), answer[0] == 1) << c.name;
