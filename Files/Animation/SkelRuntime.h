@@ -95,7 +95,18 @@ struct EventData {
 };
 
 // ---- Timelines ----
-enum TimelineKind : int32_t { TL_ROTATE, TL_TRANSLATE, TL_SCALE, TL_SHEAR, TL_ATTACHMENT, TL_COLOUR, TL_EVENT };
+enum TimelineKind : int32_t {
+    TL_ROTATE,
+    TL_TRANSLATE,
+    TL_SCALE,
+    TL_SHEAR,
+    TL_ATTACHMENT,
+    TL_COLOUR,
+    TL_EVENT,
+    TL_COLOUR2,     // light colour in the key values, dark colour in `darks`
+    TL_DRAW_ORDER,  // one whole draw order per key in `orders` (empty: setup order)
+    TL_DEFORM,      // one whole vertex list per key in `vertices`, for `attachment`
+};
 // One key: its time, up to four values, and the curve to the next key
 // (0 linear, 1 stepped, 2 bezier with control points c).
 struct Key {
@@ -117,6 +128,10 @@ struct Timeline {
     std::vector<Key> keys;
     std::vector<std::string> names;  // attachment names per key ("" = none)
     std::vector<EventKey> events;
+    std::vector<Colour> darks;
+    std::vector<std::vector<int>> orders;
+    std::vector<std::vector<float>> vertices;
+    const Attachment* attachment = nullptr;
 };
 struct Animation {
     std::string name;
@@ -154,6 +169,10 @@ struct Bone {
 struct Slot {
     Colour colour, dark;
     Attachment* attachment = nullptr;
+    // Vertices a deform timeline gave `deformFor` (used while the slot shows
+    // that attachment), in place of its own.
+    std::vector<float> deform;
+    const Attachment* deformFor = nullptr;
 };
 struct Skeleton {
     const SkeletonData* data;

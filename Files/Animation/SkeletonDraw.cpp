@@ -12,7 +12,9 @@
 #include "Files/Graphics/GR_Texture.h"
 #include "Files/Graphics/Graphics.h"
 #include "Files/Graphics/Matrix44.h"
+#include "Files/Graphics/GraphicsShaders.h"
 #include "Files/Graphics/RenderStateManager.h"
+#include "Files/Graphics/Shader.h"
 #include "Files/Instance/CInstance.h"
 #include "Files/Sequence/Sequence.h"
 #include "Files/Sprite/Sprite_Class.h"
@@ -35,6 +37,39 @@ void BlendFactors(Skel::BlendMode mode, uint32_t& source, uint32_t& destination)
     }
 }
 
+// The tint-black uniform of the program last seen: its handle (-1 when it
+// has none) and the value last sent, stale after a change of program.
+struct SkeletonTintBlackCache {
+    const CShader* program = nullptr;
+    bool seen = false;
+    int32_t handle = -1;
+    bool stale = true;
+    double value[4] = {};
+};
+SkeletonTintBlackCache s_tintBlack;
+
+void SkeletonTintBlackFollowProgram() {
+    const CShader* program = Shader_Pending();
+    if (s_tintBlack.seen && program == s_tintBlack.program) return;
+    s_tintBlack.seen = true;
+    s_tintBlack.program = program;
+    s_tintBlack.handle = program != nullptr ? Graphics::Shader_GetUniform(program, "qx_SpineTintBlackColour") : -1;
+    s_tintBlack.stale = true;
+}
+
+// The slot's dark colour times the draw colour, with the draw alpha; sent
+// (after a flush, so the triangles before keep theirs) only when it changed.
+void SkeletonTintBlackSend(const Skel::SlotData& slot, float r, float g, float b, float alpha) {
+    if (s_tintBlack.handle < 0) return;
+    const double value[4] = {slot.hasDark ? slot.dark.r * r : 0.0, slot.hasDark ? slot.dark.g * g : 0.0,
+                             slot.hasDark ? slot.dark.b * b : 0.0, alpha};
+    if (!s_tintBlack.stale && std::equal(value, value + 4, s_tintBlack.value)) return;
+    Graphics::Flush();
+    std::copy(value, value + 4, s_tintBlack.value);
+    Graphics::Shader_SetUniformF(s_tintBlack.handle, 4, value);
+    s_tintBlack.stale = false;
+}
+
 uint32_t ChannelByte(float value) {
     const float scaled = 255.0f * value;
     return scaled <= 0 ? 0 : scaled >= 255 ? 255 : static_cast<uint32_t>(scaled);
@@ -53,6 +88,7 @@ void Skeleton_Draw(const Skel::Skeleton& skeleton, uint32_t colour, float alpha,
     uint32_t savedValues[4] = {};
     if (g_SkeletonBlendModes)
         for (int i = 0; i < 4; ++i) savedValues[i] = g_RenderStateManager.GetRenderState(saved[i]);
+    SkeletonTintBlackFollowProgram();
     const double theta = static_cast<double>(angle) * static_cast<double>(3.1415927f) / -180.0;
     const float c = static_cast<float>(std::cos(theta)), s = static_cast<float>(std::sin(theta));
     const float r = (colour & 0xFF) / 255.0f, g = ((colour >> 8) & 0xFF) / 255.0f, b = ((colour >> 16) & 0xFF) / 255.0f;
@@ -75,6 +111,7 @@ void Skeleton_Draw(const Skel::Skeleton& skeleton, uint32_t colour, float alpha,
             g_RenderStateManager.SetRenderState(rs::SRCBLENDALPHA, source);
             g_RenderStateManager.SetRenderState(rs::DESTBLENDALPHA, destination);
         }
+        SkeletonTintBlackSend(data.slots[slotIndex], r, g, b, alpha);
         const float* uvs = nullptr;
         const uint16_t* triangles = nullptr;
         size_t indexCount = 0;
