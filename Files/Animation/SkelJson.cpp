@@ -31,6 +31,12 @@ std::string Text(json_object* o, const char* key, const char* fallback = "") {
     json_object* v = Member(o, key);
     return v != nullptr && json_object_is_type(v, json_type_string) ? json_object_get_string(v) : fallback;
 }
+Timeline NewTimeline(TimelineKind kind, int target) {
+    Timeline t;
+    t.kind = kind;
+    t.target = target;
+    return t;
+}
 size_t Length(json_object* a) { return a != nullptr && json_object_is_type(a, json_type_array) ? json_object_array_length(a) : 0; }
 
 // "RRGGBBAA" (or "RRGGBB") into a colour; false when malformed.
@@ -277,7 +283,7 @@ struct Reader {
                 static const char* const kValue[] = {"value"};
                 static const char* const kXY[] = {"x", "y"};
                 static const float kZero[] = {0, 0}, kOne[] = {1, 1};
-                Timeline t{TL_ROTATE, bone, {}, {}, {}};
+                Timeline t = NewTimeline(TL_ROTATE, bone);
                 const std::string k = kind;
                 bool ok;
                 if (k == "rotate") {
@@ -309,7 +315,7 @@ struct Reader {
             if (slot < 0) return Fail(std::string("animation slot not found: ") + slotName);
             json_object_object_foreach(timelines, kind, keys) {
                 const std::string k = kind;
-                Timeline t{TL_ATTACHMENT, slot, {}, {}, {}};
+                Timeline t = NewTimeline(TL_ATTACHMENT, slot);
                 if (k == "attachment") {
                     for (size_t i = 0; i < Length(keys); ++i) {
                         json_object* key = json_object_array_get_idx(keys, i);
@@ -355,7 +361,7 @@ struct Reader {
 
     bool EventTimeline(json_object* events, Animation& animation) {
         if (Length(events) == 0) return true;
-        Timeline t{TL_EVENT, 0, {}, {}, {}};
+        Timeline t = NewTimeline(TL_EVENT, 0);
         for (size_t i = 0; i < Length(events); ++i) {
             json_object* e = json_object_array_get_idx(events, i);
             const std::string name = Text(e, "name");
@@ -379,7 +385,7 @@ struct Reader {
     // places left.
     bool DrawOrderTimeline(json_object* keys, Animation& animation) {
         if (Length(keys) == 0) return true;
-        Timeline t{TL_DRAW_ORDER, 0, {}, {}, {}};
+        Timeline t = NewTimeline(TL_DRAW_ORDER, 0);
         if (!Keys(keys, t, nullptr, nullptr, 0, animation)) return false;
         const int count = static_cast<int>(data->slots.size());
         for (size_t i = 0; i < t.keys.size(); ++i) {
@@ -429,7 +435,7 @@ struct Reader {
                     const Attachment* at = skin->Find(slot, attachmentName);
                     if (at == nullptr || at->kind == ATTACH_REGION)
                         return Fail(std::string("deform attachment not found: ") + attachmentName);
-                    Timeline t{TL_DEFORM, slot, {}, {}, {}};
+                    Timeline t = NewTimeline(TL_DEFORM, slot);
                     t.attachment = at;
                     if (!Keys(keys, t, nullptr, nullptr, 0, animation)) return false;
                     for (size_t i = 0; i < t.keys.size(); ++i) {

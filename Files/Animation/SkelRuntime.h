@@ -123,7 +123,7 @@ struct EventKey {
     std::string stringValue;
 };
 struct Timeline {
-    TimelineKind kind;
+    TimelineKind kind = TL_ROTATE;
     int target = 0;  // bone or slot index
     std::vector<Key> keys;
     std::vector<std::string> names;  // attachment names per key ("" = none)

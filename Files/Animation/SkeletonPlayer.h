@@ -110,6 +110,7 @@ public:
     // Whether a polygon holds the point (even-odd rule), or an edge crosses
     // the line piece; a rectangle is its diagonal and its four edges, with
     // no test of containment.
+    // Inline: the pixel scans of the collision tests call it in their loops.
     bool BoundsContain(float x, float y) const;
     bool BoundsIntersect(float x1, float y1, float x2, float y2) const;
     bool BoundsIntersectRect(float x1, float y1, float x2, float y2) const;
@@ -198,3 +199,17 @@ private:
 
 // Rotates a point by -angle degrees about a pivot, as skeletons are drawn.
 void Skeleton_RotatePoint(float angle, float pivotX, float pivotY, float& x, float& y);
+
+inline bool CSkeletonPlayer::BoundsContain(float x, float y) const {
+    for (size_t n = 0; n < boundsCount_; ++n) {
+        const std::vector<float>& p = bounds_[n].points;
+        const size_t count = p.size() / 2;
+        bool inside = false;
+        for (size_t i = 0, j = count - 1; i < count; j = i++) {
+            const float xi = p[i * 2], yi = p[i * 2 + 1], xj = p[j * 2], yj = p[j * 2 + 1];
+            if ((yi < y) != (yj < y) && x < xi + (y - yi) / (yj - yi) * (xj - xi)) inside = !inside;
+        }
+        if (inside) return true;
+    }
+    return false;
+}

@@ -24,11 +24,10 @@ bool SkeletonScanRange(float lo, float hi, int64_t& first, int64_t& last) {
     return first <= last;
 }
 
-// A mask coordinate truncated toward zero; outside the int range it names
-// no pixel, so it becomes a value the mask lookup refuses.
-int SkeletonMaskCoordinate(float v) {
-    if (!(std::fabs(v) < static_cast<float>(kScanLimit))) return -1;
-    return static_cast<int>(v);
+// A number known not to be NaN truncated toward zero, values beyond +-2^30
+// (no mask reaches them) held there so that the conversion is defined.
+inline int SkeletonClampedPixel(float v) {
+    return static_cast<int>(std::max(std::min(v, static_cast<float>(kScanLimit)), -static_cast<float>(kScanLimit)));
 }
 
 bool SkeletonPolygonBox(const CSkeletonPlayer& player, float& minX, float& minY, float& maxX, float& maxY) {
@@ -43,6 +42,46 @@ bool SkeletonPolygonBox(const CSkeletonPlayer& player, float& minX, float& minY,
         }
     }
     return any;
+}
+
+// One pixel scan of CollideSprite: the overlap row by row (the answer does
+// not depend on the order, and rows walk an upright mask's bytes in turn),
+// each pixel mapped into the sprite and, when its mask bit is set, tested
+// against the polygons. `Unit`: both scales are 1; `Clamp`: mask coordinates
+// may leave the int range.
+struct SkeletonMaskScan {
+    const uint8_t* mask;
+    unsigned stride;
+    int uLo, uHi, vLo, vHi, left, top;
+    float xo, yo, spriteX, spriteY, xScale, yScale, s, c;
+    int x0, x1, y0, y1;
+};
+
+template <bool Unit, bool Clamp>
+bool SkeletonScanMask(const CSkeletonPlayer& player, const SkeletonMaskScan& m) {
+    // Locals, so that the loop keeps them in registers.
+    const uint8_t* const mask = m.mask;
+    const unsigned stride = m.stride;
+    const int uLo = m.uLo, uHi = m.uHi, vLo = m.vLo, vHi = m.vHi, left = m.left, top = m.top;
+    const float xo = m.xo, yo = m.yo, sx = m.spriteX, xScale = m.xScale, yScale = m.yScale, s = m.s, c = m.c;
+    for (int y = m.y0; y <= m.y1; ++y) {
+        const float dy = static_cast<float>(y) - m.spriteY;
+        const float sdy = s * dy, cdy = c * dy;
+        for (int x = m.x0; x <= m.x1; ++x) {
+            const float dx = static_cast<float>(x) - sx;
+            if (mask != nullptr) {
+                const float su = c * dx + sdy, sv = cdy - s * dx;
+                const float fu = xo + (Unit ? su : su / xScale), fv = yo + (Unit ? sv : sv / yScale);
+                const int u = Clamp ? SkeletonClampedPixel(fu) : static_cast<int>(fu);
+                const int v = Clamp ? SkeletonClampedPixel(fv) : static_cast<int>(fv);
+                if (u < uLo || u > uHi || v < vLo || v > vHi) continue;
+                const unsigned du = static_cast<unsigned>(u - left), dv = static_cast<unsigned>(v - top);
+                if ((mask[(du >> 3) + dv * stride] & (0x80u >> (du & 7))) == 0) continue;
+            }
+            if (player.BoundsContain(static_cast<float>(x), static_cast<float>(y))) return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace
@@ -76,23 +115,43 @@ bool CSkeletonPlayer::CollideSprite(const CSprite* sprite, const SpriteRect& spr
     if (sprite == nullptr || sprite->frameCount <= 0 || boundsCount_ == 0) return false;
     float minX = 0, minY = 0, maxX = 0, maxY = 0;
     if (!SkeletonPolygonBox(*this, minX, minY, maxX, maxY)) return false;
+    // A sprite at a place, scale or angle that is not a number, or squashed
+    // to nothing, shows no pixel.
+    if (!std::isfinite(spriteX) || !std::isfinite(spriteY) || !std::isfinite(spriteAngle) ||
+        !std::isfinite(spriteXScale) || !std::isfinite(spriteYScale) || spriteXScale == 0 || spriteYScale == 0)
+        return false;
     const uint8_t* mask = sprite->GetMask(spriteFrame);
     int64_t x0, x1, y0, y1;
     if (!SkeletonScanRange(std::max(minX, spriteBox.left), std::min(maxX, spriteBox.right), x0, x1)) return false;
     if (!SkeletonScanRange(std::max(minY, spriteBox.top), std::min(maxY, spriteBox.bottom), y0, y1)) return false;
     const float a = spriteAngle * -0.017453292f;
-    const float s = std::sin(a), c = std::cos(a);
-    for (int64_t x = x0; x <= x1; ++x) {
-        const float dx = static_cast<float>(x) - spriteX;
-        for (int64_t y = y0; y <= y1; ++y) {
-            const float dy = static_cast<float>(y) - spriteY;
-            const int u = SkeletonMaskCoordinate(static_cast<float>(sprite->xOrigin) + (c * dx + s * dy) / spriteXScale);
-            const int v = SkeletonMaskCoordinate(static_cast<float>(sprite->yOrigin) + (c * dy - s * dx) / spriteYScale);
-            if (sprite->MaskPixel(u, v, mask) && BoundsContain(static_cast<float>(x), static_cast<float>(y)))
-                return true;
-        }
-    }
-    return false;
+    // The mask's pixels as MaskPixel reads them, with its box and row
+    // stride taken once. The scan range lies within +-2^30, so its pixels
+    // are ints.
+    const SpriteRect& bbox = sprite->bbox;
+    SkeletonMaskScan scan;
+    scan.mask = mask;
+    scan.stride = static_cast<unsigned>(sprite->MaskStride());
+    scan.uLo = static_cast<int>(std::ceil(std::clamp(bbox.left, -1e9f, 1e9f)));
+    scan.uHi = static_cast<int>(std::floor(std::clamp(bbox.right, -1e9f, 1e9f)));
+    scan.vLo = static_cast<int>(std::ceil(std::clamp(bbox.top, -1e9f, 1e9f)));
+    scan.vHi = static_cast<int>(std::floor(std::clamp(bbox.bottom, -1e9f, 1e9f)));
+    scan.left = static_cast<int>(std::clamp(bbox.left, -1e9f, 1e9f));
+    scan.top = static_cast<int>(std::clamp(bbox.top, -1e9f, 1e9f));
+    scan.xo = static_cast<float>(sprite->xOrigin), scan.yo = static_cast<float>(sprite->yOrigin);
+    scan.spriteX = spriteX, scan.spriteY = spriteY, scan.xScale = spriteXScale, scan.yScale = spriteYScale;
+    scan.s = std::sin(a), scan.c = std::cos(a);
+    scan.x0 = static_cast<int>(x0), scan.x1 = static_cast<int>(x1), scan.y0 = static_cast<int>(y0), scan.y1 = static_cast<int>(y1);
+    // Mask coordinates that may pass +-2^30 (a tiny scale) are held there so
+    // that their conversion is defined; dividing by a scale of 1 changes
+    // nothing, so it is skipped.
+    const double reach = (std::fabs(static_cast<double>(x0) - spriteX) + std::fabs(static_cast<double>(x1) - spriteX) +
+                          std::fabs(static_cast<double>(y0) - spriteY) + std::fabs(static_cast<double>(y1) - spriteY)) /
+                             std::min(std::fabs(static_cast<double>(spriteXScale)), std::fabs(static_cast<double>(spriteYScale))) +
+                         std::fabs(static_cast<double>(scan.xo)) + std::fabs(static_cast<double>(scan.yo));
+    if (reach >= kScanLimit) return SkeletonScanMask<false, true>(*this, scan);
+    if (spriteXScale == 1 && spriteYScale == 1) return SkeletonScanMask<true, false>(*this, scan);
+    return SkeletonScanMask<false, false>(*this, scan);
 }
 
 bool CSkeletonPlayer::CollidePoint(const SkeletonPose& pose, float x, float y) {
