@@ -215,6 +215,26 @@ void Skeleton_DrawSprite(CSprite* sprite, uint32_t colour, float imageIndex, flo
     if (player->drawCollision) Skeleton_DrawBounds(*player);
 }
 
+void Skeleton_DrawInstanceCopy(CSprite* sprite, const CSkeletonPlayer& player, const char* animation, const char* skin,
+                                uint32_t colour, float frame, float x, float y, float xScale, float yScale,
+                                float angle, float alpha) {
+    if (sprite == nullptr || sprite->skeletonModel == nullptr || player.skeleton() == nullptr) return;
+    CSkeletonPlayer copy(nullptr);
+    copy.CopyFrom(player);
+    if (copy.skeleton() == nullptr) return;
+    copy.SetAnimation(animation, true, nullptr);
+    copy.SetSkinByName(skin);
+    copy.ApplyPose(nullptr, nullptr, frame, x, y, xScale, yScale, angle);
+    // What the instance shows in each slot, custom attachments included; an
+    // empty slot is emptied.
+    const Skel::Skeleton& shown = *player.skeleton();
+    for (size_t i = 0; i < shown.slots.size(); ++i) {
+        const Skel::Attachment* a = shown.slots[i].attachment;
+        copy.SetAttachment(shown.data->slots[i].name.c_str(), a != nullptr ? a->name.c_str() : nullptr, true);
+    }
+    Skeleton_Draw(*copy.skeleton(), colour, alpha, angle, copy.skeleton()->x, copy.skeleton()->y);
+}
+
 void Skeleton_DrawBounds(const CSkeletonPlayer& player) {
     bool any = false;
     float minX = 0, minY = 0, maxX = 0, maxY = 0;

@@ -32,3 +32,8 @@ void Skeleton_DrawBounds(const CSkeletonPlayer& player);
 // a fresh player on the default skin.
 void Skeleton_DrawCollisionBounds(CSprite* sprite, const char* animation, float frame, float x, float y, float xScale,
                                   float yScale, float angle);
+// A copy of an instance's player drawn on another animation, skin, frame
+// and transform, showing what the instance's slots show.
+void Skeleton_DrawInstanceCopy(CSprite* sprite, const CSkeletonPlayer& player, const char* animation, const char* skin,
+                               uint32_t colour, float frame, float x, float y, float xScale, float yScale, float angle,
+                               float alpha);

@@ -43,8 +43,16 @@ double CSkeletonPlayer::PlaybackSpeed(const CSprite* sprite) {
 
 CSkeletonPlayer::CSkeletonPlayer(const CSkeletonModel* model) {
     if (model == nullptr || model->skeletonData == nullptr) return;
-    generation_ = model->generation;
-    data_ = model->skeletonData;
+    InitFromData(model->skeletonData, model->generation);
+}
+
+void CSkeletonPlayer::InitFromData(const Skel::SkeletonData* data, uint32_t generation) {
+    ReleaseSkinObject();
+    customs_.clear();
+    boundsCount_ = 0;
+    frame_ = 0, direction_ = 0, dirty_ = false, angle_ = 0;
+    generation_ = generation;
+    data_ = data;
     skeleton_ = std::make_unique<Skel::Skeleton>(data_);
     state_ = std::make_unique<Skel::AnimationState>(data_);
     state_->listener = OnEvent;

@@ -96,6 +96,10 @@ public:
     // One ds map per slot in slot order ("name", "bone", "attachment" or
     // "(none)"), each index appended to the list.
     void ListSlotDataInstance(CDS_List* list) const;
+    // Becomes a copy of another player: its tracks' animations (looping), its
+    // skin object or skin, its custom attachments, the attachment each slot
+    // shows, its mixes and outline switch, posed where it was posed.
+    void CopyFrom(const CSkeletonPlayer& source);
     // The frames (time x game speed) of an animation's events of that name;
     // empty, with a console warning, when there are none.
     std::vector<double> GetEventFrames(const char* animation, const char* event) const;
@@ -175,6 +179,8 @@ public:
 private:
     bool ValidTrack(int32_t track) const;
     static void OnEvent(void* context, const Skel::FiredEvent& event);
+    // A fresh player of the skeleton data: first animation, default skin.
+    void InitFromData(const Skel::SkeletonData* data, uint32_t generation);
     // Drops the skin object held (the skeleton's skin first set to none).
     void ReleaseSkinObject();
     Skel::Attachment* FindCustom(const char* name) const;

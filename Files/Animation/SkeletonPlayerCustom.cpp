@@ -151,6 +151,37 @@ bool CSkeletonPlayer::FindAttachment(const char* slot, const char* name, bool cu
     return FindCustom(name) != nullptr;
 }
 
+void CSkeletonPlayer::CopyFrom(const CSkeletonPlayer& source) {
+    if (&source == this || source.data_ == nullptr || !source.skeleton_) return;
+    InitFromData(source.data_, source.generation_);
+    for (size_t track = 0; track < source.state_->tracks.size(); ++track) {
+        const Skel::TrackEntry* entry = source.state_->tracks[track];
+        if (entry == nullptr || entry->animation == nullptr || entry->animation == Skel::EmptyAnimation()) continue;
+        state_->SetAnimation(static_cast<int>(track), data_->FindAnimation(entry->animation->name), true);
+    }
+    if (source.skinObject_ != nullptr) SetSkinObject(source.skinObject_);
+    else SetSkinByName(source.skeleton_->skin != nullptr ? source.skeleton_->skin->name.c_str() : "");
+    for (const auto& custom : source.customs_) {
+        const Skel::Attachment& a = custom->attachment;
+        const Skel::AtlasRegion& r = custom->atlas.regions.front();
+        CreateCustomAttachment(a.name.c_str(), custom->atlas.pages.front().name.c_str(), custom->record.textureId,
+                               a.width, a.height, r.u, r.v, r.u2, r.v2, a.x, a.y, a.scaleX, a.scaleY, a.rotation,
+                               a.colour, false);
+    }
+    for (size_t i = 0; i < data_->slots.size(); ++i) {
+        const Skel::Attachment* shown = source.skeleton_->slots[i].attachment;
+        if (shown != nullptr) SetAttachment(data_->slots[i].name.c_str(), shown->name.c_str());
+    }
+    state_->mixes = source.state_->mixes;
+    drawCollision = source.drawCollision;
+    // The negated root x makes the pose below count as changed.
+    const Skel::Skeleton& from = *source.skeleton_;
+    skeleton_->x = -from.x;
+    ApplyPose(nullptr, nullptr, source.frame_, from.x, from.y, from.scaleX, from.scaleY, source.angle_);
+    direction_ = 0;
+    dirty_ = false;
+}
+
 void CSkeletonPlayer::ListSlotDataInstance(CDS_List* list) const {
     if (!skeleton_ || list == nullptr) return;
     for (size_t i = 0; i < skeleton_->slots.size(); ++i) {

@@ -452,6 +452,7 @@ constexpr BuiltinTableEntry SKELETON_BUILTINS[] = {
     {"skeleton_find_slot", F_SkeletonFindSlot, 3},
     {"draw_skeleton", F_DrawSkeleton, 11},
     {"draw_skeleton_time", F_DrawSkeletonTime, 11},
+    {"draw_skeleton_instance", F_DrawSkeletonInstance, 4},
     {"draw_skeleton_collision", F_DrawSkeletonCollision, 9},
     {"draw_enable_skeleton_blendmodes", F_DrawEnableSkeletonBlendmodes, 1},
     {"draw_get_enable_skeleton_blendmodes", F_DrawGetEnableSkeletonBlendmodes, 0},

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Files/Animation/SkeletonDraw.h"
 #include "Files/Animation/SkeletonPlayer.h"
 #include "Files/Animation/SkeletonSkin.h"
 #include "Files/Base/Console.h"
@@ -16,6 +17,7 @@
 #include "Files/Function/SpriteArgs.h"
 #include "Files/Instance/CInstance.h"
 #include "Files/Sprite/Sprite_Class.h"
+#include "Files/Sprite/Sprite_Table.h"
 #include "Files/Support/Support_DSList.h"
 #include "Files/Support/Support_DSTables.h"
 
@@ -167,4 +169,30 @@ void F_SkeletonSlotDataInstance(RValue& result, CInstance* self, CInstance*, int
     if (list == nullptr) return;
     if (CSkeletonPlayer* player = self->GetSkeletonPlayer()) player->ListSlotDataInstance(list);
     RValue_InitReal(&result, 1);
+}
+
+// Registered with 4 arguments while it reads 11: each one past the count
+// given takes its default (no name, frame 0, at the origin, unscaled,
+// unturned, white, opaque).
+void F_DrawSkeletonInstance(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    RValue_InitReal(&result, -1);
+    auto number = [&](int i, double fallback) { return i < argc ? Arg_GetFloat(args, i) : static_cast<float>(fallback); };
+    const int32_t id = argc > 0 ? Arg_GetInt32(args, 0) : -1;
+    CInstance* instance = id >= 0 ? InstanceIdMap_Find(id) : nullptr;
+    if (instance == nullptr) {
+        g_RunnerConsole->Output("skeleton_draw_instance: could not find specified instance %d\n", id);
+        return;
+    }
+    CSkeletonPlayer* player = instance->GetSkeletonPlayer();
+    if (player == nullptr) {
+        g_RunnerConsole->Output("skeleton_draw_instance: specified instance %d does not have skeleton data\n", id);
+        return;
+    }
+    CSprite* sprite = Sprite_Get(instance->i_spriteindex);
+    if (sprite == nullptr || sprite->kind != SPRITE_SKELETON) return;
+    const char* animation = argc > 1 ? Arg_GetString(args, 1) : nullptr;
+    const char* skin = argc > 2 ? Arg_GetString(args, 2) : nullptr;
+    const uint32_t colour = argc > 9 ? static_cast<uint32_t>(Arg_GetInt32(args, 9)) : 0xFFFFFFu;
+    Skeleton_DrawInstanceCopy(sprite, *player, animation, skin, colour, number(3, 0), number(4, 0), number(5, 0),
+                              number(6, 1), number(7, 1), number(8, 0), number(10, 1));
 }

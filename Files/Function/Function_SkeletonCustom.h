@@ -15,3 +15,4 @@ void F_SkeletonAttachmentReplaceColour(RValue& result, CInstance* self, CInstanc
 void F_SkeletonAttachmentDestroy(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 void F_SkeletonAttachmentExists(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 void F_SkeletonSlotDataInstance(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DrawSkeletonInstance(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);

@@ -178,4 +178,53 @@ TEST_F(SkeletonSkins, EventFramesAreTimesAtTheGameSpeed) {
     EXPECT_TRUE(p.GetEventFrames("run", "step").empty());
 }
 
+// A copy plays the same animations on the same tracks, looping, shows the
+// same skin object, slots and custom attachment (over the same rectangle),
+// keeps the mixes and lands in the same pose; only slots the source shows
+// something in are set.
+TEST_F(SkeletonSkins, ACopyPlaysShowsAndPosesAsItsSource) {
+    CSkeletonPlayer source(&model);
+    source.SetTrackAnimation("wave", 1, false, nullptr);
+    source.SetMix("walk", "wave", 0.25f);
+    CSkeletonSkin* red = source.CreateSkin("mine", {"red"});
+    source.SetSkinObject(red);
+    source.CreateCustomAttachment("patch", "page", 7, 16, 8, 0.25f, 0.5f, 0.75f, 1.0f, 10, 0, 0.5f, 1, 30,
+                                  {1, 0.5f, 1, 1}, false);
+    source.SetAttachment("hand", "patch");
+    source.SetAttachment("clip", nullptr);
+    source.drawCollision = true;
+    source.ApplyPose(nullptr, nullptr, 12, 50, 80, 1.5f, 1, 20);
+    CSkeletonPlayer copy(nullptr);
+    copy.CopyFrom(source);
+    ASSERT_NE(copy.skeleton(), nullptr);
+    EXPECT_EQ(copy.GetTrackAnimationName(0), "walk");
+    EXPECT_EQ(copy.GetTrackAnimationName(1), "wave");
+    EXPECT_TRUE(copy.IsTrackLooping(0));
+    EXPECT_TRUE(copy.IsTrackLooping(1)) << "copies loop whatever the source did";
+    EXPECT_EQ(copy.GetSkinName(), "mine");
+    EXPECT_EQ(red->references, 2);
+    EXPECT_EQ(copy.GetAttachment("hand"), "patch");
+    EXPECT_EQ(copy.GetAttachment("clip"), "clipper") << "a slot the source leaves empty keeps its setup attachment";
+    EXPECT_EQ(copy.state()->GetMix(model.skeletonData->FindAnimation("walk"), model.skeletonData->FindAnimation("wave")),
+              0.25f);
+    EXPECT_TRUE(copy.drawCollision);
+    const int hand = model.skeletonData->FindSlot("hand");
+    const Skel::Attachment* mine = source.skeleton()->slots[hand].attachment;
+    const Skel::Attachment* theirs = copy.skeleton()->slots[hand].attachment;
+    ASSERT_NE(theirs, nullptr);
+    EXPECT_NE(theirs, mine) << "the copy has custom attachments of its own";
+    for (int i = 0; i < 8; ++i) EXPECT_FLOAT_EQ(theirs->uvs[i], mine->uvs[i]) << i;
+    EXPECT_FLOAT_EQ(theirs->colour.g, 0.5f);
+    std::vector<float> a, b;
+    source.skeleton()->ComputeWorldVertices(hand, *mine, a);
+    copy.skeleton()->ComputeWorldVertices(hand, *theirs, b);
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t i = 0; i < a.size(); ++i) EXPECT_NEAR(a[i], b[i], 1e-4) << i;
+    EXPECT_FLOAT_EQ(copy.angle(), 20);
+    source.SetSkinByName(nullptr);
+    copy.SetSkinByName(nullptr);
+    EXPECT_EQ(red->references, 0);
+    Discard(red);
+}
+
 }  // namespace
