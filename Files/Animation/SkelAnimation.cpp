@@ -31,6 +31,22 @@ void Sample(const Timeline& t, float time, float* out, int count) {
 
 float Mix(float from, float to, float alpha) { return from + (to - from) * alpha; }
 
+// The key a stepped or whole-value timeline holds at a time (-1 before the
+// first), and with `fraction` the way towards the next one (0 when stepped
+// or past the last).
+int KeyAt(const Timeline& t, float time, float* fraction) {
+    const std::vector<Key>& k = t.keys;
+    *fraction = 0;
+    if (k.empty() || time < k.front().time) return -1;
+    size_t i = 0;
+    while (i + 1 < k.size() && k[i + 1].time <= time) ++i;
+    if (i + 1 < k.size() && k[i].curve != 1) {
+        const float span = k[i + 1].time - k[i].time;
+        *fraction = span > 0 ? (time - k[i].time) / span : 0;
+    }
+    return static_cast<int>(i);
+}
+
 // The shortest turn from one angle to another, in (-180, 180].
 float Turn(float from, float to) {
     float d = std::fmod(to - from, 360.0f);
@@ -90,6 +106,50 @@ void ApplyAnimation(const Animation& animation, Skeleton& skeleton, float time, 
             Sample(t, time, v, 4);
             Colour& c = skeleton.slots[t.target].colour;
             c = {Mix(c.r, v[0], alpha), Mix(c.g, v[1], alpha), Mix(c.b, v[2], alpha), Mix(c.a, v[3], alpha)};
+            break;
+        }
+        case TL_COLOUR2: {
+            if (t.keys.empty() || t.darks.size() != t.keys.size()) break;
+            Sample(t, time, v, 4);
+            float f;
+            const int i = std::max(0, KeyAt(t, time, &f));
+            const Colour& a = t.darks[i];
+            const Colour& b = t.darks[std::min(static_cast<size_t>(i) + 1, t.darks.size() - 1)];
+            Slot& slot = skeleton.slots[t.target];
+            Colour& c = slot.colour;
+            c = {Mix(c.r, v[0], alpha), Mix(c.g, v[1], alpha), Mix(c.b, v[2], alpha), Mix(c.a, v[3], alpha)};
+            slot.dark.r = Mix(slot.dark.r, Mix(a.r, b.r, f), alpha);
+            slot.dark.g = Mix(slot.dark.g, Mix(a.g, b.g, f), alpha);
+            slot.dark.b = Mix(slot.dark.b, Mix(a.b, b.b, f), alpha);
+            break;
+        }
+        case TL_DRAW_ORDER: {
+            // Held like attachments: the side of a mix past its middle wins.
+            if (t.keys.empty() || alpha < 0.5f) break;
+            float f;
+            const int i = KeyAt(t, time, &f);
+            std::vector<int>& order = skeleton.drawOrder;
+            if (i < 0 || t.orders[i].empty()) {
+                for (size_t s = 0; s < order.size(); ++s) order[s] = static_cast<int>(s);
+            } else if (t.orders[i].size() == order.size()) {
+                order = t.orders[i];
+            }
+            break;
+        }
+        case TL_DEFORM: {
+            Slot& slot = skeleton.slots[t.target];
+            if (t.keys.empty() || slot.attachment != t.attachment || t.attachment == nullptr) break;
+            float f;
+            const int i = std::max(0, KeyAt(t, time, &f));
+            const std::vector<float>& a = t.vertices[i];
+            const std::vector<float>& b = t.vertices[std::min(static_cast<size_t>(i) + 1, t.vertices.size() - 1)];
+            const std::vector<float>& setup = t.attachment->vertices;
+            if (a.size() != setup.size() || b.size() != setup.size()) break;
+            if (slot.deformFor != t.attachment || slot.deform.size() != setup.size()) {
+                slot.deform = setup;
+                slot.deformFor = t.attachment;
+            }
+            for (size_t k = 0; k < setup.size(); ++k) slot.deform[k] = Mix(slot.deform[k], Mix(a[k], b[k], f), alpha);
             break;
         }
         case TL_EVENT:
@@ -208,6 +268,8 @@ void AnimationState::Update(float delta) {
 
 void AnimationState::Apply(Skeleton& skeleton) {
     skeleton.SetBonesToSetupPose();
+    // Deformed vertices start from the setup ones each time, as bones do.
+    for (Slot& slot : skeleton.slots) slot.deformFor = nullptr;
     for (TrackEntry* e : tracks) {
         if (e == nullptr) continue;
         float alpha = 1;

@@ -31,6 +31,12 @@ std::string Text(json_object* o, const char* key, const char* fallback = "") {
     json_object* v = Member(o, key);
     return v != nullptr && json_object_is_type(v, json_type_string) ? json_object_get_string(v) : fallback;
 }
+Timeline NewTimeline(TimelineKind kind, int target) {
+    Timeline t;
+    t.kind = kind;
+    t.target = target;
+    return t;
+}
 size_t Length(json_object* a) { return a != nullptr && json_object_is_type(a, json_type_array) ? json_object_array_length(a) : 0; }
 
 // "RRGGBBAA" (or "RRGGBB") into a colour; false when malformed.
@@ -277,7 +283,7 @@ struct Reader {
                 static const char* const kValue[] = {"value"};
                 static const char* const kXY[] = {"x", "y"};
                 static const float kZero[] = {0, 0}, kOne[] = {1, 1};
-                Timeline t{TL_ROTATE, bone, {}, {}, {}};
+                Timeline t = NewTimeline(TL_ROTATE, bone);
                 const std::string k = kind;
                 bool ok;
                 if (k == "rotate") {
@@ -309,7 +315,7 @@ struct Reader {
             if (slot < 0) return Fail(std::string("animation slot not found: ") + slotName);
             json_object_object_foreach(timelines, kind, keys) {
                 const std::string k = kind;
-                Timeline t{TL_ATTACHMENT, slot, {}, {}, {}};
+                Timeline t = NewTimeline(TL_ATTACHMENT, slot);
                 if (k == "attachment") {
                     for (size_t i = 0; i < Length(keys); ++i) {
                         json_object* key = json_object_array_get_idx(keys, i);
@@ -330,6 +336,19 @@ struct Reader {
                         t.keys[i].value[0] = c.r, t.keys[i].value[1] = c.g, t.keys[i].value[2] = c.b,
                         t.keys[i].value[3] = c.a;
                     }
+                } else if (k == "rgba2") {
+                    t.kind = TL_COLOUR2;
+                    if (!Keys(keys, t, nullptr, nullptr, 0, animation)) return false;
+                    for (size_t i = 0; i < t.keys.size(); ++i) {
+                        json_object* key = json_object_array_get_idx(keys, i);
+                        Colour light, dark;
+                        const std::string l = Text(key, "light", "ffffffff"), d = Text(key, "dark", "000000");
+                        if (!ParseColour(l, light, true) || !ParseColour(d, dark, false))
+                            return Fail("bad key colours: " + l + " " + d);
+                        t.keys[i].value[0] = light.r, t.keys[i].value[1] = light.g, t.keys[i].value[2] = light.b,
+                        t.keys[i].value[3] = light.a;
+                        t.darks.push_back(dark);
+                    }
                 } else {
                     skipped.insert("slot timelines \"" + k + "\"");
                     continue;
@@ -342,7 +361,7 @@ struct Reader {
 
     bool EventTimeline(json_object* events, Animation& animation) {
         if (Length(events) == 0) return true;
-        Timeline t{TL_EVENT, 0, {}, {}, {}};
+        Timeline t = NewTimeline(TL_EVENT, 0);
         for (size_t i = 0; i < Length(events); ++i) {
             json_object* e = json_object_array_get_idx(events, i);
             const std::string name = Text(e, "name");
@@ -361,15 +380,92 @@ struct Reader {
         return true;
     }
 
+    // Keys of whole draw orders: each key's offsets move the slots it names
+    // (in slot order) by their offset; the others keep their order in the
+    // places left.
+    bool DrawOrderTimeline(json_object* keys, Animation& animation) {
+        if (Length(keys) == 0) return true;
+        Timeline t = NewTimeline(TL_DRAW_ORDER, 0);
+        if (!Keys(keys, t, nullptr, nullptr, 0, animation)) return false;
+        const int count = static_cast<int>(data->slots.size());
+        for (size_t i = 0; i < t.keys.size(); ++i) {
+            t.keys[i].curve = 1;
+            json_object* offsets = Member(json_object_array_get_idx(keys, i), "offsets");
+            std::vector<int> order;
+            if (Length(offsets) > 0) {
+                order.assign(count, -1);
+                std::vector<int> unchanged;
+                int original = 0;
+                for (size_t o = 0; o < Length(offsets); ++o) {
+                    json_object* entry = json_object_array_get_idx(offsets, o);
+                    const int slot = data->FindSlot(Text(entry, "slot"));
+                    if (slot < original) return Fail("draw order slot missing or out of order in " + animation.name);
+                    while (original != slot) unchanged.push_back(original++);
+                    const double offset = Number(entry, "offset", 0);
+                    const double place = original + offset;
+                    if (!(place >= 0 && place < count) || order[static_cast<int>(place)] != -1)
+                        return Fail("draw order offset out of range in " + animation.name);
+                    order[static_cast<int>(place)] = original++;
+                }
+                while (original < count) unchanged.push_back(original++);
+                for (int p = count - 1; p >= 0; --p)
+                    if (order[p] == -1) {
+                        if (unchanged.empty()) return Fail("draw order offsets clash in " + animation.name);
+                        order[p] = unchanged.back();
+                        unchanged.pop_back();
+                    }
+            }
+            t.orders.push_back(std::move(order));
+        }
+        animation.timelines.push_back(std::move(t));
+        return true;
+    }
+
+    // Deform keys by skin, slot and attachment: each key's vertices (from its
+    // offset, the rest 0) are added to the attachment's own.
+    bool DeformTimelines(json_object* deform, Animation& animation) {
+        if (deform == nullptr) return true;
+        json_object_object_foreach(deform, skinName, slots) {
+            const Skin* skin = data->FindSkin(skinName);
+            if (skin == nullptr) return Fail(std::string("deform skin not found: ") + skinName);
+            json_object_object_foreach(slots, slotName, attachments) {
+                const int slot = data->FindSlot(slotName);
+                if (slot < 0) return Fail(std::string("deform slot not found: ") + slotName);
+                json_object_object_foreach(attachments, attachmentName, keys) {
+                    const Attachment* at = skin->Find(slot, attachmentName);
+                    if (at == nullptr || at->kind == ATTACH_REGION)
+                        return Fail(std::string("deform attachment not found: ") + attachmentName);
+                    Timeline t = NewTimeline(TL_DEFORM, slot);
+                    t.attachment = at;
+                    if (!Keys(keys, t, nullptr, nullptr, 0, animation)) return false;
+                    for (size_t i = 0; i < t.keys.size(); ++i) {
+                        json_object* key = json_object_array_get_idx(keys, i);
+                        std::vector<float> deltas;
+                        const double offset = Number(key, "offset", 0);
+                        if (!Floats(Member(key, "vertices"), deltas) || !(offset >= 0) ||
+                            offset + deltas.size() > at->vertices.size())
+                            return Fail(std::string("deform vertices past the attachment's: ") + attachmentName);
+                        std::vector<float> vertices = at->vertices;
+                        for (size_t d = 0; d < deltas.size(); ++d) vertices[static_cast<size_t>(offset) + d] += deltas[d];
+                        t.vertices.push_back(std::move(vertices));
+                    }
+                    animation.timelines.push_back(std::move(t));
+                }
+            }
+        }
+        return true;
+    }
+
     bool Animations(json_object* animations) {
         if (animations == nullptr) return true;
         json_object_object_foreach(animations, name, a) {
             Animation animation;
             animation.name = name;
             if (!BoneTimelines(Member(a, "bones"), animation) || !SlotTimelines(Member(a, "slots"), animation) ||
-                !EventTimeline(Member(a, "events"), animation))
+                !EventTimeline(Member(a, "events"), animation) || !DrawOrderTimeline(Member(a, "drawOrder"), animation) ||
+                !DeformTimelines(Member(a, "deform"), animation))
                 return false;
-            for (const char* key : {"ik", "transform", "path", "deform", "drawOrder", "attachments"})
+            for (const char* key : {"ik", "transform", "path", "attachments"})
                 if (Member(a, key) != nullptr) skipped.insert(std::string("animation \"") + key + "\" timelines");
             data->animations.push_back(std::move(animation));
         }

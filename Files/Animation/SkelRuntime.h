@@ -72,6 +72,9 @@ struct Attachment {
     std::vector<float> meshUVs;
     std::vector<uint16_t> triangles;
     int clipEndSlot = -1;
+    // A custom attachment's own page texture record (its region is not in
+    // the skeleton's atlas); null for attachments of the skeleton data.
+    const void* ownPage = nullptr;
     // Recomputes offset and uvs after a change of placement or region.
     void UpdateRegion();
 };
@@ -92,7 +95,18 @@ struct EventData {
 };
 
 // ---- Timelines ----
-enum TimelineKind : int32_t { TL_ROTATE, TL_TRANSLATE, TL_SCALE, TL_SHEAR, TL_ATTACHMENT, TL_COLOUR, TL_EVENT };
+enum TimelineKind : int32_t {
+    TL_ROTATE,
+    TL_TRANSLATE,
+    TL_SCALE,
+    TL_SHEAR,
+    TL_ATTACHMENT,
+    TL_COLOUR,
+    TL_EVENT,
+    TL_COLOUR2,     // light colour in the key values, dark colour in `darks`
+    TL_DRAW_ORDER,  // one whole draw order per key in `orders` (empty: setup order)
+    TL_DEFORM,      // one whole vertex list per key in `vertices`, for `attachment`
+};
 // One key: its time, up to four values, and the curve to the next key
 // (0 linear, 1 stepped, 2 bezier with control points c).
 struct Key {
@@ -109,11 +123,15 @@ struct EventKey {
     std::string stringValue;
 };
 struct Timeline {
-    TimelineKind kind;
+    TimelineKind kind = TL_ROTATE;
     int target = 0;  // bone or slot index
     std::vector<Key> keys;
     std::vector<std::string> names;  // attachment names per key ("" = none)
     std::vector<EventKey> events;
+    std::vector<Colour> darks;
+    std::vector<std::vector<int>> orders;
+    std::vector<std::vector<float>> vertices;
+    const Attachment* attachment = nullptr;
 };
 struct Animation {
     std::string name;
@@ -151,6 +169,10 @@ struct Bone {
 struct Slot {
     Colour colour, dark;
     Attachment* attachment = nullptr;
+    // Vertices a deform timeline gave `deformFor` (used while the slot shows
+    // that attachment), in place of its own.
+    std::vector<float> deform;
+    const Attachment* deformFor = nullptr;
 };
 struct Skeleton {
     const SkeletonData* data;

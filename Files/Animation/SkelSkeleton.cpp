@@ -87,6 +87,7 @@ void Skeleton::SetSlotsToSetupPose() {
         drawOrder[i] = static_cast<int>(i);
         slots[i].colour = s.colour;
         slots[i].dark = s.dark;
+        slots[i].deformFor = nullptr;
         slots[i].attachment = s.attachment.empty() ? nullptr : GetAttachment(static_cast<int>(i), s.attachment);
     }
 }
@@ -146,7 +147,9 @@ void Skeleton::SetSkin(Skin* newSkin) {
 
 void Skeleton::ComputeWorldVertices(int slot, const Attachment& at, std::vector<float>& out) const {
     const Bone& b = bones[data->slots[slot].bone];
-    const float* local = at.kind == ATTACH_REGION ? at.offset : at.vertices.data();
+    const Slot& shown = slots[slot];
+    const bool deformed = at.kind != ATTACH_REGION && shown.deformFor == &at && shown.deform.size() == at.vertices.size();
+    const float* local = at.kind == ATTACH_REGION ? at.offset : deformed ? shown.deform.data() : at.vertices.data();
     const size_t count = at.kind == ATTACH_REGION ? 8 : at.vertices.size();
     out.resize(count);
     for (size_t i = 0; i + 1 < count; i += 2) {

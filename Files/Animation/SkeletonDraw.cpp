@@ -2,6 +2,7 @@
 // triangle builder every skeleton draw ends in.
 #include "Files/Animation/SkeletonDraw.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -11,7 +12,9 @@
 #include "Files/Graphics/GR_Texture.h"
 #include "Files/Graphics/Graphics.h"
 #include "Files/Graphics/Matrix44.h"
+#include "Files/Graphics/GraphicsShaders.h"
 #include "Files/Graphics/RenderStateManager.h"
+#include "Files/Graphics/Shader.h"
 #include "Files/Instance/CInstance.h"
 #include "Files/Sequence/Sequence.h"
 #include "Files/Sprite/Sprite_Class.h"
@@ -34,6 +37,39 @@ void BlendFactors(Skel::BlendMode mode, uint32_t& source, uint32_t& destination)
     }
 }
 
+// The tint-black uniform of the program last seen: its handle (-1 when it
+// has none) and the value last sent, stale after a change of program.
+struct SkeletonTintBlackCache {
+    const CShader* program = nullptr;
+    bool seen = false;
+    int32_t handle = -1;
+    bool stale = true;
+    double value[4] = {};
+};
+SkeletonTintBlackCache s_tintBlack;
+
+void SkeletonTintBlackFollowProgram() {
+    const CShader* program = Shader_Pending();
+    if (s_tintBlack.seen && program == s_tintBlack.program) return;
+    s_tintBlack.seen = true;
+    s_tintBlack.program = program;
+    s_tintBlack.handle = program != nullptr ? Graphics::Shader_GetUniform(program, "qx_SpineTintBlackColour") : -1;
+    s_tintBlack.stale = true;
+}
+
+// The slot's dark colour times the draw colour, with the draw alpha; sent
+// (after a flush, so the triangles before keep theirs) only when it changed.
+void SkeletonTintBlackSend(const Skel::SlotData& slot, float r, float g, float b, float alpha) {
+    if (s_tintBlack.handle < 0) return;
+    const double value[4] = {slot.hasDark ? slot.dark.r * r : 0.0, slot.hasDark ? slot.dark.g * g : 0.0,
+                             slot.hasDark ? slot.dark.b * b : 0.0, alpha};
+    if (!s_tintBlack.stale && std::equal(value, value + 4, s_tintBlack.value)) return;
+    Graphics::Flush();
+    std::copy(value, value + 4, s_tintBlack.value);
+    Graphics::Shader_SetUniformF(s_tintBlack.handle, 4, value);
+    s_tintBlack.stale = false;
+}
+
 uint32_t ChannelByte(float value) {
     const float scaled = 255.0f * value;
     return scaled <= 0 ? 0 : scaled >= 255 ? 255 : static_cast<uint32_t>(scaled);
@@ -52,6 +88,7 @@ void Skeleton_Draw(const Skel::Skeleton& skeleton, uint32_t colour, float alpha,
     uint32_t savedValues[4] = {};
     if (g_SkeletonBlendModes)
         for (int i = 0; i < 4; ++i) savedValues[i] = g_RenderStateManager.GetRenderState(saved[i]);
+    SkeletonTintBlackFollowProgram();
     const double theta = static_cast<double>(angle) * static_cast<double>(3.1415927f) / -180.0;
     const float c = static_cast<float>(std::cos(theta)), s = static_cast<float>(std::sin(theta));
     const float r = (colour & 0xFF) / 255.0f, g = ((colour >> 8) & 0xFF) / 255.0f, b = ((colour >> 16) & 0xFF) / 255.0f;
@@ -74,6 +111,7 @@ void Skeleton_Draw(const Skel::Skeleton& skeleton, uint32_t colour, float alpha,
             g_RenderStateManager.SetRenderState(rs::SRCBLENDALPHA, source);
             g_RenderStateManager.SetRenderState(rs::DESTBLENDALPHA, destination);
         }
+        SkeletonTintBlackSend(data.slots[slotIndex], r, g, b, alpha);
         const float* uvs = nullptr;
         const uint16_t* triangles = nullptr;
         size_t indexCount = 0;
@@ -103,10 +141,11 @@ void Skeleton_Draw(const Skel::Skeleton& skeleton, uint32_t colour, float alpha,
             triangles = s_clipper.clippedTriangles.data();
             indexCount = s_clipper.clippedTriangles.size();
         }
-        const auto* record = a->region != nullptr && data.atlas != nullptr
+        const auto* record = a->ownPage != nullptr ? static_cast<const SkeletonPageTexture*>(a->ownPage)
+                             : a->region != nullptr && data.atlas != nullptr
                                  ? static_cast<const SkeletonPageTexture*>(data.atlas->pages[a->region->page].rendererObject)
                                  : nullptr;
-        const int textureId = record != nullptr ? record->textureId : -1;
+        const int textureId = record != nullptr ? record->Texture() : -1;
         if (textureId != lastTexture) {
             page = GR_Texture_Get(textureId, false, false, false, false);
             lastTexture = textureId;
@@ -173,6 +212,65 @@ void Skeleton_DrawSprite(CSprite* sprite, uint32_t colour, float imageIndex, flo
     if (player->skeleton() == nullptr) return;
     player->ApplyPose(instance, sprite, imageIndex, x, y, xScale, yScale, angle);
     Skeleton_Draw(*player->skeleton(), colour, alpha, angle, player->skeleton()->x, player->skeleton()->y);
+    if (player->drawCollision) Skeleton_DrawBounds(*player);
+}
+
+void Skeleton_DrawInstanceCopy(CSprite* sprite, const CSkeletonPlayer& player, const char* animation, const char* skin,
+                                uint32_t colour, float frame, float x, float y, float xScale, float yScale,
+                                float angle, float alpha) {
+    if (sprite == nullptr || sprite->skeletonModel == nullptr || player.skeleton() == nullptr) return;
+    CSkeletonPlayer copy(nullptr);
+    copy.CopyFrom(player);
+    if (copy.skeleton() == nullptr) return;
+    copy.SetAnimation(animation, true, nullptr);
+    copy.SetSkinByName(skin);
+    copy.ApplyPose(nullptr, nullptr, frame, x, y, xScale, yScale, angle);
+    // What the instance shows in each slot, custom attachments included; an
+    // empty slot is emptied.
+    const Skel::Skeleton& shown = *player.skeleton();
+    for (size_t i = 0; i < shown.slots.size(); ++i) {
+        const Skel::Attachment* a = shown.slots[i].attachment;
+        copy.SetAttachment(shown.data->slots[i].name.c_str(), a != nullptr ? a->name.c_str() : nullptr, true);
+    }
+    Skeleton_Draw(*copy.skeleton(), colour, alpha, angle, copy.skeleton()->x, copy.skeleton()->y);
+}
+
+void Skeleton_DrawBounds(const CSkeletonPlayer& player) {
+    bool any = false;
+    float minX = 0, minY = 0, maxX = 0, maxY = 0;
+    for (size_t n = 0; n < player.BoundsCount(); ++n) {
+        const std::vector<float>& p = player.BoundsPoints(n);
+        for (size_t v = 0; v + 1 < p.size(); v += 2) {
+            if (!any) minX = maxX = p[v], minY = maxY = p[v + 1];
+            minX = std::min(minX, p[v]), maxX = std::max(maxX, p[v]);
+            minY = std::min(minY, p[v + 1]), maxY = std::max(maxY, p[v + 1]);
+            any = true;
+        }
+    }
+    if (!any) return;
+    GR_Draw_Line(minX, minY, maxX, minY);
+    GR_Draw_Line(maxX, minY, maxX, maxY);
+    GR_Draw_Line(maxX, maxY, minX, maxY);
+    GR_Draw_Line(minX, maxY, minX, minY);
+    for (size_t n = 0; n < player.BoundsCount(); ++n) {
+        const std::vector<float>& p = player.BoundsPoints(n);
+        const size_t count = p.size() / 2;
+        if (count < 2) continue;
+        for (size_t k = 0; k < count; ++k) {
+            const size_t next = (k + 1) % count;
+            GR_Draw_Line(p[k * 2], p[k * 2 + 1], p[next * 2], p[next * 2 + 1]);
+        }
+    }
+}
+
+void Skeleton_DrawCollisionBounds(CSprite* sprite, const char* animation, float frame, float x, float y, float xScale,
+                                  float yScale, float angle) {
+    if (sprite == nullptr || sprite->skeletonModel == nullptr) return;
+    CSkeletonPlayer player(sprite->skeletonModel);
+    if (player.skeleton() == nullptr) return;
+    player.SetAnimation(animation, true, nullptr);
+    player.ApplyPose(nullptr, sprite, frame, x, y, xScale, yScale, angle);
+    Skeleton_DrawBounds(player);
 }
 
 int32_t Skeleton_DefaultAnimationFrames(CSprite* sprite) {

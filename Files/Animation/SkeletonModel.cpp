@@ -2,9 +2,11 @@
 // level name queries.
 #include "Files/Animation/SkeletonModel.h"
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 
+#include "Files/Animation/SkelScramble.h"
 #include "Files/Base/Console.h"
 #include "Files/Code/RValue.h"
 #include "Files/Code/SharedString.h"
@@ -12,6 +14,7 @@
 #include "Files/IO/Linux/LoadSave.h"
 #include "Platform/MemoryManager.h"
 #include "Files/Platform/PNGDecode.h"
+#include "Files/Sprite/TexturePageEntry.h"
 #include "Files/Support/Support_DSList.h"
 #include "Files/Support/Support_DSTables.h"
 
@@ -163,6 +166,51 @@ bool CSkeletonModel::LoadFromFile(const char* path) {
     return loaded;
 }
 
+int32_t SkeletonPageTexture::Texture() const { return entry != nullptr ? entry->textureId : textureId; }
+
+bool CSkeletonModel::LoadFromGameData(const uint8_t* json, size_t jsonSize, const uint8_t* atlasText,
+                                      size_t atlasSize, const std::vector<const TPE*>& pageEntries,
+                                      const std::vector<int32_t>& pageSizes, std::string& error) {
+    Free();
+    generation = ++g_generation;
+    std::string jsonCopy(reinterpret_cast<const char*>(json), jsonSize);
+    std::string atlasCopy(reinterpret_cast<const char*>(atlasText), atlasSize);
+    Skeleton_Scramble(reinterpret_cast<uint8_t*>(jsonCopy.data()), jsonCopy.size());
+    Skeleton_Scramble(reinterpret_cast<uint8_t*>(atlasCopy.data()), atlasCopy.size());
+    atlas = new Skel::Atlas();
+    std::string warnings;
+    if (!Skel::ParseAtlas(atlasCopy.data(), atlasCopy.size(), *atlas, error)) {
+        Free();
+        return false;
+    }
+    for (size_t i = 0; i < atlas->pages.size() && !pageEntries.empty(); ++i) {
+        const size_t entry = std::min(i, pageEntries.size() - 1);
+        auto* record = new SkeletonPageTexture();
+        record->entry = pageEntries[entry];
+        record->borrowed = true;
+        pageTextures_.push_back(record);
+        Skel::AtlasPage& page = atlas->pages[i];
+        page.rendererObject = record;
+        if (2 * entry + 1 < pageSizes.size() && pageSizes[2 * entry] > 0 && pageSizes[2 * entry + 1] > 0)
+            page.width = pageSizes[2 * entry], page.height = pageSizes[2 * entry + 1];
+    }
+    for (Skel::AtlasRegion& r : atlas->regions) {
+        const Skel::AtlasPage& p = atlas->pages[r.page];
+        const int w = r.rotate ? r.height : r.width, h = r.rotate ? r.width : r.height;
+        if (p.width > 0 && p.height > 0) {
+            r.u = static_cast<float>(r.x) / p.width, r.v = static_cast<float>(r.y) / p.height;
+            r.u2 = static_cast<float>(r.x + w) / p.width, r.v2 = static_cast<float>(r.y + h) / p.height;
+        }
+    }
+    skeletonData = Skel::ReadSkeletonJson(jsonCopy.data(), jsonCopy.size(), *atlas, error, warnings);
+    if (!warnings.empty()) g_RunnerConsole->Output("%s", warnings.c_str());
+    if (skeletonData == nullptr) {
+        Free();
+        return false;
+    }
+    return true;
+}
+
 void CSkeletonModel::Free() {
     delete skeletonData;
     skeletonData = nullptr;
@@ -183,7 +231,7 @@ int32_t CSkeletonModel::GetAtlasPageTexture(int32_t n) const {
     if (atlas == nullptr || atlas->pages.empty()) return -1;
     if (n <= 0 || n >= static_cast<int32_t>(atlas->pages.size())) n = 0;
     const auto* record = static_cast<const SkeletonPageTexture*>(atlas->pages[n].rendererObject);
-    return record != nullptr ? record->textureId : -1;
+    return record != nullptr ? record->Texture() : -1;
 }
 
 std::vector<std::string> CSkeletonModel::GetSlotAttachmentNames(const char* slot) const {

@@ -10,11 +10,17 @@
 
 class CDS_List;
 
+struct TPE;
+
 // The renderer object of an atlas page: the page's texture, freed with the
-// model unless it is borrowed.
+// model unless it is borrowed, or a game page's texture-page entry, whose
+// texture is looked up when asked (the loader assigns entries their
+// textures after the sprites are read).
 struct SkeletonPageTexture {
     int32_t textureId = -1;
     bool borrowed = false;
+    const TPE* entry = nullptr;
+    int32_t Texture() const;
 };
 
 class CSkeletonModel {
@@ -29,6 +35,14 @@ public:
     // and JSON of that base name beside it, each from the save area when
     // there, else from the bundle. False, with the model empty, on failure.
     bool LoadFromFile(const char* path);
+    // Loads from the scrambled texts a game file embeds; atlas page i is the
+    // texture of `pageEntries[i]` (borrowed from the game's pages, sized
+    // `pageSizes[2i]` x `pageSizes[2i + 1]`; later pages reuse the last).
+    // The texts are unscrambled in copies. False, with the model empty, on
+    // failure, the reason in `error`.
+    bool LoadFromGameData(const uint8_t* json, size_t jsonSize, const uint8_t* atlasText, size_t atlasSize,
+                          const std::vector<const TPE*>& pageEntries, const std::vector<int32_t>& pageSizes,
+                          std::string& error);
     // Frees the skeleton data, the atlas and the page textures made here.
     void Free();
 

@@ -4,7 +4,9 @@
 
 #include <cmath>
 
+#include "Files/Animation/SkeletonCustomAttachment.h"
 #include "Files/Animation/SkeletonModel.h"
+#include "Files/Animation/SkeletonSkin.h"
 #include "Files/Base/Console.h"
 #include "Files/Code/VM_Compare.h"
 #include "Files/Instance/CInstance.h"
@@ -41,8 +43,16 @@ double CSkeletonPlayer::PlaybackSpeed(const CSprite* sprite) {
 
 CSkeletonPlayer::CSkeletonPlayer(const CSkeletonModel* model) {
     if (model == nullptr || model->skeletonData == nullptr) return;
-    generation_ = model->generation;
-    data_ = model->skeletonData;
+    InitFromData(model->skeletonData, model->generation);
+}
+
+void CSkeletonPlayer::InitFromData(const Skel::SkeletonData* data, uint32_t generation) {
+    ReleaseSkinObject();
+    customs_.clear();
+    boundsCount_ = 0;
+    frame_ = 0, direction_ = 0, dirty_ = false, angle_ = 0;
+    generation_ = generation;
+    data_ = data;
     skeleton_ = std::make_unique<Skel::Skeleton>(data_);
     state_ = std::make_unique<Skel::AnimationState>(data_);
     state_->listener = OnEvent;
@@ -51,7 +61,7 @@ CSkeletonPlayer::CSkeletonPlayer(const CSkeletonModel* model) {
     SetSkinByName(nullptr);
 }
 
-CSkeletonPlayer::~CSkeletonPlayer() = default;
+CSkeletonPlayer::~CSkeletonPlayer() { ReleaseSkinObject(); }
 
 void CSkeletonPlayer::OnEvent(void* context, const Skel::FiredEvent& event) {
     CInstance* instance = CurrentDrawInstance;
@@ -252,6 +262,7 @@ int32_t CSkeletonPlayer::GetAnimationFrames(const char* name) const {
 
 void CSkeletonPlayer::SetSkinByName(const char* name) {
     if (!skeleton_) return;
+    ReleaseSkinObject();
     std::string wanted;
     if (name != nullptr) {
         wanted = name;

@@ -87,20 +87,6 @@ bool CSkeletonPlayer::GetBounds(int32_t n, std::string& name, std::vector<float>
     return true;
 }
 
-bool CSkeletonPlayer::BoundsContain(float x, float y) const {
-    for (size_t n = 0; n < boundsCount_; ++n) {
-        const std::vector<float>& p = bounds_[n].points;
-        const size_t count = p.size() / 2;
-        bool inside = false;
-        for (size_t i = 0, j = count - 1; i < count; j = i++) {
-            const float xi = p[i * 2], yi = p[i * 2 + 1], xj = p[j * 2], yj = p[j * 2 + 1];
-            if ((yi < y) != (yj < y) && x < xi + (y - yi) / (yj - yi) * (xj - xi)) inside = !inside;
-        }
-        if (inside) return true;
-    }
-    return false;
-}
-
 bool CSkeletonPlayer::BoundsIntersect(float x1, float y1, float x2, float y2) const {
     for (size_t n = 0; n < boundsCount_; ++n) {
         const std::vector<float>& p = bounds_[n].points;

@@ -10,7 +10,7 @@ uint32_t ClampedByte(float v) { return static_cast<uint32_t>(std::clamp(v, 0.0f,
 
 }  // namespace
 
-void CSkeletonPlayer::SetAttachment(const char* slot, const char* attachment) {
+void CSkeletonPlayer::SetAttachment(const char* slot, const char* attachment, bool customOnly) {
     const char* shown = attachment != nullptr ? attachment : "";
     if (!skeleton_) {
         g_RunnerConsole->Output("Skeleton instance invalid - attempting to set attachment \"%s\" on slot \"%s\"\n", shown,
@@ -28,9 +28,13 @@ void CSkeletonPlayer::SetAttachment(const char* slot, const char* attachment) {
         skeleton_->slots[index].attachment = nullptr;
         return;
     }
-    Skel::Attachment* found = skeleton_->skin->Find(index, attachment);
-    for (size_t i = 0; found == nullptr && i < data_->skins.size(); ++i)
-        if (data_->skins[i] != skeleton_->skin) found = data_->skins[i]->Find(index, attachment);
+    Skel::Attachment* found = nullptr;
+    if (!customOnly) {
+        found = skeleton_->skin->Find(index, attachment);
+        for (size_t i = 0; found == nullptr && i < data_->skins.size(); ++i)
+            if (data_->skins[i] != skeleton_->skin) found = data_->skins[i]->Find(index, attachment);
+    }
+    if (found == nullptr) found = FindCustom(attachment);
     if (found != nullptr) skeleton_->slots[index].attachment = found;
 }
 

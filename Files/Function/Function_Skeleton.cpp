@@ -1,5 +1,6 @@
-// The skeleton built-ins: animations and tracks of self's player, skins,
-// bones, bounds, drawing skeleton sprites and the name lists of a sprite.
+// The skeleton built-ins: animations and tracks of self's player, skins by
+// name, bones, bounds, drawing skeleton sprites and the name lists of a
+// sprite (skin objects and custom attachments: Function_SkeletonCustom.cpp).
 // Each reads its arguments and calls the player or the model.
 #include <cmath>
 #include <string>
@@ -14,6 +15,7 @@
 #include "Files/Code/RValueArray.h"
 #include "Files/Code/RuntimeError.h"
 #include "Files/Code/SharedString.h"
+#include "Files/Function/Function_SkeletonCustom.h"
 #include "Files/Function/SpriteArgs.h"
 #include "Files/Graphics/Graphics.h"
 #include "Files/Instance/CInstance.h"
@@ -171,38 +173,10 @@ void F_SkeletonAnimationIsFinished(RValue& result, CInstance* self, CInstance*, 
     RValue_InitBool(&result, player->IsTrackFinished(track));
 }
 
-void F_SkeletonSkinSet(RValue& result, CInstance* self, CInstance*, int, RValue* args) {
-    RValue_InitReal(&result, -1);
-    CSkeletonPlayer* player = SelfPlayer(self);
-    if (player == nullptr) return;
-    player->SetSkinByName(Arg_GetString(args, 0));
-    RValue_InitReal(&result, 1);
-}
-
 // Registered with two arguments it never reads.
 void F_SkeletonSkinGet(RValue& result, CInstance* self, CInstance*, int, RValue*) {
     SetString(result, "");
     if (CSkeletonPlayer* player = SelfPlayer(self)) SetString(result, player->GetSkinName());
-}
-
-// The attachment is a name, or -1 for none; sprites as attachments are not
-// made here.
-void F_SkeletonAttachmentSet(RValue& result, CInstance* self, CInstance*, int, RValue* args) {
-    RValue_InitReal(&result, -1);
-    CSkeletonPlayer* player = SelfPlayer(self);
-    if (player == nullptr) return;
-    const char* slot = Arg_GetString(args, 0);
-    const RValue& which = args[1];
-    const uint32_t kind = which.kind & KIND_MASK;
-    if (kind == KIND_STRING) {
-        player->SetAttachment(slot, Arg_GetString(args, 1));
-    } else if ((kind == KIND_NUMBER && which.real == -1) || (kind == KIND_INT32 && which.v32 == -1) ||
-               (kind == KIND_INT64 && which.v64 == -1)) {
-        player->SetAttachment(slot, nullptr);
-    } else {
-        return;
-    }
-    RValue_InitReal(&result, 1);
 }
 
 // Registered with two arguments; the second is never read.
@@ -376,6 +350,21 @@ void F_DrawSkeletonTime(RValue& result, CInstance*, CInstance*, int, RValue* arg
     Skeleton_DrawAtTime(sprite, animation, skin, colour, seconds, x, y, xScale, yScale, angle, Arg_GetFloat(args, 10));
 }
 
+// The outline goes in the given colour; the draw colour is put back after.
+void F_DrawSkeletonCollision(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    RValue_InitReal(&result, -1);
+    CSprite* sprite = SkeletonSprite(args, 0);
+    if (sprite == nullptr) return;
+    const char* animation = Arg_GetString(args, 1);
+    const float frame = Arg_GetFloat(args, 2), x = Arg_GetFloat(args, 3), y = Arg_GetFloat(args, 4);
+    const float xScale = Arg_GetFloat(args, 5), yScale = Arg_GetFloat(args, 6), angle = Arg_GetFloat(args, 7);
+    const uint32_t colour = static_cast<uint32_t>(Arg_GetInt32(args, 8));
+    const uint32_t previous = GR_GetDrawColour();
+    GR_SetDrawColour(colour);
+    Skeleton_DrawCollisionBounds(sprite, animation, frame, x, y, xScale, yScale, angle);
+    GR_SetDrawColour(previous);
+}
+
 void F_DrawEnableSkeletonBlendmodes(RValue& result, CInstance*, CInstance*, int, RValue* args) {
     RValue_InitReal(&result, -1);
     g_SkeletonBlendModes = Arg_GetBool(args, 0);
@@ -432,10 +421,20 @@ constexpr BuiltinTableEntry SKELETON_BUILTINS[] = {
     {"skeleton_animation_set_position", F_SkeletonAnimationSetPosition, 2},
     {"skeleton_animation_is_looping", F_SkeletonAnimationIsLooping, 1},
     {"skeleton_animation_is_finished", F_SkeletonAnimationIsFinished, 1},
+    {"skeleton_animation_get_event_frames", F_SkeletonAnimationGetEventFrames, 2},
     {"skeleton_skin_set", F_SkeletonSkinSet, 2},
     {"skeleton_skin_get", F_SkeletonSkinGet, 2},
+    {"skeleton_skin_create", F_SkeletonSkinCreate, 2},
     {"skeleton_attachment_set", F_SkeletonAttachmentSet, 2},
     {"skeleton_attachment_get", F_SkeletonAttachmentGet, 2},
+    {"skeleton_attachment_create", F_SkeletonAttachmentCreate, 8},
+    {"skeleton_attachment_create_colour", F_SkeletonAttachmentCreateColour, 10},
+    {"skeleton_attachment_create_color", F_SkeletonAttachmentCreateColour, 10},
+    {"skeleton_attachment_replace", F_SkeletonAttachmentReplace, 8},
+    {"skeleton_attachment_replace_colour", F_SkeletonAttachmentReplaceColour, 10},
+    {"skeleton_attachment_replace_color", F_SkeletonAttachmentReplaceColour, 10},
+    {"skeleton_attachment_destroy", F_SkeletonAttachmentDestroy, 1},
+    {"skeleton_attachment_exists", F_SkeletonAttachmentExists, 1},
     {"skeleton_collision_draw_set", F_SkeletonCollisionDrawSet, 1},
     {"skeleton_bone_data_get", F_SkeletonBoneDataGet, 2},
     {"skeleton_bone_data_set", F_SkeletonBoneDataSet, 2},
@@ -446,12 +445,15 @@ constexpr BuiltinTableEntry SKELETON_BUILTINS[] = {
     {"skeleton_slot_colour_get", F_SkeletonSlotColourGet, 1},
     {"skeleton_slot_color_get", F_SkeletonSlotColourGet, 1},
     {"skeleton_slot_alpha_get", F_SkeletonSlotAlphaGet, 1},
+    {"skeleton_slot_data_instance", F_SkeletonSlotDataInstance, 1},
     {"skeleton_get_minmax", F_SkeletonGetMinMax, 0},
     {"skeleton_get_num_bounds", F_SkeletonGetNumBounds, 0},
     {"skeleton_get_bounds", F_SkeletonGetBounds, 1},
     {"skeleton_find_slot", F_SkeletonFindSlot, 3},
     {"draw_skeleton", F_DrawSkeleton, 11},
     {"draw_skeleton_time", F_DrawSkeletonTime, 11},
+    {"draw_skeleton_instance", F_DrawSkeletonInstance, 4},
+    {"draw_skeleton_collision", F_DrawSkeletonCollision, 9},
     {"draw_enable_skeleton_blendmodes", F_DrawEnableSkeletonBlendmodes, 1},
     {"draw_get_enable_skeleton_blendmodes", F_DrawGetEnableSkeletonBlendmodes, 0},
     {"skeleton_animation_list", F_SkeletonAnimationList, 2},

@@ -47,6 +47,9 @@ struct SpriteLoadRequest {
     bool cancel = false;
     bool abort = false;
     bool finished = false;  // the sprite was built from it
+    // A skeleton's ".json" path: the sprite is built from it and its atlas
+    // (both found when the request was made) in place of a decoded image.
+    bool skeleton = false;
     SpriteLoadRequest* next = nullptr;
     SpriteLoadRequest* prev = nullptr;
 };

@@ -79,7 +79,10 @@ CInstance::~CInstance() {
     pPath = nullptr;
     MemoryManager::Free(i_alarms);
     i_alarms = nullptr;
-    if (i_rare != nullptr) delete i_rare->i_skeletonPlayer;
+    if (i_rare != nullptr) {
+        delete i_rare->i_maskSkeleton;
+        delete i_rare->i_skeletonPlayer;
+    }
     MemoryManager::Free(i_rare);
     i_rare = nullptr;
     // Only an instance deleted outright can still be registered (the
@@ -188,6 +191,26 @@ void CInstance::Assign(const CInstance* source, bool addToObjectLists) {
         i_rare->i_precreatecode = nullptr;
     }
     i_layerid = source->i_layerid;
+    // Skeleton players are copied, never shared: the sprite's when the source
+    // has one, the mask's always dropped first.
+    const InstanceRareState* from = source->i_rare;
+    if (from != nullptr && from->i_skeletonPlayer != nullptr) {
+        if (InstanceRareState* rare = RareState()) {
+            delete rare->i_skeletonPlayer;
+            rare->i_skeletonPlayer = new CSkeletonPlayer(nullptr);
+            rare->i_skeletonPlayer->CopyFrom(*from->i_skeletonPlayer);
+        }
+    }
+    if (i_rare != nullptr) {
+        delete i_rare->i_maskSkeleton;
+        i_rare->i_maskSkeleton = nullptr;
+    }
+    if (from != nullptr && from->i_maskSkeleton != nullptr) {
+        if (InstanceRareState* rare = RareState()) {
+            rare->i_maskSkeleton = new CSkeletonPlayer(nullptr);
+            rare->i_maskSkeleton->CopyFrom(*from->i_maskSkeleton);
+        }
+    }
 }
 
 void CInstance::ChangeObject(int32_t n) {

@@ -102,6 +102,7 @@ struct CollisionListNode {
 // and the frame a rollback game destroyed the instance in. Owned by the
 // instance; a copy (Assign) takes the room's code alone.
 class CSkeletonPlayer;
+struct SkeletonPose;
 struct InstanceRareState {
     CObject* i_pendingobject = nullptr;
     void* i_physicsobject = nullptr;
@@ -112,6 +113,8 @@ struct InstanceRareState {
     // The skeleton this instance poses while its sprite is a skeleton sprite
     // (GetSkeletonPlayer makes it), owned.
     CSkeletonPlayer* i_skeletonPlayer = nullptr;
+    // The mask sprite's skeleton while the mask collides by skeleton, owned.
+    CSkeletonPlayer* i_maskSkeleton = nullptr;
 };
 
 // Node of the process-wide with-collection list.
@@ -204,6 +207,22 @@ public:
     // remade after the sprite's model is reloaded; null (any old player
     // freed) when the sprite is not a skeleton sprite with a model.
     CSkeletonPlayer* GetSkeletonPlayer();
+    // Whether the sprite's player is current (a skeleton sprite's, of its
+    // present model); a stale player is freed.
+    bool ValidateSpriteSkeleton();
+    // The mask sprite's player while the mask collides by skeleton (made or
+    // freed here, the box then marked out of date); else null.
+    CSkeletonPlayer* GetMaskSkeleton();
+    // The skeleton that gives the collision shape: the mask's with a mask,
+    // else the sprite's when the sprite collides by skeleton; else null.
+    CSkeletonPlayer* GetCollisionSkeleton();
+    // The frame a collision poses at: 0 for a mask skeleton, else the image
+    // index, plus the wrapped frames when consuming them.
+    float GetSkeletonFrame(bool consume);
+    bool HasSkeletonCollision();
+    // The mask is set and its sprite collides by skeleton.
+    bool MaskCollidesBySkeleton() const;
+    SkeletonPose SkeletonPoseAt(float frame) const;
     int32_t GetImageNumber() const;
     // The sprite that gives the collision shape: the mask when one is set,
     // else the sprite; null when that index names no sprite.
@@ -223,6 +242,9 @@ public:
     bool CollisionEllipse(bool precise, float x1, float y1, float x2, float y2);
     bool CollisionLine(bool precise, float x1, float y1, float x2, float y2);
     bool CollisionInstance(CInstance* other, bool refresh);
+    // This instance's skeleton shape against the other's shape: a skeleton,
+    // a precise mask, or else its box.
+    bool CollisionSkeleton(CInstance* other);
     // Motion planning (Files/Motion/): one step toward a goal, straight or
     // turning around obstacles, avoiding the instances of an object or, for
     // target -3, any instance (check-all) or solid ones. True when the goal

@@ -6,11 +6,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Files/Animation/SkeletonPlayer.h"
 #include "Files/Base/ErrorHook.h"
 #include "Files/Instance/CInstance.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Option/Options.h"
 #include "Files/Sprite/Sprite_Class.h"
+#include "Files/Sprite/Sprite_Table.h"
 
 namespace {
 constexpr float PI_F = 3.1415927f;
@@ -46,6 +48,30 @@ void ReportInvalidBox(const CInstance* instance) {
             "%f\n",
             instance->i_id, instance->i_objectindex, top, bottom, left, right);
 }
+// The box of a skeleton collision shape: the mask's skeleton at frame 0 with
+// no instance current, else the sprite's skeleton (when the sprite collides
+// by skeleton) at the instance's frame with the instance current, so its
+// sprite's speed applies. 1 with a box, -1 for a skeleton shape without a
+// polygon, 0 when the shape is not a skeleton.
+int SkeletonShapeBox(CInstance* instance, float* box) {
+    CSkeletonPlayer* player = instance->GetMaskSkeleton();
+    CInstance* current = nullptr;
+    float frame = 0;
+    if (player == nullptr) {
+        const CSprite* sprite = instance->i_maskindex < 0 ? Sprite_Get(instance->i_spriteindex) : nullptr;
+        if (sprite == nullptr || sprite->collisionKind != COLLISION_SKELETON) return 0;
+        player = instance->GetSkeletonPlayer();
+        if (player == nullptr) return 0;
+        frame = instance->GetSkeletonFrame(true);
+        current = instance;
+    }
+    CInstance* previous = CurrentDrawInstance;
+    CurrentDrawInstance = current;
+    const bool found = player->GetBoundingBox(box, instance->SkeletonPoseAt(frame));
+    CurrentDrawInstance = previous;
+    return found ? 1 : -1;
+}
+
 }  // namespace
 
 void CInstance::ComputeBoundingBox(bool updateTree) {
@@ -59,8 +85,18 @@ void CInstance::ComputeBoundingBox(bool updateTree) {
         return;
     }
     const bool whole = Option_WholePixelCollisions;
-    float left, top, right, bottom;
-    if (i_imageangle == 0) {
+    float left, top, right, bottom, box[4];
+    const int skeletonBox = SkeletonShapeBox(this, box);
+    if (skeletonBox < 0) {
+        i_bbox[0] = i_bbox[2] = i_x;
+        i_bbox[1] = i_bbox[3] = i_y;
+        m_Instflags &= ~INSTFLAG_PRECISE;
+        return;
+    }
+    if (skeletonBox > 0) {
+        left = box[0], top = box[1], right = box[2], bottom = box[3];
+        m_Instflags |= INSTFLAG_PRECISE;
+    } else if (i_imageangle == 0) {
         if (sprite->NineSliceEnabled()) {
             const SpriteRect box = sprite->GetScaledBBox(i_imagescalex, i_imagescaley);
             left = i_x + box.left, top = i_y + box.top, right = i_x + box.right, bottom = i_y + box.bottom;
@@ -89,10 +125,12 @@ void CInstance::ComputeBoundingBox(bool updateTree) {
         if (whole) left = Whole(left), right = Whole(right) - 1, top = Whole(top), bottom = Whole(bottom) - 1;
     }
     i_bbox[0] = left, i_bbox[1] = top, i_bbox[2] = right, i_bbox[3] = bottom;
-    if (sprite->collisionKind == COLLISION_PRECISE)
-        m_Instflags |= INSTFLAG_PRECISE;
-    else
-        m_Instflags &= ~INSTFLAG_PRECISE;
+    if (skeletonBox == 0) {
+        if (sprite->collisionKind == COLLISION_PRECISE)
+            m_Instflags |= INSTFLAG_PRECISE;
+        else
+            m_Instflags &= ~INSTFLAG_PRECISE;
+    }
     if (!std::isfinite(left) || !std::isfinite(top) || !std::isfinite(right) || !std::isfinite(bottom)) {
         ReportInvalidBox(this);
         return;
@@ -100,9 +138,26 @@ void CInstance::ComputeBoundingBox(bool updateTree) {
     if (updateTree) Collision_UpdateInstance(this, oldBox);
 }
 
-// Skeleton shapes do not exist yet, so only an out-of-date box is redone.
+// A skeleton shape is posed again here, and its box redone only when the pose
+// changed (a new frame, place, scale or angle).
 void CInstance::EnsureBoundingBox(bool updateTree) {
-    if ((m_Instflags & INSTFLAG_BBOX_DIRTY) != 0) ComputeBoundingBox(updateTree);
+    GetMaskSkeleton();
+    if ((m_Instflags & INSTFLAG_BBOX_DIRTY) != 0) {
+        ComputeBoundingBox(updateTree);
+        return;
+    }
+    CSkeletonPlayer* player = nullptr;
+    float frame = 0;
+    if (MaskCollidesBySkeleton()) {
+        player = GetMaskSkeleton();
+    } else if (i_maskindex < 0 && HasSkeletonCollision()) {
+        player = GetSkeletonPlayer();
+        frame = GetSkeletonFrame(true);
+    }
+    if (player == nullptr) return;
+    const SkeletonPose pose = SkeletonPoseAt(frame);
+    if (player->ApplyPose(nullptr, nullptr, pose.frame, pose.x, pose.y, pose.xScale, pose.yScale, pose.angle))
+        ComputeBoundingBox(updateTree);
 }
 
 void CInstance::GetOrientedBox(float* corners) const {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Files/Animation/SkeletonPlayer.h"
 #include "Files/Instance/CInstance.h"
 #include "Files/Option/Options.h"
 #include "Files/Sprite/Sprite_Class.h"
@@ -121,6 +122,10 @@ bool CoversCentre(float lo, float hi, float loOffset) {
     return std::floor(lo + loOffset) != std::floor(hi + 0.5f);
 }
 
+// The pose a collision test takes: the frame with the wrapped frames
+// consumed, at the instance's transform.
+SkeletonPose CollisionPose(CInstance* instance) { return instance->SkeletonPoseAt(instance->GetSkeletonFrame(true)); }
+
 }  // namespace
 
 bool CInstance::CollisionPoint(bool precise, float px, float py) {
@@ -135,7 +140,9 @@ bool CInstance::CollisionPoint(bool precise, float px, float py) {
         GetOrientedBox(corners);
         if (!OBB_Point(corners, px, py)) return false;
     }
-    if (!precise || sprite->collisionKind != COLLISION_PRECISE) return true;
+    if (!precise) return true;
+    if (CSkeletonPlayer* skeleton = GetCollisionSkeleton()) return skeleton->CollidePoint(CollisionPose(this), px, py);
+    if (sprite->collisionKind != COLLISION_PRECISE) return true;
     if (Option_WholePixelCollisions)
         return sprite->PointCollisionLegacy(Frame(this), Box(i_bbox), Whole(i_x), Whole(i_y), Whole(px),
                                             i_imagescalex, i_imagescaley, i_imageangle, Whole(py));
@@ -165,6 +172,10 @@ bool CInstance::CollisionRectangle(bool precise, float x1, float y1, float x2, f
         if (whole) return true;
         return CoversCentre(std::max(minx, i_bbox[0]), std::min(maxx, i_bbox[2]), 0.5f) &&
                CoversCentre(std::max(miny, i_bbox[1]), std::min(maxy, i_bbox[3]), 0.5f);
+    }
+    if (CSkeletonPlayer* skeleton = GetCollisionSkeleton()) {
+        if (whole) return skeleton->CollideRect(CollisionPose(this), Whole(minx), Whole(miny), Whole(maxx), Whole(maxy));
+        return skeleton->CollideRect(CollisionPose(this), minx, miny, maxx, maxy);
     }
     if (whole)
         return sprite->RectangleCollisionLegacy(Frame(this), Box(i_bbox), Whole(i_x), Whole(i_y),
@@ -202,6 +213,11 @@ bool CInstance::CollisionEllipse(bool precise, float x1, float y1, float x2, flo
         if (!OBB_Ellipse(corners, x1, y1, x2, y2)) return false;
     }
     if (!precise || (m_Instflags & INSTFLAG_PRECISE) == 0) return true;
+    if (CSkeletonPlayer* skeleton = GetCollisionSkeleton()) {
+        SkeletonPose pose = CollisionPose(this);
+        pose.x = Whole(pose.x), pose.y = Whole(pose.y);
+        return skeleton->CollideEllipse({t, v, a, c}, pose);
+    }
     return sprite->EllipseCollision(Frame(this), Box(i_bbox), Whole(i_x), Whole(i_y), {t, v, a, c}, i_imagescalex,
                                     i_imagescaley, i_imageangle);
 }
@@ -240,6 +256,7 @@ bool CInstance::CollisionLine(bool precise, float x1, float y1, float x2, float 
         if (!OBB_Line(corners, xa, ya, xb, yb)) return false;
     }
     if (!precise || (m_Instflags & INSTFLAG_PRECISE) == 0) return true;
+    if (CSkeletonPlayer* skeleton = GetCollisionSkeleton()) return skeleton->CollideLine(CollisionPose(this), xa, ya, xb, yb);
     if (whole)
         return sprite->LineCollisionLegacy(Frame(this), Box(i_bbox), Whole(i_x), Whole(i_y), Whole(xa), i_imagescalex,
                                            i_imagescaley, i_imageangle, Whole(ya), Whole(xb), Whole(yb));
@@ -247,10 +264,12 @@ bool CInstance::CollisionLine(bool precise, float x1, float y1, float x2, float 
                                  ya, xb, yb);
 }
 
-// Skeleton shapes do not exist yet, so no test hands over to them.
+// A skeleton shape on either side hands the test to CollisionSkeleton.
 bool CInstance::CollisionInstance(CInstance* other, bool refresh) {
     if (other == this || other == nullptr) return false;
     if (((m_Instflags | other->m_Instflags) & kUntestable) != 0) return false;
+    if (HasSkeletonCollision()) return CollisionSkeleton(other);
+    if (other->HasSkeletonCollision()) return other->CollisionSkeleton(this);
     if (refresh) {
         if ((other->m_Instflags & INSTFLAG_BBOX_DIRTY) != 0) other->ComputeBoundingBox(true);
         if ((m_Instflags & INSTFLAG_BBOX_DIRTY) != 0) ComputeBoundingBox(true);
@@ -287,4 +306,26 @@ bool CInstance::CollisionInstance(CInstance* other, bool refresh) {
     if (whole) return true;
     return CoversCentre(std::max(a[0], b[0]), std::min(a[2], b[2]), 0.49999f) &&
            CoversCentre(std::max(a[1], b[1]), std::min(a[3], b[3]), 0.49999f);
+}
+
+// No containment test between skeletons: one lying wholly inside the other
+// crosses no edge and does not collide.
+bool CInstance::CollisionSkeleton(CInstance* other) {
+    EnsureBoundingBox(true);
+    other->EnsureBoundingBox(true);
+    const bool whole = Option_WholePixelCollisions;
+    const float d = whole ? 1.0f : -0.00001f;
+    const float* a = i_bbox;
+    const float* b = other->i_bbox;
+    if (!(b[0] < a[2] + d && a[0] < b[2] + 1 && b[1] < a[3] + d && a[1] < b[3] + 1)) return false;
+    const CSprite* theirs = other->ShapeSprite();
+    if (theirs == nullptr || theirs->frameCount <= 0) return false;
+    CSkeletonPlayer* mine = GetCollisionSkeleton();
+    if (mine == nullptr) return false;
+    if (CSkeletonPlayer* skeleton = other->GetCollisionSkeleton())
+        return mine->CollideSkeleton(*skeleton, CollisionPose(this), CollisionPose(other));
+    if (theirs->collisionKind == COLLISION_PRECISE)
+        return mine->CollideSprite(theirs, Box(b), Frame(other), CollisionPose(this), other->i_x, other->i_y,
+                                   other->i_imagescalex, other->i_imagescaley, other->i_imageangle);
+    return true;
 }

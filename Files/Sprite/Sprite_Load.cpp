@@ -1,6 +1,12 @@
 // The SPRT chunk: every sprite of the game, read in place. A game file is
 // outside input, so every count and offset is checked against the image
 // before it is followed; a sprite that does not fit fails the load.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "Files/Animation/SkeletonModel.h"
+#include "Files/Base/Console.h"
 #include "Files/Runner/GameFileChunks.h"
 #include "Files/Runner/GameImage.h"
 #include "Files/Sequence/SequenceAsset.h"
@@ -134,6 +140,60 @@ bool ReadSequence(CSprite* sprite, uint32_t offset) {
 
 }  // namespace
 
+// The skeleton payload at `at`: the atlas pages' entries, the data version,
+// the two scrambled texts and (versions 2 and 3) one width, height, word
+// record per page. A text or page list leaving the image fails the record;
+// a model that does not load leaves the sprite a skeleton sprite without one,
+// with the error lines on the console.
+bool ReadSkeletonPayload(CSprite* sprite, RecordReader* r, uint64_t at) {
+    const uint32_t pageCount = r->U32(at);
+    if (!r->ok || pageCount > INT32_MAX || !r->image.Holds(r->start + at + 4, 4ull * pageCount)) return false;
+    // The pages' entries go to the model alone: the sprite's frame count is
+    // not theirs, so no frame list of the sprite may hold them.
+    std::vector<const TPE*> pageEntries;
+    for (uint32_t i = 0; i < pageCount; ++i) {
+        const uint32_t offset = r->U32(at + 4 + 4ull * i);
+        uint8_t* entry;
+        if (!GameImage_Pointer(offset, sizeof(TPE), &entry) || (offset & 1) != 0) return false;
+        pageEntries.push_back(reinterpret_cast<const TPE*>(entry));
+    }
+    at += 4 + 4ull * pageCount;
+    const uint32_t version = r->U32(at), jsonSize = r->U32(at + 8), atlasSize = r->U32(at + 12);
+    at += 16;
+    uint32_t pages = 0;
+    if (version < 2) at += 12;
+    else if (version < 4) pages = r->U32(at), at += 4;
+    if (!r->ok || !r->image.Holds(r->start + at, static_cast<uint64_t>(jsonSize) + atlasSize)) return false;
+    const uint8_t* json = r->image.begin + r->start + at;
+    const uint8_t* atlasText = json + jsonSize;
+    const uint64_t records = at + jsonSize + atlasSize;
+    sprite->frameCount = INT32_MAX;
+    std::string error = "unsupported skeleton data version";
+    if (version >= 2 && version < 4) {
+        if (pages > INT32_MAX || !r->image.Holds(r->start + records, 12ull * pages)) return false;
+        std::vector<const TPE*> entries;
+        std::vector<int32_t> sizes;
+        for (uint32_t i = 0; i < pages; ++i) {
+            entries.push_back(i < pageCount ? pageEntries[i] : nullptr);
+            sizes.push_back(r->I32(records + 12ull * i));
+            sizes.push_back(r->I32(records + 12ull * i + 4));
+        }
+        auto* model = new CSkeletonModel();
+        sprite->skeletonModel = model;
+        if (model->LoadFromGameData(json, jsonSize, atlasText, atlasSize, entries, sizes, error)) return true;
+    } else if (version < 2) {
+        error = "single-image skeleton pages are not supported";
+    }
+    const char* name = nullptr;
+    if (!GameImage_Text(r->U32(0), &name) || name == nullptr) name = "";
+    char message[1024];
+    std::snprintf(message, sizeof message, "Spine Error Detected: %s - %s\n", name, error.c_str());
+    const std::string bangs(77, '!');
+    for (const char* line : {bangs.c_str(), bangs.c_str(), static_cast<const char*>(message), bangs.c_str(), bangs.c_str()})
+        g_RunnerConsole->Output(line == message ? "%s" : "%s\n", line);
+    return true;
+}
+
 bool CSprite::LoadFromChunk(const uint8_t* record) {
     Clear();
     const ByteRange image = GameImage_Range();
@@ -176,6 +236,7 @@ bool CSprite::LoadFromChunk(const uint8_t* record) {
                    ReadMasks(this, &r, payload + 4 + 4 * static_cast<uint64_t>(frames));
         }
         if (kind == SPRITE_VECTOR) read = ReadVectorPayload(this, &r, payload);
+        if (kind == SPRITE_SKELETON) read = ReadSkeletonPayload(this, &r, payload);
         if (read && nineSliceOffset != 0) read = ReadNineSlice(this, nineSliceOffset);
         if (read && sequenceOffset != 0) read = ReadSequence(this, sequenceOffset);
     }

@@ -1,12 +1,15 @@
 // Asynchronous sprite loads: the file read at once, its image decoded on a
 // worker, each frame's tight box found there, the sprite built on the main
-// thread by the texture load manager.
+// thread by the texture load manager. A skeleton's ".json" path is built from
+// its texts and pages there too.
 #include "Files/Sprite/Sprite_LoadAsync.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
+#include "Files/Animation/SkeletonModel.h"
 #include "Files/Base/Console.h"
 #include "Files/Graphics/GR_Texture.h"
 #include "Files/Graphics/SpriteLoadRequest.h"
@@ -159,6 +162,25 @@ void OnHttpCleanup(HTTP_REQ_CONTEXT* request) {
     request->m_pUserData = nullptr;
 }
 
+// A skeleton's request: with its JSON and atlas texts both there it waits
+// for the update to build the sprite from them; a missing one fails it at
+// once (reported with the read failure's status) instead of leaving it
+// waiting.
+int32_t AddSkeletonRequest(const char* path, int32_t index, int32_t frames, int32_t xOrigin, int32_t yOrigin,
+                           bool prefetch) {
+    std::string directory, base;
+    Skeleton_SplitPath(path, directory, base);
+    const bool texts = File_Exists((directory + base + ".atlas").c_str()) && File_Exists((directory + base + ".json").c_str());
+    auto* r = new SpriteLoadRequest(path, index, frames, xOrigin, yOrigin, prefetch);
+    r->skeleton = true;
+    g_TextureLoadManager->ProcessSpriteRequest(r, true);
+    Mutex* mutex = g_TextureLoadManager->RequestMutex();
+    if (mutex != nullptr) mutex->Lock();
+    r->state.store(texts ? SPRREQ_DECODED : SPRREQ_READ_FAILED);
+    if (mutex != nullptr) mutex->Unlock();
+    return index;
+}
+
 }  // namespace
 
 int32_t Sprite_AddExt(const char* path, int32_t frames, int32_t xOrigin, int32_t yOrigin, bool prefetch) {
@@ -185,6 +207,7 @@ int32_t Sprite_AddExt(const char* path, int32_t frames, int32_t xOrigin, int32_t
         Sprite_GiveUpNew(index);
         return -1;
     }
+    if (Sprite_IsSkeletonFileName(path)) return AddSkeletonRequest(path, index, frames, xOrigin, yOrigin, prefetch);
     uint32_t length = 0;
     uint8_t* bytes = LoadSave_SaveFileExists(path) ? LoadSave_ReadSaveFile(path, &length)
                                                    : LoadSave_ReadBundleFile(path, &length);
@@ -205,6 +228,11 @@ int32_t Sprite_AddExt(const char* path, int32_t frames, int32_t xOrigin, int32_t
 }
 
 bool Sprite_FinishAsyncLoad(CSprite* sprite, SpriteLoadRequest* r) {
+    if (r->skeleton) {
+        if (!sprite->LoadSkeletonFile(r->fileName.c_str())) return false;
+        Sprite_InstancesDirty(sprite->index);
+        return true;
+    }
     const int32_t keepIndex = sprite->index;
     const char* keepName = sprite->name;
     sprite->Clear();

@@ -87,8 +87,10 @@ awk -v dir="$work" '
     }
   }' "$case_file"
 
-# Files the games name by relative path (texture pages) lie beside the case.
-find "$(dirname "$case_file")" -maxdepth 1 \( -name '*.png' -o -name '*.qoif' -o -name '*.gif' -o -name '*.jpg' \) \
+# Files the games name by relative path (texture pages, embedded skeleton
+# texts) lie beside the case.
+find "$(dirname "$case_file")" -maxdepth 1 \( -name '*.png' -o -name '*.qoif' -o -name '*.gif' -o -name '*.jpg' \
+  -o -name '*.atlas' -o -name '*.json' \) \
   -exec cp {} "$work/" \;
 
 actual="$work/actual"

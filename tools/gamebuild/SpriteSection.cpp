@@ -2,6 +2,7 @@
 // pages (TXTR), the page entries of frames (TPAG), sprites (SPRT), embedded
 // images (EMBI) and backgrounds (BGND). Pages are numbered in order of their
 // sections; frames name a page by that number and a region on it.
+#include "Files/Animation/SkelScramble.h"
 #include "tools/gamebuild/GameBuilder.h"
 #include "tools/gamebuild/PageEntries.h"
 #include "tools/gamebuild/SectionRegistry.h"
@@ -56,6 +57,11 @@ struct SpriteDefinition {
     // A vector sprite's data block (kind 1), from its JSON description.
     bool vector = false;
     VectorBlock vectorBlock;
+    // A skeleton sprite's texts (kind 2): the skeleton JSON and its atlas,
+    // unscrambled; the frames are the atlas pages in order.
+    bool skeleton = false;
+    int32_t skeletonVersion = 2;
+    std::string skeletonJson, skeletonAtlas;
 };
 
 struct EmbeddedDefinition {
@@ -104,6 +110,39 @@ void WriteNineSlice(Chunk& chunk, const SpriteDefinition& s, LabelId label) {
 }
 
 // The four chunks, once every section is read.
+// The skeleton payload: the pages' entries, the data version, a word not
+// read, the text lengths, then by version: three words of a single page
+// image (below 2, written as zeros with no image), or the page count (2 and
+// 3); the scrambled texts, and for 2 and 3 a width, height, word record per
+// page (the size of the entry's texture page).
+void WriteSkeletonPayload(Chunk& chunk, const SpriteDefinition& s, const SpriteModel& m) {
+    chunk.U32(static_cast<uint32_t>(s.frames.size()));
+    for (const std::optional<size_t>& frame : s.frames) chunk.OffsetOf(frame ? m.entries[*frame].label : kNoLabel);
+    chunk.I32(s.skeletonVersion);
+    chunk.U32(0);
+    chunk.U32(static_cast<uint32_t>(s.skeletonJson.size()));
+    chunk.U32(static_cast<uint32_t>(s.skeletonAtlas.size()));
+    const bool pageRecords = s.skeletonVersion >= 2 && s.skeletonVersion < 4;
+    if (s.skeletonVersion < 2) for (int k = 0; k < 3; ++k) chunk.U32(0);
+    if (pageRecords) chunk.U32(static_cast<uint32_t>(s.frames.size()));
+    for (const std::string& text : {s.skeletonJson, s.skeletonAtlas}) {
+        std::vector<uint8_t> bytes(text.begin(), text.end());
+        Skeleton_Scramble(bytes.data(), bytes.size());
+        chunk.Bytes(bytes.data(), bytes.size());
+    }
+    if (!pageRecords) {
+        chunk.Align(4);
+        return;
+    }
+    for (const std::optional<size_t>& frame : s.frames) {
+        const TexturePage* page = frame ? &m.pages[m.entries[*frame].page] : nullptr;
+        chunk.I32(page != nullptr ? static_cast<int32_t>(page->width) : 0);
+        chunk.I32(page != nullptr ? static_cast<int32_t>(page->height) : 0);
+        chunk.I32(0);
+    }
+    chunk.Align(4);
+}
+
 void WriteAll(Game& g) {
     SpriteModel& m = g.State<SpriteModel>();
     // Entries first, so that sprites and embedded images can point at them.
@@ -156,7 +195,7 @@ void WriteAll(Game& g) {
         } else {
             chunk.I32(-1);
             chunk.I32(s.layout);
-            chunk.I32(s.vector ? 1 : 0);
+            chunk.I32(s.vector ? 1 : s.skeleton ? 2 : 0);
             chunk.F32(s.speed);
             chunk.I32(s.speedType);
             if (s.layout >= 2) chunk.OffsetOf(sequences[i]);
@@ -167,6 +206,12 @@ void WriteAll(Game& g) {
                 if (s.vectorBlock.version >= 8) chunk.U32(0);
                 chunk.Bytes(s.vectorBlock.bytes.data(), s.vectorBlock.bytes.size());
                 chunk.Align(4);
+                if (s.nineSlice) WriteNineSlice(chunk, s, slices[i]);
+                writeSequence(s, i);
+                continue;
+            }
+            if (s.skeleton) {
+                WriteSkeletonPayload(chunk, s, m);
                 if (s.nineSlice) WriteNineSlice(chunk, s, slices[i]);
                 writeSequence(s, i);
                 continue;
@@ -359,6 +404,24 @@ void ReadSpriteLine(const Line& line, const Section& section, SpriteDefinition& 
             line.Fail(e.what());
         }
         s.vector = true;
+    } else if (key == "skeleton") {
+        // "NAME.json": NAME.json and NAME.atlas beside the source.
+        const Token value = SingleValue(line);
+        if (value.kind != Token::Kind::Text || value.text.size() < 5 ||
+            value.text.compare(value.text.size() - 5, 5, ".json") != 0)
+            line.Fail("expected a quoted \"NAME.json\"");
+        try {
+            const std::string path = JoinPath(section.directory, value.text);
+            const std::vector<uint8_t> json = ReadBinaryFile(path);
+            const std::vector<uint8_t> atlas = ReadBinaryFile(path.substr(0, path.size() - 5) + ".atlas");
+            s.skeletonJson.assign(json.begin(), json.end());
+            s.skeletonAtlas.assign(atlas.begin(), atlas.end());
+        } catch (const Error& e) {
+            line.Fail(e.what());
+        }
+        s.skeleton = true;
+    } else if (key == "skeleton_version") {
+        s.skeletonVersion = Int(SingleValue(line), line);
     } else if (key == "nineslice") {
         const std::vector<Token> v = Count(line, 4);
         for (size_t k = 0; k < 4; ++k) s.sliceMargins[k] = Int(v[k], line);
@@ -375,7 +438,7 @@ void ReadSpriteLine(const Line& line, const Section& section, SpriteDefinition& 
     } else {
         line.Fail("unknown sprite line \"" + key +
                   "\" (size origin bbox bbox_mode collision transparent smooth preload layout speed frame mask "
-                  "nineslice nineslice_enabled tilemodes vector sequence)");
+                  "nineslice nineslice_enabled tilemodes vector skeleton skeleton_version sequence)");
     }
 }
 
@@ -390,6 +453,8 @@ void SpriteSectionHandler(const Section& section, Game& game) {
     if (!sprite.sequence.empty() && sprite.layout < 2) section.Fail("only layout 2 and later records carry a sequence");
     if (sprite.vector && (sprite.layout < 1 || !sprite.frames.empty() || !sprite.masks.empty()))
         section.Fail("a vector sprite has a versioned layout and no frames or masks");
+    if (sprite.skeleton && (sprite.layout < 1 || sprite.vector || !sprite.masks.empty()))
+        section.Fail("a skeleton sprite has a versioned layout, no masks, and is not a vector sprite");
     model.sprites.push_back(std::move(sprite));
     game.AtFinish("sprites", 0, WriteAll);
 }

@@ -19,19 +19,6 @@
 
 namespace {
 
-// A model read from the fixture's texts, without page textures.
-struct FixtureModel : CSkeletonModel {
-    FixtureModel() {
-        std::string error, warnings;
-        const std::string a = SkelReadText(SkelFixturePath() + ".atlas"), j = SkelReadText(SkelFixturePath() + ".json");
-        atlas = new Skel::Atlas();
-        EXPECT_TRUE(Skel::ParseAtlas(a.data(), a.size(), *atlas, error)) << error;
-        skeletonData = Skel::ReadSkeletonJson(j.data(), j.size(), *atlas, error, warnings);
-        EXPECT_NE(skeletonData, nullptr) << error;
-        generation = 1;
-    }
-};
-
 // The walk (1 s) plays at 30 frames per second from the sprite.
 struct PlayerTest : testing::Test {
     void SetUp() override {
@@ -200,26 +187,6 @@ TEST(SkeletonModelPaths, AMissingAtlasFailsTheLoad) {
 }  // namespace
 
 namespace {
-
-// Shapely's answers for the queries, one per line.
-std::vector<double> ShapelyAnswers(const std::string& input) {
-    char path[] = "/tmp/qx-bounds-XXXXXX";
-    const int fd = mkstemp(path);
-    if (fd < 0) return {};
-    FILE* f = fdopen(fd, "w");
-    std::fputs(input.c_str(), f);
-    std::fclose(f);
-    const std::string command = "/usr/bin/python3 " + std::string(QX_SOURCE_DIR) +
-                                "/tests/unit/animation/bounds_model.py < " + path;
-    std::vector<double> answers;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        double v;
-        while (std::fscanf(pipe, "%lf", &v) == 1) answers.push_back(v);
-        pclose(pipe);
-    }
-    std::remove(path);
-    return answers;
-}
 
 TEST_F(PlayerTest, BoundsRotateWithTheAngleAndAgreeWithShapely) {
     CSkeletonPlayer p(&model);

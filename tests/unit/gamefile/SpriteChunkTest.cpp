@@ -1,10 +1,14 @@
 // Sprites, page entries, texture pages and embedded images written by the
 // builder's sections and read back by the runner's loader.
+#include "Files/Animation/SkeletonModel.h"
 #include "Files/Sprite/EmbeddedImage.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Table.h"
 #include "Files/Sprite/TexturePageEntry.h"
 #include "GameFileTestEnv.h"
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -116,6 +120,56 @@ TEST_F(SpriteChunks, EmbeddedPagesCarryTheirBytesAndPNGSize) {
     EXPECT_EQ(file[data], 0x89);
     EXPECT_EQ(file[data + 1], 'P');
     EXPECT_TRUE(Load(file)) << output;
+}
+
+// A skeleton sprite written from the stickman fixture's texts (stored
+// scrambled: the JSON's keys are not in the file) loads as a skeleton
+// sprite with its model, its atlas page the texture of its frame; other
+// data versions leave it a skeleton sprite without a model and print the
+// error lines.
+TEST_F(SpriteChunks, SkeletonSpritesCarryTheirTextsScrambled) {
+    const std::string json = std::string(QX_SOURCE_DIR) + "/tests/unit/animation/fixture/stickman.json";
+    const auto source = [&](int version) {
+        return "[texture]\nexternal = 64 64\n[texture]\nexternal = 32 32\n[sprite spr_man]\ncollision = 3\n"
+               "frame = 1 0 0 32 32\nskeleton = \"" + json + "\"\nskeleton_version = " + std::to_string(version) + "\n";
+    };
+    const std::vector<uint8_t> file = BuildGame(source(2));
+    const std::string bytes(file.begin(), file.end());
+    EXPECT_EQ(bytes.find("\"bones\""), std::string::npos);
+    EXPECT_EQ(bytes.find("stickman.png"), std::string::npos);
+    ASSERT_TRUE(Load(file)) << output;
+    const CSprite* sprite = Sprite_Get(0);
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(sprite->kind, SPRITE_SKELETON);
+    EXPECT_EQ(sprite->frameCount, INT32_MAX);
+    EXPECT_EQ(sprite->collisionKind, COLLISION_SKELETON);
+    ASSERT_NE(sprite->skeletonModel, nullptr);
+    ASSERT_TRUE(sprite->skeletonModel->IsValid());
+    EXPECT_EQ(sprite->skeletonModel->skeletonData->animations.size(), 2u);
+    EXPECT_EQ(sprite->skeletonModel->GetNumAtlasPages(), 1);
+    // The page's texture is the frame's texture page (the second), whatever
+    // id the loader gave it; no frame list of the sprite holds the entry.
+    EXPECT_EQ(sprite->pageEntries, nullptr);
+    const CSkeletonModel* model = sprite->skeletonModel;
+    EXPECT_EQ(model->GetAtlasPageTexture(0),
+              static_cast<const SkeletonPageTexture*>(model->atlas->pages[0].rendererObject)->entry->textureId);
+    EXPECT_GE(model->GetAtlasPageTexture(0), 0);
+    // The page takes the size of its texture page (32 x 32): the torso's
+    // region (0, 0, 20 x 40 in the atlas) reaches past it in v.
+    EXPECT_EQ(sprite->skeletonModel->atlas->pages[0].width, 32);
+    EXPECT_EQ(output.find("Spine Error Detected"), std::string::npos) << output;
+    const std::string bangs(77, '!');
+    for (const int version : {1, 4}) {
+        ASSERT_TRUE(Load(BuildGame(source(version)))) << output;
+        const CSprite* broken = Sprite_Get(0);
+        ASSERT_NE(broken, nullptr);
+        EXPECT_EQ(broken->kind, SPRITE_SKELETON) << version;
+        EXPECT_EQ(broken->frameCount, INT32_MAX) << version;
+        EXPECT_TRUE(broken->skeletonModel == nullptr || !broken->skeletonModel->IsValid()) << version;
+        const std::string lines = bangs + "\n" + bangs + "\nSpine Error Detected: spr_man - ";
+        EXPECT_NE(output.find(lines), std::string::npos) << version << output;
+        EXPECT_NE(output.find("\n" + bangs + "\n" + bangs + "\n"), output.rfind(bangs + "\n" + bangs + "\nSpine")) << output;
+    }
 }
 
 }  // namespace
