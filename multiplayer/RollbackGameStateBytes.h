@@ -92,10 +92,15 @@ public:
     float F32() { return Get<float>(); }
     double F64() { return Get<double>(); }
     std::string Text();
+    // A text read in place: it points into the bytes, or, for a text cut
+    // off by the end, at a copy that lasts until the next such read.
+    const char* TextInPlace();
     // A count read from the state, limited to what the bytes left can hold
     // at `minBytes` each: a damaged count never makes the reader loop on.
     int32_t Count(int32_t minBytes);
     size_t Remaining() const { return m_size - m_pos; }
+    // Past n bytes that Peek showed (n no more than Remaining).
+    void Skip(size_t n) { m_pos += n; }
     const uint8_t* Peek() const { return m_data + m_pos; }
     size_t Position() const { return m_pos; }
     bool Short() const { return m_short; }
@@ -105,21 +110,78 @@ private:
     size_t m_size;
     size_t m_pos = 0;
     bool m_short = false;
+    std::string m_cut;  // the last text cut off by the end
+};
+
+// A map from a key (an object's address, an instance id) to an int, for
+// the keys of one state: open addressing over a table kept from state to
+// state, emptied by moving to a new generation, so a save that has warmed
+// up allocates nothing and clears nothing.
+class StateKeyTable {
+public:
+    // The value stored under the key, or null.
+    const int32_t* Find(uint64_t key) const {
+        if (m_slots.empty()) return nullptr;
+        for (size_t at = Home(key);; at = (at + 1) & m_mask) {
+            const Slot& slot = m_slots[at];
+            if (slot.generation != m_generation) return nullptr;
+            if (slot.key == key) return &slot.value;
+        }
+    }
+    // Stores the value under a key not yet in the table.
+    void Insert(uint64_t key, int32_t value) {
+        if (2 * (m_used + 1) > m_slots.size()) Grow();
+        size_t at = Home(key);
+        while (m_slots[at].generation == m_generation) at = (at + 1) & m_mask;
+        m_slots[at] = {key, value, m_generation};
+        ++m_used;
+    }
+    void Clear() {
+        m_used = 0;
+        if (++m_generation == 0) {
+            // After 2^32 states the stamps start over from a clean table.
+            for (Slot& slot : m_slots) slot.generation = 0;
+            m_generation = 1;
+        }
+    }
+
+private:
+    struct Slot {
+        uint64_t key;
+        int32_t value;
+        uint32_t generation;  // the slot is used when this is the table's
+    };
+    size_t Home(uint64_t key) const { return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & m_mask; }
+    void Grow() {
+        std::vector<Slot> old;
+        old.swap(m_slots);
+        m_slots.assign(old.empty() ? 64 : 2 * old.size(), Slot{0, 0, 0});
+        m_mask = m_slots.size() - 1;
+        uint32_t generation = m_generation;
+        m_generation = 1;
+        m_used = 0;
+        for (const Slot& slot : old)
+            if (slot.generation == generation) Insert(slot.key, slot.value);
+    }
+    std::vector<Slot> m_slots;
+    size_t m_mask = 0;
+    size_t m_used = 0;
+    uint32_t m_generation = 1;
 };
 
 // The writer's record for one state: node ids of the structs and arrays met
 // so far, and the record position of every captured instance.
 struct StateWriter {
     int32_t nextNodeId = 0;
-    std::unordered_map<const void*, int32_t> seen;
-    std::unordered_map<int32_t, int32_t> positions;  // instance id -> record position
+    StateKeyTable seen;       // node address -> node id
+    StateKeyTable positions;  // instance id -> record position
     // Without captured instances (the stand-alone value encoding) a
     // reference is written as its own index.
     bool standalone = false;
     void Reset() {
         nextNodeId = 0;
-        seen.clear();
-        positions.clear();
+        seen.Clear();
+        positions.Clear();
     }
 };
 

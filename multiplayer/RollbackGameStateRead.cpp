@@ -1,6 +1,8 @@
 // Restoring a saved game state: the managed instances of the room made equal
 // to the saved set, their fields and variables overwritten, and the input
 // bytes and generator restored. Every problem is reported and reading goes on.
+#include <algorithm>
+#include <climits>
 #include <cstring>
 #include <unordered_map>
 #include <unordered_set>
@@ -15,6 +17,7 @@
 #include "Files/Instance/CInstance.h"
 #include "Files/Instance/GCArrayThing.h"
 #include "Files/Instance/GCWriteBarrier.h"
+#include "Files/Instance/ObjectMemberMap.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Room/Layer.h"
 #include "Files/Room/Room.h"
@@ -34,6 +37,17 @@ std::string StateBytesReader::Text() {
     return text;
 }
 
+const char* StateBytesReader::TextInPlace() {
+    const void* end = m_pos < m_size ? memchr(m_data + m_pos, 0, m_size - m_pos) : nullptr;
+    if (end != nullptr) {
+        const char* text = reinterpret_cast<const char*>(m_data + m_pos);
+        m_pos = static_cast<size_t>(static_cast<const uint8_t*>(end) - m_data) + 1;
+        return text;
+    }
+    m_cut = Text();
+    return m_cut.c_str();
+}
+
 int32_t StateBytesReader::Count(int32_t minBytes) {
     int32_t count = S32();
     if (count < 0) return 0;
@@ -48,8 +62,7 @@ constexpr int32_t kValueBytes = 4;
 // A member: its name's terminator and a value.
 constexpr int32_t kMemberBytes = 1 + kValueBytes;
 
-void StoreIntoMember(ZZObjectBase* object, const std::string& name, RValue* value) {
-    int32_t id = Variable_FindOrAddSlotId(name.c_str());
+void StoreIntoMember(ZZObjectBase* object, int32_t id, RValue* value) {
     RValue* cell = nullptr;
     if (object->slots != nullptr && id >= 0 && static_cast<uint32_t>(id) < object->slotCount)
         cell = &object->slots[id];
@@ -65,22 +78,64 @@ void StoreIntoMember(ZZObjectBase* object, const std::string& name, RValue* valu
     if (RValue_IsObject(cell) && cell->obj != nullptr) GC_WriteBarrier(object, cell->obj);
 }
 
+// The object's own cell for a slot id, when it has one.
+RValue* CurrentCell(ZZObjectBase* object, int32_t id) {
+    if (id < 0) return nullptr;
+    if (object->slots != nullptr && static_cast<uint32_t>(id) < object->slotCount) return &object->slots[id];
+    return object->members != nullptr ? object->members->Find(id) : nullptr;
+}
+
+// The array a restored member may be read into in place: the one the cell
+// holds now, when the cell is its only holder (counted holders are what
+// copy-on-write keeps, so without it none qualifies) and the state gives the
+// member an array of its own content rather than one met before. Writing
+// into it is then the same as making a new array, without the allocation:
+// nothing else sees it.
+RValueArray* ReusableArray(const RValue* cell, const StateBytesReader& in) {
+    if (cell == nullptr || !g_ArrayCopyOnWrite || !RValue_IsArray(cell) || cell->arr == nullptr) return nullptr;
+    RValueArray* record = cell->arr;
+    if (record->refCount != 1 || record->thing == nullptr) return nullptr;
+    if (in.Remaining() < 5) return nullptr;
+    uint32_t kindWord;
+    memcpy(&kindWord, in.Peek(), 4);
+    uint8_t tag = in.Peek()[4];
+    if (kindWord != KIND_ARRAY || (tag != kNodeFirst && tag != kNodeNoArray)) return nullptr;
+    return record;
+}
+
+void ReadArray(StateReader& reader, StateBytesReader& in, ZZObjectBase* root, RValue* out, RValueArray* reuse);
+
 void ReadMembers(StateReader& reader, StateBytesReader& in, ZZObjectBase* root, ZZObjectBase* object) {
     int32_t count = in.Count(kMemberBytes);
     for (int32_t i = 0; i < count && !in.Short(); ++i) {
-        std::string name = in.Text();
+        const char* name = in.TextInPlace();
+        std::string cut;  // a name cut off by the end outlives the value's reading
+        if (in.Short()) {
+            cut = name;
+            name = cut.c_str();
+        }
+        int32_t id = Variable_FindSlotId(name);
+        RValue* cell = CurrentCell(object, id);
+        if (RValueArray* reuse = ReusableArray(cell, in)) {
+            // The cell keeps its value; only the array's content changes.
+            in.U32();
+            ReadArray(reader, in, root, cell, reuse);
+            continue;
+        }
         RValue value;
         RValue_InitUndefined(&value);
         size_t pendingBefore = reader.pending.size();
         Rollback_ReadValue(reader, in, root, object, &value);
-        StoreIntoMember(object, name, &value);
+        // A new name is added after the value, whose own members may name new
+        // variables first: new names get their slots in the order written.
+        if (id < 0) id = Variable_FindOrAddSlotId(name);
+        StoreIntoMember(object, id, &value);
         // A reference waiting for its instance now lives in the member cell.
         if (reader.pending.size() > pendingBefore && reader.pending.back().cell == nullptr) {
-            int32_t id = Variable_FindOrAddSlotId(name.c_str());
-            RValue* cell = object->slots != nullptr && static_cast<uint32_t>(id) < object->slotCount
-                               ? &object->slots[id]
-                               : object->FindOrAddOwnSlot(id);
-            reader.pending.back().cell = cell;
+            RValue* stored = object->slots != nullptr && static_cast<uint32_t>(id) < object->slotCount
+                                 ? &object->slots[id]
+                                 : object->FindOrAddOwnSlot(id);
+            reader.pending.back().cell = stored;
         }
     }
 }
@@ -121,12 +176,30 @@ bool ReadNodeTag(StateReader& reader, StateBytesReader& in, ZZObjectBase* root, 
     }
 }
 
-void ReadArray(StateReader& reader, StateBytesReader& in, ZZObjectBase* root, RValue* out) {
+// With `reuse`, the array read is that one, emptied of what it held as a
+// new array would be, and `out` is left untouched: its holder keeps holding it.
+void ReadArray(StateReader& reader, StateBytesReader& in, ZZObjectBase* root, RValue* out, RValueArray* reuse) {
     RValueArray* record = nullptr;
     // Arrays are registered by their holder, which the collector knows.
     ZZObjectBase* holder = nullptr;
     bool content = ReadNodeTag(reader, in, root, &holder, [&]() -> ZZObjectBase* {
-        record = Array_Create();
+        if (reuse != nullptr) {
+            record = reuse;
+            record->owner = 0;
+            record->flags = 0;
+            return static_cast<ZZObjectBase*>(record->thing);
+        }
+        // The element count follows the tag: the array is made at that
+        // size in one block (a count the bytes left cannot hold is cut to
+        // what they can, as the content reading below cuts it).
+        int32_t length = 0;
+        if (in.Remaining() >= 4) memcpy(&length, in.Peek(), 4);
+        int32_t most = static_cast<int32_t>(std::min<size_t>((in.Remaining() - std::min<size_t>(in.Remaining(), 4)) /
+                                                                     kValueBytes,
+                                                                 INT32_MAX));
+        if (length > most) length = most;
+        record = length > 0 ? Array_CreateSized(length) : nullptr;
+        if (record == nullptr) record = Array_Create();
         return record != nullptr ? static_cast<ZZObjectBase*>(record->thing) : nullptr;
     });
     if (record == nullptr && holder != nullptr) {
@@ -149,21 +222,31 @@ void ReadArray(StateReader& reader, StateBytesReader& in, ZZObjectBase* root, RV
         }
         return;
     }
-    RValue_InitArray(out, record);
+    if (reuse == nullptr) RValue_InitArray(out, record);
     if (!content) return;
     int32_t count = in.Count(kValueBytes);
     Array_Resize(record, count);
     for (int32_t i = 0; i < count && i < record->length && !in.Short(); ++i) {
         // Numbers, most of what arrays hold, go straight into their item
-        // (a new item is the number 0, which holds nothing to release).
-        if (in.Remaining() >= 12) {
+        // (a new item is the number 0, which holds nothing to release), a
+        // run of them at a time.
+        const uint8_t* at = in.Peek();
+        size_t left = in.Remaining();
+        int32_t run = i;
+        for (; run < count && run < record->length && left >= 12; ++run, at += 12, left -= 12) {
             uint32_t kindWord;
-            memcpy(&kindWord, in.Peek(), 4);
-            if (kindWord == KIND_NUMBER) {
-                in.U32();
-                record->items[i].real = in.F64();
-                continue;
-            }
+            memcpy(&kindWord, at, 4);
+            if (kindWord != KIND_NUMBER) break;
+            RValue* item = &record->items[run];
+            if (RValue_NeedsRelease(item)) RValue_Release(item);
+            item->kind = KIND_NUMBER;
+            item->flags = 0;
+            memcpy(&item->real, at + 4, 8);
+        }
+        if (run > i) {
+            in.Skip(12 * static_cast<size_t>(run - i));
+            i = run - 1;
+            continue;
         }
         RValue value;
         RValue_InitUndefined(&value);
@@ -249,7 +332,7 @@ void Rollback_ReadValue(StateReader& reader, StateBytesReader& in, ZZObjectBase*
             RValue_InitString(out, in.Text().c_str());
             return;
         case KIND_ARRAY:
-            ReadArray(reader, in, root, out);
+            ReadArray(reader, in, root, out, nullptr);
             return;
         case KIND_PTR:
         case KIND_INT64:
