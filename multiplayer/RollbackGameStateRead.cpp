@@ -4,8 +4,6 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
-#include <unordered_map>
-#include <unordered_set>
 
 #include "Files/Code/CScriptRef.h"
 #include "Files/Code/Code_Method.h"
@@ -37,15 +35,53 @@ std::string StateBytesReader::Text() {
     return text;
 }
 
-const char* StateBytesReader::TextInPlace() {
-    const void* end = m_pos < m_size ? memchr(m_data + m_pos, 0, m_size - m_pos) : nullptr;
+const char* StateBytesReader::TextInPlace(size_t* length) {
+    // Names are short: a plain scan of the first bytes finds most ends
+    // sooner than a call would.
+    const void* end = nullptr;
+    size_t scan = m_pos;
+    for (size_t stop = std::min(m_size, m_pos + 16); scan < stop; ++scan) {
+        if (m_data[scan] == 0) {
+            end = m_data + scan;
+            break;
+        }
+    }
+    if (end == nullptr && scan < m_size) end = memchr(m_data + scan, 0, m_size - scan);
     if (end != nullptr) {
         const char* text = reinterpret_cast<const char*>(m_data + m_pos);
-        m_pos = static_cast<size_t>(static_cast<const uint8_t*>(end) - m_data) + 1;
+        size_t at = static_cast<size_t>(static_cast<const uint8_t*>(end) - m_data);
+        *length = at - m_pos;
+        m_pos = at + 1;
         return text;
     }
     m_cut = Text();
+    *length = m_cut.size();
     return m_cut.c_str();
+}
+
+int32_t StateReader::NameSlotId(const char* name, size_t length) {
+    uint64_t version = Variable_SlotNamesVersion();
+    NameEntry* entry = nullptr;
+    uint64_t head = 0;
+    if (length > 0 && length < sizeof entry->text) {
+        // Assembled byte by byte: a copy of a varying size into it would
+        // stall the read that follows.
+        for (size_t i = 0; i < length && i < 8; ++i)
+            head |= static_cast<uint64_t>(static_cast<uint8_t>(name[i])) << (8 * i);
+        entry = &names[((head ^ length) * 0x9E3779B97F4A7C15ull) >> 58];
+        if (entry->length == length && entry->version == version && entry->head == head &&
+            (length <= 8 || memcmp(entry->text + 8, name + 8, length - 8) == 0))
+            return entry->id;
+    }
+    int32_t id = Variable_FindSlotId(name);
+    if (entry != nullptr && id >= 0) {
+        entry->version = version;
+        entry->id = id;
+        entry->length = static_cast<uint32_t>(length);
+        entry->head = head;
+        memcpy(entry->text, name, length);
+    }
+    return id;
 }
 
 int32_t StateBytesReader::Count(int32_t minBytes) {
@@ -108,14 +144,28 @@ void ReadArray(StateReader& reader, StateBytesReader& in, ZZObjectBase* root, RV
 void ReadMembers(StateReader& reader, StateBytesReader& in, ZZObjectBase* root, ZZObjectBase* object) {
     int32_t count = in.Count(kMemberBytes);
     for (int32_t i = 0; i < count && !in.Short(); ++i) {
-        const char* name = in.TextInPlace();
+        size_t length = 0;
+        const char* name = in.TextInPlace(&length);
         std::string cut;  // a name cut off by the end outlives the value's reading
         if (in.Short()) {
             cut = name;
             name = cut.c_str();
         }
-        int32_t id = Variable_FindSlotId(name);
+        int32_t id = reader.NameSlotId(name, length);
         RValue* cell = CurrentCell(object, id);
+        // A number into a cell that holds nothing to release, most of what
+        // instances hold, is stored straight from the bytes.
+        if (cell != nullptr && in.Remaining() >= 12 && !RValue_NeedsRelease(cell)) {
+            uint32_t kindWord;
+            memcpy(&kindWord, in.Peek(), 4);
+            if (kindWord == KIND_NUMBER) {
+                memcpy(&cell->real, in.Peek() + 4, 8);
+                cell->flags = 0;
+                cell->kind = KIND_NUMBER;
+                in.Skip(12);
+                continue;
+            }
+        }
         if (RValueArray* reuse = ReusableArray(cell, in)) {
             // The cell keeps its value; only the array's content changes.
             in.U32();
@@ -149,17 +199,17 @@ bool ReadNodeTag(StateReader& reader, StateBytesReader& in, ZZObjectBase* root, 
         case kNodeFirst: {
             int32_t id = in.S32();
             *slot = make();
-            reader.nodes[id] = *slot;
+            reader.RegisterNode(id, *slot);
             return true;
         }
         case kNodeSeen: {
             int32_t id = in.S32();
-            auto found = reader.nodes.find(id);
-            if (found == reader.nodes.end()) {
+            ZZObjectBase* const* found = reader.FindNode(id);
+            if (found == nullptr) {
                 RuntimeError_Report("RefID %d has no object (malformed input?).", id);
                 *slot = nullptr;
             } else {
-                *slot = found->second;
+                *slot = *found;
             }
             return false;
         }
@@ -467,23 +517,32 @@ CInstance* NewLoadedInstance() {
 }  // namespace
 
 static void LoadInstances(StateBytesReader& in, const int32_t* ids, int32_t idCount) {
-    std::unordered_set<int32_t> saved;
-    std::vector<int32_t> order;
+    // One reader and its tables serve every load (loads never nest),
+    // keeping their room from load to load.
+    static StateReader s_reader;
+    static StateKeyTable<int32_t> s_saved;   // saved id -> 1
+    static StateKeyTable<CInstance*> s_live;  // saved id -> the live instance
+    StateReader& reader = s_reader;
+    reader.Reset();
+    StateKeyTable<int32_t>& saved = s_saved;
+    StateKeyTable<CInstance*>& live = s_live;
+    saved.Clear();
+    live.Clear();
+    std::vector<int32_t>& order = reader.mapping;
     if (ids != nullptr) {
         for (int32_t i = 0; i < idCount; ++i) {
-            saved.insert(ids[i]);
+            saved.Set(static_cast<uint32_t>(ids[i]), 1);
             order.push_back(ids[i]);
         }
     }
-    std::unordered_map<int32_t, CInstance*> live;
     int64_t loadedFrame = g_Rollback.currentFrame;
     if (Run_Room != nullptr) {
         std::vector<CInstance*> stale;
         for (CInstance* instance = Run_Room->m_Active.m_pFirst; instance != nullptr; instance = instance->i_next) {
             if ((instance->m_Instflags & INSTFLAG_MANAGED) == 0) continue;
             if ((instance->m_Instflags & INSTFLAG_MARKED) != 0) continue;
-            if (saved.count(instance->i_id) != 0) {
-                live[instance->i_id] = instance;
+            if (saved.Find(static_cast<uint32_t>(instance->i_id)) != nullptr) {
+                live.Set(static_cast<uint32_t>(instance->i_id), instance);
                 continue;
             }
             bool pendingSince = (instance->m_Instflags & INSTFLAG_DESTROY_PENDING) != 0 &&
@@ -492,16 +551,14 @@ static void LoadInstances(StateBytesReader& in, const int32_t* ids, int32_t idCo
         }
         for (CInstance* instance : stale) Instance_Destroy(instance, false, true);
     }
-    StateReader reader;
-    reader.mapping = order;
     int32_t count = in.Count(kValueBytes);
     if (ids != nullptr || count == 0) {
-        for (int32_t id : order) {
+        for (size_t k = 0; k < order.size(); ++k) {
+            int32_t id = order[k];
             if (in.Short()) break;
-            auto found = live.find(id);
-            if (found != live.end()) {
-                Rollback_ReadInstance(reader, in, found->second, false);
-                PutBackOnLayer(found->second);
+            if (CInstance* const* found = live.Find(static_cast<uint32_t>(id))) {
+                Rollback_ReadInstance(reader, in, *found, false);
+                PutBackOnLayer(*found);
                 continue;
             }
             CInstance* made = NewLoadedInstance();
