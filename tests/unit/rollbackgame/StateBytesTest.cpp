@@ -21,8 +21,8 @@
 #include "multiplayer/RollbackGameInput.h"
 #include "multiplayer/RollbackGameState.h"
 #include "multiplayer/RollbackGameStateBytes.h"
-#include "tests/support/LoadedGameTest.h"
 #include "tests/support/RunnerTestEnv.h"
+#include "tests/unit/rollbackgame/RollbackRoomTest.h"
 
 namespace {
 
@@ -44,29 +44,18 @@ constexpr size_t kRecordHead = 4 + 4 + 4 + 12 + 24 + 4 + 4 + 56 + 16 + 4 + 48 + 
 // The state's head: frame, room, instance count.
 constexpr size_t kStateHead = 8 + 4 + 4;
 
-class RollbackStateTest : public LoadedGameTest {
+class RollbackStateTest : public RollbackRoomTest {
 protected:
-    RollbackStateTest() : LoadedGameTest({.objects = true, .rooms = true, .showErrors = true}) {}
+    RollbackStateTest() : RollbackRoomTest(kStateGame) {}
     void SetUp() override {
-        ASSERT_TRUE(Load(kStateGame)) << output;
-        Room_ResizeLive(Room_Count());
-        room = new CRoom();
-        Room_SetLive(0, room);
-        Run_Room = room;
-        Run_RoomIndex = 0;
-        room->CreateFromDefinition(Room_GetDefinition(0), true);
+        RollbackRoomTest::SetUp();
+        if (HasFatalFailure()) return;
         managed = Object_FindByName("obj_m");
         unmanaged = Object_FindByName("obj_u");
         RollbackInput_SetDefault();
         RollbackInput_Resize(1);
         g_Rollback.currentFrame = 5;
         output.clear();
-    }
-    void TearDown() override {
-        Run_Room = nullptr;
-        Run_RoomIndex = -1;
-        Room_FreeLive();
-        LoadedGameTest::TearDown();
     }
     std::vector<uint8_t> Save(std::vector<int32_t>* ids = nullptr) {
         StateBytesWriter writer;
@@ -89,7 +78,6 @@ protected:
         return it == b.end() ? std::string::npos : static_cast<size_t>(it - b.begin());
     }
 
-    CRoom* room = nullptr;
     int32_t managed = -1, unmanaged = -1;
 };
 
