@@ -13,6 +13,7 @@
 #include "Files/Code/Code_Method.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/RValueArray.h"
+#include "Files/Code/SharedString.h"
 #include "Files/Code/StructInit.h"
 #include "Files/Instance/CInstance.h"
 #include "Files/Object/Object_Class.h"
