@@ -92,10 +92,16 @@ public:
     float F32() { return Get<float>(); }
     double F64() { return Get<double>(); }
     std::string Text();
+    // A text read in place: it points into the bytes, or, for a text cut
+    // off by the end, at a copy that lasts until the next such read.
+    // Its length (without the terminator) goes to `length`.
+    const char* TextInPlace(size_t* length);
     // A count read from the state, limited to what the bytes left can hold
     // at `minBytes` each: a damaged count never makes the reader loop on.
     int32_t Count(int32_t minBytes);
     size_t Remaining() const { return m_size - m_pos; }
+    // Past n bytes that Peek showed (n no more than Remaining).
+    void Skip(size_t n) { m_pos += n; }
     const uint8_t* Peek() const { return m_data + m_pos; }
     size_t Position() const { return m_pos; }
     bool Short() const { return m_short; }
@@ -105,21 +111,91 @@ private:
     size_t m_size;
     size_t m_pos = 0;
     bool m_short = false;
+    std::string m_cut;  // the last text cut off by the end
+};
+
+// A map from a key (an object's address, an instance id, a node id) to a
+// value, for the keys of one state: open addressing over a table kept from
+// state to state, emptied by moving to a new generation, so a save or load
+// that has warmed up allocates nothing and clears nothing.
+template <typename V>
+class StateKeyTable {
+public:
+    // The value stored under the key, or null.
+    const V* Find(uint64_t key) const {
+        if (m_slots.empty()) return nullptr;
+        for (size_t at = Home(key);; at = (at + 1) & m_mask) {
+            const Slot& slot = m_slots[at];
+            if (slot.generation != m_generation) return nullptr;
+            if (slot.key == key) return &slot.value;
+        }
+    }
+    // Stores the value under the key, replacing what it held.
+    void Set(uint64_t key, V value) {
+        if (!m_slots.empty()) {
+            for (size_t at = Home(key); m_slots[at].generation == m_generation; at = (at + 1) & m_mask) {
+                if (m_slots[at].key == key) {
+                    m_slots[at].value = value;
+                    return;
+                }
+            }
+        }
+        Insert(key, value);
+    }
+    // Stores the value under a key not yet in the table.
+    void Insert(uint64_t key, V value) {
+        if (2 * (m_used + 1) > m_slots.size()) Grow();
+        size_t at = Home(key);
+        while (m_slots[at].generation == m_generation) at = (at + 1) & m_mask;
+        m_slots[at] = {key, value, m_generation};
+        ++m_used;
+    }
+    void Clear() {
+        m_used = 0;
+        if (++m_generation == 0) {
+            // After 2^32 states the stamps start over from a clean table.
+            for (Slot& slot : m_slots) slot.generation = 0;
+            m_generation = 1;
+        }
+    }
+
+private:
+    struct Slot {
+        uint64_t key;
+        V value;
+        uint32_t generation;  // the slot is used when this is the table's
+    };
+    size_t Home(uint64_t key) const { return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & m_mask; }
+    void Grow() {
+        std::vector<Slot> old;
+        old.swap(m_slots);
+        m_slots.assign(old.empty() ? 64 : 2 * old.size(), Slot{0, V{}, 0});
+        m_mask = m_slots.size() - 1;
+        uint32_t generation = m_generation;
+        m_generation = 1;
+        m_used = 0;
+        for (const Slot& slot : old)
+            if (slot.generation == generation) Insert(slot.key, slot.value);
+    }
+    std::vector<Slot> m_slots;
+    size_t m_mask = 0;
+    size_t m_used = 0;
+    uint32_t m_generation = 1;
 };
 
 // The writer's record for one state: node ids of the structs and arrays met
 // so far, and the record position of every captured instance.
 struct StateWriter {
     int32_t nextNodeId = 0;
-    std::unordered_map<const void*, int32_t> seen;
-    std::unordered_map<int32_t, int32_t> positions;  // instance id -> record position
+    StateKeyTable<int32_t> seen;       // node address -> node id
+    StateKeyTable<int32_t> positions;  // instance id -> record position
     // Without captured instances (the stand-alone value encoding) a
     // reference is written as its own index.
     bool standalone = false;
     void Reset() {
         nextNodeId = 0;
-        seen.clear();
-        positions.clear();
+        seen.Clear();
+        positions.Clear();
     }
 };
 
@@ -139,7 +215,6 @@ void Rollback_CollectManaged(std::vector<CInstance*>& out);
 // The reader's record for one load.
 struct StateReader {
     std::vector<int32_t> mapping;  // record position -> instance id
-    std::unordered_map<int32_t, ZZObjectBase*> nodes;
     // A member cell or array element still to receive an instance made
     // later in the same load (cells never move while a load runs).
     struct PendingRef {
@@ -149,6 +224,45 @@ struct StateReader {
     };
     std::vector<PendingRef> pending;
     void ResolveInstanceRefs();
+    // Node ids as a writer gives them, 0, 1, 2 and on, are kept in order in
+    // a plain list; any other id (a foreign or damaged state) in a table.
+    void RegisterNode(int32_t id, ZZObjectBase* object) {
+        if (id >= 0 && static_cast<size_t>(id) <= m_dense.size()) {
+            if (static_cast<size_t>(id) == m_dense.size())
+                m_dense.push_back(object);
+            else
+                m_dense[static_cast<size_t>(id)] = object;
+            return;
+        }
+        m_sparse.Set(static_cast<uint32_t>(id), object);
+    }
+    ZZObjectBase* const* FindNode(int32_t id) const {
+        if (id >= 0 && static_cast<size_t>(id) < m_dense.size()) return &m_dense[static_cast<size_t>(id)];
+        return m_sparse.Find(static_cast<uint32_t>(id));
+    }
+    // The slot id of a member name (-1 when none), remembered for the
+    // names a load meets again and again, record after record.
+    int32_t NameSlotId(const char* name, size_t length);
+    // Ready for another load, keeping the room it has.
+    void Reset() {
+        mapping.clear();
+        m_dense.clear();
+        m_sparse.Clear();
+        pending.clear();
+        for (NameEntry& entry : names) entry.length = 0;
+    }
+
+private:
+    struct NameEntry {
+        uint64_t version;  // of the slot-name map the id was found in
+        uint64_t head;     // the first (up to) 8 bytes of the name
+        int32_t id;
+        uint32_t length;   // 0: empty
+        char text[32];
+    };
+    NameEntry names[64] = {};
+    std::vector<ZZObjectBase*> m_dense;
+    StateKeyTable<ZZObjectBase*> m_sparse;
 };
 
 // Loads a state into the running game (id list may be null).

@@ -1,9 +1,9 @@
 // Restoring a saved game state: the managed instances of the room made equal
 // to the saved set, their fields and variables overwritten, and the input
 // bytes and generator restored. Every problem is reported and reading goes on.
+#include <algorithm>
+#include <climits>
 #include <cstring>
-#include <unordered_map>
-#include <unordered_set>
 
 #include "Files/Code/CScriptRef.h"
 #include "Files/Code/Code_Method.h"
@@ -15,6 +15,7 @@
 #include "Files/Instance/CInstance.h"
 #include "Files/Instance/GCArrayThing.h"
 #include "Files/Instance/GCWriteBarrier.h"
+#include "Files/Instance/ObjectMemberMap.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Room/Layer.h"
 #include "Files/Room/Room.h"
@@ -34,6 +35,55 @@ std::string StateBytesReader::Text() {
     return text;
 }
 
+const char* StateBytesReader::TextInPlace(size_t* length) {
+    // Names are short: a plain scan of the first bytes finds most ends
+    // sooner than a call would.
+    const void* end = nullptr;
+    size_t scan = m_pos;
+    for (size_t stop = std::min(m_size, m_pos + 16); scan < stop; ++scan) {
+        if (m_data[scan] == 0) {
+            end = m_data + scan;
+            break;
+        }
+    }
+    if (end == nullptr && scan < m_size) end = memchr(m_data + scan, 0, m_size - scan);
+    if (end != nullptr) {
+        const char* text = reinterpret_cast<const char*>(m_data + m_pos);
+        size_t at = static_cast<size_t>(static_cast<const uint8_t*>(end) - m_data);
+        *length = at - m_pos;
+        m_pos = at + 1;
+        return text;
+    }
+    m_cut = Text();
+    *length = m_cut.size();
+    return m_cut.c_str();
+}
+
+int32_t StateReader::NameSlotId(const char* name, size_t length) {
+    uint64_t version = Variable_SlotNamesVersion();
+    NameEntry* entry = nullptr;
+    uint64_t head = 0;
+    if (length > 0 && length < sizeof entry->text) {
+        // Assembled byte by byte: a copy of a varying size into it would
+        // stall the read that follows.
+        for (size_t i = 0; i < length && i < 8; ++i)
+            head |= static_cast<uint64_t>(static_cast<uint8_t>(name[i])) << (8 * i);
+        entry = &names[((head ^ length) * 0x9E3779B97F4A7C15ull) >> 58];
+        if (entry->length == length && entry->version == version && entry->head == head &&
+            (length <= 8 || memcmp(entry->text + 8, name + 8, length - 8) == 0))
+            return entry->id;
+    }
+    int32_t id = Variable_FindSlotId(name);
+    if (entry != nullptr && id >= 0) {
+        entry->version = version;
+        entry->id = id;
+        entry->length = static_cast<uint32_t>(length);
+        entry->head = head;
+        memcpy(entry->text, name, length);
+    }
+    return id;
+}
+
 int32_t StateBytesReader::Count(int32_t minBytes) {
     int32_t count = S32();
     if (count < 0) return 0;
@@ -48,8 +98,7 @@ constexpr int32_t kValueBytes = 4;
 // A member: its name's terminator and a value.
 constexpr int32_t kMemberBytes = 1 + kValueBytes;
 
-void StoreIntoMember(ZZObjectBase* object, const std::string& name, RValue* value) {
-    int32_t id = Variable_FindOrAddSlotId(name.c_str());
+void StoreIntoMember(ZZObjectBase* object, int32_t id, RValue* value) {
     RValue* cell = nullptr;
     if (object->slots != nullptr && id >= 0 && static_cast<uint32_t>(id) < object->slotCount)
         cell = &object->slots[id];
@@ -65,22 +114,78 @@ void StoreIntoMember(ZZObjectBase* object, const std::string& name, RValue* valu
     if (RValue_IsObject(cell) && cell->obj != nullptr) GC_WriteBarrier(object, cell->obj);
 }
 
+// The object's own cell for a slot id, when it has one.
+RValue* CurrentCell(ZZObjectBase* object, int32_t id) {
+    if (id < 0) return nullptr;
+    if (object->slots != nullptr && static_cast<uint32_t>(id) < object->slotCount) return &object->slots[id];
+    return object->members != nullptr ? object->members->Find(id) : nullptr;
+}
+
+// The array a restored member may be read into in place: the one the cell
+// holds now, when the cell is its only holder (counted holders are what
+// copy-on-write keeps, so without it none qualifies) and the state gives the
+// member an array of its own content rather than one met before. Writing
+// into it is then the same as making a new array, without the allocation:
+// nothing else sees it.
+RValueArray* ReusableArray(const RValue* cell, const StateBytesReader& in) {
+    if (cell == nullptr || !g_ArrayCopyOnWrite || !RValue_IsArray(cell) || cell->arr == nullptr) return nullptr;
+    RValueArray* record = cell->arr;
+    if (record->refCount != 1 || record->thing == nullptr) return nullptr;
+    if (in.Remaining() < 5) return nullptr;
+    uint32_t kindWord;
+    memcpy(&kindWord, in.Peek(), 4);
+    uint8_t tag = in.Peek()[4];
+    if (kindWord != KIND_ARRAY || (tag != kNodeFirst && tag != kNodeNoArray)) return nullptr;
+    return record;
+}
+
+void ReadArray(StateReader& reader, StateBytesReader& in, ZZObjectBase* root, RValue* out, RValueArray* reuse);
+
 void ReadMembers(StateReader& reader, StateBytesReader& in, ZZObjectBase* root, ZZObjectBase* object) {
     int32_t count = in.Count(kMemberBytes);
     for (int32_t i = 0; i < count && !in.Short(); ++i) {
-        std::string name = in.Text();
+        size_t length = 0;
+        const char* name = in.TextInPlace(&length);
+        std::string cut;  // a name cut off by the end outlives the value's reading
+        if (in.Short()) {
+            cut = name;
+            name = cut.c_str();
+        }
+        int32_t id = reader.NameSlotId(name, length);
+        RValue* cell = CurrentCell(object, id);
+        // A number into a cell that holds nothing to release, most of what
+        // instances hold, is stored straight from the bytes.
+        if (cell != nullptr && in.Remaining() >= 12 && !RValue_NeedsRelease(cell)) {
+            uint32_t kindWord;
+            memcpy(&kindWord, in.Peek(), 4);
+            if (kindWord == KIND_NUMBER) {
+                memcpy(&cell->real, in.Peek() + 4, 8);
+                cell->flags = 0;
+                cell->kind = KIND_NUMBER;
+                in.Skip(12);
+                continue;
+            }
+        }
+        if (RValueArray* reuse = ReusableArray(cell, in)) {
+            // The cell keeps its value; only the array's content changes.
+            in.U32();
+            ReadArray(reader, in, root, cell, reuse);
+            continue;
+        }
         RValue value;
         RValue_InitUndefined(&value);
         size_t pendingBefore = reader.pending.size();
         Rollback_ReadValue(reader, in, root, object, &value);
-        StoreIntoMember(object, name, &value);
+        // A new name is added after the value, whose own members may name new
+        // variables first: new names get their slots in the order written.
+        if (id < 0) id = Variable_FindOrAddSlotId(name);
+        StoreIntoMember(object, id, &value);
         // A reference waiting for its instance now lives in the member cell.
         if (reader.pending.size() > pendingBefore && reader.pending.back().cell == nullptr) {
-            int32_t id = Variable_FindOrAddSlotId(name.c_str());
-            RValue* cell = object->slots != nullptr && static_cast<uint32_t>(id) < object->slotCount
-                               ? &object->slots[id]
-                               : object->FindOrAddOwnSlot(id);
-            reader.pending.back().cell = cell;
+            RValue* stored = object->slots != nullptr && static_cast<uint32_t>(id) < object->slotCount
+                                 ? &object->slots[id]
+                                 : object->FindOrAddOwnSlot(id);
+            reader.pending.back().cell = stored;
         }
     }
 }
@@ -94,17 +199,17 @@ bool ReadNodeTag(StateReader& reader, StateBytesReader& in, ZZObjectBase* root, 
         case kNodeFirst: {
             int32_t id = in.S32();
             *slot = make();
-            reader.nodes[id] = *slot;
+            reader.RegisterNode(id, *slot);
             return true;
         }
         case kNodeSeen: {
             int32_t id = in.S32();
-            auto found = reader.nodes.find(id);
-            if (found == reader.nodes.end()) {
+            ZZObjectBase* const* found = reader.FindNode(id);
+            if (found == nullptr) {
                 RuntimeError_Report("RefID %d has no object (malformed input?).", id);
                 *slot = nullptr;
             } else {
-                *slot = found->second;
+                *slot = *found;
             }
             return false;
         }
@@ -121,12 +226,30 @@ bool ReadNodeTag(StateReader& reader, StateBytesReader& in, ZZObjectBase* root, 
     }
 }
 
-void ReadArray(StateReader& reader, StateBytesReader& in, ZZObjectBase* root, RValue* out) {
+// With `reuse`, the array read is that one, emptied of what it held as a
+// new array would be, and `out` is left untouched: its holder keeps holding it.
+void ReadArray(StateReader& reader, StateBytesReader& in, ZZObjectBase* root, RValue* out, RValueArray* reuse) {
     RValueArray* record = nullptr;
     // Arrays are registered by their holder, which the collector knows.
     ZZObjectBase* holder = nullptr;
     bool content = ReadNodeTag(reader, in, root, &holder, [&]() -> ZZObjectBase* {
-        record = Array_Create();
+        if (reuse != nullptr) {
+            record = reuse;
+            record->owner = 0;
+            record->flags = 0;
+            return static_cast<ZZObjectBase*>(record->thing);
+        }
+        // The element count follows the tag: the array is made at that
+        // size in one block (a count the bytes left cannot hold is cut to
+        // what they can, as the content reading below cuts it).
+        int32_t length = 0;
+        if (in.Remaining() >= 4) memcpy(&length, in.Peek(), 4);
+        int32_t most = static_cast<int32_t>(std::min<size_t>((in.Remaining() - std::min<size_t>(in.Remaining(), 4)) /
+                                                                     kValueBytes,
+                                                                 INT32_MAX));
+        if (length > most) length = most;
+        record = length > 0 ? Array_CreateSized(length) : nullptr;
+        if (record == nullptr) record = Array_Create();
         return record != nullptr ? static_cast<ZZObjectBase*>(record->thing) : nullptr;
     });
     if (record == nullptr && holder != nullptr) {
@@ -149,21 +272,31 @@ void ReadArray(StateReader& reader, StateBytesReader& in, ZZObjectBase* root, RV
         }
         return;
     }
-    RValue_InitArray(out, record);
+    if (reuse == nullptr) RValue_InitArray(out, record);
     if (!content) return;
     int32_t count = in.Count(kValueBytes);
     Array_Resize(record, count);
     for (int32_t i = 0; i < count && i < record->length && !in.Short(); ++i) {
         // Numbers, most of what arrays hold, go straight into their item
-        // (a new item is the number 0, which holds nothing to release).
-        if (in.Remaining() >= 12) {
+        // (a new item is the number 0, which holds nothing to release), a
+        // run of them at a time.
+        const uint8_t* at = in.Peek();
+        size_t left = in.Remaining();
+        int32_t run = i;
+        for (; run < count && run < record->length && left >= 12; ++run, at += 12, left -= 12) {
             uint32_t kindWord;
-            memcpy(&kindWord, in.Peek(), 4);
-            if (kindWord == KIND_NUMBER) {
-                in.U32();
-                record->items[i].real = in.F64();
-                continue;
-            }
+            memcpy(&kindWord, at, 4);
+            if (kindWord != KIND_NUMBER) break;
+            RValue* item = &record->items[run];
+            if (RValue_NeedsRelease(item)) RValue_Release(item);
+            item->kind = KIND_NUMBER;
+            item->flags = 0;
+            memcpy(&item->real, at + 4, 8);
+        }
+        if (run > i) {
+            in.Skip(12 * static_cast<size_t>(run - i));
+            i = run - 1;
+            continue;
         }
         RValue value;
         RValue_InitUndefined(&value);
@@ -249,7 +382,7 @@ void Rollback_ReadValue(StateReader& reader, StateBytesReader& in, ZZObjectBase*
             RValue_InitString(out, in.Text().c_str());
             return;
         case KIND_ARRAY:
-            ReadArray(reader, in, root, out);
+            ReadArray(reader, in, root, out, nullptr);
             return;
         case KIND_PTR:
         case KIND_INT64:
@@ -384,23 +517,32 @@ CInstance* NewLoadedInstance() {
 }  // namespace
 
 static void LoadInstances(StateBytesReader& in, const int32_t* ids, int32_t idCount) {
-    std::unordered_set<int32_t> saved;
-    std::vector<int32_t> order;
+    // One reader and its tables serve every load (loads never nest),
+    // keeping their room from load to load.
+    static StateReader s_reader;
+    static StateKeyTable<int32_t> s_saved;   // saved id -> 1
+    static StateKeyTable<CInstance*> s_live;  // saved id -> the live instance
+    StateReader& reader = s_reader;
+    reader.Reset();
+    StateKeyTable<int32_t>& saved = s_saved;
+    StateKeyTable<CInstance*>& live = s_live;
+    saved.Clear();
+    live.Clear();
+    std::vector<int32_t>& order = reader.mapping;
     if (ids != nullptr) {
         for (int32_t i = 0; i < idCount; ++i) {
-            saved.insert(ids[i]);
+            saved.Set(static_cast<uint32_t>(ids[i]), 1);
             order.push_back(ids[i]);
         }
     }
-    std::unordered_map<int32_t, CInstance*> live;
     int64_t loadedFrame = g_Rollback.currentFrame;
     if (Run_Room != nullptr) {
         std::vector<CInstance*> stale;
         for (CInstance* instance = Run_Room->m_Active.m_pFirst; instance != nullptr; instance = instance->i_next) {
             if ((instance->m_Instflags & INSTFLAG_MANAGED) == 0) continue;
             if ((instance->m_Instflags & INSTFLAG_MARKED) != 0) continue;
-            if (saved.count(instance->i_id) != 0) {
-                live[instance->i_id] = instance;
+            if (saved.Find(static_cast<uint32_t>(instance->i_id)) != nullptr) {
+                live.Set(static_cast<uint32_t>(instance->i_id), instance);
                 continue;
             }
             bool pendingSince = (instance->m_Instflags & INSTFLAG_DESTROY_PENDING) != 0 &&
@@ -409,16 +551,14 @@ static void LoadInstances(StateBytesReader& in, const int32_t* ids, int32_t idCo
         }
         for (CInstance* instance : stale) Instance_Destroy(instance, false, true);
     }
-    StateReader reader;
-    reader.mapping = order;
     int32_t count = in.Count(kValueBytes);
     if (ids != nullptr || count == 0) {
-        for (int32_t id : order) {
+        for (size_t k = 0; k < order.size(); ++k) {
+            int32_t id = order[k];
             if (in.Short()) break;
-            auto found = live.find(id);
-            if (found != live.end()) {
-                Rollback_ReadInstance(reader, in, found->second, false);
-                PutBackOnLayer(found->second);
+            if (CInstance* const* found = live.Find(static_cast<uint32_t>(id))) {
+                Rollback_ReadInstance(reader, in, *found, false);
+                PutBackOnLayer(*found);
                 continue;
             }
             CInstance* made = NewLoadedInstance();

@@ -66,15 +66,15 @@ bool WriteNodeTag(StateWriter& writer, StateBytesWriter& out, ZZObjectBase* root
         out.U8(kNodeRoot);
         return true;
     }
-    auto found = writer.seen.find(identity);
-    if (found != writer.seen.end()) {
+    uint64_t key = reinterpret_cast<uintptr_t>(identity);
+    if (const int32_t* found = writer.seen.Find(key)) {
         out.U8(kNodeSeen);
-        out.S32(found->second);
+        out.S32(*found);
         return true;
     }
     out.U8(kNodeFirst);
     out.S32(writer.nextNodeId);
-    writer.seen.emplace(identity, writer.nextNodeId++);
+    writer.seen.Insert(key, writer.nextNodeId++);
     return false;
 }
 
@@ -118,14 +118,14 @@ void Rollback_WriteValue(StateWriter& writer, StateBytesWriter& out, ZZObjectBas
             out.S32(index);
             return;
         }
-        auto found = writer.positions.find(index);
-        if (found == writer.positions.end()) {
+        const int32_t* found = writer.positions.Find(static_cast<uint32_t>(index));
+        if (found == nullptr) {
             out.U32((kindWord & ~KIND_MASK) | KIND_UNDEFINED);
             return;
         }
         out.U32(kindWord);
         out.U32(refKind);
-        out.S32(found->second);
+        out.S32(*found);
         return;
     }
     out.U32(kindWord);
@@ -147,17 +147,24 @@ void Rollback_WriteValue(StateWriter& writer, StateBytesWriter& out, ZZObjectBas
             }
             if (WriteNodeTag(writer, out, root, value->arr)) break;
             out.S32(value->arr->length);
-            for (int32_t i = 0; i < value->arr->length; ++i) {
-                const RValue* item = &value->arr->items[i];
-                // Numbers, most of what arrays hold, go straight in.
-                if (item->kind == KIND_NUMBER) {
-                    uint8_t* at = out.Ensure(12);
-                    memcpy(at, &item->kind, 4);
-                    memcpy(at + 4, &item->real, 8);
-                    out.Advance(12);
+            for (int32_t i = 0; i < value->arr->length;) {
+                // Numbers, most of what arrays hold, go straight in, a run
+                // of them at a time.
+                const RValue* items = value->arr->items;
+                int32_t run = i;
+                while (run < value->arr->length && items[run].kind == KIND_NUMBER) ++run;
+                if (run > i) {
+                    uint8_t* at = out.Ensure(12 * static_cast<size_t>(run - i));
+                    for (int32_t k = i; k < run; ++k, at += 12) {
+                        memcpy(at, &items[k].kind, 4);
+                        memcpy(at + 4, &items[k].real, 8);
+                    }
+                    out.Advance(12 * static_cast<size_t>(run - i));
+                    i = run;
                     continue;
                 }
-                Rollback_WriteValue(writer, out, root, item);
+                Rollback_WriteValue(writer, out, root, &items[i]);
+                ++i;
             }
             break;
         case KIND_PTR:
@@ -250,7 +257,9 @@ void Rollback_WriteState(StateBytesWriter& out, std::vector<int32_t>& ids, int32
     s_writer.Reset();
     for (size_t k = 0; k < s_instances.size(); ++k) {
         ids.push_back(s_instances[k]->i_id);
-        s_writer.positions.emplace(s_instances[k]->i_id, static_cast<int32_t>(k));
+        // A repeated id keeps its first position.
+        uint32_t id = static_cast<uint32_t>(s_instances[k]->i_id);
+        if (s_writer.positions.Find(id) == nullptr) s_writer.positions.Insert(id, static_cast<int32_t>(k));
     }
     out.S32(static_cast<int32_t>(s_instances.size()));
     for (CInstance* instance : s_instances) Rollback_WriteInstance(s_writer, out, instance);

@@ -222,26 +222,6 @@ void CAnimCurveChannel::BuildBezierSamples() {
     AppendSample(points[count - 1]->posx, points[count - 1]->value);
 }
 
-float CAnimCurveChannel::Evaluate(float x) {
-    UpdateSamples();
-    if (std::isnan(x)) x = 0;
-    x = x < 0 ? 0 : x > 1 ? 1 : x;
-    // Fewer than two samples make no segment: one gives its value, none 0.
-    if (sampleCount == 0) return 0;
-    if (sampleCount == 1) return samples[0].y;
-    int32_t lo = 0, hi = sampleCount - 1;
-    int32_t mid = hi / 2;
-    while (mid != lo) {
-        if (samples[mid].x <= x) lo = mid;
-        else hi = mid;
-        mid = (lo + hi) / 2;
-    }
-    const CurveSample& a = samples[lo];
-    const CurveSample& b = samples[lo + 1];
-    if (a.x == b.x) return a.y;
-    return a.y + (b.y - a.y) * (x - a.x) / (b.x - a.x);
-}
-
 CAnimCurve::CAnimCurve() : CSequenceBaseClass(OBJKIND_ANIMCURVE) { AnimCurve_InitScriptInterface(this); }
 
 CAnimCurve::~CAnimCurve() {

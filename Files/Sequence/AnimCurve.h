@@ -33,8 +33,27 @@ public:
     bool Mark(uint32_t* bits, int32_t bitCount) override;
     void RebuildCache() override;
 
-    // The value at x (clamped to 0..1, NaN as 0), the samples brought up to date first.
-    float Evaluate(float x);
+    // The value at x (clamped to 0..1, NaN as 0), the samples brought up to
+    // date first. Inline: callers evaluate in loops, and the call would cost
+    // as much as a short channel's search.
+    float Evaluate(float x) {
+        UpdateSamples();
+        // NaN and anything below 0 become 0 (-0 stays as it is).
+        x = x >= 0 ? (x < 1 ? x : 1) : 0;
+        // Fewer than two samples make no segment: one gives its value, none 0.
+        if (sampleCount < 2) return sampleCount == 0 ? 0 : samples[0].y;
+        int32_t lo = 0, hi = sampleCount - 1;
+        int32_t mid = hi / 2;
+        while (mid != lo) {
+            if (samples[mid].x <= x) lo = mid;
+            else hi = mid;
+            mid = (lo + hi) / 2;
+        }
+        const CurveSample& a = samples[lo];
+        const CurveSample& b = samples[lo + 1];
+        if (a.x == b.x) return a.y;
+        return a.y + (b.y - a.y) * (x - a.x) / (b.x - a.x);
+    }
     int32_t GetSampleCount();
     // Rebuilds the samples when they are empty or a point changed since the
     // channel's stamp (checked once per counter value).

@@ -21,7 +21,7 @@
 #include "multiplayer/RollbackGameInput.h"
 #include "multiplayer/RollbackGameState.h"
 #include "multiplayer/RollbackGameStateBytes.h"
-#include "tests/support/LoadedGameTest.h"
+#include "tests/unit/rollbackgame/RollbackRoomTest.h"
 
 namespace {
 
@@ -32,17 +32,12 @@ managed = on
 layer = Instances instances depth 0
 )";
 
-class RollbackGameTest : public LoadedGameTest {
+class RollbackGameTest : public RollbackRoomTest {
 protected:
-    RollbackGameTest() : LoadedGameTest({.objects = true, .rooms = true, .showErrors = true}) {}
+    RollbackGameTest() : RollbackRoomTest(kInputGame) {}
     void SetUp() override {
-        ASSERT_TRUE(Load(kInputGame)) << output;
-        Room_ResizeLive(Room_Count());
-        room = new CRoom();
-        Room_SetLive(0, room);
-        Run_Room = room;
-        Run_RoomIndex = 0;
-        room->CreateFromDefinition(Room_GetDefinition(0), true);
+        RollbackRoomTest::SetUp();
+        if (HasFatalFailure()) return;
         player = Object_FindByName("obj_player");
         g_Rollback = RollbackScriptState();
         memset(g_InputState.keyDown, 0, sizeof g_InputState.keyDown);
@@ -51,10 +46,7 @@ protected:
     void TearDown() override {
         RollbackInput_Clear();
         g_Rollback = RollbackScriptState();
-        Run_Room = nullptr;
-        Run_RoomIndex = -1;
-        Room_FreeLive();
-        LoadedGameTest::TearDown();
+        RollbackRoomTest::TearDown();
     }
     // A struct whose members are numbers or arrays of numbers.
     static ZZObjectBase* Definition(RValue* holder, std::vector<std::pair<const char*, std::vector<double>>> members) {
@@ -82,7 +74,6 @@ protected:
         return m != nullptr ? RValue_ToReal(m) : -999;
     }
 
-    CRoom* room = nullptr;
     int32_t player = -1;
 };
 

@@ -13,6 +13,7 @@
 #include "Files/Code/Code_Method.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/RValueArray.h"
+#include "Files/Code/SharedString.h"
 #include "Files/Code/StructInit.h"
 #include "Files/Instance/CInstance.h"
 #include "Files/Object/Object_Class.h"
@@ -21,8 +22,8 @@
 #include "multiplayer/RollbackGameInput.h"
 #include "multiplayer/RollbackGameState.h"
 #include "multiplayer/RollbackGameStateBytes.h"
-#include "tests/support/LoadedGameTest.h"
 #include "tests/support/RunnerTestEnv.h"
+#include "tests/unit/rollbackgame/RollbackRoomTest.h"
 
 namespace {
 
@@ -44,29 +45,18 @@ constexpr size_t kRecordHead = 4 + 4 + 4 + 12 + 24 + 4 + 4 + 56 + 16 + 4 + 48 + 
 // The state's head: frame, room, instance count.
 constexpr size_t kStateHead = 8 + 4 + 4;
 
-class RollbackStateTest : public LoadedGameTest {
+class RollbackStateTest : public RollbackRoomTest {
 protected:
-    RollbackStateTest() : LoadedGameTest({.objects = true, .rooms = true, .showErrors = true}) {}
+    RollbackStateTest() : RollbackRoomTest(kStateGame) {}
     void SetUp() override {
-        ASSERT_TRUE(Load(kStateGame)) << output;
-        Room_ResizeLive(Room_Count());
-        room = new CRoom();
-        Room_SetLive(0, room);
-        Run_Room = room;
-        Run_RoomIndex = 0;
-        room->CreateFromDefinition(Room_GetDefinition(0), true);
+        RollbackRoomTest::SetUp();
+        if (HasFatalFailure()) return;
         managed = Object_FindByName("obj_m");
         unmanaged = Object_FindByName("obj_u");
         RollbackInput_SetDefault();
         RollbackInput_Resize(1);
         g_Rollback.currentFrame = 5;
         output.clear();
-    }
-    void TearDown() override {
-        Run_Room = nullptr;
-        Run_RoomIndex = -1;
-        Room_FreeLive();
-        LoadedGameTest::TearDown();
     }
     std::vector<uint8_t> Save(std::vector<int32_t>* ids = nullptr) {
         StateBytesWriter writer;
@@ -89,7 +79,6 @@ protected:
         return it == b.end() ? std::string::npos : static_cast<size_t>(it - b.begin());
     }
 
-    CRoom* room = nullptr;
     int32_t managed = -1, unmanaged = -1;
 };
 
@@ -177,6 +166,122 @@ TEST_F(RollbackStateTest, AnArraySharedByTwoInstancesIsWrittenOnceAndSharedAgain
     ASSERT_TRUE(a && b && RValue_IsArray(a) && RValue_IsArray(b));
     EXPECT_EQ(a->arr, b->arr);
     EXPECT_EQ(a->arr->length, 3);
+}
+
+// Arrays of numbers, and what a member holds as a list of numbers (empty
+// when it holds no array).
+RValue NumberArray(std::vector<double> items) {
+    RValue array;
+    RValue_NewSizedArray(&array, static_cast<int32_t>(items.size()));
+    for (size_t i = 0; i < items.size(); ++i) RValue_InitReal(&array.arr->items[i], items[i]);
+    return array;
+}
+std::vector<double> Numbers(const RValue* cell) {
+    std::vector<double> out;
+    if (cell == nullptr || !RValue_IsArray(cell) || cell->arr == nullptr) return out;
+    for (int32_t i = 0; i < cell->arr->length; ++i) out.push_back(cell->arr->items[i].real);
+    return out;
+}
+
+// What the members hold after a restore is what they held at the save,
+// whatever they came to hold since: their own arrays changed or replaced,
+// arrays also held elsewhere, numbers where arrays were and the reverse,
+// arrays shared at the save and apart since.
+TEST_F(RollbackStateTest, ARestoredArrayHoldsTheSavedItemsAndAnArrayHeldElsewhereIsLeftAlone) {
+    CInstance* first = Add(managed);
+    CInstance* second = Add(managed);
+    RValue saved = NumberArray({1, 2, 3});
+    first->AddValue("zz_own", &saved);
+    RValue_Free(&saved);
+    saved = NumberArray({4, 5});
+    first->AddValue("zz_lent", &saved);
+    RValue_Free(&saved);
+    saved = NumberArray({6});
+    first->AddValue("zz_was_array", &saved);
+    RValue_Free(&saved);
+    first->AddReal("zz_was_number", 7);
+    saved = NumberArray({8, 9});
+    first->AddValue("zz_shared", &saved);
+    second->AddValue("zz_shared", &saved);
+    RValue_Free(&saved);
+    std::vector<int32_t> ids;
+    std::vector<uint8_t> state = Save(&ids);
+
+    // Since the save: the own array grew and holds a string, the lent one
+    // was replaced by an array also held outside, the kinds swapped, and the
+    // shared array came apart into two of the instances' own.
+    RValue* own = first->FindMember("zz_own");
+    Array_Resize(own->arr, 5);
+    RValue_InitString(&own->arr->items[4], "late");
+    RValue elsewhere = NumberArray({70, 71, 72});
+    first->AddValue("zz_lent", &elsewhere);
+    first->AddReal("zz_was_array", 60);
+    RValue grown = NumberArray({80});
+    first->AddValue("zz_was_number", &grown);
+    RValue_Free(&grown);
+    RValue apart = NumberArray({90});
+    first->AddValue("zz_shared", &apart);
+    RValue_Free(&apart);
+    apart = NumberArray({91, 92, 93});
+    second->AddValue("zz_shared", &apart);
+    RValue_Free(&apart);
+
+    Restore(state, ids);
+    struct Case {
+        CInstance* instance;
+        const char* member;
+        std::vector<double> items;
+    };
+    for (const Case& c : std::vector<Case>{{first, "zz_own", {1, 2, 3}},
+                                           {first, "zz_lent", {4, 5}},
+                                           {first, "zz_was_array", {6}},
+                                           {first, "zz_shared", {8, 9}},
+                                           {second, "zz_shared", {8, 9}}})
+        EXPECT_EQ(Numbers(c.instance->FindMember(c.member)), c.items) << c.member;
+    RValue* wasNumber = first->FindMember("zz_was_number");
+    ASSERT_NE(wasNumber, nullptr);
+    EXPECT_EQ(wasNumber->kind, static_cast<uint32_t>(KIND_NUMBER));
+    EXPECT_EQ(wasNumber->real, 7);
+    EXPECT_EQ(first->FindMember("zz_shared")->arr, second->FindMember("zz_shared")->arr);
+    // The array held outside kept its items and is no longer the member's.
+    EXPECT_EQ(Numbers(&elsewhere), (std::vector<double>{70, 71, 72}));
+    EXPECT_NE(first->FindMember("zz_lent")->arr, elsewhere.arr);
+    // A restored array is as a new one: held once, by no owner yet.
+    RValueArray* restored = first->FindMember("zz_own")->arr;
+    EXPECT_EQ(restored->refCount, 1);
+    EXPECT_EQ(restored->owner, 0);
+    EXPECT_EQ(restored->flags, 0u);
+    RValue_Free(&elsewhere);
+    EXPECT_EQ(output, "");
+}
+
+// A restore into instances destroyed or made since the save: the remade
+// instance gets the saved arrays, not those of the newcomer it replaces,
+// and the newcomer's array, held elsewhere too, keeps its items.
+TEST_F(RollbackStateTest, AnInstanceRemadeByARestoreGetsItsSavedArrayNotANewcomers) {
+    CInstance* lost = Add(managed, 30);
+    int32_t lostId = lost->i_id;
+    RValue saved = NumberArray({1, 2});
+    lost->AddValue("zz_items", &saved);
+    RValue_Free(&saved);
+    std::vector<int32_t> ids;
+    std::vector<uint8_t> state = Save(&ids);
+    Instance_Destroy(lost, false, true);
+    room->RemoveMarkedInstances(false);
+    CInstance* newcomer = Add(managed, 40);
+    RValue newcomers = NumberArray({5, 6, 7});
+    newcomer->AddValue("zz_items", &newcomers);
+    Restore(state, ids);
+    CInstance* remade = nullptr;
+    for (CInstance* i = room->m_Active.m_pFirst; i != nullptr; i = i->i_next)
+        if ((i->m_Instflags & INSTFLAG_MARKED) == 0 && i->i_objectindex == managed) remade = i;
+    ASSERT_NE(remade, nullptr);
+    EXPECT_NE(remade->i_id, lostId);
+    EXPECT_EQ(remade->i_x, 30);
+    EXPECT_EQ(Numbers(remade->FindMember("zz_items")), (std::vector<double>{1, 2}));
+    EXPECT_NE(remade->FindMember("zz_items")->arr, newcomers.arr);
+    EXPECT_EQ(Numbers(&newcomers), (std::vector<double>{5, 6, 7}));
+    RValue_Free(&newcomers);
 }
 
 TEST_F(RollbackStateTest, ARestoreDestroysNewcomersRevivesThePendingAndRemakesTheMissing) {
