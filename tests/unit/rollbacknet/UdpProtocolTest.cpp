@@ -143,6 +143,9 @@ TEST_F(EndpointPair, EndpointsStartingTwoSecondsApartStillSynchronise) {
 
 TEST_F(EndpointPair, TheSequenceWindowIsHalfTheNumberSpaceAndTheMagicMustMatch) {
     Handshake();
+    // The window counts from the last number a received: a takes in what b
+    // sent in the handshake's last round, whose timers may have sent one more.
+    a->Poll();
     uint16_t magic = 0, seq = 0;
     LastSent(net, kPortB, &magic, &seq);
     UdpPeerMsg keep;
