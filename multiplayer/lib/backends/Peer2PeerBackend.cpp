@@ -613,10 +613,13 @@ void Peer2PeerBackend::HandleRelayEvent(const RelayEvent& event) {
     case RelayEvent::kJoinPlayer: {
         int p = event.player;
         // A join for a slot this room lacks, a live endpoint or a frame
-        // already run would corrupt the session: it is refused.
+        // already run would corrupt the session: it is refused. A joiner
+        // stands at its own join frame without having run it, so another
+        // player joining at that same frame is welcome.
+        bool frameRun = event.frame < _sync.GetFrameCount() ||
+                        (event.frame == _sync.GetFrameCount() && event.frame != _join_frame[_local_queue]);
         if (!_initialized || p < 0 || p >= _num_players || IsLocal(p) || _endpoints[static_cast<size_t>(p)]->IsConnected() ||
-            _endpoints[static_cast<size_t>(p)]->IsRunning() || event.frame <= _sync.GetFrameCount() ||
-            event.frame > kP2PLatestJoinFrame) {
+            _endpoints[static_cast<size_t>(p)]->IsRunning() || frameRun || event.frame > kP2PLatestJoinFrame) {
             Rollback_Log("refusing join of player %d at frame %d.\n", p, event.frame);
             break;
         }
