@@ -394,10 +394,12 @@ bool UdpProtocol::OnInput(const UdpPeerMsg& msg) {
                 _last_received_input.frame = frame;
                 _last_input_packet_recv_time = Rollback_Millis();
                 applied = true;
-                char desc[512] = "";
-                _last_received_input.Describe(desc, sizeof desc, true);
-                Rollback_Log("Sending frame (%d, %d) to queue %d (%s).\n", _last_received_input.generation, frame,
-                             _queue, desc);
+                if (Rollback_LogEnabled()) {
+                    char desc[512] = "";
+                    _last_received_input.Describe(desc, sizeof desc, true);
+                    Rollback_Log("Sending frame (%d, %d) to queue %d (%s).\n", _last_received_input.generation, frame,
+                                 _queue, desc);
+                }
                 UdpProtocolEvent e;
                 e.type = UdpProtocolEvent::kInput;
                 e.input = _last_received_input;
