@@ -272,9 +272,20 @@ bool UdpRelayProtocol::HandleControl(const UdpRelayMsg& msg) {
 }
 
 void UdpRelayProtocol::HandleMessage(const UdpRelayMsg& msg) {
-    auto ack = NewMsg(UdpRelayMsg::kMsgAck);
-    ack->u.msg_ack.message_id = msg.message_id;
-    SendUnreliable(std::move(ack), "relay-send-unreliable-msg");
+    // Without emulated latency the acknowledgement needs no record of its
+    // own: it goes out once, from here.
+    if (_extra_latency > 0) {
+        auto ack = NewMsg(UdpRelayMsg::kMsgAck);
+        ack->u.msg_ack.message_id = msg.message_id;
+        SendUnreliable(std::move(ack), "relay-send-unreliable-msg");
+    } else {
+        UdpRelayMsg ack;
+        ack.type = UdpRelayMsg::kMsgAck;
+        ack.u.msg_ack.message_id = msg.message_id;
+        RelayMsg_Log("relay-send-msg-ack", ack);
+        RelayMsg_Log("relay-send-unreliable-msg", ack);
+        Transmit(ack);
+    }
 
     auto e = std::make_unique<RelayEvent>();
     const auto& u = msg.u;
