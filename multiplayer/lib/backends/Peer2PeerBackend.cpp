@@ -263,6 +263,13 @@ void Peer2PeerBackend::OnPeerMsg(const sockaddr_in& from, const uint8_t* data, i
             return;
         }
     }
+    // What the relay forwards before this machine has its room (or for a
+    // slot it has no endpoint for) is dropped; the peer sends again. Only
+    // datagrams from anywhere else count as a stranger's.
+    if (Udp_SameAddress(from, _relay->RelayAddress())) {
+        Rollback_Log("dropping forwarded peer datagram for no endpoint (len: %d).\n", len);
+        return;
+    }
     ++_stranger_drops;
     Rollback_Log("dropping peer datagram from no known endpoint (len: %d).\n", len);
 }

@@ -384,7 +384,8 @@ void UdpRelayProtocol::HandleStateSlice(const UdpRelayMsg& msg) {
         // Every slice but the last is full, and the last holds something.
         if ((i + 1 < _slice_count && sliceLength != kMaxGameStateSliceSize) || sliceLength == 0) whole = false;
     }
-    _slice_lengths.clear();
+    // The lengths stay: a slice sent again after the state is whole is
+    // recognised as received and ignored.
     if (!whole) {
         Rollback_Log("dropping game state whose slice lengths disagree (total: %u).\n", total);
         _slice_bytes.clear();

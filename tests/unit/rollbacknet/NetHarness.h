@@ -53,6 +53,8 @@ public:
         if (size != static_cast<int32_t>(sizeof(State))) return false;
         memcpy(&state, in, sizeof(State));
         ++loads;
+        // Before any frame ran, a load can only be a state received whole.
+        if (after.empty()) ++loadsBeforeRunning;
         return true;
     }
     bool DecompressState(const uint8_t* data, int32_t size, uint8_t** out, int32_t* outSize) override {
@@ -102,6 +104,7 @@ public:
     int players;
     State state;
     int loads = 0;
+    int loadsBeforeRunning = 0;
     int syncFrame = -1;
     bool synced = false;
     std::map<int32_t, uint32_t> after;

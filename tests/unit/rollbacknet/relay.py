@@ -53,8 +53,8 @@ def main():
     # A state request for "the confirmed frame" (negative) sent to slot 0 as
     # soon as it is admitted, before it can have confirmed anything.
     ap.add_argument('--early-state-request', action='store_true')
-    # A player announced to join at --ghost-frame in --ghost-slot once the
-    # game starts, who never comes and is dropped --ghost-drop-after seconds
+    # A player announced to join at --ghost-frame in --ghost-slot half a
+    # second after the game starts, who never comes and is dropped --ghost-drop-after seconds
     # later; the slot is then free for the next late joiner.
     ap.add_argument('--ghost-slot', type=int, default=-1)
     ap.add_argument('--ghost-frame', type=int, default=-1)
@@ -82,6 +82,7 @@ def main():
     stats = {'forwarded': 0, 'dropped': 0, 'strangers': 0, 'slices': 0}
     deadline = time.monotonic() + args.max_seconds
     last_resend = 0.0
+    ghost_join_due = None           # half a second after the start
     ghost_drop_due = None
     held_chat = {}                  # client -> [(stream number, payload)]
     t0 = time.monotonic()
@@ -122,7 +123,7 @@ def main():
         report.append(f'join {slot} {f}')
 
     def on_relay(data, addr):
-        nonlocal order, ghost_drop_due
+        nonlocal order, ghost_join_due
         if len(data) < HEADER.size:
             return
         _, _, _, _, mtype, msg_id = HEADER.unpack_from(data)
@@ -154,11 +155,8 @@ def main():
                         send_reliable(other, 8, struct.pack('<II', peers, other.stream7))
                         other.stream7 += 1
                 report.append(f'start {peers}')
-                if args.ghost_slot >= 0 and ghost_drop_due is None:
-                    for other in clients.values():
-                        send_reliable(other, 15, struct.pack('<BI', args.ghost_slot, args.ghost_frame))
-                    ghost_drop_due = time.monotonic() + args.ghost_drop_after
-                    report.append(f'join {args.ghost_slot} {args.ghost_frame}')
+                if args.ghost_slot >= 0 and ghost_join_due is None:
+                    ghost_join_due = time.monotonic() + 0.5
         elif mtype == 10:
             frame, checksum = struct.unpack_from('<II', body)
             report.append(f'checksum {c.slot} {frame} {checksum}')
@@ -232,6 +230,11 @@ def main():
                     break
                 (on_relay if data[:8] == MAGIC else on_peer)(data, addr)
         now = time.monotonic()
+        if ghost_join_due is not None and ghost_drop_due is None and now >= ghost_join_due:
+            for other in clients.values():
+                send_reliable(other, 15, struct.pack('<BI', args.ghost_slot, args.ghost_frame))
+            ghost_drop_due = now + args.ghost_drop_after
+            report.append(f'join {args.ghost_slot} {args.ghost_frame}')
         if ghost_drop_due is not None and now >= ghost_drop_due:
             ghost_drop_due = float('inf')
             for other in clients.values():
