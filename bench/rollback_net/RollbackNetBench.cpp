@@ -9,13 +9,16 @@
 // connection to another in 255 slices with their acknowledgements, beside
 // the same slices and acknowledgements sent plainly. Each figure is the best
 // of several runs; the ratio is library / plain (targets: 1.5 per frame,
-// 1.2 for the state).
+// 1.2 for the state). The last column counts the heap allocations per frame
+// after a warm-up of 600 frames, counted around the runtime's operator new
+// (target: none).
 //
 // usage: taskset -c 0,1 build/bench_rollback_net
 #include <arpa/inet.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -26,9 +29,25 @@
 #include "multiplayer/lib/net/UdpProtocol.h"
 #include "multiplayer/lib/net/UdpRelayProtocol.h"
 
+// Every allocation of this program passes here and is counted: the link
+// wraps the runtime's operator new and new[] (-Wl,--wrap) with these.
+static size_t g_rollbackNetBenchAllocations = 0;
+
+extern "C" void* __real__Znwm(size_t size);
+extern "C" void* __real__Znam(size_t size);
+extern "C" void* __wrap__Znwm(size_t size) {
+    ++g_rollbackNetBenchAllocations;
+    return __real__Znwm(size);
+}
+extern "C" void* __wrap__Znam(size_t size) {
+    ++g_rollbackNetBenchAllocations;
+    return __real__Znam(size);
+}
+
 namespace {
 
 constexpr int kBenchFrames = 3600;
+constexpr int kBenchWarmupFrames = 600;
 constexpr int kBenchRuns = 5;
 
 struct SentDatagram {
@@ -99,6 +118,7 @@ enum class Shape { kPeers, kSpectators };
 
 struct ShapeResult {
     double libMicros;
+    size_t allocationsAfterWarmup = 0;
     std::vector<SentDatagram> sent;
     std::vector<uint16_t> ports;
 };
@@ -147,7 +167,9 @@ ShapeResult RollbackNetBench_RunLibrary(Shape shape, int machines) {
     result.sent.reserve(static_cast<size_t>(kBenchFrames) * machines * machines * 4);
     int inputSize = shape == Shape::kSpectators ? 2 : 1;
     auto start = std::chrono::steady_clock::now();
+    size_t allocationsAtWarmup = 0;
     for (frame = 0; frame < kBenchFrames; ++frame) {
+        if (frame == kBenchWarmupFrames) allocationsAtWarmup = g_rollbackNetBenchAllocations;
         for (int i = 0; i < machines; ++i) {
             if (m[i]->spectator) continue;
             GameInput in;
@@ -164,6 +186,7 @@ ShapeResult RollbackNetBench_RunLibrary(Shape shape, int machines) {
         }
     }
     result.libMicros = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+    result.allocationsAfterWarmup = g_rollbackNetBenchAllocations - allocationsAtWarmup;
     return result;
 }
 
@@ -272,7 +295,8 @@ double RollbackNetBench_StatePlain(size_t bytes) {
 }  // namespace
 
 int main() {
-    printf("%-34s %12s %12s %8s %10s\n", "shape (3600 frames)", "lib us/frame", "plain us/fr", "ratio", "datagrams");
+    printf("%-34s %12s %12s %8s %10s %10s\n", "shape (3600 frames)", "lib us/frame", "plain us/fr", "ratio", "datagrams",
+           "allocs/fr");
     struct Row {
         const char* name;
         Shape shape;
@@ -282,16 +306,18 @@ int main() {
                         {"host + 2 spectators", Shape::kSpectators, 3}};
     for (const Row& row : rows) {
         double bestLib = -1, bestPlain = -1;
-        size_t datagrams = 0;
+        size_t datagrams = 0, allocations = 0;
         for (int run = 0; run < kBenchRuns; ++run) {
             ShapeResult lib = RollbackNetBench_RunLibrary(row.shape, row.machines);
+            allocations = std::max(allocations, lib.allocationsAfterWarmup);
             double plain = RollbackNetBench_RunPlain(lib, row.machines);
             if (bestLib < 0 || lib.libMicros < bestLib) bestLib = lib.libMicros;
             if (bestPlain < 0 || plain < bestPlain) bestPlain = plain;
             datagrams = lib.sent.size();
         }
-        printf("%-34s %12.2f %12.2f %8.2f %10zu\n", row.name, bestLib / kBenchFrames, bestPlain / kBenchFrames,
-               bestLib / bestPlain, datagrams);
+        printf("%-34s %12.2f %12.2f %8.2f %10zu %10.3f\n", row.name, bestLib / kBenchFrames, bestPlain / kBenchFrames,
+               bestLib / bestPlain, datagrams,
+               static_cast<double>(allocations) / (kBenchFrames - kBenchWarmupFrames));
     }
     std::vector<uint8_t> state(255000);
     for (size_t i = 0; i < state.size(); ++i) state[i] = static_cast<uint8_t>(i * 31);

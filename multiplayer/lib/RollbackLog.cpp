@@ -25,7 +25,7 @@ struct LogState {
 };
 LogState s_log;
 
-void WriteLog(const char* format, va_list args) {
+bool LogSwitchedOn() {
     if (!s_log.checked) {
         s_log.checked = true;
         s_log.enabled = Rollback_EnvFlag("ggpo_log");
@@ -34,7 +34,11 @@ void WriteLog(const char* format, va_list args) {
             s_log.start = Rollback_Millis();
         }
     }
-    if (!s_log.enabled) return;
+    return s_log.enabled;
+}
+
+void WriteLog(const char* format, va_list args) {
+    if (!LogSwitchedOn()) return;
     if (s_log.toFile && s_log.file == nullptr) {
         char name[64];
         snprintf(name, sizeof name, "log-%d.log", static_cast<int>(getpid()));
@@ -54,6 +58,8 @@ const char* LibraryPath(const char* file) {
 }
 
 }  // namespace
+
+bool Rollback_LogEnabled() { return LogSwitchedOn(); }
 
 void Rollback_Log(const char* format, ...) {
     va_list args;

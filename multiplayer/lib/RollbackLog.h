@@ -11,6 +11,9 @@
 // printf-style; writes nothing unless `ggpo_log` is "true" (any case). With
 // `ggpo_log_file` also set, lines go to log-<pid>.log, else to stdout.
 void Rollback_Log(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Whether the log writes anything: text built only for it (addresses,
+// input descriptions) is skipped when it does not.
+bool Rollback_LogEnabled();
 
 // Writes "Assertion: <text> @ <file>:<line> (pid:<pid>)" to the log and to
 // stderr, then ends the process with a failure status: the library's state

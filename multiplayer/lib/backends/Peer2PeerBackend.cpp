@@ -263,6 +263,13 @@ void Peer2PeerBackend::OnPeerMsg(const sockaddr_in& from, const uint8_t* data, i
             return;
         }
     }
+    // What the relay forwards before this machine has its room (or for a
+    // slot it has no endpoint for) is dropped; the peer sends again. Only
+    // datagrams from anywhere else count as a stranger's.
+    if (Udp_SameAddress(from, _relay->RelayAddress())) {
+        Rollback_Log("dropping forwarded peer datagram for no endpoint (len: %d).\n", len);
+        return;
+    }
     ++_stranger_drops;
     Rollback_Log("dropping peer datagram from no known endpoint (len: %d).\n", len);
 }
@@ -613,10 +620,13 @@ void Peer2PeerBackend::HandleRelayEvent(const RelayEvent& event) {
     case RelayEvent::kJoinPlayer: {
         int p = event.player;
         // A join for a slot this room lacks, a live endpoint or a frame
-        // already run would corrupt the session: it is refused.
+        // already run would corrupt the session: it is refused. A joiner
+        // stands at its own join frame without having run it, so another
+        // player joining at that same frame is welcome.
+        bool frameRun = event.frame < _sync.GetFrameCount() ||
+                        (event.frame == _sync.GetFrameCount() && event.frame != _join_frame[_local_queue]);
         if (!_initialized || p < 0 || p >= _num_players || IsLocal(p) || _endpoints[static_cast<size_t>(p)]->IsConnected() ||
-            _endpoints[static_cast<size_t>(p)]->IsRunning() || event.frame <= _sync.GetFrameCount() ||
-            event.frame > kP2PLatestJoinFrame) {
+            _endpoints[static_cast<size_t>(p)]->IsRunning() || frameRun || event.frame > kP2PLatestJoinFrame) {
             Rollback_Log("refusing join of player %d at frame %d.\n", p, event.frame);
             break;
         }

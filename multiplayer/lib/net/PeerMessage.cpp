@@ -1,5 +1,7 @@
 #include "multiplayer/lib/net/PeerMessage.h"
 
+#include <algorithm>
+
 #include "multiplayer/lib/RollbackLog.h"
 #include "multiplayer/lib/net/WireBytes.h"
 
@@ -63,7 +65,7 @@ int PeerMsg_Encode(const UdpPeerMsg& msg, uint8_t* out) {
         Wire_Put32(out + 56, PeerMessage_FlagWord(in.ack_frame, in.disconnect_requested));
         Wire_Put16(out + 60, in.num_bits);
         out[62] = in.input_size;
-        int bytes = (in.num_bits + 7) / 8;
+        int bytes = std::min<int>((in.num_bits + 7) / 8, static_cast<int>(sizeof in.bits));
         for (int i = 0; i < bytes; ++i) out[63 + i] = in.bits[i];
         break;
     }
@@ -103,7 +105,7 @@ bool PeerMsg_Decode(const uint8_t* data, int len, UdpPeerMsg* msg) {
     case UdpPeerMsg::kInput: {
         auto& in = msg->u.input;
         in.num_bits = Wire_Get16(data + 60);
-        int bytes = (in.num_bits + 7) / 8;
+        int bytes = std::min<int>((in.num_bits + 7) / 8, static_cast<int>(sizeof in.bits));
         if (in.num_bits >= MAX_COMPRESSED_BITS || len < kPeerInputFixedBytes + bytes) return false;
         for (int i = 0; i < UDP_MSG_MAX_PLAYERS; ++i) {
             uint32_t word = Wire_Get32(p + 8 * i);

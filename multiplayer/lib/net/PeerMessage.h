@@ -4,6 +4,7 @@
 // is written and read byte by byte, little-endian, so the layout never
 // depends on the compiler's packing.
 #include <cstdint>
+#include <cstring>
 
 
 constexpr int UDP_MSG_MAX_PLAYERS = 4;
@@ -21,6 +22,10 @@ struct PeerConnectStatus {
 };
 
 struct UdpPeerMsg {
+    // Every byte of the payload starts at zero, not only the first member
+    // that a brace initialiser names: a message whose type leaves fields
+    // unset (no pending input, no connect statuses) is written as zeros.
+    UdpPeerMsg() { memset(&u, 0, sizeof u); }
     enum Type : uint8_t {
         kInvalid = 0,
         kSyncRequest = 1,
@@ -68,7 +73,7 @@ struct UdpPeerMsg {
             uint32_t ack_generation;
             int32_t ack_frame;
         } input_ack;
-    } u = {};
+    } u;
 };
 
 // Payload bytes of a locally built message (types 1..7); 0 otherwise.

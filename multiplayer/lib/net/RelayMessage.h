@@ -6,6 +6,7 @@
 // not hold whole, so neither ever goes past its bytes.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 constexpr int kRelayHeaderBytes = 16;
 constexpr int kRelayDatagramBytes = 1200;
@@ -15,6 +16,10 @@ constexpr int kRelayPrefsMaxBytes = 800;
 extern const char kRelayMagic[8];
 
 struct UdpRelayMsg {
+    // Every byte of the payload starts at zero, not only the first member
+    // that a brace initialiser names: a message whose type leaves fields
+    // unset (no pending input, no connect statuses) is written as zeros.
+    UdpRelayMsg() { memset(&u, 0, sizeof u); }
     enum Type : uint8_t {
         kRequestInfo = 1,
         kConnectionRejected = 2,
@@ -105,7 +110,7 @@ struct UdpRelayMsg {
             uint32_t generation;
             uint8_t data[kMaxGameStateSliceSize];
         } state_response;
-    } u = {};
+    } u;
 };
 
 // A byte buffer with a capacity and a write position.

@@ -60,6 +60,7 @@ int UdpSocket::SendTo(const uint8_t* data, int len, int flags, const sockaddr_in
         errno = 0;
         Rollback_Log("unknown error in sendto (erro: %d  wsaerr: %d).\n", -1, err);
     }
+    if (!Rollback_LogEnabled()) return ret;
     char text[INET_ADDRSTRLEN] = "";
     inet_ntop(AF_INET, &dest.sin_addr, text, sizeof text);
     Rollback_Log("sent packet length %d to %s:%d (ret:%d).\n", len, text, ntohs(dest.sin_port), ret);
@@ -77,6 +78,7 @@ int UdpSocket::RecvFrom(uint8_t* buffer, sockaddr_in* source, int capacity) {
         if (err != EAGAIN) Rollback_Log("recvfrom WSAGetLastError returned %d (%x).\n", err, err);
         return -1;
     }
+    if (!Rollback_LogEnabled()) return ret;
     char text[INET_ADDRSTRLEN] = "";
     inet_ntop(AF_INET, &source->sin_addr, text, sizeof text);
     Rollback_Log("recvfrom returned (len:%d  from:%s:%d).\n", ret, text, ntohs(source->sin_port));

@@ -179,7 +179,8 @@ void UdpProtocol::SendPendingInput() {
         // Each frame costs at most 3 + 240 bits: frames that would not fit
         // wait for the next message (the peer acknowledges what it got).
         BitVectorWriter writer(in.bits, MAX_COMPRESSED_BITS - 1);
-        for (const GameInput& p : _pending_output) {
+        for (size_t i = 0; i < _pending_output.size(); ++i) {
+            const GameInput& p = _pending_output[i];
             if (p.generation != first.generation) break;
             if (writer.Offset() + 3 + p.size * 8 > MAX_COMPRESSED_BITS - 1) break;
             EncodeInput(p, reference, writer);
@@ -394,10 +395,12 @@ bool UdpProtocol::OnInput(const UdpPeerMsg& msg) {
                 _last_received_input.frame = frame;
                 _last_input_packet_recv_time = Rollback_Millis();
                 applied = true;
-                char desc[512] = "";
-                _last_received_input.Describe(desc, sizeof desc, true);
-                Rollback_Log("Sending frame (%d, %d) to queue %d (%s).\n", _last_received_input.generation, frame,
-                             _queue, desc);
+                if (Rollback_LogEnabled()) {
+                    char desc[512] = "";
+                    _last_received_input.Describe(desc, sizeof desc, true);
+                    Rollback_Log("Sending frame (%d, %d) to queue %d (%s).\n", _last_received_input.generation, frame,
+                                 _queue, desc);
+                }
                 UdpProtocolEvent e;
                 e.type = UdpProtocolEvent::kInput;
                 e.input = _last_received_input;
@@ -470,12 +473,13 @@ void UdpProtocol::SetLocalFrameNumber(int localFrame, int inputDelay) {
 void UdpProtocol::OnNewGeneration(int generation) {
     Rollback_Log("OnNewGeneration generation: %d.\n", generation);
     memset(_last_acked_input.bits, 0, sizeof _last_acked_input.bits);
-    for (auto it = _pending_output.begin(); it != _pending_output.end() && it->generation != generation;) {
-        if (it->frame >= generation) {
-            Rollback_Log("Throwing away old generation pending output frame (%d, %d)\n", it->generation, it->frame);
-            it = _pending_output.erase(it);
+    for (size_t i = 0; i < _pending_output.size() && _pending_output[i].generation != generation;) {
+        const GameInput& p = _pending_output[i];
+        if (p.frame >= generation) {
+            Rollback_Log("Throwing away old generation pending output frame (%d, %d)\n", p.generation, p.frame);
+            _pending_output.erase_at(i);
         } else {
-            ++it;
+            ++i;
         }
     }
 }

@@ -9,11 +9,11 @@
 #include <netinet/in.h>
 
 #include <cstdint>
-#include <deque>
 
 #include "multiplayer/lib/GameInput.h"
 #include "multiplayer/lib/Sync.h"
 #include "multiplayer/lib/net/PeerMessage.h"
+#include "multiplayer/lib/net/ReusedQueue.h"
 #include "multiplayer/lib/net/Udp.h"
 
 struct UdpProtocolEvent {
@@ -126,7 +126,7 @@ private:
     uint32_t _last_network_stats_interval = 0;
     uint32_t _last_input_packet_recv_time = 0;
 
-    std::deque<QueueEntry> _send_queue;
+    ReusedQueue<QueueEntry> _send_queue;
     bool _oo_held = false;
     uint32_t _oo_send_time = 0;
     QueueEntry _oo_packet{};
@@ -138,7 +138,7 @@ private:
         uint32_t due;
         UdpPeerMsg msg;
     };
-    std::deque<DelayedReceive> _receive_delay;
+    ReusedQueue<DelayedReceive> _receive_delay;
     uint16_t _next_recv_seq = 0;
 
     int _packets_sent = 0;
@@ -154,7 +154,7 @@ private:
     int _remote_input_delay = 0;
     AdvantageWindow _timesync;
 
-    std::deque<GameInput> _pending_output;
+    ReusedQueue<GameInput> _pending_output;
     GameInput _last_received_input, _last_sent_input, _last_acked_input;
     uint32_t _last_input_time = 0;
     int _start_frame = -1;
@@ -169,5 +169,5 @@ private:
     uint32_t _shutdown_timeout = 0;
     uint32_t _rejected = 0;
 
-    std::deque<UdpProtocolEvent> _event_queue;
+    ReusedQueue<UdpProtocolEvent> _event_queue;
 };

@@ -272,9 +272,20 @@ bool UdpRelayProtocol::HandleControl(const UdpRelayMsg& msg) {
 }
 
 void UdpRelayProtocol::HandleMessage(const UdpRelayMsg& msg) {
-    auto ack = NewMsg(UdpRelayMsg::kMsgAck);
-    ack->u.msg_ack.message_id = msg.message_id;
-    SendUnreliable(std::move(ack), "relay-send-unreliable-msg");
+    // Without emulated latency the acknowledgement needs no record of its
+    // own: it goes out once, from here.
+    if (_extra_latency > 0) {
+        auto ack = NewMsg(UdpRelayMsg::kMsgAck);
+        ack->u.msg_ack.message_id = msg.message_id;
+        SendUnreliable(std::move(ack), "relay-send-unreliable-msg");
+    } else {
+        UdpRelayMsg ack;
+        ack.type = UdpRelayMsg::kMsgAck;
+        ack.u.msg_ack.message_id = msg.message_id;
+        RelayMsg_Log("relay-send-msg-ack", ack);
+        RelayMsg_Log("relay-send-unreliable-msg", ack);
+        Transmit(ack);
+    }
 
     auto e = std::make_unique<RelayEvent>();
     const auto& u = msg.u;
@@ -352,43 +363,44 @@ void UdpRelayProtocol::HandleStateSlice(const UdpRelayMsg& msg) {
         _waiting_game_state_frame = s.frame;
         _slices_received = 0;
         _slice_count = s.slice_count;
-        _missing_slices.clear();
-        for (int i = 0; i < s.slice_count; ++i) _missing_slices.insert(i);
-        _slices.clear();
-        _slices.resize(static_cast<size_t>(s.slice_count));
+        _slice_bytes.assign(static_cast<size_t>(s.slice_count) * kMaxGameStateSliceSize, 0);
+        _slice_lengths.assign(static_cast<size_t>(s.slice_count), -1);
     }
     // Slices of another frame, or whose count or index disagree with the
     // first slice, belong to no download this client knows.
     if (static_cast<int64_t>(s.frame) != _waiting_game_state_frame || s.slice_count != _slice_count ||
-        s.slice_index >= _slice_count || _missing_slices.count(s.slice_index) == 0)
+        s.slice_index >= _slice_count || _slice_lengths[s.slice_index] != -1)
         return;
-    _missing_slices.erase(s.slice_index);
-    _slices[s.slice_index] = std::make_unique<UdpRelayMsg>(msg);
+    uint32_t length = std::min<uint32_t>(s.length, kMaxGameStateSliceSize);
+    memcpy(_slice_bytes.data() + static_cast<size_t>(s.slice_index) * kMaxGameStateSliceSize, s.data, length);
+    _slice_lengths[s.slice_index] = static_cast<int32_t>(length);
     if (++_slices_received != _slice_count) return;
 
+    uint32_t total = 0;
+    bool whole = true;
+    for (int i = 0; i < _slice_count; ++i) {
+        int32_t sliceLength = _slice_lengths[static_cast<size_t>(i)];
+        total += static_cast<uint32_t>(sliceLength);
+        // Every slice but the last is full, and the last holds something.
+        if ((i + 1 < _slice_count && sliceLength != kMaxGameStateSliceSize) || sliceLength == 0) whole = false;
+    }
+    // The lengths stay: a slice sent again after the state is whole is
+    // recognised as received and ignored.
+    if (!whole) {
+        Rollback_Log("dropping game state whose slice lengths disagree (total: %u).\n", total);
+        _slice_bytes.clear();
+        _waiting_game_state_frame = -1;
+        return;
+    }
     auto e = std::make_unique<RelayEvent>();
     e->type = RelayEvent::kGameState;
     e->is_compressed = s.is_compressed != 0;
     e->frame = static_cast<int32_t>(s.frame);
     e->generation = static_cast<int32_t>(s.generation);
-    e->data.assign(static_cast<size_t>(_slice_count) * kMaxGameStateSliceSize, 0);
-    uint32_t total = 0;
-    bool whole = true;
-    for (int i = 0; i < _slice_count; ++i) {
-        const auto& slice = _slices[static_cast<size_t>(i)]->u.state_response;
-        memcpy(e->data.data() + static_cast<size_t>(i) * kMaxGameStateSliceSize, slice.data, slice.length);
-        total += slice.length;
-        // Every slice but the last is full, and the last holds something.
-        if ((i + 1 < _slice_count && slice.length != kMaxGameStateSliceSize) || slice.length == 0) whole = false;
-    }
-    _slices.clear();
-    if (!whole) {
-        Rollback_Log("dropping game state whose slice lengths disagree (total: %u).\n", total);
-        _waiting_game_state_frame = -1;
-        return;
-    }
     e->length = static_cast<int32_t>(total);
-    e->data.resize(total);
+    _slice_bytes.resize(total);
+    e->data = std::move(_slice_bytes);
+    _slice_bytes.clear();
     QueueEvent(std::move(e));
 }
 

@@ -11,7 +11,6 @@
 #include <map>
 #include <memory>
 #include <queue>
-#include <set>
 #include <vector>
 
 #include "multiplayer/lib/net/RelayMessage.h"
@@ -139,8 +138,10 @@ private:
     std::deque<Delayed> _receive_delay;
 
     int64_t _waiting_game_state_frame = -1;
-    std::set<int> _missing_slices;
-    std::vector<std::unique_ptr<UdpRelayMsg>> _slices;
+    // The download in progress: its bytes at each slice's place, and the
+    // length each received slice brought (-1: not yet received).
+    std::vector<uint8_t> _slice_bytes;
+    std::vector<int32_t> _slice_lengths;
     int _slices_received = 0;
     int _slice_count = 0;
 

@@ -53,12 +53,11 @@ public:
         if (size != static_cast<int32_t>(sizeof(State))) return false;
         memcpy(&state, in, sizeof(State));
         ++loads;
+        // Before any frame ran, a load can only be a state received whole.
+        if (after.empty()) ++loadsBeforeRunning;
         return true;
     }
-    // Only a state received from another machine is expanded; the loads of
-    // rollbacks come without it.
     bool DecompressState(const uint8_t* data, int32_t size, uint8_t** out, int32_t* outSize) override {
-        ++received;
         return CompressState(data, size, out, outSize);
     }
     void LogState(const char*, const uint8_t*, int32_t) override {}
@@ -105,7 +104,7 @@ public:
     int players;
     State state;
     int loads = 0;
-    int received = 0;
+    int loadsBeforeRunning = 0;
     int syncFrame = -1;
     bool synced = false;
     std::map<int32_t, uint32_t> after;

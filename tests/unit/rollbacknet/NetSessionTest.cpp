@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 
 #include <memory>
+#include <set>
 
 #include "NetHarness.h"
 #include "multiplayer/lib/backends/Peer2PeerBackend.h"
@@ -22,31 +23,20 @@ struct NetPeer {
     RollbackSession session;
     NetWalker game{&session, 0};
     Peer2PeerBackend* backend = nullptr;
-    bool running = false;
-    uint32_t dropsBeforeRunning = 0;
 
-    NetPeer(uint16_t relayPort, int players, bool manualStart = false) {
+    NetPeer(uint16_t relayPort, int players, bool manualStart = false, bool prefs = false) {
         game.players = players;
         session.CreatePeerToPeer(&game, 1, kNetTestRoutingWord, "127.0.0.1", relayPort, kNetTestSessionKey, manualStart,
-                                 false);
+                                 prefs);
         backend = static_cast<Peer2PeerBackend*>(session.GetBackend());
         backend->SetChecksumReporting(true);
     }
     // The back end frees its saved states through the game: it goes first.
     ~NetPeer() { session.Close(); }
     int Frame() const { return backend->FrameCount(); }
-    // Datagrams dropped from strangers since synchronising ended. Before it,
-    // the other side's first datagrams, forwarded by the relay, can arrive
-    // before this side has made its endpoints and are dropped (they are
-    // sent again); from then on only a stranger's are.
-    uint32_t DropsWhileRunning() const { return backend->StrangerDrops() - dropsBeforeRunning; }
     // One pass of the frame hook; stops submitting at `last`.
     void Step(int last) {
         session.Poll();
-        if (!running && !backend->IsSynchronizing()) {
-            running = true;
-            dropsBeforeRunning = backend->StrangerDrops();
-        }
         if (backend->IsSynchronizing() || Frame() >= last) return;
         uint8_t input = NetHarness_Input(backend->LocalQueue(), Frame());
         if (session.SubmitLocalInput(backend->LocalQueue(), &input, 1) == kOk) game.RunFrame();
@@ -91,6 +81,26 @@ int NetSessionTest_CompareReports(RelayProcess& relay, int a, int b) {
     return compared;
 }
 
+// Polls (without running frames) until `done` holds; false after `seconds`.
+template <typename Done>
+bool NetSessionTest_PollUntil(std::vector<NetPeer*> peers, Done done, double seconds = 20) {
+    auto deadline = NetClock::now() + std::chrono::duration<double>(seconds);
+    while (NetClock::now() < deadline) {
+        if (done()) return true;
+        for (NetPeer* p : peers) p->session.Poll();
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    return done();
+}
+
+// The report lines of the relay that start with `word`.
+std::vector<std::string> NetSessionTest_Lines(RelayProcess& relay, const std::string& word) {
+    std::vector<std::string> out;
+    for (const std::string& line : relay.Stop())
+        if (line.rfind(word + " ", 0) == 0) out.push_back(line);
+    return out;
+}
+
 #define NET_TEST_IN_NAMESPACE(name)                                                  \
     do {                                                                             \
         int status = 0;                                                              \
@@ -113,7 +123,8 @@ TEST(NetSession, TwoPeersAgreeOnEveryFrameAndEveryReport) {
     // Reported: 0..9, then every 60th frame the both confirmed.
     EXPECT_GE(NetSessionTest_CompareReports(relay, 0, 1), 10 + 8);
     std::vector<uint32_t> reported, reports;
-    for (const auto& [frame, sum] : relay.Checksums()[0]) reported.push_back(frame);
+    auto sums = relay.Checksums();
+    for (const auto& [frame, sum] : sums[0]) reported.push_back(frame);
     std::vector<uint32_t> expected = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
     for (uint32_t f = 60; f <= reported.back(); f += 60) expected.push_back(f);
     EXPECT_EQ(reported, expected);
@@ -126,13 +137,15 @@ TEST(NetSession, TwoPeersAgreeOnEveryFrameAndEveryReport) {
     }
     EXPECT_GE(reports.size(), 2u * 9u);
     for (uint32_t f : reports) EXPECT_EQ(f % 60, 5u) << f;
+    // (Before the disconnection: datagrams still on their way to it then
+    // have no endpoint left and count as a stranger's.)
+    for (NetPeer* p : {&a, &b}) EXPECT_EQ(p->backend->StrangerDrops(), 0u);
     EXPECT_EQ(a.session.DisconnectPlayer(1), kOk);
     EXPECT_EQ(a.session.DisconnectPlayer(1), kAlreadyDisconnected);
     for (NetPeer* p : {&a, &b}) {
         EXPECT_EQ(p->game.Count(kRunning), 1);
         EXPECT_EQ(p->game.Count(kPeerSynchronized), 1);
         EXPECT_EQ(p->game.Count(kPeerSynchronizing), UdpProtocol::kNumSyncPackets - 1);
-        EXPECT_EQ(p->DropsWhileRunning(), 0u);
     }
 }
 
@@ -169,10 +182,8 @@ TEST(NetSession, ALateJoinerGetsTheStateInSlicesAndAgreesFromThen) {
     ASSERT_EQ(c->game.Count(kRelayConnected), 1);
     ASSERT_TRUE(NetSessionTest_Run({&a, &b, c.get()}, 600));
 
-    // The joiner received one state (frame 300) and ran from there in step;
-    // its other loads are its own rollbacks, as many as the timing made.
-    EXPECT_EQ(c->game.received, 1);
-    EXPECT_GE(c->game.loads, 1);
+    // The joiner loaded one state (frame 300) and ran from there in step.
+    EXPECT_EQ(c->game.loadsBeforeRunning, 1);
     EXPECT_EQ(c->game.after.begin()->first, 300);
     for (int f = 300; f < 600; ++f) {
         ASSERT_EQ(c->game.after.count(f), 1u) << f;
@@ -268,7 +279,7 @@ TEST(NetSession, DatagramsFromStrangersChangeNothing) {
     close(stranger);
 
     ASSERT_TRUE(NetSessionTest_Run({&a, &b}, 300));
-    EXPECT_EQ(a.DropsWhileRunning(), 5u);
+    EXPECT_EQ(a.backend->StrangerDrops(), 5u);
     EXPECT_EQ(a.game.Count(kGameEnded), 0);
     EXPECT_EQ(a.game.Count(kPeerDisconnected), 0);
     EXPECT_EQ(a.game.Count(kConnectionRejected), 0);
@@ -280,10 +291,11 @@ TEST(NetSession, AManualStartWaitsForStartGame) {
     RelayProcess relay("--room-size 2");
     ASSERT_NE(relay.port, 0);
     NetPeer a(relay.port, 2, true), b(relay.port, 2, true);
-    // Synchronised, however long a loaded machine takes, and then 300 ms
-    // more: still no frame without StartGame.
+    // Both synchronise (however slow this machine is), then go on asking
+    // for frames a while longer without a start.
     auto deadline = NetClock::now() + std::chrono::seconds(20);
-    while (NetClock::now() < deadline && (a.game.Count(kPeerSynchronized) == 0 || b.game.Count(kPeerSynchronized) == 0)) {
+    auto synced = [&] { return a.game.Count(kPeerSynchronized) == 1 && b.game.Count(kPeerSynchronized) == 1; };
+    while (NetClock::now() < deadline && !synced()) {
         a.Step(100);
         b.Step(100);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -397,4 +409,179 @@ TEST(NetSession, ANewGenerationRestartsTheChecksumReports) {
                                       500, 501, 502, 503, 504, 505, 506, 507, 508, 509, 540, 600, 660};
     while (!reported.empty() && reported.back() > 660) reported.pop_back();
     EXPECT_EQ(reported, expected);
+}
+
+TEST(NetSession, TwoJoinersAtOneFrameBothJoinAndAgree) {
+    NET_TEST_IN_NAMESPACE("NetSession.TwoJoinersAtOneFrameBothJoinAndAgree");
+    RelayProcess relay("--room-size 4 --players-at-start 2 --join-frame 300");
+    ASSERT_NE(relay.port, 0);
+    NetPeer a(relay.port, 4), b(relay.port, 4);
+    ASSERT_TRUE(NetSessionTest_Run({&a, &b}, 250));
+    auto c = std::make_unique<NetPeer>(relay.port, 4);
+    ASSERT_TRUE(NetSessionTest_PollUntil({&a, &b, c.get()}, [&] { return c->game.Count(kRelayConnected) == 1; }));
+    auto d = std::make_unique<NetPeer>(relay.port, 4);
+    auto deadline = NetClock::now() + std::chrono::seconds(20);
+    while (NetClock::now() < deadline && d->game.Count(kRelayConnected) == 0) {
+        for (NetPeer* p : {&a, &b, c.get(), d.get()}) p->Step(250);
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    ASSERT_EQ(d->game.Count(kRelayConnected), 1);
+    ASSERT_TRUE(NetSessionTest_Run({&a, &b, c.get(), d.get()}, 600));
+
+    for (NetPeer* joiner : {c.get(), d.get()}) {
+        EXPECT_EQ(joiner->game.loadsBeforeRunning, 1);
+        ASSERT_FALSE(joiner->game.after.empty());
+        EXPECT_EQ(joiner->game.after.begin()->first, 300);
+        for (int f = 300; f < 600; ++f) {
+            ASSERT_EQ(joiner->game.after.count(f), 1u) << f;
+            EXPECT_EQ(joiner->game.after[f], a.game.after[f]) << "frame " << f;
+        }
+    }
+    EXPECT_EQ(a.game.after, b.game.after);
+    // Each player already in the game saw both join at frame 300.
+    for (NetPeer* p : {&a, &b}) {
+        std::set<int> joined;
+        for (const SessionEvent& e : p->game.events) {
+            if (e.code != kPlayerJoined) continue;
+            EXPECT_EQ(e.u.joined.frame, 300);
+            joined.insert(e.u.joined.player);
+        }
+        EXPECT_EQ(joined, (std::set<int>{2, 3}));
+        EXPECT_EQ(p->game.Count(kPlayerJoined), 2);
+    }
+    for (NetPeer* p : {&a, &b, c.get(), d.get()}) EXPECT_EQ(p->game.Count(kPeerDisconnected), 0);
+}
+
+TEST(NetSession, ANegativeStateRequestBeforeAnyConfirmedFrameIsIgnored) {
+    NET_TEST_IN_NAMESPACE("NetSession.ANegativeStateRequestBeforeAnyConfirmedFrameIsIgnored");
+    RelayProcess relay("--room-size 2 --early-state-request");
+    ASSERT_NE(relay.port, 0);
+    NetPeer a(relay.port, 2), b(relay.port, 2);
+    ASSERT_TRUE(NetSessionTest_Run({&a, &b}, 200));
+    EXPECT_EQ(a.game.after, b.game.after);
+    EXPECT_EQ(a.game.after.size(), 200u);
+    // The request named no frame then and is not kept for later: no slice
+    // of any state ever went out.
+    auto stats = NetSessionTest_Lines(relay, "stats");
+    ASSERT_EQ(stats.size(), 1u);
+    EXPECT_NE(stats[0].find("slices=0"), std::string::npos) << stats[0];
+}
+
+TEST(NetSession, ADroppedJoinerFreesItsSlotForTheNextOne) {
+    NET_TEST_IN_NAMESPACE("NetSession.ADroppedJoinerFreesItsSlotForTheNextOne");
+    RelayProcess relay("--room-size 3 --players-at-start 2 --ghost-slot 2 --ghost-frame 200 --ghost-drop-after 1"
+                       " --join-frame 300");
+    ASSERT_NE(relay.port, 0);
+    NetPeer a(relay.port, 3), b(relay.port, 3);
+    // The game runs to frame 100 and waits there. The announced joiner never
+    // comes: the game is told to drop it and waits for the slot's next
+    // occupant, synchronizing.
+    ASSERT_TRUE(NetSessionTest_Run({&a, &b}, 100, 20));
+    auto until = NetClock::now() + std::chrono::milliseconds(2500);
+    while (NetClock::now() < until) {
+        a.Step(100);
+        b.Step(100);
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    EXPECT_TRUE(a.backend->IsSynchronizing());
+    EXPECT_TRUE(b.backend->IsSynchronizing());
+    EXPECT_EQ(a.Frame(), 100);
+    auto c = std::make_unique<NetPeer>(relay.port, 3);
+    ASSERT_TRUE(NetSessionTest_Run({&a, &b, c.get()}, 600));
+
+    EXPECT_EQ(c->game.loadsBeforeRunning, 1);
+    ASSERT_FALSE(c->game.after.empty());
+    EXPECT_EQ(c->game.after.begin()->first, 300);
+    for (int f = 300; f < 600; ++f) EXPECT_EQ(c->game.after[f], a.game.after[f]) << "frame " << f;
+    EXPECT_EQ(a.game.after, b.game.after);
+    for (NetPeer* p : {&a, &b}) {
+        ASSERT_EQ(p->game.Count(kPlayerJoined), 1);
+        for (const SessionEvent& e : p->game.events) {
+            if (e.code == kPlayerJoined) {
+                EXPECT_EQ(e.u.joined.frame, 300);
+            }
+        }
+    }
+    // Both told the relay that player 2 was dropped, once each.
+    EXPECT_EQ(NetSessionTest_Lines(relay, "player-dropped"),
+              (std::vector<std::string>{"player-dropped 0 2", "player-dropped 1 2"}));
+}
+
+TEST(NetSession, ChatAndPreferencesCrossTheRelayInOrder) {
+    NET_TEST_IN_NAMESPACE("NetSession.ChatAndPreferencesCrossTheRelayInOrder");
+    // The relay holds three chats and sends them newest first.
+    RelayProcess relay("--room-size 2 --hold-chat 3");
+    ASSERT_NE(relay.port, 0);
+    NetPeer a(relay.port, 2, false, true), b(relay.port, 2, false, true);
+    ASSERT_TRUE(NetSessionTest_PollUntil(
+        {&a, &b}, [&] { return a.game.Count(kRelayConnected) == 1 && b.game.Count(kRelayConnected) == 1; }));
+    std::vector<uint8_t> prefsA(800), prefsB = {9, 8, 7, 6, 5}, tooLarge(801);
+    for (size_t i = 0; i < prefsA.size(); ++i) prefsA[i] = static_cast<uint8_t>(i * 7 + 1);
+    EXPECT_EQ(a.session.SetPlayerPrefs(prefsA.data(), 800), kOk);
+    EXPECT_EQ(b.session.SetPlayerPrefs(prefsB.data(), 5), kOk);
+    EXPECT_EQ(b.session.SetPlayerPrefs(tooLarge.data(), 801), kPrefsTooLarge);
+    for (const char* text : {"one", "two", "three"}) EXPECT_EQ(a.session.SendChat(text, 1), kOk);
+    // With preferences on, the game starts only when it asks.
+    ASSERT_TRUE(NetSessionTest_PollUntil({&a, &b}, [&] { return b.game.Count(kChatMessage) == 3; }));
+    EXPECT_EQ(a.game.Count(kRunning), 0);
+    EXPECT_EQ(a.session.StartGame(), kOk);
+    EXPECT_EQ(b.session.StartGame(), kOk);
+    ASSERT_TRUE(NetSessionTest_Run({&a, &b}, 100, 20));
+    EXPECT_EQ(a.game.after, b.game.after);
+    // After the start, preferences are no longer sent.
+    EXPECT_EQ(a.session.SetPlayerPrefs(prefsB.data(), 5), kOk);
+    for (int i = 0; i < 100; ++i) a.session.Poll();
+
+    std::vector<std::string> texts;
+    for (const SessionEvent& e : b.game.events) {
+        if (e.code != kChatMessage) continue;
+        EXPECT_EQ(e.u.chat.from, 0);
+        EXPECT_EQ(e.u.chat.to, 1);
+        texts.push_back(e.u.chat.text);
+    }
+    EXPECT_EQ(texts, (std::vector<std::string>{"one", "two", "three"}));
+    auto received = [](NetPeer& p) {
+        for (const SessionEvent& e : p.game.events)
+            if (e.code == kPlayerPrefsReceived)
+                return std::make_pair(e.u.prefs.player,
+                                      std::vector<uint8_t>(e.u.prefs.data, e.u.prefs.data + e.u.prefs.length));
+        return std::make_pair(-1, std::vector<uint8_t>{});
+    };
+    EXPECT_EQ(b.game.Count(kPlayerPrefsReceived), 1);
+    EXPECT_EQ(received(b), std::make_pair(0, prefsA));
+    EXPECT_EQ(received(a), std::make_pair(1, prefsB));
+    EXPECT_EQ(NetSessionTest_Lines(relay, "prefs"), (std::vector<std::string>{"prefs 0 800", "prefs 1 5"}));
+    // The chats left this machine 100 ms apart, not all at once.
+    std::vector<int> at;
+    for (const std::string& line : NetSessionTest_Lines(relay, "chat")) {
+        int slot = 0, ms = 0;
+        ASSERT_EQ(sscanf(line.c_str(), "chat %d %d", &slot, &ms), 2);
+        at.push_back(ms);
+    }
+    ASSERT_EQ(at.size(), 3u);
+    // (Arrival times at the relay: a few ms of scheduling either way.)
+    EXPECT_GE(at[1] - at[0], 80);
+    EXPECT_GE(at[2] - at[1], 80);
+}
+
+TEST(NetSession, AnInputDelaySetOnceConnectedShiftsTheFrameReports) {
+    NET_TEST_IN_NAMESPACE("NetSession.AnInputDelaySetOnceConnectedShiftsTheFrameReports");
+    RelayProcess relay("--room-size 2");
+    ASSERT_NE(relay.port, 0);
+    NetPeer a(relay.port, 2), b(relay.port, 2);
+    ASSERT_TRUE(NetSessionTest_PollUntil(
+        {&a, &b}, [&] { return a.game.Count(kRelayConnected) == 1 && b.game.Count(kRelayConnected) == 1; }));
+    EXPECT_EQ(a.session.SetInputFrameDelay(2), kOk);
+    EXPECT_EQ(b.session.SetInputFrameDelay(2), kOk);
+    ASSERT_TRUE(NetSessionTest_Run({&a, &b}, 300));
+    EXPECT_EQ(a.game.after, b.game.after);
+    // A frame report at each multiple of 60 carries the frame the input
+    // just submitted lands on: two frames later.
+    auto reports = NetSessionTest_Lines(relay, "frame-report");
+    EXPECT_GE(reports.size(), 2u * 4u);
+    for (const std::string& line : reports) {
+        unsigned slot = 0, frame = 0;
+        ASSERT_EQ(sscanf(line.c_str(), "frame-report %u %u", &slot, &frame), 2);
+        EXPECT_EQ(frame % 60, 2u) << line;
+    }
 }

@@ -50,6 +50,18 @@ def main():
     ap.add_argument('--seed', type=int, default=1)
     ap.add_argument('--max-seconds', type=float, default=60.0)
     ap.add_argument('--reject-reason', type=int, default=-1)
+    # A state request for "the confirmed frame" (negative) sent to slot 0 as
+    # soon as it is admitted, before it can have confirmed anything.
+    ap.add_argument('--early-state-request', action='store_true')
+    # A player announced to join at --ghost-frame in --ghost-slot half a
+    # second after the game starts, who never comes and is dropped --ghost-drop-after seconds
+    # later; the slot is then free for the next late joiner.
+    ap.add_argument('--ghost-slot', type=int, default=-1)
+    ap.add_argument('--ghost-frame', type=int, default=-1)
+    ap.add_argument('--ghost-drop-after', type=float, default=1.0)
+    # Chat towards each client is held until this many messages wait, then
+    # sent newest first (with their own stream numbers).
+    ap.add_argument('--hold-chat', type=int, default=0)
     args = ap.parse_args()
     at_start = args.players_at_start or args.room_size
     rng = random.Random(args.seed)
@@ -70,6 +82,10 @@ def main():
     stats = {'forwarded': 0, 'dropped': 0, 'strangers': 0, 'slices': 0}
     deadline = time.monotonic() + args.max_seconds
     last_resend = 0.0
+    ghost_join_due = None           # half a second after the start
+    ghost_drop_due = None
+    held_chat = {}                  # client -> [(stream number, payload)]
+    t0 = time.monotonic()
 
     def send_reliable(client, mtype, payload):
         data = msg(mtype, client.next_id, payload)
@@ -89,11 +105,17 @@ def main():
         start_mask = (1 << at_start) - 1
         if slot < at_start:
             send_reliable(c, 3, struct.pack('<BBiI', args.room_size, slot, -1, start_mask))
+            if slot == 0 and args.early_state_request:
+                send_reliable(c, 17, struct.pack('<i', -1))
             return
         # A late joiner: the players in the game learn the join frame, one
-        # of them is asked for the state of that frame.
+        # of them is asked for the state of that frame. The joiner's mask
+        # holds every player admitted so far, itself included.
         f = args.join_frame
-        send_reliable(c, 3, struct.pack('<BBiI', args.room_size, slot, f, start_mask | (1 << slot)))
+        mask = 0
+        for s in by_slot:
+            mask |= 1 << s
+        send_reliable(c, 3, struct.pack('<BBiI', args.room_size, slot, f, mask))
         for other in list(clients.values()):
             if other is not c:
                 send_reliable(other, 15, struct.pack('<BI', slot, f))
@@ -101,7 +123,7 @@ def main():
         report.append(f'join {slot} {f}')
 
     def on_relay(data, addr):
-        nonlocal order
+        nonlocal order, ghost_join_due
         if len(data) < HEADER.size:
             return
         _, _, _, _, mtype, msg_id = HEADER.unpack_from(data)
@@ -133,15 +155,37 @@ def main():
                         send_reliable(other, 8, struct.pack('<II', peers, other.stream7))
                         other.stream7 += 1
                 report.append(f'start {peers}')
+                if args.ghost_slot >= 0 and ghost_join_due is None:
+                    ghost_join_due = time.monotonic() + 0.5
         elif mtype == 10:
             frame, checksum = struct.unpack_from('<II', body)
             report.append(f'checksum {c.slot} {frame} {checksum}')
         elif mtype == 11:
             _, dest, _ = struct.unpack_from('<III', body)
+            text = body[12:140].split(b'\0')[0].decode()
+            report.append(f'chat {c.slot} {int((time.monotonic() - t0) * 1000)} {text}')
             for other in clients.values():
                 if other is not c:
-                    send_reliable(other, 11, struct.pack('<III', c.slot, dest, other.stream6) + body[12:140])
+                    payload = struct.pack('<III', c.slot, dest, other.stream6) + body[12:140]
                     other.stream6 += 1
+                    if args.hold_chat <= 0:
+                        send_reliable(other, 11, payload)
+                        continue
+                    held = held_chat.setdefault(other.slot, [])
+                    held.append(payload)
+                    if len(held) >= args.hold_chat:
+                        for p in reversed(held):
+                            send_reliable(other, 11, p)
+                        held.clear()
+        elif mtype == 12:
+            _, _, length = struct.unpack_from('<III', body)
+            report.append(f'prefs {c.slot} {length}')
+            for other in clients.values():
+                if other is not c:
+                    send_reliable(other, 12, struct.pack('<III', c.slot, other.stream7, length) + body[12:12 + length])
+                    other.stream7 += 1
+        elif mtype == 14:
+            report.append(f'player-dropped {c.slot} {struct.unpack_from("<I", body)[0]}')
         elif mtype == 16:
             report.append(f'frame-report {c.slot} {struct.unpack_from("<I", body)[0]}')
         elif mtype == 18:
@@ -186,6 +230,16 @@ def main():
                     break
                 (on_relay if data[:8] == MAGIC else on_peer)(data, addr)
         now = time.monotonic()
+        if ghost_join_due is not None and ghost_drop_due is None and now >= ghost_join_due:
+            for other in clients.values():
+                send_reliable(other, 15, struct.pack('<BI', args.ghost_slot, args.ghost_frame))
+            ghost_drop_due = now + args.ghost_drop_after
+            report.append(f'join {args.ghost_slot} {args.ghost_frame}')
+        if ghost_drop_due is not None and now >= ghost_drop_due:
+            ghost_drop_due = float('inf')
+            for other in clients.values():
+                send_reliable(other, 13, struct.pack('<I', args.ghost_slot))
+            report.append(f'drop {args.ghost_slot}')
         while delayed and delayed[0][0] <= now:
             _, _, data, dest = heapq.heappop(delayed)
             sock.sendto(data, dest)
