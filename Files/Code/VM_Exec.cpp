@@ -428,7 +428,7 @@ namespace {
 // once, as VM_RunOp runs it; the debug loop runs it itself, where it stops
 // at breakpoints.
 template <bool runNext>
-[[gnu::noinline]] uint8_t* ReturnToCaller(uint8_t* sp, VMExecFrame* frame) {
+[[gnu::always_inline]] inline uint8_t* ReturnToCallerInPlace(uint8_t* sp, VMExecFrame* frame) {
     --frame->callDepth;
     RValue value;
     std::memcpy(&value, sp, sizeof value);
@@ -437,13 +437,18 @@ template <bool runNext>
     if constexpr (runNext) return VM_RunOp(frame, frame->pc, top);
     return top;
 }
+template <bool runNext>
+[[gnu::noinline]] uint8_t* ReturnToCaller(uint8_t* sp, VMExecFrame* frame) {
+    return ReturnToCallerInPlace<runNext>(sp, frame);
+}
 
 // The common return from a recursion level of a unit whose locals its
-// activations share: the outer activation's values back, then the caller.
+// activations share: the outer activation's values back, then the caller,
+// in the one function (a recursion returns this way at every level).
 template <bool runNext>
 [[gnu::noinline]] uint8_t* ReturnToOuterActivation(uint8_t* sp, VMExecFrame* frame, LocalsHome* home) {
     if (!Locals_GiveBackToOuter(home)) return ReturnGeneral(vm::TYPE_VARIABLE, sp, frame);
-    return ReturnToCaller<runNext>(sp, frame);
+    return ReturnToCallerInPlace<runNext>(sp, frame);
 }
 
 // `ret` and the return that ends it. The two common returns, a value from a
