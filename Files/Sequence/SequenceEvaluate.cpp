@@ -20,12 +20,8 @@
 
 namespace {
 
-struct ChannelPoint {
-    float x, y;
-};
-
-// One list reused for every lookup, so evaluating allocates nothing once it
-// has grown to the longest channel.
+// The list for channels the track's cache has no room for, reused so that
+// evaluating allocates nothing once it has grown to the longest channel.
 std::vector<ChannelPoint>& PointBuffer() {
     static std::vector<ChannelPoint> points;
     return points;
@@ -55,11 +51,10 @@ float ColourByte(uint32_t colour, int32_t channel) {
 
 // The channel's points: a value key holds its value over its span (a
 // colour one frame less), a curve key lays its curve's samples over it.
-void BuildChannelPoints(CSequenceParameterTrack* track, int32_t channel, float length, std::vector<ChannelPoint>& out) {
+void BuildChannelPoints(const CKeyFrameStore* store, bool colour, int32_t channel, float length,
+                        std::vector<ChannelPoint>& out) {
     out.clear();
-    const CKeyFrameStore* store = CSequenceBaseTrack_GetFinalKeyframeStore(track);
     if (store == nullptr) return;
-    const bool colour = track->type == TRACK_COLOUR;
     const float end = length + 1;
     const float holdShorter = colour ? 1.0f : 0.0f;
     for (int32_t i = 0; i < store->count; ++i) {
@@ -101,6 +96,31 @@ void BuildChannelPoints(CSequenceParameterTrack* track, int32_t channel, float l
         for (int32_t s = 0; s < samples->sampleCount; ++s)
             out.push_back({samples->samples[s].x * span + k->frame, samples->samples[s].y * yScale});
     }
+}
+
+// The channel's points, from the track's cache while nothing they were
+// built from changed.
+const std::vector<ChannelPoint>& ChannelPointsOf(CSequenceParameterTrack* track, int32_t channel, float length) {
+    CKeyFrameStore* store = CSequenceBaseTrack_GetFinalKeyframeStore(track);
+    const bool colour = track->type == TRACK_COLOUR;
+    if (channel < 0 || channel >= ChannelPointCache::kChannels || store == nullptr) {
+        std::vector<ChannelPoint>& points = PointBuffer();
+        BuildChannelPoints(store, colour, channel, length, points);
+        return points;
+    }
+    ChannelPoints& cached = track->pointCache.channels[channel];
+    if (cached.built && cached.store == store && cached.length == length &&
+        cached.curveTableEdits == AnimCurveTableEdits && !store->HasChangedSince(cached.builtAfter))
+        return cached.points;
+    // Stamps taken while building (a curve laying out its samples) come
+    // after this one: the next lookup rebuilds once and then holds.
+    cached.builtAfter = SequenceChangeCounter - 1;
+    BuildChannelPoints(store, colour, channel, length, cached.points);
+    cached.store = store;
+    cached.length = length;
+    cached.curveTableEdits = AnimCurveTableEdits;
+    cached.built = true;
+    return cached.points;
 }
 
 bool LookUp(const std::vector<ChannelPoint>& points, int32_t interpolation, float head, float* out) {
@@ -185,9 +205,7 @@ void InheritFromParent(TrackEvalValues* node, const TrackEvalValues* parent) {
 
 bool ParameterTrack_GetValue(CSequenceParameterTrack* track, int32_t channel, float* out, float head, float length) {
     if (out == nullptr || track == nullptr || !Usable(track)) return false;
-    std::vector<ChannelPoint>& points = PointBuffer();
-    BuildChannelPoints(track, channel, length, points);
-    return LookUp(points, track->interpolation, head, out);
+    return LookUp(ChannelPointsOf(track, channel, length), track->interpolation, head, out);
 }
 
 bool ParameterTrack_GetColour(CSequenceParameterTrack* track, uint32_t* out, float head, float length) {
