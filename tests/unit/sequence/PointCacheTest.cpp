@@ -5,10 +5,12 @@
 
 #include <functional>
 
+#include "Files/Sequence/AnimCurve.h"
 #include "Files/Sequence/Keyframe.h"
 #include "Files/Sequence/SequenceAsset.h"
 #include "Files/Sequence/SequenceEvaluate.h"
 #include "Files/Sequence/SequenceTrack.h"
+#include "Platform/MemoryManager.h"
 #include "SequenceTestSupport.h"
 
 namespace sequence_test {
@@ -96,6 +98,67 @@ TEST(SequencePointCache, EveryEditBetweenTwoReadingsIsSeen) {
         EXPECT_FLOAT_EQ(CachedValueAt(f.track, c.head), c.want) << c.edit;
         // A second reading after the edit holds the same value.
         EXPECT_FLOAT_EQ(CachedValueAt(f.track, c.head), c.want) << c.edit;
+    }
+    Sequence_FreeAll();
+}
+
+// A table curve of one linear channel from (0, 0) to (1, 10).
+CAnimCurve* CachedRampCurve() {
+    auto* channel = new CAnimCurveChannel();
+    auto** points = static_cast<CCurvePoint**>(MemoryManager::Alloc(sizeof(CCurvePoint*) * 2, __FILE__, __LINE__, true));
+    for (int i = 0; i < 2; ++i) {
+        points[i] = new CCurvePoint();
+        points[i]->posx = static_cast<float>(i);
+        points[i]->value = static_cast<float>(10 * i);
+    }
+    channel->SetPoints(points, 2);
+    auto** channels = static_cast<CAnimCurveChannel**>(MemoryManager::Alloc(sizeof(CAnimCurveChannel*), __FILE__, __LINE__, true));
+    channels[0] = channel;
+    CAnimCurve* curve = AnimCurve_Create();
+    curve->SetChannels(channels, 1);
+    return curve;
+}
+
+// The second key (frame 10, length 1) laid out by the ramp: 0 at 10, 10 at
+// 11, so 5 at head 10.5 (the first key holds 0 up to 10).
+TEST(SequencePointCache, CurveEditsBetweenTwoReadingsAreSeen) {
+    RegisterBuiltinsOnce();
+    struct Case {
+        const char* edit;
+        std::function<void(CAnimCurve*)> apply;
+        float want;
+    };
+    const Case cases[] = {
+        {"curve point value", [](CAnimCurve* c) { Write(c->channels[0]->points[1], "value", Real(20)); }, 10},
+        {"curve point position", [](CAnimCurve* c) { Write(c->channels[0]->points[1], "posx", Real(0.5)); }, 10},
+        {"channel points",
+         [](CAnimCurve* c) {
+             auto* flat = new CCurvePoint();
+             flat->value = 10;
+             RValue point;
+             Sequence_StoreObject(&point, flat);
+             Write(c->channels[0], "points", ArrayOf({point}));
+         },
+         10},
+        // The key names the curve by its slot: once it leaves the table the
+        // key has no curve and only the first key's 0 is left.
+        {"curve taken from the table", [](CAnimCurve* c) { AnimCurve_Destroy(c); }, 0},
+    };
+    for (const Case& c : cases) {
+        CachedFixture f = CachedLinearTrack();
+        CAnimCurve* curve = CachedRampCurve();
+        EXPECT_FLOAT_EQ(CachedValueAt(f.track, 10.5f), 10) << "before the key takes the curve: " << c.edit;
+        RValue value;
+        Sequence_StoreObject(&value, curve);
+        Write(f.secondKey, "curve", value);
+        EXPECT_FLOAT_EQ(CachedValueAt(f.track, 10.5f), 5) << "key curve: " << c.edit;
+        RunnerConsoleCapture capture;
+        c.apply(curve);
+        EXPECT_FLOAT_EQ(CachedValueAt(f.track, 10.5f), c.want) << c.edit;
+        if (c.want == 0) {
+            EXPECT_NE(capture.text.find("Could not find anim curve."), std::string::npos) << c.edit;
+        }
+        EXPECT_FLOAT_EQ(CachedValueAt(f.track, 10.5f), c.want) << c.edit;
     }
     Sequence_FreeAll();
 }
