@@ -100,8 +100,8 @@ void BuildChannelPoints(const CKeyFrameStore* store, bool colour, int32_t channe
 
 // The channel's points, from the track's cache while nothing they were
 // built from changed.
-const std::vector<ChannelPoint>& ChannelPointsOf(CSequenceParameterTrack* track, int32_t channel, float length) {
-    CKeyFrameStore* store = CSequenceBaseTrack_GetFinalKeyframeStore(track);
+const std::vector<ChannelPoint>& ChannelPointsOf(CSequenceParameterTrack* track, CKeyFrameStore* store,
+                                                 int32_t channel, float length) {
     const bool colour = track->type == TRACK_COLOUR;
     if (channel < 0 || channel >= ChannelPointCache::kChannels || store == nullptr) {
         std::vector<ChannelPoint>& points = PointBuffer();
@@ -150,10 +150,11 @@ bool LookUp(const std::vector<ChannelPoint>& points, int32_t interpolation, floa
     return true;
 }
 
-bool Usable(CSequenceParameterTrack* track) {
-    if (track->HasTag(TAG_DISABLE)) return false;
-    const CKeyFrameStore* store = CSequenceBaseTrack_GetFinalKeyframeStore(track);
-    return store != nullptr && store->count > 0;
+// The store a usable track reads (its link chain resolved once), or null.
+CKeyFrameStore* UsableStore(CSequenceParameterTrack* track) {
+    if (track->HasTag(TAG_DISABLE)) return nullptr;
+    CKeyFrameStore* store = CSequenceBaseTrack_GetFinalKeyframeStore(track);
+    return store != nullptr && store->count > 0 ? store : nullptr;
 }
 
 CSequenceParameterTrack* LinkEnd(CSequenceBaseTrack* child) {
@@ -204,12 +205,13 @@ void InheritFromParent(TrackEvalValues* node, const TrackEvalValues* parent) {
 }  // namespace
 
 bool ParameterTrack_GetValue(CSequenceParameterTrack* track, int32_t channel, float* out, float head, float length) {
-    if (out == nullptr || track == nullptr || !Usable(track)) return false;
-    return LookUp(ChannelPointsOf(track, channel, length), track->interpolation, head, out);
+    if (out == nullptr || track == nullptr) return false;
+    CKeyFrameStore* store = UsableStore(track);
+    return store != nullptr && LookUp(ChannelPointsOf(track, store, channel, length), track->interpolation, head, out);
 }
 
 bool ParameterTrack_GetColour(CSequenceParameterTrack* track, uint32_t* out, float head, float length) {
-    if (track == nullptr || !Usable(track)) return false;
+    if (track == nullptr || UsableStore(track) == nullptr) return false;
     static constexpr int kShift[] = {24, 0, 8, 16};  // alpha, red, green, blue
     uint32_t colour = 0;
     for (int32_t c = 0; c < 4; ++c) {
