@@ -173,10 +173,13 @@ void ColourToFloats(uint32_t colour, float* rgba) {
     rgba[3] = static_cast<float>((colour >> 24) & 0xFF) / 255.0f;
 }
 
-// Reads channels 0 and 1 of a pair parameter.
+// Reads channels 0 and 1 of a pair parameter from one resolution of the
+// track's store.
 void ReadPair(CSequenceParameterTrack* track, float* a, float* b, float head, float length) {
-    ParameterTrack_GetValue(track, 0, a, head, length);
-    ParameterTrack_GetValue(track, 1, b, head, length);
+    CKeyFrameStore* store = track != nullptr ? UsableStore(track) : nullptr;
+    if (store == nullptr) return;
+    LookUp(ChannelPointsOf(track, store, 0, length), track->interpolation, head, a);
+    LookUp(ChannelPointsOf(track, store, 1, length), track->interpolation, head, b);
 }
 
 // The parameters a node takes over from its parent's node and how they combine.
