@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 
 #include "Files/Sequence/AnimCurve.h"
 #include "Files/Sequence/Keyframe.h"
+#include "Files/Sequence/Sequence.h"
 #include "Files/Sequence/SequenceAsset.h"
 #include "Files/Sequence/SequenceEvaluate.h"
 #include "Files/Sequence/SequenceTrack.h"
