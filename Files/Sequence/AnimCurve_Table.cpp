@@ -29,11 +29,14 @@ void EnterCurve(CAnimCurve* curve, int32_t slot) {
     s_curveSlots[slot] = curve;
     curve->index = slot;
     ++s_curveUsedCount;
+    ++AnimCurveTableEdits;
     GCRootContainer_Add(curve);
     AssetNames_Changed();
 }
 
 }  // namespace
+
+uint32_t AnimCurveTableEdits = 0;
 
 CAnimCurve* AnimCurve_Create() {
     auto* curve = new CAnimCurve();
@@ -70,6 +73,7 @@ void AnimCurve_Destroy(CAnimCurve* curve) {
     s_curveSlots[curve->index] = nullptr;
     curve->index = -1;
     --s_curveUsedCount;
+    ++AnimCurveTableEdits;
     GCRootContainer_Remove(curve);
     AssetNames_Changed();
 }

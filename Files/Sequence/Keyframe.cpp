@@ -19,6 +19,7 @@ Keyframe::~Keyframe() { delete channels; }
 void Keyframe::SetChannels(KeyChannelMap* map) {
     delete channels;
     channels = map;
+    Touch();
     for (int32_t i = 0; i < channels->capacity; ++i)
         if (channels->entries[i].hash != 0 && channels->entries[i].value) GC_WriteBarrier(this, channels->entries[i].value);
 }

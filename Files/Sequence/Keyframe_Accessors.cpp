@@ -23,6 +23,7 @@ template <float Keyframe::*Field>
 void SetKeyframeFloat(CInstance* self, CInstance*, RValue*, int, RValue** args) {
     if (SeqRefusedIndex(args[1])) return;
     SeqSelf<Keyframe>(self)->*Field = static_cast<float>(RValue_ToReal(args[0]));
+    SeqSelf<Keyframe>(self)->Touch();
     ++KeyframeTimeEdits;
 }
 
@@ -36,6 +37,7 @@ template <bool Keyframe::*Field>
 void SetFlag(CInstance* self, CInstance*, RValue*, int, RValue** args) {
     if (SeqRefusedIndex(args[1])) return;
     SeqSelf<Keyframe>(self)->*Field = RValue_ToBool(args[0]);
+    SeqSelf<Keyframe>(self)->Touch();
     ++KeyframeTimeEdits;
 }
 
@@ -111,6 +113,7 @@ void SetKeyframeChannels(CInstance* self, CInstance*, RValue*, int, RValue** arg
         map->Insert(key->channel, key);
         GC_WriteBarrier(keyframe, key);
     }
+    keyframe->Touch();
 }
 
 constexpr NativeAccessor kKeyframeAccessors[] = {
@@ -166,6 +169,7 @@ void KeyframeStore_ReplaceFromValue(CKeyFrameStore* store, const RValue* value, 
     }
     if (!store->Reserve(length)) return;
     store->InvalidateTimes();
+    store->Touch();
     store->count = length;
     for (int32_t i = 0; i < length; ++i) {
         store->keys[i] = static_cast<Keyframe*>(items[i].obj);

@@ -20,12 +20,8 @@
 
 namespace {
 
-struct ChannelPoint {
-    float x, y;
-};
-
-// One list reused for every lookup, so evaluating allocates nothing once it
-// has grown to the longest channel.
+// The list for channels the track's cache has no room for, reused so that
+// evaluating allocates nothing once it has grown to the longest channel.
 std::vector<ChannelPoint>& PointBuffer() {
     static std::vector<ChannelPoint> points;
     return points;
@@ -55,11 +51,10 @@ float ColourByte(uint32_t colour, int32_t channel) {
 
 // The channel's points: a value key holds its value over its span (a
 // colour one frame less), a curve key lays its curve's samples over it.
-void BuildChannelPoints(CSequenceParameterTrack* track, int32_t channel, float length, std::vector<ChannelPoint>& out) {
+void BuildChannelPoints(const CKeyFrameStore* store, bool colour, int32_t channel, float length,
+                        std::vector<ChannelPoint>& out) {
     out.clear();
-    const CKeyFrameStore* store = CSequenceBaseTrack_GetFinalKeyframeStore(track);
     if (store == nullptr) return;
-    const bool colour = track->type == TRACK_COLOUR;
     const float end = length + 1;
     const float holdShorter = colour ? 1.0f : 0.0f;
     for (int32_t i = 0; i < store->count; ++i) {
@@ -103,6 +98,31 @@ void BuildChannelPoints(CSequenceParameterTrack* track, int32_t channel, float l
     }
 }
 
+// The channel's points, from the track's cache while nothing they were
+// built from changed.
+const std::vector<ChannelPoint>& ChannelPointsOf(CSequenceParameterTrack* track, CKeyFrameStore* store,
+                                                 int32_t channel, float length) {
+    const bool colour = track->type == TRACK_COLOUR;
+    if (channel < 0 || channel >= ChannelPointCache::kChannels || store == nullptr) {
+        std::vector<ChannelPoint>& points = PointBuffer();
+        BuildChannelPoints(store, colour, channel, length, points);
+        return points;
+    }
+    ChannelPoints& cached = track->pointCache.channels[channel];
+    if (cached.built && cached.store == store && cached.length == length &&
+        cached.curveTableEdits == AnimCurveTableEdits && !store->HasChangedSince(cached.builtAfter))
+        return cached.points;
+    // Stamps taken while building (a curve laying out its samples) come
+    // after this one: the next lookup rebuilds once and then holds.
+    cached.builtAfter = SequenceChangeCounter - 1;
+    BuildChannelPoints(store, colour, channel, length, cached.points);
+    cached.store = store;
+    cached.length = length;
+    cached.curveTableEdits = AnimCurveTableEdits;
+    cached.built = true;
+    return cached.points;
+}
+
 bool LookUp(const std::vector<ChannelPoint>& points, int32_t interpolation, float head, float* out) {
     const int32_t n = static_cast<int32_t>(points.size());
     if (n == 0) return false;
@@ -130,10 +150,11 @@ bool LookUp(const std::vector<ChannelPoint>& points, int32_t interpolation, floa
     return true;
 }
 
-bool Usable(CSequenceParameterTrack* track) {
-    if (track->HasTag(TAG_DISABLE)) return false;
-    const CKeyFrameStore* store = CSequenceBaseTrack_GetFinalKeyframeStore(track);
-    return store != nullptr && store->count > 0;
+// The store a usable track reads (its link chain resolved once), or null.
+CKeyFrameStore* UsableStore(CSequenceParameterTrack* track) {
+    if (track->HasTag(TAG_DISABLE)) return nullptr;
+    CKeyFrameStore* store = CSequenceBaseTrack_GetFinalKeyframeStore(track);
+    return store != nullptr && store->count > 0 ? store : nullptr;
 }
 
 CSequenceParameterTrack* LinkEnd(CSequenceBaseTrack* child) {
@@ -152,10 +173,13 @@ void ColourToFloats(uint32_t colour, float* rgba) {
     rgba[3] = static_cast<float>((colour >> 24) & 0xFF) / 255.0f;
 }
 
-// Reads channels 0 and 1 of a pair parameter.
+// Reads channels 0 and 1 of a pair parameter from one resolution of the
+// track's store.
 void ReadPair(CSequenceParameterTrack* track, float* a, float* b, float head, float length) {
-    ParameterTrack_GetValue(track, 0, a, head, length);
-    ParameterTrack_GetValue(track, 1, b, head, length);
+    CKeyFrameStore* store = track != nullptr ? UsableStore(track) : nullptr;
+    if (store == nullptr) return;
+    LookUp(ChannelPointsOf(track, store, 0, length), track->interpolation, head, a);
+    LookUp(ChannelPointsOf(track, store, 1, length), track->interpolation, head, b);
 }
 
 // The parameters a node takes over from its parent's node and how they combine.
@@ -184,14 +208,13 @@ void InheritFromParent(TrackEvalValues* node, const TrackEvalValues* parent) {
 }  // namespace
 
 bool ParameterTrack_GetValue(CSequenceParameterTrack* track, int32_t channel, float* out, float head, float length) {
-    if (out == nullptr || track == nullptr || !Usable(track)) return false;
-    std::vector<ChannelPoint>& points = PointBuffer();
-    BuildChannelPoints(track, channel, length, points);
-    return LookUp(points, track->interpolation, head, out);
+    if (out == nullptr || track == nullptr) return false;
+    CKeyFrameStore* store = UsableStore(track);
+    return store != nullptr && LookUp(ChannelPointsOf(track, store, channel, length), track->interpolation, head, out);
 }
 
 bool ParameterTrack_GetColour(CSequenceParameterTrack* track, uint32_t* out, float head, float length) {
-    if (track == nullptr || !Usable(track)) return false;
+    if (track == nullptr || UsableStore(track) == nullptr) return false;
     static constexpr int kShift[] = {24, 0, 8, 16};  // alpha, red, green, blue
     uint32_t colour = 0;
     for (int32_t c = 0; c < 4; ++c) {

@@ -6,6 +6,7 @@
 // finds it while it lives: links name tracks by id and resolve lazily.
 #include <cstdint>
 
+#include "Files/Sequence/ChannelPointCache.h"
 #include "Files/Sequence/Keyframe.h"
 #include "Files/Sequence/SequenceBase.h"
 #include "Platform/OpenHashMap.h"
@@ -130,6 +131,7 @@ public:
     explicit CSequenceParameterTrack(int32_t trackType);
     void InitScriptInterface() override;
     int32_t interpolation = 0;  // 0 hold, 1 linear
+    ChannelPointCache pointCache;
 };
 
 class CSequenceAudioEffectTrack : public CSequenceParameterTrack {

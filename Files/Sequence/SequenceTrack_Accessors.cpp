@@ -25,6 +25,7 @@ void GetTrackName(CInstance* self, CInstance*, RValue* result, int, RValue** arg
 }
 
 void SetTrackName(CInstance* self, CInstance*, RValue*, int, RValue** args) {
+    SeqSelf<CSequenceBaseTrack>(self)->Touch();
     if (SeqRefusedIndex(args[1])) return;
     CSequenceBaseTrack* track = TrackOf(self);
     track->SetName(Arg_GetString(args[0], 0));
@@ -42,6 +43,7 @@ void GetTraits(CInstance* self, CInstance*, RValue* result, int, RValue** args) 
 }
 
 void SetTraits(CInstance* self, CInstance*, RValue*, int, RValue** args) {
+    SeqSelf<CSequenceBaseTrack>(self)->Touch();
     if (SeqRefusedIndex(args[1])) return;
     TrackOf(self)->traits = RValue_ToInt32(args[0]);
 }
@@ -51,6 +53,7 @@ void GetSubTracks(CInstance* self, CInstance*, RValue* result, int, RValue** arg
 }
 
 void SetSubTracks(CInstance* self, CInstance*, RValue*, int, RValue** args) {
+    SeqSelf<CSequenceBaseTrack>(self)->Touch();
     RValue* items;
     int32_t length = 0;
     if (!TrackList_CheckedItems(args[0], args[1], &items, &length)) return;
@@ -73,6 +76,7 @@ void GetTagFlag(CInstance* self, CInstance*, RValue* result, int, RValue** args)
 
 template <int32_t Kind>
 void SetTagFlag(CInstance* self, CInstance*, RValue*, int, RValue** args) {
+    SeqSelf<CSequenceBaseTrack>(self)->Touch();
     if (SeqRefusedIndex(args[1])) return;
     TrackOf(self)->SetFlagTag(Kind, RValue_ToBool(args[0]));
 }
@@ -96,6 +100,7 @@ void GetTrackKeyframes(CInstance* self, CInstance*, RValue* result, int, RValue*
 }
 
 void SetTrackKeyframes(CInstance* self, CInstance*, RValue*, int, RValue** args) {
+    SeqSelf<CSequenceBaseTrack>(self)->Touch();
     if (SeqAccessIndex(args[1]) != NO_INDEX) {
         ErrorHook_Report("Can't currently set an individual element of the keyframes property");
         return;
@@ -114,6 +119,7 @@ void GetInterpolation(CInstance* self, CInstance*, RValue* result, int, RValue**
 }
 
 void SetInterpolation(CInstance* self, CInstance*, RValue*, int, RValue** args) {
+    SeqSelf<CSequenceBaseTrack>(self)->Touch();
     if (SeqRefusedIndex(args[1])) return;
     const int32_t mode = RValue_ToInt32(args[0]);
     if (mode < 0 || mode > 1) {
@@ -137,6 +143,7 @@ void GetChildOfType(CInstance* self, CInstance*, RValue* result, int, RValue** a
 
 template <int32_t ChildType>
 void SetChildOfType(CInstance* self, CInstance*, RValue*, int, RValue** args) {
+    SeqSelf<CSequenceBaseTrack>(self)->Touch();
     if (SeqRefusedIndex(args[1])) return;
     auto* track = static_cast<CSequenceBaseTrack*>(Sequence_ObjectOfKind(args[0], OBJKIND_SEQUENCETRACK));
     if (track == nullptr || track->type != ChildType) {

@@ -23,6 +23,7 @@ void GetKeyChannel(CInstance* self, CInstance*, RValue* result, int, RValue** ar
 }
 
 void SetKeyChannel(CInstance* self, CInstance*, RValue*, int, RValue** args) {
+    SeqSelf<CTrackKeyBase>(self)->Touch();
     if (SeqRefusedIndex(args[1])) return;
     SeqSelf<CTrackKeyBase>(self)->channel = RValue_ToInt32(args[0]);
 }
@@ -34,6 +35,7 @@ void GetKeyIndex(CInstance* self, CInstance*, RValue* result, int, RValue** args
 }
 
 void SetKeyIndex(CInstance* self, CInstance*, RValue*, int, RValue** args) {
+    SeqSelf<CTrackKeyBase>(self)->Touch();
     if (SeqRefusedIndex(args[1])) return;
     SeqSelf<CIndexTrackKey>(self)->index = RValue_ToInt32(args[0]);
 }
@@ -46,6 +48,7 @@ void GetIntField(CInstance* self, CInstance*, RValue* result, int, RValue** args
 
 template <class K, int32_t K::*Field>
 void SetIntField(CInstance* self, CInstance*, RValue*, int, RValue** args) {
+    SeqSelf<CTrackKeyBase>(self)->Touch();
     if (SeqRefusedIndex(args[1])) return;
     SeqSelf<K>(self)->*Field = RValue_ToInt32(args[0]);
 }
@@ -58,6 +61,7 @@ void GetBoolField(CInstance* self, CInstance*, RValue* result, int, RValue** arg
 
 template <class K, bool K::*Field>
 void SetBoolField(CInstance* self, CInstance*, RValue*, int, RValue** args) {
+    SeqSelf<CTrackKeyBase>(self)->Touch();
     if (SeqRefusedIndex(args[1])) return;
     SeqSelf<K>(self)->*Field = RValue_ToBool(args[0]);
 }
@@ -71,6 +75,7 @@ void GetTextField(CInstance* self, CInstance*, RValue* result, int, RValue** arg
 
 template <class K, char* K::*Field>
 void SetTextField(CInstance* self, CInstance*, RValue*, int, RValue** args) {
+    SeqSelf<CTrackKeyBase>(self)->Touch();
     if (SeqRefusedIndex(args[1])) return;
     K* key = SeqSelf<K>(self);
     char* copy = MemoryManager_StrDup(Arg_GetString(args[0], 0));
@@ -84,6 +89,7 @@ void GetAlignmentH(CInstance* self, CInstance*, RValue* result, int, RValue** ar
 }
 
 void SetAlignmentH(CInstance* self, CInstance*, RValue*, int, RValue** args) {
+    SeqSelf<CTrackKeyBase>(self)->Touch();
     if (SeqRefusedIndex(args[1])) return;
     CTextTrackKey* key = SeqSelf<CTextTrackKey>(self);
     key->alignment = (key->alignment & ~0xFF) | (RValue_ToInt32(args[0]) & 0xFF);
@@ -95,6 +101,7 @@ void GetAlignmentV(CInstance* self, CInstance*, RValue* result, int, RValue** ar
 }
 
 void SetAlignmentV(CInstance* self, CInstance*, RValue*, int, RValue** args) {
+    SeqSelf<CTrackKeyBase>(self)->Touch();
     if (SeqRefusedIndex(args[1])) return;
     CTextTrackKey* key = SeqSelf<CTextTrackKey>(self);
     key->alignment = ((RValue_ToInt32(args[0]) & 0xFF) << 8) | (key->alignment & 0xFF);
@@ -108,6 +115,7 @@ void GetKeySequence(CInstance* self, CInstance*, RValue* result, int, RValue** a
 }
 
 void SetKeySequence(CInstance* self, CInstance*, RValue*, int, RValue** args) {
+    SeqSelf<CTrackKeyBase>(self)->Touch();
     if (SeqRefusedIndex(args[1])) return;
     CIndexTrackKey* key = SeqSelf<CIndexTrackKey>(self);
     if (auto* sequence = static_cast<CSequence*>(Sequence_ObjectOfKind(args[0], OBJKIND_SEQUENCE))) {
@@ -128,6 +136,7 @@ void GetRealValue(CInstance* self, CInstance*, RValue* result, int, RValue** arg
 }
 
 void SetRealValue(CInstance* self, CInstance*, RValue*, int, RValue** args) {
+    SeqSelf<CTrackKeyBase>(self)->Touch();
     if (SeqRefusedIndex(args[1])) return;
     CCurveTrackKey* key = SeqSelf<CCurveTrackKey>(self);
     key->value = static_cast<float>(RValue_ToReal(args[0]));
@@ -163,6 +172,7 @@ uint32_t ColourByte(RValue* component) {
 }
 
 void SetColour(CInstance* self, CInstance*, RValue*, int, RValue** args) {
+    SeqSelf<CTrackKeyBase>(self)->Touch();
     if (SeqRefusedIndex(args[1])) return;
     CCurveTrackKey* key = SeqSelf<CCurveTrackKey>(self);
     const RValue* value = args[0];
@@ -189,6 +199,7 @@ void GetCurve(CInstance* self, CInstance*, RValue* result, int, RValue** args) {
 }
 
 void SetCurve(CInstance* self, CInstance*, RValue*, int, RValue** args) {
+    SeqSelf<CTrackKeyBase>(self)->Touch();
     if (SeqRefusedIndex(args[1])) return;
     CCurveTrackKey* key = SeqSelf<CCurveTrackKey>(self);
     auto* curve = static_cast<CAnimCurve*>(Sequence_ObjectOfKind(args[0], OBJKIND_ANIMCURVE));
@@ -229,6 +240,7 @@ void GetEvents(CInstance* self, CInstance*, RValue* result, int, RValue** args) 
 }
 
 void SetEvents(CInstance* self, CInstance*, RValue*, int, RValue** args) {
+    SeqSelf<CTrackKeyBase>(self)->Touch();
     if (SeqAccessIndex(args[1]) != NO_INDEX) {
         ErrorHook_Report("Can't currently set an individual element of the events property");
         return;

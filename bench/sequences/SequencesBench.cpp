@@ -189,6 +189,7 @@ void KeyedShape() {
                           // store copies its times again at its next search.
                           Keyframe* k = editable[static_cast<size_t>(edits++ % 30)];
                           k->length = k->length == 1 ? 1.5f : 1;
+                          k->Touch();
                           ++KeyframeTimeEdits;
                           for (CSequenceInstance* instance : instances) SequenceInstance_Update(instance, false, false, 60);
                       }
