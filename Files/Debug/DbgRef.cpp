@@ -13,9 +13,13 @@
 namespace {
 
 // Slots are never emptied, so a slot once handed out keeps its reference.
+// The table itself is never destroyed either: a static vector would free its
+// storage at exit and leave every reference held by nothing, which the leak
+// checker then reports, while references are meant to live as long as the
+// process.
 std::vector<DbgRef*>& DbgRefTable() {
-    static std::vector<DbgRef*> table;
-    return table;
+    static auto* table = new std::vector<DbgRef*>;
+    return *table;
 }
 
 int32_t DbgRefAdd(DbgRef* ref) {

@@ -55,7 +55,10 @@ TEST_F(ZipKilledUnzipTest, AKilledUnzipLeavesNoneOrAllOfTheNewFiles) {
     const auto oneUnzip = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
     std::mt19937 random(84);
     int saw[3] = {};  // none, old, new
-    for (int round = 0; round < 12; ++round) {
+    // Twelve rounds, and more (up to 40) until both archives were seen whole:
+    // on a loaded machine an unpacking's time swings far from the one timed
+    // above, and the kills can all land on the same side of the commit.
+    for (int round = 0; round < 40 && (round < 12 || saw[1] == 0 || saw[2] == 0); ++round) {
         int done[2];
         ASSERT_EQ(pipe(done), 0);
         const pid_t child = fork();
