@@ -3,11 +3,11 @@
 #include <cstring>
 
 #include "Files/Base/Console.h"
+#include "Files/Base/ErrorHook.h"
 #include "Files/Code/ArgGetters.h"
 #include "Files/Code/RValueText.h"
 #include "Files/Code/SharedString.h"
 #include "Files/Code/RValueArray.h"
-#include "Files/Code/RuntimeError.h"
 #include "Files/Code/TextBuffer.h"
 #include "Files/Debug/Debug.h"
 #include "Files/Runner/GameFile.h"
@@ -85,11 +85,11 @@ void F_ShowDebugMessage(RValue&, CInstance*, CInstance*, int argc, RValue* args)
 void F_ShowDebugMessageExt(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     if (!Arg_CheckCount(argc, 2)) return;
     if (!RValue_IsString(&args[0])) {
-        RuntimeError_Report("string_build_ext :: argument 0 is not a string");
+        ErrorHook_Report("string_build_ext :: argument 0 is not a string");
         return;
     }
     if (RValue_Kind(&args[1]) != KIND_ARRAY || args[1].arr == nullptr) {
-        RuntimeError_Report("string_build_ext :: argument 1 is not an array");
+        ErrorHook_Report("string_build_ext :: argument 1 is not an array");
         return;
     }
     RValueArray* values = args[1].arr;
