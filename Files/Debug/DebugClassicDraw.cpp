@@ -3,6 +3,7 @@
 #include "Files/Debug/DebugClassicDraw.h"
 
 #include "Files/Debug/Debug.h"
+#include "Files/Debug/DebugWindowPixels.h"
 #include "Files/Graphics/Graphics.h"
 #include "Files/Graphics/Matrix44.h"
 #include "Files/Graphics/RenderStateManager.h"
@@ -26,11 +27,6 @@ struct ClassicSaved {
     Matrix44 view, projection;
     uint32_t depth, cull, lighting, fog;
 } s_classicSaved;
-
-void ClassicWindowSize(int* w, int* h) {
-    *w = g_GRDisplay.screenWidth, *h = g_GRDisplay.screenHeight;
-    Graphics::GetScreenSize(w, h);
-}
 
 }  // namespace
 
@@ -58,24 +54,7 @@ void DebugOverlay_BeginClassicDraw() {
     s_classicSaved.fog = g_RenderStateManager.GetRenderState(rs::FOGENABLE);
     s_classicSaved.view = Graphics::GetMatrix(MATRIX_VIEW);
     s_classicSaved.projection = Graphics::GetMatrix(MATRIX_PROJECTION);
-    int w, h;
-    ClassicWindowSize(&w, &h);
-    const float fw = static_cast<float>(w > 0 ? w : 1), fh = static_cast<float>(h > 0 ? h : 1);
-    Matrix44 world, view, projection;
-    Matrix_Identity(&world);
-    Matrix_Identity(&view);
-    view.m[12] = -std::floor(fw / 2) - 1.0f / fw;
-    view.m[13] = -std::floor(fh / 2) + 1.0f / fh;
-    view.m[14] = 16000.0f;
-    Matrix_BuildOrtho(&projection, fw, -fh, 1.0f, 32000.0f);
-    Graphics::SetMatrix(MATRIX_WORLD, &world);
-    Graphics::SetMatrix(MATRIX_VIEW, &view);
-    Graphics::SetMatrix(MATRIX_PROJECTION, &projection);
-    g_RenderStateManager.SetRenderState(rs::ZTESTENABLE, 0);
-    g_RenderStateManager.SetRenderState(rs::CULLMODE, 0);
-    g_RenderStateManager.SetRenderState(rs::LIGHTINGENABLE, 0);
-    g_RenderStateManager.SetRenderState(rs::FOGENABLE, 0);
-    g_RenderStateManager.SetRenderState(rs::BLENDENABLE, 1);
+    DebugWindow_UsePixelSpace();
     DebugOverlay_BindFont();
 }
 

@@ -4,6 +4,7 @@
 // GUI's indices are 16-bit; a list above 65,535 vertices is split by the
 // GUI into commands that each carry a vertex offset, added here.
 #include "Files/Debug/DebugOverlayBackends.h"
+#include "Files/Debug/DebugWindowPixels.h"
 #include "Files/Graphics/Graphics.h"
 #include "Files/Graphics/Matrix44.h"
 #include "Files/Graphics/RenderStateManager.h"
@@ -24,11 +25,6 @@ struct RendererRecord {
 RendererRecord* Record() { return static_cast<RendererRecord*>(ImGui::GetIO().BackendRendererUserData); }
 
 Matrix44 s_savedView, s_savedProjection;
-
-void OverlayWindowSize(int* w, int* h) {
-    *w = g_GRDisplay.screenWidth, *h = g_GRDisplay.screenHeight;
-    Graphics::GetScreenSize(w, h);
-}
 
 // The batch takes at most this many vertices at once: whole triangles.
 constexpr unsigned kPieceVertices = (Graphics::MaxBatchVertices() - 1) / 3 * 3;
@@ -70,24 +66,7 @@ void ImGui_ImplQXGfx_NewFrame() {
 void ImGui_ImplQXGfx_SetupRenderState() {
     s_savedView = Graphics::GetMatrix(MATRIX_VIEW);
     s_savedProjection = Graphics::GetMatrix(MATRIX_PROJECTION);
-    int w, h;
-    OverlayWindowSize(&w, &h);
-    const float fw = static_cast<float>(w), fh = static_cast<float>(h);
-    Matrix44 world, view, projection;
-    Matrix_Identity(&world);
-    Matrix_Identity(&view);
-    view.m[12] = -std::floor(fw / 2) - 1.0f / fw;
-    view.m[13] = -std::floor(fh / 2) + 1.0f / fh;
-    view.m[14] = 16000.0f;
-    Matrix_BuildOrtho(&projection, fw, -fh, 1.0f, 32000.0f);
-    Graphics::SetMatrix(MATRIX_WORLD, &world);
-    Graphics::SetMatrix(MATRIX_VIEW, &view);
-    Graphics::SetMatrix(MATRIX_PROJECTION, &projection);
-    g_RenderStateManager.SetRenderState(rs::ZTESTENABLE, 0);
-    g_RenderStateManager.SetRenderState(rs::CULLMODE, 0);
-    g_RenderStateManager.SetRenderState(rs::LIGHTINGENABLE, 0);
-    g_RenderStateManager.SetRenderState(rs::FOGENABLE, 0);
-    g_RenderStateManager.SetRenderState(rs::BLENDENABLE, 1);
+    DebugWindow_UsePixelSpace();
 }
 
 void DebugOverlay_ExpandCommand(const ImDrawList* list, const ImDrawCmd* cmd, unsigned first, unsigned count,
@@ -147,6 +126,6 @@ void ImGui_ImplQXGfx_RenderDrawData(ImDrawData* data) {
     g_RenderStateManager.PopState(false);
     Graphics::Flush();
     int w, h;
-    OverlayWindowSize(&w, &h);
+    DebugWindow_Size(&w, &h);
     Graphics::SetScissor(0, 0, w, h);
 }
