@@ -190,8 +190,11 @@ void zzSocket::Update() {
             StartHandshakeOrReport(this);
     }
     if (m_UpgradePending) {
+        // The time is read before the step: a stage that keeps its own
+        // time-out (TLS) has then seen it run out first and reported it.
+        const bool expired = ConnectExpired(this);
         const int step = WebSocket_UpgradeStep(this);
-        if (step == 1 && ConnectExpired(this)) {
+        if (step == 1 && expired) {
             g_RunnerConsole->Output("Socket(%d): WebSocket connection timed out (start=%" PRId64 ", now=%" PRId64 ")\n",
                                     m_Id, m_ConnectStart, Timing_Time());
             m_UpgradePending = false;

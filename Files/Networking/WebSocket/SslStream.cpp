@@ -104,17 +104,19 @@ int RawWebSocketClientSSLStream::Begin() {
 }
 
 int RawWebSocketClientSSLStream::Connect() {
-    if (!m_Started) return Begin();
-    if (m_Ssl == nullptr) return 2;
+    if (m_Started && m_Ssl == nullptr) return 2;
     // The handshake is one stage of the connect: its time-out counts from
-    // the connect's start, so the TLS stage is what reports a stall in it.
+    // the connect's start, so the TLS stage is what reports a stall in it,
+    // also one whose time ran out before the stage began.
     const int64_t now = Timing_Time();
     if (now - m_Socket->m_ConnectStart > static_cast<int64_t>(g_network_connect_timeout) * 1000) {
         g_RunnerConsole->Output("Socket(%d): SSL handshake expired (start=%" PRId64 ", now=%" PRId64 ").\n",
                                 m_Socket->m_Id, m_Socket->m_ConnectStart, now);
+        m_Started = true;
         Free();
         return 2;
     }
+    if (!m_Started) return Begin();
     PumpIn();
     ERR_clear_error();
     const int rc = SSL_connect(m_Ssl);
