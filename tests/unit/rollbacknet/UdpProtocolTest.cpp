@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "FakeNetwork.h"
 #include "multiplayer/lib/net/UdpProtocol.h"
@@ -332,36 +333,54 @@ TEST_F(EndpointPair, NetworkDelayHoldsEveryMessageTwoThirdsToFourThirdsOfItInOrd
 
 // While running, the re-send of pending input runs first at the same 200 ms
 // interval and refreshes the send time, so it is what keeps the link
-// alive: no gap between two sends exceeds the interval (plus polling).
+// alive: the first poll after the interval since the last send sends again.
+// Each deadline is checked against the polls that ran, so a test process
+// the machine holds back for a while sees late polls, not a late protocol.
 TEST_F(EndpointPair, ASilentPeerIsKeptAliveThenInterruptedThenDisconnected) {
     Handshake();
     a->endpoint->SetDisconnectNotifyStart(750);
     a->endpoint->SetDisconnectTimeout(5000);
     a->Poll();
     a->events.clear();
-    uint32_t start = Rollback_Millis();
-    size_t sentBefore = net.sent[kPortA].size();
-    uint32_t longestGap = 0;
+    const uint32_t start = Rollback_Millis();
+    const size_t sentBefore = net.sent[kPortA].size();
+    struct PollSpan {
+        uint32_t begin, end;
+    };
+    std::vector<PollSpan> polls;
     uint32_t interruptedAt = 0, disconnectedAt = 0;
     // b falls silent: only a is polled.
-    while (Rollback_Millis() - start < 5300 && disconnectedAt == 0) {
+    while (Rollback_Millis() - start < 8000 && disconnectedAt == 0) {
+        const uint32_t begin = Rollback_Millis();
         a->Poll();
-        for (size_t i = sentBefore + 1; i < net.sent[kPortA].size(); ++i)
-            longestGap = std::max(longestGap, net.sent[kPortA][i].time - net.sent[kPortA][i - 1].time);
+        const uint32_t end = Rollback_Millis();
+        polls.push_back({begin, end});
         for (const auto& e : a->events) {
             if (e.type == UdpProtocolEvent::kNetworkInterrupted && interruptedAt == 0) {
-                interruptedAt = Rollback_Millis() - start;
+                interruptedAt = end;
                 EXPECT_EQ(e.disconnect_timeout, 5000 - 750);
             }
-            if (e.type == UdpProtocolEvent::kDisconnected) disconnectedAt = Rollback_Millis() - start;
+            if (e.type == UdpProtocolEvent::kDisconnected) disconnectedAt = end;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    EXPECT_GT(net.sent[kPortA].size(), sentBefore + 20);
-    EXPECT_LE(longestGap, 230u);
-    EXPECT_GE(interruptedAt, 700u);
-    EXPECT_LE(interruptedAt, 900u);
-    EXPECT_GE(disconnectedAt, 4950u);
-    EXPECT_LE(disconnectedAt, 5200u);
+    // The end of the first poll that began at or after the time given.
+    auto firstPollEndFrom = [&](uint32_t time) {
+        for (const PollSpan& p : polls)
+            if (p.begin >= time) return p.end;
+        return UINT32_MAX;
+    };
+    const std::vector<FakeNetwork::Sent>& sent = net.sent[kPortA];
+    EXPECT_GT(sent.size(), sentBefore + 20);
+    for (size_t i = sentBefore + 1; i < sent.size(); ++i)
+        EXPECT_LE(sent[i].time, firstPollEndFrom(sent[i - 1].time + 201)) << "send " << i;
+    // b's last message came just before the start: the notice and the
+    // disconnect come with the first polls after their times.
+    ASSERT_NE(interruptedAt, 0u);
+    ASSERT_NE(disconnectedAt, 0u);
+    EXPECT_GE(interruptedAt - start, 700u);
+    EXPECT_LE(interruptedAt, firstPollEndFrom(start + 751));
+    EXPECT_GE(disconnectedAt - start, 4950u);
+    EXPECT_LE(disconnectedAt, firstPollEndFrom(start + 5001));
     EXPECT_EQ(a->Count(UdpProtocolEvent::kDisconnected), 1);
 }
