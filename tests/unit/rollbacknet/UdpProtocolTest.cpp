@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <memory>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "FakeNetwork.h"
@@ -306,16 +307,32 @@ TEST_F(EndpointPair, NetworkDelayHoldsEveryMessageTwoThirdsToFourThirdsOfItInOrd
         a->endpoint->SendInputAck();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    auto until = Rollback_Millis() + 400;
-    while (Rollback_Millis() < until) {
-        a->endpoint->Poll();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
     // Only the acknowledgements: a syncing endpoint also re-sends its
     // request once the clock passed 2 s.
     std::vector<FakeNetwork::Sent> sent;
-    for (const auto& s : net.sent[kPortA])
-        if (s.bytes[9] == UdpPeerMsg::kInputAck) sent.push_back(s);
+    auto collectAcks = [&] {
+        sent.clear();
+        for (const auto& s : net.sent[kPortA])
+            if (s.bytes[9] == UdpPeerMsg::kInputAck) sent.push_back(s);
+    };
+    // Polled until every one went out; the deadline is checked against the
+    // polls that ran, so a test process held back by the machine sees late
+    // polls, not a late release.
+    std::vector<std::pair<uint32_t, uint32_t>> polls;  // begin, end
+    const uint32_t started = Rollback_Millis();
+    while (Rollback_Millis() - started < 3000 && sent.size() < queued.size()) {
+        const uint32_t begin = Rollback_Millis();
+        a->endpoint->Poll();
+        polls.emplace_back(begin, Rollback_Millis());
+        collectAcks();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    // A last stretch shows no message goes out twice.
+    for (int i = 0; i < 50; ++i) {
+        a->endpoint->Poll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    collectAcks();
     ASSERT_EQ(sent.size(), queued.size());
     uint16_t lastSeq = 0;
     for (size_t i = 0; i < sent.size(); ++i) {
@@ -328,7 +345,13 @@ TEST_F(EndpointPair, NetworkDelayHoldsEveryMessageTwoThirdsToFourThirdsOfItInOrd
         // for each; the first goes out within the range.
         EXPECT_GE(sent[i].time - queued[i], 66u) << i;
     }
-    EXPECT_LE(sent[0].time - queued[0], 132u + 5u);
+    uint32_t firstPollEnd = UINT32_MAX;
+    for (const auto& [begin, end] : polls)
+        if (begin >= queued[0] + 134) {
+            firstPollEnd = end;
+            break;
+        }
+    EXPECT_LE(sent[0].time, firstPollEnd);
 }
 
 // While running, the re-send of pending input runs first at the same 200 ms
