@@ -13,6 +13,7 @@
 #include "Files/Sequence/AnimCurve.h"
 #include "Files/Sequence/Keyframe.h"
 #include "Files/Sequence/SequencePlayback.h"
+#include "Files/Sequence/SequenceTextTrack.h"
 #include "Files/Sequence/TrackKeys.h"
 #include "Files/Sequence/SequenceAsset.h"
 #include "Files/Sequence/SequenceTrack.h"
@@ -285,7 +286,9 @@ void Sequence_EvaluateTrackParameters(CSequenceBaseTrack* track, TrackEvalValues
             ParameterTrack_GetValue(source, 0, &values->imageIndex, head, length);
             values->overrideFlags |= kNodeImageIndexSet;
             break;
-        default: wrote = false; break;  // text and effect parameters are their players'
+        default:  // the audio bus and effect parameters are their players'
+            wrote = Sequence_EvaluateTextParameter(n, child->type, source, values, head, length);
+            break;
         }
         if (wrote) values->setFlags |= bit;
     }
@@ -439,6 +442,9 @@ void Sequence_EvaluateTrackTree(CSequence* sequence, TrackEvalNode** slot, ZZObj
             if (t->type == TRACK_AUDIO) Sequence_UpdateAudioTrack(sequence, *walk, &v, t, head);
             else if (t->type == TRACK_INSTANCE && g_SequencePlayerHooks.updateInstanceTrack != nullptr)
                 g_SequencePlayerHooks.updateInstanceTrack(*walk, sequence, &v, t, head);
+            else if (t->type == TRACK_TEXT) Sequence_UpdateTextTrack(&v, t, head, sequence->length);
+            else if (t->type == TRACK_PARTICLE && g_SequencePlayerHooks.updateParticleTrack != nullptr)
+                g_SequencePlayerHooks.updateParticleTrack(*walk, sequence, t, head);
         }
         if (t->firstChild != nullptr)
             Sequence_EvaluateTrackTree(sequence, &node->firstChild, node, t, t->firstChild, head, evaluated, walk);
