@@ -1,8 +1,10 @@
 // Sequence elements drawn: the element's transform, then the visible tracks
 // walked with their evaluation nodes, each node's matrix placing what its
-// track draws. Graphic tracks draw the sprite of their keyframe at the head.
+// track draws. Graphic tracks draw the sprite of their keyframe at the head,
+// particle tracks their system, text tracks their key's text.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "Files/Graphics/Matrix44.h"
 #include "Files/Graphics/RenderStateManager.h"
@@ -16,6 +18,7 @@
 #include "Files/Sequence/SequencePlayers.h"
 #include "Files/Sequence/SequenceTrack.h"
 #include "Files/Sequence/TrackEvalNode.h"
+#include "Files/Sequence/TrackKeys.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Table.h"
 
@@ -106,6 +109,45 @@ void DrawGraphicTrack(const CLayer* layer, const CLayerSequenceElement* element,
                  static_cast<float>(sprite->yOrigin) + layer->m_y, 1, 1, 0, alpha);
 }
 
+// A frame size of the node as whole pixels (out-of-range sizes clamp).
+int32_t SeqDrawFramePixels(float size) {
+    const float t = std::trunc(size);
+    if (!(t > -2147483648.0f)) return std::numeric_limits<int32_t>::min();
+    if (!(t < 2147483648.0f)) return std::numeric_limits<int32_t>::max();
+    return static_cast<int32_t>(t);
+}
+
+void DrawTextTrack(const CLayerSequenceElement* element, const TrackEvalNode* node, CSequenceBaseTrack* track,
+                   const CSequence* sequence, float head) {
+    const CKeyFrameStore* store = CSequenceBaseTrack_GetFinalKeyframeStore(track);
+    if (store == nullptr) return;
+    const int32_t at = store->FindKeyIndex(head, sequence->length);
+    if (at < 0 || store->keys[at] == nullptr) return;
+    const auto* key = static_cast<const CTextTrackKey*>(FirstChannel(store->keys[at]));
+    if (key == nullptr || key->text == nullptr) return;
+    const TrackEvalValues& v = node->values;
+    float alpha;
+    const uint32_t colour = ItemColour(element, v, &alpha);
+    const uint64_t set = v.setFlags;
+    const int32_t width = (set & (1ull << 20)) ? SeqDrawFramePixels(v.frameSizeX) : -1;
+    const int32_t height = (set & (1ull << 20)) ? SeqDrawFramePixels(v.frameSizeY) : -1;
+    GR_MarkWorldMatrixDirty();
+    Text_DrawItem(key->text, key->fontIndex, colour, key->alignment, key->wrap, &v.textEffect, alpha, width, height,
+                  (set & (1ull << 21)) ? v.characterSpacing : 0, (set & (1ull << 22)) ? v.lineSpacing : 0,
+                  (set & (1ull << 23)) ? v.paragraphSpacing : 0, true);
+}
+
+// The instance whose element is being drawn (its particle systems).
+CSequenceInstance* s_seqDrawInstance = nullptr;
+
+void DrawParticleTrack(const CLayerSequenceElement* element, const TrackEvalNode* node, CSequenceBaseTrack* track,
+                       const CSequence* sequence, float head) {
+    float alpha;
+    const uint32_t colour = ItemColour(element, node->values, &alpha);
+    GR_MarkWorldMatrixDirty();
+    Room_DrawSequenceParticleTrack(s_seqDrawInstance, track, sequence, head, colour, alpha);
+}
+
 void DrawTracks(const CLayer* layer, const CLayerSequenceElement* element, const TrackEvalNode* node,
                 CSequenceBaseTrack* track, const CSequence* sequence, float head);
 
@@ -183,6 +225,8 @@ void DrawTracks(const CLayer* layer, const CLayerSequenceElement* element, const
             const Matrix44 saved = PushWorld(node->values.matrix);
             if (track->type == TRACK_CLIPMASK) DrawClipMaskTrack(layer, element, node, track, sequence, head);
             if (track->type == TRACK_GRAPHIC) DrawGraphicTrack(layer, element, node, track, sequence, head);
+            if (track->type == TRACK_TEXT) DrawTextTrack(element, node, track, sequence, head);
+            if (track->type == TRACK_PARTICLE) DrawParticleTrack(element, node, track, sequence, head);
             // A nested sequence's nodes hang below its track's node.
             if (track->type == TRACK_SEQUENCE && node->values.nestedSequence != nullptr) {
                 const CSequence* nested = node->values.nestedSequence;
@@ -230,6 +274,8 @@ void Layer_DrawSequence(const CLayer* layer, CLayerSequenceElement* element) {
         placed = product;
     }
     const Matrix44 saved = PushWorld(placed);
+    s_seqDrawInstance = instance;
     DrawTracks(layer, element, instance->firstNode, sequence->firstTrack, sequence, instance->headPosition);
+    s_seqDrawInstance = nullptr;
     Graphics::SetMatrix(MATRIX_WORLD, &saved);
 }
