@@ -13,6 +13,7 @@
 #include "Files/Room/RoomSequences.h"
 #include "Files/Run/Run.h"
 #include "Files/Sequence/SequenceAsset.h"
+#include "Files/Sequence/SequenceGraphicTrack.h"
 #include "Files/Sequence/SequenceInstance.h"
 #include "Files/Sequence/SequencePlayback.h"
 #include "Files/Sequence/SequencePlayers.h"
@@ -83,21 +84,15 @@ void DrawGraphicTrack(const CLayer* layer, const CLayerSequenceElement* element,
     const TrackEvalValues& v = node->values;
     float image = 0;
     if (sprite->frameCount >= 2) {
-        float span = key->length;
-        if (key->stretch)
-            span = (at + 1 < store->count ? store->keys[at + 1]->frame : sequence->length) - key->frame - 1;
-        float t = std::min(std::max(head, key->frame), key->frame + span) - key->frame;
-        float rate = 1;
-        if (sprite->playbackSpeed != 0) {
-            rate = sprite->playbackSpeed;
-            if (sprite->playbackSpeedType == 0 && sequence->playbackSpeed != 0) rate /= sequence->playbackSpeed;
-        }
-        t *= rate;
-        if ((v.overrideFlags & kNodeImageSpeedSet) && v.speedFrames >= 0) t = rate * v.speedFrames;
+        const float t = Sequence_GraphicKeyTime(sprite, sequence, store, at, v, head);
         if (v.overrideFlags & kNodeImageIndexSet) {
             image = std::trunc(v.imageIndex);
             image = std::min(image, static_cast<float>(sprite->frameCount - 1));
             if (!(image > 0)) image = 0;
+        } else if (sprite->hasSequence && sprite->sequence != nullptr) {
+            // -1 (no frame there) draws nothing.
+            const CSequence* own = sprite->sequence;
+            image = static_cast<float>(Sequence_SpriteSequenceFrame(own, Sequence_SpriteSequenceTime(own, t)));
         } else if (!sprite->hasSequence) {
             image = PlainSpriteFrame(sprite, t);
         }

@@ -68,6 +68,9 @@ void Room_UpdateSequences(CRoom* room);
 // playing sequence instances, then to the instances that handle the
 // broadcast-message event and existed before the delivery began.
 void Room_DispatchSequenceMessages(CRoom* room);
+// The same for the messages of sprites' own sequences ("sprite event"),
+// after the step events; the sprite message list is emptied after.
+void Room_DispatchSpriteMessages(CRoom* room);
 // The sequences' method for a room-wide event on every playing (neither
 // paused nor finished) sequence instance of the room.
 void Room_PerformSequenceEvent(CRoom* room, int32_t type, int32_t subtype);

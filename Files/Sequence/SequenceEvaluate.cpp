@@ -12,6 +12,7 @@
 #include "Files/Instance/GCWriteBarrier.h"
 #include "Files/Sequence/AnimCurve.h"
 #include "Files/Sequence/Keyframe.h"
+#include "Files/Sequence/SequenceGraphicTrack.h"
 #include "Files/Sequence/SequencePlayback.h"
 #include "Files/Sequence/SequenceTextTrack.h"
 #include "Files/Sequence/TrackKeys.h"
@@ -416,6 +417,7 @@ void Sequence_EvaluateTrackTree(CSequence* sequence, TrackEvalNode** slot, ZZObj
         // Only onto an origin the evaluation has just reset: adding at every
         // walk would pile the nested origin up while the head stands.
         if (t->type == TRACK_SEQUENCE && evaluated) SeqEvalNestedTrack(sequence, node, t, head, walk, 0, evaluated);
+        if (t->type == TRACK_GRAPHIC) Sequence_UpdateGraphicTrack(walk, sequence, &v, t, head, evaluated);
         if (evaluated) {
             Matrix_Identity(&v.matrix);
             Matrix_ApplyTransform2D(&v.matrix, v.posx, v.posy, v.scalex, v.scaley, v.rotation, v.xorigin, v.yorigin);
