@@ -12,7 +12,9 @@
 #include "Files/Room/LayerDraw.h"
 #include "Files/Room/RoomSequences.h"
 #include "Files/Run/Run.h"
+#include "Files/Instance/CInstance.h"
 #include "Files/Sequence/SequenceAsset.h"
+#include "Files/Sequence/SequenceEvalPath.h"
 #include "Files/Sequence/SequenceGraphicTrack.h"
 #include "Files/Sequence/SequenceInstance.h"
 #include "Files/Sequence/SequencePlayback.h"
@@ -143,6 +145,39 @@ void DrawParticleTrack(const CLayerSequenceElement* element, const TrackEvalNode
     Room_DrawSequenceParticleTrack(s_seqDrawInstance, track, sequence, head, colour, alpha);
 }
 
+// The instances the track's key at the head drives, which scripts left to
+// the sequence to draw (drawn by a sequence, visible and live), each at its
+// own place: the world matrix is the identity meanwhile. The track's path
+// is on the walk's stack, so each key finds its instance as the players
+// recorded it.
+void DrawInstanceTrack(CSequenceBaseTrack* track, const CSequence* sequence, float head) {
+    const CKeyFrameStore* store = CSequenceBaseTrack_GetFinalKeyframeStore(track);
+    if (store == nullptr || s_seqDrawInstance == nullptr) return;
+    const int32_t at = store->FindKeyIndex(head, sequence->length);
+    if (at < 0 || store->keys[at] == nullptr || store->keys[at]->channels == nullptr) return;
+    const KeyChannelMap* map = store->keys[at]->channels;
+    SequenceEvalPath_Push(store->keys[at]);
+    const Matrix44 saved = Graphics::GetMatrix(MATRIX_WORLD);
+    Matrix44 identity;
+    Matrix_Identity(&identity);
+    Graphics::SetMatrix(MATRIX_WORLD, &identity);
+    constexpr uint32_t kMask = INSTFLAG_DRAWN_BY_SEQUENCE | INSTFLAG_DESTROY_PENDING | INSTFLAG_VISIBLE |
+                               INSTFLAG_DEACTIVATED | INSTFLAG_MARKED;
+    constexpr uint32_t kWanted = INSTFLAG_DRAWN_BY_SEQUENCE | INSTFLAG_VISIBLE;
+    for (int32_t i = 0; i < map->capacity; ++i) {
+        if (map->entries[i].hash == 0 || map->entries[i].value == nullptr) continue;
+        SequenceEvalPath_Push(map->entries[i].value);
+        const auto found = s_seqDrawInstance->instanceStates.find(SequenceEvalPath());
+        CInstance* instance = found != s_seqDrawInstance->instanceStates.end() && found->second.instance >= 0
+                                  ? InstanceIdMap_Find(found->second.instance)
+                                  : nullptr;
+        if (instance != nullptr && (instance->m_Instflags & kMask) == kWanted) Layer_DrawInstanceItself(instance);
+        SequenceEvalPath_Pop();
+    }
+    Graphics::SetMatrix(MATRIX_WORLD, &saved);
+    SequenceEvalPath_Pop();
+}
+
 void DrawTracks(const CLayer* layer, const CLayerSequenceElement* element, const TrackEvalNode* node,
                 CSequenceBaseTrack* track, const CSequence* sequence, float head);
 
@@ -193,7 +228,9 @@ void DrawClipMaskTrack(const CLayer* layer, const CLayerSequenceElement* element
         states.SetRenderState(rs::ZWRITEENABLE, 0);
         states.SetRenderState(rs::STENCILREF, ref);
         states.SetRenderState(rs::STENCILPASS, op);
+        SequenceEvalPath_Push(maskTrack);
         DrawTracks(layer, element, maskNode->firstChild, maskTrack->firstChild, sequence, head);
+        SequenceEvalPath_Pop();
     };
     maskPass(level, 7);  // increment
     states.SetRenderState(rs::COLORWRITEENABLE, colourWrite);
@@ -204,7 +241,9 @@ void DrawClipMaskTrack(const CLayer* layer, const CLayerSequenceElement* element
     states.SetRenderState(rs::STENCILREF, level + 1);
     states.SetRenderState(rs::STENCILPASS, 1);  // keep
     ++s_seqDrawClipLevel;
+    SequenceEvalPath_Push(subjectTrack);
     DrawTracks(layer, element, subjectNode->firstChild, subjectTrack->firstChild, sequence, head);
+    SequenceEvalPath_Pop();
     --s_seqDrawClipLevel;
     maskPass(level + 1, 8);  // decrement
     states.PopState(false);
@@ -217,19 +256,32 @@ void DrawTracks(const CLayer* layer, const CLayerSequenceElement* element, const
         // A mask and a subject are drawn only by their clip mask.
         const bool clipPart = track->type == TRACK_CLIPMASK_MASK || track->type == TRACK_CLIPMASK_SUBJECT;
         if (track->IsVisible() && node != nullptr && !clipPart) {
+            SequenceEvalPath_Push(track);
             const Matrix44 saved = PushWorld(node->values.matrix);
             if (track->type == TRACK_CLIPMASK) DrawClipMaskTrack(layer, element, node, track, sequence, head);
             if (track->type == TRACK_GRAPHIC) DrawGraphicTrack(layer, element, node, track, sequence, head);
             if (track->type == TRACK_TEXT) DrawTextTrack(element, node, track, sequence, head);
             if (track->type == TRACK_PARTICLE) DrawParticleTrack(element, node, track, sequence, head);
-            // A nested sequence's nodes hang below its track's node.
+            if (track->type == TRACK_INSTANCE) DrawInstanceTrack(track, sequence, head);
+            // A nested sequence's nodes hang below its track's node; its
+            // keyframe, key and sequence join the path as in the playback walk.
             if (track->type == TRACK_SEQUENCE && node->values.nestedSequence != nullptr) {
                 const CSequence* nested = node->values.nestedSequence;
+                const CKeyFrameStore* store = CSequenceBaseTrack_GetFinalKeyframeStore(track);
+                const int32_t at = store != nullptr ? store->FindKeyIndex(head, sequence->length) : -1;
+                const Keyframe* keyframe = at >= 0 ? store->keys[at] : nullptr;
+                SequenceEvalPath_Push(keyframe);
+                SequenceEvalPath_Push(keyframe != nullptr ? FirstChannel(keyframe) : nullptr);
+                SequenceEvalPath_Push(nested);
                 DrawTracks(layer, element, node->firstChild, nested->firstTrack, nested, node->values.nestedHead);
+                SequenceEvalPath_Pop();
+                SequenceEvalPath_Pop();
+                SequenceEvalPath_Pop();
             } else if (track->firstChild != nullptr && track->type != TRACK_CLIPMASK) {
                 DrawTracks(layer, element, node->firstChild, track->firstChild, sequence, head);
             }
             Graphics::SetMatrix(MATRIX_WORLD, &saved);
+            SequenceEvalPath_Pop();
         }
         if (node != nullptr) node = node->next;
     }
@@ -270,7 +322,9 @@ void Layer_DrawSequence(const CLayer* layer, CLayerSequenceElement* element) {
     }
     const Matrix44 saved = PushWorld(placed);
     s_seqDrawInstance = instance;
+    SequenceEvalPath_Push(sequence);
     DrawTracks(layer, element, instance->firstNode, sequence->firstTrack, sequence, instance->headPosition);
+    SequenceEvalPath_Pop();
     s_seqDrawInstance = nullptr;
     Graphics::SetMatrix(MATRIX_WORLD, &saved);
 }
