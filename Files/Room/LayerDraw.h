@@ -17,6 +17,7 @@ struct CLayerTextElement;
 struct CLayerSequenceElement;
 struct CLayerOldTilemapElement;
 struct FontEffects;
+class CInstance;
 class CBackground;
 struct GraphicsTexture;
 
@@ -34,6 +35,10 @@ void Layer_DrawOldTiles(const DrawArea& area, const CLayer* layer, const CLayerO
 // At its position, scale, angle and origin in front of the world matrix; the
 // layer's offset does not move texts.
 void Layer_DrawText(const CLayerTextElement* element);
+// An instance drawn as its layer draws it: its draw event with it as the
+// drawing instance, else its sprite. True when the draw event ran (code
+// that may change the room).
+bool Layer_DrawInstanceItself(CInstance* instance);
 // Brings the element's sequence instance up to date for drawing, then draws
 // its visible tracks through their evaluation nodes.
 void Layer_DrawSequence(const CLayer* layer, CLayerSequenceElement* element);

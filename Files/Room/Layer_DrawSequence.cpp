@@ -1,8 +1,10 @@
 // Sequence elements drawn: the element's transform, then the visible tracks
 // walked with their evaluation nodes, each node's matrix placing what its
-// track draws. Graphic tracks draw the sprite of their keyframe at the head.
+// track draws. Graphic tracks draw the sprite of their keyframe at the head,
+// particle tracks their system, text tracks their key's text.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "Files/Graphics/Matrix44.h"
 #include "Files/Graphics/RenderStateManager.h"
@@ -10,12 +12,16 @@
 #include "Files/Room/LayerDraw.h"
 #include "Files/Room/RoomSequences.h"
 #include "Files/Run/Run.h"
+#include "Files/Instance/CInstance.h"
 #include "Files/Sequence/SequenceAsset.h"
+#include "Files/Sequence/SequenceEvalPath.h"
+#include "Files/Sequence/SequenceGraphicTrack.h"
 #include "Files/Sequence/SequenceInstance.h"
 #include "Files/Sequence/SequencePlayback.h"
 #include "Files/Sequence/SequencePlayers.h"
 #include "Files/Sequence/SequenceTrack.h"
 #include "Files/Sequence/TrackEvalNode.h"
+#include "Files/Sequence/TrackKeys.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Table.h"
 
@@ -80,21 +86,15 @@ void DrawGraphicTrack(const CLayer* layer, const CLayerSequenceElement* element,
     const TrackEvalValues& v = node->values;
     float image = 0;
     if (sprite->frameCount >= 2) {
-        float span = key->length;
-        if (key->stretch)
-            span = (at + 1 < store->count ? store->keys[at + 1]->frame : sequence->length) - key->frame - 1;
-        float t = std::min(std::max(head, key->frame), key->frame + span) - key->frame;
-        float rate = 1;
-        if (sprite->playbackSpeed != 0) {
-            rate = sprite->playbackSpeed;
-            if (sprite->playbackSpeedType == 0 && sequence->playbackSpeed != 0) rate /= sequence->playbackSpeed;
-        }
-        t *= rate;
-        if ((v.overrideFlags & kNodeImageSpeedSet) && v.speedFrames >= 0) t = rate * v.speedFrames;
+        const float t = Sequence_GraphicKeyTime(sprite, sequence, store, at, v, head);
         if (v.overrideFlags & kNodeImageIndexSet) {
             image = std::trunc(v.imageIndex);
             image = std::min(image, static_cast<float>(sprite->frameCount - 1));
             if (!(image > 0)) image = 0;
+        } else if (sprite->hasSequence && sprite->sequence != nullptr) {
+            // -1 (no frame there) draws nothing.
+            const CSequence* own = sprite->sequence;
+            image = static_cast<float>(Sequence_SpriteSequenceFrame(own, Sequence_SpriteSequenceTime(own, t)));
         } else if (!sprite->hasSequence) {
             image = PlainSpriteFrame(sprite, t);
         }
@@ -104,6 +104,78 @@ void DrawGraphicTrack(const CLayer* layer, const CLayerSequenceElement* element,
     if (!(alpha > 0)) alpha = 0;
     sprite->Draw(colour, image, static_cast<float>(sprite->xOrigin) + layer->m_x,
                  static_cast<float>(sprite->yOrigin) + layer->m_y, 1, 1, 0, alpha);
+}
+
+// A frame size of the node as whole pixels (out-of-range sizes clamp).
+int32_t SeqDrawFramePixels(float size) {
+    const float t = std::trunc(size);
+    if (!(t > -2147483648.0f)) return std::numeric_limits<int32_t>::min();
+    if (!(t < 2147483648.0f)) return std::numeric_limits<int32_t>::max();
+    return static_cast<int32_t>(t);
+}
+
+void DrawTextTrack(const CLayerSequenceElement* element, const TrackEvalNode* node, CSequenceBaseTrack* track,
+                   const CSequence* sequence, float head) {
+    const CKeyFrameStore* store = CSequenceBaseTrack_GetFinalKeyframeStore(track);
+    if (store == nullptr) return;
+    const int32_t at = store->FindKeyIndex(head, sequence->length);
+    if (at < 0 || store->keys[at] == nullptr) return;
+    const auto* key = static_cast<const CTextTrackKey*>(FirstChannel(store->keys[at]));
+    if (key == nullptr || key->text == nullptr) return;
+    const TrackEvalValues& v = node->values;
+    float alpha;
+    const uint32_t colour = ItemColour(element, v, &alpha);
+    const uint64_t set = v.setFlags;
+    const int32_t width = (set & (1ull << 20)) ? SeqDrawFramePixels(v.frameSizeX) : -1;
+    const int32_t height = (set & (1ull << 20)) ? SeqDrawFramePixels(v.frameSizeY) : -1;
+    GR_MarkWorldMatrixDirty();
+    Text_DrawItem(key->text, key->fontIndex, colour, key->alignment, key->wrap, &v.textEffect, alpha, width, height,
+                  (set & (1ull << 21)) ? v.characterSpacing : 0, (set & (1ull << 22)) ? v.lineSpacing : 0,
+                  (set & (1ull << 23)) ? v.paragraphSpacing : 0, true);
+}
+
+// The instance whose element is being drawn (its particle systems).
+CSequenceInstance* s_seqDrawInstance = nullptr;
+
+void DrawParticleTrack(const CLayerSequenceElement* element, const TrackEvalNode* node, CSequenceBaseTrack* track,
+                       const CSequence* sequence, float head) {
+    float alpha;
+    const uint32_t colour = ItemColour(element, node->values, &alpha);
+    GR_MarkWorldMatrixDirty();
+    Room_DrawSequenceParticleTrack(s_seqDrawInstance, track, sequence, head, colour, alpha);
+}
+
+// The instances the track's key at the head drives, which scripts left to
+// the sequence to draw (drawn by a sequence, visible and live), each at its
+// own place: the world matrix is the identity meanwhile. The track's path
+// is on the walk's stack, so each key finds its instance as the players
+// recorded it.
+void DrawInstanceTrack(CSequenceBaseTrack* track, const CSequence* sequence, float head) {
+    const CKeyFrameStore* store = CSequenceBaseTrack_GetFinalKeyframeStore(track);
+    if (store == nullptr || s_seqDrawInstance == nullptr) return;
+    const int32_t at = store->FindKeyIndex(head, sequence->length);
+    if (at < 0 || store->keys[at] == nullptr || store->keys[at]->channels == nullptr) return;
+    const KeyChannelMap* map = store->keys[at]->channels;
+    SequenceEvalPath_Push(store->keys[at]);
+    const Matrix44 saved = Graphics::GetMatrix(MATRIX_WORLD);
+    Matrix44 identity;
+    Matrix_Identity(&identity);
+    Graphics::SetMatrix(MATRIX_WORLD, &identity);
+    constexpr uint32_t kMask = INSTFLAG_DRAWN_BY_SEQUENCE | INSTFLAG_DESTROY_PENDING | INSTFLAG_VISIBLE |
+                               INSTFLAG_DEACTIVATED | INSTFLAG_MARKED;
+    constexpr uint32_t kWanted = INSTFLAG_DRAWN_BY_SEQUENCE | INSTFLAG_VISIBLE;
+    for (int32_t i = 0; i < map->capacity; ++i) {
+        if (map->entries[i].hash == 0 || map->entries[i].value == nullptr) continue;
+        SequenceEvalPath_Push(map->entries[i].value);
+        const auto found = s_seqDrawInstance->instanceStates.find(SequenceEvalPath());
+        CInstance* instance = found != s_seqDrawInstance->instanceStates.end() && found->second.instance >= 0
+                                  ? InstanceIdMap_Find(found->second.instance)
+                                  : nullptr;
+        if (instance != nullptr && (instance->m_Instflags & kMask) == kWanted) Layer_DrawInstanceItself(instance);
+        SequenceEvalPath_Pop();
+    }
+    Graphics::SetMatrix(MATRIX_WORLD, &saved);
+    SequenceEvalPath_Pop();
 }
 
 void DrawTracks(const CLayer* layer, const CLayerSequenceElement* element, const TrackEvalNode* node,
@@ -156,7 +228,9 @@ void DrawClipMaskTrack(const CLayer* layer, const CLayerSequenceElement* element
         states.SetRenderState(rs::ZWRITEENABLE, 0);
         states.SetRenderState(rs::STENCILREF, ref);
         states.SetRenderState(rs::STENCILPASS, op);
+        SequenceEvalPath_Push(maskTrack);
         DrawTracks(layer, element, maskNode->firstChild, maskTrack->firstChild, sequence, head);
+        SequenceEvalPath_Pop();
     };
     maskPass(level, 7);  // increment
     states.SetRenderState(rs::COLORWRITEENABLE, colourWrite);
@@ -167,7 +241,9 @@ void DrawClipMaskTrack(const CLayer* layer, const CLayerSequenceElement* element
     states.SetRenderState(rs::STENCILREF, level + 1);
     states.SetRenderState(rs::STENCILPASS, 1);  // keep
     ++s_seqDrawClipLevel;
+    SequenceEvalPath_Push(subjectTrack);
     DrawTracks(layer, element, subjectNode->firstChild, subjectTrack->firstChild, sequence, head);
+    SequenceEvalPath_Pop();
     --s_seqDrawClipLevel;
     maskPass(level + 1, 8);  // decrement
     states.PopState(false);
@@ -180,17 +256,32 @@ void DrawTracks(const CLayer* layer, const CLayerSequenceElement* element, const
         // A mask and a subject are drawn only by their clip mask.
         const bool clipPart = track->type == TRACK_CLIPMASK_MASK || track->type == TRACK_CLIPMASK_SUBJECT;
         if (track->IsVisible() && node != nullptr && !clipPart) {
+            SequenceEvalPath_Push(track);
             const Matrix44 saved = PushWorld(node->values.matrix);
             if (track->type == TRACK_CLIPMASK) DrawClipMaskTrack(layer, element, node, track, sequence, head);
             if (track->type == TRACK_GRAPHIC) DrawGraphicTrack(layer, element, node, track, sequence, head);
-            // A nested sequence's nodes hang below its track's node.
+            if (track->type == TRACK_TEXT) DrawTextTrack(element, node, track, sequence, head);
+            if (track->type == TRACK_PARTICLE) DrawParticleTrack(element, node, track, sequence, head);
+            if (track->type == TRACK_INSTANCE) DrawInstanceTrack(track, sequence, head);
+            // A nested sequence's nodes hang below its track's node; its
+            // keyframe, key and sequence join the path as in the playback walk.
             if (track->type == TRACK_SEQUENCE && node->values.nestedSequence != nullptr) {
                 const CSequence* nested = node->values.nestedSequence;
+                const CKeyFrameStore* store = CSequenceBaseTrack_GetFinalKeyframeStore(track);
+                const int32_t at = store != nullptr ? store->FindKeyIndex(head, sequence->length) : -1;
+                const Keyframe* keyframe = at >= 0 ? store->keys[at] : nullptr;
+                SequenceEvalPath_Push(keyframe);
+                SequenceEvalPath_Push(keyframe != nullptr ? FirstChannel(keyframe) : nullptr);
+                SequenceEvalPath_Push(nested);
                 DrawTracks(layer, element, node->firstChild, nested->firstTrack, nested, node->values.nestedHead);
+                SequenceEvalPath_Pop();
+                SequenceEvalPath_Pop();
+                SequenceEvalPath_Pop();
             } else if (track->firstChild != nullptr && track->type != TRACK_CLIPMASK) {
                 DrawTracks(layer, element, node->firstChild, track->firstChild, sequence, head);
             }
             Graphics::SetMatrix(MATRIX_WORLD, &saved);
+            SequenceEvalPath_Pop();
         }
         if (node != nullptr) node = node->next;
     }
@@ -230,6 +321,10 @@ void Layer_DrawSequence(const CLayer* layer, CLayerSequenceElement* element) {
         placed = product;
     }
     const Matrix44 saved = PushWorld(placed);
+    s_seqDrawInstance = instance;
+    SequenceEvalPath_Push(sequence);
     DrawTracks(layer, element, instance->firstNode, sequence->firstTrack, sequence, instance->headPosition);
+    SequenceEvalPath_Pop();
+    s_seqDrawInstance = nullptr;
     Graphics::SetMatrix(MATRIX_WORLD, &saved);
 }

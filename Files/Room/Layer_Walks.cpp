@@ -169,20 +169,7 @@ bool DrawInstance(CLayerInstanceElement* element) {
         return false;
     constexpr uint32_t kDrawnBySequence = INSTFLAG_SEQUENCE_CONTROLLED | INSTFLAG_DRAWN_BY_SEQUENCE;
     if ((instance->m_Instflags & kDrawnBySequence) == kDrawnBySequence) return false;
-    if (instance->i_object != nullptr && instance->i_object->HasEvent(EVENT_DRAW, EVENT_DRAW_NORMAL)) {
-        CurrentDrawInstance = instance;
-        Perform_Event(instance, instance, EVENT_DRAW, EVENT_DRAW_NORMAL);
-        CurrentDrawInstance = nullptr;
-        return true;
-    }
-    CSprite* sprite = Sprite_Get(instance->i_spriteindex);
-    if (sprite == nullptr) return false;
-    if (instance->m_Instflags & INSTFLAG_UNTRANSFORMED) {
-        sprite->DrawInstanceSimple(instance);
-    } else {
-        sprite->DrawInstance(instance);
-    }
-    return false;
+    return Layer_DrawInstanceItself(instance);
 }
 
 void DrawElement(CLayer* layer, CLayerElement* e) {
@@ -283,6 +270,23 @@ bool EventShortcut(CRoom* room, int32_t type, int32_t subtype, int32_t mask, boo
 }
 
 }  // namespace
+
+bool Layer_DrawInstanceItself(CInstance* instance) {
+    if (instance->i_object != nullptr && instance->i_object->HasEvent(EVENT_DRAW, EVENT_DRAW_NORMAL)) {
+        CurrentDrawInstance = instance;
+        Perform_Event(instance, instance, EVENT_DRAW, EVENT_DRAW_NORMAL);
+        CurrentDrawInstance = nullptr;
+        return true;
+    }
+    CSprite* sprite = Sprite_Get(instance->i_spriteindex);
+    if (sprite == nullptr) return false;
+    if (instance->m_Instflags & INSTFLAG_UNTRANSFORMED) {
+        sprite->DrawInstanceSimple(instance);
+    } else {
+        sprite->DrawInstance(instance);
+    }
+    return false;
+}
 
 void Room_DrawEventByLayer(const DrawArea& area, int32_t type, int32_t subtype, int32_t mask) {
     Room_VisibleArea = area;

@@ -22,11 +22,20 @@ class ZZObjectBase;
 // none could be made. Installed by the instance built-ins, which own
 // instance creation.
 extern CInstance* (*g_RoomSequenceCreateInstance)(int32_t objectIndex, int32_t layerId, ZZObjectBase* owner);
-// Hands the sequences the instance-track players (idempotent; the rooms do
-// it before they play or draw sequences).
+// Hands the sequences the instance- and particle-track players (idempotent;
+// the rooms do it before they play or draw sequences).
 void Room_InstallSequencePlayers();
 
 class CSequenceInstance;
+class CSequence;
+class CSequenceBaseTrack;
+// The particle-track part of the above.
+void Room_InstallSequenceParticlePlayer();
+// A particle track drawn: the system of its key at the head, made from the
+// key's particle-system asset when there is none or the key changed since
+// the last drawing (the old system goes), drawn in the colour and alpha.
+void Room_DrawSequenceParticleTrack(CSequenceInstance* instance, CSequenceBaseTrack* track, const CSequence* sequence,
+                                    float head, uint32_t colour, float alpha);
 // The instance keys of the object (every object for -3) take the
 // replacement: below 10000 an object, whose instance the first update makes
 // in place of the key's own (after the first update the old instance just
@@ -59,6 +68,9 @@ void Room_UpdateSequences(CRoom* room);
 // playing sequence instances, then to the instances that handle the
 // broadcast-message event and existed before the delivery began.
 void Room_DispatchSequenceMessages(CRoom* room);
+// The same for the messages of sprites' own sequences ("sprite event"),
+// after the step events; the sprite message list is emptied after.
+void Room_DispatchSpriteMessages(CRoom* room);
 // The sequences' method for a room-wide event on every playing (neither
 // paused nor finished) sequence instance of the room.
 void Room_PerformSequenceEvent(CRoom* room, int32_t type, int32_t subtype);

@@ -40,14 +40,18 @@ void RoomSeqEventsToInstances(int64_t stamp) {
 
 }  // namespace
 
-void Room_DispatchSequenceMessages(CRoom* room) {
+namespace {
+
+// Delivers one list's messages, each string with a ds map of its own.
+void RoomSeqEventsDeliver(CRoom* room, int32_t (*count)(), CMessageEventKey* (*at)(int32_t, int32_t*),
+                          const char* eventType) {
     // The count is read again after every entry.
-    for (int32_t i = 0; i < Sequence_MessageEventCount(); ++i) {
+    for (int32_t i = 0; i < count(); ++i) {
         int32_t elementId = -1;
-        const CMessageEventKey* key = Sequence_MessageEventAt(i, &elementId);
+        const CMessageEventKey* key = at(i, &elementId);
         for (int32_t m = 0; key != nullptr && m < key->messageCount; ++m) {
             const char* text = key->messages[m] != nullptr ? key->messages[m] : "";
-            const int32_t map = DS_CreateMapWithPairs(3, "event_type", 0.0, "sequence event", "element_id",
+            const int32_t map = DS_CreateMapWithPairs(3, "event_type", 0.0, eventType, "element_id",
                                                       static_cast<double>(elementId), nullptr, "message", 0.0, text);
             Run_SetEventDataMap(map);
             Room_PerformSequenceEvent(room, EVENT_OTHER, kBroadcastMessage);
@@ -58,9 +62,20 @@ void Room_DispatchSequenceMessages(CRoom* room) {
             }
             Run_SetEventDataMap(-1);
             // A handler may have replaced the keyframe's messages.
-            key = Sequence_MessageEventAt(i, &elementId);
+            key = at(i, &elementId);
         }
     }
+}
+
+}  // namespace
+
+void Room_DispatchSequenceMessages(CRoom* room) {
+    RoomSeqEventsDeliver(room, Sequence_MessageEventCount, Sequence_MessageEventAt, "sequence event");
+}
+
+void Room_DispatchSpriteMessages(CRoom* room) {
+    RoomSeqEventsDeliver(room, Sequence_SpriteMessageCount, Sequence_SpriteMessageAt, "sprite event");
+    Sequence_ResetEventList();
 }
 
 void Room_PerformSequenceEvent(CRoom* room, int32_t type, int32_t subtype) {

@@ -231,6 +231,7 @@ void Room_InstallSequencePlayers() {
     g_SequencePlayerHooks.updateInstanceTrack = SeqInstUpdateTrack;
     g_SequencePlayerHooks.setTrackInstancesInSequence = SeqInstSetInSequence;
     g_SequencePlayerHooks.releaseTrackInstances = SeqInstRelease;
+    Room_InstallSequenceParticlePlayer();
 }
 
 void Room_OverrideSequenceObject(CSequenceInstance* instance, int32_t objectIndex, int32_t replacement) {

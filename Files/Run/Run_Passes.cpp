@@ -167,6 +167,8 @@ void Run_Update() {
     Room_PerformSequenceEvent(Run_Room, EVENT_STEP, EVENT_STEP_NORMAL);
     Run_PerformStep(EVENT_STEP_NORMAL);
     if (StopAfterPass()) return;
+    Room_DispatchSpriteMessages(Run_Room);
+    if (StopAfterPass()) return;
     bool physics = Run_UpdateMotion(anyPath);
     if (StopAfterPass()) return;
     Run_PerformBoundaryEvents();

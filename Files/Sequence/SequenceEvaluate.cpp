@@ -12,7 +12,9 @@
 #include "Files/Instance/GCWriteBarrier.h"
 #include "Files/Sequence/AnimCurve.h"
 #include "Files/Sequence/Keyframe.h"
+#include "Files/Sequence/SequenceGraphicTrack.h"
 #include "Files/Sequence/SequencePlayback.h"
+#include "Files/Sequence/SequenceTextTrack.h"
 #include "Files/Sequence/TrackKeys.h"
 #include "Files/Sequence/SequenceAsset.h"
 #include "Files/Sequence/SequenceTrack.h"
@@ -285,7 +287,9 @@ void Sequence_EvaluateTrackParameters(CSequenceBaseTrack* track, TrackEvalValues
             ParameterTrack_GetValue(source, 0, &values->imageIndex, head, length);
             values->overrideFlags |= kNodeImageIndexSet;
             break;
-        default: wrote = false; break;  // text and effect parameters are their players'
+        default:  // the audio bus and effect parameters are their players'
+            wrote = Sequence_EvaluateTextParameter(n, child->type, source, values, head, length);
+            break;
         }
         if (wrote) values->setFlags |= bit;
     }
@@ -413,6 +417,7 @@ void Sequence_EvaluateTrackTree(CSequence* sequence, TrackEvalNode** slot, ZZObj
         // Only onto an origin the evaluation has just reset: adding at every
         // walk would pile the nested origin up while the head stands.
         if (t->type == TRACK_SEQUENCE && evaluated) SeqEvalNestedTrack(sequence, node, t, head, walk, 0, evaluated);
+        if (t->type == TRACK_GRAPHIC) Sequence_UpdateGraphicTrack(walk, sequence, &v, t, head, evaluated);
         if (evaluated) {
             Matrix_Identity(&v.matrix);
             Matrix_ApplyTransform2D(&v.matrix, v.posx, v.posy, v.scalex, v.scaley, v.rotation, v.xorigin, v.yorigin);
@@ -439,6 +444,9 @@ void Sequence_EvaluateTrackTree(CSequence* sequence, TrackEvalNode** slot, ZZObj
             if (t->type == TRACK_AUDIO) Sequence_UpdateAudioTrack(sequence, *walk, &v, t, head);
             else if (t->type == TRACK_INSTANCE && g_SequencePlayerHooks.updateInstanceTrack != nullptr)
                 g_SequencePlayerHooks.updateInstanceTrack(*walk, sequence, &v, t, head);
+            else if (t->type == TRACK_TEXT) Sequence_UpdateTextTrack(&v, t, head, sequence->length);
+            else if (t->type == TRACK_PARTICLE && g_SequencePlayerHooks.updateParticleTrack != nullptr)
+                g_SequencePlayerHooks.updateParticleTrack(*walk, sequence, t, head);
         }
         if (t->firstChild != nullptr)
             Sequence_EvaluateTrackTree(sequence, &node->firstChild, node, t, t->firstChild, head, evaluated, walk);

@@ -12,6 +12,8 @@
 #include "Files/Sequence/SequenceAsset.h"
 #include "Files/Sequence/SequenceInstance.h"
 #include "Files/Sequence/TrackKeys.h"
+#include "Files/Sprite/Sprite_Class.h"
+#include "Files/Sprite/Sprite_Table.h"
 
 namespace {
 
@@ -35,8 +37,19 @@ struct MomentEntry {
     int32_t instanceId;
 };
 
+// A message of a sprite's own sequence: sprite sequences are in no
+// sequence table, so the entry names the sprite whose sequence it is.
+struct SpriteMessageEntry {
+    int32_t spriteIndex;
+    const CSequence* sequence;
+    const Keyframe* keyframe;
+    int32_t keyIndex;
+    int32_t id;
+};
+
 std::vector<MessageEntry> s_messageEvents;
 std::vector<MomentEntry> s_momentEvents;
+std::vector<SpriteMessageEntry> s_spriteMessages;
 
 const Keyframe* SeqEventsStillThere(const CollectedKeyframe& at, bool moments) {
     const CSequence* sequence = SequenceManager_GetSequence(at.sequenceIndex);
@@ -118,6 +131,43 @@ void Sequence_CollectMomentEvents(CSequenceInstance* instance, CSequence* sequen
     SeqEventsCollectCrossed(instance, sequence, sequence->moments, fps, [instance](const CollectedKeyframe& at) {
         s_momentEvents.push_back({at, instance, instance->id});
     });
+}
+
+void Sequence_CollectEvents(int32_t spriteIndex, const CSequence* spriteSequence, int32_t id, float direction,
+                            float previous, float head) {
+    const CKeyFrameStore* store = spriteSequence != nullptr ? spriteSequence->messageEvents : nullptr;
+    if (store == nullptr || store->GetNumKeyframes() == 0) return;
+    const float step = std::fabs(head - previous);
+    int32_t first[2], last[2];
+    if (!store->FindKeyframesCrossed(spriteSequence->playbackMode, first, last, true, false, step > 0 ? 1.0f / step : 0,
+                                     spriteSequence->length, previous, head, direction))
+        return;
+    const int32_t ranges = first[1] != -1 ? 2 : 1;
+    for (int32_t r = first[0] == -1 ? 1 : 0; r < ranges; ++r) {
+        if (first[r] < 0 || last[r] < 0 || first[r] >= store->count || last[r] >= store->count) continue;
+        const int32_t by = last[r] >= first[r] ? 1 : -1;
+        for (int32_t k = first[r];; k += by) {
+            s_spriteMessages.push_back({spriteIndex, spriteSequence, store->keys[k], k, id});
+            if (k == last[r]) break;
+        }
+    }
+}
+
+void Sequence_ResetEventList() { s_spriteMessages.clear(); }
+
+int32_t Sequence_SpriteMessageCount() { return static_cast<int32_t>(s_spriteMessages.size()); }
+
+CMessageEventKey* Sequence_SpriteMessageAt(int32_t i, int32_t* id) {
+    if (i < 0 || i >= Sequence_SpriteMessageCount()) return nullptr;
+    const SpriteMessageEntry& entry = s_spriteMessages[static_cast<size_t>(i)];
+    *id = entry.id;
+    const CSprite* sprite = Sprite_Get(entry.spriteIndex);
+    if (sprite == nullptr || sprite->sequence != entry.sequence) return nullptr;
+    const CKeyFrameStore* store = entry.sequence->messageEvents;
+    if (store == nullptr || entry.keyIndex >= store->count || store->keys[entry.keyIndex] != entry.keyframe)
+        return nullptr;
+    CTrackKeyBase* key = Keyframe_FirstKey(entry.keyframe);
+    return key != nullptr && key->keyKind == KEY_MESSAGE ? static_cast<CMessageEventKey*>(key) : nullptr;
 }
 
 int32_t Sequence_MessageEventCount() { return static_cast<int32_t>(s_messageEvents.size()); }

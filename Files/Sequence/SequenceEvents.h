@@ -25,6 +25,17 @@ void Sequence_CollectMessageEvents(CSequenceInstance* instance, CSequence* seque
 // The same for the moment keyframes, tagged with the instance.
 void Sequence_CollectMomentEvents(CSequenceInstance* instance, CSequence* sequence, double fps);
 
+// The messages of a sprite's own sequence (the sprite's index) that its
+// time passed moving from `previous` to `head` in the direction, tagged with
+// the id, onto the sprite message list; that list outlives the room
+// update's lists until its delivery empties it.
+void Sequence_CollectEvents(int32_t spriteIndex, const CSequence* spriteSequence, int32_t id, float direction,
+                            float previous, float head);
+void Sequence_ResetEventList();
+int32_t Sequence_SpriteMessageCount();
+// As Sequence_MessageEventAt, for the sprite message list.
+CMessageEventKey* Sequence_SpriteMessageAt(int32_t i, int32_t* id);
+
 int32_t Sequence_MessageEventCount();
 // The message key of entry i and its element id; null for an entry whose
 // keyframe is gone or holds no message key.

@@ -59,6 +59,10 @@ public:
     // One entry per audio or instance key path (see SequenceEvalPath.h).
     std::unordered_map<SequenceKeyPath, AudioTrackState, SequenceKeyPathHash> audioStates;
     std::unordered_map<SequenceKeyPath, InstanceTrackState, SequenceKeyPathHash> instanceStates;
+    // Per particle track id: the system its drawing made (-1 none) and the
+    // key data it was last drawn with.
+    std::unordered_map<int32_t, int32_t> particleSystems;
+    std::unordered_map<int32_t, const CTrackKeyBase*> particleKeys;
 };
 
 // The instance table: slots indexed by instance id, grown by doubling, the

@@ -47,6 +47,7 @@ void SequenceManager_DestroyInstance(CSequenceInstance* instance) {
         if (g_SequencePlayerHooks.releaseTrackInstances != nullptr)
             g_SequencePlayerHooks.releaseTrackInstances(instance);
         SequenceInstance_FreeAudioEmitters(instance);
+        if (g_SequencePlayerHooks.freeParticleSystems != nullptr) g_SequencePlayerHooks.freeParticleSystems(instance);
         s_slots[i] = nullptr;
         --s_liveCount;
         GCRootContainer_Remove(instance);

@@ -2,8 +2,9 @@
 // The players of the tracks that act on the world while a sequence plays:
 // audio tracks play their active key's sound on an emitter that follows the
 // track; instance tracks create object instances at the first update and
-// drive the one of the active keyframe. Instance tracks need the rooms'
-// instance creation, which lives above this subsystem: the rooms install
+// drive the one of the active keyframe; particle tracks move and step their
+// system. Instance and particle tracks need the rooms' instance creation and
+// the particle engine, which live above this subsystem: the rooms install
 // those routines (SequencePlayerHooks) before they play sequences.
 #include <cstdint>
 
@@ -50,6 +51,12 @@ struct SequencePlayerHooks {
     void (*setTrackInstancesInSequence)(CSequenceInstance* instance, bool inSequence) = nullptr;
     // Frees the driven instances, destroying those the sequence created.
     void (*releaseTrackInstances)(CSequenceInstance* instance) = nullptr;
+    // Moves and steps the particle system the track's drawing made, with a
+    // burst again when the instance wrapped.
+    void (*updateParticleTrack)(const SequenceWalk& walk, CSequence* sequence, CSequenceBaseTrack* track,
+                                float head) = nullptr;
+    // Destroys the particle systems of the instance's particle tracks.
+    void (*freeParticleSystems)(CSequenceInstance* instance) = nullptr;
 };
 extern SequencePlayerHooks g_SequencePlayerHooks;
 

@@ -247,6 +247,7 @@ CSequenceBaseTrack* CSequenceBaseTrack_GetLinkedTrack(CSequenceBaseTrack* track)
 // A chain is followed at most as many steps as there are tracks: past that
 // it came back on itself.
 CSequenceBaseTrack* CSequenceBaseTrack_GetLinkEnd(CSequenceBaseTrack* track) {
+    if (track->tags == nullptr) return track;  // most tracks: no link to follow
     int32_t steps = Registry().count;
     for (CSequenceBaseTrack* next; (next = CSequenceBaseTrack_GetLinkedTrack(track)) != nullptr && steps-- > 0;)
         track = next;

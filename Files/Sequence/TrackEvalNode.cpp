@@ -1,6 +1,8 @@
 // Evaluation nodes: construction, marking and the 2D transform their matrix is built by.
 #include "Files/Sequence/TrackEvalNode.h"
 
+#include <cmath>
+
 #include "Files/Sequence/SequenceAsset.h"
 #include "Files/Sequence/SequenceTrack.h"
 
@@ -23,9 +25,15 @@ void Matrix_ApplyTransform2D(Matrix44* m, float x, float y, float xScale, float 
                              float yOrigin) {
     // A x S x R x T in closed form, its products taken in the order the
     // four-matrix chain takes them, so the result is the chain's to the bit.
-    Matrix44 rotation, k;
-    Matrix_BuildRotationZ(&rotation, degrees);
-    const float c = rotation.m[0], ns = rotation.m[1], s = rotation.m[4];
+    Matrix44 k;
+    // No turn is the common case: sin and cos of a zero angle, exactly as
+    // the rotation builder gives them (the sine keeps the zero's sign).
+    float c = 1, s = std::copysign(0.0f, degrees), ns = -s;
+    if (degrees != 0) {
+        Matrix44 rotation;
+        Matrix_BuildRotationZ(&rotation, degrees);
+        c = rotation.m[0], ns = rotation.m[1], s = rotation.m[4];
+    }
     const float ax = -xOrigin * xScale, ay = -yOrigin * yScale;
     Matrix_Identity(&k);
     k.m[0] = xScale * c;

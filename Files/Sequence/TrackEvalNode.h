@@ -5,6 +5,7 @@
 // mirrors the visible tracks, and the head it was last evaluated at.
 #include <cstdint>
 
+#include "Files/Font/FontEffects.h"
 #include "Files/Graphics/Matrix44.h"
 #include "Files/Sequence/SequenceBase.h"
 
@@ -16,6 +17,13 @@ constexpr uint8_t kNodeXOriginSet = 1;
 constexpr uint8_t kNodeYOriginSet = 2;
 constexpr uint8_t kNodeImageSpeedSet = 4;
 constexpr uint8_t kNodeImageIndexSet = 8;
+
+// A node's text effects start as a font's, but with a black outline.
+inline FontEffects NodeTextEffectDefaults() {
+    FontEffects e;
+    e.outlineColour = 0xFF000000u;
+    return e;
+}
 
 struct TrackEvalValues {
     Matrix44 matrix{};
@@ -45,7 +53,16 @@ struct TrackEvalValues {
     CSequence* nestedSequence = nullptr;
     int32_t nestedSequenceId = -1;
     float nestedHead = 0;
+    // A text track's frame size and spacings.
+    float frameSizeX = 0, frameSizeY = 0;
+    float characterSpacing = 0, lineSpacing = 0, paragraphSpacing = 0;
+    // A text track's effects: what its parameter tracks (or scripts) set and,
+    // after its player ran, which of the effects are on.
+    FontEffects textEffect = NodeTextEffectDefaults();
 };
+
+// Bits of `setFlags` the text-effect parameters (thickness to shadow colour) raise.
+constexpr uint64_t kNodeTextEffectBits = 0x3FFull << 24;
 
 class TrackEvalNode : public CSequenceBaseClass {
 public:

@@ -1,12 +1,13 @@
 // The "SequenceEvalNode" properties scripts read and change on the nodes of
 // a playing sequence: setters record what they changed in the node's set
 // and override flags, which the playback walk honours until the next
-// evaluation. The text layout and text-effect properties are not here yet.
+// evaluation. The text tracks' properties are in TrackEvalNode_TextAccessors.h.
 #include "Files/Code/NativeClass.h"
 #include "Files/Sequence/SequenceAccess.h"
 #include "Files/Sequence/SequenceAsset.h"
 #include "Files/Sequence/SequenceTrack.h"
 #include "Files/Sequence/TrackEvalNode.h"
+#include "Files/Sequence/TrackEvalNode_TextAccessors.h"
 
 #include <vector>
 
@@ -198,6 +199,54 @@ const NativeAccessor kNodeAccessors[] = {
     {"instanceID", GetNodeWord<&TrackEvalValues::instanceId, TRACK_INSTANCE, -4>, nullptr},
     {"sequenceID", GetNodeWord<&TrackEvalValues::nestedSequenceId, TRACK_SEQUENCE, -1>, nullptr},
     {"sequence", GetNodeSequence, nullptr},
+    {"frameSizeX", node_text::GetSpacing<&TrackEvalValues::frameSizeX>,
+     node_text::SetSpacing<&TrackEvalValues::frameSizeX, 20>},
+    {"frameSizeY", node_text::GetSpacing<&TrackEvalValues::frameSizeY>,
+     node_text::SetSpacing<&TrackEvalValues::frameSizeY, 20>},
+    {"characterSpacing", node_text::GetSpacing<&TrackEvalValues::characterSpacing>,
+     node_text::SetSpacing<&TrackEvalValues::characterSpacing, 21>},
+    {"lineSpacing", node_text::GetSpacing<&TrackEvalValues::lineSpacing>,
+     node_text::SetSpacing<&TrackEvalValues::lineSpacing, 22>},
+    {"paragraphSpacing", node_text::GetSpacing<&TrackEvalValues::paragraphSpacing>,
+     node_text::SetSpacing<&TrackEvalValues::paragraphSpacing, 23>},
+    {"thickness", node_text::GetEffectNumber<&FontEffects::thickness>,
+     node_text::SetEffectNumber<&FontEffects::thickness, 24>},
+    {"coreColor", node_text::GetEffectColour<&node_text::kCoreColour>,
+     node_text::SetEffectColour<&node_text::kCoreColour>},
+    {"coreColour", node_text::GetEffectColour<&node_text::kCoreColour>,
+     node_text::SetEffectColour<&node_text::kCoreColour>},
+    {"glowStart", node_text::GetEffectNumber<&FontEffects::glowStart>,
+     node_text::SetEffectNumber<&FontEffects::glowStart, 26>},
+    {"glowEnd", node_text::GetEffectNumber<&FontEffects::glowEnd>,
+     node_text::SetEffectNumber<&FontEffects::glowEnd, 27>},
+    {"glowColor", node_text::GetEffectColour<&node_text::kGlowColour>,
+     node_text::SetEffectColour<&node_text::kGlowColour>},
+    {"glowColour", node_text::GetEffectColour<&node_text::kGlowColour>,
+     node_text::SetEffectColour<&node_text::kGlowColour>},
+    {"outlineDist", node_text::GetEffectNumber<&FontEffects::outlineDistance>,
+     node_text::SetEffectNumber<&FontEffects::outlineDistance, 29>},
+    {"outlineColor", node_text::GetEffectColour<&node_text::kOutlineColour>,
+     node_text::SetEffectColour<&node_text::kOutlineColour>},
+    {"outlineColour", node_text::GetEffectColour<&node_text::kOutlineColour>,
+     node_text::SetEffectColour<&node_text::kOutlineColour>},
+    {"shadowSoftness", node_text::GetEffectNumber<&FontEffects::dropShadowSoftness>,
+     node_text::SetEffectNumber<&FontEffects::dropShadowSoftness, 31>},
+    {"shadowOffsetX", node_text::GetEffectNumber<&FontEffects::dropShadowOffsetX>,
+     node_text::SetEffectNumber<&FontEffects::dropShadowOffsetX, 32>},
+    {"shadowOffsetY", node_text::GetEffectNumber<&FontEffects::dropShadowOffsetY>,
+     node_text::SetEffectNumber<&FontEffects::dropShadowOffsetY, 32>},
+    {"shadowColor", node_text::GetEffectColour<&node_text::kShadowColour>,
+     node_text::SetEffectColour<&node_text::kShadowColour>},
+    {"shadowColour", node_text::GetEffectColour<&node_text::kShadowColour>,
+     node_text::SetEffectColour<&node_text::kShadowColour>},
+    {"effectsEnabled", node_text::GetEffectSwitch<&FontEffects::effectsEnabled>,
+     node_text::SetEffectSwitch<&FontEffects::effectsEnabled>},
+    {"glowEnabled", node_text::GetEffectSwitch<&FontEffects::glowEnable>,
+     node_text::SetEffectSwitch<&FontEffects::glowEnable>},
+    {"outlineEnabled", node_text::GetEffectSwitch<&FontEffects::outlineEnable>,
+     node_text::SetEffectSwitch<&FontEffects::outlineEnable>},
+    {"dropShadowEnabled", node_text::GetEffectSwitch<&FontEffects::dropShadowEnable>,
+     node_text::SetEffectSwitch<&FontEffects::dropShadowEnable>},
     {"track", GetNodeTrack, nullptr},
     {"parent", GetNodeParent, nullptr},
     {"activeTracks", GetNodeChildren, nullptr},

@@ -1,0 +1,95 @@
+// The sprites of graphic tracks and the sequences those sprites carry.
+#include "Files/Sequence/SequenceGraphicTrack.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Files/Sequence/Keyframe.h"
+#include "Files/Sequence/SequenceAsset.h"
+#include "Files/Sequence/SequenceEvents.h"
+#include "Files/Sequence/SequenceInstance.h"
+#include "Files/Sequence/SequencePlayback.h"
+#include "Files/Sequence/SequencePlayers.h"
+#include "Files/Sequence/SequenceTrack.h"
+#include "Files/Sequence/TrackEvalNode.h"
+#include "Files/Sequence/TrackKeys.h"
+#include "Files/Sprite/Sprite_Class.h"
+#include "Files/Sprite/Sprite_Table.h"
+
+float Sequence_GraphicKeyTime(const CSprite* sprite, const CSequence* sequence, const CKeyFrameStore* store, int32_t at,
+                              const TrackEvalValues& values, float head) {
+    const Keyframe* key = store->keys[at];
+    float span = key->length;
+    if (key->stretch) span = (at + 1 < store->count ? store->keys[at + 1]->frame : sequence->length) - key->frame - 1;
+    float t = std::min(std::max(head, key->frame), key->frame + span) - key->frame;
+    float rate = 1;
+    if (sprite->playbackSpeed != 0) {
+        rate = sprite->playbackSpeed;
+        if (sprite->playbackSpeedType == 0 && sequence->playbackSpeed != 0) rate /= sequence->playbackSpeed;
+    }
+    t *= rate;
+    if ((values.overrideFlags & kNodeImageSpeedSet) && values.speedFrames >= 0) t = rate * values.speedFrames;
+    return t;
+}
+
+float Sequence_SpriteSequenceTime(const CSequence* spriteSequence, float t) {
+    const float length = spriteSequence->length;
+    if (spriteSequence->playbackMode == 1) {
+        if (t < 0 || t >= length) t = Sequence_FloatWrap(t, length);
+    } else if (spriteSequence->playbackMode == 2 && (t < 0 || t >= length)) {
+        float direction = 1;
+        bool finished = false, wrapped = false;
+        Sequence_WrapHeadPosition(spriteSequence, &t, &direction, &finished, &wrapped);
+    } else {
+        t = std::min(std::max(t, 0.0f), length);
+    }
+    return std::isnan(t) ? 0 : t;
+}
+
+namespace {
+
+// The sprite-frames store of a sprite's sequence, null when its first track is none.
+CKeyFrameStore* SpriteFramesStore(const CSequence* spriteSequence) {
+    CSequenceBaseTrack* first = spriteSequence->firstTrack;
+    if (first == nullptr || first->type != TRACK_SPRITEFRAMES) return nullptr;
+    return CSequenceBaseTrack_GetFinalKeyframeStore(first);
+}
+
+}  // namespace
+
+int32_t Sequence_SpriteSequenceFrame(const CSequence* spriteSequence, float t) {
+    const CKeyFrameStore* store = SpriteFramesStore(spriteSequence);
+    if (store == nullptr) return -1;
+    const int32_t at = store->FindKeyIndex(t, spriteSequence->length);
+    if (at < 0) return -1;
+    const auto* key = static_cast<const CIndexTrackKey*>(Keyframe_FirstKey(store->keys[at]));
+    return key != nullptr ? key->index : -1;
+}
+
+void Sequence_UpdateGraphicTrack(const SequenceWalk* walk, CSequence* sequence, TrackEvalValues* values,
+                                 CSequenceBaseTrack* track, float head, bool evaluated) {
+    values->spriteIndex = -1;
+    const CKeyFrameStore* store = CSequenceBaseTrack_GetFinalKeyframeStore(track);
+    if (store == nullptr) return;
+    const int32_t at = store->FindKeyIndex(head, sequence->length);
+    if (at < 0 || store->keys[at] == nullptr) return;
+    const auto* key = static_cast<const CIndexTrackKey*>(Keyframe_FirstKey(store->keys[at]));
+    CSprite* sprite = key != nullptr ? Sprite_Get(key->index) : nullptr;
+    if (sprite == nullptr) return;
+    values->spriteIndex = key->index;
+    if (evaluated) {
+        if (!(values->overrideFlags & kNodeXOriginSet)) values->xorigin += static_cast<float>(sprite->xOrigin);
+        if (!(values->overrideFlags & kNodeYOriginSet)) values->yorigin += static_cast<float>(sprite->yOrigin);
+    }
+    const CSequence* own = sprite->hasSequence ? sprite->sequence : nullptr;
+    if (walk == nullptr || walk->instance == nullptr || own == nullptr || sprite->frameCount < 2 ||
+        (values->overrideFlags & kNodeImageIndexSet) || SpriteFramesStore(own) == nullptr ||
+        walk->previousHead == head)
+        return;
+    // Both ends of the move as times within the sprite's sequence; the move
+    // between them is one step of that sequence.
+    const float now = Sequence_SpriteSequenceTime(own, Sequence_GraphicKeyTime(sprite, sequence, store, at, *values, head));
+    const float before =
+        Sequence_SpriteSequenceTime(own, Sequence_GraphicKeyTime(sprite, sequence, store, at, *values, walk->previousHead));
+    Sequence_CollectEvents(key->index, own, walk->instance->id, walk->direction, before, now);
+}

@@ -1,0 +1,33 @@
+#pragma once
+// Graphic tracks while a sequence plays: the sprite their keyframe at the
+// head shows, whose origin joins the node's, and, for a sprite that carries
+// its own sequence, where that sequence stands: the frame its sprite-frames
+// track gives and the broadcast messages its frames passed.
+#include <cstdint>
+
+class CKeyFrameStore;
+class CSequence;
+class CSequenceBaseTrack;
+class CSprite;
+struct SequenceWalk;
+struct TrackEvalValues;
+
+// The time into keyframe `at` of the store for the head, in the sprite's
+// frames: the head's distance from the keyframe's start (the head held to
+// the keyframe's span), or the node's integrated image speed when a track
+// gives the speed, scaled from the sequence's speed to the sprite's.
+float Sequence_GraphicKeyTime(const CSprite* sprite, const CSequence* sequence, const CKeyFrameStore* store, int32_t at,
+                              const TrackEvalValues& values, float head);
+// A time within a sprite's own sequence brought inside it by its loop mode:
+// held to 0..length, wrapped, or reflected back and forth.
+float Sequence_SpriteSequenceTime(const CSequence* spriteSequence, float t);
+// The frame the sprite sequence's sprite-frames track (its first track)
+// gives at the time; -1 when it has none there.
+int32_t Sequence_SpriteSequenceFrame(const CSequence* spriteSequence, float t);
+
+// Step 1 of the walk's visit of a graphic track: the node's sprite, its
+// origin added to the node's in a walk that re-evaluated the node (which
+// resets the origin) unless a script set it, and the messages of the
+// sprite's own sequence that its frames passed since the previous head.
+void Sequence_UpdateGraphicTrack(const SequenceWalk* walk, CSequence* sequence, TrackEvalValues* values,
+                                 CSequenceBaseTrack* track, float head, bool evaluated);
