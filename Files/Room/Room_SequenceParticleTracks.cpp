@@ -2,7 +2,8 @@
 // system from its active key's particle-system asset (a new one whenever the
 // key changes) and draws it under the track's matrix; the update moves it
 // with the track, bursts again when the head wrapped, and steps it. The
-// sequence instance owns the systems until it is destroyed.
+// sequence instance owns the systems until it is destroyed, past a room's
+// end too.
 #include "Files/Particle/Particle_Main.h"
 #include "Files/Room/RoomSequences.h"
 #include "Files/Sequence/Keyframe.h"
@@ -77,7 +78,10 @@ void Room_DrawSequenceParticleTrack(CSequenceInstance* instance, CSequenceBaseTr
     }
     int32_t system = SeqParticleSystemOf(instance, id);
     if (system == -1 && key != nullptr && ParticleSystemAsset_Exists(key->index)) {
-        system = ParticleSystemAsset_CreateInstance(key->index, -1, false, nullptr);
+        // Kept past the room's end: the element owns it and destroys it, and
+        // an element of a persistent room still holds its id when the game
+        // comes back, which no other system may have taken meanwhile.
+        system = ParticleSystemAsset_CreateInstance(key->index, -1, true, nullptr);
         if (system != -1) {
             ParticleSystem_SetAutoUpdate(system, false);
             ParticleSystem_SetAutoDraw(system, false);
