@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Files/Code/Code_Variable.h"
 #include "Files/Code/RValue.h"
 
 class CInstance;
@@ -243,6 +244,31 @@ struct StateReader {
     // The slot id of a member name (-1 when none), remembered for the
     // names a load meets again and again, record after record.
     int32_t NameSlotId(const char* name, size_t length);
+    // Records of one kind name their members in the same order, so the
+    // names a load met are kept in the order met and the next name is
+    // expected to be the one that followed the last: when the bytes ahead
+    // are that name and its terminator, they are passed and its slot id is
+    // given; otherwise -1, and nothing is read.
+    int32_t ExpectedNameSlotId(StateBytesReader& in) {
+        if (m_expected.empty() || in.Remaining() < 16) return -1;
+        if (m_next >= m_expected.size()) m_next = 0;
+        const ExpectedName& name = m_expected[m_next];
+        uint64_t low, high;
+        memcpy(&low, in.Peek(), 8);
+        memcpy(&high, in.Peek() + 8, 8);
+        if ((((low ^ name.text[0]) & name.mask[0]) | ((high ^ name.text[1]) & name.mask[1])) != 0) return -1;
+        if (Variable_SlotNamesVersion() != m_expectedVersion) {
+            m_expected.clear();
+            return -1;
+        }
+        in.Skip(name.length + 1);
+        ++m_next;
+        return name.id;
+    }
+    // After a name that was not the expected one: it is expected next time
+    // after the name before it (ids found under another version of the
+    // slot names are forgotten).
+    void FollowName(const char* text, size_t length, int32_t id);
     // Ready for another load, keeping the room it has.
     void Reset() {
         mapping.clear();
@@ -250,9 +276,23 @@ struct StateReader {
         m_sparse.Clear();
         pending.clear();
         for (NameEntry& entry : names) entry.length = 0;
+        m_expected.clear();
+        m_next = 0;
     }
 
 private:
+    // A name of up to 15 bytes with its terminator, as the bytes hold it,
+    // and the mask of those bytes.
+    struct ExpectedName {
+        uint64_t text[2];
+        uint64_t mask[2];
+        uint32_t length;
+        int32_t id;
+    };
+    static constexpr size_t kMostExpectedNames = 512;
+    std::vector<ExpectedName> m_expected;
+    size_t m_next = 0;
+    uint64_t m_expectedVersion = 0;
     struct NameEntry {
         uint64_t version;  // of the slot-name map the id was found in
         uint64_t head;     // the first (up to) 8 bytes of the name
