@@ -20,7 +20,9 @@
 #include "Files/Room/Layer.h"
 #include "Files/Room/Room.h"
 #include "Files/Run/Run.h"
+#include "Files/Sequence/AnimCurve.h"
 #include "Files/Support/Support_Random.h"
+#include "Platform/MemoryManager.h"
 #include "multiplayer/RollbackGameInput.h"
 #include "multiplayer/RollbackGameState.h"
 #include "multiplayer/RollbackGameStateBytes.h"
@@ -385,6 +387,54 @@ void ReadArray(StateReader& reader, StateBytesReader& in, ZZObjectBase* root, RV
     }
 }
 
+// The bytes of a curve point and the least bytes of a channel (empty name,
+// type, iterations, point count).
+constexpr int32_t kCurvePointBytes = 24;
+constexpr int32_t kCurveChannelBytes = 13;
+
+void ReadCurvePoint(StateBytesReader& in, CCurvePoint* point) {
+    for (float* f : {&point->posx, &point->value, &point->inHandleX, &point->inHandleY, &point->outHandleX,
+                     &point->outHandleY})
+        *f = in.F32();
+}
+
+// Channels and points are arrays of pointers the memory manager holds;
+// null for none, or when the memory cannot be had (then nothing is held).
+template <typename T>
+T** NewPointerArray(int32_t count) {
+    if (count <= 0) return nullptr;
+    return static_cast<T**>(MemoryManager::Alloc(static_cast<uint64_t>(count) * sizeof(T*), __FILE__, __LINE__, true));
+}
+
+void ReadCurveChannel(StateBytesReader& in, CAnimCurveChannel* channel) {
+    size_t length = 0;
+    channel->SetName(in.TextInPlace(&length));
+    channel->type = in.S32();
+    channel->iterations = in.S32();
+    int32_t count = in.Count(kCurvePointBytes);
+    CCurvePoint** points = NewPointerArray<CCurvePoint>(count);
+    for (int32_t i = 0; i < count; ++i) {
+        CCurvePoint* point = new CCurvePoint();
+        ReadCurvePoint(in, point);
+        if (points != nullptr) points[i] = point;
+    }
+    channel->SetPoints(points, points != nullptr ? count : 0);
+}
+
+void ReadCurve(StateBytesReader& in, CAnimCurve* curve) {
+    size_t length = 0;
+    curve->SetName(in.TextInPlace(&length));
+    int32_t count = in.Count(kCurveChannelBytes);
+    curve->fromFile = in.S32() != 0;
+    CAnimCurveChannel** channels = NewPointerArray<CAnimCurveChannel>(count);
+    for (int32_t i = 0; i < count && !in.Short(); ++i) {
+        CAnimCurveChannel* channel = new CAnimCurveChannel();
+        ReadCurveChannel(in, channel);
+        if (channels != nullptr) channels[i] = channel;
+    }
+    curve->SetChannels(channels, channels != nullptr ? count : 0);
+}
+
 void ReadObject(StateReader& reader, StateBytesReader& in, ZZObjectBase* root, RValue* out, ZZObjectBase* previous) {
     out->kind = KIND_OBJECT;
     out->obj = nullptr;
@@ -423,6 +473,11 @@ void ReadObject(StateReader& reader, StateBytesReader& in, ZZObjectBase* root, R
             }
             return method;
         }
+        // A curve is made outside the curve table, whose curves are roots:
+        // every rollback would leave one more there.
+        if (kind == OBJKIND_ANIMCURVE) return new CAnimCurve();
+        if (kind == OBJKIND_ANIMCURVECHANNEL) return new CAnimCurveChannel();
+        if (kind == OBJKIND_CURVEPOINT) return new CCurvePoint();
         RuntimeError_Report("No idea how to create OBJECT_KIND=%d.", kind);
         return nullptr;
     });
@@ -435,6 +490,12 @@ void ReadObject(StateReader& reader, StateBytesReader& in, ZZObjectBase* root, R
         ReadMembers(reader, in, root, scratch);
         return;
     }
+    if (kind == OBJKIND_ANIMCURVE)
+        ReadCurve(in, static_cast<CAnimCurve*>(object));
+    else if (kind == OBJKIND_ANIMCURVECHANNEL)
+        ReadCurveChannel(in, static_cast<CAnimCurveChannel*>(object));
+    else if (kind == OBJKIND_CURVEPOINT)
+        ReadCurvePoint(in, static_cast<CCurvePoint*>(object));
     ReadMembers(reader, in, root, object, kind == OBJKIND_STRUCT ? previous : nullptr);
 }
 

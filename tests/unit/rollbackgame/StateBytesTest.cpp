@@ -22,7 +22,9 @@
 #include "Files/Option/Options.h"
 #include "Files/Room/Room.h"
 #include "Files/Run/Run.h"
+#include "Files/Sequence/AnimCurve.h"
 #include "Platform/MemoryFigures.h"
+#include "Platform/MemoryManager.h"
 #include "multiplayer/RollbackGameInput.h"
 #include "multiplayer/RollbackGameState.h"
 #include "multiplayer/RollbackGameStateBytes.h"
@@ -421,6 +423,130 @@ TEST_F(RollbackStateTest, ARestoreOverChangedNestedStructsGivesTheSavedState) {
     EXPECT_EQ(Save(), state);
     RValue_Free(&lent);
     RValue_Free(&nest);
+    EXPECT_EQ(output, "");
+}
+
+// A value holding an object.
+RValue ObjectValue(ZZObjectBase* object) {
+    RValue value;
+    value.obj = object;
+    value.flags = 0;
+    value.kind = KIND_OBJECT;
+    return value;
+}
+
+CCurvePoint* NewPoint(std::vector<float> six) {
+    CCurvePoint* point = new CCurvePoint();
+    float* fields[] = {&point->posx,      &point->value,      &point->inHandleX,
+                       &point->inHandleY, &point->outHandleX, &point->outHandleY};
+    for (size_t i = 0; i < 6; ++i) *fields[i] = six[i];
+    return point;
+}
+
+CAnimCurveChannel* NewChannel(const char* name, int32_t type, int32_t iterations, std::vector<CCurvePoint*> points) {
+    CAnimCurveChannel* channel = new CAnimCurveChannel();
+    channel->SetName(name);
+    channel->type = type;
+    channel->iterations = iterations;
+    auto** array = static_cast<CCurvePoint**>(
+        MemoryManager::Alloc(points.size() * sizeof(CCurvePoint*) + 1, __FILE__, __LINE__, true));
+    for (size_t i = 0; i < points.size(); ++i) array[i] = points[i];
+    channel->SetPoints(array, static_cast<int32_t>(points.size()));
+    return channel;
+}
+
+std::vector<float> PointFields(const CCurvePoint* p) {
+    return {p->posx, p->value, p->inHandleX, p->inHandleY, p->outHandleX, p->outHandleY};
+}
+
+// Animation curves, their channels and points held by an instance are
+// written with their content (name, channel count, asset flag; channel
+// name, type, iterations and points; a point's six numbers) and come back
+// from a restore as curves of that content, whatever changed since; a
+// channel evaluates as before (a linear channel from 0 at 0 to 10 at 1 gives
+// 2.5 at 0.25).
+TEST_F(RollbackStateTest, AnimationCurvesComeBackWithTheirChannelsAndPoints) {
+    CInstance* first = Add(managed);
+    CAnimCurve* curve = new CAnimCurve();
+    curve->SetName("zz_curve");
+    curve->fromFile = true;
+    auto** channels = static_cast<CAnimCurveChannel**>(
+        MemoryManager::Alloc(2 * sizeof(CAnimCurveChannel*), __FILE__, __LINE__, true));
+    channels[0] = NewChannel("ramp", ANIMCURVE_LINEAR, 16, {NewPoint({0, 0, 0, 0, 0, 0}), NewPoint({1, 10, 0, 0, 0, 0})});
+    channels[1] = NewChannel("eased", ANIMCURVE_BEZIER, 4, {NewPoint({0, 1, -0.1f, 0, 0.2f, 0.5f})});
+    curve->SetChannels(channels, 2);
+    RValue value = ObjectValue(curve);
+    first->AddValue("zz_curve", &value);
+    CAnimCurveChannel* loose = NewChannel("loose", ANIMCURVE_CATMULLROM, 8, {});
+    value = ObjectValue(loose);
+    first->AddValue("zz_channel", &value);
+    CCurvePoint* point = NewPoint({0.5f, 2, 3, 4, 5, 6});
+    value = ObjectValue(point);
+    first->AddValue("zz_point", &value);
+    std::vector<int32_t> ids;
+    std::vector<uint8_t> state = Save(&ids);
+
+    // The point: kind word 6, not null, object kind 13, tag 0 and node id,
+    // then its six numbers and no members.
+    size_t at = Find(state, std::string("zz_point\0", 9)) + 9;
+    ASSERT_NE(at, std::string::npos + 9);
+    EXPECT_EQ(S32(state, at), KIND_OBJECT);
+    EXPECT_EQ(S32(state, at + 4), 0);
+    EXPECT_EQ(S32(state, at + 8), OBJKIND_CURVEPOINT);
+    EXPECT_EQ(state[at + 12], kNodeFirst);
+    std::vector<float> six(6);
+    memcpy(six.data(), state.data() + at + 17, 24);
+    EXPECT_EQ(six, (std::vector<float>{0.5f, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(S32(state, at + 41), 0);
+    // The curve: its name, 2 channels, the asset flag, then the first
+    // channel's name, type 0, 16 iterations and 2 points.
+    at = Find(state, std::string("zz_curve\0", 9), Find(state, std::string("zz_curve\0", 9)) + 1);
+    ASSERT_NE(at, std::string::npos);
+    at += 9;
+    EXPECT_EQ(S32(state, at), 2);
+    EXPECT_EQ(S32(state, at + 4), 1);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(state.data() + at + 8)), "ramp");
+    EXPECT_EQ(S32(state, at + 13), ANIMCURVE_LINEAR);
+    EXPECT_EQ(S32(state, at + 17), 16);
+    EXPECT_EQ(S32(state, at + 21), 2);
+
+    // Since the save: a point moved, a channel renamed, the point member
+    // replaced by a number.
+    channels[0]->points[1]->value = 20;
+    loose->SetName("renamed");
+    first->AddReal("zz_point", 1);
+    Restore(state, ids);
+    auto* restoredCurve = static_cast<CAnimCurve*>(StructIn(first->FindMember("zz_curve")));
+    auto* restoredLoose = static_cast<CAnimCurveChannel*>(StructIn(first->FindMember("zz_channel")));
+    auto* restoredPoint = static_cast<CCurvePoint*>(StructIn(first->FindMember("zz_point")));
+    ASSERT_TRUE(restoredCurve && restoredLoose && restoredPoint);
+    ASSERT_EQ(restoredCurve->objectKind, OBJKIND_ANIMCURVE);
+    ASSERT_EQ(restoredLoose->objectKind, OBJKIND_ANIMCURVECHANNEL);
+    ASSERT_EQ(restoredPoint->objectKind, OBJKIND_CURVEPOINT);
+    EXPECT_STREQ(restoredCurve->name, "zz_curve");
+    EXPECT_TRUE(restoredCurve->fromFile);
+    ASSERT_EQ(restoredCurve->channelCount, 2);
+    CAnimCurveChannel* ramp = restoredCurve->channels[0];
+    CAnimCurveChannel* eased = restoredCurve->channels[1];
+    EXPECT_STREQ(ramp->name, "ramp");
+    EXPECT_EQ(ramp->type, ANIMCURVE_LINEAR);
+    EXPECT_EQ(ramp->iterations, 16);
+    ASSERT_EQ(ramp->pointCount, 2);
+    EXPECT_EQ(PointFields(ramp->points[1]), (std::vector<float>{1, 10, 0, 0, 0, 0}));
+    EXPECT_FLOAT_EQ(ramp->Evaluate(0.25f), 2.5f);
+    EXPECT_STREQ(eased->name, "eased");
+    EXPECT_EQ(eased->type, ANIMCURVE_BEZIER);
+    EXPECT_EQ(eased->iterations, 4);
+    ASSERT_EQ(eased->pointCount, 1);
+    EXPECT_EQ(PointFields(eased->points[0]), (std::vector<float>{0, 1, -0.1f, 0, 0.2f, 0.5f}));
+    EXPECT_STREQ(restoredLoose->name, "loose");
+    EXPECT_EQ(restoredLoose->type, ANIMCURVE_CATMULLROM);
+    EXPECT_EQ(restoredLoose->pointCount, 0);
+    EXPECT_EQ(PointFields(restoredPoint), (std::vector<float>{0.5f, 2, 3, 4, 5, 6}));
+    // The curve held since the save is not the one restored, and keeps its change.
+    EXPECT_NE(restoredCurve, curve);
+    EXPECT_EQ(channels[0]->points[1]->value, 20);
+    EXPECT_EQ(Save(), state);
     EXPECT_EQ(output, "");
 }
 
