@@ -185,7 +185,8 @@ private:
 };
 
 // The writer's record for one state: node ids of the structs and arrays met
-// so far, and the record position of every captured instance.
+// so far, the record position of every captured instance, and the member
+// names written so far.
 struct StateWriter {
     int32_t nextNodeId = 0;
     StateKeyTable<int32_t> seen;       // node address -> node id
@@ -193,10 +194,26 @@ struct StateWriter {
     // Without captured instances (the stand-alone value encoding) a
     // reference is written as its own index.
     bool standalone = false;
+    // A slot id's name as written, with its terminator: the names of one
+    // state are looked up and measured once each (nothing renames a slot
+    // while a state is written; between states the names may change, so
+    // a state starts with none known).
+    struct Name {
+        int32_t id;
+        uint32_t state;   // the state the entry was made for
+        uint32_t length;  // with the terminator
+        const char* text;
+    };
+    Name names[256] = {};
+    uint32_t state = 1;
     void Reset() {
         nextNodeId = 0;
         seen.Clear();
         positions.Clear();
+        if (++state == 0) {
+            for (Name& name : names) name.state = 0;
+            state = 1;
+        }
     }
 };
 

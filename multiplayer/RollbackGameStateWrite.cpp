@@ -53,8 +53,13 @@ void WriteMembers(StateWriter& writer, StateBytesWriter& out, ZZObjectBase* root
               [](const MemberEntry& a, const MemberEntry& b) { return a.id < b.id; });
     for (size_t i = first; i < last; ++i) {
         MemberEntry entry = s_members[i];
-        const char* name = Variable_GetName(vm::SCOPE_SELF, entry.id);
-        out.Text(name != nullptr ? name : "");
+        StateWriter::Name& name = writer.names[static_cast<uint32_t>(entry.id) & 255];
+        if (name.state != writer.state || name.id != entry.id) {
+            const char* text = Variable_GetName(vm::SCOPE_SELF, entry.id);
+            if (text == nullptr) text = "";
+            name = {entry.id, writer.state, static_cast<uint32_t>(strlen(text) + 1), text};
+        }
+        out.Raw(name.text, name.length);
         Rollback_WriteValue(writer, out, root, entry.cell);
     }
     s_members.resize(first);
