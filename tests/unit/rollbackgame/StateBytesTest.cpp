@@ -548,6 +548,17 @@ TEST_F(RollbackStateTest, AnimationCurvesComeBackWithTheirChannelsAndPoints) {
     EXPECT_EQ(channels[0]->points[1]->value, 20);
     EXPECT_EQ(Save(), state);
     EXPECT_EQ(output, "");
+    // Cut anywhere inside the curves, and with counts made huge, the state
+    // still loads without a crash or a read past its end.
+    size_t curveAt = at;
+    for (size_t cut = curveAt - 12; cut < state.size() && cut < curveAt + 120; cut += 3) {
+        std::vector<uint8_t> part(state.begin(), state.begin() + static_cast<ptrdiff_t>(cut));
+        Restore(part, ids);
+    }
+    std::vector<uint8_t> huge = state;
+    int32_t many = 1 << 30;
+    for (size_t countAt : {curveAt, curveAt + 21}) memcpy(huge.data() + countAt, &many, 4);
+    Restore(huge, ids);
 }
 
 // Ten thousand rounds of a save, changes to what the instances hold (a
