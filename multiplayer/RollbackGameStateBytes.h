@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Files/Code/Code_Variable.h"
 #include "Files/Code/RValue.h"
 
 class CInstance;
@@ -184,7 +185,8 @@ private:
 };
 
 // The writer's record for one state: node ids of the structs and arrays met
-// so far, and the record position of every captured instance.
+// so far, the record position of every captured instance, and the member
+// names written so far.
 struct StateWriter {
     int32_t nextNodeId = 0;
     StateKeyTable<int32_t> seen;       // node address -> node id
@@ -192,10 +194,26 @@ struct StateWriter {
     // Without captured instances (the stand-alone value encoding) a
     // reference is written as its own index.
     bool standalone = false;
+    // A slot id's name as written, with its terminator: the names of one
+    // state are looked up and measured once each (nothing renames a slot
+    // while a state is written; between states the names may change, so
+    // a state starts with none known).
+    struct Name {
+        int32_t id;
+        uint32_t state;   // the state the entry was made for
+        uint32_t length;  // with the terminator
+        const char* text;
+    };
+    Name names[256] = {};
+    uint32_t state = 1;
     void Reset() {
         nextNodeId = 0;
         seen.Clear();
         positions.Clear();
+        if (++state == 0) {
+            for (Name& name : names) name.state = 0;
+            state = 1;
+        }
     }
 };
 
@@ -243,6 +261,31 @@ struct StateReader {
     // The slot id of a member name (-1 when none), remembered for the
     // names a load meets again and again, record after record.
     int32_t NameSlotId(const char* name, size_t length);
+    // Records of one kind name their members in the same order, so the
+    // names a load met are kept in the order met and the next name is
+    // expected to be the one that followed the last: when the bytes ahead
+    // are that name and its terminator, they are passed and its slot id is
+    // given; otherwise -1, and nothing is read.
+    int32_t ExpectedNameSlotId(StateBytesReader& in) {
+        if (m_expected.empty() || in.Remaining() < 16) return -1;
+        if (m_next >= m_expected.size()) m_next = 0;
+        const ExpectedName& name = m_expected[m_next];
+        uint64_t low, high;
+        memcpy(&low, in.Peek(), 8);
+        memcpy(&high, in.Peek() + 8, 8);
+        if ((((low ^ name.text[0]) & name.mask[0]) | ((high ^ name.text[1]) & name.mask[1])) != 0) return -1;
+        if (Variable_SlotNamesVersion() != m_expectedVersion) {
+            m_expected.clear();
+            return -1;
+        }
+        in.Skip(name.length + 1);
+        ++m_next;
+        return name.id;
+    }
+    // After a name that was not the expected one: it is expected next time
+    // after the name before it (ids found under another version of the
+    // slot names are forgotten).
+    void FollowName(const char* text, size_t length, int32_t id);
     // Ready for another load, keeping the room it has.
     void Reset() {
         mapping.clear();
@@ -250,9 +293,23 @@ struct StateReader {
         m_sparse.Clear();
         pending.clear();
         for (NameEntry& entry : names) entry.length = 0;
+        m_expected.clear();
+        m_next = 0;
     }
 
 private:
+    // A name of up to 15 bytes with its terminator, as the bytes hold it,
+    // and the mask of those bytes.
+    struct ExpectedName {
+        uint64_t text[2];
+        uint64_t mask[2];
+        uint32_t length;
+        int32_t id;
+    };
+    static constexpr size_t kMostExpectedNames = 512;
+    std::vector<ExpectedName> m_expected;
+    size_t m_next = 0;
+    uint64_t m_expectedVersion = 0;
     struct NameEntry {
         uint64_t version;  // of the slot-name map the id was found in
         uint64_t head;     // the first (up to) 8 bytes of the name

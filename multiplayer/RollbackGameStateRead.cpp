@@ -20,7 +20,9 @@
 #include "Files/Room/Layer.h"
 #include "Files/Room/Room.h"
 #include "Files/Run/Run.h"
+#include "Files/Sequence/AnimCurve.h"
 #include "Files/Support/Support_Random.h"
+#include "Platform/MemoryManager.h"
 #include "multiplayer/RollbackGameInput.h"
 #include "multiplayer/RollbackGameState.h"
 #include "multiplayer/RollbackGameStateBytes.h"
@@ -84,6 +86,26 @@ int32_t StateReader::NameSlotId(const char* name, size_t length) {
     return id;
 }
 
+void StateReader::FollowName(const char* text, size_t length, int32_t id) {
+    uint64_t version = Variable_SlotNamesVersion();
+    if (version != m_expectedVersion) {
+        m_expected.clear();
+        m_expectedVersion = version;
+    }
+    if (id < 0 || length >= 16 || m_expected.size() >= kMostExpectedNames) return;
+    ExpectedName name = {};
+    char bytes[16] = {};
+    memcpy(bytes, text, length);
+    memcpy(name.text, bytes, 16);
+    uint8_t mask[16] = {};
+    memset(mask, 0xFF, length + 1);
+    memcpy(name.mask, mask, 16);
+    name.length = static_cast<uint32_t>(length);
+    name.id = id;
+    m_expected.push_back(name);
+    m_next = m_expected.size();
+}
+
 int32_t StateBytesReader::Count(int32_t minBytes) {
     int32_t count = S32();
     if (count < 0) return 0;
@@ -139,19 +161,46 @@ RValueArray* ReusableArray(const RValue* cell, const StateBytesReader& in) {
     return record;
 }
 
-void ReadArray(StateReader& reader, StateBytesReader& in, ZZObjectBase* root, RValue* out, RValueArray* reuse);
+// When the bytes ahead are a string value whose text is the one `held`
+// holds, the number of bytes it takes (kind word, text, terminator); else 0.
+// Texts never change once made, so holding that string again is the same
+// as holding a new copy of its text.
+size_t SameStringAhead(const RValue* held, const StateBytesReader& in) {
+    if (held == nullptr || held->kind != KIND_STRING || held->str == nullptr || held->str->text == nullptr) return 0;
+    size_t length = SharedString_Length(held->str);
+    if (in.Remaining() < 4 + length + 1) return 0;
+    const uint8_t* at = in.Peek();
+    uint32_t kindWord;
+    memcpy(&kindWord, at, 4);
+    if ((kindWord & KIND_MASK) != KIND_STRING || at[4 + length] != 0) return 0;
+    if (memcmp(at + 4, held->str->text, length) != 0) return 0;
+    return 4 + length + 1;
+}
 
-void ReadMembers(StateReader& reader, StateBytesReader& in, ZZObjectBase* root, ZZObjectBase* object) {
+void ReadArray(StateReader& reader, StateBytesReader& in, ZZObjectBase* root, RValue* out, RValueArray* reuse);
+void ReadAnyValue(StateReader& reader, StateBytesReader& in, ZZObjectBase* root, RValue* out,
+                  ZZObjectBase* previous);
+
+// `previous`, when not null, is the struct the member that will hold
+// `object` held before: strings its members hold are held again rather
+// than copied when the state gives the same text.
+void ReadMembers(StateReader& reader, StateBytesReader& in, ZZObjectBase* root, ZZObjectBase* object,
+                 ZZObjectBase* previous = nullptr) {
     int32_t count = in.Count(kMemberBytes);
     for (int32_t i = 0; i < count && !in.Short(); ++i) {
-        size_t length = 0;
-        const char* name = in.TextInPlace(&length);
+        const char* name = nullptr;  // read only when not the expected name
         std::string cut;  // a name cut off by the end outlives the value's reading
-        if (in.Short()) {
-            cut = name;
-            name = cut.c_str();
+        int32_t id = reader.ExpectedNameSlotId(in);
+        if (id < 0) {
+            size_t length = 0;
+            name = in.TextInPlace(&length);
+            if (in.Short()) {
+                cut = name;
+                name = cut.c_str();
+            }
+            id = reader.NameSlotId(name, length);
+            reader.FollowName(name, length, id);
         }
-        int32_t id = reader.NameSlotId(name, length);
         RValue* cell = CurrentCell(object, id);
         // A number into a cell that holds nothing to release, most of what
         // instances hold, is stored straight from the bytes.
@@ -172,10 +221,31 @@ void ReadMembers(StateReader& reader, StateBytesReader& in, ZZObjectBase* root, 
             ReadArray(reader, in, root, cell, reuse);
             continue;
         }
+        if (size_t bytes = SameStringAhead(cell, in)) {
+            cell->flags = 0;
+            in.Skip(bytes);
+            continue;
+        }
         RValue value;
         RValue_InitUndefined(&value);
+        if (cell == nullptr && previous != nullptr) {
+            const RValue* held = CurrentCell(previous, id);
+            if (size_t bytes = SameStringAhead(held, in)) {
+                value.str = held->str;
+                SharedString_AddRef(value.str);
+                value.kind = KIND_STRING;
+                in.Skip(bytes);
+                StoreIntoMember(object, id, &value);
+                continue;
+            }
+        }
+        // A struct the member held is where the new one's strings may be found.
+        ZZObjectBase* before = cell != nullptr && RValue_IsObject(cell) && cell->obj != nullptr &&
+                                       cell->obj->objectKind == OBJKIND_STRUCT
+                                   ? cell->obj
+                                   : nullptr;
         size_t pendingBefore = reader.pending.size();
-        Rollback_ReadValue(reader, in, root, object, &value);
+        ReadAnyValue(reader, in, root, &value, before);
         // A new name is added after the value, whose own members may name new
         // variables first: new names get their slots in the order written.
         if (id < 0) id = Variable_FindOrAddSlotId(name);
@@ -280,18 +350,22 @@ void ReadArray(StateReader& reader, StateBytesReader& in, ZZObjectBase* root, RV
         // Numbers, most of what arrays hold, go straight into their item
         // (a new item is the number 0, which holds nothing to release), a
         // run of them at a time.
+        // The run's bounds are taken once: nothing in it resizes the array.
         const uint8_t* at = in.Peek();
-        size_t left = in.Remaining();
+        int32_t last = std::min(count, record->length);
+        int32_t end = i + static_cast<int32_t>(std::min<size_t>(in.Remaining() / 12, static_cast<size_t>(last - i)));
+        RValue* item = record->items + i;
         int32_t run = i;
-        for (; run < count && run < record->length && left >= 12; ++run, at += 12, left -= 12) {
+        for (; run < end; ++run, at += 12, ++item) {
             uint32_t kindWord;
             memcpy(&kindWord, at, 4);
             if (kindWord != KIND_NUMBER) break;
-            RValue* item = &record->items[run];
             if (RValue_NeedsRelease(item)) RValue_Release(item);
-            item->kind = KIND_NUMBER;
+            double real;
+            memcpy(&real, at + 4, 8);
+            item->real = real;
             item->flags = 0;
-            memcpy(&item->real, at + 4, 8);
+            item->kind = KIND_NUMBER;
         }
         if (run > i) {
             in.Skip(12 * static_cast<size_t>(run - i));
@@ -313,7 +387,55 @@ void ReadArray(StateReader& reader, StateBytesReader& in, ZZObjectBase* root, RV
     }
 }
 
-void ReadObject(StateReader& reader, StateBytesReader& in, ZZObjectBase* root, RValue* out) {
+// The bytes of a curve point and the least bytes of a channel (empty name,
+// type, iterations, point count).
+constexpr int32_t kCurvePointBytes = 24;
+constexpr int32_t kCurveChannelBytes = 13;
+
+void ReadCurvePoint(StateBytesReader& in, CCurvePoint* point) {
+    for (float* f : {&point->posx, &point->value, &point->inHandleX, &point->inHandleY, &point->outHandleX,
+                     &point->outHandleY})
+        *f = in.F32();
+}
+
+// Channels and points are arrays of pointers the memory manager holds;
+// null for none, or when the memory cannot be had (then nothing is held).
+template <typename T>
+T** NewPointerArray(int32_t count) {
+    if (count <= 0) return nullptr;
+    return static_cast<T**>(MemoryManager::Alloc(static_cast<uint64_t>(count) * sizeof(T*), __FILE__, __LINE__, true));
+}
+
+void ReadCurveChannel(StateBytesReader& in, CAnimCurveChannel* channel) {
+    size_t length = 0;
+    channel->SetName(in.TextInPlace(&length));
+    channel->type = in.S32();
+    channel->iterations = in.S32();
+    int32_t count = in.Count(kCurvePointBytes);
+    CCurvePoint** points = NewPointerArray<CCurvePoint>(count);
+    for (int32_t i = 0; i < count; ++i) {
+        CCurvePoint* point = new CCurvePoint();
+        ReadCurvePoint(in, point);
+        if (points != nullptr) points[i] = point;
+    }
+    channel->SetPoints(points, points != nullptr ? count : 0);
+}
+
+void ReadCurve(StateBytesReader& in, CAnimCurve* curve) {
+    size_t length = 0;
+    curve->SetName(in.TextInPlace(&length));
+    int32_t count = in.Count(kCurveChannelBytes);
+    curve->fromFile = in.S32() != 0;
+    CAnimCurveChannel** channels = NewPointerArray<CAnimCurveChannel>(count);
+    for (int32_t i = 0; i < count && !in.Short(); ++i) {
+        CAnimCurveChannel* channel = new CAnimCurveChannel();
+        ReadCurveChannel(in, channel);
+        if (channels != nullptr) channels[i] = channel;
+    }
+    curve->SetChannels(channels, channels != nullptr ? count : 0);
+}
+
+void ReadObject(StateReader& reader, StateBytesReader& in, ZZObjectBase* root, RValue* out, ZZObjectBase* previous) {
     out->kind = KIND_OBJECT;
     out->obj = nullptr;
     if (in.S32() != 0) return;
@@ -351,6 +473,11 @@ void ReadObject(StateReader& reader, StateBytesReader& in, ZZObjectBase* root, R
             }
             return method;
         }
+        // A curve is made outside the curve table, whose curves are roots:
+        // every rollback would leave one more there.
+        if (kind == OBJKIND_ANIMCURVE) return new CAnimCurve();
+        if (kind == OBJKIND_ANIMCURVECHANNEL) return new CAnimCurveChannel();
+        if (kind == OBJKIND_CURVEPOINT) return new CCurvePoint();
         RuntimeError_Report("No idea how to create OBJECT_KIND=%d.", kind);
         return nullptr;
     });
@@ -363,12 +490,17 @@ void ReadObject(StateReader& reader, StateBytesReader& in, ZZObjectBase* root, R
         ReadMembers(reader, in, root, scratch);
         return;
     }
-    ReadMembers(reader, in, root, object);
+    if (kind == OBJKIND_ANIMCURVE)
+        ReadCurve(in, static_cast<CAnimCurve*>(object));
+    else if (kind == OBJKIND_ANIMCURVECHANNEL)
+        ReadCurveChannel(in, static_cast<CAnimCurveChannel*>(object));
+    else if (kind == OBJKIND_CURVEPOINT)
+        ReadCurvePoint(in, static_cast<CCurvePoint*>(object));
+    ReadMembers(reader, in, root, object, kind == OBJKIND_STRUCT ? previous : nullptr);
 }
 
-}  // namespace
-
-void Rollback_ReadValue(StateReader& reader, StateBytesReader& in, ZZObjectBase* root, ZZObjectBase*, RValue* out) {
+void ReadAnyValue(StateReader& reader, StateBytesReader& in, ZZObjectBase* root, RValue* out,
+                  ZZObjectBase* previous) {
     RValue_InitUndefined(out);
     uint32_t kindWord = in.U32();
     uint32_t kind = kindWord & KIND_MASK;
@@ -378,9 +510,11 @@ void Rollback_ReadValue(StateReader& reader, StateBytesReader& in, ZZObjectBase*
             out->real = in.F64();
             out->kind = kindWord;
             return;
-        case KIND_STRING:
-            RValue_InitString(out, in.Text().c_str());
+        case KIND_STRING: {
+            size_t length = 0;
+            RValue_InitString(out, in.TextInPlace(&length));
             return;
+        }
         case KIND_ARRAY:
             ReadArray(reader, in, root, out, nullptr);
             return;
@@ -394,7 +528,7 @@ void Rollback_ReadValue(StateReader& reader, StateBytesReader& in, ZZObjectBase*
             out->kind = kindWord;
             return;
         case KIND_OBJECT:
-            ReadObject(reader, in, root, out);
+            ReadObject(reader, in, root, out, previous);
             return;
         case KIND_INT32:
             out->v64 = 0;
@@ -421,6 +555,12 @@ void Rollback_ReadValue(StateReader& reader, StateBytesReader& in, ZZObjectBase*
             RuntimeError_Report("Invalid RValue in deserialisation.");
             return;
     }
+}
+
+}  // namespace
+
+void Rollback_ReadValue(StateReader& reader, StateBytesReader& in, ZZObjectBase* root, ZZObjectBase*, RValue* out) {
+    ReadAnyValue(reader, in, root, out, nullptr);
 }
 
 void StateReader::ResolveInstanceRefs() {

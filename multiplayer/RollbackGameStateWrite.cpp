@@ -14,6 +14,7 @@
 #include "Files/Instance/ObjectMemberMap.h"
 #include "Files/Room/Room.h"
 #include "Files/Run/Run.h"
+#include "Files/Sequence/AnimCurve.h"
 #include "Files/Support/Support_Random.h"
 #include "multiplayer/RollbackGameInput.h"
 #include "multiplayer/RollbackGameState.h"
@@ -52,8 +53,13 @@ void WriteMembers(StateWriter& writer, StateBytesWriter& out, ZZObjectBase* root
               [](const MemberEntry& a, const MemberEntry& b) { return a.id < b.id; });
     for (size_t i = first; i < last; ++i) {
         MemberEntry entry = s_members[i];
-        const char* name = Variable_GetName(vm::SCOPE_SELF, entry.id);
-        out.Text(name != nullptr ? name : "");
+        StateWriter::Name& name = writer.names[static_cast<uint32_t>(entry.id) & 255];
+        if (name.state != writer.state || name.id != entry.id) {
+            const char* text = Variable_GetName(vm::SCOPE_SELF, entry.id);
+            if (text == nullptr) text = "";
+            name = {entry.id, writer.state, static_cast<uint32_t>(strlen(text) + 1), text};
+        }
+        out.Raw(name.text, name.length);
         Rollback_WriteValue(writer, out, root, entry.cell);
     }
     s_members.resize(first);
@@ -78,6 +84,35 @@ bool WriteNodeTag(StateWriter& writer, StateBytesWriter& out, ZZObjectBase* root
     return false;
 }
 
+// A curve point: its position, value and two handles.
+void WriteCurvePoint(StateBytesWriter& out, const CCurvePoint* point) {
+    for (float f : {point->posx, point->value, point->inHandleX, point->inHandleY, point->outHandleX,
+                    point->outHandleY})
+        out.F32(f);
+}
+
+// A channel and its points inline (places holding no point are left out).
+void WriteCurveChannel(StateBytesWriter& out, const CAnimCurveChannel* channel) {
+    out.Text(channel->name != nullptr ? channel->name : "");
+    out.S32(channel->type);
+    out.S32(channel->iterations);
+    int32_t count = 0;
+    for (int32_t i = 0; i < channel->pointCount; ++i) count += channel->points[i] != nullptr;
+    out.S32(count);
+    for (int32_t i = 0; i < channel->pointCount; ++i)
+        if (channel->points[i] != nullptr) WriteCurvePoint(out, channel->points[i]);
+}
+
+void WriteCurve(StateBytesWriter& out, const CAnimCurve* curve) {
+    out.Text(curve->name != nullptr ? curve->name : "");
+    int32_t count = 0;
+    for (int32_t i = 0; i < curve->channelCount; ++i) count += curve->channels[i] != nullptr;
+    out.S32(count);
+    out.S32(curve->fromFile ? 1 : 0);
+    for (int32_t i = 0; i < curve->channelCount; ++i)
+        if (curve->channels[i] != nullptr) WriteCurveChannel(out, curve->channels[i]);
+}
+
 void WriteObject(StateWriter& writer, StateBytesWriter& out, ZZObjectBase* root, ZZObjectBase* object) {
     if (object == nullptr) {
         out.S32(1);
@@ -98,9 +133,15 @@ void WriteObject(StateWriter& writer, StateBytesWriter& out, ZZObjectBase* root,
         bool bound = method->boundSelf.kind != KIND_UNSET;
         out.S32(bound ? 1 : 0);
         if (bound) Rollback_WriteValue(writer, out, root, &method->boundSelf);
+    } else if (object->objectKind == OBJKIND_ANIMCURVE) {
+        WriteCurve(out, static_cast<const CAnimCurve*>(object));
+    } else if (object->objectKind == OBJKIND_ANIMCURVECHANNEL) {
+        WriteCurveChannel(out, static_cast<const CAnimCurveChannel*>(object));
+    } else if (object->objectKind == OBJKIND_CURVEPOINT) {
+        WriteCurvePoint(out, static_cast<const CCurvePoint*>(object));
     }
-    // Structs, methods and every other kind carry their own members; the
-    // content of other kinds beyond that is not captured.
+    // Structs, methods, curves and every other kind carry their own members;
+    // the content of other kinds beyond that is not captured.
     WriteMembers(writer, out, root, object);
 }
 

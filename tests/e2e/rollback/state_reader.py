@@ -65,7 +65,10 @@ def read_value(r):
         tag = r.take("B")
         if tag == 0:
             r.take("i")
-            return {"kind": object_kind, "members": read_members(r)}
+            node = {"kind": object_kind}
+            node.update(read_object_content(r, object_kind))
+            node["members"] = read_members(r)
+            return node
         if tag == 1:
             return "seen%d" % r.take("i")
         return "root"
@@ -75,6 +78,33 @@ def read_value(r):
         # The reference kind, then the record position (instances) or index.
         return ("ref", r.take("I"), r.take("i"))
     return "unwritable kind %d" % kind
+
+
+def read_curve_point(r):
+    # posx, value, incoming handle x and y, outgoing handle x and y
+    return [r.take("f") for _ in range(6)]
+
+
+def read_curve_channel(r):
+    name, curve_type, iterations = r.text(), r.take("i"), r.take("i")
+    return {"name": name, "type": curve_type, "iterations": iterations,
+            "points": [read_curve_point(r) for _ in range(r.take("i"))]}
+
+
+def read_object_content(r, object_kind):
+    """What a first occurrence holds before its members, by object kind."""
+    if object_kind == 3:
+        function = r.take("i")
+        bound = read_value(r) if r.take("i") == 1 else None
+        return {"function": function, "bound": bound}
+    if object_kind == 11:
+        name, count, asset = r.text(), r.take("i"), r.take("i")
+        return {"name": name, "asset": asset, "channels": [read_curve_channel(r) for _ in range(count)]}
+    if object_kind == 12:
+        return read_curve_channel(r)
+    if object_kind == 13:
+        return {"point": read_curve_point(r)}
+    return {}
 
 
 def read_members(r):

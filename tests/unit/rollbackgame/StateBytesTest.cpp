@@ -12,16 +12,23 @@
 #include "Files/Code/CScriptRef.h"
 #include "Files/Code/Code_Method.h"
 #include "Files/Code/Code_Variable.h"
+#include "Files/Code/GCCollector.h"
+#include "Files/Code/GCHooks.h"
 #include "Files/Code/RValueArray.h"
 #include "Files/Code/SharedString.h"
 #include "Files/Code/StructInit.h"
 #include "Files/Instance/CInstance.h"
 #include "Files/Object/Object_Class.h"
+#include "Files/Option/Options.h"
 #include "Files/Room/Room.h"
 #include "Files/Run/Run.h"
+#include "Files/Sequence/AnimCurve.h"
+#include "Platform/MemoryFigures.h"
+#include "Platform/MemoryManager.h"
 #include "multiplayer/RollbackGameInput.h"
 #include "multiplayer/RollbackGameState.h"
 #include "multiplayer/RollbackGameStateBytes.h"
+#include "tests/support/BuiltinCalls.h"
 #include "tests/support/RunnerTestEnv.h"
 #include "tests/unit/rollbackgame/RollbackRoomTest.h"
 
@@ -282,6 +289,357 @@ TEST_F(RollbackStateTest, AnInstanceRemadeByARestoreGetsItsSavedArrayNotANewcome
     EXPECT_NE(remade->FindMember("zz_items")->arr, newcomers.arr);
     EXPECT_EQ(Numbers(&newcomers), (std::vector<double>{5, 6, 7}));
     RValue_Free(&newcomers);
+}
+
+// A new plain struct with the given number and string members.
+RValue StructOf(std::vector<std::pair<const char*, double>> numbers,
+                std::vector<std::pair<const char*, const char*>> texts = {}) {
+    RValue value;
+    ZZObjectBase* object = Struct_NewPlain(&value);
+    for (const auto& [name, number] : numbers) object->AddReal(name, number);
+    for (const auto& [name, text] : texts) object->AddString(name, text);
+    return value;
+}
+
+// The struct a member (or a struct's member) holds, or null.
+ZZObjectBase* StructIn(const RValue* cell) {
+    return cell != nullptr && RValue_IsObject(cell) && cell->obj != nullptr ? cell->obj : nullptr;
+}
+
+// What a restore gives for members holding structs is what they held at the
+// save, whatever those structs or the members came to hold since: members
+// added, removed, changed or made of other kinds, arrays in them resized,
+// the struct replaced by a number or an array, a number by a struct, texts
+// changed to others of the same length or to the same text again. A
+// struct also held elsewhere keeps what it came to hold there. Saving again
+// right after the restore gives the very bytes of the first save.
+TEST_F(RollbackStateTest, ARestoreOverChangedNestedStructsGivesTheSavedState) {
+    CInstance* first = Add(managed);
+    RValue nest = StructOf({{"zz_a", 1}}, {{"zz_b", "kept"}, {"zz_t", "was"}});
+    RValue items = NumberArray({1, 2});
+    nest.obj->AddValue("zz_c", &items);
+    RValue_Free(&items);
+    RValue inner = StructOf({}, {{"zz_e", "inner"}});
+    nest.obj->AddValue("zz_d", &inner);
+    RValue_Free(&inner);
+    first->AddValue("zz_nest", &nest);
+    RValue toNumber = StructOf({{"zz_x", 3}});
+    first->AddValue("zz_to_number", &toNumber);
+    RValue_Free(&toNumber);
+    RValue toArray = StructOf({{"zz_y", 4}}, {{"zz_z", "gone"}});
+    first->AddValue("zz_to_array", &toArray);
+    RValue_Free(&toArray);
+    first->AddReal("zz_to_struct", 5);
+    RValue lent = StructOf({{"zz_x", 6}});
+    first->AddValue("zz_lent", &lent);
+    first->AddString("zz_text", "same");
+    first->AddString("zz_word", "four");
+    std::vector<int32_t> ids;
+    std::vector<uint8_t> state = Save(&ids);
+
+    // Since the save: the nested struct changed in place, a member was
+    // removed from it and one added, its array grew and holds a string, its
+    // inner struct became an array; the other members changed kinds; the
+    // struct held elsewhere too changed there.
+    ZZObjectBase* before = nest.obj;
+    RValue removeArgs[2];
+    removeArgs[0] = nest;
+    RValue_InitString(&removeArgs[1], "zz_a");
+    RValue removed = CallBuiltinNamed("variable_struct_remove", 2, removeArgs);
+    RValue_Free(&removed);
+    RValue_Free(&removeArgs[1]);
+    ASSERT_EQ(before->FindMember("zz_a"), nullptr);
+    before->AddReal("zz_late", 9);
+    before->AddString("zz_b", "kelp");
+    before->AddReal("zz_t", 10);
+    RValue* grown = before->FindMember("zz_c");
+    Array_Resize(grown->arr, 5);
+    RValue_InitString(&grown->arr->items[4], "late");
+    RValue inArray = NumberArray({11, 12, 13});
+    before->AddValue("zz_d", &inArray);
+    RValue_Free(&inArray);
+    first->AddReal("zz_to_number", 14);
+    RValue nowArray = NumberArray({15});
+    first->AddValue("zz_to_array", &nowArray);
+    RValue_Free(&nowArray);
+    RValue nowStruct = StructOf({{"zz_w", 16}});
+    first->AddValue("zz_to_struct", &nowStruct);
+    RValue_Free(&nowStruct);
+    lent.obj->AddReal("zz_x", 17);
+    lent.obj->AddReal("zz_late", 18);
+    first->AddString("zz_text", "other");
+    first->AddString("zz_text", "same");
+    first->AddString("zz_word", "fore");
+
+    Restore(state, ids);
+    ZZObjectBase* restored = StructIn(first->FindMember("zz_nest"));
+    ASSERT_NE(restored, nullptr);
+    struct Member {
+        ZZObjectBase* object;
+        const char* name;
+        uint32_t kind;    // KIND_UNSET: no such member
+        double number;    // for numbers
+        const char* text; // for strings
+    };
+    ZZObjectBase* restoredInner = StructIn(restored->FindMember("zz_d"));
+    ASSERT_NE(restoredInner, nullptr);
+    ZZObjectBase* wasToNumber = StructIn(first->FindMember("zz_to_number"));
+    ZZObjectBase* wasToArray = StructIn(first->FindMember("zz_to_array"));
+    ZZObjectBase* restoredLent = StructIn(first->FindMember("zz_lent"));
+    ASSERT_TRUE(wasToNumber && wasToArray && restoredLent);
+    for (const Member& m : std::vector<Member>{
+             {restored, "zz_a", KIND_NUMBER, 1, nullptr},
+             {restored, "zz_b", KIND_STRING, 0, "kept"},
+             {restored, "zz_t", KIND_STRING, 0, "was"},
+             {restored, "zz_late", KIND_UNSET, 0, nullptr},
+             {restoredInner, "zz_e", KIND_STRING, 0, "inner"},
+             {wasToNumber, "zz_x", KIND_NUMBER, 3, nullptr},
+             {wasToArray, "zz_y", KIND_NUMBER, 4, nullptr},
+             {wasToArray, "zz_z", KIND_STRING, 0, "gone"},
+             {restoredLent, "zz_x", KIND_NUMBER, 6, nullptr},
+             {restoredLent, "zz_late", KIND_UNSET, 0, nullptr},
+             {first, "zz_to_struct", KIND_NUMBER, 5, nullptr},
+             {first, "zz_text", KIND_STRING, 0, "same"},
+             {first, "zz_word", KIND_STRING, 0, "four"},
+             // The struct held elsewhere keeps what it came to hold.
+             {lent.obj, "zz_x", KIND_NUMBER, 17, nullptr},
+             {lent.obj, "zz_late", KIND_NUMBER, 18, nullptr},
+         }) {
+        RValue* cell = m.object->FindMember(m.name);
+        if (m.kind == KIND_UNSET) {
+            EXPECT_EQ(cell, nullptr) << m.name;
+            continue;
+        }
+        ASSERT_NE(cell, nullptr) << m.name;
+        EXPECT_EQ(cell->kind, m.kind) << m.name;
+        if (m.kind == KIND_NUMBER) {
+            EXPECT_EQ(cell->real, m.number) << m.name;
+        } else {
+            EXPECT_STREQ(SharedString_Text(cell->str), m.text) << m.name;
+        }
+    }
+    EXPECT_EQ(Numbers(restored->FindMember("zz_c")), (std::vector<double>{1, 2}));
+    EXPECT_NE(restoredLent, lent.obj);
+    EXPECT_EQ(Save(), state);
+    RValue_Free(&lent);
+    RValue_Free(&nest);
+    EXPECT_EQ(output, "");
+}
+
+// A value holding an object.
+RValue ObjectValue(ZZObjectBase* object) {
+    RValue value;
+    value.obj = object;
+    value.flags = 0;
+    value.kind = KIND_OBJECT;
+    return value;
+}
+
+CCurvePoint* NewPoint(std::vector<float> six) {
+    CCurvePoint* point = new CCurvePoint();
+    float* fields[] = {&point->posx,      &point->value,      &point->inHandleX,
+                       &point->inHandleY, &point->outHandleX, &point->outHandleY};
+    for (size_t i = 0; i < 6; ++i) *fields[i] = six[i];
+    return point;
+}
+
+CAnimCurveChannel* NewChannel(const char* name, int32_t type, int32_t iterations, std::vector<CCurvePoint*> points) {
+    CAnimCurveChannel* channel = new CAnimCurveChannel();
+    channel->SetName(name);
+    channel->type = type;
+    channel->iterations = iterations;
+    auto** array = static_cast<CCurvePoint**>(
+        MemoryManager::Alloc(points.size() * sizeof(CCurvePoint*) + 1, __FILE__, __LINE__, true));
+    for (size_t i = 0; i < points.size(); ++i) array[i] = points[i];
+    channel->SetPoints(array, static_cast<int32_t>(points.size()));
+    return channel;
+}
+
+std::vector<float> PointFields(const CCurvePoint* p) {
+    return {p->posx, p->value, p->inHandleX, p->inHandleY, p->outHandleX, p->outHandleY};
+}
+
+// Animation curves, their channels and points held by an instance are
+// written with their content (name, channel count, asset flag; channel
+// name, type, iterations and points; a point's six numbers) and come back
+// from a restore as curves of that content, whatever changed since; a
+// channel evaluates as before (a linear channel from 0 at 0 to 10 at 1 gives
+// 2.5 at 0.25).
+TEST_F(RollbackStateTest, AnimationCurvesComeBackWithTheirChannelsAndPoints) {
+    CInstance* first = Add(managed);
+    CAnimCurve* curve = new CAnimCurve();
+    curve->SetName("zz_curve");
+    curve->fromFile = true;
+    auto** channels = static_cast<CAnimCurveChannel**>(
+        MemoryManager::Alloc(2 * sizeof(CAnimCurveChannel*), __FILE__, __LINE__, true));
+    channels[0] = NewChannel("ramp", ANIMCURVE_LINEAR, 16, {NewPoint({0, 0, 0, 0, 0, 0}), NewPoint({1, 10, 0, 0, 0, 0})});
+    channels[1] = NewChannel("eased", ANIMCURVE_BEZIER, 4, {NewPoint({0, 1, -0.1f, 0, 0.2f, 0.5f})});
+    curve->SetChannels(channels, 2);
+    RValue value = ObjectValue(curve);
+    first->AddValue("zz_curve", &value);
+    CAnimCurveChannel* loose = NewChannel("loose", ANIMCURVE_CATMULLROM, 8, {});
+    value = ObjectValue(loose);
+    first->AddValue("zz_channel", &value);
+    CCurvePoint* point = NewPoint({0.5f, 2, 3, 4, 5, 6});
+    value = ObjectValue(point);
+    first->AddValue("zz_point", &value);
+    std::vector<int32_t> ids;
+    std::vector<uint8_t> state = Save(&ids);
+
+    // The point: kind word 6, not null, object kind 13, tag 0 and node id,
+    // then its six numbers and no members.
+    size_t at = Find(state, std::string("zz_point\0", 9)) + 9;
+    ASSERT_NE(at, std::string::npos + 9);
+    EXPECT_EQ(S32(state, at), KIND_OBJECT);
+    EXPECT_EQ(S32(state, at + 4), 0);
+    EXPECT_EQ(S32(state, at + 8), OBJKIND_CURVEPOINT);
+    EXPECT_EQ(state[at + 12], kNodeFirst);
+    std::vector<float> six(6);
+    memcpy(six.data(), state.data() + at + 17, 24);
+    EXPECT_EQ(six, (std::vector<float>{0.5f, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(S32(state, at + 41), 0);
+    // The curve: its name, 2 channels, the asset flag, then the first
+    // channel's name, type 0, 16 iterations and 2 points.
+    at = Find(state, std::string("zz_curve\0", 9), Find(state, std::string("zz_curve\0", 9)) + 1);
+    ASSERT_NE(at, std::string::npos);
+    at += 9;
+    EXPECT_EQ(S32(state, at), 2);
+    EXPECT_EQ(S32(state, at + 4), 1);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(state.data() + at + 8)), "ramp");
+    EXPECT_EQ(S32(state, at + 13), ANIMCURVE_LINEAR);
+    EXPECT_EQ(S32(state, at + 17), 16);
+    EXPECT_EQ(S32(state, at + 21), 2);
+
+    // Since the save: a point moved, a channel renamed, the point member
+    // replaced by a number.
+    channels[0]->points[1]->value = 20;
+    loose->SetName("renamed");
+    first->AddReal("zz_point", 1);
+    Restore(state, ids);
+    auto* restoredCurve = static_cast<CAnimCurve*>(StructIn(first->FindMember("zz_curve")));
+    auto* restoredLoose = static_cast<CAnimCurveChannel*>(StructIn(first->FindMember("zz_channel")));
+    auto* restoredPoint = static_cast<CCurvePoint*>(StructIn(first->FindMember("zz_point")));
+    ASSERT_TRUE(restoredCurve && restoredLoose && restoredPoint);
+    ASSERT_EQ(restoredCurve->objectKind, OBJKIND_ANIMCURVE);
+    ASSERT_EQ(restoredLoose->objectKind, OBJKIND_ANIMCURVECHANNEL);
+    ASSERT_EQ(restoredPoint->objectKind, OBJKIND_CURVEPOINT);
+    EXPECT_STREQ(restoredCurve->name, "zz_curve");
+    EXPECT_TRUE(restoredCurve->fromFile);
+    ASSERT_EQ(restoredCurve->channelCount, 2);
+    CAnimCurveChannel* ramp = restoredCurve->channels[0];
+    CAnimCurveChannel* eased = restoredCurve->channels[1];
+    EXPECT_STREQ(ramp->name, "ramp");
+    EXPECT_EQ(ramp->type, ANIMCURVE_LINEAR);
+    EXPECT_EQ(ramp->iterations, 16);
+    ASSERT_EQ(ramp->pointCount, 2);
+    EXPECT_EQ(PointFields(ramp->points[1]), (std::vector<float>{1, 10, 0, 0, 0, 0}));
+    EXPECT_FLOAT_EQ(ramp->Evaluate(0.25f), 2.5f);
+    EXPECT_STREQ(eased->name, "eased");
+    EXPECT_EQ(eased->type, ANIMCURVE_BEZIER);
+    EXPECT_EQ(eased->iterations, 4);
+    ASSERT_EQ(eased->pointCount, 1);
+    EXPECT_EQ(PointFields(eased->points[0]), (std::vector<float>{0, 1, -0.1f, 0, 0.2f, 0.5f}));
+    EXPECT_STREQ(restoredLoose->name, "loose");
+    EXPECT_EQ(restoredLoose->type, ANIMCURVE_CATMULLROM);
+    EXPECT_EQ(restoredLoose->pointCount, 0);
+    EXPECT_EQ(PointFields(restoredPoint), (std::vector<float>{0.5f, 2, 3, 4, 5, 6}));
+    // The curve held since the save is not the one restored, and keeps its change.
+    EXPECT_NE(restoredCurve, curve);
+    EXPECT_EQ(channels[0]->points[1]->value, 20);
+    EXPECT_EQ(Save(), state);
+    EXPECT_EQ(output, "");
+    // Cut anywhere inside the curves, and with counts made huge, the state
+    // still loads without a crash or a read past its end.
+    size_t curveAt = at;
+    for (size_t cut = curveAt - 12; cut < state.size() && cut < curveAt + 120; cut += 3) {
+        std::vector<uint8_t> part(state.begin(), state.begin() + static_cast<ptrdiff_t>(cut));
+        Restore(part, ids);
+    }
+    std::vector<uint8_t> huge = state;
+    int32_t many = 1 << 30;
+    for (size_t countAt : {curveAt, curveAt + 21}) memcpy(huge.data() + countAt, &many, 4);
+    Restore(huge, ids);
+}
+
+// Ten thousand rounds of a save, changes to what the instances hold (a
+// struct replaced, another changed in place, an array resized, strings
+// replaced, an instance made and one destroyed) and a restore leave nothing
+// behind: once collected, the objects alive and the bytes in use are those
+// after the first rounds.
+TEST_F(RollbackStateTest, TenThousandSavesAndRestoresLeaveNothingBehind) {
+    // The collector runs as in a game with a window.
+    struct Windowed {
+        bool headless = g_Headless;
+        Windowed() {
+            g_Headless = false;
+            GC_Enable(true);
+        }
+        ~Windowed() { g_Headless = headless; }
+    } windowed;
+    CInstance* first = Add(managed);
+    CInstance* second = Add(managed);
+    RValue nest = StructOf({{"zz_n", 1}}, {{"zz_s", "text"}});
+    RValue items = NumberArray({1, 2, 3});
+    nest.obj->AddValue("zz_items", &items);
+    RValue_Free(&items);
+    first->AddValue("zz_nest", &nest);
+    RValue_Free(&nest);
+    RValue list = NumberArray({4, 5});
+    first->AddValue("zz_list", &list);
+    second->AddValue("zz_list", &list);
+    RValue_Free(&list);
+    second->AddString("zz_name", "second");
+    auto round = [&](int n) {
+        std::vector<int32_t> ids;
+        std::vector<uint8_t> state = Save(&ids);
+        // Every other round the texts are the saved ones again.
+        RValue other = StructOf({{"zz_n", double(n)}}, {{"zz_s", n % 2 ? "odd" : "text"}});
+        first->AddValue("zz_nest", &other);
+        other.obj->AddReal("zz_more", n);
+        RValue_Free(&other);
+        Array_Resize(second->FindMember("zz_list")->arr, 3 + n % 5);
+        second->AddString("zz_name", n % 2 ? "one" : "second");
+        Add(managed, float(n));
+        Restore(state, ids);
+    };
+    auto settle = [] {
+        GC_Collect();
+        GC_FinishCollection();
+        GC_Collect();
+        GC_FinishCollection();
+    };
+    auto used = [] {
+        int64_t inUse = 0, free = 0, peak = 0;
+        Debug_GetMemoryFigures(&inUse, &free, &peak);
+        return inUse;
+    };
+    // Collected every 100 rounds, as a game collects as it goes: what the
+    // object pools keep between collections is then the same each time.
+    for (int n = 0; n < 300; ++n) {
+        round(n);
+        if (n % 100 == 99) {
+            room->RemoveMarkedInstances(false);
+            settle();
+        }
+    }
+    int32_t liveBefore = GC_LiveObjectCount();
+    int64_t usedBefore = used();
+    for (int n = 0; n < 10000; ++n) {
+        round(n);
+        if (n % 100 == 99) {
+            room->RemoveMarkedInstances(false);
+            settle();
+        }
+    }
+    EXPECT_EQ(GC_LiveObjectCount(), liveBefore);
+    // Leaking a 16-byte cell a round would come to 160,000 bytes; what the
+    // pools and tables settle at moves by some kilobytes.
+    EXPECT_LT(used() - usedBefore, 65536);
+    ZZObjectBase* restored = StructIn(first->FindMember("zz_nest"));
+    ASSERT_NE(restored, nullptr);
+    EXPECT_EQ(restored->FindMember("zz_more"), nullptr);
+    EXPECT_EQ(Numbers(second->FindMember("zz_list")), (std::vector<double>{4, 5}));
+    EXPECT_EQ(output, "");
 }
 
 TEST_F(RollbackStateTest, ARestoreDestroysNewcomersRevivesThePendingAndRemakesTheMissing) {
