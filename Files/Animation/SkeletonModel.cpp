@@ -39,7 +39,7 @@ uint32_t ReadU32(const uint8_t* p) {
 
 // The page image beside the atlas decoded to RGBA; left empty when it is
 // missing, refused or cannot be decoded (the page then draws with nothing).
-void DecodePage(const Skel::AtlasPage& page, const std::string& directory, SkeletonPageImage& image,
+void DecodeSkeletonPage(const Skel::AtlasPage& page, const std::string& directory, SkeletonPageImage& image,
                 std::string& notes) {
     char line[400];
     if (!Skeleton_PageNameAllowed(page.name)) {
@@ -116,7 +116,7 @@ bool CSkeletonModel::ReadAtlasText(const uint8_t* text, size_t size, const std::
     pages.assign(atlas->pages.size(), SkeletonPageImage());
     for (size_t i = 0; i < atlas->pages.size(); ++i) {
         Skel::AtlasPage& page = atlas->pages[i];
-        DecodePage(page, directory, pages[i], notes);
+        DecodeSkeletonPage(page, directory, pages[i], notes);
         if (!pages[i].pixels.empty()) page.width = pages[i].width, page.height = pages[i].height;
     }
     // Region corners follow the decoded page sizes.

@@ -189,7 +189,7 @@ struct SkeletonLoadRecord {
 
 void FreeSkeletonLoad(void* record) { delete static_cast<SkeletonLoadRecord*>(record); }
 
-void* RequestIdArgument(int id) { return reinterpret_cast<void*>(static_cast<intptr_t>(id)); }
+void* SkeletonRequestArgument(int id) { return reinterpret_cast<void*>(static_cast<intptr_t>(id)); }
 
 Mutex* SkeletonRequestMutex() { return g_TextureLoadManager != nullptr ? g_TextureLoadManager->RequestMutex() : nullptr; }
 
@@ -225,7 +225,7 @@ int SpriteLoad_FinishSkeletonJob(void* argument);
 
 bool QueueFinishSkeletonJob(int id) {
     return g_JobManager != nullptr &&
-           g_JobManager->AddJob(SpriteLoad_FinishSkeletonJob, SpriteLoad_DropSkeletonJob, RequestIdArgument(id), -1,
+           g_JobManager->AddJob(SpriteLoad_FinishSkeletonJob, SpriteLoad_DropSkeletonJob, SkeletonRequestArgument(id), -1,
                                 nullptr, 0, false) >= 0;
 }
 
@@ -295,13 +295,13 @@ int32_t AddSkeletonRequest(const char* path, int32_t index, int32_t frames, int3
         if (LoadSave_SaveFileExists(file)) {
             uint32_t size = 0;
             uint8_t* bytes = LoadSave_ReadSaveFile(file, &size);
-            completions[i](bytes, size, RequestIdArgument(id));
-        } else if (!LoadSave_BundleFileExists(file) || !LoadSave_ProcessBundleFile(file, completions[i], RequestIdArgument(id))) {
+            completions[i](bytes, size, SkeletonRequestArgument(id));
+        } else if (!LoadSave_BundleFileExists(file) || !LoadSave_ProcessBundleFile(file, completions[i], SkeletonRequestArgument(id))) {
             OnSkeletonTextLoaded(nullptr, 0, id, i == 0);
         }
     }
     // Without a job system the job runs here.
-    if (!QueueFinishSkeletonJob(id)) SpriteLoad_FinishSkeletonJob(RequestIdArgument(id));
+    if (!QueueFinishSkeletonJob(id)) SpriteLoad_FinishSkeletonJob(SkeletonRequestArgument(id));
     return index;
 }
 
