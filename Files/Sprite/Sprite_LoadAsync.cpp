@@ -245,8 +245,11 @@ int SpriteLoad_FinishSkeletonJob(void* argument) {
         return 0;
     }
     if (r->pending.load() > 0) {
+        // Reads still under way: the job looks again later, or, when it
+        // cannot be queued again, the load fails rather than waiting forever.
+        const bool queued = QueueFinishSkeletonJob(id);
+        if (!queued) r->state.store(SPRREQ_READ_FAILED);
         mutex->Unlock();
-        if (!QueueFinishSkeletonJob(id)) SpriteLoad_FinishSkeletonJob(argument);
         return 0;
     }
     auto* load = static_cast<SkeletonLoadRecord*>(r->skeletonLoad);
