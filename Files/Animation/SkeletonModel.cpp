@@ -3,6 +3,7 @@
 #include "Files/Animation/SkeletonModel.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <set>
 
@@ -36,40 +37,39 @@ uint32_t ReadU32(const uint8_t* p) {
            static_cast<uint32_t>(p[3]) << 24;
 }
 
-// The page image beside the atlas decoded into a texture; null when it is
+// The page image beside the atlas decoded to RGBA; left empty when it is
 // missing, refused or cannot be decoded (the page then draws with nothing).
-SkeletonPageTexture* LoadPage(Skel::AtlasPage& page, const std::string& directory) {
+void DecodeSkeletonPage(const Skel::AtlasPage& page, const std::string& directory, SkeletonPageImage& image,
+                std::string& notes) {
+    char line[400];
     if (!Skeleton_PageNameAllowed(page.name)) {
-        g_RunnerConsole->Output("Skeleton: refused atlas page name \"%s\"\n", page.name.c_str());
-        return nullptr;
+        std::snprintf(line, sizeof line, "Skeleton: refused atlas page name \"%s\"\n", page.name.c_str());
+        notes += line;
+        return;
     }
     uint32_t size = 0;
     uint8_t* bytes = ReadWhole(directory + page.name, &size);
-    if (bytes == nullptr) return nullptr;
-    int width = 0, height = 0, id = -1;
+    if (bytes == nullptr) return;
     if (size >= 16 && std::memcmp(bytes, "RAW ", 4) == 0) {
         const uint64_t w = ReadU32(bytes + 4), h = ReadU32(bytes + 8);
         if (w > 0 && h > 0 && w <= 16384 && h <= 16384 && 16 + w * h * 4 <= size) {
-            width = static_cast<int>(w), height = static_cast<int>(h);
-            id = GR_Texture_CreateFromData(width, height, bytes + 16, width * height * 4, 6, 0);
+            image.width = static_cast<int32_t>(w), image.height = static_cast<int32_t>(h);
+            image.pixels.assign(bytes + 16, bytes + 16 + w * h * 4);
         }
     } else if (size >= 4 && bytes[0] == 0x89 && std::memcmp(bytes + 1, "PNG", 3) == 0) {
+        int width = 0, height = 0;
         unsigned char* pixels = DecodePNG(bytes, static_cast<int>(size), &width, &height, false);
-        if (pixels != nullptr) {
-            id = GR_Texture_CreateFromData(width, height, pixels, width * height * 4, 6, 0);
-            FreeDecodedPNG(pixels);
+        if (pixels != nullptr && width > 0 && height > 0) {
+            image.width = width, image.height = height;
+            image.pixels.assign(pixels, pixels + static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
         }
+        if (pixels != nullptr) FreeDecodedPNG(pixels);
     } else if (size >= 4 && ReadU32(bytes) == 0x5CA1AB13u) {
         // Compressed blocks have no pixel size the texture upload could use.
-        g_RunnerConsole->Output("Skeleton: ASTC atlas page \"%s\" is not supported\n", page.name.c_str());
+        std::snprintf(line, sizeof line, "Skeleton: ASTC atlas page \"%s\" is not supported\n", page.name.c_str());
+        notes += line;
     }
     MemoryManager::Free(bytes);
-    if (id < 0) return nullptr;
-    page.width = width;
-    page.height = height;
-    auto* record = new SkeletonPageTexture();
-    record->textureId = id;
-    return record;
 }
 
 void AddString(CDS_List* list, const std::string& text) {
@@ -109,6 +109,51 @@ bool Skeleton_PageNameAllowed(const std::string& name) {
     return true;
 }
 
+bool CSkeletonModel::ReadAtlasText(const uint8_t* text, size_t size, const std::string& directory,
+                                   std::vector<SkeletonPageImage>& pages, std::string& notes, std::string& error) {
+    atlas = new Skel::Atlas();
+    if (!Skel::ParseAtlas(reinterpret_cast<const char*>(text), size, *atlas, error)) return false;
+    pages.assign(atlas->pages.size(), SkeletonPageImage());
+    for (size_t i = 0; i < atlas->pages.size(); ++i) {
+        Skel::AtlasPage& page = atlas->pages[i];
+        DecodeSkeletonPage(page, directory, pages[i], notes);
+        if (!pages[i].pixels.empty()) page.width = pages[i].width, page.height = pages[i].height;
+    }
+    // Region corners follow the decoded page sizes.
+    for (Skel::AtlasRegion& r : atlas->regions) {
+        const Skel::AtlasPage& p = atlas->pages[r.page];
+        const int w = r.rotate ? r.height : r.width, h = r.rotate ? r.width : r.height;
+        if (p.width > 0 && p.height > 0) {
+            r.u = static_cast<float>(r.x) / p.width, r.v = static_cast<float>(r.y) / p.height;
+            r.u2 = static_cast<float>(r.x + w) / p.width, r.v2 = static_cast<float>(r.y + h) / p.height;
+        }
+    }
+    return true;
+}
+
+bool CSkeletonModel::ReadSkeletonText(const uint8_t* text, size_t size, std::string& notes, std::string& error) {
+    if (atlas == nullptr) return false;
+    std::string warnings;
+    skeletonData = Skel::ReadSkeletonJson(reinterpret_cast<const char*>(text), size, *atlas, error, warnings);
+    notes += warnings;
+    return skeletonData != nullptr;
+}
+
+void CSkeletonModel::CreatePageTextures(std::vector<SkeletonPageImage>& pages) {
+    for (size_t i = 0; atlas != nullptr && i < atlas->pages.size() && i < pages.size(); ++i) {
+        SkeletonPageImage& image = pages[i];
+        if (image.pixels.empty()) continue;
+        const int id = GR_Texture_CreateFromData(image.width, image.height, image.pixels.data(),
+                                                 image.width * image.height * 4, 6, 0);
+        std::vector<uint8_t>().swap(image.pixels);
+        if (id < 0) continue;
+        auto* record = new SkeletonPageTexture();
+        record->textureId = id;
+        atlas->pages[i].rendererObject = record;
+        pageTextures_.push_back(record);
+    }
+}
+
 bool CSkeletonModel::LoadFromFile(const char* path) {
     Free();
     std::string directory, base;
@@ -118,25 +163,15 @@ bool CSkeletonModel::LoadFromFile(const char* path) {
     uint8_t* jsonText = ReadWhole(directory + base + ".json", &jsonSize);
     bool loaded = false;
     if (atlasText != nullptr && jsonText != nullptr) {
-        atlas = new Skel::Atlas();
-        std::string error, warnings;
-        if (!Skel::ParseAtlas(reinterpret_cast<const char*>(atlasText), atlasSize, *atlas, error)) {
+        std::string error, notes;
+        std::vector<SkeletonPageImage> pages;
+        const bool atlasRead = ReadAtlasText(atlasText, atlasSize, directory, pages, notes, error);
+        if (!notes.empty()) g_RunnerConsole->Output("%s", notes.c_str());
+        notes.clear();
+        if (!atlasRead) {
             g_RunnerConsole->Output("Error: %s\n", error.c_str());
         } else {
-            for (Skel::AtlasPage& page : atlas->pages) {
-                SkeletonPageTexture* record = LoadPage(page, directory);
-                page.rendererObject = record;
-                if (record != nullptr) pageTextures_.push_back(record);
-            }
-            // Region corners follow the decoded page sizes.
-            for (Skel::AtlasRegion& r : atlas->regions) {
-                const Skel::AtlasPage& p = atlas->pages[r.page];
-                const int w = r.rotate ? r.height : r.width, h = r.rotate ? r.width : r.height;
-                if (p.width > 0 && p.height > 0) {
-                    r.u = static_cast<float>(r.x) / p.width, r.v = static_cast<float>(r.y) / p.height;
-                    r.u2 = static_cast<float>(r.x + w) / p.width, r.v2 = static_cast<float>(r.y + h) / p.height;
-                }
-            }
+            CreatePageTextures(pages);
             if (!atlas->regions.empty()) {
                 const Skel::AtlasRegion& r = atlas->regions.front();
                 g_RunnerConsole->Output("First region name: %s, x: %d, y: %d\n", r.name.c_str(), r.x, r.y);
@@ -145,16 +180,14 @@ bool CSkeletonModel::LoadFromFile(const char* path) {
                 const Skel::AtlasPage& p = atlas->pages.front();
                 g_RunnerConsole->Output("First page name: %s, size: %d, %d\n", p.name.c_str(), p.width, p.height);
             }
-            skeletonData = Skel::ReadSkeletonJson(reinterpret_cast<const char*>(jsonText), jsonSize, *atlas, error,
-                                                  warnings);
-            if (!warnings.empty()) g_RunnerConsole->Output("%s", warnings.c_str());
-            if (skeletonData == nullptr) {
+            loaded = ReadSkeletonText(jsonText, jsonSize, notes, error);
+            if (!notes.empty()) g_RunnerConsole->Output("%s", notes.c_str());
+            if (!loaded) {
                 g_RunnerConsole->Output("Error: %s\n", error.c_str());
             } else {
                 g_RunnerConsole->Output("Default skin name: %s\n",
                                         skeletonData->defaultSkin != nullptr ? skeletonData->defaultSkin->name.c_str()
                                                                              : "");
-                loaded = true;
             }
         }
     }
@@ -165,6 +198,8 @@ bool CSkeletonModel::LoadFromFile(const char* path) {
     if (!loaded) Free();
     return loaded;
 }
+
+void CSkeletonModel::NewGeneration() { generation = ++g_generation; }
 
 int32_t SkeletonPageTexture::Texture() const { return entry != nullptr ? entry->textureId : textureId; }
 

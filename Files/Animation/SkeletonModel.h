@@ -23,6 +23,13 @@ struct SkeletonPageTexture {
     int32_t Texture() const;
 };
 
+// An atlas page's image decoded to RGBA, waiting for its texture; empty when
+// the image is missing, refused or undecodable.
+struct SkeletonPageImage {
+    std::vector<uint8_t> pixels;
+    int32_t width = 0, height = 0;
+};
+
 class CSkeletonModel {
 public:
     CSkeletonModel() = default;
@@ -35,6 +42,21 @@ public:
     // and JSON of that base name beside it, each from the save area when
     // there, else from the bundle. False, with the model empty, on failure.
     bool LoadFromFile(const char* path);
+    // The two halves of a file load that need no graphics, so that a job
+    // worker can run them: the atlas read from its text with every page
+    // image beside it (in `directory`) read and decoded into `pages`, one
+    // per atlas page; then the skeleton data read from the JSON text.
+    // Console lines (refused pages, skipped parts) are added to `notes`;
+    // false with the reason in `error`.
+    bool ReadAtlasText(const uint8_t* text, size_t size, const std::string& directory,
+                       std::vector<SkeletonPageImage>& pages, std::string& notes, std::string& error);
+    bool ReadSkeletonText(const uint8_t* text, size_t size, std::string& notes, std::string& error);
+    // On the main thread: each decoded page becomes its page's texture,
+    // owned by the model; the pixels are released.
+    void CreatePageTextures(std::vector<SkeletonPageImage>& pages);
+    // Marks the model as a new load (on the main thread), so that players
+    // of an earlier load are known to be stale.
+    void NewGeneration();
     // Loads from the scrambled texts a game file embeds; atlas page i is the
     // texture of `pageEntries[i]` (borrowed from the game's pages, sized
     // `pageSizes[2i]` x `pageSizes[2i + 1]`; later pages reuse the last).

@@ -57,6 +57,38 @@ struct SkeletonMaskScan {
     int x0, x1, y0, y1;
 };
 
+// The first x of [a, b] where `pass` holds, for a test that fails at a,
+// holds at b and changes once between; the search starts at the estimate
+// (any value: not a number or out of range starts at an end).
+template <typename Pass>
+int SkeletonFirstPassing(int a, int b, double estimate, Pass pass) {
+    int x = a;
+    if (estimate >= a && estimate <= b) x = static_cast<int>(estimate);
+    else if (estimate > b) x = b;
+    if (pass(x)) {
+        while (x > a && pass(x - 1)) --x;
+    } else {
+        while (!pass(x)) ++x;
+    }
+    return x;
+}
+
+// Narrows [lo, hi] to the x where `pass` holds, for a test monotone in x
+// (it changes at most once over the row); `root` estimates where it changes.
+template <typename Pass>
+void SkeletonNarrowRow(int& lo, int& hi, double root, Pass pass) {
+    if (lo > hi) return;
+    const bool first = pass(lo), last = pass(hi);
+    if (first && last) return;
+    if (!first && !last) {
+        lo = hi + 1;
+    } else if (!first) {
+        lo = SkeletonFirstPassing(lo, hi, root, pass);
+    } else {
+        hi = SkeletonFirstPassing(lo, hi, root, [&](int x) { return !pass(x); }) - 1;
+    }
+}
+
 template <bool Unit, bool Clamp>
 bool SkeletonScanMask(const CSkeletonPlayer& player, const SkeletonMaskScan& m) {
     // Locals, so that the loop keeps them in registers.
@@ -67,20 +99,42 @@ bool SkeletonScanMask(const CSkeletonPlayer& player, const SkeletonMaskScan& m) 
     for (int y = m.y0; y <= m.y1; ++y) {
         const float dy = static_cast<float>(y) - m.spriteY;
         const float sdy = s * dy, cdy = c * dy;
-        for (int x = m.x0; x <= m.x1; ++x) {
-            const float dx = static_cast<float>(x) - sx;
-            if (mask != nullptr) {
-                const float su = c * dx + sdy, sv = cdy - s * dx;
-                const float fu = xo + (Unit ? su : su / xScale), fv = yo + (Unit ? sv : sv / yScale);
-                const int u = Clamp ? SkeletonClampedPixel(fu) : static_cast<int>(fu);
-                const int v = Clamp ? SkeletonClampedPixel(fv) : static_cast<int>(fv);
-                if (u < uLo || u > uHi || v < vLo || v > vHi) continue;
-                const unsigned du = static_cast<unsigned>(u - left), dv = static_cast<unsigned>(v - top);
-                if ((mask[(du >> 3) + dv * stride] & (0x80u >> (du & 7))) == 0) continue;
-            }
+        // The pixel's mask coordinates, one expression for the row's limits
+        // and its pixels, so both see the same values.
+        const auto maskU = [&](int x) {
+            const float su = c * (static_cast<float>(x) - sx) + sdy;
+            const float fu = xo + (Unit ? su : su / xScale);
+            return Clamp ? SkeletonClampedPixel(fu) : static_cast<int>(fu);
+        };
+        const auto maskV = [&](int x) {
+            const float sv = cdy - s * (static_cast<float>(x) - sx);
+            const float fv = yo + (Unit ? sv : sv / yScale);
+            return Clamp ? SkeletonClampedPixel(fv) : static_cast<int>(fv);
+        };
+        // Each coordinate moves one way along the row (its float maths and
+        // the truncation keep the order of x), so the pixels inside the mask's
+        // box are one run, found once; the run is then scanned unguarded.
+        int lo = m.x0, hi = m.x1;
+        const double u0 = static_cast<double>(sdy), v0 = static_cast<double>(cdy);
+        const double uScale = Unit ? 1.0 : static_cast<double>(xScale), vScale = Unit ? 1.0 : static_cast<double>(yScale);
+        SkeletonNarrowRow(lo, hi, sx + ((uLo - xo) * uScale - u0) / c, [&](int x) { return maskU(x) >= uLo; });
+        SkeletonNarrowRow(lo, hi, sx + ((uHi - xo) * uScale - u0) / c, [&](int x) { return maskU(x) <= uHi; });
+        SkeletonNarrowRow(lo, hi, sx + (v0 - (vLo - yo) * vScale) / s, [&](int x) { return maskV(x) >= vLo; });
+        SkeletonNarrowRow(lo, hi, sx + (v0 - (vHi - yo) * vScale) / s, [&](int x) { return maskV(x) <= vHi; });
+        for (int x = lo; x <= hi; ++x) {
+            const unsigned du = static_cast<unsigned>(maskU(x) - left), dv = static_cast<unsigned>(maskV(x) - top);
+            if ((mask[(du >> 3) + dv * stride] & (0x80u >> (du & 7))) == 0) continue;
             if (player.BoundsContain(static_cast<float>(x), static_cast<float>(y))) return true;
         }
     }
+    return false;
+}
+
+// Without a mask every pixel of the overlap is tested against the polygons.
+bool SkeletonScanWhole(const CSkeletonPlayer& player, int x0, int x1, int y0, int y1) {
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x)
+            if (player.BoundsContain(static_cast<float>(x), static_cast<float>(y))) return true;
     return false;
 }
 
@@ -149,6 +203,7 @@ bool CSkeletonPlayer::CollideSprite(const CSprite* sprite, const SpriteRect& spr
                           std::fabs(static_cast<double>(y0) - spriteY) + std::fabs(static_cast<double>(y1) - spriteY)) /
                              std::min(std::fabs(static_cast<double>(spriteXScale)), std::fabs(static_cast<double>(spriteYScale))) +
                          std::fabs(static_cast<double>(scan.xo)) + std::fabs(static_cast<double>(scan.yo));
+    if (mask == nullptr) return SkeletonScanWhole(*this, scan.x0, scan.x1, scan.y0, scan.y1);
     if (reach >= kScanLimit) return SkeletonScanMask<false, true>(*this, scan);
     if (spriteXScale == 1 && spriteYScale == 1) return SkeletonScanMask<true, false>(*this, scan);
     return SkeletonScanMask<false, false>(*this, scan);

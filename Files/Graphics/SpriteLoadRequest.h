@@ -47,9 +47,16 @@ struct SpriteLoadRequest {
     bool cancel = false;
     bool abort = false;
     bool finished = false;  // the sprite was built from it
-    // A skeleton's ".json" path: the sprite is built from it and its atlas
-    // (both found when the request was made) in place of a decoded image.
+    // A skeleton's ".json" path: its texts are read, then a job worker makes
+    // the model and decodes its pages, and the sprite takes the model when
+    // it is built. The sprite code's load record (texts, model, pages) is
+    // owned here and freed with `freeSkeleton`, except while a job holds it.
     bool skeleton = false;
+    std::atomic<int32_t> pending{0};  // text reads not yet completed
+    void* skeletonLoad = nullptr;
+    void (*freeSkeleton)(void*) = nullptr;
+    // Console text from a worker, printed by the main thread's next step.
+    std::string report;
     SpriteLoadRequest* next = nullptr;
     SpriteLoadRequest* prev = nullptr;
 };

@@ -3,6 +3,7 @@
 // image-loaded events (kind 60) with "filename", "id", "http_status" and
 // "status" (0 built, -2 aborted, -3 no sprite, -4 unreadable, -5 undecodable,
 // -6 not buildable).
+#include "Files/Base/Console.h"
 #include "Files/Graphics/SpriteLoadRequest.h"
 #include "Files/Graphics/TextureLoadManager.h"
 #include "Files/Networking/Networking.h"
@@ -51,6 +52,7 @@ SpriteLoadRequest::~SpriteLoadRequest() {
     MemoryManager::Free(data);
     MemoryManager::Free(pixels);
     MemoryManager::Free(frames);
+    if (skeletonLoad != nullptr && freeSkeleton != nullptr) freeSkeleton(skeletonLoad);
 }
 
 int TextureLoadManager::NextSpriteRequestId() {
@@ -101,6 +103,10 @@ void TextureLoadManager::AbortSpriteRequests(int spriteIndex) {
 
 bool TextureLoadManager::ProcessSpriteRequest(SpriteLoadRequest* r, bool step) {
     SpriteQueueLock lock(mutex);
+    if (!r->report.empty()) {
+        g_RunnerConsole->Output("%s", r->report.c_str());
+        r->report.clear();
+    }
     for (;;) {
         const int32_t state = r->state.load();
         switch (state) {

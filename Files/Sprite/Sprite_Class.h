@@ -243,6 +243,9 @@ public:
     // the sprite becomes a skeleton sprite. False, with nothing changed, when
     // either file is missing or cannot be read.
     bool LoadSkeletonFile(const char* path);
+    // Empties the sprite (keeping its index and name) and makes it a skeleton
+    // sprite owning the loaded model.
+    void AdoptSkeletonModel(CSkeletonModel* model);
 
     int32_t maskCount = 0;
     SpriteMask* masks = nullptr;       // built at run time (masksBuiltHere)

@@ -142,7 +142,8 @@ bool ReadSequence(CSprite* sprite, uint32_t offset) {
 
 // The skeleton payload at `at`: the atlas pages' entries, the data version,
 // the two scrambled texts and (versions 2 and 3) one width, height, word
-// record per page. A text or page list leaving the image fails the record;
+// record per page, or (below 2) one page's width, height and word. A text
+// or page list leaving the image fails the record;
 // a model that does not load leaves the sprite a skeleton sprite without one,
 // with the error lines on the console.
 bool ReadSkeletonPayload(CSprite* sprite, RecordReader* r, uint64_t at) {
@@ -161,7 +162,8 @@ bool ReadSkeletonPayload(CSprite* sprite, RecordReader* r, uint64_t at) {
     const uint32_t version = r->U32(at), jsonSize = r->U32(at + 8), atlasSize = r->U32(at + 12);
     at += 16;
     uint32_t pages = 0;
-    if (version < 2) at += 12;
+    int32_t singleWidth = 0, singleHeight = 0;
+    if (version < 2) singleWidth = r->I32(at), singleHeight = r->I32(at + 4), at += 12;
     else if (version < 4) pages = r->U32(at), at += 4;
     if (!r->ok || !r->image.Holds(r->start + at, static_cast<uint64_t>(jsonSize) + atlasSize)) return false;
     const uint8_t* json = r->image.begin + r->start + at;
@@ -182,7 +184,13 @@ bool ReadSkeletonPayload(CSprite* sprite, RecordReader* r, uint64_t at) {
         sprite->skeletonModel = model;
         if (model->LoadFromGameData(json, jsonSize, atlasText, atlasSize, entries, sizes, error)) return true;
     } else if (version < 2) {
-        error = "single-image skeleton pages are not supported";
+        // One page described by the record's words: its size is used, its
+        // image bytes are not, so the page has no texture of its own and its
+        // regions draw nothing.
+        auto* model = new CSkeletonModel();
+        sprite->skeletonModel = model;
+        if (model->LoadFromGameData(json, jsonSize, atlasText, atlasSize, {nullptr}, {singleWidth, singleHeight}, error))
+            return true;
     }
     const char* name = nullptr;
     if (!GameImage_Text(r->U32(0), &name) || name == nullptr) name = "";

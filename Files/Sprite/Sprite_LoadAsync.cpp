@@ -1,13 +1,15 @@
 // Asynchronous sprite loads: the file read at once, its image decoded on a
 // worker, each frame's tight box found there, the sprite built on the main
-// thread by the texture load manager. A skeleton's ".json" path is built from
-// its texts and pages there too.
+// thread by the texture load manager. A skeleton's ".json" path has its texts
+// read at once, its model and pages made by a job worker, and its page
+// textures made on the main thread when the sprite takes the model.
 #include "Files/Sprite/Sprite_LoadAsync.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "Files/Animation/SkeletonModel.h"
 #include "Files/Base/Console.h"
@@ -15,6 +17,7 @@
 #include "Files/Graphics/SpriteLoadRequest.h"
 #include "Files/Graphics/TextureLoadManager.h"
 #include "Files/IO/Linux/LoadSave.h"
+#include "Files/IO/LoadSaveFOpen.h"
 #include "Files/Networking/Networking.h"
 #include "Files/Platform/ImageDecodeJobs.h"
 #include "Files/Platform/ImageFormat.h"
@@ -24,6 +27,7 @@
 #include "Files/Sprite/Sprite_Table.h"
 #include "Files/Sprite/TexturePageEntry.h"
 #include "Files/Support/Support_DSTables.h"
+#include "Platform/JobManager.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Mutex.h"
 
@@ -162,22 +166,145 @@ void OnHttpCleanup(HTTP_REQ_CONTEXT* request) {
     request->m_pUserData = nullptr;
 }
 
-// A skeleton's request: with its JSON and atlas texts both there it waits
-// for the update to build the sprite from them; a missing one fails it at
-// once (reported with the read failure's status) instead of leaving it
-// waiting.
+// A skeleton request's load: its two texts as read, then the model and its
+// decoded pages, which a job worker makes from them.
+struct SkeletonLoadRecord {
+    std::string directory;
+    uint8_t* atlasText = nullptr;  // memory manager
+    uint32_t atlasSize = 0;
+    uint8_t* jsonText = nullptr;
+    uint32_t jsonSize = 0;
+    CSkeletonModel* model = nullptr;
+    std::vector<SkeletonPageImage> pages;
+
+    SkeletonLoadRecord() = default;
+    SkeletonLoadRecord(const SkeletonLoadRecord&) = delete;
+    SkeletonLoadRecord& operator=(const SkeletonLoadRecord&) = delete;
+    ~SkeletonLoadRecord() {
+        MemoryManager::Free(atlasText);
+        MemoryManager::Free(jsonText);
+        delete model;
+    }
+};
+
+void FreeSkeletonLoad(void* record) { delete static_cast<SkeletonLoadRecord*>(record); }
+
+void* SkeletonRequestArgument(int id) { return reinterpret_cast<void*>(static_cast<intptr_t>(id)); }
+
+Mutex* SkeletonRequestMutex() { return g_TextureLoadManager != nullptr ? g_TextureLoadManager->RequestMutex() : nullptr; }
+
+// A text's read is done: the bytes become the request's (when it is still
+// queued and they are not empty) and one read fewer is pending.
+void OnSkeletonTextLoaded(uint8_t* bytes, uint32_t size, int id, bool atlas) {
+    Mutex* mutex = SkeletonRequestMutex();
+    if (mutex != nullptr) mutex->Lock();
+    SpriteLoadRequest* r = g_TextureLoadManager != nullptr ? g_TextureLoadManager->FindSpriteRequest(id) : nullptr;
+    auto* load = r != nullptr ? static_cast<SkeletonLoadRecord*>(r->skeletonLoad) : nullptr;
+    if (load != nullptr && bytes != nullptr && size > 0) {
+        (atlas ? load->atlasText : load->jsonText) = bytes;
+        (atlas ? load->atlasSize : load->jsonSize) = size;
+        bytes = nullptr;
+    }
+    if (r != nullptr) r->pending.fetch_sub(1);
+    if (mutex != nullptr) mutex->Unlock();
+    MemoryManager::Free(bytes);
+}
+
+void SpriteLoad_OnAtlasLoaded(void* bytes, uint32_t size, void* user) {
+    OnSkeletonTextLoaded(static_cast<uint8_t*>(bytes), size, static_cast<int>(reinterpret_cast<intptr_t>(user)), true);
+}
+
+void SpriteLoad_OnSkeletonJsonLoaded(void* bytes, uint32_t size, void* user) {
+    OnSkeletonTextLoaded(static_cast<uint8_t*>(bytes), size, static_cast<int>(reinterpret_cast<intptr_t>(user)), false);
+}
+
+// A job dropped unrun holds nothing: the load stays with its request.
+void SpriteLoad_DropSkeletonJob(void*) {}
+
+int SpriteLoad_FinishSkeletonJob(void* argument);
+
+bool QueueFinishSkeletonJob(int id) {
+    return g_JobManager != nullptr &&
+           g_JobManager->AddJob(SpriteLoad_FinishSkeletonJob, SpriteLoad_DropSkeletonJob, SkeletonRequestArgument(id), -1,
+                                nullptr, 0, false) >= 0;
+}
+
+// On a job worker: once both reads are done, the model is read from the
+// texts and its pages decoded, away from the request (which the main thread
+// may delete meanwhile: the load is then freed here), and handed back for
+// the main thread to make the page textures and give the sprite the model.
+// Missing texts or a model that does not read fail the request (13).
+int SpriteLoad_FinishSkeletonJob(void* argument) {
+    const int id = static_cast<int>(reinterpret_cast<intptr_t>(argument));
+    Mutex* mutex = SkeletonRequestMutex();
+    if (mutex == nullptr) return 0;
+    mutex->Lock();
+    SpriteLoadRequest* r = g_TextureLoadManager->FindSpriteRequest(id);
+    if (r == nullptr) {
+        mutex->Unlock();
+        return 0;
+    }
+    if (r->pending.load() > 0) {
+        // Reads still under way: the job looks again later, or, when it
+        // cannot be queued again, the load fails rather than waiting forever.
+        const bool queued = QueueFinishSkeletonJob(id);
+        if (!queued) r->state.store(SPRREQ_READ_FAILED);
+        mutex->Unlock();
+        return 0;
+    }
+    auto* load = static_cast<SkeletonLoadRecord*>(r->skeletonLoad);
+    r->skeletonLoad = nullptr;
+    mutex->Unlock();
+    bool read = false;
+    std::string notes, error;
+    if (load != nullptr && load->atlasText != nullptr && load->jsonText != nullptr) {
+        load->model = new CSkeletonModel();
+        read = load->model->ReadAtlasText(load->atlasText, load->atlasSize, load->directory, load->pages, notes, error) &&
+               load->model->ReadSkeletonText(load->jsonText, load->jsonSize, notes, error);
+        if (!read) notes += "Error: " + error + "\n";
+    }
+    mutex->Lock();
+    r = g_TextureLoadManager->FindSpriteRequest(id);
+    if (r != nullptr) {
+        r->skeletonLoad = load;
+        load = nullptr;
+        r->report += notes;
+        r->state.store(read ? SPRREQ_DECODED : SPRREQ_READ_FAILED);
+    }
+    mutex->Unlock();
+    delete load;
+    return 0;
+}
+
+// A skeleton's request: each text is read from the save area at once, or
+// from the bundle by its reader, or counted as missing; a job then makes the
+// model from them.
 int32_t AddSkeletonRequest(const char* path, int32_t index, int32_t frames, int32_t xOrigin, int32_t yOrigin,
                            bool prefetch) {
-    std::string directory, base;
-    Skeleton_SplitPath(path, directory, base);
-    const bool texts = File_Exists((directory + base + ".atlas").c_str()) && File_Exists((directory + base + ".json").c_str());
     auto* r = new SpriteLoadRequest(path, index, frames, xOrigin, yOrigin, prefetch);
     r->skeleton = true;
+    auto* load = new SkeletonLoadRecord();
+    std::string base;
+    Skeleton_SplitPath(path, load->directory, base);
+    r->skeletonLoad = load;
+    r->freeSkeleton = FreeSkeletonLoad;
+    r->pending.store(2);
     g_TextureLoadManager->ProcessSpriteRequest(r, true);
-    Mutex* mutex = g_TextureLoadManager->RequestMutex();
-    if (mutex != nullptr) mutex->Lock();
-    r->state.store(texts ? SPRREQ_DECODED : SPRREQ_READ_FAILED);
-    if (mutex != nullptr) mutex->Unlock();
+    const int id = r->id;
+    const std::string files[2] = {load->directory + base + ".atlas", load->directory + base + ".json"};
+    const LoadSaveBundleCallback completions[2] = {SpriteLoad_OnAtlasLoaded, SpriteLoad_OnSkeletonJsonLoaded};
+    for (int i = 0; i < 2; ++i) {
+        const char* file = files[i].c_str();
+        if (LoadSave_SaveFileExists(file)) {
+            uint32_t size = 0;
+            uint8_t* bytes = LoadSave_ReadSaveFile(file, &size);
+            completions[i](bytes, size, SkeletonRequestArgument(id));
+        } else if (!LoadSave_BundleFileExists(file) || !LoadSave_ProcessBundleFile(file, completions[i], SkeletonRequestArgument(id))) {
+            OnSkeletonTextLoaded(nullptr, 0, id, i == 0);
+        }
+    }
+    // Without a job system the job runs here.
+    if (!QueueFinishSkeletonJob(id)) SpriteLoad_FinishSkeletonJob(SkeletonRequestArgument(id));
     return index;
 }
 
@@ -229,7 +356,14 @@ int32_t Sprite_AddExt(const char* path, int32_t frames, int32_t xOrigin, int32_t
 
 bool Sprite_FinishAsyncLoad(CSprite* sprite, SpriteLoadRequest* r) {
     if (r->skeleton) {
-        if (!sprite->LoadSkeletonFile(r->fileName.c_str())) return false;
+        // The worker's model gets its page textures here, on the main
+        // thread, and goes to the sprite.
+        auto* load = static_cast<SkeletonLoadRecord*>(r->skeletonLoad);
+        if (load == nullptr || load->model == nullptr || !load->model->IsValid()) return false;
+        load->model->CreatePageTextures(load->pages);
+        load->model->NewGeneration();
+        sprite->AdoptSkeletonModel(load->model);
+        load->model = nullptr;
         Sprite_InstancesDirty(sprite->index);
         return true;
     }

@@ -12,6 +12,11 @@ bool CSprite::LoadSkeletonFile(const char* path) {
         delete model;
         return false;
     }
+    AdoptSkeletonModel(model);
+    return true;
+}
+
+void CSprite::AdoptSkeletonModel(CSkeletonModel* model) {
     const int32_t keepIndex = index;
     const char* keepName = name;
     Clear();
@@ -21,5 +26,4 @@ bool CSprite::LoadSkeletonFile(const char* path) {
     kind = SPRITE_SKELETON;
     frameCount = INT32_MAX;
     collisionKind = COLLISION_BBOX;
-    return true;
 }

@@ -9,6 +9,10 @@
 #include "tools/gamebuild/SequenceSection.h"
 #include "tools/gamebuild/VectorDescription.h"
 
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <fstream>
 #include <optional>
 
 namespace gamebuild {
@@ -62,6 +66,9 @@ struct SpriteDefinition {
     bool skeleton = false;
     int32_t skeletonVersion = 2;
     std::string skeletonJson, skeletonAtlas;
+    // The atlas's first page image beside it, which a single-image record
+    // (data version below 2) carries after the texts; empty when missing.
+    std::vector<uint8_t> skeletonPageImage;
 };
 
 struct EmbeddedDefinition {
@@ -110,11 +117,43 @@ void WriteNineSlice(Chunk& chunk, const SpriteDefinition& s, LabelId label) {
 }
 
 // The four chunks, once every section is read.
+// A PNG's size from its header; false (sizes left alone) for anything else.
+bool SkeletonPngSize(const std::vector<uint8_t>& png, int32_t& width, int32_t& height) {
+    static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (png.size() < 24 || !std::equal(kSignature, kSignature + 8, png.begin()) ||
+        !std::equal(png.begin() + 12, png.begin() + 16, "IHDR"))
+        return false;
+    const auto word = [&](size_t at) {
+        return static_cast<uint32_t>(png[at]) << 24 | static_cast<uint32_t>(png[at + 1]) << 16 |
+               static_cast<uint32_t>(png[at + 2]) << 8 | png[at + 3];
+    };
+    if (word(16) > INT32_MAX || word(20) > INT32_MAX) return false;
+    width = static_cast<int32_t>(word(16));
+    height = static_cast<int32_t>(word(20));
+    return true;
+}
+
+// The first page name of an atlas text: its first line that is not blank.
+std::string SkeletonFirstAtlasPage(const std::string& atlas) {
+    size_t start = 0;
+    while (start < atlas.size()) {
+        size_t end = atlas.find('\n', start);
+        if (end == std::string::npos) end = atlas.size();
+        std::string line = atlas.substr(start, end - start);
+        while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back()))) line.pop_back();
+        const size_t first = line.find_first_not_of(" \t");
+        if (first != std::string::npos) return line.substr(first);
+        start = end + 1;
+    }
+    return "";
+}
+
 // The skeleton payload: the pages' entries, the data version, a word not
-// read, the text lengths, then by version: three words of a single page
-// image (below 2, written as zeros with no image), or the page count (2 and
-// 3); the scrambled texts, and for 2 and 3 a width, height, word record per
-// page (the size of the entry's texture page).
+// read, the text lengths, then by version: a single page image's width,
+// height and byte count (below 2), or the page count (2 and 3); the
+// scrambled texts, then below 2 the page image's bytes, and for 2 and 3 a
+// width, height, word record per page (the size of the entry's texture
+// page).
 void WriteSkeletonPayload(Chunk& chunk, const SpriteDefinition& s, const SpriteModel& m) {
     chunk.U32(static_cast<uint32_t>(s.frames.size()));
     for (const std::optional<size_t>& frame : s.frames) chunk.OffsetOf(frame ? m.entries[*frame].label : kNoLabel);
@@ -123,13 +162,21 @@ void WriteSkeletonPayload(Chunk& chunk, const SpriteDefinition& s, const SpriteM
     chunk.U32(static_cast<uint32_t>(s.skeletonJson.size()));
     chunk.U32(static_cast<uint32_t>(s.skeletonAtlas.size()));
     const bool pageRecords = s.skeletonVersion >= 2 && s.skeletonVersion < 4;
-    if (s.skeletonVersion < 2) for (int k = 0; k < 3; ++k) chunk.U32(0);
+    const bool singleImage = s.skeletonVersion < 2;
+    if (singleImage) {
+        int32_t width = 0, height = 0;
+        SkeletonPngSize(s.skeletonPageImage, width, height);
+        chunk.I32(width);
+        chunk.I32(height);
+        chunk.U32(static_cast<uint32_t>(s.skeletonPageImage.size()));
+    }
     if (pageRecords) chunk.U32(static_cast<uint32_t>(s.frames.size()));
     for (const std::string& text : {s.skeletonJson, s.skeletonAtlas}) {
         std::vector<uint8_t> bytes(text.begin(), text.end());
         Skeleton_Scramble(bytes.data(), bytes.size());
         chunk.Bytes(bytes.data(), bytes.size());
     }
+    if (singleImage) chunk.Bytes(s.skeletonPageImage.data(), s.skeletonPageImage.size());
     if (!pageRecords) {
         chunk.Align(4);
         return;
@@ -416,6 +463,11 @@ void ReadSpriteLine(const Line& line, const Section& section, SpriteDefinition& 
             const std::vector<uint8_t> atlas = ReadBinaryFile(path.substr(0, path.size() - 5) + ".atlas");
             s.skeletonJson.assign(json.begin(), json.end());
             s.skeletonAtlas.assign(atlas.begin(), atlas.end());
+            const std::string page = SkeletonFirstAtlasPage(s.skeletonAtlas);
+            const size_t slash = path.find_last_of('/');
+            const std::string pagePath = (slash == std::string::npos ? "" : path.substr(0, slash + 1)) + page;
+            s.skeletonPageImage.clear();
+            if (!page.empty() && std::ifstream(pagePath).good()) s.skeletonPageImage = ReadBinaryFile(pagePath);
         } catch (const Error& e) {
             line.Fail(e.what());
         }
@@ -455,6 +507,9 @@ void SpriteSectionHandler(const Section& section, Game& game) {
         section.Fail("a vector sprite has a versioned layout and no frames or masks");
     if (sprite.skeleton && (sprite.layout < 1 || sprite.vector || !sprite.masks.empty()))
         section.Fail("a skeleton sprite has a versioned layout, no masks, and is not a vector sprite");
+    int32_t pageWidth = 0, pageHeight = 0;
+    if (sprite.skeleton && sprite.skeletonVersion < 2 && !SkeletonPngSize(sprite.skeletonPageImage, pageWidth, pageHeight))
+        section.Fail("a single-image skeleton (skeleton_version below 2) needs its atlas's first page, a PNG, beside the atlas");
     model.sprites.push_back(std::move(sprite));
     game.AtFinish("sprites", 0, WriteAll);
 }

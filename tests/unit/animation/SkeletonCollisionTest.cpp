@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Files/Animation/SkeletonPlayer.h"
@@ -31,9 +32,9 @@ std::vector<float> SkelOutline(CSkeletonPlayer& p) {
     return points;
 }
 
-// A square sprite of side `size` whose mask is the disc of radius r about
-// pixel (cu, cv): a pixel is set when its centre lies in the disc.
-std::unique_ptr<CSprite> SkelDiscSprite(int size, float cu, float cv, float r, int xOrigin, int yOrigin) {
+// A square sprite of side `size` whose mask holds the pixels `solid` picks.
+template <typename Solid>
+std::unique_ptr<CSprite> SkelMaskSprite(int size, int xOrigin, int yOrigin, Solid solid) {
     auto sprite = std::make_unique<CSprite>();
     sprite->width = sprite->height = size;
     sprite->xOrigin = xOrigin;
@@ -42,7 +43,7 @@ std::unique_ptr<CSprite> SkelDiscSprite(int size, float cu, float cv, float r, i
     sprite->bbox = {0, 0, static_cast<float>(size - 1), static_cast<float>(size - 1)};
     std::vector<uint32_t> pixels;
     for (int v = 0; v < size; ++v)
-        for (int u = 0; u < size; ++u) pixels.push_back((u - cu) * (u - cu) + (v - cv) * (v - cv) <= r * r ? 0xFF000000u : 0);
+        for (int u = 0; u < size; ++u) pixels.push_back(solid(u, v) ? 0xFF000000u : 0);
     const int32_t bytes = sprite->MaskStride() * size;
     sprite->masks = static_cast<SpriteMask*>(MemoryManager::Alloc(sizeof(SpriteMask), __FILE__, __LINE__, true));
     sprite->masks[0] = {bytes, static_cast<uint8_t*>(MemoryManager::Alloc(bytes, __FILE__, __LINE__, true))};
@@ -51,6 +52,14 @@ std::unique_ptr<CSprite> SkelDiscSprite(int size, float cu, float cv, float r, i
     sprite->BuildFrameMask(nullptr, sprite->masks[0].bits, pixels.data(), static_cast<int64_t>(pixels.size()),
                            MASK_PRECISE, 0);
     return sprite;
+}
+
+// The disc of radius r about pixel (cu, cv): a pixel is set when its centre
+// lies in the disc.
+std::unique_ptr<CSprite> SkelDiscSprite(int size, float cu, float cv, float r, int xOrigin, int yOrigin) {
+    return SkelMaskSprite(size, xOrigin, yOrigin, [&](int u, int v) {
+        return (u - cu) * (u - cu) + (v - cv) * (v - cv) <= r * r;
+    });
 }
 
 struct SkeletonCollision : testing::Test {
@@ -126,6 +135,69 @@ TEST_F(SkeletonCollision, SpriteMasksAgreeWithShapely) {
     sprite->frameCount = 0;
     EXPECT_FALSE(p.CollideSprite(sprite.get(), {0, 0, 100, 100}, 0, {0, 50, 80, 1, 1, 30}, 50, 50, 1, 1, 0));
     EXPECT_FALSE(p.CollideSprite(nullptr, {0, 0, 100, 100}, 0, {0, 50, 80, 1, 1, 30}, 50, 50, 1, 1, 0));
+}
+
+// Masks whose only set pixels are one edge column or row: the scan must
+// reach the first and last pixels of the mask's box, upright, mirrored
+// either way and doubled. Each strip lands where the sprite's scale puts
+// mask pixel k (room = position + scale * (k - origin), a doubled pixel two
+// wide), either inside the upright hit box (x 42..62, y 30..70) or five
+// pixels clear of it.
+TEST_F(SkeletonCollision, MaskEdgesAreScannedToTheirLastPixel) {
+    constexpr int kSize = 24, kOrigin = 12;
+    struct Case {
+        bool column;  // a column strip at u = k, else a row strip at v = k
+        int k;
+        float xScale, yScale;
+        float target;  // the room x (column) or y (row) the strip starts at
+    };
+    std::vector<Case> cases;
+    for (bool column : {true, false})
+        for (int k : {0, kSize - 1})
+            for (const auto& scale : {std::pair{1.f, 1.f}, {-1.f, 1.f}, {1.f, -1.f}, {2.f, 2.f}})
+                for (float target : column ? std::vector<float>{52, 37} : std::vector<float>{50, 75})
+                    cases.push_back({column, k, scale.first, scale.second, target});
+    CSkeletonPlayer p(&model);
+    p.ApplyPose(nullptr, nullptr, 0, 50, 80, 1, 1, 0);
+    std::string input = SkelPolygonLine("poly", SkelOutline(p));
+    struct Placed {
+        float x, y;
+    };
+    std::vector<Placed> placed;
+    // The room pixels mask pixels a..b cover along one axis.
+    const auto span = [](float at, float scale, int a, int b, float& first, float& last) {
+        const float e0 = at + scale * (a - kOrigin), e1 = at + scale * (b + 1 - kOrigin) - (scale > 0 ? 1 : -1);
+        first = std::min(e0, e1), last = std::max(e0, e1);
+    };
+    for (const Case& c : cases) {
+        // The strip's axis puts mask pixel k at the target; the other axis
+        // centres the sprite on the box (x 52, y 50).
+        const float along = c.target - (c.column ? c.xScale : c.yScale) * (c.k - kOrigin);
+        const Placed at = c.column ? Placed{along, 50} : Placed{52, along};
+        placed.push_back(at);
+        float x0, x1, y0, y1;
+        span(at.x, c.xScale, c.column ? c.k : 0, c.column ? c.k : kSize - 1, x0, x1);
+        span(at.y, c.yScale, c.column ? 0 : c.k, c.column ? kSize - 1 : c.k, y0, y1);
+        char line[96];
+        std::snprintf(line, sizeof line, "pixels %f %f %f %f\n", x0, y0, x1, y1);
+        input += line;
+    }
+    const std::vector<double> answer = ShapelyAnswers(input);
+    ASSERT_EQ(answer.size(), cases.size());
+    int hits = 0;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        ASSERT_NE(answer[i], -1) << "case at an edge: " << i;
+        auto sprite = SkelMaskSprite(kSize, kOrigin, kOrigin, [&](int u, int v) { return (c.column ? u : v) == c.k; });
+        const float reach = 2 * kSize + 2;
+        const SpriteRect box = {placed[i].x - reach, placed[i].y - reach, placed[i].x + reach, placed[i].y + reach};
+        EXPECT_EQ(p.CollideSprite(sprite.get(), box, 0, {0, 50, 80, 1, 1, 0}, placed[i].x, placed[i].y, c.xScale, c.yScale,
+                                  0),
+                  answer[i] == 1)
+            << (c.column ? "column " : "row ") << c.k << " scale " << c.xScale << "," << c.yScale << " at " << c.target;
+        hits += answer[i] == 1;
+    }
+    EXPECT_EQ(hits, static_cast<int>(cases.size()) / 2);
 }
 
 // Two skeletons collide where their outlines cross; one whose polygon lies

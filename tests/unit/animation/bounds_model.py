@@ -10,6 +10,9 @@ a polygon, 0 when every polygon lies more than 1.5 units away, and -1 when
 the answer rests on single pixels at an edge (a case the test must avoid).
 "edges x0 y0 ..." prints 1 when that polygon's outline meets a polygon's
 outline, and "within x0 y0 ..." 1 when a polygon holds it wholly.
+"pixels X1 Y1 X2 Y2" prints 1 when a polygon's interior holds a whole-number
+point of that box, 0 when none lies inside or on an outline, and -1 when one
+lies on an outline (a case the test must avoid).
 A point is inside when the polygon's interior holds it; a line piece hits
 when it meets an edge; a rectangle when its diagonal or an edge meets one
 (no containment, as the runner's test has none).
@@ -54,6 +57,12 @@ for raw in sys.stdin:
     elif kind == 'within':
         other = Polygon(list(zip(v[0::2], v[1::2])))
         print(int(any(p.contains(other) for p in polygons)))
+    elif kind == 'pixels':
+        points = [Point(x, y) for x in range(int(v[0]), int(v[2]) + 1) for y in range(int(v[1]), int(v[3]) + 1)]
+        if any(p.contains(q) for p in polygons for q in points):
+            print(1)
+        else:
+            print(-1 if any(p.exterior.distance(q) < 1e-6 for p in polygons for q in points) else 0)
     elif kind == 'area':
         print('%.9g' % polygons[int(v[0])].intersection(polygons[int(v[1])]).area)
     elif kind == 'rect':

@@ -124,9 +124,9 @@ TEST_F(SpriteChunks, EmbeddedPagesCarryTheirBytesAndPNGSize) {
 
 // A skeleton sprite written from the stickman fixture's texts (stored
 // scrambled: the JSON's keys are not in the file) loads as a skeleton
-// sprite with its model, its atlas page the texture of its frame; other
-// data versions leave it a skeleton sprite without a model and print the
-// error lines.
+// sprite with its model, its atlas page the texture of its frame; a
+// single-image record gives its one page the record's size; versions from 4
+// leave it a skeleton sprite without a model and print the error lines.
 TEST_F(SpriteChunks, SkeletonSpritesCarryTheirTextsScrambled) {
     const std::string json = std::string(QX_SOURCE_DIR) + "/tests/unit/animation/fixture/stickman.json";
     const auto source = [&](int version) {
@@ -158,8 +158,26 @@ TEST_F(SpriteChunks, SkeletonSpritesCarryTheirTextsScrambled) {
     // region (0, 0, 20 x 40 in the atlas) reaches past it in v.
     EXPECT_EQ(sprite->skeletonModel->atlas->pages[0].width, 32);
     EXPECT_EQ(output.find("Spine Error Detected"), std::string::npos) << output;
+    // A single-image record (version 1) carries the page image beside the
+    // e2e copy of the texts (a 64 x 64 PNG, as its header says): the model
+    // takes that size for its one page and, the image bytes being left
+    // unread, no texture.
+    const std::string single = std::string(QX_SOURCE_DIR) + "/tests/e2e/skeleton/cases/stickman.json";
+    ASSERT_TRUE(Load(BuildGame("[sprite spr_man]\ncollision = 3\nskeleton = \"" + single + "\"\nskeleton_version = 1\n")))
+        << output;
+    const CSprite* oneImage = Sprite_Get(0);
+    ASSERT_NE(oneImage, nullptr);
+    EXPECT_EQ(oneImage->kind, SPRITE_SKELETON);
+    EXPECT_EQ(oneImage->frameCount, INT32_MAX);
+    ASSERT_NE(oneImage->skeletonModel, nullptr);
+    ASSERT_TRUE(oneImage->skeletonModel->IsValid());
+    ASSERT_EQ(oneImage->skeletonModel->GetNumAtlasPages(), 1);
+    EXPECT_EQ(oneImage->skeletonModel->atlas->pages[0].width, 64);
+    EXPECT_EQ(oneImage->skeletonModel->atlas->pages[0].height, 64);
+    EXPECT_EQ(oneImage->skeletonModel->GetAtlasPageTexture(0), -1);
+    EXPECT_EQ(output.find("Spine Error Detected"), std::string::npos) << output;
     const std::string bangs(77, '!');
-    for (const int version : {1, 4}) {
+    for (const int version : {4}) {
         ASSERT_TRUE(Load(BuildGame(source(version)))) << output;
         const CSprite* broken = Sprite_Get(0);
         ASSERT_NE(broken, nullptr);
