@@ -1,0 +1,61 @@
+#!/bin/bash
+# Runs the runner with -debug on buttons.unx under a private Xvfb. The
+# game's view "Buttons" (at 100, 100, its section open) holds two buttons,
+# a sprite frame shown 64 x 64 and a sprite button. A press queues the
+# button's script for the next async pass, which calls it once with the
+# number 0; once "Press" has run, the reference of "Second" reads a text
+# and the button is disabled, so a click on it calls nothing. The sprite
+# button steps the shown frame: red, then green, then red again (frame 2
+# of 2 wraps to 0), read back from the X server.
+# usage: buttons_test.sh RUNNER GAME READ_PIXEL CLOSE_WINDOW
+set -uo pipefail
+runner="$1" game="$2" read_pixel="$3" close_window="$4"
+. "$(dirname "$0")/../xvfb_env.sh"
+xvfb_env_begin buttons
+
+xvfb_start || exit 1
+stage_runner "$work" "$runner"
+cp "$game" "$work/assets/game.unx"
+out="$work/output"
+: >"$out"
+timeout -k 2 120 "$work/Quoxel" -debug >"$out" 2>&1 </dev/null &
+pid=$!
+wait_for_log "ten frames drawn" "$pid" 100 0.1 ||
+  { cat "$out"; echo "FAIL: the game did not draw ten frames" >&2; exit 1; }
+wid="$(window_titled "Buttons E2E" 20 0.1)" || { cat "$out"; kill "$pid"; exit 1; }
+xdotool windowfocus --sync "$wid"
+sleep 0.3
+
+click() { # X Y (window)
+  xdotool mousemove --window "$wid" "$1" "$2"; sleep 0.2
+  xdotool mousedown 1; sleep 0.1; xdotool mouseup 1; sleep 0.2
+}
+# The frame image fills (308, 226) to (372, 290); the sprite button's image
+# lies around (136, 308).
+frame_x=340 frame_y=258
+
+expect_pixel "$frame_x" "$frame_y" FF0000 "frame 0 of the sprite"
+expect_pixel 136 308 FF0000 "the sprite button's image of frame 0"
+
+click 183 193
+wait_for_log '^second pressed$' "$pid" 50 0.1 || fail "a click on Second did not call its script"
+click 183 164
+wait_for_log '^pressed at frame [0-9]* with 0$' "$pid" 50 0.1 || fail "a click on Press did not call its script with 0"
+# Second's reference now reads a text: the button is disabled.
+sleep 0.3
+click 183 193
+sleep 0.5
+[ "$(grep -c '^second pressed$' "$out")" = 1 ] || fail "the disabled Second still called its script"
+[ "$(grep -c '^pressed at frame' "$out")" = 1 ] || fail "one press of Press called its script more than once"
+
+click 136 308
+wait_for_log '^picked frame 1$' "$pid" 50 0.1 || fail "a click on the sprite button did not call its script"
+sleep 0.3
+expect_pixel "$frame_x" "$frame_y" 00FF00 "frame 1 of the sprite"
+click 136 308
+wait_for_log '^picked frame 2$' "$pid" 50 0.1 || fail "a second click on the sprite button did not call its script"
+sleep 0.3
+expect_pixel "$frame_x" "$frame_y" FF0000 "frame 2 of 2, wrapped to frame 0"
+
+close_and_wait
+report "buttons test passed"
