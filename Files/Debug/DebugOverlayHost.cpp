@@ -6,6 +6,7 @@
 #include "Files/Debug/DebugLog.h"
 #include "Files/Debug/DebugOverlay.h"
 #include "Files/Debug/DebugOverlayBackends.h"
+#include "Files/Debug/DebugOverlayFonts.h"
 #include "Files/Debug/DebugOverlayWindows.h"
 #include "Files/Graphics/Graphics.h"
 
@@ -50,6 +51,7 @@ void DebugOverlay_Init() {
         DebugOverlay_CreateWindows();
     }
     if (s_initialised && s_frameOpen == 0) {
+        DebugOverlay_ProcessFontRequests();
         ImGui_ImplQX_NewFrame();
         ImGui_ImplQXGfx_NewFrame();
         ImGui::NewFrame();

@@ -16,11 +16,15 @@
 #include "Files/Code/TextBuffer.h"
 #include "Files/Debug/DbgRef.h"
 #include "Files/Debug/Debug.h"
+#include "Files/Debug/DebugOverlayFonts.h"
 #include "Files/Debug/DebugView.h"
+#include "Files/IO/Linux/LoadSave.h"
 #include "Files/Variable/Variable_Global.h"
+#include "Platform/MemoryManager.h"
 
 #include <algorithm>
 #include <cfloat>
+#include <climits>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -302,6 +306,25 @@ void F_DbgSprite(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     }
 }
 
+// Queues a font file of the save area, else of the bundle, for its glyphs
+// to be merged into the overlay's font; a file in neither does nothing.
+void F_DbgAddFontGlyphs(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+    if (argc < 1) return;
+    const char* name = Arg_GetString(args, 0);
+    const int32_t pixelSize = DebugViewInt(argc, args, 1, 8);
+    const int32_t rangeKind = DebugViewInt(argc, args, 2, -1);
+    uint32_t size = 0;
+    uint8_t* data = LoadSave_SaveFileExists(name) ? LoadSave_ReadSaveFile(name, &size)
+                    : LoadSave_BundleFileExists(name) ? LoadSave_ReadBundleFile(name, &size)
+                                                      : nullptr;
+    if (data == nullptr) return;
+    if (size > static_cast<uint32_t>(INT32_MAX)) {
+        MemoryManager::Free(data);
+        return;
+    }
+    DebugOverlay_QueueFontRequest(data, static_cast<int>(size), pixelSize, rangeKind);
+}
+
 constexpr BuiltinTableEntry kDebugViewBuiltins[] = {
     {"dbg_view", F_DbgView, -1},
     {"dbg_section", F_DbgSection, -1},
@@ -323,6 +346,7 @@ constexpr BuiltinTableEntry kDebugViewBuiltins[] = {
     {"dbg_button", F_DbgButton, -1},
     {"dbg_sprite_button", F_DbgSpriteButton, -1},
     {"dbg_sprite", F_DbgSprite, -1},
+    {"dbg_add_font_glyphs", F_DbgAddFontGlyphs, -1},
 };
 
 }  // namespace
