@@ -57,5 +57,28 @@ wait_for_log '^picked frame 2$' "$pid" 50 0.1 || fail "a second click on the spr
 sleep 0.3
 expect_pixel "$frame_x" "$frame_y" FF0000 "frame 2 of 2, wrapped to frame 0"
 
+# The view dragged by its title bar to the right is written to the save
+# area's window-places file once the GUI saves its settings, and a second
+# run opens it where it was left.
+places="$HOME/.config/ButtonsE2E/imgui.ini"
+xdotool mousemove --window "$wid" 200 110; sleep 0.2
+xdotool mousedown 1; sleep 0.1
+for x in 300 400 500 600 700; do xdotool mousemove --window "$wid" "$x" 110; sleep 0.1; done
+xdotool mouseup 1; sleep 0.2
+for _ in $(seq 100); do grep -q '^\[Window\]\[Buttons\]' "$places" 2>/dev/null && break; sleep 0.1; done
+grep -A1 '^\[Window\]\[Buttons\]' "$places" 2>/dev/null | grep -q '^Pos=600,100$' ||
+  fail "the dragged view's place was not written: $(cat "$places" 2>/dev/null)"
+ls -a "$(dirname "$places")" | grep -q '\.tmp$' && fail "a temporary file was left beside the places file"
+close_and_wait
+
+: >"$out"
+timeout -k 2 120 "$work/Quoxel" -debug >"$out" 2>&1 </dev/null &
+pid=$!
+wait_for_log "ten frames drawn" "$pid" 100 0.1 || fail "the second run did not draw ten frames"
+wid="$(window_titled "Buttons E2E" 20 0.1)" || { cat "$out"; kill "$pid"; exit 1; }
+sleep 0.5
+expect_pixel 183 164 CC6633 "the room where the view was first"
+pixel="$("$read_pixel" "$wid" 683 164)"
+[ "$pixel" != CC6633 ] || fail "the second run did not open the view where it was left"
 close_and_wait
 report "buttons test passed"
