@@ -43,6 +43,7 @@ void DebugOverlay_CreateWindows() {
     QXDebugWindowBase* last = s_windows->next;
     last = last->next = new QXMemoryView();
     last = last->next = new QXTextureView();
+    last = last->next = new QXFlexPanelView();
     last->next = new QXDebugViewControl();
 }
 
