@@ -10,6 +10,7 @@
 
 #include <imgui.h>
 
+#include "Files/Debug/DebugAudioMix.h"
 #include "Files/Debug/DebugConsole.h"
 
 struct DebugOverlayMarker;
@@ -88,6 +89,19 @@ public:
     int selected = -1;
     CompletionList candidates;
     ConsoleHistory history;
+};
+
+// The audio engine's mixed output graphed per block and channel, and its
+// playing, paused and stopped voices.
+class QXAudioWindow : public QXDebugWindowBase {
+public:
+    QXAudioWindow() : QXDebugWindowBase("Audio", 0x10) {}
+    void Draw() override;
+
+    std::vector<DebugAudioMix> mixes;  // the blocks shown, until newer ones come
+    // The sample range seen so far, never reset.
+    float minimumSeen = 3.4028235e38f;
+    float maximumSeen = 1.1754944e-38f;
 };
 
 // Memory and collector figures with their last 999 frames graphed.
