@@ -6,7 +6,9 @@
 # number 0; once "Press" has run, the reference of "Second" reads a text
 # and the button is disabled, so a click on it calls nothing. The sprite
 # button steps the shown frame: red, then green, then red again (frame 2
-# of 2 wraps to 0), read back from the X server.
+# of 2 wraps to 0), read back from the X server. The menu bar and the view
+# are compared with reference pictures; a dragged view is placed there
+# again by a second run.
 # usage: buttons_test.sh RUNNER GAME READ_PIXEL CLOSE_WINDOW
 set -uo pipefail
 runner="$1" game="$2" read_pixel="$3" close_window="$4"
@@ -33,6 +35,19 @@ click() { # X Y (window)
 # The frame image fills (308, 226) to (372, 290); the sprite button's image
 # lies around (136, 308).
 frame_x=340 frame_y=258
+
+# The menu bar's rows and the view, before anything is clicked, match the
+# references (looked over by eye once) within ImageMagick's 5 % fuzz.
+refs="$(dirname "$0")"
+import -window "$wid" "$work/shot.png"
+matches_reference() { # GEOMETRY REFERENCE WHAT
+  local differing
+  convert "$work/shot.png" -crop "$1" +repage "$work/part.png"
+  differing="$(compare -metric AE -fuzz 5% "$refs/$2" "$work/part.png" null: 2>&1)"
+  [ "${differing%%.*}" -le 200 ] 2>/dev/null || fail "$3 differs from $2 in $differing pixels"
+}
+matches_reference 1280x19+0+0 ref_menu_bar.png "the menu bar"
+matches_reference 400x400+100+100 ref_buttons_view.png "the Buttons view"
 
 expect_pixel "$frame_x" "$frame_y" FF0000 "frame 0 of the sprite"
 expect_pixel 136 308 FF0000 "the sprite button's image of frame 0"
