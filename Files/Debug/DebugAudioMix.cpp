@@ -9,7 +9,12 @@
 namespace {
 
 std::mutex s_mixLock;
-std::vector<DebugAudioMix> s_pendingMixes;
+// Never destroyed: the device thread may still hand a block over while the
+// process's static destructors run.
+std::vector<DebugAudioMix>& PendingMixes() {
+    static auto* mixes = new std::vector<DebugAudioMix>();
+    return *mixes;
+}
 // A block larger than this (a second of 8 float channels) is not kept.
 constexpr int64_t kLargestKeptBlock = 48000LL * 8 * 4;
 
@@ -32,14 +37,15 @@ void DebugAudio_KeepBlock(const void* samples, int frames, int channels, int byt
     mix.channels = channels;
     mix.bytesPerSample = bytesPerSample;
     std::lock_guard<std::mutex> hold(s_mixLock);
-    if (static_cast<int>(s_pendingMixes.size()) >= kDebugAudioMixesKept) s_pendingMixes.erase(s_pendingMixes.begin());
-    s_pendingMixes.push_back(std::move(mix));
+    std::vector<DebugAudioMix>& pending = PendingMixes();
+    if (static_cast<int>(pending.size()) >= kDebugAudioMixesKept) pending.erase(pending.begin());
+    pending.push_back(std::move(mix));
 }
 
 std::vector<DebugAudioMix> DebugAudio_TakeMixes() {
     std::vector<DebugAudioMix> taken;
     std::lock_guard<std::mutex> hold(s_mixLock);
-    taken.swap(s_pendingMixes);
+    taken.swap(PendingMixes());
     return taken;
 }
 
