@@ -6,6 +6,8 @@
 #include "Files/Debug/DebugLog.h"
 #include "Files/Debug/DebugOverlay.h"
 #include "Files/Debug/DebugOverlayBackends.h"
+#include "Files/Debug/DebugOverlayFonts.h"
+#include "Files/Debug/DebugOverlayWindowPlaces.h"
 #include "Files/Debug/DebugOverlayWindows.h"
 #include "Files/Graphics/Graphics.h"
 
@@ -32,8 +34,8 @@ void DebugOverlay_ImGuiInit() {
     ImGui::StyleColorsDark();
     ImGui_ImplQX_Init();
     ImGui_ImplQXGfx_Init();
-    // The GUI would write its windows' places into the working directory;
-    // the overlay keeps none between runs.
+    // The GUI would write its windows' places into the working directory,
+    // in place; the overlay keeps them in the save area itself.
     ImGui::GetIO().IniFilename = nullptr;
     s_initialised = true;
     // From now on every console line is also kept for the log window.
@@ -50,6 +52,10 @@ void DebugOverlay_Init() {
         DebugOverlay_CreateWindows();
     }
     if (s_initialised && s_frameOpen == 0) {
+        DebugOverlay_ProcessFontRequests();
+        // The windows' places are read before any window of the first
+        // shown frame is made.
+        if ((static_cast<uint32_t>(DebugFlags) & OVERLAY_SHOWN) != 0) DebugOverlay_LoadWindowPlaces();
         ImGui_ImplQX_NewFrame();
         ImGui_ImplQXGfx_NewFrame();
         ImGui::NewFrame();

@@ -5,6 +5,7 @@
 #include "Files/Debug/DebugClassicDraw.h"
 #include "Files/Debug/DebugOverlay.h"
 #include "Files/Debug/DebugOverlayBackends.h"
+#include "Files/Debug/DebugOverlayWindowPlaces.h"
 #include "Files/Debug/DebugOverlayWindows.h"
 #include "Files/Debug/DebugView.h"
 #include "Files/Graphics/Graphics.h"
@@ -87,6 +88,7 @@ void DrawOverlay() {
     ImGui::Render();
     ImGui_ImplQXGfx_RenderDrawData(ImGui::GetDrawData());
     DebugOverlay_CloseGuiFrame();
+    DebugOverlay_SaveWindowPlacesIfChanged();
     for (QXDebugWindowBase* w = DebugOverlay_Windows(); w != nullptr; w = w->next) w->StoreOpenFlag();
 }
 

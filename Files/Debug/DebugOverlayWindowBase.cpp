@@ -41,8 +41,10 @@ void DebugOverlay_CreateWindows() {
     s_windows = new QXFPSWindow();
     s_windows->next = new QXLogWindow();
     QXDebugWindowBase* last = s_windows->next;
+    last = last->next = new QXAudioWindow();
     last = last->next = new QXMemoryView();
     last = last->next = new QXTextureView();
+    last = last->next = new QXFlexPanelView();
     last->next = new QXDebugViewControl();
 }
 

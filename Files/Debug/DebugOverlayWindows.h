@@ -3,11 +3,14 @@
 // (DebugFlags) and of the collapsed word (DebugOverlayShown). The words are
 // authoritative between frames, the open flag during the frame-end pass,
 // which reconciles them at its start (SyncOpenFlag) and end (StoreOpenFlag).
+#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include <imgui.h>
 
+#include "Files/Debug/DebugAudioMix.h"
 #include "Files/Debug/DebugConsole.h"
 
 struct DebugOverlayMarker;
@@ -88,6 +91,19 @@ public:
     ConsoleHistory history;
 };
 
+// The audio engine's mixed output graphed per block and channel, and its
+// playing, paused and stopped voices.
+class QXAudioWindow : public QXDebugWindowBase {
+public:
+    QXAudioWindow() : QXDebugWindowBase("Audio", 0x10) {}
+    void Draw() override;
+
+    std::vector<DebugAudioMix> mixes;  // the blocks shown, until newer ones come
+    // The sample range seen so far, never reset.
+    float minimumSeen = 3.4028235e38f;
+    float maximumSeen = 1.1754944e-38f;
+};
+
 // Memory and collector figures with their last 999 frames graphed.
 class QXMemoryView : public QXDebugWindowBase {
 public:
@@ -115,6 +131,52 @@ public:
     float light[3] = {0.5f, 0.5f, 0.5f};
     int zoom = 1;
 };
+struct FlexNode;
+struct RValue;
+// What the FlexPanel window needs of the flex panel nodes, which sit above
+// the overlay: installed by the flex panel built-ins' registration.
+struct DebugFlexPanelHooks {
+    // A new node's id (-1 when none can be made); the node under an id, null
+    // once deleted (a script may delete any node it can name).
+    int32_t (*createNode)();
+    FlexNode* (*nodeAt)(int32_t id);
+    // Applies a struct to the node; false (with lastError) on an unknown key.
+    bool (*buildFromStruct)(FlexNode* node, RValue* value);
+    const char* (*lastError)();
+    void (*deleteTree)(FlexNode* node);
+};
+extern DebugFlexPanelHooks g_DebugFlexPanelHooks;
+
+// A flex-panel layout edited as JSON and drawn as boxes.
+class QXFlexPanelView : public QXDebugWindowBase {
+public:
+    static constexpr size_t kFlexPanelSourceSize = 16384;
+    QXFlexPanelView();
+    void Draw() override;
+    // Parses the source and builds the layout from it; a text that does not
+    // parse sets the status and keeps the layout there was.
+    void Rebuild();
+
+    // The node the layout was built in, held by its id.
+    FlexNode* Node() const;
+
+    std::vector<char> source;
+    int32_t nodeId = -1;
+    std::string status;  // empty: "ok"
+    bool rebuildRequested = true;
+};
+// A laid-out node's box, relative to where the tree is drawn.
+struct DebugFlexBox {
+    float x, y, width, height;
+};
+// The largest right and bottom edge of the nodes below the root, in the
+// root's coordinates (the root's own box left out).
+ImVec2 DebugOverlay_FlexExtent(const FlexNode* root);
+// 1, or less so that the extent fits the available size.
+float DebugOverlay_FlexScale(ImVec2 extent, ImVec2 available);
+// Every node's box, depth first from the root, scaled.
+std::vector<DebugFlexBox> DebugOverlay_FlexBoxes(const FlexNode* root, float scale);
+
 // The texture's display width in a content region of `available` pixels:
 // half the smallest power of two not below it.
 int DebugOverlay_TextureDisplayWidth(float available);

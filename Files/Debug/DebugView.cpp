@@ -3,13 +3,20 @@
 #include "Files/Debug/DebugView.h"
 
 #include "Files/Base/Console.h"
+#include "Files/Code/Code_Method.h"
 #include "Files/Code/RValueConvert.h"
+#include "Files/Code/RefKind.h"
 #include "Files/Code/SharedString.h"
 #include "Files/Code/StringParse.h"
 #include "Files/Code/TextBuffer.h"
 #include "Files/Debug/DbgRef.h"
 
+#include "Files/Graphics/GR_Texture.h"
 #include "Files/IO/Clipboard.h"
+#include "Files/Run/Run_ScriptCallbacks.h"
+#include "Files/Sprite/Sprite_Class.h"
+#include "Files/Sprite/Sprite_Table.h"
+#include "Files/Sprite/TexturePageEntry.h"
 #include "Platform/MemoryManager.h"
 
 #include <imgui.h>
@@ -76,6 +83,25 @@ bool DebugViewErase(List& list, const Item* item) {
     return false;
 }
 
+void DebugViewSaveRef(json_object* object, int32_t slot) {
+    const DbgRef* reference = DbgRef_Get(slot);
+    if (reference == nullptr || g_DebugViewJson.fromValue == nullptr) return;
+    RValue value;
+    if (!reference->Get(&value)) return;
+    json_object_object_add(object, reference->name.c_str(), g_DebugViewJson.fromValue(reference->name.c_str(), &value));
+    RValue_Free(&value);
+}
+
+void DebugViewLoadRef(int32_t slot, const char* key, json_object* json) {
+    const DbgRef* reference = DbgRef_Get(slot);
+    if (reference == nullptr || g_DebugViewJson.toValue == nullptr || reference->name != key) return;
+    RValue value;
+    RValue_InitUndefined(&value);
+    g_DebugViewJson.toValue(&value, key, json);
+    reference->Set(&value);
+    RValue_Free(&value);
+}
+
 }  // namespace
 
 DBGControl::DBGControl(int spans, const char* text) : span(spans), id(++s_nextControlId), label(text ? text : "") {}
@@ -97,21 +123,11 @@ void DBGRefControl::Draw() {
 DebugViewJson g_DebugViewJson = {};
 
 void DBGRefControl::Save(json_object* object) {
-    const DbgRef* reference = DbgRef_Get(ref);
-    if (!savesValue || reference == nullptr || g_DebugViewJson.fromValue == nullptr) return;
-    RValue value;
-    if (!reference->Get(&value)) return;
-    json_object_object_add(object, reference->name.c_str(), g_DebugViewJson.fromValue(reference->name.c_str(), &value));
-    RValue_Free(&value);
+    if (savesValue) DebugViewSaveRef(object, ref);
 }
 
 void DBGRefControl::Load(const char* key, json_object* json) {
-    const DbgRef* reference = DbgRef_Get(ref);
-    if (!savesValue || reference == nullptr || g_DebugViewJson.toValue == nullptr || reference->name != key) return;
-    RValue value;
-    RValue_InitUndefined(&value);
-    g_DebugViewJson.toValue(&value, key, json);
-    WriteBack(&value);
+    if (savesValue) DebugViewLoadRef(ref, key, json);
 }
 
 std::string DebugView_SectionJson(const DBGSection& section) {
@@ -181,6 +197,185 @@ void DBGSlider::DrawWidget(RValue* value, bool readable) {
         RValue_InitReal(&written, v);
         WriteBack(&written);
     }
+}
+
+// ---- Buttons and sprite frames ----
+
+namespace {
+
+// The reference's value when it reads a callable (the caller releases it).
+bool DebugViewReadCallable(int32_t slot, RValue* out) {
+    const DbgRef* reference = DbgRef_Get(slot);
+    if (reference == nullptr || !reference->Get(out)) return false;
+    if (RValue_IsCallable(out)) return true;
+    RValue_Free(out);
+    return false;
+}
+
+// Queues the callable behind a pressed button (the value is released).
+void DebugViewQueue(RValue* callable) {
+    Run_QueueScriptCallback(callable);
+    RValue_Free(callable);
+}
+
+// The frame a sprite control shows: the sprite its reference names (with
+// frames) and the page entry and texture of the frame its other reference
+// names; false when either reads nothing usable.
+struct DebugViewFrame {
+    const CSprite* sprite = nullptr;
+    const TPE* entry = nullptr;
+    const TexturePage* page = nullptr;
+    int index = 0;
+};
+
+bool DebugViewReadFrame(int32_t spriteSlot, int32_t frameSlot, DebugViewFrame* out) {
+    const DbgRef* spriteRef = DbgRef_Get(spriteSlot);
+    const DbgRef* frameRef = DbgRef_Get(frameSlot);
+    if (spriteRef == nullptr || frameRef == nullptr) return false;
+    RValue spriteValue, frameValue;
+    if (!spriteRef->Get(&spriteValue)) return false;
+    int32_t index = -1;
+    if (RValue_IsRef(&spriteValue)) {
+        if (RValue_RefKindOf(&spriteValue) == REFKIND_SPRITE) index = RValue_RefIndexOf(&spriteValue);
+    } else if (RValue_IsNumber(&spriteValue) || (spriteValue.kind & KIND_MASK) == KIND_INT32 ||
+               (spriteValue.kind & KIND_MASK) == KIND_INT64) {
+        index = RValue_ToInt32(&spriteValue);
+    }
+    RValue_Free(&spriteValue);
+    const CSprite* sprite = Sprite_Get(index);
+    if (sprite == nullptr || sprite->frameCount <= 0 || !frameRef->Get(&frameValue)) return false;
+    const bool numeric = RValue_IsNumber(&frameValue) || (frameValue.kind & KIND_MASK) == KIND_INT32 ||
+                         (frameValue.kind & KIND_MASK) == KIND_INT64 || (frameValue.kind & KIND_MASK) == KIND_BOOL;
+    const int32_t frame = numeric ? RValue_ToInt32(&frameValue) : 0;
+    RValue_Free(&frameValue);
+    if (!numeric) return false;
+    out->sprite = sprite;
+    out->index = DebugView_WrapFrame(frame, sprite->frameCount);
+    out->entry = sprite->GetFrameTPE(out->index);
+    if (out->entry == nullptr) return false;
+    out->page = GR_Texture_Get(out->entry->textureId, false, false, false, true);
+    return out->page != nullptr && out->page->texture != nullptr;
+}
+
+DebugViewFrameImage DebugViewImageOf(const DebugViewFrame& frame, const DBGSprite& control, const DBGSpriteButton* button) {
+    const TPE& e = *frame.entry;
+    return DebugView_FrameImage(e.x, e.y, e.cropWidth, e.cropHeight, e.xOffset, e.yOffset, control.width, control.height,
+                                button != nullptr ? button->regionLeft : 0, button != nullptr ? button->regionTop : 0,
+                                button != nullptr ? button->regionWidth : 0, button != nullptr ? button->regionHeight : 0,
+                                button != nullptr);
+}
+
+ImVec4 DebugViewColour(uint32_t colour) {
+    return ImVec4((colour & 0xFF) / 255.0f, ((colour >> 8) & 0xFF) / 255.0f, ((colour >> 16) & 0xFF) / 255.0f,
+                  (colour >> 24) / 255.0f);
+}
+
+// Draws the image (or the image button) at its offset and leaves the
+// cursor below and to the right of the shown size; true when pressed.
+bool DebugViewDrawFrame(const DebugViewFrame& frame, const DebugViewFrameImage& image, const DBGSpriteButton* button) {
+    const ImVec2 start = ImGui::GetCursorPos();
+    ImGui::SetCursorPos(ImVec2(start.x + image.offsetX, start.y + image.offsetY));
+    const ImVec2 uv0(image.u0 * frame.page->invTextureWidth, image.v0 * frame.page->invTextureHeight);
+    const ImVec2 uv1(image.u1 * frame.page->invTextureWidth, image.v1 * frame.page->invTextureHeight);
+    auto* texture = static_cast<ImTextureID>(frame.page->texture);
+    bool pressed = false;
+    if (button != nullptr) {
+        ImGui::PushID(button->label.c_str());
+        pressed = ImGui::ImageButton(texture, ImVec2(image.width, image.height), uv0, uv1, -1,
+                                     DebugViewColour(button->background), DebugViewColour(button->tint));
+        ImGui::PopID();
+    } else {
+        ImGui::Image(texture, ImVec2(image.width, image.height), uv0, uv1);
+    }
+    ImGui::SetCursorPos(ImVec2(start.x + image.width, start.y + image.height));
+    return pressed;
+}
+
+}  // namespace
+
+int DebugView_WrapFrame(int32_t frame, int32_t count) {
+    const int32_t rest = frame % count;
+    return rest < 0 ? rest + count : rest;
+}
+
+DebugViewFrameImage DebugView_FrameImage(int entryX, int entryY, int cropWidth, int cropHeight, int xOffset, int yOffset,
+                                         int width, int height, int regionLeft, int regionTop, int regionWidth,
+                                         int regionHeight, bool region) {
+    DebugViewFrameImage image{};
+    image.width = static_cast<float>(width > 0 ? width : cropWidth);
+    image.height = height > 0 ? static_cast<float>(height)
+                              : cropWidth > 0 ? static_cast<float>(cropHeight) * image.width / static_cast<float>(cropWidth)
+                                              : 0.0f;
+    image.offsetX = static_cast<float>(xOffset);
+    image.offsetY = static_cast<float>(yOffset);
+    int left = 0, top = 0, spanX = cropWidth, spanY = cropHeight;
+    if (region) {
+        left = regionLeft;
+        top = regionTop;
+        // A region starting beyond the frame shows none of it, not the
+        // page beside it mirrored.
+        spanX = std::max(0, std::min(regionWidth < 1 ? cropWidth : regionWidth, cropWidth - left));
+        spanY = std::max(0, std::min(regionHeight < 1 ? cropHeight : regionHeight, cropHeight - top));
+        image.offsetX += static_cast<float>(regionLeft > cropWidth ? 0 : regionLeft);
+        image.offsetY += static_cast<float>(regionTop > cropHeight ? 0 : regionTop);
+    }
+    image.u0 = static_cast<float>(entryX + left);
+    image.v0 = static_cast<float>(entryY + top);
+    image.u1 = image.u0 + static_cast<float>(spanX);
+    image.v1 = image.v0 + static_cast<float>(spanY);
+    return image;
+}
+
+void DBGButton::Draw() {
+    RValue value;
+    const bool callableNow = DebugViewReadCallable(callable, &value);
+    if (!callableNow) ImGui::BeginDisabled();
+    const bool pressed = ImGui::Button(label.c_str(), ImVec2(static_cast<float>(width), static_cast<float>(height)));
+    if (!callableNow) {
+        ImGui::EndDisabled();
+        return;
+    }
+    if (pressed) DebugViewQueue(&value);
+    else RValue_Free(&value);
+}
+
+void DBGSprite::Draw() {
+    ImGui::TextUnformatted(label.c_str());
+    ImGui::NextColumn();
+    DebugViewFrame shown;
+    if (DebugViewReadFrame(sprite, frame, &shown)) {
+        ImGui::Text("%s - frame %d/%d", shown.sprite->name != nullptr ? shown.sprite->name : "", shown.index,
+                    shown.sprite->frameCount);
+        DebugViewDrawFrame(shown, DebugViewImageOf(shown, *this, nullptr), nullptr);
+    }
+    ImGui::NextColumn();
+}
+
+void DBGSprite::Save(json_object* object) {
+    DebugViewSaveRef(object, sprite);
+    DebugViewSaveRef(object, frame);
+}
+
+void DBGSprite::Load(const char* key, json_object* value) {
+    DebugViewLoadRef(sprite, key, value);
+    DebugViewLoadRef(frame, key, value);
+}
+
+void DBGSpriteButton::Draw() {
+    // The label is only the button's id: the button fills the row's first
+    // column and the row ends after it.
+    RValue value;
+    DebugViewFrame shown;
+    if (DebugViewReadCallable(callable, &value)) {
+        if (DebugViewReadFrame(sprite, frame, &shown) &&
+            DebugViewDrawFrame(shown, DebugViewImageOf(shown, *this, this), this)) {
+            DebugViewQueue(&value);
+        } else {
+            RValue_Free(&value);
+        }
+    }
+    ImGui::NextColumn();
+    ImGui::NextColumn();
 }
 
 DBGDropDown::~DBGDropDown() {

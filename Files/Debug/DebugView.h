@@ -123,6 +123,62 @@ public:
     void Draw() override;
 };
 
+// A button that queues its callable (read through the reference) for the
+// next async pass; disabled while the reference reads no callable.
+class DBGButton : public DBGControl {
+public:
+    DBGButton(const char* text, int32_t callableSlot, int w, int h)
+        : DBGControl(1, text), callable(callableSlot), width(w), height(h) {}
+    void Draw() override;
+
+    int32_t callable;
+    int width, height;
+};
+
+// One frame of a sprite, both read through references: the sprite's name,
+// the frame and its count, and the frame's image; a button form shows a
+// region of the frame and queues its callable when pressed. Both save and
+// load the sprite's and the frame's values.
+class DBGSprite : public DBGControl {
+public:
+    DBGSprite(const char* text, int32_t spriteSlot, int32_t frameSlot, int w, int h)
+        : DBGControl(0, text), sprite(spriteSlot), frame(frameSlot), width(w), height(h) {}
+    void Draw() override;
+    void Save(json_object* object) override;
+    void Load(const char* key, json_object* value) override;
+
+    int32_t sprite, frame;
+    int width, height;
+};
+
+class DBGSpriteButton : public DBGSprite {
+public:
+    DBGSpriteButton(const char* text, int32_t callableSlot, int32_t spriteSlot, int32_t frameSlot, int w, int h)
+        : DBGSprite(text, spriteSlot, frameSlot, w, h), callable(callableSlot) {}
+    void Draw() override;
+
+    int32_t callable;
+    int regionLeft = 0, regionTop = 0, regionWidth = 0, regionHeight = 0;
+    uint32_t background = 0xFF000000u, tint = 0xFFFFFFFFu;  // red in the low byte
+};
+
+// Where a frame image lies: the texture rectangle in page pixels, the
+// offset of the image from the cursor and the size it is shown at.
+struct DebugViewFrameImage {
+    float u0, v0, u1, v1;    // page pixels
+    float offsetX, offsetY;  // from the cursor
+    float width, height;     // shown size
+};
+// The image of a frame entry (x, y, crop size and offsets) shown at the
+// control's width and height (<= 0: the crop size, the height keeping the
+// aspect). A region (left, top, width, height; a size below 1 is the whole
+// crop) picks a part of the frame, as the sprite button shows.
+DebugViewFrameImage DebugView_FrameImage(int entryX, int entryY, int cropWidth, int cropHeight, int xOffset, int yOffset,
+                                         int width, int height, int regionLeft, int regionTop, int regionWidth,
+                                         int regionHeight, bool region);
+// A frame value taken into 0..count-1 (count > 0).
+int DebugView_WrapFrame(int32_t frame, int32_t count);
+
 // A spanning text: fixed (no reference) or a reference's value; as a
 // separator it is drawn between lines at its alignment (0, 0.5 or 1).
 class DBGText : public DBGControl {

@@ -10,6 +10,7 @@
 #include "Files/Code/RuntimeError.h"
 #include "Files/Code/SharedString.h"
 #include "Files/Code/StructInit.h"
+#include "Files/Debug/DebugOverlayWindows.h"
 #include "Files/FlexPanel/FlexLayout.h"
 #include "Files/FlexPanel/FlexPanel.h"
 #include "Files/FlexPanel/FlexPanel_StyleBuiltins.h"
@@ -215,4 +216,12 @@ constexpr BuiltinTableEntry kFlexPanelTreeBuiltins[] = {
 void FlexPanel_RegisterBuiltins() {
     Builtin_RegisterTable(kFlexPanelTreeBuiltins);
     FlexPanel_RegisterStyleBuiltins();
+    // The overlay's FlexPanel window builds its layouts through these.
+    g_DebugFlexPanelHooks = {
+        [] {
+            FlexNode* node = FlexPanel_CreateNode();
+            return node != nullptr ? FlexPanel_Context(node)->id : -1;
+        },
+        FlexPanel_NodeAt, FlexPanel_BuildFromStruct, FlexPanel_LastError,
+        [](FlexNode* node) { FlexPanel_DeleteNode(node, true); }};
 }

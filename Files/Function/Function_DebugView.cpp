@@ -6,6 +6,8 @@
 
 #include "Files/Code/ArgGetters.h"
 #include "Files/Code/Builtin.h"
+#include "Files/Code/Code_Method.h"
+#include "Files/Code/Code_Variable.h"
 #include "Files/Code/RValue.h"
 #include "Files/Code/RValueArray.h"
 #include "Files/Code/RefKind.h"
@@ -14,10 +16,18 @@
 #include "Files/Code/TextBuffer.h"
 #include "Files/Debug/DbgRef.h"
 #include "Files/Debug/Debug.h"
+#include "Files/Debug/DebugOverlayFonts.h"
 #include "Files/Debug/DebugView.h"
+#include "Files/IO/Linux/LoadSave.h"
+#include "Files/Variable/Variable_Global.h"
+#include "Platform/MemoryManager.h"
 
+#include <algorithm>
 #include <cfloat>
+#include <climits>
+#include <cstdio>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -200,6 +210,121 @@ void DebugViewText(int argc, RValue* args, bool separator) {
 void F_DbgText(RValue&, CInstance*, CInstance*, int argc, RValue* args) { DebugViewText(argc, args, false); }
 void F_DbgTextSeparator(RValue&, CInstance*, CInstance*, int argc, RValue* args) { DebugViewText(argc, args, true); }
 
+// The callable argument of a button: a function (a method, a function id as
+// a number, a script asset) is kept in a hidden global of its own and
+// reached through a reference to it; another ref is taken as the dbgref of
+// the callable. -1, with the error reported, when no control can be made.
+int32_t DebugViewCallableRef(RValue* args) {
+    RValue* callable = &args[1];
+    const uint32_t kind = callable->kind & KIND_MASK;
+    if (RValue_IsRef(callable) && RValue_RefKindOf(callable) != REFKIND_SCRIPT) {
+        const int32_t slot = Arg_GetRefTyped(args, 1, REFKIND_DBGREF, false);
+        return DbgRef_Get(slot) != nullptr ? slot : -1;
+    }
+    if (kind != KIND_OBJECT && kind != KIND_REF && kind != KIND_NUMBER && kind != KIND_INT32 && kind != KIND_INT64)
+        return -1;
+    if (!RValue_IsCallable(callable)) {
+        RuntimeError_Report("argument 1 needs to be function");
+        return -1;
+    }
+    // Numbered across both button kinds, never reused.
+    static int s_hiddenCallables = 0;
+    char name[48];
+    std::snprintf(name, sizeof name, "@@DbgRef%d@@", s_hiddenCallables++);
+    const int32_t slot = DbgRef_Create(name, GlobalObject, Variable_FindOrAddSlotId(name), NO_INDEX);
+    const DbgRef* reference = DbgRef_Get(slot);
+    if (reference == nullptr) return -1;
+    RValue copy;
+    RValue_CopyInto(&copy, callable);
+    reference->Set(&copy);
+    RValue_Free(&copy);
+    return slot;
+}
+
+void F_DbgButton(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+    if (argc < 2) return;
+    const std::string label = Arg_GetString(args, 0);
+    const int32_t callable = DebugViewCallableRef(args);
+    if (callable < 0) return;
+    DebugViewOpen();
+    DebugView_AddControl(std::make_unique<DBGButton>(label.c_str(), callable, DebugViewInt(argc, args, 2, 150),
+                                                     DebugViewInt(argc, args, 3, 25)));
+}
+
+// A dbgref argument inside the table, else -1.
+int32_t DebugViewOneRef(int argc, RValue* args, int index) {
+    if (argc <= index || !RValue_IsRef(&args[index])) return -1;
+    const int32_t slot = Arg_GetRefTyped(args, index, REFKIND_DBGREF, false);
+    return DbgRef_Get(slot) != nullptr ? slot : -1;
+}
+
+void F_DbgSpriteButton(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+    if (argc < 4) return;
+    const std::string label = Arg_GetString(args, 0);
+    const int32_t callable = DebugViewCallableRef(args);
+    const int32_t sprite = DebugViewOneRef(argc, args, 2);
+    const int32_t frame = DebugViewOneRef(argc, args, 3);
+    if (callable < 0 || sprite < 0 || frame < 0) return;
+    auto control = std::make_unique<DBGSpriteButton>(label.c_str(), callable, sprite, frame,
+                                                     DebugViewInt(argc, args, 4, 0), DebugViewInt(argc, args, 5, 0));
+    control->regionLeft = DebugViewInt(argc, args, 6, 0);
+    control->regionTop = DebugViewInt(argc, args, 7, 0);
+    control->regionWidth = DebugViewInt(argc, args, 8, 0);
+    control->regionHeight = DebugViewInt(argc, args, 9, 0);
+    control->background = static_cast<uint32_t>(DebugViewInt(argc, args, 10, static_cast<int32_t>(0xFF000000u)));
+    control->tint = static_cast<uint32_t>(DebugViewInt(argc, args, 11, -1));
+    DebugViewOpen();
+    DebugView_AddControl(std::move(control));
+}
+
+// The dbgrefs of a refs argument, in order.
+std::vector<int32_t> DebugViewRefList(RValue* refs) {
+    std::vector<int32_t> slots;
+    DebugViewForEachRef(refs, [&](int32_t slot) { slots.push_back(slot); });
+    return slots;
+}
+
+void F_DbgSprite(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+    if (argc < 2) return;
+    const std::vector<int32_t> sprites = DebugViewRefList(&args[0]);
+    const std::vector<int32_t> frames = DebugViewRefList(&args[1]);
+    // Two arrays pair up to the shorter; one reference goes with each of
+    // the other argument's.
+    const bool bothArrays = RValue_IsArray(&args[0]) && RValue_IsArray(&args[1]);
+    const size_t count = bothArrays || sprites.size() == frames.size() ? std::min(sprites.size(), frames.size())
+                         : sprites.size() == 1 || frames.size() == 1 ? std::max(sprites.size(), frames.size())
+                                                                     : 0;
+    if (sprites.empty() || frames.empty() || count == 0) return;
+    const int32_t width = DebugViewInt(argc, args, 3, -1);
+    const int32_t height = DebugViewInt(argc, args, 4, -1);
+    DebugViewOpen();
+    for (size_t i = 0; i < count; ++i) {
+        const int32_t sprite = sprites[sprites.size() == 1 ? 0 : i];
+        const int32_t frame = frames[frames.size() == 1 ? 0 : i];
+        const std::string label = DebugViewLabel(argc, args, 2, sprite);
+        DebugView_AddControl(std::make_unique<DBGSprite>(label.c_str(), sprite, frame, width, height));
+    }
+}
+
+// Queues a font file of the save area, else of the bundle, for its glyphs
+// to be merged into the overlay's font; a file in neither does nothing.
+void F_DbgAddFontGlyphs(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+    if (argc < 1) return;
+    const char* name = Arg_GetString(args, 0);
+    const int32_t pixelSize = DebugViewInt(argc, args, 1, 8);
+    const int32_t rangeKind = DebugViewInt(argc, args, 2, -1);
+    uint32_t size = 0;
+    uint8_t* data = LoadSave_SaveFileExists(name) ? LoadSave_ReadSaveFile(name, &size)
+                    : LoadSave_BundleFileExists(name) ? LoadSave_ReadBundleFile(name, &size)
+                                                      : nullptr;
+    if (data == nullptr) return;
+    if (size > static_cast<uint32_t>(INT32_MAX)) {
+        MemoryManager::Free(data);
+        return;
+    }
+    DebugOverlay_QueueFontRequest(data, static_cast<int>(size), pixelSize, rangeKind);
+}
+
 constexpr BuiltinTableEntry kDebugViewBuiltins[] = {
     {"dbg_view", F_DbgView, -1},
     {"dbg_section", F_DbgSection, -1},
@@ -218,6 +343,10 @@ constexpr BuiltinTableEntry kDebugViewBuiltins[] = {
     {"dbg_color", F_DbgColour, -1},
     {"dbg_text", F_DbgText, -1},
     {"dbg_text_separator", F_DbgTextSeparator, -1},
+    {"dbg_button", F_DbgButton, -1},
+    {"dbg_sprite_button", F_DbgSpriteButton, -1},
+    {"dbg_sprite", F_DbgSprite, -1},
+    {"dbg_add_font_glyphs", F_DbgAddFontGlyphs, -1},
 };
 
 }  // namespace

@@ -1,4 +1,5 @@
-// The async pass: finished asynchronous requests become async events. Each
+// The async pass: queued script callbacks are called, then finished
+// asynchronous requests become async events. Each
 // request's pre-step runs first (buffer saves and loads do all their file
 // work there); a request found done is unlinked, its process callback builds
 // the async_load map and names the event, the event is delivered, and the
@@ -6,6 +7,7 @@
 #include "Files/Networking/HttpRequest.h"
 #include "Files/Networking/Networking.h"
 #include "Files/Run/Run.h"
+#include "Files/Run/Run_ScriptCallbacks.h"
 #include "Files/Support/Support_DSTables.h"
 #include "Platform/Mutex.h"
 #include <memory>
@@ -58,6 +60,8 @@ void Run_ProcessAsync() {
     // A transfer that ends now delivers its event in this pass.
     Http_Poll();
     AsyncPassLocks locks;
+    // Calls queued since the last pass (the overlay's buttons) come first.
+    Run_RunQueuedScriptCallbacks();
     HTTP_REQ_CONTEXT*& head = Http_RequestListHead();
     HTTP_REQ_CONTEXT* previous = nullptr;
     for (HTTP_REQ_CONTEXT* request = head; request != nullptr;) {

@@ -39,6 +39,7 @@
 #include "Files/Runner/GameFile.h"
 #include "Files/Sound/Sound.h"
 #include "Files/Run/Run.h"
+#include "Files/Run/Run_ScriptCallbacks.h"
 #include "Files/Variable/Variable_GameScore.h"
 #include "Linux/LinuxWindow.h"
 #include "Platform/MemoryManager.h"
@@ -328,6 +329,8 @@ void Run_EndGame() {
         Extension_CallFinalFunctions();
         // A restarted game starts with the default font, alignments and colour.
         GR_Text_Reset();
+        // Calls queued for the next pass belong to the game that ends.
+        Run_ClearScriptCallbacks();
         GC_Step(4);
     } catch (const ZZQXNException& exception) {
         VM_ReportUnhandledException(exception);

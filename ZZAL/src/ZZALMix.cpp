@@ -20,6 +20,7 @@ namespace {
 
 std::atomic<int64_t> g_lastBlockTimeNs{0};
 std::atomic<void (*)(const uint32_t*, int32_t)> g_stoppedSourcesHandler{nullptr};
+std::atomic<void (*)(const ZZALOutputBlock*)> g_outputTap{nullptr};
 
 constexpr float kRampEpsilon = 1.1920929e-7f;
 constexpr float kSilentGain = 0.001f;
@@ -253,7 +254,9 @@ void zzalMixDevice(ALCdevice_struct* device, void* out, int32_t frames) {
         mixer->Process(scratch.Data(), channels, frames);
         ConvertBlock(scratch.Data(), out, channels * frames, zzalFormatBytesPerSample(device->format));
     }
-    zzalOutputLogAppend({out, frames, channels, zzalFormatBytesPerSample(device->format)});
+    const ZZALOutputBlock block{out, frames, channels, zzalFormatBytesPerSample(device->format)};
+    zzalOutputLogAppend(block);
+    if (void (*tap)(const ZZALOutputBlock*) = g_outputTap.load()) tap(&block);
     int64_t now = AudioClock_Now();
     g_lastBlockTimeNs.store(now);
     AudioClock_SetStart(now, frames, device->frequency);
@@ -317,6 +320,8 @@ void zzalDeviceResync(ALCdevice_struct* device, int32_t frames) {
 }
 
 int64_t zzalGetLastBlockTime() { return g_lastBlockTimeNs.load(); }
+
+void zzalSetOutputTap(void (*tap)(const ZZALOutputBlock* block)) { g_outputTap.store(tap); }
 void zzalSetLastBlockTime(int64_t timeNs) { g_lastBlockTimeNs.store(timeNs); }
 
 void zzalSetStoppedSourcesHandler(void (*handler)(const uint32_t*, int32_t)) { g_stoppedSourcesHandler.store(handler); }

@@ -31,3 +31,7 @@ struct ZZALOutputBlock {
 // Copies up to `capacity` records; returns the count logged and, through
 // highWater, the most ever logged at once.
 int32_t zzalCopyOutputBlocks(ZZALOutputBlock* out, int32_t capacity, int32_t* highWater);
+// Where each block is handed as soon as it is mixed, on the device's thread,
+// while its samples are still the device's to read (a host that keeps them
+// copies them there); null hands them nowhere.
+void zzalSetOutputTap(void (*tap)(const ZZALOutputBlock* block));

@@ -30,6 +30,8 @@
 #include "Files/Debug/DebugOverlay.h"
 #include "Files/Debug/DebugOverlayBackends.h"
 #include "Files/Debug/DebugView.h"
+#include "Files/FlexPanel/FlexPanel.h"
+#include "Files/Function/Function_DebugView.h"
 #include "Files/Graphics/Graphics.h"
 #include "Files/Instance/ZZObjectBase.h"
 #include "Platform/MainThread.h"
@@ -128,9 +130,14 @@ int main(int argc, char** argv) {
     for (uint32_t& p : pixels) p = 0xFF3366CCu;
     s_sprite = Graphics::CreateTextureFromPixels(pixels, sizeof pixels, 16, 16, nullptr, 6, 0);
     BuildDebugView();
+    // The FlexPanel window builds its layout through the flex panel nodes.
+    FlexPanel_RegisterBuiltins();
+    DebugView_RegisterBuiltins();
     constexpr uint32_t kHidden = 0;
     constexpr uint32_t kFpsAndLog = OVERLAY_SHOWN | 0x2u | 0x4u;
-    constexpr uint32_t kEverything = OVERLAY_SHOWN | 0x2u | 0x4u | 0x100u | 0x200u | 0x400u;
+    // All seven windows: FPS, Log, Audio, Memory, Texture, FlexPanel and
+    // DebugView.
+    constexpr uint32_t kEverything = OVERLAY_SHOWN | 0x2u | 0x4u | 0x10u | 0x100u | 0x200u | 0x400u | 0x1000u;
     // The first frames make the GUI, its font texture and the windows.
     for (int i = 0; i < 10; ++i) OverlayFrame(kEverything);
 

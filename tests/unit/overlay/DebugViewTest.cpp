@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <limits>
 
@@ -73,6 +74,50 @@ TEST(DebugView, ListsMakeDefaultsAndForgetWhatIsDeleted) {
     DebugView_DeleteView(&section);  // something never listed: nothing happens
     EXPECT_EQ(DebugView_Views().size(), 1u);
     DebugView_Views().clear();
+}
+
+// A frame image: the whole crop for a sprite control, shown at the crop size
+// or the given width with the aspect kept; a button's region starts at its
+// left and top and is cut to the crop, a size below 1 standing for the rest
+// of the frame; both are placed at the entry's offset (a button's also by
+// the region's corner when it lies inside the frame).
+TEST(DebugView, FrameImagesTakeTheCropOrTheRegion) {
+    struct Case {
+        const char* what;
+        int width, height, left, top, regionWidth, regionHeight;
+        bool region;
+        DebugViewFrameImage want;
+    };
+    // The entry: at (10, 20) on its page, crop 16 x 8, offset (2, 3).
+    const Case cases[] = {
+        {"whole crop", -1, -1, 0, 0, 0, 0, false, {10, 20, 26, 28, 2, 3, 16, 8}},
+        {"width only keeps the aspect", 64, -1, 0, 0, 0, 0, false, {10, 20, 26, 28, 2, 3, 64, 32}},
+        {"width and height", 40, 10, 0, 0, 0, 0, false, {10, 20, 26, 28, 2, 3, 40, 10}},
+        {"region to the frame's end", -1, -1, 4, 2, 0, 0, true, {14, 22, 26, 28, 6, 5, 16, 8}},
+        {"region of 5 x 3", 32, 32, 4, 2, 5, 3, true, {14, 22, 19, 25, 6, 5, 32, 32}},
+        {"region wider than the rest", -1, -1, 12, 0, 10, 0, true, {22, 20, 26, 28, 14, 3, 16, 8}},
+        {"region beyond the frame", -1, -1, 20, 9, 0, 0, true, {30, 29, 30, 29, 2, 3, 16, 8}},
+    };
+    for (const Case& c : cases) {
+        const DebugViewFrameImage got = DebugView_FrameImage(10, 20, 16, 8, 2, 3, c.width, c.height, c.left, c.top,
+                                                             c.regionWidth, c.regionHeight, c.region);
+        EXPECT_EQ(got.u0, c.want.u0) << c.what;
+        EXPECT_EQ(got.v0, c.want.v0) << c.what;
+        EXPECT_EQ(got.u1, c.want.u1) << c.what;
+        EXPECT_EQ(got.v1, c.want.v1) << c.what;
+        EXPECT_EQ(got.offsetX, c.want.offsetX) << c.what;
+        EXPECT_EQ(got.offsetY, c.want.offsetY) << c.what;
+        EXPECT_EQ(got.width, c.want.width) << c.what;
+        EXPECT_EQ(got.height, c.want.height) << c.what;
+    }
+}
+
+// Frame values wrap into 0..count-1 as Python's % does.
+TEST(DebugView, FrameValuesWrapIntoTheFrameCount) {
+    const struct {
+        int32_t frame, count, want;
+    } cases[] = {{0, 2, 0}, {5, 2, 1}, {-1, 2, 1}, {-4, 3, 2}, {7, 1, 0}, {INT32_MIN, 3, 1}, {INT32_MAX, 7, 1}};
+    for (const auto& c : cases) EXPECT_EQ(DebugView_WrapFrame(c.frame, c.count), c.want) << c.frame << " of " << c.count;
 }
 
 }  // namespace
