@@ -42,8 +42,9 @@ public:
         x = x >= 0 ? (x < 1 ? x : 1) : 0;
         const int32_t n = sampleCount;
         // Fewer than two samples make no segment: one gives its value, none 0.
-        if (n < 2) return n == 0 ? 0 : samples[0].y;
-        const int32_t lo = n == 2 ? 0 : (sampleBuckets > 0 ? IndexedSegment(x) : BisectSegment(x));
+        if (n < 2) [[unlikely]]
+            return n == 0 ? 0 : samples[0].y;
+        const int32_t lo = sampleBuckets > 0 ? IndexedSegment(x) : BisectSegment(x);
         const CurveSample& a = samples[lo];
         const CurveSample& b = samples[lo + 1];
         if (a.x == b.x) return a.y;
@@ -85,7 +86,8 @@ public:
     // Rebuilds the samples when they are empty or a point changed since the
     // channel's stamp (checked once per counter value).
     void UpdateSamples() {
-        if (sampleCount != 0 && cacheStamp >= SequenceChangeCounter) return;
+        if (sampleCount != 0 && cacheStamp >= SequenceChangeCounter) [[likely]]
+            return;
         RefreshSamples();
     }
     // Empties and rebuilds the samples by the type, then raises the change
