@@ -20,6 +20,7 @@ CAnimCurveChannel::~CAnimCurveChannel() {
     MemoryManager::Free(name);
     MemoryManager::Free(points);
     MemoryManager::Free(samples);
+    MemoryManager::Free(sampleIndex);
 }
 
 bool CAnimCurveChannel::Mark(uint32_t* bits, int32_t bitCount) {
@@ -92,8 +93,59 @@ void CAnimCurveChannel::BuildSamples() {
     if (type == ANIMCURVE_CATMULLROM) BuildCatmullRomSamples();
     else if (type == ANIMCURVE_BEZIER) BuildBezierSamples();
     else BuildLinearSamples();
+    BuildSampleIndex();
     for (int32_t i = 0; i < pointCount; ++i)
         if (points[i] && points[i]->changeStamp > changeStamp) changeStamp = points[i]->changeStamp;
+}
+
+namespace {
+
+// Channels up to this many samples get an index; larger ones are searched
+// by bisection alone (the index would cost a table as large as the samples).
+constexpr int32_t kMostIndexedSamples = 1 << 14;
+// A walk through more samples than this would cost what the bisection does.
+constexpr int32_t kMostSamplesInABucket = 4;
+
+// The bucket of a sample's x: rising with x, and for x in 0..1 the one the
+// evaluation computes (buckets is a power of two, so x * buckets is exact).
+int32_t CurveSampleBucket(float x, int32_t buckets) {
+    if (x <= 0) return 0;
+    if (x >= 1) return buckets;
+    return static_cast<int32_t>(x * static_cast<float>(buckets));
+}
+
+}  // namespace
+
+void CAnimCurveChannel::BuildSampleIndex() {
+    const int32_t n = sampleCount;
+    bool usable = n > 2 && n <= kMostIndexedSamples;
+    for (int32_t i = 0; usable && i + 1 < n; ++i) usable = samples[i].x <= samples[i + 1].x;
+    int32_t buckets = 1;
+    while (usable && buckets < 2 * n) buckets *= 2;
+    if (usable && buckets + 1 > sampleIndexCapacity) {
+        auto* grown = static_cast<int32_t*>(MemoryManager::ReAlloc(
+            sampleIndex, sizeof(int32_t) * static_cast<uint64_t>(buckets + 1), __FILE__, __LINE__));
+        if (grown) {
+            sampleIndex = grown;
+            sampleIndexCapacity = buckets + 1;
+        } else {
+            usable = false;
+        }
+    }
+    if (usable) {
+        int32_t i = 0;
+        for (int32_t b = 0; b <= buckets && usable; ++b) {
+            const int32_t first = i;
+            while (i < n && CurveSampleBucket(samples[i].x, buckets) < b) ++i;
+            sampleIndex[b] = i;
+            // The samples of bucket b - 1 lie between first and i.
+            usable = i - first <= kMostSamplesInABucket;
+        }
+        usable = usable && n - i <= kMostSamplesInABucket;
+    }
+    // The table is kept for the next build; evaluation reads it only while
+    // sampleBuckets is set.
+    sampleBuckets = usable ? buckets : 0;
 }
 
 void CAnimCurveChannel::BuildLinearSamples() {

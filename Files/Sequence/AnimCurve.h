@@ -40,8 +40,19 @@ public:
         UpdateSamples();
         // NaN and anything below 0 become 0 (-0 stays as it is).
         x = x >= 0 ? (x < 1 ? x : 1) : 0;
+        const int32_t n = sampleCount;
         // Fewer than two samples make no segment: one gives its value, none 0.
-        if (sampleCount < 2) return sampleCount == 0 ? 0 : samples[0].y;
+        if (n < 2) [[unlikely]]
+            return n == 0 ? 0 : samples[0].y;
+        const int32_t lo = sampleBuckets > 0 ? IndexedSegment(x) : BisectSegment(x);
+        const CurveSample& a = samples[lo];
+        const CurveSample& b = samples[lo + 1];
+        if (a.x == b.x) return a.y;
+        return a.y + (b.y - a.y) * (x - a.x) / (b.x - a.x);
+    }
+    // The segment evaluation reads at x (0..1): the bisection that defines
+    // it, over two samples or more.
+    int32_t BisectSegment(float x) const {
         int32_t lo = 0, hi = sampleCount - 1;
         int32_t mid = hi / 2;
         while (mid != lo) {
@@ -49,16 +60,34 @@ public:
             else hi = mid;
             mid = (lo + hi) / 2;
         }
-        const CurveSample& a = samples[lo];
-        const CurveSample& b = samples[lo + 1];
-        if (a.x == b.x) return a.y;
-        return a.y + (b.y - a.y) * (x - a.x) / (b.x - a.x);
+        return lo;
     }
+    // The same segment through the sample index: where the samples' x never
+    // fall, the bisection settles on the last sample at or before x (kept
+    // within 0..count - 2), and every sample in a lower bucket than x's is
+    // before it, so the walk starts at x's bucket and passes a few samples
+    // at most. A call takes a fixed handful of steps where the bisection's
+    // take one dependent read per halving.
+    int32_t IndexedSegment(float x) const {
+        const int32_t bucket = x >= 1 ? sampleBuckets : static_cast<int32_t>(x * static_cast<float>(sampleBuckets));
+        const int32_t last = sampleCount - 2;
+        int32_t lo = sampleIndex[bucket] - 1;
+        if (lo > last) lo = last;
+        // Most buckets hold one sample or none: the first step is a sum, not
+        // a branch on where x fell.
+        lo += static_cast<int32_t>((lo < last) & (samples[lo + 1].x <= x));
+        while (lo < last && samples[lo + 1].x <= x) ++lo;
+        return lo < 0 ? 0 : lo;
+    }
+    // Whether evaluation reads the sample index (the samples rise and are
+    // spread enough); the index is remade with the samples.
+    bool HasSampleIndex() const { return sampleBuckets > 0; }
     int32_t GetSampleCount();
     // Rebuilds the samples when they are empty or a point changed since the
     // channel's stamp (checked once per counter value).
     void UpdateSamples() {
-        if (sampleCount != 0 && cacheStamp >= SequenceChangeCounter) return;
+        if (sampleCount != 0 && cacheStamp >= SequenceChangeCounter) [[likely]]
+            return;
         RefreshSamples();
     }
     // Empties and rebuilds the samples by the type, then raises the change
@@ -79,6 +108,16 @@ public:
     CurveSample* samples = nullptr;
 
 private:
+    // The sample index: for each of sampleBuckets + 1 buckets of x (bucket
+    // b holds b / sampleBuckets up to the next one, the last holds 1 and
+    // above), the first sample whose bucket is b or later. sampleBuckets is
+    // 0 (no index) when the samples are too few or too many, do not rise
+    // (or hold a NaN), or crowd into one bucket.
+    void BuildSampleIndex();
+    int32_t* sampleIndex = nullptr;
+    int32_t sampleBuckets = 0;
+    int32_t sampleIndexCapacity = 0;
+
     void RefreshSamples();
     bool AppendSample(float x, float y);
     void BuildLinearSamples();

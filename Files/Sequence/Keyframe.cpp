@@ -59,7 +59,8 @@ CKeyFrameStore::CKeyFrameStore(int32_t kind) : CSequenceBaseClass(OBJKIND_KEYFRA
 }
 
 CKeyFrameStore::~CKeyFrameStore() {
-    MemoryManager::Free(times);
+    MemoryManager::Free(frames);
+    MemoryManager::Free(ends);
     MemoryManager::Free(keys);
     keys = nullptr;
     count = 0;
@@ -136,70 +137,154 @@ bool CKeyFrameStore::Reserve(int32_t total) {
 }
 
 bool CKeyFrameStore::GrowTimes(int32_t room) {
-    auto* grown = static_cast<KeyTime*>(
-        MemoryManager::ReAlloc(times, sizeof(KeyTime) * static_cast<uint64_t>(room), __FILE__, __LINE__));
-    if (!grown) return false;
-    times = grown;
     timesValid = false;
+    auto* grownFrames = static_cast<float*>(
+        MemoryManager::ReAlloc(frames, sizeof(float) * static_cast<uint64_t>(room), __FILE__, __LINE__));
+    if (!grownFrames) return false;
+    frames = grownFrames;
+    auto* grownEnds = static_cast<KeyEnd*>(
+        MemoryManager::ReAlloc(ends, sizeof(KeyEnd) * static_cast<uint64_t>(room), __FILE__, __LINE__));
+    if (!grownEnds) return false;
+    ends = grownEnds;
     return true;
 }
 
 void CKeyFrameStore::CopyTimes() const {
-    for (int32_t i = 0; i < count; ++i) times[i] = KeyTime{keys[i]->frame, keys[i]->End(), keys[i]->stretch};
+    for (int32_t i = 0; i < count; ++i) {
+        frames[i] = keys[i]->frame;
+        ends[i] = KeyEnd{keys[i]->End(), keys[i]->stretch};
+    }
+    // Written so that a NaN anywhere counts as an overlap.
+    bool keysApart = true;
+    for (int32_t i = 0; i + 1 < count; ++i) {
+        if (!(frames[i] < frames[i + 1]) || (!ends[i].stretch && !(ends[i].end <= frames[i + 1]))) {
+            keysApart = false;
+            break;
+        }
+    }
+    apart = keysApart;
     timesEdits = KeyframeTimeEdits;
     timesValid = true;
 }
 
-bool CKeyFrameStore::ActiveAt(const KeyTime* t, int32_t i, float head) const {
-    if (t[i].frame > head) return false;
-    if (!t[i].stretch) return head < t[i].end;
-    if (i + 1 < count) return head < t[i + 1].frame;
-    return head < t[i].frame + FLT_MAX;
+bool CKeyFrameStore::ActiveAt(const TimeView& t, int32_t i, float head) const {
+    if (t.frames[i] > head) return false;
+    if (!t.ends[i].stretch) return head < t.ends[i].end;
+    if (i + 1 < count) return head < t.frames[i + 1];
+    return head < t.frames[i] + FLT_MAX;
 }
 
-int32_t CKeyFrameStore::FindKeyIndex(float head, float endFrame) const {
-    if (count == 0) return -1;
-    const KeyTime* t = Times();
-    int32_t lo = 0, hi = count, mid = count / 2;
-    while (mid != lo) {
-        if (ActiveAt(t, mid, head)) return mid;
-        if (t[mid].frame > head) hi = mid;
-        else lo = mid;
-        mid = (lo + hi) / 2;
+namespace {
+
+// The last index below n whose frame passes, or 0 when none does: what the
+// probing bisection settles on when the frames that pass come first, found
+// with a conditional move per halving instead of a branch on the data.
+template <class Passes>
+int32_t KeyframeBisectBranchFree(const float* frames, int32_t n, Passes passes) {
+    const float* base = frames;
+    while (n > 1) {
+        const int32_t half = n / 2;
+        base = passes(base[half]) ? base + half : base;
+        n -= half;
     }
-    if (ActiveAt(t, lo, head)) return lo;
+    return static_cast<int32_t>(base - frames);
+}
+
+}  // namespace
+
+// The active keyframe (-1 for none) and, in *settled, the index the
+// bisection ended on. The probing form stops at the first active keyframe
+// it meets, so where keyframes overlap it may answer another one than the
+// last starting at or before the head; apart, both give that one.
+template <bool Fast>
+int32_t CKeyFrameStore::ActiveIndex(const TimeView& t, float head, int32_t* settled) const {
+    int32_t lo = 0;
+    if constexpr (Fast) {
+        lo = KeyframeBisectBranchFree(t.frames, count, [head](float frame) { return !(frame > head); });
+    } else {
+        int32_t hi = count, mid = count / 2;
+        while (mid != lo) {
+            if (ActiveAt(t, mid, head)) {
+                *settled = mid;
+                return mid;
+            }
+            if (t.frames[mid] > head) hi = mid;
+            else lo = mid;
+            mid = (lo + hi) / 2;
+        }
+    }
+    *settled = lo;
+    return ActiveAt(t, lo, head) ? lo : -1;
+}
+
+template <bool Fast>
+int32_t CKeyFrameStore::KeyIndexAt(const TimeView& t, float head, float endFrame) const {
+    if constexpr (Fast) {
+        // ActiveAt and the end rule below as selects: whether the head is
+        // inside the keyframe is as random as the head.
+        const int32_t lo = KeyframeBisectBranchFree(t.frames, count, [head](float frame) { return !(frame > head); });
+        const float frame = t.frames[lo];
+        const bool hasNext = lo + 1 < count;
+        const float next = t.frames[hasNext ? lo + 1 : lo];
+        const float stretchEnd = hasNext ? next : frame + FLT_MAX;
+        const float until = t.ends[lo].stretch ? stretchEnd : t.ends[lo].end;
+        const bool active = !(frame > head) & (head < until);
+        const bool onTheEnd = !hasNext & (head == endFrame) & (endFrame == until);
+        // lo when found, else all bits set (-1): no branch for the compiler to remake.
+        return lo | (static_cast<int32_t>(active | onTheEnd) - 1);
+    }
+    int32_t lo = 0;
+    const int32_t found = ActiveIndex<Fast>(t, head, &lo);
+    if (found >= 0) return found;
     if (lo == count - 1 && head == endFrame) {
-        const float end = t[lo].stretch ? t[lo].frame + FLT_MAX : t[lo].end;
+        const float end = t.ends[lo].stretch ? t.frames[lo] + FLT_MAX : t.ends[lo].end;
         if (endFrame == end) return lo;
     }
     return -1;
 }
 
-void CKeyFrameStore::FindKeyAndNext(float head, Keyframe** key, Keyframe** next) const {
-    if (count == 0) return;
-    const KeyTime* t = Times();
-    int32_t lo = 0, hi = count, mid = count / 2;
-    int32_t found = -1;
-    while (mid != lo) {
-        if (ActiveAt(t, mid, head)) {
-            found = mid;
-            break;
-        }
-        if (t[mid].frame > head) hi = mid;
-        else lo = mid;
-        mid = (lo + hi) / 2;
-    }
-    if (found < 0 && ActiveAt(t, lo, head)) found = lo;
+int32_t CKeyFrameStore::FindKeyIndex(float head, float endFrame) const {
+    if (count == 0) return -1;
+    const TimeView t = Times();
+    return t.apart ? KeyIndexAt<true>(t, head, endFrame) : KeyIndexAt<false>(t, head, endFrame);
+}
+
+int32_t CKeyFrameStore::FindKeyIndexPlain(float head, float endFrame) const {
+    if (count == 0) return -1;
+    return KeyIndexAt<false>(Times(), head, endFrame);
+}
+
+template <bool Fast>
+void CKeyFrameStore::KeyAndNextAt(const TimeView& t, float head, Keyframe** key, Keyframe** next) const {
+    int32_t lo = 0;
+    const int32_t found = ActiveIndex<Fast>(t, head, &lo);
     if (found < 0) return;
     *key = keys[found];
     if (found + 1 < count) *next = keys[found + 1];
 }
 
+void CKeyFrameStore::FindKeyAndNext(float head, Keyframe** key, Keyframe** next) const {
+    if (count == 0) return;
+    const TimeView t = Times();
+    if (t.apart) KeyAndNextAt<true>(t, head, key, next);
+    else KeyAndNextAt<false>(t, head, key, next);
+}
+
+void CKeyFrameStore::FindKeyAndNextPlain(float head, Keyframe** key, Keyframe** next) const {
+    if (count == 0) return;
+    KeyAndNextAt<false>(Times(), head, key, next);
+}
+
 // The last index whose frame is at most head (orAt) or below it; 0 when none.
-int32_t CKeyFrameStore::LastAtOrBefore(const KeyTime* t, float head, bool orAt) const {
+template <bool Fast>
+int32_t CKeyFrameStore::LastAtOrBefore(const TimeView& t, float head, bool orAt) const {
+    if constexpr (Fast) {
+        if (orAt) return KeyframeBisectBranchFree(t.frames, count, [head](float frame) { return frame <= head; });
+        return KeyframeBisectBranchFree(t.frames, count, [head](float frame) { return frame < head; });
+    }
     int32_t lo = 0, hi = count, mid = count / 2;
     while (mid != lo) {
-        const float frame = t[mid].frame;
+        const float frame = t.frames[mid];
         if (orAt ? frame <= head : frame < head) lo = mid;
         else hi = mid;
         mid = (lo + hi) / 2;
@@ -207,10 +292,10 @@ int32_t CKeyFrameStore::LastAtOrBefore(const KeyTime* t, float head, bool orAt) 
     return lo;
 }
 
-bool CKeyFrameStore::FindKeyframesInRange(int32_t* outFirst, int32_t* outLast, bool inclusive, float from, float to,
-                                          float direction, float endFrame) const {
+template <bool Fast>
+bool CKeyFrameStore::KeyframesInRange(const TimeView& t, int32_t* outFirst, int32_t* outLast, bool inclusive,
+                                      float from, float to, float direction, float endFrame) const {
     if (count == 0) return false;
-    const KeyTime* t = Times();
     const float lo = from < to ? from : to;
     const float hi = from < to ? to : from;
     bool includeLo, includeHi;
@@ -221,12 +306,22 @@ bool CKeyFrameStore::FindKeyframesInRange(int32_t* outFirst, int32_t* outLast, b
         includeLo = inclusive && lo == 0;
         includeHi = true;
     }
-    if (t[0].frame > hi || (t[0].frame == hi && !includeHi)) return false;
-    const KeyTime& last = t[count - 1];
+    if (t.frames[0] > hi || (t.frames[0] == hi && !includeHi)) return false;
+    const KeyEnd& last = t.ends[count - 1];
     if (!last.stretch && (lo > last.end || (lo == last.end && !includeLo))) return false;
-    int32_t s = LastAtOrBefore(t, lo, true);
-    if (lo > t[s].end || (lo == t[s].end && !includeLo)) ++s;
-    const int32_t l = LastAtOrBefore(t, hi, includeHi);
+    int32_t s = LastAtOrBefore<Fast>(t, lo, true);
+    const int32_t l = LastAtOrBefore<Fast>(t, hi, includeHi);
+    if constexpr (Fast) {
+        // Both tests hang on where the heads fall between keyframes: selects,
+        // and the outputs rewritten with what they held when none passed.
+        s += (lo > t.ends[s].end) | ((lo == t.ends[s].end) & !includeLo);
+        const bool some = l >= s;
+        const int32_t first = from > to ? l : s, lastPassed = from > to ? s : l;
+        *outFirst = some ? first : *outFirst;
+        *outLast = some ? lastPassed : *outLast;
+        return some;
+    }
+    if (lo > t.ends[s].end || (lo == t.ends[s].end && !includeLo)) ++s;
     if (l < s) return false;
     if (from > to) {
         *outFirst = l;
@@ -238,16 +333,25 @@ bool CKeyFrameStore::FindKeyframesInRange(int32_t* outFirst, int32_t* outLast, b
     return true;
 }
 
-bool CKeyFrameStore::FindKeyframesCrossed(int32_t mode, int32_t outFirst[2], int32_t outLast[2], bool includeEnd,
-                                          bool wrapped, float stepScale, float length, float previousHead, float head,
-                                          float direction) const {
+bool CKeyFrameStore::FindKeyframesInRange(int32_t* outFirst, int32_t* outLast, bool inclusive, float from, float to,
+                                          float direction, float endFrame) const {
+    if (count == 0) return false;
+    const TimeView t = Times();
+    return t.apart ? KeyframesInRange<true>(t, outFirst, outLast, inclusive, from, to, direction, endFrame)
+                   : KeyframesInRange<false>(t, outFirst, outLast, inclusive, from, to, direction, endFrame);
+}
+
+template <bool Fast>
+bool CKeyFrameStore::KeyframesCrossed(const TimeView& t, int32_t mode, int32_t outFirst[2], int32_t outLast[2],
+                                      bool includeEnd, bool wrapped, float stepScale, float length,
+                                      float previousHead, float head, float direction) const {
     outFirst[0] = outFirst[1] = outLast[0] = outLast[1] = -1;
     const float P = previousHead, H = head, L = length, D = direction;
     auto R0 = [&](bool incl, float a, float b, float dir, float end) {
-        return FindKeyframesInRange(&outFirst[0], &outLast[0], incl, a, b, dir, end);
+        return KeyframesInRange<Fast>(t, &outFirst[0], &outLast[0], incl, a, b, dir, end);
     };
     auto R1 = [&](bool incl, float a, float b, float dir, float end) {
-        return FindKeyframesInRange(&outFirst[1], &outLast[1], incl, a, b, dir, end);
+        return KeyframesInRange<Fast>(t, &outFirst[1], &outLast[1], incl, a, b, dir, end);
     };
     switch (mode) {
     case 0: return R0(includeEnd, P, H, D, L);
@@ -279,4 +383,21 @@ bool CKeyFrameStore::FindKeyframesCrossed(int32_t mode, int32_t outFirst[2], int
     }
     default: return false;
     }
+}
+
+bool CKeyFrameStore::FindKeyframesCrossed(int32_t mode, int32_t outFirst[2], int32_t outLast[2], bool includeEnd,
+                                          bool wrapped, float stepScale, float length, float previousHead, float head,
+                                          float direction) const {
+    const TimeView t = Times();
+    return t.apart ? KeyframesCrossed<true>(t, mode, outFirst, outLast, includeEnd, wrapped, stepScale, length,
+                                            previousHead, head, direction)
+                   : KeyframesCrossed<false>(t, mode, outFirst, outLast, includeEnd, wrapped, stepScale, length,
+                                             previousHead, head, direction);
+}
+
+bool CKeyFrameStore::FindKeyframesCrossedPlain(int32_t mode, int32_t outFirst[2], int32_t outLast[2], bool includeEnd,
+                                               bool wrapped, float stepScale, float length, float previousHead,
+                                               float head, float direction) const {
+    return KeyframesCrossed<false>(Times(), mode, outFirst, outLast, includeEnd, wrapped, stepScale, length,
+                                   previousHead, head, direction);
 }

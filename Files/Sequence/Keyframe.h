@@ -71,6 +71,23 @@ public:
     bool FindKeyframesCrossed(int32_t mode, int32_t outFirst[2], int32_t outLast[2], bool includeEnd, bool wrapped,
                               float stepScale, float length, float previousHead, float head, float direction) const;
 
+    // The searches above take a branch-free bisection while the keyframes
+    // lie apart (see KeysApart) and these, the probing bisections that are
+    // their definition, otherwise; they answer alike wherever both may run.
+    int32_t FindKeyIndexPlain(float t, float endFrame) const;
+    void FindKeyAndNextPlain(float t, Keyframe** key, Keyframe** next) const;
+    bool FindKeyframesCrossedPlain(int32_t mode, int32_t outFirst[2], int32_t outLast[2], bool includeEnd,
+                                   bool wrapped, float stepScale, float length, float previousHead, float head,
+                                   float direction) const;
+    // True when the frames rise strictly (no NaN) and every keyframe that
+    // does not stretch ends at or before the next one's frame: then at most
+    // one keyframe is active at any head, the last one starting at or before
+    // it, which is what the branch-free search reads. Worked out again with
+    // the copy of the times, so every edit (adding, replacing the array,
+    // loading, a script moving, lengthening or stretching a keyframe) that
+    // makes the copy stale also makes the flag stale.
+    bool KeysApart() const { return Times().apart; }
+
     // The keyframes changed (added, replaced): the times are copied again.
     void InvalidateTimes() { timesValid = false; }
 
@@ -80,27 +97,50 @@ public:
     int32_t capacity = 0;
 
 private:
-    // The searches read the keyframes' times from one array beside the
-    // keyframes, not through a pointer per probe.
-    struct KeyTime {
-        float frame;
+    // The searches read the keyframes' times from arrays beside the
+    // keyframes, not through a pointer per probe: the frames alone (what a
+    // bisection reads) and the ends with the stretch flags.
+    struct KeyEnd {
         float end;  // frame + length
         bool stretch;
     };
-    const KeyTime* Times() const {
+    struct TimeView {
+        const float* frames;
+        const KeyEnd* ends;
+        bool apart;
+    };
+    TimeView Times() const {
         if (!timesValid || timesEdits != KeyframeTimeEdits) CopyTimes();
-        return times;
+        return TimeView{frames, ends, apart};
     }
     void CopyTimes() const;
     bool GrowTimes(int32_t room);
-    bool ActiveAt(const KeyTime* t, int32_t i, float head) const;
-    int32_t LastAtOrBefore(const KeyTime* t, float head, bool orAt) const;
+    bool ActiveAt(const TimeView& t, int32_t i, float head) const;
+    // The searches, each in two forms: Fast, the branch-free bisection
+    // (only while the keyframes lie apart), and the probing one.
+    template <bool Fast>
+    int32_t ActiveIndex(const TimeView& t, float head, int32_t* settled) const;
+    template <bool Fast>
+    int32_t KeyIndexAt(const TimeView& t, float head, float endFrame) const;
+    template <bool Fast>
+    void KeyAndNextAt(const TimeView& t, float head, Keyframe** key, Keyframe** next) const;
+    template <bool Fast>
+    int32_t LastAtOrBefore(const TimeView& t, float head, bool orAt) const;
+    template <bool Fast>
+    bool KeyframesInRange(const TimeView& t, int32_t* outFirst, int32_t* outLast, bool inclusive, float from, float to,
+                          float direction, float endFrame) const;
+    template <bool Fast>
+    bool KeyframesCrossed(const TimeView& t, int32_t mode, int32_t outFirst[2], int32_t outLast[2], bool includeEnd,
+                          bool wrapped, float stepScale, float length, float previousHead, float head,
+                          float direction) const;
 
     // Room for `capacity` entries, made when the keyframe array grows, so
     // that no search allocates.
-    mutable KeyTime* times = nullptr;
+    mutable float* frames = nullptr;
+    mutable KeyEnd* ends = nullptr;
     mutable uint32_t timesEdits = 0;
     mutable bool timesValid = false;
+    mutable bool apart = true;
 };
 
 // What a "keyframes" property reads: the store's keyframes as a new array,
