@@ -1,6 +1,7 @@
 #pragma once
 // Source lines of code positions (for error reports, call stacks and the
-// debugger) and the breakpoint table that the debugging loop patches into code.
+// debugger) and the breakpoint table: arming writes its words into the code
+// and gives its instructions the breakpoint handler (VMDebugPatch.h).
 #include <cstdint>
 
 // One line-table entry: the code byte position where a statement begins and
@@ -47,6 +48,19 @@ void VMDebug_PatchBreakpoints();
 bool VMDebug_BreakpointsArmed();
 // Writes every used slot's saved word back.
 void VMDebug_UnpatchBreakpoints();
+// Takes the breakpoint words out of the code for its lifetime when they are
+// in, and puts them back after: code prepared meanwhile is prepared from the
+// words they replaced (a breakpoint word is not as long as most).
+class VMDebugWordsOut {
+public:
+    VMDebugWordsOut();
+    ~VMDebugWordsOut();
+    VMDebugWordsOut(const VMDebugWordsOut&) = delete;
+    VMDebugWordsOut& operator=(const VMDebugWordsOut&) = delete;
+
+private:
+    bool m_wereIn;
+};
 // Slots the debugger fills: the last one stays free for good.
 constexpr int32_t VMDEBUG_SETTABLE_SLOTS = VMDEBUG_BREAKPOINT_SLOTS - 1;
 // True when the address is where an instruction of a loaded code unit
