@@ -191,7 +191,10 @@ bool s_breakpointWordsIn = false;
 }  // namespace
 
 void VMDebug_ResetBreakpoints() {
-    for (BreakpointSlot& slot : g_BreakpointTable.slots) slot = BreakpointSlot{0, FREE_SLOT, nullptr};
+    for (BreakpointSlot& slot : g_BreakpointTable.slots) {
+        if (slot.address != FREE_SLOT) MemoryManager::Free(slot.debuggerData);
+        slot = BreakpointSlot{0, FREE_SLOT, nullptr};
+    }
     g_BreakpointTable.suspended = false;
     s_breakpointsArmed = false;
     s_breakpointWordsIn = false;
@@ -269,8 +272,29 @@ void VMDebug_RemoveBreakpoint(const uint32_t* address) {
         BreakpointSlot& slot = g_BreakpointTable.slots[i];
         if (slot.address != address) continue;
         if (*slot.address == VMDEBUG_BREAKPOINT_WORD) *slot.address = slot.savedWord;
+        MemoryManager::Free(slot.debuggerData);
         slot = BreakpointSlot{0, FREE_SLOT, nullptr};
         VMDebugPatch_Sync();
         return;
     }
+}
+
+BreakpointSlot* VMDebug_FindBreakpoint(const uint32_t* address) {
+    for (int32_t i = 0; i < VMDEBUG_SETTABLE_SLOTS; ++i)
+        if (g_BreakpointTable.slots[i].address == address) return &g_BreakpointTable.slots[i];
+    return nullptr;
+}
+
+namespace {
+SharedString* const* s_debuggerStrings = nullptr;
+uint32_t s_debuggerStringCount = 0;
+}  // namespace
+
+void VMDebug_SetDebuggerStrings(SharedString* const* strings, uint32_t count) {
+    s_debuggerStrings = strings;
+    s_debuggerStringCount = strings != nullptr ? count : 0;
+}
+
+SharedString* VMDebug_DebuggerString(uint32_t index) {
+    return index < s_debuggerStringCount ? s_debuggerStrings[index] : nullptr;
 }

@@ -4,6 +4,8 @@
 // and gives its instructions the breakpoint handler (VMDebugPatch.h).
 #include <cstdint>
 
+struct SharedString;
+
 // One line-table entry: the code byte position where a statement begins and
 // its source position in code points.
 struct DebugLineEntry {
@@ -30,6 +32,8 @@ constexpr int32_t VMDEBUG_BREAKPOINT_SLOTS = 256;
 struct BreakpointSlot {
     uint32_t savedWord;
     uint32_t* address;  // all ones when the slot is free
+    // The debugger's condition (a u32 size, then the blob), a memory-manager
+    // block the slot owns and frees when it is emptied; null without one.
     void* debuggerData;
 };
 
@@ -72,3 +76,14 @@ void VMDebug_SetBreakpoint(uint32_t* address);
 // Frees the address's slot, writing its word back when the break word is
 // still in place; an address in no slot is ignored.
 void VMDebug_RemoveBreakpoint(const uint32_t* address);
+// The slot (of those the debugger fills) holding the address, or null.
+BreakpointSlot* VMDebug_FindBreakpoint(const uint32_t* address);
+
+// The string table of code a debugger compiled, while it runs: push type 7
+// pushes entry `index` of it. The table stays the caller's; null (count 0)
+// when no such code runs.
+void VMDebug_SetDebuggerStrings(SharedString* const* strings, uint32_t count);
+// Entry `index` of that table, null (the empty string) for an index outside
+// it. The stack's items of this type own nothing (the table outlives the
+// run), so the record is lent, not given a reference.
+SharedString* VMDebug_DebuggerString(uint32_t index);
