@@ -80,7 +80,9 @@ uint8_t* RunInstruction(VMExecFrame* frame, uint8_t* sp, int32_t pos, int32_t* f
     if (stepStop || g_DebugStepState.stopRequest) {
         g_DebugStepState.stopRequest = false;
         g_DebugStepState.mode = -1;
-        StopInDebugger(frame, vm::STEP_STOP_WORD);
+        // At a breakpoint the stop is the breakpoint's, once: with a
+        // condition, only when it holds.
+        if (word != vm::BREAKPOINT_WORD) StopInDebugger(frame, vm::STEP_STOP_WORD);
     }
     if (word == vm::BREAKPOINT_WORD) {
         StopInDebugger(frame, word);

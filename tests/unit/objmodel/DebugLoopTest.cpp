@@ -286,6 +286,37 @@ TEST_F(DebugLoop, AStepFromABreakpointInANestedEntryStopsBackInTheOuterEntry) {
     delete g_nested;
 }
 
+TEST_F(DebugLoop, AStepThatEndsAtABreakpointStopsThereOnce) {
+    CCode* code = OuterWithNested();
+    // Line 3's first instruction holds a breakpoint; line 1's too, where
+    // the step into begins.
+    VM_ExecuteCode(code, nullptr, nullptr, nullptr, nullptr, 0, nullptr);
+    g_trace.clear();
+    const AssembledCode laidOut = objmodel_test::AssembleWithPositions(R"(
+line1:
+    push.i 1
+    conv.i.v
+    call.i test_mark 1
+    popz.v
+line2:
+    call.i test_run_nested 0
+    popz.v
+line3:
+    push.i 3)");
+    VMDebug_SetBreakpoint(code->codeBuffer->words);
+    VMDebug_SetBreakpoint(code->codeBuffer->words + laidOut.labels.at("line3") / 4);
+    VMDebug_PatchBreakpoints();
+    // Step over from each breakpoint: to line 2, then to line 3.
+    g_stepFromBreakpoint = 1;
+    g_rearm = 1;
+    g_DebugStepState.depth = 1;
+    VM_ExecuteCode(code, nullptr, nullptr, nullptr, nullptr, 0, nullptr);
+    VMDebug_UnpatchBreakpoints();
+    EXPECT_EQ(g_trace, (std::vector<double>{-1, 1, 1002, 20, -1, 3}));
+    delete code;
+    delete g_nested;
+}
+
 TEST_F(DebugLoop, StepIntoStopsOnEveryLineAlsoInCalledCode) {
     CCode* code = OuterWithNested();
     g_rearm = 0;
