@@ -75,6 +75,23 @@ void F_Count(RValue& result, CInstance*, CInstance*, int, RValue*) {
     RValue_InitReal(&result, static_cast<double>(g_trace.size()));
 }
 
+// A port nothing listens on now, as the system hands one out, so that
+// copies of the test running at once each find their own; the server
+// tries the four after it too.
+int FreePort() {
+    const int fd = socket(AF_INET6, SOCK_STREAM, 0);
+    sockaddr_in6 at{};
+    at.sin6_family = AF_INET6;
+    at.sin6_addr = in6addr_any;
+    socklen_t length = sizeof at;
+    int port = 47651;
+    if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0 &&
+        getsockname(fd, reinterpret_cast<sockaddr*>(&at), &length) == 0)
+        port = ntohs(at.sin6_port);
+    if (fd >= 0) close(fd);
+    return port;
+}
+
 // A logged-in connection to the server on `port`, or -1.
 int Login(int port) {
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
@@ -156,7 +173,7 @@ line3:
     call.i stop_test_mark 1
     popz.v)", "one\ntwo\nthree\n", {{"line1", 0}, {"line2", 4}, {"line3", 8}});
     g_DebugServer = new DebugServer();
-    g_DebugServer->m_Port = 47651;
+    g_DebugServer->m_Port = FreePort();
     ASSERT_TRUE(DbgServer(g_DebugServer));
     g_Debugger = DebuggerState{};
     VMDebug_ResetBreakpoints();
@@ -229,7 +246,7 @@ line3:
     uint32_t* line3 = code->codeBuffer->words + laidOut.labels.at("line3") / 4;
     g_trace.clear();
     g_DebugServer = new DebugServer();
-    g_DebugServer->m_Port = 47652;
+    g_DebugServer->m_Port = FreePort();
     ASSERT_TRUE(DbgServer(g_DebugServer));
     g_Debugger = DebuggerState{};
     VMDebug_ResetBreakpoints();
