@@ -42,6 +42,12 @@ inline bool Debug_LoopActive() {
 // frame's executing position; none until a debugger is attached.
 extern void (*g_DebuggerStopHandler)(VMExecFrame* frame, uint32_t word);
 bool Debug_IsClientConnected();
+// Bracket a blocking message, question or input dialog shown while a
+// debugger is connected: a thread serves the debug server every 16 ms until
+// the dialog is gone. Requests then run on that thread while the main
+// thread waits in the dialog.
+void Debug_StartServiceThread();
+void Debug_StopServiceThread();
 void Debug_SetErrorText(const char* text);
 void Debug_SetSteppingState(int state);
 void Debug_WaitWhilePaused();

@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -17,6 +18,7 @@
 #include "Files/Code/RValueConvert.h"
 #include "Files/Code/VM.h"
 #include "Files/Code/VMDebugInfo.h"
+#include "Files/Debug/Debug.h"
 #include "Files/Debug/DebugServer.h"
 #include "Files/Networking/zzServer.h"
 #include "tests/unit/objmodel/ObjModelTestSupport.h"
@@ -280,6 +282,43 @@ line3:
     g_DebugServer = nullptr;
     g_DebugStepState = DebugStepState{};
     delete code;
+}
+
+// Logs in, then sends a keep-alive and reads its whole reply.
+void KeepAliveClient(int port, std::atomic<bool>* loggedIn, std::vector<uint32_t>* reply) {
+    const int fd = Login(port);
+    loggedIn->store(true);
+    if (fd < 0) return;
+    // Asked only once the main thread is held (no frame serves the server).
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    SendRequest(fd, 15, {});
+    uint32_t words[4] = {};
+    if (RecvAll(fd, reinterpret_cast<uint8_t*>(words), sizeof words)) reply->assign(words, words + 4);
+    close(fd);
+}
+
+TEST(DebugStop, TheServiceThreadAnswersTheDebuggerWhileTheMainThreadIsHeld) {
+    g_DebugServer = new DebugServer();
+    g_DebugServer->m_Port = FreePort();
+    ASSERT_TRUE(DbgServer(g_DebugServer));
+    g_Debugger = DebuggerState{};
+    std::atomic<bool> loggedIn{false};
+    std::vector<uint32_t> reply;
+    std::thread client(KeepAliveClient, g_DebugServer->m_Port, &loggedIn, &reply);
+    for (int i = 0; i < 3000 && !(loggedIn.load() && Debug_IsClientConnected()); ++i) {
+        Debug_ServiceFrame(60.0f, 60);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(Debug_IsClientConnected());
+    // As a modal dialog holds the main thread: nothing here serves the server.
+    Debug_StartServiceThread();
+    client.join();
+    Debug_StopServiceThread();
+    EXPECT_EQ(reply, (std::vector<uint32_t>{0xBE11C0DEu, 16, 15, 0xFFFFFFFFu}));
+    // Stopping again, with no thread, does nothing.
+    Debug_StopServiceThread();
+    delete g_DebugServer;
+    g_DebugServer = nullptr;
 }
 
 }  // namespace debug_stop_test
