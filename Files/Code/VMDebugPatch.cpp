@@ -28,12 +28,12 @@ size_t s_patchedCapacity = 0;
 const uint32_t* s_patchedFor[VMDEBUG_BREAKPOINT_SLOTS] = {};
 bool s_patchedSuspended = false;
 
-bool SlotUsed(const uint32_t* address) {
+bool PatchSlotUsed(const uint32_t* address) {
     return address != nullptr && address != reinterpret_cast<const uint32_t*>(~uintptr_t{0});
 }
 
 // False, changing nothing, when the record cannot grow.
-bool ChangeHandler(VMOp* op, VMHandler handler) {
+bool PatchChangeHandler(VMOp* op, VMHandler handler) {
     if (s_patchedCount == s_patchedCapacity) {
         size_t capacity = s_patchedCapacity == 0 ? 64 : 2 * s_patchedCapacity;
         auto* grown = static_cast<PatchedOp*>(std::realloc(s_patchedOps, capacity * sizeof(PatchedOp)));
@@ -48,7 +48,7 @@ bool ChangeHandler(VMOp* op, VMHandler handler) {
 
 // Gives the instruction at `address`, when the buffer's prepared form holds
 // one there, the breakpoint handler.
-void PatchAt(VMBuffer* buffer, const uint32_t* address) {
+void PatchOpAt(VMBuffer* buffer, const uint32_t* address) {
     if (buffer == nullptr || buffer->ops == nullptr || buffer->words == nullptr) return;
     if (address < buffer->words || address >= buffer->words + buffer->size / 4) return;
     const int32_t number = buffer->offsetMap[address - buffer->words];
@@ -59,15 +59,15 @@ void PatchAt(VMBuffer* buffer, const uint32_t* address) {
     const int32_t first = number > kPatchFusedReach ? number - kPatchFusedReach : 0;
     for (int32_t k = first; k < number; ++k) {
         VMHandler handler = ops[k].handler;
-        if (handler != buffer->unfused[k] && handler != VM_DebugBreakpointOp) ChangeHandler(&ops[k], buffer->unfused[k]);
+        if (handler != buffer->unfused[k] && handler != VM_DebugBreakpointOp) PatchChangeHandler(&ops[k], buffer->unfused[k]);
     }
-    ChangeHandler(&ops[number], VM_DebugBreakpointOp);
+    PatchChangeHandler(&ops[number], VM_DebugBreakpointOp);
 }
 
-void PatchAll(VMBuffer* buffer) {
+void PatchBuffer(VMBuffer* buffer) {
     if (s_patchedSuspended) return;
     for (const uint32_t* address : s_patchedFor)
-        if (SlotUsed(address)) PatchAt(buffer, address);
+        if (PatchSlotUsed(address)) PatchOpAt(buffer, address);
 }
 
 }  // namespace
@@ -76,7 +76,7 @@ void VMDebugPatch_Sync() {
     bool same = s_patchedSuspended == g_BreakpointTable.suspended;
     for (int32_t i = 0; same && i < VMDEBUG_BREAKPOINT_SLOTS; ++i) {
         const uint32_t* address = g_BreakpointTable.slots[i].address;
-        same = (SlotUsed(address) ? address : nullptr) == s_patchedFor[i];
+        same = (PatchSlotUsed(address) ? address : nullptr) == s_patchedFor[i];
     }
     if (same) return;
     while (s_patchedCount > 0) {
@@ -86,7 +86,7 @@ void VMDebugPatch_Sync() {
     bool any = false;
     for (int32_t i = 0; i < VMDEBUG_BREAKPOINT_SLOTS; ++i) {
         const uint32_t* address = g_BreakpointTable.slots[i].address;
-        s_patchedFor[i] = SlotUsed(address) ? address : nullptr;
+        s_patchedFor[i] = PatchSlotUsed(address) ? address : nullptr;
         any = any || s_patchedFor[i] != nullptr;
     }
     s_patchedSuspended = g_BreakpointTable.suspended;
@@ -97,10 +97,10 @@ void VMDebugPatch_Sync() {
         s_patchedCapacity = 0;
         return;
     }
-    for (CCode* code = Code_ListHead(); code != nullptr; code = code->next) PatchAll(code->codeBuffer);
+    for (CCode* code = Code_ListHead(); code != nullptr; code = code->next) PatchBuffer(code->codeBuffer);
 }
 
-void VMDebugPatch_Prepared(VMBuffer* buffer) { PatchAll(buffer); }
+void VMDebugPatch_Prepared(VMBuffer* buffer) { PatchBuffer(buffer); }
 
 void VMDebugPatch_ForgetOps(const VMOp* ops, int32_t count) {
     size_t kept = 0;

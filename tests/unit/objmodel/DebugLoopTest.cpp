@@ -173,7 +173,7 @@ AssembledCode AssembleWithX(const std::string& text) {
 }
 
 // A code unit owning a copy of the words.
-CCode* CodeOf(const AssembledCode& assembled) {
+CCode* CodeWithLocalX(const AssembledCode& assembled) {
     const std::vector<uint32_t>& words = assembled.words;
     auto* copy = static_cast<uint32_t*>(MemoryManager::Alloc(words.size() * 4, __FILE__, __LINE__, false));
     std::memcpy(copy, words.data(), words.size() * 4);
@@ -204,7 +204,7 @@ test:
     bt top)";
 
 // The handler of every prepared instruction of the code.
-std::vector<VMHandler> HandlersOf(const CCode* code) {
+std::vector<VMHandler> PreparedHandlersOf(const CCode* code) {
     const VMBuffer* buffer = code->codeBuffer;
     std::vector<VMHandler> handlers;
     for (int32_t i = 0; i < buffer->instructionCount; ++i) handlers.push_back(buffer->ops[i].handler);
@@ -234,11 +234,11 @@ TEST_F(DebugLoop, BreakpointsInsideFusedSequencesStopAndLeaveThePreparedCodeAsIt
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         g_trace.clear();
-        CCode* code = CodeOf(assembled);
+        CCode* code = CodeWithLocalX(assembled);
         // Prepared before the breakpoints are set, as running code is.
         VM_ExecuteCode(code, nullptr, nullptr, nullptr, nullptr, 0, nullptr);
         ASSERT_EQ(g_trace, (std::vector<double>{0, 1, 2}));
-        const std::vector<VMHandler> prepared = HandlersOf(code);
+        const std::vector<VMHandler> prepared = PreparedHandlersOf(code);
         g_trace.clear();
         for (const char* label : c.labels) SetBreakpointAtLabel(assembled, code, label);
         VMDebug_PatchBreakpoints();
@@ -246,7 +246,7 @@ TEST_F(DebugLoop, BreakpointsInsideFusedSequencesStopAndLeaveThePreparedCodeAsIt
         EXPECT_EQ(g_trace, c.trace);
         VMDebug_UnpatchBreakpoints();
         VMDebug_ResetBreakpoints();
-        EXPECT_EQ(HandlersOf(code), prepared);
+        EXPECT_EQ(PreparedHandlersOf(code), prepared);
         g_trace.clear();
         VM_ExecuteCode(code, nullptr, nullptr, nullptr, nullptr, 0, nullptr);
         EXPECT_EQ(g_trace, (std::vector<double>{0, 1, 2}));
@@ -256,7 +256,7 @@ TEST_F(DebugLoop, BreakpointsInsideFusedSequencesStopAndLeaveThePreparedCodeAsIt
 
 TEST_F(DebugLoop, CodePreparedWhileABreakpointIsArmedStopsThereAndRunsItsOwnWords) {
     const AssembledCode assembled = AssembleWithX(kMarkedLoop);
-    CCode* code = CodeOf(assembled);
+    CCode* code = CodeWithLocalX(assembled);
     // The two-word push under the breakpoint is prepared as the push, not
     // as the one-word breakpoint.
     SetBreakpointAtLabel(assembled, code, "test");
