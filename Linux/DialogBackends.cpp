@@ -1,6 +1,7 @@
 // The dialog back ends of the message, question, input, login and error
 // dialogs, modal and asynchronous.
 #include "Files/Base/Console.h"
+#include "Files/Debug/Debug.h"
 #include "Files/Graphics/Graphics.h"
 #include "Files/IO/IO.h"
 #include "Linux/Dialog.h"
@@ -72,22 +73,48 @@ void CompleteLogin(int value) {
 
 }  // namespace
 
+namespace {
+// While a debugger is connected, a blocking dialog keeps it served from a
+// thread of its own; the message and question dialogs tell it first.
+class DialogDebuggerService {
+public:
+    explicit DialogDebuggerService(bool announce) : m_on(Debug_IsClientConnected()) {
+        if (!m_on) return;
+        if (announce) Debug_QueueMessage("Show modal dialog", 1);
+        Debug_StartServiceThread();
+    }
+    ~DialogDebuggerService() {
+        if (m_on) Debug_StopServiceThread();
+    }
+    DialogDebuggerService(const DialogDebuggerService&) = delete;
+    DialogDebuggerService& operator=(const DialogDebuggerService&) = delete;
+
+private:
+    bool m_on;
+};
+}  // namespace
+
 void ShowMessage(const char* text) {
     if (CurrentDialog() == nullptr) {
         g_RunnerConsole->Output("ShowMessage: %s\n", text ? text : "");
         return;
     }
+    const DialogDebuggerService served(true);
     Dialog_ShowMessage(CurrentDialog(), GR_Window_GetCaption(), text, nullptr, true);
 }
 
 int ShowQuestionDialog(const char* title, const char* text) {
+    const DialogDebuggerService served(true);
     Dialog_ShowQuestion(CurrentDialog(), title, text, RecordResult, true);
     return s_modalResult;
 }
 
 bool ShowInputDialog(const char* title, const char* prompt, const char* defaultText, char** outText) {
     CopyInto(s_mainBuffer, sizeof s_mainBuffer, defaultText);
-    Dialog_ShowInput(CurrentDialog(), title, prompt, s_mainBuffer, RecordResult, true);
+    {
+        const DialogDebuggerService served(false);
+        Dialog_ShowInput(CurrentDialog(), title, prompt, s_mainBuffer, RecordResult, true);
+    }
     if (outText != nullptr) *outText = MemoryManager_StrDup(s_mainBuffer);
     return s_modalResult != 0;
 }

@@ -1,6 +1,8 @@
 #include "Files/Code/VMBuffer.h"
 
 #include "Files/Code/VM.h"
+#include "Files/Code/VMDebugInfo.h"
+#include "Files/Code/VMDebugPatch.h"
 #include "Files/Code/VMStackShape.h"
 #include "Files/Code/VM_Call.h"
 #include "Files/Code/VM_Fused.h"
@@ -121,6 +123,9 @@ void VMBuffer::Prepare() {
         }
     }
 
+    // Made from the code's own words, not from breakpoint words written
+    // over them; the breakpoints are then given to the prepared form.
+    const VMDebugWordsOut breakpointWordsOut;
     int32_t count = 0;
     for (int64_t pos = 0; pos < size; pos += vm::InstructionLength(words[pos / 4])) ++count;
     ops = static_cast<VMOp*>(
@@ -175,6 +180,7 @@ void VMBuffer::Prepare() {
         for (int32_t i = 0; i < count; ++i) offsetMap[positions[i] / 4] = count;
         ops[count].handler = VM_RefusedCode;
     }
+    VMDebugPatch_Prepared(this);
 
     auto* prepared = static_cast<PreparedCode*>(MemoryManager::Alloc(sizeof(PreparedCode), __FILE__, __LINE__, false));
     if (prepared == nullptr) return;
@@ -187,6 +193,7 @@ void VMBuffer::ReleasePrepared() {
     if (ops == nullptr) return;
     auto* prepared = static_cast<PreparedCode*>(m_prepared);
     if (prepared != nullptr && --prepared->users == 0) {
+        VMDebugPatch_ForgetOps(prepared->ops, prepared->instructionCount + 1);
         void* found = nullptr;
         if (s_prepared != nullptr && s_prepared->Find(KeyOf(words), &found) && found == prepared) {
             s_prepared->Remove(KeyOf(words));

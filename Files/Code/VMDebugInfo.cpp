@@ -7,6 +7,7 @@
 
 #include "Files/Code/Code_Unit.h"
 #include "Files/Code/VMBuffer.h"
+#include "Files/Code/VMDebugPatch.h"
 #include "Files/Code/VM_Opcodes.h"
 #include "Platform/MemoryManager.h"
 
@@ -184,15 +185,24 @@ uint32_t* const FREE_SLOT = reinterpret_cast<uint32_t*>(~uintptr_t{0});
 namespace {
 // Whether the last arming wrote any breakpoint word.
 bool s_breakpointsArmed = false;
+// Whether breakpoint words stand in the code now (armed and not taken out
+// since).
+bool s_breakpointWordsIn = false;
 }  // namespace
 
 void VMDebug_ResetBreakpoints() {
-    for (BreakpointSlot& slot : g_BreakpointTable.slots) slot = BreakpointSlot{0, FREE_SLOT, nullptr};
+    for (BreakpointSlot& slot : g_BreakpointTable.slots) {
+        if (slot.address != FREE_SLOT) MemoryManager::Free(slot.debuggerData);
+        slot = BreakpointSlot{0, FREE_SLOT, nullptr};
+    }
     g_BreakpointTable.suspended = false;
     s_breakpointsArmed = false;
+    s_breakpointWordsIn = false;
+    VMDebugPatch_Sync();
 }
 
 void VMDebug_PatchBreakpoints() {
+    VMDebugPatch_Sync();
     if (g_BreakpointTable.suspended) {
         s_breakpointsArmed = false;
         return;
@@ -205,6 +215,7 @@ void VMDebug_PatchBreakpoints() {
         }
     }
     s_breakpointsArmed = armed;
+    s_breakpointWordsIn = armed;
 }
 
 bool VMDebug_BreakpointsArmed() { return s_breakpointsArmed; }
@@ -212,6 +223,15 @@ bool VMDebug_BreakpointsArmed() { return s_breakpointsArmed; }
 void VMDebug_UnpatchBreakpoints() {
     for (BreakpointSlot& slot : g_BreakpointTable.slots)
         if (slot.address && slot.address != FREE_SLOT) *slot.address = slot.savedWord;
+    s_breakpointWordsIn = false;
+}
+
+VMDebugWordsOut::VMDebugWordsOut() : m_wereIn(s_breakpointWordsIn) {
+    if (m_wereIn) VMDebug_UnpatchBreakpoints();
+}
+
+VMDebugWordsOut::~VMDebugWordsOut() {
+    if (m_wereIn) VMDebug_PatchBreakpoints();
 }
 
 bool VMDebug_IsInstructionAddress(const uint32_t* address) {
@@ -252,7 +272,29 @@ void VMDebug_RemoveBreakpoint(const uint32_t* address) {
         BreakpointSlot& slot = g_BreakpointTable.slots[i];
         if (slot.address != address) continue;
         if (*slot.address == VMDEBUG_BREAKPOINT_WORD) *slot.address = slot.savedWord;
+        MemoryManager::Free(slot.debuggerData);
         slot = BreakpointSlot{0, FREE_SLOT, nullptr};
+        VMDebugPatch_Sync();
         return;
     }
+}
+
+BreakpointSlot* VMDebug_FindBreakpoint(const uint32_t* address) {
+    for (int32_t i = 0; i < VMDEBUG_SETTABLE_SLOTS; ++i)
+        if (g_BreakpointTable.slots[i].address == address) return &g_BreakpointTable.slots[i];
+    return nullptr;
+}
+
+namespace {
+SharedString* const* s_debuggerStrings = nullptr;
+uint32_t s_debuggerStringCount = 0;
+}  // namespace
+
+void VMDebug_SetDebuggerStrings(SharedString* const* strings, uint32_t count) {
+    s_debuggerStrings = strings;
+    s_debuggerStringCount = strings != nullptr ? count : 0;
+}
+
+SharedString* VMDebug_DebuggerString(uint32_t index) {
+    return index < s_debuggerStringCount ? s_debuggerStrings[index] : nullptr;
 }

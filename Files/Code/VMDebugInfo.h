@@ -1,7 +1,10 @@
 #pragma once
 // Source lines of code positions (for error reports, call stacks and the
-// debugger) and the breakpoint table that the debugging loop patches into code.
+// debugger) and the breakpoint table: arming writes its words into the code
+// and gives its instructions the breakpoint handler (VMDebugPatch.h).
 #include <cstdint>
+
+struct SharedString;
 
 // One line-table entry: the code byte position where a statement begins and
 // its source position in code points.
@@ -29,6 +32,8 @@ constexpr int32_t VMDEBUG_BREAKPOINT_SLOTS = 256;
 struct BreakpointSlot {
     uint32_t savedWord;
     uint32_t* address;  // all ones when the slot is free
+    // The debugger's condition (a u32 size, then the blob), a memory-manager
+    // block the slot owns and frees when it is emptied; null without one.
     void* debuggerData;
 };
 
@@ -47,6 +52,19 @@ void VMDebug_PatchBreakpoints();
 bool VMDebug_BreakpointsArmed();
 // Writes every used slot's saved word back.
 void VMDebug_UnpatchBreakpoints();
+// Takes the breakpoint words out of the code for its lifetime when they are
+// in, and puts them back after: code prepared meanwhile is prepared from the
+// words they replaced (a breakpoint word is not as long as most).
+class VMDebugWordsOut {
+public:
+    VMDebugWordsOut();
+    ~VMDebugWordsOut();
+    VMDebugWordsOut(const VMDebugWordsOut&) = delete;
+    VMDebugWordsOut& operator=(const VMDebugWordsOut&) = delete;
+
+private:
+    bool m_wereIn;
+};
 // Slots the debugger fills: the last one stays free for good.
 constexpr int32_t VMDEBUG_SETTABLE_SLOTS = VMDEBUG_BREAKPOINT_SLOTS - 1;
 // True when the address is where an instruction of a loaded code unit
@@ -58,3 +76,14 @@ void VMDebug_SetBreakpoint(uint32_t* address);
 // Frees the address's slot, writing its word back when the break word is
 // still in place; an address in no slot is ignored.
 void VMDebug_RemoveBreakpoint(const uint32_t* address);
+// The slot (of those the debugger fills) holding the address, or null.
+BreakpointSlot* VMDebug_FindBreakpoint(const uint32_t* address);
+
+// The string table of code a debugger compiled, while it runs: push type 7
+// pushes entry `index` of it. The table stays the caller's; null (count 0)
+// when no such code runs.
+void VMDebug_SetDebuggerStrings(SharedString* const* strings, uint32_t count);
+// Entry `index` of that table, null (the empty string) for an index outside
+// it. The stack's items of this type own nothing (the table outlives the
+// run), so the record is lent, not given a reference.
+SharedString* VMDebug_DebuggerString(uint32_t index);

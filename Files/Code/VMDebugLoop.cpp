@@ -1,4 +1,4 @@
-// The debugging loop: decodes every instruction word from the code itself,
+// The checking loop: decodes every instruction word from the code itself,
 // hands breakpoint words and step stops to the debugger, and otherwise runs
 // instructions and throws exactly as the prepared loop does.
 #include "Files/Code/VMDebugLoop.h"
@@ -63,6 +63,9 @@ uint32_t SavedWord(const uint32_t* address) {
 void StopInDebugger(VMExecFrame* frame, uint32_t word) {
     g_VMCurrentFrame = frame;
     if (g_DebuggerStopHandler != nullptr) g_DebuggerStopHandler(frame, word);
+    // A step asked for now is also seen by the frames this one returns to,
+    // whose plain loops check their limit before each instruction.
+    if (Debug_LoopActive()) VM_DivertRunningFrames();
 }
 
 // Runs the instruction at `pos`; `following` gets the position after it
@@ -77,7 +80,9 @@ uint8_t* RunInstruction(VMExecFrame* frame, uint8_t* sp, int32_t pos, int32_t* f
     if (stepStop || g_DebugStepState.stopRequest) {
         g_DebugStepState.stopRequest = false;
         g_DebugStepState.mode = -1;
-        StopInDebugger(frame, vm::STEP_STOP_WORD);
+        // At a breakpoint the stop is the breakpoint's, once: with a
+        // condition, only when it holds.
+        if (word != vm::BREAKPOINT_WORD) StopInDebugger(frame, vm::STEP_STOP_WORD);
     }
     if (word == vm::BREAKPOINT_WORD) {
         StopInDebugger(frame, word);
@@ -110,12 +115,12 @@ uint8_t* RunInstruction(VMExecFrame* frame, uint8_t* sp, int32_t pos, int32_t* f
 
 } // namespace
 
-uint8_t* VM_RunLoopDebug(VMExecFrame* frame, uint8_t* sp) {
+uint8_t* VM_RunLoopDebug(VMExecFrame* frame, uint8_t* sp, bool* stopped) {
+    *stopped = false;
     g_VMCurrentFrame = frame;
     // The position of the next instruction: after one that went on to the
-    // next, by the length of its word as it stands (a breakpoint patched in
-    // before the code was prepared is not the length of the word it holds
-    // the place of); after a transfer, where the transfer went.
+    // next, by the length of its word as it stands (the code's own word
+    // under a breakpoint); after a transfer, where the transfer went.
     int32_t pos = frame->buffer->positions[VM_NextNumber(frame)];
     for (;;) {
         if (pos >= VM_CodeSize(frame)) {
@@ -133,9 +138,8 @@ uint8_t* VM_RunLoopDebug(VMExecFrame* frame, uint8_t* sp) {
                     VM_StopRunningCode(frame);
                     break;
                 }
-                bool left = false;
-                sp = VMTry_AfterInstruction(frame, sp, &left);
-                if (left) break;
+                sp = VMTry_AfterInstruction(frame, sp, stopped);
+                if (*stopped) break;
                 pos = frame->buffer->positions[VM_NextNumber(frame)];
                 continue;
             }
@@ -154,9 +158,25 @@ uint8_t* VM_RunLoopDebug(VMExecFrame* frame, uint8_t* sp) {
             uint8_t* resumed = VMTry_CatchNative(frame, exception, &stop);
             if (resumed != nullptr) sp = resumed;
         }
-        if (stop) break;
+        if (stop) {
+            *stopped = true;
+            break;
+        }
+        // Neither a step nor a stop asked for: the plain loop goes on from
+        // the frame's next instruction.
+        if (!Debug_LoopActive()) break;
         bool wentOn = following >= 0 && frame->buffer == buffer && VM_NextNumber(frame) == onNext;
         pos = wentOn ? following : frame->buffer->positions[VM_NextNumber(frame)];
     }
     return sp;
+}
+
+uint8_t* VM_DebugBreakpointOp(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
+    // The loop (or the handler that ran this instruction itself) made the
+    // next instruction the frame's next; the checking loop starts at this one.
+    VM_SetNext(frame, static_cast<int32_t>(op - frame->ops));
+    // A throw resuming in an outer frame is still on its way: the plain
+    // loop's test before its next instruction sees it.
+    bool stopped = false;
+    return VM_RunLoopDebug(frame, sp, &stopped);
 }

@@ -36,9 +36,11 @@ uint8_t* BlockTop(const VMExecFrame* frame) { return frame->block + frame->block
 
 // Where a frame's loop leaves its plain way before an instruction: the
 // reserve, or while a throw is on its way to a try block the block's top,
-// so that the loop sees the throw after the instruction that raised it.
+// so that the loop sees the throw after the instruction that raised it, and
+// so too while the debugger steps or asks for a stop, so that the checking
+// loop runs the instructions.
 uint8_t* StackLimitOf(const VMExecFrame* frame) {
-    return g_JSThrow.resume ? BlockTop(frame) : frame->block + VM_STACK_RESERVE;
+    return g_JSThrow.resume || Debug_LoopActive() ? BlockTop(frame) : frame->block + VM_STACK_RESERVE;
 }
 
 
@@ -108,10 +110,16 @@ void FreeOwnedLocals(VMExecFrame* frame) {
 
 // Before an instruction with the stack top below the frame's limit: a throw
 // on its way to a try block is taken first (while one is, every running
-// frame's limit is the block's top), then the stack grown when it is short.
+// frame's limit is the block's top), then a step or stop the debugger asks
+// for (the checking loop runs until it is done), then the stack grown when
+// it is short.
 [[gnu::noinline]] uint8_t* BeforeInstruction(VMExecFrame* frame, uint8_t* sp, bool* stop) {
     if (g_JSThrow.resume) {
         sp = VMTry_AfterInstruction(frame, sp, stop);
+        if (*stop) return sp;
+    }
+    if (Debug_LoopActive()) {
+        sp = VM_RunLoopDebug(frame, sp, stop);
         if (*stop) return sp;
     }
     frame->stackLimit = StackLimitOf(frame);
@@ -656,7 +664,7 @@ template <typename Arguments, typename Enter, typename Done>
 
     uint8_t* sp = reinterpret_cast<uint8_t*>(marker);
     try {
-        sp = Debug_LoopActive() ? VM_RunLoopDebug(&frame, sp) : RunLoop(&frame, sp);
+        sp = RunLoop(&frame, sp);
     } catch (...) {
         // The exception ends every script call still running in the frame:
         // each gives back its arguments and locals (the activations of a

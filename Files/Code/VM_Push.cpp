@@ -18,6 +18,7 @@
 #include "Files/Code/VM_StackItems.h"
 #include "Files/Code/VM_Variables.h"
 #include "Files/Instance/ObjectMemberMap.h"
+#include "Files/Code/VMDebugInfo.h"
 #include "Files/Code/VM_ConstantStrings.h"
 #include "Files/Instance/GCArrayThing.h"
 #include "Files/Instance/GCWriteBarrier.h"
@@ -379,9 +380,9 @@ uint8_t* DoPush(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
         return sp - 8;
     }
     case vm::TYPE_DEBUGSTRING:
-        // Only code compiled by a debugger names its strings; without one
-        // every entry is empty.
-        VM_Store<SharedString*>(sp - 8, nullptr);
+        // Only code compiled by a debugger names its strings, from the
+        // table the debugger set for its run; any other entry is empty.
+        VM_Store<SharedString*>(sp - 8, hasExtra ? VMDebug_DebuggerString(extra[0]) : nullptr);
         return sp - 8;
     case vm::TYPE_VARIABLE: {
         if (!hasExtra) break;

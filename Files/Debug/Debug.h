@@ -32,13 +32,22 @@ struct DebugStepState {
     bool stopRequest = false;          // the debugger asks the game to pause
 };
 extern DebugStepState g_DebugStepState;
-// Whether the debugging loop runs the VM: a debug server exists and a
-// breakpoint is armed or a step or stop is asked for.
-bool Debug_LoopActive();
+// Whether the VM runs its checking loop: a debug server exists and a step
+// or a stop is asked for. (Breakpoints need no checking loop: the
+// instructions under them hand themselves to it.) Asked on every entry.
+inline bool Debug_LoopActive() {
+    return g_DebugServer != nullptr && (g_DebugStepState.mode >= 0 || g_DebugStepState.stopRequest);
+}
 // The debugger's handling of a stop word or a breakpoint word met at the
 // frame's executing position; none until a debugger is attached.
 extern void (*g_DebuggerStopHandler)(VMExecFrame* frame, uint32_t word);
 bool Debug_IsClientConnected();
+// Bracket a blocking message, question or input dialog shown while a
+// debugger is connected: a thread serves the debug server every 16 ms until
+// the dialog is gone. Requests then run on that thread while the main
+// thread waits in the dialog.
+void Debug_StartServiceThread();
+void Debug_StopServiceThread();
 void Debug_SetErrorText(const char* text);
 void Debug_SetSteppingState(int state);
 void Debug_WaitWhilePaused();

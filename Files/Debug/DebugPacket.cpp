@@ -4,6 +4,7 @@
 #include <malloc.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "Files/Base/Console.h"
 #include "Files/Code/VMDebugInfo.h"
@@ -12,11 +13,13 @@
 #include "Files/Debug/DebugMessages.h"
 #include "Files/Debug/DebugViews.h"
 #include "Files/Debug/DebugServer.h"
+#include "Files/Debug/DebugEvaluate.h"
 #include "Files/Debug/DebugWire.h"
 #include "Files/Networking/QXTProtocol.h"
 #include "Files/Networking/Sockets/zzSocket.h"
 #include "Files/Runner/DebugInfo.h"
 #include "Files/Support/Linux/Timing.h"
+#include "Platform/MemoryManager.h"
 
 namespace {
 
@@ -29,6 +32,7 @@ enum DebugCommand : uint32_t {
     kInstances = 7,
     kObjects = 8,
     kSetBreakpoints = 9,
+    kWatches = 10,
     kGlobals = 11,
     kArrays = 12,
     kContainers = 13,
@@ -106,6 +110,9 @@ void ReadCommand(uint32_t command, DebugReply& reply, DebugRequest& request) {
         case kKeepAlive:
             reply.WriteU32(kKeepAliveWord);
             break;
+        case kWatches:
+            Debug_WriteWatches(reply, request);
+            break;
         default:
             if (Debug_WriteInspection(command, reply, request) || Debug_WriteView(command, reply, request)) break;
             g_RunnerConsole->Output("Debug_ReadCommand: unknown command %d\n", static_cast<int>(command));
@@ -168,8 +175,8 @@ void SendDebugFile(zzSocket* client) {
 
 // The list's arrival releases the start-up hold, even when it is empty.
 // Only addresses where a loaded instruction begins are taken, so nothing
-// else is ever overwritten. Conditions are not evaluated yet: an entry
-// that carries one is left out rather than made to stop every time.
+// else is ever overwritten. A new breakpoint keeps a copy of its condition
+// (its size, then its bytes); one already set keeps the condition it has.
 void SetBreakpoints(const uint8_t* packet, int32_t length) {
     g_Debugger.breakpointsReceived = true;
     DebugRequest request(packet, length);
@@ -179,14 +186,28 @@ void SetBreakpoints(const uint8_t* packet, int32_t length) {
         const uint64_t address = request.ReadU64();
         const uint32_t set = request.ReadU32();
         const uint32_t conditionSize = request.ReadU32();
+        const uint8_t* condition = request.Here();
         request.Skip(conditionSize);
         if (request.IsShort()) break;
         auto* word = reinterpret_cast<uint32_t*>(static_cast<uintptr_t>(address));
         if (!VMDebug_IsInstructionAddress(word)) continue;
-        if (set == 0)
+        if (set == 0) {
             VMDebug_RemoveBreakpoint(word);
-        else if (conditionSize == 0)
-            VMDebug_SetBreakpoint(word);
+            continue;
+        }
+        if (VMDebug_FindBreakpoint(word) != nullptr) continue;
+        VMDebug_SetBreakpoint(word);
+        BreakpointSlot* slot = VMDebug_FindBreakpoint(word);
+        if (slot == nullptr || conditionSize == 0) continue;
+        auto* block = static_cast<uint8_t*>(MemoryManager::Alloc(conditionSize + 4, __FILE__, __LINE__, false));
+        if (block == nullptr) {
+            // A breakpoint that cannot hold its condition is not set at all.
+            VMDebug_RemoveBreakpoint(word);
+            continue;
+        }
+        std::memcpy(block, &conditionSize, 4);
+        std::memcpy(block + 4, condition, conditionSize);
+        slot->debuggerData = block;
     }
 }
 
@@ -205,6 +226,7 @@ void ProcessDebugPacket(zzSocket* client, const uint8_t* packet, int32_t length)
         case kBufferPage:
         case kSetEntry:
         case kImages:
+        case kWatches:
         case kKeepAlive:
         case kBatch:
             ProcessWithReply(command, client, packet, length);

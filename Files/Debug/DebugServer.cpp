@@ -56,13 +56,6 @@ bool DbgServer(DebugServer* server) {
 void Debug_InitRemoteInterface() {}
 void VMDebug_Shutdown() {}
 
-// The checking loop is needed only while a breakpoint is armed or a step
-// or a stop is asked for; otherwise code runs in the plain loop, debugger
-// or not. Breakpoints armed while code runs take effect from its next entry.
-bool Debug_LoopActive() {
-    return g_DebugServer != nullptr &&
-           (VMDebug_BreakpointsArmed() || g_DebugStepState.mode >= 0 || g_DebugStepState.stopRequest);
-}
 bool Debug_IsClientConnected() { return DebuggerConnected; }
 
 bool Debug_PeerAllowed(const char* ip) {

@@ -2,11 +2,13 @@
 // the end of a step holds the game there, breakpoints disarmed, until the
 // debugger resumes, steps again or goes. Step (command 6) starts from the
 // line, code and call depth of the frame that stopped.
+#include <cstring>
 #include <string>
 
 #include "Files/Code/Code_Unit.h"
 #include "Files/Code/VM.h"
 #include "Files/Code/VMDebugInfo.h"
+#include "Files/Debug/DebugEvaluate.h"
 #include "Files/Debug/DebugServer.h"
 #include "Files/Debug/DebugWire.h"
 
@@ -27,10 +29,23 @@ int32_t SummedDepth(const VMExecFrame* frame) {
     return sum;
 }
 
-void StopInVM(VMExecFrame*, uint32_t) {
+// Whether the breakpoint the frame met (at its executing position) has a
+// condition that does not hold. A step that ends there stops regardless.
+bool ConditionSaysGoOn(const VMExecFrame* frame, uint32_t word) {
+    if (word != VMDEBUG_BREAKPOINT_WORD || frame->buffer == nullptr) return false;
+    const BreakpointSlot* slot = VMDebug_FindBreakpoint(VM_CodeWords(frame) + VM_ExecPos(frame) / 4);
+    if (slot == nullptr || slot->debuggerData == nullptr) return false;
+    const auto* block = static_cast<const uint8_t*>(slot->debuggerData);
+    uint32_t size = 0;
+    std::memcpy(&size, block, 4);
+    return !Debug_ConditionHolds(block + 4, size);
+}
+
+void StopInVM(VMExecFrame* frame, uint32_t word) {
     if (g_DebugServer == nullptr) return;
     VMDebug_UnpatchBreakpoints();
-    Debug_WaitWhilePaused();
+    // The condition runs with the breakpoints out of the code.
+    if (!ConditionSaysGoOn(frame, word)) Debug_WaitWhilePaused();
     VMDebug_PatchBreakpoints();
 }
 

@@ -68,6 +68,8 @@ public:
         return static_cast<uint32_t>(most);
     }
     int64_t Remaining() const { return m_Length - m_Position; }
+    // The bytes from the read position on (Remaining() of them).
+    const uint8_t* Here() const { return m_Data + m_Position; }
     // True once a read ran past the end of the request.
     bool IsShort() const { return m_Short; }
 

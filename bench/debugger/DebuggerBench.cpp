@@ -221,19 +221,27 @@ int main(int argc, char** argv) {
     }
 
     // No breakpoint: the plain loop runs, debugger or not. Then one armed
-    // breakpoint in a script none of the shapes runs: the checking loop.
+    // breakpoint in a script none of the shapes runs, against the same
+    // code without a debugger or breakpoint: only the instruction under the
+    // breakpoint goes to the checking loop.
     uint32_t* elsewhere = nullptr;
     if (CScript* script = Script_Get(Script_FindIndex("bench_structs")); script != nullptr && script->code != nullptr &&
                                                                        script->code->codeBuffer != nullptr)
         elsewhere = script->code->codeBuffer->words;
+    // Arms the breakpoint for the debugger's runs; none for the plain runs.
+    auto arm = [elsewhere](bool armed) {
+        VMDebug_UnpatchBreakpoints();
+        VMDebug_ResetBreakpoints();
+        if (!armed) return;
+        VMDebug_SetBreakpoint(elsewhere);
+        VMDebug_PatchBreakpoints();
+    };
     for (int table = 0; table < 2; ++table) {
     if (table == 1) {
         if (elsewhere == nullptr) break;
-        VMDebug_ResetBreakpoints();
-        VMDebug_SetBreakpoint(elsewhere);
-        VMDebug_PatchBreakpoints();
-        std::printf("\nwith one breakpoint armed in code these shapes do not run (the checking loop%s):\n",
-                    VMDebug_BreakpointsArmed() ? "" : ", NOT ARMED");
+        arm(true);
+        std::printf("\nwith one breakpoint armed in code these shapes do not run%s:\n",
+                    VMDebug_BreakpointsArmed() ? "" : " (NOT ARMED)");
     }
     std::printf("%-42s %10s %10s %7s\n", "shape", "plain s", "debug s", "ratio");
     double logSum = 0;
@@ -246,8 +254,10 @@ int main(int argc, char** argv) {
         double plain = 0, debug = 0;
         for (int run = 0; run < kRuns; ++run) {
             g_DebugServer = nullptr;
+            if (table == 1) arm(false);
             const double p = RunOnce(id, runSelf, runOther);
             g_DebugServer = server;
+            if (table == 1) arm(true);
             const double d = RunOnce(id, runSelf, runOther);
             g_DebugServer = nullptr;
             if (run == 0 || p < plain) plain = p;

@@ -160,10 +160,30 @@ TEST_F(DebugBreakpointList, ShortOrHostileListsStopAtTheRequestsEnd) {
     }
 }
 
-TEST_F(DebugBreakpointList, AConditionalEntryIsNotArmedUnconditionally) {
+// The condition's size and bytes as the slot keeps them.
+std::vector<uint8_t> ConditionOf(const uint32_t* word) {
+    const BreakpointSlot* slot = VMDebug_FindBreakpoint(word);
+    if (slot == nullptr || slot->debuggerData == nullptr) return {};
+    const auto* block = static_cast<const uint8_t*>(slot->debuggerData);
+    uint32_t size = 0;
+    std::memcpy(&size, block, 4);
+    return std::vector<uint8_t>(block + 4, block + 4 + size);
+}
+
+TEST_F(DebugBreakpointList, AConditionalEntryKeepsItsConditionAndTheFirstOneStays) {
     Send(ListRequest({{At(words), 1, {1, 2, 3, 4}}}));
     EXPECT_TRUE(g_Debugger.breakpointsReceived);
+    EXPECT_EQ(UsedSlots(), 1);
+    EXPECT_EQ(ConditionOf(words), (std::vector<uint8_t>{1, 2, 3, 4}));
+    // Set again with another condition: the first one stays.
+    Send(ListRequest({{At(words), 1, {9, 9}}}));
+    EXPECT_EQ(UsedSlots(), 1);
+    EXPECT_EQ(ConditionOf(words), (std::vector<uint8_t>{1, 2, 3, 4}));
+    // Removed, the slot is free, and a new set takes its new condition.
+    Send(ListRequest({{At(words), 0, {}}}));
     EXPECT_EQ(UsedSlots(), 0);
+    Send(ListRequest({{At(words), 1, {7}}}));
+    EXPECT_EQ(ConditionOf(words), (std::vector<uint8_t>{7}));
 }
 
 }  // namespace debug_breakpoint_list_test

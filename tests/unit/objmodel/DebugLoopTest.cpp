@@ -2,6 +2,8 @@
 // words patched into code, and single steps into and over calls.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "Files/Code/RValueConvert.h"
@@ -9,6 +11,8 @@
 #include "Files/Code/VMDebugInfo.h"
 #include "Files/Code/VM_Opcodes.h"
 #include "Files/Debug/DebugServer.h"
+#include "Platform/MemoryManager.h"
+#include "tests/support/AssembleCode.h"
 #include "tests/unit/objmodel/ObjModelTestSupport.h"
 #include "tests/unit/objmodel/VMAsm.h"
 
@@ -34,9 +38,17 @@ int32_t LineAt(VMExecFrame* frame) {
     return DebugInfo_GetLine(entry, frame->code->source, nullptr);
 }
 
+int32_t g_stepFromBreakpoint = -1;  // step mode the test debugger sets at a breakpoint
+
 void TestDebugger(VMExecFrame* frame, uint32_t word) {
     if (word == vm::BREAKPOINT_WORD) {
         g_trace.push_back(-1);
+        if (g_stepFromBreakpoint >= 0) {
+            // As the debugger's step command starts: from the stopped line.
+            g_DebugStepState.lastSource = frame->code->source;
+            g_DebugStepState.lastLine = LineAt(frame);
+            g_DebugStepState.mode = g_stepFromBreakpoint;
+        }
         return;
     }
     g_trace.push_back(1000 + LineAt(frame));
@@ -55,6 +67,9 @@ protected:
         g_trace.clear();
         // A test that steps sets its own re-arm mode; the others step no more.
         g_rearm = -1;
+        g_stepFromBreakpoint = -1;
+        // Every slot free, as a debugger's connection leaves the table.
+        VMDebug_ResetBreakpoints();
     }
     void TearDown() override {
         g_DebugServer = nullptr;
@@ -147,6 +162,159 @@ skip:
     VMDebug_UnpatchBreakpoints();
     EXPECT_EQ(g_trace, (std::vector<double>{-1, 1, 3}));
     delete code;
+}
+
+// Assembles code with a local `x` (the only name besides the built-ins it
+// calls).
+AssembledCode AssembleWithX(const std::string& text) {
+    return AssembleCode(text + "\n    exit.e\n", [](const std::string& name) {
+        return name == "x" ? 100001u : static_cast<uint32_t>(objmodel_test::BuiltinId(name.c_str()));
+    });
+}
+
+// A code unit owning a copy of the words.
+CCode* CodeWithLocalX(const AssembledCode& assembled) {
+    const std::vector<uint32_t>& words = assembled.words;
+    auto* copy = static_cast<uint32_t*>(MemoryManager::Alloc(words.size() * 4, __FILE__, __LINE__, false));
+    std::memcpy(copy, words.data(), words.size() * 4);
+    auto* code = new CCode(0x7FFFFFF, 0);
+    code->codeBuffer = new VMBuffer(copy, int32_t(words.size() * 4), 1, 0, true);
+    code->name = "test_code";
+    code->locals = 1;
+    return code;
+}
+
+// Three rounds of a loop whose step and test preparation runs as one
+// handler; mark(x) at the top of each round.
+constexpr const char* kMarkedLoop = R"(
+    push.i.e 0
+    pop.v.i local.x
+top:
+    push.l.v local.x
+    call.i test_mark 1
+    popz.v
+    push.l.v local.x
+    push.i.e 1
+    add.i.v
+    pop.v.v local.x
+test:
+    push.l.v local.x
+    push.i 3
+    set.i.v lt
+    bt top)";
+
+// The handler of every prepared instruction of the code.
+std::vector<VMHandler> PreparedHandlersOf(const CCode* code) {
+    const VMBuffer* buffer = code->codeBuffer;
+    std::vector<VMHandler> handlers;
+    for (int32_t i = 0; i < buffer->instructionCount; ++i) handlers.push_back(buffer->ops[i].handler);
+    return handlers;
+}
+
+void SetBreakpointAtLabel(const AssembledCode& assembled, CCode* code, const char* label) {
+    uint32_t* word = code->codeBuffer->words + assembled.labels.at(label) / 4;
+    ASSERT_TRUE(VMDebug_IsInstructionAddress(word));
+    VMDebug_SetBreakpoint(word);
+}
+
+TEST_F(DebugLoop, BreakpointsInsideFusedSequencesStopAndLeaveThePreparedCodeAsItWas) {
+    const AssembledCode assembled = AssembleWithX(kMarkedLoop);
+    struct Case {
+        const char* what;
+        std::vector<const char*> labels;
+        std::vector<double> trace;
+    };
+    const Case cases[] = {
+        // The test of x lies inside the sequence that starts with the step.
+        {"inside the step and test", {"test"}, {0, -1, 1, -1, 2, -1}},
+        // Two breakpoints a few instructions apart change some of the same
+        // instructions' handlers.
+        {"at the top and inside", {"top", "test"}, {-1, 0, -1, -1, 1, -1, -1, 2, -1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_trace.clear();
+        CCode* code = CodeWithLocalX(assembled);
+        // Prepared before the breakpoints are set, as running code is.
+        VM_ExecuteCode(code, nullptr, nullptr, nullptr, nullptr, 0, nullptr);
+        ASSERT_EQ(g_trace, (std::vector<double>{0, 1, 2}));
+        const std::vector<VMHandler> prepared = PreparedHandlersOf(code);
+        g_trace.clear();
+        for (const char* label : c.labels) SetBreakpointAtLabel(assembled, code, label);
+        VMDebug_PatchBreakpoints();
+        VM_ExecuteCode(code, nullptr, nullptr, nullptr, nullptr, 0, nullptr);
+        EXPECT_EQ(g_trace, c.trace);
+        VMDebug_UnpatchBreakpoints();
+        VMDebug_ResetBreakpoints();
+        EXPECT_EQ(PreparedHandlersOf(code), prepared);
+        g_trace.clear();
+        VM_ExecuteCode(code, nullptr, nullptr, nullptr, nullptr, 0, nullptr);
+        EXPECT_EQ(g_trace, (std::vector<double>{0, 1, 2}));
+        delete code;
+    }
+}
+
+TEST_F(DebugLoop, CodePreparedWhileABreakpointIsArmedStopsThereAndRunsItsOwnWords) {
+    const AssembledCode assembled = AssembleWithX(kMarkedLoop);
+    CCode* code = CodeWithLocalX(assembled);
+    // The two-word push under the breakpoint is prepared as the push, not
+    // as the one-word breakpoint.
+    SetBreakpointAtLabel(assembled, code, "test");
+    VMDebug_PatchBreakpoints();
+    VM_ExecuteCode(code, nullptr, nullptr, nullptr, nullptr, 0, nullptr);
+    EXPECT_EQ(g_trace, (std::vector<double>{0, -1, 1, -1, 2, -1}));
+    EXPECT_EQ(code->codeBuffer->words[assembled.labels.at("test") / 4], vm::BREAKPOINT_WORD);
+    VMDebug_UnpatchBreakpoints();
+    delete code;
+}
+
+TEST_F(DebugLoop, AStepFromABreakpointInANestedEntryStopsBackInTheOuterEntry) {
+    CCode* code = OuterWithNested();
+    // Both entries run before the breakpoint is set: the outer one's loop
+    // is the plain loop when the step begins inside the nested one.
+    VM_ExecuteCode(code, nullptr, nullptr, nullptr, nullptr, 0, nullptr);
+    g_trace.clear();
+    VMDebug_SetBreakpoint(g_nested->codeBuffer->words);
+    VMDebug_PatchBreakpoints();
+    g_stepFromBreakpoint = 0;
+    VM_ExecuteCode(code, nullptr, nullptr, nullptr, nullptr, 0, nullptr);
+    VMDebug_UnpatchBreakpoints();
+    // The nested code is all one line: the step ends on the rest of the
+    // outer line 2, and the code goes on unstepped after it.
+    EXPECT_EQ(g_trace, (std::vector<double>{1, -1, 20, 1002, 3}));
+    delete code;
+    delete g_nested;
+}
+
+TEST_F(DebugLoop, AStepThatEndsAtABreakpointStopsThereOnce) {
+    CCode* code = OuterWithNested();
+    // Line 3's first instruction holds a breakpoint; line 1's too, where
+    // the step into begins.
+    VM_ExecuteCode(code, nullptr, nullptr, nullptr, nullptr, 0, nullptr);
+    g_trace.clear();
+    const AssembledCode laidOut = objmodel_test::AssembleWithPositions(R"(
+line1:
+    push.i 1
+    conv.i.v
+    call.i test_mark 1
+    popz.v
+line2:
+    call.i test_run_nested 0
+    popz.v
+line3:
+    push.i 3)");
+    VMDebug_SetBreakpoint(code->codeBuffer->words);
+    VMDebug_SetBreakpoint(code->codeBuffer->words + laidOut.labels.at("line3") / 4);
+    VMDebug_PatchBreakpoints();
+    // Step over from each breakpoint: to line 2, then to line 3.
+    g_stepFromBreakpoint = 1;
+    g_rearm = 1;
+    g_DebugStepState.depth = 1;
+    VM_ExecuteCode(code, nullptr, nullptr, nullptr, nullptr, 0, nullptr);
+    VMDebug_UnpatchBreakpoints();
+    EXPECT_EQ(g_trace, (std::vector<double>{-1, 1, 1002, 20, -1, 3}));
+    delete code;
+    delete g_nested;
 }
 
 TEST_F(DebugLoop, StepIntoStopsOnEveryLineAlsoInCalledCode) {

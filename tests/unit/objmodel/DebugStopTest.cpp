@@ -1,6 +1,7 @@
-// A breakpoint and two steps over, driven by a debugger client on another
-// thread through the real debug server on loopback: the VM is held at the
-// breakpoint and at each step's end until the client steps or resumes.
+// A breakpoint and two steps over, and breakpoints with conditions and a
+// watch, driven by a debugger client on another thread through the real
+// debug server on loopback: the VM is held at the breakpoint and at each
+// step's end until the client steps or resumes.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -8,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -16,9 +18,11 @@
 #include "Files/Code/RValueConvert.h"
 #include "Files/Code/VM.h"
 #include "Files/Code/VMDebugInfo.h"
+#include "Files/Debug/Debug.h"
 #include "Files/Debug/DebugServer.h"
 #include "Files/Networking/zzServer.h"
 #include "tests/unit/objmodel/ObjModelTestSupport.h"
+#include "tests/unit/objmodel/DebugBlobWriter.h"
 #include "tests/unit/objmodel/VMAsm.h"
 
 namespace debug_stop_test {
@@ -69,8 +73,29 @@ bool WaitHeld(int fd) {
     return false;
 }
 
-// The client: logs in, then at each hold steps over twice and resumes.
-void Client(int port, bool* ok) {
+void F_Count(RValue& result, CInstance*, CInstance*, int, RValue*) {
+    RValue_InitReal(&result, static_cast<double>(g_trace.size()));
+}
+
+// A port nothing listens on now, as the system hands one out, so that
+// copies of the test running at once each find their own; the server
+// tries the four after it too.
+int FreePort() {
+    const int fd = socket(AF_INET6, SOCK_STREAM, 0);
+    sockaddr_in6 at{};
+    at.sin6_family = AF_INET6;
+    at.sin6_addr = in6addr_any;
+    socklen_t length = sizeof at;
+    int port = 47651;
+    if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0 &&
+        getsockname(fd, reinterpret_cast<sockaddr*>(&at), &length) == 0)
+        port = ntohs(at.sin6_port);
+    if (fd >= 0) close(fd);
+    return port;
+}
+
+// A logged-in connection to the server on `port`, or -1.
+int Login(int port) {
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
     timeval limit{30, 0};
     setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
@@ -81,14 +106,54 @@ void Client(int port, bool* ok) {
     uint8_t greeting[18];
     const uint32_t login[4] = {0xCAFEBABEu, 0xDEADB00Bu, 16, 0};
     uint8_t accept[12];
-    *ok = connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0 && RecvAll(fd, greeting, 18) &&
-          std::strcmp(reinterpret_cast<char*>(greeting), "QX:Kelvar-Connect") == 0 &&
-          send(fd, login, sizeof login, 0) == sizeof login && RecvAll(fd, accept, 12);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0 && RecvAll(fd, greeting, 18) &&
+        std::strcmp(reinterpret_cast<char*>(greeting), "QX:Kelvar-Connect") == 0 &&
+        send(fd, login, sizeof login, 0) == sizeof login && RecvAll(fd, accept, 12))
+        return fd;
+    close(fd);
+    return -1;
+}
+
+// The client: logs in, then at each hold steps over twice and resumes.
+void Client(int port, bool* ok) {
+    const int fd = Login(port);
+    *ok = fd >= 0;
     for (int hold = 0; hold < 3 && *ok; ++hold) {
         *ok = WaitHeld(fd);
         if (*ok) SendRequest(fd, hold < 2 ? 6 : 4, hold < 2 ? std::vector<uint32_t>{1} : std::vector<uint32_t>{});
     }
-    close(fd);
+    if (fd >= 0) close(fd);
+}
+
+// The watch the conditions' client asks at its hold: the marks and stops
+// recorded so far.
+std::vector<uint8_t> WatchRequest() {
+    debug_blob::Writer w;
+    for (uint32_t word : {0xBE11C0DEu, 44u, 0u, 10u, 1u, 21u}) w.U32(word);
+    debug_blob::WriteBlob(w, debug_blob::Blob{"call.i stop_test_count 0\nret.v", {}, {}, {}, {}, {}});
+    const auto size = static_cast<uint32_t>(w.bytes.size());
+    std::memcpy(w.bytes.data() + 8, &size, 4);
+    return w.bytes;
+}
+
+// The conditions' client: at the one hold it asks the watch, then resumes.
+void WatchingClient(int port, bool* ok, double* watched) {
+    const int fd = Login(port);
+    *ok = fd >= 0 && WaitHeld(fd);
+    if (*ok) {
+        const std::vector<uint8_t> request = WatchRequest();
+        send(fd, request.data(), request.size(), 0);
+        // magic, size, command; one watch: its id, kind word and number.
+        uint8_t reply[12 + 4 + 4 + 4 + 8];
+        *ok = RecvAll(fd, reply, sizeof reply);
+        uint32_t count = 0, id = 0;
+        std::memcpy(&count, reply + 12, 4);
+        std::memcpy(&id, reply + 16, 4);
+        std::memcpy(watched, reply + 24, 8);
+        *ok = *ok && count == 1 && id == 21;
+        SendRequest(fd, 4, {});
+    }
+    if (fd >= 0) close(fd);
 }
 
 TEST(DebugStop, ABreakpointThenTwoStepsOverHoldTheVMForTheClient) {
@@ -110,7 +175,7 @@ line3:
     call.i stop_test_mark 1
     popz.v)", "one\ntwo\nthree\n", {{"line1", 0}, {"line2", 4}, {"line3", 8}});
     g_DebugServer = new DebugServer();
-    g_DebugServer->m_Port = 47651;
+    g_DebugServer->m_Port = FreePort();
     ASSERT_TRUE(DbgServer(g_DebugServer));
     g_Debugger = DebuggerState{};
     VMDebug_ResetBreakpoints();
@@ -136,6 +201,124 @@ line3:
     g_DebugServer = nullptr;
     g_DebugStepState = DebugStepState{};
     delete code;
+}
+
+// Breakpoint entries of command 9 with conditions: (address, blob).
+std::vector<uint8_t> ConditionalList(const std::vector<std::pair<uint32_t*, std::vector<uint8_t>>>& entries) {
+    debug_blob::Writer w;
+    for (uint32_t word : {0xBE11C0DEu, 44u, 0u, 9u, static_cast<uint32_t>(entries.size())}) w.U32(word);
+    for (const auto& [address, blob] : entries) {
+        const auto at = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(address));
+        w.Bytes(&at, 8);
+        w.U32(1);
+        w.U32(static_cast<uint32_t>(blob.size()));
+        w.Bytes(blob.data(), blob.size());
+    }
+    const auto size = static_cast<uint32_t>(w.bytes.size());
+    std::memcpy(w.bytes.data() + 8, &size, 4);
+    return w.bytes;
+}
+
+debug_blob::Blob Constant(const char* number) {
+    return debug_blob::Blob{std::string("push.d ") + number + "\nconv.d.v\nret.v", {}, {}, {}, {}, {}};
+}
+
+TEST(DebugStop, AFalseConditionRunsOnArmedAndATrueOneHoldsWhereAWatchSeesTheFrame) {
+    objmodel_test::BuiltinId("stop_test_mark", F_Mark);
+    objmodel_test::BuiltinId("stop_test_count", F_Count);
+    const char* const text = R"(
+line1:
+    push.i 1
+    conv.i.v
+    call.i stop_test_mark 1
+    popz.v
+line2:
+    push.i 2
+    conv.i.v
+    call.i stop_test_mark 1
+    popz.v
+line3:
+    push.i 3
+    conv.i.v
+    call.i stop_test_mark 1
+    popz.v)";
+    CCode* code = objmodel_test::BuildCode(text, "one\ntwo\nthree\n", {{"line1", 0}, {"line2", 4}, {"line3", 8}});
+    const AssembledCode laidOut = objmodel_test::AssembleWithPositions(text);
+    uint32_t* line1 = code->codeBuffer->words + laidOut.labels.at("line1") / 4;
+    uint32_t* line3 = code->codeBuffer->words + laidOut.labels.at("line3") / 4;
+    g_trace.clear();
+    g_DebugServer = new DebugServer();
+    g_DebugServer->m_Port = FreePort();
+    ASSERT_TRUE(DbgServer(g_DebugServer));
+    g_Debugger = DebuggerState{};
+    VMDebug_ResetBreakpoints();
+    g_realHandler = g_DebuggerStopHandler;
+    g_DebuggerStopHandler = RecordingHandler;
+    bool clientOk = false;
+    double watched = -1;
+    std::thread client(WatchingClient, g_DebugServer->m_Port, &clientOk, &watched);
+    for (int i = 0; i < 3000 && !Debug_IsClientConnected(); ++i) {
+        Debug_ServiceFrame(60.0f, 60);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(Debug_IsClientConnected());
+    const std::vector<uint8_t> list =
+        ConditionalList({{line1, debug_blob::BlobBytes(Constant("0.4"))}, {line3, debug_blob::BlobBytes(Constant("0.6"))}});
+    ProcessDebugPacket(nullptr, list.data(), static_cast<int32_t>(list.size()));
+    VMDebug_PatchBreakpoints();
+    VM_ExecuteCode(code, nullptr, nullptr, nullptr, nullptr, 0, nullptr);
+    // The breakpoint whose condition did not hold is still armed.
+    EXPECT_EQ(*line1, VMDEBUG_BREAKPOINT_WORD);
+    VMDebug_UnpatchBreakpoints();
+    client.join();
+    EXPECT_TRUE(clientOk);
+    // Line 1's condition is asked and the code runs on; line 3's holds the
+    // game, where the watch counts what was recorded by then.
+    EXPECT_EQ(g_trace, (std::vector<double>{1001, 1, 2, 1003, 3}));
+    EXPECT_EQ(watched, 4.0);
+    g_DebuggerStopHandler = g_realHandler;
+    VMDebug_ResetBreakpoints();
+    delete g_DebugServer;
+    g_DebugServer = nullptr;
+    g_DebugStepState = DebugStepState{};
+    delete code;
+}
+
+// Logs in, then sends a keep-alive and reads its whole reply.
+void KeepAliveClient(int port, std::atomic<bool>* loggedIn, std::vector<uint32_t>* reply) {
+    const int fd = Login(port);
+    loggedIn->store(true);
+    if (fd < 0) return;
+    // Asked only once the main thread is held (no frame serves the server).
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    SendRequest(fd, 15, {});
+    uint32_t words[4] = {};
+    if (RecvAll(fd, reinterpret_cast<uint8_t*>(words), sizeof words)) reply->assign(words, words + 4);
+    close(fd);
+}
+
+TEST(DebugStop, TheServiceThreadAnswersTheDebuggerWhileTheMainThreadIsHeld) {
+    g_DebugServer = new DebugServer();
+    g_DebugServer->m_Port = FreePort();
+    ASSERT_TRUE(DbgServer(g_DebugServer));
+    g_Debugger = DebuggerState{};
+    std::atomic<bool> loggedIn{false};
+    std::vector<uint32_t> reply;
+    std::thread client(KeepAliveClient, g_DebugServer->m_Port, &loggedIn, &reply);
+    for (int i = 0; i < 3000 && !(loggedIn.load() && Debug_IsClientConnected()); ++i) {
+        Debug_ServiceFrame(60.0f, 60);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(Debug_IsClientConnected());
+    // As a modal dialog holds the main thread: nothing here serves the server.
+    Debug_StartServiceThread();
+    client.join();
+    Debug_StopServiceThread();
+    EXPECT_EQ(reply, (std::vector<uint32_t>{0xBE11C0DEu, 16, 15, 0xFFFFFFFFu}));
+    // Stopping again, with no thread, does nothing.
+    Debug_StopServiceThread();
+    delete g_DebugServer;
+    g_DebugServer = nullptr;
 }
 
 }  // namespace debug_stop_test
