@@ -9,6 +9,7 @@
 #include "Files/Code/Nursery.h"
 #include "Files/Code/ZZQXNException.h"
 #include "Files/Debug/Debug.h"
+#include "Files/Debug/DebugOverlayWindowPlaces.h"
 #include "Files/Extension/Extension.h"
 #include "Files/Graphics/Graphics.h"
 #include "Files/Graphics/Shader.h"
@@ -34,6 +35,7 @@
 
 void Runner_EndIOAndDebugger() {
     try {
+        DebugOverlay_SaveWindowPlacesAtExit();
         IO_Shutdown();
         if (g_Profiler) g_Profiler->DumpOnExit();
     } catch (const ZZQXNException& exception) {

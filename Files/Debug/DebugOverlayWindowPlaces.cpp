@@ -1,12 +1,14 @@
 // The overlay's window-places file in the save area.
 #include "Files/Debug/DebugOverlayWindowPlaces.h"
 
+#include "Files/Base/Console.h"
 #include "Files/IO/Linux/LoadSave.h"
 #include "Files/IO/Linux/LoadSaveDirectories.h"
 #include "Files/IO/Linux/LoadSaveReplace.h"
 #include "Platform/MemoryManager.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 namespace {
 
@@ -49,7 +51,18 @@ bool DebugOverlay_SaveWindowPlacesIfChanged() {
     size_t length = 0;
     const char* text = ImGui::SaveIniSettingsToMemory(&length);
     File_CreateDirectory(directory.c_str());
-    return File_ReplaceContents((directory + kDebugOverlayPlacesFile).c_str(), text, length);
+    const std::string path = directory + kDebugOverlayPlacesFile;
+    if (File_ReplaceContents(path.c_str(), text, length)) return true;
+    g_RunnerConsole->Output("Unable to save the debug overlay's window places to %s\n", path.c_str());
+    return false;
+}
+
+bool DebugOverlay_SaveWindowPlacesAtExit() {
+    if (!s_placesLoaded || ImGui::GetCurrentContext() == nullptr) return false;
+    // The GUI asks for a save only a few seconds after a change; a change
+    // still waiting for that is written now.
+    if (GImGui->SettingsDirtyTimer > 0.0f) ImGui::GetIO().WantSaveIniSettings = true;
+    return DebugOverlay_SaveWindowPlacesIfChanged();
 }
 
 void DebugOverlay_ForgetWindowPlaces() { s_placesLoaded = false; }

@@ -15,7 +15,11 @@ std::string DebugOverlay_WindowPlacesPath();
 void DebugOverlay_LoadWindowPlaces();
 // Writes the settings when the GUI wants them saved and they were read
 // first (so a run never overwrites places it did not see); true when the
-// file was written.
+// file was written. A write that fails is reported on the console.
 bool DebugOverlay_SaveWindowPlacesIfChanged();
+// At the game's end: writes a change the GUI has not yet asked to save
+// (it waits a few seconds after one), as the one above would; true when
+// the file was written.
+bool DebugOverlay_SaveWindowPlacesAtExit();
 // Forgets that the file was read (a test's fresh start).
 void DebugOverlay_ForgetWindowPlaces();

@@ -1,10 +1,13 @@
 // The overlay's window places in the save area: a window that the file
 // places opens there; a moved window is written back, the file replaced
 // whole with no temporary left beside it; a run that has not read the file
-// never writes it; without a save area nothing is read or written.
+// never writes it; a move the GUI has not yet asked to save is written at
+// the game's end; a write that cannot be done is reported; without a save
+// area nothing is read or written.
 #include "Files/Debug/DebugOverlayWindowPlaces.h"
 #include "Files/IO/Linux/LoadSave.h"
 #include "OverlayTestContext.h"
+#include "tests/support/CaptureConsole.h"
 
 #include <imgui_internal.h>
 
@@ -113,4 +116,33 @@ TEST_F(WindowPlaces, WithoutASaveAreaNothingIsReadOrWritten) {
     ImGui::GetIO().WantSaveIniSettings = true;
     EXPECT_FALSE(DebugOverlay_SaveWindowPlacesIfChanged());
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(root) / ".config"));
+}
+
+TEST_F(WindowPlaces, AMoveNotYetDueIsWrittenAtTheEndAndAFailedWriteIsReported) {
+    std::filesystem::create_directories(area);
+    std::ofstream(area / kDebugOverlayPlacesFile) << "[Window][Late Probe]\nPos=10,20\nSize=200,100\nCollapsed=0\n\n";
+    DebugOverlay_LoadWindowPlaces();
+    FrameWith("Late Probe");
+    // Moved just before the end: the GUI would ask for a save seconds later.
+    const ImVec2 target(250, 70);
+    FrameWith("Late Probe", &target);
+    ImGui::MarkIniSettingsDirty();
+    FrameWith("Late Probe");
+    EXPECT_FALSE(DebugOverlay_SaveWindowPlacesIfChanged()) << "not due yet";
+    ASSERT_TRUE(DebugOverlay_SaveWindowPlacesAtExit());
+    const std::string text = ReadText(area / kDebugOverlayPlacesFile);
+    EXPECT_NE(text.find("[Window][Late Probe]\nPos=250,70\n"), std::string::npos) << text;
+    // Nothing changed since: nothing more to write.
+    EXPECT_FALSE(DebugOverlay_SaveWindowPlacesAtExit());
+
+    // A file that cannot be replaced (its place is a directory) is reported.
+    std::filesystem::remove(area / kDebugOverlayPlacesFile);
+    std::filesystem::create_directories(area / kDebugOverlayPlacesFile / "in-the-way");
+    const ImVec2 again(260, 80);
+    FrameWith("Late Probe", &again);
+    ImGui::MarkIniSettingsDirty();
+    RunnerConsoleCapture console;
+    EXPECT_FALSE(DebugOverlay_SaveWindowPlacesAtExit());
+    const std::string printed = console.Take();
+    EXPECT_NE(printed.find("Unable to save the debug overlay's window places to "), std::string::npos) << printed;
 }
