@@ -10,8 +10,9 @@
 //                                   nothing and serves connection after
 //                                   connection until killed
 //   node_ws_peer.js ping PORT       pings every 100 ms and prints "pong N"
-//                                   for each answer; echoes messages; on
-//                                   "bye" closes after 5 pongs
+//                                   for each answer; echoes messages as echo
+//                                   does; on "bye" closes with 1000 once 5
+//                                   pongs came back
 //   node_ws_peer.js fragments PORT  sends "Hel"+"lo "+"world" as fragments of
 //                                   one text message, then a binary 01 02
 //   node_ws_peer.js close PORT      closes with 1001 "going away" at once
@@ -63,7 +64,7 @@ if (mode === 'echo') {
     ws.on('close', () => clearInterval(timer));
     ws.on('message', (data, isBinary) => {
       if (!isBinary && data.toString() === 'bye') { closing = true; return; }
-      say('got ' + describe(data, isBinary));
+      say('got ' + (isBinary ? 'binary ' : 'text ') + data.length);
       ws.send(data, { binary: isBinary });
     });
   });
