@@ -3,6 +3,7 @@
 // packets dropped, and the batched acknowledgements.
 #include "NetTestSupport.h"
 
+#include <set>
 #include <string>
 
 #include <netinet/in.h>
@@ -204,6 +205,69 @@ TEST_F(ReliableUdpFilterTest, KeepsTheLast1024PeersHeardFrom) {
     EXPECT_FALSE(Delivered(a, 7));          // kept: it was heard after 1 and 2
     EXPECT_TRUE(Delivered(other(2), 7));    // forgotten
     EXPECT_FALSE(Delivered(other(1023), 7));
+}
+
+// Resends and acknowledgements on short timers, so that a lossy run takes
+// seconds instead of minutes.
+class ReliableUdpLossTest : public NetworkTest {
+protected:
+    void SetUp() override {
+        NetworkTest::SetUp();
+        RELY_SetTiming("resend_time", 0.2);
+        RELY_SetTiming("ack_send_time", 0.1);
+    }
+    void TearDown() override {
+        RELY_SetTiming("resend_time", 3.0);
+        RELY_SetTiming("ack_send_time", 1.0);
+        NetworkTest::TearDown();
+    }
+};
+
+TEST_F(ReliableUdpLossTest, TwoGamesThroughALossyProxyEachGetFiftyMessagesOnce) {
+    const int32_t gamePortA = FreePort(true);
+    const double a = CallReal("network_create_socket_ext", {Num(1), Num(gamePortA)});
+    const int32_t gamePortB = FreePort(true);
+    const double b = CallReal("network_create_socket_ext", {Num(1), Num(gamePortB)});
+    ASSERT_GE(a, 0);
+    ASSERT_GE(b, 0);
+    EXPECT_EQ(CallReal("network_set_config", {Num(2), Num(a)}), 0);
+    EXPECT_EQ(CallReal("network_set_config", {Num(2), Num(b)}), 0);
+    const int32_t proxyA = FreePort(true);
+    int32_t proxyB = FreePort(true);
+    for (int i = 0; i < 10 && proxyB == proxyA; ++i) proxyB = FreePort(true);
+    // Drops a fifth and reorders a fifth of the rest, the same way each run.
+    Peer proxy({"python3", PeerScript("lossy_udp_proxy.py"), std::to_string(proxyA), std::to_string(gamePortA),
+                std::to_string(proxyB), std::to_string(gamePortB), "20261229"});
+    ASSERT_EQ(proxy.ReadLine(), "READY");
+    std::multiset<std::string> expectedAtA, expectedAtB;
+    for (int i = 0; i < 50; ++i) {
+        const std::string fromA = "a" + std::to_string(i), fromB = "b" + std::to_string(i);
+        ASSERT_EQ(CallReal("network_send_udp", {Num(a), Str("127.0.0.1"), Num(proxyA), BufferOf(fromA),
+                                                Num(fromA.size())}), fromA.size());
+        ASSERT_EQ(CallReal("network_send_udp", {Num(b), Str("127.0.0.1"), Num(proxyB), BufferOf(fromB),
+                                                Num(fromB.size())}), fromB.size());
+        expectedAtB.insert(fromA);
+        expectedAtA.insert(fromB);
+    }
+    std::multiset<std::string> atA, atB;
+    auto take = [&] {
+        for (const NetEvent& event : PumpOnce()) {
+            if (event["type"] != "3") continue;
+            (std::stod(event["id"]) == a ? atA : atB).insert(event.bufferBytes);
+        }
+    };
+    // At most 3,000 steps 10 ms apart (30 s and more under load).
+    for (int step = 0; step < 3000 && (atA.size() < 50 || atB.size() < 50); ++step) {
+        take();
+        usleep(10 * 1000);
+    }
+    // A few more resend periods: nothing arrives a second time.
+    for (int step = 0; step < 100; ++step) {
+        take();
+        usleep(10 * 1000);
+    }
+    EXPECT_EQ(atA, expectedAtA);
+    EXPECT_EQ(atB, expectedAtB);
 }
 
 }  // namespace
