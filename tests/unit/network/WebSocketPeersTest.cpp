@@ -13,14 +13,14 @@
 
 namespace {
 
-std::vector<std::string> NodePeer(std::vector<std::string> args) {
+std::vector<std::string> NodeWsPeerArgv(std::vector<std::string> args) {
     std::vector<std::string> argv = {"env", "NODE_PATH=/usr/share/nodejs", "node", PeerScript("node_ws_peer.js")};
     argv.insert(argv.end(), args.begin(), args.end());
     return argv;
 }
 
 // Debian's own interpreter, which has the python3-websockets module.
-std::vector<std::string> PythonPeer(std::vector<std::string> args) {
+std::vector<std::string> PyWsPeerArgv(std::vector<std::string> args) {
     std::vector<std::string> argv = {"/usr/bin/python3", PeerScript("pyws_peer.py")};
     argv.insert(argv.end(), args.begin(), args.end());
     return argv;
@@ -54,7 +54,7 @@ protected:
     std::string m_log;
 };
 
-bool Contains(const std::vector<std::string>& lines, const std::string& line) {
+bool PeerPrinted(const std::vector<std::string>& lines, const std::string& line) {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
@@ -67,12 +67,12 @@ TEST_F(WebSocketPeersTest, OutsideServersEchoAndCloseWithTheirCodes) {
         int closeCode;
     };
     const Case cases[] = {
-        {"node-ws echo", NodePeer, "echo", {}, 1000},
+        {"node-ws echo", NodeWsPeerArgv, "echo", {}, 1000},
         // Pings every 100 ms throughout; a pong that was not masked would
         // have ended the link with 1002.
-        {"node-ws pinging every 100 ms", NodePeer, "ping", {"pong 5"}, 1000},
+        {"node-ws pinging every 100 ms", NodeWsPeerArgv, "ping", {"pong 5"}, 1000},
         // Pings and matches each pong's payload, then closes with 1001.
-        {"python3-websockets", PythonPeer, "echo", {"pongs ok"}, 1001},
+        {"python3-websockets", PyWsPeerArgv, "echo", {"pongs ok"}, 1001},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -102,16 +102,16 @@ TEST_F(WebSocketPeersTest, OutsideServersEchoAndCloseWithTheirCodes) {
         // a protocol error (1002) or a keep-alive time-out (1011).
         Call("network_destroy", {Num(socket)});
         const std::vector<std::string> lines = PumpUntilLine(peer, "closed 1006");
-        EXPECT_TRUE(Contains(lines, "got text 5"));
-        EXPECT_TRUE(Contains(lines, "got binary 3"));
-        for (const std::string& line : c.afterBye) EXPECT_TRUE(Contains(lines, line)) << line;
-        EXPECT_TRUE(Contains(lines, "closed 1006")) << ::testing::PrintToString(lines);
+        EXPECT_TRUE(PeerPrinted(lines, "got text 5"));
+        EXPECT_TRUE(PeerPrinted(lines, "got binary 3"));
+        for (const std::string& line : c.afterBye) EXPECT_TRUE(PeerPrinted(lines, line)) << line;
+        EXPECT_TRUE(PeerPrinted(lines, "closed 1006")) << ::testing::PrintToString(lines);
     }
 }
 
 TEST_F(WebSocketPeersTest, NodeFragmentsArriveAsOneMessageAndItsCloseCodeIsLogged) {
     const int32_t port = FreePort();
-    Peer peer(NodePeer({"fragments", std::to_string(port)}));
+    Peer peer(NodeWsPeerArgv({"fragments", std::to_string(port)}));
     ASSERT_EQ(peer.ReadLine(), "READY");
     const double socket = CallReal("network_create_socket", {Num(6)});
     const std::string url = "ws://127.0.0.1:" + std::to_string(port);
@@ -125,7 +125,7 @@ TEST_F(WebSocketPeersTest, NodeFragmentsArriveAsOneMessageAndItsCloseCodeIsLogge
     Call("network_destroy", {Num(socket)});
 
     const int32_t closePort = FreePort();
-    Peer closer(NodePeer({"close", std::to_string(closePort)}));
+    Peer closer(NodeWsPeerArgv({"close", std::to_string(closePort)}));
     ASSERT_EQ(closer.ReadLine(), "READY");
     const double second = CallReal("network_create_socket", {Num(6)});
     const std::string closeUrl = "ws://127.0.0.1:" + std::to_string(closePort);
@@ -140,7 +140,7 @@ TEST_F(WebSocketPeersTest, OutsideClientsTalkToAGamesRawServer) {
         const char* what;
         std::vector<std::string> (*argv)(std::vector<std::string>);
     };
-    const Case cases[] = {{"node-ws", NodePeer}, {"python3-websockets", PythonPeer}};
+    const Case cases[] = {{"node-ws", NodeWsPeerArgv}, {"python3-websockets", PyWsPeerArgv}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         m_log.clear();
