@@ -5,7 +5,6 @@
 #include <cstring>
 #include <list>
 #include <memory>
-#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -41,7 +40,10 @@ struct RelyPeer {
     int32_t port = 0;
     int32_t socketIndex = -1;
     uint32_t highest = 0;
-    std::set<uint32_t> recent;
+    // One bit for each number of the window below and at `highest` (bit
+    // number % DUPLICATE_WINDOW): set when that number was received. A
+    // fixed 8 KB a peer, so the bounded peer list bounds the filters too.
+    std::vector<uint64_t> seen;
     std::vector<uint32_t> pending;
     int64_t lastAck = 0;
 };
@@ -134,20 +136,36 @@ RelyPeer& FindPeer(int32_t socketIndex, const char* host, int32_t port) {
     return g_Peers.back();
 }
 
+bool SeenBit(const RelyPeer& peer, uint32_t number) {
+    const uint32_t bit = number % DUPLICATE_WINDOW;
+    return (peer.seen[bit / 64] >> (bit % 64) & 1) != 0;
+}
+
+void SetSeenBit(RelyPeer& peer, uint32_t number, bool on) {
+    const uint32_t bit = number % DUPLICATE_WINDOW;
+    const uint64_t mask = uint64_t{1} << (bit % 64);
+    peer.seen[bit / 64] = on ? peer.seen[bit / 64] | mask : peer.seen[bit / 64] & ~mask;
+}
+
 // False (logged) for a number already received from this peer.
 bool Record(RelyPeer& peer, uint32_t sequence) {
+    if (peer.seen.empty()) peer.seen.assign(DUPLICATE_WINDOW / 64, 0);
     const bool tooOld = peer.highest >= DUPLICATE_WINDOW && sequence <= peer.highest - DUPLICATE_WINDOW;
-    if (tooOld || peer.recent.count(sequence) != 0) {
+    if (tooOld || (sequence <= peer.highest && SeenBit(peer, sequence))) {
         g_RunnerConsole->Output("Already received packet %d from %s:%d\n", static_cast<int>(sequence), peer.host.c_str(),
                                 peer.port);
         return false;
     }
-    peer.recent.insert(sequence);
     if (sequence > peer.highest) {
+        // The numbers the window moves over start unreceived; their bits
+        // last stood for numbers a whole window older.
+        if (sequence - peer.highest >= DUPLICATE_WINDOW)
+            peer.seen.assign(peer.seen.size(), 0);
+        else
+            for (uint32_t number = peer.highest + 1; number != sequence; ++number) SetSeenBit(peer, number, false);
         peer.highest = sequence;
-        if (peer.highest >= DUPLICATE_WINDOW)
-            peer.recent.erase(peer.recent.begin(), peer.recent.upper_bound(peer.highest - DUPLICATE_WINDOW));
     }
+    SetSeenBit(peer, sequence, true);
     peer.pending.push_back(sequence);
     return true;
 }

@@ -49,6 +49,24 @@ void Net_SetLastError(int error) { g_LastNetError = error; }
 sockaddr_in6* Net_Resolve(const char* host) {
     if (host == nullptr) return nullptr;
     if (std::strcmp(host, "localhost") == 0) host = "127.0.0.1";
+    // An address literal, as datagram games send to every frame, is read
+    // directly: the resolver would give the same address, but AI_ADDRCONFIG
+    // costs it a query of the interfaces on every call.
+    in_addr four{};
+    in6_addr six{};
+    const bool isFour = inet_pton(AF_INET, host, &four) == 1;
+    if (isFour || inet_pton(AF_INET6, host, &six) == 1) {
+        auto* address = new sockaddr_in6{};
+        address->sin6_family = AF_INET6;
+        if (isFour) {
+            address->sin6_addr.s6_addr[10] = 0xFF;
+            address->sin6_addr.s6_addr[11] = 0xFF;
+            std::memcpy(&address->sin6_addr.s6_addr[12], &four, sizeof four);
+        } else {
+            address->sin6_addr = six;
+        }
+        return address;
+    }
     addrinfo* results = LookUp(host, AI_ADDRCONFIG, AF_UNSPEC);
     if (results == nullptr) return nullptr;
     sockaddr_in6* address = nullptr;

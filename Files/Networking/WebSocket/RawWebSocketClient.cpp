@@ -232,9 +232,11 @@ bool RawWebSocketClient::ParseFrames() {
             m_Closed = true;
             break;
         case WS_OPCODE_PING:
-            // Answered as a client must: masked, and in order behind any
-            // bytes still waiting to go out.
-            Queue(nullptr, 0, static_cast<uint8_t>((header.byte0 & 0xF0) | WS_OPCODE_PONG));
+            // Answered as a client must: masked, in order behind any bytes
+            // still waiting to go out, and with the ping's own payload, which
+            // peers such as python3-websockets match to their ping.
+            Queue(payload, length < WS_CONTROL_PAYLOAD_LIMIT ? length : WS_CONTROL_PAYLOAD_LIMIT,
+                  static_cast<uint8_t>((header.byte0 & 0xF0) | WS_OPCODE_PONG));
             Flush();
             break;
         case WS_OPCODE_PONG: break;

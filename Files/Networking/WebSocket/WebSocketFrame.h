@@ -14,6 +14,9 @@ constexpr uint8_t WS_OPCODE_PONG = 10;
 // A frame's payload, and a message assembled from fragments, are capped so
 // that a peer announcing a huge frame cannot make the runner hold it.
 constexpr uint64_t WS_MESSAGE_LIMIT = 16 * 1024 * 1024;
+// The most payload a control frame may carry; a pong echoes at most this
+// much of its ping.
+constexpr int64_t WS_CONTROL_PAYLOAD_LIMIT = 125;
 
 // Writes one final text (0x81) or binary (0x82) frame. When inOutSize is too
 // small it is set to the size needed and false is answered, nothing written.

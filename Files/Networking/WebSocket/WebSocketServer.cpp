@@ -160,8 +160,14 @@ void zzSocket::ProcessServerFrames(zzServer* server, const uint8_t* data, int32_
             m_WsPartial.clear();
             return;
         case WS_OPCODE_PING: {
-            const uint8_t pong[2] = {static_cast<uint8_t>((header.byte0 & 0xF0) | WS_OPCODE_PONG), 0};
-            Send(pong, sizeof pong);
+            // The pong carries the ping's payload, as clients that match
+            // their pings expect (unmasked: this is the server side).
+            uint8_t pong[2 + WS_CONTROL_PAYLOAD_LIMIT];
+            int64_t pongSize = sizeof pong;
+            WebSocket_BuildFrameWithHeader(pong, &pongSize, payload,
+                                           size < WS_CONTROL_PAYLOAD_LIMIT ? size : WS_CONTROL_PAYLOAD_LIMIT, false,
+                                           static_cast<uint8_t>((header.byte0 & 0xF0) | WS_OPCODE_PONG));
+            Send(pong, static_cast<size_t>(pongSize));
             break;
         }
         case WS_OPCODE_PONG: break;

@@ -2,17 +2,22 @@
 // UDP sockets and servers against Python peers.
 #include "NetTestSupport.h"
 
+#include <cstring>
 #include <string>
 
 #include <arpa/inet.h>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include "Files/Networking/Sockets/zzSocket.h"
 
 namespace {
 
 using ConnectTest = NetworkTest;
 using UdpTest = NetworkTest;
+using ResolveTest = NetworkTest;
 
 TEST_F(ConnectTest, AsyncConnectAnswersAtOnceAndReportsInALaterFrame) {
     const int32_t port = FreePort();
@@ -184,6 +189,29 @@ TEST_F(UdpTest, AnEmptyDatagramDoesNotHoldUpTheNextOnes) {
     // The port is taken now: a second socket on it fails and frees its slot.
     EXPECT_EQ(CallReal("network_create_socket_ext", {Num(1), Num(port)}), -1);
     EXPECT_EQ(CallReal("network_create_socket", {Num(1)}), socket + 1);
+}
+
+TEST_F(ResolveTest, GivesTheResolversAddressForLiteralsAndLocalhost) {
+    // The expected address is glibc's own, asked for IPv6 with IPv4 mapped.
+    for (const char* host : {"127.0.0.1", "10.1.2.3", "255.255.255.255", "::1", "::ffff:1.2.3.4", "fe80::1",
+                             "2001:db8::7", "localhost"}) {
+        SCOPED_TRACE(host);
+        addrinfo hints{};
+        hints.ai_family = AF_INET6;
+        hints.ai_flags = AI_V4MAPPED;
+        addrinfo* expected = nullptr;
+        const char* asked = std::string(host) == "localhost" ? "127.0.0.1" : host;
+        ASSERT_EQ(getaddrinfo(asked, nullptr, &hints, &expected), 0);
+        sockaddr_in6* got = Net_Resolve(host);
+        ASSERT_NE(got, nullptr);
+        EXPECT_EQ(got->sin6_family, AF_INET6);
+        EXPECT_EQ(std::memcmp(&got->sin6_addr, &reinterpret_cast<const sockaddr_in6*>(expected->ai_addr)->sin6_addr,
+                              sizeof got->sin6_addr),
+                  0);
+        delete got;
+        freeaddrinfo(expected);
+    }
+    EXPECT_EQ(Net_Resolve(nullptr), nullptr);
 }
 
 }  // namespace

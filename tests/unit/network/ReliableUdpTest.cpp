@@ -3,6 +3,7 @@
 // packets dropped, and the batched acknowledgements.
 #include "NetTestSupport.h"
 
+#include <set>
 #include <string>
 
 #include <netinet/in.h>
@@ -10,6 +11,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "Files/Networking/QXTProtocol.h"
+#include "Files/Networking/ReliableUdp.h"
+#include "Files/Networking/SocketTable.h"
+#include "Files/Networking/Sockets/zzSocket.h"
 #include "Files/Support/Support_CRC32.h"
 
 namespace {
@@ -124,6 +129,145 @@ TEST_F(ReliableUdpTest, ADestroyedSocketsPacketsDoNotGoOutThroughTheSocketTaking
     close(accepted);
     close(listener);
     close(receiver);
+}
+
+// A sequenced data packet as a peer sends it (its checksum word is the
+// register the "abc" case above checks against zlib).
+std::string SequencedPacket(uint32_t sequence) {
+    uint8_t bytes[13] = {};
+    QXT_WriteWord(bytes + 4, 1);
+    QXT_WriteWord(bytes + 8, sequence);
+    bytes[12] = 'x';
+    QXT_WriteWord(bytes, CRC32_Buffer(bytes + 4, 9));
+    return std::string(reinterpret_cast<const char*>(bytes), sizeof bytes);
+}
+
+class ReliableUdpFilterTest : public NetworkTest {
+protected:
+    void SetUp() override {
+        NetworkTest::SetUp();
+        m_index = static_cast<int32_t>(CallReal("network_create_socket_ext", {Num(1), Num(FreePort(true))}));
+        ASSERT_GE(m_index, 0);
+        m_socket = Socket_SlotInUse(m_index)->socket;
+        ReliableUdp_Enable(m_socket, true);
+    }
+    void TearDown() override {
+        Call("network_destroy", {Num(m_index)});
+        NetworkTest::TearDown();
+    }
+    // True when the filter hands the packet on to the scripts.
+    bool Delivered(int32_t port, uint32_t sequence) {
+        const std::string packet = SequencedPacket(sequence);
+        const uint8_t* payload = nullptr;
+        int64_t length = 0;
+        return RELY_Receive(m_socket, reinterpret_cast<const uint8_t*>(packet.data()),
+                            static_cast<int64_t>(packet.size()), "127.0.0.1", port, &payload, &length) &&
+               length == 1 && payload[0] == 'x';
+    }
+    int32_t m_index = -1;
+    zzSocket* m_socket = nullptr;
+};
+
+TEST_F(ReliableUdpFilterTest, DeliversEachNumberOnceWithinTheWindowOfTheHighest) {
+    struct Arrival {
+        uint32_t sequence;
+        bool delivered;
+    };
+    const Arrival arrivals[] = {
+        {1, true},       {1, false},      {3, true},    {2, true},  // late, never seen
+        {2, false},      {300, true},     {3, false},               // a resend after 255 newer
+        {65555, true},   {20, true},      {20, false},              // 20 is within 65,536 of 65,555
+        {65539, true},                                              // 3 + 65,536: a new number
+        {65556, true},   {20, false},                               // ... now it is not
+        {19, false},     {65554, true},   {65554, false},
+        {200000, true},  {65556, false},  {134465, true},           // a jump past the window
+        {134464, false}, {200001, true},  {199999, true}, {200000, false},
+    };
+    for (size_t i = 0; i < sizeof arrivals / sizeof arrivals[0]; ++i) {
+        SCOPED_TRACE("arrival " + std::to_string(i) + ", number " + std::to_string(arrivals[i].sequence));
+        EXPECT_EQ(Delivered(5000, arrivals[i].sequence), arrivals[i].delivered);
+    }
+    // Each peer has its own filter.
+    EXPECT_TRUE(Delivered(5001, 1));
+    EXPECT_NE(TakeLog().find("Already received packet 200000 from 127.0.0.1:5000\n"), std::string::npos);
+}
+
+TEST_F(ReliableUdpFilterTest, KeepsTheLast1024PeersHeardFrom) {
+    // A forgotten peer's filter is gone, so its old number is delivered
+    // again; a remembered peer's is dropped as a duplicate.
+    const int32_t a = 9000;
+    auto other = [](int n) { return 10000 + n; };
+    ASSERT_TRUE(Delivered(a, 7));
+    for (int n = 1; n <= 1023; ++n) ASSERT_TRUE(Delivered(other(n), 7)) << n;
+    EXPECT_FALSE(Delivered(a, 7));         // 1,024 peers: all kept; A is now the latest heard
+    EXPECT_TRUE(Delivered(other(1024), 7)); // the 1,025th drops the least recently heard, 1
+    EXPECT_TRUE(Delivered(other(1), 7));    // forgotten, so new again; drops 2
+    EXPECT_FALSE(Delivered(a, 7));          // kept: it was heard after 1 and 2
+    EXPECT_TRUE(Delivered(other(2), 7));    // forgotten
+    EXPECT_FALSE(Delivered(other(1023), 7));
+}
+
+// Resends and acknowledgements on short timers, so that a lossy run takes
+// seconds instead of minutes.
+class ReliableUdpLossTest : public NetworkTest {
+protected:
+    void SetUp() override {
+        NetworkTest::SetUp();
+        RELY_SetTiming("resend_time", 0.2);
+        RELY_SetTiming("ack_send_time", 0.1);
+    }
+    void TearDown() override {
+        RELY_SetTiming("resend_time", 3.0);
+        RELY_SetTiming("ack_send_time", 1.0);
+        NetworkTest::TearDown();
+    }
+};
+
+TEST_F(ReliableUdpLossTest, TwoGamesThroughALossyProxyEachGetFiftyMessagesOnce) {
+    const int32_t gamePortA = FreePort(true);
+    const double a = CallReal("network_create_socket_ext", {Num(1), Num(gamePortA)});
+    const int32_t gamePortB = FreePort(true);
+    const double b = CallReal("network_create_socket_ext", {Num(1), Num(gamePortB)});
+    ASSERT_GE(a, 0);
+    ASSERT_GE(b, 0);
+    EXPECT_EQ(CallReal("network_set_config", {Num(2), Num(a)}), 0);
+    EXPECT_EQ(CallReal("network_set_config", {Num(2), Num(b)}), 0);
+    const int32_t proxyA = FreePort(true);
+    int32_t proxyB = FreePort(true);
+    for (int i = 0; i < 10 && proxyB == proxyA; ++i) proxyB = FreePort(true);
+    // Drops a fifth and reorders a fifth of the rest, the same way each run.
+    Peer proxy({"python3", PeerScript("lossy_udp_proxy.py"), std::to_string(proxyA), std::to_string(gamePortA),
+                std::to_string(proxyB), std::to_string(gamePortB), "20261229"});
+    ASSERT_EQ(proxy.ReadLine(), "READY");
+    std::multiset<std::string> expectedAtA, expectedAtB;
+    for (int i = 0; i < 50; ++i) {
+        const std::string fromA = "a" + std::to_string(i), fromB = "b" + std::to_string(i);
+        ASSERT_EQ(CallReal("network_send_udp", {Num(a), Str("127.0.0.1"), Num(proxyA), BufferOf(fromA),
+                                                Num(fromA.size())}), fromA.size());
+        ASSERT_EQ(CallReal("network_send_udp", {Num(b), Str("127.0.0.1"), Num(proxyB), BufferOf(fromB),
+                                                Num(fromB.size())}), fromB.size());
+        expectedAtB.insert(fromA);
+        expectedAtA.insert(fromB);
+    }
+    std::multiset<std::string> atA, atB;
+    auto take = [&] {
+        for (const NetEvent& event : PumpOnce()) {
+            if (event["type"] != "3") continue;
+            (std::stod(event["id"]) == a ? atA : atB).insert(event.bufferBytes);
+        }
+    };
+    // At most 3,000 steps 10 ms apart (30 s and more under load).
+    for (int step = 0; step < 3000 && (atA.size() < 50 || atB.size() < 50); ++step) {
+        take();
+        usleep(10 * 1000);
+    }
+    // A few more resend periods: nothing arrives a second time.
+    for (int step = 0; step < 100; ++step) {
+        take();
+        usleep(10 * 1000);
+    }
+    EXPECT_EQ(atA, expectedAtA);
+    EXPECT_EQ(atB, expectedAtB);
 }
 
 }  // namespace

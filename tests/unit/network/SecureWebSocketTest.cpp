@@ -1,8 +1,10 @@
 // Secure WebSocket connections: the certificate name rules, the host check
 // over certificates made with OpenSSL's own calls, and whole connections to
-// a Python ssl server whose certificates the openssl command line made.
+// a Python ssl server and to stunnel4 in front of node-ws, with certificates
+// the openssl command line made; handshakes that stall expire.
 #include "NetTestSupport.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -241,28 +243,102 @@ TEST_F(SecureWebSocketTest, UntrustedOrMisnamedCertificatesFailTheConnect) {
     }
 }
 
-TEST_F(SecureWebSocketTest, AHandshakeNobodyAnswersExpiresAfterTheConnectTimeOut) {
-    // A listener that never accepts: the kernel completes the TCP connect,
-    // nobody speaks TLS.
-    const int listener = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(listen(listener, 1), 0);
-    socklen_t length = sizeof address;
-    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-    Call("network_set_config", {Num(0), Num(400)});
+// True once a TCP connect to the port on 127.0.0.1 succeeds (at most 100
+// tries, 50 ms apart).
+bool TlsPortAccepts(int32_t port) {
+    for (int i = 0; i < 100; ++i) {
+        const int probe = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const bool up = connect(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        close(probe);
+        if (up) return true;
+        usleep(50 * 1000);
+    }
+    return false;
+}
+
+TEST_F(SecureWebSocketTest, EchoesThroughStunnelInFrontOfANodeWsServer) {
+    const int32_t echoPort = FreePort();
+    Peer echo({"env", "NODE_PATH=/usr/share/nodejs", "node", PeerScript("node_ws_peer.js"), "echo",
+               std::to_string(echoPort)});
+    ASSERT_EQ(echo.ReadLine(), "READY");
+    const int32_t tlsPort = FreePort();
+    const std::string config = File(("stunnel-" + std::to_string(tlsPort) + ".conf").c_str());
+    FILE* file = std::fopen(config.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    std::fprintf(file, "foreground = yes\npid =\ndebug = 0\n[wss]\naccept = 127.0.0.1:%d\nconnect = 127.0.0.1:%d\n"
+                 "cert = %s\nkey = %s\n", tlsPort, echoPort, File("good.pem").c_str(), File("good.key").c_str());
+    std::fclose(file);
+    Peer tunnel({"stunnel4", config});
+    ASSERT_TRUE(TlsPortAccepts(tlsPort));
     const double socket = CallReal("network_create_socket", {Num(7)});
-    const std::string url = "wss://localhost:" + std::to_string(ntohs(address.sin_port));
-    EXPECT_EQ(CallReal("network_connect_raw_async", {Num(socket), Str(url.c_str()), Num(0)}), socket);
-    std::vector<NetEvent> events = Pump(1, 200);
-    ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(events[0]["type"], "4");
-    EXPECT_EQ(events[0]["succeeded"], "0");
-    const std::string log = TakeLog();
-    EXPECT_NE(log.find("): SSL handshake expired (start="), std::string::npos) << log;
-    close(listener);
+    const std::string url = "wss://localhost:" + std::to_string(tlsPort) + "/";
+    ASSERT_EQ(CallReal("network_connect_raw", {Num(socket), Str(url.c_str()), Num(0)}), 0) << TakeLog();
+    EXPECT_EQ(CallReal("network_send_raw", {Num(socket), BufferOf("hello"), Num(5), Num(2)}), 5);
+    std::vector<NetEvent> events = Pump(1);
+    EXPECT_EQ(echo.ReadLine(), "got text 5");
+    ASSERT_EQ(events.size(), 1u) << TakeLog();
+    EXPECT_EQ(events[0]["message_type"], "2");
+    EXPECT_EQ(events[0].bufferBytes, "hello");
+    const std::string large(100 * 1024, 'w');
+    EXPECT_EQ(CallReal("network_send_raw", {Num(socket), BufferOf(large), Num(large.size()), Num(1)}), large.size());
+    events = Pump(1);
+    EXPECT_EQ(echo.ReadLine(), "got binary 102400");
+    ASSERT_EQ(events.size(), 1u) << TakeLog();
+    EXPECT_EQ(events[0]["message_type"], "1");
+    EXPECT_EQ(events[0].bufferBytes, large);
+    EXPECT_EQ(CallReal("network_send_raw", {Num(socket), BufferOf("bye"), Num(3), Num(2)}), 3);
+    std::string log;
+    for (int i = 0; i < 300 && log.find("error code 1000") == std::string::npos; ++i) {
+        PumpOnce();
+        log += TakeLog();
+        usleep(10 * 1000);
+    }
+    EXPECT_NE(log.find("WebSocket connection closed, error code 1000.\n"), std::string::npos) << log;
+    Call("network_destroy", {Num(socket)});
+}
+
+TEST_F(SecureWebSocketTest, AHandshakeNobodyAnswersExpiresAfterTheConnectTimeOut) {
+    Call("network_set_config", {Num(0), Num(400)});
+    auto expectExpiry = [this](int32_t port) {
+        const double socket = CallReal("network_create_socket", {Num(7)});
+        const std::string url = "wss://localhost:" + std::to_string(port);
+        EXPECT_EQ(CallReal("network_connect_raw_async", {Num(socket), Str(url.c_str()), Num(0)}), socket);
+        std::vector<NetEvent> events = Pump(1, 200);
+        ASSERT_EQ(events.size(), 1u);
+        EXPECT_EQ(events[0]["type"], "4");
+        EXPECT_EQ(events[0]["succeeded"], "0");
+        const std::string log = TakeLog();
+        EXPECT_NE(log.find("): SSL handshake expired (start="), std::string::npos) << log;
+        Call("network_destroy", {Num(socket)});
+    };
+    {
+        SCOPED_TRACE("a listener that never accepts");
+        // The kernel completes the TCP connect; nobody speaks TLS.
+        const int listener = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        ASSERT_EQ(listen(listener, 1), 0);
+        socklen_t length = sizeof address;
+        getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+        expectExpiry(ntohs(address.sin_port));
+        close(listener);
+    }
+    {
+        SCOPED_TRACE("socat accepting for a process that never answers");
+        const int32_t port = FreePort();
+        Peer socat({"sh", "-c",
+                    "exec socat -d -d TCP-LISTEN:" + std::to_string(port) +
+                        ",bind=127.0.0.1,reuseaddr EXEC:'sleep 10' 2>&1"});
+        ASSERT_NE(socat.ReadLine().find("listening on"), std::string::npos);
+        expectExpiry(port);
+        EXPECT_NE(socat.ReadLine().find("accepting connection"), std::string::npos);
+    }
 }
 
 }  // namespace

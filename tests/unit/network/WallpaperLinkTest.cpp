@@ -1,6 +1,7 @@
 // The live-wallpaper link against a Python host on the loopback port it
 // expects: frames joined and split across reads, messages that are not
-// JSON objects, an announced length past the limit, and the ping.
+// JSON objects, an announced length past the limit, the ping, and the
+// reconnect once the host has gone.
 #include "NetTestSupport.h"
 
 #include <string>
@@ -71,6 +72,25 @@ TEST_F(WallpaperLinkTest, HandlesEveryWholeFrameOnceAndPingsEveryTenSeconds) {
         EXPECT_EQ(host.ReadLine(), "DONE");
     }
     ErrorHook_Install(previous);
+}
+
+TEST_F(WallpaperLinkTest, ConnectsAgainAfterTheHostHangsUp) {
+    Peer host({"python3", PeerScript("wallpaper_host.py"), "reconnect"});
+    ASSERT_EQ(host.ReadLine(), "READY");
+    NetworkManager link;
+    link.Process();
+    ASSERT_TRUE(link.Connected()) << TakeLog();
+    EXPECT_EQ(host.ReadLine(), "connected");
+    // The host is gone: a later tick's ping fails and drops the socket, and
+    // the tick after that connects again (10 s apart: about 30 s in all).
+    std::string line;
+    for (int i = 0; i < 4500 && line.empty(); ++i) {
+        link.Process();
+        TakeLog();
+        line = host.ReadLine(10);
+    }
+    EXPECT_EQ(line, "connected again");
+    EXPECT_EQ(host.Wait(), 0);
 }
 
 TEST_F(WallpaperLinkTest, TheWallpaperBuiltinsOnlySayTheyAreNotSupported) {

@@ -11,6 +11,11 @@ connects the host sends, each batch its own write with a pause after it:
   4. a frame announcing 4 GiB - 1, then a last whole frame.
 It then prints each frame the runner sends (the pings) until the runner
 has sent one, and exits.
+
+  wallpaper_host.py reconnect
+    accepts the runner, prints "connected" and hangs up at once, then
+    waits (up to 60 s) for the runner to connect again, prints "connected
+    again" and exits.
 """
 import socket
 import struct
@@ -36,6 +41,13 @@ def main():
     sock, _ = listener.accept()
     sock.settimeout(30)
     say("connected")
+    if sys.argv[1:] == ["reconnect"]:
+        sock.close()
+        listener.settimeout(60)
+        again, _ = listener.accept()
+        say("connected again")
+        again.close()
+        return
     pause = 0.3
     sock.sendall(frame(b'{"type": "connected"}') + frame(b'{"type": "config_update"}'))
     time.sleep(pause)

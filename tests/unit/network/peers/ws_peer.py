@@ -6,7 +6,7 @@ computed here with hashlib; every frame from the client must be masked.
 Each peer prints what it saw, one line each, and exits 0 when it all held.
 
   ws_peer.py echo PORT        pings (payload "hi") and reports the masked
-                              empty pong, echoes messages (same opcode; binary ones
+                              pong carrying "hi", echoes messages (same opcode; binary ones
                               printed in hex) until
                               "bye", then closes with 1001
   ws_peer.py fragments PORT   sends "Hel"+"lo "+"world" as three fragments with
@@ -125,7 +125,7 @@ def echo(sock):
     for _ in range(100):
         b0, data = read_frame(sock)
         if b0 & 0x0F == 10:
-            say("pong" if b0 == 0x8A and data == b"" else "not a pong %x %r" % (b0, data))
+            say("pong" if b0 == 0x8A and data == b"hi" else "not a pong %x %r" % (b0, data))
             continue
         if len(data) > 64:
             # A long message is summed up: a whole line would fill the pipe.
@@ -143,7 +143,7 @@ def fragments(sock):
     sock.sendall(frame(1, b"Hel", fin=False) + frame(9, b"ping payload") + frame(0, b"lo ", fin=False)
                  + frame(0, b"world") + frame(2, b"\x01\x02"))
     b0, data = read_frame(sock)
-    say("pong" if b0 == 0x8A and data == b"" else "not a pong")
+    say("pong" if b0 == 0x8A and data == b"ping payload" else "not a pong")
     b0, data = read_frame(sock)
     say("got", b0 & 0x0F, data.decode("latin-1"))
 
@@ -200,7 +200,7 @@ def client(port, kind):
     if kind == "raw":
         sock.sendall(masked(9, b"p"))
         b0, data = read_server_frame(sock)
-        say("pong" if b0 == 0x8A and data == b"" else "not a pong")
+        say("pong" if b0 == 0x8A and data == b"p" else "not a pong")
         sock.sendall(masked(1, b"hi") + masked(2, b"ab", fin=False) + masked(0, b"cd"))
         b0, data = read_server_frame(sock)
         say("reply", b0, data.decode())
