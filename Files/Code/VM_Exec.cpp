@@ -445,8 +445,12 @@ template <bool runNext>
     RValue value;
     std::memcpy(&value, sp, sizeof value);
     uint8_t* top = RestoreCaller(frame, frame->marker) - sizeof(RValue);
+    // Read before the value is stored, which the compiler cannot tell from
+    // a store into the frame: the op comes from the register it was put
+    // back from.
+    VMOp* next = frame->pc;
     std::memcpy(top, &value, sizeof value);
-    if constexpr (runNext) return VM_RunOp(frame, frame->pc, top);
+    if constexpr (runNext) return VM_RunOp(frame, next, top);
     return top;
 }
 template <bool runNext>
