@@ -110,7 +110,7 @@ bool Code_Run(CInstance* self, CInstance* other, CCode* code, RValue* result, in
     ErrorRaised = false;
     if (code != nullptr && (code->kind == 1 || code->kind == 2) && code->codeBuffer != nullptr &&
         code->codeBuffer->size >= 1) {
-        VM_ExecuteCode(code, self, other, result, nullptr, g_VMArgCount, g_VMArgs);
+        VM_ExecuteCode(code, self, other, result, nullptr, VM_CurrentArgCount(), VM_CurrentArgs());
     }
     return true;
 }

@@ -148,8 +148,38 @@ inline void VM_RestoreCallerState(VMExecFrame* frame, const VMCallerState* from)
 
 // Process-wide VM state (main thread only).
 extern VMExecFrame* g_VMCurrentFrame;
-extern RValue* g_VMArgs;
-extern int32_t g_VMArgCount;
+// The arguments the `argument` variables read are the running function's,
+// which the running frame holds (a script call and its return write nothing
+// else for them), except while native code runs something with arguments
+// of its own (Script_Run): those are kept here with the frame that was
+// running when they were given, and are the ones read while that frame is
+// still the running one (an entry made meanwhile runs a frame of its own).
+// Outside every entry, these are read.
+struct VMNativeArguments {
+    RValue* args = nullptr;
+    int32_t count = 0;
+    const VMExecFrame* frame = nullptr;
+};
+extern VMNativeArguments g_VMNativeArgs;
+// Gives `args` (with `frame`, the running frame) to native code's run, until
+// it is destroyed, when the arguments given before come back (also when the
+// run ends by an exception).
+class VMNativeArgumentsScope {
+public:
+    VMNativeArgumentsScope(RValue* args, int32_t count) : m_saved(g_VMNativeArgs) {
+        g_VMNativeArgs = VMNativeArguments{args, count, g_VMCurrentFrame};
+    }
+    ~VMNativeArgumentsScope() { g_VMNativeArgs = m_saved; }
+    VMNativeArgumentsScope(const VMNativeArgumentsScope&) = delete;
+    VMNativeArgumentsScope& operator=(const VMNativeArgumentsScope&) = delete;
+
+private:
+    VMNativeArguments m_saved;
+};
+// The running function's arguments and their count, as the `argument`
+// variables read them.
+RValue* VM_CurrentArgs();
+int32_t VM_CurrentArgCount();
 // Hands out the serials of activations (never 0, never reused).
 extern uint64_t g_VMLocalsSerial;
 // The serial of every activation without a locals object. An instruction's

@@ -235,8 +235,6 @@ uint8_t* VMTry_AfterInstruction(VMExecFrame* frame, uint8_t* sp, bool* stop) {
     VM_StoreCopy(sp, &g_JSThrow.thrown);
     frame->args = reinterpret_cast<RValue*>(top - g_resume.argOffset);
     frame->argCount = g_resume.argCount;
-    g_VMArgs = frame->args;
-    g_VMArgCount = frame->argCount;
     g_VMCurrentFrame = frame;
     int32_t depth = GCTempRoots_Depth();
     if (depth > g_resume.tempRootDepth) GCTempRoots_Pop(depth - g_resume.tempRootDepth);

@@ -390,7 +390,9 @@ namespace {
 // A call that `keepsLocals` is a recursion whose callee goes on with the
 // running activation's locals object, serial and code, which the frame
 // holds already: its caller moved the running activation's values aside.
-template <bool recursive, bool plain = false, bool byBuiltin = false, bool keepsLocals = false>
+// A call that `keepsSelf` runs the callee with the caller's self (`self` is
+// the frame's), which the frame holds already.
+template <bool recursive, bool plain = false, bool byBuiltin = false, bool keepsLocals = false, bool keepsSelf = false>
 [[gnu::always_inline]] inline uint8_t* EnterCallee(CCode* code, int32_t number, int32_t argc, RValue* args,
                                                    VMExecFrame* frame, CInstance* self, ZZObjectBase* locals,
                                                    int32_t pad = 0, uint64_t serial = 0) {
@@ -406,9 +408,12 @@ template <bool recursive, bool plain = false, bool byBuiltin = false, bool keeps
     frame->marker = marker;
     frame->args = args;
     frame->argCount = argc;
-    frame->self = self;
-    g_VMArgCount = argc;
-    g_VMArgs = args;
+    if constexpr (keepsSelf) {
+        // The value just saved, without reading the frame again.
+        self = marker->caller.self;
+    } else {
+        frame->self = self;
+    }
     CurrentArrayOwner = reinterpret_cast<int64_t>(self);
     if constexpr (recursive) {
         VM_SetNext(frame, number);
@@ -452,12 +457,29 @@ template <bool recursive, bool plain = false, bool byBuiltin = false, bool keeps
     return reinterpret_cast<uint8_t*>(marker);
 }
 
+// EnterCallee's plain entry of a callee that runs with the caller's self.
+template <bool byBuiltin = false, bool keepsLocals = false>
+[[gnu::always_inline]] inline uint8_t* EnterPlainInSelf(CCode* code, int32_t number, int32_t argc, RValue* args,
+                                                        VMExecFrame* frame, ZZObjectBase* locals, uint64_t serial = 0) {
+    return EnterCallee<false, true, byBuiltin, keepsLocals, true>(code, number, argc, args, frame, nullptr, locals, 0,
+                                                                  serial);
+}
+
 // Runs the instruction the entry made the frame's next (the callee's first)
 // at once, as VM_RunOp does, instead of going back to the loop for it.
 // Only the call handlers of prepared code do: the debug loop runs each
-// instruction itself, where it stops at breakpoints.
+// instruction itself, where it stops at breakpoints. VM_RunOp's test for the
+// end of the code is left out: the entry has just made a call, so the end's
+// handler, when a callee's code is empty, leaves that call as the loop would
+// have it leave, and never ends the loop (it does so only at depth 0).
 [[gnu::always_inline]] inline uint8_t* RunCalleeStart(VMExecFrame* frame, uint8_t* top) {
-    return VM_RunOp(frame, frame->pc, top);
+    VMOp* op = frame->pc;
+    if (top < frame->stackLimit || --frame->loopRounds <= 0) {
+        if (frame->loopRounds <= 0) frame->loopRounds = VM_CHAIN_ROUNDS;
+        return top;
+    }
+    frame->pc = op + 1;
+    return op->handler(op, top, frame);
 }
 
 // The number of the instruction at a code unit's start, or -1 when the start
@@ -809,10 +831,9 @@ namespace {
 // The plain entry for script_execute of a unit whose locals were taken.
 [[gnu::always_inline]] inline uint8_t* EnterByBuiltinTaken(const VMOp* op, CCode* code, uint8_t* sp,
                                                            VMExecFrame* frame, ZZObjectBase* locals, uint64_t serial) {
-    return RunCalleeStart(frame, EnterCallee<false, true, true>(code, PreparedStart(code),
-                                                                vm::CallArgCountOf(op->word) - 1,
-                                                                reinterpret_cast<RValue*>(sp + vm::VALUE_SIZE), frame,
-                                                                frame->self, locals, 0, serial));
+    return RunCalleeStart(frame, EnterPlainInSelf<true>(code, PreparedStart(code), vm::CallArgCountOf(op->word) - 1,
+                                                        reinterpret_cast<RValue*>(sp + vm::VALUE_SIZE), frame, locals,
+                                                        serial));
 }
 
 // The plain entry for script_execute of a unit that declares locals, which
@@ -847,10 +868,8 @@ uint8_t* VM_CallScriptByBuiltinPlain(const VMOp* op, uint8_t* sp, VMExecFrame* f
     if ((code->codeFlags & CODEFLAG_NO_LOCALS) == 0 && code->locals > 0) {
         return EnterByBuiltinWithLocalsUnused(op, code, sp, frame);
     }
-    return RunCalleeStart(frame, EnterCallee<false, true, true>(code, PreparedStart(code),
-                                                                vm::CallArgCountOf(op->word) - 1,
-                                                                reinterpret_cast<RValue*>(argsAt), frame, frame->self,
-                                                                nullptr));
+    return RunCalleeStart(frame, EnterPlainInSelf<true>(code, PreparedStart(code), vm::CallArgCountOf(op->word) - 1,
+                                                        reinterpret_cast<RValue*>(argsAt), frame, nullptr));
 }
 
 namespace {
@@ -860,9 +879,9 @@ namespace {
 // over: fewer values to move into place and keep across the taking.
 [[gnu::always_inline]] inline uint8_t* EnterTaken(VMOp* op, uint8_t* sp, VMExecFrame* frame, ZZObjectBase* locals,
                                                   uint64_t serial) {
-    return RunCalleeStart(frame, EnterCallee<false, true>(reinterpret_cast<CCode*>(op->cache.key), op->target,
-                                                          vm::CallArgCountOf(op->word), reinterpret_cast<RValue*>(sp),
-                                                          frame, frame->self, locals, 0, serial));
+    return RunCalleeStart(frame, EnterPlainInSelf(reinterpret_cast<CCode*>(op->cache.key), op->target,
+                                                  vm::CallArgCountOf(op->word), reinterpret_cast<RValue*>(sp), frame,
+                                                  locals, serial));
 }
 
 // The common call of a unit that declares locals, which it takes in place
@@ -887,9 +906,8 @@ namespace {
 [[gnu::noinline]] uint8_t* EnterRecursionWithLocals(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
     CCode* code = frame->code;
     if (!Locals_TakeAgainInPlace(code, frame->locals)) return EnterWithLocals(op, sp, frame);
-    return RunCalleeStart(frame, EnterCallee<false, true, false, true>(code, op->target, vm::CallArgCountOf(op->word),
-                                                                       reinterpret_cast<RValue*>(sp), frame,
-                                                                       frame->self, nullptr));
+    return RunCalleeStart(frame, EnterPlainInSelf<false, true>(code, op->target, vm::CallArgCountOf(op->word),
+                                                               reinterpret_cast<RValue*>(sp), frame, nullptr));
 }
 
 // EnterWithLocals for a call of other code than the running one, mostly of
@@ -923,8 +941,7 @@ uint8_t* DoCallScript(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
             if (code == frame->code) return EnterRecursionWithLocals(op, sp, frame);
             return EnterWithLocalsUnused(op, sp, frame);
         }
-        return RunCalleeStart(frame, EnterCallee<false, true>(code, number, argc, reinterpret_cast<RValue*>(sp), frame,
-                                                              frame->self, nullptr));
+        return RunCalleeStart(frame, EnterPlainInSelf(code, number, argc, reinterpret_cast<RValue*>(sp), frame, nullptr));
     }
     return CallScriptLookedUp(op, argc, sp, frame);
 }

@@ -26,8 +26,17 @@
 #include "Files/Option/Options.h"
 
 VMExecFrame* g_VMCurrentFrame = nullptr;
-RValue* g_VMArgs = nullptr;
-int32_t g_VMArgCount = 0;
+VMNativeArguments g_VMNativeArgs;
+
+namespace {
+// Whether the `argument` variables read native code's arguments.
+bool ReadsNativeArguments() {
+    return g_VMCurrentFrame == nullptr || g_VMCurrentFrame == g_VMNativeArgs.frame;
+}
+} // namespace
+
+RValue* VM_CurrentArgs() { return ReadsNativeArguments() ? g_VMNativeArgs.args : g_VMCurrentFrame->args; }
+int32_t VM_CurrentArgCount() { return ReadsNativeArguments() ? g_VMNativeArgs.count : g_VMCurrentFrame->argCount; }
 uint64_t g_VMLocalsSerial = 0;
 
 namespace {
@@ -265,8 +274,6 @@ uint8_t* VM_EnsureStack(uint8_t* sp, VMExecFrame* frame, int64_t bytes) {
         marker->caller.args = moved(marker->caller.args);
         marker->caller.marker = moved(marker->caller.marker);
     }
-    auto* current = reinterpret_cast<uint8_t*>(g_VMArgs);
-    if (current >= frame->block && current < frame->block + oldSize) g_VMArgs = reinterpret_cast<RValue*>(current + shift);
     frame->args = moved(frame->args);
     if (frame->blockFromPool) VM_StackPool_Return(frame->block);
     else MemoryManager::Free(frame->block);
@@ -303,17 +310,14 @@ namespace {
 [[gnu::always_inline]] inline uint8_t* RestoreCaller(VMExecFrame* frame, const VMFrameMarker* marker) {
     RValue* calleeArgs = frame->args;
     int32_t calleeArgCount = frame->argCount;
-    const CCode* running = frame->code;
-    VM_RestoreCallerState(frame, &marker->caller);
-    CCode* code = frame->code;
     // A return within one code unit (recursion) finds the caller's code and
-    // its prepared buffer in place.
-    if (code != running) {
+    // its prepared buffer in place. Switched before the fields come back, so
+    // that the callee's code is not kept in a register across their copy.
+    if (const CCode* code = marker->caller.code; code != frame->code) {
         VMBuffer* buffer = code->codeBuffer;
         if (frame->buffer != buffer) VM_TakePrepared(frame, buffer);
     }
-    g_VMArgs = frame->args;
-    g_VMArgCount = frame->argCount;
+    VM_RestoreCallerState(frame, &marker->caller);
     CurrentArrayOwner = reinterpret_cast<int64_t>(frame->self);
     if (__builtin_expect(marker->byBuiltin != 0, 0)) --frame->nativeDepth;
     return reinterpret_cast<uint8_t*>(calleeArgs + calleeArgCount) + marker->argsPad;
@@ -330,8 +334,16 @@ namespace {
         return false;
     }
     // An argument that may own something is released by the general return.
-    for (int32_t i = 0; i < frame->argCount; ++i) {
-        if (RValue_KindMayOwn(frame->args[i].kind)) return false;
+    // The first two are tested before the loop: most calls pass two or
+    // fewer, and then the loop's set-up is not run.
+    const RValue* args = frame->args;
+    const int32_t count = frame->argCount;
+    if (count <= 0) return true;
+    if (RValue_KindMayOwn(args[0].kind)) return false;
+    if (count == 1) return true;
+    if (RValue_KindMayOwn(args[1].kind)) return false;
+    for (int32_t i = 2; i < count; ++i) {
+        if (RValue_KindMayOwn(args[i].kind)) return false;
     }
     return true;
 }
@@ -441,8 +453,12 @@ template <bool runNext>
     RValue value;
     std::memcpy(&value, sp, sizeof value);
     uint8_t* top = RestoreCaller(frame, frame->marker) - sizeof(RValue);
+    // Read before the value is stored, which the compiler cannot tell from
+    // a store into the frame: the op comes from the register it was put
+    // back from.
+    VMOp* next = frame->pc;
     std::memcpy(top, &value, sizeof value);
-    if constexpr (runNext) return VM_RunOp(frame, frame->pc, top);
+    if constexpr (runNext) return VM_RunOp(frame, next, top);
     return top;
 }
 template <bool runNext>
@@ -610,10 +626,6 @@ template <typename Arguments, typename Enter, typename Done>
     args.In(entryArgs, argCount);
     for (int32_t i = argCount; i < n; ++i) RValue_InitUndefined(&entryArgs[i]);
 
-    RValue* savedArgs = g_VMArgs;
-    int32_t savedArgCount = g_VMArgCount;
-    g_VMArgs = entryArgs;
-    g_VMArgCount = n;
     CurrentArrayOwner = reinterpret_cast<int64_t>(self);
 
     auto* marker = reinterpret_cast<VMFrameMarker*>(reinterpret_cast<uint8_t*>(entryArgs) - sizeof(VMFrameMarker));
@@ -656,8 +668,6 @@ template <typename Arguments, typename Enter, typename Done>
         if (frame.caller != nullptr) frame.caller->deeper = nullptr;
         // The arguments as the callee left them (the block may have moved).
         args.Out(reinterpret_cast<RValue*>(BlockTop(&frame) - 16 - 16 * static_cast<int64_t>(n)), argCount);
-        g_VMArgs = savedArgs;
-        g_VMArgCount = savedArgCount;
         if (frame.locals != nullptr) FreeOwnedLocals(&frame);
         done(&frame);
     };

@@ -238,10 +238,7 @@ CScript* Script_FindByRoutine(void* routine) {
 }
 
 bool Script_Run(int32_t id, CInstance* self, CInstance* other, int32_t argc, RValue* result, RValue* args) {
-    RValue* savedArgs = g_VMArgs;
-    int32_t savedCount = g_VMArgCount;
-    g_VMArgs = args;
-    g_VMArgCount = argc;
+    VMNativeArgumentsScope given(args, argc);
     bool called = false;
     if (id < FUNCTION_ID_SCRIPT_BASE) {
         if (BuiltinFunctionEntry* entry = Builtin_Entry(id)) {
@@ -259,8 +256,6 @@ bool Script_Run(int32_t id, CInstance* self, CInstance* other, int32_t argc, RVa
             called = true;
         }
     }
-    g_VMArgs = savedArgs;
-    g_VMArgCount = savedCount;
     return called;
 }
 

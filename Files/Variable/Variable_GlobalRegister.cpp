@@ -26,34 +26,34 @@ bool GV_ArgumentRelative(CInstance*, int32_t, RValue* out) {
 }
 
 bool GV_Argument(CInstance*, int32_t index, RValue* out) {
-    if (index < 0 || index >= g_VMArgCount) {
+    if (index < 0 || index >= VM_CurrentArgCount()) {
         RuntimeError_Report("illegal access of argument, argument is not provided to script");
         return false;
     }
-    RValue_CopyInto(out, &g_VMArgs[index]);
+    RValue_CopyInto(out, &VM_CurrentArgs()[index]);
     return true;
 }
 
 bool SV_Argument(CInstance*, int32_t index, RValue* value) {
     int32_t number = index >= 0 && index <= 15 ? index : 0;
-    if (number >= g_VMArgCount) return false;
-    Array_SetElement(&g_VMArgs[number], value, nullptr, NO_INDEX);
+    if (number >= VM_CurrentArgCount()) return false;
+    Array_SetElement(&VM_CurrentArgs()[number], value, nullptr, NO_INDEX);
     return true;
 }
 
 template <int N>
 bool GV_ArgumentN(CInstance*, int32_t index, RValue* out) {
-    if (g_VMArgCount <= N) {
+    if (VM_CurrentArgCount() <= N) {
         RValue_InitUndefined(out);
         return true;
     }
-    return Array_AccessElement(out, &g_VMArgs[N], nullptr, index, false, false);
+    return Array_AccessElement(out, &VM_CurrentArgs()[N], nullptr, index, false, false);
 }
 
 template <int N>
 bool SV_ArgumentN(CInstance*, int32_t index, RValue* value) {
-    if (g_VMArgCount <= N) return false;
-    Array_SetElement(&g_VMArgs[N], value, nullptr, index);
+    if (VM_CurrentArgCount() <= N) return false;
+    Array_SetElement(&VM_CurrentArgs()[N], value, nullptr, index);
     return true;
 }
 
@@ -67,7 +67,7 @@ void RegisterArguments(std::integer_sequence<int, N...>) {
 }
 
 bool GV_ArgumentCount(CInstance*, int32_t, RValue* out) {
-    RValue_InitReal(out, g_VMArgCount);
+    RValue_InitReal(out, VM_CurrentArgCount());
     return true;
 }
 

@@ -7,8 +7,10 @@
 #include "Files/Code/Code_Unit.h"
 #include "Files/Code/RValue.h"
 #include "Files/Code/VM.h"
+#include "Files/Code/ZZQXNException.h"
 #include "Files/Instance/ZZObjectBase.h"
 #include "Files/Script/Script_Main.h"
+#include "CaughtCase.h"
 #include "VMTestEnv.h"
 
 namespace {
@@ -219,4 +221,129 @@ done:
     EXPECT_EQ(s_seen[7].locals, start.locals);
     EXPECT_EQ(s_seen[7].mine, 7.0);
     EXPECT_EQ(s_seen[7].callDepth, start.callDepth);
+}
+
+namespace {
+
+// native_run(script, a, b...): runs the script from native code, as a
+// built-in runs one (Script_Run), with the arguments after the first.
+void NativeRun(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
+    std::vector<RValue> given(args + 1, args + argc);
+    RValue_InitReal(&result, -1);
+    Script_Run(static_cast<int32_t>(args[0].real), self, other, argc - 1, &result, given.data());
+}
+
+// The number the assembler lines below leave: argument_count * 100 +
+// argument1 * 10 + argument0, as the `argument` variables read them.
+constexpr char kArgumentsSeen[] =
+    "    push.v builtin.argument_count\n    push.i.e 100\n    mul.i.v\n"
+    "    push.v builtin.argument1\n    push.i.e 10\n    mul.i.v\n    add.v.v\n"
+    "    push.v builtin.argument0\n    add.v.v\n";
+
+double GlobalNumber(const char* name) {
+    RValue* cell = ZZObjectBase::FindOwnSlot(GlobalObject, Variable_FindSlotId(name));
+    return cell != nullptr && RValue_Kind(cell) == KIND_NUMBER ? cell->real : -1;
+}
+
+} // namespace
+
+// The `argument` variables read the running function's own arguments: a
+// callee's while it runs and the caller's again after its return, those a
+// built-in hands to a script it runs (also at a depth of that script's own
+// calls), and the caller's again after that run, whether it returned or its
+// error was caught by the caller's try block.
+TEST_F(CallFrames, TheArgumentVariablesReadTheRunningFunctionsArguments) {
+    struct Case {
+        const char* what;
+        const char* body;   // leaves the value kept in global.inner
+        double inner;
+        bool caught;
+    };
+    // inner(1, 2) sees 2 * 100 + 2 * 10 + 1; middle(3, 4) calls inner(1, 2)
+    // and then sees 2 * 100 + 4 * 10 + 3 of its own.
+    const Case cases[] = {
+        {"a script call", "    push.i.e 2\n    conv.i.v\n    push.i.e 1\n    conv.i.v\n    call.i inner 2\n", 221, false},
+        {"a built-in's run",
+         "    push.i.e 2\n    conv.i.v\n    push.i.e 1\n    conv.i.v\n    push.i fn:inner\n    conv.i.v\n"
+         "    call.i native_run 3\n",
+         221, false},
+        {"a built-in's run that calls a script",
+         "    push.i.e 4\n    conv.i.v\n    push.i.e 3\n    conv.i.v\n    push.i fn:middle\n    conv.i.v\n"
+         "    call.i native_run 3\n",
+         221243, false},
+        {"a built-in's run that fails",
+         "    push.i.e 0\n    conv.i.v\n    pop.v.v global.inner\n"
+         "    push.i.e 2\n    conv.i.v\n    push.i.e 1\n    conv.i.v\n    push.i fn:fail\n    conv.i.v\n"
+         "    call.i native_run 3\n",
+         0, true},
+    };
+    builtins.emplace_back("native_run", NativeRun);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string source = CaseScript(std::string(c.body) + "    pop.v.v global.inner\n", kArgumentsSeen) +
+                                   "\n[script inner]\n" + kArgumentsSeen + "    ret.v\n" +
+                                   R"(
+[script middle]
+    push.i.e 2
+    conv.i.v
+    push.i.e 1
+    conv.i.v
+    call.i inner 2
+    push.i 1000
+    mul.i.v
+)" + kArgumentsSeen + R"(    add.v.v
+    ret.v
+
+[script fail]
+    push.v self.never
+    ret.v
+
+# bare(): runs fail(1, 2) from native code with no try block to catch it.
+[script bare]
+    push.i.e 2
+    conv.i.v
+    push.i.e 1
+    conv.i.v
+    push.i fn:fail
+    conv.i.v
+    call.i native_run 3
+    ret.v
+
+# outer(): case(7, 8), whose own arguments global.after keeps.
+[script outer]
+    push.i.e 8
+    conv.i.v
+    push.i.e 7
+    conv.i.v
+    call.i case 2
+    popz.v
+    push.i.e 0
+    conv.i.v
+    ret.v
+)";
+        ASSERT_TRUE(Load(source)) << output;
+        RValue result = Run("outer");
+        RValue_Free(&result);
+        EXPECT_EQ(GlobalText("caught") != "nothing caught", c.caught) << GlobalText("caught") << output;
+        EXPECT_EQ(GlobalNumber("inner"), c.inner) << output;
+        EXPECT_EQ(GlobalNumber("after"), 287.0) << output;
+    }
+    // An error no try block catches ends the run of bare() and every entry
+    // under it, and so the runs of native code under it; the next run reads
+    // its own arguments again.
+    bool thrown = false;
+    try {
+        RValue result = Run("bare");
+        RValue_Free(&result);
+    } catch (const ZZQXNException&) {
+        thrown = true;
+    }
+    EXPECT_TRUE(thrown);
+    // Outside every run, no arguments (not those of the run the error ended,
+    // which are gone).
+    EXPECT_EQ(VM_CurrentArgCount(), 0);
+    EXPECT_EQ(VM_CurrentArgs(), nullptr);
+    RValue result = Run("outer");
+    RValue_Free(&result);
+    EXPECT_EQ(GlobalNumber("after"), 287.0) << output;
 }
