@@ -11,6 +11,9 @@
 #                             prints the id of the window with exactly that title
 #   run_until_ten_frames      the runner staged in $work, until its game has
 #                             drawn ten frames (pid in $pid, log in $out)
+#   run_debug_until TEXT TITLE
+#                             the same with -debug, until the game has logged
+#                             TEXT; then focuses its window TITLE (id in $wid)
 #   expect_pixel X Y RRGGBB WHAT
 #                             fails unless window $wid shows RRGGBB at (X, Y),
 #                             read by the program in $read_pixel
@@ -62,6 +65,17 @@ run_until_ten_frames() {
   pid=$!
   wait_for_log "ten frames drawn" "$pid" 600 0.1 ||
     { cat "$out"; echo "FAIL: the game did not draw ten frames" >&2; exit 1; }
+}
+
+run_debug_until() {
+  out="$work/output"
+  : >"$out"
+  timeout -k 2 120 "$work/Quoxel" -debug >"$out" 2>&1 </dev/null &
+  pid=$!
+  wait_for_log "$1" "$pid" 100 0.1 ||
+    { cat "$out"; echo "FAIL: the game did not log '$1'" >&2; exit 1; }
+  wid="$(window_titled "$2" 20 0.1)" || { cat "$out"; kill "$pid"; exit 1; }
+  xdotool windowfocus --sync "$wid"
 }
 
 expect_pixel() {

@@ -18,14 +18,7 @@ xvfb_env_begin buttons
 xvfb_start || exit 1
 stage_runner "$work" "$runner"
 cp "$game" "$work/assets/game.unx"
-out="$work/output"
-: >"$out"
-timeout -k 2 120 "$work/Quoxel" -debug >"$out" 2>&1 </dev/null &
-pid=$!
-wait_for_log "ten frames drawn" "$pid" 100 0.1 ||
-  { cat "$out"; echo "FAIL: the game did not draw ten frames" >&2; exit 1; }
-wid="$(window_titled "Buttons E2E" 20 0.1)" || { cat "$out"; kill "$pid"; exit 1; }
-xdotool windowfocus --sync "$wid"
+run_debug_until "ten frames drawn" "Buttons E2E"
 sleep 0.3
 
 click() { # X Y (window)
@@ -86,11 +79,7 @@ grep -A1 '^\[Window\]\[Buttons\]' "$places" 2>/dev/null | grep -q '^Pos=600,100$
 ls -a "$(dirname "$places")" | grep -q '\.tmp$' && fail "a temporary file was left beside the places file"
 close_and_wait
 
-: >"$out"
-timeout -k 2 120 "$work/Quoxel" -debug >"$out" 2>&1 </dev/null &
-pid=$!
-wait_for_log "ten frames drawn" "$pid" 100 0.1 || fail "the second run did not draw ten frames"
-wid="$(window_titled "Buttons E2E" 20 0.1)" || { cat "$out"; kill "$pid"; exit 1; }
+run_debug_until "ten frames drawn" "Buttons E2E"
 sleep 0.5
 expect_pixel 183 164 CC6633 "the room where the view was first"
 pixel="$("$read_pixel" "$wid" 683 164)"

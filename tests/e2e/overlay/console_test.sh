@@ -13,14 +13,7 @@ xvfb_env_begin console
 xvfb_start || exit 1
 stage_runner "$work" "$runner"
 cp "$game" "$work/assets/game.unx"
-out="$work/output"
-: >"$out"
-timeout -k 2 120 "$work/Quoxel" -debug >"$out" 2>&1 </dev/null &
-pid=$!
-wait_for_log "console ready" "$pid" 100 0.1 ||
-  { cat "$out"; echo "FAIL: the game did not open its log window" >&2; exit 1; }
-wid="$(window_titled "Console E2E" 20 0.1)" || { cat "$out"; kill "$pid"; exit 1; }
-xdotool windowfocus --sync "$wid"
+run_debug_until "console ready" "Console E2E"
 sleep 0.3
 
 # The GUI reads held keys once a frame: each key stays down for frames.

@@ -14,14 +14,7 @@ xvfb_env_begin overlay
 xvfb_start || exit 1
 stage_runner "$work" "$runner"
 cp "$game" "$work/assets/game.unx"
-out="$work/output"
-: >"$out"
-timeout -k 2 120 "$work/Quoxel" -debug >"$out" 2>&1 </dev/null &
-pid=$!
-wait_for_log "ten frames drawn, overlay open 1" "$pid" 100 0.1 ||
-  { cat "$out"; echo "FAIL: the game did not draw ten frames with the overlay open" >&2; exit 1; }
-wid="$(window_titled "Overlay E2E" 20 0.1)" || { cat "$out"; kill "$pid"; exit 1; }
-xdotool windowfocus --sync "$wid"
+run_debug_until "ten frames drawn, overlay open 1" "Overlay E2E"
 
 # Room colour 0x3366CC is blue 0x33, green 0x66, red 0xCC.
 menu_bar_shown() {

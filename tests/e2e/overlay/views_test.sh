@@ -13,14 +13,7 @@ xvfb_env_begin views
 xvfb_start || exit 1
 stage_runner "$work" "$runner"
 cp "$game" "$work/assets/game.unx"
-out="$work/output"
-: >"$out"
-timeout -k 2 120 "$work/Quoxel" -debug >"$out" 2>&1 </dev/null &
-pid=$!
-wait_for_log "ten frames drawn" "$pid" 100 0.1 ||
-  { cat "$out"; echo "FAIL: the game did not draw ten frames" >&2; exit 1; }
-wid="$(window_titled "Views E2E" 20 0.1)" || { cat "$out"; kill "$pid"; exit 1; }
-xdotool windowfocus --sync "$wid"
+run_debug_until "ten frames drawn" "Views E2E"
 sleep 0.3
 
 # The view covers the room inside its rectangle and leaves it outside.
