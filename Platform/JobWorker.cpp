@@ -31,18 +31,6 @@ int JobWorker_ThreadMain(void* parameter) {
     return 0;
 }
 
-// Asks a thread to stop, waits for it and releases it.
-void StopAndDestroy(Thread* thread) {
-    thread->Wake();
-    thread->termMutex->Lock();
-    thread->stopFlag = true;
-    thread->termMutex->Unlock();
-    thread->Join();
-    thread->DestroyWakeSignal();
-    delete thread->termMutex;
-    delete thread;
-}
-
 // Hands a job that will not run in order to its cancel function (or runs
 // it), then releases it with the token it holds, so that jobs depending on
 // that token are not held up for ever.
@@ -184,7 +172,7 @@ void JobWorker::StartThread() {
         g_RunnerConsole->Output("Job worker thread %d being restarted incorrectly\n", index);
         Thread* old = thread;
         thread = nullptr;
-        StopAndDestroy(old);
+        Thread_StopAndDelete(old);
     }
     auto* created = new Thread;
     created->termMutex = new Mutex("TermMutex");

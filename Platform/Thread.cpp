@@ -101,6 +101,17 @@ void Thread::DestroyWakeSignal() {
     wake = nullptr;
 }
 
+void Thread_StopAndDelete(Thread* thread) {
+    thread->Wake();
+    thread->termMutex->Lock();
+    thread->stopFlag = true;
+    thread->termMutex->Unlock();
+    if (thread->createError == 0) thread->Join();
+    thread->DestroyWakeSignal();
+    delete thread->termMutex;
+    delete thread;
+}
+
 // Split into seconds and nanoseconds: nanosleep refuses a nanosecond field of
 // a second or more.
 void Thread_SleepMs(int milliseconds) {

@@ -1,8 +1,7 @@
 #pragma once
 // The thread object: a POSIX thread with a stop request guarded by its
 // "TermMutex" and a wake signal for timed sleeps. The owner constructs it,
-// gives it a termMutex, starts it, and to stop it: Wake, set stopFlag under
-// termMutex, Join, DestroyWakeSignal, then destroys termMutex and the Thread.
+// gives it a termMutex, starts it, and stops it with Thread_StopAndDelete.
 #include "Platform/Mutex.h"
 #include <atomic>
 #include <cstdint>
@@ -44,6 +43,11 @@ public:
     std::atomic<bool> waiting{false};
     ThreadWakeSignal* wake = nullptr;
 };
+
+// Stops a thread its owner made with new and a termMutex of its own: Wake,
+// stopFlag set under termMutex, Join (a thread the platform refused has
+// nothing to join), DestroyWakeSignal, then termMutex and the Thread deleted.
+void Thread_StopAndDelete(Thread* thread);
 
 // The function every POSIX thread of a Thread runs.
 void* Thread_Trampoline(void* thread);

@@ -46,12 +46,5 @@ void Debug_StopServiceThread() {
     Thread* thread = s_debugServiceThread;
     if (thread == nullptr) return;
     s_debugServiceThread = nullptr;
-    thread->Wake();
-    thread->termMutex->Lock();
-    thread->stopFlag = true;
-    thread->termMutex->Unlock();
-    thread->Join();
-    thread->DestroyWakeSignal();
-    delete thread->termMutex;
-    delete thread;
+    Thread_StopAndDelete(thread);
 }

@@ -49,15 +49,7 @@ void HostCreateThread(void** out, int (*entry)(void*), void* argument) {
 void HostStopAndJoinThread(void* handle) {
     auto* thread = static_cast<Thread*>(handle);
     if (thread == nullptr) return;
-    thread->Wake();
-    thread->termMutex->Lock();
-    thread->stopFlag = true;
-    thread->termMutex->Unlock();
-    // A thread the platform refused has nothing to join.
-    if (thread->createError == 0) thread->Join();
-    thread->DestroyWakeSignal();
-    delete thread->termMutex;
-    delete thread;
+    Thread_StopAndDelete(thread);
 }
 
 void HostSleepThread(int32_t milliseconds) {
