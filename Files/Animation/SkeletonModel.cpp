@@ -79,6 +79,19 @@ void AddString(CDS_List* list, const std::string& text) {
     RValue_Free(&v);
 }
 
+// Each region's corners on its page, from the page's size once it is known
+// (a page of no size leaves them as the atlas text gave them).
+void SkelModelSetRegionCorners(Skel::Atlas* atlas) {
+    for (Skel::AtlasRegion& r : atlas->regions) {
+        const Skel::AtlasPage& p = atlas->pages[r.page];
+        const int w = r.rotate ? r.height : r.width, h = r.rotate ? r.width : r.height;
+        if (p.width > 0 && p.height > 0) {
+            r.u = static_cast<float>(r.x) / p.width, r.v = static_cast<float>(r.y) / p.height;
+            r.u2 = static_cast<float>(r.x + w) / p.width, r.v2 = static_cast<float>(r.y + h) / p.height;
+        }
+    }
+}
+
 }  // namespace
 
 void Skeleton_SplitPath(const char* path, std::string& directory, std::string& base) {
@@ -119,15 +132,7 @@ bool CSkeletonModel::ReadAtlasText(const uint8_t* text, size_t size, const std::
         DecodeSkeletonPage(page, directory, pages[i], notes);
         if (!pages[i].pixels.empty()) page.width = pages[i].width, page.height = pages[i].height;
     }
-    // Region corners follow the decoded page sizes.
-    for (Skel::AtlasRegion& r : atlas->regions) {
-        const Skel::AtlasPage& p = atlas->pages[r.page];
-        const int w = r.rotate ? r.height : r.width, h = r.rotate ? r.width : r.height;
-        if (p.width > 0 && p.height > 0) {
-            r.u = static_cast<float>(r.x) / p.width, r.v = static_cast<float>(r.y) / p.height;
-            r.u2 = static_cast<float>(r.x + w) / p.width, r.v2 = static_cast<float>(r.y + h) / p.height;
-        }
-    }
+    SkelModelSetRegionCorners(atlas);
     return true;
 }
 
@@ -229,14 +234,7 @@ bool CSkeletonModel::LoadFromGameData(const uint8_t* json, size_t jsonSize, cons
         if (2 * entry + 1 < pageSizes.size() && pageSizes[2 * entry] > 0 && pageSizes[2 * entry + 1] > 0)
             page.width = pageSizes[2 * entry], page.height = pageSizes[2 * entry + 1];
     }
-    for (Skel::AtlasRegion& r : atlas->regions) {
-        const Skel::AtlasPage& p = atlas->pages[r.page];
-        const int w = r.rotate ? r.height : r.width, h = r.rotate ? r.width : r.height;
-        if (p.width > 0 && p.height > 0) {
-            r.u = static_cast<float>(r.x) / p.width, r.v = static_cast<float>(r.y) / p.height;
-            r.u2 = static_cast<float>(r.x + w) / p.width, r.v2 = static_cast<float>(r.y + h) / p.height;
-        }
-    }
+    SkelModelSetRegionCorners(atlas);
     skeletonData = Skel::ReadSkeletonJson(jsonCopy.data(), jsonCopy.size(), *atlas, error, warnings);
     if (!warnings.empty()) g_RunnerConsole->Output("%s", warnings.c_str());
     if (skeletonData == nullptr) {
