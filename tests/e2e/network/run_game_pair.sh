@@ -16,20 +16,26 @@
 # usage: run_game_pair.sh GAMEBUILD RUNNER CASE.game PROXY.py
 set -uo pipefail
 if [ -z "${QX_IN_NET_NAMESPACE:-}" ]; then
-  exec env QX_IN_NET_NAMESPACE=1 unshare -rn bash "$0" "$@"
+  # The X server starts out here, where its display number is chosen
+  # against every other test's: servers in namespaces of their own would all
+  # take display 0 and overwrite one another's compiled keymaps. Its socket
+  # in /tmp/.X11-unix serves the games inside the namespace too.
+  . "$(dirname "$0")/../../../scripts/xvfb.sh"
+  xvfb_start || exit 1
+  env QX_IN_NET_NAMESPACE=1 unshare -rn bash "$0" "$@"
+  status=$?
+  xvfb_stop_all
+  exit "$status"
 fi
 gamebuild="$1" runner="$2" case_file="$3" proxy="$4"
 ip link set lo up || exit 1
 work="$(mktemp -d /tmp/quoxel-pair.XXXXXX)"
 pids=()
-. "$(dirname "$0")/../../../scripts/xvfb.sh"
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-  xvfb_stop_all
   rm -rf "$work"
 }
 trap cleanup EXIT
-xvfb_start || exit 1
 "$gamebuild" "$case_file" -o "$work/game.unx" || exit 1
 
 python3 "$proxy" 6601 6611 6602 6612 20261229 > "$work/proxy.out" 2>&1 &
