@@ -3,6 +3,7 @@
 #include "Files/Networking/ReliableUdp.h"
 
 #include <cstring>
+#include <deque>
 #include <list>
 #include <memory>
 #include <string>
@@ -29,6 +30,13 @@ constexpr size_t PEER_LIMIT = 1024;
 // Numbers this far below a peer's highest are taken as already received.
 constexpr uint32_t DUPLICATE_WINDOW = 65536;
 constexpr size_t ACKS_PER_PACKET = 255;
+// Acknowledgement packets are sequenced and kept for resending until the
+// peer acknowledges them in turn. A source that never answers (a spoofed
+// address) would keep them for ever, so each peer holds at most this many
+// unanswered, the oldest given up first, and they go with the peer when it
+// is forgotten. A peer that answers holds one or two; this many cover
+// half a minute of unanswered ones at the usual one a second.
+constexpr size_t ACKS_OWED_LIMIT = 32;
 
 double g_ResendSeconds = 3.0;
 double g_AckSeconds = 1.0;
@@ -46,6 +54,10 @@ struct RelyPeer {
     std::vector<uint64_t> seen;
     std::vector<uint32_t> pending;
     int64_t lastAck = 0;
+    // Sequence numbers of the acknowledgement packets sent to this peer,
+    // oldest first; those already answered may linger until they reach
+    // the front.
+    std::deque<uint32_t> acksOwed;
 };
 
 struct RelyResend {
@@ -113,6 +125,20 @@ int SendTracked(int32_t socketIndex, const char* host, int32_t port, uint32_t ty
     return rc;
 }
 
+void DropResend(uint32_t sequence) {
+    auto found = g_ResendIndex.find(sequence);
+    if (found == g_ResendIndex.end()) return;
+    g_Resends.erase(found->second);
+    g_ResendIndex.erase(found);
+}
+
+// Forgets a peer with the acknowledgements still owed to it.
+void ErasePeer(std::list<RelyPeer>::iterator peer) {
+    for (uint32_t sequence : peer->acksOwed) DropResend(sequence);
+    g_PeerIndex.erase(peer->key);
+    g_Peers.erase(peer);
+}
+
 RelyPeer& FindPeer(int32_t socketIndex, const char* host, int32_t port) {
     std::string key = std::to_string(socketIndex) + "|" + std::to_string(port) + "|" + host;
     auto found = g_PeerIndex.find(key);
@@ -121,10 +147,7 @@ RelyPeer& FindPeer(int32_t socketIndex, const char* host, int32_t port) {
         g_Peers.splice(g_Peers.end(), g_Peers, found->second);
         return *found->second;
     }
-    if (g_Peers.size() >= PEER_LIMIT) {
-        g_PeerIndex.erase(g_Peers.front().key);
-        g_Peers.pop_front();
-    }
+    if (g_Peers.size() >= PEER_LIMIT) ErasePeer(g_Peers.begin());
     RelyPeer peer;
     peer.key = key;
     peer.host = host;
@@ -176,6 +199,14 @@ void FlushAcks(RelyPeer& peer) {
         std::vector<uint8_t> list(count * 4);
         for (size_t i = 0; i < count; ++i) WriteWord(list.data() + i * 4, peer.pending[at + i]);
         SendTracked(peer.socketIndex, peer.host.c_str(), peer.port, TYPE_ACK, list.data(), list.size());
+        // SendTracked took the counter's number before moving it on.
+        const uint32_t sequence = g_NextSequence - 1;
+        while (!peer.acksOwed.empty() && g_ResendIndex.count(peer.acksOwed.front()) == 0) peer.acksOwed.pop_front();
+        if (peer.acksOwed.size() >= ACKS_OWED_LIMIT) {
+            DropResend(peer.acksOwed.front());
+            peer.acksOwed.pop_front();
+        }
+        peer.acksOwed.push_back(sequence);
     }
     peer.pending.clear();
     peer.lastAck = Timing_Time();
@@ -190,8 +221,7 @@ void RemoveAcknowledged(int32_t socketIndex, const char* host, int32_t port, con
         const RelyResend& entry = *found->second;
         // Only the packet's own destination may acknowledge it.
         if (entry.socketIndex != socketIndex || !SameAddress(entry.destination, sender)) continue;
-        g_Resends.erase(found->second);
-        g_ResendIndex.erase(found);
+        DropResend(found->first);
     }
 }
 
@@ -247,8 +277,9 @@ void RELY_ForgetSocket(int32_t socketIndex) {
             ++peer;
             continue;
         }
-        g_PeerIndex.erase(peer->key);
-        peer = g_Peers.erase(peer);
+        const auto next = std::next(peer);
+        ErasePeer(peer);
+        peer = next;
     }
     for (auto entry = g_Resends.begin(); entry != g_Resends.end();) {
         if (entry->socketIndex != socketIndex) {
@@ -279,4 +310,13 @@ void RELY_Timers() {
         entry->lastSend = now;
         g_Resends.splice(g_Resends.end(), g_Resends, entry);
     }
+}
+
+RelyListSizes RELY_ListSizes() {
+    RelyListSizes sizes;
+    sizes.peers = g_Peers.size();
+    sizes.resends = g_Resends.size();
+    for (const RelyPeer& peer : g_Peers)
+        for (uint32_t sequence : peer.acksOwed) sizes.acksOwed += g_ResendIndex.count(sequence);
+    return sizes;
 }

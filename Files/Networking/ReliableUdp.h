@@ -8,6 +8,7 @@
 // register, not inverted), type (0 unsequenced, 1 sequenced data, 2
 // acknowledgements), then for types 1 and 2 the sequence number, then the
 // payload or the acknowledged numbers. Main thread, under "SocketMutex".
+#include <cstddef>
 #include <cstdint>
 
 class zzSocket;
@@ -29,3 +30,12 @@ void RELY_ForgetSocket(int32_t socketIndex);
 void RELY_Timers();
 // Sets "resend_time" (at most 30 s) or "ack_send_time" (at most 10 s).
 void RELY_SetTiming(const char* name, double seconds);
+
+// How much the reliable-UDP state holds: the peers heard from, the packets
+// kept for resending, and of those the acknowledgements owed to the peers.
+struct RelyListSizes {
+    size_t peers = 0;
+    size_t resends = 0;
+    size_t acksOwed = 0;
+};
+RelyListSizes RELY_ListSizes();

@@ -48,9 +48,15 @@ work="$(mktemp -d /tmp/quoxel-case.XXXXXX)"
 # One private X server serves every game of the case, even when a display
 # is set: another program's window on a shared one covers or uncovers the
 # game's, and each exposure runs a frame of the game.
+# QX_CASE_DISPLAY names a server the caller started for this case alone
+# instead (the network cases start theirs outside their namespace).
 . "$(dirname "$0")/../../scripts/xvfb.sh"
 trap 'xvfb_stop_all; rm -rf "$work"' EXIT
-xvfb_start || exit 1
+if [ -n "${QX_CASE_DISPLAY:-}" ]; then
+  export DISPLAY="$QX_CASE_DISPLAY"
+else
+  xvfb_start || exit 1
+fi
 mkdir -p "$work/stage/assets" "$work/stage/home" "$work/stage/cache"
 cp "$runner" "$work/stage/Quoxel"
 launch=("$work/stage/Quoxel")

@@ -9,7 +9,16 @@
 # usage: run_net_case.sh GAMEBUILD RUNNER CASE.game CASE.expected
 set -uo pipefail
 if [ -z "${QX_IN_NET_NAMESPACE:-}" ]; then
-  exec env QX_IN_NET_NAMESPACE=1 unshare -rn bash "$0" "$@"
+  # The X server starts out here, where its display number is chosen
+  # against every other test's: servers in namespaces of their own would all
+  # take display 0 and overwrite one another's compiled keymaps. Its socket
+  # in /tmp/.X11-unix serves the game inside the namespace too.
+  . "$(dirname "$0")/../../../scripts/xvfb.sh"
+  xvfb_start || exit 1
+  env QX_IN_NET_NAMESPACE=1 QX_CASE_DISPLAY="$DISPLAY" unshare -rn bash "$0" "$@"
+  status=$?
+  xvfb_stop_all
+  exit "$status"
 fi
 ip link set lo up || exit 1
 case_file="$3"

@@ -3,6 +3,7 @@
 // packets dropped, and the batched acknowledgements.
 #include "NetTestSupport.h"
 
+#include <algorithm>
 #include <set>
 #include <string>
 
@@ -146,7 +147,8 @@ class ReliableUdpFilterTest : public NetworkTest {
 protected:
     void SetUp() override {
         NetworkTest::SetUp();
-        m_index = static_cast<int32_t>(CallReal("network_create_socket_ext", {Num(1), Num(FreePort(true))}));
+        m_port = FreePort(true);
+        m_index = static_cast<int32_t>(CallReal("network_create_socket_ext", {Num(1), Num(m_port)}));
         ASSERT_GE(m_index, 0);
         m_socket = Socket_SlotInUse(m_index)->socket;
         ReliableUdp_Enable(m_socket, true);
@@ -156,14 +158,15 @@ protected:
         NetworkTest::TearDown();
     }
     // True when the filter hands the packet on to the scripts.
-    bool Delivered(int32_t port, uint32_t sequence) {
+    bool Delivered(int32_t port, uint32_t sequence, const char* host = "127.0.0.1") {
         const std::string packet = SequencedPacket(sequence);
         const uint8_t* payload = nullptr;
         int64_t length = 0;
         return RELY_Receive(m_socket, reinterpret_cast<const uint8_t*>(packet.data()),
-                            static_cast<int64_t>(packet.size()), "127.0.0.1", port, &payload, &length) &&
+                            static_cast<int64_t>(packet.size()), host, port, &payload, &length) &&
                length == 1 && payload[0] == 'x';
     }
+    int32_t m_port = 0;
     int32_t m_index = -1;
     zzSocket* m_socket = nullptr;
 };
@@ -205,6 +208,109 @@ TEST_F(ReliableUdpFilterTest, KeepsTheLast1024PeersHeardFrom) {
     EXPECT_FALSE(Delivered(a, 7));          // kept: it was heard after 1 and 2
     EXPECT_TRUE(Delivered(other(2), 7));    // forgotten
     EXPECT_FALSE(Delivered(other(1023), 7));
+}
+
+// Sources that never answer: acknowledgements owed to them go out at every
+// timer pass and are kept for resending, unanswered.
+class ReliableUdpFloodTest : public ReliableUdpFilterTest {
+protected:
+    void SetUp() override {
+        ReliableUdpFilterTest::SetUp();
+        RELY_SetTiming("ack_send_time", 0.0);
+    }
+    void TearDown() override {
+        RELY_SetTiming("ack_send_time", 1.0);
+        RELY_SetTiming("resend_time", 3.0);
+        ReliableUdpFilterTest::TearDown();
+    }
+};
+
+TEST_F(ReliableUdpFloodTest, TenThousandSpoofedSourcesLeaveTheListsBoundedAndARealPeerDeliversOnce) {
+    // The flood's acknowledgements go to 127.77.x.y on the port of a sink
+    // of the test's own (bound to every address), not to other programs.
+    int32_t sinkPort = 0;
+    const int sink = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in any{};
+    any.sin_family = AF_INET;
+    ASSERT_EQ(bind(sink, reinterpret_cast<sockaddr*>(&any), sizeof any), 0);
+    socklen_t anyLength = sizeof any;
+    getsockname(sink, reinterpret_cast<sockaddr*>(&any), &anyLength);
+    sinkPort = ntohs(any.sin_port);
+
+    const double real = CallReal("network_create_socket_ext", {Num(1), Num(FreePort(true))});
+    ASSERT_GE(real, 0);
+    EXPECT_EQ(CallReal("network_set_config", {Num(2), Num(real)}), 0);
+    std::multiset<std::string> sent, got;
+    size_t mostPeers = 0, mostResends = 0;
+    // 20 rounds of 500 sources, each sending one packet; between rounds the
+    // real peer sends a message and is heard, so it stays among the kept.
+    for (int round = 0; round < 20; ++round) {
+        for (int n = round * 500; n < (round + 1) * 500; ++n) {
+            const std::string host = "127.77." + std::to_string(n / 256) + "." + std::to_string(n % 256);
+            ASSERT_TRUE(Delivered(sinkPort, 1, host.c_str())) << host;
+        }
+        RELY_Timers();
+        const std::string message = "real " + std::to_string(round);
+        sent.insert(message);
+        ASSERT_EQ(CallReal("network_send_udp", {Num(real), Str("127.0.0.1"), Num(m_port), BufferOf(message),
+                                                Num(message.size())}), message.size());
+        for (int step = 0; step < 300 && got.size() < sent.size(); ++step) {
+            for (const NetEvent& event : PumpOnce())
+                if (event["type"] == "3" && std::stod(event["id"]) == m_index) got.insert(event.bufferBytes);
+            usleep(2 * 1000);
+        }
+        const RelyListSizes sizes = RELY_ListSizes();
+        mostPeers = std::max(mostPeers, sizes.peers);
+        mostResends = std::max(mostResends, sizes.resends);
+    }
+    // A few more passes: nothing of the real peer arrives a second time.
+    for (int step = 0; step < 50; ++step) {
+        for (const NetEvent& event : PumpOnce())
+            if (event["type"] == "3" && std::stod(event["id"]) == m_index) got.insert(event.bufferBytes);
+        usleep(2 * 1000);
+    }
+    EXPECT_EQ(got, sent);
+    // At most the 1,024 peers kept, each owed one acknowledgement, beside the
+    // few packets the two real sockets keep for each other; an owed
+    // acknowledgement that stayed after its peer was forgotten would leave
+    // thousands.
+    EXPECT_LE(mostPeers, 1024u);
+    EXPECT_LE(mostResends, 1024u + 64u);
+    EXPECT_GE(mostResends, 1000u);  // the flood's acknowledgements were kept while their peers were
+    Call("network_destroy", {Num(real)});
+    close(sink);
+}
+
+TEST_F(ReliableUdpFloodTest, OneSourceThatNeverAnswersIsOwedABoundedNumberOfAcknowledgements) {
+    int32_t sinkPort = 0;
+    const int sink = LoopbackSocket(SOCK_DGRAM, &sinkPort);
+    ASSERT_GE(sink, 0);
+    // Every 255 numbers received fill one acknowledgement packet: 10,200
+    // numbers owe 40 packets, none of them ever answered.
+    for (uint32_t sequence = 1; sequence <= 40 * 255; ++sequence) ASSERT_TRUE(Delivered(sinkPort, sequence));
+    RELY_Timers();
+    const RelyListSizes sizes = RELY_ListSizes();
+    EXPECT_EQ(sizes.peers, 1u);
+    EXPECT_EQ(sizes.resends, sizes.acksOwed);
+    EXPECT_GT(sizes.acksOwed, 0u);
+    EXPECT_LT(sizes.acksOwed, 40u);
+    // The newest are the ones kept: resent at once, they acknowledge the
+    // last packets' numbers, each 255 from 255 * k + 1.
+    while (recv(sink, nullptr, 0, MSG_DONTWAIT) >= 0) {
+    }
+    RELY_SetTiming("resend_time", 0.0);
+    usleep(2 * 1000);
+    RELY_Timers();
+    std::set<uint32_t> firstAcknowledged;
+    uint8_t datagram[2048];
+    for (ssize_t got; (got = recv(sink, datagram, sizeof datagram, MSG_DONTWAIT)) >= 16;) {
+        EXPECT_EQ(QXT_ReadWord(datagram + 4), 2u);
+        firstAcknowledged.insert(QXT_ReadWord(datagram + 12));
+    }
+    std::set<uint32_t> newest;
+    for (uint32_t k = 40 - static_cast<uint32_t>(sizes.acksOwed); k < 40; ++k) newest.insert(255 * k + 1);
+    EXPECT_EQ(firstAcknowledged, newest);
+    close(sink);
 }
 
 // Resends and acknowledgements on short timers, so that a lossy run takes
