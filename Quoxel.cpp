@@ -2,6 +2,7 @@
 // that brings every subsystem up in a fixed order, and the game load.
 #include "Quoxel.h"
 #include "Files/Base/Console.h"
+#include "Files/Base/Profiler.h"
 #include "Files/Code/MemoryManagerMutex.h"
 #include "Files/IO/IO.h"
 #include "Files/Code/ZZQXNException.h"
@@ -160,6 +161,7 @@ bool LoadGame() {
     Debug_StartupWait();
     g_RunnerConsole->Output("Run_Start\n");
     Run_Start();
+    if (!DebuggingDisabled) Profiler::Init(g_ProfileDumpFile, g_ProfileDumpFrames);
     Audio_PostSystemStatus();
     return true;
 }

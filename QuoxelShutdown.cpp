@@ -10,6 +10,8 @@
 #include "Files/Code/ZZQXNException.h"
 #include "Files/Debug/Debug.h"
 #include "Files/Debug/DebugOverlayWindowPlaces.h"
+#include "Files/Debug/ProfilerReport.h"
+#include "Files/Base/Profiler.h"
 #include "Files/Extension/Extension.h"
 #include "Files/Graphics/Graphics.h"
 #include "Files/Graphics/Shader.h"
@@ -37,7 +39,7 @@ void Runner_EndIOAndDebugger() {
     try {
         DebugOverlay_SaveWindowPlacesAtExit();
         IO_Shutdown();
-        if (g_Profiler) g_Profiler->DumpOnExit();
+        Profiler_DumpAtExit();
     } catch (const ZZQXNException& exception) {
         VM_ReportUnhandledException(exception);
     }
@@ -77,7 +79,7 @@ void Runner_Shutdown() {
         Shader_Free();
         FileText_CloseAll();
         FreeGameData();
-        Profiler_Free();
+        Profiler::Free();
         Audio_Shutdown();
         RenderState_Shutdown();
         // Linux has no device-release hook; only the record is forgotten.

@@ -1,6 +1,7 @@
 // The dialog back ends of the message, question, input, login and error
 // dialogs, modal and asynchronous.
 #include "Files/Base/Console.h"
+#include "Files/Base/Profiler.h"
 #include "Files/Debug/Debug.h"
 #include "Files/Graphics/Graphics.h"
 #include "Files/IO/IO.h"
@@ -75,16 +76,19 @@ void CompleteLogin(int value) {
 
 namespace {
 // While a debugger is connected, a blocking dialog keeps it served from a
-// thread of its own; the message and question dialogs tell it first.
+// thread of its own; the message and question dialogs tell it first. The
+// time the dialog waits is no game time for the profiler.
 class DialogDebuggerService {
 public:
     explicit DialogDebuggerService(bool announce) : m_on(Debug_IsClientConnected()) {
+        Profiler::SetPaused(true);
         if (!m_on) return;
         if (announce) Debug_QueueMessage("Show modal dialog", 1);
         Debug_StartServiceThread();
     }
     ~DialogDebuggerService() {
         if (m_on) Debug_StopServiceThread();
+        Profiler::SetPaused(false);
     }
     DialogDebuggerService(const DialogDebuggerService&) = delete;
     DialogDebuggerService& operator=(const DialogDebuggerService&) = delete;

@@ -1,6 +1,7 @@
 #include "Files/Code/Code_LocalsHome.h"
 #include "Files/Code/Code_Unit.h"
 
+#include "Files/Base/Profiler.h"
 #include "Files/Code/Code_Chunks.h"
 #include "Files/Code/GCCollector.h"
 #include "Files/Code/JSObject.h"
@@ -110,6 +111,7 @@ bool Code_Run(CInstance* self, CInstance* other, CCode* code, RValue* result, in
     ErrorRaised = false;
     if (code != nullptr && (code->kind == 1 || code->kind == 2) && code->codeBuffer != nullptr &&
         code->codeBuffer->size >= 1) {
+        ProfilerSection section(Profiler::KIND_CODE, static_cast<uint32_t>(code->index));
         VM_ExecuteCode(code, self, other, result, nullptr, VM_CurrentArgCount(), VM_CurrentArgs());
     }
     return true;

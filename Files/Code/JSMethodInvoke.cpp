@@ -3,6 +3,7 @@
 // routines, and accessor getters and setters.
 #include <cstring>
 
+#include "Files/Base/Profiler.h"
 #include "Files/Code/BuiltinCall.h"
 #include "Files/Code/CScriptRef.h"
 #include "Files/Code/GCHooks.h"
@@ -82,6 +83,7 @@ namespace {
     // two apart, and a constructor or callback run for every item does not
     // make and free an object each time). The common call, with neither
     // and no arguments to add, goes straight on to the entry.
+    ProfilerSection section(Profiler::KIND_CODE, static_cast<uint32_t>(code->index));
     double length = extendToLength ? Method_Length(method) : 0.0;
     if (__builtin_expect(RValue_IsObject(&method->captured) || (code->codeFlags & CODEFLAG_KEEPS_LOCALS) != 0 ||
                              (length > argc && length < 65536.0),

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Files/Base/Console.h"
+#include "Files/Base/Profiler.h"
 #include "Files/Code/ArgGetters.h"
 #include "Files/Code/Builtin.h"
 #include "Files/Code/BuiltinCall.h"
@@ -88,7 +89,10 @@ uint8_t* CallBuiltin(int32_t id, int32_t argc, uint8_t* sp, VMExecFrame* frame) 
     RValue result;
     RValue_InitUndefined(&result);
     GCTempRoots_Push(nullptr);
-    Builtin_Call(entry, result, frame->self, frame->other, argc, args.Values());
+    {
+        ProfilerSection section(Profiler::KIND_BUILTIN, static_cast<uint32_t>(id));
+        Builtin_Call(entry, result, frame->self, frame->other, argc, args.Values());
+    }
     GCTempRoots_Pop();
     g_VMCurrentFrame = frame;
     if (__builtin_expect(g_MemoryUnraisedFailure != 0, 0)) RaiseFailureOfCall(&result);

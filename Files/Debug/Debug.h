@@ -54,14 +54,6 @@ void Debug_WaitWhilePaused();
 // Queues a text of a kind for the debugger client (none until it lands).
 void Debug_QueueMessage(const char* text, int kind);
 
-// ---- Profiler ----
-class Profiler {
-public:
-    void DumpOnExit();
-};
-extern Profiler* g_Profiler;
-void Profiler_Free();
-
 // ---- Debug overlay ----
 // The overlay's flag word and shown state (-debug, -audiodebug).
 extern int DebugFlags;

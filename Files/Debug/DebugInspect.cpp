@@ -16,6 +16,10 @@
 #include "Files/Debug/DebugGameData.h"
 #include "Files/Debug/DebugServer.h"
 #include "Files/Debug/DebugWire.h"
+#include "Files/Graphics/GR_Texture.h"
+#include "Files/Graphics/Graphics.h"
+#include "Files/Graphics/RenderStateManager.h"
+#include "Files/Graphics/Surface.h"
 #include "Files/Instance/CInstance.h"
 #include "Files/Instance/ObjectMemberMap.h"
 #include "Files/Instance/ZZObjectBase.h"
@@ -450,6 +454,43 @@ void InspectWritePausedFrame(DebugReply& reply, int32_t flags) {
     InspectWriteCallStack(reply, flags, frame);
 }
 
+// The 37 pending render states, the draw colour and alpha, and a 0.
+void InspectWriteRenderStates(DebugReply& reply, int32_t flags) {
+    if ((flags & kInspectAskRenderStates) == 0) {
+        reply.WriteU32(0);
+        return;
+    }
+    reply.WriteU32(40);
+    for (int id = 1; id <= 37; ++id) reply.WriteU32(g_RenderStateManager.GetRenderState(id));
+    reply.WriteU32(GR_GetDrawColour());
+    reply.WriteU32(static_cast<uint32_t>(GR_GetDrawAlphaByte()));
+    reply.WriteU32(0);
+}
+
+// Every texture that exists, by id, then every surface with its colour
+// texture, in id order.
+void InspectWriteTextureList(DebugReply& reply, int32_t flags) {
+    if ((flags & kInspectAskTextures) == 0) {
+        reply.WriteU32(0);
+        reply.WriteU32(0);
+        return;
+    }
+    InspectCounted textures(reply);
+    InspectCounted surfaces(reply);
+    for (int32_t id = 0; id < g_TextureCount; ++id) {
+        if (g_Textures[id] == nullptr || !g_Textures[id]->exists) continue;
+        reply.WriteS32(id);
+        textures.Add();
+    }
+    const int32_t surfaceEnd = GR_Surface_NextId();
+    for (int32_t id = 0; id < surfaceEnd; ++id) {
+        if (!GR_Surface_Exists(id)) continue;
+        reply.WriteS32(id);
+        reply.WriteS32(GR_Surface_GetTexture(id));
+        surfaces.Add();
+    }
+}
+
 void InspectGlobals(DebugReply& reply, DebugRequest& request) {
     const int32_t flags = request.ReadS32();
     if (request.IsShort()) return;
@@ -469,10 +510,8 @@ void InspectGlobals(DebugReply& reply, DebugRequest& request) {
     reply.WriteString("");  // the console copy, never fed
     InspectWriteTableSizes(reply);
     InspectWriteInstanceList(reply, flags);
-    // Render states and the texture list are not gathered: their empty forms.
-    reply.WriteU32(0);
-    reply.WriteU32(0);
-    reply.WriteU32(0);
+    InspectWriteRenderStates(reply, flags);
+    InspectWriteTextureList(reply, flags);
     reply.WriteString(Debug_TakeErrorText().c_str());
 }
 

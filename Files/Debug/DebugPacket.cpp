@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "Files/Base/Console.h"
+#include "Files/Base/Profiler.h"
 #include "Files/Code/VMDebugInfo.h"
 #include "Files/Debug/DebugGameData.h"
 #include "Files/Debug/DebugInspect.h"
@@ -15,6 +16,7 @@
 #include "Files/Debug/DebugServer.h"
 #include "Files/Debug/DebugEvaluate.h"
 #include "Files/Debug/DebugWire.h"
+#include "Files/Debug/ProfilerReport.h"
 #include "Files/Networking/QXTProtocol.h"
 #include "Files/Networking/Sockets/zzSocket.h"
 #include "Files/Runner/DebugInfo.h"
@@ -96,8 +98,8 @@ void Debug_WriteStatus(DebugReply& reply, DebugRequest& request) {
     // The console copy is never fed, so it is always empty.
     reply.WriteString("");
     g_Debugger.frameWait = (flags & 2) == 0;
-    // The profile block: the profiler is not enabled.
-    reply.WriteS32(0);
+    Profiler::SetEnabled((flags & 1) != 0);
+    Profiler_WriteToDebugger(reply);
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Files/Base/Console.h"
+#include "Files/Base/Profiler.h"
 #include "Files/Code/VMDebugInfo.h"
 #include "Files/Networking/Sockets/zzSocket.h"
 #include "Files/Networking/zzServer.h"
@@ -71,7 +72,12 @@ bool Debug_PeerAllowed(const char* ip) {
 void Debug_SetConnected(bool connected) {
     DebuggerConnected = connected;
     g_RunnerConsole->Output(connected ? "Debugger connected\n" : "Debugger disconnected\n");
-    if (!connected) g_Debugger.frameWait = true;
+    if (!connected) {
+        g_Debugger.frameWait = true;
+        // Profiling lasts only as long as the debugger asks for it; a dump
+        // asked for on the command line keeps its own.
+        if (!Profiler::DumpRequested()) Profiler::SetEnabled(false);
+    }
 }
 
 void Debug_ClientLoggedIn() {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "Files/Base/Profiler.h"
 #include "Files/Code/Code_Unit.h"
 #include "Files/Code/VM.h"
 #include "Files/Code/VMDebugInfo.h"
@@ -45,7 +46,11 @@ void StopInVM(VMExecFrame* frame, uint32_t word) {
     if (g_DebugServer == nullptr) return;
     VMDebug_UnpatchBreakpoints();
     // The condition runs with the breakpoints out of the code.
-    if (!ConditionSaysGoOn(frame, word)) Debug_WaitWhilePaused();
+    if (!ConditionSaysGoOn(frame, word)) {
+        // The hold is not game time.
+        Profiler::SetPaused(true);
+        Debug_WaitWhilePaused();
+    }
     VMDebug_PatchBreakpoints();
 }
 

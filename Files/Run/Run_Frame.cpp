@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include "Files/Base/Console.h"
+#include "Files/Base/Profiler.h"
 #include "Files/Buffer/Buffer_Table.h"
 #include "Files/Code/ErrorState.h"
 #include "Files/Code/GCCollector.h"
@@ -12,6 +13,7 @@
 #include "Files/Code/ZZQXNException.h"
 #include "Files/Debug/DebugOverlay.h"
 #include "Files/Debug/DebugServer.h"
+#include "Files/Debug/ProfilerReport.h"
 #include "Files/Extension/Extension.h"
 #include "Files/Graphics/Graphics.h"
 #include "Files/Graphics/RenderStateManager.h"
@@ -92,7 +94,10 @@ int64_t FrameBudget(int64_t now) {
     if (s_targetFps.load() <= 0) return 0;
     int rate = static_cast<int>(FrameTimer::GetFPS());
     if (rate <= 0) rate = 1;
-    float b = 1000000.0f / static_cast<float>(rate) - static_cast<float>(now - s_frameStart);
+    // The time the profiler spent timing the last frame is not the frame's own.
+    const int64_t overhead = g_ProfilerCapturing ? Profiler::LastFrameOverhead() : 0;
+    float b = 1000000.0f / static_cast<float>(rate) - static_cast<float>(now - s_frameStart) -
+              static_cast<float>(overhead);
     if (b < 0) b = 0;
     const int64_t budget = static_cast<int64_t>(b);
     return budget > 1000000 ? 1000000 : budget;
@@ -236,6 +241,9 @@ void Run_Start() {
 int Run_Frame() {
     try {
         Nursery_Reset();
+        // Frames the debugger holds are not profiled.
+        Profiler::SetPaused(Debug_IsPaused());
+        Profiler::BeginFrame();
         int64_t now = Timing_Time();
         if (now < s_frameStart) s_frameStart = now;
         FrameTimer::Step();
@@ -254,11 +262,15 @@ int Run_Frame() {
         const bool paused = Debug_IsPaused();
         if (!paused) {
             GR_BeginScene();
+            const bool profiled = g_ProfilerCapturing;
+            if (profiled) Profiler::BeginStep();
             Run_FrameBody();
+            if (profiled && g_ProfilerCapturing) Profiler::EndStep();
             IO_DrawVirtualKeys();
             PresentFlag = PendingRoom < 0 && Run_DrawEnabled;
             GR_EndScene(PresentFlag);
         }
+        if (Profiler::EndFrame()) Profiler_Dump();
         Debug_ServiceFrame(DebugOverlay_FpsReal(), Run_FramesPerSecond);
         if (paused) return static_cast<int>(FrameTimer::GetFPS());
         // Another game file to run ends this one at the end of the frame.

@@ -8,6 +8,12 @@
 // which makes the VM run its checking loop. Target: within 1.5 times the
 // plain loop.
 //
+// Then the same shapes with the profiler capturing (a frame begun before
+// each run and ended after it) against plain runs. Target: within 2 times
+// the plain loop. Script calls inside a shape open no section of their own
+// (the VM's script call instructions are not instrumented yet), so this
+// counts the sections of built-in calls and of the shape's own run.
+//
 // Last, status replies with 10,000 instances in the room against a plain
 // loop writing the same fields into a byte vector. Target: within 1.5.
 //
@@ -32,6 +38,7 @@
 #include <vector>
 
 #include "bench/support/BenchGame.h"
+#include "Files/Base/Profiler.h"
 #include "Files/Code/GCCollector.h"
 #include "Files/Code/GCHooks.h"
 #include "Files/Code/RValue.h"
@@ -67,6 +74,7 @@ const Shape kShapes[] = {
     {"bench_calls_locals", "3M calls of a script with two locals", false},
     {"bench_method", "3M calls of a struct's method", false},
     {"bench_self", "5M rounds of self's instance variables", true},
+    {"bench_format", "1M rounds of two built-in calls", false},
 };
 
 constexpr int kRuns = 3;
@@ -236,7 +244,13 @@ int main(int argc, char** argv) {
         VMDebug_SetBreakpoint(elsewhere);
         VMDebug_PatchBreakpoints();
     };
-    for (int table = 0; table < 2; ++table) {
+    for (int table = 0; table < 3; ++table) {
+    const bool profiling = table == 2;
+    if (profiling) {
+        arm(false);
+        Profiler::Init(nullptr, 0);
+        std::printf("\nwith the profiler capturing, no debugger:\n");
+    }
     if (table == 1) {
         if (elsewhere == nullptr) break;
         arm(true);
@@ -256,9 +270,18 @@ int main(int argc, char** argv) {
             g_DebugServer = nullptr;
             if (table == 1) arm(false);
             const double p = RunOnce(id, runSelf, runOther);
-            g_DebugServer = server;
+            if (!profiling) g_DebugServer = server;
             if (table == 1) arm(true);
+            if (profiling) {
+                Profiler::SetEnabled(true);
+                Profiler::BeginFrame();
+            }
             const double d = RunOnce(id, runSelf, runOther);
+            if (profiling) {
+                Profiler::EndFrame();
+                Profiler::ResetTotals();
+                Profiler::SetEnabled(false);
+            }
             g_DebugServer = nullptr;
             if (run == 0 || p < plain) plain = p;
             if (run == 0 || d < debug) debug = d;
@@ -271,8 +294,10 @@ int main(int argc, char** argv) {
         }
     }
     if (counted > 0)
-        std::printf("geometric mean of the ratios (target <= 1.5): %.2f\n", std::exp(logSum / counted));
+        std::printf("geometric mean of the ratios (target <= %s): %.2f\n", profiling ? "2" : "1.5",
+                    std::exp(logSum / counted));
     }
+    Profiler::Free();
     VMDebug_UnpatchBreakpoints();
     VMDebug_ResetBreakpoints();
     g_DebugServer = server;

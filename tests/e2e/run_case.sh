@@ -34,6 +34,11 @@
 # log can be left out: a file CASE.ignore beside the case lists extended
 # regular expressions, one a line, and output lines matching one are dropped.
 #
+# A file CASE.args beside the case holds more runner arguments (words on
+# one line). A script CASE.check.py beside the case runs after each game
+# with the save area's home as its argument; what it prints is added to
+# the output.
+#
 # QX_CASE_RUNNER_PRELOAD names libraries preloaded into the runner alone
 # (not the builder or the comparing tools).
 #
@@ -62,6 +67,9 @@ cp "$runner" "$work/stage/Quoxel"
 launch=("$work/stage/Quoxel")
 [ -z "${QX_CASE_RUNNER_PRELOAD:-}" ] || launch=(env "LD_PRELOAD=$QX_CASE_RUNNER_PRELOAD" "$work/stage/Quoxel")
 export HOME="$work/stage/home" XDG_CACHE_HOME="$work/stage/cache"
+extra_args=()
+if [ -f "${case_file%.game}.args" ]; then read -r -a extra_args < "${case_file%.game}.args"; fi
+check="${case_file%.game}.check.py"
 assets="${case_file%.game}.assets"
 if [ -f "$assets" ]; then
   while read -r source name; do
@@ -111,7 +119,7 @@ while IFS= read -r name; do
     sed "s|$work/||" "$work/build.err" >> "$actual"
     continue
   fi
-  timeout -k 2 "${QX_CASE_TIMEOUT:-120}" "${launch[@]}" -headless > "$work/output" 2>&1 < /dev/null
+  timeout -k 2 "${QX_CASE_TIMEOUT:-120}" "${launch[@]}" -headless "${extra_args[@]}" > "$work/output" 2>&1 < /dev/null
   status=$?
   awk '
     /^TimeLine_Prepare\(\) $/ { globals = 0 }
@@ -125,6 +133,7 @@ while IFS= read -r name; do
     /^Script_Prepare\(\) $/ { globals = 1 }
     /^About to startroom$/ { frames = 1 }' "$work/output" >> "$actual"
   echo "exit status $status" >> "$actual"
+  if [ -f "$check" ]; then python3 "$check" "$HOME" >> "$actual" 2>&1; fi
   saved="${case_file%.game}.saved"
   if [ -f "$saved" ]; then
     while read -r path bytes; do

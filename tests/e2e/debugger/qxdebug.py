@@ -178,8 +178,26 @@ class Debugger:
         out["messages"] = [(r.take("H"), r.string()) for _ in range(r.take("H"))]
         out["console"] = r.string()
         out["profile"] = r.take("i")
+        if out["profile"] != 0:
+            out["profile_times"] = r.take("fff")
+            count = r.take("i")
+            out["profile_nodes"] = [r.take("IIIii") for _ in range(count)] if count >= 2 else []
+            assert r.take("I") == 0, "no per-frame records"
         assert r.done(), (len(r.body), r.at)
         return out
+
+    def profile(self, seconds=30):
+        """Status requests that keep the profiler on (flag bit 0) until one
+        carries a profile; returns (frames, nodes), nodes as (code, calls,
+        time, first child, next sibling) in table order, root first."""
+        deadline = time.monotonic() + seconds
+        for _ in range(200):
+            out = self.status(flags=1)
+            if out["profile"] != 0:
+                return out["profile"], out["profile_nodes"]
+            assert time.monotonic() < deadline, "no profile came"
+            time.sleep(0.05)
+        raise AssertionError("no profile came")
 
     def set_breakpoints(self, entries=()):
         body = struct.pack("<I", len(entries))

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 # Reads images.game's surfaces through command 18: the rgba8unorm one whole
 # (4 x 3, 48 bytes, every pixel red), the r8unorm one and a missing surface
-# and texture as -1.
+# and texture as -1; then, paused, the render states and the texture and
+# surface lists of command 11.
 import os
 import struct
 import sys
@@ -37,6 +38,23 @@ r.at += size
 assert pixels == bytes([255, 0, 0, 255]) * 12, pixels.hex()
 assert [r.take("i") for _ in range(3)] == [-1, -1, -1]
 assert r.done()
+
+# Paused, command 11 lists the render states and every texture and surface:
+# both surfaces with their colour textures, which are in the texture list.
+dbg.send(qxdebug.PAUSE)
+dbg.wait_paused(1)
+held = dbg.globals(2 | 4)
+states = held["render_states"]
+assert len(states) == 40 and states[39] == 0, states
+# The game never set the draw colour or alpha: white, fully opaque.
+assert states[37] & 0xFFFFFF == 0xFFFFFF and states[38] == 255, states[37:]
+surfaces = dict(held["surfaces"])
+assert surfaces[surf] == texture and surfaces[grey] >= 0 and surfaces[grey] != texture, held["surfaces"]
+assert {texture, surfaces[grey]} <= set(held["textures"]), held["textures"]
+assert held["textures"] == sorted(held["textures"]), held["textures"]
+assert dbg.globals(0)["render_states"] == [] and dbg.globals(0)["surfaces"] == []
+dbg.send(qxdebug.RESUME)
+dbg.wait_paused(0)
 print("images read")
 dbg.wait_closed()
 dbg.close()

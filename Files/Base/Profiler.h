@@ -1,0 +1,90 @@
+#pragma once
+// The profiler: a call tree of timed sections (built-in calls, runs of code
+// units and named passes of the frame loop) with calls and microseconds per
+// node, and frame, step and wall time totals over the captured frames. The
+// debugger switches it on through its status requests and takes the tree
+// with each reply; `-profiledump` switches it on without a debugger and has
+// a text report written every few seconds and at exit (ProfilerReport.h
+// writes both). Main thread only.
+//
+// Instrumented code reads g_ProfilerCapturing and calls Begin and End in
+// pairs while it is set. A section still open when capturing stops is
+// dropped at the next frame start, which empties the section stack.
+// Section times leave out the time spent in Begin itself (the overhead-free
+// clock), and the frame loop is told that overhead so that profiling does
+// not shorten its wait.
+#include <cstdint>
+
+struct ProfileNode {
+    uint32_t code = 0;  // kind in the top 4 bits, id in the low 28
+    uint64_t calls = 0;
+    uint64_t time = 0;  // microseconds
+    int32_t firstChild = -1;
+    int32_t nextSibling = -1;
+    uint32_t frameTime = 0;
+};
+
+// Whether the current frame is being captured; decided at each frame start.
+extern bool g_ProfilerCapturing;
+
+namespace Profiler {
+
+inline constexpr uint32_t KIND_BUILTIN = 0;  // id: the built-in's registry index
+inline constexpr uint32_t KIND_CODE = 1;     // id: the code unit's index
+inline constexpr uint32_t KIND_RUNNER = 6;   // id: an index into RunnerSectionName
+inline constexpr uint32_t RUNNER_STEP = 21;  // the frame body
+inline constexpr uint32_t RUNNER_SECTION_COUNT = 27;
+// The runner section's name, null beyond the table.
+const char* RunnerSectionName(uint32_t id);
+
+// At the start of the main loop: clears everything and makes the root. A
+// dump path enables the profiler and asks for dumps every interval seconds;
+// a bare file name is placed in the save area.
+void Init(const char* dumpPath, int32_t intervalSeconds);
+bool IsInitialised();
+void BeginFrame();
+void Begin(uint32_t kind, uint32_t id);
+void End();
+void BeginStep();
+void EndStep();
+// Ends the frame; true when a periodic dump is due now.
+bool EndFrame();
+void SetPaused(bool paused);
+void SetEnabled(bool enabled);
+bool IsEnabled();
+// The time spent in Begin during the last captured frame.
+int64_t LastFrameOverhead();
+
+// What the reports read.
+bool InFrame();
+int32_t FrameCount();
+uint64_t TotalFrameTime();
+uint64_t TotalStepTime();
+uint64_t TotalWallTime();
+int32_t NodeCount();
+const ProfileNode* Nodes();
+bool DumpRequested();
+const char* DumpPath();  // null when none
+// Clears the totals and the tree after a report to the debugger.
+void ResetTotals();
+// Frees the tables and the path; the profiler is uninitialised afterwards.
+void Free();
+
+}  // namespace Profiler
+
+// A section around a scope, opened only while capturing and closed only if
+// capturing is still on (else the next frame start drops it).
+class ProfilerSection {
+public:
+    ProfilerSection(uint32_t kind, uint32_t id) : m_open(g_ProfilerCapturing) {
+        if (__builtin_expect(m_open, 0)) Profiler::Begin(kind, id);
+    }
+    ~ProfilerSection() {
+        if (__builtin_expect(m_open, 0) && g_ProfilerCapturing) Profiler::End();
+    }
+    ProfilerSection(const ProfilerSection&) = delete;
+    ProfilerSection& operator=(const ProfilerSection&) = delete;
+
+private:
+    bool m_open;
+};

@@ -1,0 +1,88 @@
+#!/usr/bin/env python3
+# Drives profiler.game: with the profiler switched on by the status
+# requests, every profile's tree holds, under [DoAStep], one node per step
+# event and under each the built-ins it called, with the calls the game's
+# source makes per frame times the frames the profile counts. The same
+# built-in called from the two events is two nodes. While the debugger
+# pauses the game no frame is counted, and without flag bit 0 the status
+# carries no profile.
+import os
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import qxdebug  # noqa: E402
+
+PORT = 6720
+STEP = 3
+CODE, RUNNER = 100000, 600000
+DO_A_STEP = RUNNER + 21
+
+print("READY", flush=True)
+dbg = qxdebug.Debugger("127.0.0.1", PORT)
+dbg.set_breakpoints([])
+data = dbg.game_data()
+builtin = {name: i for i, name in enumerate(data["builtins"])}
+step_code = {}
+for obj in data["objects"]:
+    if obj["name"] in ("obj_a", "obj_b"):
+        [(_, index, _, _)] = obj["events"][STEP]
+        step_code[obj["name"]] = CODE + index
+calls_per_frame = {
+    step_code["obj_a"]: {builtin["abs"]: 3},
+    step_code["obj_b"]: {builtin["abs"]: 2, builtin["sqrt"]: 1},
+}
+
+assert dbg.status()["profile"] == 0, "off until asked for"
+
+
+def children(nodes, index):
+    child = nodes[index][3]
+    out = []
+    while child >= 0:
+        out.append(child)
+        child = nodes[child][4]
+    return out
+
+
+checked = 0
+deadline = time.monotonic() + 30
+while checked < 4:
+    assert time.monotonic() < deadline, checked
+    frames, nodes = dbg.profile()
+    assert nodes[0][0] == 0, nodes[0]
+    tops = children(nodes, 0)
+    assert [nodes[i][0] for i in tops] == [DO_A_STEP], nodes
+    assert nodes[tops[0]][1] == frames, (frames, nodes[tops[0]])
+    events = children(nodes, tops[0])
+    assert sorted(nodes[i][0] for i in events) == sorted(calls_per_frame), nodes
+    for event in events:
+        code = nodes[event][0]
+        assert nodes[event][1] == frames, (frames, nodes[event])
+        called = {nodes[i][0]: nodes[i][1] for i in children(nodes, event)}
+        assert called == {b: n * frames for b, n in calls_per_frame[code].items()}, (frames, called)
+        assert all(children(nodes, i) == [] for i in children(nodes, event))
+    # Every node is in the tree once: root, [DoAStep], 2 events, 3 built-ins.
+    assert len(nodes) == 7, nodes
+    checked += 1
+    time.sleep(0.1)
+
+# Paused, no frame is counted: after the reply that takes the frames run
+# before the pause, the profile stays empty.
+dbg.send(qxdebug.PAUSE)
+dbg.wait_paused(1)
+dbg.status(flags=1)
+time.sleep(0.3)
+assert dbg.status(flags=1)["profile"] == 0
+dbg.send(qxdebug.RESUME)
+dbg.wait_paused(0)
+frames, nodes = dbg.profile()
+assert frames > 0
+# A request without bit 0 switches the profiler off again.
+dbg.status(flags=0)
+time.sleep(0.2)
+dbg.status(flags=0)
+assert dbg.status(flags=0)["profile"] == 0
+print("profile read")
+dbg.wait_closed()
+dbg.close()
