@@ -88,7 +88,7 @@ bool CulledSimple(const CSprite* s, float x, float y) {
 // A matrix that moves points within the drawing plane only: depth and the
 // homogeneous coordinate pass through unchanged, so corners it places can
 // keep the draw depth.
-bool MovesWithinPlane(const Matrix44& a) {
+bool SpriteDrawMovesWithinPlane(const Matrix44& a) {
     const float* m = a.m;
     return m[2] == 0 && m[3] == 0 && m[6] == 0 && m[7] == 0 && m[8] == 0 && m[9] == 0 && m[10] == 1 &&
            m[11] == 0 && m[14] == 0 && m[15] == 1;
@@ -191,7 +191,7 @@ void CSprite::Draw(uint32_t colour, float imageIndex, float x, float y, float xS
 
 bool CSprite::DrawPlaced(const Matrix44& m, const Matrix44& world, uint32_t colour, float imageIndex, float x,
                          float y, float alpha) {
-    if (kind != SPRITE_BITMAP || NineSliceEnabled() || pageEntries == nullptr || !MovesWithinPlane(m)) return false;
+    if (kind != SPRITE_BITMAP || NineSliceEnabled() || pageEntries == nullptr || !SpriteDrawMovesWithinPlane(m)) return false;
     if (NothingToDraw(this, imageIndex)) return true;
     const int frame = FrameOf(imageIndex, frameCount);
     if (GR_SpriteCull) {
