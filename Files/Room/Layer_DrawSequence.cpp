@@ -40,14 +40,27 @@ const CTrackKeyBase* FirstChannel(const Keyframe* key) {
     return nullptr;
 }
 
-// The world matrix becomes m x world until the saved one is put back.
-Matrix44 PushWorld(const Matrix44& m) {
-    const Matrix44 saved = Graphics::GetMatrix(MATRIX_WORLD);
-    Matrix44 product;
-    Matrix_Multiply(&product, &m, &saved);
-    Graphics::SetMatrix(MATRIX_WORLD, &product);
-    return saved;
-}
+// The walk keeps the matrix of what is being drawn to itself: the node
+// matrices down to the element's transform, on top of the world matrix the
+// renderer held when the element's drawing began. Graphic tracks place
+// their sprites' corners by it directly, since setting the world matrix
+// ends the renderer's batch and so would make every sprite a draw of its
+// own; what needs the world matrix itself sets it for its own drawing.
+Matrix44 s_seqDrawPlace;
+Matrix44 s_seqDrawBase;
+
+// The renderer's world matrix is the walk's for as long as this lives.
+class SeqDrawWorldScope {
+public:
+    SeqDrawWorldScope() {
+        Matrix44 world;
+        Matrix_Multiply(&world, &s_seqDrawPlace, &s_seqDrawBase);
+        Graphics::SetMatrix(MATRIX_WORLD, &world);
+    }
+    ~SeqDrawWorldScope() { Graphics::SetMatrix(MATRIX_WORLD, &s_seqDrawBase); }
+    SeqDrawWorldScope(const SeqDrawWorldScope&) = delete;
+    SeqDrawWorldScope& operator=(const SeqDrawWorldScope&) = delete;
+};
 
 // The frame of a plain sprite `t` frames into its keyframe.
 float PlainSpriteFrame(const CSprite* sprite, float t) {
@@ -102,8 +115,11 @@ void DrawGraphicTrack(const CLayer* layer, const CLayerSequenceElement* element,
     float alpha;
     const uint32_t colour = ItemColour(element, v, &alpha);
     if (!(alpha > 0)) alpha = 0;
-    sprite->Draw(colour, image, static_cast<float>(sprite->xOrigin) + layer->m_x,
-                 static_cast<float>(sprite->yOrigin) + layer->m_y, 1, 1, 0, alpha);
+    const float x = static_cast<float>(sprite->xOrigin) + layer->m_x;
+    const float y = static_cast<float>(sprite->yOrigin) + layer->m_y;
+    if (sprite->DrawPlaced(s_seqDrawPlace, s_seqDrawBase, colour, image, x, y, alpha)) return;
+    const SeqDrawWorldScope world;
+    sprite->Draw(colour, image, x, y, 1, 1, 0, alpha);
 }
 
 // A frame size of the node as whole pixels (out-of-range sizes clamp).
@@ -128,6 +144,7 @@ void DrawTextTrack(const CLayerSequenceElement* element, const TrackEvalNode* no
     const uint64_t set = v.setFlags;
     const int32_t width = (set & (1ull << 20)) ? SeqDrawFramePixels(v.frameSizeX) : -1;
     const int32_t height = (set & (1ull << 20)) ? SeqDrawFramePixels(v.frameSizeY) : -1;
+    const SeqDrawWorldScope world;
     GR_MarkWorldMatrixDirty();
     Text_DrawItem(key->text, key->fontIndex, colour, key->alignment, key->wrap, &v.textEffect, alpha, width, height,
                   (set & (1ull << 21)) ? v.characterSpacing : 0, (set & (1ull << 22)) ? v.lineSpacing : 0,
@@ -141,6 +158,7 @@ void DrawParticleTrack(const CLayerSequenceElement* element, const TrackEvalNode
                        const CSequence* sequence, float head) {
     float alpha;
     const uint32_t colour = ItemColour(element, node->values, &alpha);
+    const SeqDrawWorldScope world;
     GR_MarkWorldMatrixDirty();
     Room_DrawSequenceParticleTrack(s_seqDrawInstance, track, sequence, head, colour, alpha);
 }
@@ -257,7 +275,8 @@ void DrawTracks(const CLayer* layer, const CLayerSequenceElement* element, const
         const bool clipPart = track->type == TRACK_CLIPMASK_MASK || track->type == TRACK_CLIPMASK_SUBJECT;
         if (track->IsVisible() && node != nullptr && !clipPart) {
             SequenceEvalPath_Push(track);
-            const Matrix44 saved = PushWorld(node->values.matrix);
+            const Matrix44 saved = s_seqDrawPlace;
+            Matrix_Multiply(&s_seqDrawPlace, &node->values.matrix, &saved);
             if (track->type == TRACK_CLIPMASK) DrawClipMaskTrack(layer, element, node, track, sequence, head);
             if (track->type == TRACK_GRAPHIC) DrawGraphicTrack(layer, element, node, track, sequence, head);
             if (track->type == TRACK_TEXT) DrawTextTrack(element, node, track, sequence, head);
@@ -280,7 +299,7 @@ void DrawTracks(const CLayer* layer, const CLayerSequenceElement* element, const
             } else if (track->firstChild != nullptr && track->type != TRACK_CLIPMASK) {
                 DrawTracks(layer, element, node->firstChild, track->firstChild, sequence, head);
             }
-            Graphics::SetMatrix(MATRIX_WORLD, &saved);
+            s_seqDrawPlace = saved;
             SequenceEvalPath_Pop();
         }
         if (node != nullptr) node = node->next;
@@ -320,11 +339,17 @@ void Layer_DrawSequence(const CLayer* layer, CLayerSequenceElement* element) {
         Matrix_Multiply(&product, &origin, &placed);
         placed = product;
     }
-    const Matrix44 saved = PushWorld(placed);
+    // An instance's draw event run from an instance track may draw another
+    // element: what this walk keeps is put back after.
+    const Matrix44 outerPlace = s_seqDrawPlace, outerBase = s_seqDrawBase;
+    CSequenceInstance* const outerInstance = s_seqDrawInstance;
+    s_seqDrawPlace = placed;
+    s_seqDrawBase = Graphics::GetMatrix(MATRIX_WORLD);
     s_seqDrawInstance = instance;
     SequenceEvalPath_Push(sequence);
     DrawTracks(layer, element, instance->firstNode, sequence->firstTrack, sequence, instance->headPosition);
     SequenceEvalPath_Pop();
-    s_seqDrawInstance = nullptr;
-    Graphics::SetMatrix(MATRIX_WORLD, &saved);
+    s_seqDrawInstance = outerInstance;
+    s_seqDrawPlace = outerPlace;
+    s_seqDrawBase = outerBase;
 }

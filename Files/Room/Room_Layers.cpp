@@ -9,6 +9,12 @@
 #include "Files/Room/Room.h"
 #include "Files/Run/Run.h"
 #include "Files/Sequence/Sequence.h"
+#include "Files/Sequence/SequenceAsset.h"
+#include "Files/Sequence/SequenceEvents.h"
+#include "Files/Sequence/SequenceGraphicTrack.h"
+#include "Files/Sequence/SequencePlayback.h"
+#include "Files/Sequence/SequenceTrack.h"
+#include "Files/Sequence/Keyframe.h"
 #include "Files/Sprite/Sprite.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Table.h"
@@ -20,6 +26,34 @@ float WrapFrame(float index, int32_t frames) {
     if (index >= static_cast<float>(frames)) index -= static_cast<float>(frames);
     else if (index < 0) index += static_cast<float>(frames);
     return index;
+}
+
+// A sprite that carries its own sequence plays it on the element: the head
+// moves by the sprite's speed, the element's image speed and its direction,
+// the sequence's loop mode brings it back, the frame is the one the
+// sprite-frames track holds there (-1, nothing drawn, where it holds none),
+// and the broadcast messages passed go to the sprite message list under the
+// element's id.
+void RoomLayersPlaySpriteSequence(CLayerSpriteElement* element, const CSequence* own, float fps) {
+    float speed = 0;
+    int32_t type = 0;
+    int32_t frames = 0;
+    Sprite_GetPlayback(element->m_spriteIndex, &speed, &type, &frames);
+    const float previous = element->m_headPosition;
+    float step = 0;
+    if (type != 0 || fps != 0) step = speed / (type == 0 ? fps : 1.0f) * element->m_imageSpeed;
+    element->m_headPosition += step * element->m_headDirection;
+    // A NaN head (a NaN speed) would never wrap: it starts again.
+    if (std::isnan(element->m_headPosition)) element->m_headPosition = 0;
+    bool finished = false, wrapped = false;
+    Sequence_WrapHeadPosition(own, &element->m_headPosition, &element->m_headDirection, &finished, &wrapped);
+    CSequenceBaseTrack* first = own->firstTrack;
+    const CKeyFrameStore* store =
+        first != nullptr && first->type == TRACK_SPRITEFRAMES ? CSequenceBaseTrack_GetFinalKeyframeStore(first) : nullptr;
+    if (store != nullptr && store->count > 0)
+        element->m_imageIndex = static_cast<float>(Sequence_SpriteSequenceFrame(own, element->m_headPosition));
+    const float direction = step < 0 ? -element->m_headDirection : element->m_headDirection;
+    Sequence_CollectEvents(element->m_spriteIndex, own, element->m_id, direction, previous, element->m_headPosition);
 }
 
 }  // namespace
@@ -59,6 +93,11 @@ void CRoom::UpdateLayers() {
                 bg->imageIndex = WrapFrame(bg->imageIndex, Layer_GetSpriteFrameCount(bg->spriteIndex));
             } else if (e->m_type == LAYER_ELEMENT_SPRITE) {
                 auto* sprite = static_cast<CLayerSpriteElement*>(e);
+                const CSprite* drawn = Sprite_Get(sprite->m_spriteIndex);
+                if (drawn != nullptr && drawn->hasSequence && drawn->sequence != nullptr) {
+                    RoomLayersPlaySpriteSequence(sprite, drawn->sequence, fps);
+                    continue;
+                }
                 float speed = 0;
                 int32_t type = 0;
                 int32_t frames = 0;

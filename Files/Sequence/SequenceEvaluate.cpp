@@ -388,6 +388,17 @@ void SeqEvalNestedTrack(CSequence* sequence, TrackEvalNode* node, CSequenceBaseT
     }
 }
 
+// The world matrix of the node's track: each node's matrix multiplied onto
+// the product of those above it, from the walk's root matrix down, as the
+// walk goes down the tree. Worked out only when a player reads it, since
+// most tracks (graphic tracks above all) never need it.
+Matrix44 SeqEvalNodeWorld(const TrackEvalNode* node, const Matrix44& root) {
+    const Matrix44 above = node->parent != nullptr ? SeqEvalNodeWorld(node->parent, root) : root;
+    Matrix44 world;
+    Matrix_Multiply(&world, &node->values.matrix, &above);
+    return world;
+}
+
 }  // namespace
 
 void Sequence_EvaluateTrackTree(CSequence* sequence, TrackEvalNode** slot, ZZObjectBase* owner,
@@ -434,23 +445,22 @@ void Sequence_EvaluateTrackTree(CSequence* sequence, TrackEvalNode** slot, ZZObj
                 InheritFromParent(&v, &pv);
             }
         }
-        Matrix44 saved{};
-        if (walk != nullptr) {
-            saved = walk->world;
-            Matrix_Multiply(&walk->world, &v.matrix, &saved);
-        }
         if (t->type == TRACK_SEQUENCE) SeqEvalNestedTrack(sequence, node, t, head, walk, 1, evaluated);
         if (walk != nullptr) {
+            // Only these players read the track's world matrix.
+            const bool placed = t->type == TRACK_AUDIO || t->type == TRACK_INSTANCE || t->type == TRACK_PARTICLE;
+            const Matrix44 root = walk->world;
+            if (placed) walk->world = SeqEvalNodeWorld(node, root);
             if (t->type == TRACK_AUDIO) Sequence_UpdateAudioTrack(sequence, *walk, &v, t, head);
             else if (t->type == TRACK_INSTANCE && g_SequencePlayerHooks.updateInstanceTrack != nullptr)
                 g_SequencePlayerHooks.updateInstanceTrack(*walk, sequence, &v, t, head);
             else if (t->type == TRACK_TEXT) Sequence_UpdateTextTrack(&v, t, head, sequence->length);
             else if (t->type == TRACK_PARTICLE && g_SequencePlayerHooks.updateParticleTrack != nullptr)
                 g_SequencePlayerHooks.updateParticleTrack(*walk, sequence, t, head);
+            if (placed) walk->world = root;
         }
         if (t->firstChild != nullptr)
             Sequence_EvaluateTrackTree(sequence, &node->firstChild, node, t, t->firstChild, head, evaluated, walk);
-        if (walk != nullptr) walk->world = saved;
         slot = &node->next;
         SequenceEvalPath_Pop();
     }

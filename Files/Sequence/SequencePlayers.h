@@ -31,7 +31,8 @@ struct SequenceElementView {
 
 // One walk of an instance's track tree: the instance, its element (null
 // when none), the heads and direction of the level being walked, and the
-// world matrix of the track being visited.
+// walk's root matrix (the element's placement), which is the visited
+// track's world matrix while the track's player runs.
 struct SequenceWalk {
     CSequenceInstance* instance = nullptr;
     const SequenceElementView* element = nullptr;

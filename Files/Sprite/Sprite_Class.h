@@ -212,6 +212,15 @@ public:
     void Draw(uint32_t colour, float imageIndex, float x, float y, float xScale, float yScale, float angle,
               float alpha);
     void DrawSimple(float imageIndex, float x, float y);
+    // A bitmap frame drawn unscaled and unrotated at (x, y) with its corners
+    // placed by `m` here instead of by the world matrix, so sprites drawn
+    // one after another under different matrices keep filling one batch.
+    // `world` is the renderer's world matrix below `m` (culling sees the
+    // frame under m x world). False, drawing nothing, for what needs the
+    // world matrix set: other kinds, nine-slice frames, sprites without page
+    // entries, and matrices that change depth.
+    bool DrawPlaced(const Matrix44& m, const Matrix44& world, uint32_t colour, float imageIndex, float x, float y,
+                    float alpha);
     void DrawInstance(CInstance* instance);
     void DrawInstanceSimple(CInstance* instance);
     void DrawStretched(uint32_t colour, float imageIndex, float x, float y, float w, float h, float alpha);

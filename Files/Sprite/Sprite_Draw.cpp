@@ -44,10 +44,9 @@ void LogFailure(const CSprite* s, const char* number) {
     }
 }
 
-// True when a sphere of radius r around (px, py) at the draw depth lies
-// outside one of the view's planes.
-bool OutsideView(float px, float py, float r) {
-    const Matrix44 w = Graphics::GetMatrix(MATRIX_WORLD);
+// True when a sphere of radius r around (px, py) at the draw depth, placed
+// by the world matrix `w`, lies outside one of the view's planes.
+bool OutsideView(const Matrix44& w, float px, float py, float r) {
     const float* m = w.m;
     const float z = GR_Depth;
     const float cx = m[0] * px + m[4] * py + m[8] * z + m[12];
@@ -61,9 +60,8 @@ bool OutsideView(float px, float py, float r) {
     return false;
 }
 
-// The largest length of the world matrix's three axis vectors.
-float WorldScale() {
-    const Matrix44 w = Graphics::GetMatrix(MATRIX_WORLD);
+// The largest length of the three axis vectors of the world matrix `w`.
+float WorldScale(const Matrix44& w) {
     const float* m = w.m;
     float s = 0;
     for (int c = 0; c < 3; ++c) {
@@ -76,13 +74,24 @@ float WorldScale() {
 // Culling of the transformed operations: the frame's bounding sphere.
 bool Culled(const CSprite* s, float x, float y, float xScale, float yScale) {
     if (!GR_SpriteCull || s->kind == SPRITE_SKELETON) return false;
-    const float r = std::fmax(std::fabs(s->radius * xScale), std::fabs(s->radius * yScale)) * WorldScale();
-    return OutsideView(x, y, r);
+    const Matrix44 w = Graphics::GetMatrix(MATRIX_WORLD);
+    const float r = std::fmax(std::fabs(s->radius * xScale), std::fabs(s->radius * yScale)) * WorldScale(w);
+    return OutsideView(w, x, y, r);
 }
 
 bool CulledSimple(const CSprite* s, float x, float y) {
     if (!GR_SpriteCull || s->kind == SPRITE_SKELETON) return false;
-    return OutsideView(x, y, static_cast<float>(s->radius) * WorldScale());
+    const Matrix44 w = Graphics::GetMatrix(MATRIX_WORLD);
+    return OutsideView(w, x, y, static_cast<float>(s->radius) * WorldScale(w));
+}
+
+// A matrix that moves points within the drawing plane only: depth and the
+// homogeneous coordinate pass through unchanged, so corners it places can
+// keep the draw depth.
+bool SpriteDrawMovesWithinPlane(const Matrix44& a) {
+    const float* m = a.m;
+    return m[2] == 0 && m[3] == 0 && m[6] == 0 && m[7] == 0 && m[8] == 0 && m[9] == 0 && m[10] == 1 &&
+           m[11] == 0 && m[14] == 0 && m[15] == 1;
 }
 
 // Nothing is drawn without frames, nor for a negative index into a sequence's.
@@ -180,6 +189,39 @@ void CSprite::Draw(uint32_t colour, float imageIndex, float x, float y, float xS
     }
 }
 
+bool CSprite::DrawPlaced(const Matrix44& m, const Matrix44& world, uint32_t colour, float imageIndex, float x,
+                         float y, float alpha) {
+    if (kind != SPRITE_BITMAP || NineSliceEnabled() || pageEntries == nullptr || !SpriteDrawMovesWithinPlane(m)) return false;
+    if (NothingToDraw(this, imageIndex)) return true;
+    const int frame = FrameOf(imageIndex, frameCount);
+    if (GR_SpriteCull) {
+        Matrix44 placed;
+        Matrix_Multiply(&placed, &m, &world);
+        if (OutsideView(placed, x, y, static_cast<float>(radius) * WorldScale(placed))) return true;
+    }
+    TPE* tpe = FrameRegion(this, frame);
+    float cx[4], cy[4];
+    if (tpe != nullptr) {
+        if (tpe->cropWidth == 0) tpe->cropWidth = 1;
+        if (tpe->cropHeight == 0) tpe->cropHeight = 1;
+        // The corners of the unscaled, unrotated frame as the transformed
+        // draw works them out, then each placed as the vertex stage would.
+        const float b = static_cast<float>(xOrigin) - tpe->xOffset, c = static_cast<float>(yOrigin) - tpe->yOffset;
+        const float right = tpe->cropWidth - b, bottom = tpe->cropHeight - c;
+        const float dx[4] = {-b, right, right, -b};
+        const float dy[4] = {-c, -c, bottom, bottom};
+        for (int k = 0; k < 4; ++k) {
+            const float px = x + dx[k], py = y + dy[k];
+            cx[k] = m.m[0] * px + m.m[4] * py + m.m[12];
+            cy[k] = m.m[1] * px + m.m[5] * py + m.m[13];
+        }
+    }
+    if (tpe == nullptr ||
+        !GR_Texture_DrawPosTPE(tpe, colour, cx[0], cy[0], cx[1], cy[1], cx[2], cy[2], cx[3], cy[3], alpha))
+        LogFailure(this, nullptr);
+    return true;
+}
+
 void CSprite::DrawSimple(float imageIndex, float x, float y) {
     if (NothingToDraw(this, imageIndex)) return;
     const int frame = FrameOf(imageIndex, frameCount);
@@ -265,7 +307,8 @@ void CSprite::DrawGeneral(uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, fl
         const float sw = w * xScale, sh = h * yScale;
         const float cx = x + (sw * std::cos(a) + sh * std::sin(a)) / 2;
         const float cy = y + (sh * std::cos(a) - sw * std::sin(a)) / 2;
-        if (OutsideView(cx, cy, 0.5f * std::sqrt(sw * sw + sh * sh) * WorldScale())) return;
+        const Matrix44 world = Graphics::GetMatrix(MATRIX_WORLD);
+        if (OutsideView(world, cx, cy, 0.5f * std::sqrt(sw * sw + sh * sh) * WorldScale(world))) return;
     }
     DrawThrough(
         this,
