@@ -8,6 +8,7 @@
 
 #include "Files/Graphics/Matrix44.h"
 #include "Files/Graphics/RenderStateManager.h"
+#include "Files/Graphics/Shader.h"
 #include "Files/Room/Layer.h"
 #include "Files/Room/LayerDraw.h"
 #include "Files/Room/RoomSequences.h"
@@ -117,7 +118,10 @@ void DrawGraphicTrack(const CLayer* layer, const CLayerSequenceElement* element,
     if (!(alpha > 0)) alpha = 0;
     const float x = static_cast<float>(sprite->xOrigin) + layer->m_x;
     const float y = static_cast<float>(sprite->yOrigin) + layer->m_y;
-    if (sprite->DrawPlaced(s_seqDrawPlace, s_seqDrawBase, colour, image, x, y, alpha)) return;
+    // Placed on the CPU so the batch goes on; under a game's own shader the
+    // track's matrix is set as before, since the shader may read it.
+    if (Shader_Pending() == nullptr && sprite->DrawPlaced(s_seqDrawPlace, s_seqDrawBase, colour, image, x, y, alpha))
+        return;
     const SeqDrawWorldScope world;
     sprite->Draw(colour, image, x, y, 1, 1, 0, alpha);
 }
