@@ -12,6 +12,7 @@
 #include <imgui.h>
 
 #include <cmath>
+#include <cstring>
 #include <new>
 
 namespace {
@@ -91,6 +92,12 @@ void ImGui_ImplQXGfx_RenderDrawData(ImDrawData* data) {
     const uint32_t fog = g_RenderStateManager.GetRenderState(rs::FOGENABLE);
     ImGui_ImplQXGfx_SetupRenderState();
     const ImVec2 origin = data->DisplayPos;
+    // Commands under the scissor already set join the open batch: the batch
+    // takes a new texture as another page, so only a new scissor needs the
+    // vertices so far drawn first. The GUI starts a command for every clip
+    // or texture change, and many come back to a rectangle just used.
+    bool scissorSet = false;
+    int scissor[4] = {};
     for (int n = 0; n < data->CmdListsCount; ++n) {
         const ImDrawList* list = data->CmdLists[n];
         for (int c = 0; c < list->CmdBuffer.Size; ++c) {
@@ -98,14 +105,21 @@ void ImGui_ImplQXGfx_RenderDrawData(ImDrawData* data) {
             if (cmd->UserCallback != nullptr) {
                 if (cmd->UserCallback == ImDrawCallback_ResetRenderState) ImGui_ImplQXGfx_SetupRenderState();
                 else cmd->UserCallback(list, cmd);
+                // A callback may have drawn or set a scissor of its own.
+                scissorSet = false;
                 continue;
             }
             const float x1 = (cmd->ClipRect.x - origin.x) * scale.x, y1 = (cmd->ClipRect.y - origin.y) * scale.y;
             const float x2 = (cmd->ClipRect.z - origin.x) * scale.x, y2 = (cmd->ClipRect.w - origin.y) * scale.y;
             if (x2 <= x1 || y2 <= y1) continue;
-            Graphics::Flush();
-            Graphics::SetScissor(static_cast<int>(x1), static_cast<int>(y1), static_cast<int>(x2 - x1),
-                                 static_cast<int>(y2 - y1));
+            const int wanted[4] = {static_cast<int>(x1), static_cast<int>(y1), static_cast<int>(x2 - x1),
+                                   static_cast<int>(y2 - y1)};
+            if (!scissorSet || std::memcmp(wanted, scissor, sizeof scissor) != 0) {
+                Graphics::Flush();
+                Graphics::SetScissor(wanted[0], wanted[1], wanted[2], wanted[3]);
+                std::memcpy(scissor, wanted, sizeof scissor);
+                scissorSet = true;
+            }
             auto* texture = static_cast<GraphicsTexture*>(cmd->GetTexID());
             for (unsigned first = 0; first < cmd->ElemCount; first += kPieceVertices) {
                 const unsigned count = cmd->ElemCount - first < kPieceVertices ? cmd->ElemCount - first : kPieceVertices;

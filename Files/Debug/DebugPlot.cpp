@@ -7,6 +7,10 @@
 
 namespace {
 
+// The screen points of the series being drawn, kept between plots so a frame
+// draws its plots without allocating (the GUI runs on the main thread only).
+std::vector<ImVec2> s_debugPlotScreen;
+
 float DebugPlotMap(double value, double lo, double hi, float from, float to) {
     if (!(hi > lo) || !std::isfinite(value)) return 0.5f * (from + to);
     const double t = std::max(0.0, std::min(1.0, (value - lo) / (hi - lo)));
@@ -104,7 +108,7 @@ void DebugPlot::End() {
     if (!m_xFixed) limits.xMin = fitted.xMin, limits.xMax = fitted.xMax;
     if (!m_yFixed) limits.yMin = fitted.yMin, limits.yMax = fitted.yMax;
     draw->PushClipRect(m_min, m_max, true);
-    std::vector<ImVec2> screen;
+    std::vector<ImVec2>& screen = s_debugPlotScreen;
     for (const DebugPlotSeries& series : m_series) {
         DebugPlot_Project(series, limits, m_min, m_max, &screen);
         if (screen.size() < 2) continue;

@@ -155,8 +155,14 @@ int main(int argc, char** argv) {
         {"FPS and Log", [] { OverlayFrame(kFpsAndLog); }, 1.15},
         {"everything + view", [] { OverlayFrame(kEverything); }, 1.4},
     };
+    // Each round starts at another shape, so no shape always follows the
+    // same one: the stream buffer's fill and the caches a shape leaves behind
+    // otherwise favour whichever shape comes first.
     for (int round = 0; round < kRounds; ++round)
-        for (Shape& shape : shapes) shape.best = std::min(shape.best, BestMs(frames, shape.frame));
+        for (size_t k = 0; k < shapes.size(); ++k) {
+            Shape& shape = shapes[(k + static_cast<size_t>(round)) % shapes.size()];
+            shape.best = std::min(shape.best, BestMs(frames, shape.frame));
+        }
 
     // One GUI frame with everything open, kept to be submitted again.
     OverlayFrame(kEverything);
