@@ -11,6 +11,7 @@
 #include "Files/Sequence/SequenceAsset.h"
 #include "Files/Sequence/SequenceEvalPath.h"
 #include "Files/Sequence/SequenceInstance.h"
+#include "Files/Sequence/SequenceNestedKeys.h"
 #include "Files/Sequence/SequencePlayers.h"
 #include "Files/Sequence/SequenceTrack.h"
 #include "Files/Sequence/TrackEvalNode.h"
@@ -79,34 +80,9 @@ void SeqInstKey(const SeqInstCreation& c, const CIndexTrackKey* key) {
 }
 
 void SeqInstKeysOf(const SeqInstCreation& c, CSequenceBaseTrack* track, int32_t depth) {
-    CKeyFrameStore* store = CSequenceBaseTrack_GetFinalKeyframeStore(track);
-    if (store == nullptr) return;
-    for (int32_t k = 0; k < store->count; ++k) {
-        Keyframe* keyframe = store->keys[k];
-        SequenceEvalPath_Push(keyframe);
-        const KeyChannelMap* map = keyframe->channels;
-        for (int32_t i = 0; map != nullptr && i < map->capacity; ++i) {
-            if (map->entries[i].hash == 0 || map->entries[i].value == nullptr) continue;
-            const CTrackKeyBase* base = map->entries[i].value;
-            if (base->keyKind != KEY_INSTANCE && base->keyKind != KEY_SEQUENCE) continue;
-            const auto* key = static_cast<const CIndexTrackKey*>(base);
-            if (key->index == -1) continue;
-            SequenceEvalPath_Push(key);
-            if (track->type == TRACK_INSTANCE) {
-                SeqInstKey(c, key);
-            } else if (CSequence* nested = SequenceManager_GetSequence(key->index)) {
-                if (depth + 1 >= kSequenceMaxNesting) {
-                    Sequence_ReportNestingTooDeep(nested->name);
-                } else {
-                    SequenceEvalPath_Push(nested);
-                    SeqInstCreateBelow(c, nested->firstTrack, depth + 1);
-                    SequenceEvalPath_Pop();
-                }
-            }
-            SequenceEvalPath_Pop();
-        }
-        SequenceEvalPath_Pop();
-    }
+    Sequence_WalkNestedKeys(
+        track, depth, [&c](const CIndexTrackKey* key) { SeqInstKey(c, key); },
+        [&c](CSequence* nested, int32_t below) { SeqInstCreateBelow(c, nested->firstTrack, below); });
 }
 
 void SeqInstCreateBelow(const SeqInstCreation& c, CSequenceBaseTrack* first, int32_t depth) {

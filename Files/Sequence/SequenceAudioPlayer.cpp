@@ -8,6 +8,7 @@
 #include "Files/Sequence/SequenceAsset.h"
 #include "Files/Sequence/SequenceEvalPath.h"
 #include "Files/Sequence/SequenceInstance.h"
+#include "Files/Sequence/SequenceNestedKeys.h"
 #include "Files/Sequence/SequencePlayers.h"
 #include "Files/Sequence/SequenceTrack.h"
 #include "Files/Sequence/TrackEvalNode.h"
@@ -23,30 +24,9 @@ void SeqAudioEmittersOf(CSequenceInstance* instance, CSequenceBaseTrack* first, 
 
 // The keys of a nested sequence track: each keyframe's sequences walked.
 void SeqAudioNested(CSequenceInstance* instance, CSequenceBaseTrack* track, int32_t depth) {
-    CKeyFrameStore* store = CSequenceBaseTrack_GetFinalKeyframeStore(track);
-    if (store == nullptr) return;
-    for (int32_t k = 0; k < store->count; ++k) {
-        Keyframe* keyframe = store->keys[k];
-        SequenceEvalPath_Push(keyframe);
-        const KeyChannelMap* map = keyframe->channels;
-        for (int32_t i = 0; map != nullptr && i < map->capacity; ++i) {
-            if (map->entries[i].hash == 0 || map->entries[i].value == nullptr) continue;
-            auto* key = static_cast<CIndexTrackKey*>(map->entries[i].value);
-            if (key->index == -1) continue;
-            SequenceEvalPath_Push(key);
-            if (CSequence* nested = SequenceManager_GetSequence(key->index)) {
-                if (depth + 1 >= kSequenceMaxNesting) {
-                    Sequence_ReportNestingTooDeep(nested->name);
-                } else {
-                    SequenceEvalPath_Push(nested);
-                    SeqAudioEmittersOf(instance, nested->firstTrack, depth + 1);
-                    SequenceEvalPath_Pop();
-                }
-            }
-            SequenceEvalPath_Pop();
-        }
-        SequenceEvalPath_Pop();
-    }
+    Sequence_WalkNestedKeys(
+        track, depth, [](const CIndexTrackKey*) {},
+        [instance](CSequence* nested, int32_t below) { SeqAudioEmittersOf(instance, nested->firstTrack, below); });
 }
 
 void SeqAudioKeys(CSequenceInstance* instance, CSequenceBaseTrack* track) {

@@ -59,6 +59,22 @@ const Keyframe* SeqEventsStillThere(const CollectedKeyframe& at, bool moments) {
     return at.keyframe;
 }
 
+// Each keyframe index of the one or two ranges a crossing search gave, in
+// the order the head met them (a range may run backwards); ranges outside
+// the store are passed over.
+template <typename Visit>
+void SeqEventsForEachCrossed(const CKeyFrameStore* store, const int32_t first[2], const int32_t last[2], Visit visit) {
+    const int32_t ranges = first[1] != -1 ? 2 : 1;
+    for (int32_t r = first[0] == -1 ? 1 : 0; r < ranges; ++r) {
+        if (first[r] < 0 || last[r] < 0 || first[r] >= store->count || last[r] >= store->count) continue;
+        const int32_t by = last[r] >= first[r] ? 1 : -1;
+        for (int32_t k = first[r];; k += by) {
+            visit(k);
+            if (k == last[r]) break;
+        }
+    }
+}
+
 // The keyframes of the store the head passed, in the order it met them.
 template <typename Append>
 void SeqEventsCollectCrossed(const CSequenceInstance* instance, const CSequence* sequence, const CKeyFrameStore* store,
@@ -76,15 +92,8 @@ void SeqEventsCollectCrossed(const CSequenceInstance* instance, const CSequence*
                                      sequence->length, instance->previousHeadPosition, instance->headPosition,
                                      direction))
         return;
-    const int32_t ranges = first[1] != -1 ? 2 : 1;
-    for (int32_t r = first[0] == -1 ? 1 : 0; r < ranges; ++r) {
-        if (first[r] < 0 || last[r] < 0 || first[r] >= store->count || last[r] >= store->count) continue;
-        const int32_t by = last[r] >= first[r] ? 1 : -1;
-        for (int32_t k = first[r];; k += by) {
-            append(CollectedKeyframe{store->keys[k], sequence->index, k});
-            if (k == last[r]) break;
-        }
-    }
+    SeqEventsForEachCrossed(store, first, last,
+                            [&](int32_t k) { append(CollectedKeyframe{store->keys[k], sequence->index, k}); });
 }
 
 // Calls a member's method with the instance as self and other; nothing
@@ -142,15 +151,9 @@ void Sequence_CollectEvents(int32_t spriteIndex, const CSequence* spriteSequence
     if (!store->FindKeyframesCrossed(spriteSequence->playbackMode, first, last, true, false, step > 0 ? 1.0f / step : 0,
                                      spriteSequence->length, previous, head, direction))
         return;
-    const int32_t ranges = first[1] != -1 ? 2 : 1;
-    for (int32_t r = first[0] == -1 ? 1 : 0; r < ranges; ++r) {
-        if (first[r] < 0 || last[r] < 0 || first[r] >= store->count || last[r] >= store->count) continue;
-        const int32_t by = last[r] >= first[r] ? 1 : -1;
-        for (int32_t k = first[r];; k += by) {
-            s_spriteMessages.push_back({spriteIndex, spriteSequence, store->keys[k], k, id});
-            if (k == last[r]) break;
-        }
-    }
+    SeqEventsForEachCrossed(store, first, last, [&](int32_t k) {
+        s_spriteMessages.push_back({spriteIndex, spriteSequence, store->keys[k], k, id});
+    });
 }
 
 void Sequence_ResetEventList() { s_spriteMessages.clear(); }
