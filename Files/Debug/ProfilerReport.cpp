@@ -13,6 +13,7 @@
 #include "Files/Code/Code_Unit.h"
 #include "Files/Debug/DebugWire.h"
 #include "Files/Extension/Extension.h"
+#include "Files/IO/Linux/LoadSaveReplace.h"
 #include "Files/Runner/GameFile.h"
 
 namespace {
@@ -28,15 +29,15 @@ const char* ProfilerOSName(int code) {
 }
 
 // One line of the dump: formatted into at most 1022 characters, then a line end.
-void ProfilerDumpLine(FILE* file, const char* format, ...) __attribute__((format(printf, 2, 3)));
-void ProfilerDumpLine(FILE* file, const char* format, ...) {
+void ProfilerDumpLine(std::string* text, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void ProfilerDumpLine(std::string* text, const char* format, ...) {
     char line[1023];
     va_list args;
     va_start(args, format);
     vsnprintf(line, sizeof line, format, args);
     va_end(args);
-    fputs(line, file);
-    fputc('\n', file);
+    text->append(line);
+    text->push_back('\n');
 }
 
 struct ProfilerDumpRow {
@@ -94,11 +95,9 @@ void Profiler_Dump() {
     const char* path = Profiler::DumpPath();
     if (path == nullptr) return;
     g_RunnerConsole->Output("Dumping profile data to %s\n", path);
-    FILE* file = fopen(path, "w");
-    if (file == nullptr) {
-        g_RunnerConsole->Output("...FAILED to open file\n");
-        return;
-    }
+    // Written whole and renamed over the last dump, so a run that ends
+    // mid-write leaves the last dump rather than half of this one.
+    std::string text;
     std::unordered_map<int32_t, const char*> codeNames;
     for (CCode* code = Code_ListHead(); code != nullptr; code = code->next)
         if (code->name != nullptr) codeNames.emplace(code->index, code->name);
@@ -121,21 +120,21 @@ void Profiler_Dump() {
     const double stepMs = static_cast<double>(Profiler::TotalStepTime()) / 1000.0;
     // No frame counted yet: averages of 0 rather than a division by zero.
     const double perFrame = frames > 0 ? 1.0 / frames : 0.0;
-    ProfilerDumpLine(file, "%s (%s)\n", GameFilePath != nullptr ? GameFilePath : "",
+    ProfilerDumpLine(&text, "%s (%s)\n", GameFilePath != nullptr ? GameFilePath : "",
                      ProfilerOSName(static_cast<int>(Platform_GetOSType())));
-    ProfilerDumpLine(file, "%-30s %d", "Frame Count:", frames);
-    ProfilerDumpLine(file, "%-30s %d", "Frame total ms:", static_cast<int>(frameMs));
-    ProfilerDumpLine(file, "%-30s %.2f", "Average frame time(ms):", frameMs * perFrame);
-    ProfilerDumpLine(file, "%-30s %.2f", "Average step time(ms):", stepMs * perFrame);
-    ProfilerDumpLine(file, "%s", "");
-    ProfilerDumpLine(file, "%-50s %-12s %-12s %s", "CALL", "MS/FRAME", "MS/CALL", "CALLS/FRAME");
+    ProfilerDumpLine(&text, "%-30s %d", "Frame Count:", frames);
+    ProfilerDumpLine(&text, "%-30s %d", "Frame total ms:", static_cast<int>(frameMs));
+    ProfilerDumpLine(&text, "%-30s %.2f", "Average frame time(ms):", frameMs * perFrame);
+    ProfilerDumpLine(&text, "%-30s %.2f", "Average step time(ms):", stepMs * perFrame);
+    ProfilerDumpLine(&text, "%s", "");
+    ProfilerDumpLine(&text, "%-50s %-12s %-12s %s", "CALL", "MS/FRAME", "MS/CALL", "CALLS/FRAME");
     for (const ProfilerDumpRow& row : rows) {
         const double perCall = row.calls > 0 ? static_cast<double>(row.time) / static_cast<double>(row.calls) : 0.0;
-        ProfilerDumpLine(file, "%-50s %-12.3f %-12.3f %.3f", ProfilerRowName(row.code, codeNames).c_str(),
+        ProfilerDumpLine(&text, "%-50s %-12.3f %-12.3f %.3f", ProfilerRowName(row.code, codeNames).c_str(),
                          static_cast<double>(row.time) * perFrame * 0.001, perCall * 0.001,
                          static_cast<double>(row.calls) * perFrame);
     }
-    fclose(file);
+    if (!File_ReplaceContents(path, text.data(), text.size())) g_RunnerConsole->Output("...FAILED to write file\n");
 }
 
 void Profiler_DumpAtExit() {

@@ -12,6 +12,7 @@
 #include "Files/Base/Profiler.h"
 #include "Files/Debug/DebugWire.h"
 #include "Files/Debug/ProfilerReport.h"
+#include "tests/support/CaptureConsole.h"
 
 namespace {
 
@@ -236,15 +237,18 @@ TEST_F(ProfilerTest, TheDumpMakesOneRowPerCodeAndNamesRunnerSections) {
     // A dump keeps the totals.
     EXPECT_EQ(Profiler::FrameCount(), 4);
     std::remove(path.c_str());
-    rmdir(dir);
+    // Written whole through a temporary file: nothing is left beside it.
+    EXPECT_EQ(rmdir(dir), 0);
 }
 
-TEST_F(ProfilerTest, ADumpThatCannotBeOpenedLeavesTheProfile) {
+TEST_F(ProfilerTest, ADumpThatCannotBeWrittenIsReportedAndLeavesTheProfile) {
     Profiler::Init("/nonexistent-quoxel-dir/profile.txt", 5);
     Profiler::BeginFrame();
     Section(Profiler::KIND_BUILTIN, 3);
     Profiler::EndFrame();
+    RunnerConsoleCapture console;
     Profiler_Dump();
+    EXPECT_NE(console.Take().find("...FAILED to write file\n"), std::string::npos);
     EXPECT_EQ(Profiler::FrameCount(), 1);
     EXPECT_EQ(Profiler::NodeCount(), 2);
 }
