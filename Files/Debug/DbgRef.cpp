@@ -6,8 +6,11 @@
 #include "Files/Code/RValueConvert.h"
 #include "Files/Instance/CWeakRef.h"
 #include "Files/Instance/GCObjectContainer.h"
+#include "Files/Code/Code_Variable.h"
 #include "Files/Variable/Variable_BuiltIn.h"
+#include "Files/Variable/Variable_Global.h"
 
+#include <cstdio>
 #include <vector>
 
 namespace {
@@ -141,6 +144,20 @@ int32_t DbgRef_Create(const char* name, ZZObjectBase* target, int32_t variable, 
     ref->arrayIndex = index;
     ref->name = DbgRefIndexedName(name != nullptr ? name : "", index);
     return DbgRefAdd(ref);
+}
+
+int32_t DbgRef_CreateHolding(const RValue* value) {
+    static int s_hiddenHolders = 0;
+    char name[48];
+    std::snprintf(name, sizeof name, "@@DbgRef%d@@", s_hiddenHolders++);
+    const int32_t slot = DbgRef_Create(name, GlobalObject, Variable_FindOrAddSlotId(name), NO_INDEX);
+    const DbgRef* reference = DbgRef_Get(slot);
+    if (reference == nullptr) return -1;
+    RValue copy;
+    RValue_CopyInto(&copy, value);
+    reference->Set(&copy);
+    RValue_Free(&copy);
+    return slot;
 }
 
 int32_t DbgRef_CreateWithIndexRef(const char* name, ZZObjectBase* target, int32_t variable, int32_t indexRefSlot) {

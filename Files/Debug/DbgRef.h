@@ -32,6 +32,10 @@ struct DbgRef {
 // indexed by another reference's value. The target is held weakly.
 int32_t DbgRef_Create(const char* name, ZZObjectBase* target, int32_t variable, int32_t index);
 int32_t DbgRef_CreateWithIndexRef(const char* name, ZZObjectBase* target, int32_t variable, int32_t indexRefSlot);
+// A root reference to a hidden global of its own ("@@DbgRef<n>@@", n
+// counting up for the process, never reused) that holds a copy of value,
+// such as the callable a debug button runs; -1 when it cannot be made.
+int32_t DbgRef_CreateHolding(const RValue* value);
 // Derived references, named after the parent.
 int32_t DbgRef_CreateIndexed(int32_t parentSlot, int32_t index);
 int32_t DbgRef_CreateMember(int32_t parentSlot, int32_t variable, int32_t index);

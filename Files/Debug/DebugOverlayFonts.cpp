@@ -5,8 +5,10 @@
 #include "Files/Debug/DebugOverlay.h"
 #include "Files/Debug/DebugOverlayBackends.h"
 #include "Files/Font/FontFileCheck.h"
+#include "Files/IO/Linux/LoadSave.h"
 #include "Platform/MemoryManager.h"
 
+#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -89,4 +91,17 @@ void DebugOverlay_ProcessFontRequests() {
     // The renderer's frame begin, which follows at once, makes the texture
     // again from the new atlas.
     ImGui_ImplQXGfx_DestroyFontsTexture();
+}
+
+void DebugOverlay_QueueFontFile(const char* name, int pixelSize, int rangeKind) {
+    uint32_t size = 0;
+    uint8_t* data = LoadSave_SaveFileExists(name) ? LoadSave_ReadSaveFile(name, &size)
+                    : LoadSave_BundleFileExists(name) ? LoadSave_ReadBundleFile(name, &size)
+                                                      : nullptr;
+    if (data == nullptr) return;
+    if (size > static_cast<uint32_t>(INT32_MAX)) {
+        MemoryManager::Free(data);
+        return;
+    }
+    DebugOverlay_QueueFontRequest(data, static_cast<int>(size), pixelSize, rangeKind);
 }

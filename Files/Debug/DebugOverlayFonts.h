@@ -9,6 +9,9 @@
 
 // Takes over data (a memory-manager block of size bytes) and queues it.
 void DebugOverlay_QueueFontRequest(uint8_t* data, int size, int pixelSize, int rangeKind);
+// The same for a font file of the save area, else of the bundle; a file in
+// neither (or over 2 GB) queues nothing.
+void DebugOverlay_QueueFontFile(const char* name, int pixelSize, int rangeKind);
 // Merges every queued request, newest first, and empties the queue. A
 // request whose data is no outline font is dropped with a console line.
 void DebugOverlay_ProcessFontRequests();

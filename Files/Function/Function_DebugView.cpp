@@ -7,7 +7,6 @@
 #include "Files/Code/ArgGetters.h"
 #include "Files/Code/Builtin.h"
 #include "Files/Code/Code_Method.h"
-#include "Files/Code/Code_Variable.h"
 #include "Files/Code/RValue.h"
 #include "Files/Code/RValueArray.h"
 #include "Files/Code/RefKind.h"
@@ -18,14 +17,10 @@
 #include "Files/Debug/Debug.h"
 #include "Files/Debug/DebugOverlayFonts.h"
 #include "Files/Debug/DebugView.h"
-#include "Files/IO/Linux/LoadSave.h"
-#include "Files/Variable/Variable_Global.h"
-#include "Platform/MemoryManager.h"
 
 #include <algorithm>
 #include <cfloat>
 #include <climits>
-#include <cstdio>
 #include <functional>
 #include <vector>
 
@@ -227,18 +222,7 @@ int32_t DebugViewCallableRef(RValue* args) {
         RuntimeError_Report("argument 1 needs to be function");
         return -1;
     }
-    // Numbered across both button kinds, never reused.
-    static int s_hiddenCallables = 0;
-    char name[48];
-    std::snprintf(name, sizeof name, "@@DbgRef%d@@", s_hiddenCallables++);
-    const int32_t slot = DbgRef_Create(name, GlobalObject, Variable_FindOrAddSlotId(name), NO_INDEX);
-    const DbgRef* reference = DbgRef_Get(slot);
-    if (reference == nullptr) return -1;
-    RValue copy;
-    RValue_CopyInto(&copy, callable);
-    reference->Set(&copy);
-    RValue_Free(&copy);
-    return slot;
+    return DbgRef_CreateHolding(callable);
 }
 
 void F_DbgButton(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
@@ -313,16 +297,7 @@ void F_DbgAddFontGlyphs(RValue&, CInstance*, CInstance*, int argc, RValue* args)
     const char* name = Arg_GetString(args, 0);
     const int32_t pixelSize = DebugViewInt(argc, args, 1, 8);
     const int32_t rangeKind = DebugViewInt(argc, args, 2, -1);
-    uint32_t size = 0;
-    uint8_t* data = LoadSave_SaveFileExists(name) ? LoadSave_ReadSaveFile(name, &size)
-                    : LoadSave_BundleFileExists(name) ? LoadSave_ReadBundleFile(name, &size)
-                                                      : nullptr;
-    if (data == nullptr) return;
-    if (size > static_cast<uint32_t>(INT32_MAX)) {
-        MemoryManager::Free(data);
-        return;
-    }
-    DebugOverlay_QueueFontRequest(data, static_cast<int>(size), pixelSize, rangeKind);
+    DebugOverlay_QueueFontFile(name, pixelSize, rangeKind);
 }
 
 constexpr BuiltinTableEntry kDebugViewBuiltins[] = {
