@@ -236,18 +236,8 @@ void Skeleton_DrawInstanceCopy(CSprite* sprite, const CSkeletonPlayer& player, c
 }
 
 void Skeleton_DrawBounds(const CSkeletonPlayer& player) {
-    bool any = false;
     float minX = 0, minY = 0, maxX = 0, maxY = 0;
-    for (size_t n = 0; n < player.BoundsCount(); ++n) {
-        const std::vector<float>& p = player.BoundsPoints(n);
-        for (size_t v = 0; v + 1 < p.size(); v += 2) {
-            if (!any) minX = maxX = p[v], minY = maxY = p[v + 1];
-            minX = std::min(minX, p[v]), maxX = std::max(maxX, p[v]);
-            minY = std::min(minY, p[v + 1]), maxY = std::max(maxY, p[v + 1]);
-            any = true;
-        }
-    }
-    if (!any) return;
+    if (!player.PosedBoundsBox(minX, minY, maxX, maxY)) return;
     GR_Draw_Line(minX, minY, maxX, minY);
     GR_Draw_Line(maxX, minY, maxX, maxY);
     GR_Draw_Line(maxX, maxY, minX, maxY);

@@ -124,6 +124,8 @@ public:
     void FindSlotsAt(float x, float y, std::vector<std::string>& names) const;
     // Recomputes the polygons from the skeleton's world transforms.
     void UpdateBounds();
+    // The box of the polygons' points as posed last; false without a point.
+    bool PosedBoundsBox(float& minX, float& minY, float& maxX, float& maxY) const;
     // The polygons as posed last: (x, y) pairs each.
     size_t BoundsCount() const { return boundsCount_; }
     const std::vector<float>& BoundsPoints(size_t n) const { return bounds_[n].points; }

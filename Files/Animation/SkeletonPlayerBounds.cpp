@@ -59,6 +59,10 @@ bool CSkeletonPlayer::GetMinMax(float& minX, float& minY, float& maxX, float& ma
     if (!skeleton_) return false;
     skeleton_->UpdateWorldTransform();
     UpdateBounds();
+    return PosedBoundsBox(minX, minY, maxX, maxY);
+}
+
+bool CSkeletonPlayer::PosedBoundsBox(float& minX, float& minY, float& maxX, float& maxY) const {
     bool any = false;
     for (size_t n = 0; n < boundsCount_; ++n) {
         const std::vector<float>& points = bounds_[n].points;
@@ -70,7 +74,7 @@ bool CSkeletonPlayer::GetMinMax(float& minX, float& minY, float& maxX, float& ma
             any = true;
         }
     }
-    return boundsCount_ > 0 && any;
+    return any;
 }
 
 int32_t CSkeletonPlayer::GetNumBounds() {

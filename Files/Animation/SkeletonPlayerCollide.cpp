@@ -30,20 +30,6 @@ inline int SkeletonClampedPixel(float v) {
     return static_cast<int>(std::max(std::min(v, static_cast<float>(kScanLimit)), -static_cast<float>(kScanLimit)));
 }
 
-bool SkeletonPolygonBox(const CSkeletonPlayer& player, float& minX, float& minY, float& maxX, float& maxY) {
-    bool any = false;
-    for (size_t n = 0; n < player.BoundsCount(); ++n) {
-        const std::vector<float>& p = player.BoundsPoints(n);
-        for (size_t v = 0; v + 1 < p.size(); v += 2) {
-            if (!any) minX = maxX = p[v], minY = maxY = p[v + 1];
-            minX = std::min(minX, p[v]), maxX = std::max(maxX, p[v]);
-            minY = std::min(minY, p[v + 1]), maxY = std::max(maxY, p[v + 1]);
-            any = true;
-        }
-    }
-    return any;
-}
-
 // One pixel scan of CollideSprite: the overlap row by row (the answer does
 // not depend on the order, and rows walk an upright mask's bytes in turn),
 // each pixel mapped into the sprite and, when its mask bit is set, tested
@@ -144,7 +130,7 @@ bool CSkeletonPlayer::GetBoundingBox(float* box, const SkeletonPose& pose) {
     const CSprite* sprite = CurrentDrawInstance != nullptr ? Sprite_Get(CurrentDrawInstance->i_spriteindex) : nullptr;
     ApplyPose(nullptr, sprite, pose.frame, pose.x, pose.y, pose.xScale, pose.yScale, pose.angle);
     if (boundsCount_ == 0) return false;
-    return SkeletonPolygonBox(*this, box[0], box[1], box[2], box[3]);
+    return PosedBoundsBox(box[0], box[1], box[2], box[3]);
 }
 
 bool CSkeletonPlayer::CollideSkeleton(CSkeletonPlayer& other, const SkeletonPose& pose, const SkeletonPose& otherPose) {
@@ -168,7 +154,7 @@ bool CSkeletonPlayer::CollideSprite(const CSprite* sprite, const SpriteRect& spr
     ApplyPose(nullptr, nullptr, pose.frame, pose.x, pose.y, pose.xScale, pose.yScale, pose.angle);
     if (sprite == nullptr || sprite->frameCount <= 0 || boundsCount_ == 0) return false;
     float minX = 0, minY = 0, maxX = 0, maxY = 0;
-    if (!SkeletonPolygonBox(*this, minX, minY, maxX, maxY)) return false;
+    if (!PosedBoundsBox(minX, minY, maxX, maxY)) return false;
     // A sprite at a place, scale or angle that is not a number, or squashed
     // to nothing, shows no pixel.
     if (!std::isfinite(spriteX) || !std::isfinite(spriteY) || !std::isfinite(spriteAngle) ||
@@ -233,7 +219,7 @@ bool CSkeletonPlayer::CollideEllipse(const SpriteRect& box, const SkeletonPose& 
     ApplyPose(nullptr, nullptr, pose.frame, pose.x, pose.y, pose.xScale, pose.yScale, pose.angle);
     if (!skeleton_ || boundsCount_ == 0) return false;
     float minX = 0, minY = 0, maxX = 0, maxY = 0;
-    if (!SkeletonPolygonBox(*this, minX, minY, maxX, maxY)) return false;
+    if (!PosedBoundsBox(minX, minY, maxX, maxY)) return false;
     int64_t x0, x1, y0, y1;
     if (!SkeletonScanRange(std::max(minX, box.left), std::min(maxX, box.right), x0, x1)) return false;
     if (!SkeletonScanRange(std::max(minY, box.top), std::min(maxY, box.bottom), y0, y1)) return false;
