@@ -148,31 +148,21 @@ void SeqInstUpdateTrack(const SequenceWalk& walk, CSequence* sequence, TrackEval
     CSequenceInstance* owner = walk.instance;
     if (store == nullptr || owner == nullptr) return;
     const int32_t active = store->FindKeyIndex(head, sequence->length);
-    for (int32_t k = 0; k < store->count; ++k) {
-        Keyframe* keyframe = store->keys[k];
-        if (keyframe->channels == nullptr) continue;
-        SequenceEvalPath_Push(keyframe);
-        const KeyChannelMap* map = keyframe->channels;
-        for (int32_t i = 0; i < map->capacity; ++i) {
-            if (map->entries[i].hash == 0 || map->entries[i].value == nullptr) continue;
-            SequenceEvalPath_Push(map->entries[i].value);
-            auto found = owner->instanceStates.find(SequenceEvalPath());
-            SequenceEvalPath_Pop();
-            if (found == owner->instanceStates.end()) continue;
-            CInstance* instance = SeqInstLive(found->second.instance);
-            if (instance == nullptr) continue;
-            instance->m_Instflags |= INSTFLAG_IN_SEQUENCE | INSTFLAG_SEQUENCE_CONTROLLED;
-            SeqInstSetOwner(instance, owner);
-            if (k == active) {
-                values->instanceId = instance->i_id;
-                instance->m_Instflags |= INSTFLAG_VISIBLE;
-                SeqInstDrive(instance, walk, *values);
-            } else {
-                instance->m_Instflags &= ~INSTFLAG_VISIBLE;
-            }
+    Sequence_ForEachStoreKey(store, [&](int32_t k, const CTrackKeyBase*) {
+        auto found = owner->instanceStates.find(SequenceEvalPath());
+        if (found == owner->instanceStates.end()) return;
+        CInstance* instance = SeqInstLive(found->second.instance);
+        if (instance == nullptr) return;
+        instance->m_Instflags |= INSTFLAG_IN_SEQUENCE | INSTFLAG_SEQUENCE_CONTROLLED;
+        SeqInstSetOwner(instance, owner);
+        if (k == active) {
+            values->instanceId = instance->i_id;
+            instance->m_Instflags |= INSTFLAG_VISIBLE;
+            SeqInstDrive(instance, walk, *values);
+        } else {
+            instance->m_Instflags &= ~INSTFLAG_VISIBLE;
         }
-        SequenceEvalPath_Pop();
-    }
+    });
 }
 
 void SeqInstSetInSequence(CSequenceInstance* owner, bool inSequence) {

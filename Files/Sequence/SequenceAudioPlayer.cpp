@@ -30,25 +30,13 @@ void SeqAudioNested(CSequenceInstance* instance, CSequenceBaseTrack* track, int3
 }
 
 void SeqAudioKeys(CSequenceInstance* instance, CSequenceBaseTrack* track) {
-    CKeyFrameStore* store = CSequenceBaseTrack_GetFinalKeyframeStore(track);
-    if (store == nullptr) return;
-    for (int32_t k = 0; k < store->count; ++k) {
-        Keyframe* keyframe = store->keys[k];
-        SequenceEvalPath_Push(keyframe);
-        const KeyChannelMap* map = keyframe->channels;
-        for (int32_t i = 0; map != nullptr && i < map->capacity; ++i) {
-            if (map->entries[i].hash == 0 || map->entries[i].value == nullptr) continue;
-            const CTrackKeyBase* base = map->entries[i].value;
-            if (base->keyKind != KEY_AUDIO || static_cast<const CAudioTrackKey*>(base)->soundIndex == -1) continue;
-            SequenceEvalPath_Push(base);
-            if (instance->audioStates.find(SequenceEvalPath()) == instance->audioStates.end()) {
-                const int32_t emitter = Audio_EmitterCreate();
-                if (Audio_EmitterExists(emitter)) instance->audioStates[SequenceEvalPath()] = {-1, 1, emitter};
-            }
-            SequenceEvalPath_Pop();
-        }
-        SequenceEvalPath_Pop();
-    }
+    const CKeyFrameStore* store = CSequenceBaseTrack_GetFinalKeyframeStore(track);
+    Sequence_ForEachStoreKey(store, [instance](int32_t, const CTrackKeyBase* base) {
+        if (base->keyKind != KEY_AUDIO || static_cast<const CAudioTrackKey*>(base)->soundIndex == -1) return;
+        if (instance->audioStates.find(SequenceEvalPath()) != instance->audioStates.end()) return;
+        const int32_t emitter = Audio_EmitterCreate();
+        if (Audio_EmitterExists(emitter)) instance->audioStates[SequenceEvalPath()] = {-1, 1, emitter};
+    });
 }
 
 CSequenceBaseTrack* SeqAudioFirstChildOfType(CSequenceBaseTrack* track, int32_t type) {
