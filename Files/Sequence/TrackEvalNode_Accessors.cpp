@@ -129,7 +129,7 @@ void SetNodeColour(CInstance* self, CInstance*, RValue*, int, RValue** args) {
                                              : "Invalid array passed to colorAdd property");
         for (int i = 0; i < 4; ++i) c[kShownToStored[i]] = static_cast<float>(RValue_ToReal(&items[i]));
     } else {
-        const auto n = static_cast<uint32_t>(RValue_ToInt32(value));
+        const auto n = static_cast<uint32_t>(RValue_ToInt64(value));
         c[3] = static_cast<float>(n >> 24) / 255.0f;
         c[0] = static_cast<float>((n >> 16) & 255) / 255.0f;
         c[1] = static_cast<float>((n >> 8) & 255) / 255.0f;

@@ -132,7 +132,7 @@ void SetEffectColour(CInstance* self, CInstance*, RValue*, int, RValue** args) {
         colour = ScaledByte(RValue_ToReal(&items[1])) | ScaledByte(RValue_ToReal(&items[2])) << 8 |
                  ScaledByte(RValue_ToReal(&items[3])) << 16;
     } else {
-        const auto n = static_cast<uint32_t>(RValue_ToInt32(value));
+        const auto n = static_cast<uint32_t>(RValue_ToInt64(value));
         alpha = static_cast<float>(n >> 24) / 255.0f;
         colour = ((n >> 16) & 0xFF) | ((n >> 8) & 0xFF) << 8 | (n & 0xFF) << 16;
     }

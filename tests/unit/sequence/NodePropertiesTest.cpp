@@ -69,6 +69,11 @@ TEST_F(NodeProperties, ColourTakesAPackedNumberOrAnArrayShownAlphaFirst) {
     EXPECT_EQ(got[2], 0);
     EXPECT_EQ(got[3], 0);
     EXPECT_EQ(node->values.setFlags, 1ull << 10);
+    // An opaque word is above the largest int32: alpha 1, not a saturated 0x80.
+    Write(node, "colouradd", Real(0xFF8040C0u));
+    EXPECT_EQ(node->values.colourAdd[3], 1.0f);
+    EXPECT_EQ(node->values.colourAdd[0], 0x80 / 255.0f);
+    EXPECT_EQ(node->values.colourAdd[2], 0xC0 / 255.0f);
     Write(node, "colormultiply", Real(0.5), 0);
     EXPECT_EQ(node->values.colourMultiply[3], 0.5f);
     EXPECT_EQ(node->values.colourMultiply[0], 1.0f);

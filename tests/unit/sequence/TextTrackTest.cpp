@@ -186,6 +186,11 @@ TEST_F(TextNodeProperties, ColoursTakeAPackedNumberAnArrayOrOneComponent) {
     EXPECT_EQ(got[1], 1);
     EXPECT_EQ(got[2], 0);
     EXPECT_EQ(got[3], 0);
+    // An opaque word is above the largest int32: it keeps its alpha byte
+    // and colour bytes rather than saturating.
+    Write(text, "coreColour", Real(0xFF8040C0u));
+    EXPECT_EQ(text->values.textEffect.coreColour, 0x80u | (0x40u << 8) | (0xC0u << 16));
+    EXPECT_EQ(text->values.textEffect.coreAlpha, 1.0f);
     Write(text, "glowColour", ArrayOf({Real(1), Real(0), Real(0.5), Real(1)}));
     EXPECT_EQ(text->values.textEffect.glowColour, (127u << 8) | (255u << 16));
     Write(text, "glowColor", Real(0.2), 1);  // red: trunc(0.2 x 255) = 51
