@@ -40,7 +40,7 @@ void CInstance::StepAnimation() {
         // the playhead moves there rather than the script's frame being lost.
         CSequenceBaseTrack* frames = Sequence_SpriteFramesTrack(own);
         if (frames != nullptr && CSequenceBaseTrack_GetNumKeyframes(frames) > 0 &&
-            std::fabs(i_imageindex - Sequence_EvaluateRealLinear(frames, SequencePos())) > g_MathEpsilon)
+            std::fabs(i_imageindex - Sequence_EvaluateRealLinear(frames, SequencePos(), own->length)) > g_MathEpsilon)
             SetSequencePosition(true, SequencePosFromImageIndex(i_imageindex));
         float speed = own->playbackSpeed;
         if (own->playbackSpeedType == 0) {
@@ -87,7 +87,7 @@ void CInstance::SetSequencePosition(bool fromImageIndex, float position) {
     // Only a reflection writes a direction of its own (1 or -1).
     if (own->playbackMode == 2 && wrapped) rare->i_sequenceDir = velocity;
     if (CSequenceBaseTrack* frames = Sequence_SpriteFramesTrack(own))
-        i_imageindex = Sequence_EvaluateRealLinear(frames, rare->i_sequencePos);
+        i_imageindex = Sequence_EvaluateRealLinear(frames, rare->i_sequencePos, own->length);
     const CKeyFrameStore* messages = own->messageEvents;
     if (own->playbackSpeed != 0 && !fromImageIndex && messages != nullptr && messages->count > 0 &&
         Run_Room != nullptr) {

@@ -33,7 +33,7 @@ CKeyFrameStore* Sequence_SpriteFramesStore(const CSequence* spriteSequence) {
     return track != nullptr ? CSequenceBaseTrack_GetFinalKeyframeStore(track) : nullptr;
 }
 
-float Sequence_EvaluateRealLinear(CSequenceBaseTrack* track, float head) {
+float Sequence_EvaluateRealLinear(CSequenceBaseTrack* track, float head, float endFrame) {
     // The store at the end of the link chain, as the keyframe count the
     // playhead is placed by: a linked track shows the frames it counts.
     const CKeyFrameStore* store = track != nullptr ? CSequenceBaseTrack_GetFinalKeyframeStore(track) : nullptr;
@@ -53,7 +53,10 @@ float Sequence_EvaluateRealLinear(CSequenceBaseTrack* track, float head) {
         if (end == current->frame) end += 1;
         return a + (head - current->frame) / (end - current->frame);
     }
-    return hasNext ? b : -1;
+    if (hasNext) return b;
+    const Keyframe* last = store->keys[store->count - 1];
+    if (current == nullptr && head == endFrame && endFrame == last->End() && SpritePlayheadFrameOf(last, &a)) return a;
+    return -1;
 }
 
 float Sequence_PlayheadForImageIndex(const CSequence* spriteSequence, float x, int32_t imageNumber, double epsilon) {

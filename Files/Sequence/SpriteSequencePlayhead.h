@@ -19,8 +19,12 @@ CKeyFrameStore* Sequence_SpriteFramesStore(const CSequence* spriteSequence);
 // The frame a sprite-frames track shows at the head, as a real number: the
 // frame of the keyframe holding the head, moved towards the next keyframe's
 // frame as far as the head is between their starts; past the last keyframe
-// one frame further over its span. -1 where no keyframe holds the head.
-float Sequence_EvaluateRealLinear(CSequenceBaseTrack* track, float head);
+// one frame further over its span. -1 where no keyframe holds the head,
+// except that a head standing exactly on the end of the last keyframe, which
+// is also `endFrame` (the sequence's end), shows that keyframe's frame: a
+// one-shot sprite keeps its last frame once it has run out, and a ping-pong
+// one shows it as it turns.
+float Sequence_EvaluateRealLinear(CSequenceBaseTrack* track, float head, float endFrame);
 
 // The playhead that shows image index x of a sprite of `imageNumber` frames:
 // the image index's place among the frames taken to the same place among

@@ -55,11 +55,15 @@ TEST(SpriteSequencePlayhead, FrameShownAtTheHead) {
         {two, 1, 1.5f},   // between the starts: 0 + (3 - 0) * 1/2
         {two, 3, 3.5f},   // the last keyframe: one frame further over its span
         {two, 5, -1},     // no keyframe holds the head
+        {two, 4, 3},      // on the end of the last keyframe, the sequence's end: its frame
         {one, 2, 2.5f},
+        {one, 4, -1},     // the end of the last keyframe, but not the sequence's
     };
     for (const auto& c : cases)
-        EXPECT_FLOAT_EQ(Sequence_EvaluateRealLinear(c.sequence->firstTrack, c.head), c.want) << "head " << c.head;
-    EXPECT_FLOAT_EQ(Sequence_EvaluateRealLinear(nullptr, 1), -1);
+        EXPECT_FLOAT_EQ(Sequence_EvaluateRealLinear(c.sequence->firstTrack, c.head, c.sequence == two ? 4 : 8),
+                        c.want)
+            << "head " << c.head;
+    EXPECT_FLOAT_EQ(Sequence_EvaluateRealLinear(nullptr, 1, 4), -1);
 }
 
 TEST(SpriteSequencePlayhead, PlayheadOfAnImageIndex) {
