@@ -191,6 +191,13 @@ void CInstance::Assign(const CInstance* source, bool addToObjectLists) {
         i_rare->i_precreatecode = nullptr;
     }
     i_layerid = source->i_layerid;
+    if (source->i_rare != nullptr || i_rare != nullptr) {
+        if (InstanceRareState* rare = RareState()) {
+            rare->i_sequencePos = source->SequencePos();
+            rare->i_lastSequencePos = source->LastSequencePos();
+            rare->i_sequenceDir = source->SequenceDir();
+        }
+    }
     // Skeleton players are copied, never shared: the sprite's when the source
     // has one, the mask's always dropped first.
     const InstanceRareState* from = source->i_rare;

@@ -115,6 +115,12 @@ struct InstanceRareState {
     CSkeletonPlayer* i_skeletonPlayer = nullptr;
     // The mask sprite's skeleton while the mask collides by skeleton, owned.
     CSkeletonPlayer* i_maskSkeleton = nullptr;
+    // The playhead inside the sequence the sprite carries, where it stood
+    // before its last move, and the way it runs (1 or -1, times the image
+    // speed). Made by the first move of an instance whose sprite plays one.
+    float i_sequencePos = 0;
+    float i_lastSequencePos = 0;
+    float i_sequenceDir = 1.0f;
 };
 
 // Node of the process-wide with-collection list.
@@ -189,8 +195,21 @@ public:
     void SetSpriteIndex(int32_t index);
     void SetMaskIndex(int32_t index);
     void SetImageIndex(float v);
-    // One frame of image animation; each wrap sends Animation End.
+    // One frame of image animation; each wrap sends Animation End. A sprite
+    // that carries its own sequence moves the playhead through it instead.
     void StepAnimation();
+    // Moves the playhead of the sprite's own sequence to the position,
+    // brought inside it by its loop mode; the image index follows the
+    // sprite-frames track there. A move that did not come from an image
+    // index collects the broadcast messages passed for the instance's layer
+    // element; each wrap sends Animation End.
+    void SetSequencePosition(bool fromImageIndex, float position);
+    // The playhead that shows the image index (the index itself when the
+    // sprite plays no sequence with sprite frames).
+    float SequencePosFromImageIndex(float imageIndex) const;
+    float SequencePos() const { return i_rare != nullptr ? i_rare->i_sequencePos : 0; }
+    float LastSequencePos() const { return i_rare != nullptr ? i_rare->i_lastSequencePos : 0; }
+    float SequenceDir() const { return i_rare != nullptr ? i_rare->i_sequenceDir : 1.0f; }
     void SetPathPosition(float p);
     void SetPathPositionPrevious(float p);
     // Starts following path `pathIndex` (-1 stops): from its start for a

@@ -11,6 +11,7 @@
 #include <new>
 
 #include "Files/Base/ErrorHook.h"
+#include "Files/Sequence/SpriteSequencePlayhead.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Table.h"
 #include "Platform/MemoryManager.h"
@@ -187,9 +188,15 @@ void CInstance::SetMaskIndex(int32_t index) {
     Collision_MarkInstanceDirty(this);
 }
 
-// Sprites driven by a sequence do not exist yet, so the playhead never
-// follows the image index.
-void CInstance::SetImageIndex(float v) { i_imageindex = v; }
+// A sprite that plays its own sequence takes the playhead to the keyframe
+// the index names, so that the next animation step goes on from there.
+void CInstance::SetImageIndex(float v) {
+    const CSprite* sprite = Sprite_Get(i_spriteindex);
+    float playhead = 0;
+    if (sprite != nullptr && sprite->hasSequence && Sequence_PlayheadOfKeyframeIndex(sprite->sequence, v, &playhead))
+        if (InstanceRareState* rare = RareState()) rare->i_sequencePos = playhead;
+    i_imageindex = v;
+}
 
 int32_t CInstance::GetImageNumber() const {
     CSprite* sprite = Sprite_Get(i_spriteindex);

@@ -7,15 +7,20 @@
 #include "Files/Instance/CInstance.h"
 #include "Files/Instance/GCWriteBarrier.h"
 #include "Files/Room/RoomSequences.h"
+#include "Files/Run/Run.h"
 #include "Files/Sequence/Keyframe.h"
 #include "Files/Sequence/SequenceAsset.h"
 #include "Files/Sequence/SequenceEvalPath.h"
+#include "Files/Sequence/SequenceGraphicTrack.h"
 #include "Files/Sequence/SequenceInstance.h"
 #include "Files/Sequence/SequenceNestedKeys.h"
 #include "Files/Sequence/SequencePlayers.h"
 #include "Files/Sequence/SequenceTrack.h"
 #include "Files/Sequence/TrackEvalNode.h"
 #include "Files/Sequence/TrackKeys.h"
+#include "Files/Sequence/SpriteSequencePlayhead.h"
+#include "Files/Sprite/Sprite_Class.h"
+#include "Files/Sprite/Sprite_Table.h"
 
 CInstance* (*g_RoomSequenceCreateInstance)(int32_t objectIndex, int32_t layerId, ZZObjectBase* owner) = nullptr;
 
@@ -100,8 +105,26 @@ void SeqInstCreateTrackInstances(CSequenceInstance* owner, CSequenceBaseTrack* f
     SeqInstCreateBelow({owner, replace, replacement, layerId}, first, 0);
 }
 
+// An image speed given by a track plays the sequence the instance's sprite
+// carries at the speed's integral since the keyframe began, taken from the
+// sequence's frames into the sprite sequence's: the image index is the
+// frame its sprite-frames track shows at that time.
+void SeqInstFrameFromOwnSequence(CInstance* instance, const CSequence* sequence, const TrackEvalValues& v) {
+    const CSprite* sprite = Sprite_Get(instance->i_spriteindex);
+    const CSequence* own = sprite != nullptr && sprite->hasSequence ? sprite->sequence : nullptr;
+    if (own == nullptr || !(v.speedFrames >= 0)) return;
+    float rate = own->playbackSpeed;
+    if (own->playbackSpeedType != 0) rate *= static_cast<float>(FrameTimer::GetFPS());
+    // A sequence that stands still has no frames to convert from.
+    if (sequence->playbackSpeed != 0) rate /= sequence->playbackSpeed;
+    const float t = Sequence_SpriteSequenceTime(own, rate * v.speedFrames);
+    if (Sequence_SpriteFramesStore(own) == nullptr) return;
+    instance->SetImageIndex(static_cast<float>(Sequence_SpriteSequenceFrame(own, t)));
+}
+
 // The active instance takes the track's placement and looks.
-void SeqInstDrive(CInstance* instance, const SequenceWalk& walk, const TrackEvalValues& v) {
+void SeqInstDrive(CInstance* instance, const CSequence* sequence, const SequenceWalk& walk,
+                  const TrackEvalValues& v) {
     const float* W = walk.world.m;
     float angle = static_cast<float>(std::atan2(W[1], W[0])) * -57.29578f;
     float xscale = std::sqrt(W[0] * W[0] + W[1] * W[1]);
@@ -137,7 +160,10 @@ void SeqInstDrive(CInstance* instance, const SequenceWalk& walk, const TrackEval
         instance->i_imagealpha = v.colourMultiply[3] * e.alpha;
         instance->UpdateUntransformedFlag();
     }
-    if (v.setFlags & (1ull << 17)) instance->i_imagespeed = v.imageSpeed;
+    if (v.setFlags & (1ull << 17)) {
+        instance->i_imagespeed = v.imageSpeed;
+        if (!(v.setFlags & (1ull << 18))) SeqInstFrameFromOwnSequence(instance, sequence, v);
+    }
     if (v.setFlags & (1ull << 18)) instance->SetImageIndex(v.imageIndex);
 }
 
@@ -158,7 +184,7 @@ void SeqInstUpdateTrack(const SequenceWalk& walk, CSequence* sequence, TrackEval
         if (k == active) {
             values->instanceId = instance->i_id;
             instance->m_Instflags |= INSTFLAG_VISIBLE;
-            SeqInstDrive(instance, walk, *values);
+            SeqInstDrive(instance, sequence, walk, *values);
         } else {
             instance->m_Instflags &= ~INSTFLAG_VISIBLE;
         }

@@ -11,6 +11,7 @@
 #include "Files/Base/Console.h"
 #include "Files/Instance/GCWriteBarrier.h"
 #include "Files/Sequence/AnimCurve.h"
+#include "Files/Sequence/ChannelIntegral.h"
 #include "Files/Sequence/Keyframe.h"
 #include "Files/Sequence/SequenceGraphicTrack.h"
 #include "Files/Sequence/SequencePlayback.h"
@@ -207,7 +208,29 @@ void InheritFromParent(TrackEvalValues* node, const TrackEvalValues* parent) {
     combine(18, &node->imageIndex, &parent->imageIndex, 1, false);
 }
 
+// How far the image speed track has moved the sprite since the start of
+// the track's keyframe at the head (its integral from there); -1 where no
+// keyframe holds the head or the speed track gives no value.
+float SpeedFramesSinceKey(CSequenceBaseTrack* track, CSequenceParameterTrack* speed, float head, float length) {
+    const CKeyFrameStore* keys = CSequenceBaseTrack_GetFinalKeyframeStore(track);
+    const int32_t at = keys != nullptr ? keys->FindKeyIndex(head, length) : -1;
+    float frames = -1;
+    if (at >= 0) ParameterTrack_IntegrateChannel(speed, 0, &frames, keys->keys[at]->frame, head, length);
+    return frames;
+}
+
 }  // namespace
+
+bool ParameterTrack_IntegrateChannel(CSequenceParameterTrack* track, int32_t channel, float* out, float start,
+                                     float head, float length) {
+    if (out == nullptr || track == nullptr) return false;
+    CKeyFrameStore* store = UsableStore(track);
+    if (store == nullptr) return false;
+    const std::vector<ChannelPoint>& points = ChannelPointsOf(track, store, channel, length);
+    if (points.empty()) return false;
+    *out = ChannelPoints_Integrate(points, track->interpolation, start, head);
+    return true;
+}
 
 bool ParameterTrack_GetValue(CSequenceParameterTrack* track, int32_t channel, float* out, float head, float length) {
     if (out == nullptr || track == nullptr) return false;
@@ -280,7 +303,8 @@ void Sequence_EvaluateTrackParameters(CSequenceBaseTrack* track, TrackEvalValues
             if (child->type != TRACK_REAL) { wrote = false; break; }
             ParameterTrack_GetValue(source, 0, &values->imageSpeed, head, length);
             values->overrideFlags |= kNodeImageSpeedSet;
-            values->speedFrames = -1;
+            if (track->type == TRACK_INSTANCE || track->type == TRACK_GRAPHIC)
+                values->speedFrames = SpeedFramesSinceKey(track, source, head, length);
             break;
         case 18:
             if (child->type != TRACK_REAL) { wrote = false; break; }

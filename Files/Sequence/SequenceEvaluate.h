@@ -18,6 +18,10 @@ struct TrackEvalValues;
 // `colourOut`); false, nothing written, when the track is disabled, has no
 // keyframes or the channel no points.
 bool ParameterTrack_GetValue(CSequenceParameterTrack* track, int32_t channel, float* out, float head, float length);
+// The integral of a parameter track's channel from `start` to `head` (see
+// ChannelPoints_Integrate); false, nothing written, as for a value.
+bool ParameterTrack_IntegrateChannel(CSequenceParameterTrack* track, int32_t channel, float* out, float start,
+                                     float head, float length);
 bool ParameterTrack_GetColour(CSequenceParameterTrack* track, uint32_t* out, float head, float length);
 
 // Every enabled parameter child of the track evaluated into the values;

@@ -6,6 +6,7 @@
 
 #include "Files/Sequence/Keyframe.h"
 #include "Files/Sequence/SequenceAsset.h"
+#include "Files/Sequence/SequenceEvaluate.h"
 #include "Files/Sequence/SequenceEvents.h"
 #include "Files/Sequence/SequenceInstance.h"
 #include "Files/Sequence/SequencePlayback.h"
@@ -16,8 +17,12 @@
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Table.h"
 
-float Sequence_GraphicKeyTime(const CSprite* sprite, const CSequence* sequence, const CKeyFrameStore* store, int32_t at,
-                              const TrackEvalValues& values, float head) {
+namespace {
+
+// The key time with the node's image-speed state given: whether a track
+// gives the speed, and how far it has moved the sprite (-1 unknown).
+float GraphicKeyTimeWith(const CSprite* sprite, const CSequence* sequence, const CKeyFrameStore* store, int32_t at,
+                         uint32_t overrideFlags, float speedFrames, float head) {
     const Keyframe* key = store->keys[at];
     float span = key->length;
     if (key->stretch) span = (at + 1 < store->count ? store->keys[at + 1]->frame : sequence->length) - key->frame - 1;
@@ -28,8 +33,29 @@ float Sequence_GraphicKeyTime(const CSprite* sprite, const CSequence* sequence, 
         if (sprite->playbackSpeedType == 0 && sequence->playbackSpeed != 0) rate /= sequence->playbackSpeed;
     }
     t *= rate;
-    if ((values.overrideFlags & kNodeImageSpeedSet) && values.speedFrames >= 0) t = rate * values.speedFrames;
+    if ((overrideFlags & kNodeImageSpeedSet) && speedFrames >= 0) t = rate * speedFrames;
     return t;
+}
+
+// The image-speed child the evaluation takes its value from: the last plain
+// one, else the first applied once (enabled real tracks only).
+CSequenceParameterTrack* GraphicImageSpeedChild(CSequenceBaseTrack* track) {
+    CSequenceBaseTrack* plain = nullptr;
+    CSequenceBaseTrack* once = nullptr;
+    for (CSequenceBaseTrack* child = track->firstChild; child != nullptr; child = child->nextSibling) {
+        if (child->subType != 17 || child->type != TRACK_REAL || child->HasTag(TAG_DISABLE)) continue;
+        if (!child->applyOnce) plain = child;
+        else if (once == nullptr) once = child;
+    }
+    CSequenceBaseTrack* chosen = plain != nullptr ? plain : once;
+    return chosen != nullptr ? static_cast<CSequenceParameterTrack*>(CSequenceBaseTrack_GetLinkEnd(chosen)) : nullptr;
+}
+
+}  // namespace
+
+float Sequence_GraphicKeyTime(const CSprite* sprite, const CSequence* sequence, const CKeyFrameStore* store, int32_t at,
+                              const TrackEvalValues& values, float head) {
+    return GraphicKeyTimeWith(sprite, sequence, store, at, values.overrideFlags, values.speedFrames, head);
 }
 
 float Sequence_SpriteSequenceTime(const CSequence* spriteSequence, float t) {
@@ -89,7 +115,14 @@ void Sequence_UpdateGraphicTrack(const SequenceWalk* walk, CSequence* sequence, 
     // Both ends of the move as times within the sprite's sequence; the move
     // between them is one step of that sequence.
     const float now = Sequence_SpriteSequenceTime(own, Sequence_GraphicKeyTime(sprite, sequence, store, at, *values, head));
-    const float before =
-        Sequence_SpriteSequenceTime(own, Sequence_GraphicKeyTime(sprite, sequence, store, at, *values, walk->previousHead));
+    // Under a track that gives the image speed, the time at the previous
+    // head is the speed's integral up to there: the node holds it at the
+    // head only.
+    float previousFrames = values->speedFrames;
+    if ((values->overrideFlags & kNodeImageSpeedSet) && values->speedFrames >= 0)
+        ParameterTrack_IntegrateChannel(GraphicImageSpeedChild(track), 0, &previousFrames, store->keys[at]->frame,
+                                        walk->previousHead, sequence->length);
+    const float before = Sequence_SpriteSequenceTime(
+        own, GraphicKeyTimeWith(sprite, sequence, store, at, values->overrideFlags, previousFrames, walk->previousHead));
     Sequence_CollectEvents(key->index, own, walk->instance->id, walk->direction, before, now);
 }

@@ -243,8 +243,15 @@ TEST_F(Lifecycle, AssignCopiesStateButNotTheLinks) {
     source->i_imagealpha = 0.5f;
     source->PathTimeline()->i_pathposition = 0.25f;
     RValue_InitReal(source->FindOrAddOwnSlot(5), 7);
+    // Where the sprite's own sequence stands, in the record of rare fields.
+    source->RareState()->i_sequencePos = 2.5f;
+    source->RareState()->i_lastSequencePos = 1.5f;
+    source->RareState()->i_sequenceDir = -1;
     CInstance* copy = world.AddInstance(100002, 2);
     copy->Assign(source, true);
+    EXPECT_EQ(copy->SequencePos(), 2.5f);
+    EXPECT_EQ(copy->LastSequencePos(), 1.5f);
+    EXPECT_EQ(copy->SequenceDir(), -1);
     EXPECT_EQ(copy->i_id, 100001) << "the caller restores its own id";
     EXPECT_EQ(copy->i_x, 12);
     EXPECT_EQ(copy->i_y, 34);
@@ -287,10 +294,12 @@ TEST_F(Lifecycle, RarelySetStateGoesWithItsInstanceAndACopyTakesOnlyTheRoomsCode
     EXPECT_EQ(copy->PendingObject(), nullptr);
     EXPECT_EQ(copy->DestroyFrame(), -1);
     CInstance* plain = world.AddInstance(100003, 1);
+    copy->RareState()->i_sequenceDir = -1;
     copy->Assign(plain, true);
     copy->SetId(100002, false);
     EXPECT_EQ(copy->CreationCode(), nullptr);
     EXPECT_EQ(copy->PreCreateCode(), nullptr);
+    EXPECT_EQ(copy->SequenceDir(), 1) << "the plain instance's playhead direction";
 
     const void* record = changing;
     Run_Room->m_Active.Unlink(changing);
