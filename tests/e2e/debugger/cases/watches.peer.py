@@ -95,15 +95,18 @@ assert answers == [(1, (STRING, "quoxel")), (2, (STRING, "hello!")), (3, (STRING
 
 # Many watches in a row leave the memory in use where it was: each one's
 # strings, code and result are let go of.
-batch = [(i, GREETING if i % 2 else UPPER) for i in range(WATCHES)]
+LONG_TEXT = "x" * 2000
+LONG = blob([PUSH_S, 0, CONV_S_V, RET_V], strings=[LONG_TEXT], pushes=[4])
+batch = [(i, [LONG, GREETING, UPPER][i % 3]) for i in range(WATCHES)]
 for _ in range(20):
     watch(dbg, batch)
 before = dbg.status()["used"]
 for _ in range(150):
-    assert [v for _, v in watch(dbg, batch)][:2] == [(STRING, "ABC"), (STRING, "hello!")]
+    assert [v for _, v in watch(dbg, batch)][:3] == [(STRING, LONG_TEXT), (STRING, "hello!"), (STRING, "ABC")]
 after = dbg.status()["used"]
-# 1,500 watches: a record kept by each would be 48 KiB at the least.
-assert after - before < 24 * 1024, (before, after)
+# 600 of the long texts among 1,500 watches: one kept by each would be
+# more than a megabyte.
+assert after - before < 256 * 1024, (before, after)
 
 # The struct's members: the accessor shows what its getter gives (store x
 # 10), though a breakpoint is armed in the getter; the game is not held
