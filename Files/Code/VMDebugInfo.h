@@ -84,6 +84,5 @@ BreakpointSlot* VMDebug_FindBreakpoint(const uint32_t* address);
 // when no such code runs.
 void VMDebug_SetDebuggerStrings(SharedString* const* strings, uint32_t count);
 // Entry `index` of that table, null (the empty string) for an index outside
-// it. The stack's items of this type own nothing (the table outlives the
-// run), so the record is lent, not given a reference.
+// it; the record stays the table's (a push takes a reference of its own).
 SharedString* VMDebug_DebuggerString(uint32_t index);

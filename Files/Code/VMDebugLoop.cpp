@@ -61,6 +61,8 @@ uint32_t SavedWord(const uint32_t* address) {
 }
 
 void StopInDebugger(VMExecFrame* frame, uint32_t word) {
+    // The debugger's own code runs on past its breakpoints.
+    if (Debug_Evaluating()) return;
     g_VMCurrentFrame = frame;
     if (g_DebuggerStopHandler != nullptr) g_DebuggerStopHandler(frame, word);
     // A step asked for now is also seen by the frames this one returns to,

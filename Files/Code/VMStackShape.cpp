@@ -62,7 +62,12 @@ struct Analysis {
     uint8_t* computedScopes;  // per code word, when checking: the scope taken off is computed
 };
 
-uint8_t ItemTypeOf(uint8_t type) { return type == vm::TYPE_INT16 ? static_cast<uint8_t>(vm::TYPE_INT32) : type; }
+// A debugger's string is a string item: it owns its reference as a string
+// constant's does.
+uint8_t ItemTypeOf(uint8_t type) {
+    if (type == vm::TYPE_INT16) return vm::TYPE_INT32;
+    return type == vm::TYPE_DEBUGSTRING ? static_cast<uint8_t>(vm::TYPE_STRING) : type;
+}
 
 // 1 for values, 2 for strings, 0 for items that own nothing.
 int OwnershipOf(uint8_t type) { return type == vm::TYPE_VARIABLE ? 1 : type == vm::TYPE_STRING ? 2 : 0; }
@@ -122,7 +127,7 @@ struct Cursor {
             ok = false;
             return none;
         }
-        if (declared != 0xFF && (!Fits(node.type, ItemTypeOf(declared)) || (node.number && declared == vm::TYPE_STRING))) {
+        if (declared != 0xFF && (!Fits(node.type, ItemTypeOf(declared)) || (node.number && ItemTypeOf(declared) == vm::TYPE_STRING))) {
             mismatch = Mismatches(ItemTypeOf(declared));
             ok = false;
             return none;
@@ -136,7 +141,7 @@ struct Cursor {
     Node PopWild(uint8_t declared) {
         Node none{UNKNOWN, VMITEM_SCALAR, false, 0};
         uint8_t type = declared == 0xFF ? declared : ItemTypeOf(declared);
-        if (type == vm::TYPE_VARIABLE || type == vm::TYPE_STRING || type == vm::TYPE_DEBUGSTRING) {
+        if (type == vm::TYPE_VARIABLE || type == vm::TYPE_STRING) {
             mismatch = true;
             ok = false;
             return none;
@@ -165,9 +170,6 @@ struct Cursor {
         // A with-block's state read as anything else leaves the handlers
         // with a stack they cannot walk.
         if (item.type == VMITEM_WITH) return true;
-        // A debugger's name owns nothing: a string or value read as one would
-        // never be let go.
-        if (declared == vm::TYPE_DEBUGSTRING) return OwnershipOf(item.type) != 0;
         if (declared == vm::TYPE_VARIABLE) return !PlainValueLaidOut();
         return declared <= vm::TYPE_STRING;
     }

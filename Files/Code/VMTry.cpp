@@ -11,6 +11,7 @@
 #include "Files/Code/RValueConvert.h"
 #include "Files/Code/RuntimeError.h"
 #include "Files/Code/VM.h"
+#include "Files/Code/VMDebugInfo.h"
 #include "Files/Code/VMStackRelease.h"
 #include "Files/Code/VMStackShape.h"
 #include "Files/Code/VM_StackItems.h"
@@ -115,6 +116,9 @@ void ReleaseThrowPoint(VMExecFrame* frame, uint8_t* sp) {
     ForgetThrowPoint(frame);
     // Native code may have run since the throw.
     VMStackShape_NextThrow();
+    // Shapes, and the instruction word, as the code has them without the
+    // breakpoints' words.
+    VMDebugWordsOut wordsOut;
     VMShapeStep step;
     if (!VMStackShape_At(at.words, at.size, at.start, at.pos, &step)) return;
     uint8_t* top = BlockTop(frame);
@@ -126,6 +130,7 @@ void ReleaseThrowPoint(VMExecFrame* frame, uint8_t* sp) {
 // above the callee's arguments, to its marker, down to `limit`.
 void ReleaseCallerItems(VMExecFrame* frame, uint8_t* top, uint8_t* limit) {
     if (frame->marker == nullptr || frame->code == nullptr) return;
+    VMDebugWordsOut wordsOut;
     VMShapeStep step;
     if (!VMStackShape_At(VM_CodeWords(frame), VM_CodeSize(frame), frame->code->start, VM_ExecPos(frame), &step)) return;
     VMShape waiting;
@@ -155,6 +160,7 @@ void VMTry_UnwindStopped(VMExecFrame* frame, uint8_t* sp) {
     if (frame->marker == nullptr || frame->buffer == nullptr || frame->code == nullptr) return;
     VMStackShape_NextThrow();
     if (frame->stopPos >= 0 && frame->stopPos < VM_CodeSize(frame)) {
+        VMDebugWordsOut wordsOut;
         VMShapeStep step;
         if (VMStackShape_At(VM_CodeWords(frame), VM_CodeSize(frame), frame->code->start, frame->stopPos, &step)) {
             auto* base = reinterpret_cast<uint8_t*>(frame->marker);

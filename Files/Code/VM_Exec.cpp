@@ -12,6 +12,7 @@
 #include "Files/Code/RValueArray.h"
 #include "Files/Code/RuntimeError.h"
 #include "Files/Code/JSThrow.h"
+#include "Files/Code/VMDebugInfo.h"
 #include "Files/Code/VMDebugLoop.h"
 #include "Files/Code/VMStackRelease.h"
 #include "Files/Code/VMStackShape.h"
@@ -399,6 +400,8 @@ namespace {
 [[gnu::noinline, gnu::cold]] void ReleaseItemsBeneath(VMExecFrame* frame, uint8_t* top, int32_t taken) {
     auto* base = reinterpret_cast<uint8_t*>(frame->marker);
     if (frame->buffer == nullptr || frame->code == nullptr) return;
+    // The shapes follow from the code's own words, not the breakpoints'.
+    VMDebugWordsOut wordsOut;
     VMShapeStep step;
     if (!VMStackShape_At(VM_CodeWords(frame), VM_CodeSize(frame), frame->code->start, VM_ExecPos(frame), &step)) return;
     VMShape left;

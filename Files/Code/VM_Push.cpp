@@ -379,11 +379,15 @@ uint8_t* DoPush(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
         VM_Store<SharedString*>(sp - 8, record);
         return sp - 8;
     }
-    case vm::TYPE_DEBUGSTRING:
+    case vm::TYPE_DEBUGSTRING: {
         // Only code compiled by a debugger names its strings, from the
         // table the debugger set for its run; any other entry is empty.
-        VM_Store<SharedString*>(sp - 8, hasExtra ? VMDebug_DebuggerString(extra[0]) : nullptr);
+        // The item owns a reference, as a string constant's does.
+        SharedString* record = hasExtra ? VMDebug_DebuggerString(extra[0]) : nullptr;
+        if (record != nullptr) SharedString_AddRef(record);
+        VM_Store<SharedString*>(sp - 8, record);
         return sp - 8;
+    }
     case vm::TYPE_VARIABLE: {
         if (!hasExtra) break;
         GCTempRoot root(nullptr);

@@ -38,6 +38,13 @@ extern DebugStepState g_DebugStepState;
 inline bool Debug_LoopActive() {
     return g_DebugServer != nullptr && (g_DebugStepState.mode >= 0 || g_DebugStepState.stopRequest);
 }
+// While the debugger runs game code of its own for a reply (a watch, a
+// breakpoint's condition, a getter read to show a member), the breakpoints
+// that code meets are passed over: holding there would hold the game
+// inside the debugger's own request. DebugEvaluation (DebugEvaluate.h)
+// counts it and holds steps and stop requests back meanwhile.
+extern int32_t g_DebuggerEvaluating;
+inline bool Debug_Evaluating() { return g_DebuggerEvaluating > 0; }
 // The debugger's handling of a stop word or a breakpoint word met at the
 // frame's executing position; none until a debugger is attached.
 extern void (*g_DebuggerStopHandler)(VMExecFrame* frame, uint32_t word);

@@ -6,6 +6,11 @@
 #include "Files/Code/Code_Unit.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/ErrorState.h"
+#include "Files/Code/GCHooks.h"
+#include "Files/Code/JSObject.h"
+#include "Files/Code/JSThrow.h"
+#include "Files/Code/RValueArray.h"
+#include "Files/Code/RValueProperty.h"
 #include "Files/Code/RValue.h"
 #include "Files/Code/SharedString.h"
 #include "Files/Code/VM.h"
@@ -139,6 +144,32 @@ bool Debug_ReadCompiledCode(DebugRequest& request, DebugCodeUse use, DebugCompil
     return true;
 }
 
+int32_t g_DebuggerEvaluating = 0;
+
+DebugEvaluation::DebugEvaluation()
+    : m_frame(g_VMCurrentFrame),
+      m_stepMode(g_DebugStepState.mode),
+      m_stopRequest(g_DebugStepState.stopRequest),
+      m_ignoreBadReferences(IgnoreBadReferences),
+      m_throwIdle(!g_JSThrow.inFlight && !g_JSThrow.resume) {
+    ++g_DebuggerEvaluating;
+    g_DebugStepState.mode = -1;
+    g_DebugStepState.stopRequest = false;
+    IgnoreBadReferences = true;
+    // The code's frames are outermost: a throw looks for try blocks in them
+    // alone.
+    g_VMCurrentFrame = nullptr;
+}
+
+DebugEvaluation::~DebugEvaluation() {
+    if (m_throwIdle && (g_JSThrow.inFlight || g_JSThrow.resume)) JS_ResetThrowState();
+    g_VMCurrentFrame = m_frame;
+    IgnoreBadReferences = m_ignoreBadReferences;
+    g_DebugStepState.mode = m_stepMode;
+    g_DebugStepState.stopRequest = m_stopRequest;
+    --g_DebuggerEvaluating;
+}
+
 bool Debug_EvaluateCode(const DebugCompiledCode& code, RValue* result) {
     RValue_InitUnset(result);
     if (!code.sound || code.words.empty()) return false;
@@ -156,18 +187,10 @@ bool Debug_EvaluateCode(const DebugCompiledCode& code, RValue* result) {
     // Without a stopped frame the code gets locals of its own for the run.
     unit->locals = 1;
 
-    // The step asked for, if any, waits until the code has run: it must
-    // not stop inside it.
-    const int32_t stepMode = g_DebugStepState.mode;
-    const bool stopRequest = g_DebugStepState.stopRequest;
-    g_DebugStepState.mode = -1;
-    g_DebugStepState.stopRequest = false;
-    const bool ignoreBadReferences = IgnoreBadReferences;
-    IgnoreBadReferences = true;
     bool failed = false;
     {
         EvalStrings strings(code.strings);
-        ErrorProbe probe;
+        DebugEvaluation evaluation;
         RValue value;
         RValue_InitUnset(&value);
         try {
@@ -175,16 +198,37 @@ bool Debug_EvaluateCode(const DebugCompiledCode& code, RValue* result) {
         } catch (const ZZQXNException&) {
             failed = true;
         }
-        failed = failed || probe.Raised();
+        failed = failed || evaluation.Raised();
         if (failed) RValue_Free(&value);
         else std::memcpy(result, &value, sizeof value);
     }
-    IgnoreBadReferences = ignoreBadReferences;
-    g_DebugStepState.mode = stepMode;
-    g_DebugStepState.stopRequest = stopRequest;
     delete unit;
-    g_VMCurrentFrame = frame;
     return !failed;
+}
+
+bool Debug_ReadMember(ZZObjectBase* self, const RValue* member, RValue* out) {
+    RValue_InitUndefined(out);
+    const bool accessor = JS_IsAccessorValue(member);
+    if (!accessor && !RValue_HoldsProperty(member)) {
+        RValue_CopyInto(out, member);
+        return true;
+    }
+    // The getter may change the member it came from.
+    RValue held = *member;
+    GCTempRoot selfRoot(self);
+    GCTempRoot heldRoot(held.obj);
+    DebugEvaluation evaluation;
+    bool failed = false;
+    try {
+        if (accessor) {
+            failed = JS_Accessor_CallGetter(self, out, &held) != JS_OK;
+        } else {
+            Array_AccessElement(out, &held, reinterpret_cast<CInstance*>(self), NO_INDEX, false, false);
+        }
+    } catch (const ZZQXNException&) {
+        failed = true;
+    }
+    return !failed && !evaluation.Raised();
 }
 
 void Debug_WriteWatches(DebugReply& reply, DebugRequest& request) {

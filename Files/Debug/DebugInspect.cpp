@@ -3,16 +3,22 @@
 #include "Files/Debug/DebugInspect.h"
 
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "Files/Code/Code_Unit.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/ErrorState.h"
 #include "Files/Code/GCCollector.h"
+#include "Files/Code/GCHooks.h"
+#include "Files/Code/JSObject.h"
 #include "Files/Code/RValue.h"
 #include "Files/Code/RValueArray.h"
+#include "Files/Code/RValueProperty.h"
 #include "Files/Code/SharedString.h"
 #include "Files/Code/VM.h"
 #include "Files/Code/VMBuffer.h"
+#include "Files/Debug/DebugEvaluate.h"
 #include "Files/Debug/DebugGameData.h"
 #include "Files/Debug/DebugServer.h"
 #include "Files/Debug/DebugWire.h"
@@ -131,18 +137,45 @@ bool InspectSkipsPrototype(const ZZObjectBase* object) {
     return name != nullptr && (std::strcmp(name, "[[Instance]]") == 0 || std::strcmp(name, "[[Method]]") == 0);
 }
 
-// The object's members, then each prototype's along the chain. The chain
-// is bounded so a cycle cannot hold the game.
-void InspectWriteStructMembers(DebugReply& reply, const ZZObjectBase* object) {
+// The object's own member `id` where InspectForEachMember found it (the
+// slot array or the member map), or null.
+const RValue* InspectOwnMember(const ZZObjectBase* object, int32_t id, bool inSlots) {
+    if (inSlots) return object->slots != nullptr && static_cast<uint32_t>(id) < object->slotCount ? &object->slots[id] : nullptr;
+    return object->members != nullptr ? object->members->Find(id) : nullptr;
+}
+
+// The object's members, then each prototype's along the chain. A set value
+// shows as a read of it with the object as self gives it, so an accessor
+// shows its getter's value; undefined shows as stored. The chain is
+// bounded so a cycle cannot hold the game.
+void InspectWriteStructMembers(DebugReply& reply, ZZObjectBase* object) {
     InspectCounted count(reply);
+    GCTempRoot root(object);
+    std::vector<std::pair<int32_t, bool>> found;
     int32_t depth = 0;
     for (const ZZObjectBase* at = object; at != nullptr && depth < 1000; at = at->prototype, ++depth) {
         if (InspectSkipsPrototype(at)) continue;
+        // The ids first: a getter run for one member may add or take away
+        // others, and the map may move meanwhile.
+        found.clear();
         InspectForEachMember(at, [&](int32_t id, const RValue* value) {
-            reply.WriteString(Variable_GetName(0, id));
-            Debug_WriteValue(reply, value);
-            count.Add();
+            found.emplace_back(id, at->slots != nullptr && value >= at->slots && value < at->slots + at->slotCount);
         });
+        for (const auto& [id, inSlots] : found) {
+            const RValue* stored = InspectOwnMember(at, id, inSlots);
+            if (!InspectIsSet(stored)) continue;
+            reply.WriteString(Variable_GetName(0, id));
+            if (!JS_IsAccessorValue(stored) && !RValue_HoldsProperty(stored)) {
+                // Read whole, any other value is itself.
+                Debug_WriteValue(reply, stored);
+            } else {
+                RValue value;
+                Debug_ReadMember(object, stored, &value);
+                Debug_WriteValue(reply, &value);
+                RValue_Free(&value);
+            }
+            count.Add();
+        }
     }
 }
 
@@ -301,7 +334,7 @@ void InspectObjects(DebugReply& reply, DebugRequest& request) {
     for (uint32_t i = 0; i < count; ++i) {
         const uint64_t address = request.ReadU64();
         reply.WriteU64(address);
-        const ZZObjectBase* object = GC_FindLiveObject(static_cast<uintptr_t>(address));
+        ZZObjectBase* object = GC_FindLiveObject(static_cast<uintptr_t>(address));
         if (object == nullptr || object->objectKind > OBJKIND_PROTOTYPE) {
             reply.WriteU32(0);
             continue;

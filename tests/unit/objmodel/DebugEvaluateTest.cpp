@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Files/Code/RValue.h"
+#include "Files/Code/SharedString.h"
 #include "Files/Code/VMDebugInfo.h"
 #include "Files/Debug/DebugEvaluate.h"
 #include "Files/Debug/DebugServer.h"
@@ -24,6 +25,13 @@ using debug_blob::Writer;
 
 void F_Seven(RValue& result, CInstance*, CInstance*, int, RValue*) { RValue_InitReal(&result, 7.0); }
 void F_Placeholder(RValue& result, CInstance*, CInstance*, int, RValue*) { RValue_InitReal(&result, -1.0); }
+// Keeps a copy of its argument past the watch that passed it.
+RValue g_kept{};
+void F_Keep(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    RValue_Free(&g_kept);
+    if (argc > 0) RValue_CopyInto(&g_kept, &args[0]);
+    RValue_InitReal(&result, 1.0);
+}
 
 // A value as the reply writes it: its kind word, then a number or a text.
 struct Value {
@@ -77,6 +85,7 @@ protected:
     void SetUp() override {
         objmodel_test::BuiltinId("eval_test_seven", F_Seven);
         objmodel_test::BuiltinId("eval_test_placeholder", F_Placeholder);
+        objmodel_test::BuiltinId("eval_test_keep", F_Keep);
         g_DebugServer = &server;
     }
     void TearDown() override { g_DebugServer = nullptr; }
@@ -118,6 +127,50 @@ TEST_F(DebugEvaluate, WatchesAreJudgedOneByOne) {
         EXPECT_EQ(r.ReadValue(), value);
     }
     EXPECT_TRUE(r.AtEnd());
+}
+
+// The debugger's strings are full strings: converted, joined, handed to a
+// built-in that keeps one after the watch (and the string table) are gone.
+TEST_F(DebugEvaluate, WatchesUseTheDebuggersStringsAsStrings) {
+    // Each `push.i N` becomes a push of the debugger's string N (the string
+    // pushes name the words after them).
+    const struct {
+        const char* what;
+        Blob blob;
+        Value value;
+    } cases[] = {
+        {"the second string", Blob{"push.i 1\nconv.s.v\nret.v", {}, {}, {"one", "two"}, {4}, {}}, Text("two")},
+        {"a string joined to itself", Blob{"push.i 0\npush.i 0\nadd.s.s\nconv.s.v\nret.v", {}, {}, {"ab"}, {4, 12}, {}},
+         Text("abab")},
+        {"a string kept by a built-in",
+         Blob{"push.i 0\nconv.s.v\ncall.i eval_test_keep 1\nret.v", {}, {}, {"kept text"}, {4}, {}}, Number(1)},
+        // A string value without a text goes on the wire as "<null>".
+        {"an index outside the table", Blob{"push.i 3\nconv.s.v\nret.v", {}, {}, {"one"}, {4}, {}}, Text("<null>")},
+    };
+    Writer w;
+    w.U32(static_cast<uint32_t>(std::size(cases)));
+    for (uint32_t i = 0; i < std::size(cases); ++i) {
+        w.U32(i);
+        WriteBlob(w, cases[i].blob);
+    }
+    DebugRequest request(w.bytes.data(), static_cast<int64_t>(w.bytes.size()));
+    std::vector<uint8_t> bytes;
+    DebugReply reply(bytes);
+    Debug_WriteWatches(reply, request);
+    Reader r(bytes);
+    ASSERT_EQ(r.U32(), std::size(cases));
+    for (uint32_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        EXPECT_EQ(r.U32(), i);
+        EXPECT_EQ(r.ReadValue(), cases[i].value);
+    }
+    EXPECT_TRUE(r.AtEnd());
+    // The kept copy holds the only reference left: the push took one of its
+    // own, and every other was let go with the watch and the table.
+    ASSERT_EQ(RValue_Kind(&g_kept), KIND_STRING);
+    EXPECT_STREQ(SharedString_Text(g_kept.str), "kept text");
+    EXPECT_EQ(SharedString_RefCount(g_kept.str), 1);
+    RValue_Free(&g_kept);
 }
 
 TEST_F(DebugEvaluate, ShortWatchRequestsAreShort) {

@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "Files/Code/ErrorState.h"
 #include "Files/Code/RValueConvert.h"
+#include "Files/Code/SharedString.h"
+#include "Files/Code/ZZQXNException.h"
 #include "Files/Code/VM.h"
 #include "Files/Code/VMDebugInfo.h"
 #include "Files/Code/VM_Opcodes.h"
@@ -55,11 +58,16 @@ void TestDebugger(VMExecFrame* frame, uint32_t word) {
     g_DebugStepState.mode = g_rearm;
 }
 
+// A text whose references the code's items hold.
+SharedString* g_text = nullptr;
+void F_Text(RValue& result, CInstance*, CInstance*, int, RValue*) { RValue_SetSharedString(&result, g_text); }
+
 class DebugLoop : public ::testing::Test {
 protected:
     void SetUp() override {
         objmodel_test::BuiltinId("test_mark", F_Mark);
         objmodel_test::BuiltinId("test_run_nested", F_RunNested);
+        objmodel_test::BuiltinId("test_text", F_Text);
         g_DebugServer = &server;
         m_handler = g_DebuggerStopHandler;
         g_DebuggerStopHandler = TestDebugger;
@@ -352,6 +360,62 @@ line1:
     EXPECT_EQ(g_trace, (std::vector<double>{1001, 1}));
     EXPECT_FALSE(g_DebugStepState.stopRequest);
     delete code;
+}
+
+// Items a function leaves beneath its return, or beneath an instruction
+// that fails, are let go of by the stack's shape there, which follows from
+// the code's own words: a breakpoint's one word over a two-word push is not
+// the instruction it covers.
+TEST_F(DebugLoop, ItemsLeftBeneathAreLetGoOfWhileABreakpointCoversATwoWordInstruction) {
+    const struct {
+        const char* what;
+        const char* code;
+    } cases[] = {
+        {"a value beneath a return", R"(
+armed:
+    push.i 7
+    popz.i
+    call.i test_text 0
+    push.d 1
+    conv.d.v
+    ret.v)"},
+        {"a value beneath a division by zero", R"(
+armed:
+    push.i 7
+    popz.i
+    call.i test_text 0
+    push.i 1
+    push.i 0
+    div.i.i
+    popz.i
+    popz.v)"},
+    };
+    g_text = SharedString_Create("held");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const AssembledCode assembled = objmodel_test::AssembleWithPositions(c.code);
+        CCode* code = objmodel_test::BuildCode(c.code);
+        SetBreakpointAtLabel(assembled, code, "armed");
+        VMDebug_PatchBreakpoints();
+        {
+            // The division's error stops the code and is only noted.
+            ErrorProbe probe;
+            try {
+                VM_ExecuteCode(code, nullptr, nullptr, nullptr, nullptr, 0, nullptr);
+            } catch (const ZZQXNException&) {
+            }
+        }
+        VMDebug_UnpatchBreakpoints();
+        VMDebug_ResetBreakpoints();
+        // The breakpoint was met (and passed), and the text's reference the
+        // stack held was let go of: the test's own is the one left.
+        EXPECT_EQ(g_trace, (std::vector<double>{-1}));
+        EXPECT_EQ(SharedString_RefCount(g_text), 1);
+        g_trace.clear();
+        delete code;
+    }
+    SharedString_Release(g_text);
+    g_text = nullptr;
 }
 
 }  // namespace

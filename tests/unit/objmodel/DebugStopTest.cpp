@@ -10,12 +10,16 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <string>
 #include <chrono>
 #include <cstring>
 #include <thread>
 #include <vector>
 
+#include "Files/Code/JSObject.h"
 #include "Files/Code/RValueConvert.h"
+#include "Files/Code/Code_Variable.h"
+#include "Files/Code/GCHooks.h"
 #include "Files/Code/VM.h"
 #include "Files/Code/VMDebugInfo.h"
 #include "Files/Debug/Debug.h"
@@ -319,6 +323,176 @@ TEST(DebugStop, TheServiceThreadAnswersTheDebuggerWhileTheMainThreadIsHeld) {
     Debug_StopServiceThread();
     delete g_DebugServer;
     g_DebugServer = nullptr;
+}
+
+// The getter of the struct's accessor: code with a breakpoint at its start.
+CCode* g_getterCode = nullptr;
+void F_RunGetterCode(RValue& result, CInstance* self, CInstance* other, int, RValue*) {
+    VM_ExecuteCode(g_getterCode, self, other, &result, nullptr, 0, nullptr);
+}
+
+struct MemberRead {
+    std::string name;
+    uint32_t kind = 0;
+    double number = 0;
+};
+
+// The members of command 8's one struct: name, kind and (for numbers) value.
+std::vector<MemberRead> ReadMembers(const std::vector<uint8_t>& body) {
+    std::vector<MemberRead> out;
+    size_t at = 0;
+    auto u32 = [&]() {
+        uint32_t v = 0;
+        if (at + 4 <= body.size()) std::memcpy(&v, body.data() + at, 4);
+        at += 4;
+        return v;
+    };
+    // count, address, found
+    if (u32() != 1) return out;
+    at += 8;
+    if (u32() != 1) return out;
+    for (uint32_t n = u32(); n > 0 && at < body.size(); --n) {
+        MemberRead m;
+        const uint32_t length = u32();
+        if (length > 0 && at + length <= body.size()) m.name.assign(reinterpret_cast<const char*>(body.data() + at), length - 1);
+        at += length;
+        m.kind = u32() & 0x0FFFFFFFu;
+        if (m.kind == KIND_NUMBER && at + 8 <= body.size()) std::memcpy(&m.number, body.data() + at, 8);
+        if (m.kind == KIND_STRING) at += u32();
+        else if (m.kind == KIND_OBJECT) at += 12;
+        else if (m.kind == KIND_INT32) at += 4;
+        else if (m.kind != KIND_UNDEFINED && m.kind != KIND_UNSET) at += 8;
+        out.push_back(m);
+    }
+    return out;
+}
+
+struct GetterClientResult {
+    bool ok = false;
+    std::vector<MemberRead> members;
+    uint32_t pausedAfter = 99;
+};
+
+// Asks for the struct's members while the main thread is held (only the
+// service thread answers), then the status; later waits for the game's own
+// hold and resumes it.
+void GetterClient(int port, uint64_t address, std::atomic<bool>* inspected, GetterClientResult* out) {
+    const int fd = Login(port);
+    if (fd < 0) {
+        inspected->store(true);
+        return;
+    }
+    timeval limit{10, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    SendRequest(fd, 8, {1, static_cast<uint32_t>(address), static_cast<uint32_t>(address >> 32)});
+    uint32_t head[3] = {};
+    bool ok = RecvAll(fd, reinterpret_cast<uint8_t*>(head), 12) && head[2] == 8 && head[1] >= 12;
+    if (ok) {
+        std::vector<uint8_t> body(head[1] - 12);
+        ok = RecvAll(fd, body.data(), body.size());
+        out->members = ReadMembers(body);
+        SendRequest(fd, 1, {0, 0});
+        uint32_t status[4] = {};
+        ok = ok && RecvAll(fd, reinterpret_cast<uint8_t*>(status), 16);
+        out->pausedAfter = status[3];
+        std::vector<uint8_t> rest(status[1] > 16 ? status[1] - 16 : 0);
+        ok = ok && RecvAll(fd, rest.data(), rest.size());
+    } else {
+        // Held inside the request: let it go, so the test ends.
+        SendRequest(fd, 4, {});
+    }
+    inspected->store(true);
+    ok = ok && WaitHeld(fd);
+    SendRequest(fd, 4, {});
+    out->ok = ok;
+    close(fd);
+}
+
+TEST(DebugStop, AGetterReadForTheDebuggerPassesItsBreakpointWhichHoldsWhenTheGameRunsIt) {
+    objmodel_test::BuiltinId("stop_test_mark", F_Mark);
+    g_getterCode = objmodel_test::BuildCode(R"(
+line1:
+    push.d 10
+    conv.d.v
+    ret.v)", "getter\n", {{"line1", 0}});
+    // s = { plain: 3, v: an accessor whose getter runs that code }
+    RValue s;
+    JS_NewObject(&s);
+    RValue plain;
+    RValue_InitReal(&plain, 3);
+    JS_Object_Put(s.obj, &plain, "plain", false);
+    RValue getter;
+    RValue_InitUndefined(&getter);
+    getter.obj = JS_CreateNativeFunction(F_RunGetterCode, 0, false);
+    getter.kind = KIND_OBJECT;
+    RValue none;
+    RValue_InitUndefined(&none);
+    RValue args[2] = {none, getter};
+    RValue accessor;
+    RValue_InitUndefined(&accessor);
+    objmodel_test::Call("@@NewProperty@@", &accessor, 2, args);
+    accessor.flags = RVFLAG_MEMBER_DEFAULT;
+    JS_Object_DefineOwnProperty(s.obj, "v", &accessor, false);
+    GCTempRoot root(s.obj);
+
+    g_trace.clear();
+    g_DebugServer = new DebugServer();
+    g_DebugServer->m_Port = FreePort();
+    ASSERT_TRUE(DbgServer(g_DebugServer));
+    g_Debugger = DebuggerState{};
+    VMDebug_ResetBreakpoints();
+    g_realHandler = g_DebuggerStopHandler;
+    g_DebuggerStopHandler = RecordingHandler;
+    std::atomic<bool> inspected{false};
+    GetterClientResult result;
+    std::thread client(GetterClient, g_DebugServer->m_Port, static_cast<uint64_t>(reinterpret_cast<uintptr_t>(s.obj)),
+                       &inspected, &result);
+    for (int i = 0; i < 3000 && !Debug_IsClientConnected(); ++i) {
+        Debug_ServiceFrame(60.0f, 60);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(Debug_IsClientConnected());
+    VMDebug_SetBreakpoint(g_getterCode->codeBuffer->words);
+    VMDebug_PatchBreakpoints();
+    // As a modal dialog holds the main thread, with the breakpoint's word in
+    // the code: only the service thread answers.
+    Debug_StartServiceThread();
+    for (int i = 0; i < 3000 && !inspected.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    Debug_StopServiceThread();
+    EXPECT_TRUE(g_trace.empty());
+    // The game reads the member itself: the breakpoint holds it there.
+    RValue read;
+    RValue_InitUndefined(&read);
+    JS_Object_Get(s.obj, &read, "v");
+    VMDebug_UnpatchBreakpoints();
+    client.join();
+    EXPECT_TRUE(result.ok);
+    EXPECT_EQ(result.pausedAfter, 0u);
+    bool sawV = false, sawPlain = false;
+    for (const MemberRead& m : result.members) {
+        if (m.name == "v") {
+            sawV = true;
+            EXPECT_EQ(m.kind, static_cast<uint32_t>(KIND_NUMBER));
+            EXPECT_EQ(m.number, 10.0);
+        }
+        if (m.name == "plain") {
+            sawPlain = true;
+            EXPECT_EQ(m.number, 3.0);
+        }
+    }
+    EXPECT_TRUE(sawV && sawPlain) << result.members.size();
+    EXPECT_EQ(read.real, 10.0);
+    EXPECT_EQ(g_trace, (std::vector<double>{1001}));
+    g_DebuggerStopHandler = g_realHandler;
+    VMDebug_ResetBreakpoints();
+    delete g_DebugServer;
+    g_DebugServer = nullptr;
+    g_DebugStepState = DebugStepState{};
+    RValue_Free(&read);
+    RValue_Free(&accessor);
+    RValue_Free(&s);
+    delete g_getterCode;
+    g_getterCode = nullptr;
 }
 
 }  // namespace debug_stop_test

@@ -46,7 +46,8 @@ TEST(RefusedCode, TypedPopsOfItemsPushedAsAnotherTypeAreFoundWhereTheyHappen) {
         {"a string dropped as an integer", "push.s \"a\"\npopz.i", 8},
         {"a value copied as a string", "push.i 5\nconv.i.v\ndup.s 0\npopz.s\npopz.v", 12},
         {"a value converted as a double", "push.i 1\nconv.i.v\nconv.d.i\npopz.i", 12},
-        {"a string converted as a debugger's name", "push.s \"a\"\nconv.ds.i\npopz.i", 8},
+        {"an integer converted as a debugger's string", "push.i 5\nconv.ds.i\npopz.i", 8},
+        {"a debugger's string dropped as an integer", "push.ds 0\npopz.i", 8},
         {"a fault in code no path from the start reaches", "b end\npush.i 5\npopz.s\nend:\nexit.i", 12},
         {"a fault on one side of a branch", "push.b 1\nbf other\npush.i 1\npopz.i\nexit.i\nother:\npush.d 1\npopz.s", 40},
         // Paths that meet leave items of another layout: what follows reads
@@ -90,6 +91,9 @@ TEST(RefusedCode, CodeWhoseItemsMatchOrAreNotKnownIsNotRefused) {
         "push.b 1\nbf other\npush.i 1\npush.i 1\nb join\nother:\npush.i 1\njoin:\npopz.i",
         "push.b 1\nbf other\npush.i 1\nb join\nother:\npush.b 0\njoin:\npopz.i",  // alike in size
         "push.s \"a\"\ntop:\npush.i 1\npush.b 1\nbt top\npush.s \"b\"\nret.s",  // a loop that leaves items
+        // A debugger's string owns its reference as a string does.
+        "push.ds 0\nconv.s.v\npopz.v",
+        "push.ds 0\npush.s \"a\"\nadd.s.s\npopz.s",
     };
     for (const char* code : runs) EXPECT_EQ(RefusedAt(code), -1) << code;
 }

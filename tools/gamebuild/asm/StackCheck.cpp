@@ -47,8 +47,9 @@ int32_t SizeOf(Kind kind) {
     return kind < Kind::Number ? vm::kStackItemSize[kTypeOfKind[static_cast<int>(kind)]] : 0;
 }
 
-// 1 for values, 2 for strings, 0 for items that own nothing.
-int OwnerOf(Kind kind) { return kind == Kind::Value ? 1 : kind == Kind::String ? 2 : 0; }
+// 1 for values, 2 for strings (a debugger's strings among them), 0 for
+// items that own nothing.
+int OwnerOf(Kind kind) { return kind == Kind::Value ? 1 : kind == Kind::String || kind == Kind::DebugString ? 2 : 0; }
 
 const char* NameOf(Kind kind) {
     static const char* const names[] = {"double", "float",        "int32",  "int64", "bool",
