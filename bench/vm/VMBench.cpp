@@ -112,7 +112,11 @@ const Program kPrograms[] = {
     {"bench_fields_local", "fields_local.lua", "5M rounds of struct fields read into locals"},
     {"bench_globals_game", "globals_game.lua", "5M rounds of a game's points, hp and countdown"},
     {"bench_self_game", "self_game.lua", "5M rounds of an instance's hp, armour and ticks", true},
-    {"bench_instances", "instances.lua", "10,000 instances made and destroyed, 600 frames", false, 600},
+    // Two twins of the instance row: Lua tables of the fields alone, and
+    // objects of a class (a metatable and a constructor), as Lua game code
+    // makes objects of a kind.
+    {"bench_instances", "instances.lua", "10,000 instances x 600 frames, Lua tables", false, 600},
+    {"bench_instances", "instances_class.lua", "10,000 instances x 600 frames, Lua objects", false, 600},
 };
 
 // Each side runs this many times; the least processor time counts.
