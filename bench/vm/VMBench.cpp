@@ -68,7 +68,10 @@ const Program kPrograms[] = {
     {"bench_loop_generic", "loop.lua", "30M-round loop, generic push of locals"},
     {"bench_loop_top", "loop_top.lua", "30M-round loop, push.l, tested at the top"},
     {"bench_string", "string.lua", "100,000-piece string by concatenation"},
+    // Two twins of the array row: Lua's while loops from index 0, as the
+    // compiled code runs, and numeric for loops from 1, as Lua code is written.
     {"bench_array", "array.lua", "fill and sum a 3,000,000-item array"},
+    {"bench_array", "array_for.lua", "fill and sum 3,000,000 items, Lua for loops"},
     {"bench_array2d", "array2d.lua", "fill and sum a 1000 x 1000 2-D array"},
     {"bench_struct", "struct.lua", "5M rounds of struct fields, local by push.l"},
     {"bench_struct_generic", "struct.lua", "5M rounds of struct fields, generic push"},
