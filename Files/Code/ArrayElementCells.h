@@ -55,6 +55,12 @@ inline RValue* ArrayCell_ElementToStore(RValue* arrayCell, int32_t index) {
     if (g_ArrayCopyOnWrite && record->owner != CurrentArrayOwner && record->refCount != 1) return nullptr;
     if (index < record->length) {
         if (!VM_IsPlainValue(&record->items[index])) return nullptr;
+    } else if (index == record->length && index < record->capacity && index < g_ArrayLengthLimit) {
+        // An append into the storage's spare room, as Array_GrowTo makes it
+        // (the new element the number 0), without the call: filling an
+        // array from its start appends at every store.
+        record->items[index] = RValue{};
+        record->length = index + 1;
     } else if (!Array_GrowTo(record, int64_t(index) + 1)) {
         return nullptr;
     }

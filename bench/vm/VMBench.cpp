@@ -68,7 +68,10 @@ const Program kPrograms[] = {
     {"bench_loop_generic", "loop.lua", "30M-round loop, generic push of locals"},
     {"bench_loop_top", "loop_top.lua", "30M-round loop, push.l, tested at the top"},
     {"bench_string", "string.lua", "100,000-piece string by concatenation"},
+    // Two twins of the array row: Lua's while loops from index 0, as the
+    // compiled code runs, and numeric for loops from 1, as Lua code is written.
     {"bench_array", "array.lua", "fill and sum a 3,000,000-item array"},
+    {"bench_array", "array_for.lua", "fill and sum 3,000,000 items, Lua for loops"},
     {"bench_array2d", "array2d.lua", "fill and sum a 1000 x 1000 2-D array"},
     {"bench_struct", "struct.lua", "5M rounds of struct fields, local by push.l"},
     {"bench_struct_generic", "struct.lua", "5M rounds of struct fields, generic push"},
@@ -112,7 +115,11 @@ const Program kPrograms[] = {
     {"bench_fields_local", "fields_local.lua", "5M rounds of struct fields read into locals"},
     {"bench_globals_game", "globals_game.lua", "5M rounds of a game's points, hp and countdown"},
     {"bench_self_game", "self_game.lua", "5M rounds of an instance's hp, armour and ticks", true},
-    {"bench_instances", "instances.lua", "10,000 instances made and destroyed, 600 frames", false, 600},
+    // Two twins of the instance row: Lua tables of the fields alone, and
+    // objects of a class (a metatable and a constructor), as Lua game code
+    // makes objects of a kind.
+    {"bench_instances", "instances.lua", "10,000 instances x 600 frames, Lua tables", false, 600},
+    {"bench_instances", "instances_class.lua", "10,000 instances x 600 frames, Lua objects", false, 600},
 };
 
 // Each side runs this many times; the least processor time counts.

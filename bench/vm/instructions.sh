@@ -38,13 +38,15 @@ else
   cp "$work/list" "$work/chosen"
 fi
 
-# One row: our side and Lua's, each under callgrind, into $work/<script>.*.
+# One row: our side and Lua's, each under callgrind, into $work/<script>.<twin>.*
+# (a script may have two twins).
 row() {
   local script="$1" lua="$2"
+  local key="$script.${lua%.lua}"
   taskset -c "$cpus" nice valgrind --tool=callgrind --collect-atstart=no --callgrind-out-file=/dev/null \
-      "$build/bench_vm" "$here" "$script" --once > "$work/$script.ours" 2> "$work/$script.ours.err" || true
+      "$build/bench_vm" "$here" "$script" --once > "$work/$key.ours" 2> "$work/$key.ours.err" || true
   taskset -c "$cpus" nice valgrind --tool=callgrind --callgrind-out-file=/dev/null \
-      lua5.4 "$here/$lua" > "$work/$script.lua" 2> "$work/$script.lua.err" || true
+      lua5.4 "$here/$lua" > "$work/$key.lua" 2> "$work/$key.lua.err" || true
 }
 export -f row
 export work build here cpus
@@ -52,15 +54,18 @@ xargs -P "$jobs" -L 1 bash -c 'row "$0" "$1"' < "$work/chosen"
 
 printf '%-26s %16s %16s %8s   %s\n' program "ours (instr)" "Lua (instr)" ratio "results (ours / Lua)"
 while read -r script lua; do
-  ours="$(counted "$work/$script.ours.err")"
-  theirs="$(counted "$work/$script.lua.err")"
+  key="$script.${lua%.lua}"
+  name="$script"
+  [ "$(grep -c "^$script " "$work/chosen")" -gt 1 ] && name="$script/${lua%.lua}"
+  ours="$(counted "$work/$key.ours.err")"
+  theirs="$(counted "$work/$key.lua.err")"
   if [ -z "$ours" ] || [ -z "$theirs" ]; then
-    printf '%-26s %16s\n' "$script" "(failed)"
+    printf '%-26s %16s\n' "$name" "(failed)"
     continue
   fi
   theirs=$((theirs - startup))
-  result="$(tail -1 "$work/$script.ours") / $(head -1 "$work/$script.lua" | awk '{ $1 = ""; sub(/^ /, ""); print }')"
-  awk -v s="$script" -v o="$ours" -v l="$theirs" -v r="$result" \
+  result="$(tail -1 "$work/$key.ours") / $(head -1 "$work/$key.lua" | awk '{ $1 = ""; sub(/^ /, ""); print }')"
+  awk -v s="$name" -v o="$ours" -v l="$theirs" -v r="$result" \
       'BEGIN { printf "%-26s %16.0f %16.0f %8.2f   %s\n", s, o, l, o / l, r }'
 done < "$work/chosen" | tee "$work/rows"
 awk '$4 + 0 > 0 { sum += log($4); n++ } END { if (n) printf "%-26s %42.2f\n", "geometric mean", exp(sum / n) }' "$work/rows"

@@ -137,6 +137,16 @@ TEST_F(ElementHandlers, EveryShapeEndsAsTheGeneralHandlersEndIt) {
              Store(9, 0, "local.b") + Store(8, 2, "local.a") + Store2D(7, 0, 0, "global.h") + Read2D(1, 0, "self.g") +
              "    call.i string 1\n" + Show("local.a", "local.b") + "    add.v.v\n" + Show("self.g", "global.h") +
              "    add.v.v\n"},
+        // a[i] = i * 3 for i from 0 to 40 (every store appends, most of them
+        // into the room growth left) and a shown at once; b =
+        // array_create(3) and b[3] = 7 (no room: made to measure).
+        {"appends from the start, into the room growth left and past an array made to measure",
+         "    push.i.e 0\n    conv.i.v\n    pop.v.v local.i\nfill:\n    push.l.v local.i\n    push.i.e 3\n"
+         "    mul.i.v\n    push.l.v local.i\n    conv.v.i\n    pop.v.v local.a[]\n    push.l.v local.i\n"
+         "    push.i.e 1\n    add.i.v\n    pop.v.v local.i\n    push.l.v local.i\n    push.i 41\n"
+         "    set.i.v lt\n    bt fill\n" + Show("local.a") + "    push.i.e 3\n    conv.i.v\n    call.i array_create 1\n"
+         "    pop.v.v local.b\n" +
+             Store(7, 3, "local.b") + Show("local.b", "local.a") + "    add.v.v\n"},
         // Each error ends its run: one to a case.
         {"a read past the end", Store(1, 0, "local.a") + "    push.i.e 5\n    push.v local.a[]\n"},
         {"a negative read", Store(1, 0, "other.a") + "    push.i.e -1\n    push.v other.a[]\n"},
