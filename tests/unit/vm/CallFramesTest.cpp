@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Files/Base/Profiler.h"
 #include "Files/Code/Code_Unit.h"
 #include "Files/Code/RValue.h"
 #include "Files/Code/VM.h"
@@ -56,14 +57,20 @@ void Orphan(RValue& result, CInstance*, CInstance*, int, RValue*) {
 
 TEST_F(CallFrames, StaticsReplaceSelfsPrototypeWhileTheFunctionRuns) {
     // The self is a struct with its prototype, or one that has none: after
-    // the return it must have none again, not the function's statics.
+    // the return it must have none again, not the function's statics. The
+    // same with the profiler capturing, whose calls mark their returns to
+    // close their sections: stat(1) and the stat(0) it calls are then two
+    // nodes of the tree, one under the other, each called once.
     struct Case {
         const char* what;
         const char* before;  // run in the with, before the first probe
+        bool profiled;
     };
     const Case cases[] = {
-        {"a self with a prototype", ""},
-        {"a self without one", "    call.i orphan 0\n    popz.v\n"},
+        {"a self with a prototype", "", false},
+        {"a self without one", "    call.i orphan 0\n    popz.v\n", false},
+        {"a self with a prototype, profiled", "", true},
+        {"a self without one, profiled", "    call.i orphan 0\n    popz.v\n", true},
     };
     builtins.emplace_back("probe", Probe);
     builtins.emplace_back("orphan", Orphan);
@@ -119,8 +126,28 @@ pop:
         ASSERT_NE(stat, nullptr);
         stat->codeFlags |= CODEFLAG_STATICS;
         s_seen.clear();
+        if (c.profiled) {
+            Profiler::Init(nullptr, 0);
+            Profiler::SetEnabled(true);
+            Profiler::BeginFrame();
+        }
         RValue result = Run("start");
         RValue_Free(&result);
+        if (c.profiled) {
+            Profiler::EndFrame();
+            const uint32_t code = (Profiler::KIND_CODE << 28) | static_cast<uint32_t>(stat->index);
+            std::vector<int32_t> nodes;
+            for (int32_t i = 0; i < Profiler::NodeCount(); ++i)
+                if (Profiler::Nodes()[i].code == code) nodes.push_back(i);
+            ASSERT_EQ(nodes.size(), 2u);
+            // stat(0) among stat(1)'s children, beside the probe's node.
+            int32_t child = Profiler::Nodes()[nodes[0]].firstChild;
+            while (child >= 0 && child != nodes[1]) child = Profiler::Nodes()[child].nextSibling;
+            EXPECT_EQ(child, nodes[1]);
+            EXPECT_EQ(Profiler::Nodes()[nodes[0]].calls, 1u);
+            EXPECT_EQ(Profiler::Nodes()[nodes[1]].calls, 1u);
+            Profiler::Free();
+        }
 
         ASSERT_EQ(s_seen.size(), 5u) << output;
         ZZObjectBase* statics = stat->statics;
