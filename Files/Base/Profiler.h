@@ -39,7 +39,28 @@ namespace Profiler {
 inline constexpr uint32_t KIND_BUILTIN = 0;  // id: the built-in's registry index
 inline constexpr uint32_t KIND_CODE = 1;     // id: the code unit's index
 inline constexpr uint32_t KIND_RUNNER = 6;   // id: an index into RunnerSectionName
+// The runner sections placed in the frame's passes (indices into
+// RunnerSectionName).
+inline constexpr uint32_t RUNNER_COLLISION_EVENTS = 0;
+inline constexpr uint32_t RUNNER_COLLISION_INSTANCE = 1;  // one instance against another
+inline constexpr uint32_t RUNNER_BOUNDING_BOX = 2;
+inline constexpr uint32_t RUNNER_PRECISE_COLLISION = 3;   // per-pixel tests
+inline constexpr uint32_t RUNNER_STEP_EVENTS = 4;
+inline constexpr uint32_t RUNNER_MOTION = 5;
+inline constexpr uint32_t RUNNER_PHYSICS = 6;
+inline constexpr uint32_t RUNNER_DEFERRED_CHANGES = 7;
+inline constexpr uint32_t RUNNER_ALARMS = 8;
+inline constexpr uint32_t RUNNER_MOUSE = 9;
+inline constexpr uint32_t RUNNER_BOUNDARY = 10;
+inline constexpr uint32_t RUNNER_PARTICLES = 11;
+inline constexpr uint32_t RUNNER_DRAW_ROOM = 12;
+inline constexpr uint32_t RUNNER_DRAW_THE_ROOM = 13;      // the room's drawing inside the room draw
+inline constexpr uint32_t RUNNER_SPRITE_DRAW = 15;
+inline constexpr uint32_t RUNNER_SPRITE_DRAW_SIMPLE = 16;
+inline constexpr uint32_t RUNNER_FRAME_WAIT = 20;
 inline constexpr uint32_t RUNNER_STEP = 21;  // the frame body
+inline constexpr uint32_t RUNNER_SCENE_BEGIN = 25;
+inline constexpr uint32_t RUNNER_SCENE_END = 26;
 inline constexpr uint32_t RUNNER_SECTION_COUNT = 27;
 // The runner section's name, null beyond the table.
 const char* RunnerSectionName(uint32_t id);
