@@ -32,28 +32,45 @@ bool ProfilerClockCounterInvariant() {
 // the measured span is long enough to give it well.
 double s_profilerClockFirstRate = 1000.0;
 
+// The counter and the system clock read together: the system clock between
+// two counter reads, the tightest pair of a few tries taken (a thread
+// preempted between the reads would skew the rate), the counter's middle.
+void ProfilerClockReadPair(int64_t* ticks, int64_t* ns) {
+    int64_t best = -1;
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        const int64_t before = ProfilerClock_Now();
+        const int64_t now = ProfilerClockMonotonicNs();
+        const int64_t after = ProfilerClock_Now();
+        if (best >= 0 && after - before >= best) continue;
+        best = after - before;
+        *ticks = before + best / 2;
+        *ns = now;
+    }
+}
+
 }  // namespace
 
 void ProfilerClock_Start() {
     g_ProfilerClockUsesCounter = ProfilerClockCounterInvariant();
-    s_profilerClockStartNs = ProfilerClockMonotonicNs();
-    s_profilerClockStartTicks = ProfilerClock_Now();
     s_profilerClockFirstRate = 1000.0;
     if (!g_ProfilerClockUsesCounter) return;
+    ProfilerClockReadPair(&s_profilerClockStartTicks, &s_profilerClockStartNs);
     // 200 microseconds of the system clock against the counter.
-    int64_t ns = s_profilerClockStartNs;
-    while (ns - s_profilerClockStartNs < 200000) ns = ProfilerClockMonotonicNs();
-    const int64_t ticks = ProfilerClock_Now() - s_profilerClockStartTicks;
-    s_profilerClockFirstRate = static_cast<double>(ticks) * 1000.0 / static_cast<double>(ns - s_profilerClockStartNs);
+    int64_t ticks = 0, ns = s_profilerClockStartNs;
+    while (ns - s_profilerClockStartNs < 200000) ProfilerClockReadPair(&ticks, &ns);
+    s_profilerClockFirstRate = static_cast<double>(ticks - s_profilerClockStartTicks) * 1000.0 /
+                               static_cast<double>(ns - s_profilerClockStartNs);
 }
 
 double ProfilerClock_Rate() {
     if (!g_ProfilerClockUsesCounter) return 1000.0;
     // Over everything measured since the start, once that is longer than
     // the first measure.
-    const int64_t spanNs = ProfilerClockMonotonicNs() - s_profilerClockStartNs;
+    int64_t ticks = 0, ns = 0;
+    ProfilerClockReadPair(&ticks, &ns);
+    const int64_t spanNs = ns - s_profilerClockStartNs;
     if (spanNs <= 10000000) return s_profilerClockFirstRate;
-    return static_cast<double>(ProfilerClock_Now() - s_profilerClockStartTicks) * 1000.0 / static_cast<double>(spanNs);
+    return static_cast<double>(ticks - s_profilerClockStartTicks) * 1000.0 / static_cast<double>(spanNs);
 }
 
 uint64_t ProfilerClock_Microseconds(int64_t ticks, double rate) {
