@@ -278,7 +278,9 @@ double GlobalNumber(const char* name) {
 // callee's while it runs and the caller's again after its return, those a
 // built-in hands to a script it runs (also at a depth of that script's own
 // calls), and the caller's again after that run, whether it returned or its
-// error was caught by the caller's try block.
+// error was caught by the caller's try block. The same with the profiler
+// capturing, whose script calls take the general way and whose sections
+// close however the calls end: after each run no section is left open.
 TEST_F(CallFrames, TheArgumentVariablesReadTheRunningFunctionsArguments) {
     struct Case {
         const char* what;
@@ -303,10 +305,15 @@ TEST_F(CallFrames, TheArgumentVariablesReadTheRunningFunctionsArguments) {
          "    push.i.e 2\n    conv.i.v\n    push.i.e 1\n    conv.i.v\n    push.i fn:fail\n    conv.i.v\n"
          "    call.i native_run 3\n",
          0, true},
+        {"a script call that fails",
+         "    push.i.e 0\n    conv.i.v\n    pop.v.v global.inner\n"
+         "    push.i.e 2\n    conv.i.v\n    push.i.e 1\n    conv.i.v\n    call.i fail 2\n",
+         0, true},
     };
     builtins.emplace_back("native_run", NativeRun);
+    for (const bool profiled : {false, true})
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(std::string(c.what) + (profiled ? ", profiled" : ""));
         const std::string source = CaseScript(std::string(c.body) + "    pop.v.v global.inner\n", kArgumentsSeen) +
                                    "\n[script inner]\n" + kArgumentsSeen + "    ret.v\n" +
                                    R"(
@@ -349,8 +356,23 @@ TEST_F(CallFrames, TheArgumentVariablesReadTheRunningFunctionsArguments) {
     ret.v
 )";
         ASSERT_TRUE(Load(source)) << output;
+        if (profiled) {
+            Profiler::Init(nullptr, 0);
+            Profiler::SetEnabled(true);
+            Profiler::BeginFrame();
+        }
         RValue result = Run("outer");
         RValue_Free(&result);
+        if (profiled) {
+            // A section opened now is the root's child: nothing left open.
+            Profiler::Begin(Profiler::KIND_RUNNER, 0);
+            Profiler::End();
+            const int32_t last = Profiler::NodeCount() - 1;
+            int32_t child = Profiler::Nodes()[0].firstChild;
+            while (child >= 0 && child != last) child = Profiler::Nodes()[child].nextSibling;
+            EXPECT_EQ(child, last);
+            Profiler::Free();
+        }
         EXPECT_EQ(GlobalText("caught") != "nothing caught", c.caught) << GlobalText("caught") << output;
         EXPECT_EQ(GlobalNumber("inner"), c.inner) << output;
         EXPECT_EQ(GlobalNumber("after"), 287.0) << output;
