@@ -162,7 +162,7 @@ constexpr OptionRow kOptions[] = {
          DebugOverlayShown = 0x40000002;
          Physics_EnableAssertReporting();
      }},
-    {"-trace", 0, nullptr, [](const char* const*) { g_ScriptCallTrace = true; }},
+    {"-trace", 0, nullptr, [](const char* const*) { Options_SetScriptCallTrace(true); }},
     {"-vmtrace", 0, nullptr, Ignore},
     {"-ext", 0, nullptr, [](const char* const*) { g_ExtensionCallsDisabled = true; }},
     {"-noerrors", 0, nullptr, [](const char* const*) { Option_ShowErrorDialog = false; }},

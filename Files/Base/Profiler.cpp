@@ -4,7 +4,8 @@
 #include <cstring>
 
 #include "Files/IO/Linux/LoadSave.h"
-#include "Files/Support/Linux/Timing.h"
+#include "Files/Option/Options.h"
+#include "Files/Base/ProfilerClock.h"
 #include "Files/Support/Support_Path.h"
 #include "Platform/MemoryManager.h"
 
@@ -17,8 +18,13 @@ struct ProfileSectionEntry {
     uint32_t id;
     int32_t node;
     int64_t start;  // overhead-free clock
+    // The script call that opened the section (its call marker), null for
+    // the rest: a call's return closes the section it finds its own.
+    const void* owner;
 };
 
+// Every time here is in the profiler clock's ticks (ProfilerClock.h); the
+// figures read out are turned into microseconds.
 struct ProfilerCoreState {
     bool initialised = false;
     bool enabled = false;
@@ -48,6 +54,13 @@ struct ProfilerCoreState {
 };
 
 ProfilerCoreState s_profilerCore;
+
+// Script calls take the VM's general way, which opens their sections, only
+// while a frame is captured.
+void ProfilerSetCapturing(bool capturing) {
+    g_ProfilerCapturing = capturing;
+    Options_SetScriptCallsProfiled(capturing);
+}
 
 const char* const kProfilerRunnerNames[Profiler::RUNNER_SECTION_COUNT] = {
     "HandleCollision", "Collision_Instance", "Compute_BoundingBox", "PreciseCollision", "HandleStep",
@@ -121,7 +134,7 @@ void Init(const char* dumpPath, int32_t intervalSeconds) {
     Free();
     ProfilerCoreState& p = s_profilerCore;
     p = ProfilerCoreState{};
-    g_ProfilerCapturing = false;
+    ProfilerSetCapturing(false);
     p.stackCapacity = 10;
     p.stack = static_cast<ProfileSectionEntry*>(
         MemoryManager::Alloc(uint64_t(p.stackCapacity) * sizeof(ProfileSectionEntry), __FILE__, __LINE__, false));
@@ -129,6 +142,7 @@ void Init(const char* dumpPath, int32_t intervalSeconds) {
     p.nodes = static_cast<ProfileNode*>(
         MemoryManager::Alloc(uint64_t(p.nodeCapacity) * sizeof(ProfileNode), __FILE__, __LINE__, false));
     ProfilerResetTree();
+    ProfilerClock_Start();
     p.initialised = true;
     if (dumpPath != nullptr && dumpPath[0] != '\0') {
         p.dumpRequested = true;
@@ -143,25 +157,25 @@ bool IsInitialised() { return s_profilerCore.initialised; }
 void BeginFrame() {
     ProfilerCoreState& p = s_profilerCore;
     if (!p.initialised || !p.enabled || p.paused) {
-        g_ProfilerCapturing = false;
+        ProfilerSetCapturing(false);
         p.frameStart = 0;
         return;
     }
-    g_ProfilerCapturing = true;
+    ProfilerSetCapturing(true);
     p.inFrame = true;
     p.lastFrameOverhead = p.overhead;
     p.overhead = 0;
     p.stackCount = 0;
     p.current = 0;
-    const int64_t now = Timing_Time();
+    const int64_t now = ProfilerClock_Now();
     if (p.frameStart != 0) p.totalWallTime += static_cast<uint64_t>(now - p.frameStart);
     p.frameStart = now;
 }
 
-void Begin(uint32_t kind, uint32_t id) {
+void BeginOwned(uint32_t kind, uint32_t id, const void* owner) {
     ProfilerCoreState& p = s_profilerCore;
     if (!p.initialised) return;
-    const int64_t t0 = Timing_Time();
+    const int64_t t0 = ProfilerClock_Now();
     const int32_t node = ProfilerFindOrAddNode(kind, id);
     p.current = node;
     if (p.stackCount == p.stackCapacity) {
@@ -174,7 +188,8 @@ void Begin(uint32_t kind, uint32_t id) {
     entry.kind = kind;
     entry.id = id;
     entry.node = node;
-    const int64_t t1 = Timing_Time();
+    entry.owner = owner;
+    const int64_t t1 = ProfilerClock_Now();
     p.overhead += t1 - t0;
     entry.start = t1 - p.overhead;
 }
@@ -184,7 +199,8 @@ void End() {
     // Unpaired ends (a section opened before capturing began) close nothing.
     if (!p.initialised || p.stackCount == 0) return;
     const ProfileSectionEntry& entry = p.stack[--p.stackCount];
-    const uint32_t elapsed = static_cast<uint32_t>(static_cast<uint64_t>(Timing_Time() - p.overhead - entry.start));
+    const int64_t ticks = ProfilerClock_Now() - p.overhead - entry.start;
+    const uint64_t elapsed = ticks > 0 ? static_cast<uint64_t>(ticks) : 0;
     ProfileNode& node = p.nodes[entry.node];
     node.calls += 1;
     node.time += elapsed;
@@ -192,9 +208,21 @@ void End() {
     p.current = p.stackCount > 0 ? p.stack[p.stackCount - 1].node : 0;
 }
 
+void Begin(uint32_t kind, uint32_t id) { BeginOwned(kind, id, nullptr); }
+
+void EndOwned(const void* owner) {
+    ProfilerCoreState& p = s_profilerCore;
+    // Sections the call opened inside and left open (none, while every
+    // other section closes in pairs) close with it.
+    int32_t at = p.stackCount - 1;
+    while (at >= 0 && p.stack[at].owner != owner) --at;
+    if (at < 0) return;
+    while (p.stackCount > at) End();
+}
+
 void BeginStep() {
     ProfilerCoreState& p = s_profilerCore;
-    p.stepStart = Timing_Time() - p.overhead;
+    p.stepStart = ProfilerClock_Now() - p.overhead;
     p.stepTime = 0;
     Begin(KIND_RUNNER, RUNNER_STEP);
 }
@@ -202,7 +230,7 @@ void BeginStep() {
 void EndStep() {
     ProfilerCoreState& p = s_profilerCore;
     End();
-    p.stepTime = Timing_Time() - p.overhead - p.stepStart;
+    p.stepTime = ProfilerClock_Now() - p.overhead - p.stepStart;
     if (p.stepTime > 0) p.totalStepTime += static_cast<uint64_t>(p.stepTime);
 }
 
@@ -210,7 +238,7 @@ bool EndFrame() {
     ProfilerCoreState& p = s_profilerCore;
     p.inFrame = false;
     if (!g_ProfilerCapturing) return false;
-    const int64_t now = Timing_Time();
+    const int64_t now = ProfilerClock_Now();
     if (p.frameCount < INT32_MAX) ++p.frameCount;
     const int64_t frameTime = now - p.frameStart - p.overhead;
     if (frameTime > 0) p.totalFrameTime += static_cast<uint64_t>(frameTime);
@@ -220,7 +248,7 @@ bool EndFrame() {
         p.lastDump = now;
         return false;
     }
-    if (now - p.lastDump > int64_t(p.dumpInterval) * 1000000) {
+    if (ProfilerClock_Microseconds(now - p.lastDump) > uint64_t(p.dumpInterval) * 1000000) {
         p.lastDump = now;
         return true;
     }
@@ -229,21 +257,23 @@ bool EndFrame() {
 
 void SetPaused(bool paused) {
     s_profilerCore.paused = paused;
-    if (paused) g_ProfilerCapturing = false;
+    if (paused) ProfilerSetCapturing(false);
 }
 
 void SetEnabled(bool enabled) {
     s_profilerCore.enabled = enabled;
-    if (!enabled) g_ProfilerCapturing = false;
+    if (!enabled) ProfilerSetCapturing(false);
 }
 
 bool IsEnabled() { return s_profilerCore.enabled; }
-int64_t LastFrameOverhead() { return s_profilerCore.lastFrameOverhead; }
+int64_t LastFrameOverhead() {
+    return static_cast<int64_t>(ProfilerClock_Microseconds(s_profilerCore.lastFrameOverhead));
+}
 bool InFrame() { return s_profilerCore.inFrame; }
 int32_t FrameCount() { return s_profilerCore.frameCount; }
-uint64_t TotalFrameTime() { return s_profilerCore.totalFrameTime; }
-uint64_t TotalStepTime() { return s_profilerCore.totalStepTime; }
-uint64_t TotalWallTime() { return s_profilerCore.totalWallTime; }
+uint64_t TotalFrameTime() { return ProfilerClock_Microseconds(static_cast<int64_t>(s_profilerCore.totalFrameTime)); }
+uint64_t TotalStepTime() { return ProfilerClock_Microseconds(static_cast<int64_t>(s_profilerCore.totalStepTime)); }
+uint64_t TotalWallTime() { return ProfilerClock_Microseconds(static_cast<int64_t>(s_profilerCore.totalWallTime)); }
 int32_t NodeCount() { return s_profilerCore.initialised ? s_profilerCore.nodeCount : 0; }
 const ProfileNode* Nodes() { return s_profilerCore.nodes; }
 bool DumpRequested() { return s_profilerCore.dumpRequested; }
@@ -265,7 +295,7 @@ void Free() {
     MemoryManager::Free(p.nodes);
     MemoryManager::Free(p.dumpPath);
     p = ProfilerCoreState{};
-    g_ProfilerCapturing = false;
+    ProfilerSetCapturing(false);
 }
 
 }  // namespace Profiler

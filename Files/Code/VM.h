@@ -74,12 +74,18 @@ struct VMFrameMarker {
     // Self's prototype while a function with statics runs; null whenever the
     // entry installed none, so that the return can tell from the marker. A
     // self that had no prototype is noted as VM_NoPrototype(), so that the
-    // return still takes the statics off it.
+    // return still takes the statics off it; VM_ProfiledCall() marks a
+    // profiled call without statics.
     ZZObjectBase* savedPrototype;
 };
 
 // Stands in the marker for "self had no prototype"; never read through.
 inline ZZObjectBase* VM_NoPrototype() { return reinterpret_cast<ZZObjectBase*>(uintptr_t{1}); }
+// Stands in the marker of a call that opened a profiler section and
+// installed no statics: a marker whose saved prototype is set never takes
+// the common return, so the call's return goes the general way, which
+// closes the section. Never read through.
+inline ZZObjectBase* VM_ProfiledCall() { return reinterpret_cast<ZZObjectBase*>(uintptr_t{2}); }
 
 // One entry into the VM, on the native stack of VM_ExecuteCode. What a
 // script call and its return read and write comes first, within the first

@@ -493,6 +493,16 @@ inline int32_t StartNumber(const VMBuffer* buffer, int32_t start) {
     return buffer->offsetMap[start >> 2];
 }
 
+// Opens the profiler's section of the call just entered, owned by its
+// marker, whose return closes it (VM_Exec.cpp's LeaveCall). Every script
+// call comes here while the profiler captures, for HasRoomForDirectCall
+// then sends none the direct way.
+[[gnu::noinline, gnu::cold]] void VMCallOpenProfilerSection(VMExecFrame* frame, const CCode* code) {
+    VMFrameMarker* marker = frame->marker;
+    Profiler::BeginOwned(Profiler::KIND_CODE, static_cast<uint32_t>(code->index), marker);
+    if (marker->savedPrototype == nullptr) marker->savedPrototype = VM_ProfiledCall();
+}
+
 } // namespace
 
 uint8_t* VM_CallScriptDirect(CScript* script, int32_t argc, uint8_t* argsAt, uint8_t* sp, VMExecFrame* frame,
@@ -538,10 +548,10 @@ uint8_t* VM_CallScriptDirect(CScript* script, int32_t argc, uint8_t* argsAt, uin
     VMBuffer* buffer = code->codeBuffer;
     if (buffer->ops == nullptr) buffer->Prepare();
     int32_t number = StartNumber(buffer, code->start);
-    if (number < 0) {
-        return EnterCallee<false>(code, buffer->instructionCount, argc, args, frame, self, locals, pad);
-    }
-    return EnterCallee<false>(code, number, argc, args, frame, self, locals, pad);
+    uint8_t* top = EnterCallee<false>(code, number < 0 ? buffer->instructionCount : number, argc, args, frame, self,
+                                      locals, pad);
+    if (__builtin_expect(g_ProfilerCapturing, 0)) VMCallOpenProfilerSection(frame, code);
+    return top;
 }
 
 uint8_t* DoCallBuiltin(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
@@ -560,10 +570,11 @@ uint64_t g_VMCodeUnitsFreed = 0;
 namespace {
 
 // Whether the stack at `sp` lets a call need nothing but the marker and the
-// frame switch: arguments on the values' alignment, no tracing, and room
-// for the marker.
+// frame switch: arguments on the values' alignment, no tracing or
+// profiling (whose calls go through VM_CallScriptDirect), and room for the
+// marker.
 [[gnu::always_inline]] inline bool HasRoomForDirectCall(const uint8_t* sp, const VMExecFrame* frame) {
-    return (reinterpret_cast<uintptr_t>(sp) & (alignof(RValue) - 1)) == 0 && !g_ScriptCallTrace &&
+    return (reinterpret_cast<uintptr_t>(sp) & (alignof(RValue) - 1)) == 0 && !g_ScriptCallsWatched &&
            sp - frame->block >= static_cast<int64_t>(sizeof(VMFrameMarker)) + VM_STACK_RESERVE;
 }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "Files/Base/Console.h"
+#include "Files/Base/Profiler.h"
 #include "Files/Code/Code_LocalsHome.h"
 #include "Files/Code/Code_Unit.h"
 #include "Files/Code/RValueArray.h"
@@ -349,17 +350,23 @@ namespace {
     return true;
 }
 
+// The part of a call's return that a marker with a saved prototype asks
+// for: the statics come off self, and a profiled call closes its section.
+[[gnu::noinline]] void VMCallLeaveMarked(VMExecFrame* frame, const VMFrameMarker* marker) {
+    ZZObjectBase* saved = marker->savedPrototype;
+    if (saved != VM_ProfiledCall() && (frame->code->codeFlags & CODEFLAG_STATICS) != 0 && frame->self != nullptr) {
+        ObjectOf(frame->self)->prototype = saved == VM_NoPrototype() ? nullptr : saved;
+    }
+    if (g_ProfilerCapturing) Profiler::EndOwned(marker);
+}
+
 // Returns from the innermost script call: the callee's locals object, try
 // records and arguments are released and the caller's state comes back.
 uint8_t* LeaveCall(VMExecFrame* frame) {
     VMFrameMarker* marker = frame->marker;
     if (__builtin_expect(marker->sentinel != VM_MARKER_SENTINEL, 0)) CorruptMarker();
     --frame->callDepth;
-    if (__builtin_expect((frame->code->codeFlags & CODEFLAG_STATICS) != 0, 0) && frame->self != nullptr &&
-        marker->savedPrototype != nullptr) {
-        ObjectOf(frame->self)->prototype =
-            marker->savedPrototype == VM_NoPrototype() ? nullptr : marker->savedPrototype;
-    }
+    if (__builtin_expect(marker->savedPrototype != nullptr, 0)) VMCallLeaveMarked(frame, marker);
     RValue* calleeArgs = frame->args;
     int32_t calleeArgCount = frame->argCount;
     if (frame->locals != nullptr && frame->localsSupplied == 0) Locals_GiveBack(frame->code, frame->locals);

@@ -9,6 +9,7 @@
 
 #include "Files/Base/Console.h"
 #include "Files/Base/Profiler.h"
+#include "Files/Base/ProfilerClock.h"
 #include "Files/Code/Builtin.h"
 #include "Files/Code/Code_Unit.h"
 #include "Files/Debug/DebugWire.h"
@@ -78,10 +79,11 @@ void Profiler_WriteToDebugger(DebugReply& reply) {
     reply.WriteS32(count);
     if (count >= 2) {
         const ProfileNode* nodes = Profiler::Nodes();
+        const double rate = ProfilerClock_Rate();
         for (int32_t i = 0; i < count; ++i) {
             reply.WriteU32(ProfilerWireCode(nodes[i].code));
             reply.WriteU32(static_cast<uint32_t>(nodes[i].calls));
-            reply.WriteU32(static_cast<uint32_t>(nodes[i].time));
+            reply.WriteU32(static_cast<uint32_t>(ProfilerClock_Microseconds(static_cast<int64_t>(nodes[i].time), rate)));
             reply.WriteS32(nodes[i].firstChild);
             reply.WriteS32(nodes[i].nextSibling);
         }
@@ -114,6 +116,9 @@ void Profiler_Dump() {
     }
     std::stable_sort(rows.begin(), rows.end(),
                      [](const ProfilerDumpRow& a, const ProfilerDumpRow& b) { return a.time > b.time; });
+    // The rows' times, summed in clock ticks, as microseconds.
+    const double rate = ProfilerClock_Rate();
+    for (ProfilerDumpRow& row : rows) row.time = ProfilerClock_Microseconds(static_cast<int64_t>(row.time), rate);
 
     const int32_t frames = Profiler::FrameCount();
     const double frameMs = static_cast<double>(Profiler::TotalFrameTime()) / 1000.0;

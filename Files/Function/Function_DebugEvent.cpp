@@ -8,6 +8,7 @@
 #include "Files/Code/StructInit.h"
 #include "Files/Code/VM_Variables.h"
 #include "Files/Debug/Debug.h"
+#include "Files/Debug/DebugResourceCounts.h"
 #include "Files/Instance/CInstance.h"
 #include "Files/Instance/ZZObjectBase.h"
 #include "Files/Object/Object_Class.h"
@@ -25,6 +26,7 @@ enum DebugEventAction {
     kDebugEventBadRefsCrash,
     kDebugEventMultithreadOn,
     kDebugEventMultithreadOff,
+    kDebugEventResourceCounts,
     kDebugEventDumpInstances,
     kDebugEventGetUsedMem,
 };
@@ -53,6 +55,7 @@ constexpr DebugEventEntry kDebugEventEntries[] = {
     {"OutputDebugOn", 13, kDebugEventNothing},
     {"OutputDebugOff", 14, kDebugEventNothing},
     {"BreakOnError", 12, kDebugEventNothing},
+    {"ResourceCounts", 14, kDebugEventResourceCounts},
     {"DumpInstances", 10, kDebugEventDumpInstances},
     {"GetUsedMem", 10, kDebugEventGetUsedMem},
 };
@@ -97,6 +100,9 @@ void F_DebugEvent(RValue& result, CInstance*, CInstance*, int argc, RValue* args
                 break;
             case kDebugEventMultithreadOff:
                 GC_SetMultithreaded(false);
+                break;
+            case kDebugEventResourceCounts:
+                Debug_ReportResourceCounts(answer, quiet);
                 break;
             case kDebugEventDumpInstances:
                 DebugEventDumpInstances();

@@ -2,6 +2,7 @@
 // back-end-neutral front of the renderer that the runner calls.
 #include <cmath>
 
+#include "Files/Base/Profiler.h"
 #include "Files/Buffer/Buffer_Vertex.h"
 #include "Files/Debug/DebugClassicDraw.h"
 #include "Files/Debug/DebugOverlay.h"
@@ -158,7 +159,10 @@ bool GR_BeginScene() {
         DebugOverlay_Init();
         return false;
     }
-    Graphics::BeginScene();
+    {
+        ProfilerSection section(Profiler::KIND_RUNNER, Profiler::RUNNER_SCENE_BEGIN);
+        Graphics::BeginScene();
+    }
     DebugOverlay_Init();
     return true;
 }
@@ -166,6 +170,7 @@ bool GR_BeginScene() {
 bool GR_EndScene(bool present) {
     DebugOverlay_DrawMenuBar();
     if (!Graphics::IsStarted()) return false;
+    ProfilerSection section(Profiler::KIND_RUNNER, Profiler::RUNNER_SCENE_END);
     Graphics::EndScene();
     if (present) {
         const int64_t start = Timing_Time();

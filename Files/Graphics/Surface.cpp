@@ -57,6 +57,7 @@ bool GR_Surface_IsValidFormat(int format) { return format == 6 || (format >= 9 &
 
 CSurface* GR_Surface_Get(int id) { return id < 0 ? nullptr : Table().Find(id); }
 bool GR_Surface_Exists(int id) { return GR_Surface_Get(id) != nullptr; }
+int32_t GR_Surface_Count() { return Table().count; }
 int32_t GR_Surface_NextId() { return s_nextId; }
 bool GR_Surface_IsValidRef(int32_t id) { return id < s_nextId; }
 

@@ -34,6 +34,8 @@ TBitmap* GR_Surface_Screenshot_Part(int id, int x, int y, int width, int height)
 bool GR_Surface_IsValidFormat(int format);
 CSurface* GR_Surface_Get(int id);
 bool GR_Surface_Exists(int id);
+// The surfaces that exist, the application surface among them.
+int32_t GR_Surface_Count();
 // The next id a new surface could take (a surface reference below it is valid).
 int32_t GR_Surface_NextId();
 bool GR_Surface_IsValidRef(int32_t id);

@@ -3,6 +3,7 @@
 // order and each object's own instances, skipping instances that are
 // inactive or were created after the delivery began.
 #include "Files/IO/InputDispatch.h"
+#include "Files/Base/Profiler.h"
 #include "Files/Debug/DebugOverlay.h"
 #include "Files/Graphics/WindowToGUI.h"
 #include "Files/IO/IO.h"
@@ -122,6 +123,7 @@ void IO_DispatchKeyboardEvents() {
 }
 
 void IO_DispatchMouseEvents() {
+    ProfilerSection section(Profiler::KIND_RUNNER, Profiler::RUNNER_MOUSE);
     if (!Window_GetVisible()) return;
     IO_UpdateTouches();
     if (DebugOverlay_IsMouseOver()) return;

@@ -8,6 +8,7 @@
 
 #include "Files/Animation/SkeletonPlayer.h"
 #include "Files/Base/ErrorHook.h"
+#include "Files/Base/Profiler.h"
 #include "Files/Instance/CInstance.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Option/Options.h"
@@ -75,6 +76,7 @@ int SkeletonShapeBox(CInstance* instance, float* box) {
 }  // namespace
 
 void CInstance::ComputeBoundingBox(bool updateTree) {
+    ProfilerSection section(Profiler::KIND_RUNNER, Profiler::RUNNER_BOUNDING_BOX);
     const float oldBox[4] = {i_bbox[0], i_bbox[1], i_bbox[2], i_bbox[3]};
     const CSprite* sprite = ShapeSprite();
     m_Instflags &= ~INSTFLAG_BBOX_DIRTY;

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "Files/Animation/SkeletonPlayer.h"
+#include "Files/Base/Profiler.h"
 #include "Files/Instance/CInstance.h"
 #include "Files/Option/Options.h"
 #include "Files/Sprite/Sprite_Class.h"
@@ -266,6 +267,7 @@ bool CInstance::CollisionLine(bool precise, float x1, float y1, float x2, float 
 
 // A skeleton shape on either side hands the test to CollisionSkeleton.
 bool CInstance::CollisionInstance(CInstance* other, bool refresh) {
+    ProfilerSection section(Profiler::KIND_RUNNER, Profiler::RUNNER_COLLISION_INSTANCE);
     if (other == this || other == nullptr) return false;
     if (((m_Instflags | other->m_Instflags) & kUntestable) != 0) return false;
     if (HasSkeletonCollision()) return CollisionSkeleton(other);
@@ -294,6 +296,7 @@ bool CInstance::CollisionInstance(CInstance* other, bool refresh) {
         if (!OBB_Box(boxA, boxB)) return false;
     }
     if (anyPrecise) {
+        ProfilerSection precise(Profiler::KIND_RUNNER, Profiler::RUNNER_PRECISE_COLLISION);
         if (whole)
             return mine->PreciseCollisionLegacy(Frame(this), Box(a), theirs, Frame(other), Box(b), Whole(i_x),
                                                 Whole(i_y), i_imagescalex, i_imagescaley, i_imageangle,

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <new>
 
+#include "Files/Base/Profiler.h"
 #include "Files/Object/EventType.h"
 #include "Files/Object/Event_Perform.h"
 #include "Files/Object/Object_Class.h"
@@ -310,6 +311,7 @@ void Collision_IncludeManagedInstances() {
 int32_t Collision_LastPairCount() { return s_lastPairCount; }
 
 void Collision_PerformEvents() {
+    ProfilerSection section(Profiler::KIND_RUNNER, Profiler::RUNNER_COLLISION_EVENTS);
     s_pairCount = 0;
     s_lastPairCount = 0;
     Collision_UpdateDirty();

@@ -137,6 +137,19 @@ CGrid* MotionGrid_Get(int32_t index) {
 
 int32_t MotionGrid_Count() { return static_cast<int32_t>(s_grids.size()); }
 
+int32_t MotionGrid_CountLive(int32_t* lastIndex, int32_t* tableSize) {
+    int32_t live = 0;
+    int32_t last = -1;
+    for (size_t i = 0; i < s_grids.size(); ++i) {
+        if (s_grids[i] == nullptr) continue;
+        ++live;
+        last = static_cast<int32_t>(i);
+    }
+    if (lastIndex != nullptr) *lastIndex = last;
+    if (tableSize != nullptr) *tableSize = MotionGrid_Count();
+    return live;
+}
+
 void MotionGrid_Destroy(int32_t index) {
     if (MotionGrid_Get(index) == nullptr) return;
     delete s_grids[static_cast<size_t>(index)];

@@ -98,6 +98,9 @@ int32_t MotionGrid_Create(int32_t left, int32_t top, int32_t columns, int32_t ro
 // below does nothing for such an index.
 CGrid* MotionGrid_Get(int32_t index);
 int32_t MotionGrid_Count();
+// Live grids; also the highest live index (-1 when none) and the table's
+// slot count, freed slots included.
+int32_t MotionGrid_CountLive(int32_t* lastIndex, int32_t* tableSize);
 void MotionGrid_Destroy(int32_t index);
 void MotionGrid_ClearAll(int32_t index);
 // Cell coordinates; nothing outside the grid.

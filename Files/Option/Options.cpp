@@ -27,6 +27,18 @@ uint32_t Option_DrawColour = 0xFFFFFFFFu;
 bool Option_DrawColourGiven = false;
 int SleepMargin = 10;
 bool g_ScriptCallTrace = false;
+bool g_ScriptCallsWatched = false;
+namespace {
+bool s_scriptCallsProfiled = false;
+}  // namespace
+void Options_SetScriptCallTrace(bool on) {
+    g_ScriptCallTrace = on;
+    g_ScriptCallsWatched = on || s_scriptCallsProfiled;
+}
+void Options_SetScriptCallsProfiled(bool on) {
+    s_scriptCallsProfiled = on;
+    g_ScriptCallsWatched = on || g_ScriptCallTrace;
+}
 bool g_Headless = false;
 bool g_Wallpaper = false;
 bool g_AudioDisabled = false;

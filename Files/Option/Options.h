@@ -52,7 +52,16 @@ extern int SleepMargin;
 // ---- Command-line switches the runtime reads (kept from pass to pass unless set again) ----
 
 // -trace, or "Trace" of the options file: every script call is logged.
+// Set through Options_SetScriptCallTrace.
 extern bool g_ScriptCallTrace;
+// Whether script calls take the VM's general way, where they are traced
+// and profiled: while tracing is on or the profiler captures a frame. The
+// VM's direct calls test this one flag.
+extern bool g_ScriptCallsWatched;
+void Options_SetScriptCallTrace(bool on);
+// Whether the profiler captures the frame (kept with the trace in
+// g_ScriptCallsWatched).
+void Options_SetScriptCallsProfiled(bool on);
 // -headless: no error dialog and no garbage collection.
 extern bool g_Headless;
 // -wallpaper: the game runs as a wallpaper: it connects to the wallpaper

@@ -16,6 +16,7 @@
 
 #include "Files/Base/Console.h"
 #include "Files/Base/ErrorHook.h"
+#include "Files/Base/Profiler.h"
 #include "Files/Particle/Particle_Main.h"
 #include "Files/Run/Run.h"
 #include "Files/Support/Support_Colour.h"
@@ -459,6 +460,7 @@ void ParticleSystem_Update(int32_t index) {
 }
 
 void ParticleSystem_UpdateAll() {
+    ProfilerSection section(Profiler::KIND_RUNNER, Profiler::RUNNER_PARTICLES);
     for (int32_t i = 0; i < ParticleSystem_Count(); ++i) {
         const CParticleSystem* s = ParticleSystem_Get(i);
         if (s != nullptr && s->automaticUpdate) ParticleSystem_Update(i);

@@ -88,6 +88,12 @@ void Path_ClearTable() { Path_FreeAll(); }
 
 int32_t Path_Count() { return g_Paths.count; }
 
+int32_t Path_CountLoaded() {
+    int32_t loaded = 0;
+    for (int32_t i = 0; i < g_Paths.count; ++i) loaded += g_Paths.paths[i] != nullptr ? 1 : 0;
+    return loaded;
+}
+
 CPath* Path_Get(int32_t index) { return index >= 0 && index < g_Paths.count ? g_Paths.paths[index] : nullptr; }
 
 bool Path_Exists(int32_t index) { return Path_Get(index) != nullptr; }

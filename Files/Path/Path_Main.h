@@ -15,6 +15,8 @@ bool Path_Load(const uint8_t* data, uint32_t size);
 
 // Number of slots, used or not.
 int32_t Path_Count();
+// The slots that hold a path.
+int32_t Path_CountLoaded();
 bool Path_Exists(int32_t index);
 // Null outside the table or for an empty slot.
 CPath* Path_Get(int32_t index);

@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "Files/Base/ErrorHook.h"
+#include "Files/Base/Profiler.h"
 #include "Files/Graphics/Camera.h"
 #include "Files/Graphics/Graphics.h"
 #include "Files/Graphics/RenderStateManager.h"
@@ -163,6 +164,7 @@ void DrawCursor(int32_t screenW, int32_t screenH) {
 }
 
 void DrawRoom(CRoom* room) {
+    ProfilerSection section(Profiler::KIND_RUNNER, Profiler::RUNNER_DRAW_THE_ROOM);
     int32_t screenW = 0, screenH = 0;
     Room_ScreenSize(&screenW, &screenH);
     const DrawArea screen = {0, 0, static_cast<float>(screenW), static_cast<float>(screenH)};
@@ -323,6 +325,7 @@ DrawArea Room_LetterboxRect(float sw, float sh, float w, float h, bool keepAspec
 void Room_Draw() {
     CRoom* room = Run_Room;
     if (room == nullptr) return;
+    ProfilerSection section(Profiler::KIND_RUNNER, Profiler::RUNNER_DRAW_ROOM);
     DrawRoom(room);
     ++CameraCache_FrameCount;
 }

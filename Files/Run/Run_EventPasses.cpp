@@ -5,6 +5,7 @@
 // timelines pass.
 #include <algorithm>
 
+#include "Files/Base/Profiler.h"
 #include "Files/Graphics/Camera.h"
 #include "Files/Instance/CInstance.h"
 #include "Files/Instance/TimeSource.h"
@@ -55,11 +56,13 @@ constexpr uint32_t kBoundaryMask = INSTFLAG_INACTIVE_MASK | INSTFLAG_GUI_TREE_1;
 }  // namespace
 
 void Run_PerformStep(int row) {
+    ProfilerSection section(Profiler::KIND_RUNNER, Profiler::RUNNER_STEP_EVENTS);
     WalkEventList(Run_TakePassValue(), EVENT_STEP, row, INSTFLAG_INACTIVE_MASK,
                   [row](CInstance* instance, CEvent* event) { Deliver(instance, event, EVENT_STEP, row); });
 }
 
 void Run_PerformAlarms() {
+    ProfilerSection section(Profiler::KIND_RUNNER, Profiler::RUNNER_ALARMS);
     const int64_t v = Run_TakePassValue();
     for (int32_t alarm = 0; alarm < EVENT_ALARM_COUNT; ++alarm) {
         WalkEventList(v, EVENT_ALARM, alarm, INSTFLAG_INACTIVE_MASK, [alarm](CInstance* instance, CEvent* event) {
@@ -104,6 +107,7 @@ bool ShownViewBounds(int32_t i, ViewBounds* out) {
 }  // namespace
 
 void Run_PerformBoundaryEvents() {
+    ProfilerSection section(Profiler::KIND_RUNNER, Profiler::RUNNER_BOUNDARY);
     if (Run_Room == nullptr) return;
     const float w = static_cast<float>(Run_Room->m_width);
     const float h = static_cast<float>(Run_Room->m_height);

@@ -107,6 +107,7 @@ int64_t FrameBudget(int64_t now) {
 // then deferred deletion, then the rest of the budget slept.
 void WaitForFrame(int64_t now) {
     if (Run_TimingMethod == 2) return;
+    ProfilerSection section(Profiler::KIND_RUNNER, Profiler::RUNNER_FRAME_WAIT);
     int64_t left = FrameBudget(now);
     if (g_JobManager != nullptr) left = g_JobManager->Service(left, s_completedFrames);
     if (left > 0) left = DeleteWithinBudget(left);

@@ -20,6 +20,7 @@
 #include "Files/Room/RoomDraw.h"
 #include "Files/Room/RoomSequences.h"
 #include "Files/Run/Run.h"
+#include "Files/Base/Profiler.h"
 #include "Files/Shader/EffectsManager.h"
 #include "Files/Sound/Sound.h"
 #include "Platform/MemoryManager.h"
@@ -118,6 +119,7 @@ void Run_FreePendingLists() {
 }
 
 void Run_ProcessDeferredChanges() {
+    ProfilerSection section(Profiler::KIND_RUNNER, Profiler::RUNNER_DEFERRED_CHANGES);
     if (s_activation.items.count > 0) {
         if (Run_Room != nullptr) Run_Room->UpdateActivation();
         s_activation.items.count = 0;
@@ -207,7 +209,9 @@ void Run_Draw() {
 // components. Instances made after the pass began get no End Of Path yet.
 bool Run_UpdateMotion(bool anyPath) {
     if (Run_Room == nullptr) return false;
+    ProfilerSection section(Profiler::KIND_RUNNER, Profiler::RUNNER_MOTION);
     if (Run_Room->m_pPhysicsWorld != nullptr) {
+        ProfilerSection physics(Profiler::KIND_RUNNER, Profiler::RUNNER_PHYSICS);
         Physics_UpdateWorld(Run_Room->m_pPhysicsWorld, static_cast<int32_t>(FrameTimer::GetFPS()), anyPath);
         return true;
     }

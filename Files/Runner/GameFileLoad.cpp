@@ -84,7 +84,7 @@ void ReadOptionsFile(const char* path) {
         DebugFlags = kDebugOverlayFlags;
         Physics_EnableAssertReporting();
     }
-    if (Options_Trace) g_ScriptCallTrace = true;
+    if (Options_Trace) Options_SetScriptCallTrace(true);
 }
 
 // "<path up to its last '.'>.zzdebug", read from the bundle when it is there.

@@ -6,6 +6,7 @@
 
 #include "Files/Base/Console.h"
 #include "Files/Base/ErrorHook.h"
+#include "Files/Base/Profiler.h"
 #include "Files/Graphics/Graphics.h"
 #include "Files/Graphics/Matrix44.h"
 #include "Files/Instance/CInstance.h"
@@ -178,6 +179,7 @@ void DrawSkeletonOfInstance(CSprite* s, CInstance* instance, uint32_t colour, fl
 
 void CSprite::Draw(uint32_t colour, float imageIndex, float x, float y, float xScale, float yScale, float angle,
                    float alpha) {
+    ProfilerSection section(Profiler::KIND_RUNNER, Profiler::RUNNER_SPRITE_DRAW);
     if (NothingToDraw(this, imageIndex)) return;
     const int frame = FrameOf(imageIndex, frameCount);
     if (Culled(this, x, y, xScale, yScale)) return;
@@ -223,6 +225,7 @@ bool CSprite::DrawPlaced(const Matrix44& m, const Matrix44& world, uint32_t colo
 }
 
 void CSprite::DrawSimple(float imageIndex, float x, float y) {
+    ProfilerSection section(Profiler::KIND_RUNNER, Profiler::RUNNER_SPRITE_DRAW_SIMPLE);
     if (NothingToDraw(this, imageIndex)) return;
     const int frame = FrameOf(imageIndex, frameCount);
     if (CulledSimple(this, x, y)) return;
@@ -234,6 +237,7 @@ void CSprite::DrawSimple(float imageIndex, float x, float y) {
 }
 
 void CSprite::DrawInstance(CInstance* instance) {
+    ProfilerSection section(Profiler::KIND_RUNNER, Profiler::RUNNER_SPRITE_DRAW);
     if (instance == nullptr || frameCount < 1) return;
     const float x = instance->i_x, y = instance->i_y;
     const float xScale = instance->i_imagescalex, yScale = instance->i_imagescaley;
@@ -251,6 +255,7 @@ void CSprite::DrawInstance(CInstance* instance) {
 }
 
 void CSprite::DrawInstanceSimple(CInstance* instance) {
+    ProfilerSection section(Profiler::KIND_RUNNER, Profiler::RUNNER_SPRITE_DRAW_SIMPLE);
     if (instance == nullptr) return;
     const float x = instance->i_x, y = instance->i_y;
     if (CulledSimple(this, x, y) || frameCount < 1) return;

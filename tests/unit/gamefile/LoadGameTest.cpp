@@ -21,7 +21,7 @@ class LoadGame : public GameDirectoryTest {
 protected:
     void TearDown() override {
         DebugFlags = 0;
-        g_ScriptCallTrace = false;
+        Options_SetScriptCallTrace(false);
         Options_DebugPort = 0;
         GameDirectoryTest::TearDown();
     }

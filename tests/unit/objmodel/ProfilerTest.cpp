@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -254,3 +255,58 @@ TEST_F(ProfilerTest, ADumpThatCannotBeWrittenIsReportedAndLeavesTheProfile) {
 }
 
 }  // namespace
+
+// Sections a script call opens belong to its call marker: its return closes
+// its own section and whatever was left open inside it; a return whose
+// section is gone (a frame start dropped it) closes nothing.
+TEST_F(ProfilerTest, ACallsReturnClosesTheSectionItOpened) {
+    Profiler::SetEnabled(true);
+    Profiler::BeginFrame();
+    int outer = 0, inner = 0, gone = 0;
+    Profiler::BeginOwned(Profiler::KIND_CODE, 1, &outer);
+    Profiler::BeginOwned(Profiler::KIND_CODE, 2, &inner);
+    Section(Profiler::KIND_BUILTIN, 3);
+    Profiler::EndOwned(&inner);
+    Profiler::Begin(Profiler::KIND_BUILTIN, 4);  // left open
+    Profiler::EndOwned(&gone);
+    Profiler::EndOwned(&outer);
+    Profiler::EndOwned(&outer);
+    Section(Profiler::KIND_BUILTIN, 5);
+    Profiler::EndFrame();
+    const ProfileBlock block = WriteBlock();
+    ASSERT_TRUE(block.wellFormed);
+    // root -> 1 -> {2 -> 3, 4}, and 5 beside 1 under the root.
+    const std::vector<uint32_t> codes = {0, 100001, 100002, 3, 4, 5};
+    ASSERT_EQ(block.nodes.size(), codes.size());
+    for (size_t i = 0; i < codes.size(); ++i) {
+        EXPECT_EQ(block.nodes[i].code, codes[i]) << i;
+        if (i > 0) {
+            EXPECT_EQ(block.nodes[i].calls, 1u) << i;
+        }
+    }
+    EXPECT_EQ(block.nodes[0].firstChild, 1);
+    EXPECT_EQ(block.nodes[1].nextSibling, 5);
+    EXPECT_EQ(block.nodes[1].firstChild, 2);
+    EXPECT_EQ(block.nodes[2].nextSibling, 4);
+    EXPECT_EQ(block.nodes[2].firstChild, 3);
+}
+
+// The clock's ticks come out as microseconds: a section around a 20 ms
+// sleep lasts at least the sleep and no longer than the system clock saw
+// around it (a tick rate off by a few percent fails one side).
+TEST_F(ProfilerTest, SectionTimesAreMicrosecondsOfTheSystemClock) {
+    Profiler::SetEnabled(true);
+    Profiler::BeginFrame();
+    timespec before{}, after{};
+    clock_gettime(CLOCK_MONOTONIC, &before);
+    Profiler::Begin(Profiler::KIND_BUILTIN, 1);
+    usleep(20000);
+    Profiler::End();
+    clock_gettime(CLOCK_MONOTONIC, &after);
+    Profiler::EndFrame();
+    const int64_t seen = (after.tv_sec - before.tv_sec) * 1000000 + (after.tv_nsec - before.tv_nsec) / 1000;
+    const ProfileBlock block = WriteBlock();
+    ASSERT_EQ(block.nodes.size(), 2u);
+    EXPECT_GE(block.nodes[1].time, 19900u);
+    EXPECT_LE(int64_t{block.nodes[1].time}, seen + 100);
+}

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Files/Base/Profiler.h"
 #include "Files/Code/Code_Unit.h"
 #include "Files/Code/RValue.h"
 #include "Files/Code/VM.h"
@@ -56,14 +57,20 @@ void Orphan(RValue& result, CInstance*, CInstance*, int, RValue*) {
 
 TEST_F(CallFrames, StaticsReplaceSelfsPrototypeWhileTheFunctionRuns) {
     // The self is a struct with its prototype, or one that has none: after
-    // the return it must have none again, not the function's statics.
+    // the return it must have none again, not the function's statics. The
+    // same with the profiler capturing, whose calls mark their returns to
+    // close their sections: stat(1) and the stat(0) it calls are then two
+    // nodes of the tree, one under the other, each called once.
     struct Case {
         const char* what;
         const char* before;  // run in the with, before the first probe
+        bool profiled;
     };
     const Case cases[] = {
-        {"a self with a prototype", ""},
-        {"a self without one", "    call.i orphan 0\n    popz.v\n"},
+        {"a self with a prototype", "", false},
+        {"a self without one", "    call.i orphan 0\n    popz.v\n", false},
+        {"a self with a prototype, profiled", "", true},
+        {"a self without one, profiled", "    call.i orphan 0\n    popz.v\n", true},
     };
     builtins.emplace_back("probe", Probe);
     builtins.emplace_back("orphan", Orphan);
@@ -119,8 +126,28 @@ pop:
         ASSERT_NE(stat, nullptr);
         stat->codeFlags |= CODEFLAG_STATICS;
         s_seen.clear();
+        if (c.profiled) {
+            Profiler::Init(nullptr, 0);
+            Profiler::SetEnabled(true);
+            Profiler::BeginFrame();
+        }
         RValue result = Run("start");
         RValue_Free(&result);
+        if (c.profiled) {
+            Profiler::EndFrame();
+            const uint32_t code = (Profiler::KIND_CODE << 28) | static_cast<uint32_t>(stat->index);
+            std::vector<int32_t> nodes;
+            for (int32_t i = 0; i < Profiler::NodeCount(); ++i)
+                if (Profiler::Nodes()[i].code == code) nodes.push_back(i);
+            ASSERT_EQ(nodes.size(), 2u);
+            // stat(0) among stat(1)'s children, beside the probe's node.
+            int32_t child = Profiler::Nodes()[nodes[0]].firstChild;
+            while (child >= 0 && child != nodes[1]) child = Profiler::Nodes()[child].nextSibling;
+            EXPECT_EQ(child, nodes[1]);
+            EXPECT_EQ(Profiler::Nodes()[nodes[0]].calls, 1u);
+            EXPECT_EQ(Profiler::Nodes()[nodes[1]].calls, 1u);
+            Profiler::Free();
+        }
 
         ASSERT_EQ(s_seen.size(), 5u) << output;
         ZZObjectBase* statics = stat->statics;
@@ -251,7 +278,9 @@ double GlobalNumber(const char* name) {
 // callee's while it runs and the caller's again after its return, those a
 // built-in hands to a script it runs (also at a depth of that script's own
 // calls), and the caller's again after that run, whether it returned or its
-// error was caught by the caller's try block.
+// error was caught by the caller's try block. The same with the profiler
+// capturing, whose script calls take the general way and whose sections
+// close however the calls end: after each run no section is left open.
 TEST_F(CallFrames, TheArgumentVariablesReadTheRunningFunctionsArguments) {
     struct Case {
         const char* what;
@@ -276,10 +305,15 @@ TEST_F(CallFrames, TheArgumentVariablesReadTheRunningFunctionsArguments) {
          "    push.i.e 2\n    conv.i.v\n    push.i.e 1\n    conv.i.v\n    push.i fn:fail\n    conv.i.v\n"
          "    call.i native_run 3\n",
          0, true},
+        {"a script call that fails",
+         "    push.i.e 0\n    conv.i.v\n    pop.v.v global.inner\n"
+         "    push.i.e 2\n    conv.i.v\n    push.i.e 1\n    conv.i.v\n    call.i fail 2\n",
+         0, true},
     };
     builtins.emplace_back("native_run", NativeRun);
+    for (const bool profiled : {false, true})
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(std::string(c.what) + (profiled ? ", profiled" : ""));
         const std::string source = CaseScript(std::string(c.body) + "    pop.v.v global.inner\n", kArgumentsSeen) +
                                    "\n[script inner]\n" + kArgumentsSeen + "    ret.v\n" +
                                    R"(
@@ -322,8 +356,23 @@ TEST_F(CallFrames, TheArgumentVariablesReadTheRunningFunctionsArguments) {
     ret.v
 )";
         ASSERT_TRUE(Load(source)) << output;
+        if (profiled) {
+            Profiler::Init(nullptr, 0);
+            Profiler::SetEnabled(true);
+            Profiler::BeginFrame();
+        }
         RValue result = Run("outer");
         RValue_Free(&result);
+        if (profiled) {
+            // A section opened now is the root's child: nothing left open.
+            Profiler::Begin(Profiler::KIND_RUNNER, 0);
+            Profiler::End();
+            const int32_t last = Profiler::NodeCount() - 1;
+            int32_t child = Profiler::Nodes()[0].firstChild;
+            while (child >= 0 && child != last) child = Profiler::Nodes()[child].nextSibling;
+            EXPECT_EQ(child, last);
+            Profiler::Free();
+        }
         EXPECT_EQ(GlobalText("caught") != "nothing caught", c.caught) << GlobalText("caught") << output;
         EXPECT_EQ(GlobalNumber("inner"), c.inner) << output;
         EXPECT_EQ(GlobalNumber("after"), 287.0) << output;

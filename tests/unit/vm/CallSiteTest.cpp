@@ -86,9 +86,9 @@ TEST_F(CallSite, TracingPrintsEveryEntryAndScriptCall) {
     builtins = {{"tick", Tick}};
     ASSERT_TRUE(Load(std::string(kSource)));
     output.clear();
-    g_ScriptCallTrace = true;
+    Options_SetScriptCallTrace(true);
     RValue result = Run("run_f");
-    g_ScriptCallTrace = false;
+    Options_SetScriptCallTrace(false);
     EXPECT_EQ(result.real, 3.0);
     const std::string line = "script call = f\n";
     size_t calls = 0;

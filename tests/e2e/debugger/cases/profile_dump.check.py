@@ -1,7 +1,11 @@
 #!/usr/bin/env python3
 # Reads the profile dump profile_dump.game left in the save area under the
 # home given: its frame count is the game's 300 steps, and its rows are the
-# step event's code unit, [DoAStep] and abs, called 1, 1 and 3 times a frame.
+# step event's code unit, [DoAStep] and abs, called 1, 1 and 3 times a frame,
+# and the frame's passes: once a frame, the step-event pass three times,
+# those after the step event one frame less (the last frame ends the game
+# in its step event). How often the deferred changes are applied depends on
+# the room's draw passes: that row is only shown present.
 import os
 import re
 import sys
@@ -19,4 +23,4 @@ for line in lines[8:]:
         assert m, line
         rows[m.group(1)] = m.group(4)
 for name in sorted(rows):
-    print("row", name, "calls/frame", rows[name])
+    print("row", name, "present" if name == "[UpdateActiveLists]" else "calls/frame " + rows[name])
