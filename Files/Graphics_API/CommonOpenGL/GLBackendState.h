@@ -126,8 +126,12 @@ struct StreamBuffers {
     int32_t used = 0;        // bytes written since it was last orphaned
     uint32_t quadIndices = 0;  // the GL_ELEMENT_ARRAY_BUFFER of the quad indices, 0: none yet
     uint32_t alone = 0;  // the GL_ARRAY_BUFFER of uploads larger than the ring, 0: none yet
+    // The GL_ELEMENT_ARRAY_BUFFER ring of indexed lists' indices, 0: none
+    // yet, with its size and the bytes written since it was last orphaned.
+    uint32_t indexRing = 0;
+    int32_t indexCapacity = 0, indexUsed = 0;
     // The frames in which the buffers were last found to hold their storage.
-    int32_t ringCheckedFrame = -1, indicesCheckedFrame = -1;
+    int32_t ringCheckedFrame = -1, indicesCheckedFrame = -1, indexRingCheckedFrame = -1;
     uint8_t* packed = nullptr;  // a quad list packed to four vertices a quad
     int32_t packedBytes = 0;
     // The buffers GL has bound, so that batch after batch binds nothing

@@ -3,7 +3,8 @@
 // orphaned (glBufferData without data), so the driver hands out fresh memory
 // instead of waiting for draws that still read the old. More vertices than
 // the ring holds go alone into a buffer given fresh storage with them. Quad
-// lists share one index buffer, made once. All need only GL 1.5. The
+// lists share one index buffer, made once; indexed lists stream their own
+// indices through a second ring, orphaned the same way. All need only GL 1.5. The
 // bindings are tracked, so consecutive batches bind nothing again.
 #include <cstdint>
 #include <vector>
@@ -17,6 +18,8 @@ namespace {
 
 // Room for several frames of a busy scene between two orphanings.
 constexpr int32_t kRingBytes = 4 << 20;
+// Indices are a tenth of an indexed list's bytes or less.
+constexpr int32_t kIndexRingBytes = 1 << 20;
 // Offsets into the ring are kept aligned for every attribute type.
 constexpr int32_t kRingAlign = 16;
 
@@ -113,6 +116,14 @@ int64_t UploadAlone(const void* data, int32_t bytes) {
     return -1;
 }
 
+// Gives the bound index ring fresh storage of its whole size.
+void OrphanIndices() {
+    StreamBuffers& s = g_GLState.stream;
+    g_GL.BufferData(GL_ELEMENT_ARRAY_BUFFER, kIndexRingBytes, nullptr, GL_STREAM_DRAW);
+    s.indexCapacity = kIndexRingBytes;
+    s.indexUsed = 0;
+}
+
 }  // namespace
 
 int64_t StreamVertices(const void* data, int32_t bytes) {
@@ -135,6 +146,34 @@ int64_t StreamVertices(const void* data, int32_t bytes) {
     const int64_t offset = s.used;
     g_GL.BufferSubData(GL_ARRAY_BUFFER, offset, bytes, data);
     s.used = RoundUp(offset + bytes, kRingAlign);
+    return offset;
+}
+
+int64_t StreamIndices(const void* data, int64_t bytes) {
+    StreamBuffers& s = g_GLState.stream;
+    if (bytes <= 0 || bytes > kIndexRingBytes) {
+        BindElements(0);
+        return -1;
+    }
+    if (s.indexRing != 0) {
+        BindElements(s.indexRing);
+        if (!StillHolds(GL_ELEMENT_ARRAY_BUFFER, s.indexCapacity, &s.indexRingCheckedFrame)) DeleteBuffer(&s.indexRing);
+    }
+    if (s.indexRing == 0) {
+        g_GL.GenBuffers(1, &s.indexRing);
+        if (s.indexRing == 0) {
+            BindElements(0);
+            return -1;
+        }
+        BindElements(s.indexRing);
+        OrphanIndices();
+        s.indexRingCheckedFrame = g_GLState.frameCount;
+    } else if (static_cast<int64_t>(s.indexUsed) + bytes > s.indexCapacity) {
+        OrphanIndices();
+    }
+    const int64_t offset = s.indexUsed;
+    g_GL.BufferSubData(GL_ELEMENT_ARRAY_BUFFER, offset, static_cast<GLsizeiptr>(bytes), data);
+    s.indexUsed = RoundUp(offset + bytes, kRingAlign);
     return offset;
 }
 
@@ -161,10 +200,12 @@ void ReleaseStreamBuffers() {
         if (s.vertices != 0) g_GL.DeleteBuffers(1, &s.vertices);
         if (s.quadIndices != 0) g_GL.DeleteBuffers(1, &s.quadIndices);
         if (s.alone != 0) g_GL.DeleteBuffers(1, &s.alone);
+        if (s.indexRing != 0) g_GL.DeleteBuffers(1, &s.indexRing);
     }
-    s.vertices = s.quadIndices = s.alone = 0;
+    s.vertices = s.quadIndices = s.alone = s.indexRing = 0;
     ForgetBufferBindings();
     s.capacity = s.used = 0;
+    s.indexCapacity = s.indexUsed = 0;
     MemoryManager::Free(s.packed);
     s.packed = nullptr;
     s.packedBytes = 0;
