@@ -120,8 +120,14 @@ constexpr uint32_t kBindingUnknown = 0xFFFFFFFFu;
 // orphaned when it is full, so no upload waits for a draw still reading the
 // ring; quad lists are drawn four vertices a quad over one shared index
 // buffer. Both are made at the first draw and again after a release.
+// The vertex rings the stream buffers take in turn.
+constexpr int kStreamRings = 3;
+
 struct StreamBuffers {
-    uint32_t vertices = 0;   // the GL_ARRAY_BUFFER ring, 0: none yet
+    uint32_t vertices = 0;   // the GL_ARRAY_BUFFER ring in use, 0: none yet
+    // Every ring, `vertices` at `ringIndex`; 0 for one not made yet.
+    uint32_t rings[kStreamRings] = {};
+    int32_t ringIndex = 0;
     int32_t capacity = 0;    // its size in bytes
     int32_t used = 0;        // bytes written since it was last orphaned
     uint32_t quadIndices = 0;  // the GL_ELEMENT_ARRAY_BUFFER of the quad indices, 0: none yet

@@ -1,7 +1,10 @@
-// The buffers batches are drawn from. Vertices are copied into one ring
-// buffer at increasing offsets; when the ring is full its storage is
-// orphaned (glBufferData without data), so the driver hands out fresh memory
-// instead of waiting for draws that still read the old. More vertices than
+// The buffers batches are drawn from. Vertices are copied into a ring
+// buffer at increasing offsets; when the ring is full the next of three is
+// written from its start again. Its storage was last drawn from two whole
+// rings of vertices ago, which the driver has long finished with, so the
+// write neither waits nor needs fresh storage: orphaning a full ring instead
+// (glBufferData without data) has a driver that clears and faults in new
+// memory pay for a ring's worth at every turn. More vertices than
 // the ring holds go alone into a buffer given fresh storage with them. Quad
 // lists share one index buffer, made once; indexed lists stream their own
 // indices through a second ring, orphaned the same way. All need only GL 1.5. The
@@ -48,11 +51,13 @@ void Orphan(int32_t bytes) {
     s.used = 0;
 }
 
-// A new ring buffer in place of one the context no longer has.
+// A new ring buffer in place of one the context no longer has, or of one
+// not made yet.
 bool MakeRing(int32_t bytes) {
     StreamBuffers& s = g_GLState.stream;
     if (s.vertices != 0) DeleteBuffer(&s.vertices);
     g_GL.GenBuffers(1, &s.vertices);
+    s.rings[s.ringIndex] = s.vertices;
     if (s.vertices == 0) return false;
     BindArrayBuffer(s.vertices);
     Orphan(bytes);
@@ -74,6 +79,21 @@ bool StillHolds(GLenum target, int32_t bytes, int32_t* checkedFrame) {
     if (*checkedFrame == g_GLState.frameCount) return true;
     *checkedFrame = g_GLState.frameCount;
     return Holds(target, bytes);
+}
+
+// Moves on to the next ring, bound and written from its start; false when
+// there is none (a ring the context lost is made again).
+bool NextRing() {
+    StreamBuffers& s = g_GLState.stream;
+    s.ringIndex = (s.ringIndex + 1) % kStreamRings;
+    s.vertices = s.rings[s.ringIndex];
+    if (s.vertices == 0) return MakeRing(kRingBytes);
+    BindArrayBuffer(s.vertices);
+    if (!Holds(GL_ARRAY_BUFFER, kRingBytes)) return MakeRing(kRingBytes);
+    s.capacity = kRingBytes;
+    s.used = 0;
+    s.ringCheckedFrame = g_GLState.frameCount;
+    return true;
 }
 
 constexpr int32_t kQuadIndexBytes = kMaxStreamQuads * 6 * static_cast<int32_t>(sizeof(uint16_t));
@@ -140,7 +160,7 @@ int64_t StreamVertices(const void* data, int32_t bytes) {
         if (!StillHolds(GL_ARRAY_BUFFER, s.capacity, &s.ringCheckedFrame)) {
             if (!MakeRing(kRingBytes)) return -1;
         } else if (static_cast<int64_t>(s.used) + bytes > s.capacity) {
-            Orphan(s.capacity);
+            if (!NextRing()) return -1;
         }
     }
     const int64_t offset = s.used;
@@ -197,12 +217,16 @@ void ForgetBufferBindings() { g_GLState.stream.boundArray = g_GLState.stream.bou
 void ReleaseStreamBuffers() {
     StreamBuffers& s = g_GLState.stream;
     if (g_GLState.started) {
+        for (uint32_t& ring : s.rings)
+            if (ring != 0 && ring != s.vertices) g_GL.DeleteBuffers(1, &ring);
         if (s.vertices != 0) g_GL.DeleteBuffers(1, &s.vertices);
         if (s.quadIndices != 0) g_GL.DeleteBuffers(1, &s.quadIndices);
         if (s.alone != 0) g_GL.DeleteBuffers(1, &s.alone);
         if (s.indexRing != 0) g_GL.DeleteBuffers(1, &s.indexRing);
     }
     s.vertices = s.quadIndices = s.alone = s.indexRing = 0;
+    for (uint32_t& ring : s.rings) ring = 0;
+    s.ringIndex = 0;
     ForgetBufferBindings();
     s.capacity = s.used = 0;
     s.indexCapacity = s.indexUsed = 0;

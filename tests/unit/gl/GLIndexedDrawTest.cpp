@@ -215,4 +215,40 @@ TEST_F(IndexedDrawTest, ListsLargerThanTheIndexRingAndRepeatedListsDrawWhatWasGi
         for (int x = 0; x < kWidth; x += 3) ASSERT_EQ(BackBufferPixel(x, y), kWhite) << x << "," << y;
 }
 
+// Passes over the window of a quad each 2 x 2 pixels, each its own list of
+// 61 KB of vertices; the last pass in `last`, the others red and blue in turn.
+void DrawPasses(int passes, uint32_t last) {
+    std::vector<IndexedVertex> v;
+    std::vector<uint16_t> i;
+    for (int pass = 0; pass < passes; ++pass) {
+        v.clear();
+        i.clear();
+        const uint32_t colour = pass == passes - 1 ? last : (pass % 2 ? kRed : kBlue);
+        for (int q = 0; q < kWidth * kHeight / 4; ++q) {
+            const auto x = static_cast<float>(q % (kWidth / 2) * 2), y = static_cast<float>(q / (kWidth / 2) * 2);
+            AddRect(&v, &i, x, y, x + 2, y + 2, colour);
+        }
+        const IndexedDraw all = {nullptr, {0, 0, kWidth, kHeight}, 0, static_cast<uint32_t>(i.size()), 0};
+        Graphics::DrawIndexedTriangles(v.data(), static_cast<int32_t>(v.size()), i.data(), static_cast<int32_t>(i.size()),
+                                       &all, 1);
+    }
+}
+
+TEST_F(IndexedDrawTest, RingsTheContextLostAreMadeAgainWhenTheirTurnComes) {
+    // 400 passes of 61 KB go round the vertex rings twice: every ring is made.
+    DrawPasses(400, kGreen);
+    Graphics::StreamBuffers& stream = Graphics::g_GLState.stream;
+    for (uint32_t ring : stream.rings) ASSERT_NE(ring, 0u);
+    ASSERT_NE(stream.indexRing, 0u);
+    // A lost context keeps the names and gives empty buffers for them.
+    for (uint32_t ring : stream.rings) g_GL.DeleteBuffers(1, &ring);
+    g_GL.DeleteBuffers(1, &stream.indexRing);
+    Graphics::BeginScene();
+    GR_Draw_Clear(kBlack);
+    DrawPasses(400, kWhite);
+    Graphics::EndScene();
+    for (int y = 0; y < kHeight; y += 5)
+        for (int x = 0; x < kWidth; x += 3) ASSERT_EQ(BackBufferPixel(x, y), kWhite) << x << "," << y;
+}
+
 }  // namespace indexed_draw
