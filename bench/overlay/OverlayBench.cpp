@@ -2,8 +2,9 @@
 // starts the back end on it and draws a scene of 1,000 sprites a frame (a
 // textured quad each, as 1,000 instances draw). The main thread's CPU time
 // is what is timed: GL's draw calls (listed and indexed) counted, not made,
-// or with "made" made, the driver's vertex work then included. Shapes, each against the bare scene
-// (no overlay hooks called, standing for a runner without the overlay):
+// or with "made" made, the driver's vertex work then included. Shapes, each
+// against the bare scene (no overlay hooks called, standing for a runner
+// without the overlay):
 //   hidden         the frame-begin and frame-end hooks with the overlay hidden
 //                  (markers, fps_real): target <= 1.02
 //   FPS and Log    the overlay shown with those two windows: target <= 1.15
@@ -83,14 +84,14 @@ void BuildDebugView() {
     }
 }
 
-// The main thread's CPU time of the frames: the software rasteriser's own
-// threads and the machine's other processes stay out of it.
 // With "made" every draw reaches GL (the software rasteriser then does a
 // draw's vertex work on the calling thread, as in a running game);
 // otherwise listed and indexed draws alike are counted, not made.
 bool s_madeDraws = false;
 void IgnoreIndexedDraw(GLenum, GLsizei, GLenum, const void*) {}
 
+// The main thread's CPU time of the frames: the software rasteriser's own
+// threads and the machine's other processes stay out of it.
 double BestMs(int frames, const std::function<void()>& frame) {
     const auto realDrawElements = g_GL.DrawElements;
     if (!s_madeDraws) g_GL.DrawElements = IgnoreIndexedDraw;
