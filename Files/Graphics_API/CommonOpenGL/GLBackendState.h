@@ -132,10 +132,13 @@ struct StreamBuffers {
     int32_t used = 0;        // bytes written since it was last orphaned
     uint32_t quadIndices = 0;  // the GL_ELEMENT_ARRAY_BUFFER of the quad indices, 0: none yet
     uint32_t alone = 0;  // the GL_ARRAY_BUFFER of uploads larger than the ring, 0: none yet
-    // The GL_ELEMENT_ARRAY_BUFFER ring of indexed lists' indices, 0: none
-    // yet, with its size and the bytes written since it was last orphaned.
+    // The GL_ELEMENT_ARRAY_BUFFER ring of indexed lists' indices in use, 0:
+    // none yet, with its size and the bytes written into it; taken in turn
+    // with the others of `indexRings` as the vertex rings are.
     uint32_t indexRing = 0;
     int32_t indexCapacity = 0, indexUsed = 0;
+    uint32_t indexRings[kStreamRings] = {};
+    int32_t indexRingIndex = 0;
     // The frames in which the buffers were last found to hold their storage.
     int32_t ringCheckedFrame = -1, indicesCheckedFrame = -1, indexRingCheckedFrame = -1;
     uint8_t* packed = nullptr;  // a quad list packed to four vertices a quad

@@ -7,7 +7,7 @@
 // memory pay for a ring's worth at every turn. More vertices than
 // the ring holds go alone into a buffer given fresh storage with them. Quad
 // lists share one index buffer, made once; indexed lists stream their own
-// indices through a second ring, orphaned the same way. All need only GL 1.5. The
+// indices through index rings taken in turn the same way. All need only GL 1.5. The
 // bindings are tracked, so consecutive batches bind nothing again.
 #include <cstdint>
 #include <vector>
@@ -136,12 +136,37 @@ int64_t UploadAlone(const void* data, int32_t bytes) {
     return -1;
 }
 
-// Gives the bound index ring fresh storage of its whole size.
-void OrphanIndices() {
+// A new index ring at the current turn, bound, in place of one the context
+// lost or one not made yet; false when the driver gives none (nothing bound).
+bool MakeIndexRing() {
     StreamBuffers& s = g_GLState.stream;
+    if (s.indexRing != 0) DeleteBuffer(&s.indexRing);
+    g_GL.GenBuffers(1, &s.indexRing);
+    s.indexRings[s.indexRingIndex] = s.indexRing;
+    if (s.indexRing == 0) {
+        BindElements(0);
+        return false;
+    }
+    BindElements(s.indexRing);
     g_GL.BufferData(GL_ELEMENT_ARRAY_BUFFER, kIndexRingBytes, nullptr, GL_STREAM_DRAW);
     s.indexCapacity = kIndexRingBytes;
     s.indexUsed = 0;
+    s.indexRingCheckedFrame = g_GLState.frameCount;
+    return true;
+}
+
+// Moves on to the next index ring, bound and written from its start.
+bool NextIndexRing() {
+    StreamBuffers& s = g_GLState.stream;
+    s.indexRingIndex = (s.indexRingIndex + 1) % kStreamRings;
+    s.indexRing = s.indexRings[s.indexRingIndex];
+    if (s.indexRing == 0) return MakeIndexRing();
+    BindElements(s.indexRing);
+    if (!Holds(GL_ELEMENT_ARRAY_BUFFER, kIndexRingBytes)) return MakeIndexRing();
+    s.indexCapacity = kIndexRingBytes;
+    s.indexUsed = 0;
+    s.indexRingCheckedFrame = g_GLState.frameCount;
+    return true;
 }
 
 }  // namespace
@@ -175,21 +200,15 @@ int64_t StreamIndices(const void* data, int64_t bytes) {
         BindElements(0);
         return -1;
     }
-    if (s.indexRing != 0) {
-        BindElements(s.indexRing);
-        if (!StillHolds(GL_ELEMENT_ARRAY_BUFFER, s.indexCapacity, &s.indexRingCheckedFrame)) DeleteBuffer(&s.indexRing);
-    }
     if (s.indexRing == 0) {
-        g_GL.GenBuffers(1, &s.indexRing);
-        if (s.indexRing == 0) {
-            BindElements(0);
-            return -1;
-        }
+        if (!MakeIndexRing()) return -1;
+    } else {
         BindElements(s.indexRing);
-        OrphanIndices();
-        s.indexRingCheckedFrame = g_GLState.frameCount;
-    } else if (static_cast<int64_t>(s.indexUsed) + bytes > s.indexCapacity) {
-        OrphanIndices();
+        if (!StillHolds(GL_ELEMENT_ARRAY_BUFFER, s.indexCapacity, &s.indexRingCheckedFrame)) {
+            if (!MakeIndexRing()) return -1;
+        } else if (static_cast<int64_t>(s.indexUsed) + bytes > s.indexCapacity) {
+            if (!NextIndexRing()) return -1;
+        }
     }
     const int64_t offset = s.indexUsed;
     g_GL.BufferSubData(GL_ELEMENT_ARRAY_BUFFER, offset, static_cast<GLsizeiptr>(bytes), data);
@@ -219,6 +238,8 @@ void ReleaseStreamBuffers() {
     if (g_GLState.started) {
         for (uint32_t& ring : s.rings)
             if (ring != 0 && ring != s.vertices) g_GL.DeleteBuffers(1, &ring);
+        for (uint32_t& ring : s.indexRings)
+            if (ring != 0 && ring != s.indexRing) g_GL.DeleteBuffers(1, &ring);
         if (s.vertices != 0) g_GL.DeleteBuffers(1, &s.vertices);
         if (s.quadIndices != 0) g_GL.DeleteBuffers(1, &s.quadIndices);
         if (s.alone != 0) g_GL.DeleteBuffers(1, &s.alone);
@@ -226,7 +247,8 @@ void ReleaseStreamBuffers() {
     }
     s.vertices = s.quadIndices = s.alone = s.indexRing = 0;
     for (uint32_t& ring : s.rings) ring = 0;
-    s.ringIndex = 0;
+    for (uint32_t& ring : s.indexRings) ring = 0;
+    s.ringIndex = s.indexRingIndex = 0;
     ForgetBufferBindings();
     s.capacity = s.used = 0;
     s.indexCapacity = s.indexUsed = 0;

@@ -235,14 +235,15 @@ void DrawPasses(int passes, uint32_t last) {
 }
 
 TEST_F(IndexedDrawTest, RingsTheContextLostAreMadeAgainWhenTheirTurnComes) {
-    // 400 passes of 61 KB go round the vertex rings twice: every ring is made.
+    // 400 passes of 61 KB of vertices and 9 KB of indices go round the
+    // vertex rings twice and the index rings once: every ring is made.
     DrawPasses(400, kGreen);
     Graphics::StreamBuffers& stream = Graphics::g_GLState.stream;
     for (uint32_t ring : stream.rings) ASSERT_NE(ring, 0u);
-    ASSERT_NE(stream.indexRing, 0u);
+    for (uint32_t ring : stream.indexRings) ASSERT_NE(ring, 0u);
     // A lost context keeps the names and gives empty buffers for them.
     for (uint32_t ring : stream.rings) g_GL.DeleteBuffers(1, &ring);
-    g_GL.DeleteBuffers(1, &stream.indexRing);
+    for (uint32_t ring : stream.indexRings) g_GL.DeleteBuffers(1, &ring);
     Graphics::BeginScene();
     GR_Draw_Clear(kBlack);
     DrawPasses(400, kWhite);
