@@ -11,6 +11,8 @@ constexpr uint32_t OVERLAY_SHOWN = 0x40000000u;
 constexpr uint32_t OVERLAY_FPS_WINDOW = 0x2u;
 // The audio engine's debug page, drawn in the debug font.
 constexpr uint32_t OVERLAY_AUDIO_PAGE = 0x20u;
+// The texture groups' debug table, drawn in the debug font.
+constexpr uint32_t OVERLAY_TEXGROUP_PAGE = 0x80u;
 
 // The zoom (0.5..4) and the windows' background opacity (0..1).
 extern float DebugOverlayScale;

@@ -1,14 +1,15 @@
 #pragma once
 // The two GUI back ends of the overlay. The platform one feeds the GUI the
 // window size, the time step, the mouse and the keys from the runner's input
-// tables; the renderer one draws the GUI's triangle lists through the
-// runner's vertex batch and render-state manager, never GL itself.
+// tables; the renderer one draws the GUI's indexed triangle lists through
+// the graphics layer and the render-state manager, never GL itself.
 #include <cstdint>
+#include <vector>
 
 struct ImDrawData;
 struct ImDrawList;
-struct ImDrawCmd;
-struct SplashVertex;
+struct ImVec2;
+struct IndexedDraw;
 
 // ---- Platform ----
 void ImGui_ImplQX_Init();
@@ -32,8 +33,10 @@ bool ImGui_ImplQXGfx_CreateDeviceObjects();
 void ImGui_ImplQXGfx_NewFrame();
 void ImGui_ImplQXGfx_SetupRenderState();
 void ImGui_ImplQXGfx_RenderDrawData(ImDrawData* data);
-// Writes `count` vertices of a command from index `first` on (relative to
-// the command's index offset), 16-bit indices plus the command's vertex
-// offset, positions scaled; what the renderer hands the batch.
-void DebugOverlay_ExpandCommand(const ImDrawList* list, const ImDrawCmd* cmd, unsigned first, unsigned count,
-                                float scaleX, float scaleY, SplashVertex* out);
+// The draws of commands first..end-1 of a list (none a user callback), as
+// the renderer hands them to the graphics layer: each command's clip
+// rectangle less `origin`, times `scale`, as its scissor, its texture, its
+// index range and its vertex offset as the first vertex. Commands with
+// nothing to draw or an empty clip rectangle are left out.
+void DebugOverlay_ListDraws(const ImDrawList* list, int first, int end, ImVec2 origin, ImVec2 scale,
+                            std::vector<IndexedDraw>* out);

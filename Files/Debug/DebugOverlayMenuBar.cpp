@@ -9,6 +9,7 @@
 #include "Files/Debug/DebugOverlayWindows.h"
 #include "Files/Debug/DebugView.h"
 #include "Files/Graphics/Graphics.h"
+#include "Files/Graphics/TextureGroupsDebug.h"
 #include "Files/Option/Options.h"
 #include "Files/Runner/GameFile.h"
 #include "Files/Sound/Audio_SyncGroupDebugPage.h"
@@ -98,11 +99,14 @@ void DebugOverlay_DrawMenuBar() {
     if (!DebugOverlay_FrameBegun()) DebugOverlay_Init();
     DebugOverlay_EndMarkerFrame();
     if (DebugOverlay_IsInitialised() && (static_cast<uint32_t>(DebugFlags) & OVERLAY_SHOWN) != 0) DrawOverlay();
-    // The audio engine's page draws whether or not the GUI is shown; the
-    // render state is set up only when it has something to draw.
-    if ((static_cast<uint32_t>(DebugFlags) & OVERLAY_AUDIO_PAGE) != 0 && Graphics::IsStarted()) {
+    // The audio engine's page and the texture groups' table draw whether or
+    // not the GUI is shown; the render state is set up only when there is
+    // something to draw.
+    const uint32_t pages = static_cast<uint32_t>(DebugFlags) & (OVERLAY_AUDIO_PAGE | OVERLAY_TEXGROUP_PAGE);
+    if (pages != 0 && Graphics::IsStarted()) {
         DebugOverlay_BeginClassicDraw();
-        Audio_DrawSyncGroupDebug();
+        if ((pages & OVERLAY_AUDIO_PAGE) != 0) Audio_DrawSyncGroupDebug();
+        if ((pages & OVERLAY_TEXGROUP_PAGE) != 0) TextureGroups_DrawDebugInfo();
         DebugOverlay_EndClassicDraw();
     }
 }

@@ -1,8 +1,9 @@
-// The overlay's renderer back end: the GUI's indexed triangle lists become
-// plain triangle lists in the runner's one vertex batch, one batch per clip
-// rectangle and texture, under an orthographic view of the window. The
-// GUI's indices are 16-bit; a list above 65,535 vertices is split by the
-// GUI into commands that each carry a vertex offset, added here.
+// The overlay's renderer back end: the GUI's indexed triangle lists go to
+// the graphics layer as they are, each list's vertices and 16-bit indices
+// uploaded once and drawn a command at a time under its clip rectangle and
+// texture, in an orthographic view of the window. A list above 65,535
+// vertices is split by the GUI into commands that each carry a vertex
+// offset, which becomes the draw's first vertex.
 #include "Files/Debug/DebugOverlayBackends.h"
 #include "Files/Debug/DebugWindowPixels.h"
 #include "Files/Graphics/Graphics.h"
@@ -11,9 +12,9 @@
 
 #include <imgui.h>
 
-#include <cmath>
-#include <cstring>
+#include <cstddef>
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -25,10 +26,14 @@ struct RendererRecord {
 
 RendererRecord* Record() { return static_cast<RendererRecord*>(ImGui::GetIO().BackendRendererUserData); }
 
-Matrix44 s_savedView, s_savedProjection;
+Matrix44 s_savedWorld, s_savedView, s_savedProjection;
+ImVec2 s_scale(1.0f, 1.0f);
 
-// The batch takes at most this many vertices at once: whole triangles.
-constexpr unsigned kPieceVertices = (Graphics::MaxBatchVertices() - 1) / 3 * 3;
+// The GUI's vertices go to the graphics layer as they are.
+static_assert(sizeof(ImDrawVert) == sizeof(IndexedVertex) && offsetof(ImDrawVert, pos) == offsetof(IndexedVertex, x) &&
+                  offsetof(ImDrawVert, uv) == offsetof(IndexedVertex, u) &&
+                  offsetof(ImDrawVert, col) == offsetof(IndexedVertex, colour) && sizeof(ImDrawIdx) == sizeof(uint16_t),
+              "the GUI's vertex layout is the graphics layer's indexed layout");
 
 }  // namespace
 
@@ -65,18 +70,34 @@ void ImGui_ImplQXGfx_NewFrame() {
 }
 
 void ImGui_ImplQXGfx_SetupRenderState() {
+    s_savedWorld = Graphics::GetMatrix(MATRIX_WORLD);
     s_savedView = Graphics::GetMatrix(MATRIX_VIEW);
     s_savedProjection = Graphics::GetMatrix(MATRIX_PROJECTION);
     DebugWindow_UsePixelSpace();
+    // The GUI's positions go up unscaled: the framebuffer scale is the
+    // world matrix's.
+    if (s_scale.x != 1.0f || s_scale.y != 1.0f) {
+        Matrix44 world;
+        Matrix_Identity(&world);
+        world.m[0] = s_scale.x;
+        world.m[5] = s_scale.y;
+        Graphics::SetMatrix(MATRIX_WORLD, &world);
+    }
 }
 
-void DebugOverlay_ExpandCommand(const ImDrawList* list, const ImDrawCmd* cmd, unsigned first, unsigned count,
-                                float scaleX, float scaleY, SplashVertex* out) {
-    const ImDrawIdx* indices = list->IdxBuffer.Data + cmd->IdxOffset + first;
-    const ImDrawVert* vertices = list->VtxBuffer.Data + cmd->VtxOffset;
-    for (unsigned k = 0; k < count; ++k) {
-        const ImDrawVert& v = vertices[indices[k]];
-        out[k] = {v.uv.x, v.uv.y, v.col, v.pos.x * scaleX, v.pos.y * scaleY, 0.0f};
+void DebugOverlay_ListDraws(const ImDrawList* list, int first, int end, ImVec2 origin, ImVec2 scale,
+                            std::vector<IndexedDraw>* out) {
+    out->clear();
+    for (int c = first; c < end; ++c) {
+        const ImDrawCmd& cmd = list->CmdBuffer.Data[c];
+        const float x1 = (cmd.ClipRect.x - origin.x) * scale.x, y1 = (cmd.ClipRect.y - origin.y) * scale.y;
+        const float x2 = (cmd.ClipRect.z - origin.x) * scale.x, y2 = (cmd.ClipRect.w - origin.y) * scale.y;
+        if (x2 <= x1 || y2 <= y1 || cmd.ElemCount == 0) continue;
+        out->push_back({static_cast<GraphicsTexture*>(cmd.GetTexID()),
+                        {static_cast<int>(x1), static_cast<int>(y1), static_cast<int>(x2 - x1), static_cast<int>(y2 - y1)},
+                        cmd.IdxOffset,
+                        cmd.ElemCount,
+                        cmd.VtxOffset});
     }
 }
 
@@ -90,44 +111,26 @@ void ImGui_ImplQXGfx_RenderDrawData(ImDrawData* data) {
     const uint32_t cull = g_RenderStateManager.GetRenderState(rs::CULLMODE);
     const uint32_t lighting = g_RenderStateManager.GetRenderState(rs::LIGHTINGENABLE);
     const uint32_t fog = g_RenderStateManager.GetRenderState(rs::FOGENABLE);
+    s_scale = scale;
     ImGui_ImplQXGfx_SetupRenderState();
-    const ImVec2 origin = data->DisplayPos;
-    // Commands under the scissor already set join the open batch: the batch
-    // takes a new texture as another page, so only a new scissor needs the
-    // vertices so far drawn first. The GUI starts a command for every clip
-    // or texture change, and many come back to a rectangle just used.
-    bool scissorSet = false;
-    int scissor[4] = {};
+    // Each list's vertices and indices go up once as the GUI wrote them; a
+    // user callback splits a list into the runs drawn before and after it.
+    static std::vector<IndexedDraw> draws;
     for (int n = 0; n < data->CmdListsCount; ++n) {
         const ImDrawList* list = data->CmdLists[n];
-        for (int c = 0; c < list->CmdBuffer.Size; ++c) {
-            const ImDrawCmd* cmd = &list->CmdBuffer.Data[c];
-            if (cmd->UserCallback != nullptr) {
-                if (cmd->UserCallback == ImDrawCallback_ResetRenderState) ImGui_ImplQXGfx_SetupRenderState();
-                else cmd->UserCallback(list, cmd);
-                // A callback may have drawn or set a scissor of its own.
-                scissorSet = false;
-                continue;
-            }
-            const float x1 = (cmd->ClipRect.x - origin.x) * scale.x, y1 = (cmd->ClipRect.y - origin.y) * scale.y;
-            const float x2 = (cmd->ClipRect.z - origin.x) * scale.x, y2 = (cmd->ClipRect.w - origin.y) * scale.y;
-            if (x2 <= x1 || y2 <= y1) continue;
-            const int wanted[4] = {static_cast<int>(x1), static_cast<int>(y1), static_cast<int>(x2 - x1),
-                                   static_cast<int>(y2 - y1)};
-            if (!scissorSet || std::memcmp(wanted, scissor, sizeof scissor) != 0) {
-                Graphics::Flush();
-                Graphics::SetScissor(wanted[0], wanted[1], wanted[2], wanted[3]);
-                std::memcpy(scissor, wanted, sizeof scissor);
-                scissorSet = true;
-            }
-            auto* texture = static_cast<GraphicsTexture*>(cmd->GetTexID());
-            for (unsigned first = 0; first < cmd->ElemCount; first += kPieceVertices) {
-                const unsigned count = cmd->ElemCount - first < kPieceVertices ? cmd->ElemCount - first : kPieceVertices;
-                auto* out = static_cast<SplashVertex*>(
-                    Graphics::AllocVerts(PRIM_TRIANGLES, texture, sizeof(SplashVertex), static_cast<int>(count)));
-                if (out == nullptr) break;
-                DebugOverlay_ExpandCommand(list, cmd, first, count, scale.x, scale.y, out);
-            }
+        const auto* vertices = reinterpret_cast<const IndexedVertex*>(list->VtxBuffer.Data);
+        for (int first = 0; first < list->CmdBuffer.Size;) {
+            int end = first;
+            while (end < list->CmdBuffer.Size && list->CmdBuffer.Data[end].UserCallback == nullptr) ++end;
+            DebugOverlay_ListDraws(list, first, end, data->DisplayPos, scale, &draws);
+            if (!draws.empty())
+                Graphics::DrawIndexedTriangles(vertices, list->VtxBuffer.Size, list->IdxBuffer.Data, list->IdxBuffer.Size,
+                                               draws.data(), static_cast<int32_t>(draws.size()));
+            if (end == list->CmdBuffer.Size) break;
+            const ImDrawCmd* cmd = &list->CmdBuffer.Data[end];
+            if (cmd->UserCallback == ImDrawCallback_ResetRenderState) ImGui_ImplQXGfx_SetupRenderState();
+            else cmd->UserCallback(list, cmd);
+            first = end + 1;
         }
     }
     g_RenderStateManager.SetRenderState(rs::CULLMODE, cull);
@@ -135,6 +138,7 @@ void ImGui_ImplQXGfx_RenderDrawData(ImDrawData* data) {
     g_RenderStateManager.SetRenderState(rs::LIGHTINGENABLE, lighting);
     g_RenderStateManager.SetRenderState(rs::FOGENABLE, fog);
     g_RenderStateManager.SetRenderState(rs::BLENDENABLE, 1);
+    Graphics::SetMatrix(MATRIX_WORLD, &s_savedWorld);
     Graphics::SetMatrix(MATRIX_VIEW, &s_savedView);
     Graphics::SetMatrix(MATRIX_PROJECTION, &s_savedProjection);
     g_RenderStateManager.PopState(false);

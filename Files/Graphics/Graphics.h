@@ -96,6 +96,21 @@ struct SplashVertex {
     uint32_t colour;
     float x, y, z;
 };
+// One vertex of an indexed list, 20 bytes, as the debug overlay's GUI
+// writes them: position, texture coordinates, colour (red in the low byte).
+struct IndexedVertex {
+    float x, y;
+    float u, v;
+    uint32_t colour;
+};
+// One draw of an indexed triangle list: `indexCount` indices from
+// `firstIndex` on, each naming a vertex counted from `firstVertex`, drawn
+// with `texture` under the scissor rectangle x, y, w, h (top down).
+struct IndexedDraw {
+    GraphicsTexture* texture;
+    int scissor[4];
+    uint32_t firstIndex, indexCount, firstVertex;
+};
 // Flags of Graphics::AllocateTexture.
 constexpr int ALLOC_RENDER_TARGET = 0x02;
 constexpr int ALLOC_DEPTH = 0x04;
@@ -227,6 +242,14 @@ void DrawVertexBuffer(int primitive, int count, int firstByteOffset, int32_t lay
 // Flushes first; the vertices are uploaded to GL once for all the draws.
 void DrawVerticesInPieces(int primitive, int count, int piece, int32_t layout, GraphicsTexture* texture,
                           const void* data);
+// Draws an indexed triangle list as it is: the vertices and the 16-bit
+// indices are uploaded once, then each draw in turn, with the states and
+// matrices the batch would draw with (a position's z is 0). Flushes the
+// batch first and leaves the last draw's scissor set. A draw whose indices
+// or first vertex lie outside the arrays is left out; the indices of a draw
+// must name vertices of the array.
+void DrawIndexedTriangles(const IndexedVertex* vertices, int32_t vertexCount, const uint16_t* indices,
+                          int32_t indexCount, const IndexedDraw* draws, int32_t drawCount);
 // The batch statistics: largest batch, vertices drawn this frame, flushes.
 int32_t BatchLargest();
 int32_t BatchFrameVertices();

@@ -1,25 +1,29 @@
 // Overlay benchmark (not a test). Opens a window through the window layer,
 // starts the back end on it and draws a scene of 1,000 sprites a frame (a
-// textured quad each, as 1,000 instances draw), GL's draw call counted, not
-// made, so the CPU work is what is timed. Shapes, each against the bare scene
-// (no overlay hooks called, standing for a runner without the overlay):
+// textured quad each, as 1,000 instances draw). The main thread's CPU time
+// is what is timed: GL's draw calls (listed and indexed) counted, not made,
+// or with "made" made, the driver's vertex work then included. Shapes, each
+// against the bare scene (no overlay hooks called, standing for a runner
+// without the overlay):
 //   hidden         the frame-begin and frame-end hooks with the overlay hidden
 //                  (markers, fps_real): target <= 1.02
 //   FPS and Log    the overlay shown with those two windows: target <= 1.15
 //   everything     every window the overlay has and a debug view of 20
 //                  controls bound to references: target <= 1.4
 // and the renderer back end's submission of one GUI frame (everything open)
-// beside a bare loop pushing the same vertices through the batch: <= 1.2.
+// beside a bare loop handing the same lists to the graphics layer's indexed
+// draw, a draw a command: <= 1.2.
 // Shapes run in turn for several rounds; the least main-thread CPU time of
 // each is kept, and the bare scene run again shows the noise of a ratio.
 //
-// usage: bench_overlay [FRAMES]   (needs an X display: scripts/xvfb.sh gives one)
+// usage: bench_overlay [FRAMES [made]]   (needs an X display: scripts/xvfb.sh gives one)
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "Files/Code/Code_Variable.h"
@@ -33,6 +37,7 @@
 #include "Files/FlexPanel/FlexPanel.h"
 #include "Files/Function/Function_DebugView.h"
 #include "Files/Graphics/Graphics.h"
+#include "Files/Graphics_API/CommonOpenGL/GLFunctions.h"
 #include "Files/Instance/ZZObjectBase.h"
 #include "Platform/MainThread.h"
 #include "bench/support/BenchTiming.h"
@@ -79,38 +84,55 @@ void BuildDebugView() {
     }
 }
 
+// With "made" every draw reaches GL (the software rasteriser then does a
+// draw's vertex work on the calling thread, as in a running game);
+// otherwise listed and indexed draws alike are counted, not made.
+bool s_madeDraws = false;
+void IgnoreIndexedDraw(GLenum, GLsizei, GLenum, const void*) {}
+
 // The main thread's CPU time of the frames: the software rasteriser's own
 // threads and the machine's other processes stay out of it.
 double BestMs(int frames, const std::function<void()>& frame) {
+    const auto realDrawElements = g_GL.DrawElements;
+    if (!s_madeDraws) g_GL.DrawElements = IgnoreIndexedDraw;
     const double start = Bench_ThreadCpuNs();
-    BenchFrames_Run(frames, false, frame);
-    return (Bench_ThreadCpuNs() - start) / 1e6;
+    BenchFrames_Run(frames, s_madeDraws, frame);
+    const double ms = (Bench_ThreadCpuNs() - start) / 1e6;
+    g_GL.DrawElements = realDrawElements;
+    return ms;
 }
 
-// The GUI frame's vertices as the back end expands them, for the bare loop.
-std::vector<SplashVertex> ExpandAll(ImDrawData* data) {
-    std::vector<SplashVertex> out;
+// The GUI frame's lists as the bare loop hands them to the graphics layer:
+// one draw a command, under the whole window.
+struct BareList {
+    const ImDrawList* list;
+    std::vector<IndexedDraw> draws;
+};
+
+std::vector<BareList> BareLists(ImDrawData* data, size_t* triangleVertices, size_t* bytes) {
+    std::vector<BareList> out;
+    *triangleVertices = *bytes = 0;
     for (int n = 0; n < data->CmdListsCount; ++n) {
         const ImDrawList* list = data->CmdLists[n];
+        BareList bare{list, {}};
         for (const ImDrawCmd& cmd : list->CmdBuffer) {
             if (cmd.UserCallback != nullptr) continue;
-            const size_t at = out.size();
-            out.resize(at + cmd.ElemCount);
-            DebugOverlay_ExpandCommand(list, &cmd, 0, cmd.ElemCount, 1, 1, out.data() + at);
+            bare.draws.push_back({static_cast<GraphicsTexture*>(cmd.GetTexID()), {0, 0, 1280, 720}, cmd.IdxOffset,
+                                  cmd.ElemCount, cmd.VtxOffset});
+            *triangleVertices += cmd.ElemCount;
         }
+        *bytes += static_cast<size_t>(list->VtxBuffer.Size) * sizeof(ImDrawVert) +
+                  static_cast<size_t>(list->IdxBuffer.Size) * sizeof(ImDrawIdx);
+        out.push_back(std::move(bare));
     }
     return out;
 }
 
-void PushBare(const std::vector<SplashVertex>& vertices, GraphicsTexture* texture) {
-    constexpr size_t kPiece = (Graphics::MaxBatchVertices() - 1) / 3 * 3;
-    for (size_t first = 0; first < vertices.size(); first += kPiece) {
-        const size_t count = std::min(kPiece, vertices.size() - first);
-        auto* out = static_cast<SplashVertex*>(
-            Graphics::AllocVerts(PRIM_TRIANGLES, texture, sizeof(SplashVertex), static_cast<int>(count)));
-        if (out == nullptr) return;
-        std::memcpy(out, vertices.data() + first, count * sizeof(SplashVertex));
-    }
+void PushBare(const std::vector<BareList>& lists) {
+    for (const BareList& bare : lists)
+        Graphics::DrawIndexedTriangles(reinterpret_cast<const IndexedVertex*>(bare.list->VtxBuffer.Data),
+                                       bare.list->VtxBuffer.Size, bare.list->IdxBuffer.Data, bare.list->IdxBuffer.Size,
+                                       bare.draws.data(), static_cast<int32_t>(bare.draws.size()));
     Graphics::Flush();
 }
 
@@ -124,6 +146,7 @@ void Row(const char* name, double ms, double baseMs, int frames, double target) 
 
 int main(int argc, char** argv) {
     const int frames = argc > 1 ? std::atoi(argv[1]) : 200;
+    s_madeDraws = argc > 2 && std::strcmp(argv[2], "made") == 0;
     if (!BenchWindow_Open("bench_overlay")) return 1;
     MarkMainThread();
     uint32_t pixels[256];
@@ -167,20 +190,21 @@ int main(int argc, char** argv) {
     // One GUI frame with everything open, kept to be submitted again.
     OverlayFrame(kEverything);
     ImDrawData* data = ImGui::GetDrawData();
-    const std::vector<SplashVertex> vertices = ExpandAll(data);
-    GraphicsTexture* font = static_cast<GraphicsTexture*>(ImGui::GetIO().Fonts->TexID);
+    size_t triangleVertices = 0, bytes = 0;
+    const std::vector<BareList> lists = BareLists(data, &triangleVertices, &bytes);
     double submit = 1e300, bare = 1e300;
     for (int round = 0; round < kRounds; ++round) {
         submit = std::min(submit, BestMs(frames, [&] { ImGui_ImplQXGfx_RenderDrawData(data); }));
-        bare = std::min(bare, BestMs(frames, [&] { PushBare(vertices, font); }));
+        bare = std::min(bare, BestMs(frames, [&] { PushBare(lists); }));
     }
 
-    std::printf("%d sprites a frame, %d frames a run, least main-thread CPU of %d runs; GL draws counted, not made\n", kSprites, frames,
-                kRounds);
+    std::printf("%d sprites a frame, %d frames a run, least main-thread CPU of %d runs; GL draws %s\n", kSprites, frames,
+                kRounds, s_madeDraws ? "made" : "counted, not made");
     std::printf("%-22s %12s %12s %8s %8s\n", "shape", "ms/frame", "peer ms", "ratio", "target");
     for (size_t i = 1; i < shapes.size(); ++i)
         Row(shapes[i].name, shapes[i].best, shapes[0].best, frames, shapes[i].target);
-    std::printf("%-22s %12.3f   (%zu GUI vertices a frame)\n", "bare scene", shapes[0].best / frames, vertices.size());
+    std::printf("%-22s %12.3f   (%zu GUI triangle vertices a frame; %zu bytes uploaded, %zu expanded)\n", "bare scene",
+                shapes[0].best / frames, triangleVertices, bytes, triangleVertices * sizeof(SplashVertex));
     Row("submission", submit, bare, frames, 1.2);
     DebugFlags = 0;
     BenchWindow_Close();

@@ -120,14 +120,27 @@ constexpr uint32_t kBindingUnknown = 0xFFFFFFFFu;
 // orphaned when it is full, so no upload waits for a draw still reading the
 // ring; quad lists are drawn four vertices a quad over one shared index
 // buffer. Both are made at the first draw and again after a release.
+// The vertex rings the stream buffers take in turn.
+constexpr int kStreamRings = 3;
+
 struct StreamBuffers {
-    uint32_t vertices = 0;   // the GL_ARRAY_BUFFER ring, 0: none yet
+    uint32_t vertices = 0;   // the GL_ARRAY_BUFFER ring in use, 0: none yet
+    // Every ring, `vertices` at `ringIndex`; 0 for one not made yet.
+    uint32_t rings[kStreamRings] = {};
+    int32_t ringIndex = 0;
     int32_t capacity = 0;    // its size in bytes
     int32_t used = 0;        // bytes written since it was last orphaned
     uint32_t quadIndices = 0;  // the GL_ELEMENT_ARRAY_BUFFER of the quad indices, 0: none yet
     uint32_t alone = 0;  // the GL_ARRAY_BUFFER of uploads larger than the ring, 0: none yet
+    // The GL_ELEMENT_ARRAY_BUFFER ring of indexed lists' indices in use, 0:
+    // none yet, with its size and the bytes written into it; taken in turn
+    // with the others of `indexRings` as the vertex rings are.
+    uint32_t indexRing = 0;
+    int32_t indexCapacity = 0, indexUsed = 0;
+    uint32_t indexRings[kStreamRings] = {};
+    int32_t indexRingIndex = 0;
     // The frames in which the buffers were last found to hold their storage.
-    int32_t ringCheckedFrame = -1, indicesCheckedFrame = -1;
+    int32_t ringCheckedFrame = -1, indicesCheckedFrame = -1, indexRingCheckedFrame = -1;
     uint8_t* packed = nullptr;  // a quad list packed to four vertices a quad
     int32_t packedBytes = 0;
     // The buffers GL has bound, so that batch after batch binds nothing

@@ -67,6 +67,11 @@ constexpr int kMaxStreamQuads = 16384;
 // as GL_ARRAY_BUFFER; answers their byte offset in it, or -1 when the driver
 // gives no buffer, and the caller draws from its own memory (BindArrayBuffer(0)).
 int64_t StreamVertices(const void* data, int32_t bytes);
+// Copies `bytes` of 16-bit indices into the index ring and leaves it bound
+// as GL_ELEMENT_ARRAY_BUFFER; answers their byte offset in it, or -1 when
+// the driver gives no buffer (or they are more than the ring holds), with no
+// element buffer then bound, and the caller draws them from its own memory.
+int64_t StreamIndices(const void* data, int64_t bytes);
 // Binds the shared indices of kMaxStreamQuads quads (0 1 2 2 3 0, then the
 // same four vertices on) as GL_ELEMENT_ARRAY_BUFFER; false when there are none.
 bool BindQuadIndices();

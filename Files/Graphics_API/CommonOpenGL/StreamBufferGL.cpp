@@ -1,9 +1,13 @@
-// The buffers batches are drawn from. Vertices are copied into one ring
-// buffer at increasing offsets; when the ring is full its storage is
-// orphaned (glBufferData without data), so the driver hands out fresh memory
-// instead of waiting for draws that still read the old. More vertices than
+// The buffers batches are drawn from. Vertices are copied into a ring
+// buffer at increasing offsets; when the ring is full the next of three is
+// written from its start again. Its storage was last drawn from two whole
+// rings of vertices ago, which the driver has long finished with, so the
+// write neither waits nor needs fresh storage: orphaning a full ring instead
+// (glBufferData without data) has a driver that clears and faults in new
+// memory pay for a ring's worth at every turn. More vertices than
 // the ring holds go alone into a buffer given fresh storage with them. Quad
-// lists share one index buffer, made once. All need only GL 1.5. The
+// lists share one index buffer, made once; indexed lists stream their own
+// indices through index rings taken in turn the same way. All need only GL 1.5. The
 // bindings are tracked, so consecutive batches bind nothing again.
 #include <cstdint>
 #include <vector>
@@ -17,6 +21,8 @@ namespace {
 
 // Room for several frames of a busy scene between two orphanings.
 constexpr int32_t kRingBytes = 4 << 20;
+// Indices are a tenth of an indexed list's bytes or less.
+constexpr int32_t kIndexRingBytes = 1 << 20;
 // Offsets into the ring are kept aligned for every attribute type.
 constexpr int32_t kRingAlign = 16;
 
@@ -45,11 +51,13 @@ void Orphan(int32_t bytes) {
     s.used = 0;
 }
 
-// A new ring buffer in place of one the context no longer has.
+// A new ring buffer in place of one the context no longer has, or of one
+// not made yet.
 bool MakeRing(int32_t bytes) {
     StreamBuffers& s = g_GLState.stream;
     if (s.vertices != 0) DeleteBuffer(&s.vertices);
     g_GL.GenBuffers(1, &s.vertices);
+    s.rings[s.ringIndex] = s.vertices;
     if (s.vertices == 0) return false;
     BindArrayBuffer(s.vertices);
     Orphan(bytes);
@@ -71,6 +79,21 @@ bool StillHolds(GLenum target, int32_t bytes, int32_t* checkedFrame) {
     if (*checkedFrame == g_GLState.frameCount) return true;
     *checkedFrame = g_GLState.frameCount;
     return Holds(target, bytes);
+}
+
+// Moves on to the next ring, bound and written from its start; false when
+// there is none (a ring the context lost is made again).
+bool NextRing() {
+    StreamBuffers& s = g_GLState.stream;
+    s.ringIndex = (s.ringIndex + 1) % kStreamRings;
+    s.vertices = s.rings[s.ringIndex];
+    if (s.vertices == 0) return MakeRing(kRingBytes);
+    BindArrayBuffer(s.vertices);
+    if (!Holds(GL_ARRAY_BUFFER, kRingBytes)) return MakeRing(kRingBytes);
+    s.capacity = kRingBytes;
+    s.used = 0;
+    s.ringCheckedFrame = g_GLState.frameCount;
+    return true;
 }
 
 constexpr int32_t kQuadIndexBytes = kMaxStreamQuads * 6 * static_cast<int32_t>(sizeof(uint16_t));
@@ -113,6 +136,39 @@ int64_t UploadAlone(const void* data, int32_t bytes) {
     return -1;
 }
 
+// A new index ring at the current turn, bound, in place of one the context
+// lost or one not made yet; false when the driver gives none (nothing bound).
+bool MakeIndexRing() {
+    StreamBuffers& s = g_GLState.stream;
+    if (s.indexRing != 0) DeleteBuffer(&s.indexRing);
+    g_GL.GenBuffers(1, &s.indexRing);
+    s.indexRings[s.indexRingIndex] = s.indexRing;
+    if (s.indexRing == 0) {
+        BindElements(0);
+        return false;
+    }
+    BindElements(s.indexRing);
+    g_GL.BufferData(GL_ELEMENT_ARRAY_BUFFER, kIndexRingBytes, nullptr, GL_STREAM_DRAW);
+    s.indexCapacity = kIndexRingBytes;
+    s.indexUsed = 0;
+    s.indexRingCheckedFrame = g_GLState.frameCount;
+    return true;
+}
+
+// Moves on to the next index ring, bound and written from its start.
+bool NextIndexRing() {
+    StreamBuffers& s = g_GLState.stream;
+    s.indexRingIndex = (s.indexRingIndex + 1) % kStreamRings;
+    s.indexRing = s.indexRings[s.indexRingIndex];
+    if (s.indexRing == 0) return MakeIndexRing();
+    BindElements(s.indexRing);
+    if (!Holds(GL_ELEMENT_ARRAY_BUFFER, kIndexRingBytes)) return MakeIndexRing();
+    s.indexCapacity = kIndexRingBytes;
+    s.indexUsed = 0;
+    s.indexRingCheckedFrame = g_GLState.frameCount;
+    return true;
+}
+
 }  // namespace
 
 int64_t StreamVertices(const void* data, int32_t bytes) {
@@ -129,12 +185,34 @@ int64_t StreamVertices(const void* data, int32_t bytes) {
         if (!StillHolds(GL_ARRAY_BUFFER, s.capacity, &s.ringCheckedFrame)) {
             if (!MakeRing(kRingBytes)) return -1;
         } else if (static_cast<int64_t>(s.used) + bytes > s.capacity) {
-            Orphan(s.capacity);
+            if (!NextRing()) return -1;
         }
     }
     const int64_t offset = s.used;
     g_GL.BufferSubData(GL_ARRAY_BUFFER, offset, bytes, data);
     s.used = RoundUp(offset + bytes, kRingAlign);
+    return offset;
+}
+
+int64_t StreamIndices(const void* data, int64_t bytes) {
+    StreamBuffers& s = g_GLState.stream;
+    if (bytes <= 0 || bytes > kIndexRingBytes) {
+        BindElements(0);
+        return -1;
+    }
+    if (s.indexRing == 0) {
+        if (!MakeIndexRing()) return -1;
+    } else {
+        BindElements(s.indexRing);
+        if (!StillHolds(GL_ELEMENT_ARRAY_BUFFER, s.indexCapacity, &s.indexRingCheckedFrame)) {
+            if (!MakeIndexRing()) return -1;
+        } else if (static_cast<int64_t>(s.indexUsed) + bytes > s.indexCapacity) {
+            if (!NextIndexRing()) return -1;
+        }
+    }
+    const int64_t offset = s.indexUsed;
+    g_GL.BufferSubData(GL_ELEMENT_ARRAY_BUFFER, offset, static_cast<GLsizeiptr>(bytes), data);
+    s.indexUsed = RoundUp(offset + bytes, kRingAlign);
     return offset;
 }
 
@@ -158,13 +236,22 @@ void ForgetBufferBindings() { g_GLState.stream.boundArray = g_GLState.stream.bou
 void ReleaseStreamBuffers() {
     StreamBuffers& s = g_GLState.stream;
     if (g_GLState.started) {
+        for (uint32_t& ring : s.rings)
+            if (ring != 0 && ring != s.vertices) g_GL.DeleteBuffers(1, &ring);
+        for (uint32_t& ring : s.indexRings)
+            if (ring != 0 && ring != s.indexRing) g_GL.DeleteBuffers(1, &ring);
         if (s.vertices != 0) g_GL.DeleteBuffers(1, &s.vertices);
         if (s.quadIndices != 0) g_GL.DeleteBuffers(1, &s.quadIndices);
         if (s.alone != 0) g_GL.DeleteBuffers(1, &s.alone);
+        if (s.indexRing != 0) g_GL.DeleteBuffers(1, &s.indexRing);
     }
-    s.vertices = s.quadIndices = s.alone = 0;
+    s.vertices = s.quadIndices = s.alone = s.indexRing = 0;
+    for (uint32_t& ring : s.rings) ring = 0;
+    for (uint32_t& ring : s.indexRings) ring = 0;
+    s.ringIndex = s.indexRingIndex = 0;
     ForgetBufferBindings();
     s.capacity = s.used = 0;
+    s.indexCapacity = s.indexUsed = 0;
     MemoryManager::Free(s.packed);
     s.packed = nullptr;
     s.packedBytes = 0;

@@ -210,6 +210,17 @@ GLProgram* SelectProgram(int32_t layout) {
 
 namespace {
 
+// Binds the stage textures the program samples that changed since its last draw.
+void BindChangedStages(const GLProgram* p) {
+    for (int stage = 0; stage < p->samplerCount && stage < 8; ++stage) {
+        if (!g_GLState.stageChanged[stage]) continue;
+        g_GLState.bindingInDraw = true;
+        SetTexture(stage, g_RenderStateManager.GetStageTexture(stage));
+        g_GLState.bindingInDraw = false;
+        g_GLState.stageChanged[stage] = false;
+    }
+}
+
 // Everything of a draw but the draw call: the statistics, the program, the
 // attribute pointers and the stage textures; false when nothing is to be drawn.
 bool PrepareDraw(GLenum mode, int count, const void* base, int layout) {
@@ -219,13 +230,7 @@ bool PrepareDraw(GLenum mode, int count, const void* base, int layout) {
     SetPointers(p, layout, static_cast<const uint8_t*>(base));
     if (g_GLState.batchPaged)
         Pointer(p->attribPage, 1, GL_UNSIGNED_BYTE, false, 1, nullptr, static_cast<int32_t>(g_GLState.batchPageOffset));
-    for (int stage = 0; stage < p->samplerCount && stage < 8; ++stage) {
-        if (!g_GLState.stageChanged[stage]) continue;
-        g_GLState.bindingInDraw = true;
-        SetTexture(stage, g_RenderStateManager.GetStageTexture(stage));
-        g_GLState.bindingInDraw = false;
-        g_GLState.stageChanged[stage] = false;
-    }
+    BindChangedStages(p);
     return true;
 }
 
@@ -398,6 +403,59 @@ void DrawVerticesInPieces(int primitive, int count, int piece, int32_t layout, G
     const GLenum mode = ModeOf(primitive);
     if (PrepareDraw(mode, count, reinterpret_cast<const void*>(static_cast<uintptr_t>(offset)), layout)) {
         for (int done = 0; done < count; done += piece) g_GL.DrawArrays(mode, done, count - done < piece ? count - done : piece);
+    }
+}
+
+namespace {
+
+// True when the draw's indices and first vertex lie inside the arrays.
+bool IndexedDrawInside(const IndexedDraw& d, int32_t vertexCount, int32_t indexCount) {
+    return d.indexCount > 0 && static_cast<uint64_t>(d.firstIndex) + d.indexCount <= static_cast<uint64_t>(indexCount) &&
+           d.firstVertex < static_cast<uint32_t>(vertexCount);
+}
+
+// The attribute pointers of the indexed layout, its vertices from `at` on.
+void SetIndexedPointers(const GLProgram* p, uintptr_t at) {
+    constexpr int32_t kStride = sizeof(IndexedVertex);
+    const auto* base = reinterpret_cast<const uint8_t*>(at);
+    Pointer(p->attribPosition, 2, GL_FLOAT, false, kStride, base, offsetof(IndexedVertex, x));
+    Pointer(p->attribTexCoord, 2, GL_FLOAT, false, kStride, base, offsetof(IndexedVertex, u));
+    Pointer(p->attribColour, 4, GL_UNSIGNED_BYTE, true, kStride, base, offsetof(IndexedVertex, colour));
+}
+
+}  // namespace
+
+void DrawIndexedTriangles(const IndexedVertex* vertices, int32_t vertexCount, const uint16_t* indices,
+                          int32_t indexCount, const IndexedDraw* draws, int32_t drawCount) {
+    if (!g_GLState.started || vertices == nullptr || indices == nullptr || vertexCount <= 0 || indexCount <= 0) return;
+    Flush();
+    const int64_t vertexBytes = static_cast<int64_t>(vertexCount) * static_cast<int64_t>(sizeof(IndexedVertex));
+    const int64_t vertexOffset = vertexBytes <= 0x7FFFFFFF ? StreamVertices(vertices, static_cast<int32_t>(vertexBytes)) : -1;
+    // Without a stream buffer the arrays are drawn from the caller's memory.
+    if (vertexOffset < 0) BindArrayBuffer(0);
+    const uintptr_t vertexBase = vertexOffset < 0 ? reinterpret_cast<uintptr_t>(vertices) : static_cast<uintptr_t>(vertexOffset);
+    const int64_t indexOffset = StreamIndices(indices, static_cast<int64_t>(indexCount) * 2);
+    const uintptr_t indexBase = indexOffset < 0 ? reinterpret_cast<uintptr_t>(indices) : static_cast<uintptr_t>(indexOffset);
+    bool scissorSet = false;
+    int scissor[4] = {};
+    for (int32_t k = 0; k < drawCount; ++k) {
+        const IndexedDraw& d = draws[k];
+        if (!IndexedDrawInside(d, vertexCount, indexCount)) continue;
+        if (!scissorSet || std::memcmp(scissor, d.scissor, sizeof scissor) != 0) {
+            SetScissor(d.scissor[0], d.scissor[1], d.scissor[2], d.scissor[3]);
+            std::memcpy(scissor, d.scissor, sizeof scissor);
+            scissorSet = true;
+        }
+        SetTexture(g_GLState.batchStage, d.texture);
+        g_GLState.batch.frameVertices += static_cast<int32_t>(d.indexCount);
+        // The textured layout's program: position, colour and texture coordinates.
+        GLProgram* p = SelectProgram(static_cast<int32_t>(sizeof(SplashVertex)));
+        if (p == nullptr) continue;
+        SetIndexedPointers(p, vertexBase + static_cast<uintptr_t>(d.firstVertex) * sizeof(IndexedVertex));
+        BindChangedStages(p);
+        g_GL.DrawElements(GL_TRIANGLES, static_cast<GLsizei>(d.indexCount), GL_UNSIGNED_SHORT,
+                          reinterpret_cast<const void*>(indexBase + static_cast<uintptr_t>(d.firstIndex) * 2));
+        ++g_GLState.batch.flushes;
     }
 }
 

@@ -1,6 +1,7 @@
-// The renderer back end's expansion of the GUI's 16-bit indexed lists into
-// the batch's plain triangles: a list of more vertices than 16-bit indices
-// reach draws every rectangle where it was placed.
+// The renderer back end's draws of the GUI's 16-bit indexed lists: a list of
+// more vertices than 16-bit indices reach draws every rectangle where it was
+// placed, each command's indices counted from its vertex offset, under its
+// clip rectangle scaled to the framebuffer.
 #include "Files/Debug/DebugOverlayBackends.h"
 #include "Files/Graphics/Graphics.h"
 #include "OverlayTestContext.h"
@@ -36,20 +37,30 @@ TEST(RendererBackend, ListsAbove65535VerticesDrawEveryRectangleInPlace) {
     ImGui::Render();
     const ImDrawData* data = ImGui::GetDrawData();
 
-    std::vector<SplashVertex> out;
+    std::vector<IndexedDraw> draws;
+    const ImDrawList* drawn = nullptr;
     bool offsetSeen = false;
     for (int n = 0; n < data->CmdListsCount; ++n) {
         const ImDrawList* l = data->CmdLists[n];
         if (l != list) continue;
-        for (const ImDrawCmd& cmd : l->CmdBuffer) {
-            if (cmd.UserCallback != nullptr || cmd.ElemCount == 0) continue;
-            offsetSeen = offsetSeen || cmd.VtxOffset > 0;
-            const size_t at = out.size();
-            out.resize(at + cmd.ElemCount);
-            // In two pieces, as the renderer hands a long command to the batch.
-            const unsigned half = cmd.ElemCount / 6 * 3;
-            DebugOverlay_ExpandCommand(l, &cmd, 0, half, kScale, kScale, &out[at]);
-            DebugOverlay_ExpandCommand(l, &cmd, half, cmd.ElemCount - half, kScale, kScale, &out[at + half]);
+        drawn = l;
+        DebugOverlay_ListDraws(l, 0, l->CmdBuffer.Size, ImVec2(0, 0), ImVec2(kScale, kScale), &draws);
+    }
+    ASSERT_NE(drawn, nullptr);
+    // The triangles as the graphics layer reads them: vertex firstVertex +
+    // index, for each index of each draw.
+    std::vector<ImDrawVert> out;
+    for (const IndexedDraw& d : draws) {
+        offsetSeen = offsetSeen || d.firstVertex > 0;
+        ASSERT_LE(static_cast<size_t>(d.firstIndex) + d.indexCount, static_cast<size_t>(drawn->IdxBuffer.Size));
+        EXPECT_EQ(d.scissor[0], 0);
+        EXPECT_EQ(d.scissor[1], 0);
+        EXPECT_EQ(d.scissor[2], 8000) << "the clip rectangle in framebuffer pixels";
+        EXPECT_EQ(d.scissor[3], 8000);
+        for (uint32_t k = 0; k < d.indexCount; ++k) {
+            const size_t at = static_cast<size_t>(d.firstVertex) + drawn->IdxBuffer[static_cast<int>(d.firstIndex + k)];
+            ASSERT_LT(at, static_cast<size_t>(drawn->VtxBuffer.Size));
+            out.push_back(drawn->VtxBuffer[static_cast<int>(at)]);
         }
     }
     EXPECT_TRUE(offsetSeen) << "the GUI did not split the list by vertex offset";
@@ -58,15 +69,16 @@ TEST(RendererBackend, ListsAbove65535VerticesDrawEveryRectangleInPlace) {
         const Box want = RectAt(k);
         Box got = {1e9f, 1e9f, -1e9f, -1e9f};
         for (int i = 0; i < 6; ++i) {
-            const SplashVertex& v = out[static_cast<size_t>(k) * 6 + i];
-            got = {std::min(got.x1, v.x), std::min(got.y1, v.y), std::max(got.x2, v.x), std::max(got.y2, v.y)};
-            ASSERT_EQ(v.colour, IM_COL32(10, 20, 30, 255));
-            ASSERT_EQ(v.z, 0.0f);
+            const ImDrawVert& v = out[static_cast<size_t>(k) * 6 + i];
+            got = {std::min(got.x1, v.pos.x), std::min(got.y1, v.pos.y), std::max(got.x2, v.pos.x),
+                   std::max(got.y2, v.pos.y)};
+            ASSERT_EQ(v.col, IM_COL32(10, 20, 30, 255));
         }
-        ASSERT_FLOAT_EQ(got.x1, want.x1 * kScale) << "rectangle " << k;
-        ASSERT_FLOAT_EQ(got.y1, want.y1 * kScale) << "rectangle " << k;
-        ASSERT_FLOAT_EQ(got.x2, want.x2 * kScale) << "rectangle " << k;
-        ASSERT_FLOAT_EQ(got.y2, want.y2 * kScale) << "rectangle " << k;
+        // Positions go up as the GUI wrote them; the scale is the world matrix's.
+        ASSERT_FLOAT_EQ(got.x1, want.x1) << "rectangle " << k;
+        ASSERT_FLOAT_EQ(got.y1, want.y1) << "rectangle " << k;
+        ASSERT_FLOAT_EQ(got.x2, want.x2) << "rectangle " << k;
+        ASSERT_FLOAT_EQ(got.y2, want.y2) << "rectangle " << k;
     }
 }
 
