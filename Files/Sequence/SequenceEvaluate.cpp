@@ -430,8 +430,7 @@ void Sequence_EvaluateTrackTree(CSequence* sequence, TrackEvalNode** slot, ZZObj
         if (t->type == TRACK_SEQUENCE && evaluated) SeqEvalNestedTrack(sequence, node, t, head, walk, 0, evaluated);
         if (t->type == TRACK_GRAPHIC) Sequence_UpdateGraphicTrack(walk, sequence, &v, t, head, evaluated);
         if (evaluated) {
-            Matrix_Identity(&v.matrix);
-            Matrix_ApplyTransform2D(&v.matrix, v.posx, v.posy, v.scalex, v.scaley, v.rotation, v.xorigin, v.yorigin);
+            Matrix_SetTransform2D(&v.matrix, v.posx, v.posy, v.scalex, v.scaley, v.rotation, v.xorigin, v.yorigin);
             if (node->parent != nullptr) {
                 const TrackEvalValues& pv = node->parent->values;
                 if (parentTrack != nullptr && (parentTrack->traits & 1) == 0) {
@@ -449,15 +448,18 @@ void Sequence_EvaluateTrackTree(CSequence* sequence, TrackEvalNode** slot, ZZObj
         if (walk != nullptr) {
             // Only these players read the track's world matrix.
             const bool placed = t->type == TRACK_AUDIO || t->type == TRACK_INSTANCE || t->type == TRACK_PARTICLE;
-            const Matrix44 root = walk->world;
-            if (placed) walk->world = SeqEvalNodeWorld(node, root);
-            if (t->type == TRACK_AUDIO) Sequence_UpdateAudioTrack(sequence, *walk, &v, t, head);
-            else if (t->type == TRACK_INSTANCE && g_SequencePlayerHooks.updateInstanceTrack != nullptr)
-                g_SequencePlayerHooks.updateInstanceTrack(*walk, sequence, &v, t, head);
-            else if (t->type == TRACK_TEXT) Sequence_UpdateTextTrack(&v, t, head, sequence->length);
-            else if (t->type == TRACK_PARTICLE && g_SequencePlayerHooks.updateParticleTrack != nullptr)
-                g_SequencePlayerHooks.updateParticleTrack(*walk, sequence, t, head);
-            if (placed) walk->world = root;
+            if (placed) {
+                const Matrix44 root = walk->world;
+                walk->world = SeqEvalNodeWorld(node, root);
+                if (t->type == TRACK_AUDIO) Sequence_UpdateAudioTrack(sequence, *walk, &v, t, head);
+                else if (t->type == TRACK_INSTANCE && g_SequencePlayerHooks.updateInstanceTrack != nullptr)
+                    g_SequencePlayerHooks.updateInstanceTrack(*walk, sequence, &v, t, head);
+                else if (t->type == TRACK_PARTICLE && g_SequencePlayerHooks.updateParticleTrack != nullptr)
+                    g_SequencePlayerHooks.updateParticleTrack(*walk, sequence, t, head);
+                walk->world = root;
+            } else if (t->type == TRACK_TEXT) {
+                Sequence_UpdateTextTrack(&v, t, head, sequence->length);
+            }
         }
         if (t->firstChild != nullptr)
             Sequence_EvaluateTrackTree(sequence, &node->firstChild, node, t, t->firstChild, head, evaluated, walk);
