@@ -100,10 +100,11 @@ void BuildChannelPoints(const CKeyFrameStore* store, bool colour, int32_t channe
     }
 }
 
-// The channel's points, from the track's cache while nothing they were
-// built from changed.
-const std::vector<ChannelPoint>& ChannelPointsOf(CSequenceParameterTrack* track, CKeyFrameStore* store,
-                                                 int32_t channel, float length) {
+// Lays the channel's points out again into the track's cache (or, for a
+// channel the cache has no room for, into the shared buffer).
+[[gnu::noinline]] const std::vector<ChannelPoint>& RebuildChannelPoints(CSequenceParameterTrack* track,
+                                                                        CKeyFrameStore* store, int32_t channel,
+                                                                        float length) {
     const bool colour = track->type == TRACK_COLOUR;
     if (channel < 0 || channel >= ChannelPointCache::kChannels || store == nullptr) {
         std::vector<ChannelPoint>& points = PointBuffer();
@@ -111,9 +112,6 @@ const std::vector<ChannelPoint>& ChannelPointsOf(CSequenceParameterTrack* track,
         return points;
     }
     ChannelPoints& cached = track->pointCache.channels[channel];
-    if (cached.built && cached.store == store && cached.length == length &&
-        cached.curveTableEdits == AnimCurveTableEdits && !store->HasChangedSince(cached.builtAfter))
-        return cached.points;
     // Stamps taken while building (a curve laying out its samples) come
     // after this one: the next lookup rebuilds once and then holds.
     cached.builtAfter = SequenceChangeCounter - 1;
@@ -123,6 +121,20 @@ const std::vector<ChannelPoint>& ChannelPointsOf(CSequenceParameterTrack* track,
     cached.curveTableEdits = AnimCurveTableEdits;
     cached.built = true;
     return cached.points;
+}
+
+// The channel's points, from the track's cache while nothing they were
+// built from changed. Inline: every parameter track asks once or twice a
+// step, and the answer is nearly always the cache.
+const std::vector<ChannelPoint>& ChannelPointsOf(CSequenceParameterTrack* track, CKeyFrameStore* store,
+                                                 int32_t channel, float length) {
+    if (channel >= 0 && channel < ChannelPointCache::kChannels && store != nullptr) [[likely]] {
+        ChannelPoints& cached = track->pointCache.channels[channel];
+        if (cached.built && cached.store == store && cached.length == length &&
+            cached.curveTableEdits == AnimCurveTableEdits && !store->HasChangedSince(cached.builtAfter))
+            return cached.points;
+    }
+    return RebuildChannelPoints(track, store, channel, length);
 }
 
 bool LookUp(const std::vector<ChannelPoint>& points, int32_t interpolation, float head, float* out) {
