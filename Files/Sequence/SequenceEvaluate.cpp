@@ -172,7 +172,8 @@ CKeyFrameStore* UsableStore(CSequenceParameterTrack* track) {
 }
 
 CSequenceParameterTrack* LinkEnd(CSequenceBaseTrack* child) {
-    return static_cast<CSequenceParameterTrack*>(CSequenceBaseTrack_GetLinkEnd(child));
+    // Without tags there is no link to follow: most tracks.
+    return static_cast<CSequenceParameterTrack*>(child->tags == nullptr ? child : CSequenceBaseTrack_GetLinkEnd(child));
 }
 
 bool IsParameterType(int32_t type) {
