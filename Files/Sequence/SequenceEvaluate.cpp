@@ -474,8 +474,12 @@ void Sequence_EvaluateTrackTree(CSequence* sequence, TrackEvalNode** slot, ZZObj
                 Sequence_UpdateTextTrack(&v, t, head, sequence->length);
             }
         }
-        if (t->firstChild != nullptr)
-            Sequence_EvaluateTrackTree(sequence, &node->firstChild, node, t, t->firstChild, head, evaluated, walk);
+        // The walk below passes parameter tracks by; most tracks have only
+        // those (their position, scale, colour), and then it is not entered.
+        CSequenceBaseTrack* below = t->firstChild;
+        while (below != nullptr && IsParameterType(below->type)) below = below->nextSibling;
+        if (below != nullptr)
+            Sequence_EvaluateTrackTree(sequence, &node->firstChild, node, t, below, head, evaluated, walk);
         slot = &node->next;
         SequenceEvalPath_Pop();
     }
