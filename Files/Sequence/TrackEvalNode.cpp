@@ -24,7 +24,9 @@ bool TrackEvalNode::Mark(uint32_t* bits, int32_t bitCount) {
 void Matrix_SetTransform2D(Matrix44* m, float x, float y, float xScale, float yScale, float degrees, float xOrigin,
                            float yOrigin) {
     // A x S x R x T in closed form, its products taken in the order the
-    // four-matrix chain takes them, so the result is the chain's to the bit.
+    // four-matrix chain takes them, so the result is the chain's to the bit
+    // but for the sign of a zero (a zero term keeps a sign the chain's sums
+    // drop).
     // No turn is the common case: sin and cos of a zero angle, exactly as
     // the rotation builder gives them (the sine keeps the zero's sign).
     float c = 1, s = std::copysign(0.0f, degrees), ns = -s;
