@@ -69,6 +69,16 @@ void CAnimCurveChannel::RefreshSamples() {
     }
 }
 
+float CAnimCurveChannel::EvaluatePlain(float x) {
+    UpdateSamples();
+    // NaN and anything below 0 become 0 (-0 stays as it is).
+    x = x >= 0 ? (x < 1 ? x : 1) : 0;
+    const int32_t n = sampleCount;
+    // Fewer than two samples make no segment: one gives its value, none 0.
+    if (n < 2) return n == 0 ? 0 : samples[0].y;
+    return SegmentValue(sampleBuckets > 0 ? IndexedSegment(x) : BisectSegment(x), x);
+}
+
 int32_t CAnimCurveChannel::GetSampleCount() {
     UpdateSamples();
     return sampleCount;
@@ -94,6 +104,11 @@ void CAnimCurveChannel::BuildSamples() {
     else if (type == ANIMCURVE_BEZIER) BuildBezierSamples();
     else BuildLinearSamples();
     BuildSampleIndex();
+    if (sampleCount == 2) {
+        const CurveSample& a = samples[0];
+        const CurveSample& b = samples[1];
+        singleSegment = SingleSegment{a.x, a.y, b.y - a.y, b.x - a.x, a.x == b.x};
+    }
     for (int32_t i = 0; i < pointCount; ++i)
         if (points[i] && points[i]->changeStamp > changeStamp) changeStamp = points[i]->changeStamp;
 }

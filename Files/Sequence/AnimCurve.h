@@ -35,16 +35,33 @@ public:
 
     // The value at x (clamped to 0..1, NaN as 0), the samples brought up to
     // date first. Inline: callers evaluate in loops, and the call would cost
-    // as much as a short channel's search.
+    // as much as a short channel's search. Each call has to ask whether a
+    // point changed (the stamps) and whether there is a segment at all; one
+    // condition answers both, and everything it does not cover (empty or single
+    // sample lists, a rebuild) goes to the plain path. A single segment
+    // needs no search. The value is the plain path's to the bit.
     float Evaluate(float x) {
-        UpdateSamples();
+        if (cacheStamp < SequenceChangeCounter || sampleCount < 2) [[unlikely]]
+            return EvaluatePlain(x);
         // NaN and anything below 0 become 0 (-0 stays as it is).
         x = x >= 0 ? (x < 1 ? x : 1) : 0;
-        const int32_t n = sampleCount;
-        // Fewer than two samples make no segment: one gives its value, none 0.
-        if (n < 2) [[unlikely]]
-            return n == 0 ? 0 : samples[0].y;
-        const int32_t lo = sampleBuckets > 0 ? IndexedSegment(x) : BisectSegment(x);
+        if (sampleCount == 2) {
+            // The one segment's terms, kept from the build: the same floats
+            // the line through the two samples computes, without reaching
+            // the sample list.
+            const SingleSegment& g = singleSegment;
+            if (g.flat) return g.y;
+            return g.y + g.dy * (x - g.x) / g.dx;
+        }
+        return SegmentValue(sampleBuckets > 0 ? IndexedSegment(x) : BisectSegment(x), x);
+    }
+    // The same value the way it is defined, every check made on each call:
+    // the samples brought up to date, x clamped, fewer than two samples
+    // answered apart, then the segment's search chosen.
+    float EvaluatePlain(float x);
+    // The line through samples lo and lo + 1 at x (their first value where
+    // the two share a position).
+    float SegmentValue(int32_t lo, float x) const {
         const CurveSample& a = samples[lo];
         const CurveSample& b = samples[lo + 1];
         if (a.x == b.x) return a.y;
@@ -108,6 +125,14 @@ public:
     CurveSample* samples = nullptr;
 
 private:
+    // A list of exactly two samples as the line through them takes them:
+    // the first sample, the differences to the second, and whether the two
+    // share a position. Set by every build of the samples.
+    struct SingleSegment {
+        float x = 0, y = 0, dy = 0, dx = 0;
+        bool flat = false;
+    };
+    SingleSegment singleSegment;
     // The sample index: for each of sampleBuckets + 1 buckets of x (bucket
     // b holds b / sampleBuckets up to the next one, the last holds 1 and
     // above), the first sample whose bucket is b or later. sampleBuckets is

@@ -3,10 +3,7 @@
 
 #include "Files/Base/Console.h"
 
-SequenceKeyPath& SequenceEvalPath() {
-    static SequenceKeyPath path;
-    return path;
-}
+SequenceKeyPath g_SequenceEvalPath;
 
 void Sequence_ReportNestingTooDeep(const char* sequenceName) {
     static bool reported = false;

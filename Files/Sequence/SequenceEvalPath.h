@@ -23,11 +23,14 @@ struct SequenceKeyPathHash {
 };
 
 // The walk's stack; it keeps its storage, so a walk allocates only while
-// the deepest path it has seen grows.
-SequenceKeyPath& SequenceEvalPath();
-inline void SequenceEvalPath_Push(const void* object) { SequenceEvalPath().push_back(object); }
+// the deepest path it has seen grows. A plain global, not a function's
+// static: every track of every step pushes and pops it, and a function's
+// static is asked whether it was made yet on each use.
+extern SequenceKeyPath g_SequenceEvalPath;
+inline SequenceKeyPath& SequenceEvalPath() { return g_SequenceEvalPath; }
+inline void SequenceEvalPath_Push(const void* object) { g_SequenceEvalPath.push_back(object); }
 inline void SequenceEvalPath_Pop() {
-    if (!SequenceEvalPath().empty()) SequenceEvalPath().pop_back();
+    if (!g_SequenceEvalPath.empty()) g_SequenceEvalPath.pop_back();
 }
 
 // Nested sequence tracks are followed at most this deep: a sequence that

@@ -101,10 +101,11 @@ void BuildChannelPoints(const CKeyFrameStore* store, bool colour, int32_t channe
     }
 }
 
-// The channel's points, from the track's cache while nothing they were
-// built from changed.
-const std::vector<ChannelPoint>& ChannelPointsOf(CSequenceParameterTrack* track, CKeyFrameStore* store,
-                                                 int32_t channel, float length) {
+// Lays the channel's points out again into the track's cache (or, for a
+// channel the cache has no room for, into the shared buffer).
+[[gnu::noinline]] const std::vector<ChannelPoint>& RebuildChannelPoints(CSequenceParameterTrack* track,
+                                                                        CKeyFrameStore* store, int32_t channel,
+                                                                        float length) {
     const bool colour = track->type == TRACK_COLOUR;
     if (channel < 0 || channel >= ChannelPointCache::kChannels || store == nullptr) {
         std::vector<ChannelPoint>& points = PointBuffer();
@@ -112,9 +113,6 @@ const std::vector<ChannelPoint>& ChannelPointsOf(CSequenceParameterTrack* track,
         return points;
     }
     ChannelPoints& cached = track->pointCache.channels[channel];
-    if (cached.built && cached.store == store && cached.length == length &&
-        cached.curveTableEdits == AnimCurveTableEdits && !store->HasChangedSince(cached.builtAfter))
-        return cached.points;
     // Stamps taken while building (a curve laying out its samples) come
     // after this one: the next lookup rebuilds once and then holds.
     cached.builtAfter = SequenceChangeCounter - 1;
@@ -124,6 +122,20 @@ const std::vector<ChannelPoint>& ChannelPointsOf(CSequenceParameterTrack* track,
     cached.curveTableEdits = AnimCurveTableEdits;
     cached.built = true;
     return cached.points;
+}
+
+// The channel's points, from the track's cache while nothing they were
+// built from changed. Inline: every parameter track asks once or twice a
+// step, and the answer is nearly always the cache.
+const std::vector<ChannelPoint>& ChannelPointsOf(CSequenceParameterTrack* track, CKeyFrameStore* store,
+                                                 int32_t channel, float length) {
+    if (channel >= 0 && channel < ChannelPointCache::kChannels && store != nullptr) [[likely]] {
+        ChannelPoints& cached = track->pointCache.channels[channel];
+        if (cached.built && cached.store == store && cached.length == length &&
+            cached.curveTableEdits == AnimCurveTableEdits && !store->HasChangedSince(cached.builtAfter))
+            return cached.points;
+    }
+    return RebuildChannelPoints(track, store, channel, length);
 }
 
 bool LookUp(const std::vector<ChannelPoint>& points, int32_t interpolation, float head, float* out) {
@@ -161,7 +173,8 @@ CKeyFrameStore* UsableStore(CSequenceParameterTrack* track) {
 }
 
 CSequenceParameterTrack* LinkEnd(CSequenceBaseTrack* child) {
-    return static_cast<CSequenceParameterTrack*>(CSequenceBaseTrack_GetLinkEnd(child));
+    // Without tags there is no link to follow: most tracks.
+    return static_cast<CSequenceParameterTrack*>(child->tags == nullptr ? child : CSequenceBaseTrack_GetLinkEnd(child));
 }
 
 bool IsParameterType(int32_t type) {
@@ -454,8 +467,7 @@ void Sequence_EvaluateTrackTree(CSequence* sequence, TrackEvalNode** slot, ZZObj
         if (t->type == TRACK_SEQUENCE && evaluated) SeqEvalNestedTrack(sequence, node, t, head, walk, 0, evaluated);
         if (t->type == TRACK_GRAPHIC) Sequence_UpdateGraphicTrack(walk, sequence, &v, t, head, evaluated);
         if (evaluated) {
-            Matrix_Identity(&v.matrix);
-            Matrix_ApplyTransform2D(&v.matrix, v.posx, v.posy, v.scalex, v.scaley, v.rotation, v.xorigin, v.yorigin);
+            Matrix_SetTransform2D(&v.matrix, v.posx, v.posy, v.scalex, v.scaley, v.rotation, v.xorigin, v.yorigin);
             if (node->parent != nullptr) {
                 const TrackEvalValues& pv = node->parent->values;
                 if (parentTrack != nullptr && (parentTrack->traits & 1) == 0) {
@@ -473,18 +485,25 @@ void Sequence_EvaluateTrackTree(CSequence* sequence, TrackEvalNode** slot, ZZObj
         if (walk != nullptr) {
             // Only these players read the track's world matrix.
             const bool placed = t->type == TRACK_AUDIO || t->type == TRACK_INSTANCE || t->type == TRACK_PARTICLE;
-            const Matrix44 root = walk->world;
-            if (placed) walk->world = SeqEvalNodeWorld(node, root);
-            if (t->type == TRACK_AUDIO) Sequence_UpdateAudioTrack(sequence, *walk, &v, t, head);
-            else if (t->type == TRACK_INSTANCE && g_SequencePlayerHooks.updateInstanceTrack != nullptr)
-                g_SequencePlayerHooks.updateInstanceTrack(*walk, sequence, &v, t, head);
-            else if (t->type == TRACK_TEXT) Sequence_UpdateTextTrack(&v, t, head, sequence->length);
-            else if (t->type == TRACK_PARTICLE && g_SequencePlayerHooks.updateParticleTrack != nullptr)
-                g_SequencePlayerHooks.updateParticleTrack(*walk, sequence, t, head);
-            if (placed) walk->world = root;
+            if (placed) {
+                const Matrix44 root = walk->world;
+                walk->world = SeqEvalNodeWorld(node, root);
+                if (t->type == TRACK_AUDIO) Sequence_UpdateAudioTrack(sequence, *walk, &v, t, head);
+                else if (t->type == TRACK_INSTANCE && g_SequencePlayerHooks.updateInstanceTrack != nullptr)
+                    g_SequencePlayerHooks.updateInstanceTrack(*walk, sequence, &v, t, head);
+                else if (t->type == TRACK_PARTICLE && g_SequencePlayerHooks.updateParticleTrack != nullptr)
+                    g_SequencePlayerHooks.updateParticleTrack(*walk, sequence, t, head);
+                walk->world = root;
+            } else if (t->type == TRACK_TEXT) {
+                Sequence_UpdateTextTrack(&v, t, head, sequence->length);
+            }
         }
-        if (t->firstChild != nullptr)
-            Sequence_EvaluateTrackTree(sequence, &node->firstChild, node, t, t->firstChild, head, evaluated, walk);
+        // The walk below passes parameter tracks by; most tracks have only
+        // those (their position, scale, colour), and then it is not entered.
+        CSequenceBaseTrack* below = t->firstChild;
+        while (below != nullptr && IsParameterType(below->type)) below = below->nextSibling;
+        if (below != nullptr)
+            Sequence_EvaluateTrackTree(sequence, &node->firstChild, node, t, below, head, evaluated, walk);
         slot = &node->next;
         SequenceEvalPath_Pop();
     }

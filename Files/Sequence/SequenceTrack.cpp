@@ -254,10 +254,6 @@ CSequenceBaseTrack* CSequenceBaseTrack_GetLinkEnd(CSequenceBaseTrack* track) {
     return track;
 }
 
-CKeyFrameStore* CSequenceBaseTrack_GetFinalKeyframeStore(CSequenceBaseTrack* track) {
-    return CSequenceBaseTrack_GetLinkEnd(track)->GetKeyframeStore();
-}
-
 int32_t CSequenceBaseTrack_GetNumKeyframes(CSequenceBaseTrack* track) {
     CKeyFrameStore* store = CSequenceBaseTrack_GetFinalKeyframeStore(track);
     return store ? store->GetNumKeyframes() : 0;

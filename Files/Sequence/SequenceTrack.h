@@ -162,7 +162,11 @@ CSequenceBaseTrack* CSequenceBaseTrack_GetLinkedTrack(CSequenceBaseTrack* track)
 // The end of the link chain (a chain that comes back on itself ends where
 // it would repeat).
 CSequenceBaseTrack* CSequenceBaseTrack_GetLinkEnd(CSequenceBaseTrack* track);
-CKeyFrameStore* CSequenceBaseTrack_GetFinalKeyframeStore(CSequenceBaseTrack* track);
+// The store at the end of the track's link chain; inline, since most
+// tracks carry no tags and so no link to follow.
+inline CKeyFrameStore* CSequenceBaseTrack_GetFinalKeyframeStore(CSequenceBaseTrack* track) {
+    return (track->tags == nullptr ? track : CSequenceBaseTrack_GetLinkEnd(track))->GetKeyframeStore();
+}
 int32_t CSequenceBaseTrack_GetNumKeyframes(CSequenceBaseTrack* track);
 CSequenceBaseTrack* CSequenceBaseTrack_FindChildByParameter(CSequenceBaseTrack* track, int32_t parameter);
 CAnimCurve* CSequenceBaseTrack_FindEmbeddedCurve(CSequenceBaseTrack* track, int32_t index);

@@ -83,3 +83,6 @@ void TrackEvalNode_InitScriptInterface(TrackEvalNode* node);
 // scale, R the rotation about z in degrees, T the translation by the position.
 void Matrix_ApplyTransform2D(Matrix44* m, float x, float y, float xScale, float yScale, float degrees, float xOrigin,
                              float yOrigin);
+// M becomes A x S x R x T (what the above gives from the identity).
+void Matrix_SetTransform2D(Matrix44* m, float x, float y, float xScale, float yScale, float degrees, float xOrigin,
+                           float yOrigin);

@@ -92,5 +92,51 @@ TEST(CurveIndex, IndexedEvaluationGivesTheBisectionsValueBitForBit) {
     EXPECT_GT(bisected, 50);
 }
 
+// Evaluation's shortcut (one test for stamps and sample count, a single
+// segment's terms kept from the build) against the plain path that makes
+// every check on each call, bit for bit: channels of 0 to 6 points of every
+// type, their points moved, revalued, stacked on one position or made NaN
+// between evaluations, some rebuilt through a container's change query.
+// The shortcut is asked first, so a stale answer differs from the plain
+// path's, which brings the samples up to date.
+TEST(CurveIndex, ShortcutEvaluationGivesThePlainPathsValueAfterEveryEdit) {
+    std::mt19937 rng(8503);
+    std::uniform_real_distribution<float> inside(0, 1), value(-50, 50), wide(-0.5f, 1.5f);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    int compared = 0, singleSegment = 0;
+    for (int round = 0; round < 300; ++round) {
+        const int32_t type = static_cast<int32_t>(rng() % 3);
+        const int32_t points = static_cast<int32_t>(rng() % 7);
+        CAnimCurveChannel* channel = RandomChannel(rng, type, points, points >= 2 && rng() % 2 == 0);
+        for (int edit = 0; edit < 8; ++edit) {
+            if (points > 0 && edit > 0) {
+                CCurvePoint* p = channel->points[rng() % static_cast<uint32_t>(points)];
+                switch (rng() % 5) {
+                case 0: p->posx = inside(rng); break;
+                case 1: p->value = value(rng); break;
+                case 2: p->posx = channel->points[0]->posx; break;
+                case 3: p->posx = rng() % 4 == 0 ? nan : wide(rng); break;
+                default: p->outHandleY = value(rng); break;
+                }
+                p->Touch();
+                if (rng() % 3 == 0) channel->HasChangedSince(0);
+            }
+            std::vector<float> xs{0.0f, -0.0f, 1.0f, -1, 2, nan, std::numeric_limits<float>::infinity()};
+            for (int i = 0; i < 12; ++i) xs.push_back(wide(rng));
+            for (float x : xs) {
+                const float got = channel->Evaluate(x);
+                const float expected = channel->EvaluatePlain(x);
+                singleSegment += channel->sampleCount == 2;
+                ++compared;
+                EXPECT_EQ(std::bit_cast<uint32_t>(got), std::bit_cast<uint32_t>(expected))
+                    << "type " << type << ", " << points << " points, " << channel->sampleCount << " samples, edit "
+                    << edit << ", x " << x << ": " << got << " against " << expected;
+            }
+        }
+    }
+    EXPECT_GT(singleSegment, 1000);
+    EXPECT_GT(compared, 30000);
+}
+
 }  // namespace
 }  // namespace sequence_test

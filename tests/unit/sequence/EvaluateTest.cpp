@@ -4,7 +4,10 @@
 // packed colour), and the node matrix.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <random>
 
 #include "Files/Sequence/SequenceEvaluate.h"
 #include "Files/Sequence/SequenceTrack.h"
@@ -129,6 +132,60 @@ TEST(SequenceEvaluate, NodeMatrixComposesOriginScaleRotationPosition) {
     EXPECT_FLOAT_EQ(m.m[12], 5);
     EXPECT_NEAR(m.m[0], 0, 1e-6);
     EXPECT_NEAR(m.m[1], -1, 1e-6);
+}
+
+// The node matrix written in one pass against the chain that defines it,
+// A (minus the origin) x S x R x T built from separate matrices and
+// multiplied in that order, element by element, and the same transform
+// applied onto a matrix that is not the identity against M times that
+// chain, to the bit: whole, fractional and negative values, zero and signed-zero
+// turns, and zero scales.
+TEST(SequenceEvaluate, OnePassNodeMatrixIsTheChains) {
+    auto translation = [](float x, float y) {
+        Matrix44 t;
+        Matrix_Identity(&t);
+        t.m[12] = x;
+        t.m[13] = y;
+        return t;
+    };
+    auto chain = [&](float x, float y, float sx, float sy, float degrees, float ox, float oy) {
+        Matrix44 scale, rotation, as, asr, asrt;
+        Matrix_Identity(&scale);
+        scale.m[0] = sx;
+        scale.m[5] = sy;
+        Matrix_BuildRotationZ(&rotation, degrees);
+        const Matrix44 origin = translation(-ox, -oy), position = translation(x, y);
+        Matrix_Multiply(&as, &origin, &scale);
+        Matrix_Multiply(&asr, &as, &rotation);
+        Matrix_Multiply(&asrt, &asr, &position);
+        return asrt;
+    };
+    std::mt19937 rng(9001);
+    std::uniform_real_distribution<float> any(-300, 300), scale(-3, 3);
+    const float turns[] = {0.0f, -0.0f, 90, -90, 180, 33.5f};
+    for (int i = 0; i < 600; ++i) {
+        const float x = i % 3 == 0 ? std::trunc(any(rng)) : any(rng), y = any(rng);
+        const float sx = i % 7 == 0 ? 0 : scale(rng), sy = i % 5 == 0 ? 1 : scale(rng);
+        const float degrees = i % 2 == 0 ? turns[i / 2 % 6] : any(rng);
+        const float ox = i % 4 == 0 ? 0 : any(rng), oy = any(rng);
+        const Matrix44 expected = chain(x, y, sx, sy, degrees, ox, oy);
+        Matrix44 onePass;
+        Matrix_SetTransform2D(&onePass, x, y, sx, sy, degrees, ox, oy);
+        Matrix44 parent = translation(any(rng), any(rng));
+        parent.m[0] = scale(rng);
+        parent.m[5] = scale(rng);
+        Matrix44 applied = parent, onto;
+        Matrix_ApplyTransform2D(&applied, x, y, sx, sy, degrees, ox, oy);
+        Matrix_Multiply(&onto, &parent, &expected);
+        for (int e = 0; e < 16; ++e) {
+            // Equal as numbers: a zero term may keep a sign the chain's sums
+            // of products drop (-0 for +0), as the closed form always has.
+            EXPECT_EQ(onePass.m[e], expected.m[e])
+                << "case " << i << " element " << e << ": " << onePass.m[e] << " against " << expected.m[e];
+            EXPECT_EQ(std::bit_cast<uint32_t>(applied.m[e]), std::bit_cast<uint32_t>(onto.m[e]))
+                << "case " << i << " element " << e << " onto a parent";
+        }
+    }
 }
 
 }  // namespace
