@@ -133,8 +133,10 @@ template <typename T>
 }
 // `argCount` and `localsSupplied`, side by side in both records, are read
 // and written as one word (argCount in its low half): a call writes them
-// together, and so does its return, so that the word's load finds a store
-// of its own width to take its value from.
+// together, and so does its return, so that the word's load at the next
+// call finds a store of its own width to take its value from. (An entry
+// from native code writes them apart, once an entry: joined there, the
+// entry's code came out longer.)
 template <typename T>
 [[gnu::always_inline]] inline uint64_t VM_LoadCounts(const T* from) {
     static_assert(offsetof(T, localsSupplied) == offsetof(T, argCount) + sizeof(int32_t), "the counts side by side");

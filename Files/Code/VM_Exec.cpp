@@ -638,17 +638,19 @@ template <typename Arguments, typename Enter, typename Done>
     frame.other = other;
     frame.code = code;
     frame.args = entryArgs;
-    VM_StoreCounts(&frame, VM_Counts(n, locals != nullptr ? 1 : 0));
+    frame.argCount = n;
     frame.marker = marker;
     g_VMCurrentFrame = &frame;
     enter(&frame);
 
     if (locals != nullptr) {
         frame.locals = locals;
+        frame.localsSupplied = 1;
     } else {
         // A unit that declares no locals has nothing to take: asking would
         // go the slow way to learn that on every entry.
         frame.locals = code->locals > 0 ? Locals_Take(code, &frame.localsSerial) : nullptr;
+        frame.localsSupplied = 0;
     }
     if (locals != nullptr) frame.localsSerial = ++g_VMLocalsSerial;
     else if (frame.locals == nullptr) frame.localsSerial = VM_NO_LOCALS_SERIAL;
