@@ -6,6 +6,7 @@
 // (VM_EnsureStack); everything else keeps distances from its top.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "Files/Code/VMBuffer.h"
 #include "Platform/NativeStack.h"
@@ -136,6 +137,28 @@ template <typename T>
     asm("" : "+r"(v));
     return v;
 }
+// `argCount` and `localsSupplied`, side by side in both records, are read
+// and written as one word (argCount in its low half): a call writes them
+// together, and so does its return, so that the word's load at the next
+// call finds a store of its own width to take its value from. (An entry
+// from native code writes them apart, once an entry: joined there, the
+// entry's code came out longer.)
+template <typename T>
+[[gnu::always_inline]] inline uint64_t VM_LoadCounts(const T* from) {
+    static_assert(offsetof(T, localsSupplied) == offsetof(T, argCount) + sizeof(int32_t), "the counts side by side");
+    uint64_t counts;
+    std::memcpy(&counts, reinterpret_cast<const unsigned char*>(from) + offsetof(T, argCount), sizeof counts);
+    return counts;
+}
+template <typename T>
+[[gnu::always_inline]] inline void VM_StoreCounts(T* to, uint64_t counts) {
+    static_assert(offsetof(T, localsSupplied) == offsetof(T, argCount) + sizeof(int32_t), "the counts side by side");
+    std::memcpy(reinterpret_cast<unsigned char*>(to) + offsetof(T, argCount), &counts, sizeof counts);
+}
+// The word of VM_LoadCounts for `argCount` arguments and `localsSupplied`.
+[[gnu::always_inline]] inline uint64_t VM_Counts(int32_t argCount, int32_t localsSupplied) {
+    return static_cast<uint32_t>(argCount) | static_cast<uint64_t>(static_cast<uint32_t>(localsSupplied)) << 32;
+}
 template <typename To, typename From>
 [[gnu::always_inline]] inline void VM_CopyCallerState(To* to, const From* from) {
     to->self = VM_Opaque(from->self);
@@ -144,8 +167,7 @@ template <typename To, typename From>
     to->locals = VM_Opaque(from->locals);
     to->localsSerial = VM_Opaque(from->localsSerial);
     to->pc = VM_Opaque(from->pc);
-    to->argCount = VM_Opaque(from->argCount);
-    to->localsSupplied = VM_Opaque(from->localsSupplied);
+    VM_StoreCounts(to, VM_Opaque(VM_LoadCounts(from)));
     to->args = VM_Opaque(from->args);
     to->marker = VM_Opaque(from->marker);
 }

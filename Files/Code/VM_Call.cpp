@@ -411,7 +411,6 @@ template <bool recursive, bool plain = false, bool byBuiltin = false, bool keeps
 
     frame->marker = marker;
     frame->args = args;
-    frame->argCount = argc;
     if constexpr (keepsSelf) {
         // The value just saved, without reading the frame again.
         self = marker->caller.self;
@@ -435,28 +434,31 @@ template <bool recursive, bool plain = false, bool byBuiltin = false, bool keeps
         if (__builtin_expect((code->codeFlags & CODEFLAG_STATICS) != 0, 0)) InstallStatics(code, marker, frame);
         VM_SwitchBuffer(frame, code->codeBuffer, number);
     }
+    int32_t supplied;
     if constexpr (keepsLocals) {
         // The frame holds the callee's locals object and serial already.
+        supplied = frame->localsSupplied;
     } else if constexpr (plain) {
         frame->locals = locals;
         // Locals taken in place are the unit's own (a unit that may use
         // none is never asked for them): the entry with them knows this
         // without reading the unit's flags.
-        frame->localsSupplied = locals == nullptr && (code->codeFlags & CODEFLAG_NO_LOCALS) != 0 ? 1 : 0;
+        supplied = locals == nullptr && (code->codeFlags & CODEFLAG_NO_LOCALS) != 0 ? 1 : 0;
         frame->localsSerial = locals != nullptr ? serial : VM_NO_LOCALS_SERIAL;
     } else if ((code->codeFlags & CODEFLAG_NO_LOCALS) != 0) {
         frame->locals = nullptr;
-        frame->localsSupplied = 1;
+        supplied = 1;
         frame->localsSerial = VM_NO_LOCALS_SERIAL;
     } else if (locals != nullptr) {
         frame->locals = locals;
-        frame->localsSupplied = 1;
+        supplied = 1;
         frame->localsSerial = ++g_VMLocalsSerial;
     } else {
         frame->locals = code->locals > 0 ? Locals_Take(code, &frame->localsSerial) : nullptr;
         if (frame->locals == nullptr) frame->localsSerial = VM_NO_LOCALS_SERIAL;
-        frame->localsSupplied = 0;
+        supplied = 0;
     }
+    VM_StoreCounts(frame, VM_Counts(argc, supplied));
     ++frame->callDepth;
     return reinterpret_cast<uint8_t*>(marker);
 }
@@ -575,6 +577,13 @@ namespace {
 // marker.
 [[gnu::always_inline]] inline bool HasRoomForDirectCall(const uint8_t* sp, const VMExecFrame* frame) {
     return (reinterpret_cast<uintptr_t>(sp) & (alignof(RValue) - 1)) == 0 && !g_ScriptCallsWatched &&
+           sp - frame->block >= static_cast<int64_t>(sizeof(VMFrameMarker)) + VM_STACK_RESERVE;
+}
+// HasRoomForDirectCall for the common way of a call site that remembers
+// its callee: calls are traced or not from before any code runs, and such a
+// site remembers nothing while they are.
+[[gnu::always_inline]] inline bool HasRoomForSiteCall(const uint8_t* sp, const VMExecFrame* frame) {
+    return (reinterpret_cast<uintptr_t>(sp) & (alignof(RValue) - 1)) == 0 &&
            sp - frame->block >= static_cast<int64_t>(sizeof(VMFrameMarker)) + VM_STACK_RESERVE;
 }
 
@@ -804,7 +813,9 @@ template <bool site>
         }
         op->cache =
             VMInstructionCache{reinterpret_cast<uint64_t>(code), nullptr, static_cast<int64_t>(g_VMCodeUnitsFreed)};
-        op->target = PlainStart(code, argc);
+        // While calls are traced the site's common way, which traces
+        // nothing, is never taken.
+        op->target = g_ScriptCallTrace ? -1 : PlainStart(code, argc);
         if (uint8_t* top = EnterDirect(code, argc, sp, frame)) return top;
     }
     return VM_CallScriptDirect(script, argc, sp, sp, frame, frame->self, nullptr, 0);
@@ -879,7 +890,7 @@ namespace {
 uint8_t* VM_CallScriptByBuiltinPlain(const VMOp* op, uint8_t* sp, VMExecFrame* frame) {
     auto* code = reinterpret_cast<CCode*>(op->cache.key);
     uint8_t* argsAt = sp + vm::VALUE_SIZE;
-    if (__builtin_expect(!HasRoomForDirectCall(argsAt, frame), 0)) return CallScriptByBuiltinLookedUp(op, sp, frame);
+    if (__builtin_expect(!HasRoomForSiteCall(argsAt, frame), 0)) return CallScriptByBuiltinLookedUp(op, sp, frame);
     if ((code->codeFlags & CODEFLAG_NO_LOCALS) == 0 && code->locals > 0) {
         return EnterByBuiltinWithLocalsUnused(op, code, sp, frame);
     }
@@ -947,7 +958,7 @@ uint8_t* DoCallScript(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
     int32_t argc = vm::CallArgCountOf(op->word);
     int32_t number = op->target;
     if (__builtin_expect(number >= 0 && op->cache.id == static_cast<int64_t>(g_VMCodeUnitsFreed) &&
-                             VM_HasItems(frame, sp, vm::VALUE_SIZE * argc) && HasRoomForDirectCall(sp, frame) &&
+                             VM_HasItems(frame, sp, vm::VALUE_SIZE * argc) && HasRoomForSiteCall(sp, frame) &&
                              !VM_CallTooDeep(frame),
                          1)) {
         auto* code = reinterpret_cast<CCode*>(op->cache.key);
@@ -956,7 +967,13 @@ uint8_t* DoCallScript(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
             if (code == frame->code) return EnterRecursionWithLocals(op, sp, frame);
             return EnterWithLocalsUnused(op, sp, frame);
         }
-        return RunCalleeStart(frame, EnterPlainInSelf(code, number, argc, reinterpret_cast<RValue*>(sp), frame, nullptr));
+        // The site's fields are read again for the entry rather than kept
+        // through the tests, which then leave registers enough that the
+        // call saves none.
+        asm("" ::: "memory");
+        return RunCalleeStart(frame, EnterPlainInSelf(reinterpret_cast<CCode*>(op->cache.key), op->target,
+                                                      vm::CallArgCountOf(op->word), reinterpret_cast<RValue*>(sp),
+                                                      frame, nullptr));
     }
     return CallScriptLookedUp(op, argc, sp, frame);
 }

@@ -184,3 +184,28 @@ TEST_F(CallSite, AScriptExecuteSiteRunsTheScriptEachCallNames) {
         EXPECT_EQ(result.real, 206057009.0) << output;
     }
 }
+
+// With tracing on, a site that calls the same script again, directly or
+// through script_execute, traces every call as its first: run_sites makes
+// five calls of exec from five sites, and exec's one script_execute site
+// enters a script for each (an entry from native code, as the built-in
+// runs it), on every run. The results stay those of the untraced calls.
+TEST_F(CallSite, TracingPrintsEveryCallOfARepeatedSite) {
+    ASSERT_TRUE(Load(std::string(kScriptExecuteSource))) << output;
+    auto count = [this](const std::string& line) {
+        size_t found = 0;
+        for (size_t at = output.find(line); at != std::string::npos; at = output.find(line, at + 1)) ++found;
+        return found;
+    };
+    g_ScriptCallTrace = true;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        output.clear();
+        RValue result = Run("run_sites");
+        EXPECT_EQ(result.real, 206057009.0) << output;
+        EXPECT_EQ(count("script call = exec\n"), 5u) << output;
+        // run_sites' own entry, then the five of script_execute.
+        EXPECT_EQ(count("script = "), 6u) << output;
+    }
+    g_ScriptCallTrace = false;
+}
