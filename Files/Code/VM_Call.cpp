@@ -579,13 +579,6 @@ namespace {
     return (reinterpret_cast<uintptr_t>(sp) & (alignof(RValue) - 1)) == 0 && !g_ScriptCallsWatched &&
            sp - frame->block >= static_cast<int64_t>(sizeof(VMFrameMarker)) + VM_STACK_RESERVE;
 }
-// HasRoomForDirectCall for the common way of a call site that remembers
-// its callee: calls are traced or not from before any code runs, and such a
-// site remembers nothing while they are.
-[[gnu::always_inline]] inline bool HasRoomForSiteCall(const uint8_t* sp, const VMExecFrame* frame) {
-    return (reinterpret_cast<uintptr_t>(sp) & (alignof(RValue) - 1)) == 0 &&
-           sp - frame->block >= static_cast<int64_t>(sizeof(VMFrameMarker)) + VM_STACK_RESERVE;
-}
 
 // Whether a call of `code` with `argc` arguments at the stack top `sp` needs
 // nothing but the marker and the frame switch: enough arguments and the
@@ -813,9 +806,7 @@ template <bool site>
         }
         op->cache =
             VMInstructionCache{reinterpret_cast<uint64_t>(code), nullptr, static_cast<int64_t>(g_VMCodeUnitsFreed)};
-        // While calls are traced the site's common way, which traces
-        // nothing, is never taken.
-        op->target = g_ScriptCallTrace ? -1 : PlainStart(code, argc);
+        op->target = PlainStart(code, argc);
         if (uint8_t* top = EnterDirect(code, argc, sp, frame)) return top;
     }
     return VM_CallScriptDirect(script, argc, sp, sp, frame, frame->self, nullptr, 0);
@@ -890,7 +881,7 @@ namespace {
 uint8_t* VM_CallScriptByBuiltinPlain(const VMOp* op, uint8_t* sp, VMExecFrame* frame) {
     auto* code = reinterpret_cast<CCode*>(op->cache.key);
     uint8_t* argsAt = sp + vm::VALUE_SIZE;
-    if (__builtin_expect(!HasRoomForSiteCall(argsAt, frame), 0)) return CallScriptByBuiltinLookedUp(op, sp, frame);
+    if (__builtin_expect(!HasRoomForDirectCall(argsAt, frame), 0)) return CallScriptByBuiltinLookedUp(op, sp, frame);
     if ((code->codeFlags & CODEFLAG_NO_LOCALS) == 0 && code->locals > 0) {
         return EnterByBuiltinWithLocalsUnused(op, code, sp, frame);
     }
@@ -958,7 +949,7 @@ uint8_t* DoCallScript(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
     int32_t argc = vm::CallArgCountOf(op->word);
     int32_t number = op->target;
     if (__builtin_expect(number >= 0 && op->cache.id == static_cast<int64_t>(g_VMCodeUnitsFreed) &&
-                             VM_HasItems(frame, sp, vm::VALUE_SIZE * argc) && HasRoomForSiteCall(sp, frame) &&
+                             VM_HasItems(frame, sp, vm::VALUE_SIZE * argc) && HasRoomForDirectCall(sp, frame) &&
                              !VM_CallTooDeep(frame),
                          1)) {
         auto* code = reinterpret_cast<CCode*>(op->cache.key);

@@ -99,9 +99,7 @@ namespace {
 }
 
 // Whether the call at `sp` names the script its site remembered, which may
-// still run in the frame as DirectTarget lets it (calls are traced or not
-// from before any code runs, and a site is remembered only while they are
-// not). The built-in's id is the
+// still run in the frame as DirectTarget lets it. The built-in's id is the
 // one the site was remembered under, looked up again by the general way
 // once the table has changed, so that the common call makes no call and
 // saves no registers for one.
@@ -113,7 +111,7 @@ namespace {
     }
     int32_t scriptExecute = g_scriptExecute.KnownId();
     return scriptExecute >= 0 && static_cast<int32_t>(op->extra[0]) == scriptExecute && NamesFunction(sp, op->target) &&
-           !SuppressErrors && !VM_EntryWouldBeRefusedInPlace(frame);
+           !SuppressErrors && !g_ScriptCallsWatched && !VM_EntryWouldBeRefusedInPlace(frame);
 }
 
 } // namespace
