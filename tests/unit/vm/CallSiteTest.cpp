@@ -189,7 +189,9 @@ TEST_F(CallSite, AScriptExecuteSiteRunsTheScriptEachCallNames) {
 // through script_execute, traces every call as its first: run_sites makes
 // five calls of exec from five sites, and exec's one script_execute site
 // enters a script for each (an entry from native code, as the built-in
-// runs it), on every run. The results stay those of the untraced calls.
+// runs it), on every run, though the sites remembered their callees in an
+// untraced run first (tracing and the profiler start in the middle of a
+// run). The results stay those of the untraced calls.
 TEST_F(CallSite, TracingPrintsEveryCallOfARepeatedSite) {
     ASSERT_TRUE(Load(std::string(kScriptExecuteSource))) << output;
     auto count = [this](const std::string& line) {
@@ -197,7 +199,9 @@ TEST_F(CallSite, TracingPrintsEveryCallOfARepeatedSite) {
         for (size_t at = output.find(line); at != std::string::npos; at = output.find(line, at + 1)) ++found;
         return found;
     };
-    g_ScriptCallTrace = true;
+    RValue untraced = Run("run_sites");
+    EXPECT_EQ(untraced.real, 206057009.0) << output;
+    Options_SetScriptCallTrace(true);
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
         output.clear();
@@ -207,5 +211,5 @@ TEST_F(CallSite, TracingPrintsEveryCallOfARepeatedSite) {
         // run_sites' own entry, then the five of script_execute.
         EXPECT_EQ(count("script = "), 6u) << output;
     }
-    g_ScriptCallTrace = false;
+    Options_SetScriptCallTrace(false);
 }
