@@ -84,8 +84,12 @@ void CInstance::SetSequencePosition(bool fromImageIndex, float position) {
     float velocity = rare->i_sequenceDir * i_imagespeed;
     bool finished = false, wrapped = false;
     Sequence_WrapHeadPosition(own, &rare->i_sequencePos, &velocity, &finished, &wrapped);
-    // Only a reflection writes a direction of its own (1 or -1).
-    if (own->playbackMode == 2 && wrapped) rare->i_sequenceDir = velocity;
+    // Only a reflection writes a direction of its own (1 or -1). The
+    // reflected way is the velocity's; the stored direction is multiplied by
+    // the image speed on every move, so under a negative image speed it
+    // takes the opposite sign, or the playhead would run straight back into
+    // the end it turned at and jitter there.
+    if (own->playbackMode == 2 && wrapped) rare->i_sequenceDir = i_imagespeed < 0 ? -velocity : velocity;
     if (CSequenceBaseTrack* frames = Sequence_SpriteFramesTrack(own))
         i_imageindex = Sequence_EvaluateRealLinear(frames, rare->i_sequencePos, own->length);
     const CKeyFrameStore* messages = own->messageEvents;
