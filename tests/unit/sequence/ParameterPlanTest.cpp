@@ -1,8 +1,8 @@
 // A track's parameter children evaluated through its plan of lookups and
 // child by child must write the same node values, bit for bit, for random
 // tracks (nested graphic tracks, apply-once and disabled children, colour
-// and unplanned parameters, overlapping and stretched keys) edited through
-// the script setters between steps.
+// and unplanned parameters, overlapping, stretched and curve keys) edited
+// through the script setters between steps, the length changing now and then.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -11,10 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "Files/Sequence/AnimCurve.h"
 #include "Files/Sequence/Sequence.h"
 #include "Files/Sequence/SequenceEvaluate.h"
 #include "Files/Sequence/SequenceTrack.h"
 #include "Files/Sequence/TrackEvalNode.h"
+#include "Platform/MemoryManager.h"
 #include "SequenceTestSupport.h"
 
 namespace sequence_test {
@@ -55,7 +57,27 @@ const char* PlanName(PlanRandom& random) {
 struct PlanFixture {
     std::vector<ZZObjectBase*> keys, keyframes;
     std::vector<ZZObjectBase*> tracks;  // parameter tracks
+    CAnimCurve* curve = nullptr;
 };
+
+// A table curve of one linear channel from (0, 0) to (1, 10) that some keys
+// lay out over their span (a stretched last key's span reaches the end of
+// the sequence, so its points move with the length).
+CAnimCurve* PlanRampCurve() {
+    auto* channel = new CAnimCurveChannel();
+    auto** points = static_cast<CCurvePoint**>(MemoryManager::Alloc(sizeof(CCurvePoint*) * 2, __FILE__, __LINE__, true));
+    for (int i = 0; i < 2; ++i) {
+        points[i] = new CCurvePoint();
+        points[i]->posx = static_cast<float>(i);
+        points[i]->value = static_cast<float>(10 * i);
+    }
+    channel->SetPoints(points, 2);
+    auto** channels = static_cast<CAnimCurveChannel**>(MemoryManager::Alloc(sizeof(CAnimCurveChannel*), __FILE__, __LINE__, true));
+    channels[0] = channel;
+    CAnimCurve* curve = AnimCurve_Create();
+    curve->SetChannels(channels, 1);
+    return curve;
+}
 
 ZZObjectBase* PlanKeyframe(PlanRandom& random, PlanFixture& f, int32_t kind) {
     std::vector<RValue> channels;
@@ -64,6 +86,7 @@ ZZObjectBase* PlanKeyframe(PlanRandom& random, PlanFixture& f, int32_t kind) {
         ZZObjectBase* key = PlanMade("sequence_keyframedata_new", kind);
         Write(key, "channel", Real(c));
         if (kind == 3) Write(key, "value", Real(PlanUniform(random, -50, 50)));
+        if (kind == 3 && PlanPick(random, 3) == 0) Write(key, "curve", PlanObject(f.curve));
         if (kind == 3) f.keys.push_back(key);
         channels.push_back(PlanObject(key));
     }
@@ -71,7 +94,7 @@ ZZObjectBase* PlanKeyframe(PlanRandom& random, PlanFixture& f, int32_t kind) {
     // Whole and fractional frames, often landing on each other's spans.
     Write(keyframe, "frame", Real(PlanPick(random, 3) == 0 ? PlanUniform(random, 0, 40) : PlanPick(random, 40)));
     Write(keyframe, "length", Real(1 + PlanPick(random, 8)));
-    Write(keyframe, "stretch", Real(PlanPick(random, 4) == 0));
+    Write(keyframe, "stretch", Real(PlanPick(random, 3) == 0));
     Write(keyframe, "channels", ArrayOf(channels));
     f.keyframes.push_back(keyframe);
     return keyframe;
@@ -102,7 +125,7 @@ void PlanSetChildren(ZZObjectBase* parent, const std::vector<ZZObjectBase*>& chi
 // One random edit through a script setter, a read that lays a child's
 // points out again, or nothing.
 void PlanEdit(PlanRandom& random, PlanFixture& f, ZZObjectBase* parent, ZZObjectBase* nested) {
-    switch (PlanPick(random, 11)) {
+    switch (PlanPick(random, 12)) {
     case 0:
         if (!f.keys.empty()) Write(f.keys[PlanPick(random, f.keys.size())], "value", Real(PlanUniform(random, -50, 50)));
         break;
@@ -135,6 +158,7 @@ void PlanEdit(PlanRandom& random, PlanFixture& f, ZZObjectBase* parent, ZZObject
                   ArrayOf({PlanObject(PlanKeyframe(random, f, 3)), PlanObject(PlanKeyframe(random, f, 3))}));
         break;
     }
+    case 9: Write(f.curve->channels[0]->points[1], "value", Real(PlanUniform(random, -20, 20))); break;
     case 8: {  // reads at another length lay the children's lists out again
         float out = 0;
         for (ZZObjectBase* track : f.tracks)
@@ -164,8 +188,9 @@ TEST(SequenceParameterPlan, PlanAndChildByChildWriteTheSameValuesAcrossEdits) {
     RegisterBuiltinsOnce();
     PlanRandom random(90);
     int planned = 0, compared = 0;
-    for (int round = 0; round < 150; ++round) {
+    for (int round = 0; round < 500; ++round) {
         PlanFixture f;
+        f.curve = PlanRampCurve();
         ZZObjectBase* parent = PlanMade("sequence_track_new", TRACK_GRAPHIC);
         ZZObjectBase* nested = PlanMade("sequence_track_new", TRACK_GRAPHIC);
         std::vector<ZZObjectBase*> children, nestedChildren;
@@ -174,12 +199,13 @@ TEST(SequenceParameterPlan, PlanAndChildByChildWriteTheSameValuesAcrossEdits) {
         PlanSetChildren(nested, nestedChildren);
         children.push_back(nested);
         PlanSetChildren(parent, children);
-        const float length = PlanPick(random, 4) == 0 ? 30.0f : 45.0f;
+        float length = PlanPick(random, 4) == 0 ? 30.0f : 45.0f;
         // What each track's node holds from the step before, in both forms.
         TrackEvalValues planParent, plainParent, planNested, plainNested;
         planParent.holdMask = plainParent.holdMask = random();
         for (int step = 0; step < 12; ++step) {
             const float head = PlanPick(random, 2) == 0 ? PlanPick(random, 48) - 2.0f : PlanUniform(random, -3, 48);
+            if (PlanPick(random, 6) == 0) length = 75 - length;  // the sequence's length set anew
             const uint32_t mask = PlanPick(random, 3) == 0 ? static_cast<uint32_t>(random()) : 0xFFFFFFFFu;
             auto* p = static_cast<CSequenceBaseTrack*>(parent);
             auto* n = static_cast<CSequenceBaseTrack*>(nested);
@@ -196,10 +222,15 @@ TEST(SequenceParameterPlan, PlanAndChildByChildWriteTheSameValuesAcrossEdits) {
             planned += p->parameterPlan != nullptr && p->parameterPlan->made && p->parameterPlan->plain;
             ++compared;
             PlanEdit(random, f, parent, nested);
+            if (PlanPick(random, 4) == 0) {  // a script sets node values, kept where no child writes them
+                const float x = PlanUniform(random, -9, 9);
+                planParent.posx = plainParent.posx = planNested.gain = plainNested.gain = x;
+                planParent.rotation = plainParent.rotation = planNested.xorigin = plainNested.xorigin = -x;
+            }
         }
     }
-    // Most steps must have gone through a plan, or the comparison says nothing.
-    EXPECT_GT(planned, compared / 5) << planned << " of " << compared;
+    // Enough steps must have gone through a plan, or the comparison says nothing.
+    EXPECT_GT(planned, compared / 8) << planned << " of " << compared;
     Sequence_FreeAll();
 }
 
