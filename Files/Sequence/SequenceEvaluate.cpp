@@ -346,7 +346,8 @@ namespace {
 float TrackEvalValues::* const kPlanFields[] = {
     &TrackEvalValues::gain,    &TrackEvalValues::pitch,  &TrackEvalValues::rotation, &TrackEvalValues::posx,
     &TrackEvalValues::posy,    &TrackEvalValues::scalex, &TrackEvalValues::scaley,   &TrackEvalValues::xorigin,
-    &TrackEvalValues::yorigin, &TrackEvalValues::imageIndex};
+    &TrackEvalValues::yorigin, &TrackEvalValues::imageIndex, &TrackEvalValues::falloffRef,
+    &TrackEvalValues::falloffMax, &TrackEvalValues::falloffFactor, &TrackEvalValues::imageSpeed};
 
 // Adds the lookups of one child's channels, in the order the child-by-child
 // evaluation makes them; a child without a usable store adds none.
@@ -368,6 +369,9 @@ bool MakeParameterPlan(CSequenceBaseTrack* track, TrackParameterPlan* plan, floa
     plan->lookups.clear();
     plan->setBits = plan->holdClear = 0;
     plan->overrideSet = 0;
+    plan->fixedAdd = plan->fixedMultiply = false;
+    // Under these the image speed child also integrates the speed, which a plan does not hold.
+    const bool integratesSpeed = track->type == TRACK_INSTANCE || track->type == TRACK_GRAPHIC;
     for (CSequenceBaseTrack* child = track->firstChild; child != nullptr; child = child->nextSibling) {
         if (!IsParameterType(child->type)) continue;
         if (child->tags != nullptr || child->applyOnce) return false;
@@ -384,11 +388,31 @@ bool MakeParameterPlan(CSequenceBaseTrack* track, TrackParameterPlan* plan, floa
             PlanChildLookups(plan, source, {n == 5 ? 0 : n == 6 ? 1 : 9}, length);
             if (n == 18) plan->overrideSet |= kNodeImageIndexSet;
             break;
+        case 7:
+            if (child->type != TRACK_REAL) continue;
+            PlanChildLookups(plan, source, {10, 11, 12}, length);
+            break;
+        case 17:
+            if (integratesSpeed) return false;
+            if (child->type != TRACK_REAL) continue;
+            PlanChildLookups(plan, source, {13}, length);
+            plan->overrideSet |= kNodeImageSpeedSet;
+            break;
+        case 9:
+        case 10:
+            // Without a colour track the value is fixed: add gives nothing, multiply keeps the colour.
+            if (child->type == TRACK_COLOUR) return false;
+            (n == 9 ? plan->fixedAdd : plan->fixedMultiply) = true;
+            break;
         case 8: PlanChildLookups(plan, source, {2}, length); break;
         case 14: PlanChildLookups(plan, source, {3, 4}, length); break;
         case 15: PlanChildLookups(plan, source, {5, 6}, length); break;
         case 16: PlanChildLookups(plan, source, {7, 8}, length); break;
-        default: return false;
+        default:
+            // The text parameters are their players'; the other ids (the
+            // audio bus and effects, mask, subject) write nothing here.
+            if (n >= 20 && n <= 33) return false;
+            continue;
         }
         plan->setBits |= bit;
     }
@@ -434,6 +458,8 @@ void Sequence_EvaluateTrackParameters(CSequenceBaseTrack* track, TrackEvalValues
     values->xorigin = values->yorigin = 0;
     for (const ParameterLookup& l : plan->lookups)
         LookUp(l.points, l.count, l.interpolation, head, &(values->*kPlanFields[l.field]));
+    if (plan->fixedAdd) ColourToFloats(0, values->colourAdd);
+    if (plan->fixedMultiply) ColourToFloats(0xFFFFFFFFu, values->colourMultiply);
     values->setFlags = plan->setBits;
     values->overrideFlags = plan->overrideSet;
     values->holdMask = values->holdMask & allowed & ~plan->holdClear;

@@ -7,8 +7,8 @@
 // name or interpolation edit, no point list laid out again anywhere (its
 // lookups point into the children's point caches), and the same sequence
 // length. Only the plain shapes get a plan (no apply-once child, no child
-// with tags, only position, scale, origin, rotation, gain, pitch and image
-// index children); every other track is evaluated child by child.
+// with tags, no colour or text parameter track, no image speed under a
+// graphic or instance track); every other track is evaluated child by child.
 #include <cstdint>
 #include <vector>
 
@@ -37,6 +37,7 @@ struct TrackParameterPlan {
     uint32_t shapeEdits = 0;
     uint32_t pointRebuilds = 0;
     float length = 0;
+    bool fixedAdd = false, fixedMultiply = false;  // a blend child without a colour track
     bool made = false;   // the stamps above say when it was made
     bool plain = false;  // the children have a shape a plan can hold
 };

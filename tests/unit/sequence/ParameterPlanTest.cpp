@@ -1,6 +1,6 @@
 // A track's parameter children evaluated through its plan of lookups and
 // child by child must write the same node values, bit for bit, for random
-// tracks (nested graphic tracks, apply-once and disabled children, colour
+// tracks (nested graphic and group tracks, apply-once and disabled children, colour
 // and unplanned parameters, overlapping, stretched and curve keys) edited
 // through the script setters between steps, the length changing now and then.
 #include <gtest/gtest.h>
@@ -42,11 +42,14 @@ float PlanUniform(PlanRandom& random, float low, float high) {
 
 int PlanPick(PlanRandom& random, int count) { return std::uniform_int_distribution<int>(0, count - 1)(random); }
 
-// Planned parameters, then those evaluated child by child: falloff,
-// colours, image speed, a text parameter and an unknown name.
-const char* const kPlanNames[] = {"position", "scale",       "origin",     "rotation",       "gain",      "pitch",
-                                  "image_index", "falloff", "image_speed", "blend_multiply", "frameSize", "nothing"};
-constexpr int kPlannedNames = 7;
+// Parameters a plan holds (image speed only below a group, the blends
+// only from a real track, the mask and the audio effect write nothing),
+// then those evaluated child by child: text parameters and an unknown name.
+const char* const kPlanNames[] = {"position",  "scale",          "origin",   "rotation",         "gain",
+                                  "pitch",     "image_index",    "falloff",  "image_speed",      "blend_add",
+                                  "blend_multiply", "mask",      "audioEffect_gain", "frameSize", "lineSpacing",
+                                  "nothing"};
+constexpr int kPlannedNames = 13;
 
 // Three times in four a planned parameter.
 const char* PlanName(PlanRandom& random) {
@@ -102,7 +105,8 @@ ZZObjectBase* PlanKeyframe(PlanRandom& random, PlanFixture& f, int32_t kind) {
 
 ZZObjectBase* PlanParameterTrack(PlanRandom& random, PlanFixture& f) {
     const char* name = PlanName(random);
-    const int32_t kind = std::string(name) == "blend_multiply" ? 4 : 3;
+    const bool blend = std::string(name).rfind("blend_", 0) == 0;
+    const int32_t kind = blend && PlanPick(random, 2) == 0 ? 4 : 3;
     ZZObjectBase* track = PlanMade("sequence_track_new", kind);
     Write(track, "name", Str(name));
     Write(track, "interpolation", Real(PlanPick(random, 2)));
@@ -192,7 +196,7 @@ TEST(SequenceParameterPlan, PlanAndChildByChildWriteTheSameValuesAcrossEdits) {
         PlanFixture f;
         f.curve = PlanRampCurve();
         ZZObjectBase* parent = PlanMade("sequence_track_new", TRACK_GRAPHIC);
-        ZZObjectBase* nested = PlanMade("sequence_track_new", TRACK_GRAPHIC);
+        ZZObjectBase* nested = PlanMade("sequence_track_new", PlanPick(random, 2) == 0 ? TRACK_GROUP : TRACK_GRAPHIC);
         std::vector<ZZObjectBase*> children, nestedChildren;
         for (int c = 1 + PlanPick(random, 4); c > 0; --c) children.push_back(PlanParameterTrack(random, f));
         for (int c = PlanPick(random, 3); c > 0; --c) nestedChildren.push_back(PlanParameterTrack(random, f));
@@ -219,8 +223,10 @@ TEST(SequenceParameterPlan, PlanAndChildByChildWriteTheSameValuesAcrossEdits) {
             Sequence_EvaluateTrackParameters(n, &planNested, below, head, length);
             Sequence_EvaluateTrackParametersPlain(n, &plainNested, below, head, length);
             ASSERT_EQ(PlanWritten(planNested), PlanWritten(plainNested)) << "round " << round << " step " << step;
-            planned += p->parameterPlan != nullptr && p->parameterPlan->made && p->parameterPlan->plain;
-            ++compared;
+            for (CSequenceBaseTrack* t : {p, n}) {
+                planned += t->parameterPlan != nullptr && t->parameterPlan->made && t->parameterPlan->plain;
+                ++compared;
+            }
             PlanEdit(random, f, parent, nested);
             if (PlanPick(random, 4) == 0) {  // a script sets node values, kept where no child writes them
                 const float x = PlanUniform(random, -9, 9);
