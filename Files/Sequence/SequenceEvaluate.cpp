@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <vector>
 
 #include "Files/Base/Console.h"
@@ -116,6 +117,7 @@ void BuildChannelPoints(const CKeyFrameStore* store, bool colour, int32_t channe
     // Stamps taken while building (a curve laying out its samples) come
     // after this one: the next lookup rebuilds once and then holds.
     cached.builtAfter = SequenceChangeCounter - 1;
+    ++ChannelPointRebuilds;
     BuildChannelPoints(store, colour, channel, length, cached.points);
     cached.store = store;
     cached.length = length;
@@ -138,8 +140,7 @@ const std::vector<ChannelPoint>& ChannelPointsOf(CSequenceParameterTrack* track,
     return RebuildChannelPoints(track, store, channel, length);
 }
 
-bool LookUp(const std::vector<ChannelPoint>& points, int32_t interpolation, float head, float* out) {
-    const int32_t n = static_cast<int32_t>(points.size());
+bool LookUp(const ChannelPoint* points, int32_t n, int32_t interpolation, float head, float* out) {
     if (n == 0) return false;
     if (points[0].x > head) {
         *out = points[0].y;
@@ -163,6 +164,10 @@ bool LookUp(const std::vector<ChannelPoint>& points, int32_t interpolation, floa
     const float t = b.x - a.x > 0 ? (head - a.x) / (b.x - a.x) : 0;
     *out = (1 - t) * a.y + t * b.y;
     return true;
+}
+
+bool LookUp(const std::vector<ChannelPoint>& points, int32_t interpolation, float head, float* out) {
+    return LookUp(points.data(), static_cast<int32_t>(points.size()), interpolation, head, out);
 }
 
 // The store a usable track reads (its link chain resolved once), or null.
@@ -266,8 +271,8 @@ bool ParameterTrack_GetColour(CSequenceParameterTrack* track, uint32_t* out, flo
     return true;
 }
 
-void Sequence_EvaluateTrackParameters(CSequenceBaseTrack* track, TrackEvalValues* values, uint32_t incomingMask,
-                                      float head, float length) {
+void Sequence_EvaluateTrackParametersPlain(CSequenceBaseTrack* track, TrackEvalValues* values, uint32_t incomingMask,
+                                           float head, float length) {
     const uint64_t allowed = static_cast<uint64_t>(incomingMask) & ~(1ull << 16);
     values->xorigin = values->yorigin = 0;
     values->setFlags = 0;
@@ -331,6 +336,133 @@ void Sequence_EvaluateTrackParameters(CSequenceBaseTrack* track, TrackEvalValues
         if (wrote) values->setFlags |= bit;
     }
     values->holdMask = hold & allowed;
+}
+
+uint32_t ChannelPointRebuilds = 0;
+
+namespace {
+
+// The node values a plan's lookups write, by their field number.
+float TrackEvalValues::* const kPlanFields[] = {
+    &TrackEvalValues::gain,    &TrackEvalValues::pitch,  &TrackEvalValues::rotation, &TrackEvalValues::posx,
+    &TrackEvalValues::posy,    &TrackEvalValues::scalex, &TrackEvalValues::scaley,   &TrackEvalValues::xorigin,
+    &TrackEvalValues::yorigin, &TrackEvalValues::imageIndex, &TrackEvalValues::falloffRef,
+    &TrackEvalValues::falloffMax, &TrackEvalValues::falloffFactor, &TrackEvalValues::imageSpeed};
+
+// Adds the lookups of one child's channels, in the order the child-by-child
+// evaluation makes them; a child without a usable store adds none.
+void PlanChildLookups(TrackParameterPlan* plan, CSequenceParameterTrack* child, std::initializer_list<int32_t> fields,
+                      float length) {
+    CKeyFrameStore* store = UsableStore(child);
+    if (store == nullptr) return;
+    int32_t channel = 0;
+    for (int32_t field : fields) {
+        const std::vector<ChannelPoint>& points = ChannelPointsOf(child, store, channel++, length);
+        plan->lookups.push_back(
+            {points.data(), static_cast<int32_t>(points.size()), child->interpolation, field});
+    }
+}
+
+// Lays the track's parameter children out as lookups; false when a child
+// has a shape the plan does not hold.
+bool MakeParameterPlan(CSequenceBaseTrack* track, TrackParameterPlan* plan, float length) {
+    plan->lookups.clear();
+    plan->setBits = plan->holdClear = 0;
+    plan->overrideSet = 0;
+    plan->fixedAdd = plan->fixedMultiply = false;
+    // Under these the image speed child also integrates the speed, which a plan does not hold.
+    const bool integratesSpeed = track->type == TRACK_INSTANCE || track->type == TRACK_GRAPHIC;
+    for (CSequenceBaseTrack* child = track->firstChild; child != nullptr; child = child->nextSibling) {
+        if (!IsParameterType(child->type)) continue;
+        if (child->tags != nullptr || child->applyOnce) return false;
+        const int32_t n = child->subType;
+        const uint64_t bit = 1ull << (static_cast<uint32_t>(n) % 64);
+        plan->holdClear |= bit;
+        if (n < 5 || n > 45) continue;
+        auto* source = static_cast<CSequenceParameterTrack*>(child);
+        switch (n) {
+        case 5:
+        case 6:
+        case 18:
+            if (child->type != TRACK_REAL) continue;  // writes nothing and marks nothing
+            PlanChildLookups(plan, source, {n == 5 ? 0 : n == 6 ? 1 : 9}, length);
+            if (n == 18) plan->overrideSet |= kNodeImageIndexSet;
+            break;
+        case 7:
+            if (child->type != TRACK_REAL) continue;
+            PlanChildLookups(plan, source, {10, 11, 12}, length);
+            break;
+        case 17:
+            if (integratesSpeed) return false;
+            if (child->type != TRACK_REAL) continue;
+            PlanChildLookups(plan, source, {13}, length);
+            plan->overrideSet |= kNodeImageSpeedSet;
+            break;
+        case 9:
+        case 10:
+            // Without a colour track the value is fixed: add gives nothing, multiply keeps the colour.
+            if (child->type == TRACK_COLOUR) return false;
+            (n == 9 ? plan->fixedAdd : plan->fixedMultiply) = true;
+            break;
+        case 8: PlanChildLookups(plan, source, {2}, length); break;
+        case 14: PlanChildLookups(plan, source, {3, 4}, length); break;
+        case 15: PlanChildLookups(plan, source, {5, 6}, length); break;
+        case 16: PlanChildLookups(plan, source, {7, 8}, length); break;
+        default:
+            // The text parameters are their players'; the other ids (the
+            // audio bus and effects, mask, subject) write nothing here.
+            if (n >= 20 && n <= 33) return false;
+            continue;
+        }
+        plan->setBits |= bit;
+    }
+    return true;
+}
+
+bool PlanIsCurrent(const TrackParameterPlan* plan, float length) {
+    return plan->made && plan->changeCounter == SequenceChangeCounter &&
+           plan->curveTableEdits == AnimCurveTableEdits && plan->shapeEdits == SequenceTrackShapeEdits &&
+           plan->pointRebuilds == ChannelPointRebuilds && plan->length == length;
+}
+
+// The track's plan when one holds it now (made again after any change),
+// else null. A plan whose making took a stamp or laid a list out again is
+// not trusted until it is made again with nothing changing.
+const TrackParameterPlan* CurrentParameterPlan(CSequenceBaseTrack* track, float length) {
+    TrackParameterPlan* plan = track->parameterPlan;
+    if (plan != nullptr && PlanIsCurrent(plan, length)) [[likely]]
+        return plan->plain ? plan : nullptr;
+    if (plan == nullptr) plan = track->parameterPlan = new TrackParameterPlan();
+    const int32_t counter = SequenceChangeCounter;
+    const uint32_t rebuilds = ChannelPointRebuilds;
+    plan->plain = MakeParameterPlan(track, plan, length);
+    plan->made = counter == SequenceChangeCounter && rebuilds == ChannelPointRebuilds;
+    plan->changeCounter = counter;
+    plan->curveTableEdits = AnimCurveTableEdits;
+    plan->shapeEdits = SequenceTrackShapeEdits;
+    plan->pointRebuilds = rebuilds;
+    plan->length = length;
+    return plan->made && plan->plain ? plan : nullptr;
+}
+
+}  // namespace
+
+void Sequence_EvaluateTrackParameters(CSequenceBaseTrack* track, TrackEvalValues* values, uint32_t incomingMask,
+                                      float head, float length) {
+    const TrackParameterPlan* plan = CurrentParameterPlan(track, length);
+    if (plan == nullptr) {
+        Sequence_EvaluateTrackParametersPlain(track, values, incomingMask, head, length);
+        return;
+    }
+    const uint64_t allowed = static_cast<uint64_t>(incomingMask) & ~(1ull << 16);
+    values->xorigin = values->yorigin = 0;
+    for (const ParameterLookup& l : plan->lookups)
+        LookUp(l.points, l.count, l.interpolation, head, &(values->*kPlanFields[l.field]));
+    if (plan->fixedAdd) ColourToFloats(0, values->colourAdd);
+    if (plan->fixedMultiply) ColourToFloats(0xFFFFFFFFu, values->colourMultiply);
+    values->setFlags = plan->setBits;
+    values->overrideFlags = plan->overrideSet;
+    values->holdMask = values->holdMask & allowed & ~plan->holdClear;
 }
 
 namespace {

@@ -26,8 +26,13 @@ bool ParameterTrack_GetColour(CSequenceParameterTrack* track, uint32_t* out, flo
 
 // Every enabled parameter child of the track evaluated into the values;
 // `incomingMask` says which parameters the parent lets through.
+// Walks a plan of the children's lookups when the track has one (see
+// TrackParameterPlan.h); the plain form evaluates child by child and is
+// what the plan must always agree with.
 void Sequence_EvaluateTrackParameters(CSequenceBaseTrack* track, TrackEvalValues* values, uint32_t incomingMask,
                                       float head, float length);
+void Sequence_EvaluateTrackParametersPlain(CSequenceBaseTrack* track, TrackEvalValues* values, uint32_t incomingMask,
+                                           float head, float length);
 
 // Walks one list of sibling tracks, reusing or creating the node in `slot`
 // for each visible one by position (`owner` holds the first node: the

@@ -42,7 +42,10 @@ CSequenceBaseTrack::CSequenceBaseTrack(int32_t trackType)
     Registry().Insert(trackId, this);
 }
 
+uint32_t SequenceTrackShapeEdits = 0;
+
 CSequenceBaseTrack::~CSequenceBaseTrack() {
+    delete parameterPlan;
     MemoryManager::Free(embeddedCurves);
     MemoryManager::Free(name);
     if (tags) {
@@ -86,12 +89,14 @@ void CSequenceBaseTrack::EnsureTagMap() {
 
 void CSequenceBaseTrack::AddTag(TrackTag* tag) {
     EnsureTagMap();
+    ++SequenceTrackShapeEdits;
     tags->Remove(tag->kind);
     tags->Insert(tag->kind, tag);
 }
 
 void CSequenceBaseTrack::SetFlagTag(int32_t kind, bool on) {
     if (HasTag(kind) != on) return;
+    ++SequenceTrackShapeEdits;
     if (on) tags->Remove(kind);
     else AddTag(new TrackTag(kind));
 }
@@ -187,6 +192,7 @@ void CSequenceClipMaskTrack::SetChildOfType(CSequenceBaseTrack* track, int32_t c
     for (CSequenceBaseTrack* child = firstChild; child; child = child->nextSibling) {
         if (child->type != childType) continue;
         if (child == track) return;
+        ++SequenceTrackShapeEdits;
         track->parent = this;
         track->prevSibling = child->prevSibling;
         track->nextSibling = child->nextSibling;
@@ -272,6 +278,7 @@ CAnimCurve* CSequenceBaseTrack_FindEmbeddedCurve(CSequenceBaseTrack* track, int3
 }
 
 void TrackList_PushFront(TrackList list, ZZObjectBase* owner, CSequenceBaseTrack* child, CSequenceBaseTrack* parent) {
+    ++SequenceTrackShapeEdits;
     if (parent) child->parent = parent;
     child->nextSibling = *list.first;
     if (*list.first) (*list.first)->prevSibling = child;
@@ -288,6 +295,7 @@ bool TrackList_Contains(const CSequenceBaseTrack* first, const CSequenceBaseTrac
 }
 
 void TrackList_Clear(TrackList list) {
+    ++SequenceTrackShapeEdits;
     for (CSequenceBaseTrack* track = *list.first; track;) {
         CSequenceBaseTrack* next = track->nextSibling;
         track->nextSibling = track->prevSibling = nullptr;

@@ -9,6 +9,7 @@
 #include "Files/Sequence/ChannelPointCache.h"
 #include "Files/Sequence/Keyframe.h"
 #include "Files/Sequence/SequenceBase.h"
+#include "Files/Sequence/TrackParameterPlan.h"
 #include "Platform/OpenHashMap.h"
 
 class CAnimCurve;
@@ -99,6 +100,8 @@ public:
     TrackTagMap* tags = nullptr;
     CSequenceBaseTrack* nextSibling = nullptr;
     CSequenceBaseTrack* prevSibling = nullptr;
+    // Its parameter children as lookups; made at the first evaluation.
+    TrackParameterPlan* parameterPlan = nullptr;
 };
 
 // A track type whose keyframes have a store (graphic, bool, string,

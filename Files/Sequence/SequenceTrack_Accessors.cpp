@@ -30,6 +30,7 @@ void SetTrackName(CInstance* self, CInstance*, RValue*, int, RValue** args) {
     CSequenceBaseTrack* track = TrackOf(self);
     track->SetName(Arg_GetString(args[0], 0));
     track->subType = SequenceTrack_SubTypeForName(track->name);
+    ++SequenceTrackShapeEdits;
 }
 
 void GetSubType(CInstance* self, CInstance*, RValue* result, int, RValue** args) {
@@ -128,6 +129,7 @@ void SetInterpolation(CInstance* self, CInstance*, RValue*, int, RValue** args) 
         return;
     }
     SeqSelf<CSequenceParameterTrack>(self)->interpolation = mode;
+    ++SequenceTrackShapeEdits;
 }
 
 template <int32_t ChildType>

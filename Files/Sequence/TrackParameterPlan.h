@@ -1,0 +1,43 @@
+#pragma once
+// A track's parameter children laid out once as a list of point lookups, so
+// a step evaluates the track by walking the list instead of its children
+// (no per-child dispatch, link or store resolution, or point-cache checks).
+// A plan is good while nothing it was made from can have changed: no
+// sequence object took a stamp, no curve table edit, no track list, tag,
+// name or interpolation edit, no point list laid out again anywhere (its
+// lookups point into the children's point caches), and the same sequence
+// length. Only the plain shapes get a plan (no apply-once child, no child
+// with tags, no colour or text parameter track, no image speed under a
+// graphic or instance track); every other track is evaluated child by child.
+#include <cstdint>
+#include <vector>
+
+#include "Files/Sequence/ChannelPointCache.h"
+
+// Raised by every edit of a track list, a track's tags, name or
+// interpolation, whether or not it takes a stamp.
+extern uint32_t SequenceTrackShapeEdits;
+// Raised each time a channel's point list is laid out again.
+extern uint32_t ChannelPointRebuilds;
+
+struct ParameterLookup {
+    const ChannelPoint* points;
+    int32_t count;
+    int32_t interpolation;
+    int32_t field;  // which of the node's values it writes
+};
+
+struct TrackParameterPlan {
+    std::vector<ParameterLookup> lookups;
+    uint64_t setBits = 0;    // the parameters marked set
+    uint64_t holdClear = 0;  // the parameters whose hold the children release
+    uint32_t overrideSet = 0;
+    int32_t changeCounter = 0;
+    uint32_t curveTableEdits = 0;
+    uint32_t shapeEdits = 0;
+    uint32_t pointRebuilds = 0;
+    float length = 0;
+    bool fixedAdd = false, fixedMultiply = false;  // a blend child without a colour track
+    bool made = false;   // the stamps above say when it was made
+    bool plain = false;  // the children have a shape a plan can hold
+};

@@ -1,0 +1,244 @@
+// A track's parameter children evaluated through its plan of lookups and
+// child by child must write the same node values, bit for bit, for random
+// tracks (nested graphic and group tracks, apply-once and disabled children, colour
+// and unplanned parameters, overlapping, stretched and curve keys) edited
+// through the script setters between steps, the length changing now and then.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "Files/Sequence/AnimCurve.h"
+#include "Files/Sequence/Sequence.h"
+#include "Files/Sequence/SequenceEvaluate.h"
+#include "Files/Sequence/SequenceTrack.h"
+#include "Files/Sequence/TrackEvalNode.h"
+#include "Platform/MemoryManager.h"
+#include "SequenceTestSupport.h"
+
+namespace sequence_test {
+namespace {
+
+using PlanRandom = std::mt19937;
+
+ZZObjectBase* PlanMade(const char* builtin, int32_t kind) {
+    RValue made = CallBuiltinNamed(builtin, {Real(kind)});
+    EXPECT_TRUE(RValue_IsObject(&made)) << builtin;
+    return RValue_IsObject(&made) ? made.obj : nullptr;
+}
+
+RValue PlanObject(ZZObjectBase* object) {
+    RValue v;
+    Sequence_StoreObject(&v, object);
+    return v;
+}
+
+float PlanUniform(PlanRandom& random, float low, float high) {
+    return std::uniform_real_distribution<float>(low, high)(random);
+}
+
+int PlanPick(PlanRandom& random, int count) { return std::uniform_int_distribution<int>(0, count - 1)(random); }
+
+// Parameters a plan holds (image speed only below a group, the blends
+// only from a real track, the mask and the audio effect write nothing),
+// then those evaluated child by child: text parameters and an unknown name.
+const char* const kPlanNames[] = {"position",  "scale",          "origin",   "rotation",         "gain",
+                                  "pitch",     "image_index",    "falloff",  "image_speed",      "blend_add",
+                                  "blend_multiply", "mask",      "audioEffect_gain", "frameSize", "lineSpacing",
+                                  "nothing"};
+constexpr int kPlannedNames = 13;
+
+// Three times in four a planned parameter.
+const char* PlanName(PlanRandom& random) {
+    return kPlanNames[PlanPick(random, 4) != 0 ? PlanPick(random, kPlannedNames)
+                                               : kPlannedNames + PlanPick(random, std::size(kPlanNames) - kPlannedNames)];
+}
+
+struct PlanFixture {
+    std::vector<ZZObjectBase*> keys, keyframes;
+    std::vector<ZZObjectBase*> tracks;  // parameter tracks
+    CAnimCurve* curve = nullptr;
+};
+
+// A table curve of one linear channel from (0, 0) to (1, 10) that some keys
+// lay out over their span (a stretched last key's span reaches the end of
+// the sequence, so its points move with the length).
+CAnimCurve* PlanRampCurve() {
+    auto* channel = new CAnimCurveChannel();
+    auto** points = static_cast<CCurvePoint**>(MemoryManager::Alloc(sizeof(CCurvePoint*) * 2, __FILE__, __LINE__, true));
+    for (int i = 0; i < 2; ++i) {
+        points[i] = new CCurvePoint();
+        points[i]->posx = static_cast<float>(i);
+        points[i]->value = static_cast<float>(10 * i);
+    }
+    channel->SetPoints(points, 2);
+    auto** channels = static_cast<CAnimCurveChannel**>(MemoryManager::Alloc(sizeof(CAnimCurveChannel*), __FILE__, __LINE__, true));
+    channels[0] = channel;
+    CAnimCurve* curve = AnimCurve_Create();
+    curve->SetChannels(channels, 1);
+    return curve;
+}
+
+ZZObjectBase* PlanKeyframe(PlanRandom& random, PlanFixture& f, int32_t kind) {
+    std::vector<RValue> channels;
+    const int count = kind == 4 ? 1 : 1 + PlanPick(random, 2);
+    for (int c = 0; c < count; ++c) {
+        ZZObjectBase* key = PlanMade("sequence_keyframedata_new", kind);
+        Write(key, "channel", Real(c));
+        if (kind == 3) Write(key, "value", Real(PlanUniform(random, -50, 50)));
+        if (kind == 3 && PlanPick(random, 3) == 0) Write(key, "curve", PlanObject(f.curve));
+        if (kind == 3) f.keys.push_back(key);
+        channels.push_back(PlanObject(key));
+    }
+    ZZObjectBase* keyframe = PlanMade("sequence_keyframe_new", kind);
+    // Whole and fractional frames, often landing on each other's spans.
+    Write(keyframe, "frame", Real(PlanPick(random, 3) == 0 ? PlanUniform(random, 0, 40) : PlanPick(random, 40)));
+    Write(keyframe, "length", Real(1 + PlanPick(random, 8)));
+    Write(keyframe, "stretch", Real(PlanPick(random, 3) == 0));
+    Write(keyframe, "channels", ArrayOf(channels));
+    f.keyframes.push_back(keyframe);
+    return keyframe;
+}
+
+ZZObjectBase* PlanParameterTrack(PlanRandom& random, PlanFixture& f) {
+    const char* name = PlanName(random);
+    const bool blend = std::string(name).rfind("blend_", 0) == 0;
+    const int32_t kind = blend && PlanPick(random, 2) == 0 ? 4 : 3;
+    ZZObjectBase* track = PlanMade("sequence_track_new", kind);
+    Write(track, "name", Str(name));
+    Write(track, "interpolation", Real(PlanPick(random, 2)));
+    std::vector<RValue> keyframes;
+    for (int k = PlanPick(random, 5); k > 0; --k) keyframes.push_back(PlanObject(PlanKeyframe(random, f, kind)));
+    Write(track, "keyframes", ArrayOf(keyframes));
+    // Set as a loaded game sets it, before any evaluation.
+    static_cast<CSequenceBaseTrack*>(track)->applyOnce = PlanPick(random, 10) == 0;
+    if (PlanPick(random, 10) == 0) Write(track, "enabled", Real(0));
+    f.tracks.push_back(track);
+    return track;
+}
+
+void PlanSetChildren(ZZObjectBase* parent, const std::vector<ZZObjectBase*>& children) {
+    std::vector<RValue> items;
+    for (ZZObjectBase* child : children) items.push_back(PlanObject(child));
+    Write(parent, "tracks", ArrayOf(items));
+}
+
+// One random edit through a script setter, a read that lays a child's
+// points out again, or nothing.
+void PlanEdit(PlanRandom& random, PlanFixture& f, ZZObjectBase* parent, ZZObjectBase* nested) {
+    switch (PlanPick(random, 12)) {
+    case 0:
+        if (!f.keys.empty()) Write(f.keys[PlanPick(random, f.keys.size())], "value", Real(PlanUniform(random, -50, 50)));
+        break;
+    case 1:
+        if (!f.keyframes.empty())
+            Write(f.keyframes[PlanPick(random, f.keyframes.size())], "frame", Real(PlanPick(random, 40)));
+        break;
+    case 2:
+        if (!f.keyframes.empty())
+            Write(f.keyframes[PlanPick(random, f.keyframes.size())], "length", Real(1 + PlanPick(random, 8)));
+        break;
+    case 3: Write(f.tracks[PlanPick(random, f.tracks.size())], "interpolation", Real(PlanPick(random, 2))); break;
+    case 4:
+        Write(f.tracks[PlanPick(random, f.tracks.size())], "name",
+              Str(PlanName(random)));
+        break;
+    case 5: Write(f.tracks[PlanPick(random, f.tracks.size())], "enabled", Real(PlanPick(random, 2))); break;
+    case 6: {  // the children again, some left out, in another order
+        std::vector<ZZObjectBase*> children;
+        for (ZZObjectBase* t : f.tracks)
+            if (PlanPick(random, 3) != 0) children.insert(children.begin() + PlanPick(random, children.size() + 1), t);
+        children.push_back(nested);
+        PlanSetChildren(parent, children);
+        break;
+    }
+    case 7: {
+        ZZObjectBase* track = f.tracks[PlanPick(random, f.tracks.size())];
+        if (static_cast<CSequenceBaseTrack*>(track)->type == TRACK_REAL)
+            Write(track, "keyframes",
+                  ArrayOf({PlanObject(PlanKeyframe(random, f, 3)), PlanObject(PlanKeyframe(random, f, 3))}));
+        break;
+    }
+    case 9: Write(f.curve->channels[0]->points[1], "value", Real(PlanUniform(random, -20, 20))); break;
+    case 8: {  // reads at another length lay the children's lists out again
+        float out = 0;
+        for (ZZObjectBase* track : f.tracks)
+            for (int32_t channel = 0; channel < 2; ++channel)
+                ParameterTrack_GetValue(static_cast<CSequenceParameterTrack*>(track), channel, &out, 3, 60);
+        break;
+    }
+    default: break;
+    }
+}
+
+// The node values the evaluation writes, floats by their bits.
+std::vector<uint64_t> PlanWritten(const TrackEvalValues& v) {
+    std::vector<uint64_t> out = {v.setFlags, v.overrideFlags, v.holdMask};
+    for (float x : {v.posx, v.posy, v.rotation, v.scalex, v.scaley, v.xorigin, v.yorigin, v.imageIndex, v.imageSpeed,
+                    v.speedFrames, v.gain, v.pitch, v.falloffRef, v.falloffMax, v.falloffFactor, v.frameSizeX,
+                    v.frameSizeY})
+        out.push_back(std::bit_cast<uint32_t>(x));
+    for (int i = 0; i < 4; ++i) {
+        out.push_back(std::bit_cast<uint32_t>(v.colourMultiply[i]));
+        out.push_back(std::bit_cast<uint32_t>(v.colourAdd[i]));
+    }
+    return out;
+}
+
+TEST(SequenceParameterPlan, PlanAndChildByChildWriteTheSameValuesAcrossEdits) {
+    RegisterBuiltinsOnce();
+    PlanRandom random(90);
+    int planned = 0, compared = 0;
+    for (int round = 0; round < 500; ++round) {
+        PlanFixture f;
+        f.curve = PlanRampCurve();
+        ZZObjectBase* parent = PlanMade("sequence_track_new", TRACK_GRAPHIC);
+        ZZObjectBase* nested = PlanMade("sequence_track_new", PlanPick(random, 2) == 0 ? TRACK_GROUP : TRACK_GRAPHIC);
+        std::vector<ZZObjectBase*> children, nestedChildren;
+        for (int c = 1 + PlanPick(random, 4); c > 0; --c) children.push_back(PlanParameterTrack(random, f));
+        for (int c = PlanPick(random, 3); c > 0; --c) nestedChildren.push_back(PlanParameterTrack(random, f));
+        PlanSetChildren(nested, nestedChildren);
+        children.push_back(nested);
+        PlanSetChildren(parent, children);
+        float length = PlanPick(random, 4) == 0 ? 30.0f : 45.0f;
+        // What each track's node holds from the step before, in both forms.
+        TrackEvalValues planParent, plainParent, planNested, plainNested;
+        planParent.holdMask = plainParent.holdMask = random();
+        for (int step = 0; step < 12; ++step) {
+            const float head = PlanPick(random, 2) == 0 ? PlanPick(random, 48) - 2.0f : PlanUniform(random, -3, 48);
+            if (PlanPick(random, 6) == 0) length = 75 - length;  // the sequence's length set anew
+            const uint32_t mask = PlanPick(random, 3) == 0 ? static_cast<uint32_t>(random()) : 0xFFFFFFFFu;
+            auto* p = static_cast<CSequenceBaseTrack*>(parent);
+            auto* n = static_cast<CSequenceBaseTrack*>(nested);
+            // The plan first: a stale plan would differ from the child-by-child
+            // form, which reads every store afresh.
+            Sequence_EvaluateTrackParameters(p, &planParent, mask, head, length);
+            Sequence_EvaluateTrackParametersPlain(p, &plainParent, mask, head, length);
+            ASSERT_EQ(PlanWritten(planParent), PlanWritten(plainParent)) << "round " << round << " step " << step;
+            // The nested track takes what its parent lets through, as the walk passes it.
+            const uint32_t below = static_cast<uint32_t>(~plainParent.setFlags | plainParent.holdMask);
+            Sequence_EvaluateTrackParameters(n, &planNested, below, head, length);
+            Sequence_EvaluateTrackParametersPlain(n, &plainNested, below, head, length);
+            ASSERT_EQ(PlanWritten(planNested), PlanWritten(plainNested)) << "round " << round << " step " << step;
+            for (CSequenceBaseTrack* t : {p, n}) {
+                planned += t->parameterPlan != nullptr && t->parameterPlan->made && t->parameterPlan->plain;
+                ++compared;
+            }
+            PlanEdit(random, f, parent, nested);
+            if (PlanPick(random, 4) == 0) {  // a script sets node values, kept where no child writes them
+                const float x = PlanUniform(random, -9, 9);
+                planParent.posx = plainParent.posx = planNested.gain = plainNested.gain = x;
+                planParent.rotation = plainParent.rotation = planNested.xorigin = plainNested.xorigin = -x;
+            }
+        }
+    }
+    // Enough steps must have gone through a plan, or the comparison says nothing.
+    EXPECT_GT(planned, compared / 8) << planned << " of " << compared;
+    Sequence_FreeAll();
+}
+
+}  // namespace
+}  // namespace sequence_test
