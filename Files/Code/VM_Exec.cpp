@@ -485,6 +485,25 @@ template <bool runNext>
     return ReturnToCallerInPlace<runNext>(sp, frame);
 }
 
+template <bool runNext>
+[[gnu::always_inline]] inline uint8_t* Return(VMOp* op, uint8_t* sp, VMExecFrame* frame);
+
+// A return that is not the common one: a profiled call without statics
+// (VM_ProfiledCall) closes its section and drops the mark, and then returns
+// as an unprofiled call would, the common way when it can; every other
+// return is the general one's.
+template <bool runNext>
+[[gnu::noinline]] uint8_t* ReturnNotPlain(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
+    VMFrameMarker* marker = frame->marker;
+    if (frame->callDepth > 0 && marker->savedPrototype == VM_ProfiledCall() &&
+        marker->sentinel == VM_MARKER_SENTINEL) {
+        if (g_ProfilerCapturing) Profiler::EndOwned(marker);
+        marker->savedPrototype = nullptr;
+        return Return<runNext>(op, sp, frame);
+    }
+    return ReturnGeneral(vm::TypeByteOf(op->word), sp, frame);
+}
+
 // `ret` and the return that ends it. The two common returns, a value from a
 // call with nothing to release but its locals object and the value that ends
 // an entry (a callback's, a constructor's) with nothing beneath it, touch
@@ -512,7 +531,7 @@ template <bool runNext>
         VM_SetAtEnd(frame);
         return sp;
     }
-    return ReturnGeneral(type, sp, frame);
+    return ReturnNotPlain<runNext>(op, sp, frame);
 }
 
 } // namespace
