@@ -494,13 +494,17 @@ inline int32_t StartNumber(const VMBuffer* buffer, int32_t start) {
 }
 
 // Opens the profiler's section of the call just entered, owned by its
-// marker, whose return closes it (VM_Exec.cpp's LeaveCall). Every script
-// call comes here while the profiler captures, for HasRoomForDirectCall
-// then sends none the direct way.
-[[gnu::noinline, gnu::cold]] void VMCallOpenProfilerSection(VMExecFrame* frame, const CCode* code) {
+// marker, whose return closes it (VM_Exec.cpp's ReturnNotPlain, or
+// LeaveCall however else the call ends). Every script call comes here
+// while the profiler captures, from the profiled entries or the general
+// one: HasRoomForDirectCall then sends none the direct way.
+[[gnu::always_inline]] inline void OpenCallSection(VMExecFrame* frame, const CCode* code) {
     VMFrameMarker* marker = frame->marker;
     Profiler::BeginOwned(Profiler::KIND_CODE, static_cast<uint32_t>(code->index), marker);
     if (marker->savedPrototype == nullptr) marker->savedPrototype = VM_ProfiledCall();
+}
+[[gnu::noinline, gnu::cold]] void VMCallOpenProfilerSection(VMExecFrame* frame, const CCode* code) {
+    OpenCallSection(frame, code);
 }
 
 } // namespace
@@ -817,7 +821,7 @@ template <bool site>
     } else {
         top = EnterPlainInSelf(code, op->target, argc, args, frame, nullptr);
     }
-    VMCallOpenProfilerSection(frame, code);
+    OpenCallSection(frame, code);
     return RunCalleeStart(frame, top);
 }
 
@@ -1085,7 +1089,7 @@ namespace {
         return nullptr;
     }
     uint8_t* top = EnterCallee<false, true>(code, op->target, argc, args, frame, self, nullptr);
-    VMCallOpenProfilerSection(frame, code);
+    OpenCallSection(frame, code);
     return RunCalleeStart(frame, top);
 }
 
