@@ -485,23 +485,22 @@ template <bool runNext>
     return ReturnToCallerInPlace<runNext>(sp, frame);
 }
 
+// The return of a profiled call without statics (VM_ProfiledCall): it
+// closes the call's section and drops the mark, and then returns as an
+// unprofiled call would, the common way when it can.
 template <bool runNext>
-[[gnu::always_inline]] inline uint8_t* Return(VMOp* op, uint8_t* sp, VMExecFrame* frame);
-
-// A return that is not the common one: a profiled call without statics
-// (VM_ProfiledCall) closes its section and drops the mark, and then returns
-// as an unprofiled call would, the common way when it can; every other
-// return is the general one's.
-template <bool runNext>
-[[gnu::noinline]] uint8_t* ReturnNotPlain(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
+[[gnu::noinline]] uint8_t* ReturnProfiled(uint32_t type, uint8_t* sp, VMExecFrame* frame) {
     VMFrameMarker* marker = frame->marker;
-    if (frame->callDepth > 0 && marker->savedPrototype == VM_ProfiledCall() &&
-        marker->sentinel == VM_MARKER_SENTINEL) {
-        if (g_ProfilerCapturing) Profiler::EndOwned(marker);
-        marker->savedPrototype = nullptr;
-        return Return<runNext>(op, sp, frame);
+    if (g_ProfilerCapturing) Profiler::EndOwned(marker);
+    marker->savedPrototype = nullptr;
+    if (type == vm::TYPE_VARIABLE && sp + sizeof(RValue) == reinterpret_cast<uint8_t*>(marker) &&
+        IsPlainReturn(frame, marker)) {
+        if (frame->locals == nullptr || frame->localsSupplied != 0) return ReturnToCallerInPlace<runNext>(sp, frame);
+        const LocalsReturn step = Locals_GiveBackStep(frame->code, frame->locals);
+        if (step == LocalsReturn::Done) return ReturnToCallerInPlace<runNext>(sp, frame);
+        if (step == LocalsReturn::Outer) return ReturnToOuterActivation<runNext>(sp, frame, frame->code->localsHome);
     }
-    return ReturnGeneral(vm::TypeByteOf(op->word), sp, frame);
+    return ReturnGeneral(type, sp, frame);
 }
 
 // `ret` and the return that ends it. The two common returns, a value from a
@@ -531,7 +530,10 @@ template <bool runNext>
         VM_SetAtEnd(frame);
         return sp;
     }
-    return ReturnNotPlain<runNext>(op, sp, frame);
+    if (marker->savedPrototype == VM_ProfiledCall() && frame->callDepth > 0) {
+        return ReturnProfiled<runNext>(type, sp, frame);
+    }
+    return ReturnGeneral(type, sp, frame);
 }
 
 } // namespace
