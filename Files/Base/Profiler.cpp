@@ -212,6 +212,11 @@ void Begin(uint32_t kind, uint32_t id) { BeginOwned(kind, id, nullptr); }
 
 void EndOwned(const void* owner) {
     ProfilerCoreState& p = s_profilerCore;
+    // Mostly the innermost section is the call's own.
+    if (p.stackCount > 0 && p.stack[p.stackCount - 1].owner == owner) {
+        End();
+        return;
+    }
     // Sections the call opened inside and left open (none, while every
     // other section closes in pairs) close with it.
     int32_t at = p.stackCount - 1;

@@ -496,13 +496,17 @@ inline int32_t StartNumber(const VMBuffer* buffer, int32_t start) {
 }
 
 // Opens the profiler's section of the call just entered, owned by its
-// marker, whose return closes it (VM_Exec.cpp's LeaveCall). Every script
-// call comes here while the profiler captures, for HasRoomForDirectCall
-// then sends none the direct way.
-[[gnu::noinline, gnu::cold]] void VMCallOpenProfilerSection(VMExecFrame* frame, const CCode* code) {
+// marker, whose return closes it (VM_Exec.cpp's ReturnNotPlain, or
+// LeaveCall however else the call ends). Every script call comes here
+// while the profiler captures, from the profiled entries or the general
+// one: HasRoomForDirectCall then sends none the direct way.
+[[gnu::always_inline]] inline void OpenCallSection(VMExecFrame* frame, const CCode* code) {
     VMFrameMarker* marker = frame->marker;
     Profiler::BeginOwned(Profiler::KIND_CODE, static_cast<uint32_t>(code->index), marker);
     if (marker->savedPrototype == nullptr) marker->savedPrototype = VM_ProfiledCall();
+}
+[[gnu::noinline, gnu::cold]] void VMCallOpenProfilerSection(VMExecFrame* frame, const CCode* code) {
+    OpenCallSection(frame, code);
 }
 
 } // namespace
@@ -577,6 +581,13 @@ namespace {
 // marker.
 [[gnu::always_inline]] inline bool HasRoomForDirectCall(const uint8_t* sp, const VMExecFrame* frame) {
     return (reinterpret_cast<uintptr_t>(sp) & (alignof(RValue) - 1)) == 0 && !g_ScriptCallsWatched &&
+           sp - frame->block >= static_cast<int64_t>(sizeof(VMFrameMarker)) + VM_STACK_RESERVE;
+}
+
+// HasRoomForDirectCall's tests of the stack alone, for the profiled entries,
+// which come only while the profiler captures.
+[[gnu::always_inline]] inline bool HasRoomForProfiledCall(const uint8_t* sp, const VMExecFrame* frame) {
+    return (reinterpret_cast<uintptr_t>(sp) & (alignof(RValue) - 1)) == 0 &&
            sp - frame->block >= static_cast<int64_t>(sizeof(VMFrameMarker)) + VM_STACK_RESERVE;
 }
 
@@ -785,12 +796,46 @@ template <bool site>
     return EnterMethodAt<false>(method, code, number, argc, nullptr, sp, frame);
 }
 
+// The common call's entry while the profiler captures, which sends no call
+// the direct way (HasRoomForDirectCall): a call the common way would enter
+// is entered the same way here and opens its section before the callee's
+// first instruction runs; null, with nothing done, for any other, which the
+// general way enters (and profiles). Reached only from the call's fallback,
+// so it costs the common way nothing while the profiler is off.
+[[gnu::noinline]] uint8_t* CallScriptProfiled(VMOp* op, int32_t argc, uint8_t* sp, VMExecFrame* frame) {
+    if (g_ScriptCallTrace || op->target < 0 || op->cache.id != static_cast<int64_t>(g_VMCodeUnitsFreed) ||
+        !VM_HasItems(frame, sp, vm::VALUE_SIZE * argc) || !HasRoomForProfiledCall(sp, frame) || VM_CallTooDeep(frame)) {
+        return nullptr;
+    }
+    auto* code = reinterpret_cast<CCode*>(op->cache.key);
+    auto* args = reinterpret_cast<RValue*>(sp);
+    uint8_t* top;
+    if ((code->codeFlags & CODEFLAG_NO_LOCALS) == 0 && code->locals > 0) {
+        if (code == frame->code && Locals_TakeAgainInPlace(code, frame->locals)) {
+            top = EnterPlainInSelf<false, true>(code, op->target, argc, args, frame, nullptr);
+        } else {
+            uint64_t serial = 0;
+            ZZObjectBase* locals = code == frame->code ? nullptr : Locals_TakeUnusedInPlace(code, &serial);
+            if (locals == nullptr) locals = Locals_TakeInPlace(code, &serial);
+            if (locals == nullptr) return nullptr;
+            top = EnterPlainInSelf(code, op->target, argc, args, frame, locals, serial);
+        }
+    } else {
+        top = EnterPlainInSelf(code, op->target, argc, args, frame, nullptr);
+    }
+    OpenCallSection(frame, code);
+    return RunCalleeStart(frame, top);
+}
+
 // A call site seen for the first time, or one whose call is not direct: the
 // script is looked up by its id. The site remembers the script's code unit
 // until any code unit is freed (only then can the script of an id become
 // another code unit at the same address), and where the common way enters
 // it (a unit's prepared buffer and start stay while it lives).
 [[gnu::noinline]] uint8_t* CallScriptLookedUp(VMOp* op, int32_t argc, uint8_t* sp, VMExecFrame* frame) {
+    if (__builtin_expect(g_ProfilerCapturing, 0)) {
+        if (uint8_t* top = CallScriptProfiled(op, argc, sp, frame)) return top;
+    }
     if (!VM_HasItems(frame, sp, vm::VALUE_SIZE * argc)) {
         VM_StackUnderflow(frame, "DoCall");
         return sp;
@@ -971,10 +1016,15 @@ uint8_t* DoCallScript(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
 
 namespace {
 
+uint8_t* CallValueProfiled(VMOp* op, uint8_t* sp, VMExecFrame* frame);
+
 // A call.v its site does not enter in place: a site that does not remember
 // the method's code unit of script code (or where the common way enters
 // it) is made to, and the general handler runs the call.
 [[gnu::noinline]] uint8_t* CallValueRemembered(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
+    if (__builtin_expect(g_ProfilerCapturing, 0)) {
+        if (uint8_t* top = CallValueProfiled(op, sp, frame)) return top;
+    }
     int32_t argc = vm::CallArgCountOf(op->word);
     if (!VM_HasItems(frame, sp, vm::VALUE_SIZE * (2 + argc))) return CallValue(op->word, sp, frame);
     // The items may lie off the values' alignment here: the callee is read
@@ -1018,6 +1068,37 @@ namespace {
         return PlainDroppedItem(selfValue);
     }
     return PlainCalleeSelf(frame, selfValue, self);
+}
+
+// The common call.v's entry while the profiler captures, as
+// CallScriptProfiled is the common call's: a call DoCallValue's common way
+// would enter calling nothing is entered so here and opens its section;
+// null, with nothing done, for any other.
+[[gnu::noinline]] uint8_t* CallValueProfiled(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
+    const int32_t argc = vm::CallArgCountOf(op->word);
+    uint8_t* argsAt = sp + 2 * vm::VALUE_SIZE;
+    if (g_ScriptCallTrace || !VM_HasItems(frame, sp, vm::VALUE_SIZE * (2 + argc)) ||
+        !HasRoomForProfiledCall(argsAt, frame)) {
+        return nullptr;
+    }
+    const RValue* callee = VM_Value(sp);
+    if (RValue_Kind(callee) != KIND_OBJECT || !IsMethodObject(callee->obj)) return nullptr;
+    CScriptRef* method = AsMethod(callee->obj);
+    CCode* code = method->script != nullptr ? method->script->code : nullptr;
+    if (code == nullptr || reinterpret_cast<uint64_t>(code) != op->cache.key ||
+        op->cache.id != static_cast<int64_t>(g_VMCodeUnitsFreed) || op->target < 0 || VM_CallTooDeep(frame)) {
+        return nullptr;
+    }
+    auto* args = reinterpret_cast<RValue*>(argsAt);
+    double wanted;
+    CInstance* self;
+    if (((code->codeFlags & CODEFLAG_NO_LOCALS) == 0 && code->locals > 0) || !MethodLengthOnly(method, &wanted) ||
+        (wanted > argc && wanted < 65536.0) || !CommonCalleeSelf(method, frame, &args[-1], &self)) {
+        return nullptr;
+    }
+    uint8_t* top = EnterCallee<false, true>(code, op->target, argc, args, frame, self, nullptr);
+    OpenCallSection(frame, code);
+    return RunCalleeStart(frame, top);
 }
 
 } // namespace

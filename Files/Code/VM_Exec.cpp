@@ -485,6 +485,24 @@ template <bool runNext>
     return ReturnToCallerInPlace<runNext>(sp, frame);
 }
 
+// The return of a profiled call without statics (VM_ProfiledCall): it
+// closes the call's section and drops the mark, and then returns as an
+// unprofiled call would, the common way when it can.
+template <bool runNext>
+[[gnu::noinline]] uint8_t* ReturnProfiled(uint32_t type, uint8_t* sp, VMExecFrame* frame) {
+    VMFrameMarker* marker = frame->marker;
+    if (g_ProfilerCapturing) Profiler::EndOwned(marker);
+    marker->savedPrototype = nullptr;
+    if (type == vm::TYPE_VARIABLE && sp + sizeof(RValue) == reinterpret_cast<uint8_t*>(marker) &&
+        IsPlainReturn(frame, marker)) {
+        if (frame->locals == nullptr || frame->localsSupplied != 0) return ReturnToCallerInPlace<runNext>(sp, frame);
+        const LocalsReturn step = Locals_GiveBackStep(frame->code, frame->locals);
+        if (step == LocalsReturn::Done) return ReturnToCallerInPlace<runNext>(sp, frame);
+        if (step == LocalsReturn::Outer) return ReturnToOuterActivation<runNext>(sp, frame, frame->code->localsHome);
+    }
+    return ReturnGeneral(type, sp, frame);
+}
+
 // `ret` and the return that ends it. The two common returns, a value from a
 // call with nothing to release but its locals object and the value that ends
 // an entry (a callback's, a constructor's) with nothing beneath it, touch
@@ -511,6 +529,9 @@ template <bool runNext>
         frame->resultType = static_cast<int32_t>(type);
         VM_SetAtEnd(frame);
         return sp;
+    }
+    if (marker->savedPrototype == VM_ProfiledCall() && frame->callDepth > 0) {
+        return ReturnProfiled<runNext>(type, sp, frame);
     }
     return ReturnGeneral(type, sp, frame);
 }

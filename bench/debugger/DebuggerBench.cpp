@@ -11,9 +11,9 @@
 // Then the same shapes with the profiler capturing (a frame begun before
 // each run and ended after it) against plain runs. Target: within 2 times
 // the plain loop. Every built-in call and every script call inside a shape
-// opens a section (a script call then takes the VM's general way, which
-// also closes it); the plain runs show that the profiler's hooks cost the
-// call path nothing while it is off.
+// opens a section (a script call then leaves the common way for its
+// profiled entry, and its return closes the section); the plain runs show
+// that the profiler's hooks cost the call path nothing while it is off.
 //
 // Last, status replies with 10,000 instances in the room against a plain
 // loop writing the same fields into a byte vector. Target: within 1.5.

@@ -396,3 +396,197 @@ TEST_F(CallFrames, TheArgumentVariablesReadTheRunningFunctionsArguments) {
     RValue_Free(&result);
     EXPECT_EQ(GlobalNumber("after"), 287.0) << output;
 }
+
+// A call site called again while the profiler captures enters its callee
+// the common way and opens the callee's section there; the return closes
+// it, and a call that ends in an error closes it as well. Each case calls
+// `callee` from one site in a loop (or recursively), run once plain and
+// once profiled: the results agree, the callee's nodes hold every call
+// (a recursion one node a level), and no section is left open.
+TEST_F(CallFrames, ACallSiteCalledAgainProfilesEveryCall) {
+    struct Case {
+        const char* what;
+        std::string source;
+        double result;      // global.result after the run
+        uint64_t calls;     // calls of `callee` over all its nodes
+        size_t nodes;       // nodes of `callee`
+        bool caught;
+    };
+    // The loop: result = callee(result) five times.
+    const std::string loop = R"(
+[script outer locals=1]
+    push.i.e 0
+    conv.i.v
+    pop.v.v global.result
+    push.i.e 0
+    pop.v.i local.i
+again:
+    push.v global.result
+    call.i callee 1
+    pop.v.v global.result
+    push.l.v local.i
+    push.i.e 1
+    add.i.v
+    pop.v.v local.i
+    push.l.v local.i
+    push.i.e 5
+    set.i.v lt
+    bt again
+    push.i.e 0
+    conv.i.v
+    ret.v
+)";
+    // callee(n) = fib(n), called once with 6: 8, in 25 calls over 6 levels.
+    const std::string fib = R"(
+[script outer]
+    push.i.e 6
+    conv.i.v
+    call.i callee 1
+    pop.v.v global.result
+    push.i.e 0
+    conv.i.v
+    ret.v
+)";
+    const std::string fibBody = R"(
+    push.i.e 2
+    set.i.v lt
+    bf recurse
+    ARG
+    ret.v
+recurse:
+    ARG
+    push.i.e 1
+    sub.i.v
+    call.i callee 1
+    ARG
+    push.i.e 2
+    sub.i.v
+    call.i callee 1
+    add.v.v
+    ret.v
+)";
+    auto withArg = [](std::string body, const char* arg) {
+        for (size_t at = body.find("ARG"); at != std::string::npos; at = body.find("ARG")) body.replace(at, 3, arg);
+        return body;
+    };
+    // The method loop: m = method(undefined, callee); result = m(result)
+    // five times.
+    const std::string methodLoop = R"(
+[script outer locals=2]
+    push.i fn:callee
+    conv.i.v
+    push.v builtin.undefined
+    call.i method 2
+    pop.v.v local.m
+    push.i.e 0
+    conv.i.v
+    pop.v.v global.result
+    push.i.e 0
+    pop.v.i local.i
+again:
+    push.v global.result
+    push.v builtin.undefined
+    push.l.v local.m
+    call.v 1
+    pop.v.v global.result
+    push.l.v local.i
+    push.i.e 1
+    add.i.v
+    pop.v.v local.i
+    push.l.v local.i
+    push.i.e 5
+    set.i.v lt
+    bt again
+    push.i.e 0
+    conv.i.v
+    ret.v
+)";
+    const std::string plusOne = "\n[script callee args=1]\n    push.v arg.argument0\n    push.i.e 1\n    add.i.v\n    ret.v\n";
+    const std::string plusOneLocal = "\n[script callee args=1 locals=1]\n    push.v arg.argument0\n    pop.v.v local.n\n"
+                                     "    push.l.v local.n\n    push.i.e 1\n    add.i.v\n    ret.v\n";
+    // The third call (argument 2) reads a variable no one set: the error
+    // leaves the call and the loop, into case's try block.
+    const std::string failing = CaseScript(R"(
+    push.i.e 0
+    pop.v.i local.i
+again:
+    push.l.v local.i
+    call.i callee 1
+    pop.v.v global.result
+    push.l.v local.i
+    push.i.e 1
+    add.i.v
+    pop.v.v local.i
+    push.l.v local.i
+    push.i.e 5
+    set.i.v lt
+    bt again
+)", "    push.i.e 0\n    conv.i.v\n") + R"(
+[script callee args=1]
+    push.v arg.argument0
+    push.i.e 2
+    set.i.v eq
+    bf fine
+    push.v self.never
+    ret.v
+fine:
+    push.v arg.argument0
+    ret.v
+
+[script outer]
+    call.i case 0
+    popz.v
+    push.i.e 0
+    conv.i.v
+    ret.v
+)";
+    const std::vector<Case> cases = {
+        {"a script", loop + plusOne, 5, 5, 1, false},
+        {"a script with locals", loop + plusOneLocal, 5, 5, 1, false},
+        {"a recursion", fib + "\n[script callee args=1]\n    push.v arg.argument0\n" + withArg(fibBody, "    push.v arg.argument0"),
+         8, 25, 6, false},
+        {"a recursion with locals",
+         fib + "\n[script callee args=1 locals=1]\n    push.v arg.argument0\n    pop.v.v local.n\n    push.l.v local.n\n" +
+             withArg(fibBody, "    push.l.v local.n"),
+         8, 25, 6, false},
+        {"a method", methodLoop + plusOne, 5, 5, 1, false},
+        {"a call that fails on its third round", failing, 1, 3, 1, true},
+    };
+    for (const Case& c : cases) {
+    for (const bool profiled : {false, true}) {
+        SCOPED_TRACE(std::string(c.what) + (profiled ? ", profiled" : ""));
+        ASSERT_TRUE(Load(c.source)) << output;
+        if (profiled) {
+            Profiler::Init(nullptr, 0);
+            Profiler::SetEnabled(true);
+            Profiler::BeginFrame();
+        }
+        RValue result = Run("outer");
+        RValue_Free(&result);
+        EXPECT_EQ(GlobalNumber("result"), c.result) << output;
+        if (c.caught) {
+            EXPECT_NE(GlobalText("caught"), "nothing caught") << output;
+        }
+        if (!profiled) continue;
+        const uint32_t code = (Profiler::KIND_CODE << 28) | static_cast<uint32_t>(CodeOf("callee")->index);
+        uint64_t calls = 0;
+        size_t nodes = 0;
+        for (int32_t i = 0; i < Profiler::NodeCount(); ++i) {
+            if (Profiler::Nodes()[i].code != code) continue;
+            calls += Profiler::Nodes()[i].calls;
+            ++nodes;
+        }
+        EXPECT_EQ(calls, c.calls);
+        EXPECT_EQ(nodes, c.nodes);
+        // A section opened now is the root's child: nothing left open.
+        Profiler::Begin(Profiler::KIND_RUNNER, 0);
+        Profiler::End();
+        const int32_t last = Profiler::NodeCount() - 1;
+        int32_t child = Profiler::Nodes()[0].firstChild;
+        while (child >= 0 && child != last) child = Profiler::Nodes()[child].nextSibling;
+        EXPECT_EQ(child, last);
+        Profiler::EndFrame();
+        Profiler::Free();
+    }
+    }
+}
