@@ -42,6 +42,12 @@ constexpr KeyName kKeyNames[] = {
     {191, "Slash"}, {192, "GraveAccent"}, {219, "LeftBracket"}, {220, "Backslash"}, {221, "RightBracket"},
     {222, "Apostrophe"},
 };
+constexpr bool DebugOverlayKeyCodesInTable() {
+    for (const KeyName& k : kKeyNames)
+        if (k.code < 0 || k.code > 255) return false;
+    return true;
+}
+static_assert(DebugOverlayKeyCodesInTable(), "every named code has a place in io.KeysDown's first 256");
 
 // The linked GUI's own named keys -> runner codes (the enter key of the
 // keypad has no code of its own here and shares Enter's).
@@ -81,8 +87,11 @@ const char* DebugOverlay_KeyName(int code) {
 void DebugOverlay_FillKeyMap() {
     ImGuiIO& io = ImGui::GetIO();
     for (const MappedKey& m : kKeyMap) io.KeyMap[m.key] = m.code;
-    for (int code = 0; code < 256; ++code)
-        io.KeysDown[code] = DebugOverlay_KeyName(code) != nullptr && IO_KeyDown(code);
+    // Codes without a name read up; the named ones are walked once, not
+    // looked up for each of the 256 codes (which cost a whole window's work
+    // a frame).
+    for (int code = 0; code < 256; ++code) io.KeysDown[code] = false;
+    for (const KeyName& k : kKeyNames) io.KeysDown[k.code] = IO_KeyDown(k.code);
     io.KeyCtrl = IO_KeyDown(17);
     io.KeyShift = IO_KeyDown(16);
     io.KeyAlt = IO_KeyDown(18);

@@ -17,6 +17,35 @@ float DebugPlotMap(double value, double lo, double hi, float from, float to) {
     return from + static_cast<float>(t) * (to - from);
 }
 
+// The points of a fill taken in one reserve: 16-bit indices reach 32,767
+// pairs, and a longer series is filled in runs sharing their end points.
+constexpr size_t kDebugPlotFillRun = 16384;
+
+// The area between the line through `screen` and the bottom edge `bottom` as
+// plain triangles, two a segment over one strip of point pairs (the line
+// point, the bottom point below it). The shaded region has hard edges: the
+// line drawn over it is the anti-aliased edge, and neighbouring segments
+// share their vertical edge exactly, so no pixel is blended twice.
+void DebugPlotFillUnder(ImDrawList* draw, const std::vector<ImVec2>& screen, float bottom, ImU32 fill) {
+    const ImVec2 uv = ImGui::GetFontTexUvWhitePixel();
+    for (size_t first = 0; first + 1 < screen.size(); first += kDebugPlotFillRun - 1) {
+        const size_t points = std::min(kDebugPlotFillRun, screen.size() - first);
+        const int segments = static_cast<int>(points) - 1;
+        draw->PrimReserve(segments * 6, static_cast<int>(points) * 2);
+        // Read after the reserve, which may start a new vertex offset.
+        const auto base = static_cast<ImDrawIdx>(draw->_VtxCurrentIdx);
+        for (int k = 0; k < segments; ++k) {
+            const auto top = static_cast<ImDrawIdx>(base + 2 * k), low = static_cast<ImDrawIdx>(top + 1);
+            const auto nextTop = static_cast<ImDrawIdx>(top + 2), nextLow = static_cast<ImDrawIdx>(top + 3);
+            for (ImDrawIdx idx : {top, nextTop, nextLow, top, nextLow, low}) draw->PrimWriteIdx(idx);
+        }
+        for (size_t k = first; k < first + points; ++k) {
+            draw->PrimWriteVtx(screen[k], uv, fill);
+            draw->PrimWriteVtx(ImVec2(screen[k].x, bottom), uv, fill);
+        }
+    }
+}
+
 }  // namespace
 
 void DebugPlot_Project(const DebugPlotSeries& series, const DebugPlotLimits& limits, const ImVec2& rectMin,
@@ -115,10 +144,7 @@ void DebugPlot::End() {
         const int before = draw->VtxBuffer.Size;
         // The area under the line at half the line's alpha, then the line.
         const ImU32 fill = (series.colour & ~IM_COL32_A_MASK) | (((series.colour >> IM_COL32_A_SHIFT) / 2) << IM_COL32_A_SHIFT);
-        for (size_t k = 1; k < screen.size(); ++k) {
-            const ImVec2 a = screen[k - 1], b = screen[k];
-            draw->AddQuadFilled(a, b, ImVec2(b.x, m_max.y), ImVec2(a.x, m_max.y), fill);
-        }
+        DebugPlotFillUnder(draw, screen, m_max.y, fill);
         draw->AddPolyline(screen.data(), static_cast<int>(screen.size()), series.colour, 0, 1.0f);
         seriesVertices += draw->VtxBuffer.Size - before;
     }
