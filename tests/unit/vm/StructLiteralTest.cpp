@@ -12,6 +12,7 @@
 
 #include "Files/Code/VM_StructLiteral.h"
 #include "tests/unit/vm/ShortWayTest.h"
+#include "tests/unit/vm/TryHook.h"
 
 namespace {
 
@@ -52,6 +53,21 @@ const char* const kShowO =
     "    pop.v.v local.o\n    push.l.v local.o\n    call.i string 1\n    push.l.v local.o\n"
     "    call.i json_stringify 1\n    add.v.v\n    push.l.v local.o\n"
     "    call.i variable_struct_get_names 1\n    call.i string 1\n    add.v.v\n";
+
+// Code whose try block starts after it: a throw there is caught at byte 4,
+// which shows the thrown value and makes the run end with "caught".
+const std::string kCaughtAtFour = std::string(R"(    b main
+    call.i show_debug_message 1
+    popz.v
+    call.i @@finish_catch@@ 0
+    popz.v
+    call.i @@try_unhook@@ 0
+    popz.v
+    push.s "caught"
+    conv.s.v
+    ret.v
+main:
+)") + kTryCatchAtFour;
 
 TEST_F(StructLiteral, EveryLiteralEndsAsTheBuiltInCallEndsIt) {
     std::string sixteen, seventeen;
@@ -97,7 +113,7 @@ TEST_F(StructLiteral, EveryLiteralEndsAsTheBuiltInCallEndsIt) {
         {"a local that is a struct",
          "    call.i @@NewObject@@ 0\n    pop.v.v local.t\n" + Member(Local("t"), "inner") + Call(1) + kShowO, true},
         {"a local never set: the read fails inside the literal",
-         Member(Number(4), "z") + Member(Local("u"), "q") + Call(2) + kShowO, true},
+         kCaughtAtFour + Member(Number(4), "z") + Member(Local("u"), "q") + Call(2) + kShowO, true},
         {"a branch into the middle of a literal, taken", SetLocal("i", Number(7)) + branch, true},
         {"a branch into the middle of a literal, not taken", SetLocal("i", Number(0)) + branch, true},
     };
@@ -106,12 +122,12 @@ TEST_F(StructLiteral, EveryLiteralEndsAsTheBuiltInCallEndsIt) {
 
 // Literals of up to 18 members drawn with a fixed seed: names from a small
 // pool (so some repeat) or new to the game, values of every form, now and
-// then a local that is a string or was never set.
+// then a local that is a string or was never set (its error caught).
 TEST_F(StructLiteral, RandomLiteralsEndAsTheBuiltInCallEndsThem) {
     std::mt19937 random(84);
     static const char* const kPool[] = {"a", "b", "c", "d", "e", "f", "g", "h"};
     static const char* const kLocals[] = {"i", "j", "i", "j", "t", "u"};
-    const std::string setUp = SetLocal("i", Number(11)) + SetLocal("j", Real("-0.5")) + SetLocal("t", Text("s"));
+    const std::string setUp = kCaughtAtFour + SetLocal("i", Number(11)) + SetLocal("j", Real("-0.5")) + SetLocal("t", Text("s"));
     for (int round = 0; round < 40; ++round) {
         int members = 1 + static_cast<int>(random() % 18);
         std::string body = setUp;
