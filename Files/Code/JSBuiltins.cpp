@@ -182,6 +182,8 @@ void F_New(RValue& result, CInstance*, CInstance* other, int argc, RValue* args)
 }
 }  // namespace
 
+BuiltinRoutine JS_NewObjectRoutine() { return F_NewObject; }
+
 const char* JS_TypeOf(const RValue* value) {
     switch (RValue_Kind(value)) {
     case KIND_NUMBER:

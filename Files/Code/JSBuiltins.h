@@ -1,6 +1,7 @@
 #pragma once
 // The internal built-ins that compiled code calls for object and array
 // literals, `new`, `typeof`, `instanceof`, exceptions and special values.
+#include "Files/Code/Builtin.h"
 #include "Files/Code/RValue.h"
 
 // Registers them, in their fixed order, through the built-in registry.
@@ -9,3 +10,6 @@ void JSRuntime_RegisterBuiltins();
 ZZObjectBase* JS_GetInstanceById(CInstance* self, CInstance* other, const RValue* target);
 // The type name of a value as "@@typeof@@" gives it.
 const char* JS_TypeOf(const RValue* value);
+// The routine of "@@NewObject@@", the built-in a struct literal calls, whose
+// work the literal's prepared handler does itself.
+BuiltinRoutine JS_NewObjectRoutine();

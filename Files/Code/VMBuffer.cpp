@@ -11,6 +11,7 @@
 #include "Files/Code/VM_MemberCall.h"
 #include "Files/Code/VM_Opcodes.h"
 #include "Files/Code/VM_StringValuePush.h"
+#include "Files/Code/VM_StructLiteral.h"
 #include "Platform/MemoryManager.h"
 
 #include <cstring>
@@ -164,6 +165,7 @@ void VMBuffer::Prepare() {
     FindBranchTargets(ops, positions, offsetMap, size, count);
     FuseSequences(words, wordCount, positions, ops, count);
     VM_JoinMemberCalls(ops, count);
+    VM_JoinStructLiterals(ops, count);
     VM_JoinStringValuePushes(ops, count);
     // Typed items taken off as another type would be released or read as
     // what they are not; such code is checked once here, so no handler

@@ -6,13 +6,15 @@
 #include "Files/Code/VMBuffer.h"
 #include "Files/Code/VMDebugInfo.h"
 #include "Files/Code/VMDebugLoop.h"
+#include "Files/Code/VM_StructLiteral.h"
 
 namespace {
 
-// No fused sequence spans more than 19 instructions, and a joined pair or
-// triple fewer: a handler that could run over a breakpoint starts at most
-// this many instructions before it.
-constexpr int32_t kPatchFusedReach = 32;
+// No fused sequence spans more than 19 instructions, a joined pair or
+// triple fewer, and a struct literal's handler at most its longest literal:
+// a handler that could run over a breakpoint starts at most this many
+// instructions before it.
+constexpr int32_t kPatchFusedReach = VM_STRUCT_LITERAL_MAX_INSTRUCTIONS > 32 ? VM_STRUCT_LITERAL_MAX_INSTRUCTIONS : 32;
 
 struct PatchedOp {
     VMOp* op;
