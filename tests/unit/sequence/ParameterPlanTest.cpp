@@ -63,25 +63,6 @@ struct PlanFixture {
     CAnimCurve* curve = nullptr;
 };
 
-// A table curve of one linear channel from (0, 0) to (1, 10) that some keys
-// lay out over their span (a stretched last key's span reaches the end of
-// the sequence, so its points move with the length).
-CAnimCurve* PlanRampCurve() {
-    auto* channel = new CAnimCurveChannel();
-    auto** points = static_cast<CCurvePoint**>(MemoryManager::Alloc(sizeof(CCurvePoint*) * 2, __FILE__, __LINE__, true));
-    for (int i = 0; i < 2; ++i) {
-        points[i] = new CCurvePoint();
-        points[i]->posx = static_cast<float>(i);
-        points[i]->value = static_cast<float>(10 * i);
-    }
-    channel->SetPoints(points, 2);
-    auto** channels = static_cast<CAnimCurveChannel**>(MemoryManager::Alloc(sizeof(CAnimCurveChannel*), __FILE__, __LINE__, true));
-    channels[0] = channel;
-    CAnimCurve* curve = AnimCurve_Create();
-    curve->SetChannels(channels, 1);
-    return curve;
-}
-
 ZZObjectBase* PlanKeyframe(PlanRandom& random, PlanFixture& f, int32_t kind) {
     std::vector<RValue> channels;
     const int count = kind == 4 ? 1 : 1 + PlanPick(random, 2);
@@ -194,7 +175,7 @@ TEST(SequenceParameterPlan, PlanAndChildByChildWriteTheSameValuesAcrossEdits) {
     int planned = 0, compared = 0;
     for (int round = 0; round < 500; ++round) {
         PlanFixture f;
-        f.curve = PlanRampCurve();
+        f.curve = RampCurve();  // some keys lay it out over their span, which a stretched last key ties to the length
         ZZObjectBase* parent = PlanMade("sequence_track_new", TRACK_GRAPHIC);
         ZZObjectBase* nested = PlanMade("sequence_track_new", PlanPick(random, 2) == 0 ? TRACK_GROUP : TRACK_GRAPHIC);
         std::vector<ZZObjectBase*> children, nestedChildren;

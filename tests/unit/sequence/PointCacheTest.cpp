@@ -104,23 +104,6 @@ TEST(SequencePointCache, EveryEditBetweenTwoReadingsIsSeen) {
     Sequence_FreeAll();
 }
 
-// A table curve of one linear channel from (0, 0) to (1, 10).
-CAnimCurve* CachedRampCurve() {
-    auto* channel = new CAnimCurveChannel();
-    auto** points = static_cast<CCurvePoint**>(MemoryManager::Alloc(sizeof(CCurvePoint*) * 2, __FILE__, __LINE__, true));
-    for (int i = 0; i < 2; ++i) {
-        points[i] = new CCurvePoint();
-        points[i]->posx = static_cast<float>(i);
-        points[i]->value = static_cast<float>(10 * i);
-    }
-    channel->SetPoints(points, 2);
-    auto** channels = static_cast<CAnimCurveChannel**>(MemoryManager::Alloc(sizeof(CAnimCurveChannel*), __FILE__, __LINE__, true));
-    channels[0] = channel;
-    CAnimCurve* curve = AnimCurve_Create();
-    curve->SetChannels(channels, 1);
-    return curve;
-}
-
 // The second key (frame 10, length 1) laid out by the ramp: 0 at 10, 10 at
 // 11, so 5 at head 10.5 (the first key holds 0 up to 10).
 TEST(SequencePointCache, CurveEditsBetweenTwoReadingsAreSeen) {
@@ -148,7 +131,7 @@ TEST(SequencePointCache, CurveEditsBetweenTwoReadingsAreSeen) {
     };
     for (const Case& c : cases) {
         CachedFixture f = CachedLinearTrack();
-        CAnimCurve* curve = CachedRampCurve();
+        CAnimCurve* curve = RampCurve();
         EXPECT_FLOAT_EQ(CachedValueAt(f.track, 10.5f), 10) << "before the key takes the curve: " << c.edit;
         RValue value;
         Sequence_StoreObject(&value, curve);

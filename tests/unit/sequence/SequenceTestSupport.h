@@ -12,6 +12,8 @@
 #include "Files/Code/SharedString.h"
 #include "Files/Function/ResourceBuiltins.h"
 #include "Files/Instance/ZZObjectBase.h"
+#include "Files/Sequence/AnimCurve.h"
+#include "Platform/MemoryManager.h"
 #include "Quoxel.h"
 #include "tests/support/BuiltinCalls.h"
 #include "tests/support/CaptureConsole.h"
@@ -81,6 +83,23 @@ inline RValue ArrayOf(const std::vector<RValue>& items) {
 inline void RegisterBuiltinsOnce() {
     if (Builtin_FindId("sequence_create") < 0) RegisterQXNBuiltins();
     Error_SetCodeLoaded(false);
+}
+
+// A table curve of one linear channel from (0, 0) to (1, 10).
+inline CAnimCurve* RampCurve() {
+    auto* channel = new CAnimCurveChannel();
+    auto** points = static_cast<CCurvePoint**>(MemoryManager::Alloc(sizeof(CCurvePoint*) * 2, __FILE__, __LINE__, true));
+    for (int i = 0; i < 2; ++i) {
+        points[i] = new CCurvePoint();
+        points[i]->posx = static_cast<float>(i);
+        points[i]->value = static_cast<float>(10 * i);
+    }
+    channel->SetPoints(points, 2);
+    auto** channels = static_cast<CAnimCurveChannel**>(MemoryManager::Alloc(sizeof(CAnimCurveChannel*), __FILE__, __LINE__, true));
+    channels[0] = channel;
+    CAnimCurve* curve = AnimCurve_Create();
+    curve->SetChannels(channels, 1);
+    return curve;
 }
 
 // The last error reported since the test cleared it ("" when none).
