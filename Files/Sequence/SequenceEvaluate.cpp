@@ -358,8 +358,9 @@ void PlanChildLookups(TrackParameterPlan* plan, CSequenceParameterTrack* child, 
     int32_t channel = 0;
     for (int32_t field : fields) {
         const std::vector<ChannelPoint>& points = ChannelPointsOf(child, store, channel++, length);
-        plan->lookups.push_back(
-            {points.data(), static_cast<int32_t>(points.size()), child->interpolation, field});
+        ParameterLookup lookup{points.data(), static_cast<int32_t>(points.size()), child->interpolation, field};
+        if (points.size() == 2) lookup.first = points[0], lookup.second = points[1];
+        plan->lookups.push_back(lookup);
     }
 }
 
@@ -419,6 +420,25 @@ bool MakeParameterPlan(CSequenceBaseTrack* track, TrackParameterPlan* plan, floa
     return true;
 }
 
+// LookUp over a lookup's two copied points: the same comparisons in the
+// same order as its bisection over two points (so a NaN head also ends on
+// the second), and the same lerp.
+void LookUpTwoPoints(const ParameterLookup& l, float head, float* out) {
+    const ChannelPoint a = l.first, b = l.second;
+    if (a.x > head) {
+        *out = a.y;
+    } else if (head > b.x) {
+        *out = b.y;
+    } else if (!(b.x > head)) {
+        *out = b.y;
+    } else if (l.interpolation == 0) {
+        *out = a.y;
+    } else {
+        const float t = b.x - a.x > 0 ? (head - a.x) / (b.x - a.x) : 0;
+        *out = (1 - t) * a.y + t * b.y;
+    }
+}
+
 bool PlanIsCurrent(const TrackParameterPlan* plan, float length) {
     return plan->made && plan->changeCounter == SequenceChangeCounter &&
            plan->curveTableEdits == AnimCurveTableEdits && plan->shapeEdits == SequenceTrackShapeEdits &&
@@ -456,8 +476,11 @@ void Sequence_EvaluateTrackParameters(CSequenceBaseTrack* track, TrackEvalValues
     }
     const uint64_t allowed = static_cast<uint64_t>(incomingMask) & ~(1ull << 16);
     values->xorigin = values->yorigin = 0;
-    for (const ParameterLookup& l : plan->lookups)
-        LookUp(l.points, l.count, l.interpolation, head, &(values->*kPlanFields[l.field]));
+    for (const ParameterLookup& l : plan->lookups) {
+        float* out = &(values->*kPlanFields[l.field]);
+        if (l.count == 2) LookUpTwoPoints(l, head, out);
+        else LookUp(l.points, l.count, l.interpolation, head, out);
+    }
     if (plan->fixedAdd) ColourToFloats(0, values->colourAdd);
     if (plan->fixedMultiply) ColourToFloats(0xFFFFFFFFu, values->colourMultiply);
     values->setFlags = plan->setBits;

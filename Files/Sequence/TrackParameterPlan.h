@@ -25,6 +25,11 @@ struct ParameterLookup {
     int32_t count;
     int32_t interpolation;
     int32_t field;  // which of the node's values it writes
+    // A list of exactly two points (a ramp between two keys, the common
+    // case) copied beside the lookup, read without going through `points`:
+    // the plan is dropped whenever a list is laid out again, so the copy
+    // stays the list's.
+    ChannelPoint first{}, second{};
 };
 
 struct TrackParameterPlan {
