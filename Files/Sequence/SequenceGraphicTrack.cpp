@@ -2,6 +2,7 @@
 #include "Files/Sequence/SequenceGraphicTrack.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 #include "Files/Sequence/Keyframe.h"
@@ -13,6 +14,7 @@
 #include "Files/Sequence/SequencePlayers.h"
 #include "Files/Sequence/SequenceTrack.h"
 #include "Files/Sequence/TrackEvalNode.h"
+#include "Files/Sequence/TrackParameterPlan.h"
 #include "Files/Sequence/TrackKeys.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Table.h"
@@ -92,14 +94,52 @@ int32_t Sequence_SpriteSequenceFrame(const CSequence* spriteSequence, float t) {
     return key != nullptr ? key->index : -1;
 }
 
+int32_t Sequence_GraphicTrackKeyPlain(CSequenceBaseTrack* track, float head, float length, const CIndexTrackKey** key) {
+    *key = nullptr;
+    const CKeyFrameStore* store = CSequenceBaseTrack_GetFinalKeyframeStore(track);
+    if (store == nullptr) return -1;
+    const int32_t at = store->FindKeyIndex(head, length);
+    if (at < 0 || store->keys[at] == nullptr) return -1;
+    *key = static_cast<const CIndexTrackKey*>(Keyframe_FirstKey(store->keys[at]));
+    return at;
+}
+
+int32_t Sequence_GraphicTrackKey(GraphicKeyCache* cache, CSequenceBaseTrack* track, float head, float length,
+                                 const CIndexTrackKey** key) {
+    if (cache->track == track && cache->from <= head && head < cache->until &&
+        cache->changeCounter == SequenceChangeCounter && cache->timeEdits == KeyframeTimeEdits &&
+        cache->shapeEdits == SequenceTrackShapeEdits && cache->length == length) [[likely]] {
+        *key = cache->key;
+        return cache->at;
+    }
+    cache->track = nullptr;
+    const int32_t at = Sequence_GraphicTrackKeyPlain(track, head, length, key);
+    if (at < 0) return at;
+    // While the keyframes lie apart the search gives the last one starting
+    // at or before the head whenever the head is before its end (a stretch
+    // one ends at the next one's frame, the last one never): over that
+    // span it finds this one again. Crossed keyframes are searched afresh.
+    const CKeyFrameStore* store = CSequenceBaseTrack_GetFinalKeyframeStore(track);
+    if (!store->KeysApart()) return at;
+    const Keyframe* k = store->keys[at];
+    cache->from = k->frame;
+    cache->until = !k->stretch ? k->End() : at + 1 < store->count ? store->keys[at + 1]->frame : k->frame + FLT_MAX;
+    cache->key = *key;
+    cache->at = at;
+    cache->length = length;
+    cache->changeCounter = SequenceChangeCounter;
+    cache->timeEdits = KeyframeTimeEdits;
+    cache->shapeEdits = SequenceTrackShapeEdits;
+    cache->track = track;
+    return at;
+}
+
 void Sequence_UpdateGraphicTrack(const SequenceWalk* walk, CSequence* sequence, TrackEvalValues* values,
                                  CSequenceBaseTrack* track, float head, bool evaluated) {
     values->spriteIndex = -1;
-    const CKeyFrameStore* store = CSequenceBaseTrack_GetFinalKeyframeStore(track);
-    if (store == nullptr) return;
-    const int32_t at = store->FindKeyIndex(head, sequence->length);
-    if (at < 0 || store->keys[at] == nullptr) return;
-    const auto* key = static_cast<const CIndexTrackKey*>(Keyframe_FirstKey(store->keys[at]));
+    const CIndexTrackKey* key = nullptr;
+    const int32_t at = Sequence_GraphicTrackKey(&values->graphicKey, track, head, sequence->length, &key);
+    if (at < 0) return;
     CSprite* sprite = key != nullptr ? Sprite_Get(key->index) : nullptr;
     if (sprite == nullptr) return;
     values->spriteIndex = key->index;
@@ -112,6 +152,7 @@ void Sequence_UpdateGraphicTrack(const SequenceWalk* walk, CSequence* sequence, 
         (values->overrideFlags & kNodeImageIndexSet) || SpriteFramesStore(own) == nullptr ||
         walk->previousHead == head)
         return;
+    const CKeyFrameStore* store = CSequenceBaseTrack_GetFinalKeyframeStore(track);
     // Both ends of the move as times within the sprite's sequence; the move
     // between them is one step of that sequence.
     const float now = Sequence_SpriteSequenceTime(own, Sequence_GraphicKeyTime(sprite, sequence, store, at, *values, head));

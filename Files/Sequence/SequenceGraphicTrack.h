@@ -10,6 +10,8 @@ class CSequence;
 class CSequenceBaseTrack;
 class CSprite;
 struct SequenceWalk;
+struct GraphicKeyCache;
+class CIndexTrackKey;
 struct TrackEvalValues;
 
 // The time into keyframe `at` of the store for the head, in the sprite's
@@ -24,6 +26,15 @@ float Sequence_SpriteSequenceTime(const CSequence* spriteSequence, float t);
 // The frame the sprite sequence's sprite-frames track (its first track)
 // gives at the time; -1 when it has none there.
 int32_t Sequence_SpriteSequenceFrame(const CSequence* spriteSequence, float t);
+
+// The keyframe the graphic track shows at the head (-1 for none) and, in
+// *key, that keyframe's first key: the store's search, made afresh.
+int32_t Sequence_GraphicTrackKeyPlain(CSequenceBaseTrack* track, float head, float length, const CIndexTrackKey** key);
+// The same answer, from the node's cache while the head stays within the
+// span the cached keyframe was found for and nothing changed (heads move a
+// little each frame, nearly always within one keyframe).
+int32_t Sequence_GraphicTrackKey(GraphicKeyCache* cache, CSequenceBaseTrack* track, float head, float length,
+                                 const CIndexTrackKey** key);
 
 // Step 1 of the walk's visit of a graphic track: the node's sprite, its
 // origin added to the node's in a walk that re-evaluated the node (which

@@ -11,6 +11,7 @@
 
 class CSequence;
 class CSequenceBaseTrack;
+class CIndexTrackKey;
 
 // Bits of `overrideFlags`.
 constexpr uint8_t kNodeXOriginSet = 1;
@@ -24,6 +25,19 @@ inline FontEffects NodeTextEffectDefaults() {
     e.outlineColour = 0xFF000000u;
     return e;
 }
+
+// The keyframe a graphic track's key search last found for the node, and
+// the heads [from, until) over which the search gives that keyframe again.
+// Trusted only while no sequence object took a stamp, no keyframe time and
+// no track shape (tags, links) was edited and the length is the same.
+struct GraphicKeyCache {
+    const CSequenceBaseTrack* track = nullptr;  // null: nothing cached
+    const CIndexTrackKey* key = nullptr;        // the keyframe's first key (may be null)
+    int32_t at = -1;
+    float from = 0, until = 0, length = 0;
+    int32_t changeCounter = 0;
+    uint32_t timeEdits = 0, shapeEdits = 0;
+};
 
 struct TrackEvalValues {
     Matrix44 matrix{};
@@ -46,6 +60,7 @@ struct TrackEvalValues {
     // emitter and sound of an audio track, the driven instance of an
     // instance track (-4 when none).
     int32_t spriteIndex = -1;
+    GraphicKeyCache graphicKey;
     int32_t emitterIndex = -1, soundIndex = -1;
     int32_t instanceId = -4;
     // A nested sequence track's sequence at the head (null, id -1 when

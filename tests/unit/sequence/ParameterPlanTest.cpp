@@ -3,9 +3,12 @@
 // tracks (nested graphic and group tracks, apply-once and disabled children, colour
 // and unplanned parameters, overlapping, stretched and curve keys) edited
 // through the script setters between steps, the length changing now and then.
+// Likewise a graphic track's keyframe from its node's cache and from the
+// store's search.
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -14,6 +17,7 @@
 #include "Files/Sequence/AnimCurve.h"
 #include "Files/Sequence/Sequence.h"
 #include "Files/Sequence/SequenceEvaluate.h"
+#include "Files/Sequence/SequenceGraphicTrack.h"
 #include "Files/Sequence/SequenceTrack.h"
 #include "Files/Sequence/TrackEvalNode.h"
 #include "Platform/MemoryManager.h"
@@ -218,6 +222,111 @@ TEST(SequenceParameterPlan, PlanAndChildByChildWriteTheSameValuesAcrossEdits) {
     }
     // Enough steps must have gone through a plan, or the comparison says nothing.
     EXPECT_GT(planned, compared / 8) << planned << " of " << compared;
+    Sequence_FreeAll();
+}
+
+// A graphic keyframe on a whole or fractional frame, often on another's
+// span; with a slot (0 and up), on the slot's own nine frames.
+ZZObjectBase* GraphicKeyframe(PlanRandom& random, std::vector<ZZObjectBase*>* keys, int slot) {
+    ZZObjectBase* key = PlanMade("sequence_keyframedata_new", KEY_GRAPHIC);
+    Write(key, "channel", Real(0));
+    Write(key, "spriteIndex", Real(PlanPick(random, 5)));
+    keys->push_back(key);
+    ZZObjectBase* keyframe = PlanMade("sequence_keyframe_new", KEY_GRAPHIC);
+    if (slot >= 0) {
+        Write(keyframe, "frame", Real(slot * 9 + PlanPick(random, 2) * 0.5));
+        Write(keyframe, "length", Real(4 + PlanPick(random, 6)));
+    } else {
+        Write(keyframe, "frame", Real(PlanPick(random, 3) == 0 ? PlanUniform(random, 0, 40) : PlanPick(random, 40)));
+        Write(keyframe, "length", Real(PlanPick(random, 4) == 0 ? PlanUniform(random, 0, 9) : 1 + PlanPick(random, 8)));
+    }
+    Write(keyframe, "stretch", Real(PlanPick(random, 3) == 0));
+    Write(keyframe, "channels", ArrayOf({PlanObject(key)}));
+    return keyframe;
+}
+
+TEST(SequenceParameterPlan, GraphicKeyFromTheNodesCacheIsTheSearchsAcrossEdits) {
+    RegisterBuiltinsOnce();
+    PlanRandom random(91);
+    int trusted = 0, compared = 0;
+    for (int round = 0; round < 400; ++round) {
+        ZZObjectBase* graphic = PlanMade("sequence_track_new", TRACK_GRAPHIC);
+        auto* track = static_cast<CSequenceBaseTrack*>(graphic);
+        std::vector<ZZObjectBase*> keys, keyframes;
+        // Half the rounds lay their keyframes apart, the case the cache holds.
+        const bool apart = round % 2 == 0;
+        auto setKeyframes = [&] {
+            std::vector<RValue> items;
+            keyframes.clear();
+            const int count = apart ? 1 + PlanPick(random, 5) : PlanPick(random, 6);
+            for (int k = 0; k < count; ++k) {
+                keyframes.push_back(GraphicKeyframe(random, &keys, apart ? k : -1));
+                items.push_back(PlanObject(keyframes.back()));
+            }
+            Write(graphic, "keyframes", ArrayOf(items));
+        };
+        setKeyframes();
+        float length = PlanPick(random, 4) == 0 ? 30.0f : 45.0f;
+        float head = PlanUniform(random, -2, 10);
+        GraphicKeyCache cache;
+        for (int step = 0; step < 60; ++step) {
+            // Mostly a small move on, as a playing head makes; now and then
+            // a jump, a head on a keyframe's start or end, or NaN.
+            switch (PlanPick(random, 10)) {
+            case 0: head = PlanUniform(random, -3, 48); break;
+            case 1:
+            case 2:
+                if (!keyframes.empty()) {
+                    ZZObjectBase* k = keyframes[PlanPick(random, keyframes.size())];
+                    head = static_cast<float>(Number(Read(k, "frame")) + (PlanPick(random, 2) ? Number(Read(k, "length")) : 0));
+                }
+                break;
+            case 3: head = PlanPick(random, 20) == 0 ? std::nanf("") : length; break;
+            default:
+                head += PlanPick(random, 2) ? 1.0f : PlanUniform(random, 0, 1.5f);
+                if (head > 48) head -= 50;  // round again, as a looping head does
+                break;
+            }
+            if (std::isnan(head) && PlanPick(random, 2)) head = 0;
+            trusted += cache.track == track;
+            const CIndexTrackKey* cachedKey = nullptr;
+            const CIndexTrackKey* plainKey = nullptr;
+            // The cache first: a stale one would differ from the search made afresh.
+            const int32_t cachedAt = Sequence_GraphicTrackKey(&cache, track, head, length, &cachedKey);
+            const int32_t plainAt = Sequence_GraphicTrackKeyPlain(track, head, length, &plainKey);
+            ASSERT_EQ(cachedAt, plainAt) << "round " << round << " step " << step << " head " << head;
+            ASSERT_EQ(cachedKey, plainKey) << "round " << round << " step " << step;
+            ++compared;
+            // An edit every few steps, so the cache lives a while in between.
+            if (PlanPick(random, 4) != 0) continue;
+            switch (PlanPick(random, 7)) {
+            case 0:
+                if (!keyframes.empty())
+                    Write(keyframes[PlanPick(random, keyframes.size())], "frame", Real(PlanPick(random, 40)));
+                break;
+            case 1:
+                if (!keyframes.empty())
+                    Write(keyframes[PlanPick(random, keyframes.size())], "length", Real(PlanUniform(random, 0, 9)));
+                break;
+            case 2:
+                if (!keyframes.empty())
+                    Write(keyframes[PlanPick(random, keyframes.size())], "stretch", Real(PlanPick(random, 2)));
+                break;
+            case 3:
+                if (!keyframes.empty())
+                    Write(keyframes[PlanPick(random, keyframes.size())], "channels",
+                          ArrayOf({PlanObject(PlanMade("sequence_keyframedata_new", KEY_GRAPHIC))}));
+                break;
+            case 4:
+                if (!keys.empty()) Write(keys[PlanPick(random, keys.size())], "spriteIndex", Real(PlanPick(random, 5)));
+                break;
+            case 5: setKeyframes(); break;
+            default: length = 75 - length; break;
+            }
+        }
+    }
+    // The cache must have answered often enough for the comparison to say something.
+    EXPECT_GT(trusted, compared / 4) << trusted << " of " << compared;
     Sequence_FreeAll();
 }
 
