@@ -52,6 +52,8 @@ enum class Sink : uint8_t {
     // bf: a loop's step and test (after add or sub of a local and a constant)
     StepBranchTrue,
     StepBranchFalse,
+    // push.l.v index local; conv.v.i; pop.v.v local.array[] (a[i] = ...)
+    PopElement,
     // push.l.v row local; conv.v.i; push.v local.array{w}; push.l.v column
     // local; conv.v.i; popaf (a[i][j] = ...)
     PopElement2D,
@@ -63,7 +65,9 @@ enum class Sink : uint8_t {
     PopOther,     // pop.v.v other, of a variable no built-in has
 };
 
-constexpr bool IsElement(Sink k) { return k == Sink::PopElement2D || k == Sink::PopElementMember; }
+constexpr bool IsElement(Sink k) {
+    return k == Sink::PopElement || k == Sink::PopElement2D || k == Sink::PopElementMember;
+}
 
 // The operation: add, sub, mul, div or set; none for a sequence that only
 // moves a value (a local, argument or member pushed, or a member stored).
@@ -108,6 +112,7 @@ constexpr int WordsOf(Sink k) {
     case Sink::PopSelf:
     case Sink::PopOther: return 2;
     case Sink::PopMember: return 4;
+    case Sink::PopElement: return 5;
     case Sink::PopElement2D: return 9;
     case Sink::PopElementMember: return 7;
     default: return 1;
@@ -117,6 +122,7 @@ constexpr int InstructionsOf(Sink k) {
     switch (k) {
     case Sink::Push: return 0;
     case Sink::PopMember: return 2;
+    case Sink::PopElement: return 3;
     case Sink::PopElement2D: return 6;
     case Sink::PopElementMember: return 4;
     default: return 1;

@@ -79,6 +79,15 @@ constexpr bool NeedsLocal(Src s) { return s == Src::Local || s == Src::LocalMemb
 }
 constexpr bool NeedsLocal(Sink k) { return k == Sink::PopLocal || k == Sink::PopMember || IsElement(k); }
 
+// What a sequence with element operands or stores leaves behind: a store
+// into a[i] of a local array alone clears only the index error, as its
+// local store does; an element read or a write access leaves ElementRead's.
+template <Src A, Src B, Sink K>
+[[gnu::always_inline]] inline void ElementsDone() {
+    if constexpr (IsElement(A) || IsElement(B) || (IsElement(K) && K != Sink::PopElement)) ElementRead();
+    else if constexpr (K == Sink::PopElement) ArrayIndexError.set = false;
+}
+
 // An element operand or store names locals at more instructions than its
 // first: the array (two on) and, for a[i][j], the column (three on).
 // Looking one up that its instruction's cache lacks: the instruction, or null.
@@ -162,11 +171,13 @@ template <Src S>
     }
 }
 
-// The cell an element store writes: a[i][j] (through a write access to a
-// row the running code owns, then popaf, the row grown when the column lies
-// past its end) or a[i].member (of a plain struct); null when the general
-// handlers have anything more to do. A plain value may then be freed and
-// overwritten. Nothing may fail after it: a row may have grown already.
+// The cell an element store writes: a[i] of a local array (the array
+// grown when the index lies past its end, as its local store grows it),
+// a[i][j] (through a write access to a row the running code owns, then
+// popaf, the row grown likewise) or a[i].member (of a plain struct); null
+// when the general handlers have anything more to do. A plain value may
+// then be freed and overwritten. Nothing may fail after it: an array may
+// have grown already.
 template <Sink K>
 [[gnu::always_inline]] inline RValue* ElementStoreCell(const VMExecFrame* frame, const ElementLocals& cells,
                                                        const uint32_t* ip) {
@@ -175,7 +186,11 @@ template <Sink K>
     if (cells.array == nullptr || locals == nullptr || locals->slotCount == 0 || !IndexIn(cells.index, &index)) {
         return nullptr;
     }
-    if constexpr (K == Sink::PopElement2D) {
+    if constexpr (K == Sink::PopElement) {
+        (void)ip;
+        // The local's own cell (the array's owner may be taken in it).
+        return ArrayCell_ElementToStore(const_cast<RValue*>(cells.array), index);
+    } else if constexpr (K == Sink::PopElement2D) {
         (void)ip;
         int32_t column;
         RValue* row = ArrayCell_ElementToAccess(cells.array, index);
@@ -365,7 +380,6 @@ uint8_t* DoFused(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
     } else if (!ReadOperand<B>(ip + wordsB, op + firstB, memberB, sp, frame, &b)) {
         return RunFirstOnly(op, sp, frame);
     }
-    constexpr bool elements = IsElement(A) || IsElement(B) || IsElement(K);
     if constexpr (O == OP_SET) {
         double d = a - b;
         if (d != d) return RunFirstOnly(op, sp, frame);
@@ -376,10 +390,10 @@ uint8_t* DoFused(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
         } else if (result == (K == Sink::BranchTrue)) {
             int32_t number = op[firstSink].target;
             if (number < 0) return RunFirstOnly(op, sp, frame);
-            if constexpr (elements) ElementRead();
+            ElementsDone<A, B, K>();
             return VM_RunFrom(frame, number, top);
         } else {
-            if constexpr (elements) ElementRead();
+            ElementsDone<A, B, K>();
             return VM_RunOp(frame, op + count, top);
         }
     } else {
@@ -432,7 +446,7 @@ uint8_t* DoFused(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
             RValue_InitReal(member, result);
         }
     }
-    if constexpr (elements) ElementRead();
+    ElementsDone<A, B, K>();
     return Finish<Chain, count>(frame, op, top);
 }
 
@@ -469,7 +483,7 @@ uint8_t* DoMove(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
         if (target == nullptr) return RunFirstOnly(op, sp, frame);
         RValue_Free(target);
         *target = value;
-        ElementRead();
+        ElementsDone<A, Src::Stack, K>();
         return Finish<Chain, count>(frame, op, sp + vm::VALUE_SIZE);
     } else if constexpr (IsElement(A)) {
         // An element pushed.
@@ -756,6 +770,7 @@ VMHandler WithSink(Sink sink, bool chain) {
         } else {
             switch (sink) {
             case Sink::PopMember: return WithChain<A, B, O, Sink::PopMember>(chain);
+            case Sink::PopElement: return WithChain<A, B, O, Sink::PopElement>(chain);
             case Sink::PopElement2D: return WithChain<A, B, O, Sink::PopElement2D>(chain);
             case Sink::PopElementMember: return WithChain<A, B, O, Sink::PopElementMember>(chain);
             default: return nullptr;
@@ -858,6 +873,9 @@ VMHandler Select(Src a, Src b, Op op, Sink sink, bool chain) {
         if (b != Src::Stack) return nullptr;
         if (a == Src::Stack && sink == Sink::PopMember) {
             return chain ? DoMove<Src::Stack, Sink::PopMember, true> : DoMove<Src::Stack, Sink::PopMember, false>;
+        }
+        if (a == Src::Stack && sink == Sink::PopElement) {
+            return chain ? DoMove<Src::Stack, Sink::PopElement, true> : DoMove<Src::Stack, Sink::PopElement, false>;
         }
         if (a == Src::Stack && sink == Sink::PopElement2D) {
             return chain ? DoMove<Src::Stack, Sink::PopElement2D, true> : DoMove<Src::Stack, Sink::PopElement2D, false>;

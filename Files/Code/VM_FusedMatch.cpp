@@ -137,8 +137,18 @@ bool IsElement2DStore(Code c) {
 // The store into a[i].member.
 bool IsElementMemberStore(Code c) { return IsElementOfVariable(c) && IsScopedPop(c.After(5), vm::SCOPE_STACKTOP); }
 
+// The store into a[i] of a local array, the index from an index local: the
+// form the prepared code gives its own local element store.
+bool IsElementStoreOfLocal(Code c) {
+    if (!IsLocalPush(c) || !c.Has(5) || !IsConvToIndex(c.ip[2])) return false;
+    uint32_t pop = c.ip[3];
+    return vm::OpcodeOf(pop) == vm::OP_POP && vm::IsPopLocalWord(pop) && (pop & vm::WORD_EXTRA_FLAG) != 0 &&
+           (c.ip[4] & (vm::VARREF_NO_INDEX | vm::VARREF_SCOPE_IN_WORD | vm::VARREF_ACCESS)) == vm::VARREF_SCOPE_IN_WORD;
+}
+
 // The element stores a value on the stack may go to; Push for none.
 Sink ElementSinkAt(Code c) {
+    if (IsElementStoreOfLocal(c)) return Sink::PopElement;
     if (IsElement2DStore(c)) return Sink::PopElement2D;
     if (IsElementMemberStore(c)) return Sink::PopElementMember;
     return Sink::Push;
@@ -270,8 +280,9 @@ VMFusedSequence Nested(Code c, Src a) {
     at = at.After(1);
     if (!OpAt(at, Src::Stack, Src::Stack, &outer) || outer == vmfused::OP_SET) return m;
     Sink sink = SinkAt(at.After(1), outer, Src::Stack, Src::Stack);
-    // A store into a scoped variable runs on its own after the result is left.
-    if (vmfused::IsScopedStore(sink)) sink = Sink::Push;
+    // A store into a scoped variable or an element of a local array runs on
+    // its own after the result is left.
+    if (vmfused::IsScopedStore(sink) || sink == Sink::PopElement) sink = Sink::Push;
     if (sink != Sink::Push && sink != Sink::PopLocal) return m;
     m.a = static_cast<uint8_t>(a);
     m.b = static_cast<uint8_t>(b);

@@ -176,7 +176,9 @@ skip:
 // calls).
 AssembledCode AssembleWithX(const std::string& text) {
     return AssembleCode(text + "\n    exit.e\n", [](const std::string& name) {
-        return name == "x" ? 100001u : static_cast<uint32_t>(objmodel_test::BuiltinId(name.c_str()));
+        if (name == "x") return 100001u;
+        if (name == "a") return 100002u;
+        return static_cast<uint32_t>(objmodel_test::BuiltinId(name.c_str()));
     });
 }
 
@@ -188,7 +190,7 @@ CCode* CodeWithLocalX(const AssembledCode& assembled) {
     auto* code = new CCode(0x7FFFFFF, 0);
     code->codeBuffer = new VMBuffer(copy, int32_t(words.size() * 4), 1, 0, true);
     code->name = "test_code";
-    code->locals = 1;
+    code->locals = 2;
     return code;
 }
 
@@ -211,6 +213,35 @@ test:
     set.i.v lt
     bt top)";
 
+// Three rounds of a loop that stores x into a[x] by a sequence preparation
+// runs as one handler (the push of the value runs the store itself), with
+// mark(x) at the top of each round; then mark(a[2]).
+constexpr const char* kMarkedFill = R"(
+    push.i.e 0
+    pop.v.i local.x
+top:
+    push.l.v local.x
+    call.i test_mark 1
+    popz.v
+    push.l.v local.x
+store:
+    push.l.v local.x
+index:
+    conv.v.i
+    pop.v.v local.a[]
+    push.l.v local.x
+    push.i.e 1
+    add.i.v
+    pop.v.v local.x
+    push.l.v local.x
+    push.i 3
+    set.i.v lt
+    bt top
+    push.i.e 2
+    push.v local.a[]
+    call.i test_mark 1
+    popz.v)";
+
 // The handler of every prepared instruction of the code.
 std::vector<VMHandler> PreparedHandlersOf(const CCode* code) {
     const VMBuffer* buffer = code->codeBuffer;
@@ -226,26 +257,32 @@ void SetBreakpointAtLabel(const AssembledCode& assembled, CCode* code, const cha
 }
 
 TEST_F(DebugLoop, BreakpointsInsideFusedSequencesStopAndLeaveThePreparedCodeAsItWas) {
-    const AssembledCode assembled = AssembleWithX(kMarkedLoop);
     struct Case {
         const char* what;
+        const char* loop;
         std::vector<const char*> labels;
         std::vector<double> trace;
+        std::vector<double> plain;  // the trace without breakpoints
     };
     const Case cases[] = {
         // The test of x lies inside the sequence that starts with the step.
-        {"inside the step and test", {"test"}, {0, -1, 1, -1, 2, -1}},
+        {"inside the step and test", kMarkedLoop, {"test"}, {0, -1, 1, -1, 2, -1}, {0, 1, 2}},
         // Two breakpoints a few instructions apart change some of the same
         // instructions' handlers.
-        {"at the top and inside", {"top", "test"}, {-1, 0, -1, -1, 1, -1, -1, 2, -1}},
+        {"at the top and inside", kMarkedLoop, {"top", "test"}, {-1, 0, -1, -1, 1, -1, -1, 2, -1}, {0, 1, 2}},
+        // The element store's index conversion lies inside the sequence,
+        // whose start the value's push runs.
+        {"inside the element store", kMarkedFill, {"index"}, {0, -1, 1, -1, 2, -1, 2}, {0, 1, 2, 2}},
+        {"at the element store", kMarkedFill, {"store"}, {0, -1, 1, -1, 2, -1, 2}, {0, 1, 2, 2}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        const AssembledCode assembled = AssembleWithX(c.loop);
         g_trace.clear();
         CCode* code = CodeWithLocalX(assembled);
         // Prepared before the breakpoints are set, as running code is.
         VM_ExecuteCode(code, nullptr, nullptr, nullptr, nullptr, 0, nullptr);
-        ASSERT_EQ(g_trace, (std::vector<double>{0, 1, 2}));
+        ASSERT_EQ(g_trace, c.plain);
         const std::vector<VMHandler> prepared = PreparedHandlersOf(code);
         g_trace.clear();
         for (const char* label : c.labels) SetBreakpointAtLabel(assembled, code, label);
@@ -257,7 +294,7 @@ TEST_F(DebugLoop, BreakpointsInsideFusedSequencesStopAndLeaveThePreparedCodeAsIt
         EXPECT_EQ(PreparedHandlersOf(code), prepared);
         g_trace.clear();
         VM_ExecuteCode(code, nullptr, nullptr, nullptr, nullptr, 0, nullptr);
-        EXPECT_EQ(g_trace, (std::vector<double>{0, 1, 2}));
+        EXPECT_EQ(g_trace, c.plain);
         delete code;
     }
 }

@@ -103,6 +103,17 @@ std::string StructAt(int i, const char* variable) {
            std::to_string(i) + "\n    pop.v.v " + variable + "[]\n";
 }
 
+// local.i = the code given (which pushes a value).
+std::string IndexIs(const std::string& value) { return value + "    pop.v.v local.i\n"; }
+
+// VAR[local.i] = the value the code given pushes.
+std::string StoreAtIndex(const std::string& value, const char* variable) {
+    return value + "    push.l.v local.i\n    conv.v.i\n    pop.v.v " + variable + "[]\n";
+}
+
+// VAR[local.i] = local.i, as a loop's fill stores it.
+std::string IndexIntoItsElement(const char* variable) { return StoreAtIndex("    push.l.v local.i\n", variable); }
+
 const char* const kZero = "    push.i.e 0\n    conv.i.v\n    pop.v.v local.s\n";
 
 TEST_F(ElementHandlers, EveryShapeEndsAsTheGeneralHandlersEndIt) {
@@ -213,6 +224,43 @@ TEST_F(ElementHandlers, EveryShapeEndsAsTheGeneralHandlersEndIt) {
              BumpInto("local.a", "local.a", "i", "w") + BumpInto("local.a", "local.a", "i", "w") +
              AddMemberAt("local.a") + AddMemberAt("local.a", "w") + AddMemberAt("local.b") + AddMemberAt("global.c") +
              At(1, 0) + AddMemberAt("local.a") + AddMemberAt("global.c") + Show("local.s")},
+        // a[i] = i for i from 0 to 40 by a loop, then strings over strings,
+        // a number over a string, a product stored and a store past the end.
+        {"1-D stores into a local array through an index local",
+         "    push.i.e 0\n    conv.i.v\n    pop.v.v local.i\nfill1:\n" + IndexIntoItsElement("local.a") +
+             "    push.l.v local.i\n    push.i.e 1\n    add.i.v\n    pop.v.v local.i\n    push.l.v local.i\n"
+             "    push.i 41\n    set.i.v lt\n    bt fill1\n" +
+             IndexIs(Number(3)) + StoreAtIndex(Text("x"), "local.a") + StoreAtIndex(Text("y"), "local.a") +
+             IndexIs(Number(4)) + StoreAtIndex(Text("z"), "local.a") + StoreAtIndex(Number(9), "local.a") +
+             IndexIs(Number(5)) + "    push.l.v local.i\n    push.i.e 3\n    mul.i.v\n" +
+             "    push.l.v local.i\n    conv.v.i\n    pop.v.v local.a[]\n" + IndexIs(Number(50)) +
+             IndexIntoItsElement("local.a") +
+             "    push.d 2.75\n    conv.d.v\n    pop.v.v local.i\n" + StoreAtIndex(Number(-8), "local.a") +
+             "    push.d -0.5\n    conv.d.v\n    pop.v.v local.i\n" + StoreAtIndex(Number(-9), "local.a") +
+             Show("local.a")},
+        {"a shared local array written through an index local by another owner",
+         IndexIs(Number(0)) + IndexIntoItsElement("local.a") + IndexIs(Number(1)) + IndexIntoItsElement("local.a") +
+             "    push.l.v local.a\n    pop.v.v local.b\n    push.i 77\n    setowner\n" +
+             IndexIs(Number(0)) + StoreAtIndex(Number(9), "local.b") + IndexIs(Number(2)) +
+             IndexIntoItsElement("local.a") + IndexIntoItsElement("local.b") + Show("local.a", "local.b")},
+        {"structs and arrays stored into a local array through an index local",
+         IndexIs(Number(1)) + StoreAtIndex("    call.i @@NewObject@@ 0\n", "local.a") +
+             StoreAtIndex(Number(6), "local.b") + StoreAtIndex("    push.l.v local.b\n", "local.a") +
+             IndexIs(Number(0)) + StoreAtIndex(Number(2), "local.a") + Show("local.a", "local.b")},
+        {"a negative index stored through an index local",
+         IndexIs(Number(0)) + IndexIntoItsElement("local.a") + IndexIs(Number(-1)) + IndexIntoItsElement("local.a")},
+        {"an index local that is a string stored through",
+         IndexIs(Number(0)) + IndexIntoItsElement("local.a") + IndexIs(Text("1")) + StoreAtIndex(Number(4), "local.a") +
+             Show("local.a")},
+        {"an index local never set stored through",
+         IndexIs(Number(0)) + IndexIntoItsElement("local.a") +
+             "    push.i.e 4\n    conv.i.v\n    push.l.v local.j\n    conv.v.i\n    pop.v.v local.a[]\n"},
+        {"a number stored into through an index local",
+         "    push.i.e 4\n    conv.i.v\n    pop.v.v local.n\n" + IndexIs(Number(1)) + IndexIntoItsElement("local.n") +
+             Show("local.n")},
+        {"a local never set stored into through an index local",
+         IndexIs(Number(2)) + IndexIntoItsElement("local.u") + IndexIs(Number(0)) + IndexIntoItsElement("local.u") +
+             Show("local.u")},
         {"an element that is no struct bumped", Store(5, 0, "local.a") + At(0, 0) + BumpMemberAt("local.a")},
         {"a struct element without the member bumped",
          "    call.i @@NewObject@@ 0\n    push.i.e 0\n    pop.v.v local.a[]\n" + At(0, 0) + BumpMemberAt("local.a")},

@@ -73,6 +73,12 @@ TEST(FusedPrepare, OnlyTheFirstInstructionOfAMatchedSequenceChangesHandler) {
          "push.l.v local.x\npush.l.v local.y\nadd.v.v\npush.l.v local.x\nconv.v.i\npush.v local.a{w}\n"
          "push.l.v local.y\nconv.v.i\npopaf",
          {0, 1, 2, 3}},
+        {"a local stored into a[i] of a local", "push.l.v local.x\npush.l.v local.x\nconv.v.i\npop.v.v local.a[]",
+         {0, 1}},
+        {"local * constant into a[i] of a local",
+         "push.l.v local.x\npush.i.e 3\nmul.i.v\npush.l.v local.x\nconv.v.i\npop.v.v local.a[]", {0, 1, 3}},
+        {"a[i] of self's is no local element store", "push.l.v local.y\npush.l.v local.x\nconv.v.i\npop.v.v self.a[]",
+         {}},
         {"a global's a[i][j] pushed alone",
          "push.l.v local.x\nconv.v.i\npush.v global.a[]\npush.l.v local.y\nconv.v.i\npushaf", {0}},
         {"self's a[i].y pushed alone", "push.l.v local.x\nconv.v.i\npush.v self.a[]\npush.v stacktop.y", {0}},
