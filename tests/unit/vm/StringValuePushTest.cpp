@@ -27,20 +27,7 @@ protected:
     }
 };
 
-// Code whose try block starts after it: a throw there is caught at byte 4,
-// which shows the thrown value and makes the run end with "caught".
-const std::string kCatchAtFour = std::string(R"(    b main
-    call.i show_debug_message 1
-    popz.v
-    call.i @@finish_catch@@ 0
-    popz.v
-    call.i @@try_unhook@@ 0
-    popz.v
-    push.s "caught"
-    conv.s.v
-    ret.v
-main:
-)") + kTryCatchAtFour;
+const std::string kCatchAtFour = std::string(kShowCaughtAtFour) + kTryCatchAtFour;
 
 // local.i counts from 0 while the body runs, `times` times.
 std::string Loop(const std::string& body, int times) {

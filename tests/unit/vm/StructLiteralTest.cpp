@@ -54,20 +54,7 @@ const char* const kShowO =
     "    call.i json_stringify 1\n    add.v.v\n    push.l.v local.o\n"
     "    call.i variable_struct_get_names 1\n    call.i string 1\n    add.v.v\n";
 
-// Code whose try block starts after it: a throw there is caught at byte 4,
-// which shows the thrown value and makes the run end with "caught".
-const std::string kCaughtAtFour = std::string(R"(    b main
-    call.i show_debug_message 1
-    popz.v
-    call.i @@finish_catch@@ 0
-    popz.v
-    call.i @@try_unhook@@ 0
-    popz.v
-    push.s "caught"
-    conv.s.v
-    ret.v
-main:
-)") + kTryCatchAtFour;
+const std::string kCaughtAtFour = std::string(kShowCaughtAtFour) + kTryCatchAtFour;
 
 TEST_F(StructLiteral, EveryLiteralEndsAsTheBuiltInCallEndsIt) {
     std::string sixteen, seventeen;

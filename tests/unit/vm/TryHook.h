@@ -11,3 +11,19 @@ inline constexpr char kTryCatchAtFour[] =
     "    conv.i.v\n"
     "    call.i @@try_hook@@ 2\n"
     "    popz.v\n";
+
+// Code a script starts with whose try block starts after it: a throw there
+// is caught at byte 4, which shows the thrown value and makes the run end
+// with "caught".
+inline constexpr char kShowCaughtAtFour[] =
+    "    b main\n"
+    "    call.i show_debug_message 1\n"
+    "    popz.v\n"
+    "    call.i @@finish_catch@@ 0\n"
+    "    popz.v\n"
+    "    call.i @@try_unhook@@ 0\n"
+    "    popz.v\n"
+    "    push.s \"caught\"\n"
+    "    conv.s.v\n"
+    "    ret.v\n"
+    "main:\n";
