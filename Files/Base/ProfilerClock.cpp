@@ -28,9 +28,9 @@ bool ProfilerClockCounterInvariant() {
 #endif
 }
 
-// A short measure of the counter's rate, for conversions asked for before
-// the measured span is long enough to give it well.
-double s_profilerClockFirstRate = 1000.0;
+// The shortest span the rate is measured over: shorter ones would carry the
+// reads' own spread into every figure.
+constexpr int64_t kProfilerClockShortestSpanNs = 200000;
 
 // The counter and the system clock read together: the system clock between
 // two counter reads, the tightest pair of a few tries taken (a thread
@@ -52,25 +52,20 @@ void ProfilerClockReadPair(int64_t* ticks, int64_t* ns) {
 
 void ProfilerClock_Start() {
     g_ProfilerClockUsesCounter = ProfilerClockCounterInvariant();
-    s_profilerClockFirstRate = 1000.0;
-    if (!g_ProfilerClockUsesCounter) return;
-    ProfilerClockReadPair(&s_profilerClockStartTicks, &s_profilerClockStartNs);
-    // 200 microseconds of the system clock against the counter.
-    int64_t ticks = 0, ns = s_profilerClockStartNs;
-    while (ns - s_profilerClockStartNs < 200000) ProfilerClockReadPair(&ticks, &ns);
-    s_profilerClockFirstRate = static_cast<double>(ticks - s_profilerClockStartTicks) * 1000.0 /
-                               static_cast<double>(ns - s_profilerClockStartNs);
+    if (g_ProfilerClockUsesCounter) ProfilerClockReadPair(&s_profilerClockStartTicks, &s_profilerClockStartNs);
 }
 
 double ProfilerClock_Rate() {
     if (!g_ProfilerClockUsesCounter) return 1000.0;
-    // Over everything measured since the start, once that is longer than
-    // the first measure.
+    // Over everything measured since the start; a figure asked for in the
+    // first moments waits until the span is long enough (most runs never
+    // ask at all, so the start itself does not wait).
     int64_t ticks = 0, ns = 0;
-    ProfilerClockReadPair(&ticks, &ns);
-    const int64_t spanNs = ns - s_profilerClockStartNs;
-    if (spanNs <= 10000000) return s_profilerClockFirstRate;
-    return static_cast<double>(ticks - s_profilerClockStartTicks) * 1000.0 / static_cast<double>(spanNs);
+    do {
+        ProfilerClockReadPair(&ticks, &ns);
+    } while (ns - s_profilerClockStartNs < kProfilerClockShortestSpanNs);
+    return static_cast<double>(ticks - s_profilerClockStartTicks) * 1000.0 /
+           static_cast<double>(ns - s_profilerClockStartNs);
 }
 
 uint64_t ProfilerClock_Microseconds(int64_t ticks, double rate) {
