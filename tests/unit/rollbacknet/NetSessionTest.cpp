@@ -6,6 +6,7 @@
 #include <arpa/inet.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <memory>
 #include <set>
 
@@ -502,9 +503,11 @@ TEST(NetSession, ADroppedJoinerFreesItsSlotForTheNextOne) {
             }
         }
     }
-    // Both told the relay that player 2 was dropped, once each.
-    EXPECT_EQ(NetSessionTest_Lines(relay, "player-dropped"),
-              (std::vector<std::string>{"player-dropped 0 2", "player-dropped 1 2"}));
+    // Both told the relay that player 2 was dropped, once each, in whichever
+    // order their reports reached it.
+    std::vector<std::string> dropped = NetSessionTest_Lines(relay, "player-dropped");
+    std::sort(dropped.begin(), dropped.end());
+    EXPECT_EQ(dropped, (std::vector<std::string>{"player-dropped 0 2", "player-dropped 1 2"}));
 }
 
 TEST(NetSession, ChatAndPreferencesCrossTheRelayInOrder) {
