@@ -12,6 +12,7 @@
 #include "Files/Sequence/SequenceInstance.h"
 #include "Files/Sequence/SequenceInterfaces.h"
 #include "Files/Sequence/SequenceTrack.h"
+#include "Files/Sequence/SequenceWalkPlan.h"
 #include "Platform/MemoryManager.h"
 
 CSequence::CSequence() : CSequenceBaseClass(OBJKIND_SEQUENCE), eventScripts(new OpenHashMap<int32_t, int32_t>(8)) {
@@ -26,6 +27,7 @@ CSequence::CSequence() : CSequenceBaseClass(OBJKIND_SEQUENCE), eventScripts(new 
 CSequence::~CSequence() {
     MemoryManager::Free(name);
     delete eventScripts;
+    delete walkPlan;
 }
 
 bool CSequence::Mark(uint32_t* bits, int32_t bitCount) {

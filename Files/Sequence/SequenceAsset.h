@@ -8,6 +8,8 @@
 #include "Files/Sequence/SequenceBase.h"
 #include "Platform/OpenHashMap.h"
 
+struct SequenceWalkPlan;
+
 class CKeyFrameStore;
 class CSequenceBaseTrack;
 
@@ -44,6 +46,8 @@ public:
     int32_t eventEntryCount = 0;
     int32_t index = -1;
     bool fromFile = false;
+    // Its top-level tracks as the playback walk lays them out; made at the first step.
+    SequenceWalkPlan* walkPlan = nullptr;
 };
 
 // A new sequence in the first free slot (the table doubles when full); null when no slot.

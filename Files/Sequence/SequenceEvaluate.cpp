@@ -5,6 +5,7 @@
 #include "Files/Sequence/SequencePlayers.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <initializer_list>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "Files/Sequence/TrackKeys.h"
 #include "Files/Sequence/SequenceAsset.h"
 #include "Files/Sequence/SequenceTrack.h"
+#include "Files/Sequence/SequenceWalkPlan.h"
 #include "Files/Sequence/TrackEvalNode.h"
 
 namespace {
@@ -355,12 +357,24 @@ void PlanChildLookups(TrackParameterPlan* plan, CSequenceParameterTrack* child, 
                       float length) {
     CKeyFrameStore* store = UsableStore(child);
     if (store == nullptr) return;
+    const size_t start = plan->lookups.size();
     int32_t channel = 0;
     for (int32_t field : fields) {
         const std::vector<ChannelPoint>& points = ChannelPointsOf(child, store, channel++, length);
         ParameterLookup lookup{points.data(), static_cast<int32_t>(points.size()), child->interpolation, field};
         if (points.size() == 2) lookup.first = points[0], lookup.second = points[1];
         plan->lookups.push_back(lookup);
+    }
+    // Channels of one child over the same two frames (to the bit, so every
+    // comparison and the division come out the same) share one search.
+    auto sameFrames = [](const ParameterLookup& a, const ParameterLookup& b) {
+        return a.count == 2 && b.count == 2 && std::bit_cast<uint32_t>(a.first.x) == std::bit_cast<uint32_t>(b.first.x) &&
+               std::bit_cast<uint32_t>(a.second.x) == std::bit_cast<uint32_t>(b.second.x);
+    };
+    for (size_t i = start; i + 1 < plan->lookups.size(); ++i) {
+        if (!sameFrames(plan->lookups[i], plan->lookups[i + 1])) continue;
+        plan->lookups[i].sharesNext = true;
+        ++i;
     }
 }
 
@@ -439,6 +453,53 @@ void LookUpTwoPoints(const ParameterLookup& l, float head, float* out) {
     }
 }
 
+// LookUpTwoPoints over two lookups at the same frames, the first's value
+// into `out`, the second's into `outNext`.
+void LookUpTwoPointsShared(const ParameterLookup& l, const ParameterLookup& m, float head, float* out,
+                           float* outNext) {
+    const ChannelPoint a = l.first, b = l.second;
+    if (a.x > head) {
+        *out = a.y;
+        *outNext = m.first.y;
+    } else if (head > b.x || !(b.x > head)) {
+        *out = b.y;
+        *outNext = m.second.y;
+    } else if (l.interpolation == 0) {
+        *out = a.y;
+        *outNext = m.first.y;
+    } else {
+        const float t = b.x - a.x > 0 ? (head - a.x) / (b.x - a.x) : 0;
+        *out = (1 - t) * a.y + t * b.y;
+        *outNext = (1 - t) * m.first.y + t * m.second.y;
+    }
+}
+
+// The plan's lookups and fixed values written into the node.
+[[gnu::always_inline]] inline void ApplyParameterPlan(const TrackParameterPlan* plan, TrackEvalValues* values, uint32_t incomingMask,
+                               float head) {
+    const uint64_t allowed = static_cast<uint64_t>(incomingMask) & ~(1ull << 16);
+    values->xorigin = values->yorigin = 0;
+    const ParameterLookup* lookups = plan->lookups.data();
+    const size_t count = plan->lookups.size();
+    for (size_t i = 0; i < count; ++i) {
+        const ParameterLookup& l = lookups[i];
+        float* out = &(values->*kPlanFields[l.field]);
+        if (l.count != 2) {
+            LookUp(l.points, l.count, l.interpolation, head, out);
+        } else if (!l.sharesNext) {
+            LookUpTwoPoints(l, head, out);
+        } else {
+            LookUpTwoPointsShared(l, lookups[i + 1], head, out, &(values->*kPlanFields[lookups[i + 1].field]));
+            ++i;
+        }
+    }
+    if (plan->fixedAdd) ColourToFloats(0, values->colourAdd);
+    if (plan->fixedMultiply) ColourToFloats(0xFFFFFFFFu, values->colourMultiply);
+    values->setFlags = plan->setBits;
+    values->overrideFlags = plan->overrideSet;
+    values->holdMask = values->holdMask & allowed & ~plan->holdClear;
+}
+
 bool PlanIsCurrent(const TrackParameterPlan* plan, float length) {
     return plan->made && plan->changeCounter == SequenceChangeCounter &&
            plan->curveTableEdits == AnimCurveTableEdits && plan->shapeEdits == SequenceTrackShapeEdits &&
@@ -474,18 +535,7 @@ void Sequence_EvaluateTrackParameters(CSequenceBaseTrack* track, TrackEvalValues
         Sequence_EvaluateTrackParametersPlain(track, values, incomingMask, head, length);
         return;
     }
-    const uint64_t allowed = static_cast<uint64_t>(incomingMask) & ~(1ull << 16);
-    values->xorigin = values->yorigin = 0;
-    for (const ParameterLookup& l : plan->lookups) {
-        float* out = &(values->*kPlanFields[l.field]);
-        if (l.count == 2) LookUpTwoPoints(l, head, out);
-        else LookUp(l.points, l.count, l.interpolation, head, out);
-    }
-    if (plan->fixedAdd) ColourToFloats(0, values->colourAdd);
-    if (plan->fixedMultiply) ColourToFloats(0xFFFFFFFFu, values->colourMultiply);
-    values->setFlags = plan->setBits;
-    values->overrideFlags = plan->overrideSet;
-    values->holdMask = values->holdMask & allowed & ~plan->holdClear;
+    ApplyParameterPlan(plan, values, incomingMask, head);
 }
 
 namespace {
@@ -593,73 +643,192 @@ Matrix44 SeqEvalNodeWorld(const TrackEvalNode* node, const Matrix44& root) {
 
 }  // namespace
 
+namespace {
+
+// One visible track of a walk: its node reused from `slot` or made, brought
+// up to date, its players run and the tracks below it walked. Gives the
+// slot of the next sibling's node.
+TrackEvalNode** SeqEvalVisitTrack(CSequence* sequence, TrackEvalNode** slot, ZZObjectBase* owner,
+                                  CSequenceBaseTrack* parentTrack, CSequenceBaseTrack* t, float head, bool force,
+                                  SequenceWalk* walk) {
+    SequenceEvalPath_Push(t);
+    TrackEvalNode* node = *slot;
+    if (node == nullptr) {
+        node = new TrackEvalNode();
+        if (owner->objectKind == OBJKIND_TRACKEVALNODE) node->parent = static_cast<TrackEvalNode*>(owner);
+        GC_WriteBarrier(owner, node);
+        *slot = node;
+    }
+    node->track = t;
+    TrackEvalValues& v = node->values;
+    bool evaluated = false;
+    if (force || !(v.lastHead == head)) {
+        uint32_t mask = 0xFFFFFFFFu;
+        if (node->parent != nullptr)
+            mask = static_cast<uint32_t>(~node->parent->values.setFlags | node->parent->values.holdMask);
+        Sequence_EvaluateTrackParameters(t, &v, mask, head, sequence->length);
+        v.lastHead = head;
+        evaluated = true;
+    }
+    // Only onto an origin the evaluation has just reset: adding at every
+    // walk would pile the nested origin up while the head stands.
+    if (t->type == TRACK_SEQUENCE && evaluated) SeqEvalNestedTrack(sequence, node, t, head, walk, 0, evaluated);
+    if (t->type == TRACK_GRAPHIC) Sequence_UpdateGraphicTrack(walk, sequence, &v, t, head, evaluated);
+    if (evaluated) {
+        Matrix_SetTransform2D(&v.matrix, v.posx, v.posy, v.scalex, v.scaley, v.rotation, v.xorigin, v.yorigin);
+        if (node->parent != nullptr) {
+            const TrackEvalValues& pv = node->parent->values;
+            if (parentTrack != nullptr && (parentTrack->traits & 1) == 0) {
+                Matrix44 shift, product;
+                Matrix_Identity(&shift);
+                shift.m[12] = pv.xorigin;
+                shift.m[13] = pv.yorigin;
+                Matrix_Multiply(&product, &v.matrix, &shift);
+                v.matrix = product;
+            }
+            InheritFromParent(&v, &pv);
+        }
+    }
+    if (t->type == TRACK_SEQUENCE) SeqEvalNestedTrack(sequence, node, t, head, walk, 1, evaluated);
+    if (walk != nullptr) {
+        // Only these players read the track's world matrix.
+        const bool placed = t->type == TRACK_AUDIO || t->type == TRACK_INSTANCE || t->type == TRACK_PARTICLE;
+        if (placed) {
+            const Matrix44 root = walk->world;
+            walk->world = SeqEvalNodeWorld(node, root);
+            if (t->type == TRACK_AUDIO) Sequence_UpdateAudioTrack(sequence, *walk, &v, t, head);
+            else if (t->type == TRACK_INSTANCE && g_SequencePlayerHooks.updateInstanceTrack != nullptr)
+                g_SequencePlayerHooks.updateInstanceTrack(*walk, sequence, &v, t, head);
+            else if (t->type == TRACK_PARTICLE && g_SequencePlayerHooks.updateParticleTrack != nullptr)
+                g_SequencePlayerHooks.updateParticleTrack(*walk, sequence, t, head);
+            walk->world = root;
+        } else if (t->type == TRACK_TEXT) {
+            Sequence_UpdateTextTrack(&v, t, head, sequence->length);
+        }
+    }
+    // The walk below passes parameter tracks by; most tracks have only
+    // those (their position, scale, colour), and then it is not entered.
+    CSequenceBaseTrack* below = t->firstChild;
+    while (below != nullptr && IsParameterType(below->type)) below = below->nextSibling;
+    if (below != nullptr)
+        Sequence_EvaluateTrackTree(sequence, &node->firstChild, node, t, below, head, evaluated, walk);
+    SequenceEvalPath_Pop();
+    return &node->next;
+}
+
+}  // namespace
+
 void Sequence_EvaluateTrackTree(CSequence* sequence, TrackEvalNode** slot, ZZObjectBase* owner,
                                 CSequenceBaseTrack* parentTrack, CSequenceBaseTrack* firstTrack, float head,
                                 bool force, SequenceWalk* walk) {
     for (CSequenceBaseTrack* t = firstTrack; t != nullptr; t = t->nextSibling) {
         if (IsParameterType(t->type) || t->HasTag(TAG_DISABLE)) continue;
-        SequenceEvalPath_Push(t);
+        slot = SeqEvalVisitTrack(sequence, slot, owner, parentTrack, t, head, force, walk);
+    }
+}
+
+namespace {
+
+bool SeqWalkPlanIsCurrent(const SequenceWalkPlan* plan, float length) {
+    return plan->made && plan->changeCounter == SequenceChangeCounter &&
+           plan->curveTableEdits == AnimCurveTableEdits && plan->shapeEdits == SequenceTrackShapeEdits &&
+           plan->pointRebuilds == ChannelPointRebuilds && plan->length == length;
+}
+
+// The plan a top-level track is stepped with flat, or null when the general
+// code walks it: a track without tags whose children are all parameter
+// tracks that have a plan, and which is a graphic track or one of the kinds
+// the walk does nothing more for (a group, a clip mask's part, ...): no
+// nested sequence, no player, no text.
+const TrackParameterPlan* SeqWalkFlatTrackPlan(CSequenceBaseTrack* track, float length) {
+    const int32_t type = track->type;
+    if (type == TRACK_SEQUENCE || type == TRACK_AUDIO || type == TRACK_INSTANCE || type == TRACK_PARTICLE ||
+        type == TRACK_TEXT || track->tags != nullptr)
+        return nullptr;
+    for (CSequenceBaseTrack* child = track->firstChild; child != nullptr; child = child->nextSibling)
+        if (!IsParameterType(child->type)) return nullptr;
+    return CurrentParameterPlan(track, length);
+}
+
+SequenceWalkEntry SeqWalkEntryOf(CSequenceBaseTrack* track, float length) {
+    SequenceWalkEntry entry;
+    entry.track = track;
+    if (const TrackParameterPlan* parameters = SeqWalkFlatTrackPlan(track, length)) {
+        entry.flat = true;
+        entry.graphic = track->type == TRACK_GRAPHIC;
+        entry.parameters = *parameters;
+    }
+    return entry;
+}
+
+// The sequence's walk plan when one holds now (made again after any
+// change), else null. As for a track's plan, one whose making took a stamp
+// or laid a list out again is not trusted until it is made again.
+const SequenceWalkPlan* SeqCurrentWalkPlan(CSequence* sequence) {
+    const float length = sequence->length;
+    SequenceWalkPlan* plan = sequence->walkPlan;
+    if (plan != nullptr && SeqWalkPlanIsCurrent(plan, length)) [[likely]]
+        return plan;
+    if (plan == nullptr) plan = sequence->walkPlan = new SequenceWalkPlan();
+    const int32_t counter = SequenceChangeCounter;
+    const uint32_t rebuilds = ChannelPointRebuilds;
+    plan->entries.clear();
+    for (CSequenceBaseTrack* t = sequence->firstTrack; t != nullptr; t = t->nextSibling) {
+        if (IsParameterType(t->type) || t->HasTag(TAG_DISABLE)) continue;
+        plan->entries.push_back(SeqWalkEntryOf(t, length));
+    }
+    plan->made = counter == SequenceChangeCounter && rebuilds == ChannelPointRebuilds;
+    plan->changeCounter = counter;
+    plan->curveTableEdits = AnimCurveTableEdits;
+    plan->shapeEdits = SequenceTrackShapeEdits;
+    plan->pointRebuilds = rebuilds;
+    plan->length = length;
+    return plan->made ? plan : nullptr;
+}
+
+// The walk of the top-level tracks down the plan. A flat track does what
+// the general code does for it at the top (no parent node: every parameter
+// let through, nothing inherited; a graphic track's sprite; no tracks
+// below to walk, so no scan for them) with the plan the list holds; a reading of the sprite and its key
+// takes no stamp and lays no list out, so the list stays good across it.
+void SeqEvalWalkPlan(const SequenceWalkPlan* plan, CSequence* sequence, TrackEvalNode** slot, ZZObjectBase* owner,
+                     float head, SequenceWalk* walk) {
+    for (const SequenceWalkEntry& e : plan->entries) {
+        CSequenceBaseTrack* t = e.track;
         TrackEvalNode* node = *slot;
-        if (node == nullptr) {
-            node = new TrackEvalNode();
-            if (owner->objectKind == OBJKIND_TRACKEVALNODE) node->parent = static_cast<TrackEvalNode*>(owner);
-            GC_WriteBarrier(owner, node);
-            *slot = node;
+        if (!e.flat || node == nullptr || node->parent != nullptr) [[unlikely]] {
+            slot = SeqEvalVisitTrack(sequence, slot, owner, nullptr, t, head, false, walk);
+            // A player's script may have edited the tracks: the general code
+            // then goes on from where the list would have.
+            if (!SeqWalkPlanIsCurrent(plan, sequence->length)) {
+                Sequence_EvaluateTrackTree(sequence, slot, owner, nullptr, t->nextSibling, head, false, walk);
+                return;
+            }
+            continue;
         }
+        SequenceEvalPath_Push(t);
         node->track = t;
         TrackEvalValues& v = node->values;
-        bool evaluated = false;
-        if (force || !(v.lastHead == head)) {
-            uint32_t mask = 0xFFFFFFFFu;
-            if (node->parent != nullptr)
-                mask = static_cast<uint32_t>(~node->parent->values.setFlags | node->parent->values.holdMask);
-            Sequence_EvaluateTrackParameters(t, &v, mask, head, sequence->length);
-            v.lastHead = head;
-            evaluated = true;
-        }
-        // Only onto an origin the evaluation has just reset: adding at every
-        // walk would pile the nested origin up while the head stands.
-        if (t->type == TRACK_SEQUENCE && evaluated) SeqEvalNestedTrack(sequence, node, t, head, walk, 0, evaluated);
-        if (t->type == TRACK_GRAPHIC) Sequence_UpdateGraphicTrack(walk, sequence, &v, t, head, evaluated);
+        const bool evaluated = !(v.lastHead == head);
         if (evaluated) {
+            ApplyParameterPlan(&e.parameters, &v, 0xFFFFFFFFu, head);
+            v.lastHead = head;
+        }
+        if (e.graphic) Sequence_UpdateGraphicTrack(walk, sequence, &v, t, head, evaluated);
+        if (evaluated)
             Matrix_SetTransform2D(&v.matrix, v.posx, v.posy, v.scalex, v.scaley, v.rotation, v.xorigin, v.yorigin);
-            if (node->parent != nullptr) {
-                const TrackEvalValues& pv = node->parent->values;
-                if (parentTrack != nullptr && (parentTrack->traits & 1) == 0) {
-                    Matrix44 shift, product;
-                    Matrix_Identity(&shift);
-                    shift.m[12] = pv.xorigin;
-                    shift.m[13] = pv.yorigin;
-                    Matrix_Multiply(&product, &v.matrix, &shift);
-                    v.matrix = product;
-                }
-                InheritFromParent(&v, &pv);
-            }
-        }
-        if (t->type == TRACK_SEQUENCE) SeqEvalNestedTrack(sequence, node, t, head, walk, 1, evaluated);
-        if (walk != nullptr) {
-            // Only these players read the track's world matrix.
-            const bool placed = t->type == TRACK_AUDIO || t->type == TRACK_INSTANCE || t->type == TRACK_PARTICLE;
-            if (placed) {
-                const Matrix44 root = walk->world;
-                walk->world = SeqEvalNodeWorld(node, root);
-                if (t->type == TRACK_AUDIO) Sequence_UpdateAudioTrack(sequence, *walk, &v, t, head);
-                else if (t->type == TRACK_INSTANCE && g_SequencePlayerHooks.updateInstanceTrack != nullptr)
-                    g_SequencePlayerHooks.updateInstanceTrack(*walk, sequence, &v, t, head);
-                else if (t->type == TRACK_PARTICLE && g_SequencePlayerHooks.updateParticleTrack != nullptr)
-                    g_SequencePlayerHooks.updateParticleTrack(*walk, sequence, t, head);
-                walk->world = root;
-            } else if (t->type == TRACK_TEXT) {
-                Sequence_UpdateTextTrack(&v, t, head, sequence->length);
-            }
-        }
-        // The walk below passes parameter tracks by; most tracks have only
-        // those (their position, scale, colour), and then it is not entered.
-        CSequenceBaseTrack* below = t->firstChild;
-        while (below != nullptr && IsParameterType(below->type)) below = below->nextSibling;
-        if (below != nullptr)
-            Sequence_EvaluateTrackTree(sequence, &node->firstChild, node, t, below, head, evaluated, walk);
         slot = &node->next;
         SequenceEvalPath_Pop();
     }
+}
+
+}  // namespace
+
+void Sequence_EvaluateSequenceTracks(CSequence* sequence, TrackEvalNode** slot, ZZObjectBase* owner, float head,
+                                     SequenceWalk* walk) {
+    if (const SequenceWalkPlan* plan = SeqCurrentWalkPlan(sequence)) {
+        SeqEvalWalkPlan(plan, sequence, slot, owner, head, walk);
+        return;
+    }
+    Sequence_EvaluateTrackTree(sequence, slot, owner, nullptr, sequence->firstTrack, head, false, walk);
 }

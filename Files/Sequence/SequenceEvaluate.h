@@ -43,3 +43,9 @@ void Sequence_EvaluateTrackParametersPlain(CSequenceBaseTrack* track, TrackEvalV
 void Sequence_EvaluateTrackTree(CSequence* sequence, TrackEvalNode** slot, ZZObjectBase* owner,
                                 CSequenceBaseTrack* parentTrack, CSequenceBaseTrack* firstTrack, float head,
                                 bool force, SequenceWalk* walk = nullptr);
+// The top-level tracks of the sequence walked from `slot` (as the tree walk
+// above with no parent track and nothing forced), down the sequence's walk
+// plan when it has one (see SequenceWalkPlan.h); the tree walk is what the
+// plan must always agree with.
+void Sequence_EvaluateSequenceTracks(CSequence* sequence, TrackEvalNode** slot, ZZObjectBase* owner, float head,
+                                     SequenceWalk* walk);

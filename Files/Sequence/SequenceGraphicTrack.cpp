@@ -104,14 +104,11 @@ int32_t Sequence_GraphicTrackKeyPlain(CSequenceBaseTrack* track, float head, flo
     return at;
 }
 
-int32_t Sequence_GraphicTrackKey(GraphicKeyCache* cache, CSequenceBaseTrack* track, float head, float length,
-                                 const CIndexTrackKey** key) {
-    if (cache->track == track && cache->from <= head && head < cache->until &&
-        cache->changeCounter == SequenceChangeCounter && cache->timeEdits == KeyframeTimeEdits &&
-        cache->shapeEdits == SequenceTrackShapeEdits && cache->length == length) [[likely]] {
-        *key = cache->key;
-        return cache->at;
-    }
+namespace {
+
+// The search made afresh, and the cache filled again where it can hold it.
+[[gnu::noinline]] int32_t GraphicKeyRefill(GraphicKeyCache* cache, CSequenceBaseTrack* track, float head,
+                                           float length, const CIndexTrackKey** key) {
     cache->track = nullptr;
     const int32_t at = Sequence_GraphicTrackKeyPlain(track, head, length, key);
     if (at < 0) return at;
@@ -134,11 +131,31 @@ int32_t Sequence_GraphicTrackKey(GraphicKeyCache* cache, CSequenceBaseTrack* tra
     return at;
 }
 
+// Inline in the walk's graphic update: every graphic track of every step
+// asks, and the answer is nearly always the cache's.
+[[gnu::always_inline]] inline int32_t GraphicKeyOf(GraphicKeyCache* cache, CSequenceBaseTrack* track, float head,
+                                                   float length, const CIndexTrackKey** key) {
+    if (cache->track == track && cache->from <= head && head < cache->until &&
+        cache->changeCounter == SequenceChangeCounter && cache->timeEdits == KeyframeTimeEdits &&
+        cache->shapeEdits == SequenceTrackShapeEdits && cache->length == length) [[likely]] {
+        *key = cache->key;
+        return cache->at;
+    }
+    return GraphicKeyRefill(cache, track, head, length, key);
+}
+
+}  // namespace
+
+int32_t Sequence_GraphicTrackKey(GraphicKeyCache* cache, CSequenceBaseTrack* track, float head, float length,
+                                 const CIndexTrackKey** key) {
+    return GraphicKeyOf(cache, track, head, length, key);
+}
+
 void Sequence_UpdateGraphicTrack(const SequenceWalk* walk, CSequence* sequence, TrackEvalValues* values,
                                  CSequenceBaseTrack* track, float head, bool evaluated) {
     values->spriteIndex = -1;
     const CIndexTrackKey* key = nullptr;
-    const int32_t at = Sequence_GraphicTrackKey(&values->graphicKey, track, head, sequence->length, &key);
+    const int32_t at = GraphicKeyOf(&values->graphicKey, track, head, sequence->length, &key);
     if (at < 0) return;
     CSprite* sprite = key != nullptr ? Sprite_Get(key->index) : nullptr;
     if (sprite == nullptr) return;

@@ -110,8 +110,7 @@ bool SequenceInstance_Update(CSequenceInstance* instance, bool changed, bool dra
     walk.previousHead = instance->previousHeadPosition;
     walk.direction = instance->headDirection;
     SeqPlaybackRootMatrix(sequence, element, &walk.world);
-    Sequence_EvaluateTrackTree(sequence, &instance->firstNode, instance, nullptr, sequence->firstTrack,
-                               instance->headPosition, false, &walk);
+    Sequence_EvaluateSequenceTracks(sequence, &instance->firstNode, instance, instance->headPosition, &walk);
     if (finishedNow) {
         if (g_SequencePlayerHooks.setTrackInstancesInSequence != nullptr)
             g_SequencePlayerHooks.setTrackInstancesInSequence(instance, false);

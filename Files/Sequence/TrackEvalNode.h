@@ -3,6 +3,7 @@
 // track's parameter tracks give at the head (transform and its matrix,
 // colours, origin, image index and speed), its place in the node tree that
 // mirrors the visible tracks, and the head it was last evaluated at.
+#include <cmath>
 #include <cstdint>
 
 #include "Files/Font/FontEffects.h"
@@ -98,6 +99,41 @@ void TrackEvalNode_InitScriptInterface(TrackEvalNode* node);
 // scale, R the rotation about z in degrees, T the translation by the position.
 void Matrix_ApplyTransform2D(Matrix44* m, float x, float y, float xScale, float yScale, float degrees, float xOrigin,
                              float yOrigin);
-// M becomes A x S x R x T (what the above gives from the identity).
-void Matrix_SetTransform2D(Matrix44* m, float x, float y, float xScale, float yScale, float degrees, float xOrigin,
-                           float yOrigin);
+// M becomes A x S x R x T (what the above gives from the identity). Inline:
+// every evaluated track of every step builds its matrix so.
+inline void Matrix_SetTransform2D(Matrix44* m, float x, float y, float xScale, float yScale, float degrees,
+                                  float xOrigin, float yOrigin) {
+    // A x S x R x T in closed form, its products taken in the order the
+    // four-matrix chain takes them, so the result is the chain's to the bit
+    // but for the sign of a zero (a zero term keeps a sign the chain's sums
+    // drop).
+    // No turn is the common case: sin and cos of a zero angle, exactly as
+    // the rotation builder gives them (the sine keeps the zero's sign).
+    float c = 1, s = std::copysign(0.0f, degrees), ns = -s;
+    if (degrees != 0) {
+        Matrix44 rotation;
+        Matrix_BuildRotationZ(&rotation, degrees);
+        c = rotation.m[0], ns = rotation.m[1], s = rotation.m[4];
+    }
+    const float ax = -xOrigin * xScale, ay = -yOrigin * yScale;
+    // Every element written once, one at a time: a matrix put together from
+    // a cleared block and then patched is read back (copied, multiplied)
+    // while those stores are still in flight, which stalls each read.
+    float* e = m->m;
+    e[0] = xScale * c;
+    e[1] = xScale * ns;
+    e[2] = 0;
+    e[3] = 0;
+    e[4] = yScale * s;
+    e[5] = yScale * c;
+    e[6] = 0;
+    e[7] = 0;
+    e[8] = 0;
+    e[9] = 0;
+    e[10] = 1;
+    e[11] = 0;
+    e[12] = (ax * c + ay * s) + x;
+    e[13] = (ax * ns + ay * c) + y;
+    e[14] = 0;
+    e[15] = 1;
+}

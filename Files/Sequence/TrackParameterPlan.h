@@ -30,6 +30,10 @@ struct ParameterLookup {
     // the plan is dropped whenever a list is laid out again, so the copy
     // stays the list's.
     ChannelPoint first{}, second{};
+    // This and the next lookup are two channels of one child over two
+    // points at the same frames (a position, scale or origin ramp): one
+    // search and one division serve both.
+    bool sharesNext = false;
 };
 
 struct TrackParameterPlan {

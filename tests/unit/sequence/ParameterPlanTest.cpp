@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Files/Sequence/AnimCurve.h"
@@ -70,7 +71,10 @@ struct PlanFixture {
 ZZObjectBase* PlanKeyframe(PlanRandom& random, PlanFixture& f, int32_t kind) {
     std::vector<RValue> channels;
     const int count = kind == 4 ? 1 : 1 + PlanPick(random, 2);
-    for (int c = 0; c < count; ++c) {
+    // A real keyframe of one channel holds the first or the second, so the
+    // two lists of a pair may lie over different frames.
+    const int first = kind == 3 && count == 1 ? PlanPick(random, 2) : 0;
+    for (int c = first; c < first + count; ++c) {
         ZZObjectBase* key = PlanMade("sequence_keyframedata_new", kind);
         Write(key, "channel", Real(c));
         if (kind == 3) Write(key, "value", Real(PlanUniform(random, -50, 50)));
@@ -222,6 +226,49 @@ TEST(SequenceParameterPlan, PlanAndChildByChildWriteTheSameValuesAcrossEdits) {
     }
     // Enough steps must have gone through a plan, or the comparison says nothing.
     EXPECT_GT(planned, compared / 8) << planned << " of " << compared;
+    Sequence_FreeAll();
+}
+
+// A keyframe of the given channels' values, one frame long.
+ZZObjectBase* PairKeyframe(float frame, std::vector<std::pair<int32_t, float>> values) {
+    std::vector<RValue> channels;
+    for (auto [channel, value] : values) {
+        ZZObjectBase* key = PlanMade("sequence_keyframedata_new", KEY_REAL);
+        Write(key, "channel", Real(channel));
+        Write(key, "value", Real(value));
+        channels.push_back(PlanObject(key));
+    }
+    ZZObjectBase* keyframe = PlanMade("sequence_keyframe_new", KEY_REAL);
+    Write(keyframe, "frame", Real(frame));
+    Write(keyframe, "length", Real(1));
+    Write(keyframe, "channels", ArrayOf(channels));
+    return keyframe;
+}
+
+// A position whose x and y each run over two keys, but not the same two:
+// x from (0, 0) to (10, 10), y from (0, 0) to (20, 20). Each channel keeps
+// its own frames, though both lists hold two points.
+TEST(SequenceParameterPlan, PairOverDifferentFramesKeepsEachChannelsOwn) {
+    RegisterBuiltinsOnce();
+    ZZObjectBase* position = PlanMade("sequence_track_new", TRACK_REAL);
+    Write(position, "name", Str("position"));
+    Write(position, "interpolation", Real(1));
+    Write(position, "keyframes", ArrayOf({PlanObject(PairKeyframe(0, {{0, 0}, {1, 0}})),
+                                          PlanObject(PairKeyframe(10, {{0, 10}})),
+                                          PlanObject(PairKeyframe(20, {{1, 20}}))}));
+    ZZObjectBase* graphic = PlanMade("sequence_track_new", TRACK_GRAPHIC);
+    PlanSetChildren(graphic, {position});
+    struct Case {
+        float head, x, y;
+    };
+    for (const Case& c : {Case{5, 5, 5}, Case{15, 10, 15}, Case{25, 10, 20}, Case{-1, 0, 0}}) {
+        TrackEvalValues values;
+        // Twice: the first evaluation makes the plan, the second walks it.
+        for (int pass = 0; pass < 2; ++pass)
+            Sequence_EvaluateTrackParameters(static_cast<CSequenceBaseTrack*>(graphic), &values, 0xFFFFFFFFu, c.head, 30);
+        EXPECT_EQ(values.posx, c.x) << "head " << c.head;
+        EXPECT_EQ(values.posy, c.y) << "head " << c.head;
+    }
     Sequence_FreeAll();
 }
 
