@@ -437,7 +437,7 @@ bool MakeParameterPlan(CSequenceBaseTrack* track, TrackParameterPlan* plan, floa
 // LookUp over a lookup's two copied points: the same comparisons in the
 // same order as its bisection over two points (so a NaN head also ends on
 // the second), and the same lerp.
-void LookUpTwoPoints(const ParameterLookup& l, float head, float* out) {
+[[gnu::always_inline]] inline void LookUpTwoPoints(const ParameterLookup& l, float head, float* out) {
     const ChannelPoint a = l.first, b = l.second;
     if (a.x > head) {
         *out = a.y;
@@ -455,8 +455,8 @@ void LookUpTwoPoints(const ParameterLookup& l, float head, float* out) {
 
 // LookUpTwoPoints over two lookups at the same frames, the first's value
 // into `out`, the second's into `outNext`.
-void LookUpTwoPointsShared(const ParameterLookup& l, const ParameterLookup& m, float head, float* out,
-                           float* outNext) {
+[[gnu::always_inline]] inline void LookUpTwoPointsShared(const ParameterLookup& l, const ParameterLookup& m, float head,
+                                                        float* out, float* outNext) {
     const ChannelPoint a = l.first, b = l.second;
     if (a.x > head) {
         *out = a.y;
@@ -796,7 +796,7 @@ void SeqEvalWalkPlan(const SequenceWalkPlan* plan, CSequence* sequence, TrackEva
     for (const SequenceWalkEntry& e : plan->entries) {
         CSequenceBaseTrack* t = e.track;
         TrackEvalNode* node = *slot;
-        if (!e.flat || node == nullptr || node->parent != nullptr) [[unlikely]] {
+        if (!e.flat || node == nullptr) [[unlikely]] {
             slot = SeqEvalVisitTrack(sequence, slot, owner, nullptr, t, head, false, walk);
             // A player's script may have edited the tracks: the general code
             // then goes on from where the list would have.
@@ -806,7 +806,9 @@ void SeqEvalWalkPlan(const SequenceWalkPlan* plan, CSequence* sequence, TrackEva
             }
             continue;
         }
-        SequenceEvalPath_Push(t);
+        // Nothing a flat track runs reads the walk's path (the audio and
+        // instance players and the drawing key their states by it), so the
+        // track is not pushed onto it.
         node->track = t;
         TrackEvalValues& v = node->values;
         const bool evaluated = !(v.lastHead == head);
@@ -818,7 +820,6 @@ void SeqEvalWalkPlan(const SequenceWalkPlan* plan, CSequence* sequence, TrackEva
         if (evaluated)
             Matrix_SetTransform2D(&v.matrix, v.posx, v.posy, v.scalex, v.scaley, v.rotation, v.xorigin, v.yorigin);
         slot = &node->next;
-        SequenceEvalPath_Pop();
     }
 }
 
@@ -826,7 +827,10 @@ void SeqEvalWalkPlan(const SequenceWalkPlan* plan, CSequence* sequence, TrackEva
 
 void Sequence_EvaluateSequenceTracks(CSequence* sequence, TrackEvalNode** slot, ZZObjectBase* owner, float head,
                                      SequenceWalk* walk) {
-    if (const SequenceWalkPlan* plan = SeqCurrentWalkPlan(sequence)) {
+    // The nodes of a top-level list have no parent node: the walk gives a
+    // node its owner as parent only when the owner is a node itself.
+    const SequenceWalkPlan* plan = owner->objectKind != OBJKIND_TRACKEVALNODE ? SeqCurrentWalkPlan(sequence) : nullptr;
+    if (plan != nullptr) {
         SeqEvalWalkPlan(plan, sequence, slot, owner, head, walk);
         return;
     }
