@@ -330,5 +330,65 @@ TEST(SequenceWalkPlan, PlanAndTreeWalkLeaveTheSameNodesAcrossEdits) {
     Sprite_GiveUpNew(sprites[0]);
 }
 
+// The key a player's script edits in the middle of a walk, and the value it gives.
+ZZObjectBase* g_walkEditedKey = nullptr;
+float g_walkEditedValue = 0;
+
+void WalkEditingPlayer(const SequenceWalk&, CSequence*, TrackEvalValues*, CSequenceBaseTrack*, float) {
+    Write(g_walkEditedKey, "value", Real(g_walkEditedValue));
+}
+
+// An instance track whose player's script sets the key of the graphic track
+// walked after it: the graphic track shows the value set, flat or not.
+TEST(SequenceWalkPlan, AnEditByAPlayerMidWalkReachesTheTracksAfterIt) {
+    RegisterBuiltinsOnce();
+    WalkRandom random(191);
+    WalkFixture f;
+    auto* sequence = static_cast<CSequence*>(WalkMade("sequence_create", {}));
+    Write(sequence, "length", Real(30));
+    ZZObjectBase* position = WalkMade("sequence_track_new", {Real(TRACK_REAL)});
+    Write(position, "name", Str("position"));
+    Write(position, "interpolation", Real(1));
+    ZZObjectBase* first = WalkKeyframe(random, f, KEY_REAL, 2);
+    ZZObjectBase* second = WalkKeyframe(random, f, KEY_REAL, 2);
+    Write(first, "frame", Real(0));
+    Write(first, "length", Real(1));
+    Write(second, "frame", Real(10));
+    Write(second, "length", Real(1));
+    Write(position, "keyframes", ArrayOf({WalkObject(first), WalkObject(second)}));
+    g_walkEditedKey = Objects(Read(first, "channels"))[0];
+    ZZObjectBase* graphic = WalkMade("sequence_track_new", {Real(TRACK_GRAPHIC)});
+    WalkSetList(graphic, "tracks", {position});
+    ZZObjectBase* player = WalkMade("sequence_track_new", {Real(TRACK_INSTANCE)});
+    WalkSetList(sequence, "tracks", {graphic, player});  // the list holds them newest first
+    ASSERT_EQ(sequence->firstTrack, static_cast<CSequenceBaseTrack*>(player)) << "the player is walked first";
+    const SequencePlayerHooks saved = g_SequencePlayerHooks;
+    g_SequencePlayerHooks.updateInstanceTrack = WalkEditingPlayer;
+    CSequenceInstance* planned = SequenceManager_CreateInstance();
+    CSequenceInstance* general = SequenceManager_CreateInstance();
+    planned->sequenceIndex = general->sequenceIndex = sequence->index;
+    for (int step = 0; step < 4; ++step) {
+        g_walkEditedValue = 3.0f * static_cast<float>(step + 1);
+        // At head 0 the position is the first key's value, x and y.
+        SequenceWalk walk;
+        walk.instance = planned;
+        Sequence_EvaluateSequenceTracks(sequence, &planned->firstNode, planned, static_cast<float>(step % 2), &walk);
+        walk.instance = general;
+        Sequence_EvaluateTrackTree(sequence, &general->firstNode, general, nullptr, sequence->firstTrack,
+                                   static_cast<float>(step % 2), false, &walk);
+        if (step % 2 != 0) continue;
+        for (CSequenceInstance* instance : {planned, general}) {
+            ASSERT_NE(instance->firstNode, nullptr);
+            ASSERT_NE(instance->firstNode->next, nullptr);
+            EXPECT_EQ(instance->firstNode->next->values.posx, g_walkEditedValue)
+                << "step " << step << (instance == planned ? " down the plan" : " by the tree walk");
+        }
+    }
+    g_SequencePlayerHooks = saved;
+    SequenceManager_DestroyInstance(planned);
+    SequenceManager_DestroyInstance(general);
+    Sequence_FreeAll();
+}
+
 }  // namespace
 }  // namespace sequence_test
