@@ -10,6 +10,34 @@ namespace {
 // The screen points of the series being drawn, kept between plots so a frame
 // draws its plots without allocating (the GUI runs on the main thread only).
 std::vector<ImVec2> s_debugPlotScreen;
+DebugPlotThinned s_debugPlotThinned;
+
+// What the polyline reaches inside one pixel column while it is being thinned.
+struct DebugPlotColumn {
+    float lo = 0, hi = 0;
+    int loOrder = 0, hiOrder = 0;  // when each extreme was first reached
+    bool reached = false;
+};
+std::vector<DebugPlotColumn> s_debugPlotColumns;
+
+void DebugPlotReach(DebugPlotColumn& column, float y, int order) {
+    if (!column.reached) {
+        column = {y, y, order, order, true};
+        return;
+    }
+    if (y < column.lo) column.lo = y, column.loOrder = order;
+    if (y > column.hi) column.hi = y, column.hiOrder = order;
+}
+
+// The polyline's height at x, walking forwards from segment *at (x never
+// goes back between calls).
+float DebugPlotHeightAt(const std::vector<ImVec2>& screen, size_t* at, float x) {
+    while (*at + 2 < screen.size() && screen[*at + 1].x <= x) ++*at;
+    const ImVec2& p = screen[*at];
+    const ImVec2& q = screen[*at + 1];
+    if (!(q.x > p.x)) return q.y;
+    return p.y + (q.y - p.y) * ((x - p.x) / (q.x - p.x));
+}
 
 float DebugPlotMap(double value, double lo, double hi, float from, float to) {
     if (!(hi > lo) || !std::isfinite(value)) return 0.5f * (from + to);
@@ -47,6 +75,56 @@ void DebugPlotFillUnder(ImDrawList* draw, const std::vector<ImVec2>& screen, flo
 }
 
 }  // namespace
+
+bool DebugPlot_Thin(const std::vector<ImVec2>& screen, DebugPlotThinned* out) {
+    out->line.clear();
+    out->fill.clear();
+    if (screen.size() < 3) return false;
+    for (size_t k = 1; k < screen.size(); ++k)
+        if (!(screen[k].x >= screen[k - 1].x)) return false;
+    const float firstX = screen.front().x, lastX = screen.back().x;
+    // Screen points are inside the plot rectangle, so these are small.
+    const int firstColumn = static_cast<int>(std::floor(firstX));
+    const int lastColumn = static_cast<int>(std::floor(lastX));
+    const size_t columns = static_cast<size_t>(lastColumn - firstColumn) + 1;
+    if (screen.size() <= columns) return false;
+
+    // Every point lands in its column; a segment crossing a column edge
+    // reaches its height there in both columns the edge parts.
+    std::vector<DebugPlotColumn>& reach = s_debugPlotColumns;
+    reach.assign(columns, DebugPlotColumn{});
+    int order = 0;
+    for (size_t k = 0; k < screen.size(); ++k) {
+        const ImVec2& p = screen[k];
+        DebugPlotReach(reach[static_cast<size_t>(static_cast<int>(std::floor(p.x)) - firstColumn)], p.y, order++);
+        if (k + 1 == screen.size()) break;
+        const ImVec2& q = screen[k + 1];
+        for (int edge = static_cast<int>(std::floor(p.x)) + 1; static_cast<float>(edge) <= q.x; ++edge) {
+            const float y = p.y + (q.y - p.y) * ((static_cast<float>(edge) - p.x) / (q.x - p.x));
+            const size_t right = static_cast<size_t>(edge - firstColumn);
+            DebugPlotReach(reach[right - 1], y, order);
+            if (right < columns) DebugPlotReach(reach[right], y, order);
+            ++order;
+        }
+    }
+    for (size_t c = 0; c < columns; ++c) {
+        const DebugPlotColumn& column = reach[c];
+        if (!column.reached) continue;
+        const float x = std::max(firstX, std::min(lastX, static_cast<float>(firstColumn) + static_cast<float>(c) + 0.5f));
+        const bool lowFirst = column.loOrder <= column.hiOrder;
+        out->line.push_back(ImVec2(x, lowFirst ? column.lo : column.hi));
+        if (column.hi > column.lo) out->line.push_back(ImVec2(x, lowFirst ? column.hi : column.lo));
+    }
+
+    out->fill.push_back(screen.front());
+    size_t at = 0;
+    for (int c = firstColumn; c <= lastColumn; ++c) {
+        const float centre = static_cast<float>(c) + 0.5f;
+        if (centre > firstX && centre < lastX) out->fill.push_back(ImVec2(centre, DebugPlotHeightAt(screen, &at, centre)));
+    }
+    out->fill.push_back(screen.back());
+    return true;
+}
 
 void DebugPlot_Project(const DebugPlotSeries& series, const DebugPlotLimits& limits, const ImVec2& rectMin,
                        const ImVec2& rectMax, std::vector<ImVec2>* out) {
@@ -142,10 +220,13 @@ void DebugPlot::End() {
         DebugPlot_Project(series, limits, m_min, m_max, &screen);
         if (screen.size() < 2) continue;
         const int before = draw->VtxBuffer.Size;
+        const bool thinned = DebugPlot_Thin(screen, &s_debugPlotThinned);
+        const std::vector<ImVec2>& fillPoints = thinned ? s_debugPlotThinned.fill : screen;
+        const std::vector<ImVec2>& linePoints = thinned ? s_debugPlotThinned.line : screen;
         // The area under the line at half the line's alpha, then the line.
         const ImU32 fill = (series.colour & ~IM_COL32_A_MASK) | (((series.colour >> IM_COL32_A_SHIFT) / 2) << IM_COL32_A_SHIFT);
-        DebugPlotFillUnder(draw, screen, m_max.y, fill);
-        draw->AddPolyline(screen.data(), static_cast<int>(screen.size()), series.colour, 0, 1.0f);
+        DebugPlotFillUnder(draw, fillPoints, m_max.y, fill);
+        draw->AddPolyline(linePoints.data(), static_cast<int>(linePoints.size()), series.colour, 0, 1.0f);
         seriesVertices += draw->VtxBuffer.Size - before;
     }
     draw->PopClipRect();

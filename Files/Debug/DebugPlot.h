@@ -4,6 +4,13 @@
 // over ring buffers (offset and stride) or a getter, the area under each
 // line filled at the line colour's half alpha, and a horizontal legend in
 // the north-east corner. No panning, zooming or tooltips.
+//
+// A series with more points than the pixel columns it spans is drawn thinned
+// to what those columns can show: its line as the extent it covers in each
+// column, its fill through the line's height at each column's centre (the
+// only place a pixel of that column samples it), so the same pixels light up
+// with far fewer triangles. Ring order is kept; sparser series, and series
+// whose x ever goes back, are drawn point by point.
 #include <imgui.h>
 
 #include <vector>
@@ -30,6 +37,23 @@ void DebugPlot_Project(const DebugPlotSeries& series, const DebugPlotLimits& lim
 // The limits that hold every point of the series (a flat range is widened
 // by 1 either side).
 DebugPlotLimits DebugPlot_Fit(const std::vector<DebugPlotSeries>& series);
+
+// The thinned screen points of one series. Pixel column c covers screen x in
+// [c, c + 1) and is sampled at c + 0.5.
+struct DebugPlotThinned {
+    // One or two points a column the series reaches, at its centre (held to
+    // the series' own x range): the lowest and highest y the polyline takes
+    // inside the column, in the order the polyline reaches them; one point
+    // when they are the same.
+    std::vector<ImVec2> line;
+    // The first point, the polyline's height at every column centre strictly
+    // between the first and last points' x, then the last point.
+    std::vector<ImVec2> fill;
+};
+// Thins `screen` (a projected series) into `out` and returns true when it has
+// more points than pixel columns between its first and last x and its x never
+// decreases; otherwise returns false and leaves `out` empty.
+bool DebugPlot_Thin(const std::vector<ImVec2>& screen, DebugPlotThinned* out);
 
 // One plot: Begin sets the frame; the series are drawn by End.
 class DebugPlot {

@@ -1,7 +1,8 @@
 // The plot layer puts every point inside the plot rectangle in ring order,
 // fits its limits to the data, and the FPS window's graph keeps 2000 points
 // a marker, restarts with the marker count and plots FrameTime alone unless
-// stacked.
+// stacked. A series denser than its pixel columns is thinned to what each
+// column shows.
 #include "Files/Debug/DebugOverlay.h"
 #include "Files/Debug/DebugOverlayWindows.h"
 #include "Files/Debug/DebugPlot.h"
@@ -55,6 +56,59 @@ TEST(DebugPlot, FitHoldsEveryPointAndWidensFlatRanges) {
     fit = DebugPlot_Fit({{"b", b, 1, 0, 1, 0}});
     EXPECT_EQ(fit.xMin, -3);
     EXPECT_EQ(fit.xMax, -1);
+}
+
+// Screen points over columns 10..15: a spike inside column 10, a flat run in
+// column 11, column 12 crossed by one segment with no point in it, a vertical
+// step in column 13, and the last point on the edge of column 15.
+const std::vector<ImVec2> kDenseSeries = {{10.25f, 50}, {10.5f, 40},    {10.75f, 60},  {11.0f, 50}, {11.25f, 50},
+                                          {11.5f, 50},  {11.75f, 50},   {13.375f, 30}, {13.375f, 70}, {13.875f, 65},
+                                          {14.125f, 20}, {14.25f, 25},  {14.5f, 22},   {15.0f, 22}};
+
+void ExpectPoints(const std::vector<ImVec2>& got, const std::vector<ImVec2>& expected, const char* what) {
+    ASSERT_EQ(got.size(), expected.size()) << what;
+    for (size_t k = 0; k < got.size(); ++k) {
+        EXPECT_NEAR(got[k].x, expected[k].x, 1e-3) << what << " " << k;
+        EXPECT_NEAR(got[k].y, expected[k].y, 1e-3) << what << " " << k;
+    }
+}
+
+TEST(DebugPlot, ThinsADenseSeriesToEachColumnsExtentAndCentreHeight) {
+    // Expected values computed with numpy from the polyline: per column the
+    // lowest and highest y of its points and of np.interp at the column's
+    // edges, ordered by which a fine sampling of the polyline reaches first,
+    // at x = the centre held to the series' x range; the fill through
+    // np.interp at every centre strictly inside the series' x range.
+    DebugPlotThinned thinned;
+    ASSERT_TRUE(DebugPlot_Thin(kDenseSeries, &thinned));
+    ExpectPoints(thinned.line,
+                 {{10.5f, 40}, {10.5f, 60}, {11.5f, 50}, {11.5f, 46.9231f}, {12.5f, 46.9231f}, {12.5f, 34.6154f},
+                  {13.5f, 30}, {13.5f, 70}, {14.5f, 42.5f}, {14.5f, 20}, {15.0f, 22}},
+                 "line");
+    ExpectPoints(thinned.fill,
+                 {{10.25f, 50}, {10.5f, 40}, {11.5f, 50}, {12.5f, 40.7692f}, {13.5f, 68.75f}, {14.5f, 22}, {15.0f, 22}},
+                 "fill");
+}
+
+TEST(DebugPlot, SeriesNoDenserThanTheirColumnsOrGoingBackAreNotThinned) {
+    struct Case {
+        const char* what;
+        std::vector<ImVec2> points;
+    };
+    const Case cases[] = {
+        {"empty", {}},
+        {"one point", {{5.5f, 3}}},
+        {"two points in one column", {{5.1f, 3}, {5.2f, 9}}},
+        {"a point a column", {{5.5f, 3}, {6.5f, 9}, {7.5f, 1}}},
+        {"as many points as columns", {{5.5f, 3}, {6.1f, 9}, {6.9f, 1}, {7.5f, 4}, {9.2f, 2}}},
+        {"x going back", {{5.1f, 3}, {5.2f, 9}, {5.15f, 1}, {5.3f, 4}}},
+    };
+    for (const Case& c : cases) {
+        DebugPlotThinned thinned;
+        thinned.line.push_back({1, 1});  // left from an earlier series
+        EXPECT_FALSE(DebugPlot_Thin(c.points, &thinned)) << c.what;
+        EXPECT_TRUE(thinned.line.empty() && thinned.fill.empty()) << c.what;
+    }
 }
 
 TEST(FPSGraph, ScrollingBufferOverwritesTheOldestOnceFull) {
