@@ -167,4 +167,19 @@ TEST(FPSGraph, StackedOffPlotsFrameTimeOnly) {
     EXPECT_EQ(GraphVertices(window), 3 * alone);
 }
 
+TEST(FPSGraph, FramesDenserThanThePlotsColumnsDrawAFewVerticesAColumn) {
+    // 1,000 frames of a millisecond fill the last tenth of a 10 s history,
+    // about 80 of the plot's columns: a point-by-point draw makes at least
+    // two fill and two line vertices a point (4,000); thinned, the fill has
+    // two a column and the line at most two points a column.
+    QXFPSWindow window;
+    const DebugOverlayMarker one[] = {Marker(0, 1000)};
+    for (int i = 0; i < 1000; ++i) window.AddFramePoints(one, 1, 0.001f);
+    window.historySeconds = 10;
+    window.stacked = false;
+    const int vertices = GraphVertices(window);
+    EXPECT_GT(vertices, 0);
+    EXPECT_LT(vertices, 1200);
+}
+
 }  // namespace
