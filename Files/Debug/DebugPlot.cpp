@@ -12,38 +12,35 @@ namespace {
 std::vector<ImVec2> s_debugPlotScreen;
 DebugPlotThinned s_debugPlotThinned;
 
-// What the polyline reaches inside one pixel column while it is being thinned.
-struct DebugPlotColumn {
-    float lo = 0, hi = 0;
-    int loOrder = 0, hiOrder = 0;  // when each extreme was first reached
-    bool reached = false;
-};
-std::vector<DebugPlotColumn> s_debugPlotColumns;
+// The pixel column a thinning pass is in: the lowest and highest y the
+// polyline has reached in it, and when each was first reached.
+struct DebugPlotOpenColumn {
+    float lo, hi;
+    int loAt, hiAt;
 
-void DebugPlotReach(DebugPlotColumn& column, float y, int order) {
-    if (!column.reached) {
-        column = {y, y, order, order, true};
-        return;
+    void Reach(float y, int at) {
+        if (y < lo) lo = y, loAt = at;
+        if (y > hi) hi = y, hiAt = at;
     }
-    if (y < column.lo) column.lo = y, column.loOrder = order;
-    if (y > column.hi) column.hi = y, column.hiOrder = order;
-}
+};
 
-// The polyline's height at x, walking forwards from segment *at (x never
-// goes back between calls).
-float DebugPlotHeightAt(const std::vector<ImVec2>& screen, size_t* at, float x) {
-    while (*at + 2 < screen.size() && screen[*at + 1].x <= x) ++*at;
-    const ImVec2& p = screen[*at];
-    const ImVec2& q = screen[*at + 1];
-    if (!(q.x > p.x)) return q.y;
-    return p.y + (q.y - p.y) * ((x - p.x) / (q.x - p.x));
-}
+// One axis of the projection: a value's place between from and to, held to
+// that range (a range of zero width, or a value that is not finite, maps to
+// its middle).
+struct DebugPlotAxis {
+    double lo, scale;
+    float from, span;
+    bool flat;
 
-float DebugPlotMap(double value, double lo, double hi, float from, float to) {
-    if (!(hi > lo) || !std::isfinite(value)) return 0.5f * (from + to);
-    const double t = std::max(0.0, std::min(1.0, (value - lo) / (hi - lo)));
-    return from + static_cast<float>(t) * (to - from);
-}
+    DebugPlotAxis(double lo, double hi, float from, float to)
+        : lo(lo), scale(hi > lo ? 1.0 / (hi - lo) : 0.0), from(from), span(to - from), flat(!(hi > lo)) {}
+
+    float Map(double value) const {
+        if (flat || !std::isfinite(value)) return from + 0.5f * span;
+        const double t = std::max(0.0, std::min(1.0, (value - lo) * scale));
+        return from + static_cast<float>(t) * span;
+    }
+};
 
 // The points of a fill taken in one reserve: 16-bit indices reach 32,767
 // pairs, and a longer series is filled in runs sharing their end points.
@@ -80,49 +77,56 @@ bool DebugPlot_Thin(const std::vector<ImVec2>& screen, DebugPlotThinned* out) {
     out->line.clear();
     out->fill.clear();
     if (screen.size() < 3) return false;
-    for (size_t k = 1; k < screen.size(); ++k)
-        if (!(screen[k].x >= screen[k - 1].x)) return false;
     const float firstX = screen.front().x, lastX = screen.back().x;
-    // Screen points are inside the plot rectangle, so these are small.
+    // Screen points lie inside the plot rectangle; a rectangle this far out
+    // is drawn point by point rather than risk its columns' arithmetic.
+    constexpr float kFar = 1e7f;
+    if (!(lastX >= firstX) || !(firstX > -kFar) || !(lastX < kFar)) return false;
     const int firstColumn = static_cast<int>(std::floor(firstX));
     const int lastColumn = static_cast<int>(std::floor(lastX));
-    const size_t columns = static_cast<size_t>(lastColumn - firstColumn) + 1;
-    if (screen.size() <= columns) return false;
+    if (screen.size() <= static_cast<size_t>(lastColumn - firstColumn) + 1) return false;
 
-    // Every point lands in its column; a segment crossing a column edge
-    // reaches its height there in both columns the edge parts.
-    std::vector<DebugPlotColumn>& reach = s_debugPlotColumns;
-    reach.assign(columns, DebugPlotColumn{});
-    int order = 0;
-    for (size_t k = 0; k < screen.size(); ++k) {
-        const ImVec2& p = screen[k];
-        DebugPlotReach(reach[static_cast<size_t>(static_cast<int>(std::floor(p.x)) - firstColumn)], p.y, order++);
-        if (k + 1 == screen.size()) break;
-        const ImVec2& q = screen[k + 1];
-        for (int edge = static_cast<int>(std::floor(p.x)) + 1; static_cast<float>(edge) <= q.x; ++edge) {
-            const float y = p.y + (q.y - p.y) * ((static_cast<float>(edge) - p.x) / (q.x - p.x));
-            const size_t right = static_cast<size_t>(edge - firstColumn);
-            DebugPlotReach(reach[right - 1], y, order);
-            if (right < columns) DebugPlotReach(reach[right], y, order);
-            ++order;
+    std::vector<ImVec2>& line = out->line;
+    std::vector<ImVec2>& fill = out->fill;
+    int column = firstColumn;
+    DebugPlotOpenColumn open{screen[0].y, screen[0].y, 0, 0};
+    int at = 1;  // samples reached so far, in the polyline's order
+    auto close = [&] {
+        const float x = std::max(firstX, std::min(lastX, static_cast<float>(column) + 0.5f));
+        const bool lowFirst = open.loAt <= open.hiAt;
+        line.push_back(ImVec2(x, lowFirst ? open.lo : open.hi));
+        if (open.hi > open.lo) line.push_back(ImVec2(x, lowFirst ? open.hi : open.lo));
+    };
+    fill.push_back(screen[0]);
+    // The next column centre the fill has not taken: centres are taken in
+    // order, each by the segment whose x range [start, end) holds it.
+    int centre = static_cast<int>(std::ceil(firstX - 0.5f));
+    for (size_t k = 1; k < screen.size(); ++k) {
+        const ImVec2& p = screen[k - 1];
+        const ImVec2& q = screen[k];
+        if (!(q.x >= p.x)) {
+            line.clear();
+            fill.clear();
+            return false;
         }
+        if (q.x > p.x) {
+            const float slope = (q.y - p.y) / (q.x - p.x);
+            for (float x = static_cast<float>(centre) + 0.5f; x < q.x; x = static_cast<float>(++centre) + 0.5f)
+                if (x > firstX && x < lastX) fill.push_back(ImVec2(x, p.y + slope * (x - p.x)));
+            // Each column edge the segment crosses is reached on both sides.
+            for (float edge = static_cast<float>(column + 1); edge <= q.x; edge = static_cast<float>(column + 1)) {
+                const float y = p.y + slope * (edge - p.x);
+                open.Reach(y, at);
+                close();
+                ++column;
+                open = {y, y, at, at};
+                ++at;
+            }
+        }
+        open.Reach(q.y, at++);
     }
-    for (size_t c = 0; c < columns; ++c) {
-        const DebugPlotColumn& column = reach[c];
-        if (!column.reached) continue;
-        const float x = std::max(firstX, std::min(lastX, static_cast<float>(firstColumn) + static_cast<float>(c) + 0.5f));
-        const bool lowFirst = column.loOrder <= column.hiOrder;
-        out->line.push_back(ImVec2(x, lowFirst ? column.lo : column.hi));
-        if (column.hi > column.lo) out->line.push_back(ImVec2(x, lowFirst ? column.hi : column.lo));
-    }
-
-    out->fill.push_back(screen.front());
-    size_t at = 0;
-    for (int c = firstColumn; c <= lastColumn; ++c) {
-        const float centre = static_cast<float>(c) + 0.5f;
-        if (centre > firstX && centre < lastX) out->fill.push_back(ImVec2(centre, DebugPlotHeightAt(screen, &at, centre)));
-    }
-    out->fill.push_back(screen.back());
+    close();
+    fill.push_back(screen.back());
     return true;
 }
 
@@ -133,12 +137,19 @@ void DebugPlot_Project(const DebugPlotSeries& series, const DebugPlotLimits& lim
     const int stride = series.stride > 0 ? series.stride : 1;
     const int offset = ((series.offset % series.count) + series.count) % series.count;
     out->reserve(static_cast<size_t>(series.count));
-    for (int k = 0; k < series.count; ++k) {
-        const ImVec2& p = series.points[static_cast<size_t>((offset + k) % series.count) * static_cast<size_t>(stride)];
-        // Screen y grows downwards: the axis minimum is the bottom edge.
-        out->push_back(ImVec2(DebugPlotMap(p.x, limits.xMin, limits.xMax, rectMin.x, rectMax.x),
-                              DebugPlotMap(p.y, limits.yMin, limits.yMax, rectMax.y, rectMin.y)));
-    }
+    // Screen y grows downwards: the axis minimum is the bottom edge.
+    const DebugPlotAxis x(limits.xMin, limits.xMax, rectMin.x, rectMax.x);
+    const DebugPlotAxis y(limits.yMin, limits.yMax, rectMax.y, rectMin.y);
+    const size_t step = static_cast<size_t>(stride);
+    auto project = [&](int from, int to) {
+        for (int k = from; k < to; ++k) {
+            const ImVec2& p = series.points[static_cast<size_t>(k) * step];
+            out->push_back(ImVec2(x.Map(p.x), y.Map(p.y)));
+        }
+    };
+    // Ring order: from the offset to the end, then from the start.
+    project(offset, series.count);
+    project(0, offset);
 }
 
 DebugPlotLimits DebugPlot_Fit(const std::vector<DebugPlotSeries>& series) {
@@ -210,7 +221,7 @@ void DebugPlot::LineGetter(const char* label, ImVec2 (*getter)(void*, int), void
 
 void DebugPlot::End() {
     ImDrawList* draw = ImGui::GetWindowDrawList();
-    const DebugPlotLimits fitted = DebugPlot_Fit(m_series);
+    const DebugPlotLimits fitted = m_xFixed && m_yFixed ? m_limits : DebugPlot_Fit(m_series);
     DebugPlotLimits limits = m_limits;
     if (!m_xFixed) limits.xMin = fitted.xMin, limits.xMax = fitted.xMax;
     if (!m_yFixed) limits.yMin = fitted.yMin, limits.yMax = fitted.yMax;
