@@ -13,14 +13,13 @@ std::vector<ImVec2> s_debugPlotScreen;
 DebugPlotThinned s_debugPlotThinned;
 
 // The pixel column a thinning pass is in: the lowest and highest y the
-// polyline has reached in it, and when each was first reached.
+// polyline has reached in it.
 struct DebugPlotOpenColumn {
     float lo, hi;
-    int loAt, hiAt;
 
-    void Reach(float y, int at) {
-        if (y < lo) lo = y, loAt = at;
-        if (y > hi) hi = y, hiAt = at;
+    void Reach(float y) {
+        lo = std::min(lo, y);
+        hi = std::max(hi, y);
     }
 };
 
@@ -71,6 +70,24 @@ void DebugPlotFillUnder(ImDrawList* draw, const std::vector<ImVec2>& screen, flo
     }
 }
 
+// A thinned line: for each column's pair of points, a bar over the pixel
+// column from the lowest to the highest y, half a pixel more each way (the
+// line's width), as plain triangles.
+void DebugPlotColumnBars(ImDrawList* draw, const std::vector<ImVec2>& pairs, ImU32 colour) {
+    constexpr size_t kBarsARun = 8192;  // four vertices a bar within 16-bit indices
+    const size_t bars = pairs.size() / 2;
+    for (size_t first = 0; first < bars; first += kBarsARun) {
+        const size_t count = std::min(kBarsARun, bars - first);
+        draw->PrimReserve(static_cast<int>(count) * 6, static_cast<int>(count) * 4);
+        for (size_t k = first; k < first + count; ++k) {
+            const ImVec2& lo = pairs[2 * k];
+            const ImVec2& hi = pairs[2 * k + 1];
+            const float left = std::floor(lo.x);
+            draw->PrimRect(ImVec2(left, lo.y - 0.5f), ImVec2(left + 1.0f, hi.y + 0.5f), colour);
+        }
+    }
+}
+
 }  // namespace
 
 bool DebugPlot_Thin(const std::vector<ImVec2>& screen, DebugPlotThinned* out) {
@@ -89,13 +106,11 @@ bool DebugPlot_Thin(const std::vector<ImVec2>& screen, DebugPlotThinned* out) {
     std::vector<ImVec2>& line = out->line;
     std::vector<ImVec2>& fill = out->fill;
     int column = firstColumn;
-    DebugPlotOpenColumn open{screen[0].y, screen[0].y, 0, 0};
-    int at = 1;  // samples reached so far, in the polyline's order
+    DebugPlotOpenColumn open{screen[0].y, screen[0].y};
     auto close = [&] {
         const float x = std::max(firstX, std::min(lastX, static_cast<float>(column) + 0.5f));
-        const bool lowFirst = open.loAt <= open.hiAt;
-        line.push_back(ImVec2(x, lowFirst ? open.lo : open.hi));
-        if (open.hi > open.lo) line.push_back(ImVec2(x, lowFirst ? open.hi : open.lo));
+        line.push_back(ImVec2(x, open.lo));
+        line.push_back(ImVec2(x, open.hi));
     };
     fill.push_back(screen[0]);
     // The next column centre the fill has not taken: centres are taken in
@@ -116,14 +131,13 @@ bool DebugPlot_Thin(const std::vector<ImVec2>& screen, DebugPlotThinned* out) {
             // Each column edge the segment crosses is reached on both sides.
             for (float edge = static_cast<float>(column + 1); edge <= q.x; edge = static_cast<float>(column + 1)) {
                 const float y = p.y + slope * (edge - p.x);
-                open.Reach(y, at);
+                open.Reach(y);
                 close();
                 ++column;
-                open = {y, y, at, at};
-                ++at;
+                open = {y, y};
             }
         }
-        open.Reach(q.y, at++);
+        open.Reach(q.y);
     }
     close();
     fill.push_back(screen.back());
@@ -233,11 +247,11 @@ void DebugPlot::End() {
         const int before = draw->VtxBuffer.Size;
         const bool thinned = DebugPlot_Thin(screen, &s_debugPlotThinned);
         const std::vector<ImVec2>& fillPoints = thinned ? s_debugPlotThinned.fill : screen;
-        const std::vector<ImVec2>& linePoints = thinned ? s_debugPlotThinned.line : screen;
         // The area under the line at half the line's alpha, then the line.
         const ImU32 fill = (series.colour & ~IM_COL32_A_MASK) | (((series.colour >> IM_COL32_A_SHIFT) / 2) << IM_COL32_A_SHIFT);
         DebugPlotFillUnder(draw, fillPoints, m_max.y, fill);
-        draw->AddPolyline(linePoints.data(), static_cast<int>(linePoints.size()), series.colour, 0, 1.0f);
+        if (thinned) DebugPlotColumnBars(draw, s_debugPlotThinned.line, series.colour);
+        else draw->AddPolyline(screen.data(), static_cast<int>(screen.size()), series.colour, 0, 1.0f);
         seriesVertices += draw->VtxBuffer.Size - before;
     }
     draw->PopClipRect();

@@ -7,10 +7,12 @@
 //
 // A series with more points than the pixel columns it spans is drawn thinned
 // to what those columns can show: its line as the extent it covers in each
-// column, its fill through the line's height at each column's centre (the
-// only place a pixel of that column samples it), so the same pixels light up
-// with far fewer triangles. Ring order is kept; sparser series, and series
-// whose x ever goes back, are drawn point by point.
+// column (a bar one pixel column wide from the lowest to the highest y it
+// takes there, widened by half the line's width), its fill through the line's
+// height at each column's centre (the only place a pixel of that column
+// samples it), so the same pixels light up with a few triangles a column.
+// Sparser series, and series whose x ever goes back, are drawn point by
+// point with an anti-aliased line.
 #include <imgui.h>
 
 #include <vector>
@@ -41,10 +43,9 @@ DebugPlotLimits DebugPlot_Fit(const std::vector<DebugPlotSeries>& series);
 // The thinned screen points of one series. Pixel column c covers screen x in
 // [c, c + 1) and is sampled at c + 0.5.
 struct DebugPlotThinned {
-    // One or two points a column the series reaches, at its centre (held to
-    // the series' own x range): the lowest and highest y the polyline takes
-    // inside the column, in the order the polyline reaches them; one point
-    // when they are the same.
+    // Two points a column the series reaches, at its centre (held to the
+    // series' own x range): the lowest and then the highest y the polyline
+    // takes inside the column, the same when it is flat there.
     std::vector<ImVec2> line;
     // The first point, the polyline's height at every column centre strictly
     // between the first and last points' x, then the last point.

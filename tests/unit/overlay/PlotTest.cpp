@@ -76,14 +76,13 @@ void ExpectPoints(const std::vector<ImVec2>& got, const std::vector<ImVec2>& exp
 TEST(DebugPlot, ThinsADenseSeriesToEachColumnsExtentAndCentreHeight) {
     // Expected values computed with numpy from the polyline: per column the
     // lowest and highest y of its points and of np.interp at the column's
-    // edges, ordered by which a fine sampling of the polyline reaches first,
-    // at x = the centre held to the series' x range; the fill through
+    // edges, at x = the centre held to the series' x range; the fill through
     // np.interp at every centre strictly inside the series' x range.
     DebugPlotThinned thinned;
     ASSERT_TRUE(DebugPlot_Thin(kDenseSeries, &thinned));
     ExpectPoints(thinned.line,
-                 {{10.5f, 40}, {10.5f, 60}, {11.5f, 50}, {11.5f, 46.9231f}, {12.5f, 46.9231f}, {12.5f, 34.6154f},
-                  {13.5f, 30}, {13.5f, 70}, {14.5f, 42.5f}, {14.5f, 20}, {15.0f, 22}},
+                 {{10.5f, 40}, {10.5f, 60}, {11.5f, 46.9231f}, {11.5f, 50}, {12.5f, 34.6154f}, {12.5f, 46.9231f},
+                  {13.5f, 30}, {13.5f, 70}, {14.5f, 20}, {14.5f, 42.5f}, {15.0f, 22}, {15.0f, 22}},
                  "line");
     ExpectPoints(thinned.fill,
                  {{10.25f, 50}, {10.5f, 40}, {11.5f, 50}, {12.5f, 40.7692f}, {13.5f, 68.75f}, {14.5f, 22}, {15.0f, 22}},
