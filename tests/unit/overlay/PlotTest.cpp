@@ -89,6 +89,32 @@ TEST(DebugPlot, ThinsADenseSeriesToEachColumnsExtentAndCentreHeight) {
                  "fill");
 }
 
+TEST(DebugPlot, StackedSeriesStayStackedWhenThinned) {
+    // The FPS graph's stacked lines: each marker's sum lies on or above the
+    // one below it at every x, so in screen y (growing down) each thinned
+    // column and fill height of the upper series is at or above the lower's.
+    std::vector<ImVec2> lower, upper;
+    for (int k = 0; k < 300; ++k) {
+        const float x = 20.0f + 0.2f * static_cast<float>(k);
+        const float y = 100.0f - 30.0f * static_cast<float>((k * 7919) % 13) / 13.0f;
+        lower.push_back(ImVec2(x, y));
+        upper.push_back(ImVec2(x, y - 5.0f - static_cast<float>((k * 104729) % 11)));
+    }
+    DebugPlotThinned below, above;
+    ASSERT_TRUE(DebugPlot_Thin(lower, &below));
+    ASSERT_TRUE(DebugPlot_Thin(upper, &above));
+    ASSERT_EQ(below.line.size(), above.line.size());
+    ASSERT_EQ(below.fill.size(), above.fill.size());
+    for (size_t k = 0; k < below.line.size(); ++k) {
+        EXPECT_EQ(above.line[k].x, below.line[k].x) << k;
+        EXPECT_LE(above.line[k].y, below.line[k].y) << k;
+    }
+    for (size_t k = 0; k < below.fill.size(); ++k) {
+        EXPECT_EQ(above.fill[k].x, below.fill[k].x) << k;
+        EXPECT_LE(above.fill[k].y, below.fill[k].y) << k;
+    }
+}
+
 TEST(DebugPlot, SeriesNoDenserThanTheirColumnsOrGoingBackAreNotThinned) {
     struct Case {
         const char* what;
