@@ -13,9 +13,10 @@ std::vector<ImVec2> s_debugPlotScreen;
 DebugPlotThinned s_debugPlotThinned;
 
 // The pixel column a thinning pass is in: the lowest and highest y the
-// polyline has reached in it.
+// polyline has reached in it, and whether a point of it lies there.
 struct DebugPlotOpenColumn {
     float lo, hi;
+    bool holdsPoint;
 
     void Reach(float y) {
         lo = std::min(lo, y);
@@ -92,6 +93,7 @@ void DebugPlotColumnBars(ImDrawList* draw, const std::vector<ImVec2>& pairs, ImU
 
 bool DebugPlot_Thin(const std::vector<ImVec2>& screen, DebugPlotThinned* out) {
     out->line.clear();
+    out->gaps.clear();
     out->fill.clear();
     if (screen.size() < 3) return false;
     const float firstX = screen.front().x, lastX = screen.back().x;
@@ -106,8 +108,9 @@ bool DebugPlot_Thin(const std::vector<ImVec2>& screen, DebugPlotThinned* out) {
     std::vector<ImVec2>& line = out->line;
     std::vector<ImVec2>& fill = out->fill;
     int column = firstColumn;
-    DebugPlotOpenColumn open{screen[0].y, screen[0].y};
+    DebugPlotOpenColumn open{screen[0].y, screen[0].y, true};
     auto close = [&] {
+        if (!open.holdsPoint) return;  // passed over by a gap's line
         const float x = std::max(firstX, std::min(lastX, static_cast<float>(column) + 0.5f));
         line.push_back(ImVec2(x, open.lo));
         line.push_back(ImVec2(x, open.hi));
@@ -121,23 +124,36 @@ bool DebugPlot_Thin(const std::vector<ImVec2>& screen, DebugPlotThinned* out) {
         const ImVec2& q = screen[k];
         if (!(q.x >= p.x)) {
             line.clear();
+            out->gaps.clear();
             fill.clear();
             return false;
         }
         if (q.x > p.x) {
             const float slope = (q.y - p.y) / (q.x - p.x);
-            for (float x = static_cast<float>(centre) + 0.5f; x < q.x; x = static_cast<float>(++centre) + 0.5f)
-                if (x > firstX && x < lastX) fill.push_back(ImVec2(x, p.y + slope * (x - p.x)));
+            // Heights on one segment lie on a line: its first and last do.
+            int taken = 0;
+            ImVec2 lastTaken;
+            for (float x = static_cast<float>(centre) + 0.5f; x < q.x; x = static_cast<float>(++centre) + 0.5f) {
+                if (!(x > firstX && x < lastX)) continue;
+                lastTaken = ImVec2(x, p.y + slope * (x - p.x));
+                if (taken++ == 0) fill.push_back(lastTaken);
+            }
+            if (taken > 1) fill.push_back(lastTaken);
+            if (static_cast<float>(column + 2) <= q.x) {
+                out->gaps.push_back(p);
+                out->gaps.push_back(q);
+            }
             // Each column edge the segment crosses is reached on both sides.
             for (float edge = static_cast<float>(column + 1); edge <= q.x; edge = static_cast<float>(column + 1)) {
                 const float y = p.y + slope * (edge - p.x);
                 open.Reach(y);
                 close();
                 ++column;
-                open = {y, y};
+                open = {y, y, false};
             }
         }
         open.Reach(q.y);
+        open.holdsPoint = true;
     }
     close();
     fill.push_back(screen.back());
@@ -250,8 +266,11 @@ void DebugPlot::End() {
         // The area under the line at half the line's alpha, then the line.
         const ImU32 fill = (series.colour & ~IM_COL32_A_MASK) | (((series.colour >> IM_COL32_A_SHIFT) / 2) << IM_COL32_A_SHIFT);
         DebugPlotFillUnder(draw, fillPoints, m_max.y, fill);
-        if (thinned) DebugPlotColumnBars(draw, s_debugPlotThinned.line, series.colour);
-        else draw->AddPolyline(screen.data(), static_cast<int>(screen.size()), series.colour, 0, 1.0f);
+        if (thinned) {
+            DebugPlotColumnBars(draw, s_debugPlotThinned.line, series.colour);
+            const std::vector<ImVec2>& gaps = s_debugPlotThinned.gaps;
+            for (size_t k = 0; k + 1 < gaps.size(); k += 2) draw->AddPolyline(&gaps[k], 2, series.colour, 0, 1.0f);
+        } else draw->AddPolyline(screen.data(), static_cast<int>(screen.size()), series.colour, 0, 1.0f);
         seriesVertices += draw->VtxBuffer.Size - before;
     }
     draw->PopClipRect();

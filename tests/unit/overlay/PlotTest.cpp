@@ -74,19 +74,32 @@ void ExpectPoints(const std::vector<ImVec2>& got, const std::vector<ImVec2>& exp
 }
 
 TEST(DebugPlot, ThinsADenseSeriesToEachColumnsExtentAndCentreHeight) {
-    // Expected values computed with numpy from the polyline: per column the
-    // lowest and highest y of its points and of np.interp at the column's
-    // edges, at x = the centre held to the series' x range; the fill through
-    // np.interp at every centre strictly inside the series' x range.
+    // Expected values computed with numpy from the polyline: per column
+    // holding a point the lowest and highest y of its points and of
+    // np.interp at the column's edges, at x = the centre held to the series'
+    // x range; the fill through np.interp at every centre strictly inside
+    // the series' x range. Column 12 holds no point: the segment over it is
+    // a gap drawn as it is.
     DebugPlotThinned thinned;
     ASSERT_TRUE(DebugPlot_Thin(kDenseSeries, &thinned));
     ExpectPoints(thinned.line,
-                 {{10.5f, 40}, {10.5f, 60}, {11.5f, 46.9231f}, {11.5f, 50}, {12.5f, 34.6154f}, {12.5f, 46.9231f},
-                  {13.5f, 30}, {13.5f, 70}, {14.5f, 20}, {14.5f, 42.5f}, {15.0f, 22}, {15.0f, 22}},
+                 {{10.5f, 40}, {10.5f, 60}, {11.5f, 46.9231f}, {11.5f, 50}, {13.5f, 30}, {13.5f, 70}, {14.5f, 20},
+                  {14.5f, 42.5f}, {15.0f, 22}, {15.0f, 22}},
                  "line");
+    ExpectPoints(thinned.gaps, {{11.75f, 50}, {13.375f, 30}}, "gaps");
     ExpectPoints(thinned.fill,
                  {{10.25f, 50}, {10.5f, 40}, {11.5f, 50}, {12.5f, 40.7692f}, {13.5f, 68.75f}, {14.5f, 22}, {15.0f, 22}},
                  "fill");
+
+    // Dense at both ends with one segment over columns 1..8 between: the
+    // fill keeps that segment's first and last centre (np.interp at 0.5 and
+    // 9.5), the ends' columns their extents with np.interp at edges 1 and 9.
+    const std::vector<ImVec2> ends = {{0.1f, 0},  {0.2f, 1},   {0.3f, 2},   {0.4f, 3},   {9.6f, 10}, {9.7f, 11},
+                                      {9.8f, 12}, {9.9f, 13},  {9.95f, 14}, {9.97f, 15}, {9.99f, 16}};
+    ASSERT_TRUE(DebugPlot_Thin(ends, &thinned));
+    ExpectPoints(thinned.line, {{0.5f, 0}, {0.5f, 3.4565f}, {9.5f, 9.5435f}, {9.5f, 16}}, "ends line");
+    ExpectPoints(thinned.gaps, {{0.4f, 3}, {9.6f, 10}}, "ends gaps");
+    ExpectPoints(thinned.fill, {{0.1f, 0}, {0.5f, 3.0761f}, {9.5f, 9.9239f}, {9.99f, 16}}, "ends fill");
 }
 
 TEST(DebugPlot, StackedSeriesStayStackedWhenThinned) {
@@ -131,8 +144,9 @@ TEST(DebugPlot, SeriesNoDenserThanTheirColumnsOrGoingBackAreNotThinned) {
     for (const Case& c : cases) {
         DebugPlotThinned thinned;
         thinned.line.push_back({1, 1});  // left from an earlier series
+        thinned.gaps.push_back({1, 1});
         EXPECT_FALSE(DebugPlot_Thin(c.points, &thinned)) << c.what;
-        EXPECT_TRUE(thinned.line.empty() && thinned.fill.empty()) << c.what;
+        EXPECT_TRUE(thinned.line.empty() && thinned.gaps.empty() && thinned.fill.empty()) << c.what;
     }
 }
 
