@@ -136,6 +136,35 @@ void PushBare(const std::vector<BareList>& lists) {
     Graphics::Flush();
 }
 
+// Where a shown frame's GUI work goes: its triangles, draws and bytes, and
+// the triangles of each window's list (the software rasteriser's main-thread
+// work grows with the triangles).
+void PrintFrameLists(const char* name, uint32_t flags) {
+    OverlayFrame(flags);
+    const ImDrawData* data = ImGui::GetDrawData();
+    size_t triangles = 0, draws = 0, bytes = 0;
+    std::printf("%s frame by list:", name);
+    for (int n = 0; n < data->CmdListsCount; ++n) {
+        const ImDrawList* list = data->CmdLists[n];
+        size_t listTriangles = 0;
+        for (const ImDrawCmd& cmd : list->CmdBuffer) {
+            if (cmd.UserCallback != nullptr || cmd.ElemCount == 0) continue;
+            listTriangles += cmd.ElemCount / 3;
+            ++draws;
+        }
+        bytes += static_cast<size_t>(list->VtxBuffer.Size) * sizeof(ImDrawVert) +
+                 static_cast<size_t>(list->IdxBuffer.Size) * sizeof(ImDrawIdx);
+        triangles += listTriangles;
+        const char* owner = list->_OwnerName != nullptr ? list->_OwnerName : "?";
+        // The window's name without its "###id" or "##id" part.
+        const char* hashes = std::strstr(owner, "##");
+        std::printf(" %.*s %zu;", hashes != nullptr ? static_cast<int>(hashes - owner) : static_cast<int>(std::strlen(owner)),
+                    owner, listTriangles);
+    }
+    std::printf("\n%s frame: %zu GUI triangles in %zu draws, %zu bytes uploaded (the scene: %d triangles)\n", name,
+                triangles, draws, bytes, 2 * kSprites);
+}
+
 void Row(const char* name, double ms, double baseMs, int frames, double target) {
     const double ratio = ms / baseMs;
     std::printf("%-22s %12.3f %12.3f %8.3f %8.2f %s\n", name, ms / frames, baseMs / frames, ratio, target,
@@ -206,6 +235,8 @@ int main(int argc, char** argv) {
     std::printf("%-22s %12.3f   (%zu GUI triangle vertices a frame; %zu bytes uploaded, %zu expanded)\n", "bare scene",
                 shapes[0].best / frames, triangleVertices, bytes, triangleVertices * sizeof(SplashVertex));
     Row("submission", submit, bare, frames, 1.2);
+    PrintFrameLists("FPS and Log", kFpsAndLog);
+    PrintFrameLists("everything", kEverything);
     DebugFlags = 0;
     BenchWindow_Close();
     return 0;

@@ -2,7 +2,13 @@
 // through the overlay's renderer into the window and is read back. The area
 // under a line is the line colour at half alpha over the window's
 // background, every pixel of it once, and nothing is filled above the line.
+// A series far denser than the plot's pixel columns shows in each column the
+// extent the whole polyline covers there in the line's colour, filled below
+// it and empty above it.
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include <imgui.h>
 
@@ -39,7 +45,9 @@ bool Near(uint32_t pixel, const int (&rgb)[3]) {
 // decoration, holding a plot as large as it with a transparent frame, so the
 // plot's pixels lie over the window's background alone; a line at y 0.5 of
 // 0..1 through `points` evenly spaced points.
-void DrawFlatPlot(int points) {
+// A GUI frame as described above; `draw` fills the window.
+template <typename Draw>
+void DrawPlotFrame(Draw draw) {
     DebugOverlay_ImGuiInit();
     ImGuiIO& io = ImGui::GetIO();
     io.DisplaySize = ImVec2(kWidth, kHeight);
@@ -53,21 +61,35 @@ void DrawFlatPlot(int points) {
     ImGui::PushStyleColor(ImGuiCol_WindowBg, kBackground);
     ImGui::PushStyleColor(ImGuiCol_FrameBg, IM_COL32(0, 0, 0, 0));
     ImGui::Begin("plot fill", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
-    std::vector<ImVec2> line;
-    for (int k = 0; k < points; ++k) line.push_back(ImVec2(static_cast<float>(k) / static_cast<float>(points - 1), 0.5f));
-    DebugPlot plot;
-    if (plot.Begin("flat", ImVec2(kWidth, kHeight))) {
-        plot.SetXLimits(0, 1);
-        plot.SetYLimits(0, 1);
-        plot.Line({"", line.data(), points, 0, 1, kLine});
-        plot.End();
-    }
+    draw();
     ImGui::End();
     ImGui::PopStyleColor(2);
     ImGui::PopStyleVar(2);
     ImGui::Render();
     ImGui_ImplQXGfx_RenderDrawData(ImGui::GetDrawData());
 }
+
+// One plot as large as the window over fixed limits 0..1.
+void DrawPlot(const std::vector<ImVec2>& points) {
+    DrawPlotFrame([&points] {
+        DebugPlot plot;
+        if (plot.Begin("plot", ImVec2(kWidth, kHeight))) {
+            plot.SetXLimits(0, 1);
+            plot.SetYLimits(0, 1);
+            plot.Line({"", points.data(), static_cast<int>(points.size()), 0, 1, kLine});
+            plot.End();
+        }
+    });
+}
+
+void DrawFlatPlot(int points) {
+    std::vector<ImVec2> line;
+    for (int k = 0; k < points; ++k) line.push_back(ImVec2(static_cast<float>(k) / static_cast<float>(points - 1), 0.5f));
+    DrawPlot(line);
+}
+
+// The legend's swatch in the top right corner.
+bool InLegendCorner(int x, int y) { return x >= 36 && y < 16; }
 
 class PlotFillTest : public GLTest {
 protected:
@@ -93,6 +115,45 @@ TEST_F(PlotFillTest, AreaUnderTheLineIsTheLineColourAtHalfAlphaOnce) {
             for (int x = 0; x < 32; ++x)
                 ASSERT_TRUE(Near(BackBufferPixel(x, y), kEmpty))
                     << "at " << x << "," << y << ": " << std::hex << BackBufferPixel(x, y);
+    }
+}
+
+TEST_F(PlotFillTest, DenseSeriesShowsEachColumnsExtentFilledBelowEmptyAbove) {
+    // 400 points over the 64 columns: a wave of 2.7 columns' period with a
+    // spike to 0.95 every 37 points.
+    std::vector<ImVec2> points;
+    for (int k = 0; k < 400; ++k)
+        points.push_back(ImVec2(static_cast<float>(k) / 399.0f,
+                                k % 37 == 5 ? 0.95f : 0.5f + 0.3f * std::sin(0.37f * static_cast<float>(k))));
+    DrawPlot(points);
+    // Each column's extent in screen rows, from numpy: the series mapped to
+    // x = k / 399 * 64 and y = (1 - v) * 48, the lowest (floor) and highest
+    // (ceil) y of the points in the column and of np.interp at its edges.
+    const int top[kWidth] = {2,  13, 15, 9, 21, 10, 2, 29, 9,  10, 20, 9,  2, 13, 9, 24, 9, 9, 2, 9, 12, 17,
+                             9,  19, 2,  9, 28, 9,  10, 22, 2, 14, 14, 9, 22, 10, 2, 28, 9, 10, 19, 9, 2, 12,
+                             9,  25, 9,  9, 2,  9,  12, 16, 9, 20, 2,  9, 29, 9,  10, 20, 2, 15, 13, 9};
+    const int bottom[kWidth] = {24, 39, 39, 22, 39, 37, 31, 39, 30, 37, 39, 21, 39, 39, 25, 39, 35, 33, 39, 27, 38, 39,
+                                20, 39, 38, 29, 39, 32, 36, 39, 23, 39, 39, 23, 39, 36, 32, 39, 29, 38, 39, 20, 39, 38,
+                                26, 39, 34, 34, 39, 25, 39, 39, 21, 39, 37, 30, 39, 31, 37, 39, 21, 39, 39, 24};
+    for (int x = 0; x < kWidth; ++x) {
+        SCOPED_TRACE(x);
+        int lineTop = kHeight, lineBottom = -1;
+        for (int y = 0; y < kHeight; ++y) {
+            if (InLegendCorner(x, y)) continue;
+            const uint32_t pixel = BackBufferPixel(x, y);
+            // The line's red (200) is above the fill's 120.
+            if ((pixel & 0xFF) > 180) lineTop = std::min(lineTop, y), lineBottom = std::max(lineBottom, y);
+            if (y > bottom[x] + 1) {
+                ASSERT_TRUE(Near(pixel, kFilled)) << "below at " << y << ": " << std::hex << pixel;
+            }
+            if (y < top[x] - 1) {
+                ASSERT_TRUE(Near(pixel, kEmpty)) << "above at " << y << ": " << std::hex << pixel;
+            }
+        }
+        if (!InLegendCorner(x, top[x])) {
+            EXPECT_NEAR(lineTop, top[x], 1);
+        }
+        EXPECT_NEAR(lineBottom, bottom[x], 1);
     }
 }
 
