@@ -1,0 +1,56 @@
+// Where each glyph is inked, found once from the font page's pixels when the
+// page is made. A glyph quad covers its rectangle grown one texel on every
+// side; under draw states where a blank texel changes nothing
+// (GR_BlankTexelsChangeNothing) only the inked part, grown by the filter's
+// reach, needs drawing, and the runs trim the quad to it.
+#include <algorithm>
+
+#include "Files/Font/FontQX.h"
+#include "Platform/MemoryManager.h"
+
+namespace {
+
+// The texture filter reads at most one texel beyond the one a pixel's
+// centre falls in (bilinear); nearest filtering reads none.
+constexpr int kFilterReach = 1;
+
+GlyphInk WholeQuad(const FontGlyph* g) {
+    return GlyphInk{-1, -1, static_cast<int16_t>(g->w + 1), static_cast<int16_t>(g->h + 1)};
+}
+
+GlyphInk InkOf(const FontGlyph* g, const uint32_t* pixels, int w, int h, int ex, int ey) {
+    const int left = g->x + ex, top = g->y + ey;
+    if (g->w <= 0 || g->h <= 0 || left < 0 || top < 0 || left + g->w > w || top + g->h > h) return WholeQuad(g);
+    int x0 = g->w, y0 = g->h, x1 = 0, y1 = 0;
+    // The one-texel border the whole quad shows is scanned too: it may be
+    // inked where glyph rectangles are packed tight.
+    const int sx0 = std::max(left - 1, 0), sy0 = std::max(top - 1, 0);
+    const int sx1 = std::min(left + g->w + 1, w), sy1 = std::min(top + g->h + 1, h);
+    for (int y = sy0; y < sy1; ++y) {
+        const uint32_t* row = pixels + static_cast<size_t>(y) * static_cast<size_t>(w);
+        for (int x = sx0; x < sx1; ++x) {
+            if ((row[x] >> 24) == 0) continue;
+            x0 = std::min(x0, x - left);
+            x1 = std::max(x1, x - left + 1);
+            y0 = std::min(y0, y - top);
+            y1 = std::max(y1, y - top + 1);
+        }
+    }
+    if (x1 <= x0 || y1 <= y0) return GlyphInk{0, 0, 0, 0};
+    const GlyphInk whole = WholeQuad(g);
+    return GlyphInk{static_cast<int16_t>(std::max<int>(x0 - kFilterReach, whole.x0)),
+                    static_cast<int16_t>(std::max<int>(y0 - kFilterReach, whole.y0)),
+                    static_cast<int16_t>(std::min<int>(x1 + kFilterReach, whole.x1)),
+                    static_cast<int16_t>(std::min<int>(y1 + kFilterReach, whole.y1))};
+}
+
+}  // namespace
+
+void CFontQX::FindInk(const uint32_t* pixels, int w, int h, int ex, int ey) {
+    MemoryManager::Free(glyphInk);
+    glyphInk = nullptr;
+    if (pixels == nullptr || glyphCount <= 0) return;
+    glyphInk = static_cast<GlyphInk*>(
+        MemoryManager::Alloc(sizeof(GlyphInk) * static_cast<uint64_t>(glyphCount), __FILE__, __LINE__, false));
+    for (int i = 0; i < glyphCount; ++i) glyphInk[i] = InkOf(glyphs[i], pixels, w, h, ex, ey);
+}
