@@ -73,6 +73,11 @@ public:
     // byte), w x h, the glyph rectangles at (ex, ey) on it. A glyph reaching
     // past the page keeps its whole quad.
     void FindInk(const uint32_t* pixels, int w, int h, int ex, int ey);
+    // For a font on a texture page of the game (an entry it does not own):
+    // its ink read from the page,
+    // once the page is loaded; the runs ask before they draw. Fonts with a
+    // glyph cache or a sprite keep whole quads.
+    void FindInkOnPage();
     int GetAdvance(int codePoint);
     // Width of one zero-terminated UTF-32 line (no kerning).
     int TextWidth(const uint32_t* line, int spacing);
@@ -122,6 +127,8 @@ public:
     // Where each glyph of `glyphs` (same index) is inked; null when not
     // known, and the glyph quads are drawn whole.
     GlyphInk* glyphInk = nullptr;
+    // FindInkOnPage has read the page (found ink or not).
+    bool inkSought = false;
     // The block the default and sprite fonts keep their glyphs in; chunk
     // glyphs live in the game data.
     uint8_t* glyphBlock = nullptr;

@@ -38,6 +38,7 @@ void CFontQX::Clear() {
     glyphBlock = nullptr;
     MemoryManager::Free(glyphInk);
     glyphInk = nullptr;
+    inkSought = false;
     MemoryManager::Free(cacheSlots);
     cacheSlots = nullptr;
     if (ownsPageEntry) MemoryManager::Free(pageEntry);

@@ -93,8 +93,10 @@ void AxisQuad(float x0, float y0, float x1, float y1, float corners[8]) {
 // would have to be sampled at the new corners, changing its rounding), the
 // font draws no distance field, and a blank texel changes nothing under the
 // pending draw state. Null: quads are drawn whole.
-const GlyphInk* TrimmableInk(const CFontQX* font, const FontRunTexture& tex) {
-    if (font->glyphInk == nullptr || font->sdfEnabled) return nullptr;
+const GlyphInk* TrimmableInk(CFontQX* font, const FontRunTexture& tex) {
+    if (font->sdfEnabled) return nullptr;
+    if (font->glyphInk == nullptr) font->FindInkOnPage();
+    if (font->glyphInk == nullptr) return nullptr;
     return GR_BlankTexelsChangeNothing(tex.info.texture) ? font->glyphInk : nullptr;
 }
 
