@@ -177,6 +177,12 @@ TEST_F(GlyphTrim, TrimmedGlyphsDrawTheWholeQuadsPixels) {
         {"game page, filtered and scaled", 2, [] { GR_SetTextureInterpolation(true); },
          [] { GR_Text_DrawTransformed(0.5f, 1.25f, "BAB\nAAB", 11, -1, 2.3f, 1.6f, 0); }},
         {"game page, subtract", 2, [] { GR_SetBlendMode(3); }, game},
+        {"text item, spaced", 0, none, [] {
+             TStringList list;
+             float w = 0, h = 0;
+             GR_Text_LayoutTextItem("Ag; x|\nQ_j Hi", &list, 60, 40, 0, true, 1.5f, 0, 0, &w, &h);
+             GR_Text_DrawTextItem(0.5f, 1, 1.5f, &list, nullptr, true);
+         }},
         {"in a surface", 0, none, plain, true},
         {"in a surface, coloured, filtered and scaled", 0,
          [] { Draw_Colour = 0xFF20F080u; GR_SetDrawAlpha(0.75f); GR_SetTextureInterpolation(true); },
