@@ -38,7 +38,7 @@ constexpr int FONT_MISSING_GLYPH = 0x25AF;
 // alpha, grown one texel on every side for the texture filter's reach, in
 // texels from the glyph rectangle's top-left corner, half-open, inside the
 // whole quad's [-1, w + 1) x [-1, h + 1). Empty (x0 == x1) when nothing is
-// inked.
+// inked; x0 > x1 when not known (the whole quad is drawn).
 struct GlyphInk {
     int16_t x0, y0, x1, y1;
 };

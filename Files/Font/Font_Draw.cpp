@@ -107,7 +107,7 @@ const GlyphInk* TrimmableInk(CFontQX* font, const FontRunTexture& tex) {
 bool EmitAxisGlyph(const FontRunTexture& tex, const FontGlyph* g, const GlyphInk* ink, float x0, float y0, float sx,
                    float sy, const uint32_t colours[4]) {
     float corners[8];
-    if (ink == nullptr) {
+    if (ink == nullptr || ink->x0 > ink->x1) {
         AxisQuad(x0, y0, x0 + (g->w + 2) * sx, y0 + (g->h + 2) * sy, corners);
         return FontRun_EmitQuad(tex, g, corners, colours);
     }

@@ -16,16 +16,14 @@ namespace {
 // centre falls in (bilinear); nearest filtering reads none.
 constexpr int kFilterReach = 1;
 
-GlyphInk WholeQuad(const FontGlyph* g) {
-    return GlyphInk{-1, -1, static_cast<int16_t>(g->w + 1), static_cast<int16_t>(g->h + 1)};
-}
+constexpr GlyphInk kUnknownInk{1, 0, 0, 0};
 
 GlyphInk InkOf(const FontGlyph* g, const uint32_t* pixels, int w, int h, int ex, int ey) {
     const int left = g->x + ex, top = g->y + ey;
     // The whole quad shows a texel of border on every side, which must lie
     // on the pixels given to be known blank.
     if (g->w <= 0 || g->h <= 0 || left < 1 || top < 1 || left + g->w + 1 > w || top + g->h + 1 > h)
-        return WholeQuad(g);
+        return kUnknownInk;
     int x0 = g->w, y0 = g->h, x1 = 0, y1 = 0;
     // The border is scanned too: it may be inked where glyph rectangles
     // are packed tight.
@@ -41,11 +39,11 @@ GlyphInk InkOf(const FontGlyph* g, const uint32_t* pixels, int w, int h, int ex,
         }
     }
     if (x1 <= x0 || y1 <= y0) return GlyphInk{0, 0, 0, 0};
-    const GlyphInk whole = WholeQuad(g);
-    return GlyphInk{static_cast<int16_t>(std::max<int>(x0 - kFilterReach, whole.x0)),
-                    static_cast<int16_t>(std::max<int>(y0 - kFilterReach, whole.y0)),
-                    static_cast<int16_t>(std::min<int>(x1 + kFilterReach, whole.x1)),
-                    static_cast<int16_t>(std::min<int>(y1 + kFilterReach, whole.y1))};
+    // No further than the whole quad: its rectangle and a texel around it.
+    return GlyphInk{static_cast<int16_t>(std::max(x0 - kFilterReach, -1)),
+                    static_cast<int16_t>(std::max(y0 - kFilterReach, -1)),
+                    static_cast<int16_t>(std::min(x1 + kFilterReach, g->w + 1)),
+                    static_cast<int16_t>(std::min(y1 + kFilterReach, g->h + 1))};
 }
 
 }  // namespace
