@@ -34,6 +34,15 @@ static_assert(sizeof(FontGlyph) == 16, "a glyph record is 16 bytes before its ke
 
 constexpr int FONT_MISSING_GLYPH = 0x25AF;
 
+// The part of a glyph's quad that can change a pixel: its texels of nonzero
+// alpha, grown one texel on every side for the texture filter's reach, in
+// texels from the glyph rectangle's top-left corner, half-open, inside the
+// whole quad's [-1, w + 1) x [-1, h + 1). Empty (x0 == x1) when nothing is
+// inked; x0 > x1 when not known (the whole quad is drawn).
+struct GlyphInk {
+    int16_t x0, y0, x1, y1;
+};
+
 class CFontQX {
 public:
     CFontQX();
@@ -58,6 +67,17 @@ public:
     // The glyph of a code point, else the U+25AF glyph, else null. With
     // render set a FreeType glyph is rasterised into the cache first.
     FontGlyph* GetGlyph(int codePoint, bool render);
+    // The same, also giving the glyph's index in `glyphs` (-1 with null).
+    FontGlyph* GetGlyphAt(int codePoint, bool render, int* index);
+    // Fills `glyphInk` from the font's page as RGBA words (alpha in the top
+    // byte), w x h, the glyph rectangles at (ex, ey) on it. A glyph reaching
+    // past the page keeps its whole quad.
+    void FindInk(const uint32_t* pixels, int w, int h, int ex, int ey);
+    // For a font on a texture page of the game (an entry it does not own):
+    // its ink read from the page,
+    // once the page is loaded; the runs ask before they draw. Fonts with a
+    // glyph cache or a sprite keep whole quads.
+    void FindInkOnPage();
     int GetAdvance(int codePoint);
     // Width of one zero-terminated UTF-32 line (no kerning).
     int TextWidth(const uint32_t* line, int spacing);
@@ -104,6 +124,11 @@ public:
     bool ownsPageEntry = false;
     FontGlyph** glyphs = nullptr;
     int32_t glyphCount = 0;
+    // Where each glyph of `glyphs` (same index) is inked; null when not
+    // known, and the glyph quads are drawn whole.
+    GlyphInk* glyphInk = nullptr;
+    // FindInkOnPage has read the page (found ink or not).
+    bool inkSought = false;
     // The block the default and sprite fonts keep their glyphs in; chunk
     // glyphs live in the game data.
     uint8_t* glyphBlock = nullptr;

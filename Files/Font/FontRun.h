@@ -24,6 +24,10 @@ bool FontRun_Texture(const CFontQX* font, FontRunTexture* out);
 // bottom-left. False when the batch has no room.
 bool FontRun_EmitQuad(const FontRunTexture& tex, const FontGlyph* glyph, const float corners[8],
                       const uint32_t colours[4]);
+// The same for the texels [tx0, tx1) x [ty0, ty1) of the page (before the
+// page position is added).
+bool FontRun_EmitTexels(const FontRunTexture& tex, int tx0, int ty0, int tx1, int ty1, const float corners[8],
+                        const uint32_t colours[4]);
 
 // Sprite fonts: one sprite frame per character. The plain and unrotated runs
 // get y already moved up by the ascender offset; the rotated runs (angle of

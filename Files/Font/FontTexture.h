@@ -21,3 +21,9 @@ int FontTexture_CreateFromPixels(int w, int h, const uint32_t* pixels);
 // An RGBA texture whose pixel store the caller writes; -1 on failure.
 int FontTexture_CreateTarget(int w, int h);
 void FontTexture_Free(int id);
+// The texels [x, x + w) x [y, y + h) of a loaded texture as drawn, RGBA
+// words (alpha in the top byte), to be freed with MemoryManager::Free. Null
+// with *later set while the texture is still loading; null with it clear
+// when the texture is drawn from other texels than it keeps (a global
+// texture scale), is of another format or cannot be read.
+uint32_t* FontTexture_ReadTexels(int id, int x, int y, int w, int h, bool* later);

@@ -36,6 +36,9 @@ void CFontQX::Clear() {
     glyphCount = 0;
     MemoryManager::Free(glyphBlock);
     glyphBlock = nullptr;
+    MemoryManager::Free(glyphInk);
+    glyphInk = nullptr;
+    inkSought = false;
     MemoryManager::Free(cacheSlots);
     cacheSlots = nullptr;
     if (ownsPageEntry) MemoryManager::Free(pageEntry);
@@ -89,8 +92,14 @@ int CFontQX::FindGlyph(int codePoint) const {
 }
 
 FontGlyph* CFontQX::GetGlyph(int codePoint, bool render) {
+    int index;
+    return GetGlyphAt(codePoint, render, &index);
+}
+
+FontGlyph* CFontQX::GetGlyphAt(int codePoint, bool render, int* at) {
     int index = FindGlyph(codePoint);
     if (index < 0 && codePoint != FONT_MISSING_GLYPH) index = FindGlyph(FONT_MISSING_GLYPH);
+    *at = index;
     if (index < 0) return nullptr;
     FontGlyph* glyph = glyphs[index];
     if (render && cacheSlots != nullptr) {

@@ -101,4 +101,5 @@ void CFontQX::CreateDefault() {
         glyphs[glyphCount++] = g;
     }
     SetLineHeightFromGlyphs();
+    FindInk(page.data(), kPage, kPage, 0, 0);
 }

@@ -7,6 +7,7 @@
 #include "Files/Font/FontQX.h"
 #include "Files/Font/FontRun.h"
 #include "Files/Font/FontTexture.h"
+#include "Files/Graphics/BlankTexelDraw.h"
 #include "Files/Graphics/Graphics.h"
 #include "Files/Graphics/Matrix44.h"
 #include "Files/Sprite/TexturePageEntry.h"
@@ -47,12 +48,17 @@ bool FontRun_Texture(const CFontQX* font, FontRunTexture* out) {
 }
 
 bool FontRun_EmitQuad(const FontRunTexture& tex, const FontGlyph* g, const float corners[8], const uint32_t colours[4]) {
+    return FontRun_EmitTexels(tex, g->x - 1, g->y - 1, g->x + g->w + 1, g->y + g->h + 1, corners, colours);
+}
+
+bool FontRun_EmitTexels(const FontRunTexture& tex, int tx0, int ty0, int tx1, int ty1, const float corners[8],
+                        const uint32_t colours[4]) {
     auto* v = static_cast<SplashVertex*>(Graphics::AllocVerts(PRIM_TRIANGLES, tex.info.texture, sizeof(SplashVertex), 6));
     if (v == nullptr) return false;
-    const float u0 = static_cast<float>(g->x - 1 + tex.ex) * tex.info.invWidth;
-    const float u1 = static_cast<float>(g->x + g->w + 1 + tex.ex) * tex.info.invWidth;
-    const float v0 = static_cast<float>(g->y - 1 + tex.ey) * tex.info.invHeight;
-    const float v1 = static_cast<float>(g->y + g->h + 1 + tex.ey) * tex.info.invHeight;
+    const float u0 = static_cast<float>(tx0 + tex.ex) * tex.info.invWidth;
+    const float u1 = static_cast<float>(tx1 + tex.ex) * tex.info.invWidth;
+    const float v0 = static_cast<float>(ty0 + tex.ey) * tex.info.invHeight;
+    const float v1 = static_cast<float>(ty1 + tex.ey) * tex.info.invHeight;
     const float z = GR_Depth;
     // With corner ids on, bit 0 of red and of blue number the corners for
     // shaders: 0 top-left, 1 top-right, 2 bottom-right, 3 bottom-left.
@@ -80,6 +86,35 @@ void AxisQuad(float x0, float y0, float x1, float y1, float corners[8]) {
     corners[2] = x1, corners[3] = y0;
     corners[4] = x1, corners[5] = y1;
     corners[6] = x0, corners[7] = y1;
+}
+
+// The ink of a run's glyphs when its quads may be trimmed to it: the font
+// knows where its glyphs are inked, every corner has one colour (a gradient
+// would have to be sampled at the new corners, changing its rounding), the
+// font draws no distance field, and a blank texel changes nothing under the
+// pending draw state. Null: quads are drawn whole.
+const GlyphInk* TrimmableInk(CFontQX* font, const FontRunTexture& tex) {
+    if (font->sdfEnabled) return nullptr;
+    if (font->glyphInk == nullptr) font->FindInkOnPage();
+    if (font->glyphInk == nullptr) return nullptr;
+    return GR_BlankTexelsChangeNothing(tex.info.texture) ? font->glyphInk : nullptr;
+}
+
+// An unrotated glyph quad whose whole extent starts at (x0, y0) and spans
+// (w + 2) x (h + 2) texels of sx x sy each; with `ink`, only its inked part,
+// placed by the same texel-to-position rule so that every pixel it covers
+// samples what the whole quad samples there.
+bool EmitAxisGlyph(const FontRunTexture& tex, const FontGlyph* g, const GlyphInk* ink, float x0, float y0, float sx,
+                   float sy, const uint32_t colours[4]) {
+    float corners[8];
+    if (ink == nullptr || ink->x0 > ink->x1) {
+        AxisQuad(x0, y0, x0 + (g->w + 2) * sx, y0 + (g->h + 2) * sy, corners);
+        return FontRun_EmitQuad(tex, g, corners, colours);
+    }
+    if (ink->x1 <= ink->x0 || ink->y1 <= ink->y0) return true;
+    AxisQuad(x0 + (ink->x0 + 1) * sx, y0 + (ink->y0 + 1) * sy, x0 + (ink->x1 + 1) * sx, y0 + (ink->y1 + 1) * sy,
+             corners);
+    return FontRun_EmitTexels(tex, g->x + ink->x0, g->y + ink->y0, g->x + ink->x1, g->y + ink->y1, corners, colours);
 }
 
 // The rotated quad of a glyph whose pen is at (px, py): along (dx, dy) per
@@ -128,6 +163,7 @@ struct Pen {
 // The steps every texture-font run shares. For each character: its glyph
 // (rasterised into the cache when needed); kerning moves the pen when the
 // glyph has a pair for the one before it; a glyph with area goes to `emit`
+// with its index in the font
 // (false: the batch is full and the run stops); the glyph's advance moves
 // the pen; `after` sees every character that was not skipped. A character
 // without a glyph is skipped when `skipMissing`, else it breaks the kerning
@@ -136,12 +172,13 @@ template <typename Emit, typename After>
 void WalkGlyphs(CFontQX* font, const uint32_t* line, bool skipMissing, Pen& pen, Emit emit, After after) {
     const FontGlyph* previous = nullptr;
     for (const uint32_t* p = line; *p != 0; ++p) {
-        const FontGlyph* g = font->GetGlyph(static_cast<int>(*p), true);
+        int index;
+        const FontGlyph* g = font->GetGlyphAt(static_cast<int>(*p), true, &index);
         if (g == nullptr && skipMissing) continue;
         pen.Move(static_cast<float>(FontRun_Kerning(g, previous)));
         previous = g;
         if (g != nullptr) {
-            if (g->w * g->h > 0 && !emit(g)) return;
+            if (g->w * g->h > 0 && !emit(g, index)) return;
             pen.Move(static_cast<float>(g->shift));
         }
         after(*p, g);
@@ -167,13 +204,12 @@ void CFontQX::Draw(const uint32_t* line, float x, float y, uint32_t colour, floa
     const float y0 = yp - 1 - m;
     const uint32_t word = FontRun_ColourWord(colour, alpha);
     const uint32_t colours[4] = {word, word, word, word};
+    const GlyphInk* ink = TrimmableInk(this, tex);
     Pen pen{x, 0, scaleX, 0};
-    WalkGlyphs(this, line, false, pen, [&](const FontGlyph* g) {
+    WalkGlyphs(this, line, false, pen, [&](const FontGlyph* g, int index) {
         if (!hasTexture) return true;
-        float corners[8];
         const float x0 = (g->offset - m) * scaleX + pen.x - 1;
-        AxisQuad(x0, y0, x0 + (g->w + 2) * scaleX, y0 + (g->h + 2) * scaleY, corners);
-        return FontRun_EmitQuad(tex, g, corners, colours);
+        return EmitAxisGlyph(tex, g, ink != nullptr ? ink + index : nullptr, x0, y0, scaleX, scaleY, colours);
     }, NothingAfter);
 }
 
@@ -191,12 +227,11 @@ void CFontQX::DrawSpaced(const uint32_t* line, float x, float y, float alpha, fl
     const float y0 = yp - 1 - m;
     const uint32_t word = FontRun_ColourWord(colour, alpha);
     const uint32_t colours[4] = {word, word, word, word};
+    const GlyphInk* ink = TrimmableInk(this, tex);
     Pen pen{x, 0, scaleX, 0};
-    WalkGlyphs(this, line, false, pen, [&](const FontGlyph* g) {
-        float corners[8];
+    WalkGlyphs(this, line, false, pen, [&](const FontGlyph* g, int index) {
         const float x0 = (g->offset - m) * scaleX + pen.x - 1;
-        AxisQuad(x0, y0, x0 + (g->w + 2) * scaleX, y0 + (g->h + 2) * scaleY, corners);
-        return FontRun_EmitQuad(tex, g, corners, colours);
+        return EmitAxisGlyph(tex, g, ink != nullptr ? ink + index : nullptr, x0, y0, scaleX, scaleY, colours);
     }, [&](uint32_t c, const FontGlyph*) {
         pen.x += charSpacing;
         if (c == ' ') pen.x += wordSpacing;
@@ -219,13 +254,12 @@ void CFontQX::DrawTransformed(const uint32_t* line, float x, float y, float xs, 
     if (!rotated) {
         const float yp = y - static_cast<float>(ascenderOffset) * ys;
         const float y0 = yp - (m + 1) * ys;
+        const GlyphInk* ink = TrimmableInk(this, tex);
         Pen pen{x, 0, xs, 0};
-        WalkGlyphs(this, line, true, pen, [&](const FontGlyph* g) {
+        WalkGlyphs(this, line, true, pen, [&](const FontGlyph* g, int index) {
             if (!hasTexture) return true;
-            float corners[8];
             const float x0 = ((g->offset - 1) - m) * xs + pen.x;
-            AxisQuad(x0, y0, x0 + (g->w + 2) * xs, y0 + (g->h + 2) * ys, corners);
-            return FontRun_EmitQuad(tex, g, corners, colours);
+            return EmitAxisGlyph(tex, g, ink != nullptr ? ink + index : nullptr, x0, y0, xs, ys, colours);
         }, NothingAfter);
         return;
     }
@@ -235,7 +269,7 @@ void CFontQX::DrawTransformed(const uint32_t* line, float x, float y, float xs, 
     Pen pen{x - static_cast<float>(ascenderOffset) * ys * s, y - static_cast<float>(ascenderOffset) * ys * c, c * xs,
             -s * xs};
     const float e = m + 1;
-    WalkGlyphs(this, line, true, pen, [&](const FontGlyph* g) {
+    WalkGlyphs(this, line, true, pen, [&](const FontGlyph* g, int) {
         if (!hasTexture) return true;
         float corners[8];
         RotatedQuad(g, pen.x, pen.y, pen.dx, pen.dy, ux, uy, e, corners);
@@ -257,7 +291,7 @@ void CFontQX::DrawColour(const uint32_t* line, float x, float y, float alpha, ui
     const float y0 = yp - 1 - m;
     float run = 0;
     Pen pen{x, 0, scaleX, 0};
-    WalkGlyphs(this, line, true, pen, [&](const FontGlyph* g) {
+    WalkGlyphs(this, line, true, pen, [&](const FontGlyph* g, int) {
         uint32_t colours[4];
         GradientColours(c1, c2, c3, c4, alpha, run, run + g->shift * scaleX, width, colours);
         float corners[8];
@@ -283,7 +317,7 @@ void CFontQX::DrawTransformedColour(const uint32_t* line, float x, float y, floa
             -s * xs};
     const float e = Margin(this) + 1;
     float run = 0;
-    WalkGlyphs(this, line, true, pen, [&](const FontGlyph* g) {
+    WalkGlyphs(this, line, true, pen, [&](const FontGlyph* g, int) {
         uint32_t colours[4];
         GradientColours(c1, c2, c3, c4, alpha, run, run + g->shift * scaleX, width, colours);
         float corners[8];

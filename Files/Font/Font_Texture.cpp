@@ -28,3 +28,18 @@ int FontTexture_CreateTarget(int w, int h) {
 void FontTexture_Free(int id) {
     if (id >= 0) GR_Texture_Free(id);
 }
+
+uint32_t* FontTexture_ReadTexels(int id, int x, int y, int w, int h, bool* later) {
+    *later = false;
+    if (id < 0 || w <= 0 || h <= 0 || TextureGlobalScale != 1) return nullptr;
+    const TexturePage* e = GR_Texture_Get(id, false, false, false, true);
+    if (e == nullptr) return nullptr;
+    if (e->texture == nullptr || e->usesPlaceholder) {
+        *later = true;
+        return nullptr;
+    }
+    if (Graphics::TextureFormat(e->texture) != 6 || x < 0 || y < 0 || x + w > e->textureWidth ||
+        y + h > e->textureHeight)
+        return nullptr;
+    return reinterpret_cast<uint32_t*>(Graphics::ReadTexturePixels(e->texture, x, y, w, h));
+}

@@ -199,6 +199,8 @@ void SetTexturePage(GraphicsTexture* texture, int id);
 int TexturePageId(const GraphicsTexture* texture);
 // Mipmaps are made at upload when the stage leaves the choice to the texture.
 void RequestMipmaps(GraphicsTexture* texture);
+// Whether the texture has or asked for mipmaps.
+bool TextureHasMipmaps(const GraphicsTexture* texture);
 // The texture frees its encoded image when it is destroyed.
 void SetTextureOwnsImage(GraphicsTexture* texture);
 

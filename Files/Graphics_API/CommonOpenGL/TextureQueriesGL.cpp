@@ -18,6 +18,9 @@ bool IsRenderTargetUsable(const GLTexture* texture) {
 void SetTexturePage(GLTexture* texture, int id) { texture->pageIndex = id; }
 int TexturePageId(const GLTexture* texture) { return texture->pageIndex; }
 void RequestMipmaps(GLTexture* texture) { texture->flags |= TEXFLAG_MIPS_WANTED; }
+bool TextureHasMipmaps(const GLTexture* texture) {
+    return (texture->flags & (TEXFLAG_MIPS_WANTED | TEXFLAG_MIPS_PRESENT)) != 0;
+}
 void SetTextureOwnsImage(GLTexture* texture) { texture->imageOwned = true; }
 
 }  // namespace Graphics
