@@ -116,11 +116,23 @@ bool Locals_ListCells(LocalsHome* home, const ObjectMemberMap* map);
     if (!map->HasShape(home->shape) || home->savedCount + count > home->savedCapacity) return false;
     RValue* out = home->saved + home->savedCount;
     home->savedCount += count;
+    // The cell's address is kept from before the value's copy, which the
+    // compiler would otherwise read again from the list after it.
     for (RValue* const *cell = home->cells, *const *end = cell + count; cell != end; ++cell, ++out) {
-        *out = **cell;
-        Locals_Unset(*cell);
+        RValue* value = *cell;
+        *out = *value;
+        Locals_Unset(value);
     }
     return true;
+}
+
+// The home's object, which it holds for its whole life (a home is made
+// only for an object made first, and freed with it): the callers of the
+// taking routines then need not test what they are given for null.
+[[gnu::always_inline]] inline ZZObjectBase* Locals_HomeObject(const LocalsHome* home) {
+    ZZObjectBase* object = home->object;
+    if (object == nullptr) __builtin_unreachable();
+    return object;
 }
 
 // As Locals_TakeInPlace when no activation of the unit is running: null
@@ -130,7 +142,7 @@ bool Locals_ListCells(LocalsHome* home, const ObjectMemberMap* map);
     if (home == nullptr || home->depth != 0) return nullptr;
     home->depth = 1;
     *serial = home->serial;
-    return home->object;
+    return Locals_HomeObject(home);
 }
 
 // As Locals_TakeInPlace for a new activation of the unit whose running
@@ -156,7 +168,7 @@ bool Locals_ListCells(LocalsHome* home, const ObjectMemberMap* map);
     if (home->depth != 0 && !Locals_SaveValuesInPlace(home, home->object->members)) return nullptr;
     ++home->depth;
     *serial = home->serial;
-    return home->object;
+    return Locals_HomeObject(home);
 }
 
 // The locals object of a new activation of a unit (null when it declares
@@ -221,6 +233,15 @@ enum class LocalsReturn {
 [[gnu::always_inline]] inline void Locals_GiveBack(CCode* code, ZZObjectBase* locals) {
     if (!Locals_GiveBackInPlace(code, locals) && locals != nullptr) Locals_GiveBackSlow(code, locals);
 }
+
+// The value that the activation of `code` running with `locals`, `rank`
+// places out from the innermost activation using the same object, has in
+// `cell` (one of the object's member cells): the cell itself for the
+// innermost one (rank 0) or an object that is not the unit's shared one,
+// else the value kept aside for it while deeper ones run; null for a member
+// added after it was interrupted (it never had one). For views of the
+// callers of a recursion, which otherwise show the innermost level's values.
+const RValue* Locals_ValueAtRank(const CCode* code, const ZZObjectBase* locals, const RValue* cell, int32_t rank);
 
 // Frees a unit's locals object.
 void Locals_FreeHome(CCode* code);
