@@ -116,23 +116,11 @@ bool Locals_ListCells(LocalsHome* home, const ObjectMemberMap* map);
     if (!map->HasShape(home->shape) || home->savedCount + count > home->savedCapacity) return false;
     RValue* out = home->saved + home->savedCount;
     home->savedCount += count;
-    // The cell's address is kept from before the value's copy, which the
-    // compiler would otherwise read again from the list after it.
     for (RValue* const *cell = home->cells, *const *end = cell + count; cell != end; ++cell, ++out) {
-        RValue* value = *cell;
-        *out = *value;
-        Locals_Unset(value);
+        *out = **cell;
+        Locals_Unset(*cell);
     }
     return true;
-}
-
-// The home's object, which it holds for its whole life (a home is made
-// only for an object made first, and freed with it): the callers of the
-// taking routines then need not test what they are given for null.
-[[gnu::always_inline]] inline ZZObjectBase* Locals_HomeObject(const LocalsHome* home) {
-    ZZObjectBase* object = home->object;
-    if (object == nullptr) __builtin_unreachable();
-    return object;
 }
 
 // As Locals_TakeInPlace when no activation of the unit is running: null
@@ -142,7 +130,7 @@ bool Locals_ListCells(LocalsHome* home, const ObjectMemberMap* map);
     if (home == nullptr || home->depth != 0) return nullptr;
     home->depth = 1;
     *serial = home->serial;
-    return Locals_HomeObject(home);
+    return home->object;
 }
 
 // As Locals_TakeInPlace for a new activation of the unit whose running
@@ -168,7 +156,7 @@ bool Locals_ListCells(LocalsHome* home, const ObjectMemberMap* map);
     if (home->depth != 0 && !Locals_SaveValuesInPlace(home, home->object->members)) return nullptr;
     ++home->depth;
     *serial = home->serial;
-    return Locals_HomeObject(home);
+    return home->object;
 }
 
 // The locals object of a new activation of a unit (null when it declares
