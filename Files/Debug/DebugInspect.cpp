@@ -493,10 +493,16 @@ void InspectWriteCallStack(DebugReply& reply, int32_t flags, VMExecFrame* frame)
             count.Add();
         }
         const VMFrameMarker* marker = entry->marker;
-        for (int32_t depth = 0; depth < entry->callDepth && depth < kInspectMostCallers && marker != nullptr; ++depth) {
+        for (int32_t depth = 0; depth < entry->callDepth && marker != nullptr; ++depth) {
             if (marker->caller.code == nullptr) break;
-            activations.WriteCaller(reply, marker->caller);
-            count.Add();
+            // The callers past the ones shown still count for the ranks of
+            // the outer entries' callers.
+            if (depth < kInspectMostCallers) {
+                activations.WriteCaller(reply, marker->caller);
+                count.Add();
+            } else {
+                activations.Add(marker->caller.locals, marker->caller.localsSupplied);
+            }
             marker = marker->caller.marker;
         }
     }
