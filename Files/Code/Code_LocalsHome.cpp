@@ -170,6 +170,20 @@ void Locals_GiveBackSlow(CCode* code, ZZObjectBase* locals) {
     if (--home->depth != 0) Locals_RestoreValues(home);
 }
 
+const RValue* Locals_ValueAtRank(const CCode* code, const ZZObjectBase* locals, const RValue* cell, int32_t rank) {
+    const LocalsHome* home = code != nullptr ? code->localsHome : nullptr;
+    if (rank <= 0 || home == nullptr || home->object != locals || int64_t{rank} >= int64_t{home->depth}) return cell;
+    // Blocks are kept outermost first: the one just outside the innermost
+    // activation is the last.
+    const int64_t block = int64_t{home->depth} - 1 - rank;
+    for (int32_t i = 0; i < home->cellCount; ++i) {
+        if (home->cells[i] != cell) continue;
+        const int64_t at = block * home->cellCount + i;
+        return at < home->savedCount ? &home->saved[at] : cell;
+    }
+    return nullptr;
+}
+
 void Locals_FreeHome(CCode* code) {
     LocalsHome* home = code->localsHome;
     if (home == nullptr) return;

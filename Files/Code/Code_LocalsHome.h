@@ -222,5 +222,14 @@ enum class LocalsReturn {
     if (!Locals_GiveBackInPlace(code, locals) && locals != nullptr) Locals_GiveBackSlow(code, locals);
 }
 
+// The value that the activation of `code` running with `locals`, `rank`
+// places out from the innermost activation using the same object, has in
+// `cell` (one of the object's member cells): the cell itself for the
+// innermost one (rank 0) or an object that is not the unit's shared one,
+// else the value kept aside for it while deeper ones run; null for a member
+// added after it was interrupted (it never had one). For views of the
+// callers of a recursion, which otherwise show the innermost level's values.
+const RValue* Locals_ValueAtRank(const CCode* code, const ZZObjectBase* locals, const RValue* cell, int32_t rank);
+
 // Frees a unit's locals object.
 void Locals_FreeHome(CCode* code);

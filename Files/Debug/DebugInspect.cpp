@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "Files/Code/Code_LocalsHome.h"
 #include "Files/Code/Code_Unit.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/ErrorState.h"
@@ -79,8 +80,9 @@ bool InspectIsSet(const RValue* value) { return value != nullptr && RValue_Kind(
 
 // Every set member of the object itself, as (slot id, value): the slot
 // array first, then the member map in its storage order.
-template <typename Visit>
-void InspectForEachMember(const ZZObjectBase* object, Visit visit) {
+// `shown` gives the value a member map's cell is shown with (null: none).
+template <typename Visit, typename Shown>
+void InspectForEachMember(const ZZObjectBase* object, Visit visit, Shown shown) {
     if (object == nullptr) return;
     if (object->slots != nullptr)
         for (uint32_t id = 0; id < object->slotCount; ++id)
@@ -88,8 +90,14 @@ void InspectForEachMember(const ZZObjectBase* object, Visit visit) {
     if (object->members == nullptr) return;
     for (uint32_t i = 0; i < object->members->Capacity(); ++i) {
         const ObjectMemberMap::Entry entry = object->members->EntryAt(i);
-        if (entry.hash != 0 && InspectIsSet(entry.value)) visit(entry.key, entry.value);
+        if (entry.hash == 0) continue;
+        const RValue* value = shown(entry.value);
+        if (value != nullptr && InspectIsSet(value)) visit(entry.key, value);
     }
+}
+template <typename Visit>
+void InspectForEachMember(const ZZObjectBase* object, Visit visit) {
+    InspectForEachMember(object, visit, [](const RValue* cell) { return cell; });
 }
 
 void InspectWriteObjectRef(DebugReply& reply, const ZZObjectBase* object) {
@@ -179,13 +187,19 @@ void InspectWriteStructMembers(DebugReply& reply, ZZObjectBase* object) {
     }
 }
 
-void InspectWriteLocals(DebugReply& reply, const ZZObjectBase* locals) {
+// The locals of an activation of `code`, `rank` places out from the
+// innermost one running with the same object (a recursion's levels share
+// one; the outer levels' values are kept aside).
+void InspectWriteLocals(DebugReply& reply, const ZZObjectBase* locals, const CCode* code = nullptr, int32_t rank = 0) {
     InspectCounted count(reply);
-    InspectForEachMember(locals, [&](int32_t id, const RValue* value) {
-        reply.WriteS32(id);
-        Debug_WriteValue(reply, value);
-        count.Add();
-    });
+    InspectForEachMember(
+        locals,
+        [&](int32_t id, const RValue* value) {
+            reply.WriteS32(id);
+            Debug_WriteValue(reply, value);
+            count.Add();
+        },
+        [&](const RValue* cell) { return Locals_ValueAtRank(code, locals, cell, rank); });
 }
 
 // ---- The instance record ----
@@ -421,7 +435,7 @@ void InspectWriteArguments(DebugReply& reply, int32_t argCount, const RValue* ar
 }
 
 // A caller's frame record from the state its callee's marker saved.
-void InspectWriteCaller(DebugReply& reply, const VMCallerState& caller) {
+void InspectWriteCaller(DebugReply& reply, const VMCallerState& caller, int32_t rank) {
     const CCode* code = caller.code;
     int32_t position = 0;
     const VMBuffer* buffer = code != nullptr ? code->codeBuffer : nullptr;
@@ -434,8 +448,30 @@ void InspectWriteCaller(DebugReply& reply, const VMCallerState& caller) {
     InspectWriteInstanceRef(reply, caller.self);
     InspectWriteInstanceRef(reply, caller.other);
     InspectWriteArguments(reply, caller.argCount, caller.args);
-    InspectWriteLocals(reply, caller.locals);
+    InspectWriteLocals(reply, caller.locals, code, rank);
 }
+
+// The locals objects of the activations written so far, innermost first,
+// for the rank of each caller's among those sharing its object.
+class InspectActivations {
+public:
+    void Add(const ZZObjectBase* locals, int32_t localsSupplied) {
+        // Locals supplied by the code that ran it are another activation's.
+        if (locals != nullptr && localsSupplied == 0) m_locals.push_back(locals);
+    }
+    int32_t RankOf(const ZZObjectBase* locals) const {
+        int32_t rank = 0;
+        for (const ZZObjectBase* inner : m_locals) rank += inner == locals ? 1 : 0;
+        return rank;
+    }
+    void WriteCaller(DebugReply& reply, const VMCallerState& caller) {
+        InspectWriteCaller(reply, caller, RankOf(caller.locals));
+        Add(caller.locals, caller.localsSupplied);
+    }
+
+private:
+    std::vector<const ZZObjectBase*> m_locals;
+};
 
 // The stopped frame's arguments, then its callers innermost first: each
 // entry's saved callers (at most 100), then the next outer entry's own
@@ -447,18 +483,26 @@ void InspectWriteCallStack(DebugReply& reply, int32_t flags, VMExecFrame* frame)
     }
     InspectWriteArguments(reply, frame->argCount, frame->args);
     InspectCounted count(reply);
+    InspectActivations activations;
+    activations.Add(frame->locals, frame->localsSupplied);
     for (VMExecFrame* entry = frame; entry != nullptr; entry = entry->caller) {
         if (entry != frame) {
             VMCallerState own{};
             VM_SaveCallerState(&own, entry);
-            InspectWriteCaller(reply, own);
+            activations.WriteCaller(reply, own);
             count.Add();
         }
         const VMFrameMarker* marker = entry->marker;
-        for (int32_t depth = 0; depth < entry->callDepth && depth < kInspectMostCallers && marker != nullptr; ++depth) {
+        for (int32_t depth = 0; depth < entry->callDepth && marker != nullptr; ++depth) {
             if (marker->caller.code == nullptr) break;
-            InspectWriteCaller(reply, marker->caller);
-            count.Add();
+            // The callers past the ones shown still count for the ranks of
+            // the outer entries' callers.
+            if (depth < kInspectMostCallers) {
+                activations.WriteCaller(reply, marker->caller);
+                count.Add();
+            } else {
+                activations.Add(marker->caller.locals, marker->caller.localsSupplied);
+            }
             marker = marker->caller.marker;
         }
     }
