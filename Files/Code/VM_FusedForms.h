@@ -60,13 +60,17 @@ enum class Sink : uint8_t {
     // push.l.v index local; conv.v.i; push.v local.array[]; pop.v.v
     // stacktop.member (a[i].member = ...)
     PopElementMember,
+    // push.l.v index local; conv.v.i; pop.v.v self, other or global
+    // .array[] (self.a[i] = ...): only a value moved in
+    PopElementScoped,
     PopGlobal,    // pop.v.v global
     PopSelf,      // pop.v.v self, of a variable no built-in has
     PopOther,     // pop.v.v other, of a variable no built-in has
 };
 
 constexpr bool IsElement(Sink k) {
-    return k == Sink::PopElement || k == Sink::PopElement2D || k == Sink::PopElementMember;
+    return k == Sink::PopElement || k == Sink::PopElement2D || k == Sink::PopElementMember ||
+           k == Sink::PopElementScoped;
 }
 
 // The operation: add, sub, mul, div or set; none for a sequence that only
@@ -112,7 +116,8 @@ constexpr int WordsOf(Sink k) {
     case Sink::PopSelf:
     case Sink::PopOther: return 2;
     case Sink::PopMember: return 4;
-    case Sink::PopElement: return 5;
+    case Sink::PopElement:
+    case Sink::PopElementScoped: return 5;
     case Sink::PopElement2D: return 9;
     case Sink::PopElementMember: return 7;
     default: return 1;
@@ -122,7 +127,8 @@ constexpr int InstructionsOf(Sink k) {
     switch (k) {
     case Sink::Push: return 0;
     case Sink::PopMember: return 2;
-    case Sink::PopElement: return 3;
+    case Sink::PopElement:
+    case Sink::PopElementScoped: return 3;
     case Sink::PopElement2D: return 6;
     case Sink::PopElementMember: return 4;
     default: return 1;

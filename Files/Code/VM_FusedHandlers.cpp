@@ -79,13 +79,17 @@ constexpr bool NeedsLocal(Src s) { return s == Src::Local || s == Src::LocalMemb
 }
 constexpr bool NeedsLocal(Sink k) { return k == Sink::PopLocal || k == Sink::PopMember || IsElement(k); }
 
+// Whether a store into a[i] alone, which clears only the index error, as the
+// local's and the scope's own element stores do.
+constexpr bool ClearsOnlyIndexError(Sink k) { return k == Sink::PopElement || k == Sink::PopElementScoped; }
+
 // What a sequence with element operands or stores leaves behind: a store
-// into a[i] of a local array alone clears only the index error, as its
-// local store does; an element read or a write access leaves ElementRead's.
+// into a[i] alone clears only the index error; an element read or a write
+// access leaves ElementRead's.
 template <Src A, Src B, Sink K>
 [[gnu::always_inline]] inline void ElementsDone() {
-    if constexpr (IsElement(A) || IsElement(B) || (IsElement(K) && K != Sink::PopElement)) ElementRead();
-    else if constexpr (K == Sink::PopElement) ArrayIndexError.set = false;
+    if constexpr (IsElement(A) || IsElement(B) || (IsElement(K) && !ClearsOnlyIndexError(K))) ElementRead();
+    else if constexpr (ClearsOnlyIndexError(K)) ArrayIndexError.set = false;
 }
 
 // An element operand or store names locals at more instructions than its
@@ -97,6 +101,7 @@ struct ElementLocals {
     const RValue* column = nullptr;
     VMOp* missing = nullptr;
     uint32_t missingRef = 0;
+    int32_t scope = 0;  // the array variable's
 };
 
 // The cell of the array variable of self, other or a global an element
@@ -121,6 +126,7 @@ template <bool TwoIndices>
     cells.index = index;
     // The scope as preparation read it (the word the loop hands the push).
     int32_t scope = vm::Low16Of(at[2].word);
+    cells.scope = scope;
     cells.array = scope == vm::SCOPE_LOCAL ? VM_CachedCell(at + 2, frame) : ArrayVariableOf(frame, scope, ip[4]);
     if (cells.array == nullptr && scope == vm::SCOPE_LOCAL) {
         cells.missing = at + 2;
@@ -189,6 +195,14 @@ template <Sink K>
     if constexpr (K == Sink::PopElement) {
         (void)ip;
         // The local's own cell (the array's owner may be taken in it).
+        return ArrayCell_ElementToStore(const_cast<RValue*>(cells.array), index);
+    } else if constexpr (K == Sink::PopElementScoped) {
+        (void)ip;
+        // As the scope's own element store: none while a rollback session
+        // runs or where the object has a slot array (which a store writes
+        // first).
+        const ZZObjectBase* object = VM_ScopeObject(frame, cells.scope);
+        if (g_RollbackSessionRunning || object == nullptr || object->slots != nullptr) return nullptr;
         return ArrayCell_ElementToStore(const_cast<RValue*>(cells.array), index);
     } else if constexpr (K == Sink::PopElement2D) {
         (void)ip;
@@ -459,6 +473,114 @@ template <bool Chain, int Count>
     return Finish<Chain, Count>(frame, op, top);
 }
 
+// The value on the stack, or a local's value its push would copy as it
+// stands, stored into an element (sink K), every case the handler takes.
+template <Src A, Sink K, bool Chain>
+[[gnu::always_inline]] inline uint8_t* MoveIntoElement(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
+    constexpr int count = InstructionsOf(A) + InstructionsOf(K);
+    const uint32_t* ip = op->extra - 1;
+    // The value on the stack, or a local's value its push would copy as
+    // it stands, into an element.
+    static_assert(A == Src::Stack || A == Src::Local);
+    VMOp* store = op + InstructionsOf(A);
+    const uint32_t* storeIp = ip + WordsOf(A);
+    RValue value;
+    if constexpr (A == Src::Stack) {
+        if (!VM_HasItems(frame, sp, vm::VALUE_SIZE)) return RunFirstOnly(op, sp, frame);
+    } else {
+        const RValue* cell = VM_CachedCell(op, frame);
+        if (cell == nullptr) return LookUpAndRetry(op, sp, frame, op, ip[1]);
+        if (!VM_ReadsAsBytes(cell)) return RunFirstOnly(op, sp, frame);
+        value = *cell;
+    }
+    const RValue* index = VM_CachedCell(store, frame);
+    if (index == nullptr) return LookUpAndRetry(op, sp, frame, store, storeIp[1]);
+    ElementLocals cells = ElementLocalsAt<K == Sink::PopElement2D>(frame, store, storeIp, index);
+    if (cells.missing != nullptr) return LookUpAndRetry(op, sp, frame, cells.missing, cells.missingRef);
+    if constexpr (A == Src::Stack) value = VM_LoadValue(sp);
+    // A struct or method moves into an element of a local array as its
+    // bytes too (the collector's, it has no count to take), the write
+    // barrier told of the array, as the local's element store does it.
+    const bool object = K == Sink::PopElement && RValue_Kind(&value) == KIND_OBJECT;
+    if (!object && !ArrayCell_MovesIn(&value)) return RunFirstOnly(op, sp, frame);
+    RValue* target = ElementStoreCell<K>(frame, cells, storeIp);
+    if (target == nullptr) return RunFirstOnly(op, sp, frame);
+    RValue_Free(target);
+    *target = value;
+    if (object) GC_WriteBarrierOnMainThread(cells.array->arr->thing, value.obj);
+    ElementsDone<A, Src::Stack, K>();
+    return Finish<Chain, count>(frame, op, A == Src::Stack ? sp + vm::VALUE_SIZE : sp);
+}
+
+// The same apart from the common store, so that the common store saves no
+// registers for the calls the others make.
+template <Src A, Sink K, bool Chain>
+[[gnu::noinline]] uint8_t* MoveIntoElementFully(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
+    return MoveIntoElement<A, K, Chain>(op, sp, frame);
+}
+
+// The element of a 1-D store that a value owning nothing overwrites as it
+// stands with nothing to call: one that owns nothing either, or one
+// appended into the spare room, of an array written in place; the array
+// takes its owner. Null for every other case, with nothing changed.
+[[gnu::always_inline]] inline RValue* ElementToOverwrite(const RValue* arrayCell, int32_t index) {
+    if (arrayCell == nullptr || RValue_Kind(arrayCell) != KIND_ARRAY) return nullptr;
+    RValueArray* record = arrayCell->arr;
+    if (record == nullptr || (record->flags & RVARRAY_IMMUTABLE) != 0 || index < 0) return nullptr;
+    if (g_ArrayCopyOnWrite && record->owner != CurrentArrayOwner && record->refCount != 1) return nullptr;
+    if (index < record->length) {
+        if (!Overwritable(&record->items[index])) return nullptr;
+    } else if (index == record->length && index < record->capacity && index < g_ArrayLengthLimit) {
+        record->length = index + 1;
+    } else {
+        return nullptr;
+    }
+    if (record->owner == 0) record->owner = CurrentArrayOwner;
+    return &record->items[index];
+}
+
+// The common 1-D store (a number or another value owning nothing, over an
+// element owning nothing or appended, the array found where its id hashes
+// to), else the full one.
+template <Src A, Sink K, bool Chain>
+[[gnu::always_inline]] inline uint8_t* MoveIntoElementCommonly(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
+    constexpr int count = InstructionsOf(A) + InstructionsOf(K);
+    const uint32_t* ip = op->extra - 1;
+    VMOp* store = op + InstructionsOf(A);
+    const uint32_t* storeIp = ip + WordsOf(A);
+    RValue value;
+    if constexpr (A == Src::Stack) {
+        if (!VM_HasItems(frame, sp, vm::VALUE_SIZE)) return MoveIntoElementFully<A, K, Chain>(op, sp, frame);
+        value = VM_LoadValue(sp);
+    } else {
+        const RValue* cell = VM_CachedCell(op, frame);
+        if (cell == nullptr) return MoveIntoElementFully<A, K, Chain>(op, sp, frame);
+        value = *cell;
+    }
+    const RValue* index = VM_CachedCell(store, frame);
+    const ZZObjectBase* locals = frame->locals;
+    if (index == nullptr || locals == nullptr || locals->slotCount == 0 || !VM_IsPlainNumber(index) ||
+        !VM_KindIn(value.kind, vmkinds::kOverwritten)) {
+        return MoveIntoElementFully<A, K, Chain>(op, sp, frame);
+    }
+    const RValue* arrayCell;
+    if constexpr (K == Sink::PopElement) {
+        arrayCell = VM_CachedCell(store + 2, frame);
+    } else {
+        ZZObjectBase* object = VM_ScopeObject(frame, vm::Low16Of(store[2].word));
+        auto id = static_cast<int32_t>(storeIp[4] & vm::VARREF_ID_MASK);
+        arrayCell = g_RollbackSessionRunning || object == nullptr || object->slots != nullptr ||
+                            (id >= 0 && id < g_BuiltinInstanceVariableCount && object->objectKind == OBJKIND_INSTANCE)
+                        ? nullptr
+                        : VM_HomeMemberCell(object, id);
+    }
+    RValue* target = ElementToOverwrite(arrayCell, Double_TruncToInt32(index->real));
+    if (target == nullptr) return MoveIntoElementFully<A, K, Chain>(op, sp, frame);
+    *target = value;
+    ArrayIndexError.set = false;
+    return Finish<Chain, count>(frame, op, A == Src::Stack ? sp + vm::VALUE_SIZE : sp);
+}
+
 // Sequences that only move a value: a local, argument, member, small
 // number or real constant as a value pushed (sink Push), the value on the stack stored into
 // a member of the struct a local holds (A Stack, sink PopMember) or into an
@@ -471,20 +593,10 @@ uint8_t* DoMove(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
     constexpr int count = InstructionsOf(A) + InstructionsOf(K);
     const uint32_t* ip = extra - 1;
     if constexpr (IsElement(K)) {
-        // The value on the stack into an element.
-        if (!VM_HasItems(frame, sp, vm::VALUE_SIZE)) return RunFirstOnly(op, sp, frame);
-        const RValue* index = VM_CachedCell(op, frame);
-        if (index == nullptr) return LookUpAndRetry(op, sp, frame, op, ip[1]);
-        ElementLocals cells = ElementLocalsAt<K == Sink::PopElement2D>(frame, op, ip, index);
-        if (cells.missing != nullptr) return LookUpAndRetry(op, sp, frame, cells.missing, cells.missingRef);
-        const RValue value = VM_LoadValue(sp);
-        if (!ArrayCell_MovesIn(&value)) return RunFirstOnly(op, sp, frame);
-        RValue* target = ElementStoreCell<K>(frame, cells, ip);
-        if (target == nullptr) return RunFirstOnly(op, sp, frame);
-        RValue_Free(target);
-        *target = value;
-        ElementsDone<A, Src::Stack, K>();
-        return Finish<Chain, count>(frame, op, sp + vm::VALUE_SIZE);
+        (void)word;
+        (void)extra;
+        if constexpr (ClearsOnlyIndexError(K)) return MoveIntoElementCommonly<A, K, Chain>(op, sp, frame);
+        else return MoveIntoElement<A, K, Chain>(op, sp, frame);
     } else if constexpr (IsElement(A)) {
         // An element pushed.
         const RValue* index = VM_CachedCell(op, frame);
@@ -876,6 +988,17 @@ VMHandler Select(Src a, Src b, Op op, Sink sink, bool chain) {
         }
         if (a == Src::Stack && sink == Sink::PopElement) {
             return chain ? DoMove<Src::Stack, Sink::PopElement, true> : DoMove<Src::Stack, Sink::PopElement, false>;
+        }
+        if (a == Src::Stack && sink == Sink::PopElementScoped) {
+            return chain ? DoMove<Src::Stack, Sink::PopElementScoped, true>
+                         : DoMove<Src::Stack, Sink::PopElementScoped, false>;
+        }
+        if (a == Src::Local && sink == Sink::PopElement) {
+            return chain ? DoMove<Src::Local, Sink::PopElement, true> : DoMove<Src::Local, Sink::PopElement, false>;
+        }
+        if (a == Src::Local && sink == Sink::PopElementScoped) {
+            return chain ? DoMove<Src::Local, Sink::PopElementScoped, true>
+                         : DoMove<Src::Local, Sink::PopElementScoped, false>;
         }
         if (a == Src::Stack && sink == Sink::PopElement2D) {
             return chain ? DoMove<Src::Stack, Sink::PopElement2D, true> : DoMove<Src::Stack, Sink::PopElement2D, false>;

@@ -146,6 +146,27 @@ bool IsElementStoreOfLocal(Code c) {
            (c.ip[4] & (vm::VARREF_NO_INDEX | vm::VARREF_SCOPE_IN_WORD | vm::VARREF_ACCESS)) == vm::VARREF_SCOPE_IN_WORD;
 }
 
+// The store into a[i] of self's, other's or a global array, the index from
+// an index local: the form the prepared code gives the scope's own element
+// store, which takes only a value moved in.
+bool IsElementStoreOfScope(Code c) {
+    if (!IsLocalPush(c) || !c.Has(5) || !IsConvToIndex(c.ip[2])) return false;
+    uint32_t pop = c.ip[3];
+    int32_t scope = vm::Low16Of(pop);
+    return vm::OpcodeOf(pop) == vm::OP_POP && (pop & vm::WORD_EXTRA_FLAG) != 0 &&
+           vm::Type1Of(pop) == vm::TYPE_VARIABLE && vm::Type2Of(pop) == vm::TYPE_VARIABLE &&
+           (scope == vm::SCOPE_SELF || scope == vm::SCOPE_OTHER || scope == vm::SCOPE_GLOBAL) &&
+           (c.ip[4] & kRefForm) == vm::VARREF_SCOPE_IN_WORD;
+}
+
+// The element store a value that is only moved (on the stack or pushed from
+// a local just before) goes to; Push for none.
+Sink MovedElementSinkAt(Code c) {
+    if (IsElementStoreOfLocal(c)) return Sink::PopElement;
+    if (IsElementStoreOfScope(c)) return Sink::PopElementScoped;
+    return Sink::Push;
+}
+
 // The element stores a value on the stack may go to; Push for none.
 Sink ElementSinkAt(Code c) {
     if (IsElementStoreOfLocal(c)) return Sink::PopElement;
@@ -333,8 +354,14 @@ VMFusedSequence VM_FusedMatch(const uint32_t* instruction, int64_t wordsLeft) {
     }
     // The value on the stack stored into an element.
     Sink store = ElementSinkAt(c);
+    if (store == Sink::Push && IsElementStoreOfScope(c)) store = Sink::PopElementScoped;
     if (store != Sink::Push) return Move(Src::Stack, store, false);
     if (first == Src::Local && IsScopedPop(c.After(2), vm::SCOPE_STACKTOP)) return Move(Src::Stack, Sink::PopMember, false);
+    // A local's value stored into an element of an array (a[i] = v).
+    if (first == Src::Local) {
+        Sink into = MovedElementSinkAt(c.After(2));
+        if (into != Sink::Push) return Move(Src::Local, into, false);
+    }
     // A local's or an argument's value stored into a local.
     if ((first == Src::Local || first == Src::Arg) && IsPlainLocalPop(c.After(2))) return Move(first, Sink::PopLocal, false);
     // A plain push saves a pass of the loop only inside a chain.

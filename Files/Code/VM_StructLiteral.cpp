@@ -1,10 +1,14 @@
 // The struct literal's handler. It first checks all it needs (stack room,
-// each local a plain number, the names' slot ids known and all different,
+// each variable a plain number, each string constant there, the names'
+// slot ids known and all different,
 // the built-in unchanged, no profile being taken) and only then builds the
 // struct; when a check fails it runs the first instruction alone, with the
 // handler preparation chose for it, so that the literal's own instructions
 // report every error as they do one by one. Like the fused handlers, it
-// goes by the instruction words preparation took.
+// goes by the instruction words preparation took. A string constant's
+// record is taken held, as its push takes it, and that reference goes to
+// the member (the built-in call would count one more for the member and
+// let go of the argument's); a check that fails after it lets go of it.
 //
 // A name's slot id is kept in the cache of its push.s (whose handlers have
 // no cache of their own), under the version of the slot-name table it was
@@ -29,6 +33,7 @@
 #include "Files/Code/VM_StackItems.h"
 #include "Files/Code/VM_Variables.h"
 #include "Files/Instance/ZZObjectBase.h"
+#include "Files/Variable/Variable_BuiltIn.h"
 #include "Platform/MemoryManager.h"
 
 namespace {
@@ -41,6 +46,21 @@ BuiltinRoutine s_literalRoutine = nullptr;
 constexpr uint32_t kLiteralRefForm =
     vm::VARREF_ACCESS | vm::VARREF_SCOPE_IN_WORD | vm::VARREF_SCOPE_PLUS | vm::VARREF_NO_INDEX;
 constexpr uint32_t kLiteralPlainRef = vm::VARREF_SCOPE_IN_WORD | vm::VARREF_NO_INDEX;
+
+// push.v of a whole global, or of self's or other's whole variable that no
+// built-in has, the scope in the word: read from the scope's object as the
+// fused operands read it.
+bool IsLiteralScopedPush(const VMOp& op) {
+    uint32_t word = op.word;
+    if (vm::OpcodeOf(word) != vm::OP_PUSH || vm::Type1Of(word) != vm::TYPE_VARIABLE ||
+        (word & vm::WORD_EXTRA_FLAG) == 0 || (op.extra[0] & kLiteralRefForm) != kLiteralPlainRef) {
+        return false;
+    }
+    int32_t scope = vm::Low16Of(word);
+    if (scope == vm::SCOPE_GLOBAL) return true;
+    return (scope == vm::SCOPE_SELF || scope == vm::SCOPE_OTHER) &&
+           !Variable_MayBeBuiltinId(static_cast<int32_t>(op.extra[0] & vm::VARREF_ID_MASK));
+}
 
 // push.l.v of a local, or the generic push of a whole local.
 bool IsLiteralLocalPush(const VMOp& op) {
@@ -100,8 +120,11 @@ int32_t LiteralStart(const VMOp* ops, int32_t call, int32_t members) {
         if (at < 2 || !IsLiteralNamePush(ops[at - 2]) || !VM_IsFastConvStringToValue(ops[at - 1].handler)) return -1;
         at -= 2;
         uint32_t type = 0;
-        if (at >= 1 && IsLiteralLocalPush(ops[at - 1])) {
+        if (at >= 1 && (IsLiteralLocalPush(ops[at - 1]) || IsLiteralScopedPush(ops[at - 1]))) {
             at -= 1;
+        } else if (at >= 2 && IsLiteralNamePush(ops[at - 2]) && VM_IsFastConvStringToValue(ops[at - 1].handler)) {
+            // A string constant as the value, made a value as the names are.
+            at -= 2;
         } else if (at >= 2 && IsLiteralConstantPush(ops[at - 2].word, &type) &&
                    IsLiteralConvToValue(ops[at - 1].word, type)) {
             at -= 2;
@@ -116,13 +139,31 @@ int32_t LiteralStart(const VMOp* ops, int32_t call, int32_t members) {
     return frame->buffer->unfused[op - frame->ops](op, sp, frame);
 }
 
-// Looks up the local of instruction `at` for its cache, then runs the
-// literal again; without the local, the first instruction alone.
-[[gnu::noinline]] uint8_t* LiteralLookUpAndRetry(VMOp* op, uint8_t* sp, VMExecFrame* frame, VMOp* at) {
+// Lets go of the values taken so far (the string constants' references),
+// then runs the first instruction alone.
+[[gnu::noinline]] uint8_t* LiteralDropAndFirstOnly(VMOp* op, uint8_t* sp, VMExecFrame* frame, RValue* values,
+                                                   int32_t count) {
+    for (int32_t i = 0; i < count; ++i) RValue_Free(&values[i]);
+    return LiteralFirstOnly(op, sp, frame);
+}
+
+// Lets go of the values taken so far, looks up the local of instruction
+// `at` for its cache, then runs the literal again; without the local, the
+// first instruction alone.
+[[gnu::noinline]] uint8_t* LiteralLookUpAndRetry(VMOp* op, uint8_t* sp, VMExecFrame* frame, VMOp* at, RValue* values,
+                                                 int32_t count) {
+    for (int32_t i = 0; i < count; ++i) RValue_Free(&values[i]);
     if (VM_LookUpLocalCell(at, frame, static_cast<int32_t>(at->extra[0] & vm::VARREF_ID_MASK), false) == nullptr) {
         return LiteralFirstOnly(op, sp, frame);
     }
     return op->handler(op, sp, frame);
+}
+
+// The cell of a global's, self's or other's variable a value push reads,
+// or null (no object, or no such variable yet).
+[[gnu::always_inline]] inline const RValue* LiteralScopedCell(const VMExecFrame* frame, const VMOp* at) {
+    const ZZObjectBase* object = VM_ScopeObject(frame, vm::Low16Of(at->word));
+    return object != nullptr ? VM_MemberCell(object, static_cast<int32_t>(at->extra[0] & vm::VARREF_ID_MASK)) : nullptr;
 }
 
 // The slot id of the name a push.s pushes, as the built-in finds it, kept
@@ -159,11 +200,20 @@ uint8_t* DoStructLiteral(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
     while (vm::OpcodeOf(at->word) != vm::OP_CALL) {
         RValue& value = values[count];
         if (vm::Type1Of(at->word) == vm::TYPE_VARIABLE) {
-            const RValue* cell = VM_CachedCell(at, frame);
-            if (cell == nullptr) return LiteralLookUpAndRetry(op, sp, frame, at);
-            if (!VM_IsPlainNumber(cell)) return LiteralFirstOnly(op, sp, frame);
-            value = *cell;
+            const bool scoped = vm::OpcodeOf(at->word) == vm::OP_PUSH && vm::Low16Of(at->word) != vm::SCOPE_LOCAL;
+            const RValue* cell = scoped ? LiteralScopedCell(frame, at) : VM_CachedCell(at, frame);
+            if (cell == nullptr && !scoped) return LiteralLookUpAndRetry(op, sp, frame, at, values, count);
+            if (cell == nullptr || !VM_IsPlainNumber(cell)) return LiteralDropAndFirstOnly(op, sp, frame, values, count);
+            RValue_InitReal(&value, cell->real);
             at += 1;
+        } else if (vm::Type1Of(at->word) == vm::TYPE_STRING) {
+            // The record is held: its reference goes to the member.
+            SharedString* record = VM_ConstantStringRecord(at->extra[0]);
+            if (record == nullptr) return LiteralDropAndFirstOnly(op, sp, frame, values, count);
+            value.str = record;
+            value.flags = 0;
+            value.kind = KIND_STRING;
+            at += 2;
         } else {
             if (IsLiteralShortConstant(at->word)) {
                 RValue_InitReal(&value, vm::Low16Of(at->word));
@@ -184,7 +234,7 @@ uint8_t* DoStructLiteral(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
                              g_MemoryUnraisedFailure != 0 ||
                              sp - static_cast<int64_t>(vm::VALUE_SIZE) * 2 * count < frame->stackLimit,
                          0)) {
-        return LiteralFirstOnly(op, sp, frame);
+        return LiteralDropAndFirstOnly(op, sp, frame, values, count);
     }
     // The names as the built-in looks them up, in its order (from the one
     // pushed last), once the values are known good: a name it would not
@@ -193,12 +243,12 @@ uint8_t* DoStructLiteral(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
     bool lookedUp = false;
     for (int32_t i = count - 1; i >= 0; --i) {
         if (names[i]->cache.key != version) {
-            if (!LiteralLookUpName(names[i])) return LiteralFirstOnly(op, sp, frame);
+            if (!LiteralLookUpName(names[i])) return LiteralDropAndFirstOnly(op, sp, frame, values, count);
             lookedUp = true;
         }
         ids[i] = static_cast<int32_t>(names[i]->cache.id);
     }
-    if (lookedUp && !LiteralNamesDiffer(ids, names, count)) return LiteralFirstOnly(op, sp, frame);
+    if (lookedUp && !LiteralNamesDiffer(ids, names, count)) return LiteralDropAndFirstOnly(op, sp, frame, values, count);
 
     // The members in the built-in's order: the name pushed last comes first.
     RValue result;
@@ -207,7 +257,10 @@ uint8_t* DoStructLiteral(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
         GCTempRoot root(result.obj);
         for (int32_t i = count - 1; i >= 0; --i) {
             RValue* cell = result.obj->AddOwnSlot(ids[i]);
-            if (cell == nullptr) continue;
+            if (cell == nullptr) {
+                RValue_Free(&values[i]);
+                continue;
+            }
             RValue_Free(cell);
             *cell = values[i];
             cell->flags = RVFLAG_MEMBER_DEFAULT;

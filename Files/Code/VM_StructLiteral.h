@@ -3,9 +3,11 @@
 // last to the first, its value and then its name (push.s; conv.s.v), and
 // after them call.i @@NewObject@@ with two arguments a member. Where every
 // value is a constant made a value (push.i.e, push.i or push.d, then the
-// conversion) or a local pushed (push.l.v), one handler at the literal's
-// first instruction builds the struct with the members' slot ids looked up
-// once, instead of pushing the names and calling the built-in.
+// conversion), a string constant made a value (push.s; conv.s.v), a local
+// pushed (push.l.v) or a global's, self's or other's variable pushed (push.v,
+// of a variable no built-in has), one handler at the literal's first
+// instruction builds the struct with the members' slot ids looked up once,
+// instead of pushing the names and calling the built-in.
 #include <cstdint>
 
 #include "Files/Code/VMBuffer.h"

@@ -106,6 +106,7 @@ const Program kPrograms[] = {
     {"bench_literal_one", "literal_one.lua", "3M one-member struct literals, dropped"},
     {"bench_literal_three", "literal_three.lua", "3M three-member struct literals, dropped"},
     {"bench_literal_ten", "literal_ten.lua", "300,000 ten-member struct literals, kept"},
+    {"bench_literal_text", "literal_text.lua", "3M struct literals of two texts and a number, dropped"},
     {"bench_method_static", "method_static.lua", "3M calls of a constructor's static method"},
     {"bench_method_call", "method_call.lua", "1M method_call of a bound method value"},
     {"bench_script_execute", "script_execute.lua", "3M script_execute of a script with two locals"},

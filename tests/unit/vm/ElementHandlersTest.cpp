@@ -106,6 +106,14 @@ std::string StructAt(int i, const char* variable) {
 // local.i = the code given (which pushes a value).
 std::string IndexIs(const std::string& value) { return value + "    pop.v.v local.i\n"; }
 
+// A loop over local.i from 0 up to (not with) `end`, the body given between
+// its label and its step.
+std::string LoopOverIndex(const char* label, int end, const std::string& body) {
+    return "    push.i.e 0\n    conv.i.v\n    pop.v.v local.i\n" + std::string(label) + ":\n" + body +
+           "    push.l.v local.i\n    push.i.e 1\n    add.i.v\n    pop.v.v local.i\n    push.l.v local.i\n"
+           "    push.i " + std::to_string(end) + "\n    set.i.v lt\n    bt " + label + "\n";
+}
+
 // VAR[local.i] = the value the code given pushes.
 std::string StoreAtIndex(const std::string& value, const char* variable) {
     return value + "    push.l.v local.i\n    conv.v.i\n    pop.v.v " + variable + "[]\n";
@@ -247,6 +255,61 @@ TEST_F(ElementHandlers, EveryShapeEndsAsTheGeneralHandlersEndIt) {
          IndexIs(Number(1)) + StoreAtIndex("    call.i @@NewObject@@ 0\n", "local.a") +
              StoreAtIndex(Number(6), "local.b") + StoreAtIndex("    push.l.v local.b\n", "local.a") +
              IndexIs(Number(0)) + StoreAtIndex(Number(2), "local.a") + Show("local.a", "local.b")},
+        // v = i * 2 stored into a[i] of every scope from the local v, for i
+        // from 0 to 30 (every store appends), then i itself into self's.
+        {"a local's value stored into arrays of every scope through an index local",
+         LoopOverIndex("fill2", 31,
+                       "    push.l.v local.i\n    push.i.e 2\n    mul.i.v\n    pop.v.v local.v\n" +
+                           StoreAtIndex("    push.l.v local.v\n", "local.a") +
+                           StoreAtIndex("    push.l.v local.v\n", "self.b") +
+                           StoreAtIndex("    push.l.v local.v\n", "other.c") +
+                           StoreAtIndex("    push.l.v local.v\n", "global.d")) +
+             IndexIs(Number(3)) + IndexIntoItsElement("self.b") + IndexIs(Number(40)) +
+             IndexIntoItsElement("global.d") + Show("local.a", "self.b") + Show("other.c", "global.d") +
+             "    add.v.v\n"},
+        // Strings over numbers and numbers over strings, from the stack and
+        // from a local, a struct and an array from a local, and a real
+        // index, into self's, other's and a global array.
+        {"values of every kind stored into arrays of self, other and a global through an index local",
+         IndexIs(Number(0)) + StoreAtIndex(Number(1), "self.b") + StoreAtIndex(Number(1), "other.c") +
+             StoreAtIndex(Number(1), "global.d") + IndexIs(Number(2)) + StoreAtIndex(Text("t"), "self.b") +
+             StoreAtIndex(Text("u"), "other.c") + StoreAtIndex(Number(5), "self.b") +
+             "    push.s \"w\"\n    conv.s.v\n    pop.v.v local.v\n" +
+             StoreAtIndex("    push.l.v local.v\n", "global.d") + StoreAtIndex("    push.l.v local.v\n", "local.a") +
+             "    call.i @@NewObject@@ 0\n    pop.v.v local.o\n" + IndexIs(Number(1)) +
+             StoreAtIndex("    push.l.v local.o\n", "other.c") + StoreAtIndex("    call.i @@NewObject@@ 0\n", "self.b") +
+             StoreAtIndex("    push.l.v local.a\n", "global.d") + "    push.d 3.5\n    conv.d.v\n    pop.v.v local.i\n" +
+             StoreAtIndex("    push.l.v local.i\n", "other.c") + Show("self.b", "other.c") +
+             Show("global.d", "local.a") + "    add.v.v\n"},
+        {"shared arrays of self, other and a global written through an index local by another owner",
+         IndexIs(Number(0)) + IndexIntoItsElement("self.b") + IndexIntoItsElement("global.d") +
+             "    push.v self.b\n    pop.v.v other.c\n    push.v global.d\n    pop.v.v local.e\n"
+             "    push.i 77\n    setowner\n" +
+             IndexIs(Number(1)) + IndexIntoItsElement("other.c") + IndexIntoItsElement("global.d") +
+             IndexIs(Number(0)) + StoreAtIndex(Number(9), "self.b") + Show("self.b", "other.c") +
+             Show("global.d", "local.e") + "    add.v.v\n"},
+        // The structs are kept only by the arrays when the collector runs.
+        {"structs stored into a local array from the stack and from a local, collected, then read",
+         std::string(kZero) +
+             LoopOverIndex("fill3", 20,
+                           "    call.i @@NewObject@@ 0\n    pop.v.v local.o\n    push.l.v local.i\n"
+                           "    push.l.v local.o\n    pop.v.v stacktop.v\n" +
+                               StoreAtIndex("    push.l.v local.o\n", "local.a") +
+                               StoreAtIndex("    call.i @@NewObject@@ 0\n", "local.b")) +
+             "    push.i.e 0\n    conv.i.v\n    pop.v.v local.o\n    call.i gc_collect 0\n    popz.v\n" +
+             LoopOverIndex("sum3", 20, AddMemberAt("local.a")) + Show("local.s") +
+             "    push.v local.b\n    call.i array_length 1\n    call.i string 1\n    add.v.v\n"},
+        {"a negative index stored into other's through an index local",
+         IndexIs(Number(0)) + IndexIntoItsElement("other.c") + IndexIs(Number(-3)) + IndexIntoItsElement("other.c")},
+        {"an index local that is a string stored through into a global's",
+         IndexIs(Number(0)) + IndexIntoItsElement("global.d") + IndexIs(Text("1")) +
+             StoreAtIndex(Number(4), "global.d") + Show("global.d")},
+        {"numbers and variables never set of self, other and a global stored into through an index local",
+         "    push.i.e 4\n    conv.i.v\n    pop.v.v global.n\n    push.i.e 5\n    conv.i.v\n    pop.v.v self.n\n" +
+             IndexIs(Number(1)) + IndexIntoItsElement("global.n") + IndexIntoItsElement("self.n") +
+             IndexIntoItsElement("other.u") + Show("global.n", "self.n") + Show("other.u") + "    add.v.v\n"},
+        {"a value local never set stored into self's through an index local",
+         IndexIs(Number(0)) + IndexIntoItsElement("self.b") + StoreAtIndex("    push.l.v local.u\n", "self.b")},
         {"a negative index stored through an index local",
          IndexIs(Number(0)) + IndexIntoItsElement("local.a") + IndexIs(Number(-1)) + IndexIntoItsElement("local.a")},
         {"an index local that is a string stored through",

@@ -1,11 +1,12 @@
-// A struct literal whose values are constants or locals is built by one
+// A struct literal whose values are constants, string constants, locals
+// or variables of a global, self or other is built by one
 // handler at its first instruction when code is prepared. Each case runs
 // twice, once as prepared and once with every instruction given the
 // general handler of its slot, and both runs must end with the same struct
 // (its members' order and values as string() and variable_struct_get_names
 // show them) and print the same messages: every value form, the most
 // members the handler takes and one more, a name given twice, names new to
-// the game, locals that are no numbers or not set, and a literal entered
+// the game, variables that are no numbers or not set, and a literal entered
 // at a branch into its middle. Seeded random literals follow.
 #include <random>
 #include <string>
@@ -45,6 +46,8 @@ std::string Local(const char* name) { return std::string("    push.l.v local.") 
 std::string Int(int n) { return "    push.i " + std::to_string(n) + "\n    conv.i.v\n"; }
 std::string Real(const char* d) { return std::string("    push.d ") + d + "\n    conv.d.v\n"; }
 std::string SetLocal(const char* name, const std::string& value) { return value + "    pop.v.v local." + name + "\n"; }
+std::string Scoped(const char* variable) { return std::string("    push.v ") + variable + "\n"; }
+std::string SetGlobal(const char* variable, const std::string& value) { return value + "    pop.v.v " + variable + "\n"; }
 std::string Call(int members) { return "    call.i @@NewObject@@ " + std::to_string(2 * members) + "\n"; }
 
 // The struct on the stack, kept in local.o and shown: string(o),
@@ -75,6 +78,13 @@ TEST_F(StructLiteral, EveryLiteralEndsAsTheBuiltInCallEndsIt) {
         "    push.l.v local.o\n    push.v stacktop.c\n    add.v.v\n    pop.v.v local.s\n"
         "    push.l.v local.i\n    push.i.e 1\n    add.i.v\n    pop.v.v local.i\n    push.l.v local.i\n"
         "    push.i.e 3\n    set.i.v lt\n    bt top\n    push.l.v local.s\n    call.i string 1\n";
+    const std::string strings =
+        // fifty rounds, each making {s: "abc", n: i} and dropping the one
+        // before, then the last one shown
+        SetLocal("i", Number(0)) + "again:\n" + Member(Local("i"), "n") + Member(Text("abc"), "s") + Call(2) +
+        "    pop.v.v local.o\n    push.l.v local.i\n    push.i.e 1\n    add.i.v\n    pop.v.v local.i\n"
+        "    push.l.v local.i\n    push.i.e 50\n    set.i.v lt\n    bt again\n    push.l.v local.o\n" +
+        kShowO;
     const std::string branch =
         // with local.i 7 the branch skips the literal's first value (the
         // struct is {q: 5}); with 0 the literal runs whole ({q: 9})
@@ -101,6 +111,25 @@ TEST_F(StructLiteral, EveryLiteralEndsAsTheBuiltInCallEndsIt) {
          "    call.i @@NewObject@@ 0\n    pop.v.v local.t\n" + Member(Local("t"), "inner") + Call(1) + kShowO, true},
         {"a local never set: the read fails inside the literal",
          kCaughtAtFour + Member(Number(4), "z") + Member(Local("u"), "q") + Call(2) + kShowO, true},
+        {"string constants, the same one twice and an empty one, beside a number",
+         Member(Text("hello"), "s") + Member(Number(2), "n") + Member(Text("hello"), "t") + Member(Text(""), "e") +
+             Call(4) + kShowO,
+         true},
+        {"a string constant in a literal made and dropped in a loop", strings, true},
+        {"a global's, self's and other's variables",
+         SetLocal("i", Number(7)) + SetGlobal("global.g", Number(3)) + SetGlobal("self.px", Real("4.5")) + SetGlobal("other.py", Int(-70000)) +
+             Member(Scoped("global.g"), "a") + Member(Scoped("self.px"), "b") + Member(Scoped("other.py"), "c") +
+             Member(Local("i"), "d") + Call(4) + kShowO,
+         true},
+        {"a self's variable that is a string and a global that is a struct",
+         SetGlobal("self.w", Text("hi")) + "    call.i @@NewObject@@ 0\n    pop.v.v global.h\n" +
+             Member(Scoped("self.w"), "w") + Member(Scoped("global.h"), "h") + Call(2) + kShowO,
+         true},
+        {"self's variable never set: the read fails inside the literal",
+         kCaughtAtFour + Member(Number(4), "z") + Member(Scoped("self.never"), "q") + Call(2) + kShowO, true},
+        {"a global never set: the read fails inside the literal",
+         kCaughtAtFour + Member(Scoped("global.never"), "q") + Member(Text("k"), "z") + Call(2) + kShowO, true},
+        {"a variable with a built-in's name is not taken", Member(Scoped("self.depth"), "d") + Call(1) + kShowO, false},
         {"a branch into the middle of a literal, taken", SetLocal("i", Number(7)) + branch, true},
         {"a branch into the middle of a literal, not taken", SetLocal("i", Number(0)) + branch, true},
     };
@@ -110,20 +139,30 @@ TEST_F(StructLiteral, EveryLiteralEndsAsTheBuiltInCallEndsIt) {
 // Literals of up to 18 members drawn with a fixed seed: names from a small
 // pool (so some repeat) or new to the game, values of every form, now and
 // then a local that is a string or was never set (its error caught).
+// A second pass draws string constants and variables of a global, self
+// and other too (some strings, some never set, one a built-in's).
 TEST_F(StructLiteral, RandomLiteralsEndAsTheBuiltInCallEndsThem) {
-    std::mt19937 random(84);
+  for (int pass = 0; pass < 2; ++pass) {
+    std::mt19937 random(84 + pass);
     static const char* const kPool[] = {"a", "b", "c", "d", "e", "f", "g", "h"};
     static const char* const kLocals[] = {"i", "j", "i", "j", "t", "u"};
-    const std::string setUp = kCaughtAtFour + SetLocal("i", Number(11)) + SetLocal("j", Real("-0.5")) + SetLocal("t", Text("s"));
+    static const char* const kScoped[] = {"global.g", "self.px", "other.py", "self.w", "global.never", "other.x"};
+    std::string setUp = kCaughtAtFour + SetLocal("i", Number(11)) + SetLocal("j", Real("-0.5")) + SetLocal("t", Text("s"));
+    if (pass == 1) {
+        setUp += SetGlobal("global.g", Number(6)) + SetGlobal("self.px", Real("0.5")) + SetGlobal("other.py", Number(-2)) +
+                 SetGlobal("self.w", Text("w")) + SetGlobal("other.x", Number(8));
+    }
     for (int round = 0; round < 40; ++round) {
         int members = 1 + static_cast<int>(random() % 18);
         std::string body = setUp;
         for (int m = 0; m < members; ++m) {
             std::string value;
-            switch (random() % 4) {
+            switch (random() % (pass == 0 ? 4 : 6)) {
             case 0: value = Number(static_cast<int>(random() % 200) - 100); break;
             case 1: value = Int(70000 + static_cast<int>(random() % 1000)); break;
             case 2: value = Real("1.75"); break;
+            case 4: value = Text(random() % 2 == 0 ? "p" : "qq"); break;
+            case 5: value = Scoped(kScoped[random() % 6]); break;
             default: value = Local(kLocals[random() % 6]); break;
             }
             std::string name = random() % 3 == 0 ? "r" + std::to_string(round) + "_" + std::to_string(m)
@@ -131,8 +170,9 @@ TEST_F(StructLiteral, RandomLiteralsEndAsTheBuiltInCallEndsThem) {
             body += Member(value, name.c_str());
         }
         body += Call(members) + kShowO;
-        ExpectSameEnd(("round " + std::to_string(round)).c_str(), body, false);
+        ExpectSameEnd(("pass " + std::to_string(pass) + ", round " + std::to_string(round)).c_str(), body, false);
     }
+  }
 }
 
 } // namespace
