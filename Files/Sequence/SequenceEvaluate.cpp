@@ -500,10 +500,21 @@ bool MakeParameterPlan(CSequenceBaseTrack* track, TrackParameterPlan* plan, floa
     values->holdMask = values->holdMask & allowed & ~plan->holdClear;
 }
 
-bool PlanIsCurrent(const TrackParameterPlan* plan, float length) {
-    return plan->made && plan->changeCounter == SequenceChangeCounter &&
-           plan->curveTableEdits == AnimCurveTableEdits && plan->shapeEdits == SequenceTrackShapeEdits &&
-           plan->pointRebuilds == ChannelPointRebuilds && plan->length == length;
+bool PlanIsCurrent(const SequencePlanStamps& stamps, float length) {
+    return stamps.made && stamps.changeCounter == SequenceChangeCounter &&
+           stamps.curveTableEdits == AnimCurveTableEdits && stamps.shapeEdits == SequenceTrackShapeEdits &&
+           stamps.pointRebuilds == ChannelPointRebuilds && stamps.length == length;
+}
+
+// Stamps a plan just made, from the two counters read before its making: a
+// making that took a stamp or laid a list out again leaves it untrusted.
+void StampPlan(SequencePlanStamps* stamps, int32_t counterBefore, uint32_t rebuildsBefore, float length) {
+    stamps->made = counterBefore == SequenceChangeCounter && rebuildsBefore == ChannelPointRebuilds;
+    stamps->changeCounter = counterBefore;
+    stamps->curveTableEdits = AnimCurveTableEdits;
+    stamps->shapeEdits = SequenceTrackShapeEdits;
+    stamps->pointRebuilds = rebuildsBefore;
+    stamps->length = length;
 }
 
 // The track's plan when one holds it now (made again after any change),
@@ -511,19 +522,14 @@ bool PlanIsCurrent(const TrackParameterPlan* plan, float length) {
 // not trusted until it is made again with nothing changing.
 const TrackParameterPlan* CurrentParameterPlan(CSequenceBaseTrack* track, float length) {
     TrackParameterPlan* plan = track->parameterPlan;
-    if (plan != nullptr && PlanIsCurrent(plan, length)) [[likely]]
+    if (plan != nullptr && PlanIsCurrent(plan->stamps, length)) [[likely]]
         return plan->plain ? plan : nullptr;
     if (plan == nullptr) plan = track->parameterPlan = new TrackParameterPlan();
     const int32_t counter = SequenceChangeCounter;
     const uint32_t rebuilds = ChannelPointRebuilds;
     plan->plain = MakeParameterPlan(track, plan, length);
-    plan->made = counter == SequenceChangeCounter && rebuilds == ChannelPointRebuilds;
-    plan->changeCounter = counter;
-    plan->curveTableEdits = AnimCurveTableEdits;
-    plan->shapeEdits = SequenceTrackShapeEdits;
-    plan->pointRebuilds = rebuilds;
-    plan->length = length;
-    return plan->made && plan->plain ? plan : nullptr;
+    StampPlan(&plan->stamps, counter, rebuilds, length);
+    return plan->stamps.made && plan->plain ? plan : nullptr;
 }
 
 }  // namespace
@@ -729,12 +735,6 @@ void Sequence_EvaluateTrackTree(CSequence* sequence, TrackEvalNode** slot, ZZObj
 
 namespace {
 
-bool SeqWalkPlanIsCurrent(const SequenceWalkPlan* plan, float length) {
-    return plan->made && plan->changeCounter == SequenceChangeCounter &&
-           plan->curveTableEdits == AnimCurveTableEdits && plan->shapeEdits == SequenceTrackShapeEdits &&
-           plan->pointRebuilds == ChannelPointRebuilds && plan->length == length;
-}
-
 // The plan a top-level track is stepped with flat, or null when the general
 // code walks it: a track without tags whose children are all parameter
 // tracks that have a plan, and which is a graphic track or one of the kinds
@@ -767,7 +767,7 @@ SequenceWalkEntry SeqWalkEntryOf(CSequenceBaseTrack* track, float length) {
 const SequenceWalkPlan* SeqCurrentWalkPlan(CSequence* sequence) {
     const float length = sequence->length;
     SequenceWalkPlan* plan = sequence->walkPlan;
-    if (plan != nullptr && SeqWalkPlanIsCurrent(plan, length)) [[likely]]
+    if (plan != nullptr && PlanIsCurrent(plan->stamps, length)) [[likely]]
         return plan;
     if (plan == nullptr) plan = sequence->walkPlan = new SequenceWalkPlan();
     const int32_t counter = SequenceChangeCounter;
@@ -777,13 +777,8 @@ const SequenceWalkPlan* SeqCurrentWalkPlan(CSequence* sequence) {
         if (IsParameterType(t->type) || t->HasTag(TAG_DISABLE)) continue;
         plan->entries.push_back(SeqWalkEntryOf(t, length));
     }
-    plan->made = counter == SequenceChangeCounter && rebuilds == ChannelPointRebuilds;
-    plan->changeCounter = counter;
-    plan->curveTableEdits = AnimCurveTableEdits;
-    plan->shapeEdits = SequenceTrackShapeEdits;
-    plan->pointRebuilds = rebuilds;
-    plan->length = length;
-    return plan->made ? plan : nullptr;
+    StampPlan(&plan->stamps, counter, rebuilds, length);
+    return plan->stamps.made ? plan : nullptr;
 }
 
 // The walk of the top-level tracks down the plan. A flat track does what
@@ -800,7 +795,7 @@ void SeqEvalWalkPlan(const SequenceWalkPlan* plan, CSequence* sequence, TrackEva
             slot = SeqEvalVisitTrack(sequence, slot, owner, nullptr, t, head, false, walk);
             // A player's script may have edited the tracks: the general code
             // then goes on from where the list would have.
-            if (!SeqWalkPlanIsCurrent(plan, sequence->length)) {
+            if (!PlanIsCurrent(plan->stamps, sequence->length)) {
                 Sequence_EvaluateTrackTree(sequence, slot, owner, nullptr, t->nextSibling, head, false, walk);
                 return;
             }

@@ -7,9 +7,10 @@
 // kind the walk does nothing more for (a group, say); it is stepped with a
 // copy of the plan it had when the list was made. Every other visible
 // track (nested sequences, players, texts, tracks with tracks below or
-// with tags) is walked by the general code in its place. The list is good while nothing its plans were made from can have
-// changed: no stamp, curve table edit, track list, tag, name or
-// interpolation edit, no point list laid out again, the same length. When
+// with tags) is walked by the general code in its place. The list is good
+// while nothing its plans were made from can have changed: no stamp, curve
+// table edit, track list, tag, name or interpolation edit, no point list
+// laid out again, the same length. When
 // a track walked by the general code changes any of that (a player's
 // script editing the tracks), the rest of the walk is the general code's.
 #include <cstdint>
@@ -31,10 +32,5 @@ struct SequenceWalkEntry {
 
 struct SequenceWalkPlan {
     std::vector<SequenceWalkEntry> entries;  // the visible top-level tracks in walk order
-    int32_t changeCounter = 0;
-    uint32_t curveTableEdits = 0;
-    uint32_t shapeEdits = 0;
-    uint32_t pointRebuilds = 0;
-    float length = 0;
-    bool made = false;  // the stamps above say when it was made
+    SequencePlanStamps stamps;
 };

@@ -36,17 +36,23 @@ struct ParameterLookup {
     bool sharesNext = false;
 };
 
-struct TrackParameterPlan {
-    std::vector<ParameterLookup> lookups;
-    uint64_t setBits = 0;    // the parameters marked set
-    uint64_t holdClear = 0;  // the parameters whose hold the children release
-    uint32_t overrideSet = 0;
+// When a kept plan was made, as the edit counters read then: it holds
+// while none of them has moved and the sequence length is the same.
+struct SequencePlanStamps {
     int32_t changeCounter = 0;
     uint32_t curveTableEdits = 0;
     uint32_t shapeEdits = 0;
     uint32_t pointRebuilds = 0;
     float length = 0;
+    bool made = false;  // the making took no stamp and laid no list out again
+};
+
+struct TrackParameterPlan {
+    std::vector<ParameterLookup> lookups;
+    uint64_t setBits = 0;    // the parameters marked set
+    uint64_t holdClear = 0;  // the parameters whose hold the children release
+    uint32_t overrideSet = 0;
+    SequencePlanStamps stamps;
     bool fixedAdd = false, fixedMultiply = false;  // a blend child without a colour track
-    bool made = false;   // the stamps above say when it was made
     bool plain = false;  // the children have a shape a plan can hold
 };

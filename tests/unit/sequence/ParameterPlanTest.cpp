@@ -213,7 +213,7 @@ TEST(SequenceParameterPlan, PlanAndChildByChildWriteTheSameValuesAcrossEdits) {
             Sequence_EvaluateTrackParametersPlain(n, &plainNested, below, head, length);
             ASSERT_EQ(PlanWritten(planNested), PlanWritten(plainNested)) << "round " << round << " step " << step;
             for (CSequenceBaseTrack* t : {p, n}) {
-                planned += t->parameterPlan != nullptr && t->parameterPlan->made && t->parameterPlan->plain;
+                planned += t->parameterPlan != nullptr && t->parameterPlan->stamps.made && t->parameterPlan->plain;
                 ++compared;
             }
             PlanEdit(random, f, parent, nested);

@@ -253,7 +253,7 @@ std::vector<uint64_t> WalkNodesOf(const CSequenceInstance* instance) {
 // How many top-level tracks the sequence's current plan steps flat.
 int WalkFlatCount(const CSequence* sequence) {
     int flat = 0;
-    if (sequence->walkPlan != nullptr && sequence->walkPlan->made)
+    if (sequence->walkPlan != nullptr && sequence->walkPlan->stamps.made)
         for (const SequenceWalkEntry& e : sequence->walkPlan->entries) flat += e.flat;
     return flat;
 }
