@@ -44,15 +44,23 @@ inline RValue* ArrayCell_ElementToAccess(const RValue* arrayCell, int32_t index)
     return RValue_Kind(element) == KIND_ARRAY ? element : nullptr;
 }
 
+// The array a variable cell holds when a store may write it where it is:
+// an array, not immutable, and not one the store would copy first.
+[[gnu::always_inline]] inline RValueArray* ArrayCell_RecordWrittenInPlace(const RValue* arrayCell) {
+    if (RValue_Kind(arrayCell) != KIND_ARRAY) return nullptr;
+    RValueArray* record = arrayCell->arr;
+    if (record == nullptr || (record->flags & RVARRAY_IMMUTABLE) != 0) return nullptr;
+    if (g_ArrayCopyOnWrite && record->owner != CurrentArrayOwner && record->refCount != 1) return nullptr;
+    return record;
+}
+
 // Element `index` of the array a variable cell holds, for the store of a
 // plain value: an array the store would not copy first, not immutable, the
 // element a plain value or past the end (the array grows to it, its new
 // elements the number 0). Takes the array's owner as the store would.
 inline RValue* ArrayCell_ElementToStore(RValue* arrayCell, int32_t index) {
-    if (RValue_Kind(arrayCell) != KIND_ARRAY) return nullptr;
-    RValueArray* record = arrayCell->arr;
-    if (record == nullptr || (record->flags & RVARRAY_IMMUTABLE) != 0 || index < 0) return nullptr;
-    if (g_ArrayCopyOnWrite && record->owner != CurrentArrayOwner && record->refCount != 1) return nullptr;
+    RValueArray* record = ArrayCell_RecordWrittenInPlace(arrayCell);
+    if (record == nullptr || index < 0) return nullptr;
     if (index < record->length) {
         if (!VM_IsPlainValue(&record->items[index])) return nullptr;
     } else if (index == record->length && index < record->capacity && index < g_ArrayLengthLimit) {

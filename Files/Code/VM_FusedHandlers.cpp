@@ -524,10 +524,9 @@ template <Src A, Sink K, bool Chain>
 // appended into the spare room, of an array written in place; the array
 // takes its owner. Null for every other case, with nothing changed.
 [[gnu::always_inline]] inline RValue* ElementToOverwrite(const RValue* arrayCell, int32_t index) {
-    if (arrayCell == nullptr || RValue_Kind(arrayCell) != KIND_ARRAY) return nullptr;
-    RValueArray* record = arrayCell->arr;
-    if (record == nullptr || (record->flags & RVARRAY_IMMUTABLE) != 0 || index < 0) return nullptr;
-    if (g_ArrayCopyOnWrite && record->owner != CurrentArrayOwner && record->refCount != 1) return nullptr;
+    if (arrayCell == nullptr) return nullptr;
+    RValueArray* record = ArrayCell_RecordWrittenInPlace(arrayCell);
+    if (record == nullptr || index < 0) return nullptr;
     if (index < record->length) {
         if (!Overwritable(&record->items[index])) return nullptr;
     } else if (index == record->length && index < record->capacity && index < g_ArrayLengthLimit) {
