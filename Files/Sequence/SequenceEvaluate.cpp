@@ -500,7 +500,9 @@ bool MakeParameterPlan(CSequenceBaseTrack* track, TrackParameterPlan* plan, floa
     values->holdMask = values->holdMask & allowed & ~plan->holdClear;
 }
 
-bool PlanIsCurrent(const SequencePlanStamps& stamps, float length) {
+// Inline: every step of every instance asks it once, and again after each
+// track the general code walks.
+[[gnu::always_inline]] inline bool PlanIsCurrent(const SequencePlanStamps& stamps, float length) {
     return stamps.made && stamps.changeCounter == SequenceChangeCounter &&
            stamps.curveTableEdits == AnimCurveTableEdits && stamps.shapeEdits == SequenceTrackShapeEdits &&
            stamps.pointRebuilds == ChannelPointRebuilds && stamps.length == length;
@@ -622,7 +624,12 @@ void SeqEvalNestedTrack(CSequence* sequence, TrackEvalNode* node, CSequenceBaseT
             const float localPrevious = (std::min(std::max(previous, k->frame), end) - k->frame) * rate;
             v.nestedHead = local;
             SequenceWalk inner;
-            if (walk != nullptr) inner = *walk;
+            // The root matrix is made here, before any player below runs a
+            // script, so the walk's later tracks are placed by the same one.
+            if (walk != nullptr) {
+                SequenceWalk_RootWorld(walk);
+                inner = *walk;
+            }
             inner.previousHead = localPrevious;
             inner.direction = localDirection;
             ++s_evalNesting;
@@ -700,7 +707,7 @@ TrackEvalNode** SeqEvalVisitTrack(CSequence* sequence, TrackEvalNode** slot, ZZO
         // Only these players read the track's world matrix.
         const bool placed = t->type == TRACK_AUDIO || t->type == TRACK_INSTANCE || t->type == TRACK_PARTICLE;
         if (placed) {
-            const Matrix44 root = walk->world;
+            const Matrix44 root = SequenceWalk_RootWorld(walk);
             walk->world = SeqEvalNodeWorld(node, root);
             if (t->type == TRACK_AUDIO) Sequence_UpdateAudioTrack(sequence, *walk, &v, t, head);
             else if (t->type == TRACK_INSTANCE && g_SequencePlayerHooks.updateInstanceTrack != nullptr)

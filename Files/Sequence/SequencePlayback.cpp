@@ -73,6 +73,14 @@ void SeqPlaybackRootMatrix(const CSequence* sequence, const SequenceElementView*
 
 }  // namespace
 
+const Matrix44& SequenceWalk_RootWorld(SequenceWalk* walk) {
+    if (walk->worldOf != nullptr) {
+        SeqPlaybackRootMatrix(walk->worldOf, walk->element, &walk->world);
+        walk->worldOf = nullptr;
+    }
+    return walk->world;
+}
+
 bool SequenceInstance_Update(CSequenceInstance* instance, bool changed, bool drawOnly, double fps,
                              const SequenceElementView* element) {
     if (instance == nullptr) return false;
@@ -102,14 +110,19 @@ bool SequenceInstance_Update(CSequenceInstance* instance, bool changed, bool dra
     // A head made NaN by a NaN speed or scale would never wrap; it restarts.
     if (std::isnan(instance->headPosition)) instance->headPosition = 0;
     bool finishedNow = false;
-    Sequence_WrapHeadPosition(sequence, &instance->headPosition, &instance->headDirection, &finishedNow,
-                              &instance->wrapped);
+    // A head strictly inside the sequence is left as it is by every loop
+    // mode, which is nearly every step: only a head at or past an end (or a
+    // length that is not a positive number) is taken to the rules.
+    const float moved = instance->headPosition;
+    if (!(moved > 0 && moved < sequence->length))
+        Sequence_WrapHeadPosition(sequence, &instance->headPosition, &instance->headDirection, &finishedNow,
+                                  &instance->wrapped);
     SequenceWalk walk;
     walk.instance = instance;
     walk.element = element;
     walk.previousHead = instance->previousHeadPosition;
     walk.direction = instance->headDirection;
-    SeqPlaybackRootMatrix(sequence, element, &walk.world);
+    walk.worldOf = sequence;
     Sequence_EvaluateSequenceTracks(sequence, &instance->firstNode, instance, instance->headPosition, &walk);
     if (finishedNow) {
         if (g_SequencePlayerHooks.setTrackInstancesInSequence != nullptr)

@@ -6,7 +6,9 @@
 
 class CSequence;
 class CSequenceInstance;
+struct Matrix44;
 struct SequenceElementView;
+struct SequenceWalk;
 
 // The loop mode's rule applied to a head: play once clamps to [0, length]
 // and finishes at the end it travels to; loop wraps into [0, length);
@@ -29,6 +31,9 @@ float Sequence_FloatWrap(float value, float length);
 // Returns false when nothing was updated.
 bool SequenceInstance_Update(CSequenceInstance* instance, bool changed, bool drawOnly, double fps,
                              const SequenceElementView* element = nullptr);
+
+// The walk's root matrix, made now if the walk left it for its first read.
+const Matrix44& SequenceWalk_RootWorld(SequenceWalk* walk);
 
 // Pausing a paused instance and playing a playing one change nothing.
 // Pausing pauses the sounds and takes the driven instances out of the

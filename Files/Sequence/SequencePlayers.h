@@ -32,13 +32,17 @@ struct SequenceElementView {
 // One walk of an instance's track tree: the instance, its element (null
 // when none), the heads and direction of the level being walked, and the
 // walk's root matrix (the element's placement), which is the visited
-// track's world matrix while the track's player runs.
+// track's world matrix while the track's player runs. Most walks run no
+// player, so an instance's update leaves the root matrix to be made at the
+// first read (SequenceWalk_RootWorld): while `worldOf` is set, `world` is
+// not made yet and is that sequence's placed by `element`.
 struct SequenceWalk {
     CSequenceInstance* instance = nullptr;
     const SequenceElementView* element = nullptr;
     float previousHead = 0;
     float direction = 1;
     Matrix44 world{};
+    const CSequence* worldOf = nullptr;
 };
 
 struct SequencePlayerHooks {

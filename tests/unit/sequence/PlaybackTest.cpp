@@ -50,6 +50,51 @@ TEST(SequencePlayback, LoopModesWrapReflectAndClampTheHead) {
     SequenceManager_DestroySequence(sequence);
 }
 
+struct StepEdgeCase {
+    int32_t mode;
+    float length, start, direction;
+    float wantHead, wantDirection;
+    bool wantFinished, wantWrapped;
+};
+
+// One update moving the head by one frame onto, past or just short of an
+// end: a head landing exactly on an end is the loop mode's to handle, one
+// strictly inside is left alone.
+TEST(SequencePlayback, AStepLandingOnAnEndTakesTheLoopModesRule) {
+    const StepEdgeCase cases[] = {
+        {0, 10, 9, 1, 10, 1, true, true},       // play once lands on its end
+        {0, 10, 1, -1, 0, -1, true, true},      // and backwards on its start
+        {0, 10, 0.5f, -1, 0, -1, true, true},   // or past it
+        {0, 10, 8, 1, 9, 1, false, false},      // inside: untouched
+        {0, 0, 0, 1, 0, 1, true, true},         // no length: held at 0, at its end
+        {1, 10, 9, 1, 0, 1, false, true},       // loop lands on its end: the start
+        {1, 10, 1, -1, 0, -1, false, false},    // the start itself is inside the loop
+        {1, 0, 0, 1, 1, 1, false, true},        // no length: the head stays, wrapped
+        {2, 10, 9, 1, 10, -1, false, true},     // ping-pong turns on its end
+        {2, 10, 1, -1, 0, -1, false, false},    // its start is inside, no turn yet
+        {2, 10, 0.5f, -1, 0.5f, 1, false, true},  // past the start it turns
+    };
+    CSequence* sequence = SequenceManager_NewSequence();
+    sequence->playbackSpeed = 1;
+    sequence->playbackSpeedType = 1;
+    for (const StepEdgeCase& c : cases) {
+        sequence->playbackMode = c.mode;
+        sequence->length = c.length;
+        CSequenceInstance* instance = SequenceManager_CreateInstance();
+        instance->sequenceIndex = sequence->index;
+        instance->headPosition = c.start;
+        instance->headDirection = c.direction;
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " length " << c.length << " from " << c.start);
+        ASSERT_TRUE(SequenceInstance_Update(instance, false, false, 60));
+        EXPECT_FLOAT_EQ(instance->headPosition, c.wantHead);
+        EXPECT_EQ(instance->headDirection, c.wantDirection);
+        EXPECT_EQ(instance->finished, c.wantFinished);
+        EXPECT_EQ(instance->wrapped, c.wantWrapped);
+        SequenceManager_DestroyInstance(instance);
+    }
+    SequenceManager_DestroySequence(sequence);
+}
+
 TEST(SequencePlayback, PlayOnceAtHalfTheFrameRateFinishesAtUpdate120) {
     CSequence* sequence = SequenceManager_NewSequence();
     sequence->playbackMode = 0;
