@@ -97,5 +97,73 @@ TEST(SequencePlayerWorld, PlacedTracksSeeTheirParentsAndTheElement) {
     SequenceManager_DestroySequence(sequence);
 }
 
+// An instance track's player that moves the root sequence's origin the
+// first time it runs, as a script run by the track could.
+CSequence* s_playerWorldMoved = nullptr;
+void PlayerWorldMoveRoot(const SequenceWalk& walk, CSequence*, TrackEvalValues*, CSequenceBaseTrack* track, float) {
+    s_playerWorldSeen.push_back({track, walk.world});
+    if (s_playerWorldMoved != nullptr) s_playerWorldMoved->xOrigin = 40;
+    s_playerWorldMoved = nullptr;
+}
+
+// The element's placement is taken once a step: a player deep in a nested
+// sequence that moves the root's origin does not move the tracks walked
+// after it in the same step, which see what they would without the move.
+TEST(SequencePlayerWorld, APlayerBelowANestedSequenceLeavesTheStepsPlacement) {
+    CSequence* nested = SequenceManager_NewSequence();
+    nested->playbackMode = 1;
+    nested->length = 10;
+    CSequenceBaseTrack* inner = SequenceTrack_New(TRACK_INSTANCE);
+    nested->firstTrack = inner;
+    CSequence* root = SequenceManager_NewSequence();
+    root->playbackMode = 1;
+    root->length = 10;
+    root->playbackSpeed = 1;
+    root->playbackSpeedType = 1;
+    root->xOrigin = 4;
+    CSequenceBaseTrack* holder = SequenceTrack_New(TRACK_SEQUENCE);
+    auto* map = new KeyChannelMap(1);
+    auto* key = static_cast<CIndexTrackKey*>(TrackKey_New(KEY_SEQUENCE));
+    key->channel = 0;
+    key->index = nested->index;
+    map->Insert(0, key);
+    ASSERT_TRUE(holder->GetKeyframeStore()->AddKeyframe(false, false, map, 0, 10));
+    CSequenceBaseTrack* after = SequenceTrack_New(TRACK_INSTANCE);
+    CSequenceBaseTrack_AddSubTrack(after, PlayerWorldParameter(14, 7, 9));
+    root->firstTrack = holder;
+    holder->nextSibling = after;
+    SequenceElementView element;
+    element.x = 100;
+    element.y = 50;
+
+    const SequencePlayerHooks kept = g_SequencePlayerHooks;
+    g_SequencePlayerHooks = SequencePlayerHooks{};
+    // The same step twice, once with the nested player moving the root's
+    // origin: the track after it must see the same world both times.
+    Matrix44 seenAfter[2];
+    for (int moving = 0; moving < 2; ++moving) {
+        root->xOrigin = 4;
+        CSequenceInstance* instance = SequenceManager_CreateInstance();
+        instance->sequenceIndex = root->index;
+        g_SequencePlayerHooks.updateInstanceTrack = moving ? PlayerWorldMoveRoot : PlayerWorldRecord;
+        s_playerWorldMoved = moving ? root : nullptr;
+        s_playerWorldSeen.clear();
+        SequenceInstance_Update(instance, false, false, 60, &element);
+        ASSERT_EQ(s_playerWorldSeen.size(), 2u) << moving;
+        EXPECT_EQ(s_playerWorldSeen[0].track, inner);
+        EXPECT_EQ(s_playerWorldSeen[1].track, after);
+        seenAfter[moving] = s_playerWorldSeen[1].world;
+        SequenceManager_DestroyInstance(instance);
+    }
+    g_SequencePlayerHooks = kept;
+    EXPECT_EQ(root->xOrigin, 40);  // the move did happen
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(seenAfter[1].m[i], seenAfter[0].m[i]) << i;
+    // The origin is in the placement at all: the step's world is not the
+    // track's own position alone.
+    EXPECT_NE(seenAfter[0].m[12], 100 + 7);
+    SequenceManager_DestroySequence(root);
+    SequenceManager_DestroySequence(nested);
+}
+
 }  // namespace
 }  // namespace sequence_test
