@@ -42,8 +42,10 @@ namespace {
 // their place; `end` is just above the last item the call took. Only an
 // argument of a kind that may hold a reference (a string, array, object or
 // pointer) is looked at further: the slots of the rest are simply given up
-// with the stack, as the common numbers are.
-uint8_t* FinishNativeCall(uint8_t* end, RValue* args, int32_t argc, RValue* result) {
+// with the stack, as the common numbers are. Taken in line: every built-in
+// call ends here, and a call of its own saved and restored the caller's
+// registers around a loop that usually looks at a few numbers.
+[[gnu::always_inline]] inline uint8_t* FinishNativeCall(uint8_t* end, RValue* args, int32_t argc, RValue* result) {
     for (int32_t i = 0; i < argc; ++i) {
         if (RValue_KindMayOwn(args[i].kind)) RValue_Free(&args[i]);
     }
