@@ -16,6 +16,7 @@
 #include "Files/Sequence/ChannelIntegral.h"
 #include "Files/Sequence/Keyframe.h"
 #include "Files/Sequence/SequenceGraphicTrack.h"
+#include "Files/Sequence/SequenceGraphicTrackStep.h"
 #include "Files/Sequence/SequencePlayback.h"
 #include "Files/Sequence/SequenceTextTrack.h"
 #include "Files/Sequence/TrackKeys.h"
