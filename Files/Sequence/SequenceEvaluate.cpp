@@ -480,18 +480,18 @@ bool MakeParameterPlan(CSequenceBaseTrack* track, TrackParameterPlan* plan, floa
                                float head) {
     const uint64_t allowed = static_cast<uint64_t>(incomingMask) & ~(1ull << 16);
     values->xorigin = values->yorigin = 0;
-    const ParameterLookup* lookups = plan->lookups.data();
-    const size_t count = plan->lookups.size();
-    for (size_t i = 0; i < count; ++i) {
-        const ParameterLookup& l = lookups[i];
+    const ParameterLookup* at = plan->lookups.data();
+    const ParameterLookup* const end = at + plan->lookups.size();
+    for (; at != end; ++at) {
+        const ParameterLookup& l = *at;
         float* out = &(values->*kPlanFields[l.field]);
         if (l.count != 2) {
             LookUp(l.points, l.count, l.interpolation, head, out);
         } else if (!l.sharesNext) {
             LookUpTwoPoints(l, head, out);
         } else {
-            LookUpTwoPointsShared(l, lookups[i + 1], head, out, &(values->*kPlanFields[lookups[i + 1].field]));
-            ++i;
+            LookUpTwoPointsShared(l, at[1], head, out, &(values->*kPlanFields[at[1].field]));
+            ++at;
         }
     }
     if (plan->fixedAdd) ColourToFloats(0, values->colourAdd);
