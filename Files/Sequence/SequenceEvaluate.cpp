@@ -689,7 +689,7 @@ TrackEvalNode** SeqEvalVisitTrack(CSequence* sequence, TrackEvalNode** slot, ZZO
     if (t->type == TRACK_SEQUENCE && evaluated) SeqEvalNestedTrack(sequence, node, t, head, walk, 0, evaluated);
     if (t->type == TRACK_GRAPHIC) Sequence_UpdateGraphicTrack(walk, sequence, &v, t, head, evaluated);
     if (evaluated) {
-        Matrix_SetTransform2D(&v.matrix, v.posx, v.posy, v.scalex, v.scaley, v.rotation, v.xorigin, v.yorigin);
+        TrackEvalValues_MakeMatrix(&v);
         if (node->parent != nullptr) {
             const TrackEvalValues& pv = node->parent->values;
             if (parentTrack != nullptr && (parentTrack->traits & 1) == 0) {
@@ -699,6 +699,7 @@ TrackEvalNode** SeqEvalVisitTrack(CSequence* sequence, TrackEvalNode** slot, ZZO
                 shift.m[13] = pv.yorigin;
                 Matrix_Multiply(&product, &v.matrix, &shift);
                 v.matrix = product;
+                v.matrixPart.known = false;  // the next making is whole
             }
             InheritFromParent(&v, &pv);
         }
@@ -820,8 +821,7 @@ void SeqEvalWalkPlan(const SequenceWalkPlan* plan, CSequence* sequence, TrackEva
             v.lastHead = head;
         }
         if (e.graphic) Sequence_UpdateGraphicTrack(walk, sequence, &v, t, head, evaluated);
-        if (evaluated)
-            Matrix_SetTransform2D(&v.matrix, v.posx, v.posy, v.scalex, v.scaley, v.rotation, v.xorigin, v.yorigin);
+        if (evaluated) TrackEvalValues_MakeMatrix(&v);
         slot = &node->next;
     }
 }
