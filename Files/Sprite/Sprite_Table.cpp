@@ -65,7 +65,6 @@ bool Sprite_Exists(int32_t index) { return index >= 0 && index < s_count && s_sp
 
 void* const* Sprite_Slots() { return reinterpret_cast<void* const*>(s_sprites); }
 
-
 const char* Sprite_GetName(int32_t index) {
     return Sprite_Exists(index) && s_names[index] ? s_names[index] : "<undefined>";
 }
