@@ -43,10 +43,12 @@ void CSequence::SetName(const char* text) {
     name = MemoryManager_StrDup(text);
 }
 
+SequenceTableSlots g_SequenceTable;
+
 namespace {
 
-CSequence** s_sequenceSlots = nullptr;
-int32_t s_sequenceSlotCount = 0;
+CSequence**& s_sequenceSlots = g_SequenceTable.slots;
+int32_t& s_sequenceSlotCount = g_SequenceTable.count;
 int32_t s_sequenceUsedCount = 0;
 
 bool GrowSequenceTable(int32_t count) {
@@ -75,10 +77,6 @@ CSequence* SequenceManager_NewSequence() {
     }
     // Never reachable: the collector takes it.
     return nullptr;
-}
-
-CSequence* SequenceManager_GetSequence(int32_t index) {
-    return index >= 0 && index < s_sequenceSlotCount ? s_sequenceSlots[index] : nullptr;
 }
 
 CSequence* SequenceManager_FindSequence(const char* name) {

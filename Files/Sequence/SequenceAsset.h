@@ -52,8 +52,18 @@ public:
 
 // A new sequence in the first free slot (the table doubles when full); null when no slot.
 CSequence* SequenceManager_NewSequence();
+// The sequence table's slots and their count, written only by the table's
+// own code. Public for the inline look-up below: every step of every
+// sequence instance asks for its sequence.
+struct SequenceTableSlots {
+    CSequence** slots = nullptr;
+    int32_t count = 0;
+};
+extern SequenceTableSlots g_SequenceTable;
 // The sequence in the slot; null for a slot outside the table or empty.
-CSequence* SequenceManager_GetSequence(int32_t index);
+inline CSequence* SequenceManager_GetSequence(int32_t index) {
+    return index >= 0 && index < g_SequenceTable.count ? g_SequenceTable.slots[index] : nullptr;
+}
 CSequence* SequenceManager_FindSequence(const char* name);
 // Empties the sequence's slot and lets the collector have it.
 void SequenceManager_DestroySequence(CSequence* sequence);

@@ -16,6 +16,7 @@
 #include "Files/Sequence/ChannelIntegral.h"
 #include "Files/Sequence/Keyframe.h"
 #include "Files/Sequence/SequenceGraphicTrack.h"
+#include "Files/Sequence/SequenceGraphicTrackStep.h"
 #include "Files/Sequence/SequencePlayback.h"
 #include "Files/Sequence/SequenceTextTrack.h"
 #include "Files/Sequence/TrackKeys.h"
@@ -479,18 +480,18 @@ bool MakeParameterPlan(CSequenceBaseTrack* track, TrackParameterPlan* plan, floa
                                float head) {
     const uint64_t allowed = static_cast<uint64_t>(incomingMask) & ~(1ull << 16);
     values->xorigin = values->yorigin = 0;
-    const ParameterLookup* lookups = plan->lookups.data();
-    const size_t count = plan->lookups.size();
-    for (size_t i = 0; i < count; ++i) {
-        const ParameterLookup& l = lookups[i];
+    const ParameterLookup* at = plan->lookups.data();
+    const ParameterLookup* const end = at + plan->lookups.size();
+    for (; at != end; ++at) {
+        const ParameterLookup& l = *at;
         float* out = &(values->*kPlanFields[l.field]);
         if (l.count != 2) {
             LookUp(l.points, l.count, l.interpolation, head, out);
         } else if (!l.sharesNext) {
             LookUpTwoPoints(l, head, out);
         } else {
-            LookUpTwoPointsShared(l, lookups[i + 1], head, out, &(values->*kPlanFields[lookups[i + 1].field]));
-            ++i;
+            LookUpTwoPointsShared(l, at[1], head, out, &(values->*kPlanFields[at[1].field]));
+            ++at;
         }
     }
     if (plan->fixedAdd) ColourToFloats(0, values->colourAdd);
@@ -688,7 +689,7 @@ TrackEvalNode** SeqEvalVisitTrack(CSequence* sequence, TrackEvalNode** slot, ZZO
     if (t->type == TRACK_SEQUENCE && evaluated) SeqEvalNestedTrack(sequence, node, t, head, walk, 0, evaluated);
     if (t->type == TRACK_GRAPHIC) Sequence_UpdateGraphicTrack(walk, sequence, &v, t, head, evaluated);
     if (evaluated) {
-        Matrix_SetTransform2D(&v.matrix, v.posx, v.posy, v.scalex, v.scaley, v.rotation, v.xorigin, v.yorigin);
+        TrackEvalValues_MakeMatrix(&v);
         if (node->parent != nullptr) {
             const TrackEvalValues& pv = node->parent->values;
             if (parentTrack != nullptr && (parentTrack->traits & 1) == 0) {
@@ -698,6 +699,7 @@ TrackEvalNode** SeqEvalVisitTrack(CSequence* sequence, TrackEvalNode** slot, ZZO
                 shift.m[13] = pv.yorigin;
                 Matrix_Multiply(&product, &v.matrix, &shift);
                 v.matrix = product;
+                v.matrixPart.known = false;  // the next making is whole
             }
             InheritFromParent(&v, &pv);
         }
@@ -819,8 +821,7 @@ void SeqEvalWalkPlan(const SequenceWalkPlan* plan, CSequence* sequence, TrackEva
             v.lastHead = head;
         }
         if (e.graphic) Sequence_UpdateGraphicTrack(walk, sequence, &v, t, head, evaluated);
-        if (evaluated)
-            Matrix_SetTransform2D(&v.matrix, v.posx, v.posy, v.scalex, v.scaley, v.rotation, v.xorigin, v.yorigin);
+        if (evaluated) TrackEvalValues_MakeMatrix(&v);
         slot = &node->next;
     }
 }

@@ -1,5 +1,6 @@
 // The sprites of graphic tracks and the sequences those sprites carry.
 #include "Files/Sequence/SequenceGraphicTrack.h"
+#include "Files/Sequence/SequenceGraphicTrackStep.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -104,11 +105,10 @@ int32_t Sequence_GraphicTrackKeyPlain(CSequenceBaseTrack* track, float head, flo
     return at;
 }
 
-namespace {
-
 // The search made afresh, and the cache filled again where it can hold it.
-[[gnu::noinline]] int32_t GraphicKeyRefill(GraphicKeyCache* cache, CSequenceBaseTrack* track, float head,
-                                           float length, const CIndexTrackKey** key) {
+// Out of line: the walk's inline cache test calls it only on a miss.
+[[gnu::noinline]] int32_t Sequence_GraphicKeyRefill(GraphicKeyCache* cache, CSequenceBaseTrack* track, float head,
+                                                    float length, const CIndexTrackKey** key) {
     cache->track = nullptr;
     const int32_t at = Sequence_GraphicTrackKeyPlain(track, head, length, key);
     if (at < 0) return at;
@@ -131,44 +131,16 @@ namespace {
     return at;
 }
 
-// Inline in the walk's graphic update: every graphic track of every step
-// asks, and the answer is nearly always the cache's.
-[[gnu::always_inline]] inline int32_t GraphicKeyOf(GraphicKeyCache* cache, CSequenceBaseTrack* track, float head,
-                                                   float length, const CIndexTrackKey** key) {
-    if (cache->track == track && cache->from <= head && head < cache->until &&
-        cache->changeCounter == SequenceChangeCounter && cache->timeEdits == KeyframeTimeEdits &&
-        cache->shapeEdits == SequenceTrackShapeEdits && cache->length == length) [[likely]] {
-        *key = cache->key;
-        return cache->at;
-    }
-    return GraphicKeyRefill(cache, track, head, length, key);
-}
-
-}  // namespace
-
 int32_t Sequence_GraphicTrackKey(GraphicKeyCache* cache, CSequenceBaseTrack* track, float head, float length,
                                  const CIndexTrackKey** key) {
-    return GraphicKeyOf(cache, track, head, length, key);
+    return Sequence_GraphicKeyOf(cache, track, head, length, key);
 }
 
-void Sequence_UpdateGraphicTrack(const SequenceWalk* walk, CSequence* sequence, TrackEvalValues* values,
-                                 CSequenceBaseTrack* track, float head, bool evaluated) {
-    values->spriteIndex = -1;
-    const CIndexTrackKey* key = nullptr;
-    const int32_t at = GraphicKeyOf(&values->graphicKey, track, head, sequence->length, &key);
-    if (at < 0) return;
-    CSprite* sprite = key != nullptr ? Sprite_Get(key->index) : nullptr;
-    if (sprite == nullptr) return;
-    values->spriteIndex = key->index;
-    if (evaluated) {
-        if (!(values->overrideFlags & kNodeXOriginSet)) values->xorigin += static_cast<float>(sprite->xOrigin);
-        if (!(values->overrideFlags & kNodeYOriginSet)) values->yorigin += static_cast<float>(sprite->yOrigin);
-    }
-    const CSequence* own = sprite->hasSequence ? sprite->sequence : nullptr;
-    if (walk == nullptr || walk->instance == nullptr || own == nullptr || sprite->frameCount < 2 ||
-        (values->overrideFlags & kNodeImageIndexSet) || SpriteFramesStore(own) == nullptr ||
-        walk->previousHead == head)
-        return;
+void Sequence_GraphicOwnSequenceEvents(const SequenceWalk* walk, CSequence* sequence, const TrackEvalValues* values,
+                                       CSequenceBaseTrack* track, float head, int32_t at, const CIndexTrackKey* key,
+                                       const CSprite* sprite) {
+    const CSequence* own = sprite->sequence;
+    if (SpriteFramesStore(own) == nullptr) return;
     const CKeyFrameStore* store = CSequenceBaseTrack_GetFinalKeyframeStore(track);
     // Both ends of the move as times within the sprite's sequence; the move
     // between them is one step of that sequence.

@@ -36,9 +36,4 @@ int32_t Sequence_GraphicTrackKeyPlain(CSequenceBaseTrack* track, float head, flo
 int32_t Sequence_GraphicTrackKey(GraphicKeyCache* cache, CSequenceBaseTrack* track, float head, float length,
                                  const CIndexTrackKey** key);
 
-// Step 1 of the walk's visit of a graphic track: the node's sprite, its
-// origin added to the node's in a walk that re-evaluated the node (which
-// resets the origin) unless a script set it, and the messages of the
-// sprite's own sequence that its frames passed since the previous head.
-void Sequence_UpdateGraphicTrack(const SequenceWalk* walk, CSequence* sequence, TrackEvalValues* values,
-                                 CSequenceBaseTrack* track, float head, bool evaluated);
+// The graphic track's part of a playback step: SequenceGraphicTrackStep.h.

@@ -3,6 +3,7 @@
 // track's parameter tracks give at the head (transform and its matrix,
 // colours, origin, image index and speed), its place in the node tree that
 // mirrors the visible tracks, and the head it was last evaluated at.
+#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -40,6 +41,19 @@ struct GraphicKeyCache {
     uint32_t timeEdits = 0, shapeEdits = 0;
 };
 
+// What a node's matrix was last made from by the walk's making
+// (TrackEvalValues_MakeMatrix): the scale, turn and origin by their bits,
+// and their share of the translation. While `known`, every element of the
+// matrix but the translation's two is what those inputs give, so a step
+// that only moves the position writes those two alone. Every other writer
+// of the matrix (a script's matrix or transform setter, a parent's origin
+// shift) clears `known`.
+struct MatrixTransformPart {
+    uint32_t scalex = 0, scaley = 0, rotation = 0, xorigin = 0, yorigin = 0;
+    float tx = 0, ty = 0;
+    bool known = false;
+};
+
 struct TrackEvalValues {
     Matrix44 matrix{};
     float lastHead = -1;
@@ -75,6 +89,8 @@ struct TrackEvalValues {
     // A text track's effects: what its parameter tracks (or scripts) set and,
     // after its player ran, which of the effects are on.
     FontEffects textEffect = NodeTextEffectDefaults();
+    // Last, so that the values every step reads keep their places.
+    MatrixTransformPart matrixPart;
 };
 
 // Bits of `setFlags` the text-effect parameters (thickness to shadow colour) raise.
@@ -99,10 +115,12 @@ void TrackEvalNode_InitScriptInterface(TrackEvalNode* node);
 // scale, R the rotation about z in degrees, T the translation by the position.
 void Matrix_ApplyTransform2D(Matrix44* m, float x, float y, float xScale, float yScale, float degrees, float xOrigin,
                              float yOrigin);
-// M becomes A x S x R x T (what the above gives from the identity). Inline:
-// every evaluated track of every step builds its matrix so.
-inline void Matrix_SetTransform2D(Matrix44* m, float x, float y, float xScale, float yScale, float degrees,
-                                  float xOrigin, float yOrigin) {
+// M becomes A x S x R x T (what the above gives from the identity), and
+// *tx, *ty the translation's share from the origin, scale and turn (the
+// translation is that share plus the position). Inline: every evaluated
+// track of every step builds its matrix so.
+inline void Matrix_SetTransform2DShares(Matrix44* m, float x, float y, float xScale, float yScale, float degrees,
+                                        float xOrigin, float yOrigin, float* tx, float* ty) {
     // A x S x R x T in closed form, its products taken in the order the
     // four-matrix chain takes them, so the result is the chain's to the bit
     // but for the sign of a zero (a zero term keeps a sign the chain's sums
@@ -116,6 +134,7 @@ inline void Matrix_SetTransform2D(Matrix44* m, float x, float y, float xScale, f
         c = rotation.m[0], ns = rotation.m[1], s = rotation.m[4];
     }
     const float ax = -xOrigin * xScale, ay = -yOrigin * yScale;
+    const float shareX = ax * c + ay * s, shareY = ax * ns + ay * c;
     // Every element written once, one at a time: a matrix put together from
     // a cleared block and then patched is read back (copied, multiplied)
     // while those stores are still in flight, which stalls each read.
@@ -132,8 +151,40 @@ inline void Matrix_SetTransform2D(Matrix44* m, float x, float y, float xScale, f
     e[9] = 0;
     e[10] = 1;
     e[11] = 0;
-    e[12] = (ax * c + ay * s) + x;
-    e[13] = (ax * ns + ay * c) + y;
+    e[12] = shareX + x;
+    e[13] = shareY + y;
     e[14] = 0;
     e[15] = 1;
+    *tx = shareX;
+    *ty = shareY;
+}
+
+// The same, the shares left out.
+inline void Matrix_SetTransform2D(Matrix44* m, float x, float y, float xScale, float yScale, float degrees,
+                                  float xOrigin, float yOrigin) {
+    float tx, ty;
+    Matrix_SetTransform2DShares(m, x, y, xScale, yScale, degrees, xOrigin, yOrigin, &tx, &ty);
+}
+
+// The node's matrix from its position, scale, turn and origin, as
+// Matrix_SetTransform2D makes it, to the bit. When the scale, turn and
+// origin are the ones the matrix was last made from (the common step: a
+// sprite moved, neither scaled nor turned), only the translation is written
+// again, from the same share of it the full making summed.
+inline void TrackEvalValues_MakeMatrix(TrackEvalValues* v) {
+    MatrixTransformPart& part = v->matrixPart;
+    const uint32_t sx = std::bit_cast<uint32_t>(v->scalex), sy = std::bit_cast<uint32_t>(v->scaley);
+    const uint32_t turn = std::bit_cast<uint32_t>(v->rotation);
+    const uint32_t ox = std::bit_cast<uint32_t>(v->xorigin), oy = std::bit_cast<uint32_t>(v->yorigin);
+    float* e = v->matrix.m;
+    if (part.known && ((sx ^ part.scalex) | (sy ^ part.scaley) | (turn ^ part.rotation) | (ox ^ part.xorigin) |
+                       (oy ^ part.yorigin)) == 0) [[likely]] {
+        e[12] = part.tx + v->posx;
+        e[13] = part.ty + v->posy;
+        return;
+    }
+    Matrix_SetTransform2DShares(&v->matrix, v->posx, v->posy, v->scalex, v->scaley, v->rotation, v->xorigin,
+                                v->yorigin, &part.tx, &part.ty);
+    part.scalex = sx, part.scaley = sy, part.rotation = turn, part.xorigin = ox, part.yorigin = oy;
+    part.known = true;
 }

@@ -19,9 +19,11 @@ TrackEvalNode* NodeOf(CInstance* self) { return SeqSelf<TrackEvalNode>(self); }
 
 int32_t NodeTrackType(const TrackEvalNode* node) { return node->track != nullptr ? node->track->type : -1; }
 
+// The matrix made here is not the walk's: the walk makes its next one whole.
 void NodeRebuildMatrix(TrackEvalValues& v) {
     Matrix_Identity(&v.matrix);
     Matrix_ApplyTransform2D(&v.matrix, v.posx, v.posy, v.scalex, v.scaley, v.rotation, v.xorigin, v.yorigin);
+    v.matrixPart.known = false;
 }
 
 // Rows 1 to 14: a float field, the parameter bit its setter raises, the
@@ -93,6 +95,7 @@ void SetNodeMatrix(CInstance* self, CInstance*, RValue*, int, RValue** args) {
         if (index < 0 || index >= 16) return ErrorHook_Report("Trying to access index %d from an array with 16 elements", index);
         v.matrix.m[index] = static_cast<float>(RValue_ToReal(args[0]));
     }
+    v.matrixPart.known = false;  // the walk's next matrix is made whole
     v.setFlags |= kMatrixBits;
 }
 

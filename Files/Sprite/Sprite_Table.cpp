@@ -11,11 +11,13 @@
 #include <cstdio>
 #include <cstring>
 
+SpriteTableSlots g_SpriteTable;
+
 namespace {
 
-CSprite** s_sprites = nullptr;
+CSprite**& s_sprites = g_SpriteTable.slots;
 char** s_names = nullptr;
-int32_t s_count = 0;
+int32_t& s_count = g_SpriteTable.count;
 OpenHashMap<const char*, int32_t> s_byName;
 
 // Empties the name hash, keeping the capacity it has grown to.
@@ -62,8 +64,6 @@ int32_t Sprite_Count() { return s_count; }
 bool Sprite_Exists(int32_t index) { return index >= 0 && index < s_count && s_sprites[index] != nullptr; }
 
 void* const* Sprite_Slots() { return reinterpret_cast<void* const*>(s_sprites); }
-
-CSprite* Sprite_Get(int32_t index) { return Sprite_Exists(index) ? s_sprites[index] : nullptr; }
 
 const char* Sprite_GetName(int32_t index) {
     return Sprite_Exists(index) && s_names[index] ? s_names[index] : "<undefined>";

@@ -8,10 +8,21 @@
 class CSprite;
 struct SpriteLoadOptions;
 
+// The table's slots and their count, written only by the table's own code.
+// Public for the inline look-up below: every graphic track of every
+// sequence step asks for its sprite.
+struct SpriteTableSlots {
+    CSprite** slots = nullptr;
+    int32_t count = 0;
+};
+extern SpriteTableSlots g_SpriteTable;
+
 int32_t Sprite_Count();
 bool Sprite_Exists(int32_t index);
 // Null for an index out of range or an empty slot.
-CSprite* Sprite_Get(int32_t index);
+inline CSprite* Sprite_Get(int32_t index) {
+    return index >= 0 && index < g_SpriteTable.count ? g_SpriteTable.slots[index] : nullptr;
+}
 // The slots, for the argument readers' empty-slot test (Sprite_Count of them).
 void* const* Sprite_Slots();
 // "<undefined>" for an index out of range or an empty slot.

@@ -4,8 +4,10 @@
 // - 1,000 looping instances of three graphic tracks, each moved by a linear
 //   "position" track, stepped (head advance, wrap, evaluation, matrices),
 //   beside a plain loop that advances and wraps the same heads and finds
-//   the same positions by bisection and lerp into a translation matrix
-//   (target 2);
+//   the same positions by bisection and lerp and keeps them for drawing, as
+//   a user's loop does (target 2), and again beside the same loop building
+//   a translation matrix of each and dropping it (the compiler then keeps
+//   only the positions' sum);
 // - 200 instances of 30 keyed real tracks, beside the same plain loop over
 //   their keys (target 2), and again with one keyframe edit per frame,
 //   which makes every store copy its keyframe times again (target 3);
@@ -143,6 +145,25 @@ double PlainStep(std::vector<float>& heads, const std::vector<Track>& tracks, si
     return 0;
 }
 
+// The same steps as a user's loop writes them when the positions are drawn
+// afterwards: each track's x and y kept per instance, no matrix.
+void PlainStepKeeping(std::vector<float>& heads, const std::vector<PlainTrack>& tracks, size_t tracksPerInstance,
+                      std::vector<float>& kept) {
+    for (int f = 0; f < kFrames; ++f) {
+        for (size_t i = 0; i < heads.size(); ++i) {
+            float h = heads[i] + 1;
+            if (h >= kLength) h = std::fmod(h, kLength);
+            heads[i] = h;
+            float* at = kept.data() + i * tracksPerInstance * 2;
+            for (size_t t = 0; t < tracksPerInstance; ++t) {
+                const PlainTrack& track = tracks[t];
+                at[2 * t] = PlainLerp(track, track.xs, h);
+                at[2 * t + 1] = PlainLerp(track, track.ys, h);
+            }
+        }
+    }
+}
+
 void StepAll(const std::vector<CSequenceInstance*>& instances) {
     for (int f = 0; f < kFrames; ++f)
         for (CSequenceInstance* instance : instances) SequenceInstance_Update(instance, false, false, 60);
@@ -179,16 +200,23 @@ void GraphicShape() {
     std::vector<PlainTrack> plain;
     CSequence* sequence = GraphicSequence(-1, &plain);
     const std::vector<CSequenceInstance*> instances = Instances(sequence, 1000);
-    std::vector<float> heads(instances.size());
-    for (size_t i = 0; i < heads.size(); ++i) heads[i] = static_cast<float>(i % 60);
+    std::vector<float> heads(instances.size()), keptHeads(instances.size());
+    for (size_t i = 0; i < heads.size(); ++i) heads[i] = keptHeads[i] = static_cast<float>(i % 60);
+    std::vector<float> positions(instances.size() * 3 * 2);
     StepAll(instances);  // the nodes exist from here on
     const int64_t before = CellsInUse();
     const std::vector<double> least = Bench_LeastOfInterleaved(
-        kRounds, {[&] { return PlainStep(heads, plain, 3) == 0; }, [&] { return StepAll(instances), true; }});
+        kRounds, {[&] { return PlainStep(heads, plain, 3) == 0; }, [&] { return StepAll(instances), true; },
+                  [&] { return PlainStepKeeping(keptHeads, plain, 3, positions), true; }});
     const int64_t kept = CellsInUse() - before;
+    g_sink = positions[positions.size() - 1];
     const double per = 1.0 / kFrames;
+    // The first loop drops its positions, so the compiler keeps only their
+    // sum of its matrix; a user's loop keeps them for drawing, as the second.
     Row("plain loop, 1,000 x 3 positions by bisection and lerp", least[0] * per, least[0] * per, "");
-    Row("step, 1,000 instances of 3 graphic tracks", least[1] * per, least[0] * per, "2");
+    Row("plain loop, as above keeping the positions for drawing", least[2] * per, least[2] * per, "");
+    Row("step, 1,000 instances of 3 graphic tracks", least[1] * per, least[2] * per, "2");
+    Row("step, as above beside the loop that drops its positions", least[1] * per, least[0] * per, "");
     std::printf("%-60s %12lld\n", "cells kept by the graphic steps", static_cast<long long>(kept));
     for (CSequenceInstance* instance : instances) SequenceManager_DestroyInstance(instance);
 }

@@ -3,6 +3,8 @@
 // children, the audio track's effect slots and the sequence's settings.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "Files/Sequence/AnimCurve.h"
 #include "Files/Sequence/Keyframe.h"
 #include "Files/Sequence/Sequence.h"
@@ -301,6 +303,25 @@ TEST_F(Tracks, TheCurveBuiltinsLookUpChannelsAndEvaluate) {
 
 namespace sequence_test {
 namespace {
+
+// The table's look-up gives a slot's sequence, and null outside the table
+// and for a slot its sequence was destroyed from.
+TEST_F(Tracks, TheSequenceTableGivesNullOutsideItAndForEmptiedSlots) {
+    CSequence* kept = SequenceManager_NewSequence();
+    CSequence* destroyed = SequenceManager_NewSequence();
+    const int32_t keptIndex = kept->index, destroyedIndex = destroyed->index;
+    SequenceManager_DestroySequence(destroyed);
+    const int32_t slots = SequenceManager_SlotCount();
+    struct Case {
+        int32_t index;
+        CSequence* found;
+    };
+    const Case cases[] = {{keptIndex, kept}, {destroyedIndex, nullptr}, {-1, nullptr},        {INT32_MIN, nullptr},
+                          {slots, nullptr},  {slots + 1, nullptr},      {INT32_MAX, nullptr}};
+    for (const Case& c : cases) EXPECT_EQ(SequenceManager_GetSequence(c.index), c.found) << c.index;
+    SequenceManager_DestroySequence(kept);
+    EXPECT_EQ(SequenceManager_GetSequence(keptIndex), nullptr);
+}
 
 TEST_F(Tracks, AnInstanceClampsItsHeadAndChecksItsSequence) {
     CSequence* sequence = SequenceManager_NewSequence();

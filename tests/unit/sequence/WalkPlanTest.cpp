@@ -3,7 +3,9 @@
 // graphic and group tracks beside graphic tracks with tracks below, nested
 // sequences, disabled and top-level parameter tracks, keys of different
 // lengths) edited between steps through the script setters and from C++,
-// the length changing now and then and scripts setting node values.
+// the length changing now and then and scripts setting node values (its
+// matrix and transform among them, through the node's properties); and the
+// matrix of every node a step evaluates must be the one its values make.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -298,6 +300,10 @@ TEST(SequenceWalkPlan, PlanAndTreeWalkLeaveTheSameNodesAcrossEdits) {
             walk.instance = planned;
             SequenceWalk generalWalk = walk;
             generalWalk.instance = general;
+            // Which of the planned instance's top-level nodes this step evaluates again.
+            std::vector<bool> evaluates;
+            for (const TrackEvalNode* n = planned->firstNode; n != nullptr; n = n->next)
+                evaluates.push_back(!(n->values.lastHead == head));
             // The plan first: a stale plan would differ from the tree walk,
             // which asks every track afresh.
             Sequence_EvaluateSequenceTracks(sequence, &planned->firstNode, planned, head, &walk);
@@ -305,6 +311,19 @@ TEST(SequenceWalkPlan, PlanAndTreeWalkLeaveTheSameNodesAcrossEdits) {
             Sequence_EvaluateTrackTree(sequence, &general->firstNode, general, nullptr, sequence->firstTrack, head,
                                        false, &generalWalk);
             ASSERT_EQ(WalkNodesOf(planned), WalkNodesOf(general)) << "round " << round << " step " << step;
+            // An evaluated top-level node's matrix is the one its values make,
+            // made whole: nothing a script wrote into it before is kept. (Nodes
+            // past the visible tracks are left as they were: not at the head.)
+            size_t at = 0;
+            for (const TrackEvalNode* n = planned->firstNode; n != nullptr; n = n->next, ++at) {
+                const TrackEvalValues& v = n->values;
+                if ((at < evaluates.size() && !evaluates[at]) || !(v.lastHead == head)) continue;
+                Matrix44 whole;
+                Matrix_SetTransform2D(&whole, v.posx, v.posy, v.scalex, v.scaley, v.rotation, v.xorigin, v.yorigin);
+                for (int e = 0; e < 16; ++e)
+                    ASSERT_EQ(std::bit_cast<uint32_t>(v.matrix.m[e]), std::bit_cast<uint32_t>(whole.m[e]))
+                        << "round " << round << " step " << step << " node " << at << " element " << e;
+            }
             ++steps;
             previous = head;
             WalkEdit(random, f, sequence, nested);
@@ -317,6 +336,27 @@ TEST(SequenceWalkPlan, PlanAndTreeWalkLeaveTheSameNodesAcrossEdits) {
                     v.posx = v.scalex = x;
                     v.rotation = v.gain = -x;
                     if (again) v.lastHead = -1;
+                }
+            }
+            if (WalkPick(random, 4) == 0 && planned->firstNode != nullptr) {
+                // A script writes the first node's matrix, one element of it,
+                // or one of its transform values through the node's properties.
+                static const char* const kTransforms[] = {"posx", "scalex", "scaley", "rotation", "xorigin", "yorigin"};
+                const int which = WalkPick(random, 3);
+                const float x = WalkUniform(random, -9, 9);
+                const int element = WalkPick(random, 16);
+                const char* transform = kTransforms[WalkPick(random, 6)];
+                for (CSequenceInstance* instance : {planned, general}) {
+                    ZZObjectBase* node = instance->firstNode;
+                    if (which == 0) {
+                        std::vector<RValue> items;
+                        for (int e = 0; e < 16; ++e) items.push_back(Real(x + static_cast<float>(e)));
+                        Write(node, "matrix", ArrayOf(items));
+                    } else if (which == 1) {
+                        Write(node, "matrix", Real(x), element);
+                    } else {
+                        Write(node, transform, Real(x));
+                    }
                 }
             }
         }

@@ -5,6 +5,7 @@
 // made on a GL table that does nothing (no window is needed).
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "Files/Graphics/GR_Texture.h"
@@ -62,6 +63,24 @@ TEST_F(SpriteTableShutdown, FreeingTheTableGivesBackTheTexturesOfRunTimeSprites)
     Sprite_Free();
     EXPECT_EQ(Sprite_Count(), 0);
     for (int32_t id : textures) EXPECT_EQ(GR_Texture_GetHandle(id), nullptr) << id;
+}
+
+// The look-up gives a slot's sprite, and null outside the table, for an
+// emptied slot and once the table is freed.
+TEST_F(SpriteTableShutdown, TheLookUpGivesNullOutsideTheTableAndForEmptiedSlots) {
+    const int32_t first = Sprite_New(), emptied = Sprite_New(), last = Sprite_New();
+    ASSERT_EQ(Sprite_Count(), 3);
+    ASSERT_TRUE(Sprite_Delete(emptied));
+    struct Case {
+        int32_t index;
+        bool found;
+    };
+    const Case cases[] = {{first, true},      {emptied, false}, {last, true},      {-1, false},
+                          {INT32_MIN, false}, {3, false},       {4, false},        {INT32_MAX, false}};
+    for (const Case& c : cases) EXPECT_EQ(Sprite_Get(c.index) != nullptr, c.found) << c.index;
+    EXPECT_NE(Sprite_Get(first), Sprite_Get(last));
+    Sprite_Free();
+    for (int32_t index : {first, last}) EXPECT_EQ(Sprite_Get(index), nullptr) << index;
 }
 
 }  // namespace
