@@ -210,9 +210,12 @@ bool FileReplaceGroup::Commit() {
         close(directoryFd);
         return false;
     }
-    bool renamed = true;
-    for (const Staged& staged : m_Staged)
-        renamed = renameat(directoryFd, staged.temporary.c_str(), directoryFd, staged.target.c_str()) == 0 && renamed;
+    // Each rename over an older file frees that file's blocks and waits for
+    // the disk to be told, so they run side by side; any order will do, the
+    // journal names them all.
+    const bool renamed = File_DoTogether(m_Staged.size(), [&](size_t i) {
+        return renameat(directoryFd, m_Staged[i].temporary.c_str(), directoryFd, m_Staged[i].target.c_str()) == 0;
+    });
     // A temporary that could not be renamed is left to the stale sweep.
     m_Staged.clear();
     m_Index.clear();

@@ -9,6 +9,8 @@
 // are written (File_StartWriteBack), and the calls are then issued from
 // several threads at once: the waits overlap, and a journalling file system
 // answers the calls that arrive together with one commit of its log.
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,8 +22,15 @@ struct FileToSync {
 // Opens each item below the directory open as directoryFd and syncs it; a
 // regular file is opened without following a link. True when every item
 // was opened and synced; false when any was not (the others are still
-// synced). Threads that cannot be started leave their share to the caller.
+// synced).
 bool File_SyncTogether(int directoryFd, const std::vector<FileToSync>& items);
+
+// Runs work(i) for every i below count, on several threads at once (the
+// caller's among them), for calls that mostly wait on the disk: syncs, and
+// renames over files whose blocks are freed (on some disks, discarded one
+// request at a time) as their last name goes. True when every call gave
+// true. Threads that cannot be started leave their share to the others.
+bool File_DoTogether(size_t count, const std::function<bool(size_t)>& work);
 
 // Asks the kernel to start writing an open file's bytes to the disk without
 // waiting for them; a hint only, durability is still the later sync's.
