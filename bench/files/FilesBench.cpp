@@ -2,9 +2,10 @@
 // plain) beside Python's csv module reading the file into lists;
 // file_text_readln over 10 MB beside Python iterating the file's lines;
 // zip_unzip of 1,000 small files and of one 50 MB file beside `unzip -o`
-// into a fresh directory. Each side is timed by wall clock around its own
-// work only (Python times itself, so its start-up is left out); the best of
-// three runs counts. Prints milliseconds and our time over the peer's.
+// into a fresh directory, then each over the files its last run left. Each
+// side is timed by wall clock around its own work only (Python times itself,
+// so its start-up is left out); the best of three runs counts. Prints
+// milliseconds and our time over the peer's.
 #include <unistd.h>
 
 #include <chrono>
@@ -128,12 +129,20 @@ void ReadLines() {
     Report(("file_text_readln 10 MB (" + std::to_string(lines) + " lines)").c_str(), ours, peer, "python line loop");
 }
 
-void Unzip(const char* shape, const char* archive, const std::string& make) {
+// Into a fresh directory (the best run is the first, before any file is
+// there), then over the files the last unpacking left, every run replacing
+// them (files already on the disk, whose blocks each replacement frees).
+void Unzip(const char* shape, const char* overShape, const char* archive, const std::string& make) {
     Python(make);
-    const double ours = Best([&] { RValue count = BenchBuiltin("zip_unzip")({BenchText(archive), BenchText("out")}); (void)count; });
+    const auto unzipOurs = [&] { RValue count = BenchBuiltin("zip_unzip")({BenchText(archive), BenchText("out")}); (void)count; };
+    const double ours = Best(unzipOurs);
     const std::string target = g_Save + "peer_out";
-    const double peer = Command("rm -rf '" + target + "' && unzip -o -q '" + g_Save + archive + "' -d '" + target + "'");
+    const std::string peerUnzip = "unzip -o -q '" + g_Save + archive + "' -d '" + target + "'";
+    const double peer = Command("rm -rf '" + target + "' && " + peerUnzip);
     Report(shape, ours, peer, "unzip -o");
+    const double oursOver = Best(unzipOurs);
+    const double peerOver = Command(peerUnzip);
+    Report(overShape, oursOver, peerOver, "unzip -o");
 }
 
 }  // namespace
@@ -159,12 +168,12 @@ int main() {
     std::printf("%-34s %12s   %-22s %12s\n", "shape", "ours", "peer", "peer");
     LoadCsv();
     ReadLines();
-    Unzip("zip_unzip 1,000 small files", "small.zip",
+    Unzip("zip_unzip 1,000 small files", "  the same over the last files", "small.zip",
           "import sys, zipfile\n"
           "z = zipfile.ZipFile(sys.argv[1] + \"small.zip\", \"w\", zipfile.ZIP_DEFLATED)\n"
           "for i in range(1000): z.writestr(\"d%d/f%d.txt\" % (i % 10, i), (\"line %d\\n\" % i) * 20)\n"
           "z.close()\n");
-    Unzip("zip_unzip one 50 MB file", "large.zip",
+    Unzip("zip_unzip one 50 MB file", "  the same over the last file", "large.zip",
           "import sys, zipfile, os\n"
           "data = b\"\".join(os.urandom(256 * 1024) + b\"A\" * (768 * 1024) for _ in range(50))\n"
           "z = zipfile.ZipFile(sys.argv[1] + \"large.zip\", \"w\", zipfile.ZIP_DEFLATED)\n"

@@ -1,4 +1,5 @@
 #include "Files/IO/Linux/LoadSaveReplaceGroup.h"
+#include "Files/IO/Linux/LoadSaveSyncTogether.h"
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -113,6 +114,7 @@ bool FileReplaceGroup::Stage(const std::string& relative, const FileContentSourc
     const int fd = File_CreateTemporaryBeside(target.c_str(), mode, temporary, sizeof temporary);
     if (fd < 0) return false;
     bool ok = (!exists || fchmod(fd, mode) == 0) && File_WriteFromSource(fd, source);
+    if (ok) File_StartWriteBack(fd);
     ok = close(fd) == 0 && ok;
     if (!ok) {
         unlink(temporary);
@@ -129,48 +131,100 @@ bool FileReplaceGroup::Stage(const std::string& relative, const FileContentSourc
     return true;
 }
 
+namespace {
+
+// The directories holding the names, each with every directory above it up
+// to the group's ("." for the group's own): a new directory's own name must
+// reach the disk too before anything in it can be found again.
+std::vector<FileToSync> DirectoriesHolding(const std::vector<std::string>& names) {
+    std::unordered_set<std::string> seen;
+    std::vector<FileToSync> directories;
+    for (const std::string& name : names) {
+        for (size_t slash = name.rfind('/'); slash != std::string::npos && slash > 0; slash = name.rfind('/', slash - 1)) {
+            std::string directory = name.substr(0, slash);
+            if (!seen.insert(directory).second) break;  // so are those above it
+            directories.push_back({std::move(directory), true});
+        }
+    }
+    directories.push_back({".", true});
+    return directories;
+}
+
+// Writes the journal's bytes to a temporary beside its name, starting their
+// write-back; the temporary's name relative to the group's directory, or "".
+std::string StageJournal(const std::string& directory, const std::string& journalName, const std::string& bytes) {
+    char temporary[PATH_MAX + 64];
+    const int fd = File_CreateTemporaryBeside((directory + "/" + journalName).c_str(), 0666, temporary, sizeof temporary);
+    if (fd < 0) return "";
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    if (done == bytes.size()) File_StartWriteBack(fd);
+    if (close(fd) != 0 || done != bytes.size()) {
+        unlink(temporary);
+        return "";
+    }
+    return temporary + directory.size() + 1;
+}
+
+}  // namespace
+
 bool FileReplaceGroup::Commit() {
     if (m_Staged.empty()) return true;
     std::string journal = kJournalHeader;
+    std::vector<std::string> targets;
     for (const Staged& staged : m_Staged) {
         journal.append(staged.temporary).push_back('\0');
         journal.append(staged.target).push_back('\0');
+        targets.push_back(staged.target);
     }
-    // The temporaries reach the disk before the journal that names them, in
-    // one sync: one by one, each would wait for a commit of the file
-    // system's log of its own.
     const int directoryFd = open(m_Directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (directoryFd < 0) return false;
-    if (syncfs(directoryFd) != 0) {
+    const std::string journalName = JournalName();
+    const std::string journalTemporary = StageJournal(m_Directory, journalName, journal);
+    if (journalTemporary.empty()) {
         close(directoryFd);
         return false;
     }
-    const std::string journalPath = m_Directory + "/" + JournalName();
-    if (!File_ReplaceContents(journalPath.c_str(), journal.data(), journal.size())) {
+    // Every temporary (bytes and name) and the journal's bytes reach the disk
+    // before the journal takes its name, the moment the group counts as
+    // written; each is synced on its own, all of them at once.
+    const std::vector<FileToSync> directories = DirectoriesHolding(targets);
+    std::vector<FileToSync> written = directories;
+    for (const Staged& staged : m_Staged) written.push_back({staged.temporary, false});
+    written.push_back({journalTemporary, false});
+    if (!File_SyncTogether(directoryFd, written) ||
+        renameat(directoryFd, journalTemporary.c_str(), directoryFd, journalName.c_str()) != 0) {
+        unlinkat(directoryFd, journalTemporary.c_str(), 0);
         close(directoryFd);
         return false;
     }
-    bool renamed = true;
-    std::unordered_set<std::string> directories;
-    for (const Staged& staged : m_Staged) {
-        renamed = renameat(directoryFd, staged.temporary.c_str(), directoryFd, staged.target.c_str()) == 0 && renamed;
-        const size_t slash = staged.target.rfind('/');
-        directories.insert(slash == std::string::npos ? "." : staged.target.substr(0, slash));
+    if (!File_SyncDescriptor(directoryFd, true)) {
+        // The journal may or may not be on the disk; without the renames
+        // either way leaves the old files.
+        unlinkat(directoryFd, journalName.c_str(), 0);
+        close(directoryFd);
+        return false;
     }
+    // Each rename over an older file frees that file's blocks and waits for
+    // the disk to be told, so they run side by side; any order will do, the
+    // journal names them all.
+    const bool renamed = File_DoTogether(m_Staged.size(), [&](size_t i) {
+        return renameat(directoryFd, m_Staged[i].temporary.c_str(), directoryFd, m_Staged[i].target.c_str()) == 0;
+    });
     // A temporary that could not be renamed is left to the stale sweep.
     m_Staged.clear();
     m_Index.clear();
-    // The renames are on the disk before the journal goes.
-    for (const std::string& directory : directories) {
-        const int fd = openat(directoryFd, directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd >= 0) {
-            fsync(fd);
-            close(fd);
-        }
-    }
+    // The renames are on the disk before the journal goes. When they may not
+    // be, the journal stays, and a later start finishes what is missing.
+    const bool durable = File_SyncTogether(directoryFd, directories);
+    if (durable) unlinkat(directoryFd, journalName.c_str(), 0);
     close(directoryFd);
-    unlink(journalPath.c_str());
-    return renamed;
+    return renamed && durable;
 }
 
 int File_CompleteInterruptedGroups(int directoryFd) {

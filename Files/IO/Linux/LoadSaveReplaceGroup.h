@@ -1,15 +1,19 @@
 #pragma once
 // Replacing many files as one unit: a crash at any moment leaves every one
 // of them as it was or every one replaced, never some of each, at the cost
-// of one sync of the file system for the lot's contents and one a
-// directory for its renames, rather than two syncs per file.
+// of a few commits of the file system's log for the lot rather than two
+// syncs per file.
 //
 // Each file's new contents go to a temporary beside it (as a single
-// replacement's do, LoadSaveReplace.h) without waiting for the disk. Commit
-// makes them durable together, then writes a journal naming every temporary and
-// the file it replaces, in the group's directory; the journal taking its
-// name is the moment the group counts as written. The renames follow and the
-// journal is removed once they are on the disk.
+// replacement's do, LoadSaveReplace.h) without waiting for the disk, its
+// write-back started. Commit syncs every temporary, the directories holding
+// them and a journal naming every temporary and the file it replaces, all at
+// once (LoadSaveSyncTogether.h), and only then gives the journal its name in
+// the group's directory: that is the moment the group counts as written. The
+// renames follow and the journal is removed once they are on the disk. A sync
+// that fails makes Commit fail: before the journal's name, the old files all
+// stay; after it, the new ones are in place and the journal is kept for a
+// later start to finish what may be missing.
 //
 // After a crash, a journal whose writer is gone is completed: the renames it
 // names that had not happened yet are done (File_CompleteInterruptedGroups).
@@ -37,7 +41,7 @@ public:
     // the contents could not be written; nothing of that file is staged.
     bool Stage(const std::string& relative, const FileContentSource& source);
     // Puts every staged file in place as one unit; false when the group
-    // could not be made durable (the old files then all stay).
+    // could not be written or made durable (see above for what then stays).
     bool Commit();
 
 private:
