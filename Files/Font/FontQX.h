@@ -78,6 +78,11 @@ public:
     // once the page is loaded; the runs ask before they draw. Fonts with a
     // glyph cache or a sprite keep whole quads.
     void FindInkOnPage();
+    // For a font with a glyph cache: every glyph's ink not known until it
+    // is rasterised, then found from the cell it was given (FindCachedInk,
+    // after each rasterisation, with the glyph's index).
+    void StartCachedInk();
+    void FindCachedInk(int index);
     int GetAdvance(int codePoint);
     // Width of one zero-terminated UTF-32 line (no kerning).
     int TextWidth(const uint32_t* line, int spacing);

@@ -4,6 +4,7 @@
 // coloured background, and compares every pixel. Trimming only happens
 // where a blank texel changes nothing; the blend modes that would show the
 // whole quad's blank texels keep it whole.
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -23,6 +24,7 @@
 #include "Files/Sprite/TexturePageEntry.h"
 #include "Platform/MemoryManager.h"
 #include "tests/support/GameFileBytes.h"
+#include "tests/unit/font/FontFiles.h"
 #include "tests/unit/font/TestFonts.h"
 #include "tests/unit/gl/GLTestContext.h"
 
@@ -133,9 +135,50 @@ protected:
         EXPECT_TRUE(GR_Surface_ResetTarget());
         return pixels;
     }
+    // Draws with the current font after `state`, trimmed and whole, and
+    // expects the same pixels, and some drawn.
+    void ExpectTrimmedAsWhole(const char* name, const std::function<void()>& state, const std::function<void()>& draw,
+                              bool inSurface) {
+        std::vector<uint32_t> shown[2];
+        for (bool whole : {false, true}) {
+            Draw_Colour = 0xFFFFFFFFu;
+            GR_SetDrawAlpha(1);
+            ResetStates();
+            state();
+            shown[whole] = Drawn(draw, whole, inSurface);
+        }
+        ResetStates();
+        Draw_Colour = 0xFFFFFFFFu;
+        GR_SetDrawAlpha(1);
+        EXPECT_TRUE(shown[0] == shown[1]) << name << ": " << Differences(shown[0], shown[1]);
+        EXPECT_TRUE(shown[1] != std::vector<uint32_t>(shown[1].size(), shown[1].back())) << name << " drew nothing";
+    }
     int32_t ownPage = -1, gamePage = -1;
     int surface = -1;
     TPE entry{};
+};
+
+// The same with fonts added from DejaVu Sans, whose glyphs FreeType
+// rasterises into the font's glyph cache when first drawn.
+class CachedGlyphTrim : public GlyphTrim {
+protected:
+    void SetUp() override {
+        files.SetUp();
+        GlyphTrim::SetUp();
+        dejaVu = Font_Add("DejaVuSans.ttf", 12, false, false, 32, 127);
+        // A cache of a handful of cells: glyphs are evicted and rasterised
+        // again within one line.
+        Font_TexturePageSize = 64;
+        smallCache = Font_Add("DejaVuSans.ttf", 12, false, false, 32, 127);
+        Font_TexturePageSize = 1024;
+    }
+    void TearDown() override {
+        GlyphTrim::TearDown();
+        Font_TexturePageSize = 1024;
+        files.TearDown();
+    }
+    FontFiles files;
+    int32_t dejaVu = -1, smallCache = -1;
 };
 
 TEST_F(GlyphTrim, TrimmedGlyphsDrawTheWholeQuadsPixels) {
@@ -191,20 +234,8 @@ TEST_F(GlyphTrim, TrimmedGlyphsDrawTheWholeQuadsPixels) {
     };
     for (const Case& c : cases) {
         GR_Text_SetFont(c.font == 0 ? -1 : c.font == 1 ? ownPage : gamePage);
-        std::vector<uint32_t> shown[2];
-        for (bool whole : {false, true}) {
-            Draw_Colour = 0xFFFFFFFFu;
-            GR_SetDrawAlpha(1);
-            ResetStates();
-            c.state();
-            shown[whole] = Drawn(c.draw, whole, c.inSurface);
-        }
-        ResetStates();
-        EXPECT_TRUE(shown[0] == shown[1]) << c.name << ": " << Differences(shown[0], shown[1]);
-        EXPECT_TRUE(shown[1] != std::vector<uint32_t>(shown[1].size(), shown[1].back())) << c.name << " drew nothing";
+        ExpectTrimmedAsWhole(c.name, c.state, c.draw, c.inSurface);
     }
-    Draw_Colour = 0xFFFFFFFFu;
-    GR_SetDrawAlpha(1);
 }
 
 // A game shader that shows blank texels (their alpha as red over opaque
@@ -265,6 +296,90 @@ TEST_F(GlyphTrim, TheInkOfAGamePageFontIsReadAtItsFirstDraw) {
     };
     EXPECT_EQ(text(font->glyphInk[0]), "2,2 6,5");
     EXPECT_EQ(text(font->glyphInk[1]), "-1,1 1,4");
+}
+
+TEST_F(CachedGlyphTrim, TrimmedCachedGlyphsDrawTheWholeQuadsPixels) {
+    ASSERT_GE(dejaVu, 0);
+    ASSERT_GE(smallCache, 0);
+    struct Case {
+        const char* name;
+        bool smallCache;
+        std::function<void()> state;
+        std::function<void()> draw;
+        bool inSurface = false;
+    };
+    const auto none = [] {};
+    const auto filtered = [] { GR_SetTextureInterpolation(true); };
+    const auto plain = [] { GR_Text_Draw(1, -2, "The quick brown\nfox jumps over\nthe lazy dog.", 15, -1); };
+    const auto pangram = [] { GR_Text_Draw(-3, 2, "Pack my box with\nfive dozen jugs,\n\"Quiz\" [Wyatt]!", 15, -1); };
+    const std::vector<Case> cases = {
+        {"plain", false, none, plain},
+        {"at a fraction of a pixel, filtered", false, filtered,
+         [] { GR_Text_Draw(0.37f, 1.61f, "Ag; x|Q_j\nfjord", 15, -1); }},
+        {"coloured, half alpha", false, [] { Draw_Colour = 0xFF2080F0u; GR_SetDrawAlpha(0.5f); }, plain},
+        {"scaled 1.3 x 0.7, filtered", false, filtered,
+         [] { GR_Text_DrawTransformed(0.5f, 1, "Ag;x|\nQ_j\nWy", 15, -1, 1.3f, 0.7f, 0); }},
+        {"scaled 2 x 2", false, none, [] { GR_Text_DrawTransformed(-4, -6, "gyp", 15, -1, 2, 2, 0); }},
+        {"mirrored, filtered", false, filtered,
+         [] { GR_Text_DrawTransformed(62, 3, "Ag;x|\nbrown", 15, -1, -1.25f, 1.25f, 0); }},
+        {"wrapped", false, none, [] { GR_Text_Draw(0, 0, "ab cd ef gh ij kl", 15, 40); }},
+        {"additive", false, [] { GR_SetBlendMode(1); }, plain},
+        {"max", false, [] { GR_SetBlendMode(2); }, plain},
+        {"text item, spaced", false, none, [] {
+             TStringList list;
+             float w = 0, h = 0;
+             GR_Text_LayoutTextItem("Ag; x|\nQ_j Hi", &list, 60, 40, 0, true, 1.5f, 0, 0, &w, &h);
+             GR_Text_DrawTextItem(0.5f, 1, 1.5f, &list, nullptr, true);
+         }},
+        {"in a surface, coloured, filtered and scaled", false,
+         [] { Draw_Colour = 0xFF20F080u; GR_SetDrawAlpha(0.75f); GR_SetTextureInterpolation(true); },
+         [] { GR_Text_DrawTransformed(0.25f, 0.5f, "Ag;x|\nQ_j", 15, -1, 1.6f, 1.4f, 0); }, true},
+        {"cells reused within the line", true, none, pangram},
+        {"cells reused within the line, filtered and scaled", true, filtered,
+         [] { GR_Text_DrawTransformed(0.5f, 0.75f, "Pack my box\nwith five\ndozen jugs", 15, -1, 1.1f, 1.2f, 0); }},
+    };
+    for (const Case& c : cases) {
+        GR_Text_SetFont(c.smallCache ? smallCache : dejaVu);
+        ExpectTrimmedAsWhole(c.name, c.state, c.draw, c.inSurface);
+    }
+}
+
+// A cached glyph is drawn over its ink and a texel around it: the quad is
+// the box of the pixels its whole quad lights, drawn one to one with point
+// filtering, grown by one pixel on every side.
+TEST_F(CachedGlyphTrim, ACachedGlyphsQuadIsItsLitPixelsAndOneAround) {
+    ASSERT_GE(dejaVu, 0);
+    GR_Text_SetFont(dejaVu);
+    const auto lastQuad = [] {
+        FontTextureInfo texture;
+        FontTexture_Get(GR_Text_SelectFont()->texture, &texture);
+        auto* v = static_cast<SplashVertex*>(
+                      Graphics::AllocVerts(PRIM_TRIANGLES, texture.texture, sizeof(SplashVertex), 0)) - 6;
+        return std::to_string(static_cast<int>(v[0].x)) + "," + std::to_string(static_cast<int>(v[0].y)) + " " +
+               std::to_string(static_cast<int>(v[2].x)) + "," + std::to_string(static_cast<int>(v[2].y));
+    };
+    for (const char* glyph : {"o", "T", "g", "y", ".", "|", "W"}) {
+        ResetStates();
+        // Rasterised (and its ink found) before its ink is forgotten below.
+        GR_Text_Draw(20, 10, glyph, -1, -1);
+        Graphics::Flush();
+        // The whole quad lights the glyph's pixels: their box, by read-back.
+        const std::vector<uint32_t> shown = Drawn([&] { GR_Text_Draw(20, 10, glyph, -1, -1); }, true);
+        int x0 = gltest::kWidth, y0 = gltest::kHeight, x1 = -1, y1 = -1;
+        for (size_t i = 0; i < shown.size(); ++i) {
+            if (shown[i] == shown[0]) continue;
+            const int x = static_cast<int>(i % gltest::kWidth), y = static_cast<int>(i / gltest::kWidth);
+            x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x + 1), y1 = std::max(y1, y + 1);
+        }
+        ASSERT_GT(x1, x0) << glyph << " lit nothing";
+        GR_Draw_Clear(kBackground);
+        GR_Text_Draw(20, 10, glyph, -1, -1);
+        EXPECT_EQ(lastQuad(), std::to_string(x0 - 1) + "," + std::to_string(y0 - 1) + " " + std::to_string(x1 + 1) +
+                                  "," + std::to_string(y1 + 1))
+            << glyph;
+        Graphics::Flush();
+    }
+    ResetStates();
 }
 
 TEST_F(GlyphTrim, QuadsAreTrimmedOnlyWhereBlankTexelsChangeNothing) {
