@@ -38,9 +38,16 @@ constexpr int FONT_MISSING_GLYPH = 0x25AF;
 // alpha, grown one texel on every side for the texture filter's reach, in
 // texels from the glyph rectangle's top-left corner, half-open, inside the
 // whole quad's [-1, w + 1) x [-1, h + 1). Empty (x0 == x1) when nothing is
-// inked; x0 > x1 when not known (the whole quad is drawn).
+// inked; x0 > x1 when not known (the whole quad is drawn). `point` is the
+// inked texels alone, what point sampling can reach where every texel
+// lands on one pixel (kept apart: the grown rectangle is cut at the quad's
+// edge, so it cannot be shrunk back).
+struct GlyphInkRect {
+    int16_t x0, y0, x1, y1;
+};
 struct GlyphInk {
     int16_t x0, y0, x1, y1;
+    GlyphInkRect point;
 };
 
 class CFontQX {

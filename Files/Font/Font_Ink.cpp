@@ -17,7 +17,7 @@ namespace {
 // centre falls in (bilinear); nearest filtering reads none.
 constexpr int kFilterReach = 1;
 
-constexpr GlyphInk kUnknownInk{1, 0, 0, 0};
+constexpr GlyphInk kUnknownInk{1, 0, 0, 0, {1, 0, 0, 0}};
 
 GlyphInk InkOf(const FontGlyph* g, const uint32_t* pixels, int w, int h, int ex, int ey) {
     const int left = g->x + ex, top = g->y + ey;
@@ -39,12 +39,14 @@ GlyphInk InkOf(const FontGlyph* g, const uint32_t* pixels, int w, int h, int ex,
             y1 = std::max(y1, y - top + 1);
         }
     }
-    if (x1 <= x0 || y1 <= y0) return GlyphInk{0, 0, 0, 0};
+    if (x1 <= x0 || y1 <= y0) return GlyphInk{0, 0, 0, 0, {0, 0, 0, 0}};
     // No further than the whole quad: its rectangle and a texel around it.
     return GlyphInk{static_cast<int16_t>(std::max(x0 - kFilterReach, -1)),
                     static_cast<int16_t>(std::max(y0 - kFilterReach, -1)),
                     static_cast<int16_t>(std::min(x1 + kFilterReach, g->w + 1)),
-                    static_cast<int16_t>(std::min(y1 + kFilterReach, g->h + 1))};
+                    static_cast<int16_t>(std::min(y1 + kFilterReach, g->h + 1)),
+                    {static_cast<int16_t>(x0), static_cast<int16_t>(y0), static_cast<int16_t>(x1),
+                     static_cast<int16_t>(y1)}};
 }
 
 }  // namespace

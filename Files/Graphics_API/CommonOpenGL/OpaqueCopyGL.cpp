@@ -4,6 +4,8 @@
 // targets of one storage order is a copy of memory. The blit is taken only
 // where it gives the quad's pixels exactly: every texel lands on one pixel,
 // and the states that could change a pixel of the quad are off or neutral.
+// The same mapping test tells text runs when point sampling reaches no
+// texel beyond a glyph's ink.
 #include <cmath>
 
 #include "Files/Graphics/RenderStateManager.h"
@@ -52,7 +54,24 @@ bool StatesKeepTexels() {
            states.GetSamplerState(0, rs::MINFILTER) == 0;
 }
 
+// A step of one unit in the drawing space as a step of exactly one pixel
+// along one axis of the target, either way.
+bool IsUnitStep(const WindowPoint& from, const WindowPoint& to, bool alongX) {
+    const double along = alongX ? to.x - from.x : to.y - from.y;
+    const double across = alongX ? to.y - from.y : to.x - from.x;
+    return std::fabs(std::fabs(along) - 1) <= 1e-6 && std::fabs(across) <= 1e-6;
+}
+
 }  // namespace
+
+bool DrawSpaceOnWholePixels() {
+    if (!g_GLState.started) return false;
+    WindowPoint origin{}, right{}, down{};
+    if (!ToTargetPixels(0, 0, &origin) || !ToTargetPixels(1, 0, &right) || !ToTargetPixels(0, 1, &down)) return false;
+    int32_t x = 0, y = 0;
+    return IsWhole(origin.x, &x) && IsWhole(origin.y, &y) && IsUnitStep(origin, right, true) &&
+           IsUnitStep(origin, down, false);
+}
 
 bool CopyOpaqueToBackBuffer(GLTexture* texture, float x, float y, float width, float height) {
     if (!g_GLState.started || !g_GLState.caps.framebufferBlit || g_GLState.targetStackDepth != 0) return false;

@@ -16,6 +16,7 @@
 #include "Files/Font/Text.h"
 #include "Files/Graphics/GR_Texture.h"
 #include "Files/Graphics/Graphics.h"
+#include "Files/Graphics/Matrix44.h"
 #include "Files/Graphics/RenderStateManager.h"
 #include "Files/Graphics/Shader.h"
 #include "Files/Graphics/Surface.h"
@@ -41,10 +42,23 @@ constexpr uint32_t kBackground = 0xFF3C8CB4u;
 // them as sent, and keeps the blend equations).
 void ResetStates() {
     Graphics::Flush();
+    Matrix44 identity;
+    Matrix_Identity(&identity);
+    Graphics::SetMatrix(MATRIX_WORLD, &identity);
     g_RenderStateManager.Reset();
     g_RenderStateManager.SetRenderState(rs::BLENDOP, 0);
     g_RenderStateManager.SetRenderState(rs::BLENDOPALPHA, 0);
     g_RenderStateManager.ForceFlushAll();
+}
+
+// The world matrix: a move by (x, y) after a scale of (sx, sy) and a turn
+// of `degrees`.
+void SetWorld(float x, float y, float sx = 1, float sy = 1, float degrees = 0) {
+    Matrix44 world;
+    Matrix_BuildRotationZ(&world, degrees);
+    for (int k = 0; k < 4; ++k) world.m[k] *= sx, world.m[4 + k] *= sy;
+    world.m[12] = x, world.m[13] = y;
+    Graphics::SetMatrix(MATRIX_WORLD, &world);
 }
 
 std::vector<uint32_t> WindowPixels() {
@@ -136,22 +150,28 @@ protected:
         return pixels;
     }
     // Draws with the current font after `state`, trimmed and whole, and
-    // expects the same pixels, and some drawn.
+    // expects the same pixels, and some drawn; once point sampled and once
+    // filtered (unless `state` sets the filter itself).
     void ExpectTrimmedAsWhole(const char* name, const std::function<void()>& state, const std::function<void()>& draw,
                               bool inSurface) {
-        std::vector<uint32_t> shown[2];
-        for (bool whole : {false, true}) {
+        for (bool filtered : {false, true}) {
+            std::vector<uint32_t> shown[2];
+            for (bool whole : {false, true}) {
+                Draw_Colour = 0xFFFFFFFFu;
+                GR_SetDrawAlpha(1);
+                ResetStates();
+                GR_SetTextureInterpolation(filtered);
+                state();
+                shown[whole] = Drawn(draw, whole, inSurface);
+            }
+            ResetStates();
             Draw_Colour = 0xFFFFFFFFu;
             GR_SetDrawAlpha(1);
-            ResetStates();
-            state();
-            shown[whole] = Drawn(draw, whole, inSurface);
+            const std::string shownName = std::string(name) + (filtered ? ", filtered" : ", point sampled");
+            EXPECT_TRUE(shown[0] == shown[1]) << shownName << ": " << Differences(shown[0], shown[1]);
+            EXPECT_TRUE(shown[1] != std::vector<uint32_t>(shown[1].size(), shown[1].back()))
+                << shownName << " drew nothing";
         }
-        ResetStates();
-        Draw_Colour = 0xFFFFFFFFu;
-        GR_SetDrawAlpha(1);
-        EXPECT_TRUE(shown[0] == shown[1]) << name << ": " << Differences(shown[0], shown[1]);
-        EXPECT_TRUE(shown[1] != std::vector<uint32_t>(shown[1].size(), shown[1].back())) << name << " drew nothing";
     }
     int32_t ownPage = -1, gamePage = -1;
     int surface = -1;
@@ -231,6 +251,15 @@ TEST_F(GlyphTrim, TrimmedGlyphsDrawTheWholeQuadsPixels) {
          [] { Draw_Colour = 0xFF20F080u; GR_SetDrawAlpha(0.75f); GR_SetTextureInterpolation(true); },
          [] { GR_Text_DrawTransformed(0.25f, 0.5f, "Ag;x|\nQ_j", -1, -1, 1.6f, 1.4f, 0); }, true},
         {"in a surface, max", 2, [] { GR_SetBlendMode(2); }, game, true},
+        {"moved by whole pixels", 0, [] { SetWorld(3, -2); }, plain},
+        {"moved by half a pixel", 0, [] { SetWorld(0.5f, 0.5f); }, plain},
+        {"moved by a quarter pixel, own page", 1, [] { SetWorld(0.25f, -0.75f); }, own},
+        {"scaled by the world 1.5 x 1", 0, [] { SetWorld(0, 0, 1.5f, 1); }, plain},
+        {"mirrored by the world", 2, [] { SetWorld(60, 0, -1, 1); }, game},
+        {"turned by the world", 0, [] { SetWorld(8, 0, 1, 1, 10); }, plain},
+        {"mirrored on whole pixels", 0, none, [] { GR_Text_DrawTransformed(60, 3, "Ag;x|", -1, -1, -1, 1, 0); }},
+        {"upside down in a surface", 1, none, [] { GR_Text_DrawTransformed(3, 40, "ABBA\nBA", 12, -1, 1, -1, 0); },
+         true},
     };
     for (const Case& c : cases) {
         GR_Text_SetFont(c.font == 0 ? -1 : c.font == 1 ? ownPage : gamePage);
@@ -334,6 +363,9 @@ TEST_F(CachedGlyphTrim, TrimmedCachedGlyphsDrawTheWholeQuadsPixels) {
         {"in a surface, coloured, filtered and scaled", false,
          [] { Draw_Colour = 0xFF20F080u; GR_SetDrawAlpha(0.75f); GR_SetTextureInterpolation(true); },
          [] { GR_Text_DrawTransformed(0.25f, 0.5f, "Ag;x|\nQ_j", 15, -1, 1.6f, 1.4f, 0); }, true},
+        {"moved by half a pixel", false, [] { SetWorld(0.5f, -0.5f); }, plain},
+        {"scaled by the world 1 x 1.25", false, [] { SetWorld(0, 0, 1, 1.25f); }, plain},
+        {"in a surface", false, none, pangram, true},
         {"cells reused within the line", true, none, pangram},
         {"cells reused within the line, filtered and scaled", true, filtered,
          [] { GR_Text_DrawTransformed(0.5f, 0.75f, "Pack my box\nwith five\ndozen jugs", 15, -1, 1.1f, 1.2f, 0); }},
@@ -344,10 +376,10 @@ TEST_F(CachedGlyphTrim, TrimmedCachedGlyphsDrawTheWholeQuadsPixels) {
     }
 }
 
-// A cached glyph is drawn over its ink and a texel around it: the quad is
-// the box of the pixels its whole quad lights, drawn one to one with point
-// filtering, grown by one pixel on every side.
-TEST_F(CachedGlyphTrim, ACachedGlyphsQuadIsItsLitPixelsAndOneAround) {
+// A cached glyph on a whole position, one texel a pixel, is drawn over the
+// box of the pixels its whole quad lights (found by read-back) when point
+// sampled, and over that box and a pixel around it when filtered.
+TEST_F(CachedGlyphTrim, ACachedGlyphsQuadIsItsLitPixelsAndTheFiltersReach) {
     ASSERT_GE(dejaVu, 0);
     GR_Text_SetFont(dejaVu);
     const auto lastQuad = [] {
@@ -358,26 +390,30 @@ TEST_F(CachedGlyphTrim, ACachedGlyphsQuadIsItsLitPixelsAndOneAround) {
         return std::to_string(static_cast<int>(v[0].x)) + "," + std::to_string(static_cast<int>(v[0].y)) + " " +
                std::to_string(static_cast<int>(v[2].x)) + "," + std::to_string(static_cast<int>(v[2].y));
     };
-    for (const char* glyph : {"o", "T", "g", "y", ".", "|", "W"}) {
-        ResetStates();
-        // Rasterised (and its ink found) before its ink is forgotten below.
-        GR_Text_Draw(20, 10, glyph, -1, -1);
-        Graphics::Flush();
-        // The whole quad lights the glyph's pixels: their box, by read-back.
-        const std::vector<uint32_t> shown = Drawn([&] { GR_Text_Draw(20, 10, glyph, -1, -1); }, true);
-        int x0 = gltest::kWidth, y0 = gltest::kHeight, x1 = -1, y1 = -1;
-        for (size_t i = 0; i < shown.size(); ++i) {
-            if (shown[i] == shown[0]) continue;
-            const int x = static_cast<int>(i % gltest::kWidth), y = static_cast<int>(i / gltest::kWidth);
-            x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x + 1), y1 = std::max(y1, y + 1);
+    for (bool filtered : {false, true}) {
+        for (const char* glyph : {"o", "T", "g", "y", ".", "|", "W"}) {
+            const std::string name = std::string(glyph) + (filtered ? " filtered" : " point sampled");
+            ResetStates();
+            GR_SetTextureInterpolation(filtered);
+            // Rasterised (and its ink found) before its ink is forgotten below.
+            GR_Text_Draw(20, 10, glyph, -1, -1);
+            Graphics::Flush();
+            const std::vector<uint32_t> shown = Drawn([&] { GR_Text_Draw(20, 10, glyph, -1, -1); }, true);
+            int x0 = gltest::kWidth, y0 = gltest::kHeight, x1 = -1, y1 = -1;
+            for (size_t i = 0; i < shown.size(); ++i) {
+                if (shown[i] == shown[0]) continue;
+                const int x = static_cast<int>(i % gltest::kWidth), y = static_cast<int>(i / gltest::kWidth);
+                x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x + 1), y1 = std::max(y1, y + 1);
+            }
+            ASSERT_GT(x1, x0) << name << " lit nothing";
+            const int reach = filtered ? 1 : 0;
+            GR_Draw_Clear(kBackground);
+            GR_Text_Draw(20, 10, glyph, -1, -1);
+            EXPECT_EQ(lastQuad(), std::to_string(x0 - reach) + "," + std::to_string(y0 - reach) + " " +
+                                      std::to_string(x1 + reach) + "," + std::to_string(y1 + reach))
+                << name;
+            Graphics::Flush();
         }
-        ASSERT_GT(x1, x0) << glyph << " lit nothing";
-        GR_Draw_Clear(kBackground);
-        GR_Text_Draw(20, 10, glyph, -1, -1);
-        EXPECT_EQ(lastQuad(), std::to_string(x0 - 1) + "," + std::to_string(y0 - 1) + " " + std::to_string(x1 + 1) +
-                                  "," + std::to_string(y1 + 1))
-            << glyph;
-        Graphics::Flush();
     }
     ResetStates();
 }
@@ -386,10 +422,12 @@ TEST_F(GlyphTrim, QuadsAreTrimmedOnlyWhereBlankTexelsChangeNothing) {
     // The default font's H: 8 x 21 texels, its 14 inked rows starting 4
     // down, inked in its first and last columns. The whole quad grows the
     // rectangle by a texel on every side (10 x 23); trimmed, it keeps the
-    // ink and a texel around it: 10 x 16.
+    // ink and a texel around it when filtered: 10 x 16; point sampled, the
+    // ink alone on whole pixels, 8 x 14, and the whole quad off them.
     GR_Text_SetFont(-1);
     const auto quadSize = [&](const std::function<void()>& state) {
         ResetStates();
+        GR_SetTextureInterpolation(false);
         state();
         Graphics::Flush();
         FontTextureInfo texture;
@@ -408,17 +446,26 @@ TEST_F(GlyphTrim, QuadsAreTrimmedOnlyWhereBlankTexelsChangeNothing) {
         std::function<void()> state;
         const char* size;
     } cases[] = {
-        {"normal", [] {}, "10x16"},
-        {"additive", [] { GR_SetBlendMode(1); }, "10x16"},
+        {"normal", [] {}, "8x14"},
+        {"additive", [] { GR_SetBlendMode(1); }, "8x14"},
         {"reverse subtract of source alpha", [] {
              g_RenderStateManager.SetRenderState(rs::BLENDOP, 1);
              g_RenderStateManager.SetRenderState(rs::BLENDOPALPHA, 1);
-         }, "10x16"},
+         }, "8x14"},
         {"depth test without writes", [] {
              g_RenderStateManager.SetRenderState(rs::ZTESTENABLE, 1);
              g_RenderStateManager.SetRenderState(rs::ZWRITEENABLE, 0);
-         }, "10x16"},
-        {"mipmaps left to the texture", [] { g_RenderStateManager.SetSamplerState(0, rs::MIPENABLE, 2); }, "10x16"},
+         }, "8x14"},
+        {"mipmaps left to the texture", [] { g_RenderStateManager.SetSamplerState(0, rs::MIPENABLE, 2); }, "8x14"},
+        {"filtered", [] { GR_SetTextureInterpolation(true); }, "10x16"},
+        {"world moved by whole pixels", [] { SetWorld(-3, 7); }, "8x14"},
+        {"world mirrored", [] { SetWorld(40, 0, -1, 1); }, "8x14"},
+        {"world moved by half a pixel", [] { SetWorld(0.5f, 0); }, "10x23"},
+        {"world scaled", [] { SetWorld(0, 0, 1, 1.5f); }, "10x23"},
+        {"world turned", [] { SetWorld(0, 0, 1, 1, 5); }, "10x23"},
+        {"world moved by half a pixel, filtered", [] { GR_SetTextureInterpolation(true); SetWorld(0.5f, 0); }, "10x16"},
+        {"world scaled, filtered", [] { GR_SetTextureInterpolation(true); SetWorld(0, 0, 1, 1.5f); }, "10x16"},
+        {"world turned, filtered", [] { GR_SetTextureInterpolation(true); SetWorld(0, 0, 1, 1, 5); }, "10x16"},
         {"max", [] { GR_SetBlendMode(2); }, "10x23"},
         {"subtract", [] { GR_SetBlendMode(3); }, "10x23"},
         {"multiply", [] { GR_SetBlendFactors(9, 1); }, "10x23"},
