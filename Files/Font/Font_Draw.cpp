@@ -88,6 +88,9 @@ void AxisQuad(float x0, float y0, float x1, float y1, float corners[8]) {
     corners[6] = x0, corners[7] = y1;
 }
 
+// A scale of a whole number of pixels a texel, either way.
+bool WholeScale(float s) { return std::fabs(s) >= 1 && s == std::floor(s); }
+
 // How a run's glyph quads are trimmed: not at all (no ink), to the ink and
 // the bilinear filter's reach around it, or, point sampled with every texel
 // on one pixel, to the inked texels alone.
@@ -104,13 +107,14 @@ struct GlyphTrimming {
 // texture position, so a trimmed quad's slightly different interpolation
 // keeps it; point sampled, a pixel whose centre falls on a texel edge can
 // take either texel, so the quads are trimmed only where no centre can:
-// one texel a pixel, on whole pixels.
+// a whole number of pixels a texel, on whole pixels (a pixel centre then
+// lies half a pixel from every texel edge and quad edge).
 GlyphTrimming TrimmingOf(CFontQX* font, const FontRunTexture& tex, float sx, float sy) {
     if (font->sdfEnabled) return {};
     if (font->glyphInk == nullptr) font->FindInkOnPage();
     if (font->glyphInk == nullptr || !GR_BlankTexelsChangeNothing(tex.info.texture)) return {};
     if (GR_BilinearSampled()) return {font->glyphInk, false};
-    if (std::fabs(sx) == 1 && std::fabs(sy) == 1 && GR_PointSamplesOnWholePixels()) return {font->glyphInk, true};
+    if (WholeScale(sx) && WholeScale(sy) && GR_PointSamplesOnWholePixels()) return {font->glyphInk, true};
     return {};
 }
 

@@ -258,6 +258,9 @@ TEST_F(GlyphTrim, TrimmedGlyphsDrawTheWholeQuadsPixels) {
         {"mirrored by the world", 2, [] { SetWorld(60, 0, -1, 1); }, game},
         {"turned by the world", 0, [] { SetWorld(8, 0, 1, 1, 10); }, plain},
         {"mirrored on whole pixels", 0, none, [] { GR_Text_DrawTransformed(60, 3, "Ag;x|", -1, -1, -1, 1, 0); }},
+        {"scaled 3 x 2 on whole pixels", 0, none, [] { GR_Text_DrawTransformed(-2, -9, "Ag;x", -1, -1, 3, 2, 0); }},
+        {"mirrored 2 x 1 on whole pixels, game page", 2, none,
+         [] { GR_Text_DrawTransformed(62, 3, "BAB\nAAB", 11, -1, -2, 1, 0); }},
         {"upside down in a surface", 1, none, [] { GR_Text_DrawTransformed(3, 40, "ABBA\nBA", 12, -1, 1, -1, 0); },
          true},
     };
@@ -376,9 +379,10 @@ TEST_F(CachedGlyphTrim, TrimmedCachedGlyphsDrawTheWholeQuadsPixels) {
     }
 }
 
-// A cached glyph on a whole position, one texel a pixel, is drawn over the
-// box of the pixels its whole quad lights (found by read-back) when point
-// sampled, and over that box and a pixel around it when filtered.
+// A cached glyph on a whole position, a whole number of pixels a texel, is
+// drawn over the box of the pixels its whole quad lights (found by
+// read-back) when point sampled; filtered one texel a pixel, over that box
+// and a pixel around it.
 TEST_F(CachedGlyphTrim, ACachedGlyphsQuadIsItsLitPixelsAndTheFiltersReach) {
     ASSERT_GE(dejaVu, 0);
     GR_Text_SetFont(dejaVu);
@@ -387,18 +391,27 @@ TEST_F(CachedGlyphTrim, ACachedGlyphsQuadIsItsLitPixelsAndTheFiltersReach) {
         FontTexture_Get(GR_Text_SelectFont()->texture, &texture);
         auto* v = static_cast<SplashVertex*>(
                       Graphics::AllocVerts(PRIM_TRIANGLES, texture.texture, sizeof(SplashVertex), 0)) - 6;
-        return std::to_string(static_cast<int>(v[0].x)) + "," + std::to_string(static_cast<int>(v[0].y)) + " " +
-               std::to_string(static_cast<int>(v[2].x)) + "," + std::to_string(static_cast<int>(v[2].y));
+        const int x0 = static_cast<int>(std::min(v[0].x, v[2].x)), x1 = static_cast<int>(std::max(v[0].x, v[2].x));
+        const int y0 = static_cast<int>(std::min(v[0].y, v[2].y)), y1 = static_cast<int>(std::max(v[0].y, v[2].y));
+        return std::to_string(x0) + "," + std::to_string(y0) + " " + std::to_string(x1) + "," + std::to_string(y1);
     };
-    for (bool filtered : {false, true}) {
+    struct Case {
+        bool filtered;
+        float sx, sy;
+        int reach;  // pixels of quad beyond the lit box
+    } cases[] = {{false, 1, 1, 0}, {true, 1, 1, 1}, {false, 2, 2, 0}, {false, -2, 1, 0}};
+    for (const Case& c : cases) {
         for (const char* glyph : {"o", "T", "g", "y", ".", "|", "W"}) {
-            const std::string name = std::string(glyph) + (filtered ? " filtered" : " point sampled");
+            const std::string name = std::string(glyph) + (c.filtered ? " filtered" : " point sampled") + " at " +
+                                     std::to_string(c.sx) + " x " + std::to_string(c.sy);
+            const float y = c.sy > 1 ? -2.0f : 10.0f;
+            const auto draw = [&] { GR_Text_DrawTransformed(c.sx < 0 ? 50 : 20, y, glyph, -1, -1, c.sx, c.sy, 0); };
             ResetStates();
-            GR_SetTextureInterpolation(filtered);
+            GR_SetTextureInterpolation(c.filtered);
             // Rasterised (and its ink found) before its ink is forgotten below.
-            GR_Text_Draw(20, 10, glyph, -1, -1);
+            draw();
             Graphics::Flush();
-            const std::vector<uint32_t> shown = Drawn([&] { GR_Text_Draw(20, 10, glyph, -1, -1); }, true);
+            const std::vector<uint32_t> shown = Drawn(draw, true);
             int x0 = gltest::kWidth, y0 = gltest::kHeight, x1 = -1, y1 = -1;
             for (size_t i = 0; i < shown.size(); ++i) {
                 if (shown[i] == shown[0]) continue;
@@ -406,11 +419,12 @@ TEST_F(CachedGlyphTrim, ACachedGlyphsQuadIsItsLitPixelsAndTheFiltersReach) {
                 x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x + 1), y1 = std::max(y1, y + 1);
             }
             ASSERT_GT(x1, x0) << name << " lit nothing";
-            const int reach = filtered ? 1 : 0;
+            ASSERT_LT(x1, gltest::kWidth) << name << " reaches the window's edge";
+            ASSERT_LT(y1, gltest::kHeight) << name << " reaches the window's edge";
             GR_Draw_Clear(kBackground);
-            GR_Text_Draw(20, 10, glyph, -1, -1);
-            EXPECT_EQ(lastQuad(), std::to_string(x0 - reach) + "," + std::to_string(y0 - reach) + " " +
-                                      std::to_string(x1 + reach) + "," + std::to_string(y1 + reach))
+            draw();
+            EXPECT_EQ(lastQuad(), std::to_string(x0 - c.reach) + "," + std::to_string(y0 - c.reach) + " " +
+                                      std::to_string(x1 + c.reach) + "," + std::to_string(y1 + c.reach))
                 << name;
             Graphics::Flush();
         }
