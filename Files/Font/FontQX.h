@@ -38,9 +38,16 @@ constexpr int FONT_MISSING_GLYPH = 0x25AF;
 // alpha, grown one texel on every side for the texture filter's reach, in
 // texels from the glyph rectangle's top-left corner, half-open, inside the
 // whole quad's [-1, w + 1) x [-1, h + 1). Empty (x0 == x1) when nothing is
-// inked; x0 > x1 when not known (the whole quad is drawn).
+// inked; x0 > x1 when not known (the whole quad is drawn). `point` is the
+// inked texels alone, what point sampling can reach where every texel
+// lands on one pixel (kept apart: the grown rectangle is cut at the quad's
+// edge, so it cannot be shrunk back).
+struct GlyphInkRect {
+    int16_t x0, y0, x1, y1;
+};
 struct GlyphInk {
     int16_t x0, y0, x1, y1;
+    GlyphInkRect point;
 };
 
 class CFontQX {
@@ -78,6 +85,11 @@ public:
     // once the page is loaded; the runs ask before they draw. Fonts with a
     // glyph cache or a sprite keep whole quads.
     void FindInkOnPage();
+    // For a font with a glyph cache: every glyph's ink not known until it
+    // is rasterised, then found from the cell it was given (FindCachedInk,
+    // after each rasterisation, with the glyph's index).
+    void StartCachedInk();
+    void FindCachedInk(int index);
     int GetAdvance(int codePoint);
     // Width of one zero-terminated UTF-32 line (no kerning).
     int TextWidth(const uint32_t* line, int spacing);

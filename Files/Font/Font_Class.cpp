@@ -106,6 +106,7 @@ FontGlyph* CFontQX::GetGlyphAt(int codePoint, bool render, int* at) {
         if (glyph->w > 0 && glyph->h > 0 && glyph->x == -1 && glyph->y == -1) {
             GlyphCacheCell* cell = cache.AddGlyph(glyph, Graphics::FrameCount(), antialias != 0);
             if (cell != nullptr) cacheSlots[index] = cell;
+            FindCachedInk(index);
         }
         // A slot may still name a cell that now holds another glyph; stamping
         // it then only keeps that cell a little longer.

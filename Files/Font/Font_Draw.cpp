@@ -88,33 +88,55 @@ void AxisQuad(float x0, float y0, float x1, float y1, float corners[8]) {
     corners[6] = x0, corners[7] = y1;
 }
 
-// The ink of a run's glyphs when its quads may be trimmed to it: the font
-// knows where its glyphs are inked, every corner has one colour (a gradient
-// would have to be sampled at the new corners, changing its rounding), the
-// font draws no distance field, and a blank texel changes nothing under the
-// pending draw state. Null: quads are drawn whole.
-const GlyphInk* TrimmableInk(CFontQX* font, const FontRunTexture& tex) {
-    if (font->sdfEnabled) return nullptr;
+// A scale of a whole number of pixels a texel, either way.
+bool WholeScale(float s) { return std::fabs(s) >= 1 && s == std::floor(s); }
+
+// How a run's glyph quads are trimmed: not at all (no ink), to the ink and
+// the bilinear filter's reach around it, or, point sampled with every texel
+// on one pixel, to the inked texels alone.
+struct GlyphTrimming {
+    const GlyphInk* ink = nullptr;
+    bool point = false;
+};
+
+// The trimming of a run drawn sx x sy a texel: only where the font knows
+// where its glyphs are inked, every corner has one colour (a gradient would
+// have to be sampled at the new corners, changing its rounding), the font
+// draws no distance field, and a blank texel changes nothing under the
+// pending draw state. Filtered, a pixel's colour moves smoothly with the
+// texture position, so a trimmed quad's slightly different interpolation
+// keeps it; point sampled, a pixel whose centre falls on a texel edge can
+// take either texel, so the quads are trimmed only where no centre can:
+// a whole number of pixels a texel, on whole pixels (a pixel centre then
+// lies half a pixel from every texel edge and quad edge).
+GlyphTrimming TrimmingOf(CFontQX* font, const FontRunTexture& tex, float sx, float sy) {
+    if (font->sdfEnabled) return {};
     if (font->glyphInk == nullptr) font->FindInkOnPage();
-    if (font->glyphInk == nullptr) return nullptr;
-    return GR_BlankTexelsChangeNothing(tex.info.texture) ? font->glyphInk : nullptr;
+    if (font->glyphInk == nullptr || !GR_BlankTexelsChangeNothing(tex.info.texture)) return {};
+    if (GR_BilinearSampled()) return {font->glyphInk, false};
+    if (WholeScale(sx) && WholeScale(sy) && GR_PointSamplesOnWholePixels()) return {font->glyphInk, true};
+    return {};
 }
 
 // An unrotated glyph quad whose whole extent starts at (x0, y0) and spans
-// (w + 2) x (h + 2) texels of sx x sy each; with `ink`, only its inked part,
+// (w + 2) x (h + 2) texels of sx x sy each; trimmed, only its inked part,
 // placed by the same texel-to-position rule so that every pixel it covers
-// samples what the whole quad samples there.
-bool EmitAxisGlyph(const FontRunTexture& tex, const FontGlyph* g, const GlyphInk* ink, float x0, float y0, float sx,
-                   float sy, const uint32_t colours[4]) {
+// samples what the whole quad samples there. A point sampled glyph draws
+// its inked texels alone, each on its own pixel, when it lies on whole
+// pixels, and its whole quad when it does not.
+bool EmitAxisGlyph(const FontRunTexture& tex, const FontGlyph* g, const GlyphTrimming& trim, int index, float x0,
+                   float y0, float sx, float sy, const uint32_t colours[4]) {
     float corners[8];
+    const GlyphInk* ink = trim.ink != nullptr ? trim.ink + index : nullptr;
+    if (ink != nullptr && trim.point && (x0 != std::floor(x0) || y0 != std::floor(y0))) ink = nullptr;
     if (ink == nullptr || ink->x0 > ink->x1) {
         AxisQuad(x0, y0, x0 + (g->w + 2) * sx, y0 + (g->h + 2) * sy, corners);
         return FontRun_EmitQuad(tex, g, corners, colours);
     }
     if (ink->x1 <= ink->x0 || ink->y1 <= ink->y0) return true;
-    AxisQuad(x0 + (ink->x0 + 1) * sx, y0 + (ink->y0 + 1) * sy, x0 + (ink->x1 + 1) * sx, y0 + (ink->y1 + 1) * sy,
-             corners);
-    return FontRun_EmitTexels(tex, g->x + ink->x0, g->y + ink->y0, g->x + ink->x1, g->y + ink->y1, corners, colours);
+    const GlyphInkRect r = trim.point ? ink->point : GlyphInkRect{ink->x0, ink->y0, ink->x1, ink->y1};
+    AxisQuad(x0 + (r.x0 + 1) * sx, y0 + (r.y0 + 1) * sy, x0 + (r.x1 + 1) * sx, y0 + (r.y1 + 1) * sy, corners);
+    return FontRun_EmitTexels(tex, g->x + r.x0, g->y + r.y0, g->x + r.x1, g->y + r.y1, corners, colours);
 }
 
 // The rotated quad of a glyph whose pen is at (px, py): along (dx, dy) per
@@ -204,12 +226,12 @@ void CFontQX::Draw(const uint32_t* line, float x, float y, uint32_t colour, floa
     const float y0 = yp - 1 - m;
     const uint32_t word = FontRun_ColourWord(colour, alpha);
     const uint32_t colours[4] = {word, word, word, word};
-    const GlyphInk* ink = TrimmableInk(this, tex);
+    const GlyphTrimming trim = TrimmingOf(this, tex, scaleX, scaleY);
     Pen pen{x, 0, scaleX, 0};
     WalkGlyphs(this, line, false, pen, [&](const FontGlyph* g, int index) {
         if (!hasTexture) return true;
         const float x0 = (g->offset - m) * scaleX + pen.x - 1;
-        return EmitAxisGlyph(tex, g, ink != nullptr ? ink + index : nullptr, x0, y0, scaleX, scaleY, colours);
+        return EmitAxisGlyph(tex, g, trim, index, x0, y0, scaleX, scaleY, colours);
     }, NothingAfter);
 }
 
@@ -227,11 +249,11 @@ void CFontQX::DrawSpaced(const uint32_t* line, float x, float y, float alpha, fl
     const float y0 = yp - 1 - m;
     const uint32_t word = FontRun_ColourWord(colour, alpha);
     const uint32_t colours[4] = {word, word, word, word};
-    const GlyphInk* ink = TrimmableInk(this, tex);
+    const GlyphTrimming trim = TrimmingOf(this, tex, scaleX, scaleY);
     Pen pen{x, 0, scaleX, 0};
     WalkGlyphs(this, line, false, pen, [&](const FontGlyph* g, int index) {
         const float x0 = (g->offset - m) * scaleX + pen.x - 1;
-        return EmitAxisGlyph(tex, g, ink != nullptr ? ink + index : nullptr, x0, y0, scaleX, scaleY, colours);
+        return EmitAxisGlyph(tex, g, trim, index, x0, y0, scaleX, scaleY, colours);
     }, [&](uint32_t c, const FontGlyph*) {
         pen.x += charSpacing;
         if (c == ' ') pen.x += wordSpacing;
@@ -254,12 +276,12 @@ void CFontQX::DrawTransformed(const uint32_t* line, float x, float y, float xs, 
     if (!rotated) {
         const float yp = y - static_cast<float>(ascenderOffset) * ys;
         const float y0 = yp - (m + 1) * ys;
-        const GlyphInk* ink = TrimmableInk(this, tex);
+        const GlyphTrimming trim = TrimmingOf(this, tex, xs, ys);
         Pen pen{x, 0, xs, 0};
         WalkGlyphs(this, line, true, pen, [&](const FontGlyph* g, int index) {
             if (!hasTexture) return true;
             const float x0 = ((g->offset - 1) - m) * xs + pen.x;
-            return EmitAxisGlyph(tex, g, ink != nullptr ? ink + index : nullptr, x0, y0, xs, ys, colours);
+            return EmitAxisGlyph(tex, g, trim, index, x0, y0, xs, ys, colours);
         }, NothingAfter);
         return;
     }

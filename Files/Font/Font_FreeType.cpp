@@ -160,5 +160,6 @@ bool CFontQX::LoadFreeType() {
     cacheSlots = static_cast<GlyphCacheCell**>(
         MemoryManager::Alloc(sizeof(GlyphCacheCell*) * static_cast<uint64_t>(glyphCount), __FILE__, __LINE__, true));
     texture = cache.texture;
+    StartCachedInk();
     return true;
 }

@@ -1,5 +1,6 @@
 // Where each glyph is inked, found once from the font page's pixels when the
-// page is made. A glyph quad covers its rectangle grown one texel on every
+// page is made, or, for a font with a glyph cache, from the cell a glyph is
+// rasterised into. A glyph quad covers its rectangle grown one texel on every
 // side; under draw states where a blank texel changes nothing
 // (GR_BlankTexelsChangeNothing) only the inked part, grown by the filter's
 // reach, needs drawing, and the runs trim the quad to it.
@@ -16,7 +17,7 @@ namespace {
 // centre falls in (bilinear); nearest filtering reads none.
 constexpr int kFilterReach = 1;
 
-constexpr GlyphInk kUnknownInk{1, 0, 0, 0};
+constexpr GlyphInk kUnknownInk{1, 0, 0, 0, {1, 0, 0, 0}};
 
 GlyphInk InkOf(const FontGlyph* g, const uint32_t* pixels, int w, int h, int ex, int ey) {
     const int left = g->x + ex, top = g->y + ey;
@@ -38,12 +39,14 @@ GlyphInk InkOf(const FontGlyph* g, const uint32_t* pixels, int w, int h, int ex,
             y1 = std::max(y1, y - top + 1);
         }
     }
-    if (x1 <= x0 || y1 <= y0) return GlyphInk{0, 0, 0, 0};
+    if (x1 <= x0 || y1 <= y0) return GlyphInk{0, 0, 0, 0, {0, 0, 0, 0}};
     // No further than the whole quad: its rectangle and a texel around it.
     return GlyphInk{static_cast<int16_t>(std::max(x0 - kFilterReach, -1)),
                     static_cast<int16_t>(std::max(y0 - kFilterReach, -1)),
                     static_cast<int16_t>(std::min(x1 + kFilterReach, g->w + 1)),
-                    static_cast<int16_t>(std::min(y1 + kFilterReach, g->h + 1))};
+                    static_cast<int16_t>(std::min(y1 + kFilterReach, g->h + 1)),
+                    {static_cast<int16_t>(x0), static_cast<int16_t>(y0), static_cast<int16_t>(x1),
+                     static_cast<int16_t>(y1)}};
 }
 
 }  // namespace
@@ -75,4 +78,27 @@ void CFontQX::FindInkOnPage() {
     if (texels == nullptr) return;
     FindInk(texels, w, h, pageEntry->x - x0, pageEntry->y - y0);
     MemoryManager::Free(texels);
+}
+
+void CFontQX::StartCachedInk() {
+    MemoryManager::Free(glyphInk);
+    glyphInk = nullptr;
+    if (glyphCount <= 0) return;
+    glyphInk = static_cast<GlyphInk*>(
+        MemoryManager::Alloc(sizeof(GlyphInk) * static_cast<uint64_t>(glyphCount), __FILE__, __LINE__, false));
+    std::fill(glyphInk, glyphInk + glyphCount, kUnknownInk);
+}
+
+void CFontQX::FindCachedInk(int index) {
+    if (glyphInk == nullptr || index < 0 || index >= glyphCount) return;
+    const FontGlyph* g = glyphs[index];
+    const uint32_t* pixels = cache.Pixels();
+    // A glyph the cache could not place is drawn as it lies: whole.
+    if (pixels == nullptr || g->x < 0 || g->y < 0) {
+        glyphInk[index] = kUnknownInk;
+        return;
+    }
+    // The cell's margin is cleared with it, so the border scanned is the
+    // glyph's own.
+    glyphInk[index] = InkOf(g, pixels, cache.textureWidth, cache.textureHeight, 0, 0);
 }

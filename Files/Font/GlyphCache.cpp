@@ -53,6 +53,10 @@ bool GlyphCache::Init(int width, int height, FT_FaceRec_* fontFace, int fontSpre
     return true;
 }
 
+const uint32_t* GlyphCache::Pixels() const {
+    return m_store != nullptr ? reinterpret_cast<const uint32_t*>(Graphics::TexturePixels(m_store)) : nullptr;
+}
+
 void GlyphCache::FillClear(int x, int y, int w, int h) {
     auto* pixels = reinterpret_cast<uint32_t*>(Graphics::TexturePixels(m_store));
     for (int row = y; row < y + h; ++row)

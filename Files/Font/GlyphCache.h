@@ -37,6 +37,9 @@ public:
     void Reset();
     // Releases cells and the texture (the face belongs to the font).
     void Free();
+    // The texture's pixels as RGBA words, textureWidth x textureHeight;
+    // null without a texture.
+    const uint32_t* Pixels() const;
 
     int32_t texture = -1;
     FT_FaceRec_* face = nullptr;

@@ -39,3 +39,14 @@ bool GR_BlankTexelsChangeNothing(const GraphicsTexture* texture) {
            BlankDestColourFactorIsOne(m.GetRenderState(rs::DESTBLEND)) &&
            BlankDestAlphaFactorIsOne(m.GetRenderState(rs::DESTBLENDALPHA));
 }
+
+bool GR_BilinearSampled() {
+    const RenderStateManager& m = g_RenderStateManager;
+    return m.GetSamplerState(0, rs::MAGFILTER) == 1 && m.GetSamplerState(0, rs::MINFILTER) == 1;
+}
+
+bool GR_PointSamplesOnWholePixels() {
+    const RenderStateManager& m = g_RenderStateManager;
+    return m.GetSamplerState(0, rs::MAGFILTER) == 0 && m.GetSamplerState(0, rs::MINFILTER) == 0 &&
+           Graphics::DrawSpaceOnWholePixels();
+}

@@ -12,3 +12,11 @@
 struct GraphicsTexture;
 
 bool GR_BlankTexelsChangeNothing(const GraphicsTexture* texture);
+// Bilinear filtering on stage 0, magnified and minified.
+bool GR_BilinearSampled();
+// Point sampling on stage 0 under matrices that move the drawing space by
+// whole pixels only (Graphics::DrawSpaceOnWholePixels): a quad on whole
+// positions, one texel a unit, then samples every texel at a pixel centre,
+// and a pixel reaches no texel but its own, so nothing beyond a glyph's
+// inked texels needs drawing.
+bool GR_PointSamplesOnWholePixels();

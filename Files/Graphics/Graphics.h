@@ -225,6 +225,11 @@ void DrawTexturedQuad(GraphicsTexture* texture, uint32_t colour, float left, flo
 // and stencil tests, fog, culling, lighting, a shader) could change a pixel.
 // False when it cannot, with nothing drawn.
 bool CopyOpaqueToBackBuffer(GraphicsTexture* texture, float x, float y, float width, float height);
+// The current matrices and viewport move every point of the drawing space
+// by whole pixels of the target, mirrored or not on either axis, without
+// scaling or turning it: a quad on whole positions drawn one texel a unit
+// puts every texel on one pixel, and every pixel centre on a texel centre.
+bool DrawSpaceOnWholePixels();
 // Frozen vertex buffers: a record owning one GL buffer of vertices in a
 // layout (a vertex-format id or a fixed stride), drawn without copying.
 // Usage bit 1 asks for a buffer written often. The record outlives its GL

@@ -4,6 +4,9 @@
 // targets of one storage order is a copy of memory. The blit is taken only
 // where it gives the quad's pixels exactly: every texel lands on one pixel,
 // and the states that could change a pixel of the quad are off or neutral.
+// The same mapping test tells text runs when point sampling reaches no
+// texel beyond a glyph's ink.
+#include <algorithm>
 #include <cmath>
 
 #include "Files/Graphics/RenderStateManager.h"
@@ -53,6 +56,29 @@ bool StatesKeepTexels() {
 }
 
 }  // namespace
+
+bool DrawSpaceOnWholePixels() {
+    if (!g_GLState.started) return false;
+    WindowPoint origin{}, right{}, down{};
+    if (!ToTargetPixels(0, 0, &origin) || !ToTargetPixels(1, 0, &right) || !ToTargetPixels(0, 1, &down)) return false;
+    // A unit step along x and along y of the drawing space: one pixel along
+    // the same axis of the target, either way.
+    const double xAlong = std::fabs(std::fabs(right.x - origin.x) - 1), xAcross = std::fabs(right.y - origin.y);
+    const double yAlong = std::fabs(std::fabs(down.y - origin.y) - 1), yAcross = std::fabs(down.x - origin.x);
+    if (xAlong > 0.01 || xAcross > 0.01 || yAlong > 0.01 || yAcross > 0.01) return false;
+    // The matrices are floats: the steps are one pixel only within their
+    // rounding, which adds up across the target. What counts is how far a
+    // point drawn anywhere in the viewport lands from a whole pixel: the
+    // origin's distance plus each step's error times how far the viewport
+    // reaches along it.
+    const GLBackendState& s = g_GLState;
+    const double reachX = std::max(std::fabs(s.viewportX - origin.x), std::fabs(s.viewportX + s.viewportW - origin.x));
+    const double reachY = std::max(std::fabs(s.viewportY - origin.y), std::fabs(s.viewportY + s.viewportH - origin.y));
+    const double drift = std::fabs(origin.x - std::nearbyint(origin.x)) + std::fabs(origin.y - std::nearbyint(origin.y)) +
+                         (xAlong + xAcross) * reachX + (yAlong + yAcross) * reachY;
+    // Far below the rasteriser's sub-pixel step and half a texel.
+    return drift <= 1.0 / 64;
+}
 
 bool CopyOpaqueToBackBuffer(GLTexture* texture, float x, float y, float width, float height) {
     if (!g_GLState.started || !g_GLState.caps.framebufferBlit || g_GLState.targetStackDepth != 0) return false;

@@ -1,7 +1,8 @@
 // Where a glyph is inked, found from its page's pixels: the inked texels
 // grown by a texel, no further than the whole quad (the rectangle and its
 // one-texel border), and "not known" wherever the border does not lie on
-// the pixels given, so that the glyph keeps its whole quad.
+// the pixels given, so that the glyph keeps its whole quad; beside it the
+// inked texels alone, which point sampling one texel a pixel reaches.
 #include <string>
 #include <vector>
 
@@ -12,12 +13,13 @@
 
 namespace {
 
-std::string InkText(const GlyphInk& k) {
-    if (k.x0 > k.x1) return "unknown";
-    if (k.x0 == k.x1) return "blank";
-    return std::to_string(k.x0) + "," + std::to_string(k.y0) + " " + std::to_string(k.x1) + "," +
-           std::to_string(k.y1);
+std::string RectText(int x0, int y0, int x1, int y1) {
+    if (x0 > x1) return "unknown";
+    if (x0 == x1) return "blank";
+    return std::to_string(x0) + "," + std::to_string(y0) + " " + std::to_string(x1) + "," + std::to_string(y1);
 }
+std::string InkText(const GlyphInk& k) { return RectText(k.x0, k.y0, k.x1, k.y1); }
+std::string PointText(const GlyphInk& k) { return RectText(k.point.x0, k.point.y0, k.point.x1, k.point.y1); }
 
 TEST(GlyphInk, InkedTexelsGrownByATexelInsideTheWholeQuad) {
     constexpr int kW = 20, kH = 16;
@@ -27,19 +29,20 @@ TEST(GlyphInk, InkedTexelsGrownByATexelInsideTheWholeQuad) {
         std::vector<std::pair<int, int>> ink;  // inked texels of the page
         uint32_t alpha;                        // their alpha
         const char* expected;
+        const char* point;  // the inked texels alone
     } cases[] = {
-        {"nothing inked", 2, 2, 6, 8, {}, 0xFF, "blank"},
-        {"colour without alpha is blank", 2, 2, 6, 8, {{4, 4}}, 0x00, "blank"},
-        {"one texel inside", 2, 2, 6, 8, {{4, 5}}, 0xFF, "1,2 4,5"},
-        {"faint ink counts", 2, 2, 6, 8, {{4, 5}}, 0x01, "1,2 4,5"},
-        {"the corners: no further than the border", 2, 2, 6, 8, {{2, 2}, {7, 9}}, 0xFF, "-1,-1 7,9"},
-        {"ink on the border only", 2, 2, 6, 8, {{1, 6}}, 0xFF, "-1,3 1,6"},
-        {"ink past the border is not the glyph's", 2, 2, 6, 8, {{0, 6}, {9, 2}, {4, 11}}, 0xFF, "blank"},
-        {"border off the page on the left", 0, 2, 6, 8, {{2, 4}}, 0xFF, "unknown"},
-        {"border off the page at the bottom", 2, 8, 6, 8, {{4, 9}}, 0xFF, "unknown"},
-        {"border on the last row", 2, 7, 6, 8, {{4, 15}}, 0xFF, "1,7 4,9"},
-        {"wider than the page", 2, 2, 40, 8, {{4, 4}}, 0xFF, "unknown"},
-        {"no area", 2, 2, -3, -3, {{4, 4}}, 0xFF, "unknown"},
+        {"nothing inked", 2, 2, 6, 8, {}, 0xFF, "blank", "blank"},
+        {"colour without alpha is blank", 2, 2, 6, 8, {{4, 4}}, 0x00, "blank", "blank"},
+        {"one texel inside", 2, 2, 6, 8, {{4, 5}}, 0xFF, "1,2 4,5", "2,3 3,4"},
+        {"faint ink counts", 2, 2, 6, 8, {{4, 5}}, 0x01, "1,2 4,5", "2,3 3,4"},
+        {"the corners: no further than the border", 2, 2, 6, 8, {{2, 2}, {7, 9}}, 0xFF, "-1,-1 7,9", "0,0 6,8"},
+        {"ink on the border only", 2, 2, 6, 8, {{1, 6}}, 0xFF, "-1,3 1,6", "-1,4 0,5"},
+        {"ink past the border is not the glyph's", 2, 2, 6, 8, {{0, 6}, {9, 2}, {4, 11}}, 0xFF, "blank", "blank"},
+        {"border off the page on the left", 0, 2, 6, 8, {{2, 4}}, 0xFF, "unknown", "unknown"},
+        {"border off the page at the bottom", 2, 8, 6, 8, {{4, 9}}, 0xFF, "unknown", "unknown"},
+        {"border on the last row", 2, 7, 6, 8, {{4, 15}}, 0xFF, "1,7 4,9", "2,8 3,9"},
+        {"wider than the page", 2, 2, 40, 8, {{4, 4}}, 0xFF, "unknown", "unknown"},
+        {"no area", 2, 2, -3, -3, {{4, 4}}, 0xFF, "unknown", "unknown"},
     };
     for (const Case& c : cases) {
         std::vector<uint32_t> page(kW * kH, 0x00FFFFFFu);
@@ -50,6 +53,7 @@ TEST(GlyphInk, InkedTexelsGrownByATexelInsideTheWholeQuad) {
         font->FindInk(page.data(), kW, kH, 0, 0);
         ASSERT_NE(font->glyphInk, nullptr) << c.name;
         EXPECT_EQ(InkText(font->glyphInk[0]), c.expected) << c.name;
+        EXPECT_EQ(PointText(font->glyphInk[0]), c.point) << c.name;
         delete font;
     }
 }

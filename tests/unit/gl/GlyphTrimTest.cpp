@@ -4,6 +4,7 @@
 // coloured background, and compares every pixel. Trimming only happens
 // where a blank texel changes nothing; the blend modes that would show the
 // whole quad's blank texels keep it whole.
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -15,6 +16,7 @@
 #include "Files/Font/Text.h"
 #include "Files/Graphics/GR_Texture.h"
 #include "Files/Graphics/Graphics.h"
+#include "Files/Graphics/Matrix44.h"
 #include "Files/Graphics/RenderStateManager.h"
 #include "Files/Graphics/Shader.h"
 #include "Files/Graphics/Surface.h"
@@ -23,6 +25,7 @@
 #include "Files/Sprite/TexturePageEntry.h"
 #include "Platform/MemoryManager.h"
 #include "tests/support/GameFileBytes.h"
+#include "tests/unit/font/FontFiles.h"
 #include "tests/unit/font/TestFonts.h"
 #include "tests/unit/gl/GLTestContext.h"
 
@@ -39,10 +42,23 @@ constexpr uint32_t kBackground = 0xFF3C8CB4u;
 // them as sent, and keeps the blend equations).
 void ResetStates() {
     Graphics::Flush();
+    Matrix44 identity;
+    Matrix_Identity(&identity);
+    Graphics::SetMatrix(MATRIX_WORLD, &identity);
     g_RenderStateManager.Reset();
     g_RenderStateManager.SetRenderState(rs::BLENDOP, 0);
     g_RenderStateManager.SetRenderState(rs::BLENDOPALPHA, 0);
     g_RenderStateManager.ForceFlushAll();
+}
+
+// The world matrix: a move by (x, y) after a scale of (sx, sy) and a turn
+// of `degrees`.
+void SetWorld(float x, float y, float sx = 1, float sy = 1, float degrees = 0) {
+    Matrix44 world;
+    Matrix_BuildRotationZ(&world, degrees);
+    for (int k = 0; k < 4; ++k) world.m[k] *= sx, world.m[4 + k] *= sy;
+    world.m[12] = x, world.m[13] = y;
+    Graphics::SetMatrix(MATRIX_WORLD, &world);
 }
 
 std::vector<uint32_t> WindowPixels() {
@@ -133,9 +149,56 @@ protected:
         EXPECT_TRUE(GR_Surface_ResetTarget());
         return pixels;
     }
+    // Draws with the current font after `state`, trimmed and whole, and
+    // expects the same pixels, and some drawn; once point sampled and once
+    // filtered (unless `state` sets the filter itself).
+    void ExpectTrimmedAsWhole(const char* name, const std::function<void()>& state, const std::function<void()>& draw,
+                              bool inSurface) {
+        for (bool filtered : {false, true}) {
+            std::vector<uint32_t> shown[2];
+            for (bool whole : {false, true}) {
+                Draw_Colour = 0xFFFFFFFFu;
+                GR_SetDrawAlpha(1);
+                ResetStates();
+                GR_SetTextureInterpolation(filtered);
+                state();
+                shown[whole] = Drawn(draw, whole, inSurface);
+            }
+            ResetStates();
+            Draw_Colour = 0xFFFFFFFFu;
+            GR_SetDrawAlpha(1);
+            const std::string shownName = std::string(name) + (filtered ? ", filtered" : ", point sampled");
+            EXPECT_TRUE(shown[0] == shown[1]) << shownName << ": " << Differences(shown[0], shown[1]);
+            EXPECT_TRUE(shown[1] != std::vector<uint32_t>(shown[1].size(), shown[1].back()))
+                << shownName << " drew nothing";
+        }
+    }
     int32_t ownPage = -1, gamePage = -1;
     int surface = -1;
     TPE entry{};
+};
+
+// The same with fonts added from DejaVu Sans, whose glyphs FreeType
+// rasterises into the font's glyph cache when first drawn.
+class CachedGlyphTrim : public GlyphTrim {
+protected:
+    void SetUp() override {
+        files.SetUp();
+        GlyphTrim::SetUp();
+        dejaVu = Font_Add("DejaVuSans.ttf", 12, false, false, 32, 127);
+        // A cache of a handful of cells: glyphs are evicted and rasterised
+        // again within one line.
+        Font_TexturePageSize = 64;
+        smallCache = Font_Add("DejaVuSans.ttf", 12, false, false, 32, 127);
+        Font_TexturePageSize = 1024;
+    }
+    void TearDown() override {
+        GlyphTrim::TearDown();
+        Font_TexturePageSize = 1024;
+        files.TearDown();
+    }
+    FontFiles files;
+    int32_t dejaVu = -1, smallCache = -1;
 };
 
 TEST_F(GlyphTrim, TrimmedGlyphsDrawTheWholeQuadsPixels) {
@@ -188,23 +251,23 @@ TEST_F(GlyphTrim, TrimmedGlyphsDrawTheWholeQuadsPixels) {
          [] { Draw_Colour = 0xFF20F080u; GR_SetDrawAlpha(0.75f); GR_SetTextureInterpolation(true); },
          [] { GR_Text_DrawTransformed(0.25f, 0.5f, "Ag;x|\nQ_j", -1, -1, 1.6f, 1.4f, 0); }, true},
         {"in a surface, max", 2, [] { GR_SetBlendMode(2); }, game, true},
+        {"moved by whole pixels", 0, [] { SetWorld(3, -2); }, plain},
+        {"moved by half a pixel", 0, [] { SetWorld(0.5f, 0.5f); }, plain},
+        {"moved by a quarter pixel, own page", 1, [] { SetWorld(0.25f, -0.75f); }, own},
+        {"scaled by the world 1.5 x 1", 0, [] { SetWorld(0, 0, 1.5f, 1); }, plain},
+        {"mirrored by the world", 2, [] { SetWorld(60, 0, -1, 1); }, game},
+        {"turned by the world", 0, [] { SetWorld(8, 0, 1, 1, 10); }, plain},
+        {"mirrored on whole pixels", 0, none, [] { GR_Text_DrawTransformed(60, 3, "Ag;x|", -1, -1, -1, 1, 0); }},
+        {"scaled 3 x 2 on whole pixels", 0, none, [] { GR_Text_DrawTransformed(-2, -9, "Ag;x", -1, -1, 3, 2, 0); }},
+        {"mirrored 2 x 1 on whole pixels, game page", 2, none,
+         [] { GR_Text_DrawTransformed(62, 3, "BAB\nAAB", 11, -1, -2, 1, 0); }},
+        {"upside down in a surface", 1, none, [] { GR_Text_DrawTransformed(3, 40, "ABBA\nBA", 12, -1, 1, -1, 0); },
+         true},
     };
     for (const Case& c : cases) {
         GR_Text_SetFont(c.font == 0 ? -1 : c.font == 1 ? ownPage : gamePage);
-        std::vector<uint32_t> shown[2];
-        for (bool whole : {false, true}) {
-            Draw_Colour = 0xFFFFFFFFu;
-            GR_SetDrawAlpha(1);
-            ResetStates();
-            c.state();
-            shown[whole] = Drawn(c.draw, whole, c.inSurface);
-        }
-        ResetStates();
-        EXPECT_TRUE(shown[0] == shown[1]) << c.name << ": " << Differences(shown[0], shown[1]);
-        EXPECT_TRUE(shown[1] != std::vector<uint32_t>(shown[1].size(), shown[1].back())) << c.name << " drew nothing";
+        ExpectTrimmedAsWhole(c.name, c.state, c.draw, c.inSurface);
     }
-    Draw_Colour = 0xFFFFFFFFu;
-    GR_SetDrawAlpha(1);
 }
 
 // A game shader that shows blank texels (their alpha as red over opaque
@@ -267,14 +330,118 @@ TEST_F(GlyphTrim, TheInkOfAGamePageFontIsReadAtItsFirstDraw) {
     EXPECT_EQ(text(font->glyphInk[1]), "-1,1 1,4");
 }
 
+TEST_F(CachedGlyphTrim, TrimmedCachedGlyphsDrawTheWholeQuadsPixels) {
+    ASSERT_GE(dejaVu, 0);
+    ASSERT_GE(smallCache, 0);
+    struct Case {
+        const char* name;
+        bool smallCache;
+        std::function<void()> state;
+        std::function<void()> draw;
+        bool inSurface = false;
+    };
+    const auto none = [] {};
+    const auto filtered = [] { GR_SetTextureInterpolation(true); };
+    const auto plain = [] { GR_Text_Draw(1, -2, "The quick brown\nfox jumps over\nthe lazy dog.", 15, -1); };
+    const auto pangram = [] { GR_Text_Draw(-3, 2, "Pack my box with\nfive dozen jugs,\n\"Quiz\" [Wyatt]!", 15, -1); };
+    const std::vector<Case> cases = {
+        {"plain", false, none, plain},
+        {"at a fraction of a pixel, filtered", false, filtered,
+         [] { GR_Text_Draw(0.37f, 1.61f, "Ag; x|Q_j\nfjord", 15, -1); }},
+        {"coloured, half alpha", false, [] { Draw_Colour = 0xFF2080F0u; GR_SetDrawAlpha(0.5f); }, plain},
+        {"scaled 1.3 x 0.7, filtered", false, filtered,
+         [] { GR_Text_DrawTransformed(0.5f, 1, "Ag;x|\nQ_j\nWy", 15, -1, 1.3f, 0.7f, 0); }},
+        {"scaled 2 x 2", false, none, [] { GR_Text_DrawTransformed(-4, -6, "gyp", 15, -1, 2, 2, 0); }},
+        {"mirrored, filtered", false, filtered,
+         [] { GR_Text_DrawTransformed(62, 3, "Ag;x|\nbrown", 15, -1, -1.25f, 1.25f, 0); }},
+        {"wrapped", false, none, [] { GR_Text_Draw(0, 0, "ab cd ef gh ij kl", 15, 40); }},
+        {"additive", false, [] { GR_SetBlendMode(1); }, plain},
+        {"max", false, [] { GR_SetBlendMode(2); }, plain},
+        {"text item, spaced", false, none, [] {
+             TStringList list;
+             float w = 0, h = 0;
+             GR_Text_LayoutTextItem("Ag; x|\nQ_j Hi", &list, 60, 40, 0, true, 1.5f, 0, 0, &w, &h);
+             GR_Text_DrawTextItem(0.5f, 1, 1.5f, &list, nullptr, true);
+         }},
+        {"in a surface, coloured, filtered and scaled", false,
+         [] { Draw_Colour = 0xFF20F080u; GR_SetDrawAlpha(0.75f); GR_SetTextureInterpolation(true); },
+         [] { GR_Text_DrawTransformed(0.25f, 0.5f, "Ag;x|\nQ_j", 15, -1, 1.6f, 1.4f, 0); }, true},
+        {"moved by half a pixel", false, [] { SetWorld(0.5f, -0.5f); }, plain},
+        {"scaled by the world 1 x 1.25", false, [] { SetWorld(0, 0, 1, 1.25f); }, plain},
+        {"in a surface", false, none, pangram, true},
+        {"cells reused within the line", true, none, pangram},
+        {"cells reused within the line, filtered and scaled", true, filtered,
+         [] { GR_Text_DrawTransformed(0.5f, 0.75f, "Pack my box\nwith five\ndozen jugs", 15, -1, 1.1f, 1.2f, 0); }},
+    };
+    for (const Case& c : cases) {
+        GR_Text_SetFont(c.smallCache ? smallCache : dejaVu);
+        ExpectTrimmedAsWhole(c.name, c.state, c.draw, c.inSurface);
+    }
+}
+
+// A cached glyph on a whole position, a whole number of pixels a texel, is
+// drawn over the box of the pixels its whole quad lights (found by
+// read-back) when point sampled; filtered one texel a pixel, over that box
+// and a pixel around it.
+TEST_F(CachedGlyphTrim, ACachedGlyphsQuadIsItsLitPixelsAndTheFiltersReach) {
+    ASSERT_GE(dejaVu, 0);
+    GR_Text_SetFont(dejaVu);
+    const auto lastQuad = [] {
+        FontTextureInfo texture;
+        FontTexture_Get(GR_Text_SelectFont()->texture, &texture);
+        auto* v = static_cast<SplashVertex*>(
+                      Graphics::AllocVerts(PRIM_TRIANGLES, texture.texture, sizeof(SplashVertex), 0)) - 6;
+        const int x0 = static_cast<int>(std::min(v[0].x, v[2].x)), x1 = static_cast<int>(std::max(v[0].x, v[2].x));
+        const int y0 = static_cast<int>(std::min(v[0].y, v[2].y)), y1 = static_cast<int>(std::max(v[0].y, v[2].y));
+        return std::to_string(x0) + "," + std::to_string(y0) + " " + std::to_string(x1) + "," + std::to_string(y1);
+    };
+    struct Case {
+        bool filtered;
+        float sx, sy;
+        int reach;  // pixels of quad beyond the lit box
+    } cases[] = {{false, 1, 1, 0}, {true, 1, 1, 1}, {false, 2, 2, 0}, {false, -2, 1, 0}};
+    for (const Case& c : cases) {
+        for (const char* glyph : {"o", "T", "g", "y", ".", "|", "W"}) {
+            const std::string name = std::string(glyph) + (c.filtered ? " filtered" : " point sampled") + " at " +
+                                     std::to_string(c.sx) + " x " + std::to_string(c.sy);
+            const float y = c.sy > 1 ? -2.0f : 10.0f;
+            const auto draw = [&] { GR_Text_DrawTransformed(c.sx < 0 ? 50 : 20, y, glyph, -1, -1, c.sx, c.sy, 0); };
+            ResetStates();
+            GR_SetTextureInterpolation(c.filtered);
+            // Rasterised (and its ink found) before its ink is forgotten below.
+            draw();
+            Graphics::Flush();
+            const std::vector<uint32_t> shown = Drawn(draw, true);
+            int x0 = gltest::kWidth, y0 = gltest::kHeight, x1 = -1, y1 = -1;
+            for (size_t i = 0; i < shown.size(); ++i) {
+                if (shown[i] == shown[0]) continue;
+                const int x = static_cast<int>(i % gltest::kWidth), y = static_cast<int>(i / gltest::kWidth);
+                x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x + 1), y1 = std::max(y1, y + 1);
+            }
+            ASSERT_GT(x1, x0) << name << " lit nothing";
+            ASSERT_LT(x1, gltest::kWidth) << name << " reaches the window's edge";
+            ASSERT_LT(y1, gltest::kHeight) << name << " reaches the window's edge";
+            GR_Draw_Clear(kBackground);
+            draw();
+            EXPECT_EQ(lastQuad(), std::to_string(x0 - c.reach) + "," + std::to_string(y0 - c.reach) + " " +
+                                      std::to_string(x1 + c.reach) + "," + std::to_string(y1 + c.reach))
+                << name;
+            Graphics::Flush();
+        }
+    }
+    ResetStates();
+}
+
 TEST_F(GlyphTrim, QuadsAreTrimmedOnlyWhereBlankTexelsChangeNothing) {
     // The default font's H: 8 x 21 texels, its 14 inked rows starting 4
     // down, inked in its first and last columns. The whole quad grows the
     // rectangle by a texel on every side (10 x 23); trimmed, it keeps the
-    // ink and a texel around it: 10 x 16.
+    // ink and a texel around it when filtered: 10 x 16; point sampled, the
+    // ink alone on whole pixels, 8 x 14, and the whole quad off them.
     GR_Text_SetFont(-1);
     const auto quadSize = [&](const std::function<void()>& state) {
         ResetStates();
+        GR_SetTextureInterpolation(false);
         state();
         Graphics::Flush();
         FontTextureInfo texture;
@@ -293,17 +460,26 @@ TEST_F(GlyphTrim, QuadsAreTrimmedOnlyWhereBlankTexelsChangeNothing) {
         std::function<void()> state;
         const char* size;
     } cases[] = {
-        {"normal", [] {}, "10x16"},
-        {"additive", [] { GR_SetBlendMode(1); }, "10x16"},
+        {"normal", [] {}, "8x14"},
+        {"additive", [] { GR_SetBlendMode(1); }, "8x14"},
         {"reverse subtract of source alpha", [] {
              g_RenderStateManager.SetRenderState(rs::BLENDOP, 1);
              g_RenderStateManager.SetRenderState(rs::BLENDOPALPHA, 1);
-         }, "10x16"},
+         }, "8x14"},
         {"depth test without writes", [] {
              g_RenderStateManager.SetRenderState(rs::ZTESTENABLE, 1);
              g_RenderStateManager.SetRenderState(rs::ZWRITEENABLE, 0);
-         }, "10x16"},
-        {"mipmaps left to the texture", [] { g_RenderStateManager.SetSamplerState(0, rs::MIPENABLE, 2); }, "10x16"},
+         }, "8x14"},
+        {"mipmaps left to the texture", [] { g_RenderStateManager.SetSamplerState(0, rs::MIPENABLE, 2); }, "8x14"},
+        {"filtered", [] { GR_SetTextureInterpolation(true); }, "10x16"},
+        {"world moved by whole pixels", [] { SetWorld(-3, 7); }, "8x14"},
+        {"world mirrored", [] { SetWorld(40, 0, -1, 1); }, "8x14"},
+        {"world moved by half a pixel", [] { SetWorld(0.5f, 0); }, "10x23"},
+        {"world scaled", [] { SetWorld(0, 0, 1, 1.5f); }, "10x23"},
+        {"world turned", [] { SetWorld(0, 0, 1, 1, 5); }, "10x23"},
+        {"world moved by half a pixel, filtered", [] { GR_SetTextureInterpolation(true); SetWorld(0.5f, 0); }, "10x16"},
+        {"world scaled, filtered", [] { GR_SetTextureInterpolation(true); SetWorld(0, 0, 1, 1.5f); }, "10x16"},
+        {"world turned, filtered", [] { GR_SetTextureInterpolation(true); SetWorld(0, 0, 1, 1, 5); }, "10x16"},
         {"max", [] { GR_SetBlendMode(2); }, "10x23"},
         {"subtract", [] { GR_SetBlendMode(3); }, "10x23"},
         {"multiply", [] { GR_SetBlendFactors(9, 1); }, "10x23"},
