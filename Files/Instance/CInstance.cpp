@@ -82,15 +82,17 @@ CInstance::~CInstance() {
     if (!noted && (i_object != nullptr || PendingObject() != nullptr || i_objectnode.list != nullptr ||
                    i_treenode.list != nullptr))
         Unlink();
-    MemoryManager::Free(pPath);
+    // Most instances have none of these records: each is tested here rather
+    // than in a call that finds it null.
+    if (pPath != nullptr) MemoryManager::Free(pPath);
     pPath = nullptr;
-    MemoryManager::Free(i_alarms);
+    if (i_alarms != nullptr) MemoryManager::Free(i_alarms);
     i_alarms = nullptr;
     if (i_rare != nullptr) {
         delete i_rare->i_maskSkeleton;
         delete i_rare->i_skeletonPlayer;
+        MemoryManager::Free(i_rare);
     }
-    MemoryManager::Free(i_rare);
     i_rare = nullptr;
     // Only an instance deleted outright can still be registered (the
     // collector frees none that is): its place must not be left holding a
