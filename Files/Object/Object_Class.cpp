@@ -127,7 +127,9 @@ bool IsBuiltIn(const CObjectInstanceNode* node) {
 
 } // namespace
 
-void CObjectInstanceList::Append(CInstance* instance, CObjectInstanceNode* own) { AppendInstance(*this, instance, own); }
+void CObjectInstanceList::Append(CInstance* instance, CObjectInstanceNode* own) {
+    AppendInstance(*this, instance, own);
+}
 
 bool CObjectInstanceList::Remove(CInstance* instance) { return RemoveInstanceFrom(*this, instance); }
 

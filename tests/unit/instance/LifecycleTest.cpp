@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <iterator>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -88,9 +89,11 @@ TEST_F(Lifecycle, BindingAndObjectChangeTakeTheObjectsSettings) {
             CInstance* changed = world.AddInstance(++id, kFirst + from);
             changed->m_Instflags &= ~INSTFLAG_BBOX_DIRTY;
             changed->ChangeObject(kFirst + to);
-            const uint32_t expected = (settings[to].instance & ~INSTFLAG_MANAGED) | (settings[from].instance & INSTFLAG_MANAGED);
-            EXPECT_EQ(changed->m_Instflags & kTaken, expected) << "object " << kFirst + from << " to " << kFirst + to;
-            EXPECT_TRUE(changed->m_Instflags & INSTFLAG_BBOX_DIRTY) << "object " << kFirst + from << " to " << kFirst + to;
+            const uint32_t expected =
+                (settings[to].instance & ~INSTFLAG_MANAGED) | (settings[from].instance & INSTFLAG_MANAGED);
+            const std::string change = "object " + std::to_string(kFirst + from) + " to " + std::to_string(kFirst + to);
+            EXPECT_EQ(changed->m_Instflags & kTaken, expected) << change;
+            EXPECT_TRUE(changed->m_Instflags & INSTFLAG_BBOX_DIRTY) << change;
         }
     }
     Run_ProcessDeferredChanges();
