@@ -95,7 +95,7 @@ int32_t ScanForFreeSlot() {
 // current generation.
 uint8_t SideOfNew(const ZZObjectBase* object) {
     const int32_t kind = object->objectKind;
-    uint8_t side = static_cast<uint8_t>(GC_CurrentGeneration() & GC_SIDE_GENERATION);
+    uint8_t side = static_cast<uint8_t>(g_GC.currentGeneration & GC_SIDE_GENERATION);
     if (ObjectKind_ClearsMoreWhenFreed(kind)) side |= GC_SIDE_HEADER;
     if (kind == OBJKIND_INSTANCE) side |= GC_SIDE_INSTANCE;
     return side;

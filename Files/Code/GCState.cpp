@@ -23,12 +23,18 @@ int32_t GC_CurrentGeneration() { return g_GC.currentGeneration; }
 void GC_SetCurrentGeneration(int32_t generation) { g_GC.currentGeneration = generation; }
 uint32_t GC_CurrentEpoch() { return g_GC.epoch; }
 
+namespace {
+// The generations are made on their first use; every new object asks for
+// its generation, so the making stays out of that path.
+[[gnu::noinline, gnu::cold]] void MakeGenerations() {
+    for (int32_t i = 0; i < GC_GENERATION_COUNT; ++i) g_generations[i].Init(i);
+    g_generationsReady = true;
+}
+}  // namespace
+
 GCGeneration* GC_Generation(int32_t index) {
     if (index < 0 || index >= GC_GENERATION_COUNT) return nullptr;
-    if (!g_generationsReady) {
-        for (int32_t i = 0; i < GC_GENERATION_COUNT; ++i) g_generations[i].Init(i);
-        g_generationsReady = true;
-    }
+    if (__builtin_expect(!g_generationsReady, 0)) MakeGenerations();
     return &g_generations[index];
 }
 

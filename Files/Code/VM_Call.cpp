@@ -81,26 +81,48 @@ private:
     bool m_consumed = false;
 };
 
+// A built-in's call with its arguments at `args`, on the values' alignment:
+// the result in `result`; false when the frame stopped in it (the arguments
+// are then left as they lie).
+[[gnu::always_inline]] inline bool RunBuiltin(BuiltinFunctionEntry* entry, int32_t id, int32_t argc, RValue* args,
+                                              RValue* result, VMExecFrame* frame) {
+    RValue_InitUndefined(result);
+    GCTempRoots_Push(nullptr);
+    {
+        ProfilerSection section(Profiler::KIND_BUILTIN, static_cast<uint32_t>(id));
+        Builtin_Call(entry, *result, frame->self, frame->other, argc, args);
+    }
+    GCTempRoots_Pop();
+    g_VMCurrentFrame = frame;
+    if (__builtin_expect(g_MemoryUnraisedFailure != 0, 0)) RaiseFailureOfCall(result);
+    return !frame->stopped;
+}
+
+// A built-in's call whose arguments lie off the values' alignment: they are
+// moved onto it for the call.
+[[gnu::noinline]] uint8_t* CallBuiltinMoved(BuiltinFunctionEntry* entry, int32_t id, int32_t argc, uint8_t* sp,
+                                            VMExecFrame* frame) {
+    NativeArgs args(sp, argc);
+    RValue result;
+    if (!RunBuiltin(entry, id, argc, args.Values(), &result, frame)) return sp;
+    args.Consumed();
+    return FinishNativeCall(sp + vm::VALUE_SIZE * static_cast<int64_t>(argc), args.Values(), argc, &result);
+}
+
+// Arguments already on the values' alignment, as they usually are, are used
+// where they lie: the common call keeps nothing for moving them back.
 uint8_t* CallBuiltin(int32_t id, int32_t argc, uint8_t* sp, VMExecFrame* frame) {
     BuiltinFunctionEntry* entry = Builtin_Entry(id);
     if (entry == nullptr || entry->routine == nullptr) {
         VM_Error(frame, "DoCall :: built-in function %d does not exist", id);
         return sp;
     }
-    NativeArgs args(sp, argc);
+    if (__builtin_expect((reinterpret_cast<uintptr_t>(sp) & (alignof(RValue) - 1)) != 0, 0))
+        return CallBuiltinMoved(entry, id, argc, sp, frame);
+    auto* args = reinterpret_cast<RValue*>(sp);
     RValue result;
-    RValue_InitUndefined(&result);
-    GCTempRoots_Push(nullptr);
-    {
-        ProfilerSection section(Profiler::KIND_BUILTIN, static_cast<uint32_t>(id));
-        Builtin_Call(entry, result, frame->self, frame->other, argc, args.Values());
-    }
-    GCTempRoots_Pop();
-    g_VMCurrentFrame = frame;
-    if (__builtin_expect(g_MemoryUnraisedFailure != 0, 0)) RaiseFailureOfCall(&result);
-    if (frame->stopped) return sp;
-    args.Consumed();
-    return FinishNativeCall(sp + vm::VALUE_SIZE * static_cast<int64_t>(argc), args.Values(), argc, &result);
+    if (!RunBuiltin(entry, id, argc, args, &result, frame)) return sp;
+    return FinishNativeCall(sp + vm::VALUE_SIZE * static_cast<int64_t>(argc), args, argc, &result);
 }
 
 uint8_t* CallExtension(int32_t index, int32_t argc, uint8_t* sp, VMExecFrame* frame) {

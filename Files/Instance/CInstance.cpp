@@ -23,13 +23,20 @@ bool g_InstanceDeactiveSnapshotStale = true;
 
 namespace {
 
-// Solid handling shared by binding and object change.
-void ApplySolid(CInstance* instance, const CObject* object) {
-    if ((object->m_Flags & OBJFLAG_SOLID) != 0)
-        instance->m_Instflags |= INSTFLAG_SOLID | INSTFLAG_BBOX_DIRTY;
-    else
-        instance->m_Instflags &= ~INSTFLAG_SOLID;
+// The flags an instance takes from its object, shared by binding and object
+// change: solid (a solid instance's box is due again), visible, persistent
+// and, where `taken` has it, managed. One store, where a test and a store
+// for each flag cost a branch apiece at every instance made.
+void TakeObjectFlags(CInstance* instance, const CObject* object, uint32_t taken) {
+    const uint32_t from = object->m_Flags;
+    const uint32_t on = ((from & OBJFLAG_SOLID) != 0 ? INSTFLAG_SOLID | INSTFLAG_BBOX_DIRTY : 0u) |
+                        ((from & OBJFLAG_VISIBLE) != 0 ? INSTFLAG_VISIBLE : 0u) |
+                        ((from & OBJFLAG_PERSISTENT) != 0 ? INSTFLAG_PERSISTENT : 0u) |
+                        ((from & OBJFLAG_MANAGED) != 0 ? INSTFLAG_MANAGED : 0u);
+    instance->m_Instflags = (instance->m_Instflags & ~taken) | (on & (taken | INSTFLAG_BBOX_DIRTY));
 }
+
+constexpr uint32_t kFlagsOfObject = INSTFLAG_SOLID | INSTFLAG_VISIBLE | INSTFLAG_PERSISTENT;
 
 void SetFlag(uint32_t& flags, uint32_t flag, bool on) { flags = on ? (flags | flag) : (flags & ~flag); }
 
@@ -75,15 +82,17 @@ CInstance::~CInstance() {
     if (!noted && (i_object != nullptr || PendingObject() != nullptr || i_objectnode.list != nullptr ||
                    i_treenode.list != nullptr))
         Unlink();
-    MemoryManager::Free(pPath);
+    // Most instances have none of these records: each is tested here rather
+    // than in a call that finds it null.
+    if (pPath != nullptr) MemoryManager::Free(pPath);
     pPath = nullptr;
-    MemoryManager::Free(i_alarms);
+    if (i_alarms != nullptr) MemoryManager::Free(i_alarms);
     i_alarms = nullptr;
     if (i_rare != nullptr) {
         delete i_rare->i_maskSkeleton;
         delete i_rare->i_skeletonPlayer;
+        MemoryManager::Free(i_rare);
     }
-    MemoryManager::Free(i_rare);
     i_rare = nullptr;
     // Only an instance deleted outright can still be registered (the
     // collector frees none that is): its place must not be left holding a
@@ -116,11 +125,8 @@ void CInstance::SetObject(int32_t n, CObject* object, bool addToObjectLists) {
     if (addToObjectLists) object->AddInstance(this);
     i_maskindex = object->m_MaskIndex;
     i_depth = static_cast<float>(object->m_Depth);
-    ApplySolid(this, object);
-    SetFlag(m_Instflags, INSTFLAG_VISIBLE, (object->m_Flags & OBJFLAG_VISIBLE) != 0);
-    SetFlag(m_Instflags, INSTFLAG_PERSISTENT, (object->m_Flags & OBJFLAG_PERSISTENT) != 0);
+    TakeObjectFlags(this, object, kFlagsOfObject | INSTFLAG_MANAGED);
     SetSpriteIndex(object->m_SpriteIndex);
-    SetFlag(m_Instflags, INSTFLAG_MANAGED, (object->m_Flags & OBJFLAG_MANAGED) != 0);
     m_Instflags |= INSTFLAG_BBOX_DIRTY;
 }
 
@@ -235,9 +241,7 @@ void CInstance::ChangeObject(int32_t n) {
     i_object = object;
     if (object == nullptr) return;
     i_maskindex = object->m_MaskIndex;
-    ApplySolid(this, object);
-    SetFlag(m_Instflags, INSTFLAG_VISIBLE, (object->m_Flags & OBJFLAG_VISIBLE) != 0);
-    SetFlag(m_Instflags, INSTFLAG_PERSISTENT, (object->m_Flags & OBJFLAG_PERSISTENT) != 0);
+    TakeObjectFlags(this, object, kFlagsOfObject);
     SetSpriteIndex(object->m_SpriteIndex);
     m_Instflags |= INSTFLAG_BBOX_DIRTY;
     // The body is the old object's; the new object builds its own.

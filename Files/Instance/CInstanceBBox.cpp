@@ -75,9 +75,71 @@ int SkeletonShapeBox(CInstance* instance, float* box) {
 
 }  // namespace
 
+namespace {
+
+// The box of an instance with a shape sprite, as ComputeBoundingBox gives
+// it: out of line, so that an instance without one sets its point box
+// without entering this frame.
+[[gnu::noinline]] void BoxFromSprite(CInstance* self, const CSprite* sprite, bool updateTree) {
+    const float oldBox[4] = {self->i_bbox[0], self->i_bbox[1], self->i_bbox[2], self->i_bbox[3]};
+    const bool whole = Option_WholePixelCollisions;
+    float left, top, right, bottom, box[4];
+    const int skeletonBox = SkeletonShapeBox(self, box);
+    if (skeletonBox < 0) {
+        self->i_bbox[0] = self->i_bbox[2] = self->i_x;
+        self->i_bbox[1] = self->i_bbox[3] = self->i_y;
+        self->m_Instflags &= ~INSTFLAG_PRECISE;
+        return;
+    }
+    if (skeletonBox > 0) {
+        left = box[0], top = box[1], right = box[2], bottom = box[3];
+        self->m_Instflags |= INSTFLAG_PRECISE;
+    } else if (self->i_imageangle == 0) {
+        if (sprite->NineSliceEnabled()) {
+            const SpriteRect box = sprite->GetScaledBBox(self->i_imagescalex, self->i_imagescaley);
+            left = self->i_x + box.left, top = self->i_y + box.top;
+            right = self->i_x + box.right, bottom = self->i_y + box.bottom;
+        } else {
+            const SpriteRect& s = sprite->bbox;
+            left = (s.left - sprite->xOrigin) * self->i_imagescalex + self->i_x;
+            right = left + (s.right - s.left + 1) * self->i_imagescalex;
+            if (whole) left = Whole(left), right = Whole(right);
+            if (left > right) std::swap(left, right);
+            top = (s.top - sprite->yOrigin) * self->i_imagescaley + self->i_y;
+            bottom = top + (s.bottom - s.top + 1) * self->i_imagescaley;
+            if (whole) top = Whole(top), bottom = Whole(bottom);
+            if (top > bottom) std::swap(top, bottom);
+            if (whole) right -= 1, bottom -= 1;
+        }
+    } else {
+        float l, t, r, b;
+        LocalBox(sprite, self->i_imagescalex, self->i_imagescaley, &l, &t, &r, &b);
+        if (whole && sprite->NineSliceEnabled()) r += 1, b += 1;
+        const float c = cosf(self->i_imageangle * PI_F / 180.0f);
+        const float s = sinf(PI_F * self->i_imageangle / 180.0f);
+        left = self->i_x + std::min(l * c, r * c) + std::min(b * s, t * s);
+        right = self->i_x + std::max(l * c, r * c) + std::max(t * s, b * s);
+        top = self->i_y + std::min(t * c, b * c) - std::max(l * s, r * s);
+        bottom = self->i_y + std::max(t * c, b * c) - std::min(r * s, l * s);
+        if (whole) left = Whole(left), right = Whole(right) - 1, top = Whole(top), bottom = Whole(bottom) - 1;
+    }
+    self->i_bbox[0] = left, self->i_bbox[1] = top, self->i_bbox[2] = right, self->i_bbox[3] = bottom;
+    if (skeletonBox == 0) {
+        if (sprite->collisionKind == COLLISION_PRECISE)
+            self->m_Instflags |= INSTFLAG_PRECISE;
+        else
+            self->m_Instflags &= ~INSTFLAG_PRECISE;
+    }
+    if (!std::isfinite(left) || !std::isfinite(top) || !std::isfinite(right) || !std::isfinite(bottom)) {
+        ReportInvalidBox(self);
+        return;
+    }
+    if (updateTree) Collision_UpdateInstance(self, oldBox);}
+
+}  // namespace
+
 void CInstance::ComputeBoundingBox(bool updateTree) {
     ProfilerSection section(Profiler::KIND_RUNNER, Profiler::RUNNER_BOUNDING_BOX);
-    const float oldBox[4] = {i_bbox[0], i_bbox[1], i_bbox[2], i_bbox[3]};
     const CSprite* sprite = ShapeSprite();
     m_Instflags &= ~INSTFLAG_BBOX_DIRTY;
     if (sprite == nullptr) {
@@ -86,58 +148,7 @@ void CInstance::ComputeBoundingBox(bool updateTree) {
         m_Instflags &= ~INSTFLAG_PRECISE;
         return;
     }
-    const bool whole = Option_WholePixelCollisions;
-    float left, top, right, bottom, box[4];
-    const int skeletonBox = SkeletonShapeBox(this, box);
-    if (skeletonBox < 0) {
-        i_bbox[0] = i_bbox[2] = i_x;
-        i_bbox[1] = i_bbox[3] = i_y;
-        m_Instflags &= ~INSTFLAG_PRECISE;
-        return;
-    }
-    if (skeletonBox > 0) {
-        left = box[0], top = box[1], right = box[2], bottom = box[3];
-        m_Instflags |= INSTFLAG_PRECISE;
-    } else if (i_imageangle == 0) {
-        if (sprite->NineSliceEnabled()) {
-            const SpriteRect box = sprite->GetScaledBBox(i_imagescalex, i_imagescaley);
-            left = i_x + box.left, top = i_y + box.top, right = i_x + box.right, bottom = i_y + box.bottom;
-        } else {
-            const SpriteRect& s = sprite->bbox;
-            left = (s.left - sprite->xOrigin) * i_imagescalex + i_x;
-            right = left + (s.right - s.left + 1) * i_imagescalex;
-            if (whole) left = Whole(left), right = Whole(right);
-            if (left > right) std::swap(left, right);
-            top = (s.top - sprite->yOrigin) * i_imagescaley + i_y;
-            bottom = top + (s.bottom - s.top + 1) * i_imagescaley;
-            if (whole) top = Whole(top), bottom = Whole(bottom);
-            if (top > bottom) std::swap(top, bottom);
-            if (whole) right -= 1, bottom -= 1;
-        }
-    } else {
-        float l, t, r, b;
-        LocalBox(sprite, i_imagescalex, i_imagescaley, &l, &t, &r, &b);
-        if (whole && sprite->NineSliceEnabled()) r += 1, b += 1;
-        const float c = cosf(i_imageangle * PI_F / 180.0f);
-        const float s = sinf(PI_F * i_imageangle / 180.0f);
-        left = i_x + std::min(l * c, r * c) + std::min(b * s, t * s);
-        right = i_x + std::max(l * c, r * c) + std::max(t * s, b * s);
-        top = i_y + std::min(t * c, b * c) - std::max(l * s, r * s);
-        bottom = i_y + std::max(t * c, b * c) - std::min(r * s, l * s);
-        if (whole) left = Whole(left), right = Whole(right) - 1, top = Whole(top), bottom = Whole(bottom) - 1;
-    }
-    i_bbox[0] = left, i_bbox[1] = top, i_bbox[2] = right, i_bbox[3] = bottom;
-    if (skeletonBox == 0) {
-        if (sprite->collisionKind == COLLISION_PRECISE)
-            m_Instflags |= INSTFLAG_PRECISE;
-        else
-            m_Instflags &= ~INSTFLAG_PRECISE;
-    }
-    if (!std::isfinite(left) || !std::isfinite(top) || !std::isfinite(right) || !std::isfinite(bottom)) {
-        ReportInvalidBox(this);
-        return;
-    }
-    if (updateTree) Collision_UpdateInstance(this, oldBox);
+    BoxFromSprite(this, sprite, updateTree);
 }
 
 // A skeleton shape is posed again here, and its box redone only when the pose

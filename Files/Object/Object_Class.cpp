@@ -40,67 +40,105 @@ bool IsBuiltIn(const CObjectInstanceNode* node) {
     return node == &instance->i_objectnode || node == &instance->i_treenode;
 }
 
-} // namespace
-
-void CObjectInstanceList::Append(CInstance* instance, CObjectInstanceNode* own) {
-    Instance_NoteLinked(instance);
-    CObjectInstanceNode* node = own;
-    if (node == nullptr || node->list != nullptr) {
-        // A second node of the instance in one list: from now on removal
-        // searches for the first.
-        if (node != nullptr || instance->i_objectnode.list == this || instance->i_treenode.list == this)
-            instance->i_listDuplicates = true;
-        node = static_cast<CObjectInstanceNode*>(
-            MemoryManager::Alloc(sizeof(CObjectInstanceNode), __FILE__, __LINE__, true));
-        if (node == nullptr) return;
-        node->instance = instance;
-    }
-    node->list = this;
+// Links a node that no list holds at the list's end.
+[[gnu::always_inline]] inline void LinkAtEnd(CObjectInstanceList& list, CObjectInstanceNode* node) {
+    node->list = &list;
     node->next = nullptr;
-    node->prev = last;
-    if (last != nullptr)
-        last->next = node;
+    node->prev = list.last;
+    if (list.last != nullptr)
+        list.last->next = node;
     else
-        first = node;
-    last = node;
-    ++count;
+        list.first = node;
+    list.last = node;
+    ++list.count;
 }
 
-bool CObjectInstanceList::Remove(CInstance* instance) {
-    CObjectInstanceNode* node = nullptr;
-    // A built-in node in this list is the instance's only node here unless
-    // duplicates were ever made.
-    if (!instance->i_listDuplicates) {
-        if (instance->i_objectnode.list == this)
-            node = &instance->i_objectnode;
-        else if (instance->i_treenode.list == this)
-            node = &instance->i_treenode;
-    }
-    if (node == nullptr) {
-        node = first;
-        while (node != nullptr && node->instance != instance) node = node->next;
-        if (node == nullptr) return false;
-    }
-    RemoveNode(node);
-    return true;
-}
-
-void CObjectInstanceList::RemoveNode(CObjectInstanceNode* node) {
+// Takes a node the list holds out of its chain (its own links are left).
+[[gnu::always_inline]] inline void UnlinkFromChain(CObjectInstanceList& list, CObjectInstanceNode* node) {
     if (node->prev != nullptr)
         node->prev->next = node->next;
     else
-        first = node->next;
+        list.first = node->next;
     if (node->next != nullptr)
         node->next->prev = node->prev;
     else
-        last = node->prev;
-    --count;
-    if (IsBuiltIn(node)) {
-        node->list = nullptr;
-        node->next = node->prev = nullptr;
-    } else {
-        MemoryManager::Free(node);
+        list.last = node->prev;
+    --list.count;
+}
+
+// A built-in node taken out of its list is free again.
+[[gnu::always_inline]] inline void ClearBuiltInNode(CObjectInstanceNode* node) {
+    node->list = nullptr;
+    node->next = node->prev = nullptr;
+}
+
+// An append that cannot use the instance's own node (none was given, or it
+// is in a list already): a node of its own, and the duplicate mark when the
+// instance now stands in the list twice.
+[[gnu::noinline]] void AppendInNewNode(CObjectInstanceList& list, CInstance* instance, CObjectInstanceNode* own) {
+    if (own != nullptr || instance->i_objectnode.list == &list || instance->i_treenode.list == &list)
+        instance->i_listDuplicates = true;
+    auto* node = static_cast<CObjectInstanceNode*>(
+        MemoryManager::Alloc(sizeof(CObjectInstanceNode), __FILE__, __LINE__, true));
+    if (node == nullptr) return;
+    node->instance = instance;
+    LinkAtEnd(list, node);
+}
+
+// Appends the instance in its own node `own` when that node is free, else in
+// a node of its own. Taken in line where an instance joins its object's
+// lists, two appends an instance made.
+[[gnu::always_inline]] inline void AppendInstance(CObjectInstanceList& list, CInstance* instance,
+                                                  CObjectInstanceNode* own) {
+    Instance_NoteLinked(instance);
+    if (__builtin_expect(own != nullptr && own->list == nullptr, 1))
+        LinkAtEnd(list, own);
+    else
+        AppendInNewNode(list, instance, own);
+}
+
+// The removal that must search the list: the instance may stand in it more
+// than once, or in a node of its own.
+[[gnu::noinline]] bool RemoveBySearch(CObjectInstanceList& list, CInstance* instance) {
+    CObjectInstanceNode* node = list.first;
+    while (node != nullptr && node->instance != instance) node = node->next;
+    if (node == nullptr) return false;
+    list.RemoveNode(node);
+    return true;
+}
+
+// Removes the first node holding the instance; false when none does. A
+// built-in node in this list is the instance's only node here unless
+// duplicates were ever made, and then needs no search. Taken in line where
+// an instance leaves its object's lists.
+[[gnu::always_inline]] inline bool RemoveInstanceFrom(CObjectInstanceList& list, CInstance* instance) {
+    if (__builtin_expect(!instance->i_listDuplicates, 1)) {
+        CObjectInstanceNode* node = instance->i_objectnode.list == &list ? &instance->i_objectnode
+                                    : instance->i_treenode.list == &list ? &instance->i_treenode
+                                                                         : nullptr;
+        if (node != nullptr) {
+            UnlinkFromChain(list, node);
+            ClearBuiltInNode(node);
+            return true;
+        }
     }
+    return RemoveBySearch(list, instance);
+}
+
+} // namespace
+
+void CObjectInstanceList::Append(CInstance* instance, CObjectInstanceNode* own) {
+    AppendInstance(*this, instance, own);
+}
+
+bool CObjectInstanceList::Remove(CInstance* instance) { return RemoveInstanceFrom(*this, instance); }
+
+void CObjectInstanceList::RemoveNode(CObjectInstanceNode* node) {
+    UnlinkFromChain(*this, node);
+    if (IsBuiltIn(node))
+        ClearBuiltInNode(node);
+    else
+        MemoryManager::Free(node);
 }
 
 void CObjectInstanceList::Clear() {
@@ -175,16 +213,20 @@ bool CObject::IsDescendantOf(int32_t index) const {
 }
 
 void CObject::AddInstance(CInstance* instance) {
-    m_Instances.Append(instance, &instance->i_objectnode);
-    int32_t steps = Object_Count() + 1;
-    for (CObject* o = this; o != nullptr && steps-- > 0; o = o->m_pParent)
-        o->m_InstancesRecursive.Append(instance, o == this ? &instance->i_treenode : nullptr);
+    AppendInstance(m_Instances, instance, &instance->i_objectnode);
+    AppendInstance(m_InstancesRecursive, instance, &instance->i_treenode);
+    // Bounded by the object count, so a damaged parent chain cannot loop.
+    int32_t steps = s_objectCount;
+    for (CObject* o = m_pParent; o != nullptr && steps-- > 0; o = o->m_pParent)
+        AppendInstance(o->m_InstancesRecursive, instance, nullptr);
 }
 
 void CObject::RemoveInstance(CInstance* instance) {
-    m_Instances.Remove(instance);
-    int32_t steps = Object_Count() + 1;
-    for (CObject* o = this; o != nullptr && steps-- > 0; o = o->m_pParent) o->m_InstancesRecursive.Remove(instance);
+    RemoveInstanceFrom(m_Instances, instance);
+    RemoveInstanceFrom(m_InstancesRecursive, instance);
+    int32_t steps = s_objectCount;
+    for (CObject* o = m_pParent; o != nullptr && steps-- > 0; o = o->m_pParent)
+        RemoveInstanceFrom(o->m_InstancesRecursive, instance);
 }
 
 void CObject::RemoveInstanceEverywhere(CInstance* instance) {

@@ -11,10 +11,13 @@
 #include "Files/Room/Room.h"
 #include "Files/Sprite/Sprite_Table.h"
 
-void Physics_CreateInstanceBody(CInstance* instance, CRoom* room) {
-    if (instance == nullptr || room == nullptr || room->m_pPhysicsWorld == nullptr) return;
-    const CObject* object = instance->i_object;
-    if (object == nullptr || !object->m_UsesPhysics || !Sprite_Exists(instance->i_spriteindex)) return;
+namespace {
+
+// Builds the body of an instance whose object uses physics, in the room's
+// world: out of line, so that every instance made in a room without a world
+// (or of an object without physics) pays only the tests below.
+[[gnu::noinline]] void BuildInstanceBody(CInstance* instance, CRoom* room, const CObject* object) {
+    if (!Sprite_Exists(instance->i_spriteindex)) return;
     CPhysicsWorld* world = room->m_pPhysicsWorld;
     if (object->m_ShapePointCount < 1) {
         g_RunnerConsole->Output("Physics data with no vertices found, ignoring\n");
@@ -63,4 +66,13 @@ void Physics_CreateInstanceBody(CInstance* instance, CRoom* room) {
         world->CreateFixture(fixture, instance, true, ox, oy);
     }
     CPhysicsFixture_Delete(fixture->id);
+}
+
+}  // namespace
+
+void Physics_CreateInstanceBody(CInstance* instance, CRoom* room) {
+    if (instance == nullptr || room == nullptr || room->m_pPhysicsWorld == nullptr) return;
+    const CObject* object = instance->i_object;
+    if (object == nullptr || !object->m_UsesPhysics) return;
+    BuildInstanceBody(instance, room, object);
 }

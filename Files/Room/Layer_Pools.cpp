@@ -29,7 +29,9 @@ public:
         // asked for now, ahead of its taking (which reads its link and
         // clears it).
         if (m_free != nullptr) __builtin_prefetch(m_free, 1);
-        *record = T{};
+        // A waiting record is a new one or one reset when it was given back:
+        // only its link to the next is left to clear.
+        record->m_next = nullptr;
         return record;
     }
 

@@ -2,6 +2,8 @@
 // object changes and activation.
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -47,6 +49,54 @@ TEST_F(Lifecycle, ANewInstanceTakesItsObjectsSettings) {
     EXPECT_EQ(unbound->i_objectindex, 0) << "-1 is stored as 0";
     EXPECT_EQ(unbound->i_object, nullptr);
     EXPECT_FALSE(InLists(0, unbound));
+}
+
+// The settings an instance takes from its object: bound, it takes solid
+// (flags 0x20 and the box-dirty 0x8), visible 0x10, persistent 0x40 and
+// managed 0x200000, its box due (0x8) whatever the object; an object change
+// takes solid, visible and persistent from the new object and leaves the
+// managed bit as it was. Objects 4 to 9 hold each setting alone, all and
+// none; every instance is changed into every object.
+TEST_F(Lifecycle, BindingAndObjectChangeTakeTheObjectsSettings) {
+    struct Setting {
+        uint32_t object;    // the object's flags
+        uint32_t instance;  // the instance flags they give
+    };
+    const Setting settings[] = {
+        {0, 0},
+        {OBJFLAG_SOLID, INSTFLAG_SOLID},
+        {OBJFLAG_VISIBLE, INSTFLAG_VISIBLE},
+        {OBJFLAG_PERSISTENT, INSTFLAG_PERSISTENT},
+        {OBJFLAG_MANAGED, INSTFLAG_MANAGED},
+        {OBJFLAG_SOLID | OBJFLAG_VISIBLE | OBJFLAG_PERSISTENT | OBJFLAG_MANAGED,
+         INSTFLAG_SOLID | INSTFLAG_VISIBLE | INSTFLAG_PERSISTENT | INSTFLAG_MANAGED},
+    };
+    constexpr uint32_t kObjectBits = OBJFLAG_SOLID | OBJFLAG_VISIBLE | OBJFLAG_PERSISTENT | OBJFLAG_MANAGED;
+    constexpr uint32_t kTaken = INSTFLAG_SOLID | INSTFLAG_VISIBLE | INSTFLAG_PERSISTENT | INSTFLAG_MANAGED;
+    constexpr int32_t kFirst = 4;
+    const int32_t count = static_cast<int32_t>(std::size(settings));
+    for (int32_t i = 0; i < count; ++i) {
+        CObject* object = world.AddObject(kFirst + i, "setting");
+        object->m_Flags = (object->m_Flags & ~kObjectBits) | settings[i].object;
+    }
+    world.Link();
+    int32_t id = 100100;
+    for (int32_t from = 0; from < count; ++from) {
+        CInstance* bound = world.AddInstance(++id, kFirst + from);
+        EXPECT_EQ(bound->m_Instflags & kTaken, settings[from].instance) << "bound to object " << kFirst + from;
+        EXPECT_TRUE(bound->m_Instflags & INSTFLAG_BBOX_DIRTY) << "bound to object " << kFirst + from;
+        for (int32_t to = 0; to < count; ++to) {
+            CInstance* changed = world.AddInstance(++id, kFirst + from);
+            changed->m_Instflags &= ~INSTFLAG_BBOX_DIRTY;
+            changed->ChangeObject(kFirst + to);
+            const uint32_t expected =
+                (settings[to].instance & ~INSTFLAG_MANAGED) | (settings[from].instance & INSTFLAG_MANAGED);
+            const std::string change = "object " + std::to_string(kFirst + from) + " to " + std::to_string(kFirst + to);
+            EXPECT_EQ(changed->m_Instflags & kTaken, expected) << change;
+            EXPECT_TRUE(changed->m_Instflags & INSTFLAG_BBOX_DIRTY) << change;
+        }
+    }
+    Run_ProcessDeferredChanges();
 }
 
 // Instance lists of objects 1 (p) and 3 (r, a child of p) and 2 (q): append

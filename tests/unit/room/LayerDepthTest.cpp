@@ -34,6 +34,57 @@ protected:
     InstanceWorld world;
 };
 
+// A layer or an instance element given back and taken again is the same
+// record, with every field as a new one has it, however it was left.
+TEST(LayerPools, ARecordTakenAgainStartsFromANewOnesFields) {
+    Layer_InitPools();
+    CLayer fresh;
+    CLayer* layer = Layer_NewLayer();
+    layer->m_id = 77;
+    layer->m_depth = -300;
+    layer->m_dynamic = true;
+    layer->m_visible = false;
+    layer->m_kind = LAYER_KIND_GUI_ONLY;
+    layer->m_elementCount = 5;
+    layer->m_shader = 3;
+    layer->m_next = layer->m_prev = layer;
+    Layer_ReleaseLayer(layer);
+    CLayer* again = Layer_NewLayer();
+    ASSERT_EQ(again, layer);
+    EXPECT_EQ(again->m_id, fresh.m_id);
+    EXPECT_EQ(again->m_depth, fresh.m_depth);
+    EXPECT_EQ(again->m_dynamic, fresh.m_dynamic);
+    EXPECT_EQ(again->m_visible, fresh.m_visible);
+    EXPECT_EQ(again->m_kind, fresh.m_kind);
+    EXPECT_EQ(again->m_elementCount, fresh.m_elementCount);
+    EXPECT_EQ(again->m_shader, fresh.m_shader);
+    EXPECT_EQ(again->m_next, nullptr);
+    EXPECT_EQ(again->m_prev, nullptr);
+    Layer_ReleaseLayer(again);
+
+    const CLayerInstanceElement blank;
+    CLayerInstanceElement* element = Layer_NewInstanceElement();
+    const int32_t kind = element->m_type;
+    element->m_id = 12;
+    element->m_active = true;
+    element->m_layer = layer;
+    element->m_prev = element;
+    element->m_instanceId = 100004;
+    element->m_instance = reinterpret_cast<CInstance*>(element);
+    Layer_ReleaseElement(element);
+    CLayerInstanceElement* taken = Layer_NewInstanceElement();
+    ASSERT_EQ(taken, element);
+    EXPECT_EQ(taken->m_type, kind);
+    EXPECT_EQ(taken->m_id, blank.m_id);
+    EXPECT_EQ(taken->m_active, blank.m_active);
+    EXPECT_EQ(taken->m_layer, nullptr);
+    EXPECT_EQ(taken->m_next, nullptr);
+    EXPECT_EQ(taken->m_prev, nullptr);
+    EXPECT_EQ(taken->m_instanceId, blank.m_instanceId);
+    EXPECT_EQ(taken->m_instance, nullptr);
+    Layer_ReleaseElement(taken);
+}
+
 }  // namespace
 
 TEST_F(LayerDepth, InstancesShareOrMakeDynamicLayersOfTheirDepth) {

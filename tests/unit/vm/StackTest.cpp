@@ -1,4 +1,5 @@
-// Growing the VM stack keeps every frame marker, argument and local valid.
+// Growing the VM stack keeps every frame marker, argument and local valid,
+// and a built-in's arguments are read wherever its items lie on the stack.
 #include <cstring>
 #include <string>
 
@@ -103,6 +104,49 @@ bottom:
     EXPECT_TRUE(s_sentinelsGood);
     EXPECT_TRUE(s_argumentsGood);
     RValue_Free(&result);
+}
+
+// sum_and_lengths(...): the sum of its number arguments and the lengths of
+// its text arguments.
+void SumAndLengths(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    double sum = 0;
+    for (int i = 0; i < argc; ++i) {
+        if (RValue_Kind(&args[i]) == KIND_NUMBER) sum += args[i].real;
+        if (RValue_Kind(&args[i]) == KIND_STRING) sum += static_cast<double>(std::strlen(SharedString_Text(args[i].str)));
+    }
+    RValue_InitReal(&result, sum);
+}
+
+// Items of 4 bytes (ints) beneath a built-in's arguments put them off the
+// values' alignment when their count is odd: the built-in reads the same
+// arguments, its result takes their place, and the ints beneath are there
+// afterwards to be added to it, one by one. The arguments are the texts
+// "abc" and "de" and the number 5 (given as argument 0).
+TEST_F(Stack, BuiltinArgumentsAreReadWhereverTheStackLeavesThem) {
+    const struct {
+        int ints;        // ints pushed beneath (10, 20, 30 ...)
+        int arguments;   // the first `arguments` of 5, "abc", "de"
+        double expected; // worked out by hand
+    } cases[] = {
+        {0, 3, 10}, {1, 3, 20}, {2, 3, 40}, {3, 3, 70},
+        {1, 1, 15}, {1, 2, 18}, {1, 0, 10}, {3, 0, 60},
+    };
+    builtins.emplace_back("sum_and_lengths", SumAndLengths);
+    for (const auto& c : cases) {
+        std::string code = "[script start locals=1]\n";
+        for (int i = 1; i <= c.ints; ++i) code += "    push.i " + std::to_string(10 * i) + "\n";
+        const char* const arguments[] = {"    push.i.e 5\n    conv.i.v\n", "    push.s \"abc\"\n    conv.s.v\n",
+                                         "    push.s \"de\"\n    conv.s.v\n"};
+        for (int i = c.arguments - 1; i >= 0; --i) code += arguments[i];
+        code += "    call.i sum_and_lengths " + std::to_string(c.arguments) + "\n    pop.v.v local.r\n";
+        for (int i = 0; i < c.ints; ++i) code += "    conv.i.v\n    push.l.v local.r\n    add.v.v\n    pop.v.v local.r\n";
+        code += "    push.l.v local.r\n    ret.v\n\n[init]\n    push.i.e 0\n    popz.i\n";
+        ASSERT_TRUE(Load(code)) << code;
+        RValue result = Run("start");
+        EXPECT_EQ(RValue_Kind(&result), KIND_NUMBER) << code;
+        EXPECT_EQ(result.real, c.expected) << code;
+        RValue_Free(&result);
+    }
 }
 
 TEST(StackBlock, EnsureStackMovesTheBlockAndItsPointers) {
