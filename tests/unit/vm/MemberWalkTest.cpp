@@ -11,6 +11,7 @@
 
 #include "Files/Code/PropertyObject.h"
 #include "Files/Code/RValue.h"
+#include "Files/Code/SharedString.h"
 #include "Files/Instance/ZZObjectBase.h"
 #include "tests/unit/vm/ShortWayTest.h"
 
@@ -40,10 +41,16 @@ void Inherit(RValue& result, CInstance*, CInstance*, int, RValue* args) {
     args[0].obj->prototype = args[1].obj;
 }
 
+// text_refs(t): the references t's text has (-1 for no text), so that a
+// text let go of by one way and not the other shows.
+void TextRefs(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    RValue_InitReal(&result, RValue_IsString(&args[0]) ? SharedString_RefCount(args[0].str) : -1);
+}
+
 class MemberWalks : public ShortWayTest {
 protected:
     std::string RunCase(const std::string& body, bool plain) override {
-        builtins = {{"link_by_getter", LinkByGetter}, {"inherit", Inherit}};
+        builtins = {{"link_by_getter", LinkByGetter}, {"inherit", Inherit}, {"text_refs", TextRefs}};
         return RunGame("[script run locals=8]\n" + body + "\n    ret.v\n", plain, IsMemberRead);
     }
 
@@ -129,7 +136,7 @@ TEST_F(MemberWalks, EveryRingEndsAsTheGeneralHandlersEndIt) {
              Set("p", "next", Local("a")) + Walk(7),
          ShownNumber(sevenSteps)},
         {"numbers, texts, undefined and structs read into one local over one another",
-         NewStruct("a") + Set("a", "n", Number(3)) + Set("a", "s", Text("t")) +
+         NewStruct("a") + Set("a", "n", Number(3)) + Set("a", "s", Text("t") + Text("u") + "    add.v.v\n") +
              Set("a", "u", "    push.v builtin.undefined\n") + Set("a", "next", Local("a")) + Text("") +
              "    pop.v.v local.r\n" +
              [] {
@@ -140,7 +147,8 @@ TEST_F(MemberWalks, EveryRingEndsAsTheGeneralHandlersEndIt) {
                  }
                  return reads;
              }() +
-             Local("r"),
+             Local("r") + Local("a") + "    push.v stacktop.s\n    call.i text_refs 1\n    call.i string 1\n"
+             "    add.v.v\n",
          ""},
         // Each error ends its run: one to a case.
         {"a struct of the ring without the link", NewStruct("a") + NewStruct("b") + Set("a", "n", Number(1)) +
