@@ -679,11 +679,22 @@ uint8_t* DoMove(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
     }
 }
 
+// The end of a struct or method moved into a local whose container the
+// write barrier must hear of: out of line, so that the common move, which
+// has nothing to record, saves no registers for the call.
+template <bool Chain, int Count>
+[[gnu::noinline]] uint8_t* RecordLocalStoreAndFinish(VMExecFrame* frame, VMOp* op, uint8_t* sp, ZZObjectBase* value) {
+    GC_RecordStore(frame->locals, value);
+    return Finish<Chain, Count>(frame, op, sp);
+}
+
 // o.m stored into a local (x = o.m, o = o.next: the member's push and the
 // local store): a value that owns nothing over a cell that owns nothing,
 // and a struct or method over a cell with nothing to let go of, the write
 // barrier told as the local store tells it. Any other value or cell takes
 // the member's push alone and then the store, as they run one by one.
+// The object is tested first: walking a list or a ring of structs moves
+// one struct over another at every step.
 template <bool Chain>
 uint8_t* DoMemberIntoLocal(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
     constexpr int count = InstructionsOf(Src::LocalMember) + InstructionsOf(Sink::PopLocal);
@@ -696,15 +707,24 @@ uint8_t* DoMemberIntoLocal(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
     const RValue* member = MemberIn(holder, ip[3]);
     if (member == nullptr) return DoMove<Src::LocalMember, Sink::Push, false>(op, sp, frame);
     const RValue value = *member;
-    if (VM_KindIn(value.kind, vmkinds::kOverwritten) && Overwritable(target)) {
+    if (value.kind == KIND_OBJECT) {
+        // A "Property" read runs its getter; one over the cell, its setter.
+        if (value.obj != nullptr && value.obj->objectKind == OBJKIND_PROPERTY) {
+            return DoMove<Src::LocalMember, Sink::Push, false>(op, sp, frame);
+        }
+        if (target->kind == KIND_OBJECT ? RValue_HoldsProperty(target) : !VM_OverwritesFreely(target->kind)) {
+            return DoMove<Src::LocalMember, Sink::Push, false>(op, sp, frame);
+        }
         *target = value;
-    } else if (value.kind == KIND_OBJECT && !RValue_HoldsProperty(&value) && VM_OverwritesFreely(target->kind) &&
-               !RValue_HoldsProperty(target)) {
-        *target = value;
-        GC_WriteBarrierOnMainThread(frame->locals, value.obj);
-    } else {
+        if (value.obj != nullptr && GC_StoreNeedsRecord(frame->locals, value.obj)) {
+            return RecordLocalStoreAndFinish<Chain, count>(frame, op, sp, value.obj);
+        }
+        return Finish<Chain, count>(frame, op, sp);
+    }
+    if (!VM_KindIn(value.kind, vmkinds::kOverwritten) || !Overwritable(target)) {
         return DoMove<Src::LocalMember, Sink::Push, false>(op, sp, frame);
     }
+    *target = value;
     return Finish<Chain, count>(frame, op, sp);
 }
 
