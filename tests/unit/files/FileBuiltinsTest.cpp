@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
+
 #include "Files/Buffer/Buffer.h"
 #include "Files/Code/Builtin.h"
 #include "Files/Code/SharedString.h"
@@ -66,6 +68,10 @@ std::string FileBuiltinsTest::TakeLog() {
     std::string text;
     text.swap(m_log);
     return text;
+}
+
+int FileBuiltinsTest::RunPythonOnSaveArea(const std::string& program) {
+    return std::system(("python3 -c '" + program + "' '" + savePrefix + "'").c_str());
 }
 
 bool FileBuiltinsTest::SaveFileExists(const std::string& name) {

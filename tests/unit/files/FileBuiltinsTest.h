@@ -28,6 +28,9 @@ protected:
     bool SaveFileExists(const std::string& name);
     void WriteBundle(const std::string& name, const std::string& bytes) { WriteRootFile("work/assets/" + name, bytes); }
     void WriteSave(const std::string& name, const std::string& bytes);
+    // Runs a Python program (python3 -c) with the save area's path as its
+    // one argument; the shell's status, 0 when it succeeded.
+    int RunPythonOnSaveArea(const std::string& program);
 
     ErrorCapture errors;
 

@@ -63,10 +63,6 @@ protected:
         struct stat info;
         return lstat(path.c_str(), &info) == 0 ? info.st_ino : 0;
     }
-    void Python(const std::string& program) {
-        const std::string command = "python3 -c '" + program + "' '" + savePrefix + "'";
-        ASSERT_EQ(std::system(command.c_str()), 0) << program;
-    }
 };
 
 // Two archives of the same names, some at the top, some in directories
@@ -138,7 +134,7 @@ TEST_F(RefusedSyncTest, ABatchTellsAnyRefusedItemAndStillSyncsTheRest) {
 }
 
 TEST_F(RefusedSyncTest, AnUnzipWhoseSyncIsRefusedIsToldAndLeavesNoHalf) {
-    Python(kMakeSyncArchives);
+    ASSERT_EQ(RunPythonOnSaveArea(kMakeSyncArchives), 0) << kMakeSyncArchives;
     // Refusing each file's sync in turn, then each directory's, until an
     // unpacking asks for no more syncs than the one refused.
     for (const bool directories : {false, true}) {
@@ -153,7 +149,7 @@ TEST_F(RefusedSyncTest, AnUnzipWhoseSyncIsRefusedIsToldAndLeavesNoHalf) {
             const bool fired = s_refusedSyncFired;
             Refuse(0, false, 0);
             EXPECT_EQ(TakeLog(), fired ? "UNZIP: Failed to write compressed file entry :o\n" : "");
-            Python(kCheckSyncTree);
+            ASSERT_EQ(RunPythonOnSaveArea(kCheckSyncTree), 0) << kCheckSyncTree;
             const std::string report = SaveFile("state.txt");
             const std::string state = report.substr(0, report.find('\n'));
             const std::string extras = report.size() > state.size() ? report.substr(state.size() + 1) : "";

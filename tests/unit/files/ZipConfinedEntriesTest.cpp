@@ -98,7 +98,7 @@ TEST_F(ZipConfinedEntriesTest, EntriesThroughPlantedLinksAreRefusedWhereverTheyS
         for (const ConfinedEntry& e : c.entries)
             program += std::string("z.writestr(\"") + e.name + "\", \"" + e.bytes + "\")\n";
         program += "z.close()\n";
-        ASSERT_EQ(std::system(("python3 -c '" + program + "' '" + savePrefix + "'").c_str()), 0) << c.what;
+        ASSERT_EQ(RunPythonOnSaveArea(program), 0) << c.what;
         for (const char* link : c.linksToDirectory) {
             std::filesystem::create_directories(std::filesystem::path(savePrefix + "out/" + link).parent_path());
             std::filesystem::create_directory_symlink(root + "/outside", savePrefix + "out/" + link);

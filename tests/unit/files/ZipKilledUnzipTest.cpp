@@ -14,14 +14,7 @@
 
 namespace {
 
-class ZipKilledUnzipTest : public FileBuiltinsTest {
-protected:
-    // Runs a Python program with the save area's path as its argument.
-    void Python(const std::string& program) {
-        const std::string command = "python3 -c '" + program + "' '" + savePrefix + "'";
-        ASSERT_EQ(std::system(command.c_str()), 0) << program;
-    }
-};
+class ZipKilledUnzipTest : public FileBuiltinsTest {};
 
 // Two archives of the same 1,000 names in ten directories, with other bytes.
 const char* const kMakeArchives =
@@ -49,7 +42,7 @@ const char* const kCheckTree =
 }  // namespace
 
 TEST_F(ZipKilledUnzipTest, AKilledUnzipLeavesNoneOrAllOfTheNewFiles) {
-    Python(kMakeArchives);
+    ASSERT_EQ(RunPythonOnSaveArea(kMakeArchives), 0) << kMakeArchives;
     const auto started = std::chrono::steady_clock::now();
     ASSERT_EQ(CallReal("zip_unzip", {Str("new.zip"), Str("timing")}), 1000);
     const auto oneUnzip = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
@@ -81,7 +74,7 @@ TEST_F(ZipKilledUnzipTest, AKilledUnzipLeavesNoneOrAllOfTheNewFiles) {
         close(done[0]);
 
         LoadSave_RemoveStaleTemporaries();
-        Python(kCheckTree);
+        ASSERT_EQ(RunPythonOnSaveArea(kCheckTree), 0) << kCheckTree;
         const std::string state = SaveFile("state.txt");
         ASSERT_TRUE(state == "none" || state == "old" || state == "new") << "round " << round << ": " << state;
         saw[state == "none" ? 0 : state == "old" ? 1 : 2]++;
