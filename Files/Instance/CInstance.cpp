@@ -102,14 +102,6 @@ CInstance::~CInstance() {
     gcSlot = -1;
 }
 
-CInstance* Instance_Create(int32_t id, int32_t objectIndex, bool addToObjectLists, float x, float y) {
-    return new (std::nothrow) CInstance(id, objectIndex, addToObjectLists, x, y);
-}
-
-CInstance* Instance_Create(int32_t id, int32_t objectIndex, CObject* object, bool addToObjectLists, float x, float y) {
-    return new (std::nothrow) CInstance(id, objectIndex, object, addToObjectLists, x, y);
-}
-
 void CInstance::SetObjectIndex(int32_t n, bool addToObjectLists) { SetObject(n, ObjectMap_Find(n), addToObjectLists); }
 
 void CInstance::SetObject(int32_t n, CObject* object, bool addToObjectLists) {

@@ -423,9 +423,16 @@ inline void Instance_NoteLinked(CInstance* instance) {
 inline CInstance* AsCInstance(ZZObjectBase* object) { return static_cast<CInstance*>(object); }
 inline bool IsInstanceObject(const ZZObjectBase* object) { return object && object->objectKind == OBJKIND_INSTANCE; }
 
-// Allocates and constructs an instance (the constructor's arguments).
-CInstance* Instance_Create(int32_t id, int32_t objectIndex, bool addToObjectLists, float x, float y);
-CInstance* Instance_Create(int32_t id, int32_t objectIndex, CObject* object, bool addToObjectLists, float x, float y);
+// Allocates and constructs an instance (the constructor's arguments); null
+// when no memory was left. In line: a call of its own kept six arguments
+// across the allocation for the constructor, once for every instance made.
+inline CInstance* Instance_Create(int32_t id, int32_t objectIndex, bool addToObjectLists, float x, float y) {
+    return new (std::nothrow) CInstance(id, objectIndex, addToObjectLists, x, y);
+}
+inline CInstance* Instance_Create(int32_t id, int32_t objectIndex, CObject* object, bool addToObjectLists, float x,
+                                  float y) {
+    return new (std::nothrow) CInstance(id, objectIndex, object, addToObjectLists, x, y);
+}
 
 // ---- The id map (InstanceIdMap.cpp) ----
 

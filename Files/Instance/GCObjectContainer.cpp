@@ -105,7 +105,7 @@ bool GCObjectContainer::ResizeInstances(uint32_t capacity) {
     return true;
 }
 
-void GCObjectContainer::InsertInstance(ZZObjectBase* object, int32_t* place) {
+[[gnu::always_inline]] inline void GCObjectContainer::InsertInstance(ZZObjectBase* object, int32_t* place) {
     if (ContainsInstance(object, place)) return;
     // A full array that is at least half empty places is closed up instead
     // of grown.
@@ -124,7 +124,7 @@ void GCObjectContainer::InsertInstance(ZZObjectBase* object, int32_t* place) {
 
 // No other instance moves, so a walk in progress loses none: the walk
 // passes the emptied place.
-bool GCObjectContainer::RemoveInstance(ZZObjectBase* object, int32_t* place) {
+[[gnu::always_inline]] inline bool GCObjectContainer::RemoveInstance(ZZObjectBase* object, int32_t* place) {
     if (!ContainsInstance(object, place)) return false;
     const uint32_t freed = static_cast<uint32_t>(*place);
     *place = -1;

@@ -72,8 +72,10 @@ public:
     int32_t QueueAdded(int32_t limit);
 
 private:
-    void InsertInstance(ZZObjectBase* object, int32_t* place);
-    bool RemoveInstance(ZZObjectBase* object, int32_t* place);
+    // Taken in line by Insert and RemoveAt, once each an instance made and
+    // destroyed; only the container's own file uses them.
+    inline void InsertInstance(ZZObjectBase* object, int32_t* place);
+    inline bool RemoveInstance(ZZObjectBase* object, int32_t* place);
     // Shrinks the array when the peak since the last call used less than a
     // quarter of it, to the smallest size that holds twice that peak.
     void ShrinkInstances();

@@ -82,13 +82,20 @@ uint32_t HomeOf(const PageDirectory& directory, int32_t number) {
     return (static_cast<uint32_t>(number) * 0x9E3779B1u) >> directory.shift;
 }
 
-IdPage* FindPage(int32_t number) {
-    if (s_lastPage != nullptr && s_lastPage->number == number) return s_lastPage;
+// The directory's probe, for a number other than the last page's.
+[[gnu::noinline]] IdPage* FindPageInDirectory(int32_t number) {
     if (s_directory.count == 0) return nullptr;
     for (uint32_t i = HomeOf(s_directory, number); s_directory.entries[i].page != nullptr; i = (i + 1) & s_directory.mask) {
         if (s_directory.entries[i].number == number) return s_lastPage = s_directory.entries[i].page;
     }
     return nullptr;
+}
+
+// Taken in line by the entry, the look-up and the removal: a run of
+// consecutive ids finds the last page used nearly every time.
+[[gnu::always_inline]] inline IdPage* FindPage(int32_t number) {
+    if (__builtin_expect(s_lastPage != nullptr && s_lastPage->number == number, 1)) return s_lastPage;
+    return FindPageInDirectory(number);
 }
 
 void PlaceInDirectory(PageDirectory& directory, IdPage* page) {

@@ -2,6 +2,7 @@
 // object changes and activation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iterator>
 #include <string>
 #include <utility>
@@ -250,6 +251,84 @@ TEST_F(Lifecycle, IdsFollowTheMap) {
     InstanceIdMap_Remove(a);
     EXPECT_EQ(InstanceIdMap_Find(100060), twin);
     InstanceIdMap_Insert(a);
+}
+
+// The id map against a model of its rule (each id's entries in the order
+// entered; a find answers the oldest, a removal takes the instance's oldest
+// entry), over seeded rounds of entries and removals: ids in 600 runs of 64
+// consecutive ids scattered over a wide range (enough that runs share the
+// places the map finds them by, and one emptied moves others back) and
+// visited out of order, ids used again once freed, an id held by two
+// instances and an instance entered twice.
+TEST_F(Lifecycle, TheIdMapAnswersEachIdsOldestEntryAcrossScatteredIds) {
+    constexpr int32_t kRuns = 600;
+    // Three ids in every run: its ends and one inside, held by two instances in
+    // every third run.
+    const int32_t offsets[] = {0, 37, 63};
+    struct Round {
+        uint32_t seed;
+        int32_t steps;
+    };
+    const Round rounds[] = {{1, 20000}, {7, 20000}, {2024, 40000}};
+    for (const Round& round : rounds) {
+        SCOPED_TRACE(round.seed);
+        uint32_t state = round.seed;
+        auto next = [&](uint32_t bound) {
+            state = state * 1664525u + 1013904223u;
+            return (state >> 8) % bound;
+        };
+        // The first id of each run, distinct runs drawn from a million.
+        std::vector<int32_t> runs;
+        while (runs.size() < size_t(kRuns)) {
+            const int32_t first = (5000 + static_cast<int32_t>(next(1u << 20))) * 64;
+            if (std::find(runs.begin(), runs.end(), first) == runs.end()) runs.push_back(first);
+        }
+        std::vector<int32_t> ids;
+        for (int32_t first : runs)
+            for (int32_t offset : offsets) ids.push_back(first + offset);
+        std::vector<CInstance*> made;
+        for (int32_t id : ids) made.push_back(Instance_Create(id, 1, false, 0, 0));
+        for (int32_t r = 0; r < kRuns; r += 3) made.push_back(Instance_Create(runs[r] + 37, 2, false, 0, 0));
+        std::vector<std::pair<int32_t, std::vector<CInstance*>>> model;  // id, its entries oldest first
+        auto entriesOf = [&](int32_t id) -> std::vector<CInstance*>& {
+            for (auto& e : model)
+                if (e.first == id) return e.second;
+            model.emplace_back(id, std::vector<CInstance*>{});
+            return model.back().second;
+        };
+        for (int32_t step = 0; step < round.steps; ++step) {
+            CInstance* instance = made[next(static_cast<uint32_t>(made.size()))];
+            std::vector<CInstance*>& entries = entriesOf(instance->i_id);
+            size_t held = 0;
+            for (CInstance* e : entries) held += e == instance;
+            // Removals outweigh entries once an instance is held, so runs
+            // empty and fill again; a second entry of one instance is rare.
+            if (held == 0 || (held == 1 && next(16) == 0)) {
+                InstanceIdMap_Insert(instance);
+                entries.push_back(instance);
+            } else {
+                InstanceIdMap_Remove(instance);
+                for (auto it = entries.begin(); it != entries.end(); ++it)
+                    if (*it == instance) {
+                        entries.erase(it);
+                        break;
+                    }
+            }
+            if (step % 499 == 0 || step == round.steps - 1) {
+                for (auto& [id, entered] : model) {
+                    ASSERT_EQ(InstanceIdMap_Find(id), entered.empty() ? nullptr : entered.front())
+                        << "id " << id << " at step " << step;
+                    // An id beside an entered one, never entered, finds nothing.
+                    ASSERT_EQ(InstanceIdMap_Find(id + 5), nullptr) << "id " << id + 5;
+                }
+            }
+        }
+        // Every entry still held goes, as many times as it was entered.
+        for (auto& [id, entered] : model)
+            for (CInstance* instance : entered) InstanceIdMap_Remove(instance);
+        for (auto& [id, entered] : model) EXPECT_EQ(InstanceIdMap_Find(id), nullptr) << "id " << id;
+        for (CInstance* instance : made) delete instance;
+    }
 }
 
 TEST_F(Lifecycle, TwoChangesInAFrameLeaveOnlyTheFirstObjectsLists) {
