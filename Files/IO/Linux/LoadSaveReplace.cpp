@@ -12,9 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
-
-bool WriteAll(int fd, const void* data, size_t length) {
+bool File_WriteAll(int fd, const void* data, size_t length) {
     const auto* bytes = static_cast<const uint8_t*>(data);
     size_t done = 0;
     while (done < length) {
@@ -25,6 +23,8 @@ bool WriteAll(int fd, const void* data, size_t length) {
     }
     return true;
 }
+
+namespace {
 
 // Writes the whole contents to an open file.
 using ContentWriter = std::function<bool(int fd)>;
@@ -40,7 +40,7 @@ bool File_WriteFromSource(int fd, const FileContentSource& source) {
     for (;;) {
         const int64_t n = source(piece.get(), kPieceSize);
         if (n == 0) return true;
-        if (n < 0 || static_cast<uint64_t>(n) > kPieceSize || !WriteAll(fd, piece.get(), static_cast<size_t>(n)))
+        if (n < 0 || static_cast<uint64_t>(n) > kPieceSize || !File_WriteAll(fd, piece.get(), static_cast<size_t>(n)))
             return false;
     }
 }
@@ -135,7 +135,7 @@ bool ReplaceWith(const char* realPath, const ContentWriter& writeContents) {
 
 bool File_ReplaceContents(const char* realPath, const void* data, size_t length) {
     if (data == nullptr && length > 0) return false;
-    return ReplaceWith(realPath, [data, length](int fd) { return WriteAll(fd, data, length); });
+    return ReplaceWith(realPath, [data, length](int fd) { return File_WriteAll(fd, data, length); });
 }
 
 bool File_ReplaceContentsFrom(const char* realPath, const FileContentSource& source) {

@@ -31,6 +31,9 @@ bool File_ReplaceContentsFrom(const char* realPath, const FileContentSource& sou
 // ".<name>.<pid>-<n>.tmp" (the dot keeps it out of ordinary directory
 // listings), created with mode less the umask; its descriptor, or -1.
 int File_CreateTemporaryBeside(const char* target, mode_t mode, char* tempPath, size_t tempSize);
+// Writes the bytes to an open file, going on after short writes and
+// interruptions; false when a write fails.
+bool File_WriteAll(int fd, const void* data, size_t length);
 // Writes everything source gives to an open file; false when the source or
 // a write fails.
 bool File_WriteFromSource(int fd, const FileContentSource& source);

@@ -156,15 +156,9 @@ std::string StageJournal(const std::string& directory, const std::string& journa
     char temporary[PATH_MAX + 64];
     const int fd = File_CreateTemporaryBeside((directory + "/" + journalName).c_str(), 0666, temporary, sizeof temporary);
     if (fd < 0) return "";
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += static_cast<size_t>(n);
-    }
-    if (done == bytes.size()) File_StartWriteBack(fd);
-    if (close(fd) != 0 || done != bytes.size()) {
+    const bool written = File_WriteAll(fd, bytes.data(), bytes.size());
+    if (written) File_StartWriteBack(fd);
+    if (close(fd) != 0 || !written) {
         unlink(temporary);
         return "";
     }
