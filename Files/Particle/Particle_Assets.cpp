@@ -86,15 +86,16 @@ int32_t MakeType(const uint8_t* r) {
     if (t == nullptr) return index;
     t->sprite = RecordI32(r, 72);
     t->shape = RecordI32(r, 76);
-    t->subimage = static_cast<int32_t>(RecordF32(r, 80));
+    // A damaged record's number may lie past an int: it is held at the ends.
+    auto whole = [](float v) { return v != v ? 0 : v >= 2147483520.0f ? 2147483520 : v <= -2147483520.0f ? -2147483520 : static_cast<int32_t>(v); };
+    t->subimage = whole(RecordF32(r, 80));
     t->animate = RecordFlag(r, 84);
     t->stretch = RecordFlag(r, 88);
     t->randomSubimage = RecordFlag(r, 92);
     const uint32_t colours[3] = {ReadU32LE(r + 96), ReadU32LE(r + 100), ReadU32LE(r + 104)};
     t->additive = RecordFlag(r, 108);
-    auto life = [](float v) { return v != v ? 0 : v >= 2147483520.0f ? 2147483520 : v <= -2147483520.0f ? -2147483520 : static_cast<int32_t>(v); };
-    t->lifeMin = life(RecordF32(r, 112));
-    t->lifeMax = life(RecordF32(r, 116));
+    t->lifeMin = whole(RecordF32(r, 112));
+    t->lifeMax = whole(RecordF32(r, 116));
     t->xScale = RecordF32(r, 120), t->yScale = RecordF32(r, 124);
     t->sizeXMin = RecordF32(r, 128), t->sizeXMax = RecordF32(r, 132), t->sizeYMin = RecordF32(r, 136), t->sizeYMax = RecordF32(r, 140);
     t->sizeXIncrement = RecordF32(r, 144), t->sizeYIncrement = RecordF32(r, 148);
