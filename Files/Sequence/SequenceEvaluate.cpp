@@ -770,15 +770,28 @@ SequenceWalkEntry SeqWalkEntryOf(CSequenceBaseTrack* track, float length) {
     return entry;
 }
 
+// The plans' key generations so far: each making of a plan, and each
+// keyframe time edit seen by a current one, takes the next.
+uint64_t s_walkKeyGenerations = 0;
+
+void SeqGiveKeyGeneration(SequenceWalkPlan* plan) {
+    plan->keyGeneration = ++s_walkKeyGenerations;
+    plan->keyTimeEdits = KeyframeTimeEdits;
+}
+
 // The sequence's walk plan when one holds now (made again after any
 // change), else null. As for a track's plan, one whose making took a stamp
 // or laid a list out again is not trusted until it is made again.
 const SequenceWalkPlan* SeqCurrentWalkPlan(CSequence* sequence) {
     const float length = sequence->length;
     SequenceWalkPlan* plan = sequence->walkPlan;
-    if (plan != nullptr && PlanIsCurrent(plan->stamps, length)) [[likely]]
+    if (plan != nullptr && PlanIsCurrent(plan->stamps, length)) [[likely]] {
+        if (plan->keyTimeEdits != KeyframeTimeEdits) [[unlikely]]
+            SeqGiveKeyGeneration(plan);
         return plan;
+    }
     if (plan == nullptr) plan = sequence->walkPlan = new SequenceWalkPlan();
+    SeqGiveKeyGeneration(plan);
     const int32_t counter = SequenceChangeCounter;
     const uint32_t rebuilds = ChannelPointRebuilds;
     plan->entries.clear();
@@ -797,6 +810,7 @@ const SequenceWalkPlan* SeqCurrentWalkPlan(CSequence* sequence) {
 // takes no stamp and lays no list out, so the list stays good across it.
 void SeqEvalWalkPlan(const SequenceWalkPlan* plan, CSequence* sequence, TrackEvalNode** slot, ZZObjectBase* owner,
                      float head, SequenceWalk* walk) {
+    uint64_t generation = plan->keyGeneration;
     for (const SequenceWalkEntry& e : plan->entries) {
         CSequenceBaseTrack* t = e.track;
         TrackEvalNode* node = *slot;
@@ -808,6 +822,8 @@ void SeqEvalWalkPlan(const SequenceWalkPlan* plan, CSequence* sequence, TrackEva
                 Sequence_EvaluateTrackTree(sequence, slot, owner, nullptr, t->nextSibling, head, false, walk);
                 return;
             }
+            // A keyframe time it edited leaves the marked caches to their full test.
+            if (plan->keyTimeEdits != KeyframeTimeEdits) generation = kGraphicKeyUnmarked;
             continue;
         }
         // Nothing a flat track runs reads the walk's path (the audio and
@@ -820,7 +836,7 @@ void SeqEvalWalkPlan(const SequenceWalkPlan* plan, CSequence* sequence, TrackEva
             ApplyParameterPlan(&e.parameters, &v, 0xFFFFFFFFu, head);
             v.lastHead = head;
         }
-        if (e.graphic) Sequence_UpdateGraphicTrack(walk, sequence, &v, t, head, evaluated);
+        if (e.graphic) Sequence_UpdateGraphicTrack(walk, sequence, &v, t, head, evaluated, generation);
         if (evaluated) TrackEvalValues_MakeMatrix(&v);
         slot = &node->next;
     }

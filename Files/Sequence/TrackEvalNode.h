@@ -32,9 +32,12 @@ inline FontEffects NodeTextEffectDefaults() {
 // the heads [from, until) over which the search gives that keyframe again.
 // Trusted only while no sequence object took a stamp, no keyframe time and
 // no track shape (tags, links) was edited and the length is the same.
+// `walkGeneration` is the key generation of the walk plan whose flat walk
+// last found the cache so trusted (0: none): see SequenceWalkPlan.h.
 struct GraphicKeyCache {
     const CSequenceBaseTrack* track = nullptr;  // null: nothing cached
     const CIndexTrackKey* key = nullptr;        // the keyframe's first key (may be null)
+    uint64_t walkGeneration = 0;
     int32_t at = -1;
     float from = 0, until = 0, length = 0;
     int32_t changeCounter = 0;

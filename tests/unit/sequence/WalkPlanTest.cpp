@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Files/Sequence/AnimCurve.h"
+#include "Files/Sequence/Keyframe.h"
 #include "Files/Sequence/Sequence.h"
 #include "Files/Sequence/SequenceAsset.h"
 #include "Files/Sequence/SequenceEvaluate.h"
@@ -64,6 +65,7 @@ const char* const kWalkNames[] = {"position", "scale", "origin", "rotation", "im
 
 struct WalkFixture {
     std::vector<ZZObjectBase*> keys, keyframes, parameters, graphics;
+    std::vector<ZZObjectBase*> graphicKeyframes;  // the graphic tracks' keyframes (in `keyframes` too)
     std::vector<ZZObjectBase*> top;  // the sequence's tracks as last set
     CAnimCurve* curve = nullptr;
     int32_t sprites[3] = {-1, -1, -1};
@@ -123,6 +125,7 @@ ZZObjectBase* WalkGraphic(WalkRandom& random, WalkFixture& f, int32_t type, bool
         std::vector<ZZObjectBase*> keyframes;
         for (int k = WalkPick(random, 3); k > 0; --k) keyframes.push_back(WalkKeyframe(random, f, KEY_GRAPHIC, 1));
         WalkSetList(track, "keyframes", keyframes);
+        f.graphicKeyframes.insert(f.graphicKeyframes.end(), keyframes.begin(), keyframes.end());
     }
     f.graphics.push_back(track);
     return track;
@@ -218,6 +221,12 @@ void WalkEdit(WalkRandom& random, WalkFixture& f, CSequence* sequence, CSequence
         break;
     case 12:
         if (!f.parameters.empty()) Write(any(f.parameters), "keyframes", ArrayOf({WalkObject(WalkKeyframe(random, f, KEY_REAL, 2))}));
+        break;
+    case 13:  // a graphic keyframe moved from C++: the time edit raised, no stamp
+        if (!f.graphicKeyframes.empty()) {
+            static_cast<Keyframe*>(any(f.graphicKeyframes))->frame = static_cast<float>(WalkPick(random, 40));
+            ++KeyframeTimeEdits;
+        }
         break;
     default: break;
     }
@@ -428,6 +437,77 @@ TEST(SequenceWalkPlan, AnEditByAPlayerMidWalkReachesTheTracksAfterIt) {
     SequenceManager_DestroyInstance(planned);
     SequenceManager_DestroyInstance(general);
     Sequence_FreeAll();
+}
+
+// The graphic keyframe a player moves from C++ in the middle of a walk (the
+// time edit raised, no stamp), and the frame it moves it to.
+Keyframe* g_walkMovedKeyframe = nullptr;
+float g_walkMovedFrame = 0;
+
+void WalkMovingPlayer(const SequenceWalk&, CSequence*, TrackEvalValues*, CSequenceBaseTrack*, float) {
+    if (g_walkMovedKeyframe->frame == g_walkMovedFrame) return;
+    g_walkMovedKeyframe->frame = g_walkMovedFrame;
+    ++KeyframeTimeEdits;
+}
+
+ZZObjectBase* WalkSpriteKeyframe(int32_t sprite, float frame, float length) {
+    ZZObjectBase* key = WalkMade("sequence_keyframedata_new", {Real(KEY_GRAPHIC)});
+    Write(key, "channel", Real(0));
+    Write(key, "spriteIndex", Real(sprite));
+    ZZObjectBase* keyframe = WalkMade("sequence_keyframe_new", {Real(KEY_GRAPHIC)});
+    Write(keyframe, "frame", Real(frame));
+    Write(keyframe, "length", Real(length));
+    Write(keyframe, "channels", ArrayOf({WalkObject(key)}));
+    return keyframe;
+}
+
+// A player walked before a graphic track moves the track's second keyframe
+// from C++ now and then, the steps between editing nothing, at the same
+// head 4: at frame 3 (for 5 frames) it holds the head and shows its sprite,
+// at frame 12 no keyframe holds the head (the first ends at 2) and none
+// shows, flat or not.
+TEST(SequenceWalkPlan, AKeyframeMovedByAPlayerMidWalkReachesTheGraphicTrackAfterIt) {
+    RegisterBuiltinsOnce();
+    int32_t sprites[2];
+    for (int32_t& sprite : sprites) sprite = Sprite_New();
+    auto* sequence = static_cast<CSequence*>(WalkMade("sequence_create", {}));
+    Write(sequence, "length", Real(30));
+    ZZObjectBase* graphic = WalkMade("sequence_track_new", {Real(TRACK_GRAPHIC)});
+    ZZObjectBase* moved = WalkSpriteKeyframe(sprites[1], 3, 5);
+    WalkSetList(graphic, "keyframes", {WalkSpriteKeyframe(sprites[0], 0, 2), moved});
+    g_walkMovedKeyframe = static_cast<Keyframe*>(moved);
+    ZZObjectBase* player = WalkMade("sequence_track_new", {Real(TRACK_INSTANCE)});
+    WalkSetList(sequence, "tracks", {graphic, player});  // the list holds them newest first
+    ASSERT_EQ(sequence->firstTrack, static_cast<CSequenceBaseTrack*>(player)) << "the player is walked first";
+    const SequencePlayerHooks saved = g_SequencePlayerHooks;
+    g_SequencePlayerHooks.updateInstanceTrack = WalkMovingPlayer;
+    CSequenceInstance* planned = SequenceManager_CreateInstance();
+    CSequenceInstance* general = SequenceManager_CreateInstance();
+    planned->sequenceIndex = general->sequenceIndex = sequence->index;
+    const float kFrames[] = {3, 3, 3, 12, 12, 3, 3, 12};
+    for (int step = 0; step < 8; ++step) {
+        const bool holds = kFrames[step] == 3;
+        g_walkMovedFrame = kFrames[step];
+        SequenceWalk walk;
+        walk.instance = planned;
+        Sequence_EvaluateSequenceTracks(sequence, &planned->firstNode, planned, 4, &walk);
+        walk.instance = general;
+        Sequence_EvaluateTrackTree(sequence, &general->firstNode, general, nullptr, sequence->firstTrack, 4, false,
+                                   &walk);
+        for (CSequenceInstance* instance : {planned, general}) {
+            ASSERT_NE(instance->firstNode, nullptr);
+            ASSERT_NE(instance->firstNode->next, nullptr);
+            EXPECT_EQ(instance->firstNode->next->values.spriteIndex, holds ? sprites[1] : -1)
+                << "step " << step << (instance == planned ? " down the plan" : " by the tree walk");
+        }
+    }
+    EXPECT_GT(WalkFlatCount(sequence), 0) << "the graphic track is stepped flat";
+    g_SequencePlayerHooks = saved;
+    SequenceManager_DestroyInstance(planned);
+    SequenceManager_DestroyInstance(general);
+    Sequence_FreeAll();
+    Sprite_GiveUpNew(sprites[1]);
+    Sprite_GiveUpNew(sprites[0]);
 }
 
 }  // namespace
