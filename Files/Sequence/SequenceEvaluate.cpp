@@ -341,8 +341,6 @@ void Sequence_EvaluateTrackParametersPlain(CSequenceBaseTrack* track, TrackEvalV
     values->holdMask = hold & allowed;
 }
 
-uint32_t ChannelPointRebuilds = 0;
-
 namespace {
 
 // The node values a plan's lookups write, by their field number.
@@ -494,8 +492,10 @@ bool MakeParameterPlan(CSequenceBaseTrack* track, TrackParameterPlan* plan, floa
             ++at;
         }
     }
-    if (plan->fixedAdd) ColourToFloats(0, values->colourAdd);
-    if (plan->fixedMultiply) ColourToFloats(0xFFFFFFFFu, values->colourMultiply);
+    if (plan->fixedAdd | plan->fixedMultiply) [[unlikely]] {
+        if (plan->fixedAdd) ColourToFloats(0, values->colourAdd);
+        if (plan->fixedMultiply) ColourToFloats(0xFFFFFFFFu, values->colourMultiply);
+    }
     values->setFlags = plan->setBits;
     values->overrideFlags = plan->overrideSet;
     values->holdMask = values->holdMask & allowed & ~plan->holdClear;
@@ -504,19 +504,14 @@ bool MakeParameterPlan(CSequenceBaseTrack* track, TrackParameterPlan* plan, floa
 // Inline: every step of every instance asks it once, and again after each
 // track the general code walks.
 [[gnu::always_inline]] inline bool PlanIsCurrent(const SequencePlanStamps& stamps, float length) {
-    return stamps.made && stamps.changeCounter == SequenceChangeCounter &&
-           stamps.curveTableEdits == AnimCurveTableEdits && stamps.shapeEdits == SequenceTrackShapeEdits &&
-           stamps.pointRebuilds == ChannelPointRebuilds && stamps.length == length;
+    return stamps.made && SequenceEditCounters_Unchanged(stamps.counters) && stamps.length == length;
 }
 
 // Stamps a plan just made, from the two counters read before its making: a
 // making that took a stamp or laid a list out again leaves it untrusted.
 void StampPlan(SequencePlanStamps* stamps, int32_t counterBefore, uint32_t rebuildsBefore, float length) {
     stamps->made = counterBefore == SequenceChangeCounter && rebuildsBefore == ChannelPointRebuilds;
-    stamps->changeCounter = counterBefore;
-    stamps->curveTableEdits = AnimCurveTableEdits;
-    stamps->shapeEdits = SequenceTrackShapeEdits;
-    stamps->pointRebuilds = rebuildsBefore;
+    stamps->counters = {counterBefore, AnimCurveTableEdits, SequenceTrackShapeEdits, rebuildsBefore};
     stamps->length = length;
 }
 
@@ -836,7 +831,7 @@ void SeqEvalWalkPlan(const SequenceWalkPlan* plan, CSequence* sequence, TrackEva
             ApplyParameterPlan(&e.parameters, &v, 0xFFFFFFFFu, head);
             v.lastHead = head;
         }
-        if (e.graphic) Sequence_UpdateGraphicTrack(walk, sequence, &v, t, head, evaluated, generation);
+        if (e.graphic) Sequence_UpdateGraphicTrack(walk, sequence, &v, t, head, evaluated, true, generation);
         if (evaluated) TrackEvalValues_MakeMatrix(&v);
         slot = &node->next;
     }

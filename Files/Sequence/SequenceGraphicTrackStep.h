@@ -43,7 +43,8 @@ int32_t Sequence_GraphicKeyMark(GraphicKeyCache* cache, CSequenceBaseTrack* trac
 
 // The keyframe at the head in a flat walk whose plan has the key
 // generation: a cache marked with it is trusted on its track and the
-// head's span alone.
+// head's span alone. No cache is marked kGraphicKeyUnmarked, so under it
+// every cache takes the full test.
 [[gnu::always_inline]] inline int32_t Sequence_GraphicKeyInWalk(GraphicKeyCache* cache, CSequenceBaseTrack* track,
                                                                 float head, float length, uint64_t generation,
                                                                 const CIndexTrackKey** key) {
@@ -67,18 +68,18 @@ void Sequence_GraphicOwnSequenceEvents(const SequenceWalk* walk, CSequence* sequ
 // origin added to the node's in a walk that re-evaluated the node (which
 // resets the origin) unless a script set it, and the messages of the
 // sprite's own sequence that its frames passed since the previous head.
-// `generation` is the flat walk's key generation, kGraphicKeyUnmarked
-// elsewhere.
+// The flat walk passes its key generation (kGraphicKeyUnmarked once it no
+// longer vouches: every cache then takes the full test); the general walk
+// passes none and takes the full test.
 [[gnu::always_inline]] inline void Sequence_UpdateGraphicTrack(const SequenceWalk* walk, CSequence* sequence,
                                                                TrackEvalValues* values, CSequenceBaseTrack* track,
-                                                               float head, bool evaluated,
+                                                               float head, bool evaluated, bool flatWalk = false,
                                                                uint64_t generation = kGraphicKeyUnmarked) {
     values->spriteIndex = -1;
     const CIndexTrackKey* key = nullptr;
     const int32_t at =
-        generation == kGraphicKeyUnmarked
-            ? Sequence_GraphicKeyOf(&values->graphicKey, track, head, sequence->length, &key)
-            : Sequence_GraphicKeyInWalk(&values->graphicKey, track, head, sequence->length, generation, &key);
+        flatWalk ? Sequence_GraphicKeyInWalk(&values->graphicKey, track, head, sequence->length, generation, &key)
+                 : Sequence_GraphicKeyOf(&values->graphicKey, track, head, sequence->length, &key);
     if (at < 0) return;
     CSprite* sprite = key != nullptr ? Sprite_Get(key->index) : nullptr;
     if (sprite == nullptr) return;

@@ -13,12 +13,8 @@
 #include <vector>
 
 #include "Files/Sequence/ChannelPointCache.h"
+#include "Files/Sequence/SequenceEditCounters.h"
 
-// Raised by every edit of a track list, a track's tags, name or
-// interpolation, whether or not it takes a stamp.
-extern uint32_t SequenceTrackShapeEdits;
-// Raised each time a channel's point list is laid out again.
-extern uint32_t ChannelPointRebuilds;
 
 struct ParameterLookup {
     const ChannelPoint* points;
@@ -39,10 +35,7 @@ struct ParameterLookup {
 // When a kept plan was made, as the edit counters read then: it holds
 // while none of them has moved and the sequence length is the same.
 struct SequencePlanStamps {
-    int32_t changeCounter = 0;
-    uint32_t curveTableEdits = 0;
-    uint32_t shapeEdits = 0;
-    uint32_t pointRebuilds = 0;
+    SequenceEditCounters counters{0, 0, 0, 0};
     float length = 0;
     bool made = false;  // the making took no stamp and laid no list out again
 };

@@ -510,5 +510,73 @@ TEST(SequenceWalkPlan, AKeyframeMovedByAPlayerMidWalkReachesTheGraphicTrackAfter
     Sprite_GiveUpNew(sprites[0]);
 }
 
+// A graphic track moved by a "position" whose x holds 5 from frame 0 and
+// then follows a ramp curve from 0 to 10 stretched from frame 10 to the
+// sequence's end (its length 45 plus one): at head 28 the ramp is half way,
+// x = 5. Reading the track at length 77 between two steps lays the list out
+// again over 10..78, with no stamp; the next step at 45 must not read that
+// list (it would give 10 x 18 / 68), down the plan or by the tree walk.
+TEST(SequenceWalkPlan, APointListLaidOutAtAnotherLengthIsNotReadByAPlanMadeBefore) {
+    RegisterBuiltinsOnce();
+    auto* sequence = static_cast<CSequence*>(WalkMade("sequence_create", {}));
+    Write(sequence, "length", Real(45));
+    auto keyframe = [](float frame, bool stretch, ZZObjectBase* data) {
+        ZZObjectBase* made = WalkMade("sequence_keyframe_new", {Real(KEY_REAL)});
+        Write(made, "frame", Real(frame));
+        Write(made, "length", Real(1));
+        Write(made, "stretch", Real(stretch));
+        Write(made, "channels", ArrayOf({WalkObject(data)}));
+        return made;
+    };
+    ZZObjectBase* held = WalkMade("sequence_keyframedata_new", {Real(KEY_REAL)});
+    Write(held, "channel", Real(0));
+    Write(held, "value", Real(5));
+    ZZObjectBase* ramp = WalkMade("sequence_keyframedata_new", {Real(KEY_REAL)});
+    Write(ramp, "channel", Real(0));
+    Write(ramp, "curve", WalkObject(RampCurve()));
+    ZZObjectBase* position = WalkMade("sequence_track_new", {Real(TRACK_REAL)});
+    Write(position, "name", Str("position"));
+    Write(position, "interpolation", Real(1));
+    Write(position, "keyframes", ArrayOf({WalkObject(keyframe(0, false, held)), WalkObject(keyframe(10, true, ramp))}));
+    ZZObjectBase* graphic = WalkMade("sequence_track_new", {Real(TRACK_GRAPHIC)});
+    WalkSetList(graphic, "tracks", {position});
+    WalkSetList(sequence, "tracks", {graphic});
+    CSequenceInstance* planned = SequenceManager_CreateInstance();
+    CSequenceInstance* general = SequenceManager_CreateInstance();
+    planned->sequenceIndex = general->sequenceIndex = sequence->index;
+    const struct {
+        float head;
+        bool readAtAnotherLength;  // before the step
+        float x;
+        // The plan made at the step before (its making laid the list out,
+        // so it is trusted from the step after) steps the track flat.
+        bool flat;
+    } kSteps[] = {{26, false, 10 * 16.0f / 36, false},
+                  {27, false, 10 * 17.0f / 36, true},
+                  {28, true, 5, false},
+                  {29, true, 10 * 19.0f / 36, false}};
+    for (const auto& step : kSteps) {
+        if (step.readAtAnotherLength) {
+            float out = 0;
+            ParameterTrack_GetValue(static_cast<CSequenceParameterTrack*>(position), 0, &out, 3, 77);
+        }
+        SequenceWalk walk;
+        walk.instance = planned;
+        Sequence_EvaluateSequenceTracks(sequence, &planned->firstNode, planned, step.head, &walk);
+        walk.instance = general;
+        Sequence_EvaluateTrackTree(sequence, &general->firstNode, general, nullptr, sequence->firstTrack, step.head,
+                                   false, &walk);
+        for (CSequenceInstance* instance : {planned, general}) {
+            ASSERT_NE(instance->firstNode, nullptr);
+            EXPECT_FLOAT_EQ(instance->firstNode->values.posx, step.x)
+                << "head " << step.head << (instance == planned ? " down the plan" : " by the tree walk");
+        }
+        if (step.flat) EXPECT_GT(WalkFlatCount(sequence), 0) << "the graphic track is stepped flat at head " << step.head;
+    }
+    SequenceManager_DestroyInstance(planned);
+    SequenceManager_DestroyInstance(general);
+    Sequence_FreeAll();
+}
+
 }  // namespace
 }  // namespace sequence_test
