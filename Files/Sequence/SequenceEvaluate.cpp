@@ -360,7 +360,8 @@ void PlanChildLookups(TrackParameterPlan* plan, CSequenceParameterTrack* child, 
     int32_t channel = 0;
     for (int32_t field : fields) {
         const std::vector<ChannelPoint>& points = ChannelPointsOf(child, store, channel++, length);
-        ParameterLookup lookup{points.data(), static_cast<int32_t>(points.size()), child->interpolation, field};
+        ParameterLookup lookup{points.data(), static_cast<int32_t>(points.size()), child->interpolation,
+                               kPlanFields[field]};
         if (points.size() == 2) lookup.first = points[0], lookup.second = points[1];
         plan->lookups.push_back(lookup);
     }
@@ -482,13 +483,13 @@ bool MakeParameterPlan(CSequenceBaseTrack* track, TrackParameterPlan* plan, floa
     const ParameterLookup* const end = at + plan->lookups.size();
     for (; at != end; ++at) {
         const ParameterLookup& l = *at;
-        float* out = &(values->*kPlanFields[l.field]);
+        float* out = &(values->*l.field);
         if (l.count != 2) {
             LookUp(l.points, l.count, l.interpolation, head, out);
         } else if (!l.sharesNext) {
             LookUpTwoPoints(l, head, out);
         } else {
-            LookUpTwoPointsShared(l, at[1], head, out, &(values->*kPlanFields[at[1].field]));
+            LookUpTwoPointsShared(l, at[1], head, out, &(values->*at[1].field));
             ++at;
         }
     }

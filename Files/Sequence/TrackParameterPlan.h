@@ -15,12 +15,14 @@
 #include "Files/Sequence/ChannelPointCache.h"
 #include "Files/Sequence/SequenceEditCounters.h"
 
+struct TrackEvalValues;
+
 
 struct ParameterLookup {
     const ChannelPoint* points;
     int32_t count;
     int32_t interpolation;
-    int32_t field;  // which of the node's values it writes
+    float TrackEvalValues::* field;  // the node's value it writes
     // A list of exactly two points (a ramp between two keys, the common
     // case) copied beside the lookup, read without going through `points`:
     // the plan is dropped whenever a list is laid out again, so the copy

@@ -571,7 +571,9 @@ TEST(SequenceWalkPlan, APointListLaidOutAtAnotherLengthIsNotReadByAPlanMadeBefor
             EXPECT_FLOAT_EQ(instance->firstNode->values.posx, step.x)
                 << "head " << step.head << (instance == planned ? " down the plan" : " by the tree walk");
         }
-        if (step.flat) EXPECT_GT(WalkFlatCount(sequence), 0) << "the graphic track is stepped flat at head " << step.head;
+        if (step.flat) {
+            EXPECT_GT(WalkFlatCount(sequence), 0) << "the graphic track is stepped flat at head " << step.head;
+        }
     }
     SequenceManager_DestroyInstance(planned);
     SequenceManager_DestroyInstance(general);
