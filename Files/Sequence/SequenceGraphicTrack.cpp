@@ -132,7 +132,9 @@ int32_t Sequence_GraphicTrackKeyPlain(CSequenceBaseTrack* track, float head, flo
 }
 
 [[gnu::noinline]] int32_t Sequence_GraphicKeyMark(GraphicKeyCache* cache, CSequenceBaseTrack* track, float head,
-                                                  float length, uint64_t generation, const CIndexTrackKey** key) {
+                                                  const CSequence* sequence, uint64_t generation,
+                                                  const CIndexTrackKey** key) {
+    const float length = sequence->length;
     const int32_t at = Sequence_GraphicKeyOf(cache, track, head, length, key);
     const bool holds = cache->track == track && cache->changeCounter == SequenceChangeCounter &&
                        cache->timeEdits == KeyframeTimeEdits && cache->shapeEdits == SequenceTrackShapeEdits &&

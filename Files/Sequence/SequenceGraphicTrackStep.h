@@ -38,22 +38,23 @@ int32_t Sequence_GraphicKeyRefill(GraphicKeyCache* cache, CSequenceBaseTrack* tr
 // The same answer where the walk plan's key generation vouches for the
 // cache's counters (see SequenceWalkPlan.h): the full test or search, and
 // the cache marked with the generation when its counters hold now.
-int32_t Sequence_GraphicKeyMark(GraphicKeyCache* cache, CSequenceBaseTrack* track, float head, float length,
-                                uint64_t generation, const CIndexTrackKey** key);
+// The length is the sequence's, read here: the walk's hit test needs none.
+int32_t Sequence_GraphicKeyMark(GraphicKeyCache* cache, CSequenceBaseTrack* track, float head,
+                                const CSequence* sequence, uint64_t generation, const CIndexTrackKey** key);
 
 // The keyframe at the head in a flat walk whose plan has the key
 // generation: a cache marked with it is trusted on its track and the
 // head's span alone. No cache is marked kGraphicKeyUnmarked, so under it
 // every cache takes the full test.
 [[gnu::always_inline]] inline int32_t Sequence_GraphicKeyInWalk(GraphicKeyCache* cache, CSequenceBaseTrack* track,
-                                                                float head, float length, uint64_t generation,
-                                                                const CIndexTrackKey** key) {
+                                                                float head, const CSequence* sequence,
+                                                                uint64_t generation, const CIndexTrackKey** key) {
     if (cache->walkGeneration == generation && cache->track == track && cache->from <= head &&
         head < cache->until) [[likely]] {
         *key = cache->key;
         return cache->at;
     }
-    return Sequence_GraphicKeyMark(cache, track, head, length, generation, key);
+    return Sequence_GraphicKeyMark(cache, track, head, sequence, generation, key);
 }
 
 // The messages the frames of the sprite's own sequence passed between the
@@ -78,7 +79,7 @@ void Sequence_GraphicOwnSequenceEvents(const SequenceWalk* walk, CSequence* sequ
     values->spriteIndex = -1;
     const CIndexTrackKey* key = nullptr;
     const int32_t at =
-        flatWalk ? Sequence_GraphicKeyInWalk(&values->graphicKey, track, head, sequence->length, generation, &key)
+        flatWalk ? Sequence_GraphicKeyInWalk(&values->graphicKey, track, head, sequence, generation, &key)
                  : Sequence_GraphicKeyOf(&values->graphicKey, track, head, sequence->length, &key);
     if (at < 0) return;
     CSprite* sprite = key != nullptr ? Sprite_Get(key->index) : nullptr;
