@@ -434,15 +434,14 @@ bool MakeParameterPlan(CSequenceBaseTrack* track, TrackParameterPlan* plan, floa
     return true;
 }
 
-// LookUp over a lookup's two copied points: the same comparisons in the
-// same order as its bisection over two points (so a NaN head also ends on
-// the second), and the same lerp.
+// LookUp over a lookup's two copied points: the same answers as its tests
+// and its bisection over two points (so a NaN head also ends on the second;
+// a head past the second is not before it either, so one test serves both),
+// and the same lerp.
 [[gnu::always_inline]] inline void LookUpTwoPoints(const ParameterLookup& l, float head, float* out) {
     const ChannelPoint a = l.first, b = l.second;
     if (a.x > head) {
         *out = a.y;
-    } else if (head > b.x) {
-        *out = b.y;
     } else if (!(b.x > head)) {
         *out = b.y;
     } else if (l.interpolation == 0) {
@@ -461,7 +460,7 @@ bool MakeParameterPlan(CSequenceBaseTrack* track, TrackParameterPlan* plan, floa
     if (a.x > head) {
         *out = a.y;
         *outNext = m.first.y;
-    } else if (head > b.x || !(b.x > head)) {
+    } else if (!(b.x > head)) {
         *out = b.y;
         *outNext = m.second.y;
     } else if (l.interpolation == 0) {
