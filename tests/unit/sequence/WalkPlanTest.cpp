@@ -4,8 +4,10 @@
 // sequences, disabled and top-level parameter tracks, keys of different
 // lengths) edited between steps through the script setters and from C++,
 // the length changing now and then and scripts setting node values (its
-// matrix and transform among them, through the node's properties); and the
-// matrix of every node a step evaluates must be the one its values make.
+// matrix and transform among them, through the node's properties), with a
+// second element of the sequence at a head of its own, destroyed and made
+// again now and then; and the matrix of every node a step evaluates must be
+// the one its values make.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -228,6 +230,16 @@ void WalkEdit(WalkRandom& random, WalkFixture& f, CSequence* sequence, CSequence
             ++KeyframeTimeEdits;
         }
         break;
+    case 14:  // a graphic track's keyframes replaced through the setter: a stamp, no time edit
+        if (!f.graphics.empty()) {
+            ZZObjectBase* graphic = any(f.graphics);
+            if (static_cast<CSequenceBaseTrack*>(graphic)->type != TRACK_GRAPHIC) break;
+            std::vector<ZZObjectBase*> keyframes;
+            for (int k = WalkPick(random, 3); k > 0; --k) keyframes.push_back(WalkKeyframe(random, f, KEY_GRAPHIC, 1));
+            WalkSetList(graphic, "keyframes", keyframes);
+            f.graphicKeyframes.insert(f.graphicKeyframes.end(), keyframes.begin(), keyframes.end());
+        }
+        break;
     default: break;
     }
 }
@@ -298,6 +310,13 @@ TEST(SequenceWalkPlan, PlanAndTreeWalkLeaveTheSameNodesAcrossEdits) {
         CSequenceInstance* general = SequenceManager_CreateInstance();
         planned->sequenceIndex = general->sequenceIndex = sequence->index;
         float head = WalkUniform(random, -2, 46), previous = head;
+        // A second element of the sequence, walked down the plan beside a
+        // tree-walked twin of its own, at its own head and drawn from its own
+        // numbers (the first pair's draws stay as they were).
+        WalkRandom otherRandom(1000 + round);
+        CSequenceInstance* otherPlanned = nullptr;
+        CSequenceInstance* otherGeneral = nullptr;
+        float otherHead = WalkUniform(otherRandom, -2, 46), otherPrevious = otherHead;
         for (int step = 0; step < 30; ++step) {
             switch (WalkPick(random, 6)) {
             case 0: break;  // the head stands: nothing is evaluated again
@@ -336,6 +355,37 @@ TEST(SequenceWalkPlan, PlanAndTreeWalkLeaveTheSameNodesAcrossEdits) {
             ++steps;
             previous = head;
             WalkEdit(random, f, sequence, nested);
+            // The second element steps after the edit, so it meets each new
+            // plan (and key generation) before the first: the plan and the
+            // caches its walk marks are shared by every element of the
+            // sequence. Its head stands, jumps, runs back or on at half speed,
+            // and now and then the element is destroyed and made again.
+            if (otherPlanned == nullptr || WalkPick(otherRandom, 10) == 0) {
+                if (otherPlanned != nullptr) {
+                    SequenceManager_DestroyInstance(otherPlanned);
+                    SequenceManager_DestroyInstance(otherGeneral);
+                }
+                otherPlanned = SequenceManager_CreateInstance();
+                otherGeneral = SequenceManager_CreateInstance();
+                otherPlanned->sequenceIndex = otherGeneral->sequenceIndex = sequence->index;
+            }
+            switch (WalkPick(otherRandom, 5)) {
+            case 0: break;
+            case 1: otherHead = WalkUniform(otherRandom, -3, 48); break;
+            case 2: otherHead -= 1; break;
+            default: otherHead += 0.5f; break;
+            }
+            SequenceWalk otherWalk;
+            otherWalk.previousHead = otherPrevious;
+            otherWalk.instance = otherPlanned;
+            SequenceWalk otherGeneralWalk = otherWalk;
+            otherGeneralWalk.instance = otherGeneral;
+            Sequence_EvaluateSequenceTracks(sequence, &otherPlanned->firstNode, otherPlanned, otherHead, &otherWalk);
+            Sequence_EvaluateTrackTree(sequence, &otherGeneral->firstNode, otherGeneral, nullptr, sequence->firstTrack,
+                                       otherHead, false, &otherGeneralWalk);
+            ASSERT_EQ(WalkNodesOf(otherPlanned), WalkNodesOf(otherGeneral))
+                << "round " << round << " step " << step << ", the second element";
+            otherPrevious = otherHead;
             if (WalkPick(random, 5) == 0 && planned->firstNode != nullptr) {
                 // A script sets node values, kept where no parameter writes them.
                 const float x = WalkUniform(random, -9, 9);
@@ -371,6 +421,8 @@ TEST(SequenceWalkPlan, PlanAndTreeWalkLeaveTheSameNodesAcrossEdits) {
         }
         SequenceManager_DestroyInstance(planned);
         SequenceManager_DestroyInstance(general);
+        SequenceManager_DestroyInstance(otherPlanned);
+        SequenceManager_DestroyInstance(otherGeneral);
     }
     // Enough tracks must have been stepped flat for the comparison to say something.
     EXPECT_GT(flatTracks, steps / 2) << flatTracks << " flat tracks over " << steps << " steps";
