@@ -180,10 +180,6 @@ constexpr int32_t kMaxCurveSamples = 1 << 20;
 // Curves in it are collector roots.
 CAnimCurve* AnimCurve_Create();
 CAnimCurve* AnimCurve_Get(int32_t index);
-// Counts the curves entered into and taken out of the table: a key naming
-// its curve by index sees another curve (or none) after either, which no
-// object's stamp records.
-extern uint32_t AnimCurveTableEdits;
 bool AnimCurve_Exists(int32_t index);
 int32_t AnimCurve_SlotCount();
 // Takes the curve out of its slot and out of the root container; nothing

@@ -36,8 +36,6 @@ void EnterCurve(CAnimCurve* curve, int32_t slot) {
 
 }  // namespace
 
-uint32_t AnimCurveTableEdits = 0;
-
 CAnimCurve* AnimCurve_Create() {
     auto* curve = new CAnimCurve();
     if (s_curveUsedCount == s_curveSlotCount) GrowCurveTable(s_curveSlotCount == 0 ? 1 : s_curveSlotCount * 2);

@@ -3,7 +3,7 @@
 #include "Files/Code/GCGeneration.h"
 #include "Files/Code/GCHooks.h"
 
-int32_t SequenceChangeCounter = 1;
+SequenceEditCounters g_SequenceEdits;
 
 CSequenceBaseClass::CSequenceBaseClass(int32_t kind) : ZZObjectBase(0, KIND_UNSET) {
     objectKind = kind;

@@ -8,10 +8,8 @@
 #include <cstdint>
 
 #include "Files/Instance/ZZObjectBase.h"
+#include "Files/Sequence/SequenceEditCounters.h"
 
-// Starts at 1. Reading it gives the value; taking a stamp gives the value and
-// then advances it.
-extern int32_t SequenceChangeCounter;
 inline int32_t Sequence_TakeStamp() { return SequenceChangeCounter++; }
 
 class CSequenceBaseClass : public ZZObjectBase {

@@ -341,8 +341,6 @@ void Sequence_EvaluateTrackParametersPlain(CSequenceBaseTrack* track, TrackEvalV
     values->holdMask = hold & allowed;
 }
 
-uint32_t ChannelPointRebuilds = 0;
-
 namespace {
 
 // The node values a plan's lookups write, by their field number.
@@ -362,7 +360,8 @@ void PlanChildLookups(TrackParameterPlan* plan, CSequenceParameterTrack* child, 
     int32_t channel = 0;
     for (int32_t field : fields) {
         const std::vector<ChannelPoint>& points = ChannelPointsOf(child, store, channel++, length);
-        ParameterLookup lookup{points.data(), static_cast<int32_t>(points.size()), child->interpolation, field};
+        ParameterLookup lookup{points.data(), static_cast<int32_t>(points.size()), child->interpolation,
+                               kPlanFields[field]};
         if (points.size() == 2) lookup.first = points[0], lookup.second = points[1];
         plan->lookups.push_back(lookup);
     }
@@ -435,15 +434,14 @@ bool MakeParameterPlan(CSequenceBaseTrack* track, TrackParameterPlan* plan, floa
     return true;
 }
 
-// LookUp over a lookup's two copied points: the same comparisons in the
-// same order as its bisection over two points (so a NaN head also ends on
-// the second), and the same lerp.
+// LookUp over a lookup's two copied points: the same answers as its tests
+// and its bisection over two points (so a NaN head also ends on the second;
+// a head past the second is not before it either, so one test serves both),
+// and the same lerp.
 [[gnu::always_inline]] inline void LookUpTwoPoints(const ParameterLookup& l, float head, float* out) {
     const ChannelPoint a = l.first, b = l.second;
     if (a.x > head) {
         *out = a.y;
-    } else if (head > b.x) {
-        *out = b.y;
     } else if (!(b.x > head)) {
         *out = b.y;
     } else if (l.interpolation == 0) {
@@ -462,7 +460,7 @@ bool MakeParameterPlan(CSequenceBaseTrack* track, TrackParameterPlan* plan, floa
     if (a.x > head) {
         *out = a.y;
         *outNext = m.first.y;
-    } else if (head > b.x || !(b.x > head)) {
+    } else if (!(b.x > head)) {
         *out = b.y;
         *outNext = m.second.y;
     } else if (l.interpolation == 0) {
@@ -484,18 +482,20 @@ bool MakeParameterPlan(CSequenceBaseTrack* track, TrackParameterPlan* plan, floa
     const ParameterLookup* const end = at + plan->lookups.size();
     for (; at != end; ++at) {
         const ParameterLookup& l = *at;
-        float* out = &(values->*kPlanFields[l.field]);
+        float* out = &(values->*l.field);
         if (l.count != 2) {
             LookUp(l.points, l.count, l.interpolation, head, out);
         } else if (!l.sharesNext) {
             LookUpTwoPoints(l, head, out);
         } else {
-            LookUpTwoPointsShared(l, at[1], head, out, &(values->*kPlanFields[at[1].field]));
+            LookUpTwoPointsShared(l, at[1], head, out, &(values->*at[1].field));
             ++at;
         }
     }
-    if (plan->fixedAdd) ColourToFloats(0, values->colourAdd);
-    if (plan->fixedMultiply) ColourToFloats(0xFFFFFFFFu, values->colourMultiply);
+    if (plan->fixedAdd | plan->fixedMultiply) [[unlikely]] {
+        if (plan->fixedAdd) ColourToFloats(0, values->colourAdd);
+        if (plan->fixedMultiply) ColourToFloats(0xFFFFFFFFu, values->colourMultiply);
+    }
     values->setFlags = plan->setBits;
     values->overrideFlags = plan->overrideSet;
     values->holdMask = values->holdMask & allowed & ~plan->holdClear;
@@ -504,19 +504,14 @@ bool MakeParameterPlan(CSequenceBaseTrack* track, TrackParameterPlan* plan, floa
 // Inline: every step of every instance asks it once, and again after each
 // track the general code walks.
 [[gnu::always_inline]] inline bool PlanIsCurrent(const SequencePlanStamps& stamps, float length) {
-    return stamps.made && stamps.changeCounter == SequenceChangeCounter &&
-           stamps.curveTableEdits == AnimCurveTableEdits && stamps.shapeEdits == SequenceTrackShapeEdits &&
-           stamps.pointRebuilds == ChannelPointRebuilds && stamps.length == length;
+    return stamps.made && SequenceEditCounters_Unchanged(stamps.counters) && stamps.length == length;
 }
 
 // Stamps a plan just made, from the two counters read before its making: a
 // making that took a stamp or laid a list out again leaves it untrusted.
 void StampPlan(SequencePlanStamps* stamps, int32_t counterBefore, uint32_t rebuildsBefore, float length) {
     stamps->made = counterBefore == SequenceChangeCounter && rebuildsBefore == ChannelPointRebuilds;
-    stamps->changeCounter = counterBefore;
-    stamps->curveTableEdits = AnimCurveTableEdits;
-    stamps->shapeEdits = SequenceTrackShapeEdits;
-    stamps->pointRebuilds = rebuildsBefore;
+    stamps->counters = {counterBefore, AnimCurveTableEdits, SequenceTrackShapeEdits, rebuildsBefore};
     stamps->length = length;
 }
 
@@ -770,15 +765,28 @@ SequenceWalkEntry SeqWalkEntryOf(CSequenceBaseTrack* track, float length) {
     return entry;
 }
 
+// The plans' key generations so far: each making of a plan, and each
+// keyframe time edit seen by a current one, takes the next.
+uint64_t s_walkKeyGenerations = 0;
+
+void SeqGiveKeyGeneration(SequenceWalkPlan* plan) {
+    plan->keyGeneration = ++s_walkKeyGenerations;
+    plan->keyTimeEdits = KeyframeTimeEdits;
+}
+
 // The sequence's walk plan when one holds now (made again after any
 // change), else null. As for a track's plan, one whose making took a stamp
 // or laid a list out again is not trusted until it is made again.
 const SequenceWalkPlan* SeqCurrentWalkPlan(CSequence* sequence) {
     const float length = sequence->length;
     SequenceWalkPlan* plan = sequence->walkPlan;
-    if (plan != nullptr && PlanIsCurrent(plan->stamps, length)) [[likely]]
+    if (plan != nullptr && PlanIsCurrent(plan->stamps, length)) [[likely]] {
+        if (plan->keyTimeEdits != KeyframeTimeEdits) [[unlikely]]
+            SeqGiveKeyGeneration(plan);
         return plan;
+    }
     if (plan == nullptr) plan = sequence->walkPlan = new SequenceWalkPlan();
+    SeqGiveKeyGeneration(plan);
     const int32_t counter = SequenceChangeCounter;
     const uint32_t rebuilds = ChannelPointRebuilds;
     plan->entries.clear();
@@ -797,6 +805,7 @@ const SequenceWalkPlan* SeqCurrentWalkPlan(CSequence* sequence) {
 // takes no stamp and lays no list out, so the list stays good across it.
 void SeqEvalWalkPlan(const SequenceWalkPlan* plan, CSequence* sequence, TrackEvalNode** slot, ZZObjectBase* owner,
                      float head, SequenceWalk* walk) {
+    uint64_t generation = plan->keyGeneration;
     for (const SequenceWalkEntry& e : plan->entries) {
         CSequenceBaseTrack* t = e.track;
         TrackEvalNode* node = *slot;
@@ -808,6 +817,8 @@ void SeqEvalWalkPlan(const SequenceWalkPlan* plan, CSequence* sequence, TrackEva
                 Sequence_EvaluateTrackTree(sequence, slot, owner, nullptr, t->nextSibling, head, false, walk);
                 return;
             }
+            // A keyframe time it edited leaves the marked caches to their full test.
+            if (plan->keyTimeEdits != KeyframeTimeEdits) generation = kGraphicKeyUnmarked;
             continue;
         }
         // Nothing a flat track runs reads the walk's path (the audio and
@@ -820,7 +831,7 @@ void SeqEvalWalkPlan(const SequenceWalkPlan* plan, CSequence* sequence, TrackEva
             ApplyParameterPlan(&e.parameters, &v, 0xFFFFFFFFu, head);
             v.lastHead = head;
         }
-        if (e.graphic) Sequence_UpdateGraphicTrack(walk, sequence, &v, t, head, evaluated);
+        if (e.graphic) Sequence_UpdateGraphicTrack(walk, sequence, &v, t, head, evaluated, true, generation);
         if (evaluated) TrackEvalValues_MakeMatrix(&v);
         slot = &node->next;
     }

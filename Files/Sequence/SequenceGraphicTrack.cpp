@@ -131,6 +131,18 @@ int32_t Sequence_GraphicTrackKeyPlain(CSequenceBaseTrack* track, float head, flo
     return at;
 }
 
+[[gnu::noinline]] int32_t Sequence_GraphicKeyMark(GraphicKeyCache* cache, CSequenceBaseTrack* track, float head,
+                                                  const CSequence* sequence, uint64_t generation,
+                                                  const CIndexTrackKey** key) {
+    const float length = sequence->length;
+    const int32_t at = Sequence_GraphicKeyOf(cache, track, head, length, key);
+    const bool holds = cache->track == track && cache->changeCounter == SequenceChangeCounter &&
+                       cache->timeEdits == KeyframeTimeEdits && cache->shapeEdits == SequenceTrackShapeEdits &&
+                       cache->length == length;
+    cache->walkGeneration = holds && generation != kGraphicKeyUnmarked ? generation : 0;
+    return at;
+}
+
 int32_t Sequence_GraphicTrackKey(GraphicKeyCache* cache, CSequenceBaseTrack* track, float head, float length,
                                  const CIndexTrackKey** key) {
     return Sequence_GraphicKeyOf(cache, track, head, length, key);

@@ -42,8 +42,6 @@ CSequenceBaseTrack::CSequenceBaseTrack(int32_t trackType)
     Registry().Insert(trackId, this);
 }
 
-uint32_t SequenceTrackShapeEdits = 0;
-
 CSequenceBaseTrack::~CSequenceBaseTrack() {
     delete parameterPlan;
     MemoryManager::Free(embeddedCurves);

@@ -30,7 +30,19 @@ struct SequenceWalkEntry {
     TrackParameterPlan parameters;
 };
 
+// A graphic key cache the flat walk found trusted by its own counters is
+// marked with the plan's key generation, a number no other plan and no
+// earlier making of this one had. While the plan is current and no keyframe
+// time was edited since the generation was given, none of the counters the
+// cache holds can have moved, so a marked cache is trusted on its track and
+// the head's span alone. A keyframe time edit gives the plan a new
+// generation; a general track's step that edits keyframe times ends the
+// marks' trust for the rest of that walk.
+constexpr uint64_t kGraphicKeyUnmarked = ~0ull;  // a generation no plan is given: full test
+
 struct SequenceWalkPlan {
     std::vector<SequenceWalkEntry> entries;  // the visible top-level tracks in walk order
     SequencePlanStamps stamps;
+    uint64_t keyGeneration = 0;
+    uint32_t keyTimeEdits = 0;  // the keyframe time edits when the generation was given
 };

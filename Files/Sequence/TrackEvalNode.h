@@ -3,9 +3,10 @@
 // track's parameter tracks give at the head (transform and its matrix,
 // colours, origin, image index and speed), its place in the node tree that
 // mirrors the visible tracks, and the head it was last evaluated at.
-#include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "Files/Font/FontEffects.h"
 #include "Files/Graphics/Matrix44.h"
@@ -32,9 +33,12 @@ inline FontEffects NodeTextEffectDefaults() {
 // the heads [from, until) over which the search gives that keyframe again.
 // Trusted only while no sequence object took a stamp, no keyframe time and
 // no track shape (tags, links) was edited and the length is the same.
+// `walkGeneration` is the key generation of the walk plan whose flat walk
+// last found the cache so trusted (0: none): see SequenceWalkPlan.h.
 struct GraphicKeyCache {
     const CSequenceBaseTrack* track = nullptr;  // null: nothing cached
     const CIndexTrackKey* key = nullptr;        // the keyframe's first key (may be null)
+    uint64_t walkGeneration = 0;
     int32_t at = -1;
     float from = 0, until = 0, length = 0;
     int32_t changeCounter = 0;
@@ -49,7 +53,11 @@ struct GraphicKeyCache {
 // of the matrix (a script's matrix or transform setter, a parent's origin
 // shift) clears `known`.
 struct MatrixTransformPart {
-    uint32_t scalex = 0, scaley = 0, rotation = 0, xorigin = 0, yorigin = 0;
+    // The bits of the turn and the scale, and of the origin, each group in
+    // the order the node's values hold them, so that each is compared in one
+    // or two reads.
+    uint32_t turnScale[3] = {0, 0, 0};
+    uint32_t origin[2] = {0, 0};
     float tx = 0, ty = 0;
     bool known = false;
 };
@@ -172,19 +180,21 @@ inline void Matrix_SetTransform2D(Matrix44* m, float x, float y, float xScale, f
 // sprite moved, neither scaled nor turned), only the translation is written
 // again, from the same share of it the full making summed.
 inline void TrackEvalValues_MakeMatrix(TrackEvalValues* v) {
+    static_assert(offsetof(TrackEvalValues, scalex) == offsetof(TrackEvalValues, rotation) + 4 &&
+                      offsetof(TrackEvalValues, scaley) == offsetof(TrackEvalValues, rotation) + 8 &&
+                      offsetof(TrackEvalValues, yorigin) == offsetof(TrackEvalValues, xorigin) + 4,
+                  "the turn and scale, and the origin, lie side by side as the part keeps them");
     MatrixTransformPart& part = v->matrixPart;
-    const uint32_t sx = std::bit_cast<uint32_t>(v->scalex), sy = std::bit_cast<uint32_t>(v->scaley);
-    const uint32_t turn = std::bit_cast<uint32_t>(v->rotation);
-    const uint32_t ox = std::bit_cast<uint32_t>(v->xorigin), oy = std::bit_cast<uint32_t>(v->yorigin);
-    float* e = v->matrix.m;
-    if (part.known && ((sx ^ part.scalex) | (sy ^ part.scaley) | (turn ^ part.rotation) | (ox ^ part.xorigin) |
-                       (oy ^ part.yorigin)) == 0) [[likely]] {
+    if (part.known && std::memcmp(&v->rotation, part.turnScale, sizeof part.turnScale) == 0 &&
+        std::memcmp(&v->xorigin, part.origin, sizeof part.origin) == 0) [[likely]] {
+        float* e = v->matrix.m;
         e[12] = part.tx + v->posx;
         e[13] = part.ty + v->posy;
         return;
     }
     Matrix_SetTransform2DShares(&v->matrix, v->posx, v->posy, v->scalex, v->scaley, v->rotation, v->xorigin,
                                 v->yorigin, &part.tx, &part.ty);
-    part.scalex = sx, part.scaley = sy, part.rotation = turn, part.xorigin = ox, part.yorigin = oy;
+    std::memcpy(part.turnScale, &v->rotation, sizeof part.turnScale);
+    std::memcpy(part.origin, &v->xorigin, sizeof part.origin);
     part.known = true;
 }

@@ -13,18 +13,16 @@
 #include <vector>
 
 #include "Files/Sequence/ChannelPointCache.h"
+#include "Files/Sequence/SequenceEditCounters.h"
 
-// Raised by every edit of a track list, a track's tags, name or
-// interpolation, whether or not it takes a stamp.
-extern uint32_t SequenceTrackShapeEdits;
-// Raised each time a channel's point list is laid out again.
-extern uint32_t ChannelPointRebuilds;
+struct TrackEvalValues;
+
 
 struct ParameterLookup {
     const ChannelPoint* points;
     int32_t count;
     int32_t interpolation;
-    int32_t field;  // which of the node's values it writes
+    float TrackEvalValues::* field;  // the node's value it writes
     // A list of exactly two points (a ramp between two keys, the common
     // case) copied beside the lookup, read without going through `points`:
     // the plan is dropped whenever a list is laid out again, so the copy
@@ -39,10 +37,7 @@ struct ParameterLookup {
 // When a kept plan was made, as the edit counters read then: it holds
 // while none of them has moved and the sequence length is the same.
 struct SequencePlanStamps {
-    int32_t changeCounter = 0;
-    uint32_t curveTableEdits = 0;
-    uint32_t shapeEdits = 0;
-    uint32_t pointRebuilds = 0;
+    SequenceEditCounters counters{0, 0, 0, 0};
     float length = 0;
     bool made = false;  // the making took no stamp and laid no list out again
 };

@@ -4,8 +4,10 @@
 // sequences, disabled and top-level parameter tracks, keys of different
 // lengths) edited between steps through the script setters and from C++,
 // the length changing now and then and scripts setting node values (its
-// matrix and transform among them, through the node's properties); and the
-// matrix of every node a step evaluates must be the one its values make.
+// matrix and transform among them, through the node's properties), with a
+// second element of the sequence at a head of its own, destroyed and made
+// again now and then; and the matrix of every node a step evaluates must be
+// the one its values make.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "Files/Sequence/AnimCurve.h"
+#include "Files/Sequence/Keyframe.h"
 #include "Files/Sequence/Sequence.h"
 #include "Files/Sequence/SequenceAsset.h"
 #include "Files/Sequence/SequenceEvaluate.h"
@@ -64,6 +67,7 @@ const char* const kWalkNames[] = {"position", "scale", "origin", "rotation", "im
 
 struct WalkFixture {
     std::vector<ZZObjectBase*> keys, keyframes, parameters, graphics;
+    std::vector<ZZObjectBase*> graphicKeyframes;  // the graphic tracks' keyframes (in `keyframes` too)
     std::vector<ZZObjectBase*> top;  // the sequence's tracks as last set
     CAnimCurve* curve = nullptr;
     int32_t sprites[3] = {-1, -1, -1};
@@ -123,6 +127,7 @@ ZZObjectBase* WalkGraphic(WalkRandom& random, WalkFixture& f, int32_t type, bool
         std::vector<ZZObjectBase*> keyframes;
         for (int k = WalkPick(random, 3); k > 0; --k) keyframes.push_back(WalkKeyframe(random, f, KEY_GRAPHIC, 1));
         WalkSetList(track, "keyframes", keyframes);
+        f.graphicKeyframes.insert(f.graphicKeyframes.end(), keyframes.begin(), keyframes.end());
     }
     f.graphics.push_back(track);
     return track;
@@ -219,6 +224,22 @@ void WalkEdit(WalkRandom& random, WalkFixture& f, CSequence* sequence, CSequence
     case 12:
         if (!f.parameters.empty()) Write(any(f.parameters), "keyframes", ArrayOf({WalkObject(WalkKeyframe(random, f, KEY_REAL, 2))}));
         break;
+    case 13:  // a graphic keyframe moved from C++: the time edit raised, no stamp
+        if (!f.graphicKeyframes.empty()) {
+            static_cast<Keyframe*>(any(f.graphicKeyframes))->frame = static_cast<float>(WalkPick(random, 40));
+            ++KeyframeTimeEdits;
+        }
+        break;
+    case 14:  // a graphic track's keyframes replaced through the setter: a stamp, no time edit
+        if (!f.graphics.empty()) {
+            ZZObjectBase* graphic = any(f.graphics);
+            if (static_cast<CSequenceBaseTrack*>(graphic)->type != TRACK_GRAPHIC) break;
+            std::vector<ZZObjectBase*> keyframes;
+            for (int k = WalkPick(random, 3); k > 0; --k) keyframes.push_back(WalkKeyframe(random, f, KEY_GRAPHIC, 1));
+            WalkSetList(graphic, "keyframes", keyframes);
+            f.graphicKeyframes.insert(f.graphicKeyframes.end(), keyframes.begin(), keyframes.end());
+        }
+        break;
     default: break;
     }
 }
@@ -289,6 +310,13 @@ TEST(SequenceWalkPlan, PlanAndTreeWalkLeaveTheSameNodesAcrossEdits) {
         CSequenceInstance* general = SequenceManager_CreateInstance();
         planned->sequenceIndex = general->sequenceIndex = sequence->index;
         float head = WalkUniform(random, -2, 46), previous = head;
+        // A second element of the sequence, walked down the plan beside a
+        // tree-walked twin of its own, at its own head and drawn from its own
+        // numbers (the first pair's draws stay as they were).
+        WalkRandom otherRandom(1000 + round);
+        CSequenceInstance* otherPlanned = nullptr;
+        CSequenceInstance* otherGeneral = nullptr;
+        float otherHead = WalkUniform(otherRandom, -2, 46), otherPrevious = otherHead;
         for (int step = 0; step < 30; ++step) {
             switch (WalkPick(random, 6)) {
             case 0: break;  // the head stands: nothing is evaluated again
@@ -327,6 +355,37 @@ TEST(SequenceWalkPlan, PlanAndTreeWalkLeaveTheSameNodesAcrossEdits) {
             ++steps;
             previous = head;
             WalkEdit(random, f, sequence, nested);
+            // The second element steps after the edit, so it meets each new
+            // plan (and key generation) before the first: the plan and the
+            // caches its walk marks are shared by every element of the
+            // sequence. Its head stands, jumps, runs back or on at half speed,
+            // and now and then the element is destroyed and made again.
+            if (otherPlanned == nullptr || WalkPick(otherRandom, 10) == 0) {
+                if (otherPlanned != nullptr) {
+                    SequenceManager_DestroyInstance(otherPlanned);
+                    SequenceManager_DestroyInstance(otherGeneral);
+                }
+                otherPlanned = SequenceManager_CreateInstance();
+                otherGeneral = SequenceManager_CreateInstance();
+                otherPlanned->sequenceIndex = otherGeneral->sequenceIndex = sequence->index;
+            }
+            switch (WalkPick(otherRandom, 5)) {
+            case 0: break;
+            case 1: otherHead = WalkUniform(otherRandom, -3, 48); break;
+            case 2: otherHead -= 1; break;
+            default: otherHead += 0.5f; break;
+            }
+            SequenceWalk otherWalk;
+            otherWalk.previousHead = otherPrevious;
+            otherWalk.instance = otherPlanned;
+            SequenceWalk otherGeneralWalk = otherWalk;
+            otherGeneralWalk.instance = otherGeneral;
+            Sequence_EvaluateSequenceTracks(sequence, &otherPlanned->firstNode, otherPlanned, otherHead, &otherWalk);
+            Sequence_EvaluateTrackTree(sequence, &otherGeneral->firstNode, otherGeneral, nullptr, sequence->firstTrack,
+                                       otherHead, false, &otherGeneralWalk);
+            ASSERT_EQ(WalkNodesOf(otherPlanned), WalkNodesOf(otherGeneral))
+                << "round " << round << " step " << step << ", the second element";
+            otherPrevious = otherHead;
             if (WalkPick(random, 5) == 0 && planned->firstNode != nullptr) {
                 // A script sets node values, kept where no parameter writes them.
                 const float x = WalkUniform(random, -9, 9);
@@ -362,6 +421,8 @@ TEST(SequenceWalkPlan, PlanAndTreeWalkLeaveTheSameNodesAcrossEdits) {
         }
         SequenceManager_DestroyInstance(planned);
         SequenceManager_DestroyInstance(general);
+        SequenceManager_DestroyInstance(otherPlanned);
+        SequenceManager_DestroyInstance(otherGeneral);
     }
     // Enough tracks must have been stepped flat for the comparison to say something.
     EXPECT_GT(flatTracks, steps / 2) << flatTracks << " flat tracks over " << steps << " steps";
@@ -425,6 +486,147 @@ TEST(SequenceWalkPlan, AnEditByAPlayerMidWalkReachesTheTracksAfterIt) {
         }
     }
     g_SequencePlayerHooks = saved;
+    SequenceManager_DestroyInstance(planned);
+    SequenceManager_DestroyInstance(general);
+    Sequence_FreeAll();
+}
+
+// The graphic keyframe a player moves from C++ in the middle of a walk (the
+// time edit raised, no stamp), and the frame it moves it to.
+Keyframe* g_walkMovedKeyframe = nullptr;
+float g_walkMovedFrame = 0;
+
+void WalkMovingPlayer(const SequenceWalk&, CSequence*, TrackEvalValues*, CSequenceBaseTrack*, float) {
+    if (g_walkMovedKeyframe->frame == g_walkMovedFrame) return;
+    g_walkMovedKeyframe->frame = g_walkMovedFrame;
+    ++KeyframeTimeEdits;
+}
+
+ZZObjectBase* WalkSpriteKeyframe(int32_t sprite, float frame, float length) {
+    ZZObjectBase* key = WalkMade("sequence_keyframedata_new", {Real(KEY_GRAPHIC)});
+    Write(key, "channel", Real(0));
+    Write(key, "spriteIndex", Real(sprite));
+    ZZObjectBase* keyframe = WalkMade("sequence_keyframe_new", {Real(KEY_GRAPHIC)});
+    Write(keyframe, "frame", Real(frame));
+    Write(keyframe, "length", Real(length));
+    Write(keyframe, "channels", ArrayOf({WalkObject(key)}));
+    return keyframe;
+}
+
+// A player walked before a graphic track moves the track's second keyframe
+// from C++ now and then, the steps between editing nothing, at the same
+// head 4: at frame 3 (for 5 frames) it holds the head and shows its sprite,
+// at frame 12 no keyframe holds the head (the first ends at 2) and none
+// shows, flat or not.
+TEST(SequenceWalkPlan, AKeyframeMovedByAPlayerMidWalkReachesTheGraphicTrackAfterIt) {
+    RegisterBuiltinsOnce();
+    int32_t sprites[2];
+    for (int32_t& sprite : sprites) sprite = Sprite_New();
+    auto* sequence = static_cast<CSequence*>(WalkMade("sequence_create", {}));
+    Write(sequence, "length", Real(30));
+    ZZObjectBase* graphic = WalkMade("sequence_track_new", {Real(TRACK_GRAPHIC)});
+    ZZObjectBase* moved = WalkSpriteKeyframe(sprites[1], 3, 5);
+    WalkSetList(graphic, "keyframes", {WalkSpriteKeyframe(sprites[0], 0, 2), moved});
+    g_walkMovedKeyframe = static_cast<Keyframe*>(moved);
+    ZZObjectBase* player = WalkMade("sequence_track_new", {Real(TRACK_INSTANCE)});
+    WalkSetList(sequence, "tracks", {graphic, player});  // the list holds them newest first
+    ASSERT_EQ(sequence->firstTrack, static_cast<CSequenceBaseTrack*>(player)) << "the player is walked first";
+    const SequencePlayerHooks saved = g_SequencePlayerHooks;
+    g_SequencePlayerHooks.updateInstanceTrack = WalkMovingPlayer;
+    CSequenceInstance* planned = SequenceManager_CreateInstance();
+    CSequenceInstance* general = SequenceManager_CreateInstance();
+    planned->sequenceIndex = general->sequenceIndex = sequence->index;
+    const float kFrames[] = {3, 3, 3, 12, 12, 3, 3, 12};
+    for (int step = 0; step < 8; ++step) {
+        const bool holds = kFrames[step] == 3;
+        g_walkMovedFrame = kFrames[step];
+        SequenceWalk walk;
+        walk.instance = planned;
+        Sequence_EvaluateSequenceTracks(sequence, &planned->firstNode, planned, 4, &walk);
+        walk.instance = general;
+        Sequence_EvaluateTrackTree(sequence, &general->firstNode, general, nullptr, sequence->firstTrack, 4, false,
+                                   &walk);
+        for (CSequenceInstance* instance : {planned, general}) {
+            ASSERT_NE(instance->firstNode, nullptr);
+            ASSERT_NE(instance->firstNode->next, nullptr);
+            EXPECT_EQ(instance->firstNode->next->values.spriteIndex, holds ? sprites[1] : -1)
+                << "step " << step << (instance == planned ? " down the plan" : " by the tree walk");
+        }
+    }
+    EXPECT_GT(WalkFlatCount(sequence), 0) << "the graphic track is stepped flat";
+    g_SequencePlayerHooks = saved;
+    SequenceManager_DestroyInstance(planned);
+    SequenceManager_DestroyInstance(general);
+    Sequence_FreeAll();
+    Sprite_GiveUpNew(sprites[1]);
+    Sprite_GiveUpNew(sprites[0]);
+}
+
+// A graphic track moved by a "position" whose x holds 5 from frame 0 and
+// then follows a ramp curve from 0 to 10 stretched from frame 10 to the
+// sequence's end (its length 45 plus one): at head 28 the ramp is half way,
+// x = 5. Reading the track at length 77 between two steps lays the list out
+// again over 10..78, with no stamp; the next step at 45 must not read that
+// list (it would give 10 x 18 / 68), down the plan or by the tree walk.
+TEST(SequenceWalkPlan, APointListLaidOutAtAnotherLengthIsNotReadByAPlanMadeBefore) {
+    RegisterBuiltinsOnce();
+    auto* sequence = static_cast<CSequence*>(WalkMade("sequence_create", {}));
+    Write(sequence, "length", Real(45));
+    auto keyframe = [](float frame, bool stretch, ZZObjectBase* data) {
+        ZZObjectBase* made = WalkMade("sequence_keyframe_new", {Real(KEY_REAL)});
+        Write(made, "frame", Real(frame));
+        Write(made, "length", Real(1));
+        Write(made, "stretch", Real(stretch));
+        Write(made, "channels", ArrayOf({WalkObject(data)}));
+        return made;
+    };
+    ZZObjectBase* held = WalkMade("sequence_keyframedata_new", {Real(KEY_REAL)});
+    Write(held, "channel", Real(0));
+    Write(held, "value", Real(5));
+    ZZObjectBase* ramp = WalkMade("sequence_keyframedata_new", {Real(KEY_REAL)});
+    Write(ramp, "channel", Real(0));
+    Write(ramp, "curve", WalkObject(RampCurve()));
+    ZZObjectBase* position = WalkMade("sequence_track_new", {Real(TRACK_REAL)});
+    Write(position, "name", Str("position"));
+    Write(position, "interpolation", Real(1));
+    Write(position, "keyframes", ArrayOf({WalkObject(keyframe(0, false, held)), WalkObject(keyframe(10, true, ramp))}));
+    ZZObjectBase* graphic = WalkMade("sequence_track_new", {Real(TRACK_GRAPHIC)});
+    WalkSetList(graphic, "tracks", {position});
+    WalkSetList(sequence, "tracks", {graphic});
+    CSequenceInstance* planned = SequenceManager_CreateInstance();
+    CSequenceInstance* general = SequenceManager_CreateInstance();
+    planned->sequenceIndex = general->sequenceIndex = sequence->index;
+    const struct {
+        float head;
+        bool readAtAnotherLength;  // before the step
+        float x;
+        // The plan made at the step before (its making laid the list out,
+        // so it is trusted from the step after) steps the track flat.
+        bool flat;
+    } kSteps[] = {{26, false, 10 * 16.0f / 36, false},
+                  {27, false, 10 * 17.0f / 36, true},
+                  {28, true, 5, false},
+                  {29, true, 10 * 19.0f / 36, false}};
+    for (const auto& step : kSteps) {
+        if (step.readAtAnotherLength) {
+            float out = 0;
+            ParameterTrack_GetValue(static_cast<CSequenceParameterTrack*>(position), 0, &out, 3, 77);
+        }
+        SequenceWalk walk;
+        walk.instance = planned;
+        Sequence_EvaluateSequenceTracks(sequence, &planned->firstNode, planned, step.head, &walk);
+        walk.instance = general;
+        Sequence_EvaluateTrackTree(sequence, &general->firstNode, general, nullptr, sequence->firstTrack, step.head,
+                                   false, &walk);
+        for (CSequenceInstance* instance : {planned, general}) {
+            ASSERT_NE(instance->firstNode, nullptr);
+            EXPECT_FLOAT_EQ(instance->firstNode->values.posx, step.x)
+                << "head " << step.head << (instance == planned ? " down the plan" : " by the tree walk");
+        }
+        if (step.flat) {
+            EXPECT_GT(WalkFlatCount(sequence), 0) << "the graphic track is stepped flat at head " << step.head;
+        }
+    }
     SequenceManager_DestroyInstance(planned);
     SequenceManager_DestroyInstance(general);
     Sequence_FreeAll();
