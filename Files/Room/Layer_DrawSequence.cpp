@@ -17,6 +17,7 @@
 #include "Files/Sequence/SequenceAsset.h"
 #include "Files/Sequence/SequenceEvalPath.h"
 #include "Files/Sequence/SequenceGraphicTrack.h"
+#include "Files/Sequence/SequenceGraphicTrackStep.h"
 #include "Files/Sequence/SequenceInstance.h"
 #include "Files/Sequence/SequencePlayback.h"
 #include "Files/Sequence/SequencePlayers.h"
@@ -76,6 +77,14 @@ float PlainSpriteFrame(const CSprite* sprite, float t) {
 
 uint32_t ItemColour(const CLayerSequenceElement* element, const TrackEvalValues& v, float* alpha) {
     const auto blend = static_cast<uint32_t>(element->m_blend);
+    // Untinted, the usual case: each channel's product is the element's own
+    // whole number, so the blend's bytes and alpha pass through as they are.
+    if (v.colourMultiply[0] == 1 && v.colourMultiply[1] == 1 && v.colourMultiply[2] == 1 &&
+        v.colourMultiply[3] == 1 && v.colourAdd[0] == 0 && v.colourAdd[1] == 0 && v.colourAdd[2] == 0 &&
+        v.colourAdd[3] == 0) {
+        *alpha = std::min(1.0f, element->m_alpha);
+        return blend & 0xFFFFFFu;
+    }
     uint32_t colour = 0;
     for (int c = 0; c < 3; ++c) {
         const float base = static_cast<float>((blend >> (8 * c)) & 0xFF);
@@ -87,19 +96,20 @@ uint32_t ItemColour(const CLayerSequenceElement* element, const TrackEvalValues&
     return colour;
 }
 
-void DrawGraphicTrack(const CLayer* layer, const CLayerSequenceElement* element, const TrackEvalNode* node,
+// The keyframe comes from the node's key cache, which the step filled for
+// the same head: the store is searched again only when the head left the
+// keyframe's span or a track, keyframe or length changed since.
+void DrawGraphicTrack(const CLayer* layer, const CLayerSequenceElement* element, TrackEvalNode* node,
                       CSequenceBaseTrack* track, const CSequence* sequence, float head) {
-    const CKeyFrameStore* store = CSequenceBaseTrack_GetFinalKeyframeStore(track);
-    if (store == nullptr) return;
-    const int32_t at = store->FindKeyIndex(head, sequence->length);
+    const CIndexTrackKey* data = nullptr;
+    const int32_t at = Sequence_GraphicKeyOf(&node->values.graphicKey, track, head, sequence->length, &data);
     if (at < 0) return;
-    const Keyframe* key = store->keys[at];
-    const auto* data = static_cast<const CIndexTrackKey*>(FirstChannel(key));
     CSprite* sprite = data != nullptr ? Sprite_Get(data->index) : nullptr;
     if (sprite == nullptr) return;
     const TrackEvalValues& v = node->values;
     float image = 0;
     if (sprite->frameCount >= 2) {
+        const CKeyFrameStore* store = CSequenceBaseTrack_GetFinalKeyframeStore(track);
         const float t = Sequence_GraphicKeyTime(sprite, sequence, store, at, v, head);
         if (v.overrideFlags & kNodeImageIndexSet) {
             image = std::trunc(v.imageIndex);
@@ -200,7 +210,7 @@ void DrawInstanceTrack(CSequenceBaseTrack* track, const CSequence* sequence, flo
     SequenceEvalPath_Pop();
 }
 
-void DrawTracks(const CLayer* layer, const CLayerSequenceElement* element, const TrackEvalNode* node,
+void DrawTracks(const CLayer* layer, const CLayerSequenceElement* element, TrackEvalNode* node,
                 CSequenceBaseTrack* track, const CSequence* sequence, float head);
 
 // How many clip masks enclose what is being drawn: the stencil level the
@@ -217,9 +227,9 @@ void DrawClipMaskTrack(const CLayer* layer, const CLayerSequenceElement* element
                        CSequenceBaseTrack* track, const CSequence* sequence, float head) {
     CSequenceBaseTrack* maskTrack = nullptr;
     CSequenceBaseTrack* subjectTrack = nullptr;
-    const TrackEvalNode* maskNode = nullptr;
-    const TrackEvalNode* subjectNode = nullptr;
-    const TrackEvalNode* child = node->firstChild;
+    TrackEvalNode* maskNode = nullptr;
+    TrackEvalNode* subjectNode = nullptr;
+    TrackEvalNode* child = node->firstChild;
     for (CSequenceBaseTrack* t = track->firstChild; t != nullptr; t = t->nextSibling) {
         if (IsParameterTrack(t->type) || !t->IsEnabled()) continue;
         if (t->type == TRACK_CLIPMASK_MASK && maskTrack == nullptr) {
@@ -271,7 +281,7 @@ void DrawClipMaskTrack(const CLayer* layer, const CLayerSequenceElement* element
     states.PopState(false);
 }
 
-void DrawTracks(const CLayer* layer, const CLayerSequenceElement* element, const TrackEvalNode* node,
+void DrawTracks(const CLayer* layer, const CLayerSequenceElement* element, TrackEvalNode* node,
                 CSequenceBaseTrack* track, const CSequence* sequence, float head) {
     for (; track != nullptr; track = track->nextSibling) {
         if (IsParameterTrack(track->type) || !track->IsEnabled()) continue;
@@ -279,8 +289,10 @@ void DrawTracks(const CLayer* layer, const CLayerSequenceElement* element, const
         const bool clipPart = track->type == TRACK_CLIPMASK_MASK || track->type == TRACK_CLIPMASK_SUBJECT;
         if (track->IsVisible() && node != nullptr && !clipPart) {
             SequenceEvalPath_Push(track);
+            // The packed product differs from the plain one only in the
+            // sign of a zero, which places every corner alike.
             const Matrix44 saved = s_seqDrawPlace;
-            Matrix_Multiply(&s_seqDrawPlace, &node->values.matrix, &saved);
+            Matrix_MultiplyPacked(&s_seqDrawPlace, &node->values.matrix, &saved);
             if (track->type == TRACK_CLIPMASK) DrawClipMaskTrack(layer, element, node, track, sequence, head);
             if (track->type == TRACK_GRAPHIC) DrawGraphicTrack(layer, element, node, track, sequence, head);
             if (track->type == TRACK_TEXT) DrawTextTrack(element, node, track, sequence, head);
