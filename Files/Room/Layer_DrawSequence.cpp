@@ -50,6 +50,38 @@ const CTrackKeyBase* FirstChannel(const Keyframe* key) {
 // own; what needs the world matrix itself sets it for its own drawing.
 Matrix44 s_seqDrawPlace;
 Matrix44 s_seqDrawBase;
+// True while s_seqDrawPlace moves points within the drawing plane only.
+bool s_seqDrawInPlane = true;
+
+// Depth and the homogeneous coordinate pass through the matrix unchanged:
+// what element placements and node matrices nearly always are.
+bool SeqDrawMovesInPlane(const Matrix44& a) {
+    const float* m = a.m;
+    return m[2] == 0 && m[3] == 0 && m[6] == 0 && m[7] == 0 && m[8] == 0 && m[9] == 0 && m[10] == 1 &&
+           m[11] == 0 && m[14] == 0 && m[15] == 1;
+}
+
+// *place, holding `parent`, becomes node x parent for two matrices that move
+// points within the plane. Only the turn, scale and move of the plane can
+// differ from the parent's; each is the four-by-four product's sum without
+// its terms of zero, so it differs from that sum only in the sign of a zero
+// (and where a cell is not finite, when no corner it places shows anyway).
+// A sixth of the full product's work, at every track drawn.
+void SeqDrawComposeInPlane(Matrix44* place, const Matrix44& node, const Matrix44& parent) {
+    const float* a = node.m;
+    const float* b = parent.m;
+    float* out = place->m;
+    out[0] = a[0] * b[0] + a[1] * b[4];
+    out[1] = a[0] * b[1] + a[1] * b[5];
+    out[4] = a[4] * b[0] + a[5] * b[4];
+    out[5] = a[4] * b[1] + a[5] * b[5];
+    out[12] = a[12] * b[0] + a[13] * b[4] + b[12];
+    out[13] = a[12] * b[1] + a[13] * b[5] + b[13];
+}
+
+// The first of the tracks from `track` on that is not a parameter track:
+// parameter tracks draw nothing and have no node of their own.
+CSequenceBaseTrack* SeqDrawFirstDrawable(CSequenceBaseTrack* track);
 
 // The renderer's world matrix is the walk's for as long as this lives.
 class SeqDrawWorldScope {
@@ -75,7 +107,7 @@ float PlainSpriteFrame(const CSprite* sprite, float t) {
     return static_cast<float>(frame % count);
 }
 
-uint32_t ItemColour(const CLayerSequenceElement* element, const TrackEvalValues& v, float* alpha) {
+inline uint32_t ItemColour(const CLayerSequenceElement* element, const TrackEvalValues& v, float* alpha) {
     const auto blend = static_cast<uint32_t>(element->m_blend);
     // Untinted, the usual case: each channel's product is the element's own
     // whole number, so the blend's bytes and alpha pass through as they are.
@@ -281,6 +313,11 @@ void DrawClipMaskTrack(const CLayer* layer, const CLayerSequenceElement* element
     states.PopState(false);
 }
 
+CSequenceBaseTrack* SeqDrawFirstDrawable(CSequenceBaseTrack* track) {
+    while (track != nullptr && IsParameterTrack(track->type)) track = track->nextSibling;
+    return track;
+}
+
 void DrawTracks(const CLayer* layer, const CLayerSequenceElement* element, TrackEvalNode* node,
                 CSequenceBaseTrack* track, const CSequence* sequence, float head) {
     for (; track != nullptr; track = track->nextSibling) {
@@ -289,10 +326,17 @@ void DrawTracks(const CLayer* layer, const CLayerSequenceElement* element, Track
         const bool clipPart = track->type == TRACK_CLIPMASK_MASK || track->type == TRACK_CLIPMASK_SUBJECT;
         if (track->IsVisible() && node != nullptr && !clipPart) {
             SequenceEvalPath_Push(track);
-            // The packed product differs from the plain one only in the
-            // sign of a zero, which places every corner alike.
+            // Either product differs from the plain four-by-four one only
+            // in the sign of a zero, which places every corner alike.
             const Matrix44 saved = s_seqDrawPlace;
-            Matrix_MultiplyPacked(&s_seqDrawPlace, &node->values.matrix, &saved);
+            const bool savedInPlane = s_seqDrawInPlane;
+            const Matrix44& local = node->values.matrix;
+            if (savedInPlane && SeqDrawMovesInPlane(local)) {
+                SeqDrawComposeInPlane(&s_seqDrawPlace, local, saved);
+            } else {
+                Matrix_MultiplyPacked(&s_seqDrawPlace, &local, &saved);
+                s_seqDrawInPlane = SeqDrawMovesInPlane(s_seqDrawPlace);
+            }
             if (track->type == TRACK_CLIPMASK) DrawClipMaskTrack(layer, element, node, track, sequence, head);
             if (track->type == TRACK_GRAPHIC) DrawGraphicTrack(layer, element, node, track, sequence, head);
             if (track->type == TRACK_TEXT) DrawTextTrack(element, node, track, sequence, head);
@@ -312,10 +356,14 @@ void DrawTracks(const CLayer* layer, const CLayerSequenceElement* element, Track
                 SequenceEvalPath_Pop();
                 SequenceEvalPath_Pop();
                 SequenceEvalPath_Pop();
-            } else if (track->firstChild != nullptr && track->type != TRACK_CLIPMASK) {
-                DrawTracks(layer, element, node->firstChild, track->firstChild, sequence, head);
+            } else if (track->type != TRACK_CLIPMASK) {
+                // A graphic track's children are nearly always its
+                // parameter tracks alone, below which nothing draws.
+                if (CSequenceBaseTrack* child = SeqDrawFirstDrawable(track->firstChild))
+                    DrawTracks(layer, element, node->firstChild, child, sequence, head);
             }
             s_seqDrawPlace = saved;
+            s_seqDrawInPlane = savedInPlane;
             SequenceEvalPath_Pop();
         }
         if (node != nullptr) node = node->next;
@@ -358,8 +406,10 @@ void Layer_DrawSequence(const CLayer* layer, CLayerSequenceElement* element) {
     // An instance's draw event run from an instance track may draw another
     // element: what this walk keeps is put back after.
     const Matrix44 outerPlace = s_seqDrawPlace, outerBase = s_seqDrawBase;
+    const bool outerInPlane = s_seqDrawInPlane;
     CSequenceInstance* const outerInstance = s_seqDrawInstance;
     s_seqDrawPlace = placed;
+    s_seqDrawInPlane = SeqDrawMovesInPlane(placed);
     s_seqDrawBase = Graphics::GetMatrix(MATRIX_WORLD);
     s_seqDrawInstance = instance;
     SequenceEvalPath_Push(sequence);
@@ -367,5 +417,6 @@ void Layer_DrawSequence(const CLayer* layer, CLayerSequenceElement* element) {
     SequenceEvalPath_Pop();
     s_seqDrawInstance = outerInstance;
     s_seqDrawPlace = outerPlace;
+    s_seqDrawInPlane = outerInPlane;
     s_seqDrawBase = outerBase;
 }
