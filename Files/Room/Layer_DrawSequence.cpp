@@ -55,7 +55,7 @@ bool s_seqDrawInPlane = true;
 
 // Depth and the homogeneous coordinate pass through the matrix unchanged:
 // what element placements and node matrices nearly always are.
-bool SeqDrawMovesInPlane(const Matrix44& a) {
+inline bool SeqDrawMovesInPlane(const Matrix44& a) {
     const float* m = a.m;
     return m[2] == 0 && m[3] == 0 && m[6] == 0 && m[7] == 0 && m[8] == 0 && m[9] == 0 && m[10] == 1 &&
            m[11] == 0 && m[14] == 0 && m[15] == 1;
