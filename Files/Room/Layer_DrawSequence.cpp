@@ -4,6 +4,7 @@
 // particle tracks their system, text tracks their key's text.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "Files/Graphics/Matrix44.h"
@@ -61,22 +62,33 @@ inline bool SeqDrawMovesInPlane(const Matrix44& a) {
            m[11] == 0 && m[14] == 0 && m[15] == 1;
 }
 
-// *place, holding `parent`, becomes node x parent for two matrices that move
-// points within the plane. Only the turn, scale and move of the plane can
-// differ from the parent's; each is the four-by-four product's sum without
-// its terms of zero, so it differs from that sum only in the sign of a zero
-// (and where a cell is not finite, when no corner it places shows anyway).
-// A sixth of the full product's work, at every track drawn.
-void SeqDrawComposeInPlane(Matrix44* place, const Matrix44& node, const Matrix44& parent) {
+// The cells of a matrix that moves points within the plane which are not
+// its constant zeros and ones: the turn and scale (0, 1, 4, 5) and the move
+// (12, 13).
+struct SeqDrawPlaneCells {
+    float m0, m1, m4, m5, m12, m13;
+};
+
+SeqDrawPlaneCells SeqDrawPlaneCellsOf(const Matrix44& a) {
+    return {a.m[0], a.m[1], a.m[4], a.m[5], a.m[12], a.m[13]};
+}
+
+void SeqDrawSetPlaneCells(Matrix44* a, const SeqDrawPlaneCells& c) {
+    a->m[0] = c.m0, a->m[1] = c.m1, a->m[4] = c.m4, a->m[5] = c.m5, a->m[12] = c.m12, a->m[13] = c.m13;
+}
+
+// *place, holding the parent whose cells are `b`, becomes node x parent for
+// two matrices that move points within the plane. Only the turn, scale and
+// move of the plane can differ from the parent's; each is the four-by-four
+// product's sum without its terms of zero, so it differs from that sum only
+// in the sign of a zero (and where a cell is not finite, when no corner it
+// places shows anyway). A sixth of the full product's work, at every track
+// drawn.
+void SeqDrawComposeInPlane(Matrix44* place, const Matrix44& node, const SeqDrawPlaneCells& b) {
     const float* a = node.m;
-    const float* b = parent.m;
-    float* out = place->m;
-    out[0] = a[0] * b[0] + a[1] * b[4];
-    out[1] = a[0] * b[1] + a[1] * b[5];
-    out[4] = a[4] * b[0] + a[5] * b[4];
-    out[5] = a[4] * b[1] + a[5] * b[5];
-    out[12] = a[12] * b[0] + a[13] * b[4] + b[12];
-    out[13] = a[12] * b[1] + a[13] * b[5] + b[13];
+    SeqDrawSetPlaneCells(place, {a[0] * b.m0 + a[1] * b.m4, a[0] * b.m1 + a[1] * b.m5, a[4] * b.m0 + a[5] * b.m4,
+                                 a[4] * b.m1 + a[5] * b.m5, a[12] * b.m0 + a[13] * b.m4 + b.m12,
+                                 a[12] * b.m1 + a[13] * b.m5 + b.m13});
 }
 
 // The first of the tracks from `track` on that is not a parameter track:
@@ -111,9 +123,10 @@ inline uint32_t ItemColour(const CLayerSequenceElement* element, const TrackEval
     const auto blend = static_cast<uint32_t>(element->m_blend);
     // Untinted, the usual case: each channel's product is the element's own
     // whole number, so the blend's bytes and alpha pass through as they are.
-    if (v.colourMultiply[0] == 1 && v.colourMultiply[1] == 1 && v.colourMultiply[2] == 1 &&
-        v.colourMultiply[3] == 1 && v.colourAdd[0] == 0 && v.colourAdd[1] == 0 && v.colourAdd[2] == 0 &&
-        v.colourAdd[3] == 0) {
+    // Compared by their bits (a negative zero takes the arithmetic below).
+    static constexpr float kSeqDrawUntinted[8] = {1, 1, 1, 1, 0, 0, 0, 0};
+    if (std::memcmp(v.colourMultiply, kSeqDrawUntinted, sizeof v.colourMultiply) == 0 &&
+        std::memcmp(v.colourAdd, kSeqDrawUntinted + 4, sizeof v.colourAdd) == 0) {
         *alpha = std::min(1.0f, element->m_alpha);
         return blend & 0xFFFFFFu;
     }
@@ -327,13 +340,17 @@ void DrawTracks(const CLayer* layer, const CLayerSequenceElement* element, Track
         if (track->IsVisible() && node != nullptr && !clipPart) {
             SequenceEvalPath_Push(track);
             // Either product differs from the plain four-by-four one only
-            // in the sign of a zero, which places every corner alike.
-            const Matrix44 saved = s_seqDrawPlace;
+            // in the sign of a zero, which places every corner alike. The
+            // plane's product changes six cells, so only they are kept.
             const bool savedInPlane = s_seqDrawInPlane;
             const Matrix44& local = node->values.matrix;
-            if (savedInPlane && SeqDrawMovesInPlane(local)) {
-                SeqDrawComposeInPlane(&s_seqDrawPlace, local, saved);
+            const bool planeProduct = savedInPlane && SeqDrawMovesInPlane(local);
+            const SeqDrawPlaneCells savedCells = SeqDrawPlaneCellsOf(s_seqDrawPlace);
+            Matrix44 saved;
+            if (planeProduct) {
+                SeqDrawComposeInPlane(&s_seqDrawPlace, local, savedCells);
             } else {
+                saved = s_seqDrawPlace;
                 Matrix_MultiplyPacked(&s_seqDrawPlace, &local, &saved);
                 s_seqDrawInPlane = SeqDrawMovesInPlane(s_seqDrawPlace);
             }
@@ -362,7 +379,10 @@ void DrawTracks(const CLayer* layer, const CLayerSequenceElement* element, Track
                 if (CSequenceBaseTrack* child = SeqDrawFirstDrawable(track->firstChild))
                     DrawTracks(layer, element, node->firstChild, child, sequence, head);
             }
-            s_seqDrawPlace = saved;
+            if (planeProduct)
+                SeqDrawSetPlaneCells(&s_seqDrawPlace, savedCells);
+            else
+                s_seqDrawPlace = saved;
             s_seqDrawInPlane = savedInPlane;
             SequenceEvalPath_Pop();
         }
