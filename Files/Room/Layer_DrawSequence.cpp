@@ -4,6 +4,7 @@
 // particle tracks their system, text tracks their key's text.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "Files/Graphics/Matrix44.h"
@@ -17,6 +18,7 @@
 #include "Files/Sequence/SequenceAsset.h"
 #include "Files/Sequence/SequenceEvalPath.h"
 #include "Files/Sequence/SequenceGraphicTrack.h"
+#include "Files/Sequence/SequenceGraphicTrackStep.h"
 #include "Files/Sequence/SequenceInstance.h"
 #include "Files/Sequence/SequencePlayback.h"
 #include "Files/Sequence/SequencePlayers.h"
@@ -49,6 +51,49 @@ const CTrackKeyBase* FirstChannel(const Keyframe* key) {
 // own; what needs the world matrix itself sets it for its own drawing.
 Matrix44 s_seqDrawPlace;
 Matrix44 s_seqDrawBase;
+// True while s_seqDrawPlace moves points within the drawing plane only.
+bool s_seqDrawInPlane = true;
+
+// Depth and the homogeneous coordinate pass through the matrix unchanged:
+// what element placements and node matrices nearly always are.
+inline bool SeqDrawMovesInPlane(const Matrix44& a) {
+    const float* m = a.m;
+    return m[2] == 0 && m[3] == 0 && m[6] == 0 && m[7] == 0 && m[8] == 0 && m[9] == 0 && m[10] == 1 &&
+           m[11] == 0 && m[14] == 0 && m[15] == 1;
+}
+
+// The cells of a matrix that moves points within the plane which are not
+// its constant zeros and ones: the turn and scale (0, 1, 4, 5) and the move
+// (12, 13).
+struct SeqDrawPlaneCells {
+    float m0, m1, m4, m5, m12, m13;
+};
+
+SeqDrawPlaneCells SeqDrawPlaneCellsOf(const Matrix44& a) {
+    return {a.m[0], a.m[1], a.m[4], a.m[5], a.m[12], a.m[13]};
+}
+
+void SeqDrawSetPlaneCells(Matrix44* a, const SeqDrawPlaneCells& c) {
+    a->m[0] = c.m0, a->m[1] = c.m1, a->m[4] = c.m4, a->m[5] = c.m5, a->m[12] = c.m12, a->m[13] = c.m13;
+}
+
+// *place, holding the parent whose cells are `b`, becomes node x parent for
+// two matrices that move points within the plane. Only the turn, scale and
+// move of the plane can differ from the parent's; each is the four-by-four
+// product's sum without its terms of zero, so it differs from that sum only
+// in the sign of a zero (and where a cell is not finite, when no corner it
+// places shows anyway). A sixth of the full product's work, at every track
+// drawn.
+void SeqDrawComposeInPlane(Matrix44* place, const Matrix44& node, const SeqDrawPlaneCells& b) {
+    const float* a = node.m;
+    SeqDrawSetPlaneCells(place, {a[0] * b.m0 + a[1] * b.m4, a[0] * b.m1 + a[1] * b.m5, a[4] * b.m0 + a[5] * b.m4,
+                                 a[4] * b.m1 + a[5] * b.m5, a[12] * b.m0 + a[13] * b.m4 + b.m12,
+                                 a[12] * b.m1 + a[13] * b.m5 + b.m13});
+}
+
+// The first of the tracks from `track` on that is not a parameter track:
+// parameter tracks draw nothing and have no node of their own.
+CSequenceBaseTrack* SeqDrawFirstDrawable(CSequenceBaseTrack* track);
 
 // The renderer's world matrix is the walk's for as long as this lives.
 class SeqDrawWorldScope {
@@ -74,8 +119,17 @@ float PlainSpriteFrame(const CSprite* sprite, float t) {
     return static_cast<float>(frame % count);
 }
 
-uint32_t ItemColour(const CLayerSequenceElement* element, const TrackEvalValues& v, float* alpha) {
+inline uint32_t ItemColour(const CLayerSequenceElement* element, const TrackEvalValues& v, float* alpha) {
     const auto blend = static_cast<uint32_t>(element->m_blend);
+    // Untinted, the usual case: each channel's product is the element's own
+    // whole number, so the blend's bytes and alpha pass through as they are.
+    // Compared by their bits (a negative zero takes the arithmetic below).
+    static constexpr float kSeqDrawUntinted[8] = {1, 1, 1, 1, 0, 0, 0, 0};
+    if (std::memcmp(v.colourMultiply, kSeqDrawUntinted, sizeof v.colourMultiply) == 0 &&
+        std::memcmp(v.colourAdd, kSeqDrawUntinted + 4, sizeof v.colourAdd) == 0) {
+        *alpha = std::min(1.0f, element->m_alpha);
+        return blend & 0xFFFFFFu;
+    }
     uint32_t colour = 0;
     for (int c = 0; c < 3; ++c) {
         const float base = static_cast<float>((blend >> (8 * c)) & 0xFF);
@@ -87,19 +141,20 @@ uint32_t ItemColour(const CLayerSequenceElement* element, const TrackEvalValues&
     return colour;
 }
 
-void DrawGraphicTrack(const CLayer* layer, const CLayerSequenceElement* element, const TrackEvalNode* node,
+// The keyframe comes from the node's key cache, which the step filled for
+// the same head: the store is searched again only when the head left the
+// keyframe's span or a track, keyframe or length changed since.
+void DrawGraphicTrack(const CLayer* layer, const CLayerSequenceElement* element, TrackEvalNode* node,
                       CSequenceBaseTrack* track, const CSequence* sequence, float head) {
-    const CKeyFrameStore* store = CSequenceBaseTrack_GetFinalKeyframeStore(track);
-    if (store == nullptr) return;
-    const int32_t at = store->FindKeyIndex(head, sequence->length);
+    const CIndexTrackKey* data = nullptr;
+    const int32_t at = Sequence_GraphicKeyOf(&node->values.graphicKey, track, head, sequence->length, &data);
     if (at < 0) return;
-    const Keyframe* key = store->keys[at];
-    const auto* data = static_cast<const CIndexTrackKey*>(FirstChannel(key));
     CSprite* sprite = data != nullptr ? Sprite_Get(data->index) : nullptr;
     if (sprite == nullptr) return;
     const TrackEvalValues& v = node->values;
     float image = 0;
     if (sprite->frameCount >= 2) {
+        const CKeyFrameStore* store = CSequenceBaseTrack_GetFinalKeyframeStore(track);
         const float t = Sequence_GraphicKeyTime(sprite, sequence, store, at, v, head);
         if (v.overrideFlags & kNodeImageIndexSet) {
             image = std::trunc(v.imageIndex);
@@ -200,7 +255,7 @@ void DrawInstanceTrack(CSequenceBaseTrack* track, const CSequence* sequence, flo
     SequenceEvalPath_Pop();
 }
 
-void DrawTracks(const CLayer* layer, const CLayerSequenceElement* element, const TrackEvalNode* node,
+void DrawTracks(const CLayer* layer, const CLayerSequenceElement* element, TrackEvalNode* node,
                 CSequenceBaseTrack* track, const CSequence* sequence, float head);
 
 // How many clip masks enclose what is being drawn: the stencil level the
@@ -217,9 +272,9 @@ void DrawClipMaskTrack(const CLayer* layer, const CLayerSequenceElement* element
                        CSequenceBaseTrack* track, const CSequence* sequence, float head) {
     CSequenceBaseTrack* maskTrack = nullptr;
     CSequenceBaseTrack* subjectTrack = nullptr;
-    const TrackEvalNode* maskNode = nullptr;
-    const TrackEvalNode* subjectNode = nullptr;
-    const TrackEvalNode* child = node->firstChild;
+    TrackEvalNode* maskNode = nullptr;
+    TrackEvalNode* subjectNode = nullptr;
+    TrackEvalNode* child = node->firstChild;
     for (CSequenceBaseTrack* t = track->firstChild; t != nullptr; t = t->nextSibling) {
         if (IsParameterTrack(t->type) || !t->IsEnabled()) continue;
         if (t->type == TRACK_CLIPMASK_MASK && maskTrack == nullptr) {
@@ -271,7 +326,12 @@ void DrawClipMaskTrack(const CLayer* layer, const CLayerSequenceElement* element
     states.PopState(false);
 }
 
-void DrawTracks(const CLayer* layer, const CLayerSequenceElement* element, const TrackEvalNode* node,
+CSequenceBaseTrack* SeqDrawFirstDrawable(CSequenceBaseTrack* track) {
+    while (track != nullptr && IsParameterTrack(track->type)) track = track->nextSibling;
+    return track;
+}
+
+void DrawTracks(const CLayer* layer, const CLayerSequenceElement* element, TrackEvalNode* node,
                 CSequenceBaseTrack* track, const CSequence* sequence, float head) {
     for (; track != nullptr; track = track->nextSibling) {
         if (IsParameterTrack(track->type) || !track->IsEnabled()) continue;
@@ -279,8 +339,21 @@ void DrawTracks(const CLayer* layer, const CLayerSequenceElement* element, const
         const bool clipPart = track->type == TRACK_CLIPMASK_MASK || track->type == TRACK_CLIPMASK_SUBJECT;
         if (track->IsVisible() && node != nullptr && !clipPart) {
             SequenceEvalPath_Push(track);
-            const Matrix44 saved = s_seqDrawPlace;
-            Matrix_Multiply(&s_seqDrawPlace, &node->values.matrix, &saved);
+            // Either product differs from the plain four-by-four one only
+            // in the sign of a zero, which places every corner alike. The
+            // plane's product changes six cells, so only they are kept.
+            const bool savedInPlane = s_seqDrawInPlane;
+            const Matrix44& local = node->values.matrix;
+            const bool planeProduct = savedInPlane && SeqDrawMovesInPlane(local);
+            const SeqDrawPlaneCells savedCells = SeqDrawPlaneCellsOf(s_seqDrawPlace);
+            Matrix44 saved;
+            if (planeProduct) {
+                SeqDrawComposeInPlane(&s_seqDrawPlace, local, savedCells);
+            } else {
+                saved = s_seqDrawPlace;
+                Matrix_MultiplyPacked(&s_seqDrawPlace, &local, &saved);
+                s_seqDrawInPlane = SeqDrawMovesInPlane(s_seqDrawPlace);
+            }
             if (track->type == TRACK_CLIPMASK) DrawClipMaskTrack(layer, element, node, track, sequence, head);
             if (track->type == TRACK_GRAPHIC) DrawGraphicTrack(layer, element, node, track, sequence, head);
             if (track->type == TRACK_TEXT) DrawTextTrack(element, node, track, sequence, head);
@@ -300,10 +373,17 @@ void DrawTracks(const CLayer* layer, const CLayerSequenceElement* element, const
                 SequenceEvalPath_Pop();
                 SequenceEvalPath_Pop();
                 SequenceEvalPath_Pop();
-            } else if (track->firstChild != nullptr && track->type != TRACK_CLIPMASK) {
-                DrawTracks(layer, element, node->firstChild, track->firstChild, sequence, head);
+            } else if (track->type != TRACK_CLIPMASK) {
+                // A graphic track's children are nearly always its
+                // parameter tracks alone, below which nothing draws.
+                if (CSequenceBaseTrack* child = SeqDrawFirstDrawable(track->firstChild))
+                    DrawTracks(layer, element, node->firstChild, child, sequence, head);
             }
-            s_seqDrawPlace = saved;
+            if (planeProduct)
+                SeqDrawSetPlaneCells(&s_seqDrawPlace, savedCells);
+            else
+                s_seqDrawPlace = saved;
+            s_seqDrawInPlane = savedInPlane;
             SequenceEvalPath_Pop();
         }
         if (node != nullptr) node = node->next;
@@ -346,8 +426,10 @@ void Layer_DrawSequence(const CLayer* layer, CLayerSequenceElement* element) {
     // An instance's draw event run from an instance track may draw another
     // element: what this walk keeps is put back after.
     const Matrix44 outerPlace = s_seqDrawPlace, outerBase = s_seqDrawBase;
+    const bool outerInPlane = s_seqDrawInPlane;
     CSequenceInstance* const outerInstance = s_seqDrawInstance;
     s_seqDrawPlace = placed;
+    s_seqDrawInPlane = SeqDrawMovesInPlane(placed);
     s_seqDrawBase = Graphics::GetMatrix(MATRIX_WORLD);
     s_seqDrawInstance = instance;
     SequenceEvalPath_Push(sequence);
@@ -355,5 +437,6 @@ void Layer_DrawSequence(const CLayer* layer, CLayerSequenceElement* element) {
     SequenceEvalPath_Pop();
     s_seqDrawInstance = outerInstance;
     s_seqDrawPlace = outerPlace;
+    s_seqDrawInPlane = outerInPlane;
     s_seqDrawBase = outerBase;
 }

@@ -195,7 +195,10 @@ bool CSprite::DrawPlaced(const Matrix44& m, const Matrix44& world, uint32_t colo
                          float y, float alpha) {
     if (kind != SPRITE_BITMAP || NineSliceEnabled() || pageEntries == nullptr || !SpriteDrawMovesWithinPlane(m)) return false;
     if (NothingToDraw(this, imageIndex)) return true;
-    const int frame = FrameOf(imageIndex, frameCount);
+    // An index already within the frames needs no wrapping: its floor, the
+    // truncation of a number not below zero, is the frame.
+    const int frame = imageIndex >= 0 && imageIndex < static_cast<float>(frameCount) ? static_cast<int>(imageIndex)
+                                                                                     : FrameOf(imageIndex, frameCount);
     if (GR_SpriteCull) {
         Matrix44 placed;
         Matrix_Multiply(&placed, &m, &world);

@@ -16,12 +16,16 @@
 // - 1,000 sequence elements of the same three graphic tracks, stepped and
 //   drawn as a room draws them, beside the same plain loop followed by
 //   3,000 draws of the sprite as draw_sprite_ext makes them (target 1.5);
-//   GL's draw call is only counted, so rasterisation is not timed, and no
-//   sprite is culled;
+//   both of GL's draw calls are only counted, so rasterisation is not timed
+//   (the batch draws its quads through the indexed one: made, the software
+//   rasteriser's scenes were flushed in whichever side's frames they filled
+//   up, so each side paid a varying share of the other's pixels), and no
+//   sprite is culled; then the same frames again with every draw made and
+//   finished within each side's own frames (no target);
 // - 100 elements of a clip mask whose mask and subject are each a graphic
 //   track moved by a "position" track, stepped and drawn, beside the plain
 //   loop followed by the same stencil passes made by hand around the same
-//   sprite draws (target 2).
+//   sprite draws (target 2), the draws counted as above.
 //
 // usage: bench_sequences   (the drawn row needs an X display: scripts/xvfb.sh gives one)
 #include <algorithm>
@@ -34,6 +38,7 @@
 #include "Files/Graphics/GR_Texture.h"
 #include "Files/Graphics/Graphics.h"
 #include "Files/Graphics/RenderStateManager.h"
+#include "Files/Graphics_API/CommonOpenGL/GLFunctions.h"
 #include "Files/Instance/GCObjectContainer.h"
 #include "Files/Room/Layer.h"
 #include "Files/Room/LayerDraw.h"
@@ -291,19 +296,26 @@ void HandMasked(CSprite* sprite, float mx, float my, float sx, float sy) {
     states.PopState(false);
 }
 
+void CountedIndexedDraw(GLenum, GLsizei, GLenum, const void*) {}
+
 // Least wall-clock time of interleaved rounds of the plain and the
 // sequence frame, in nanoseconds per frame, and the blocks the sequence
-// frames kept.
-void DrawnRows(const std::function<void()>& plainFrame, const std::function<void()>& sequenceFrame, double* plainNs,
-               double* sequenceNs, int64_t* blocks) {
+// frames kept. With `madeDraws` every draw reaches GL and is finished
+// inside the frames it was made in; otherwise listed and indexed draws
+// alike are counted, not made.
+void DrawnRows(const std::function<void()>& plainFrame, const std::function<void()>& sequenceFrame, bool madeDraws,
+               double* plainNs, double* sequenceNs, int64_t* blocks) {
+    const auto realDrawElements = g_GL.DrawElements;
+    if (!madeDraws) g_GL.DrawElements = CountedIndexedDraw;
     double best[2] = {1e300, 1e300};
     for (int round = 0; round < kRounds; ++round) {
-        const BenchFrames p = BenchFrames_Run(kFrames, false, plainFrame);
-        const BenchFrames d = BenchFrames_Run(kFrames, false, sequenceFrame);
+        const BenchFrames p = BenchFrames_Run(kFrames, madeDraws, plainFrame);
+        const BenchFrames d = BenchFrames_Run(kFrames, madeDraws, sequenceFrame);
         best[0] = std::min(best[0], p.ms);
         best[1] = std::min(best[1], d.ms);
         *blocks = d.newBlocks;
     }
+    g_GL.DrawElements = realDrawElements;
     *plainNs = best[0] * 1e6 / kFrames;
     *sequenceNs = best[1] * 1e6 / kFrames;
 }
@@ -339,7 +351,7 @@ void MaskedShape(int32_t spriteIndex) {
     };
     double plainNs = 0, sequenceNs = 0;
     int64_t blocks = 0;
-    DrawnRows(plainFrame, sequenceFrame, &plainNs, &sequenceNs, &blocks);
+    DrawnRows(plainFrame, sequenceFrame, false, &plainNs, &sequenceNs, &blocks);
     Row("plain loop and 100 masked draws with the stencil by hand", plainNs, plainNs, "");
     Row("step and draw, 100 elements of a clip mask", sequenceNs, plainNs, "2");
     std::printf("%-60s %12lld\n", "blocks kept by the masked frames", static_cast<long long>(blocks));
@@ -383,10 +395,13 @@ void DrawnShape() {
     };
     double plainNs = 0, sequenceNs = 0;
     int64_t blocks = 0;
-    DrawnRows(plainFrame, drawnFrame, &plainNs, &sequenceNs, &blocks);
+    DrawnRows(plainFrame, drawnFrame, false, &plainNs, &sequenceNs, &blocks);
     Row("plain loop and 3,000 sprite draws", plainNs, plainNs, "");
     Row("step and draw, 1,000 elements of 3 graphic tracks", sequenceNs, plainNs, "1.5");
     std::printf("%-60s %12lld\n", "blocks kept by the drawn frames", static_cast<long long>(blocks));
+    DrawnRows(plainFrame, drawnFrame, true, &plainNs, &sequenceNs, &blocks);
+    Row("plain loop and 3,000 sprite draws, rasterised", plainNs, plainNs, "");
+    Row("step and draw, as above rasterised", sequenceNs, plainNs, "");
     for (CSequenceInstance* instance : instances) SequenceManager_DestroyInstance(instance);
     MaskedShape(spriteIndex);
     BenchWindow_Close();
