@@ -20,9 +20,12 @@
 // A crash before the journal was written leaves only temporaries, which the
 // stale-temporary sweep removes, so the old files stay.
 #include "Files/IO/Linux/LoadSaveReplace.h"
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+class FileStagingHelpers;
 
 class FileReplaceGroup {
 public:
@@ -40,6 +43,16 @@ public:
     // File_ReplaceContentsFrom does, and is not part of the unit. False when
     // the contents could not be written; nothing of that file is staged.
     bool Stage(const std::string& relative, const FileContentSource& source);
+    // The same for contents already in memory, written to their temporary on
+    // a helper thread while the caller goes on (LoadSaveStagingHelpers.h).
+    // Files staged either way take their places in the order they were
+    // handed over. Whether this one was staged is told by StagedLater once
+    // Settle has returned; the number to ask with is returned here.
+    size_t StageLater(const std::string& relative, std::string bytes);
+    // Waits for the files handed to helpers and takes those written into the
+    // group.
+    void Settle();
+    bool StagedLater(size_t ticket) const;
     // Puts every staged file in place as one unit; false when the group
     // could not be written or made durable (see above for what then stays).
     bool Commit();
@@ -49,8 +62,19 @@ private:
         std::string temporary;  // both relative to the directory
         std::string target;
     };
+    // A file handed to a helper: written by it, read here after Settle.
+    struct Later {
+        std::string relative;
+        std::string temporary;  // relative to the directory; "" when none was made
+        bool staged = false;
+    };
+    void Take(const std::string& relative, std::string temporary);
+
     std::string m_Directory;
     std::vector<Staged> m_Staged;
+    std::vector<std::unique_ptr<Later>> m_Later;
+    size_t m_LaterTaken = 0;  // the files handed over that Settle has taken
+    std::unique_ptr<FileStagingHelpers> m_Helpers;
     std::unordered_map<std::string, size_t> m_Index;  // target -> its place in m_Staged
 };
 
