@@ -1,4 +1,5 @@
 #include "Files/IO/Linux/LoadSaveReplaceGroup.h"
+#include "Files/IO/Linux/LoadSaveRetiredFiles.h"
 #include "Files/IO/Linux/LoadSaveStagingHelpers.h"
 #include "Files/IO/Linux/LoadSaveSyncTogether.h"
 #include <algorithm>
@@ -146,7 +147,7 @@ bool FileReplaceGroup::Stage(const std::string& relative, const FileContentSourc
     if (!WriteTemporaryBeside(target, exists, mode, [&](int fd) { return File_WriteFromSource(fd, source); }, temporary,
                               sizeof temporary))
         return false;
-    Take(relative, temporary + m_Directory.size() + 1);
+    Take(relative, temporary + m_Directory.size() + 1, exists);
     return true;
 }
 
@@ -171,6 +172,7 @@ size_t FileReplaceGroup::StageLater(const std::string& relative, std::string byt
         return ticket;
     }
     if (!m_Helpers) m_Helpers = std::make_unique<FileStagingHelpers>(kStagingThreads, kStagingBytesInFlight);
+    later->replaces = exists;
     const mode_t mode = exists ? (info.st_mode & 07777) : 0666;
     const size_t size = bytes.size();
     const size_t directoryLength = m_Directory.size() + 1;
@@ -189,7 +191,7 @@ void FileReplaceGroup::Settle() {
     if (m_Helpers) m_Helpers->Wait();
     for (; m_LaterTaken < m_Later.size(); ++m_LaterTaken) {
         Later& later = *m_Later[m_LaterTaken];
-        if (later.staged && !later.temporary.empty()) Take(later.relative, std::move(later.temporary));
+        if (later.staged && !later.temporary.empty()) Take(later.relative, std::move(later.temporary), later.replaces);
     }
 }
 
@@ -197,8 +199,8 @@ bool FileReplaceGroup::StagedLater(size_t ticket) const {
     return ticket < m_LaterTaken && m_Later[ticket]->staged;
 }
 
-void FileReplaceGroup::Take(const std::string& relative, std::string temporary) {
-    Staged staged{std::move(temporary), relative};
+void FileReplaceGroup::Take(const std::string& relative, std::string temporary, bool replaces) {
+    Staged staged{std::move(temporary), relative, replaces};
     const auto [earlier, isNew] = m_Index.try_emplace(relative, m_Staged.size());
     if (isNew) {
         m_Staged.push_back(std::move(staged));
@@ -225,6 +227,16 @@ std::vector<FileToSync> DirectoriesHolding(const std::vector<std::string>& names
     }
     directories.push_back({".", true});
     return directories;
+}
+
+// A second name for the file a temporary replaces, beside it: a temporary's
+// name of this process (".<name>.<pid>-<n>.tmp", with the temporary's own
+// name as the name), which no other temporary has.
+std::string RetiredName(const std::string& temporary) {
+    const size_t slash = temporary.rfind('/');
+    std::string name = temporary;
+    name.insert(slash == std::string::npos ? 0 : slash + 1, ".");
+    return name + "." + std::to_string(getpid()) + "-0.tmp";
 }
 
 // Writes the journal's bytes to a temporary beside its name, starting their
@@ -282,11 +294,19 @@ bool FileReplaceGroup::Commit() {
         close(directoryFd);
         return false;
     }
-    // Each rename over an older file frees that file's blocks and waits for
-    // the disk to be told, so they run side by side; any order will do, the
-    // journal names them all.
+    // A rename over an older file would free that file's blocks and wait for
+    // the disk to be told: the old file is given a second name first and
+    // removed in the background. The renames run side by side; any order
+    // will do, the journal names them all.
+    std::vector<std::string> retired(m_Staged.size());
     const bool renamed = File_DoTogether(m_Staged.size(), [&](size_t i) {
-        return renameat(directoryFd, m_Staged[i].temporary.c_str(), directoryFd, m_Staged[i].target.c_str()) == 0;
+        const Staged& staged = m_Staged[i];
+        if (staged.replaces) {
+            std::string second = RetiredName(staged.temporary);
+            if (linkat(directoryFd, staged.target.c_str(), directoryFd, second.c_str(), 0) == 0)
+                retired[i] = m_Directory + "/" + second;
+        }
+        return renameat(directoryFd, staged.temporary.c_str(), directoryFd, staged.target.c_str()) == 0;
     });
     // A temporary that could not be renamed is left to the stale sweep.
     m_Staged.clear();
@@ -296,6 +316,8 @@ bool FileReplaceGroup::Commit() {
     const bool durable = File_SyncTogether(directoryFd, directories);
     if (durable) unlinkat(directoryFd, journalName.c_str(), 0);
     close(directoryFd);
+    retired.erase(std::remove(retired.begin(), retired.end(), std::string()), retired.end());
+    File_RemoveRetired(std::move(retired));
     return renamed && durable;
 }
 

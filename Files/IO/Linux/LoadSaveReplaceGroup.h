@@ -10,7 +10,9 @@
 // them and a journal naming every temporary and the file it replaces, all at
 // once (LoadSaveSyncTogether.h), and only then gives the journal its name in
 // the group's directory: that is the moment the group counts as written. The
-// renames follow and the journal is removed once they are on the disk. A sync
+// renames follow and the journal is removed once they are on the disk; each
+// old file replaced is given a second name before its rename and removed in
+// the background (LoadSaveRetiredFiles.h). A sync
 // that fails makes Commit fail: before the journal's name, the old files all
 // stay; after it, the new ones are in place and the journal is kept for a
 // later start to finish what may be missing.
@@ -61,14 +63,16 @@ private:
     struct Staged {
         std::string temporary;  // both relative to the directory
         std::string target;
+        bool replaces = false;  // a regular file was at target when it was staged
     };
     // A file handed to a helper: written by it, read here after Settle.
     struct Later {
         std::string relative;
         std::string temporary;  // relative to the directory; "" when none was made
+        bool replaces = false;
         bool staged = false;
     };
-    void Take(const std::string& relative, std::string temporary);
+    void Take(const std::string& relative, std::string temporary, bool replaces);
 
     std::string m_Directory;
     std::vector<Staged> m_Staged;

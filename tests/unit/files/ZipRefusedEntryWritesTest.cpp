@@ -12,6 +12,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "Files/IO/Linux/LoadSaveRetiredFiles.h"
+
 namespace {
 
 class ZipRefusedEntryWritesTest : public FileBuiltinsTest {};
@@ -88,6 +90,7 @@ TEST_F(ZipRefusedEntryWritesTest, EveryEntryNotWrittenIsToldAndTheRestAreWhole) 
             const rlimit limit{kLargestWrite, kLargestWrite};
             int status = setrlimit(RLIMIT_FSIZE, &limit) == 0 ? 0 : 2;
             status |= CallReal("zip_unzip", {Str(c.archive), Str("out")}) == c.entries ? 0 : 4;
+            File_WaitForRetiredRemoved();  // the old files' second names go in the background
             // The lines told, for the parent.
             WriteSave("told.txt", TakeLog());
             _exit(status);
