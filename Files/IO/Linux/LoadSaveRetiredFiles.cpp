@@ -14,18 +14,16 @@ namespace {
 // takes several requests at a time.
 constexpr size_t kRetiredRemovers = 8;
 
+// The threads end once nothing is left to remove, so a process that is not
+// removing anything has none of them (a copy made by fork then starts
+// threads of its own freely).
 class RetiredRemovers {
 public:
     // Ends with the process, after the last files handed over are removed.
     ~RetiredRemovers() {
         // A forked copy leaves the threads alone: they are not its own.
-        if (m_Threads == nullptr || m_Owner != getpid()) return;
-        {
-            const std::lock_guard<std::mutex> hold(m_Lock);
-            m_Stopping = true;
-        }
-        m_Changed.notify_all();
-        for (std::thread& thread : *m_Threads) thread.join();
+        if (m_Owner != getpid()) return;
+        Wait();
         delete m_Threads;
     }
 
@@ -42,52 +40,61 @@ public:
         if (m_Owner == 0) {
             m_Owner = self;
             m_Threads = new std::vector<std::thread>;
+        }
+        // Queued first: a thread that finds nothing to do ends.
+        for (std::string& path : paths) m_Paths.push_back(std::move(path));
+        if (m_Running == 0) {
+            JoinEnded();
             for (size_t i = 0; i < kRetiredRemovers; ++i) {
                 try {
                     m_Threads->emplace_back([this] { Serve(); });
+                    ++m_Running;
                 } catch (const std::system_error&) {
                     break;
                 }
             }
         }
-        if (m_Threads->empty()) {
+        if (m_Running == 0) {
+            std::deque<std::string> left;
+            left.swap(m_Paths);
             hold.unlock();
-            for (const std::string& path : paths) unlink(path.c_str());
+            for (const std::string& path : left) unlink(path.c_str());
             return;
         }
-        for (std::string& path : paths) m_Paths.push_back(std::move(path));
-        m_Pending += paths.size();
-        hold.unlock();
-        m_Changed.notify_all();
     }
 
     void Wait() {
         if (m_Owner != getpid()) return;
         std::unique_lock<std::mutex> hold(m_Lock);
-        m_Changed.wait(hold, [&] { return m_Pending == 0; });
+        m_Changed.wait(hold, [&] { return m_Running == 0; });
+        JoinEnded();
     }
 
 private:
     void Serve() {
         std::unique_lock<std::mutex> hold(m_Lock);
-        for (;;) {
-            m_Changed.wait(hold, [&] { return m_Stopping || !m_Paths.empty(); });
-            if (m_Paths.empty()) return;
+        while (!m_Paths.empty()) {
             const std::string path = std::move(m_Paths.front());
             m_Paths.pop_front();
             hold.unlock();
             unlink(path.c_str());
             hold.lock();
-            if (--m_Pending == 0) m_Changed.notify_all();
         }
+        --m_Running;
+        m_Changed.notify_all();
+    }
+
+    // The threads that ended (none runs when this is called, lock held).
+    void JoinEnded() {
+        for (std::thread& thread : *m_Threads) thread.join();
+        m_Threads->clear();
     }
 
     std::atomic<pid_t> m_Owner{0};  // the process that started the threads
     std::mutex m_Lock;
     std::condition_variable m_Changed;
     std::deque<std::string> m_Paths;
-    size_t m_Pending = 0;  // handed over and not yet removed
-    bool m_Stopping = false;
+    size_t m_Running = 0;  // threads that have not ended
     std::vector<std::thread>* m_Threads = nullptr;  // the owner's, made with it
 };
 
