@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 #include <zip.h>
 
 namespace {
@@ -29,27 +31,61 @@ std::string SafeEntryName(const char* name) {
     return safe;
 }
 
-// Streams an entry to the save-area path in pieces, so an entry of any size
-// costs a fixed amount of memory. A damaged entry (bytes that cannot be
-// inflated, fewer or more of them than its size, a wrong checksum, which the
-// library only checks on the read that finds the end, so reading goes on to
-// it) fails the write: nothing takes the entry's name and an older file there
-// stays. Entries below the destination join the archive's group, written as
-// one unit; anything else is replaced on its own.
-bool WriteEntry(zip* archive, zip_uint64_t index, zip_uint64_t size, const std::string& path,
-                const std::string& directory, FileReplaceGroup& group) {
-    zip_file_t* file = zip_fopen_index(archive, index, 0);
-    if (file == nullptr) return false;
-    zip_uint64_t got = 0;
+// Entries up to this size are read whole into memory and written by the
+// group's helpers while the next ones are read; larger ones are streamed here.
+constexpr zip_uint64_t kEntryReadWhole = 256 * 1024;
+
+// What one entry leaves to tell on the console. The lines are told in the
+// entries' order once every entry handed to a helper is written.
+struct EntryNote {
+    std::string suspicious;  // the name refused, or ""
     bool underflow = false;
+    bool failed = false;
+    size_t ticket = SIZE_MAX;  // of an entry handed to a helper
+};
+
+// Reads a whole entry of the given size. A damaged entry (bytes that cannot
+// be inflated, fewer or more of them than its size, a wrong checksum, which
+// the library only checks on the read that finds the end, so reading goes on
+// to it) gives false.
+bool ReadWholeEntry(zip_file_t* file, zip_uint64_t size, std::string& bytes, bool& underflow) {
+    bytes.resize(size + 1);  // room for one byte too many
+    zip_uint64_t got = 0;
+    for (;;) {
+        const zip_int64_t n = zip_fread(file, bytes.data() + got, bytes.size() - got);
+        if (n > 0) {
+            got += static_cast<zip_uint64_t>(n);
+            if (got > size) return false;
+            continue;
+        }
+        underflow = got < size;
+        bytes.resize(got);
+        return n == 0 && !underflow;
+    }
+}
+
+// Writes an entry to the save-area path: small ones are read whole and handed
+// to the group's helpers, others streamed in pieces, so an entry of any size
+// costs a bounded amount of memory. A damaged entry fails the write: nothing
+// takes the entry's name and an older file there stays. Entries below the
+// destination join the archive's group, written as one unit; anything else
+// is replaced on its own.
+void WriteEntry(zip* archive, zip_uint64_t index, zip_uint64_t size, const std::string& path,
+                const std::string& directory, FileReplaceGroup& group, EntryNote& note) {
+    zip_file_t* file = zip_fopen_index(archive, index, 0);
+    if (file == nullptr) {
+        note.failed = true;
+        return;
+    }
+    zip_uint64_t got = 0;
     const FileContentSource source = [&](void* out, size_t capacity) -> int64_t {
         const zip_int64_t n = zip_fread(file, out, capacity);
         if (n > 0) {
             got += static_cast<zip_uint64_t>(n);
             return got <= size ? n : -1;
         }
-        underflow = got < size;
-        return n == 0 && !underflow ? 0 : -1;
+        note.underflow = got < size;
+        return n == 0 && !note.underflow ? 0 : -1;
     };
     bool written = false;
     char mapped[LOADSAVE_PATH_SIZE];
@@ -60,12 +96,17 @@ bool WriteEntry(zip* archive, zip_uint64_t index, zip_uint64_t size, const std::
         size_t start = directory.size();
         const bool below = target.compare(0, start, directory) == 0 && start < target.size() && target[start] == '/';
         while (start < target.size() && target[start] == '/') ++start;
-        written = below && start < target.size() ? group.Stage(target.substr(start), source)
-                                                 : File_ReplaceContentsFrom(mapped, source);
+        if (below && start < target.size() && size <= kEntryReadWhole) {
+            std::string bytes;
+            written = ReadWholeEntry(file, size, bytes, note.underflow);
+            if (written) note.ticket = group.StageLater(target.substr(start), std::move(bytes));
+        } else {
+            written = below && start < target.size() ? group.Stage(target.substr(start), source)
+                                                     : File_ReplaceContentsFrom(mapped, source);
+        }
     }
     zip_fclose(file);
-    if (underflow) std::fputs("read underflow detected", stdout);
-    return written;
+    note.failed = !written;
 }
 
 // The destination as the mapping writes it, without trailing slashes.
@@ -91,12 +132,12 @@ UnzipResult Unzip_Entries(zip* archive, const char* destination) {
     FileReplaceGroup group(directory);
     const zip_int64_t count = zip_get_num_entries(archive, 0);
     result.entries = count > 0 ? static_cast<int32_t>(count) : 0;
+    std::vector<EntryNote> notes;
     for (zip_int64_t i = 0; i < count; ++i) {
         const char* name = zip_get_name(archive, static_cast<zip_uint64_t>(i), 0);
         const std::string safe = SafeEntryName(name);
         if (safe.empty()) {
-            g_RunnerConsole->Output("UNZIP: Suspicious zip entry file will be ignored: %s/%s\n", destination,
-                                    name != nullptr ? name : "");
+            notes.emplace_back().suspicious = std::string(destination) + "/" + (name != nullptr ? name : "");
             continue;
         }
         zip_stat_t info;
@@ -108,7 +149,14 @@ UnzipResult Unzip_Entries(zip* archive, const char* destination) {
         // Entries are read by index, so duplicate names and names differing
         // only in case each give their own bytes.
         const std::string path = std::string(destination) + "/" + safe;
-        if (!WriteEntry(archive, static_cast<zip_uint64_t>(i), info.size, path, directory, group)) {
+        WriteEntry(archive, static_cast<zip_uint64_t>(i), info.size, path, directory, group, notes.emplace_back());
+    }
+    group.Settle();
+    for (const EntryNote& note : notes) {
+        if (!note.suspicious.empty())
+            g_RunnerConsole->Output("UNZIP: Suspicious zip entry file will be ignored: %s\n", note.suspicious.c_str());
+        if (note.underflow) std::fputs("read underflow detected", stdout);
+        if (note.failed || (note.ticket != SIZE_MAX && !group.StagedLater(note.ticket))) {
             g_RunnerConsole->Output("UNZIP: Failed to write compressed file entry :o\n");
             result.failed = true;
         }

@@ -18,6 +18,7 @@
 #include "Files/Code/Builtin.h"
 #include "Files/Code/SharedString.h"
 #include "Files/IO/Linux/LoadSave.h"
+#include "Files/IO/Linux/LoadSaveRetiredFiles.h"
 #include "Files/Support/Support_DSTables.h"
 #include "Platform/MemoryManager.h"
 #include "Quoxel.h"
@@ -136,11 +137,15 @@ void Unzip(const char* shape, const char* overShape, const char* archive, const 
     Python(make);
     const auto unzipOurs = [&] { RValue count = BenchBuiltin("zip_unzip")({BenchText(archive), BenchText("out")}); (void)count; };
     const double ours = Best(unzipOurs);
+    // The old files our last run replaced are removed in the background;
+    // that ends before the peer is timed, so it does not slow the peer.
+    File_WaitForRetiredRemoved();
     const std::string target = g_Save + "peer_out";
     const std::string peerUnzip = "unzip -o -q '" + g_Save + archive + "' -d '" + target + "'";
     const double peer = Command("rm -rf '" + target + "' && " + peerUnzip);
     Report(shape, ours, peer, "unzip -o");
     const double oursOver = Best(unzipOurs);
+    File_WaitForRetiredRemoved();
     const double peerOver = Command(peerUnzip);
     Report(overShape, oursOver, peerOver, "unzip -o");
 }

@@ -1,13 +1,18 @@
 #include "Files/IO/Linux/LoadSaveReplaceGroup.h"
+#include "Files/IO/Linux/LoadSaveRetiredFiles.h"
+#include "Files/IO/Linux/LoadSaveStagingHelpers.h"
 #include "Files/IO/Linux/LoadSaveSyncTogether.h"
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_set>
@@ -101,26 +106,101 @@ void Complete(int directoryFd, const char* journal) {
 FileReplaceGroup::FileReplaceGroup(std::string directory) : m_Directory(std::move(directory)) {}
 
 FileReplaceGroup::~FileReplaceGroup() {
+    Settle();
     for (const Staged& staged : m_Staged) unlink((m_Directory + "/" + staged.temporary).c_str());
 }
 
+namespace {
+
+// Helpers writing temporaries at once. Creating a file waits on its
+// directory and the file system's log, so a few more than the cores a
+// writer usually gets still gain; measured with 1,000 small files.
+constexpr size_t kStagingThreads = 3;
+// Bytes handed to them and not yet written.
+constexpr size_t kStagingBytesInFlight = 8 * 1024 * 1024;
+
+// Writes a file's new contents to a new temporary beside target and starts
+// its write-back; the temporary's path goes to temporary. False when any
+// step fails, and then no temporary is left.
+bool WriteTemporaryBeside(const std::string& target, bool exists, mode_t mode,
+                          const std::function<bool(int fd)>& writeContents, char* temporary, size_t size) {
+    const int fd = File_CreateTemporaryBeside(target.c_str(), mode, temporary, size);
+    if (fd < 0) return false;
+    // open applies the umask to a new file; an existing file's bits are kept as they were.
+    bool ok = (!exists || fchmod(fd, mode) == 0) && writeContents(fd);
+    if (ok) File_StartWriteBack(fd);
+    ok = close(fd) == 0 && ok;
+    if (!ok) unlink(temporary);
+    return ok;
+}
+
+}  // namespace
+
 bool FileReplaceGroup::Stage(const std::string& relative, const FileContentSource& source) {
+    Settle();  // the files handed over before this one take their places first
     const std::string target = m_Directory + "/" + relative;
     struct stat info;
     const bool exists = lstat(target.c_str(), &info) == 0;
     if (exists && !S_ISREG(info.st_mode)) return File_ReplaceContentsFrom(target.c_str(), source);
     char temporary[PATH_MAX + 64];
     const mode_t mode = exists ? (info.st_mode & 07777) : 0666;
-    const int fd = File_CreateTemporaryBeside(target.c_str(), mode, temporary, sizeof temporary);
-    if (fd < 0) return false;
-    bool ok = (!exists || fchmod(fd, mode) == 0) && File_WriteFromSource(fd, source);
-    if (ok) File_StartWriteBack(fd);
-    ok = close(fd) == 0 && ok;
-    if (!ok) {
-        unlink(temporary);
+    if (!WriteTemporaryBeside(target, exists, mode, [&](int fd) { return File_WriteFromSource(fd, source); }, temporary,
+                              sizeof temporary))
         return false;
+    Take(relative, temporary + m_Directory.size() + 1, exists);
+    return true;
+}
+
+size_t FileReplaceGroup::StageLater(const std::string& relative, std::string bytes) {
+    const size_t ticket = m_Later.size();
+    m_Later.push_back(std::make_unique<Later>());
+    Later* later = m_Later.back().get();
+    later->relative = relative;
+    std::string target = m_Directory + "/" + relative;
+    struct stat info;
+    const bool exists = lstat(target.c_str(), &info) == 0;
+    if (exists && !S_ISREG(info.st_mode)) {
+        Settle();
+        size_t given = 0;
+        later->staged = File_ReplaceContentsFrom(target.c_str(), [&](void* out, size_t capacity) -> int64_t {
+            const size_t n = std::min(capacity, bytes.size() - given);
+            std::memcpy(out, bytes.data() + given, n);
+            given += n;
+            return static_cast<int64_t>(n);
+        });
+        m_LaterTaken = m_Later.size();  // nothing of it joins the group
+        return ticket;
     }
-    Staged staged{std::string(temporary + m_Directory.size() + 1), relative};
+    if (!m_Helpers) m_Helpers = std::make_unique<FileStagingHelpers>(kStagingThreads, kStagingBytesInFlight);
+    later->replaces = exists;
+    const mode_t mode = exists ? (info.st_mode & 07777) : 0666;
+    const size_t size = bytes.size();
+    const size_t directoryLength = m_Directory.size() + 1;
+    m_Helpers->Run(size, [later, target = std::move(target), bytes = std::move(bytes), exists, mode, directoryLength] {
+        char temporary[PATH_MAX + 64];
+        later->staged = WriteTemporaryBeside(
+            target, exists, mode, [&](int fd) { return File_WriteAll(fd, bytes.data(), bytes.size()); }, temporary,
+            sizeof temporary);
+        if (later->staged) later->temporary = temporary + directoryLength;
+    });
+    return ticket;
+}
+
+void FileReplaceGroup::Settle() {
+    if (m_LaterTaken == m_Later.size()) return;
+    if (m_Helpers) m_Helpers->Wait();
+    for (; m_LaterTaken < m_Later.size(); ++m_LaterTaken) {
+        Later& later = *m_Later[m_LaterTaken];
+        if (later.staged && !later.temporary.empty()) Take(later.relative, std::move(later.temporary), later.replaces);
+    }
+}
+
+bool FileReplaceGroup::StagedLater(size_t ticket) const {
+    return ticket < m_LaterTaken && m_Later[ticket]->staged;
+}
+
+void FileReplaceGroup::Take(const std::string& relative, std::string temporary, bool replaces) {
+    Staged staged{std::move(temporary), relative, replaces};
     const auto [earlier, isNew] = m_Index.try_emplace(relative, m_Staged.size());
     if (isNew) {
         m_Staged.push_back(std::move(staged));
@@ -128,7 +208,6 @@ bool FileReplaceGroup::Stage(const std::string& relative, const FileContentSourc
         unlink((m_Directory + "/" + m_Staged[earlier->second].temporary).c_str());
         m_Staged[earlier->second] = std::move(staged);
     }
-    return true;
 }
 
 namespace {
@@ -150,6 +229,16 @@ std::vector<FileToSync> DirectoriesHolding(const std::vector<std::string>& names
     return directories;
 }
 
+// A second name for the file a temporary replaces, beside it: a temporary's
+// name of this process (".<name>.<pid>-<n>.tmp", with the temporary's own
+// name as the name), which no other temporary has.
+std::string RetiredName(const std::string& temporary) {
+    const size_t slash = temporary.rfind('/');
+    std::string name = temporary;
+    name.insert(slash == std::string::npos ? 0 : slash + 1, ".");
+    return name + "." + std::to_string(getpid()) + "-0.tmp";
+}
+
 // Writes the journal's bytes to a temporary beside its name, starting their
 // write-back; the temporary's name relative to the group's directory, or "".
 std::string StageJournal(const std::string& directory, const std::string& journalName, const std::string& bytes) {
@@ -168,6 +257,7 @@ std::string StageJournal(const std::string& directory, const std::string& journa
 }  // namespace
 
 bool FileReplaceGroup::Commit() {
+    Settle();
     if (m_Staged.empty()) return true;
     std::string journal = kJournalHeader;
     std::vector<std::string> targets;
@@ -204,11 +294,19 @@ bool FileReplaceGroup::Commit() {
         close(directoryFd);
         return false;
     }
-    // Each rename over an older file frees that file's blocks and waits for
-    // the disk to be told, so they run side by side; any order will do, the
-    // journal names them all.
+    // A rename over an older file would free that file's blocks and wait for
+    // the disk to be told: the old file is given a second name first and
+    // removed in the background. The renames run side by side; any order
+    // will do, the journal names them all.
+    std::vector<std::string> retired(m_Staged.size());
     const bool renamed = File_DoTogether(m_Staged.size(), [&](size_t i) {
-        return renameat(directoryFd, m_Staged[i].temporary.c_str(), directoryFd, m_Staged[i].target.c_str()) == 0;
+        const Staged& staged = m_Staged[i];
+        if (staged.replaces) {
+            std::string second = RetiredName(staged.temporary);
+            if (linkat(directoryFd, staged.target.c_str(), directoryFd, second.c_str(), 0) == 0)
+                retired[i] = m_Directory + "/" + second;
+        }
+        return renameat(directoryFd, staged.temporary.c_str(), directoryFd, staged.target.c_str()) == 0;
     });
     // A temporary that could not be renamed is left to the stale sweep.
     m_Staged.clear();
@@ -218,6 +316,8 @@ bool FileReplaceGroup::Commit() {
     const bool durable = File_SyncTogether(directoryFd, directories);
     if (durable) unlinkat(directoryFd, journalName.c_str(), 0);
     close(directoryFd);
+    retired.erase(std::remove(retired.begin(), retired.end(), std::string()), retired.end());
+    File_RemoveRetired(std::move(retired));
     return renamed && durable;
 }
 

@@ -10,7 +10,9 @@
 // them and a journal naming every temporary and the file it replaces, all at
 // once (LoadSaveSyncTogether.h), and only then gives the journal its name in
 // the group's directory: that is the moment the group counts as written. The
-// renames follow and the journal is removed once they are on the disk. A sync
+// renames follow and the journal is removed once they are on the disk; each
+// old file replaced is given a second name before its rename and removed in
+// the background (LoadSaveRetiredFiles.h). A sync
 // that fails makes Commit fail: before the journal's name, the old files all
 // stay; after it, the new ones are in place and the journal is kept for a
 // later start to finish what may be missing.
@@ -20,9 +22,12 @@
 // A crash before the journal was written leaves only temporaries, which the
 // stale-temporary sweep removes, so the old files stay.
 #include "Files/IO/Linux/LoadSaveReplace.h"
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+class FileStagingHelpers;
 
 class FileReplaceGroup {
 public:
@@ -40,6 +45,16 @@ public:
     // File_ReplaceContentsFrom does, and is not part of the unit. False when
     // the contents could not be written; nothing of that file is staged.
     bool Stage(const std::string& relative, const FileContentSource& source);
+    // The same for contents already in memory, written to their temporary on
+    // a helper thread while the caller goes on (LoadSaveStagingHelpers.h).
+    // Files staged either way take their places in the order they were
+    // handed over. Whether this one was staged is told by StagedLater once
+    // Settle has returned; the number to ask with is returned here.
+    size_t StageLater(const std::string& relative, std::string bytes);
+    // Waits for the files handed to helpers and takes those written into the
+    // group.
+    void Settle();
+    bool StagedLater(size_t ticket) const;
     // Puts every staged file in place as one unit; false when the group
     // could not be written or made durable (see above for what then stays).
     bool Commit();
@@ -48,9 +63,22 @@ private:
     struct Staged {
         std::string temporary;  // both relative to the directory
         std::string target;
+        bool replaces = false;  // a regular file was at target when it was staged
     };
+    // A file handed to a helper: written by it, read here after Settle.
+    struct Later {
+        std::string relative;
+        std::string temporary;  // relative to the directory; "" when none was made
+        bool replaces = false;
+        bool staged = false;
+    };
+    void Take(const std::string& relative, std::string temporary, bool replaces);
+
     std::string m_Directory;
     std::vector<Staged> m_Staged;
+    std::vector<std::unique_ptr<Later>> m_Later;
+    size_t m_LaterTaken = 0;  // the files handed over that Settle has taken
+    std::unique_ptr<FileStagingHelpers> m_Helpers;
     std::unordered_map<std::string, size_t> m_Index;  // target -> its place in m_Staged
 };
 

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "Files/IO/Linux/LoadSaveRetiredFiles.h"
 #include "Files/IO/Linux/LoadSaveSyncTogether.h"
 
 namespace {
@@ -149,6 +150,7 @@ TEST_F(RefusedSyncTest, AnUnzipWhoseSyncIsRefusedIsToldAndLeavesNoHalf) {
             const bool fired = s_refusedSyncFired;
             Refuse(0, false, 0);
             EXPECT_EQ(TakeLog(), fired ? "UNZIP: Failed to write compressed file entry :o\n" : "");
+            File_WaitForRetiredRemoved();  // the old files' second names go in the background
             ASSERT_EQ(RunPythonOnSaveArea(kCheckSyncTree), 0) << kCheckSyncTree;
             const std::string report = SaveFile("state.txt");
             const std::string state = report.substr(0, report.find('\n'));

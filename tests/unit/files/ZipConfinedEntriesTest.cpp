@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "Files/IO/Linux/LoadSaveRetiredFiles.h"
+
 namespace {
 
 class ZipConfinedEntriesTest : public FileBuiltinsTest {};
@@ -113,6 +115,7 @@ TEST_F(ZipConfinedEntriesTest, EntriesThroughPlantedLinksAreRefusedWhereverTheyS
             << c.what << "\n" << log;
         EXPECT_EQ(CountOfLines(log, "UNZIP: Suspicious zip entry file will be ignored: "), c.suspicious)
             << c.what << "\n" << log;
+        File_WaitForRetiredRemoved();  // the old files' second names go in the background
         std::map<std::string, std::string> found;
         for (const auto& item : std::filesystem::recursive_directory_iterator(savePrefix + "out")) {
             if (item.is_symlink() || !item.is_regular_file()) continue;
