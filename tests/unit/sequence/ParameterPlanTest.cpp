@@ -221,6 +221,9 @@ TEST(SequenceParameterPlan, PlanAndChildByChildWriteTheSameValuesAcrossEdits) {
                 const float x = PlanUniform(random, -9, 9);
                 planParent.posx = plainParent.posx = planNested.gain = plainNested.gain = x;
                 planParent.rotation = plainParent.rotation = planNested.xorigin = plainNested.xorigin = -x;
+                // and colours, which a blend child without a colour track fixes again
+                planParent.colourAdd[0] = plainParent.colourAdd[0] = planParent.colourMultiply[3] =
+                    plainParent.colourMultiply[3] = x;
             }
         }
     }
