@@ -378,6 +378,10 @@ void PlanChildLookups(TrackParameterPlan* plan, CSequenceParameterTrack* child, 
     }
 }
 
+// The hold bits an evaluation letting every parameter through keeps before
+// its children release theirs: the origin's is never held.
+constexpr uint64_t kEveryParameterHoldKept = static_cast<uint64_t>(0xFFFFFFFFu) & ~(1ull << 16);
+
 // Lays the track's parameter children out as lookups; false when a child
 // has a shape the plan does not hold.
 bool MakeParameterPlan(CSequenceBaseTrack* track, TrackParameterPlan* plan, float length) {
@@ -431,6 +435,8 @@ bool MakeParameterPlan(CSequenceBaseTrack* track, TrackParameterPlan* plan, floa
         }
         plan->setBits |= bit;
     }
+    plan->holdKeptAll = kEveryParameterHoldKept & ~plan->holdClear;
+    plan->onePair = plan->lookups.size() == 2 && plan->lookups[0].sharesNext && !plan->fixedAdd && !plan->fixedMultiply;
     return true;
 }
 
@@ -479,26 +485,30 @@ bool MakeParameterPlan(CSequenceBaseTrack* track, TrackParameterPlan* plan, floa
     const uint64_t allowed = static_cast<uint64_t>(incomingMask) & ~(1ull << 16);
     values->xorigin = values->yorigin = 0;
     const ParameterLookup* at = plan->lookups.data();
-    const ParameterLookup* const end = at + plan->lookups.size();
-    for (; at != end; ++at) {
-        const ParameterLookup& l = *at;
-        float* out = &(values->*l.field);
-        if (l.count != 2) {
-            LookUp(l.points, l.count, l.interpolation, head, out);
-        } else if (!l.sharesNext) {
-            LookUpTwoPoints(l, head, out);
-        } else {
-            LookUpTwoPointsShared(l, at[1], head, out, &(values->*at[1].field));
-            ++at;
+    if (plan->onePair) [[likely]] {
+        LookUpTwoPointsShared(at[0], at[1], head, &(values->*at[0].field), &(values->*at[1].field));
+    } else {
+        const ParameterLookup* const end = at + plan->lookups.size();
+        for (; at != end; ++at) {
+            const ParameterLookup& l = *at;
+            float* out = &(values->*l.field);
+            if (l.count != 2) {
+                LookUp(l.points, l.count, l.interpolation, head, out);
+            } else if (!l.sharesNext) {
+                LookUpTwoPoints(l, head, out);
+            } else {
+                LookUpTwoPointsShared(l, at[1], head, out, &(values->*at[1].field));
+                ++at;
+            }
         }
-    }
-    if (plan->fixedAdd | plan->fixedMultiply) [[unlikely]] {
         if (plan->fixedAdd) ColourToFloats(0, values->colourAdd);
         if (plan->fixedMultiply) ColourToFloats(0xFFFFFFFFu, values->colourMultiply);
     }
     values->setFlags = plan->setBits;
     values->overrideFlags = plan->overrideSet;
-    values->holdMask = values->holdMask & allowed & ~plan->holdClear;
+    // Inlined into the flat walk, which lets everything through, the mask
+    // is the plan's own.
+    values->holdMask &= incomingMask == 0xFFFFFFFFu ? plan->holdKeptAll : allowed & ~plan->holdClear;
 }
 
 // Inline: every step of every instance asks it once, and again after each

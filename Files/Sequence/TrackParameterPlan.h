@@ -46,8 +46,16 @@ struct TrackParameterPlan {
     std::vector<ParameterLookup> lookups;
     uint64_t setBits = 0;    // the parameters marked set
     uint64_t holdClear = 0;  // the parameters whose hold the children release
+    // The hold bits kept by an evaluation that lets every parameter through
+    // (a top-level track's): the incoming mask's and `holdClear`'s share
+    // worked out once, as a step would every time.
+    uint64_t holdKeptAll = 0;
     uint32_t overrideSet = 0;
     SequencePlanStamps stamps;
     bool fixedAdd = false, fixedMultiply = false;  // a blend child without a colour track
+    // The lookups are one pair sharing its search (a single position, scale
+    // or origin ramp) and no colour is fixed: the commonest plan, applied
+    // without walking the list.
+    bool onePair = false;
     bool plain = false;  // the children have a shape a plan can hold
 };

@@ -221,6 +221,9 @@ TEST(SequenceParameterPlan, PlanAndChildByChildWriteTheSameValuesAcrossEdits) {
                 const float x = PlanUniform(random, -9, 9);
                 planParent.posx = plainParent.posx = planNested.gain = plainNested.gain = x;
                 planParent.rotation = plainParent.rotation = planNested.xorigin = plainNested.xorigin = -x;
+                // and colours, which a blend child without a colour track fixes again
+                planParent.colourAdd[0] = plainParent.colourAdd[0] = planParent.colourMultiply[3] =
+                    plainParent.colourMultiply[3] = x;
             }
         }
     }
@@ -270,6 +273,41 @@ TEST(SequenceParameterPlan, PairOverDifferentFramesKeepsEachChannelsOwn) {
         EXPECT_EQ(values.posy, c.y) << "head " << c.head;
     }
     Sequence_FreeAll();
+}
+
+// A position ramp beside a blend given by a real track, not a colour track:
+// the blend is fixed (add gives nothing, multiply keeps the colour, i.e.
+// multiplies by white), so whatever a script left in the node's colour is
+// replaced at each evaluation, whichever of the two a track holds.
+TEST(SequenceParameterPlan, ABlendWithoutAColourTrackBesideOneRampIsFixedAgain) {
+    RegisterBuiltinsOnce();
+    struct Case {
+        const char* blend;
+        bool add;       // which of the node's colours the blend fixes
+        float fixedTo;  // each of its four parts
+    };
+    for (const Case& c : {Case{"blend_add", true, 0}, Case{"blend_multiply", false, 1}}) {
+        ZZObjectBase* position = PlanMade("sequence_track_new", TRACK_REAL);
+        Write(position, "name", Str("position"));
+        Write(position, "interpolation", Real(1));
+        Write(position, "keyframes", ArrayOf({PlanObject(PairKeyframe(0, {{0, 0}, {1, 0}})),
+                                              PlanObject(PairKeyframe(10, {{0, 10}, {1, 20}}))}));
+        ZZObjectBase* blend = PlanMade("sequence_track_new", TRACK_REAL);
+        Write(blend, "name", Str(c.blend));
+        ZZObjectBase* graphic = PlanMade("sequence_track_new", TRACK_GRAPHIC);
+        PlanSetChildren(graphic, {position, blend});
+        TrackEvalValues values;
+        // Three times: the first evaluation makes the plan, the others walk it.
+        for (int pass = 0; pass < 3; ++pass) {
+            float* colour = c.add ? values.colourAdd : values.colourMultiply;
+            for (int i = 0; i < 4; ++i) colour[i] = 5;
+            Sequence_EvaluateTrackParameters(static_cast<CSequenceBaseTrack*>(graphic), &values, 0xFFFFFFFFu, 5, 30);
+            for (int i = 0; i < 4; ++i) EXPECT_EQ(colour[i], c.fixedTo) << c.blend << " pass " << pass << " part " << i;
+            EXPECT_EQ(values.posx, 5) << c.blend;
+            EXPECT_EQ(values.posy, 10) << c.blend;
+        }
+        Sequence_FreeAll();
+    }
 }
 
 // A graphic keyframe on a whole or fractional frame, often on another's

@@ -394,6 +394,8 @@ TEST(SequenceWalkPlan, PlanAndTreeWalkLeaveTheSameNodesAcrossEdits) {
                     TrackEvalValues& v = instance->firstNode->values;
                     v.posx = v.scalex = x;
                     v.rotation = v.gain = -x;
+                    // and colours, which a blend child without a colour track fixes again
+                    v.colourMultiply[0] = v.colourAdd[3] = x;
                     if (again) v.lastHead = -1;
                 }
             }
