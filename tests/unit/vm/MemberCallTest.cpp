@@ -46,7 +46,13 @@ qxn_Script_Counter = -2147483647
 class MemberCall : public ShortWayTest {
 protected:
     std::string RunCase(const std::string& body, bool plain) override {
-        return RunGame(std::string(kScripts) + "[script run locals=8]\n" + body + "\n    ret.v\n", plain, IsJoinedDup);
+        return RunGame(std::string(kScripts) + "[script run locals=8]\n" + body + "\n    ret.v\n", plain, caseKind);
+    }
+
+    // A push.l.v whose prepared handler runs the call after it too.
+    static bool IsJoinedLocalPush(const VMBuffer* buffer, int32_t number) {
+        return vm::OpcodeOf(buffer->ops[number].word) == vm::OP_PUSHLOC &&
+               buffer->ops[number].handler != buffer->unfused[number];
     }
 
     // A dup whose prepared handler runs more than the dup (the join took it).
@@ -54,6 +60,8 @@ protected:
         return vm::OpcodeOf(buffer->ops[number].word) == vm::OP_DUP &&
                buffer->ops[number].handler != buffer->unfused[number];
     }
+
+    bool (*caseKind)(const VMBuffer*, int32_t) = IsJoinedDup;
 };
 
 // local.o = {n: 0}, and local.o.f = the value the code `f` pushes.
@@ -108,6 +116,88 @@ TEST_F(MemberCall, EveryCallEndsAsTheGeneralHandlersEndIt) {
         {"undefined in place of the struct", CallOf("f", 1, "    push.v builtin.undefined\n")},
     };
     ExpectSameEnds(cases);
+}
+
+// The same calls with the struct read from a local just before them, which
+// preparation joins to the call as well: locals that hold no struct, a
+// local unset or replaced between two calls of one site, members that are
+// no method, a struct whose members are kept in a table, an instance as
+// the receiver, and a branch onto the dup after the push. Where the
+// language gives the end, it is checked too.
+TEST_F(MemberCall, EveryCallOfALocalsMethodEndsAsTheGeneralHandlersEndIt) {
+    caseKind = IsJoinedLocalPush;
+    const std::string bound = StructWith(AddTo("    push.l.v local.o\n"));
+    // Three rounds of local.o.f(1), then local.o.n, with `between` run after
+    // each call.
+    auto rounds = [](const std::string& between) {
+        return "    push.i.e 0\n    pop.v.i local.i\nagain:\n" + CallOf("f", 1) + "    popz.v\n" + between +
+               "    push.l.v local.i\n    push.i.e 1\n    add.i.v\n    pop.v.v local.i\n"
+               "    push.l.v local.i\n    push.i.e 3\n    set.i.v lt\n    bt again\n"
+               "    push.l.v local.o\n    push.v stacktop.n\n";
+    };
+    const std::string twelveMembers = [] {
+        std::string code;
+        for (int i = 0; i < 12; ++i) code += Number(i) + "    push.l.v local.o\n    pop.v.v stacktop.m" + std::to_string(i) + "\n";
+        return code;
+    }();
+    const CaseWithEnd cases[] = {
+        {"a method bound to its struct, called twice: 2 + 5", bound + CallOf("f", 2) + "    popz.v\n" + CallOf("f", 5),
+         ShownNumber(7)},
+        {"a method bound to nothing runs with the struct it was read off as self",
+         StructWith(AddTo("    push.v builtin.undefined\n")) + CallOf("f", 3) + kShowN, ShownNumber(3)},
+        {"a static method read off the struct's prototype",
+         "    push.i fn:qxn_Script_Counter\n    conv.i.v\n    call.i @@NewQXNObject@@ 1\n    pop.v.v local.o\n" +
+             CallOf("add", 4) + "    popz.v\n" + CallOf("add", 6),
+         ShownNumber(10)},
+        {"a site called three times", bound + rounds(""), ShownNumber(3)},
+        {"the method replaced by one bound to another struct after the first call: o.n is 1, p.n 2",
+         bound + "    call.i @@NewObject@@ 0\n    pop.v.v local.p\n" + Number(0) +
+             "    push.l.v local.p\n    pop.v.v stacktop.n\n" +
+             rounds("    push.l.v local.i\n    push.i.e 0\n    set.i.v eq\n    bf kept\n" +
+                    AddTo("    push.l.v local.p\n") + "    push.l.v local.o\n    pop.v.v stacktop.f\nkept:\n") +
+             "    popz.v\n    push.l.v local.p\n    push.v stacktop.n\n",
+         ShownNumber(2)},
+        {"the local given another struct between the calls, each with n = 0 and f bound to nothing",
+         StructWith(AddTo("    push.v builtin.undefined\n")) +
+             rounds("    push.l.v local.o\n    push.v stacktop.f\n    pop.v.v local.g\n"
+                    "    call.i @@NewObject@@ 0\n    pop.v.v local.o\n" + Number(0) +
+                    "    push.l.v local.o\n    pop.v.v stacktop.n\n    push.l.v local.g\n"
+                    "    push.l.v local.o\n    pop.v.v stacktop.f\n"),
+         ShownNumber(0)},
+        {"a struct whose members are kept in a table", StructWith(AddTo("    push.l.v local.o\n")) + twelveMembers +
+                                                             CallOf("f", 2) + "    popz.v\n" + CallOf("f", 3),
+         ShownNumber(5)},
+        {"a branch onto the dup after the push, then the whole call",
+         bound + "    push.i.e 0\n    pop.v.i local.i\n" + Number(3) + "    push.l.v local.o\n    b mid\nagain:\n" +
+             Number(4) + "    push.l.v local.o\nmid:\n    dup.v 0\n    push.v stacktop.f\n    call.v 1\n    popz.v\n"
+             "    push.l.v local.i\n    push.i.e 1\n    add.i.v\n    pop.v.v local.i\n"
+             "    push.l.v local.i\n    push.i.e 2\n    set.i.v lt\n    bt again\n" +
+             "    push.l.v local.o\n    push.v stacktop.n\n",
+         ShownNumber(7)},
+        {"an instance whose variable holds a method bound to nothing, self the instance",
+         "    call.i @@This@@ 0\n    pop.v.v local.o\n" + Number(0) + "    pop.v.v self.n\n" +
+             AddTo("    push.v builtin.undefined\n") + "    pop.v.v self.f\n" + CallOf("f", 2) + "    popz.v\n" +
+             CallOf("f", 3) + "    popz.v\n    push.v self.n\n",
+         ShownNumber(5)},
+        // Each error ends its run: one to a case.
+        {"an instance without the variable", "    call.i @@This@@ 0\n    pop.v.v local.o\n" + CallOf("f", 1), ""},
+        {"a member that holds a number", StructWith(Number(5)) + CallOf("f", 1), ""},
+        {"a member that holds a text", StructWith(Text("f")) + CallOf("f", 1), ""},
+        {"a member that holds a struct", StructWith("    call.i @@NewObject@@ 0\n") + CallOf("f", 1), ""},
+        {"a member the struct lacks", StructWith(Number(5)) + CallOf("g", 1), ""},
+        {"a member that holds undefined", StructWith("    push.v builtin.undefined\n") + CallOf("f", 1), ""},
+        {"a number in the local", Number(3) + "    pop.v.v local.o\n" + CallOf("f", 1), ""},
+        {"a text in the local", Text("o") + "    pop.v.v local.o\n" + CallOf("f", 1), ""},
+        {"undefined in the local", "    push.v builtin.undefined\n    pop.v.v local.o\n" + CallOf("f", 1), ""},
+        {"the local never set", CallOf("f", 1), ""},
+        {"the struct's method given way to a number after the first call",
+         bound + rounds(Number(9) + "    push.l.v local.o\n    pop.v.v stacktop.f\n"), ""},
+    };
+    ExpectSameEnds(cases);
+    for (const CaseWithEnd& c : cases) {
+        if (c.expected.empty()) continue;
+        EXPECT_EQ(RunCase(c.body, false), c.expected) << c.what;
+    }
 }
 
 } // namespace
