@@ -190,6 +190,8 @@ TEST_F(MemberCall, EveryCallOfALocalsMethodEndsAsTheGeneralHandlersEndIt) {
         {"a text in the local", Text("o") + "    pop.v.v local.o\n" + CallOf("f", 1), ""},
         {"undefined in the local", "    push.v builtin.undefined\n    pop.v.v local.o\n" + CallOf("f", 1), ""},
         {"the local never set", CallOf("f", 1), ""},
+        {"a method value in the local", AddTo("    push.v builtin.undefined\n") + "    pop.v.v local.o\n" + CallOf("f", 1),
+         ""},
         {"the struct's method given way to a number after the first call",
          bound + rounds(Number(9) + "    push.l.v local.o\n    pop.v.v stacktop.f\n"), ""},
     };
