@@ -84,6 +84,22 @@ uint8_t* DoPushLocalDupMemberCall(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
     return DoCallValue(op + 3, top, frame);
 }
 
+// push.l.v of the callee, then call.v: a local the fast push copies as its
+// bytes (a method kept in a local, the common case) goes onto the stack and
+// the call runs at once, as the loop would run it next.
+uint8_t* DoPushLocalCallValue(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
+    if (__builtin_expect((op->word & vm::WORD_EXTRA_FLAG) == 0 || sp - frame->block < vm::VALUE_SIZE + VM_STACK_RESERVE,
+                         0)) {
+        return RunFirstOfCallOnly(op, sp, frame);
+    }
+    const RValue* local = VM_CachedLocalCell(op, frame, static_cast<int32_t>(op->extra[0] & vm::VARREF_ID_MASK));
+    if (__builtin_expect(local == nullptr || !VM_CopiesAsBytes(local), 0)) return RunFirstOfCallOnly(op, sp, frame);
+    uint8_t* top = sp - vm::VALUE_SIZE;
+    std::memcpy(top, local, sizeof(RValue));
+    frame->pc = op + 2;
+    return DoCallValue(op + 1, top, frame);
+}
+
 // Whether the instruction's word is a call.v (the callee a value on the
 // stack).
 bool IsValueCall(const VMOp& op) { return op.handler == DoCallValue; }
@@ -97,5 +113,8 @@ void VM_JoinMemberCalls(VMOp* ops, int32_t count) {
             ops[number].handler = DoDupMemberCall;
             if (number > 0 && ops[number - 1].handler == DoPushLocal) ops[number - 1].handler = DoPushLocalDupMemberCall;
         }
+    }
+    for (int32_t number = 0; number + 1 < count; ++number) {
+        if (ops[number].handler == DoPushLocal && IsValueCall(ops[number + 1])) ops[number].handler = DoPushLocalCallValue;
     }
 }

@@ -202,4 +202,58 @@ TEST_F(MemberCall, EveryCallOfALocalsMethodEndsAsTheGeneralHandlersEndIt) {
     }
 }
 
+// f(ARGUMENT) with the callee read from local.f and SELF as the self value
+// (-1: the running instance), its result kept on the stack.
+std::string LocalCallOf(int argument, const char* self = "    push.i.e -1\n    conv.i.v\n") {
+    return Number(argument) + self + "    push.l.v local.f\n    call.v 1\n";
+}
+
+// A callee kept in a local, read by the push just before the call.v, which
+// preparation joins: methods bound to a struct, to nothing (self the
+// running instance), a script's id as a number, the local replaced between
+// two calls of one site, and locals that cannot be called.
+TEST_F(MemberCall, EveryCallOfALocalCalleeEndsAsTheGeneralHandlersEndIt) {
+    caseKind = IsJoinedLocalPush;
+    const std::string selfN = Number(0) + "    pop.v.v self.n\n";
+    const std::string boundToO = StructWith(Number(0)) + AddTo("    push.l.v local.o\n") + "    pop.v.v local.f\n";
+    const CaseWithEnd cases[] = {
+        {"a method bound to a struct, called twice: 2 + 5",
+         boundToO + LocalCallOf(2) + "    popz.v\n" + LocalCallOf(5), ShownNumber(7)},
+        {"a method bound to nothing runs with the running instance as self",
+         selfN + AddTo("    push.v builtin.undefined\n") + "    pop.v.v local.f\n" + LocalCallOf(3) + "    popz.v\n" +
+             LocalCallOf(4) + "    popz.v\n    push.v self.n\n",
+         ShownNumber(7)},
+        {"a method bound to nothing, a struct given as the self value",
+         StructWith(Number(0)) + AddTo("    push.v builtin.undefined\n") + "    pop.v.v local.f\n" +
+             LocalCallOf(6, "    push.l.v local.o\n") + "    popz.v\n    push.l.v local.o\n    push.v stacktop.n\n",
+         ShownNumber(6)},
+        {"a script's id as a number",
+         selfN + "    push.i fn:add_to\n    conv.i.v\n    pop.v.v local.f\n" + LocalCallOf(2) + "    popz.v\n" +
+             LocalCallOf(9),
+         ShownNumber(11)},
+        {"the local given a method bound to another struct after the first call: o.n is 1, p.n 2",
+         boundToO + "    call.i @@NewObject@@ 0\n    pop.v.v local.p\n" + Number(0) +
+             "    push.l.v local.p\n    pop.v.v stacktop.n\n    push.i.e 0\n    pop.v.i local.i\nagain:\n" +
+             LocalCallOf(1) + "    popz.v\n" + AddTo("    push.l.v local.p\n") + "    pop.v.v local.f\n"
+             "    push.l.v local.i\n    push.i.e 1\n    add.i.v\n    pop.v.v local.i\n"
+             "    push.l.v local.i\n    push.i.e 3\n    set.i.v lt\n    bt again\n"
+             "    push.l.v local.o\n    push.v stacktop.n\n    push.l.v local.p\n    push.v stacktop.n\n    add.v.v\n"
+             "    push.l.v local.p\n    push.v stacktop.n\n    add.v.v\n",
+         ShownNumber(5)},
+        // Each error ends its run: one to a case.
+        {"undefined in the local", "    push.v builtin.undefined\n    pop.v.v local.f\n" + LocalCallOf(1), ""},
+        {"a text in the local", Text("add_to") + "    pop.v.v local.f\n" + LocalCallOf(1), ""},
+        {"a struct in the local", "    call.i @@NewObject@@ 0\n    pop.v.v local.f\n" + LocalCallOf(1), ""},
+        {"the local never set", LocalCallOf(1), ""},
+        {"the method given way to undefined after the first call",
+         boundToO + LocalCallOf(1) + "    popz.v\n    push.v builtin.undefined\n    pop.v.v local.f\n" + LocalCallOf(1),
+         ""},
+    };
+    ExpectSameEnds(cases);
+    for (const CaseWithEnd& c : cases) {
+        if (c.expected.empty()) continue;
+        EXPECT_EQ(RunCase(c.body, false), c.expected) << c.what;
+    }
+}
+
 } // namespace
