@@ -5,8 +5,11 @@
 // and print the same messages: methods bound to the struct, to nothing and
 // read off its prototype, a branch into the middle of the three
 // instructions, and members or containers that cannot be called.
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "tests/support/AssembleCode.h"
 #include "tests/unit/vm/ShortWayTest.h"
 
 namespace {
@@ -253,6 +256,107 @@ TEST_F(MemberCall, EveryCallOfALocalCalleeEndsAsTheGeneralHandlersEndIt) {
     for (const CaseWithEnd& c : cases) {
         if (c.expected.empty()) continue;
         EXPECT_EQ(RunCase(c.body, false), c.expected) << c.what;
+    }
+}
+
+// An error raised inside a method called the joined ways, or by the call
+// itself, leaves the same message and the same call stack as the
+// instructions run one by one, and the caller's line in it is the call.v's:
+// each instruction of both scripts has a source line of its own ("I<n>",
+// n its number in the script), so a stack that named the push or the dup
+// instead would show.
+class MemberCallStacks : public MemberCall {
+protected:
+    // The exception's message, then its call stack a line each; `callAt`
+    // is set to the number of the run script's last call.v.
+    std::string StackOfRun(const std::string& body, bool plain, int32_t* callAt) {
+        const std::string game = std::string(kScripts) +
+                                 "[script fails_inside args=1]\n    push.v self.missing\n    ret.v\n"
+                                 "[script run locals=8]\n" + body + "    ret.v\n";
+        if (!Load(game)) return "(load failed) " + output;
+        const uint32_t callWord = AssembleCode("call.v 1").words.at(0);
+        std::vector<std::vector<uint32_t>> tables;
+        std::vector<std::string> sources;
+        tables.reserve(2);
+        sources.reserve(2);
+        std::vector<std::unique_ptr<VMBuffer>> lines;
+        for (const char* name : {"run", "fails_inside"}) {
+            CCode* code = Script_Get(Script_FindIdByName(name) - 100000)->GetCode();
+            VMBuffer* buffer = code->codeBuffer;
+            buffer->Prepare();
+            std::vector<uint32_t> pairs;
+            std::string source;
+            for (int32_t i = 0; i < buffer->instructionCount; ++i) {
+                pairs.push_back(static_cast<uint32_t>(buffer->positions[i]));
+                pairs.push_back(static_cast<uint32_t>(source.size()));
+                source += "I" + std::to_string(i) + "\n";
+                if (buffer->ops[i].word == callWord && std::string(name) == "run") *callAt = i;
+                if (plain) buffer->ops[i].handler = buffer->unfused[i] = GeneralHandler(buffer->ops[i].word);
+            }
+            tables.push_back(pairs);
+            sources.push_back(source);
+            lines.push_back(std::make_unique<VMBuffer>(tables.back().data(), static_cast<int32_t>(4 * tables.back().size()),
+                                                       0, 0, false));
+            code->lineBuffer = lines.back().get();
+            code->source = sources.back().c_str();
+        }
+        InstanceWorld world(true);
+        CInstance* self = world.AddInstance(100001, 0);
+        CInstance* other = world.AddInstance(100002, 0);
+        RValue result;
+        RValue_InitUndefined(&result);
+        std::string seen = "(no exception)";
+        try {
+            Script_Run(Script_FindIdByName("run"), self, other, 0, &result, nullptr);
+        } catch (const ZZQXNException& e) {
+            seen = "";
+            ZZObjectBase* thrown = RValue_IsObject(&e.value) ? e.value.obj : nullptr;
+            RValue* text = thrown != nullptr ? thrown->FindMember("message") : nullptr;
+            if (text != nullptr && RValue_IsString(text)) seen = SharedString_Text(text->str);
+            RValue* stack = thrown != nullptr ? thrown->FindMember("stacktrace") : nullptr;
+            if (stack != nullptr && RValue_IsArray(stack) && stack->arr != nullptr) {
+                for (int32_t i = 0; i < stack->arr->length; ++i) {
+                    const RValue& line = stack->arr->items[i];
+                    if (RValue_IsString(&line)) seen += "\n" + std::string(SharedString_Text(line.str));
+                }
+            }
+        }
+        RValue_Free(&result);
+        for (const char* name : {"run", "fails_inside"}) {
+            CCode* code = Script_Get(Script_FindIdByName(name) - 100000)->GetCode();
+            code->lineBuffer = nullptr;
+            code->source = "";
+        }
+        return seen;
+    }
+};
+
+TEST_F(MemberCallStacks, AnErrorInOrAtAJoinedCallNamesTheCallsLine) {
+    const std::string failing = "    push.i fn:fails_inside\n    conv.i.v\n    push.v builtin.undefined\n    call.i method 2\n";
+    const struct {
+        const char* what;
+        std::string body;
+        bool inside;  // raised in fails_inside, which the stack then names first
+    } cases[] = {
+        {"a struct's method read off the local's struct", StructWith(failing) + CallOf("f", 1), true},
+        {"a struct's method, the struct pushed by another instruction",
+         StructWith(failing) + CallOf("f", 1, "    push.v builtin.undefined\n    popz.v\n    push.l.v local.o\n    push.i.e 0\n    popz.i\n"), true},
+        {"a callee kept in a local", failing + "    pop.v.v local.f\n" + LocalCallOf(1), true},
+        {"a local callee that is a text", Text("f") + "    pop.v.v local.f\n" + LocalCallOf(1), false},
+        {"a member of the local's struct that is a text", StructWith(Text("f")) + CallOf("f", 1), false},
+    };
+    for (const auto& c : cases) {
+        int32_t callAt = -1;
+        const std::string general = StackOfRun(c.body, true, &callAt);
+        const std::string fast = StackOfRun(c.body, false, &callAt);
+        EXPECT_EQ(fast, general) << c.what;
+        // The frame that raised the error shows its line alone, each caller
+        // its line's text as well; a text's lines count from 1.
+        const std::string callLine = "\nqxn_Script_run (line " + std::to_string(callAt + 1) + ")";
+        const std::string expectedEnd = c.inside ? "\nqxn_Script_fails_inside (line 1)" + callLine + " - I" + std::to_string(callAt)
+                                                 : callLine;
+        ASSERT_GE(fast.size(), expectedEnd.size()) << c.what << "\n" << fast;
+        EXPECT_EQ(fast.substr(fast.size() - expectedEnd.size()), expectedEnd) << c.what << "\n" << fast;
     }
 }
 
