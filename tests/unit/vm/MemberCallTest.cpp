@@ -41,14 +41,25 @@ body:
     pop.v.v self.n
     exit.i
 
+[script give_back args=1]
+    push.v arg.argument0
+    ret.v
+
 # The constructor's script: unit 1, bit 31 for its static variables.
 [scripts]
 qxn_Script_Counter = -2147483647
 )";
 
+// text_refs(t): the references t's text has (-1 for no text), so that a
+// text let go of by one way and not the other shows.
+void CallTestTextRefs(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    RValue_InitReal(&result, RValue_IsString(&args[0]) ? SharedString_RefCount(args[0].str) : -1);
+}
+
 class MemberCall : public ShortWayTest {
 protected:
     std::string RunCase(const std::string& body, bool plain) override {
+        builtins = {{"text_refs", CallTestTextRefs}};
         return RunGame(std::string(kScripts) + "[script run locals=8]\n" + body + "\n    ret.v\n", plain, caseKind);
     }
 
@@ -243,6 +254,20 @@ TEST_F(MemberCall, EveryCallOfALocalCalleeEndsAsTheGeneralHandlersEndIt) {
              "    push.l.v local.o\n    push.v stacktop.n\n    push.l.v local.p\n    push.v stacktop.n\n    add.v.v\n"
              "    push.l.v local.p\n    push.v stacktop.n\n    add.v.v\n",
          ShownNumber(5)},
+        {"results of every kind dropped: a made text's references after three calls",
+         "    push.i fn:give_back\n    conv.i.v\n    push.v builtin.undefined\n    call.i method 2\n    pop.v.v local.f\n" +
+             Text("a") + Text("b") + "    add.v.v\n    pop.v.v local.t\n" +
+             [] {
+                 std::string code;
+                 for (const char* value : {"    push.l.v local.t\n", "    push.l.v local.t\n", "    push.l.v local.t\n",
+                                           "    push.v builtin.undefined\n", "    call.i @@NewObject@@ 0\n",
+                                           "    push.i.e 1\n    conv.i.v\n"}) {
+                     code += std::string(value) + "    push.i.e -1\n    conv.i.v\n    push.l.v local.f\n    call.v 1\n    popz.v\n";
+                 }
+                 return code;
+             }() +
+             "    push.l.v local.t\n    call.i text_refs 1\n",
+         ""},
         // Each error ends its run: one to a case.
         {"undefined in the local", "    push.v builtin.undefined\n    pop.v.v local.f\n" + LocalCallOf(1), ""},
         {"a text in the local", Text("add_to") + "    pop.v.v local.f\n" + LocalCallOf(1), ""},
