@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Files/Code/RValueArray.h"
 #include "tests/support/AssembleCode.h"
 #include "tests/unit/vm/ShortWayTest.h"
 
