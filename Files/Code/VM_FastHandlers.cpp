@@ -323,12 +323,12 @@ uint8_t* DoPopMember(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
 }
 
 // popz.v, the result of every call made for its effect: a value that owns
-// nothing is left behind at once; anything else (a string to release, an
-// unset value to report) is the general handler's.
+// nothing is left behind at once, told by one test of its kind word; anything
+// else (a string to release, a pointer, an object, an unset value to report)
+// is the general handler's.
 uint8_t* DoPopzValue(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
-    if (VM_HasItems(frame, sp, vm::VALUE_SIZE)) {
-        const RValue value = VM_LoadValue(sp);
-        if (!RValue_NeedsRelease(&value) && !RValue_IsUnset(&value)) return sp + vm::VALUE_SIZE;
+    if (VM_HasItems(frame, sp, vm::VALUE_SIZE) && VM_KindIn(VM_Load<uint32_t>(sp + offsetof(RValue, kind)), vmkinds::kOverwritten)) {
+        return sp + vm::VALUE_SIZE;
     }
     return DoPopNull(op, sp, frame);
 }

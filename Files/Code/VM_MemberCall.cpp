@@ -1,9 +1,10 @@
-// dup.v 0, push.v stacktop.f and call.v in one handler. The read of the
+// dup.v 0, push.v stacktop.f and call.v in one handler, and with the
+// push.l.v of a local struct before them in another. The read of the
 // member is the fast push's own (a plain struct's member where its id
 // hashes to, or its prototype's, read as its bytes); every other case runs
-// the dup alone, with its own handler, and leaves the rest to the loop, so
-// that what the code does and reports stays that of the three instructions
-// run one by one.
+// the first instruction alone, with its own handler, and leaves the rest to
+// the loop, so that what the code does and reports stays that of the
+// instructions run one by one.
 #include "Files/Code/VM_MemberCall.h"
 
 #include <cstring>
@@ -14,11 +15,13 @@
 #include "Files/Code/VM_FastHandlers.h"
 #include "Files/Code/VM_FusedOperands.h"
 #include "Files/Code/VM_StackItems.h"
+#include "Files/Code/VM_Variables.h"
 
 namespace {
 
-// The dup alone, as its unjoined handler runs it.
-[[gnu::noinline]] uint8_t* RunDupOnly(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
+// The joined handler's first instruction alone, as its unjoined handler
+// runs it.
+[[gnu::noinline]] uint8_t* RunFirstOfCallOnly(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
     return frame->buffer->unfused[op - frame->ops](op, sp, frame);
 }
 
@@ -44,17 +47,57 @@ uint8_t* DoDupMemberCall(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
     if (__builtin_expect(!VM_HasItems(frame, sp, vm::VALUE_SIZE) ||
                              sp - frame->block < vm::VALUE_SIZE + VM_STACK_RESERVE,
                          0)) {
-        return RunDupOnly(op, sp, frame);
+        return RunFirstOfCallOnly(op, sp, frame);
     }
     const RValue container = VM_LoadValue(sp);
     const ZZObjectBase* object = VM_PlainStruct(&container);
-    if (__builtin_expect(object == nullptr, 0)) return RunDupOnly(op, sp, frame);
+    if (__builtin_expect(object == nullptr, 0)) return RunFirstOfCallOnly(op, sp, frame);
     const RValue* member = MemberReadAsBytes(object, op + 1);
-    if (__builtin_expect(member == nullptr, 0)) return RunDupOnly(op, sp, frame);
+    if (__builtin_expect(member == nullptr, 0)) return RunFirstOfCallOnly(op, sp, frame);
     uint8_t* top = sp - vm::VALUE_SIZE;
     std::memcpy(top, member, sizeof(RValue));
     frame->pc = op + 3;
     return DoCallValue(op + 2, top, frame);
+}
+
+// push.l.v of a local that holds a plain struct, then the joined dup,
+// member read and call: the local's cell is the push's cached one (as the
+// fast push reads it), and the struct, its copy and the method are written
+// at once, over the room both pushes take. The loop's test before each of
+// the four would pass: the stack keeps its reserve below the two items.
+uint8_t* DoPushLocalDupMemberCall(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
+    if (__builtin_expect((op->word & vm::WORD_EXTRA_FLAG) == 0 ||
+                             sp - frame->block < 2 * vm::VALUE_SIZE + VM_STACK_RESERVE,
+                         0)) {
+        return RunFirstOfCallOnly(op, sp, frame);
+    }
+    const RValue* local = VM_CachedLocalCell(op, frame, static_cast<int32_t>(op->extra[0] & vm::VARREF_ID_MASK));
+    if (__builtin_expect(local == nullptr, 0)) return RunFirstOfCallOnly(op, sp, frame);
+    const ZZObjectBase* object = VM_PlainStruct(local);
+    if (__builtin_expect(object == nullptr, 0)) return RunFirstOfCallOnly(op, sp, frame);
+    const RValue* member = MemberReadAsBytes(object, op + 2);
+    if (__builtin_expect(member == nullptr, 0)) return RunFirstOfCallOnly(op, sp, frame);
+    uint8_t* top = sp - 2 * vm::VALUE_SIZE;
+    std::memcpy(top + vm::VALUE_SIZE, local, sizeof(RValue));
+    std::memcpy(top, member, sizeof(RValue));
+    frame->pc = op + 4;
+    return DoCallValue(op + 3, top, frame);
+}
+
+// push.l.v of the callee, then call.v: a local the fast push copies as its
+// bytes (a method kept in a local, the common case) goes onto the stack and
+// the call runs at once, as the loop would run it next.
+uint8_t* DoPushLocalCallValue(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
+    if (__builtin_expect((op->word & vm::WORD_EXTRA_FLAG) == 0 || sp - frame->block < vm::VALUE_SIZE + VM_STACK_RESERVE,
+                         0)) {
+        return RunFirstOfCallOnly(op, sp, frame);
+    }
+    const RValue* local = VM_CachedLocalCell(op, frame, static_cast<int32_t>(op->extra[0] & vm::VARREF_ID_MASK));
+    if (__builtin_expect(local == nullptr || !VM_CopiesAsBytes(local), 0)) return RunFirstOfCallOnly(op, sp, frame);
+    uint8_t* top = sp - vm::VALUE_SIZE;
+    std::memcpy(top, local, sizeof(RValue));
+    frame->pc = op + 2;
+    return DoCallValue(op + 1, top, frame);
 }
 
 // Whether the instruction's word is a call.v (the callee a value on the
@@ -68,6 +111,10 @@ void VM_JoinMemberCalls(VMOp* ops, int32_t count) {
         if (VM_IsFastDupOne(ops[number].handler) && VM_IsFastPushMember(ops[number + 1].handler) &&
             IsValueCall(ops[number + 2])) {
             ops[number].handler = DoDupMemberCall;
+            if (number > 0 && ops[number - 1].handler == DoPushLocal) ops[number - 1].handler = DoPushLocalDupMemberCall;
         }
+    }
+    for (int32_t number = 0; number + 1 < count; ++number) {
+        if (ops[number].handler == DoPushLocal && IsValueCall(ops[number + 1])) ops[number].handler = DoPushLocalCallValue;
     }
 }
