@@ -187,8 +187,17 @@ int32_t GC_AllocObjectSlot(ZZObjectBase* object) {
         GCTable_PushRange(old, t.capacity - 1);
         slot = TakeFromRanges();
     }
-    if (slot < 0 || !GCTable_Set(slot, object)) return -1;
-    *GCTable_Side(slot) = SideOfNew(object);
+    if (slot < 0) return -1;
+    // The entry and the side byte are written from one read of the chunk.
+    ZZObjectBase** chunk = t.chunks[slot >> GC_TABLE_CHUNK_BITS];
+    const int32_t entry = slot & (GC_TABLE_CHUNK_ENTRIES - 1);
+    if (chunk != nullptr) {
+        chunk[entry] = object;
+    } else {
+        if (!GCTable_SetInNewChunk(slot, object)) return -1;
+        chunk = t.chunks[slot >> GC_TABLE_CHUNK_BITS];
+    }
+    GCTable_SideBytes(chunk)[entry] = SideOfNew(object);
     t.searchStart = slot;
     ++t.live;
     ++t.made;
