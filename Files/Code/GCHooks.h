@@ -15,6 +15,10 @@ constexpr int32_t GC_LOAD_GENERATION = 4;
 // Gives a new object a slot in the object table; returns the slot (-1 when
 // the table cannot grow).
 int32_t GC_AllocObjectSlot(ZZObjectBase* object);
+// What a new object's constructor does in one call: gives it a slot, puts
+// it in the current generation and widens that generation's slot range
+// over the slot.
+void GC_PlaceNewObject(ZZObjectBase* object);
 // Gives a slot back: entry null, the slot free again, the live count lowered.
 void GC_FreeObjectSlot(int32_t slot);
 // The object has been given a weak reference: the sweep reads it before it

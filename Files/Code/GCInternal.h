@@ -215,6 +215,11 @@ struct GCState : GCSweepState, GCJoinState, GCCompactionState {
 };
 extern GCState g_GC;
 
+// What GC_CollectionInProgress answers, in line for the paths every object
+// made or destroyed takes: a collection is marking, or disposing of what it
+// found dead.
+inline bool GCState_Collecting() { return g_GC.state == GC_STATE_IN_PROGRESS && g_GC.phase <= GC_PHASE_DISPOSE; }
+
 // The work allowance of one step: unlimited, or until the deadline once at
 // least `minimum` units are done, and never past the ceiling (the clock is
 // read every 32 units).

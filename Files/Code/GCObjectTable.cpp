@@ -62,14 +62,20 @@ int32_t TakeFromRanges() {
 // each swept slot is looked at once.
 int32_t TakeBehindSweep() {
     const int32_t end = g_GC.reuseEnd < g_GCTable.capacity ? g_GC.reuseEnd : g_GCTable.capacity;
-    for (; g_GC.reuseFrom < end; ++g_GC.reuseFrom) {
+    const int32_t low = g_GC.reserveLow, high = g_GC.reserveHigh;
+    int32_t slot = g_GC.reuseFrom;
+    for (; slot < end; ++slot) {
         // A collection that began since reserves its range: the walk goes on above it.
-        if (g_GC.reuseFrom >= g_GC.reserveLow && g_GC.reuseFrom < g_GC.reserveHigh) {
-            g_GC.reuseFrom = g_GC.reserveHigh - 1;
+        if (slot >= low && slot < high) {
+            slot = high - 1;
             continue;
         }
-        if (GCTable_Get(g_GC.reuseFrom) == nullptr) return g_GC.reuseFrom++;
+        if (GCTable_Get(slot) == nullptr) {
+            g_GC.reuseFrom = slot + 1;
+            return slot;
+        }
     }
+    g_GC.reuseFrom = slot;
     return -1;
 }
 
@@ -102,10 +108,14 @@ uint8_t SideOfNew(const ZZObjectBase* object) {
 }
 
 // The side byte of the object's slot, or null for an object without one.
+// The slot's chunk is read once: every instance destroyed asks this.
 uint8_t* SideOf(const ZZObjectBase* object) {
     const int32_t slot = object->gcSlot;
-    if (slot < 0 || slot >= g_GCTable.capacity || GCTable_Get(slot) != object) return nullptr;
-    return GCTable_Side(slot);
+    if (slot < 0 || slot >= g_GCTable.capacity) return nullptr;
+    ZZObjectBase** chunk = g_GCTable.chunks[slot >> GC_TABLE_CHUNK_BITS];
+    const int32_t entry = slot & (GC_TABLE_CHUNK_ENTRIES - 1);
+    if (chunk == nullptr || chunk[entry] != object) return nullptr;
+    return GCTable_SideBytes(chunk) + entry;
 }
 }  // namespace
 
@@ -177,8 +187,17 @@ int32_t GC_AllocObjectSlot(ZZObjectBase* object) {
         GCTable_PushRange(old, t.capacity - 1);
         slot = TakeFromRanges();
     }
-    if (slot < 0 || !GCTable_Set(slot, object)) return -1;
-    *GCTable_Side(slot) = SideOfNew(object);
+    if (slot < 0) return -1;
+    // The entry and the side byte are written from one read of the chunk.
+    ZZObjectBase** chunk = t.chunks[slot >> GC_TABLE_CHUNK_BITS];
+    const int32_t entry = slot & (GC_TABLE_CHUNK_ENTRIES - 1);
+    if (chunk != nullptr) {
+        chunk[entry] = object;
+    } else {
+        if (!GCTable_SetInNewChunk(slot, object)) return -1;
+        chunk = t.chunks[slot >> GC_TABLE_CHUNK_BITS];
+    }
+    GCTable_SideBytes(chunk)[entry] = SideOfNew(object);
     t.searchStart = slot;
     ++t.live;
     ++t.made;

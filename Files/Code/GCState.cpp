@@ -38,7 +38,14 @@ GCGeneration* GC_Generation(int32_t index) {
     return &g_generations[index];
 }
 
-bool GC_CollectionInProgress() { return g_GC.state == GC_STATE_IN_PROGRESS && g_GC.phase <= GC_PHASE_DISPOSE; }
+void GC_PlaceNewObject(ZZObjectBase* object) {
+    const int32_t slot = GC_AllocObjectSlot(object);
+    object->gcSlot = slot;
+    object->generation = g_GC.currentGeneration;
+    if (GCGeneration* g = GC_Generation(object->generation)) g->ExtendSlotRange(slot);
+}
+
+bool GC_CollectionInProgress() { return GCState_Collecting(); }
 
 bool GC_AwaitingSweep(const ZZObjectBase* object) {
     if (g_GC.state != GC_STATE_IN_PROGRESS || g_GC.phase != GC_PHASE_SWEEP) return false;

@@ -5,7 +5,6 @@
 #include <new>
 
 #include "Files/Animation/SkeletonPlayer.h"
-#include "Files/Code/GCGeneration.h"
 #include "Files/Code/GCHooks.h"
 #include "Files/Code/JSObject.h"
 #include "Files/Instance/GCObjectContainer.h"
@@ -61,9 +60,7 @@ CInstance::CInstance(int32_t id, int32_t objectIndex, CObject* object, bool addT
     i_x = i_xstart = i_xprevious = x;
     i_y = i_ystart = i_yprevious = y;
     i_id = id;
-    gcSlot = GC_AllocObjectSlot(this);
-    generation = GC_CurrentGeneration();
-    if (GCGeneration* g = GC_Generation(generation)) g->ExtendSlotRange(gcSlot);
+    GC_PlaceNewObject(this);
     prototype = JS_GetInstancePrototype();
     // Instances are made on the main thread alone (the VM's built-ins and the
     // room's code), and a new one is of the youngest generation: the store of

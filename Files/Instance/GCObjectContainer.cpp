@@ -25,7 +25,7 @@ constexpr int32_t ADDED_PLACE_AHEAD = 8;
 // set moves them past it. A walk a collection left unfinished queues nothing
 // once that collection is over.
 void QueueMember(ZZObjectBase* member) {
-    if (GC_CollectionInProgress()) ZZObjectBase::QueueMark(member, nullptr, false);
+    if (GCState_Collecting()) ZZObjectBase::QueueMark(member, nullptr, false);
 }
 
 }  // namespace
@@ -107,11 +107,7 @@ bool GCObjectContainer::ResizeInstances(uint32_t capacity) {
 
 [[gnu::always_inline]] inline void GCObjectContainer::InsertInstance(ZZObjectBase* object, int32_t* place) {
     if (ContainsInstance(object, place)) return;
-    // A full array that is at least half empty places is closed up instead
-    // of grown.
-    if (instanceCount == instanceCapacity && 2 * instanceHoles >= instanceCount && !WalkingInstances()) CloseHoles();
-    const uint32_t grown = instanceCapacity ? instanceCapacity * 2 : INITIAL_MEMBERS;
-    if (instanceCount == instanceCapacity && !ResizeInstances(grown)) {
+    if (instanceCount == instanceCapacity && !MakeRoomForInstance()) {
         // Nothing to hold it by: it stays in the set instead.
         registered->Insert(object);
         return;
@@ -120,6 +116,14 @@ bool GCObjectContainer::ResizeInstances(uint32_t capacity) {
     instanceAdded[instanceCount] = -1;
     instances[instanceCount++] = object;
     if (instanceCount > instancePeak) instancePeak = instanceCount;
+}
+
+// A full array that is at least half empty places is closed up instead of
+// grown.
+bool GCObjectContainer::MakeRoomForInstance() {
+    if (2 * instanceHoles >= instanceCount && !WalkingInstances()) CloseHoles();
+    if (instanceCount < instanceCapacity) return true;
+    return ResizeInstances(instanceCapacity ? instanceCapacity * 2 : INITIAL_MEMBERS);
 }
 
 // No other instance moves, so a walk in progress loses none: the walk
@@ -131,11 +135,34 @@ bool GCObjectContainer::ResizeInstances(uint32_t capacity) {
     StrikeAdded(object, instanceAdded[freed]);
     instances[freed] = nullptr;
     ++instanceHoles;
-    while (instanceCount > 0 && instances[instanceCount - 1] == nullptr) {
-        --instanceCount;
-        --instanceHoles;
-    }
+    // The last place is never empty, so only its own removal leaves empty
+    // places at the end.
+    if (freed + 1 == instanceCount) DropTrailingHoles();
     return true;
+}
+
+// A room that destroys its instances in the order they came empties every
+// place before the last one goes: then nothing is left to walk back over,
+// or, with an instance that stays below them, thousands of places are
+// walked back over, eight at a time.
+void GCObjectContainer::DropTrailingHoles() {
+    if (instanceHoles == instanceCount) {
+        instanceCount = instanceHoles = 0;
+        return;
+    }
+    uint32_t end = instanceCount;
+    while (end >= 8) {
+        ZZObjectBase* const* last = instances + end - 8;
+        if ((reinterpret_cast<uintptr_t>(last[0]) | reinterpret_cast<uintptr_t>(last[1]) |
+             reinterpret_cast<uintptr_t>(last[2]) | reinterpret_cast<uintptr_t>(last[3]) |
+             reinterpret_cast<uintptr_t>(last[4]) | reinterpret_cast<uintptr_t>(last[5]) |
+             reinterpret_cast<uintptr_t>(last[6]) | reinterpret_cast<uintptr_t>(last[7])) != 0)
+            break;
+        end -= 8;
+    }
+    while (end > 0 && instances[end - 1] == nullptr) --end;
+    instanceHoles -= instanceCount - end;
+    instanceCount = end;
 }
 
 void GCObjectContainer::CloseHoles() {
@@ -199,13 +226,17 @@ void GCObjectContainer::FreeDeferred(DeferredFreeList* list) {
 // marked at once: a bullet made and destroyed between two steps would
 // survive the collection. Marking takes it last instead, if it is still
 // registered then.
-void GCObjectContainer::Insert(ZZObjectBase* object) {
-    int32_t* place = object->RootPlace();
+void GCObjectContainer::Insert(ZZObjectBase* object) { InsertAt(object, object->RootPlace()); }
+
+void GCObjectContainer::InsertAt(ZZObjectBase* object, int32_t* place) {
     if (place != nullptr)
         InsertInstance(object, place);
     else
         registered->Insert(object);
-    if (!GC_CollectionInProgress() || markEpoch != GC_CurrentEpoch()) return;
+    if (GCState_Collecting() && markEpoch == g_GC.epoch) NoteAdded(object, place);
+}
+
+void GCObjectContainer::NoteAdded(ZZObjectBase* object, int32_t* place) {
     if (addedEpoch != markEpoch) {
         addedEpoch = markEpoch;
         addedCount = addedTaken = 0;
@@ -307,6 +338,10 @@ void GCRootContainer_Forget() {
 
 void GCRootContainer_Add(ZZObjectBase* object) {
     if (g_rootContainer && object) g_rootContainer->Insert(object);
+}
+
+void GCRootContainer_AddInstance(ZZObjectBase* instance, int32_t* place) {
+    if (g_rootContainer && instance) g_rootContainer->InsertAt(instance, place);
 }
 
 void GCRootContainer_Remove(ZZObjectBase* object) {

@@ -61,6 +61,8 @@ public:
     void FreeDeferred(DeferredFreeList* list) override;
 
     void Insert(ZZObjectBase* object);
+    // Insert with the object's place (RootPlace()) read by the caller.
+    void InsertAt(ZZObjectBase* object, int32_t* place);
     void Remove(ZZObjectBase* object);
     // Remove with the object's place (RootPlace()) read by the caller.
     void RemoveAt(ZZObjectBase* object, int32_t* place);
@@ -76,6 +78,13 @@ private:
     // destroyed; only the container's own file uses them.
     inline void InsertInstance(ZZObjectBase* object, int32_t* place);
     inline bool RemoveInstance(ZZObjectBase* object, int32_t* place);
+    // Closes up or grows a full array of places; false when it stays full.
+    [[gnu::noinline]] bool MakeRoomForInstance();
+    // Drops the empty places at the end, once the last place was emptied.
+    void DropTrailingHoles();
+    // Records a registration made after the container was marked in the
+    // collection in progress (see `added`); out of the usual path.
+    [[gnu::noinline]] void NoteAdded(ZZObjectBase* object, int32_t* place);
     // Shrinks the array when the peak since the last call used less than a
     // quarter of it, to the smallest size that holds twice that peak.
     void ShrinkInstances();
@@ -110,6 +119,10 @@ void GCRootContainer_Forget();
 // Registers an object: it stays alive until removed.
 void GCRootContainer_Add(ZZObjectBase* object);
 void GCRootContainer_Remove(ZZObjectBase* object);
+// Registers an instance given its place (&i_rootindex), as
+// GCRootContainer_RemoveInstance removes one: making one asks the record
+// nothing.
+void GCRootContainer_AddInstance(ZZObjectBase* instance, int32_t* place);
 // The same for an instance, given its place (&i_rootindex): a room removing
 // thousands of instances a frame does not read each record's first cache
 // line only to ask it for its place.

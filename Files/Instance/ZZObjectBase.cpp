@@ -3,6 +3,7 @@
 #include "Files/Instance/ZZObjectBase.h"
 
 #include "Files/Code/GCHooks.h"
+#include "Files/Code/GCInternal.h"
 #include "Files/Code/Nursery.h"
 #include "Files/Code/RValueArray.h"
 #include "Files/Code/RValueRoutines.h"
@@ -12,8 +13,9 @@
 #include "Files/Instance/RValueCell.h"
 #include "Platform/MemoryManager.h"
 
+// Every object made reads the collector's epoch: in line, not through its call.
 ZZObjectBase::ZZObjectBase(uint32_t count, int32_t defaultKind)
-    : defaultSlotKind(defaultKind), slotCount(count), slotCapacity(count), createEpoch(GC_CurrentEpoch()) {}
+    : defaultSlotKind(defaultKind), slotCount(count), slotCapacity(count), createEpoch(g_GC.epoch) {}
 
 ZZObjectBase::~ZZObjectBase() {
     if (members) {
@@ -29,7 +31,8 @@ ZZObjectBase::~ZZObjectBase() {
         MemoryManager::Free(slots);
         slots = nullptr;
     }
-    MemoryManager::Free(weakRefs);
+    // Most objects never had a weak reference: no call to free nothing.
+    if (weakRefs != nullptr) MemoryManager::Free(weakRefs);
     weakRefs = nullptr;
     weakRefCount = 0;
     prototype = nullptr;
@@ -130,7 +133,8 @@ void ZZObjectBase::RemoveWeakRef(ZZObjectBase* object, CWeakRef* weakRef) {
 void ZZObjectBase::ClearWeakRefs() {
     for (uint32_t i = 0; i < weakRefCount; ++i)
         if (weakRefs[i]) weakRefs[i]->ClearTarget();
-    MemoryManager::Free(weakRefs);
+    // Most objects never had a weak reference: no call to free nothing.
+    if (weakRefs != nullptr) MemoryManager::Free(weakRefs);
     weakRefs = nullptr;
     weakRefCount = 0;
 }

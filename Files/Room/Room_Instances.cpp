@@ -51,7 +51,7 @@ void ApplyObjectFlagRule(CInstance* instance) {
 // Joins the room: kept alive by the root container, at the tail of the
 // active list, findable by id, on a layer.
 void JoinRoom(CRoom* room, CInstance* instance) {
-    GCRootContainer_Add(instance);
+    GCRootContainer_AddInstance(instance, &instance->i_rootindex);
     room->m_Active.Append(instance);
     InstanceIdMap_Insert(instance);
     Layer_PlaceInstance(room, instance);
@@ -140,7 +140,7 @@ void CRoom::CreateFromDefinition(const CRoom* definition, bool createInstances) 
         instance->i_imagealpha = static_cast<float>(record->colour >> 24) / 255.0f;
         instance->SetImageAngle(record->rotation);
         instance->UpdateUntransformedFlag();
-        GCRootContainer_Add(instance);
+        GCRootContainer_AddInstance(instance, &instance->i_rootindex);
         m_Active.Append(instance);
         InstanceIdMap_Insert(instance);
         // The instance takes the element the room editor gave it; one
@@ -180,7 +180,7 @@ CInstance* CRoom::AddInstanceOnLayer(CLayer* layer, CObject* object, float x, fl
     CInstance* instance = Instance_Create(id, object->m_Index, object, true, x, y);
     if (instance == nullptr) return nullptr;
     instance->i_depth = static_cast<float>(layer->m_depth);
-    GCRootContainer_Add(instance);
+    GCRootContainer_AddInstance(instance, &instance->i_rootindex);
     m_Active.Append(instance);
     InstanceIdMap_Insert(instance);
     Layer_AddInstance(this, layer, instance);

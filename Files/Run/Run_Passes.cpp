@@ -50,8 +50,10 @@ struct PendingList {
         }
         items.items[items.count++] = instance;
     }
-    // Every occurrence goes; the others keep their order.
+    // Every occurrence goes; the others keep their order. Every instance
+    // destroyed asks each list, which is nearly always empty.
     void Remove(const CInstance* instance) {
+        if (items.count == 0) return;
         int32_t kept = 0;
         for (int32_t i = 0; i < items.count; ++i)
             if (items.items[i] != instance) items.items[kept++] = items.items[i];

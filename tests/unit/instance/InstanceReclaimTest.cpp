@@ -297,6 +297,105 @@ TEST_F(InstanceReclaim, RemovalsFromTheRootContainerLoseNoOtherInstanceWhenItClo
     }
 }
 
+// The root container drops the empty places at its end as soon as they are
+// at the end, and keeps the others until it closes up: after every removal,
+// in whatever order the instances go, its count of places must be one past
+// the last instance still registered, its count of empty places the empty
+// places below that, and each instance left must be at its place. The model
+// is the array of places as registered, emptied one by one.
+TEST_F(InstanceReclaim, TheRootContainersEndFollowsItsLastInstanceInEveryOrderOfRemoval) {
+    struct Order {
+        const char* what;
+        std::function<std::vector<int>(int)> indices;  // the order of removal, for a count
+    };
+    auto range = [](int count) {
+        std::vector<int> all(count);
+        for (int i = 0; i < count; ++i) all[i] = i;
+        return all;
+    };
+    const Order orders[] = {
+        {"in the order made", range},
+        {"last first", [&](int count) {
+             std::vector<int> all = range(count);
+             std::reverse(all.begin(), all.end());
+             return all;
+         }},
+        {"the even, then the odd", [](int count) {
+             std::vector<int> all;
+             for (int parity : {0, 1})
+                 for (int i = parity; i < count; i += 2) all.push_back(i);
+             return all;
+         }},
+        {"the odd, then the even backwards", [](int count) {
+             std::vector<int> all;
+             for (int i = 1; i < count; i += 2) all.push_back(i);
+             for (int i = (count - 1) / 2 * 2; i >= 0; i -= 2) all.push_back(i);
+             return all;
+         }},
+        {"in the order made but the first, which goes last", [&](int count) {
+             std::vector<int> all = range(count);
+             std::rotate(all.begin(), all.begin() + 1, all.end());
+             return all;
+         }},
+        {"the last, then the rest in order", [&](int count) {
+             std::vector<int> all = range(count - 1);
+             all.insert(all.begin(), count - 1);
+             return all;
+         }},
+        {"from the middle outwards", [](int count) {
+             std::vector<int> all;
+             for (int step = 0; static_cast<int>(all.size()) < count; ++step) {
+                 const int below = count / 2 - 1 - step, above = count / 2 + step;
+                 if (above < count) all.push_back(above);
+                 if (below >= 0) all.push_back(below);
+             }
+             return all;
+         }},
+        {"scattered", [&](int count) {
+             std::vector<int> all = range(count);
+             uint32_t seed = 12345;
+             for (int i = count - 1; i > 0; --i) {
+                 seed = seed * 1103515245u + 12345u;
+                 std::swap(all[i], all[(seed >> 8) % static_cast<uint32_t>(i + 1)]);
+             }
+             return all;
+         }},
+    };
+    GCObjectContainer* container = GCRootContainer_Get();
+    for (const Order& order : orders) {
+        for (int count : {1, 2, 7, 8, 9, 300}) {
+            SCOPED_TRACE(std::string(order.what) + ", " + std::to_string(count) + " instances");
+            const std::vector<int32_t> ids = Create("target", count);
+            std::vector<ZZObjectBase*> places(container->instances, container->instances + container->instanceCount);
+            std::vector<CInstance*> made;
+            for (int32_t id : ids) made.push_back(InstanceIdMap_Find(id));
+            for (int index : order.indices(count)) {
+                CInstance* gone = made[index];
+                ASSERT_NE(gone, nullptr);
+                const int32_t place = gone->i_rootindex;
+                ASSERT_GE(place, 0);
+                ASSERT_LT(static_cast<size_t>(place), places.size());
+                ASSERT_EQ(places[place], gone);
+                Call("instance_destroy", {Real(gone->i_id)});
+                Run_Room->RemoveMarkedInstances(false);
+                made[index] = nullptr;
+                places[place] = nullptr;
+                while (!places.empty() && places.back() == nullptr) places.pop_back();
+                ASSERT_EQ(container->instanceCount, places.size()) << "after instance " << index;
+                ASSERT_EQ(container->instanceHoles, static_cast<uint32_t>(std::count(places.begin(), places.end(), nullptr)))
+                    << "after instance " << index;
+                for (CInstance* left : made) {
+                    if (left == nullptr) continue;
+                    ASSERT_EQ(container->instances[left->i_rootindex], left) << "after instance " << index;
+                }
+            }
+            EXPECT_EQ(container->Count(), registeredBefore);
+        }
+    }
+    Collect(3);
+    EXPECT_EQ(GC_LiveObjectCount(), liveBefore);
+}
+
 // The root container's instances are marked a slice at a time. Destroying
 // instances while that walk runs moves others within the container, from
 // the places the walk has still to pass into those it has passed: each must
