@@ -51,7 +51,9 @@ const CTrackKeyBase* FirstChannel(const Keyframe* key) {
 // own; what needs the world matrix itself sets it for its own drawing.
 Matrix44 s_seqDrawPlace;
 Matrix44 s_seqDrawBase;
-// True while s_seqDrawPlace moves points within the drawing plane only.
+// True while s_seqDrawPlace moves points within the drawing plane only:
+// tested wherever the matrix is made by a full product, and kept by the
+// plane's product, which leaves the constant cells as they are.
 bool s_seqDrawInPlane = true;
 
 // Depth and the homogeneous coordinate pass through the matrix unchanged:
@@ -173,9 +175,12 @@ void DrawGraphicTrack(const CLayer* layer, const CLayerSequenceElement* element,
     if (!(alpha > 0)) alpha = 0;
     const float x = static_cast<float>(sprite->xOrigin) + layer->m_x;
     const float y = static_cast<float>(sprite->yOrigin) + layer->m_y;
-    // Placed on the CPU so the batch goes on; under a game's own shader the
-    // track's matrix is set as before, since the shader may read it.
-    if (Shader_Pending() == nullptr && sprite->DrawPlaced(s_seqDrawPlace, s_seqDrawBase, colour, image, x, y, alpha))
+    // Placed on the CPU so the batch goes on, while the walk's matrix keeps
+    // the drawing plane (corners placed by it keep the draw depth); under a
+    // game's own shader the track's matrix is set as before, since the
+    // shader may read it.
+    if (s_seqDrawInPlane && Shader_Pending() == nullptr &&
+        sprite->DrawPlaced(s_seqDrawPlace, s_seqDrawBase, colour, image, x, y, alpha))
         return;
     const SeqDrawWorldScope world;
     sprite->Draw(colour, image, x, y, 1, 1, 0, alpha);
