@@ -57,11 +57,16 @@ Matrix44 s_seqDrawBase;
 bool s_seqDrawInPlane = true;
 
 // Depth and the homogeneous coordinate pass through the matrix unchanged:
-// what element placements and node matrices nearly always are.
+// what element placements and node matrices nearly always are. The ten
+// constant cells are compared by their bits, in three runs, at every track
+// drawn; a cell of negative zero fails the test and so takes the full
+// product, which places every corner alike.
 inline bool SeqDrawMovesInPlane(const Matrix44& a) {
+    static constexpr float kSeqDrawPlaneConstants[10] = {0, 0, 0, 0, 0, 0, 1, 0, 0, 1};
     const float* m = a.m;
-    return m[2] == 0 && m[3] == 0 && m[6] == 0 && m[7] == 0 && m[8] == 0 && m[9] == 0 && m[10] == 1 &&
-           m[11] == 0 && m[14] == 0 && m[15] == 1;
+    const float* k = kSeqDrawPlaneConstants;
+    return std::memcmp(m + 2, k, 2 * sizeof(float)) == 0 && std::memcmp(m + 6, k + 2, 6 * sizeof(float)) == 0 &&
+           std::memcmp(m + 14, k + 8, 2 * sizeof(float)) == 0;
 }
 
 // The cells of a matrix that moves points within the plane which are not
