@@ -51,15 +51,22 @@ const CTrackKeyBase* FirstChannel(const Keyframe* key) {
 // own; what needs the world matrix itself sets it for its own drawing.
 Matrix44 s_seqDrawPlace;
 Matrix44 s_seqDrawBase;
-// True while s_seqDrawPlace moves points within the drawing plane only.
+// True while s_seqDrawPlace moves points within the drawing plane only:
+// tested wherever the matrix is made by a full product, and kept by the
+// plane's product, which leaves the constant cells as they are.
 bool s_seqDrawInPlane = true;
 
 // Depth and the homogeneous coordinate pass through the matrix unchanged:
-// what element placements and node matrices nearly always are.
+// what element placements and node matrices nearly always are. The ten
+// constant cells are compared by their bits, in three runs, at every track
+// drawn; a cell of negative zero fails the test and so takes the full
+// product, which places every corner alike.
 inline bool SeqDrawMovesInPlane(const Matrix44& a) {
+    static constexpr float kSeqDrawPlaneConstants[10] = {0, 0, 0, 0, 0, 0, 1, 0, 0, 1};
     const float* m = a.m;
-    return m[2] == 0 && m[3] == 0 && m[6] == 0 && m[7] == 0 && m[8] == 0 && m[9] == 0 && m[10] == 1 &&
-           m[11] == 0 && m[14] == 0 && m[15] == 1;
+    const float* k = kSeqDrawPlaneConstants;
+    return std::memcmp(m + 2, k, 2 * sizeof(float)) == 0 && std::memcmp(m + 6, k + 2, 6 * sizeof(float)) == 0 &&
+           std::memcmp(m + 14, k + 8, 2 * sizeof(float)) == 0;
 }
 
 // The cells of a matrix that moves points within the plane which are not
@@ -173,9 +180,12 @@ void DrawGraphicTrack(const CLayer* layer, const CLayerSequenceElement* element,
     if (!(alpha > 0)) alpha = 0;
     const float x = static_cast<float>(sprite->xOrigin) + layer->m_x;
     const float y = static_cast<float>(sprite->yOrigin) + layer->m_y;
-    // Placed on the CPU so the batch goes on; under a game's own shader the
-    // track's matrix is set as before, since the shader may read it.
-    if (Shader_Pending() == nullptr && sprite->DrawPlaced(s_seqDrawPlace, s_seqDrawBase, colour, image, x, y, alpha))
+    // Placed on the CPU so the batch goes on, while the walk's matrix keeps
+    // the drawing plane (corners placed by it keep the draw depth); under a
+    // game's own shader the track's matrix is set as before, since the
+    // shader may read it.
+    if (s_seqDrawInPlane && Shader_Pending() == nullptr &&
+        sprite->DrawPlaced(s_seqDrawPlace, s_seqDrawBase, colour, image, x, y, alpha))
         return;
     const SeqDrawWorldScope world;
     sprite->Draw(colour, image, x, y, 1, 1, 0, alpha);

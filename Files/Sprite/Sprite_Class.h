@@ -216,9 +216,9 @@ public:
     // placed by `m` here instead of by the world matrix, so sprites drawn
     // one after another under different matrices keep filling one batch.
     // `world` is the renderer's world matrix below `m` (culling sees the
-    // frame under m x world). False, drawing nothing, for what needs the
-    // world matrix set: other kinds, nine-slice frames, sprites without page
-    // entries, and matrices that change depth.
+    // frame under m x world); `m` moves points within the plane, as its
+    // caller knows. False, drawing nothing, for what needs the world matrix
+    // set: other kinds, nine-slice frames and sprites without page entries.
     bool DrawPlaced(const Matrix44& m, const Matrix44& world, uint32_t colour, float imageIndex, float x, float y,
                     float alpha);
     void DrawInstance(CInstance* instance);

@@ -86,15 +86,6 @@ bool CulledSimple(const CSprite* s, float x, float y) {
     return OutsideView(w, x, y, static_cast<float>(s->radius) * WorldScale(w));
 }
 
-// A matrix that moves points within the drawing plane only: depth and the
-// homogeneous coordinate pass through unchanged, so corners it places can
-// keep the draw depth.
-bool SpriteDrawMovesWithinPlane(const Matrix44& a) {
-    const float* m = a.m;
-    return m[2] == 0 && m[3] == 0 && m[6] == 0 && m[7] == 0 && m[8] == 0 && m[9] == 0 && m[10] == 1 &&
-           m[11] == 0 && m[14] == 0 && m[15] == 1;
-}
-
 // Nothing is drawn without frames, nor for a negative index into a sequence's.
 bool NothingToDraw(const CSprite* s, float imageIndex) {
     return s->frameCount < 1 || (imageIndex < 0 && s->hasSequence);
@@ -193,7 +184,7 @@ void CSprite::Draw(uint32_t colour, float imageIndex, float x, float y, float xS
 
 bool CSprite::DrawPlaced(const Matrix44& m, const Matrix44& world, uint32_t colour, float imageIndex, float x,
                          float y, float alpha) {
-    if (kind != SPRITE_BITMAP || NineSliceEnabled() || pageEntries == nullptr || !SpriteDrawMovesWithinPlane(m)) return false;
+    if (kind != SPRITE_BITMAP || NineSliceEnabled() || pageEntries == nullptr) return false;
     if (NothingToDraw(this, imageIndex)) return true;
     // An index already within the frames needs no wrapping: its floor, the
     // truncation of a number not below zero, is the frame.
