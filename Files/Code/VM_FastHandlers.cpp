@@ -370,13 +370,30 @@ uint8_t* DoBranchIf(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
     return sp + vm::CONDITION_SIZE;
 }
 
+// The rare ways of b, kept out of line so that its common way (the back
+// jump of every loop) saves no register and ends in the target's handler:
+// a target outside the code goes to its error; the end of the code, a
+// short or diverted stack, or the rounds in a row used up leave the target
+// to the dispatch loop, exactly as VM_RunOp would.
+[[gnu::noinline]] uint8_t* JumpOutOfCode(VMOp* op, uint8_t* sp, VMExecFrame* frame) { return DoBranch(op, sp, frame); }
+[[gnu::noinline]] uint8_t* JumpThroughLoop(VMExecFrame* frame, VMOp* to, uint8_t* sp) {
+    if (frame->loopRounds <= 0) frame->loopRounds = VM_CHAIN_ROUNDS;
+    frame->pc = to;
+    return sp;
+}
+
 // b: the target preparation found, whose handler runs at once, as the loop
 // would run it (nothing is pending after a jump), a bounded number of times
 // in a row. Only a branch out of the code takes the long way, to its error.
 uint8_t* DoJump(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
     int32_t number = op->target;
-    if (number < 0) return DoBranch(op, sp, frame);
-    return VM_RunFrom(frame, number, sp);
+    if (number < 0) [[unlikely]] return JumpOutOfCode(op, sp, frame);
+    VMOp* to = frame->ops + number;
+    if (to >= frame->end || sp < frame->stackLimit || --frame->loopRounds <= 0) [[unlikely]] {
+        return JumpThroughLoop(frame, to, sp);
+    }
+    frame->pc = to + 1;
+    return to->handler(to, sp, frame);
 }
 
 template <int Op>
