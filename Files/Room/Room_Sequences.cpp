@@ -84,13 +84,27 @@ void Room_DestroySequenceElement(CRoom* room, int32_t id) {
     Layer_RemoveElement(room, id, true, false);
 }
 
+namespace {
+
+// The storage of the pass's copy of the element ids, kept from frame to
+// frame so that a pass allocates only when the room has more elements than
+// ever before. A pass begun inside another would find it empty and make
+// its own.
+std::vector<int32_t> s_roomSequencePassIds;
+
+}  // namespace
+
 void Room_UpdateSequences(CRoom* room) {
     if (room == nullptr) return;
     const double fps = FrameTimer::GetFPS();
     Room_InstallSequencePlayers();
     Sequence_ResetEventLists();
-    // Copied: the first update of an instance creates object instances.
-    const std::vector<int32_t> ids = room->m_sequenceElements;
+    // Copied: the first update of an instance creates object instances,
+    // whose events may start or end elements; the pass steps the elements
+    // there were when it began.
+    std::vector<int32_t> ids;
+    ids.swap(s_roomSequencePassIds);
+    ids.assign(room->m_sequenceElements.begin(), room->m_sequenceElements.end());
     for (const int32_t id : ids) {
         CLayerElement* found = Layer_FindElement(room, id, nullptr);
         if (found == nullptr || found->m_type != LAYER_ELEMENT_SEQUENCE) continue;
@@ -107,6 +121,8 @@ void Room_UpdateSequences(CRoom* room) {
         }
         element->m_changed = 0;
     }
+    ids.clear();
+    s_roomSequencePassIds.swap(ids);
     Room_DispatchSequenceMessages(room);
     Sequence_DispatchMomentEvents();
 }

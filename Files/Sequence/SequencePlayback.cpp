@@ -81,8 +81,8 @@ const Matrix44& SequenceWalk_RootWorld(SequenceWalk* walk) {
     return walk->world;
 }
 
-bool SequenceInstance_Update(CSequenceInstance* instance, bool changed, bool drawOnly, double fps,
-                             const SequenceElementView* element) {
+bool SequenceInstance_UpdateGeneral(CSequenceInstance* instance, bool changed, bool drawOnly, double fps,
+                                    const SequenceElementView* element) {
     if (instance == nullptr) return false;
     if (!changed && (drawOnly || (instance->paused && instance->started) || instance->finished)) return false;
     if (!(fps > 0)) fps = 30;

@@ -4,11 +4,13 @@
 // speed scale and direction, then the loop mode wraps, reflects or clamps it.
 #include <cstdint>
 
-class CSequence;
-class CSequenceInstance;
+#include "Files/Sequence/SequenceAsset.h"
+#include "Files/Sequence/SequenceEvalPath.h"
+#include "Files/Sequence/SequenceEvaluate.h"
+#include "Files/Sequence/SequenceInstance.h"
+#include "Files/Sequence/SequencePlayers.h"
+
 struct Matrix44;
-struct SequenceElementView;
-struct SequenceWalk;
 
 // The loop mode's rule applied to a head: play once clamps to [0, length]
 // and finishes at the end it travels to; loop wraps into [0, length);
@@ -29,8 +31,11 @@ float Sequence_FloatWrap(float value, float length);
 // the instances and emitters of the instance and audio tracks; the update
 // that finishes the instance stops its sounds and lets its instances go.
 // Returns false when nothing was updated.
-bool SequenceInstance_Update(CSequenceInstance* instance, bool changed, bool drawOnly, double fps,
-                             const SequenceElementView* element = nullptr);
+inline bool SequenceInstance_Update(CSequenceInstance* instance, bool changed, bool drawOnly, double fps,
+                                    const SequenceElementView* element = nullptr);
+// Every update as above; the inline form takes the common one itself.
+bool SequenceInstance_UpdateGeneral(CSequenceInstance* instance, bool changed, bool drawOnly, double fps,
+                                    const SequenceElementView* element);
 
 // The walk's root matrix, made now if the walk left it for its first read.
 const Matrix44& SequenceWalk_RootWorld(SequenceWalk* walk);
@@ -41,3 +46,42 @@ const Matrix44& SequenceWalk_RootWorld(SequenceWalk* walk);
 // playing resumes the sounds.
 void SequenceInstance_Pause(CSequenceInstance* instance);
 void SequenceInstance_Play(CSequenceInstance* instance);
+
+// The common update, made in the callers' loops over their instances: an
+// instance playing since an earlier update, nothing set since, its sequence
+// there and its advanced head strictly inside the sequence (no loop mode's
+// rule, no finish). Its head, flags and walk are the general update's; the
+// test reads and writes nothing until it holds, so any other update starts
+// from the state it found.
+inline bool SequenceInstance_Update(CSequenceInstance* instance, bool changed, bool drawOnly, double fps,
+                                    const SequenceElementView* element) {
+    if (instance != nullptr && !changed && !drawOnly && instance->started && !instance->paused &&
+        !instance->finished) [[likely]] {
+        CSequence* sequence = SequenceManager_GetSequence(instance->sequenceIndex);
+        if (sequence != nullptr) [[likely]] {
+            const float head = instance->headPosition;
+            const float step = sequence->playbackSpeedType == 1
+                                   ? sequence->playbackSpeed
+                                   : static_cast<float>(static_cast<double>(sequence->playbackSpeed) /
+                                                        (fps > 0 ? fps : 30));
+            const float moved = head + instance->headDirection * instance->speedScale * step;
+            if (moved > 0 && moved < sequence->length) [[likely]] {
+                instance->wrapped = false;
+                SequenceEvalPath_Push(sequence);
+                instance->previousHeadPosition = head;
+                instance->headPosition = moved;
+                SequenceWalk walk;
+                walk.instance = instance;
+                walk.element = element;
+                walk.previousHead = head;
+                walk.direction = instance->headDirection;
+                walk.worldOf = sequence;
+                Sequence_EvaluateSequenceTracks(sequence, &instance->firstNode, instance, moved, &walk);
+                instance->finished = false;
+                SequenceEvalPath_Pop();
+                return true;
+            }
+        }
+    }
+    return SequenceInstance_UpdateGeneral(instance, changed, drawOnly, fps, element);
+}
