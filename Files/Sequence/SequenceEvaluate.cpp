@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <initializer_list>
 #include <vector>
 
@@ -479,6 +480,24 @@ bool MakeParameterPlan(CSequenceBaseTrack* track, TrackParameterPlan* plan, floa
     }
 }
 
+// LookUpTwoPointsShared into the node's two values the lookups write. Two
+// values side by side (a position, scale or origin) are written in one
+// store: the matrix's making reads them back at once, and a read of two
+// separate stores still in flight waits for both to reach the cache.
+[[gnu::always_inline]] inline void WriteSharedPair(const ParameterLookup& l, const ParameterLookup& m, float head,
+                                                   TrackEvalValues* values) {
+    float pair[2];
+    LookUpTwoPointsShared(l, m, head, &pair[0], &pair[1]);
+    float* const first = &(values->*l.field);
+    float* const second = &(values->*m.field);
+    if (second == first + 1) {
+        std::memcpy(first, pair, sizeof pair);
+    } else {
+        *first = pair[0];
+        *second = pair[1];
+    }
+}
+
 // The plan's lookups and fixed values written into the node.
 [[gnu::always_inline]] inline void ApplyParameterPlan(const TrackParameterPlan* plan, TrackEvalValues* values, uint32_t incomingMask,
                                float head) {
@@ -486,7 +505,7 @@ bool MakeParameterPlan(CSequenceBaseTrack* track, TrackParameterPlan* plan, floa
     values->xorigin = values->yorigin = 0;
     const ParameterLookup* at = plan->lookups.data();
     if (plan->onePair) [[likely]] {
-        LookUpTwoPointsShared(at[0], at[1], head, &(values->*at[0].field), &(values->*at[1].field));
+        WriteSharedPair(at[0], at[1], head, values);
     } else {
         const ParameterLookup* const end = at + plan->lookups.size();
         for (; at != end; ++at) {
@@ -497,7 +516,7 @@ bool MakeParameterPlan(CSequenceBaseTrack* track, TrackParameterPlan* plan, floa
             } else if (!l.sharesNext) {
                 LookUpTwoPoints(l, head, out);
             } else {
-                LookUpTwoPointsShared(l, at[1], head, out, &(values->*at[1].field));
+                WriteSharedPair(l, at[1], head, values);
                 ++at;
             }
         }
