@@ -344,7 +344,9 @@ void Sequence_EvaluateTrackParametersPlain(CSequenceBaseTrack* track, TrackEvalV
 
 namespace {
 
-// The node values a plan's lookups write, by their field number.
+// The node values a plan's lookups write, by their field number. The
+// fields of one child's channels must lie side by side in the node (see
+// WriteSharedPair).
 float TrackEvalValues::* const kPlanFields[] = {
     &TrackEvalValues::gain,    &TrackEvalValues::pitch,  &TrackEvalValues::rotation, &TrackEvalValues::posx,
     &TrackEvalValues::posy,    &TrackEvalValues::scalex, &TrackEvalValues::scaley,   &TrackEvalValues::xorigin,
@@ -480,22 +482,22 @@ bool MakeParameterPlan(CSequenceBaseTrack* track, TrackParameterPlan* plan, floa
     }
 }
 
-// LookUpTwoPointsShared into the node's two values the lookups write. Two
-// values side by side (a position, scale or origin) are written in one
-// store: the matrix's making reads them back at once, and a read of two
-// separate stores still in flight waits for both to reach the cache.
+// LookUpTwoPointsShared into the node's two values the lookups write, in
+// one store: the matrix's making reads a position, scale or origin back at
+// once, and a read of two separate stores still in flight waits for both to
+// reach the cache. Only channels of one child share a search, and each
+// child's channels write values that lie side by side.
+static_assert(offsetof(TrackEvalValues, posy) == offsetof(TrackEvalValues, posx) + sizeof(float) &&
+                  offsetof(TrackEvalValues, scaley) == offsetof(TrackEvalValues, scalex) + sizeof(float) &&
+                  offsetof(TrackEvalValues, yorigin) == offsetof(TrackEvalValues, xorigin) + sizeof(float) &&
+                  offsetof(TrackEvalValues, falloffMax) == offsetof(TrackEvalValues, falloffRef) + sizeof(float) &&
+                  offsetof(TrackEvalValues, falloffFactor) == offsetof(TrackEvalValues, falloffMax) + sizeof(float),
+              "a child's channels write values side by side");
 [[gnu::always_inline]] inline void WriteSharedPair(const ParameterLookup& l, const ParameterLookup& m, float head,
                                                    TrackEvalValues* values) {
     float pair[2];
     LookUpTwoPointsShared(l, m, head, &pair[0], &pair[1]);
-    float* const first = &(values->*l.field);
-    float* const second = &(values->*m.field);
-    if (second == first + 1) {
-        std::memcpy(first, pair, sizeof pair);
-    } else {
-        *first = pair[0];
-        *second = pair[1];
-    }
+    std::memcpy(&(values->*l.field), pair, sizeof pair);
 }
 
 // The plan's lookups and fixed values written into the node.
