@@ -221,8 +221,18 @@ inline void TrackEvalValues_MakeMatrix(TrackEvalValues* v) {
                       offsetof(TrackEvalValues, yorigin) == offsetof(TrackEvalValues, xorigin) + 4,
                   "the turn and scale, and the origin, lie side by side as the part keeps them");
     MatrixTransformPart& part = v->matrixPart;
-    if (part.known && std::memcmp(&v->rotation, part.turnScale, sizeof part.turnScale) == 0 &&
-        std::memcmp(&v->xorigin, part.origin, sizeof part.origin) == 0) [[likely]] {
+    // The five values' bits against the part's in three reads a side, and
+    // the differences joined into one test: a chain of tests would cost a
+    // taken jump on the common way.
+    uint64_t turnScale, scaleY = 0, origin, keptTurnScale, keptScaleY = 0, keptOrigin;
+    std::memcpy(&turnScale, &v->rotation, sizeof turnScale);
+    std::memcpy(&scaleY, &v->scaley, sizeof v->scaley);
+    std::memcpy(&origin, &v->xorigin, sizeof origin);
+    std::memcpy(&keptTurnScale, part.turnScale, sizeof keptTurnScale);
+    std::memcpy(&keptScaleY, &part.turnScale[2], sizeof part.turnScale[2]);
+    std::memcpy(&keptOrigin, part.origin, sizeof keptOrigin);
+    const uint64_t differ = (turnScale ^ keptTurnScale) | (scaleY ^ keptScaleY) | (origin ^ keptOrigin);
+    if (part.known & (differ == 0)) [[likely]] {
         float* e = v->matrix.m;
         e[12] = part.tx + v->posx;
         e[13] = part.ty + v->posy;
