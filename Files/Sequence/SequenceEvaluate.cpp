@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <initializer_list>
 #include <vector>
 
@@ -343,7 +344,9 @@ void Sequence_EvaluateTrackParametersPlain(CSequenceBaseTrack* track, TrackEvalV
 
 namespace {
 
-// The node values a plan's lookups write, by their field number.
+// The node values a plan's lookups write, by their field number. The
+// fields of one child's channels must lie side by side in the node (see
+// WriteSharedPair).
 float TrackEvalValues::* const kPlanFields[] = {
     &TrackEvalValues::gain,    &TrackEvalValues::pitch,  &TrackEvalValues::rotation, &TrackEvalValues::posx,
     &TrackEvalValues::posy,    &TrackEvalValues::scalex, &TrackEvalValues::scaley,   &TrackEvalValues::xorigin,
@@ -479,6 +482,24 @@ bool MakeParameterPlan(CSequenceBaseTrack* track, TrackParameterPlan* plan, floa
     }
 }
 
+// LookUpTwoPointsShared into the node's two values the lookups write, in
+// one store: the matrix's making reads a position, scale or origin back at
+// once, and a read of two separate stores still in flight waits for both to
+// reach the cache. Only channels of one child share a search, and each
+// child's channels write values that lie side by side.
+static_assert(offsetof(TrackEvalValues, posy) == offsetof(TrackEvalValues, posx) + sizeof(float) &&
+                  offsetof(TrackEvalValues, scaley) == offsetof(TrackEvalValues, scalex) + sizeof(float) &&
+                  offsetof(TrackEvalValues, yorigin) == offsetof(TrackEvalValues, xorigin) + sizeof(float) &&
+                  offsetof(TrackEvalValues, falloffMax) == offsetof(TrackEvalValues, falloffRef) + sizeof(float) &&
+                  offsetof(TrackEvalValues, falloffFactor) == offsetof(TrackEvalValues, falloffMax) + sizeof(float),
+              "a child's channels write values side by side");
+[[gnu::always_inline]] inline void WriteSharedPair(const ParameterLookup& l, const ParameterLookup& m, float head,
+                                                   TrackEvalValues* values) {
+    float pair[2];
+    LookUpTwoPointsShared(l, m, head, &pair[0], &pair[1]);
+    std::memcpy(&(values->*l.field), pair, sizeof pair);
+}
+
 // The plan's lookups and fixed values written into the node.
 [[gnu::always_inline]] inline void ApplyParameterPlan(const TrackParameterPlan* plan, TrackEvalValues* values, uint32_t incomingMask,
                                float head) {
@@ -486,7 +507,7 @@ bool MakeParameterPlan(CSequenceBaseTrack* track, TrackParameterPlan* plan, floa
     values->xorigin = values->yorigin = 0;
     const ParameterLookup* at = plan->lookups.data();
     if (plan->onePair) [[likely]] {
-        LookUpTwoPointsShared(at[0], at[1], head, &(values->*at[0].field), &(values->*at[1].field));
+        WriteSharedPair(at[0], at[1], head, values);
     } else {
         const ParameterLookup* const end = at + plan->lookups.size();
         for (; at != end; ++at) {
@@ -497,7 +518,7 @@ bool MakeParameterPlan(CSequenceBaseTrack* track, TrackParameterPlan* plan, floa
             } else if (!l.sharesNext) {
                 LookUpTwoPoints(l, head, out);
             } else {
-                LookUpTwoPointsShared(l, at[1], head, out, &(values->*at[1].field));
+                WriteSharedPair(l, at[1], head, values);
                 ++at;
             }
         }

@@ -62,28 +62,37 @@ struct MatrixTransformPart {
     bool known = false;
 };
 
+// The fields a step of a flat graphic track reads and writes lie on three
+// cache lines of the node (see kTrackEvalNodeStepLines): the masks, flags,
+// position, head and sprite first, beside the node's track and next link;
+// then, on a line of their own, the add colour and the matrix's twelve
+// cells a step leaves alone; then the translation (the matrix's last line),
+// the turn, scale and origin, the key cache and the matrix part. The
+// colours and the values only some tracks, the draw or scripts use follow.
 struct TrackEvalValues {
-    Matrix44 matrix{};
-    float lastHead = -1;
-    uint8_t overrideFlags = 0;
     uint64_t holdMask = 0;
     // Bit n: parameter n received a value in the latest evaluation.
     uint64_t setFlags = 0;
     float posx = 0, posy = 0;
-    float rotation = 0;
-    float scalex = 1, scaley = 1;
-    float colourMultiply[4] = {1, 1, 1, 1};  // r, g, b, a
-    float colourAdd[4] = {0, 0, 0, 0};
-    float xorigin = 0, yorigin = 0;
-    float imageIndex = 0, imageSpeed = 1;
-    float speedFrames = 0;
-    float gain = 1, pitch = 1;
-    float falloffRef = 100, falloffMax = 10000, falloffFactor = 1;
+    float lastHead = -1;
     // What the track's player shows: the sprite of a graphic track, the
     // emitter and sound of an audio track, the driven instance of an
     // instance track (-4 when none).
     int32_t spriteIndex = -1;
+    uint8_t overrideFlags = 0;
+    float imageIndex = 0;
+    float colourAdd[4] = {0, 0, 0, 0};
+    Matrix44 matrix{};
+    float rotation = 0;
+    float scalex = 1, scaley = 1;
+    float xorigin = 0, yorigin = 0;
     GraphicKeyCache graphicKey;
+    MatrixTransformPart matrixPart;
+    float colourMultiply[4] = {1, 1, 1, 1};  // r, g, b, a
+    float imageSpeed = 1;
+    float speedFrames = 0;
+    float gain = 1, pitch = 1;
+    float falloffRef = 100, falloffMax = 10000, falloffFactor = 1;
     int32_t emitterIndex = -1, soundIndex = -1;
     int32_t instanceId = -4;
     // A nested sequence track's sequence at the head (null, id -1 when
@@ -97,24 +106,51 @@ struct TrackEvalValues {
     // A text track's effects: what its parameter tracks (or scripts) set and,
     // after its player ran, which of the effects are on.
     FontEffects textEffect = NodeTextEffectDefaults();
-    // Last, so that the values every step reads keep their places.
-    MatrixTransformPart matrixPart;
 };
 
 // Bits of `setFlags` the text-effect parameters (thickness to shadow colour) raise.
 constexpr uint64_t kNodeTextEffectBits = 0x3FFull << 24;
 
-class TrackEvalNode : public CSequenceBaseClass {
+// On a cache line's start, so that the lines a step touches are the ones
+// the layout counts (see kTrackEvalNodeStepLines).
+class alignas(64) TrackEvalNode : public CSequenceBaseClass {
 public:
     TrackEvalNode();
     bool Mark(uint32_t* bits, int32_t bitCount) override;
 
+    // The track and the link a flat walk follows, beside the values it steps.
     CSequenceBaseTrack* track = nullptr;
-    TrackEvalValues values;
     TrackEvalNode* next = nullptr;
+    TrackEvalValues values;
     TrackEvalNode* parent = nullptr;
     TrackEvalNode* firstChild = nullptr;
 };
+
+// The node is no standard-layout class (it has virtual functions), so offsetof
+// on it is the compilers' own extension, which both give as for any class
+// without virtual inheritance; their warning about it is held off here only.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+// The cache lines of the node a flat graphic track's step touches: from its
+// track to the values' flags, and from the matrix's translation (its cells 12
+// and 13) to the end of the matrix part.
+constexpr size_t TrackEvalNode_LineOf(size_t offset) { return offset / 64; }
+constexpr size_t kTrackEvalNodeValuesAt = offsetof(TrackEvalNode, values);
+constexpr size_t kTrackEvalNodeFlagsAt = kTrackEvalNodeValuesAt + offsetof(TrackEvalValues, overrideFlags);
+constexpr size_t kTrackEvalNodeMatrixAt = kTrackEvalNodeValuesAt + offsetof(TrackEvalValues, matrix);
+constexpr size_t kTrackEvalNodeTranslationAt = kTrackEvalNodeMatrixAt + 12 * sizeof(float);
+constexpr size_t kTrackEvalNodeStepEnd =
+    kTrackEvalNodeValuesAt + offsetof(TrackEvalValues, matrixPart) + sizeof(MatrixTransformPart);
+constexpr size_t kTrackEvalNodeStepLines =
+    TrackEvalNode_LineOf(kTrackEvalNodeFlagsAt) - TrackEvalNode_LineOf(offsetof(TrackEvalNode, track)) + 1 +
+    TrackEvalNode_LineOf(kTrackEvalNodeStepEnd - 1) - TrackEvalNode_LineOf(kTrackEvalNodeTranslationAt) + 1;
+static_assert(offsetof(TrackEvalNode, next) == offsetof(TrackEvalNode, track) + sizeof(void*),
+              "the next link lies beside the track");
+static_assert(TrackEvalNode_LineOf(kTrackEvalNodeMatrixAt) > TrackEvalNode_LineOf(kTrackEvalNodeFlagsAt) &&
+                  TrackEvalNode_LineOf(kTrackEvalNodeTranslationAt - 1) < TrackEvalNode_LineOf(kTrackEvalNodeTranslationAt),
+              "the matrix's cells a step leaves alone lie on no line it touches");
+static_assert(kTrackEvalNodeStepLines <= 3, "a step's fields of the node lie on three cache lines");
+#pragma GCC diagnostic pop
 
 // Gives the node the "SequenceEvalNode" class and its properties.
 void TrackEvalNode_InitScriptInterface(TrackEvalNode* node);
@@ -185,8 +221,18 @@ inline void TrackEvalValues_MakeMatrix(TrackEvalValues* v) {
                       offsetof(TrackEvalValues, yorigin) == offsetof(TrackEvalValues, xorigin) + 4,
                   "the turn and scale, and the origin, lie side by side as the part keeps them");
     MatrixTransformPart& part = v->matrixPart;
-    if (part.known && std::memcmp(&v->rotation, part.turnScale, sizeof part.turnScale) == 0 &&
-        std::memcmp(&v->xorigin, part.origin, sizeof part.origin) == 0) [[likely]] {
+    // The five values' bits against the part's in three reads a side, and
+    // the differences joined into one test: a chain of tests would cost a
+    // taken jump on the common way.
+    uint64_t turnScale, scaleY = 0, origin, keptTurnScale, keptScaleY = 0, keptOrigin;
+    std::memcpy(&turnScale, &v->rotation, sizeof turnScale);
+    std::memcpy(&scaleY, &v->scaley, sizeof v->scaley);
+    std::memcpy(&origin, &v->xorigin, sizeof origin);
+    std::memcpy(&keptTurnScale, part.turnScale, sizeof keptTurnScale);
+    std::memcpy(&keptScaleY, &part.turnScale[2], sizeof part.turnScale[2]);
+    std::memcpy(&keptOrigin, part.origin, sizeof keptOrigin);
+    const uint64_t differ = (turnScale ^ keptTurnScale) | (scaleY ^ keptScaleY) | (origin ^ keptOrigin);
+    if (part.known & (differ == 0)) [[likely]] {
         float* e = v->matrix.m;
         e[12] = part.tx + v->posx;
         e[13] = part.ty + v->posy;

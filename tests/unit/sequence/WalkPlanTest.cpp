@@ -433,6 +433,31 @@ TEST(SequenceWalkPlan, PlanAndTreeWalkLeaveTheSameNodesAcrossEdits) {
     Sprite_GiveUpNew(sprites[0]);
 }
 
+// An instance track walked before the graphic track at the sequence's top
+// level, with the player hook given (the hooks as they were are back when
+// this goes), and two instances of the sequence: one walked down the plan,
+// the other by the tree walk (both gone with this).
+struct WalkPlayerFirst {
+    ZZObjectBase* player = WalkMade("sequence_track_new", {Real(TRACK_INSTANCE)});
+    const SequencePlayerHooks saved = g_SequencePlayerHooks;
+    CSequenceInstance* planned = nullptr;
+    CSequenceInstance* general = nullptr;
+
+    WalkPlayerFirst(CSequence* sequence, ZZObjectBase* graphic,
+                    void (*hook)(const SequenceWalk&, CSequence*, TrackEvalValues*, CSequenceBaseTrack*, float)) {
+        WalkSetList(sequence, "tracks", {graphic, player});  // the list holds them newest first
+        g_SequencePlayerHooks.updateInstanceTrack = hook;
+        planned = SequenceManager_CreateInstance();
+        general = SequenceManager_CreateInstance();
+        planned->sequenceIndex = general->sequenceIndex = sequence->index;
+    }
+    ~WalkPlayerFirst() {
+        g_SequencePlayerHooks = saved;
+        SequenceManager_DestroyInstance(planned);
+        SequenceManager_DestroyInstance(general);
+    }
+};
+
 // The key a player's script edits in the middle of a walk, and the value it gives.
 ZZObjectBase* g_walkEditedKey = nullptr;
 float g_walkEditedValue = 0;
@@ -462,34 +487,29 @@ TEST(SequenceWalkPlan, AnEditByAPlayerMidWalkReachesTheTracksAfterIt) {
     g_walkEditedKey = Objects(Read(first, "channels"))[0];
     ZZObjectBase* graphic = WalkMade("sequence_track_new", {Real(TRACK_GRAPHIC)});
     WalkSetList(graphic, "tracks", {position});
-    ZZObjectBase* player = WalkMade("sequence_track_new", {Real(TRACK_INSTANCE)});
-    WalkSetList(sequence, "tracks", {graphic, player});  // the list holds them newest first
-    ASSERT_EQ(sequence->firstTrack, static_cast<CSequenceBaseTrack*>(player)) << "the player is walked first";
-    const SequencePlayerHooks saved = g_SequencePlayerHooks;
-    g_SequencePlayerHooks.updateInstanceTrack = WalkEditingPlayer;
-    CSequenceInstance* planned = SequenceManager_CreateInstance();
-    CSequenceInstance* general = SequenceManager_CreateInstance();
-    planned->sequenceIndex = general->sequenceIndex = sequence->index;
-    for (int step = 0; step < 4; ++step) {
-        g_walkEditedValue = 3.0f * static_cast<float>(step + 1);
-        // At head 0 the position is the first key's value, x and y.
-        SequenceWalk walk;
-        walk.instance = planned;
-        Sequence_EvaluateSequenceTracks(sequence, &planned->firstNode, planned, static_cast<float>(step % 2), &walk);
-        walk.instance = general;
-        Sequence_EvaluateTrackTree(sequence, &general->firstNode, general, nullptr, sequence->firstTrack,
-                                   static_cast<float>(step % 2), false, &walk);
-        if (step % 2 != 0) continue;
-        for (CSequenceInstance* instance : {planned, general}) {
-            ASSERT_NE(instance->firstNode, nullptr);
-            ASSERT_NE(instance->firstNode->next, nullptr);
-            EXPECT_EQ(instance->firstNode->next->values.posx, g_walkEditedValue)
-                << "step " << step << (instance == planned ? " down the plan" : " by the tree walk");
-        }
+    {
+        const WalkPlayerFirst set(sequence, graphic, WalkEditingPlayer);
+        CSequenceInstance* const planned = set.planned;
+        CSequenceInstance* const general = set.general;
+        ASSERT_EQ(sequence->firstTrack, static_cast<CSequenceBaseTrack*>(set.player)) << "the player is walked first";
+        for (int step = 0; step < 4; ++step) {
+            g_walkEditedValue = 3.0f * static_cast<float>(step + 1);
+            // At head 0 the position is the first key's value, x and y.
+            SequenceWalk walk;
+            walk.instance = planned;
+            Sequence_EvaluateSequenceTracks(sequence, &planned->firstNode, planned, static_cast<float>(step % 2), &walk);
+            walk.instance = general;
+            Sequence_EvaluateTrackTree(sequence, &general->firstNode, general, nullptr, sequence->firstTrack,
+                                       static_cast<float>(step % 2), false, &walk);
+            if (step % 2 != 0) continue;
+            for (CSequenceInstance* instance : {planned, general}) {
+                ASSERT_NE(instance->firstNode, nullptr);
+                ASSERT_NE(instance->firstNode->next, nullptr);
+                EXPECT_EQ(instance->firstNode->next->values.posx, g_walkEditedValue)
+                    << "step " << step << (instance == planned ? " down the plan" : " by the tree walk");
+            }
     }
-    g_SequencePlayerHooks = saved;
-    SequenceManager_DestroyInstance(planned);
-    SequenceManager_DestroyInstance(general);
+    }
     Sequence_FreeAll();
 }
 
@@ -530,35 +550,30 @@ TEST(SequenceWalkPlan, AKeyframeMovedByAPlayerMidWalkReachesTheGraphicTrackAfter
     ZZObjectBase* moved = WalkSpriteKeyframe(sprites[1], 3, 5);
     WalkSetList(graphic, "keyframes", {WalkSpriteKeyframe(sprites[0], 0, 2), moved});
     g_walkMovedKeyframe = static_cast<Keyframe*>(moved);
-    ZZObjectBase* player = WalkMade("sequence_track_new", {Real(TRACK_INSTANCE)});
-    WalkSetList(sequence, "tracks", {graphic, player});  // the list holds them newest first
-    ASSERT_EQ(sequence->firstTrack, static_cast<CSequenceBaseTrack*>(player)) << "the player is walked first";
-    const SequencePlayerHooks saved = g_SequencePlayerHooks;
-    g_SequencePlayerHooks.updateInstanceTrack = WalkMovingPlayer;
-    CSequenceInstance* planned = SequenceManager_CreateInstance();
-    CSequenceInstance* general = SequenceManager_CreateInstance();
-    planned->sequenceIndex = general->sequenceIndex = sequence->index;
-    const float kFrames[] = {3, 3, 3, 12, 12, 3, 3, 12};
-    for (int step = 0; step < 8; ++step) {
-        const bool holds = kFrames[step] == 3;
-        g_walkMovedFrame = kFrames[step];
-        SequenceWalk walk;
-        walk.instance = planned;
-        Sequence_EvaluateSequenceTracks(sequence, &planned->firstNode, planned, 4, &walk);
-        walk.instance = general;
-        Sequence_EvaluateTrackTree(sequence, &general->firstNode, general, nullptr, sequence->firstTrack, 4, false,
-                                   &walk);
-        for (CSequenceInstance* instance : {planned, general}) {
-            ASSERT_NE(instance->firstNode, nullptr);
-            ASSERT_NE(instance->firstNode->next, nullptr);
-            EXPECT_EQ(instance->firstNode->next->values.spriteIndex, holds ? sprites[1] : -1)
-                << "step " << step << (instance == planned ? " down the plan" : " by the tree walk");
-        }
+    {
+        const WalkPlayerFirst set(sequence, graphic, WalkMovingPlayer);
+        CSequenceInstance* const planned = set.planned;
+        CSequenceInstance* const general = set.general;
+        ASSERT_EQ(sequence->firstTrack, static_cast<CSequenceBaseTrack*>(set.player)) << "the player is walked first";
+        const float kFrames[] = {3, 3, 3, 12, 12, 3, 3, 12};
+        for (int step = 0; step < 8; ++step) {
+            const bool holds = kFrames[step] == 3;
+            g_walkMovedFrame = kFrames[step];
+            SequenceWalk walk;
+            walk.instance = planned;
+            Sequence_EvaluateSequenceTracks(sequence, &planned->firstNode, planned, 4, &walk);
+            walk.instance = general;
+            Sequence_EvaluateTrackTree(sequence, &general->firstNode, general, nullptr, sequence->firstTrack, 4, false,
+                                       &walk);
+            for (CSequenceInstance* instance : {planned, general}) {
+                ASSERT_NE(instance->firstNode, nullptr);
+                ASSERT_NE(instance->firstNode->next, nullptr);
+                EXPECT_EQ(instance->firstNode->next->values.spriteIndex, holds ? sprites[1] : -1)
+                    << "step " << step << (instance == planned ? " down the plan" : " by the tree walk");
+            }
     }
     EXPECT_GT(WalkFlatCount(sequence), 0) << "the graphic track is stepped flat";
-    g_SequencePlayerHooks = saved;
-    SequenceManager_DestroyInstance(planned);
-    SequenceManager_DestroyInstance(general);
+    }
     Sequence_FreeAll();
     Sprite_GiveUpNew(sprites[1]);
     Sprite_GiveUpNew(sprites[0]);
