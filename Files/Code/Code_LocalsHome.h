@@ -91,19 +91,20 @@ bool Locals_ListCells(LocalsHome* home, const ObjectMemberMap* map);
 // the first cell that may own something, with the cells before it unset
 // again and the block kept (nothing restored).
 [[gnu::always_inline]] inline bool Locals_RestoreValuesOverPlain(LocalsHome* home) {
-    const int32_t count = home->cellCount;
-    const RValue* values = home->saved + (home->savedCount - count);
-    RValue* const* cells = home->cells;
-    for (int32_t i = 0; i < count; ++i) {
-        RValue* cell = cells[i];
-        if (__builtin_expect(RValue_KindMayOwn(cell->kind), 0)) {
+    // Walked by address to the list's end, the count read again after the
+    // walk: one value fewer kept through it.
+    RValue* const* const cells = home->cells;
+    RValue* const* const end = cells + home->cellCount;
+    const RValue* value = home->saved + (home->savedCount - home->cellCount);
+    for (RValue* const* cell = cells; cell != end; ++cell, ++value) {
+        if (__builtin_expect(RValue_KindMayOwn((*cell)->kind), 0)) {
             // The cells before hold copies of values the block keeps.
-            for (int32_t restored = 0; restored < i; ++restored) Locals_Unset(cells[restored]);
+            for (RValue* const* restored = cells; restored != cell; ++restored) Locals_Unset(*restored);
             return false;
         }
-        *cell = values[i];
+        **cell = *value;
     }
-    home->savedCount -= count;
+    home->savedCount -= home->cellCount;
     return true;
 }
 
