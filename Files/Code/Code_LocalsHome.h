@@ -118,8 +118,11 @@ bool Locals_ListCells(LocalsHome* home, const ObjectMemberMap* map);
     RValue* out = home->saved + home->savedCount;
     home->savedCount += count;
     for (RValue* const *cell = home->cells, *const *end = cell + count; cell != end; ++cell, ++out) {
-        *out = **cell;
-        Locals_Unset(*cell);
+        // Held: the block's store could be the list's, as far as the
+        // compiler knows, and the address would be read again.
+        RValue* value = *cell;
+        *out = *value;
+        Locals_Unset(value);
     }
     return true;
 }
@@ -185,9 +188,12 @@ enum class LocalsReturn {
 // registers for putting an outer activation's values back.
 [[gnu::always_inline]] inline LocalsReturn Locals_GiveBackStep(CCode* code, ZZObjectBase* locals) {
     LocalsHome* home = code->localsHome;
-    if (home == nullptr || locals != home->object || home->depth == 0) return LocalsReturn::Slow;
+    if (home == nullptr || locals != home->object) return LocalsReturn::Slow;
     if (!locals->members->HasShape(home->shape)) return LocalsReturn::Slow;
-    if (home->depth != 1) return LocalsReturn::Outer;
+    // A depth of 0 (no activation uses the object, which one that took it
+    // never finds) goes the slow way: told apart from a recursion only when
+    // the depth is not 1, so that a return with none running compares once.
+    if (__builtin_expect(home->depth != 1, 0)) return home->depth > 1 ? LocalsReturn::Outer : LocalsReturn::Slow;
     if (!Locals_UnsetListedCells(home)) return LocalsReturn::Slow;
     home->depth = 0;
     return LocalsReturn::Done;
