@@ -91,19 +91,20 @@ bool Locals_ListCells(LocalsHome* home, const ObjectMemberMap* map);
 // the first cell that may own something, with the cells before it unset
 // again and the block kept (nothing restored).
 [[gnu::always_inline]] inline bool Locals_RestoreValuesOverPlain(LocalsHome* home) {
-    const int32_t count = home->cellCount;
-    const RValue* values = home->saved + (home->savedCount - count);
-    RValue* const* cells = home->cells;
-    for (int32_t i = 0; i < count; ++i) {
-        RValue* cell = cells[i];
-        if (__builtin_expect(RValue_KindMayOwn(cell->kind), 0)) {
+    // Walked by address to the list's end, the count read again after the
+    // walk: one value fewer kept through it.
+    RValue* const* const cells = home->cells;
+    RValue* const* const end = cells + home->cellCount;
+    const RValue* value = home->saved + (home->savedCount - home->cellCount);
+    for (RValue* const* cell = cells; cell != end; ++cell, ++value) {
+        if (__builtin_expect(RValue_KindMayOwn((*cell)->kind), 0)) {
             // The cells before hold copies of values the block keeps.
-            for (int32_t restored = 0; restored < i; ++restored) Locals_Unset(cells[restored]);
+            for (RValue* const* restored = cells; restored != cell; ++restored) Locals_Unset(*restored);
             return false;
         }
-        *cell = values[i];
+        **cell = *value;
     }
-    home->savedCount -= count;
+    home->savedCount -= home->cellCount;
     return true;
 }
 
@@ -117,8 +118,11 @@ bool Locals_ListCells(LocalsHome* home, const ObjectMemberMap* map);
     RValue* out = home->saved + home->savedCount;
     home->savedCount += count;
     for (RValue* const *cell = home->cells, *const *end = cell + count; cell != end; ++cell, ++out) {
-        *out = **cell;
-        Locals_Unset(*cell);
+        // Held: the block's store could be the list's, as far as the
+        // compiler knows, and the address would be read again.
+        RValue* value = *cell;
+        *out = *value;
+        Locals_Unset(value);
     }
     return true;
 }
@@ -184,9 +188,12 @@ enum class LocalsReturn {
 // registers for putting an outer activation's values back.
 [[gnu::always_inline]] inline LocalsReturn Locals_GiveBackStep(CCode* code, ZZObjectBase* locals) {
     LocalsHome* home = code->localsHome;
-    if (home == nullptr || locals != home->object || home->depth == 0) return LocalsReturn::Slow;
+    if (home == nullptr || locals != home->object) return LocalsReturn::Slow;
     if (!locals->members->HasShape(home->shape)) return LocalsReturn::Slow;
-    if (home->depth != 1) return LocalsReturn::Outer;
+    // A depth of 0 (no activation uses the object, which one that took it
+    // never finds) goes the slow way: told apart from a recursion only when
+    // the depth is not 1, so that a return with none running compares once.
+    if (__builtin_expect(home->depth != 1, 0)) return home->depth > 1 ? LocalsReturn::Outer : LocalsReturn::Slow;
     if (!Locals_UnsetListedCells(home)) return LocalsReturn::Slow;
     home->depth = 0;
     return LocalsReturn::Done;

@@ -478,10 +478,14 @@ template <bool runNext>
 
 // The common return from a recursion level of a unit whose locals its
 // activations share: the outer activation's values back, then the caller,
-// in the one function (a recursion returns this way at every level).
+// in the one function (a recursion returns this way at every level). The
+// return was found plain, its value just below the marker: the stack top is
+// found there again rather than kept through the values' move.
 template <bool runNext>
-[[gnu::noinline]] uint8_t* ReturnToOuterActivation(uint8_t* sp, VMExecFrame* frame, LocalsHome* home) {
-    if (!Locals_GiveBackToOuter(home)) return ReturnGeneral(vm::TYPE_VARIABLE, sp, frame);
+[[gnu::noinline]] uint8_t* ReturnToOuterActivation(VMExecFrame* frame, LocalsHome* home) {
+    const bool restored = Locals_GiveBackToOuter(home);
+    uint8_t* sp = reinterpret_cast<uint8_t*>(frame->marker) - sizeof(RValue);
+    if (__builtin_expect(!restored, 0)) return ReturnGeneral(vm::TYPE_VARIABLE, sp, frame);
     return ReturnToCallerInPlace<runNext>(sp, frame);
 }
 
@@ -498,7 +502,7 @@ template <bool runNext>
         if (frame->locals == nullptr || frame->localsSupplied != 0) return ReturnToCallerInPlace<runNext>(sp, frame);
         const LocalsReturn step = Locals_GiveBackStep(frame->code, frame->locals);
         if (step == LocalsReturn::Done) return ReturnToCallerInPlace<runNext>(sp, frame);
-        if (step == LocalsReturn::Outer) return ReturnToOuterActivation<runNext>(sp, frame, frame->code->localsHome);
+        if (step == LocalsReturn::Outer) return ReturnToOuterActivation<runNext>(frame, frame->code->localsHome);
     }
     return ReturnGeneral(type, sp, frame);
 }
@@ -519,7 +523,7 @@ template <bool runNext>
         if (frame->locals == nullptr || frame->localsSupplied != 0) return ReturnToCaller<runNext>(sp, frame);
         const LocalsReturn step = Locals_GiveBackStep(frame->code, frame->locals);
         if (__builtin_expect(step == LocalsReturn::Done, 1)) return ReturnToCaller<runNext>(sp, frame);
-        if (step == LocalsReturn::Outer) return ReturnToOuterActivation<runNext>(sp, frame, frame->code->localsHome);
+        if (step == LocalsReturn::Outer) return ReturnToOuterActivation<runNext>(frame, frame->code->localsHome);
         return ReturnGeneral(type, sp, frame);
     }
     // The entry's result stays where it lies, for the entry to read.
