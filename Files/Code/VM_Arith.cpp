@@ -112,8 +112,21 @@ VMOperand String(SharedString* s) {
 bool StringOperandToNumber(VMOperand* op, const char* message, VMExecFrame* frame) {
     double value = 0.0;
     bool ok = String_ToNumber(VM_Text(*op), &value);
-    if (!ok) RuntimeError_Report("unable to convert string \"%s\" to float", VM_Text(*op));
-    VM_ReleaseString(op->s);
+    if (!ok) {
+        // The report may leave as an exception no try block takes, and the
+        // unwinding then counts the string as let go: it is, before the
+        // report, which quotes a copy of as much of the text as a message
+        // holds.
+        char text[1024];
+        const char* whole = VM_Text(*op);
+        const size_t length = strnlen(whole, sizeof text - 1);
+        std::memcpy(text, whole, length);
+        text[length] = '\0';
+        VM_ReleaseString(op->s);
+        RuntimeError_Report("unable to convert string \"%s\" to float", text);
+    } else {
+        VM_ReleaseString(op->s);
+    }
     op->cls = VC_NUMBER;
     op->d = ok ? value : 0.0;
     if (!ok) {
