@@ -10,52 +10,17 @@
 #include <string>
 
 #include "Files/Code/JSThrow.h"
-#include "Files/Code/RValueArray.h"
-#include "Files/Code/RuntimeError.h"
 #include "Files/Code/SharedString.h"
-#include "Files/Code/VM.h"
 #include "Files/Code/ZZQXNException.h"
 #include "Files/Instance/ZZObjectBase.h"
-#include "Files/Script/Script_Class.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Variable/Variable_Global.h"
-#include "tests/unit/vm/VMTestEnv.h"
+#include "tests/unit/vmtry/HeldCopiesTest.h"
 
 namespace {
 
-RValue s_uncaughtString;
-RValue s_uncaughtArray;
-
-void UncaughtHeldString(RValue& result, CInstance*, CInstance*, int, RValue*) {
-    RValue_CopyInto(&result, &s_uncaughtString);
-}
-void UncaughtHeldArray(RValue& result, CInstance*, CInstance*, int, RValue*) {
-    RValue_CopyInto(&result, &s_uncaughtArray);
-}
-void UncaughtFailBuiltin(RValue&, CInstance*, CInstance*, int, RValue*) { RuntimeError_Report("test_fail :: it fails"); }
-// Runs the script "nested" as a nested VM entry (as a built-in that calls
-// back into scripts does).
-void UncaughtRunNested(RValue&, CInstance* self, CInstance* other, int, RValue*) {
-    CScript* script = Script_Get(Script_FindIndex("nested"));
-    if (script != nullptr) VM_ExecuteCode(script->GetCode(), self, other, nullptr, nullptr, 0, nullptr);
-}
-
-class UncaughtError : public VMTest {
+class UncaughtError : public HeldCopiesTest {
 protected:
-    void SetUp() override {
-        builtins = {{"held_string", UncaughtHeldString},
-                    {"held_array", UncaughtHeldArray},
-                    {"test_fail", UncaughtFailBuiltin},
-                    {"run_nested", UncaughtRunNested}};
-        RValue_InitString(&s_uncaughtString, "held text");
-        RValue_InitArray(&s_uncaughtArray, Array_Create());
-        m_arrayBase = s_uncaughtArray.arr->refCount;
-    }
-    void TearDown() override {
-        RValue_Free(&s_uncaughtString);
-        RValue_Free(&s_uncaughtArray);
-        VMTest::TearDown();
-    }
     // Runs script "run" of the loaded game, which must end in an exception:
     // its message ("(no exception)" when the run ended without one). The
     // throw state's copy of the exception is forgotten.
@@ -74,11 +39,6 @@ protected:
         JS_ResetThrowState();
         return message;
     }
-    int32_t StringRefs() const { return SharedString_RefCount(s_uncaughtString.str); }
-    int32_t ArrayRefs() const { return s_uncaughtArray.arr->refCount - m_arrayBase + 1; }
-
-private:
-    int32_t m_arrayBase = 0;
 };
 
 struct UncaughtCase {
@@ -138,14 +98,7 @@ TEST_F(UncaughtError, EveryCopyOnTheStackIsReleasedOnce) {
     push.v global.missing
     add.v.v
     exit.i
-[script middle args=1]
-    call.i held_string 0
-    push.v arg.argument0
-    call.i inner 1
-    popz.v
-    popz.v
-    exit.i
-[script run]
+)" + std::string(kMiddleCallingInner) + R"([script run]
     call.i held_string 0
     call.i held_array 0
     call.i held_string 0
@@ -224,20 +177,7 @@ done:
     call.i held_string 0
     push.v global.missing
     exit.i
-[script run]
-    call.i held_string 0
-    push.i fn:each
-    conv.i.v
-    push.v builtin.undefined
-    call.i method 2
-    push.i.e 1
-    conv.i.v
-    push.i.e 2
-    conv.i.v
-    call.i @@NewQXNArray@@ 2
-    call.i array_foreach 2
-    popz.v
-    popz.v
+[script run])" + std::string(kEachOverTwoItems) + R"(
     exit.i
 )", "Variable ", ", -2147483648) not set before reading it."},
     };
