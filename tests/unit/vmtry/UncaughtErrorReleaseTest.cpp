@@ -125,6 +125,32 @@ wend:
     popz.v
     exit.i
 )", "Variable ", ", -2147483648) not set before reading it."},
+        // Each state's size is read back from the stack, so two states
+        // beneath the failing read leave more sizes to tell apart.
+        {"inside two nested with blocks", R"(
+[script run]
+    call.i held_string 0
+    push.i.e -1
+    pushenv oend
+obody:
+    call.i held_array 0
+    push.i.e -1
+    pushenv iend
+ibody:
+    call.i held_string 0
+    call.i held_array 0
+    push.v global.missing
+    add.v.v
+    popz.v
+    popz.v
+iend:
+    popenv ibody
+    popz.v
+oend:
+    popenv obody
+    popz.v
+    exit.i
+)", "Variable ", ", -2147483648) not set before reading it."},
         // while (i < 10) { i = text } with a text beneath the loop: the test
         // reached by the jump back reads the text as an integer.
         {"a loop tested at the top comparing a text with a number", R"(
