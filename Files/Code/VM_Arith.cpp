@@ -9,6 +9,7 @@
 #include "Files/Code/RuntimeError.h"
 #include "Files/Code/SharedString.h"
 #include "Files/Code/VM_Arith.h"
+#include "Files/Code/VM_Compare.h"
 #include "Files/Code/VM_Operands.h"
 #include "Files/Code/VM_Strings.h"
 #include "Platform/MemoryManager.h"
@@ -112,21 +113,8 @@ VMOperand String(SharedString* s) {
 bool StringOperandToNumber(VMOperand* op, const char* message, VMExecFrame* frame) {
     double value = 0.0;
     bool ok = String_ToNumber(VM_Text(*op), &value);
-    if (!ok) {
-        // The report may leave as an exception no try block takes, and the
-        // unwinding then counts the string as let go: it is, before the
-        // report, which quotes a copy of as much of the text as a message
-        // holds.
-        char text[1024];
-        const char* whole = VM_Text(*op);
-        const size_t length = strnlen(whole, sizeof text - 1);
-        std::memcpy(text, whole, length);
-        text[length] = '\0';
-        VM_ReleaseString(op->s);
-        RuntimeError_Report("unable to convert string \"%s\" to float", text);
-    } else {
-        VM_ReleaseString(op->s);
-    }
+    if (ok) VM_ReleaseString(op->s);
+    else VM_ReleaseUnreadString(op->s, "float");
     op->cls = VC_NUMBER;
     op->d = ok ? value : 0.0;
     if (!ok) {
@@ -136,12 +124,15 @@ bool StringOperandToNumber(VMOperand* op, const char* message, VMExecFrame* fram
     return true;
 }
 
-// The number of a string added to or repeated by a number ("add" reads it as
-// a double truncated to 32 bits, reporting an unreadable text as 0).
+// The number of a string added to a number ("add" reads it as a double
+// truncated to 32 bits, reporting an unreadable text as 0); the string is
+// released.
 double AddedNumber(const VMOperand& s) {
     double value = 0.0;
-    if (!String_ToNumber(VM_Text(s), &value)) {
-        RuntimeError_Report("unable to convert string \"%s\" to float", VM_Text(s));
+    if (String_ToNumber(VM_Text(s), &value)) {
+        VM_ReleaseString(s.s);
+    } else {
+        VM_ReleaseUnreadString(s.s, "float");
         value = 0.0;
     }
     return Double_TruncToInt32(value);
@@ -149,8 +140,10 @@ double AddedNumber(const VMOperand& s) {
 
 int64_t AddedInteger(const VMOperand& s) {
     int64_t value = 0;
-    if (!String_ParseInt64(VM_Text(s), &value)) {
-        RuntimeError_Report("unable to convert string \"%s\" to int64", VM_Text(s));
+    if (String_ParseInt64(VM_Text(s), &value)) {
+        VM_ReleaseString(s.s);
+    } else {
+        VM_ReleaseUnreadString(s.s, "int64");
         value = 0;
     }
     return value;
@@ -200,19 +193,16 @@ bool AddSub(bool add, const VMOperand& a, const VMOperand& b, VMOperand* r, Unma
         switch (pair) {
         case Pair(VC_NUMBER, VC_STRING): {
             double n = AddedNumber(b);
-            VM_ReleaseString(b.s);
             *r = Number(a.d + n);
             return true;
         }
         case Pair(VC_INT32, VC_STRING): {
             int64_t n = AddedInteger(b);
-            VM_ReleaseString(b.s);
             *r = Int32(Wrap32(static_cast<int64_t>(a.i) + Wrap32(n)));
             return true;
         }
         case Pair(VC_INT64, VC_STRING): {
             int64_t n = AddedInteger(b);
-            VM_ReleaseString(b.s);
             *r = Int64(Add64(a.l, n));
             return true;
         }

@@ -181,6 +181,58 @@ done:
     popz.v
     exit.i
 )", "unable to convert string \"held text\" to float"},
+        // number + text reads the text as a double, int32 + text as an
+        // integer; an unreadable text is reported (and counts as 0).
+        {"a text that does not read as a number, added to a number", R"(
+[script run]
+    call.i held_array 0
+    push.d 1.5
+    conv.d.v
+    call.i held_string 0
+    add.v.v
+    popz.v
+    popz.v
+    exit.i
+)", "unable to convert string \"held text\" to float"},
+        {"a text that does not read as an integer, added to an int32", R"(
+[script run]
+    call.i held_array 0
+    push.i.e 1
+    call.i held_string 0
+    add.v.i
+    popz.v
+    popz.v
+    exit.i
+)", "unable to convert string \"held text\" to int64"},
+        // A conversion reads the text as the type it converts to.
+        {"a text converted to a double", R"(
+[script run]
+    call.i held_array 0
+    call.i held_string 0
+    conv.v.d
+    popz.d
+    popz.v
+    exit.i
+)", "unable to convert string \"held text\" to float"},
+        {"a typed text converted to an int64", R"(
+[script run]
+    call.i held_array 0
+    call.i held_string 0
+    conv.v.s
+    conv.s.l
+    popz.l
+    popz.v
+    exit.i
+)", "unable to convert string \"held text\" to int64"},
+        {"a text converted to a bool", R"(
+[script run]
+    call.i held_array 0
+    call.i held_string 0
+    conv.v.b
+    popz.b
+    popz.v
+    exit.i
+)", "unable to convert string \"held text\" to bool"},
         {"an error in a script a built-in ran, both entries with items waiting", R"(
 [script nested]
     call.i held_array 0
