@@ -109,12 +109,21 @@ VMOperand String(SharedString* s) {
 }
 
 // Reads a string operand as a number and releases it; false (after the
-// report and the VM error) when the text does not read.
-bool StringOperandToNumber(VMOperand* op, const char* message, VMExecFrame* frame) {
+// report and the VM error) when the text does not read. The string of
+// `other`, the operand still to be read, then goes first: the report may
+// leave as an exception no try block takes.
+bool StringOperandToNumber(VMOperand* op, const char* message, VMExecFrame* frame, VMOperand* other = nullptr) {
     double value = 0.0;
     bool ok = String_ToNumber(VM_Text(*op), &value);
-    if (ok) VM_ReleaseString(op->s);
-    else VM_ReleaseUnreadString(op->s, "float");
+    if (ok) {
+        VM_ReleaseString(op->s);
+    } else {
+        if (other != nullptr && other->cls == VC_STRING) {
+            VM_ReleaseString(other->s);
+            other->cls = VC_NONE;
+        }
+        VM_ReleaseUnreadString(op->s, "float");
+    }
     op->cls = VC_NUMBER;
     op->d = ok ? value : 0.0;
     if (!ok) {
@@ -367,6 +376,8 @@ bool Shift(int op, uint32_t word, const VMOperand& a, const VMOperand& b, VMOper
 // An operation stopped by an error lets go of the string operands it still
 // holds: the release of a stopped instruction's items leaves strings among
 // its operands to the handler, since some were already let go on the way.
+// They go before the error is raised, which may leave as an exception no
+// try block takes.
 uint8_t* ReleaseStrings(VMOperand& a, VMOperand& b, uint8_t* sp) {
     if (a.cls == VC_STRING) VM_ReleaseString(a.s);
     if (b.cls == VC_STRING) VM_ReleaseString(b.s);
@@ -394,20 +405,22 @@ uint8_t* VM_BinaryOp(int op, uint32_t word, uint8_t* sp, VMExecFrame* frame) {
     VMClassError rightError = VM_ReadOperand(sp, type1, &b);
     VMClassError leftError = VM_ReadOperand(sp + size1, type2, &a);
     if (rightError != VCE_NONE) {
+        ReleaseStrings(a, b, sp);
         if (op == VM_OP_MUL) VM_Error(frame, "%s", MulVariableError(rightError, true));
         else VM_Error(frame, "%s %s", texts.right, BinaryVariableError(rightError));
-        return ReleaseStrings(a, b, sp);
+        return sp;
     }
     if (leftError != VCE_NONE) {
+        ReleaseStrings(a, b, sp);
         if (op == VM_OP_MUL) VM_Error(frame, "%s", MulVariableError(leftError, false));
         else VM_Error(frame, "%s %s", texts.left, BinaryVariableError(leftError));
-        return ReleaseStrings(a, b, sp);
+        return sp;
     }
     if (op != VM_OP_ADD && op != VM_OP_MUL) {
         if (b.cls == VC_STRING) {
             const char* message =
                 (b.variable && texts.stringInRightVariable) ? texts.stringInRightVariable : texts.stringMessage;
-            if (!StringOperandToNumber(&b, message, frame)) return ReleaseStrings(a, b, sp);
+            if (!StringOperandToNumber(&b, message, frame, &a)) return ReleaseStrings(a, b, sp);
         }
         if (a.cls == VC_STRING && !StringOperandToNumber(&a, texts.stringMessage, frame)) return sp;
     }
@@ -428,17 +441,19 @@ uint8_t* VM_BinaryOp(int op, uint32_t word, uint8_t* sp, VMExecFrame* frame) {
     default: ok = Shift(op, word, a, b, &result); break;
     }
     if (!ok) {
+        ReleaseStrings(a, b, sp);
         VM_Error(frame, "%s", texts.pairError);
-        return ReleaseStrings(a, b, sp);
+        return sp;
     }
     if (zero) {
         VM_Error(frame, "%s", texts.zeroDivide);
         return sp;
     }
     if (unmade.tooLong != 0) {
+        ReleaseStrings(a, b, sp);
         VM_Error(frame, "%s :: the result would be %llu bytes long, more than a string can hold", VM_BinaryOpName(op),
                  static_cast<unsigned long long>(unmade.tooLong));
-        return ReleaseStrings(a, b, sp);
+        return sp;
     }
     if (unmade.failedBytes != 0) {
         // The memory manager's report has armed a try block already, or it

@@ -181,6 +181,40 @@ done:
     popz.v
     exit.i
 )", "unable to convert string \"held text\" to float"},
+        // Both texts are read as numbers, the right one first.
+        {"two texts subtracted", R"(
+[script run]
+    call.i held_array 0
+    call.i held_string 0
+    call.i held_string 0
+    sub.v.v
+    popz.v
+    popz.v
+    exit.i
+)", "unable to convert string \"held text\" to float"},
+        // A text times a text is no pair "mul" takes, and an array is no
+        // value "add" takes (":1:" names the right one): each raises
+        // before its result is made.
+        {"a text multiplied by a text", R"(
+[script run]
+    call.i held_array 0
+    call.i held_string 0
+    call.i held_string 0
+    mul.v.v
+    popz.v
+    popz.v
+    exit.i
+)", "DoMul :: Execution Error"},
+        {"a text and an array added", R"(
+[script run]
+    call.i held_string 0
+    call.i held_string 0
+    call.i held_array 0
+    add.v.v
+    popz.v
+    popz.v
+    exit.i
+)", "DoAdd :1: illegal array use"},
         // number + text reads the text as a double, int32 + text as an
         // integer; an unreadable text is reported (and counts as 0).
         {"a text that does not read as a number, added to a number", R"(
