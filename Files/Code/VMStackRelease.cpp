@@ -1,9 +1,11 @@
 #include "Files/Code/VMStackRelease.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "Files/Code/RValue.h"
 #include "Files/Code/SharedString.h"
+#include "Files/Code/VM.h"
 #include "Files/Code/VM_Opcodes.h"
 #include "Files/Code/VM_With.h"
 
@@ -22,6 +24,7 @@ struct Plan {
     uint64_t signature = 1469598103934665603ull;
     int32_t releases = 0;
     uint8_t* carefulEnd = nullptr;  // end of the `careful` newest items
+    bool kindsKnown = true;         // every value item holds a kind values have
 };
 
 // Walks the items from the newest at `top` toward `base`. With `release`,
@@ -39,6 +42,12 @@ Plan Walk(uint8_t* top, uint8_t* base, uint8_t* limit, const VMShape& types, int
         int32_t size = type == VMITEM_WITH ? (base - at >= 8 ? WithStateSize(at) : 0) : VMStackShape_ItemSize(type);
         if (size == 0 || base - at < size) return plan;
         bool owning = type == vm::TYPE_VARIABLE || type == vm::TYPE_STRING;
+        if (type == vm::TYPE_VARIABLE) {
+            uint32_t kind;
+            std::memcpy(&kind, at + offsetof(RValue, kind), sizeof kind);
+            kind &= KIND_MASK;
+            if (kind > KIND_REF && kind != KIND_UNSET) plan.kindsKnown = false;
+        }
         if (at + size <= limit && owning) {
             ++plan.releases;
             plan.signature = (plan.signature ^ ((static_cast<uint64_t>(at - top) << 8) | type)) * 1099511628211ull;
@@ -65,6 +74,12 @@ Plan Walk(uint8_t* top, uint8_t* base, uint8_t* limit, const VMShape& types, int
     plan.fits = at == base && limitMet;
     return plan;
 }
+
+// The with-block states beneath an instruction whose stack top is not known
+// that are tried at most (their sizes are read back from the stack).
+constexpr int32_t kMostWithStatesTried = 32;
+static_assert(kMostWithStatesTried * (VMWITH_ARRAY_BYTES - VMWITH_ENDED_BYTES) < VM_STACK_RESERVE,
+              "the tops tried lie inside the stack's reserve");
 
 // Handlers that read their operands as values and may, on the way to an
 // error, let go of a string operand without taking it off the stack.
@@ -96,17 +111,39 @@ bool VMStack_ReleaseAtThrow(const VMShapeStep& step, uint32_t word, uint8_t* top
     bool careful = LeavesStaleStrings(word);
     if (top == nullptr) {
         // A native exception left the handler: its operands are where they
-        // were, and the stack top is where they begin.
+        // were, and the stack top is where they begin. A with-block's state
+        // is told its size by its newest word, which lies at its top: each
+        // top its sizes allow is tried, and the layout is released only when
+        // one alone fits with a value's kind in every value item (a top too
+        // deep often fits, reading the words of the items above as states).
         int64_t bytes = 0;
+        int32_t withStates = 0;
         for (int32_t i = 0; i < step.before.count; ++i) {
+            if (step.before.types[i] == VMITEM_WITH) {
+                ++withStates;
+                continue;
+            }
             int32_t size = VMStackShape_ItemSize(step.before.types[i]);
             if (size == 0) return false;
             bytes += size;
         }
-        top = base - bytes;
-        Plan plan = Walk(top, base, limit, step.before, careful ? step.pops : 0, top, false);
-        if (!plan.fits) return false;
-        Walk(top, base, limit, step.before, 0, plan.carefulEnd, true);
+        // Each top tried lies at most 16 bytes a state below the real one,
+        // inside the reserve every running stack keeps below its top.
+        if (withStates > kMostWithStatesTried) return false;
+        uint8_t* fitting = nullptr;
+        Plan fittingPlan;
+        const int64_t stride = VMWITH_PAIR_BYTES - VMWITH_ENDED_BYTES;
+        for (int64_t with = withStates * int64_t{VMWITH_ENDED_BYTES}; with <= withStates * int64_t{VMWITH_ARRAY_BYTES};
+             with += stride) {
+            uint8_t* candidate = base - bytes - with;
+            Plan plan = Walk(candidate, base, limit, step.before, careful ? step.pops : 0, candidate, false);
+            if (!plan.fits || (withStates > 0 && !plan.kindsKnown)) continue;
+            if (fitting != nullptr) return false;
+            fitting = candidate;
+            fittingPlan = plan;
+        }
+        if (fitting == nullptr) return false;
+        Walk(fitting, base, limit, step.before, 0, fittingPlan.carefulEnd, true);
         return true;
     }
     VMShape layout;

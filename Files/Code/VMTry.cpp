@@ -175,6 +175,29 @@ void VMTry_UnwindStopped(VMExecFrame* frame, uint8_t* sp) {
     VM_StopRunningCode(frame);
 }
 
+void VMTry_UnwindUncaught(VMExecFrame* frame) {
+    if (!frame->stopped && frame->marker != nullptr && frame->buffer != nullptr && frame->code != nullptr) {
+        if (FindThrowPoint(frame) != nullptr) {
+            // A throw armed earlier waits for this handler's return: its
+            // point names the same instruction.
+            ReleaseThrowPoint(frame, nullptr);
+        } else {
+            VMStackShape_NextThrow();
+            VMDebugWordsOut wordsOut;
+            VMShapeStep step;
+            const int32_t pos = VM_ExecPos(frame);
+            if (VMStackShape_At(VM_CodeWords(frame), VM_CodeSize(frame), frame->code->start, pos, &step)) {
+                auto* base = reinterpret_cast<uint8_t*>(frame->marker);
+                VMStack_ReleaseAtThrow(step, VM_CodeWords(frame)[pos / 4], nullptr, base, base);
+            }
+        }
+    }
+    while (frame->callDepth > 0 && frame->marker != nullptr && frame->marker->sentinel == VM_MARKER_SENTINEL) {
+        uint8_t* top = VM_LeaveFrame(frame);
+        ReleaseCallerItems(frame, top, reinterpret_cast<uint8_t*>(frame->marker));
+    }
+}
+
 bool VMTry_ArmNearestHandler() {
     VMExecFrame* target = HandlerFrame();
     if (target == nullptr) return false;

@@ -39,6 +39,13 @@ void VMTry_ClearTarget();
 // the items each caller had waiting beneath its call are released, as a
 // throw that no try block takes would release them.
 void VMTry_UnwindStopped(VMExecFrame* frame, uint8_t* sp);
+// While a native exception that no try block took leaves a frame's loop
+// (an uncaught error raised out of a handler): the operands of the
+// instruction it came from, still in place, the script calls that were
+// running and the items each caller had waiting beneath its call are
+// released, as a caught throw releases them. A frame its code stopped
+// releases nothing more here (its calls were given up when it stopped).
+void VMTry_UnwindUncaught(VMExecFrame* frame);
 // Frees every try record still hooked on a marker (its function returns).
 void VMTry_FreeRecords(VMFrameMarker* marker);
 // Frees the try records of every marker of a frame and the arrays of its

@@ -9,6 +9,7 @@
 #include "Files/Code/RuntimeError.h"
 #include "Files/Code/SharedString.h"
 #include "Files/Code/VM_Arith.h"
+#include "Files/Code/VM_Compare.h"
 #include "Files/Code/VM_Operands.h"
 #include "Files/Code/VM_Strings.h"
 #include "Platform/MemoryManager.h"
@@ -108,12 +109,21 @@ VMOperand String(SharedString* s) {
 }
 
 // Reads a string operand as a number and releases it; false (after the
-// report and the VM error) when the text does not read.
-bool StringOperandToNumber(VMOperand* op, const char* message, VMExecFrame* frame) {
+// report and the VM error) when the text does not read. The string of
+// `other`, the operand still to be read, then goes first: the report may
+// leave as an exception no try block takes.
+bool StringOperandToNumber(VMOperand* op, const char* message, VMExecFrame* frame, VMOperand* other = nullptr) {
     double value = 0.0;
     bool ok = String_ToNumber(VM_Text(*op), &value);
-    if (!ok) RuntimeError_Report("unable to convert string \"%s\" to float", VM_Text(*op));
-    VM_ReleaseString(op->s);
+    if (ok) {
+        VM_ReleaseString(op->s);
+    } else {
+        if (other != nullptr && other->cls == VC_STRING) {
+            VM_ReleaseString(other->s);
+            other->cls = VC_NONE;
+        }
+        VM_ReleaseUnreadString(op->s, "float");
+    }
     op->cls = VC_NUMBER;
     op->d = ok ? value : 0.0;
     if (!ok) {
@@ -123,12 +133,15 @@ bool StringOperandToNumber(VMOperand* op, const char* message, VMExecFrame* fram
     return true;
 }
 
-// The number of a string added to or repeated by a number ("add" reads it as
-// a double truncated to 32 bits, reporting an unreadable text as 0).
+// The number of a string added to a number ("add" reads it as a double
+// truncated to 32 bits, reporting an unreadable text as 0); the string is
+// released.
 double AddedNumber(const VMOperand& s) {
     double value = 0.0;
-    if (!String_ToNumber(VM_Text(s), &value)) {
-        RuntimeError_Report("unable to convert string \"%s\" to float", VM_Text(s));
+    if (String_ToNumber(VM_Text(s), &value)) {
+        VM_ReleaseString(s.s);
+    } else {
+        VM_ReleaseUnreadString(s.s, "float");
         value = 0.0;
     }
     return Double_TruncToInt32(value);
@@ -136,8 +149,10 @@ double AddedNumber(const VMOperand& s) {
 
 int64_t AddedInteger(const VMOperand& s) {
     int64_t value = 0;
-    if (!String_ParseInt64(VM_Text(s), &value)) {
-        RuntimeError_Report("unable to convert string \"%s\" to int64", VM_Text(s));
+    if (String_ParseInt64(VM_Text(s), &value)) {
+        VM_ReleaseString(s.s);
+    } else {
+        VM_ReleaseUnreadString(s.s, "int64");
         value = 0;
     }
     return value;
@@ -187,19 +202,16 @@ bool AddSub(bool add, const VMOperand& a, const VMOperand& b, VMOperand* r, Unma
         switch (pair) {
         case Pair(VC_NUMBER, VC_STRING): {
             double n = AddedNumber(b);
-            VM_ReleaseString(b.s);
             *r = Number(a.d + n);
             return true;
         }
         case Pair(VC_INT32, VC_STRING): {
             int64_t n = AddedInteger(b);
-            VM_ReleaseString(b.s);
             *r = Int32(Wrap32(static_cast<int64_t>(a.i) + Wrap32(n)));
             return true;
         }
         case Pair(VC_INT64, VC_STRING): {
             int64_t n = AddedInteger(b);
-            VM_ReleaseString(b.s);
             *r = Int64(Add64(a.l, n));
             return true;
         }
@@ -364,6 +376,8 @@ bool Shift(int op, uint32_t word, const VMOperand& a, const VMOperand& b, VMOper
 // An operation stopped by an error lets go of the string operands it still
 // holds: the release of a stopped instruction's items leaves strings among
 // its operands to the handler, since some were already let go on the way.
+// They go before the error is raised, which may leave as an exception no
+// try block takes.
 uint8_t* ReleaseStrings(VMOperand& a, VMOperand& b, uint8_t* sp) {
     if (a.cls == VC_STRING) VM_ReleaseString(a.s);
     if (b.cls == VC_STRING) VM_ReleaseString(b.s);
@@ -391,20 +405,22 @@ uint8_t* VM_BinaryOp(int op, uint32_t word, uint8_t* sp, VMExecFrame* frame) {
     VMClassError rightError = VM_ReadOperand(sp, type1, &b);
     VMClassError leftError = VM_ReadOperand(sp + size1, type2, &a);
     if (rightError != VCE_NONE) {
+        ReleaseStrings(a, b, sp);
         if (op == VM_OP_MUL) VM_Error(frame, "%s", MulVariableError(rightError, true));
         else VM_Error(frame, "%s %s", texts.right, BinaryVariableError(rightError));
-        return ReleaseStrings(a, b, sp);
+        return sp;
     }
     if (leftError != VCE_NONE) {
+        ReleaseStrings(a, b, sp);
         if (op == VM_OP_MUL) VM_Error(frame, "%s", MulVariableError(leftError, false));
         else VM_Error(frame, "%s %s", texts.left, BinaryVariableError(leftError));
-        return ReleaseStrings(a, b, sp);
+        return sp;
     }
     if (op != VM_OP_ADD && op != VM_OP_MUL) {
         if (b.cls == VC_STRING) {
             const char* message =
                 (b.variable && texts.stringInRightVariable) ? texts.stringInRightVariable : texts.stringMessage;
-            if (!StringOperandToNumber(&b, message, frame)) return ReleaseStrings(a, b, sp);
+            if (!StringOperandToNumber(&b, message, frame, &a)) return ReleaseStrings(a, b, sp);
         }
         if (a.cls == VC_STRING && !StringOperandToNumber(&a, texts.stringMessage, frame)) return sp;
     }
@@ -425,17 +441,19 @@ uint8_t* VM_BinaryOp(int op, uint32_t word, uint8_t* sp, VMExecFrame* frame) {
     default: ok = Shift(op, word, a, b, &result); break;
     }
     if (!ok) {
+        ReleaseStrings(a, b, sp);
         VM_Error(frame, "%s", texts.pairError);
-        return ReleaseStrings(a, b, sp);
+        return sp;
     }
     if (zero) {
         VM_Error(frame, "%s", texts.zeroDivide);
         return sp;
     }
     if (unmade.tooLong != 0) {
+        ReleaseStrings(a, b, sp);
         VM_Error(frame, "%s :: the result would be %llu bytes long, more than a string can hold", VM_BinaryOpName(op),
                  static_cast<unsigned long long>(unmade.tooLong));
-        return ReleaseStrings(a, b, sp);
+        return sp;
     }
     if (unmade.failedBytes != 0) {
         // The memory manager's report has armed a try block already, or it

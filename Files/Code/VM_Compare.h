@@ -3,6 +3,7 @@
 // numbers with.
 #include <cstdint>
 
+struct SharedString;
 struct VMExecFrame;
 struct VMOp;
 
@@ -12,6 +13,13 @@ extern double g_MathEpsilon;
 // A text as a bool the way "conv" reads it: a number above 0.5, else "true"
 // or "false" in any letter case; anything else is false (reported when asked).
 bool VM_StringToBool(const char* text, bool report);
+// Releases a string operand whose text did not read as a number of `type`
+// ("float", "int64", "bool"), then reports "unable to convert string "%s" to
+// <type>". The report may leave as an exception no try block takes, and the
+// unwinding counts the string operands of "conv" and the arithmetic
+// instructions as let go: so they are, before it. The report quotes a copy
+// of as much of the text as a message holds.
+void VM_ReleaseUnreadString(SharedString* s, const char* type);
 
 uint8_t* DoConv(VMOp* op, uint8_t* sp, VMExecFrame* frame);
 // "conv" from int32 to variable, chosen when the code is prepared.

@@ -44,22 +44,37 @@ bool ClassSource(const uint8_t* sp, uint32_t source, uint32_t target, VMOperand*
     }
 }
 
-double StringToDouble(const char* text) {
+// A string source whose text does not read is released before its report
+// (VM_ReleaseUnreadString), and *released cleared.
+void ReleaseThenReportUnread(SharedString** released, const char* type) {
+    SharedString* s = *released;
+    *released = nullptr;
+    VM_ReleaseUnreadString(s, type);
+}
+
+double StringToDouble(SharedString** released) {
     double value = 0.0;
-    if (!String_ToNumber(text, &value)) {
-        RuntimeError_Report("unable to convert string \"%s\" to float", text);
+    if (!String_ToNumber(SharedString_Text(*released), &value)) {
+        ReleaseThenReportUnread(released, "float");
         return 0.0;
     }
     return value;
 }
 
-int64_t StringToInt64(const char* text) {
+int64_t StringToInt64(SharedString** released) {
     int64_t value = 0;
-    if (!String_ParseInt64(text, &value)) {
-        RuntimeError_Report("unable to convert string \"%s\" to int64", text);
+    if (!String_ParseInt64(SharedString_Text(*released), &value)) {
+        ReleaseThenReportUnread(released, "int64");
         return 0;
     }
     return value;
+}
+
+bool StringToBool(SharedString** released) {
+    bool value = false;
+    if (String_ParseBool(SharedString_Text(*released), &value)) return value;
+    ReleaseThenReportUnread(released, "bool");
+    return false;
 }
 
 SharedString* FormattedString(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -73,6 +88,16 @@ SharedString* FormattedString(const char* format, ...) {
 }
 
 } // namespace
+
+void VM_ReleaseUnreadString(SharedString* s, const char* type) {
+    char text[1024];
+    const char* whole = SharedString_Text(s);
+    const size_t length = strnlen(whole, sizeof text - 1);
+    std::memcpy(text, whole, length);
+    text[length] = '\0';
+    VM_ReleaseString(s);
+    RuntimeError_Report("unable to convert string \"%s\" to %s", text, type);
+}
 
 bool VM_StringToBool(const char* text, bool report) {
     bool value = false;
@@ -110,7 +135,7 @@ uint8_t* DoConv(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
         case VC_INT32: d = operand.i; break;
         case VC_INT64: d = static_cast<double>(operand.l); break;
         case VC_BOOL: d = operand.i != 0 ? 1.0 : 0.0; break;
-        default: d = StringToDouble(VM_Text(operand)); break;
+        default: d = StringToDouble(&released); break;
         }
         if (target == vm::TYPE_DOUBLE) VM_Store<double>(top, d);
         else VM_Store<float>(top, static_cast<float>(d));
@@ -129,7 +154,7 @@ uint8_t* DoConv(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
         case VC_INT32: l = operand.i; break;
         case VC_INT64: l = operand.l; break;
         case VC_BOOL: l = operand.i != 0 ? 1 : 0; break;
-        default: l = StringToInt64(VM_Text(operand)); break;
+        default: l = StringToInt64(&released); break;
         }
         if (target == vm::TYPE_INT32) VM_Store<int32_t>(top, static_cast<int32_t>(static_cast<uint32_t>(l)));
         else VM_Store<int64_t>(top, l);
@@ -143,7 +168,7 @@ uint8_t* DoConv(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
         case VC_INT32: b = operand.i > 0; break;
         case VC_INT64: b = operand.l > 0; break;
         case VC_BOOL: b = operand.i != 0; break;
-        default: b = VM_StringToBool(VM_Text(operand), true); break;
+        default: b = StringToBool(&released); break;
         }
         VM_Store<int32_t>(top, b ? 1 : 0);
         break;

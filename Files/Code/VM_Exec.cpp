@@ -713,10 +713,9 @@ template <typename Arguments, typename Enter, typename Done>
     } catch (...) {
         // The exception ends every script call still running in the frame:
         // each gives back its arguments and locals (the activations of a
-        // unit share its locals object, and must leave it in order).
-        while (frame.callDepth > 0 && frame.marker != nullptr && frame.marker->sentinel == VM_MARKER_SENTINEL) {
-            LeaveCall(&frame);
-        }
+        // unit share its locals object, and must leave it in order), and
+        // what each function had on the stack is released.
+        VMTry_UnwindUncaught(&frame);
         finish(false, sp);
         throw;
     }

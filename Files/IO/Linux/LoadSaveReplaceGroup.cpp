@@ -107,7 +107,7 @@ FileReplaceGroup::FileReplaceGroup(std::string directory) : m_Directory(std::mov
 
 FileReplaceGroup::~FileReplaceGroup() {
     Settle();
-    for (const Staged& staged : m_Staged) unlink((m_Directory + "/" + staged.temporary).c_str());
+    for (const Staged& staged : m_Staged) File_RemoveTemporary(m_Directory + "/" + staged.temporary);
 }
 
 namespace {
@@ -121,16 +121,19 @@ constexpr size_t kStagingBytesInFlight = 8 * 1024 * 1024;
 
 // Writes a file's new contents to a new temporary beside target and starts
 // its write-back; the temporary's path goes to temporary. False when any
-// step fails, and then no temporary is left.
+// step fails, and then no temporary is left, or unremoved holds the errno
+// of its failed removal (else 0), for the caller's thread to tell.
 bool WriteTemporaryBeside(const std::string& target, bool exists, mode_t mode,
-                          const std::function<bool(int fd)>& writeContents, char* temporary, size_t size) {
+                          const std::function<bool(int fd)>& writeContents, char* temporary, size_t size,
+                          int* unremoved) {
+    *unremoved = 0;
     const int fd = File_CreateTemporaryBeside(target.c_str(), mode, temporary, size);
     if (fd < 0) return false;
     // open applies the umask to a new file; an existing file's bits are kept as they were.
     bool ok = (!exists || fchmod(fd, mode) == 0) && writeContents(fd);
     if (ok) File_StartWriteBack(fd);
     ok = close(fd) == 0 && ok;
-    if (!ok) unlink(temporary);
+    if (!ok && unlink(temporary) != 0 && errno != ENOENT) *unremoved = errno;
     return ok;
 }
 
@@ -144,9 +147,12 @@ bool FileReplaceGroup::Stage(const std::string& relative, const FileContentSourc
     if (exists && !S_ISREG(info.st_mode)) return File_ReplaceContentsFrom(target.c_str(), source);
     char temporary[PATH_MAX + 64];
     const mode_t mode = exists ? (info.st_mode & 07777) : 0666;
+    int unremoved = 0;
     if (!WriteTemporaryBeside(target, exists, mode, [&](int fd) { return File_WriteFromSource(fd, source); }, temporary,
-                              sizeof temporary))
+                              sizeof temporary, &unremoved)) {
+        if (unremoved != 0) File_TellUnremoved(temporary, unremoved);
         return false;
+    }
     Take(relative, temporary + m_Directory.size() + 1, exists);
     return true;
 }
@@ -180,8 +186,8 @@ size_t FileReplaceGroup::StageLater(const std::string& relative, std::string byt
         char temporary[PATH_MAX + 64];
         later->staged = WriteTemporaryBeside(
             target, exists, mode, [&](int fd) { return File_WriteAll(fd, bytes.data(), bytes.size()); }, temporary,
-            sizeof temporary);
-        if (later->staged) later->temporary = temporary + directoryLength;
+            sizeof temporary, &later->unremovedError);
+        if (later->staged || later->unremovedError != 0) later->temporary = temporary + directoryLength;
     });
     return ticket;
 }
@@ -191,7 +197,8 @@ void FileReplaceGroup::Settle() {
     if (m_Helpers) m_Helpers->Wait();
     for (; m_LaterTaken < m_Later.size(); ++m_LaterTaken) {
         Later& later = *m_Later[m_LaterTaken];
-        if (later.staged && !later.temporary.empty()) Take(later.relative, std::move(later.temporary), later.replaces);
+        if (later.unremovedError != 0) File_TellUnremoved(m_Directory + "/" + later.temporary, later.unremovedError);
+        else if (later.staged && !later.temporary.empty()) Take(later.relative, std::move(later.temporary), later.replaces);
     }
 }
 
@@ -205,7 +212,7 @@ void FileReplaceGroup::Take(const std::string& relative, std::string temporary, 
     if (isNew) {
         m_Staged.push_back(std::move(staged));
     } else {
-        unlink((m_Directory + "/" + m_Staged[earlier->second].temporary).c_str());
+        File_RemoveTemporary(m_Directory + "/" + m_Staged[earlier->second].temporary);
         m_Staged[earlier->second] = std::move(staged);
     }
 }
@@ -248,7 +255,7 @@ std::string StageJournal(const std::string& directory, const std::string& journa
     const bool written = File_WriteAll(fd, bytes.data(), bytes.size());
     if (written) File_StartWriteBack(fd);
     if (close(fd) != 0 || !written) {
-        unlink(temporary);
+        File_RemoveTemporary(temporary);
         return "";
     }
     return temporary + directory.size() + 1;
@@ -283,7 +290,10 @@ bool FileReplaceGroup::Commit() {
     written.push_back({journalTemporary, false});
     if (!File_SyncTogether(directoryFd, written) ||
         renameat(directoryFd, journalTemporary.c_str(), directoryFd, journalName.c_str()) != 0) {
-        unlinkat(directoryFd, journalTemporary.c_str(), 0);
+        if (unlinkat(directoryFd, journalTemporary.c_str(), 0) != 0) {
+            const int error = errno;
+            File_TellUnremoved(m_Directory + "/" + journalTemporary, error);
+        }
         close(directoryFd);
         return false;
     }

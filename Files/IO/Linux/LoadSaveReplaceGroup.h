@@ -71,6 +71,7 @@ private:
         std::string temporary;  // relative to the directory; "" when none was made
         bool replaces = false;
         bool staged = false;
+        int unremovedError = 0;  // errno of the failed removal of a temporary not staged, else 0
     };
     void Take(const std::string& relative, std::string temporary, bool replaces);
 

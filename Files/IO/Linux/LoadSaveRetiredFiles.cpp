@@ -1,6 +1,9 @@
 #include "Files/IO/Linux/LoadSaveRetiredFiles.h"
+#include "Files/Base/Console.h"
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <mutex>
 #include <system_error>
@@ -20,10 +23,11 @@ constexpr size_t kRetiredRemovers = 8;
 class RetiredRemovers {
 public:
     // Ends with the process, after the last files handed over are removed.
+    // What is still untold then stays so: the console may be gone.
     ~RetiredRemovers() {
         // A forked copy leaves the threads alone: they are not its own.
         if (m_Owner != getpid()) return;
-        Wait();
+        WaitForThreads();
         delete m_Threads;
     }
 
@@ -33,9 +37,10 @@ public:
         // A process made by fork has none of the threads and perhaps a lock
         // taken by one of them when it was copied: it keeps to itself.
         if (m_Owner != 0 && m_Owner != self) {
-            for (const std::string& path : paths) unlink(path.c_str());
+            for (const std::string& path : paths) File_RemoveTemporary(path);
             return;
         }
+        TellUnremoved();
         std::unique_lock<std::mutex> hold(m_Lock);
         if (m_Owner == 0) {
             m_Owner = self;
@@ -58,27 +63,45 @@ public:
             std::deque<std::string> left;
             left.swap(m_Paths);
             hold.unlock();
-            for (const std::string& path : left) unlink(path.c_str());
+            for (const std::string& path : left) File_RemoveTemporary(path);
             return;
         }
     }
 
     void Wait() {
+        WaitForThreads();
+        TellUnremoved();
+    }
+
+private:
+    void WaitForThreads() {
         if (m_Owner != getpid()) return;
         std::unique_lock<std::mutex> hold(m_Lock);
         m_Changed.wait(hold, [&] { return m_Running == 0; });
         JoinEnded();
     }
 
-private:
+    // The console is the calling thread's to write: the threads' failures
+    // wait here for it.
+    void TellUnremoved() {
+        if (m_Owner != getpid()) return;
+        std::vector<std::pair<std::string, int>> unremoved;
+        {
+            std::lock_guard<std::mutex> hold(m_Lock);
+            unremoved.swap(m_Unremoved);
+        }
+        for (const auto& [path, error] : unremoved) File_TellUnremoved(path, error);
+    }
+
     void Serve() {
         std::unique_lock<std::mutex> hold(m_Lock);
         while (!m_Paths.empty()) {
-            const std::string path = std::move(m_Paths.front());
+            std::string path = std::move(m_Paths.front());
             m_Paths.pop_front();
             hold.unlock();
-            unlink(path.c_str());
+            const int error = unlink(path.c_str()) == 0 ? 0 : errno;
             hold.lock();
+            if (error != 0 && error != ENOENT) m_Unremoved.emplace_back(std::move(path), error);
         }
         --m_Running;
         m_Changed.notify_all();
@@ -94,6 +117,7 @@ private:
     std::mutex m_Lock;
     std::condition_variable m_Changed;
     std::deque<std::string> m_Paths;
+    std::vector<std::pair<std::string, int>> m_Unremoved;  // paths the threads could not remove, errno
     size_t m_Running = 0;  // threads that have not ended
     std::vector<std::thread>* m_Threads = nullptr;  // the owner's, made with it
 };
@@ -105,3 +129,12 @@ RetiredRemovers s_retiredRemovers;
 void File_RemoveRetired(std::vector<std::string> paths) { s_retiredRemovers.Add(std::move(paths)); }
 
 void File_WaitForRetiredRemoved() { s_retiredRemovers.Wait(); }
+
+void File_RemoveTemporary(const std::string& path) {
+    if (unlink(path.c_str()) != 0) File_TellUnremoved(path, errno);
+}
+
+void File_TellUnremoved(const std::string& path, int error) {
+    if (error == ENOENT) return;
+    g_RunnerConsole->Output("Failed to remove temporary file %s: %s\n", path.c_str(), std::strerror(error));
+}

@@ -17,5 +17,14 @@
 // cannot start them, or a copy of the process made by fork, the files are
 // removed before this returns.
 void File_RemoveRetired(std::vector<std::string> paths);
-// Waits until every file handed over has been removed.
+// Waits until every file handed over has been removed, then tells those
+// the threads could not remove (File_TellUnremoved); the next hand-over
+// tells them too.
 void File_WaitForRetiredRemoved();
+
+// Removes a temporary (a real path); one that cannot be removed is told on
+// the runner's console, once. A name already gone is not a failure.
+void File_RemoveTemporary(const std::string& path);
+// Tells on the runner's console that the temporary at path could not be
+// removed (error: the removal's errno); nothing for a name already gone.
+void File_TellUnremoved(const std::string& path, int error);

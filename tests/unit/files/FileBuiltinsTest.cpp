@@ -1,13 +1,17 @@
 #include "FileBuiltinsTest.h"
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 
 #include "Files/Buffer/Buffer.h"
 #include "Files/Code/Builtin.h"
 #include "Files/Code/SharedString.h"
 #include "Files/IO/Linux/LoadSave.h"
+#include "Files/IO/Linux/LoadSaveRetiredFiles.h"
 #include "Quoxel.h"
 #include "tests/support/BuiltinCalls.h"
 
@@ -72,6 +76,46 @@ std::string FileBuiltinsTest::TakeLog() {
 
 int FileBuiltinsTest::RunPythonOnSaveArea(const std::string& program) {
     return std::system(("python3 -c '" + program + "' '" + savePrefix + "'").c_str());
+}
+
+int FileBuiltinsTest::RunInForkedCopy(const std::function<int()>& body, std::string* told) {
+    told->clear();
+    int ends[2];
+    if (pipe(ends) != 0) return -1;
+    const pid_t child = fork();
+    if (child < 0) {
+        close(ends[0]);
+        close(ends[1]);
+        return -1;
+    }
+    if (child == 0) {
+        close(ends[0]);
+        int status = body();
+        File_WaitForRetiredRemoved();
+        const std::string log = TakeLog();
+        for (size_t sent = 0; sent < log.size();) {
+            const ssize_t n = write(ends[1], log.data() + sent, log.size() - sent);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                status |= 0x40;
+                break;
+            }
+            sent += static_cast<size_t>(n);
+        }
+        _exit(status);
+    }
+    close(ends[1]);
+    char piece[4096];
+    for (;;) {
+        const ssize_t n = read(ends[0], piece, sizeof piece);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        told->append(piece, static_cast<size_t>(n));
+    }
+    close(ends[0]);
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
 }
 
 bool FileBuiltinsTest::SaveFileExists(const std::string& name) {

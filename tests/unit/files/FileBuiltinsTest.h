@@ -1,6 +1,7 @@
 #pragma once
 // The file built-ins as scripts call them, over the throw-away save area and
 // bundle of FilesTest, with the log and runtime errors captured.
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,6 +32,11 @@ protected:
     // Runs a Python program (python3 -c) with the save area's path as its
     // one argument; the shell's status, 0 when it succeeded.
     int RunPythonOnSaveArea(const std::string& program);
+    // Runs body in a copy of the process made by fork, which then waits for
+    // the old files' second names to go (they go in the background) and
+    // hands what it told to told: the copy's exit status (the bits body
+    // returned, 0 when all went well), or -1 when it did not exit.
+    int RunInForkedCopy(const std::function<int()>& body, std::string* told);
 
     ErrorCapture errors;
 

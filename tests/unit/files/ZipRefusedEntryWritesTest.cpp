@@ -6,13 +6,8 @@
 #include "FileBuiltinsTest.h"
 
 #include <csignal>
-#include <cstdio>
 #include <filesystem>
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include "Files/IO/Linux/LoadSaveRetiredFiles.h"
 
 namespace {
 
@@ -82,29 +77,23 @@ TEST_F(ZipRefusedEntryWritesTest, EveryEntryNotWrittenIsToldAndTheRestAreWhole) 
             ASSERT_EQ(CallReal("zip_unzip", {Str(c.before), Str("out")}), 36);
             ASSERT_EQ(TakeLog(), "");
         }
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            // A write past the limit then fails with EFBIG instead of the signal.
-            std::signal(SIGXFSZ, SIG_IGN);
-            const rlimit limit{kLargestWrite, kLargestWrite};
-            int status = setrlimit(RLIMIT_FSIZE, &limit) == 0 ? 0 : 2;
-            status |= CallReal("zip_unzip", {Str(c.archive), Str("out")}) == c.entries ? 0 : 4;
-            File_WaitForRetiredRemoved();  // the old files' second names go in the background
-            // The lines told, for the parent.
-            WriteSave("told.txt", TakeLog());
-            _exit(status);
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status));
-        ASSERT_EQ(WEXITSTATUS(status), 0);
+        std::string told;
+        const int status = RunInForkedCopy(
+            [&] {
+                // A write past the limit then fails with EFBIG instead of the signal.
+                std::signal(SIGXFSZ, SIG_IGN);
+                const rlimit limit{kLargestWrite, kLargestWrite};
+                const int limited = setrlimit(RLIMIT_FSIZE, &limit) == 0 ? 0 : 2;
+                return limited | (CallReal("zip_unzip", {Str(c.archive), Str("out")}) == c.entries ? 0 : 4);
+            },
+            &told);
+        ASSERT_EQ(status, 0);
         ASSERT_EQ(RunPythonOnSaveArea("archive = \"" + std::string(c.archive) + "\"\n" + kCheckRefusedEntryTree), 0);
         EXPECT_EQ(SaveFile("state.txt"), c.state);
         // One line for each entry not written, and nothing else.
         const int notWritten = c.entries - 30;
         std::string expected;
         for (int i = 0; i < notWritten; ++i) expected += "UNZIP: Failed to write compressed file entry :o\n";
-        EXPECT_EQ(SaveFile("told.txt"), expected);
+        EXPECT_EQ(told, expected);
     }
 }

@@ -4,19 +4,32 @@
 // and print the same messages: loops tested at the top over locals, globals
 // and variables of self and other, with break and continue, nested, entered
 // in their middle, long enough to use up the handlers' rounds in a row, and
-// with a test that meets an undefined value. (A test that fails on a text is
-// left out: an error raised with a text on the VM stack leaves the text
-// unreleased, a fault of the error path that the leak check reports.)
+// with a test that fails on a text and one that meets an undefined value.
 #include <string>
 
+#include "Files/Code/JSThrow.h"
+#include "Files/Code/RValueArray.h"
 #include "tests/unit/vm/ShortWayTest.h"
 
 namespace {
 
 class BackJumps : public ShortWayTest {
 protected:
+    // The run's end, then the call stack of an exception that left it, a
+    // line each.
     std::string RunCase(const std::string& body, bool plain) override {
-        return RunGame("[script run locals=4]\n" + body, plain, IsJump);
+        JS_ResetThrowState();
+        std::string end = RunGame("[script run locals=4]\n" + body, plain, IsJump);
+        const RValue* thrown = &g_JSThrow.thrown;
+        RValue* stack = RValue_IsObject(thrown) ? thrown->obj->FindMember("stacktrace") : nullptr;
+        if (stack != nullptr && RValue_IsArray(stack) && stack->arr != nullptr) {
+            for (int32_t i = 0; i < stack->arr->length; ++i) {
+                const RValue& line = stack->arr->items[i];
+                if (RValue_IsString(&line)) end += "\n" + std::string(SharedString_Text(line.str));
+            }
+        }
+        JS_ResetThrowState();
+        return end;
     }
 
     static bool IsJump(const VMBuffer* buffer, int32_t number) {
@@ -49,11 +62,13 @@ std::string BjSumLoop(const std::string& var, int limit) {
 
 TEST_F(BackJumps, LoopsTestedAtTheTopEndAsTheGeneralHandlersEndThem) {
     // A case's end as the language's rules give it; "" for a case that only
-    // compares the two runs, and kError for one that must end in an error.
+    // compares the two runs, and kError for one that must end in an error,
+    // whose message and call stack `error` gives.
     struct Case {
         const char* what;
         std::string body;
         std::string expected;
+        std::string error = "";
     };
     const std::string kError = "(error)";
     const Case cases[] = {
@@ -88,6 +103,16 @@ TEST_F(BackJumps, LoopsTestedAtTheTopEndAsTheGeneralHandlersEndThem) {
              BjTopTest("inner", "local.j", 3, "next") + BjAddToS("local.j") + BjIncrement("local.j") +
              "    b inner\nnext:\n" + BjIncrement("local.i") + "    b outer\n" + kBjEnd,
          ShownNumber(12)},
+        // The third test compares a text with a number: an int32 against a
+        // text reads the text as a 64-bit integer, and "t" reads as none.
+        // The error leaves the run with its result undefined; the code has
+        // no line table, so its one call stack line gives line 0.
+        {"a test on a text",
+         BjSetLocal("s", 0) + BjSetLocal("i", 0) + BjTopTest("top", "local.i", 10) + "    push.l.v local.s\n" +
+             Number(1) + "    add.v.v\n    pop.v.v local.s\n    push.l.v local.s\n    push.i.e 2\n    set.i.v eq\n"
+             "    bf top2\n" + Text("t") + "    pop.v.v local.i\n    b top\ntop2:\n" + BjIncrement("local.i") +
+             "    b top\n" + kBjEnd,
+         kError, "unable to convert string \"t\" to int64\nqxn_Script_run (line 0)"},
         // Undefined against a number is ordered, not an error: the loop ends.
         {"a test on an undefined value",
          BjSetLocal("s", 0) + BjSetLocal("i", 0) + BjTopTest("top", "local.i", 10) + BjIncrement("local.i") +
@@ -101,7 +126,7 @@ TEST_F(BackJumps, LoopsTestedAtTheTopEndAsTheGeneralHandlersEndThem) {
         EXPECT_GT(specialised, 0) << c.what;
         EXPECT_EQ(fast, general) << c.what;
         if (c.expected == kError) {
-            EXPECT_NE(fast.find("\n"), fast.size() - 1) << c.what << ": no error\n" << fast;
+            EXPECT_EQ(fast, "kind " + std::to_string(KIND_UNDEFINED) + "\n" + c.error) << c.what;
         } else if (!c.expected.empty()) {
             EXPECT_EQ(fast, c.expected) << c.what;
         }

@@ -17,26 +17,14 @@
 #include "Files/Script/Script_Main.h"
 #include "Platform/MemoryManager.h"
 #include "tests/unit/vm/TryHook.h"
-#include "tests/unit/vm/VMTestEnv.h"
+#include "tests/unit/vmtry/HeldCopiesTest.h"
 
 namespace {
 
-RValue s_string;
-RValue s_array;
-
-void HeldString(RValue& result, CInstance*, CInstance*, int, RValue*) { RValue_CopyInto(&result, &s_string); }
-void HeldArray(RValue& result, CInstance*, CInstance*, int, RValue*) { RValue_CopyInto(&result, &s_array); }
-void FailBuiltin(RValue&, CInstance*, CInstance*, int, RValue*) { RuntimeError_Report("test_fail :: it fails"); }
 void NativeThrow(RValue&, CInstance*, CInstance*, int, RValue*) {
     RValue value;
     RValue_InitReal(&value, 77);
     throw ZZQXNException(&value);
-}
-// Runs the script "nested" as a nested VM entry (as a built-in that calls
-// back into scripts does).
-void RunNested(RValue&, CInstance* self, CInstance* other, int, RValue*) {
-    CScript* script = Script_Get(Script_FindIndex("nested"));
-    if (script != nullptr) VM_ExecuteCode(script->GetCode(), self, other, nullptr, nullptr, 0, nullptr);
 }
 
 // Runs before the memory is measured: the runtime's tables and pools reach
@@ -60,19 +48,11 @@ struct Case {
     std::string game;
 };
 
-class CaughtThrow : public VMTest {
+class CaughtThrow : public HeldCopiesTest {
 protected:
     void SetUp() override {
-        builtins = {{"held_string", HeldString}, {"held_array", HeldArray}, {"test_fail", FailBuiltin},
-                    {"native_throw", NativeThrow}, {"run_nested", RunNested}};
-        RValue_InitString(&s_string, "held text");
-        RValue_InitArray(&s_array, Array_Create());
-        m_arrayBase = s_array.arr->refCount;
-    }
-    void TearDown() override {
-        RValue_Free(&s_string);
-        RValue_Free(&s_array);
-        VMTest::TearDown();
+        HeldCopiesTest::SetUp();
+        builtins.push_back({"native_throw", NativeThrow});
     }
     // Runs script "run" of the loaded game and forgets the thrown value
     // (the throw state keeps a copy of the last one).
@@ -94,11 +74,6 @@ protected:
             EXPECT_EQ(ArrayRefs(), arrays);
         }
     }
-    int32_t StringRefs() const { return SharedString_RefCount(s_string.str); }
-    int32_t ArrayRefs() const { return s_array.arr->refCount - m_arrayBase + 1; }
-
-private:
-    int32_t m_arrayBase = 0;
 };
 
 // A script whose try block runs `body`; its catch (at byte 4, right after the
@@ -167,14 +142,7 @@ TEST_F(CaughtThrow, EveryCopyOnTheStackIsReleasedOnce) {
     popz.s
     popz.v
     exit.i
-[script middle args=1]
-    call.i held_string 0
-    push.v arg.argument0
-    call.i inner 1
-    popz.v
-    popz.v
-    exit.i
-)" + TryScript("run", R"(
+)" + std::string(kMiddleCallingInner) + TryScript("run", R"(
     call.i held_string 0
     call.i held_array 0
     call.i middle 1
@@ -248,20 +216,7 @@ wend:
     popz.v
     popz.v
     exit.i
-)" + TryScript("run", R"(
-    call.i held_string 0
-    push.i fn:each
-    conv.i.v
-    push.v builtin.undefined
-    call.i method 2
-    push.i.e 1
-    conv.i.v
-    push.i.e 2
-    conv.i.v
-    call.i @@NewQXNArray@@ 2
-    call.i array_foreach 2
-    popz.v
-    popz.v)")},
+)" + TryScript("run", kEachOverTwoItems)},
         {"a finally block passing the throw on", R"(
 [script passes args=0]
     b main
