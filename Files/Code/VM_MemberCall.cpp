@@ -57,7 +57,7 @@ uint8_t* DoDupMemberCall(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
     uint8_t* top = sp - vm::VALUE_SIZE;
     std::memcpy(top, member, sizeof(RValue));
     frame->pc = op + 3;
-    return DoCallValue(op + 2, top, frame);
+    return VM_CallValueOnObject(op + 2, top, frame);
 }
 
 // push.l.v of a local that holds a plain struct, then the joined dup,
@@ -81,7 +81,7 @@ uint8_t* DoPushLocalDupMemberCall(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
     std::memcpy(top + vm::VALUE_SIZE, local, sizeof(RValue));
     std::memcpy(top, member, sizeof(RValue));
     frame->pc = op + 4;
-    return DoCallValue(op + 3, top, frame);
+    return VM_CallValueOnObject(op + 3, top, frame);
 }
 
 // push.l.v of the callee, then call.v: a local the fast push copies as its
