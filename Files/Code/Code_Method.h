@@ -78,6 +78,21 @@ double Method_LengthLookUp(CScriptRef* method);
     *length = cell->real;
     return true;
 }
+// The method's "length" read in place when it is the method's only member
+// (or, while no code names "length", when the method has no member at all):
+// one comparison with the shape of that member alone proves its place, and
+// that there is no "[[BoundArgs]]". False for every other method.
+[[gnu::always_inline]] inline bool Method_LengthAloneInPlace(const CScriptRef* method, double* length) {
+    if (g_MethodLengthVersion != Variable_SlotNamesVersion()) return false;
+    const ObjectMemberMap* map = method->members;
+    if (method->slots != nullptr || map == nullptr) return false;
+    // No code names "length" (id -1): the hash is 0, the shape of no member,
+    // which has no cell.
+    RValue* cell;
+    if (!map->HoldsOnly(g_MethodLengthHash, &cell)) return false;
+    *length = cell != nullptr ? cell->real : 0.0;
+    return true;
+}
 inline double Method_Length(CScriptRef* method) {
     double length;
     if (Method_LengthInPlace(method, &length)) return length;

@@ -720,30 +720,13 @@ namespace {
     return (kind & KIND_MASK) == KIND_OBJECT || !RValue_KindMayOwn(kind);
 }
 
-// The method's "length" read in place when it is the method's only member
-// (or, while no code names "length", when the method has no member at all):
-// one look at the member map's shape then also tells that there is no
-// "[[BoundArgs]]". False for every other method, which the member-by-member
-// tests below handle.
-[[gnu::always_inline]] inline bool MethodLengthOnly(const CScriptRef* method, double* length) {
-    if (g_MethodLengthVersion != Variable_SlotNamesVersion()) return false;
-    const ObjectMemberMap* map = method->members;
-    if (method->slots != nullptr || map == nullptr) return false;
-    // No code names "length" (id -1): the hash is 0, the shape of no member,
-    // which has no cell.
-    RValue* cell;
-    if (!map->HoldsOnly(g_MethodLengthHash, &cell)) return false;
-    *length = cell != nullptr ? cell->real : 0.0;
-    return true;
-}
-
 // Whether the method's members let a call with `argc` arguments enter with
 // the arguments as given: no "length" beyond them and, for a method bound to
 // an object (`boundSelf`), no "[[BoundArgs]]"; false also when only the
 // look-ups can tell.
 [[gnu::always_inline]] inline bool MethodTakesArgsAsGiven(const CScriptRef* method, int32_t argc, bool boundSelf) {
     double wanted;
-    if (!MethodLengthOnly(method, &wanted)) {
+    if (!Method_LengthAloneInPlace(method, &wanted)) {
         if (boundSelf && !Method_LacksBoundArgsInPlace(method)) return false;
         if (!Method_LengthInPlace(method, &wanted)) return false;
     }
@@ -1111,7 +1094,7 @@ namespace {
     auto* args = reinterpret_cast<RValue*>(argsAt);
     double wanted;
     CInstance* self;
-    if (((code->codeFlags & CODEFLAG_NO_LOCALS) == 0 && code->locals > 0) || !MethodLengthOnly(method, &wanted) ||
+    if (((code->codeFlags & CODEFLAG_NO_LOCALS) == 0 && code->locals > 0) || !Method_LengthAloneInPlace(method, &wanted) ||
         (wanted > argc && wanted < 65536.0) || !CommonCalleeSelf(method, frame, &args[-1], &self)) {
         return nullptr;
     }
@@ -1155,7 +1138,7 @@ template <bool selfIsObject>
     CInstance* self;
     if constexpr (selfIsObject) self = CalleeSelfOfObject(method, &args[-1]);
     if (__builtin_expect(((code->codeFlags & CODEFLAG_NO_LOCALS) != 0 || code->locals <= 0) &&
-                             MethodLengthOnly(method, &wanted) && !(wanted > argc && wanted < 65536.0) &&
+                             Method_LengthAloneInPlace(method, &wanted) && !(wanted > argc && wanted < 65536.0) &&
                              (selfIsObject || CommonCalleeSelf(method, frame, &args[-1], &self)),
                          1)) {
         // The site's start and the frame's fields the tests read are read

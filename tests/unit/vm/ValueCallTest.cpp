@@ -15,7 +15,8 @@ namespace {
 // no case here: argument0 is always given). total_of(v, i): self.total +=
 // v. grow(v, i) and shrink(v, i): total_of, then array_push or
 // array_delete of the walked array, kept in global.walked. fail_at_two(v,
-// i): total_of, then a throw of 7 once v is 2.
+// i): total_of, then a throw of 7 once v is 2. count_args(v, i): self.total
+// += argument_count.
 const char* const kScripts = R"(
 [object thing]
 [script add_to args=1]
@@ -75,6 +76,13 @@ const char* const kScripts = R"(
     push.v global.walked
     call.i array_delete 3
     popz.v
+    exit.i
+
+[script count_args args=2]
+    push.v self.total
+    push.v builtin.argument_count
+    add.v.v
+    pop.v.v self.total
     exit.i
 
 [script fail_at_two args=2]
@@ -250,9 +258,14 @@ TEST_F(ValueCall, ScriptExecuteRunsWhatItsFirstArgumentNames) {
 // otherwise; the walk's end is acc.total + self.total.
 class Callbacks : public ValueCall {
 protected:
-    std::string Walk(const char* items, const char* script, bool asMethod) {
+    // `length`: the method's "length" member set to it (0: not set).
+    std::string Walk(const char* items, const char* script, bool asMethod, int length = 0) {
         std::string callee = asMethod ? MethodOf(script, "    push.l.v local.acc\n")
                                       : std::string("    push.i fn:") + script + "\n    conv.i.v\n";
+        if (length > 0) {
+            callee += "    pop.v.v local.m\n" + Number(length) + "    push.l.v local.m\n    pop.v.v stacktop.length\n"
+                      "    push.l.v local.m\n";
+        }
         return std::string(items) + "    pop.v.v global.walked\n" + Number(0) + "    pop.v.v self.total\n" +
                "    call.i @@NewObject@@ 0\n    pop.v.v local.acc\n" + Number(0) +
                "    push.l.v local.acc\n    pop.v.v stacktop.total\n" + callee +
@@ -280,6 +293,10 @@ TEST_F(Callbacks, ACallbackRunsAsTheGeneralCallRunsIt) {
         {"an array shrunk by its callback", "shrink", ""},
         {"a callback that throws at the second item (caught outside)", "fail_at_two", ""},
     };
+    // A method whose length asks for more arguments than a walk gives runs
+    // with them, as its call.v does (the first table): three a call.
+    EXPECT_EQ(RunCase(Walk(kOneTwoThree, "count_args", true, 3), false), ShownNumber(9));
+    EXPECT_EQ(RunCase(Walk(kOneTwoThree, "count_args", true, 2), false), ShownNumber(6));
     for (const auto& c : cases) {
         const std::string byEntry = RunCase(Walk(kOneTwoThree, c.script, true), false);
         const std::string byGeneralCall = RunCase(Walk(kOneTwoThree, c.script, false), false);
