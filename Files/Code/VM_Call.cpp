@@ -1111,18 +1111,27 @@ namespace {
 }
 
 // DoCallValue's common way (see there); a call whose self value is known to
-// be an object (`selfIsObject`) skips the self value's test.
-template <bool selfIsObject>
-[[gnu::always_inline]] inline uint8_t* CallValueCommon(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
+// be an object (`selfIsObject`) skips the self value's test. A callee known
+// to be a method value (`calleeIsMethod`) lies in `calleeCell`, not yet at
+// `sp`, where its room is: the general ways get it written there first.
+template <bool selfIsObject, bool calleeIsMethod = false>
+[[gnu::always_inline]] inline uint8_t* CallValueCommon(VMOp* op, uint8_t* sp, VMExecFrame* frame,
+                                                       const RValue* calleeCell = nullptr) {
     int32_t argc = vm::CallArgCountOf(op->word);
     uint8_t* argsAt = sp + 2 * vm::VALUE_SIZE;
+    auto placed = [&]() __attribute__((always_inline)) {
+        if constexpr (calleeIsMethod) std::memcpy(sp, calleeCell, sizeof(RValue));
+        return sp;
+    };
     if (__builtin_expect(!VM_HasItems(frame, sp, vm::VALUE_SIZE * (2 + argc)) || !HasRoomForDirectCall(argsAt, frame),
                          0)) {
-        return CallValueRemembered(op, sp, frame);
+        return CallValueRemembered(op, placed(), frame);
     }
-    const RValue* callee = VM_Value(sp);
-    if (__builtin_expect(RValue_Kind(callee) != KIND_OBJECT || !IsMethodObject(callee->obj), 0)) {
-        return CallValue(op->word, sp, frame);
+    const RValue* callee = calleeIsMethod ? calleeCell : VM_Value(sp);
+    if constexpr (!calleeIsMethod) {
+        if (__builtin_expect(RValue_Kind(callee) != KIND_OBJECT || !IsMethodObject(callee->obj), 0)) {
+            return CallValue(op->word, sp, frame);
+        }
     }
     CScriptRef* method = AsMethod(callee->obj);
     CCode* code = method->script != nullptr ? method->script->code : nullptr;
@@ -1131,7 +1140,7 @@ template <bool selfIsObject>
                              op->cache.id != static_cast<int64_t>(g_VMCodeUnitsFreed) || number < 0 ||
                              VM_CallTooDeep(frame),
                          0)) {
-        return CallValueRemembered(op, sp, frame);
+        return CallValueRemembered(op, placed(), frame);
     }
     auto* args = reinterpret_cast<RValue*>(argsAt);
     double wanted;
@@ -1147,7 +1156,7 @@ template <bool selfIsObject>
         asm("" ::: "memory");
         return RunCalleeStart(frame, EnterCallee<false, true>(code, op->target, argc, args, frame, self, nullptr));
     }
-    return CallValueAtSite(op, sp, frame, method, code);
+    return CallValueAtSite(op, placed(), frame, method, code);
 }
 
 } // namespace
@@ -1164,6 +1173,10 @@ template <bool selfIsObject>
 uint8_t* DoCallValue(VMOp* op, uint8_t* sp, VMExecFrame* frame) { return CallValueCommon<false>(op, sp, frame); }
 
 uint8_t* VM_CallValueOnObject(VMOp* op, uint8_t* sp, VMExecFrame* frame) { return CallValueCommon<true>(op, sp, frame); }
+
+uint8_t* VM_CallMethodInCell(VMOp* op, uint8_t* sp, VMExecFrame* frame, const RValue* callee) {
+    return CallValueCommon<false, true>(op, sp, frame, callee);
+}
 
 uint8_t* DoCall(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
     uint32_t word = op->word;

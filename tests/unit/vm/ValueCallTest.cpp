@@ -16,7 +16,7 @@ namespace {
 // v. grow(v, i) and shrink(v, i): total_of, then array_push or
 // array_delete of the walked array, kept in global.walked. fail_at_two(v,
 // i): total_of, then a throw of 7 once v is 2. count_args(v, i): self.total
-// += argument_count.
+// += argument_count. add_to_kept(a): add_to through a local of its own.
 const char* const kScripts = R"(
 [object thing]
 [script add_to args=1]
@@ -77,6 +77,16 @@ const char* const kScripts = R"(
     call.i array_delete 3
     popz.v
     exit.i
+
+[script add_to_kept args=1 locals=1]
+    push.v arg.argument0
+    pop.v.v local.k
+    push.v self.n
+    push.l.v local.k
+    add.v.v
+    pop.v.v self.n
+    push.v self.n
+    ret.v
 
 [script count_args args=2]
     push.v self.total
@@ -205,6 +215,35 @@ TEST_F(ValueCall, AStructsMethodIsCalledAsItsMembersSayAtEveryCall) {
                                              "    push.l.v local.o\n    call.i variable_struct_remove 2\n    popz.v\n"),
          ""},
         {"a number in place of the struct", Number(3) + "    pop.v.v local.o\n" + CallOfF(1), ""},
+    };
+    ExpectSameAndWorkedEnds(cases);
+}
+
+// The callee kept in a local, joined to its push: a method whose length asks
+// for more arguments than given, one whose code declares locals, and one
+// replaced by a script's id mid-loop (f(4), self the running instance).
+TEST_F(ValueCall, AMethodKeptInALocalIsCalledAsItsMembersSay) {
+    caseKind = [](const VMBuffer* buffer, int32_t number) {
+        return vm::OpcodeOf(buffer->ops[number].word) == vm::OP_PUSHLOC &&
+               buffer->ops[number].handler != buffer->unfused[number];
+    };
+    const std::string callF = Number(4) + "    push.i.e -1\n    conv.i.v\n    push.l.v local.f\n    call.v 1\n";
+    const std::string argCountInF = MethodOf("arg_count", "    push.v builtin.undefined\n") + "    pop.v.v local.f\n";
+    const CaseWithEnd cases[] = {
+        {"the length beyond the one argument given: three arguments, argument0 4",
+         argCountInF + Number(3) + "    push.l.v local.f\n    pop.v.v stacktop.length\n" + callF, ShownNumber(304)},
+        {"the length set after the first call",
+         argCountInF + ThreeRounds(callF, "    pop.v.v local.r\n" + Number(2) + "    push.l.v local.f\n    pop.v.v stacktop.length\n") +
+             "    push.l.v local.r\n",
+         ShownNumber(204)},
+        {"a method whose code declares locals, three rounds: 4 + 4 + 4",
+         Number(0) + "    pop.v.v self.n\n" + MethodOf("add_to_kept", "    push.v builtin.undefined\n") +
+             "    pop.v.v local.f\n" + ThreeRounds(callF, "    popz.v\n") + "    push.v self.n\n",
+         ShownNumber(12)},
+        {"the method replaced by a script's id after the first call",
+         Number(0) + "    pop.v.v self.n\n" + MethodOf("add_to", "    push.v builtin.undefined\n") + "    pop.v.v local.f\n" +
+             ThreeRounds(callF, "    popz.v\n    push.i fn:add_to\n    conv.i.v\n    pop.v.v local.f\n") + "    push.v self.n\n",
+         ShownNumber(12)},
     };
     ExpectSameAndWorkedEnds(cases);
 }
