@@ -6,6 +6,7 @@
 // end alike too. Where the language gives the end, it is checked as well.
 #include <string>
 
+#include "Platform/NativeStack.h"
 #include "tests/unit/vm/ShortWayTest.h"
 
 namespace {
@@ -263,6 +264,10 @@ std::string ExecuteThrice(const std::string& callee, int args = 2) {
 
 TEST_F(ValueCall, ScriptExecuteRunsWhatItsFirstArgumentNames) {
     caseKind = IsDirectCall;
+    // The site enters its script in the frame only once the thread's stack
+    // bounds are known (a native entry's first check reads them), as they
+    // are in a game; a test run first in its process would not know them.
+    (void)NativeStack_Short(0);
     const CaseWithEnd cases[] = {
         {"a script's id: (0+1) + (1+1) + (2+1) for add_both", Number(0) + "    pop.v.v self.n\n" +
                                                                   ExecuteThrice("    push.i fn:add_both\n    conv.i.v\n"),
@@ -275,14 +280,18 @@ TEST_F(ValueCall, ScriptExecuteRunsWhatItsFirstArgumentNames) {
                                                  ExecuteThrice(MethodOf("add_both", "    push.l.v local.o\n")) + kShowN +
                                                  "    add.v.v\n",
          ""},
-        {"the id changed to another script after the first call",
+        // The site remembers a script from its second call on (the first
+        // prepares the script's code); the third runs it in the frame.
+        {"the id changed to another script after the third call: 1 + 3 + 6 from add_both, then 203 + 204",
          Number(0) + "    pop.v.v self.n\n    push.i fn:add_both\n    conv.i.v\n    pop.v.v local.f\n" +
-             "    push.i.e 0\n    pop.v.i local.s\n" +
-             ThreeRounds("    push.l.v local.s\n" + Number(1) + "    push.l.v local.i\n    push.l.v local.f\n"
-                         "    call.i script_execute 3\n    add.v.v\n    pop.v.v local.s\n",
-                         "    push.i fn:arg_count\n    conv.i.v\n    pop.v.v local.f\n") +
-             "    push.l.v local.s\n",
-         ShownNumber(1 + 201 + 202)},
+             "    push.i.e 0\n    pop.v.i local.s\n    push.i.e 0\n    pop.v.i local.i\nagain:\n"
+             "    push.l.v local.s\n" + Number(1) + "    push.l.v local.i\n    push.l.v local.f\n"
+             "    call.i script_execute 3\n    add.v.v\n    pop.v.v local.s\n"
+             "    push.l.v local.i\n    push.i.e 2\n    set.i.v eq\n    bf kept\n"
+             "    push.i fn:arg_count\n    conv.i.v\n    pop.v.v local.f\nkept:\n"
+             "    push.l.v local.i\n    push.i.e 1\n    add.i.v\n    pop.v.v local.i\n"
+             "    push.l.v local.i\n    push.i.e 5\n    set.i.v lt\n    bt again\n    push.l.v local.s\n",
+         ShownNumber(1 + 3 + 6 + 203 + 204)},
         // Each error ends its run: one to a case.
         {"a number that names no script", ExecuteThrice(Number(3)), ""},
         {"undefined as the script", ExecuteThrice("    push.v builtin.undefined\n"), ""},
