@@ -1111,23 +1111,17 @@ namespace {
 }
 
 // DoCallValue's common way (see there); a call whose self value is known to
-// be an object (`selfIsObject`) skips the self value's test. A callee known
-// to be a method value (`calleeIsMethod`) lies in `calleeCell`, not yet at
-// `sp`, where its room is: the general ways get it written there first.
+// be an object (`selfIsObject`) skips the self value's test, one whose
+// callee is known to be a method value (`calleeIsMethod`) the callee's.
 template <bool selfIsObject, bool calleeIsMethod = false>
-[[gnu::always_inline]] inline uint8_t* CallValueCommon(VMOp* op, uint8_t* sp, VMExecFrame* frame,
-                                                       const RValue* calleeCell = nullptr) {
+[[gnu::always_inline]] inline uint8_t* CallValueCommon(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
     int32_t argc = vm::CallArgCountOf(op->word);
     uint8_t* argsAt = sp + 2 * vm::VALUE_SIZE;
-    auto placed = [&]() __attribute__((always_inline)) {
-        if constexpr (calleeIsMethod) std::memcpy(sp, calleeCell, sizeof(RValue));
-        return sp;
-    };
     if (__builtin_expect(!VM_HasItems(frame, sp, vm::VALUE_SIZE * (2 + argc)) || !HasRoomForDirectCall(argsAt, frame),
                          0)) {
-        return CallValueRemembered(op, placed(), frame);
+        return CallValueRemembered(op, sp, frame);
     }
-    const RValue* callee = calleeIsMethod ? calleeCell : VM_Value(sp);
+    const RValue* callee = VM_Value(sp);
     if constexpr (!calleeIsMethod) {
         if (__builtin_expect(RValue_Kind(callee) != KIND_OBJECT || !IsMethodObject(callee->obj), 0)) {
             return CallValue(op->word, sp, frame);
@@ -1140,7 +1134,7 @@ template <bool selfIsObject, bool calleeIsMethod = false>
                              op->cache.id != static_cast<int64_t>(g_VMCodeUnitsFreed) || number < 0 ||
                              VM_CallTooDeep(frame),
                          0)) {
-        return CallValueRemembered(op, placed(), frame);
+        return CallValueRemembered(op, sp, frame);
     }
     auto* args = reinterpret_cast<RValue*>(argsAt);
     double wanted;
@@ -1156,7 +1150,7 @@ template <bool selfIsObject, bool calleeIsMethod = false>
         asm("" ::: "memory");
         return RunCalleeStart(frame, EnterCallee<false, true>(code, op->target, argc, args, frame, self, nullptr));
     }
-    return CallValueAtSite(op, placed(), frame, method, code);
+    return CallValueAtSite(op, sp, frame, method, code);
 }
 
 } // namespace
@@ -1174,9 +1168,7 @@ uint8_t* DoCallValue(VMOp* op, uint8_t* sp, VMExecFrame* frame) { return CallVal
 
 uint8_t* VM_CallValueOnObject(VMOp* op, uint8_t* sp, VMExecFrame* frame) { return CallValueCommon<true>(op, sp, frame); }
 
-uint8_t* VM_CallMethodInCell(VMOp* op, uint8_t* sp, VMExecFrame* frame, const RValue* callee) {
-    return CallValueCommon<false, true>(op, sp, frame, callee);
-}
+uint8_t* VM_CallMethodValue(VMOp* op, uint8_t* sp, VMExecFrame* frame) { return CallValueCommon<false, true>(op, sp, frame); }
 
 uint8_t* DoCall(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
     uint32_t word = op->word;

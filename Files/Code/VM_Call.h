@@ -50,11 +50,9 @@ uint8_t* DoCallValue(VMOp* op, uint8_t* sp, VMExecFrame* frame);
 // holds nothing to release (the struct a joined member call pushed): the
 // same call, without the self value's test.
 uint8_t* VM_CallValueOnObject(VMOp* op, uint8_t* sp, VMExecFrame* frame);
-// DoCallValue for a call whose callee, a method value (its kind word the
-// object kind alone), lies in `callee` rather than at `sp`, the room left
-// for it: it is written there only when the call takes a general way (the
-// common call's marker covers its place).
-uint8_t* VM_CallMethodInCell(VMOp* op, uint8_t* sp, VMExecFrame* frame, const RValue* callee);
+// DoCallValue for a call whose callee is known to be a method value (the
+// joined push of a local tested it): the same call, without the callee's test.
+uint8_t* VM_CallMethodValue(VMOp* op, uint8_t* sp, VMExecFrame* frame);
 // A call of script_execute, which runs a script it can in the caller's frame.
 uint8_t* DoCallScriptExecute(VMOp* op, uint8_t* sp, VMExecFrame* frame);
 // The direct form of a call of the built-in `id`.

@@ -87,9 +87,10 @@ uint8_t* DoPushLocalDupMemberCall(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
 
 // push.l.v of the callee, then call.v: a method value kept in a local (its
 // kind word the object kind alone, which the fast push copies as its bytes)
-// is called at once, as the loop would run the call next; its copy on the
-// stack is made only when the call takes a general way. Any other local
-// runs the push alone.
+// goes onto the stack and is called at once, as the loop would run the call
+// next, without a second test of its kind. Any other local runs the push
+// alone. (Reading the callee from the local's cell instead of its copy saved
+// a store but cost time: the call's reads then waited on the cell.)
 uint8_t* DoPushLocalCallValue(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
     if (__builtin_expect((op->word & vm::WORD_EXTRA_FLAG) == 0 || sp - frame->block < vm::VALUE_SIZE + VM_STACK_RESERVE,
                          0)) {
@@ -99,8 +100,10 @@ uint8_t* DoPushLocalCallValue(VMOp* op, uint8_t* sp, VMExecFrame* frame) {
     if (__builtin_expect(local == nullptr || local->kind != KIND_OBJECT || !IsMethodObject(local->obj), 0)) {
         return RunFirstOfCallOnly(op, sp, frame);
     }
+    uint8_t* top = sp - vm::VALUE_SIZE;
+    std::memcpy(top, local, sizeof(RValue));
     frame->pc = op + 2;
-    return VM_CallMethodInCell(op + 1, sp - vm::VALUE_SIZE, frame, local);
+    return VM_CallMethodValue(op + 1, top, frame);
 }
 
 // Whether the instruction's word is a call.v (the callee a value on the
