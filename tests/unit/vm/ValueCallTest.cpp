@@ -245,6 +245,10 @@ TEST_F(ValueCall, AMethodKeptInALocalIsCalledAsItsMembersSay) {
          Number(0) + "    pop.v.v self.n\n" + MethodOf("add_to", "    push.v builtin.undefined\n") + "    pop.v.v local.f\n" +
              ThreeRounds(callF, "    popz.v\n    push.i fn:add_to\n    conv.i.v\n    pop.v.v local.f\n") + "    push.v self.n\n",
          ShownNumber(12)},
+        // Each error ends its run: one to a case.
+        {"the running instance in the local", "    call.i @@This@@ 0\n    pop.v.v local.f\n" + callF, ""},
+        {"a struct with members in the local",
+         StructWith(Number(1)) + "    push.l.v local.o\n    pop.v.v local.f\n" + callF, ""},
     };
     ExpectSameAndWorkedEnds(cases);
 }
